@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# ./build.sh test  - install what is missing, configure, build, run every test
+# ./build.sh demo  - the same set-up, then compile the example case end to end
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+BUILD=$ROOT/build
+STAGE=$BUILD/kvor7qt
+
+export CCACHE_BASEDIR=$ROOT
+export CCACHE_NOHASHDIR=1
+export CCACHE_COMPILERCHECK=content
+: "${JOBS:=$(nproc)}"
+
+setup() {
+  bash scripts/install-deps.sh
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release ${KV_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$BUILD" -j "$JOBS"
+}
+
+run_tests() {
+  export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+  ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
+}
+
+run_demo() {
+  local out=$BUILD/demo/cavity
+  rm -rf "$out" && mkdir -p "$out"
+  cp examples/cavity/* "$out/"
+  export KVOR7QT=$STAGE/
+  echo "== casebuild $out/cavity.k"
+  local rc=0
+  (cd "$out" && "$STAGE/bin/casebuild" cavity.k -list -err:cavity.err) || rc=$?
+  # casebuild returns 0 (no findings) or 2 (warnings) when the compile reached its end.
+  if [ "$rc" -ne 0 ] && [ "$rc" -ne 2 ]; then
+    echo "casebuild stopped with return code $rc; see $out/cavity.err"
+    exit 1
+  fi
+  echo
+  echo "Outputs of the example case are in $out:"
+  ls -1 "$out"
+}
+
+case "${1:-}" in
+  test) setup; run_tests ;;
+  demo) setup; run_demo ;;
+  *) echo "usage: ./build.sh test | demo" >&2; exit 2 ;;
+esac

@@ -1,0 +1,85 @@
+// Fortran-style formatted text: the one writer and reader of formatted records in the suite.
+//
+// Edit descriptors: Iw[.m], Fw.d, Ew.d[Ee], ESw.d[Ee], Gw.d[Ee], Lw, A[w], nX, Tn, TLn, TRn,
+// '...' and "..." literals, kP scale factor, / (new record), : (stop when no values remain),
+// repeat counts on descriptors and parenthesised groups, and format reversion (when values
+// remain at the end of the format, a new record starts and the format resumes at the last
+// top-level group, or at its start). Output matches gfortran byte for byte.
+//
+// List-directed input: values separated by blanks, commas or a slash (ends the read), D or E
+// exponents, r*value repeats and r* null values, quoted or bare texts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace ft {
+
+// One output value. Integers of every kind go as std::int64_t; real(4) as float and
+// real(8) as double, since list-directed output and the G descriptor's defaults differ.
+using FArg = std::variant<std::int64_t, float, double, bool, std::string_view>;
+
+// One input target.
+using FRef = std::variant<std::int32_t*, std::int16_t*, std::int8_t*, std::int64_t*, float*,
+                          double*, bool*, std::string*>;
+
+// A parsed format, e.g. "(1Pg13.6)" or "(a,i10,1x,3(1x,g14.5))". Parse once, use many times.
+class FFormat {
+ public:
+  explicit FFormat(std::string_view text);  // throws std::invalid_argument on a bad format
+  ~FFormat();
+  FFormat(FFormat&&) noexcept;
+  FFormat& operator=(FFormat&&) noexcept;
+  struct Impl;
+  const Impl& impl() const { return *p_; }
+
+ private:
+  std::unique_ptr<Impl> p_;
+};
+
+// Writes the values with the format; returns the records (lines) written.
+std::vector<std::string> fwrite_records(const FFormat& f, std::span<const FArg> args);
+// Convenience: a format text and values; the records are joined with '\n' (no final '\n').
+std::string fwrite(std::string_view fmt, std::initializer_list<FArg> args);
+std::string fwrite(const FFormat& f, std::span<const FArg> args);
+
+// Supplies input records one at a time; returns false at the end of input.
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+  virtual bool next(std::string& line) = 0;
+};
+// A source over lines held in memory.
+class LinesSource : public RecordSource {
+ public:
+  explicit LinesSource(std::span<const std::string> lines) : lines_(lines) {}
+  bool next(std::string& line) override;
+
+ private:
+  std::span<const std::string> lines_;
+  std::size_t i_ = 0;
+};
+
+// Result of a read: Ok, End (input ended before the values were read) or Error (a field
+// that does not read as its type, an integer out of its kind's range).
+enum class FReadStatus { Ok, End, Error };
+
+// Formatted read: fields are taken by the column widths of the format; a short record reads
+// as if padded with blanks; an all-blank numeric field reads as zero.
+FReadStatus fread(const FFormat& f, RecordSource& src, std::span<const FRef> outs);
+FReadStatus fread(std::string_view fmt, std::string_view line, std::span<const FRef> outs);
+
+// List-directed read ("read(u,*)"): consumes as many records as the values need.
+FReadStatus listread(RecordSource& src, std::span<const FRef> outs);
+FReadStatus listread(std::string_view line, std::span<const FRef> outs);
+
+// List-directed write ("write(u,*)"/"print *"), as gfortran writes it: one record, starting
+// with a blank.
+std::string listwrite(std::span<const FArg> args);
+
+}  // namespace ft

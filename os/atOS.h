@@ -1,0 +1,113 @@
+// Operating-system layer of the core tools library: files ("units"), console output,
+// process time, sleeping, the program stop and the wall clock.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace ft {
+
+// The one stop exception of the suite. Library code never calls exit(); a fatal error
+// throws StopError and each program's main() returns code (the exit status is code mod 256).
+struct StopError : std::runtime_error {
+  int code;
+  explicit StopError(int c, const std::string& what = "stop") : std::runtime_error(what), code(c) {}
+};
+
+// Ends the program with this exit code (throws StopError).
+[[noreturn]] void stopcode(int code);
+
+// How a unit transfers its values.
+enum class UnitForm { None, Binary, Text };
+// Fortran-style open status.
+enum class OpenStatus { Old, New, Replace, Unknown };
+
+// An open file: an unformatted byte stream (little- or big-endian values) or a formatted
+// sequential text file read and written a line (record) at a time.
+class Unit {
+ public:
+  Unit() = default;
+  ~Unit() { close(); }
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
+  Unit(Unit&& o) noexcept;
+  Unit& operator=(Unit&& o) noexcept;
+
+  // Binary stream; for writing when status is New/Replace/Unknown, else read and write an
+  // existing file. Returns false when the file cannot be opened.
+  bool open_binary(const std::string& name, OpenStatus st, bool bigendian = false);
+  // Text file: for reading (Old) or writing (New fails on an existing file, Replace/Unknown
+  // truncate; append=true keeps the contents and writes at the end).
+  bool open_text(const std::string& name, OpenStatus st, bool append = false);
+  // Standard output as a text unit (never closed).
+  void attach_stdout();
+  void close(bool deletefile = false);
+
+  bool is_open() const { return f_ != nullptr; }
+  UnitForm form() const { return form_; }
+  bool bigendian() const { return big_; }
+  const std::string& name() const { return name_; }
+
+  // Binary transfers of raw bytes; values of 2/4/8 bytes are swapped on big-endian units.
+  bool write_bytes(const void* p, std::size_t n);
+  bool read_bytes(void* p, std::size_t n);
+  template <class T>
+  bool write_value(T v) {
+    swap_if_needed(&v, sizeof(T));
+    return write_bytes(&v, sizeof(T));
+  }
+  template <class T>
+  bool read_value(T& v) {
+    if (!read_bytes(&v, sizeof(T))) return false;
+    swap_if_needed(&v, sizeof(T));
+    return true;
+  }
+
+  // Text transfers: one record (line) without its end-of-line.
+  bool write_line(std::string_view s);
+  bool read_line(std::string& s);  // false at end of file or on error
+  bool at_eof();
+
+  void rewind();
+  void flush();
+  std::FILE* file() { return f_; }
+
+ private:
+  void swap_if_needed(void* p, std::size_t n) const;
+  std::FILE* f_ = nullptr;
+  UnitForm form_ = UnitForm::None;
+  bool big_ = false;
+  bool owned_ = true;
+  std::string name_;
+};
+
+// File opening of the suite's three kinds of written files.
+bool open_binary_file(Unit& u, const std::string& name, bool isnew);
+bool openbigendian(Unit& u, const std::string& name, bool isnew);
+bool opennewtext(Unit& u, const std::string& name);
+
+// Writes the text to standard output as one line and flushes it (UTF-8 passes as is).
+void writeconsole(std::string_view text);
+void flushunit(Unit& u);
+// Size in bytes of the named file (trailing blanks ignored); 0 when it does not exist.
+std::int64_t getfilesize(std::string_view name);
+// Hook called by the solver with its case path when it sets up its run-control files.
+void oscasehook(std::string_view casepath);
+// Sleeps the given number of milliseconds.
+void sleepms(int ms);
+// Processor time of the process in seconds.
+void cputime(double& seconds);
+// Seconds from a monotonic clock (never restarts); whole seconds, as the timer texts expect.
+double wallclock(double& seconds);
+double wallclock();
+
+// Raw command line and environment.
+void setargs(int argc, const char* const* argv);
+int rawargcount();
+std::string rawarg(int n);  // argument n (1-based); empty when absent
+bool rawgetenv(const char* name, std::string& value);  // false when unset
+
+}  // namespace ft
