@@ -42,6 +42,9 @@ class Unit {
   // Text file: for reading (Old) or writing (New fails on an existing file, Replace/Unknown
   // truncate; append=true keeps the contents and writes at the end).
   bool open_text(const std::string& name, OpenStatus st, bool append = false);
+  // Text input that may come from a Windows installation: a file that is not valid UTF-8
+  // (and has no "!$CODE_UTF8" first line) is read as CP1251 and converted line by line.
+  bool open_text_input(const std::string& name);
   // Standard output as a text unit (never closed).
   void attach_stdout();
   void close(bool deletefile = false);
@@ -81,6 +84,7 @@ class Unit {
   UnitForm form_ = UnitForm::None;
   bool big_ = false;
   bool owned_ = true;
+  bool cp1251_ = false;
   std::string name_;
 };
 

@@ -1,0 +1,247 @@
+#include "os/atOS.h"
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "os/atEncoding.h"
+
+namespace ft {
+
+void stopcode(int code) { throw StopError(code, "stop " + std::to_string(code)); }
+
+Unit::Unit(Unit&& o) noexcept { *this = std::move(o); }
+
+Unit& Unit::operator=(Unit&& o) noexcept {
+  if (this != &o) {
+    close();
+    f_ = std::exchange(o.f_, nullptr);
+    form_ = std::exchange(o.form_, UnitForm::None);
+    big_ = o.big_;
+    owned_ = o.owned_;
+    cp1251_ = o.cp1251_;
+    name_ = std::move(o.name_);
+  }
+  return *this;
+}
+
+bool Unit::open_binary(const std::string& name, OpenStatus st, bool bigendian) {
+  close();
+  const char* mode = "rb";
+  switch (st) {
+    case OpenStatus::Old: mode = "rb"; break;
+    case OpenStatus::New: mode = "w+bx"; break;
+    case OpenStatus::Replace:
+    case OpenStatus::Unknown: mode = "w+b"; break;
+  }
+  f_ = std::fopen(name.c_str(), mode);
+  if (!f_) return false;
+  form_ = UnitForm::Binary;
+  big_ = bigendian;
+  owned_ = true;
+  cp1251_ = false;
+  name_ = name;
+  return true;
+}
+
+bool Unit::open_text(const std::string& name, OpenStatus st, bool append) {
+  close();
+  const char* mode = "r";
+  switch (st) {
+    case OpenStatus::Old: mode = append ? "a" : "r"; break;
+    case OpenStatus::New: mode = "wx"; break;
+    case OpenStatus::Replace: mode = "w"; break;
+    case OpenStatus::Unknown: mode = append ? "a" : "w"; break;
+  }
+  if (st == OpenStatus::Old && append) {
+    struct stat sb;
+    if (::stat(name.c_str(), &sb) != 0) return false;
+  }
+  f_ = std::fopen(name.c_str(), mode);
+  if (!f_) return false;
+  form_ = UnitForm::Text;
+  big_ = false;
+  owned_ = true;
+  cp1251_ = false;
+  name_ = name;
+  return true;
+}
+
+bool Unit::open_text_input(const std::string& name) {
+  if (!open_text(name, OpenStatus::Old)) return false;
+  std::string whole;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f_)) > 0) whole.append(buf, n);
+  cp1251_ = text_needs_cp1251(whole);
+  std::rewind(f_);
+  return true;
+}
+
+void Unit::attach_stdout() {
+  close();
+  f_ = stdout;
+  form_ = UnitForm::Text;
+  owned_ = false;
+  name_ = "con";
+}
+
+void Unit::close(bool deletefile) {
+  if (!f_) return;
+  if (owned_) {
+    std::fclose(f_);
+    if (deletefile && !name_.empty()) std::remove(name_.c_str());
+  } else {
+    std::fflush(f_);
+  }
+  f_ = nullptr;
+  form_ = UnitForm::None;
+  cp1251_ = false;
+}
+
+void Unit::swap_if_needed(void* p, std::size_t n) const {
+  if (!big_ || n < 2) return;
+  auto* b = static_cast<unsigned char*>(p);
+  for (std::size_t i = 0; i < n / 2; ++i) std::swap(b[i], b[n - 1 - i]);
+}
+
+bool Unit::write_bytes(const void* p, std::size_t n) {
+  if (!f_) return false;
+  return n == 0 || std::fwrite(p, 1, n, f_) == n;
+}
+
+bool Unit::read_bytes(void* p, std::size_t n) {
+  if (!f_) return false;
+  return n == 0 || std::fread(p, 1, n, f_) == n;
+}
+
+bool Unit::write_line(std::string_view s) {
+  if (!f_) return false;
+  if (!s.empty() && std::fwrite(s.data(), 1, s.size(), f_) != s.size()) return false;
+  return std::fputc('\n', f_) != EOF;
+}
+
+bool Unit::read_line(std::string& s) {
+  s.clear();
+  if (!f_) return false;
+  int c;
+  bool any = false;
+  while ((c = std::getc(f_)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    s += static_cast<char>(c);
+  }
+  if (!any) return false;
+  if (!s.empty() && s.back() == '\r') s.pop_back();
+  if (cp1251_) s = cp1251_to_utf8(s);
+  return true;
+}
+
+bool Unit::at_eof() {
+  if (!f_) return true;
+  const int c = std::getc(f_);
+  if (c == EOF) return true;
+  std::ungetc(c, f_);
+  return false;
+}
+
+void Unit::rewind() {
+  if (f_) std::rewind(f_);
+}
+
+void Unit::flush() {
+  if (f_) std::fflush(f_);
+}
+
+bool open_binary_file(Unit& u, const std::string& name, bool isnew) {
+  return u.open_binary(name, isnew ? OpenStatus::New : OpenStatus::Old, false);
+}
+
+bool openbigendian(Unit& u, const std::string& name, bool isnew) {
+  return u.open_binary(name, isnew ? OpenStatus::New : OpenStatus::Old, true);
+}
+
+bool opennewtext(Unit& u, const std::string& name) { return u.open_text(name, OpenStatus::New); }
+
+void writeconsole(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void flushunit(Unit& u) { u.flush(); }
+
+std::int64_t getfilesize(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  struct stat sb;
+  if (::stat(std::string(name).c_str(), &sb) != 0) return 0;
+  return static_cast<std::int64_t>(sb.st_size);
+}
+
+void oscasehook(std::string_view) {}
+
+void sleepms(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void cputime(double& seconds) {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  seconds = static_cast<float>(static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9);
+}
+
+double wallclock(double& seconds) {
+  const auto t = std::chrono::steady_clock::now().time_since_epoch();
+  seconds = std::floor(std::chrono::duration<double>(t).count());
+  return seconds;
+}
+
+double wallclock() {
+  double s;
+  return wallclock(s);
+}
+
+namespace {
+struct RawArgs {
+  std::vector<std::string> args;
+};
+RawArgs& rawargs() {
+  static RawArgs a;
+  return a;
+}
+}  // namespace
+
+void setargs(int argc, const char* const* argv) {
+  auto& a = rawargs().args;
+  a.clear();
+  for (int i = 1; i < argc; ++i) a.emplace_back(argv[i]);
+}
+
+int rawargcount() { return static_cast<int>(rawargs().args.size()); }
+
+std::string rawarg(int n) {
+  const auto& a = rawargs().args;
+  if (n < 1 || n > static_cast<int>(a.size())) return {};
+  return a[static_cast<std::size_t>(n - 1)];
+}
+
+bool rawgetenv(const char* name, std::string& value) {
+  const char* v = std::getenv(name);
+  if (!v) {
+    value.clear();
+    return false;
+  }
+  value = v;
+  return true;
+}
+
+}  // namespace ft
