@@ -1,5 +1,13 @@
 #include "ftools/atTOOLS.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "ftools/atString.h"
+#include "os/atOS.h"
+
 namespace ft {
 
 Tools& tools() {
@@ -9,5 +17,203 @@ Tools& tools() {
 
 ToolsScope::ToolsScope(const Tools& t) : saved_(tools()) { tools() = t; }
 ToolsScope::~ToolsScope() { tools() = saved_; }
+
+namespace {
+
+constexpr std::size_t kArgLen = 128;     // a command-line argument
+constexpr std::size_t kLocaleLine = 256;  // a line of etc/locale.k
+
+// Bytes of the character that starts s under the running rules (one byte under the
+// Windows rules; a whole UTF-8 character under the Linux rules).
+std::size_t first_char_len(std::string_view s) {
+  if (s.empty()) return 0;
+  if (tools().win()) return 1;
+  const unsigned char c = static_cast<unsigned char>(s[0]);
+  std::size_t len = 1;
+  if ((c & 0xE0) == 0xC0)
+    len = 2;
+  else if ((c & 0xF0) == 0xE0)
+    len = 3;
+  else if ((c & 0xF8) == 0xF0)
+    len = 4;
+  if (len > s.size()) return 1;
+  for (std::size_t k = 1; k < len; ++k)
+    if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return 1;
+  return len;
+}
+
+// The language of the locale file, or "" when the file has no usable line.
+std::string locale_language(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = triml(std::string_view(line).substr(0, kLocaleLine));
+    if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+    ft::tolower(line);
+    if (line.find("language") == std::string::npos) continue;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    return fixlen(std::string_view(line).substr(eq + 1), 2);
+  }
+  return {};
+}
+
+bool is_input_file(const std::filesystem::path& p) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(p, ec);
+  return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+}
+
+}  // namespace
+
+void initutil() {
+  Tools t;
+  std::string v;
+  bool islinux = true;
+  if (rawgetenv("KVOROS", v) && trimlen(v) > 0) {
+    std::string head = v.substr(0, 5);
+    for (char& c : head)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    islinux = head == "linux";
+  }
+  t.os = islinux ? "linux" : "win";
+  t.dl = islinux ? '/' : '\\';
+  tools() = t;  // the path routines below follow these rules
+
+  std::string p;
+  if (!rawgetenv("KVOR7QT", p) || trimlen(p) == 0) {
+    if (islinux) {
+      std::string home;
+      if (!rawgetenv("HOME", home)) home.clear();
+      p = trimr(home) + "/kvor7qt/";
+    } else {
+      p = "c:\\kvor7qt\\";
+    }
+  }
+  t.pathkvor = fixfolderpath(p);
+  t.lang = "ru";
+  const std::string lang = locale_language(t.pathkvor + "etc" + t.dl + "locale.k");
+  if (!lang.empty()) t.lang = lang;
+  tools() = t;
+}
+
+bool getargkey(std::string_view key, std::string& value) {
+  value.clear();
+  const int n = argcount();
+  for (int i = 1; i <= n; ++i) {
+    const std::string arg = getarg(i);
+    const std::string_view rest = std::string_view(arg).substr(first_char_len(arg));
+    const std::size_t colon = rest.find(':');
+    const std::string_view name = colon == std::string_view::npos ? rest : rest.substr(0, colon);
+    if (!comparestr(name, key)) continue;
+    if (colon == std::string_view::npos) return true;
+    std::string v(rest.substr(colon + 1));
+    if (!v.empty() && v[0] == '"') v.erase(0, 1);
+    const std::size_t last = trimlen(v);
+    if (last > 0 && v[last - 1] == '"') v[last - 1] = ' ';
+    value = trimr(v);
+    return true;
+  }
+  return false;
+}
+
+int argcount() { return rawargcount(); }
+
+std::string getarg(int n) {
+  std::string a = rawarg(n);
+  if (tools().win()) {
+    a.resize(kArgLen, ' ');
+    return a;
+  }
+  return fixlen(a, kArgLen);
+}
+
+std::string getenvdefault(std::string_view name, std::string_view def) {
+  std::string v;
+  if (!rawgetenv(std::string(name).c_str(), v) || trimlen(v) == 0) return std::string(def);
+  return v;
+}
+
+std::string fixpathdelim(std::string_view path) {
+  std::string r = trimr(path);
+  const bool win = tools().win();
+  for (char& c : r) {
+    if (win && c == '/') c = '\\';
+    if (!win && c == '\\') c = '/';
+  }
+  return r;
+}
+
+std::string fixfolderpath(std::string_view path) {
+  std::string r = fixpathdelim(path);
+  if (r.empty() || r == ".") return {};
+  if (r.back() != tools().dl) r += tools().dl;
+  return r;
+}
+
+std::string findinputfile(std::string_view name) {
+  const std::string given = trimr(name);
+  if (given.empty()) return {};
+  if (is_input_file(given)) return given;
+
+  const std::size_t cut = given.find_last_of(tools().win() ? "/\\" : "/");
+  const std::string folder = cut == std::string::npos ? std::string() : given.substr(0, cut + 1);
+  const std::string last = cut == std::string::npos ? given : given.substr(cut + 1);
+  if (last.empty()) return {};
+
+  std::string lower = last;
+  ft::tolower(lower);
+  if (lower != last && is_input_file(folder + lower)) return folder + lower;
+
+  std::string upper = last;
+  ft::toupper(upper);
+  std::string best;  // the first match in name order, so the choice does not depend on the
+                     // order of the folder listing
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder.empty() ? std::string(".") : folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    std::string key = entry;
+    ft::toupper(key);
+    if (key != upper || !is_input_file(it->path())) continue;
+    if (best.empty() || entry < best) best = entry;
+  }
+  return best.empty() ? std::string() : folder + best;
+}
+
+std::string compilerinfo() {
+#if defined(_WIN32)
+  std::string s = "WINDOWS: ";
+#elif defined(__linux__)
+  std::string s = "LINUX: ";
+#elif defined(__APPLE__)
+  std::string s = "MACOS: ";
+#else
+  std::string s = "UNIX: ";
+#endif
+#if defined(__clang__)
+  s += "Clang C++ " + std::to_string(__clang_major__) + "." + std::to_string(__clang_minor__) +
+       "." + std::to_string(__clang_patchlevel__);
+#elif defined(__GNUC__)
+  s += "GNU C++ " + std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__) + "." +
+       std::to_string(__GNUC_PATCHLEVEL__);
+#elif defined(_MSC_VER)
+  s += "MSVC " + std::to_string(_MSC_VER);
+#else
+  s += "C++";
+#endif
+#if defined(__x86_64__) || defined(_M_X64)
+  s += " (x64)";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+  s += " (arm64)";
+#elif defined(__i386__) || defined(_M_IX86)
+  s += " (x86)";
+#else
+  s += " (" + std::to_string(sizeof(void*) * 8) + "-bit)";
+#endif
+  return s;
+}
 
 }  // namespace ft

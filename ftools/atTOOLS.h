@@ -30,4 +30,37 @@ class ToolsScope {
   Tools saved_;
 };
 
+// Sets up tools() from the environment: the rules (KVOROS: unset or blank, or beginning with
+// "linux" in any letter case, gives the Linux rules; any other value the Windows rules), the
+// install folder (KVOR7QT, else $HOME/kvor7qt/ or c:\kvor7qt\) and the catalogue language
+// (the "language=xx" line of etc/locale.k in the install folder, else "ru").
+void initutil();
+
+// Looks for the option -key or -key:value (any leading character instead of the dash) among
+// the arguments; the first match counts. The value loses one leading double quote and a
+// closing one; it is returned without trailing blanks (empty for -key).
+bool getargkey(std::string_view key, std::string& value);
+
+// Number of command-line arguments, and argument n (from 1) as 128 bytes, blank-padded (cut
+// at the last whole UTF-8 character under the Linux rules).
+int argcount();
+std::string getarg(int n);
+
+// The environment variable, or def when it is unset or blank.
+std::string getenvdefault(std::string_view name, std::string_view def);
+
+// The trimmed path with its delimiters converted to the running rules ("\" or "/").
+std::string fixpathdelim(std::string_view path);
+// A folder path ready to be a prefix: blank and "." give "", otherwise delimiters converted
+// and one delimiter appended when missing.
+std::string fixfolderpath(std::string_view path);
+
+// The existing input file for a name that came from a case or a script: the name as given,
+// else with its last component lower-cased, else the entry of its folder whose name matches
+// the last component without regard to letter case. Empty when there is none.
+std::string findinputfile(std::string_view name);
+
+// One-line identification of the build, e.g. "LINUX: GNU C++ 12.2.0 (x64)".
+std::string compilerinfo();
+
 }  // namespace ft
