@@ -1,0 +1,235 @@
+#include "os/atOS.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder per test, removed afterwards.
+class OsFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / (std::string("kv_os_") + info->name() + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& n) const { return (dir_ / n).string(); }
+  static std::vector<unsigned char> bytes(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  }
+  static void put(const std::string& p, const std::string& content) {
+    std::ofstream f(p, std::ios::binary);
+    f << content;
+  }
+  fs::path dir_;
+};
+
+using Bytes = std::vector<unsigned char>;
+
+TEST_F(OsFiles, BinaryLittleEndianLayoutAndRoundTrip) {
+  const std::string p = path("le.bin");
+  {
+    ft::Unit u;
+    ASSERT_TRUE(ft::open_binary_file(u, p, true));
+    EXPECT_EQ(u.form(), ft::UnitForm::Binary);
+    EXPECT_FALSE(u.bigendian());
+    EXPECT_TRUE(u.write_value<std::int32_t>(0x01020304));
+    EXPECT_TRUE(u.write_value<std::int16_t>(-2));
+    EXPECT_TRUE(u.write_value<float>(1.5f));
+    EXPECT_TRUE(u.write_value<double>(-2.0));
+    EXPECT_TRUE(u.write_bytes("ab", 2));
+  }
+  EXPECT_EQ(bytes(p), (Bytes{0x04, 0x03, 0x02, 0x01, 0xFE, 0xFF, 0x00, 0x00, 0xC0, 0x3F,
+                             0, 0, 0, 0, 0, 0, 0x00, 0xC0, 'a', 'b'}));
+  ft::Unit u;
+  ASSERT_TRUE(ft::open_binary_file(u, p, false));
+  std::int32_t i = 0;
+  std::int16_t s = 0;
+  float r = 0;
+  double d = 0;
+  char t[2] = {};
+  EXPECT_TRUE(u.read_value(i));
+  EXPECT_TRUE(u.read_value(s));
+  EXPECT_TRUE(u.read_value(r));
+  EXPECT_TRUE(u.read_value(d));
+  EXPECT_TRUE(u.read_bytes(t, 2));
+  EXPECT_EQ(i, 0x01020304);
+  EXPECT_EQ(s, -2);
+  EXPECT_EQ(r, 1.5f);
+  EXPECT_EQ(d, -2.0);
+  EXPECT_EQ(std::string(t, 2), "ab");
+  EXPECT_FALSE(u.read_value(i));  // end of file
+}
+
+TEST_F(OsFiles, BinaryBigEndianReversesEachValue) {
+  const std::string p = path("be.bin");
+  {
+    ft::Unit u;
+    ASSERT_TRUE(ft::openbigendian(u, p, true));
+    EXPECT_TRUE(u.bigendian());
+    EXPECT_TRUE(u.write_value<std::int32_t>(0x01020304));
+    EXPECT_TRUE(u.write_value<std::int16_t>(-2));
+    EXPECT_TRUE(u.write_value<float>(1.5f));
+    EXPECT_TRUE(u.write_bytes("ab", 2));  // raw bytes keep their order
+  }
+  EXPECT_EQ(bytes(p), (Bytes{0x01, 0x02, 0x03, 0x04, 0xFF, 0xFE, 0x3F, 0xC0, 0x00, 0x00, 'a', 'b'}));
+  ft::Unit u;
+  ASSERT_TRUE(ft::openbigendian(u, p, false));
+  std::int32_t i = 0;
+  std::int16_t s = 0;
+  float r = 0;
+  EXPECT_TRUE(u.read_value(i));
+  EXPECT_TRUE(u.read_value(s));
+  EXPECT_TRUE(u.read_value(r));
+  EXPECT_EQ(i, 0x01020304);
+  EXPECT_EQ(s, -2);
+  EXPECT_EQ(r, 1.5f);
+}
+
+TEST_F(OsFiles, BinaryOpenStatus) {
+  const std::string p = path("x.bin");
+  ft::Unit u;
+  EXPECT_FALSE(ft::open_binary_file(u, p, false));  // old: must exist
+  EXPECT_FALSE(ft::openbigendian(u, p, false));
+  EXPECT_FALSE(u.is_open());
+  put(p, "keep");
+  EXPECT_FALSE(ft::open_binary_file(u, p, true));  // new: must not exist
+  EXPECT_FALSE(ft::openbigendian(u, p, true));
+  EXPECT_EQ(bytes(p), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_TRUE(ft::open_binary_file(u, p, false));
+}
+
+TEST_F(OsFiles, TextLines) {
+  const std::string p = path("t.txt");
+  {
+    ft::Unit u;
+    ASSERT_TRUE(ft::opennewtext(u, p));
+    EXPECT_EQ(u.form(), ft::UnitForm::Text);
+    EXPECT_TRUE(u.write_line("first"));
+    EXPECT_TRUE(u.write_line(""));
+    EXPECT_TRUE(u.write_line("  blanks kept  "));
+    EXPECT_TRUE(u.write_line("Привет"));
+  }
+  EXPECT_EQ(fs::file_size(p), 6u + 1u + 16u + 13u);
+  ft::Unit u;
+  ASSERT_TRUE(u.open_text(p, ft::OpenStatus::Old));
+  std::string s;
+  const char* want[] = {"first", "", "  blanks kept  ", "Привет"};
+  for (const char* w : want) {
+    EXPECT_FALSE(u.at_eof());
+    ASSERT_TRUE(u.read_line(s));
+    EXPECT_EQ(s, w);
+  }
+  EXPECT_TRUE(u.at_eof());
+  EXPECT_FALSE(u.read_line(s));
+}
+
+TEST_F(OsFiles, TextLastLineWithoutNewlineAndCrLf) {
+  const std::string p = path("crlf.txt");
+  put(p, "one\r\ntwo");
+  ft::Unit u;
+  ASSERT_TRUE(u.open_text(p, ft::OpenStatus::Old));
+  std::string s;
+  ASSERT_TRUE(u.read_line(s));
+  EXPECT_EQ(s, "one");
+  ASSERT_TRUE(u.read_line(s));
+  EXPECT_EQ(s, "two");
+  EXPECT_FALSE(u.read_line(s));
+}
+
+TEST_F(OsFiles, OpenNewTextOnExistingFileFails) {
+  const std::string p = path("old.txt");
+  put(p, "old contents\n");
+  ft::Unit u;
+  EXPECT_FALSE(ft::opennewtext(u, p));
+  EXPECT_FALSE(u.is_open());
+  EXPECT_EQ(bytes(p).size(), 13u);  // untouched
+}
+
+TEST_F(OsFiles, GetFileSize) {
+  const std::string p = path("ten.bin");
+  put(p, "0123456789");
+  EXPECT_EQ(ft::getfilesize(p), 10);
+  EXPECT_EQ(ft::getfilesize(p + "   "), 10);  // trailing blanks of the name ignored
+  EXPECT_EQ(ft::getfilesize(path("missing.bin")), 0);
+  put(p, "");
+  EXPECT_EQ(ft::getfilesize(p), 0);
+}
+
+TEST_F(OsFiles, CloseWithDelete) {
+  const std::string p = path("scratch.bin");
+  ft::Unit u;
+  ASSERT_TRUE(ft::open_binary_file(u, p, true));
+  u.close(true);
+  EXPECT_FALSE(fs::exists(p));
+  EXPECT_FALSE(u.is_open());
+}
+
+TEST(OsProcess, StopCodeThrowsWithTheCode) {
+  for (int code : {0, 8, 777}) {
+    try {
+      ft::stopcode(code);
+      ADD_FAILURE() << "stopcode returned";
+    } catch (const ft::StopError& e) {
+      EXPECT_EQ(e.code, code);
+    }
+  }
+}
+
+TEST(OsProcess, SleepZeroReturnsPromptly) {
+  const auto t0 = std::chrono::steady_clock::now();
+  ft::sleepms(0);
+  ft::sleepms(-5);
+  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(ms, 50.0);
+}
+
+TEST(OsProcess, SleepWaitsMillisecondsNotSeconds) {
+  const auto t0 = std::chrono::steady_clock::now();
+  ft::sleepms(20);
+  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_GE(ms, 20.0);
+  EXPECT_LT(ms, 900.0);  // far below the one second of a whole-second sleep
+}
+
+TEST(OsProcess, WallClockIsWholeSecondsAndMonotonic) {
+  double s = -1;
+  const double a = ft::wallclock(s);
+  EXPECT_EQ(a, s);
+  EXPECT_EQ(a, std::floor(a));
+  EXPECT_GE(a, 0.0);
+  EXPECT_GE(ft::wallclock(), a);
+}
+
+TEST(OsProcess, CpuTimeGrows) {
+  double a = -1, b = -1;
+  ft::cputime(a);
+  volatile double x = 0;
+  for (int i = 0; i < 2000000; ++i) x = x + std::sqrt(double(i));
+  ft::cputime(b);
+  EXPECT_GE(a, 0.0);
+  EXPECT_GE(b, a);
+}
+
+TEST(OsConsole, WriteConsoleWritesOneLine) {
+  ::testing::internal::CaptureStdout();
+  ft::writeconsole("Счёт 1");
+  ft::writeconsole("");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Счёт 1\n\n");
+}
+
+}  // namespace
