@@ -370,9 +370,8 @@ bool delete_file(std::string_view name) {
   const std::filesystem::path p{std::string(t)};
   std::error_code ec;
   const auto st = std::filesystem::status(p, ec);
-  if (ec) return false;                                 // cannot even look at it
-  if (!std::filesystem::exists(st)) return true;        // nothing to delete
-  if (std::filesystem::is_directory(st)) return false;  // not a file: left in place
+  if (st.type() == std::filesystem::file_type::not_found) return true;  // nothing to delete
+  if (ec || std::filesystem::is_directory(st)) return false;  // cannot look at it, or not a file
   return std::filesystem::remove(p, ec) && !ec;
 }
 
