@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""Reads a legacy VTK file with VTK's own reader and prints what it found, one item a line:
+
+    form ASCII|BINARY
+    title <header line>
+    dataset UNSTRUCTURED_GRID|POLYDATA
+    points <n>
+    p <x> <y> <z>
+    cells <n>
+    c <vtk cell type> <point count> <point ids...>
+    celldata <array count>   /  pointdata <array count>
+    array <name> <components> <tuples>
+    v <values of one tuple>
+
+Numbers are printed with %.9g. Exits with status 1 when the reader reports an error or a
+warning, so a file VTK cannot read fully never passes as read.
+"""
+import sys
+
+import vtk
+
+
+def fmt(x):
+    return "%.9g" % x
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: check_vtk.py FILE", file=sys.stderr)
+        return 2
+    problems = []
+    out_window = vtk.vtkStringOutputWindow()
+    vtk.vtkOutputWindow.SetInstance(out_window)
+
+    reader = vtk.vtkDataSetReader()
+    reader.SetFileName(sys.argv[1])
+    reader.ReadAllScalarsOn()
+    reader.ReadAllVectorsOn()
+    reader.AddObserver("ErrorEvent", lambda *a: problems.append("error"))
+    reader.AddObserver("WarningEvent", lambda *a: problems.append("warning"))
+    reader.Update()
+    data = reader.GetOutput()
+    text = out_window.GetOutput()
+    if problems or data is None or text:
+        print("reader problem: %s %s" % (",".join(problems), text.strip()), file=sys.stderr)
+        return 1
+
+    lines = []
+    lines.append("form " + {1: "ASCII", 2: "BINARY"}.get(reader.GetFileType(), "?"))
+    lines.append("title " + (reader.GetHeader() or ""))
+    lines.append("dataset " + ("UNSTRUCTURED_GRID" if reader.IsFileUnstructuredGrid()
+                               else "POLYDATA" if reader.IsFilePolyData() else "OTHER"))
+    n = data.GetNumberOfPoints()
+    lines.append("points %d" % n)
+    for i in range(n):
+        lines.append("p " + " ".join(fmt(c) for c in data.GetPoint(i)))
+    m = data.GetNumberOfCells()
+    lines.append("cells %d" % m)
+    ids = vtk.vtkIdList()
+    for i in range(m):
+        data.GetCellPoints(i, ids)
+        k = ids.GetNumberOfIds()
+        lines.append("c %d %d %s" % (data.GetCellType(i), k,
+                                      " ".join(str(ids.GetId(j)) for j in range(k))).rstrip())
+    for label, attrs in (("celldata", data.GetCellData()), ("pointdata", data.GetPointData())):
+        na = attrs.GetNumberOfArrays()
+        lines.append("%s %d" % (label, na))
+        for a in range(na):
+            arr = attrs.GetArray(a)
+            nc = arr.GetNumberOfComponents()
+            nt = arr.GetNumberOfTuples()
+            lines.append("array %s %d %d" % (arr.GetName(), nc, nt))
+            for t in range(nt):
+                lines.append("v " + " ".join(fmt(arr.GetComponent(t, c)) for c in range(nc)))
+    print("\n".join(lines))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
