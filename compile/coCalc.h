@@ -1,0 +1,31 @@
+// casebuild's link to the compile-time formula calculator: every formula value of a key, every
+// formula argument and every macro variable goes through these few functions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "compile/coContext.h"
+
+namespace co {
+
+// Evaluates a formula with the macro variables; 0 on success, else the calculator's code
+// (value 0 then).
+int coCalcEval(CoContext& c, std::string_view formula, float& value);
+// The calculator's message of a code (with the name at fault), without trailing blanks.
+std::string coCalcMessage(CoContext& c, int code);
+// Declares a macro variable of kind 1 real, 2 integer, 3 character; returns the code.
+int coCalcDefineMacro(CoContext& c, std::string_view name, int kind);
+// Assigns a macro variable from a text (evaluated for the numeric kinds); returns the code.
+int coCalcSetMacro(CoContext& c, std::string_view name, std::string_view text);
+// Number of macro variables.
+int coCalcMacroCount(const CoContext& c);
+// Replaces every %NAME% reference in place by the character variable's value; returns the code.
+int coCalcExpandText(CoContext& c, std::string& text);
+// True when a %NAME% reference of the text leads, through the values of the character macro
+// variables, back to a variable already being expanded; name receives that variable.
+bool coCalcSelfReference(CoContext& c, std::string_view text, std::string& name);
+// The calculator's built-in message texts (entries 1..18), the defaults of the catalogue load.
+ft::MsgTable coCalcDefaultMessages();
+
+}  // namespace co

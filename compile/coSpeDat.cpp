@@ -1,0 +1,168 @@
+// Special Data: named typed items of [Special Data], looked up by name by the later stages and
+// carried in the five [... SPEDATA] sections of the compiled case.
+#include <cmath>
+
+#include "compile/codata.h"
+#include "compile/coIO.h"
+#include "compile/coKeys.h"
+#include "compile/coKid.h"
+#include "compile/coReader.h"
+#include "ftools/atString.h"
+
+namespace co {
+
+namespace {
+
+constexpr std::size_t kItemNameLen = 64;
+constexpr std::size_t kItemTextLen = 128;
+
+enum Kind { kC, kI, kR, kV, kL };
+
+// The kind a statement name selects, or -1.
+int kindof(const std::string& name) {
+  if (name.empty()) return -1;
+  if (name == "V") return kV;
+  switch (name[0]) {
+    case 'C': return kC;
+    case 'I': return kI;
+    case 'R': return kR;
+    case 'L': return kL;
+    default: return -1;
+  }
+}
+
+const char* kKindLetter = "CIRVL";
+
+template <class T>
+void append(CoContext& c, CoSpeItems<T>& items, const std::string& name, T value) {
+  if (items.count() >= kMaxSpeDat)
+    coReportError(c, "Too many items of one kind in [Special Data] (at most " +
+                         std::to_string(kMaxSpeDat) + "): \"" + name + "\"");
+  items.names.push_back(name);
+  items.values.push_back(std::move(value));
+}
+
+void readkind(CoContext& c, int kind) {
+  coFindSection(c, "Special Data");
+  while (coNextStmt(c)) {
+    if (kindof(coStmtName(c)) != kind) continue;
+    const std::string name = coCut(coStmtArgText(c), kItemNameLen);
+    const std::string label = std::string(1, kKindLetter[kind]) + "(" + name + ")";
+    switch (kind) {
+      case kC: append(c, c.spe.c, name, coCut(coStmtValue(c, 1), kItemTextLen)); break;
+      case kI: {
+        const float v = coEvalFormula(c, label, coStmtValue(c, 1));
+        append(c, c.spe.i, name, static_cast<std::int32_t>(std::lround(v)));
+        break;
+      }
+      case kR: append(c, c.spe.r, name, coEvalFormula(c, label, coStmtValue(c, 1))); break;
+      case kV: {
+        CoVec3 v;
+        v.x = coEvalFormula(c, label, coStmtValue(c, 1));
+        v.y = coEvalFormula(c, label, coStmtValue(c, 2));
+        v.z = coEvalFormula(c, label, coStmtValue(c, 3));
+        append(c, c.spe.v, name, v);
+        break;
+      }
+      case kL: append(c, c.spe.l, name, coStmtLogical(c, 1)); break;
+    }
+  }
+}
+
+template <class T>
+int findspe(const CoSpeItems<T>& items, std::string_view name) {
+  for (int i = 0; i < items.count(); ++i)
+    if (ft::comparestr(items.names[i], name)) return i;
+  return -1;
+}
+
+}  // namespace
+
+void coSpeDat(CoContext& c, int mode) {
+  if (mode == 1) {
+    for (int kind : {kC, kI, kR, kV, kL}) readkind(c, kind);
+    return;
+  }
+  const CoSpeDatTables& s = c.spe;
+  if (s.c.count() > 0) {
+    coPutSection(c, "CHAR SPEDATA");
+    for (int i = 0; i < s.c.count(); ++i) {
+      coPutText(c, "NAME", i + 1, s.c.names[i]);
+      coPutText(c, "VALUE", i + 1, s.c.values[i]);
+    }
+  }
+  if (s.i.count() > 0) {
+    coPutSection(c, "INT SPEDATA");
+    for (int i = 0; i < s.i.count(); ++i) {
+      coPutText(c, "NAME", i + 1, s.i.names[i]);
+      coPutInt(c, "VALUE", i + 1, s.i.values[i]);
+    }
+  }
+  if (s.r.count() > 0) {
+    coPutSection(c, "REAL SPEDATA");
+    for (int i = 0; i < s.r.count(); ++i) {
+      coPutText(c, "NAME", i + 1, s.r.names[i]);
+      coPutReal(c, "VALUE", i + 1, s.r.values[i]);
+    }
+  }
+  if (s.v.count() > 0) {
+    coPutSection(c, "VEC SPEDATA");
+    for (int i = 0; i < s.v.count(); ++i) {
+      coPutText(c, "NAME", i + 1, s.v.names[i]);
+      coPutReal(c, "VALUE_X", i + 1, s.v.values[i].x);
+      coPutReal(c, "VALUE_Y", i + 1, s.v.values[i].y);
+      coPutReal(c, "VALUE_Z", i + 1, s.v.values[i].z);
+    }
+  }
+  if (s.l.count() > 0) {
+    coPutSection(c, "LOG SPEDATA");
+    for (int i = 0; i < s.l.count(); ++i) {
+      coPutText(c, "NAME", i + 1, s.l.names[i]);
+      coPutLog(c, "VALUE", i + 1, s.l.values[i]);
+    }
+  }
+}
+
+bool coGetCharSpeDat(const CoContext& c, std::string_view name, std::string& out, std::size_t len) {
+  out.clear();
+  const int i = findspe(c.spe.c, name);
+  if (i < 0) return false;
+  out = coCut(c.spe.c.values[i], len);
+  return true;
+}
+
+bool coGetIntSpeDat(const CoContext& c, std::string_view name, std::int32_t& out) {
+  out = 0;
+  const int i = findspe(c.spe.i, name);
+  if (i < 0) return false;
+  out = c.spe.i.values[i];
+  return true;
+}
+
+bool coGetRealSpeDat(const CoContext& c, std::string_view name, float& out) {
+  out = 0;
+  const int i = findspe(c.spe.r, name);
+  if (i < 0) return false;
+  out = c.spe.r.values[i];
+  return true;
+}
+
+bool coGetVecSpeDat(const CoContext& c, std::string_view name, float& x, float& y, float& z) {
+  x = y = z = 0;
+  const int i = findspe(c.spe.v, name);
+  if (i < 0) return false;
+  x = c.spe.v.values[i].x;
+  y = c.spe.v.values[i].y;
+  z = c.spe.v.values[i].z;
+  return true;
+}
+
+bool coGetLogSpeDat(const CoContext& c, std::string_view name, bool& out) {
+  out = false;
+  const int i = findspe(c.spe.l, name);
+  if (i < 0) return false;
+  out = c.spe.l.values[i];
+  return true;
+}
+
+}  // namespace co

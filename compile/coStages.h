@@ -1,0 +1,31 @@
+// The stages of the main sequence that later work fills in. Each is called by coMain at its
+// place in the sequence; until its processor exists it does nothing.
+#pragma once
+
+#include "compile/coContext.h"
+
+namespace co {
+
+void coReadMainSections(CoContext& c);   // [Main], [Solver], [Control]
+void coPrintMainSummary(CoContext& c);   // case summary in the listing
+void coBuildGeometry(CoContext& c);      // patches, objects, grids, time grid
+void coWriteSolver(CoContext& c);        // [SOLVER], [CONTROL]
+void coUserVarsPass(CoContext& c, int pass);  // user variables (1 names, 2 and 3 sections)
+void coReadPHI(CoContext& c);            // [PHI VARIABLES]
+void coWritePHIFile(CoContext& c);       // variables file .kphi
+void coWriteBounds(CoContext& c);        // [BOUNDARY CONDITIONS]
+void coWriteSources(CoContext& c);       // [SOURCES]
+void coReadProperties(CoContext& c);     // materials and properties
+void coWritePorous(CoContext& c);        // [POROUS MODELS]
+void coWriteTurbulence(CoContext& c);    // [TURBULENCE]
+void coReadUserEvents(CoContext& c);     // [User Event]
+void coUserFields(CoContext& c);         // user fields
+void coWriteMain(CoContext& c);          // [MAIN]
+void coGenerateF90(CoContext& c);        // user-code sources
+void coFreeGeometry(CoContext& c);       // releases geometry objects and grids
+// The domain split of an unstructured grid (code 1 allocates its table).
+void coSplitDomains(CoContext& c, int code);
+// The variant writer of declared variant keys in user sections.
+void coParseVariant(CoContext& c);
+
+}  // namespace co

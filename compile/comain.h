@@ -1,0 +1,38 @@
+// casebuild's driver: the main sequence, the command line, the banner, the names derived from
+// the K-file and the section directory with the scan of the K-file's headers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compile/coContext.h"
+
+namespace co {
+
+// The program: runs the main sequence and ends in coStop (throws ft::StopError with the code).
+[[noreturn]] void coMain(CoContext& c);
+
+// Reads c.set.args, prints the banner, derives the names, opens the error file, enables or
+// disables the listing and checks that the K-file exists.
+void coParseCommandLine(CoContext& c);
+
+// Registers the 31 standard sections and empties the compile's registries.
+void coInitSectionDir(CoContext& c);
+// Appends one directory entry (presence -1, empty mask).
+void coAddSectionDir(CoContext& c, std::string_view name, int mode, int keycheck);
+// Scans the K-file for its headers (user sections are registered), then reads [Macro Sub].
+void coScanSections(CoContext& c);
+
+// Releases the variant records of the PHI variables, user variables and user scalars.
+void coFreeVariantLists(CoContext& c);
+
+// The K-file name without its extension (searched in the last path component only).
+std::string coCasePath(std::string_view kfile);
+// The folder of the name, up to and including its last delimiter; "" without one.
+std::string coCaseFolder(std::string_view kfile);
+
+// The console banner lines (and, with the listing frame, the listing's).
+std::vector<std::string> coBannerLines(const CoContext& c, bool listing);
+
+}  // namespace co
