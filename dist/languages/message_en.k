@@ -1,0 +1,185 @@
+!$CODE_UTF8
+! Message catalogue of the console programs (English).
+! A message line: number, "#", one separator (a blank), a text of at most 160 characters.
+! The numbers must match message_ru.k.
+
+! Messages of the solver hydrocore (1..500).
+[Solver]
+
+! Codes of the solver's formula calculator (1..18).
+[atByteCode]
+1# too much PHI-vars
+2# PHI-var with such name already exists
+3# PHI-var with such name is not defined
+4# out of memory
+5# unknown command
+6# unknown function
+7# |x| must be less or equal 1
+8# value must be positive
+9# division by zero
+10# empty list of command
+11# Syntax error
+12# Function with such name is already exist
+13# Too much functions
+14# formula for scalar only
+15# function for scalar only
+16# impossible use variable in functions
+17# recursive calling myFORM...
+18# external function error,RC=
+
+! Messages of the case compiler casebuild (1..200). The program appends the offending name.
+! 160: edition text of the banner; left unset, so no edition block is shown.
+[Compiler]
+1# Required key is not set:
+2# Main case parameters
+3# Macro variables of the K-file
+4# Geometry
+5# No patch statement for the domain
+6# Out of memory for the patch table
+7# Cannot open or write the geometry file (.kgeo)
+8# Domain kind missing or invalid (must be 2, 8 or 10)
+9# A Block domain (kind 2) takes no material
+10# Patch type not allowed for statement
+11# Invalid direction (1..3 or -1..-3), or one grid cell along it:
+12# patch box must have zero size in exactly one direction
+13# side (value 9) must be 1 or -1
+14# 2DPATCH: invalid axis, or one grid cell in the contour plane
+15# Patch coordinate or size cannot be evaluated
+16# Too few values in the patch statement
+18# 3DPATCH is not allowed on a cylindrical grid
+19# 3DPATCH is not allowed on a grid with one cell in some direction
+20# Out of memory for the contour segments
+21# Contour file .2gr not found
+22# Cannot open file
+23# Too many contour points (more than 1498)
+24# Bad contour line: no comma, or a formula cannot be evaluated
+25# Surface file (.tri or .stl) not found
+26# Out of memory for the triangles
+27# Cannot read a TRI line as nine numbers
+28# STL file gives no facets (unreadable or not an STL file)
+29# Cannot open or write the grid file (.kgr)
+30# Computational domain
+31# 1. TypeMesh...........= Cartesian structured
+32# 1. TypeMesh...........= cylindrical structured
+33# 1. TypeMesh...........= Cartesian unstructured
+34# Patches
+35# Too many grid objects (more than 9999)
+36# Duplicate grid object name, or undeclared user scalar
+37# More than 256 grid zones in a section, or out of memory for object cell flags
+38# A Zone statement needs exactly four values
+40# Cannot open file
+41# Section not found
+42# Macro-sub file has no block
+43# Selected block of the macro-sub file has no section
+44# Unbalanced brackets in the statement value
+45# Too many values in the statement (more than 201)
+46# Malformed statement name Name(Arg)
+47# Statement argument cannot be evaluated:
+48# Wrong value form for key
+49# Too many declared keys (more than 1023)
+50# Key not declared, or declared with another type
+51# Unknown key type, or the statement is not a declaration
+52# Key index out of array bounds
+53# Key formula cannot be evaluated:
+54# No section VF for user routine
+55# Too many call lines in the generated user code
+56# Invalid value qualifier:
+57# Wrong number of values for a variant quantity
+58# Cannot create the compiled case file (.kid)
+59# K-file not found
+60# Cannot open the K-file
+61# Too many sections in the K-file (more than 1024)
+62# Too many macro-sub entries (more than 32)
+63# Cannot open macro-sub file
+64# Macro-sub file has a section that the K-file lacks
+65# Cannot declare macro variable
+66# Cannot assign macro variable:
+67# Statement is neither a macro declaration nor an assignment
+68# Out of memory:
+69# Quoted argument not allowed for key
+70# Porous model not found, or its InterFace not given
+71# Porous model not found
+72# Invalid value
+74# Porous model value cannot be evaluated
+76# Cannot create or write file
+78# PHI variable not declared
+79# Unknown PHI variable key
+80# PHI variable declared twice
+81# Too many PHI variables (more than 255)
+82# Unknown or malformed name
+83# No properties given for material
+84# Material not found
+85# Too many property names (more than 31)
+87# - object is inactive (covers no grid cell)
+88# Too many source or boundary entries (more than 16000)
+89# Coefficient already given
+90# Value already given
+91# Too many boundary entries with the wall conditions (more than 16000)
+92# Started:
+93# Finished:
+94# Structured grid
+95# Marking cells by patches
+96# Inner grid cell of zero or negative size
+97# Grid objects
+98# Index ranges
+99# Volumes and areas
+100# Writing VTK file
+101# Patch on a degenerate grid axis (one cell):
+102# Cannot place BS patch: both end layers are occupied
+103# Object covers no grid cell
+104# Too many time zones (more than 256)
+105# A time zone needs exactly five values
+106# Time zone value cannot be evaluated:
+121# Too many user fields (more than 64000)
+122# Cannot open file
+123# User variable not declared
+124# Unknown user variable attribute
+125# User variable declared twice
+126# Too many user variables (more than 511)
+128# Unknown user scalar attribute
+129# User scalar declared twice
+130# Too many user scalars (more than 511)
+131# Too many vectors (more than 64)
+132# A Vect statement needs exactly four values
+146# Boundary condition without object (expected Object.Variable)
+147# Coefficient or value not given for variable
+149# Moving ray crossings onto grid nodes
+152# Unknown table argument
+153# Table file missing or unreadable, or point count outside 1..1000
+154# Bad inline table: even number of values or a bad formula
+156# No property block for material in the database
+157# Unknown vector component
+158# ROTPATCH is allowed only on an unstructured Cartesian grid
+159# ROTPATCH: angle cannot be evaluated, or rotation axis not 1..3
+161# Porous model defined twice:
+162# L2Model not given for porous model
+164# 1. TypeMesh...........= cylindrical unstructured
+170# Boundary condition on an object that is not BS
+171# Grid file:
+
+! Codes of the compiler's formula calculator (1..18).
+[atCalc]
+1# too much macrovars
+2# macrovar with such name already exists
+3# macrovar with such name is not defined
+4# wrong type of Macrovar
+5# problem with colon
+6# data is not type of logical
+7# division by zero
+8# Function is not defined
+9# value must be positive
+10# Square root from negative number
+11# |x| must be less or equal 1
+12# macrovar not found
+13# MacroVar is not char
+14# violated balance of bracket
+15# formula is empty
+16# wrong constant value
+17# too long formulas
+18# syntax error
+
+! Messages of eddystat (1..200).
+[VIDidev]
+
+! Messages of the batch post-processor postbatch (1..200).
+[Dudaz]

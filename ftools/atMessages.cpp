@@ -1,0 +1,118 @@
+#include "ftools/atMessages.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "ftools/atString.h"
+#include "ftools/atTOOLS.h"
+
+namespace ft {
+
+namespace {
+
+// Bytes of the UTF-8 character that starts at s[i] (1 for a malformed or plain byte).
+std::size_t charbytes(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  std::size_t n = 1;
+  if (c >= 0xC2 && c <= 0xDF) n = 2;
+  else if (c >= 0xE0 && c <= 0xEF) n = 3;
+  else if (c >= 0xF0 && c <= 0xF4) n = 4;
+  if (i + n > s.size()) return 1;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto d = static_cast<unsigned char>(s[i + k]);
+    if (d < 0x80 || d > 0xBF) return 1;
+  }
+  return n;
+}
+
+// The catalogue's lines, each cut to the characters a reader looks at. The unit is rewound
+// and read to its end (or its first read error).
+std::vector<std::string> readcataloguelines(Unit& u) {
+  std::vector<std::string> lines;
+  std::string s;
+  u.rewind();
+  while (u.read_line(s)) {
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    s.resize(atcutchars(s, kMsgLineLen).size());
+    lines.push_back(s);
+  }
+  return lines;
+}
+
+const MsgProgramInfo kPrograms[] = {
+    {"Solver", 500, "atByteCode", 18, "Error: Not found (or corrupt) MESSAGE.K"},
+    {"Compiler", 200, "atCalc", 18, "Error: Not found (or corrupt) MESSAGE.K"},
+    {"VIDidev", 200, "", 0, "VIDIdev Error: Not found (or corrupt) <kvor>/languages/message_X.k"},
+    {"Dudaz", 200, "", 0, "Dudaz Error: Not found (or corrupt) <kvor>/languages/message_X.k"},
+};
+
+}  // namespace
+
+std::string_view atcutchars(std::string_view s, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < n && i < s.size(); ++k) i += charbytes(s, i);
+  return s.substr(0, i);
+}
+
+void atreadmsgsection(Unit& u, int max, MsgTable& table, std::string_view section) {
+  if (max > 0 && table.size() < static_cast<std::size_t>(max) + 1) table.resize(max + 1);
+  const std::string header = "[" + trimr(atcutchars(section, kMsgSectionLen)) + "]";
+  const std::vector<std::string> lines = readcataloguelines(u);
+
+  std::size_t i = 0;
+  while (i < lines.size() && trimr(lines[i]) != header) ++i;
+  if (i == lines.size()) return;  // no such section: the table keeps its contents
+
+  for (++i; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l.empty() || l[0] == '!') continue;
+    if (l[0] == '[') return;
+    const std::size_t hash = l.find('#');
+    if (hash == std::string::npos) continue;
+    std::int32_t n = 0;
+    if (!strtoint(std::string_view(l).substr(0, hash), n)) continue;
+    if (n < 1 || n > max) continue;
+    // The one character after "#" is a separator and is dropped, whatever it is.
+    std::size_t from = hash + 1;
+    if (from < l.size()) from += charbytes(l, from);
+    table[n] = trimr(atcutchars(std::string_view(l).substr(from), kMsgTextLen));
+  }
+}
+
+const MsgProgramInfo& atmsgprogram(MsgProgram p) { return kPrograms[static_cast<int>(p)]; }
+
+std::string atcataloguename() {
+  const Tools& t = tools();
+  return trimr(t.pathkvor) + "languages/message_" + t.lang + ".k";
+}
+
+namespace {
+
+void loadmessages(MsgProgram p, MsgTable& main, MsgTable* calc) {
+  const MsgProgramInfo& info = atmsgprogram(p);
+  const std::string name = atcataloguename();
+  std::error_code ec;
+  Unit u;
+  if (std::filesystem::is_directory(name, ec) || !u.open_text_input(name)) {
+    writeconsole(info.notfound);
+    throw StopError(8, std::string(info.notfound));
+  }
+  main.assign(static_cast<std::size_t>(info.mainmax) + 1, std::string(kMsgPlaceholder));
+  main[0].clear();
+  atreadmsgsection(u, info.mainmax, main, info.mainsection);
+  if (calc && !info.calcsection.empty()) atreadmsgsection(u, info.calcmax, *calc, info.calcsection);
+  u.close();
+}
+
+}  // namespace
+
+void atloadmessages(MsgProgram p, MsgTable& main, MsgTable& calc) { loadmessages(p, main, &calc); }
+void atloadmessages(MsgProgram p, MsgTable& main) { loadmessages(p, main, nullptr); }
+
+std::string_view atmsg(const MsgTable& t, int n) {
+  if (n < 1 || static_cast<std::size_t>(n) >= t.size()) return kMsgPlaceholder;
+  return t[n];
+}
+
+}  // namespace ft

@@ -1,0 +1,69 @@
+// Message catalogue of the console programs: the section reader and each program's loader.
+//
+// The catalogue is the text file <pathkvor>languages/message_<lang>.k. Its lines:
+//   ! comment                  ignored everywhere
+//   [Name]                     section header (first column, exact letter case, blanks after it)
+//   N# text                    message N of the current section; the one character after "#"
+//                              is dropped, the text runs to column 180 and is cut to 160
+// Anything else is ignored; inside a section a line beginning with "[" ends the section.
+// Widths count characters (a Cyrillic letter is one character, two bytes of UTF-8).
+//
+// The catalogue ships in UTF-8. The loaders open it with Unit::open_text_input, so a file that
+// is not valid UTF-8 and does not begin with the line "!$CODE_UTF8" (one from a Windows
+// installation) is read as CP1251.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/atOS.h"
+
+namespace ft {
+
+// A table of messages: entry N (1..max) is message N; entry 0 is unused. Entries hold their
+// text without trailing blanks.
+using MsgTable = std::vector<std::string>;
+
+inline constexpr std::size_t kMsgTextLen = 160;   // characters kept of a message text
+inline constexpr std::size_t kMsgLineLen = 180;   // characters of a catalogue line looked at
+inline constexpr std::size_t kMsgSectionLen = 16; // characters of a section name used
+inline constexpr std::string_view kMsgPlaceholder = "?????";
+
+// Reads section `section` of the catalogue open on `u` into table entries 1..max. The unit is
+// rewound first and is neither opened nor closed; entries the section lacks keep what they
+// held (a table shorter than max + 1 is extended with empty entries). A missing section leaves
+// the table unchanged.
+void atreadmsgsection(Unit& u, int max, MsgTable& table, std::string_view section);
+
+// The programs that load a catalogue.
+enum class MsgProgram { Hydrocore, Casebuild, Eddystat, Postbatch };
+
+struct MsgProgramInfo {
+  std::string_view mainsection;  // filled with placeholders, then from the catalogue
+  int mainmax;
+  std::string_view calcsection;  // the calculator's section; empty when the program has none
+  int calcmax;
+  std::string_view notfound;     // console text when the catalogue cannot be opened
+};
+const MsgProgramInfo& atmsgprogram(MsgProgram p);
+
+// <pathkvor>languages/message_<lang>.k of the start-up state ft::tools().
+std::string atcataloguename();
+
+// Loads a program's sections from the catalogue of ft::tools(). The main table becomes max + 1
+// entries of "?????" before it is read. The calculator table, for programs that have one, is
+// passed in holding the calculator's built-in texts (entries 1..18) and keeps those the
+// catalogue lacks; it is left alone for the others.
+// A catalogue that cannot be opened: the program's text goes to the console (writeconsole)
+// and StopError(8) is thrown.
+void atloadmessages(MsgProgram p, MsgTable& main, MsgTable& calc);
+void atloadmessages(MsgProgram p, MsgTable& main);
+
+// Message n of a table; "?????" when n lies outside the table.
+std::string_view atmsg(const MsgTable& t, int n);
+
+// The first n characters of s: whole UTF-8 characters (a malformed byte counts as one).
+std::string_view atcutchars(std::string_view s, std::size_t n);
+
+}  // namespace ft

@@ -1,0 +1,346 @@
+#include "ftools/atMessages.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <ostream>
+#include <string>
+
+#include "ftools/atTOOLS.h"
+#include "os/atEncoding.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder for one test, removed afterwards.
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("kvmsg_") + info->test_suite_name() + "_" + info->name() + "_" +
+                       std::to_string(getpid());
+    for (char& c : name)
+      if (c == '/') c = '_';
+    path = fs::temp_directory_path() / name;
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string write(const std::string& rel, const std::string& bytes) const {
+    const fs::path p = path / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+};
+
+ft::MsgTable filled(int max, const std::string& text) { return ft::MsgTable(max + 1, text); }
+
+// Reads one section of a catalogue written from `bytes` into a table of `init` texts.
+ft::MsgTable readsection(const std::string& bytes, const std::string& section, int max) {
+  TempDir d;
+  const std::string f = d.write("cat.k", bytes);
+  ft::Unit u;
+  EXPECT_TRUE(u.open_text_input(f));
+  ft::MsgTable t = filled(max, "init");
+  ft::atreadmsgsection(u, max, t, section);
+  return t;
+}
+
+struct SectionCase {
+  const char* what;
+  std::string file;
+  const char* section;
+  int max;
+  std::map<int, std::string> expect;  // entries that must hold these texts
+};
+void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.what; }
+
+std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+std::string repstr(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+const SectionCase kSectionCases[] = {
+    {"blank separator", "[Solver]\n12# Text\n", "Solver", 500, {{12, "Text"}}},
+    {"separator is any character", "[Solver]\n12#Text\n", "Solver", 500, {{12, "ext"}}},
+    {"leading blanks before number", "[Solver]\n   7# Text\n", "Solver", 500, {{7, "Text"}}},
+    {"number 0, above max and non-number ignored",
+     "[Solver]\n0# x\n501# x\nx# y\n500# last\n", "Solver", 500,
+     {{1, "init"}, {500, "last"}}},
+    {"header letter case is exact", "[solver]\n1# a\n", "Solver", 500, {{1, "init"}}},
+    {"blank before bracket is no header", " [Solver]\n1# a\n", "Solver", 500, {{1, "init"}}},
+    {"header followed by blanks", "[Solver]    \n1# a\n", "Solver", 500, {{1, "a"}}},
+    {"header followed by text is no header", "[Solver] x\n1# a\n", "Solver", 500, {{1, "init"}}},
+    {"section ends at next header", "[Solver]\n1# a\n[Other]\n2# b\n", "Solver", 500,
+     {{1, "a"}, {2, "init"}}},
+    {"any line starting with a bracket ends the section", "[Solver]\n1# a\n[oops\n2# b\n",
+     "Solver", 500, {{1, "a"}, {2, "init"}}},
+    {"second header of the same name not read", "[Solver]\n1# a\n[X]\n[Solver]\n2# b\n",
+     "Solver", 500, {{1, "a"}, {2, "init"}}},
+    {"comments and junk skipped", "! [Solver]\n[Solver]\n! 1# no\nno number here\n1# yes\n",
+     "Solver", 500, {{1, "yes"}}},
+    {"later line wins", "[Solver]\n3# first\n3# second\n", "Solver", 500, {{3, "second"}}},
+    {"empty text", "[Solver]\n4#\n5# \n", "Solver", 500, {{4, ""}, {5, ""}}},
+    {"number with sign and blanks", "[Solver]\n +6 # x\n", "Solver", 500, {{6, "x"}}},
+    {"number that is not an integer", "[Solver]\n6.0# x\n1 2# y\n", "Solver", 500,
+     {{6, "init"}, {1, "init"}, {2, "init"}}},
+    {"hash inside the text stays", "[Solver]\n8# a#b\n", "Solver", 500, {{8, "a#b"}}},
+    {"missing section", "[Other]\n1# a\n", "Solver", 500, {{1, "init"}}},
+    {"section name cut to 16 characters", "[ABCDEFGHIJKLMNOP]\n1# a\n", "ABCDEFGHIJKLMNOPQRS", 10,
+     {{1, "a"}}},
+    {"CRLF line ends", "[Solver]\r\n1# a\r\n", "Solver", 500, {{1, "a"}}},
+    {"multi-byte separator dropped whole", "[Solver]\n5#ЖТекст\n", "Solver", 500, {{5, "Текст"}}},
+    {"text cut at 160 characters", "[Solver]\n1# " + rep('a', 170) + "\n", "Solver", 500,
+     {{1, rep('a', 160)}}},
+    {"Cyrillic text cut at 160 characters, not bytes",
+     "[Solver]\n1# " + repstr("ж", 170) + "\n2# " + repstr("ж", 100) + "\n", "Solver", 500,
+     {{1, repstr("ж", 160)}, {2, repstr("ж", 100)}}},
+    {"nothing after column 180 is read",
+     "[Solver]\n" + rep(' ', 25) + "1# " + rep('a', 150) + "zzyy\n", "Solver", 500,
+     {{1, rep('a', 150) + "zz"}}},
+    {"column 180 counts characters",
+     "[Solver]\n" + rep(' ', 25) + "1# " + repstr("д", 150) + "zzyy\n", "Solver", 500,
+     {{1, repstr("д", 150) + "zz"}}},
+    {"CP1251 catalogue is converted",
+     "[Solver]\n1# \xcf\xf0\xe8\xe2\xe5\xf2\n", "Solver", 500, {{1, "Привет"}}},
+    {"CP1251 separator byte dropped", "[Solver]\n1#\xc6\xcf\n", "Solver", 500, {{1, "П"}}},
+    {"declared UTF-8 is not converted", "!$CODE_UTF8\n[Solver]\n1# \xcf\xf0\n", "Solver", 500,
+     {{1, "\xcf\xf0"}}},
+};
+
+class SectionTest : public testing::TestWithParam<SectionCase> {};
+
+TEST_P(SectionTest, Reads) {
+  const SectionCase& c = GetParam();
+  const ft::MsgTable t = readsection(c.file, c.section, c.max);
+  ASSERT_EQ(t.size(), static_cast<std::size_t>(c.max) + 1);
+  for (const auto& [n, text] : c.expect) EXPECT_EQ(t[n], text) << c.what << ", entry " << n;
+  // Entries the case does not name are untouched.
+  for (int n = 1; n <= c.max; ++n)
+    if (!c.expect.count(n)) {
+      EXPECT_EQ(t[n], "init") << c.what << ", entry " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, SectionTest, testing::ValuesIn(kSectionCases));
+
+TEST(Catalogue, TwoSectionsInEitherOrder) {
+  TempDir d;
+  const std::string f = d.write("cat.k", "[A]\n1# a1\n2# a2\n[B]\n1# b1\n3# b3\n");
+  ft::Unit u;
+  ASSERT_TRUE(u.open_text_input(f));
+  ft::MsgTable a1 = filled(3, "-"), b1 = filled(3, "-"), a2 = filled(3, "-"), b2 = filled(3, "-");
+  ft::atreadmsgsection(u, 3, a1, "A");
+  ft::atreadmsgsection(u, 3, b1, "B");
+  ft::atreadmsgsection(u, 3, b2, "B");
+  ft::atreadmsgsection(u, 3, a2, "A");
+  EXPECT_EQ(a1, a2);
+  EXPECT_EQ(b1, b2);
+  EXPECT_EQ(a1, (ft::MsgTable{"-", "a1", "a2", "-"}));
+  EXPECT_EQ(b1, (ft::MsgTable{"-", "b1", "-", "b3"}));
+}
+
+TEST(Catalogue, ShortTableIsExtended) {
+  ft::MsgTable t;
+  TempDir d;
+  const std::string f = d.write("cat.k", "[A]\n2# x\n");
+  ft::Unit u;
+  ASSERT_TRUE(u.open_text_input(f));
+  ft::atreadmsgsection(u, 3, t, "A");
+  EXPECT_EQ(t, (ft::MsgTable{"", "", "x", ""}));
+}
+
+TEST(Catalogue, CutChars) {
+  EXPECT_EQ(ft::atcutchars("abc", 2), "ab");
+  EXPECT_EQ(ft::atcutchars("жжж", 2), "жж");
+  EXPECT_EQ(ft::atcutchars("ab", 5), "ab");
+  EXPECT_EQ(ft::atcutchars("a\xd0", 5), "a\xd0");  // a truncated sequence counts byte by byte
+}
+
+TEST(Catalogue, MsgOutsideTableIsPlaceholder) {
+  const ft::MsgTable t{"", "one"};
+  EXPECT_EQ(ft::atmsg(t, 1), "one");
+  EXPECT_EQ(ft::atmsg(t, 0), "?????");
+  EXPECT_EQ(ft::atmsg(t, 2), "?????");
+}
+
+TEST(Catalogue, FileName) {
+  ft::Tools t;
+  t.pathkvor = "/opt/kv/";
+  t.lang = "en";
+  ft::ToolsScope scope(t);
+  EXPECT_EQ(ft::atcataloguename(), "/opt/kv/languages/message_en.k");
+}
+
+// ---- loaders ------------------------------------------------------------------------------
+
+struct ProgramCase {
+  ft::MsgProgram p;
+  const char* main;
+  int mainmax;
+  const char* calc;
+  const char* notfound;
+};
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.main; }
+
+const ProgramCase kProgramCases[] = {
+    {ft::MsgProgram::Hydrocore, "Solver", 500, "atByteCode", "Error: Not found (or corrupt) MESSAGE.K"},
+    {ft::MsgProgram::Casebuild, "Compiler", 200, "atCalc", "Error: Not found (or corrupt) MESSAGE.K"},
+    {ft::MsgProgram::Eddystat, "VIDidev", 200, "",
+     "VIDIdev Error: Not found (or corrupt) <kvor>/languages/message_X.k"},
+    {ft::MsgProgram::Postbatch, "Dudaz", 200, "",
+     "Dudaz Error: Not found (or corrupt) <kvor>/languages/message_X.k"},
+};
+
+class LoaderTest : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(LoaderTest, ProgramTable) {
+  const ProgramCase& c = GetParam();
+  const ft::MsgProgramInfo& info = ft::atmsgprogram(c.p);
+  EXPECT_EQ(info.mainsection, c.main);
+  EXPECT_EQ(info.mainmax, c.mainmax);
+  EXPECT_EQ(info.calcsection, c.calc);
+  EXPECT_EQ(info.calcmax, *c.calc ? 18 : 0);
+  EXPECT_EQ(info.notfound, c.notfound);
+}
+
+TEST_P(LoaderTest, MissingCatalogueStopsWithCode8) {
+  const ProgramCase& c = GetParam();
+  TempDir d;  // an install folder without languages/
+  ft::Tools t;
+  t.pathkvor = d.path.string() + "/";
+  ft::ToolsScope scope(t);
+  ft::MsgTable main{"untouched"}, calc{"untouched"};
+  testing::internal::CaptureStdout();
+  int code = -1;
+  try {
+    ft::atloadmessages(c.p, main, calc);
+  } catch (const ft::StopError& e) {
+    code = e.code;
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, 8);
+  EXPECT_EQ(out, std::string(c.notfound) + "\n");
+  EXPECT_EQ(main, ft::MsgTable{"untouched"});
+}
+
+TEST_P(LoaderTest, CatalogueThatIsAFolderStops) {
+  const ProgramCase& c = GetParam();
+  TempDir d;
+  fs::create_directories(d.path / "languages" / "message_ru.k");
+  ft::Tools t;
+  t.pathkvor = d.path.string() + "/";
+  ft::ToolsScope scope(t);
+  ft::MsgTable main;
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(ft::atloadmessages(c.p, main), ft::StopError);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.notfound) + "\n");
+}
+
+TEST_P(LoaderTest, TestCatalogueFillsEveryEntry) {
+  const ProgramCase& c = GetParam();
+  ft::Tools t;
+  t.pathkvor = std::string(KV_TESTSTAGE) + "/";
+  t.lang = "tt";
+  ft::ToolsScope scope(t);
+  ft::MsgTable main, calc(19, "builtin");
+  ft::atloadmessages(c.p, main, calc);
+  ASSERT_EQ(main.size(), static_cast<std::size_t>(c.mainmax) + 1);
+  for (int n = 1; n <= c.mainmax; ++n) ASSERT_EQ(main[n], "C" + std::to_string(n)) << n;
+  for (int n = 1; n <= 18; ++n)
+    ASSERT_EQ(calc[n], *c.calc ? "C" + std::to_string(n) : std::string("builtin")) << n;
+}
+
+TEST_P(LoaderTest, SectionsMissingFromCatalogue) {
+  const ProgramCase& c = GetParam();
+  TempDir d;
+  d.write("languages/message_xx.k", "[Nothing]\n1# a\n");
+  ft::Tools t;
+  t.pathkvor = d.path.string() + "/";
+  t.lang = "xx";
+  ft::ToolsScope scope(t);
+  ft::MsgTable main, calc(19, "builtin");
+  ft::atloadmessages(c.p, main, calc);
+  ASSERT_EQ(main.size(), static_cast<std::size_t>(c.mainmax) + 1);
+  for (int n = 1; n <= c.mainmax; ++n) ASSERT_EQ(main[n], "?????");
+  for (int n = 1; n <= 18; ++n) ASSERT_EQ(calc[n], "builtin");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LoaderTest, testing::ValuesIn(kProgramCases));
+
+// ---- shipped catalogues --------------------------------------------------------------------
+
+// Numbers present in a section of a shipped catalogue.
+std::set<int> shippednumbers(const std::string& lang, const ft::MsgProgramInfo& info, bool calc) {
+  ft::Tools t;
+  t.pathkvor = std::string(KV_STAGE) + "/";
+  t.lang = lang;
+  ft::ToolsScope scope(t);
+  ft::Unit u;
+  EXPECT_TRUE(u.open_text_input(ft::atcataloguename())) << lang;
+  const int max = calc ? info.calcmax : info.mainmax;
+  ft::MsgTable table(max + 1, std::string("\x01"));
+  ft::atreadmsgsection(u, max, table, calc ? info.calcsection : info.mainsection);
+  std::set<int> s;
+  for (int n = 1; n <= max; ++n)
+    if (table[n] != "\x01") s.insert(n);
+  return s;
+}
+
+TEST(ShippedCatalogues, SameNumbersInEveryLanguage) {
+  for (const auto& c : kProgramCases) {
+    const ft::MsgProgramInfo& info = ft::atmsgprogram(c.p);
+    for (const bool calc : {false, true}) {
+      if (calc && info.calcsection.empty()) continue;
+      EXPECT_EQ(shippednumbers("ru", info, calc), shippednumbers("en", info, calc))
+          << (calc ? info.calcsection : info.mainsection);
+    }
+  }
+}
+
+TEST(ShippedCatalogues, CalculatorSectionsComplete) {
+  for (const auto p : {ft::MsgProgram::Hydrocore, ft::MsgProgram::Casebuild}) {
+    const auto& info = ft::atmsgprogram(p);
+    for (const char* lang : {"ru", "en"})
+      EXPECT_EQ(shippednumbers(lang, info, true).size(), 18u) << lang << " " << info.calcsection;
+  }
+}
+
+TEST(ShippedCatalogues, EveryLineValidAndNoTextCut) {
+  for (const char* lang : {"ru", "en"}) {
+    const fs::path f = fs::path(KV_STAGE) / "languages" / (std::string("message_") + lang + ".k");
+    std::ifstream in(f, std::ios::binary);
+    ASSERT_TRUE(in) << f;
+    std::string line;
+    int no = 0;
+    std::set<std::string> headers;
+    while (std::getline(in, line)) {
+      ++no;
+      ASSERT_TRUE(ft::is_valid_utf8(line)) << f << ":" << no;
+      if (!line.empty() && line[0] == '[') headers.insert(line);
+      const std::size_t h = line.find('#');
+      if (line.empty() || line[0] == '!' || line[0] == '[' || h == std::string::npos) continue;
+      // A message text must fit: nothing beyond column 180 or beyond 160 characters.
+      EXPECT_EQ(ft::atcutchars(line, 180).size(), line.size()) << f << ":" << no;
+      const std::string text = line.substr(std::min(h + 2, line.size()));
+      EXPECT_EQ(ft::atcutchars(text, 160).size(), text.size()) << f << ":" << no;
+      EXPECT_EQ(line.substr(h + 1, 1), " ") << f << ":" << no;
+    }
+    for (const char* s : {"[Solver]", "[atByteCode]", "[Compiler]", "[atCalc]", "[VIDidev]", "[Dudaz]"})
+      EXPECT_TRUE(headers.count(s)) << lang << " " << s;
+  }
+}
+
+}  // namespace
