@@ -99,7 +99,7 @@
 69# Quoted argument not allowed for key
 70# Porous model not found, or its InterFace not given
 71# Porous model not found
-72# Invalid value
+72# Invalid value or qualifier
 74# Porous model value cannot be evaluated
 76# Cannot create or write file
 78# PHI variable not declared
@@ -112,8 +112,8 @@
 85# Too many property names (more than 31)
 87# - object is inactive (covers no grid cell)
 88# Too many source or boundary entries (more than 16000)
-89# Coefficient already given
-90# Value already given
+89# Coefficient already given for
+90# Value already given for
 91# Too many boundary entries with the wall conditions (more than 16000)
 92# Started:
 93# Finished:
