@@ -57,7 +57,9 @@ std::string_view atcutchars(std::string_view s, std::size_t n) {
 
 void atreadmsgsection(Unit& u, int max, MsgTable& table, std::string_view section) {
   if (max > 0 && table.size() < static_cast<std::size_t>(max) + 1) table.resize(max + 1);
-  const std::string header = "[" + trimr(atcutchars(section, kMsgSectionLen)) + "]";
+  std::string header(1, '[');
+  header += trimr(atcutchars(section, kMsgSectionLen));
+  header += ']';
   const std::vector<std::string> lines = readcataloguelines(u);
 
   std::size_t i = 0;
