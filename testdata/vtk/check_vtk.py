@@ -60,8 +60,8 @@ def main():
     for i in range(m):
         data.GetCellPoints(i, ids)
         k = ids.GetNumberOfIds()
-        lines.append("c %d %d %s" % (data.GetCellType(i), k,
-                                      " ".join(str(ids.GetId(j)) for j in range(k))).rstrip())
+        line = "c %d %d %s" % (data.GetCellType(i), k, " ".join(str(ids.GetId(j)) for j in range(k)))
+        lines.append(line.rstrip())
     for label, attrs in (("celldata", data.GetCellData()), ("pointdata", data.GetPointData())):
         na = attrs.GetNumberOfArrays()
         lines.append("%s %d" % (label, na))
