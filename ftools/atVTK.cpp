@@ -112,7 +112,7 @@ bool scalarfield(VtkWriter& w, std::string_view name, std::size_t given, int fla
   if (!w.isopen()) return false;
   const bool celldata = flag == kVtkCellData;
   const auto n = static_cast<std::size_t>(celldata ? w.ncells : w.npoints);
-  if (given < n) return false;
+  if (given < n) return mark(w, false);
   if (!dataheader(w, celldata)) return false;
   if (!puttext(w, "SCALARS " + std::string(trimright(name)) + " float 1", true)) return false;
   if (!puttext(w, "LOOKUP_TABLE default", true)) return false;
@@ -231,7 +231,7 @@ bool ataddcellvtk(VtkWriter& w, std::span<const std::int32_t> nodes) {
   std::size_t n = 0;
   if (fixed > 0) {
     n = static_cast<std::size_t>(fixed);
-    if (nodes.size() < n) return false;
+    if (nodes.size() < n) return mark(w, false);
   } else {
     while (n < nodes.size() && nodes[n] != 0) ++n;
   }
@@ -260,7 +260,7 @@ bool atcelltypesvtk(VtkWriter& w, std::span<const std::int8_t> types) {
   if (!w.isopen()) return false;
   if (w.kind != kVtkHexahedra && w.kind != kVtkMixed) return true;
   const auto n = static_cast<std::size_t>(w.ncells);
-  if (w.kind == kVtkMixed && types.size() < n) return false;
+  if (w.kind == kVtkMixed && types.size() < n) return mark(w, false);
   if (!puttext(w, "CELL_TYPES " + count(w.ncells), true)) return false;
   if (w.kind == kVtkHexahedra) return putcelltypes(w, n, [](std::size_t) { return std::int8_t(12); });
   return putcelltypes(w, n, [&](std::size_t i) { return types[i]; });

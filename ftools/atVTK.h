@@ -6,8 +6,9 @@
 // atclosevtk. The caller supplies the data; the writer supplies keywords, counts, formats and
 // byte order. Counts given at open must match the items the caller writes.
 //
-// Every call returns false when the writer is not open or a write failed; a failure also
-// sticks, so atclosevtk returns false for a file any part of which was not written.
+// Every call returns false when the writer is not open, its arguments are refused (too few
+// values or nodes) or a write failed; such a failure also sticks, so atclosevtk returns false
+// for a file any part of which was not written.
 #pragma once
 
 #include <cstdint>

@@ -345,7 +345,7 @@ TEST_F(VtkTest, RefusedCalls) {
     EXPECT_FALSE(atscalarcolvtk(w, "s", StridedView<const float>(one, 1), 0));
     EXPECT_TRUE(w.dataheaderdue);  // no header written for a refused field
     const std::string name = w.filename;
-    EXPECT_TRUE(atclosevtk(w));
+    EXPECT_FALSE(atclosevtk(w));  // parts of the file were refused
     const std::string text = slurp(name);
     EXPECT_EQ(text.find("SCALARS"), std::string::npos);
     EXPECT_EQ(text.find("_DATA"), std::string::npos);
@@ -354,6 +354,9 @@ TEST_F(VtkTest, RefusedCalls) {
   const std::int8_t one[] = {12};
   EXPECT_FALSE(atcelltypesvtk(w, one));  // one type for two cells
   EXPECT_FALSE(atcelltypesvtk(w));
+  EXPECT_FALSE(atclosevtk(w));
+  // A fresh file starts without the old failure.
+  ASSERT_TRUE(atopenvtk(w, path("fresh"), "t", 0, 0, kVtkLines, 1));
   EXPECT_TRUE(atclosevtk(w));
 }
 
