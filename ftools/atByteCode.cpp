@@ -1,0 +1,815 @@
+#include "ftools/atByteCode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "ftools/atMessages.h"
+#include "ftools/atString.h"
+#include "ftools/atTOOLS.h"
+#include "ftools/fformat.h"
+#include "os/atOS.h"
+
+namespace ft {
+
+namespace {
+
+struct Builtin {
+  const char* name;
+  int nargs;
+};
+constexpr Builtin kBuiltins[bcNumBuiltins] = {
+    {"SIN", 1},  {"COS", 1},  {"ASIN", 1}, {"ACOS", 1},  {"EXP", 1},  {"LOG", 1},
+    {"TWO", 3},  {"GE", 2},   {"GT", 2},   {"LE", 2},    {"LT", 2},   {"ATAN", 1},
+    {"TAN", 1},  {"ABS", 1},  {"SQR", 1},  {"SQRT", 1},  {"INT", 1},  {"SIGN", 2},
+    {"LOG10", 1}, {"MAX", 2}, {"MIN", 2},  {"EQ", 2},    {"NE", 2},   {"TANH", 1},
+};
+
+// Executable operations (BcOp::op).
+enum : std::uint8_t {
+  opConst = 1,
+  opVarF,
+  opVarD,
+  opNoVar,
+  opAdd,
+  opSub,
+  opDiv,
+  opMul,
+  opPow,
+  opBadOper,
+  opBuiltin,
+  opSolver,
+};
+
+const std::string kDefaultTexts[bcNumTexts + 1] = {
+    "",
+    "too much PHI-vars",
+    "PHI-var with such name already exists",
+    "PHI-var with such name is not defined",
+    "out of memory",
+    "unknown command",
+    "unknown function",
+    "|x| must be less or equal 1",
+    "value must be positive",
+    "division by zero",
+    "empty list of command",
+    "Syntax error",
+    "Function with such name is already exist",
+    "Too much functions",
+    "formula for scalar only",
+    "function for scalar only",
+    "impossible use variable in functions",
+    "recursive calling myFORM...",
+    "external function error,RC=",
+};
+
+std::string_view rtrim(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+std::string_view ltrim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return s;
+}
+
+// The value of built-in n on its arguments a[0..nargs-1]; returns the code.
+inline int evalBuiltin(int n, const float* a, float& r) {
+  using namespace bcmath;
+  switch (n) {
+    case 1: r = std::sin(a[0]); return 0;
+    case 2: r = std::cos(a[0]); return 0;
+    case 3:
+      if (std::fabs(a[0]) > 1.0f) return bcArgRange;
+      r = std::asin(a[0]);
+      return 0;
+    case 4:
+      if (std::fabs(a[0]) > 1.0f) return bcArgRange;
+      r = std::acos(a[0]);
+      return 0;
+    case 5: r = std::exp(a[0]); return 0;
+    case 6:
+      if (a[0] <= eps) return bcNotPositive;
+      r = std::log(a[0]);
+      return 0;
+    case 7: r = nearest(a[2]) != 0.0f ? a[0] : a[1]; return 0;
+    case 8: r = a[0] >= a[1] ? 1.0f : 0.0f; return 0;
+    case 9: r = a[0] > a[1] ? 1.0f : 0.0f; return 0;
+    case 10: r = a[0] <= a[1] ? 1.0f : 0.0f; return 0;
+    case 11: r = a[0] < a[1] ? 1.0f : 0.0f; return 0;
+    case 12: r = std::atan(a[0]); return 0;
+    case 13: r = std::tan(a[0]); return 0;
+    case 14: r = std::fabs(a[0]); return 0;
+    case 15: r = a[0] * a[0]; return 0;
+    case 16: r = std::sqrt(a[0]); return 0;
+    case 17: r = nearest(a[0]); return 0;
+    case 18: r = sign(a[0], a[1]); return 0;
+    case 19:
+      if (a[0] <= eps) return bcNotPositive;
+      r = std::log10(a[0]);
+      return 0;
+    case 20: r = bcmath::fmax(a[0], a[1]); return 0;
+    case 21: r = bcmath::fmin(a[0], a[1]); return 0;
+    case 22: r = a[0] == a[1] ? 1.0f : 0.0f; return 0;
+    case 23: r = a[0] != a[1] ? 1.0f : 0.0f; return 0;
+    case 24: r = tanh20(a[0]); return 0;
+    default: return bcUnknownFunction;
+  }
+}
+
+// Operator by OperID; returns the code.
+inline int evalOper(int id, float a, float b, float& r) {
+  switch (id) {
+    case 1: r = a + b; return 0;
+    case 2: r = a - b; return 0;
+    case 3:
+      if (std::fabs(b) <= bcmath::eps) return bcDivZero;
+      r = a / b;
+      return 0;
+    case 4: r = a * b; return 0;
+    case 5: r = bcmath::power(a, b); return 0;
+    default: return bcBadCommand;
+  }
+}
+
+int funNargs(const BcState& st, int number) {
+  if (number < 1 || number > st.nfun) return 0;
+  return st.funs[number - 1].nargs;
+}
+
+// Rebuilds the executable form and the stack-depth walk from the commands.
+void analyze(const BcState& st, TByteCode& p) {
+  p.ops.clear();
+  p.ops.reserve(p.cmds.size());
+  p.maxDepth = 0;
+  p.depthOk = true;
+  if (p.count < 0) {
+    p.depthOk = false;
+    return;
+  }
+  int depth = 0;
+  bool ok = true;
+  for (std::size_t k = 0; k < p.cmds.size(); ++k) {
+    const TByteCommand& c = p.cmds[k];
+    BcOp op;
+    switch (c.Type) {
+      case 1:
+        op.op = opConst;
+        op.c = c.Const;
+        ++depth;
+        break;
+      case 2: {
+        op.idx = c.Index - 1;
+        int kind = (c.Index >= 1 && c.Index <= static_cast<int>(st.vars.size()))
+                       ? st.vars[op.idx].kind
+                       : static_cast<int>(bcNoStorage);
+        op.op = (kind == bcNoStorage) ? opNoVar
+                : (kind == bcField3d8 || kind == bcCells8) ? opVarD
+                                                           : opVarF;
+        ++depth;
+        break;
+      }
+      case 5:
+        op.op = opConst;
+        op.c = static_cast<float>(c.Index);
+        ++depth;
+        break;
+      case 4:
+        op.op = c.OperID == 1   ? opAdd
+                : c.OperID == 2 ? opSub
+                : c.OperID == 3 ? opDiv
+                : c.OperID == 4 ? opMul
+                : c.OperID == 5 ? opPow
+                                : opBadOper;
+        if (depth < 2) ok = false;
+        --depth;
+        break;
+      case 3: {
+        int n = funNargs(st, c.OperID);
+        if (c.OperID < 1 || c.OperID > st.nfun) ok = false;
+        if (n < 0) {
+          if (k == 0 || p.cmds[k - 1].Type != 1) {
+            ok = false;
+            n = 0;
+          } else {
+            n = static_cast<int>(bcmath::nearest(p.cmds[k - 1].Const));
+          }
+        }
+        if (depth < n) ok = false;
+        depth += 1 - n;
+        if (c.ClassFUN == 1 && c.OperID >= 1 && c.OperID <= bcNumBuiltins) {
+          op.op = opBuiltin;
+          op.fn = static_cast<std::uint8_t>(c.OperID);
+        } else {
+          op.op = opSolver;
+          op.aux = c.OperID;
+        }
+        op.idx = n;
+        break;
+      }
+      default:
+        op.op = opBadOper;
+        ok = false;
+        break;
+    }
+    if (depth < 0) ok = false;
+    p.maxDepth = std::max(p.maxDepth, depth);
+    p.ops.push_back(op);
+  }
+  if (!p.cmds.empty() && depth != 1) ok = false;
+  if (p.maxDepth > bcStackSize) ok = false;
+  p.depthOk = ok;
+}
+
+[[noreturn]] void badRecord(std::string_view rec) {
+  throw StopError(8, "Error: formula record does not read as a number: \"" +
+                         std::string(rtrim(rec)) + "\"");
+}
+
+// The 32-byte record k (1-based), blank-padded.
+std::string record(std::span<const std::string> cc, std::size_t k) {
+  std::string r = cc[k - 1].substr(0, bcStringLen);
+  r.resize(bcStringLen, ' ');
+  return r;
+}
+
+int readInt(std::string_view s) {
+  std::int32_t v = 0;
+  if (listread(s, std::array<FRef, 1>{&v}) != FReadStatus::Ok) badRecord(s);
+  return v;
+}
+
+void setAddressing(BcVar& v, const void* data, std::int64_t off, std::int64_t m1,
+                   std::int64_t m2, std::int64_t m3, std::int64_t size, int kind) {
+  if (data == nullptr) return;  // not allocated: the name stays without storage
+  v.kind = static_cast<std::int16_t>(kind);
+  v.data = data;
+  v.off = off;
+  v.m1 = m1;
+  v.m2 = m2;
+  v.m3 = m3;
+  v.size = size;
+}
+
+template <class T>
+int addField3(BcState& st, std::string_view name, const BcArray3<T>& a, int originFlag,
+              int number, int kind) {
+  int code = bcaddvarname(st, name);
+  if (code != 0) return code;
+  BcVar& v = st.vars.back();
+  v.originFlag = originFlag;
+  v.number = number;
+  const std::int64_t n1 = a.n[0], n12 = a.n[0] * a.n[1];
+  setAddressing(v, a.data, -(a.lo[0] + a.lo[1] * n1 + a.lo[2] * n12), 1, n1, n12,
+                n12 * a.n[2], kind);
+  return 0;
+}
+
+template <class T>
+int addCells(BcState& st, std::string_view name, const BcArray1<T>& a, int originFlag,
+             int number, int kind) {
+  int code = bcaddvarname(st, name);
+  if (code != 0) return code;
+  BcVar& v = st.vars.back();
+  v.originFlag = originFlag;
+  v.number = number;
+  setAddressing(v, a.data, -a.lo, 1, 0, 0, a.n, kind);
+  return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Shared single-precision rules
+
+namespace bcmath {
+float nearest(float x) { return std::round(x); }
+float power(float a, float b) {
+  return static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
+}
+float tanh20(float x) {
+  if (x > 20.0f) return 1.0f;
+  if (x < -20.0f) return -1.0f;
+  float e = std::exp(2.0f * x);
+  return (e - 1.0f) / (e + 1.0f);
+}
+float sign(float a, float b) {
+  float m = std::fabs(a);
+  if (b == 0.0f) return m;
+  return std::copysign(m, b);
+}
+float fmax(float a, float b) { return b > a ? b : a; }
+float fmin(float a, float b) { return b < a ? b : a; }
+}  // namespace bcmath
+
+// ---------------------------------------------------------------------------------------
+// Names
+
+std::string bctoupper(std::string_view s) {
+  std::string r(s);
+  toupper(r);
+  return r;
+}
+
+namespace {
+std::string varkey(std::string_view name) {
+  return trimr(fixlen(bctoupper(rtrim(name)), bcNameLen));
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Tables and registration
+
+int bcinit(BcState& st) {
+  for (auto& f : st.funs) f = BcFunction{};
+  for (int k = 0; k < bcNumBuiltins; ++k) {
+    st.funs[k].name = kBuiltins[k].name;
+    st.funs[k].nargs = kBuiltins[k].nargs;
+    st.funs[k].cls = 0;
+  }
+  st.nfun = bcNumBuiltins;
+  int code = 0;
+  if (st.hooks.registerFunctions != nullptr) code = st.hooks.registerFunctions(st, st.hooks.user);
+  st.depth = 0;
+  st.top = 0;
+  for (auto& fr : st.frames) fr = BcFrame{};
+  st.stackFault = false;
+  return code;
+}
+
+void bcclearvars(BcState& st) { st.vars.clear(); }
+
+int bcfindvar(const BcState& st, std::string_view name) {
+  std::string key = varkey(name);
+  if (key.empty()) return 0;
+  for (std::size_t k = 0; k < st.vars.size(); ++k)
+    if (st.vars[k].name == key) return static_cast<int>(k) + 1;
+  return 0;
+}
+
+int bcaddvarname(BcState& st, std::string_view name) {
+  st.curname = std::string(rtrim(name));
+  if (bcfindvar(st, name) != 0) return bcVarExists;
+  if (static_cast<int>(st.vars.size()) >= bcMaxVars) return bcTooManyVars;
+  if (st.vars.capacity() < static_cast<std::size_t>(bcMaxVars)) st.vars.reserve(bcMaxVars);
+  BcVar v;
+  v.name = varkey(name);
+  st.vars.push_back(std::move(v));
+  st.curname.clear();
+  return 0;
+}
+
+int bcaddscalar(BcState& st, std::string_view name, const float* value) {
+  int code = bcaddvarname(st, name);
+  if (code != 0) return code;
+  setAddressing(st.vars.back(), value, 0, 0, 0, 0, 1, bcScalar);
+  return 0;
+}
+
+int bcaddarray(BcState& st, std::string_view name, BcArray1<float> a, int kind) {
+  int code = bcaddvarname(st, name);
+  if (code != 0) return code;
+  if (kind < bcArrayI1 || kind > bcArrayI3) return 0;  // no storage
+  setAddressing(st.vars.back(), a.data, -a.lo, kind == bcArrayI1, kind == bcArrayI2,
+                kind == bcArrayI3, a.n, kind);
+  return 0;
+}
+
+int bcaddfield3d(BcState& st, std::string_view name, BcArray3<float> a, int originFlag,
+                 int number) {
+  return addField3(st, name, a, originFlag, number, bcField3d);
+}
+int bcaddfield3d8(BcState& st, std::string_view name, BcArray3<double> a, int originFlag,
+                  int number) {
+  return addField3(st, name, a, originFlag, number, bcField3d8);
+}
+int bcaddcellarray(BcState& st, std::string_view name, BcArray1<float> a, int originFlag,
+                   int number) {
+  return addCells(st, name, a, originFlag, number, bcCells);
+}
+int bcaddcellarray8(BcState& st, std::string_view name, BcArray1<double> a, int originFlag,
+                    int number) {
+  return addCells(st, name, a, originFlag, number, bcCells8);
+}
+
+BcVar bcgetvar(const BcState& st, int k) {
+  if (k < 1 || k > static_cast<int>(st.vars.size())) return BcVar{};
+  return st.vars[k - 1];
+}
+
+int bcaddfunction(BcState& st, std::string_view name, int nargs, int cls, int& number) {
+  number = 0;
+  std::string key = varkey(name);
+  if (st.nfun >= bcMaxFunctions) {
+    st.curname = key;
+    return bcTooManyFuns;
+  }
+  for (int k = 0; k < st.nfun; ++k) {
+    if (st.funs[k].name == key) {
+      st.curname = key;
+      return bcFunExists;
+    }
+  }
+  st.funs[st.nfun] = BcFunction{key, nargs, cls};
+  number = ++st.nfun;
+  return 0;
+}
+
+void bcresetfunctions(BcState& st) {
+  for (int k = bcNumBuiltins; k < bcMaxFunctions; ++k) st.funs[k] = BcFunction{};
+  st.nfun = bcNumBuiltins;
+}
+
+void bcsetorigin(BcState& st, int o1, int o2, int o3) {
+  st.o1 = o1;
+  st.o2 = o2;
+  st.o3 = o3;
+}
+
+// ---------------------------------------------------------------------------------------
+// Programs
+
+void bcfree(TByteCode& prog) {
+  prog.cmds.clear();
+  prog.cmds.shrink_to_fit();
+  prog.strings.clear();
+  prog.strings.shrink_to_fit();
+  prog.ops.clear();
+  prog.ops.shrink_to_fit();
+  prog.count = 0;
+  prog.nstr = 0;
+  prog.maxDepth = 0;
+  prog.depthOk = true;
+}
+
+int bcload(BcState& st, std::span<const std::string> cc, TByteCode& prog, int context) {
+  st.curname.clear();
+  bcfree(prog);
+  if (cc.size() < 2) badRecord(cc.empty() ? std::string_view() : std::string_view(cc[0]));
+  const std::string r1 = record(cc, 1), r2 = record(cc, 2);
+  const int n = readInt(r1);
+  const int s = readInt(r2);
+  // Counts that contradict each other or the list are outside the record format.
+  if (n < 2 || s < 0 || s > n - 2 || static_cast<std::size_t>(n) > cc.size())
+    throw StopError(8, "Error: formula records are corrupt (count " + std::to_string(n) +
+                           ", strings " + std::to_string(s) + ", records " +
+                           std::to_string(cc.size()) + ")");
+  const int ncmd = n - s - 2;
+  if (ncmd > bcMaxCommands) return bcNoMemory;
+  try {
+    prog.strings.reserve(s);
+    for (int k = 1; k <= s; ++k) prog.strings.push_back(record(cc, 2 + k));
+    prog.cmds.resize(ncmd);
+  } catch (const std::bad_alloc&) {
+    bcfree(prog);
+    return bcNoMemory;
+  }
+  prog.nstr = s;
+  prog.count = ncmd;
+
+  int nextString = 0;
+  for (int k = 1; k <= ncmd; ++k) {
+    const std::string rec = record(cc, 2 + s + k);
+    std::string_view r = ltrim(rec);
+    std::string body(r);
+    body.resize(bcStringLen, ' ');
+    std::string_view operand = std::string_view(body).substr(2);  // 30 characters
+    TByteCommand& c = prog.cmds[k - 1];
+    int code = 0;
+    switch (body[0]) {
+      case 'c': {
+        c.Type = 1;
+        float v = 0.0f;
+        if (listread(operand, std::array<FRef, 1>{&v}) != FReadStatus::Ok) badRecord(operand);
+        c.Const = v;
+        break;
+      }
+      case 'o': {
+        c.Type = 4;
+        switch (operand[0]) {
+          case '+': c.OperID = 1; break;
+          case '-': c.OperID = 2; break;
+          case '/': c.OperID = 3; break;
+          case '*': c.OperID = 4; break;
+          case '^': c.OperID = 5; break;
+          default: c.OperID = 0; break;
+        }
+        break;
+      }
+      case 'p': {
+        c.Type = 2;
+        int v = bcfindvar(st, rtrim(operand));
+        if (v == 0) {
+          code = bcVarUndefined;
+        } else {
+          c.Index = static_cast<std::int16_t>(v);
+          if (context == 0 && st.vars[v - 1].kind != bcScalar) code = bcScalarOnly;
+        }
+        break;
+      }
+      case 'f': {
+        c.Type = 3;
+        std::string key = varkey(operand.substr(0, bcNameLen));
+        int num = 0;
+        for (int j = 0; j < st.nfun && num == 0; ++j)
+          if (!key.empty() && st.funs[j].name == key) num = j + 1;
+        if (num == 0) {
+          code = bcUnknownFunction;
+        } else {
+          c.OperID = static_cast<std::int16_t>(num);
+          if (num <= bcNumBuiltins) {
+            c.ClassFUN = 1;
+          } else {
+            c.ClassFUN = 2;
+            const bool global = st.funs[num - 1].cls != 0;
+            if (context != 0 && global) code = bcFunScalarOnly;
+            if (context == 0 && !global) code = bcRecursive;
+          }
+        }
+        break;
+      }
+      case 's': {
+        c.Type = 5;
+        c.Index = static_cast<std::int16_t>(++nextString);
+        if (context != 0 && (operand.substr(0, 2) == "p#" || operand.substr(0, 2) == "P#")) {
+          int v = bcfindvar(st, rtrim(operand.substr(2, 18)));
+          if (v == 0 || st.vars[v - 1].number == 0) {
+            code = bcVarUndefined;
+          } else {
+            c.Index = static_cast<std::int16_t>(st.vars[v - 1].number);
+          }
+        }
+        break;
+      }
+      default: code = bcBadCommand; break;
+    }
+    if (code != 0) {
+      st.curname = trimr(fixlen(operand, bcNameLen));
+      bcfree(prog);
+      return code;
+    }
+  }
+  analyze(st, prog);
+  return 0;
+}
+
+int bccheck(const TByteCode& prog) {
+  if (prog.count < 0) return bcSyntax;
+  if (prog.cmds.empty()) return 0;
+  return prog.depthOk ? 0 : bcSyntax;
+}
+
+int bcfold(BcState& st, TByteCode& prog) {
+  std::vector<TByteCommand> out;
+  out.reserve(prog.cmds.size());
+  int n = 0;  // constants at the end of out
+  for (const TByteCommand& c : prog.cmds) {
+    if (c.Type == 1) {
+      out.push_back(c);
+      ++n;
+      continue;
+    }
+    if (c.Type == 3 && c.ClassFUN == 1 && c.OperID >= 1 && c.OperID <= bcNumBuiltins &&
+        n >= kBuiltins[c.OperID - 1].nargs) {
+      const int na = kBuiltins[c.OperID - 1].nargs;
+      float a[3];
+      for (int j = 0; j < na; ++j) a[j] = out[out.size() - na + j].Const;
+      float r = 0.0f;
+      int code = evalBuiltin(c.OperID, a, r);
+      if (code != 0) return code;
+      out.resize(out.size() - na);
+      TByteCommand k;
+      k.Type = 1;
+      k.Const = r;
+      out.push_back(k);
+      n = n - na + 1;
+      continue;
+    }
+    if (c.Type == 4 && c.OperID >= 1 && c.OperID <= 5 && n >= 2) {
+      float r = 0.0f;
+      int code = evalOper(c.OperID, out[out.size() - 2].Const, out.back().Const, r);
+      if (code != 0) return code;
+      out.pop_back();
+      out.back().Const = r;
+      n = n - 1;
+      continue;
+    }
+    out.push_back(c);
+    n = 0;
+  }
+  prog.cmds = std::move(out);
+  prog.count = static_cast<std::int32_t>(prog.cmds.size());
+  analyze(st, prog);
+  return 0;
+}
+
+std::vector<std::string> bcdumplines(const TByteCode& prog) {
+  std::vector<std::string> lines;
+  if (prog.count <= 0 || prog.cmds.empty()) return lines;
+  lines.emplace_back("");
+  lines.emplace_back("===== Run Bytecode ==========");
+  lines.push_back(fwrite("(a,i5)", {std::string_view(" Число команд="), std::int64_t{prog.count}}));
+  lines.emplace_back(" ----- Команды --------------");
+  const FFormat f("(i5,4(a,i3), a,g13.5)");
+  for (std::size_t k = 0; k < prog.cmds.size(); ++k) {
+    const TByteCommand& c = prog.cmds[k];
+    const FArg args[] = {std::int64_t(k + 1), std::string_view(". Type="), std::int64_t{c.Type},
+                         std::string_view(" Index="), std::int64_t{c.Index},
+                         std::string_view(" ClassFUN="), std::int64_t{c.ClassFUN},
+                         std::string_view(" OperID="), std::int64_t{c.OperID},
+                         std::string_view(" Const="), c.Const};
+    lines.push_back(fwrite(f, args));
+  }
+  if (prog.nstr > 0) {
+    lines.emplace_back(" ----- Строковые операнды --------------");
+    for (std::size_t k = 0; k < prog.strings.size(); ++k) {
+      std::string q(1, '"');
+      q.append(rtrim(prog.strings[k]));
+      q.push_back('"');
+      lines.push_back(fwrite("(1x,I5,1x,a)", {std::int64_t(k + 1), std::string_view(q)}));
+    }
+  }
+  lines.emplace_back("===== End of RunBytecode ==========");
+  lines.emplace_back("");
+  return lines;
+}
+
+void bcdump(Unit* unit, const TByteCode& prog) {
+  if (unit == nullptr) return;
+  for (const std::string& l : bcdumplines(prog)) unit->write_line(l);
+}
+
+// ---------------------------------------------------------------------------------------
+// Evaluation
+
+int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& p, float& result) {
+  result = 0.0f;
+  if (st.depth >= bcMaxFrames) return bcRecursive;
+  if (p.ops.empty()) return 0;
+  if (!p.depthOk) return bcSyntax;
+  const int base = st.top;
+  if (base + p.maxDepth > bcStackSize) return bcRecursive;
+  ++st.depth;
+  st.frames[st.depth] = BcFrame{base, &p};
+  st.i1 = i1;
+  st.i2 = i2;
+  st.i3 = i3;
+  // index triples without and with the origins subtracted
+  const std::int64_t jj[2][3] = {{i1, i2, i3}, {std::int64_t{i1} - st.o1, std::int64_t{i2} - st.o2,
+                                                 std::int64_t{i3} - st.o3}};
+  float* const stack = st.stack.data();
+  float* sp = stack + base;  // next free slot
+  const BcVar* vars = st.vars.data();
+  const std::size_t nvars = st.vars.size();
+  int code = 0;
+  for (const BcOp& op : p.ops) {
+    switch (op.op) {
+      case opConst: *sp++ = op.c; break;
+      case opVarF:
+      case opVarD: {
+        if (static_cast<std::size_t>(op.idx) >= nvars) {
+          code = bcBadCommand;
+          goto fail;
+        }
+        const BcVar& v = vars[op.idx];
+        const std::int64_t* j = jj[v.originFlag != 0];
+        const std::int64_t f = v.off + j[0] * v.m1 + j[1] * v.m2 + j[2] * v.m3;
+        if (static_cast<std::uint64_t>(f) >= static_cast<std::uint64_t>(v.size)) {
+          code = bcBadCommand;
+          goto fail;
+        }
+        *sp++ = op.op == opVarF ? static_cast<const float*>(v.data)[f]
+                                : static_cast<float>(static_cast<const double*>(v.data)[f]);
+        break;
+      }
+      case opAdd: --sp; sp[-1] = sp[-1] + sp[0]; break;
+      case opSub: --sp; sp[-1] = sp[-1] - sp[0]; break;
+      case opMul: --sp; sp[-1] = sp[-1] * sp[0]; break;
+      case opDiv:
+        --sp;
+        if (std::fabs(sp[0]) <= bcmath::eps) {
+          code = bcDivZero;
+          goto fail;
+        }
+        sp[-1] = sp[-1] / sp[0];
+        break;
+      case opPow: --sp; sp[-1] = bcmath::power(sp[-1], sp[0]); break;
+      case opBuiltin: {
+        const int na = kBuiltins[op.fn - 1].nargs;
+        sp -= na;
+        float r;
+        code = evalBuiltin(op.fn, sp, r);
+        if (code != 0) goto fail;
+        *sp++ = r;
+        break;
+      }
+      case opSolver: {
+        st.top = static_cast<int>(sp - stack);
+        const int expected = st.top - op.idx + 1;
+        st.stackFault = false;
+        int c = 0;
+        if (st.hooks.callFunction != nullptr) c = st.hooks.callFunction(st, op.aux, st.hooks.user);
+        if (c != 0) {
+          code = bcRecursive + c;
+          goto fail;
+        }
+        if (st.stackFault || st.top != expected) {
+          code = bcBadCommand;
+          goto fail;
+        }
+        sp = stack + st.top;
+        break;
+      }
+      default:  // a variable without storage, an unknown operator
+        code = bcBadCommand;
+        goto fail;
+    }
+  }
+  if (sp - stack == base + 1) {
+    result = sp[-1];
+  } else {
+    code = bcBadCommand;
+  }
+  st.top = base;
+  --st.depth;
+  return code;
+fail:
+  result = 0.0f;
+  st.top = base;
+  --st.depth;
+  return code;
+}
+
+int bcevalbuiltin(BcState& st, int n) {
+  if (n < 1 || n > bcNumBuiltins) return bcUnknownFunction;
+  const int na = kBuiltins[n - 1].nargs;
+  if (st.top - st.frames[st.depth].base < na) return bcSyntax;
+  float r = 0.0f;
+  int code = evalBuiltin(n, st.stack.data() + st.top - na, r);
+  if (code != 0) return code;
+  st.top -= na;
+  st.stack[st.top++] = r;
+  return 0;
+}
+
+void bcpush(BcState& st, float v) {
+  if (st.top >= bcStackSize) {
+    st.stackFault = true;
+    return;
+  }
+  st.stack[st.top++] = v;
+}
+
+float bcpop(BcState& st) {
+  if (st.top <= st.frames[st.depth].base) {
+    st.stackFault = true;
+    return 0.0f;
+  }
+  return st.stack[--st.top];
+}
+
+void bcpop2(BcState& st, float& first, float& second) {
+  first = bcpop(st);
+  second = bcpop(st);
+}
+
+float bctop(const BcState& st) {
+  if (st.top <= st.frames[st.depth].base) return 0.0f;
+  return st.stack[st.top - 1];
+}
+
+std::string bcgetstring(const BcState& st, int k) {
+  const TByteCode* p = st.frames[st.depth].prog;
+  if (p == nullptr || k < 1 || k > static_cast<int>(p->strings.size()))
+    return std::string(bcStringLen, ' ');
+  return p->strings[k - 1];
+}
+
+bool bcstackok(const BcState& st) { return st.top == st.frames[st.depth].base; }
+
+void bcresetstack(BcState& st) { st.top = st.frames[st.depth].base; }
+
+bool bcisuserfun(const BcState& st, int number) {
+  return number > bcNumBuiltins && number <= st.nfun;
+}
+
+std::span<const std::string> bcdefaulttexts() { return kDefaultTexts; }
+
+std::string bcerrortext(const BcState& st, int code, std::span<const std::string> texts) {
+  if (code <= 0) return std::string();
+  auto text = [&](int k) -> std::string_view {
+    if (static_cast<int>(texts.size()) > k) return texts[k];
+    return kDefaultTexts[k];
+  };
+  if (code >= bcExternal) {
+    std::string n(ltrim(fwrite("(I4)", {std::int64_t{code} - 17})));
+    const std::string t = std::string(rtrim(text(bcExternal))) + n;
+    return std::string(rtrim(atcutchars(t, bcTextLen)));
+  }
+  std::string t(text(code));
+  std::string_view name = rtrim(st.curname);
+  if (!name.empty()) t = std::string(rtrim(t)) + " (" + std::string(name) + ")";
+  return std::string(rtrim(atcutchars(t, bcTextLen)));
+}
+
+}  // namespace ft

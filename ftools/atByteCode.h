@@ -1,0 +1,236 @@
+// Byte-code calculator: the solver's evaluator of user formulas.
+//
+// A formula arrives as CharCode records (see ftools/atCalc.h, which writes them). bcload turns
+// the records into a TByteCode program, bccheck checks its stack depth, bcfold folds constant
+// sub-expressions, and bcrun evaluates it at one point (cell or grid node) at a time.
+//
+// All state (variable and function tables, value stack, nesting frames, current point) lives
+// in one BcState owned by the caller. The solver's own functions are reached through
+// BcSolverHooks, set before bcinit: the library itself knows nothing of the solver.
+//
+// Every operation returns an integer code, 0 for success (BcCode); bcerrortext turns a code
+// into its text. Nothing here stops the program, except a CharCode list that breaks the
+// record format itself (a count or a constant that does not read as a number), which throws
+// ft::StopError as a fatal input error.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ft {
+
+class Unit;
+
+// Capacities.
+inline constexpr int bcMaxVars = 512;       // variable table
+inline constexpr int bcMaxFunctions = 128;  // function table (24 built-ins + registered)
+inline constexpr int bcNumBuiltins = 24;
+inline constexpr int bcStackSize = 128;     // value stack shared by all nested runs
+inline constexpr int bcMaxFrames = 5;       // nested runs
+inline constexpr int bcMaxCommands = 4096;  // commands of one loaded program
+inline constexpr int bcNameLen = 16;        // variable and function names (bytes)
+inline constexpr int bcStringLen = 32;      // string constants and CharCode records
+inline constexpr int bcNumTexts = 18;       // texts of the message table
+inline constexpr int bcTextLen = 60;        // characters of an error text
+
+// Result codes of the calculator.
+enum BcCode : int {
+  bcOk = 0,
+  bcTooManyVars = 1,     // "too much PHI-vars"
+  bcVarExists = 2,       // "PHI-var with such name already exists"
+  bcVarUndefined = 3,    // "PHI-var with such name is not defined"
+  bcNoMemory = 4,        // "out of memory" (also: program longer than bcMaxCommands)
+  bcBadCommand = 5,      // "unknown command" (also: stack not left with one value)
+  bcUnknownFunction = 6, // "unknown function"
+  bcArgRange = 7,        // "|x| must be less or equal 1"
+  bcNotPositive = 8,     // "value must be positive"
+  bcDivZero = 9,         // "division by zero"
+  bcEmptyList = 10,      // "empty list of command" (not raised)
+  bcSyntax = 11,         // "Syntax error"
+  bcFunExists = 12,      // "Function with such name is already exist"
+  bcTooManyFuns = 13,    // "Too much functions"
+  bcScalarOnly = 14,     // "formula for scalar only"
+  bcFunScalarOnly = 15,  // "function for scalar only"
+  bcVarInFunction = 16,  // "impossible use variable in functions" (not raised)
+  bcRecursive = 17,      // "recursive calling myFORM..." (also: nesting or stack exhausted)
+  bcExternal = 18,       // "external function error,RC=": codes 18 and up are 17 + c
+};
+
+// Storage kinds of a variable.
+enum BcKind : std::int16_t {
+  bcNoStorage = 0,
+  bcScalar = 1,     // one float
+  bcArrayI1 = 2,    // 1-D float array indexed by i1
+  bcArrayI2 = 3,    // ... by i2
+  bcArrayI3 = 4,    // ... by i3
+  bcField3d = 5,    // 3-D float array (i1, i2, i3)
+  bcField3d8 = 6,   // 3-D double array
+  bcCells = 7,      // 1-D float array of cells, indexed by i1
+  bcCells8 = 8,     // 1-D double array of cells
+};
+
+// A caller's array as the calculator addresses it: Fortran layout (first index fastest),
+// with the array's own lower bounds. data == nullptr means "not allocated".
+template <class T>
+struct BcArray1 {
+  const T* data = nullptr;
+  std::int64_t lo = 1;  // lower bound
+  std::int64_t n = 0;   // element count
+};
+template <class T>
+struct BcArray3 {
+  const T* data = nullptr;
+  std::array<std::int64_t, 3> lo{1, 1, 1};
+  std::array<std::int64_t, 3> n{0, 0, 0};
+};
+
+// One entry of the variable table. The element at the point (j1, j2, j3) (origins already
+// subtracted when originFlag is set) is data[off + j1*m1 + j2*m2 + j3*m3], checked against
+// size.
+struct BcVar {
+  std::string name;                 // upper case, at most 16 bytes
+  std::int16_t kind = bcNoStorage;
+  std::int32_t originFlag = 0;
+  std::int32_t number = 0;          // what a p#NAME string argument stands for
+  const void* data = nullptr;       // float* or double* by kind
+  std::int64_t off = 0, m1 = 0, m2 = 0, m3 = 0, size = 0;
+};
+
+struct BcFunction {
+  std::string name;       // upper case, at most 16 bytes
+  std::int32_t nargs = 0; // negative: the count is a constant pushed just before the call
+  std::int32_t cls = 0;   // 0 per-cell, non-zero global
+};
+
+// One command of a program. Type: 1 constant, 2 variable, 3 function call, 4 operator,
+// 5 string argument. OperID: function number for type 3; 1 +, 2 -, 3 /, 4 *, 5 ^ for type 4.
+struct TByteCommand {
+  std::int16_t Type = 0;
+  std::int16_t Index = 0;
+  std::int16_t ClassFUN = 1;  // 1 built-in, 2 registered function
+  std::int16_t OperID = 0;
+  float Const = 0.0f;
+};
+
+// Internal executable form of a command, rebuilt whenever the commands change.
+struct BcOp {
+  std::uint8_t op = 0;
+  std::uint8_t fn = 0;     // built-in number
+  std::int16_t aux = 0;    // registered function number
+  std::int32_t idx = 0;    // variable slot (0-based)
+  float c = 0.0f;          // constant / string argument value
+};
+
+// One executable program.
+struct TByteCode {
+  std::int32_t count = 0;               // command count
+  std::int32_t nstr = 0;                // string count
+  std::vector<TByteCommand> cmds;
+  std::vector<std::string> strings;     // 32 bytes each, blank-padded
+  // Derived from cmds by bcload/bcfold: the executable form and the stack-depth walk.
+  std::vector<BcOp> ops;
+  std::int32_t maxDepth = 0;            // highest stack use of one run
+  bool depthOk = true;                  // the walk of bccheck succeeds
+};
+
+struct BcState;
+
+// The solver's side: its functions (numbers 25 and up). registerFunctions is called by bcinit
+// and registers them with bcaddfunction; callFunction runs one of them inside bcrun, popping
+// its arguments with bcpop and pushing one result with bcpush, and returns its own code.
+struct BcSolverHooks {
+  void* user = nullptr;
+  int (*registerFunctions)(BcState& st, void* user) = nullptr;
+  int (*callFunction)(BcState& st, int number, void* user) = nullptr;
+};
+
+struct BcFrame {
+  int base = 0;
+  const TByteCode* prog = nullptr;
+};
+
+// The calculator's state. Holds raw references to the caller's storage.
+struct BcState {
+  BcSolverHooks hooks;
+  std::vector<BcVar> vars;                           // at most bcMaxVars
+  std::array<BcFunction, bcMaxFunctions> funs;
+  int nfun = 0;
+  std::array<float, bcStackSize> stack{};
+  int top = 0;                                        // values held
+  std::array<BcFrame, bcMaxFrames + 1> frames{};     // frames[1..depth]
+  int depth = 0;
+  int i1 = 0, i2 = 0, i3 = 0;                         // current point of the innermost run
+  int o1 = 0, o2 = 0, o3 = 0;                         // origins of the local sub-domain
+  std::string curname;                                // name for the next error text
+  bool stackFault = false;                            // bcpop/bcpush went out of the frame
+};
+
+// Upper case of a name (ft::toupper: ASCII letters and Cyrillic letters of the running rules).
+std::string bctoupper(std::string_view s);
+
+// ---- tables and registration ----
+int bcinit(BcState& st);  // returns the code of the solver functions' registration
+void bcclearvars(BcState& st);
+int bcaddvarname(BcState& st, std::string_view name);
+int bcaddscalar(BcState& st, std::string_view name, const float* value);
+int bcaddarray(BcState& st, std::string_view name, BcArray1<float> a, int kind);
+int bcaddfield3d(BcState& st, std::string_view name, BcArray3<float> a, int originFlag,
+                 int number = 0);
+int bcaddfield3d8(BcState& st, std::string_view name, BcArray3<double> a, int originFlag,
+                  int number = 0);
+int bcaddcellarray(BcState& st, std::string_view name, BcArray1<float> a, int originFlag,
+                   int number = 0);
+int bcaddcellarray8(BcState& st, std::string_view name, BcArray1<double> a, int originFlag,
+                    int number = 0);
+int bcfindvar(const BcState& st, std::string_view name);
+BcVar bcgetvar(const BcState& st, int k);
+int bcaddfunction(BcState& st, std::string_view name, int nargs, int cls, int& number);
+void bcresetfunctions(BcState& st);
+void bcsetorigin(BcState& st, int o1, int o2, int o3);
+
+// ---- programs ----
+int bcload(BcState& st, std::span<const std::string> charcode, TByteCode& prog, int context);
+int bccheck(const TByteCode& prog);
+int bcfold(BcState& st, TByteCode& prog);
+void bcfree(TByteCode& prog);
+// The listing of a program, one line per element; bcdump writes it to the unit (when given
+// and the program has commands).
+std::vector<std::string> bcdumplines(const TByteCode& prog);
+void bcdump(Unit* unit, const TByteCode& prog);
+
+// ---- evaluation ----
+int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& prog, float& result);
+int bcevalbuiltin(BcState& st, int n);
+void bcpush(BcState& st, float v);
+float bcpop(BcState& st);
+void bcpop2(BcState& st, float& first, float& second);
+float bctop(const BcState& st);
+std::string bcgetstring(const BcState& st, int k);
+bool bcstackok(const BcState& st);
+void bcresetstack(BcState& st);
+bool bcisuserfun(const BcState& st, int number);
+
+// Built-in English texts of the codes 1 to 18 (catalogue section "atByteCode"), as a message
+// table: entry k is the text of code k, entry 0 is unused.
+std::span<const std::string> bcdefaulttexts();
+// The text of a code, at most 60 characters, trailing blanks removed. texts: the message
+// table loaded from the catalogue (entry k for code k, entry 0 unused); entries it lacks
+// (and an empty table) fall back to the built-in texts.
+std::string bcerrortext(const BcState& st, int code, std::span<const std::string> texts = {});
+
+// Single-precision rules shared by both evaluators of the formula language.
+namespace bcmath {
+float nearest(float x);                 // nearest integer, halves away from zero
+float power(float a, float b);          // in double precision, rounded to float
+float tanh20(float x);                  // 1 above 20, -1 below -20, else (e^2x-1)/(e^2x+1)
+float sign(float a, float b);           // |a| with the sign of b; |a| when b is 0
+float fmax(float a, float b);
+float fmin(float a, float b);
+inline constexpr float eps = 1e-24f;
+}  // namespace bcmath
+
+}  // namespace ft
