@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compile/coConfig.h"
+#include "ftools/atCalc.h"
 #include "ftools/atMessages.h"
 #include "ftools/atTimer.h"
 #include "os/atOS.h"
@@ -172,24 +173,6 @@ struct CoParall {
   int nosubdomus = 1;
 };
 
-// ---- macro variables (compile-time calculator) --------------------------------------------
-
-inline constexpr int kMaxMacros = 512;
-
-struct CoMacro {
-  std::string name;   // 32, upper case
-  int kind = 1;       // 1 real, 2 integer, 3 character
-  float value = 0;    // numeric value
-  std::string text;   // character value (128)
-  bool assigned = false;
-};
-
-struct CoCalc {
-  std::vector<CoMacro> macros;
-  std::string curname;  // name at fault of the last failure
-};
-
-
 // ---- the whole context ----------------------------------------------------------------------
 
 struct CoContext {
@@ -208,7 +191,7 @@ struct CoContext {
   CoNames names;
   CoMainSet mainset;
   CoParall parall;
-  CoCalc calc;
+  ft::CalcState calc;  // macro variables and the working data of the calculator
 };
 
 // The text cut to n bytes at a whole character, without trailing blanks.

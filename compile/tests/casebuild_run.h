@@ -1,0 +1,105 @@
+// Runs the real casebuild program in a folder of its own and collects what it wrote.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace cbtest {
+
+namespace fs = std::filesystem;
+
+inline std::vector<std::string> readlines(const fs::path& p) {
+  std::vector<std::string> out;
+  std::ifstream in(p);
+  std::string l;
+  while (std::getline(in, l)) out.push_back(l);
+  return out;
+}
+
+inline void writefile(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+struct Result {
+  int rc = -1;
+  std::vector<std::string> out;  // console lines
+};
+
+// A fresh work folder and install tree: the test install tree with the macro-sub files of the
+// fixtures in its etc folder.
+class Sandbox {
+ public:
+  explicit Sandbox(const std::string& name) {
+    root_ = fs::temp_directory_path() / ("casebuild_test_" + std::to_string(::getpid())) / name;
+    fs::remove_all(root_);
+    fs::create_directories(work());
+    fs::copy(KV_TESTSTAGE, inst(), fs::copy_options::recursive);
+    for (const auto& e : fs::directory_iterator(fs::path(KV_TESTDATA) / "casebuild" / "etc"))
+      fs::copy_file(e.path(), inst() / "etc" / e.path().filename(),
+                    fs::copy_options::overwrite_existing);
+  }
+  ~Sandbox() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  fs::path work() const { return root_ / "work"; }
+  fs::path inst() const { return root_ / "inst"; }
+
+  // Copies a fixture of testdata/casebuild into the work folder.
+  void fixture(const std::string& name) const {
+    fs::copy_file(fs::path(KV_TESTDATA) / "casebuild" / name, work() / name,
+                  fs::copy_options::overwrite_existing);
+  }
+  void file(const std::string& name, const std::string& text) const { writefile(work() / name, text); }
+
+  Result run(const std::vector<std::string>& args) const {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string s(*e);
+      if (s.rfind("KVOR7QT=", 0) == 0 || s.rfind("KFILEDIR=", 0) == 0 || s.rfind("KVOROS=", 0) == 0)
+        continue;
+      env.push_back(s);
+    }
+    env.push_back("KVOR7QT=" + inst().string() + "/");
+    std::vector<char*> envp;
+    for (auto& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string prog = std::string(KV_BIN) + "/casebuild";
+    std::vector<std::string> argv_s = {prog};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argv_s) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const fs::path outfile = root_ / "console.txt";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, work().c_str());
+    posix_spawn_file_actions_addopen(&fa, 1, outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Result r;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    r.out = readlines(outfile);
+    return r;
+  }
+
+ private:
+  fs::path root_;
+};
+
+}  // namespace cbtest

@@ -1,0 +1,332 @@
+// End-to-end runs of casebuild against the test catalogue (message N reads "C<N>").
+#include <gtest/gtest.h>
+
+#include "compile/tests/casebuild_run.h"
+#include "ftools/atTOOLS.h"
+
+using cbtest::Result;
+using cbtest::Sandbox;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A complete K-file around the given [Main] lines; header lines are 1 [Macro Variables],
+// 2 [Main], then the main lines from line 3.
+std::string kfile(const std::string& mainlines, const std::string& tail = "") {
+  return "[Macro Variables]\n[Main]\n" + mainlines +
+         "[Special Data]\n[Parall]\n[User Data]\n[Internal Sources]\n" + tail;
+}
+
+const std::string kMain = "PrefixResFiles = t\nTypeMesh = 1\n";
+
+}  // namespace
+
+TEST(CasebuildCli, NoArgumentsGivesTwoWarningsAndTheUsage) {
+  Sandbox sb("noargs");
+  const Result r = sb.run({});
+  EXPECT_EQ(r.rc, 8);
+  EXPECT_EQ(r.out, (Lines{" : casebuild : Compiler K-language", " : Release: " + ft::compilerinfo(),
+                          " :  Usage: casebuild <K-file> -nologo -nogenf90 /err:<File>"}));
+}
+
+TEST(CasebuildCli, MissingKFileIsMessage59) {
+  Sandbox sb("missing");
+  const Result r = sb.run({"nofile.k", "-nologo"});
+  EXPECT_EQ(r.rc, 8);
+  EXPECT_EQ(r.out, (Lines{"nofile.k : C59"}));
+}
+
+TEST(CasebuildCli, BannerUnlessNologo) {
+  Sandbox sb("banner");
+  sb.fixture("base.k");
+  const Result r = sb.run({"base.k"});
+  EXPECT_EQ(r.rc, 2);
+  ASSERT_GE(r.out.size(), 9u);
+  EXPECT_EQ(r.out[0], "Kvor: Compiler K-language. Version 3.01 (000001)");
+  EXPECT_EQ(r.out[1], "Release: " + ft::compilerinfo());
+  EXPECT_EQ(r.out[2], "Date of version: December 2023");
+  // the test catalogue sets message 160, so the edition block follows
+  EXPECT_EQ(r.out[4], "*** -----");
+  EXPECT_EQ(r.out[5], "*** Edition: C160");
+  EXPECT_EQ(r.out[7], "*** -----");
+  EXPECT_EQ(r.out[8], "base.k :");
+  const Result q = sb.run({"base.k", "-NOL"});
+  EXPECT_EQ(q.out, (Lines{"base.k :"}));
+}
+
+TEST(CasebuildCli, CompileToTheEndReturns2AndListingEndsWithRetCode) {
+  Sandbox sb("end");
+  sb.fixture("base.k");
+  const Result r = sb.run({"base.k", "-nologo", "-list"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.out, (Lines{"base.k :"}));
+  const Lines lst = cbtest::readlines(sb.work() / "base.kclst");
+  ASSERT_FALSE(lst.empty());
+  EXPECT_EQ(lst.front(), "Kvor: Compiler K-language. Version 3.01 (000001)");
+  EXPECT_EQ(lst.back(), "RetCode= 2");
+  EXPECT_NE(std::find(lst.begin(), lst.end(), "*** ------"), lst.end());
+  EXPECT_NE(std::find(lst.begin(), lst.end(), "Warning: base.k :"), lst.end());
+  EXPECT_EQ(cbtest::readlines(sb.work() / "base.kid"),
+            (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,1", "NOSUBDOMY,0,1", "NOSUBDOMZ,0,1",
+                   "NOSUBDOMUS,0,1", "[User Data]", "[Internal Sources]"}));
+}
+
+TEST(CasebuildCli, ListOptionAndItsPrefixes) {
+  struct Case {
+    const char* opt;
+    bool listing;
+  } cases[] = {{"-list", true}, {"-LIST", true}, {"-listing", true}, {"-lis", false},
+               {"-x", false}};
+  for (const auto& k : cases) {
+    Sandbox sb("list");
+    sb.fixture("base.k");
+    const Result r = sb.run({"base.k", "-nologo", k.opt});
+    EXPECT_EQ(r.rc, 2) << k.opt;
+    EXPECT_EQ(std::filesystem::exists(sb.work() / "base.kclst"), k.listing) << k.opt;
+  }
+}
+
+TEST(CasebuildCli, ShortOptionsActAsTheirLongForms) {
+  Sandbox sb("short");
+  sb.file("case.k", kfile("PrefixResFiles = t\nTypeMesh = (1\n"));
+  // -off is -offline: the line number counts from the header (line 2) to the line (4)
+  const Result r = sb.run({"case.k", "-nol", "-off", "-nog"});
+  EXPECT_EQ(r.rc, 8);
+  EXPECT_EQ(r.out, (Lines{"case.k :", "case.k(-2) : {Main}: C44"}));
+}
+
+TEST(CasebuildCli, ErrOptionWithAndWithoutValue) {
+  {
+    Sandbox sb("err_empty");
+    sb.file("case.k", kfile("PrefixResFiles = t\nTypeMesh = (1\n"));
+    const Result r = sb.run({"case.k", "-nologo", "-err:"});
+    EXPECT_EQ(r.rc, 8);
+    EXPECT_EQ(cbtest::readlines(sb.work() / "report.log"),
+              (Lines{"case.k :", "case.k(4) : {Main}: C44"}));
+  }
+  {
+    Sandbox sb("err_named");
+    sb.fixture("base.k");
+    const Result r = sb.run({"base.k", "-nologo", "-ERR:my.err"});
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(cbtest::readlines(sb.work() / "my.err"), (Lines{"base.k :"}));
+    EXPECT_FALSE(std::filesystem::exists(sb.work() / "report.log"));
+  }
+  {
+    Sandbox sb("err_none");
+    sb.fixture("base.k");
+    const Result r = sb.run({"base.k", "-nologo", "-err"});  // no colon: matches no option
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_FALSE(std::filesystem::exists(sb.work() / "report.log"));
+  }
+}
+
+TEST(CasebuildCli, SecondFileArgumentIsCompiled) {
+  Sandbox sb("twofiles");
+  sb.fixture("base.k");
+  sb.file("other.k", kfile("PrefixResFiles = other\nTypeMesh = 1\n"));
+  const Result r = sb.run({"base.k", "-nologo", "other.k"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.out, (Lines{"other.k :"}));
+  EXPECT_TRUE(std::filesystem::exists(sb.work() / "other.kid"));
+  EXPECT_FALSE(std::filesystem::exists(sb.work() / "base.kid"));
+}
+
+TEST(CasebuildCli, AbsoluteKFilePathIsAFileName) {
+  Sandbox sb("abs");
+  sb.fixture("base.k");
+  const std::string path = (sb.work() / "base.k").string();
+  const Result r = sb.run({path, "-nologo"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.out, (Lines{path + " :"}));
+}
+
+TEST(CasebuildCli, ProcessCountGoesToParall) {
+  struct Case {
+    const char* opt;
+    const char* line;
+  } cases[] = {{"-p:4", "NOSUBDOMUS,0,4"}, {"-p:abc", "NOSUBDOMUS,0,1"}};
+  for (const auto& k : cases) {
+    Sandbox sb("nproc");
+    sb.fixture("base.k");
+    const Result r = sb.run({"base.k", "-nologo", k.opt});
+    EXPECT_EQ(r.rc, 2);
+    const Lines kid = cbtest::readlines(sb.work() / "base.kid");
+    ASSERT_GE(kid.size(), 6u);
+    EXPECT_EQ(kid[5], k.line) << k.opt;
+  }
+}
+
+// ---- findings of the reader, the macros and Special Data ---------------------------------
+
+struct Finding {
+  const char* name;
+  std::string text;           // the K-file
+  std::vector<std::string> args;
+  int rc;
+  Lines out;                  // console lines after the K-file line
+};
+
+void PrintTo(const Finding& f, std::ostream* os) { *os << f.name; }
+
+class CasebuildFindings : public ::testing::TestWithParam<Finding> {};
+
+TEST_P(CasebuildFindings, DiagnosticLines) {
+  const Finding& f = GetParam();
+  Sandbox sb(f.name);
+  sb.file("case.k", f.text);
+  std::vector<std::string> args = {"case.k", "-nologo"};
+  args.insert(args.end(), f.args.begin(), f.args.end());
+  const Result r = sb.run(args);
+  EXPECT_EQ(r.rc, f.rc);
+  Lines want = {"case.k :"};
+  for (auto l : f.out) {
+    const std::size_t p = l.find("<etc>");
+    if (p != std::string::npos) l.replace(p, 5, (sb.inst() / "etc").string());
+    want.push_back(l);
+  }
+  EXPECT_EQ(r.out, want);
+}
+
+std::string manyvalues() {
+  std::string s;
+  for (int i = 0; i < 21; ++i) s += "1,1,1,1,1,1,1,1,1,1, &\n";
+  return s + "1\n";
+}
+
+std::string manysections(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "[Extra " + std::to_string(i) + "]\n";
+  return s;
+}
+
+std::string manyentries(int n) {
+  std::string s = "[Macro Sub]\n";
+  for (int i = 0; i < n; ++i) s += "Warn(One)\n";
+  return s;
+}
+
+const Finding kFindings[] = {
+    // statement reader
+    {"brackets", kfile("PrefixResFiles = t\nTypeMesh = (1\n"), {}, 8, {"case.k(4) : {Main}: C44"}},
+    {"brackets_quoted", kfile("PrefixResFiles = \"(\"\n"), {}, 8, {"case.k(3) : {Main}: C44"}},
+    {"offline", kfile("PrefixResFiles = t\nTypeMesh = (1\n"), {"-offline"}, 8,
+     {"case.k(-2) : {Main}: C44"}},
+    {"values", kfile("x = " + manyvalues()), {}, 8, {"case.k(24) : {Main}: C45"}},
+    {"namepart", kfile("Name(1 = 2\n"), {}, 8, {"case.k(3) : {Main}: C46"}},
+    {"namepart_quoted", kfile("Name(\"a)b\") = 2\n"), {}, 8, {"case.k(3) : {Main}: C46"}},
+    {"argformula", kfile("Name(zz) = 1\n"), {}, 8, {"case.k(3) : {Main}: C47C3 (ZZ)"}},
+    {"nosection", "[Macro Variables]\n[Special Data]\n", {}, 8,
+     {"case.k(2) : {Main}: C41 \"Main\""}},
+    // a continuation that never ends is read after its section has ended
+    {"outside", kfile(kMain, "a = (1, &\n"), {}, 8, {"case.k(9) : C44"}},
+    // macro-sub files
+    {"macrosub_error", "[Macro Sub]\nBad(A)\n" + kfile(kMain), {}, 8,
+     {"<etc>/bad.km(3) : {Main}: C44"}},
+    {"macrosub_noblock", "[Macro Sub]\nWarn(Three)\n" + kfile(kMain), {}, 2,
+     {"<etc>/warn.km(6) : {Main}: C42 #case(Three)",
+      "<etc>/warn.km(6) : {Parall}: C42 #case(Three)"}},
+    {"macrosub_nosection", "[Macro Sub]\nWarn(Two)\n" + kfile(kMain), {}, 2,
+     {"<etc>/warn.km(6) : {Parall}: C43 \"Parall\""}},
+    {"macrosub_missing", "[Macro Sub]\nNofile(A)\n" + kfile(kMain), {}, 8, {"case.k : C63 \"nofile\""}},
+    {"macrosub_unknown", "[Macro Sub]\nBogus(A)\n" + kfile(kMain), {}, 8, {"case.k : C64 \"Bogus\""}},
+    {"macrosub_33", manyentries(33) + kfile(kMain), {}, 8, {"case.k : C62"}},
+    // macro variables
+    {"macro_twice", "[Macro Variables]\nmacro(h)\nmacro(H)\n[Main]\n", {}, 8,
+     {"case.k(3) : {Macro Variables}: C65C2 (H)"}},
+    {"macro_unknown", "[Macro Variables]\nq = 1\n[Main]\n", {}, 8,
+     {"case.k(2) : {Macro Variables}: C66 C12 (Q)"}},
+    {"macro_nameless", "[Macro Variables]\njusttext\n[Main]\n", {}, 8,
+     {"case.k(2) : {Macro Variables}: C67"}},
+    {"macro_nosection", "[Main]\n", {}, 8, {"case.k(1) : {Macro Variables}: C41 \"Macro Variables\""}},
+    {"macro_selfref",
+     "[Macro Variables]\nmacrochar(s, u)\ns = \"x%u%\"\nu = \"%s%\"\n[Main]\nVariantTitle = %s%\n", {}, 8,
+     {"case.k(6) : {Main}: VariantTitle: macro variable %S% refers to itself"}},
+    // Special Data
+    {"spe_vector", kfile(kMain, "").replace(kfile(kMain, "").find("[Special Data]\n") + 15, 0,
+                                            "V(\"Dir\") = 1, 2\n"),
+     {}, 8, {"case.k(6) : {Special Data}: V(Dir): C15"}},
+    {"spe_logical", kfile(kMain).replace(kfile(kMain).find("[Special Data]\n") + 15, 0,
+                                         "L(\"On\") = maybe\n"),
+     {}, 8, {"case.k(6) : {Special Data}: C48 \"L\""}},
+    {"spe_real", kfile(kMain).replace(kfile(kMain).find("[Special Data]\n") + 15, 0,
+                                      "R(\"Gap\") = qq\n"),
+     {}, 8, {"case.k(6) : {Special Data}: R(Gap): C3 (QQ)"}},
+    {"spe_int", kfile(kMain).replace(kfile(kMain).find("[Special Data]\n") + 15, 0,
+                                     "I(\"N\") = zz\n"),
+     {}, 8, {"case.k(6) : {Special Data}: I(N): C3 (ZZ)"}},
+    // user sections
+    {"user_undeclared", kfile(kMain, "[My Data]\nzz = 1\n"), {}, 8,
+     {"case.k(10) : {MY DATA}: C50 \"ZZ\""}},
+    {"user_quoted", kfile(kMain, "[My Data]\nreal(a)\na(\"x\") = 1\n"), {}, 8,
+     {"case.k(11) : {MY DATA}: C69 \"A\""}},
+    {"user_twovalues", kfile(kMain, "[My Data]\nreal(a)\na = MAX(1, 2)\n"), {}, 8,
+     {"case.k(11) : {MY DATA}: C48 \"A\""}},
+    // the section directory holds 1024 sections: 31 standard and 993 of the K-file
+    {"sections_full", kfile(kMain, manysections(994)), {}, 8, {"case.k : C61"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, CasebuildFindings, ::testing::ValuesIn(kFindings),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(CasebuildFindings, SectionDirectoryTakes1024) {
+  Sandbox sb("sections_ok");
+  sb.file("case.k", kfile(kMain, manysections(993)));
+  EXPECT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
+}
+
+TEST(CasebuildFindings, MissingSystemMacroFileIsMessage40) {
+  Sandbox sb("nosystem");
+  sb.fixture("base.k");
+  std::filesystem::remove(sb.inst() / "etc" / "system.k");
+  const Result r = sb.run({"base.k", "-nologo"});
+  EXPECT_EQ(r.rc, 8);
+  EXPECT_EQ(r.out, (Lines{"base.k :", "base.k : C40 " + (sb.inst() / "etc" / "system.k").string()}));
+}
+
+// ---- outputs ---------------------------------------------------------------------------
+
+TEST(CasebuildOutputs, MacroSubBlocksComeFirstAndTheKFileWins) {
+  Sandbox sb("macrosub");
+  sb.fixture("macrosub.k");
+  const Result r = sb.run({"macrosub.k", "-nologo"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.out, (Lines{"macrosub.k :"}));
+  // block Variant1 sets X = 3 and Y = 5, the K-file X = 2; block Variant2 (Y = 7) is not read
+  EXPECT_EQ(cbtest::readlines(sb.work() / "msub.kid"),
+            (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,2", "NOSUBDOMY,0,5", "NOSUBDOMZ,0,1",
+                   "NOSUBDOMUS,0,1", "[User Data]", "B,0,4.00000", "A,0,1.00000",
+                   "[Internal Sources]"}));
+}
+
+TEST(CasebuildOutputs, SpecialDataSections) {
+  Sandbox sb("spedata");
+  sb.fixture("spedata.k");
+  const Result r = sb.run({"spedata.k", "-nologo"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(cbtest::readlines(sb.work() / "spe.kid"),
+            (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,1", "NOSUBDOMY,0,1", "NOSUBDOMZ,0,1",
+                   "NOSUBDOMUS,0,1",
+                   "[CHAR SPEDATA]", "NAME,1,\"Txt\"", "VALUE,1,\"a, b\"", "NAME,2,\"Cut\"",
+                   "VALUE,2,\"a\"",
+                   "[INT SPEDATA]", "NAME,1,\"N\"", "VALUE,1,3",
+                   "[REAL SPEDATA]", "NAME,1,\"Gap\"", "VALUE,1,0.500000", "NAME,2,\"gap\"",
+                   "VALUE,2,2.00000",
+                   "[VEC SPEDATA]", "NAME,1,\"Dir\"", "VALUE_X,1,1.00000", "VALUE_Y,1,0.00000",
+                   "VALUE_Z,1,0.500000",
+                   "[LOG SPEDATA]", "NAME,1,\"On\"", "VALUE,1,T", "NAME,2,\"Off\"", "VALUE,2,F",
+                   "[User Data]", "[Internal Sources]"}));
+}
+
+TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
+  Sandbox sb("cavity");
+  std::filesystem::copy_file(std::filesystem::path(KV_TESTDATA) / ".." / "examples" / "cavity" /
+                                 "cavity.k",
+                             sb.work() / "cavity.k");
+  const Result r = sb.run({"cavity.k", "-nologo", "-list"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.out, (Lines{"cavity.k :"}));
+  const Lines lst = cbtest::readlines(sb.work() / "cavity.kclst");
+  ASSERT_FALSE(lst.empty());
+  EXPECT_EQ(lst.back(), "RetCode= 2");
+}

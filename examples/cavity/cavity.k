@@ -1,0 +1,48 @@
+!$CODE_UTF8
+! Lid-driven cavity: a square box of water whose top wall moves at constant speed.
+[Description]
+Lid-driven cavity, Re = 100: a 2D square cavity, the lid moves along X.
+[Macro Variables]
+macro(L, Ulid, Nu)
+macroint(N)
+L = 0.1
+Ulid = 0.001
+Nu = 1.0E-6
+N = 40
+[Main]
+VariantTitle = "Lid-driven cavity"
+PrefixResFiles = cavity
+WayOfSolve = 2
+TypeMesh = 1
+IsSteady = T
+[Special Data]
+R("Lid.Speed") = Ulid
+V("Lid.Direction") = 1, 0, 0
+C("Case.Kind") = "cavity"
+L("Lid.Moving") = Yes
+I("Cells") = N
+[PHI Variables]
+U = Used(U1, V1, P1)
+[Solver]
+MaxSweep = 500
+Eps = 1.0E-6
+[XR Grid]
+Zone(1) = L, N, 1, 1
+[YFI Grid]
+Zone(1) = L, N, 1, 1
+[ZZ Grid]
+Zone(1) = 0.01, 1, 1, 1
+[Control]
+MonX = 0.05
+MonY = 0.05
+[Properties]
+[Patches]
+Box = Domain(Water, 10)
+Lid = DPATCH(Lid, Wall, 0, L, L, 0, 0, 0.01)
+[Boundary Conditions]
+[Parall]
+TypeSplit = 1
+[User Data]
+real(Uref)
+Uref = Ulid
+[Internal Sources]

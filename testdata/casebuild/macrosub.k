@@ -1,0 +1,14 @@
+! A case whose macro-sub file pipes.km (block Variant1) feeds [Parall] and [User Data].
+[Macro Sub]
+Pipes(Variant1)
+[Macro Variables]
+[Main]
+PrefixResFiles = msub
+TypeMesh = 1
+[Special Data]
+[Parall]
+NoSubDomX = 2
+[User Data]
+real(a)
+a = 1
+[Internal Sources]

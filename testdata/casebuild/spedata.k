@@ -1,0 +1,18 @@
+[Macro Variables]
+macro(h)
+h = 0.5
+[Main]
+PrefixResFiles = spe
+TypeMesh = 1
+[Special Data]
+R("Gap") = h
+C("Txt") = "a, b"
+C("Cut") = a, b
+V("Dir") = 1, 0, h
+L("On") = .true.
+I("N") = 3
+R("gap") = 2
+L("Off") = No
+[Parall]
+[User Data]
+[Internal Sources]
