@@ -44,7 +44,7 @@ bool mark(VtkWriter& w, bool ok) {
 bool putbytes(VtkWriter& w, std::string_view s) { return mark(w, w.unit.write_bytes(s.data(), s.size())); }
 bool putline(VtkWriter& w, std::string_view s) { return mark(w, w.unit.write_line(s)); }
 
-// One piece of header text: raw bytes ending in \n in the binary form, one record in the text
+// One line of header text: raw bytes ending in \n in the binary form, one record in the text
 // form. `gap` puts the two line ends in front of it that the binary form has between sections.
 bool puttext(VtkWriter& w, std::string_view s, bool gap = false) {
   if (!w.binary()) return putline(w, s);
