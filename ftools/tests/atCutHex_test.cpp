@@ -18,15 +18,26 @@ thread_local bool g_counting = false;
 thread_local long g_allocs = 0;
 }  // namespace
 
-// Kept out of line so the compiler does not pair the inlined malloc() and free() with the
-// new and delete expressions.
+// Every plain and nothrow form is replaced, so that no allocation of one kind is released by
+// a function of another (AddressSanitizer checks the pairing). Kept out of line so the
+// compiler does not pair the inlined malloc() and free() with new and delete expressions.
 [[gnu::noinline]] void* operator new(std::size_t n) {
   if (g_counting) ++g_allocs;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  if (g_counting) ++g_allocs;
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
 [[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 
 namespace {
 
@@ -179,6 +190,7 @@ TEST(AtCutHex, InvalidCodesStayInBounds) {
   }
   ft::cuthexfaces(0, makecode({1, 2, 3}), f);
   for (const auto& r : f) EXPECT_EQ(r[0], 0);
+  EXPECT_EQ(ft::volcutcell(0, nullptr, makecode({1, 2, 3})), 0.0f);  // no vertices, no faces
 }
 
 // ------------------------------------------------------------------ volumes and areas
