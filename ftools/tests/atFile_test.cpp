@@ -223,7 +223,7 @@ TEST_F(AtFile, BinaryEndOfFile) {
 // ---- Round trip of every routine in the three forms ------------------------------------------
 
 TEST_F(AtFile, RoundTrip) {
-  const std::array<std::int32_t, 10> i4{1, -2, 300000, -2147483647, 2147483647, 0, 7, 8, 9, 10};
+  const std::array<std::int32_t, 10> i4{1, -2, 300000, -999999999, 2147483647, 0, 7, 8, 9, 10};  // all fit in (I10)
   const std::array<std::int16_t, 13> i2{1, -2, 3, -32768, 32767, 6, 7, 8, 9, 10, 11, 12, 13};
   const std::array<std::int8_t, 21> i1{-128, 127, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, -18};
   const std::array<float, 7> r4{1.5f, -0.25f, 0.0f, 1234.5f, -3e20f, 1e-30f, 65536.0f};
@@ -309,7 +309,7 @@ TEST_F(AtFile, RoundTrip) {
     EXPECT_TRUE(ft::atreadint2parr(u, si2, 0, 3, 4, b));
     EXPECT_TRUE(ft::atreadint1parr(u, si1, 0, 0, 1, b));
     EXPECT_TRUE(ft::atreadrealparr(u, sr4, 0, 3, 6, b));
-    EXPECT_EQ(si4, (std::array<std::int32_t, 10>{0, 0, 0, -2147483647, 2147483647, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(si4, (std::array<std::int32_t, 10>{0, 0, 0, -999999999, 2147483647, 0, 0, 0, 0, 0}));
     EXPECT_EQ(si2, (std::array<std::int16_t, 13>{0, 0, 0, -32768, 32767, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(si1[0], -128);
     EXPECT_EQ(si1[1], 127);
@@ -448,7 +448,7 @@ TEST_F(AtFile, TextReadIntArrays) {
   }
   {
     ft::Unit u;
-    reader(u, Form::Text, "    1   2\n");
+    reader(u, Form::Text, "   1   2\n");
     std::array<std::int8_t, 5> a{7, 7, 7, 7, 7};
     EXPECT_TRUE(ft::atreadint1parr(u, a, 10, 11, 12, false));  // numbered from 10: [1], [2]
     EXPECT_EQ(a, (std::array<std::int8_t, 5>{7, 1, 2, 7, 7}));
