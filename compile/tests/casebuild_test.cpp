@@ -65,7 +65,8 @@ TEST(CasebuildCli, CompileToTheEndReturns2AndListingEndsWithRetCode) {
   EXPECT_EQ(lst.front(), "Kvor: Compiler K-language. Version 3.01 (000001)");
   EXPECT_EQ(lst.back(), "RetCode= 2");
   EXPECT_NE(std::find(lst.begin(), lst.end(), "*** ------"), lst.end());
-  EXPECT_NE(std::find(lst.begin(), lst.end(), "Warning: base.k :"), lst.end());
+  // the K-file check comes before the listing is opened, so only the banner precedes the end
+  EXPECT_EQ(lst.size(), 9u);
   EXPECT_EQ(cbtest::readlines(sb.work() / "base.kid"),
             (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,1", "NOSUBDOMY,0,1", "NOSUBDOMZ,0,1",
                    "NOSUBDOMUS,0,1", "[User Data]", "[Internal Sources]"}));
@@ -329,4 +330,18 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
   const Lines lst = cbtest::readlines(sb.work() / "cavity.kclst");
   ASSERT_FALSE(lst.empty());
   EXPECT_EQ(lst.back(), "RetCode= 2");
+}
+
+TEST(CasebuildOutputs, ListingCarriesWarningsAndErrors) {
+  Sandbox sb("listing");
+  sb.file("case.k", "[Macro Sub]\nWarn(Two)\n" +
+                        kfile(kMain, "[My Data]\nzz = 1\n"));
+  const Result r = sb.run({"case.k", "-nologo", "-list"});
+  EXPECT_EQ(r.rc, 8);
+  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+  ASSERT_GE(lst.size(), 3u);
+  const std::string etc = (sb.inst() / "etc").string();
+  EXPECT_EQ(lst[lst.size() - 3], "Warning: " + etc + "/warn.km(6) : {Parall}: C43 \"Parall\"");
+  EXPECT_EQ(lst[lst.size() - 2], "Error: case.k(12) : {MY DATA}: C50 \"ZZ\"");
+  EXPECT_EQ(lst.back(), "RetCode= 8");
 }
