@@ -799,6 +799,457 @@ struct Writer {
   }
 };
 
+// ---------------------------------------------------------------------------------------
+// Input fields
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Stores an integer read as text into the target, checking the target kind's range.
+template <class I>
+bool store_int(I* p, __int128 v) {
+  if (v < std::numeric_limits<I>::min() || v > std::numeric_limits<I>::max()) return false;
+  *p = static_cast<I>(v);
+  return true;
+}
+
+bool store_integer(const FRef& r, __int128 v) {
+  switch (r.index()) {
+    case 0: return store_int(std::get<0>(r), v);
+    case 1: return store_int(std::get<1>(r), v);
+    case 2: return store_int(std::get<2>(r), v);
+    case 3: return store_int(std::get<3>(r), v);
+    default: return false;
+  }
+}
+
+// An integer field: blanks are ignored; an all-blank field is zero.
+bool parse_integer(std::string_view f, __int128& v) {
+  v = 0;
+  std::size_t i = 0;
+  while (i < f.size() && is_blank(f[i])) ++i;
+  if (i == f.size()) return true;
+  bool neg = false;
+  if (f[i] == '+' || f[i] == '-') {
+    neg = f[i] == '-';
+    ++i;
+  }
+  bool digits = false;
+  for (; i < f.size(); ++i) {
+    char c = f[i];
+    if (is_blank(c)) continue;
+    if (c < '0' || c > '9') return false;
+    digits = true;
+    v = v * 10 + (c - '0');
+    if (v > (static_cast<__int128>(1) << 70)) return false;
+  }
+  if (!digits) return false;
+  if (neg) v = -v;
+  return true;
+}
+
+// A real field: [sign] digits [. digits] [exponent], blanks ignored; the exponent is a letter
+// E, D or Q with an optional sign, or a sign alone. Without a point, the last d digits are
+// decimals; without an exponent, the scale factor k divides by 10^k. Infinity and NaN read as
+// such. The value is rounded once, to the target's precision.
+template <class T>
+bool parse_real(std::string_view f, int d, int k, bool lenient, T& out) {
+  char buf[400];
+  int n = 0;
+  std::size_t i = 0;
+  auto skipb = [&] {
+    while (i < f.size() && is_blank(f[i])) ++i;
+  };
+  skipb();
+  if (i == f.size()) {
+    out = 0;
+    return true;
+  }
+  bool neg = false;
+  if (f[i] == '+' || f[i] == '-') {
+    neg = f[i] == '-';
+    ++i;
+    skipb();
+  }
+  if (i < f.size() && (up(f[i]) == 'I' || up(f[i]) == 'N')) {
+    std::string w;
+    for (; i < f.size(); ++i)
+      if (!is_blank(f[i])) w += up(f[i]);
+    if (w == "INF" || w == "INFINITY") {
+      out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+      return true;
+    }
+    if (w == "NAN" || (w.size() > 4 && w.compare(0, 4, "NAN(") == 0 && w.back() == ')')) {
+      out = std::numeric_limits<T>::quiet_NaN();
+      return true;
+    }
+    return false;
+  }
+  // mantissa digits (leading zeros dropped), decimal exponent adjustment
+  long exp10 = 0;
+  bool point = false, any = false;
+  int ndig = 0;
+  for (; i < f.size(); ++i) {
+    char c = f[i];
+    if (is_blank(c)) continue;
+    if (c >= '0' && c <= '9') {
+      any = true;
+      if (c == '0' && ndig == 0) {
+        if (point) --exp10;
+        continue;
+      }
+      if (ndig < 360) {
+        buf[n++] = c;
+        ++ndig;
+        if (point) --exp10;
+      } else if (!point) {
+        ++exp10;
+      }
+      continue;
+    }
+    if (c == '.') {
+      if (point) return false;
+      point = true;
+      continue;
+    }
+    break;
+  }
+  bool has_exp = false;
+  long ex = 0;
+  if (i < f.size()) {
+    char c = up(f[i]);
+    if (c == 'E' || c == 'D' || c == 'Q') {
+      ++i;
+      skipb();
+    } else if (c != '+' && c != '-') {
+      return false;
+    }
+    bool eneg = false;
+    if (i < f.size() && (f[i] == '+' || f[i] == '-')) {
+      eneg = f[i] == '-';
+      ++i;
+    }
+    bool edig = false;
+    for (; i < f.size(); ++i) {
+      char e = f[i];
+      if (is_blank(e)) continue;
+      if (e < '0' || e > '9') return false;
+      edig = true;
+      if (ex < 100000) ex = ex * 10 + (e - '0');
+    }
+    if (!edig) return false;
+    has_exp = true;
+    if (eneg) ex = -ex;
+  }
+  if (!any && !lenient) return false;  // formatted input reads "." or "E3" as zero
+  if (!point) exp10 -= d;
+  if (!has_exp) exp10 -= k;
+  exp10 += ex;
+  if (n == 0) {
+    out = neg ? -T(0) : T(0);
+    return true;
+  }
+  int len = n;
+  buf[len++] = 'e';
+  auto r = std::to_chars(buf + len, buf + sizeof buf, exp10);
+  len = static_cast<int>(r.ptr - buf);
+  T v{};
+  auto res = std::from_chars(buf, buf + len, v, std::chars_format::scientific);
+  if (res.ec == std::errc::result_out_of_range) {
+    // overflow reads as infinity, underflow as zero
+    v = exp10 + n > 0 ? std::numeric_limits<T>::infinity() : T(0);
+  } else if (res.ec != std::errc()) {
+    return false;
+  }
+  out = neg ? -v : v;
+  return true;
+}
+
+bool store_real(const FRef& r, std::string_view f, int d, int k, bool lenient) {
+  if (auto p = std::get_if<float*>(&r)) return parse_real<float>(f, d, k, lenient, **p);
+  if (auto p = std::get_if<double*>(&r)) return parse_real<double>(f, d, k, lenient, **p);
+  return false;
+}
+
+// A logical field: blanks, an optional point, then T or F; the rest is not looked at.
+bool parse_logical(std::string_view f, bool& v) {
+  std::size_t i = 0;
+  while (i < f.size() && is_blank(f[i])) ++i;
+  if (i < f.size() && f[i] == '.') ++i;
+  if (i >= f.size()) return false;
+  char c = up(f[i]);
+  if (c == 'T') {
+    v = true;
+    return true;
+  }
+  if (c == 'F') {
+    v = false;
+    return true;
+  }
+  return false;
+}
+
+// Stores a text into a text target. A fixed-length target keeps the text's rightmost len
+// characters (right = true, Aw input) or its first len (list-directed input); shorter texts
+// are padded with blanks.
+bool store_text(const FRef& r, std::string_view t, bool right) {
+  if (auto p = std::get_if<std::string*>(&r)) {
+    (*p)->assign(t);
+    return true;
+  }
+  if (auto p = std::get_if<FText>(&r)) {
+    std::size_t len = p->len;
+    if (t.size() >= len) {
+      p->s->assign(right ? t.substr(t.size() - len) : t.substr(0, len));
+    } else {
+      p->s->assign(t);
+      p->s->append(len - t.size(), ' ');
+    }
+    return true;
+  }
+  return false;
+}
+
+bool is_text(const FRef& r) {
+  return std::holds_alternative<std::string*>(r) || std::holds_alternative<FText>(r);
+}
+bool is_integer(const FRef& r) { return r.index() <= 3; }
+bool is_real(const FRef& r) {
+  return std::holds_alternative<float*>(r) || std::holds_alternative<double*>(r);
+}
+
+// Formatted read: takes fields from the current record by column.
+struct Reader {
+  RecordSource& src;
+  std::span<const FRef> outs;
+  std::string rec;
+  std::string field;
+  std::size_t pos = 0;
+  FReadStatus status = FReadStatus::Ok;
+
+  Step next_record() {
+    if (!src.next(rec)) {
+      status = FReadStatus::End;
+      return Step::Stop;
+    }
+    pos = 0;
+    return Step::Go;
+  }
+  void move_right(int n) { pos += static_cast<std::size_t>(n); }
+  void move_left(int n) { pos = pos > static_cast<std::size_t>(n) ? pos - n : 0; }
+  void move_to(int c) { pos = static_cast<std::size_t>(c); }
+  Step literal(const std::string&) {
+    status = FReadStatus::Error;  // a literal cannot take input
+    return Step::Stop;
+  }
+  // The next w columns, blank-padded where the record is short. A comma ends a numeric or
+  // logical field early; the next field starts after it.
+  std::string_view take(std::size_t w, bool comma_ends) {
+    field.assign(w, ' ');
+    if (pos < rec.size()) {
+      std::size_t n = std::min(w, rec.size() - pos);
+      if (comma_ends) {
+        std::size_t c = rec.find(',', pos);
+        if (c != std::string::npos && c < pos + n) {
+          field.assign(rec, pos, c - pos);
+          pos = c + 1;
+          return field;
+        }
+      }
+      field.replace(0, n, rec, pos, n);
+    }
+    pos += w;
+    return field;
+  }
+  // Up to w columns of text: a short record gives fewer.
+  std::string_view take_text(std::size_t w) {
+    std::size_t n = pos < rec.size() ? std::min(w, rec.size() - pos) : 0;
+    field.assign(rec, std::min(pos, rec.size()), n);
+    pos += w;
+    return field;
+  }
+  Step fail() {
+    status = FReadStatus::Error;
+    return Step::Stop;
+  }
+  Step data(const Item& it, std::size_t i, int k) {
+    const FRef& r = outs[i];
+    if (it.op == Op::A || (it.op == Op::G && is_text(r))) {
+      if (!is_text(r)) return fail();
+      std::size_t w;
+      if (it.w > 0) {
+        w = static_cast<std::size_t>(it.w);
+      } else if (auto p = std::get_if<FText>(&r)) {
+        w = p->len;
+      } else {
+        w = pos < rec.size() ? rec.size() - pos : 0;
+      }
+      return store_text(r, take_text(w), true) ? Step::Go : fail();
+    }
+    if (it.w <= 0) return fail();  // I0, F0.d, G0 do not read
+    std::string_view f = take(static_cast<std::size_t>(it.w), true);
+    switch (it.op) {
+      case Op::I: {
+        __int128 v;
+        if (!is_integer(r) || !parse_integer(f, v) || !store_integer(r, v)) return fail();
+        return Step::Go;
+      }
+      case Op::L: {
+        auto p = std::get_if<bool*>(&r);
+        if (!p || !parse_logical(f, **p)) return fail();
+        return Step::Go;
+      }
+      case Op::G:
+        if (is_integer(r)) {
+          __int128 v;
+          return parse_integer(f, v) && store_integer(r, v) ? Step::Go : fail();
+        }
+        if (auto p = std::get_if<bool*>(&r)) return parse_logical(f, **p) ? Step::Go : fail();
+        [[fallthrough]];
+      default:
+        if (!is_real(r)) return fail();
+        return store_real(r, f, it.d < 0 ? 0 : it.d, k, true) ? Step::Go : fail();
+    }
+  }
+};
+
+// List-directed input over a record source.
+class ListReader {
+ public:
+  ListReader(RecordSource& src, std::span<const FRef> outs) : src_(src), outs_(outs) {}
+
+  FReadStatus read() {
+    if (!src_.next(rec_)) return FReadStatus::End;
+    pos_ = 0;
+    std::size_t i = 0;
+    while (i < outs_.size()) {
+      // next value: r*c, r*, c, a null between separators, or a slash
+      bool null = false;
+      while (true) {
+        if (pos_ >= rec_.size()) {
+          if (!src_.next(rec_)) return FReadStatus::End;
+          pos_ = 0;
+          continue;
+        }
+        char c = rec_[pos_];
+        if (is_blank(c)) {
+          ++pos_;
+          continue;
+        }
+        if (c == ',') {
+          ++pos_;
+          if (after_value_) {
+            after_value_ = false;
+            continue;
+          }
+          null = true;
+        } else if (c == '/') {
+          return FReadStatus::Ok;
+        }
+        break;
+      }
+      if (null) {
+        ++i;
+        continue;
+      }
+      // a repeat count
+      std::size_t rep = 1;
+      std::size_t p = pos_;
+      while (p < rec_.size() && rec_[p] >= '0' && rec_[p] <= '9') ++p;
+      if (p > pos_ && p < rec_.size() && rec_[p] == '*') {
+        rep = 0;
+        for (std::size_t j = pos_; j < p; ++j) {
+          rep = rep * 10 + static_cast<std::size_t>(rec_[j] - '0');
+          if (rep > 100000000) return FReadStatus::Error;
+        }
+        if (rep == 0) return FReadStatus::Error;
+        pos_ = p + 1;
+        if (pos_ >= rec_.size() || is_blank(rec_[pos_]) || rec_[pos_] == ',' ||
+            rec_[pos_] == '/') {
+          // r* : r null values
+          after_value_ = true;
+          i += rep;
+          continue;
+        }
+      }
+      std::string text;
+      bool quoted = false;
+      if (rec_[pos_] == '\'' || rec_[pos_] == '"') {
+        quoted = true;
+        if (!read_quoted(text)) return FReadStatus::End;
+      } else {
+        std::size_t b = pos_;
+        while (pos_ < rec_.size() && !is_blank(rec_[pos_]) && rec_[pos_] != ',' &&
+               rec_[pos_] != '/')
+          ++pos_;
+        text.assign(rec_, b, pos_ - b);
+      }
+      after_value_ = true;
+      for (std::size_t r = 0; r < rep && i < outs_.size(); ++r, ++i)
+        if (!store(outs_[i], text, quoted)) return FReadStatus::Error;
+    }
+    return FReadStatus::Ok;
+  }
+
+ private:
+  // A quoted text; a doubled quote stands for one; the text may go on in the next records.
+  bool read_quoted(std::string& text) {
+    char q = rec_[pos_++];
+    while (true) {
+      if (pos_ >= rec_.size()) {
+        if (!src_.next(rec_)) return false;
+        pos_ = 0;
+        continue;
+      }
+      char c = rec_[pos_++];
+      if (c == q) {
+        if (pos_ < rec_.size() && rec_[pos_] == q) {
+          text += q;
+          ++pos_;
+          continue;
+        }
+        return true;
+      }
+      text += c;
+    }
+  }
+
+  static bool store(const FRef& r, std::string_view t, bool quoted) {
+    if (is_text(r)) return store_text(r, t, false);
+    if (quoted) return false;
+    if (is_integer(r)) {
+      __int128 v;
+      if (t.empty() || !parse_integer(t, v)) return false;
+      return store_integer(r, v);
+    }
+    if (auto p = std::get_if<bool*>(&r)) return parse_logical(t, **p);
+    if (t.empty()) return false;
+    return store_real(r, t, 0, 0, false);
+  }
+
+  RecordSource& src_;
+  std::span<const FRef> outs_;
+  std::string rec_;
+  std::size_t pos_ = 0;
+  bool after_value_ = false;
+};
+
+// A source of a single record.
+class OneLine : public RecordSource {
+ public:
+  explicit OneLine(std::string_view s) : s_(s) {}
+  bool next(std::string& line) override {
+    if (done_) return false;
+    done_ = true;
+    line.assign(s_);
+    return true;
+  }
+
+ private:
+  std::string_view s_;
+  bool done_ = false;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -878,11 +1329,27 @@ std::string listwrite(std::span<const FArg> args) {
   return o;
 }
 
-// Reading: filled in below.
-FReadStatus fread(const FFormat&, RecordSource&, std::span<const FRef>) { return FReadStatus::Error; }
-FReadStatus fread(std::string_view, std::string_view, std::span<const FRef>) { return FReadStatus::Error; }
-FReadStatus listread(RecordSource&, std::span<const FRef>) { return FReadStatus::Error; }
-FReadStatus listread(std::string_view, std::span<const FRef>) { return FReadStatus::Error; }
+FReadStatus fread(const FFormat& f, RecordSource& src, std::span<const FRef> outs) {
+  Reader r{src, outs, {}, {}, 0, FReadStatus::Ok};
+  if (r.next_record() == Step::Stop) return FReadStatus::End;
+  run(f.impl(), outs.size(), r);
+  return r.status;
+}
+
+FReadStatus fread(std::string_view fmt, std::string_view line, std::span<const FRef> outs) {
+  FFormat f(fmt);
+  OneLine src(line);
+  return fread(f, src, outs);
+}
+
+FReadStatus listread(RecordSource& src, std::span<const FRef> outs) {
+  return ListReader(src, outs).read();
+}
+
+FReadStatus listread(std::string_view line, std::span<const FRef> outs) {
+  OneLine src(line);
+  return listread(src, outs);
+}
 
 bool LinesSource::next(std::string& line) {
   if (i_ >= lines_.size()) return false;

@@ -25,9 +25,18 @@ namespace ft {
 // real(8) as double, since list-directed output and the G descriptor's defaults differ.
 using FArg = std::variant<std::int64_t, float, double, bool, std::string_view>;
 
-// One input target.
+// A fixed-length text target, as a character(len) variable: input longer than len keeps its
+// last len characters under Aw (its first len under A and list-directed input), shorter input
+// is padded with blanks.
+struct FText {
+  std::string* s;
+  std::size_t len;
+};
+
+// One input target. A std::string takes the whole field: Aw gives w characters (fewer where
+// the record ends first), A the rest of the record, list-directed input the whole text.
 using FRef = std::variant<std::int32_t*, std::int16_t*, std::int8_t*, std::int64_t*, float*,
-                          double*, bool*, std::string*>;
+                          double*, bool*, std::string*, FText>;
 
 // A parsed format, e.g. "(1Pg13.6)" or "(a,i10,1x,3(1x,g14.5))". Parse once, use many times.
 class FFormat {

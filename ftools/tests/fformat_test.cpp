@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -98,6 +99,119 @@ TEST(FFormatWrite, MatchesGfortranTable) {
   }
   for (auto& [f, n] : per_format) ADD_FAILURE() << n << " failures with format " << f;
   EXPECT_EQ(failures, 0);
+}
+
+
+// ---------------------------------------------------------------------------------------
+// Reading, against gfortran's reads of the same records (read_cases.txt).
+
+struct ReadCase {
+  int line = 0;
+  std::string format;
+  std::vector<std::string> lines;
+  std::vector<std::string> targets;
+  std::string status;
+  std::vector<std::string> values;
+};
+
+std::vector<ReadCase> load_read_cases() {
+  std::ifstream in(std::string(KV_TESTDATA) + "/fformat/read_cases.txt", std::ios::binary);
+  std::vector<ReadCase> cases;
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (line.size() < 2 || line[1] != '\t') continue;
+    std::string rest = line.substr(2);
+    switch (line[0]) {
+      case 'R': cases.push_back(ReadCase{n, rest, {}, {}, {}, {}}); break;
+      case 'L': cases.back().lines.push_back(rest); break;
+      case 'T': cases.back().targets.push_back(rest); break;
+      case 'S': cases.back().status = rest; break;
+      case 'X': cases.back().values.push_back(rest); break;
+    }
+  }
+  return cases;
+}
+
+// Targets of one read, starting from the values the generator gives its variables.
+struct Targets {
+  std::int32_t i4[20];
+  std::int16_t i2[20];
+  std::int8_t i1[20];
+  std::int64_t i8[20];
+  float r4[20];
+  double r8[20];
+  bool l[20];
+  std::string c3[20], c8[20];
+  std::vector<ft::FRef> refs;
+
+  explicit Targets(const std::vector<std::string>& types) {
+    for (int k = 0; k < 20; ++k) {
+      i4[k] = i2[k] = i1[k] = -99;
+      i8[k] = -99;
+      r4[k] = -99.0f;
+      r8[k] = -99.0;
+      l[k] = true;
+      c3[k] = "zz ";
+      c8[k] = "zz      ";
+    }
+    std::map<std::string, int> used;
+    for (const std::string& t : types) {
+      int k = used[t]++;
+      if (t == "i4") refs.emplace_back(&i4[k]);
+      if (t == "i2") refs.emplace_back(&i2[k]);
+      if (t == "i1") refs.emplace_back(&i1[k]);
+      if (t == "i8") refs.emplace_back(&i8[k]);
+      if (t == "r4") refs.emplace_back(&r4[k]);
+      if (t == "r8") refs.emplace_back(&r8[k]);
+      if (t == "l") refs.emplace_back(&l[k]);
+      if (t == "c3") refs.emplace_back(ft::FText{&c3[k], 3});
+      if (t == "c8") refs.emplace_back(ft::FText{&c8[k], 8});
+    }
+  }
+
+  // The value of target n as the generator prints it.
+  std::string text(std::size_t n) const {
+    char buf[40];
+    const ft::FRef& r = refs[n];
+    if (auto p = std::get_if<std::int32_t*>(&r)) return std::to_string(**p);
+    if (auto p = std::get_if<std::int16_t*>(&r)) return std::to_string(**p);
+    if (auto p = std::get_if<std::int8_t*>(&r)) return std::to_string(**p);
+    if (auto p = std::get_if<std::int64_t*>(&r)) return std::to_string(**p);
+    if (auto p = std::get_if<float*>(&r)) {
+      std::snprintf(buf, sizeof buf, "%08X", std::bit_cast<std::uint32_t>(**p));
+      return buf;
+    }
+    if (auto p = std::get_if<double*>(&r)) {
+      std::snprintf(buf, sizeof buf, "%016llX",
+                    static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(**p)));
+      return buf;
+    }
+    if (auto p = std::get_if<bool*>(&r)) return **p ? "T" : "F";
+    return "[" + *std::get<ft::FText>(r).s + "]";
+  }
+};
+
+const char* status_name(FReadStatus s) {
+  return s == FReadStatus::Ok ? "Ok" : s == FReadStatus::End ? "End" : "Error";
+}
+
+TEST(FFormatRead, MatchesGfortranTable) {
+  std::vector<ReadCase> cases = load_read_cases();
+  ASSERT_GT(cases.size(), 100u);
+  for (const ReadCase& c : cases) {
+    Targets t(c.targets);
+    ft::LinesSource src(c.lines);
+    FReadStatus st = c.format == "*" ? ft::listread(src, t.refs)
+                                     : ft::fread(FFormat(c.format), src, t.refs);
+    std::string where = "case at read_cases.txt:" + std::to_string(c.line) + " format " + c.format;
+    for (auto& l : c.lines) where += " [" + l + "]";
+    EXPECT_STREQ(status_name(st), c.status.c_str()) << where;
+    // after an error Fortran leaves the targets undefined; otherwise they must agree
+    if (c.status == "Error" || st != FReadStatus::Ok) continue;
+    for (std::size_t n = 0; n < t.refs.size(); ++n) EXPECT_EQ(t.text(n), c.values[n]) << where;
+  }
 }
 
 }  // namespace

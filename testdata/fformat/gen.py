@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Builds a Fortran program (formatted and list-directed writes of chosen values), runs it with gfortran
-and stores the output as write_cases.txt, the table that ftools/tests/fformat_test.cpp checks.
+"""Builds Fortran programs (formatted and list-directed writes of chosen values; formatted and
+list-directed reads of chosen records), runs them with gfortran and stores what they wrote as
+write_cases.txt and read_cases.txt, the tables that ftools/tests/fformat_test.cpp checks.
 
   python3 gen.py            regenerate write_cases.txt beside this script
   python3 gen.py --random N --out FILE   also N random values per real format (local check)
@@ -227,6 +228,145 @@ def fortran_source(cases):
     return "\n".join(lines) + "\n"
 
 
+# Read cases: (format or *, input records, targets). Targets: i4 i2 i1 i8 (integers), r4 r8
+# (reals), l (logical), c3 c8 (character(3), character(8)). Targets start as -99, -99.0,
+# .true. and 'zz'.
+def rd(fmt, lines, *targets):
+    return (fmt, lines, list(targets))
+
+READ_CASES = [
+    rd("(i5)", ["   12"], "i4"), rd("(i5)", ["1 2"], "i4"), rd("(i5)", [" -12 "], "i4"),
+    rd("(i5)", ["-  12"], "i4"), rd("(i5)", ["12-"], "i4"), rd("(i5)", ["+"], "i4"),
+    rd("(i5)", ["-"], "i4"), rd("(i5)", ["1.0"], "i4"), rd("(i5)", [""], "i4"),
+    rd("(i5)", ["     "], "i4"), rd("(i5)", ["12345678"], "i4"), rd("(i5)", ["1e3"], "i4"),
+    rd("(i5)", ["  +7"], "i4"), rd("(i5)", ["1+2"], "i4"), rd("(i5)", ["a"], "i4"),
+    rd("(i10)", ["2147483648"], "i4"), rd("(i11)", ["-2147483648"], "i4"),
+    rd("(i11)", ["-2147483649"], "i4"), rd("(i3)", ["128"], "i1"), rd("(i4)", ["-128"], "i1"),
+    rd("(i3)", ["127"], "i1"), rd("(i6)", ["32768"], "i2"), rd("(i6)", ["-32768"], "i2"),
+    rd("(i19)", ["9223372036854775807"], "i8"), rd("(i19)", ["9223372036854775808"], "i8"),
+    rd("(i20)", ["-9223372036854775808"], "i8"), rd("(i3,i3)", ["1  2  3"], "i4", "i4"),
+    rd("(2i3)", ["  1"], "i4", "i4"), rd("(i3)", ["  7 extra"], "i4"),
+    rd("(i3)", [], "i4"), rd("(i3/i3)", ["  1", "  2"], "i4", "i4"),
+    rd("(i3/i3)", ["  1"], "i4", "i4"), rd("(2i3)", ["  1  2", "  3  4"], "i4", "i4", "i4", "i4"),
+    rd("(i3,2(i2))", ["  1 2 3", " 4 5", " 6 7"], "i4", "i4", "i4", "i4", "i4", "i4", "i4"),
+    rd("(t5,i3,tl6,i2)", ["1234567890"], "i4", "i4"), rd("(2x,i2,3x,i2)", ["1234567890"], "i4", "i4"),
+    rd("(i2,tr1,i2,t1,i1)", ["12345"], "i4", "i4", "i4"),
+    rd("(f13.6)", ["1500"], "r8"), rd("(f13.6)", ["1500"], "r4"), rd("(f13.6)", ["1.5E3"], "r8"),
+    rd("(f13.6)", ["1.5e3"], "r8"), rd("(f13.6)", ["1.5+3"], "r8"), rd("(f13.6)", ["1.5D3"], "r8"),
+    rd("(f13.6)", ["1.5d3"], "r8"), rd("(f13.6)", ["-1.5-3"], "r8"), rd("(f13.6)", [" 1 . 5 E 3"], "r8"),
+    rd("(f13.6)", ["-.5"], "r8"), rd("(f13.6)", ["."], "r8"), rd("(f13.6)", ["E3"], "r8"),
+    rd("(f13.6)", ["1.5E"], "r8"), rd("(f13.6)", ["1.5E+"], "r8"), rd("(f13.6)", ["inf"], "r8"),
+    rd("(f13.6)", ["-Infinity"], "r8"), rd("(f13.6)", ["NaN"], "r4"), rd("(f13.6)", ["1.5x"], "r8"),
+    rd("(f13.6)", ["1e400"], "r8"), rd("(f13.6)", ["1e-400"], "r8"), rd("(f13.6)", ["1e39"], "r4"),
+    rd("(f13.6)", ["0.1"], "r4"), rd("(f13.6)", ["0.1"], "r8"), rd("(f13.6)", [""], "r8"),
+    rd("(f40.0)", ["1234567890123456789012345678901234567890"], "r8"),
+    rd("(f40.0)", ["0.1000000000000000055511151231257827021181"], "r8"),
+    rd("(f30.0)", ["9007199254740993"], "r8"), rd("(f30.0)", ["16777217"], "r4"),
+    rd("(f5.2)", ["12345"], "r8"), rd("(f5.2)", ["-1234"], "r8"), rd("(f5.2)", ["1e2"], "r8"),
+    rd("(2pf10.2)", ["1.5"], "r8"), rd("(2pf10.2)", ["1.5e0"], "r8"), rd("(-2pf10.2)", ["1.5"], "r8"),
+    rd("(e13.6)", ["1500"], "r8"), rd("(g13.6)", ["1500"], "r8"), rd("(1pg13.6)", ["1.5"], "r8"),
+    rd("(es13.6)", ["  1.5"], "r4"), rd("(f8.3)", ["+1.5"], "r8"), rd("(f8.3)", ["1,5"], "r8"),
+    rd("(f8.3)", ["--1"], "r8"), rd("(f8.3)", ["1.2.3"], "r8"), rd("(f8.3)", ["  -0"], "r8"),
+    rd("(f8.3,f8.3)", ["     1.5"], "r8", "r8"), rd("(3f4.1)", ["1.5 2.5 3.5"], "r4", "r4", "r4"),
+    rd("(f13.6)", ["1.5q3"], "r8"), rd("(f13.6)", ["1.5e 3"], "r8"),
+    rd("(l7)", [" .TRUE."], "l"), rd("(l7)", ["T"], "l"), rd("(l7)", ["  f"], "l"),
+    rd("(l7)", ["x"], "l"), rd("(l7)", [""], "l"), rd("(l7)", [".t"], "l"), rd("(l7)", ["true"], "l"),
+    rd("(l7)", [".F."], "l"), rd("(l1,l1)", ["FT"], "l", "l"), rd("(l3)", [" .x"], "l"),
+    rd("(a5)", ["abcdefg"], "c3"), rd("(a5)", ["abcdefg"], "c8"), rd("(a)", ["abcdefghij"], "c3"),
+    rd("(a)", ["abcdefghij"], "c8"), rd("(a)", ["ab"], "c8"), rd("(a3,a3)", ["abcdef"], "c3", "c8"),
+    rd("(a10)", ["ab"], "c8"), rd("(a)", [""], "c3"), rd("(g5.1)", ["abcdefg"], "c3"),
+    rd("(i3,a)", ["  5hello"], "i4", "c8"), rd("(g10.3)", ["       123"], "i4"),
+    rd("(g10.3)", ["         T"], "l"), rd("(i5)", ["  1.5"], "r8"), rd("(f5.1)", ["   12"], "i4"),
+    rd("*", ["1 2 3"], "i4", "i4", "i4"), rd("*", ["1,2,3"], "i4", "i4", "i4"),
+    rd("*", ["1,,3"], "i4", "i4", "i4"), rd("*", [",2"], "i4", "i4"), rd("*", ["1 , 2"], "i4", "i4"),
+    rd("*", ["2*5"], "i4", "i4"), rd("*", ["2*"], "i4", "i4"), rd("*", ["2* 7"], "i4", "i4", "i4"),
+    rd("*", ["1 /"], "i4", "i4"), rd("*", ["1/2"], "i4", "i4"), rd("*", ["/"], "i4"),
+    rd("*", ["1.5D3"], "r8"), rd("*", ["1.5d3"], "r8"), rd("*", ["1.5+3"], "r8"),
+    rd("*", ["'it''s'"], "c8"), rd("*", ['"a b"'], "c8"), rd("*", ["abc def"], "c8", "c8"),
+    rd("*", ["1", "2"], "i4", "i4"), rd("*", ["1,", "2"], "i4", "i4"),
+    rd("*", ["1,", ",2"], "i4", "i4", "i4"), rd("*", [".TRUE. F t .false."], "l", "l", "l", "l"),
+    rd("*", ["true"], "l"), rd("*", ["1.0"], "i4"), rd("*", ["1e3"], "i4"), rd("*", ["abc"], "i4"),
+    rd("*", ["1"], "r4"), rd("*", ["3*1.5"], "r4", "r4"), rd("*", ["2*1 3"], "i4", "i4", "i4"),
+    rd("*", ["'abc", "def'"], "c8"), rd("*", [], "i4"), rd("*", ["1"], "i4", "i4"),
+    rd("*", ["-7"], "i1"), rd("*", ["300"], "i1"), rd("*", [" ", "5"], "i4"),
+    rd("*", ["  ,  "], "i4", "i4"), rd("*", ["1 2 3 4", "5"], "i4", "i4"),
+    rd("*", ["abcdefghijkl"], "c8"), rd("*", ["'abcdefghijk'"], "c3"), rd("*", ["nan"], "r8"),
+    rd("*", ["-inf"], "r8"), rd("*", ["Infinity"], "r4"), rd("*", ["0.1"], "r4"),
+    rd("*", ["0.1"], "r8"), rd("*", ["1 2", "3"], "i4", "i4"),
+    rd("*", ["5 'x' T 2.5"], "i4", "c3", "l", "r8"), rd("*", ["a,b/c"], "c3", "c3", "c3"),
+    rd("*", ["1 2 / 3"], "i4", "i4", "i4"), rd("*", ["2*'ab'"], "c3", "c3"),
+    rd("*", ["1", "/"], "i4", "i4"), rd("*", [" 12 ", ""], "i4"),
+    rd("*", ["1.5e"], "r8"), rd("*", ["+5"], "i4"), rd("*", ["- 5"], "i4"), rd("*", ["1,2,"], "i4", "i4", "i4"),
+    rd("*", [".5"], "r8"), rd("*", ["5."], "r8"), rd("*", ["T"], "i4"), rd("*", ["0*1"], "i4"),
+    rd("*", ["x"], "l"), rd("*", ["1.5"], "l"),
+]
+
+READ_DECL = {"i4": ("integer(4)", "i4"), "i2": ("integer(2)", "i2"), "i1": ("integer(1)", "i1"),
+             "i8": ("integer(8)", "i8"), "r4": ("real(4)", "r4"), "r8": ("real(8)", "r8"),
+             "l": ("logical", "lg"), "c3": ("character(3)", "c3"), "c8": ("character(8)", "c8")}
+
+
+def read_source():
+    out = ["program rgen", "  implicit none", "  integer :: ios, k"]
+    for t, (decl, name) in READ_DECL.items():
+        out.append("  %s :: %s(20)" % (decl, name))
+    for fmt, lines, targets in READ_CASES:
+        out.append("  i4 = -99; i2 = -99; i1 = -99; i8 = -99; r4 = -99.0; r8 = -99d0; lg = .true.")
+        out.append("  c3 = 'zz'; c8 = 'zz'")
+        out.append("  open(10, file='rgen.tmp', status='replace', form='formatted')")
+        for ln in lines:
+            out.append("  write(10,'(a)') '%s'" % ln.replace("'", "''"))
+        out.append("  rewind(10)")
+        used = {}
+        refs = []
+        for t in targets:
+            used[t] = used.get(t, 0) + 1
+            refs.append("%s(%d)" % (READ_DECL[t][1], used[t]))
+        fspec = "*" if fmt == "*" else '"' + fmt.replace('"', '""') + '"'
+        out.append("  read(10, %s, iostat=ios) %s" % (fspec, ", ".join(refs)))
+        out.append("  close(10, status='delete')")
+        out.append("  write(*,'(a)') '@@'")
+        out.append("  write(*,'(i0)') merge(0, merge(-1, 1, ios < 0), ios == 0)")
+        for t, r in zip(targets, refs):
+            if t.startswith("i"):
+                out.append("  write(*,'(i0)') %s" % r)
+            elif t == "r4":
+                out.append("  write(*,'(z8.8)') transfer(%s, 0_4)" % r)
+            elif t == "r8":
+                out.append("  write(*,'(z16.16)') transfer(%s, 0_8)" % r)
+            elif t == "l":
+                out.append("  write(*,'(l1)') %s" % r)
+            else:
+                out.append("  write(*,'(3a)') '[', %s, ']'" % r)
+    out.append("end program")
+    return "\n".join(out) + "\n"
+
+
+def make_read_cases(out_path):
+    src = read_source()
+    with tempfile.TemporaryDirectory() as tmp:
+        fsrc = os.path.join(tmp, "rgen.f90")
+        with open(fsrc, "w") as f:
+            f.write(src)
+        exe = os.path.join(tmp, "rgen")
+        subprocess.run(["gfortran", "-O0", fsrc, "-o", exe], check=True)
+        res = subprocess.run([exe], check=True, capture_output=True, cwd=tmp).stdout.decode("latin-1")
+    blocks = res.split("@@\n")[1:]
+    assert len(blocks) == len(READ_CASES)
+    names = {0: "Ok", -1: "End", 1: "Error"}
+    with open(out_path, "w", encoding="latin-1") as f:
+        for (fmt, lines, targets), blk in zip(READ_CASES, blocks):
+            vals = blk.split("\n")[:-1]
+            f.write("R\t%s\n" % fmt)
+            for ln in lines:
+                f.write("L\t%s\n" % ln)
+            for t in targets:
+                f.write("T\t%s\n" % t)
+            f.write("S\t%s\n" % names[int(vals[0])])
+            for v in vals[1:]:
+                f.write("X\t%s\n" % v)
+
+
 def main():
     nrandom = 0
     out = os.path.join(HERE, "write_cases.txt")
@@ -235,6 +375,8 @@ def main():
         nrandom = int(args[args.index("--random") + 1])
     if "--out" in args:
         out = args[args.index("--out") + 1]
+    if nrandom == 0:
+        make_read_cases(os.path.join(HERE, "read_cases.txt"))
     cases = build_cases(nrandom, 12345)
     src = fortran_source(cases)
     with tempfile.TemporaryDirectory() as tmp:
