@@ -1,0 +1,648 @@
+#include "ftools/atCalc.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "ftools/atByteCode.h"
+#include "ftools/atMessages.h"
+#include "ftools/atString.h"
+#include "ftools/fformat.h"
+
+namespace ft {
+
+namespace {
+
+const std::string kTexts[19] = {
+    "",
+    "too much macrovars",
+    "macrovar with such name already exists",
+    "macrovar with such name is not defined",
+    "wrong type of Macrovar",
+    "problem with colon",
+    "data is not type of logical",
+    "division by zero",
+    "Function is not defined",
+    "value must be positive",
+    "Square root from negative number",
+    "|x| must be less or equal 1",
+    "macrovar not found",
+    "MacroVar is not char",
+    "violated balance of bracket",
+    "formula is empty",
+    "wrong constant value",
+    "too long formulas",
+    "syntax error",
+};
+
+std::string rtrimmed(std::string_view s) { return trimr(s); }
+
+// Cut to at most n bytes, never inside a UTF-8 character.
+std::string cutbytes(std::string_view s, std::size_t n) {
+  if (s.size() <= n) return std::string(s);
+  return trimr(fixlen(s, n));
+}
+
+std::string leftjustified(const std::string& s) { return trimr(triml(s)); }
+
+std::string gtext(float v) { return leftjustified(fwrite("(g13.6)", {v})); }
+std::string itext(std::int32_t v) { return leftjustified(fwrite("(I12)", {std::int64_t{v}})); }
+
+bool isdigitc(char c) { return c >= '0' && c <= '9'; }
+bool isletter(char c) { return c >= 'A' && c <= 'Z'; }
+
+bool readReal(std::string_view text, float& v) {
+  v = 0.0f;
+  return listread(text, std::array<FRef, 1>{&v}) == FReadStatus::Ok;
+}
+
+int precedence(const CalcToken& t) {
+  const char c = t.F_O_STR.empty() ? ' ' : t.F_O_STR[0];
+  if (c == '^') return 4;
+  if (c == '*' || c == '/') return 3;
+  if (c == '+' || c == '-') return 2;
+  return 1;
+}
+
+// Applies an operator or built-in function by its text to the value stack (entries are
+// slots of the constant table); returns the code.
+int apply(CalcState& st, std::vector<int>& stack, const std::string& op) {
+  struct Fn {
+    const char* name;
+    int nargs;
+  };
+  static constexpr Fn kFns[] = {
+      {"+", 2},    {"-", 2},    {"*", 2},    {"/", 2},    {"^", 2},   {"ABS", 1},  {"SQR", 1},
+      {"SQRT", 1}, {"EXP", 1},  {"SIN", 1},  {"COS", 1},  {"TAN", 1}, {"ATAN", 1}, {"LOG", 1},
+      {"LOG10", 1}, {"ASIN", 1}, {"ACOS", 1}, {"INT", 1}, {"TANH", 1}, {"SIGN", 2}, {"MAX", 2},
+      {"MIN", 2},  {"EQ", 2},   {"NE", 2},   {"GE", 2},   {"GT", 2},  {"LE", 2},   {"LT", 2},
+      {"TWO", 3},
+  };
+  int id = -1;
+  for (int k = 0; k < static_cast<int>(std::size(kFns)); ++k)
+    if (op == kFns[k].name) id = k;
+  if (id < 0) return calcNoFunction;
+  const int na = kFns[id].nargs;
+  if (static_cast<int>(stack.size()) < na) return calcSyntax;
+  const int first = stack[stack.size() - na];
+  float a[3];
+  for (int j = 0; j < na; ++j) a[j] = st.consts[stack[stack.size() - na + j] - 1];
+  stack.resize(stack.size() - na);
+  using namespace bcmath;
+  const float x = a[0];
+  float r = 0.0f;
+  const std::string_view n = kFns[id].name;
+  if (n == "+") r = a[0] + a[1];
+  else if (n == "-") r = a[0] - a[1];
+  else if (n == "*") r = a[0] * a[1];
+  else if (n == "/") {
+    if (std::fabs(a[1]) <= eps) return calcDivZero;
+    r = a[0] / a[1];
+  } else if (n == "^") r = power(a[0], a[1]);
+  else if (n == "ABS") r = std::fabs(x);
+  else if (n == "SQR") r = x * x;
+  else if (n == "SQRT") {
+    if (x < 0.0f) return calcNegativeRoot;
+    r = std::sqrt(x);
+  } else if (n == "EXP") r = std::exp(x);
+  else if (n == "SIN") r = std::sin(x);
+  else if (n == "COS") r = std::cos(x);
+  else if (n == "TAN") r = std::tan(x);
+  else if (n == "ATAN") r = std::atan(x);
+  else if (n == "LOG" || n == "LOG10") {
+    if (x <= eps) return calcNotPositive;
+    r = n == "LOG" ? std::log(x) : std::log10(x);
+  } else if (n == "ASIN" || n == "ACOS") {
+    if (std::fabs(x) > 1.0f) return calcArgRange;
+    r = n == "ASIN" ? std::asin(x) : std::acos(x);
+  } else if (n == "INT") r = std::trunc(x);
+  else if (n == "TANH") r = tanh20(x);
+  else if (n == "SIGN") r = sign(a[0], a[1]);
+  else if (n == "MAX") r = bcmath::fmax(a[0], a[1]);
+  else if (n == "MIN") r = bcmath::fmin(a[0], a[1]);
+  else if (n == "EQ") r = a[0] == a[1] ? 1.0f : 0.0f;
+  else if (n == "NE") r = a[0] != a[1] ? 1.0f : 0.0f;
+  else if (n == "GE") r = a[0] >= a[1] ? 1.0f : 0.0f;
+  else if (n == "GT") r = a[0] > a[1] ? 1.0f : 0.0f;
+  else if (n == "LE") r = a[0] <= a[1] ? 1.0f : 0.0f;
+  else if (n == "LT") r = a[0] < a[1] ? 1.0f : 0.0f;
+  else if (n == "TWO") {
+    if (a[2] == 1.0f) r = a[0];
+    else if (a[2] == 0.0f) r = a[1];
+    else return calcNotLogical;
+  }
+  st.consts[first - 1] = r;
+  stack.push_back(first);
+  return 0;
+}
+
+// Lexical pass and splitting shared by the compiler and the evaluator, after expansion.
+int frontEnd(CalcState& st, std::string_view text) {
+  st.curname.clear();
+  st.CFormula = cutbytes(text, calcFormulaLen);
+  if (int code = atCalcExpandText(st, st.CFormula, calcFormulaLen); code != 0) return code;
+  if (trimr(st.CFormula).empty()) return calcEmpty;
+  if (int code = atCalcTokenize(st); code != 0) return code;
+  return atCalcSplitTokens(st);
+}
+
+std::string countRecord(int n) {
+  std::string r = fwrite("(1x,i11)", {std::int64_t{n}});
+  r.resize(calcRecordLen, ' ');
+  return r;
+}
+
+std::string tokenRecord(std::string_view prefix, std::string_view text) {
+  std::string r = " ";
+  r.append(prefix);
+  r.append(cutbytes(rtrimmed(text), calcTokenLen));
+  r.resize(calcRecordLen, ' ');
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Macro table
+
+std::string atCalcMacroName(std::string_view name) {
+  std::string n(name);
+  toupper(n);
+  return cutbytes(rtrimmed(n), calcNameLen);
+}
+
+int CalcMacroTable::find(std::string_view name) const {
+  const std::string key = atCalcMacroName(name);
+  if (key.empty()) return 0;
+  for (std::size_t k = 0; k < entries.size(); ++k)
+    if (entries[k].name == key) return static_cast<int>(k) + 1;
+  return 0;
+}
+
+int CalcMacroTable::numericValue(std::string_view name, float& value) const {
+  const int k = find(name);
+  if (k == 0) return calcNotFound;
+  const CalcMacro& m = entries[k - 1];
+  if (m.kind == 3) return calcWrongKind;
+  if (!m.assigned) return calcUndefined;
+  value = m.value;
+  return 0;
+}
+
+int CalcMacroTable::charValue(std::string_view name, std::string& text) const {
+  const int k = find(name);
+  if (k == 0) return calcNotFound;
+  const CalcMacro& m = entries[k - 1];
+  if (m.kind != 3) return calcNotChar;
+  if (!m.assigned) return calcUndefined;
+  text = rtrimmed(m.text);
+  return 0;
+}
+
+std::string atCalcNumberText(float v) {
+  const float a = std::fabs(v);
+  if (a >= 0.1f && a < 1e9f) return leftjustified(fwrite("(G16.9)", {v}));
+  return leftjustified(fwrite("(1PE15.8)", {v}));
+}
+
+int atCalcDefineMacro(CalcState& st, std::string_view name, int kind, std::optional<float> init) {
+  st.curname = rtrimmed(name);
+  if (st.macros.find(name) != 0) return calcMacroExists;
+  if (static_cast<int>(st.macros.entries.size()) >= calcMaxMacros) return calcTooManyMacros;
+  if (kind < 1 || kind > 3) return calcWrongKind;
+  CalcMacro m;
+  m.name = atCalcMacroName(name);
+  m.kind = kind;
+  if (init) {
+    m.assigned = true;
+    if (kind == 1) m.value = *init;
+    else if (kind == 2) m.value = bcmath::nearest(*init);
+    else m.text = cutbytes(gtext(*init), calcTextLen);
+  }
+  st.macros.entries.push_back(std::move(m));
+  st.curname.clear();
+  return 0;
+}
+
+int atCalcSetMacro(CalcState& st, std::string_view name, std::string_view text) {
+  st.curname = rtrimmed(name);
+  const int k = st.macros.find(name);
+  if (k == 0) return calcNotFound;
+  st.macros.entries[k - 1].assigned = true;
+  const int kind = st.macros.entries[k - 1].kind;
+  if (kind == 3) {
+    std::string t = rtrimmed(text);
+    if (!t.empty() && t[0] == '"') {
+      t.erase(0, 1);
+      if (!t.empty()) t.pop_back();
+    }
+    st.macros.entries[k - 1].text = cutbytes(rtrimmed(t), calcTextLen);
+  } else {
+    float v = 0.0f;
+    const int code = atCalcEval(st, text, v);
+    CalcMacro& m = st.macros.entries[k - 1];  // the evaluation does not change the table
+    if (code != 0) {
+      m.value = 0.0f;
+      return code;
+    }
+    m.value = kind == 2 ? bcmath::nearest(v) : v;
+  }
+  st.curname.clear();
+  return 0;
+}
+
+namespace {
+int setNumber(CalcState& st, std::string_view name, float v, const std::string& asText) {
+  const int k = st.macros.find(name);
+  if (k == 0) {
+    st.curname = rtrimmed(name);
+    return calcNotFound;
+  }
+  CalcMacro& m = st.macros.entries[k - 1];
+  m.assigned = true;
+  if (m.kind == 1) m.value = v;
+  else if (m.kind == 2) m.value = bcmath::nearest(v);
+  else m.text = cutbytes(asText, calcTextLen);
+  return 0;
+}
+}  // namespace
+
+int atCalcSetMacroReal(CalcState& st, std::string_view name, float v) {
+  return setNumber(st, name, v, gtext(v));
+}
+
+int atCalcSetMacroInt(CalcState& st, std::string_view name, std::int32_t v) {
+  return setNumber(st, name, static_cast<float>(v), itext(v));
+}
+
+int atCalcFindMacro(const CalcState& st, std::string_view name) { return st.macros.find(name); }
+
+int atCalcGetMacroValue(CalcState& st, std::string_view name, float& value) {
+  st.curname = rtrimmed(name);
+  const int code = st.macros.numericValue(name, value);
+  if (code == 0) st.curname.clear();
+  return code;
+}
+
+void atCalcGetMacroText(const CalcState& st, int k, std::string& name, std::string& text) {
+  name.clear();
+  text.clear();
+  if (k < 1 || k > static_cast<int>(st.macros.entries.size())) return;
+  const CalcMacro& m = st.macros.entries[k - 1];
+  name = m.name;
+  if (m.kind == 2) text = itext(static_cast<std::int32_t>(m.value));
+  else if (m.kind == 1) text = gtext(m.value);
+  else {
+    text.assign(1, '"');
+    text.append(rtrimmed(m.text));
+    text.push_back('"');
+  }
+}
+
+int atCalcMacroCount(const CalcState& st) { return static_cast<int>(st.macros.entries.size()); }
+
+void atCalcClearMacros(CalcState& st) { st.macros.entries.clear(); }
+
+// ---------------------------------------------------------------------------------------
+// Passes
+
+int atCalcExpandText(CalcState& st, std::string& text, std::size_t length) {
+  std::string t = cutbytes(text, length);
+  const CalcMacroLookup& look = st.macrolookup();
+  // The text that each expansion still in progress produced: from `start` to the end of the
+  // text less `tail` characters. A reference that starts inside the text of its own name
+  // (directly or through others) would expand without end.
+  struct Region {
+    std::string name;
+    std::size_t start, tail;
+  };
+  std::vector<Region> active;
+  for (int count = 0;; ++count) {
+    const std::size_t i = t.find('%');
+    if (i == std::string::npos) break;
+    const std::size_t j = t.find('%', i + 1);
+    if (j == std::string::npos) return calcColon;
+    const std::string name = cutbytes(std::string_view(t).substr(i + 1, j - i - 1), calcNameLen);
+    st.curname = rtrimmed(name);
+    std::string value;
+    if (int code = look.charValue(name, value); code != 0) return code;
+    const std::string key = atCalcMacroName(name);
+    std::erase_if(active, [&](const Region& r) { return t.size() - r.tail <= i; });
+    for (const Region& r : active)
+      if (r.name == key) return calcTooLong;
+    if (count >= calcMaxExpansions) return calcTooLong;
+    const std::size_t tail = t.size() - (j + 1);
+    std::string r = t.substr(0, i);
+    r.append(rtrimmed(value));
+    r.append(t, j + 1);
+    t = cutbytes(r, length);
+    const std::size_t lost = r.size() - t.size();
+    for (Region& a : active) a.tail = a.tail > lost ? a.tail - lost : 0;
+    active.push_back(Region{key, i, tail > lost ? tail - lost : 0});
+    st.curname.clear();
+  }
+  text = rtrimmed(t);
+  return 0;
+}
+
+int atCalcTokenize(CalcState& st) {
+  std::string& cf = st.CFormula;
+  std::size_t open = 0, close = 0;
+  for (char c : cf) {
+    open += c == '(';
+    close += c == ')';
+  }
+  if (open != close) return calcBrackets;
+  for (std::size_t p = cf.find("**"); p != std::string::npos; p = cf.find("**", p + 2)) {
+    cf[p] = '^';
+    cf[p + 1] = ' ';
+  }
+  std::string w;
+  w.reserve(cf.size());
+  for (char c : cf)
+    if (static_cast<unsigned char>(c) > 32) w.push_back(c);
+  toupper(w);
+  // unary minus
+  std::string u;
+  u.reserve(w.size() + 16);
+  for (std::size_t k = 0; k < w.size(); ++k) {
+    if (w[k] == '-' && (k == 0 || w[k - 1] == '(')) u.push_back('0');
+    u.push_back(w[k]);
+  }
+  w = cutbytes(u, calcFormulaLen);
+  // exponent signs stay inside their numbers: E- / D- become E_, E+ / D+ become E!
+  for (char sign : {'-', '+'}) {
+    std::size_t p = 0;
+    while (p + 1 < w.size()) {
+      if ((w[p] == 'E' || w[p] == 'D') && w[p + 1] == sign) {
+        const bool digitAfter = p + 2 < w.size() && isdigitc(w[p + 2]);
+        const bool before = p == 0 || isdigitc(w[p - 1]) || w[p - 1] == '.';
+        if (digitAfter && before) {
+          w[p] = 'E';
+          w[p + 1] = sign == '-' ? '_' : '!';
+        }
+        p += 2;
+      } else {
+        ++p;
+      }
+    }
+  }
+  // calls: NAME( ... ) becomes NAME[ ... ]
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    if (w[i] != '(') continue;
+    const char b = w[i - 1];
+    if (!(isletter(b) || isdigitc(b) || b == '_')) continue;
+    w[i] = '[';
+    int depth = 0;
+    for (std::size_t j = i + 1; j < w.size(); ++j) {
+      if (w[j] == '(') {
+        ++depth;
+      } else if (w[j] == ')') {
+        if (depth == 0) {
+          w[j] = ']';
+          break;
+        }
+        --depth;
+      }
+    }
+  }
+  // spacing
+  std::string s;
+  s.reserve(w.size() * 2);
+  for (char c : w) {
+    if (c == '(' || c == '[') {
+      s.push_back(c);
+      s.push_back(' ');
+    } else if (c == ')' || c == ']') {
+      s.push_back(' ');
+      s.push_back(c);
+    } else if (std::strchr("-+/*^,", c) != nullptr) {
+      s.push_back(' ');
+      s.push_back(c);
+      s.push_back(' ');
+    } else {
+      s.push_back(c);
+    }
+  }
+  st.WFormula = cutbytes(s, calcFormulaLen);
+  return 0;
+}
+
+int atCalcSplitTokens(CalcState& st) {
+  st.Formula_array.clear();
+  st.consts.clear();
+  st.strs.clear();
+  const CalcMacroLookup& look = st.macrolookup();
+  std::string_view w = st.WFormula;
+  for (;;) {
+    while (!w.empty() && w.front() == ' ') w.remove_prefix(1);
+    if (w.empty()) break;
+    const std::size_t e = std::min(w.find(' '), w.size());
+    std::string tok(w.substr(0, std::min<std::size_t>(e, 64)));
+    w.remove_prefix(e);
+    if (static_cast<int>(st.Formula_array.size()) >= calcMaxTokens) return calcTooLong;
+
+    CalcToken t;
+    if (tok.find('[') != std::string::npos) {
+      t.F_O_TYPE = calcCall;
+    } else if (tok.size() == 1 && std::strchr("*+-/^", tok[0]) != nullptr) {
+      t.F_O_TYPE = calcOperator;
+    } else if (isletter(tok[0]) || tok[0] == '$' || tok[0] == '_') {
+      t.F_O_TYPE = calcName;
+    } else if (tok == "(") {
+      t.F_O_TYPE = calcOpen;
+    } else if (tok == ")") {
+      t.F_O_TYPE = calcClose;
+    } else if (tok == "]") {
+      t.F_O_TYPE = calcEndCall;
+    } else if (tok == ",") {
+      t.F_O_TYPE = calcComma;
+    } else if (tok[0] == '"') {
+      t.F_O_TYPE = calcString;
+    } else {
+      t.F_O_TYPE = calcNumber;
+    }
+
+    std::string text = tok;  // what the token's record carries
+    if (t.F_O_TYPE == calcName) {
+      float v = 0.0f;
+      const int code = look.numericValue(tok, v);
+      if (code == calcUndefined) {
+        st.curname = tok;
+        return calcUndefined;
+      }
+      if (code == 0) {
+        t.F_O_TYPE = calcNumber;
+        tok = atCalcNumberText(v);
+        text = tok;
+      }
+    }
+    if (t.F_O_TYPE == calcCall) {
+      if (tok.back() == '[') tok.pop_back();
+      text = tok;
+    }
+    if (t.F_O_TYPE == calcNumber) {
+      for (std::size_t p = tok.find("E_"); p != std::string::npos; p = tok.find("E_", p + 2))
+        tok[p + 1] = '-';
+      for (std::size_t p = tok.find("E!"); p != std::string::npos; p = tok.find("E!", p + 2))
+        tok[p + 1] = '+';
+      float v = 0.0f;
+      if (!readReal(tok, v)) {
+        st.curname = tok;
+        return calcBadConstant;
+      }
+      st.consts.push_back(v);
+      t.ordinal = static_cast<std::int32_t>(st.consts.size());
+      // A record keeps 16 characters: a longer number goes as its value's own text, which
+      // reads back as the same float.
+      text = tok.size() <= calcTokenLen ? tok : atCalcNumberText(v);
+    }
+    if (t.F_O_TYPE == calcString) {
+      const std::string body = tok.size() >= 2 ? tok.substr(1, tok.size() - 2) : std::string();
+      std::string v;
+      if (body.empty() || listread(body, std::array<FRef, 1>{&v}) != FReadStatus::Ok) {
+        st.curname = tok;
+        return calcBadConstant;
+      }
+      st.strs.push_back(fixlen(v, calcStringLen));
+      t.ordinal = static_cast<std::int32_t>(st.strs.size());
+      text = body;
+    }
+    t.F_O_STR = cutbytes(text, calcTokenLen);
+    st.Formula_array.push_back(std::move(t));
+  }
+  return 0;
+}
+
+int atCalcToPostfix(CalcState& st) {
+  std::vector<CalcToken> ops;
+  ops.reserve(calcStackSize);
+  st.output.clear();
+  auto emit = [&](const CalcToken& t) {
+    if (static_cast<int>(st.output.size()) >= calcStackSize) return false;
+    st.output.push_back(t);
+    return true;
+  };
+  auto popToOutput = [&]() {
+    if (ops.empty()) return false;
+    CalcToken t = std::move(ops.back());
+    ops.pop_back();
+    return emit(t);
+  };
+  for (const CalcToken& t : st.Formula_array) {
+    switch (t.F_O_TYPE) {
+      case calcNumber:
+      case calcName:
+      case calcString:
+        if (!emit(t)) return calcSyntax;
+        break;
+      case calcOpen:
+      case calcCall:
+        if (static_cast<int>(ops.size()) >= calcStackSize) return calcSyntax;
+        ops.push_back(t);
+        break;
+      case calcClose:
+        while (!ops.empty() && ops.back().F_O_TYPE != calcOpen)
+          if (!popToOutput()) return calcSyntax;
+        if (ops.empty()) return calcSyntax;
+        ops.pop_back();
+        break;
+      case calcEndCall:
+        while (!ops.empty() && ops.back().F_O_TYPE != calcCall)
+          if (!popToOutput()) return calcSyntax;
+        if (!popToOutput()) return calcSyntax;
+        break;
+      case calcComma:
+        if (ops.empty()) break;
+        while (!ops.empty() && ops.back().F_O_TYPE != calcCall)
+          if (!popToOutput()) return calcSyntax;
+        if (ops.empty()) return calcSyntax;
+        break;
+      case calcOperator:
+        while (!ops.empty() && precedence(ops.back()) >= precedence(t))
+          if (!popToOutput()) return calcSyntax;
+        if (static_cast<int>(ops.size()) >= calcStackSize) return calcSyntax;
+        ops.push_back(t);
+        break;
+      default:
+        return calcSyntax;
+    }
+  }
+  while (!ops.empty())
+    if (!popToOutput()) return calcSyntax;
+  // Brackets and commas never reach the output of a well-formed formula.
+  for (const CalcToken& t : st.output)
+    if (t.F_O_TYPE != calcNumber && t.F_O_TYPE != calcName && t.F_O_TYPE != calcString &&
+        t.F_O_TYPE != calcOperator && t.F_O_TYPE != calcCall)
+      return calcSyntax;
+  return 0;
+}
+
+int atCalcCompile(CalcState& st, std::string_view text, std::vector<std::string>& charcode) {
+  if (int code = frontEnd(st, text); code != 0) return code;
+  if (int code = atCalcToPostfix(st); code != 0) return code;
+  if (st.output.empty()) return calcSyntax;  // brackets or commas only: no value
+  std::vector<std::string> recs;
+  recs.reserve(2 + st.strs.size() + st.output.size());
+  recs.push_back(std::string());  // N, written last
+  recs.push_back(countRecord(static_cast<int>(st.strs.size())));
+  for (const std::string& s : st.strs) recs.push_back(fixlen(s, calcRecordLen));
+  for (const CalcToken& t : st.output) {
+    const char* prefix = t.F_O_TYPE == calcOperator ? "o#"
+                         : t.F_O_TYPE == calcCall   ? "f#"
+                         : t.F_O_TYPE == calcNumber ? "c#"
+                         : t.F_O_TYPE == calcName   ? "p#"
+                                                    : "s#";
+    recs.push_back(tokenRecord(prefix, t.F_O_STR));
+  }
+  recs[0] = countRecord(static_cast<int>(recs.size()));
+  charcode = std::move(recs);
+  st.curname.clear();
+  return 0;
+}
+
+int atCalcEval(CalcState& st, std::string_view text, float& value) {
+  value = 0.0f;
+  if (int code = frontEnd(st, text); code != 0) return code;
+  for (const CalcToken& t : st.Formula_array) {
+    if (t.F_O_TYPE == calcName) {
+      st.curname = t.F_O_STR;
+      return calcUndefined;
+    }
+    if (t.F_O_TYPE == calcString) {  // a string has no value
+      st.curname = t.F_O_STR;
+      return calcBadConstant;
+    }
+  }
+  if (int code = atCalcToPostfix(st); code != 0) return code;
+  std::vector<int> stack;
+  stack.reserve(calcStackSize);
+  for (const CalcToken& t : st.output) {
+    if (t.F_O_TYPE == calcOperator || t.F_O_TYPE == calcCall) {
+      if (int code = apply(st, stack, rtrimmed(t.F_O_STR)); code != 0) return code;
+    } else {
+      if (static_cast<int>(stack.size()) >= calcStackSize) return calcSyntax;
+      stack.push_back(t.ordinal);
+    }
+  }
+  // Exactly one value must be left: surplus arguments or stray values are a syntax error.
+  if (stack.size() != 1) return calcSyntax;
+  value = st.consts[stack.back() - 1];
+  st.curname.clear();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Messages
+
+std::span<const std::string> atCalcDefaultTexts() { return kTexts; }
+
+std::string atCalcMessage(const CalcState& st, int code, std::span<const std::string> texts) {
+  if (code < 1 || code > 18) return std::string();
+  std::string t = static_cast<int>(texts.size()) > code ? texts[code] : kTexts[code];
+  const std::string name = rtrimmed(st.curname);
+  if (!name.empty()) t = rtrimmed(t) + " (" + name + ")";
+  return rtrimmed(atcutchars(t, 60));
+}
+
+}  // namespace ft
