@@ -43,8 +43,8 @@ std::vector<std::string> readcataloguelines(Unit& u) {
 const MsgProgramInfo kPrograms[] = {
     {"Solver", 500, "atByteCode", 18, "Error: Not found (or corrupt) MESSAGE.K"},
     {"Compiler", 200, "atCalc", 18, "Error: Not found (or corrupt) MESSAGE.K"},
-    {"VIDidev", 200, "", 0, "VIDIdev Error: Not found (or corrupt) <kvor>/languages/message_X.k"},
-    {"Dudaz", 200, "", 0, "Dudaz Error: Not found (or corrupt) <kvor>/languages/message_X.k"},
+    {"VIDidev", 200, "", 0, "VIDIdev Error: Not found (or corrupt) "},
+    {"Dudaz", 200, "", 0, "Dudaz Error: Not found (or corrupt) "},
 };
 
 }  // namespace
@@ -84,6 +84,13 @@ void atreadmsgsection(Unit& u, int max, MsgTable& table, std::string_view sectio
 
 const MsgProgramInfo& atmsgprogram(MsgProgram p) { return kPrograms[static_cast<int>(p)]; }
 
+std::string atnotfoundtext(MsgProgram p) {
+  std::string text(atmsgprogram(p).notfound);
+  // The post-processors name the catalogue file they looked for.
+  if (p == MsgProgram::Eddystat || p == MsgProgram::Postbatch) text += atcataloguename();
+  return text;
+}
+
 std::string atcataloguename() {
   const Tools& t = tools();
   return trimr(t.pathkvor) + "languages/message_" + t.lang + ".k";
@@ -97,8 +104,9 @@ void loadmessages(MsgProgram p, MsgTable& main, MsgTable* calc) {
   std::error_code ec;
   Unit u;
   if (std::filesystem::is_directory(name, ec) || !u.open_text_input(name)) {
-    writeconsole(info.notfound);
-    throw StopError(8, std::string(info.notfound));
+    const std::string text = atnotfoundtext(p);
+    writeconsole(text);
+    throw StopError(8, text);
   }
   main.assign(static_cast<std::size_t>(info.mainmax) + 1, std::string(kMsgPlaceholder));
   main[0].clear();

@@ -45,11 +45,14 @@ struct MsgProgramInfo {
   std::string_view calcsection;  // the calculator's section; empty when the program has none
   int calcmax;
   std::string_view notfound;     // console text when the catalogue cannot be opened
+                                 // (eddystat and postbatch append the catalogue's file name)
 };
 const MsgProgramInfo& atmsgprogram(MsgProgram p);
 
 // <pathkvor>languages/message_<lang>.k of the start-up state ft::tools().
 std::string atcataloguename();
+// The program's console text when its catalogue cannot be opened.
+std::string atnotfoundtext(MsgProgram p);
 
 // Loads a program's sections from the catalogue of ft::tools(). The main table becomes max + 1
 // entries of "?????" before it is read. The calculator table, for programs that have one, is

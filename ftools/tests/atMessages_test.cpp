@@ -199,9 +199,9 @@ const ProgramCase kProgramCases[] = {
     {ft::MsgProgram::Hydrocore, "Solver", 500, "atByteCode", "Error: Not found (or corrupt) MESSAGE.K"},
     {ft::MsgProgram::Casebuild, "Compiler", 200, "atCalc", "Error: Not found (or corrupt) MESSAGE.K"},
     {ft::MsgProgram::Eddystat, "VIDidev", 200, "",
-     "VIDIdev Error: Not found (or corrupt) <kvor>/languages/message_X.k"},
+     "VIDIdev Error: Not found (or corrupt) "},
     {ft::MsgProgram::Postbatch, "Dudaz", 200, "",
-     "Dudaz Error: Not found (or corrupt) <kvor>/languages/message_X.k"},
+     "Dudaz Error: Not found (or corrupt) "},
 };
 
 class LoaderTest : public testing::TestWithParam<ProgramCase> {};
@@ -232,7 +232,10 @@ TEST_P(LoaderTest, MissingCatalogueStopsWithCode8) {
   }
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(code, 8);
-  EXPECT_EQ(out, std::string(c.notfound) + "\n");
+  std::string expected = c.notfound;
+  if (c.p == ft::MsgProgram::Eddystat || c.p == ft::MsgProgram::Postbatch)
+    expected += t.pathkvor + "languages/message_ru.k";
+  EXPECT_EQ(out, expected + "\n");
   EXPECT_EQ(main, ft::MsgTable{"untouched"});
 }
 
@@ -246,7 +249,7 @@ TEST_P(LoaderTest, CatalogueThatIsAFolderStops) {
   ft::MsgTable main;
   testing::internal::CaptureStdout();
   EXPECT_THROW(ft::atloadmessages(c.p, main), ft::StopError);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.notfound) + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), ft::atnotfoundtext(c.p) + "\n");
 }
 
 TEST_P(LoaderTest, TestCatalogueFillsEveryEntry) {
