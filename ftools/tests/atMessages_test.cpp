@@ -128,10 +128,9 @@ TEST_P(SectionTest, Reads) {
   ASSERT_EQ(t.size(), static_cast<std::size_t>(c.max) + 1);
   for (const auto& [n, text] : c.expect) EXPECT_EQ(t[n], text) << c.what << ", entry " << n;
   // Entries the case does not name are untouched.
-  for (int n = 1; n <= c.max; ++n)
-    if (!c.expect.count(n)) {
-      EXPECT_EQ(t[n], "init") << c.what << ", entry " << n;
-    }
+  for (int n = 1; n <= c.max; ++n) {
+    if (!c.expect.count(n)) EXPECT_EQ(t[n], "init") << c.what << ", entry " << n;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, SectionTest, testing::ValuesIn(kSectionCases));
