@@ -26,20 +26,26 @@ constexpr Builtin kBuiltins[bcNumBuiltins] = {
     {"LOG10", 1}, {"MAX", 2}, {"MIN", 2},  {"EQ", 2},    {"NE", 2},   {"TANH", 1},
 };
 
-// Executable operations (BcOp::op).
+// Executable operations (BcOp::op). A binary operator whose right operand is a constant, a
+// scalar or a 3-D float field takes it directly (C, V, F forms) instead of from the stack.
 enum : std::uint8_t {
-  opConst = 1,
-  opVarF,
-  opVarD,
-  opNoVar,
-  opAdd,
-  opSub,
-  opDiv,
-  opMul,
-  opPow,
+  opEnd = 0,  // after the last operation
+  opConst,
+  opScalar,   // kind 1
+  opFieldF,   // kind 5: off + j1 + j2*m2 + j3*m3
+  opFieldD,   // kind 6
+  opLinF,     // kinds 2, 3, 4, 7: off + j1*m1 + j2*m2 + j3*m3
+  opLinD,     // kind 8
+  opNoVar,    // a variable without storage
   opBadOper,
-  opBuiltin,
   opSolver,
+  opAdd, opAddC, opAddV, opAddF,
+  opSub, opSubC, opSubV, opSubF,
+  opDiv, opDivC, opDivV, opDivF,
+  opMul, opMulC, opMulV, opMulF,
+  opPow, opPowC, opPowV, opPowF,
+  opBuiltin0,  // opBuiltin0 + n: built-in n
+  opCount = opBuiltin0 + bcNumBuiltins + 1,
 };
 
 const std::string kDefaultTexts[bcNumTexts + 1] = {
@@ -152,6 +158,8 @@ void analyze(const BcState& st, TByteCode& p) {
   for (std::size_t k = 0; k < p.cmds.size(); ++k) {
     const TByteCommand& c = p.cmds[k];
     BcOp op;
+    op.step = depth > 0;
+    bool fused = false;
     switch (c.Type) {
       case 1:
         op.op = opConst;
@@ -159,13 +167,28 @@ void analyze(const BcState& st, TByteCode& p) {
         ++depth;
         break;
       case 2: {
-        op.idx = c.Index - 1;
-        int kind = (c.Index >= 1 && c.Index <= static_cast<int>(st.vars.size()))
-                       ? st.vars[op.idx].kind
-                       : static_cast<int>(bcNoStorage);
-        op.op = (kind == bcNoStorage) ? opNoVar
-                : (kind == bcField3d8 || kind == bcCells8) ? opVarD
-                                                           : opVarF;
+        op.op = opNoVar;
+        if (c.Index >= 1 && c.Index <= static_cast<int>(st.vars.size())) {
+          const BcVar& v = st.vars[c.Index - 1];
+          op.data = v.data;
+          op.origin = v.originFlag != 0;
+          op.off = v.off;
+          op.m1 = v.m1;
+          op.m2 = v.m2;
+          op.m3 = v.m3;
+          op.size = v.size;
+          switch (v.kind) {
+            case bcScalar: op.op = opScalar; break;
+            case bcField3d: op.op = opFieldF; break;
+            case bcField3d8: op.op = opFieldD; break;
+            case bcArrayI1:
+            case bcArrayI2:
+            case bcArrayI3:
+            case bcCells: op.op = opLinF; break;
+            case bcCells8: op.op = opLinD; break;
+            default: op.op = opNoVar; break;
+          }
+        }
         ++depth;
         break;
       }
@@ -174,7 +197,7 @@ void analyze(const BcState& st, TByteCode& p) {
         op.c = static_cast<float>(c.Index);
         ++depth;
         break;
-      case 4:
+      case 4: {
         op.op = c.OperID == 1   ? opAdd
                 : c.OperID == 2 ? opSub
                 : c.OperID == 3 ? opDiv
@@ -183,7 +206,17 @@ void analyze(const BcState& st, TByteCode& p) {
                                 : opBadOper;
         if (depth < 2) ok = false;
         --depth;
+        // fuse with the push of the right operand just before it
+        if (op.op != opBadOper && !p.ops.empty()) {
+          const std::uint8_t prev = p.ops.back().op;
+          const int form = prev == opConst ? 1 : prev == opScalar ? 2 : prev == opFieldF ? 3 : 0;
+          if (form != 0) {
+            p.ops.back().op = static_cast<std::uint8_t>(op.op + form);
+            fused = true;
+          }
+        }
         break;
+      }
       case 3: {
         int n = funNargs(st, c.OperID);
         if (c.OperID < 1 || c.OperID > st.nfun) ok = false;
@@ -198,13 +231,13 @@ void analyze(const BcState& st, TByteCode& p) {
         if (depth < n) ok = false;
         depth += 1 - n;
         if (c.ClassFUN == 1 && c.OperID >= 1 && c.OperID <= bcNumBuiltins) {
-          op.op = opBuiltin;
+          op.op = static_cast<std::uint8_t>(opBuiltin0 + c.OperID);
           op.fn = static_cast<std::uint8_t>(c.OperID);
         } else {
           op.op = opSolver;
-          op.aux = c.OperID;
+          op.n = c.OperID;
         }
-        op.idx = n;
+        op.nargs = n;
         break;
       }
       default:
@@ -214,11 +247,12 @@ void analyze(const BcState& st, TByteCode& p) {
     }
     if (depth < 0) ok = false;
     p.maxDepth = std::max(p.maxDepth, depth);
-    p.ops.push_back(op);
+    if (!fused) p.ops.push_back(op);
   }
   if (!p.cmds.empty() && depth != 1) ok = false;
   if (p.maxDepth > bcStackSize) ok = false;
   p.depthOk = ok;
+  if (!p.ops.empty()) p.ops.push_back(BcOp{});  // opEnd
 }
 
 [[noreturn]] void badRecord(std::string_view rec) {
@@ -657,82 +691,152 @@ int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& p, float& result
   // index triples without and with the origins subtracted
   const std::int64_t jj[2][3] = {{i1, i2, i3}, {std::int64_t{i1} - st.o1, std::int64_t{i2} - st.o2,
                                                  std::int64_t{i3} - st.o3}};
+  // The top value is kept in tos; the values below it in stack[base .. sp).
   float* const stack = st.stack.data();
-  float* sp = stack + base;  // next free slot
-  const BcVar* vars = st.vars.data();
-  const std::size_t nvars = st.vars.size();
+  float* sp = stack + base;
+  float tos = 0.0f;
   int code = 0;
-  for (const BcOp& op : p.ops) {
-    switch (op.op) {
-      case opConst: *sp++ = op.c; break;
-      case opVarF:
-      case opVarD: {
-        if (static_cast<std::size_t>(op.idx) >= nvars) {
-          code = bcBadCommand;
-          goto fail;
-        }
-        const BcVar& v = vars[op.idx];
-        const std::int64_t* j = jj[v.originFlag != 0];
-        const std::int64_t f = v.off + j[0] * v.m1 + j[1] * v.m2 + j[2] * v.m3;
-        if (static_cast<std::uint64_t>(f) >= static_cast<std::uint64_t>(v.size)) {
-          code = bcBadCommand;
-          goto fail;
-        }
-        *sp++ = op.op == opVarF ? static_cast<const float*>(v.data)[f]
-                                : static_cast<float>(static_cast<const double*>(v.data)[f]);
-        break;
-      }
-      case opAdd: --sp; sp[-1] = sp[-1] + sp[0]; break;
-      case opSub: --sp; sp[-1] = sp[-1] - sp[0]; break;
-      case opMul: --sp; sp[-1] = sp[-1] * sp[0]; break;
-      case opDiv:
-        --sp;
-        if (std::fabs(sp[0]) <= bcmath::eps) {
-          code = bcDivZero;
-          goto fail;
-        }
-        sp[-1] = sp[-1] / sp[0];
-        break;
-      case opPow: --sp; sp[-1] = bcmath::power(sp[-1], sp[0]); break;
-      case opBuiltin: {
-        const int na = kBuiltins[op.fn - 1].nargs;
-        sp -= na;
-        float r;
-        code = evalBuiltin(op.fn, sp, r);
-        if (code != 0) goto fail;
-        *sp++ = r;
-        break;
-      }
-      case opSolver: {
-        st.top = static_cast<int>(sp - stack);
-        const int expected = st.top - op.idx + 1;
-        st.stackFault = false;
-        int c = 0;
-        if (st.hooks.callFunction != nullptr) c = st.hooks.callFunction(st, op.aux, st.hooks.user);
-        if (c != 0) {
-          code = bcRecursive + c;
-          goto fail;
-        }
-        if (st.stackFault || st.top != expected) {
-          code = bcBadCommand;
-          goto fail;
-        }
-        sp = stack + st.top;
-        break;
-      }
-      default:  // a variable without storage, an unknown operator
-        code = bcBadCommand;
-        goto fail;
-    }
+  const BcOp* op = p.ops.data();
+
+  // Threaded dispatch: every operation jumps straight to the next one's code.
+  static const void* const labels[opCount] = {
+      &&L_End, &&L_Const, &&L_Scalar, &&L_FieldF, &&L_FieldD, &&L_LinF, &&L_LinD, &&L_Fail5,
+      &&L_Fail5, &&L_Solver,
+      &&L_Add, &&L_AddC, &&L_AddV, &&L_AddF, &&L_Sub, &&L_SubC, &&L_SubV, &&L_SubF,
+      &&L_Div, &&L_DivC, &&L_DivV, &&L_DivF, &&L_Mul, &&L_MulC, &&L_MulV, &&L_MulF,
+      &&L_Pow, &&L_PowC, &&L_PowV, &&L_PowF,
+      &&L_Fail5, &&L_B1, &&L_B2, &&L_B3, &&L_B4, &&L_B5, &&L_B6, &&L_B7, &&L_B8, &&L_B9,
+      &&L_B10, &&L_B11, &&L_B12, &&L_B13, &&L_B14, &&L_B15, &&L_B16, &&L_B17, &&L_B18,
+      &&L_B19, &&L_B20, &&L_B21, &&L_B22, &&L_B23, &&L_B24};
+#define BC_NEXT goto* labels[(++op)->op]
+// a push: the old top goes below (nothing goes below when the stack was empty)
+#define BC_PUSH(x)  \
+  *sp = tos;        \
+  sp += op->step;   \
+  tos = (x);        \
+  BC_NEXT
+// the flat index of an array element, checked against the array
+#define BC_INDEX(f, lin)                                                         \
+  const std::int64_t* j = jj[op->origin];                                        \
+  const std::int64_t f =                                                         \
+      op->off + ((lin) ? j[0] * op->m1 : j[0]) + j[1] * op->m2 + j[2] * op->m3; \
+  if (static_cast<std::uint64_t>(f) >= static_cast<std::uint64_t>(op->size)) goto L_Fail5;
+// a binary operator in its four forms; EXPR sets r from a and b
+#define BC_BINARY(NAME, EXPR)                                          \
+  L_##NAME : {                                                         \
+    const float a = *--sp, b = tos;                                    \
+    float r;                                                           \
+    EXPR;                                                              \
+    tos = r;                                                           \
+    BC_NEXT;                                                           \
+  }                                                                    \
+  L_##NAME##C : {                                                      \
+    const float a = tos, b = op->c;                                    \
+    float r;                                                           \
+    EXPR;                                                              \
+    tos = r;                                                           \
+    BC_NEXT;                                                           \
+  }                                                                    \
+  L_##NAME##V : {                                                      \
+    const float a = tos, b = *static_cast<const float*>(op->data);     \
+    float r;                                                           \
+    EXPR;                                                              \
+    tos = r;                                                           \
+    BC_NEXT;                                                           \
+  }                                                                    \
+  L_##NAME##F : {                                                      \
+    BC_INDEX(f, false)                                                 \
+    const float a = tos, b = static_cast<const float*>(op->data)[f];   \
+    float r;                                                           \
+    EXPR;                                                              \
+    tos = r;                                                           \
+    BC_NEXT;                                                           \
   }
-  if (sp - stack == base + 1) {
-    result = sp[-1];
+// a built-in: its arguments are the values below the top and the top
+#define BC_BUILTIN(N)                                     \
+  L_B##N : {                                              \
+    constexpr int na = kBuiltins[N - 1].nargs;            \
+    float args[na];                                       \
+    for (int q = 0; q < na - 1; ++q) args[q] = sp[q - (na - 1)]; \
+    args[na - 1] = tos;                                   \
+    sp -= na - 1;                                         \
+    float r;                                              \
+    if ((code = evalBuiltin(N, args, r)) != 0) goto fail; \
+    tos = r;                                              \
+    BC_NEXT;                                              \
+  }
+
+  goto* labels[op->op];
+
+L_Const: {
+  BC_PUSH(op->c);
+}
+L_Scalar: {
+  BC_PUSH(*static_cast<const float*>(op->data));
+}
+L_FieldF: {
+  BC_INDEX(f, false)
+  BC_PUSH(static_cast<const float*>(op->data)[f]);
+}
+L_FieldD: {
+  BC_INDEX(f, false)
+  BC_PUSH(static_cast<float>(static_cast<const double*>(op->data)[f]));
+}
+L_LinF: {
+  BC_INDEX(f, true)
+  BC_PUSH(static_cast<const float*>(op->data)[f]);
+}
+L_LinD: {
+  BC_INDEX(f, true)
+  BC_PUSH(static_cast<float>(static_cast<const double*>(op->data)[f]));
+}
+  BC_BINARY(Add, r = a + b)
+  BC_BINARY(Sub, r = a - b)
+  BC_BINARY(Mul, r = a * b)
+  BC_BINARY(Div, if (std::fabs(b) <= bcmath::eps) {
+    code = bcDivZero;
+    goto fail;
+  } r = a / b)
+  BC_BINARY(Pow, r = bcmath::power(a, b))
+  BC_BUILTIN(1) BC_BUILTIN(2) BC_BUILTIN(3) BC_BUILTIN(4) BC_BUILTIN(5) BC_BUILTIN(6)
+  BC_BUILTIN(7) BC_BUILTIN(8) BC_BUILTIN(9) BC_BUILTIN(10) BC_BUILTIN(11) BC_BUILTIN(12)
+  BC_BUILTIN(13) BC_BUILTIN(14) BC_BUILTIN(15) BC_BUILTIN(16) BC_BUILTIN(17) BC_BUILTIN(18)
+  BC_BUILTIN(19) BC_BUILTIN(20) BC_BUILTIN(21) BC_BUILTIN(22) BC_BUILTIN(23) BC_BUILTIN(24)
+L_Solver: {
+  // the solver function works on the stack itself
+  *sp = tos;
+  sp += op->step;
+  st.top = static_cast<int>(sp - stack);
+  const int expected = st.top - op->nargs + 1;
+  st.stackFault = false;
+  int c = 0;
+  if (st.hooks.callFunction != nullptr) c = st.hooks.callFunction(st, op->n, st.hooks.user);
+  if (c != 0) {
+    code = bcRecursive + c;
+    goto fail;
+  }
+  if (st.stackFault || st.top != expected || st.top <= base) goto L_Fail5;
+  sp = stack + st.top - 1;
+  tos = *sp;
+  BC_NEXT;
+}
+#undef BC_NEXT
+#undef BC_PUSH
+#undef BC_INDEX
+#undef BC_BINARY
+#undef BC_BUILTIN
+
+L_End:
+  if (sp == stack + base) {
+    result = tos;
   } else {
     code = bcBadCommand;
   }
   st.top = base;
   --st.depth;
   return code;
+L_Fail5:  // a variable without storage or outside its array, an unknown operator, a stack fault
+  code = bcBadCommand;
 fail:
   result = 0.0f;
   st.top = base;

@@ -116,13 +116,19 @@ struct TByteCommand {
   float Const = 0.0f;
 };
 
-// Internal executable form of a command, rebuilt whenever the commands change.
+// Internal executable form of a command, rebuilt whenever the commands change. A variable's
+// storage reference is copied in at loading, so the evaluation reads the caller's array
+// directly; programs are reloaded when the variable table changes.
 struct BcOp {
   std::uint8_t op = 0;
-  std::uint8_t fn = 0;     // built-in number
-  std::int16_t aux = 0;    // registered function number
-  std::int32_t idx = 0;    // variable slot (0-based)
-  float c = 0.0f;          // constant / string argument value
+  std::uint8_t fn = 0;      // built-in number
+  std::uint8_t origin = 0;  // subtract the origins from the indices
+  std::uint8_t step = 0;    // 0 when the stack is empty before the operation, else 1
+  std::int32_t n = 0;       // registered function: its number; argument count in nargs
+  std::int32_t nargs = 0;
+  float c = 0.0f;           // constant / string argument value
+  const void* data = nullptr;
+  std::int64_t off = 0, m1 = 0, m2 = 0, m3 = 0, size = 0;
 };
 
 // One executable program.
