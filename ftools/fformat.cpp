@@ -192,7 +192,13 @@ class Parser {
           it.w = need_width(true);
           if (dot()) {
             it.d = need_number();
-            if (exp_letter()) it.e = need_positive();
+            if (exp_letter()) {
+              if (it.w == 0) fail("G0 takes no exponent width");
+              it.e = need_positive();
+            }
+            if (it.w == 0 && it.d == 0) fail("G0.d needs d > 0");
+          } else if (it.w > 0) {
+            fail("G needs w.d");
           }
           break;
         case 'L':
@@ -718,7 +724,6 @@ void put_real(std::string& o, T v, const Item& it, int k) {
         }
         return;
       }
-      if (it.d < 0) throw std::invalid_argument("G needs w.d for a real value");
       return put_g<T>(o, a, neg, w, it.d, it.e, k, 0);
   }
 }
@@ -870,6 +875,11 @@ bool parse_real(std::string_view f, int d, int k, bool lenient, T& out) {
     neg = f[i] == '-';
     ++i;
     skipb();
+    if (i == f.size()) {  // a sign alone reads as a blank field
+      if (!lenient) return false;
+      out = 0;
+      return true;
+    }
   }
   if (i < f.size() && (up(f[i]) == 'I' || up(f[i]) == 'N')) {
     std::string w;
@@ -938,12 +948,15 @@ bool parse_real(std::string_view f, int d, int k, bool lenient, T& out) {
       if (ex < 100000) ex = ex * 10 + (e - '0');
     }
     if (!edig) return false;
+
     has_exp = true;
     if (eneg) ex = -ex;
   }
   if (!any && !lenient) return false;  // formatted input reads "." or "E3" as zero
   if (!point) exp10 -= d;
   if (!has_exp) exp10 -= k;
+  // formatted input refuses exponents of five digits
+  if (lenient && has_exp && std::abs(ex - (point ? 0 : d)) >= 10000) return false;
   exp10 += ex;
   if (n == 0) {
     out = neg ? -T(0) : T(0);
@@ -1185,8 +1198,12 @@ class ListReader {
         text.assign(rec_, b, pos_ - b);
       }
       after_value_ = true;
-      for (std::size_t r = 0; r < rep && i < outs_.size(); ++r, ++i)
+      // a repeated value goes to targets of one type and kind only
+      const std::size_t kind = type_class(outs_[i]);
+      for (std::size_t r = 0; r < rep && i < outs_.size(); ++r, ++i) {
+        if (type_class(outs_[i]) != kind) return FReadStatus::Error;
         if (!store(outs_[i], text, quoted)) return FReadStatus::Error;
+      }
     }
     return FReadStatus::Ok;
   }
@@ -1213,6 +1230,8 @@ class ListReader {
       text += c;
     }
   }
+
+  static std::size_t type_class(const FRef& r) { return is_text(r) ? 100 : r.index(); }
 
   static bool store(const FRef& r, std::string_view t, bool quoted) {
     if (is_text(r)) return store_text(r, t, false);

@@ -214,4 +214,149 @@ TEST(FFormatRead, MatchesGfortranTable) {
   }
 }
 
+// ---------------------------------------------------------------------------------------
+// Hand-checked cases (outputs written by gfortran 12) for the formats the suite lives on.
+
+struct Simple {
+  const char* format;
+  FArg value;
+  const char* expected;
+};
+
+TEST(FFormatWrite, SuiteFormats) {
+  const Simple cases[] = {
+      {"(i13)", std::int64_t{42}, "           42"},
+      {"(1Pg13.6)", 0.1f, " 0.100000    "},
+      {"(1Pg13.6)", 123456.7f, "  123457.    "},
+      {"(1Pg13.6)", 1234567.0f, " 1.234567E+06"},
+      {"(1Pg16.8)", 3.141592653589793, "   3.1415927    "},
+      {"(1Pg16.8)", 1e-5, "  1.00000000E-05"},
+      {"(l7)", true, "      T"},
+      {"(E13.6)", -2.5, "-0.250000E+01"},
+      {"(g13.6)", 1e100, " 0.100000+101"},
+      {"(e10.3e1)", 1e9, "**********"},
+      {"(es12.3e3)", -1e-200, " -1.000E-200"},
+      {"(f10.3)", 1e300, "**********"},
+      {"(t10,a)", std::string_view("a"), "         a"},
+      {"(a,tl10,a)", std::string_view("abc"), "abc"},
+  };
+  for (const Simple& c : cases) {
+    EXPECT_EQ(ft::fwrite(FFormat(c.format), std::span<const FArg>(&c.value, 1)), c.expected)
+        << c.format;
+  }
+  EXPECT_EQ(ft::fwrite("(a,tl10,a)", {"abc", "b"}), "bbc");
+  EXPECT_EQ(ft::fwrite("(i3/)", {std::int64_t{1}}), "  1\n");
+  EXPECT_EQ(ft::fwrite("(3x)", {}), "");
+  EXPECT_EQ(ft::fwrite("(i3,a)", {std::int64_t{1}, "x", std::int64_t{2}, "y"}), "  1x\n  2y");
+  FArg l[] = {1.0f, 1.0e-10, 1e10};
+  l[0] = 1.0e-10f;
+  EXPECT_EQ(ft::listwrite(l), "   1.00000001E-10   1.0000000000000000E-010   10000000000.000000     ");
+}
+
+TEST(FFormatWrite, ArgumentKinds) {
+  // text literals, std::string and ints become the intended alternatives
+  FArg a = "abc";
+  EXPECT_TRUE(std::holds_alternative<std::string_view>(a));
+  FArg n = 5;
+  EXPECT_TRUE(std::holds_alternative<std::int64_t>(n));
+  std::string t = "xy";
+  FArg b = t;
+  EXPECT_TRUE(std::holds_alternative<std::string_view>(b));
+}
+
+TEST(FFormatWrite, ParsedFormatIsReused) {
+  FFormat f("(1x,a,i10,1x,i12,3(1x,g14.5),1x,a)");
+  FFormat g = std::move(f);
+  for (int k = 0; k < 3; ++k) {
+    const FArg args[] = {"name", std::int64_t{k}, std::int64_t{-k}, 1.5, 2.5, 3.5, "end"};
+    EXPECT_EQ(ft::fwrite(g, args), " name" + ft::fwrite("(i10)", {std::int64_t{k}}) + " " +
+                                       ft::fwrite("(i12)", {std::int64_t{-k}}) +
+                                       "     1.5000         2.5000         3.5000     end");
+  }
+}
+
+TEST(FFormatWrite, BadFormatsAreRejected) {
+  const char* bad[] = {"i5",     "(i5",   "(f10)",  "(e10)",  "(q5)",  "(0i5)",    "('abc)",
+                       "(i5))",  "(g6)",  "(e0.3)", "(a0)",   "(t0)",  "(i5) x",   "(-i5)",
+                       "(p)",   "(tl)",   "(e10.3e0)", "(es0.2)"};
+  for (const char* f : bad) EXPECT_THROW(FFormat{f}, std::invalid_argument) << f;
+  // formats that parse: blanks anywhere, optional commas, upper and lower case
+  const char* good[] = {"( 1X , A , 2 X , I 5 )", "(1P2E13.6)", "(2(i3)/)", "(a'x'a)",
+                        "(i3.3,'.' , i2.2,'.' , f6.3 )", "()", "(:)", "(-1p,f5.1)", "(x)"};
+  for (const char* f : good) EXPECT_NO_THROW(FFormat{f}) << f;
+}
+
+TEST(FFormatWrite, ValueOfTheWrongKindThrows) {
+  EXPECT_THROW(ft::fwrite("(i5)", {1.5}), std::invalid_argument);
+  EXPECT_THROW(ft::fwrite("(f5.1)", {std::int64_t{1}}), std::invalid_argument);
+  EXPECT_THROW(ft::fwrite("(a)", {true}), std::invalid_argument);
+  EXPECT_THROW(ft::fwrite("(l2)", {"T"}), std::invalid_argument);
+  EXPECT_THROW(ft::fwrite("(-3pe12.2)", {1.5}), std::invalid_argument);  // k <= -d
+  // values left but nothing in the format to take them
+  EXPECT_THROW(ft::fwrite("('x')", {std::int64_t{1}}), std::invalid_argument);
+  EXPECT_THROW(ft::fwrite("(i3,(1x))", {std::int64_t{1}, std::int64_t{2}}),
+               std::invalid_argument);
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading: behaviour of our own on std::string targets and the record source.
+
+TEST(FFormatRead, StringTargetsTakeTheWholeField) {
+  std::string a = "old", b;
+  const ft::FRef r[] = {&a, &b};
+  EXPECT_EQ(ft::fread("(a4,a)", "abcdefgh  ", r), FReadStatus::Ok);
+  EXPECT_EQ(a, "abcd");
+  EXPECT_EQ(b, "efgh  ");
+  EXPECT_EQ(ft::fread("(a4,a)", "ab", r), FReadStatus::Ok);
+  EXPECT_EQ(a, "ab");
+  EXPECT_EQ(b, "");
+  EXPECT_EQ(ft::listread("'it''s' plain", r), FReadStatus::Ok);
+  EXPECT_EQ(a, "it's");
+  EXPECT_EQ(b, "plain");
+}
+
+TEST(FFormatRead, RecordsAndEnd) {
+  std::int32_t i = 0, j = 0;
+  const ft::FRef r[] = {&i, &j};
+  std::vector<std::string> lines = {"  1", "  2", "  3"};
+  ft::LinesSource src(lines);
+  FFormat f("(i3)");
+  EXPECT_EQ(ft::fread(f, src, std::span<const ft::FRef>(r, 1)), FReadStatus::Ok);
+  EXPECT_EQ(i, 1);
+  // reversion takes the next record for the second value
+  EXPECT_EQ(ft::fread(f, src, r), FReadStatus::Ok);
+  EXPECT_EQ(i, 2);
+  EXPECT_EQ(j, 3);
+  EXPECT_EQ(ft::fread(f, src, r), FReadStatus::End);
+  // a read without targets still takes one record
+  std::vector<std::string> two = {"x", "  9"};
+  ft::LinesSource s2(two);
+  EXPECT_EQ(ft::fread(f, s2, {}), FReadStatus::Ok);
+  EXPECT_EQ(ft::fread(f, s2, std::span<const ft::FRef>(r, 1)), FReadStatus::Ok);
+  EXPECT_EQ(i, 9);
+  // a slash after the last value still moves to the next record
+  std::vector<std::string> one = {"  4"};
+  ft::LinesSource s3(one);
+  EXPECT_EQ(ft::fread(FFormat("(i3/)"), s3, std::span<const ft::FRef>(r, 1)), FReadStatus::End);
+  // literals take no input
+  EXPECT_EQ(ft::fread("('x',i3)", "  5", std::span<const ft::FRef>(r, 1)), FReadStatus::Error);
+  // a value of the wrong kind for the descriptor
+  float x = 0;
+  const ft::FRef rx[] = {&x};
+  EXPECT_EQ(ft::fread("(i3)", "  5", rx), FReadStatus::Error);
+  EXPECT_EQ(ft::listread("", rx), FReadStatus::End);
+}
+
+TEST(FFormatRead, ListReadLeavesTheRestOfTheRecord) {
+  std::int32_t i = 0, j = 0;
+  const ft::FRef r[] = {&i, &j};
+  std::vector<std::string> lines = {"1 2 3", "4 5"};
+  ft::LinesSource src(lines);
+  EXPECT_EQ(ft::listread(src, r), FReadStatus::Ok);
+  EXPECT_EQ(ft::listread(src, r), FReadStatus::Ok);
+  EXPECT_EQ(i, 4);
+  EXPECT_EQ(j, 5);
+  EXPECT_EQ(ft::listread(src, r), FReadStatus::End);
+}
+
 }  // namespace

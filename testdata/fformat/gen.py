@@ -4,7 +4,8 @@ list-directed reads of chosen records), runs them with gfortran and stores what 
 write_cases.txt and read_cases.txt, the tables that ftools/tests/fformat_test.cpp checks.
 
   python3 gen.py            regenerate write_cases.txt beside this script
-  python3 gen.py --random N --out FILE   also N random values per real format (local check)
+  python3 gen.py --random N --out FILE   N random values per real format into FILE and
+                                         random read fields into FILE.read (a local check)
 
 Case file lines (tab-separated):
   F <format>          a case: the format text, or * for list-directed output
@@ -299,6 +300,12 @@ READ_CASES = [
     rd("*", ["1.5e"], "r8"), rd("*", ["+5"], "i4"), rd("*", ["- 5"], "i4"), rd("*", ["1,2,"], "i4", "i4", "i4"),
     rd("*", [".5"], "r8"), rd("*", ["5."], "r8"), rd("*", ["T"], "i4"), rd("*", ["0*1"], "i4"),
     rd("*", ["x"], "l"), rd("*", ["1.5"], "l"),
+    rd("*", ["3*4"], "i4", "i4", "r8"), rd("*", ["2*4"], "i4", "i8"), rd("*", ["2* 5"], "i4", "r8", "i4"),
+    rd("*", ["2*'ab' 1"], "c3", "c8", "i4"), rd("(f8.3)", ["-"], "r8"), rd("(f8.3,f8.3)", ["-,85"], "r8", "r8"),
+    rd("(f20.3)", ["e50000"], "r8"), rd("(f20.3)", ["1e9999"], "r8"), rd("(f20.3)", ["1e-9996"], "r8"),
+    rd("(f20.3)", ["1e-9997"], "r8"), rd("(f20.3)", ["1e10002"], "r8"), rd("(f20.3)", ["1e10003"], "r8"),
+    rd("(f20.3)", ["1.e10002"], "r8"), rd("(f20.3)", ["1.e9999"], "r8"),
+    rd("*", ["1e99999"], "r8"), rd("(i8)", ["1,2"], "i4", "i4"), rd("(l8)", ["t,f"], "l", "l"),
 ]
 
 READ_DECL = {"i4": ("integer(4)", "i4"), "i2": ("integer(2)", "i2"), "i1": ("integer(1)", "i1"),
@@ -306,11 +313,28 @@ READ_DECL = {"i4": ("integer(4)", "i4"), "i2": ("integer(2)", "i2"), "i1": ("int
              "l": ("logical", "lg"), "c3": ("character(3)", "c3"), "c8": ("character(8)", "c8")}
 
 
-def read_source():
+def random_read_cases(n, seed):
+    rnd = random.Random(seed)
+    cases = []
+    for _ in range(n):
+        f = "".join(rnd.choice("0123456789.+-eEdD ,") for _ in range(rnd.randint(0, 8)))
+        cases.append(rd("(f8.3)", [f], "r8"))
+        cases.append(rd("(f8.3)", [f], "r4"))
+        cases.append(rd("(2pe8.2)", [f], "r8"))
+        cases.append(rd("(i8)", [f], "i4"))
+        cases.append(rd("(l8)", [f.replace("e", "t").replace("d", "f")], "l"))
+        g = " ".join(rnd.choice(["1", "-2", "3.5", ",", "2*", "3*4", "/", "1.5d2", "'a b'", "x",
+                                 "", ",,", "7", "1e5"]) for _ in range(rnd.randint(0, 6)))
+        cases.append(rd("*", [g, "9 8 7"], "i4", "i4", "r8"))
+        cases.append(rd("*", [g], "r8", "r8", "c3"))
+    return cases
+
+
+def read_source(cases):
     out = ["program rgen", "  implicit none", "  integer :: ios, k"]
     for t, (decl, name) in READ_DECL.items():
         out.append("  %s :: %s(20)" % (decl, name))
-    for fmt, lines, targets in READ_CASES:
+    for fmt, lines, targets in cases:
         out.append("  i4 = -99; i2 = -99; i1 = -99; i8 = -99; r4 = -99.0; r8 = -99d0; lg = .true.")
         out.append("  c3 = 'zz'; c8 = 'zz'")
         out.append("  open(10, file='rgen.tmp', status='replace', form='formatted')")
@@ -342,8 +366,8 @@ def read_source():
     return "\n".join(out) + "\n"
 
 
-def make_read_cases(out_path):
-    src = read_source()
+def make_read_cases(out_path, cases):
+    src = read_source(cases)
     with tempfile.TemporaryDirectory() as tmp:
         fsrc = os.path.join(tmp, "rgen.f90")
         with open(fsrc, "w") as f:
@@ -352,10 +376,10 @@ def make_read_cases(out_path):
         subprocess.run(["gfortran", "-O0", fsrc, "-o", exe], check=True)
         res = subprocess.run([exe], check=True, capture_output=True, cwd=tmp).stdout.decode("latin-1")
     blocks = res.split("@@\n")[1:]
-    assert len(blocks) == len(READ_CASES)
+    assert len(blocks) == len(cases)
     names = {0: "Ok", -1: "End", 1: "Error"}
     with open(out_path, "w", encoding="latin-1") as f:
-        for (fmt, lines, targets), blk in zip(READ_CASES, blocks):
+        for (fmt, lines, targets), blk in zip(cases, blocks):
             vals = blk.split("\n")[:-1]
             f.write("R\t%s\n" % fmt)
             for ln in lines:
@@ -376,7 +400,9 @@ def main():
     if "--out" in args:
         out = args[args.index("--out") + 1]
     if nrandom == 0:
-        make_read_cases(os.path.join(HERE, "read_cases.txt"))
+        make_read_cases(os.path.join(HERE, "read_cases.txt"), READ_CASES)
+    else:
+        make_read_cases(out + ".read", READ_CASES + random_read_cases(nrandom, 777))
     cases = build_cases(nrandom, 12345)
     src = fortran_source(cases)
     with tempfile.TemporaryDirectory() as tmp:
