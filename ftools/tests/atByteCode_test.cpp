@@ -464,6 +464,43 @@ TEST_F(ByteCode, RunTable) {
   }
 }
 
+// Every operator with its right operand from the stack, a constant, a scalar and a field.
+TEST_F(ByteCode, OperatorForms) {
+  float w = 3.0f;
+  ASSERT_EQ(ft::bcaddscalar(st, "W", &w), 0);
+  // the right operand 3 (or 0 when zero is set) in four forms; the point is (3,1,1) or (0,1,1)
+  const std::vector<std::string> three[] = {{"p#Z", "c#4", "o#+"}, {"c#3"}, {"p#W"}, {"p#T"}};
+  const std::vector<std::string> zero[] = {{"p#Z", "c#1", "o#+"}, {"c#0"}, {"p#Y"}, {"p#T"}};
+  const struct {
+    const char* op;
+    float want;
+  } ops[] = {{"o#+", 5.0f}, {"o#-", -1.0f}, {"o#*", 6.0f}, {"o#/", 2.0f / 3.0f}, {"o#^", 8.0f}};
+  for (int form = 0; form < 4; ++form) {
+    for (const auto& o : ops) {
+      std::vector<std::string> toks{"p#X"};
+      toks.insert(toks.end(), three[form].begin(), three[form].end());
+      toks.push_back(o.op);
+      float r;
+      EXPECT_EQ(run(cc(toks), r, 3, 1, 1), 0) << form << o.op;
+      EXPECT_EQ(r, o.want) << form << o.op;
+    }
+    std::vector<std::string> toks{"p#X"};
+    toks.insert(toks.end(), zero[form].begin(), zero[form].end());
+    toks.push_back("o#/");
+    float r;
+    EXPECT_EQ(run(cc(toks), r, 0, 1, 1), ft::bcDivZero) << form;
+    toks.back() = "o#?";
+    EXPECT_EQ(run(cc(toks), r, 0, 1, 1), ft::bcBadCommand) << form;
+  }
+  // a field read as the right operand of an operator is checked against its array too
+  float r;
+  EXPECT_EQ(run(cc({"p#X", "p#T", "o#*"}), r, 0, 1, 3), ft::bcBadCommand);
+  // built-ins of two and three arguments below other values
+  EXPECT_EQ(run(cc({"c#1", "p#X", "p#W", "f#MAX", "p#X", "p#Z", "p#Y", "f#TWO", "o#-", "o#+"}), r),
+            0);
+  EXPECT_EQ(r, 1.0f + (3.0f - (-1.0f)));
+}
+
 TEST_F(ByteCode, StorageKindsAndOrigins) {
   ft::bcclearvars(st);
   float a1[3] = {10, 20, 30};  // a(5:7)
