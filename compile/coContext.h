@@ -157,12 +157,159 @@ struct CoNames {
   std::vector<std::string> fmat;       // flow materials (16)
 };
 
-// ---- [Main] settings read so far ----------------------------------------------------------
+// ---- [Main], [Solver], [Control] ----------------------------------------------------------
 
+// The case-wide settings with their defaults. A required integer not given stays -2.
 struct CoMainSet {
+  // [Main]
   std::string title = "Kvor7qt Calculation";  // VariantTitle (160)
-  std::string prefix;                          // PrefixResFiles (256)
-  int typemesh = -2;                           // TypeMesh
+  std::string prefix;                          // PrefixResFiles (256), lower case
+  std::string namestart;                       // NameStart (256), lower case
+  std::int32_t startmode = 1;                  // StartMode
+  std::int32_t wayofsolve = -2;                // WayOfSolve (required)
+  std::int32_t typeflowphase = 1;              // TypeFlowPhase
+  std::int32_t typemesh = -2;                  // TypeMesh (required)
+  float timesolution = -1.0f;                  // TimeSolution
+  bool issteady = true;                        // IsSteady
+  bool iscyclebcx = false, iscyclebcy = false, iscyclebcz = false;  // IsCycleBCX/Y/Z
+  bool isdbgmain = false;                      // IsDbgMain
+  bool isparinfo = false;                      // IsParInfo
+  bool isbinformat = true;                     // IsBinFormat
+  bool issavestlobj = false;                   // IsSaveStlObj
+  bool issavevtkgrid = false;                  // IsSaveVTKgrid
+  bool issavevtkbin = true;                    // IsSaveVTKbin
+  bool issavevtkres = false;                   // IsSaveVTKRES
+  bool issavekvorres = true;                   // IsSaveKVORRES
+  std::int32_t stepoutcp = -1;                 // StepOutCP
+  bool isprintmytable = false;                 // IsPrintMyTable
+  std::int32_t modelcelltonodes = 1;           // ModelCellToNodes
+  // derived grid flags
+  bool cartesian = false;     // TypeMesh 1
+  bool unstructured = false;  // TypeMesh 3 or 4
+  bool cylindrical = false;   // TypeMesh 2 or 4
+};
+
+struct CoSolverSet {
+  std::int32_t typeendsweep = 2;     // TypeEndSweep
+  std::int32_t fvesheme = 2;         // FVESheme
+  std::int32_t temporalsheme = 1;    // TemporalSheme
+  std::string lessolver = "KIVA";    // LESSolver (32)
+  float speedres = 0.5f;             // SpeedRES
+  std::int32_t rhofacemodel = 2;     // RhoFaceModel
+  std::int32_t maxsweep = 100;       // MaxSweep
+  std::int32_t maxbeforesweep = 1000;  // MaxBeforeSweep
+  float xpfzero = 0, ypfzero = 0, zpfzero = 0;  // XpfZERO, YpfZERO, ZpfZERO
+  float eps = 1.0e-5f;               // Eps
+  // located reference cell (coWriteSolver)
+  std::int32_t ixpfzero = 0, iypfzero = 0, izpfzero = 0, idcvpfzero = 0;
+};
+
+struct CoControlSet {
+  std::int32_t typereswin = 2;       // TypeResWin
+  std::int32_t typemonwin = 1;       // TypeMonWin
+  float timeoutsweep = 2.0f;         // TimeOutSweep
+  float monx = 0, mony = 0, monz = 0;  // MonX, MonY, MonZ
+  std::int32_t nodialogsweep = 1;    // NoDialogSweep
+  // located monitor cell (coWriteSolver)
+  std::int32_t imonx = 0, imony = 0, imonz = 0, idmon = 0;
+};
+
+// ---- grid tables: the counts the grid stages leave behind (zero until a grid is built) ---
+
+struct CoGridCounts {
+  // structured grid: cells per axis including the two boundary cells (1 on a degenerate axis)
+  std::int32_t NX = 0, NY = 0, NZ = 0;
+  // unstructured grid
+  std::int32_t NoCELLS = 0, NoFaceALL = 0, NoFaceXYZ = 0, NoFaceBS = 0, NoFaceFS = 0;
+  std::int32_t NoNodes = 0;
+  std::int32_t NFX = 0, NFY = 0, NFZ = 0;
+  std::int32_t MaxLevel = 0;   // [Unstructed Cartesian Grid] MaxLevel
+  bool IsCUTCELL = false;      // [Unstructed Cartesian Grid] IsCUTCELL
+  // cyclic boundaries (-1: not set)
+  std::int32_t CycleBC_ID_X = -1, CycleBC_ID_Y = -1, CycleBC_ID_Z = -1;
+  bool IsCycleBC_Incl = false;
+  std::int32_t CycleBC_ID_AXY = -1, CycleBC_ID_BXY = -1;
+  float VecAC[3] = {0, 0, 0};
+  float VecBD[3] = {0, 0, 0};
+  // the periodic-inlet generator fixed the pressure reference cell itself
+  bool inletgenerator = false;
+};
+
+// Counts of the section processors that [MAIN] reports (zero until their stage exists).
+struct CoStageCounts {
+  std::int32_t nopatch = 0;     // patches
+  std::int32_t nosource = 0;    // sources
+  std::int32_t nobound = 0;     // boundary conditions
+  std::int32_t noproperty = 0;  // property entries
+  std::int32_t nopropname = 0;  // property names
+  std::int32_t nofsparam = 0;   // porous-model parameters
+  std::int32_t nol2model = 0;   // L2 models of the porous models
+};
+
+// ---- variant values -------------------------------------------------------------------------
+
+inline constexpr int kMaxTablePoints = 1000;   // a table read from a file
+inline constexpr int kMaxCallLines = 64000;    // generated call lines and VF entries
+
+// A case quantity: -1 not defined, 0 constant, 1 Virt, 2 Exter, 3 MyForm, 4 MyTable, 5 Inter.
+// The variant owns CharCode and Table.
+struct TVariant {
+  std::int32_t Kind = -1;
+  float Value = 0.0f;              // kind 0
+  std::string Name;                // routine name of kinds 1, 2, 5 (32)
+  std::vector<std::string> CharCode;  // kind 3: 32-character records
+  bool hascode = false;            // CharCode allocated
+  std::int16_t NoArgTable = 0;     // kind 4: argument code
+  std::int16_t NoPointTable = 0;   // kind 4: point count
+  std::vector<float> Table;        // kind 4: x1, y1, x2, y2, ... (2 x NoPointTable)
+  bool hastable = false;           // Table allocated
+};
+
+// The point table of the MyTable statement last read.
+struct CoTableBuf {
+  std::int32_t arg = 0;
+  std::int32_t n = 0;
+  std::vector<float> xy;  // x1, y1, x2, y2, ...
+};
+
+// Lists the user-code generator reads.
+struct CoUserCode {
+  std::vector<std::string> calllines;  // generated call lines (80)
+  std::vector<int> vfsections;         // section-directory numbers of the VF sections
+  std::vector<std::string> decllines;  // generated declaration lines (80), no duplicates
+};
+
+// ---- PHI variables --------------------------------------------------------------------------
+
+inline constexpr int kMaxPHI = 255;
+
+struct CoPHIVar {
+  std::string name;             // 16, upper case
+  bool solved = true, restored = true;
+  std::int32_t TypeDiff = 3;
+  std::string NamDiffX, NamDiffY, NamDiffZ;  // 16
+  bool lturb = true, ldifx = true, ldify = true, ldifz = true, ltrans = true, lconv = true;
+  std::int32_t PPoint = 0;
+  std::int32_t Phase = 4;
+  std::int32_t maxiter = 20;
+  std::int32_t typeendsweep = 2;
+  float minvalue = -1.0e30f, maxvalue = 1.0e30f;
+  float relax = 1.0f;
+  float eps = 1.0e-5f;
+  bool WallFixNull = false;
+  TVariant PhiINIT;             // constant 0.0 by default
+  std::string LESSolver = "*";  // 32
+  std::int32_t FVESheme = 0;
+};
+
+// What the user-variable stage leaves for the variables file.
+struct CoUserVarInfo {
+  bool saved = false;  // Saved flag
+  int phase = 0;
+};
+struct CoVectorVar {
+  std::string name;           // 16
+  std::int32_t comp[3] = {0, 0, 0};
 };
 
 // ---- [Parall] -------------------------------------------------------------------------------
@@ -190,7 +337,16 @@ struct CoContext {
   CoSpeDatTables spe;
   CoNames names;
   CoMainSet mainset;
+  CoSolverSet solver;
+  CoControlSet control;
+  CoGridCounts grid;
+  CoStageCounts counts;
   CoParall parall;
+  std::vector<CoPHIVar> phi;             // the PHI variable table (names also in names.phi)
+  std::vector<CoUserVarInfo> userinfo;   // per user variable (same order as names.user)
+  std::vector<CoVectorVar> vectors;      // vector variables
+  CoTableBuf table;
+  CoUserCode usercode;
   ft::CalcState calc;  // macro variables and the working data of the calculator
 };
 

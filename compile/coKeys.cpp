@@ -6,7 +6,7 @@
 #include "compile/coIO.h"
 #include "compile/coKid.h"
 #include "compile/coReader.h"
-#include "compile/coStages.h"
+#include "compile/copar.h"
 #include "ftools/atString.h"
 
 namespace co {

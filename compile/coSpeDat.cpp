@@ -49,7 +49,12 @@ void readkind(CoContext& c, int kind) {
     const std::string name = coCut(coStmtArgText(c), kItemNameLen);
     const std::string label = std::string(1, kKindLetter[kind]) + "(" + name + ")";
     switch (kind) {
-      case kC: append(c, c.spe.c, name, coCut(coStmtValue(c, 1), kItemTextLen)); break;
+      case kC: {
+        std::string v = coCut(coStmtValue(c, 1), kItemTextLen);
+        coCheckKidText(c, label, v);
+        append(c, c.spe.c, name, std::move(v));
+        break;
+      }
       case kI: {
         const float v = coEvalFormula(c, label, coStmtValue(c, 1));
         append(c, c.spe.i, name, static_cast<std::int32_t>(std::lround(v)));

@@ -2,6 +2,8 @@
 // place in the sequence; until its processor exists it does nothing.
 #pragma once
 
+#include <cstdint>
+
 #include "compile/coContext.h"
 
 namespace co {
@@ -25,7 +27,13 @@ void coGenerateF90(CoContext& c);        // user-code sources
 void coFreeGeometry(CoContext& c);       // releases geometry objects and grids
 // The domain split of an unstructured grid (code 1 allocates its table).
 void coSplitDomains(CoContext& c, int code);
-// The variant writer of declared variant keys in user sections.
-void coParseVariant(CoContext& c);
+
+// Grid lookups of the solver-section writer. Until the grid stages fill the grid tables these
+// are stand-ins over the empty tables: a structured axis of one cell gives cell 1, any other
+// lookup 0 (no cell), and no cell is moved.
+int coCellIndex(CoContext& c, char axis, float coord, bool first);
+void coFlowCellOrFirst(CoContext& c, std::int32_t& i, std::int32_t& j, std::int32_t& k);
+int cousFindPointCell(CoContext& c, float x, float y, float z);
+void cousFirstFlowCell(CoContext& c, std::int32_t& cell);
 
 }  // namespace co

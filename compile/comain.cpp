@@ -203,7 +203,9 @@ void coScanSections(CoContext& c) {
   coCloseUnit(c, 2);
 }
 
-void coFreeVariantLists(CoContext&) {}
+void coFreeVariantLists(CoContext& c) {
+  for (auto& v : c.phi) coFreeVariant(v.PhiINIT);
+}
 
 void coMain(CoContext& c) {
   coInitIO(c);                     // 1

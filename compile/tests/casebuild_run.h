@@ -26,6 +26,26 @@ inline std::vector<std::string> readlines(const fs::path& p) {
   return out;
 }
 
+// The lines of one section of a compiled case: its header and its lines up to the next header.
+inline std::vector<std::string> section(const std::vector<std::string>& lines,
+                                        const std::string& header) {
+  std::vector<std::string> out;
+  bool in = false;
+  for (const auto& l : lines) {
+    if (!l.empty() && l[0] == '[') in = l == header;
+    if (in) out.push_back(l);
+  }
+  return out;
+}
+
+// The section headers of a compiled case in their order.
+inline std::vector<std::string> headers(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (!l.empty() && l[0] == '[') out.push_back(l);
+  return out;
+}
+
 inline void writefile(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;

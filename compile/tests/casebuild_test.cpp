@@ -11,10 +11,13 @@ using Lines = std::vector<std::string>;
 namespace {
 
 // A complete K-file around the given [Main] lines; header lines are 1 [Macro Variables],
-// 2 [Main], then the main lines from line 3.
+// 2 [Main], then the main lines from line 3, then WayOfSolve; the tail starts after the
+// other sections (on line 14 with two main lines).
 std::string kfile(const std::string& mainlines, const std::string& tail = "") {
   return "[Macro Variables]\n[Main]\n" + mainlines +
-         "[Special Data]\n[Parall]\n[User Data]\n[Internal Sources]\n" + tail;
+         "WayOfSolve = 2\n[Special Data]\n[Parall]\n[PHI Variables]\nUsed(P)\n[Solver]\n[Control]\n"
+         "[User Data]\n[Internal Sources]\n" +
+         tail;
 }
 
 const std::string kMain = "PrefixResFiles = t\nTypeMesh = 1\n";
@@ -65,11 +68,21 @@ TEST(CasebuildCli, CompileToTheEndReturns2AndListingEndsWithRetCode) {
   EXPECT_EQ(lst.front(), "Kvor: Compiler K-language. Version 3.01 (000001)");
   EXPECT_EQ(lst.back(), "RetCode= 2");
   EXPECT_NE(std::find(lst.begin(), lst.end(), "*** ------"), lst.end());
-  // the K-file check comes before the listing is opened, so only the banner precedes the end
-  EXPECT_EQ(lst.size(), 9u);
-  EXPECT_EQ(cbtest::readlines(sb.work() / "base.kid"),
+  // the K-file check comes before the listing is opened, so only the banner and the case
+  // summary precede the end
+  ASSERT_EQ(lst.size(), 14u);
+  EXPECT_EQ(Lines(lst.begin() + 8, lst.end() - 1),
+            (Lines{" ", "   --------------------(C2)--------------------",
+                   "  1.VariantTitle........................= Kvor7qt Calculation",
+                   "  2.PrefixResFiles......................= base",
+                   "  3.TypeMesh............................= TM_Cartes"}));
+  const Lines kid = cbtest::readlines(sb.work() / "base.kid");
+  EXPECT_EQ(cbtest::headers(kid),
+            (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[User Data]",
+                   "[Internal Sources]", "[MAIN]"}));
+  EXPECT_EQ(cbtest::section(kid, "[PARALL]"),
             (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,1", "NOSUBDOMY,0,1", "NOSUBDOMZ,0,1",
-                   "NOSUBDOMUS,0,1", "[User Data]", "[Internal Sources]"}));
+                   "NOSUBDOMUS,0,1"}));
 }
 
 TEST(CasebuildCli, ListOptionAndItsPrefixes) {
@@ -220,7 +233,7 @@ const Finding kFindings[] = {
     {"nosection", "[Macro Variables]\n[Special Data]\n", {}, 8,
      {"case.k(2) : {Main}: C41 \"Main\""}},
     // a continuation that never ends is read after its section has ended
-    {"outside", kfile(kMain, "a = (1, &\n"), {}, 8, {"case.k(9) : C44"}},
+    {"outside", kfile(kMain, "a = (1, &\n"), {}, 8, {"case.k(14) : C44"}},
     // macro-sub files
     {"macrosub_error", "[Macro Sub]\nBad(A)\n" + kfile(kMain), {}, 8,
      {"<etc>/bad.km(3) : {Main}: C44"}},
@@ -246,23 +259,23 @@ const Finding kFindings[] = {
     // Special Data
     {"spe_vector", kfile(kMain, "").replace(kfile(kMain, "").find("[Special Data]\n") + 15, 0,
                                             "V(\"Dir\") = 1, 2\n"),
-     {}, 8, {"case.k(6) : {Special Data}: V(Dir): C15"}},
+     {}, 8, {"case.k(7) : {Special Data}: V(Dir): C15"}},
     {"spe_logical", kfile(kMain).replace(kfile(kMain).find("[Special Data]\n") + 15, 0,
                                          "L(\"On\") = maybe\n"),
-     {}, 8, {"case.k(6) : {Special Data}: C48 \"L\""}},
+     {}, 8, {"case.k(7) : {Special Data}: C48 \"L\""}},
     {"spe_real", kfile(kMain).replace(kfile(kMain).find("[Special Data]\n") + 15, 0,
                                       "R(\"Gap\") = qq\n"),
-     {}, 8, {"case.k(6) : {Special Data}: R(Gap): C3 (QQ)"}},
+     {}, 8, {"case.k(7) : {Special Data}: R(Gap): C3 (QQ)"}},
     {"spe_int", kfile(kMain).replace(kfile(kMain).find("[Special Data]\n") + 15, 0,
                                      "I(\"N\") = zz\n"),
-     {}, 8, {"case.k(6) : {Special Data}: I(N): C3 (ZZ)"}},
+     {}, 8, {"case.k(7) : {Special Data}: I(N): C3 (ZZ)"}},
     // user sections
     {"user_undeclared", kfile(kMain, "[My Data]\nzz = 1\n"), {}, 8,
-     {"case.k(10) : {MY DATA}: C50 \"ZZ\""}},
+     {"case.k(15) : {MY DATA}: C50 \"ZZ\""}},
     {"user_quoted", kfile(kMain, "[My Data]\nreal(a)\na(\"x\") = 1\n"), {}, 8,
-     {"case.k(11) : {MY DATA}: C69 \"A\""}},
+     {"case.k(16) : {MY DATA}: C69 \"A\""}},
     {"user_twovalues", kfile(kMain, "[My Data]\nreal(a)\na = MAX(1, 2)\n"), {}, 8,
-     {"case.k(11) : {MY DATA}: C48 \"A\""}},
+     {"case.k(16) : {MY DATA}: C48 \"A\""}},
     // the section directory holds 1024 sections: 31 standard and 993 of the K-file
     {"sections_full", kfile(kMain, manysections(994)), {}, 8, {"case.k : C61"}},
 };
@@ -294,10 +307,12 @@ TEST(CasebuildOutputs, MacroSubBlocksComeFirstAndTheKFileWins) {
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.out, (Lines{"macrosub.k :"}));
   // block Variant1 sets X = 3 and Y = 5, the K-file X = 2; block Variant2 (Y = 7) is not read
-  EXPECT_EQ(cbtest::readlines(sb.work() / "msub.kid"),
+  const Lines kid = cbtest::readlines(sb.work() / "msub.kid");
+  EXPECT_EQ(cbtest::section(kid, "[PARALL]"),
             (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,2", "NOSUBDOMY,0,5", "NOSUBDOMZ,0,1",
-                   "NOSUBDOMUS,0,1", "[User Data]", "B,0,4.00000", "A,0,1.00000",
-                   "[Internal Sources]"}));
+                   "NOSUBDOMUS,0,1"}));
+  EXPECT_EQ(cbtest::section(kid, "[User Data]"), (Lines{"[User Data]", "B,0,4.00000", "A,0,1.00000"}));
+  EXPECT_EQ(cbtest::section(kid, "[Internal Sources]"), (Lines{"[Internal Sources]"}));
 }
 
 TEST(CasebuildOutputs, SpecialDataSections) {
@@ -305,18 +320,27 @@ TEST(CasebuildOutputs, SpecialDataSections) {
   sb.fixture("spedata.k");
   const Result r = sb.run({"spedata.k", "-nologo"});
   EXPECT_EQ(r.rc, 2);
-  EXPECT_EQ(cbtest::readlines(sb.work() / "spe.kid"),
-            (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,1", "NOSUBDOMY,0,1", "NOSUBDOMZ,0,1",
-                   "NOSUBDOMUS,0,1",
-                   "[CHAR SPEDATA]", "NAME,1,\"Txt\"", "VALUE,1,\"a, b\"", "NAME,2,\"Cut\"",
+  const Lines kid = cbtest::readlines(sb.work() / "spe.kid");
+  Lines spe;
+  for (const char* h : {"[CHAR SPEDATA]", "[INT SPEDATA]", "[REAL SPEDATA]", "[VEC SPEDATA]",
+                        "[LOG SPEDATA]"}) {
+    const Lines part = cbtest::section(kid, h);
+    spe.insert(spe.end(), part.begin(), part.end());
+  }
+  EXPECT_EQ(spe,
+            (Lines{"[CHAR SPEDATA]", "NAME,1,\"Txt\"", "VALUE,1,\"a, b\"", "NAME,2,\"Cut\"",
                    "VALUE,2,\"a\"",
                    "[INT SPEDATA]", "NAME,1,\"N\"", "VALUE,1,3",
                    "[REAL SPEDATA]", "NAME,1,\"Gap\"", "VALUE,1,0.500000", "NAME,2,\"gap\"",
                    "VALUE,2,2.00000",
                    "[VEC SPEDATA]", "NAME,1,\"Dir\"", "VALUE_X,1,1.00000", "VALUE_Y,1,0.00000",
                    "VALUE_Z,1,0.500000",
-                   "[LOG SPEDATA]", "NAME,1,\"On\"", "VALUE,1,T", "NAME,2,\"Off\"", "VALUE,2,F",
-                   "[User Data]", "[Internal Sources]"}));
+                   "[LOG SPEDATA]", "NAME,1,\"On\"", "VALUE,1,T", "NAME,2,\"Off\"", "VALUE,2,F"}));
+  // the counts of [MAIN]
+  const Lines main = cbtest::section(kid, "[MAIN]");
+  for (const char* l : {"NORSPEDAT,0,2", "NOISPEDAT,0,1", "NORVSPEDAT,0,1", "NOLSPEDAT,0,2",
+                        "NOCSPEDAT,0,2"})
+    EXPECT_NE(std::find(main.begin(), main.end(), l), main.end()) << l;
 }
 
 TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
@@ -342,6 +366,6 @@ TEST(CasebuildOutputs, ListingCarriesWarningsAndErrors) {
   ASSERT_GE(lst.size(), 3u);
   const std::string etc = (sb.inst() / "etc").string();
   EXPECT_EQ(lst[lst.size() - 3], "Warning: " + etc + "/warn.km(6) : {Parall}: C43 \"Parall\"");
-  EXPECT_EQ(lst[lst.size() - 2], "Error: case.k(12) : {MY DATA}: C50 \"ZZ\"");
+  EXPECT_EQ(lst[lst.size() - 2], "Error: case.k(17) : {MY DATA}: C50 \"ZZ\"");
   EXPECT_EQ(lst.back(), "RetCode= 8");
 }

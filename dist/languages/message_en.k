@@ -100,6 +100,7 @@
 70# Porous model not found, or its InterFace not given
 71# Porous model not found
 72# Invalid value or qualifier
+73# Double quote not allowed in a text value:
 74# Porous model value cannot be evaluated
 76# Cannot create or write file
 78# PHI variable not declared
@@ -147,6 +148,7 @@
 152# Unknown table argument
 153# Table file missing or unreadable, or point count outside 1..1000
 154# Bad inline table: even number of values or a bad formula
+155# Table has no points
 156# No property block for material in the database
 157# Unknown vector component
 158# ROTPATCH is allowed only on an unstructured Cartesian grid

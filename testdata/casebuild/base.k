@@ -6,7 +6,12 @@ Smallest case
 [Main]
 PrefixResFiles = base
 TypeMesh = 1
+WayOfSolve = 2
 [Special Data]
 [Parall]
 [User Data]
 [Internal Sources]
+[PHI Variables]
+Used(P)
+[Solver]
+[Control]

@@ -5,6 +5,7 @@ Pipes(Variant1)
 [Main]
 PrefixResFiles = msub
 TypeMesh = 1
+WayOfSolve = 2
 [Special Data]
 [Parall]
 NoSubDomX = 2
@@ -12,3 +13,7 @@ NoSubDomX = 2
 real(a)
 a = 1
 [Internal Sources]
+[PHI Variables]
+Used(P)
+[Solver]
+[Control]

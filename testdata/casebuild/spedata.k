@@ -4,6 +4,7 @@ h = 0.5
 [Main]
 PrefixResFiles = spe
 TypeMesh = 1
+WayOfSolve = 2
 [Special Data]
 R("Gap") = h
 C("Txt") = "a, b"
@@ -16,3 +17,7 @@ L("Off") = No
 [Parall]
 [User Data]
 [Internal Sources]
+[PHI Variables]
+Used(P)
+[Solver]
+[Control]

@@ -1,0 +1,282 @@
+#include "compile/coPHI.h"
+
+#include <cmath>
+
+#include "compile/codata.h"
+#include "compile/coIO.h"
+#include "compile/coKeys.h"
+#include "compile/coKid.h"
+#include "compile/copar.h"
+#include "compile/coReader.h"
+#include "compile/coStages.h"
+#include "ftools/atFile.h"
+#include "ftools/atString.h"
+
+namespace co {
+
+namespace {
+
+constexpr std::size_t kNameLen = 16;
+
+std::string quoted(std::string_view s) { return " \"" + ft::trimr(s) + "\""; }
+
+bool isdeclaration(const CoContext& c) { return ft::comparestr(coStmtFunc(c), "USED", 4); }
+
+bool isname(const CoPHIVar& v, std::string_view name) { return ft::comparestr(v.name, name); }
+
+bool isconcentration(const CoPHIVar& v) {
+  for (const char* n : {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8"})
+    if (isname(v, n)) return true;
+  return false;
+}
+
+// The formula of a numeric setting: value 1, or the whole value with its qualifier.
+std::string formula(const CoContext& c) {
+  return coStmtFunc(c).empty() ? coStmtValue(c, 1) : coStmtValueText(c);
+}
+
+void presets(CoContext& c) {
+  const bool structured = !c.mainset.unstructured;
+  for (CoPHIVar& v : c.phi) {
+    if (isname(v, "PF")) {
+      v.TypeDiff = 1;
+      v.Phase = 4;
+      v.lturb = false;
+      v.lconv = false;
+      v.NamDiffX = std::string("*");
+    }
+    static const struct {
+      const char* name;
+      int axis;
+      bool gas;
+    } kVel[] = {{"UGX", 1, true}, {"UGY", 2, true}, {"UGZ", 3, true},
+                {"ULX", 1, false}, {"ULY", 2, false}, {"ULZ", 3, false}};
+    for (const auto& u : kVel) {
+      if (!isname(v, u.name)) continue;
+      v.PPoint = structured ? u.axis : 0;
+      if (structured && u.gas) {
+        const std::int32_t n = u.axis == 1 ? c.grid.NX : u.axis == 2 ? c.grid.NY : c.grid.NZ;
+        if (n == 1) v.PPoint = 0;
+      }
+      v.WallFixNull = true;
+      v.NamDiffX = std::string("Visc");
+      v.TypeDiff = 3;
+    }
+    for (const char* n : {"TG", "HG", "TL", "TS", "TM"}) {
+      if (!isname(v, n)) continue;
+      v.NamDiffX = std::string("Cond");
+      v.TypeDiff = 3;
+      if (isname(v, "TS")) {
+        v.Phase = 5;
+        v.lturb = false;
+        v.lconv = false;
+      }
+    }
+    for (const char* n : {"EPSTUR", "KTUR", "OMTUR", "KSGS"}) {
+      if (!isname(v, n)) continue;
+      v.TypeDiff = 1;
+      v.minvalue = 1.0e-10f;
+      coInitVariant(v.PhiINIT, isname(v, "KSGS") ? 1.0e-5f : 1.0e-10f);
+    }
+    if (isconcentration(v)) {
+      v.NamDiffX.clear();
+      v.TypeDiff = 3;
+      v.minvalue = 0.0f;
+    }
+    if (isname(v, "Melt")) {
+      v.Phase = 5;
+      v.TypeDiff = 1;
+      v.NamDiffX.clear();
+      v.minvalue = 0.0f;
+      v.maxvalue = 1.0f;
+    }
+    if (isname(v, "PhiE")) {
+      v.Phase = 6;
+      v.TypeDiff = 3;
+      v.lturb = false;
+      v.NamDiffX = std::string("ESigma");
+      v.ltrans = false;
+    }
+  }
+}
+
+void complete(CoPHIVar& v) {
+  if (v.Phase == 5 || v.Phase == 6) {
+    v.lconv = false;
+    v.lturb = false;
+  }
+  if (isname(v, "TG") && v.TypeDiff == 2 && v.NamDiffX == "Cond") v.NamDiffX = std::string("Pran");
+  if (isname(v, "VOF")) {
+    v.Phase = 4;
+    v.NamDiffX = std::string("*");
+    v.TypeDiff = 1;
+    v.lturb = false;
+    v.lconv = true;
+    v.ldifx = v.ldify = v.ldifz = false;
+  }
+  if (ft::trimr(v.NamDiffX).empty() && v.Phase != 1) {
+    const std::string prefix =
+        v.TypeDiff == 2 ? (isconcentration(v) ? "SC" : "Pran") : std::string("DDif");
+    v.NamDiffX = coCut(prefix + "." + v.name, kNameLen);
+  }
+}
+
+void writephi(CoContext& c) {
+  coPutSection(c, "PHI VARIABLES");
+  for (std::size_t k = 0; k < c.phi.size(); ++k) {
+    const CoPHIVar& v = c.phi[k];
+    const int i = static_cast<int>(k) + 1;
+    coPutText(c, "NAME", i, v.name);
+    coPutLog(c, "SOLVED", i, v.solved);
+    coPutLog(c, "RESTORED", i, v.restored);
+    coPutInt(c, "TYPEDIFF", i, v.TypeDiff);
+    coPutText(c, "NAMDIFFX", i, v.NamDiffX);
+    coPutText(c, "NAMDIFFY", i, v.NamDiffY);
+    coPutText(c, "NAMDIFFZ", i, v.NamDiffZ);
+    coPutLog(c, "LTURB", i, v.lturb);
+    coPutLog(c, "LDIFX", i, v.ldifx);
+    coPutLog(c, "LDIFY", i, v.ldify);
+    coPutLog(c, "LDIFZ", i, v.ldifz);
+    coPutLog(c, "LTRANS", i, v.ltrans);
+    coPutLog(c, "LCONV", i, v.lconv);
+    coPutInt(c, "PPOINT", i, v.PPoint);
+    coPutInt(c, "PHASE", i, v.Phase);
+    coPutInt(c, "MAXITER", i, v.maxiter);
+    coPutInt(c, "TYPEENDSWEEP", i, v.typeendsweep);
+    coPutReal(c, "MAXVALUE", i, v.maxvalue);
+    coPutReal(c, "MINVALUE", i, v.minvalue);
+    coPutReal(c, "RELAX", i, v.relax);
+    coPutReal(c, "EPS", i, v.eps);
+    coPutLog(c, "WALLFIXNULL", i, v.WallFixNull);
+    coWriteVariant(c, "INIT", i, v.PhiINIT, "INIT." + std::to_string(i));
+    if (ft::trimr(v.LESSolver) != "*") coPutText(c, "LESSOLVER", i, v.LESSolver);
+    if (v.FVESheme != 0) coPutInt(c, "FVESheme", i, v.FVESheme);
+  }
+}
+
+}  // namespace
+
+int coPHILocation(int phase) {
+  if (phase >= 2 && phase <= 4) return 1;
+  return phase == 5 ? 2 : 3;
+}
+
+int coUserVarLocation(int phase) {
+  if (phase == 4) return 1;
+  return phase == 5 ? 2 : 3;
+}
+
+void coPHIUsedStmt(CoContext& c) {
+  if (!isdeclaration(c)) return;
+  for (int i = 1; i <= coStmtValueCount(c); ++i) {
+    std::string name = coCut(coStmtValue(c, i), kNameLen);
+    if (coFindPHI(c, name) > 0) coReportError(c, coMsg(c, 80) + quoted(name));
+    if (static_cast<int>(c.phi.size()) >= kMaxPHI) coReportError(c, coMsg(c, 81));
+    coCheckKidText(c, "Used", name);
+    ft::toupper(name);
+    CoPHIVar v;
+    v.name = name;
+    v.typeendsweep = c.solver.typeendsweep;
+    v.eps = c.solver.eps;
+    coInitVariant(v.PhiINIT, 0.0f);
+    c.phi.push_back(std::move(v));
+    c.names.phi.push_back(name);
+  }
+}
+
+void coPHIStmt(CoContext& c) {
+  if (isdeclaration(c)) return;
+  const std::string arg = coStmtArgText(c);
+  const int n = coFindPHI(c, arg);
+  if (n == 0) coReportError(c, coMsg(c, 78) + quoted(arg));
+  CoPHIVar& v = c.phi[n - 1];
+  const std::string key = coStmtName(c);
+  const std::string label = coCut(ft::trimr(arg) + "." + key, 32);
+  const auto integer = [&](std::int32_t& out, int lo, int hi) {
+    out = static_cast<std::int32_t>(std::lround(coEvalFormula(c, label, formula(c))));
+    if (out < lo || out > hi) coReportError(c, coMsg(c, 72) + quoted(label));
+  };
+  const auto real = [&](float& out) { out = coEvalFormula(c, label, formula(c)); };
+  const auto text = [&](std::string& out, std::size_t len) {
+    out = coCut(coStmtValue(c, 1), len);
+    coCheckKidText(c, label, out);
+  };
+  const auto is = [&](const char* k) { return ft::comparestr(key, k); };
+  constexpr int kAny = 0x7fffffff;
+  if (is("Solved")) v.solved = coStmtLogical(c, 1);
+  else if (is("Restored")) v.restored = coStmtLogical(c, 1);
+  else if (is("TypeDiff")) integer(v.TypeDiff, 1, 3);
+  else if (is("NamDiff") || is("NamDiffX")) text(v.NamDiffX, kNameLen);
+  else if (is("NamDiffY")) text(v.NamDiffY, kNameLen);
+  else if (is("NamDiffZ")) text(v.NamDiffZ, kNameLen);
+  else if (is("LTurb")) v.lturb = coStmtLogical(c, 1);
+  else if (is("LDifX")) v.ldifx = coStmtLogical(c, 1);
+  else if (is("LDifY")) v.ldify = coStmtLogical(c, 1);
+  else if (is("LDifZ")) v.ldifz = coStmtLogical(c, 1);
+  else if (is("LTrans")) v.ltrans = coStmtLogical(c, 1);
+  else if (is("LConv")) v.lconv = coStmtLogical(c, 1);
+  else if (is("PPoint")) integer(v.PPoint, 0, 3);
+  else if (is("Phase")) integer(v.Phase, 1, 6);
+  else if (is("MaxIter")) integer(v.maxiter, -kAny, kAny);
+  else if (is("TypeEndSweep")) integer(v.typeendsweep, 1, 3);
+  else if (is("MinValue")) real(v.minvalue);
+  else if (is("MaxValue")) real(v.maxvalue);
+  else if (is("Relax")) real(v.relax);
+  else if (is("Eps")) real(v.eps);
+  else if (is("WallFixNull")) v.WallFixNull = coStmtLogical(c, 1);
+  else if (is("Init")) coParseStmtVariant(c, "PHI.INIT", n, 0, v.PhiINIT);
+  else if (is("LESSolver")) text(v.LESSolver, 32);
+  else if (is("FVESheme")) integer(v.FVESheme, -kAny, kAny);
+  else coReportError(c, coMsg(c, 79) + quoted(label));
+}
+
+void coReadPHI(CoContext& c) {
+  for (auto& v : c.phi) coFreeVariant(v.PhiINIT);
+  c.phi.clear();
+  c.names.phi.clear();
+  coForEachStmt(c, "PHI Variables", coPHIUsedStmt);
+  if (c.phi.empty()) coReportError(c, "PHI-variables missing !");
+  presets(c);
+  coForEachStmt(c, "PHI Variables", coPHIStmt);
+  for (auto& v : c.phi) complete(v);
+  writephi(c);
+}
+
+void coWritePHIFile(CoContext& c) {
+  const std::string name = c.mainset.prefix + ".kphi";
+  if (!coOpenBinUnit(c, 7, name, true)) coReportError(c, coMsg(c, 76) + " .kphi");
+  ft::Unit& u = coUnit(c, 7);
+  bool ok = true;
+  const auto text = [&](const std::string& s) { ok = ok && ft::atwritechar(u, ft::fixlen(s, kNameLen), true); };
+  const auto integer = [&](std::int32_t v) { ok = ok && ft::atwriteint(u, v, true); };
+  std::int32_t nsaved = 0;
+  for (std::size_t k = 0; k < c.names.user.size() && k < c.userinfo.size(); ++k)
+    if (c.userinfo[k].saved) ++nsaved;
+  const auto nphi = static_cast<std::int32_t>(c.phi.size());
+  ok = ft::atwritechar(u, ft::atheader("KPI", true), true);
+  integer(nphi + nsaved);
+  integer(nphi);
+  integer(nsaved);
+  for (const CoPHIVar& v : c.phi) {
+    text(v.name);
+    integer(v.PPoint);
+    integer(coPHILocation(v.Phase));
+  }
+  for (std::size_t k = 0; k < c.names.user.size() && k < c.userinfo.size(); ++k) {
+    if (!c.userinfo[k].saved) continue;
+    text(c.names.user[k]);
+    integer(0);
+    integer(coUserVarLocation(c.userinfo[k].phase));
+  }
+  integer(static_cast<std::int32_t>(c.names.userscal.size()));
+  for (const auto& s : c.names.userscal) text(s);
+  integer(static_cast<std::int32_t>(c.vectors.size()));
+  for (const CoVectorVar& v : c.vectors) {
+    text(v.name);
+    for (std::int32_t comp : v.comp) integer(comp);
+  }
+  coCloseUnit(c, 7);
+  if (!ok) coReportError(c, coMsg(c, 76) + " .KPHI");
+}
+
+}  // namespace co
