@@ -14,6 +14,12 @@ namespace {
 
 using Records = std::vector<std::string>;
 
+// A name made of a letter and a number (built without operator+, which GCC 12 warns about).
+std::string numbered(char c, int k) {
+  std::string s = std::to_string(k);
+  s.insert(s.begin(), c);
+  return s;
+}
 std::string pad32(std::string s) {
   s.resize(32, ' ');
   return s;
@@ -131,7 +137,7 @@ class ByteCode : public ::testing::Test {
 TEST_F(ByteCode, VariableTableLimitsAndNames) {
   ft::bcclearvars(st);
   float s = 0;
-  for (int k = 1; k <= 512; ++k) ASSERT_EQ(ft::bcaddscalar(st, "V" + std::to_string(k), &s), 0);
+  for (int k = 1; k <= 512; ++k) ASSERT_EQ(ft::bcaddscalar(st, numbered('V', k), &s), 0);
   EXPECT_EQ(ft::bcaddscalar(st, "V513", &s), ft::bcTooManyVars);
   ft::bcclearvars(st);
   EXPECT_EQ(ft::bcaddvarname(st, "Temperature"), 0);
@@ -154,7 +160,7 @@ TEST_F(ByteCode, FunctionTableLimits) {
   EXPECT_EQ(ft::bcaddfunction(st, "sin", 1, 0, n), ft::bcFunExists);
   EXPECT_EQ(n, 0);
   for (int k = st.nfun + 1; k <= 128; ++k) {
-    ASSERT_EQ(ft::bcaddfunction(st, "F" + std::to_string(k), 1, 0, n), 0);
+    ASSERT_EQ(ft::bcaddfunction(st, numbered('F', k), 1, 0, n), 0);
     EXPECT_EQ(n, k);
   }
   EXPECT_EQ(ft::bcaddfunction(st, "F129", 1, 0, n), ft::bcTooManyFuns);

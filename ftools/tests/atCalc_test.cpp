@@ -19,6 +19,12 @@ using Records = std::vector<std::string>;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr int kNA = -1;  // run-time column of a formula that does not compile
 
+// A name made of a letter and a number (built without operator+, which GCC 12 warns about).
+std::string numbered(char c, int k) {
+  std::string s = std::to_string(k);
+  s.insert(s.begin(), c);
+  return s;
+}
 std::string pad32(std::string s) {
   s.resize(32, ' ');
   return s;
@@ -422,7 +428,9 @@ TEST_F(Calc, MacroVariables) {
   EXPECT_EQ(name, "");
 
   EXPECT_EQ(ft::atCalcMacroCount(s), 4);
-  for (int k = 5; k <= 512; ++k) ASSERT_EQ(ft::atCalcDefineMacro(s, "M" + std::to_string(k), 1), 0);
+  for (int k = 5; k <= 512; ++k) {
+    ASSERT_EQ(ft::atCalcDefineMacro(s, numbered('M', k), 1), 0);
+  }
   EXPECT_EQ(ft::atCalcDefineMacro(s, "M513", 1), ft::calcTooManyMacros);
   EXPECT_EQ(ft::atCalcMessage(s, ft::calcTooManyMacros), "too much macrovars (M513)");
   ft::atCalcClearMacros(s);
@@ -550,7 +558,7 @@ TEST_F(Calc, CompileTimeAndRunTimeAgree) {
   ft::BcState st;
   ASSERT_EQ(ft::bcinit(st), 0);
   for (int k = 0; k < 4; ++k) {
-    const std::string n = "V" + std::to_string(k + 1);
+    const std::string n = numbered('V', k + 1);
     ASSERT_EQ(ft::atCalcDefineMacro(withMacros, n, 1, vals[k]), 0);
     ASSERT_EQ(ft::bcaddscalar(st, n, &vals[k]), 0);
   }
