@@ -112,6 +112,7 @@ class Parser {
       if (u == 'P') {
         ++i_;
         if (!has_num) fail("P needs a scale factor");
+        if (num > 300) fail("scale factor too large");
         Item it = mk(Op::P);
         it.n = neg ? -num : num;
         f.items.push_back(it);
@@ -173,7 +174,7 @@ class Parser {
           it.op = Op::F;
           it.w = need_width(true);
           if (!dot()) fail("F needs w.d");
-          it.d = need_number();
+          it.d = need_digits();
           break;
         case 'E':
           it.op = Op::E;
@@ -184,17 +185,17 @@ class Parser {
           }
           it.w = need_width(false);
           if (!dot()) fail("E and ES need w.d");
-          it.d = need_number();
-          if (exp_letter()) it.e = need_positive();
+          it.d = need_digits();
+          if (exp_letter()) it.e = need_exponent_digits();
           break;
         case 'G':
           it.op = Op::G;
           it.w = need_width(true);
           if (dot()) {
-            it.d = need_number();
+            it.d = need_digits();
             if (exp_letter()) {
               if (it.w == 0) fail("G0 takes no exponent width");
-              it.e = need_positive();
+              it.e = need_exponent_digits();
             }
             if (it.w == 0 && it.d == 0) fail("G0.d needs d > 0");
           } else if (it.w > 0) {
@@ -248,6 +249,18 @@ class Parser {
     skip();
     if (i_ >= t_.size() || !isdig(t_[i_])) fail("a number is missing");
     return number();
+  }
+  // digits after the point, exponent digits and scale factors stay within what a real of
+  // any kind can show
+  int need_digits() {
+    int v = need_number();
+    if (v > 300) fail("too many digits");
+    return v;
+  }
+  int need_exponent_digits() {
+    int v = need_positive();
+    if (v > 9) fail("too many exponent digits");
+    return v;
   }
   int need_positive() {
     int v = need_number();
@@ -767,25 +780,33 @@ void put_value(std::string& o, const FArg& a, const Item& it, int k) {
   }
 }
 
-// Record assembly for formatted write: fields land at the current position, overwriting
-// what T/TL moved back over; X and TR move without writing.
+// Record assembly for formatted write: the current record is buf[start..]; fields land at
+// the current position, overwriting what T/TL moved back over; X and TR move without
+// writing. Finished records go to recs, or stay in buf ended by '\n' when recs is null.
 struct Writer {
   std::span<const FArg> args;
-  std::vector<std::string>* out;
-  std::string rec;
+  std::string& buf;
+  std::vector<std::string>* recs;
+  std::size_t start;
+  std::size_t pos = 0;  // position in the current record
   std::string field;
-  std::size_t pos = 0;
 
+  std::size_t len() const { return buf.size() - start; }
   void put(std::string_view s) {
-    if (pos > rec.size()) rec.resize(pos, ' ');
-    std::size_t over = std::min(s.size(), rec.size() - pos);
-    rec.replace(pos, over, s.substr(0, over));
-    rec.append(s.substr(over));
+    if (pos > len()) buf.resize(start + pos, ' ');
+    std::size_t over = std::min(s.size(), len() - pos);
+    buf.replace(start + pos, over, s.substr(0, over));
+    buf.append(s.substr(over));
     pos += s.size();
   }
   Step next_record() {
-    out->push_back(std::move(rec));
-    rec.clear();
+    if (recs) {
+      recs->push_back(buf.substr(start));
+      buf.resize(start);
+    } else {
+      buf += '\n';
+      start = buf.size();
+    }
     pos = 0;
     return Step::Go;
   }
@@ -797,9 +818,15 @@ struct Writer {
     return Step::Go;
   }
   Step data(const Item& it, std::size_t i, int k) {
-    field.clear();
-    put_value(field, args[i], it, k);
-    put(field);
+    if (pos == len()) {  // the usual case: straight onto the end of the record
+      std::size_t before = buf.size();
+      put_value(buf, args[i], it, k);
+      pos += buf.size() - before;
+    } else {
+      field.clear();
+      put_value(field, args[i], it, k);
+      put(field);
+    }
     return Step::Go;
   }
 };
@@ -1282,19 +1309,21 @@ FFormat& FFormat::operator=(FFormat&&) noexcept = default;
 
 std::vector<std::string> fwrite_records(const FFormat& f, std::span<const FArg> args) {
   std::vector<std::string> recs;
-  Writer w{args, &recs, {}, {}, 0};
+  std::string buf;
+  Writer w{args, buf, &recs, 0, 0, {}};
   run(f.impl(), args.size(), w);
-  recs.push_back(std::move(w.rec));
+  recs.push_back(std::move(buf));
   return recs;
 }
 
+void fwrite_append(std::string& out, const FFormat& f, std::span<const FArg> args) {
+  Writer w{args, out, nullptr, out.size(), 0, {}};
+  run(f.impl(), args.size(), w);
+}
+
 std::string fwrite(const FFormat& f, std::span<const FArg> args) {
-  std::vector<std::string> recs = fwrite_records(f, args);
-  std::string s = std::move(recs[0]);
-  for (std::size_t i = 1; i < recs.size(); ++i) {
-    s += '\n';
-    s += recs[i];
-  }
+  std::string s;
+  fwrite_append(s, f, args);
   return s;
 }
 

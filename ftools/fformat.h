@@ -2,12 +2,27 @@
 //
 // Edit descriptors: Iw[.m], Fw.d, Ew.d[Ee], ESw.d[Ee], Gw.d[Ee], Lw, A[w], nX, Tn, TLn, TRn,
 // '...' and "..." literals, kP scale factor, / (new record), : (stop when no values remain),
-// repeat counts on descriptors and parenthesised groups, and format reversion (when values
-// remain at the end of the format, a new record starts and the format resumes at the last
-// top-level group, or at its start). Output matches gfortran byte for byte.
+// repeat counts on descriptors, slashes and parenthesised groups, and format reversion (when
+// values remain at the end of the format, a new record starts and the format resumes at the
+// last top-level group, with its repeat count, or at its start). I0, F0.d, G0 and G0.d write
+// in the least width. Output matches gfortran byte for byte, real(4) values rounded and
+// classed by G as gfortran does for real(4); a field too narrow is w asterisks; Infinity and
+// NaN as "Inf"/"Infinity"/"NaN". G writes integers as Iw, logicals as Lw and texts as Aw.
 //
-// List-directed input: values separated by blanks, commas or a slash (ends the read), D or E
-// exponents, r*value repeats and r* null values, quoted or bare texts.
+// Errors: a bad format throws std::invalid_argument from FFormat's constructor; writing a
+// value with a descriptor of another type (I with a real, F with an integer, ...), an E scale
+// factor out of range, or values left over for a format without data descriptors also throws
+// std::invalid_argument. Reads never throw for bad input: they return FReadStatus::Error.
+//
+// Formatted input: blanks in numeric fields are ignored, a blank field reads as zero, a comma
+// ends a numeric or logical field early, Fw.d without a point takes the last d digits as
+// decimals, exponents may be written 1.5E3, 1.5e3, 1.5D3 or 1.5+3, a kP scale factor divides
+// by 10^k values without an exponent.
+//
+// List-directed input: values separated by blanks, commas or a slash (ends the read, leaving
+// the remaining targets unchanged), D or E exponents, r*value repeats and r* null values,
+// quoted texts (doubled quotes, continued over records) or bare texts, logicals as T, F,
+// .TRUE., .false., ... ; a read goes on over further records when a record runs out.
 #pragma once
 
 #include <cstdint>
@@ -52,11 +67,15 @@ class FFormat {
   std::unique_ptr<Impl> p_;
 };
 
-// Writes the values with the format; returns the records (lines) written.
+// Writes the values with the format; returns the records (lines) written. Texts are written
+// as their bytes; integers of every kind go as std::int64_t.
 std::vector<std::string> fwrite_records(const FFormat& f, std::span<const FArg> args);
 // Convenience: a format text and values; the records are joined with '\n' (no final '\n').
 std::string fwrite(std::string_view fmt, std::initializer_list<FArg> args);
 std::string fwrite(const FFormat& f, std::span<const FArg> args);
+// Appends the records to out, each after the first preceded by '\n' (no final '\n'); reuses
+// out's capacity, for writers of many lines.
+void fwrite_append(std::string& out, const FFormat& f, std::span<const FArg> args);
 
 // Supplies input records one at a time; returns false at the end of input.
 class RecordSource {
@@ -89,7 +108,9 @@ FReadStatus listread(RecordSource& src, std::span<const FRef> outs);
 FReadStatus listread(std::string_view line, std::span<const FRef> outs);
 
 // List-directed write ("write(u,*)"/"print *"), as gfortran writes it: one record, starting
-// with a blank.
+// with a blank; a blank between values except between two texts. Integers take gfortran's
+// integer(4) width (11) when they fit in 32 bits, else its integer(8) width (20); float and
+// double values take gfortran's real(4) and real(8) layouts; logicals are T or F.
 std::string listwrite(std::span<const FArg> args);
 
 }  // namespace ft

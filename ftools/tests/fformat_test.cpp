@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cmath>
@@ -253,6 +254,19 @@ TEST(FFormatWrite, SuiteFormats) {
   EXPECT_EQ(ft::listwrite(l), "   1.00000001E-10   1.0000000000000000E-010   10000000000.000000     ");
 }
 
+TEST(FFormatWrite, AppendKeepsEarlierText) {
+  FFormat f("(i3/a)");
+  std::string out = "head:";
+  const FArg a[] = {std::int64_t{7}, "x"};
+  ft::fwrite_append(out, f, a);
+  ft::fwrite_append(out, f, a);
+  EXPECT_EQ(out, "head:  7\nx  7\nx");
+  // positioning counts from the start of the current record
+  out = "ab\n";
+  ft::fwrite_append(out, FFormat("(t3,a,tl2,a)"), std::array<FArg, 2>{"xyz", "Q"});
+  EXPECT_EQ(out, "ab\n  xQz");
+}
+
 TEST(FFormatWrite, ArgumentKinds) {
   // text literals, std::string and ints become the intended alternatives
   FArg a = "abc";
@@ -278,7 +292,8 @@ TEST(FFormatWrite, ParsedFormatIsReused) {
 TEST(FFormatWrite, BadFormatsAreRejected) {
   const char* bad[] = {"i5",     "(i5",   "(f10)",  "(e10)",  "(q5)",  "(0i5)",    "('abc)",
                        "(i5))",  "(g6)",  "(e0.3)", "(a0)",   "(t0)",  "(i5) x",   "(-i5)",
-                       "(p)",   "(tl)",   "(e10.3e0)", "(es0.2)"};
+                       "(p)",   "(tl)",   "(e10.3e0)", "(es0.2)", "(f400.301)", "(e10.3e10)",
+                       "(400p,f5.1)", "(g0.0)", "(g0.3e2)"};
   for (const char* f : bad) EXPECT_THROW(FFormat{f}, std::invalid_argument) << f;
   // formats that parse: blanks anywhere, optional commas, upper and lower case
   const char* good[] = {"( 1X , A , 2 X , I 5 )", "(1P2E13.6)", "(2(i3)/)", "(a'x'a)",
