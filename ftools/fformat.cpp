@@ -429,6 +429,15 @@ void put_logical(std::string& o, bool v, int w) {
   o += v ? 'T' : 'F';
 }
 
+// Length of the longest prefix of s of at most n bytes that ends on a whole UTF-8 character.
+std::size_t utf8_prefix(std::string_view s, std::size_t n) {
+  if (n >= s.size()) return s.size();
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+// Aw: a longer text keeps its first w bytes, cut at the last whole character and made up to
+// w with blanks; a shorter one is right-adjusted.
 void put_text(std::string& o, std::string_view s, int w) {
   if (w < 0) {
     o.append(s);
@@ -436,7 +445,9 @@ void put_text(std::string& o, std::string_view s, int w) {
     o.append(static_cast<std::size_t>(w) - s.size(), ' ');
     o.append(s);
   } else {
-    o.append(s.substr(0, static_cast<std::size_t>(w)));
+    std::size_t n = utf8_prefix(s, static_cast<std::size_t>(w));
+    o.append(s.substr(0, n));
+    o.append(static_cast<std::size_t>(w) - n, ' ');
   }
 }
 
@@ -1038,13 +1049,19 @@ bool store_text(const FRef& r, std::string_view t, bool right) {
     return true;
   }
   if (auto p = std::get_if<FText>(&r)) {
+    // cuts keep whole UTF-8 characters; the blanks make up the length
     std::size_t len = p->len;
-    if (t.size() >= len) {
-      p->s->assign(right ? t.substr(t.size() - len) : t.substr(0, len));
-    } else {
-      p->s->assign(t);
-      p->s->append(len - t.size(), ' ');
+    if (t.size() > len) {
+      if (right) {
+        std::size_t b = t.size() - len;
+        while (b < t.size() && (static_cast<unsigned char>(t[b]) & 0xC0) == 0x80) ++b;
+        t = t.substr(b);
+      } else {
+        t = t.substr(0, utf8_prefix(t, len));
+      }
     }
+    p->s->assign(t);
+    p->s->append(len - t.size(), ' ');
     return true;
   }
   return false;

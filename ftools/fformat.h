@@ -8,6 +8,8 @@
 // in the least width. Output matches gfortran byte for byte, real(4) values rounded and
 // classed by G as gfortran does for real(4); a field too narrow is w asterisks; Infinity and
 // NaN as "Inf"/"Infinity"/"NaN". G writes integers as Iw, logicals as Lw and texts as Aw.
+// Widths count bytes, but no cut splits a UTF-8 character: a text cut by Aw ends at its last
+// whole character and blanks make up the width (the same for fixed-length text targets).
 //
 // Errors: a bad format throws std::invalid_argument from FFormat's constructor; writing a
 // value with a descriptor of another type (I with a real, F with an integer, ...), an E scale

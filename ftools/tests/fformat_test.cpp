@@ -267,6 +267,20 @@ TEST(FFormatWrite, AppendKeepsEarlierText) {
   EXPECT_EQ(out, "ab\n  xQz");
 }
 
+TEST(FFormatText, CutsKeepWholeUtf8Characters) {
+  // "жук" is three two-byte characters
+  EXPECT_EQ(ft::fwrite("(a3)", {"жук"}), "ж ");
+  EXPECT_EQ(ft::fwrite("(a4)", {"жук"}), "жу");
+  EXPECT_EQ(ft::fwrite("(a7)", {"жук"}), " жук");
+  EXPECT_EQ(ft::fwrite("(a2,'|')", {"abc"}), "ab|");
+  std::string s;
+  const ft::FRef r[] = {ft::FText{&s, 3}};
+  EXPECT_EQ(ft::fread("(a6)", "жук", r), FReadStatus::Ok);
+  EXPECT_EQ(s, "к ");  // the rightmost three bytes start inside "у"
+  EXPECT_EQ(ft::listread("жук", r), FReadStatus::Ok);
+  EXPECT_EQ(s, "ж ");
+}
+
 TEST(FFormatWrite, ArgumentKinds) {
   // text literals, std::string and ints become the intended alternatives
   FArg a = "abc";
