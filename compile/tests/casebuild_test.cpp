@@ -189,6 +189,7 @@ TEST_P(CasebuildFindings, DiagnosticLines) {
   const Finding& f = GetParam();
   Sandbox sb(f.name);
   sb.file("case.k", f.text);
+  sb.file("bad.tab", "2\n1 2\n");  // two points announced, one given
   std::vector<std::string> args = {"case.k", "-nologo"};
   args.insert(args.end(), f.args.begin(), f.args.end());
   const Result r = sb.run(args);
@@ -197,6 +198,8 @@ TEST_P(CasebuildFindings, DiagnosticLines) {
   for (auto l : f.out) {
     const std::size_t p = l.find("<etc>");
     if (p != std::string::npos) l.replace(p, 5, (sb.inst() / "etc").string());
+    const std::size_t q = l.find("<inst>");
+    if (q != std::string::npos) l.replace(q, 6, sb.inst().string());
     want.push_back(l);
   }
   EXPECT_EQ(r.out, want);
@@ -217,6 +220,25 @@ std::string manysections(int n) {
 std::string manyentries(int n) {
   std::string s = "[Macro Sub]\n";
   for (int i = 0; i < n; ++i) s += "Warn(One)\n";
+  return s;
+}
+
+// kfile(kMain) with lines after Used(P) of [PHI Variables]: the first is line 10.
+std::string phi(const std::string& lines) {
+  std::string k = kfile(kMain);
+  return k.insert(k.find("Used(P)\n") + 8, lines);
+}
+
+// kfile(kMain) with [User Data] statements: the first is line 13.
+std::string user(const std::string& lines) {
+  std::string k = kfile(kMain);
+  return k.insert(k.find("[User Data]\n") + 12, lines);
+}
+
+// n declarations Used(V1) ... Used(Vn), one per line.
+std::string manyphi(int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i) s += "Used(V" + std::to_string(i) + ")\n";
   return s;
 }
 
@@ -276,12 +298,88 @@ const Finding kFindings[] = {
      {"case.k(16) : {MY DATA}: C69 \"A\""}},
     {"user_twovalues", kfile(kMain, "[My Data]\nreal(a)\na = MAX(1, 2)\n"), {}, 8,
      {"case.k(16) : {MY DATA}: C48 \"A\""}},
+    // [Main]: the required keys, in the order of the checks; -2 counts as not given
+    // the checks follow the section's last statement: the line is the next header's
+    {"main_prefix", kfile("TypeMesh = 1\n"), {}, 8, {"case.k(5) : C1 PrefixResFiles"}},
+    {"main_wayofsolve", "[Macro Variables]\n[Main]\nPrefixResFiles = t\nWayOfSolve = 3\nWayOfSolve = -2\n[Solver]\n",
+     {}, 8, {"case.k(6) : C1 WayOfSolve"}},
+    {"main_typemesh", kfile("PrefixResFiles = t\nTypeMesh = -1 - 1\n"), {}, 8,
+     {"case.k(6) : C1 TypeMesh"}},
+    {"main_quote", kfile(kMain + "VariantTitle = a\"b\n"), {}, 8,
+     {"case.k(5) : {Main}: C73 VariantTitle"}},
+    {"solver_quote", kfile(kMain).replace(kfile(kMain).find("[Solver]\n") + 9, 0, "LESSolver = a\"b\n"),
+     {}, 8, {"case.k(11) : {Solver}: C73 LESSolver"}},
+    {"main_logical", kfile(kMain + "IsSteady = maybe\n"), {}, 8, {"case.k(5) : {Main}: C48 \"ISSTEADY\""}},
+    // [PHI Variables]
+    {"phi_missing", kfile(kMain).replace(kfile(kMain).find("Used(P)\n"), 8, ""), {}, 8,
+     {"case.k(9) : PHI-variables missing !"}},
+    {"phi_twice", phi("Used(q, p)\n"), {}, 8, {"case.k(10) : {PHI Variables}: C80 \"p\""}},
+    {"phi_256", phi(manyphi(255)), {}, 8, {"case.k(264) : {PHI Variables}: C81"}},
+    {"phi_undeclared", phi("Relax(\"Q\") = 0.5\n"), {}, 8, {"case.k(10) : {PHI Variables}: C78 \"Q\""}},
+    {"phi_key", phi("Relaxx(\"p\") = 0.5\n"), {}, 8, {"case.k(10) : {PHI Variables}: C79 \"p.RELAXX\""}},
+    {"phi_ppoint", phi("PPoint(\"P\") = 4\n"), {}, 8, {"case.k(10) : {PHI Variables}: C72 \"P.PPOINT\""}},
+    {"phi_typediff", phi("TypeDiff(\"P\") = 0\n"), {}, 8,
+     {"case.k(10) : {PHI Variables}: C72 \"P.TYPEDIFF\""}},
+    {"phi_phase", phi("Phase(\"P\") = 7\n"), {}, 8, {"case.k(10) : {PHI Variables}: C72 \"P.PHASE\""}},
+    {"phi_typeendsweep", phi("TypeEndSweep(\"P\") = 4\n"), {}, 8,
+     {"case.k(10) : {PHI Variables}: C72 \"P.TYPEENDSWEEP\""}},
+    {"phi_formula", phi("Relax(\"P\") = zz\n"), {}, 8, {"case.k(10) : {PHI Variables}: P.RELAX: C3 (ZZ)"}},
+    {"phi_quote", phi("NamDiff(\"P\") = a\"b\n"), {}, 8, {"case.k(10) : {PHI Variables}: C73 P.NAMDIFF"}},
+    // variant values
+    {"variant_qualifier", phi("Init(\"P\") = Table(X, 1, 2)\n"), {}, 8,
+     {"case.k(10) : {PHI Variables}: C72 Variant !"}},
+    {"variant_novalue", phi("Init(\"P\") =\n"), {}, 8, {"case.k(10) : {PHI Variables}: C57"}},
+    {"variant_formula", phi("Init(\"P\") = Const(2 * qq)\n"), {}, 8,
+     {"case.k(10) : {PHI Variables}: PHI.INIT: C3 (QQ)"}},
+    {"variant_myform", phi("Init(\"P\") = MyForm(1 + (2)))\n"), {}, 8,
+     {"case.k(10) : {PHI Variables}: C44"}},
+    {"variant_myform_empty", phi("Init(\"P\") = MyForm(\" \")\n"), {}, 8,
+     {"case.k(10) : {PHI Variables}: PHI.INIT: C15"}},
+    {"variant_myform_macro", phi("Init(\"P\") = MyForm(%NOPE% * 2)\n"), {}, 8,
+     {"case.k(10) : {PHI Variables}: PHI.INIT: C12 (NOPE)"}},
+    {"variant_virt", phi("Init(\"P\") = Virt(NoBody)\n"), {}, 8,
+     {"case.k(10) : {PHI Variables}: C54 \"NoBody\""}},
+    {"variant_noroutine", phi("Init(\"P\") = Exter()\n"), {}, 8, {"case.k(10) : {PHI Variables}: C57"}},
+    {"table_argument", phi("Init(\"P\") = MyTable(QQ, 1, 2)\n"), {}, 8,
+     {"case.k(10) : {PHI Variables}: C152: QQ"}},
+    {"table_even", phi("Init(\"P\") = MyTable(X, 1, 2, 3)\n"), {}, 8,
+     {"case.k(10) : {PHI Variables}: C154"}},
+    {"table_formula", phi("Init(\"P\") = MyTable(X, 1, zz)\n"), {}, 8,
+     {"case.k(10) : {PHI Variables}: C154"}},
+    {"table_empty", phi("Init(\"P\") = MyTable(X)\n"), {}, 8, {"case.k(10) : {PHI Variables}: C155"}},
+    {"table_nofile", phi("Init(\"P\") = MyTable(X, FILE:none.tab)\n"), {}, 8,
+     {"case.k(10) : {PHI Variables}: C153 <inst>/property/none.tab"}},
+    {"table_badfile", phi("Init(\"P\") = MyTable(X, FILE:bad.tab)\n"), {}, 8,
+     {"case.k(10) : {PHI Variables}: C153 <inst>/property/bad.tab"}},
+    {"user_variant", user("var(h)\nh = Virtual(Body)\n"), {}, 8,
+     {"case.k(14) : {User Data}: C54 \"Body\""}},
+    {"user_textquote", user("cha(s)\ns = a\"b\n"), {}, 8, {"case.k(14) : {User Data}: C73 S"}},
+    {"spe_quote", kfile(kMain).replace(kfile(kMain).find("[Special Data]\n") + 15, 0,
+                                       "C(\"T\") = a\"b\n"),
+     {}, 8, {"case.k(7) : {Special Data}: C73 C(T)"}},
     // the section directory holds 1024 sections: 31 standard and 993 of the K-file
     {"sections_full", kfile(kMain, manysections(994)), {}, 8, {"case.k : C61"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, CasebuildFindings, ::testing::ValuesIn(kFindings),
                          [](const auto& i) { return std::string(i.param.name); });
+
+TEST(CasebuildFindings, TableTakes255PHIVariables) {
+  Sandbox sb("phi_255");
+  sb.file("case.k", phi(manyphi(254)));
+  EXPECT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
+  EXPECT_EQ(std::filesystem::file_size(sb.work() / "t.kphi"), 12u + 12u + 24u * 255u + 4u + 4u);
+}
+
+TEST(CasebuildFindings, VariablesFileThatCannotBeCreatedIsMessage76) {
+  Sandbox sb("kphi_dir");
+  sb.file("case.k", kfile(kMain));
+  std::filesystem::create_directories(sb.work() / "t.kphi" / "x");
+  const Result r = sb.run({"case.k", "-nologo"});
+  EXPECT_EQ(r.rc, 8);
+  ASSERT_EQ(r.out.size(), 2u);
+  EXPECT_EQ(r.out[1].substr(r.out[1].find(" : ")), " : C76 .kphi");
+}
 
 TEST(CasebuildFindings, SectionDirectoryTakes1024) {
   Sandbox sb("sections_ok");
@@ -368,4 +466,69 @@ TEST(CasebuildOutputs, ListingCarriesWarningsAndErrors) {
   EXPECT_EQ(lst[lst.size() - 3], "Warning: " + etc + "/warn.km(6) : {Parall}: C43 \"Parall\"");
   EXPECT_EQ(lst[lst.size() - 2], "Error: case.k(17) : {MY DATA}: C50 \"ZZ\"");
   EXPECT_EQ(lst.back(), "RetCode= 8");
+}
+
+// ---- compiled case and variables file: golden files -------------------------------------
+
+namespace {
+
+std::string readbytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const std::filesystem::path kKid = std::filesystem::path(KV_TESTDATA) / "kid";
+
+}  // namespace
+
+TEST(CasebuildGolden, CompiledCaseAndVariablesFile) {
+  for (const char* name : {"steady", "formulas"}) {
+    Sandbox sb(std::string("golden_") + name);
+    const std::string k = std::string(name) + ".k";
+    std::filesystem::copy_file(kKid / k, sb.work() / k);
+    std::filesystem::copy_file(kKid / "heat.tab", sb.work() / "heat.tab");
+    const Result r = sb.run({k, "-nologo", "-list"});
+    EXPECT_EQ(r.rc, 2) << name;
+    EXPECT_EQ(r.out, (Lines{k + " :"})) << name;
+    for (const char* ext : {".kid", ".kphi"}) {
+      const std::string out = readbytes(sb.work() / (std::string(name) + ext));
+      EXPECT_FALSE(out.empty()) << name << ext;
+      EXPECT_EQ(out, readbytes(kKid / (std::string(name) + ext))) << name << ext;
+    }
+  }
+}
+
+TEST(CasebuildGolden, PointTablesInTheListing) {
+  Sandbox sb("golden_tables");
+  std::filesystem::copy_file(kKid / "formulas.k", sb.work() / "formulas.k");
+  std::filesystem::copy_file(kKid / "heat.tab", sb.work() / "heat.tab");
+  ASSERT_EQ(sb.run({"formulas.k", "-nologo", "-list"}).rc, 2);
+  const Lines lst = cbtest::readlines(sb.work() / "formulas.kclst");
+  const auto at = std::find(lst.begin(), lst.end(), "========== INIT.2::MyTable =======================");
+  ASSERT_NE(at, lst.end());
+  ASSERT_GE(lst.end() - at, 21);
+  const std::string rule(63, '=');
+  EXPECT_EQ(Lines(at - 1, at + 21),
+            (Lines{"", "========== INIT.2::MyTable =======================", " TG(HG)            Value",
+                   "   0.0000       1.5000", "   100.00       2.5000", "   200.00       3.5000", rule, "",
+                   "", "========== INIT.3::MyTable =======================", " X                 Value",
+                   "   0.0000       300.00", "  0.50000       350.00", "   1.0000       320.00", rule, "",
+                   "", "========== DENS::MyTable =======================", " Time              Value",
+                   "   0.0000       1.2000", "   10.000       1.1000", rule}));
+}
+
+TEST(CasebuildGolden, TableFileFromTheInstallPropertyFolder) {
+  Sandbox sb("table_property");
+  cbtest::writefile(sb.inst() / "property" / "cp.tab", "2\n1 2\n3 4\n");
+  sb.file("case.k", kfile(kMain).replace(kfile(kMain).find("Used(P)\n") + 8, 0,
+                                        "Init(\"P\") = MyTable(X, FILE:CP.tab)\n"));
+  const Result r = sb.run({"case.k", "-nologo"});
+  EXPECT_EQ(r.rc, 2);
+  const Lines kid = cbtest::readlines(sb.work() / "t.kid");
+  const Lines phi = cbtest::section(kid, "[PHI VARIABLES]");
+  const auto at = std::find(phi.begin(), phi.end(), "INIT,1,4");
+  ASSERT_NE(at, phi.end());
+  EXPECT_EQ(Lines(at, at + 5),
+            (Lines{"INIT,1,4", "NOPOINTTABLE,0,2", "NOARGTABLE,0,-1", "1.00000,2.00000",
+                   "3.00000,4.00000"}));
 }

@@ -1,0 +1,37 @@
+!$CODE_UTF8
+! Formulas, tables and routine values: MyForm, MyTable (inline and FILE:), Virt, Exter, Inter.
+[Description]
+Variant values for the compiled-case golden files.
+[Macro Variables]
+macro(T0)
+macrochar(TAB)
+T0 = 300
+TAB = "heat"
+[Main]
+VariantTitle = "Formulas and tables"
+PrefixResFiles = formulas
+WayOfSolve = 2
+TypeMesh = 1
+IsSteady = F
+IsPrintMyTable = T
+[Special Data]
+[Parall]
+[PHI Variables]
+Used(P, HG, TG, UGX)
+Init("P") = MyForm(1000 + 9.81 * (0.5 - YP))
+Init("TG") = MyTable(X, 0, T0, 0.5, T0 + 50, 1, T0 + 20)
+Init("HG") = MyTable(TG, FILE:%TAB%.tab)
+Init("UGX") = MyForm(MAX(YPLUS, YPLUSMAX) * L2ZONE)
+[Solver]
+[Control]
+[User Data]
+var(Heat, Flux, Wall, Pump, Dens, Spare)
+Heat = Virt(HeatSrc)
+Flux = External(FluxSub)
+Wall = Exter(FluxSub)
+Pump = Inter(PumpCurve)
+Dens = MyTable(Time, 0, 1.2, 10, 1.1)
+Spare = Const(T0 / 3)
+[Internal Sources]
+[VF HeatSrc]
+  Value = 1.0
