@@ -11,10 +11,12 @@
 // Widths count bytes, but no cut splits a UTF-8 character: a text cut by Aw ends at its last
 // whole character and blanks make up the width (the same for fixed-length text targets).
 //
-// Errors: a bad format throws std::invalid_argument from FFormat's constructor; writing a
+// Errors: a bad format throws std::invalid_argument from FFormat's constructor (and from the
+// overloads taking a format text); writing a
 // value with a descriptor of another type (I with a real, F with an integer, ...), an E scale
 // factor out of range, or values left over for a format without data descriptors also throws
-// std::invalid_argument. Reads never throw for bad input: they return FReadStatus::Error.
+// std::invalid_argument. Reads never throw for bad input records: they return
+// FReadStatus::Error.
 //
 // Formatted input: blanks in numeric fields are ignored, a blank field reads as zero, a comma
 // ends a numeric or logical field early, Fw.d without a point takes the last d digits as
@@ -97,7 +99,9 @@ class LinesSource : public RecordSource {
 };
 
 // Result of a read: Ok, End (input ended before the values were read) or Error (a field
-// that does not read as its type, an integer out of its kind's range).
+// that does not read as its type, an integer out of its kind's range, a target of another
+// type than its descriptor, a literal in a read format, a repeated list value given to
+// targets of different types).
 enum class FReadStatus { Ok, End, Error };
 
 // Formatted read: fields are taken by the column widths of the format; a short record reads
