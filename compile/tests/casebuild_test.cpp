@@ -452,6 +452,22 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
   const Lines lst = cbtest::readlines(sb.work() / "cavity.kclst");
   ASSERT_FALSE(lst.empty());
   EXPECT_EQ(lst.back(), "RetCode= 2");
+  const Lines kid = cbtest::readlines(sb.work() / "cavity.kid");
+  EXPECT_EQ(cbtest::headers(kid),
+            (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[CHAR SPEDATA]",
+                   "[INT SPEDATA]", "[REAL SPEDATA]", "[VEC SPEDATA]", "[LOG SPEDATA]",
+                   "[User Data]", "[Internal Sources]", "[MAIN]"}));
+  const Lines phi = cbtest::section(kid, "[PHI VARIABLES]");
+  for (const char* l : {"NAME,1,\"PF\"", "TYPEDIFF,1,1", "NAMDIFFX,1,\"*\"", "LCONV,1,F", "MAXITER,1,50",
+                        "RELAX,1,0.300000", "EPS,1,1.000000E-06", "NAME,2,\"UGX\"", "PPOINT,2,1",
+                        "NAMDIFFX,2,\"Visc\"", "WALLFIXNULL,2,T", "RELAX,3,0.700000", "PPOINT,3,2"})
+    EXPECT_NE(std::find(phi.begin(), phi.end(), l), phi.end()) << l;
+  const Lines main = cbtest::section(kid, "[MAIN]");
+  ASSERT_EQ(main.size(), 64u);
+  EXPECT_EQ(main[1], "VARTITLE,0,\"Lid-driven cavity\"");
+  EXPECT_EQ(main[13], "NOPHI,0,3");
+  EXPECT_EQ(cbtest::section(kid, "[SOLVER]")[9], "XPFZERO,0,5.000000E-02");
+  EXPECT_EQ(std::filesystem::file_size(sb.work() / "cavity.kphi"), 12u + 12u + 3u * 24u + 8u);
 }
 
 TEST(CasebuildOutputs, ListingCarriesWarningsAndErrors) {

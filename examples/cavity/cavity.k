@@ -22,10 +22,18 @@ C("Case.Kind") = "cavity"
 L("Lid.Moving") = Yes
 I("Cells") = N
 [PHI Variables]
-U = Used(U1, V1, P1)
+Used(PF, UGX, UGY)
+Relax("PF") = 0.3
+Relax("UGX") = 0.7
+Relax("UGY") = 0.7
+Init("UGX") = 0
+Init("UGY") = 0
+MaxIter("PF") = 50
 [Solver]
 MaxSweep = 500
 Eps = 1.0E-6
+XpfZERO = 0.5 * L
+YpfZERO = 0.5 * L
 [XR Grid]
 Zone(1) = L, N, 1, 1
 [YFI Grid]
