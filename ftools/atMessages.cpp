@@ -1,5 +1,7 @@
 #include "ftools/atMessages.h"
 
+#include "os/atEncoding.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -11,20 +13,6 @@ namespace ft {
 
 namespace {
 
-// Bytes of the UTF-8 character that starts at s[i] (1 for a malformed or plain byte).
-std::size_t charbytes(std::string_view s, std::size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  std::size_t n = 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4;
-  if (i + n > s.size()) return 1;
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto d = static_cast<unsigned char>(s[i + k]);
-    if (d < 0x80 || d > 0xBF) return 1;
-  }
-  return n;
-}
 
 // The catalogue's lines, each cut to the characters a reader looks at. The unit is rewound
 // and read to its end (or its first read error).
@@ -49,11 +37,7 @@ const MsgProgramInfo kPrograms[] = {
 
 }  // namespace
 
-std::string_view atcutchars(std::string_view s, std::size_t n) {
-  std::size_t i = 0;
-  for (std::size_t k = 0; k < n && i < s.size(); ++k) i += charbytes(s, i);
-  return s.substr(0, i);
-}
+std::string_view atcutchars(std::string_view s, std::size_t n) { return utf8_firstchars(s, n); }
 
 void atreadmsgsection(Unit& u, int max, MsgTable& table, std::string_view section) {
   if (max > 0 && table.size() < static_cast<std::size_t>(max) + 1) table.resize(max + 1);
@@ -77,7 +61,7 @@ void atreadmsgsection(Unit& u, int max, MsgTable& table, std::string_view sectio
     if (n < 1 || n > max) continue;
     // The one character after "#" is a separator and is dropped, whatever it is.
     std::size_t from = hash + 1;
-    if (from < l.size()) from += charbytes(l, from);
+    if (from < l.size()) from += utf8_charlen(l, from);
     table[n] = trimr(atcutchars(std::string_view(l).substr(from), kMsgTextLen));
   }
 }

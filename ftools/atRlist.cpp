@@ -1,4 +1,5 @@
 #include "ftools/atRlist.h"
+#include "os/atEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +18,7 @@ constexpr std::size_t kNameBytes = 32;
 // trailing blanks dropped.
 std::string listname(std::string_view s) {
   if (s.size() > kNameBytes) {
-    std::size_t n = kNameBytes;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    s = s.substr(0, n);
+    s = s.substr(0, utf8_cutbytes(s, kNameBytes));
   }
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return std::string(s);

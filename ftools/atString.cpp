@@ -6,6 +6,7 @@
 
 #include "ftools/atTOOLS.h"
 #include "ftools/fformat.h"
+#include "os/atEncoding.h"
 
 namespace ft {
 
@@ -19,35 +20,6 @@ constexpr std::size_t kNumberText = 32;   // number readers
 
 inline bool is_cont(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Length of the UTF-8 character starting at s[i]: 2, 3 or 4 for a complete multi-byte
-// sequence, 1 for an ASCII byte and for any byte that does not start a complete sequence.
-inline std::size_t seqlen(const char* s, std::size_t n, std::size_t i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t len = 1;
-  if ((c & 0xE0) == 0xC0)
-    len = 2;
-  else if ((c & 0xF0) == 0xE0)
-    len = 3;
-  else if ((c & 0xF8) == 0xF0)
-    len = 4;
-  if (len == 1 || i + len > n) return 1;
-  for (std::size_t k = 1; k < len; ++k)
-    if (!is_cont(static_cast<unsigned char>(s[i + k]))) return 1;
-  return len;
-}
-
-// The largest cut k <= n of s that does not split a complete UTF-8 character.
-std::size_t utf8_cut(std::string_view s, std::size_t n) {
-  if (n >= s.size()) return s.size();
-  if (!is_cont(static_cast<unsigned char>(s[n]))) return n;
-  const std::size_t lo = n >= 3 ? n - 3 : 0;
-  for (std::size_t j = n; j-- > lo;) {
-    const unsigned char c = static_cast<unsigned char>(s[j]);
-    if (is_cont(c)) continue;
-    return seqlen(s.data(), s.size(), j) > n - j ? j : n;
-  }
-  return n;
-}
 
 // CP1251 letter case: A-Z and the codes 192-223 against a-z and 224-255.
 inline unsigned char cp1251_upper(unsigned char c) {
@@ -114,7 +86,7 @@ inline void fold(char* p, std::size_t n, bool upper) {
 
 // Copies s into a blank-padded buffer of kCompareLen bytes and upper-cases it.
 void upper_copy(std::string_view s, char* buf, bool win) {
-  const std::size_t n = win ? std::min(s.size(), kCompareLen) : utf8_cut(s, kCompareLen);
+  const std::size_t n = win ? std::min(s.size(), kCompareLen) : utf8_cutbytes(s, kCompareLen);
   std::memcpy(buf, s.data(), n);
   std::memset(buf + n, ' ', kCompareLen - n);
   if (win)
@@ -179,7 +151,7 @@ std::string triml(std::string_view s) {
 }
 
 std::string fixlen(std::string_view s, std::size_t n) {
-  std::string r(s.substr(0, utf8_cut(s, n)));
+  std::string r(s.substr(0, utf8_cutbytes(s, n)));
   r.resize(n, ' ');
   return r;
 }
@@ -297,7 +269,7 @@ int strlenchars(std::string_view s) {
   const std::size_t n = trimlen(s);
   if (tools().win() || n == 0) return static_cast<int>(n);
   int count = 0;
-  for (std::size_t i = 0; i < n; i += seqlen(s.data(), n, i)) ++count;
+  for (std::size_t i = 0; i < n; i += utf8_charlen(s.substr(0, n), i)) ++count;
   return count;
 }
 
@@ -311,7 +283,7 @@ std::string strcopychars(std::string_view s, int n) {
   if (trimlen(s) == 0) return r;
   std::size_t i = 0;
   for (int k = 0; k < n && i < s.size(); ++k) {
-    const std::size_t len = seqlen(s.data(), s.size(), i);
+    const std::size_t len = utf8_charlen(s, i);
     if (i + len > kLongText) break;
     std::memcpy(r.data() + i, s.data() + i, len);
     i += len;

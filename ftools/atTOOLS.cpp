@@ -1,5 +1,7 @@
 #include "ftools/atTOOLS.h"
 
+#include "os/atEncoding.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -28,18 +30,7 @@ constexpr std::size_t kLocaleLine = 256;  // a line of etc/locale.k
 std::size_t first_char_len(std::string_view s) {
   if (s.empty()) return 0;
   if (tools().win()) return 1;
-  const unsigned char c = static_cast<unsigned char>(s[0]);
-  std::size_t len = 1;
-  if ((c & 0xE0) == 0xC0)
-    len = 2;
-  else if ((c & 0xF0) == 0xE0)
-    len = 3;
-  else if ((c & 0xF8) == 0xF0)
-    len = 4;
-  if (len > s.size()) return 1;
-  for (std::size_t k = 1; k < len; ++k)
-    if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return 1;
-  return len;
+  return utf8_charlen(s, 0);
 }
 
 // The language of the locale file, or "" when the file has no usable line.

@@ -1,4 +1,5 @@
 #include "ftools/atVTK.h"
+#include "os/atEncoding.h"
 
 #include <algorithm>
 #include <array>
@@ -169,9 +170,7 @@ std::string vtkfilename(std::string_view name) {
   else
     r = std::string(name) + ".vtk";
   if (r.size() > kMaxFileName) {
-    std::size_t n = kMaxFileName;
-    while (n > 0 && (static_cast<unsigned char>(r[n]) & 0xC0) == 0x80) --n;
-    r.resize(n);
+    r.resize(utf8_cutbytes(r, kMaxFileName));
   }
   return r;
 }

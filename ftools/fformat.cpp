@@ -1,6 +1,7 @@
 // Fortran-style formatted text: format parsing, formatted write and read, list-directed
 // read and write. The numeric layouts follow gfortran's run-time library rule for rule.
 #include "ftools/fformat.h"
+#include "os/atEncoding.h"
 
 #include <algorithm>
 #include <charconv>
@@ -431,9 +432,7 @@ void put_logical(std::string& o, bool v, int w) {
 
 // Length of the longest prefix of s of at most n bytes that ends on a whole UTF-8 character.
 std::size_t utf8_prefix(std::string_view s, std::size_t n) {
-  if (n >= s.size()) return s.size();
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return n;
+  return utf8_cutbytes(s, n);
 }
 
 // Aw: a longer text keeps its first w bytes, cut at the last whole character and made up to

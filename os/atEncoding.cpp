@@ -65,6 +65,38 @@ std::size_t utf8_seq(std::string_view s, std::size_t i) {
 
 }  // namespace
 
+std::size_t utf8_charlen(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  std::size_t len = 1;
+  if ((c & 0xE0) == 0xC0)
+    len = 2;
+  else if ((c & 0xF0) == 0xE0)
+    len = 3;
+  else if ((c & 0xF8) == 0xF0)
+    len = 4;
+  if (len == 1 || i + len > s.size()) return 1;
+  for (std::size_t k = 1; k < len; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+  return len;
+}
+
+std::size_t utf8_cutbytes(std::string_view s, std::size_t n) {
+  if (n >= s.size()) return s.size();
+  if ((static_cast<unsigned char>(s[n]) & 0xC0) != 0x80) return n;
+  const std::size_t lo = n >= 3 ? n - 3 : 0;
+  for (std::size_t j = n; j-- > lo;) {
+    if ((static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) continue;
+    return utf8_charlen(s, j) > n - j ? j : n;
+  }
+  return n;
+}
+
+std::string_view utf8_firstchars(std::string_view s, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < n && i < s.size(); ++k) i += utf8_charlen(s, i);
+  return s.substr(0, i);
+}
+
 bool is_valid_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const std::size_t n = utf8_seq(s, i);

@@ -129,7 +129,9 @@ TEST_P(SectionTest, Reads) {
   for (const auto& [n, text] : c.expect) EXPECT_EQ(t[n], text) << c.what << ", entry " << n;
   // Entries the case does not name are untouched.
   for (int n = 1; n <= c.max; ++n) {
-    if (!c.expect.count(n)) EXPECT_EQ(t[n], "init") << c.what << ", entry " << n;
+    if (!c.expect.count(n)) {
+      EXPECT_EQ(t[n], "init") << c.what << ", entry " << n;
+    }
   }
 }
 
