@@ -1,3 +1,4 @@
+#include "ftools/tests/kvtest.h"
 #include "compile/coConfig.h"
 
 #include <gtest/gtest.h>
@@ -17,29 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("kvcfg_") + info->test_suite_name() + "_" + info->name() + "_" +
-                       std::to_string(getpid());
-    for (char& c : name)
-      if (c == '/') c = '_';
-    path = fs::temp_directory_path() / name;
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  void write(const std::string& rel, const std::string& bytes) const {
-    const fs::path p = path / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  std::string root() const { return path.string() + "/"; }
-};
+using kvtest::TempDir;
+
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 

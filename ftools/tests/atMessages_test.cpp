@@ -1,3 +1,4 @@
+#include "ftools/tests/kvtest.h"
 #include "ftools/atMessages.h"
 
 #include <gtest/gtest.h>
@@ -18,30 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder for one test, removed afterwards.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("kvmsg_") + info->test_suite_name() + "_" + info->name() + "_" +
-                       std::to_string(getpid());
-    for (char& c : name)
-      if (c == '/') c = '_';
-    path = fs::temp_directory_path() / name;
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string write(const std::string& rel, const std::string& bytes) const {
-    const fs::path p = path / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
-};
+using kvtest::TempDir;
+
 
 ft::MsgTable filled(int max, const std::string& text) { return ft::MsgTable(max + 1, text); }
 
@@ -221,7 +200,7 @@ TEST_P(LoaderTest, MissingCatalogueStopsWithCode8) {
   const ProgramCase& c = GetParam();
   TempDir d;  // an install folder without languages/
   ft::Tools t;
-  t.pathkvor = d.path.string() + "/";
+  t.pathkvor = d.path().string() + "/";
   ft::ToolsScope scope(t);
   ft::MsgTable main{"untouched"}, calc{"untouched"};
   testing::internal::CaptureStdout();
@@ -243,9 +222,9 @@ TEST_P(LoaderTest, MissingCatalogueStopsWithCode8) {
 TEST_P(LoaderTest, CatalogueThatIsAFolderStops) {
   const ProgramCase& c = GetParam();
   TempDir d;
-  fs::create_directories(d.path / "languages" / "message_ru.k");
+  fs::create_directories(d.path() / "languages" / "message_ru.k");
   ft::Tools t;
-  t.pathkvor = d.path.string() + "/";
+  t.pathkvor = d.path().string() + "/";
   ft::ToolsScope scope(t);
   ft::MsgTable main;
   testing::internal::CaptureStdout();
@@ -272,7 +251,7 @@ TEST_P(LoaderTest, SectionsMissingFromCatalogue) {
   TempDir d;
   d.write("languages/message_xx.k", "[Nothing]\n1# a\n");
   ft::Tools t;
-  t.pathkvor = d.path.string() + "/";
+  t.pathkvor = d.path().string() + "/";
   t.lang = "xx";
   ft::ToolsScope scope(t);
   ft::MsgTable main, calc(19, "builtin");

@@ -1,3 +1,4 @@
+#include "ftools/tests/kvtest.h"
 #include "ftools/atString.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,7 @@
 
 namespace {
 
-ft::Tools rules(bool win) {
-  ft::Tools t;
-  t.os = win ? "win" : "linux";
-  t.dl = win ? '\\' : '/';
-  return t;
-}
+using kvtest::rules;
 
 const char* rulename(bool win) { return win ? "win" : "linux"; }
 

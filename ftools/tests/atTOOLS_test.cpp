@@ -1,3 +1,4 @@
+#include "ftools/tests/kvtest.h"
 #include "ftools/atTOOLS.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ft::Tools rules(bool win) {
-  ft::Tools t;
-  t.os = win ? "win" : "linux";
-  t.dl = win ? '\\' : '/';
-  return t;
-}
+using kvtest::TempDir;
+
+using kvtest::rules;
 
 std::string pad(std::string s, std::size_t n) {
   s.resize(n, ' ');
@@ -71,29 +69,6 @@ class ArgsGuard {
   }
 };
 
-// A fresh folder under the system temporary folder, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    static int n = 0;
-    path_ = fs::temp_directory_path() /
-            ("kv_tools_test_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string str() const { return path_.string(); }
-  void write(const std::string& rel, const std::string& text) const {
-    fs::create_directories((path_ / rel).parent_path());
-    std::ofstream(path_ / rel, std::ios::binary) << text;
-  }
-
- private:
-  fs::path path_;
-};
 
 using Opt = std::optional<std::string>;
 const Opt kUnset = std::nullopt;

@@ -1,0 +1,55 @@
+// Small helpers shared by the tests of the core library and the programs.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "ftools/atTOOLS.h"
+
+namespace kvtest {
+
+// A fresh folder under the system temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    static int n = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("kvtest_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  std::string root() const { return path_.string() + "/"; }  // as a folder prefix
+  // Writes the bytes to a file below the folder (making its folders); returns its path.
+  std::string write(const std::string& rel, const std::string& bytes) const {
+    const std::filesystem::path p = path_ / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Start-up state with the Windows or the Linux rules.
+inline ft::Tools rules(bool win) {
+  ft::Tools t;
+  t.os = win ? "win" : "linux";
+  t.dl = win ? '\\' : '/';
+  return t;
+}
+
+}  // namespace kvtest
