@@ -225,7 +225,14 @@ void analyze(const BcState& st, TByteCode& p) {
             ok = false;
             n = 0;
           } else {
-            n = static_cast<int>(bcmath::nearest(p.cmds[k - 1].Const));
+            // the count must be a whole number the stack can hold
+            const float cnt = bcmath::nearest(p.cmds[k - 1].Const);
+            if (cnt >= 0.0f && cnt <= static_cast<float>(bcStackSize)) {
+              n = static_cast<int>(cnt);
+            } else {
+              ok = false;
+              n = 0;
+            }
           }
         }
         if (depth < n) ok = false;

@@ -339,6 +339,14 @@ TEST_F(ByteCode, NegativeArgumentCount) {
   EXPECT_EQ(ft::bccheck(p), ft::bcSyntax);
   ASSERT_EQ(ft::bcload(st, cc({"p#X", "f#SUMN"}), p, 1), 0);
   EXPECT_EQ(ft::bccheck(p), ft::bcSyntax);  // the count must be a constant
+  // a count that is negative, not a number, or beyond any stack is refused, not converted
+  for (const char* count : {"c#-3", "c#1E30", "c#129"}) {
+    ASSERT_EQ(ft::bcload(st, cc({"c#1", count, "f#SUMN"}), p, 1), 0);
+    EXPECT_EQ(ft::bccheck(p), ft::bcSyntax) << count;
+  }
+  ASSERT_EQ(ft::bcload(st, cc({"c#-1", "f#SQRT", "f#SUMN"}), p, 1), 0);
+  EXPECT_EQ(ft::bcfold(st, p), 0);  // the count becomes a not-a-number constant
+  EXPECT_EQ(ft::bccheck(p), ft::bcSyntax);
 }
 
 TEST_F(ByteCode, Folding) {
