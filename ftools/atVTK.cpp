@@ -117,7 +117,8 @@ bool scalarfield(VtkWriter& w, std::string_view name, std::size_t given, int fla
   if (!dataheader(w, celldata)) return false;
   if (!puttext(w, "SCALARS " + std::string(trimright(name)) + " float 1", true)) return false;
   if (!puttext(w, "LOOKUP_TABLE default", true)) return false;
-  if (w.binary()) return putwords(w, n, [&](std::size_t i) { return word(get(i)); });
+  // Binary values are 4-byte floats; the text form formats each value in its own precision.
+  if (w.binary()) return putwords(w, n, [&](std::size_t i) { return word(static_cast<float>(get(i))); });
   return puttens(w, scalarformat(), n, [&](std::size_t i) { return FArg(get(i)); });
 }
 
@@ -287,8 +288,7 @@ bool atscalarvtk(VtkWriter& w, std::string_view name, std::span<const float> val
 }
 
 bool atscalar8vtk(VtkWriter& w, std::string_view name, std::span<const double> values, int flag) {
-  return scalarfield(w, name, values.size(), flag,
-                     [&](std::size_t i) { return static_cast<float>(values[i]); });
+  return scalarfield(w, name, values.size(), flag, [&](std::size_t i) { return values[i]; });
 }
 
 bool atscalarcolvtk(VtkWriter& w, std::string_view name, StridedView<const float> values, int flag) {

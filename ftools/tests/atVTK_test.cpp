@@ -178,6 +178,25 @@ TEST_F(VtkTest, BinaryTriangleFile) {
   EXPECT_EQ(slurp(path("tri.vtk")), expect);
 }
 
+TEST_F(VtkTest, DoubleScalarsInTextAreFormattedFromTheDouble) {
+  // 1.00005 rounds up to four decimals as a double, down as the float 1.0000499.
+  struct C {
+    double v;
+    const char* text;
+  };
+  const C cases[] = {{1.00005, "  1.0001E+00"}, {-2.5, " -2.5000E+00"}, {0.000123455, "  1.2345E-04"}};
+  for (const auto& c : cases) {
+    VtkWriter w;
+    ASSERT_TRUE(atopenvtk(w, path("s8"), "t", 0, 1, kVtkPolygons, 1));
+    ASSERT_TRUE(atbegincellsvtk(w, 0));
+    const double one[] = {c.v};
+    ASSERT_TRUE(atscalar8vtk(w, "d", one, kVtkCellData));
+    ASSERT_TRUE(atclosevtk(w));
+    const std::string s = slurp(path("s8.vtk"));
+    EXPECT_EQ(s.substr(s.find("LOOKUP_TABLE default\n") + 21), std::string(c.text) + "\n") << c.v;
+  }
+}
+
 TEST_F(VtkTest, BinaryHeaderAndCellLine) {
   VtkWriter w;
   ASSERT_TRUE(atopenvtk(w, path("ten.res"), "ten cells", 8, 10, kVtkHexahedra));

@@ -67,6 +67,10 @@ TEST(AtVector, VecEqual8AndRealEqual8) {
       {1, 1 + 1e-6, false},
       {-3, 3, false},
       {1e10, 1e10 + 100, true},
+      // The tolerances are single-precision constants widened to double: 1e-20f is just
+      // below 1e-20, 1e-7f just above 1e-7.
+      {9.9999998e-21, 0, false},
+      {1, 1 + 2.000000212e-7, true},
   };
   for (const auto& c : rcases) {
     EXPECT_EQ(ft::realequal8(c.x, c.y), c.eq) << c.x << " " << c.y;
