@@ -205,6 +205,26 @@ TEST(AtVector, VolHexaOfFrustum) {
   EXPECT_FLOAT_EQ(c[0], 0.0f);
 }
 
+TEST(AtVector, VolHexaSplitsNonPlanarFacesAlongTheirFixedDiagonals) {
+  // One corner of the unit cube moved off its face along z: the two faces of the corner that
+  // are split along a diagonal through it bulge out (4/3), the other split folds in (7/6).
+  struct C {
+    int corner;  // 1-8
+    float z;
+    float vol;
+  };
+  const C cases[] = {
+      {5, 2, 4.0f / 3}, {6, 2, 7.0f / 6}, {7, 2, 4.0f / 3}, {8, 2, 7.0f / 6},   // top split 5-7
+      {2, -1, 7.0f / 6}, {3, -1, 4.0f / 3}, {4, -1, 7.0f / 6},                  // bottom split 1-3
+  };
+  for (const auto& c : cases) {
+    float p[24];
+    std::copy(kCube, kCube + 24, p);
+    p[3 * (c.corner - 1) + 2] = c.z;
+    EXPECT_NEAR(ft::volhexa(p), c.vol, 1e-6f) << "corner " << c.corner;
+  }
+}
+
 TEST(AtVector, VolPrism) {
   struct C {
     std::array<float, 18> p;
@@ -219,6 +239,23 @@ TEST(AtVector, VolPrism) {
       {{0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 1, 0, 1}, 0.5f},
   };
   for (const auto& c : cases) EXPECT_NEAR(ft::volprism(c.p.data()), c.vol, 1e-6f * c.vol * 10);
+}
+
+TEST(AtVector, VolPrismSplitsSideFacesAlongTheirFixedDiagonals) {
+  // Right prism of legs 2 and height 2 (volume 4) with one top point moved sideways: the side
+  // faces become non-planar, and the volume depends on the diagonals 1-6, 2-6 and 1-5.
+  struct C {
+    int point;  // 4-6
+    float dx, dy;
+    float vol;
+  };
+  const C cases[] = {{4, 1, 1, 8.0f / 3}, {5, 0, 1, 10.0f / 3}, {6, 1, 1, 16.0f / 3}, {6, 1, 0, 4.0f}};
+  for (const auto& c : cases) {
+    float p[18] = {0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 2, 0, 2, 0, 2, 2};
+    p[3 * (c.point - 1)] += c.dx;
+    p[3 * (c.point - 1) + 1] += c.dy;
+    EXPECT_NEAR(ft::volprism(p), c.vol, 2e-6f) << "point " << c.point;
+  }
 }
 
 TEST(AtVector, VolTetraIsOrderIndependent) {
