@@ -112,7 +112,7 @@ std::string coDiagLine(const CoContext& c, std::string_view text) {
   if (!sec.empty()) s += " {" + sec + "}:";
   s += " ";
   s += text;
-  return ft::trimr(ft::fixlen(s, 256));
+  return ft::trimr(ft::atcutchars(s, 256));  // a console line: 256 characters
 }
 
 void coReportError(CoContext& c, std::string_view text, int flag) {

@@ -2,6 +2,8 @@
 // derived names and the shared tables.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 
 #include "compile/codata.h"
@@ -9,21 +11,41 @@
 #include "compile/comain.h"
 #include "compile/coReader.h"
 #include "compile/tests/casebuild_run.h"
+#include "ftools/atString.h"
+#include "ftools/tests/kvtest.h"
 
 using namespace co;
 using Strings = std::vector<std::string>;
 
 namespace {
 
+// A name made of a letter and a number (built without operator+, which GCC 12 warns about).
+std::string numbered(char ch, int k) {
+  std::string s = std::to_string(k);
+  s.insert(s.begin(), ch);
+  return s;
+}
+
 // A context whose compiler message N reads "C<N>".
 struct Ctx {
   CoContext c;
   Ctx() {
     c.msgs.compiler.assign(201, "");
-    for (int n = 1; n <= 200; ++n) c.msgs.compiler[n] = "C" + std::to_string(n);
+    for (int n = 1; n <= 200; ++n) c.msgs.compiler[n] = numbered('C', n);
     for (int k = 1; k <= 13; ++k) c.io.slot[k].entry = -(k + 100);
   }
 };
+
+// The current statement as NAME=value1|value2...
+std::string stmttext(const CoContext& c) {
+  std::string s = coStmtName(c);
+  s += '=';
+  for (int i = 1; i <= coStmtValueCount(c); ++i) {
+    if (i > 1) s += '|';
+    s += coStmtValue(c, i);
+  }
+  return s;
+}
 
 }  // namespace
 
@@ -66,6 +88,10 @@ TEST(CoDiagnostics, LineForms) {
   c.rd.line = 10;
   EXPECT_EQ(coDiagLine(c, "text"), "case.k(0) : {Main}: text");
   EXPECT_EQ(coDiagLine(c, std::string(300, 'x')).size(), 256u);
+  // the cut counts characters: a Cyrillic text keeps 256 characters, not 256 bytes
+  std::string ru;
+  for (int i = 0; i < 300; ++i) ru += "Ж";
+  EXPECT_EQ(ft::strlenchars(coDiagLine(c, ru)), 256);
 }
 
 TEST(CoDiagnostics, WarningRaisesTheCodeErrorStops) {
@@ -158,6 +184,18 @@ const Parse kParses[] = {
     {"Key = myform(\"x*2\")", "KEY", "MYFORM", {"x*2"}},
     {"Key = \"", "KEY", "", {"\""}},
     {"Key = a\"b\"c", "KEY", "", {"a\"b\"c"}},
+    // argument formulas: nearest integer, halves away from zero
+    {"Name(2+1) = 1", "NAME", "", {"1"}, "", 3},
+    {"Name(2.5) = 1", "NAME", "", {"1"}, "", 3},
+    {"Name(-2.5) = 1", "NAME", "", {"1"}, "", -3},
+    {"Name( \"Inlet\" ) = 1", "NAME", "", {"1"}, "Inlet", -1},
+    // the qualifier needs a word before the first bracket
+    {"Key = (1+2)*3", "KEY", "", {"(1+2)*3"}},
+    {"Key = MAX (1, 2)", "KEY", "MAX", {"1", "2"}},
+    {"Key = TWO(\"a, b\")", "KEY", "TWO", {"a, b"}},
+    {"Key = \" a \", b", "KEY", "", {" a", "b"}},
+    {"Key = 1 = 2", "KEY", "", {"1 = 2"}},
+    {"\"a=b\", c", "", "", {"a=b", "c"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, CoParse, ::testing::ValuesIn(kParses));
@@ -170,7 +208,281 @@ TEST(CoParse, ErrorsStop) {
   }
 }
 
+TEST(CoParse, AtMost201Values) {
+  const auto values = [](int n) {
+    std::string v = "1";
+    for (int i = 1; i < n; ++i) v += ",1";
+    return v;
+  };
+  {
+    Ctx x;
+    coParseStmt(x.c, std::string("Key = ").append(values(201)));
+    EXPECT_EQ(coStmtValueCount(x.c), 201);
+  }
+  {
+    Ctx x;
+    EXPECT_THROW(coParseStmt(x.c, std::string("Key = ").append(values(202))), ft::StopError);
+  }
+  {
+    Ctx x;  // a comma after the 201st value ends it: an empty 202nd value follows
+    EXPECT_THROW(coParseStmt(x.c, std::string("Key = ").append(values(201)).append(",")),
+                 ft::StopError);
+  }
+  {
+    Ctx x;  // TWO takes the whole text as one value
+    coParseStmt(x.c, std::string("Key = TWO(").append(values(300)).append(")"));
+    EXPECT_EQ(coStmtValueCount(x.c), 1);
+  }
+}
+
 // ---- reading a file -------------------------------------------------------------------
+
+namespace {
+
+// The lines a context's error file (slot 3) received; the slot is closed first.
+Strings errorfile(CoContext& c, const std::string& name) {
+  coCloseUnit(c, 3);
+  return cbtest::readlines(name);
+}
+
+}  // namespace
+
+TEST(CoReader, CaseBlocksOfAMacroSubFile) {
+  kvtest::TempDir d;
+  const std::string k = d.write("k.k", "[Main]\nx = 9\n");
+  const std::string m = d.write("m.km",
+                                "[Parall]\n"      // 1: before any block
+                                "x = 0\n"         // 2
+                                "#case()\n"       // 3: a blank case text never matches
+                                "[Parall]\n"      // 4
+                                "x = 1\n"         // 5
+                                "#CASE(var)\n"    // 6: leading characters of the case name
+                                "[Parall]\n"      // 7
+                                "x = 2\n"         // 8
+                                "[User Data]\n"   // 9
+                                "y = 2\n"         // 10
+                                "#case(Other)\n"  // 11: ends the block before it
+                                "[Parall]\n"      // 12
+                                "x = 3, &\n");    // 13
+  struct Case {
+    const char* section;
+    const char* casename;
+    Strings stmts;
+    int header;
+    int rc;
+    std::string diag;  // the finding after the file name
+  } cases[] = {
+      {"Parall", "VARIANT1", {"X=2"}, 7, 0, ""},
+      {"user data", "Variant", {"Y=2"}, 9, 0, ""},
+      {"Parall", "other", {"X=3|"}, 12, 0, ""},
+      {"Parall", "", {"X=0"}, 1, 0, ""},
+      {"Parall", "None", {}, 0, 2, "(13) : {Parall}: C42 #case(None)"},
+      {"Main", "var", {}, 0, 2, "(11) : {Main}: C43 \"Main\""},
+      {"Main", "Other", {}, 0, 2, "(13) : {Main}: C43 \"Main\""},
+  };
+  for (const auto& t : cases) {
+    Ctx x;
+    x.c.io.retcode = 0;
+    const std::string err = (d.path() / "err.txt").string();
+    ASSERT_TRUE(coOpenTextUnit(x.c, 3, err, true));
+    coOpenInput(x.c, k);
+    coFindSection(x.c, "Main");
+    coOpenInput(x.c, m);
+    EXPECT_EQ(x.c.rd.mode, 2);
+    coFindSection(x.c, t.section, t.casename);
+    EXPECT_EQ(x.c.rd.headerline, t.header) << t.section << "/" << t.casename;
+    Strings got;
+    while (coNextStmt(x.c)) got.push_back(stmttext(x.c));
+    EXPECT_EQ(got, t.stmts) << t.section << "/" << t.casename;
+    EXPECT_EQ(x.c.io.retcode, t.rc) << t.section << "/" << t.casename;
+    EXPECT_EQ(errorfile(x.c, err), t.diag.empty() ? Strings{} : Strings{m + t.diag})
+        << t.section << "/" << t.casename;
+    // closing returns to the K-file with its context
+    coCloseNested(x.c);
+    EXPECT_EQ(x.c.rd.mode, 1);
+    EXPECT_EQ(x.c.rd.filename, k);
+    EXPECT_EQ(x.c.rd.section, "Main");
+    EXPECT_EQ(x.c.rd.headerline, 1);
+    coFindSection(x.c, "Main");
+    ASSERT_TRUE(coNextStmt(x.c));
+    EXPECT_EQ(stmttext(x.c), "X=9");
+  }
+}
+
+TEST(CoReader, RawLinesAreDeliveredUnchanged) {
+  kvtest::TempDir d;
+  const std::string k = d.write("k.k", "[VF Flux]\n  x = 1 ! keep\n\n\tz = \"a\"\n[Next]\ny\n");
+  const std::string m =
+      d.write("m.km", "#case(A)\n[VF Flux]\n  call a()\n#case(B)\n[VF Flux]\n  call b()\n");
+  Ctx x;
+  coOpenInput(x.c, k);
+  coFindSection(x.c, "VF Flux");
+  Strings got;
+  std::string l;
+  while (coNextLine(x.c, l)) got.push_back(l);
+  EXPECT_EQ(got, (Strings{"  x = 1 ! keep", "", "\tz = \"a\""}));
+  EXPECT_EQ(x.c.rd.line, 4);  // the header that ended the section is not counted
+  EXPECT_FALSE(x.c.rd.insection);
+  EXPECT_EQ(x.c.rd.section, "");
+  coOpenInput(x.c, m);
+  coFindSection(x.c, "VF Flux", "A");
+  got.clear();
+  while (coNextLine(x.c, l)) got.push_back(l);
+  EXPECT_EQ(got, (Strings{"  call a()"}));  // the next "#case(" line ends the section
+  coCloseNested(x.c);
+  EXPECT_EQ(x.c.rd.filename, k);
+  EXPECT_EQ(x.c.rd.line, 4);
+}
+
+TEST(CoReader, ControlCharactersBecomeBlanks) {
+  kvtest::TempDir d;
+  const std::string k = d.write("k.k", "[S]\n\tb =\t2\n\t! tabbed comment\nc = \"x\ty\"\n");
+  Ctx x;
+  coOpenInput(x.c, k);
+  coFindSection(x.c, "S");
+  Strings got;
+  while (coNextStmt(x.c)) got.push_back(stmttext(x.c));
+  EXPECT_EQ(got, (Strings{"B=2", "C=x y"}));
+}
+
+TEST(CoReader, BlankOrMissingFileIsMessage40) {
+  kvtest::TempDir d;
+  const std::string missing = (d.path() / "none.k").string();
+  const struct {
+    std::string name;
+    std::string diag;
+  } cases[] = {{"", " : C40"}, {"   ", " : C40"}, {missing, " : C40 " + missing}};
+  for (const auto& t : cases) {
+    Ctx x;
+    const std::string err = (d.path() / "err.txt").string();
+    ASSERT_TRUE(coOpenTextUnit(x.c, 3, err, true));
+    EXPECT_THROW(coOpenInput(x.c, t.name), ft::StopError) << t.name;
+    EXPECT_EQ(cbtest::readlines(err), Strings{t.diag}) << t.name;
+  }
+}
+
+// ---- stage lines, section scan, command line ----------------------------------------------
+
+TEST(CoListing, StageLinesWithTheElapsedTime) {
+  kvtest::TempDir d;
+  Ctx x;
+  const std::string lst = (d.path() / "t.kclst").string();
+  ASSERT_TRUE(coOpenTextUnit(x.c, 6, lst, true));
+  double now = 100.0;
+  x.c.io.timers.clock = [&now] { return now; };
+  testing::internal::CaptureStdout();
+  coReportStage(x.c, "Grid  ", 1);
+  now += 3661.25;
+  coReportStage(x.c, "Grid", 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  coCloseUnit(x.c, 6);
+  EXPECT_EQ(out, "C92 Grid ...\nC93 Grid, time=001.01.01:250\n");
+  EXPECT_EQ(cbtest::readlines(lst),
+            (Strings{" ", "C92 Grid ...", "C93 Grid, time=001.01.01:250", ""}));
+}
+
+TEST(CoScan, HeadersRegisterUserSections) {
+  kvtest::TempDir d;
+  Ctx x;
+  x.c.set.kfile =
+      d.write("k.k", "[main]\n[My Data]\n[VF Flux]\n[$$Notes]\n[ab]\n[a]\n [Indented]\n[my data]\n");
+  coInitSectionDir(x.c);
+  coScanSections(x.c);
+  EXPECT_FALSE(coIsOpen(x.c, 2));
+  ASSERT_EQ(x.c.sections.size(), 35u);
+  EXPECT_EQ(x.c.sections[3].presence, 0);   // Main
+  EXPECT_EQ(x.c.sections[4].presence, -1);  // Special Data
+  const struct {
+    const char* name;
+    int mode;
+  } want[] = {{"MY DATA", 1}, {"VF FLUX", 2}, {"$$NOTES", 3}, {"AB", 1}};
+  for (int i = 0; i < 4; ++i) {
+    const CoSection& s = x.c.sections[31 + i];
+    EXPECT_EQ(s.name, want[i].name);
+    EXPECT_EQ(s.mode, want[i].mode) << s.name;
+    EXPECT_EQ(s.keycheck, 0) << s.name;
+    EXPECT_EQ(s.presence, 0) << s.name;
+    EXPECT_EQ(s.mask, 0u) << s.name;
+  }
+}
+
+struct Cli {
+  const char* name;
+  bool win;
+  Strings args;       // "<k>" stands for the K-file's path
+  int rc;             // 2 after the K-file check, 8 when it stopped
+  const char* kfile;  // "<k>" for the K-file's path
+  bool logo, offline, genf90, list;
+  const char* f90;
+  int nproc;
+};
+
+void PrintTo(const Cli& c, std::ostream* os) { *os << c.name; }
+
+class CoCommandLine : public ::testing::TestWithParam<Cli> {};
+
+TEST_P(CoCommandLine, Settings) {
+  const Cli& t = GetParam();
+  kvtest::TempDir d;
+  const std::string k = d.write("case.k", "[Main]\n");
+  ft::ToolsScope scope(kvtest::rules(t.win));
+  setenv("KFILEDIR", "geo", 1);
+  Ctx x;
+  for (const auto& a : t.args) x.c.set.args.push_back(a == "<k>" ? k : a);
+  int rc = 0;
+  try {
+    coParseCommandLine(x.c);
+    rc = x.c.io.retcode;
+  } catch (const ft::StopError& e) {
+    rc = e.code;
+  }
+  unsetenv("KFILEDIR");
+  const CoSettings& s = x.c.set;
+  EXPECT_EQ(rc, t.rc);
+  std::string kfile = std::string(t.kfile) == "<k>" ? k : t.kfile;
+  EXPECT_EQ(s.kfile, kfile);
+  EXPECT_EQ(x.c.rd.filename, kfile);
+  EXPECT_EQ(s.logo, t.logo);
+  EXPECT_EQ(s.offline, t.offline);
+  EXPECT_EQ(s.genf90, t.genf90);
+  EXPECT_EQ(s.list, t.list);
+  EXPECT_EQ(x.c.io.slot[6].entry == 0, !t.list);  // without -list the listing slot is disabled
+  EXPECT_EQ(s.f90prefix, t.f90);
+  EXPECT_EQ(s.nproc, t.nproc);
+  EXPECT_EQ(s.errfile, "?");
+  if (rc == 2) {
+    EXPECT_EQ(s.casepath, d.str() + "/case");
+    EXPECT_EQ(s.casefolder, d.str() + "/");
+    EXPECT_EQ(s.kfiledir, t.win ? "geo\\" : "geo/");
+  }
+}
+
+const Cli kClis[] = {
+    {"nologo", false, {"<k>", "-nologo"}, 2, "<k>", false, false, true, false, "exezz/atempzz", 1},
+    {"short", false, {"<k>", "-NOL", "-off", "-nog", "-LIST"}, 2, "<k>", false, true, false, true,
+     "exezz/atempzz", 1},
+    {"too_short", false, {"-nologo", "<k>", "-lis", "-of", "-x"}, 2, "<k>", false, false, true,
+     false, "exezz/atempzz", 1},
+    {"f90", false, {"<k>", "-nologo", "-f90:out/user"}, 2, "<k>", false, false, true, false,
+     "out/user", 1},
+    {"f90_empty", false, {"<k>", "-nologo", "-f90:out", "-F90:"}, 2, "<k>", false, false, true,
+     false, "exezz/atempzz", 1},
+    {"nproc", false, {"<k>", "-nologo", "-p:4"}, 2, "<k>", false, false, true, false,
+     "exezz/atempzz", 4},
+    {"nproc_bad", false, {"<k>", "-nologo", "-p:4", "-P:x"}, 2, "<k>", false, false, true, false,
+     "exezz/atempzz", 1},
+    {"two_files", false, {"first.k", "-nologo", "<k>"}, 2, "<k>", false, false, true, false,
+     "exezz/atempzz", 1},
+    {"slash_linux", false, {"<k>", "-nologo", "/nologo"}, 8, "/nologo", false, false, true, false,
+     "exezz/atempzz", 1},
+    // under the Windows rules "/" begins an option, and the delimiters are converted
+    {"slash_win", true, {"/nologo", "sub/case.k", "/f90:out/user"}, 8, "sub\\case.k", false,
+     false, true, false, "out\\user", 1},
+    {"no_kfile", false, {"-nologo"}, 8, "", false, false, true, false, "exezz/atempzz", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, CoCommandLine, ::testing::ValuesIn(kClis),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(CoReader, LinesCommentsContinuationAndColumns) {
   const auto dir = std::filesystem::temp_directory_path() / ("coreader_" + std::to_string(::getpid()));
@@ -182,7 +494,7 @@ TEST(CoReader, LinesCommentsContinuationAndColumns) {
                     "y = \"a!b\"\n"
                     "   ! indented comment\n"
                     "A = 1, &\n! between\n\n2\n"
-                    "L = " + std::string(120, 'v') + "WWWWWWWWWWWWWWWWWWWWWW\n"
+                    "L = " + std::string(120, 'v').append("WWWWWWWWWWWWWWWWWWWWWW\n") +
                     "Last = 7, &\n");
   Ctx x;
   coOpenInput(x.c, f);
@@ -191,9 +503,7 @@ TEST(CoReader, LinesCommentsContinuationAndColumns) {
   coFindSection(x.c, "Grid Zones", {});
   Strings got;
   while (coNextStmt(x.c)) {
-    std::string s = coStmtName(x.c) + "=";
-    for (int i = 1; i <= coStmtValueCount(x.c); ++i) s += (i > 1 ? "|" : "") + coStmtValue(x.c, i);
-    got.push_back(s);
+    got.push_back(stmttext(x.c));
   }
   // the [Grid] header matched first: its statement q, then the section ends at [Grid Zones]
   EXPECT_EQ(got, (Strings{"Q=0"}));
@@ -204,18 +514,16 @@ TEST(CoReader, LinesCommentsContinuationAndColumns) {
                     "y = \"a!b\"\n"
                     "   ! indented comment\n"
                     "A = 1, &\n! between\n\n2\n"
-                    "L = " + std::string(120, 'v') + "WWWWWWWWWWWWWWWWWWWWWW\n"
+                    "L = " + std::string(120, 'v').append("WWWWWWWWWWWWWWWWWWWWWW\n") +
                     "Last = 7, &\n");
   coCloseNested(x.c);
   coOpenInput(x.c, f);
   coFindSection(x.c, "Grid Zones");
   got.clear();
   while (coNextStmt(x.c)) {
-    std::string s = coStmtName(x.c) + "=";
-    for (int i = 1; i <= coStmtValueCount(x.c); ++i) s += (i > 1 ? "|" : "") + coStmtValue(x.c, i);
-    got.push_back(s);
+    got.push_back(stmttext(x.c));
   }
-  EXPECT_EQ(got, (Strings{"X=1", "Y=a!b", "A=1|2", "L=" + std::string(120, 'v') + "WWWW",
+  EXPECT_EQ(got, (Strings{"X=1", "Y=a!b", "A=1|2", std::string("L=").append(120, 'v').append("WWWW"),
                           "LAST=7|"}));
   coCloseNested(x.c);
   std::filesystem::remove_all(dir);
@@ -236,7 +544,7 @@ TEST(CoTables, LongMaterialNamesFindTheirOwnEntry) {
 
 TEST(CoTables, MaterialTableFullIsAnError) {
   Ctx x;
-  for (int i = 0; i < kMaxMaterials; ++i) coAddStructMat(x.c, "m" + std::to_string(i));
+  for (int i = 0; i < kMaxMaterials; ++i) coAddStructMat(x.c, numbered('m', i));
   EXPECT_THROW(coAddStructMat(x.c, "one_more"), ft::StopError);
   EXPECT_EQ(x.c.names.smat.size(), static_cast<std::size_t>(kMaxMaterials));
 }
