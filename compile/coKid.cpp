@@ -32,7 +32,8 @@ void coPutSection(CoContext& c, std::string_view name) {
 
 void coPutText(CoContext& c, std::string_view key, int index, std::string_view text) {
   if (!coIsOpen(c, 1)) return;
-  const std::string t = coTrim(text);
+  // trailing blanks go, leading blanks are part of the value
+  const std::string t = ft::trimr(text);
   coCheckKidText(c, key, t);
   putline(c, key, index, coJoin({"\"", t, "\""}));
 }

@@ -14,8 +14,8 @@ namespace co {
 
 // "[NAME]" on a line of its own.
 void coPutSection(CoContext& c, std::string_view name);
-// KEY,index,"text" (the text trimmed). A text holding a double quote cannot be written inside
-// the quotes: it is an error (coCheckKidText).
+// KEY,index,"text" (the text without its trailing blanks). A text holding a double quote
+// cannot be written inside the quotes: it is an error (coCheckKidText).
 void coPutText(CoContext& c, std::string_view key, int index, std::string_view text);
 // KEY,index,value with the value texts of the tools library.
 void coPutInt(CoContext& c, std::string_view key, int index, std::int32_t value);

@@ -310,6 +310,24 @@ const Finding kFindings[] = {
     {"solver_quote", kfile(kMain).replace(kfile(kMain).find("[Solver]\n") + 9, 0, "LESSolver = a\"b\n"),
      {}, 8, {"case.k(11) : {Solver}: C73 LESSolver"}},
     {"main_logical", kfile(kMain + "IsSteady = maybe\n"), {}, 8, {"case.k(5) : {Main}: C48 \"ISSTEADY\""}},
+    {"main_namestart_quote", kfile(kMain + "NameStart = a\"b\n"), {}, 8,
+     {"case.k(5) : {Main}: C73 NameStart"}},
+    {"main_formula", kfile(kMain + "StartMode = zz\n"), {}, 8, {"case.k(5) : {Main}: C53C3 (ZZ)"}},
+    {"main_twovalues", kfile(kMain + "StartMode = 1, 2\n"), {}, 8,
+     {"case.k(5) : {Main}: C48 \"StartMode\""}},
+    {"solver_formula", kfile(kMain).replace(kfile(kMain).find("[Solver]\n") + 9, 0, "Eps = 1/zz\n"),
+     {}, 8, {"case.k(11) : {Solver}: C53C3 (ZZ)"}},
+    {"control_formula", kfile(kMain).replace(kfile(kMain).find("[Control]\n") + 10, 0, "MonX = (\n"),
+     {}, 8, {"case.k(12) : {Control}: C44"}},
+    // the three sections and both standard user sections must be in the K-file
+    {"solver_missing", kfile(kMain).replace(kfile(kMain).find("[Solver]\n"), 9, ""), {}, 8,
+     {"case.k(12) : {Solver}: C41 \"Solver\""}},
+    {"control_missing", kfile(kMain).replace(kfile(kMain).find("[Control]\n"), 10, ""), {}, 8,
+     {"case.k(12) : {Control}: C41 \"Control\""}},
+    {"userdata_missing", kfile(kMain).replace(kfile(kMain).find("[User Data]\n"), 12, ""), {}, 8,
+     {"case.k(12) : {User Data}: C41 \"User Data\""}},
+    {"intsources_missing", kfile(kMain).replace(kfile(kMain).find("[Internal Sources]\n"), 19, ""),
+     {}, 8, {"case.k(12) : {Internal Sources}: C41 \"Internal Sources\""}},
     // [PHI Variables]
     {"phi_missing", kfile(kMain).replace(kfile(kMain).find("Used(P)\n"), 8, ""), {}, 8,
      {"case.k(9) : PHI-variables missing !"}},
@@ -482,6 +500,170 @@ TEST(CasebuildOutputs, ListingCarriesWarningsAndErrors) {
   EXPECT_EQ(lst[lst.size() - 3], "Warning: " + etc + "/warn.km(6) : {Parall}: C43 \"Parall\"");
   EXPECT_EQ(lst[lst.size() - 2], "Error: case.k(17) : {MY DATA}: C50 \"ZZ\"");
   EXPECT_EQ(lst.back(), "RetCode= 8");
+}
+
+// ---- [Main], [Solver], [Control], their compiled sections and [MAIN] --------------------
+
+namespace {
+
+// The [MAIN] lines of a case with every setting at its default and no stage counts.
+Lines defaultmain(const std::string& title = "Kvor7qt Calculation") {
+  return {"[MAIN]", "VARTITLE,0,\"" + title + "\"", "NAMESTART,0,\"\"", "STARTMODE,0,1",
+          "ISBINFORMAT,0,T", "ISCYCLEBCX,0,F", "ISCYCLEBCY,0,F", "ISCYCLEBCZ,0,F", "ISDBGMAIN,0,F",
+          "ISPARINFO,0,F", "WAYOFSOLVE,0,2", "ISSTEADY,0,T", "TYPEMESH,0,1", "NOPHI,0,1",
+          "NOUSER,0,0", "NOUSERSCAL,0,0", "NOPATCH,0,0", "NOSOURCE,0,0", "NOBOUND,0,0",
+          "NOFMAT,0,0", "NOSMAT,0,0", "NOPROPERTY,0,0", "NOPROPNAME,0,0", "NOFSMODEL,0,0",
+          "NOFSPARAM,0,0", "NOL2MODEL,0,0", "NORSPEDAT,0,0", "NOISPEDAT,0,0", "NORVSPEDAT,0,0",
+          "NOLSPEDAT,0,0", "NOCSPEDAT,0,0", "TYPEFLOWPHASE,0,1", "TYPEENDSWEEP,0,2", "NX,0,0",
+          "NY,0,0", "NZ,0,0", "NoCELLS,0,0", "NoFaceALL,0,0", "NoFaceXYZ,0,0", "NoFaceBS,0,0",
+          "NoFaceFS,0,0", "NoNodes,0,0", "NFX,0,0", "NFY,0,0", "NFZ,0,0", "MAXLEVEL,0,0",
+          "ISCUTCELL,0,F", "IsSAveVTKbin,0,T", "IsSaveVTKRES,0,F", "IsSaveKVORRES,0,T",
+          "STEPOUTCP,0,-1", "CycleBC_ID_X,0,-1", "CycleBC_ID_Y,0,-1", "CycleBC_ID_Z,0,-1",
+          "MODELCELLTONODES,0,1", "ISCYCLEBC_INCL,0,F", "CYCLEBC_ID_AXY,0,-1", "CYCLEBC_ID_BXY,0,-1",
+          "VEC_AC_X,0,0.00000", "VEC_AC_Y,0,0.00000", "VEC_AC_Z,0,0.00000", "VEC_BD_X,0,0.00000",
+          "VEC_BD_Y,0,0.00000", "VEC_BD_Z,0,0.00000"};
+}
+
+}  // namespace
+
+TEST(CasebuildMainSections, OnlyTheRequiredKeysGiveEveryDefault) {
+  Sandbox sb("main_defaults");
+  sb.fixture("base.k");
+  ASSERT_EQ(sb.run({"base.k", "-nologo"}).rc, 2);
+  const Lines kid = cbtest::readlines(sb.work() / "base.kid");
+  EXPECT_EQ(cbtest::section(kid, "[SOLVER]"),
+            (Lines{"[SOLVER]", "MAXSWEEP,0,100", "MAXBEFORESWEEP,0,1000", "TIMESOLUTION,0,-1.00000",
+                   "FVESHEME,0,2", "TEMPORALSHEME,0,1", "LESSOLVER,0,\"KIVA\"", "SPEEDRES,0,0.500000",
+                   "RHOFACEMODEL,0,2", "XPFZERO,0,0.00000", "YPFZERO,0,0.00000", "ZPFZERO,0,0.00000",
+                   "IXPFZERO,0,0", "IYPFZERO,0,0", "IZPFZERO,0,0", "IDCVPFZERO,0,0"}));
+  EXPECT_EQ(cbtest::section(kid, "[CONTROL]"),
+            (Lines{"[CONTROL]", "TYPERESWIN,0,2", "TYPEMONWIN,0,1", "TIMEOUTSWEEP,0,2.00000",
+                   "MONX,0,0.00000", "MONY,0,0.00000", "MONZ,0,0.00000", "IMONX,0,0", "IMONY,0,0",
+                   "IMONZ,0,0", "IDMON,0,0", "NoDialogSweep,0,1"}));
+  EXPECT_EQ(cbtest::section(kid, "[MAIN]"), defaultmain());
+  ASSERT_FALSE(kid.empty());
+  EXPECT_EQ(kid.back(), "VEC_BD_Z,0,0.00000");  // [MAIN] is the last section
+  const Lines phi = cbtest::section(kid, "[PHI VARIABLES]");
+  for (const char* l : {"TYPEENDSWEEP,1,2", "EPS,1,1.000000E-05"})
+    EXPECT_NE(std::find(phi.begin(), phi.end(), l), phi.end()) << l;
+}
+
+TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
+  Sandbox sb("main_every");
+  // keys in any letter case; values as formulas with macro variables; an unstructured grid,
+  // where the monitor point outside every cell gives cell 1
+  sb.file("all.k",
+          "[Macro Variables]\nmacro(H)\nmacroint(N)\nH = 2\nN = 3\n"
+          "[Main]\nvariantTITLE = Every key\nPREFIXRESFILES = All\nNameStart = Runs\\Old\\Start\n"
+          "StartMode = 3\nWayOfSolve = N - 2\nTypeFlowPhase = 2\nTypeMesh = 3\nTimeSolution = H + 0.5\n"
+          "IsSteady = No\nIsCycleBCX = Y\nIsCycleBCY = T\nIsCycleBCZ = Yes\nIsDbgMain = T\n"
+          "IsParInfo = T\nIsBinFormat = F\nIsSaveStlObj = T\nIsSaveVTKgrid = T\nIsSaveVTKbin = F\n"
+          "IsSaveVTKRES = T\nIsSaveKVORRES = F\nStepOutCP = 7\nIsPrintMyTable = T\n"
+          "ModelCellToNodes = 0\nIsSteadyState = T\n"
+          "[Special Data]\n[Parall]\n[PHI Variables]\nUsed(P)\n"
+          "[Solver]\nTypeEndSweep = 1\nFVESheme = 4\nTemporalSheme = 2\nLESSolver = Hypre\n"
+          "SpeedRES = 0.25\nRhoFaceModel = 1\nMaxSweep = 11\nMaxBeforeSweep = 12\nXpfZERO = 1.5\n"
+          "YpfZERO = -H\nZpfZERO = 1.0E-3\nEps = 1.0E-4\nMaxSweeps = 99\n"
+          "[Control]\nTypeResWin = 3\nTypeMonWin = 4\nTimeOutSweep = 0.75\nMonX = 0.125\nMonY = -1\n"
+          "MonZ = 1234567\nNoDialogSweep = 0\n"
+          "[User Data]\n[Internal Sources]\n");
+  const Result r = sb.run({"all.k", "-nologo", "-list"});
+  ASSERT_EQ(r.rc, 2);
+  const Lines kid = cbtest::readlines(sb.work() / "all.kid");
+  EXPECT_EQ(cbtest::section(kid, "[SOLVER]"),
+            (Lines{"[SOLVER]", "MAXSWEEP,0,11", "MAXBEFORESWEEP,0,12", "TIMESOLUTION,0,2.50000",
+                   "FVESHEME,0,4", "TEMPORALSHEME,0,2", "LESSOLVER,0,\"Hypre\"", "SPEEDRES,0,0.250000",
+                   "RHOFACEMODEL,0,1", "XPFZERO,0,1.50000", "YPFZERO,0,-2.00000",
+                   "ZPFZERO,0,1.000000E-03", "IXPFZERO,0,0", "IYPFZERO,0,0", "IZPFZERO,0,0",
+                   "IDCVPFZERO,0,0"}));
+  EXPECT_EQ(cbtest::section(kid, "[CONTROL]"),
+            (Lines{"[CONTROL]", "TYPERESWIN,0,3", "TYPEMONWIN,0,4", "TIMEOUTSWEEP,0,0.750000",
+                   "MONX,0,0.125000", "MONY,0,-1.00000", "MONZ,0,1.234567E+06", "IMONX,0,0",
+                   "IMONY,0,0", "IMONZ,0,0", "IDMON,0,1", "NoDialogSweep,0,0"}));
+  Lines main = defaultmain("Every key");
+  const struct {
+    int at;
+    const char* line;
+  } changed[] = {{2, "NAMESTART,0,\"Runs/Old/start\""}, {3, "STARTMODE,0,3"}, {4, "ISBINFORMAT,0,F"},
+                 {5, "ISCYCLEBCX,0,T"}, {6, "ISCYCLEBCY,0,T"}, {7, "ISCYCLEBCZ,0,T"},
+                 {8, "ISDBGMAIN,0,T"}, {9, "ISPARINFO,0,T"}, {10, "WAYOFSOLVE,0,1"},
+                 {11, "ISSTEADY,0,F"}, {12, "TYPEMESH,0,3"}, {31, "TYPEFLOWPHASE,0,2"},
+                 {32, "TYPEENDSWEEP,0,1"}, {47, "IsSAveVTKbin,0,F"}, {48, "IsSaveVTKRES,0,T"},
+                 {49, "IsSaveKVORRES,0,F"}, {50, "STEPOUTCP,0,7"}, {54, "MODELCELLTONODES,0,0"}};
+  for (const auto& k : changed) main[k.at] = k.line;
+  EXPECT_EQ(cbtest::section(kid, "[MAIN]"), main);
+  const Lines phi = cbtest::section(kid, "[PHI VARIABLES]");
+  for (const char* l : {"TYPEENDSWEEP,1,1", "EPS,1,1.000000E-04"})
+    EXPECT_NE(std::find(phi.begin(), phi.end(), l), phi.end()) << l;
+  const Lines lst = cbtest::readlines(sb.work() / "all.kclst");
+  const auto at = std::find(lst.begin(), lst.end(), "   --------------------(C2)--------------------");
+  ASSERT_NE(at, lst.end());
+  ASSERT_GE(lst.end() - at, 8);
+  EXPECT_EQ(Lines(at, at + 8),
+            (Lines{"   --------------------(C2)--------------------",
+                   "  1.VariantTitle........................= Every key",
+                   "  2.PrefixResFiles......................= all",
+                   "  3.TypeMesh............................= TM_UnCartes", " ",
+                   "   --------------------(C3)--------------------",
+                   "  1.H...................................= 2.00000",
+                   "  2.N...................................= 3"}));
+}
+
+TEST(CasebuildMainSections, GridKindInTheSummary) {
+  const struct {
+    const char* mesh;
+    const char* text;
+  } cases[] = {{"1", "TM_Cartes"}, {"2", "TM_Cylind"}, {"3", "TM_UnCartes"}, {"4", "TM_UnCylind"},
+               {"7", "7"},         {"0", "0"}};
+  for (const auto& k : cases) {
+    Sandbox sb("main_mesh");
+    sb.file("case.k", kfile("PrefixResFiles = t\nTypeMesh = " + std::string(k.mesh) + "\n"));
+    ASSERT_EQ(sb.run({"case.k", "-nologo", "-list"}).rc, 2) << k.mesh;
+    const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+    EXPECT_NE(std::find(lst.begin(), lst.end(),
+                        "  3.TypeMesh............................= " + std::string(k.text)),
+              lst.end())
+        << k.mesh;
+    // only the system macros: no title of the K-file's macro variables
+    EXPECT_EQ(std::find(lst.begin(), lst.end(), "   --------------------(C3)--------------------"),
+              lst.end());
+  }
+}
+
+TEST(CasebuildMainSections, TextValuesKeepTheirLeadingBlanks) {
+  Sandbox sb("main_blanks");
+  sb.file("case.k", kfile(kMain + "VariantTitle = \"  Lead  \"\n", "[My Data]\ncha(s)\ns = \"  x\"\n"));
+  ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
+  const Lines kid = cbtest::readlines(sb.work() / "t.kid");
+  EXPECT_EQ(cbtest::section(kid, "[MAIN]")[1], "VARTITLE,0,\"  Lead\"");
+  EXPECT_EQ(cbtest::section(kid, "[MY DATA]"), (Lines{"[MY DATA]", "S,0,\"  x\""}));
+}
+
+TEST(CasebuildMainSections, UserSectionsComeBeforeMain) {
+  Sandbox sb("user_sections");
+  sb.file("case.k", "[My Data]\nreal(a)\nint(n)\nlog(f)\ncha(s)\na(2) = 1\nn(3) = 4.6\nf = Y\n"
+                    "s = \"x, y\"\n" +
+                        kfile(kMain, "[Other]\n").insert(kfile(kMain).find("[Internal Sources]"),
+                                                         "real(u)\nu = 2\n"));
+  ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
+  const Lines kid = cbtest::readlines(sb.work() / "t.kid");
+  EXPECT_EQ(cbtest::headers(kid),
+            (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[User Data]",
+                   "[Internal Sources]", "[MY DATA]", "[OTHER]", "[MAIN]"}));
+  EXPECT_EQ(cbtest::section(kid, "[User Data]"), (Lines{"[User Data]", "U,0,2.00000"}));
+  EXPECT_EQ(cbtest::section(kid, "[MY DATA]"),
+            (Lines{"[MY DATA]", "A,2,1.00000", "N,3,5", "F,0,T", "S,0,\"x, y\""}));
+  EXPECT_EQ(cbtest::section(kid, "[OTHER]"), (Lines{"[OTHER]"}));
+}
+
+TEST(CasebuildMainSections, CompiledCaseThatCannotBeCreatedIsMessage58) {
+  Sandbox sb("kid_dir");
+  sb.file("case.k", kfile(kMain));
+  std::filesystem::create_directories(sb.work() / "t.kid" / "x");
+  const Result r = sb.run({"case.k", "-nologo"});
+  EXPECT_EQ(r.rc, 8);
+  ASSERT_EQ(r.out.size(), 2u);
+  EXPECT_EQ(r.out[1].substr(r.out[1].find(" : ")), " : C58");
 }
 
 // ---- compiled case and variables file: golden files -------------------------------------
