@@ -223,25 +223,27 @@ int tableargument(CoContext& c, const std::string& name) {
   return 0;
 }
 
+enum class TableFile { Read, NotOpened, Bad };
+
 // Reads "n" and then n records "x y" (list-directed) from the file's lines.
-bool readtablefile(CoContext& c, const std::string& name, CoTableBuf& t) {
+TableFile readtablefile(CoContext& c, const std::string& name, CoTableBuf& t) {
   const std::string found = ft::findinputfile(name);
-  if (found.empty() || !coOpenTextUnit(c, 8, found)) return false;
+  if (found.empty() || !coOpenTextUnit(c, 8, found)) return TableFile::NotOpened;
   std::vector<std::string> lines;
   std::string l;
   while (coReadSlot(c, 8, l)) lines.push_back(l);
   coCloseUnit(c, 8);
   ft::LinesSource src(lines);
   std::int32_t n = 0;
-  if (ft::listread(src, std::vector<ft::FRef>{&n}) != ft::FReadStatus::Ok) return false;
-  if (n < 1 || n > kMaxTablePoints) return false;
+  if (ft::listread(src, std::vector<ft::FRef>{&n}) != ft::FReadStatus::Ok) return TableFile::Bad;
+  if (n < 1 || n > kMaxTablePoints) return TableFile::Bad;
   t.xy.assign(2 * static_cast<std::size_t>(n), 0.0f);
   for (int i = 0; i < n; ++i) {
     const std::vector<ft::FRef> refs = {&t.xy[2 * i], &t.xy[2 * i + 1]};
-    if (ft::listread(src, refs) != ft::FReadStatus::Ok) return false;
+    if (ft::listread(src, refs) != ft::FReadStatus::Ok) return TableFile::Bad;
   }
   t.n = n;
-  return true;
+  return TableFile::Read;
 }
 
 }  // namespace
@@ -256,13 +258,14 @@ void coReadMyTable(CoContext& c) {
     coExpandTextMacros(c, "myTABLE", name, kFileNameLen);
     name = ft::fixpathdelim(name);
     std::string tried = name;
-    bool ok = readtablefile(c, name, t);
-    if (!ok) {
+    // the property folder is tried only when the file itself does not open: a bad file is an
+    // error, never replaced by another file of the same name
+    TableFile got = readtablefile(c, name, t);
+    if (got == TableFile::NotOpened) {
       tried = ft::tools().pathkvor + "property" + ft::tools().dl + name;
-      t = CoTableBuf{t.arg, 0, {}};
-      ok = readtablefile(c, tried, t);
+      got = readtablefile(c, tried, t);
     }
-    if (!ok) coReportError(c, coMsg(c, 153) + " " + tried);
+    if (got != TableFile::Read) coReportError(c, coMsg(c, 153) + " " + tried);
     return;
   }
   const int nval = coStmtValueCount(c);

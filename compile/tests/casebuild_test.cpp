@@ -368,7 +368,7 @@ const Finding kFindings[] = {
     {"table_nofile", phi("Init(\"P\") = MyTable(X, FILE:none.tab)\n"), {}, 8,
      {"case.k(10) : {PHI Variables}: C153 <inst>/property/none.tab"}},
     {"table_badfile", phi("Init(\"P\") = MyTable(X, FILE:bad.tab)\n"), {}, 8,
-     {"case.k(10) : {PHI Variables}: C153 <inst>/property/bad.tab"}},
+     {"case.k(10) : {PHI Variables}: C153 bad.tab"}},
     {"user_variant", user("var(h)\nh = Virtual(Body)\n"), {}, 8,
      {"case.k(14) : {User Data}: C54 \"Body\""}},
     {"user_textquote", user("cha(s)\ns = a\"b\n"), {}, 8, {"case.k(14) : {User Data}: C73 S"}},

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "compile/coContext.h"
+#include "compile/coIO.h"
 #include "compile/coKid.h"
 #include "compile/comain.h"
 #include "compile/copar.h"
@@ -98,6 +99,136 @@ void compile(Compiled& out, const fs::path& dir, const std::string& text) {
   } catch (const ft::StopError& e) {
     out.rc = e.code;
   }
+}
+
+// The compiled-case lines and the listing block of every variant kind, written through the
+// real file slots into a temporary folder.
+struct SlotFiles {
+  fs::path dir;
+  co::CoContext c;
+  explicit SlotFiles(const std::string& name)
+      : dir(fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    co::coInitIO(c);
+    EXPECT_TRUE(co::coOpenTextUnit(c, 1, (dir / "out.kid").string(), true));
+    EXPECT_TRUE(co::coOpenTextUnit(c, 6, (dir / "out.kclst").string(), true));
+  }
+  ~SlotFiles() { fs::remove_all(dir); }
+  std::vector<std::string> lines(const char* file) {
+    co::coCloseUnit(c, 1);
+    co::coCloseUnit(c, 6);
+    std::vector<std::string> out;
+    std::ifstream in(dir / file);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  }
+};
+
+std::string rec32(const std::string& s) { return s + std::string(32 - s.size(), ' '); }
+
+TEST(CoVariant, LinesOfEveryKind) {
+  struct Case {
+    const char* what;
+    co::TVariant v;
+    std::vector<std::string> want;
+  };
+  co::TVariant undef, cst, virt, exter, inter, form, table;
+  co::coInitVariant(undef);
+  co::coInitVariant(cst, 2.5f);
+  co::coInitVariant(virt);
+  virt.Kind = 1;
+  virt.Name = "HeatSrc";
+  exter = virt;
+  exter.Kind = 2;
+  exter.Name = "FluxSub";
+  inter = virt;
+  inter.Kind = 5;
+  inter.Name = "Pump";
+  co::coInitVariant(form);
+  form.Kind = 3;
+  form.CharCode = {"           3", "           0", " p#XP", " c#2", " o#*"};
+  form.hascode = true;
+  co::coInitVariant(table);
+  table.Kind = 4;
+  table.NoArgTable = -4;
+  table.NoPointTable = 2;
+  table.Table = {0.0f, 1.2f, 10.0f, 1234567.0f};
+  table.hastable = true;
+  const Case cases[] = {
+      {"undefined", undef, {"Dens,3,-1"}},
+      {"constant", cst, {"Dens,3,0", "CONST,0,2.50000"}},
+      {"virt", virt, {"Dens,3,1", "NAMESUBR,0,\"HeatSrc\""}},
+      {"exter", exter, {"Dens,3,2", "NAMESUBR,0,\"FluxSub\""}},
+      {"inter", inter, {"Dens,3,5", "NAMESUBR,0,\"Pump\""}},
+      // XP becomes a function record on an unstructured grid; every record keeps 32 characters
+      {"myform",
+       form,
+       {"Dens,3,3", "NOBYTECODE,0,5", rec32("           3"), rec32("           0"), rec32("f#XP"),
+        rec32(" c#2"), rec32(" o#*")}},
+      {"mytable",
+       table,
+       {"Dens,3,4", "NOPOINTTABLE,0,2", "NOARGTABLE,0,-4", "0.00000,1.20000", "10.0000,1.234567E+06"}},
+  };
+  for (const auto& k : cases) {
+    SlotFiles f("covariant_lines");
+    f.c.mainset.typemesh = 3;
+    f.c.mainset.unstructured = true;
+    // the key is written upper-case
+    co::coWriteVariant(f.c, "Dens", 3, k.v, "INIT.3");
+    std::vector<std::string> want = k.want;
+    want[0].replace(0, 4, "DENS");
+    EXPECT_EQ(f.lines("out.kid"), want) << k.what;
+  }
+}
+
+TEST(CoVariant, TableInTheListingOnlyWhenAsked) {
+  co::TVariant t;
+  co::coInitVariant(t);
+  t.Kind = 4;
+  t.NoArgTable = 1001;
+  t.NoPointTable = 2;
+  t.Table = {0.5f, -2.0f, 100.0f, 1.0e-3f};
+  t.hastable = true;
+  for (bool print : {false, true}) {
+    SlotFiles f("covariant_listing");
+    f.c.names.user = {"Flow", "Heat"};
+    f.c.mainset.isprintmytable = print;
+    co::coWriteVariant(f.c, "Q", 1, t, "PROP.VALUE");
+    if (!print) {
+      EXPECT_TRUE(f.lines("out.kclst").empty());
+      continue;
+    }
+    // (2(1x,G12.5)) per point, trailing blanks dropped by the listing writer
+    EXPECT_EQ(f.lines("out.kclst"),
+              (std::vector<std::string>{"", "========== PROP.VALUE::MyTable =======================",
+                                        " Flow              Value", "  0.50000      -2.0000",
+                                        "   100.00      0.10000E-02", std::string(63, '='), ""}));
+  }
+}
+
+TEST(CoVariant, TableArgumentTexts) {
+  co::CoContext c;
+  c.names.phi = {"P", "TEMPERATURE_OF_GAS"};
+  c.names.user = {"Flow"};
+  const struct {
+    int arg;
+    const char* want;
+  } cases[] = {{-1, " X"},     {-2, " Y"}, {-3, " Z"},     {-4, " Time"},
+               {-5, " TG(HG)"}, {1, " P"}, {2, " TEMPERATURE_OF_G"}, {1001, " Flow"}};
+  for (const auto& k : cases) {
+    const std::string got = co::coTableArgName(c, k.arg);
+    EXPECT_EQ(got.size(), 17u) << k.arg;
+    EXPECT_EQ(got, k.want + std::string(17 - std::string(k.want).size(), ' ')) << k.arg;
+  }
+}
+
+TEST(CoVariant, DeclarationLinesCompareWithoutCaseAndTrailingBlanks) {
+  co::CoContext c;
+  c.usercode.decllines = {" EXTERNAL Ext1"};
+  EXPECT_FALSE(co::coIsNewDeclLine(c, " external EXT1   "));
+  EXPECT_TRUE(co::coIsNewDeclLine(c, " EXTERNAL Ext2"));
+  EXPECT_TRUE(co::coIsNewDeclLine(c, "EXTERNAL Ext1"));  // a leading blank counts
 }
 
 const char* kCase =
