@@ -17,6 +17,13 @@ int coCalcEval(CoContext& c, std::string_view formula, float& value) {
 }
 
 std::string coCalcMessage(CoContext& c, int code) {
+  // An expansion stopped on a variable whose text leads back to itself: say so rather than
+  // "too long formulas".
+  if (code == ft::calcTooLong && !c.calc.curname.empty()) {
+    std::string self;
+    if (coCalcSelfReference(c, "%" + c.calc.curname + "%", self))
+      return "macro variable %" + self + "% refers to itself";
+  }
   return ft::atCalcMessage(c.calc, code, c.msgs.calc);
 }
 

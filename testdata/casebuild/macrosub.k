@@ -1,6 +1,8 @@
 ! A case whose macro-sub file pipes.km (block Variant1) feeds [Parall] and [User Data].
 [Macro Sub]
-Pipes(Variant1)
+! a line without a bracket is no entry; the closing bracket may be left out
+No entry here
+Pipes(Variant1   ! the case block
 [Macro Variables]
 [Main]
 PrefixResFiles = msub

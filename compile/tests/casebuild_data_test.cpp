@@ -1,0 +1,263 @@
+// End-to-end runs of casebuild (test catalogue: message N reads "C<N>") for Special Data, the
+// macro variables of the system macro file and the K-file, the typed keys of user sections and
+// [Parall].
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "compile/tests/casebuild_run.h"
+
+using cbtest::Result;
+using cbtest::Sandbox;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A complete K-file: line 1 [Macro Variables] with its lines, then [Main] (three keys),
+// [Special Data] with its lines, [Parall] with its lines, [PHI Variables], [Solver],
+// [Control], [User Data] with its lines, [Internal Sources] and the tail.
+std::string kcase(const std::string& macros, const std::string& spedata,
+                  const std::string& parall = "", const std::string& userdata = "",
+                  const std::string& tail = "") {
+  return "[Macro Variables]\n" + macros +
+         "[Main]\nPrefixResFiles = t\nTypeMesh = 1\nWayOfSolve = 2\n[Special Data]\n" + spedata +
+         "[Parall]\n" + parall + "[PHI Variables]\nUsed(P)\n[Solver]\n[Control]\n[User Data]\n" +
+         userdata + "[Internal Sources]\n" + tail;
+}
+
+// n logical items named x0, x1, ...
+std::string manyitems(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "L(\"x" + std::to_string(i) + "\") = T\n";
+  return s;
+}
+
+const std::string kSys =
+    "[Macro]\nmacro(PI, GRAV)\nPI = 3.14159265\nGRAV = 9.80665\n[Variables]\n";
+
+struct Finding {
+  const char* name;
+  std::string text;    // the K-file
+  std::string system;  // etc/system.k; empty: the one of the test install tree
+  int rc;
+  Lines out;           // console lines after the K-file line; <etc> is the install etc folder
+};
+
+void PrintTo(const Finding& f, std::ostream* os) { *os << f.name; }
+
+class CasebuildDataFindings : public ::testing::TestWithParam<Finding> {};
+
+TEST_P(CasebuildDataFindings, DiagnosticLines) {
+  const Finding& f = GetParam();
+  Sandbox sb(std::string("data_") + f.name);
+  sb.file("case.k", f.text);
+  if (!f.system.empty()) cbtest::writefile(sb.inst() / "etc" / "system.k", f.system);
+  const Result r = sb.run({"case.k", "-nologo"});
+  EXPECT_EQ(r.rc, f.rc);
+  Lines want = {"case.k :"};
+  for (auto l : f.out) {
+    const std::size_t p = l.find("<etc>");
+    if (p != std::string::npos) l.replace(p, 5, (sb.inst() / "etc").string());
+    want.push_back(l);
+  }
+  EXPECT_EQ(r.out, want);
+}
+
+// Line numbers: with no macro lines [Special Data] is line 6 and its first item line 7.
+const Finding kFindings[] = {
+    // Special Data
+    {"spe_argument", kcase("", "R(zz) = 1\n"), "", 8, {"case.k(7) : {Special Data}: C47C3 (ZZ)"}},
+    {"spe_vector_bracket", kcase("", "V(\"d\") = 1, (2)\n"), "", 8,
+     {"case.k(7) : {Special Data}: V(d): C15"}},
+    {"spe_vector_formula", kcase("", "V(\"d\") = 1, 2, 3/0\n"), "", 8,
+     {"case.k(7) : {Special Data}: V(d): C7"}},
+    {"spe_text_quote", kcase("", "C(\"T\") = Run (a\"b)\n"), "", 8,
+     {"case.k(7) : {Special Data}: C73 C(T)"}},
+    // each kind holds 90000 items: the 90001st is an error
+    {"spe_full", kcase("", manyitems(90001)), "", 8,
+     {"case.k(90007) : {Special Data}: Too many items of one kind in [Special Data] (at most "
+      "90000): \"x90000\""}},
+    // a character macro variable whose text leads back to itself: in a formula, in a
+    // statement argument, in a text of a user section
+    {"selfref_formula",
+     kcase("macrochar(s, u)\ns = \"x%u%\"\nu = \"%s%\"\n", "R(\"a\") = %s%\n"), "", 8,
+     {"case.k(10) : {Special Data}: R(a): macro variable %S% refers to itself"}},
+    {"selfref_direct", kcase("macrochar(s)\ns = \"%s%\"\n", "I(\"a\") = 1 + %s%\n"), "", 8,
+     {"case.k(9) : {Special Data}: I(a): macro variable %S% refers to itself"}},
+    {"selfref_argument", kcase("macrochar(s)\ns = \"%s%\"\n", "R(%s%) = 1\n"), "", 8,
+     {"case.k(9) : {Special Data}: C47macro variable %S% refers to itself"}},
+    {"selfref_user", kcase("macrochar(s, u)\ns = \"%u%\"\nu = \"%s%\"\n", "", "", "cha(t)\nt = %u%\n"),
+     "", 8, {"case.k(17) : {User Data}: MacroChar: macro variable %U% refers to itself"}},
+    {"selfref_system", kcase("", "R(\"a\") = %s%\n"),
+     "[Macro]\nmacrochar(s)\ns = \"(%s%)\"\n[Variables]\n", 8,
+     {"case.k(7) : {Special Data}: R(a): macro variable %S% refers to itself"}},
+    // a chain without a loop, and the same variable twice, are no self-reference
+    {"chain_ok",
+     kcase("macrochar(s, u)\ns = \"%u%%u%\"\nu = \"1\"\n", "R(\"a\") = %s%\n", "", "cha(t)\nt = %s%\n"),
+     "", 2, {}},
+    // the system macro file
+    {"system_nomacro", kcase("", ""), "[Variables]\n", 8,
+     {"<etc>/system.k(1) : {Macro}: C41 \"Macro\""}},
+    {"system_novariables", kcase("", ""), "[Macro]\nmacro(a)\n", 8,
+     {"<etc>/system.k(2) : {Variables}: C41 \"Variables\""}},
+    {"system_notdeclaration", kcase("", ""), kSys + "real(k1)\nk2 = 1\n", 8,
+     {"<etc>/system.k(7) : {Variables}: C51"}},
+    {"system_declaretwice", kcase("", ""), "[Macro]\nmacro(a)\nmacroint(b, A)\n[Variables]\n", 8,
+     {"<etc>/system.k(3) : {Macro}: C65 \"A\":C2 (A)"}},
+    {"system_assign", kcase("", ""), "[Macro]\nq = 1\n[Variables]\n", 8,
+     {"<etc>/system.k(2) : {Macro}: C66C12 (Q)"}},
+    {"system_assign_formula", kcase("", ""), "[Macro]\nmacro(a)\na = 1/0\n[Variables]\n", 8,
+     {"<etc>/system.k(3) : {Macro}: C66C7"}},
+    // an assignment with two values and a nameless statement are passed over in the system
+    // file; in the K-file's [Macro Variables] a nameless statement is an error
+    {"system_skipped", kcase("", "R(\"a\") = a\n"),
+     "[Macro]\nmacro(a)\na = 1, 2\njusttext\na = 3\n[Variables]\n", 2, {}},
+    // [Parall]
+    {"parall_formula", kcase("", "", "TypeSplit = zz\n"), "", 8,
+     {"case.k(8) : {Parall}: C53C3 (ZZ)"}},
+    {"parall_argument", kcase("", "", "NoSubDomX(2) = 1\n"), "", 8,
+     {"case.k(8) : {Parall}: C48 \"NoSubDomX\""}},
+    {"parall_values", kcase("", "", "NoSubDomZ = 1, 2\n"), "", 8,
+     {"case.k(8) : {Parall}: C48 \"NoSubDomZ\""}},
+    // user sections
+    {"user_wrongindex", kcase("", "", "", "real(a)\na(zz) = 1\n"), "", 8,
+     {"case.k(14) : {User Data}: C47C3 (ZZ)"}},
+    {"user_logical", kcase("", "", "", "log(f)\nf = 1\n"), "", 8,
+     {"case.k(14) : {User Data}: C48 \"F\""}},
+    {"user_formula", kcase("", "", "", "int(n)\nn = 2 * zz\n"), "", 8,
+     {"case.k(14) : {User Data}: C53C3 (ZZ)"}},
+    {"user_text_values", kcase("", "", "", "cha(t)\nt = a, b\n"), "", 8,
+     {"case.k(14) : {User Data}: C48 \"T\""}},
+    // the declared-key table holds 1023 keys: one of the system file and 1022 of the K-file
+    {"user_keys_full", kcase("", "", "", [] {
+       std::string s;
+       for (int i = 1; i <= 1023; ++i) s += "real(k" + std::to_string(i) + ")\n";
+       return s;
+     }()),
+     "[Macro]\n[Variables]\nint(first)\n", 8, {"case.k(1035) : {User Data}: C49"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, CasebuildDataFindings, ::testing::ValuesIn(kFindings),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+Lines spesections(const Lines& kid) {
+  Lines spe;
+  for (const char* h : {"[CHAR SPEDATA]", "[INT SPEDATA]", "[REAL SPEDATA]", "[VEC SPEDATA]",
+                        "[LOG SPEDATA]"}) {
+    const Lines part = cbtest::section(kid, h);
+    spe.insert(spe.end(), part.begin(), part.end());
+  }
+  return spe;
+}
+
+}  // namespace
+
+// A value part that ends in a bracket is read as written: no part of it is taken for a
+// qualifier with its argument list.
+TEST(CasebuildData, SpecialDataValuesEndingInABracket) {
+  Sandbox sb("data_brackets");
+  sb.file("case.k", kcase("macro(h)\nh = 0.5\n",
+                          "R(\"Twice\") = 2*(h+1)\n"
+                          "R(\"Sin\") = SIN(0)\n"
+                          "R(\"First\") = 1, 2*(3)\n"
+                          "C(\"Mode\") = Run (fast)\n"
+                          "C(\"Cut\") = a, f(b)\n"
+                          "V(\"Up\") = 0, h, (h)\n"
+                          "I(\"Sum\") = 2*(1+2)\n"
+                          "I(1) = 7\n"));
+  const Result r = sb.run({"case.k", "-nologo"});
+  ASSERT_EQ(r.rc, 2);
+  const Lines kid = cbtest::readlines(sb.work() / "t.kid");
+  EXPECT_EQ(spesections(kid),
+            (Lines{"[CHAR SPEDATA]", "NAME,1,\"Mode\"", "VALUE,1,\"Run (fast)\"", "NAME,2,\"Cut\"",
+                   "VALUE,2,\"a\"",
+                   // an unquoted argument leaves the name blank
+                   "[INT SPEDATA]", "NAME,1,\"Sum\"", "VALUE,1,6", "NAME,2,\"\"", "VALUE,2,7",
+                   "[REAL SPEDATA]", "NAME,1,\"Twice\"", "VALUE,1,3.00000", "NAME,2,\"Sin\"",
+                   "VALUE,2,0.00000", "NAME,3,\"First\"", "VALUE,3,1.00000",
+                   "[VEC SPEDATA]", "NAME,1,\"Up\"", "VALUE_X,1,0.00000", "VALUE_Y,1,0.500000",
+                   "VALUE_Z,1,0.500000"}));
+}
+
+// Each kind holds 90000 items; they are all written, and only the kinds that have items.
+TEST(CasebuildData, SpecialDataTableHolds90000Items) {
+  Sandbox sb("data_90000");
+  sb.file("case.k", kcase("", manyitems(90000)));
+  const Result r = sb.run({"case.k", "-nologo"});
+  ASSERT_EQ(r.rc, 2);
+  const Lines kid = cbtest::readlines(sb.work() / "t.kid");
+  const Lines log = cbtest::section(kid, "[LOG SPEDATA]");
+  ASSERT_EQ(log.size(), 1u + 2u * 90000u);
+  EXPECT_EQ(log[log.size() - 2], "NAME,90000,\"x89999\"");
+  EXPECT_EQ(log.back(), "VALUE,90000,T");
+  EXPECT_TRUE(cbtest::section(kid, "[REAL SPEDATA]").empty());
+  const Lines main = cbtest::section(kid, "[MAIN]");
+  for (const char* l : {"NOLSPEDAT,0,90000", "NORSPEDAT,0,0", "NOCSPEDAT,0,0"})
+    EXPECT_NE(std::find(main.begin(), main.end(), l), main.end()) << l;
+}
+
+// Every statement of a user section is copied by its declared type: NAME,index,value with the
+// upper-cased name; keys declared in the system macro file, in a standard section or in
+// another user section count alike.
+TEST(CasebuildData, UserSectionKeysByType) {
+  Sandbox sb("data_user");
+  cbtest::writefile(sb.inst() / "etc" / "system.k", kSys + "real(k1)\n");
+  sb.file("case.k",
+          kcase("macro(x)\nx = 1.5\nmacroint(n)\nn = 2.6\nmacrochar(s)\ns = a, b\n", "",
+                "int(w)\n",
+                "real(a, key)\n"
+                "a = 2*x\n"
+                "Key(3) = 1\n"
+                "key = 1\n"
+                "k1 = SIN(0)\n"
+                "INTEGER(m)\n"
+                "m = n\n"
+                "m(2) = -2.5\n"
+                "logical(f)\n"
+                "f = .t.\n"
+                "F = No\n"
+                "f = TRUE\n"
+                "character(t)\n"
+                "t = %s%\n"
+                "t = \"x, y\"\n"
+                "t = \"%s%!\"\n"
+                "int(q)\n",
+                "[My Data]\nw = 2\nq = 4\n"));
+  const Result r = sb.run({"case.k", "-nologo"});
+  ASSERT_EQ(r.rc, 2);
+  EXPECT_EQ(r.out, (Lines{"case.k :"}));
+  const Lines kid = cbtest::readlines(sb.work() / "t.kid");
+  EXPECT_EQ(cbtest::section(kid, "[User Data]"),
+            (Lines{"[User Data]", "A,0,3.00000", "KEY,3,1.00000", "KEY,0,1.00000", "K1,0,0.00000",
+                   "M,0,3", "M,2,-3", "F,0,T", "F,0,F", "F,0,T", "T,0,\"a, b\"", "T,0,\"x, y\"",
+                   "T,0,\"a, b!\""}));
+  // w is declared in [Parall], q in [User Data], which is written before [MY DATA]
+  EXPECT_EQ(cbtest::section(kid, "[MY DATA]"), (Lines{"[MY DATA]", "W,0,2", "Q,0,4"}));
+}
+
+// [Parall]: TypeSplit other than 1 or 2 becomes 1, integers are taken to the nearest
+// (halves away from zero), NoSubDomUS comes from the command line only.
+TEST(CasebuildData, ParallLines) {
+  struct Case {
+    const char* lines;
+    const char* opt;
+    Lines want;
+  } cases[] = {
+      {"TypeSplit = 3\nNoSubDomUS = 4\nNoSubDomZ = 2.5\nNoSubDomY = -1.5\nOther = 1\n", "-p:1",
+       {"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,1", "NOSUBDOMY,0,-2", "NOSUBDOMZ,0,3",
+        "NOSUBDOMUS,0,1"}},
+      {"typesplit = 2\nNOSUBDOMX = 2*2\n", "-p:3",
+       {"[PARALL]", "TYPESPLIT,0,2", "NOSUBDOMX,0,4", "NOSUBDOMY,0,1", "NOSUBDOMZ,0,1",
+        "NOSUBDOMUS,0,3"}},
+      {"TypeSplit = 0\n", "-p:0",
+       {"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,1", "NOSUBDOMY,0,1", "NOSUBDOMZ,0,1",
+        "NOSUBDOMUS,0,0"}},
+  };
+  for (const auto& k : cases) {
+    Sandbox sb("data_parall");
+    sb.file("case.k", kcase("", "", k.lines));
+    ASSERT_EQ(sb.run({"case.k", "-nologo", k.opt}).rc, 2) << k.lines;
+    const Lines kid = cbtest::readlines(sb.work() / "t.kid");
+    EXPECT_EQ(cbtest::section(kid, "[PARALL]"), k.want) << k.lines;
+  }
+}
