@@ -36,8 +36,8 @@ class Unit {
   Unit(Unit&& o) noexcept;
   Unit& operator=(Unit&& o) noexcept;
 
-  // Binary stream; for writing when status is New/Replace/Unknown, else read and write an
-  // existing file. Returns false when the file cannot be opened.
+  // Binary stream: New/Replace/Unknown create the file for writing (New fails on an existing
+  // file); Old opens an existing file for reading. Returns false when it cannot be opened.
   bool open_binary(const std::string& name, OpenStatus st, bool bigendian = false);
   // Text file: for reading (Old) or writing (New fails on an existing file, Replace/Unknown
   // truncate; append=true keeps the contents and writes at the end).
