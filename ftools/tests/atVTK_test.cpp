@@ -24,12 +24,13 @@ extern char** environ;
 
 namespace {
 
-// A fresh folder per test under the system temporary folder.
+// A fresh folder per test and process under the system temporary folder (test binaries of
+// several build folders may run at once).
 class VtkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string n = std::string("kv_vtk_") + info->test_suite_name() + "_" + info->name();
+    std::string n = "kv_vtk_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
     for (char& c : n)
       if (c == '/') c = '_';
     dir_ = fs::temp_directory_path() / n;
