@@ -40,6 +40,23 @@ TEST(CoVariant, InitAndFree) {
   v.Kind = 3;            // a formula never allocated
   co::coFreeVariant(v);
   EXPECT_FALSE(v.hascode);
+  // only the list of kind 3 and the table of kind 4 are released
+  co::TVariant k;
+  co::coInitVariant(k, 1.0f);
+  k.Table = {1, 2};
+  k.hastable = true;
+  co::coFreeVariant(k);
+  EXPECT_TRUE(k.hastable);
+  EXPECT_EQ(k.Table.size(), 2u);
+  k.Kind = 3;
+  k.CharCode = {"           1", "           0", " c#1"};
+  k.hascode = true;
+  co::coFreeVariant(k);
+  EXPECT_FALSE(k.hascode);
+  EXPECT_TRUE(k.CharCode.empty());
+  EXPECT_TRUE(k.hastable);  // not kind 4: the table stays
+  EXPECT_EQ(k.Kind, 3);
+  EXPECT_EQ(k.Value, 1.0f);
 }
 
 TEST(CoVariant, MapFieldName) {
@@ -235,8 +252,8 @@ const char* kCase =
     "[Macro Variables]\n[Main]\nPrefixResFiles = PREFIX\nWayOfSolve = 2\nTypeMesh = 3\n"
     "[Special Data]\n[Parall]\n[PHI Variables]\nUsed(P, T)\n"
     "Init(\"P\") = Virtual(Body)\nInit(\"T\") = Exter(Ext1)\n"
-    "[Solver]\n[Control]\n[User Data]\nvar(a, b, d)\na = External(Ext1)\nb = exter(EXT1)\n"
-    "d = Internal(Solv)\n"
+    "[Solver]\n[Control]\n[User Data]\nvar(a, b, d, e)\na = External(Ext1)\nb = exter(EXT1)\n"
+    "d = Internal(Solv)\ne = Virt(body)\n"
     "[Internal Sources]\n[VF Body]\n x = 1\n";
 
 TEST(CoVariant, CallLinesAndDeclarations) {
@@ -248,11 +265,14 @@ TEST(CoVariant, CallLinesAndDeclarations) {
             (std::vector<std::string>{"   CALL acSetObjVariantSub('PHI.INIT',    1,    0,Body)",
                                       "   CALL acSetObjVariantSub('PHI.INIT',    2,    0,Ext1)",
                                       "   CALL acSetOneVariantSub('A',A,Ext1)",
-                                      "   CALL acSetOneVariantSub('B',B,EXT1)"}));
+                                      "   CALL acSetOneVariantSub('B',B,EXT1)",
+                                      "   CALL acSetOneVariantSub('E',E,body)"}));
   // the same routine in another letter case is the same declaration
   EXPECT_EQ(u.decllines, (std::vector<std::string>{" EXTERNAL Ext1"}));
-  ASSERT_EQ(u.vfsections.size(), 1u);
+  // one entry per Virt value, in order
+  ASSERT_EQ(u.vfsections.size(), 2u);
   EXPECT_EQ(r.c.sections[u.vfsections[0] - 1].name, "VF BODY");
+  EXPECT_EQ(u.vfsections[1], u.vfsections[0]);
   // monitor point outside every cell of the (still empty) unstructured grid: cell 1
   EXPECT_EQ(r.c.control.idmon, 1);
   fs::remove_all(fs::temp_directory_path() / ("covariant_" + std::to_string(::getpid())));
