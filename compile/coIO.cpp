@@ -43,8 +43,11 @@ bool coOpenTextUnit(CoContext& c, int slot, const std::string& name, bool forwri
   CoSlot& s = c.io.slot[slot];
   if (s.entry >= 0) return true;
   bool ok;
-  if (forwriting) {
-    if (name != "con") std::remove(name.c_str());
+  if (forwriting && name == "con") {  // the console: nothing is deleted or created
+    s.unit.attach_stdout();
+    ok = true;
+  } else if (forwriting) {
+    std::remove(name.c_str());
     ok = s.unit.open_text(name, ft::OpenStatus::Replace);
   } else {
     ok = s.unit.open_text_input(name);

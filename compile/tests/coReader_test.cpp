@@ -124,6 +124,19 @@ TEST(CoSlots, OpenTwiceKeepsTheFirstFileAndConIsNeverDeleted) {
   coWriteSlot(x.c, 6, "x");
   EXPECT_FALSE(std::filesystem::exists(b));
   std::filesystem::remove_all(dir);
+  // "con" is the console: no file of that name is deleted, truncated or created
+  const bool hadcon = std::filesystem::exists("con");
+  const auto consize = hadcon ? std::filesystem::file_size("con") : 0;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(coOpenTextUnit(x.c, 9, "con", true));
+  coWriteSlot(x.c, 9, "to the console");
+  coCloseUnit(x.c, 9);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the console\n");
+  EXPECT_EQ(std::filesystem::exists("con"), hadcon);
+  if (hadcon) {
+    EXPECT_EQ(std::filesystem::file_size("con"), consize);
+  }
+  EXPECT_EQ(x.c.io.slot[9].entry, -109);
 }
 
 TEST(CoNames, CasePathAndFolder) {

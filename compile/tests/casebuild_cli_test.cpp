@@ -1,0 +1,97 @@
+// End-to-end runs of casebuild: reader findings with and without -offline, the value limit
+// of a statement, and the error file and listing without -list (test catalogue: "C<N>").
+#include <gtest/gtest.h>
+
+#include "compile/tests/casebuild_run.h"
+
+using cbtest::Result;
+using cbtest::Sandbox;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A K-file that compiles to its end; its 13 lines are followed by the tail (line 14 on).
+const std::string kCase =
+    "[Macro Variables]\n[Main]\nPrefixResFiles = t\nTypeMesh = 1\nWayOfSolve = 2\n"
+    "[Special Data]\n[Parall]\n[PHI Variables]\nUsed(P)\n[Solver]\n[Control]\n[User Data]\n"
+    "[Internal Sources]\n";
+
+// kCase with the lines put into [Main] after its first statement (they start on line 4).
+std::string inmain(const std::string& lines) {
+  std::string k = kCase;
+  return k.insert(k.find("TypeMesh"), lines);
+}
+
+// A statement of n values "1", ten to a line, continued with "&".
+std::string values(int n) {
+  std::string s = "x = ";
+  for (int i = 1; i <= n; ++i) {
+    s += '1';
+    if (i == n) break;
+    s += i % 10 == 0 ? ", &\n" : ",";
+  }
+  s += '\n';
+  return s;
+}
+
+struct ReaderRun {
+  const char* name;
+  std::string text;  // the K-file
+  Lines args;        // after the K-file and -nologo
+  int rc;
+  Lines out;         // console lines after the K-file line; "<etc>" is the install etc folder
+};
+
+void PrintTo(const ReaderRun& r, std::ostream* os) { *os << r.name; }
+
+class CasebuildReaderRuns : public ::testing::TestWithParam<ReaderRun> {};
+
+TEST_P(CasebuildReaderRuns, ConsoleErrorFileAndReturnCode) {
+  const ReaderRun& t = GetParam();
+  Sandbox sb(t.name);
+  sb.file("case.k", t.text);
+  Lines args = {"case.k", "-nologo", "-err:"};
+  args.insert(args.end(), t.args.begin(), t.args.end());
+  const Result r = sb.run(args);
+  EXPECT_EQ(r.rc, t.rc);
+  Lines want = {"case.k :"};
+  for (auto l : t.out) {
+    const std::size_t p = l.find("<etc>");
+    if (p != std::string::npos) l.replace(p, 5, (sb.inst() / "etc").string());
+    want.push_back(l);
+  }
+  EXPECT_EQ(r.out, want);
+  // the error file gets the same lines; without -list there is no listing
+  EXPECT_EQ(cbtest::readlines(sb.work() / "report.log"), want);
+  EXPECT_FALSE(std::filesystem::exists(sb.work() / "t.kclst"));
+}
+
+const ReaderRun kRuns[] = {
+    // outside a section -offline changes nothing: there is no header to count from
+    {"offline_outside", kCase + "a = (1, &\n", {"-offline"}, 8, {"case.k(14) : C44"}},
+    {"outside", kCase + "a = (1, &\n", {}, 8, {"case.k(14) : C44"}},
+    // in a macro-sub file the lines count in that file, from its header with -offline
+    {"macrosub", "[Macro Sub]\nBad(A)\n" + kCase, {}, 8, {"<etc>/bad.km(3) : {Main}: C44"}},
+    {"offline_macrosub", "[Macro Sub]\nBad(A)\n" + kCase, {"-offline"}, 8,
+     {"<etc>/bad.km(-1) : {Main}: C44"}},
+    // a statement takes 201 values; the error carries the statement's last line
+    {"values_201", inmain(values(201)), {}, 2, {}},
+    {"values_202", inmain(values(202)), {}, 8, {"case.k(24) : {Main}: C45"}},
+    {"offline_values_202", inmain(values(202)), {"-offline"}, 8, {"case.k(-22) : {Main}: C45"}},
+    // the other findings of a statement, inside a section
+    {"namepart", inmain("Name)1( = 2\n"), {}, 8, {"case.k(4) : {Main}: C46"}},
+    {"argument", inmain("Name(1 + qq) = 2\n"), {}, 8, {"case.k(4) : {Main}: C47C3 (QQ)"}},
+    {"continued", inmain("a = 1, &\n! comment\n\n(2\n"), {}, 8, {"case.k(7) : {Main}: C44"}},
+    // a line is read up to column 128: the unbalanced bracket beyond it is not seen
+    {"column_128", inmain("a = 1 " + std::string(122, ' ') + "(\n"), {}, 2, {}},
+    {"column_127", inmain("a = 1 " + std::string(121, ' ') + "(\n"), {}, 8,
+     {"case.k(4) : {Main}: C44"}},
+    // a section the K-file lacks: the search reads to the end of the file
+    {"nosection", kCase.substr(0, kCase.find("[Special Data]")), {}, 8,
+     {"case.k(5) : {Solver}: C41 \"Solver\""}},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, CasebuildReaderRuns, ::testing::ValuesIn(kRuns),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
