@@ -17,6 +17,19 @@
 
 namespace ft {
 
+namespace {
+// fopen opens a folder for reading on Linux; a folder is never a file of the suite.
+std::FILE* openfile(const std::string& name, const char* mode) {
+  std::FILE* f = std::fopen(name.c_str(), mode);
+  struct stat sb;
+  if (f && ::fstat(::fileno(f), &sb) == 0 && S_ISDIR(sb.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+}  // namespace
+
 void stopcode(int code) { throw StopError(code, "stop " + std::to_string(code)); }
 
 Unit::Unit(Unit&& o) noexcept { *this = std::move(o); }
@@ -43,7 +56,7 @@ bool Unit::open_binary(const std::string& name, OpenStatus st, bool bigendian) {
     case OpenStatus::Replace:
     case OpenStatus::Unknown: mode = "w+b"; break;
   }
-  f_ = std::fopen(name.c_str(), mode);
+  f_ = openfile(name, mode);
   if (!f_) return false;
   form_ = UnitForm::Binary;
   big_ = bigendian;
@@ -66,7 +79,7 @@ bool Unit::open_text(const std::string& name, OpenStatus st, bool append) {
     struct stat sb;
     if (::stat(name.c_str(), &sb) != 0) return false;
   }
-  f_ = std::fopen(name.c_str(), mode);
+  f_ = openfile(name, mode);
   if (!f_) return false;
   form_ = UnitForm::Text;
   big_ = false;

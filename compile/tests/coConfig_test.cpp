@@ -212,6 +212,18 @@ TEST(Kcfg, MissingFile) {
   }
 }
 
+TEST(Kcfg, ConfigurationFileThatIsAFolder) {
+  TempDir d;
+  fs::create_directories(d.path() / "etc" / "kvor.kcfg");
+  ft::Tools t;
+  t.pathkvor = d.root();
+  ft::ToolsScope scope(t);
+  co::CoConfig cfg;
+  std::string error;
+  EXPECT_THROW(co::coReadConfig(cfg, [&](const std::string& e) { error = e; }), ft::StopError);
+  EXPECT_EQ(error, "Not found kvor.kcfg");
+}
+
 TEST(Kcfg, Lookup) {
   co::CoConfig cfg;
   EXPECT_EQ(co::coFindConfigKey(cfg, "a"), 0);

@@ -160,6 +160,20 @@ TEST_F(OsFiles, OpenNewTextOnExistingFileFails) {
   EXPECT_EQ(bytes(p).size(), 13u);  // untouched
 }
 
+TEST_F(OsFiles, AFolderIsNoFile) {
+  const std::string p = path("sub");
+  fs::create_directories(p);
+  ft::Unit u;
+  EXPECT_FALSE(u.open_text(p, ft::OpenStatus::Old));
+  EXPECT_FALSE(u.open_text(p, ft::OpenStatus::Old, true));
+  EXPECT_FALSE(u.open_text_input(p));
+  EXPECT_FALSE(ft::open_binary_file(u, p, false));
+  EXPECT_FALSE(ft::openbigendian(u, p, false));
+  EXPECT_FALSE(u.open_text(p, ft::OpenStatus::Replace));
+  EXPECT_FALSE(u.is_open());
+  EXPECT_TRUE(fs::is_directory(p));
+}
+
 TEST_F(OsFiles, GetFileSize) {
   const std::string p = path("ten.bin");
   put(p, "0123456789");
