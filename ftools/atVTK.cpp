@@ -117,9 +117,11 @@ bool scalarfield(VtkWriter& w, std::string_view name, std::size_t given, int fla
   if (!dataheader(w, celldata)) return false;
   if (!puttext(w, "SCALARS " + std::string(trimright(name)) + " float 1", true)) return false;
   if (!puttext(w, "LOOKUP_TABLE default", true)) return false;
-  // Binary values are 4-byte floats; the text form formats each value in its own precision.
+  // The field is declared float, so both forms write 4-byte float values. In the text form a
+  // double beyond the float range would print with a three-digit exponent without its "E"
+  // ("1.0000-120"), which readers take for another number.
   if (w.binary()) return putwords(w, n, [&](std::size_t i) { return word(static_cast<float>(get(i))); });
-  return puttens(w, scalarformat(), n, [&](std::size_t i) { return FArg(get(i)); });
+  return puttens(w, scalarformat(), n, [&](std::size_t i) { return FArg(static_cast<float>(get(i))); });
 }
 
 std::int32_t cellsize(int kind) {

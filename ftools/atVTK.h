@@ -79,8 +79,8 @@ bool atcelltypesmixedvtk(VtkWriter& w, Unit& types);
 // The next field writes a new CELL_DATA or POINT_DATA line.
 void atrestartdatavtk(VtkWriter& w);
 // One scalar field of the cell count (flag 1) or point count (else) of values; false, with
-// nothing written, when fewer values are given. Double values are written as 4-byte floats in
-// the binary form and formatted from the double in the text form.
+// nothing written, when fewer values are given. Double values are written as floats in
+// both forms.
 bool atscalarvtk(VtkWriter& w, std::string_view name, std::span<const float> values, int flag);
 bool atscalar8vtk(VtkWriter& w, std::string_view name, std::span<const double> values, int flag);
 bool atscalarcolvtk(VtkWriter& w, std::string_view name, StridedView<const float> values, int flag);

@@ -179,13 +179,15 @@ TEST_F(VtkTest, BinaryTriangleFile) {
   EXPECT_EQ(slurp(path("tri.vtk")), expect);
 }
 
-TEST_F(VtkTest, DoubleScalarsInTextAreFormattedFromTheDouble) {
-  // 1.00005 rounds up to four decimals as a double, down as the float 1.0000499.
+TEST_F(VtkTest, DoubleScalarsAreWrittenAsFloatsInText) {
+  // The field is declared float: a double below the float range must not reach the file as
+  // "1.0000-120" (no "E"), which readers misread; 1.00005 becomes the float 1.0000499.
   struct C {
     double v;
     const char* text;
   };
-  const C cases[] = {{1.00005, "  1.0001E+00"}, {-2.5, " -2.5000E+00"}, {0.000123455, "  1.2345E-04"}};
+  const C cases[] = {{1.00005, "  1.0000E+00"}, {-2.5, " -2.5000E+00"},
+                     {0.000123455, "  1.2345E-04"}, {1e-120, "  0.0000E+00"}};
   for (const auto& c : cases) {
     VtkWriter w;
     ASSERT_TRUE(atopenvtk(w, path("s8"), "t", 0, 1, kVtkPolygons, 1));
