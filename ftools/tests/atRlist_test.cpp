@@ -241,8 +241,9 @@ TEST(TRlist, NameIsCutTo32Bytes) {
   for (int i = 0; i < 17; ++i) cyr += "\xD0\x96";
   w.list.rlistinit(cyr, 1);
   EXPECT_EQ(w.list.name(), cyr.substr(0, 32));
-  w.list.rlistinit("x" + cyr, 1);
-  EXPECT_EQ(w.list.name(), "x" + cyr.substr(0, 30));
+  const std::string xcyr = std::string("x").append(cyr);
+  w.list.rlistinit(xcyr, 1);
+  EXPECT_EQ(w.list.name(), xcyr.substr(0, 31));
   w.list.rlistinit("padded   ", 1);
   EXPECT_EQ(w.list.name(), "padded");
 }
