@@ -109,9 +109,16 @@ const Finding kFindings[] = {
     {"system_assign_formula", kcase("", ""), "[Macro]\nmacro(a)\na = 1/0\n[Variables]\n", 8,
      {"<etc>/system.k(3) : {Macro}: C66C7"}},
     // an assignment with two values and a nameless statement are passed over in the system
-    // file; in the K-file's [Macro Variables] a nameless statement is an error
+    // file (in the K-file a nameless statement is an error): a keeps no value
     {"system_skipped", kcase("", "R(\"a\") = a\n"),
-     "[Macro]\nmacro(a)\na = 1, 2\njusttext\na = 3\n[Variables]\n", 2, {}},
+     "[Macro]\nmacro(a)\na = 1, 2\njusttext\n[Variables]\n", 8,
+     {"case.k(7) : {Special Data}: R(a): C3 (A)"}},
+    // a standard section that only a selected macro-sub file holds: the K-file must have it too
+    {"msub_only", "[Macro Sub]\nPipes(Variant1)\n" + [] {
+       std::string k = kcase("", "");
+       return k.erase(k.find("[Parall]\n"), 9);
+     }(),
+     "", 8, {"case.k(14) : {Parall}: C41 \"Parall\""}},
     // [Parall]
     {"parall_formula", kcase("", "", "TypeSplit = zz\n"), "", 8,
      {"case.k(8) : {Parall}: C53C3 (ZZ)"}},
@@ -203,7 +210,7 @@ TEST(CasebuildData, UserSectionKeysByType) {
   Sandbox sb("data_user");
   cbtest::writefile(sb.inst() / "etc" / "system.k", kSys + "real(k1)\n");
   sb.file("case.k",
-          kcase("macro(x)\nx = 1.5\nmacroint(n)\nn = 2.6\nmacrochar(s)\ns = a, b\n", "",
+          kcase("macro(x)\nx = 1.5\nmacroint(n)\nn = 2.6\nmacrochar(s)\ns = a, b\nreal(z9)\n", "",
                 "int(w)\n",
                 "real(a, key)\n"
                 "a = 2*x\n"
@@ -221,7 +228,8 @@ TEST(CasebuildData, UserSectionKeysByType) {
                 "t = %s%\n"
                 "t = \"x, y\"\n"
                 "t = \"%s%!\"\n"
-                "int(q)\n",
+                "int(q)\n"
+                "z9 = 1\n",
                 "[My Data]\nw = 2\nq = 4\n"));
   const Result r = sb.run({"case.k", "-nologo"});
   ASSERT_EQ(r.rc, 2);
@@ -230,7 +238,7 @@ TEST(CasebuildData, UserSectionKeysByType) {
   EXPECT_EQ(cbtest::section(kid, "[User Data]"),
             (Lines{"[User Data]", "A,0,3.00000", "KEY,3,1.00000", "KEY,0,1.00000", "K1,0,0.00000",
                    "M,0,3", "M,2,-3", "F,0,T", "F,0,F", "F,0,T", "T,0,\"a, b\"", "T,0,\"x, y\"",
-                   "T,0,\"a, b!\""}));
+                   "T,0,\"a, b!\"", "Z9,0,1.00000"}));
   // w is declared in [Parall], q in [User Data], which is written before [MY DATA]
   EXPECT_EQ(cbtest::section(kid, "[MY DATA]"), (Lines{"[MY DATA]", "W,0,2", "Q,0,4"}));
 }
