@@ -1,6 +1,7 @@
 #include "compile/coIO.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "compile/coStages.h"
 #include "compile/comain.h"
@@ -14,6 +15,12 @@ namespace {
 constexpr int kUnitOfSlot[14] = {0, 11, 8, 10, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 
 bool validslot(int slot) { return slot >= 1 && slot <= kNoSlots; }
+
+// True when the name is the K-file itself: no output may replace it.
+bool iskfile(const CoContext& c, const std::string& name) {
+  std::error_code ec;
+  return !c.set.kfile.empty() && std::filesystem::equivalent(name, c.set.kfile, ec);
+}
 
 // Writes to the listing (slot 6) when it is open.
 void tolisting(CoContext& c, std::string_view line) { coWriteSlot(c, 6, line); }
@@ -47,6 +54,7 @@ bool coOpenTextUnit(CoContext& c, int slot, const std::string& name, bool forwri
     s.unit.attach_stdout();
     ok = true;
   } else if (forwriting) {
+    if (iskfile(c, name)) return false;
     std::remove(name.c_str());
     ok = s.unit.open_text(name, ft::OpenStatus::Replace);
   } else {
@@ -61,6 +69,7 @@ bool coOpenBinUnit(CoContext& c, int slot, const std::string& name, bool replace
   if (!validslot(slot)) return false;
   CoSlot& s = c.io.slot[slot];
   if (s.entry >= 0) return true;
+  if (iskfile(c, name)) return false;
   if (replace && name != "con") std::remove(name.c_str());
   if (!ft::open_binary_file(s.unit, name, replace)) return false;
   s.entry = -s.entry;

@@ -19,10 +19,12 @@ void coInitIO(CoContext& c);
 
 // Opens a formatted text file in the slot; for writing an existing file is deleted first
 // (except "con"). A slot already open, without a unit or disabled: true, nothing done.
-// False when the file cannot be opened (the caller reports it). Text read from a file that is
-// not UTF-8 is converted from CP1251.
+// False when the file cannot be opened (the caller reports it), and for an output that would
+// replace the K-file. "con" for writing is the console. Text read from a file that is not
+// UTF-8 is converted from CP1251.
 bool coOpenTextUnit(CoContext& c, int slot, const std::string& name, bool forwriting = false);
 // Opens a byte stream in the slot; with replace an existing file is deleted and created anew.
+// False when it cannot be opened, or is the K-file.
 bool coOpenBinUnit(CoContext& c, int slot, const std::string& name, bool replace = false);
 // Closes the slot's file when it is open.
 void coCloseUnit(CoContext& c, int slot);

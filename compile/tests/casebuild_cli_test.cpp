@@ -94,4 +94,25 @@ const ReaderRun kRuns[] = {
 INSTANTIATE_TEST_SUITE_P(All, CasebuildReaderRuns, ::testing::ValuesIn(kRuns),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// An output named like the K-file never replaces it: the error file is then not written,
+// and a compiled case of the K-file's name is message 58.
+TEST(CasebuildOutputs, NoOutputReplacesTheKFile) {
+  {
+    Sandbox sb("err_is_kfile");
+    sb.file("case.k", kCase);
+    const Result r = sb.run({"case.k", "-nologo", "-err:./case.k"});
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.out, (Lines{"case.k :"}));
+    EXPECT_EQ(cbtest::readlines(sb.work() / "case.k").size(), 13u);
+  }
+  {
+    Sandbox sb("kid_is_kfile");
+    sb.file("t.kid", kCase);
+    const Result r = sb.run({"t.kid", "-nologo", "-list"});
+    EXPECT_EQ(r.rc, 8);
+    EXPECT_EQ(r.out, (Lines{"t.kid :", "t.kid(7) : C58"}));
+    EXPECT_EQ(cbtest::readlines(sb.work() / "t.kid").size(), 13u);
+  }
+}
+
 }  // namespace

@@ -139,6 +139,21 @@ TEST(CoSlots, OpenTwiceKeepsTheFirstFileAndConIsNeverDeleted) {
   EXPECT_EQ(x.c.io.slot[9].entry, -109);
 }
 
+TEST(CoSlots, NoOutputReplacesTheKFile) {
+  kvtest::TempDir d;
+  Ctx x;
+  const std::string k = d.write("case.k", "[Main]\n");
+  x.c.set.kfile = k;
+  const std::string other = (d.path() / "." / "case.k").string();  // the same file
+  EXPECT_FALSE(coOpenTextUnit(x.c, 3, other, true));
+  EXPECT_FALSE(coOpenBinUnit(x.c, 7, k, true));
+  EXPECT_FALSE(coOpenBinUnit(x.c, 7, k));
+  EXPECT_EQ(cbtest::readlines(k), Strings{"[Main]"});
+  EXPECT_EQ(x.c.io.slot[3].entry, -103);
+  EXPECT_TRUE(coOpenTextUnit(x.c, 2, k));  // reading it is fine
+  EXPECT_TRUE(coOpenTextUnit(x.c, 3, (d.path() / "case.err").string(), true));
+}
+
 TEST(CoNames, CasePathAndFolder) {
   struct Case {
     const char* kfile;
@@ -392,6 +407,21 @@ TEST(CoListing, StageLinesWithTheElapsedTime) {
   EXPECT_EQ(out, "C92 Grid ...\nC93 Grid, time=001.01.01:250\n");
   EXPECT_EQ(cbtest::readlines(lst),
             (Strings{" ", "C92 Grid ...", "C93 Grid, time=001.01.01:250", ""}));
+  // a disabled listing: stage lines and echoed lines still reach the console, titles and
+  // items go nowhere and are not counted
+  Ctx y;
+  coDisableUnit(y.c, 6);
+  y.c.io.timers.clock = [] { return 5.0; };
+  testing::internal::CaptureStdout();
+  coReportStage(y.c, "Grid", 1);
+  coReportStage(y.c, "Grid", 0);
+  coPrintLine(y.c, "echoed", 1);
+  coPrintLine(y.c, "not echoed");
+  coPrintTitle(y.c, "Title");
+  coPrintItem(y.c, "Label", "value");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "C92 Grid ...\nC93 Grid, time=000.00.00:000\nechoed\n");
+  EXPECT_EQ(y.c.io.item, 0);
 }
 
 TEST(CoScan, HeadersRegisterUserSections) {
