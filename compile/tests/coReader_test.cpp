@@ -447,6 +447,13 @@ TEST(CoScan, HeadersRegisterUserSections) {
     EXPECT_EQ(s.presence, 0) << s.name;
     EXPECT_EQ(s.mask, 0u) << s.name;
   }
+  // a K-file that cannot be opened for the scan
+  Ctx y;
+  y.c.set.kfile = (d.path() / "none.k").string();
+  const std::string err = (d.path() / "err.txt").string();
+  ASSERT_TRUE(coOpenTextUnit(y.c, 3, err, true));
+  EXPECT_THROW(coScanSections(y.c), ft::StopError);
+  EXPECT_EQ(cbtest::readlines(err), Strings{" : C60"});
 }
 
 struct Cli {
