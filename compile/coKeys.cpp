@@ -176,6 +176,26 @@ void coExpandTextMacros(CoContext& c, std::string_view label, std::string& text,
   text = ft::trimr(text);
 }
 
+void coStmtValuesAsWritten(CoContext& c) {
+  CoStmt& s = c.rd.stmt;
+  if (s.func.empty()) return;
+  const CoStmt kept = s;
+  // the comma added at the end keeps the reader from taking a qualifier again; it makes one
+  // more, empty value (or, after an odd number of quotes, ends the last value)
+  coParseStmt(c, "X = " + coStmtValueText(c) + ",");
+  if (!s.values.empty()) {
+    std::string& last = s.values.back();
+    if (last.empty())
+      s.values.pop_back();
+    else if (last.back() == ',')
+      last.pop_back();
+  }
+  s.name = kept.name;
+  s.argindex = kept.argindex;
+  s.argtext = kept.argtext;
+  s.valuetext = kept.valuetext;
+}
+
 void coTypedStmtHandler(CoContext& c) {
   const std::string name = c.rd.stmt.name;
   const CoKey* k = findkey(c, name);
@@ -213,6 +233,7 @@ void coPutUserLog(CoContext& c) {
 }
 
 void coPutUserChar(CoContext& c) {
+  coStmtValuesAsWritten(c);
   const CoStmt& s = c.rd.stmt;
   if (coStmtValueCount(c) != 1) badform(c, s.name);
   std::string v = coCut(coStmtValue(c, 1), 128);

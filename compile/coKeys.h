@@ -41,6 +41,12 @@ void coExpandTextMacros(CoContext& c, std::string_view label, std::string& text,
 // The formula of a real or integer key: the qualifier, "(", value 1 and ")", or value 1.
 std::string coStmtFormula(const CoContext& c);
 
+// Reads the value part of the current statement again as written when the reader took its
+// end for a qualifier with bracketed values (Run (fast) as RUN applied to fast, 2*(h+1) as
+// "2*" applied to h+1): the values are then the value part split at its commas. The name and
+// the argument stay; a statement without a qualifier is left as it is.
+void coStmtValuesAsWritten(CoContext& c);
+
 // Copies the current statement of a user section into the compiled case by its declared type.
 void coTypedStmtHandler(CoContext& c);
 void coPutUserReal(CoContext& c);

@@ -48,11 +48,8 @@ void readkind(CoContext& c, int kind) {
     if (kindof(coStmtName(c)) != kind) continue;
     const std::string name = coCut(coStmtArgText(c), kItemNameLen);
     const std::string label = std::string(1, kKindLetter[kind]) + "(" + name + ")";
-    // Items take no qualifier: a value part ending in a bracket, which the reader takes for
-    // one (2*(h+1) as "2*" applied to h+1, Run (fast) as RUN applied to fast), is split again
-    // as written. The comma added at its end keeps the reader from taking a qualifier and
-    // gives one more, empty value after the last, which no item reads.
-    if (!coStmtFunc(c).empty()) coParseStmt(c, "X = " + coStmtValueText(c) + ",");
+    // items take no qualifier: a value part ending in a bracket is read as written
+    coStmtValuesAsWritten(c);
     switch (kind) {
       case kC: {
         std::string v = coCut(coStmtValue(c, 1), kItemTextLen);

@@ -135,6 +135,10 @@ const Finding kFindings[] = {
      {"case.k(14) : {User Data}: C53C3 (ZZ)"}},
     {"user_text_values", kcase("", "", "", "cha(t)\nt = a, b\n"), "", 8,
      {"case.k(14) : {User Data}: C48 \"T\""}},
+    {"user_text_bracket_values", kcase("", "", "", "cha(t)\nt = a, f(b)\n"), "", 8,
+     {"case.k(14) : {User Data}: C48 \"T\""}},
+    {"user_text_bracket_quote", kcase("", "", "", "cha(t)\nt = Run (a\"b)\n"), "", 8,
+     {"case.k(14) : {User Data}: C73 T"}},
     // the declared-key table holds 1023 keys: one of the system file and 1022 of the K-file
     {"user_keys_full", kcase("", "", "", [] {
        std::string s;
@@ -228,6 +232,7 @@ TEST(CasebuildData, UserSectionKeysByType) {
                 "t = %s%\n"
                 "t = \"x, y\"\n"
                 "t = \"%s%!\"\n"
+                "t = Run (fast)\n"
                 "int(q)\n"
                 "z9 = 1\n",
                 "[My Data]\nw = 2\nq = 4\n"));
@@ -238,7 +243,8 @@ TEST(CasebuildData, UserSectionKeysByType) {
   EXPECT_EQ(cbtest::section(kid, "[User Data]"),
             (Lines{"[User Data]", "A,0,3.00000", "KEY,3,1.00000", "KEY,0,1.00000", "K1,0,0.00000",
                    "M,0,3", "M,2,-3", "F,0,T", "F,0,F", "F,0,T", "T,0,\"a, b\"", "T,0,\"x, y\"",
-                   "T,0,\"a, b!\"", "Z9,0,1.00000"}));
+                   "T,0,\"a, b!\"", "T,0,\"Run (fast)\"",
+                   "Z9,0,1.00000"}));
   // w is declared in [Parall], q in [User Data], which is written before [MY DATA]
   EXPECT_EQ(cbtest::section(kid, "[MY DATA]"), (Lines{"[MY DATA]", "W,0,2", "Q,0,4"}));
 }

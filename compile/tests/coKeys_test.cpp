@@ -227,3 +227,35 @@ TEST(CoKeys, FirstDeclarationWins) {
   EXPECT_EQ(run(c, integer("k")), "3");
   EXPECT_EQ(run(c, real("k")), "error C50 \"k\"");
 }
+
+TEST(CoKeys, ValuesAsWritten) {
+  struct Case {
+    const char* stmt;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"t = Run (fast)", {"Run (fast)"}},
+      {"t = SIN(x)", {"SIN(x)"}},
+      {"t = 2*(1+2)", {"2*(1+2)"}},
+      {"t = a, f(b)", {"a", "f(b)"}},
+      {"t = \"a, b\", (c)", {"a, b", "(c)"}},
+      {"t = Run (a\"b)", {"Run (a\"b)"}},
+      {"t = abc, d", {"abc", "d"}},
+      {"t = (1+2)*3", {"(1+2)*3"}},
+  };
+  for (const auto& k : cases) {
+    Ctx x;
+    coParseStmt(x.c, k.stmt);
+    coStmtValuesAsWritten(x.c);
+    EXPECT_EQ(x.c.rd.stmt.values, k.values) << k.stmt;
+    EXPECT_EQ(x.c.rd.stmt.name, "T") << k.stmt;
+    EXPECT_EQ(x.c.rd.stmt.argtext, "?") << k.stmt;
+  }
+  Ctx x;
+  coParseStmt(x.c, "Key(\"In\") = f(x)");
+  coStmtValuesAsWritten(x.c);
+  EXPECT_EQ(x.c.rd.stmt.name, "KEY");
+  EXPECT_EQ(x.c.rd.stmt.argindex, -1);
+  EXPECT_EQ(x.c.rd.stmt.argtext, "In");
+  EXPECT_EQ(x.c.rd.stmt.values, std::vector<std::string>{"f(x)"});
+  EXPECT_EQ(x.c.rd.stmt.valuetext, "f(x)");
+}
