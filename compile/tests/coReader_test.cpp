@@ -19,12 +19,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-// A name made of a letter and a number (built without operator+, which GCC 12 warns about).
-std::string numbered(char ch, int k) {
-  std::string s = std::to_string(k);
-  s.insert(s.begin(), ch);
-  return s;
-}
+using kvtest::numbered;
 
 // A context whose compiler message N reads "C<N>".
 struct Ctx {

@@ -1,3 +1,4 @@
+#include "ftools/tests/kvtest.h"
 #include "ftools/atByteCode.h"
 
 #include <gtest/gtest.h>
@@ -13,32 +14,11 @@
 namespace {
 
 using Records = std::vector<std::string>;
+using kvtest::cc;
+using kvtest::countRecord;
+using kvtest::numbered;
+using kvtest::pad32;
 
-// A name made of a letter and a number (built without operator+, which GCC 12 warns about).
-std::string numbered(char c, int k) {
-  std::string s = std::to_string(k);
-  s.insert(s.begin(), c);
-  return s;
-}
-std::string pad32(std::string s) {
-  s.resize(32, ' ');
-  return s;
-}
-std::string countRecord(int n) {
-  char b[40];
-  std::snprintf(b, sizeof b, " %11d", n);
-  return pad32(b);
-}
-// CharCode records from the string constants and the token texts ("c#1", "o#+", ...).
-Records cc(const std::vector<std::string>& strs, const std::vector<std::string>& toks) {
-  Records r;
-  r.push_back(countRecord(static_cast<int>(2 + strs.size() + toks.size())));
-  r.push_back(countRecord(static_cast<int>(strs.size())));
-  for (const auto& s : strs) r.push_back(pad32(s));
-  for (const auto& t : toks) r.push_back(pad32(" " + t));
-  return r;
-}
-Records cc(const std::vector<std::string>& toks) { return cc({}, toks); }
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 

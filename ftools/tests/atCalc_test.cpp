@@ -1,3 +1,4 @@
+#include "ftools/tests/kvtest.h"
 #include "ftools/atCalc.h"
 
 #include <gtest/gtest.h>
@@ -17,30 +18,11 @@ namespace {
 using Records = std::vector<std::string>;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr int kNA = -1;  // run-time column of a formula that does not compile
+using kvtest::cc;
+using kvtest::numbered;
+using kvtest::pad32;
 
-// A name made of a letter and a number (built without operator+, which GCC 12 warns about).
-std::string numbered(char c, int k) {
-  std::string s = std::to_string(k);
-  s.insert(s.begin(), c);
-  return s;
-}
-std::string pad32(std::string s) {
-  s.resize(32, ' ');
-  return s;
-}
-std::string countRecord(int n) {
-  char b[40];
-  std::snprintf(b, sizeof b, " %11d", n);
-  return pad32(b);
-}
-Records cc(const std::vector<std::string>& strs, const std::vector<std::string>& toks) {
-  Records r{countRecord(static_cast<int>(2 + strs.size() + toks.size())),
-            countRecord(static_cast<int>(strs.size()))};
-  for (const auto& s : strs) r.push_back(pad32(s));
-  for (const auto& t : toks) r.push_back(pad32(" " + t));
-  return r;
-}
+constexpr int kNA = -1;  // run-time column of a formula that does not compile
 
 bool sameValue(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 

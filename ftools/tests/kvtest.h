@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "ftools/atTOOLS.h"
 
@@ -51,5 +53,33 @@ inline ft::Tools rules(bool win) {
   t.dl = win ? '\\' : '/';
   return t;
 }
+
+// A name made of a letter and a number (built without operator+, which GCC 12 warns about).
+inline std::string numbered(char c, int k) {
+  std::string s = std::to_string(k);
+  s.insert(s.begin(), c);
+  return s;
+}
+
+// CharCode of a formula as the compiler writes it: 32-character records, the record count,
+// the number of string constants, the constants, then one token record (" o#+", " c#1", ...).
+inline std::string pad32(std::string s) {
+  s.resize(32, ' ');
+  return s;
+}
+inline std::string countRecord(int n) {
+  char b[40];
+  std::snprintf(b, sizeof b, " %11d", n);
+  return pad32(b);
+}
+inline std::vector<std::string> cc(const std::vector<std::string>& strs,
+                                   const std::vector<std::string>& toks) {
+  std::vector<std::string> r{countRecord(static_cast<int>(2 + strs.size() + toks.size())),
+                             countRecord(static_cast<int>(strs.size()))};
+  for (const auto& s : strs) r.push_back(pad32(s));
+  for (const auto& t : toks) r.push_back(pad32(" " + t));
+  return r;
+}
+inline std::vector<std::string> cc(const std::vector<std::string>& toks) { return cc({}, toks); }
 
 }  // namespace kvtest
