@@ -20,7 +20,6 @@ constexpr std::size_t kNumberText = 32;   // number readers
 
 inline bool is_cont(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-
 // CP1251 letter case: A-Z and the codes 192-223 against a-z and 224-255.
 inline unsigned char cp1251_upper(unsigned char c) {
   return ((c >= 97 && c <= 122) || c >= 224) ? static_cast<unsigned char>(c - 32) : c;
@@ -77,8 +76,9 @@ void fold_utf8(char* p, std::size_t n, bool upper) {
   }
 }
 
-inline void fold(char* p, std::size_t n, bool upper) {
-  if (tools().win())
+// Letter case of the rules in force: CP1251 bytes under the Windows rules, else UTF-8.
+inline void fold(char* p, std::size_t n, bool upper, bool win) {
+  if (win)
     fold_cp1251(p, n, upper);
   else
     fold_utf8(p, n, upper);
@@ -89,10 +89,7 @@ void upper_copy(std::string_view s, char* buf, bool win) {
   const std::size_t n = win ? std::min(s.size(), kCompareLen) : utf8_cutbytes(s, kCompareLen);
   std::memcpy(buf, s.data(), n);
   std::memset(buf + n, ' ', kCompareLen - n);
-  if (win)
-    fold_cp1251(buf, n, true);
-  else
-    fold_utf8(buf, n, true);
+  fold(buf, n, true, win);
 }
 
 bool compare_impl(std::string_view a, std::string_view b, bool hascount, int count) {
@@ -124,6 +121,19 @@ std::string number_text(std::string_view s) {
   if (p == std::string_view::npos) return {};
   std::string_view t = s.substr(p, kNumberText);
   return std::string(t.substr(0, trimlen(t)));
+}
+
+// Reads a number text (at most kNumberText bytes, no blanks inside) as one field. The field
+// of the format is kNumberText wide: the blanks that make the text up to it are ignored, so
+// it reads as a field of exactly the text's width.
+template <class T>
+bool read_number(const FFormat& f, const std::string& t, T& v) {
+  T x{};
+  const FRef out = &x;
+  LinesSource src(std::span<const std::string>(&t, 1));
+  if (fread(f, src, std::span<const FRef>(&out, 1)) != FReadStatus::Ok) return false;
+  v = x;
+  return true;
 }
 
 std::string value_text(const FFormat& f, FArg a) {
@@ -172,12 +182,8 @@ bool strtoint(std::string_view s, std::int32_t& v) {
   v = 0;
   const std::string t = number_text(s);
   if (!isintstr(t)) return false;
-  std::int32_t x = 0;
-  const FRef out = &x;
-  const std::string fmt = "(i" + std::to_string(t.size()) + ")";
-  if (fread(fmt, t, std::span<const FRef>(&out, 1)) != FReadStatus::Ok) return false;
-  v = x;
-  return true;
+  static const FFormat f("(i32)");
+  return read_number(f, t, v);
 }
 
 bool strtoreal(std::string_view s, float& v) {
@@ -185,12 +191,8 @@ bool strtoreal(std::string_view s, float& v) {
   std::string t = number_text(s);
   if (isintstr(t)) t += ".0";
   if (!isrealstr(t)) return false;
-  float x = 0.0f;
-  const FRef out = &x;
-  const std::string fmt = "(f" + std::to_string(t.size()) + ".0)";
-  if (fread(fmt, t, std::span<const FRef>(&out, 1)) != FReadStatus::Ok) return false;
-  v = x;
-  return true;
+  static const FFormat f("(f32.0)");
+  return read_number(f, t, v);
 }
 
 int indexunquoted(std::string_view s, char c) {
@@ -206,9 +208,9 @@ int indexunquoted(std::string_view s, char c) {
 
 // ---- letter case and code pages --------------------------------------------------------
 
-void tolower(std::string& s) { fold(s.data(), trimlen(s), false); }
+void tolower(std::string& s) { fold(s.data(), trimlen(s), false, tools().win()); }
 
-void toupper(std::string& s) { fold(s.data(), trimlen(s), true); }
+void toupper(std::string& s) { fold(s.data(), trimlen(s), true, tools().win()); }
 
 char toupperchar(char c) {
   const unsigned char u = static_cast<unsigned char>(c);

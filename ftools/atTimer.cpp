@@ -59,7 +59,9 @@ std::string timertext(const Timers& t, int slot, double& seconds) {
   x -= 3600.0 * static_cast<double>(h);
   const auto m = static_cast<std::int64_t>(x / 60.0);
   const double s = x - 60.0 * static_cast<double>(m);
-  std::string r = fwrite("(i3.3,'.' , i2.2,'.' , f6.3 )", {h, m, s});
+  static const FFormat f("(i3.3,'.' , i2.2,'.' , f6.3 )");
+  const FArg args[] = {h, m, s};
+  std::string r = fwrite(f, args);
   r.resize(13, ' ');
   if (r[7] == ' ') r[7] = '0';
   if (r[8] == ' ') r[8] = '0';

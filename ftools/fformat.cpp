@@ -16,7 +16,6 @@ namespace {
 
 enum class Op : std::uint8_t { I, F, E, ES, G, L, A, X, T, TL, TR, Lit, P, Slash, Colon, Open, Close };
 
-
 struct Item {
   Op op;
   int rep = 1;                  // repeat count of a data descriptor, slash or group
@@ -430,11 +429,6 @@ void put_logical(std::string& o, bool v, int w) {
   o += v ? 'T' : 'F';
 }
 
-// Length of the longest prefix of s of at most n bytes that ends on a whole UTF-8 character.
-std::size_t utf8_prefix(std::string_view s, std::size_t n) {
-  return utf8_cutbytes(s, n);
-}
-
 // Aw: a longer text keeps its first w bytes, cut at the last whole character and made up to
 // w with blanks; a shorter one is right-adjusted.
 void put_text(std::string& o, std::string_view s, int w) {
@@ -444,7 +438,7 @@ void put_text(std::string& o, std::string_view s, int w) {
     o.append(static_cast<std::size_t>(w) - s.size(), ' ');
     o.append(s);
   } else {
-    std::size_t n = utf8_prefix(s, static_cast<std::size_t>(w));
+    std::size_t n = utf8_cutbytes(s, static_cast<std::size_t>(w));
     o.append(s.substr(0, n));
     o.append(static_cast<std::size_t>(w) - n, ' ');
   }
@@ -1056,7 +1050,7 @@ bool store_text(const FRef& r, std::string_view t, bool right) {
         while (b < t.size() && (static_cast<unsigned char>(t[b]) & 0xC0) == 0x80) ++b;
         t = t.substr(b);
       } else {
-        t = t.substr(0, utf8_prefix(t, len));
+        t = t.substr(0, utf8_cutbytes(t, len));
       }
     }
     p->s->assign(t);
