@@ -1,6 +1,5 @@
 #include "compile/coCommon.h"
 
-#include "compile/coCalc.h"
 #include "compile/codata.h"
 #include "compile/coIO.h"
 #include "compile/coKeys.h"
@@ -14,56 +13,56 @@ namespace co {
 
 void coMainStmt(CoContext& c) {
   CoMainSet& m = c.mainset;
-  if (coReadText(c, "VariantTitle", m.title, 160)) return coCheckKidText(c, "VariantTitle", m.title);
-  if (coReadText(c, "PrefixResFiles", m.prefix, 256)) return;
-  if (coReadText(c, "NameStart", m.namestart, 256)) return coCheckKidText(c, "NameStart", m.namestart);
-  if (coReadInt(c, "StartMode", m.startmode)) return;
-  if (coReadInt(c, "WayOfSolve", m.wayofsolve)) return;
-  if (coReadInt(c, "TypeFlowPhase", m.typeflowphase)) return;
-  if (coReadInt(c, "TypeMesh", m.typemesh)) return;
-  if (coReadReal(c, "TimeSolution", m.timesolution)) return;
-  if (coReadLogical(c, "IsSteady", m.issteady)) return;
-  if (coReadLogical(c, "IsCycleBCX", m.iscyclebcx)) return;
-  if (coReadLogical(c, "IsCycleBCY", m.iscyclebcy)) return;
-  if (coReadLogical(c, "IsCycleBCZ", m.iscyclebcz)) return;
-  if (coReadLogical(c, "IsDbgMain", m.isdbgmain)) return;
-  if (coReadLogical(c, "IsParInfo", m.isparinfo)) return;
-  if (coReadLogical(c, "IsBinFormat", m.isbinformat)) return;
-  if (coReadLogical(c, "IsSaveStlObj", m.issavestlobj)) return;
-  if (coReadLogical(c, "IsSaveVTKgrid", m.issavevtkgrid)) return;
-  if (coReadLogical(c, "IsSaveVTKbin", m.issavevtkbin)) return;
-  if (coReadLogical(c, "IsSaveVTKRES", m.issavevtkres)) return;
-  if (coReadLogical(c, "IsSaveKVORRES", m.issavekvorres)) return;
-  if (coReadInt(c, "StepOutCP", m.stepoutcp)) return;
-  if (coReadLogical(c, "IsPrintMyTable", m.isprintmytable)) return;
-  coReadInt(c, "ModelCellToNodes", m.modelcelltonodes);
+  coReadKeys(c, {{"VariantTitle", &m.title, 160, true},
+                 {"PrefixResFiles", &m.prefix, 256},
+                 {"NameStart", &m.namestart, 256, true},
+                 {"StartMode", &m.startmode},
+                 {"WayOfSolve", &m.wayofsolve},
+                 {"TypeFlowPhase", &m.typeflowphase},
+                 {"TypeMesh", &m.typemesh},
+                 {"TimeSolution", &m.timesolution},
+                 {"IsSteady", &m.issteady},
+                 {"IsCycleBCX", &m.iscyclebcx},
+                 {"IsCycleBCY", &m.iscyclebcy},
+                 {"IsCycleBCZ", &m.iscyclebcz},
+                 {"IsDbgMain", &m.isdbgmain},
+                 {"IsParInfo", &m.isparinfo},
+                 {"IsBinFormat", &m.isbinformat},
+                 {"IsSaveStlObj", &m.issavestlobj},
+                 {"IsSaveVTKgrid", &m.issavevtkgrid},
+                 {"IsSaveVTKbin", &m.issavevtkbin},
+                 {"IsSaveVTKRES", &m.issavevtkres},
+                 {"IsSaveKVORRES", &m.issavekvorres},
+                 {"StepOutCP", &m.stepoutcp},
+                 {"IsPrintMyTable", &m.isprintmytable},
+                 {"ModelCellToNodes", &m.modelcelltonodes}});
 }
 
 void coSolverStmt(CoContext& c) {
   CoSolverSet& s = c.solver;
-  if (coReadInt(c, "TypeEndSweep", s.typeendsweep)) return;
-  if (coReadInt(c, "FVESheme", s.fvesheme)) return;
-  if (coReadInt(c, "TemporalSheme", s.temporalsheme)) return;
-  if (coReadText(c, "LESSolver", s.lessolver, 32)) return coCheckKidText(c, "LESSolver", s.lessolver);
-  if (coReadReal(c, "SpeedRES", s.speedres)) return;
-  if (coReadInt(c, "RhoFaceModel", s.rhofacemodel)) return;
-  if (coReadInt(c, "MaxSweep", s.maxsweep)) return;
-  if (coReadInt(c, "MaxBeforeSweep", s.maxbeforesweep)) return;
-  if (coReadReal(c, "XpfZERO", s.xpfzero)) return;
-  if (coReadReal(c, "YpfZERO", s.ypfzero)) return;
-  if (coReadReal(c, "ZpfZERO", s.zpfzero)) return;
-  coReadReal(c, "Eps", s.eps);
+  coReadKeys(c, {{"TypeEndSweep", &s.typeendsweep},
+                 {"FVESheme", &s.fvesheme},
+                 {"TemporalSheme", &s.temporalsheme},
+                 {"LESSolver", &s.lessolver, 32, true},
+                 {"SpeedRES", &s.speedres},
+                 {"RhoFaceModel", &s.rhofacemodel},
+                 {"MaxSweep", &s.maxsweep},
+                 {"MaxBeforeSweep", &s.maxbeforesweep},
+                 {"XpfZERO", &s.xpfzero},
+                 {"YpfZERO", &s.ypfzero},
+                 {"ZpfZERO", &s.zpfzero},
+                 {"Eps", &s.eps}});
 }
 
 void coControlStmt(CoContext& c) {
   CoControlSet& k = c.control;
-  if (coReadInt(c, "TypeResWin", k.typereswin)) return;
-  if (coReadInt(c, "TypeMonWin", k.typemonwin)) return;
-  if (coReadReal(c, "TimeOutSweep", k.timeoutsweep)) return;
-  if (coReadReal(c, "MonX", k.monx)) return;
-  if (coReadReal(c, "MonY", k.mony)) return;
-  if (coReadReal(c, "MonZ", k.monz)) return;
-  coReadInt(c, "NoDialogSweep", k.nodialogsweep);
+  coReadKeys(c, {{"TypeResWin", &k.typereswin},
+                 {"TypeMonWin", &k.typemonwin},
+                 {"TimeOutSweep", &k.timeoutsweep},
+                 {"MonX", &k.monx},
+                 {"MonY", &k.mony},
+                 {"MonZ", &k.monz},
+                 {"NoDialogSweep", &k.nodialogsweep}});
 }
 
 std::string coLowerLastComponent(std::string_view path) {
@@ -83,9 +82,6 @@ void coReadMainSections(CoContext& c) {
   if (ft::trimr(m.prefix).empty()) coReportError(c, coMsg(c, 1) + " PrefixResFiles");
   if (m.wayofsolve == -2) coReportError(c, coMsg(c, 1) + " WayOfSolve");
   if (m.typemesh == -2) coReportError(c, coMsg(c, 1) + " TypeMesh");
-  m.cartesian = m.typemesh == 1;
-  m.unstructured = m.typemesh == 3 || m.typemesh == 4;
-  m.cylindrical = m.typemesh == 2 || m.typemesh == 4;
   m.prefix = coLowerLastComponent(ft::fixpathdelim(m.prefix));
   m.namestart = coLowerLastComponent(ft::fixpathdelim(m.namestart));
   c.solver = CoSolverSet{};
@@ -103,10 +99,9 @@ void coPrintMainSummary(CoContext& c) {
   coPrintItem(c, "TypeMesh",
               m.typemesh >= 1 && m.typemesh <= 4 ? std::string(kMesh[m.typemesh - 1])
                                                  : coIntToStr(m.typemesh));
-  const int nmacro = coCalcMacroCount(c);
-  if (nmacro <= c.nosysmacro) return;
+  if (c.nokmacro <= c.nosysmacro) return;
   coPrintTitle(c, coMsg(c, 3));
-  for (int k = c.nosysmacro + 1; k <= nmacro; ++k) {
+  for (int k = c.nosysmacro + 1; k <= c.nokmacro; ++k) {
     std::string name, text;
     ft::atCalcGetMacroText(c.calc, k, name, text);
     coPrintItem(c, name, text);
@@ -116,7 +111,7 @@ void coPrintMainSummary(CoContext& c) {
 void coWriteSolver(CoContext& c) {
   CoSolverSet& s = c.solver;
   CoControlSet& k = c.control;
-  if (c.mainset.unstructured) {
+  if (c.mainset.unstructured()) {
     if (!c.grid.inletgenerator) {
       s.idcvpfzero = cousFindPointCell(c, s.xpfzero, s.ypfzero, s.zpfzero);
       cousFirstFlowCell(c, s.idcvpfzero);
@@ -145,7 +140,7 @@ void coWriteSolver(CoContext& c) {
   coPutInt(c, "IYPFZERO", 0, s.iypfzero);
   coPutInt(c, "IZPFZERO", 0, s.izpfzero);
   coPutInt(c, "IDCVPFZERO", 0, s.idcvpfzero);
-  if (c.mainset.unstructured) {
+  if (c.mainset.unstructured()) {
     k.idmon = cousFindPointCell(c, k.monx, k.mony, k.monz);
     if (k.idmon == 0) k.idmon = 1;
     k.imonx = k.imony = k.imonz = 0;

@@ -183,10 +183,10 @@ struct CoMainSet {
   std::int32_t stepoutcp = -1;                 // StepOutCP
   bool isprintmytable = false;                 // IsPrintMyTable
   std::int32_t modelcelltonodes = 1;           // ModelCellToNodes
-  // derived grid flags
-  bool cartesian = false;     // TypeMesh 1
-  bool unstructured = false;  // TypeMesh 3 or 4
-  bool cylindrical = false;   // TypeMesh 2 or 4
+  // the grid kind of TypeMesh
+  bool cartesian() const { return typemesh == 1; }
+  bool unstructured() const { return typemesh == 3 || typemesh == 4; }
+  bool cylindrical() const { return typemesh == 2 || typemesh == 4; }
 };
 
 struct CoSolverSet {

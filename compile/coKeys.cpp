@@ -49,6 +49,15 @@ std::string textvalue(CoContext& c, std::string_view key, std::size_t len) {
   return coCut(v, len);
 }
 
+bool readfield(CoContext& c, const CoKeyField& k, std::string* out) {
+  if (!coReadText(c, k.key, *out, k.len)) return false;
+  if (k.kidtext) coCheckKidText(c, k.key, *out);
+  return true;
+}
+bool readfield(CoContext& c, const CoKeyField& k, std::int32_t* out) { return coReadInt(c, k.key, *out); }
+bool readfield(CoContext& c, const CoKeyField& k, float* out) { return coReadReal(c, k.key, *out); }
+bool readfield(CoContext& c, const CoKeyField& k, bool* out) { return coReadLogical(c, k.key, *out); }
+
 }  // namespace
 
 bool coDeclareKeys(CoContext& c) {
@@ -113,6 +122,12 @@ bool coReadInt(CoContext& c, std::string_view key, std::int32_t& out) {
   if (hasarg(c) || coStmtValueCount(c) != 1) badform(c, key);
   out = nint(readformula(c));
   return true;
+}
+
+bool coReadKeys(CoContext& c, std::initializer_list<CoKeyField> keys) {
+  for (const CoKeyField& k : keys)
+    if (std::visit([&](auto* out) { return readfield(c, k, out); }, k.field)) return true;
+  return false;
 }
 
 bool coReadTextItem(CoContext& c, std::string_view key, std::span<std::string> out, std::size_t len) {

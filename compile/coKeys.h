@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "compile/coContext.h"
 
@@ -24,6 +26,18 @@ bool coReadText(CoContext& c, std::string_view key, std::string& out, std::size_
 bool coReadLogical(CoContext& c, std::string_view key, bool& out);
 bool coReadReal(CoContext& c, std::string_view key, float& out);
 bool coReadInt(CoContext& c, std::string_view key, std::int32_t& out);
+// One key of a settings section and the field its value goes into: a text (cut to len, and
+// with kidtext checked as a text of the compiled case), an integer, a real or a logical.
+struct CoKeyField {
+  std::string_view key;
+  std::variant<std::string*, std::int32_t*, float*, bool*> field;
+  std::size_t len = 0;
+  bool kidtext = false;
+};
+// Reads the current statement into the field of the first key in the list that it is (by the
+// typed reader of the field's type); false when it is none of them.
+bool coReadKeys(CoContext& c, std::initializer_list<CoKeyField> keys);
+
 // Key(i) = value into element i (1-based) of the array.
 bool coReadTextItem(CoContext& c, std::string_view key, std::span<std::string> out, std::size_t len);
 bool coReadLogicalItem(CoContext& c, std::string_view key, std::span<bool> out);

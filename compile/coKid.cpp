@@ -65,7 +65,7 @@ void coMapFieldName(const CoContext& c, std::string& record) {
   std::string u = coTrim(record);
   ft::toupper(u);
   std::string to;
-  if (c.mainset.unstructured) {
+  if (c.mainset.unstructured()) {
     if (u == "P#XP") to = "f#XP";
     else if (u == "P#YP") to = "f#YP";
     else if (u == "P#ZP") to = "f#ZP";

@@ -36,7 +36,7 @@ std::string formula(const CoContext& c) {
 }
 
 void presets(CoContext& c) {
-  const bool structured = !c.mainset.unstructured;
+  const bool structured = !c.mainset.unstructured();
   for (CoPHIVar& v : c.phi) {
     if (isname(v, "PF")) {
       v.TypeDiff = 1;

@@ -2,12 +2,6 @@
 // of coMain that does nothing so far.
 #include "compile/coStages.h"
 
-#include "compile/codata.h"
-#include "compile/coIO.h"
-#include "compile/coKeys.h"
-#include "ftools/atString.h"
-#include "ftools/atTOOLS.h"
-
 namespace co {
 
 void coBuildGeometry(CoContext&) {}

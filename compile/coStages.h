@@ -1,5 +1,6 @@
-// The stages of the main sequence that later work fills in. Each is called by coMain at its
-// place in the sequence; until its processor exists it does nothing.
+// The stages of the main sequence, each called by coMain at its place. [Main], [Solver] and
+// [Control] are read and written in coCommon.cpp, [PHI Variables] and the variables file in
+// coPHI.cpp; the others (coStages.cpp) do nothing until their processors exist.
 #pragma once
 
 #include <cstdint>

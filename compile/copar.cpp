@@ -20,10 +20,10 @@ namespace co {
 
 void coParallStmt(CoContext& c) {
   CoParall& p = c.parall;
-  if (coReadInt(c, "TypeSplit", p.typesplit)) return;
-  if (coReadInt(c, "NoSubDomX", p.nosubdomx)) return;
-  if (coReadInt(c, "NoSubDomY", p.nosubdomy)) return;
-  coReadInt(c, "NoSubDomZ", p.nosubdomz);
+  coReadKeys(c, {{"TypeSplit", &p.typesplit},
+                 {"NoSubDomX", &p.nosubdomx},
+                 {"NoSubDomY", &p.nosubdomy},
+                 {"NoSubDomZ", &p.nosubdomz}});
 }
 
 void coReadParall(CoContext& c) {
@@ -39,7 +39,7 @@ void coReadParall(CoContext& c) {
   coPutInt(c, "NOSUBDOMY", 0, p.nosubdomy);
   coPutInt(c, "NOSUBDOMZ", 0, p.nosubdomz);
   coPutInt(c, "NOSUBDOMUS", 0, p.nosubdomus);
-  if (c.mainset.unstructured && p.nosubdomus > 1) coSplitDomains(c, 1);
+  if (c.mainset.unstructured() && p.nosubdomus > 1) coSplitDomains(c, 1);
 }
 
 // ---- variant records ------------------------------------------------------------------------

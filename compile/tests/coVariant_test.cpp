@@ -74,7 +74,6 @@ TEST(CoVariant, MapFieldName) {
   for (const auto& k : cases) {
     co::CoContext c;
     c.mainset.typemesh = k.typemesh;
-    c.mainset.unstructured = k.typemesh == 3 || k.typemesh == 4;
     std::string rec = std::string(k.rec) + std::string(32 - std::string(k.rec).size(), ' ');
     const std::string before = rec;
     co::coMapFieldName(c, rec);
@@ -190,7 +189,6 @@ TEST(CoVariant, LinesOfEveryKind) {
   for (const auto& k : cases) {
     SlotFiles f("covariant_lines");
     f.c.mainset.typemesh = 3;
-    f.c.mainset.unstructured = true;
     // the key is written upper-case
     co::coWriteVariant(f.c, "Dens", 3, k.v, "INIT.3");
     std::vector<std::string> want = k.want;
