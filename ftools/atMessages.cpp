@@ -3,8 +3,6 @@
 #include "os/atEncoding.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
 
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
@@ -13,7 +11,6 @@ namespace ft {
 
 namespace {
 
-
 // The catalogue's lines, each cut to the characters a reader looks at. The unit is rewound
 // and read to its end (or its first read error).
 std::vector<std::string> readcataloguelines(Unit& u) {
@@ -21,30 +18,19 @@ std::vector<std::string> readcataloguelines(Unit& u) {
   std::string s;
   u.rewind();
   while (u.read_line(s)) {
-    if (!s.empty() && s.back() == '\r') s.pop_back();
     s.resize(atcutchars(s, kMsgLineLen).size());
     lines.push_back(s);
   }
   return lines;
 }
 
-const MsgProgramInfo kPrograms[] = {
-    {"Solver", 500, "atByteCode", 18, "Error: Not found (or corrupt) MESSAGE.K"},
-    {"Compiler", 200, "atCalc", 18, "Error: Not found (or corrupt) MESSAGE.K"},
-    {"VIDidev", 200, "", 0, "VIDIdev Error: Not found (or corrupt) "},
-    {"Dudaz", 200, "", 0, "Dudaz Error: Not found (or corrupt) "},
-};
-
-}  // namespace
-
-std::string_view atcutchars(std::string_view s, std::size_t n) { return utf8_firstchars(s, n); }
-
-void atreadmsgsection(Unit& u, int max, MsgTable& table, std::string_view section) {
+// Reads section `section` of the catalogue lines into table entries 1..max.
+void readsection(const std::vector<std::string>& lines, int max, MsgTable& table,
+                 std::string_view section) {
   if (max > 0 && table.size() < static_cast<std::size_t>(max) + 1) table.resize(max + 1);
   std::string header(1, '[');
   header += trimr(atcutchars(section, kMsgSectionLen));
   header += ']';
-  const std::vector<std::string> lines = readcataloguelines(u);
 
   std::size_t i = 0;
   while (i < lines.size() && trimr(lines[i]) != header) ++i;
@@ -66,6 +52,21 @@ void atreadmsgsection(Unit& u, int max, MsgTable& table, std::string_view sectio
   }
 }
 
+const MsgProgramInfo kPrograms[] = {
+    {"Solver", 500, "atByteCode", 18, "Error: Not found (or corrupt) MESSAGE.K"},
+    {"Compiler", 200, "atCalc", 18, "Error: Not found (or corrupt) MESSAGE.K"},
+    {"VIDidev", 200, "", 0, "VIDIdev Error: Not found (or corrupt) "},
+    {"Dudaz", 200, "", 0, "Dudaz Error: Not found (or corrupt) "},
+};
+
+}  // namespace
+
+std::string_view atcutchars(std::string_view s, std::size_t n) { return utf8_firstchars(s, n); }
+
+void atreadmsgsection(Unit& u, int max, MsgTable& table, std::string_view section) {
+  readsection(readcataloguelines(u), max, table, section);
+}
+
 const MsgProgramInfo& atmsgprogram(MsgProgram p) { return kPrograms[static_cast<int>(p)]; }
 
 std::string atnotfoundtext(MsgProgram p) {
@@ -84,19 +85,18 @@ namespace {
 
 void loadmessages(MsgProgram p, MsgTable& main, MsgTable* calc) {
   const MsgProgramInfo& info = atmsgprogram(p);
-  const std::string name = atcataloguename();
-  std::error_code ec;
   Unit u;
-  if (std::filesystem::is_directory(name, ec) || !u.open_text_input(name)) {
+  if (!u.open_text_input(atcataloguename())) {  // a folder does not open either
     const std::string text = atnotfoundtext(p);
     writeconsole(text);
     throw StopError(8, text);
   }
+  const std::vector<std::string> lines = readcataloguelines(u);
+  u.close();
   main.assign(static_cast<std::size_t>(info.mainmax) + 1, std::string(kMsgPlaceholder));
   main[0].clear();
-  atreadmsgsection(u, info.mainmax, main, info.mainsection);
-  if (calc && !info.calcsection.empty()) atreadmsgsection(u, info.calcmax, *calc, info.calcsection);
-  u.close();
+  readsection(lines, info.mainmax, main, info.mainsection);
+  if (calc && !info.calcsection.empty()) readsection(lines, info.calcmax, *calc, info.calcsection);
 }
 
 }  // namespace
