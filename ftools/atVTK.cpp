@@ -5,9 +5,9 @@
 #include <array>
 #include <bit>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
+#include "ftools/atFile.h"
+#include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 
 namespace ft {
@@ -16,11 +16,6 @@ namespace {
 
 constexpr std::size_t kMaxFileName = 256;
 constexpr std::size_t kBlock = 256;
-
-std::string_view trimright(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 const FFormat& pointformat() {
   static const FFormat f("(3(1x,1pe12.5))");
@@ -35,7 +30,7 @@ const FFormat& typeformat() {
   return f;
 }
 
-std::string count(std::int64_t n) { return std::string(trimright(inttostrvtk(n))); }
+std::string count(std::int64_t n) { return trimr(inttostrvtk(n)); }
 
 bool mark(VtkWriter& w, bool ok) {
   if (!ok) w.failed = true;
@@ -115,7 +110,7 @@ bool scalarfield(VtkWriter& w, std::string_view name, std::size_t given, int fla
   const auto n = static_cast<std::size_t>(celldata ? w.ncells : w.npoints);
   if (given < n) return mark(w, false);
   if (!dataheader(w, celldata)) return false;
-  if (!puttext(w, "SCALARS " + std::string(trimright(name)) + " float 1", true)) return false;
+  if (!puttext(w, "SCALARS " + trimr(name) + " float 1", true)) return false;
   if (!puttext(w, "LOOKUP_TABLE default", true)) return false;
   // The field is declared float, so both forms write 4-byte float values. In the text form a
   // double beyond the float range would print with a three-digit exponent without its "E"
@@ -162,7 +157,7 @@ int vtknodewidth(std::int64_t npoints) {
 }
 
 std::string vtkfilename(std::string_view name) {
-  name = trimright(name);
+  name = name.substr(0, trimlen(name));
   std::size_t base = 0;
   const std::size_t slash = name.find_last_of(tools().win() ? "/\\" : "/");
   if (slash != std::string_view::npos) base = slash + 1;
@@ -185,8 +180,7 @@ bool atopenvtk(VtkWriter& w, std::string_view filename, std::string_view title, 
   w.failed = false;
   w.mode = mode;
   w.filename = vtkfilename(filename);
-  std::error_code ec;
-  std::filesystem::remove(w.filename, ec);
+  delete_file(w.filename);
   bool opened = false;
   if (w.binary()) {
     opened = openbigendian(w.unit, w.filename, true);
@@ -203,7 +197,7 @@ bool atopenvtk(VtkWriter& w, std::string_view filename, std::string_view title, 
 
   const std::string dataset = unstructured(kind) ? "UNSTRUCTURED_GRID" : "POLYDATA";
   puttext(w, "# vtk DataFile Version 3.0");
-  puttext(w, trimright(title));
+  puttext(w, trimr(title));
   puttext(w, w.binary() ? "BINARY" : "ASCII");
   if (w.binary()) {
     putbytes(w, "DATASET " + dataset + "\n\n");
@@ -300,7 +294,7 @@ bool atscalarcolvtk(VtkWriter& w, std::string_view name, StridedView<const float
 bool atbeginvectorsvtk(VtkWriter& w, std::string_view name) {
   if (!w.isopen()) return false;
   if (!dataheader(w, false)) return false;
-  return puttext(w, "VECTORS " + std::string(trimright(name)) + " float", true);
+  return puttext(w, "VECTORS " + trimr(name) + " float", true);
 }
 
 bool ataddvectorvtk(VtkWriter& w, float x, float y, float z) {
