@@ -127,23 +127,29 @@ void clampnan(std::span<float> a, float dflt) {
   }
 }
 
-void sortint(std::span<std::int32_t> a) {
-  const std::size_t n = a.size();
-  for (std::size_t i = n; i >= 2; --i)
+namespace {
+
+// Exchange sort of the keys; exchanged(j) is called after elements j - 1 and j swapped.
+template <class Exchanged>
+void exchangesort(std::span<std::int32_t> key, Exchanged&& exchanged) {
+  for (std::size_t i = key.size(); i >= 2; --i)
     for (std::size_t j = 1; j < i; ++j)
-      if (a[j] < a[j - 1]) std::swap(a[j], a[j - 1]);
+      if (key[j] < key[j - 1]) {
+        std::swap(key[j], key[j - 1]);
+        exchanged(j);
+      }
+}
+
+}  // namespace
+
+void sortint(std::span<std::int32_t> a) {
+  exchangesort(a, [](std::size_t) {});
 }
 
 void sortintpair(std::span<std::int32_t> key, std::span<std::int32_t> other) {
   if (other.size() < key.size())
     throw std::invalid_argument("sortintpair: the second array is shorter than the keys");
-  const std::size_t n = key.size();
-  for (std::size_t i = n; i >= 2; --i)
-    for (std::size_t j = 1; j < i; ++j)
-      if (key[j] < key[j - 1]) {
-        std::swap(key[j], key[j - 1]);
-        std::swap(other[j], other[j - 1]);
-      }
+  exchangesort(key, [&](std::size_t j) { std::swap(other[j], other[j - 1]); });
 }
 
 namespace {

@@ -1,4 +1,6 @@
 #include "ftools/atRlist.h"
+
+#include "ftools/atString.h"
 #include "os/atEncoding.h"
 
 #include <algorithm>
@@ -16,13 +18,7 @@ constexpr std::size_t kNameBytes = 32;
 
 // The name as the list keeps it: at most 32 bytes, cut at the last whole UTF-8 character,
 // trailing blanks dropped.
-std::string listname(std::string_view s) {
-  if (s.size() > kNameBytes) {
-    s = s.substr(0, utf8_cutbytes(s, kNameBytes));
-  }
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+std::string listname(std::string_view s) { return trimr(s.substr(0, utf8_cutbytes(s, kNameBytes))); }
 
 // Grows v to n elements (new ones 0) without losing the old ones on failure.
 template <class T>
@@ -46,6 +42,15 @@ void release(std::vector<T>& v) {
 
 }  // namespace
 
+bool TRlist::growstorage(std::int32_t kind, std::size_t n) {
+  switch (kind) {
+    case Real4: return growvector(values4_, n);
+    case Real8: return growvector(values8_, n);
+    case Int4: return growvector(valuesint_, n);
+    default: return false;
+  }
+}
+
 TRlist::TRlist(TRlist&& o) noexcept
     : onerror(std::move(o.onerror)),
       name_(std::move(o.name_)),
@@ -57,10 +62,8 @@ TRlist::TRlist(TRlist&& o) noexcept
       values8_(std::move(o.values8_)),
       valuesint_(std::move(o.valuesint_)) {
   o.kind_ = None;
-  o.capacity_ = o.step_ = o.count_ = 0;
-  release(o.values4_);
-  release(o.values8_);
-  release(o.valuesint_);
+  o.step_ = 0;
+  o.rlistfree();
 }
 
 TRlist& TRlist::operator=(TRlist&& o) noexcept {
@@ -85,22 +88,8 @@ void TRlist::report(int code, std::int32_t value) const {
 
 void TRlist::rlistinit(std::string_view name, std::int32_t capacity, std::int32_t kind) {
   name_ = listname(name);
-  release(values4_);
-  release(values8_);
-  release(valuesint_);
-  capacity_ = 0;
-  count_ = 0;
-  bool ok = capacity >= 0;
-  if (ok) {
-    const auto n = static_cast<std::size_t>(capacity);
-    switch (kind) {
-      case Real4: ok = growvector(values4_, n); break;
-      case Real8: ok = growvector(values8_, n); break;
-      case Int4: ok = growvector(valuesint_, n); break;
-      default: ok = false; break;
-    }
-  }
-  if (!ok) {
+  rlistfree();
+  if (capacity < 0 || !growstorage(kind, static_cast<std::size_t>(capacity))) {
     kind_ = (kind == Real4 || kind == Real8 || kind == Int4) ? kind : None;
     report(kRlistInitFailed, capacity);
     return;
@@ -118,15 +107,7 @@ void TRlist::rlistresize(std::int32_t by, std::int32_t& status) {
     status = kRlistNoMemory;
     return;
   }
-  const auto n = static_cast<std::size_t>(want);
-  bool ok = false;
-  switch (kind_) {
-    case Real4: ok = growvector(values4_, n); break;
-    case Real8: ok = growvector(values8_, n); break;
-    case Int4: ok = growvector(valuesint_, n); break;
-    default: break;
-  }
-  if (!ok) {
+  if (!growstorage(kind_, static_cast<std::size_t>(want))) {
     status = kRlistNoMemory;
     return;
   }

@@ -81,6 +81,8 @@ class TRlist {
  private:
   // Makes room for index i (capacity >= i); false (after onerror code 3) when it cannot.
   bool growfor(std::int32_t i, float f);
+  // Grows the storage of the kind to n elements (new ones 0); false, unchanged, when it cannot.
+  bool growstorage(std::int32_t kind, std::size_t n);
   void report(int code, std::int32_t value) const;
 
   std::string name_;

@@ -96,17 +96,8 @@ void centroid(const float* points, int n, float* c) {
   c[2] = s[2] / fn;
 }
 
-void hexcentroid(const float* points, float* c) {
-  float s[3] = {0.0f, 0.0f, 0.0f};
-  for (int i = 0; i < 8; ++i) {
-    s[0] = s[0] + points[3 * i];
-    s[1] = s[1] + points[3 * i + 1];
-    s[2] = s[2] + points[3 * i + 2];
-  }
-  c[0] = s[0] * 0.125f;
-  c[1] = s[1] * 0.125f;
-  c[2] = s[2] * 0.125f;
-}
+// Dividing by 8 gives the same floats as multiplying by 0.125 (a power of two).
+void hexcentroid(const float* points, float* c) { centroid(points, 8, c); }
 
 // ---------------------------------------------------------------- double-precision vectors
 
