@@ -2,11 +2,11 @@
 
 #include "os/atEncoding.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "ftools/atFile.h"
 #include "ftools/atString.h"
 #include "os/atOS.h"
 
@@ -49,12 +49,6 @@ std::string locale_language(const std::string& path) {
     return fixlen(std::string_view(line).substr(eq + 1), 2);
   }
   return {};
-}
-
-bool is_input_file(const std::filesystem::path& p) {
-  std::error_code ec;
-  const auto st = std::filesystem::status(p, ec);
-  return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
 }
 
 }  // namespace
@@ -147,7 +141,7 @@ std::string fixfolderpath(std::string_view path) {
 std::string findinputfile(std::string_view name) {
   const std::string given = trimr(name);
   if (given.empty()) return {};
-  if (is_input_file(given)) return given;
+  if (isfileexists(given)) return given;
 
   const std::size_t cut = given.find_last_of(tools().win() ? "/\\" : "/");
   const std::string folder = cut == std::string::npos ? std::string() : given.substr(0, cut + 1);
@@ -156,7 +150,7 @@ std::string findinputfile(std::string_view name) {
 
   std::string lower = last;
   ft::tolower(lower);
-  if (lower != last && is_input_file(folder + lower)) return folder + lower;
+  if (lower != last && isfileexists(folder + lower)) return folder + lower;
 
   std::string upper = last;
   ft::toupper(upper);
@@ -168,7 +162,7 @@ std::string findinputfile(std::string_view name) {
     std::string entry = it->path().filename().string();
     std::string key = entry;
     ft::toupper(key);
-    if (key != upper || !is_input_file(it->path())) continue;
+    if (key != upper || !isfileexists(it->path().string())) continue;
     if (best.empty() || entry < best) best = entry;
   }
   return best.empty() ? std::string() : folder + best;

@@ -7,8 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <iostream>
 #include <thread>
 #include <utility>
 #include <vector>
