@@ -1,7 +1,6 @@
 #include "ftools/atFile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -10,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "ftools/tests/kvtest.h"
 
 namespace fs = std::filesystem;
 
@@ -24,16 +25,7 @@ const char* formname(Form f) { return f == Form::LE ? "LE" : f == Form::BE ? "BE
 // A fresh folder per test; units opened on files in it.
 class AtFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kv_atfile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& n) const { return (dir_ / n).string(); }
+  std::string path(const std::string& n) const { return (dir_.path() / n).string(); }
   static std::string contents(const std::string& p) {
     std::ifstream f(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
@@ -71,7 +63,7 @@ class AtFile : public ::testing::Test {
     ASSERT_TRUE(open(u, form, p, false));
   }
 
-  fs::path dir_;
+  kvtest::TempDir dir_;
   int count_ = 0;
 };
 
@@ -539,7 +531,7 @@ TEST_F(AtFile, FileExists) {
   put(p, "x");
   EXPECT_TRUE(ft::isfileexists(p));
   EXPECT_TRUE(ft::isfileexists(p + "   "));
-  EXPECT_FALSE(ft::isfileexists(dir_.string()));  // a folder is not a file
+  EXPECT_FALSE(ft::isfileexists(dir_.str()));  // a folder is not a file
   EXPECT_FALSE(ft::isfileexists(""));
 }
 
@@ -559,7 +551,7 @@ TEST_F(AtFile, DeleteFile) {
 
 TEST_F(AtFile, DeleteFileNeverDeletesTheConsole) {
   const fs::path cwd = fs::current_path();
-  fs::current_path(dir_);
+  fs::current_path(dir_.path());
   put("con", "console");
   put("CON", "a file");
   EXPECT_TRUE(ft::delete_file("con"));

@@ -1,12 +1,13 @@
 #include "ftools/atTimer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "ftools/tests/kvtest.h"
 
 namespace fs = std::filesystem;
 
@@ -174,20 +175,14 @@ TEST(Profiler, FullTableIgnoresNewNamesAndKeepsTheRest) {
 
 class ProfReport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    file_ = fs::temp_directory_path() /
-            ("kv_prof_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-             std::to_string(::getpid()) + ".txt");
-    fs::remove(file_);
-  }
-  void TearDown() override { fs::remove(file_); }
   std::vector<std::string> lines() const {
     std::ifstream in(file_);
     std::vector<std::string> v;
     for (std::string s; std::getline(in, s);) v.push_back(s);
     return v;
   }
-  fs::path file_;
+  kvtest::TempDir dir_;
+  fs::path file_ = dir_.path() / "prof.txt";
 };
 
 TEST_F(ProfReport, ExactLines) {

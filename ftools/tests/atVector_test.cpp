@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "ftools/tests/kvtest.h"
 #include "os/atOS.h"
 
 namespace {
@@ -633,7 +631,8 @@ TEST(AtVector, IsCrossPoligon) {
 }
 
 std::vector<std::string> traced(const std::vector<double>& poly, Vec3d p, Vec3d u, bool& hit) {
-  const auto path = std::filesystem::temp_directory_path() / ("atvector_trace_" + std::to_string(::getpid()) + ".txt");
+  const kvtest::TempDir dir;
+  const auto path = dir.path() / "trace.txt";
   ft::Unit unit;
   EXPECT_TRUE(unit.open_text(path.string(), ft::OpenStatus::Replace));
   double x[3], n[3];
@@ -645,7 +644,6 @@ std::vector<std::string> traced(const std::vector<double>& poly, Vec3d p, Vec3d 
   std::string s;
   while (in.read_line(s)) lines.push_back(s);
   in.close();
-  std::filesystem::remove(path);
   return lines;
 }
 
