@@ -4,22 +4,19 @@
 
 #include "compile/tests/casebuild_run.h"
 
+using cbtest::Finding;
 using cbtest::Result;
 using cbtest::Sandbox;
 using Lines = std::vector<std::string>;
 
 namespace {
 
-// A K-file that compiles to its end; its 13 lines are followed by the tail (line 14 on).
-const std::string kCase =
-    "[Macro Variables]\n[Main]\nPrefixResFiles = t\nTypeMesh = 1\nWayOfSolve = 2\n"
-    "[Special Data]\n[Parall]\n[PHI Variables]\nUsed(P)\n[Solver]\n[Control]\n[User Data]\n"
-    "[Internal Sources]\n";
+// The K-file that compiles to its end (13 lines).
+const std::string kCase = cbtest::kfile();
 
 // kCase with the lines put into [Main] after its first statement (they start on line 4).
 std::string inmain(const std::string& lines) {
-  std::string k = kCase;
-  return k.insert(k.find("TypeMesh"), lines);
+  return cbtest::kfile({.main = "PrefixResFiles = t\n" + lines + "TypeMesh = 1\n"});
 }
 
 // A statement of n values "1", ten to a line, continued with "&".
@@ -34,39 +31,25 @@ std::string values(int n) {
   return s;
 }
 
-struct ReaderRun {
-  const char* name;
-  std::string text;  // the K-file
-  Lines args;        // after the K-file and -nologo
-  int rc;
-  Lines out;         // console lines after the K-file line; "<etc>" is the install etc folder
-};
-
-void PrintTo(const ReaderRun& r, std::ostream* os) { *os << r.name; }
-
-class CasebuildReaderRuns : public ::testing::TestWithParam<ReaderRun> {};
+class CasebuildReaderRuns : public ::testing::TestWithParam<Finding> {};
 
 TEST_P(CasebuildReaderRuns, ConsoleErrorFileAndReturnCode) {
-  const ReaderRun& t = GetParam();
+  // the arguments of a run follow "case.k -nologo -err:"
+  const Finding& t = GetParam();
   Sandbox sb(t.name);
   sb.file("case.k", t.text);
   Lines args = {"case.k", "-nologo", "-err:"};
   args.insert(args.end(), t.args.begin(), t.args.end());
   const Result r = sb.run(args);
   EXPECT_EQ(r.rc, t.rc);
-  Lines want = {"case.k :"};
-  for (auto l : t.out) {
-    const std::size_t p = l.find("<etc>");
-    if (p != std::string::npos) l.replace(p, 5, (sb.inst() / "etc").string());
-    want.push_back(l);
-  }
+  const Lines want = sb.console(t.out);
   EXPECT_EQ(r.out, want);
   // the error file gets the same lines; without -list there is no listing
   EXPECT_EQ(cbtest::readlines(sb.work() / "report.log"), want);
   EXPECT_FALSE(std::filesystem::exists(sb.work() / "t.kclst"));
 }
 
-const ReaderRun kRuns[] = {
+const Finding kRuns[] = {
     // outside a section -offline changes nothing: there is no header to count from
     {"offline_outside", kCase + "a = (1, &\n", {"-offline"}, 8, {"case.k(14) : C44"}},
     {"outside", kCase + "a = (1, &\n", {}, 8, {"case.k(14) : C44"}},

@@ -7,23 +7,12 @@
 
 #include "compile/tests/casebuild_run.h"
 
+using cbtest::kfile;
 using cbtest::Result;
 using cbtest::Sandbox;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-// A complete K-file: line 1 [Macro Variables] with its lines, then [Main] (three keys),
-// [Special Data] with its lines, [Parall] with its lines, [PHI Variables], [Solver],
-// [Control], [User Data] with its lines, [Internal Sources] and the tail.
-std::string kcase(const std::string& macros, const std::string& spedata,
-                  const std::string& parall = "", const std::string& userdata = "",
-                  const std::string& tail = "") {
-  return "[Macro Variables]\n" + macros +
-         "[Main]\nPrefixResFiles = t\nTypeMesh = 1\nWayOfSolve = 2\n[Special Data]\n" + spedata +
-         "[Parall]\n" + parall + "[PHI Variables]\nUsed(P)\n[Solver]\n[Control]\n[User Data]\n" +
-         userdata + "[Internal Sources]\n" + tail;
-}
 
 // n logical items named x0, x1, ...
 std::string manyitems(int n) {
@@ -54,97 +43,100 @@ TEST_P(CasebuildDataFindings, DiagnosticLines) {
   if (!f.system.empty()) cbtest::writefile(sb.inst() / "etc" / "system.k", f.system);
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, f.rc);
-  Lines want = {"case.k :"};
-  for (auto l : f.out) {
-    const std::size_t p = l.find("<etc>");
-    if (p != std::string::npos) l.replace(p, 5, (sb.inst() / "etc").string());
-    want.push_back(l);
-  }
-  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.out, sb.console(f.out));
 }
 
 // Line numbers: with no macro lines [Special Data] is line 6 and its first item line 7.
 const Finding kFindings[] = {
     // Special Data
-    {"spe_argument", kcase("", "R(zz) = 1\n"), "", 8, {"case.k(7) : {Special Data}: C47C3 (ZZ)"}},
-    {"spe_vector_bracket", kcase("", "V(\"d\") = 1, (2)\n"), "", 8,
+    {"spe_argument", kfile({.spedata = "R(zz) = 1\n"}), "", 8,
+     {"case.k(7) : {Special Data}: C47C3 (ZZ)"}},
+    {"spe_vector_bracket", kfile({.spedata = "V(\"d\") = 1, (2)\n"}), "", 8,
      {"case.k(7) : {Special Data}: V(d): C15"}},
-    {"spe_vector_formula", kcase("", "V(\"d\") = 1, 2, 3/0\n"), "", 8,
+    {"spe_vector_formula", kfile({.spedata = "V(\"d\") = 1, 2, 3/0\n"}), "", 8,
      {"case.k(7) : {Special Data}: V(d): C7"}},
-    {"spe_text_quote", kcase("", "C(\"T\") = Run (a\"b)\n"), "", 8,
+    {"spe_text_quote", kfile({.spedata = "C(\"T\") = Run (a\"b)\n"}), "", 8,
      {"case.k(7) : {Special Data}: C73 C(T)"}},
     // each kind holds 90000 items: the 90001st is an error
-    {"spe_full", kcase("", manyitems(90001)), "", 8,
+    {"spe_full", kfile({.spedata = manyitems(90001)}), "", 8,
      {"case.k(90007) : {Special Data}: Too many items of one kind in [Special Data] (at most "
       "90000): \"x90000\""}},
     // a character macro variable whose text leads back to itself: in a formula, in a
     // statement argument, in a text of a user section
     {"selfref_formula",
-     kcase("macrochar(s, u)\ns = \"x%u%\"\nu = \"%s%\"\n", "R(\"a\") = %s%\n"), "", 8,
+     kfile({.macros = "macrochar(s, u)\ns = \"x%u%\"\nu = \"%s%\"\n",
+            .spedata = "R(\"a\") = %s%\n"}),
+     "", 8,
      {"case.k(10) : {Special Data}: R(a): macro variable %S% refers to itself"}},
-    {"selfref_direct", kcase("macrochar(s)\ns = \"%s%\"\n", "I(\"a\") = 1 + %s%\n"), "", 8,
+    {"selfref_direct",
+     kfile({.macros = "macrochar(s)\ns = \"%s%\"\n", .spedata = "I(\"a\") = 1 + %s%\n"}), "", 8,
      {"case.k(9) : {Special Data}: I(a): macro variable %S% refers to itself"}},
-    {"selfref_argument", kcase("macrochar(s)\ns = \"%s%\"\n", "R(%s%) = 1\n"), "", 8,
+    {"selfref_argument",
+     kfile({.macros = "macrochar(s)\ns = \"%s%\"\n", .spedata = "R(%s%) = 1\n"}), "", 8,
      {"case.k(9) : {Special Data}: C47macro variable %S% refers to itself"}},
-    {"selfref_user", kcase("macrochar(s, u)\ns = \"%u%\"\nu = \"%s%\"\n", "", "", "cha(t)\nt = %u%\n"),
+    {"selfref_user",
+     kfile({.macros = "macrochar(s, u)\ns = \"%u%\"\nu = \"%s%\"\n",
+            .userdata = "cha(t)\nt = %u%\n"}),
      "", 8, {"case.k(17) : {User Data}: MacroChar: macro variable %U% refers to itself"}},
-    {"selfref_system", kcase("", "R(\"a\") = %s%\n"),
+    {"selfref_system", kfile({.spedata = "R(\"a\") = %s%\n"}),
      "[Macro]\nmacrochar(s)\ns = \"(%s%)\"\n[Variables]\n", 8,
      {"case.k(7) : {Special Data}: R(a): macro variable %S% refers to itself"}},
     // a chain without a loop, and the same variable twice, are no self-reference
     {"chain_ok",
-     kcase("macrochar(s, u)\ns = \"%u%%u%\"\nu = \"1\"\n", "R(\"a\") = %s%\n", "", "cha(t)\nt = %s%\n"),
+     kfile({.macros = "macrochar(s, u)\ns = \"%u%%u%\"\nu = \"1\"\n",
+            .spedata = "R(\"a\") = %s%\n",
+            .userdata = "cha(t)\nt = %s%\n"}),
      "", 2, {}},
     // the system macro file
-    {"system_nomacro", kcase("", ""), "[Variables]\n", 8,
+    {"system_nomacro", kfile(), "[Variables]\n", 8,
      {"<etc>/system.k(1) : {Macro}: C41 \"Macro\""}},
-    {"system_novariables", kcase("", ""), "[Macro]\nmacro(a)\n", 8,
+    {"system_novariables", kfile(), "[Macro]\nmacro(a)\n", 8,
      {"<etc>/system.k(2) : {Variables}: C41 \"Variables\""}},
-    {"system_notdeclaration", kcase("", ""), kSys + "real(k1)\nk2 = 1\n", 8,
+    {"system_notdeclaration", kfile(), kSys + "real(k1)\nk2 = 1\n", 8,
      {"<etc>/system.k(7) : {Variables}: C51"}},
-    {"system_declaretwice", kcase("", ""), "[Macro]\nmacro(a)\nmacroint(b, A)\n[Variables]\n", 8,
+    {"system_declaretwice", kfile(), "[Macro]\nmacro(a)\nmacroint(b, A)\n[Variables]\n", 8,
      {"<etc>/system.k(3) : {Macro}: C65 \"A\":C2 (A)"}},
-    {"system_assign", kcase("", ""), "[Macro]\nq = 1\n[Variables]\n", 8,
+    {"system_assign", kfile(), "[Macro]\nq = 1\n[Variables]\n", 8,
      {"<etc>/system.k(2) : {Macro}: C66C12 (Q)"}},
-    {"system_assign_formula", kcase("", ""), "[Macro]\nmacro(a)\na = 1/0\n[Variables]\n", 8,
+    {"system_assign_formula", kfile(), "[Macro]\nmacro(a)\na = 1/0\n[Variables]\n", 8,
      {"<etc>/system.k(3) : {Macro}: C66C7"}},
     // an assignment with two values and a nameless statement are passed over in the system
     // file (in the K-file a nameless statement is an error): a keeps no value
-    {"system_skipped", kcase("", "R(\"a\") = a\n"),
+    {"system_skipped", kfile({.spedata = "R(\"a\") = a\n"}),
      "[Macro]\nmacro(a)\na = 1, 2\njusttext\n[Variables]\n", 8,
      {"case.k(7) : {Special Data}: R(a): C3 (A)"}},
     // a standard section that only a selected macro-sub file holds: the K-file must have it too
     {"msub_only", "[Macro Sub]\nPipes(Variant1)\n" + [] {
-       std::string k = kcase("", "");
+       std::string k = kfile();
        return k.erase(k.find("[Parall]\n"), 9);
      }(),
      "", 8, {"case.k(14) : {Parall}: C41 \"Parall\""}},
     // [Parall]
-    {"parall_formula", kcase("", "", "TypeSplit = zz\n"), "", 8,
+    {"parall_formula", kfile({.parall = "TypeSplit = zz\n"}), "", 8,
      {"case.k(8) : {Parall}: C53C3 (ZZ)"}},
-    {"parall_argument", kcase("", "", "NoSubDomX(2) = 1\n"), "", 8,
+    {"parall_argument", kfile({.parall = "NoSubDomX(2) = 1\n"}), "", 8,
      {"case.k(8) : {Parall}: C48 \"NoSubDomX\""}},
-    {"parall_values", kcase("", "", "NoSubDomZ = 1, 2\n"), "", 8,
+    {"parall_values", kfile({.parall = "NoSubDomZ = 1, 2\n"}), "", 8,
      {"case.k(8) : {Parall}: C48 \"NoSubDomZ\""}},
     // user sections
-    {"user_wrongindex", kcase("", "", "", "real(a)\na(zz) = 1\n"), "", 8,
+    {"user_wrongindex", kfile({.userdata = "real(a)\na(zz) = 1\n"}), "", 8,
      {"case.k(14) : {User Data}: C47C3 (ZZ)"}},
-    {"user_logical", kcase("", "", "", "log(f)\nf = 1\n"), "", 8,
+    {"user_logical", kfile({.userdata = "log(f)\nf = 1\n"}), "", 8,
      {"case.k(14) : {User Data}: C48 \"F\""}},
-    {"user_formula", kcase("", "", "", "int(n)\nn = 2 * zz\n"), "", 8,
+    {"user_formula", kfile({.userdata = "int(n)\nn = 2 * zz\n"}), "", 8,
      {"case.k(14) : {User Data}: C53C3 (ZZ)"}},
-    {"user_text_values", kcase("", "", "", "cha(t)\nt = a, b\n"), "", 8,
+    {"user_text_values", kfile({.userdata = "cha(t)\nt = a, b\n"}), "", 8,
      {"case.k(14) : {User Data}: C48 \"T\""}},
-    {"user_text_bracket_values", kcase("", "", "", "cha(t)\nt = a, f(b)\n"), "", 8,
+    {"user_text_bracket_values", kfile({.userdata = "cha(t)\nt = a, f(b)\n"}), "", 8,
      {"case.k(14) : {User Data}: C48 \"T\""}},
-    {"user_text_bracket_quote", kcase("", "", "", "cha(t)\nt = Run (a\"b)\n"), "", 8,
+    {"user_text_bracket_quote", kfile({.userdata = "cha(t)\nt = Run (a\"b)\n"}), "", 8,
      {"case.k(14) : {User Data}: C73 T"}},
     // the declared-key table holds 1023 keys: one of the system file and 1022 of the K-file
-    {"user_keys_full", kcase("", "", "", [] {
+    {"user_keys_full", kfile({.userdata = [] {
        std::string s;
        for (int i = 1; i <= 1023; ++i) s += "real(k" + std::to_string(i) + ")\n";
        return s;
-     }()),
+     }()}),
      "[Macro]\n[Variables]\nint(first)\n", 8, {"case.k(1035) : {User Data}: C49"}},
 };
 
@@ -167,15 +159,15 @@ Lines spesections(const Lines& kid) {
 // qualifier with its argument list.
 TEST(CasebuildData, SpecialDataValuesEndingInABracket) {
   Sandbox sb("data_brackets");
-  sb.file("case.k", kcase("macro(h)\nh = 0.5\n",
-                          "R(\"Twice\") = 2*(h+1)\n"
-                          "R(\"Sin\") = SIN(0)\n"
-                          "R(\"First\") = 1, 2*(3)\n"
-                          "C(\"Mode\") = Run (fast)\n"
-                          "C(\"Cut\") = a, f(b)\n"
-                          "V(\"Up\") = 0, h, (h)\n"
-                          "I(\"Sum\") = 2*(1+2)\n"
-                          "I(1) = 7\n"));
+  sb.file("case.k", kfile({.macros = "macro(h)\nh = 0.5\n",
+                           .spedata = "R(\"Twice\") = 2*(h+1)\n"
+                                      "R(\"Sin\") = SIN(0)\n"
+                                      "R(\"First\") = 1, 2*(3)\n"
+                                      "C(\"Mode\") = Run (fast)\n"
+                                      "C(\"Cut\") = a, f(b)\n"
+                                      "V(\"Up\") = 0, h, (h)\n"
+                                      "I(\"Sum\") = 2*(1+2)\n"
+                                      "I(1) = 7\n"}));
   const Result r = sb.run({"case.k", "-nologo"});
   ASSERT_EQ(r.rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "t.kid");
@@ -193,7 +185,7 @@ TEST(CasebuildData, SpecialDataValuesEndingInABracket) {
 // Each kind holds 90000 items; they are all written, and only the kinds that have items.
 TEST(CasebuildData, SpecialDataTableHolds90000Items) {
   Sandbox sb("data_90000");
-  sb.file("case.k", kcase("", manyitems(90000)));
+  sb.file("case.k", kfile({.spedata = manyitems(90000)}));
   const Result r = sb.run({"case.k", "-nologo"});
   ASSERT_EQ(r.rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "t.kid");
@@ -214,28 +206,29 @@ TEST(CasebuildData, UserSectionKeysByType) {
   Sandbox sb("data_user");
   cbtest::writefile(sb.inst() / "etc" / "system.k", kSys + "real(k1)\n");
   sb.file("case.k",
-          kcase("macro(x)\nx = 1.5\nmacroint(n)\nn = 2.6\nmacrochar(s)\ns = a, b\nreal(z9)\n", "",
-                "int(w)\n",
-                "real(a, key)\n"
-                "a = 2*x\n"
-                "Key(3) = 1\n"
-                "key = 1\n"
-                "k1 = SIN(0)\n"
-                "INTEGER(m)\n"
-                "m = n\n"
-                "m(2) = -2.5\n"
-                "logical(f)\n"
-                "f = .t.\n"
-                "F = No\n"
-                "f = TRUE\n"
-                "character(t)\n"
-                "t = %s%\n"
-                "t = \"x, y\"\n"
-                "t = \"%s%!\"\n"
-                "t = Run (fast)\n"
-                "int(q)\n"
-                "z9 = 1\n",
-                "[My Data]\nw = 2\nq = 4\n"));
+          kfile({.macros = "macro(x)\nx = 1.5\nmacroint(n)\nn = 2.6\nmacrochar(s)\ns = a, b\n"
+                           "real(z9)\n",
+                 .parall = "int(w)\n",
+                 .userdata = "real(a, key)\n"
+                             "a = 2*x\n"
+                             "Key(3) = 1\n"
+                             "key = 1\n"
+                             "k1 = SIN(0)\n"
+                             "INTEGER(m)\n"
+                             "m = n\n"
+                             "m(2) = -2.5\n"
+                             "logical(f)\n"
+                             "f = .t.\n"
+                             "F = No\n"
+                             "f = TRUE\n"
+                             "character(t)\n"
+                             "t = %s%\n"
+                             "t = \"x, y\"\n"
+                             "t = \"%s%!\"\n"
+                             "t = Run (fast)\n"
+                             "int(q)\n"
+                             "z9 = 1\n",
+                 .tail = "[My Data]\nw = 2\nq = 4\n"}));
   const Result r = sb.run({"case.k", "-nologo"});
   ASSERT_EQ(r.rc, 2);
   EXPECT_EQ(r.out, (Lines{"case.k :"}));
@@ -269,7 +262,7 @@ TEST(CasebuildData, ParallLines) {
   };
   for (const auto& k : cases) {
     Sandbox sb("data_parall");
-    sb.file("case.k", kcase("", "", k.lines));
+    sb.file("case.k", kfile({.parall = k.lines}));
     ASSERT_EQ(sb.run({"case.k", "-nologo", k.opt}).rc, 2) << k.lines;
     const Lines kid = cbtest::readlines(sb.work() / "t.kid");
     EXPECT_EQ(cbtest::section(kid, "[PARALL]"), k.want) << k.lines;

@@ -8,33 +8,13 @@
 
 #include "compile/tests/casebuild_run.h"
 
+using cbtest::kfile;
+using cbtest::repeat;
 using cbtest::Result;
 using cbtest::Sandbox;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-// A complete K-file: line 1 [Macro Variables], 2 [Main], 3-5 the [Main] keys, 6 [Special Data],
-// 7 [Parall], 8 [PHI Variables], then the PHI lines from line 9, [Solver], [Control],
-// [User Data] with its lines, [Internal Sources] and the tail.
-std::string kcase(const std::string& philines, const std::string& userlines = "",
-                  const std::string& tail = "", int typemesh = 1) {
-  return "[Macro Variables]\n[Main]\nPrefixResFiles = t\nTypeMesh = " + std::to_string(typemesh) +
-         "\nWayOfSolve = 2\n[Special Data]\n[Parall]\n[PHI Variables]\n" + philines +
-         "[Solver]\n[Control]\n[User Data]\n" + userlines + "[Internal Sources]\n" + tail;
-}
-
-std::string repeat(const std::string& line, int n) {
-  std::string s;
-  s.reserve(line.size() * n);
-  for (int i = 0; i < n; ++i) s += line;
-  return s;
-}
-
-std::string readbytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // ---- bytes of the variables file, built by hand ----------------------------------------
 
@@ -197,7 +177,9 @@ std::vector<Phi> standard(bool structured) {
 TEST(CasebuildPHI, PresetsAndCompletionOfEveryStandardName) {
   for (int typemesh : {1, 3}) {
     Sandbox sb("phi_presets_" + std::to_string(typemesh));
-    sb.file("case.k", kcase(kStandard, "", "", typemesh));
+    sb.file("case.k",
+            kfile({.main = "PrefixResFiles = t\nTypeMesh = " + std::to_string(typemesh) + "\n",
+                   .phi = kStandard}));
     const Result r = sb.run({"case.k", "-nologo"});
     ASSERT_EQ(r.rc, 2) << typemesh;
     Lines want = {"[PHI VARIABLES]"};
@@ -216,7 +198,7 @@ TEST(CasebuildPHI, MacroSubSettingsAreOverriddenByTheKFile) {
   Sandbox sb("phi_macrosub");
   cbtest::writefile(sb.inst() / "etc" / "phiset.km",
                     "#case(A)\n[PHI Variables]\nRelax(\"P\") = 0.2\nMaxIter(\"P\") = 7\n");
-  sb.file("case.k", "[Macro Sub]\nPhiSet(A)\n" + kcase("Used(P)\nRelax(\"P\") = 0.6\n"));
+  sb.file("case.k", "[Macro Sub]\nPhiSet(A)\n" + kfile({.phi = "Used(P)\nRelax(\"P\") = 0.6\n"}));
   const Result r = sb.run({"case.k", "-nologo"});
   ASSERT_EQ(r.rc, 2);
   const Lines phi = cbtest::section(cbtest::readlines(sb.work() / "t.kid"), "[PHI VARIABLES]");
@@ -227,8 +209,8 @@ TEST(CasebuildPHI, MacroSubSettingsAreOverriddenByTheKFile) {
 
 TEST(CasebuildPHI, VariablesFileBytes) {
   Sandbox sb("phi_kphi");
-  sb.file("case.k", kcase("Used(P, UGX, TS, PhiE, Q1, Q2, Q3, Q4)\nPhase(\"Q1\") = 1\n"
-                          "Phase(\"Q2\") = 2\nPhase(\"Q3\") = 3\nPPoint(\"Q4\") = 2\n"));
+  sb.file("case.k", kfile({.phi = "Used(P, UGX, TS, PhiE, Q1, Q2, Q3, Q4)\nPhase(\"Q1\") = 1\n"
+                          "Phase(\"Q2\") = 2\nPhase(\"Q3\") = 3\nPPoint(\"Q4\") = 2\n"}));
   ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
   // header, 8 records in all, 8 PHI variables, no saved user variable; per variable its name,
   // PPoint and location (Phase 2-4: 1, 5: 2, otherwise 3); no user scalar, no vector variable
@@ -239,13 +221,13 @@ TEST(CasebuildPHI, VariablesFileBytes) {
                            name16("Q3") + le32(0) + le32(1) + name16("Q4") + le32(2) + le32(1) +
                            le32(0) + le32(0);
   EXPECT_EQ(want.size(), 12u + 12u + 24u * 8u + 4u + 4u);
-  EXPECT_EQ(readbytes(sb.work() / "t.kphi"), want);
+  EXPECT_EQ(cbtest::readbytes(sb.work() / "t.kphi"), want);
 }
 
 TEST(CasebuildPHI, AnExistingVariablesFileIsReplaced) {
   Sandbox sb("phi_kphi_old");
   sb.file("t.kphi", std::string(1000, 'x'));
-  sb.file("case.k", kcase("Used(P)\n"));
+  sb.file("case.k", kfile());
   ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
   EXPECT_EQ(std::filesystem::file_size(sb.work() / "t.kphi"), 12u + 12u + 24u + 4u + 4u);
 }
@@ -269,45 +251,47 @@ const std::string kVF = "[VF Body]\n x = 1\n";
 
 const VariantFinding kVariantFindings[] = {
     // MyForm, MyTable and Const must be spelled in full
-    {"qualifier_constant", kcase("Used(P)\nInit(\"P\") = Constant(1)\n"),
+    {"qualifier_constant", kfile({.phi = "Used(P)\nInit(\"P\") = Constant(1)\n"}),
      {"case.k(10) : {PHI Variables}: C72 Variant !"}},
-    {"qualifier_myformula", kcase("Used(P)\nInit(\"P\") = MyFormula(1)\n"),
+    {"qualifier_myformula", kfile({.phi = "Used(P)\nInit(\"P\") = MyFormula(1)\n"}),
      {"case.k(10) : {PHI Variables}: C72 Variant !"}},
-    {"qualifier_mytables", kcase("Used(P)\nInit(\"P\") = MyTables(X, 1, 2)\n"),
+    {"qualifier_mytables", kfile({.phi = "Used(P)\nInit(\"P\") = MyTables(X, 1, 2)\n"}),
      {"case.k(10) : {PHI Variables}: C72 Variant !"}},
     // the statement form: the label is the statement's name
-    {"statement_qualifier", kcase("Used(P)\n", "var(h)\nh = Table(1)\n"),
+    {"statement_qualifier", kfile({.userdata = "var(h)\nh = Table(1)\n"}),
      {"case.k(14) : {User Data}: C72 Variant !"}},
-    {"statement_novalue", kcase("Used(P)\n", "var(h)\nh =\n"), {"case.k(14) : {User Data}: C57"}},
-    {"statement_formula", kcase("Used(P)\n", "var(h)\nh = 2 * zz\n"),
+    {"statement_novalue", kfile({.userdata = "var(h)\nh =\n"}), {"case.k(14) : {User Data}: C57"}},
+    {"statement_formula", kfile({.userdata = "var(h)\nh = 2 * zz\n"}),
      {"case.k(14) : {User Data}: H: C3 (ZZ)"}},
-    {"statement_myform", kcase("Used(P)\n", "var(h)\nh = MyForm(%NOPE% + 1)\n"),
+    {"statement_myform", kfile({.userdata = "var(h)\nh = MyForm(%NOPE% + 1)\n"}),
      {"case.k(14) : {User Data}: H: C12 (NOPE)"}},
-    {"statement_argument", kcase("Used(P)\n", "var(h)\nh = MyTable(Nothing, 1, 2)\n"),
+    {"statement_argument", kfile({.userdata = "var(h)\nh = MyTable(Nothing, 1, 2)\n"}),
      {"case.k(14) : {User Data}: C152: Nothing"}},
-    {"statement_table_even", kcase("Used(P)\n", "var(h)\nh = MyTable(X, 1, 2, 3)\n"),
+    {"statement_table_even", kfile({.userdata = "var(h)\nh = MyTable(X, 1, 2, 3)\n"}),
      {"case.k(14) : {User Data}: C154"}},
-    {"statement_table_empty", kcase("Used(P)\n", "var(h)\nh = MyTable(Time)\n"),
+    {"statement_table_empty", kfile({.userdata = "var(h)\nh = MyTable(Time)\n"}),
      {"case.k(14) : {User Data}: C155"}},
     // point counts outside 1..1000 in a table file
-    {"file_zero", kcase("Used(P)\nInit(\"P\") = MyTable(X, FILE:zero.tab)\n"),
+    {"file_zero", kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(X, FILE:zero.tab)\n"}),
      {"case.k(10) : {PHI Variables}: C153 zero.tab"}},
-    {"file_1001", kcase("Used(P)\nInit(\"P\") = MyTable(X, FILE:big.tab)\n"),
+    {"file_1001", kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(X, FILE:big.tab)\n"}),
      {"case.k(10) : {PHI Variables}: C153 big.tab"}},
-    {"file_short", kcase("Used(P)\nInit(\"P\") = MyTable(Y, file:short.tab)\n"),
+    {"file_short", kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(Y, file:short.tab)\n"}),
      {"case.k(10) : {PHI Variables}: C153 short.tab"}},
     // a bad table file is reported, not replaced by a good one of the property folder
-    {"file_bad_not_replaced", kcase("Used(P)\nInit(\"P\") = MyTable(X, FILE:good.tab)\n"),
+    {"file_bad_not_replaced", kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(X, FILE:good.tab)\n"}),
      {"case.k(10) : {PHI Variables}: C153 good.tab"}},
     // more than 64000 generated call lines (or VF entries); only Virt in the object form
     // adds ", > 64000"
-    {"calls_exter", kcase("Used(P)\n", "var(h)\n" + repeat("h = Exter(Ext)\n", 64001)),
+    {"calls_exter", kfile({.userdata = "var(h)\n" + repeat("h = Exter(Ext)\n", 64001)}),
      {"case.k(64014) : {User Data}: C55"}},
-    {"calls_exter_object", kcase("Used(P)\n" + repeat("Init(\"P\") = Exter(Ext)\n", 64001)),
+    {"calls_exter_object",
+     kfile({.phi = "Used(P)\n" + repeat("Init(\"P\") = Exter(Ext)\n", 64001)}),
      {"case.k(64010) : {PHI Variables}: C55"}},
-    {"calls_virt", kcase("Used(P)\n", "var(h)\n" + repeat("h = Virt(Body)\n", 64001), kVF),
+    {"calls_virt", kfile({.userdata = "var(h)\n" + repeat("h = Virt(Body)\n", 64001), .tail = kVF}),
      {"case.k(64014) : {User Data}: C55"}},
-    {"calls_virt_object", kcase("Used(P)\n" + repeat("Init(\"P\") = Virt(Body)\n", 64001), "", kVF),
+    {"calls_virt_object",
+     kfile({.phi = "Used(P)\n" + repeat("Init(\"P\") = Virt(Body)\n", 64001), .tail = kVF}),
      {"case.k(64010) : {PHI Variables}: C55, > 64000"}},
 };
 
@@ -324,9 +308,7 @@ TEST_P(CasebuildVariantFindings, DiagnosticLines) {
   cbtest::writefile(sb.inst() / "property" / "good.tab", "1\n1 2\n");
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  Lines want = {"case.k :"};
-  want.insert(want.end(), f.out.begin(), f.out.end());
-  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.out, sb.console(f.out));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CasebuildVariantFindings, ::testing::ValuesIn(kVariantFindings),
@@ -336,8 +318,9 @@ INSTANTIATE_TEST_SUITE_P(All, CasebuildVariantFindings, ::testing::ValuesIn(kVar
 TEST(CasebuildVariantLimits, LargestCountsAreAccepted) {
   Sandbox sb("variant_limits");
   sb.file("big.tab", "1000\n" + repeat("1 2\n", 1000));
-  sb.file("case.k", kcase("Used(P)\nInit(\"P\") = MyTable(X, FILE:big.tab)\n" +
-                              repeat("Init(\"P\") = Exter(Ext)\n", 63999),
-                          "var(h)\nh = Virt(Body)\n", kVF));
+  sb.file("case.k", kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(X, FILE:big.tab)\n" +
+                                  repeat("Init(\"P\") = Exter(Ext)\n", 63999),
+                           .userdata = "var(h)\nh = Virt(Body)\n",
+                           .tail = kVF}));
   EXPECT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
 }

@@ -8,7 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,54 @@ inline std::vector<std::string> headers(const std::vector<std::string>& lines) {
   return out;
 }
 
+inline std::string readbytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The line n times.
+inline std::string repeat(const std::string& line, int n) {
+  std::string s;
+  s.reserve(line.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) s += line;
+  return s;
+}
+
+// The sections of a K-file that compiles to its end, each given by its lines. With the
+// defaults the lines are: 1 [Macro Variables], 2 [Main], 3 PrefixResFiles = t, 4 TypeMesh = 1,
+// 5 WayOfSolve = 2, 6 [Special Data], 7 [Parall], 8 [PHI Variables], 9 Used(P), 10 [Solver],
+// 11 [Control], 12 [User Data], 13 [Internal Sources], then the tail from line 14.
+struct KParts {
+  std::string macros{};                                     // [Macro Variables]
+  std::string main = "PrefixResFiles = t\nTypeMesh = 1\n";  // [Main], before WayOfSolve = 2
+  std::string spedata{};                                    // [Special Data]
+  std::string parall{};                                     // [Parall]
+  std::string phi = "Used(P)\n";                            // [PHI Variables]
+  std::string solver{};                                     // [Solver]
+  std::string control{};                                    // [Control]
+  std::string userdata{};                                   // [User Data]
+  std::string tail{};                                       // after [Internal Sources]
+};
+
+inline std::string kfile(const KParts& k = {}) {
+  return "[Macro Variables]\n" + k.macros + "[Main]\n" + k.main + "WayOfSolve = 2\n" +
+         "[Special Data]\n" + k.spedata + "[Parall]\n" + k.parall + "[PHI Variables]\n" + k.phi +
+         "[Solver]\n" + k.solver + "[Control]\n" + k.control + "[User Data]\n" + k.userdata +
+         "[Internal Sources]\n" + k.tail;
+}
+
+// A named run that ends with findings: the text of case.k, the arguments after it, the return
+// code and the console lines after the K-file line.
+struct Finding {
+  const char* name;
+  std::string text;
+  std::vector<std::string> args;
+  int rc;
+  std::vector<std::string> out;
+};
+
+inline void PrintTo(const Finding& f, std::ostream* os) { *os << f.name; }
+
 inline void writefile(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;
@@ -81,7 +130,26 @@ class Sandbox {
     fs::copy_file(fs::path(KV_TESTDATA) / "casebuild" / name, work() / name,
                   fs::copy_options::overwrite_existing);
   }
-  void file(const std::string& name, const std::string& text) const { writefile(work() / name, text); }
+  void file(const std::string& name, const std::string& text) const {
+    writefile(work() / name, text);
+  }
+
+  // The console lines of a compile of the K-file: its line, then the findings, in which
+  // <etc> and <inst> stand for the etc folder and the root of the install tree.
+  std::vector<std::string> console(const std::vector<std::string>& findings,
+                                   const std::string& kfile = "case.k") const {
+    std::vector<std::string> out = {kfile + " :"};
+    const auto replace = [](std::string& l, const std::string& mark, const fs::path& path) {
+      const std::size_t p = l.find(mark);
+      if (p != std::string::npos) l.replace(p, mark.size(), path.string());
+    };
+    for (std::string l : findings) {
+      replace(l, "<etc>", inst() / "etc");
+      replace(l, "<inst>", inst());
+      out.push_back(l);
+    }
+    return out;
+  }
 
   Result run(const std::vector<std::string>& args) const {
     std::vector<std::string> env;

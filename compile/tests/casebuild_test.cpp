@@ -4,23 +4,23 @@
 #include "compile/tests/casebuild_run.h"
 #include "ftools/atTOOLS.h"
 
+using cbtest::Finding;
 using cbtest::Result;
 using cbtest::Sandbox;
 using Lines = std::vector<std::string>;
 
 namespace {
 
-// A complete K-file around the given [Main] lines; header lines are 1 [Macro Variables],
-// 2 [Main], then the main lines from line 3, then WayOfSolve; the tail starts after the
-// other sections (on line 14 with two main lines).
-std::string kfile(const std::string& mainlines, const std::string& tail = "") {
-  return "[Macro Variables]\n[Main]\n" + mainlines +
-         "WayOfSolve = 2\n[Special Data]\n[Parall]\n[PHI Variables]\nUsed(P)\n[Solver]\n[Control]\n"
-         "[User Data]\n[Internal Sources]\n" +
-         tail;
-}
+using cbtest::kfile;
 
-const std::string kMain = "PrefixResFiles = t\nTypeMesh = 1\n";
+// The [Main] lines of the default K-file (lines 3 and 4).
+const std::string kMain = cbtest::KParts{}.main;
+
+// The default K-file without the first occurrence of the text (a header or a line).
+std::string without(const std::string& text) {
+  std::string k = kfile();
+  return k.erase(k.find(text), text.size());
+}
 
 }  // namespace
 
@@ -102,7 +102,7 @@ TEST(CasebuildCli, ListOptionAndItsPrefixes) {
 
 TEST(CasebuildCli, ShortOptionsActAsTheirLongForms) {
   Sandbox sb("short");
-  sb.file("case.k", kfile("PrefixResFiles = t\nTypeMesh = (1\n"));
+  sb.file("case.k", kfile({.main = "PrefixResFiles = t\nTypeMesh = (1\n"}));
   // -off is -offline: the line number counts from the header (line 2) to the line (4)
   const Result r = sb.run({"case.k", "-nol", "-off", "-nog"});
   EXPECT_EQ(r.rc, 8);
@@ -112,7 +112,7 @@ TEST(CasebuildCli, ShortOptionsActAsTheirLongForms) {
 TEST(CasebuildCli, ErrOptionWithAndWithoutValue) {
   {
     Sandbox sb("err_empty");
-    sb.file("case.k", kfile("PrefixResFiles = t\nTypeMesh = (1\n"));
+    sb.file("case.k", kfile({.main = "PrefixResFiles = t\nTypeMesh = (1\n"}));
     const Result r = sb.run({"case.k", "-nologo", "-err:"});
     EXPECT_EQ(r.rc, 8);
     EXPECT_EQ(cbtest::readlines(sb.work() / "report.log"),
@@ -138,7 +138,7 @@ TEST(CasebuildCli, ErrOptionWithAndWithoutValue) {
 TEST(CasebuildCli, SecondFileArgumentIsCompiled) {
   Sandbox sb("twofiles");
   sb.fixture("base.k");
-  sb.file("other.k", kfile("PrefixResFiles = other\nTypeMesh = 1\n"));
+  sb.file("other.k", kfile({.main = "PrefixResFiles = other\nTypeMesh = 1\n"}));
   const Result r = sb.run({"base.k", "-nologo", "other.k"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.out, (Lines{"other.k :"}));
@@ -173,16 +173,6 @@ TEST(CasebuildCli, ProcessCountGoesToParall) {
 
 // ---- findings of the reader, the macros and Special Data ---------------------------------
 
-struct Finding {
-  const char* name;
-  std::string text;           // the K-file
-  std::vector<std::string> args;
-  int rc;
-  Lines out;                  // console lines after the K-file line
-};
-
-void PrintTo(const Finding& f, std::ostream* os) { *os << f.name; }
-
 class CasebuildFindings : public ::testing::TestWithParam<Finding> {};
 
 TEST_P(CasebuildFindings, DiagnosticLines) {
@@ -194,15 +184,7 @@ TEST_P(CasebuildFindings, DiagnosticLines) {
   args.insert(args.end(), f.args.begin(), f.args.end());
   const Result r = sb.run(args);
   EXPECT_EQ(r.rc, f.rc);
-  Lines want = {"case.k :"};
-  for (auto l : f.out) {
-    const std::size_t p = l.find("<etc>");
-    if (p != std::string::npos) l.replace(p, 5, (sb.inst() / "etc").string());
-    const std::size_t q = l.find("<inst>");
-    if (q != std::string::npos) l.replace(q, 6, sb.inst().string());
-    want.push_back(l);
-  }
-  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.out, sb.console(f.out));
 }
 
 std::string manyvalues() {
@@ -217,23 +199,13 @@ std::string manysections(int n) {
   return s;
 }
 
-std::string manyentries(int n) {
-  std::string s = "[Macro Sub]\n";
-  for (int i = 0; i < n; ++i) s += "Warn(One)\n";
-  return s;
-}
+std::string manyentries(int n) { return "[Macro Sub]\n" + cbtest::repeat("Warn(One)\n", n); }
 
-// kfile(kMain) with lines after Used(P) of [PHI Variables]: the first is line 10.
-std::string phi(const std::string& lines) {
-  std::string k = kfile(kMain);
-  return k.insert(k.find("Used(P)\n") + 8, lines);
-}
+// The default K-file with lines after Used(P) of [PHI Variables]: the first is line 10.
+std::string phi(const std::string& lines) { return kfile({.phi = "Used(P)\n" + lines}); }
 
-// kfile(kMain) with [User Data] statements: the first is line 13.
-std::string user(const std::string& lines) {
-  std::string k = kfile(kMain);
-  return k.insert(k.find("[User Data]\n") + 12, lines);
-}
+// The default K-file with [User Data] statements: the first is line 13.
+std::string user(const std::string& lines) { return kfile({.userdata = lines}); }
 
 // n declarations Used(V1) ... Used(Vn), one per line.
 std::string manyphi(int n) {
@@ -244,29 +216,31 @@ std::string manyphi(int n) {
 
 const Finding kFindings[] = {
     // statement reader
-    {"brackets", kfile("PrefixResFiles = t\nTypeMesh = (1\n"), {}, 8, {"case.k(4) : {Main}: C44"}},
-    {"brackets_quoted", kfile("PrefixResFiles = \"(\"\n"), {}, 8, {"case.k(3) : {Main}: C44"}},
-    {"offline", kfile("PrefixResFiles = t\nTypeMesh = (1\n"), {"-offline"}, 8,
+    {"brackets", kfile({.main = "PrefixResFiles = t\nTypeMesh = (1\n"}), {}, 8,
+     {"case.k(4) : {Main}: C44"}},
+    {"brackets_quoted", kfile({.main = "PrefixResFiles = \"(\"\n"}), {}, 8,
+     {"case.k(3) : {Main}: C44"}},
+    {"offline", kfile({.main = "PrefixResFiles = t\nTypeMesh = (1\n"}), {"-offline"}, 8,
      {"case.k(-2) : {Main}: C44"}},
-    {"values", kfile("x = " + manyvalues()), {}, 8, {"case.k(24) : {Main}: C45"}},
-    {"namepart", kfile("Name(1 = 2\n"), {}, 8, {"case.k(3) : {Main}: C46"}},
-    {"namepart_quoted", kfile("Name(\"a)b\") = 2\n"), {}, 8, {"case.k(3) : {Main}: C46"}},
-    {"argformula", kfile("Name(zz) = 1\n"), {}, 8, {"case.k(3) : {Main}: C47C3 (ZZ)"}},
+    {"values", kfile({.main = "x = " + manyvalues()}), {}, 8, {"case.k(24) : {Main}: C45"}},
+    {"namepart", kfile({.main = "Name(1 = 2\n"}), {}, 8, {"case.k(3) : {Main}: C46"}},
+    {"namepart_quoted", kfile({.main = "Name(\"a)b\") = 2\n"}), {}, 8, {"case.k(3) : {Main}: C46"}},
+    {"argformula", kfile({.main = "Name(zz) = 1\n"}), {}, 8, {"case.k(3) : {Main}: C47C3 (ZZ)"}},
     {"nosection", "[Macro Variables]\n[Special Data]\n", {}, 8,
      {"case.k(2) : {Main}: C41 \"Main\""}},
     // a continuation that never ends is read after its section has ended
-    {"outside", kfile(kMain, "a = (1, &\n"), {}, 8, {"case.k(14) : C44"}},
+    {"outside", kfile({.tail = "a = (1, &\n"}), {}, 8, {"case.k(14) : C44"}},
     // macro-sub files
-    {"macrosub_error", "[Macro Sub]\nBad(A)\n" + kfile(kMain), {}, 8,
+    {"macrosub_error", "[Macro Sub]\nBad(A)\n" + kfile(), {}, 8,
      {"<etc>/bad.km(3) : {Main}: C44"}},
-    {"macrosub_noblock", "[Macro Sub]\nWarn(Three)\n" + kfile(kMain), {}, 2,
+    {"macrosub_noblock", "[Macro Sub]\nWarn(Three)\n" + kfile(), {}, 2,
      {"<etc>/warn.km(6) : {Main}: C42 #case(Three)",
       "<etc>/warn.km(6) : {Parall}: C42 #case(Three)"}},
-    {"macrosub_nosection", "[Macro Sub]\nWarn(Two)\n" + kfile(kMain), {}, 2,
+    {"macrosub_nosection", "[Macro Sub]\nWarn(Two)\n" + kfile(), {}, 2,
      {"<etc>/warn.km(6) : {Parall}: C43 \"Parall\""}},
-    {"macrosub_missing", "[Macro Sub]\nNofile(A)\n" + kfile(kMain), {}, 8, {"case.k : C63 \"nofile\""}},
-    {"macrosub_unknown", "[Macro Sub]\nBogus(A)\n" + kfile(kMain), {}, 8, {"case.k : C64 \"Bogus\""}},
-    {"macrosub_33", manyentries(33) + kfile(kMain), {}, 8, {"case.k : C62"}},
+    {"macrosub_missing", "[Macro Sub]\nNofile(A)\n" + kfile(), {}, 8, {"case.k : C63 \"nofile\""}},
+    {"macrosub_unknown", "[Macro Sub]\nBogus(A)\n" + kfile(), {}, 8, {"case.k : C64 \"Bogus\""}},
+    {"macrosub_33", manyentries(33) + kfile(), {}, 8, {"case.k : C62"}},
     // macro variables
     {"macro_twice", "[Macro Variables]\nmacro(h)\nmacro(H)\n[Main]\n", {}, 8,
      {"case.k(3) : {Macro Variables}: C65C2 (H)"}},
@@ -279,57 +253,55 @@ const Finding kFindings[] = {
      "[Macro Variables]\nmacrochar(s, u)\ns = \"x%u%\"\nu = \"%s%\"\n[Main]\nVariantTitle = %s%\n", {}, 8,
      {"case.k(6) : {Main}: VariantTitle: macro variable %S% refers to itself"}},
     // Special Data
-    {"spe_vector", kfile(kMain, "").replace(kfile(kMain, "").find("[Special Data]\n") + 15, 0,
-                                            "V(\"Dir\") = 1, 2\n"),
+    {"spe_vector", kfile({.spedata = "V(\"Dir\") = 1, 2\n"}),
      {}, 8, {"case.k(7) : {Special Data}: V(Dir): C15"}},
-    {"spe_logical", kfile(kMain).replace(kfile(kMain).find("[Special Data]\n") + 15, 0,
-                                         "L(\"On\") = maybe\n"),
+    {"spe_logical", kfile({.spedata = "L(\"On\") = maybe\n"}),
      {}, 8, {"case.k(7) : {Special Data}: C48 \"L\""}},
-    {"spe_real", kfile(kMain).replace(kfile(kMain).find("[Special Data]\n") + 15, 0,
-                                      "R(\"Gap\") = qq\n"),
+    {"spe_real", kfile({.spedata = "R(\"Gap\") = qq\n"}),
      {}, 8, {"case.k(7) : {Special Data}: R(Gap): C3 (QQ)"}},
-    {"spe_int", kfile(kMain).replace(kfile(kMain).find("[Special Data]\n") + 15, 0,
-                                     "I(\"N\") = zz\n"),
+    {"spe_int", kfile({.spedata = "I(\"N\") = zz\n"}),
      {}, 8, {"case.k(7) : {Special Data}: I(N): C3 (ZZ)"}},
     // user sections
-    {"user_undeclared", kfile(kMain, "[My Data]\nzz = 1\n"), {}, 8,
+    {"user_undeclared", kfile({.tail = "[My Data]\nzz = 1\n"}), {}, 8,
      {"case.k(15) : {MY DATA}: C50 \"ZZ\""}},
-    {"user_quoted", kfile(kMain, "[My Data]\nreal(a)\na(\"x\") = 1\n"), {}, 8,
+    {"user_quoted", kfile({.tail = "[My Data]\nreal(a)\na(\"x\") = 1\n"}), {}, 8,
      {"case.k(16) : {MY DATA}: C69 \"A\""}},
-    {"user_twovalues", kfile(kMain, "[My Data]\nreal(a)\na = MAX(1, 2)\n"), {}, 8,
+    {"user_twovalues", kfile({.tail = "[My Data]\nreal(a)\na = MAX(1, 2)\n"}), {}, 8,
      {"case.k(16) : {MY DATA}: C48 \"A\""}},
     // [Main]: the required keys, in the order of the checks; -2 counts as not given
     // the checks follow the section's last statement: the line is the next header's
-    {"main_prefix", kfile("TypeMesh = 1\n"), {}, 8, {"case.k(5) : C1 PrefixResFiles"}},
+    {"main_prefix", kfile({.main = "TypeMesh = 1\n"}), {}, 8, {"case.k(5) : C1 PrefixResFiles"}},
     {"main_wayofsolve", "[Macro Variables]\n[Main]\nPrefixResFiles = t\nWayOfSolve = 3\nWayOfSolve = -2\n[Solver]\n",
      {}, 8, {"case.k(6) : C1 WayOfSolve"}},
-    {"main_typemesh", kfile("PrefixResFiles = t\nTypeMesh = -1 - 1\n"), {}, 8,
+    {"main_typemesh", kfile({.main = "PrefixResFiles = t\nTypeMesh = -1 - 1\n"}), {}, 8,
      {"case.k(6) : C1 TypeMesh"}},
-    {"main_quote", kfile(kMain + "VariantTitle = a\"b\n"), {}, 8,
+    {"main_quote", kfile({.main = kMain + "VariantTitle = a\"b\n"}), {}, 8,
      {"case.k(5) : {Main}: C73 VariantTitle"}},
-    {"solver_quote", kfile(kMain).replace(kfile(kMain).find("[Solver]\n") + 9, 0, "LESSolver = a\"b\n"),
+    {"solver_quote", kfile({.solver = "LESSolver = a\"b\n"}),
      {}, 8, {"case.k(11) : {Solver}: C73 LESSolver"}},
-    {"main_logical", kfile(kMain + "IsSteady = maybe\n"), {}, 8, {"case.k(5) : {Main}: C48 \"ISSTEADY\""}},
-    {"main_namestart_quote", kfile(kMain + "NameStart = a\"b\n"), {}, 8,
+    {"main_logical", kfile({.main = kMain + "IsSteady = maybe\n"}), {}, 8,
+     {"case.k(5) : {Main}: C48 \"ISSTEADY\""}},
+    {"main_namestart_quote", kfile({.main = kMain + "NameStart = a\"b\n"}), {}, 8,
      {"case.k(5) : {Main}: C73 NameStart"}},
-    {"main_formula", kfile(kMain + "StartMode = zz\n"), {}, 8, {"case.k(5) : {Main}: C53C3 (ZZ)"}},
-    {"main_twovalues", kfile(kMain + "StartMode = 1, 2\n"), {}, 8,
+    {"main_formula", kfile({.main = kMain + "StartMode = zz\n"}), {}, 8,
+     {"case.k(5) : {Main}: C53C3 (ZZ)"}},
+    {"main_twovalues", kfile({.main = kMain + "StartMode = 1, 2\n"}), {}, 8,
      {"case.k(5) : {Main}: C48 \"StartMode\""}},
-    {"solver_formula", kfile(kMain).replace(kfile(kMain).find("[Solver]\n") + 9, 0, "Eps = 1/zz\n"),
+    {"solver_formula", kfile({.solver = "Eps = 1/zz\n"}),
      {}, 8, {"case.k(11) : {Solver}: C53C3 (ZZ)"}},
-    {"control_formula", kfile(kMain).replace(kfile(kMain).find("[Control]\n") + 10, 0, "MonX = (\n"),
+    {"control_formula", kfile({.control = "MonX = (\n"}),
      {}, 8, {"case.k(12) : {Control}: C44"}},
     // the three sections and both standard user sections must be in the K-file
-    {"solver_missing", kfile(kMain).replace(kfile(kMain).find("[Solver]\n"), 9, ""), {}, 8,
+    {"solver_missing", without("[Solver]\n"), {}, 8,
      {"case.k(12) : {Solver}: C41 \"Solver\""}},
-    {"control_missing", kfile(kMain).replace(kfile(kMain).find("[Control]\n"), 10, ""), {}, 8,
+    {"control_missing", without("[Control]\n"), {}, 8,
      {"case.k(12) : {Control}: C41 \"Control\""}},
-    {"userdata_missing", kfile(kMain).replace(kfile(kMain).find("[User Data]\n"), 12, ""), {}, 8,
+    {"userdata_missing", without("[User Data]\n"), {}, 8,
      {"case.k(12) : {User Data}: C41 \"User Data\""}},
-    {"intsources_missing", kfile(kMain).replace(kfile(kMain).find("[Internal Sources]\n"), 19, ""),
+    {"intsources_missing", without("[Internal Sources]\n"),
      {}, 8, {"case.k(12) : {Internal Sources}: C41 \"Internal Sources\""}},
     // [PHI Variables]
-    {"phi_missing", kfile(kMain).replace(kfile(kMain).find("Used(P)\n"), 8, ""), {}, 8,
+    {"phi_missing", without("Used(P)\n"), {}, 8,
      {"case.k(9) : PHI-variables missing !"}},
     {"phi_twice", phi("Used(q, p)\n"), {}, 8, {"case.k(10) : {PHI Variables}: C80 \"p\""}},
     {"phi_256", phi(manyphi(255)), {}, 8, {"case.k(264) : {PHI Variables}: C81"}},
@@ -372,11 +344,10 @@ const Finding kFindings[] = {
     {"user_variant", user("var(h)\nh = Virtual(Body)\n"), {}, 8,
      {"case.k(14) : {User Data}: C54 \"Body\""}},
     {"user_textquote", user("cha(s)\ns = a\"b\n"), {}, 8, {"case.k(14) : {User Data}: C73 S"}},
-    {"spe_quote", kfile(kMain).replace(kfile(kMain).find("[Special Data]\n") + 15, 0,
-                                       "C(\"T\") = a\"b\n"),
+    {"spe_quote", kfile({.spedata = "C(\"T\") = a\"b\n"}),
      {}, 8, {"case.k(7) : {Special Data}: C73 C(T)"}},
     // the section directory holds 1024 sections: 31 standard and 993 of the K-file
-    {"sections_full", kfile(kMain, manysections(994)), {}, 8, {"case.k : C61"}},
+    {"sections_full", kfile({.tail = manysections(994)}), {}, 8, {"case.k : C61"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, CasebuildFindings, ::testing::ValuesIn(kFindings),
@@ -391,7 +362,7 @@ TEST(CasebuildFindings, TableTakes255PHIVariables) {
 
 TEST(CasebuildFindings, VariablesFileThatCannotBeCreatedIsMessage76) {
   Sandbox sb("kphi_dir");
-  sb.file("case.k", kfile(kMain));
+  sb.file("case.k", kfile());
   std::filesystem::create_directories(sb.work() / "t.kphi" / "x");
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
@@ -401,7 +372,7 @@ TEST(CasebuildFindings, VariablesFileThatCannotBeCreatedIsMessage76) {
 
 TEST(CasebuildFindings, SectionDirectoryTakes1024) {
   Sandbox sb("sections_ok");
-  sb.file("case.k", kfile(kMain, manysections(993)));
+  sb.file("case.k", kfile({.tail = manysections(993)}));
   EXPECT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
 }
 
@@ -491,7 +462,7 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
 TEST(CasebuildOutputs, ListingCarriesWarningsAndErrors) {
   Sandbox sb("listing");
   sb.file("case.k", "[Macro Sub]\nWarn(Two)\n" +
-                        kfile(kMain, "[My Data]\nzz = 1\n"));
+                        kfile({.tail = "[My Data]\nzz = 1\n"}));
   const Result r = sb.run({"case.k", "-nologo", "-list"});
   EXPECT_EQ(r.rc, 8);
   const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
@@ -617,7 +588,8 @@ TEST(CasebuildMainSections, GridKindInTheSummary) {
                {"7", "7"},         {"0", "0"}};
   for (const auto& k : cases) {
     Sandbox sb("main_mesh");
-    sb.file("case.k", kfile("PrefixResFiles = t\nTypeMesh = " + std::string(k.mesh) + "\n"));
+    sb.file("case.k",
+            kfile({.main = "PrefixResFiles = t\nTypeMesh = " + std::string(k.mesh) + "\n"}));
     ASSERT_EQ(sb.run({"case.k", "-nologo", "-list"}).rc, 2) << k.mesh;
     const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
     EXPECT_NE(std::find(lst.begin(), lst.end(),
@@ -632,7 +604,8 @@ TEST(CasebuildMainSections, GridKindInTheSummary) {
 
 TEST(CasebuildMainSections, TextValuesKeepTheirLeadingBlanks) {
   Sandbox sb("main_blanks");
-  sb.file("case.k", kfile(kMain + "VariantTitle = \"  Lead  \"\n", "[My Data]\ncha(s)\ns = \"  x\"\n"));
+  sb.file("case.k", kfile({.main = kMain + "VariantTitle = \"  Lead  \"\n",
+                           .tail = "[My Data]\ncha(s)\ns = \"  x\"\n"}));
   ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "t.kid");
   EXPECT_EQ(cbtest::section(kid, "[MAIN]")[1], "VARTITLE,0,\"  Lead\"");
@@ -643,8 +616,7 @@ TEST(CasebuildMainSections, UserSectionsComeBeforeMain) {
   Sandbox sb("user_sections");
   sb.file("case.k", "[My Data]\nreal(a)\nint(n)\nlog(f)\ncha(s)\na(2) = 1\nn(3) = 4.6\nf = Y\n"
                     "s = \"x, y\"\n" +
-                        kfile(kMain, "[Other]\n").insert(kfile(kMain).find("[Internal Sources]"),
-                                                         "real(u)\nu = 2\n"));
+                        kfile({.userdata = "real(u)\nu = 2\n", .tail = "[Other]\n"}));
   ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "t.kid");
   EXPECT_EQ(cbtest::headers(kid),
@@ -658,7 +630,7 @@ TEST(CasebuildMainSections, UserSectionsComeBeforeMain) {
 
 TEST(CasebuildMainSections, CompiledCaseThatCannotBeCreatedIsMessage58) {
   Sandbox sb("kid_dir");
-  sb.file("case.k", kfile(kMain));
+  sb.file("case.k", kfile());
   std::filesystem::create_directories(sb.work() / "t.kid" / "x");
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
@@ -669,11 +641,6 @@ TEST(CasebuildMainSections, CompiledCaseThatCannotBeCreatedIsMessage58) {
 // ---- compiled case and variables file: golden files -------------------------------------
 
 namespace {
-
-std::string readbytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 const std::filesystem::path kKid = std::filesystem::path(KV_TESTDATA) / "kid";
 
@@ -689,9 +656,9 @@ TEST(CasebuildGolden, CompiledCaseAndVariablesFile) {
     EXPECT_EQ(r.rc, 2) << name;
     EXPECT_EQ(r.out, (Lines{k + " :"})) << name;
     for (const char* ext : {".kid", ".kphi"}) {
-      const std::string out = readbytes(sb.work() / (std::string(name) + ext));
+      const std::string out = cbtest::readbytes(sb.work() / (std::string(name) + ext));
       EXPECT_FALSE(out.empty()) << name << ext;
-      EXPECT_EQ(out, readbytes(kKid / (std::string(name) + ext))) << name << ext;
+      EXPECT_EQ(out, cbtest::readbytes(kKid / (std::string(name) + ext))) << name << ext;
     }
   }
 }
@@ -718,8 +685,7 @@ TEST(CasebuildGolden, PointTablesInTheListing) {
 TEST(CasebuildGolden, TableFileFromTheInstallPropertyFolder) {
   Sandbox sb("table_property");
   cbtest::writefile(sb.inst() / "property" / "cp.tab", "2\n1 2\n3 4\n");
-  sb.file("case.k", kfile(kMain).replace(kfile(kMain).find("Used(P)\n") + 8, 0,
-                                        "Init(\"P\") = MyTable(X, FILE:CP.tab)\n"));
+  sb.file("case.k", phi("Init(\"P\") = MyTable(X, FILE:CP.tab)\n"));
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "t.kid");
