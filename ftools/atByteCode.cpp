@@ -27,23 +27,22 @@ constexpr Builtin kBuiltins[bcNumBuiltins] = {
 };
 
 // Executable operations (BcOp::op). A binary operator whose right operand is a constant, a
-// scalar or a 3-D float field takes it directly (C, V, F forms) instead of from the stack.
+// scalar or an element of a float or double array takes it directly (C, V, A, D forms)
+// instead of from the stack.
 enum : std::uint8_t {
   opEnd = 0,  // after the last operation
   opConst,
   opScalar,   // kind 1
-  opFieldF,   // kind 5: off + j1 + j2*m2 + j3*m3
-  opFieldD,   // kind 6
-  opLinF,     // kinds 2, 3, 4, 7: off + j1*m1 + j2*m2 + j3*m3
-  opLinD,     // kind 8
+  opArrF,     // kinds 2, 3, 4, 5, 7: an element of a float array
+  opArrD,     // kinds 6, 8: of a double array
   opNoVar,    // a variable without storage
   opBadOper,
   opSolver,
-  opAdd, opAddC, opAddV, opAddF,
-  opSub, opSubC, opSubV, opSubF,
-  opDiv, opDivC, opDivV, opDivF,
-  opMul, opMulC, opMulV, opMulF,
-  opPow, opPowC, opPowV, opPowF,
+  opAdd, opAddC, opAddV, opAddA, opAddD,
+  opSub, opSubC, opSubV, opSubA, opSubD,
+  opDiv, opDivC, opDivV, opDivA, opDivD,
+  opMul, opMulC, opMulV, opMulA, opMulD,
+  opPow, opPowC, opPowV, opPowA, opPowD,
   opBuiltin0,  // opBuiltin0 + n: built-in n
   opCount = opBuiltin0 + bcNumBuiltins + 1,
 };
@@ -143,10 +142,20 @@ int funNargs(const BcState& st, int number) {
   return st.funs[number - 1].nargs;
 }
 
+// The slot of an array variable's addressing, added to the program when it is new.
+std::uint16_t slotOf(TByteCode& p, const BcVar& v) {
+  const BcSlot q{v.off, v.m1, v.m2, v.m3, v.size, v.originFlag != 0};
+  for (std::size_t s = 0; s < p.slots.size(); ++s)
+    if (p.slots[s] == q) return static_cast<std::uint16_t>(s);
+  p.slots.push_back(q);
+  return static_cast<std::uint16_t>(p.slots.size() - 1);
+}
+
 // Rebuilds the executable form and the stack-depth walk from the commands.
 void analyze(const BcState& st, TByteCode& p) {
   p.ops.clear();
-  p.ops.reserve(p.cmds.size());
+  p.ops.reserve(p.cmds.size() + 1);
+  p.slots.clear();
   p.maxDepth = 0;
   p.depthOk = true;
   if (p.count < 0) {
@@ -171,23 +180,18 @@ void analyze(const BcState& st, TByteCode& p) {
         if (c.Index >= 1 && c.Index <= static_cast<int>(st.vars.size())) {
           const BcVar& v = st.vars[c.Index - 1];
           op.data = v.data;
-          op.origin = v.originFlag != 0;
-          op.off = v.off;
-          op.m1 = v.m1;
-          op.m2 = v.m2;
-          op.m3 = v.m3;
-          op.size = v.size;
           switch (v.kind) {
             case bcScalar: op.op = opScalar; break;
-            case bcField3d: op.op = opFieldF; break;
-            case bcField3d8: op.op = opFieldD; break;
             case bcArrayI1:
             case bcArrayI2:
             case bcArrayI3:
-            case bcCells: op.op = opLinF; break;
-            case bcCells8: op.op = opLinD; break;
+            case bcField3d:
+            case bcCells: op.op = opArrF; break;
+            case bcField3d8:
+            case bcCells8: op.op = opArrD; break;
             default: op.op = opNoVar; break;
           }
+          if (op.op == opArrF || op.op == opArrD) op.slot = slotOf(p, v);
         }
         ++depth;
         break;
@@ -209,7 +213,11 @@ void analyze(const BcState& st, TByteCode& p) {
         // fuse with the push of the right operand just before it
         if (op.op != opBadOper && !p.ops.empty()) {
           const std::uint8_t prev = p.ops.back().op;
-          const int form = prev == opConst ? 1 : prev == opScalar ? 2 : prev == opFieldF ? 3 : 0;
+          const int form = prev == opConst    ? 1
+                           : prev == opScalar ? 2
+                           : prev == opArrF   ? 3
+                           : prev == opArrD   ? 4
+                                              : 0;
           if (form != 0) {
             p.ops.back().op = static_cast<std::uint8_t>(op.op + form);
             fused = true;
@@ -239,7 +247,6 @@ void analyze(const BcState& st, TByteCode& p) {
         depth += 1 - n;
         if (c.ClassFUN == 1 && c.OperID >= 1 && c.OperID <= bcNumBuiltins) {
           op.op = static_cast<std::uint8_t>(opBuiltin0 + c.OperID);
-          op.fn = static_cast<std::uint8_t>(c.OperID);
         } else {
           op.op = opSolver;
           op.n = c.OperID;
@@ -477,6 +484,8 @@ void bcfree(TByteCode& prog) {
   prog.strings.shrink_to_fit();
   prog.ops.clear();
   prog.ops.shrink_to_fit();
+  prog.slots.clear();
+  prog.slots.shrink_to_fit();
   prog.count = 0;
   prog.nstr = 0;
   prog.maxDepth = 0;
@@ -688,16 +697,30 @@ int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& p, float& result
   if (st.depth >= bcMaxFrames) return bcRecursive;
   if (p.ops.empty()) return 0;
   if (!p.depthOk) return bcSyntax;
+  // The stack top changes only while a solver function runs; the run keeps its values in
+  // locals and publishes them (and its frame) for that call alone.
   const int base = st.top;
   if (base + p.maxDepth > bcStackSize) return bcRecursive;
-  ++st.depth;
-  st.frames[st.depth] = BcFrame{base, &p};
   st.i1 = i1;
   st.i2 = i2;
   st.i3 = i3;
-  // index triples without and with the origins subtracted
-  const std::int64_t jj[2][3] = {{i1, i2, i3}, {std::int64_t{i1} - st.o1, std::int64_t{i2} - st.o2,
-                                                 std::int64_t{i3} - st.o3}};
+
+  // The element index of each array slot at this point, -1 when outside its array.
+  std::int64_t at[bcMaxVars];
+  bool inside = true;
+  for (std::size_t s = 0; s < p.slots.size(); ++s) {
+    const BcSlot& q = p.slots[s];
+    const std::int64_t j1 = q.origin ? std::int64_t{i1} - st.o1 : i1;
+    const std::int64_t j2 = q.origin ? std::int64_t{i2} - st.o2 : i2;
+    const std::int64_t j3 = q.origin ? std::int64_t{i3} - st.o3 : i3;
+    std::int64_t f = q.off + j1 * q.m1 + j2 * q.m2 + j3 * q.m3;
+    if (static_cast<std::uint64_t>(f) >= static_cast<std::uint64_t>(q.size)) {
+      f = -1;
+      inside = false;
+    }
+    at[s] = f;
+  }
+
   // The top value is kept in tos; the values below it in stack[base .. sp).
   float* const stack = st.stack.data();
   float* sp = stack + base;
@@ -705,16 +728,24 @@ int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& p, float& result
   int code = 0;
   const BcOp* op = p.ops.data();
 
-  // Threaded dispatch: every operation jumps straight to the next one's code.
-  static const void* const labels[opCount] = {
-      &&L_End, &&L_Const, &&L_Scalar, &&L_FieldF, &&L_FieldD, &&L_LinF, &&L_LinD, &&L_Fail5,
-      &&L_Fail5, &&L_Solver,
-      &&L_Add, &&L_AddC, &&L_AddV, &&L_AddF, &&L_Sub, &&L_SubC, &&L_SubV, &&L_SubF,
-      &&L_Div, &&L_DivC, &&L_DivV, &&L_DivF, &&L_Mul, &&L_MulC, &&L_MulV, &&L_MulF,
-      &&L_Pow, &&L_PowC, &&L_PowV, &&L_PowF,
-      &&L_Fail5, &&L_B1, &&L_B2, &&L_B3, &&L_B4, &&L_B5, &&L_B6, &&L_B7, &&L_B8, &&L_B9,
-      &&L_B10, &&L_B11, &&L_B12, &&L_B13, &&L_B14, &&L_B15, &&L_B16, &&L_B17, &&L_B18,
-      &&L_B19, &&L_B20, &&L_B21, &&L_B22, &&L_B23, &&L_B24};
+  // Threaded dispatch: every operation jumps straight to the next one's code. When an array
+  // element lies outside its array, the operations reading arrays go through L_Check first.
+#define BC_LABELS(ARR)                                                                       \
+  {                                                                                          \
+    &&L_End, &&L_Const, &&L_Scalar, ARR(ArrF), ARR(ArrD), &&L_Fail5, &&L_Fail5, &&L_Solver,  \
+        &&L_Add, &&L_AddC, &&L_AddV, ARR(AddA), ARR(AddD), &&L_Sub, &&L_SubC, &&L_SubV,      \
+        ARR(SubA), ARR(SubD), &&L_Div, &&L_DivC, &&L_DivV, ARR(DivA), ARR(DivD), &&L_Mul,    \
+        &&L_MulC, &&L_MulV, ARR(MulA), ARR(MulD), &&L_Pow, &&L_PowC, &&L_PowV, ARR(PowA),    \
+        ARR(PowD), &&L_Fail5, &&L_B1, &&L_B2, &&L_B3, &&L_B4, &&L_B5, &&L_B6, &&L_B7,        \
+        &&L_B8, &&L_B9, &&L_B10, &&L_B11, &&L_B12, &&L_B13, &&L_B14, &&L_B15, &&L_B16,       \
+        &&L_B17, &&L_B18, &&L_B19, &&L_B20, &&L_B21, &&L_B22, &&L_B23, &&L_B24               \
+  }
+#define BC_DIRECT(NAME) &&L_##NAME
+#define BC_CHECKED(NAME) &&L_Check
+  static const void* const direct[] = BC_LABELS(BC_DIRECT);
+  static const void* const checked[] = BC_LABELS(BC_CHECKED);
+  static_assert(std::size(direct) == opCount && std::size(checked) == opCount);
+  const void* const* const labels = inside ? direct : checked;
 #define BC_NEXT goto* labels[(++op)->op]
 // a push: the old top goes below (nothing goes below when the stack was empty)
 #define BC_PUSH(x)  \
@@ -722,132 +753,120 @@ int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& p, float& result
   sp += op->step;   \
   tos = (x);        \
   BC_NEXT
-// the flat index of an array element, checked against the array
-#define BC_INDEX(f, lin)                                                         \
-  const std::int64_t* j = jj[op->origin];                                        \
-  const std::int64_t f =                                                         \
-      op->off + ((lin) ? j[0] * op->m1 : j[0]) + j[1] * op->m2 + j[2] * op->m3; \
-  if (static_cast<std::uint64_t>(f) >= static_cast<std::uint64_t>(op->size)) goto L_Fail5;
-// a binary operator in its four forms; EXPR sets r from a and b
-#define BC_BINARY(NAME, EXPR)                                          \
-  L_##NAME : {                                                         \
-    const float a = *--sp, b = tos;                                    \
-    float r;                                                           \
-    EXPR;                                                              \
-    tos = r;                                                           \
-    BC_NEXT;                                                           \
-  }                                                                    \
-  L_##NAME##C : {                                                      \
-    const float a = tos, b = op->c;                                    \
-    float r;                                                           \
-    EXPR;                                                              \
-    tos = r;                                                           \
-    BC_NEXT;                                                           \
-  }                                                                    \
-  L_##NAME##V : {                                                      \
-    const float a = tos, b = *static_cast<const float*>(op->data);     \
-    float r;                                                           \
-    EXPR;                                                              \
-    tos = r;                                                           \
-    BC_NEXT;                                                           \
-  }                                                                    \
-  L_##NAME##F : {                                                      \
-    BC_INDEX(f, false)                                                 \
-    const float a = tos, b = static_cast<const float*>(op->data)[f];   \
-    float r;                                                           \
-    EXPR;                                                              \
-    tos = r;                                                           \
-    BC_NEXT;                                                           \
+#define BC_FLOAT (static_cast<const float*>(op->data)[at[op->slot]])
+#define BC_DOUBLE (static_cast<float>(static_cast<const double*>(op->data)[at[op->slot]]))
+// a binary operator in its five forms; EXPR sets r from a and b
+#define BC_FORM(LABEL, A, B) \
+  LABEL : {                  \
+    const float a = A;       \
+    const float b = B;       \
+    float r;                 \
+    EXPR;                    \
+    tos = r;                 \
+    BC_NEXT;                 \
   }
+#define BC_BINARY(NAME)                                              \
+  BC_FORM(L_##NAME, *--sp, tos)                                      \
+  BC_FORM(L_##NAME##C, tos, op->c)                                   \
+  BC_FORM(L_##NAME##V, tos, *static_cast<const float*>(op->data))    \
+  BC_FORM(L_##NAME##A, tos, BC_FLOAT)                                \
+  BC_FORM(L_##NAME##D, tos, BC_DOUBLE)
 // a built-in: its arguments are the values below the top and the top
-#define BC_BUILTIN(N)                                     \
-  L_B##N : {                                              \
-    constexpr int na = kBuiltins[N - 1].nargs;            \
-    float args[na];                                       \
+#define BC_BUILTIN(N)                                            \
+  L_B##N : {                                                     \
+    constexpr int na = kBuiltins[N - 1].nargs;                   \
+    float args[na];                                              \
     for (int q = 0; q < na - 1; ++q) args[q] = sp[q - (na - 1)]; \
-    args[na - 1] = tos;                                   \
-    sp -= na - 1;                                         \
-    float r;                                              \
-    if ((code = evalBuiltin(N, args, r)) != 0) goto fail; \
-    tos = r;                                              \
-    BC_NEXT;                                              \
+    args[na - 1] = tos;                                          \
+    sp -= na - 1;                                                \
+    float r;                                                     \
+    if ((code = evalBuiltin(N, args, r)) != 0) goto fail;        \
+    tos = r;                                                     \
+    BC_NEXT;                                                     \
   }
 
   goto* labels[op->op];
 
+L_Check:
+  if (at[op->slot] < 0) goto L_Fail5;
+  goto* direct[op->op];
 L_Const: {
   BC_PUSH(op->c);
 }
 L_Scalar: {
   BC_PUSH(*static_cast<const float*>(op->data));
 }
-L_FieldF: {
-  BC_INDEX(f, false)
-  BC_PUSH(static_cast<const float*>(op->data)[f]);
+L_ArrF: {
+  BC_PUSH(BC_FLOAT);
 }
-L_FieldD: {
-  BC_INDEX(f, false)
-  BC_PUSH(static_cast<float>(static_cast<const double*>(op->data)[f]));
+L_ArrD: {
+  BC_PUSH(BC_DOUBLE);
 }
-L_LinF: {
-  BC_INDEX(f, true)
-  BC_PUSH(static_cast<const float*>(op->data)[f]);
-}
-L_LinD: {
-  BC_INDEX(f, true)
-  BC_PUSH(static_cast<float>(static_cast<const double*>(op->data)[f]));
-}
-  BC_BINARY(Add, r = a + b)
-  BC_BINARY(Sub, r = a - b)
-  BC_BINARY(Mul, r = a * b)
-  BC_BINARY(Div, if (std::fabs(b) <= bcmath::eps) {
-    code = bcDivZero;
-    goto fail;
-  } r = a / b)
-  BC_BINARY(Pow, r = bcmath::power(a, b))
+#define EXPR r = a + b
+  BC_BINARY(Add)
+#undef EXPR
+#define EXPR r = a - b
+  BC_BINARY(Sub)
+#undef EXPR
+#define EXPR r = a * b
+  BC_BINARY(Mul)
+#undef EXPR
+#define EXPR                            \
+  if (std::fabs(b) <= bcmath::eps) {    \
+    code = bcDivZero;                   \
+    goto fail;                          \
+  }                                     \
+  r = a / b
+  BC_BINARY(Div)
+#undef EXPR
+#define EXPR r = bcmath::power(a, b)
+  BC_BINARY(Pow)
+#undef EXPR
   BC_BUILTIN(1) BC_BUILTIN(2) BC_BUILTIN(3) BC_BUILTIN(4) BC_BUILTIN(5) BC_BUILTIN(6)
   BC_BUILTIN(7) BC_BUILTIN(8) BC_BUILTIN(9) BC_BUILTIN(10) BC_BUILTIN(11) BC_BUILTIN(12)
   BC_BUILTIN(13) BC_BUILTIN(14) BC_BUILTIN(15) BC_BUILTIN(16) BC_BUILTIN(17) BC_BUILTIN(18)
   BC_BUILTIN(19) BC_BUILTIN(20) BC_BUILTIN(21) BC_BUILTIN(22) BC_BUILTIN(23) BC_BUILTIN(24)
 L_Solver: {
-  // the solver function works on the stack itself
+  // the solver function works on the stack itself, inside this run's frame
   *sp = tos;
   sp += op->step;
   st.top = static_cast<int>(sp - stack);
   const int expected = st.top - op->nargs + 1;
   st.stackFault = false;
+  st.frames[++st.depth] = BcFrame{base, &p};
   int c = 0;
   if (st.hooks.callFunction != nullptr) c = st.hooks.callFunction(st, op->n, st.hooks.user);
+  --st.depth;
+  const int top = st.top;
+  st.top = base;
   if (c != 0) {
     code = bcRecursive + c;
     goto fail;
   }
-  if (st.stackFault || st.top != expected || st.top <= base) goto L_Fail5;
-  sp = stack + st.top - 1;
+  if (st.stackFault || top != expected || top <= base) goto L_Fail5;
+  sp = stack + top - 1;
   tos = *sp;
   BC_NEXT;
 }
+#undef BC_LABELS
+#undef BC_DIRECT
+#undef BC_CHECKED
 #undef BC_NEXT
 #undef BC_PUSH
-#undef BC_INDEX
+#undef BC_FLOAT
+#undef BC_DOUBLE
+#undef BC_FORM
 #undef BC_BINARY
 #undef BC_BUILTIN
 
 L_End:
-  if (sp == stack + base) {
-    result = tos;
-  } else {
-    code = bcBadCommand;
-  }
-  st.top = base;
-  --st.depth;
-  return code;
+  if (sp != stack + base) return bcBadCommand;
+  result = tos;
+  return 0;
 L_Fail5:  // a variable without storage or outside its array, an unknown operator, a stack fault
   code = bcBadCommand;
 fail:
   result = 0.0f;
-  st.top = base;
-  --st.depth;
   return code;
 }
 

@@ -121,14 +121,21 @@ struct TByteCommand {
 // directly; programs are reloaded when the variable table changes.
 struct BcOp {
   std::uint8_t op = 0;
-  std::uint8_t fn = 0;      // built-in number
-  std::uint8_t origin = 0;  // subtract the origins from the indices
-  std::uint8_t step = 0;    // 0 when the stack is empty before the operation, else 1
-  std::int32_t n = 0;       // registered function: its number; argument count in nargs
-  std::int32_t nargs = 0;
-  float c = 0.0f;           // constant / string argument value
-  const void* data = nullptr;
+  std::uint8_t step = 0;      // 0 when the stack is empty before the operation, else 1
+  std::uint16_t slot = 0;     // array variable: its addressing (TByteCode::slots)
+  float c = 0.0f;             // constant / string argument value
+  std::int32_t n = 0;         // registered function: its number
+  std::int32_t nargs = 0;     // registered function: its argument count
+  const void* data = nullptr; // variable: the caller's storage
+};
+
+// How the element of an array variable is found at a point: data[off + j1*m1 + j2*m2 +
+// j3*m3], valid below size, with (j1, j2, j3) the point less the origins when origin is set.
+// Arrays of one shape share a slot, so bcrun finds and checks the element once per slot.
+struct BcSlot {
   std::int64_t off = 0, m1 = 0, m2 = 0, m3 = 0, size = 0;
+  bool origin = false;
+  bool operator==(const BcSlot&) const = default;
 };
 
 // One executable program.
@@ -139,6 +146,7 @@ struct TByteCode {
   std::vector<std::string> strings;     // 32 bytes each, blank-padded
   // Derived from cmds by bcload/bcfold: the executable form and the stack-depth walk.
   std::vector<BcOp> ops;
+  std::vector<BcSlot> slots;            // at most one per variable
   std::int32_t maxDepth = 0;            // highest stack use of one run
   bool depthOk = true;                  // the walk of bccheck succeeds
 };
@@ -154,6 +162,7 @@ struct BcSolverHooks {
   int (*callFunction)(BcState& st, int number, void* user) = nullptr;
 };
 
+// A run that is inside a call of a solver function (the only time another run can start).
 struct BcFrame {
   int base = 0;
   const TByteCode* prog = nullptr;
@@ -168,7 +177,7 @@ struct BcState {
   std::array<float, bcStackSize> stack{};
   int top = 0;                                        // values held
   std::array<BcFrame, bcMaxFrames + 1> frames{};     // frames[1..depth]
-  int depth = 0;
+  int depth = 0;                                      // runs inside a solver function
   int i1 = 0, i2 = 0, i3 = 0;                         // current point of the innermost run
   int o1 = 0, o2 = 0, o3 = 0;                         // origins of the local sub-domain
   std::string curname;                                // name for the next error text

@@ -458,18 +458,23 @@ TEST_F(ByteCode, RunTable) {
   }
 }
 
-// Every operator with its right operand from the stack, a constant, a scalar and a field.
+// Every operator with its right operand from the stack, a constant, a scalar, a float field
+// and a double cell array.
 TEST_F(ByteCode, OperatorForms) {
   float w = 3.0f;
   ASSERT_EQ(ft::bcaddscalar(st, "W", &w), 0);
-  // the right operand 3 (or 0 when zero is set) in four forms; the point is (3,1,1) or (0,1,1)
-  const std::vector<std::string> three[] = {{"p#Z", "c#4", "o#+"}, {"c#3"}, {"p#W"}, {"p#T"}};
-  const std::vector<std::string> zero[] = {{"p#Z", "c#1", "o#+"}, {"c#0"}, {"p#Y"}, {"p#T"}};
+  double w8[4] = {0, 1, 2, 3};  // w8(0:3)
+  ASSERT_EQ(ft::bcaddcellarray8(st, "W8", {w8, 0, 4}, 0, 0), 0);
+  // the right operand 3 (or 0 when zero is set) in five forms; the point is (3,1,1) or (0,1,1)
+  const std::vector<std::string> three[] = {
+      {"p#Z", "c#4", "o#+"}, {"c#3"}, {"p#W"}, {"p#T"}, {"p#W8"}};
+  const std::vector<std::string> zero[] = {
+      {"p#Z", "c#1", "o#+"}, {"c#0"}, {"p#Y"}, {"p#T"}, {"p#W8"}};
   const struct {
     const char* op;
     float want;
   } ops[] = {{"o#+", 5.0f}, {"o#-", -1.0f}, {"o#*", 6.0f}, {"o#/", 2.0f / 3.0f}, {"o#^", 8.0f}};
-  for (int form = 0; form < 4; ++form) {
+  for (int form = 0; form < 5; ++form) {
     for (const auto& o : ops) {
       std::vector<std::string> toks{"p#X"};
       toks.insert(toks.end(), three[form].begin(), three[form].end());
@@ -489,10 +494,38 @@ TEST_F(ByteCode, OperatorForms) {
   // a field read as the right operand of an operator is checked against its array too
   float r;
   EXPECT_EQ(run(cc({"p#X", "p#T", "o#*"}), r, 0, 1, 3), ft::bcBadCommand);
+  EXPECT_EQ(run(cc({"p#X", "p#W8", "o#*"}), r, 4, 1, 1), ft::bcBadCommand);
   // built-ins of two and three arguments below other values
   EXPECT_EQ(run(cc({"c#1", "p#X", "p#W", "f#MAX", "p#X", "p#Z", "p#Y", "f#TWO", "o#-", "o#+"}), r),
             0);
   EXPECT_EQ(r, 1.0f + (3.0f - (-1.0f)));
+}
+
+// An element outside its array fails at the command that reads it: a command before it that
+// fails gives its own code, and arrays of other shapes are still read.
+TEST_F(ByteCode, OutsideTheArrayFailsInCommandOrder) {
+  const struct {
+    const char* what;
+    Records recs;
+    int code;
+    int i1, i2, i3;
+  } cases[] = {
+      {"X/Y+T, T outside", cc({"p#X", "p#Y", "o#/", "p#T", "o#+"}), ft::bcDivZero, 0, 1, 3},
+      {"T+X/Y, T outside", cc({"p#T", "p#X", "p#Y", "o#/", "o#+"}), ft::bcBadCommand, 0, 1, 3},
+      {"LOG(Y)*V, V outside", cc({"p#Y", "f#LOG", "p#V", "o#*"}), ft::bcNotPositive, 5, 1, 1},
+      {"V*LOG(Y), V outside", cc({"p#V", "p#Y", "f#LOG", "o#*"}), ft::bcBadCommand, 5, 1, 1},
+      {"V+T, T outside", cc({"p#V", "p#T", "o#+"}), ft::bcBadCommand, 1, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    float r;
+    EXPECT_EQ(run(c.recs, r, c.i1, c.i2, c.i3), c.code);
+    EXPECT_EQ(r, 0.0f);
+  }
+  // V(1) + T(1,1,2) with both inside: 0.5 + 9
+  float r;
+  EXPECT_EQ(run(cc({"p#V", "p#T", "o#+"}), r, 1, 1, 2), 0);
+  EXPECT_EQ(r, 9.5f);
 }
 
 TEST_F(ByteCode, StorageKindsAndOrigins) {
