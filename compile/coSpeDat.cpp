@@ -76,6 +76,17 @@ void readkind(CoContext& c, int kind) {
   }
 }
 
+// The section of one kind, when it has items: per item its NAME line and its value lines.
+template <class T, class PutValue>
+void writekind(CoContext& c, std::string_view header, const CoSpeItems<T>& items, PutValue put) {
+  if (items.count() == 0) return;
+  coPutSection(c, header);
+  for (int i = 0; i < items.count(); ++i) {
+    coPutText(c, "NAME", i + 1, items.names[i]);
+    put(i + 1, items.values[i]);
+  }
+}
+
 template <class T>
 int findspe(const CoSpeItems<T>& items, std::string_view name) {
   for (int i = 0; i < items.count(); ++i)
@@ -91,43 +102,16 @@ void coSpeDat(CoContext& c, int mode) {
     return;
   }
   const CoSpeDatTables& s = c.spe;
-  if (s.c.count() > 0) {
-    coPutSection(c, "CHAR SPEDATA");
-    for (int i = 0; i < s.c.count(); ++i) {
-      coPutText(c, "NAME", i + 1, s.c.names[i]);
-      coPutText(c, "VALUE", i + 1, s.c.values[i]);
-    }
-  }
-  if (s.i.count() > 0) {
-    coPutSection(c, "INT SPEDATA");
-    for (int i = 0; i < s.i.count(); ++i) {
-      coPutText(c, "NAME", i + 1, s.i.names[i]);
-      coPutInt(c, "VALUE", i + 1, s.i.values[i]);
-    }
-  }
-  if (s.r.count() > 0) {
-    coPutSection(c, "REAL SPEDATA");
-    for (int i = 0; i < s.r.count(); ++i) {
-      coPutText(c, "NAME", i + 1, s.r.names[i]);
-      coPutReal(c, "VALUE", i + 1, s.r.values[i]);
-    }
-  }
-  if (s.v.count() > 0) {
-    coPutSection(c, "VEC SPEDATA");
-    for (int i = 0; i < s.v.count(); ++i) {
-      coPutText(c, "NAME", i + 1, s.v.names[i]);
-      coPutReal(c, "VALUE_X", i + 1, s.v.values[i].x);
-      coPutReal(c, "VALUE_Y", i + 1, s.v.values[i].y);
-      coPutReal(c, "VALUE_Z", i + 1, s.v.values[i].z);
-    }
-  }
-  if (s.l.count() > 0) {
-    coPutSection(c, "LOG SPEDATA");
-    for (int i = 0; i < s.l.count(); ++i) {
-      coPutText(c, "NAME", i + 1, s.l.names[i]);
-      coPutLog(c, "VALUE", i + 1, s.l.values[i]);
-    }
-  }
+  writekind(c, "CHAR SPEDATA", s.c,
+            [&](int i, const std::string& v) { coPutText(c, "VALUE", i, v); });
+  writekind(c, "INT SPEDATA", s.i, [&](int i, std::int32_t v) { coPutInt(c, "VALUE", i, v); });
+  writekind(c, "REAL SPEDATA", s.r, [&](int i, float v) { coPutReal(c, "VALUE", i, v); });
+  writekind(c, "VEC SPEDATA", s.v, [&](int i, const CoVec3& v) {
+    coPutReal(c, "VALUE_X", i, v.x);
+    coPutReal(c, "VALUE_Y", i, v.y);
+    coPutReal(c, "VALUE_Z", i, v.z);
+  });
+  writekind(c, "LOG SPEDATA", s.l, [&](int i, bool v) { coPutLog(c, "VALUE", i, v); });
 }
 
 bool coGetCharSpeDat(const CoContext& c, std::string_view name, std::string& out, std::size_t len) {
