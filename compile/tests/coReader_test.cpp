@@ -104,9 +104,8 @@ TEST(CoDiagnostics, WarningRaisesTheCodeErrorStops) {
 
 TEST(CoSlots, OpenTwiceKeepsTheFirstFileAndConIsNeverDeleted) {
   Ctx x;
-  const auto dir = std::filesystem::temp_directory_path() / ("coslots_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string a = (dir / "a.txt").string(), b = (dir / "b.txt").string();
+  kvtest::TempDir dir;
+  const std::string a = (dir.path() / "a.txt").string(), b = (dir.path() / "b.txt").string();
   ASSERT_TRUE(coOpenTextUnit(x.c, 7, a, true));
   EXPECT_TRUE(coOpenTextUnit(x.c, 7, b, true));
   coWriteSlot(x.c, 7, "line");
@@ -118,7 +117,6 @@ TEST(CoSlots, OpenTwiceKeepsTheFirstFileAndConIsNeverDeleted) {
   EXPECT_TRUE(coOpenTextUnit(x.c, 6, b, true));
   coWriteSlot(x.c, 6, "x");
   EXPECT_FALSE(std::filesystem::exists(b));
-  std::filesystem::remove_all(dir);
   // "con" is the console: no file of that name is deleted, truncated or created
   const bool hadcon = std::filesystem::exists("con");
   const auto consize = hadcon ? std::filesystem::file_size("con") : 0;
@@ -530,17 +528,15 @@ INSTANTIATE_TEST_SUITE_P(All, CoCommandLine, ::testing::ValuesIn(kClis),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(CoReader, LinesCommentsContinuationAndColumns) {
-  const auto dir = std::filesystem::temp_directory_path() / ("coreader_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string f = (dir / "r.k").string();
-  cbtest::writefile(f,
-                    "[Grid]\nq = 0\n[Grid Zones]\n"
-                    "x = 1 ! note\n"
-                    "y = \"a!b\"\n"
-                    "   ! indented comment\n"
-                    "A = 1, &\n! between\n\n2\n"
-                    "L = " + std::string(120, 'v').append("WWWWWWWWWWWWWWWWWWWWWW\n") +
-                    "Last = 7, &\n");
+  kvtest::TempDir dir;
+  const std::string f = (dir.path() / "r.k").string();
+  const std::string zones = "x = 1 ! note\n"
+                            "y = \"a!b\"\n"
+                            "   ! indented comment\n"
+                            "A = 1, &\n! between\n\n2\n"
+                            "L = " + std::string(120, 'v').append("WWWWWWWWWWWWWWWWWWWWWW\n") +
+                            "Last = 7, &\n";
+  cbtest::writefile(f, "[Grid]\nq = 0\n[Grid Zones]\n" + zones);
   Ctx x;
   coOpenInput(x.c, f);
   coFindSection(x.c, "grid zones");  // [Grid] comes first and matches as a prefix
@@ -553,14 +549,7 @@ TEST(CoReader, LinesCommentsContinuationAndColumns) {
   // the [Grid] header matched first: its statement q, then the section ends at [Grid Zones]
   EXPECT_EQ(got, (Strings{"Q=0"}));
   // a header that is the sought name in other letter case
-  cbtest::writefile(f,
-                    "[grid zones]\n"
-                    "x = 1 ! note\n"
-                    "y = \"a!b\"\n"
-                    "   ! indented comment\n"
-                    "A = 1, &\n! between\n\n2\n"
-                    "L = " + std::string(120, 'v').append("WWWWWWWWWWWWWWWWWWWWWW\n") +
-                    "Last = 7, &\n");
+  cbtest::writefile(f, "[grid zones]\n" + zones);
   coCloseNested(x.c);
   coOpenInput(x.c, f);
   coFindSection(x.c, "Grid Zones");
@@ -571,7 +560,6 @@ TEST(CoReader, LinesCommentsContinuationAndColumns) {
   EXPECT_EQ(got, (Strings{"X=1", "Y=a!b", "A=1|2", std::string("L=").append(120, 'v').append("WWWW"),
                           "LAST=7|"}));
   coCloseNested(x.c);
-  std::filesystem::remove_all(dir);
 }
 
 // ---- shared tables -------------------------------------------------------------------
