@@ -362,5 +362,8 @@ inline std::string coJoin(std::initializer_list<std::string_view> parts) {
 }
 // Compiler message n (1-200) without trailing blanks.
 std::string coMsg(const CoContext& c, int n);
+// The name a message is about, as appended to the message: a blank, then the name without
+// its trailing blanks in double quotes.
+std::string coQuoted(std::string_view name);
 
 }  // namespace co

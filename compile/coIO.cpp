@@ -33,6 +33,8 @@ std::string coTrim(std::string_view s) { return ft::triml(ft::trimr(s)); }
 
 std::string coMsg(const CoContext& c, int n) { return ft::trimr(c.msgs.msg(n)); }
 
+std::string coQuoted(std::string_view name) { return coJoin({" \"", ft::trimr(name), "\""}); }
+
 void coInitIO(CoContext& c) {
   for (auto& s : c.io.slot) {
     s.unit.close();

@@ -13,8 +13,6 @@ namespace co {
 
 namespace {
 
-std::string quoted(std::string_view s) { return " \"" + ft::trimr(s) + "\""; }
-
 int nint(float v) { return static_cast<int>(std::lround(v)); }
 
 bool hasarg(const CoContext& c) { return c.rd.stmt.argtext != "?"; }
@@ -34,12 +32,12 @@ float readformula(CoContext& c) {
   return v;
 }
 
-void badform(CoContext& c, std::string_view key) { coReportError(c, coMsg(c, 48) + quoted(key)); }
+void badform(CoContext& c, std::string_view key) { coReportError(c, coMsg(c, 48) + coQuoted(key)); }
 
 // Index i of Key(i) = value for an array of n elements; message 52 outside 1..n.
 std::size_t itemindex(CoContext& c, std::string_view key, std::size_t n) {
   const int i = c.rd.stmt.argindex;
-  if (i < 1 || static_cast<std::size_t>(i) > n) coReportError(c, coMsg(c, 52) + quoted(key));
+  if (i < 1 || static_cast<std::size_t>(i) > n) coReportError(c, coMsg(c, 52) + coQuoted(key));
   return static_cast<std::size_t>(i - 1);
 }
 
@@ -87,7 +85,7 @@ bool coIsKey(CoContext& c, std::string_view key, int type) {
   if (!ft::comparestr(c.rd.stmt.name, key)) return false;
   if (c.curkeycheck == 1) return true;
   const CoKey* k = findkey(c, key);
-  if (k == nullptr || k->type != type) coReportError(c, coMsg(c, 50) + quoted(key));
+  if (k == nullptr || k->type != type) coReportError(c, coMsg(c, 50) + coQuoted(key));
   return true;
 }
 
@@ -214,15 +212,15 @@ void coStmtValuesAsWritten(CoContext& c) {
 void coTypedStmtHandler(CoContext& c) {
   const std::string name = c.rd.stmt.name;
   const CoKey* k = findkey(c, name);
-  if (k == nullptr) coReportError(c, coMsg(c, 50) + quoted(name));
-  if (c.rd.stmt.argindex == -1) coReportError(c, coMsg(c, 69) + quoted(name));
+  if (k == nullptr) coReportError(c, coMsg(c, 50) + coQuoted(name));
+  if (c.rd.stmt.argindex == -1) coReportError(c, coMsg(c, 69) + coQuoted(name));
   switch (k->type) {
     case kKeyReal: coPutUserReal(c); break;
     case kKeyInt: coPutUserInt(c); break;
     case kKeyLog: coPutUserLog(c); break;
     case kKeyChar: coPutUserChar(c); break;
     case kKeyVariant: coParseVariant(c); break;
-    default: coReportError(c, coMsg(c, 51) + quoted(name));
+    default: coReportError(c, coMsg(c, 51) + coQuoted(name));
   }
 }
 

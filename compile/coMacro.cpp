@@ -12,8 +12,6 @@ namespace co {
 
 namespace {
 
-std::string quoted(std::string_view s) { return " \"" + ft::trimr(s) + "\""; }
-
 // The macro kind a declaration's qualifier gives: 1 macro, 2 macroint, 3 macrochar; 0 none.
 int macrokind(const std::string& func) {
   if (!ft::comparestr(func, "macro", 5)) return 0;
@@ -39,7 +37,7 @@ void coReadSystemMacros(CoContext& c) {
         const std::string name = coStmtValue(c, i);
         const int code = coCalcDefineMacro(c, name, kind);
         if (code != 0)
-          coReportError(c, coMsg(c, 65) + quoted(name) + ":" + coCalcMessage(c, code));
+          coReportError(c, coMsg(c, 65) + coQuoted(name) + ":" + coCalcMessage(c, code));
       }
     } else if (!coStmtName(c).empty() && coStmtValueCount(c) == 1) {
       const int code = coCalcSetMacro(c, coStmtName(c), coStmtValue(c, 1));
@@ -109,7 +107,7 @@ void coReadMacroSub(CoContext& c, int slot) {
   }
   for (std::size_t i = 0; i < c.macrosub.size(); ++i) {
     const std::string& file = c.macrosub[i].file;
-    if (!coOpenTextUnit(c, 5, etcfile(file + ".km"))) coReportError(c, coMsg(c, 63) + quoted(file));
+    if (!coOpenTextUnit(c, 5, etcfile(file + ".km"))) coReportError(c, coMsg(c, 63) + coQuoted(file));
     while (coReadSlot(c, 5, line)) {
       const std::string l = ft::trimr(ft::fixlen(line, 132));
       if (l.empty() || l[0] != '[') continue;
@@ -119,7 +117,7 @@ void coReadMacroSub(CoContext& c, int slot) {
       const int k = coFindSectionDir(c, name);
       if (k == 0) {
         coCloseUnit(c, 5);
-        coReportError(c, coMsg(c, 64) + quoted(name));
+        coReportError(c, coMsg(c, 64) + coQuoted(name));
       }
       c.sections[k - 1].mask |= std::uint32_t{1} << i;
     }

@@ -18,8 +18,6 @@ namespace {
 
 constexpr std::size_t kNameLen = 16;
 
-std::string quoted(std::string_view s) { return " \"" + ft::trimr(s) + "\""; }
-
 bool isdeclaration(const CoContext& c) { return ft::comparestr(coStmtFunc(c), "USED", 4); }
 
 bool isname(const CoPHIVar& v, std::string_view name) { return ft::comparestr(v.name, name); }
@@ -170,7 +168,7 @@ void coPHIUsedStmt(CoContext& c) {
   if (!isdeclaration(c)) return;
   for (int i = 1; i <= coStmtValueCount(c); ++i) {
     std::string name = coCut(coStmtValue(c, i), kNameLen);
-    if (coFindPHI(c, name) > 0) coReportError(c, coMsg(c, 80) + quoted(name));
+    if (coFindPHI(c, name) > 0) coReportError(c, coMsg(c, 80) + coQuoted(name));
     if (static_cast<int>(c.phi.size()) >= kMaxPHI) coReportError(c, coMsg(c, 81));
     coCheckKidText(c, "Used", name);
     ft::toupper(name);
@@ -188,13 +186,13 @@ void coPHIStmt(CoContext& c) {
   if (isdeclaration(c)) return;
   const std::string arg = coStmtArgText(c);
   const int n = coFindPHI(c, arg);
-  if (n == 0) coReportError(c, coMsg(c, 78) + quoted(arg));
+  if (n == 0) coReportError(c, coMsg(c, 78) + coQuoted(arg));
   CoPHIVar& v = c.phi[n - 1];
   const std::string key = coStmtName(c);
   const std::string label = coCut(ft::trimr(arg) + "." + key, 32);
   const auto integer = [&](std::int32_t& out, int lo, int hi) {
     out = static_cast<std::int32_t>(std::lround(coEvalFormula(c, label, formula(c))));
-    if (out < lo || out > hi) coReportError(c, coMsg(c, 72) + quoted(label));
+    if (out < lo || out > hi) coReportError(c, coMsg(c, 72) + coQuoted(label));
   };
   const auto real = [&](float& out) { out = coEvalFormula(c, label, formula(c)); };
   const auto text = [&](std::string& out, std::size_t len) {
@@ -227,7 +225,7 @@ void coPHIStmt(CoContext& c) {
   else if (is("Init")) coParseStmtVariant(c, "PHI.INIT", n, 0, v.PhiINIT);
   else if (is("LESSolver")) text(v.LESSolver, 32);
   else if (is("FVESheme")) integer(v.FVESheme, -kAny, kAny);
-  else coReportError(c, coMsg(c, 79) + quoted(label));
+  else coReportError(c, coMsg(c, 79) + coQuoted(label));
 }
 
 void coReadPHI(CoContext& c) {

@@ -34,8 +34,6 @@ std::string_view casetext(std::string_view l) {
   return p == std::string_view::npos ? t : t.substr(0, p);
 }
 
-std::string quoted(std::string_view s) { return coJoin({"\"", ft::trimr(s), "\""}); }
-
 void clearstmt(CoStmt& s) {
   s.name.clear();
   s.argindex = 0;
@@ -108,7 +106,7 @@ void coFindSection(CoContext& c, std::string_view name, std::string_view casenam
         return;
       }
     }
-    coReportError(c, coMsg(c, 41) + " " + quoted(name));
+    coReportError(c, coMsg(c, 41) + coQuoted(name));
     return;
   }
   bool inblock = false;
@@ -134,7 +132,7 @@ void coFindSection(CoContext& c, std::string_view name, std::string_view casenam
   if (!blockfound)
     coReportError(c, coMsg(c, 42) + " #case(" + cname + ")", 0);
   else
-    coReportError(c, coMsg(c, 43) + " " + quoted(name), 0);
+    coReportError(c, coMsg(c, 43) + coQuoted(name), 0);
   endsection(c);
 }
 

@@ -78,8 +78,6 @@ namespace {
 constexpr std::size_t kRoutineLen = 64;  // routine names in the call lines
 constexpr std::size_t kFileNameLen = 251;
 
-std::string quoted(std::string_view s) { return " \"" + ft::trimr(s) + "\""; }
-
 std::string i5(int v) { return ft::fwrite("(i5)", {static_cast<std::int64_t>(v)}); }
 
 // The routine of Virt, Exter and Inter: value 1, which must be given.
@@ -133,7 +131,7 @@ void parsevariant(CoContext& c, std::string_view label, bool obj, int p, int q, 
   } else if (ft::comparestr(func, "VIRT", 4)) {
     const std::string routine = routinename(c);
     const int k = coFindVFSection(c, routine);
-    if (k == 0) coReportError(c, coMsg(c, 54) + quoted(routine));
+    if (k == 0) coReportError(c, coMsg(c, 54) + coQuoted(routine));
     if (static_cast<int>(c.usercode.vfsections.size()) >= kMaxCallLines)
       coReportError(c, coMsg(c, 55) + (obj ? ", > " + std::to_string(kMaxCallLines) : ""));
     c.usercode.vfsections.push_back(k);
