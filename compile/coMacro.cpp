@@ -107,7 +107,8 @@ void coReadMacroSub(CoContext& c, int slot) {
   }
   for (std::size_t i = 0; i < c.macrosub.size(); ++i) {
     const std::string& file = c.macrosub[i].file;
-    if (!coOpenTextUnit(c, 5, etcfile(file + ".km"))) coReportError(c, coMsg(c, 63) + coQuoted(file));
+    if (!coOpenTextUnit(c, 5, etcfile(file + ".km")))
+      coReportError(c, coMsg(c, 63) + coQuoted(file));
     while (coReadSlot(c, 5, line)) {
       const std::string l = ft::trimr(ft::fixlen(line, 132));
       if (l.empty() || l[0] != '[') continue;
