@@ -69,10 +69,7 @@ const std::string kDefaultTexts[bcNumTexts + 1] = {
     "external function error,RC=",
 };
 
-std::string_view rtrim(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+std::string_view rtrim(std::string_view s) { return s.substr(0, trimlen(s)); }
 std::string_view ltrim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   return s;
@@ -287,42 +284,44 @@ int readInt(std::string_view s) {
   return v;
 }
 
-void setAddressing(BcVar& v, const void* data, std::int64_t off, std::int64_t m1,
-                   std::int64_t m2, std::int64_t m3, std::int64_t size, int kind) {
-  if (data == nullptr) return;  // not allocated: the name stays without storage
-  v.kind = static_cast<std::int16_t>(kind);
-  v.data = data;
-  v.off = off;
-  v.m1 = m1;
-  v.m2 = m2;
-  v.m3 = m3;
-  v.size = size;
+// The storage of a variable: its kind, reference and addressing; data == nullptr registers
+// the name without storage.
+BcVar storage(BcKind kind, const void* data, std::int64_t off, std::int64_t m1, std::int64_t m2,
+              std::int64_t m3, std::int64_t size, int originFlag = 0, int number = 0) {
+  BcVar v;
+  if (data != nullptr) {
+    v.kind = kind;
+    v.data = data;
+    v.off = off;
+    v.m1 = m1;
+    v.m2 = m2;
+    v.m3 = m3;
+    v.size = size;
+  }
+  v.originFlag = originFlag;
+  v.number = number;
+  return v;
+}
+
+// Registers a name with the storage, origin flag and number of `var`.
+int addVar(BcState& st, std::string_view name, BcVar var) {
+  const int code = bcaddvarname(st, name);
+  if (code != 0) return code;
+  var.name = std::move(st.vars.back().name);
+  st.vars.back() = std::move(var);
+  return 0;
 }
 
 template <class T>
-int addField3(BcState& st, std::string_view name, const BcArray3<T>& a, int originFlag,
-              int number, int kind) {
-  int code = bcaddvarname(st, name);
-  if (code != 0) return code;
-  BcVar& v = st.vars.back();
-  v.originFlag = originFlag;
-  v.number = number;
+BcVar field3(const BcArray3<T>& a, BcKind kind, int originFlag, int number) {
   const std::int64_t n1 = a.n[0], n12 = a.n[0] * a.n[1];
-  setAddressing(v, a.data, -(a.lo[0] + a.lo[1] * n1 + a.lo[2] * n12), 1, n1, n12,
-                n12 * a.n[2], kind);
-  return 0;
+  return storage(kind, a.data, -(a.lo[0] + a.lo[1] * n1 + a.lo[2] * n12), 1, n1, n12,
+                 n12 * a.n[2], originFlag, number);
 }
 
 template <class T>
-int addCells(BcState& st, std::string_view name, const BcArray1<T>& a, int originFlag,
-             int number, int kind) {
-  int code = bcaddvarname(st, name);
-  if (code != 0) return code;
-  BcVar& v = st.vars.back();
-  v.originFlag = originFlag;
-  v.number = number;
-  setAddressing(v, a.data, -a.lo, 1, 0, 0, a.n, kind);
-  return 0;
+BcVar cells(const BcArray1<T>& a, BcKind kind, int originFlag, int number) {
+  return storage(kind, a.data, -a.lo, 1, 0, 0, a.n, originFlag, number);
 }
 
 }  // namespace
@@ -408,36 +407,31 @@ int bcaddvarname(BcState& st, std::string_view name) {
 }
 
 int bcaddscalar(BcState& st, std::string_view name, const float* value) {
-  int code = bcaddvarname(st, name);
-  if (code != 0) return code;
-  setAddressing(st.vars.back(), value, 0, 0, 0, 0, 1, bcScalar);
-  return 0;
+  return addVar(st, name, storage(bcScalar, value, 0, 0, 0, 0, 1));
 }
 
 int bcaddarray(BcState& st, std::string_view name, BcArray1<float> a, int kind) {
-  int code = bcaddvarname(st, name);
-  if (code != 0) return code;
-  if (kind < bcArrayI1 || kind > bcArrayI3) return 0;  // no storage
-  setAddressing(st.vars.back(), a.data, -a.lo, kind == bcArrayI1, kind == bcArrayI2,
-                kind == bcArrayI3, a.n, kind);
-  return 0;
+  if (kind < bcArrayI1 || kind > bcArrayI3) return addVar(st, name, BcVar{});  // no storage
+  return addVar(st, name,
+                storage(static_cast<BcKind>(kind), a.data, -a.lo, kind == bcArrayI1,
+                        kind == bcArrayI2, kind == bcArrayI3, a.n));
 }
 
 int bcaddfield3d(BcState& st, std::string_view name, BcArray3<float> a, int originFlag,
                  int number) {
-  return addField3(st, name, a, originFlag, number, bcField3d);
+  return addVar(st, name, field3(a, bcField3d, originFlag, number));
 }
 int bcaddfield3d8(BcState& st, std::string_view name, BcArray3<double> a, int originFlag,
                   int number) {
-  return addField3(st, name, a, originFlag, number, bcField3d8);
+  return addVar(st, name, field3(a, bcField3d8, originFlag, number));
 }
 int bcaddcellarray(BcState& st, std::string_view name, BcArray1<float> a, int originFlag,
                    int number) {
-  return addCells(st, name, a, originFlag, number, bcCells);
+  return addVar(st, name, cells(a, bcCells, originFlag, number));
 }
 int bcaddcellarray8(BcState& st, std::string_view name, BcArray1<double> a, int originFlag,
                     int number) {
-  return addCells(st, name, a, originFlag, number, bcCells8);
+  return addVar(st, name, cells(a, bcCells8, originFlag, number));
 }
 
 BcVar bcgetvar(const BcState& st, int k) {

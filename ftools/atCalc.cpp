@@ -35,7 +35,6 @@ const std::string kTexts[19] = {
     "syntax error",
 };
 
-std::string rtrimmed(std::string_view s) { return trimr(s); }
 
 // Cut to at most n bytes, never inside a UTF-8 character.
 std::string cutbytes(std::string_view s, std::size_t n) {
@@ -64,22 +63,29 @@ int precedence(const CalcToken& t) {
   return 1;
 }
 
+// The operators and built-in functions of the compile-time evaluator (kFns in this order).
+enum Fn {
+  fAdd, fSub, fMul, fDiv, fPow, fAbs, fSqr, fSqrt, fExp, fSin, fCos, fTan, fAtan, fLog, fLog10,
+  fAsin, fAcos, fInt, fTanh, fSign, fMax, fMin, fEq, fNe, fGe, fGt, fLe, fLt, fTwo,
+};
+struct FnDef {
+  const char* name;
+  int nargs;
+};
+constexpr FnDef kFns[] = {
+    {"+", 2},    {"-", 2},    {"*", 2},    {"/", 2},    {"^", 2},   {"ABS", 1},  {"SQR", 1},
+    {"SQRT", 1}, {"EXP", 1},  {"SIN", 1},  {"COS", 1},  {"TAN", 1}, {"ATAN", 1}, {"LOG", 1},
+    {"LOG10", 1}, {"ASIN", 1}, {"ACOS", 1}, {"INT", 1}, {"TANH", 1}, {"SIGN", 2}, {"MAX", 2},
+    {"MIN", 2},  {"EQ", 2},   {"NE", 2},   {"GE", 2},   {"GT", 2},  {"LE", 2},   {"LT", 2},
+    {"TWO", 3},
+};
+static_assert(std::size(kFns) == fTwo + 1);
+
 // Applies an operator or built-in function by its text to the value stack (entries are
 // slots of the constant table); returns the code.
-int apply(CalcState& st, std::vector<int>& stack, const std::string& op) {
-  struct Fn {
-    const char* name;
-    int nargs;
-  };
-  static constexpr Fn kFns[] = {
-      {"+", 2},    {"-", 2},    {"*", 2},    {"/", 2},    {"^", 2},   {"ABS", 1},  {"SQR", 1},
-      {"SQRT", 1}, {"EXP", 1},  {"SIN", 1},  {"COS", 1},  {"TAN", 1}, {"ATAN", 1}, {"LOG", 1},
-      {"LOG10", 1}, {"ASIN", 1}, {"ACOS", 1}, {"INT", 1}, {"TANH", 1}, {"SIGN", 2}, {"MAX", 2},
-      {"MIN", 2},  {"EQ", 2},   {"NE", 2},   {"GE", 2},   {"GT", 2},  {"LE", 2},   {"LT", 2},
-      {"TWO", 3},
-  };
+int apply(CalcState& st, std::vector<int>& stack, std::string_view op) {
   int id = -1;
-  for (int k = 0; k < static_cast<int>(std::size(kFns)); ++k)
+  for (int k = 0; k < static_cast<int>(std::size(kFns)) && id < 0; ++k)
     if (op == kFns[k].name) id = k;
   if (id < 0) return calcNoFunction;
   const int na = kFns[id].nargs;
@@ -91,45 +97,52 @@ int apply(CalcState& st, std::vector<int>& stack, const std::string& op) {
   using namespace bcmath;
   const float x = a[0];
   float r = 0.0f;
-  const std::string_view n = kFns[id].name;
-  if (n == "+") r = a[0] + a[1];
-  else if (n == "-") r = a[0] - a[1];
-  else if (n == "*") r = a[0] * a[1];
-  else if (n == "/") {
-    if (std::fabs(a[1]) <= eps) return calcDivZero;
-    r = a[0] / a[1];
-  } else if (n == "^") r = power(a[0], a[1]);
-  else if (n == "ABS") r = std::fabs(x);
-  else if (n == "SQR") r = x * x;
-  else if (n == "SQRT") {
-    if (x < 0.0f) return calcNegativeRoot;
-    r = std::sqrt(x);
-  } else if (n == "EXP") r = std::exp(x);
-  else if (n == "SIN") r = std::sin(x);
-  else if (n == "COS") r = std::cos(x);
-  else if (n == "TAN") r = std::tan(x);
-  else if (n == "ATAN") r = std::atan(x);
-  else if (n == "LOG" || n == "LOG10") {
-    if (x <= eps) return calcNotPositive;
-    r = n == "LOG" ? std::log(x) : std::log10(x);
-  } else if (n == "ASIN" || n == "ACOS") {
-    if (std::fabs(x) > 1.0f) return calcArgRange;
-    r = n == "ASIN" ? std::asin(x) : std::acos(x);
-  } else if (n == "INT") r = std::trunc(x);
-  else if (n == "TANH") r = tanh20(x);
-  else if (n == "SIGN") r = sign(a[0], a[1]);
-  else if (n == "MAX") r = bcmath::fmax(a[0], a[1]);
-  else if (n == "MIN") r = bcmath::fmin(a[0], a[1]);
-  else if (n == "EQ") r = a[0] == a[1] ? 1.0f : 0.0f;
-  else if (n == "NE") r = a[0] != a[1] ? 1.0f : 0.0f;
-  else if (n == "GE") r = a[0] >= a[1] ? 1.0f : 0.0f;
-  else if (n == "GT") r = a[0] > a[1] ? 1.0f : 0.0f;
-  else if (n == "LE") r = a[0] <= a[1] ? 1.0f : 0.0f;
-  else if (n == "LT") r = a[0] < a[1] ? 1.0f : 0.0f;
-  else if (n == "TWO") {
-    if (a[2] == 1.0f) r = a[0];
-    else if (a[2] == 0.0f) r = a[1];
-    else return calcNotLogical;
+  switch (static_cast<Fn>(id)) {
+    case fAdd: r = a[0] + a[1]; break;
+    case fSub: r = a[0] - a[1]; break;
+    case fMul: r = a[0] * a[1]; break;
+    case fDiv:
+      if (std::fabs(a[1]) <= eps) return calcDivZero;
+      r = a[0] / a[1];
+      break;
+    case fPow: r = power(a[0], a[1]); break;
+    case fAbs: r = std::fabs(x); break;
+    case fSqr: r = x * x; break;
+    case fSqrt:
+      if (x < 0.0f) return calcNegativeRoot;
+      r = std::sqrt(x);
+      break;
+    case fExp: r = std::exp(x); break;
+    case fSin: r = std::sin(x); break;
+    case fCos: r = std::cos(x); break;
+    case fTan: r = std::tan(x); break;
+    case fAtan: r = std::atan(x); break;
+    case fLog:
+    case fLog10:
+      if (x <= eps) return calcNotPositive;
+      r = id == fLog ? std::log(x) : std::log10(x);
+      break;
+    case fAsin:
+    case fAcos:
+      if (std::fabs(x) > 1.0f) return calcArgRange;
+      r = id == fAsin ? std::asin(x) : std::acos(x);
+      break;
+    case fInt: r = std::trunc(x); break;
+    case fTanh: r = tanh20(x); break;
+    case fSign: r = sign(a[0], a[1]); break;
+    case fMax: r = bcmath::fmax(a[0], a[1]); break;
+    case fMin: r = bcmath::fmin(a[0], a[1]); break;
+    case fEq: r = a[0] == a[1] ? 1.0f : 0.0f; break;
+    case fNe: r = a[0] != a[1] ? 1.0f : 0.0f; break;
+    case fGe: r = a[0] >= a[1] ? 1.0f : 0.0f; break;
+    case fGt: r = a[0] > a[1] ? 1.0f : 0.0f; break;
+    case fLe: r = a[0] <= a[1] ? 1.0f : 0.0f; break;
+    case fLt: r = a[0] < a[1] ? 1.0f : 0.0f; break;
+    case fTwo:
+      if (a[2] == 1.0f) r = a[0];
+      else if (a[2] == 0.0f) r = a[1];
+      else return calcNotLogical;
+      break;
   }
   st.consts[first - 1] = r;
   stack.push_back(first);
@@ -155,7 +168,7 @@ std::string countRecord(int n) {
 std::string tokenRecord(std::string_view prefix, std::string_view text) {
   std::string r = " ";
   r.append(prefix);
-  r.append(cutbytes(rtrimmed(text), calcTokenLen));
+  r.append(cutbytes(trimr(text), calcTokenLen));
   r.resize(calcRecordLen, ' ');
   return r;
 }
@@ -168,7 +181,7 @@ std::string tokenRecord(std::string_view prefix, std::string_view text) {
 std::string atCalcMacroName(std::string_view name) {
   std::string n(name);
   toupper(n);
-  return cutbytes(rtrimmed(n), calcNameLen);
+  return cutbytes(trimr(n), calcNameLen);
 }
 
 int CalcMacroTable::find(std::string_view name) const {
@@ -195,7 +208,7 @@ int CalcMacroTable::charValue(std::string_view name, std::string& text) const {
   const CalcMacro& m = entries[k - 1];
   if (m.kind != 3) return calcNotChar;
   if (!m.assigned) return calcUndefined;
-  text = rtrimmed(m.text);
+  text = trimr(m.text);
   return 0;
 }
 
@@ -206,7 +219,7 @@ std::string atCalcNumberText(float v) {
 }
 
 int atCalcDefineMacro(CalcState& st, std::string_view name, int kind, std::optional<float> init) {
-  st.curname = rtrimmed(name);
+  st.curname = trimr(name);
   if (st.macros.find(name) != 0) return calcMacroExists;
   if (static_cast<int>(st.macros.entries.size()) >= calcMaxMacros) return calcTooManyMacros;
   if (kind < 1 || kind > 3) return calcWrongKind;
@@ -225,18 +238,18 @@ int atCalcDefineMacro(CalcState& st, std::string_view name, int kind, std::optio
 }
 
 int atCalcSetMacro(CalcState& st, std::string_view name, std::string_view text) {
-  st.curname = rtrimmed(name);
+  st.curname = trimr(name);
   const int k = st.macros.find(name);
   if (k == 0) return calcNotFound;
   st.macros.entries[k - 1].assigned = true;
   const int kind = st.macros.entries[k - 1].kind;
   if (kind == 3) {
-    std::string t = rtrimmed(text);
+    std::string t = trimr(text);
     if (!t.empty() && t[0] == '"') {
       t.erase(0, 1);
       if (!t.empty()) t.pop_back();
     }
-    st.macros.entries[k - 1].text = cutbytes(rtrimmed(t), calcTextLen);
+    st.macros.entries[k - 1].text = cutbytes(trimr(t), calcTextLen);
   } else {
     float v = 0.0f;
     const int code = atCalcEval(st, text, v);
@@ -255,7 +268,7 @@ namespace {
 int setNumber(CalcState& st, std::string_view name, float v, const std::string& asText) {
   const int k = st.macros.find(name);
   if (k == 0) {
-    st.curname = rtrimmed(name);
+    st.curname = trimr(name);
     return calcNotFound;
   }
   CalcMacro& m = st.macros.entries[k - 1];
@@ -278,7 +291,7 @@ int atCalcSetMacroInt(CalcState& st, std::string_view name, std::int32_t v) {
 int atCalcFindMacro(const CalcState& st, std::string_view name) { return st.macros.find(name); }
 
 int atCalcGetMacroValue(CalcState& st, std::string_view name, float& value) {
-  st.curname = rtrimmed(name);
+  st.curname = trimr(name);
   const int code = st.macros.numericValue(name, value);
   if (code == 0) st.curname.clear();
   return code;
@@ -294,7 +307,7 @@ void atCalcGetMacroText(const CalcState& st, int k, std::string& name, std::stri
   else if (m.kind == 1) text = gtext(m.value);
   else {
     text.assign(1, '"');
-    text.append(rtrimmed(m.text));
+    text.append(trimr(m.text));
     text.push_back('"');
   }
 }
@@ -323,7 +336,7 @@ int atCalcExpandText(CalcState& st, std::string& text, std::size_t length) {
     const std::size_t j = t.find('%', i + 1);
     if (j == std::string::npos) return calcColon;
     const std::string name = cutbytes(std::string_view(t).substr(i + 1, j - i - 1), calcNameLen);
-    st.curname = rtrimmed(name);
+    st.curname = trimr(name);
     std::string value;
     if (int code = look.charValue(name, value); code != 0) return code;
     const std::string key = atCalcMacroName(name);
@@ -333,7 +346,7 @@ int atCalcExpandText(CalcState& st, std::string& text, std::size_t length) {
     if (count >= calcMaxExpansions) return calcTooLong;
     const std::size_t tail = t.size() - (j + 1);
     std::string r = t.substr(0, i);
-    r.append(rtrimmed(value));
+    r.append(trimr(value));
     r.append(t, j + 1);
     t = cutbytes(r, length);
     const std::size_t lost = r.size() - t.size();
@@ -341,7 +354,7 @@ int atCalcExpandText(CalcState& st, std::string& text, std::size_t length) {
     active.push_back(Region{key, i, tail > lost ? tail - lost : 0});
     st.curname.clear();
   }
-  text = rtrimmed(t);
+  text = trimr(t);
   return 0;
 }
 
@@ -619,7 +632,7 @@ int atCalcEval(CalcState& st, std::string_view text, float& value) {
   stack.reserve(calcStackSize);
   for (const CalcToken& t : st.output) {
     if (t.F_O_TYPE == calcOperator || t.F_O_TYPE == calcCall) {
-      if (int code = apply(st, stack, rtrimmed(t.F_O_STR)); code != 0) return code;
+      if (int code = apply(st, stack, trimr(t.F_O_STR)); code != 0) return code;
     } else {
       if (static_cast<int>(stack.size()) >= calcStackSize) return calcSyntax;
       stack.push_back(t.ordinal);
@@ -640,9 +653,9 @@ std::span<const std::string> atCalcDefaultTexts() { return kTexts; }
 std::string atCalcMessage(const CalcState& st, int code, std::span<const std::string> texts) {
   if (code < 1 || code > 18) return std::string();
   std::string t = static_cast<int>(texts.size()) > code ? texts[code] : kTexts[code];
-  const std::string name = rtrimmed(st.curname);
-  if (!name.empty()) t = rtrimmed(t) + " (" + name + ")";
-  return rtrimmed(atcutchars(t, 60));
+  const std::string name = trimr(st.curname);
+  if (!name.empty()) t = trimr(t) + " (" + name + ")";
+  return trimr(atcutchars(t, 60));
 }
 
 }  // namespace ft
