@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "ftools/atMessages.h"
 #include "ftools/atString.h"
-#include "ftools/atTOOLS.h"
 #include "ftools/fformat.h"
 #include "os/atOS.h"
 
@@ -666,11 +664,13 @@ std::vector<std::string> bcdumplines(const TByteCode& prog) {
   }
   if (prog.nstr > 0) {
     lines.emplace_back(" ----- Строковые операнды --------------");
+    const FFormat fs("(1x,I5,1x,a)");
     for (std::size_t k = 0; k < prog.strings.size(); ++k) {
       std::string q(1, '"');
       q.append(rtrim(prog.strings[k]));
       q.push_back('"');
-      lines.push_back(fwrite("(1x,I5,1x,a)", {std::int64_t(k + 1), std::string_view(q)}));
+      const FArg args[] = {std::int64_t(k + 1), std::string_view(q)};
+      lines.push_back(fwrite(fs, args));
     }
   }
   lines.emplace_back("===== End of RunBytecode ==========");
