@@ -699,7 +699,8 @@ int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& p, float& result
   st.i2 = i2;
   st.i3 = i3;
 
-  // The element index of each array slot at this point, -1 when outside its array.
+  // The element index of each array slot at this point, -1 when outside its array (a program
+  // has at most one slot per variable of the table).
   std::int64_t at[bcMaxVars];
   bool inside = true;
   for (std::size_t s = 0; s < p.slots.size(); ++s) {
