@@ -175,6 +175,7 @@ struct Parse {
   const char* argtext = "?";
   int argindex = 0;
 };
+void PrintTo(const Parse& p, std::ostream* os) { *os << p.text; }
 
 class CoParse : public ::testing::TestWithParam<Parse> {};
 
@@ -219,7 +220,10 @@ const Parse kParses[] = {
     {"\"a=b\", c", "", "", {"a=b", "c"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(All, CoParse, ::testing::ValuesIn(kParses));
+INSTANTIATE_TEST_SUITE_P(All, CoParse, ::testing::ValuesIn(kParses),
+                         [](const ::testing::TestParamInfo<Parse>& i) {
+                           return "S" + std::to_string(i.index);
+                         });
 
 TEST(CoParse, ErrorsStop) {
   const char* bad[] = {"Key = a(b", "Key = \"(\"", "Name(1 = 2", "Name)1( = 2", "Name(\"a)b\") = 1"};
