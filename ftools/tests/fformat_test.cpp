@@ -31,23 +31,29 @@ struct WriteCase {
   std::vector<std::string> records;
 };
 
-std::vector<WriteCase> load_write_cases() {
-  std::ifstream in(std::string(KV_TESTDATA) + "/fformat/write_cases.txt", std::ios::binary);
-  std::vector<WriteCase> cases;
+// Calls f(tag, text, line number) for every line "<tag>\t<text>" of a case file.
+template <class F>
+void for_each_tagged(const char* file, F&& f) {
+  std::ifstream in(std::string(KV_TESTDATA) + "/fformat/" + file, std::ios::binary);
   std::string line;
   int n = 0;
   while (std::getline(in, line)) {
     ++n;
-    if (line.size() < 2 || line[1] != '\t') continue;
-    std::string rest = line.substr(2);
-    if (line[0] == 'F') {
+    if (line.size() >= 2 && line[1] == '\t') f(line[0], line.substr(2), n);
+  }
+}
+
+std::vector<WriteCase> load_write_cases() {
+  std::vector<WriteCase> cases;
+  for_each_tagged("write_cases.txt", [&](char tag, const std::string& rest, int n) {
+    if (tag == 'F') {
       cases.push_back(WriteCase{n, rest, {}, {}});
-    } else if (line[0] == 'V') {
+    } else if (tag == 'V') {
       cases.back().values.push_back(Value{rest[0], rest.substr(2)});
-    } else if (line[0] == 'O') {
+    } else if (tag == 'O') {
       cases.back().records.push_back(rest);
     }
-  }
+  });
   return cases;
 }
 
@@ -116,22 +122,16 @@ struct ReadCase {
 };
 
 std::vector<ReadCase> load_read_cases() {
-  std::ifstream in(std::string(KV_TESTDATA) + "/fformat/read_cases.txt", std::ios::binary);
   std::vector<ReadCase> cases;
-  std::string line;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    if (line.size() < 2 || line[1] != '\t') continue;
-    std::string rest = line.substr(2);
-    switch (line[0]) {
+  for_each_tagged("read_cases.txt", [&](char tag, const std::string& rest, int n) {
+    switch (tag) {
       case 'R': cases.push_back(ReadCase{n, rest, {}, {}, {}, {}}); break;
       case 'L': cases.back().lines.push_back(rest); break;
       case 'T': cases.back().targets.push_back(rest); break;
       case 'S': cases.back().status = rest; break;
       case 'X': cases.back().values.push_back(rest); break;
     }
-  }
+  });
   return cases;
 }
 
