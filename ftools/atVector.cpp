@@ -17,45 +17,56 @@ constexpr double kRel8 = static_cast<double>(1e-8f);
 constexpr double kParallel = static_cast<double>(1e-10f);
 constexpr double kTiny30 = static_cast<double>(1e-30f);
 
-inline void sub3(const float* a, const float* b, float* c) {
+// Vector operations shared by the single- and double-precision routines (same order of
+// operations in both precisions).
+template <class T>
+inline void sub3(const T* a, const T* b, T* c) {
   c[0] = a[0] - b[0];
   c[1] = a[1] - b[1];
   c[2] = a[2] - b[2];
 }
 
-inline void sub3(const double* a, const double* b, double* c) {
-  c[0] = a[0] - b[0];
-  c[1] = a[1] - b[1];
-  c[2] = a[2] - b[2];
+template <class T>
+inline T dot3(const T* a, const T* b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-inline const float* pt(const float* points, int i) { return points + 3 * i; }  // 0-based
-inline const double* pt(const double* points, int i) { return points + 3 * i; }
-
-}  // namespace
-
-// ---------------------------------------------------------------- single-precision vectors
-
-float dotproduct(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void crossproduct(const float* a, const float* b, float* c) {
-  float r0 = a[1] * b[2] - a[2] * b[1];
-  float r1 = a[2] * b[0] - a[0] * b[2];
-  float r2 = a[0] * b[1] - a[1] * b[0];
+// Through temporaries, so the output may be one of the inputs.
+template <class T>
+inline void cross3(const T* a, const T* b, T* c) {
+  const T r0 = a[1] * b[2] - a[2] * b[1];
+  const T r1 = a[2] * b[0] - a[0] * b[2];
+  const T r2 = a[0] * b[1] - a[1] * b[0];
   c[0] = r0;
   c[1] = r1;
   c[2] = r2;
 }
 
-float crossproduct2d(const float* a, const float* b) { return a[0] * b[1] - a[1] * b[0]; }
-
-void vector(float* v, float x, float y, float z) {
+template <class T>
+inline void set3(T* v, T x, T y, T z) {
   v[0] = x;
   v[1] = y;
   v[2] = z;
 }
 
-float vecmod(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+template <class T>
+inline const T* pt(const T* points, int i) {  // 0-based
+  return points + 3 * i;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- single-precision vectors
+
+float dotproduct(const float* a, const float* b) { return dot3(a, b); }
+
+void crossproduct(const float* a, const float* b, float* c) { cross3(a, b, c); }
+
+float crossproduct2d(const float* a, const float* b) { return a[0] * b[1] - a[1] * b[0]; }
+
+void vector(float* v, float x, float y, float z) { set3(v, x, y, z); }
+
+float vecmod(const float* v) { return std::sqrt(dot3(v, v)); }
 
 void vecnorm(float* v) {
   float d = vecmod(v) + 1e-20f;
@@ -101,24 +112,13 @@ void hexcentroid(const float* points, float* c) { centroid(points, 8, c); }
 
 // ---------------------------------------------------------------- double-precision vectors
 
-double dotproduct8(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double dotproduct8(const double* a, const double* b) { return dot3(a, b); }
 
-void crossproduct8(const double* a, const double* b, double* c) {
-  double r0 = a[1] * b[2] - a[2] * b[1];
-  double r1 = a[2] * b[0] - a[0] * b[2];
-  double r2 = a[0] * b[1] - a[1] * b[0];
-  c[0] = r0;
-  c[1] = r1;
-  c[2] = r2;
-}
+void crossproduct8(const double* a, const double* b, double* c) { cross3(a, b, c); }
 
-void vector8(double* v, double x, double y, double z) {
-  v[0] = x;
-  v[1] = y;
-  v[2] = z;
-}
+void vector8(double* v, double x, double y, double z) { set3(v, x, y, z); }
 
-double vecmod8(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double vecmod8(const double* v) { return std::sqrt(dot3(v, v)); }
 
 void vecnorm8(double* v) {
   double d = vecmod8(v) + kTiny30;
