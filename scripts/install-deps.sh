@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   g++ cmake ninja-build ccache
+  # MPI for the solver's parallel runs (C API only) and mpirun for its tests
+  libopenmpi-dev openmpi-bin
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # independent reader of our VTK files in the tests
