@@ -31,3 +31,50 @@ function(kv_program name main)
   add_dependencies(${name} stage_dist)
   install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
+
+# MPI tests. mpirun (Open MPI) starts each on at most 4 ranks, oversubscribed because CI has
+# two cores, over shared memory only (no network transport, no UCX, out-of-band wiring on the
+# loopback), and ends the job itself shortly before CTest's timeout, so a deadlock fails
+# instead of hanging. CI runs as root, hence the run-as-root variables; the ranks write to a
+# terminal of mpirun's, hence no colours.
+set(KV_MPIRUN_FLAGS --oversubscribe --bind-to none --mca pml ob1 --mca btl self,vader
+    --mca btl_vader_single_copy_mechanism none --mca osc ^ucx --mca oob_tcp_if_include lo)
+set(KV_MPI_TIMEOUT 60)
+
+# kv_mpirun(<var> <ranks>): the mpirun command line for <ranks> ranks, without the program.
+function(kv_mpirun var ranks)
+  if(ranks GREATER 4)
+    message(FATAL_ERROR "MPI tests use at most 4 ranks, not ${ranks}")
+  endif()
+  math(EXPR jobtime "${KV_MPI_TIMEOUT} - 5")
+  set(${var} ${MPIEXEC_EXECUTABLE} ${KV_MPIRUN_FLAGS} --timeout ${jobtime}
+      ${MPIEXEC_NUMPROC_FLAG} ${ranks} PARENT_SCOPE)
+endfunction()
+
+# kv_mpi_test_properties(<test> <ranks>): timeout, processors and environment of an MPI test.
+function(kv_mpi_test_properties test ranks)
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${KV_MPI_TIMEOUT} PROCESSORS ${ranks}
+    ENVIRONMENT "OMPI_ALLOW_RUN_AS_ROOT=1;OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1;GTEST_COLOR=no;KVOR7QT=${KV_STAGE}/;KVOROS=;LC_ALL=C.UTF-8")
+endfunction()
+
+# kv_mpi_tests(<name> [DEPS libs...] [RANKS n...]): the folder's mpitests/*.cpp built into the
+# program <name> with the MPI test main (fmpich/testing/mpitest.h) and registered with CTest as
+# <name>_np<n>, the whole program under mpirun on each number of ranks (default 1, 2 and 4).
+function(kv_mpi_tests name)
+  cmake_parse_arguments(A "" "" "DEPS;RANKS" ${ARGN})
+  if(NOT A_RANKS)
+    set(A_RANKS 1 2 4)
+  endif()
+  file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/mpitests/*.cpp)
+  add_executable(${name} ${tsrcs})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} kv_mpitest_main GTest::gtest)
+  target_compile_definitions(${name} PRIVATE
+    KV_TESTDATA="${KV_TESTDATA}" KV_STAGE="${KV_STAGE}" KV_TESTSTAGE="${KV_TESTSTAGE}" KV_BIN="${KV_STAGE}/bin")
+  add_dependencies(${name} stage_dist)
+  foreach(n IN LISTS A_RANKS)
+    kv_mpirun(mpirun ${n})
+    add_test(NAME ${name}_np${n} COMMAND ${mpirun} $<TARGET_FILE:${name}>
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    kv_mpi_test_properties(${name}_np${n} ${n})
+  endforeach()
+endfunction()
