@@ -36,7 +36,9 @@ endfunction()
 # two cores, over shared memory only (no network transport, no UCX, out-of-band wiring on the
 # loopback), and ends the job itself shortly before CTest's timeout, so a deadlock fails
 # instead of hanging. CI runs as root, hence the run-as-root variables; the ranks write to a
-# terminal of mpirun's, hence no colours.
+# terminal of mpirun's, hence no colours. Open MPI leaves allocations of its own at exit, many
+# from components it has already unloaded, so in a sanitizer build the leak check is off for MPI
+# tests (the serial tests keep it).
 set(KV_MPIRUN_FLAGS --oversubscribe --bind-to none --mca pml ob1 --mca btl self,vader
     --mca btl_vader_single_copy_mechanism none --mca osc ^ucx --mca oob_tcp_if_include lo)
 set(KV_MPI_TIMEOUT 60)
@@ -53,8 +55,10 @@ endfunction()
 
 # kv_mpi_test_properties(<test> <ranks>): timeout, processors and environment of an MPI test.
 function(kv_mpi_test_properties test ranks)
+  set(env OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 GTEST_COLOR=no
+      LSAN_OPTIONS=detect_leaks=0 KVOR7QT=${KV_STAGE}/ KVOROS= LC_ALL=C.UTF-8)
   set_tests_properties(${test} PROPERTIES TIMEOUT ${KV_MPI_TIMEOUT} PROCESSORS ${ranks}
-    ENVIRONMENT "OMPI_ALLOW_RUN_AS_ROOT=1;OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1;GTEST_COLOR=no;KVOR7QT=${KV_STAGE}/;KVOROS=;LC_ALL=C.UTF-8")
+    ENVIRONMENT "${env}")
 endfunction()
 
 # kv_mpi_tests(<name> [DEPS libs...] [RANKS n...]): the folder's mpitests/*.cpp built into the
