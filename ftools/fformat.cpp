@@ -43,191 +43,244 @@ struct FFormat::Impl {
 namespace {
 
 // ---------------------------------------------------------------------------------------
-// Parsing
+// Parsing: one routine per edit descriptor, each called with the position just after its
+// letter (or, for literals, at the quote) and appending its item.
 
 class Parser {
  public:
-  explicit Parser(std::string_view t) : t_(t) {}
+  Parser(std::string_view t, FFormat::Impl& f) : t_(t), f_(f) {}
 
-  void parse(FFormat::Impl& f) {
+  void parse() {
     skip();
-    if (i_ >= t_.size() || t_[i_] != '(') fail("a format begins with '('");
+    if (at_end() || t_[i_] != '(') fail("a format begins with '('");
     ++i_;
-    std::vector<std::size_t> opens;
-    f.items.push_back(mk(Op::Open));
-    opens.push_back(0);
-    std::size_t last_top_group = 0;
-    while (true) {
-      skip();
-      if (i_ >= t_.size()) fail("missing ')'");
-      char c = t_[i_];
-      if (c == ',') {
-        ++i_;
-        continue;
-      }
-      if (c == ')') {
-        ++i_;
-        std::size_t o = opens.back();
-        opens.pop_back();
-        f.items.push_back(mk(Op::Close));
-        f.items.back().link = static_cast<int>(o);
-        f.items[o].link = static_cast<int>(f.items.size() - 1);
-        if (opens.empty()) break;
-        if (opens.size() == 1) last_top_group = o;
-        continue;
-      }
-      if (c == '\'' || c == '"') {
-        Item it = mk(Op::Lit);
-        it.lit = quoted();
-        f.items.push_back(std::move(it));
-        continue;
-      }
-      if (c == ':') {
-        ++i_;
-        f.items.push_back(mk(Op::Colon));
-        continue;
-      }
-      if (c == '/') {
-        ++i_;
-        f.items.push_back(mk(Op::Slash));
-        continue;
-      }
-      // An optionally signed number: repeat count, scale factor or X count.
-      bool has_num = false, neg = false;
-      int num = 0;
-      if (c == '+' || c == '-') {
-        neg = c == '-';
-        ++i_;
-        skip();
-        if (i_ >= t_.size() || !isdig(t_[i_])) fail("a sign must precede a scale factor");
-      }
-      if (isdig(t_[i_])) {
-        num = number();
-        has_num = true;
-        skip();
-        if (i_ >= t_.size()) fail("missing ')'");
-      }
-      char u = upper(t_[i_]);
-      if (neg && u != 'P') fail("a sign must precede a scale factor");
-      if (u == 'P') {
-        ++i_;
-        if (!has_num) fail("P needs a scale factor");
-        if (num > 300) fail("scale factor too large");
-        Item it = mk(Op::P);
-        it.n = neg ? -num : num;
-        f.items.push_back(it);
-        continue;
-      }
-      if (has_num && num == 0) fail("a repeat count must be positive");
-      int rep = has_num ? num : 1;
-      if (u == '(') {
-        ++i_;
-        Item it = mk(Op::Open);
-        it.rep = rep;
-        opens.push_back(f.items.size());
-        f.items.push_back(it);
-        continue;
-      }
-      if (u == '/') {
-        ++i_;
-        Item it = mk(Op::Slash);
-        it.rep = rep;
-        f.items.push_back(it);
-        continue;
-      }
-      if (u == 'X') {
-        ++i_;
-        Item it = mk(Op::X);
-        it.n = rep;
-        f.items.push_back(it);
-        continue;
-      }
-      if (u == 'T') {
-        if (has_num) fail("T takes no repeat count");
-        ++i_;
-        skip();
-        Item it = mk(Op::T);
-        if (i_ < t_.size() && upper(t_[i_]) == 'L') {
-          it.op = Op::TL;
-          ++i_;
-        } else if (i_ < t_.size() && upper(t_[i_]) == 'R') {
-          it.op = Op::TR;
-          ++i_;
-        }
-        skip();
-        if (i_ >= t_.size() || !isdig(t_[i_])) fail("T, TL and TR need a position");
-        it.n = number();
-        if (it.op == Op::T && it.n < 1) fail("T needs a position of 1 or more");
-        f.items.push_back(it);
-        continue;
-      }
-      Item it = mk(Op::I);
-      it.rep = rep;
-      ++i_;
-      switch (u) {
-        case 'I':
-          it.op = Op::I;
-          it.w = need_width(true);
-          if (dot()) it.m = need_number();
-          break;
-        case 'F':
-          it.op = Op::F;
-          it.w = need_width(true);
-          if (!dot()) fail("F needs w.d");
-          it.d = need_digits();
-          break;
-        case 'E':
-          it.op = Op::E;
-          skip();
-          if (i_ < t_.size() && upper(t_[i_]) == 'S') {
-            it.op = Op::ES;
-            ++i_;
-          }
-          it.w = need_width(false);
-          if (!dot()) fail("E and ES need w.d");
-          it.d = need_digits();
-          if (exp_letter()) it.e = need_exponent_digits();
-          break;
-        case 'G':
-          it.op = Op::G;
-          it.w = need_width(true);
-          if (dot()) {
-            it.d = need_digits();
-            if (exp_letter()) {
-              if (it.w == 0) fail("G0 takes no exponent width");
-              it.e = need_exponent_digits();
-            }
-            if (it.w == 0 && it.d == 0) fail("G0.d needs d > 0");
-          } else if (it.w > 0) {
-            fail("G needs w.d");
-          }
-          break;
-        case 'L':
-          it.op = Op::L;
-          it.w = need_width(true);
-          break;
-        case 'A':
-          it.op = Op::A;
-          skip();
-          if (i_ < t_.size() && isdig(t_[i_])) {
-            it.w = number();
-            if (it.w == 0) fail("A needs a positive width");
-          }
-          break;
-        default:
-          fail(std::string("unknown edit descriptor '") + t_[i_ - 1] + "'");
-      }
-      f.has_data = true;
-      f.items.push_back(std::move(it));
-    }
+    open_group(1);
+    while (!opens_.empty()) item();
     skip();
     if (i_ != t_.size()) fail("text after the closing ')'");
-    f.revert = last_top_group;
+    f_.revert = last_top_group_;
   }
 
  private:
+  // An optionally signed number before a descriptor: a repeat count, scale factor or X count.
+  struct Prefix {
+    bool given = false;
+    bool neg = false;
+    int num = 0;
+  };
+
+  // The item at the current position, with the separators and prefixes it may carry.
+  void item() {
+    skip();
+    if (at_end()) fail("missing ')'");
+    switch (t_[i_]) {
+      case ',':
+        ++i_;
+        return;
+      case ')':
+        ++i_;
+        return close_group();
+      case '\'':
+      case '"':
+        return literal();
+      case ':':
+        ++i_;
+        return push(mk(Op::Colon));
+      case '/':
+        ++i_;
+        return slash(1);
+      default:
+        return prefixed_item();
+    }
+  }
+
+  void prefixed_item() {
+    const Prefix p = prefix();
+    const char u = upper(t_[i_]);
+    if (p.neg && u != 'P') fail("a sign must precede a scale factor");
+    ++i_;
+    if (u == 'P') return scale_factor(p);
+    if (p.given && p.num == 0) fail("a repeat count must be positive");
+    const int rep = p.given ? p.num : 1;
+    switch (u) {
+      case '(': return open_group(rep);
+      case '/': return slash(rep);
+      case 'X': return push_position(Op::X, rep);
+      case 'T': return tab(p.given);
+      case 'I': return data(edit_i(rep));
+      case 'F': return data(edit_f(rep));
+      case 'E': return data(edit_e(rep));
+      case 'G': return data(edit_g(rep));
+      case 'L': return data(edit_l(rep));
+      case 'A': return data(edit_a(rep));
+      default: fail(std::string("unknown edit descriptor '") + t_[i_ - 1] + "'");
+    }
+  }
+
+  Prefix prefix() {
+    Prefix p;
+    const char c = t_[i_];
+    if (c == '+' || c == '-') {
+      p.neg = c == '-';
+      ++i_;
+      skip();
+      if (at_end() || !isdig(t_[i_])) fail("a sign must precede a scale factor");
+    }
+    if (isdig(t_[i_])) {
+      p.num = number();
+      p.given = true;
+      skip();
+      if (at_end()) fail("missing ')'");
+    }
+    return p;
+  }
+
+  // '(' with its repeat count.
+  void open_group(int rep) {
+    Item it = mk(Op::Open);
+    it.rep = rep;
+    opens_.push_back(f_.items.size());
+    push(std::move(it));
+  }
+
+  // ')': links the group to its '('. Format control reverts to the last group closed at the
+  // top level (or to the start when there is none).
+  void close_group() {
+    const std::size_t o = opens_.back();
+    opens_.pop_back();
+    Item it = mk(Op::Close);
+    it.link = static_cast<int>(o);
+    f_.items[o].link = static_cast<int>(f_.items.size());
+    push(std::move(it));
+    if (opens_.size() == 1) last_top_group_ = o;
+  }
+
+  // '...' or "..." with doubled quotes standing for one.
+  void literal() {
+    Item it = mk(Op::Lit);
+    it.lit = quoted();
+    push(std::move(it));
+  }
+
+  // [r]/
+  void slash(int rep) {
+    Item it = mk(Op::Slash);
+    it.rep = rep;
+    push(std::move(it));
+  }
+
+  // kP: k from -300 to 300.
+  void scale_factor(const Prefix& p) {
+    if (!p.given) fail("P needs a scale factor");
+    if (p.num > 300) fail("scale factor too large");
+    push_position(Op::P, p.neg ? -p.num : p.num);
+  }
+
+  // Tn, TLn, TRn: no repeat count; T counts columns from 1.
+  void tab(bool has_count) {
+    if (has_count) fail("T takes no repeat count");
+    skip();
+    Op op = Op::T;
+    if (!at_end() && upper(t_[i_]) == 'L') {
+      op = Op::TL;
+      ++i_;
+    } else if (!at_end() && upper(t_[i_]) == 'R') {
+      op = Op::TR;
+      ++i_;
+    }
+    skip();
+    if (at_end() || !isdig(t_[i_])) fail("T, TL and TR need a position");
+    const int n = number();
+    if (op == Op::T && n < 1) fail("T needs a position of 1 or more");
+    push_position(op, n);
+  }
+
+  // Iw[.m]
+  Item edit_i(int rep) {
+    Item it = data_item(Op::I, rep);
+    it.w = need_width(true);
+    if (dot()) it.m = need_number();
+    return it;
+  }
+
+  // Fw.d
+  Item edit_f(int rep) {
+    Item it = data_item(Op::F, rep);
+    it.w = need_width(true);
+    if (!dot()) fail("F needs w.d");
+    it.d = need_digits();
+    return it;
+  }
+
+  // Ew.d[Ee] and ESw.d[Ee]
+  Item edit_e(int rep) {
+    skip();
+    Item it = data_item(Op::E, rep);
+    if (!at_end() && upper(t_[i_]) == 'S') {
+      it.op = Op::ES;
+      ++i_;
+    }
+    it.w = need_width(false);
+    if (!dot()) fail("E and ES need w.d");
+    it.d = need_digits();
+    if (exp_letter()) it.e = need_exponent_digits();
+    return it;
+  }
+
+  // Gw.d[Ee], G0 and G0.d
+  Item edit_g(int rep) {
+    Item it = data_item(Op::G, rep);
+    it.w = need_width(true);
+    if (dot()) {
+      it.d = need_digits();
+      if (exp_letter()) {
+        if (it.w == 0) fail("G0 takes no exponent width");
+        it.e = need_exponent_digits();
+      }
+      if (it.w == 0 && it.d == 0) fail("G0.d needs d > 0");
+    } else if (it.w > 0) {
+      fail("G needs w.d");
+    }
+    return it;
+  }
+
+  // Lw
+  Item edit_l(int rep) {
+    Item it = data_item(Op::L, rep);
+    it.w = need_width(true);
+    return it;
+  }
+
+  // A[w]
+  Item edit_a(int rep) {
+    Item it = data_item(Op::A, rep);
+    skip();
+    if (!at_end() && isdig(t_[i_])) {
+      it.w = number();
+      if (it.w == 0) fail("A needs a positive width");
+    }
+    return it;
+  }
+
+  static Item data_item(Op op, int rep) {
+    Item it = mk(op);
+    it.rep = rep;
+    return it;
+  }
+  void data(Item it) {
+    f_.has_data = true;
+    push(std::move(it));
+  }
+  void push_position(Op op, int n) {
+    Item it = mk(op);
+    it.n = n;
+    push(std::move(it));
+  }
+  void push(Item it) { f_.items.push_back(std::move(it)); }
+
   static bool isdig(char c) { return c >= '0' && c <= '9'; }
   static char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+  bool at_end() const { return i_ >= t_.size(); }
   void skip() {
     while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t')) ++i_;
   }
@@ -307,99 +360,135 @@ class Parser {
   }
 
   std::string_view t_;
+  FFormat::Impl& f_;
   std::size_t i_ = 0;
+  std::vector<std::size_t> opens_;  // the '(' of each group still open
+  std::size_t last_top_group_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------
 // Format control: walks the items, calling the handler for every edit; shared by read and
-// write.
+// write. The walk ends when the values run out at a data edit descriptor, a colon or the
+// end of the format, or when the handler stops it.
 
 enum class Step { Go, Stop };
 
 template <class H>
-Step run(const FFormat::Impl& f, std::size_t nvals, H& h) {
+class Control {
+ public:
+  Control(const FFormat::Impl& f, std::size_t nvals, H& h) : f_(f), nvals_(nvals), h_(h) {}
+
+  void run() {
+    while (step()) {
+    }
+  }
+
+ private:
   struct Frame {
     std::size_t open;
-    int left;
+    int left;  // repeats of the group still to come
   };
-  Frame stack[64];
-  int depth = 0;
-  std::size_t arg = 0, arg_at_reversion = static_cast<std::size_t>(-1);
-  int scale = 0;
-  const std::size_t last = f.items.size() - 1;
-  std::size_t i = 1;
-  while (true) {
-    const Item& it = f.items[i];
+
+  // Carries out the current item; false when the walk ends.
+  bool step() {
+    const Item& it = f_.items[i_];
     switch (it.op) {
       case Op::Open:
-        if (depth == 64) throw std::invalid_argument("format groups nested too deeply");
-        stack[depth++] = Frame{i, it.rep - 1};
-        ++i;
-        break;
+        return open_group(i_);
       case Op::Close:
-        if (i == last) {
-          if (arg >= nvals) return Step::Go;
-          if (!f.has_data || arg == arg_at_reversion)
-            throw std::invalid_argument("format has no edit descriptor for the remaining values");
-          arg_at_reversion = arg;
-          if (h.next_record() == Step::Stop) return Step::Stop;
-          depth = 0;
-          if (f.revert == 0) {
-            i = 1;
-          } else {
-            stack[depth++] = Frame{f.revert, f.items[f.revert].rep - 1};
-            i = f.revert + 1;
-          }
-        } else {
-          Frame& fr = stack[depth - 1];
-          if (fr.left > 0) {
-            --fr.left;
-            i = fr.open + 1;
-          } else {
-            --depth;
-            ++i;
-          }
-        }
-        break;
+        return i_ == f_.items.size() - 1 ? revert() : close_group();
       case Op::Colon:
-        if (arg >= nvals) return Step::Go;
-        ++i;
+        if (arg_ >= nvals_) return false;
         break;
       case Op::Slash:
         for (int r = 0; r < it.rep; ++r)
-          if (h.next_record() == Step::Stop) return Step::Stop;
-        ++i;
+          if (h_.next_record() == Step::Stop) return false;
         break;
       case Op::P:
-        scale = it.n;
-        ++i;
+        scale_ = it.n;
         break;
       case Op::X:
       case Op::TR:
-        h.move_right(it.n);
-        ++i;
+        h_.move_right(it.n);
         break;
       case Op::TL:
-        h.move_left(it.n);
-        ++i;
+        h_.move_left(it.n);
         break;
       case Op::T:
-        h.move_to(it.n - 1);
-        ++i;
+        h_.move_to(it.n - 1);
         break;
       case Op::Lit:
-        if (h.literal(it.lit) == Step::Stop) return Step::Stop;
-        ++i;
+        if (h_.literal(it.lit) == Step::Stop) return false;
         break;
-      default:  // data edit descriptors
-        for (int r = 0; r < it.rep; ++r) {
-          if (arg >= nvals) return Step::Go;
-          if (h.data(it, arg++, scale) == Step::Stop) return Step::Stop;
-        }
-        ++i;
-        break;
+      default:
+        return data(it);
     }
+    ++i_;
+    return true;
   }
+
+  // Enters the group opened at item `open`, for its repeat count.
+  bool open_group(std::size_t open) {
+    if (depth_ == kMaxDepth) throw std::invalid_argument("format groups nested too deeply");
+    stack_[depth_++] = Frame{open, f_.items[open].rep - 1};
+    i_ = open + 1;
+    return true;
+  }
+
+  // The end of a group: again from its start while repeats remain.
+  bool close_group() {
+    Frame& fr = stack_[depth_ - 1];
+    if (fr.left > 0) {
+      --fr.left;
+      i_ = fr.open + 1;
+    } else {
+      --depth_;
+      ++i_;
+    }
+    return true;
+  }
+
+  // The end of the format: with values left, a new record and format reversion (to the last
+  // top-level group with its repeat count, or to the start). A pass that took no value
+  // would go on without end.
+  bool revert() {
+    if (arg_ >= nvals_) return false;
+    if (!f_.has_data || arg_ == arg_at_reversion_)
+      throw std::invalid_argument("format has no edit descriptor for the remaining values");
+    arg_at_reversion_ = arg_;
+    if (h_.next_record() == Step::Stop) return false;
+    depth_ = 0;
+    if (f_.revert == 0) {
+      i_ = 1;
+      return true;
+    }
+    return open_group(f_.revert);
+  }
+
+  // A data edit descriptor, once per repeat while values remain.
+  bool data(const Item& it) {
+    for (int r = 0; r < it.rep; ++r) {
+      if (arg_ >= nvals_) return false;
+      if (h_.data(it, arg_++, scale_) == Step::Stop) return false;
+    }
+    ++i_;
+    return true;
+  }
+
+  static constexpr int kMaxDepth = 64;
+  const FFormat::Impl& f_;
+  const std::size_t nvals_;
+  H& h_;
+  Frame stack_[kMaxDepth];
+  int depth_ = 0;
+  std::size_t i_ = 1;  // items[0] is the outer '(', entered without a frame
+  std::size_t arg_ = 0, arg_at_reversion_ = static_cast<std::size_t>(-1);
+  int scale_ = 0;
+};
+
+template <class H>
+void run(const FFormat::Impl& f, std::size_t nvals, H& h) {
+  Control<H>(f, nvals, h).run();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -704,6 +793,28 @@ void put_g(std::string& o, T m, bool neg, int w, int d, int e, int k, int comp_d
   o.append(static_cast<std::size_t>(npad), ' ');
 }
 
+// G0 and G0.d: d significant digits (G0: the kind's full precision), the exponent in as few
+// digits as it needs, no blanks. The optional zero before the point is kept while the text
+// stays within the kind's default width (16 or 25).
+template <class T>
+void put_g0(std::string& o, T a, bool neg, int d_given, int k) {
+  const int kind = sizeof(T);
+  const int d = d_given >= 0 ? d_given : (kind == 4 ? 9 : 17);
+  std::string s;
+  put_g<T>(s, a, neg, d + 12, d, 0, k, k > 0 && d_given < 0 ? 1 : 0);
+  std::size_t b = s.find_first_not_of(' ');
+  std::size_t en = s.find_last_not_of(' ');
+  if (b == std::string::npos) return;
+  std::string_view t(s.data() + b, en - b + 1);
+  std::size_t z = neg ? 1 : 0;
+  if (t.size() > (kind == 4 ? 16u : 25u) && t.size() > z + 1 && t[z] == '0' && t[z + 1] == '.') {
+    o.append(t.substr(0, z));
+    o.append(t.substr(z + 1));
+  } else {
+    o.append(t);
+  }
+}
+
 template <class T>
 void put_real(std::string& o, T v, const Item& it, int k) {
   bool neg = std::signbit(v);
@@ -712,35 +823,14 @@ void put_real(std::string& o, T v, const Item& it, int k) {
   if (std::isnan(v) || std::isinf(v)) {
     return put_infnan(o, std::isnan(v), neg, w);
   }
-  const int kind = sizeof(T);
   switch (it.op) {
     case Op::F:
-      return put_f(o, static_cast<double>(a), neg, w, it.d, k, kind);
+      return put_f(o, static_cast<double>(a), neg, w, it.d, k, sizeof(T));
     case Op::E:
     case Op::ES:
       return put_e(o, static_cast<double>(a), neg, w, it.d, it.e, k, it.op == Op::ES);
     default:  // G
-      if (w == 0) {
-        // G0 and G0.d: d significant digits (G0: the kind's full precision), the exponent
-        // in as few digits as it needs, no blanks.
-        int d = it.d >= 0 ? it.d : (kind == 4 ? 9 : 17);
-        // The field is as wide as needed; the optional zero before the point is kept while
-        // the text stays within the kind's default width (16 or 25).
-        std::string s;
-        put_g<T>(s, a, neg, d + 12, d, 0, k, k > 0 && it.d < 0 ? 1 : 0);
-        std::size_t b = s.find_first_not_of(' ');
-        std::size_t en = s.find_last_not_of(' ');
-        if (b == std::string::npos) return;
-        std::string_view t(s.data() + b, en - b + 1);
-        std::size_t z = neg ? 1 : 0;
-        if (t.size() > (kind == 4 ? 16u : 25u) && t.size() > z + 1 && t[z] == '0' && t[z + 1] == '.') {
-          o.append(t.substr(0, z));
-          o.append(t.substr(z + 1));
-        } else {
-          o.append(t);
-        }
-        return;
-      }
+      if (w == 0) return put_g0<T>(o, a, neg, it.d, k);
       return put_g<T>(o, a, neg, w, it.d, it.e, k, 0);
   }
 }
@@ -884,124 +974,120 @@ bool parse_integer(std::string_view f, __int128& v) {
   return true;
 }
 
-// A real field: [sign] digits [. digits] [exponent], blanks ignored; the exponent is a letter
-// E, D or Q with an optional sign, or a sign alone. Without a point, the last d digits are
-// decimals; without an exponent, the scale factor k divides by 10^k. Infinity and NaN read as
-// such. The value is rounded once, to the target's precision.
-template <class T>
-bool parse_real(std::string_view f, int d, int k, bool lenient, T& out) {
-  char buf[400];
-  int n = 0;
+// A numeric input field read from left to right.
+struct FieldCursor {
+  std::string_view f;
   std::size_t i = 0;
-  auto skipb = [&] {
+  bool done() const { return i >= f.size(); }
+  char cur() const { return f[i]; }
+  void skip_blanks() {
     while (i < f.size() && is_blank(f[i])) ++i;
-  };
-  skipb();
-  if (i == f.size()) {
-    out = 0;
-    return true;
   }
-  bool neg = false;
-  if (f[i] == '+' || f[i] == '-') {
-    neg = f[i] == '-';
-    ++i;
-    skipb();
-    if (i == f.size()) {  // a sign alone reads as a blank field
-      if (!lenient) return false;
-      out = 0;
-      return true;
-    }
+};
+
+// The mantissa of a real field: its significant digits (leading zeros dropped, at most 360
+// kept) and the power of ten that scales them, read as an integer, to the value.
+struct Mantissa {
+  char buf[400];  // the digits, then room for the exponent text of the conversion
+  int n = 0;
+  long exp10 = 0;
+  bool point = false;
+  bool any = false;  // a digit was read
+};
+
+void add_digit(Mantissa& m, char c) {
+  m.any = true;
+  if (c == '0' && m.n == 0) {
+    if (m.point) --m.exp10;
+    return;
   }
-  if (i < f.size() && (up(f[i]) == 'I' || up(f[i]) == 'N')) {
-    std::string w;
-    for (; i < f.size(); ++i)
-      if (!is_blank(f[i])) w += up(f[i]);
-    if (w == "INF" || w == "INFINITY") {
-      out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
-      return true;
+  if (m.n < 360) {
+    m.buf[m.n++] = c;
+    if (m.point) --m.exp10;
+  } else if (!m.point) {
+    ++m.exp10;
+  }
+}
+
+// Digits and at most one point, blanks ignored, up to the first other character; false on a
+// second point.
+bool read_mantissa(FieldCursor& c, Mantissa& m) {
+  for (; !c.done(); ++c.i) {
+    const char ch = c.cur();
+    if (is_blank(ch)) continue;
+    if (ch >= '0' && ch <= '9') {
+      add_digit(m, ch);
+      continue;
     }
-    if (w == "NAN" || (w.size() > 4 && w.compare(0, 4, "NAN(") == 0 && w.back() == ')')) {
-      out = std::numeric_limits<T>::quiet_NaN();
-      return true;
-    }
+    if (ch != '.') break;
+    if (m.point) return false;
+    m.point = true;
+  }
+  return true;
+}
+
+// The exponent that ends a real field: a letter E, D or Q with an optional sign, or a sign
+// alone, then digits (blanks ignored). false when the rest of the field is no exponent.
+bool read_exponent(FieldCursor& c, long& ex) {
+  const char l = up(c.cur());
+  if (l == 'E' || l == 'D' || l == 'Q') {
+    ++c.i;
+    c.skip_blanks();
+  } else if (l != '+' && l != '-') {
     return false;
   }
-  // mantissa digits (leading zeros dropped), decimal exponent adjustment
-  long exp10 = 0;
-  bool point = false, any = false;
-  int ndig = 0;
-  for (; i < f.size(); ++i) {
-    char c = f[i];
-    if (is_blank(c)) continue;
-    if (c >= '0' && c <= '9') {
-      any = true;
-      if (c == '0' && ndig == 0) {
-        if (point) --exp10;
-        continue;
-      }
-      if (ndig < 360) {
-        buf[n++] = c;
-        ++ndig;
-        if (point) --exp10;
-      } else if (!point) {
-        ++exp10;
-      }
-      continue;
-    }
-    if (c == '.') {
-      if (point) return false;
-      point = true;
-      continue;
-    }
-    break;
+  bool neg = false;
+  if (!c.done() && (c.cur() == '+' || c.cur() == '-')) {
+    neg = c.cur() == '-';
+    ++c.i;
   }
-  bool has_exp = false;
-  long ex = 0;
-  if (i < f.size()) {
-    char c = up(f[i]);
-    if (c == 'E' || c == 'D' || c == 'Q') {
-      ++i;
-      skipb();
-    } else if (c != '+' && c != '-') {
-      return false;
-    }
-    bool eneg = false;
-    if (i < f.size() && (f[i] == '+' || f[i] == '-')) {
-      eneg = f[i] == '-';
-      ++i;
-    }
-    bool edig = false;
-    for (; i < f.size(); ++i) {
-      char e = f[i];
-      if (is_blank(e)) continue;
-      if (e < '0' || e > '9') return false;
-      edig = true;
-      if (ex < 100000) ex = ex * 10 + (e - '0');
-    }
-    if (!edig) return false;
+  bool digits = false;
+  ex = 0;
+  for (; !c.done(); ++c.i) {
+    const char e = c.cur();
+    if (is_blank(e)) continue;
+    if (e < '0' || e > '9') return false;
+    digits = true;
+    if (ex < 100000) ex = ex * 10 + (e - '0');
+  }
+  if (neg) ex = -ex;
+  return digits;
+}
 
-    has_exp = true;
-    if (eneg) ex = -ex;
+// Infinity or NaN written out from the cursor on (blanks ignored): INF, INFINITY, NAN or
+// NAN(...), letter case ignored.
+template <class T>
+bool read_infnan(FieldCursor& c, bool neg, T& out) {
+  std::string w;
+  for (; !c.done(); ++c.i)
+    if (!is_blank(c.cur())) w += up(c.cur());
+  if (w == "INF" || w == "INFINITY") {
+    out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+    return true;
   }
-  if (!any && !lenient) return false;  // formatted input reads "." or "E3" as zero
-  if (!point) exp10 -= d;
-  if (!has_exp) exp10 -= k;
-  // formatted input refuses exponents of five digits
-  if (lenient && has_exp && std::abs(ex - (point ? 0 : d)) >= 10000) return false;
-  exp10 += ex;
-  if (n == 0) {
+  if (w == "NAN" || (w.size() > 4 && w.compare(0, 4, "NAN(") == 0 && w.back() == ')')) {
+    out = std::numeric_limits<T>::quiet_NaN();
+    return true;
+  }
+  return false;
+}
+
+// The value of digits * 10^exp10, rounded once to T; overflow reads as infinity, underflow
+// as zero.
+template <class T>
+bool mantissa_value(Mantissa& m, bool neg, T& out) {
+  if (m.n == 0) {
     out = neg ? -T(0) : T(0);
     return true;
   }
-  int len = n;
-  buf[len++] = 'e';
-  auto r = std::to_chars(buf + len, buf + sizeof buf, exp10);
-  len = static_cast<int>(r.ptr - buf);
+  int len = m.n;
+  m.buf[len++] = 'e';
+  auto r = std::to_chars(m.buf + len, m.buf + sizeof m.buf, m.exp10);
+  len = static_cast<int>(r.ptr - m.buf);
   T v{};
-  auto res = std::from_chars(buf, buf + len, v, std::chars_format::scientific);
+  auto res = std::from_chars(m.buf, m.buf + len, v, std::chars_format::scientific);
   if (res.ec == std::errc::result_out_of_range) {
-    // overflow reads as infinity, underflow as zero
-    v = exp10 + n > 0 ? std::numeric_limits<T>::infinity() : T(0);
+    v = m.exp10 + m.n > 0 ? std::numeric_limits<T>::infinity() : T(0);
   } else if (res.ec != std::errc()) {
     return false;
   }
@@ -1009,9 +1095,46 @@ bool parse_real(std::string_view f, int d, int k, bool lenient, T& out) {
   return true;
 }
 
-bool store_real(const FRef& r, std::string_view f, int d, int k, bool lenient) {
-  if (auto p = std::get_if<float*>(&r)) return parse_real<float>(f, d, k, lenient, **p);
-  if (auto p = std::get_if<double*>(&r)) return parse_real<double>(f, d, k, lenient, **p);
+// A real field: [sign] digits [. digits] [exponent], blanks ignored. Without a point, the
+// last d digits are decimals; without an exponent, the scale factor k divides by 10^k.
+// Infinity and NaN read as such. Formatted input (as against list-directed input) reads a
+// sign alone, "." or "E3" as zero and refuses exponents of five digits.
+template <class T>
+bool parse_real(std::string_view f, int d, int k, bool formatted, T& out) {
+  FieldCursor c{f};
+  c.skip_blanks();
+  if (c.done()) {
+    out = 0;
+    return true;
+  }
+  bool neg = false;
+  if (c.cur() == '+' || c.cur() == '-') {
+    neg = c.cur() == '-';
+    ++c.i;
+    c.skip_blanks();
+    if (c.done()) {
+      if (!formatted) return false;
+      out = 0;
+      return true;
+    }
+  }
+  if (up(c.cur()) == 'I' || up(c.cur()) == 'N') return read_infnan(c, neg, out);
+  Mantissa m;
+  if (!read_mantissa(c, m)) return false;
+  const bool has_exp = !c.done();
+  long ex = 0;
+  if (has_exp && !read_exponent(c, ex)) return false;
+  if (!m.any && !formatted) return false;
+  if (!m.point) m.exp10 -= d;
+  if (!has_exp) m.exp10 -= k;
+  if (formatted && has_exp && std::abs(ex - (m.point ? 0 : d)) >= 10000) return false;
+  m.exp10 += ex;
+  return mantissa_value(m, neg, out);
+}
+
+bool store_real(const FRef& r, std::string_view f, int d, int k, bool formatted) {
+  if (auto p = std::get_if<float*>(&r)) return parse_real<float>(f, d, k, formatted, **p);
+  if (auto p = std::get_if<double*>(&r)) return parse_real<double>(f, d, k, formatted, **p);
   return false;
 }
 
@@ -1124,42 +1247,36 @@ struct Reader {
   }
   Step data(const Item& it, std::size_t i, int k) {
     const FRef& r = outs[i];
-    if (it.op == Op::A || (it.op == Op::G && is_text(r))) {
-      if (!is_text(r)) return fail();
-      std::size_t w;
-      if (it.w > 0) {
-        w = static_cast<std::size_t>(it.w);
-      } else if (auto p = std::get_if<FText>(&r)) {
-        w = p->len;
-      } else {
-        w = pos < rec.size() ? rec.size() - pos : 0;
-      }
-      return store_text(r, take_text(w), true) ? Step::Go : fail();
-    }
+    if (it.op == Op::A || (it.op == Op::G && is_text(r))) return text_field(it, r);
     if (it.w <= 0) return fail();  // I0, F0.d, G0 do not read
-    std::string_view f = take(static_cast<std::size_t>(it.w), true);
-    switch (it.op) {
-      case Op::I: {
-        __int128 v;
-        if (!is_integer(r) || !parse_integer(f, v) || !store_integer(r, v)) return fail();
-        return Step::Go;
-      }
-      case Op::L: {
-        auto p = std::get_if<bool*>(&r);
-        if (!p || !parse_logical(f, **p)) return fail();
-        return Step::Go;
-      }
-      case Op::G:
-        if (is_integer(r)) {
-          __int128 v;
-          return parse_integer(f, v) && store_integer(r, v) ? Step::Go : fail();
-        }
-        if (auto p = std::get_if<bool*>(&r)) return parse_logical(f, **p) ? Step::Go : fail();
-        [[fallthrough]];
-      default:
-        if (!is_real(r)) return fail();
-        return store_real(r, f, it.d < 0 ? 0 : it.d, k, true) ? Step::Go : fail();
+    return value_field(it, r, k, take(static_cast<std::size_t>(it.w), true)) ? Step::Go : fail();
+  }
+  // A[w] (or G with a text target): w columns, else the target's length, else the rest of
+  // the record.
+  Step text_field(const Item& it, const FRef& r) {
+    if (!is_text(r)) return fail();
+    std::size_t w;
+    if (it.w > 0) {
+      w = static_cast<std::size_t>(it.w);
+    } else if (auto p = std::get_if<FText>(&r)) {
+      w = p->len;
+    } else {
+      w = pos < rec.size() ? rec.size() - pos : 0;
     }
+    return store_text(r, take_text(w), true) ? Step::Go : fail();
+  }
+  // Iw, Lw, Fw.d, Ew.d, ESw.d into a target of the descriptor's type; Gw.d into an integer,
+  // logical or real target.
+  static bool value_field(const Item& it, const FRef& r, int k, std::string_view f) {
+    if (it.op == Op::I || (it.op == Op::G && is_integer(r))) {
+      __int128 v;
+      return is_integer(r) && parse_integer(f, v) && store_integer(r, v);
+    }
+    if (it.op == Op::L || (it.op == Op::G && std::holds_alternative<bool*>(r))) {
+      auto p = std::get_if<bool*>(&r);
+      return p && parse_logical(f, **p);
+    }
+    return is_real(r) && store_real(r, f, it.d < 0 ? 0 : it.d, k, true);
   }
 };
 
@@ -1173,79 +1290,92 @@ class ListReader {
     pos_ = 0;
     std::size_t i = 0;
     while (i < outs_.size()) {
-      // next value: r*c, r*, c, a null between separators, or a slash
-      bool null = false;
-      while (true) {
-        if (pos_ >= rec_.size()) {
-          if (!src_.next(rec_)) return FReadStatus::End;
-          pos_ = 0;
-          continue;
-        }
-        char c = rec_[pos_];
-        if (is_blank(c)) {
-          ++pos_;
-          continue;
-        }
-        if (c == ',') {
-          ++pos_;
-          if (after_value_) {
-            after_value_ = false;
-            continue;
-          }
-          null = true;
-        } else if (c == '/') {
-          return FReadStatus::Ok;
-        }
-        break;
+      switch (next_item()) {
+        case Next::End: return FReadStatus::End;
+        case Next::Slash: return FReadStatus::Ok;
+        case Next::Null: ++i; continue;
+        case Next::Value: break;
       }
-      if (null) {
-        ++i;
+      std::size_t rep = 1;
+      if (!read_repeat(rep)) return FReadStatus::Error;
+      if (at_separator()) {  // r* : r null values
+        after_value_ = true;
+        i += rep;
         continue;
       }
-      // a repeat count
-      std::size_t rep = 1;
-      std::size_t p = pos_;
-      while (p < rec_.size() && rec_[p] >= '0' && rec_[p] <= '9') ++p;
-      if (p > pos_ && p < rec_.size() && rec_[p] == '*') {
-        rep = 0;
-        for (std::size_t j = pos_; j < p; ++j) {
-          rep = rep * 10 + static_cast<std::size_t>(rec_[j] - '0');
-          if (rep > 100000000) return FReadStatus::Error;
-        }
-        if (rep == 0) return FReadStatus::Error;
-        pos_ = p + 1;
-        if (pos_ >= rec_.size() || is_blank(rec_[pos_]) || rec_[pos_] == ',' ||
-            rec_[pos_] == '/') {
-          // r* : r null values
-          after_value_ = true;
-          i += rep;
-          continue;
-        }
-      }
       std::string text;
-      bool quoted = false;
-      if (rec_[pos_] == '\'' || rec_[pos_] == '"') {
-        quoted = true;
-        if (!read_quoted(text)) return FReadStatus::End;
-      } else {
-        std::size_t b = pos_;
-        while (pos_ < rec_.size() && !is_blank(rec_[pos_]) && rec_[pos_] != ',' &&
-               rec_[pos_] != '/')
-          ++pos_;
-        text.assign(rec_, b, pos_ - b);
-      }
+      const bool quoted = rec_[pos_] == '\'' || rec_[pos_] == '"';
+      if (quoted && !read_quoted(text)) return FReadStatus::End;
+      if (!quoted) read_bare(text);
       after_value_ = true;
-      // a repeated value goes to targets of one type and kind only
-      const std::size_t kind = type_class(outs_[i]);
-      for (std::size_t r = 0; r < rep && i < outs_.size(); ++r, ++i) {
-        if (type_class(outs_[i]) != kind) return FReadStatus::Error;
-        if (!store(outs_[i], text, quoted)) return FReadStatus::Error;
-      }
+      if (!store_repeated(i, rep, text, quoted)) return FReadStatus::Error;
     }
     return FReadStatus::Ok;
   }
 
  private:
+  enum class Next { Value, Null, Slash, End };
+
+  // Moves to the next value over blanks and records: a comma right after a value separates
+  // it from the next, any other comma stands for a null value; a slash ends the read.
+  Next next_item() {
+    while (true) {
+      if (pos_ >= rec_.size()) {
+        if (!src_.next(rec_)) return Next::End;
+        pos_ = 0;
+        continue;
+      }
+      const char c = rec_[pos_];
+      if (is_blank(c)) {
+        ++pos_;
+        continue;
+      }
+      if (c == '/') return Next::Slash;
+      if (c != ',') return Next::Value;
+      ++pos_;
+      if (!after_value_) return Next::Null;
+      after_value_ = false;
+    }
+  }
+
+  // A repeat count "r*" at the value's start (rep stays 1 without one); false for a count of
+  // 0 or above 10^8.
+  bool read_repeat(std::size_t& rep) {
+    std::size_t p = pos_;
+    while (p < rec_.size() && rec_[p] >= '0' && rec_[p] <= '9') ++p;
+    if (p == pos_ || p >= rec_.size() || rec_[p] != '*') return true;
+    rep = 0;
+    for (std::size_t j = pos_; j < p; ++j) {
+      rep = rep * 10 + static_cast<std::size_t>(rec_[j] - '0');
+      if (rep > 100000000) return false;
+    }
+    pos_ = p + 1;
+    return rep != 0;
+  }
+
+  bool at_separator() const {
+    return pos_ >= rec_.size() || is_blank(rec_[pos_]) || rec_[pos_] == ',' ||
+           rec_[pos_] == '/';
+  }
+
+  // An unquoted value: up to a blank, comma, slash or the end of the record.
+  void read_bare(std::string& text) {
+    const std::size_t b = pos_;
+    while (!at_separator()) ++pos_;
+    text.assign(rec_, b, pos_ - b);
+  }
+
+  // A value repeated rep times goes to targets of one type and kind only; i moves past the
+  // targets it filled.
+  bool store_repeated(std::size_t& i, std::size_t rep, std::string_view text, bool quoted) {
+    const std::size_t kind = type_class(outs_[i]);
+    for (std::size_t r = 0; r < rep && i < outs_.size(); ++r, ++i) {
+      if (type_class(outs_[i]) != kind) return false;
+      if (!store(outs_[i], text, quoted)) return false;
+    }
+    return true;
+  }
+
   // A quoted text; a doubled quote stands for one; the text may go on in the next records.
   bool read_quoted(std::string& text) {
     char q = rec_[pos_++];
@@ -1311,7 +1441,7 @@ class OneLine : public RecordSource {
 // ---------------------------------------------------------------------------------------
 
 FFormat::FFormat(std::string_view text) : p_(std::make_unique<Impl>()) {
-  Parser(text).parse(*p_);
+  Parser(text, *p_).parse();
 }
 FFormat::~FFormat() = default;
 FFormat::FFormat(FFormat&&) noexcept = default;
