@@ -13,17 +13,6 @@ namespace ft {
 
 namespace {
 
-struct Builtin {
-  const char* name;
-  int nargs;
-};
-constexpr Builtin kBuiltins[bcNumBuiltins] = {
-    {"SIN", 1},  {"COS", 1},  {"ASIN", 1}, {"ACOS", 1},  {"EXP", 1},  {"LOG", 1},
-    {"TWO", 3},  {"GE", 2},   {"GT", 2},   {"LE", 2},    {"LT", 2},   {"ATAN", 1},
-    {"TAN", 1},  {"ABS", 1},  {"SQR", 1},  {"SQRT", 1},  {"INT", 1},  {"SIGN", 2},
-    {"LOG10", 1}, {"MAX", 2}, {"MIN", 2},  {"EQ", 2},    {"NE", 2},   {"TANH", 1},
-};
-
 // Executable operations (BcOp::op). A binary operator whose right operand is a constant, a
 // scalar or an element of a float or double array takes it directly (C, V, A, D forms)
 // instead of from the stack.
@@ -73,63 +62,20 @@ std::string_view ltrim(std::string_view s) {
   return s;
 }
 
-// The value of built-in n on its arguments a[0..nargs-1]; returns the code.
-inline int evalBuiltin(int n, const float* a, float& r) {
-  using namespace bcmath;
-  switch (n) {
-    case 1: r = std::sin(a[0]); return 0;
-    case 2: r = std::cos(a[0]); return 0;
-    case 3:
-      if (std::fabs(a[0]) > 1.0f) return bcArgRange;
-      r = std::asin(a[0]);
-      return 0;
-    case 4:
-      if (std::fabs(a[0]) > 1.0f) return bcArgRange;
-      r = std::acos(a[0]);
-      return 0;
-    case 5: r = std::exp(a[0]); return 0;
-    case 6:
-      if (a[0] <= eps) return bcNotPositive;
-      r = std::log(a[0]);
-      return 0;
-    case 7: r = nearest(a[2]) != 0.0f ? a[0] : a[1]; return 0;
-    case 8: r = a[0] >= a[1] ? 1.0f : 0.0f; return 0;
-    case 9: r = a[0] > a[1] ? 1.0f : 0.0f; return 0;
-    case 10: r = a[0] <= a[1] ? 1.0f : 0.0f; return 0;
-    case 11: r = a[0] < a[1] ? 1.0f : 0.0f; return 0;
-    case 12: r = std::atan(a[0]); return 0;
-    case 13: r = std::tan(a[0]); return 0;
-    case 14: r = std::fabs(a[0]); return 0;
-    case 15: r = a[0] * a[0]; return 0;
-    case 16: r = std::sqrt(a[0]); return 0;
-    case 17: r = nearest(a[0]); return 0;
-    case 18: r = sign(a[0], a[1]); return 0;
-    case 19:
-      if (a[0] <= eps) return bcNotPositive;
-      r = std::log10(a[0]);
-      return 0;
-    case 20: r = bcmath::fmax(a[0], a[1]); return 0;
-    case 21: r = bcmath::fmin(a[0], a[1]); return 0;
-    case 22: r = a[0] == a[1] ? 1.0f : 0.0f; return 0;
-    case 23: r = a[0] != a[1] ? 1.0f : 0.0f; return 0;
-    case 24: r = tanh20(a[0]); return 0;
-    default: return bcUnknownFunction;
+// The calculator's code of a fault of a built-in function or operator.
+inline int faultCode(FormulaFault f) {
+  switch (f) {
+    case FormulaFault::None: return 0;
+    case FormulaFault::DivZero: return bcDivZero;
+    case FormulaFault::NotPositive: return bcNotPositive;
+    case FormulaFault::ArgRange: return bcArgRange;
+    default: return bcUnknownFunction;  // no other fault arises under the run-time rules
   }
 }
 
-// Operator by OperID; returns the code.
-inline int evalOper(int id, float a, float b, float& r) {
-  switch (id) {
-    case 1: r = a + b; return 0;
-    case 2: r = a - b; return 0;
-    case 3:
-      if (std::fabs(b) <= bcmath::eps) return bcDivZero;
-      r = a / b;
-      return 0;
-    case 4: r = a * b; return 0;
-    case 5: r = bcmath::power(a, b); return 0;
-    default: return bcBadCommand;
-  }
+// Built-in n on its arguments a[0..nargs-1]; returns the code.
+inline int evalBuiltin(int n, const float* a, float& r) {
+  return faultCode(formulaFunction<FormulaRules::RunTime>(n, a, r));
 }
 
 int funNargs(const BcState& st, int number) {
@@ -197,12 +143,12 @@ void analyze(const BcState& st, TByteCode& p) {
         ++depth;
         break;
       case 4: {
-        op.op = c.OperID == 1   ? opAdd
-                : c.OperID == 2 ? opSub
-                : c.OperID == 3 ? opDiv
-                : c.OperID == 4 ? opMul
-                : c.OperID == 5 ? opPow
-                                : opBadOper;
+        op.op = c.OperID == operAdd   ? opAdd
+                : c.OperID == operSub ? opSub
+                : c.OperID == operDiv ? opDiv
+                : c.OperID == operMul ? opMul
+                : c.OperID == operPow ? opPow
+                                      : opBadOper;
         if (depth < 2) ok = false;
         --depth;
         // fuse with the push of the right operand just before it
@@ -325,29 +271,6 @@ BcVar cells(const BcArray1<T>& a, BcKind kind, int originFlag, int number) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-// Shared single-precision rules
-
-namespace bcmath {
-float nearest(float x) { return std::round(x); }
-float power(float a, float b) {
-  return static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
-}
-float tanh20(float x) {
-  if (x > 20.0f) return 1.0f;
-  if (x < -20.0f) return -1.0f;
-  float e = std::exp(2.0f * x);
-  return (e - 1.0f) / (e + 1.0f);
-}
-float sign(float a, float b) {
-  float m = std::fabs(a);
-  if (b == 0.0f) return m;
-  return std::copysign(m, b);
-}
-float fmax(float a, float b) { return b > a ? b : a; }
-float fmin(float a, float b) { return b < a ? b : a; }
-}  // namespace bcmath
-
-// ---------------------------------------------------------------------------------------
 // Names
 
 std::string bctoupper(std::string_view s) {
@@ -368,8 +291,8 @@ std::string varkey(std::string_view name) {
 int bcinit(BcState& st) {
   for (auto& f : st.funs) f = BcFunction{};
   for (int k = 0; k < bcNumBuiltins; ++k) {
-    st.funs[k].name = kBuiltins[k].name;
-    st.funs[k].nargs = kBuiltins[k].nargs;
+    st.funs[k].name = std::string(formulaBuiltins[k].name);
+    st.funs[k].nargs = formulaBuiltins[k].nargs;
     st.funs[k].cls = 0;
   }
   st.nfun = bcNumBuiltins;
@@ -528,14 +451,7 @@ int bcload(BcState& st, std::span<const std::string> cc, TByteCode& prog, int co
       }
       case 'o': {
         c.Type = 4;
-        switch (operand[0]) {
-          case '+': c.OperID = 1; break;
-          case '-': c.OperID = 2; break;
-          case '/': c.OperID = 3; break;
-          case '*': c.OperID = 4; break;
-          case '^': c.OperID = 5; break;
-          default: c.OperID = 0; break;
-        }
+        c.OperID = static_cast<std::int16_t>(formulaOperatorNumber(operand[0]));
         break;
       }
       case 'p': {
@@ -612,8 +528,8 @@ int bcfold(BcState& st, TByteCode& prog) {
       continue;
     }
     if (c.Type == 3 && c.ClassFUN == 1 && c.OperID >= 1 && c.OperID <= bcNumBuiltins &&
-        n >= kBuiltins[c.OperID - 1].nargs) {
-      const int na = kBuiltins[c.OperID - 1].nargs;
+        n >= formulaBuiltins[c.OperID - 1].nargs) {
+      const int na = formulaBuiltins[c.OperID - 1].nargs;
       float a[3];
       for (int j = 0; j < na; ++j) a[j] = out[out.size() - na + j].Const;
       float r = 0.0f;
@@ -627,9 +543,9 @@ int bcfold(BcState& st, TByteCode& prog) {
       n = n - na + 1;
       continue;
     }
-    if (c.Type == 4 && c.OperID >= 1 && c.OperID <= 5 && n >= 2) {
+    if (c.Type == 4 && c.OperID >= operAdd && c.OperID <= operPow && n >= 2) {
       float r = 0.0f;
-      int code = evalOper(c.OperID, out[out.size() - 2].Const, out.back().Const, r);
+      int code = faultCode(formulaOperator(c.OperID, out[out.size() - 2].Const, out.back().Const, r));
       if (code != 0) return code;
       out.pop_back();
       out.back().Const = r;
@@ -769,7 +685,7 @@ int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& p, float& result
 // a built-in: its arguments are the values below the top and the top
 #define BC_BUILTIN(N)                                            \
   L_B##N : {                                                     \
-    constexpr int na = kBuiltins[N - 1].nargs;                   \
+    constexpr int na = formulaBuiltins[N - 1].nargs;                   \
     float args[na];                                              \
     for (int q = 0; q < na - 1; ++q) args[q] = sp[q - (na - 1)]; \
     args[na - 1] = tos;                                          \
@@ -867,7 +783,7 @@ fail:
 
 int bcevalbuiltin(BcState& st, int n) {
   if (n < 1 || n > bcNumBuiltins) return bcUnknownFunction;
-  const int na = kBuiltins[n - 1].nargs;
+  const int na = formulaBuiltins[n - 1].nargs;
   if (st.top - st.frames[st.depth].base < na) return bcSyntax;
   float r = 0.0f;
   int code = evalBuiltin(n, st.stack.data() + st.top - na, r);

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ftools/atFormulaBuiltins.h"
+
 namespace ft {
 
 class Unit;
@@ -28,7 +30,7 @@ class Unit;
 // Capacities.
 inline constexpr int bcMaxVars = 512;       // variable table
 inline constexpr int bcMaxFunctions = 128;  // function table (24 built-ins + registered)
-inline constexpr int bcNumBuiltins = 24;
+inline constexpr int bcNumBuiltins = formulaNumBuiltins;
 inline constexpr int bcStackSize = 128;     // value stack shared by all nested runs
 inline constexpr int bcMaxFrames = 5;       // nested runs
 inline constexpr int bcMaxCommands = 4096;  // commands of one loaded program
@@ -236,16 +238,5 @@ std::span<const std::string> bcdefaulttexts();
 // table loaded from the catalogue (entry k for code k, entry 0 unused); entries it lacks
 // (and an empty table) fall back to the built-in texts.
 std::string bcerrortext(const BcState& st, int code, std::span<const std::string> texts = {});
-
-// Single-precision rules shared by both evaluators of the formula language.
-namespace bcmath {
-float nearest(float x);                 // nearest integer, halves away from zero
-float power(float a, float b);          // in double precision, rounded to float
-float tanh20(float x);                  // 1 above 20, -1 below -20, else (e^2x-1)/(e^2x+1)
-float sign(float a, float b);           // |a| with the sign of b; |a| when b is 0
-float fmax(float a, float b);
-float fmin(float a, float b);
-inline constexpr float eps = 1e-24f;
-}  // namespace bcmath
 
 }  // namespace ft

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "ftools/atByteCode.h"
+#include "ftools/atFormulaBuiltins.h"
 #include "ftools/atMessages.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
@@ -63,87 +63,36 @@ int precedence(const CalcToken& t) {
   return 1;
 }
 
-// The operators and built-in functions of the compile-time evaluator (kFns in this order).
-enum Fn {
-  fAdd, fSub, fMul, fDiv, fPow, fAbs, fSqr, fSqrt, fExp, fSin, fCos, fTan, fAtan, fLog, fLog10,
-  fAsin, fAcos, fInt, fTanh, fSign, fMax, fMin, fEq, fNe, fGe, fGt, fLe, fLt, fTwo,
-};
-struct FnDef {
-  const char* name;
-  int nargs;
-};
-constexpr FnDef kFns[] = {
-    {"+", 2},    {"-", 2},    {"*", 2},    {"/", 2},    {"^", 2},   {"ABS", 1},  {"SQR", 1},
-    {"SQRT", 1}, {"EXP", 1},  {"SIN", 1},  {"COS", 1},  {"TAN", 1}, {"ATAN", 1}, {"LOG", 1},
-    {"LOG10", 1}, {"ASIN", 1}, {"ACOS", 1}, {"INT", 1}, {"TANH", 1}, {"SIGN", 2}, {"MAX", 2},
-    {"MIN", 2},  {"EQ", 2},   {"NE", 2},   {"GE", 2},   {"GT", 2},  {"LE", 2},   {"LT", 2},
-    {"TWO", 3},
-};
-static_assert(std::size(kFns) == fTwo + 1);
+// The compile-time evaluator's code of a fault of a built-in function or operator.
+int faultCode(FormulaFault f) {
+  switch (f) {
+    case FormulaFault::None: return 0;
+    case FormulaFault::DivZero: return calcDivZero;
+    case FormulaFault::NotPositive: return calcNotPositive;
+    case FormulaFault::ArgRange: return calcArgRange;
+    case FormulaFault::NegativeRoot: return calcNegativeRoot;
+    case FormulaFault::NotLogical: return calcNotLogical;
+    case FormulaFault::Unknown: break;
+  }
+  return calcNoFunction;
+}
 
-// Applies an operator or built-in function by its text to the value stack (entries are
-// slots of the constant table); returns the code.
+// Applies an operator or built-in function, found by its exact text, to the value stack
+// (entries are slots of the constant table); returns the code.
 int apply(CalcState& st, std::vector<int>& stack, std::string_view op) {
-  int id = -1;
-  for (int k = 0; k < static_cast<int>(std::size(kFns)) && id < 0; ++k)
-    if (op == kFns[k].name) id = k;
-  if (id < 0) return calcNoFunction;
-  const int na = kFns[id].nargs;
+  const int oper = op.size() == 1 ? formulaOperatorNumber(op[0]) : 0;
+  const int fn = oper == 0 ? formulaBuiltinNumber(op) : 0;
+  if (oper == 0 && fn == 0) return calcNoFunction;
+  const int na = oper != 0 ? 2 : formulaBuiltins[fn - 1].nargs;
   if (static_cast<int>(stack.size()) < na) return calcSyntax;
   const int first = stack[stack.size() - na];
   float a[3];
   for (int j = 0; j < na; ++j) a[j] = st.consts[stack[stack.size() - na + j] - 1];
   stack.resize(stack.size() - na);
-  using namespace bcmath;
-  const float x = a[0];
   float r = 0.0f;
-  switch (static_cast<Fn>(id)) {
-    case fAdd: r = a[0] + a[1]; break;
-    case fSub: r = a[0] - a[1]; break;
-    case fMul: r = a[0] * a[1]; break;
-    case fDiv:
-      if (std::fabs(a[1]) <= eps) return calcDivZero;
-      r = a[0] / a[1];
-      break;
-    case fPow: r = power(a[0], a[1]); break;
-    case fAbs: r = std::fabs(x); break;
-    case fSqr: r = x * x; break;
-    case fSqrt:
-      if (x < 0.0f) return calcNegativeRoot;
-      r = std::sqrt(x);
-      break;
-    case fExp: r = std::exp(x); break;
-    case fSin: r = std::sin(x); break;
-    case fCos: r = std::cos(x); break;
-    case fTan: r = std::tan(x); break;
-    case fAtan: r = std::atan(x); break;
-    case fLog:
-    case fLog10:
-      if (x <= eps) return calcNotPositive;
-      r = id == fLog ? std::log(x) : std::log10(x);
-      break;
-    case fAsin:
-    case fAcos:
-      if (std::fabs(x) > 1.0f) return calcArgRange;
-      r = id == fAsin ? std::asin(x) : std::acos(x);
-      break;
-    case fInt: r = std::trunc(x); break;
-    case fTanh: r = tanh20(x); break;
-    case fSign: r = sign(a[0], a[1]); break;
-    case fMax: r = bcmath::fmax(a[0], a[1]); break;
-    case fMin: r = bcmath::fmin(a[0], a[1]); break;
-    case fEq: r = a[0] == a[1] ? 1.0f : 0.0f; break;
-    case fNe: r = a[0] != a[1] ? 1.0f : 0.0f; break;
-    case fGe: r = a[0] >= a[1] ? 1.0f : 0.0f; break;
-    case fGt: r = a[0] > a[1] ? 1.0f : 0.0f; break;
-    case fLe: r = a[0] <= a[1] ? 1.0f : 0.0f; break;
-    case fLt: r = a[0] < a[1] ? 1.0f : 0.0f; break;
-    case fTwo:
-      if (a[2] == 1.0f) r = a[0];
-      else if (a[2] == 0.0f) r = a[1];
-      else return calcNotLogical;
-      break;
-  }
+  const FormulaFault f = oper != 0 ? formulaOperator(oper, a[0], a[1], r)
+                                   : formulaFunction<FormulaRules::CompileTime>(fn, a, r);
+  if (f != FormulaFault::None) return faultCode(f);
   st.consts[first - 1] = r;
   stack.push_back(first);
   return 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "os/atOS.h"
@@ -147,6 +148,22 @@ TEST_F(ByteCode, FunctionTableLimits) {
   ft::bcresetfunctions(st);
   EXPECT_EQ(st.nfun, 24);
   EXPECT_FALSE(ft::bcisuserfun(st, 25));
+}
+
+TEST_F(ByteCode, BuiltinsInTheirFixedOrder) {
+  // entries 1 to 24 of the function table, as loaded programs number them
+  const std::pair<const char*, int> expected[24] = {
+      {"SIN", 1},   {"COS", 1}, {"ASIN", 1}, {"ACOS", 1}, {"EXP", 1}, {"LOG", 1},
+      {"TWO", 3},   {"GE", 2},  {"GT", 2},   {"LE", 2},   {"LT", 2},  {"ATAN", 1},
+      {"TAN", 1},   {"ABS", 1}, {"SQR", 1},  {"SQRT", 1}, {"INT", 1}, {"SIGN", 2},
+      {"LOG10", 1}, {"MAX", 2}, {"MIN", 2},  {"EQ", 2},   {"NE", 2},  {"TANH", 1},
+  };
+  for (int k = 0; k < 24; ++k) {
+    SCOPED_TRACE(k + 1);
+    EXPECT_EQ(st.funs[k].name, expected[k].first);
+    EXPECT_EQ(st.funs[k].nargs, expected[k].second);
+    EXPECT_EQ(st.funs[k].cls, 0);
+  }
 }
 
 TEST_F(ByteCode, InitPassesOnTheRegistrationCode) {
