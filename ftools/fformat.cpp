@@ -26,12 +26,6 @@ struct Item {
   std::string lit;              // quoted literal text
 };
 
-Item mk(Op op) {
-  Item it;
-  it.op = op;
-  return it;
-}
-
 }  // namespace
 
 struct FFormat::Impl {
@@ -85,7 +79,8 @@ class Parser {
         return literal();
       case ':':
         ++i_;
-        return push(mk(Op::Colon));
+        add(Op::Colon);
+        return;
       case '/':
         ++i_;
         return slash(1);
@@ -105,14 +100,14 @@ class Parser {
     switch (u) {
       case '(': return open_group(rep);
       case '/': return slash(rep);
-      case 'X': return push_position(Op::X, rep);
+      case 'X': return add_position(Op::X, rep);
       case 'T': return tab(p.given);
-      case 'I': return data(edit_i(rep));
-      case 'F': return data(edit_f(rep));
-      case 'E': return data(edit_e(rep));
-      case 'G': return data(edit_g(rep));
-      case 'L': return data(edit_l(rep));
-      case 'A': return data(edit_a(rep));
+      case 'I': return edit_i(add_data(Op::I, rep));
+      case 'F': return edit_f(add_data(Op::F, rep));
+      case 'E': return edit_e(add_data(Op::E, rep));
+      case 'G': return edit_g(add_data(Op::G, rep));
+      case 'L': return edit_l(add_data(Op::L, rep));
+      case 'A': return edit_a(add_data(Op::A, rep));
       default: fail(std::string("unknown edit descriptor '") + t_[i_ - 1] + "'");
     }
   }
@@ -137,10 +132,8 @@ class Parser {
 
   // '(' with its repeat count.
   void open_group(int rep) {
-    Item it = mk(Op::Open);
-    it.rep = rep;
     opens_.push_back(f_.items.size());
-    push(std::move(it));
+    add(Op::Open, rep);
   }
 
   // ')': links the group to its '('. Format control reverts to the last group closed at the
@@ -148,32 +141,22 @@ class Parser {
   void close_group() {
     const std::size_t o = opens_.back();
     opens_.pop_back();
-    Item it = mk(Op::Close);
-    it.link = static_cast<int>(o);
     f_.items[o].link = static_cast<int>(f_.items.size());
-    push(std::move(it));
+    add(Op::Close).link = static_cast<int>(o);
     if (opens_.size() == 1) last_top_group_ = o;
   }
 
   // '...' or "..." with doubled quotes standing for one.
-  void literal() {
-    Item it = mk(Op::Lit);
-    it.lit = quoted();
-    push(std::move(it));
-  }
+  void literal() { quoted(add(Op::Lit).lit); }
 
   // [r]/
-  void slash(int rep) {
-    Item it = mk(Op::Slash);
-    it.rep = rep;
-    push(std::move(it));
-  }
+  void slash(int rep) { add(Op::Slash, rep); }
 
   // kP: k from -300 to 300.
   void scale_factor(const Prefix& p) {
     if (!p.given) fail("P needs a scale factor");
     if (p.num > 300) fail("scale factor too large");
-    push_position(Op::P, p.neg ? -p.num : p.num);
+    add_position(Op::P, p.neg ? -p.num : p.num);
   }
 
   // Tn, TLn, TRn: no repeat count; T counts columns from 1.
@@ -192,30 +175,25 @@ class Parser {
     if (at_end() || !isdig(t_[i_])) fail("T, TL and TR need a position");
     const int n = number();
     if (op == Op::T && n < 1) fail("T needs a position of 1 or more");
-    push_position(op, n);
+    add_position(op, n);
   }
 
   // Iw[.m]
-  Item edit_i(int rep) {
-    Item it = data_item(Op::I, rep);
+  void edit_i(Item& it) {
     it.w = need_width(true);
     if (dot()) it.m = need_number();
-    return it;
   }
 
   // Fw.d
-  Item edit_f(int rep) {
-    Item it = data_item(Op::F, rep);
+  void edit_f(Item& it) {
     it.w = need_width(true);
     if (!dot()) fail("F needs w.d");
     it.d = need_digits();
-    return it;
   }
 
   // Ew.d[Ee] and ESw.d[Ee]
-  Item edit_e(int rep) {
+  void edit_e(Item& it) {
     skip();
-    Item it = data_item(Op::E, rep);
     if (!at_end() && upper(t_[i_]) == 'S') {
       it.op = Op::ES;
       ++i_;
@@ -224,12 +202,10 @@ class Parser {
     if (!dot()) fail("E and ES need w.d");
     it.d = need_digits();
     if (exp_letter()) it.e = need_exponent_digits();
-    return it;
   }
 
   // Gw.d[Ee], G0 and G0.d
-  Item edit_g(int rep) {
-    Item it = data_item(Op::G, rep);
+  void edit_g(Item& it) {
     it.w = need_width(true);
     if (dot()) {
       it.d = need_digits();
@@ -241,42 +217,32 @@ class Parser {
     } else if (it.w > 0) {
       fail("G needs w.d");
     }
-    return it;
   }
 
   // Lw
-  Item edit_l(int rep) {
-    Item it = data_item(Op::L, rep);
-    it.w = need_width(true);
-    return it;
-  }
+  void edit_l(Item& it) { it.w = need_width(true); }
 
   // A[w]
-  Item edit_a(int rep) {
-    Item it = data_item(Op::A, rep);
+  void edit_a(Item& it) {
     skip();
     if (!at_end() && isdig(t_[i_])) {
       it.w = number();
       if (it.w == 0) fail("A needs a positive width");
     }
-    return it;
   }
 
-  static Item data_item(Op op, int rep) {
-    Item it = mk(op);
+  // Appends an item; a descriptor's routine then fills in its fields.
+  Item& add(Op op, int rep = 1) {
+    Item& it = f_.items.emplace_back();
+    it.op = op;
     it.rep = rep;
     return it;
   }
-  void data(Item it) {
+  Item& add_data(Op op, int rep) {
     f_.has_data = true;
-    push(std::move(it));
+    return add(op, rep);
   }
-  void push_position(Op op, int n) {
-    Item it = mk(op);
-    it.n = n;
-    push(std::move(it));
-  }
-  void push(Item it) { f_.items.push_back(std::move(it)); }
+  void add_position(Op op, int n) { add(op).n = n; }
 
   static bool isdig(char c) { return c >= '0' && c <= '9'; }
   static char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -341,9 +307,8 @@ class Parser {
     }
     return false;
   }
-  std::string quoted() {
+  void quoted(std::string& s) {
     char q = t_[i_++];
-    std::string s;
     while (true) {
       if (i_ >= t_.size()) fail("unterminated literal");
       char c = t_[i_++];
@@ -353,7 +318,7 @@ class Parser {
           ++i_;
           continue;
         }
-        return s;
+        return;
       }
       s += c;
     }
@@ -396,7 +361,7 @@ class Control {
       case Op::Open:
         return open_group(i_);
       case Op::Close:
-        return i_ == f_.items.size() - 1 ? revert() : close_group();
+        return i_ == last_ ? revert() : close_group();
       case Op::Colon:
         if (arg_ >= nvals_) return false;
         break;
@@ -478,6 +443,7 @@ class Control {
   static constexpr int kMaxDepth = 64;
   const FFormat::Impl& f_;
   const std::size_t nvals_;
+  const std::size_t last_ = f_.items.size() - 1;  // the outer ')'
   H& h_;
   Frame stack_[kMaxDepth];
   int depth_ = 0;
@@ -995,7 +961,7 @@ struct Mantissa {
   bool any = false;  // a digit was read
 };
 
-void add_digit(Mantissa& m, char c) {
+inline void add_digit(Mantissa& m, char c) {
   m.any = true;
   if (c == '0' && m.n == 0) {
     if (m.point) --m.exp10;
@@ -1011,7 +977,7 @@ void add_digit(Mantissa& m, char c) {
 
 // Digits and at most one point, blanks ignored, up to the first other character; false on a
 // second point.
-bool read_mantissa(FieldCursor& c, Mantissa& m) {
+inline bool read_mantissa(FieldCursor& c, Mantissa& m) {
   for (; !c.done(); ++c.i) {
     const char ch = c.cur();
     if (is_blank(ch)) continue;
@@ -1028,7 +994,7 @@ bool read_mantissa(FieldCursor& c, Mantissa& m) {
 
 // The exponent that ends a real field: a letter E, D or Q with an optional sign, or a sign
 // alone, then digits (blanks ignored). false when the rest of the field is no exponent.
-bool read_exponent(FieldCursor& c, long& ex) {
+inline bool read_exponent(FieldCursor& c, long& ex) {
   const char l = up(c.cur());
   if (l == 'E' || l == 'D' || l == 'Q') {
     ++c.i;
