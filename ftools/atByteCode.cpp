@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "ftools/atByteCodeDispatch.h"
 #include "ftools/atMessages.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
@@ -13,26 +14,7 @@ namespace ft {
 
 namespace {
 
-// Executable operations (BcOp::op). A binary operator whose right operand is a constant, a
-// scalar or an element of a float or double array takes it directly (C, V, A, D forms)
-// instead of from the stack.
-enum : std::uint8_t {
-  opEnd = 0,  // after the last operation
-  opConst,
-  opScalar,   // kind 1
-  opArrF,     // kinds 2, 3, 4, 5, 7: an element of a float array
-  opArrD,     // kinds 6, 8: of a double array
-  opNoVar,    // a variable without storage
-  opBadOper,
-  opSolver,
-  opAdd, opAddC, opAddV, opAddA, opAddD,
-  opSub, opSubC, opSubV, opSubA, opSubD,
-  opDiv, opDivC, opDivV, opDivA, opDivD,
-  opMul, opMulC, opMulV, opMulA, opMulD,
-  opPow, opPowC, opPowV, opPowA, opPowD,
-  opBuiltin0,  // opBuiltin0 + n: built-in n
-  opCount = opBuiltin0 + bcNumBuiltins + 1,
-};
+using namespace bcops;
 
 const std::string kDefaultTexts[bcNumTexts + 1] = {
     "",
@@ -92,6 +74,79 @@ std::uint16_t slotOf(TByteCode& p, const BcVar& v) {
   return static_cast<std::uint16_t>(p.slots.size() - 1);
 }
 
+// The operation that pushes variable c.Index: its storage kind and, for an array, its slot.
+void variableOp(const BcState& st, TByteCode& p, const TByteCommand& c, BcOp& op) {
+  op.op = opNoVar;
+  if (c.Index < 1 || c.Index > static_cast<int>(st.vars.size())) return;
+  const BcVar& v = st.vars[c.Index - 1];
+  op.data = v.data;
+  switch (v.kind) {
+    case bcScalar: op.op = opScalar; break;
+    case bcArrayI1:
+    case bcArrayI2:
+    case bcArrayI3:
+    case bcField3d:
+    case bcCells: op.op = opArrF; break;
+    case bcField3d8:
+    case bcCells8: op.op = opArrD; break;
+    default: return;
+  }
+  if (op.op == opArrF || op.op == opArrD) op.slot = slotOf(p, v);
+}
+
+std::uint8_t operatorOp(int operId) {
+  switch (operId) {
+    case operAdd: return opAdd;
+    case operSub: return opSub;
+    case operDiv: return opDiv;
+    case operMul: return opMul;
+    case operPow: return opPow;
+    default: return opBadOper;
+  }
+}
+
+// Fuses operator `oper` with the push of its right operand, the last operation so far, when
+// that push is of a constant, a scalar or an array element; false when it is not.
+bool fuseOperator(TByteCode& p, std::uint8_t oper) {
+  if (oper == opBadOper || p.ops.empty()) return false;
+  const std::uint8_t prev = p.ops.back().op;
+  const int form = prev == opConst    ? 1
+                   : prev == opScalar ? 2
+                   : prev == opArrF   ? 3
+                   : prev == opArrD   ? 4
+                                      : 0;
+  if (form == 0) return false;
+  p.ops.back().op = static_cast<std::uint8_t>(oper + form);
+  return true;
+}
+
+// The argument count of call command k; ok turns false when the function is unknown or its
+// count, given by the constant just before the call, is no whole number the stack holds.
+int callArgs(const BcState& st, const TByteCode& p, std::size_t k, bool& ok) {
+  const TByteCommand& c = p.cmds[k];
+  if (c.OperID < 1 || c.OperID > st.nfun) ok = false;
+  const int n = funNargs(st, c.OperID);
+  if (n >= 0) return n;
+  if (k == 0 || p.cmds[k - 1].Type != 1) {
+    ok = false;
+    return 0;
+  }
+  const float cnt = bcmath::nearest(p.cmds[k - 1].Const);
+  if (cnt >= 0.0f && cnt <= static_cast<float>(bcStackSize)) return static_cast<int>(cnt);
+  ok = false;
+  return 0;
+}
+
+void callOp(const TByteCommand& c, int nargs, BcOp& op) {
+  if (c.ClassFUN == 1 && c.OperID >= 1 && c.OperID <= bcNumBuiltins) {
+    op.op = static_cast<std::uint8_t>(opBuiltin0 + c.OperID);
+  } else {
+    op.op = opSolver;
+    op.n = c.OperID;
+  }
+  op.nargs = nargs;
+}
+
 // Rebuilds the executable form and the stack-depth walk from the commands.
 void analyze(const BcState& st, TByteCode& p) {
   p.ops.clear();
@@ -112,87 +167,26 @@ void analyze(const BcState& st, TByteCode& p) {
     bool fused = false;
     switch (c.Type) {
       case 1:
+      case 5:  // a string argument pushes its number
         op.op = opConst;
-        op.c = c.Const;
+        op.c = c.Type == 1 ? c.Const : static_cast<float>(c.Index);
         ++depth;
         break;
-      case 2: {
-        op.op = opNoVar;
-        if (c.Index >= 1 && c.Index <= static_cast<int>(st.vars.size())) {
-          const BcVar& v = st.vars[c.Index - 1];
-          op.data = v.data;
-          switch (v.kind) {
-            case bcScalar: op.op = opScalar; break;
-            case bcArrayI1:
-            case bcArrayI2:
-            case bcArrayI3:
-            case bcField3d:
-            case bcCells: op.op = opArrF; break;
-            case bcField3d8:
-            case bcCells8: op.op = opArrD; break;
-            default: op.op = opNoVar; break;
-          }
-          if (op.op == opArrF || op.op == opArrD) op.slot = slotOf(p, v);
-        }
+      case 2:
+        variableOp(st, p, c, op);
         ++depth;
         break;
-      }
-      case 5:
-        op.op = opConst;
-        op.c = static_cast<float>(c.Index);
-        ++depth;
-        break;
-      case 4: {
-        op.op = c.OperID == operAdd   ? opAdd
-                : c.OperID == operSub ? opSub
-                : c.OperID == operDiv ? opDiv
-                : c.OperID == operMul ? opMul
-                : c.OperID == operPow ? opPow
-                                      : opBadOper;
+      case 4:
         if (depth < 2) ok = false;
         --depth;
-        // fuse with the push of the right operand just before it
-        if (op.op != opBadOper && !p.ops.empty()) {
-          const std::uint8_t prev = p.ops.back().op;
-          const int form = prev == opConst    ? 1
-                           : prev == opScalar ? 2
-                           : prev == opArrF   ? 3
-                           : prev == opArrD   ? 4
-                                              : 0;
-          if (form != 0) {
-            p.ops.back().op = static_cast<std::uint8_t>(op.op + form);
-            fused = true;
-          }
-        }
+        op.op = operatorOp(c.OperID);
+        fused = fuseOperator(p, op.op);
         break;
-      }
       case 3: {
-        int n = funNargs(st, c.OperID);
-        if (c.OperID < 1 || c.OperID > st.nfun) ok = false;
-        if (n < 0) {
-          if (k == 0 || p.cmds[k - 1].Type != 1) {
-            ok = false;
-            n = 0;
-          } else {
-            // the count must be a whole number the stack can hold
-            const float cnt = bcmath::nearest(p.cmds[k - 1].Const);
-            if (cnt >= 0.0f && cnt <= static_cast<float>(bcStackSize)) {
-              n = static_cast<int>(cnt);
-            } else {
-              ok = false;
-              n = 0;
-            }
-          }
-        }
+        const int n = callArgs(st, p, k, ok);
         if (depth < n) ok = false;
         depth += 1 - n;
-        if (c.ClassFUN == 1 && c.OperID >= 1 && c.OperID <= bcNumBuiltins) {
-          op.op = static_cast<std::uint8_t>(opBuiltin0 + c.OperID);
-        } else {
-          op.op = opSolver;
-          op.n = c.OperID;
-        }
-        op.nargs = n;
+        callOp(c, n, op);
         break;
       }
       default:
@@ -407,14 +401,78 @@ void bcfree(TByteCode& prog) {
   prog.depthOk = true;
 }
 
-int bcload(BcState& st, std::span<const std::string> cc, TByteCode& prog, int context) {
-  st.curname.clear();
-  bcfree(prog);
+namespace {
+
+// Loading of one command record by its prefix: each sets the command from the operand (the
+// 30 characters after the prefix) and returns the code.
+
+// c#: a number.
+int loadConstant(TByteCommand& c, std::string_view operand) {
+  c.Type = 1;
+  float v = 0.0f;
+  if (listread(operand, std::array<FRef, 1>{&v}) != FReadStatus::Ok) badRecord(operand);
+  c.Const = v;
+  return 0;
+}
+
+// o#: an operator by its sign (OperID 0 when it is none).
+int loadOperator(TByteCommand& c, std::string_view operand) {
+  c.Type = 4;
+  c.OperID = static_cast<std::int16_t>(formulaOperatorNumber(operand[0]));
+  return 0;
+}
+
+// p#: a variable of the table; a global formula reads scalars only.
+int loadVariable(const BcState& st, TByteCommand& c, std::string_view operand, int context) {
+  c.Type = 2;
+  const int v = bcfindvar(st, rtrim(operand));
+  if (v == 0) return bcVarUndefined;
+  c.Index = static_cast<std::int16_t>(v);
+  if (context == 0 && st.vars[v - 1].kind != bcScalar) return bcScalarOnly;
+  return 0;
+}
+
+// f#: a function of the table. A per-cell formula calls no global solver function, a global
+// formula no per-cell one.
+int loadCall(const BcState& st, TByteCommand& c, std::string_view operand, int context) {
+  c.Type = 3;
+  const std::string key = varkey(operand.substr(0, bcNameLen));
+  int num = 0;
+  for (int j = 0; j < st.nfun && num == 0; ++j)
+    if (!key.empty() && st.funs[j].name == key) num = j + 1;
+  if (num == 0) return bcUnknownFunction;
+  c.OperID = static_cast<std::int16_t>(num);
+  if (num <= bcNumBuiltins) {
+    c.ClassFUN = 1;
+    return 0;
+  }
+  c.ClassFUN = 2;
+  const bool global = st.funs[num - 1].cls != 0;
+  if (context != 0 && global) return bcFunScalarOnly;
+  if (context == 0 && !global) return bcRecursive;
+  return 0;
+}
+
+// s#: the next string constant; in a per-cell formula "p#NAME" stands for the number of the
+// variable NAME.
+int loadString(const BcState& st, TByteCommand& c, std::string_view operand, int context,
+               int& nextString) {
+  c.Type = 5;
+  c.Index = static_cast<std::int16_t>(++nextString);
+  if (context == 0 || (operand.substr(0, 2) != "p#" && operand.substr(0, 2) != "P#")) return 0;
+  const int v = bcfindvar(st, rtrim(operand.substr(2, 18)));
+  if (v == 0 || st.vars[v - 1].number == 0) return bcVarUndefined;
+  c.Index = static_cast<std::int16_t>(st.vars[v - 1].number);
+  return 0;
+}
+
+// Reads the two count records and makes room for the strings and commands; returns
+// bcNoMemory when the program is too long. Counts that contradict each other or the list are
+// outside the record format: a fatal input error.
+int loadCounts(std::span<const std::string> cc, TByteCode& prog) {
   if (cc.size() < 2) badRecord(cc.empty() ? std::string_view() : std::string_view(cc[0]));
-  const std::string r1 = record(cc, 1), r2 = record(cc, 2);
-  const int n = readInt(r1);
-  const int s = readInt(r2);
-  // Counts that contradict each other or the list are outside the record format.
+  const int n = readInt(record(cc, 1));
+  const int s = readInt(record(cc, 2));
   if (n < 2 || s < 0 || s > n - 2 || static_cast<std::size_t>(n) > cc.size())
     throw StopError(8, "Error: formula records are corrupt (count " + std::to_string(n) +
                            ", strings " + std::to_string(s) + ", records " +
@@ -431,75 +489,28 @@ int bcload(BcState& st, std::span<const std::string> cc, TByteCode& prog, int co
   }
   prog.nstr = s;
   prog.count = ncmd;
+  return 0;
+}
 
+}  // namespace
+
+int bcload(BcState& st, std::span<const std::string> cc, TByteCode& prog, int context) {
+  st.curname.clear();
+  bcfree(prog);
+  if (int code = loadCounts(cc, prog); code != 0) return code;
   int nextString = 0;
-  for (int k = 1; k <= ncmd; ++k) {
-    const std::string rec = record(cc, 2 + s + k);
-    std::string_view r = ltrim(rec);
-    std::string body(r);
+  for (int k = 1; k <= prog.count; ++k) {
+    std::string body(ltrim(record(cc, 2 + prog.nstr + k)));
     body.resize(bcStringLen, ' ');
-    std::string_view operand = std::string_view(body).substr(2);  // 30 characters
+    const std::string_view operand = std::string_view(body).substr(2);  // 30 characters
     TByteCommand& c = prog.cmds[k - 1];
-    int code = 0;
+    int code = bcBadCommand;
     switch (body[0]) {
-      case 'c': {
-        c.Type = 1;
-        float v = 0.0f;
-        if (listread(operand, std::array<FRef, 1>{&v}) != FReadStatus::Ok) badRecord(operand);
-        c.Const = v;
-        break;
-      }
-      case 'o': {
-        c.Type = 4;
-        c.OperID = static_cast<std::int16_t>(formulaOperatorNumber(operand[0]));
-        break;
-      }
-      case 'p': {
-        c.Type = 2;
-        int v = bcfindvar(st, rtrim(operand));
-        if (v == 0) {
-          code = bcVarUndefined;
-        } else {
-          c.Index = static_cast<std::int16_t>(v);
-          if (context == 0 && st.vars[v - 1].kind != bcScalar) code = bcScalarOnly;
-        }
-        break;
-      }
-      case 'f': {
-        c.Type = 3;
-        std::string key = varkey(operand.substr(0, bcNameLen));
-        int num = 0;
-        for (int j = 0; j < st.nfun && num == 0; ++j)
-          if (!key.empty() && st.funs[j].name == key) num = j + 1;
-        if (num == 0) {
-          code = bcUnknownFunction;
-        } else {
-          c.OperID = static_cast<std::int16_t>(num);
-          if (num <= bcNumBuiltins) {
-            c.ClassFUN = 1;
-          } else {
-            c.ClassFUN = 2;
-            const bool global = st.funs[num - 1].cls != 0;
-            if (context != 0 && global) code = bcFunScalarOnly;
-            if (context == 0 && !global) code = bcRecursive;
-          }
-        }
-        break;
-      }
-      case 's': {
-        c.Type = 5;
-        c.Index = static_cast<std::int16_t>(++nextString);
-        if (context != 0 && (operand.substr(0, 2) == "p#" || operand.substr(0, 2) == "P#")) {
-          int v = bcfindvar(st, rtrim(operand.substr(2, 18)));
-          if (v == 0 || st.vars[v - 1].number == 0) {
-            code = bcVarUndefined;
-          } else {
-            c.Index = static_cast<std::int16_t>(st.vars[v - 1].number);
-          }
-        }
-        break;
-      }
-      default: code = bcBadCommand; break;
+      case 'c': code = loadConstant(c, operand); break;
+      case 'o': code = loadOperator(c, operand); break;
+      case 'p': code = loadVariable(st, c, operand, context); break;
+      case 'f': code = loadCall(st, c, operand, context); break;
+      case 's': code = loadString(st, c, operand, context, nextString); break;
     }
     if (code != 0) {
       st.curname = trimr(fixlen(operand, bcNameLen));
@@ -602,22 +613,12 @@ void bcdump(Unit* unit, const TByteCode& prog) {
 // ---------------------------------------------------------------------------------------
 // Evaluation
 
-int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& p, float& result) {
-  result = 0.0f;
-  if (st.depth >= bcMaxFrames) return bcRecursive;
-  if (p.ops.empty()) return 0;
-  if (!p.depthOk) return bcSyntax;
-  // The stack top changes only while a solver function runs; the run keeps its values in
-  // locals and publishes them (and its frame) for that call alone.
-  const int base = st.top;
-  if (base + p.maxDepth > bcStackSize) return bcRecursive;
-  st.i1 = i1;
-  st.i2 = i2;
-  st.i3 = i3;
+namespace {
 
-  // The element index of each array slot at this point, -1 when outside its array (a program
-  // has at most one slot per variable of the table).
-  std::int64_t at[bcMaxVars];
+// The element index of each array slot of the program at the point (i1, i2, i3), -1 where
+// the point lies outside the slot's array; false when any does.
+bool elementIndices(const BcState& st, const TByteCode& p, int i1, int i2, int i3,
+                    std::int64_t* at) {
   bool inside = true;
   for (std::size_t s = 0; s < p.slots.size(); ++s) {
     const BcSlot& q = p.slots[s];
@@ -631,6 +632,44 @@ int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& p, float& result
     }
     at[s] = f;
   }
+  return inside;
+}
+
+// Calls solver function op.n on the stack, whose values stack[base .. top) belong to the
+// run of program p: the function runs inside a new frame, pops its arguments and pushes one
+// result. Returns the code; on success top is the stack top after the call.
+int callSolverFunction(BcState& st, const TByteCode& p, const BcOp& op, int base, int& top) {
+  st.top = top;
+  const int expected = top - op.nargs + 1;
+  st.stackFault = false;
+  st.frames[++st.depth] = BcFrame{base, &p};
+  int c = 0;
+  if (st.hooks.callFunction != nullptr) c = st.hooks.callFunction(st, op.n, st.hooks.user);
+  --st.depth;
+  top = st.top;
+  st.top = base;
+  if (c != 0) return bcRecursive + c;
+  if (st.stackFault || top != expected || top <= base) return bcBadCommand;
+  return 0;
+}
+
+}  // namespace
+
+int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& p, float& result) {
+  result = 0.0f;
+  if (st.depth >= bcMaxFrames) return bcRecursive;
+  if (p.ops.empty()) return 0;
+  if (!p.depthOk) return bcSyntax;
+  // The stack top changes only while a solver function runs; the run keeps its values in
+  // locals and publishes them (and its frame) for that call alone.
+  const int base = st.top;
+  if (base + p.maxDepth > bcStackSize) return bcRecursive;
+  st.i1 = i1;
+  st.i2 = i2;
+  st.i3 = i3;
+  // (a program has at most one slot per variable of the table)
+  std::int64_t at[bcMaxVars];
+  const bool inside = elementIndices(st, p, i1, i2, i3, at);
 
   // The top value is kept in tos; the values below it in stack[base .. sp).
   float* const stack = st.stack.data();
@@ -641,60 +680,10 @@ int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& p, float& result
 
   // Threaded dispatch: every operation jumps straight to the next one's code. When an array
   // element lies outside its array, the operations reading arrays go through L_Check first.
-#define BC_LABELS(ARR)                                                                       \
-  {                                                                                          \
-    &&L_End, &&L_Const, &&L_Scalar, ARR(ArrF), ARR(ArrD), &&L_Fail5, &&L_Fail5, &&L_Solver,  \
-        &&L_Add, &&L_AddC, &&L_AddV, ARR(AddA), ARR(AddD), &&L_Sub, &&L_SubC, &&L_SubV,      \
-        ARR(SubA), ARR(SubD), &&L_Div, &&L_DivC, &&L_DivV, ARR(DivA), ARR(DivD), &&L_Mul,    \
-        &&L_MulC, &&L_MulV, ARR(MulA), ARR(MulD), &&L_Pow, &&L_PowC, &&L_PowV, ARR(PowA),    \
-        ARR(PowD), &&L_Fail5, &&L_B1, &&L_B2, &&L_B3, &&L_B4, &&L_B5, &&L_B6, &&L_B7,        \
-        &&L_B8, &&L_B9, &&L_B10, &&L_B11, &&L_B12, &&L_B13, &&L_B14, &&L_B15, &&L_B16,       \
-        &&L_B17, &&L_B18, &&L_B19, &&L_B20, &&L_B21, &&L_B22, &&L_B23, &&L_B24               \
-  }
-#define BC_DIRECT(NAME) &&L_##NAME
-#define BC_CHECKED(NAME) &&L_Check
   static const void* const direct[] = BC_LABELS(BC_DIRECT);
   static const void* const checked[] = BC_LABELS(BC_CHECKED);
   static_assert(std::size(direct) == opCount && std::size(checked) == opCount);
   const void* const* const labels = inside ? direct : checked;
-#define BC_NEXT goto* labels[(++op)->op]
-// a push: the old top goes below (nothing goes below when the stack was empty)
-#define BC_PUSH(x)  \
-  *sp = tos;        \
-  sp += op->step;   \
-  tos = (x);        \
-  BC_NEXT
-#define BC_FLOAT (static_cast<const float*>(op->data)[at[op->slot]])
-#define BC_DOUBLE (static_cast<float>(static_cast<const double*>(op->data)[at[op->slot]]))
-// a binary operator in its five forms; EXPR sets r from a and b
-#define BC_FORM(LABEL, A, B) \
-  LABEL : {                  \
-    const float a = A;       \
-    const float b = B;       \
-    float r;                 \
-    EXPR;                    \
-    tos = r;                 \
-    BC_NEXT;                 \
-  }
-#define BC_BINARY(NAME)                                              \
-  BC_FORM(L_##NAME, *--sp, tos)                                      \
-  BC_FORM(L_##NAME##C, tos, op->c)                                   \
-  BC_FORM(L_##NAME##V, tos, *static_cast<const float*>(op->data))    \
-  BC_FORM(L_##NAME##A, tos, BC_FLOAT)                                \
-  BC_FORM(L_##NAME##D, tos, BC_DOUBLE)
-// a built-in: its arguments are the values below the top and the top
-#define BC_BUILTIN(N)                                            \
-  L_B##N : {                                                     \
-    constexpr int na = formulaBuiltins[N - 1].nargs;                   \
-    float args[na];                                              \
-    for (int q = 0; q < na - 1; ++q) args[q] = sp[q - (na - 1)]; \
-    args[na - 1] = tos;                                          \
-    sp -= na - 1;                                                \
-    float r;                                                     \
-    if ((code = evalBuiltin(N, args, r)) != 0) goto fail;        \
-    tos = r;                                                     \
-    BC_NEXT;                                                     \
-  }
 
   goto* labels[op->op];
 
@@ -713,26 +702,11 @@ L_ArrF: {
 L_ArrD: {
   BC_PUSH(BC_DOUBLE);
 }
-#define EXPR r = a + b
-  BC_BINARY(Add)
-#undef EXPR
-#define EXPR r = a - b
-  BC_BINARY(Sub)
-#undef EXPR
-#define EXPR r = a * b
-  BC_BINARY(Mul)
-#undef EXPR
-#define EXPR                            \
-  if (std::fabs(b) <= bcmath::eps) {    \
-    code = bcDivZero;                   \
-    goto fail;                          \
-  }                                     \
-  r = a / b
-  BC_BINARY(Div)
-#undef EXPR
-#define EXPR r = bcmath::power(a, b)
-  BC_BINARY(Pow)
-#undef EXPR
+  BC_BINARY(Add, operAdd)
+  BC_BINARY(Sub, operSub)
+  BC_BINARY(Mul, operMul)
+  BC_BINARY(Div, operDiv)
+  BC_BINARY(Pow, operPow)
   BC_BUILTIN(1) BC_BUILTIN(2) BC_BUILTIN(3) BC_BUILTIN(4) BC_BUILTIN(5) BC_BUILTIN(6)
   BC_BUILTIN(7) BC_BUILTIN(8) BC_BUILTIN(9) BC_BUILTIN(10) BC_BUILTIN(11) BC_BUILTIN(12)
   BC_BUILTIN(13) BC_BUILTIN(14) BC_BUILTIN(15) BC_BUILTIN(16) BC_BUILTIN(17) BC_BUILTIN(18)
@@ -741,34 +715,12 @@ L_Solver: {
   // the solver function works on the stack itself, inside this run's frame
   *sp = tos;
   sp += op->step;
-  st.top = static_cast<int>(sp - stack);
-  const int expected = st.top - op->nargs + 1;
-  st.stackFault = false;
-  st.frames[++st.depth] = BcFrame{base, &p};
-  int c = 0;
-  if (st.hooks.callFunction != nullptr) c = st.hooks.callFunction(st, op->n, st.hooks.user);
-  --st.depth;
-  const int top = st.top;
-  st.top = base;
-  if (c != 0) {
-    code = bcRecursive + c;
-    goto fail;
-  }
-  if (st.stackFault || top != expected || top <= base) goto L_Fail5;
+  int top = static_cast<int>(sp - stack);
+  if ((code = callSolverFunction(st, p, *op, base, top)) != 0) goto fail;
   sp = stack + top - 1;
   tos = *sp;
   BC_NEXT;
 }
-#undef BC_LABELS
-#undef BC_DIRECT
-#undef BC_CHECKED
-#undef BC_NEXT
-#undef BC_PUSH
-#undef BC_FLOAT
-#undef BC_DOUBLE
-#undef BC_FORM
-#undef BC_BINARY
-#undef BC_BUILTIN
 
 L_End:
   if (sp != stack + base) return bcBadCommand;
