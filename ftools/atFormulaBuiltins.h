@@ -17,7 +17,9 @@ namespace ft {
 namespace bcmath {
 inline constexpr float eps = 1e-24f;
 // nearest integer, halves away from zero
-inline float nearest(float x) { return std::round(x); }
+inline float nearest(float x) {
+  return std::round(x);
+}
 // in double precision, rounded to float
 inline float power(float a, float b) {
   return static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
@@ -35,16 +37,22 @@ inline float sign(float a, float b) {
   if (b == 0.0f) return m;
   return std::copysign(m, b);
 }
-inline float fmax(float a, float b) { return b > a ? b : a; }
-inline float fmin(float a, float b) { return b < a ? b : a; }
+inline float fmax(float a, float b) {
+  return b > a ? b : a;
+}
+inline float fmin(float a, float b) {
+  return b < a ? b : a;
+}
 }  // namespace bcmath
 
 // Numbers of the built-in functions: entries 1 to 24 of the calculator's function table, in
 // this order; the solver's functions follow from 25.
+// clang-format off
 enum FormulaFunction : int {
   fnSin = 1, fnCos, fnAsin, fnAcos, fnExp, fnLog, fnTwo, fnGe, fnGt, fnLe, fnLt, fnAtan,
   fnTan, fnAbs, fnSqr, fnSqrt, fnInt, fnSign, fnLog10, fnMax, fnMin, fnEq, fnNe, fnTanh,
 };
+// clang-format on
 inline constexpr int formulaNumBuiltins = fnTanh;
 
 struct FormulaBuiltin {
@@ -96,14 +104,20 @@ inline FormulaFault formulaFunction(int n, const float* a, float& r) {
   constexpr bool runTime = R == FormulaRules::RunTime;
   const float x = a[0];
   switch (n) {
-    case fnSin: r = std::sin(x); break;
-    case fnCos: r = std::cos(x); break;
+    case fnSin:
+      r = std::sin(x);
+      break;
+    case fnCos:
+      r = std::cos(x);
+      break;
     case fnAsin:
     case fnAcos:
       if (std::fabs(x) > 1.0f) return FormulaFault::ArgRange;
       r = n == fnAsin ? std::asin(x) : std::acos(x);
       break;
-    case fnExp: r = std::exp(x); break;
+    case fnExp:
+      r = std::exp(x);
+      break;
     case fnLog:
     case fnLog10:
       if (x <= eps) return FormulaFault::NotPositive;
@@ -117,26 +131,57 @@ inline FormulaFault formulaFunction(int n, const float* a, float& r) {
         r = a[2] == 1.0f ? a[0] : a[1];
       }
       break;
-    case fnGe: r = a[0] >= a[1] ? 1.0f : 0.0f; break;
-    case fnGt: r = a[0] > a[1] ? 1.0f : 0.0f; break;
-    case fnLe: r = a[0] <= a[1] ? 1.0f : 0.0f; break;
-    case fnLt: r = a[0] < a[1] ? 1.0f : 0.0f; break;
-    case fnAtan: r = std::atan(x); break;
-    case fnTan: r = std::tan(x); break;
-    case fnAbs: r = std::fabs(x); break;
-    case fnSqr: r = x * x; break;
+    case fnGe:
+      r = a[0] >= a[1] ? 1.0f : 0.0f;
+      break;
+    case fnGt:
+      r = a[0] > a[1] ? 1.0f : 0.0f;
+      break;
+    case fnLe:
+      r = a[0] <= a[1] ? 1.0f : 0.0f;
+      break;
+    case fnLt:
+      r = a[0] < a[1] ? 1.0f : 0.0f;
+      break;
+    case fnAtan:
+      r = std::atan(x);
+      break;
+    case fnTan:
+      r = std::tan(x);
+      break;
+    case fnAbs:
+      r = std::fabs(x);
+      break;
+    case fnSqr:
+      r = x * x;
+      break;
     case fnSqrt:
       if (!runTime && x < 0.0f) return FormulaFault::NegativeRoot;
       r = std::sqrt(x);
       break;
-    case fnInt: r = runTime ? nearest(x) : std::trunc(x); break;
-    case fnSign: r = sign(a[0], a[1]); break;
-    case fnMax: r = bcmath::fmax(a[0], a[1]); break;
-    case fnMin: r = bcmath::fmin(a[0], a[1]); break;
-    case fnEq: r = a[0] == a[1] ? 1.0f : 0.0f; break;
-    case fnNe: r = a[0] != a[1] ? 1.0f : 0.0f; break;
-    case fnTanh: r = tanh20(x); break;
-    default: return FormulaFault::Unknown;
+    case fnInt:
+      r = runTime ? nearest(x) : std::trunc(x);
+      break;
+    case fnSign:
+      r = sign(a[0], a[1]);
+      break;
+    case fnMax:
+      r = bcmath::fmax(a[0], a[1]);
+      break;
+    case fnMin:
+      r = bcmath::fmin(a[0], a[1]);
+      break;
+    case fnEq:
+      r = a[0] == a[1] ? 1.0f : 0.0f;
+      break;
+    case fnNe:
+      r = a[0] != a[1] ? 1.0f : 0.0f;
+      break;
+    case fnTanh:
+      r = tanh20(x);
+      break;
+    default:
+      return FormulaFault::Unknown;
   }
   return FormulaFault::None;
 }
@@ -144,15 +189,24 @@ inline FormulaFault formulaFunction(int n, const float* a, float& r) {
 // Operator n on a and b.
 inline FormulaFault formulaOperator(int n, float a, float b, float& r) {
   switch (n) {
-    case operAdd: r = a + b; break;
-    case operSub: r = a - b; break;
+    case operAdd:
+      r = a + b;
+      break;
+    case operSub:
+      r = a - b;
+      break;
     case operDiv:
       if (std::fabs(b) <= bcmath::eps) return FormulaFault::DivZero;
       r = a / b;
       break;
-    case operMul: r = a * b; break;
-    case operPow: r = bcmath::power(a, b); break;
-    default: return FormulaFault::Unknown;
+    case operMul:
+      r = a * b;
+      break;
+    case operPow:
+      r = bcmath::power(a, b);
+      break;
+    default:
+      return FormulaFault::Unknown;
   }
   return FormulaFault::None;
 }
