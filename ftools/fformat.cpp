@@ -1438,6 +1438,18 @@ std::string fwrite(std::string_view fmt, std::initializer_list<FArg> args) {
   return fwrite(f, std::span<const FArg>(args.begin(), args.size()));
 }
 
+namespace {
+// A real of list-directed output in gfortran's layout of its kind: 1PG16.9E2 (real(4)) or
+// 1PG25.17E3 (real(8)), with one digit less in the E form.
+template <class T>
+void put_list_real(std::string& o, T v) {
+  constexpr bool single = sizeof(T) == 4;
+  constexpr int w = single ? 16 : 25;
+  if (std::isnan(v) || std::isinf(v)) return put_infnan(o, std::isnan(v), std::signbit(v), w);
+  put_g<T>(o, std::fabs(v), std::signbit(v), w, single ? 9 : 17, single ? 2 : 3, 1, 1);
+}
+}  // namespace
+
 std::string listwrite(std::span<const FArg> args) {
   std::string o;
   bool prev_text = false;
@@ -1454,24 +1466,12 @@ std::string listwrite(std::span<const FArg> args) {
         put_int(o, v, narrow ? 11 : 20, -1);
         break;
       }
-      case 1: {
-        float v = std::get<float>(a);
-        if (std::isnan(v) || std::isinf(v)) {
-          put_infnan(o, std::isnan(v), std::signbit(v), 16);
-        } else {
-          put_g<float>(o, std::fabs(v), std::signbit(v), 16, 9, 2, 1, 1);
-        }
+      case 1:
+        put_list_real(o, std::get<float>(a));
         break;
-      }
-      case 2: {
-        double v = std::get<double>(a);
-        if (std::isnan(v) || std::isinf(v)) {
-          put_infnan(o, std::isnan(v), std::signbit(v), 25);
-        } else {
-          put_g<double>(o, std::fabs(v), std::signbit(v), 25, 17, 3, 1, 1);
-        }
+      case 2:
+        put_list_real(o, std::get<double>(a));
         break;
-      }
       case 3:
         o += std::get<bool>(a) ? 'T' : 'F';
         break;
