@@ -89,6 +89,7 @@ class Parser {
     }
   }
 
+  // A descriptor, a group or a slash with its optional prefix.
   void prefixed_item() {
     const Prefix p = prefix();
     const char u = upper(t_[i_]);
