@@ -8,8 +8,8 @@ PACKAGES=(
   g++ cmake ninja-build ccache
   # MPI for the solver's parallel runs (C API only) and mpirun for its tests
   libopenmpi-dev openmpi-bin
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; python3 runs the layering check
+  libgtest-dev libgmock-dev libbenchmark-dev python3
   # independent reader of our VTK files in the tests
   python3-vtk9
 )

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Checks that every folder of the tree includes only the folders it may.
+
+    check_layering.py [ROOT]
+
+Reads every C/C++ source and header under ROOT (default: the repository) and each of its
+#include lines. An include that names a file of ours (by its path from ROOT, or beside the
+including file) belongs to the folder that holds that file; a folder may include itself and
+the folders its line of RULES lists. Every broken rule is printed as "file:line: message";
+the exit status is 1 when any rule is broken, else 0.
+"""
+import os
+import re
+import sys
+
+OS_FTOOLS_CASEFILE = ["os", "ftools", "casefile"]
+SOLVER = ["core", "control", "parall", "fmpich", "les", "sparskit2", "turbulence", "omodels",
+          "tbsm", "usersub"]
+GUI_BASE = ["gui/scene", "gui/common"]
+
+# folder -> the other folders it may include. Lower layers first; a folder of the tree that is
+# not listed here fails the check, so a new folder is added here with its one line.
+RULES = {
+    "os": [],
+    "ftools": ["os"],
+    "casefile": ["os", "ftools"],
+    "compile": OS_FTOOLS_CASEFILE,
+    **{s: OS_FTOOLS_CASEFILE + SOLVER for s in SOLVER},
+    "vididev": OS_FTOOLS_CASEFILE,
+    "post": OS_FTOOLS_CASEFILE,
+    **{g: OS_FTOOLS_CASEFILE + GUI_BASE for g in GUI_BASE},
+    **{g: OS_FTOOLS_CASEFILE + GUI_BASE for g in
+       ["gui/preproc", "gui/shell", "gui/monitor", "gui/postview", "gui/viewers", "gui/editors"]},
+    "utility": OS_FTOOLS_CASEFILE,
+}
+# Benchmarks and fuzz targets sit on top: they may include every folder above.
+LIBRARIES = list(RULES)
+RULES["bench"] = LIBRARIES
+RULES["fuzz"] = LIBRARIES
+
+# Top folders that hold no sources of ours (fixtures, data files, scripts); build trees (build*/,
+# or any folder with a CMakeCache.txt) are passed over too.
+NOT_SOURCES = {"testdata", "dist", "examples", "scripts", "cmake", "docs"}
+SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp")
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+
+
+def folder_of(rel):
+    """The folder of RULES that holds the path rel (relative to the root, '/'-separated),
+    or None. Subfolders (tests/, utility/lua/) belong to their folder."""
+    best = None
+    for f in RULES:
+        if (rel == f or rel.startswith(f + "/")) and (best is None or len(f) > len(best)):
+            best = f
+    return best
+
+
+def unknown_folder(root, rel):
+    """The folder of the tree that holds rel when RULES does not list it: the top folder, or
+    gui/<name> under gui/."""
+    parts = rel.split("/")
+    if len(parts) < 2 or parts[0] == ".." or not os.path.isdir(os.path.join(root, parts[0])):
+        return None
+    if parts[0] == "gui" and len(parts) > 2:
+        return "gui/" + parts[1]
+    return parts[0]
+
+
+def source_files(root):
+    for top in sorted(os.listdir(root)):
+        path = os.path.join(root, top)
+        if not os.path.isdir(path) or top.startswith((".", "build")) or top in NOT_SOURCES:
+            continue
+        if os.path.exists(os.path.join(path, "CMakeCache.txt")):  # a build tree
+            continue
+        for dirpath, dirnames, filenames in os.walk(path):
+            dirnames.sort()
+            for name in sorted(filenames):
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, "/")
+
+
+def include_target(root, rel, name, quoted):
+    """The path from the root of the file an include names, or None for a header that is not
+    ours. A quoted name is looked for beside the including file first, as the compiler does;
+    a name in angle brackets is ours only when the tree holds that file."""
+    if quoted:
+        beside = os.path.normpath(os.path.join(os.path.dirname(rel), name)).replace(os.sep, "/")
+        if os.path.isfile(os.path.join(root, beside)):
+            return beside
+    name = os.path.normpath(name).replace(os.sep, "/")
+    if quoted and (folder_of(name) or unknown_folder(root, name)):
+        return name
+    if not quoted and os.path.isfile(os.path.join(root, name)):
+        return name
+    return None
+
+
+def check(root):
+    """Returns the list of broken rules as "file:line: message" and the number of files read."""
+    errors = []
+    files = 0
+    for rel in source_files(root):
+        files += 1
+        own = folder_of(rel)
+        if own is None:
+            errors.append(f"{rel}:1: folder {unknown_folder(root, rel) or rel} "
+                          "is not in the layering table")
+            continue
+        allowed = ", ".join(f for f in RULES[own] if f != own) or "no other folder"
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            for lineno, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                if not m:
+                    continue
+                name = m.group(1) or m.group(2)
+                target = include_target(root, rel, name, m.group(1) is not None)
+                if target is None:
+                    continue
+                dep = folder_of(target)
+                if dep is None:
+                    errors.append(f"{rel}:{lineno}: includes \"{name}\" of folder "
+                                  f"{unknown_folder(root, target)}, which is not in the "
+                                  "layering table")
+                elif dep != own and dep not in RULES[own]:
+                    errors.append(f"{rel}:{lineno}: {own} may not include {dep} "
+                                  f"(\"{name}\"); {own} may include {allowed}")
+    return errors, files
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    root = os.path.abspath(root)
+    errors, files = check(root)
+    for e in errors:
+        print(e)
+    if errors:
+        print(f"layering: {len(errors)} broken rule(s)", file=sys.stderr)
+        return 1
+    print(f"layering: {files} files checked")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

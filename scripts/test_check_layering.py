@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Runs check_layering.py on the two fixture trees of testdata/layering/: the clean tree keeps
+every rule (own-folder, beside-the-file and "../" includes, headers that are not ours, the solver
+folders among themselves, the GUI base folders, a subfolder of utility/, bench/ and fuzz/ on top);
+the bad tree breaks one rule of each kind, and each must be reported with its file and line."""
+import os
+import subprocess
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.path.join(HERE, "check_layering.py")
+FIXTURES = os.path.join(HERE, "..", "testdata", "layering")
+
+BASE = "os, ftools, casefile"
+GUI = BASE + ", gui/scene, gui/common"
+SOLVER = BASE + ", control, parall, fmpich, les, sparskit2, turbulence, omodels, tbsm, usersub"
+
+BAD_TREE_REPORT = [
+    # an include of a folder the table does not know
+    'casefile/c.cpp:2: includes "newlib/n.h" of folder newlib, which is not in the layering table',
+    # compile and the solver never include each other, also through a relative path
+    f'compile/d.cpp:3: compile may not include core ("core/e.h"); compile may include {BASE}',
+    f'core/e.cpp:3: core may not include compile ("../compile/d.h"); core may include {SOLVER}',
+    # a lower layer including a higher one
+    'ftools/b.cpp:3: ftools may not include compile ("compile/d.h"); ftools may include os',
+    # a GUI including compile, and a GUI including another GUI's folder
+    f'gui/shell/s.cpp:1: gui/shell may not include compile ("compile/d.h"); '
+    f'gui/shell may include {GUI}',
+    f'gui/shell/s.cpp:2: gui/shell may not include gui/postview ("gui/postview/p.h"); '
+    f'gui/shell may include {GUI}',
+    # a source file in a folder the table does not know
+    'newlib/n.h:1: folder newlib is not in the layering table',
+    # the lowest layer, through an include in angle brackets
+    'os/a.cpp:3: os may not include ftools ("ftools/b.h"); os may include no other folder',
+    # the two post-processors stay apart
+    f'vididev/v.cpp:1: vididev may not include post ("post/w.h"); vididev may include {BASE}',
+]
+
+
+def run(tree):
+    return subprocess.run([sys.executable, SCRIPT, os.path.join(FIXTURES, tree)],
+                          capture_output=True, text=True)
+
+
+class CheckLayering(unittest.TestCase):
+    def test_clean_tree_passes(self):
+        r = run("clean")
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertEqual(r.stdout, "layering: 16 files checked\n")
+
+    def test_bad_tree_fails_naming_each_broken_rule(self):
+        r = run("bad")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stdout.splitlines(), BAD_TREE_REPORT)
+        self.assertEqual(r.stderr, f"layering: {len(BAD_TREE_REPORT)} broken rule(s)\n")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,3 @@
+#include "d.h"
+
+#include "core/e.h"

@@ -1,0 +1,3 @@
+#include "e.h"
+
+#include "../compile/d.h"

@@ -1,0 +1,3 @@
+#include "ftools/b.h"
+
+#include "compile/d.h"

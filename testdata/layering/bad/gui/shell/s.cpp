@@ -1,0 +1,2 @@
+#include "compile/d.h"
+#include "gui/postview/p.h"

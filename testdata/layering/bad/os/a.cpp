@@ -1,0 +1,3 @@
+#include "os/a.h"
+
+#include <ftools/b.h>

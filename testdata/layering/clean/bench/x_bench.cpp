@@ -1,0 +1,3 @@
+#include "compile/d.h"
+#include "core/e.h"
+#include "gui/scene/g.h"

@@ -1,0 +1,6 @@
+#include "d.h"
+
+#include <vector>
+
+#include "ftools/b.h"
+#include "mpi.h"

@@ -1,0 +1,4 @@
+#include "compile/d.h"
+
+#include "../d.h"
+#include "ftools/tests/kvtest.h"

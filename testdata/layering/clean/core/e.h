@@ -1,0 +1,3 @@
+#pragma once
+#include "casefile/c.h"
+#include "parall/f.h"

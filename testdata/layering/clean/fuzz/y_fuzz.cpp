@@ -1,0 +1,2 @@
+#include "compile/d.h"
+#include "utility/k.h"

@@ -1,0 +1,2 @@
+#include "casefile/c.h"
+#include "gui/scene/g.h"

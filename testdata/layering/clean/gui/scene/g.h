@@ -1,0 +1,3 @@
+#pragma once
+#include "ftools/b.h"
+#include "gui/common/h.h"

@@ -1,0 +1,2 @@
+#include "ftools/b.h"
+#include "utility/k.h"
