@@ -10,6 +10,8 @@ PACKAGES=(
   libopenmpi-dev openmpi-bin
   # tests and benchmarks; python3 runs the layering check
   libgtest-dev libgmock-dev libbenchmark-dev python3
+  # format check of CI (scripts/check-format.sh)
+  clang-format
   # independent reader of our VTK files in the tests
   python3-vtk9
 )
