@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # ./build.sh test  - install what is missing, configure, build, run every test
 # ./build.sh demo  - the same set-up, then compile the example case end to end
+# ./build.sh asan  - the same as test in build-asan/, built with AddressSanitizer and
+#                    UndefinedBehaviorSanitizer (-DKV_SANITIZE=ON)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -14,7 +16,7 @@ export CCACHE_COMPILERCHECK=content
 
 setup() {
   bash scripts/install-deps.sh
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release ${KV_CMAKE_ARGS:-} >/dev/null
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" ${KV_CMAKE_ARGS:-} >/dev/null
   cmake --build "$BUILD" -j "$JOBS"
 }
 
@@ -44,5 +46,11 @@ run_demo() {
 case "${1:-}" in
   test) setup; run_tests ;;
   demo) setup; run_demo ;;
-  *) echo "usage: ./build.sh test | demo" >&2; exit 2 ;;
+  asan)
+    BUILD=$ROOT/build-asan
+    # A sanitizer report prints the stack of the place it found.
+    export UBSAN_OPTIONS=print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}
+    # The benchmarks are not run by the tests; the Release build compiles them.
+    setup -DKV_SANITIZE=ON -DKV_BENCH=OFF; run_tests ;;
+  *) echo "usage: ./build.sh test | demo | asan" >&2; exit 2 ;;
 esac
