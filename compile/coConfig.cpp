@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 #include "os/atOS.h"
@@ -66,7 +67,7 @@ void coSetConfigValue(CoConfig& cfg, std::string_view name, std::string_view val
     if (const int k = coFindConfigKey(cfg, ref); k > 0) {
       repl = cfg.entries[k - 1].value;
     } else if (!ref.empty()) {
-      ft::rawgetenv(ref.c_str(), repl);
+      os::rawgetenv(ref.c_str(), repl);
       repl = ft::trimr(repl);
     }
     std::string nv = v.substr(0, p) + repl + v.substr(q + 1);
@@ -92,8 +93,8 @@ void coSetConfigValue(CoConfig& cfg, std::string_view name, std::string_view val
 void coReadConfig(CoConfig& cfg, const CoErrorFn& error) {
   cfg.entries.clear();
   const std::string file = ft::trimr(ft::tools().pathkvor) + "etc/kvor.kcfg";
-  ft::Unit u;
-  if (!u.open_text(file, ft::OpenStatus::Old)) fail(error, "Not found kvor.kcfg");
+  os::Unit u;
+  if (!u.open_text(file, os::OpenStatus::Old)) fail(error, "Not found kvor.kcfg");
   std::string line;
   while (u.read_line(line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

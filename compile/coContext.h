@@ -27,7 +27,7 @@ inline constexpr int kNoSlots = 30;
 // 0 no unit or disabled.
 struct CoSlot {
   int entry = 0;
-  ft::Unit unit;
+  os::Unit unit;
 };
 
 // Diagnostics, listing and file slots.

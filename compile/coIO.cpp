@@ -5,6 +5,7 @@
 
 #include "compile/coStages.h"
 #include "compile/comain.h"
+#include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 
@@ -58,7 +59,7 @@ bool coOpenTextUnit(CoContext& c, int slot, const std::string& name, bool forwri
   } else if (forwriting) {
     if (iskfile(c, name)) return false;
     std::remove(name.c_str());
-    ok = s.unit.open_text(name, ft::OpenStatus::Replace);
+    ok = s.unit.open_text(name, os::OpenStatus::Replace);
   } else {
     ok = s.unit.open_text_input(name);
   }
@@ -73,7 +74,7 @@ bool coOpenBinUnit(CoContext& c, int slot, const std::string& name, bool replace
   if (s.entry >= 0) return true;
   if (iskfile(c, name)) return false;
   if (replace && name != "con") std::remove(name.c_str());
-  if (!ft::open_binary_file(s.unit, name, replace)) return false;
+  if (!os::open_binary_file(s.unit, name, replace)) return false;
   s.entry = -s.entry;
   return true;
 }
@@ -96,7 +97,7 @@ bool coIsOpen(const CoContext& c, int slot) {
   return validslot(slot) && c.io.slot[slot].entry > 0 && c.io.slot[slot].unit.is_open();
 }
 
-ft::Unit& coUnit(CoContext& c, int slot) { return c.io.slot[validslot(slot) ? slot : 0].unit; }
+os::Unit& coUnit(CoContext& c, int slot) { return c.io.slot[validslot(slot) ? slot : 0].unit; }
 
 void coWriteSlot(CoContext& c, int slot, std::string_view line) {
   if (!coIsOpen(c, slot)) return;
@@ -131,7 +132,7 @@ std::string coDiagLine(const CoContext& c, std::string_view text) {
 
 void coReportError(CoContext& c, std::string_view text, int flag) {
   const std::string line = coDiagLine(c, text);
-  ft::writeconsole(line);
+  os::writeconsole(line);
   coWriteSlot(c, 3, line);
   if (flag != 0) {
     tolisting(c, "Error: " + line);
@@ -147,14 +148,14 @@ void coReportStage(CoContext& c, std::string_view text, int start) {
     tolisting(c, " ");
     const std::string line = coMsg(c, 92) + " " + ft::trimr(text) + " ...";
     tolisting(c, line);
-    ft::writeconsole(line);
+    os::writeconsole(line);
     ft::timerstart(c.io.timers, 1);
   } else {
     double secs = 0;
     const std::string line = coMsg(c, 93) + " " + ft::trimr(text) + ", time=" +
                              ft::timertext(c.io.timers, 1, secs);
     tolisting(c, line);
-    ft::writeconsole(line);
+    os::writeconsole(line);
     tolisting(c, "");
   }
 }
@@ -162,7 +163,7 @@ void coReportStage(CoContext& c, std::string_view text, int start) {
 void coPrintLine(CoContext& c, std::string_view text, int echo) {
   const std::string line = ft::trimr(ft::atcutchars(text, 132));
   tolisting(c, line);
-  if (echo != 0) ft::writeconsole(line);
+  if (echo != 0) os::writeconsole(line);
 }
 
 std::string coTitleText(std::string_view title) {

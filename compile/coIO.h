@@ -33,7 +33,7 @@ void coDisableUnit(CoContext& c, int slot);
 // True when the slot holds an open file.
 bool coIsOpen(const CoContext& c, int slot);
 // The slot's unit (for readers and writers of the later stages).
-ft::Unit& coUnit(CoContext& c, int slot);
+os::Unit& coUnit(CoContext& c, int slot);
 // Writes one line to the slot; skipped when the slot is not open.
 void coWriteSlot(CoContext& c, int slot, std::string_view line);
 // Reads one line of the slot; false at the end of the file or when the slot is not open.

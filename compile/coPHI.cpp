@@ -243,7 +243,7 @@ void coReadPHI(CoContext& c) {
 void coWritePHIFile(CoContext& c) {
   const std::string name = c.mainset.prefix + ".kphi";
   if (!coOpenBinUnit(c, 7, name, true)) coReportError(c, coMsg(c, 76) + " .kphi");
-  ft::Unit& u = coUnit(c, 7);
+  os::Unit& u = coUnit(c, 7);
   bool ok = true;
   const auto text = [&](const std::string& s) { ok = ok && ft::atwritechar(u, ft::fixlen(s, kNameLen), true); };
   const auto integer = [&](std::int32_t v) { ok = ok && ft::atwriteint(u, v, true); };

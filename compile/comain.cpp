@@ -152,7 +152,7 @@ void coParseCommandLine(CoContext& c) {
     }
   }
   if (st.logo)
-    for (const auto& l : coBannerLines(c, false)) ft::writeconsole(l);
+    for (const auto& l : coBannerLines(c, false)) os::writeconsole(l);
   st.kfile = coCut(ft::fixpathdelim(st.kfile), 256);
   c.rd.filename = coCut(st.kfile, 128);
   st.casepath = coCasePath(st.kfile);

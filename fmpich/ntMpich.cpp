@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "os/atOS.h"
+#include "ftools/atStop.h"
 
 namespace hc {
 

@@ -6,6 +6,7 @@
 
 #include "ftools/atByteCodeDispatch.h"
 #include "ftools/atMessages.h"
+#include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 #include "os/atOS.h"
@@ -605,7 +606,7 @@ std::vector<std::string> bcdumplines(const TByteCode& prog) {
   return lines;
 }
 
-void bcdump(Unit* unit, const TByteCode& prog) {
+void bcdump(os::Unit* unit, const TByteCode& prog) {
   if (unit == nullptr) return;
   for (const std::string& l : bcdumplines(prog)) unit->write_line(l);
 }

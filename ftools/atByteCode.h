@@ -23,9 +23,11 @@
 
 #include "ftools/atFormulaBuiltins.h"
 
-namespace ft {
-
+namespace os {
 class Unit;
+}  // namespace os
+
+namespace ft {
 
 // Capacities.
 inline constexpr int bcMaxVars = 512;       // variable table
@@ -217,7 +219,7 @@ void bcfree(TByteCode& prog);
 // The listing of a program, one line per element; bcdump writes it to the unit (when given
 // and the program has commands).
 std::vector<std::string> bcdumplines(const TByteCode& prog);
-void bcdump(Unit* unit, const TByteCode& prog);
+void bcdump(os::Unit* unit, const TByteCode& prog);
 
 // ---- evaluation ----
 int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& prog, float& result);

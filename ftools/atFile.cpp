@@ -61,20 +61,20 @@ FArg toarg(T v) {
 // Input records of a text unit for the formatted reader.
 class UnitSource : public RecordSource {
  public:
-  explicit UnitSource(Unit& u) : u_(u) {}
+  explicit UnitSource(os::Unit& u) : u_(u) {}
   bool next(std::string& line) override { return u_.read_line(line); }
 
  private:
-  Unit& u_;
+  os::Unit& u_;
 };
 
-bool formok(const Unit& u, bool isbin) {
-  return u.is_open() && u.form() == (isbin ? UnitForm::Binary : UnitForm::Text);
+bool formok(const os::Unit& u, bool isbin) {
+  return u.is_open() && u.form() == (isbin ? os::UnitForm::Binary : os::UnitForm::Text);
 }
 
 // Whether values of T go to the unit as their bytes in memory, without reordering.
 template <class T>
-bool rawbytes(const Unit& u) {
+bool rawbytes(const os::Unit& u) {
   if constexpr (sizeof(T) == 1) {
     return true;
   } else {
@@ -85,7 +85,7 @@ bool rawbytes(const Unit& u) {
 // ---- Binary form -----------------------------------------------------------------------------
 
 template <class T>
-bool binwrite(Unit& u, std::span<const T> a) {
+bool binwrite(os::Unit& u, std::span<const T> a) {
   if (a.empty()) return true;
   if constexpr (std::is_same_v<T, bool>) {
     for (bool b : a) {
@@ -102,7 +102,7 @@ bool binwrite(Unit& u, std::span<const T> a) {
 }
 
 template <class T>
-bool binread(Unit& u, std::span<T> a) {
+bool binread(os::Unit& u, std::span<T> a) {
   if (a.empty()) return true;
   if constexpr (std::is_same_v<T, bool>) {
     for (bool& b : a) {
@@ -122,7 +122,7 @@ bool binread(Unit& u, std::span<T> a) {
 
 // ---- Text form: one formatted statement per call ---------------------------------------------
 
-bool writerecords(Unit& u, std::vector<std::string> recs) {
+bool writerecords(os::Unit& u, std::vector<std::string> recs) {
   // A statement without values still writes its (empty) record.
   if (recs.empty()) recs.emplace_back();
   for (const std::string& r : recs) {
@@ -132,7 +132,7 @@ bool writerecords(Unit& u, std::vector<std::string> recs) {
 }
 
 template <class T>
-bool textwrite(Unit& u, const FFormat& f, std::span<const T> a) {
+bool textwrite(os::Unit& u, const FFormat& f, std::span<const T> a) {
   std::vector<FArg> args;
   args.reserve(a.size());
   for (T v : a) args.push_back(toarg(v));
@@ -140,7 +140,7 @@ bool textwrite(Unit& u, const FFormat& f, std::span<const T> a) {
 }
 
 template <class T>
-bool textread(Unit& u, const FFormat& f, std::span<T> a) {
+bool textread(os::Unit& u, const FFormat& f, std::span<T> a) {
   if (a.empty()) {
     // A statement without values still consumes one record.
     std::string line;
@@ -156,26 +156,26 @@ bool textread(Unit& u, const FFormat& f, std::span<T> a) {
 // ---- Generic scalar, first-n and section transfers -------------------------------------------
 
 template <class T>
-bool writescalar(Unit& u, T v, bool isbin) {
+bool writescalar(os::Unit& u, T v, bool isbin) {
   if (!formok(u, isbin)) return false;
   std::span<const T> one(&v, 1);
   return isbin ? binwrite(u, one) : textwrite(u, TextFormat<T>::scalar(), one);
 }
 
 template <class T>
-bool readscalar(Unit& u, T& v, bool isbin) {
+bool readscalar(os::Unit& u, T& v, bool isbin) {
   if (!formok(u, isbin)) return false;
   std::span<T> one(&v, 1);
   return isbin ? binread(u, one) : textread(u, TextFormat<T>::scalar(), one);
 }
 
 template <class T>
-bool writearr(Unit& u, std::span<const T> a, bool isbin) {
+bool writearr(os::Unit& u, std::span<const T> a, bool isbin) {
   return isbin ? binwrite(u, a) : textwrite(u, TextFormat<T>::array(), a);
 }
 
 template <class T>
-bool readarr(Unit& u, std::span<T> a, bool isbin) {
+bool readarr(os::Unit& u, std::span<T> a, bool isbin) {
   return isbin ? binread(u, a) : textread(u, TextFormat<T>::array(), a);
 }
 
@@ -207,25 +207,25 @@ bool section(S a, int first, int lo, int hi, S& out) {
 }
 
 template <class T>
-bool writefirstn(Unit& u, std::span<const T> a, int n, bool isbin) {
+bool writefirstn(os::Unit& u, std::span<const T> a, int n, bool isbin) {
   std::span<const T> s;
   return formok(u, isbin) && firstn(a, n, s) && writearr(u, s, isbin);
 }
 
 template <class T>
-bool readfirstn(Unit& u, std::span<T> a, int n, bool isbin) {
+bool readfirstn(os::Unit& u, std::span<T> a, int n, bool isbin) {
   std::span<T> s;
   return formok(u, isbin) && firstn(a, n, s) && readarr(u, s, isbin);
 }
 
 template <class T>
-bool writesection(Unit& u, std::span<const T> a, int first, int lo, int hi, bool isbin) {
+bool writesection(os::Unit& u, std::span<const T> a, int first, int lo, int hi, bool isbin) {
   std::span<const T> s;
   return formok(u, isbin) && section(a, first, lo, hi, s) && writearr(u, s, isbin);
 }
 
 template <class T>
-bool readsection(Unit& u, std::span<T> a, int first, int lo, int hi, bool isbin) {
+bool readsection(os::Unit& u, std::span<T> a, int first, int lo, int hi, bool isbin) {
   std::span<T> s;
   return formok(u, isbin) && section(a, first, lo, hi, s) && readarr(u, s, isbin);
 }
@@ -254,14 +254,14 @@ bool atheaderis(std::string_view header, std::string_view kind, bool isbin) {
 
 // ---- Text ------------------------------------------------------------------------------------
 
-bool atwritechar(Unit& u, std::string_view s, bool isbin) {
+bool atwritechar(os::Unit& u, std::string_view s, bool isbin) {
   if (!formok(u, isbin)) return false;
   if (isbin) return s.empty() || u.write_bytes(s.data(), s.size());
   const FArg arg(s);
   return writerecords(u, fwrite_records(charformat(), std::span<const FArg>(&arg, 1)));
 }
 
-bool atreadchar(Unit& u, std::string& s, std::size_t len, bool isbin) {
+bool atreadchar(os::Unit& u, std::string& s, std::size_t len, bool isbin) {
   if (!formok(u, isbin)) return false;
   if (isbin) {
     std::string buf(len, ' ');
@@ -279,78 +279,78 @@ bool atreadchar(Unit& u, std::string& s, std::size_t len, bool isbin) {
 
 // ---- integer(4) ------------------------------------------------------------------------------
 
-bool atwriteint(Unit& u, std::int32_t v, bool isbin) { return writescalar(u, v, isbin); }
-bool atreadint(Unit& u, std::int32_t& v, bool isbin) { return readscalar(u, v, isbin); }
-bool atwriteintarr(Unit& u, std::span<const std::int32_t> a, int n, bool isbin) {
+bool atwriteint(os::Unit& u, std::int32_t v, bool isbin) { return writescalar(u, v, isbin); }
+bool atreadint(os::Unit& u, std::int32_t& v, bool isbin) { return readscalar(u, v, isbin); }
+bool atwriteintarr(os::Unit& u, std::span<const std::int32_t> a, int n, bool isbin) {
   return writefirstn(u, a, n, isbin);
 }
-bool atreadintarr(Unit& u, std::span<std::int32_t> a, int n, bool isbin) {
+bool atreadintarr(os::Unit& u, std::span<std::int32_t> a, int n, bool isbin) {
   return readfirstn(u, a, n, isbin);
 }
-bool atwriteint4parr(Unit& u, std::span<const std::int32_t> a, int first, int lo, int hi, bool isbin) {
+bool atwriteint4parr(os::Unit& u, std::span<const std::int32_t> a, int first, int lo, int hi, bool isbin) {
   return writesection(u, a, first, lo, hi, isbin);
 }
-bool atreadint4parr(Unit& u, std::span<std::int32_t> a, int first, int lo, int hi, bool isbin) {
+bool atreadint4parr(os::Unit& u, std::span<std::int32_t> a, int first, int lo, int hi, bool isbin) {
   return readsection(u, a, first, lo, hi, isbin);
 }
 
 // ---- integer(2) ------------------------------------------------------------------------------
 
-bool atwriteint2(Unit& u, std::int16_t v, bool isbin) { return writescalar(u, v, isbin); }
-bool atreadint2(Unit& u, std::int16_t& v, bool isbin) { return readscalar(u, v, isbin); }
-bool atwriteint2arr(Unit& u, std::span<const std::int16_t> a, int n, bool isbin) {
+bool atwriteint2(os::Unit& u, std::int16_t v, bool isbin) { return writescalar(u, v, isbin); }
+bool atreadint2(os::Unit& u, std::int16_t& v, bool isbin) { return readscalar(u, v, isbin); }
+bool atwriteint2arr(os::Unit& u, std::span<const std::int16_t> a, int n, bool isbin) {
   return writefirstn(u, a, n, isbin);
 }
-bool atreadint2arr(Unit& u, std::span<std::int16_t> a, int n, bool isbin) {
+bool atreadint2arr(os::Unit& u, std::span<std::int16_t> a, int n, bool isbin) {
   return readfirstn(u, a, n, isbin);
 }
-bool atwriteint2parr(Unit& u, std::span<const std::int16_t> a, int first, int lo, int hi, bool isbin) {
+bool atwriteint2parr(os::Unit& u, std::span<const std::int16_t> a, int first, int lo, int hi, bool isbin) {
   return writesection(u, a, first, lo, hi, isbin);
 }
-bool atreadint2parr(Unit& u, std::span<std::int16_t> a, int first, int lo, int hi, bool isbin) {
+bool atreadint2parr(os::Unit& u, std::span<std::int16_t> a, int first, int lo, int hi, bool isbin) {
   return readsection(u, a, first, lo, hi, isbin);
 }
 
 // ---- integer(1) ------------------------------------------------------------------------------
 
-bool atwriteint1arr(Unit& u, std::span<const std::int8_t> a, int n, bool isbin) {
+bool atwriteint1arr(os::Unit& u, std::span<const std::int8_t> a, int n, bool isbin) {
   return writefirstn(u, a, n, isbin);
 }
-bool atreadint1arr(Unit& u, std::span<std::int8_t> a, int n, bool isbin) {
+bool atreadint1arr(os::Unit& u, std::span<std::int8_t> a, int n, bool isbin) {
   return readfirstn(u, a, n, isbin);
 }
-bool atwriteint1parr(Unit& u, std::span<const std::int8_t> a, int first, int lo, int hi, bool isbin) {
+bool atwriteint1parr(os::Unit& u, std::span<const std::int8_t> a, int first, int lo, int hi, bool isbin) {
   return writesection(u, a, first, lo, hi, isbin);
 }
-bool atreadint1parr(Unit& u, std::span<std::int8_t> a, int first, int lo, int hi, bool isbin) {
+bool atreadint1parr(os::Unit& u, std::span<std::int8_t> a, int first, int lo, int hi, bool isbin) {
   return readsection(u, a, first, lo, hi, isbin);
 }
 
 // ---- real(4) ---------------------------------------------------------------------------------
 
-bool atwritereal(Unit& u, float v, bool isbin) { return writescalar(u, v, isbin); }
-bool atreadreal(Unit& u, float& v, bool isbin) { return readscalar(u, v, isbin); }
-bool atwriterealarr(Unit& u, std::span<const float> a, int n, bool isbin) {
+bool atwritereal(os::Unit& u, float v, bool isbin) { return writescalar(u, v, isbin); }
+bool atreadreal(os::Unit& u, float& v, bool isbin) { return readscalar(u, v, isbin); }
+bool atwriterealarr(os::Unit& u, std::span<const float> a, int n, bool isbin) {
   return writefirstn(u, a, n, isbin);
 }
-bool atreadrealarr(Unit& u, std::span<float> a, int n, bool isbin) {
+bool atreadrealarr(os::Unit& u, std::span<float> a, int n, bool isbin) {
   return readfirstn(u, a, n, isbin);
 }
-bool atwriterealparr(Unit& u, std::span<const float> a, int first, int lo, int hi, bool isbin) {
+bool atwriterealparr(os::Unit& u, std::span<const float> a, int first, int lo, int hi, bool isbin) {
   return writesection(u, a, first, lo, hi, isbin);
 }
-bool atreadrealparr(Unit& u, std::span<float> a, int first, int lo, int hi, bool isbin) {
+bool atreadrealparr(os::Unit& u, std::span<float> a, int first, int lo, int hi, bool isbin) {
   return readsection(u, a, first, lo, hi, isbin);
 }
 
 // ---- logical ---------------------------------------------------------------------------------
 
-bool atwritelog(Unit& u, bool v, bool isbin) { return writescalar(u, v, isbin); }
-bool atreadlog(Unit& u, bool& v, bool isbin) { return readscalar(u, v, isbin); }
-bool atwritelogarr(Unit& u, std::span<const bool> a, int n, bool isbin) {
+bool atwritelog(os::Unit& u, bool v, bool isbin) { return writescalar(u, v, isbin); }
+bool atreadlog(os::Unit& u, bool& v, bool isbin) { return readscalar(u, v, isbin); }
+bool atwritelogarr(os::Unit& u, std::span<const bool> a, int n, bool isbin) {
   return writefirstn(u, a, n, isbin);
 }
-bool atreadlogarr(Unit& u, std::span<bool> a, int n, bool isbin) {
+bool atreadlogarr(os::Unit& u, std::span<bool> a, int n, bool isbin) {
   return readfirstn(u, a, n, isbin);
 }
 

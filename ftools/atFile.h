@@ -47,50 +47,50 @@ bool atheaderis(std::string_view header, std::string_view kind, bool isbin);
 // ---- Text ------------------------------------------------------------------------------------
 
 // Writes s as it is: binary all its bytes, text one line "(A)" with trailing blanks kept.
-bool atwritechar(Unit& u, std::string_view s, bool isbin);
+bool atwritechar(os::Unit& u, std::string_view s, bool isbin);
 // Reads a text of len characters: binary exactly len bytes; text one line, cut or blank-padded.
-bool atreadchar(Unit& u, std::string& s, std::size_t len, bool isbin);
+bool atreadchar(os::Unit& u, std::string& s, std::size_t len, bool isbin);
 
 // ---- integer(4) ------------------------------------------------------------------------------
 
-bool atwriteint(Unit& u, std::int32_t v, bool isbin);
-bool atreadint(Unit& u, std::int32_t& v, bool isbin);
-bool atwriteintarr(Unit& u, std::span<const std::int32_t> a, int n, bool isbin);
-bool atreadintarr(Unit& u, std::span<std::int32_t> a, int n, bool isbin);
-bool atwriteint4parr(Unit& u, std::span<const std::int32_t> a, int first, int lo, int hi, bool isbin);
-bool atreadint4parr(Unit& u, std::span<std::int32_t> a, int first, int lo, int hi, bool isbin);
+bool atwriteint(os::Unit& u, std::int32_t v, bool isbin);
+bool atreadint(os::Unit& u, std::int32_t& v, bool isbin);
+bool atwriteintarr(os::Unit& u, std::span<const std::int32_t> a, int n, bool isbin);
+bool atreadintarr(os::Unit& u, std::span<std::int32_t> a, int n, bool isbin);
+bool atwriteint4parr(os::Unit& u, std::span<const std::int32_t> a, int first, int lo, int hi, bool isbin);
+bool atreadint4parr(os::Unit& u, std::span<std::int32_t> a, int first, int lo, int hi, bool isbin);
 
 // ---- integer(2) ------------------------------------------------------------------------------
 
-bool atwriteint2(Unit& u, std::int16_t v, bool isbin);
-bool atreadint2(Unit& u, std::int16_t& v, bool isbin);
-bool atwriteint2arr(Unit& u, std::span<const std::int16_t> a, int n, bool isbin);
-bool atreadint2arr(Unit& u, std::span<std::int16_t> a, int n, bool isbin);
-bool atwriteint2parr(Unit& u, std::span<const std::int16_t> a, int first, int lo, int hi, bool isbin);
-bool atreadint2parr(Unit& u, std::span<std::int16_t> a, int first, int lo, int hi, bool isbin);
+bool atwriteint2(os::Unit& u, std::int16_t v, bool isbin);
+bool atreadint2(os::Unit& u, std::int16_t& v, bool isbin);
+bool atwriteint2arr(os::Unit& u, std::span<const std::int16_t> a, int n, bool isbin);
+bool atreadint2arr(os::Unit& u, std::span<std::int16_t> a, int n, bool isbin);
+bool atwriteint2parr(os::Unit& u, std::span<const std::int16_t> a, int first, int lo, int hi, bool isbin);
+bool atreadint2parr(os::Unit& u, std::span<std::int16_t> a, int first, int lo, int hi, bool isbin);
 
 // ---- integer(1) ------------------------------------------------------------------------------
 
-bool atwriteint1arr(Unit& u, std::span<const std::int8_t> a, int n, bool isbin);
-bool atreadint1arr(Unit& u, std::span<std::int8_t> a, int n, bool isbin);
-bool atwriteint1parr(Unit& u, std::span<const std::int8_t> a, int first, int lo, int hi, bool isbin);
-bool atreadint1parr(Unit& u, std::span<std::int8_t> a, int first, int lo, int hi, bool isbin);
+bool atwriteint1arr(os::Unit& u, std::span<const std::int8_t> a, int n, bool isbin);
+bool atreadint1arr(os::Unit& u, std::span<std::int8_t> a, int n, bool isbin);
+bool atwriteint1parr(os::Unit& u, std::span<const std::int8_t> a, int first, int lo, int hi, bool isbin);
+bool atreadint1parr(os::Unit& u, std::span<std::int8_t> a, int first, int lo, int hi, bool isbin);
 
 // ---- real(4) ---------------------------------------------------------------------------------
 
-bool atwritereal(Unit& u, float v, bool isbin);
-bool atreadreal(Unit& u, float& v, bool isbin);
-bool atwriterealarr(Unit& u, std::span<const float> a, int n, bool isbin);
-bool atreadrealarr(Unit& u, std::span<float> a, int n, bool isbin);
-bool atwriterealparr(Unit& u, std::span<const float> a, int first, int lo, int hi, bool isbin);
-bool atreadrealparr(Unit& u, std::span<float> a, int first, int lo, int hi, bool isbin);
+bool atwritereal(os::Unit& u, float v, bool isbin);
+bool atreadreal(os::Unit& u, float& v, bool isbin);
+bool atwriterealarr(os::Unit& u, std::span<const float> a, int n, bool isbin);
+bool atreadrealarr(os::Unit& u, std::span<float> a, int n, bool isbin);
+bool atwriterealparr(os::Unit& u, std::span<const float> a, int first, int lo, int hi, bool isbin);
+bool atreadrealparr(os::Unit& u, std::span<float> a, int first, int lo, int hi, bool isbin);
 
 // ---- logical ---------------------------------------------------------------------------------
 
-bool atwritelog(Unit& u, bool v, bool isbin);
-bool atreadlog(Unit& u, bool& v, bool isbin);
-bool atwritelogarr(Unit& u, std::span<const bool> a, int n, bool isbin);
-bool atreadlogarr(Unit& u, std::span<bool> a, int n, bool isbin);
+bool atwritelog(os::Unit& u, bool v, bool isbin);
+bool atreadlog(os::Unit& u, bool& v, bool isbin);
+bool atwritelogarr(os::Unit& u, std::span<const bool> a, int n, bool isbin);
+bool atreadlogarr(os::Unit& u, std::span<bool> a, int n, bool isbin);
 
 // ---- Files -----------------------------------------------------------------------------------
 

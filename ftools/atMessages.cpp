@@ -1,5 +1,6 @@
 #include "ftools/atMessages.h"
 
+#include "ftools/atStop.h"
 #include "os/atEncoding.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace {
 
 // The catalogue's lines, each cut to the characters a reader looks at. The unit is rewound
 // and read to its end (or its first read error).
-std::vector<std::string> readcataloguelines(Unit& u) {
+std::vector<std::string> readcataloguelines(os::Unit& u) {
   std::vector<std::string> lines;
   std::string s;
   u.rewind();
@@ -47,7 +48,7 @@ void readsection(const std::vector<std::string>& lines, int max, MsgTable& table
     if (n < 1 || n > max) continue;
     // The one character after "#" is a separator and is dropped, whatever it is.
     std::size_t from = hash + 1;
-    if (from < l.size()) from += utf8_charlen(l, from);
+    if (from < l.size()) from += os::utf8_charlen(l, from);
     table[n] = trimr(atcutchars(std::string_view(l).substr(from), kMsgTextLen));
   }
 }
@@ -61,9 +62,9 @@ const MsgProgramInfo kPrograms[] = {
 
 }  // namespace
 
-std::string_view atcutchars(std::string_view s, std::size_t n) { return utf8_firstchars(s, n); }
+std::string_view atcutchars(std::string_view s, std::size_t n) { return os::utf8_firstchars(s, n); }
 
-void atreadmsgsection(Unit& u, int max, MsgTable& table, std::string_view section) {
+void atreadmsgsection(os::Unit& u, int max, MsgTable& table, std::string_view section) {
   readsection(readcataloguelines(u), max, table, section);
 }
 
@@ -85,10 +86,10 @@ namespace {
 
 void loadmessages(MsgProgram p, MsgTable& main, MsgTable* calc) {
   const MsgProgramInfo& info = atmsgprogram(p);
-  Unit u;
+  os::Unit u;
   if (!u.open_text_input(atcataloguename())) {  // a folder does not open either
     const std::string text = atnotfoundtext(p);
-    writeconsole(text);
+    os::writeconsole(text);
     throw StopError(8, text);
   }
   const std::vector<std::string> lines = readcataloguelines(u);

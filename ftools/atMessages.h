@@ -34,7 +34,7 @@ inline constexpr std::string_view kMsgPlaceholder = "?????";
 // rewound first and is neither opened nor closed; entries the section lacks keep what they
 // held (a table shorter than max + 1 is extended with empty entries). A missing section leaves
 // the table unchanged.
-void atreadmsgsection(Unit& u, int max, MsgTable& table, std::string_view section);
+void atreadmsgsection(os::Unit& u, int max, MsgTable& table, std::string_view section);
 
 // The programs that load a catalogue.
 enum class MsgProgram { Hydrocore, Casebuild, Eddystat, Postbatch };

@@ -86,7 +86,7 @@ inline void fold(char* p, std::size_t n, bool upper, bool win) {
 
 // Copies s into a blank-padded buffer of kCompareLen bytes and upper-cases it.
 void upper_copy(std::string_view s, char* buf, bool win) {
-  const std::size_t n = win ? std::min(s.size(), kCompareLen) : utf8_cutbytes(s, kCompareLen);
+  const std::size_t n = win ? std::min(s.size(), kCompareLen) : os::utf8_cutbytes(s, kCompareLen);
   std::memcpy(buf, s.data(), n);
   std::memset(buf + n, ' ', kCompareLen - n);
   fold(buf, n, true, win);
@@ -161,7 +161,7 @@ std::string triml(std::string_view s) {
 }
 
 std::string fixlen(std::string_view s, std::size_t n) {
-  std::string r(s.substr(0, utf8_cutbytes(s, n)));
+  std::string r(s.substr(0, os::utf8_cutbytes(s, n)));
   r.resize(n, ' ');
   return r;
 }
@@ -271,7 +271,7 @@ int strlenchars(std::string_view s) {
   const std::size_t n = trimlen(s);
   if (tools().win() || n == 0) return static_cast<int>(n);
   int count = 0;
-  for (std::size_t i = 0; i < n; i += utf8_charlen(s.substr(0, n), i)) ++count;
+  for (std::size_t i = 0; i < n; i += os::utf8_charlen(s.substr(0, n), i)) ++count;
   return count;
 }
 
@@ -285,7 +285,7 @@ std::string strcopychars(std::string_view s, int n) {
   if (trimlen(s) == 0) return r;
   std::size_t i = 0;
   for (int k = 0; k < n && i < s.size(); ++k) {
-    const std::size_t len = utf8_charlen(s, i);
+    const std::size_t len = os::utf8_charlen(s, i);
     if (i + len > kLongText) break;
     std::memcpy(r.data() + i, s.data() + i, len);
     i += len;

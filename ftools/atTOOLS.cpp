@@ -30,7 +30,7 @@ constexpr std::size_t kLocaleLine = 256;  // a line of etc/locale.k
 std::size_t first_char_len(std::string_view s) {
   if (s.empty()) return 0;
   if (tools().win()) return 1;
-  return utf8_charlen(s, 0);
+  return os::utf8_charlen(s, 0);
 }
 
 // The language of the locale file, or "" when the file has no usable line.
@@ -57,7 +57,7 @@ void initutil() {
   Tools t;
   std::string v;
   bool islinux = true;
-  if (rawgetenv("KVOROS", v) && trimlen(v) > 0) {
+  if (os::rawgetenv("KVOROS", v) && trimlen(v) > 0) {
     std::string head = v.substr(0, 5);
     for (char& c : head)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -68,10 +68,10 @@ void initutil() {
   tools() = t;  // the path routines below follow these rules
 
   std::string p;
-  if (!rawgetenv("KVOR7QT", p) || trimlen(p) == 0) {
+  if (!os::rawgetenv("KVOR7QT", p) || trimlen(p) == 0) {
     if (islinux) {
       std::string home;
-      if (!rawgetenv("HOME", home)) home.clear();
+      if (!os::rawgetenv("HOME", home)) home.clear();
       p = trimr(home) + "/kvor7qt/";
     } else {
       p = "c:\\kvor7qt\\";
@@ -104,10 +104,10 @@ bool getargkey(std::string_view key, std::string& value) {
   return false;
 }
 
-int argcount() { return rawargcount(); }
+int argcount() { return os::rawargcount(); }
 
 std::string getarg(int n) {
-  std::string a = rawarg(n);
+  std::string a = os::rawarg(n);
   if (tools().win()) {
     a.resize(kArgLen, ' ');
     return a;
@@ -117,7 +117,7 @@ std::string getarg(int n) {
 
 std::string getenvdefault(std::string_view name, std::string_view def) {
   std::string v;
-  if (!rawgetenv(std::string(name).c_str(), v) || trimlen(v) == 0) return std::string(def);
+  if (!os::rawgetenv(std::string(name).c_str(), v) || trimlen(v) == 0) return std::string(def);
   return v;
 }
 

@@ -29,14 +29,14 @@ std::string treeprefix(int level) {
   return s;
 }
 
-bool writerecs(Unit& u, const std::vector<std::string>& recs) {
+bool writerecs(os::Unit& u, const std::vector<std::string>& recs) {
   for (const std::string& r : recs) {
     if (!u.write_line(r)) return false;
   }
   return true;
 }
 
-bool writef(Unit& u, std::string_view fmt, std::initializer_list<FArg> args) {
+bool writef(os::Unit& u, std::string_view fmt, std::initializer_list<FArg> args) {
   const FFormat f(fmt);
   return writerecs(u, fwrite_records(f, std::span<const FArg>(args.begin(), args.size())));
 }
@@ -96,7 +96,7 @@ void profstop(Timers& t, std::string_view name) {
   if (e > p->max) p->max = e;
 }
 
-void profreport(const Timers& t, Unit& u, double runtime, int iterations, std::string_view solvername) {
+void profreport(const Timers& t, os::Unit& u, double runtime, int iterations, std::string_view solvername) {
   if (t.prof.empty() || !u.is_open()) return;
   const std::string solver = fixlen(solvername, 32);
   bool ok = writef(u, "(/a)", {"======== ПРОФИЛИРОВАНИЕ ==========================="sv}) &&

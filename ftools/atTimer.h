@@ -36,7 +36,7 @@ struct Timers {
   static constexpr std::size_t kProfMax = 1024;
   static constexpr std::size_t kNameLen = 64;
 
-  std::function<double()> clock = [] { return wallclock(); };
+  std::function<double()> clock = [] { return os::wallclock(); };
   std::array<double, kSlots> slots{};  // slot k at slots[k - 1]
   std::vector<ProfTimer> prof;         // in order of first start, at most kProfMax
 };
@@ -56,6 +56,6 @@ void profstart(Timers& t, std::string_view name, int level);
 void profstop(Timers& t, std::string_view name);
 // Writes the profiling report to the unit: nothing when the table is empty or the unit is not
 // open. runtime is the run time in seconds, solvername the default solver (32 bytes).
-void profreport(const Timers& t, Unit& u, double runtime, int iterations, std::string_view solvername);
+void profreport(const Timers& t, os::Unit& u, double runtime, int iterations, std::string_view solvername);
 
 }  // namespace ft

@@ -168,7 +168,7 @@ std::string vtkfilename(std::string_view name) {
   else
     r = std::string(name) + ".vtk";
   if (r.size() > kMaxFileName) {
-    r.resize(utf8_cutbytes(r, kMaxFileName));
+    r.resize(os::utf8_cutbytes(r, kMaxFileName));
   }
   return r;
 }
@@ -183,10 +183,10 @@ bool atopenvtk(VtkWriter& w, std::string_view filename, std::string_view title, 
   delete_file(w.filename);
   bool opened = false;
   if (w.binary()) {
-    opened = openbigendian(w.unit, w.filename, true);
+    opened = os::openbigendian(w.unit, w.filename, true);
     if (!opened) w.mode = 0;
   }
-  if (!opened) opened = opennewtext(w.unit, w.filename);
+  if (!opened) opened = os::opennewtext(w.unit, w.filename);
   if (!opened) return false;
   w.kind = kind;
   w.npoints = npoints;
@@ -262,7 +262,7 @@ bool atcelltypesvtk(VtkWriter& w, std::span<const std::int8_t> types) {
   return putcelltypes(w, n, [&](std::size_t i) { return types[i]; });
 }
 
-bool atcelltypesmixedvtk(VtkWriter& w, Unit& types) {
+bool atcelltypesmixedvtk(VtkWriter& w, os::Unit& types) {
   if (!w.isopen()) return false;
   if (w.kind != kVtkMixed) return true;
   if (!puttext(w, "CELL_TYPES " + count(w.ncells), true)) return false;

@@ -36,7 +36,7 @@ inline constexpr int kVtkBinary = 2;  // mode: 2 binary, any other value text
 inline constexpr int kVtkCellData = 1;  // field flag: 1 cell data, any other value point data
 
 struct VtkWriter {
-  Unit unit;
+  os::Unit unit;
   std::string filename;      // the file being written
   int mode = kVtkBinary;     // 2 binary, else text (a failed binary open falls back to text)
   int kind = 0;              // 0 while closed
@@ -75,7 +75,7 @@ bool ataddcellvtk(VtkWriter& w, std::span<const std::int32_t> nodes);
 bool atcelltypesvtk(VtkWriter& w, std::span<const std::int8_t> types = {});
 // CELL_TYPES of kind 4 read as one signed byte per cell from a binary unit positioned at them;
 // nothing for the other kinds. false when the unit runs short.
-bool atcelltypesmixedvtk(VtkWriter& w, Unit& types);
+bool atcelltypesmixedvtk(VtkWriter& w, os::Unit& types);
 // The next field writes a new CELL_DATA or POINT_DATA line.
 void atrestartdatavtk(VtkWriter& w);
 // One scalar field of the cell count (flag 1) or point count (else) of values; false, with

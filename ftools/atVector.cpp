@@ -469,7 +469,7 @@ void solve3x3(const double* a, const double* b, double* x) {
 
 namespace {
 
-void traceformat(Unit* u, std::string_view fmt, std::initializer_list<FArg> args) {
+void traceformat(os::Unit* u, std::string_view fmt, std::initializer_list<FArg> args) {
   FFormat f(fmt);
   for (const std::string& rec : fwrite_records(f, std::span<const FArg>(args.begin(), args.size())))
     u->write_line(rec);
@@ -481,11 +481,11 @@ constexpr std::string_view kExitOk =
 }  // namespace
 
 bool IsCrossPoligon(int n, const double* points, const double* p, const double* u, double* x,
-                    double* normal, Unit* trace) {
+                    double* normal, os::Unit* trace) {
   vector8(x, 0.0, 0.0, 0.0);
   vector8(normal, 0.0, 0.0, 0.0);
   if (n <= 2) return false;
-  Unit* tu = trace;
+  os::Unit* tu = trace;
   if (tu) {
     traceformat(tu, "(/a)", {std::string_view("     >{2}>>>> Вход:  IsCrossPoligon <<<<<<<<<<<<<<<<<<<<<<<<<<=")});
     traceformat(tu, "(a,3(1x,1Pg10.3))", {std::string_view("      >>Линия (Точка): "), p[0], p[1], p[2]});

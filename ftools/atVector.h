@@ -18,9 +18,11 @@
 
 #include <array>
 
-namespace ft {
-
+namespace os {
 class Unit;
+}  // namespace os
+
+namespace ft {
 
 using Vec3 = std::array<float, 3>;
 using Vec3d = std::array<double, 3>;
@@ -103,6 +105,6 @@ void solve3x3(const double* a, const double* b, double* x);
 // crossing point, normal the unit normal of the triangle examined last. With a trace unit,
 // the steps are written to it.
 bool IsCrossPoligon(int n, const double* points, const double* p, const double* u, double* x,
-                    double* normal, Unit* trace = nullptr);
+                    double* normal, os::Unit* trace = nullptr);
 
 }  // namespace ft

@@ -494,7 +494,7 @@ void put_text(std::string& o, std::string_view s, int w) {
     o.append(static_cast<std::size_t>(w) - s.size(), ' ');
     o.append(s);
   } else {
-    std::size_t n = utf8_cutbytes(s, static_cast<std::size_t>(w));
+    std::size_t n = os::utf8_cutbytes(s, static_cast<std::size_t>(w));
     o.append(s.substr(0, n));
     o.append(static_cast<std::size_t>(w) - n, ' ');
   }
@@ -1140,7 +1140,7 @@ bool store_text(const FRef& r, std::string_view t, bool right) {
         while (b < t.size() && (static_cast<unsigned char>(t[b]) & 0xC0) == 0x80) ++b;
         t = t.substr(b);
       } else {
-        t = t.substr(0, utf8_cutbytes(t, len));
+        t = t.substr(0, os::utf8_cutbytes(t, len));
       }
     }
     p->s->assign(t);

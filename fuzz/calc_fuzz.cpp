@@ -14,6 +14,7 @@
 
 #include "ftools/atByteCode.h"
 #include "ftools/atCalc.h"
+#include "ftools/atStop.h"
 #include "os/atOS.h"
 
 namespace {

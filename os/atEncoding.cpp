@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace ft {
+namespace os {
 namespace {
 
 // Unicode code points of CP1251 bytes 0x80..0xFF.
@@ -149,4 +149,4 @@ bool text_needs_cp1251(std::string_view whole) {
   return !is_valid_utf8(whole);
 }
 
-}  // namespace ft
+}  // namespace os

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace ft {
+namespace os {
 
 bool is_valid_utf8(std::string_view s);
 // Bytes of the UTF-8 character that starts at s[i]: 2, 3 or 4 for a complete multi-byte
@@ -23,4 +23,4 @@ std::string utf8_to_cp1251(std::string_view s);
 // "!$CODE_UTF8".
 bool text_needs_cp1251(std::string_view whole_file);
 
-}  // namespace ft
+}  // namespace os

@@ -13,7 +13,7 @@
 
 #include "os/atEncoding.h"
 
-namespace ft {
+namespace os {
 
 namespace {
 // fopen opens a folder for reading on Linux; a folder is never a file of the suite.
@@ -27,8 +27,6 @@ std::FILE* openfile(const std::string& name, const char* mode) {
   return f;
 }
 }  // namespace
-
-void stopcode(int code) { throw StopError(code, "stop " + std::to_string(code)); }
 
 Unit::Unit(Unit&& o) noexcept { *this = std::move(o); }
 
@@ -255,4 +253,4 @@ bool rawgetenv(const char* name, std::string& value) {
   return true;
 }
 
-}  // namespace ft
+}  // namespace os

@@ -1,24 +1,13 @@
 // Operating-system layer of the core tools library: files ("units"), console output,
-// process time, sleeping, the program stop and the wall clock.
+// process time, sleeping and the wall clock.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace ft {
-
-// The one stop exception of the suite. Library code never calls exit(); a fatal error
-// throws StopError and each program's main() returns code (the exit status is code mod 256).
-struct StopError : std::runtime_error {
-  int code;
-  explicit StopError(int c, const std::string& what = "stop") : std::runtime_error(what), code(c) {}
-};
-
-// Ends the program with this exit code (throws StopError).
-[[noreturn]] void stopcode(int code);
+namespace os {
 
 // How a unit transfers its values.
 enum class UnitForm { None, Binary, Text };
@@ -114,4 +103,4 @@ int rawargcount();
 std::string rawarg(int n);  // argument n (1-based); empty when absent
 bool rawgetenv(const char* name, std::string& value);  // false when unset
 
-}  // namespace ft
+}  // namespace os

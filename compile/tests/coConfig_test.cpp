@@ -1,3 +1,4 @@
+#include "ftools/atStop.h"
 #include "ftools/tests/kvtest.h"
 #include "compile/coConfig.h"
 

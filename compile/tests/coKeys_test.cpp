@@ -7,6 +7,7 @@
 
 #include "compile/coKeys.h"
 #include "compile/coReader.h"
+#include "ftools/atStop.h"
 
 using namespace co;
 

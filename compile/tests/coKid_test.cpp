@@ -8,6 +8,7 @@
 #include "compile/coContext.h"
 #include "compile/coIO.h"
 #include "compile/coKid.h"
+#include "ftools/atStop.h"
 #include "ftools/tests/kvtest.h"
 #include "os/atOS.h"
 

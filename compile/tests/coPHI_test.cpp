@@ -18,6 +18,7 @@
 #include "compile/coReader.h"
 #include "compile/coStages.h"
 #include "compile/comain.h"
+#include "ftools/atStop.h"
 #include "os/atOS.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "compile/comain.h"
 #include "compile/coReader.h"
 #include "compile/tests/casebuild_run.h"
+#include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/tests/kvtest.h"
 

@@ -12,6 +12,7 @@
 #include "compile/coKid.h"
 #include "compile/comain.h"
 #include "compile/copar.h"
+#include "ftools/atStop.h"
 #include "os/atOS.h"
 
 namespace {

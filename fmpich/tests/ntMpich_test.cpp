@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "os/atOS.h"
+#include "ftools/atStop.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using Writer = std::function<bool(ft::Unit&)>;
+using Writer = std::function<bool(os::Unit&)>;
 
 enum class Form { LE, BE, Text };
 const char* formname(Form f) { return f == Form::LE ? "LE" : f == Form::BE ? "BE" : "Text"; }
@@ -38,11 +38,11 @@ class AtFile : public ::testing::Test {
     std::ofstream f(p, std::ios::binary);
     f << s;
   }
-  static bool open(ft::Unit& u, Form form, const std::string& p, bool isnew) {
+  static bool open(os::Unit& u, Form form, const std::string& p, bool isnew) {
     switch (form) {
-      case Form::LE: return ft::open_binary_file(u, p, isnew);
-      case Form::BE: return ft::openbigendian(u, p, isnew);
-      case Form::Text: return isnew ? ft::opennewtext(u, p) : u.open_text(p, ft::OpenStatus::Old);
+      case Form::LE: return os::open_binary_file(u, p, isnew);
+      case Form::BE: return os::openbigendian(u, p, isnew);
+      case Form::Text: return isnew ? os::opennewtext(u, p) : u.open_text(p, os::OpenStatus::Old);
     }
     return false;
   }
@@ -50,14 +50,14 @@ class AtFile : public ::testing::Test {
   std::string written(Form form, const Writer& w, bool ok = true) {
     const std::string p = path("out" + std::to_string(++count_));
     {
-      ft::Unit u;
+      os::Unit u;
       EXPECT_TRUE(open(u, form, p, true));
       EXPECT_EQ(w(u), ok);
     }
     return contents(p);
   }
   // A unit for reading the given contents.
-  void reader(ft::Unit& u, Form form, const std::string& s) {
+  void reader(os::Unit& u, Form form, const std::string& s) {
     const std::string p = path("in" + std::to_string(++count_));
     put(p, s);
     ASSERT_TRUE(open(u, form, p, false));
@@ -79,9 +79,9 @@ TEST_F(AtFile, HeaderTexts) {
 }
 
 TEST_F(AtFile, HeaderRecordInBothForms) {
-  EXPECT_EQ(written(Form::LE, [](ft::Unit& u) { return ft::atwritechar(u, ft::atheader("KGR", true), true); }),
+  EXPECT_EQ(written(Form::LE, [](os::Unit& u) { return ft::atwritechar(u, ft::atheader("KGR", true), true); }),
             "$B$KGR$3.01$");
-  EXPECT_EQ(written(Form::Text, [](ft::Unit& u) { return ft::atwritechar(u, ft::atheader("KGR", false), false); }),
+  EXPECT_EQ(written(Form::Text, [](os::Unit& u) { return ft::atwritechar(u, ft::atheader("KGR", false), false); }),
             "$T$KGR$3.01$\n");
 }
 
@@ -116,48 +116,48 @@ TEST_F(AtFile, BinaryLayouts) {
   };
   const Case cases[] = {
       {"int 7 + real 1.5",
-       [](ft::Unit& u) { return ft::atwriteint(u, 7, true) && ft::atwritereal(u, 1.5f, true); },
+       [](os::Unit& u) { return ft::atwriteint(u, 7, true) && ft::atwritereal(u, 1.5f, true); },
        {0x07, 0, 0, 0, 0, 0, 0xC0, 0x3F},
        {0, 0, 0, 0x07, 0x3F, 0xC0, 0, 0}},
-      {"int -2", [](ft::Unit& u) { return ft::atwriteint(u, -2, true); }, {0xFE, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFE}},
+      {"int -2", [](os::Unit& u) { return ft::atwriteint(u, -2, true); }, {0xFE, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFE}},
       {"int2 -2 and 258",
-       [](ft::Unit& u) { return ft::atwriteint2(u, -2, true) && ft::atwriteint2(u, 258, true); },
+       [](os::Unit& u) { return ft::atwriteint2(u, -2, true) && ft::atwriteint2(u, 258, true); },
        {0xFE, 0xFF, 0x02, 0x01},
        {0xFF, 0xFE, 0x01, 0x02}},
       {"log true, false",
-       [](ft::Unit& u) { return ft::atwritelog(u, true, true) && ft::atwritelog(u, false, true); },
+       [](os::Unit& u) { return ft::atwritelog(u, true, true) && ft::atwritelog(u, false, true); },
        {1, 0, 0, 0, 0, 0, 0, 0},
        {0, 0, 0, 1, 0, 0, 0, 0}},
-      {"text as its bytes", [](ft::Unit& u) { return ft::atwritechar(u, "ab ", true); }, {'a', 'b', ' '}, {'a', 'b', ' '}},
+      {"text as its bytes", [](os::Unit& u) { return ft::atwritechar(u, "ab ", true); }, {'a', 'b', ' '}, {'a', 'b', ' '}},
       {"intarr first 2",
-       [](ft::Unit& u) { return ft::atwriteintarr(u, i4, 2, true); },
+       [](os::Unit& u) { return ft::atwriteintarr(u, i4, 2, true); },
        {5, 0, 0, 0, 6, 0, 0, 0},
        {0, 0, 0, 5, 0, 0, 0, 6}},
       {"int2arr first 3",
-       [](ft::Unit& u) { return ft::atwriteint2arr(u, i2, 3, true); },
+       [](os::Unit& u) { return ft::atwriteint2arr(u, i2, 3, true); },
        {1, 0, 0xFE, 0xFF, 3, 0},
        {0, 1, 0xFF, 0xFE, 0, 3}},
-      {"int1arr first 3", [](ft::Unit& u) { return ft::atwriteint1arr(u, i1, 3, true); }, {1, 0xFF, 0x7F}, {1, 0xFF, 0x7F}},
-      {"realarr first 1", [](ft::Unit& u) { return ft::atwriterealarr(u, r4, 1, true); }, {0, 0, 0x80, 0x3F}, {0x3F, 0x80, 0, 0}},
+      {"int1arr first 3", [](os::Unit& u) { return ft::atwriteint1arr(u, i1, 3, true); }, {1, 0xFF, 0x7F}, {1, 0xFF, 0x7F}},
+      {"realarr first 1", [](os::Unit& u) { return ft::atwriterealarr(u, r4, 1, true); }, {0, 0, 0x80, 0x3F}, {0x3F, 0x80, 0, 0}},
       {"logarr first 3",
-       [](ft::Unit& u) { return ft::atwritelogarr(u, lg, 3, true); },
+       [](os::Unit& u) { return ft::atwritelogarr(u, lg, 3, true); },
        {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
        {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1}},
       {"int4parr 0..2 of a 0-based array",
-       [](ft::Unit& u) { return ft::atwriteint4parr(u, i4, 0, 0, 2, true); },
+       [](os::Unit& u) { return ft::atwriteint4parr(u, i4, 0, 0, 2, true); },
        {5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0},
        {0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 7}},
       {"int2parr 2..3 of a 1-based array",
-       [](ft::Unit& u) { return ft::atwriteint2parr(u, i2, 1, 2, 3, true); },
+       [](os::Unit& u) { return ft::atwriteint2parr(u, i2, 1, 2, 3, true); },
        {0xFE, 0xFF, 3, 0},
        {0xFF, 0xFE, 0, 3}},
-      {"int1parr 4..4 of a 1-based array", [](ft::Unit& u) { return ft::atwriteint1parr(u, i1, 1, 4, 4, true); }, {9}, {9}},
+      {"int1parr 4..4 of a 1-based array", [](os::Unit& u) { return ft::atwriteint1parr(u, i1, 1, 4, 4, true); }, {9}, {9}},
       {"realparr 2..3 of a 1-based array",
-       [](ft::Unit& u) { return ft::atwriterealparr(u, r4, 1, 2, 3, true); },
+       [](os::Unit& u) { return ft::atwriterealparr(u, r4, 1, 2, 3, true); },
        {0, 0, 0, 0x40, 0, 0, 0x40, 0x40},
        {0x40, 0, 0, 0, 0x40, 0x40, 0, 0}},
       {"nothing: n = 0, n < 0, hi < lo",
-       [](ft::Unit& u) {
+       [](os::Unit& u) {
          return ft::atwriteintarr(u, i4, 0, true) && ft::atwriteintarr(u, i4, -3, true) &&
                 ft::atwriteint4parr(u, i4, 0, 3, 2, true) && ft::atwritechar(u, "", true);
        },
@@ -171,7 +171,7 @@ TEST_F(AtFile, BinaryLayouts) {
 }
 
 TEST_F(AtFile, BinaryLogicalAnyNonZeroIsTrue) {
-  ft::Unit u;
+  os::Unit u;
   reader(u, Form::LE, str({2, 0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 1, 0, 0}));
   bool v = false;
   EXPECT_TRUE(ft::atreadlog(u, v, true));
@@ -184,19 +184,19 @@ TEST_F(AtFile, BinaryLogicalAnyNonZeroIsTrue) {
 
 TEST_F(AtFile, BinaryEndOfFile) {
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::LE, "");
     std::int32_t v = 0;
     EXPECT_FALSE(ft::atreadint(u, v, true));
   }
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::LE, str({1, 0}));  // half an integer
     std::int32_t v = 0;
     EXPECT_FALSE(ft::atreadint(u, v, true));
   }
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::BE, str({0, 0, 0, 1, 0, 0, 0, 2}));
     std::array<std::int32_t, 3> a{};
     EXPECT_FALSE(ft::atreadintarr(u, a, 3, true));
@@ -204,7 +204,7 @@ TEST_F(AtFile, BinaryEndOfFile) {
     EXPECT_EQ(a[1], 2);
   }
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::LE, "abc");
     std::string s = "old";
     EXPECT_FALSE(ft::atreadchar(u, s, 4, true));
@@ -227,7 +227,7 @@ TEST_F(AtFile, RoundTrip) {
     const bool b = form != Form::Text;
     const std::string p = path(std::string("rt_") + formname(form));
     {
-      ft::Unit u;
+      os::Unit u;
       ASSERT_TRUE(open(u, form, p, true));
       EXPECT_TRUE(ft::atwritechar(u, ft::atheader("KGR", b), b));
       EXPECT_TRUE(ft::atwritechar(u, "name  ", b));
@@ -248,7 +248,7 @@ TEST_F(AtFile, RoundTrip) {
       EXPECT_TRUE(ft::atwritelogarr(u, lg, 0, b));
       EXPECT_TRUE(ft::atwriteint(u, 42, b));
     }
-    ft::Unit u;
+    os::Unit u;
     ASSERT_TRUE(open(u, form, p, false));
     std::string h, name;
     std::int32_t iv = 0;
@@ -335,36 +335,36 @@ TEST_F(AtFile, TextRecords) {
     std::string text;
   };
   const Case cases[] = {
-      {"int", [](ft::Unit& u) { return ft::atwriteint(u, 7, false); }, "         7\n"},
-      {"int -2147483648 needs 11 columns", [](ft::Unit& u) { return ft::atwriteint(u, -2147483647 - 1, false); },
+      {"int", [](os::Unit& u) { return ft::atwriteint(u, 7, false); }, "         7\n"},
+      {"int -2147483648 needs 11 columns", [](os::Unit& u) { return ft::atwriteint(u, -2147483647 - 1, false); },
        "**********\n"},
-      {"int2", [](ft::Unit& u) { return ft::atwriteint2(u, -32768, false); }, "-32768\n"},
-      {"real", [](ft::Unit& u) { return ft::atwritereal(u, 1.5f, false); }, " 0.150000E+01\n"},
-      {"real negative", [](ft::Unit& u) { return ft::atwritereal(u, -0.001f, false); }, "-0.100000E-02\n"},
-      {"log", [](ft::Unit& u) { return ft::atwritelog(u, true, false) && ft::atwritelog(u, false, false); }, "T\nF\n"},
-      {"text keeps its trailing blanks", [](ft::Unit& u) { return ft::atwritechar(u, "ab  ", false); }, "ab  \n"},
-      {"10 ints in 2 lines", [](ft::Unit& u) { return ft::atwriteintarr(u, ten, 10, false); },
+      {"int2", [](os::Unit& u) { return ft::atwriteint2(u, -32768, false); }, "-32768\n"},
+      {"real", [](os::Unit& u) { return ft::atwritereal(u, 1.5f, false); }, " 0.150000E+01\n"},
+      {"real negative", [](os::Unit& u) { return ft::atwritereal(u, -0.001f, false); }, "-0.100000E-02\n"},
+      {"log", [](os::Unit& u) { return ft::atwritelog(u, true, false) && ft::atwritelog(u, false, false); }, "T\nF\n"},
+      {"text keeps its trailing blanks", [](os::Unit& u) { return ft::atwritechar(u, "ab  ", false); }, "ab  \n"},
+      {"10 ints in 2 lines", [](os::Unit& u) { return ft::atwriteintarr(u, ten, 10, false); },
        "         1         2         3         4         5         6         7         8\n"
        "         9        10\n"},
-      {"8 ints in 1 line", [](ft::Unit& u) { return ft::atwriteintarr(u, ten, 8, false); },
+      {"8 ints in 1 line", [](os::Unit& u) { return ft::atwriteintarr(u, ten, 8, false); },
        "         1         2         3         4         5         6         7         8\n"},
-      {"13 int2 in 2 lines", [](ft::Unit& u) { return ft::atwriteint2arr(u, thirteen, 13, false); },
+      {"13 int2 in 2 lines", [](os::Unit& u) { return ft::atwriteint2arr(u, thirteen, 13, false); },
        "-32768 32767     0     1     2     3     4     5     6     7     8     9\n    10\n"},
-      {"int1", [](ft::Unit& u) { return ft::atwriteint1arr(u, bytes3, 3, false); }, "-128 127   0\n"},
-      {"7 reals in 2 lines", [](ft::Unit& u) { return ft::atwriterealarr(u, reals7, 7, false); },
+      {"int1", [](os::Unit& u) { return ft::atwriteint1arr(u, bytes3, 3, false); }, "-128 127   0\n"},
+      {"7 reals in 2 lines", [](os::Unit& u) { return ft::atwriterealarr(u, reals7, 7, false); },
        " 0.150000E+01-0.100000E-02 0.000000E+00 0.123457E+06 0.100000E-29-0.300000E+21\n 0.200000E+01\n"},
-      {"3 logicals", [](ft::Unit& u) { return ft::atwritelogarr(u, logs3, 3, false); }, "TFT\n"},
-      {"0 logicals: an empty line", [](ft::Unit& u) { return ft::atwritelogarr(u, logs3, 0, false); }, "\n"},
-      {"81 logicals in 2 lines", [](ft::Unit& u) { return ft::atwritelogarr(u, logs81, 81, false); },
+      {"3 logicals", [](os::Unit& u) { return ft::atwritelogarr(u, logs3, 3, false); }, "TFT\n"},
+      {"0 logicals: an empty line", [](os::Unit& u) { return ft::atwritelogarr(u, logs3, 0, false); }, "\n"},
+      {"81 logicals in 2 lines", [](os::Unit& u) { return ft::atwritelogarr(u, logs81, 81, false); },
        std::string(80, 'F') + "\nT\n"},
-      {"section 0..2 of a 0-based array", [](ft::Unit& u) { return ft::atwriteint4parr(u, ten, 0, 0, 2, false); },
+      {"section 0..2 of a 0-based array", [](os::Unit& u) { return ft::atwriteint4parr(u, ten, 0, 0, 2, false); },
        "         1         2         3\n"},
-      {"section 9..10 of a 1-based array", [](ft::Unit& u) { return ft::atwriteint4parr(u, ten, 1, 9, 10, false); },
+      {"section 9..10 of a 1-based array", [](os::Unit& u) { return ft::atwriteint4parr(u, ten, 1, 9, 10, false); },
        "         9        10\n"},
-      {"empty section: an empty line", [](ft::Unit& u) { return ft::atwriteint2parr(u, thirteen, 0, 5, 4, false); },
+      {"empty section: an empty line", [](os::Unit& u) { return ft::atwriteint2parr(u, thirteen, 0, 5, 4, false); },
        "\n"},
-      {"int1 section", [](ft::Unit& u) { return ft::atwriteint1parr(u, bytes3, 0, 1, 2, false); }, " 127   0\n"},
-      {"real section", [](ft::Unit& u) { return ft::atwriterealparr(u, reals7, 1, 7, 7, false); }, " 0.200000E+01\n"},
+      {"int1 section", [](os::Unit& u) { return ft::atwriteint1parr(u, bytes3, 0, 1, 2, false); }, " 127   0\n"},
+      {"real section", [](os::Unit& u) { return ft::atwriterealparr(u, reals7, 1, 7, 7, false); }, " 0.200000E+01\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(written(Form::Text, c.write), c.text) << c.what;
 }
@@ -390,7 +390,7 @@ TEST_F(AtFile, TextReadInt) {
       {"      abc\n", false, 0},
   };
   for (const Case& c : cases) {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::Text, c.text);
     std::int32_t v = 99;
     EXPECT_EQ(ft::atreadint(u, v, false), c.ok) << c.text;
@@ -402,7 +402,7 @@ TEST_F(AtFile, TextReadInt) {
 
 TEST_F(AtFile, TextReadIntArrays) {
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::Text, "         1         2\n        33\n");
     std::array<std::int32_t, 4> a{9, 9, 9, 9};
     EXPECT_TRUE(ft::atreadintarr(u, a, 4, false));  // missing fields of the short line are 0
@@ -412,7 +412,7 @@ TEST_F(AtFile, TextReadIntArrays) {
     EXPECT_EQ(v, 33);
   }
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::Text,
            "         1         2         3         4         5         6         7         8\n         9        10\n");
     std::array<std::int32_t, 10> a{};
@@ -420,26 +420,26 @@ TEST_F(AtFile, TextReadIntArrays) {
     EXPECT_EQ(a, (std::array<std::int32_t, 10>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   }
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::Text, "         1         2         3         4         5         6         7         8\n");
     std::array<std::int32_t, 10> a{};
     EXPECT_FALSE(ft::atreadintarr(u, a, 10, false));  // the second line is missing
   }
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::Text, "     1     2\n");
     std::array<std::int16_t, 3> a{};
     EXPECT_TRUE(ft::atreadint2arr(u, a, 3, false));
     EXPECT_EQ(a, (std::array<std::int16_t, 3>{1, 2, 0}));
   }
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::Text, "   1 -12 200\n");
     std::array<std::int8_t, 3> a{};
     EXPECT_FALSE(ft::atreadint1arr(u, a, 3, false));  // 200 does not fit in one byte
   }
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::Text, "   1   2\n");
     std::array<std::int8_t, 5> a{7, 7, 7, 7, 7};
     EXPECT_TRUE(ft::atreadint1parr(u, a, 10, 11, 12, false));  // numbered from 10: [1], [2]
@@ -449,7 +449,7 @@ TEST_F(AtFile, TextReadIntArrays) {
 
 TEST_F(AtFile, TextReadRealLogicalText) {
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::Text, " 0.150000E+01\n          1.5\n\n            x\n");
     float v = 9;
     EXPECT_TRUE(ft::atreadreal(u, v, false));
@@ -462,14 +462,14 @@ TEST_F(AtFile, TextReadRealLogicalText) {
     EXPECT_FALSE(ft::atreadreal(u, v, false));  // end of file
   }
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::Text, " 0.100000E+01 0.200000E+01\n");
     std::array<float, 3> a{9, 9, 9};
     EXPECT_TRUE(ft::atreadrealarr(u, a, 3, false));
     EXPECT_EQ(a, (std::array<float, 3>{1.0f, 2.0f, 0.0f}));
   }
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::Text, "T\nF\nTFT\n\n");
     bool t = false, f = true;
     EXPECT_TRUE(ft::atreadlog(u, t, false));
@@ -483,7 +483,7 @@ TEST_F(AtFile, TextReadRealLogicalText) {
     EXPECT_FALSE(ft::atreadlogarr(u, a, 0, false));  // end of file
   }
   {
-    ft::Unit u;
+    os::Unit u;
     reader(u, Form::Text, "abc\nabcdef\n");
     std::string s;
     EXPECT_TRUE(ft::atreadchar(u, s, 5, false));
@@ -498,26 +498,26 @@ TEST_F(AtFile, TextReadRealLogicalText) {
 
 TEST_F(AtFile, BadCallsTransferNothing) {
   static const std::int32_t a[] = {1, 2, 3};
-  using BadCall = bool (*)(ft::Unit&, bool);
+  using BadCall = bool (*)(os::Unit&, bool);
   const BadCall bad[] = {
-      [](ft::Unit& u, bool b) { return ft::atwriteintarr(u, a, 4, b); },         // more than the array holds
-      [](ft::Unit& u, bool b) { return ft::atwriteint4parr(u, a, 1, 0, 2, b); },  // lo below the first index
-      [](ft::Unit& u, bool b) { return ft::atwriteint4parr(u, a, 1, 2, 4, b); },  // hi past the end
-      [](ft::Unit& u, bool b) { return ft::atwriteint4parr(u, a, 0, -1, 0, b); },
+      [](os::Unit& u, bool b) { return ft::atwriteintarr(u, a, 4, b); },         // more than the array holds
+      [](os::Unit& u, bool b) { return ft::atwriteint4parr(u, a, 1, 0, 2, b); },  // lo below the first index
+      [](os::Unit& u, bool b) { return ft::atwriteint4parr(u, a, 1, 2, 4, b); },  // hi past the end
+      [](os::Unit& u, bool b) { return ft::atwriteint4parr(u, a, 0, -1, 0, b); },
   };
   for (BadCall w : bad) {
-    EXPECT_EQ(written(Form::LE, [w](ft::Unit& u) { return w(u, true); }, false), "");
-    EXPECT_EQ(written(Form::Text, [w](ft::Unit& u) { return w(u, false); }, false), "");
+    EXPECT_EQ(written(Form::LE, [w](os::Unit& u) { return w(u, true); }, false), "");
+    EXPECT_EQ(written(Form::Text, [w](os::Unit& u) { return w(u, false); }, false), "");
   }
   // The form of the call must match the unit.
-  EXPECT_EQ(written(Form::Text, [](ft::Unit& u) { return ft::atwriteint(u, 1, true); }, false), "");
-  EXPECT_EQ(written(Form::LE, [](ft::Unit& u) { return ft::atwriteint(u, 1, false); }, false), "");
-  ft::Unit closed;
+  EXPECT_EQ(written(Form::Text, [](os::Unit& u) { return ft::atwriteint(u, 1, true); }, false), "");
+  EXPECT_EQ(written(Form::LE, [](os::Unit& u) { return ft::atwriteint(u, 1, false); }, false), "");
+  os::Unit closed;
   std::int32_t v = 0;
   EXPECT_FALSE(ft::atwriteint(closed, 1, true));
   EXPECT_FALSE(ft::atreadint(closed, v, false));
   std::array<std::int32_t, 2> r{};
-  ft::Unit u;
+  os::Unit u;
   reader(u, Form::LE, std::string(16, '\1'));
   EXPECT_FALSE(ft::atreadintarr(u, r, 3, true));
   EXPECT_EQ(r, (std::array<std::int32_t, 2>{0, 0}));

@@ -1,3 +1,4 @@
+#include "ftools/atStop.h"
 #include "ftools/tests/kvtest.h"
 #include "ftools/atMessages.h"
 
@@ -28,7 +29,7 @@ ft::MsgTable filled(int max, const std::string& text) { return ft::MsgTable(max 
 ft::MsgTable readsection(const std::string& bytes, const std::string& section, int max) {
   TempDir d;
   const std::string f = d.write("cat.k", bytes);
-  ft::Unit u;
+  os::Unit u;
   EXPECT_TRUE(u.open_text_input(f));
   ft::MsgTable t = filled(max, "init");
   ft::atreadmsgsection(u, max, t, section);
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, SectionTest, testing::ValuesIn(kSectionCases
 TEST(Catalogue, TwoSectionsInEitherOrder) {
   TempDir d;
   const std::string f = d.write("cat.k", "[A]\n1# a1\n2# a2\n[B]\n1# b1\n3# b3\n");
-  ft::Unit u;
+  os::Unit u;
   ASSERT_TRUE(u.open_text_input(f));
   ft::MsgTable a1 = filled(3, "-"), b1 = filled(3, "-"), a2 = filled(3, "-"), b2 = filled(3, "-");
   ft::atreadmsgsection(u, 3, a1, "A");
@@ -136,7 +137,7 @@ TEST(Catalogue, ShortTableIsExtended) {
   ft::MsgTable t;
   TempDir d;
   const std::string f = d.write("cat.k", "[A]\n2# x\n");
-  ft::Unit u;
+  os::Unit u;
   ASSERT_TRUE(u.open_text_input(f));
   ft::atreadmsgsection(u, 3, t, "A");
   EXPECT_EQ(t, (ft::MsgTable{"", "", "x", ""}));
@@ -271,7 +272,7 @@ std::set<int> shippednumbers(const std::string& lang, const ft::MsgProgramInfo& 
   t.pathkvor = std::string(KV_STAGE) + "/";
   t.lang = lang;
   ft::ToolsScope scope(t);
-  ft::Unit u;
+  os::Unit u;
   EXPECT_TRUE(u.open_text_input(ft::atcataloguename())) << lang;
   const int max = calc ? info.calcmax : info.mainmax;
   ft::MsgTable table(max + 1, std::string("\x01"));
@@ -311,7 +312,7 @@ TEST(ShippedCatalogues, EveryLineValidAndNoTextCut) {
     std::set<std::string> headers;
     while (std::getline(in, line)) {
       ++no;
-      ASSERT_TRUE(ft::is_valid_utf8(line)) << f << ":" << no;
+      ASSERT_TRUE(os::is_valid_utf8(line)) << f << ":" << no;
       if (!line.empty() && line[0] == '[') headers.insert(line);
       const std::size_t h = line.find('#');
       if (line.empty() || line[0] == '!' || line[0] == '[' || h == std::string::npos) continue;

@@ -61,11 +61,11 @@ class ArgsGuard {
   explicit ArgsGuard(const std::vector<std::string>& args) {
     std::vector<const char*> argv{"prog"};
     for (const auto& a : args) argv.push_back(a.c_str());
-    ft::setargs(static_cast<int>(argv.size()), argv.data());
+    os::setargs(static_cast<int>(argv.size()), argv.data());
   }
   ~ArgsGuard() {
     const char* argv[] = {"prog"};
-    ft::setargs(1, argv);
+    os::setargs(1, argv);
   }
 };
 

@@ -197,8 +197,8 @@ TEST_F(ProfReport, ExactLines) {
   f.now = 23.0;
   ft::profstop(f.t, "Solve");
   {
-    ft::Unit u;
-    ASSERT_TRUE(ft::opennewtext(u, file_.string()));
+    os::Unit u;
+    ASSERT_TRUE(os::opennewtext(u, file_.string()));
     ft::profreport(f.t, u, 100.0, 7, "BiCGStab");
   }
   const std::vector<std::string> want = {
@@ -224,8 +224,8 @@ TEST_F(ProfReport, TreePrefixGrowsWithTheLevelAndIsCutAt16) {
   FakeTimers f;
   for (int level : {0, 1, 3, 6, 7, 8, 20}) ft::profstart(f.t, numbered("L", level), level);
   {
-    ft::Unit u;
-    ASSERT_TRUE(ft::opennewtext(u, file_.string()));
+    os::Unit u;
+    ASSERT_TRUE(os::opennewtext(u, file_.string()));
     ft::profreport(f.t, u, 10.0, 0, "");
   }
   const std::vector<std::string> v = lines();
@@ -242,14 +242,14 @@ TEST_F(ProfReport, TreePrefixGrowsWithTheLevelAndIsCutAt16) {
 TEST_F(ProfReport, NothingWithAnEmptyTableOrAClosedUnit) {
   {
     FakeTimers f;
-    ft::Unit u;
-    ASSERT_TRUE(ft::opennewtext(u, file_.string()));
+    os::Unit u;
+    ASSERT_TRUE(os::opennewtext(u, file_.string()));
     ft::profreport(f.t, u, 100.0, 7, "BiCGStab");
   }
   EXPECT_EQ(fs::file_size(file_), 0u);
   FakeTimers f;
   ft::profstart(f.t, "Solve", 1);
-  ft::Unit closed;
+  os::Unit closed;
   ft::profreport(f.t, closed, 100.0, 7, "BiCGStab");  // must not fail
 }
 

@@ -384,13 +384,13 @@ TEST_F(VtkTest, RefusedCalls) {
 
 TEST_F(VtkTest, MixedTypesUnitRunsShort) {
   {
-    Unit u;
-    ASSERT_TRUE(u.open_binary(path("types.bin"), OpenStatus::New));
+    os::Unit u;
+    ASSERT_TRUE(u.open_binary(path("types.bin"), os::OpenStatus::New));
     const std::int8_t t[] = {10, 12};
     u.write_bytes(t, 2);
   }
-  Unit in;
-  ASSERT_TRUE(in.open_binary(path("types.bin"), OpenStatus::Old));
+  os::Unit in;
+  ASSERT_TRUE(in.open_binary(path("types.bin"), os::OpenStatus::Old));
   VtkWriter w;
   ASSERT_TRUE(atopenvtk(w, path("m"), "t", 1, 3, kVtkMixed));
   EXPECT_FALSE(atcelltypesmixedvtk(w, in));
@@ -504,8 +504,8 @@ void writefixture(const Fixture& f, const std::string& name, int mode, Types via
     ASSERT_TRUE(ataddcellvtk(w, nodes));
   }
   if (via == Types::Unit) {
-    Unit u;
-    ASSERT_TRUE(u.open_binary(typesfile, OpenStatus::Old));
+    os::Unit u;
+    ASSERT_TRUE(u.open_binary(typesfile, os::OpenStatus::Old));
     std::int8_t skip[3];
     ASSERT_TRUE(u.read_bytes(skip, 3));  // positioned after a small header
     ASSERT_TRUE(atcelltypesmixedvtk(w, u));
@@ -601,8 +601,8 @@ TEST_P(VtkReadBack, VtkReadsWhatWasWritten) {
   const Fixture f = fixture(c.kind);
   const std::string typesfile = path("types.bin");
   if (c.via == Types::Unit) {
-    Unit u;
-    ASSERT_TRUE(u.open_binary(typesfile, OpenStatus::New));
+    os::Unit u;
+    ASSERT_TRUE(u.open_binary(typesfile, os::OpenStatus::New));
     const std::int8_t head[] = {1, 2, 3};
     ASSERT_TRUE(u.write_bytes(head, 3));
     ASSERT_TRUE(u.write_bytes(f.types.data(), f.types.size()));
@@ -635,8 +635,8 @@ TEST_F(VtkTest, MixedTypesFromUnitInBlocks) {
   std::vector<std::int8_t> types(ncells);
   for (int c = 0; c < ncells; ++c) types[c] = (c % 3 == 0) ? 1 : 3;  // vertices and lines
   {
-    Unit u;
-    ASSERT_TRUE(u.open_binary(path("t.bin"), OpenStatus::New));
+    os::Unit u;
+    ASSERT_TRUE(u.open_binary(path("t.bin"), os::OpenStatus::New));
     ASSERT_TRUE(u.write_bytes(types.data(), types.size()));
   }
   for (int mode : {1, 2}) {
@@ -650,8 +650,8 @@ TEST_F(VtkTest, MixedTypesFromUnitInBlocks) {
       const std::int32_t vtx[] = {1, 0}, line[] = {1, 2};
       ASSERT_TRUE(ataddcellvtk(w, types[c] == 1 ? std::span<const std::int32_t>(vtx) : line));
     }
-    Unit u;
-    ASSERT_TRUE(u.open_binary(path("t.bin"), OpenStatus::Old));
+    os::Unit u;
+    ASSERT_TRUE(u.open_binary(path("t.bin"), os::OpenStatus::Old));
     ASSERT_TRUE(atcelltypesmixedvtk(w, u));
     ASSERT_TRUE(atclosevtk(w));
     std::string out;

@@ -633,14 +633,14 @@ TEST(AtVector, IsCrossPoligon) {
 std::vector<std::string> traced(const std::vector<double>& poly, Vec3d p, Vec3d u, bool& hit) {
   const kvtest::TempDir dir;
   const auto path = dir.path() / "trace.txt";
-  ft::Unit unit;
-  EXPECT_TRUE(unit.open_text(path.string(), ft::OpenStatus::Replace));
+  os::Unit unit;
+  EXPECT_TRUE(unit.open_text(path.string(), os::OpenStatus::Replace));
   double x[3], n[3];
   hit = ft::IsCrossPoligon(static_cast<int>(poly.size() / 3), poly.data(), p.data(), u.data(), x, n, &unit);
   unit.close();
   std::vector<std::string> lines;
-  ft::Unit in;
-  EXPECT_TRUE(in.open_text(path.string(), ft::OpenStatus::Old));
+  os::Unit in;
+  EXPECT_TRUE(in.open_text(path.string(), os::OpenStatus::Old));
   std::string s;
   while (in.read_line(s)) lines.push_back(s);
   in.close();

@@ -12,14 +12,14 @@ namespace {
 TEST(Encoding, Cp1251LettersRoundTrip) {
   // "Тест Ёё" in CP1251, then every CP1251 byte with a character of its own.
   const std::string cp = "\xD2\xE5\xF1\xF2 \xA8\xB8";
-  EXPECT_EQ(ft::cp1251_to_utf8(cp), "Тест Ёё");
-  EXPECT_EQ(ft::utf8_to_cp1251("Тест Ёё"), cp);
+  EXPECT_EQ(os::cp1251_to_utf8(cp), "Тест Ёё");
+  EXPECT_EQ(os::utf8_to_cp1251("Тест Ёё"), cp);
   std::string all;
   for (int b = 0x20; b < 0x100; ++b)
     if (b != 0x98 && b != 0x7F) all += static_cast<char>(b);
-  const std::string u = ft::cp1251_to_utf8(all);
-  EXPECT_TRUE(ft::is_valid_utf8(u));
-  EXPECT_EQ(ft::utf8_to_cp1251(u), all);
+  const std::string u = os::cp1251_to_utf8(all);
+  EXPECT_TRUE(os::is_valid_utf8(u));
+  EXPECT_EQ(os::utf8_to_cp1251(u), all);
 }
 
 TEST(Encoding, Utf8Validity) {
@@ -31,10 +31,10 @@ TEST(Encoding, Utf8Validity) {
       {"\xF0\x9F\x98\x80", true},  {"\xD2\xE5\xF1\xF2", false}, {"\xC0\xAF", false},
       {"\xED\xA0\x80", false},     {"\xE2\x82", false},         {"", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(ft::is_valid_utf8(c.text), c.valid) << c.text;
-  EXPECT_FALSE(ft::text_needs_cp1251("!$CODE_UTF8\n\xD2\xE5"));
-  EXPECT_TRUE(ft::text_needs_cp1251("[Main]\n\xD2\xE5"));
-  EXPECT_FALSE(ft::text_needs_cp1251("[Main]\nТест"));
+  for (const auto& c : cases) EXPECT_EQ(os::is_valid_utf8(c.text), c.valid) << c.text;
+  EXPECT_FALSE(os::text_needs_cp1251("!$CODE_UTF8\n\xD2\xE5"));
+  EXPECT_TRUE(os::text_needs_cp1251("[Main]\n\xD2\xE5"));
+  EXPECT_FALSE(os::text_needs_cp1251("[Main]\nТест"));
 }
 
 TEST(Encoding, TextInputConvertsWindowsFiles) {
@@ -43,7 +43,7 @@ TEST(Encoding, TextInputConvertsWindowsFiles) {
     std::ofstream f(name, std::ios::binary);
     f << "[Main]\r\nTitle = \xD2\xE5\xF1\xF2\r\n";
   }
-  ft::Unit u;
+  os::Unit u;
   ASSERT_TRUE(u.open_text_input(name));
   std::string line;
   ASSERT_TRUE(u.read_line(line));

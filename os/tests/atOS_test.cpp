@@ -43,9 +43,9 @@ using Bytes = std::vector<unsigned char>;
 TEST_F(OsFiles, BinaryLittleEndianLayoutAndRoundTrip) {
   const std::string p = path("le.bin");
   {
-    ft::Unit u;
-    ASSERT_TRUE(ft::open_binary_file(u, p, true));
-    EXPECT_EQ(u.form(), ft::UnitForm::Binary);
+    os::Unit u;
+    ASSERT_TRUE(os::open_binary_file(u, p, true));
+    EXPECT_EQ(u.form(), os::UnitForm::Binary);
     EXPECT_FALSE(u.bigendian());
     EXPECT_TRUE(u.write_value<std::int32_t>(0x01020304));
     EXPECT_TRUE(u.write_value<std::int16_t>(-2));
@@ -55,8 +55,8 @@ TEST_F(OsFiles, BinaryLittleEndianLayoutAndRoundTrip) {
   }
   EXPECT_EQ(bytes(p), (Bytes{0x04, 0x03, 0x02, 0x01, 0xFE, 0xFF, 0x00, 0x00, 0xC0, 0x3F,
                              0, 0, 0, 0, 0, 0, 0x00, 0xC0, 'a', 'b'}));
-  ft::Unit u;
-  ASSERT_TRUE(ft::open_binary_file(u, p, false));
+  os::Unit u;
+  ASSERT_TRUE(os::open_binary_file(u, p, false));
   std::int32_t i = 0;
   std::int16_t s = 0;
   float r = 0;
@@ -78,8 +78,8 @@ TEST_F(OsFiles, BinaryLittleEndianLayoutAndRoundTrip) {
 TEST_F(OsFiles, BinaryBigEndianReversesEachValue) {
   const std::string p = path("be.bin");
   {
-    ft::Unit u;
-    ASSERT_TRUE(ft::openbigendian(u, p, true));
+    os::Unit u;
+    ASSERT_TRUE(os::openbigendian(u, p, true));
     EXPECT_TRUE(u.bigendian());
     EXPECT_TRUE(u.write_value<std::int32_t>(0x01020304));
     EXPECT_TRUE(u.write_value<std::int16_t>(-2));
@@ -87,8 +87,8 @@ TEST_F(OsFiles, BinaryBigEndianReversesEachValue) {
     EXPECT_TRUE(u.write_bytes("ab", 2));  // raw bytes keep their order
   }
   EXPECT_EQ(bytes(p), (Bytes{0x01, 0x02, 0x03, 0x04, 0xFF, 0xFE, 0x3F, 0xC0, 0x00, 0x00, 'a', 'b'}));
-  ft::Unit u;
-  ASSERT_TRUE(ft::openbigendian(u, p, false));
+  os::Unit u;
+  ASSERT_TRUE(os::openbigendian(u, p, false));
   std::int32_t i = 0;
   std::int16_t s = 0;
   float r = 0;
@@ -102,31 +102,31 @@ TEST_F(OsFiles, BinaryBigEndianReversesEachValue) {
 
 TEST_F(OsFiles, BinaryOpenStatus) {
   const std::string p = path("x.bin");
-  ft::Unit u;
-  EXPECT_FALSE(ft::open_binary_file(u, p, false));  // old: must exist
-  EXPECT_FALSE(ft::openbigendian(u, p, false));
+  os::Unit u;
+  EXPECT_FALSE(os::open_binary_file(u, p, false));  // old: must exist
+  EXPECT_FALSE(os::openbigendian(u, p, false));
   EXPECT_FALSE(u.is_open());
   put(p, "keep");
-  EXPECT_FALSE(ft::open_binary_file(u, p, true));  // new: must not exist
-  EXPECT_FALSE(ft::openbigendian(u, p, true));
+  EXPECT_FALSE(os::open_binary_file(u, p, true));  // new: must not exist
+  EXPECT_FALSE(os::openbigendian(u, p, true));
   EXPECT_EQ(bytes(p), (Bytes{'k', 'e', 'e', 'p'}));
-  EXPECT_TRUE(ft::open_binary_file(u, p, false));
+  EXPECT_TRUE(os::open_binary_file(u, p, false));
 }
 
 TEST_F(OsFiles, TextLines) {
   const std::string p = path("t.txt");
   {
-    ft::Unit u;
-    ASSERT_TRUE(ft::opennewtext(u, p));
-    EXPECT_EQ(u.form(), ft::UnitForm::Text);
+    os::Unit u;
+    ASSERT_TRUE(os::opennewtext(u, p));
+    EXPECT_EQ(u.form(), os::UnitForm::Text);
     EXPECT_TRUE(u.write_line("first"));
     EXPECT_TRUE(u.write_line(""));
     EXPECT_TRUE(u.write_line("  blanks kept  "));
     EXPECT_TRUE(u.write_line("Привет"));
   }
   EXPECT_EQ(fs::file_size(p), 6u + 1u + 16u + 13u);
-  ft::Unit u;
-  ASSERT_TRUE(u.open_text(p, ft::OpenStatus::Old));
+  os::Unit u;
+  ASSERT_TRUE(u.open_text(p, os::OpenStatus::Old));
   std::string s;
   const char* want[] = {"first", "", "  blanks kept  ", "Привет"};
   for (const char* w : want) {
@@ -141,8 +141,8 @@ TEST_F(OsFiles, TextLines) {
 TEST_F(OsFiles, TextLastLineWithoutNewlineAndCrLf) {
   const std::string p = path("crlf.txt");
   put(p, "one\r\ntwo");
-  ft::Unit u;
-  ASSERT_TRUE(u.open_text(p, ft::OpenStatus::Old));
+  os::Unit u;
+  ASSERT_TRUE(u.open_text(p, os::OpenStatus::Old));
   std::string s;
   ASSERT_TRUE(u.read_line(s));
   EXPECT_EQ(s, "one");
@@ -154,8 +154,8 @@ TEST_F(OsFiles, TextLastLineWithoutNewlineAndCrLf) {
 TEST_F(OsFiles, OpenNewTextOnExistingFileFails) {
   const std::string p = path("old.txt");
   put(p, "old contents\n");
-  ft::Unit u;
-  EXPECT_FALSE(ft::opennewtext(u, p));
+  os::Unit u;
+  EXPECT_FALSE(os::opennewtext(u, p));
   EXPECT_FALSE(u.is_open());
   EXPECT_EQ(bytes(p).size(), 13u);  // untouched
 }
@@ -163,13 +163,13 @@ TEST_F(OsFiles, OpenNewTextOnExistingFileFails) {
 TEST_F(OsFiles, AFolderIsNoFile) {
   const std::string p = path("sub");
   fs::create_directories(p);
-  ft::Unit u;
-  EXPECT_FALSE(u.open_text(p, ft::OpenStatus::Old));
-  EXPECT_FALSE(u.open_text(p, ft::OpenStatus::Old, true));
+  os::Unit u;
+  EXPECT_FALSE(u.open_text(p, os::OpenStatus::Old));
+  EXPECT_FALSE(u.open_text(p, os::OpenStatus::Old, true));
   EXPECT_FALSE(u.open_text_input(p));
-  EXPECT_FALSE(ft::open_binary_file(u, p, false));
-  EXPECT_FALSE(ft::openbigendian(u, p, false));
-  EXPECT_FALSE(u.open_text(p, ft::OpenStatus::Replace));
+  EXPECT_FALSE(os::open_binary_file(u, p, false));
+  EXPECT_FALSE(os::openbigendian(u, p, false));
+  EXPECT_FALSE(u.open_text(p, os::OpenStatus::Replace));
   EXPECT_FALSE(u.is_open());
   EXPECT_TRUE(fs::is_directory(p));
 }
@@ -177,44 +177,33 @@ TEST_F(OsFiles, AFolderIsNoFile) {
 TEST_F(OsFiles, GetFileSize) {
   const std::string p = path("ten.bin");
   put(p, "0123456789");
-  EXPECT_EQ(ft::getfilesize(p), 10);
-  EXPECT_EQ(ft::getfilesize(p + "   "), 10);  // trailing blanks of the name ignored
-  EXPECT_EQ(ft::getfilesize(path("missing.bin")), 0);
+  EXPECT_EQ(os::getfilesize(p), 10);
+  EXPECT_EQ(os::getfilesize(p + "   "), 10);  // trailing blanks of the name ignored
+  EXPECT_EQ(os::getfilesize(path("missing.bin")), 0);
   put(p, "");
-  EXPECT_EQ(ft::getfilesize(p), 0);
+  EXPECT_EQ(os::getfilesize(p), 0);
 }
 
 TEST_F(OsFiles, CloseWithDelete) {
   const std::string p = path("scratch.bin");
-  ft::Unit u;
-  ASSERT_TRUE(ft::open_binary_file(u, p, true));
+  os::Unit u;
+  ASSERT_TRUE(os::open_binary_file(u, p, true));
   u.close(true);
   EXPECT_FALSE(fs::exists(p));
   EXPECT_FALSE(u.is_open());
 }
 
-TEST(OsProcess, StopCodeThrowsWithTheCode) {
-  for (int code : {0, 8, 777}) {
-    try {
-      ft::stopcode(code);
-      ADD_FAILURE() << "stopcode returned";
-    } catch (const ft::StopError& e) {
-      EXPECT_EQ(e.code, code);
-    }
-  }
-}
-
 TEST(OsProcess, SleepZeroReturnsPromptly) {
   const auto t0 = std::chrono::steady_clock::now();
-  ft::sleepms(0);
-  ft::sleepms(-5);
+  os::sleepms(0);
+  os::sleepms(-5);
   const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_LT(ms, 500.0);  // no whole-second sleep, with room for a loaded machine
 }
 
 TEST(OsProcess, SleepWaitsMillisecondsNotSeconds) {
   const auto t0 = std::chrono::steady_clock::now();
-  ft::sleepms(20);
+  os::sleepms(20);
   const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_GE(ms, 20.0);
   EXPECT_LT(ms, 900.0);  // far below the one second of a whole-second sleep
@@ -222,27 +211,27 @@ TEST(OsProcess, SleepWaitsMillisecondsNotSeconds) {
 
 TEST(OsProcess, WallClockIsWholeSecondsAndMonotonic) {
   double s = -1;
-  const double a = ft::wallclock(s);
+  const double a = os::wallclock(s);
   EXPECT_EQ(a, s);
   EXPECT_EQ(a, std::floor(a));
   EXPECT_GE(a, 0.0);
-  EXPECT_GE(ft::wallclock(), a);
+  EXPECT_GE(os::wallclock(), a);
 }
 
 TEST(OsProcess, CpuTimeGrows) {
   double a = -1, b = -1;
-  ft::cputime(a);
+  os::cputime(a);
   volatile double x = 0;
   for (int i = 0; i < 2000000; ++i) x = x + std::sqrt(double(i));
-  ft::cputime(b);
+  os::cputime(b);
   EXPECT_GE(a, 0.0);
   EXPECT_GE(b, a);
 }
 
 TEST(OsConsole, WriteConsoleWritesOneLine) {
   ::testing::internal::CaptureStdout();
-  ft::writeconsole("Счёт 1");
-  ft::writeconsole("");
+  os::writeconsole("Счёт 1");
+  os::writeconsole("");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Счёт 1\n\n");
 }
 
