@@ -28,7 +28,9 @@ CoMessages coLoadMessages(const ft::MsgTable& calcdefaults) {
   CoMessages m;
   m.calc = calcdefaults;
   if (m.calc.size() < kCoCalcMessageCount + 1) m.calc.resize(kCoCalcMessageCount + 1);
-  ft::atloadmessages(ft::MsgProgram::Casebuild, m.compiler, m.calc);
+  const ft::MsgSections sections{"Compiler", kCoMessageCount, "atCalc", kCoCalcMessageCount,
+                                 "Error: Not found (or corrupt) MESSAGE.K"};
+  ft::atloadmessages(sections, m.compiler, m.calc);
   return m;
 }
 

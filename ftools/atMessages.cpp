@@ -53,28 +53,12 @@ void readsection(const std::vector<std::string>& lines, int max, MsgTable& table
   }
 }
 
-const MsgProgramInfo kPrograms[] = {
-    {"Solver", 500, "atByteCode", 18, "Error: Not found (or corrupt) MESSAGE.K"},
-    {"Compiler", 200, "atCalc", 18, "Error: Not found (or corrupt) MESSAGE.K"},
-    {"VIDidev", 200, "", 0, "VIDIdev Error: Not found (or corrupt) "},
-    {"Dudaz", 200, "", 0, "Dudaz Error: Not found (or corrupt) "},
-};
-
 }  // namespace
 
 std::string_view atcutchars(std::string_view s, std::size_t n) { return os::utf8_firstchars(s, n); }
 
 void atreadmsgsection(os::Unit& u, int max, MsgTable& table, std::string_view section) {
   readsection(readcataloguelines(u), max, table, section);
-}
-
-const MsgProgramInfo& atmsgprogram(MsgProgram p) { return kPrograms[static_cast<int>(p)]; }
-
-std::string atnotfoundtext(MsgProgram p) {
-  std::string text(atmsgprogram(p).notfound);
-  // The post-processors name the catalogue file they looked for.
-  if (p == MsgProgram::Eddystat || p == MsgProgram::Postbatch) text += atcataloguename();
-  return text;
 }
 
 std::string atcataloguename() {
@@ -84,13 +68,11 @@ std::string atcataloguename() {
 
 namespace {
 
-void loadmessages(MsgProgram p, MsgTable& main, MsgTable* calc) {
-  const MsgProgramInfo& info = atmsgprogram(p);
+void loadmessages(const MsgSections& info, MsgTable& main, MsgTable* calc) {
   os::Unit u;
   if (!u.open_text_input(atcataloguename())) {  // a folder does not open either
-    const std::string text = atnotfoundtext(p);
-    os::writeconsole(text);
-    throw StopError(8, text);
+    os::writeconsole(info.notfound);
+    throw StopError(8, info.notfound);
   }
   const std::vector<std::string> lines = readcataloguelines(u);
   u.close();
@@ -102,8 +84,10 @@ void loadmessages(MsgProgram p, MsgTable& main, MsgTable* calc) {
 
 }  // namespace
 
-void atloadmessages(MsgProgram p, MsgTable& main, MsgTable& calc) { loadmessages(p, main, &calc); }
-void atloadmessages(MsgProgram p, MsgTable& main) { loadmessages(p, main, nullptr); }
+void atloadmessages(const MsgSections& p, MsgTable& main, MsgTable& calc) {
+  loadmessages(p, main, &calc);
+}
+void atloadmessages(const MsgSections& p, MsgTable& main) { loadmessages(p, main, nullptr); }
 
 std::string_view atmsg(const MsgTable& t, int n) {
   if (n < 1 || static_cast<std::size_t>(n) >= t.size()) return kMsgPlaceholder;

@@ -1,4 +1,5 @@
-// Message catalogue of the console programs: the section reader and each program's loader.
+// Message catalogue of the console programs: the section reader and the loader that each
+// program calls with its own sections (MsgSections).
 //
 // The catalogue is the text file <pathkvor>languages/message_<lang>.k. Its lines:
 //   ! comment                  ignored everywhere
@@ -36,32 +37,28 @@ inline constexpr std::string_view kMsgPlaceholder = "?????";
 // the table unchanged.
 void atreadmsgsection(os::Unit& u, int max, MsgTable& table, std::string_view section);
 
-// The programs that load a catalogue.
-enum class MsgProgram { Hydrocore, Casebuild, Eddystat, Postbatch };
-
-struct MsgProgramInfo {
+// What a program loads from the catalogue: its main section, its calculator's section (empty
+// when it has none) with their table sizes, and its console text for a catalogue that cannot
+// be opened. Each program names its own.
+struct MsgSections {
   std::string_view mainsection;  // filled with placeholders, then from the catalogue
-  int mainmax;
+  int mainmax = 0;
   std::string_view calcsection;  // the calculator's section; empty when the program has none
-  int calcmax;
-  std::string_view notfound;     // console text when the catalogue cannot be opened
-                                 // (eddystat and postbatch append the catalogue's file name)
+  int calcmax = 0;
+  std::string notfound;          // console text when the catalogue cannot be opened
 };
-const MsgProgramInfo& atmsgprogram(MsgProgram p);
 
 // <pathkvor>languages/message_<lang>.k of the start-up state ft::tools().
 std::string atcataloguename();
-// The program's console text when its catalogue cannot be opened.
-std::string atnotfoundtext(MsgProgram p);
 
-// Loads a program's sections from the catalogue of ft::tools(). The main table becomes max + 1
-// entries of "?????" before it is read. The calculator table, for programs that have one, is
-// passed in holding the calculator's built-in texts (entries 1..18) and keeps those the
-// catalogue lacks; it is left alone for the others.
+// Loads a program's sections from the catalogue of ft::tools(). The main table becomes
+// mainmax + 1 entries of "?????" before it is read. The calculator table, for programs that
+// have one, is passed in holding the calculator's built-in texts (entries 1..18) and keeps
+// those the catalogue lacks; it is left alone for the others.
 // A catalogue that cannot be opened: the program's text goes to the console (writeconsole)
 // and StopError(8) is thrown.
-void atloadmessages(MsgProgram p, MsgTable& main, MsgTable& calc);
-void atloadmessages(MsgProgram p, MsgTable& main);
+void atloadmessages(const MsgSections& p, MsgTable& main, MsgTable& calc);
+void atloadmessages(const MsgSections& p, MsgTable& main);
 
 // Message n of a table; "?????" when n lies outside the table.
 std::string_view atmsg(const MsgTable& t, int n);

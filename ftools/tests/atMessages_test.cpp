@@ -167,35 +167,30 @@ TEST(Catalogue, FileName) {
 
 // ---- loaders ------------------------------------------------------------------------------
 
+// The sections each program of the suite loads, and its console text when the catalogue
+// cannot be opened (the post-processors name the catalogue file they looked for).
 struct ProgramCase {
-  ft::MsgProgram p;
   const char* main;
   int mainmax;
   const char* calc;
   const char* notfound;
+  bool namesfile;  // the catalogue's file name follows the text
+  ft::MsgSections sections() const {
+    std::string text = notfound;
+    if (namesfile) text += ft::atcataloguename();
+    return {main, mainmax, calc, *calc ? 18 : 0, text};
+  }
 };
 void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.main; }
 
 const ProgramCase kProgramCases[] = {
-    {ft::MsgProgram::Hydrocore, "Solver", 500, "atByteCode", "Error: Not found (or corrupt) MESSAGE.K"},
-    {ft::MsgProgram::Casebuild, "Compiler", 200, "atCalc", "Error: Not found (or corrupt) MESSAGE.K"},
-    {ft::MsgProgram::Eddystat, "VIDidev", 200, "",
-     "VIDIdev Error: Not found (or corrupt) "},
-    {ft::MsgProgram::Postbatch, "Dudaz", 200, "",
-     "Dudaz Error: Not found (or corrupt) "},
+    {"Solver", 500, "atByteCode", "Error: Not found (or corrupt) MESSAGE.K", false},
+    {"Compiler", 200, "atCalc", "Error: Not found (or corrupt) MESSAGE.K", false},
+    {"VIDidev", 200, "", "VIDIdev Error: Not found (or corrupt) ", true},
+    {"Dudaz", 200, "", "Dudaz Error: Not found (or corrupt) ", true},
 };
 
 class LoaderTest : public testing::TestWithParam<ProgramCase> {};
-
-TEST_P(LoaderTest, ProgramTable) {
-  const ProgramCase& c = GetParam();
-  const ft::MsgProgramInfo& info = ft::atmsgprogram(c.p);
-  EXPECT_EQ(info.mainsection, c.main);
-  EXPECT_EQ(info.mainmax, c.mainmax);
-  EXPECT_EQ(info.calcsection, c.calc);
-  EXPECT_EQ(info.calcmax, *c.calc ? 18 : 0);
-  EXPECT_EQ(info.notfound, c.notfound);
-}
 
 TEST_P(LoaderTest, MissingCatalogueStopsWithCode8) {
   const ProgramCase& c = GetParam();
@@ -207,15 +202,14 @@ TEST_P(LoaderTest, MissingCatalogueStopsWithCode8) {
   testing::internal::CaptureStdout();
   int code = -1;
   try {
-    ft::atloadmessages(c.p, main, calc);
+    ft::atloadmessages(c.sections(), main, calc);
   } catch (const ft::StopError& e) {
     code = e.code;
   }
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(code, 8);
   std::string expected = c.notfound;
-  if (c.p == ft::MsgProgram::Eddystat || c.p == ft::MsgProgram::Postbatch)
-    expected += t.pathkvor + "languages/message_ru.k";
+  if (c.namesfile) expected += t.pathkvor + "languages/message_ru.k";
   EXPECT_EQ(out, expected + "\n");
   EXPECT_EQ(main, ft::MsgTable{"untouched"});
 }
@@ -229,8 +223,8 @@ TEST_P(LoaderTest, CatalogueThatIsAFolderStops) {
   ft::ToolsScope scope(t);
   ft::MsgTable main;
   testing::internal::CaptureStdout();
-  EXPECT_THROW(ft::atloadmessages(c.p, main), ft::StopError);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), ft::atnotfoundtext(c.p) + "\n");
+  EXPECT_THROW(ft::atloadmessages(c.sections(), main), ft::StopError);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), c.sections().notfound + "\n");
 }
 
 TEST_P(LoaderTest, TestCatalogueFillsEveryEntry) {
@@ -240,7 +234,7 @@ TEST_P(LoaderTest, TestCatalogueFillsEveryEntry) {
   t.lang = "tt";
   ft::ToolsScope scope(t);
   ft::MsgTable main, calc(19, "builtin");
-  ft::atloadmessages(c.p, main, calc);
+  ft::atloadmessages(c.sections(), main, calc);
   ASSERT_EQ(main.size(), static_cast<std::size_t>(c.mainmax) + 1);
   for (int n = 1; n <= c.mainmax; ++n) ASSERT_EQ(main[n], "C" + std::to_string(n)) << n;
   for (int n = 1; n <= 18; ++n)
@@ -256,7 +250,7 @@ TEST_P(LoaderTest, SectionsMissingFromCatalogue) {
   t.lang = "xx";
   ft::ToolsScope scope(t);
   ft::MsgTable main, calc(19, "builtin");
-  ft::atloadmessages(c.p, main, calc);
+  ft::atloadmessages(c.sections(), main, calc);
   ASSERT_EQ(main.size(), static_cast<std::size_t>(c.mainmax) + 1);
   for (int n = 1; n <= c.mainmax; ++n) ASSERT_EQ(main[n], "?????");
   for (int n = 1; n <= 18; ++n) ASSERT_EQ(calc[n], "builtin");
@@ -267,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, LoaderTest, testing::ValuesIn(kProgramCases))
 // ---- shipped catalogues --------------------------------------------------------------------
 
 // Numbers present in a section of a shipped catalogue.
-std::set<int> shippednumbers(const std::string& lang, const ft::MsgProgramInfo& info, bool calc) {
+std::set<int> shippednumbers(const std::string& lang, const ft::MsgSections& info, bool calc) {
   ft::Tools t;
   t.pathkvor = std::string(KV_STAGE) + "/";
   t.lang = lang;
@@ -285,7 +279,7 @@ std::set<int> shippednumbers(const std::string& lang, const ft::MsgProgramInfo& 
 
 TEST(ShippedCatalogues, SameNumbersInEveryLanguage) {
   for (const auto& c : kProgramCases) {
-    const ft::MsgProgramInfo& info = ft::atmsgprogram(c.p);
+    const ft::MsgSections info = c.sections();
     for (const bool calc : {false, true}) {
       if (calc && info.calcsection.empty()) continue;
       EXPECT_EQ(shippednumbers("ru", info, calc), shippednumbers("en", info, calc))
@@ -295,8 +289,8 @@ TEST(ShippedCatalogues, SameNumbersInEveryLanguage) {
 }
 
 TEST(ShippedCatalogues, CalculatorSectionsComplete) {
-  for (const auto p : {ft::MsgProgram::Hydrocore, ft::MsgProgram::Casebuild}) {
-    const auto& info = ft::atmsgprogram(p);
+  for (const auto& c : {kProgramCases[0], kProgramCases[1]}) {  // the solver and casebuild
+    const ft::MsgSections info = c.sections();
     for (const char* lang : {"ru", "en"})
       EXPECT_EQ(shippednumbers(lang, info, true).size(), 18u) << lang << " " << info.calcsection;
   }
