@@ -53,7 +53,7 @@ bool selfref(const CoContext& c, std::string_view text, std::vector<std::string>
     if (i == std::string_view::npos) return false;
     const std::size_t j = text.find('%', i + 1);
     if (j == std::string_view::npos) return false;
-    const std::string n = ft::atCalcMacroName(text.substr(i + 1, j - i - 1));
+    const std::string n = ft::atCalcMacroName(text.substr(i + 1, j - i - 1), c.calc.os);
     pos = j + 1;
     for (const auto& k : chain)
       if (k == n) {

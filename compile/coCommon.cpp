@@ -65,13 +65,13 @@ void coControlStmt(CoContext& c) {
                  {"NoDialogSweep", &k.nodialogsweep}});
 }
 
-std::string coLowerLastComponent(std::string_view path) {
+std::string coLowerLastComponent(std::string_view path, ft::OsRule os) {
   std::string p(path);
   std::size_t start = 0;
   for (std::size_t i = 0; i < p.size(); ++i)
     if (p[i] == '/' || p[i] == '\\') start = i + 1;
   std::string last = p.substr(start);
-  ft::tolower(last);
+  ft::tolower(last, os);
   return p.substr(0, start) + last;
 }
 
@@ -82,8 +82,8 @@ void coReadMainSections(CoContext& c) {
   if (ft::trimr(m.prefix).empty()) coReportError(c, coMsg(c, 1) + " PrefixResFiles");
   if (m.wayofsolve == -2) coReportError(c, coMsg(c, 1) + " WayOfSolve");
   if (m.typemesh == -2) coReportError(c, coMsg(c, 1) + " TypeMesh");
-  m.prefix = coLowerLastComponent(ft::fixpathdelim(m.prefix));
-  m.namestart = coLowerLastComponent(ft::fixpathdelim(m.namestart));
+  m.prefix = coLowerLastComponent(ft::fixpathdelim(m.prefix, c.tools.os), c.tools.os);
+  m.namestart = coLowerLastComponent(ft::fixpathdelim(m.namestart, c.tools.os), c.tools.os);
   c.solver = CoSolverSet{};
   coForEachStmt(c, "Solver", coSolverStmt);
   c.control = CoControlSet{};

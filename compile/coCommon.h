@@ -13,6 +13,6 @@ void coSolverStmt(CoContext& c);
 void coControlStmt(CoContext& c);
 
 // The path with its last component lower-cased (the folders keep their letter case).
-std::string coLowerLastComponent(std::string_view path);
+std::string coLowerLastComponent(std::string_view path, ft::OsRule os);
 
 }  // namespace co

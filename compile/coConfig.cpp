@@ -16,26 +16,26 @@ namespace {
   throw ft::StopError(8, text);
 }
 
-std::string lowername(std::string_view name) {
+std::string lowername(std::string_view name, ft::OsRule os) {
   std::string s = ft::trimr(ft::atcutchars(name, kCoConfigNameLen));
-  ft::tolower(s);
+  ft::tolower(s, os);
   return s;
 }
 
 }  // namespace
 
-CoMessages coLoadMessages(const ft::MsgTable& calcdefaults) {
+CoMessages coLoadMessages(const ft::Tools& t, const ft::MsgTable& calcdefaults) {
   CoMessages m;
   m.calc = calcdefaults;
   if (m.calc.size() < kCoCalcMessageCount + 1) m.calc.resize(kCoCalcMessageCount + 1);
   const ft::MsgSections sections{"Compiler", kCoMessageCount, "atCalc", kCoCalcMessageCount,
                                  "Error: Not found (or corrupt) MESSAGE.K"};
-  ft::atloadmessages(sections, m.compiler, m.calc);
+  ft::atloadmessages(t, sections, m.compiler, m.calc);
   return m;
 }
 
 int coFindConfigKey(const CoConfig& cfg, std::string_view name) {
-  const std::string key = lowername(name);
+  const std::string key = lowername(name, cfg.os);
   for (std::size_t i = 0; i < cfg.entries.size(); ++i)
     if (cfg.entries[i].name == key) return static_cast<int>(i) + 1;
   return 0;
@@ -86,15 +86,16 @@ void coSetConfigValue(CoConfig& cfg, std::string_view name, std::string_view val
   if (k == 0) {
     if (cfg.entries.size() >= static_cast<std::size_t>(kCoConfigMax))
       fail(error, "kvor.kcfg: more than 128 names, cannot store " + ft::trimr(name));
-    cfg.entries.push_back({lowername(name), {}});
+    cfg.entries.push_back({lowername(name, cfg.os), {}});
     k = static_cast<int>(cfg.entries.size());
   }
   cfg.entries[k - 1].value = ft::trimr(ft::triml(v));
 }
 
-void coReadConfig(CoConfig& cfg, const CoErrorFn& error) {
+void coReadConfig(CoConfig& cfg, const ft::Tools& t, const CoErrorFn& error) {
   cfg.entries.clear();
-  const std::string file = ft::trimr(ft::tools().pathkvor) + "etc/kvor.kcfg";
+  cfg.os = t.os;
+  const std::string file = ft::trimr(t.pathkvor) + "etc/kvor.kcfg";
   os::Unit u;
   if (!u.open_text(file, os::OpenStatus::Old)) fail(error, "Not found kvor.kcfg");
   std::string line;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ftools/atMessages.h"
+#include "ftools/atTOOLS.h"
 
 namespace co {
 
@@ -22,11 +23,11 @@ struct CoMessages {
 inline constexpr int kCoMessageCount = 200;
 inline constexpr int kCoCalcMessageCount = 18;
 
-// Loads the catalogue of ft::tools(): every compiler message starts as "?????", the calculator
+// Loads the catalogue of the start-up state t: every compiler message starts as "?????", the calculator
 // messages start from calcdefaults (its entries 1..18, the calculator's built-in texts) and
 // the catalogue replaces those it has. A missing catalogue writes
 // "Error: Not found (or corrupt) MESSAGE.K" to the console and throws ft::StopError(8).
-CoMessages coLoadMessages(const ft::MsgTable& calcdefaults);
+CoMessages coLoadMessages(const ft::Tools& t, const ft::MsgTable& calcdefaults);
 
 // One named value of the configuration file.
 struct CoConfigEntry {
@@ -44,15 +45,16 @@ inline constexpr int kCoConfigMaxDepth = 16;
 // The configuration table, in the order in which the names first occurred.
 struct CoConfig {
   std::vector<CoConfigEntry> entries;
+  ft::OsRule os = ft::OsRule::Linux;  // letter case of the names (the program's rules)
 };
 
 // Reports an error of casebuild and does not return (casebuild passes its coReportError).
 // When the function is empty or returns, the routines below throw ft::StopError(8, text).
 using CoErrorFn = std::function<void(const std::string& text)>;
 
-// Reads <pathkvor>etc/kvor.kcfg into cfg (emptied first). A file that cannot be opened is the
-// error "Not found kvor.kcfg".
-void coReadConfig(CoConfig& cfg, const CoErrorFn& error = {});
+// Reads <pathkvor>etc/kvor.kcfg of the start-up state t into cfg (emptied first; its names
+// follow t's rules). A file that cannot be opened is the error "Not found kvor.kcfg".
+void coReadConfig(CoConfig& cfg, const ft::Tools& t, const CoErrorFn& error = {});
 // Expands the "$(NAME)" references of value (a configuration entry defined before, else the
 // environment variable, else nothing) and stores it under name. Errors: a 129th name, and
 // references nested deeper than kCoConfigMaxDepth (a value that refers to itself).

@@ -14,6 +14,7 @@
 #include "compile/coConfig.h"
 #include "ftools/atCalc.h"
 #include "ftools/atMessages.h"
+#include "ftools/atTOOLS.h"
 #include "ftools/atTimer.h"
 #include "os/atOS.h"
 
@@ -323,6 +324,7 @@ struct CoParall {
 // ---- the whole context ----------------------------------------------------------------------
 
 struct CoContext {
+  ft::Tools tools;   // start-up state: the rules, install folder, catalogue language
   CoIO io;
   CoSettings set;
   CoMessages msgs;   // compiler messages 1-200 and calculator messages 1-18

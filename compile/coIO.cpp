@@ -45,7 +45,9 @@ void coInitIO(CoContext& c) {
   c.rd = CoReader{};
   c.io.retcode = 0;
   c.io.item = 0;
-  ft::initutil();
+  c.tools = ft::initutil();
+  c.calc.os = c.tools.os;
+  c.io.timers.os = c.tools.os;
 }
 
 bool coOpenTextUnit(CoContext& c, int slot, const std::string& name, bool forwriting) {
@@ -166,16 +168,17 @@ void coPrintLine(CoContext& c, std::string_view text, int echo) {
   if (echo != 0) os::writeconsole(line);
 }
 
-std::string coTitleText(std::string_view title) {
+std::string coTitleText(std::string_view title, ft::OsRule os) {
   const std::string t = ft::trimr(title);
-  const int n = ft::strlenchars(t);
+  const int n = ft::strlenchars(t, os);
   const int k = (42 - n) / 2;
   if (n == 0) return "   " + std::string(40, '-');
   if (k >= 1) return "   " + std::string(k, '-') + "(" + t + ")" + std::string(k, '-');
   return "  -(" + t + ")-";
 }
 
-std::string coItemText(int number, std::string_view label, std::string_view value) {
+std::string coItemText(int number, std::string_view label, std::string_view value,
+                       ft::OsRule os) {
   std::string num;
   const std::string digits = std::to_string(number);
   if (number < 1000) {
@@ -183,8 +186,8 @@ std::string coItemText(int number, std::string_view label, std::string_view valu
   } else {
     num = digits.substr(0, 4);
   }
-  const int nch = ft::strlenchars(label);
-  const std::string lab = ft::trimr(ft::strcopychars(label, 35));
+  const int nch = ft::strlenchars(label, os);
+  const std::string lab = ft::trimr(ft::strcopychars(label, 35, os));
   const int dots = nch <= 35 ? 36 - nch : 1;
   return num + lab + std::string(dots, '.') + "= " + ft::trimr(value);
 }
@@ -193,13 +196,13 @@ void coPrintTitle(CoContext& c, std::string_view title) {
   if (!coIsOpen(c, 6)) return;
   c.io.item = 0;
   tolisting(c, " ");
-  tolisting(c, coTitleText(title));
+  tolisting(c, coTitleText(title, c.tools.os));
 }
 
 void coPrintItem(CoContext& c, std::string_view label, std::string_view value) {
   if (!coIsOpen(c, 6)) return;
   ++c.io.item;
-  tolisting(c, coItemText(c.io.item, label, value));
+  tolisting(c, coItemText(c.io.item, label, value, c.tools.os));
 }
 
 void coStop(CoContext& c) {

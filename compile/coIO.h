@@ -14,7 +14,7 @@
 namespace co {
 
 // Sets up the slot table (slots 1-13 closed), the diagnostic context, the return code 0, and
-// the tools library's start-up state (ft::initutil).
+// the program's start-up state (ft::initutil), whose rules the calculator and the timers take.
 void coInitIO(CoContext& c);
 
 // Opens a formatted text file in the slot; for writing an existing file is deleted first
@@ -57,8 +57,8 @@ void coPrintTitle(CoContext& c, std::string_view title);
 void coPrintItem(CoContext& c, std::string_view label, std::string_view value);
 
 // The texts of the listing lines (pure; used by the routines above).
-std::string coTitleText(std::string_view title);
-std::string coItemText(int number, std::string_view label, std::string_view value);
+std::string coTitleText(std::string_view title, ft::OsRule os);
+std::string coItemText(int number, std::string_view label, std::string_view value, ft::OsRule os);
 
 // The final stop: releases the compile's stores, writes "RetCode= <code>" to the listing,
 // closes every open slot and throws ft::StopError with the return code.

@@ -20,7 +20,7 @@ bool hasarg(const CoContext& c) { return c.rd.stmt.argtext != "?"; }
 // The first declared key of that name; nullptr when none.
 const CoKey* findkey(const CoContext& c, std::string_view name) {
   for (const auto& k : c.keys)
-    if (ft::comparestr(k.name, name)) return &k;
+    if (ft::comparestr(k.name, name, c.tools.os)) return &k;
   return nullptr;
 }
 
@@ -62,15 +62,15 @@ bool coDeclareKeys(CoContext& c) {
   const CoStmt& s = c.rd.stmt;
   if (!s.name.empty() || s.argindex != 0 || s.values.empty()) return false;
   int type;
-  if (ft::comparestr(s.func, "real", 4))
+  if (ft::comparestr(s.func, "real", 4, c.tools.os))
     type = kKeyReal;
-  else if (ft::comparestr(s.func, "int", 3))
+  else if (ft::comparestr(s.func, "int", 3, c.tools.os))
     type = kKeyInt;
-  else if (ft::comparestr(s.func, "log", 3))
+  else if (ft::comparestr(s.func, "log", 3, c.tools.os))
     type = kKeyLog;
-  else if (ft::comparestr(s.func, "cha", 3))
+  else if (ft::comparestr(s.func, "cha", 3, c.tools.os))
     type = kKeyChar;
-  else if (ft::comparestr(s.func, "var", 3))
+  else if (ft::comparestr(s.func, "var", 3, c.tools.os))
     type = kKeyVariant;
   else
     return false;
@@ -82,7 +82,7 @@ bool coDeclareKeys(CoContext& c) {
 }
 
 bool coIsKey(CoContext& c, std::string_view key, int type) {
-  if (!ft::comparestr(c.rd.stmt.name, key)) return false;
+  if (!ft::comparestr(c.rd.stmt.name, key, c.tools.os)) return false;
   if (c.curkeycheck == 1) return true;
   const CoKey* k = findkey(c, key);
   if (k == nullptr || k->type != type) coReportError(c, coMsg(c, 50) + coQuoted(key));
@@ -164,7 +164,7 @@ bool coStmtLogical(CoContext& c, int i) {
   const std::string v = coStmtValue(c, i);
   char ch = ' ';
   if (!v.empty()) ch = v[0] == '.' ? (v.size() > 1 ? v[1] : ' ') : v[0];
-  ch = ft::toupperchar(ch);
+  ch = ft::toupperchar(ch, c.tools.os);
   if (ch == 'T' || ch == 'Y') return true;
   if (ch == 'F' || ch == 'N') return false;
   badform(c, c.rd.stmt.name);

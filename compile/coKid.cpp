@@ -63,7 +63,7 @@ void coWriteUserSections(CoContext& c) {
 
 void coMapFieldName(const CoContext& c, std::string& record) {
   std::string u = coTrim(record);
-  ft::toupper(u);
+  ft::toupper(u, c.tools.os);
   std::string to;
   if (c.mainset.unstructured()) {
     if (u == "P#XP") to = "f#XP";

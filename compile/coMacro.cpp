@@ -13,25 +13,25 @@ namespace co {
 namespace {
 
 // The macro kind a declaration's qualifier gives: 1 macro, 2 macroint, 3 macrochar; 0 none.
-int macrokind(const std::string& func) {
-  if (!ft::comparestr(func, "macro", 5)) return 0;
-  if (ft::comparestr(func, "macrochar", 9)) return 3;
-  if (ft::comparestr(func, "macroint", 8)) return 2;
+int macrokind(const std::string& func, ft::OsRule os) {
+  if (!ft::comparestr(func, "macro", 5, os)) return 0;
+  if (ft::comparestr(func, "macrochar", 9, os)) return 3;
+  if (ft::comparestr(func, "macroint", 8, os)) return 2;
   return 1;
 }
 
-std::string etcfile(std::string_view name) {
-  return ft::tools().pathkvor + "etc" + ft::tools().dl + std::string(name);
+std::string etcfile(const ft::Tools& t, std::string_view name) {
+  return t.pathkvor + "etc" + t.dl() + std::string(name);
 }
 
 }  // namespace
 
 void coReadSystemMacros(CoContext& c) {
   c.nosysmacro = 0;
-  coOpenInput(c, etcfile("system.k"));
+  coOpenInput(c, etcfile(c.tools, "system.k"));
   coFindSection(c, "Macro");
   while (coNextStmt(c)) {
-    const int kind = macrokind(coStmtFunc(c));
+    const int kind = macrokind(coStmtFunc(c), c.tools.os);
     if (kind != 0) {
       for (int i = 1; i <= coStmtValueCount(c); ++i) {
         const std::string name = coStmtValue(c, i);
@@ -59,7 +59,7 @@ void coReadMacroVars(CoContext& c) {
 }
 
 void coMacroStmtHandler(CoContext& c) {
-  const int kind = macrokind(coStmtFunc(c));
+  const int kind = macrokind(coStmtFunc(c), c.tools.os);
   if (kind != 0) {
     for (int i = 1; i <= coStmtValueCount(c); ++i) {
       const int code = coCalcDefineMacro(c, coStmtValue(c, i), kind);
@@ -81,7 +81,7 @@ void coReadMacroSub(CoContext& c, int slot) {
   std::string line;
   bool found = false;
   while (coReadSlot(c, slot, line)) {
-    if (ft::comparestr(ft::fixlen(line, 10), "[Macro Sub", 10)) {
+    if (ft::comparestr(ft::fixlen(line, 10), "[Macro Sub", 10, c.tools.os)) {
       found = true;
       break;
     }
@@ -98,7 +98,7 @@ void coReadMacroSub(CoContext& c, int slot) {
     if (static_cast<int>(c.macrosub.size()) >= kMaxMacroSub) coReportError(c, coMsg(c, 62));
     CoMacroSub e;
     e.file = coCut(ft::triml(l.substr(0, lp)), 16);
-    ft::tolower(e.file);
+    ft::tolower(e.file, c.tools.os);
     std::string rest = l.substr(lp + 1);
     const std::size_t rp = rest.find(')');
     if (rp != std::string::npos) rest.resize(rp);
@@ -107,7 +107,7 @@ void coReadMacroSub(CoContext& c, int slot) {
   }
   for (std::size_t i = 0; i < c.macrosub.size(); ++i) {
     const std::string& file = c.macrosub[i].file;
-    if (!coOpenTextUnit(c, 5, etcfile(file + ".km")))
+    if (!coOpenTextUnit(c, 5, etcfile(c.tools, file + ".km")))
       coReportError(c, coMsg(c, 63) + coQuoted(file));
     while (coReadSlot(c, 5, line)) {
       const std::string l = ft::trimr(ft::fixlen(line, 132));

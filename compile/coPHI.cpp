@@ -18,13 +18,15 @@ namespace {
 
 constexpr std::size_t kNameLen = 16;
 
-bool isdeclaration(const CoContext& c) { return ft::comparestr(coStmtFunc(c), "USED", 4); }
+bool isdeclaration(const CoContext& c) { return ft::comparestr(coStmtFunc(c), "USED", 4, c.tools.os); }
 
-bool isname(const CoPHIVar& v, std::string_view name) { return ft::comparestr(v.name, name); }
+bool isname(const CoPHIVar& v, std::string_view name, ft::OsRule os) {
+  return ft::comparestr(v.name, name, os);
+}
 
-bool isconcentration(const CoPHIVar& v) {
+bool isconcentration(const CoPHIVar& v, ft::OsRule os) {
   for (const char* n : {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8"})
-    if (isname(v, n)) return true;
+    if (isname(v, n, os)) return true;
   return false;
 }
 
@@ -34,9 +36,10 @@ std::string formula(const CoContext& c) {
 }
 
 void presets(CoContext& c) {
+  const ft::OsRule os = c.tools.os;
   const bool structured = !c.mainset.unstructured();
   for (CoPHIVar& v : c.phi) {
-    if (isname(v, "PF")) {
+    if (isname(v, "PF", os)) {
       v.TypeDiff = 1;
       v.Phase = 4;
       v.lturb = false;
@@ -50,7 +53,7 @@ void presets(CoContext& c) {
     } kVel[] = {{"UGX", 1, true}, {"UGY", 2, true}, {"UGZ", 3, true},
                 {"ULX", 1, false}, {"ULY", 2, false}, {"ULZ", 3, false}};
     for (const auto& u : kVel) {
-      if (!isname(v, u.name)) continue;
+      if (!isname(v, u.name, os)) continue;
       v.PPoint = structured ? u.axis : 0;
       if (structured && u.gas) {
         const std::int32_t n = u.axis == 1 ? c.grid.NX : u.axis == 2 ? c.grid.NY : c.grid.NZ;
@@ -61,34 +64,34 @@ void presets(CoContext& c) {
       v.TypeDiff = 3;
     }
     for (const char* n : {"TG", "HG", "TL", "TS", "TM"}) {
-      if (!isname(v, n)) continue;
+      if (!isname(v, n, os)) continue;
       v.NamDiffX = std::string("Cond");
       v.TypeDiff = 3;
-      if (isname(v, "TS")) {
+      if (isname(v, "TS", os)) {
         v.Phase = 5;
         v.lturb = false;
         v.lconv = false;
       }
     }
     for (const char* n : {"EPSTUR", "KTUR", "OMTUR", "KSGS"}) {
-      if (!isname(v, n)) continue;
+      if (!isname(v, n, os)) continue;
       v.TypeDiff = 1;
       v.minvalue = 1.0e-10f;
-      coInitVariant(v.PhiINIT, isname(v, "KSGS") ? 1.0e-5f : 1.0e-10f);
+      coInitVariant(v.PhiINIT, isname(v, "KSGS", os) ? 1.0e-5f : 1.0e-10f);
     }
-    if (isconcentration(v)) {
+    if (isconcentration(v, os)) {
       v.NamDiffX.clear();
       v.TypeDiff = 3;
       v.minvalue = 0.0f;
     }
-    if (isname(v, "Melt")) {
+    if (isname(v, "Melt", os)) {
       v.Phase = 5;
       v.TypeDiff = 1;
       v.NamDiffX.clear();
       v.minvalue = 0.0f;
       v.maxvalue = 1.0f;
     }
-    if (isname(v, "PhiE")) {
+    if (isname(v, "PhiE", os)) {
       v.Phase = 6;
       v.TypeDiff = 3;
       v.lturb = false;
@@ -98,13 +101,13 @@ void presets(CoContext& c) {
   }
 }
 
-void complete(CoPHIVar& v) {
+void complete(CoPHIVar& v, ft::OsRule os) {
   if (v.Phase == 5 || v.Phase == 6) {
     v.lconv = false;
     v.lturb = false;
   }
-  if (isname(v, "TG") && v.TypeDiff == 2 && v.NamDiffX == "Cond") v.NamDiffX = std::string("Pran");
-  if (isname(v, "VOF")) {
+  if (isname(v, "TG", os) && v.TypeDiff == 2 && v.NamDiffX == "Cond") v.NamDiffX = std::string("Pran");
+  if (isname(v, "VOF", os)) {
     v.Phase = 4;
     v.NamDiffX = std::string("*");
     v.TypeDiff = 1;
@@ -114,7 +117,7 @@ void complete(CoPHIVar& v) {
   }
   if (ft::trimr(v.NamDiffX).empty() && v.Phase != 1) {
     const std::string prefix =
-        v.TypeDiff == 2 ? (isconcentration(v) ? "SC" : "Pran") : std::string("DDif");
+        v.TypeDiff == 2 ? (isconcentration(v, os) ? "SC" : "Pran") : std::string("DDif");
     v.NamDiffX = coCut(prefix + "." + v.name, kNameLen);
   }
 }
@@ -171,7 +174,7 @@ void coPHIUsedStmt(CoContext& c) {
     if (coFindPHI(c, name) > 0) coReportError(c, coMsg(c, 80) + coQuoted(name));
     if (static_cast<int>(c.phi.size()) >= kMaxPHI) coReportError(c, coMsg(c, 81));
     coCheckKidText(c, "Used", name);
-    ft::toupper(name);
+    ft::toupper(name, c.tools.os);
     CoPHIVar v;
     v.name = name;
     v.typeendsweep = c.solver.typeendsweep;
@@ -199,7 +202,7 @@ void coPHIStmt(CoContext& c) {
     out = coCut(coStmtValue(c, 1), len);
     coCheckKidText(c, label, out);
   };
-  const auto is = [&](const char* k) { return ft::comparestr(key, k); };
+  const auto is = [&](const char* k) { return ft::comparestr(key, k, c.tools.os); };
   constexpr int kAny = 0x7fffffff;
   if (is("Solved")) v.solved = coStmtLogical(c, 1);
   else if (is("Restored")) v.restored = coStmtLogical(c, 1);
@@ -236,7 +239,7 @@ void coReadPHI(CoContext& c) {
   if (c.phi.empty()) coReportError(c, "PHI-variables missing !");
   presets(c);
   coForEachStmt(c, "PHI Variables", coPHIStmt);
-  for (auto& v : c.phi) complete(v);
+  for (auto& v : c.phi) complete(v, c.tools.os);
   writephi(c);
 }
 

@@ -18,13 +18,13 @@ bool readline(CoContext& c, std::string& line) { return coReadSlot(c, c.rd.unit,
 
 // A header line "[name]..." matches the sought section when the text between "[" and the first
 // "]" equals as many leading characters of the name (letter case ignored); "[]" matches any.
-bool headermatch(std::string_view l, std::string_view sought) {
+bool headermatch(std::string_view l, std::string_view sought, ft::OsRule os) {
   if (l.empty() || l[0] != '[') return false;
   const std::size_t p = l.find(']');
   if (p == std::string_view::npos) return false;
   const std::string_view inner = l.substr(1, p - 1);
   if (inner.empty()) return true;
-  return ft::comparestr(inner, sought, static_cast<int>(inner.size()));
+  return ft::comparestr(inner, sought, static_cast<int>(inner.size()), os);
 }
 
 // The text between "#case(" and the first ")" of a case line (the rest without a ")").
@@ -53,8 +53,8 @@ int nint(float v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-bool coIsCaseLine(std::string_view line) {
-  return line.size() >= 6 && ft::comparestr(line.substr(0, 6), "#case(", 6);
+bool coIsCaseLine(std::string_view line, ft::OsRule os) {
+  return line.size() >= 6 && ft::comparestr(line.substr(0, 6), "#case(", 6, os);
 }
 
 void coOpenInput(CoContext& c, const std::string& name) {
@@ -100,7 +100,7 @@ void coFindSection(CoContext& c, std::string_view name, std::string_view casenam
   if (cname.empty() || !nested) {
     while (readline(c, line)) {
       ++c.rd.line;
-      if (headermatch(ft::fixlen(line, kHeaderCols), name)) {
+      if (headermatch(ft::fixlen(line, kHeaderCols), name, c.tools.os)) {
         c.rd.insection = true;
         c.rd.headerline = c.rd.line;
         return;
@@ -114,16 +114,16 @@ void coFindSection(CoContext& c, std::string_view name, std::string_view casenam
   while (readline(c, line)) {
     ++c.rd.line;
     const std::string l = ft::trimr(ft::fixlen(line, kHeaderCols));
-    if (coIsCaseLine(l)) {
+    if (coIsCaseLine(l, c.tools.os)) {
       if (inblock) break;  // the next block ends the selected one
       const std::string_view t = casetext(l);
-      if (!ft::trimr(t).empty() && ft::comparestr(t, cname, static_cast<int>(t.size()))) {
+      if (!ft::trimr(t).empty() && ft::comparestr(t, cname, static_cast<int>(t.size()), c.tools.os)) {
         inblock = true;
         blockfound = true;
       }
       continue;
     }
-    if (inblock && headermatch(l, name)) {
+    if (inblock && headermatch(l, name, c.tools.os)) {
       c.rd.insection = true;
       c.rd.headerline = c.rd.line;
       return;
@@ -145,7 +145,7 @@ bool coNextStmt(CoContext& c) {
   while (readline(c, raw)) {
     ++c.rd.line;
     std::string l = ft::trimr(ft::fixlen(raw, kStmtCols));
-    if ((!l.empty() && l[0] == '[') || (c.rd.mode == 2 && coIsCaseLine(l))) break;
+    if ((!l.empty() && l[0] == '[') || (c.rd.mode == 2 && coIsCaseLine(l, c.tools.os))) break;
     l = ft::triml(l);
     bool inquotes = false;
     bool comment = false;
@@ -190,7 +190,7 @@ void coParseStmt(CoContext& c, std::string_view text) {
   CoStmt& s = c.rd.stmt;
   clearstmt(s);
   const std::string t(text);
-  const int eq = ft::indexunquoted(t, '=');
+  const int eq = ft::indexunquoted(t, '=', c.tools.os);
   std::string valpart;
   if (eq > 0) {
     const std::string namepart = coTrim(t.substr(0, eq - 1));
@@ -215,7 +215,7 @@ void coParseStmt(CoContext& c, std::string_view text) {
     } else {
       s.name = coCut(namepart, 32);
     }
-    ft::toupper(s.name);
+    ft::toupper(s.name, c.tools.os);
     valpart = t.substr(eq);
   } else {
     valpart = t;
@@ -228,10 +228,10 @@ void coParseStmt(CoContext& c, std::string_view text) {
   }
   if (open != close) coReportError(c, coMsg(c, 44));
   s.valuetext = valpart;
-  const int p = ft::indexunquoted(valpart, '(');
+  const int p = ft::indexunquoted(valpart, '(', c.tools.os);
   if (p >= 2 && !valpart.empty() && valpart.back() == ')') {
     s.func = coCut(valpart.substr(0, p - 1), 32);
-    ft::toupper(s.func);
+    ft::toupper(s.func, c.tools.os);
     const std::size_t last = valpart.size() - 1;
     valpart = coTrim(valpart.substr(p, last - p));
   }
@@ -267,7 +267,7 @@ bool coNextLine(CoContext& c, std::string& line) {
   std::string raw;
   if (readline(c, raw)) {
     const std::string l = ft::fixlen(raw, kRawCols);
-    if (!(l[0] == '[') && !(c.rd.mode == 2 && coIsCaseLine(l))) {
+    if (!(l[0] == '[') && !(c.rd.mode == 2 && coIsCaseLine(l, c.tools.os))) {
       ++c.rd.line;
       line = ft::trimr(l);
       return true;

@@ -39,6 +39,6 @@ std::string coStmtValueText(const CoContext& c);     // first 1000
 void coParseStmt(CoContext& c, std::string_view text);
 
 // True when the line begins with "#case(" (letter case ignored).
-bool coIsCaseLine(std::string_view line);
+bool coIsCaseLine(std::string_view line, ft::OsRule os);
 
 }  // namespace co

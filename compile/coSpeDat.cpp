@@ -88,9 +88,9 @@ void writekind(CoContext& c, std::string_view header, const CoSpeItems<T>& items
 }
 
 template <class T>
-int findspe(const CoSpeItems<T>& items, std::string_view name) {
+int findspe(const CoSpeItems<T>& items, std::string_view name, ft::OsRule os) {
   for (int i = 0; i < items.count(); ++i)
-    if (ft::comparestr(items.names[i], name)) return i;
+    if (ft::comparestr(items.names[i], name, os)) return i;
   return -1;
 }
 
@@ -116,7 +116,7 @@ void coSpeDat(CoContext& c, int mode) {
 
 bool coGetCharSpeDat(const CoContext& c, std::string_view name, std::string& out, std::size_t len) {
   out.clear();
-  const int i = findspe(c.spe.c, name);
+  const int i = findspe(c.spe.c, name, c.tools.os);
   if (i < 0) return false;
   out = coCut(c.spe.c.values[i], len);
   return true;
@@ -124,7 +124,7 @@ bool coGetCharSpeDat(const CoContext& c, std::string_view name, std::string& out
 
 bool coGetIntSpeDat(const CoContext& c, std::string_view name, std::int32_t& out) {
   out = 0;
-  const int i = findspe(c.spe.i, name);
+  const int i = findspe(c.spe.i, name, c.tools.os);
   if (i < 0) return false;
   out = c.spe.i.values[i];
   return true;
@@ -132,7 +132,7 @@ bool coGetIntSpeDat(const CoContext& c, std::string_view name, std::int32_t& out
 
 bool coGetRealSpeDat(const CoContext& c, std::string_view name, float& out) {
   out = 0;
-  const int i = findspe(c.spe.r, name);
+  const int i = findspe(c.spe.r, name, c.tools.os);
   if (i < 0) return false;
   out = c.spe.r.values[i];
   return true;
@@ -140,7 +140,7 @@ bool coGetRealSpeDat(const CoContext& c, std::string_view name, float& out) {
 
 bool coGetVecSpeDat(const CoContext& c, std::string_view name, float& x, float& y, float& z) {
   x = y = z = 0;
-  const int i = findspe(c.spe.v, name);
+  const int i = findspe(c.spe.v, name, c.tools.os);
   if (i < 0) return false;
   x = c.spe.v.values[i].x;
   y = c.spe.v.values[i].y;
@@ -150,7 +150,7 @@ bool coGetVecSpeDat(const CoContext& c, std::string_view name, float& x, float& 
 
 bool coGetLogSpeDat(const CoContext& c, std::string_view name, bool& out) {
   out = false;
-  const int i = findspe(c.spe.l, name);
+  const int i = findspe(c.spe.l, name, c.tools.os);
   if (i < 0) return false;
   out = c.spe.l.values[i];
   return true;

@@ -12,9 +12,9 @@ namespace {
 
 constexpr std::size_t kNameLen = 16;
 
-int findname(const std::vector<std::string>& table, std::string_view name) {
+int findname(const std::vector<std::string>& table, std::string_view name, ft::OsRule os) {
   for (std::size_t i = 0; i < table.size(); ++i)
-    if (ft::comparestr(table[i], name)) return static_cast<int>(i) + 1;
+    if (ft::comparestr(table[i], name, os)) return static_cast<int>(i) + 1;
   return 0;
 }
 
@@ -32,7 +32,7 @@ int addmaterial(CoContext& c, std::vector<std::string>& table, std::string_view 
   std::string text = coCut(name, 32);
   coExpandTextMacros(c, label, text, 32);
   const std::string stored = coCut(text, kNameLen);
-  const int k = findname(table, stored);
+  const int k = findname(table, stored, c.tools.os);
   if (k > 0) return k;
   if (static_cast<int>(table.size()) >= kMaxMaterials)
     coReportError(c, "Too many " + std::string(what) + " materials (at most " +
@@ -46,7 +46,7 @@ int addmaterial(CoContext& c, std::vector<std::string>& table, std::string_view 
 int coFindSectionDir(CoContext& c, std::string_view name) {
   c.curkeycheck = 0;
   for (std::size_t i = 0; i < c.sections.size(); ++i) {
-    if (ft::comparestr(c.sections[i].name, name)) {
+    if (ft::comparestr(c.sections[i].name, name, c.tools.os)) {
       c.curkeycheck = c.sections[i].keycheck;
       return static_cast<int>(i) + 1;
     }
@@ -61,7 +61,7 @@ void coForEachStmt(CoContext& c, std::string_view section, const CoStmtHandler& 
   for (std::size_t i = 0; i < c.macrosub.size() && i < kMaxMacroSub; ++i) {
     if ((mask & (std::uint32_t{1} << i)) == 0) continue;
     const std::string path =
-        ft::tools().pathkvor + "etc" + ft::tools().dl + c.macrosub[i].file + ".km";
+        c.tools.pathkvor + "etc" + c.tools.dl() + c.macrosub[i].file + ".km";
     coOpenInput(c, path);
     coFindSection(c, section, c.macrosub[i].casename);
     readstatements(c, handler);
@@ -71,15 +71,19 @@ void coForEachStmt(CoContext& c, std::string_view section, const CoStmtHandler& 
   readstatements(c, handler);
 }
 
-int coFindPHI(const CoContext& c, std::string_view name) { return findname(c.names.phi, name); }
-int coFindUserVar(const CoContext& c, std::string_view name) { return findname(c.names.user, name); }
+int coFindPHI(const CoContext& c, std::string_view name) {
+  return findname(c.names.phi, name, c.tools.os);
+}
+int coFindUserVar(const CoContext& c, std::string_view name) {
+  return findname(c.names.user, name, c.tools.os);
+}
 int coFindUserScalar(const CoContext& c, std::string_view name) {
-  return findname(c.names.userscal, name);
+  return findname(c.names.userscal, name, c.tools.os);
 }
 
 int coFindFSModel(const CoContext& c, std::string_view name) {
   for (std::size_t i = 0; i < c.names.fsmodel.size(); ++i)
-    if (ft::comparestr(c.names.fsmodel[i].name, name)) return static_cast<int>(i) + 1;
+    if (ft::comparestr(c.names.fsmodel[i].name, name, c.tools.os)) return static_cast<int>(i) + 1;
   return 0;
 }
 

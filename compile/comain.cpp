@@ -125,27 +125,27 @@ void coParseCommandLine(CoContext& c) {
   bool f90seen = false;
   for (const auto& a : st.args) {
     std::string arg = coCut(a, 128);
-    if (ft::tools().win() && !arg.empty() && arg[0] == '/') arg[0] = '-';
+    if (c.tools.win() && !arg.empty() && arg[0] == '/') arg[0] = '-';
     if (arg.empty() || arg[0] != '-') {
       st.kfile = arg;
       continue;
     }
-    if (ft::comparestr(arg, "-f90:", 5)) {
+    if (ft::comparestr(arg, "-f90:", 5, c.tools.os)) {
       st.f90prefix = optionvalue(arg);
       f90seen = true;
-    } else if (ft::comparestr(arg, "-nologo", 4)) {
+    } else if (ft::comparestr(arg, "-nologo", 4, c.tools.os)) {
       st.logo = false;
-    } else if (ft::comparestr(arg, "-offline", 4)) {
+    } else if (ft::comparestr(arg, "-offline", 4, c.tools.os)) {
       st.offline = true;
-    } else if (ft::comparestr(arg, "-nogenf90", 4)) {
+    } else if (ft::comparestr(arg, "-nogenf90", 4, c.tools.os)) {
       st.genf90 = false;
-    } else if (ft::comparestr(arg, "-list", 5)) {
+    } else if (ft::comparestr(arg, "-list", 5, c.tools.os)) {
       st.list = true;
-    } else if (ft::comparestr(arg, "-err:", 5)) {
+    } else if (ft::comparestr(arg, "-err:", 5, c.tools.os)) {
       st.errfile = optionvalue(arg);
       if (st.errfile.empty()) st.errfile = "report.log";
       errseen = true;
-    } else if (ft::comparestr(arg, "-p:", 3)) {
+    } else if (ft::comparestr(arg, "-p:", 3, c.tools.os)) {
       std::int32_t n = 1;
       if (!ft::strtoint(optionvalue(arg), n)) n = 1;
       st.nproc = n;
@@ -153,21 +153,21 @@ void coParseCommandLine(CoContext& c) {
   }
   if (st.logo)
     for (const auto& l : coBannerLines(c, false)) os::writeconsole(l);
-  st.kfile = coCut(ft::fixpathdelim(st.kfile), 256);
+  st.kfile = coCut(ft::fixpathdelim(st.kfile, c.tools.os), 256);
   c.rd.filename = coCut(st.kfile, 128);
   st.casepath = coCasePath(st.kfile);
   st.casefolder = coCaseFolder(st.kfile);
   if (f90seen && st.f90prefix.empty())
     st.f90prefix = kDefaultF90;
   else
-    st.f90prefix = ft::fixpathdelim(st.f90prefix);
+    st.f90prefix = ft::fixpathdelim(st.f90prefix, c.tools.os);
   if (errseen) coOpenTextUnit(c, 3, st.errfile, true);
   if (!st.list) coDisableUnit(c, 6);
   if (fileexists(st.kfile))
     coReportError(c, "", 0);
   else
     coReportError(c, coMsg(c, 59));
-  st.kfiledir = ft::fixfolderpath(ft::getenvdefault("KFILEDIR", ""));
+  st.kfiledir = ft::fixfolderpath(ft::getenvdefault("KFILEDIR", ""), c.tools.os);
 }
 
 void coScanSections(CoContext& c) {
@@ -179,10 +179,10 @@ void coScanSections(CoContext& c) {
     const std::size_t rb = l.find(']');
     if (rb == std::string::npos || rb < 3) continue;
     std::string name = coCut(l.substr(1, rb - 1), 35);
-    ft::toupper(name);
+    ft::toupper(name, c.tools.os);
     bool known = false;
     for (auto& s : c.sections) {
-      if (ft::comparestr(s.name, name)) {
+      if (ft::comparestr(s.name, name, c.tools.os)) {
         s.presence = 0;
         known = true;
         break;
@@ -194,8 +194,8 @@ void coScanSections(CoContext& c) {
       coReportError(c, coMsg(c, 61));
     }
     int mode = 1;
-    if (ft::comparestr(name, "VF", 2)) mode = 2;
-    if (ft::comparestr(name, "$$", 2)) mode = 3;
+    if (ft::comparestr(name, "VF", 2, c.tools.os)) mode = 2;
+    if (ft::comparestr(name, "$$", 2, c.tools.os)) mode = 3;
     coAddSectionDir(c, name, mode, 0);
     c.sections.back().presence = 0;
   }
@@ -210,8 +210,8 @@ void coFreeVariantLists(CoContext& c) {
 void coMain(CoContext& c) {
   coInitIO(c);                     // 1
   coInitSectionDir(c);             // 2
-  c.msgs = coLoadMessages(coCalcDefaultMessages());  // 3
-  coReadConfig(c.config, [&c](const std::string& text) { coReportError(c, text); });  // 4
+  c.msgs = coLoadMessages(c.tools, coCalcDefaultMessages());  // 3
+  coReadConfig(c.config, c.tools, [&c](const std::string& text) { coReportError(c, text); });  // 4
   coParseCommandLine(c);           // 5
   coScanSections(c);               // 6
   coReadSystemMacros(c);           // 7

@@ -128,7 +128,7 @@ void parsevariant(CoContext& c, std::string_view label, bool obj, int p, int q, 
     v.NoPointTable = static_cast<std::int16_t>(c.table.n);
     v.Table = c.table.xy;
     v.hastable = true;
-  } else if (ft::comparestr(func, "VIRT", 4)) {
+  } else if (ft::comparestr(func, "VIRT", 4, c.tools.os)) {
     const std::string routine = routinename(c);
     const int k = coFindVFSection(c, routine);
     if (k == 0) coReportError(c, coMsg(c, 54) + coQuoted(routine));
@@ -138,14 +138,14 @@ void parsevariant(CoContext& c, std::string_view label, bool obj, int p, int q, 
     addcallline(c, callline(c, obj, label, p, q, routine), obj);
     v.Kind = 1;
     v.Name = coCut(routine, 32);
-  } else if (ft::comparestr(func, "EXTER", 5)) {
+  } else if (ft::comparestr(func, "EXTER", 5, c.tools.os)) {
     const std::string routine = routinename(c);
     addcallline(c, callline(c, obj, label, p, q, routine), false);
     const std::string decl = " EXTERNAL " + routine;
     if (coIsNewDeclLine(c, decl)) c.usercode.decllines.push_back(decl);
     v.Kind = 2;
     v.Name = coCut(routine, 32);
-  } else if (ft::comparestr(func, "INTER", 5)) {
+  } else if (ft::comparestr(func, "INTER", 5, c.tools.os)) {
     v.Kind = 5;
     v.Name = coCut(routinename(c), 32);
   } else {
@@ -156,7 +156,7 @@ void parsevariant(CoContext& c, std::string_view label, bool obj, int p, int q, 
 // The lines of the variant after its key line.
 void writekind(CoContext& c, std::string_view key, int index, const TVariant& v) {
   std::string k(ft::trimr(key));
-  ft::toupper(k);
+  ft::toupper(k, c.tools.os);
   coPutInt(c, k, index, v.Kind);
   switch (v.Kind) {
     case 0: coPutReal(c, "CONST", 0, v.Value); break;
@@ -210,11 +210,11 @@ void coWriteVariant(CoContext& c, std::string_view key, int index, const TVarian
 namespace {
 
 int tableargument(CoContext& c, const std::string& name) {
-  if (ft::comparestr(name, "X")) return -1;
-  if (ft::comparestr(name, "Y")) return -2;
-  if (ft::comparestr(name, "Z")) return -3;
-  if (ft::comparestr(name, "Time")) return -4;
-  if (ft::comparestr(name, "TG") && coFindPHI(c, "HG") > 0) return -5;
+  if (ft::comparestr(name, "X", c.tools.os)) return -1;
+  if (ft::comparestr(name, "Y", c.tools.os)) return -2;
+  if (ft::comparestr(name, "Z", c.tools.os)) return -3;
+  if (ft::comparestr(name, "Time", c.tools.os)) return -4;
+  if (ft::comparestr(name, "TG", c.tools.os) && coFindPHI(c, "HG") > 0) return -5;
   if (const int k = coFindPHI(c, name); k > 0) return k;
   if (const int k = coFindUserVar(c, name); k > 0) return 1000 + k;
   coReportError(c, coMsg(c, 152) + ": " + ft::trimr(name));
@@ -225,7 +225,7 @@ enum class TableFile { Read, NotOpened, Bad };
 
 // Reads "n" and then n records "x y" (list-directed) from the file's lines.
 TableFile readtablefile(CoContext& c, const std::string& name, CoTableBuf& t) {
-  const std::string found = ft::findinputfile(name);
+  const std::string found = ft::findinputfile(name, c.tools.os);
   if (found.empty() || !coOpenTextUnit(c, 8, found)) return TableFile::NotOpened;
   std::vector<std::string> lines;
   std::string l;
@@ -251,16 +251,16 @@ void coReadMyTable(CoContext& c) {
   t = CoTableBuf{};
   t.arg = tableargument(c, coCut(coStmtValue(c, 1), 16));
   const std::string v2 = coStmtValue(c, 2);
-  if (ft::comparestr(v2, "FILE:", 5)) {
+  if (ft::comparestr(v2, "FILE:", 5, c.tools.os)) {
     std::string name = coCut(ft::triml(v2.substr(5)), kFileNameLen);
     coExpandTextMacros(c, "myTABLE", name, kFileNameLen);
-    name = ft::fixpathdelim(name);
+    name = ft::fixpathdelim(name, c.tools.os);
     std::string tried = name;
     // the property folder is tried only when the file itself does not open: a bad file is an
     // error, never replaced by another file of the same name
     TableFile got = readtablefile(c, name, t);
     if (got == TableFile::NotOpened) {
-      tried = ft::tools().pathkvor + "property" + ft::tools().dl + name;
+      tried = c.tools.pathkvor + "property" + c.tools.dl() + name;
       got = readtablefile(c, tried, t);
     }
     if (got != TableFile::Read) coReportError(c, coMsg(c, 153) + " " + tried);
@@ -311,14 +311,14 @@ void coPrintTable(CoContext& c, std::string_view label, const TVariant& v) {
 
 bool coIsNewDeclLine(const CoContext& c, std::string_view line) {
   for (const auto& d : c.usercode.decllines)
-    if (ft::comparestr(d, line)) return false;
+    if (ft::comparestr(d, line, c.tools.os)) return false;
   return true;
 }
 
 int coFindVFSection(CoContext& c, std::string_view routine) {
   const std::string name = coCut("VF " + ft::trimr(routine), 35);
   for (std::size_t i = 0; i < c.sections.size(); ++i)
-    if (ft::comparestr(c.sections[i].name, name) && c.sections[i].mode == 2)
+    if (ft::comparestr(c.sections[i].name, name, c.tools.os) && c.sections[i].mode == 2)
       return static_cast<int>(i) + 1;
   return 0;
 }

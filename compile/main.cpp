@@ -4,11 +4,9 @@
 
 #include "compile/comain.h"
 #include "ftools/atStop.h"
-#include "os/atOS.h"
 
 int main(int argc, char** argv) {
   auto c = std::make_unique<co::CoContext>();
-  os::setargs(argc, argv);
   for (int i = 1; i < argc; ++i) c->set.args.emplace_back(argv[i]);
   try {
     co::coMain(*c);

@@ -268,15 +268,15 @@ BcVar cells(const BcArray1<T>& a, BcKind kind, int originFlag, int number) {
 // ---------------------------------------------------------------------------------------
 // Names
 
-std::string bctoupper(std::string_view s) {
+std::string bctoupper(std::string_view s, OsRule os) {
   std::string r(s);
-  toupper(r);
+  toupper(r, os);
   return r;
 }
 
 namespace {
-std::string varkey(std::string_view name) {
-  return trimr(fixlen(bctoupper(rtrim(name)), bcNameLen));
+std::string varkey(std::string_view name, OsRule os) {
+  return trimr(fixlen(bctoupper(rtrim(name), os), bcNameLen));
 }
 }  // namespace
 
@@ -303,7 +303,7 @@ int bcinit(BcState& st) {
 void bcclearvars(BcState& st) { st.vars.clear(); }
 
 int bcfindvar(const BcState& st, std::string_view name) {
-  std::string key = varkey(name);
+  std::string key = varkey(name, st.os);
   if (key.empty()) return 0;
   for (std::size_t k = 0; k < st.vars.size(); ++k)
     if (st.vars[k].name == key) return static_cast<int>(k) + 1;
@@ -316,7 +316,7 @@ int bcaddvarname(BcState& st, std::string_view name) {
   if (static_cast<int>(st.vars.size()) >= bcMaxVars) return bcTooManyVars;
   if (st.vars.capacity() < static_cast<std::size_t>(bcMaxVars)) st.vars.reserve(bcMaxVars);
   BcVar v;
-  v.name = varkey(name);
+  v.name = varkey(name, st.os);
   st.vars.push_back(std::move(v));
   st.curname.clear();
   return 0;
@@ -357,7 +357,7 @@ BcVar bcgetvar(const BcState& st, int k) {
 
 int bcaddfunction(BcState& st, std::string_view name, int nargs, int cls, int& number) {
   number = 0;
-  std::string key = varkey(name);
+  std::string key = varkey(name, st.os);
   if (st.nfun >= bcMaxFunctions) {
     st.curname = key;
     return bcTooManyFuns;
@@ -437,7 +437,7 @@ int loadVariable(const BcState& st, TByteCommand& c, std::string_view operand, i
 // formula no per-cell one.
 int loadCall(const BcState& st, TByteCommand& c, std::string_view operand, int context) {
   c.Type = 3;
-  const std::string key = varkey(operand.substr(0, bcNameLen));
+  const std::string key = varkey(operand.substr(0, bcNameLen), st.os);
   int num = 0;
   for (int j = 0; j < st.nfun && num == 0; ++j)
     if (!key.empty() && st.funs[j].name == key) num = j + 1;

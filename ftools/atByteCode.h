@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ftools/atFormulaBuiltins.h"
+#include "ftools/atString.h"
 
 namespace os {
 class Unit;
@@ -174,6 +175,7 @@ struct BcFrame {
 
 // The calculator's state. Holds raw references to the caller's storage.
 struct BcState {
+  OsRule os = OsRule::Linux;  // letter case of names (the program's rules)
   BcSolverHooks hooks;
   std::vector<BcVar> vars;                           // at most bcMaxVars
   std::array<BcFunction, bcMaxFunctions> funs;
@@ -188,8 +190,8 @@ struct BcState {
   bool stackFault = false;                            // bcpop/bcpush went out of the frame
 };
 
-// Upper case of a name (ft::toupper: ASCII letters and Cyrillic letters of the running rules).
-std::string bctoupper(std::string_view s);
+// Upper case of a name (ft::toupper: ASCII letters and Cyrillic letters of the rules).
+std::string bctoupper(std::string_view s, OsRule os);
 
 // ---- tables and registration ----
 int bcinit(BcState& st);  // returns the code of the solver functions' registration

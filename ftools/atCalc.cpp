@@ -127,22 +127,21 @@ std::string tokenRecord(std::string_view prefix, std::string_view text) {
 // ---------------------------------------------------------------------------------------
 // Macro table
 
-std::string atCalcMacroName(std::string_view name) {
+std::string atCalcMacroName(std::string_view name, OsRule os) {
   std::string n(name);
-  toupper(n);
+  toupper(n, os);
   return cutbytes(trimr(n), calcNameLen);
 }
 
-int CalcMacroTable::find(std::string_view name) const {
-  const std::string key = atCalcMacroName(name);
+int CalcMacroTable::find(std::string_view key) const {
   if (key.empty()) return 0;
   for (std::size_t k = 0; k < entries.size(); ++k)
     if (entries[k].name == key) return static_cast<int>(k) + 1;
   return 0;
 }
 
-int CalcMacroTable::numericValue(std::string_view name, float& value) const {
-  const int k = find(name);
+int CalcMacroTable::numericValue(std::string_view key, float& value) const {
+  const int k = find(key);
   if (k == 0) return calcNotFound;
   const CalcMacro& m = entries[k - 1];
   if (m.kind == 3) return calcWrongKind;
@@ -151,8 +150,8 @@ int CalcMacroTable::numericValue(std::string_view name, float& value) const {
   return 0;
 }
 
-int CalcMacroTable::charValue(std::string_view name, std::string& text) const {
-  const int k = find(name);
+int CalcMacroTable::charValue(std::string_view key, std::string& text) const {
+  const int k = find(key);
   if (k == 0) return calcNotFound;
   const CalcMacro& m = entries[k - 1];
   if (m.kind != 3) return calcNotChar;
@@ -169,11 +168,12 @@ std::string atCalcNumberText(float v) {
 
 int atCalcDefineMacro(CalcState& st, std::string_view name, int kind, std::optional<float> init) {
   st.curname = trimr(name);
-  if (st.macros.find(name) != 0) return calcMacroExists;
+  const std::string key = atCalcMacroName(name, st.os);
+  if (st.macros.find(key) != 0) return calcMacroExists;
   if (static_cast<int>(st.macros.entries.size()) >= calcMaxMacros) return calcTooManyMacros;
   if (kind < 1 || kind > 3) return calcWrongKind;
   CalcMacro m;
-  m.name = atCalcMacroName(name);
+  m.name = key;
   m.kind = kind;
   if (init) {
     m.assigned = true;
@@ -188,7 +188,7 @@ int atCalcDefineMacro(CalcState& st, std::string_view name, int kind, std::optio
 
 int atCalcSetMacro(CalcState& st, std::string_view name, std::string_view text) {
   st.curname = trimr(name);
-  const int k = st.macros.find(name);
+  const int k = atCalcFindMacro(st, name);
   if (k == 0) return calcNotFound;
   st.macros.entries[k - 1].assigned = true;
   const int kind = st.macros.entries[k - 1].kind;
@@ -215,7 +215,7 @@ int atCalcSetMacro(CalcState& st, std::string_view name, std::string_view text) 
 
 namespace {
 int setNumber(CalcState& st, std::string_view name, float v, const std::string& asText) {
-  const int k = st.macros.find(name);
+  const int k = atCalcFindMacro(st, name);
   if (k == 0) {
     st.curname = trimr(name);
     return calcNotFound;
@@ -237,11 +237,13 @@ int atCalcSetMacroInt(CalcState& st, std::string_view name, std::int32_t v) {
   return setNumber(st, name, static_cast<float>(v), itext(v));
 }
 
-int atCalcFindMacro(const CalcState& st, std::string_view name) { return st.macros.find(name); }
+int atCalcFindMacro(const CalcState& st, std::string_view name) {
+  return st.macros.find(atCalcMacroName(name, st.os));
+}
 
 int atCalcGetMacroValue(CalcState& st, std::string_view name, float& value) {
   st.curname = trimr(name);
-  const int code = st.macros.numericValue(name, value);
+  const int code = st.macros.numericValue(atCalcMacroName(name, st.os), value);
   if (code == 0) st.curname.clear();
   return code;
 }
@@ -287,8 +289,8 @@ int atCalcExpandText(CalcState& st, std::string& text, std::size_t length) {
     const std::string name = cutbytes(std::string_view(t).substr(i + 1, j - i - 1), calcNameLen);
     st.curname = trimr(name);
     std::string value;
-    if (int code = look.charValue(name, value); code != 0) return code;
-    const std::string key = atCalcMacroName(name);
+    const std::string key = atCalcMacroName(name, st.os);
+    if (int code = look.charValue(key, value); code != 0) return code;
     std::erase_if(active, [&](const Region& r) { return t.size() - r.tail <= i; });
     for (const Region& r : active)
       if (r.name == key) return calcTooLong;
@@ -323,7 +325,7 @@ int atCalcTokenize(CalcState& st) {
   w.reserve(cf.size());
   for (char c : cf)
     if (static_cast<unsigned char>(c) > 32) w.push_back(c);
-  toupper(w);
+  toupper(w, st.os);
   // unary minus
   std::string u;
   u.reserve(w.size() + 16);
@@ -428,7 +430,7 @@ int atCalcSplitTokens(CalcState& st) {
     std::string text = tok;  // what the token's record carries
     if (t.F_O_TYPE == calcName) {
       float v = 0.0f;
-      const int code = look.numericValue(tok, v);
+      const int code = look.numericValue(atCalcMacroName(tok, st.os), v);
       if (code == calcUndefined) {
         st.curname = tok;
         return calcUndefined;

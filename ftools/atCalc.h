@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ftools/atString.h"
+
 namespace ft {
 
 // Capacities.
@@ -78,15 +80,16 @@ struct CalcToken {
   std::int32_t ordinal = 0;  // number: slot of the constant table; string: of the string table
 };
 
-// How formulas read macro variables.
+// How formulas read macro variables. A name comes as its key (atCalcMacroName: upper case,
+// at most 32 bytes).
 class CalcMacroLookup {
  public:
   virtual ~CalcMacroLookup() = default;
   // 0 and the value; 3 no value yet; 4 character kind; 12 no such macro variable.
-  virtual int numericValue(std::string_view name, float& value) const = 0;
+  virtual int numericValue(std::string_view key, float& value) const = 0;
   // 0 and the text (trailing blanks removed); 3 no value yet; 13 not of character kind;
   // 12 no such macro variable.
-  virtual int charValue(std::string_view name, std::string& text) const = 0;
+  virtual int charValue(std::string_view key, std::string& text) const = 0;
 };
 
 struct CalcMacro {
@@ -100,13 +103,14 @@ struct CalcMacro {
 class CalcMacroTable : public CalcMacroLookup {
  public:
   std::vector<CalcMacro> entries;
-  // Entry number (1-based) of a name, 0 when absent.
-  int find(std::string_view name) const;
-  int numericValue(std::string_view name, float& value) const override;
-  int charValue(std::string_view name, std::string& text) const override;
+  // Entry number (1-based) of a key, 0 when absent.
+  int find(std::string_view key) const;
+  int numericValue(std::string_view key, float& value) const override;
+  int charValue(std::string_view key, std::string& text) const override;
 };
 
 struct CalcState {
+  OsRule os = OsRule::Linux;  // letter case of names and formulas (the program's rules)
   CalcMacroTable macros;
   const CalcMacroLookup* lookup = nullptr;  // when set, formulas read this instead of macros
   std::string curname;                      // name at fault after a failure
@@ -121,7 +125,7 @@ struct CalcState {
 };
 
 // Upper-case macro name, cut to 32 bytes, trailing blanks removed.
-std::string atCalcMacroName(std::string_view name);
+std::string atCalcMacroName(std::string_view name, OsRule os);
 // The text of a value as a "c#" record and a numeric macro variable carry it: nine
 // significant digits, fixed notation from 0.1 to below 1e9, otherwise d.ddddddddE+dd.
 // At most 16 characters; reads back as the same float.

@@ -61,16 +61,15 @@ void atreadmsgsection(os::Unit& u, int max, MsgTable& table, std::string_view se
   readsection(readcataloguelines(u), max, table, section);
 }
 
-std::string atcataloguename() {
-  const Tools& t = tools();
+std::string atcataloguename(const Tools& t) {
   return trimr(t.pathkvor) + "languages/message_" + t.lang + ".k";
 }
 
 namespace {
 
-void loadmessages(const MsgSections& info, MsgTable& main, MsgTable* calc) {
+void loadmessages(const Tools& t, const MsgSections& info, MsgTable& main, MsgTable* calc) {
   os::Unit u;
-  if (!u.open_text_input(atcataloguename())) {  // a folder does not open either
+  if (!u.open_text_input(atcataloguename(t))) {  // a folder does not open either
     os::writeconsole(info.notfound);
     throw StopError(8, info.notfound);
   }
@@ -84,10 +83,12 @@ void loadmessages(const MsgSections& info, MsgTable& main, MsgTable* calc) {
 
 }  // namespace
 
-void atloadmessages(const MsgSections& p, MsgTable& main, MsgTable& calc) {
-  loadmessages(p, main, &calc);
+void atloadmessages(const Tools& t, const MsgSections& p, MsgTable& main, MsgTable& calc) {
+  loadmessages(t, p, main, &calc);
 }
-void atloadmessages(const MsgSections& p, MsgTable& main) { loadmessages(p, main, nullptr); }
+void atloadmessages(const Tools& t, const MsgSections& p, MsgTable& main) {
+  loadmessages(t, p, main, nullptr);
+}
 
 std::string_view atmsg(const MsgTable& t, int n) {
   if (n < 1 || static_cast<std::size_t>(n) >= t.size()) return kMsgPlaceholder;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ftools/atTOOLS.h"
 #include "os/atOS.h"
 
 namespace ft {
@@ -48,17 +49,17 @@ struct MsgSections {
   std::string notfound;          // console text when the catalogue cannot be opened
 };
 
-// <pathkvor>languages/message_<lang>.k of the start-up state ft::tools().
-std::string atcataloguename();
+// <pathkvor>languages/message_<lang>.k of the program's start-up state.
+std::string atcataloguename(const Tools& t);
 
-// Loads a program's sections from the catalogue of ft::tools(). The main table becomes
+// Loads a program's sections from the catalogue of its start-up state. The main table becomes
 // mainmax + 1 entries of "?????" before it is read. The calculator table, for programs that
 // have one, is passed in holding the calculator's built-in texts (entries 1..18) and keeps
 // those the catalogue lacks; it is left alone for the others.
 // A catalogue that cannot be opened: the program's text goes to the console (writeconsole)
 // and StopError(8) is thrown.
-void atloadmessages(const MsgSections& p, MsgTable& main, MsgTable& calc);
-void atloadmessages(const MsgSections& p, MsgTable& main);
+void atloadmessages(const Tools& t, const MsgSections& p, MsgTable& main, MsgTable& calc);
+void atloadmessages(const Tools& t, const MsgSections& p, MsgTable& main);
 
 // Message n of a table; "?????" when n lies outside the table.
 std::string_view atmsg(const MsgTable& t, int n);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <span>
 
-#include "ftools/atTOOLS.h"
 #include "ftools/fformat.h"
 #include "os/atEncoding.h"
 
@@ -92,14 +91,14 @@ void upper_copy(std::string_view s, char* buf, bool win) {
   fold(buf, n, true, win);
 }
 
-bool compare_impl(std::string_view a, std::string_view b, bool hascount, int count) {
+bool compare_impl(std::string_view a, std::string_view b, bool hascount, int count, OsRule os) {
   const std::size_t la = trimlen(a), lb = trimlen(b);
   if (la == 0 || lb == 0) return false;
   if (la != lb && !hascount) return false;
   long n = hascount ? count : static_cast<long>(la);
   if (n <= 0) return true;
   if (n > static_cast<long>(kCompareLen)) n = kCompareLen;
-  const bool win = tools().win();
+  const bool win = os == OsRule::Win;
   char ca[kCompareLen], cb[kCompareLen];
   upper_copy(a, ca, win);
   upper_copy(b, cb, win);
@@ -168,10 +167,12 @@ std::string fixlen(std::string_view s, std::size_t n) {
 
 // ---- comparison and number texts -------------------------------------------------------
 
-bool comparestr(std::string_view a, std::string_view b) { return compare_impl(a, b, false, 0); }
+bool comparestr(std::string_view a, std::string_view b, OsRule os) {
+  return compare_impl(a, b, false, 0, os);
+}
 
-bool comparestr(std::string_view a, std::string_view b, int count) {
-  return compare_impl(a, b, true, count);
+bool comparestr(std::string_view a, std::string_view b, int count, OsRule os) {
+  return compare_impl(a, b, true, count, os);
 }
 
 bool isintstr(std::string_view s) { return all_of_set(s, "-+0123456789"); }
@@ -195,26 +196,26 @@ bool strtoreal(std::string_view s, float& v) {
   return read_number(f, t, v);
 }
 
-int indexunquoted(std::string_view s, char c) {
+int indexunquoted(std::string_view s, char c, OsRule os) {
   const std::size_t n = trimlen(s);
-  const char uc = toupperchar(c);
+  const char uc = toupperchar(c, os);
   bool quoted = false;
   for (std::size_t i = 0; i < n; ++i) {
     if (s[i] == '"') quoted = !quoted;
-    if (!quoted && toupperchar(s[i]) == uc) return static_cast<int>(i + 1);
+    if (!quoted && toupperchar(s[i], os) == uc) return static_cast<int>(i + 1);
   }
   return 0;
 }
 
 // ---- letter case and code pages --------------------------------------------------------
 
-void tolower(std::string& s) { fold(s.data(), trimlen(s), false, tools().win()); }
+void tolower(std::string& s, OsRule os) { fold(s.data(), trimlen(s), false, os == OsRule::Win); }
 
-void toupper(std::string& s) { fold(s.data(), trimlen(s), true, tools().win()); }
+void toupper(std::string& s, OsRule os) { fold(s.data(), trimlen(s), true, os == OsRule::Win); }
 
-char toupperchar(char c) {
+char toupperchar(char c, OsRule os) {
   const unsigned char u = static_cast<unsigned char>(c);
-  if (tools().win()) return static_cast<char>(cp1251_upper(u));
+  if (os == OsRule::Win) return static_cast<char>(cp1251_upper(u));
   return (u >= 'a' && u <= 'z') ? static_cast<char>(u - 32) : c;
 }
 
@@ -267,17 +268,17 @@ std::string iifstr(std::string_view a, std::string_view b, bool flag) {
 
 // ---- character counts ------------------------------------------------------------------
 
-int strlenchars(std::string_view s) {
+int strlenchars(std::string_view s, OsRule os) {
   const std::size_t n = trimlen(s);
-  if (tools().win() || n == 0) return static_cast<int>(n);
+  if (os == OsRule::Win || n == 0) return static_cast<int>(n);
   int count = 0;
   for (std::size_t i = 0; i < n; i += os::utf8_charlen(s.substr(0, n), i)) ++count;
   return count;
 }
 
-std::string strcopychars(std::string_view s, int n) {
+std::string strcopychars(std::string_view s, int n, OsRule os) {
   std::string r(kLongText, ' ');
-  if (tools().win()) {
+  if (os == OsRule::Win) {
     const std::size_t m = std::min({s.size(), static_cast<std::size_t>(std::max(n, 0)), kLongText});
     std::memcpy(r.data(), s.data(), m);
     return r;

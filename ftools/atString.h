@@ -4,9 +4,10 @@
 // Texts are blank-padded; a "trimmed" text is one without its trailing blanks. Routines whose
 // result has a fixed width return exactly that many bytes, blank-padded.
 //
-// Letter case follows the running rules (ft::tools().os): under the Windows rules the texts are
-// CP1251 bytes (A-Z and the codes 192-255 fold); under the Linux rules the texts are UTF-8 and
-// whole characters fold (A-Z, Cyrillic А-Я and Ё). A UTF-8 sequence is never split.
+// Letter case and character counts follow the rules the program runs under (OsRule, passed by
+// the program): under the Windows rules the texts are CP1251 bytes (A-Z and the codes 192-255
+// fold); under the Linux rules the texts are UTF-8 and whole characters fold (A-Z, Cyrillic
+// А-Я and Ё). A UTF-8 sequence is never split.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,10 @@
 #include <string_view>
 
 namespace ft {
+
+// The operating-system rules a program runs under (chosen by initutil from KVOROS): the folder
+// delimiter, and how letter case and character counts read the bytes of a text.
+enum class OsRule { Linux, Win };
 
 // ---- fixed-length helpers --------------------------------------------------------------
 
@@ -32,8 +37,8 @@ std::string fixlen(std::string_view s, std::size_t n);
 
 // Case-blind equality of the trimmed texts; an empty text never matches. With a count, the
 // first count bytes of the upper-cased 128-byte copies are compared (count <= 0: true).
-bool comparestr(std::string_view a, std::string_view b);
-bool comparestr(std::string_view a, std::string_view b, int count);
+bool comparestr(std::string_view a, std::string_view b, OsRule os);
+bool comparestr(std::string_view a, std::string_view b, int count, OsRule os);
 
 // Every character of the trimmed s is one of "-+0123456789" (not empty, not a lone sign).
 bool isintstr(std::string_view s);
@@ -44,15 +49,15 @@ bool strtoint(std::string_view s, std::int32_t& v);
 // Reads a real text: 12, -.5, 1.5e3, 1.5+3; false and v = 0 when it is not one.
 bool strtoreal(std::string_view s, float& v);
 // Position (from 1) of the first c outside double quotes, letter case ignored; 0 when absent.
-int indexunquoted(std::string_view s, char c);
+int indexunquoted(std::string_view s, char c, OsRule os);
 
 // ---- letter case and code pages --------------------------------------------------------
 
 // Lower-/upper-cases s in place (byte length never changes).
-void tolower(std::string& s);
-void toupper(std::string& s);
+void tolower(std::string& s, OsRule os);
+void toupper(std::string& s, OsRule os);
 // Upper case of one byte: ASCII letters; under the Windows rules also CP1251 letters.
-char toupperchar(char c);
+char toupperchar(char c, OsRule os);
 // CP1251 text to the DOS console code page CP866 (the letters А-я), as 256 bytes.
 std::string char2oem(std::string_view s);
 
@@ -78,8 +83,8 @@ inline std::int32_t iifint(std::int32_t a, std::int32_t b, bool flag) { return f
 
 // Number of characters of the trimmed s: bytes under the Windows rules, whole UTF-8
 // characters under the Linux rules (a malformed byte counts as one character).
-int strlenchars(std::string_view s);
+int strlenchars(std::string_view s, OsRule os);
 // The first n characters of s, each at its own byte position, as 128 bytes.
-std::string strcopychars(std::string_view s, int n);
+std::string strcopychars(std::string_view s, int n, OsRule os);
 
 }  // namespace ft

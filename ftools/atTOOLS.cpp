@@ -12,29 +12,21 @@
 
 namespace ft {
 
-Tools& tools() {
-  static Tools t;
-  return t;
-}
-
-ToolsScope::ToolsScope(const Tools& t) : saved_(tools()) { tools() = t; }
-ToolsScope::~ToolsScope() { tools() = saved_; }
-
 namespace {
 
 constexpr std::size_t kArgLen = 128;     // a command-line argument
 constexpr std::size_t kLocaleLine = 256;  // a line of etc/locale.k
 
-// Bytes of the character that starts s under the running rules (one byte under the
-// Windows rules; a whole UTF-8 character under the Linux rules).
-std::size_t first_char_len(std::string_view s) {
+// Bytes of the character that starts s under the rules (one byte under the Windows rules; a
+// whole UTF-8 character under the Linux rules).
+std::size_t first_char_len(std::string_view s, OsRule os) {
   if (s.empty()) return 0;
-  if (tools().win()) return 1;
+  if (os == OsRule::Win) return 1;
   return os::utf8_charlen(s, 0);
 }
 
 // The language of the locale file, or "" when the file has no usable line.
-std::string locale_language(const std::string& path) {
+std::string locale_language(const std::string& path, OsRule os) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   std::string line;
@@ -42,7 +34,7 @@ std::string locale_language(const std::string& path) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line = triml(std::string_view(line).substr(0, kLocaleLine));
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
-    ft::tolower(line);
+    ft::tolower(line, os);
     if (line.find("language") == std::string::npos) continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
@@ -53,7 +45,7 @@ std::string locale_language(const std::string& path) {
 
 }  // namespace
 
-void initutil() {
+Tools initutil() {
   Tools t;
   std::string v;
   bool islinux = true;
@@ -63,9 +55,7 @@ void initutil() {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     islinux = head == "linux";
   }
-  t.os = islinux ? "linux" : "win";
-  t.dl = islinux ? '/' : '\\';
-  tools() = t;  // the path routines below follow these rules
+  t.os = islinux ? OsRule::Linux : OsRule::Win;
 
   std::string p;
   if (!os::rawgetenv("KVOR7QT", p) || trimlen(p) == 0) {
@@ -77,22 +67,22 @@ void initutil() {
       p = "c:\\kvor7qt\\";
     }
   }
-  t.pathkvor = fixfolderpath(p);
+  t.pathkvor = fixfolderpath(p, t.os);
   t.lang = "ru";
-  const std::string lang = locale_language(t.pathkvor + "etc" + t.dl + "locale.k");
+  const std::string lang = locale_language(t.pathkvor + "etc" + t.dl() + "locale.k", t.os);
   if (!lang.empty()) t.lang = lang;
-  tools() = t;
+  return t;
 }
 
-bool getargkey(std::string_view key, std::string& value) {
+bool getargkey(std::span<const std::string> args, std::string_view key, std::string& value,
+               OsRule os) {
   value.clear();
-  const int n = argcount();
-  for (int i = 1; i <= n; ++i) {
-    const std::string arg = getarg(i);
-    const std::string_view rest = std::string_view(arg).substr(first_char_len(arg));
+  for (int i = 1; i <= static_cast<int>(args.size()); ++i) {
+    const std::string arg = getarg(args, i, os);
+    const std::string_view rest = std::string_view(arg).substr(first_char_len(arg, os));
     const std::size_t colon = rest.find(':');
     const std::string_view name = colon == std::string_view::npos ? rest : rest.substr(0, colon);
-    if (!comparestr(name, key)) continue;
+    if (!comparestr(name, key, os)) continue;
     if (colon == std::string_view::npos) return true;
     std::string v(rest.substr(colon + 1));
     if (!v.empty() && v[0] == '"') v.erase(0, 1);
@@ -104,11 +94,10 @@ bool getargkey(std::string_view key, std::string& value) {
   return false;
 }
 
-int argcount() { return os::rawargcount(); }
-
-std::string getarg(int n) {
-  std::string a = os::rawarg(n);
-  if (tools().win()) {
+std::string getarg(std::span<const std::string> args, int n, OsRule os) {
+  std::string a;
+  if (n >= 1 && n <= static_cast<int>(args.size())) a = args[static_cast<std::size_t>(n - 1)];
+  if (os == OsRule::Win) {
     a.resize(kArgLen, ' ');
     return a;
   }
@@ -121,9 +110,9 @@ std::string getenvdefault(std::string_view name, std::string_view def) {
   return v;
 }
 
-std::string fixpathdelim(std::string_view path) {
+std::string fixpathdelim(std::string_view path, OsRule os) {
   std::string r = trimr(path);
-  const bool win = tools().win();
+  const bool win = os == OsRule::Win;
   for (char& c : r) {
     if (win && c == '/') c = '\\';
     if (!win && c == '\\') c = '/';
@@ -131,29 +120,30 @@ std::string fixpathdelim(std::string_view path) {
   return r;
 }
 
-std::string fixfolderpath(std::string_view path) {
-  std::string r = fixpathdelim(path);
+std::string fixfolderpath(std::string_view path, OsRule os) {
+  std::string r = fixpathdelim(path, os);
   if (r.empty() || r == ".") return {};
-  if (r.back() != tools().dl) r += tools().dl;
+  const char dl = Tools{os}.dl();
+  if (r.back() != dl) r += dl;
   return r;
 }
 
-std::string findinputfile(std::string_view name) {
+std::string findinputfile(std::string_view name, OsRule os) {
   const std::string given = trimr(name);
   if (given.empty()) return {};
   if (isfileexists(given)) return given;
 
-  const std::size_t cut = given.find_last_of(tools().win() ? "/\\" : "/");
+  const std::size_t cut = given.find_last_of(os == OsRule::Win ? "/\\" : "/");
   const std::string folder = cut == std::string::npos ? std::string() : given.substr(0, cut + 1);
   const std::string last = cut == std::string::npos ? given : given.substr(cut + 1);
   if (last.empty()) return {};
 
   std::string lower = last;
-  ft::tolower(lower);
+  ft::tolower(lower, os);
   if (lower != last && isfileexists(folder + lower)) return folder + lower;
 
   std::string upper = last;
-  ft::toupper(upper);
+  ft::toupper(upper, os);
   std::string best;  // the first match in name order, so the choice does not depend on the
                      // order of the folder listing
   std::error_code ec;
@@ -161,7 +151,7 @@ std::string findinputfile(std::string_view name) {
   for (; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
     std::string key = entry;
-    ft::toupper(key);
+    ft::toupper(key, os);
     if (key != upper || !isfileexists(it->path().string())) continue;
     if (best.empty() || entry < best) best = entry;
   }

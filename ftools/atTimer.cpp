@@ -15,7 +15,7 @@ bool validslot(int slot) { return slot >= 1 && slot <= Timers::kSlots; }
 
 ProfTimer* findtimer(Timers& t, std::string_view key) {
   for (ProfTimer& p : t.prof) {
-    if (comparestr(p.name, key)) return &p;
+    if (comparestr(p.name, key, t.os)) return &p;
   }
   return nullptr;
 }

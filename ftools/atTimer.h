@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ftools/atString.h"
 #include "os/atOS.h"
 
 namespace ft {
@@ -37,6 +38,7 @@ struct Timers {
   static constexpr std::size_t kNameLen = 64;
 
   std::function<double()> clock = [] { return os::wallclock(); };
+  OsRule os = OsRule::Linux;           // letter case of the timer names (the program's rules)
   std::array<double, kSlots> slots{};  // slot k at slots[k - 1]
   std::vector<ProfTimer> prof;         // in order of first start, at most kProfMax
 };

@@ -8,7 +8,6 @@
 
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
-#include "ftools/atTOOLS.h"
 
 namespace ft {
 
@@ -159,7 +158,7 @@ int vtknodewidth(std::int64_t npoints) {
 std::string vtkfilename(std::string_view name) {
   name = name.substr(0, trimlen(name));
   std::size_t base = 0;
-  const std::size_t slash = name.find_last_of(tools().win() ? "/\\" : "/");
+  const std::size_t slash = name.find_last_of("/\\");
   if (slash != std::string_view::npos) base = slash + 1;
   const std::size_t dot = name.rfind('.');
   std::string r;

@@ -219,30 +219,6 @@ double wallclock() {
   return wallclock(s);
 }
 
-namespace {
-struct RawArgs {
-  std::vector<std::string> args;
-};
-RawArgs& rawargs() {
-  static RawArgs a;
-  return a;
-}
-}  // namespace
-
-void setargs(int argc, const char* const* argv) {
-  auto& a = rawargs().args;
-  a.clear();
-  for (int i = 1; i < argc; ++i) a.emplace_back(argv[i]);
-}
-
-int rawargcount() { return static_cast<int>(rawargs().args.size()); }
-
-std::string rawarg(int n) {
-  const auto& a = rawargs().args;
-  if (n < 1 || n > static_cast<int>(a.size())) return {};
-  return a[static_cast<std::size_t>(n - 1)];
-}
-
 bool rawgetenv(const char* name, std::string& value) {
   const char* v = std::getenv(name);
   if (!v) {

@@ -97,10 +97,7 @@ void cputime(double& seconds);
 double wallclock(double& seconds);
 double wallclock();
 
-// Raw command line and environment.
-void setargs(int argc, const char* const* argv);
-int rawargcount();
-std::string rawarg(int n);  // argument n (1-based); empty when absent
-bool rawgetenv(const char* name, std::string& value);  // false when unset
+// An environment variable; false when it is unset.
+bool rawgetenv(const char* name, std::string& value);
 
 }  // namespace os

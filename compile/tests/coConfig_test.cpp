@@ -54,11 +54,10 @@ ReadResult readconfig(const std::string& text) {
   d.write("etc/kvor.kcfg", text);
   ft::Tools t;
   t.pathkvor = d.root();
-  ft::ToolsScope scope(t);
   co::CoConfig cfg;
   ReadResult r;
   try {
-    co::coReadConfig(cfg, [&](const std::string& e) { r.error = e; });
+    co::coReadConfig(cfg, t, [&](const std::string& e) { r.error = e; });
   } catch (const ft::StopError& e) {
     r.code = e.code;
   }
@@ -190,13 +189,12 @@ TEST(Kcfg, MissingFile) {
   TempDir d;
   ft::Tools t;
   t.pathkvor = d.root();
-  ft::ToolsScope scope(t);
   co::CoConfig cfg;
   cfg.entries.push_back({"old", "1"});
   std::string error;
   int code = 0;
   try {
-    co::coReadConfig(cfg, [&](const std::string& e) { error = e; });
+    co::coReadConfig(cfg, t, [&](const std::string& e) { error = e; });
   } catch (const ft::StopError& e) {
     code = e.code;
   }
@@ -205,7 +203,7 @@ TEST(Kcfg, MissingFile) {
   EXPECT_TRUE(cfg.entries.empty());
   // Without a report function the stop carries the text.
   try {
-    co::coReadConfig(cfg);
+    co::coReadConfig(cfg, t);
     FAIL();
   } catch (const ft::StopError& e) {
     EXPECT_EQ(e.code, 8);
@@ -218,10 +216,9 @@ TEST(Kcfg, ConfigurationFileThatIsAFolder) {
   fs::create_directories(d.path() / "etc" / "kvor.kcfg");
   ft::Tools t;
   t.pathkvor = d.root();
-  ft::ToolsScope scope(t);
   co::CoConfig cfg;
   std::string error;
-  EXPECT_THROW(co::coReadConfig(cfg, [&](const std::string& e) { error = e; }), ft::StopError);
+  EXPECT_THROW(co::coReadConfig(cfg, t, [&](const std::string& e) { error = e; }), ft::StopError);
   EXPECT_EQ(error, "Not found kvor.kcfg");
 }
 
@@ -241,9 +238,8 @@ TEST(Kcfg, Lookup) {
 TEST(Kcfg, ShippedFileReads) {
   ft::Tools t;
   t.pathkvor = std::string(KV_STAGE) + "/";
-  ft::ToolsScope scope(t);
   co::CoConfig cfg;
-  co::coReadConfig(cfg, [](const std::string& e) { FAIL() << e; });
+  co::coReadConfig(cfg, t, [](const std::string& e) { FAIL() << e; });
   EXPECT_GT(co::coFindConfigKey(cfg, "rFComp"), 0);
   EXPECT_GT(co::coFindConfigKey(cfg, "sPreKvor"), 0);
 }
@@ -260,8 +256,7 @@ TEST(CoMessages, TestCatalogue) {
   ft::Tools t;
   t.pathkvor = std::string(KV_TESTSTAGE) + "/";
   t.lang = "tt";
-  ft::ToolsScope scope(t);
-  const co::CoMessages m = co::coLoadMessages(builtin());
+  const co::CoMessages m = co::coLoadMessages(t, builtin());
   ASSERT_EQ(m.compiler.size(), 201u);
   ASSERT_EQ(m.calc.size(), 19u);
   for (int n = 1; n <= 200; ++n) EXPECT_EQ(m.msg(n), "C" + std::to_string(n));
@@ -272,11 +267,10 @@ TEST(CoMessages, MissingCatalogue) {
   TempDir d;
   ft::Tools t;
   t.pathkvor = d.root();
-  ft::ToolsScope scope(t);
   testing::internal::CaptureStdout();
   int code = 0;
   try {
-    (void)co::coLoadMessages(builtin());
+    (void)co::coLoadMessages(t, builtin());
   } catch (const ft::StopError& e) {
     code = e.code;
   }
@@ -310,8 +304,7 @@ TEST_P(CoMessagesPartial, Loads) {
   ft::Tools t;
   t.pathkvor = d.root();
   t.lang = "ru";
-  ft::ToolsScope scope(t);
-  const co::CoMessages m = co::coLoadMessages(builtin());
+  const co::CoMessages m = co::coLoadMessages(t, builtin());
   for (const auto& [n, s] : c.compiler) EXPECT_EQ(m.msg(n), s) << c.what << " " << n;
   for (const auto& [n, s] : c.calc) EXPECT_EQ(m.calc[n], s) << c.what << " " << n;
 }
@@ -335,8 +328,7 @@ TEST(CoMessages, ShippedCataloguesHaveEveryUsedMessage) {
     ft::Tools t;
     t.pathkvor = std::string(KV_STAGE) + "/";
     t.lang = lang;
-    ft::ToolsScope scope(t);
-    langs.push_back(co::coLoadMessages(builtin()));
+    langs.push_back(co::coLoadMessages(t, builtin()));
     for (const int n : kUsedCompilerMessages) {
       EXPECT_NE(langs.back().msg(n), "?????") << lang << " message " << n;
       EXPECT_NE(langs.back().msg(n), "") << lang << " message " << n;

@@ -38,7 +38,7 @@ void readphi(co::CoContext& c, const fs::path& kfile, std::int32_t nx, std::int3
              std::int32_t nz) {
   co::coInitIO(c);
   co::coInitSectionDir(c);
-  c.msgs = co::coLoadMessages(co::coCalcDefaultMessages());
+  c.msgs = co::coLoadMessages(c.tools, co::coCalcDefaultMessages());
   c.set.args = {kfile.string(), "-nologo"};
   co::coParseCommandLine(c);
   co::coScanSections(c);

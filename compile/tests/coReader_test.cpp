@@ -43,29 +43,31 @@ std::string stmttext(const CoContext& c) {
   return s;
 }
 
+constexpr ft::OsRule kLinux = ft::OsRule::Linux;
+
 }  // namespace
 
 TEST(CoListing, ItemNumberFields) {
-  EXPECT_EQ(coItemText(9, "Key", "v"), "  9.Key" + std::string(33, '.') + "= v");
-  EXPECT_EQ(coItemText(10, "Key", "v").substr(0, 4), " 10.");
-  EXPECT_EQ(coItemText(100, "Key", "v").substr(0, 4), "100.");
-  EXPECT_EQ(coItemText(1000, "Key", "v").substr(0, 7), "1000Key");
-  EXPECT_EQ(coItemText(12345, "Key", "v").substr(0, 7), "1234Key");
+  EXPECT_EQ(coItemText(9, "Key", "v", kLinux), "  9.Key" + std::string(33, '.') + "= v");
+  EXPECT_EQ(coItemText(10, "Key", "v", kLinux).substr(0, 4), " 10.");
+  EXPECT_EQ(coItemText(100, "Key", "v", kLinux).substr(0, 4), "100.");
+  EXPECT_EQ(coItemText(1000, "Key", "v", kLinux).substr(0, 7), "1000Key");
+  EXPECT_EQ(coItemText(12345, "Key", "v", kLinux).substr(0, 7), "1234Key");
 }
 
 TEST(CoListing, LabelsAreCutAt35AndTheEqualsSignStaysInColumn41) {
   const std::string l40(40, 'L');
-  EXPECT_EQ(coItemText(1, l40, "x"), "  1." + std::string(35, 'L') + ".= x");
-  const std::string t = coItemText(1, "Ключ", "x");  // four characters, eight bytes
+  EXPECT_EQ(coItemText(1, l40, "x", kLinux), "  1." + std::string(35, 'L') + ".= x");
+  const std::string t = coItemText(1, "Ключ", "x", kLinux);  // four characters, eight bytes
   EXPECT_EQ(t, "  1.Ключ" + std::string(32, '.') + "= x");
 }
 
 TEST(CoListing, Titles) {
-  EXPECT_EQ(coTitleText(""), "   " + std::string(40, '-'));
-  EXPECT_EQ(coTitleText("Main"), "   " + std::string(19, '-') + "(Main)" + std::string(19, '-'));
+  EXPECT_EQ(coTitleText("", kLinux), "   " + std::string(40, '-'));
+  EXPECT_EQ(coTitleText("Main", kLinux), "   " + std::string(19, '-') + "(Main)" + std::string(19, '-'));
   const std::string t40(40, 'T'), t41(41, 'T');
-  EXPECT_EQ(coTitleText(t40), "   -(" + t40 + ")-");
-  EXPECT_EQ(coTitleText(t41), "  -(" + t41 + ")-");
+  EXPECT_EQ(coTitleText(t40, kLinux), "   -(" + t40 + ")-");
+  EXPECT_EQ(coTitleText(t41, kLinux), "  -(" + t41 + ")-");
 }
 
 TEST(CoDiagnostics, LineForms) {
@@ -87,7 +89,7 @@ TEST(CoDiagnostics, LineForms) {
   // the cut counts characters: a Cyrillic text keeps 256 characters, not 256 bytes
   std::string ru;
   for (int i = 0; i < 300; ++i) ru += "Ж";
-  EXPECT_EQ(ft::strlenchars(coDiagLine(c, ru)), 256);
+  EXPECT_EQ(ft::strlenchars(coDiagLine(c, ru), kLinux), 256);
 }
 
 TEST(CoDiagnostics, WarningRaisesTheCodeErrorStops) {
@@ -473,9 +475,9 @@ TEST_P(CoCommandLine, Settings) {
   const Cli& t = GetParam();
   kvtest::TempDir d;
   const std::string k = d.write("case.k", "[Main]\n");
-  ft::ToolsScope scope(kvtest::rules(t.win));
   setenv("KFILEDIR", "geo", 1);
   Ctx x;
+  x.c.tools.os = kvtest::rules(t.win);
   for (const auto& a : t.args) x.c.set.args.push_back(a == "<k>" ? k : a);
   int rc = 0;
   try {

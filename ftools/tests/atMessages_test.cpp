@@ -161,8 +161,7 @@ TEST(Catalogue, FileName) {
   ft::Tools t;
   t.pathkvor = "/opt/kv/";
   t.lang = "en";
-  ft::ToolsScope scope(t);
-  EXPECT_EQ(ft::atcataloguename(), "/opt/kv/languages/message_en.k");
+  EXPECT_EQ(ft::atcataloguename(t), "/opt/kv/languages/message_en.k");
 }
 
 // ---- loaders ------------------------------------------------------------------------------
@@ -175,9 +174,9 @@ struct ProgramCase {
   const char* calc;
   const char* notfound;
   bool namesfile;  // the catalogue's file name follows the text
-  ft::MsgSections sections() const {
+  ft::MsgSections sections(const ft::Tools& t) const {
     std::string text = notfound;
-    if (namesfile) text += ft::atcataloguename();
+    if (namesfile) text += ft::atcataloguename(t);
     return {main, mainmax, calc, *calc ? 18 : 0, text};
   }
 };
@@ -197,12 +196,11 @@ TEST_P(LoaderTest, MissingCatalogueStopsWithCode8) {
   TempDir d;  // an install folder without languages/
   ft::Tools t;
   t.pathkvor = d.path().string() + "/";
-  ft::ToolsScope scope(t);
   ft::MsgTable main{"untouched"}, calc{"untouched"};
   testing::internal::CaptureStdout();
   int code = -1;
   try {
-    ft::atloadmessages(c.sections(), main, calc);
+    ft::atloadmessages(t, c.sections(t), main, calc);
   } catch (const ft::StopError& e) {
     code = e.code;
   }
@@ -220,11 +218,10 @@ TEST_P(LoaderTest, CatalogueThatIsAFolderStops) {
   fs::create_directories(d.path() / "languages" / "message_ru.k");
   ft::Tools t;
   t.pathkvor = d.path().string() + "/";
-  ft::ToolsScope scope(t);
   ft::MsgTable main;
   testing::internal::CaptureStdout();
-  EXPECT_THROW(ft::atloadmessages(c.sections(), main), ft::StopError);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), c.sections().notfound + "\n");
+  EXPECT_THROW(ft::atloadmessages(t, c.sections(t), main), ft::StopError);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), c.sections(t).notfound + "\n");
 }
 
 TEST_P(LoaderTest, TestCatalogueFillsEveryEntry) {
@@ -232,9 +229,8 @@ TEST_P(LoaderTest, TestCatalogueFillsEveryEntry) {
   ft::Tools t;
   t.pathkvor = std::string(KV_TESTSTAGE) + "/";
   t.lang = "tt";
-  ft::ToolsScope scope(t);
   ft::MsgTable main, calc(19, "builtin");
-  ft::atloadmessages(c.sections(), main, calc);
+  ft::atloadmessages(t, c.sections(t), main, calc);
   ASSERT_EQ(main.size(), static_cast<std::size_t>(c.mainmax) + 1);
   for (int n = 1; n <= c.mainmax; ++n) ASSERT_EQ(main[n], "C" + std::to_string(n)) << n;
   for (int n = 1; n <= 18; ++n)
@@ -248,9 +244,8 @@ TEST_P(LoaderTest, SectionsMissingFromCatalogue) {
   ft::Tools t;
   t.pathkvor = d.path().string() + "/";
   t.lang = "xx";
-  ft::ToolsScope scope(t);
   ft::MsgTable main, calc(19, "builtin");
-  ft::atloadmessages(c.sections(), main, calc);
+  ft::atloadmessages(t, c.sections(t), main, calc);
   ASSERT_EQ(main.size(), static_cast<std::size_t>(c.mainmax) + 1);
   for (int n = 1; n <= c.mainmax; ++n) ASSERT_EQ(main[n], "?????");
   for (int n = 1; n <= 18; ++n) ASSERT_EQ(calc[n], "builtin");
@@ -265,9 +260,8 @@ std::set<int> shippednumbers(const std::string& lang, const ft::MsgSections& inf
   ft::Tools t;
   t.pathkvor = std::string(KV_STAGE) + "/";
   t.lang = lang;
-  ft::ToolsScope scope(t);
   os::Unit u;
-  EXPECT_TRUE(u.open_text_input(ft::atcataloguename())) << lang;
+  EXPECT_TRUE(u.open_text_input(ft::atcataloguename(t))) << lang;
   const int max = calc ? info.calcmax : info.mainmax;
   ft::MsgTable table(max + 1, std::string("\x01"));
   ft::atreadmsgsection(u, max, table, calc ? info.calcsection : info.mainsection);
@@ -279,7 +273,7 @@ std::set<int> shippednumbers(const std::string& lang, const ft::MsgSections& inf
 
 TEST(ShippedCatalogues, SameNumbersInEveryLanguage) {
   for (const auto& c : kProgramCases) {
-    const ft::MsgSections info = c.sections();
+    const ft::MsgSections info = c.sections(ft::Tools{});
     for (const bool calc : {false, true}) {
       if (calc && info.calcsection.empty()) continue;
       EXPECT_EQ(shippednumbers("ru", info, calc), shippednumbers("en", info, calc))
@@ -290,7 +284,7 @@ TEST(ShippedCatalogues, SameNumbersInEveryLanguage) {
 
 TEST(ShippedCatalogues, CalculatorSectionsComplete) {
   for (const auto& c : {kProgramCases[0], kProgramCases[1]}) {  // the solver and casebuild
-    const ft::MsgSections info = c.sections();
+    const ft::MsgSections info = c.sections(ft::Tools{});
     for (const char* lang : {"ru", "en"})
       EXPECT_EQ(shippednumbers(lang, info, true).size(), 18u) << lang << " " << info.calcsection;
   }

@@ -133,28 +133,28 @@ TEST(CompareStr, Table) {
       {"\xE2\x82\xAC", "\xE2\x82\xAC", kNoCount, true, true},
   };
   for (bool win : {true, false}) {
-    ft::ToolsScope scope(rules(win));
+    const ft::OsRule os = rules(win);
     for (const auto& c : cases) {
       const bool want = win ? c.win : c.linux;
-      const bool got = c.count == kNoCount ? ft::comparestr(c.a, c.b)
-                                           : ft::comparestr(c.a, c.b, c.count);
+      const bool got = c.count == kNoCount ? ft::comparestr(c.a, c.b, os)
+                                           : ft::comparestr(c.a, c.b, c.count, os);
       EXPECT_EQ(got, want) << rulename(win) << " [" << c.a << "] [" << c.b << "] " << c.count;
       // Symmetric in its two texts.
-      const bool rev = c.count == kNoCount ? ft::comparestr(c.b, c.a)
-                                           : ft::comparestr(c.b, c.a, c.count);
+      const bool rev = c.count == kNoCount ? ft::comparestr(c.b, c.a, os)
+                                           : ft::comparestr(c.b, c.a, c.count, os);
       EXPECT_EQ(rev, want) << rulename(win) << " reversed [" << c.a << "] [" << c.b << "]";
     }
   }
 }
 
 TEST(CompareStr, UTF8CharacterAtTheCopyLimitIsNotSplit) {
-  ft::ToolsScope scope(rules(false));
+  const ft::OsRule os = rules(false);
   const std::string head(127, 'x');
   const std::string a = head + u8(0x42F);  // Я over bytes 128-129
   const std::string b = head + u8(0x44F);  // я
-  EXPECT_TRUE(ft::comparestr(a, b));
-  EXPECT_TRUE(ft::comparestr(a, b, 128));
-  EXPECT_FALSE(ft::comparestr(a, head + "Q", 128));
+  EXPECT_TRUE(ft::comparestr(a, b, os));
+  EXPECT_TRUE(ft::comparestr(a, b, 128, os));
+  EXPECT_FALSE(ft::comparestr(a, head + "Q", 128, os));
 }
 
 // ---- number texts ----------------------------------------------------------------------
@@ -241,9 +241,9 @@ TEST(NumberTexts, IndexUnquoted) {
       {"x\xE0y", '\xC0', 2, 0},  // CP1251 а/А fold under the Windows rules only
   };
   for (bool win : {true, false}) {
-    ft::ToolsScope scope(rules(win));
+    const ft::OsRule os = rules(win);
     for (const auto& c : cases)
-      EXPECT_EQ(ft::indexunquoted(c.s, c.c), win ? c.win : c.linux)
+      EXPECT_EQ(ft::indexunquoted(c.s, c.c, os), win ? c.win : c.linux)
           << rulename(win) << " [" << c.s << "] " << c.c;
   }
 }
@@ -269,38 +269,38 @@ TEST(LetterCase, BothRuleSets) {
        "\xD1\x90\xD1\x9F\xD0\x80"},  // ѐ џ Ѐ: outside the folded letters
   };
   for (const auto& c : cases) {
-    ft::ToolsScope scope(rules(c.win));
+    const ft::OsRule os = rules(c.win);
     std::string u = c.s, l = c.s;
-    ft::toupper(u);
-    ft::tolower(l);
+    ft::toupper(u, os);
+    ft::tolower(l, os);
     EXPECT_EQ(u, c.upper) << rulename(c.win) << " [" << c.s << "]";
     EXPECT_EQ(l, c.lower) << rulename(c.win) << " [" << c.s << "]";
   }
 }
 
 TEST(LetterCase, WholeCyrillicAlphabetInUTF8) {
-  ft::ToolsScope scope(rules(false));
+  const ft::OsRule os = rules(false);
   std::vector<std::pair<char32_t, char32_t>> pairs;  // capital, small
   for (char32_t k = 0; k < 32; ++k) pairs.push_back({0x410 + k, 0x430 + k});
   pairs.push_back({0x401, 0x451});
   for (const auto& [cap, small] : pairs) {
     std::string up = u8(small), lo = u8(cap);
-    ft::toupper(up);
-    ft::tolower(lo);
+    ft::toupper(up, os);
+    ft::tolower(lo, os);
     EXPECT_EQ(up, u8(cap)) << std::hex << static_cast<unsigned>(small);
     EXPECT_EQ(lo, u8(small)) << std::hex << static_cast<unsigned>(cap);
   }
 }
 
 TEST(LetterCase, WholeCP1251Table) {
-  ft::ToolsScope scope(rules(true));
+  const ft::OsRule os = rules(true);
   for (int c = 1; c < 256; ++c) {
     const bool small = (c >= 'a' && c <= 'z') || c >= 224;
     const bool capital = (c >= 'A' && c <= 'Z') || (c >= 192 && c <= 223);
     const char ch = static_cast<char>(c);
-    EXPECT_EQ(static_cast<unsigned char>(ft::toupperchar(ch)), small ? c - 32 : c) << c;
+    EXPECT_EQ(static_cast<unsigned char>(ft::toupperchar(ch, os)), small ? c - 32 : c) << c;
     std::string l(1, ch);
-    ft::tolower(l);
+    ft::tolower(l, os);
     if (c != ' ') {
       EXPECT_EQ(static_cast<unsigned char>(l[0]), capital ? c + 32 : c) << c;
     }
@@ -308,12 +308,12 @@ TEST(LetterCase, WholeCP1251Table) {
 }
 
 TEST(LetterCase, ToUpperCharUnderLinuxRulesTouchesOnlyASCII) {
-  ft::ToolsScope scope(rules(false));
-  EXPECT_EQ(ft::toupperchar('a'), 'A');
-  EXPECT_EQ(ft::toupperchar('z'), 'Z');
-  EXPECT_EQ(ft::toupperchar('1'), '1');
-  EXPECT_EQ(ft::toupperchar('\xE0'), '\xE0');
-  EXPECT_EQ(ft::toupperchar('\xB0'), '\xB0');
+  const ft::OsRule os = rules(false);
+  EXPECT_EQ(ft::toupperchar('a', os), 'A');
+  EXPECT_EQ(ft::toupperchar('z', os), 'Z');
+  EXPECT_EQ(ft::toupperchar('1', os), '1');
+  EXPECT_EQ(ft::toupperchar('\xE0', os), '\xE0');
+  EXPECT_EQ(ft::toupperchar('\xB0', os), '\xB0');
 }
 
 TEST(Char2Oem, MapsCP1251LettersToCP866) {
@@ -396,9 +396,9 @@ TEST(CharCounts, StrLenChars) {
       {kCpCaps, 8, 8},                  // CP1251 bytes are no UTF-8 sequences
   };
   for (bool win : {true, false}) {
-    ft::ToolsScope scope(rules(win));
+    const ft::OsRule os = rules(win);
     for (const auto& c : cases)
-      EXPECT_EQ(ft::strlenchars(c.s), win ? c.win : c.linux) << rulename(win) << " [" << c.s
+      EXPECT_EQ(ft::strlenchars(c.s, os), win ? c.win : c.linux) << rulename(win) << " [" << c.s
                                                              << "]";
   }
 }
@@ -422,9 +422,9 @@ TEST(CharCounts, StrCopyChars) {
       {x127 + "\xD0\xAF", 200, x127 + "\xD0", x127},  // Я is not split at 128 bytes
   };
   for (bool win : {true, false}) {
-    ft::ToolsScope scope(rules(win));
+    const ft::OsRule os = rules(win);
     for (const auto& c : cases) {
-      const std::string r = ft::strcopychars(c.s, c.n);
+      const std::string r = ft::strcopychars(c.s, c.n, os);
       EXPECT_EQ(r, pad(win ? c.win : c.linux, 128)) << rulename(win) << " [" << c.s << "] "
                                                     << c.n;
     }

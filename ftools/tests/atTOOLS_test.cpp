@@ -55,21 +55,6 @@ class EnvGuard {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-// Lays out a command line for one test and clears it afterwards.
-class ArgsGuard {
- public:
-  explicit ArgsGuard(const std::vector<std::string>& args) {
-    std::vector<const char*> argv{"prog"};
-    for (const auto& a : args) argv.push_back(a.c_str());
-    os::setargs(static_cast<int>(argv.size()), argv.data());
-  }
-  ~ArgsGuard() {
-    const char* argv[] = {"prog"};
-    os::setargs(1, argv);
-  }
-};
-
-
 using Opt = std::optional<std::string>;
 const Opt kUnset = std::nullopt;
 
@@ -105,15 +90,14 @@ TEST(InitUtil, RulesAndInstallFolder) {
     env.set("KVOROS", c.kvoros);
     env.set("KVOR7QT", c.kvor7qt);
     env.set("HOME", c.home);
-    ft::ToolsScope scope(ft::tools());
-    ft::initutil();
+    const ft::Tools t = ft::initutil();
     const auto where = "KVOROS=" + c.kvoros.value_or("<unset>") +
                        " KVOR7QT=" + c.kvor7qt.value_or("<unset>") +
                        " HOME=" + c.home.value_or("<unset>");
-    EXPECT_EQ(ft::tools().os, c.os) << where;
-    EXPECT_EQ(ft::tools().dl, c.dl) << where;
-    EXPECT_EQ(ft::tools().win(), c.os == "win") << where;
-    EXPECT_EQ(ft::tools().pathkvor, c.pathkvor) << where;
+    EXPECT_EQ(t.os, rules(c.os == "win")) << where;
+    EXPECT_EQ(t.dl(), c.dl) << where;
+    EXPECT_EQ(t.win(), c.os == "win") << where;
+    EXPECT_EQ(t.pathkvor, c.pathkvor) << where;
   }
 }
 
@@ -142,10 +126,9 @@ TEST(InitUtil, LocaleLanguage) {
     EnvGuard env;
     env.set("KVOROS", kUnset);
     env.set("KVOR7QT", dir.str());
-    ft::ToolsScope scope(ft::tools());
-    ft::initutil();
-    EXPECT_EQ(ft::tools().pathkvor, dir.str() + "/");
-    EXPECT_EQ(ft::tools().lang, c.lang) << c.file.value_or("<no file>");
+    const ft::Tools t = ft::initutil();
+    EXPECT_EQ(t.pathkvor, dir.str() + "/");
+    EXPECT_EQ(t.lang, c.lang) << c.file.value_or("<no file>");
   }
 }
 
@@ -153,10 +136,9 @@ TEST(InitUtil, StagedTestTree) {
   EnvGuard env;
   env.set("KVOROS", kUnset);
   env.set("KVOR7QT", KV_TESTSTAGE);
-  ft::ToolsScope scope(ft::tools());
-  ft::initutil();
-  EXPECT_EQ(ft::tools().pathkvor, std::string(KV_TESTSTAGE) + "/");
-  EXPECT_EQ(ft::tools().lang, "tt");
+  const ft::Tools t = ft::initutil();
+  EXPECT_EQ(t.pathkvor, std::string(KV_TESTSTAGE) + "/");
+  EXPECT_EQ(t.lang, "tt");
 }
 
 // ---- command line ----------------------------------------------------------------------
@@ -193,54 +175,40 @@ TEST(GetArgKey, CommandLines) {
       {{"-od:/tmp/x:y"}, "od", true, "/tmp/x:y"},
   };
   for (bool win : {true, false}) {
-    ft::ToolsScope scope(rules(win));
+    const ft::OsRule os = rules(win);
     for (const auto& c : cases) {
-      ArgsGuard args(c.args);
       std::string value = "junk";
-      EXPECT_EQ(ft::getargkey(c.key, value), c.found) << c.key << " " << win;
+      EXPECT_EQ(ft::getargkey(c.args, c.key, value, os), c.found) << c.key << " " << win;
       EXPECT_EQ(value, c.value) << c.key << " " << win;
     }
   }
 }
 
 TEST(GetArgKey, FirstCharacterIsDroppedWhole) {
-  ArgsGuard args({"\xD0\x96p:3"});  // Жp:3
+  const std::vector<std::string> args = {"\xD0\x96p:3"};  // Жp:3
   std::string value;
-  {
-    ft::ToolsScope scope(rules(false));
-    EXPECT_TRUE(ft::getargkey("p", value));
-    EXPECT_EQ(value, "3");
-  }
-  {
-    ft::ToolsScope scope(rules(true));
-    EXPECT_FALSE(ft::getargkey("p", value));
-  }
+  EXPECT_TRUE(ft::getargkey(args, "p", value, rules(false)));
+  EXPECT_EQ(value, "3");
+  EXPECT_FALSE(ft::getargkey(args, "p", value, rules(true)));
 }
 
 TEST(GetArgKey, LongArgumentIsCutAt128Bytes) {
-  ft::ToolsScope scope(rules(false));
-  ArgsGuard args({"-i:" + std::string(200, 'a')});
+  const std::vector<std::string> args = {"-i:" + std::string(200, 'a')};
   std::string value;
-  EXPECT_TRUE(ft::getargkey("i", value));
+  EXPECT_TRUE(ft::getargkey(args, "i", value, rules(false)));
   EXPECT_EQ(value, std::string(125, 'a'));
 }
 
 TEST(GetArg, RawArgumentsAs128Bytes) {
   const std::string x127(127, 'x');
-  ArgsGuard args({"abc", x127 + "\xD0\xAF", ""});
-  EXPECT_EQ(ft::argcount(), 3);
-  {
-    ft::ToolsScope scope(rules(false));
-    EXPECT_EQ(ft::getarg(1), pad("abc", 128));
-    EXPECT_EQ(ft::getarg(2), pad(x127, 128));  // Я is not split
-    EXPECT_EQ(ft::getarg(3), std::string(128, ' '));
-    EXPECT_EQ(ft::getarg(4), std::string(128, ' '));
-    EXPECT_EQ(ft::getarg(0), std::string(128, ' '));
-  }
-  {
-    ft::ToolsScope scope(rules(true));
-    EXPECT_EQ(ft::getarg(2), x127 + "\xD0");
-  }
+  const std::vector<std::string> args = {"abc", x127 + "\xD0\xAF", ""};
+  const ft::OsRule linux = rules(false);
+  EXPECT_EQ(ft::getarg(args, 1, linux), pad("abc", 128));
+  EXPECT_EQ(ft::getarg(args, 2, linux), pad(x127, 128));  // Я is not split
+  EXPECT_EQ(ft::getarg(args, 3, linux), std::string(128, ' '));
+  EXPECT_EQ(ft::getarg(args, 4, linux), std::string(128, ' '));
+  EXPECT_EQ(ft::getarg(args, 0, linux), std::string(128, ' '));
+  EXPECT_EQ(ft::getarg(args, 2, rules(true)), x127 + "\xD0");
 }
 
 TEST(GetEnvDefault, BlankOrUnsetGivesTheDefault) {
@@ -279,9 +247,9 @@ TEST(Paths, DelimitersAndFolders) {
       {true, "a/b\\", "a\\b\\", "a\\b\\"},
   };
   for (const auto& c : cases) {
-    ft::ToolsScope scope(rules(c.win));
-    EXPECT_EQ(ft::fixpathdelim(c.path), c.delim) << c.win << " [" << c.path << "]";
-    EXPECT_EQ(ft::fixfolderpath(c.path), c.folder) << c.win << " [" << c.path << "]";
+    const ft::OsRule os = rules(c.win);
+    EXPECT_EQ(ft::fixpathdelim(c.path, os), c.delim) << c.win << " [" << c.path << "]";
+    EXPECT_EQ(ft::fixfolderpath(c.path, os), c.folder) << c.win << " [" << c.path << "]";
   }
 }
 
@@ -295,7 +263,7 @@ TEST(FindInputFile, AsGivenLowerCasedOrCaseBlind) {
   dir.write("ab.K", "x");
   dir.write("\xD0\xA1\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0.stl", "x");  // Сетка.stl
   fs::create_directories(d + "/Folder");
-  ft::ToolsScope scope(rules(false));
+  const ft::OsRule os = rules(false);
   struct Case {
     std::string name, want;
   } cases[] = {
@@ -315,7 +283,7 @@ TEST(FindInputFile, AsGivenLowerCasedOrCaseBlind) {
       {d + "/", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ft::findinputfile(c.name), c.want) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(ft::findinputfile(c.name, os), c.want) << c.name;
 }
 
 TEST(FindInputFile, NameWithoutFolder) {
@@ -323,10 +291,10 @@ TEST(FindInputFile, NameWithoutFolder) {
   dir.write("Case.K", "x");
   const fs::path cwd = fs::current_path();
   fs::current_path(dir.str());
-  ft::ToolsScope scope(rules(false));
-  EXPECT_EQ(ft::findinputfile("Case.K"), "Case.K");
-  EXPECT_EQ(ft::findinputfile("case.k"), "Case.K");
-  EXPECT_EQ(ft::findinputfile("other.k"), "");
+  const ft::OsRule os = rules(false);
+  EXPECT_EQ(ft::findinputfile("Case.K", os), "Case.K");
+  EXPECT_EQ(ft::findinputfile("case.k", os), "Case.K");
+  EXPECT_EQ(ft::findinputfile("other.k", os), "");
   fs::current_path(cwd);
 }
 

@@ -46,13 +46,8 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Start-up state with the Windows or the Linux rules.
-inline ft::Tools rules(bool win) {
-  ft::Tools t;
-  t.os = win ? "win" : "linux";
-  t.dl = win ? '\\' : '/';
-  return t;
-}
+// The Windows or the Linux rules.
+inline ft::OsRule rules(bool win) { return win ? ft::OsRule::Win : ft::OsRule::Linux; }
 
 // A name made of a letter and a number (built without operator+, which GCC 12 warns about).
 inline std::string numbered(char c, int k) {
