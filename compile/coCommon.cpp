@@ -66,10 +66,8 @@ void coControlStmt(CoContext& c) {
 }
 
 std::string coLowerLastComponent(std::string_view path, ft::OsRule os) {
-  std::string p(path);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < p.size(); ++i)
-    if (p[i] == '/' || p[i] == '\\') start = i + 1;
+  const std::string p(path);
+  const std::size_t start = ft::lastcomponent(p);
   std::string last = p.substr(start);
   ft::tolower(last, os);
   return p.substr(0, start) + last;

@@ -52,8 +52,6 @@ constexpr StdSection kStdSections[31] = {
     {"Preprocessor", 3, 1},     {"GL Models", 3, 1},
 };
 
-bool isdelim(char ch) { return ch == '/' || ch == '\\'; }
-
 // The value of an option with a colon: the rest of the argument after its first colon.
 std::string optionvalue(const std::string& arg) {
   const std::size_t p = arg.find(':');
@@ -69,9 +67,7 @@ bool fileexists(const std::string& name) {
 
 std::string coCasePath(std::string_view kfile) {
   const std::string name = ft::trimr(kfile);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (isdelim(name[i])) start = i + 1;
+  const std::size_t start = ft::lastcomponent(name);
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot < start) return name;
   return name.substr(0, dot);
@@ -79,9 +75,7 @@ std::string coCasePath(std::string_view kfile) {
 
 std::string coCaseFolder(std::string_view kfile) {
   const std::string name = ft::trimr(kfile);
-  for (std::size_t i = name.size(); i > 0; --i)
-    if (isdelim(name[i - 1])) return name.substr(0, i);
-  return {};
+  return name.substr(0, ft::lastcomponent(name));
 }
 
 std::vector<std::string> coBannerLines(const CoContext& c, bool listing) {

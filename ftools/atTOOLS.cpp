@@ -123,19 +123,23 @@ std::string fixpathdelim(std::string_view path, OsRule os) {
 std::string fixfolderpath(std::string_view path, OsRule os) {
   std::string r = fixpathdelim(path, os);
   if (r.empty() || r == ".") return {};
-  const char dl = Tools{os}.dl();
-  if (r.back() != dl) r += dl;
+  if (r.back() != pathdelim(os)) r += pathdelim(os);
   return r;
 }
 
+std::size_t lastcomponent(std::string_view path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
 std::string findinputfile(std::string_view name, OsRule os) {
-  const std::string given = trimr(name);
+  const std::string given = fixpathdelim(name, os);
   if (given.empty()) return {};
   if (isfileexists(given)) return given;
 
-  const std::size_t cut = given.find_last_of(os == OsRule::Win ? "/\\" : "/");
-  const std::string folder = cut == std::string::npos ? std::string() : given.substr(0, cut + 1);
-  const std::string last = cut == std::string::npos ? given : given.substr(cut + 1);
+  const std::size_t cut = lastcomponent(given);
+  const std::string folder = given.substr(0, cut);
+  const std::string last = given.substr(cut);
   if (last.empty()) return {};
 
   std::string lower = last;
@@ -147,9 +151,9 @@ std::string findinputfile(std::string_view name, OsRule os) {
   std::string best;  // the first match in name order, so the choice does not depend on the
                      // order of the folder listing
   std::error_code ec;
-  std::filesystem::directory_iterator it(folder.empty() ? std::string(".") : folder, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::string entry = it->path().filename().string();
+  const std::filesystem::path dir(folder.empty() ? std::string(".") : folder);
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
     std::string key = entry;
     ft::toupper(key, os);
     if (key != upper || !isfileexists(it->path().string())) continue;

@@ -10,6 +10,9 @@
 
 namespace ft {
 
+// Folder delimiter of the rules: "\\" under the Windows rules, "/" under the Linux rules.
+constexpr char pathdelim(OsRule os) { return os == OsRule::Win ? '\\' : '/'; }
+
 // The start-up state of a program, made by initutil and held by the program's context; the
 // routines that depend on it take the part they need (most take only os).
 struct Tools {
@@ -17,7 +20,7 @@ struct Tools {
   std::string pathkvor;       // install folder, always ending with dl() after initutil
   std::string lang = "ru";    // language code of the message catalogue
   bool win() const { return os == OsRule::Win; }
-  char dl() const { return win() ? '\\' : '/'; }  // folder delimiter of the rules
+  char dl() const { return pathdelim(os); }  // folder delimiter of the rules
 };
 
 // The start-up state from the environment: the rules (KVOROS: unset or blank, or beginning
@@ -46,9 +49,15 @@ std::string fixpathdelim(std::string_view path, OsRule os);
 // and one delimiter appended when missing.
 std::string fixfolderpath(std::string_view path, OsRule os);
 
-// The existing input file for a name that came from a case or a script: the name as given,
-// else with its last component lower-cased, else the entry of its folder whose name matches
-// the last component without regard to letter case. Empty when there is none.
+// Where the last component of a path starts: just after its last folder delimiter ("/" or
+// "\\"), 0 when it has none. A path after the delimiter rule (fixpathdelim) holds only the
+// delimiter of its rules, so either one ends a folder name.
+std::size_t lastcomponent(std::string_view path);
+
+// The existing input file for a name that came from a case or a script, after the delimiter
+// rule: the name as given, else with its last component lower-cased, else the entry of its
+// folder whose name matches the last component without regard to letter case. Empty when
+// there is none.
 std::string findinputfile(std::string_view name, OsRule os);
 
 // One-line identification of the build, e.g. "LINUX: GNU C++ 12.2.0 (x64)".

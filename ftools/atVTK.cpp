@@ -1,4 +1,5 @@
 #include "ftools/atVTK.h"
+#include "ftools/atTOOLS.h"
 #include "os/atEncoding.h"
 
 #include <algorithm>
@@ -157,9 +158,7 @@ int vtknodewidth(std::int64_t npoints) {
 
 std::string vtkfilename(std::string_view name) {
   name = name.substr(0, trimlen(name));
-  std::size_t base = 0;
-  const std::size_t slash = name.find_last_of("/\\");
-  if (slash != std::string_view::npos) base = slash + 1;
+  const std::size_t base = lastcomponent(name);
   const std::size_t dot = name.rfind('.');
   std::string r;
   if (dot != std::string_view::npos && dot >= base)

@@ -253,6 +253,14 @@ TEST(Paths, DelimitersAndFolders) {
   }
 }
 
+TEST(Paths, LastComponent) {
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"", 0},        {"case.k", 0},     {"a/case.k", 2}, {"a\\case.k", 2},
+      {"/", 1},       {"dir/", 4},       {"c:\\x/y.k", 5}, {"runs.old/case", 9},
+  };
+  for (const auto& [path, start] : cases) EXPECT_EQ(ft::lastcomponent(path), start) << path;
+}
+
 TEST(FindInputFile, AsGivenLowerCasedOrCaseBlind) {
   TempDir dir;
   const std::string d = dir.str();
@@ -276,6 +284,7 @@ TEST(FindInputFile, AsGivenLowerCasedOrCaseBlind) {
       {d + "/Sub/A.K", d + "/Sub/a.k"},
       {d + "/SUB/a.k", ""},  // the folder part is never changed
       {d + "/Ab.k", d + "/AB.k"},  // two case-blind matches: the first in name order
+      {d + "\\mixed.stl", d + "/Mixed.STL"},  // the delimiter rule comes first
       {d + "/\xD0\xA1\xD0\x95\xD0\xA2\xD0\x9A\xD0\x90.STL",  // СЕТКА.STL
        d + "/\xD0\xA1\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0.stl"},
       {d + "/folder", ""},  // a folder is no input file
