@@ -12,8 +12,7 @@ namespace ft {
 namespace {
 
 constexpr std::size_t kCompareLen = 128;  // working copies of comparestr
-constexpr std::size_t kLongText = 128;    // iifstr, strcopychars
-constexpr std::size_t kOemText = 256;     // char2oem
+constexpr std::size_t kLongText = 128;    // strcopychars
 constexpr std::size_t kValueText = 16;    // value texts
 constexpr std::size_t kNumberText = 32;   // number readers
 
@@ -207,7 +206,7 @@ int indexunquoted(std::string_view s, char c, OsRule os) {
   return 0;
 }
 
-// ---- letter case and code pages --------------------------------------------------------
+// ---- letter case -----------------------------------------------------------------------
 
 void tolower(std::string& s, OsRule os) { fold(s.data(), trimlen(s), false, os == OsRule::Win); }
 
@@ -217,20 +216,6 @@ char toupperchar(char c, OsRule os) {
   const unsigned char u = static_cast<unsigned char>(c);
   if (os == OsRule::Win) return static_cast<char>(cp1251_upper(u));
   return (u >= 'a' && u <= 'z') ? static_cast<char>(u - 32) : c;
-}
-
-std::string char2oem(std::string_view s) {
-  std::string r(kOemText, ' ');
-  const std::size_t n = std::min(trimlen(s), kOemText);
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 192 && c <= 239)
-      c = static_cast<unsigned char>(c - 64);
-    else if (c >= 240)
-      c = static_cast<unsigned char>(c - 16);
-    r[i] = static_cast<char>(c);
-  }
-  return r;
 }
 
 // ---- value texts -----------------------------------------------------------------------
@@ -258,12 +243,6 @@ std::string doubletostr(double v) {
 std::string logtostr(bool v) {
   static const FFormat f("(l7)");
   return value_text(f, v);
-}
-
-// ---- choose one of two -----------------------------------------------------------------
-
-std::string iifstr(std::string_view a, std::string_view b, bool flag) {
-  return fixlen(flag ? a : b, kLongText);
 }
 
 // ---- character counts ------------------------------------------------------------------

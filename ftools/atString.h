@@ -1,5 +1,5 @@
-// Texts of the console programs: keyword comparison, number texts, letter case, the console
-// code page, fixed-width value texts, choose-one-of-two helpers and character counts.
+// Texts of the console programs: keyword comparison, number texts, letter case, fixed-width
+// value texts and character counts.
 //
 // Texts are blank-padded; a "trimmed" text is one without its trailing blanks. Routines whose
 // result has a fixed width return exactly that many bytes, blank-padded.
@@ -51,15 +51,13 @@ bool strtoreal(std::string_view s, float& v);
 // Position (from 1) of the first c outside double quotes, letter case ignored; 0 when absent.
 int indexunquoted(std::string_view s, char c, OsRule os);
 
-// ---- letter case and code pages --------------------------------------------------------
+// ---- letter case -----------------------------------------------------------------------
 
 // Lower-/upper-cases s in place (byte length never changes).
 void tolower(std::string& s, OsRule os);
 void toupper(std::string& s, OsRule os);
 // Upper case of one byte: ASCII letters; under the Windows rules also CP1251 letters.
 char toupperchar(char c, OsRule os);
-// CP1251 text to the DOS console code page CP866 (the letters А-я), as 256 bytes.
-std::string char2oem(std::string_view s);
 
 // ---- value texts: 16 bytes, left-adjusted, blank-padded --------------------------------
 
@@ -68,16 +66,6 @@ std::string int2tostr(std::int16_t v);  // (i7)
 std::string realtostr(float v);         // (1Pg13.6)
 std::string doubletostr(double v);      // (1Pg16.8)
 std::string logtostr(bool v);           // (l7)
-
-// ---- choose one of two -----------------------------------------------------------------
-
-// a when flag, else b, as 128 bytes.
-std::string iifstr(std::string_view a, std::string_view b, bool flag);
-inline double iifdouble(double a, double b, bool flag) { return flag ? a : b; }
-inline float iifreal(float a, float b, bool flag) { return flag ? a : b; }
-inline char iifchar(char a, char b, bool flag) { return flag ? a : b; }
-inline std::int16_t iifint2(std::int16_t a, std::int16_t b, bool flag) { return flag ? a : b; }
-inline std::int32_t iifint(std::int32_t a, std::int32_t b, bool flag) { return flag ? a : b; }
 
 // ---- character counts ------------------------------------------------------------------
 

@@ -187,16 +187,12 @@ void writeconsole(std::string_view text) {
   std::fflush(stdout);
 }
 
-void flushunit(Unit& u) { u.flush(); }
-
 std::int64_t getfilesize(std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   struct stat sb;
   if (::stat(std::string(name).c_str(), &sb) != 0) return 0;
   return static_cast<std::int64_t>(sb.st_size);
 }
-
-void oscasehook(std::string_view) {}
 
 void sleepms(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

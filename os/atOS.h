@@ -41,7 +41,6 @@ class Unit {
   bool is_open() const { return f_ != nullptr; }
   UnitForm form() const { return form_; }
   bool bigendian() const { return big_; }
-  const std::string& name() const { return name_; }
 
   // Binary transfers of raw bytes; values of 2/4/8 bytes are swapped on big-endian units.
   bool write_bytes(const void* p, std::size_t n);
@@ -84,11 +83,8 @@ bool opennewtext(Unit& u, const std::string& name);
 
 // Writes the text to standard output as one line and flushes it (UTF-8 passes as is).
 void writeconsole(std::string_view text);
-void flushunit(Unit& u);
 // Size in bytes of the named file (trailing blanks ignored); 0 when it does not exist.
 std::int64_t getfilesize(std::string_view name);
-// Hook called by the solver with its case path when it sets up its run-control files.
-void oscasehook(std::string_view casepath);
 // Sleeps the given number of milliseconds.
 void sleepms(int ms);
 // Processor time of the process in seconds.

@@ -316,20 +316,6 @@ TEST(LetterCase, ToUpperCharUnderLinuxRulesTouchesOnlyASCII) {
   EXPECT_EQ(ft::toupperchar('\xB0', os), '\xB0');
 }
 
-TEST(Char2Oem, MapsCP1251LettersToCP866) {
-  struct Case {
-    int in, out;
-  } cases[] = {{192, 128}, {223, 159}, {224, 160}, {239, 175}, {240, 224},
-               {255, 239}, {168, 168}, {184, 184}, {'A', 'A'}, {'z', 'z'}};
-  for (const auto& c : cases) {
-    const std::string r = ft::char2oem(std::string(1, static_cast<char>(c.in)));
-    ASSERT_EQ(r.size(), 256u);
-    EXPECT_EQ(static_cast<unsigned char>(r[0]), c.out) << c.in;
-    EXPECT_EQ(r.substr(1), std::string(255, ' '));
-  }
-  EXPECT_EQ(ft::char2oem(std::string(300, '\xC0')), std::string(256, '\x80'));
-}
-
 // ---- value texts -----------------------------------------------------------------------
 
 TEST(ValueTexts, EditDescriptorExamples) {
@@ -359,19 +345,6 @@ TEST(ValueTexts, EditDescriptorExamples) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, pad(c.want, 16));
   EXPECT_EQ(ft::inttostr(2147483647), "2147483647      ");
-}
-
-// ---- choose one of two -----------------------------------------------------------------
-
-TEST(Iif, ChoosesByFlag) {
-  EXPECT_EQ(ft::iifstr("abc", "xyz", true), pad("abc", 128));
-  EXPECT_EQ(ft::iifstr("abc", "xyz", false), pad("xyz", 128));
-  EXPECT_EQ(ft::iifstr(std::string(200, 'q'), "", true), std::string(128, 'q'));
-  EXPECT_EQ(ft::iifdouble(1.5, 2.5, true), 1.5);
-  EXPECT_EQ(ft::iifreal(1.5f, 2.5f, false), 2.5f);
-  EXPECT_EQ(ft::iifchar('a', 'b', false), 'b');
-  EXPECT_EQ(ft::iifint2(1, 2, true), 1);
-  EXPECT_EQ(ft::iifint(1, 2, false), 2);
 }
 
 // ---- character counts ------------------------------------------------------------------
