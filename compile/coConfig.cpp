@@ -5,6 +5,7 @@
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
+#include "os/atEncoding.h"
 #include "os/atOS.h"
 
 namespace co {
@@ -17,7 +18,7 @@ namespace {
 }
 
 std::string lowername(std::string_view name, ft::OsRule os) {
-  std::string s = ft::trimr(ft::atcutchars(name, kCoConfigNameLen));
+  std::string s = ft::trimr(os::utf8_firstchars(name, kCoConfigNameLen));
   ft::tolower(s, os);
   return s;
 }
@@ -52,7 +53,7 @@ void coSetConfigValue(CoConfig& cfg, std::string_view name, std::string_view val
   // the file). A replacement gets the deepest level of the reference it replaces plus one, so
   // a value that keeps producing its own reference is stopped at a bounded depth. With depths
   // bounded and v at most 128 characters the loop always ends.
-  std::string v(ft::atcutchars(value, kCoConfigValueLen));
+  std::string v(os::utf8_firstchars(value, kCoConfigValueLen));
   std::vector<int> depth(v.size(), 0);
   for (;;) {
     const std::size_t p = v.find("$(");
@@ -63,7 +64,7 @@ void coSetConfigValue(CoConfig& cfg, std::string_view name, std::string_view val
     if (d > kCoConfigMaxDepth)
       fail(error, "kvor.kcfg: $(...) references nested more than 16 deep (a value refers to itself): " +
                       ft::trimr(name));
-    const std::string ref = ft::trimr(ft::atcutchars(std::string_view(v).substr(p + 2, q - p - 2),
+    const std::string ref = ft::trimr(os::utf8_firstchars(std::string_view(v).substr(p + 2, q - p - 2),
                                                      kCoConfigNameLen));
     std::string repl;
     if (const int k = coFindConfigKey(cfg, ref); k > 0) {
@@ -76,7 +77,7 @@ void coSetConfigValue(CoConfig& cfg, std::string_view name, std::string_view val
     std::vector<int> nd(depth.begin(), depth.begin() + p);
     nd.insert(nd.end(), repl.size(), d);
     nd.insert(nd.end(), depth.begin() + q + 1, depth.end());
-    nv.resize(ft::atcutchars(nv, kCoConfigValueLen).size());
+    nv.resize(os::utf8_firstchars(nv, kCoConfigValueLen).size());
     nd.resize(nv.size());
     v = std::move(nv);
     depth = std::move(nd);
@@ -89,7 +90,7 @@ void coSetConfigValue(CoConfig& cfg, std::string_view name, std::string_view val
     cfg.entries.push_back({lowername(name, cfg.os), {}});
     k = static_cast<int>(cfg.entries.size());
   }
-  cfg.entries[k - 1].value = ft::trimr(ft::triml(v));
+  cfg.entries[k - 1].value = ft::trim(v);
 }
 
 void coReadConfig(CoConfig& cfg, const ft::Tools& t, const CoErrorFn& error) {
@@ -101,7 +102,7 @@ void coReadConfig(CoConfig& cfg, const ft::Tools& t, const CoErrorFn& error) {
   std::string line;
   while (u.read_line(line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string l(ft::atcutchars(line, kCoConfigLineLen));
+    std::string l(os::utf8_firstchars(line, kCoConfigLineLen));
     bool skip = false;
     for (const char c : {'#', '!'}) {
       const std::size_t pos = l.find(c);
@@ -119,9 +120,9 @@ void coReadConfig(CoConfig& cfg, const ft::Tools& t, const CoErrorFn& error) {
     } else {
       continue;
     }
-    name = ft::trimr(ft::atcutchars(ft::triml(name), kCoConfigNameLen));
+    name = ft::trimr(os::utf8_firstchars(ft::triml(name), kCoConfigNameLen));
     if (name.empty()) continue;
-    coSetConfigValue(cfg, name, ft::atcutchars(value, kCoConfigValueLen), error);
+    coSetConfigValue(cfg, name, os::utf8_firstchars(value, kCoConfigValueLen), error);
   }
   u.close();
 }

@@ -8,6 +8,7 @@
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
+#include "os/atEncoding.h"
 
 namespace co {
 
@@ -28,9 +29,9 @@ void tolisting(CoContext& c, std::string_view line) { coWriteSlot(c, 6, line); }
 
 }  // namespace
 
-std::string coCut(std::string_view s, std::size_t n) { return ft::trimr(ft::fixlen(s, n)); }
+std::string coCut(std::string_view s, std::size_t n) { return ft::trimcut(s, n); }
 
-std::string coTrim(std::string_view s) { return ft::triml(ft::trimr(s)); }
+std::string coTrim(std::string_view s) { return ft::trim(s); }
 
 std::string coMsg(const CoContext& c, int n) { return ft::trimr(c.msgs.msg(n)); }
 
@@ -129,7 +130,7 @@ std::string coDiagLine(const CoContext& c, std::string_view text) {
   if (!sec.empty()) s += " {" + sec + "}:";
   s += " ";
   s += text;
-  return ft::trimr(ft::atcutchars(s, 256));  // a console line: 256 characters
+  return ft::trimr(os::utf8_firstchars(s, 256));  // a console line: 256 characters
 }
 
 void coReportError(CoContext& c, std::string_view text, int flag) {
@@ -163,7 +164,7 @@ void coReportStage(CoContext& c, std::string_view text, int start) {
 }
 
 void coPrintLine(CoContext& c, std::string_view text, int echo) {
-  const std::string line = ft::trimr(ft::atcutchars(text, 132));
+  const std::string line = ft::trimr(os::utf8_firstchars(text, 132));
   tolisting(c, line);
   if (echo != 0) os::writeconsole(line);
 }

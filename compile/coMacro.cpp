@@ -88,7 +88,7 @@ void coReadMacroSub(CoContext& c, int slot) {
   }
   if (!found) return;
   while (coReadSlot(c, slot, line)) {
-    std::string l = ft::trimr(ft::fixlen(line, 132));
+    std::string l = ft::trimcut(line, 132);
     if (!l.empty() && l[0] == '[') break;
     if (!l.empty() && l[0] == '!') continue;
     const std::size_t bang = l.find('!');
@@ -110,7 +110,7 @@ void coReadMacroSub(CoContext& c, int slot) {
     if (!coOpenTextUnit(c, 5, etcfile(c.tools, file + ".km")))
       coReportError(c, coMsg(c, 63) + coQuoted(file));
     while (coReadSlot(c, 5, line)) {
-      const std::string l = ft::trimr(ft::fixlen(line, 132));
+      const std::string l = ft::trimcut(line, 132);
       if (l.empty() || l[0] != '[') continue;
       const std::size_t rb = l.find(']');
       if (rb == std::string::npos || rb < 2) continue;

@@ -113,7 +113,7 @@ void coFindSection(CoContext& c, std::string_view name, std::string_view casenam
   bool blockfound = false;
   while (readline(c, line)) {
     ++c.rd.line;
-    const std::string l = ft::trimr(ft::fixlen(line, kHeaderCols));
+    const std::string l = ft::trimcut(line, kHeaderCols);
     if (coIsCaseLine(l, c.tools.os)) {
       if (inblock) break;  // the next block ends the selected one
       const std::string_view t = casetext(l);
@@ -144,7 +144,7 @@ bool coNextStmt(CoContext& c) {
   bool complete = false;
   while (readline(c, raw)) {
     ++c.rd.line;
-    std::string l = ft::trimr(ft::fixlen(raw, kStmtCols));
+    std::string l = ft::trimcut(raw, kStmtCols);
     if ((!l.empty() && l[0] == '[') || (c.rd.mode == 2 && coIsCaseLine(l, c.tools.os))) break;
     l = ft::triml(l);
     bool inquotes = false;
@@ -172,7 +172,7 @@ bool coNextStmt(CoContext& c) {
     const bool cont = l.back() == '&';
     if (cont) l.pop_back();
     c.rd.buf = ft::trimr(c.rd.buf) + " " + l;
-    if (c.rd.buf.size() > kStmtLen) c.rd.buf = ft::trimr(ft::fixlen(c.rd.buf, kStmtLen));
+    if (c.rd.buf.size() > kStmtLen) c.rd.buf = ft::trimcut(c.rd.buf, kStmtLen);
     if (!cont) {
       complete = true;
       break;

@@ -168,7 +168,7 @@ void coScanSections(CoContext& c) {
   if (!coOpenTextUnit(c, 2, c.set.kfile)) coReportError(c, coMsg(c, 60));
   std::string line;
   while (coReadSlot(c, 2, line)) {
-    const std::string l = ft::trimr(ft::fixlen(line, 132));
+    const std::string l = ft::trimcut(line, 132);
     if (l.empty() || l[0] != '[') continue;
     const std::size_t rb = l.find(']');
     if (rb == std::string::npos || rb < 3) continue;

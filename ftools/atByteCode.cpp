@@ -9,6 +9,7 @@
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
+#include "os/atEncoding.h"
 #include "os/atOS.h"
 
 namespace ft {
@@ -39,11 +40,6 @@ const std::string kDefaultTexts[bcNumTexts + 1] = {
     "external function error,RC=",
 };
 
-std::string_view rtrim(std::string_view s) { return s.substr(0, trimlen(s)); }
-std::string_view ltrim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return s;
-}
 
 // The calculator's code of a fault of a built-in function or operator.
 inline int faultCode(FormulaFault f) {
@@ -207,7 +203,7 @@ void analyze(const BcState& st, TByteCode& p) {
 
 [[noreturn]] void badRecord(std::string_view rec) {
   throw StopError(8, "Error: formula record does not read as a number: \"" +
-                         std::string(rtrim(rec)) + "\"");
+                         trimr(rec) + "\"");
 }
 
 // The 32-byte record k (1-based), blank-padded.
@@ -276,7 +272,7 @@ std::string bctoupper(std::string_view s, OsRule os) {
 
 namespace {
 std::string varkey(std::string_view name, OsRule os) {
-  return trimr(fixlen(bctoupper(rtrim(name), os), bcNameLen));
+  return trimcut(bctoupper(name, os), bcNameLen);
 }
 }  // namespace
 
@@ -311,7 +307,7 @@ int bcfindvar(const BcState& st, std::string_view name) {
 }
 
 int bcaddvarname(BcState& st, std::string_view name) {
-  st.curname = std::string(rtrim(name));
+  st.curname = trimr(name);
   if (bcfindvar(st, name) != 0) return bcVarExists;
   if (static_cast<int>(st.vars.size()) >= bcMaxVars) return bcTooManyVars;
   if (st.vars.capacity() < static_cast<std::size_t>(bcMaxVars)) st.vars.reserve(bcMaxVars);
@@ -426,7 +422,7 @@ int loadOperator(TByteCommand& c, std::string_view operand) {
 // p#: a variable of the table; a global formula reads scalars only.
 int loadVariable(const BcState& st, TByteCommand& c, std::string_view operand, int context) {
   c.Type = 2;
-  const int v = bcfindvar(st, rtrim(operand));
+  const int v = bcfindvar(st, trimr(operand));
   if (v == 0) return bcVarUndefined;
   c.Index = static_cast<std::int16_t>(v);
   if (context == 0 && st.vars[v - 1].kind != bcScalar) return bcScalarOnly;
@@ -461,7 +457,7 @@ int loadString(const BcState& st, TByteCommand& c, std::string_view operand, int
   c.Type = 5;
   c.Index = static_cast<std::int16_t>(++nextString);
   if (context == 0 || (operand.substr(0, 2) != "p#" && operand.substr(0, 2) != "P#")) return 0;
-  const int v = bcfindvar(st, rtrim(operand.substr(2, 18)));
+  const int v = bcfindvar(st, trimr(operand.substr(2, 18)));
   if (v == 0 || st.vars[v - 1].number == 0) return bcVarUndefined;
   c.Index = static_cast<std::int16_t>(st.vars[v - 1].number);
   return 0;
@@ -501,7 +497,7 @@ int bcload(BcState& st, std::span<const std::string> cc, TByteCode& prog, int co
   if (int code = loadCounts(cc, prog); code != 0) return code;
   int nextString = 0;
   for (int k = 1; k <= prog.count; ++k) {
-    std::string body(ltrim(record(cc, 2 + prog.nstr + k)));
+    std::string body = triml(record(cc, 2 + prog.nstr + k));
     body.resize(bcStringLen, ' ');
     const std::string_view operand = std::string_view(body).substr(2);  // 30 characters
     TByteCommand& c = prog.cmds[k - 1];
@@ -514,7 +510,7 @@ int bcload(BcState& st, std::span<const std::string> cc, TByteCode& prog, int co
       case 's': code = loadString(st, c, operand, context, nextString); break;
     }
     if (code != 0) {
-      st.curname = trimr(fixlen(operand, bcNameLen));
+      st.curname = trimcut(operand, bcNameLen);
       bcfree(prog);
       return code;
     }
@@ -595,7 +591,7 @@ std::vector<std::string> bcdumplines(const TByteCode& prog) {
     const FFormat fs("(1x,I5,1x,a)");
     for (std::size_t k = 0; k < prog.strings.size(); ++k) {
       std::string q(1, '"');
-      q.append(rtrim(prog.strings[k]));
+      q.append(trimr(prog.strings[k]));
       q.push_back('"');
       const FArg args[] = {std::int64_t(k + 1), std::string_view(q)};
       lines.push_back(fwrite(fs, args));
@@ -796,14 +792,14 @@ std::string bcerrortext(const BcState& st, int code, std::span<const std::string
     return kDefaultTexts[k];
   };
   if (code >= bcExternal) {
-    std::string n(ltrim(fwrite("(I4)", {std::int64_t{code} - 17})));
-    const std::string t = std::string(rtrim(text(bcExternal))) + n;
-    return std::string(rtrim(atcutchars(t, bcTextLen)));
+    std::string n(triml(fwrite("(I4)", {std::int64_t{code} - 17})));
+    const std::string t = trimr(text(bcExternal)) + n;
+    return trimr(os::utf8_firstchars(t, bcTextLen));
   }
   std::string t(text(code));
-  std::string_view name = rtrim(st.curname);
-  if (!name.empty()) t = std::string(rtrim(t)) + " (" + std::string(name) + ")";
-  return std::string(rtrim(atcutchars(t, bcTextLen)));
+  const std::string name = trimr(st.curname);
+  if (!name.empty()) t = trimr(t) + " (" + std::string(name) + ")";
+  return trimr(os::utf8_firstchars(t, bcTextLen));
 }
 
 }  // namespace ft

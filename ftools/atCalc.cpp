@@ -8,6 +8,7 @@
 #include "ftools/atMessages.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
+#include "os/atEncoding.h"
 
 namespace ft {
 
@@ -36,16 +37,8 @@ const std::string kTexts[19] = {
 };
 
 
-// Cut to at most n bytes, never inside a UTF-8 character.
-std::string cutbytes(std::string_view s, std::size_t n) {
-  if (s.size() <= n) return std::string(s);
-  return trimr(fixlen(s, n));
-}
-
-std::string leftjustified(const std::string& s) { return trimr(triml(s)); }
-
-std::string gtext(float v) { return leftjustified(fwrite("(g13.6)", {v})); }
-std::string itext(std::int32_t v) { return leftjustified(fwrite("(I12)", {std::int64_t{v}})); }
+std::string gtext(float v) { return trim(fwrite("(g13.6)", {v})); }
+std::string itext(std::int32_t v) { return trim(fwrite("(I12)", {std::int64_t{v}})); }
 
 bool isdigitc(char c) { return c >= '0' && c <= '9'; }
 bool isletter(char c) { return c >= 'A' && c <= 'Z'; }
@@ -101,7 +94,7 @@ int apply(CalcState& st, std::vector<int>& stack, std::string_view op) {
 // Lexical pass and splitting shared by the compiler and the evaluator, after expansion.
 int frontEnd(CalcState& st, std::string_view text) {
   st.curname.clear();
-  st.CFormula = cutbytes(text, calcFormulaLen);
+  st.CFormula = trimcut(text, calcFormulaLen);
   if (int code = atCalcExpandText(st, st.CFormula, calcFormulaLen); code != 0) return code;
   if (trimr(st.CFormula).empty()) return calcEmpty;
   if (int code = atCalcTokenize(st); code != 0) return code;
@@ -117,7 +110,7 @@ std::string countRecord(int n) {
 std::string tokenRecord(std::string_view prefix, std::string_view text) {
   std::string r = " ";
   r.append(prefix);
-  r.append(cutbytes(trimr(text), calcTokenLen));
+  r.append(trimcut(trimr(text), calcTokenLen));
   r.resize(calcRecordLen, ' ');
   return r;
 }
@@ -130,7 +123,7 @@ std::string tokenRecord(std::string_view prefix, std::string_view text) {
 std::string atCalcMacroName(std::string_view name, OsRule os) {
   std::string n(name);
   toupper(n, os);
-  return cutbytes(trimr(n), calcNameLen);
+  return trimcut(trimr(n), calcNameLen);
 }
 
 int CalcMacroTable::find(std::string_view key) const {
@@ -162,8 +155,8 @@ int CalcMacroTable::charValue(std::string_view key, std::string& text) const {
 
 std::string atCalcNumberText(float v) {
   const float a = std::fabs(v);
-  if (a >= 0.1f && a < 1e9f) return leftjustified(fwrite("(G16.9)", {v}));
-  return leftjustified(fwrite("(1PE15.8)", {v}));
+  if (a >= 0.1f && a < 1e9f) return trim(fwrite("(G16.9)", {v}));
+  return trim(fwrite("(1PE15.8)", {v}));
 }
 
 int atCalcDefineMacro(CalcState& st, std::string_view name, int kind, std::optional<float> init) {
@@ -179,7 +172,7 @@ int atCalcDefineMacro(CalcState& st, std::string_view name, int kind, std::optio
     m.assigned = true;
     if (kind == 1) m.value = *init;
     else if (kind == 2) m.value = bcmath::nearest(*init);
-    else m.text = cutbytes(gtext(*init), calcTextLen);
+    else m.text = trimcut(gtext(*init), calcTextLen);
   }
   st.macros.entries.push_back(std::move(m));
   st.curname.clear();
@@ -198,7 +191,7 @@ int atCalcSetMacro(CalcState& st, std::string_view name, std::string_view text) 
       t.erase(0, 1);
       if (!t.empty()) t.pop_back();
     }
-    st.macros.entries[k - 1].text = cutbytes(trimr(t), calcTextLen);
+    st.macros.entries[k - 1].text = trimcut(trimr(t), calcTextLen);
   } else {
     float v = 0.0f;
     const int code = atCalcEval(st, text, v);
@@ -224,7 +217,7 @@ int setNumber(CalcState& st, std::string_view name, float v, const std::string& 
   m.assigned = true;
   if (m.kind == 1) m.value = v;
   else if (m.kind == 2) m.value = bcmath::nearest(v);
-  else m.text = cutbytes(asText, calcTextLen);
+  else m.text = trimcut(asText, calcTextLen);
   return 0;
 }
 }  // namespace
@@ -271,7 +264,7 @@ void atCalcClearMacros(CalcState& st) { st.macros.entries.clear(); }
 // Passes
 
 int atCalcExpandText(CalcState& st, std::string& text, std::size_t length) {
-  std::string t = cutbytes(text, length);
+  std::string t = trimcut(text, length);
   const CalcMacroLookup& look = st.macrolookup();
   // The text that each expansion still in progress produced: from `start` to the end of the
   // text less `tail` characters. A reference that starts inside the text of its own name
@@ -286,7 +279,7 @@ int atCalcExpandText(CalcState& st, std::string& text, std::size_t length) {
     if (i == std::string::npos) break;
     const std::size_t j = t.find('%', i + 1);
     if (j == std::string::npos) return calcColon;
-    const std::string name = cutbytes(std::string_view(t).substr(i + 1, j - i - 1), calcNameLen);
+    const std::string name = trimcut(std::string_view(t).substr(i + 1, j - i - 1), calcNameLen);
     st.curname = trimr(name);
     std::string value;
     const std::string key = atCalcMacroName(name, st.os);
@@ -299,7 +292,7 @@ int atCalcExpandText(CalcState& st, std::string& text, std::size_t length) {
     std::string r = t.substr(0, i);
     r.append(trimr(value));
     r.append(t, j + 1);
-    t = cutbytes(r, length);
+    t = trimcut(r, length);
     const std::size_t lost = r.size() - t.size();
     for (Region& a : active) a.tail = a.tail > lost ? a.tail - lost : 0;
     active.push_back(Region{key, i, tail > lost ? tail - lost : 0});
@@ -333,7 +326,7 @@ int atCalcTokenize(CalcState& st) {
     if (w[k] == '-' && (k == 0 || w[k - 1] == '(')) u.push_back('0');
     u.push_back(w[k]);
   }
-  w = cutbytes(u, calcFormulaLen);
+  w = trimcut(u, calcFormulaLen);
   // exponent signs stay inside their numbers: E- / D- become E_, E+ / D+ become E!
   for (char sign : {'-', '+'}) {
     std::size_t p = 0;
@@ -388,7 +381,7 @@ int atCalcTokenize(CalcState& st) {
       s.push_back(c);
     }
   }
-  st.WFormula = cutbytes(s, calcFormulaLen);
+  st.WFormula = trimcut(s, calcFormulaLen);
   return 0;
 }
 
@@ -472,7 +465,7 @@ int atCalcSplitTokens(CalcState& st) {
       t.ordinal = static_cast<std::int32_t>(st.strs.size());
       text = body;
     }
-    t.F_O_STR = cutbytes(text, calcTokenLen);
+    t.F_O_STR = trimcut(text, calcTokenLen);
     st.Formula_array.push_back(std::move(t));
   }
   return 0;
@@ -606,7 +599,7 @@ std::string atCalcMessage(const CalcState& st, int code, std::span<const std::st
   std::string t = static_cast<int>(texts.size()) > code ? texts[code] : kTexts[code];
   const std::string name = trimr(st.curname);
   if (!name.empty()) t = trimr(t) + " (" + name + ")";
-  return trimr(atcutchars(t, 60));
+  return trimr(os::utf8_firstchars(t, 60));
 }
 
 }  // namespace ft

@@ -19,7 +19,7 @@ std::vector<std::string> readcataloguelines(os::Unit& u) {
   std::string s;
   u.rewind();
   while (u.read_line(s)) {
-    s.resize(atcutchars(s, kMsgLineLen).size());
+    s.resize(os::utf8_firstchars(s, kMsgLineLen).size());
     lines.push_back(s);
   }
   return lines;
@@ -30,7 +30,7 @@ void readsection(const std::vector<std::string>& lines, int max, MsgTable& table
                  std::string_view section) {
   if (max > 0 && table.size() < static_cast<std::size_t>(max) + 1) table.resize(max + 1);
   std::string header(1, '[');
-  header += trimr(atcutchars(section, kMsgSectionLen));
+  header += trimr(os::utf8_firstchars(section, kMsgSectionLen));
   header += ']';
 
   std::size_t i = 0;
@@ -49,13 +49,11 @@ void readsection(const std::vector<std::string>& lines, int max, MsgTable& table
     // The one character after "#" is a separator and is dropped, whatever it is.
     std::size_t from = hash + 1;
     if (from < l.size()) from += os::utf8_charlen(l, from);
-    table[n] = trimr(atcutchars(std::string_view(l).substr(from), kMsgTextLen));
+    table[n] = trimr(os::utf8_firstchars(std::string_view(l).substr(from), kMsgTextLen));
   }
 }
 
 }  // namespace
-
-std::string_view atcutchars(std::string_view s, std::size_t n) { return os::utf8_firstchars(s, n); }
 
 void atreadmsgsection(os::Unit& u, int max, MsgTable& table, std::string_view section) {
   readsection(readcataloguelines(u), max, table, section);

@@ -64,7 +64,4 @@ void atloadmessages(const Tools& t, const MsgSections& p, MsgTable& main);
 // Message n of a table; "?????" when n lies outside the table.
 std::string_view atmsg(const MsgTable& t, int n);
 
-// The first n characters of s: whole UTF-8 characters (a malformed byte counts as one).
-std::string_view atcutchars(std::string_view s, std::size_t n);
-
 }  // namespace ft

@@ -18,7 +18,7 @@ constexpr std::size_t kNameBytes = 32;
 
 // The name as the list keeps it: at most 32 bytes, cut at the last whole UTF-8 character,
 // trailing blanks dropped.
-std::string listname(std::string_view s) { return trimr(s.substr(0, os::utf8_cutbytes(s, kNameBytes))); }
+std::string listname(std::string_view s) { return trimcut(s, kNameBytes); }
 
 // Grows v to n elements (new ones 0) without losing the old ones on failure.
 template <class T>

@@ -158,11 +158,15 @@ std::string triml(std::string_view s) {
   return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
 }
 
+std::string trim(std::string_view s) { return triml(s.substr(0, trimlen(s))); }
+
 std::string fixlen(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, os::utf8_cutbytes(s, n)));
   r.resize(n, ' ');
   return r;
 }
+
+std::string trimcut(std::string_view s, std::size_t n) { return trimr(s.substr(0, os::utf8_cutbytes(s, n))); }
 
 // ---- comparison and number texts -------------------------------------------------------
 

@@ -29,9 +29,13 @@ std::size_t trimlen(std::string_view s);
 std::string trimr(std::string_view s);
 // s without its leading blanks.
 std::string triml(std::string_view s);
+// s without its leading and trailing blanks.
+std::string trim(std::string_view s);
 // s as a text of exactly n bytes: blank-padded, or cut at n bytes; a UTF-8 character that
 // would be split by the cut is left out whole (its bytes become blanks).
 std::string fixlen(std::string_view s, std::size_t n);
+// s cut to at most n bytes as fixlen cuts it, without trailing blanks.
+std::string trimcut(std::string_view s, std::size_t n);
 
 // ---- comparison and number texts -------------------------------------------------------
 

@@ -143,13 +143,6 @@ TEST(Catalogue, ShortTableIsExtended) {
   EXPECT_EQ(t, (ft::MsgTable{"", "", "x", ""}));
 }
 
-TEST(Catalogue, CutChars) {
-  EXPECT_EQ(ft::atcutchars("abc", 2), "ab");
-  EXPECT_EQ(ft::atcutchars("жжж", 2), "жж");
-  EXPECT_EQ(ft::atcutchars("ab", 5), "ab");
-  EXPECT_EQ(ft::atcutchars("a\xd0", 5), "a\xd0");  // a truncated sequence counts byte by byte
-}
-
 TEST(Catalogue, MsgOutsideTableIsPlaceholder) {
   const ft::MsgTable t{"", "one"};
   EXPECT_EQ(ft::atmsg(t, 1), "one");
@@ -305,9 +298,9 @@ TEST(ShippedCatalogues, EveryLineValidAndNoTextCut) {
       const std::size_t h = line.find('#');
       if (line.empty() || line[0] == '!' || line[0] == '[' || h == std::string::npos) continue;
       // A message text must fit: nothing beyond column 180 or beyond 160 characters.
-      EXPECT_EQ(ft::atcutchars(line, 180).size(), line.size()) << f << ":" << no;
+      EXPECT_EQ(os::utf8_firstchars(line, 180).size(), line.size()) << f << ":" << no;
       const std::string text = line.substr(std::min(h + 2, line.size()));
-      EXPECT_EQ(ft::atcutchars(text, 160).size(), text.size()) << f << ":" << no;
+      EXPECT_EQ(os::utf8_firstchars(text, 160).size(), text.size()) << f << ":" << no;
       EXPECT_EQ(line.substr(h + 1, 1), " ") << f << ":" << no;
     }
     for (const char* s : {"[Solver]", "[atByteCode]", "[Compiler]", "[atCalc]", "[VIDidev]", "[Dudaz]"})

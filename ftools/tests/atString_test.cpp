@@ -69,8 +69,11 @@ TEST(FixLen, PadsCutsAndKeepsWholeCharacters) {
   for (const auto& c : cases) {
     const std::string r = ft::fixlen(c.s, c.n);
     EXPECT_EQ(r, c.want) << c.s << " " << c.n;
-    EXPECT_EQ(r.size(), c.n);
+    EXPECT_EQ(r.size(), c.n);    // the cut without its trailing blanks
+    EXPECT_EQ(ft::trimcut(c.s, c.n), ft::trimr(c.want)) << c.s << " " << c.n;
   }
+  EXPECT_EQ(ft::trimcut("ab   ", 10), "ab");
+  EXPECT_EQ(ft::trimcut("ab   cd", 4), "ab");
 }
 
 TEST(FixLen, TrimHelpers) {
@@ -78,6 +81,8 @@ TEST(FixLen, TrimHelpers) {
   EXPECT_EQ(ft::triml("  ab  "), "ab  ");
   EXPECT_EQ(ft::trimr("    "), "");
   EXPECT_EQ(ft::triml("    "), "");
+  EXPECT_EQ(ft::trim("  a b  "), "a b");
+  EXPECT_EQ(ft::trim("    "), "");
   EXPECT_EQ(ft::trimlen("ab\t "), 3u);  // only blanks are trailing blanks
 }
 

@@ -55,4 +55,11 @@ TEST(Encoding, TextInputConvertsWindowsFiles) {
   std::remove(name.c_str());
 }
 
+TEST(Utf8, FirstChars) {
+  EXPECT_EQ(os::utf8_firstchars("abc", 2), "ab");
+  EXPECT_EQ(os::utf8_firstchars("жжж", 2), "жж");
+  EXPECT_EQ(os::utf8_firstchars("ab", 5), "ab");
+  EXPECT_EQ(os::utf8_firstchars("a\xd0", 5), "a\xd0");  // a truncated sequence counts byte by byte
+}
+
 }  // namespace
