@@ -7,13 +7,12 @@
 #include "compile/coKid.h"
 #include "compile/coReader.h"
 #include "compile/copar.h"
+#include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
 namespace co {
 
 namespace {
-
-int nint(float v) { return static_cast<int>(std::lround(v)); }
 
 bool hasarg(const CoContext& c) { return c.rd.stmt.argtext != "?"; }
 
@@ -118,7 +117,7 @@ bool coReadReal(CoContext& c, std::string_view key, float& out) {
 bool coReadInt(CoContext& c, std::string_view key, std::int32_t& out) {
   if (!coIsKey(c, key, kKeyInt)) return false;
   if (hasarg(c) || coStmtValueCount(c) != 1) badform(c, key);
-  out = nint(readformula(c));
+  out = ft::nint(readformula(c));
   return true;
 }
 
@@ -156,7 +155,7 @@ bool coReadIntItem(CoContext& c, std::string_view key, std::span<std::int32_t> o
   if (!coIsKey(c, key, kKeyInt)) return false;
   const std::size_t i = itemindex(c, key, out.size());
   if (coStmtValueCount(c) != 1) badform(c, key);
-  out[i] = nint(readformula(c));
+  out[i] = ft::nint(readformula(c));
   return true;
 }
 
@@ -234,7 +233,7 @@ void coPutUserReal(CoContext& c) {
 void coPutUserInt(CoContext& c) {
   const CoStmt& s = c.rd.stmt;
   if (coStmtValueCount(c) != 1) badform(c, s.name);
-  const int v = nint(readformula(c));
+  const int v = ft::nint(readformula(c));
   coPutInt(c, s.name, s.argindex, v);
 }
 

@@ -10,6 +10,7 @@
 #include "compile/coReader.h"
 #include "compile/coStages.h"
 #include "ftools/atFile.h"
+#include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
 namespace co {
@@ -194,7 +195,7 @@ void coPHIStmt(CoContext& c) {
   const std::string key = coStmtName(c);
   const std::string label = coCut(ft::trimr(arg) + "." + key, 32);
   const auto integer = [&](std::int32_t& out, int lo, int hi) {
-    out = static_cast<std::int32_t>(std::lround(coEvalFormula(c, label, formula(c))));
+    out = ft::nint(coEvalFormula(c, label, formula(c)));
     if (out < lo || out > hi) coReportError(c, coMsg(c, 72) + coQuoted(label));
   };
   const auto real = [&](float& out) { out = coEvalFormula(c, label, formula(c)); };

@@ -4,6 +4,7 @@
 
 #include "compile/coCalc.h"
 #include "compile/coIO.h"
+#include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
 namespace co {
@@ -47,9 +48,6 @@ void endsection(CoContext& c) {
   c.rd.insection = false;
   c.rd.section.clear();
 }
-
-// Nearest integer, halves away from zero.
-int nint(float v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
@@ -209,7 +207,7 @@ void coParseStmt(CoContext& c, std::string_view text) {
         float v = 0;
         const int code = coCalcEval(c, arg, v);
         if (code != 0) coReportError(c, coMsg(c, 47) + coCalcMessage(c, code));
-        s.argindex = nint(v);
+        s.argindex = ft::nint(v);
         s.argtext.clear();
       }
     } else {

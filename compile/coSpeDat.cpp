@@ -7,6 +7,7 @@
 #include "compile/coKeys.h"
 #include "compile/coKid.h"
 #include "compile/coReader.h"
+#include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
 namespace co {
@@ -59,7 +60,7 @@ void readkind(CoContext& c, int kind) {
       }
       case kI: {
         const float v = coEvalFormula(c, label, coStmtValue(c, 1));
-        append(c, c.spe.i, name, static_cast<std::int32_t>(std::lround(v)));
+        append(c, c.spe.i, name, ft::nint(v));
         break;
       }
       case kR: append(c, c.spe.r, name, coEvalFormula(c, label, coStmtValue(c, 1))); break;

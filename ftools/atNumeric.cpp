@@ -7,6 +7,8 @@
 
 namespace ft {
 
+std::int32_t nint(float v) { return static_cast<std::int32_t>(std::lround(v)); }
+
 namespace {
 
 // Binary search for mid with axis(mid) <= v <= axis(mid+1) (1-based) on an axis of n >= 3

@@ -1,5 +1,5 @@
-// Numeric utilities: table look-up with linear and bilinear interpolation, a guard against
-// NaN and huge values, two small integer sorts, a general in-place quicksort driven by
+// Numeric utilities: the nearest whole number, table look-up with linear and bilinear
+// interpolation, a guard against NaN and huge values, two small integer sorts, a general in-place quicksort driven by
 // callbacks, and a reproducible uniform and normal random-number generator.
 //
 // Table arithmetic is single precision (float); the random numbers are double.
@@ -40,6 +40,9 @@ using Axis = StridedView<const float>;
 // points has no interval: 0. A NaN position gives 1. For an axis that is not ascending the
 // search may end on 0.
 int findinterval(float v, Axis axis);
+
+// The nearest whole number to v, halves away from zero (2.5 gives 3, -2.5 gives -3).
+std::int32_t nint(float v);
 
 // y at x by linear interpolation in the table (xs, ys) of xs.size() points; below the first
 // point ys(1), above the last ys(n) (no extrapolation); one point: ys(1). An empty table, a

@@ -1,5 +1,6 @@
 #include "ftools/atRlist.h"
 
+#include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 #include "os/atEncoding.h"
 
@@ -119,7 +120,7 @@ bool TRlist::growfor(std::int32_t i, float f) {
   const std::int64_t beyond = static_cast<std::int64_t>(i) - capacity_;
   std::int64_t by = beyond;
   if (step_ > 0)
-    by = std::lround(static_cast<float>(step_) * f) + static_cast<std::int64_t>(step_) * (beyond / step_);
+    by = nint(static_cast<float>(step_) * f) + static_cast<std::int64_t>(step_) * (beyond / step_);
   // One growth step may fall short of a far index: grow at least up to it.
   by = std::max(by, beyond);
   const std::int64_t room = std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(capacity_);

@@ -14,13 +14,14 @@
 
 #include "ftools/atByteCode.h"
 #include "ftools/atCalc.h"
+#include "ftools/atNumeric.h"
 #include "ftools/atStop.h"
 #include "os/atOS.h"
 
 namespace {
 
 // a popped value taken to the nearest integer, as solver functions read string numbers
-int whole(float v) { return v > -1e6f && v < 1e6f ? static_cast<int>(std::lround(v)) : 0; }
+int whole(float v) { return v > -1e6f && v < 1e6f ? ft::nint(v) : 0; }
 
 struct Setup {
   ft::CalcState cs;

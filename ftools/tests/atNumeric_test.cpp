@@ -22,6 +22,12 @@ struct IntervalCase {
   int expect;
 };
 
+TEST(Nint, HalvesAwayFromZero) {
+  const std::pair<float, std::int32_t> cases[] = {{2.5f, 3},  {-2.5f, -3}, {2.4f, 2},   {-2.6f, -3},
+                                                  {-0.4f, 0}, {0.5f, 1},   {1e6f, 1000000}};
+  for (const auto& [v, want] : cases) EXPECT_EQ(ft::nint(v), want) << v;
+}
+
 TEST(FindInterval, Table) {
   const std::vector<float> a4{1, 2, 4, 8};
   const IntervalCase cases[] = {
