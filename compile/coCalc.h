@@ -22,9 +22,6 @@ int coCalcSetMacro(CoContext& c, std::string_view name, std::string_view text);
 int coCalcMacroCount(const CoContext& c);
 // Replaces every %NAME% reference in place by the character variable's value; returns the code.
 int coCalcExpandText(CoContext& c, std::string& text);
-// True when a %NAME% reference of the text leads, through the values of the character macro
-// variables, back to a variable already being expanded; name receives that variable.
-bool coCalcSelfReference(CoContext& c, std::string_view text, std::string& name);
 // The calculator's built-in message texts (entries 1..18), the defaults of the catalogue load.
 ft::MsgTable coCalcDefaultMessages();
 

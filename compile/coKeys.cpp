@@ -180,7 +180,7 @@ float coEvalFormula(CoContext& c, std::string_view label, std::string_view formu
 void coExpandTextMacros(CoContext& c, std::string_view label, std::string& text,
                         std::size_t width) {
   std::string self;
-  if (coCalcSelfReference(c, text, self))
+  if (ft::atCalcSelfReference(c.calc, text, self))
     coReportError(c, ft::trimr(label) + ": macro variable %" + self + "% refers to itself");
   text = ft::fixlen(text, width);
   const int code = coCalcExpandText(c, text);

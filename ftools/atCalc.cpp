@@ -1,5 +1,6 @@
 #include "ftools/atCalc.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -263,17 +264,48 @@ void atCalcClearMacros(CalcState& st) { st.macros.entries.clear(); }
 // ---------------------------------------------------------------------------------------
 // Passes
 
+namespace {
+
+// Depth-first walk over the %NAME% references of a text: chain holds the names being expanded,
+// clean those whose expansion is known to end (so a name shared by many texts is walked once).
+bool selfref(const CalcState& st, std::string_view text, std::vector<std::string>& chain,
+             std::vector<std::string>& clean, std::string& name) {
+  for (std::size_t pos = 0;;) {
+    const std::size_t i = text.find('%', pos);
+    if (i == std::string_view::npos) return false;
+    const std::size_t j = text.find('%', i + 1);
+    if (j == std::string_view::npos) return false;
+    pos = j + 1;
+    std::string key = atCalcMacroName(text.substr(i + 1, j - i - 1), st.os);
+    if (std::find(chain.begin(), chain.end(), key) != chain.end()) {
+      name = key;
+      return true;
+    }
+    if (std::find(clean.begin(), clean.end(), key) != clean.end()) continue;
+    std::string value;
+    if (st.macrolookup().charValue(key, value) != 0) continue;
+    chain.push_back(key);
+    if (selfref(st, value, chain, clean, name)) return true;
+    chain.pop_back();
+    clean.push_back(std::move(key));
+  }
+}
+
+}  // namespace
+
+bool atCalcSelfReference(const CalcState& st, std::string_view text, std::string& name) {
+  std::vector<std::string> chain, clean;
+  return selfref(st, text, chain, clean, name);
+}
+
 int atCalcExpandText(CalcState& st, std::string& text, std::size_t length) {
   std::string t = trimcut(text, length);
+  // A reference that leads back to itself would expand without end.
+  if (std::string self; atCalcSelfReference(st, t, self)) {
+    st.curname = self;
+    return calcTooLong;
+  }
   const CalcMacroLookup& look = st.macrolookup();
-  // The text that each expansion still in progress produced: from `start` to the end of the
-  // text less `tail` characters. A reference that starts inside the text of its own name
-  // (directly or through others) would expand without end.
-  struct Region {
-    std::string name;
-    std::size_t start, tail;
-  };
-  std::vector<Region> active;
   for (int count = 0;; ++count) {
     const std::size_t i = t.find('%');
     if (i == std::string::npos) break;
@@ -282,20 +314,13 @@ int atCalcExpandText(CalcState& st, std::string& text, std::size_t length) {
     const std::string name = trimcut(std::string_view(t).substr(i + 1, j - i - 1), calcNameLen);
     st.curname = trimr(name);
     std::string value;
-    const std::string key = atCalcMacroName(name, st.os);
-    if (int code = look.charValue(key, value); code != 0) return code;
-    std::erase_if(active, [&](const Region& r) { return t.size() - r.tail <= i; });
-    for (const Region& r : active)
-      if (r.name == key) return calcTooLong;
+    if (int code = look.charValue(atCalcMacroName(name, st.os), value); code != 0) return code;
+    // References put together from pieces of several texts can still go on without end.
     if (count >= calcMaxExpansions) return calcTooLong;
-    const std::size_t tail = t.size() - (j + 1);
     std::string r = t.substr(0, i);
     r.append(trimr(value));
     r.append(t, j + 1);
     t = trimcut(r, length);
-    const std::size_t lost = r.size() - t.size();
-    for (Region& a : active) a.tail = a.tail > lost ? a.tail - lost : 0;
-    active.push_back(Region{key, i, tail > lost ? tail - lost : 0});
     st.curname.clear();
   }
   text = trimr(t);

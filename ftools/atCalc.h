@@ -132,8 +132,13 @@ std::string atCalcMacroName(std::string_view name, OsRule os);
 std::string atCalcNumberText(float v);
 
 // ---- passes and the compiler ----
+// True when a %NAME% reference of the text leads, through the values of the character macro
+// variables, back to a variable already being expanded; name receives that variable (its key).
+// References to names without a character value are passed over.
+bool atCalcSelfReference(const CalcState& st, std::string_view text, std::string& name);
 // Expands every %NAME% reference of the text, which is taken as `length` bytes long: the
-// result is cut to that length (trailing blanks removed).
+// result is cut to that length (trailing blanks removed). A text with a reference that leads
+// back to itself is left alone: calcTooLong, curname the variable.
 int atCalcExpandText(CalcState& st, std::string& text, std::size_t length = calcFormulaLen);
 int atCalcTokenize(CalcState& st);     // CFormula -> WFormula
 int atCalcSplitTokens(CalcState& st);  // WFormula -> Formula_array, consts, strs

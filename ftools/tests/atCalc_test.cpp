@@ -343,6 +343,41 @@ TEST_F(Calc, ExpandText) {
   EXPECT_EQ(ft::atCalcMessage(cs, ft::calcTooLong), "too long formulas (P)");
 }
 
+TEST_F(Calc, SelfReference) {
+  ASSERT_EQ(ft::atCalcDefineMacro(cs, "TWICE", 3), 0);
+  ASSERT_EQ(ft::atCalcSetMacro(cs, "TWICE", "%PATCH%%PATCH%"), 0);
+  const struct {
+    const char* text;
+    const char* self;  // "" when the references end
+  } cases[] = {
+      {"%P%", "P"},        {"x %p% y", "P"},      {"%Q2%", "Q2"}, {"%Q1%+1", "Q1"},
+      {"%TWICE%", ""},     {"%A%%PATCH%", ""},    {"%NONE%", ""}, {"no references", ""},
+      {"%TWICE%%P%", "P"}, {"%%", ""},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    EXPECT_EQ(ft::atCalcSelfReference(cs, c.text, name), *c.self != 0) << c.text;
+    EXPECT_EQ(name, c.self) << c.text;
+  }
+}
+
+TEST_F(Calc, SharedReferencesAreWalkedOnce) {
+  // D40 names D39 twice, D39 names D38 twice, ...: 2^40 paths, one walk per name.
+  ASSERT_EQ(ft::atCalcDefineMacro(cs, "D0", 3), 0);
+  ASSERT_EQ(ft::atCalcSetMacro(cs, "D0", "x"), 0);
+  for (int k = 1; k <= 40; ++k) {
+    const std::string n = kvtest::numbered('D', k), prev = kvtest::numbered('D', k - 1);
+    ASSERT_EQ(ft::atCalcDefineMacro(cs, n, 3), 0);
+    ASSERT_EQ(ft::atCalcSetMacro(cs, n, "%" + prev + "%%" + prev + "%"), 0);
+  }
+  std::string name;
+  EXPECT_FALSE(ft::atCalcSelfReference(cs, "%D40%", name));
+  std::string t = "%D40%";
+  EXPECT_EQ(ft::atCalcExpandText(cs, t, 100), 0);  // references cut off at 100 bytes go
+  EXPECT_GT(t.size(), 90u);
+  EXPECT_EQ(t.find_first_not_of('x'), std::string::npos) << t;
+}
+
 TEST_F(Calc, MacroVariables) {
   ft::CalcState s;
   EXPECT_EQ(ft::atCalcDefineMacro(s, "count", 2), 0);
