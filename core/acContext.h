@@ -1,0 +1,77 @@
+// hydrocore's state: one context per process, owned by the program's main and passed to the
+// driver. Each module keeps its state in its own member, so a test builds a fresh context.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/acError.h"
+#include "core/acIO.h"
+#include "fmpich/ntMpich.h"
+#include "ftools/atTOOLS.h"
+#include "ftools/atTimer.h"
+
+namespace hc {
+
+// The case the run works on.
+struct AcMain {
+  // Command-line argument 1, whole; on process 0 after start-up the name the case opened by.
+  std::string CasePath;
+  // The opened name without the extension of its last component; the listing and the
+  // run-control files are named from it.
+  std::string CaseBase;
+};
+
+// Position of the compiled-case reader in the .kid, for the line number of input errors.
+struct KidLine {
+  std::int32_t LineNo = 0;  // the current line's number in the file
+};
+
+// The case values the start-up sequence branches on, filled by the case reader.
+struct AcCase {
+  std::int32_t TypeMesh = 1;  // 1, 2 structured (Cartesian, cylindrical), 3, 4 unstructured
+  std::int32_t NoPHI = 0;     // number of PHI variables
+};
+
+// A procedure of user code attached to the solver; it receives one integer code.
+using UserProc = std::function<void(int)>;
+
+// The attachment points of user code, empty unless user code fills them. Slots 1..9 are
+// called with their event code: 1 before and 2 after the initial state, 3 before and 4 after
+// a sweep, 5 before and 6 after a time step, 7 at the step report, 8 at finish, 9 at the end of
+// the time loop. Slot 10 is the user linear solver, called with the linear-solver mode.
+struct UserSlots {
+  static constexpr int kSlots = 10;
+  static constexpr int kLinearSolver = 10;
+  std::array<UserProc, kSlots> slot;
+  UserProc& operator[](int k) { return slot.at(static_cast<std::size_t>(k - 1)); }
+  const UserProc& operator[](int k) const { return slot.at(static_cast<std::size_t>(k - 1)); }
+};
+
+// Whether the finish runs, and with which code: a stop asked for during the finish ends the
+// process with this first code instead of entering the finish again.
+struct FinishState {
+  bool Finishing = false;
+  int Code = 0;
+};
+
+struct HcContext {
+  std::vector<std::string> args;  // command-line arguments after the program name
+  ft::Tools tools;                // rules, install folder and language (set up with the units)
+  NtRun run;                      // IsParallel, NoProc, MyID, rank text
+  AcMain main;
+  ft::Timers timers;  // slot 1: the run, from start-up to finish
+  UnitTable units;
+  ErrorState err;
+  MessageCatalog msg;
+  KidLine kid;
+  AcCase cas;
+  UserSlots slots;
+  std::int32_t SaveCounter = 0;  // results saved so far (the results writer counts them)
+  FinishState fin;
+};
+
+}  // namespace hc

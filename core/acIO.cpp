@@ -1,0 +1,235 @@
+#include "core/acIO.h"
+
+#include <utility>
+
+#include "core/acContext.h"
+#include "ftools/atFile.h"
+#include "ftools/atString.h"
+
+namespace hc {
+
+namespace {
+
+// Unit number, mode and kind of entries 1..16; entries 17..30 have no unit.
+struct UnitInit {
+  std::int32_t unit, mode, kind;
+};
+constexpr UnitInit kUnitInit[] = {
+    {8, kUnitText, kAccessReplace},  {9, kUnitText, kAccessRead},
+    {10, kUnitText, kAccessReplace}, {11, kUnitBinary, kAccessReplace},
+    {12, kUnitBinary, kAccessRead},  {13, kUnitBinary, kAccessRead},
+    {14, kUnitText, kAccessRead},    {15, kUnitText, kAccessReplace},
+    {16, kUnitText, kAccessFlushed}, {17, kUnitText, kAccessRead},
+    {18, kUnitText, kAccessReplace}, {19, kUnitText, kAccessRead},
+    {20, kUnitText, kAccessReplace}, {21, kUnitBinary, kAccessReplace},
+    {22, kUnitText, kAccessReplace}, {23, kUnitText, kAccessReplace},
+};
+
+// The console device name (letter case exact, trailing blanks ignored).
+bool isconsole(std::string_view name) {
+  return ft::trimr(name) == "con";
+}
+
+// Opens the file of a writing kind: an existing file is deleted first (never the console),
+// then the file is created; "con" writes to standard output.
+bool opennew(os::Unit& u, const std::string& name, bool binary) {
+  if (isconsole(name)) {
+    if (binary) return false;
+    u.attach_stdout();
+    return true;
+  }
+  ft::delete_file(name);
+  return binary ? u.open_binary(name, os::OpenStatus::New) : u.open_text(name, os::OpenStatus::New);
+}
+
+constexpr int kMsgReadFailed = 27;
+constexpr int kMsgWriteFailed = 28;
+
+// One typed transfer on entry L: a failure, or an entry that is not open, is error 27 (read)
+// or 28 (write) with the type tag and "LUREF=" L.
+template <class Op>
+void transfer(HcContext& c, int L, int msg, std::string_view tag, Op op) {
+  const bool ok = c.units.isOpen(L) && op(c.units[L].file, c.units[L].mode == kUnitBinary);
+  if (ok) return;
+  acError(c, std::string(acMsg(c.msg, msg)) + std::string(tag), "LUREF=" + ft::inttostr(L), " ");
+}
+
+}  // namespace
+
+ft::Tools acInitUnits(UnitTable& t) {
+  for (int L = 1; L <= UnitTable::kUnits; ++L) {
+    UnitEntry& e = t[L];
+    e.file.close();
+    if (L <= static_cast<int>(std::size(kUnitInit))) {
+      const UnitInit& u = kUnitInit[L - 1];
+      e.unit = -u.unit;
+      e.mode = u.mode;
+      e.kind = u.kind;
+    } else {
+      e.unit = 0;
+      e.mode = kUnitText;
+      e.kind = kAccessRead;
+    }
+  }
+  return ft::initutil();
+}
+
+void acSetUnitMode(UnitTable& t, int L, std::int32_t mode, std::int32_t kind) {
+  if (mode != 0) t[L].mode = mode;
+  if (kind != 0) t[L].kind = kind;
+}
+
+int acOpenUnit(UnitTable& t, int L, std::string_view name) {
+  UnitEntry& e = t[L];
+  if (e.unit >= 0) return -1;
+  const std::string file = ft::trimr(name);
+  const bool binary = e.mode == kUnitBinary;
+  bool opened = false;
+  if (e.kind == kAccessRead) {
+    if (!ft::isfileexists(file)) return 0;
+    opened = binary ? e.file.open_binary(file, os::OpenStatus::Old)
+                    : e.file.open_text(file, os::OpenStatus::Old);
+  } else if (e.kind == kAccessReplace) {
+    opened = opennew(e.file, file, binary);
+  } else {
+    // Any other kind writes only and is flushed on request; there is no binary form of it.
+    opened = !binary && opennew(e.file, file, false);
+  }
+  if (!opened) return 0;
+  e.unit = -e.unit;
+  return 1;
+}
+
+void acOpenUnitChecked(HcContext& c, int L, std::string_view name) {
+  if (acOpenUnit(c.units, L, name) == 0) acError(c, acMsg(c.msg, 21), ft::trimr(name), " ");
+}
+
+void acCloseUnit(UnitTable& t, int L) {
+  UnitEntry& e = t[L];
+  if (!e.isOpen()) return;
+  e.file.close();
+  e.unit = -e.unit;
+}
+
+void acCloseAllUnits(UnitTable& t) {
+  for (int L = 1; L <= UnitTable::kUnits; ++L) acCloseUnit(t, L);
+}
+
+FileHeader acReadFileHeader(std::string_view name) {
+  FileHeader h;
+  const std::string file = ft::trimr(name);
+  os::Unit u;
+  if (!ft::isfileexists(file) || !u.open_binary(file, os::OpenStatus::Old)) return h;
+  std::string rec(ft::kAtHeaderLen, ' ');
+  const bool read = u.read_bytes(rec.data(), rec.size());
+  u.close();
+  if (!read) return h;
+  if (rec[1] == 'T') {
+    h.kind = 2;
+  } else if (rec[1] == 'B') {
+    h.kind = 1;
+  } else {
+    return h;
+  }
+  h.tag = rec.substr(3, 3);
+  h.version = rec.substr(7, 4);
+  return h;
+}
+
+// ---- typed reads --------------------------------------------------------------------------------
+
+void acReadUnitChar(HcContext& c, int L, std::string& s, std::size_t len) {
+  transfer(c, L, kMsgReadFailed, " CHAR",
+           [&](os::Unit& u, bool bin) { return ft::atreadchar(u, s, len, bin); });
+}
+void acReadUnitInt(HcContext& c, int L, std::int32_t& v) {
+  transfer(c, L, kMsgReadFailed, " INT",
+           [&](os::Unit& u, bool bin) { return ft::atreadint(u, v, bin); });
+}
+void acReadUnitInt2(HcContext& c, int L, std::int16_t& v) {
+  transfer(c, L, kMsgReadFailed, " INT2",
+           [&](os::Unit& u, bool bin) { return ft::atreadint2(u, v, bin); });
+}
+void acReadUnitIntArr(HcContext& c, int L, std::span<std::int32_t> a, int n) {
+  transfer(c, L, kMsgReadFailed, " INT(*)",
+           [&](os::Unit& u, bool bin) { return ft::atreadintarr(u, a, n, bin); });
+}
+void acReadUnitInt2Arr(HcContext& c, int L, std::span<std::int16_t> a, int n) {
+  transfer(c, L, kMsgReadFailed, " INT2(*)",
+           [&](os::Unit& u, bool bin) { return ft::atreadint2arr(u, a, n, bin); });
+}
+void acReadUnitInt1Arr(HcContext& c, int L, std::span<std::int8_t> a, int n) {
+  transfer(c, L, kMsgReadFailed, " INT1(*)",
+           [&](os::Unit& u, bool bin) { return ft::atreadint1arr(u, a, n, bin); });
+}
+void acReadUnitInt1Alloc(HcContext& c, int L, std::span<std::int8_t> a, int first, int lo, int hi) {
+  transfer(c, L, kMsgReadFailed, " INT1(:)",
+           [&](os::Unit& u, bool bin) { return ft::atreadint1parr(u, a, first, lo, hi, bin); });
+}
+void acReadUnitInt2Alloc(HcContext& c, int L, std::span<std::int16_t> a, int first, int lo,
+                         int hi) {
+  transfer(c, L, kMsgReadFailed, " INT2(:)",
+           [&](os::Unit& u, bool bin) { return ft::atreadint2parr(u, a, first, lo, hi, bin); });
+}
+void acReadUnitIntAlloc(HcContext& c, int L, std::span<std::int32_t> a, int first, int lo, int hi) {
+  transfer(c, L, kMsgReadFailed, " INT(:)",
+           [&](os::Unit& u, bool bin) { return ft::atreadint4parr(u, a, first, lo, hi, bin); });
+}
+void acReadUnitReal(HcContext& c, int L, float& v) {
+  transfer(c, L, kMsgReadFailed, " REAL",
+           [&](os::Unit& u, bool bin) { return ft::atreadreal(u, v, bin); });
+}
+void acReadUnitRealArr(HcContext& c, int L, std::span<float> a, int n) {
+  transfer(c, L, kMsgReadFailed, " REAL(*)",
+           [&](os::Unit& u, bool bin) { return ft::atreadrealarr(u, a, n, bin); });
+}
+void acReadUnitRealAlloc(HcContext& c, int L, std::span<float> a, int first, int lo, int hi) {
+  transfer(c, L, kMsgReadFailed, " REAL(:)",
+           [&](os::Unit& u, bool bin) { return ft::atreadrealparr(u, a, first, lo, hi, bin); });
+}
+void acReadUnitLogical(HcContext& c, int L, bool& v) {
+  transfer(c, L, kMsgReadFailed, " LOGICAL",
+           [&](os::Unit& u, bool bin) { return ft::atreadlog(u, v, bin); });
+}
+void acReadUnitLogicalArr(HcContext& c, int L, std::span<bool> a, int n) {
+  transfer(c, L, kMsgReadFailed, " LOGICAL(*)",
+           [&](os::Unit& u, bool bin) { return ft::atreadlogarr(u, a, n, bin); });
+}
+
+// ---- typed writes -------------------------------------------------------------------------------
+
+void acWriteUnitChar(HcContext& c, int L, std::string_view s) {
+  transfer(c, L, kMsgWriteFailed, " CHAR",
+           [&](os::Unit& u, bool bin) { return ft::atwritechar(u, s, bin); });
+}
+void acWriteUnitInt(HcContext& c, int L, std::int32_t v) {
+  transfer(c, L, kMsgWriteFailed, " INT",
+           [&](os::Unit& u, bool bin) { return ft::atwriteint(u, v, bin); });
+}
+void acWriteUnitIntArr(HcContext& c, int L, std::span<const std::int32_t> a, int n) {
+  transfer(c, L, kMsgWriteFailed, " INT(*)",
+           [&](os::Unit& u, bool bin) { return ft::atwriteintarr(u, a, n, bin); });
+}
+void acWriteUnitReal(HcContext& c, int L, float v) {
+  transfer(c, L, kMsgWriteFailed, " REAL",
+           [&](os::Unit& u, bool bin) { return ft::atwritereal(u, v, bin); });
+}
+void acWriteUnitRealArr(HcContext& c, int L, std::span<const float> a, int n) {
+  transfer(c, L, kMsgWriteFailed, " REAL(*)",
+           [&](os::Unit& u, bool bin) { return ft::atwriterealarr(u, a, n, bin); });
+}
+void acWriteUnitRealAlloc(HcContext& c, int L, std::span<const float> a, int first, int lo,
+                          int hi) {
+  transfer(c, L, kMsgWriteFailed, " REAL(:)",
+           [&](os::Unit& u, bool bin) { return ft::atwriterealparr(u, a, first, lo, hi, bin); });
+}
+void acWriteUnitLogical(HcContext& c, int L, bool v) {
+  transfer(c, L, kMsgWriteFailed, " LOGICAL",
+           [&](os::Unit& u, bool bin) { return ft::atwritelog(u, v, bin); });
+}
+void acWriteUnitLogicalArr(HcContext& c, int L, std::span<const bool> a, int n) {
+  transfer(c, L, kMsgWriteFailed, " LOGICAL(*)",
+           [&](os::Unit& u, bool bin) { return ft::atwritelogarr(u, a, n, bin); });
+}
+
+}  // namespace hc

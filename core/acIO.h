@@ -1,0 +1,125 @@
+// The solver's logical units: the one table through which hydrocore opens every file of its
+// own records, and the typed reads and writes on its entries.
+//
+// A caller names a logical unit L (1..30); the table supplies the unit number, the text or
+// binary mode and the access kind. The typed reads and writes use the typed record family of
+// the tools library (ftools/atFile.h) in the entry's mode, and turn every failure, including a
+// transfer on an entry that is not open, into a fatal error naming L ("LUREF=").
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ftools/atTOOLS.h"
+#include "os/atOS.h"
+
+namespace hc {
+
+struct HcContext;
+
+// Modes and access kinds of an entry.
+inline constexpr std::int32_t kUnitBinary = 1;     // unformatted stream
+inline constexpr std::int32_t kUnitText = 2;       // formatted sequential
+inline constexpr std::int32_t kAccessRead = 1;     // read an existing file
+inline constexpr std::int32_t kAccessReplace = 2;  // create a new file, replacing an existing one
+inline constexpr std::int32_t kAccessFlushed =
+    3;  // create a new file for writing, flushed on request
+
+// One logical unit. The entry is open exactly when its unit number is positive; opening and
+// closing only flip the sign, so a closed entry reopens on the same number.
+struct UnitEntry {
+  std::int32_t unit = 0;  // runtime unit number: > 0 open, < 0 closed, 0 no unit
+  std::int32_t mode = kUnitText;
+  std::int32_t kind = kAccessRead;
+  os::Unit file;  // the open file while unit > 0
+  bool isOpen() const { return unit > 0; }
+};
+
+// Roles of the entries (acInitUnits gives each its unit number, mode and kind).
+inline constexpr int kLuListing = 1;     // listing <case>.lst
+inline constexpr int kLuKid = 2;         // compiled case .kid
+inline constexpr int kLuDebug = 3;       // debug information file .deb
+inline constexpr int kLuResultsOut = 4;  // restart and result files written
+inline constexpr int kLuRestartIn = 5;   // restart file read at start
+inline constexpr int kLuGrid = 6;        // grid file .kgr
+inline constexpr int kLuStop = 7;        // stop-command file stop.ccom
+inline constexpr int kLuInfo = 8;        // run info and end files .cinf, .cend
+inline constexpr int kLuSweep = 9;       // sweep file .cswp
+inline constexpr int kLuProbe = 10;      // reserved for the header probe
+inline constexpr int kLuParInfo = 11;    // per-process parallel information file INFOPAR.P<n>
+inline constexpr int kLuPartition = 12;  // partition file .upar
+inline constexpr int kLuTextOut = 13;    // text outputs of the result, validation and model writers
+inline constexpr int kLuBinOut =
+    14;  // binary outputs of the particle, LES-average and user modules
+inline constexpr int kLuCellInfo = 15;    // cell information prints
+inline constexpr int kLuSweepDebug = 16;  // sweep debug file
+
+struct UnitTable {
+  static constexpr int kUnits = 30;
+  std::array<UnitEntry, kUnits> e;
+  // Entry L (1..30).
+  UnitEntry& operator[](int L) { return e.at(static_cast<std::size_t>(L - 1)); }
+  const UnitEntry& operator[](int L) const { return e.at(static_cast<std::size_t>(L - 1)); }
+  // Whether L names an entry of the table and that entry is open.
+  bool isOpen(int L) const { return L >= 1 && L <= kUnits && (*this)[L].isOpen(); }
+};
+
+// Fills the table with its initial contents (all entries closed) and returns the start-up
+// state of the tools library (rules, install folder, language) from the environment.
+ft::Tools acInitUnits(UnitTable& t);
+// Sets the mode when mode != 0 and the access kind when kind != 0.
+void acSetUnitMode(UnitTable& t, int L, std::int32_t mode, std::int32_t kind);
+// Opens entry L on the file: -1 when the entry is open already or has no unit, 0 when the open
+// failed (the entry stays closed), 1 when it opened. Kind 1 opens an existing file; kinds 2
+// and 3 delete an existing file first and create it anew (binary kind 3 never opens). The name
+// "con" is the console: it is never deleted, and writing kinds open it as standard output.
+int acOpenUnit(UnitTable& t, int L, std::string_view name);
+// acOpenUnit; a failed open (0) is a fatal error naming the file, -1 is ignored.
+void acOpenUnitChecked(HcContext& c, int L, std::string_view name);
+// Closes the entry's file when it is open.
+void acCloseUnit(UnitTable& t, int L);
+// Closes every open entry.
+void acCloseAllUnits(UnitTable& t);
+
+// The typed header record of a file ("$T$KRS$3.01$"): kind 0 none (missing file, short or
+// unreadable header, second character neither "T" nor "B"), 1 binary ("B"), 2 text ("T");
+// tag = characters 4-6, version = characters 8-11 (left as they were for kind 0).
+struct FileHeader {
+  int kind = 0;
+  std::string tag;
+  std::string version;
+};
+FileHeader acReadFileHeader(std::string_view name);
+
+// ---- typed reads and writes on entry L --------------------------------------------------------
+// The "Arr" forms transfer the first n elements of the array, the "Alloc" forms the elements
+// lo..hi of an array whose first element has the index `first`.
+
+void acReadUnitChar(HcContext& c, int L, std::string& s, std::size_t len);
+void acReadUnitInt(HcContext& c, int L, std::int32_t& v);
+void acReadUnitInt2(HcContext& c, int L, std::int16_t& v);
+void acReadUnitIntArr(HcContext& c, int L, std::span<std::int32_t> a, int n);
+void acReadUnitInt2Arr(HcContext& c, int L, std::span<std::int16_t> a, int n);
+void acReadUnitInt1Arr(HcContext& c, int L, std::span<std::int8_t> a, int n);
+void acReadUnitInt1Alloc(HcContext& c, int L, std::span<std::int8_t> a, int first, int lo, int hi);
+void acReadUnitInt2Alloc(HcContext& c, int L, std::span<std::int16_t> a, int first, int lo, int hi);
+void acReadUnitIntAlloc(HcContext& c, int L, std::span<std::int32_t> a, int first, int lo, int hi);
+void acReadUnitReal(HcContext& c, int L, float& v);
+void acReadUnitRealArr(HcContext& c, int L, std::span<float> a, int n);
+void acReadUnitRealAlloc(HcContext& c, int L, std::span<float> a, int first, int lo, int hi);
+void acReadUnitLogical(HcContext& c, int L, bool& v);
+void acReadUnitLogicalArr(HcContext& c, int L, std::span<bool> a, int n);
+
+void acWriteUnitChar(HcContext& c, int L, std::string_view s);
+void acWriteUnitInt(HcContext& c, int L, std::int32_t v);
+void acWriteUnitIntArr(HcContext& c, int L, std::span<const std::int32_t> a, int n);
+void acWriteUnitReal(HcContext& c, int L, float v);
+void acWriteUnitRealArr(HcContext& c, int L, std::span<const float> a, int n);
+void acWriteUnitRealAlloc(HcContext& c, int L, std::span<const float> a, int first, int lo, int hi);
+void acWriteUnitLogical(HcContext& c, int L, bool v);
+void acWriteUnitLogicalArr(HcContext& c, int L, std::span<const bool> a, int n);
+
+}  // namespace hc

@@ -1,0 +1,38 @@
+// The spine of hydrocore: the program entry, the start-up sequence that turns a compiled case
+// into a ready-to-run state, and the finish through which every run ends.
+//
+// Every process runs the same sequence; the steps for process 0 run only where MyID is 0 (the
+// only process of a serial run). Command line: argument 1 is the compiled case .kid; options
+// are -key or -key:value, the option -p: (any leading character instead of the dash) asks for
+// a parallel run. A serial run makes no MPI call.
+#pragma once
+
+#include "core/acContext.h"
+
+namespace hc {
+
+// acSolverInit, the run, then acSolverStop with code 0. Never returns.
+[[noreturn]] void acSolverMain(HcContext& c);
+// The start-up sequence; returns only when every step succeeded on every process.
+void acSolverInit(HcContext& c);
+// The finish, then the stop exception (ft::StopError) with the code: code -1 skips the finish
+// and ends with status 8; any other code takes the elapsed time, writes it to the listing (and
+// the end record), releases the case, closes every unit, calls the user slot of code 8 and
+// ends MPI in a parallel run. In a parallel run every process calls it together (the normal
+// end and the collective check do); a stop asked for during the finish ends with the first
+// code without entering the finish again.
+[[noreturn]] void acSolverStop(HcContext& c, int code);
+
+// Empty entry points at which user code linked into the solver may act on the grid, on the
+// initial values and at finish.
+void acUserHookGrid();
+void acUserHookInit();
+void acUserHookFinish();
+
+// Calls the user procedure with the code when it is filled.
+void uskCallHook(const UserProc& proc, int code);
+
+// The process exit status of a stop code: the code modulo 256 (777 gives 9).
+int acExitStatus(int code);
+
+}  // namespace hc
