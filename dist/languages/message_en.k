@@ -4,7 +4,21 @@
 ! The numbers must match message_ru.k.
 
 ! Messages of the solver hydrocore (1..500).
+! 125: edition text of the banner; left unset, so no edition block is shown.
 [Solver]
+1# Solver error
+20# Cannot allocate the array
+21# Cannot open the file
+22# Section not found
+23# in the compiled case (.kid)
+24# Bad value text
+25# Index outside the array bounds
+26# Index 0
+27# Read error
+28# Write error
+29# Case file not found
+30# Elapsed time
+143# Message
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]
