@@ -1,0 +1,189 @@
+// The solver's start-up and finish in a serial run, in-process (the program links the check
+// that fails it when anything initialised MPI).
+#include "core/acMain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/tests/hctest.h"
+#include "ftools/tests/kvtest.h"
+#include "os/atEncoding.h"
+
+namespace {
+
+using namespace hc;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// The start-up reads the install folder from the environment: the test install tree, whose
+// catalogue gives text N as "C<N>", for the time of a test.
+class SolverRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* v = std::getenv("KVOR7QT");
+    had_ = v != nullptr;
+    if (had_) saved_ = v;
+    setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  }
+  void TearDown() override {
+    if (had_) {
+      setenv("KVOR7QT", saved_.c_str(), 1);
+    } else {
+      unsetenv("KVOR7QT");
+    }
+  }
+  // Runs the whole solver on the arguments.
+  hctest::Ended solve(HcContext& c, const Lines& args) {
+    c.args = args;
+    return hctest::run([&] { acSolverMain(c); });
+  }
+  bool had_ = false;
+  std::string saved_;
+};
+
+bool elapsed(const std::string& line) {
+  return std::regex_match(line, std::regex(hctest::kElapsedLine));
+}
+
+TEST_F(SolverRun, NoArgumentStopsWith8) {
+  HcContext c;
+  const hctest::Ended e = solve(c, {});
+  EXPECT_EQ(e.code, 8);
+  EXPECT_EQ(e.console, (Lines{"Invalid arguments of the KVOR solver!"}));
+}
+
+TEST_F(SolverRun, NormalEndWritesTheElapsedTime) {
+  kvtest::TempDir d;
+  HcContext c;
+  const hctest::Ended e = solve(c, {d.write("case.kid", "[Main]\n")});
+  EXPECT_EQ(e.code, 0);
+  EXPECT_TRUE(e.console.empty());
+  const Lines lst = hctest::readlines(d.path() / "case.lst");
+  ASSERT_EQ(lst.size(), 1u);
+  EXPECT_TRUE(elapsed(lst[0])) << lst[0];
+  EXPECT_FALSE(c.run.IsParallel);
+  EXPECT_EQ(c.run.NoProc, 1);
+  for (int L = 1; L <= UnitTable::kUnits; ++L) EXPECT_FALSE(c.units.isOpen(L)) << L;
+}
+
+// The case opens as given, then with its last component lower-cased, then matched without
+// regard to letter case in its folder; folder names are never changed. The listing takes the
+// name that opened without the extension of its last component.
+TEST_F(SolverRun, CaseFileAndListingName) {
+  struct Case {
+    const char* name;
+    const char* file;   // the file made below the folder
+    const char* given;  // argument 1 below the folder
+    const char* listing;
+  };
+  const Case cases[] = {
+      {"as given", "case.kid", "case.kid", "case.lst"},
+      {"last component lower-cased", "sub/case.kid", "sub/CASE.KID", "sub/case.lst"},
+      {"case-blind match", "sub/cAsE.kId", "sub/Case.Kid", "sub/cAsE.lst"},
+      {"point in a folder name", "run.v2/case", "run.v2/case", "run.v2/case.lst"},
+      {"no extension", "case", "case", "case.lst"},
+      {"last point only", "case.a.kid", "case.a.kid", "case.a.lst"},
+      {"Windows delimiters", "sub/case.kid", "sub\\case.kid", "sub/case.lst"},
+  };
+  for (const Case& k : cases) {
+    kvtest::TempDir d;
+    d.write(k.file, "[Main]\n");
+    HcContext c;
+    const hctest::Ended e = solve(c, {d.root() + k.given});
+    EXPECT_EQ(e.code, 0) << k.name;
+    const Lines lst = hctest::readlines(d.path() / k.listing);
+    ASSERT_EQ(lst.size(), 1u) << k.name;
+    EXPECT_TRUE(elapsed(lst[0])) << k.name;
+  }
+}
+
+// A missing case: message 29 with the path, status 777, no listing.
+TEST_F(SolverRun, MissingCaseIsMessage29) {
+  struct Case {
+    const char* name;
+    std::string made;   // file made below the folder, or ""
+    std::string given;  // argument 1 below the folder
+  };
+  const Case cases[] = {
+      {"no such file", "", "nosuch.kid"},
+      {"folder letter case is kept", "Sub/case.kid", "SUB/case.kid"},
+      {"a folder", "sub/x", "sub"},
+      {"longer than 256", "", std::string(300, 'a') + ".kid"},
+  };
+  for (const Case& k : cases) {
+    kvtest::TempDir d;
+    if (!k.made.empty()) d.write(k.made, "[Main]\n");
+    HcContext c;
+    const std::string given = d.root() + k.given;
+    const hctest::Ended e = solve(c, {given});
+    EXPECT_EQ(e.code, 777) << k.name;
+    ASSERT_EQ(e.console.size(), 3u) << k.name;
+    EXPECT_EQ(e.console[0], "C1") << k.name;
+    EXPECT_EQ(e.console[1], "C29") << k.name;
+    EXPECT_EQ(e.console[2], ft::trimr(os::utf8_firstchars(given, kErrorTextLen))) << k.name;
+    for (const auto& f : fs::recursive_directory_iterator(d.path()))
+      EXPECT_NE(f.path().extension(), ".lst") << k.name;
+  }
+}
+
+TEST_F(SolverRun, OptionsAfterTheCase) {
+  kvtest::TempDir d;
+  HcContext c;
+  // "p:" without a leading character is no option.
+  const hctest::Ended e = solve(c, {d.write("case.kid", "x"), "p:", "-dlg:1"});
+  EXPECT_EQ(e.code, 0);
+  EXPECT_FALSE(c.run.IsParallel);
+}
+
+// The start-up empties the user slots; the finish calls slot 8 with code 8.
+TEST_F(SolverRun, UserSlots) {
+  kvtest::TempDir d;
+  HcContext c;
+  c.args = {d.write("case.kid", "x")};
+  std::vector<int> calls;
+  for (int k = 1; k <= UserSlots::kSlots; ++k)
+    c.slots[k] = [&](int code) { calls.push_back(code); };
+  acSolverInit(c);
+  for (int k = 1; k <= UserSlots::kSlots; ++k) EXPECT_FALSE(c.slots[k]) << k;
+  EXPECT_TRUE(calls.empty());
+  c.slots[8] = [&](int code) { calls.push_back(code); };
+  const hctest::Ended e = hctest::run([&] { acSolverStop(c, 0); });
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(calls, (std::vector<int>{8}));
+}
+
+// An error raised during the finish is printed but does not enter the finish again: the
+// process ends with the code the finish began with.
+TEST_F(SolverRun, ErrorDuringTheFinishKeepsTheFirstCode) {
+  kvtest::TempDir d;
+  HcContext c;
+  c.args = {d.write("case.kid", "x")};
+  acSolverInit(c);
+  int finishes = 0;
+  c.slots[8] = [&](int) {
+    ++finishes;
+    acError(c, "late", " ", " ");
+  };
+  const hctest::Ended e = hctest::run([&] { acSolverStop(c, 5); });
+  EXPECT_EQ(e.code, 5);
+  EXPECT_EQ(finishes, 1);
+  EXPECT_EQ(e.console, (Lines{"C1", "late"}));
+  const Lines lst = hctest::readlines(d.path() / "case.lst");
+  ASSERT_EQ(lst.size(), 1u);
+  EXPECT_TRUE(elapsed(lst[0]));
+}
+
+TEST(AcExitStatus, CodeModulo256) {
+  EXPECT_EQ(acExitStatus(0), 0);
+  EXPECT_EQ(acExitStatus(8), 8);
+  EXPECT_EQ(acExitStatus(777), 9);
+  EXPECT_EQ(acExitStatus(256), 0);
+  EXPECT_EQ(acExitStatus(-1), 255);
+}
+
+}  // namespace
