@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/hctest.h"
+
 extern char** environ;
 
 namespace {
@@ -22,12 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-Lines readlines(const fs::path& p) {
-  Lines out;
-  std::ifstream in(p);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using hctest::readlines;
 
 // The mpirun command line without the rank count, as CMake builds it for the MPI tests.
 Lines mpirun(int ranks) {
