@@ -1,6 +1,7 @@
 #include "core/acMain.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "core/acParall.h"
@@ -88,8 +89,9 @@ void acSolverInit(HcContext& c) {
     acSolverStop(c, -1);
   }
   c.main.CasePath = c.args[0];
+  // Options follow the case: a case file whose name reads as the option is no option.
   std::string value;
-  c.run.IsParallel = ft::getargkey(c.args, "p", value, c.tools.os);
+  c.run.IsParallel = ft::getargkey(std::span(c.args).subspan(1), "p", value, c.tools.os);
 
   // 4. MPI in a parallel run; a serial run is process 0 of 1.
   if (c.run.IsParallel) {

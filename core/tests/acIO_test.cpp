@@ -25,16 +25,6 @@ std::string contents(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs the test in the folder (for the relative name "con"), then returns to the previous one.
-class InFolder {
- public:
-  explicit InFolder(const fs::path& p) : saved_(fs::current_path()) { fs::current_path(p); }
-  ~InFolder() { fs::current_path(saved_); }
-
- private:
-  fs::path saved_;
-};
-
 TEST(AcOpenUnit, StatusByEntryAndKind) {
   kvtest::TempDir d;
   UnitTable t;
@@ -81,7 +71,7 @@ TEST(AcOpenUnit, WritingKindsReplaceTheFile) {
 
 TEST(AcOpenUnit, ConIsTheConsoleAndNeverDeleted) {
   kvtest::TempDir d;
-  InFolder here(d.path());
+  hctest::InFolder here(d.path());  // for the relative name "con"
   d.write("con", "keep\n");
   UnitTable t;
   acInitUnits(t);

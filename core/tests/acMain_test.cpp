@@ -131,13 +131,18 @@ TEST_F(SolverRun, MissingCaseIsMessage29) {
   }
 }
 
+// Serial runs: "p:" without a leading character is no option, and the case itself is never
+// read as one (a case named "xp" would otherwise read as the parallel option).
 TEST_F(SolverRun, OptionsAfterTheCase) {
-  kvtest::TempDir d;
-  HcContext c;
-  // "p:" without a leading character is no option.
-  const hctest::Ended e = solve(c, {d.write("case.kid", "x"), "p:", "-dlg:1"});
-  EXPECT_EQ(e.code, 0);
-  EXPECT_FALSE(c.run.IsParallel);
+  for (const char* name : {"case.kid", "xp", "-p:"}) {
+    kvtest::TempDir d;
+    d.write(name, "x");
+    hctest::InFolder here(d.path());
+    HcContext c;
+    const hctest::Ended e = solve(c, {name, "p:", "-dlg:1"});
+    EXPECT_EQ(e.code, 0) << name;
+    EXPECT_FALSE(c.run.IsParallel) << name;
+  }
 }
 
 // The start-up empties the user slots; the finish calls slot 8 with code 8.

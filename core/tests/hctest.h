@@ -48,6 +48,20 @@ inline std::vector<std::string> readlines(const std::filesystem::path& p) {
   return splitlines(s.str());
 }
 
+// Makes the folder the working folder for its lifetime, then returns to the previous one.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& p) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(p);
+  }
+  ~InFolder() { std::filesystem::current_path(saved_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
 // How a call ended: the stop code (INT_MIN when it returned) and its console lines.
 struct Ended {
   int code = INT_MIN;
