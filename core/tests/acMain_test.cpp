@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/acProgram.h"
 #include "core/tests/hctest.h"
 #include "ftools/tests/kvtest.h"
 #include "os/atEncoding.h"
@@ -181,6 +183,34 @@ TEST_F(SolverRun, ErrorDuringTheFinishKeepsTheFirstCode) {
   const Lines lst = hctest::readlines(d.path() / "case.lst");
   ASSERT_EQ(lst.size(), 1u);
   EXPECT_TRUE(elapsed(lst[0]));
+}
+
+// How a program's body ended becomes its exit status; a serial run makes no MPI call here
+// either (no MPI is running, so nothing is ended).
+TEST(AcRunProgram, ExitStatusOfEachEnd) {
+  struct Case {
+    const char* name;
+    void (*body)(HcContext&);
+    int status;
+    Lines console;
+  };
+  const Case cases[] = {
+      {"returns", [](HcContext&) {}, 0, {}},
+      {"normal stop", [](HcContext&) { throw ft::StopError(0); }, 0, {}},
+      {"fatal error", [](HcContext&) { throw ft::StopError(777); }, 9, {}},
+      {"other exception",
+       [](HcContext&) { throw std::runtime_error("boom"); },
+       8,
+       {"prog: internal error: boom"}},
+      {"anything else", [](HcContext&) { throw 1; }, 8, {"prog: internal error"}},
+  };
+  for (const Case& k : cases) {
+    HcContext c;
+    int status = -1;
+    const hctest::Ended e = hctest::run([&] { status = acRunProgram(c, "prog", k.body); });
+    EXPECT_EQ(status, k.status) << k.name;
+    EXPECT_EQ(e.console, k.console) << k.name;
+  }
 }
 
 TEST(AcExitStatus, CodeModulo256) {
