@@ -122,22 +122,23 @@ void coWriteSolver(CoContext& c) {
     s.izpfzero = coCellIndex(c, 'Z', s.zpfzero, true);
     coFlowCellOrFirst(c, s.ixpfzero, s.iypfzero, s.izpfzero);
   }
-  coPutSection(c, "SOLVER");
-  coPutInt(c, "MAXSWEEP", 0, s.maxsweep);
-  coPutInt(c, "MAXBEFORESWEEP", 0, s.maxbeforesweep);
-  coPutReal(c, "TIMESOLUTION", 0, c.mainset.timesolution);
-  coPutInt(c, "FVESHEME", 0, s.fvesheme);
-  coPutInt(c, "TEMPORALSHEME", 0, s.temporalsheme);
-  coPutText(c, "LESSOLVER", 0, s.lessolver);
-  coPutReal(c, "SPEEDRES", 0, s.speedres);
-  coPutInt(c, "RHOFACEMODEL", 0, s.rhofacemodel);
-  coPutReal(c, "XPFZERO", 0, s.xpfzero);
-  coPutReal(c, "YPFZERO", 0, s.ypfzero);
-  coPutReal(c, "ZPFZERO", 0, s.zpfzero);
-  coPutInt(c, "IXPFZERO", 0, s.ixpfzero);
-  coPutInt(c, "IYPFZERO", 0, s.iypfzero);
-  coPutInt(c, "IZPFZERO", 0, s.izpfzero);
-  coPutInt(c, "IDCVPFZERO", 0, s.idcvpfzero);
+  cf::KidSolver rs;
+  rs.MaxSweep = s.maxsweep;
+  rs.MaxBeforeSweep = s.maxbeforesweep;
+  rs.TimeSolution = c.mainset.timesolution;
+  rs.FVESheme = s.fvesheme;
+  rs.TemporalSheme = s.temporalsheme;
+  rs.LESSolver = s.lessolver;
+  rs.SpeedRES = s.speedres;
+  rs.RhoFaceModel = s.rhofacemodel;
+  rs.xpfZERO = s.xpfzero;
+  rs.ypfZERO = s.ypfzero;
+  rs.zpfZERO = s.zpfzero;
+  rs.IxpfZERO = s.ixpfzero;
+  rs.IypfZERO = s.iypfzero;
+  rs.IzpfZERO = s.izpfzero;
+  rs.IDCVpfZERO = s.idcvpfzero;
+  coPutBlock(c, {cf::kSectionSolver, cf::recordItems<cf::KidSolver>(cf::kSolverFields, rs)});
   if (c.mainset.unstructured()) {
     k.idmon = cousFindPointCell(c, k.monx, k.mony, k.monz);
     if (k.idmon == 0) k.idmon = 1;
@@ -148,18 +149,19 @@ void coWriteSolver(CoContext& c) {
     k.imony = coCellIndex(c, 'Y', k.mony, true);
     k.imonz = coCellIndex(c, 'Z', k.monz, true);
   }
-  coPutSection(c, "CONTROL");
-  coPutInt(c, "TYPERESWIN", 0, k.typereswin);
-  coPutInt(c, "TYPEMONWIN", 0, k.typemonwin);
-  coPutReal(c, "TIMEOUTSWEEP", 0, k.timeoutsweep);
-  coPutReal(c, "MONX", 0, k.monx);
-  coPutReal(c, "MONY", 0, k.mony);
-  coPutReal(c, "MONZ", 0, k.monz);
-  coPutInt(c, "IMONX", 0, k.imonx);
-  coPutInt(c, "IMONY", 0, k.imony);
-  coPutInt(c, "IMONZ", 0, k.imonz);
-  coPutInt(c, "IDMON", 0, k.idmon);
-  coPutInt(c, "NoDialogSweep", 0, k.nodialogsweep);
+  cf::KidControl rc;
+  rc.TypeResWin = k.typereswin;
+  rc.TypeMonWin = k.typemonwin;
+  rc.TimeOutSweep = k.timeoutsweep;
+  rc.MonX = k.monx;
+  rc.MonY = k.mony;
+  rc.MonZ = k.monz;
+  rc.IMonX = k.imonx;
+  rc.IMonY = k.imony;
+  rc.IMonZ = k.imonz;
+  rc.IDMon = k.idmon;
+  rc.NoDialogSweep = k.nodialogsweep;
+  coPutBlock(c, {cf::kSectionControl, cf::recordItems<cf::KidControl>(cf::kControlFields, rc)});
 }
 
 }  // namespace co

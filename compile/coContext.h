@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "casefile/phivar.h"
+#include "casefile/spedat.h"
+#include "casefile/variant.h"
 #include "compile/coConfig.h"
 #include "ftools/atCalc.h"
 #include "ftools/atMessages.h"
@@ -119,25 +122,6 @@ struct CoMacroSub {
 // ---- Special Data ---------------------------------------------------------------------------
 
 inline constexpr int kMaxSpeDat = 90000;
-
-template <class T>
-struct CoSpeItems {
-  std::vector<std::string> names;  // 64
-  std::vector<T> values;
-  int count() const { return static_cast<int>(names.size()); }
-};
-
-struct CoVec3 {
-  float x = 0, y = 0, z = 0;
-};
-
-struct CoSpeDatTables {
-  CoSpeItems<std::string> c;  // texts of 128
-  CoSpeItems<std::int32_t> i;
-  CoSpeItems<float> r;
-  CoSpeItems<CoVec3> v;
-  CoSpeItems<bool> l;
-};
 
 // ---- shared name tables ---------------------------------------------------------------------
 
@@ -252,20 +236,6 @@ struct CoStageCounts {
 inline constexpr int kMaxTablePoints = 1000;   // a table read from a file
 inline constexpr int kMaxCallLines = 64000;    // generated call lines and VF entries
 
-// A case quantity: -1 not defined, 0 constant, 1 Virt, 2 Exter, 3 MyForm, 4 MyTable, 5 Inter.
-// The variant owns CharCode and Table.
-struct TVariant {
-  std::int32_t Kind = -1;
-  float Value = 0.0f;              // kind 0
-  std::string Name;                // routine name of kinds 1, 2, 5 (32)
-  std::vector<std::string> CharCode;  // kind 3: 32-character records
-  bool hascode = false;            // CharCode allocated
-  std::int16_t NoArgTable = 0;     // kind 4: argument code
-  std::int16_t NoPointTable = 0;   // kind 4: point count
-  std::vector<float> Table;        // kind 4: x1, y1, x2, y2, ... (2 x NoPointTable)
-  bool hastable = false;           // Table allocated
-};
-
 // The point table of the MyTable statement last read.
 struct CoTableBuf {
   std::int32_t arg = 0;
@@ -282,26 +252,7 @@ struct CoUserCode {
 
 // ---- PHI variables --------------------------------------------------------------------------
 
-inline constexpr int kMaxPHI = 255;
-
-struct CoPHIVar {
-  std::string name;             // 16, upper case
-  bool solved = true, restored = true;
-  std::int32_t TypeDiff = 3;
-  std::string NamDiffX, NamDiffY, NamDiffZ;  // 16
-  bool lturb = true, ldifx = true, ldify = true, ldifz = true, ltrans = true, lconv = true;
-  std::int32_t PPoint = 0;
-  std::int32_t Phase = 4;
-  std::int32_t maxiter = 20;
-  std::int32_t typeendsweep = 2;
-  float minvalue = -1.0e30f, maxvalue = 1.0e30f;
-  float relax = 1.0f;
-  float eps = 1.0e-5f;
-  bool WallFixNull = false;
-  TVariant PhiINIT;             // constant 0.0 by default
-  std::string LESSolver = "*";  // 32
-  std::int32_t FVESheme = 0;
-};
+inline constexpr int kMaxPHI = cf::kMaxPHI;
 
 // What the user-variable stage leaves for the variables file.
 struct CoUserVarInfo {
@@ -336,7 +287,7 @@ struct CoContext {
   std::vector<CoMacroSub> macrosub;
   int nosysmacro = 0;   // macro variables after the system macro file
   int nokmacro = 0;     // macro variables after the K-file's [Macro Variables]
-  CoSpeDatTables spe;
+  cf::SpeDatTables spe;
   CoNames names;
   CoMainSet mainset;
   CoSolverSet solver;
@@ -344,7 +295,7 @@ struct CoContext {
   CoGridCounts grid;
   CoStageCounts counts;
   CoParall parall;
-  std::vector<CoPHIVar> phi;             // the PHI variable table (names also in names.phi)
+  std::vector<cf::PHIVar> phi;           // the PHI variable table (names also in names.phi)
   std::vector<CoUserVarInfo> userinfo;   // per user variable (same order as names.user)
   std::vector<CoVectorVar> vectors;      // vector variables
   CoTableBuf table;

@@ -12,30 +12,28 @@ namespace {
 
 void putline(CoContext& c, std::string_view key, int index, std::string_view value) {
   if (!coIsOpen(c, 1)) return;
-  coWriteSlot(c, 1, coJoin({ft::trimr(key), ",", coIntToStr(index), ",", value}));
+  coWriteSlot(c, 1, cf::kidKeyLine(key, index, value));
 }
 
 }  // namespace
 
-std::string coIntToStr(std::int32_t v) { return coTrim(ft::inttostr(v)); }
-std::string coRealToStr(float v) { return coTrim(ft::realtostr(v)); }
-std::string coLogToStr(bool v) { return coTrim(ft::logtostr(v)); }
+std::string coIntToStr(std::int32_t v) { return cf::kidIntText(v); }
+std::string coRealToStr(float v) { return cf::kidRealText(v); }
+std::string coLogToStr(bool v) { return cf::kidLogText(v); }
 
 void coCheckKidText(CoContext& c, std::string_view key, std::string_view text) {
   if (text.find('"') != std::string_view::npos)
     coReportError(c, coMsg(c, 73) + " " + ft::trimr(key));
 }
 
-void coPutSection(CoContext& c, std::string_view name) {
-  coWriteSlot(c, 1, coJoin({"[", ft::trimr(name), "]"}));
-}
+void coPutSection(CoContext& c, std::string_view name) { coWriteSlot(c, 1, cf::kidHeader(name)); }
 
 void coPutText(CoContext& c, std::string_view key, int index, std::string_view text) {
   if (!coIsOpen(c, 1)) return;
   // trailing blanks go, leading blanks are part of the value
   const std::string t = ft::trimr(text);
   coCheckKidText(c, key, t);
-  putline(c, key, index, coJoin({"\"", t, "\""}));
+  putline(c, key, index, cf::kidQuoted(t));
 }
 
 void coPutInt(CoContext& c, std::string_view key, int index, std::int32_t value) {
@@ -51,6 +49,29 @@ void coPutLog(CoContext& c, std::string_view key, int index, bool value) {
 }
 
 void coPutLine(CoContext& c, std::string_view line) { coWriteSlot(c, 1, line); }
+
+void coPutItems(CoContext& c, std::span<const cf::KidItem> items) {
+  for (const cf::KidItem& it : items) {
+    if (it.key.empty()) {
+      coPutLine(c, std::get<std::string>(it.value));
+      continue;
+    }
+    struct Put {
+      CoContext& c;
+      const cf::KidItem& it;
+      void operator()(const std::string& v) const { coPutText(c, it.key, it.index, v); }
+      void operator()(std::int32_t v) const { coPutInt(c, it.key, it.index, v); }
+      void operator()(float v) const { coPutReal(c, it.key, it.index, v); }
+      void operator()(bool v) const { coPutLog(c, it.key, it.index, v); }
+    };
+    std::visit(Put{c, it}, it.value);
+  }
+}
+
+void coPutBlock(CoContext& c, const cf::KidBlock& block) {
+  coPutSection(c, block.section);
+  coPutItems(c, block.items);
+}
 
 void coWriteUserSections(CoContext& c) {
   for (std::size_t i = 0; i < c.sections.size(); ++i) {
@@ -82,70 +103,71 @@ void coWriteMain(CoContext& c) {
   const CoGridCounts& g = c.grid;
   const CoStageCounts& n = c.counts;
   const auto count = [](const auto& v) { return static_cast<std::int32_t>(v.size()); };
-  coPutSection(c, "MAIN");
-  coPutText(c, "VARTITLE", 0, m.title);
-  coPutText(c, "NAMESTART", 0, m.namestart);
-  coPutInt(c, "STARTMODE", 0, m.startmode);
-  coPutLog(c, "ISBINFORMAT", 0, m.isbinformat);
-  coPutLog(c, "ISCYCLEBCX", 0, m.iscyclebcx);
-  coPutLog(c, "ISCYCLEBCY", 0, m.iscyclebcy);
-  coPutLog(c, "ISCYCLEBCZ", 0, m.iscyclebcz);
-  coPutLog(c, "ISDBGMAIN", 0, m.isdbgmain);
-  coPutLog(c, "ISPARINFO", 0, m.isparinfo);
-  coPutInt(c, "WAYOFSOLVE", 0, m.wayofsolve);
-  coPutLog(c, "ISSTEADY", 0, m.issteady);
-  coPutInt(c, "TYPEMESH", 0, m.typemesh);
-  coPutInt(c, "NOPHI", 0, count(c.phi));
-  coPutInt(c, "NOUSER", 0, count(c.names.user));
-  coPutInt(c, "NOUSERSCAL", 0, count(c.names.userscal));
-  coPutInt(c, "NOPATCH", 0, n.nopatch);
-  coPutInt(c, "NOSOURCE", 0, n.nosource);
-  coPutInt(c, "NOBOUND", 0, n.nobound);
-  coPutInt(c, "NOFMAT", 0, count(c.names.fmat));
-  coPutInt(c, "NOSMAT", 0, count(c.names.smat));
-  coPutInt(c, "NOPROPERTY", 0, n.noproperty);
-  coPutInt(c, "NOPROPNAME", 0, n.nopropname);
-  coPutInt(c, "NOFSMODEL", 0, count(c.names.fsmodel));
-  coPutInt(c, "NOFSPARAM", 0, n.nofsparam);
-  coPutInt(c, "NOL2MODEL", 0, n.nol2model);
-  coPutInt(c, "NORSPEDAT", 0, c.spe.r.count());
-  coPutInt(c, "NOISPEDAT", 0, c.spe.i.count());
-  coPutInt(c, "NORVSPEDAT", 0, c.spe.v.count());
-  coPutInt(c, "NOLSPEDAT", 0, c.spe.l.count());
-  coPutInt(c, "NOCSPEDAT", 0, c.spe.c.count());
-  coPutInt(c, "TYPEFLOWPHASE", 0, m.typeflowphase);
-  coPutInt(c, "TYPEENDSWEEP", 0, c.solver.typeendsweep);
-  coPutInt(c, "NX", 0, g.NX);
-  coPutInt(c, "NY", 0, g.NY);
-  coPutInt(c, "NZ", 0, g.NZ);
-  coPutInt(c, "NoCELLS", 0, g.NoCELLS);
-  coPutInt(c, "NoFaceALL", 0, g.NoFaceALL);
-  coPutInt(c, "NoFaceXYZ", 0, g.NoFaceXYZ);
-  coPutInt(c, "NoFaceBS", 0, g.NoFaceBS);
-  coPutInt(c, "NoFaceFS", 0, g.NoFaceFS);
-  coPutInt(c, "NoNodes", 0, g.NoNodes);
-  coPutInt(c, "NFX", 0, g.NFX);
-  coPutInt(c, "NFY", 0, g.NFY);
-  coPutInt(c, "NFZ", 0, g.NFZ);
-  coPutInt(c, "MAXLEVEL", 0, g.MaxLevel);
-  coPutLog(c, "ISCUTCELL", 0, g.IsCUTCELL);
-  coPutLog(c, "IsSAveVTKbin", 0, m.issavevtkbin);
-  coPutLog(c, "IsSaveVTKRES", 0, m.issavevtkres);
-  coPutLog(c, "IsSaveKVORRES", 0, m.issavekvorres);
-  coPutInt(c, "STEPOUTCP", 0, m.stepoutcp);
-  coPutInt(c, "CycleBC_ID_X", 0, g.CycleBC_ID_X);
-  coPutInt(c, "CycleBC_ID_Y", 0, g.CycleBC_ID_Y);
-  coPutInt(c, "CycleBC_ID_Z", 0, g.CycleBC_ID_Z);
-  coPutInt(c, "MODELCELLTONODES", 0, m.modelcelltonodes);
-  coPutLog(c, "ISCYCLEBC_INCL", 0, g.IsCycleBC_Incl);
-  coPutInt(c, "CYCLEBC_ID_AXY", 0, g.CycleBC_ID_AXY);
-  coPutInt(c, "CYCLEBC_ID_BXY", 0, g.CycleBC_ID_BXY);
-  coPutReal(c, "VEC_AC_X", 0, g.VecAC[0]);
-  coPutReal(c, "VEC_AC_Y", 0, g.VecAC[1]);
-  coPutReal(c, "VEC_AC_Z", 0, g.VecAC[2]);
-  coPutReal(c, "VEC_BD_X", 0, g.VecBD[0]);
-  coPutReal(c, "VEC_BD_Y", 0, g.VecBD[1]);
-  coPutReal(c, "VEC_BD_Z", 0, g.VecBD[2]);
+  cf::KidMain r;
+  r.VarTitle = m.title;
+  r.NameStart = m.namestart;
+  r.StartMode = m.startmode;
+  r.IsBinFormat = m.isbinformat;
+  r.IsCycleBCX = m.iscyclebcx;
+  r.IsCycleBCY = m.iscyclebcy;
+  r.IsCycleBCZ = m.iscyclebcz;
+  r.IsDbgMain = m.isdbgmain;
+  r.IsParInfo = m.isparinfo;
+  r.WayOfSolve = m.wayofsolve;
+  r.isSteady = m.issteady;
+  r.TypeMesh = m.typemesh;
+  r.NoPHI = count(c.phi);
+  r.NoUSER = count(c.names.user);
+  r.NoUSERSCAL = count(c.names.userscal);
+  r.NoPatch = n.nopatch;
+  r.NoSource = n.nosource;
+  r.NoBound = n.nobound;
+  r.NoFMat = count(c.names.fmat);
+  r.NoSMat = count(c.names.smat);
+  r.NoProperty = n.noproperty;
+  r.NoPropName = n.nopropname;
+  r.NoFSModel = count(c.names.fsmodel);
+  r.NoFSParam = n.nofsparam;
+  r.NoL2Model = n.nol2model;
+  r.NoRSPEDAT = c.spe.r.count();
+  r.NoISPEDAT = c.spe.i.count();
+  r.NoRVSPEDAT = c.spe.v.count();
+  r.NoLSPEDAT = c.spe.l.count();
+  r.NoCSPEDAT = c.spe.c.count();
+  r.TypeFlowPhase = m.typeflowphase;
+  r.TypeEndSweep = c.solver.typeendsweep;
+  r.NX = g.NX;
+  r.NY = g.NY;
+  r.NZ = g.NZ;
+  r.NoCELLS = g.NoCELLS;
+  r.NoFaceALL = g.NoFaceALL;
+  r.NoFaceXYZ = g.NoFaceXYZ;
+  r.NoFaceBS = g.NoFaceBS;
+  r.NoFaceFS = g.NoFaceFS;
+  r.NoNodes = g.NoNodes;
+  r.NFX = g.NFX;
+  r.NFY = g.NFY;
+  r.NFZ = g.NFZ;
+  r.MaxLevel = g.MaxLevel;
+  r.IsCUTCELL = g.IsCUTCELL;
+  r.IsSAveVTKbin = m.issavevtkbin;
+  r.IsSaveVTKRES = m.issavevtkres;
+  r.IsSaveKVORRES = m.issavekvorres;
+  r.StepOutCP = m.stepoutcp;
+  r.CycleBC_ID_X = g.CycleBC_ID_X;
+  r.CycleBC_ID_Y = g.CycleBC_ID_Y;
+  r.CycleBC_ID_Z = g.CycleBC_ID_Z;
+  r.ModelCellToNodes = m.modelcelltonodes;
+  r.ISCYCLEBC_INCL = g.IsCycleBC_Incl;
+  r.CycleBC_ID_AXY = g.CycleBC_ID_AXY;
+  r.CycleBC_ID_BXY = g.CycleBC_ID_BXY;
+  r.VEC_AC_X = g.VecAC[0];
+  r.VEC_AC_Y = g.VecAC[1];
+  r.VEC_AC_Z = g.VecAC[2];
+  r.VEC_BD_X = g.VecBD[0];
+  r.VEC_BD_Y = g.VecBD[1];
+  r.VEC_BD_Z = g.VecBD[2];
+  coPutBlock(c, {cf::kSectionMain, cf::recordItems<cf::KidMain>(cf::kMainFields, r)});
 }
 
 }  // namespace co

@@ -1,13 +1,15 @@
 // Writers of the compiled case (.kid, slot 1): section headers, KEY,index,value lines, raw
 // lines (CharCode records, table points), user sections and the final [MAIN] section.
-// Nothing is written while the compiled case is not open. The file format is described in
-// compile/KID_FORMAT.md.
+// Nothing is written while the compiled case is not open. The line forms and key tables are
+// casefile/kid.h's; the file format is described in casefile/KID_FORMAT.md.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "casefile/kid.h"
 #include "compile/coContext.h"
 
 namespace co {
@@ -23,6 +25,11 @@ void coPutReal(CoContext& c, std::string_view key, int index, float value);
 void coPutLog(CoContext& c, std::string_view key, int index, bool value);
 // One line as it is (records of a compiled formula, points of a table).
 void coPutLine(CoContext& c, std::string_view line);
+// The items a key table of casefile/ gives: key lines through the writers above (texts
+// checked), raw lines as they are.
+void coPutItems(CoContext& c, std::span<const cf::KidItem> items);
+// The section's header and its items.
+void coPutBlock(CoContext& c, const cf::KidBlock& block);
 
 // Error (catalogue message 73, the key) when the text holds a double quote, which would end
 // the quoted value of its .kid line early.

@@ -1,5 +1,8 @@
 #include "compile/coPHI.h"
 
+#include "casefile/kphi.h"
+#include "casefile/phivar.h"
+
 #include <cmath>
 
 #include "compile/codata.h"
@@ -21,11 +24,11 @@ constexpr std::size_t kNameLen = 16;
 
 bool isdeclaration(const CoContext& c) { return ft::comparestr(coStmtFunc(c), "USED", 4, c.tools.os); }
 
-bool isname(const CoPHIVar& v, std::string_view name, ft::OsRule os) {
+bool isname(const cf::PHIVar& v, std::string_view name, ft::OsRule os) {
   return ft::comparestr(v.name, name, os);
 }
 
-bool isconcentration(const CoPHIVar& v, ft::OsRule os) {
+bool isconcentration(const cf::PHIVar& v, ft::OsRule os) {
   for (const char* n : {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8"})
     if (isname(v, n, os)) return true;
   return false;
@@ -39,7 +42,7 @@ std::string formula(const CoContext& c) {
 void presets(CoContext& c) {
   const ft::OsRule os = c.tools.os;
   const bool structured = !c.mainset.unstructured();
-  for (CoPHIVar& v : c.phi) {
+  for (cf::PHIVar& v : c.phi) {
     if (isname(v, "PF", os)) {
       v.TypeDiff = 1;
       v.Phase = 4;
@@ -102,7 +105,7 @@ void presets(CoContext& c) {
   }
 }
 
-void complete(CoPHIVar& v, ft::OsRule os) {
+void complete(cf::PHIVar& v, ft::OsRule os) {
   if (v.Phase == 5 || v.Phase == 6) {
     v.lconv = false;
     v.lturb = false;
@@ -124,49 +127,18 @@ void complete(CoPHIVar& v, ft::OsRule os) {
 }
 
 void writephi(CoContext& c) {
-  coPutSection(c, "PHI VARIABLES");
+  coPutSection(c, cf::kSectionPHI);
   for (std::size_t k = 0; k < c.phi.size(); ++k) {
-    const CoPHIVar& v = c.phi[k];
     const int i = static_cast<int>(k) + 1;
-    coPutText(c, "NAME", i, v.name);
-    coPutLog(c, "SOLVED", i, v.solved);
-    coPutLog(c, "RESTORED", i, v.restored);
-    coPutInt(c, "TYPEDIFF", i, v.TypeDiff);
-    coPutText(c, "NAMDIFFX", i, v.NamDiffX);
-    coPutText(c, "NAMDIFFY", i, v.NamDiffY);
-    coPutText(c, "NAMDIFFZ", i, v.NamDiffZ);
-    coPutLog(c, "LTURB", i, v.lturb);
-    coPutLog(c, "LDIFX", i, v.ldifx);
-    coPutLog(c, "LDIFY", i, v.ldify);
-    coPutLog(c, "LDIFZ", i, v.ldifz);
-    coPutLog(c, "LTRANS", i, v.ltrans);
-    coPutLog(c, "LCONV", i, v.lconv);
-    coPutInt(c, "PPOINT", i, v.PPoint);
-    coPutInt(c, "PHASE", i, v.Phase);
-    coPutInt(c, "MAXITER", i, v.maxiter);
-    coPutInt(c, "TYPEENDSWEEP", i, v.typeendsweep);
-    coPutReal(c, "MAXVALUE", i, v.maxvalue);
-    coPutReal(c, "MINVALUE", i, v.minvalue);
-    coPutReal(c, "RELAX", i, v.relax);
-    coPutReal(c, "EPS", i, v.eps);
-    coPutLog(c, "WALLFIXNULL", i, v.WallFixNull);
-    coWriteVariant(c, "INIT", i, v.PhiINIT, "INIT." + std::to_string(i));
-    if (ft::trimr(v.LESSolver) != "*") coPutText(c, "LESSOLVER", i, v.LESSolver);
-    if (v.FVESheme != 0) coPutInt(c, "FVESheme", i, v.FVESheme);
+    cf::PHIVar v = c.phi[k];
+    coMapFieldNames(c, v.PhiINIT);
+    coPutItems(c, cf::phiVarItems(v, i));
+    if (v.PhiINIT.Kind == cf::VariantKind::MyTable && c.mainset.isprintmytable)
+      coPrintTable(c, "INIT." + std::to_string(i), v.PhiINIT);
   }
 }
 
 }  // namespace
-
-int coPHILocation(int phase) {
-  if (phase >= 2 && phase <= 4) return 1;
-  return phase == 5 ? 2 : 3;
-}
-
-int coUserVarLocation(int phase) {
-  if (phase == 4) return 1;
-  return phase == 5 ? 2 : 3;
-}
 
 void coPHIUsedStmt(CoContext& c) {
   if (!isdeclaration(c)) return;
@@ -176,8 +148,11 @@ void coPHIUsedStmt(CoContext& c) {
     if (static_cast<int>(c.phi.size()) >= kMaxPHI) coReportError(c, coMsg(c, 81));
     coCheckKidText(c, "Used", name);
     ft::toupper(name, c.tools.os);
-    CoPHIVar v;
+    // the K-file's defaults; the record's own are those a reader of the compiled case keeps
+    cf::PHIVar v;
     v.name = name;
+    v.TypeDiff = 3;
+    v.maxiter = 20;
     v.typeendsweep = c.solver.typeendsweep;
     v.eps = c.solver.eps;
     coInitVariant(v.PhiINIT, 0.0f);
@@ -191,7 +166,7 @@ void coPHIStmt(CoContext& c) {
   const std::string arg = coStmtArgText(c);
   const int n = coFindPHI(c, arg);
   if (n == 0) coReportError(c, coMsg(c, 78) + coQuoted(arg));
-  CoPHIVar& v = c.phi[n - 1];
+  cf::PHIVar& v = c.phi[n - 1];
   const std::string key = coStmtName(c);
   const std::string label = coCut(ft::trimr(arg) + "." + key, 32);
   const auto integer = [&](std::int32_t& out, int lo, int hi) {
@@ -247,36 +222,15 @@ void coReadPHI(CoContext& c) {
 void coWritePHIFile(CoContext& c) {
   const std::string name = c.mainset.prefix + ".kphi";
   if (!coOpenBinUnit(c, 7, name, true)) coReportError(c, coMsg(c, 76) + " .kphi");
-  os::Unit& u = coUnit(c, 7);
-  bool ok = true;
-  const auto text = [&](const std::string& s) { ok = ok && ft::atwritechar(u, ft::fixlen(s, kNameLen), true); };
-  const auto integer = [&](std::int32_t v) { ok = ok && ft::atwriteint(u, v, true); };
-  std::int32_t nsaved = 0;
+  cf::KphiFile f;
+  for (const cf::PHIVar& v : c.phi) f.phi.push_back({v.name, v.PPoint, cf::phiLocation(v.Phase)});
   for (std::size_t k = 0; k < c.names.user.size() && k < c.userinfo.size(); ++k)
-    if (c.userinfo[k].saved) ++nsaved;
-  const auto nphi = static_cast<std::int32_t>(c.phi.size());
-  ok = ft::atwritechar(u, ft::atheader("KPI", true), true);
-  integer(nphi + nsaved);
-  integer(nphi);
-  integer(nsaved);
-  for (const CoPHIVar& v : c.phi) {
-    text(v.name);
-    integer(v.PPoint);
-    integer(coPHILocation(v.Phase));
-  }
-  for (std::size_t k = 0; k < c.names.user.size() && k < c.userinfo.size(); ++k) {
-    if (!c.userinfo[k].saved) continue;
-    text(c.names.user[k]);
-    integer(0);
-    integer(coUserVarLocation(c.userinfo[k].phase));
-  }
-  integer(static_cast<std::int32_t>(c.names.userscal.size()));
-  for (const auto& s : c.names.userscal) text(s);
-  integer(static_cast<std::int32_t>(c.vectors.size()));
-  for (const CoVectorVar& v : c.vectors) {
-    text(v.name);
-    for (std::int32_t comp : v.comp) integer(comp);
-  }
+    if (c.userinfo[k].saved)
+      f.user.push_back({c.names.user[k], 0, cf::userVarLocation(c.userinfo[k].phase)});
+  f.scalars = c.names.userscal;
+  for (const CoVectorVar& v : c.vectors)
+    f.vectors.push_back({v.name, {v.comp[0], v.comp[1], v.comp[2]}});
+  const bool ok = cf::writeKphi(coUnit(c, 7), f);
   coCloseUnit(c, 7);
   if (!ok) coReportError(c, coMsg(c, 76) + " .KPHI");
 }

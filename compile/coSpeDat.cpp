@@ -14,8 +14,8 @@ namespace co {
 
 namespace {
 
-constexpr std::size_t kItemNameLen = 64;
-constexpr std::size_t kItemTextLen = 128;
+constexpr std::size_t kItemNameLen = cf::kSpeNameLen;
+constexpr std::size_t kItemTextLen = cf::kSpeTextLen;
 
 enum Kind { kC, kI, kR, kV, kL };
 
@@ -35,7 +35,7 @@ int kindof(const std::string& name) {
 const char* kKindLetter = "CIRVL";
 
 template <class T>
-void append(CoContext& c, CoSpeItems<T>& items, const std::string& name, T value) {
+void append(CoContext& c, cf::SpeItems<T>& items, const std::string& name, T value) {
   if (items.count() >= kMaxSpeDat)
     coReportError(c, "Too many items of one kind in [Special Data] (at most " +
                          std::to_string(kMaxSpeDat) + "): \"" + name + "\"");
@@ -65,7 +65,7 @@ void readkind(CoContext& c, int kind) {
       }
       case kR: append(c, c.spe.r, name, coEvalFormula(c, label, coStmtValue(c, 1))); break;
       case kV: {
-        CoVec3 v;
+        cf::SpeVec v;
         v.x = coEvalFormula(c, label, coStmtValue(c, 1));
         v.y = coEvalFormula(c, label, coStmtValue(c, 2));
         v.z = coEvalFormula(c, label, coStmtValue(c, 3));
@@ -77,19 +77,8 @@ void readkind(CoContext& c, int kind) {
   }
 }
 
-// The section of one kind, when it has items: per item its NAME line and its value lines.
-template <class T, class PutValue>
-void writekind(CoContext& c, std::string_view header, const CoSpeItems<T>& items, PutValue put) {
-  if (items.count() == 0) return;
-  coPutSection(c, header);
-  for (int i = 0; i < items.count(); ++i) {
-    coPutText(c, "NAME", i + 1, items.names[i]);
-    put(i + 1, items.values[i]);
-  }
-}
-
 template <class T>
-int findspe(const CoSpeItems<T>& items, std::string_view name, ft::OsRule os) {
+int findspe(const cf::SpeItems<T>& items, std::string_view name, ft::OsRule os) {
   for (int i = 0; i < items.count(); ++i)
     if (ft::comparestr(items.names[i], name, os)) return i;
   return -1;
@@ -102,17 +91,7 @@ void coSpeDat(CoContext& c, int mode) {
     for (int kind : {kC, kI, kR, kV, kL}) readkind(c, kind);
     return;
   }
-  const CoSpeDatTables& s = c.spe;
-  writekind(c, "CHAR SPEDATA", s.c,
-            [&](int i, const std::string& v) { coPutText(c, "VALUE", i, v); });
-  writekind(c, "INT SPEDATA", s.i, [&](int i, std::int32_t v) { coPutInt(c, "VALUE", i, v); });
-  writekind(c, "REAL SPEDATA", s.r, [&](int i, float v) { coPutReal(c, "VALUE", i, v); });
-  writekind(c, "VEC SPEDATA", s.v, [&](int i, const CoVec3& v) {
-    coPutReal(c, "VALUE_X", i, v.x);
-    coPutReal(c, "VALUE_Y", i, v.y);
-    coPutReal(c, "VALUE_Z", i, v.z);
-  });
-  writekind(c, "LOG SPEDATA", s.l, [&](int i, bool v) { coPutLog(c, "VALUE", i, v); });
+  for (const cf::KidBlock& b : cf::speDatBlocks(c.spe)) coPutBlock(c, b);
 }
 
 bool coGetCharSpeDat(const CoContext& c, std::string_view name, std::string& out, std::size_t len) {

@@ -105,7 +105,7 @@ void coInitSectionDir(CoContext& c) {
   c.sections.clear();
   for (const auto& s : kStdSections) coAddSectionDir(c, s.name, s.mode, s.keycheck);
   c.names = CoNames{};
-  c.spe = CoSpeDatTables{};
+  c.spe = cf::SpeDatTables{};
 }
 
 void coParseCommandLine(CoContext& c) {

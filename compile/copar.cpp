@@ -33,44 +33,33 @@ void coReadParall(CoContext& c) {
   p.nosubdomx = p.nosubdomy = p.nosubdomz = 1;
   coForEachStmt(c, "Parall", coParallStmt);
   if (p.typesplit != 1 && p.typesplit != 2) p.typesplit = 1;
-  coPutSection(c, "PARALL");
-  coPutInt(c, "TYPESPLIT", 0, p.typesplit);
-  coPutInt(c, "NOSUBDOMX", 0, p.nosubdomx);
-  coPutInt(c, "NOSUBDOMY", 0, p.nosubdomy);
-  coPutInt(c, "NOSUBDOMZ", 0, p.nosubdomz);
-  coPutInt(c, "NOSUBDOMUS", 0, p.nosubdomus);
+  const cf::KidParall r{p.typesplit, p.nosubdomx, p.nosubdomy, p.nosubdomz, p.nosubdomus};
+  coPutBlock(c, {cf::kSectionParall, cf::recordItems<cf::KidParall>(cf::kParallFields, r)});
   if (c.mainset.unstructured() && p.nosubdomus > 1) coSplitDomains(c, 1);
 }
 
 // ---- variant records ------------------------------------------------------------------------
 
-void coInitVariant(TVariant& v) {
-  v.Kind = -1;
-  v.Name = std::string(32, ' ');
+void coInitVariant(cf::TVariant& v) {
+  v.Kind = cf::VariantKind::NotDef;
+  v.Name = std::string(cf::kVariantNameLen, ' ');
   v.CharCode = {};
-  v.hascode = false;
-  v.NoArgTable = 0;
-  v.NoPointTable = 0;
+  v.TableArg = 0;
+  v.TableSize = 0;
   v.Table = {};
-  v.hastable = false;
 }
 
-void coInitVariant(TVariant& v, float value) {
+void coInitVariant(cf::TVariant& v, float value) {
   coInitVariant(v);
-  v.Kind = 0;
+  v.Kind = cf::VariantKind::Const;
   v.Value = value;
 }
 
-void coFreeVariant(TVariant& v) {
-  if (v.Kind == 3) {
-    if (!v.hascode) return;
+void coFreeVariant(cf::TVariant& v) {
+  if (v.Kind == cf::VariantKind::MyForm)
     std::vector<std::string>().swap(v.CharCode);
-    v.hascode = false;
-  } else if (v.Kind == 4) {
-    if (!v.hastable) return;
+  else if (v.Kind == cf::VariantKind::MyTable)
     std::vector<float>().swap(v.Table);
-    v.hastable = false;
-  }
 }
 
 namespace {
@@ -105,7 +94,7 @@ std::string callline(const CoContext& c, bool obj, std::string_view label, int p
 }
 
 // Parses the current statement into v; obj: the object form of coParseStmtVariant.
-void parsevariant(CoContext& c, std::string_view label, bool obj, int p, int q, TVariant& v) {
+void parsevariant(CoContext& c, std::string_view label, bool obj, int p, int q, cf::TVariant& v) {
   const std::string func = coStmtFunc(c);
   const int nval = coStmtValueCount(c);
   coFreeVariant(v);
@@ -118,16 +107,14 @@ void parsevariant(CoContext& c, std::string_view label, bool obj, int p, int q, 
     std::vector<std::string> code;
     const int rc = ft::atCalcCompile(c.calc, coStmtValue(c, 1), code);
     if (rc != 0) coReportError(c, ft::trimr(label) + ": " + coCalcMessage(c, rc));
-    v.Kind = 3;
+    v.Kind = cf::VariantKind::MyForm;
     v.CharCode = std::move(code);
-    v.hascode = true;
   } else if (func == "MYTABLE") {
     coReadMyTable(c);
-    v.Kind = 4;
-    v.NoArgTable = static_cast<std::int16_t>(c.table.arg);
-    v.NoPointTable = static_cast<std::int16_t>(c.table.n);
+    v.Kind = cf::VariantKind::MyTable;
+    v.TableArg = static_cast<std::int16_t>(c.table.arg);
+    v.TableSize = static_cast<std::int16_t>(c.table.n);
     v.Table = c.table.xy;
-    v.hastable = true;
   } else if (ft::comparestr(func, "VIRT", 4, c.tools.os)) {
     const std::string routine = routinename(c);
     const int k = coFindVFSection(c, routine);
@@ -136,73 +123,54 @@ void parsevariant(CoContext& c, std::string_view label, bool obj, int p, int q, 
       coReportError(c, coMsg(c, 55) + (obj ? ", > " + std::to_string(kMaxCallLines) : ""));
     c.usercode.vfsections.push_back(k);
     addcallline(c, callline(c, obj, label, p, q, routine), obj);
-    v.Kind = 1;
-    v.Name = coCut(routine, 32);
+    v.Kind = cf::VariantKind::Virt;
+    v.Name = coCut(routine, cf::kVariantNameLen);
   } else if (ft::comparestr(func, "EXTER", 5, c.tools.os)) {
     const std::string routine = routinename(c);
     addcallline(c, callline(c, obj, label, p, q, routine), false);
     const std::string decl = " EXTERNAL " + routine;
     if (coIsNewDeclLine(c, decl)) c.usercode.decllines.push_back(decl);
-    v.Kind = 2;
-    v.Name = coCut(routine, 32);
+    v.Kind = cf::VariantKind::Exter;
+    v.Name = coCut(routine, cf::kVariantNameLen);
   } else if (ft::comparestr(func, "INTER", 5, c.tools.os)) {
-    v.Kind = 5;
-    v.Name = coCut(routinename(c), 32);
+    v.Kind = cf::VariantKind::Inter;
+    v.Name = coCut(routinename(c), cf::kVariantNameLen);
   } else {
     coReportError(c, coMsg(c, 72) + " Variant !");
   }
 }
 
-// The lines of the variant after its key line.
-void writekind(CoContext& c, std::string_view key, int index, const TVariant& v) {
-  std::string k(ft::trimr(key));
-  ft::toupper(k, c.tools.os);
-  coPutInt(c, k, index, v.Kind);
-  switch (v.Kind) {
-    case 0: coPutReal(c, "CONST", 0, v.Value); break;
-    case 1:
-    case 2:
-    case 5: coPutText(c, "NAMESUBR", 0, v.Name); break;
-    case 3: {
-      coPutInt(c, "NOBYTECODE", 0, static_cast<std::int32_t>(v.CharCode.size()));
-      for (const auto& r : v.CharCode) {
-        std::string rec = ft::fixlen(r, ft::calcRecordLen);
-        coMapFieldName(c, rec);
-        coPutLine(c, rec);
-      }
-      break;
-    }
-    case 4: {
-      coPutInt(c, "NOPOINTTABLE", 0, v.NoPointTable);
-      coPutInt(c, "NOARGTABLE", 0, v.NoArgTable);
-      for (int i = 0; i < v.NoPointTable; ++i)
-        coPutLine(c, coRealToStr(v.Table[2 * i]) + "," + coRealToStr(v.Table[2 * i + 1]));
-      break;
-    }
-    default: break;
+}  // namespace
+
+void coMapFieldNames(const CoContext& c, cf::TVariant& v) {
+  for (auto& r : v.CharCode) {
+    r = ft::fixlen(r, ft::calcRecordLen);
+    coMapFieldName(c, r);
   }
 }
 
-}  // namespace
-
 void coParseVariant(CoContext& c) {
   const std::string name = ft::trimr(c.rd.stmt.name);
-  TVariant v;
+  cf::TVariant v;
   parsevariant(c, name, false, 0, 0, v);
-  if (v.Kind == 4 && c.mainset.isprintmytable)
-    coPrintPointTable(c, name, v.NoArgTable, v.NoPointTable, v.Table.data());
-  writekind(c, name, 0, v);
+  if (v.Kind == cf::VariantKind::MyTable && c.mainset.isprintmytable)
+    coPrintPointTable(c, name, v.TableArg, v.TableSize, v.Table.data());
+  coMapFieldNames(c, v);
+  coPutItems(c, cf::variantItems(name, 0, v));
   coFreeVariant(v);
 }
 
-void coParseStmtVariant(CoContext& c, std::string_view label, int p, int q, TVariant& v) {
+void coParseStmtVariant(CoContext& c, std::string_view label, int p, int q, cf::TVariant& v) {
   parsevariant(c, coCut(label, 32), true, p, q, v);
 }
 
-void coWriteVariant(CoContext& c, std::string_view key, int index, const TVariant& v,
+void coWriteVariant(CoContext& c, std::string_view key, int index, const cf::TVariant& v,
                     std::string_view tablelabel) {
-  writekind(c, key, index, v);
-  if (v.Kind == 4 && c.mainset.isprintmytable) coPrintTable(c, tablelabel, v);
+  cf::TVariant mapped = v;
+  coMapFieldNames(c, mapped);
+  coPutItems(c, cf::variantItems(key, index, mapped));
+  if (v.Kind == cf::VariantKind::MyTable && c.mainset.isprintmytable)
+    coPrintTable(c, tablelabel, v);
 }
 
 // ---- point tables ---------------------------------------------------------------------------
@@ -305,8 +273,8 @@ void coPrintPointTable(CoContext& c, std::string_view label, int arg, int n, con
   coPrintLine(c, "");
 }
 
-void coPrintTable(CoContext& c, std::string_view label, const TVariant& v) {
-  coPrintPointTable(c, label, v.NoArgTable, v.NoPointTable, v.Table.data());
+void coPrintTable(CoContext& c, std::string_view label, const cf::TVariant& v) {
+  coPrintPointTable(c, label, v.TableArg, v.TableSize, v.Table.data());
 }
 
 bool coIsNewDeclLine(const CoContext& c, std::string_view line) {

@@ -97,7 +97,7 @@ TEST(CoPHI, VariablesFileWithUserVariablesScalarsAndVectors) {
   co::coInitIO(c);
   c.mainset.prefix = (dir / "case").string();
   for (auto [name, ppoint, phase] : {std::tuple{"P", 0, 4}, {"UGX", 1, 4}, {"TS", 0, 5}}) {
-    co::CoPHIVar v;
+    cf::PHIVar v;
     v.name = name;
     v.PPoint = ppoint;
     v.Phase = phase;
@@ -125,15 +125,6 @@ TEST(CoPHI, VariablesFileWithUserVariablesScalarsAndVectors) {
   EXPECT_EQ(want.size(), 12u + 12u + 24u * 6u + 4u + 32u + 4u + 56u);
   EXPECT_EQ(got, want);
   fs::remove_all(dir);
-}
-
-TEST(CoPHI, LocationCodes) {
-  const int phi[] = {3, 1, 1, 1, 2, 3};   // Phase 1..6
-  const int user[] = {3, 3, 3, 1, 2, 3};  // phase 1..6
-  for (int p = 1; p <= 6; ++p) {
-    EXPECT_EQ(co::coPHILocation(p), phi[p - 1]) << p;
-    EXPECT_EQ(co::coUserVarLocation(p), user[p - 1]) << p;
-  }
 }
 
 }  // namespace

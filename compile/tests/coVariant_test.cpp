@@ -20,43 +20,34 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(CoVariant, InitAndFree) {
-  co::TVariant v;
+  cf::TVariant v;
   co::coInitVariant(v, 2.5f);
-  EXPECT_EQ(v.Kind, 0);
+  EXPECT_EQ(v.Kind, cf::VariantKind::Const);
   EXPECT_EQ(v.Value, 2.5f);
   EXPECT_EQ(v.Name, std::string(32, ' '));
-  co::coInitVariant(v);  // without a value: kind -1, the old value stays
-  EXPECT_EQ(v.Kind, -1);
+  co::coInitVariant(v);  // without a value: not defined, the old value stays
+  EXPECT_EQ(v.Kind, cf::VariantKind::NotDef);
   EXPECT_EQ(v.Value, 2.5f);
-  v.Kind = 4;
+  v.Kind = cf::VariantKind::MyTable;
   v.Table = {1, 2};
-  v.hastable = true;
-  v.NoPointTable = 1;
+  v.TableSize = 1;
   co::coFreeVariant(v);
   EXPECT_TRUE(v.Table.empty());
-  EXPECT_FALSE(v.hastable);
-  EXPECT_EQ(v.Kind, 4);
-  EXPECT_EQ(v.NoPointTable, 1);
+  EXPECT_EQ(v.Kind, cf::VariantKind::MyTable);
+  EXPECT_EQ(v.TableSize, 1);
   co::coFreeVariant(v);  // a second release does nothing
-  v.Kind = 3;            // a formula never allocated
-  co::coFreeVariant(v);
-  EXPECT_FALSE(v.hascode);
-  // only the list of kind 3 and the table of kind 4 are released
-  co::TVariant k;
+  // only the list of a formula and the table of a table are released
+  cf::TVariant k;
   co::coInitVariant(k, 1.0f);
   k.Table = {1, 2};
-  k.hastable = true;
   co::coFreeVariant(k);
-  EXPECT_TRUE(k.hastable);
   EXPECT_EQ(k.Table.size(), 2u);
-  k.Kind = 3;
+  k.Kind = cf::VariantKind::MyForm;
   k.CharCode = {"           1", "           0", " c#1"};
-  k.hascode = true;
   co::coFreeVariant(k);
-  EXPECT_FALSE(k.hascode);
   EXPECT_TRUE(k.CharCode.empty());
-  EXPECT_TRUE(k.hastable);  // not kind 4: the table stays
-  EXPECT_EQ(k.Kind, 3);
+  EXPECT_EQ(k.Table.size(), 2u);  // not a table: the table stays
+  EXPECT_EQ(k.Kind, cf::VariantKind::MyForm);
   EXPECT_EQ(k.Value, 1.0f);
 }
 
@@ -147,31 +138,29 @@ std::string rec32(const std::string& s) { return s + std::string(32 - s.size(), 
 TEST(CoVariant, LinesOfEveryKind) {
   struct Case {
     const char* what;
-    co::TVariant v;
+    cf::TVariant v;
     std::vector<std::string> want;
   };
-  co::TVariant undef, cst, virt, exter, inter, form, table;
+  cf::TVariant undef, cst, virt, exter, inter, form, table;
   co::coInitVariant(undef);
   co::coInitVariant(cst, 2.5f);
   co::coInitVariant(virt);
-  virt.Kind = 1;
+  virt.Kind = cf::VariantKind::Virt;
   virt.Name = "HeatSrc";
   exter = virt;
-  exter.Kind = 2;
+  exter.Kind = cf::VariantKind::Exter;
   exter.Name = "FluxSub";
   inter = virt;
-  inter.Kind = 5;
+  inter.Kind = cf::VariantKind::Inter;
   inter.Name = "Pump";
   co::coInitVariant(form);
-  form.Kind = 3;
+  form.Kind = cf::VariantKind::MyForm;
   form.CharCode = {"           3", "           0", " p#XP", " c#2", " o#*"};
-  form.hascode = true;
   co::coInitVariant(table);
-  table.Kind = 4;
-  table.NoArgTable = -4;
-  table.NoPointTable = 2;
+  table.Kind = cf::VariantKind::MyTable;
+  table.TableArg = -4;
+  table.TableSize = 2;
   table.Table = {0.0f, 1.2f, 10.0f, 1234567.0f};
-  table.hastable = true;
   const Case cases[] = {
       {"undefined", undef, {"Dens,3,-1"}},
       {"constant", cst, {"Dens,3,0", "CONST,0,2.50000"}},
@@ -199,13 +188,12 @@ TEST(CoVariant, LinesOfEveryKind) {
 }
 
 TEST(CoVariant, TableInTheListingOnlyWhenAsked) {
-  co::TVariant t;
+  cf::TVariant t;
   co::coInitVariant(t);
-  t.Kind = 4;
-  t.NoArgTable = 1001;
-  t.NoPointTable = 2;
+  t.Kind = cf::VariantKind::MyTable;
+  t.TableArg = 1001;
+  t.TableSize = 2;
   t.Table = {0.5f, -2.0f, 100.0f, 1.0e-3f};
-  t.hastable = true;
   for (bool print : {false, true}) {
     SlotFiles f("covariant_listing");
     f.c.names.user = {"Flow", "Heat"};
