@@ -10,34 +10,36 @@ ft::MsgTable coCalcDefaultMessages() {
   return ft::MsgTable(t.begin(), t.end());
 }
 
-int coCalcEval(CoContext& c, std::string_view formula, float& value) {
-  return ft::atCalcEval(c.calc, formula, value);
+int coCalcEval(ft::CalcState& calc, std::string_view formula, float& value) {
+  return ft::atCalcEval(calc, formula, value);
 }
 
-std::string coCalcMessage(CoContext& c, int code) {
+std::string coCalcMessage(const ft::CalcState& calc, const CoMessages& msgs, int code) {
   // An expansion stopped on a variable whose text leads back to itself: say so rather than
   // "too long formulas".
-  if (code == ft::calcTooLong && !c.calc.curname.empty()) {
+  if (code == ft::calcTooLong && !calc.curname.empty()) {
     std::string self;
-    if (ft::atCalcSelfReference(c.calc, "%" + c.calc.curname + "%", self))
+    if (ft::atCalcSelfReference(calc, "%" + calc.curname + "%", self))
       return "macro variable %" + self + "% refers to itself";
   }
-  return ft::atCalcMessage(c.calc, code, c.msgs.calc);
+  return ft::atCalcMessage(calc, code, msgs.calc);
 }
 
-int coCalcDefineMacro(CoContext& c, std::string_view name, int kind) {
-  return ft::atCalcDefineMacro(c.calc, name, kind);
+int coCalcDefineMacro(ft::CalcState& calc, std::string_view name, int kind) {
+  return ft::atCalcDefineMacro(calc, name, kind);
 }
 
-int coCalcSetMacro(CoContext& c, std::string_view name, std::string_view text) {
-  return ft::atCalcSetMacro(c.calc, name, text);
+int coCalcSetMacro(ft::CalcState& calc, std::string_view name, std::string_view text) {
+  return ft::atCalcSetMacro(calc, name, text);
 }
 
-int coCalcMacroCount(const CoContext& c) { return ft::atCalcMacroCount(c.calc); }
+int coCalcMacroCount(const ft::CalcState& calc) {
+  return ft::atCalcMacroCount(calc);
+}
 
-int coCalcExpandText(CoContext& c, std::string& text) {
+int coCalcExpandText(ft::CalcState& calc, std::string& text) {
   const std::size_t len = text.size();
-  return ft::atCalcExpandText(c.calc, text, len);
+  return ft::atCalcExpandText(calc, text, len);
 }
 
 }  // namespace co

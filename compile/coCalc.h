@@ -5,23 +5,24 @@
 #include <string>
 #include <string_view>
 
-#include "compile/coContext.h"
+#include "compile/coConfig.h"
+#include "ftools/atCalc.h"
 
 namespace co {
 
 // Evaluates a formula with the macro variables; 0 on success, else the calculator's code
 // (value 0 then).
-int coCalcEval(CoContext& c, std::string_view formula, float& value);
+int coCalcEval(ft::CalcState& calc, std::string_view formula, float& value);
 // The calculator's message of a code (with the name at fault), without trailing blanks.
-std::string coCalcMessage(CoContext& c, int code);
+std::string coCalcMessage(const ft::CalcState& calc, const CoMessages& msgs, int code);
 // Declares a macro variable of kind 1 real, 2 integer, 3 character; returns the code.
-int coCalcDefineMacro(CoContext& c, std::string_view name, int kind);
+int coCalcDefineMacro(ft::CalcState& calc, std::string_view name, int kind);
 // Assigns a macro variable from a text (evaluated for the numeric kinds); returns the code.
-int coCalcSetMacro(CoContext& c, std::string_view name, std::string_view text);
+int coCalcSetMacro(ft::CalcState& calc, std::string_view name, std::string_view text);
 // Number of macro variables.
-int coCalcMacroCount(const CoContext& c);
+int coCalcMacroCount(const ft::CalcState& calc);
 // Replaces every %NAME% reference in place by the character variable's value; returns the code.
-int coCalcExpandText(CoContext& c, std::string& text);
+int coCalcExpandText(ft::CalcState& calc, std::string& text);
 // The calculator's built-in message texts (entries 1..18), the defaults of the catalogue load.
 ft::MsgTable coCalcDefaultMessages();
 

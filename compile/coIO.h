@@ -4,64 +4,121 @@
 // file (10), 4 configuration then catalogue (9), 5 nested macro-sub file (12), 6 listing (13),
 // 7 one output at a time (14), 8 one input at a time (15), 9 one output at a time (16),
 // 10 geometry input (17), 11 .kgeo (18), 12 free (19), 13 .log check files (20); 14-30 none.
+//
+// Texts are kept without trailing blanks and cut to the widths the case language gives them
+// (coCut); comparisons of names go through ft::comparestr.
 #pragma once
 
+#include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
-#include "compile/coContext.h"
+#include "compile/coConfig.h"
+#include "ftools/atTOOLS.h"
+#include "ftools/atTimer.h"
+#include "os/atOS.h"
 
 namespace co {
 
-// Sets up the slot table (slots 1-13 closed), the diagnostic context, the return code 0, and
-// the program's start-up state (ft::initutil), whose rules the calculator and the timers take.
-void coInitIO(CoContext& c);
+inline constexpr int kNoSlots = 30;
+
+// One numbered file slot: entry > 0 open (the unit number), < 0 closed (minus the unit number),
+// 0 no unit or disabled.
+struct CoSlot {
+  int entry = 0;
+  os::Unit unit;
+};
+
+// Where a finding is: the file being read, the last line read, the line of the current
+// section's header and the section's name. The statement reader keeps it up to date.
+struct CoWhere {
+  std::string file;  // 128
+  int line = 0;
+  int headerline = 0;
+  std::string section;  // 35
+};
+
+// Diagnostics, listing and file slots, with the catalogue their texts come from and the
+// program's start-up state (the rules, the install folder, the catalogue language).
+struct CoDiag {
+  ft::Tools tools;
+  std::array<CoSlot, kNoSlots + 1> slot;  // slot k at slot[k]; slot[0] unused
+  int retcode = 0;                        // 0, 2 after a warning, 8 after an error
+  int item = 0;                           // counter of the numbered report lines
+  ft::Timers timers;                      // timer slot 1 measures the compile stages
+  CoMessages msgs;                        // compiler messages 1-200, calculator messages 1-18
+  CoWhere where;
+  bool offline = false;  // -offline: line numbers relative to the header
+  std::string kfile;     // the K-file, which no output may replace
+};
+
+// Sets up the slot table (slots 1-13 closed), the return code 0, and the program's start-up
+// state (ft::initutil), whose rules the timers take.
+void coInitIO(CoDiag& d);
 
 // Opens a formatted text file in the slot; for writing an existing file is deleted first
 // (except "con"). A slot already open, without a unit or disabled: true, nothing done.
 // False when the file cannot be opened (the caller reports it), and for an output that would
 // replace the K-file. "con" for writing is the console. Text read from a file that is not
 // UTF-8 is converted from CP1251.
-bool coOpenTextUnit(CoContext& c, int slot, const std::string& name, bool forwriting = false);
+bool coOpenTextUnit(CoDiag& d, int slot, const std::string& name, bool forwriting = false);
 // Opens a byte stream in the slot; with replace an existing file is deleted and created anew.
 // False when it cannot be opened, or is the K-file.
-bool coOpenBinUnit(CoContext& c, int slot, const std::string& name, bool replace = false);
+bool coOpenBinUnit(CoDiag& d, int slot, const std::string& name, bool replace = false);
 // Closes the slot's file when it is open.
-void coCloseUnit(CoContext& c, int slot);
+void coCloseUnit(CoDiag& d, int slot);
 // Disables a slot (entry 0): it opens "successfully" and every write to it is skipped.
-void coDisableUnit(CoContext& c, int slot);
+void coDisableUnit(CoDiag& d, int slot);
 // True when the slot holds an open file.
-bool coIsOpen(const CoContext& c, int slot);
+bool coIsOpen(const CoDiag& d, int slot);
 // The slot's unit (for readers and writers of the later stages).
-os::Unit& coUnit(CoContext& c, int slot);
+os::Unit& coUnit(CoDiag& d, int slot);
 // Writes one line to the slot; skipped when the slot is not open.
-void coWriteSlot(CoContext& c, int slot, std::string_view line);
+void coWriteSlot(CoDiag& d, int slot, std::string_view line);
 // Reads one line of the slot; false at the end of the file or when the slot is not open.
-bool coReadSlot(CoContext& c, int slot, std::string& line);
+bool coReadSlot(CoDiag& d, int slot, std::string& line);
 // Rewinds the slot's file.
-void coRewindUnit(CoContext& c, int slot);
+void coRewindUnit(CoDiag& d, int slot);
 
 // Reports a finding: error (flag non-zero, the default) ends the compile with 8 through
 // coStop (throws ft::StopError); warning (flag 0) raises the return code to 2 and returns.
-void coReportError(CoContext& c, std::string_view text, int flag = 1);
+void coReportError(CoDiag& d, std::string_view text, int flag = 1);
 // The diagnostic line of a finding (file, line, section, text), as coReportError writes it.
-std::string coDiagLine(const CoContext& c, std::string_view text);
+std::string coDiagLine(const CoDiag& d, std::string_view text);
 
 // Start (start non-zero) or end line of a compile stage.
-void coReportStage(CoContext& c, std::string_view text, int start);
+void coReportStage(CoDiag& d, std::string_view text, int start);
 // One listing line (cut to 132 characters); echo also writes it to the console.
-void coPrintLine(CoContext& c, std::string_view text, int echo = 0);
+void coPrintLine(CoDiag& d, std::string_view text, int echo = 0);
 // A framed title line in the listing; restarts the item numbering.
-void coPrintTitle(CoContext& c, std::string_view title);
+void coPrintTitle(CoDiag& d, std::string_view title);
 // One numbered report line: number, label, dots, "= " and the value.
-void coPrintItem(CoContext& c, std::string_view label, std::string_view value);
+void coPrintItem(CoDiag& d, std::string_view label, std::string_view value);
 
 // The texts of the listing lines (pure; used by the routines above).
 std::string coTitleText(std::string_view title, ft::OsRule os);
 std::string coItemText(int number, std::string_view label, std::string_view value, ft::OsRule os);
 
-// The final stop: releases the compile's stores, writes "RetCode= <code>" to the listing,
-// closes every open slot and throws ft::StopError with the return code.
-[[noreturn]] void coStop(CoContext& c);
+// The final stop: writes "RetCode= <code>" to the listing, closes every open slot and throws
+// ft::StopError with the return code.
+[[noreturn]] void coStop(CoDiag& d);
+
+// Compiler message n (1-200) without trailing blanks.
+std::string coMsg(const CoDiag& d, int n);
+
+// The text cut to n bytes at a whole character, without trailing blanks.
+std::string coCut(std::string_view s, std::size_t n);
+// The text without its leading and trailing blanks.
+std::string coTrim(std::string_view s);
+// The parts joined into one text.
+inline std::string coJoin(std::initializer_list<std::string_view> parts) {
+  std::string r;
+  for (auto p : parts) r.append(p);
+  return r;
+}
+// The name a message is about, as appended to the message: a blank, then the name without
+// its trailing blanks in double quotes.
+std::string coQuoted(std::string_view name);
 
 }  // namespace co

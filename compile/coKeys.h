@@ -1,5 +1,5 @@
-// Typed keys: declarations of user-section keys, the key check, the typed readers of the
-// current statement, and the copy of user-section statements into the compiled case.
+// Typed keys: declarations of user-section keys, the key check and the typed readers of a
+// statement.
 #pragma once
 
 #include <cstdint>
@@ -8,24 +8,46 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
-#include "compile/coContext.h"
+#include "compile/coIO.h"
+#include "compile/coStmt.h"
+#include "ftools/atCalc.h"
 
 namespace co {
 
 // Key types of the declarations.
 enum CoKeyType { kKeyReal = 0, kKeyInt = 1, kKeyLog = 2, kKeyChar = 3, kKeyVariant = 4 };
 
-// True when the current statement is a declaration line (real(...), int(...), log(...),
-// cha(...), var(...)); its keys are then registered.
-bool coDeclareKeys(CoContext& c);
-// True when the current statement is the key (in a user section: declared with that type).
-bool coIsKey(CoContext& c, std::string_view key, int type);
+inline constexpr int kMaxKeys = 1023;
 
-bool coReadText(CoContext& c, std::string_view key, std::string& out, std::size_t len);
-bool coReadLogical(CoContext& c, std::string_view key, bool& out);
-bool coReadReal(CoContext& c, std::string_view key, float& out);
-bool coReadInt(CoContext& c, std::string_view key, std::int32_t& out);
+struct CoKey {
+  std::string name;  // 32, as written
+  int type = 0;      // CoKeyType
+};
+
+// The declared keys of the user sections, and the key checking of the section being read
+// (1 standard section: any key by its name; 0 user section: the key must be declared).
+struct CoKeys {
+  std::vector<CoKey> keys;
+  int curkeycheck = 0;
+};
+
+// The first declared key of that name; nullptr when none.
+const CoKey* coFindKey(const CoKeys& k, std::string_view name, ft::OsRule os);
+// True when the statement is a declaration line (real(...), int(...), log(...), cha(...),
+// var(...)); its keys are then registered.
+bool coDeclareKeys(CoKeys& k, CoDiag& d, const CoStmt& s);
+// True when the statement is the key (in a user section: declared with that type).
+bool coIsKey(const CoKeys& k, CoDiag& d, const CoStmt& s, std::string_view key, int type);
+
+bool coReadText(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
+                std::string_view key, std::string& out, std::size_t len);
+bool coReadLogical(const CoKeys& k, CoDiag& d, const CoStmt& s, std::string_view key, bool& out);
+bool coReadReal(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
+                std::string_view key, float& out);
+bool coReadInt(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
+               std::string_view key, std::int32_t& out);
 // One key of a settings section and the field its value goes into: a text (cut to len, and
 // with kidtext checked as a text of the compiled case), an integer, a real or a logical.
 struct CoKeyField {
@@ -34,38 +56,42 @@ struct CoKeyField {
   std::size_t len = 0;
   bool kidtext = false;
 };
-// Reads the current statement into the field of the first key in the list that it is (by the
-// typed reader of the field's type); false when it is none of them.
-bool coReadKeys(CoContext& c, std::initializer_list<CoKeyField> keys);
+// Reads the statement into the field of the first key in the list that it is (by the typed
+// reader of the field's type); false when it is none of them.
+bool coReadKeys(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
+                std::initializer_list<CoKeyField> keys);
 
 // Key(i) = value into element i (1-based) of the array.
-bool coReadTextItem(CoContext& c, std::string_view key, std::span<std::string> out, std::size_t len);
-bool coReadLogicalItem(CoContext& c, std::string_view key, std::span<bool> out);
-bool coReadRealItem(CoContext& c, std::string_view key, std::span<float> out);
-bool coReadIntItem(CoContext& c, std::string_view key, std::span<std::int32_t> out);
+bool coReadTextItem(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
+                    std::string_view key, std::span<std::string> out, std::size_t len);
+bool coReadLogicalItem(const CoKeys& k, CoDiag& d, const CoStmt& s, std::string_view key,
+                       std::span<bool> out);
+bool coReadRealItem(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
+                    std::string_view key, std::span<float> out);
+bool coReadIntItem(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
+                   std::string_view key, std::span<std::int32_t> out);
 
-// Value i of the current statement read as a logical (T, Y, F, N; a leading "." skipped).
-bool coStmtLogical(CoContext& c, int i);
+// Value i of the statement read as a logical (T, Y, F, N; a leading "." skipped).
+bool coStmtLogical(CoDiag& d, const CoStmt& s, int i);
 // Evaluates the formula; a failure is the error "<label>: <calculator message>".
-float coEvalFormula(CoContext& c, std::string_view label, std::string_view formula);
+float coEvalFormula(ft::CalcState& calc, CoDiag& d, std::string_view label,
+                    std::string_view formula);
 // Replaces the %NAME% references of character macro variables in place; the text keeps the
 // given width (longer results are cut). A reference that leads back to itself is an error.
-void coExpandTextMacros(CoContext& c, std::string_view label, std::string& text,
+void coExpandTextMacros(ft::CalcState& calc, CoDiag& d, std::string_view label, std::string& text,
                         std::size_t width = 256);
+// Error (catalogue message 73, the key) when the text holds a double quote, which would end
+// the quoted value of its line in the compiled case early.
+void coCheckKidText(CoDiag& d, std::string_view key, std::string_view text);
 // The formula of a real or integer key: the qualifier, "(", value 1 and ")", or value 1.
-std::string coStmtFormula(const CoContext& c);
+std::string coStmtFormula(const CoStmt& s);
+// The value of that formula; message 53 when it cannot be evaluated.
+float coKeyValue(ft::CalcState& calc, CoDiag& d, const CoStmt& s);
 
-// Reads the value part of the current statement again as written when the reader took its
-// end for a qualifier with bracketed values (Run (fast) as RUN applied to fast, 2*(h+1) as
-// "2*" applied to h+1): the values are then the value part split at its commas. The name and
-// the argument stay; a statement without a qualifier is left as it is.
-void coStmtValuesAsWritten(CoContext& c);
-
-// Copies the current statement of a user section into the compiled case by its declared type.
-void coTypedStmtHandler(CoContext& c);
-void coPutUserReal(CoContext& c);
-void coPutUserInt(CoContext& c);
-void coPutUserLog(CoContext& c);
-void coPutUserChar(CoContext& c);
+// The statement with its value part read again as written, for when the reader took its end
+// for a qualifier with bracketed values (Run (fast) as RUN applied to fast, 2*(h+1) as "2*"
+// applied to h+1): the values are then the value part split at its commas. The name and the
+// argument stay; a statement without a qualifier comes back as it is.
+CoStmt coStmtValuesAsWritten(ft::CalcState& calc, CoDiag& d, const CoStmt& s);
 
 }  // namespace co

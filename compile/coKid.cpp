@@ -1,8 +1,5 @@
 #include "compile/coKid.h"
 
-#include "compile/codata.h"
-#include "compile/coIO.h"
-#include "compile/coKeys.h"
 #include "ftools/atCalc.h"
 #include "ftools/atString.h"
 
@@ -10,87 +7,87 @@ namespace co {
 
 namespace {
 
-void putline(CoContext& c, std::string_view key, int index, std::string_view value) {
-  if (!coIsOpen(c, 1)) return;
-  coWriteSlot(c, 1, cf::kidKeyLine(key, index, value));
+void putline(CoDiag& d, std::string_view key, int index, std::string_view value) {
+  if (!coIsOpen(d, 1)) return;
+  coWriteSlot(d, 1, cf::kidKeyLine(key, index, value));
 }
 
 }  // namespace
 
-std::string coIntToStr(std::int32_t v) { return cf::kidIntText(v); }
-std::string coRealToStr(float v) { return cf::kidRealText(v); }
-std::string coLogToStr(bool v) { return cf::kidLogText(v); }
-
-void coCheckKidText(CoContext& c, std::string_view key, std::string_view text) {
-  if (text.find('"') != std::string_view::npos)
-    coReportError(c, coMsg(c, 73) + " " + ft::trimr(key));
+std::string coIntToStr(std::int32_t v) {
+  return cf::kidIntText(v);
+}
+std::string coRealToStr(float v) {
+  return cf::kidRealText(v);
+}
+std::string coLogToStr(bool v) {
+  return cf::kidLogText(v);
 }
 
-void coPutSection(CoContext& c, std::string_view name) { coWriteSlot(c, 1, cf::kidHeader(name)); }
+void coPutSection(CoDiag& d, std::string_view name) {
+  coWriteSlot(d, 1, cf::kidHeader(name));
+}
 
-void coPutText(CoContext& c, std::string_view key, int index, std::string_view text) {
-  if (!coIsOpen(c, 1)) return;
+void coPutText(CoDiag& d, std::string_view key, int index, std::string_view text) {
+  if (!coIsOpen(d, 1)) return;
   // trailing blanks go, leading blanks are part of the value
   const std::string t = ft::trimr(text);
-  coCheckKidText(c, key, t);
-  putline(c, key, index, cf::kidQuoted(t));
+  coCheckKidText(d, key, t);
+  putline(d, key, index, cf::kidQuoted(t));
 }
 
-void coPutInt(CoContext& c, std::string_view key, int index, std::int32_t value) {
-  putline(c, key, index, coIntToStr(value));
+void coPutInt(CoDiag& d, std::string_view key, int index, std::int32_t value) {
+  putline(d, key, index, coIntToStr(value));
 }
 
-void coPutReal(CoContext& c, std::string_view key, int index, float value) {
-  putline(c, key, index, coRealToStr(value));
+void coPutReal(CoDiag& d, std::string_view key, int index, float value) {
+  putline(d, key, index, coRealToStr(value));
 }
 
-void coPutLog(CoContext& c, std::string_view key, int index, bool value) {
-  putline(c, key, index, coLogToStr(value));
+void coPutLog(CoDiag& d, std::string_view key, int index, bool value) {
+  putline(d, key, index, coLogToStr(value));
 }
 
-void coPutLine(CoContext& c, std::string_view line) { coWriteSlot(c, 1, line); }
+void coPutLine(CoDiag& d, std::string_view line) {
+  coWriteSlot(d, 1, line);
+}
 
-void coPutItems(CoContext& c, std::span<const cf::KidItem> items) {
+void coPutItems(CoDiag& d, std::span<const cf::KidItem> items) {
   for (const cf::KidItem& it : items) {
     if (it.key.empty()) {
-      coPutLine(c, std::get<std::string>(it.value));
+      coPutLine(d, std::get<std::string>(it.value));
       continue;
     }
     struct Put {
-      CoContext& c;
+      CoDiag& d;
       const cf::KidItem& it;
-      void operator()(const std::string& v) const { coPutText(c, it.key, it.index, v); }
-      void operator()(std::int32_t v) const { coPutInt(c, it.key, it.index, v); }
-      void operator()(float v) const { coPutReal(c, it.key, it.index, v); }
-      void operator()(bool v) const { coPutLog(c, it.key, it.index, v); }
+      void operator()(const std::string& v) const { coPutText(d, it.key, it.index, v); }
+      void operator()(std::int32_t v) const { coPutInt(d, it.key, it.index, v); }
+      void operator()(float v) const { coPutReal(d, it.key, it.index, v); }
+      void operator()(bool v) const { coPutLog(d, it.key, it.index, v); }
     };
-    std::visit(Put{c, it}, it.value);
+    std::visit(Put{d, it}, it.value);
   }
 }
 
-void coPutBlock(CoContext& c, const cf::KidBlock& block) {
-  coPutSection(c, block.section);
-  coPutItems(c, block.items);
+void coPutBlock(CoDiag& d, const cf::KidBlock& block) {
+  coPutSection(d, block.section);
+  coPutItems(d, block.items);
 }
 
-void coWriteUserSections(CoContext& c) {
-  for (std::size_t i = 0; i < c.sections.size(); ++i) {
-    const CoSection s = c.sections[i];
-    if (s.mode != 1 || s.keycheck != 0) continue;
-    coPutSection(c, s.name);
-    coForEachStmt(c, s.name, coTypedStmtHandler);
-  }
-}
-
-void coMapFieldName(const CoContext& c, std::string& record) {
+void coMapFieldName(const CoMainSet& m, std::string& record, ft::OsRule os) {
   std::string u = coTrim(record);
-  ft::toupper(u, c.tools.os);
+  ft::toupper(u, os);
   std::string to;
-  if (c.mainset.unstructured()) {
-    if (u == "P#XP") to = "f#XP";
-    else if (u == "P#YP") to = "f#YP";
-    else if (u == "P#ZP") to = "f#ZP";
-    else if (u == "P#VOL") to = "f#VOLUME";
+  if (m.unstructured()) {
+    if (u == "P#XP")
+      to = "f#XP";
+    else if (u == "P#YP")
+      to = "f#YP";
+    else if (u == "P#ZP")
+      to = "f#ZP";
+    else if (u == "P#VOL")
+      to = "f#VOLUME";
   }
   // whole names only: a user name such as YPLUSMAX stays a name
   if (u == "P#YPLUS") to = "f#YPLUS";
@@ -98,10 +95,9 @@ void coMapFieldName(const CoContext& c, std::string& record) {
   if (!to.empty()) record = ft::fixlen(to, ft::calcRecordLen);
 }
 
-void coWriteMain(CoContext& c) {
-  const CoMainSet& m = c.mainset;
-  const CoGridCounts& g = c.grid;
-  const CoStageCounts& n = c.counts;
+void coWriteMain(CoDiag& d, const CoMainSet& m, const CoSolverSet& sv, const CoGridCounts& g,
+                 const CoStageCounts& counts, std::span<const cf::PHIVar> phi, const CoNames& n,
+                 const cf::SpeDatTables& spe) {
   const auto count = [](const auto& v) { return static_cast<std::int32_t>(v.size()); };
   cf::KidMain r;
   r.VarTitle = m.title;
@@ -116,26 +112,26 @@ void coWriteMain(CoContext& c) {
   r.WayOfSolve = m.wayofsolve;
   r.isSteady = m.issteady;
   r.TypeMesh = m.typemesh;
-  r.NoPHI = count(c.phi);
-  r.NoUSER = count(c.names.user);
-  r.NoUSERSCAL = count(c.names.userscal);
-  r.NoPatch = n.nopatch;
-  r.NoSource = n.nosource;
-  r.NoBound = n.nobound;
-  r.NoFMat = count(c.names.fmat);
-  r.NoSMat = count(c.names.smat);
-  r.NoProperty = n.noproperty;
-  r.NoPropName = n.nopropname;
-  r.NoFSModel = count(c.names.fsmodel);
-  r.NoFSParam = n.nofsparam;
-  r.NoL2Model = n.nol2model;
-  r.NoRSPEDAT = c.spe.r.count();
-  r.NoISPEDAT = c.spe.i.count();
-  r.NoRVSPEDAT = c.spe.v.count();
-  r.NoLSPEDAT = c.spe.l.count();
-  r.NoCSPEDAT = c.spe.c.count();
+  r.NoPHI = count(phi);
+  r.NoUSER = count(n.user);
+  r.NoUSERSCAL = count(n.userscal);
+  r.NoPatch = counts.nopatch;
+  r.NoSource = counts.nosource;
+  r.NoBound = counts.nobound;
+  r.NoFMat = count(n.fmat);
+  r.NoSMat = count(n.smat);
+  r.NoProperty = counts.noproperty;
+  r.NoPropName = counts.nopropname;
+  r.NoFSModel = count(n.fsmodel);
+  r.NoFSParam = counts.nofsparam;
+  r.NoL2Model = counts.nol2model;
+  r.NoRSPEDAT = spe.r.count();
+  r.NoISPEDAT = spe.i.count();
+  r.NoRVSPEDAT = spe.v.count();
+  r.NoLSPEDAT = spe.l.count();
+  r.NoCSPEDAT = spe.c.count();
   r.TypeFlowPhase = m.typeflowphase;
-  r.TypeEndSweep = c.solver.typeendsweep;
+  r.TypeEndSweep = sv.typeendsweep;
   r.NX = g.NX;
   r.NY = g.NY;
   r.NZ = g.NZ;
@@ -167,7 +163,7 @@ void coWriteMain(CoContext& c) {
   r.VEC_BD_X = g.VecBD[0];
   r.VEC_BD_Y = g.VecBD[1];
   r.VEC_BD_Z = g.VecBD[2];
-  coPutBlock(c, {cf::kSectionMain, cf::recordItems<cf::KidMain>(cf::kMainFields, r)});
+  coPutBlock(d, {cf::kSectionMain, cf::recordItems<cf::KidMain>(cf::kMainFields, r)});
 }
 
 }  // namespace co

@@ -2,9 +2,6 @@
 
 #include "compile/coCalc.h"
 #include "compile/codata.h"
-#include "compile/coIO.h"
-#include "compile/coKeys.h"
-#include "compile/coReader.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 
@@ -26,68 +23,70 @@ std::string etcfile(const ft::Tools& t, std::string_view name) {
 
 }  // namespace
 
-void coReadSystemMacros(CoContext& c) {
-  c.nosysmacro = 0;
-  coOpenInput(c, etcfile(c.tools, "system.k"));
-  coFindSection(c, "Macro");
-  while (coNextStmt(c)) {
-    const int kind = macrokind(coStmtFunc(c), c.tools.os);
+void coReadSystemMacros(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoMacros& m) {
+  m.nosysmacro = 0;
+  coOpenInput(rd, d, etcfile(d.tools, "system.k"));
+  coFindSection(rd, d, "Macro");
+  while (coNextStmt(rd, d, calc)) {
+    const CoStmt& s = rd.stmt;
+    const int kind = macrokind(s.func, d.tools.os);
     if (kind != 0) {
-      for (int i = 1; i <= coStmtValueCount(c); ++i) {
-        const std::string name = coStmtValue(c, i);
-        const int code = coCalcDefineMacro(c, name, kind);
+      for (int i = 1; i <= coStmtValueCount(s); ++i) {
+        const std::string name = coStmtValue(s, i);
+        const int code = coCalcDefineMacro(calc, name, kind);
         if (code != 0)
-          coReportError(c, coMsg(c, 65) + coQuoted(name) + ":" + coCalcMessage(c, code));
+          coReportError(d, coMsg(d, 65) + coQuoted(name) + ":" + coCalcMessage(calc, d.msgs, code));
       }
-    } else if (!coStmtName(c).empty() && coStmtValueCount(c) == 1) {
-      const int code = coCalcSetMacro(c, coStmtName(c), coStmtValue(c, 1));
-      if (code != 0) coReportError(c, coMsg(c, 66) + coCalcMessage(c, code));
+    } else if (!s.name.empty() && coStmtValueCount(s) == 1) {
+      const int code = coCalcSetMacro(calc, s.name, coStmtValue(s, 1));
+      if (code != 0) coReportError(d, coMsg(d, 66) + coCalcMessage(calc, d.msgs, code));
     }
   }
-  c.nosysmacro = coCalcMacroCount(c);
-  coFindSection(c, "Variables");
-  while (coNextStmt(c)) {
-    if (!coDeclareKeys(c)) coReportError(c, coMsg(c, 51));
+  m.nosysmacro = coCalcMacroCount(calc);
+  coFindSection(rd, d, "Variables");
+  while (coNextStmt(rd, d, calc)) {
+    if (!coDeclareKeys(rd.keys, d, rd.stmt)) coReportError(d, coMsg(d, 51));
   }
-  coCloseNested(c);
+  coCloseNested(rd, d);
 }
 
-void coReadMacroVars(CoContext& c) {
-  c.nokmacro = c.nosysmacro;
-  coForEachStmt(c, "Macro Variables", coMacroStmtHandler);
-  c.nokmacro = coCalcMacroCount(c);
+void coReadMacroVars(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoMacros& m) {
+  m.nokmacro = m.nosysmacro;
+  coForEachStmt(rd, d, calc, "Macro Variables",
+                [&](const CoStmt& s) { coMacroStmtHandler(calc, d, s); });
+  m.nokmacro = coCalcMacroCount(calc);
 }
 
-void coMacroStmtHandler(CoContext& c) {
-  const int kind = macrokind(coStmtFunc(c), c.tools.os);
+void coMacroStmtHandler(ft::CalcState& calc, CoDiag& d, const CoStmt& s) {
+  const int kind = macrokind(s.func, d.tools.os);
   if (kind != 0) {
-    for (int i = 1; i <= coStmtValueCount(c); ++i) {
-      const int code = coCalcDefineMacro(c, coStmtValue(c, i), kind);
-      if (code != 0) coReportError(c, coMsg(c, 65) + coCalcMessage(c, code));
+    for (int i = 1; i <= coStmtValueCount(s); ++i) {
+      const int code = coCalcDefineMacro(calc, coStmtValue(s, i), kind);
+      if (code != 0) coReportError(d, coMsg(d, 65) + coCalcMessage(calc, d.msgs, code));
     }
     return;
   }
-  if (!coStmtName(c).empty()) {
-    const int code = coCalcSetMacro(c, coStmtName(c), coTrim(coStmtValueText(c)));
-    if (code != 0) coReportError(c, coMsg(c, 66) + " " + coCalcMessage(c, code));
+  if (!s.name.empty()) {
+    const int code = coCalcSetMacro(calc, s.name, coTrim(coStmtValueText(s)));
+    if (code != 0) coReportError(d, coMsg(d, 66) + " " + coCalcMessage(calc, d.msgs, code));
     return;
   }
-  coReportError(c, coMsg(c, 67));
+  coReportError(d, coMsg(d, 67));
 }
 
-void coReadMacroSub(CoContext& c, int slot) {
-  c.macrosub.clear();
-  coRewindUnit(c, slot);
+void coReadMacroSub(CoReader& rd, CoDiag& d, int slot) {
+  rd.macrosub.clear();
+  coRewindUnit(d, slot);
   std::string line;
   bool found = false;
-  while (coReadSlot(c, slot, line)) {
-    if (ft::comparestr(ft::fixlen(line, 10), "[Macro Sub", 10, c.tools.os)) {
+  while (coReadSlot(d, slot, line)) {
+    if (ft::comparestr(ft::fixlen(line, 10), "[Macro Sub", 10, d.tools.os)) {
       found = true;
       break;
     }
   }
   if (!found) return;
-  while (coReadSlot(c, slot, line)) {
+  while (coReadSlot(d, slot, line)) {
     std::string l = ft::trimcut(line, 132);
     if (!l.empty() && l[0] == '[') break;
     if (!l.empty() && l[0] == '!') continue;
@@ -95,34 +94,34 @@ void coReadMacroSub(CoContext& c, int slot) {
     if (bang != std::string::npos) l.resize(bang);
     const std::size_t lp = l.find('(');
     if (lp == std::string::npos || lp < 1) continue;
-    if (static_cast<int>(c.macrosub.size()) >= kMaxMacroSub) coReportError(c, coMsg(c, 62));
+    if (static_cast<int>(rd.macrosub.size()) >= kMaxMacroSub) coReportError(d, coMsg(d, 62));
     CoMacroSub e;
     e.file = coCut(ft::triml(l.substr(0, lp)), 16);
-    ft::tolower(e.file, c.tools.os);
+    ft::tolower(e.file, d.tools.os);
     std::string rest = l.substr(lp + 1);
     const std::size_t rp = rest.find(')');
     if (rp != std::string::npos) rest.resize(rp);
     e.casename = coCut(ft::triml(rest), 16);
-    c.macrosub.push_back(e);
+    rd.macrosub.push_back(e);
   }
-  for (std::size_t i = 0; i < c.macrosub.size(); ++i) {
-    const std::string& file = c.macrosub[i].file;
-    if (!coOpenTextUnit(c, 5, etcfile(c.tools, file + ".km")))
-      coReportError(c, coMsg(c, 63) + coQuoted(file));
-    while (coReadSlot(c, 5, line)) {
+  for (std::size_t i = 0; i < rd.macrosub.size(); ++i) {
+    const std::string& file = rd.macrosub[i].file;
+    if (!coOpenTextUnit(d, 5, etcfile(d.tools, file + ".km")))
+      coReportError(d, coMsg(d, 63) + coQuoted(file));
+    while (coReadSlot(d, 5, line)) {
       const std::string l = ft::trimcut(line, 132);
       if (l.empty() || l[0] != '[') continue;
       const std::size_t rb = l.find(']');
       if (rb == std::string::npos || rb < 2) continue;
       const std::string name = coTrim(l.substr(1, rb - 1));
-      const int k = coFindSectionDir(c, name);
+      const int k = coFindSectionDir(rd.dir, name, d.tools.os);
       if (k == 0) {
-        coCloseUnit(c, 5);
-        coReportError(c, coMsg(c, 64) + coQuoted(name));
+        coCloseUnit(d, 5);
+        coReportError(d, coMsg(d, 64) + coQuoted(name));
       }
-      c.sections[k - 1].mask |= std::uint32_t{1} << i;
+      rd.dir.sections[k - 1].mask |= std::uint32_t{1} << i;
     }
-    coCloseUnit(c, 5);
+    coCloseUnit(d, 5);
   }
 }
 

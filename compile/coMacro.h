@@ -2,18 +2,25 @@
 // the macro-sub files etc/<name>.km listed in [Macro Sub].
 #pragma once
 
-#include "compile/coContext.h"
+#include "compile/coReader.h"
+#include "ftools/atCalc.h"
 
 namespace co {
 
+// How many macro variables the system macro file and the K-file defined.
+struct CoMacros {
+  int nosysmacro = 0;  // macro variables after the system macro file
+  int nokmacro = 0;    // macro variables after the K-file's [Macro Variables]
+};
+
 // Reads [Macro] and [Variables] of the install folder's etc/system.k.
-void coReadSystemMacros(CoContext& c);
+void coReadSystemMacros(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoMacros& m);
 // Reads [Macro Variables] of the K-file and its macro-sub blocks.
-void coReadMacroVars(CoContext& c);
+void coReadMacroVars(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoMacros& m);
 // The statement handler of [Macro Variables].
-void coMacroStmtHandler(CoContext& c);
+void coMacroStmtHandler(ft::CalcState& calc, CoDiag& d, const CoStmt& s);
 // Reads the [Macro Sub] list from the K-file open in the slot and marks in the section
 // directory which sections each listed file holds.
-void coReadMacroSub(CoContext& c, int slot);
+void coReadMacroSub(CoReader& rd, CoDiag& d, int slot);
 
 }  // namespace co

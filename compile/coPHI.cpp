@@ -1,19 +1,10 @@
 #include "compile/coPHI.h"
 
-#include "casefile/kphi.h"
-#include "casefile/phivar.h"
-
 #include <cmath>
 
-#include "compile/codata.h"
-#include "compile/coIO.h"
-#include "compile/coKeys.h"
+#include "casefile/kphi.h"
 #include "compile/coKid.h"
-#include "compile/copar.h"
-#include "compile/coReader.h"
-#include "compile/coStages.h"
-#include "ftools/atFile.h"
-#include "ftools/atNumeric.h"
+#include "compile/coVariant.h"
 #include "ftools/atString.h"
 
 namespace co {
@@ -22,7 +13,9 @@ namespace {
 
 constexpr std::size_t kNameLen = 16;
 
-bool isdeclaration(const CoContext& c) { return ft::comparestr(coStmtFunc(c), "USED", 4, c.tools.os); }
+bool isdeclaration(const CoStmt& s, ft::OsRule os) {
+  return ft::comparestr(s.func, "USED", 4, os);
+}
 
 bool isname(const cf::PHIVar& v, std::string_view name, ft::OsRule os) {
   return ft::comparestr(v.name, name, os);
@@ -35,14 +28,13 @@ bool isconcentration(const cf::PHIVar& v, ft::OsRule os) {
 }
 
 // The formula of a numeric setting: value 1, or the whole value with its qualifier.
-std::string formula(const CoContext& c) {
-  return coStmtFunc(c).empty() ? coStmtValue(c, 1) : coStmtValueText(c);
+std::string formula(const CoStmt& s) {
+  return s.func.empty() ? coStmtValue(s, 1) : coStmtValueText(s);
 }
 
-void presets(CoContext& c) {
-  const ft::OsRule os = c.tools.os;
-  const bool structured = !c.mainset.unstructured();
-  for (cf::PHIVar& v : c.phi) {
+void presets(CoPHITable& phi, const CoMainSet& m, const CoGridCounts& g, ft::OsRule os) {
+  const bool structured = !m.unstructured();
+  for (cf::PHIVar& v : phi.vars) {
     if (isname(v, "PF", os)) {
       v.TypeDiff = 1;
       v.Phase = 4;
@@ -54,13 +46,13 @@ void presets(CoContext& c) {
       const char* name;
       int axis;
       bool gas;
-    } kVel[] = {{"UGX", 1, true}, {"UGY", 2, true}, {"UGZ", 3, true},
+    } kVel[] = {{"UGX", 1, true},  {"UGY", 2, true},  {"UGZ", 3, true},
                 {"ULX", 1, false}, {"ULY", 2, false}, {"ULZ", 3, false}};
     for (const auto& u : kVel) {
       if (!isname(v, u.name, os)) continue;
       v.PPoint = structured ? u.axis : 0;
       if (structured && u.gas) {
-        const std::int32_t n = u.axis == 1 ? c.grid.NX : u.axis == 2 ? c.grid.NY : c.grid.NZ;
+        const std::int32_t n = u.axis == 1 ? g.NX : u.axis == 2 ? g.NY : g.NZ;
         if (n == 1) v.PPoint = 0;
       }
       v.WallFixNull = true;
@@ -110,7 +102,8 @@ void complete(cf::PHIVar& v, ft::OsRule os) {
     v.lconv = false;
     v.lturb = false;
   }
-  if (isname(v, "TG", os) && v.TypeDiff == 2 && v.NamDiffX == "Cond") v.NamDiffX = std::string("Pran");
+  if (isname(v, "TG", os) && v.TypeDiff == 2 && v.NamDiffX == "Cond")
+    v.NamDiffX = std::string("Pran");
   if (isname(v, "VOF", os)) {
     v.Phase = 4;
     v.NamDiffX = std::string("*");
@@ -126,113 +119,143 @@ void complete(cf::PHIVar& v, ft::OsRule os) {
   }
 }
 
-void writephi(CoContext& c) {
-  coPutSection(c, cf::kSectionPHI);
-  for (std::size_t k = 0; k < c.phi.size(); ++k) {
+void writephi(CoDiag& d, const CoPHITable& phi, const CoNames& n, const CoMainSet& m) {
+  coPutSection(d, cf::kSectionPHI);
+  for (std::size_t k = 0; k < phi.vars.size(); ++k) {
     const int i = static_cast<int>(k) + 1;
-    cf::PHIVar v = c.phi[k];
-    coMapFieldNames(c, v.PhiINIT);
-    coPutItems(c, cf::phiVarItems(v, i));
-    if (v.PhiINIT.Kind == cf::VariantKind::MyTable && c.mainset.isprintmytable)
-      coPrintTable(c, "INIT." + std::to_string(i), v.PhiINIT);
+    cf::PHIVar v = phi.vars[k];
+    coMapFieldNames(m, v.PhiINIT, d.tools.os);
+    coPutItems(d, cf::phiVarItems(v, i));
+    if (v.PhiINIT.Kind == cf::VariantKind::MyTable && m.isprintmytable)
+      coPrintTable(d, n, "INIT." + std::to_string(i), v.PhiINIT);
   }
 }
 
 }  // namespace
 
-void coPHIUsedStmt(CoContext& c) {
-  if (!isdeclaration(c)) return;
-  for (int i = 1; i <= coStmtValueCount(c); ++i) {
-    std::string name = coCut(coStmtValue(c, i), kNameLen);
-    if (coFindPHI(c, name) > 0) coReportError(c, coMsg(c, 80) + coQuoted(name));
-    if (static_cast<int>(c.phi.size()) >= kMaxPHI) coReportError(c, coMsg(c, 81));
-    coCheckKidText(c, "Used", name);
-    ft::toupper(name, c.tools.os);
+void coPHIUsedStmt(CoDiag& d, const CoStmt& s, const CoSolverSet& sv, CoPHITable& phi, CoNames& n) {
+  if (!isdeclaration(s, d.tools.os)) return;
+  for (int i = 1; i <= coStmtValueCount(s); ++i) {
+    std::string name = coCut(coStmtValue(s, i), kNameLen);
+    if (coFindPHI(n, name, d.tools.os) > 0) coReportError(d, coMsg(d, 80) + coQuoted(name));
+    if (static_cast<int>(phi.vars.size()) >= cf::kMaxPHI) coReportError(d, coMsg(d, 81));
+    coCheckKidText(d, "Used", name);
+    ft::toupper(name, d.tools.os);
     // the K-file's defaults; the record's own are those a reader of the compiled case keeps
     cf::PHIVar v;
     v.name = name;
     v.TypeDiff = 3;
     v.maxiter = 20;
-    v.typeendsweep = c.solver.typeendsweep;
-    v.eps = c.solver.eps;
+    v.typeendsweep = sv.typeendsweep;
+    v.eps = sv.eps;
     coInitVariant(v.PhiINIT, 0.0f);
-    c.phi.push_back(std::move(v));
-    c.names.phi.push_back(name);
+    phi.vars.push_back(std::move(v));
+    n.phi.push_back(name);
   }
 }
 
-void coPHIStmt(CoContext& c) {
-  if (isdeclaration(c)) return;
-  const std::string arg = coStmtArgText(c);
-  const int n = coFindPHI(c, arg);
-  if (n == 0) coReportError(c, coMsg(c, 78) + coQuoted(arg));
-  cf::PHIVar& v = c.phi[n - 1];
-  const std::string key = coStmtName(c);
+void coPHIStmt(ft::CalcState& calc, CoDiag& d, const CoSectionDir& dir, const CoStmt& s,
+               CoPHITable& phi, const CoNames& n, CoUserCode& u) {
+  if (isdeclaration(s, d.tools.os)) return;
+  const std::string& arg = s.argtext;
+  const int k = coFindPHI(n, arg, d.tools.os);
+  if (k == 0) coReportError(d, coMsg(d, 78) + coQuoted(arg));
+  cf::PHIVar& v = phi.vars[k - 1];
+  const std::string& key = s.name;
   const std::string label = coCut(ft::trimr(arg) + "." + key, 32);
   const auto integer = [&](std::int32_t& out, int lo, int hi) {
-    out = ft::nint(coEvalFormula(c, label, formula(c)));
-    if (out < lo || out > hi) coReportError(c, coMsg(c, 72) + coQuoted(label));
+    out = static_cast<std::int32_t>(std::lround(coEvalFormula(calc, d, label, formula(s))));
+    if (out < lo || out > hi) coReportError(d, coMsg(d, 72) + coQuoted(label));
   };
-  const auto real = [&](float& out) { out = coEvalFormula(c, label, formula(c)); };
+  const auto real = [&](float& out) { out = coEvalFormula(calc, d, label, formula(s)); };
   const auto text = [&](std::string& out, std::size_t len) {
-    out = coCut(coStmtValue(c, 1), len);
-    coCheckKidText(c, label, out);
+    out = coCut(coStmtValue(s, 1), len);
+    coCheckKidText(d, label, out);
   };
-  const auto is = [&](const char* k) { return ft::comparestr(key, k, c.tools.os); };
+  const auto is = [&](const char* k) { return ft::comparestr(key, k, d.tools.os); };
   constexpr int kAny = 0x7fffffff;
-  if (is("Solved")) v.solved = coStmtLogical(c, 1);
-  else if (is("Restored")) v.restored = coStmtLogical(c, 1);
-  else if (is("TypeDiff")) integer(v.TypeDiff, 1, 3);
-  else if (is("NamDiff") || is("NamDiffX")) text(v.NamDiffX, kNameLen);
-  else if (is("NamDiffY")) text(v.NamDiffY, kNameLen);
-  else if (is("NamDiffZ")) text(v.NamDiffZ, kNameLen);
-  else if (is("LTurb")) v.lturb = coStmtLogical(c, 1);
-  else if (is("LDifX")) v.ldifx = coStmtLogical(c, 1);
-  else if (is("LDifY")) v.ldify = coStmtLogical(c, 1);
-  else if (is("LDifZ")) v.ldifz = coStmtLogical(c, 1);
-  else if (is("LTrans")) v.ltrans = coStmtLogical(c, 1);
-  else if (is("LConv")) v.lconv = coStmtLogical(c, 1);
-  else if (is("PPoint")) integer(v.PPoint, 0, 3);
-  else if (is("Phase")) integer(v.Phase, 1, 6);
-  else if (is("MaxIter")) integer(v.maxiter, -kAny, kAny);
-  else if (is("TypeEndSweep")) integer(v.typeendsweep, 1, 3);
-  else if (is("MinValue")) real(v.minvalue);
-  else if (is("MaxValue")) real(v.maxvalue);
-  else if (is("Relax")) real(v.relax);
-  else if (is("Eps")) real(v.eps);
-  else if (is("WallFixNull")) v.WallFixNull = coStmtLogical(c, 1);
-  else if (is("Init")) coParseStmtVariant(c, "PHI.INIT", n, 0, v.PhiINIT);
-  else if (is("LESSolver")) text(v.LESSolver, 32);
-  else if (is("FVESheme")) integer(v.FVESheme, -kAny, kAny);
-  else coReportError(c, coMsg(c, 79) + coQuoted(label));
+  if (is("Solved"))
+    v.solved = coStmtLogical(d, s, 1);
+  else if (is("Restored"))
+    v.restored = coStmtLogical(d, s, 1);
+  else if (is("TypeDiff"))
+    integer(v.TypeDiff, 1, 3);
+  else if (is("NamDiff") || is("NamDiffX"))
+    text(v.NamDiffX, kNameLen);
+  else if (is("NamDiffY"))
+    text(v.NamDiffY, kNameLen);
+  else if (is("NamDiffZ"))
+    text(v.NamDiffZ, kNameLen);
+  else if (is("LTurb"))
+    v.lturb = coStmtLogical(d, s, 1);
+  else if (is("LDifX"))
+    v.ldifx = coStmtLogical(d, s, 1);
+  else if (is("LDifY"))
+    v.ldify = coStmtLogical(d, s, 1);
+  else if (is("LDifZ"))
+    v.ldifz = coStmtLogical(d, s, 1);
+  else if (is("LTrans"))
+    v.ltrans = coStmtLogical(d, s, 1);
+  else if (is("LConv"))
+    v.lconv = coStmtLogical(d, s, 1);
+  else if (is("PPoint"))
+    integer(v.PPoint, 0, 3);
+  else if (is("Phase"))
+    integer(v.Phase, 1, 6);
+  else if (is("MaxIter"))
+    integer(v.maxiter, -kAny, kAny);
+  else if (is("TypeEndSweep"))
+    integer(v.typeendsweep, 1, 3);
+  else if (is("MinValue"))
+    real(v.minvalue);
+  else if (is("MaxValue"))
+    real(v.maxvalue);
+  else if (is("Relax"))
+    real(v.relax);
+  else if (is("Eps"))
+    real(v.eps);
+  else if (is("WallFixNull"))
+    v.WallFixNull = coStmtLogical(d, s, 1);
+  else if (is("Init"))
+    coParseStmtVariant(calc, d, dir, n, u, s, "PHI.INIT", k, 0, v.PhiINIT);
+  else if (is("LESSolver"))
+    text(v.LESSolver, 32);
+  else if (is("FVESheme"))
+    integer(v.FVESheme, -kAny, kAny);
+  else
+    coReportError(d, coMsg(d, 79) + coQuoted(label));
 }
 
-void coReadPHI(CoContext& c) {
-  for (auto& v : c.phi) coFreeVariant(v.PhiINIT);
-  c.phi.clear();
-  c.names.phi.clear();
-  coForEachStmt(c, "PHI Variables", coPHIUsedStmt);
-  if (c.phi.empty()) coReportError(c, "PHI-variables missing !");
-  presets(c);
-  coForEachStmt(c, "PHI Variables", coPHIStmt);
-  for (auto& v : c.phi) complete(v, c.tools.os);
-  writephi(c);
+void coReadPHI(CoReader& rd, ft::CalcState& calc, CoDiag& d, CoPHITable& phi, CoNames& n,
+               CoUserCode& u, const CoMainSet& m, const CoSolverSet& sv, const CoGridCounts& g) {
+  phi.vars.clear();
+  n.phi.clear();
+  coForEachStmt(rd, d, calc, "PHI Variables",
+                [&](const CoStmt& s) { coPHIUsedStmt(d, s, sv, phi, n); });
+  if (phi.vars.empty()) coReportError(d, "PHI-variables missing !");
+  presets(phi, m, g, d.tools.os);
+  coForEachStmt(rd, d, calc, "PHI Variables",
+                [&](const CoStmt& s) { coPHIStmt(calc, d, rd.dir, s, phi, n, u); });
+  for (auto& v : phi.vars) complete(v, d.tools.os);
+  writephi(d, phi, n, m);
 }
 
-void coWritePHIFile(CoContext& c) {
-  const std::string name = c.mainset.prefix + ".kphi";
-  if (!coOpenBinUnit(c, 7, name, true)) coReportError(c, coMsg(c, 76) + " .kphi");
+void coWritePHIFile(CoDiag& d, const std::string& prefix, const CoPHITable& phi, const CoNames& n,
+                    const CoUserVars& uv) {
+  const std::string name = prefix + ".kphi";
+  if (!coOpenBinUnit(d, 7, name, true)) coReportError(d, coMsg(d, 76) + " .kphi");
   cf::KphiFile f;
-  for (const cf::PHIVar& v : c.phi) f.phi.push_back({v.name, v.PPoint, cf::phiLocation(v.Phase)});
-  for (std::size_t k = 0; k < c.names.user.size() && k < c.userinfo.size(); ++k)
-    if (c.userinfo[k].saved)
-      f.user.push_back({c.names.user[k], 0, cf::userVarLocation(c.userinfo[k].phase)});
-  f.scalars = c.names.userscal;
-  for (const CoVectorVar& v : c.vectors)
+  for (const cf::PHIVar& v : phi.vars)
+    f.phi.push_back({v.name, v.PPoint, cf::phiLocation(v.Phase)});
+  for (std::size_t k = 0; k < n.user.size() && k < uv.userinfo.size(); ++k)
+    if (uv.userinfo[k].saved)
+      f.user.push_back({n.user[k], 0, cf::userVarLocation(uv.userinfo[k].phase)});
+  f.scalars = n.userscal;
+  for (const CoVectorVar& v : uv.vectors)
     f.vectors.push_back({v.name, {v.comp[0], v.comp[1], v.comp[2]}});
-  const bool ok = cf::writeKphi(coUnit(c, 7), f);
-  coCloseUnit(c, 7);
-  if (!ok) coReportError(c, coMsg(c, 76) + " .KPHI");
+  const bool ok = cf::writeKphi(coUnit(d, 7), f);
+  coCloseUnit(d, 7);
+  if (!ok) coReportError(d, coMsg(d, 76) + " .KPHI");
 }
 
 }  // namespace co

@@ -1,10 +1,5 @@
 #include "compile/coReader.h"
 
-#include <cmath>
-
-#include "compile/coCalc.h"
-#include "compile/coIO.h"
-#include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
 namespace co {
@@ -15,7 +10,9 @@ constexpr std::size_t kStmtCols = 128;    // columns of a statement line
 constexpr std::size_t kHeaderCols = 132;  // columns searched for a header
 constexpr std::size_t kRawCols = 256;     // columns of a raw line
 
-bool readline(CoContext& c, std::string& line) { return coReadSlot(c, c.rd.unit, line); }
+bool readline(CoReader& rd, CoDiag& d, std::string& line) {
+  return coReadSlot(d, rd.unit, line);
+}
 
 // A header line "[name]..." matches the sought section when the text between "[" and the first
 // "]" equals as many leading characters of the name (letter case ignored); "[]" matches any.
@@ -35,18 +32,9 @@ std::string_view casetext(std::string_view l) {
   return p == std::string_view::npos ? t : t.substr(0, p);
 }
 
-void clearstmt(CoStmt& s) {
-  s.name.clear();
-  s.argindex = 0;
-  s.argtext.assign(1, '?');
-  s.func.clear();
-  s.valuetext.clear();
-  s.values.clear();
-}
-
-void endsection(CoContext& c) {
-  c.rd.insection = false;
-  c.rd.section.clear();
+void endsection(CoReader& rd, CoDiag& d) {
+  rd.insection = false;
+  d.where.section.clear();
 }
 
 }  // namespace
@@ -55,95 +43,90 @@ bool coIsCaseLine(std::string_view line, ft::OsRule os) {
   return line.size() >= 6 && ft::comparestr(line.substr(0, 6), "#case(", 6, os);
 }
 
-void coOpenInput(CoContext& c, const std::string& name) {
+void coOpenInput(CoReader& rd, CoDiag& d, const std::string& name) {
   const std::string fname = ft::trimr(name);
-  if (fname.empty()) coReportError(c, coMsg(c, 40));
-  if (c.rd.mode == 0) {
-    if (coIsOpen(c, 2)) return;
-    if (!coOpenTextUnit(c, 2, fname)) coReportError(c, coMsg(c, 40) + " " + fname);
-    c.rd.mode = 1;
-    c.rd.unit = 2;
+  if (fname.empty()) coReportError(d, coMsg(d, 40));
+  if (rd.mode == 0) {
+    if (coIsOpen(d, 2)) return;
+    if (!coOpenTextUnit(d, 2, fname)) coReportError(d, coMsg(d, 40) + " " + fname);
+    rd.mode = 1;
+    rd.unit = 2;
   } else {
-    if (coIsOpen(c, 5)) return;
-    c.rd.savedfile = c.rd.filename;
-    c.rd.savedsection = c.rd.section;
-    c.rd.savedline = c.rd.line;
-    c.rd.savedheaderline = c.rd.headerline;
-    if (!coOpenTextUnit(c, 5, fname)) coReportError(c, coMsg(c, 40) + " " + fname);
-    c.rd.mode = 2;
-    c.rd.unit = 5;
+    if (coIsOpen(d, 5)) return;
+    rd.saved = d.where;
+    if (!coOpenTextUnit(d, 5, fname)) coReportError(d, coMsg(d, 40) + " " + fname);
+    rd.mode = 2;
+    rd.unit = 5;
   }
-  c.rd.line = 0;
-  c.rd.headerline = 0;
-  c.rd.buf.clear();
-  c.rd.insection = false;
-  c.rd.section.clear();
-  c.rd.filename = coCut(fname, 128);
+  rd.buf.clear();
+  rd.insection = false;
+  d.where = CoWhere{coCut(fname, 128), 0, 0, {}};
 }
 
-void coFindSection(CoContext& c, std::string_view name, std::string_view casename) {
-  if (c.rd.mode == 0) return;
-  c.rd.section = coCut(name, 35);
-  coRewindUnit(c, c.rd.unit);
-  c.rd.line = 0;
-  c.rd.headerline = 0;
-  c.rd.insection = false;
-  const bool nested = c.rd.mode == 2;
+void coFindSection(CoReader& rd, CoDiag& d, std::string_view name, std::string_view casename) {
+  if (rd.mode == 0) return;
+  d.where.section = coCut(name, 35);
+  coRewindUnit(d, rd.unit);
+  d.where.line = 0;
+  d.where.headerline = 0;
+  rd.insection = false;
+  const bool nested = rd.mode == 2;
   if (nested && ft::trimr(name).empty()) {
-    c.rd.insection = true;
+    rd.insection = true;
     return;
   }
   std::string line;
   const std::string cname = ft::trimr(casename);
   if (cname.empty() || !nested) {
-    while (readline(c, line)) {
-      ++c.rd.line;
-      if (headermatch(ft::fixlen(line, kHeaderCols), name, c.tools.os)) {
-        c.rd.insection = true;
-        c.rd.headerline = c.rd.line;
+    while (readline(rd, d, line)) {
+      ++d.where.line;
+      if (headermatch(ft::fixlen(line, kHeaderCols), name, d.tools.os)) {
+        rd.insection = true;
+        d.where.headerline = d.where.line;
         return;
       }
     }
-    coReportError(c, coMsg(c, 41) + coQuoted(name));
+    coReportError(d, coMsg(d, 41) + coQuoted(name));
     return;
   }
   bool inblock = false;
   bool blockfound = false;
-  while (readline(c, line)) {
-    ++c.rd.line;
+  while (readline(rd, d, line)) {
+    ++d.where.line;
     const std::string l = ft::trimcut(line, kHeaderCols);
-    if (coIsCaseLine(l, c.tools.os)) {
+    if (coIsCaseLine(l, d.tools.os)) {
       if (inblock) break;  // the next block ends the selected one
       const std::string_view t = casetext(l);
-      if (!ft::trimr(t).empty() && ft::comparestr(t, cname, static_cast<int>(t.size()), c.tools.os)) {
+      if (!ft::trimr(t).empty() &&
+          ft::comparestr(t, cname, static_cast<int>(t.size()), d.tools.os)) {
         inblock = true;
         blockfound = true;
       }
       continue;
     }
-    if (inblock && headermatch(l, name, c.tools.os)) {
-      c.rd.insection = true;
-      c.rd.headerline = c.rd.line;
+    if (inblock && headermatch(l, name, d.tools.os)) {
+      rd.insection = true;
+      d.where.headerline = d.where.line;
       return;
     }
   }
   if (!blockfound)
-    coReportError(c, coMsg(c, 42) + " #case(" + cname + ")", 0);
+    coReportError(d, coMsg(d, 42) + " #case(" + cname + ")", 0);
   else
-    coReportError(c, coMsg(c, 43) + coQuoted(name), 0);
-  endsection(c);
+    coReportError(d, coMsg(d, 43) + coQuoted(name), 0);
+  endsection(rd, d);
 }
 
-bool coNextStmt(CoContext& c) {
-  clearstmt(c.rd.stmt);
-  if (c.rd.mode == 0 || !c.rd.insection) return false;
-  c.rd.buf.clear();
+bool coNextStmt(CoReader& rd, CoDiag& d, ft::CalcState& calc) {
+  rd.stmt = CoStmt{};
+  if (rd.mode == 0 || !rd.insection) return false;
+  rd.buf.clear();
   std::string raw;
   bool complete = false;
-  while (readline(c, raw)) {
-    ++c.rd.line;
+  while (readline(rd, d, raw)) {
+    ++d.where.line;
     std::string l = ft::trimcut(raw, kStmtCols);
-    if ((!l.empty() && l[0] == '[') || (c.rd.mode == 2 && coIsCaseLine(l, c.tools.os))) break;
+    if ((!l.empty() && l[0] == '[') || (rd.mode == 2 && coIsCaseLine(l, d.tools.os))) break;
     l = ft::triml(l);
     bool inquotes = false;
     bool comment = false;
@@ -169,140 +152,49 @@ bool coNextStmt(CoContext& c) {
     if (l.empty()) continue;
     const bool cont = l.back() == '&';
     if (cont) l.pop_back();
-    c.rd.buf = ft::trimr(c.rd.buf) + " " + l;
-    if (c.rd.buf.size() > kStmtLen) c.rd.buf = ft::trimcut(c.rd.buf, kStmtLen);
+    rd.buf = ft::trimr(rd.buf) + " " + l;
+    if (rd.buf.size() > kStmtLen) rd.buf = ft::trimr(ft::fixlen(rd.buf, kStmtLen));
     if (!cont) {
       complete = true;
       break;
     }
   }
   if (!complete) {
-    endsection(c);
-    if (ft::trimr(c.rd.buf).empty()) return false;
+    endsection(rd, d);
+    if (ft::trimr(rd.buf).empty()) return false;
   }
-  coParseStmt(c, c.rd.buf);
+  rd.stmt = coParseStmt(calc, d, rd.buf);
   return true;
 }
 
-void coParseStmt(CoContext& c, std::string_view text) {
-  CoStmt& s = c.rd.stmt;
-  clearstmt(s);
-  const std::string t(text);
-  const int eq = ft::indexunquoted(t, '=', c.tools.os);
-  std::string valpart;
-  if (eq > 0) {
-    const std::string namepart = coTrim(t.substr(0, eq - 1));
-    const std::size_t lp = namepart.find('(');
-    const std::size_t rp = namepart.find(')');
-    if (lp != std::string::npos || rp != std::string::npos) {
-      if (lp == std::string::npos || rp == std::string::npos || rp < lp ||
-          rp != namepart.size() - 1)
-        coReportError(c, coMsg(c, 46));
-      s.name = coCut(namepart.substr(0, lp), 32);
-      const std::string arg = coTrim(namepart.substr(lp + 1, rp - lp - 1));
-      if (!arg.empty() && arg[0] == '"') {
-        s.argtext = arg.size() >= 2 ? coCut(arg.substr(1, arg.size() - 2), 32) : std::string();
-        s.argindex = -1;
-      } else {
-        float v = 0;
-        const int code = coCalcEval(c, arg, v);
-        if (code != 0) coReportError(c, coMsg(c, 47) + coCalcMessage(c, code));
-        s.argindex = ft::nint(v);
-        s.argtext.clear();
-      }
-    } else {
-      s.name = coCut(namepart, 32);
-    }
-    ft::toupper(s.name, c.tools.os);
-    valpart = t.substr(eq);
-  } else {
-    valpart = t;
-  }
-  valpart = coTrim(valpart);
-  int open = 0, close = 0;
-  for (char ch : valpart) {
-    if (ch == '(') ++open;
-    if (ch == ')') ++close;
-  }
-  if (open != close) coReportError(c, coMsg(c, 44));
-  s.valuetext = valpart;
-  const int p = ft::indexunquoted(valpart, '(', c.tools.os);
-  if (p >= 2 && !valpart.empty() && valpart.back() == ')') {
-    s.func = coCut(valpart.substr(0, p - 1), 32);
-    ft::toupper(s.func, c.tools.os);
-    const std::size_t last = valpart.size() - 1;
-    valpart = coTrim(valpart.substr(p, last - p));
-  }
-  if (s.func == "MYFORM" || s.func == "TWO") {
-    std::string v = valpart;
-    if (!v.empty() && v[0] == '"') v = v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string();
-    s.values.push_back(v);
-    return;
-  }
-  if (valpart.empty()) return;
-  bool inquotes = false;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= valpart.size(); ++i) {
-    if (i < valpart.size()) {
-      if (valpart[i] == '"') inquotes = !inquotes;
-      if (valpart[i] != ',' || inquotes) continue;
-      if (static_cast<int>(s.values.size()) + 1 >= kMaxValues) coReportError(c, coMsg(c, 45));
-    }
-    s.values.push_back(valpart.substr(start, i - start));
-    start = i + 1;
-  }
-  for (auto& v : s.values) {
-    v = coTrim(v);
-    if (v.size() <= 1) continue;
-    if (v.front() == '"') v.erase(0, 1);
-    if (!v.empty() && v.back() == '"') v.pop_back();
-  }
-}
-
-bool coNextLine(CoContext& c, std::string& line) {
-  clearstmt(c.rd.stmt);
-  if (c.rd.mode == 0 || !c.rd.insection) return false;
+bool coNextLine(CoReader& rd, CoDiag& d, std::string& line) {
+  rd.stmt = CoStmt{};
+  if (rd.mode == 0 || !rd.insection) return false;
   std::string raw;
-  if (readline(c, raw)) {
+  if (readline(rd, d, raw)) {
     const std::string l = ft::fixlen(raw, kRawCols);
-    if (!(l[0] == '[') && !(c.rd.mode == 2 && coIsCaseLine(l, c.tools.os))) {
-      ++c.rd.line;
+    if (!(l[0] == '[') && !(rd.mode == 2 && coIsCaseLine(l, d.tools.os))) {
+      ++d.where.line;
       line = ft::trimr(l);
       return true;
     }
   }
-  endsection(c);
+  endsection(rd, d);
   return false;
 }
 
-void coCloseNested(CoContext& c) {
-  if (c.rd.mode == 1) {
-    coCloseUnit(c, 2);
-    c.rd.mode = 0;
-    c.rd.unit = 0;
-  } else if (c.rd.mode == 2) {
-    c.rd.filename = c.rd.savedfile;
-    c.rd.section = c.rd.savedsection;
-    c.rd.line = c.rd.savedline;
-    c.rd.headerline = c.rd.savedheaderline;
-    coCloseUnit(c, 5);
-    c.rd.unit = 2;
-    c.rd.mode = 1;
+void coCloseNested(CoReader& rd, CoDiag& d) {
+  if (rd.mode == 1) {
+    coCloseUnit(d, 2);
+    rd.mode = 0;
+    rd.unit = 0;
+  } else if (rd.mode == 2) {
+    d.where = rd.saved;
+    coCloseUnit(d, 5);
+    rd.unit = 2;
+    rd.mode = 1;
   }
-  c.rd.insection = false;
+  rd.insection = false;
 }
-
-std::string coStmtName(const CoContext& c) { return c.rd.stmt.name; }
-std::string coStmtArgText(const CoContext& c) { return c.rd.stmt.argtext; }
-int coStmtArgIndex(const CoContext& c) { return c.rd.stmt.argindex; }
-std::string coStmtFunc(const CoContext& c) { return c.rd.stmt.func; }
-int coStmtValueCount(const CoContext& c) { return static_cast<int>(c.rd.stmt.values.size()); }
-
-std::string coStmtValue(const CoContext& c, int i) {
-  if (i < 1 || i > coStmtValueCount(c)) return {};
-  return coCut(c.rd.stmt.values[i - 1], 1000);
-}
-
-std::string coStmtValueText(const CoContext& c) { return coCut(c.rd.stmt.valuetext, 1000); }
 
 }  // namespace co

@@ -1,12 +1,6 @@
-// Special Data: named typed items of [Special Data], looked up by name by the later stages and
-// carried in the five [... SPEDATA] sections of the compiled case.
-#include <cmath>
+#include "compile/coSpeDat.h"
 
-#include "compile/codata.h"
-#include "compile/coIO.h"
-#include "compile/coKeys.h"
 #include "compile/coKid.h"
-#include "compile/coReader.h"
 #include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
@@ -24,55 +18,63 @@ int kindof(const std::string& name) {
   if (name.empty()) return -1;
   if (name == "V") return kV;
   switch (name[0]) {
-    case 'C': return kC;
-    case 'I': return kI;
-    case 'R': return kR;
-    case 'L': return kL;
-    default: return -1;
+    case 'C':
+      return kC;
+    case 'I':
+      return kI;
+    case 'R':
+      return kR;
+    case 'L':
+      return kL;
+    default:
+      return -1;
   }
 }
 
 const char* kKindLetter = "CIRVL";
 
 template <class T>
-void append(CoContext& c, cf::SpeItems<T>& items, const std::string& name, T value) {
+void append(CoDiag& d, cf::SpeItems<T>& items, const std::string& name, T value) {
   if (items.count() >= kMaxSpeDat)
-    coReportError(c, "Too many items of one kind in [Special Data] (at most " +
+    coReportError(d, "Too many items of one kind in [Special Data] (at most " +
                          std::to_string(kMaxSpeDat) + "): \"" + name + "\"");
   items.names.push_back(name);
   items.values.push_back(std::move(value));
 }
 
-void readkind(CoContext& c, int kind) {
-  coFindSection(c, "Special Data");
-  while (coNextStmt(c)) {
-    if (kindof(coStmtName(c)) != kind) continue;
-    const std::string name = coCut(coStmtArgText(c), kItemNameLen);
+void readkind(CoReader& rd, CoDiag& d, ft::CalcState& calc, cf::SpeDatTables& spe, int kind) {
+  coFindSection(rd, d, "Special Data");
+  while (coNextStmt(rd, d, calc)) {
+    if (kindof(rd.stmt.name) != kind) continue;
+    const std::string name = coCut(rd.stmt.argtext, kItemNameLen);
     const std::string label = std::string(1, kKindLetter[kind]) + "(" + name + ")";
     // items take no qualifier: a value part ending in a bracket is read as written
-    coStmtValuesAsWritten(c);
+    const CoStmt s = coStmtValuesAsWritten(calc, d, rd.stmt);
+    const auto value = [&](int i) { return coEvalFormula(calc, d, label, coStmtValue(s, i)); };
     switch (kind) {
       case kC: {
-        std::string v = coCut(coStmtValue(c, 1), kItemTextLen);
-        coCheckKidText(c, label, v);
-        append(c, c.spe.c, name, std::move(v));
+        std::string v = coCut(coStmtValue(s, 1), kItemTextLen);
+        coCheckKidText(d, label, v);
+        append(d, spe.c, name, std::move(v));
         break;
       }
-      case kI: {
-        const float v = coEvalFormula(c, label, coStmtValue(c, 1));
-        append(c, c.spe.i, name, ft::nint(v));
+      case kI:
+        append(d, spe.i, name, ft::nint(value(1)));
         break;
-      }
-      case kR: append(c, c.spe.r, name, coEvalFormula(c, label, coStmtValue(c, 1))); break;
+      case kR:
+        append(d, spe.r, name, value(1));
+        break;
       case kV: {
         cf::SpeVec v;
-        v.x = coEvalFormula(c, label, coStmtValue(c, 1));
-        v.y = coEvalFormula(c, label, coStmtValue(c, 2));
-        v.z = coEvalFormula(c, label, coStmtValue(c, 3));
-        append(c, c.spe.v, name, v);
+        v.x = value(1);
+        v.y = value(2);
+        v.z = value(3);
+        append(d, spe.v, name, v);
         break;
       }
-      case kL: append(c, c.spe.l, name, coStmtLogical(c, 1)); break;
+      case kL:
+        append(d, spe.l, name, coStmtLogical(d, s, 1));
+        break;
     }
   }
 }
@@ -86,53 +88,57 @@ int findspe(const cf::SpeItems<T>& items, std::string_view name, ft::OsRule os) 
 
 }  // namespace
 
-void coSpeDat(CoContext& c, int mode) {
+void coSpeDat(CoReader& rd, CoDiag& d, ft::CalcState& calc, cf::SpeDatTables& spe, int mode) {
   if (mode == 1) {
-    for (int kind : {kC, kI, kR, kV, kL}) readkind(c, kind);
+    for (int kind : {kC, kI, kR, kV, kL}) readkind(rd, d, calc, spe, kind);
     return;
   }
-  for (const cf::KidBlock& b : cf::speDatBlocks(c.spe)) coPutBlock(c, b);
+  for (const cf::KidBlock& b : cf::speDatBlocks(spe)) coPutBlock(d, b);
 }
 
-bool coGetCharSpeDat(const CoContext& c, std::string_view name, std::string& out, std::size_t len) {
+bool coGetCharSpeDat(const cf::SpeDatTables& spe, std::string_view name, std::string& out,
+                     std::size_t len, ft::OsRule os) {
   out.clear();
-  const int i = findspe(c.spe.c, name, c.tools.os);
+  const int i = findspe(spe.c, name, os);
   if (i < 0) return false;
-  out = coCut(c.spe.c.values[i], len);
+  out = coCut(spe.c.values[i], len);
   return true;
 }
 
-bool coGetIntSpeDat(const CoContext& c, std::string_view name, std::int32_t& out) {
+bool coGetIntSpeDat(const cf::SpeDatTables& spe, std::string_view name, std::int32_t& out,
+                    ft::OsRule os) {
   out = 0;
-  const int i = findspe(c.spe.i, name, c.tools.os);
+  const int i = findspe(spe.i, name, os);
   if (i < 0) return false;
-  out = c.spe.i.values[i];
+  out = spe.i.values[i];
   return true;
 }
 
-bool coGetRealSpeDat(const CoContext& c, std::string_view name, float& out) {
+bool coGetRealSpeDat(const cf::SpeDatTables& spe, std::string_view name, float& out,
+                     ft::OsRule os) {
   out = 0;
-  const int i = findspe(c.spe.r, name, c.tools.os);
+  const int i = findspe(spe.r, name, os);
   if (i < 0) return false;
-  out = c.spe.r.values[i];
+  out = spe.r.values[i];
   return true;
 }
 
-bool coGetVecSpeDat(const CoContext& c, std::string_view name, float& x, float& y, float& z) {
+bool coGetVecSpeDat(const cf::SpeDatTables& spe, std::string_view name, float& x, float& y,
+                    float& z, ft::OsRule os) {
   x = y = z = 0;
-  const int i = findspe(c.spe.v, name, c.tools.os);
+  const int i = findspe(spe.v, name, os);
   if (i < 0) return false;
-  x = c.spe.v.values[i].x;
-  y = c.spe.v.values[i].y;
-  z = c.spe.v.values[i].z;
+  x = spe.v.values[i].x;
+  y = spe.v.values[i].y;
+  z = spe.v.values[i].z;
   return true;
 }
 
-bool coGetLogSpeDat(const CoContext& c, std::string_view name, bool& out) {
+bool coGetLogSpeDat(const cf::SpeDatTables& spe, std::string_view name, bool& out, ft::OsRule os) {
   out = false;
-  const int i = findspe(c.spe.l, name, c.tools.os);
+  const int i = findspe(spe.l, name, os);
   if (i < 0) return false;
-  out = c.spe.l.values[i];
+  out = spe.l.values[i];
   return true;
 }
 

@@ -3,14 +3,10 @@
 #include <filesystem>
 
 #include "compile/coCalc.h"
-#include "compile/codata.h"
-#include "compile/coConfig.h"
-#include "compile/coIO.h"
 #include "compile/coKid.h"
-#include "compile/coMacro.h"
-#include "compile/copar.h"
-#include "compile/coReader.h"
-#include "compile/coStages.h"
+#include "compile/coSpeDat.h"
+#include "compile/coUserSections.h"
+#include "compile/coVariant.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 
@@ -24,33 +20,6 @@ constexpr const char* kBanner4 = "Case compiler of the kvor7qt suite";
 constexpr const char* kEditionCaption = "*** Edition: ";
 constexpr const char* kEditionOwner = "*** Prepared for the users of this installation";
 constexpr const char* kDefaultF90 = "exezz/atempzz";
-
-struct StdSection {
-  const char* name;
-  int mode;
-  int keycheck;
-};
-
-constexpr StdSection kStdSections[31] = {
-    {"Description", 3, 1},      {"Macro Variables", 1, 1},
-    {"Macro Sub", 1, 1},        {"Main", 1, 1},
-    {"Special Data", 1, 1},     {"PHI Variables", 1, 1},
-    {"User Variables", 1, 1},   {"User Scalars", 1, 1},
-    {"Vector Variables", 1, 1}, {"Solver", 1, 1},
-    {"Unstructed Cartesian Grid", 1, 1},
-    {"XR Grid", 1, 1},          {"YFI Grid", 1, 1},
-    {"ZZ Grid", 1, 1},          {"Time Grid", 1, 1},
-    {"Control", 1, 1},          {"User Event", 1, 1},
-    {"User Fortran Variables", 1, 1},
-    {"User Fortran Fields", 1, 1},
-    {"User Fortran Subroutines", 1, 1},
-    {"Porous Models", 1, 1},    {"Turbulence", 1, 1},
-    {"Properties", 1, 1},       {"Sources", 1, 1},
-    {"Boundary Conditions", 1, 1},
-    {"Patches", 1, 1},          {"Parall", 1, 1},
-    {"User Data", 1, 0},        {"Internal Sources", 1, 0},
-    {"Preprocessor", 3, 1},     {"GL Models", 3, 1},
-};
 
 // The value of an option with a colon: the rest of the argument after its first colon.
 std::string optionvalue(const std::string& arg) {
@@ -78,9 +47,9 @@ std::string coCaseFolder(std::string_view kfile) {
   return name.substr(0, ft::lastcomponent(name));
 }
 
-std::vector<std::string> coBannerLines(const CoContext& c, bool listing) {
+std::vector<std::string> coBannerLines(const CoDiag& d, bool listing) {
   std::vector<std::string> lines = {kBanner1, "Release: " + ft::compilerinfo(), kBanner3, kBanner4};
-  const std::string ed = coMsg(c, 160);
+  const std::string ed = coMsg(d, 160);
   if (!ed.empty() && ed[0] != '?') {
     const std::string frame = listing ? "*** ------" : "*** -----";
     lines.push_back(frame);
@@ -91,154 +60,143 @@ std::vector<std::string> coBannerLines(const CoContext& c, bool listing) {
   return lines;
 }
 
-void coAddSectionDir(CoContext& c, std::string_view name, int mode, int keycheck) {
-  CoSection s;
-  s.name = coCut(name, 35);
-  s.mode = mode;
-  s.keycheck = keycheck;
-  s.presence = -1;
-  s.mask = 0;
-  c.sections.push_back(s);
-}
-
-void coInitSectionDir(CoContext& c) {
-  c.sections.clear();
-  for (const auto& s : kStdSections) coAddSectionDir(c, s.name, s.mode, s.keycheck);
-  c.names = CoNames{};
-  c.spe = cf::SpeDatTables{};
-}
-
-void coParseCommandLine(CoContext& c) {
-  CoSettings& st = c.set;
+void coParseCommandLine(CoSettings& st, CoDiag& d) {
   if (st.args.empty()) {
-    coReportError(c, "casebuild : Compiler K-language", 0);
-    coReportError(c, "Release: " + ft::compilerinfo(), 0);
-    coReportError(c, " Usage: casebuild <K-file> -nologo -nogenf90 /err:<File>");
+    coReportError(d, "casebuild : Compiler K-language", 0);
+    coReportError(d, "Release: " + ft::compilerinfo(), 0);
+    coReportError(d, " Usage: casebuild <K-file> -nologo -nogenf90 /err:<File>");
   }
   bool errseen = false;
   bool f90seen = false;
   for (const auto& a : st.args) {
     std::string arg = coCut(a, 128);
-    if (c.tools.win() && !arg.empty() && arg[0] == '/') arg[0] = '-';
+    if (d.tools.win() && !arg.empty() && arg[0] == '/') arg[0] = '-';
     if (arg.empty() || arg[0] != '-') {
       st.kfile = arg;
       continue;
     }
-    if (ft::comparestr(arg, "-f90:", 5, c.tools.os)) {
+    if (ft::comparestr(arg, "-f90:", 5, d.tools.os)) {
       st.f90prefix = optionvalue(arg);
       f90seen = true;
-    } else if (ft::comparestr(arg, "-nologo", 4, c.tools.os)) {
+    } else if (ft::comparestr(arg, "-nologo", 4, d.tools.os)) {
       st.logo = false;
-    } else if (ft::comparestr(arg, "-offline", 4, c.tools.os)) {
+    } else if (ft::comparestr(arg, "-offline", 4, d.tools.os)) {
       st.offline = true;
-    } else if (ft::comparestr(arg, "-nogenf90", 4, c.tools.os)) {
+    } else if (ft::comparestr(arg, "-nogenf90", 4, d.tools.os)) {
       st.genf90 = false;
-    } else if (ft::comparestr(arg, "-list", 5, c.tools.os)) {
+    } else if (ft::comparestr(arg, "-list", 5, d.tools.os)) {
       st.list = true;
-    } else if (ft::comparestr(arg, "-err:", 5, c.tools.os)) {
+    } else if (ft::comparestr(arg, "-err:", 5, d.tools.os)) {
       st.errfile = optionvalue(arg);
       if (st.errfile.empty()) st.errfile = "report.log";
       errseen = true;
-    } else if (ft::comparestr(arg, "-p:", 3, c.tools.os)) {
+    } else if (ft::comparestr(arg, "-p:", 3, d.tools.os)) {
       std::int32_t n = 1;
       if (!ft::strtoint(optionvalue(arg), n)) n = 1;
       st.nproc = n;
     }
   }
   if (st.logo)
-    for (const auto& l : coBannerLines(c, false)) os::writeconsole(l);
-  st.kfile = coCut(ft::fixpathdelim(st.kfile, c.tools.os), 256);
-  c.rd.filename = coCut(st.kfile, 128);
+    for (const auto& l : coBannerLines(d, false)) os::writeconsole(l);
+  st.kfile = coCut(ft::fixpathdelim(st.kfile, d.tools.os), 256);
+  d.kfile = st.kfile;
+  d.offline = st.offline;
+  d.where.file = coCut(st.kfile, 128);
   st.casepath = coCasePath(st.kfile);
   st.casefolder = coCaseFolder(st.kfile);
   if (f90seen && st.f90prefix.empty())
     st.f90prefix = kDefaultF90;
   else
-    st.f90prefix = ft::fixpathdelim(st.f90prefix, c.tools.os);
-  if (errseen) coOpenTextUnit(c, 3, st.errfile, true);
-  if (!st.list) coDisableUnit(c, 6);
+    st.f90prefix = ft::fixpathdelim(st.f90prefix, d.tools.os);
+  if (errseen) coOpenTextUnit(d, 3, st.errfile, true);
+  if (!st.list) coDisableUnit(d, 6);
   if (fileexists(st.kfile))
-    coReportError(c, "", 0);
+    coReportError(d, "", 0);
   else
-    coReportError(c, coMsg(c, 59));
-  st.kfiledir = ft::fixfolderpath(ft::getenvdefault("KFILEDIR", ""), c.tools.os);
+    coReportError(d, coMsg(d, 59));
+  st.kfiledir = ft::fixfolderpath(ft::getenvdefault("KFILEDIR", ""), d.tools.os);
 }
 
-void coScanSections(CoContext& c) {
-  if (!coOpenTextUnit(c, 2, c.set.kfile)) coReportError(c, coMsg(c, 60));
+void coScanSections(CoReader& rd, CoDiag& d, const std::string& kfile) {
+  if (!coOpenTextUnit(d, 2, kfile)) coReportError(d, coMsg(d, 60));
   std::string line;
-  while (coReadSlot(c, 2, line)) {
+  while (coReadSlot(d, 2, line)) {
     const std::string l = ft::trimcut(line, 132);
     if (l.empty() || l[0] != '[') continue;
     const std::size_t rb = l.find(']');
     if (rb == std::string::npos || rb < 3) continue;
     std::string name = coCut(l.substr(1, rb - 1), 35);
-    ft::toupper(name, c.tools.os);
+    ft::toupper(name, d.tools.os);
     bool known = false;
-    for (auto& s : c.sections) {
-      if (ft::comparestr(s.name, name, c.tools.os)) {
+    for (auto& s : rd.dir.sections) {
+      if (ft::comparestr(s.name, name, d.tools.os)) {
         s.presence = 0;
         known = true;
         break;
       }
     }
     if (known) continue;
-    if (static_cast<int>(c.sections.size()) >= kMaxSections) {
-      coCloseUnit(c, 2);
-      coReportError(c, coMsg(c, 61));
+    if (static_cast<int>(rd.dir.sections.size()) >= kMaxSections) {
+      coCloseUnit(d, 2);
+      coReportError(d, coMsg(d, 61));
     }
     int mode = 1;
-    if (ft::comparestr(name, "VF", 2, c.tools.os)) mode = 2;
-    if (ft::comparestr(name, "$$", 2, c.tools.os)) mode = 3;
-    coAddSectionDir(c, name, mode, 0);
-    c.sections.back().presence = 0;
+    if (ft::comparestr(name, "VF", 2, d.tools.os)) mode = 2;
+    if (ft::comparestr(name, "$$", 2, d.tools.os)) mode = 3;
+    coAddSectionDir(rd.dir, name, mode, 0);
+    rd.dir.sections.back().presence = 0;
   }
-  coReadMacroSub(c, 2);
-  coCloseUnit(c, 2);
+  coReadMacroSub(rd, d, 2);
+  coCloseUnit(d, 2);
 }
 
-void coFreeVariantLists(CoContext& c) {
-  for (auto& v : c.phi) coFreeVariant(v.PhiINIT);
+void coFreeVariantLists(CoPHITable& phi) {
+  for (auto& v : phi.vars) coFreeVariant(v.PhiINIT);
 }
 
 void coMain(CoContext& c) {
-  coInitIO(c);                     // 1
-  coInitSectionDir(c);             // 2
-  c.msgs = coLoadMessages(c.tools, coCalcDefaultMessages());  // 3
-  coReadConfig(c.config, c.tools, [&c](const std::string& text) { coReportError(c, text); });  // 4
-  coParseCommandLine(c);           // 5
-  coScanSections(c);               // 6
-  coReadSystemMacros(c);           // 7
-  coOpenInput(c, c.set.kfile);     // 8
-  coReadMacroVars(c);              // 9
-  coReadMainSections(c);           // 10
-  coSpeDat(c, 1);                  // 11
+  CoDiag& d = c.diag;
+  CoReader& rd = c.rd;
+  coInitIO(d);  // 1
+  c.calc.os = d.tools.os;
+  coInitSectionDir(rd.dir);                                                                    // 2
+  d.msgs = coLoadMessages(d.tools, coCalcDefaultMessages());                                   // 3
+  coReadConfig(c.config, d.tools, [&d](const std::string& text) { coReportError(d, text); });  // 4
+  coParseCommandLine(c.set, d);                                                                // 5
+  coScanSections(rd, d, c.set.kfile);                                                          // 6
+  coReadSystemMacros(rd, d, c.calc, c.macros);                                                 // 7
+  coOpenInput(rd, d, c.set.kfile);                                                             // 8
+  coReadMacroVars(rd, d, c.calc, c.macros);                                                    // 9
+  coReadMainSections(rd, d, c.calc, c.mainset, c.solver, c.control);                           // 10
+  coSpeDat(rd, d, c.calc, c.spe, 1);                                                           // 11
   const std::string& prefix = c.mainset.prefix;
-  coOpenTextUnit(c, 6, prefix + ".kclst", true);  // 12
-  for (const auto& l : coBannerLines(c, true)) coPrintLine(c, l);
-  coPrintMainSummary(c);           // 13
-  if (!coOpenTextUnit(c, 1, prefix + ".kid", true)) coReportError(c, coMsg(c, 58));  // 14
-  coReadParall(c);                 // 15
-  coBuildGeometry(c);              // 16
-  coWriteSolver(c);                // 17
-  coUserVarsPass(c, 1);            // 18
-  coReadPHI(c);
+  coOpenTextUnit(d, 6, prefix + ".kclst", true);  // 12
+  for (const auto& l : coBannerLines(d, true)) coPrintLine(d, l);
+  coPrintMainSummary(d, c.mainset, c.calc, c.macros);                                // 13
+  if (!coOpenTextUnit(d, 1, prefix + ".kid", true)) coReportError(d, coMsg(d, 58));  // 14
+  coReadParall(rd, d, c.calc, c.parall, c.set.nproc, c.mainset.unstructured());      // 15
+  coBuildGeometry(c);                                                                // 16
+  coWriteSolver(d, c.mainset, c.grid, c.solver, c.control);                          // 17
+  coUserVarsPass(c, 1);                                                              // 18
+  coReadPHI(rd, c.calc, d, c.phi, c.names, c.usercode, c.mainset, c.solver, c.grid);
   coUserVarsPass(c, 2);
   coUserVarsPass(c, 3);
-  coSpeDat(c, 2);                  // 19
-  coWritePHIFile(c);               // 20
-  coWriteBounds(c);                // 21
+  coSpeDat(rd, d, c.calc, c.spe, 2);                      // 19
+  coWritePHIFile(d, prefix, c.phi, c.names, c.uservars);  // 20
+  coWriteBounds(c);                                       // 21
   coWriteSources(c);
-  coReadProperties(c);             // 22
-  coWritePorous(c);                // 23
+  coReadProperties(c);  // 22
+  coWritePorous(c);     // 23
   coWriteTurbulence(c);
-  coReadUserEvents(c);             // 24
+  coReadUserEvents(c);  // 24
   coUserFields(c);
-  coWriteUserSections(c);          // 25
-  coWriteMain(c);
+  coWriteUserSections(rd, d, c.calc, c.names, c.usercode, c.mainset);  // 25
+  coWriteMain(d, c.mainset, c.solver, c.grid, c.counts, c.phi.vars, c.names, c.spe);
   if (c.set.genf90) coGenerateF90(c);  // 26
-  coCloseNested(c);                // 27
-  coStop(c);                       // 28
+  coCloseNested(rd, d);                // 27
+  coFreeGeometry(c);                   // 28
+  coFreeVariantLists(c.phi);
+  coStop(d);
 }
 
 }  // namespace co

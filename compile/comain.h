@@ -1,5 +1,5 @@
 // casebuild's driver: the main sequence, the command line, the banner, the names derived from
-// the K-file and the section directory with the scan of the K-file's headers.
+// the K-file and the scan of the K-file's headers.
 #pragma once
 
 #include <string>
@@ -13,19 +13,15 @@ namespace co {
 // The program: runs the main sequence and ends in coStop (throws ft::StopError with the code).
 [[noreturn]] void coMain(CoContext& c);
 
-// Reads c.set.args, prints the banner, derives the names, opens the error file, enables or
+// Reads the arguments, prints the banner, derives the names, opens the error file, enables or
 // disables the listing and checks that the K-file exists.
-void coParseCommandLine(CoContext& c);
+void coParseCommandLine(CoSettings& st, CoDiag& d);
 
-// Registers the 31 standard sections and empties the compile's registries.
-void coInitSectionDir(CoContext& c);
-// Appends one directory entry (presence -1, empty mask).
-void coAddSectionDir(CoContext& c, std::string_view name, int mode, int keycheck);
 // Scans the K-file for its headers (user sections are registered), then reads [Macro Sub].
-void coScanSections(CoContext& c);
+void coScanSections(CoReader& rd, CoDiag& d, const std::string& kfile);
 
 // Releases the variant records of the PHI variables, user variables and user scalars.
-void coFreeVariantLists(CoContext& c);
+void coFreeVariantLists(CoPHITable& phi);
 
 // The K-file name without its extension (searched in the last path component only).
 std::string coCasePath(std::string_view kfile);
@@ -33,6 +29,6 @@ std::string coCasePath(std::string_view kfile);
 std::string coCaseFolder(std::string_view kfile);
 
 // The console banner lines (and, with the listing frame, the listing's).
-std::vector<std::string> coBannerLines(const CoContext& c, bool listing);
+std::vector<std::string> coBannerLines(const CoDiag& d, bool listing);
 
 }  // namespace co

@@ -5,32 +5,37 @@
 
 #include <functional>
 
-#include "compile/coKeys.h"
-#include "compile/coReader.h"
 #include "ftools/atStop.h"
+#include "compile/coKeys.h"
+#include "compile/coStmt.h"
 
 using namespace co;
 
 namespace {
 
+// The state the typed readers use, with the statement being read. Message N reads "C<N>".
 struct Ctx {
-  CoContext c;
+  CoDiag d;
+  CoKeys k;
+  ft::CalcState calc;
+  CoStmt s;
   Ctx() {
-    c.msgs.compiler.assign(201, "");
-    c.msgs.calc.assign(19, "");
+    d.msgs.compiler.assign(201, "");
+    d.msgs.calc.assign(19, "");
     for (int n = 1; n <= 200; ++n) {
       std::string t = "C";
       t += std::to_string(n);
-      c.msgs.compiler[n] = t;
-      if (n <= 18) c.msgs.calc[n] = t;
+      d.msgs.compiler[n] = t;
+      if (n <= 18) d.msgs.calc[n] = t;
     }
   }
+  void parse(const char* text) { s = coParseStmt(calc, d, text); }
 };
 
 // What a reader did: "false", the value read, or the finding's text.
-using Reader = std::function<std::string(CoContext&)>;
+using Reader = std::function<std::string(Ctx&)>;
 
-std::string run(CoContext& c, const Reader& r) {
+std::string run(Ctx& c, const Reader& r) {
   testing::internal::CaptureStdout();
   std::string got;
   try {
@@ -52,55 +57,55 @@ std::string num(float v) {
 }
 
 Reader real(const char* key) {
-  return [key](CoContext& c) {
+  return [key](Ctx& c) {
     float v = -99;
-    return coReadReal(c, key, v) ? num(v) : "false";
+    return coReadReal(c.k, c.calc, c.d, c.s, key, v) ? num(v) : "false";
   };
 }
 Reader integer(const char* key) {
-  return [key](CoContext& c) {
+  return [key](Ctx& c) {
     std::int32_t v = -99;
-    return coReadInt(c, key, v) ? std::to_string(v) : "false";
+    return coReadInt(c.k, c.calc, c.d, c.s, key, v) ? std::to_string(v) : "false";
   };
 }
 Reader logical(const char* key) {
-  return [key](CoContext& c) {
+  return [key](Ctx& c) {
     bool v = false;
-    return coReadLogical(c, key, v) ? (v ? "T" : "F") : "false";
+    return coReadLogical(c.k, c.d, c.s, key, v) ? (v ? "T" : "F") : "false";
   };
 }
 Reader text(const char* key, std::size_t len) {
-  return [key, len](CoContext& c) {
+  return [key, len](Ctx& c) {
     std::string v = "old";
-    return coReadText(c, key, v, len) ? "[" + v + "]" : "false";
+    return coReadText(c.k, c.calc, c.d, c.s, key, v, len) ? "[" + v + "]" : "false";
   };
 }
 // Item readers into three elements: the elements after the read.
 Reader realitem(const char* key) {
-  return [key](CoContext& c) {
+  return [key](Ctx& c) {
     float v[3] = {0, 0, 0};
-    if (!coReadRealItem(c, key, v)) return std::string("false");
+    if (!coReadRealItem(c.k, c.calc, c.d, c.s, key, v)) return std::string("false");
     return num(v[0]) + "," + num(v[1]) + "," + num(v[2]);
   };
 }
 Reader intitem(const char* key) {
-  return [key](CoContext& c) {
+  return [key](Ctx& c) {
     std::int32_t v[3] = {0, 0, 0};
-    if (!coReadIntItem(c, key, v)) return std::string("false");
+    if (!coReadIntItem(c.k, c.calc, c.d, c.s, key, v)) return std::string("false");
     return std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]);
   };
 }
 Reader logitem(const char* key) {
-  return [key](CoContext& c) {
+  return [key](Ctx& c) {
     bool v[3] = {false, false, false};
-    if (!coReadLogicalItem(c, key, v)) return std::string("false");
+    if (!coReadLogicalItem(c.k, c.d, c.s, key, v)) return std::string("false");
     return std::string(v[0] ? "T" : "F") + (v[1] ? "T" : "F") + (v[2] ? "T" : "F");
   };
 }
 Reader textitem(const char* key) {
-  return [key](CoContext& c) {
+  return [key](Ctx& c) {
     std::string v[3];
-    if (!coReadTextItem(c, key, v, 8)) return std::string("false");
+    if (!coReadTextItem(c.k, c.calc, c.d, c.s, key, v, 8)) return std::string("false");
     return v[0] + "," + v[1] + "," + v[2];
   };
 }
@@ -172,13 +177,12 @@ TEST(CoKeys, TypedReaders) {
   };
   for (const auto& k : cases) {
     Ctx x;
-    CoContext& c = x.c;
-    ft::atCalcDefineMacro(c.calc, "s", 3);
-    ft::atCalcSetMacro(c.calc, "s", "a, b");
-    c.keys = {{"r", kKeyReal}, {"n", kKeyInt}, {"f", kKeyLog}, {"t", kKeyChar}};
-    coParseStmt(c, k.stmt);
-    c.curkeycheck = k.keycheck;
-    EXPECT_EQ(run(c, k.read), k.want) << k.stmt;
+    ft::atCalcDefineMacro(x.calc, "s", 3);
+    ft::atCalcSetMacro(x.calc, "s", "a, b");
+    x.k.keys = {{"r", kKeyReal}, {"n", kKeyInt}, {"f", kKeyLog}, {"t", kKeyChar}};
+    x.parse(k.stmt);
+    x.k.curkeycheck = k.keycheck;
+    EXPECT_EQ(run(x, k.read), k.want) << k.stmt;
   }
 }
 
@@ -205,28 +209,27 @@ TEST(CoKeys, DeclarationLines) {
   };
   for (const auto& k : cases) {
     Ctx x;
-    coParseStmt(x.c, k.stmt);
-    EXPECT_EQ(coDeclareKeys(x.c), k.declaration) << k.stmt;
-    ASSERT_EQ(x.c.keys.size(), k.keys.size()) << k.stmt;
+    x.parse(k.stmt);
+    EXPECT_EQ(coDeclareKeys(x.k, x.d, x.s), k.declaration) << k.stmt;
+    ASSERT_EQ(x.k.keys.size(), k.keys.size()) << k.stmt;
     for (std::size_t i = 0; i < k.keys.size(); ++i) {
-      EXPECT_EQ(x.c.keys[i].name, k.keys[i].name) << k.stmt;
-      EXPECT_EQ(x.c.keys[i].type, k.keys[i].type) << k.stmt;
+      EXPECT_EQ(x.k.keys[i].name, k.keys[i].name) << k.stmt;
+      EXPECT_EQ(x.k.keys[i].type, k.keys[i].type) << k.stmt;
     }
   }
 }
 
 TEST(CoKeys, FirstDeclarationWins) {
   Ctx x;
-  CoContext& c = x.c;
-  coParseStmt(c, "int(k)");
-  ASSERT_TRUE(coDeclareKeys(c));
-  coParseStmt(c, "real(K)");
-  ASSERT_TRUE(coDeclareKeys(c));
-  EXPECT_EQ(c.keys.size(), 2u);
-  coParseStmt(c, "k = 2.6");
-  c.curkeycheck = 0;
-  EXPECT_EQ(run(c, integer("k")), "3");
-  EXPECT_EQ(run(c, real("k")), "error C50 \"k\"");
+  x.parse("int(k)");
+  ASSERT_TRUE(coDeclareKeys(x.k, x.d, x.s));
+  x.parse("real(K)");
+  ASSERT_TRUE(coDeclareKeys(x.k, x.d, x.s));
+  EXPECT_EQ(x.k.keys.size(), 2u);
+  x.parse("k = 2.6");
+  x.k.curkeycheck = 0;
+  EXPECT_EQ(run(x, integer("k")), "3");
+  EXPECT_EQ(run(x, real("k")), "error C50 \"k\"");
 }
 
 TEST(CoKeys, ValuesAsWritten) {
@@ -245,18 +248,18 @@ TEST(CoKeys, ValuesAsWritten) {
   };
   for (const auto& k : cases) {
     Ctx x;
-    coParseStmt(x.c, k.stmt);
-    coStmtValuesAsWritten(x.c);
-    EXPECT_EQ(x.c.rd.stmt.values, k.values) << k.stmt;
-    EXPECT_EQ(x.c.rd.stmt.name, "T") << k.stmt;
-    EXPECT_EQ(x.c.rd.stmt.argtext, "?") << k.stmt;
+    x.parse(k.stmt);
+    const CoStmt w = coStmtValuesAsWritten(x.calc, x.d, x.s);
+    EXPECT_EQ(w.values, k.values) << k.stmt;
+    EXPECT_EQ(w.name, "T") << k.stmt;
+    EXPECT_EQ(w.argtext, "?") << k.stmt;
   }
   Ctx x;
-  coParseStmt(x.c, "Key(\"In\") = f(x)");
-  coStmtValuesAsWritten(x.c);
-  EXPECT_EQ(x.c.rd.stmt.name, "KEY");
-  EXPECT_EQ(x.c.rd.stmt.argindex, -1);
-  EXPECT_EQ(x.c.rd.stmt.argtext, "In");
-  EXPECT_EQ(x.c.rd.stmt.values, std::vector<std::string>{"f(x)"});
-  EXPECT_EQ(x.c.rd.stmt.valuetext, "f(x)");
+  x.parse("Key(\"In\") = f(x)");
+  const CoStmt w = coStmtValuesAsWritten(x.calc, x.d, x.s);
+  EXPECT_EQ(w.name, "KEY");
+  EXPECT_EQ(w.argindex, -1);
+  EXPECT_EQ(w.argtext, "In");
+  EXPECT_EQ(w.values, std::vector<std::string>{"f(x)"});
+  EXPECT_EQ(w.valuetext, "f(x)");
 }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "compile/coContext.h"
 #include "compile/coIO.h"
 #include "compile/coKid.h"
 #include "ftools/atStop.h"
@@ -23,7 +22,7 @@ std::vector<std::string> lines(const std::string& path) {
 }
 
 TEST(CoKid, WritersWriteNothingBeforeTheCaseIsOpen) {
-  co::CoContext c;
+  co::CoDiag c;
   co::coInitIO(c);
   // not even the check of a quoted text runs: the line is dropped without a finding
   EXPECT_NO_THROW(co::coPutText(c, "T", 0, "a\"b"));
@@ -32,13 +31,13 @@ TEST(CoKid, WritersWriteNothingBeforeTheCaseIsOpen) {
   co::coPutReal(c, "R", 0, 1.0f);
   co::coPutLog(c, "L", 0, true);
   co::coPutLine(c, "x,y");
-  EXPECT_EQ(c.io.retcode, 0);
+  EXPECT_EQ(c.retcode, 0);
 }
 
 TEST(CoKid, KeyLinesAndTheirValueTexts) {
   kvtest::TempDir dir;
   const std::string kid = (dir.path() / "case.kid").string();
-  co::CoContext c;
+  co::CoDiag c;
   co::coInitIO(c);
   ASSERT_TRUE(co::coOpenTextUnit(c, 1, kid, true));
   co::coPutSection(c, "MY DATA  ");
@@ -66,7 +65,7 @@ TEST(CoKid, KeyLinesAndTheirValueTexts) {
 
 TEST(CoKid, QuotedTextCannotBeWritten) {
   kvtest::TempDir dir;
-  co::CoContext c;
+  co::CoDiag c;
   co::coInitIO(c);
   ASSERT_TRUE(co::coOpenTextUnit(c, 1, (dir.path() / "case.kid").string(), true));
   try {

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "ftools/atStop.h"
 #include "compile/coCalc.h"
 #include "compile/coConfig.h"
 #include "compile/coContext.h"
@@ -18,7 +19,6 @@
 #include "compile/coReader.h"
 #include "compile/coStages.h"
 #include "compile/comain.h"
-#include "ftools/atStop.h"
 #include "os/atOS.h"
 
 namespace {
@@ -36,21 +36,21 @@ fs::path tempdir(const std::string& name) {
 // compiled case is not opened, so nothing is written).
 void readphi(co::CoContext& c, const fs::path& kfile, std::int32_t nx, std::int32_t ny,
              std::int32_t nz) {
-  co::coInitIO(c);
-  co::coInitSectionDir(c);
-  c.msgs = co::coLoadMessages(c.tools, co::coCalcDefaultMessages());
+  co::coInitIO(c.diag);
+  co::coInitSectionDir(c.rd.dir);
+  c.diag.msgs = co::coLoadMessages(c.diag.tools, co::coCalcDefaultMessages());
   c.set.args = {kfile.string(), "-nologo"};
-  co::coParseCommandLine(c);
-  co::coScanSections(c);
-  co::coReadSystemMacros(c);
-  co::coOpenInput(c, c.set.kfile);
-  co::coReadMacroVars(c);
-  co::coReadMainSections(c);
+  co::coParseCommandLine(c.set, c.diag);
+  co::coScanSections(c.rd, c.diag, c.set.kfile);
+  co::coReadSystemMacros(c.rd, c.diag, c.calc, c.macros);
+  co::coOpenInput(c.rd, c.diag, c.set.kfile);
+  co::coReadMacroVars(c.rd, c.diag, c.calc, c.macros);
+  co::coReadMainSections(c.rd, c.diag, c.calc, c.mainset, c.solver, c.control);
   c.grid.NX = nx;
   c.grid.NY = ny;
   c.grid.NZ = nz;
-  co::coReadPHI(c);
-  co::coCloseNested(c);
+  co::coReadPHI(c.rd, c.calc, c.diag, c.phi, c.names, c.usercode, c.mainset, c.solver, c.grid);
+  co::coCloseNested(c.rd, c.diag);
 }
 
 TEST(CoPHI, VelocityAxesOnAStructuredGrid) {
@@ -76,9 +76,10 @@ TEST(CoPHI, VelocityAxesOnAStructuredGrid) {
     } catch (const ft::StopError& e) {
       FAIL() << "stopped with " << e.code;
     }
-    ASSERT_EQ(c.phi.size(), 6u);
+    ASSERT_EQ(c.phi.vars.size(), 6u);
     for (int i = 0; i < 6; ++i)
-      EXPECT_EQ(c.phi[i].PPoint, k.want[i]) << c.phi[i].name << " " << k.nx << k.ny << k.nz;
+      EXPECT_EQ(c.phi.vars[i].PPoint, k.want[i])
+          << c.phi.vars[i].name << " " << k.nx << k.ny << k.nz;
   }
   fs::remove_all(dir);
 }
@@ -94,21 +95,21 @@ std::string name16(const std::string& s) { return s + std::string(16 - s.size(),
 TEST(CoPHI, VariablesFileWithUserVariablesScalarsAndVectors) {
   const fs::path dir = tempdir("cophi_kphi");
   co::CoContext c;
-  co::coInitIO(c);
+  co::coInitIO(c.diag);
   c.mainset.prefix = (dir / "case").string();
   for (auto [name, ppoint, phase] : {std::tuple{"P", 0, 4}, {"UGX", 1, 4}, {"TS", 0, 5}}) {
     cf::PHIVar v;
     v.name = name;
     v.PPoint = ppoint;
     v.Phase = phase;
-    c.phi.push_back(v);
+    c.phi.vars.push_back(v);
   }
   // user variables: saved ones only, phase 4 -> 1, 5 -> 2, others -> 3
   c.names.user = {"Flow", "Skip", "Heat", "Wall"};
-  c.userinfo = {{true, 4}, {false, 4}, {true, 5}, {true, 2}};
+  c.uservars.userinfo = {{true, 4}, {false, 4}, {true, 5}, {true, 2}};
   c.names.userscal = {"Age", "Dose"};
-  c.vectors = {{"Velocity", {2, 0, 0}}, {"UFlux", {4, 5, 6}}};
-  co::coWritePHIFile(c);
+  c.uservars.vectors = {{"Velocity", {2, 0, 0}}, {"UFlux", {4, 5, 6}}};
+  co::coWritePHIFile(c.diag, c.mainset.prefix, c.phi, c.names, c.uservars);
   std::ifstream in(dir / "case.kphi", std::ios::binary);
   const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string want =

@@ -6,12 +6,13 @@
 
 #include <filesystem>
 
+#include "ftools/atStop.h"
 #include "compile/codata.h"
 #include "compile/coIO.h"
 #include "compile/comain.h"
 #include "compile/coReader.h"
+#include "compile/coSpeDat.h"
 #include "compile/tests/casebuild_run.h"
-#include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/tests/kvtest.h"
 
@@ -22,28 +23,28 @@ namespace {
 
 using kvtest::numbered;
 
+constexpr ft::OsRule kLinux = ft::OsRule::Linux;
+
 // A context whose compiler message N reads "C<N>".
 struct Ctx {
   CoContext c;
   Ctx() {
-    c.msgs.compiler.assign(201, "");
-    for (int n = 1; n <= 200; ++n) c.msgs.compiler[n] = numbered('C', n);
-    for (int k = 1; k <= 13; ++k) c.io.slot[k].entry = -(k + 100);
+    c.diag.msgs.compiler.assign(201, "");
+    for (int n = 1; n <= 200; ++n) c.diag.msgs.compiler[n] = numbered('C', n);
+    for (int k = 1; k <= 13; ++k) c.diag.slot[k].entry = -(k + 100);
   }
 };
 
-// The current statement as NAME=value1|value2...
-std::string stmttext(const CoContext& c) {
-  std::string s = coStmtName(c);
+// A statement as NAME=value1|value2...
+std::string stmttext(const CoStmt& st) {
+  std::string s = st.name;
   s += '=';
-  for (int i = 1; i <= coStmtValueCount(c); ++i) {
+  for (int i = 1; i <= coStmtValueCount(st); ++i) {
     if (i > 1) s += '|';
-    s += coStmtValue(c, i);
+    s += coStmtValue(st, i);
   }
   return s;
 }
-
-constexpr ft::OsRule kLinux = ft::OsRule::Linux;
 
 }  // namespace
 
@@ -73,32 +74,32 @@ TEST(CoListing, Titles) {
 TEST(CoDiagnostics, LineForms) {
   Ctx x;
   CoContext& c = x.c;
-  EXPECT_EQ(coDiagLine(c, "text"), " : text");
-  c.rd.filename = "case.k";
-  EXPECT_EQ(coDiagLine(c, "text"), "case.k : text");
-  c.rd.line = 13;
-  EXPECT_EQ(coDiagLine(c, "text"), "case.k(13) : text");
-  c.rd.section = "Main";
-  c.rd.headerline = 10;
-  EXPECT_EQ(coDiagLine(c, "text"), "case.k(13) : {Main}: text");
-  c.set.offline = true;
-  EXPECT_EQ(coDiagLine(c, "text"), "case.k(-3) : {Main}: text");
-  c.rd.line = 10;
-  EXPECT_EQ(coDiagLine(c, "text"), "case.k(0) : {Main}: text");
-  EXPECT_EQ(coDiagLine(c, std::string(300, 'x')).size(), 256u);
+  EXPECT_EQ(coDiagLine(c.diag, "text"), " : text");
+  c.diag.where.file = "case.k";
+  EXPECT_EQ(coDiagLine(c.diag, "text"), "case.k : text");
+  c.diag.where.line = 13;
+  EXPECT_EQ(coDiagLine(c.diag, "text"), "case.k(13) : text");
+  c.diag.where.section = "Main";
+  c.diag.where.headerline = 10;
+  EXPECT_EQ(coDiagLine(c.diag, "text"), "case.k(13) : {Main}: text");
+  c.diag.offline = true;
+  EXPECT_EQ(coDiagLine(c.diag, "text"), "case.k(-3) : {Main}: text");
+  c.diag.where.line = 10;
+  EXPECT_EQ(coDiagLine(c.diag, "text"), "case.k(0) : {Main}: text");
+  EXPECT_EQ(coDiagLine(c.diag, std::string(300, 'x')).size(), 256u);
   // the cut counts characters: a Cyrillic text keeps 256 characters, not 256 bytes
   std::string ru;
   for (int i = 0; i < 300; ++i) ru += "Ж";
-  EXPECT_EQ(ft::strlenchars(coDiagLine(c, ru), kLinux), 256);
+  EXPECT_EQ(ft::strlenchars(coDiagLine(c.diag, ru), kLinux), 256);
 }
 
 TEST(CoDiagnostics, WarningRaisesTheCodeErrorStops) {
   Ctx x;
-  x.c.io.retcode = 0;
-  coReportError(x.c, "w", 0);
-  EXPECT_EQ(x.c.io.retcode, 2);
+  x.c.diag.retcode = 0;
+  coReportError(x.c.diag, "w", 0);
+  EXPECT_EQ(x.c.diag.retcode, 2);
   try {
-    coReportError(x.c, "e");
+    coReportError(x.c.diag, "e");
     FAIL() << "an error must stop";
   } catch (const ft::StopError& e) {
     EXPECT_EQ(e.code, 8);
@@ -109,45 +110,45 @@ TEST(CoSlots, OpenTwiceKeepsTheFirstFileAndConIsNeverDeleted) {
   Ctx x;
   kvtest::TempDir dir;
   const std::string a = (dir.path() / "a.txt").string(), b = (dir.path() / "b.txt").string();
-  ASSERT_TRUE(coOpenTextUnit(x.c, 7, a, true));
-  EXPECT_TRUE(coOpenTextUnit(x.c, 7, b, true));
-  coWriteSlot(x.c, 7, "line");
-  coCloseUnit(x.c, 7);
+  ASSERT_TRUE(coOpenTextUnit(x.c.diag, 7, a, true));
+  EXPECT_TRUE(coOpenTextUnit(x.c.diag, 7, b, true));
+  coWriteSlot(x.c.diag, 7, "line");
+  coCloseUnit(x.c.diag, 7);
   EXPECT_EQ(cbtest::readlines(a), (Strings{"line"}));
   EXPECT_FALSE(std::filesystem::exists(b));
   // a disabled slot opens "successfully" and swallows writes
-  coDisableUnit(x.c, 6);
-  EXPECT_TRUE(coOpenTextUnit(x.c, 6, b, true));
-  coWriteSlot(x.c, 6, "x");
+  coDisableUnit(x.c.diag, 6);
+  EXPECT_TRUE(coOpenTextUnit(x.c.diag, 6, b, true));
+  coWriteSlot(x.c.diag, 6, "x");
   EXPECT_FALSE(std::filesystem::exists(b));
   // "con" is the console: no file of that name is deleted, truncated or created
   const bool hadcon = std::filesystem::exists("con");
   const auto consize = hadcon ? std::filesystem::file_size("con") : 0;
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(coOpenTextUnit(x.c, 9, "con", true));
-  coWriteSlot(x.c, 9, "to the console");
-  coCloseUnit(x.c, 9);
+  ASSERT_TRUE(coOpenTextUnit(x.c.diag, 9, "con", true));
+  coWriteSlot(x.c.diag, 9, "to the console");
+  coCloseUnit(x.c.diag, 9);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the console\n");
   EXPECT_EQ(std::filesystem::exists("con"), hadcon);
   if (hadcon) {
     EXPECT_EQ(std::filesystem::file_size("con"), consize);
   }
-  EXPECT_EQ(x.c.io.slot[9].entry, -109);
+  EXPECT_EQ(x.c.diag.slot[9].entry, -109);
 }
 
 TEST(CoSlots, NoOutputReplacesTheKFile) {
   kvtest::TempDir d;
   Ctx x;
   const std::string k = d.write("case.k", "[Main]\n");
-  x.c.set.kfile = k;
+  x.c.diag.kfile = k;
   const std::string other = (d.path() / "." / "case.k").string();  // the same file
-  EXPECT_FALSE(coOpenTextUnit(x.c, 3, other, true));
-  EXPECT_FALSE(coOpenBinUnit(x.c, 7, k, true));
-  EXPECT_FALSE(coOpenBinUnit(x.c, 7, k));
+  EXPECT_FALSE(coOpenTextUnit(x.c.diag, 3, other, true));
+  EXPECT_FALSE(coOpenBinUnit(x.c.diag, 7, k, true));
+  EXPECT_FALSE(coOpenBinUnit(x.c.diag, 7, k));
   EXPECT_EQ(cbtest::readlines(k), Strings{"[Main]"});
-  EXPECT_EQ(x.c.io.slot[3].entry, -103);
-  EXPECT_TRUE(coOpenTextUnit(x.c, 2, k));  // reading it is fine
-  EXPECT_TRUE(coOpenTextUnit(x.c, 3, (d.path() / "case.err").string(), true));
+  EXPECT_EQ(x.c.diag.slot[3].entry, -103);
+  EXPECT_TRUE(coOpenTextUnit(x.c.diag, 2, k));  // reading it is fine
+  EXPECT_TRUE(coOpenTextUnit(x.c.diag, 3, (d.path() / "case.err").string(), true));
 }
 
 TEST(CoNames, CasePathAndFolder) {
@@ -185,14 +186,14 @@ class CoParse : public ::testing::TestWithParam<Parse> {};
 TEST_P(CoParse, Statement) {
   const Parse& p = GetParam();
   Ctx x;
-  coParseStmt(x.c, p.text);
-  EXPECT_EQ(coStmtName(x.c), p.name);
-  EXPECT_EQ(coStmtFunc(x.c), p.func);
+  const CoStmt s = coParseStmt(x.c.calc, x.c.diag, p.text);
+  EXPECT_EQ(s.name, p.name);
+  EXPECT_EQ(s.func, p.func);
   Strings got;
-  for (int i = 1; i <= coStmtValueCount(x.c); ++i) got.push_back(coStmtValue(x.c, i));
+  for (int i = 1; i <= coStmtValueCount(s); ++i) got.push_back(coStmtValue(s, i));
   EXPECT_EQ(got, p.values);
-  EXPECT_EQ(coStmtArgText(x.c), p.argtext);
-  EXPECT_EQ(coStmtArgIndex(x.c), p.argindex);
+  EXPECT_EQ(s.argtext, p.argtext);
+  EXPECT_EQ(s.argindex, p.argindex);
 }
 
 const Parse kParses[] = {
@@ -232,7 +233,7 @@ TEST(CoParse, ErrorsStop) {
   const char* bad[] = {"Key = a(b", "Key = \"(\"", "Name(1 = 2", "Name)1( = 2", "Name(\"a)b\") = 1"};
   for (const char* t : bad) {
     Ctx x;
-    EXPECT_THROW(coParseStmt(x.c, t), ft::StopError) << t;
+    EXPECT_THROW(coParseStmt(x.c.calc, x.c.diag, t), ft::StopError) << t;
   }
 }
 
@@ -244,22 +245,20 @@ TEST(CoParse, AtMost201Values) {
   };
   {
     Ctx x;
-    coParseStmt(x.c, std::string("Key = ").append(values(201)));
-    EXPECT_EQ(coStmtValueCount(x.c), 201);
+    EXPECT_EQ(coStmtValueCount(coParseStmt(x.c.calc, x.c.diag, "Key = " + values(201))), 201);
   }
   {
     Ctx x;
-    EXPECT_THROW(coParseStmt(x.c, std::string("Key = ").append(values(202))), ft::StopError);
+    EXPECT_THROW(coParseStmt(x.c.calc, x.c.diag, "Key = " + values(202)), ft::StopError);
   }
   {
     Ctx x;  // a comma after the 201st value ends it: an empty 202nd value follows
-    EXPECT_THROW(coParseStmt(x.c, std::string("Key = ").append(values(201)).append(",")),
-                 ft::StopError);
+    EXPECT_THROW(coParseStmt(x.c.calc, x.c.diag, "Key = " + values(201) + ","), ft::StopError);
   }
   {
     Ctx x;  // TWO takes the whole text as one value
-    coParseStmt(x.c, std::string("Key = TWO(").append(values(300)).append(")"));
-    EXPECT_EQ(coStmtValueCount(x.c), 1);
+    const CoStmt s = coParseStmt(x.c.calc, x.c.diag, "Key = TWO(" + values(300) + ")");
+    EXPECT_EQ(coStmtValueCount(s), 1);
   }
 }
 
@@ -269,7 +268,7 @@ namespace {
 
 // The lines a context's error file (slot 3) received; the slot is closed first.
 Strings errorfile(CoContext& c, const std::string& name) {
-  coCloseUnit(c, 3);
+  coCloseUnit(c.diag, 3);
   return cbtest::readlines(name);
 }
 
@@ -310,30 +309,30 @@ TEST(CoReader, CaseBlocksOfAMacroSubFile) {
   };
   for (const auto& t : cases) {
     Ctx x;
-    x.c.io.retcode = 0;
+    x.c.diag.retcode = 0;
     const std::string err = (d.path() / "err.txt").string();
-    ASSERT_TRUE(coOpenTextUnit(x.c, 3, err, true));
-    coOpenInput(x.c, k);
-    coFindSection(x.c, "Main");
-    coOpenInput(x.c, m);
+    ASSERT_TRUE(coOpenTextUnit(x.c.diag, 3, err, true));
+    coOpenInput(x.c.rd, x.c.diag, k);
+    coFindSection(x.c.rd, x.c.diag, "Main");
+    coOpenInput(x.c.rd, x.c.diag, m);
     EXPECT_EQ(x.c.rd.mode, 2);
-    coFindSection(x.c, t.section, t.casename);
-    EXPECT_EQ(x.c.rd.headerline, t.header) << t.section << "/" << t.casename;
+    coFindSection(x.c.rd, x.c.diag, t.section, t.casename);
+    EXPECT_EQ(x.c.diag.where.headerline, t.header) << t.section << "/" << t.casename;
     Strings got;
-    while (coNextStmt(x.c)) got.push_back(stmttext(x.c));
+    while (coNextStmt(x.c.rd, x.c.diag, x.c.calc)) got.push_back(stmttext(x.c.rd.stmt));
     EXPECT_EQ(got, t.stmts) << t.section << "/" << t.casename;
-    EXPECT_EQ(x.c.io.retcode, t.rc) << t.section << "/" << t.casename;
+    EXPECT_EQ(x.c.diag.retcode, t.rc) << t.section << "/" << t.casename;
     EXPECT_EQ(errorfile(x.c, err), t.diag.empty() ? Strings{} : Strings{m + t.diag})
         << t.section << "/" << t.casename;
     // closing returns to the K-file with its context
-    coCloseNested(x.c);
+    coCloseNested(x.c.rd, x.c.diag);
     EXPECT_EQ(x.c.rd.mode, 1);
-    EXPECT_EQ(x.c.rd.filename, k);
-    EXPECT_EQ(x.c.rd.section, "Main");
-    EXPECT_EQ(x.c.rd.headerline, 1);
-    coFindSection(x.c, "Main");
-    ASSERT_TRUE(coNextStmt(x.c));
-    EXPECT_EQ(stmttext(x.c), "X=9");
+    EXPECT_EQ(x.c.diag.where.file, k);
+    EXPECT_EQ(x.c.diag.where.section, "Main");
+    EXPECT_EQ(x.c.diag.where.headerline, 1);
+    coFindSection(x.c.rd, x.c.diag, "Main");
+    ASSERT_TRUE(coNextStmt(x.c.rd, x.c.diag, x.c.calc));
+    EXPECT_EQ(stmttext(x.c.rd.stmt), "X=9");
   }
 }
 
@@ -343,33 +342,33 @@ TEST(CoReader, RawLinesAreDeliveredUnchanged) {
   const std::string m =
       d.write("m.km", "#case(A)\n[VF Flux]\n  call a()\n#case(B)\n[VF Flux]\n  call b()\n");
   Ctx x;
-  coOpenInput(x.c, k);
-  coFindSection(x.c, "VF Flux");
+  coOpenInput(x.c.rd, x.c.diag, k);
+  coFindSection(x.c.rd, x.c.diag, "VF Flux");
   Strings got;
   std::string l;
-  while (coNextLine(x.c, l)) got.push_back(l);
+  while (coNextLine(x.c.rd, x.c.diag, l)) got.push_back(l);
   EXPECT_EQ(got, (Strings{"  x = 1 ! keep", "", "\tz = \"a\""}));
-  EXPECT_EQ(x.c.rd.line, 4);  // the header that ended the section is not counted
+  EXPECT_EQ(x.c.diag.where.line, 4);  // the header that ended the section is not counted
   EXPECT_FALSE(x.c.rd.insection);
-  EXPECT_EQ(x.c.rd.section, "");
-  coOpenInput(x.c, m);
-  coFindSection(x.c, "VF Flux", "A");
+  EXPECT_EQ(x.c.diag.where.section, "");
+  coOpenInput(x.c.rd, x.c.diag, m);
+  coFindSection(x.c.rd, x.c.diag, "VF Flux", "A");
   got.clear();
-  while (coNextLine(x.c, l)) got.push_back(l);
+  while (coNextLine(x.c.rd, x.c.diag, l)) got.push_back(l);
   EXPECT_EQ(got, (Strings{"  call a()"}));  // the next "#case(" line ends the section
-  coCloseNested(x.c);
-  EXPECT_EQ(x.c.rd.filename, k);
-  EXPECT_EQ(x.c.rd.line, 4);
+  coCloseNested(x.c.rd, x.c.diag);
+  EXPECT_EQ(x.c.diag.where.file, k);
+  EXPECT_EQ(x.c.diag.where.line, 4);
 }
 
 TEST(CoReader, ControlCharactersBecomeBlanks) {
   kvtest::TempDir d;
   const std::string k = d.write("k.k", "[S]\n\tb =\t2\n\t! tabbed comment\nc = \"x\ty\"\n");
   Ctx x;
-  coOpenInput(x.c, k);
-  coFindSection(x.c, "S");
+  coOpenInput(x.c.rd, x.c.diag, k);
+  coFindSection(x.c.rd, x.c.diag, "S");
   Strings got;
-  while (coNextStmt(x.c)) got.push_back(stmttext(x.c));
+  while (coNextStmt(x.c.rd, x.c.diag, x.c.calc)) got.push_back(stmttext(x.c.rd.stmt));
   EXPECT_EQ(got, (Strings{"B=2", "C=x y"}));
 }
 
@@ -383,8 +382,8 @@ TEST(CoReader, BlankOrMissingFileIsMessage40) {
   for (const auto& t : cases) {
     Ctx x;
     const std::string err = (d.path() / "err.txt").string();
-    ASSERT_TRUE(coOpenTextUnit(x.c, 3, err, true));
-    EXPECT_THROW(coOpenInput(x.c, t.name), ft::StopError) << t.name;
+    ASSERT_TRUE(coOpenTextUnit(x.c.diag, 3, err, true));
+    EXPECT_THROW(coOpenInput(x.c.rd, x.c.diag, t.name), ft::StopError) << t.name;
     EXPECT_EQ(cbtest::readlines(err), Strings{t.diag}) << t.name;
   }
 }
@@ -395,33 +394,33 @@ TEST(CoListing, StageLinesWithTheElapsedTime) {
   kvtest::TempDir d;
   Ctx x;
   const std::string lst = (d.path() / "t.kclst").string();
-  ASSERT_TRUE(coOpenTextUnit(x.c, 6, lst, true));
+  ASSERT_TRUE(coOpenTextUnit(x.c.diag, 6, lst, true));
   double now = 100.0;
-  x.c.io.timers.clock = [&now] { return now; };
+  x.c.diag.timers.clock = [&now] { return now; };
   testing::internal::CaptureStdout();
-  coReportStage(x.c, "Grid  ", 1);
+  coReportStage(x.c.diag, "Grid  ", 1);
   now += 3661.25;
-  coReportStage(x.c, "Grid", 0);
+  coReportStage(x.c.diag, "Grid", 0);
   const std::string out = testing::internal::GetCapturedStdout();
-  coCloseUnit(x.c, 6);
+  coCloseUnit(x.c.diag, 6);
   EXPECT_EQ(out, "C92 Grid ...\nC93 Grid, time=001.01.01:250\n");
   EXPECT_EQ(cbtest::readlines(lst),
             (Strings{" ", "C92 Grid ...", "C93 Grid, time=001.01.01:250", ""}));
   // a disabled listing: stage lines and echoed lines still reach the console, titles and
   // items go nowhere and are not counted
   Ctx y;
-  coDisableUnit(y.c, 6);
-  y.c.io.timers.clock = [] { return 5.0; };
+  coDisableUnit(y.c.diag, 6);
+  y.c.diag.timers.clock = [] { return 5.0; };
   testing::internal::CaptureStdout();
-  coReportStage(y.c, "Grid", 1);
-  coReportStage(y.c, "Grid", 0);
-  coPrintLine(y.c, "echoed", 1);
-  coPrintLine(y.c, "not echoed");
-  coPrintTitle(y.c, "Title");
-  coPrintItem(y.c, "Label", "value");
+  coReportStage(y.c.diag, "Grid", 1);
+  coReportStage(y.c.diag, "Grid", 0);
+  coPrintLine(y.c.diag, "echoed", 1);
+  coPrintLine(y.c.diag, "not echoed");
+  coPrintTitle(y.c.diag, "Title");
+  coPrintItem(y.c.diag, "Label", "value");
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "C92 Grid ...\nC93 Grid, time=000.00.00:000\nechoed\n");
-  EXPECT_EQ(y.c.io.item, 0);
+  EXPECT_EQ(y.c.diag.item, 0);
 }
 
 TEST(CoScan, HeadersRegisterUserSections) {
@@ -429,18 +428,18 @@ TEST(CoScan, HeadersRegisterUserSections) {
   Ctx x;
   x.c.set.kfile =
       d.write("k.k", "[main]\n[My Data]\n[VF Flux]\n[$$Notes]\n[ab]\n[a]\n [Indented]\n[my data]\n");
-  coInitSectionDir(x.c);
-  coScanSections(x.c);
-  EXPECT_FALSE(coIsOpen(x.c, 2));
-  ASSERT_EQ(x.c.sections.size(), 35u);
-  EXPECT_EQ(x.c.sections[3].presence, 0);   // Main
-  EXPECT_EQ(x.c.sections[4].presence, -1);  // Special Data
+  coInitSectionDir(x.c.rd.dir);
+  coScanSections(x.c.rd, x.c.diag, x.c.set.kfile);
+  EXPECT_FALSE(coIsOpen(x.c.diag, 2));
+  ASSERT_EQ(x.c.rd.dir.sections.size(), 35u);
+  EXPECT_EQ(x.c.rd.dir.sections[3].presence, 0);   // Main
+  EXPECT_EQ(x.c.rd.dir.sections[4].presence, -1);  // Special Data
   const struct {
     const char* name;
     int mode;
   } want[] = {{"MY DATA", 1}, {"VF FLUX", 2}, {"$$NOTES", 3}, {"AB", 1}};
   for (int i = 0; i < 4; ++i) {
-    const CoSection& s = x.c.sections[31 + i];
+    const CoSection& s = x.c.rd.dir.sections[31 + i];
     EXPECT_EQ(s.name, want[i].name);
     EXPECT_EQ(s.mode, want[i].mode) << s.name;
     EXPECT_EQ(s.keycheck, 0) << s.name;
@@ -451,8 +450,8 @@ TEST(CoScan, HeadersRegisterUserSections) {
   Ctx y;
   y.c.set.kfile = (d.path() / "none.k").string();
   const std::string err = (d.path() / "err.txt").string();
-  ASSERT_TRUE(coOpenTextUnit(y.c, 3, err, true));
-  EXPECT_THROW(coScanSections(y.c), ft::StopError);
+  ASSERT_TRUE(coOpenTextUnit(y.c.diag, 3, err, true));
+  EXPECT_THROW(coScanSections(y.c.rd, y.c.diag, y.c.set.kfile), ft::StopError);
   EXPECT_EQ(cbtest::readlines(err), Strings{" : C60"});
 }
 
@@ -477,12 +476,12 @@ TEST_P(CoCommandLine, Settings) {
   const std::string k = d.write("case.k", "[Main]\n");
   setenv("KFILEDIR", "geo", 1);
   Ctx x;
-  x.c.tools.os = kvtest::rules(t.win);
+  x.c.diag.tools.os = kvtest::rules(t.win);
   for (const auto& a : t.args) x.c.set.args.push_back(a == "<k>" ? k : a);
   int rc = 0;
   try {
-    coParseCommandLine(x.c);
-    rc = x.c.io.retcode;
+    coParseCommandLine(x.c.set, x.c.diag);
+    rc = x.c.diag.retcode;
   } catch (const ft::StopError& e) {
     rc = e.code;
   }
@@ -491,12 +490,12 @@ TEST_P(CoCommandLine, Settings) {
   EXPECT_EQ(rc, t.rc);
   std::string kfile = std::string(t.kfile) == "<k>" ? k : t.kfile;
   EXPECT_EQ(s.kfile, kfile);
-  EXPECT_EQ(x.c.rd.filename, kfile);
+  EXPECT_EQ(x.c.diag.where.file, kfile);
   EXPECT_EQ(s.logo, t.logo);
   EXPECT_EQ(s.offline, t.offline);
   EXPECT_EQ(s.genf90, t.genf90);
   EXPECT_EQ(s.list, t.list);
-  EXPECT_EQ(x.c.io.slot[6].entry == 0, !t.list);  // without -list the listing slot is disabled
+  EXPECT_EQ(x.c.diag.slot[6].entry == 0, !t.list);  // without -list the listing slot is disabled
   EXPECT_EQ(s.f90prefix, t.f90);
   EXPECT_EQ(s.nproc, t.nproc);
   EXPECT_EQ(s.errfile, "?");
@@ -545,28 +544,28 @@ TEST(CoReader, LinesCommentsContinuationAndColumns) {
                             "Last = 7, &\n";
   cbtest::writefile(f, "[Grid]\nq = 0\n[Grid Zones]\n" + zones);
   Ctx x;
-  coOpenInput(x.c, f);
-  coFindSection(x.c, "grid zones");  // [Grid] comes first and matches as a prefix
-  EXPECT_EQ(x.c.rd.headerline, 1);
-  coFindSection(x.c, "Grid Zones", {});
+  coOpenInput(x.c.rd, x.c.diag, f);
+  coFindSection(x.c.rd, x.c.diag, "grid zones");  // [Grid] comes first and matches as a prefix
+  EXPECT_EQ(x.c.diag.where.headerline, 1);
+  coFindSection(x.c.rd, x.c.diag, "Grid Zones", {});
   Strings got;
-  while (coNextStmt(x.c)) {
-    got.push_back(stmttext(x.c));
+  while (coNextStmt(x.c.rd, x.c.diag, x.c.calc)) {
+    got.push_back(stmttext(x.c.rd.stmt));
   }
   // the [Grid] header matched first: its statement q, then the section ends at [Grid Zones]
   EXPECT_EQ(got, (Strings{"Q=0"}));
   // a header that is the sought name in other letter case
   cbtest::writefile(f, "[grid zones]\n" + zones);
-  coCloseNested(x.c);
-  coOpenInput(x.c, f);
-  coFindSection(x.c, "Grid Zones");
+  coCloseNested(x.c.rd, x.c.diag);
+  coOpenInput(x.c.rd, x.c.diag, f);
+  coFindSection(x.c.rd, x.c.diag, "Grid Zones");
   got.clear();
-  while (coNextStmt(x.c)) {
-    got.push_back(stmttext(x.c));
+  while (coNextStmt(x.c.rd, x.c.diag, x.c.calc)) {
+    got.push_back(stmttext(x.c.rd.stmt));
   }
   EXPECT_EQ(got, (Strings{"X=1", "Y=a!b", "A=1|2", std::string("L=").append(120, 'v').append("WWWW"),
                           "LAST=7|"}));
-  coCloseNested(x.c);
+  coCloseNested(x.c.rd, x.c.diag);
 }
 
 // ---- shared tables -------------------------------------------------------------------
@@ -574,37 +573,37 @@ TEST(CoReader, LinesCommentsContinuationAndColumns) {
 TEST(CoTables, LongMaterialNamesFindTheirOwnEntry) {
   Ctx x;
   const std::string longname = "Stainless_steel_AISI_316";  // 24 characters, stored as 16
-  const int k = coAddFlowMat(x.c, longname);
+  const int k = coAddFlowMat(x.c.names, x.c.calc, x.c.diag, longname);
   EXPECT_EQ(k, 1);
-  EXPECT_EQ(coAddFlowMat(x.c, longname), 1);
+  EXPECT_EQ(coAddFlowMat(x.c.names, x.c.calc, x.c.diag, longname), 1);
   EXPECT_EQ(x.c.names.fmat.size(), 1u);
-  EXPECT_EQ(coAddStructMat(x.c, "steel"), 1);
-  EXPECT_EQ(coAddStructMat(x.c, "STEEL"), 1);
+  EXPECT_EQ(coAddStructMat(x.c.names, x.c.calc, x.c.diag, "steel"), 1);
+  EXPECT_EQ(coAddStructMat(x.c.names, x.c.calc, x.c.diag, "STEEL"), 1);
 }
 
 TEST(CoTables, MaterialTableFullIsAnError) {
   Ctx x;
-  for (int i = 0; i < kMaxMaterials; ++i) coAddStructMat(x.c, numbered('m', i));
-  EXPECT_THROW(coAddStructMat(x.c, "one_more"), ft::StopError);
+  for (int i = 0; i < kMaxMaterials; ++i) coAddStructMat(x.c.names, x.c.calc, x.c.diag, numbered('m', i));
+  EXPECT_THROW(coAddStructMat(x.c.names, x.c.calc, x.c.diag, "one_more"), ft::StopError);
   EXPECT_EQ(x.c.names.smat.size(), static_cast<std::size_t>(kMaxMaterials));
 }
 
 TEST(CoTables, PorousModelDefinedTwice) {
   Ctx x;
-  EXPECT_EQ(coAddFSModel(x.c, "Bundle", 1), 1);
-  EXPECT_EQ(coAddFSModel(x.c, "bundle", 0), 1);
-  EXPECT_THROW(coAddFSModel(x.c, "BUNDLE", 1), ft::StopError);
+  EXPECT_EQ(coAddFSModel(x.c.names, x.c.diag, "Bundle", 1), 1);
+  EXPECT_EQ(coAddFSModel(x.c.names, x.c.diag, "bundle", 0), 1);
+  EXPECT_THROW(coAddFSModel(x.c.names, x.c.diag, "BUNDLE", 1), ft::StopError);
 }
 
 TEST(CoTables, SectionLookupSetsTheKeyChecking) {
   Ctx x;
-  coInitSectionDir(x.c);
-  EXPECT_EQ(x.c.sections.size(), 31u);
-  EXPECT_EQ(coFindSectionDir(x.c, "special data"), 5);
-  EXPECT_EQ(x.c.curkeycheck, 1);
-  EXPECT_EQ(coFindSectionDir(x.c, "USER DATA"), 28);
-  EXPECT_EQ(x.c.curkeycheck, 0);
-  EXPECT_EQ(coFindSectionDir(x.c, "Nothing"), 0);
+  coInitSectionDir(x.c.rd.dir);
+  EXPECT_EQ(x.c.rd.dir.sections.size(), 31u);
+  EXPECT_EQ(coFindSectionDir(x.c.rd.dir, "special data", kLinux), 5);
+  EXPECT_EQ(x.c.rd.dir.sections[4].keycheck, 1);
+  EXPECT_EQ(coFindSectionDir(x.c.rd.dir, "USER DATA", kLinux), 28);
+  EXPECT_EQ(x.c.rd.dir.sections[27].keycheck, 0);
+  EXPECT_EQ(coFindSectionDir(x.c.rd.dir, "Nothing", kLinux), 0);
 }
 
 TEST(CoTables, SpecialDataGettersTakeTheFirstMatch) {
@@ -612,13 +611,13 @@ TEST(CoTables, SpecialDataGettersTakeTheFirstMatch) {
   x.c.spe.r.names = {"Gap", "gap"};
   x.c.spe.r.values = {1.0f, 2.0f};
   float v = -1;
-  EXPECT_TRUE(coGetRealSpeDat(x.c, "GAP", v));
+  EXPECT_TRUE(coGetRealSpeDat(x.c.spe, "GAP", v, kLinux));
   EXPECT_EQ(v, 1.0f);
-  EXPECT_FALSE(coGetRealSpeDat(x.c, "none", v));
+  EXPECT_FALSE(coGetRealSpeDat(x.c.spe, "none", v, kLinux));
   EXPECT_EQ(v, 0.0f);
   x.c.spe.c.names = {"T"};
   x.c.spe.c.values = {"abcdef"};
   std::string t;
-  EXPECT_TRUE(coGetCharSpeDat(x.c, "t", t, 3));
+  EXPECT_TRUE(coGetCharSpeDat(x.c.spe, "t", t, 3, kLinux));
   EXPECT_EQ(t, "abc");
 }

@@ -7,12 +7,12 @@
 
 #include <unistd.h>
 
+#include "ftools/atStop.h"
 #include "compile/coContext.h"
 #include "compile/coIO.h"
 #include "compile/coKid.h"
 #include "compile/comain.h"
-#include "compile/copar.h"
-#include "ftools/atStop.h"
+#include "compile/coVariant.h"
 #include "os/atOS.h"
 
 namespace {
@@ -64,11 +64,11 @@ TEST(CoVariant, MapFieldName) {
       {" c#1.5", 3, ""},          {" s#P#YPLUS", 1, ""},
   };
   for (const auto& k : cases) {
-    co::CoContext c;
-    c.mainset.typemesh = k.typemesh;
+    co::CoMainSet m;
+    m.typemesh = k.typemesh;
     std::string rec = std::string(k.rec) + std::string(32 - std::string(k.rec).size(), ' ');
     const std::string before = rec;
-    co::coMapFieldName(c, rec);
+    co::coMapFieldName(m, rec, ft::OsRule::Linux);
     ASSERT_EQ(rec.size(), 32u) << k.rec;
     if (*k.want == '\0')
       EXPECT_EQ(rec, before) << k.rec;
@@ -118,14 +118,14 @@ struct SlotFiles {
       : dir(fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    co::coInitIO(c);
-    EXPECT_TRUE(co::coOpenTextUnit(c, 1, (dir / "out.kid").string(), true));
-    EXPECT_TRUE(co::coOpenTextUnit(c, 6, (dir / "out.kclst").string(), true));
+    co::coInitIO(c.diag);
+    EXPECT_TRUE(co::coOpenTextUnit(c.diag, 1, (dir / "out.kid").string(), true));
+    EXPECT_TRUE(co::coOpenTextUnit(c.diag, 6, (dir / "out.kclst").string(), true));
   }
   ~SlotFiles() { fs::remove_all(dir); }
   std::vector<std::string> lines(const char* file) {
-    co::coCloseUnit(c, 1);
-    co::coCloseUnit(c, 6);
+    co::coCloseUnit(c.diag, 1);
+    co::coCloseUnit(c.diag, 6);
     std::vector<std::string> out;
     std::ifstream in(dir / file);
     for (std::string l; std::getline(in, l);) out.push_back(l);
@@ -180,7 +180,7 @@ TEST(CoVariant, LinesOfEveryKind) {
     SlotFiles f("covariant_lines");
     f.c.mainset.typemesh = 3;
     // the key is written upper-case
-    co::coWriteVariant(f.c, "Dens", 3, k.v, "INIT.3");
+    co::coWriteVariant(f.c.diag, f.c.mainset, f.c.names, "Dens", 3, k.v, "INIT.3");
     std::vector<std::string> want = k.want;
     want[0].replace(0, 4, "DENS");
     EXPECT_EQ(f.lines("out.kid"), want) << k.what;
@@ -198,7 +198,7 @@ TEST(CoVariant, TableInTheListingOnlyWhenAsked) {
     SlotFiles f("covariant_listing");
     f.c.names.user = {"Flow", "Heat"};
     f.c.mainset.isprintmytable = print;
-    co::coWriteVariant(f.c, "Q", 1, t, "PROP.VALUE");
+    co::coWriteVariant(f.c.diag, f.c.mainset, f.c.names, "Q", 1, t, "PROP.VALUE");
     if (!print) {
       EXPECT_TRUE(f.lines("out.kclst").empty());
       continue;
@@ -212,9 +212,9 @@ TEST(CoVariant, TableInTheListingOnlyWhenAsked) {
 }
 
 TEST(CoVariant, TableArgumentTexts) {
-  co::CoContext c;
-  c.names.phi = {"P", "TEMPERATURE_OF_GAS"};
-  c.names.user = {"Flow"};
+  co::CoNames c;
+  c.phi = {"P", "TEMPERATURE_OF_GAS"};
+  c.user = {"Flow"};
   const struct {
     int arg;
     const char* want;
@@ -228,11 +228,11 @@ TEST(CoVariant, TableArgumentTexts) {
 }
 
 TEST(CoVariant, DeclarationLinesCompareWithoutCaseAndTrailingBlanks) {
-  co::CoContext c;
-  c.usercode.decllines = {" EXTERNAL Ext1"};
-  EXPECT_FALSE(co::coIsNewDeclLine(c, " external EXT1   "));
-  EXPECT_TRUE(co::coIsNewDeclLine(c, " EXTERNAL Ext2"));
-  EXPECT_TRUE(co::coIsNewDeclLine(c, "EXTERNAL Ext1"));  // a leading blank counts
+  co::CoUserCode c;
+  c.decllines = {" EXTERNAL Ext1"};
+  EXPECT_FALSE(co::coIsNewDeclLine(c, " external EXT1   ", ft::OsRule::Linux));
+  EXPECT_TRUE(co::coIsNewDeclLine(c, " EXTERNAL Ext2", ft::OsRule::Linux));
+  EXPECT_TRUE(co::coIsNewDeclLine(c, "EXTERNAL Ext1", ft::OsRule::Linux));  // a leading blank counts
 }
 
 const char* kCase =
@@ -258,7 +258,7 @@ TEST(CoVariant, CallLinesAndDeclarations) {
   EXPECT_EQ(u.decllines, (std::vector<std::string>{" EXTERNAL Ext1"}));
   // one entry per Virt value, in order
   ASSERT_EQ(u.vfsections.size(), 2u);
-  EXPECT_EQ(r.c.sections[u.vfsections[0] - 1].name, "VF BODY");
+  EXPECT_EQ(r.c.rd.dir.sections[u.vfsections[0] - 1].name, "VF BODY");
   EXPECT_EQ(u.vfsections[1], u.vfsections[0]);
   // monitor point outside every cell of the (still empty) unstructured grid: cell 1
   EXPECT_EQ(r.c.control.idmon, 1);

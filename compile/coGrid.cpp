@@ -1,0 +1,15 @@
+#include "compile/coGrid.h"
+
+namespace co {
+
+int coCellIndex(const CoGridCounts& g, char axis, float, bool) {
+  const std::int32_t n = axis == 'X' ? g.NX : axis == 'Y' ? g.NY : g.NZ;
+  return n == 1 ? 1 : 0;
+}
+void coFlowCellOrFirst(const CoGridCounts&, std::int32_t&, std::int32_t&, std::int32_t&) {}
+int cousFindPointCell(const CoGridCounts&, float, float, float) {
+  return 0;
+}
+void cousFirstFlowCell(const CoGridCounts&, std::int32_t&) {}
+
+}  // namespace co

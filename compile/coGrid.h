@@ -1,0 +1,36 @@
+// The grid tables of casebuild: the counts the grid stages leave behind (zero until a grid is
+// built), and the grid lookups of the solver-section writer.
+#pragma once
+
+#include <cstdint>
+
+namespace co {
+
+struct CoGridCounts {
+  // structured grid: cells per axis including the two boundary cells (1 on a degenerate axis)
+  std::int32_t NX = 0, NY = 0, NZ = 0;
+  // unstructured grid
+  std::int32_t NoCELLS = 0, NoFaceALL = 0, NoFaceXYZ = 0, NoFaceBS = 0, NoFaceFS = 0;
+  std::int32_t NoNodes = 0;
+  std::int32_t NFX = 0, NFY = 0, NFZ = 0;
+  std::int32_t MaxLevel = 0;  // [Unstructed Cartesian Grid] MaxLevel
+  bool IsCUTCELL = false;     // [Unstructed Cartesian Grid] IsCUTCELL
+  // cyclic boundaries (-1: not set)
+  std::int32_t CycleBC_ID_X = -1, CycleBC_ID_Y = -1, CycleBC_ID_Z = -1;
+  bool IsCycleBC_Incl = false;
+  std::int32_t CycleBC_ID_AXY = -1, CycleBC_ID_BXY = -1;
+  float VecAC[3] = {0, 0, 0};
+  float VecBD[3] = {0, 0, 0};
+  // the periodic-inlet generator fixed the pressure reference cell itself
+  bool inletgenerator = false;
+};
+
+// Grid lookups of the solver-section writer. Until the grid stages fill the grid tables these
+// are stand-ins over the empty tables: a structured axis of one cell gives cell 1, any other
+// lookup 0 (no cell), and no cell is moved.
+int coCellIndex(const CoGridCounts& g, char axis, float coord, bool first);
+void coFlowCellOrFirst(const CoGridCounts& g, std::int32_t& i, std::int32_t& j, std::int32_t& k);
+int cousFindPointCell(const CoGridCounts& g, float x, float y, float z);
+void cousFirstFlowCell(const CoGridCounts& g, std::int32_t& cell);
+
+}  // namespace co
