@@ -123,8 +123,13 @@ bool coReadSlot(CoDiag& d, int slot, std::string& line) {
   return d.slot[slot].unit.read_line(line);
 }
 
-void coRewindUnit(CoDiag& d, int slot) {
-  if (coIsOpen(d, slot)) d.slot[slot].unit.rewind();
+bool coReadLines(CoDiag& d, int slot, const std::string& name, std::vector<std::string>& lines) {
+  lines.clear();
+  if (!coOpenTextUnit(d, slot, name)) return false;
+  std::string line;
+  while (coReadSlot(d, slot, line)) lines.push_back(line);
+  coCloseUnit(d, slot);
+  return true;
 }
 
 std::string coDiagLine(const CoDiag& d, std::string_view text) {

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compile/coConfig.h"
 #include "ftools/atTOOLS.h"
@@ -78,8 +79,9 @@ os::Unit& coUnit(CoDiag& d, int slot);
 void coWriteSlot(CoDiag& d, int slot, std::string_view line);
 // Reads one line of the slot; false at the end of the file or when the slot is not open.
 bool coReadSlot(CoDiag& d, int slot, std::string& line);
-// Rewinds the slot's file.
-void coRewindUnit(CoDiag& d, int slot);
+// Reads the whole text file through the slot (opened, read, closed); false when it cannot be
+// opened.
+bool coReadLines(CoDiag& d, int slot, const std::string& name, std::vector<std::string>& lines);
 
 // Reports a finding: error (flag non-zero, the default) ends the compile with 8 through
 // coStop (throws ft::StopError); warning (flag 0) raises the return code to 2 and returns.

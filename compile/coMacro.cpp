@@ -1,9 +1,10 @@
 #include "compile/coMacro.h"
 
+#include <algorithm>
+
 #include "compile/coCalc.h"
 #include "compile/codata.h"
 #include "ftools/atString.h"
-#include "ftools/atTOOLS.h"
 
 namespace co {
 
@@ -17,15 +18,11 @@ int macrokind(const std::string& func, ft::OsRule os) {
   return 1;
 }
 
-std::string etcfile(const ft::Tools& t, std::string_view name) {
-  return t.pathkvor + "etc" + t.dl() + std::string(name);
-}
-
 }  // namespace
 
 void coReadSystemMacros(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoMacros& m) {
   m.nosysmacro = 0;
-  coOpenInput(rd, d, etcfile(d.tools, "system.k"));
+  coOpenInput(rd, d, coEtcFile(d.tools, "system.k"));
   coFindSection(rd, d, "Macro");
   while (coNextStmt(rd, d, calc)) {
     const CoStmt& s = rd.stmt;
@@ -74,20 +71,16 @@ void coMacroStmtHandler(ft::CalcState& calc, CoDiag& d, const CoStmt& s) {
   coReportError(d, coMsg(d, 67));
 }
 
-void coReadMacroSub(CoReader& rd, CoDiag& d, int slot) {
+void coReadMacroSub(CoReader& rd, CoDiag& d, int kfile) {
   rd.macrosub.clear();
-  coRewindUnit(d, slot);
-  std::string line;
-  bool found = false;
-  while (coReadSlot(d, slot, line)) {
-    if (ft::comparestr(ft::fixlen(line, 10), "[Macro Sub", 10, d.tools.os)) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) return;
-  while (coReadSlot(d, slot, line)) {
-    std::string l = ft::trimcut(line, 132);
+  // the K-file's lines after its [Macro Sub] header, up to the next header
+  const std::vector<std::string>& lines = rd.files[kfile].lines;
+  auto it = std::find_if(lines.begin(), lines.end(), [&d](const std::string& line) {
+    return ft::comparestr(ft::fixlen(line, 10), "[Macro Sub", 10, d.tools.os);
+  });
+  if (it == lines.end()) return;
+  for (++it; it != lines.end(); ++it) {
+    std::string l = ft::trimcut(*it, 132);
     if (!l.empty() && l[0] == '[') break;
     if (!l.empty() && l[0] == '!') continue;
     const std::size_t bang = l.find('!');
@@ -105,23 +98,18 @@ void coReadMacroSub(CoReader& rd, CoDiag& d, int slot) {
     rd.macrosub.push_back(e);
   }
   for (std::size_t i = 0; i < rd.macrosub.size(); ++i) {
-    const std::string& file = rd.macrosub[i].file;
-    if (!coOpenTextUnit(d, 5, etcfile(d.tools, file + ".km")))
-      coReportError(d, coMsg(d, 63) + coQuoted(file));
-    while (coReadSlot(d, 5, line)) {
+    const int k = coReadTextFile(rd, d, 5, coEtcFile(d.tools, rd.macrosub[i].file + ".km"));
+    if (k < 0) coReportError(d, coMsg(d, 63) + coQuoted(rd.macrosub[i].file));
+    for (const std::string& line : rd.files[k].lines) {
       const std::string l = ft::trimcut(line, 132);
       if (l.empty() || l[0] != '[') continue;
       const std::size_t rb = l.find(']');
       if (rb == std::string::npos || rb < 2) continue;
       const std::string name = coTrim(l.substr(1, rb - 1));
-      const int k = coFindSectionDir(rd.dir, name, d.tools.os);
-      if (k == 0) {
-        coCloseUnit(d, 5);
-        coReportError(d, coMsg(d, 64) + coQuoted(name));
-      }
-      rd.dir.sections[k - 1].mask |= std::uint32_t{1} << i;
+      const int sec = coFindSectionDir(rd.dir, name, d.tools.os);
+      if (sec == 0) coReportError(d, coMsg(d, 64) + coQuoted(name));
+      rd.dir.sections[sec - 1].mask |= std::uint32_t{1} << i;
     }
-    coCloseUnit(d, 5);
   }
 }
 

@@ -19,8 +19,8 @@ void coReadSystemMacros(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoMacros& 
 void coReadMacroVars(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoMacros& m);
 // The statement handler of [Macro Variables].
 void coMacroStmtHandler(ft::CalcState& calc, CoDiag& d, const CoStmt& s);
-// Reads the [Macro Sub] list from the K-file open in the slot and marks in the section
-// directory which sections each listed file holds.
-void coReadMacroSub(CoReader& rd, CoDiag& d, int slot);
+// Reads the [Macro Sub] list from the K-file (rd.files[kfile]), reads each listed file and
+// marks in the section directory which sections it holds.
+void coReadMacroSub(CoReader& rd, CoDiag& d, int kfile);
 
 }  // namespace co

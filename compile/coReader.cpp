@@ -1,6 +1,7 @@
 #include "compile/coReader.h"
 
 #include "ftools/atString.h"
+#include "ftools/atTOOLS.h"
 
 namespace co {
 
@@ -10,8 +11,12 @@ constexpr std::size_t kStmtCols = 128;    // columns of a statement line
 constexpr std::size_t kHeaderCols = 132;  // columns searched for a header
 constexpr std::size_t kRawCols = 256;     // columns of a raw line
 
-bool readline(CoReader& rd, CoDiag& d, std::string& line) {
-  return coReadSlot(d, rd.unit, line);
+bool readline(CoReader& rd, std::string& line) {
+  if (rd.pos.file < 0) return false;
+  const std::vector<std::string>& lines = rd.files[rd.pos.file].lines;
+  if (rd.pos.next >= lines.size()) return false;
+  line = lines[rd.pos.next++];
+  return true;
 }
 
 // A header line "[name]..." matches the sought section when the text between "[" and the first
@@ -43,21 +48,32 @@ bool coIsCaseLine(std::string_view line, ft::OsRule os) {
   return line.size() >= 6 && ft::comparestr(line.substr(0, 6), "#case(", 6, os);
 }
 
+int coReadTextFile(CoReader& rd, CoDiag& d, int slot, const std::string& name) {
+  for (std::size_t i = 0; i < rd.files.size(); ++i)
+    if (rd.files[i].name == name) return static_cast<int>(i);
+  CoTextFile f{name, {}};
+  if (!coReadLines(d, slot, name, f.lines)) return -1;
+  rd.files.push_back(std::move(f));
+  return static_cast<int>(rd.files.size()) - 1;
+}
+
+std::string coEtcFile(const ft::Tools& t, std::string_view name) {
+  return t.pathkvor + "etc" + t.dl() + std::string(name);
+}
+
 void coOpenInput(CoReader& rd, CoDiag& d, const std::string& name) {
   const std::string fname = ft::trimr(name);
   if (fname.empty()) coReportError(d, coMsg(d, 40));
-  if (rd.mode == 0) {
-    if (coIsOpen(d, 2)) return;
-    if (!coOpenTextUnit(d, 2, fname)) coReportError(d, coMsg(d, 40) + " " + fname);
-    rd.mode = 1;
-    rd.unit = 2;
-  } else {
-    if (coIsOpen(d, 5)) return;
+  if (rd.mode == 2) return;
+  const bool nested = rd.mode == 1;
+  if (nested) {
     rd.saved = d.where;
-    if (!coOpenTextUnit(d, 5, fname)) coReportError(d, coMsg(d, 40) + " " + fname);
-    rd.mode = 2;
-    rd.unit = 5;
+    rd.savedpos = rd.pos;
   }
+  const int k = coReadTextFile(rd, d, nested ? 5 : 2, fname);
+  if (k < 0) coReportError(d, coMsg(d, 40) + " " + fname);
+  rd.mode = nested ? 2 : 1;
+  rd.pos = CoReadPos{k, 0};
   rd.buf.clear();
   rd.insection = false;
   d.where = CoWhere{coCut(fname, 128), 0, 0, {}};
@@ -66,7 +82,7 @@ void coOpenInput(CoReader& rd, CoDiag& d, const std::string& name) {
 void coFindSection(CoReader& rd, CoDiag& d, std::string_view name, std::string_view casename) {
   if (rd.mode == 0) return;
   d.where.section = coCut(name, 35);
-  coRewindUnit(d, rd.unit);
+  rd.pos.next = 0;
   d.where.line = 0;
   d.where.headerline = 0;
   rd.insection = false;
@@ -78,7 +94,7 @@ void coFindSection(CoReader& rd, CoDiag& d, std::string_view name, std::string_v
   std::string line;
   const std::string cname = ft::trimr(casename);
   if (cname.empty() || !nested) {
-    while (readline(rd, d, line)) {
+    while (readline(rd, line)) {
       ++d.where.line;
       if (headermatch(ft::fixlen(line, kHeaderCols), name, d.tools.os)) {
         rd.insection = true;
@@ -91,7 +107,7 @@ void coFindSection(CoReader& rd, CoDiag& d, std::string_view name, std::string_v
   }
   bool inblock = false;
   bool blockfound = false;
-  while (readline(rd, d, line)) {
+  while (readline(rd, line)) {
     ++d.where.line;
     const std::string l = ft::trimcut(line, kHeaderCols);
     if (coIsCaseLine(l, d.tools.os)) {
@@ -123,7 +139,7 @@ bool coNextStmt(CoReader& rd, CoDiag& d, ft::CalcState& calc) {
   rd.buf.clear();
   std::string raw;
   bool complete = false;
-  while (readline(rd, d, raw)) {
+  while (readline(rd, raw)) {
     ++d.where.line;
     std::string l = ft::trimcut(raw, kStmtCols);
     if ((!l.empty() && l[0] == '[') || (rd.mode == 2 && coIsCaseLine(l, d.tools.os))) break;
@@ -171,7 +187,7 @@ bool coNextLine(CoReader& rd, CoDiag& d, std::string& line) {
   rd.stmt = CoStmt{};
   if (rd.mode == 0 || !rd.insection) return false;
   std::string raw;
-  if (readline(rd, d, raw)) {
+  if (readline(rd, raw)) {
     const std::string l = ft::fixlen(raw, kRawCols);
     if (!(l[0] == '[') && !(rd.mode == 2 && coIsCaseLine(l, d.tools.os))) {
       ++d.where.line;
@@ -185,13 +201,11 @@ bool coNextLine(CoReader& rd, CoDiag& d, std::string& line) {
 
 void coCloseNested(CoReader& rd, CoDiag& d) {
   if (rd.mode == 1) {
-    coCloseUnit(d, 2);
     rd.mode = 0;
-    rd.unit = 0;
+    rd.pos = CoReadPos{};
   } else if (rd.mode == 2) {
     d.where = rd.saved;
-    coCloseUnit(d, 5);
-    rd.unit = 2;
+    rd.pos = rd.savedpos;
     rd.mode = 1;
   }
   rd.insection = false;

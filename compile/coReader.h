@@ -4,10 +4,14 @@
 // compile learns of the case's input: the section directory, the selected macro-sub files and
 // the declared keys.
 //
+// Each input file is read into memory once per compile (the K-file by the section scan, the
+// macro-sub files by the [Macro Sub] list); finding a section searches those lines.
+//
 // Statements are read from the first 128 columns of a line (bytes, cut at a whole character);
 // "!" starts a comment outside double quotes; a line ending in "&" continues on the next one.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "compile/coSections.h"
 #include "compile/coStmt.h"
 #include "ftools/atCalc.h"
+#include "ftools/atTOOLS.h"
 
 namespace co {
 
@@ -28,20 +33,41 @@ struct CoMacroSub {
   std::string casename;  // 16, as written
 };
 
+// An input file read whole: its name as opened and its lines.
+struct CoTextFile {
+  std::string name;
+  std::vector<std::string> lines;
+};
+
+// Where reading stands in a file: the file (an index of CoReader::files, -1 none) and the
+// index of its next line.
+struct CoReadPos {
+  int file = -1;
+  std::size_t next = 0;
+};
+
 struct CoReader {
   CoSectionDir dir;                  // the section directory
   std::vector<CoMacroSub> macrosub;  // the macro-sub files of [Macro Sub], in their order
   CoKeys keys;                       // declared keys; key checking of the section being read
-  int mode = 0;  // 0 none, 1 the K-file (or a file read on its own), 2 nested macro-sub file
-  int unit = 0;  // slot being read: 2 or 5
+  std::vector<CoTextFile> files;     // every input file read so far
+  int mode = 0;   // 0 none, 1 the K-file (or a file read on its own), 2 nested macro-sub file
+  CoReadPos pos;  // the file being read
   bool insection = false;
-  CoWhere saved;    // the K-file's place while a macro-sub file is read
-  std::string buf;  // statement buffer (5000)
-  CoStmt stmt;      // the statement last read
+  CoReadPos savedpos;  // the K-file's read position while a macro-sub file is read
+  CoWhere saved;       // the K-file's place for the diagnostics meanwhile
+  std::string buf;     // statement buffer (5000)
+  CoStmt stmt;         // the statement last read
 };
 
-// Opens an input file: the K-file (or a file read on its own) in slot 2, or, while one is
-// open, a macro-sub file nested in slot 5.
+// The index in rd.files of the named file: read through the slot (opened and closed again)
+// the first time; -1 when it cannot be opened.
+int coReadTextFile(CoReader& rd, CoDiag& d, int slot, const std::string& name);
+// The path of a file of the install folder's etc folder (etc/system.k, etc/<name>.km).
+std::string coEtcFile(const ft::Tools& t, std::string_view name);
+
+// Opens an input file: the K-file (or a file read on its own, through slot 2), or, while one
+// is open, a macro-sub file nested in it (through slot 5).
 void coOpenInput(CoReader& rd, CoDiag& d, const std::string& name);
 // Positions the reader at the section's first line (with a case name in nested reading,
 // inside that "#case(" block).

@@ -171,11 +171,8 @@ enum class TableFile { Read, NotOpened, Bad };
 // Reads "n" and then n records "x y" (list-directed) from the file's lines.
 TableFile readtablefile(CoDiag& d, const std::string& name, CoTableBuf& t) {
   const std::string found = ft::findinputfile(name, d.tools.os);
-  if (found.empty() || !coOpenTextUnit(d, 8, found)) return TableFile::NotOpened;
   std::vector<std::string> lines;
-  std::string l;
-  while (coReadSlot(d, 8, l)) lines.push_back(l);
-  coCloseUnit(d, 8);
+  if (found.empty() || !coReadLines(d, 8, found, lines)) return TableFile::NotOpened;
   ft::LinesSource src(lines);
   std::int32_t n = 0;
   if (ft::listread(src, std::vector<ft::FRef>{&n}) != ft::FReadStatus::Ok) return TableFile::Bad;

@@ -1,7 +1,6 @@
 #include "compile/codata.h"
 
 #include "ftools/atString.h"
-#include "ftools/atTOOLS.h"
 
 namespace co {
 
@@ -49,8 +48,7 @@ void coForEachStmt(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::string_vie
   const std::uint32_t mask = rd.dir.sections[k - 1].mask;
   for (std::size_t i = 0; i < rd.macrosub.size() && i < kMaxMacroSub; ++i) {
     if ((mask & (std::uint32_t{1} << i)) == 0) continue;
-    const std::string path = d.tools.pathkvor + "etc" + d.tools.dl() + rd.macrosub[i].file + ".km";
-    coOpenInput(rd, d, path);
+    coOpenInput(rd, d, coEtcFile(d.tools, rd.macrosub[i].file + ".km"));
     coFindSection(rd, d, section, rd.macrosub[i].casename);
     readstatements(rd, d, calc, handler);
     coCloseNested(rd, d);

@@ -118,9 +118,9 @@ void coParseCommandLine(CoSettings& st, CoDiag& d) {
 }
 
 void coScanSections(CoReader& rd, CoDiag& d, const std::string& kfile) {
-  if (!coOpenTextUnit(d, 2, kfile)) coReportError(d, coMsg(d, 60));
-  std::string line;
-  while (coReadSlot(d, 2, line)) {
+  const int k = coReadTextFile(rd, d, 2, kfile);
+  if (k < 0) coReportError(d, coMsg(d, 60));
+  for (const std::string& line : rd.files[k].lines) {
     const std::string l = ft::trimcut(line, 132);
     if (l.empty() || l[0] != '[') continue;
     const std::size_t rb = l.find(']');
@@ -136,18 +136,14 @@ void coScanSections(CoReader& rd, CoDiag& d, const std::string& kfile) {
       }
     }
     if (known) continue;
-    if (static_cast<int>(rd.dir.sections.size()) >= kMaxSections) {
-      coCloseUnit(d, 2);
-      coReportError(d, coMsg(d, 61));
-    }
+    if (static_cast<int>(rd.dir.sections.size()) >= kMaxSections) coReportError(d, coMsg(d, 61));
     int mode = 1;
     if (ft::comparestr(name, "VF", 2, d.tools.os)) mode = 2;
     if (ft::comparestr(name, "$$", 2, d.tools.os)) mode = 3;
     coAddSectionDir(rd.dir, name, mode, 0);
     rd.dir.sections.back().presence = 0;
   }
-  coReadMacroSub(rd, d, 2);
-  coCloseUnit(d, 2);
+  coReadMacroSub(rd, d, k);
 }
 
 void coFreeVariantLists(CoPHITable& phi) {

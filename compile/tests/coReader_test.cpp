@@ -336,6 +336,36 @@ TEST(CoReader, CaseBlocksOfAMacroSubFile) {
   }
 }
 
+TEST(CoReader, EachFileIsReadOnceAndMacroSubBlocksComeFirst) {
+  kvtest::TempDir d;
+  const std::string k = d.write("k.k",
+                                "[Macro Sub]\nb(Two)\na(One)\n[Parall]\nx = k\n[Main]\ny = k\n");
+  const std::string a = d.write("etc/a.km", "#case(One)\n[Parall]\nx = a\n");
+  const std::string b = d.write("etc/b.km", "#case(Two)\n[Parall]\nx = b\n[Main]\ny = b\n");
+  Ctx x;
+  x.c.diag.tools.pathkvor = d.root();
+  x.c.set.kfile = k;
+  coInitSectionDir(x.c.rd.dir);
+  coScanSections(x.c.rd, x.c.diag, k);
+  // the scan read the K-file and both macro-sub files; nothing is read from disk again
+  for (const auto& f : {k, a, b}) std::filesystem::remove(f);
+  coOpenInput(x.c.rd, x.c.diag, k);
+  for (int pass = 0; pass < 2; ++pass) {
+    const struct {
+      const char* section;
+      Strings want;  // the selected blocks in [Macro Sub] order, then the K-file
+    } cases[] = {{"Parall", {"X=b", "X=a", "X=k"}}, {"Main", {"Y=b", "Y=k"}}};
+    for (const auto& c : cases) {
+      Strings got;
+      coForEachStmt(x.c.rd, x.c.diag, x.c.calc, c.section,
+                    [&](const CoStmt& st) { got.push_back(stmttext(st)); });
+      EXPECT_EQ(got, c.want) << c.section << " pass " << pass;
+    }
+  }
+  EXPECT_EQ(x.c.rd.files.size(), 3u);
+  EXPECT_EQ(x.c.diag.retcode, 0);
+}
+
 TEST(CoReader, RawLinesAreDeliveredUnchanged) {
   kvtest::TempDir d;
   const std::string k = d.write("k.k", "[VF Flux]\n  x = 1 ! keep\n\n\tz = \"a\"\n[Next]\ny\n");
@@ -554,10 +584,12 @@ TEST(CoReader, LinesCommentsContinuationAndColumns) {
   }
   // the [Grid] header matched first: its statement q, then the section ends at [Grid Zones]
   EXPECT_EQ(got, (Strings{"Q=0"}));
-  // a header that is the sought name in other letter case
-  cbtest::writefile(f, "[grid zones]\n" + zones);
+  // a header that is the sought name in other letter case (another file: a reader reads each
+  // file once)
+  const std::string f2 = (dir.path() / "r2.k").string();
+  cbtest::writefile(f2, "[grid zones]\n" + zones);
   coCloseNested(x.c.rd, x.c.diag);
-  coOpenInput(x.c.rd, x.c.diag, f);
+  coOpenInput(x.c.rd, x.c.diag, f2);
   coFindSection(x.c.rd, x.c.diag, "Grid Zones");
   got.clear();
   while (coNextStmt(x.c.rd, x.c.diag, x.c.calc)) {
