@@ -1,6 +1,7 @@
 #include "compile/coCommon.h"
 
 #include "compile/coKid.h"
+#include "compile/coWidths.h"
 #include "compile/codata.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
@@ -9,9 +10,9 @@ namespace co {
 
 void coMainStmt(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s, CoMainSet& m) {
   coReadKeys(k, calc, d, s,
-             {{"VariantTitle", &m.title, 160, true},
-              {"PrefixResFiles", &m.prefix, 256},
-              {"NameStart", &m.namestart, 256, true},
+             {{"VariantTitle", &m.title, kTitleWidth, true},
+              {"PrefixResFiles", &m.prefix, kPathWidth},
+              {"NameStart", &m.namestart, kPathWidth, true},
               {"StartMode", &m.startmode},
               {"WayOfSolve", &m.wayofsolve},
               {"TypeFlowPhase", &m.typeflowphase},
@@ -40,7 +41,7 @@ void coSolverStmt(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt&
              {{"TypeEndSweep", &sv.typeendsweep},
               {"FVESheme", &sv.fvesheme},
               {"TemporalSheme", &sv.temporalsheme},
-              {"LESSolver", &sv.lessolver, 32, true},
+              {"LESSolver", &sv.lessolver, kNameWidth, true},
               {"SpeedRES", &sv.speedres},
               {"RhoFaceModel", &sv.rhofacemodel},
               {"MaxSweep", &sv.maxsweep},

@@ -12,6 +12,10 @@ namespace co {
 
 namespace {
 
+constexpr std::size_t kConsoleChars = 256;  // a diagnostic line on the console
+constexpr std::size_t kListingChars = 132;  // a listing line
+constexpr int kLabelChars = 35;             // the label of a numbered report line
+
 constexpr int kUnitOfSlot[14] = {0, 11, 8, 10, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 
 bool validslot(int slot) {
@@ -26,13 +30,13 @@ bool iskfile(const CoDiag& d, const std::string& name) {
 
 // Writes to the listing (slot 6) when it is open.
 void tolisting(CoDiag& d, std::string_view line) {
-  coWriteSlot(d, 6, line);
+  coWriteSlot(d, kSlotListing, line);
 }
 
 }  // namespace
 
 std::string coCut(std::string_view s, std::size_t n) {
-  return ft::trimr(ft::fixlen(s, n));
+  return ft::trimcut(s, n);
 }
 
 std::string coTrim(std::string_view s) {
@@ -145,14 +149,14 @@ std::string coDiagLine(const CoDiag& d, std::string_view text) {
   if (!sec.empty()) s += " {" + sec + "}:";
   s += " ";
   s += text;
-  return ft::trimr(os::utf8_firstchars(s, 256));  // a console line: 256 characters
+  return ft::trimr(os::utf8_firstchars(s, kConsoleChars));
 }
 
-void coReportError(CoDiag& d, std::string_view text, int flag) {
+void coReportError(CoDiag& d, std::string_view text, CoSeverity severity) {
   const std::string line = coDiagLine(d, text);
   os::writeconsole(line);
-  coWriteSlot(d, 3, line);
-  if (flag != 0) {
+  coWriteSlot(d, kSlotError, line);
+  if (severity == CoSeverity::Error) {
     tolisting(d, "Error: " + line);
     d.retcode = 8;
     coStop(d);
@@ -161,8 +165,8 @@ void coReportError(CoDiag& d, std::string_view text, int flag) {
   if (d.retcode < 2) d.retcode = 2;
 }
 
-void coReportStage(CoDiag& d, std::string_view text, int start) {
-  if (start != 0) {
+void coReportStage(CoDiag& d, std::string_view text, CoStageLine which) {
+  if (which == CoStageLine::Start) {
     tolisting(d, " ");
     const std::string line = coMsg(d, 92) + " " + ft::trimr(text) + " ...";
     tolisting(d, line);
@@ -178,10 +182,10 @@ void coReportStage(CoDiag& d, std::string_view text, int start) {
   }
 }
 
-void coPrintLine(CoDiag& d, std::string_view text, int echo) {
-  const std::string line = ft::trimr(os::utf8_firstchars(text, 132));
+void coPrintLine(CoDiag& d, std::string_view text, bool echo) {
+  const std::string line = ft::trimr(os::utf8_firstchars(text, kListingChars));
   tolisting(d, line);
-  if (echo != 0) os::writeconsole(line);
+  if (echo) os::writeconsole(line);
 }
 
 std::string coTitleText(std::string_view title, ft::OsRule os) {
@@ -202,20 +206,20 @@ std::string coItemText(int number, std::string_view label, std::string_view valu
     num = digits.substr(0, 4);
   }
   const int nch = ft::strlenchars(label, os);
-  const std::string lab = ft::trimr(ft::strcopychars(label, 35, os));
-  const int dots = nch <= 35 ? 36 - nch : 1;
+  const std::string lab = ft::trimr(ft::strcopychars(label, kLabelChars, os));
+  const int dots = nch <= kLabelChars ? kLabelChars + 1 - nch : 1;
   return num + lab + std::string(dots, '.') + "= " + ft::trimr(value);
 }
 
 void coPrintTitle(CoDiag& d, std::string_view title) {
-  if (!coIsOpen(d, 6)) return;
+  if (!coIsOpen(d, kSlotListing)) return;
   d.item = 0;
   tolisting(d, " ");
   tolisting(d, coTitleText(title, d.tools.os));
 }
 
 void coPrintItem(CoDiag& d, std::string_view label, std::string_view value) {
-  if (!coIsOpen(d, 6)) return;
+  if (!coIsOpen(d, kSlotListing)) return;
   ++d.item;
   tolisting(d, coItemText(d.item, label, value, d.tools.os));
 }

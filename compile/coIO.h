@@ -24,6 +24,15 @@ namespace co {
 
 inline constexpr int kNoSlots = 30;
 
+// The slots of casebuild's own files.
+inline constexpr int kSlotKid = 1;      // the compiled case .kid
+inline constexpr int kSlotKFile = 2;    // the K-file, system.k
+inline constexpr int kSlotError = 3;    // the error file of -err:
+inline constexpr int kSlotNested = 5;   // a macro-sub file
+inline constexpr int kSlotListing = 6;  // the listing .kclst
+inline constexpr int kSlotOutput = 7;   // one output at a time (.kphi)
+inline constexpr int kSlotInput = 8;    // one input at a time (FILE: tables)
+
 // One numbered file slot: entry > 0 open (the unit number), < 0 closed (minus the unit number),
 // 0 no unit or disabled.
 struct CoSlot {
@@ -83,16 +92,19 @@ bool coReadSlot(CoDiag& d, int slot, std::string& line);
 // opened.
 bool coReadLines(CoDiag& d, int slot, const std::string& name, std::vector<std::string>& lines);
 
-// Reports a finding: error (flag non-zero, the default) ends the compile with 8 through
-// coStop (throws ft::StopError); warning (flag 0) raises the return code to 2 and returns.
-void coReportError(CoDiag& d, std::string_view text, int flag = 1);
+// How grave a finding is.
+enum class CoSeverity { Warning, Error };
+// Reports a finding: an error ends the compile with 8 through coStop (throws ft::StopError);
+// a warning raises the return code to 2 and returns.
+void coReportError(CoDiag& d, std::string_view text, CoSeverity severity = CoSeverity::Error);
 // The diagnostic line of a finding (file, line, section, text), as coReportError writes it.
 std::string coDiagLine(const CoDiag& d, std::string_view text);
 
-// Start (start non-zero) or end line of a compile stage.
-void coReportStage(CoDiag& d, std::string_view text, int start);
+enum class CoStageLine { Start, End };
+// The start or end line of a compile stage.
+void coReportStage(CoDiag& d, std::string_view text, CoStageLine which);
 // One listing line (cut to 132 characters); echo also writes it to the console.
-void coPrintLine(CoDiag& d, std::string_view text, int echo = 0);
+void coPrintLine(CoDiag& d, std::string_view text, bool echo = false);
 // A framed title line in the listing; restarts the item numbering.
 void coPrintTitle(CoDiag& d, std::string_view title);
 // One numbered report line: number, label, dots, "= " and the value.

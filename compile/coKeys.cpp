@@ -1,6 +1,7 @@
 #include "compile/coKeys.h"
 
 #include "compile/coCalc.h"
+#include "compile/coWidths.h"
 #include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
@@ -25,8 +26,8 @@ std::size_t itemindex(CoDiag& d, const CoStmt& s, std::string_view key, std::siz
 
 std::string textvalue(ft::CalcState& calc, CoDiag& d, const CoStmt& s, std::string_view key,
                       std::size_t len) {
-  std::string v = coCut(coStmtValue(s, 1), 256);
-  coExpandTextMacros(calc, d, key, v, 256);
+  std::string v = coCut(coStmtValue(s, 1), kPathWidth);
+  coExpandTextMacros(calc, d, key, v, kPathWidth);
   return coCut(v, len);
 }
 
@@ -57,29 +58,29 @@ const CoKey* coFindKey(const CoKeys& k, std::string_view name, ft::OsRule os) {
 
 bool coDeclareKeys(CoKeys& k, CoDiag& d, const CoStmt& s) {
   if (!s.name.empty() || s.argindex != 0 || s.values.empty()) return false;
-  int type;
+  CoKeyType type;
   if (ft::comparestr(s.func, "real", 4, d.tools.os))
-    type = kKeyReal;
+    type = CoKeyType::Real;
   else if (ft::comparestr(s.func, "int", 3, d.tools.os))
-    type = kKeyInt;
+    type = CoKeyType::Int;
   else if (ft::comparestr(s.func, "log", 3, d.tools.os))
-    type = kKeyLog;
+    type = CoKeyType::Log;
   else if (ft::comparestr(s.func, "cha", 3, d.tools.os))
-    type = kKeyChar;
+    type = CoKeyType::Char;
   else if (ft::comparestr(s.func, "var", 3, d.tools.os))
-    type = kKeyVariant;
+    type = CoKeyType::Variant;
   else
     return false;
   for (const auto& v : s.values) {
     if (static_cast<int>(k.keys.size()) >= kMaxKeys) coReportError(d, coMsg(d, 49));
-    k.keys.push_back(CoKey{coCut(v, 32), type});
+    k.keys.push_back(CoKey{coCut(v, kNameWidth), type});
   }
   return true;
 }
 
-bool coIsKey(const CoKeys& k, CoDiag& d, const CoStmt& s, std::string_view key, int type) {
+bool coIsKey(const CoKeys& k, CoDiag& d, const CoStmt& s, std::string_view key, CoKeyType type) {
   if (!ft::comparestr(s.name, key, d.tools.os)) return false;
-  if (k.curkeycheck == 1) return true;
+  if (k.curkeycheck == CoKeyCheck::ByName) return true;
   const CoKey* found = coFindKey(k, key, d.tools.os);
   if (found == nullptr || found->type != type) coReportError(d, coMsg(d, 50) + coQuoted(key));
   return true;
@@ -104,14 +105,14 @@ float coKeyValue(ft::CalcState& calc, CoDiag& d, const CoStmt& s) {
 
 bool coReadText(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
                 std::string_view key, std::string& out, std::size_t len) {
-  if (!coIsKey(k, d, s, key, kKeyChar)) return false;
+  if (!coIsKey(k, d, s, key, CoKeyType::Char)) return false;
   if (hasarg(s) || !s.func.empty()) badform(d, key);
   out = textvalue(calc, d, s, key, len);
   return true;
 }
 
 bool coReadLogical(const CoKeys& k, CoDiag& d, const CoStmt& s, std::string_view key, bool& out) {
-  if (!coIsKey(k, d, s, key, kKeyLog)) return false;
+  if (!coIsKey(k, d, s, key, CoKeyType::Log)) return false;
   if (hasarg(s) || !s.func.empty()) badform(d, key);
   out = coStmtLogical(d, s, 1);
   return true;
@@ -119,7 +120,7 @@ bool coReadLogical(const CoKeys& k, CoDiag& d, const CoStmt& s, std::string_view
 
 bool coReadReal(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
                 std::string_view key, float& out) {
-  if (!coIsKey(k, d, s, key, kKeyReal)) return false;
+  if (!coIsKey(k, d, s, key, CoKeyType::Real)) return false;
   if (hasarg(s) || coStmtValueCount(s) != 1) badform(d, key);
   out = coKeyValue(calc, d, s);
   return true;
@@ -127,7 +128,7 @@ bool coReadReal(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s
 
 bool coReadInt(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
                std::string_view key, std::int32_t& out) {
-  if (!coIsKey(k, d, s, key, kKeyInt)) return false;
+  if (!coIsKey(k, d, s, key, CoKeyType::Int)) return false;
   if (hasarg(s) || coStmtValueCount(s) != 1) badform(d, key);
   out = ft::nint(coKeyValue(calc, d, s));
   return true;
@@ -142,7 +143,7 @@ bool coReadKeys(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s
 
 bool coReadTextItem(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
                     std::string_view key, std::span<std::string> out, std::size_t len) {
-  if (!coIsKey(k, d, s, key, kKeyChar)) return false;
+  if (!coIsKey(k, d, s, key, CoKeyType::Char)) return false;
   const std::size_t i = itemindex(d, s, key, out.size());
   if (!s.func.empty()) badform(d, key);
   out[i] = textvalue(calc, d, s, key, len);
@@ -151,7 +152,7 @@ bool coReadTextItem(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStm
 
 bool coReadLogicalItem(const CoKeys& k, CoDiag& d, const CoStmt& s, std::string_view key,
                        std::span<bool> out) {
-  if (!coIsKey(k, d, s, key, kKeyLog)) return false;
+  if (!coIsKey(k, d, s, key, CoKeyType::Log)) return false;
   const std::size_t i = itemindex(d, s, key, out.size());
   if (!s.func.empty()) badform(d, key);
   out[i] = coStmtLogical(d, s, 1);
@@ -160,7 +161,7 @@ bool coReadLogicalItem(const CoKeys& k, CoDiag& d, const CoStmt& s, std::string_
 
 bool coReadRealItem(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
                     std::string_view key, std::span<float> out) {
-  if (!coIsKey(k, d, s, key, kKeyReal)) return false;
+  if (!coIsKey(k, d, s, key, CoKeyType::Real)) return false;
   const std::size_t i = itemindex(d, s, key, out.size());
   if (coStmtValueCount(s) != 1) badform(d, key);
   out[i] = coKeyValue(calc, d, s);
@@ -169,7 +170,7 @@ bool coReadRealItem(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStm
 
 bool coReadIntItem(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
                    std::string_view key, std::span<std::int32_t> out) {
-  if (!coIsKey(k, d, s, key, kKeyInt)) return false;
+  if (!coIsKey(k, d, s, key, CoKeyType::Int)) return false;
   const std::size_t i = itemindex(d, s, key, out.size());
   if (coStmtValueCount(s) != 1) badform(d, key);
   out[i] = ft::nint(coKeyValue(calc, d, s));

@@ -11,26 +11,26 @@
 #include <vector>
 
 #include "compile/coIO.h"
+#include "compile/coSections.h"
 #include "compile/coStmt.h"
 #include "ftools/atCalc.h"
 
 namespace co {
 
 // Key types of the declarations.
-enum CoKeyType { kKeyReal = 0, kKeyInt = 1, kKeyLog = 2, kKeyChar = 3, kKeyVariant = 4 };
+enum class CoKeyType { Real, Int, Log, Char, Variant };
 
 inline constexpr int kMaxKeys = 1023;
 
 struct CoKey {
   std::string name;  // 32, as written
-  int type = 0;      // CoKeyType
+  CoKeyType type = CoKeyType::Real;
 };
 
-// The declared keys of the user sections, and the key checking of the section being read
-// (1 standard section: any key by its name; 0 user section: the key must be declared).
+// The declared keys of the user sections, and the key checking of the section being read.
 struct CoKeys {
   std::vector<CoKey> keys;
-  int curkeycheck = 0;
+  CoKeyCheck curkeycheck = CoKeyCheck::Declared;
 };
 
 // The first declared key of that name; nullptr when none.
@@ -39,7 +39,7 @@ const CoKey* coFindKey(const CoKeys& k, std::string_view name, ft::OsRule os);
 // var(...)); its keys are then registered.
 bool coDeclareKeys(CoKeys& k, CoDiag& d, const CoStmt& s);
 // True when the statement is the key (in a user section: declared with that type).
-bool coIsKey(const CoKeys& k, CoDiag& d, const CoStmt& s, std::string_view key, int type);
+bool coIsKey(const CoKeys& k, CoDiag& d, const CoStmt& s, std::string_view key, CoKeyType type);
 
 bool coReadText(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
                 std::string_view key, std::string& out, std::size_t len);

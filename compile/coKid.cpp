@@ -8,8 +8,8 @@ namespace co {
 namespace {
 
 void putline(CoDiag& d, std::string_view key, int index, std::string_view value) {
-  if (!coIsOpen(d, 1)) return;
-  coWriteSlot(d, 1, cf::kidKeyLine(key, index, value));
+  if (!coIsOpen(d, kSlotKid)) return;
+  coWriteSlot(d, kSlotKid, cf::kidKeyLine(key, index, value));
 }
 
 }  // namespace
@@ -25,11 +25,11 @@ std::string coLogToStr(bool v) {
 }
 
 void coPutSection(CoDiag& d, std::string_view name) {
-  coWriteSlot(d, 1, cf::kidHeader(name));
+  coWriteSlot(d, kSlotKid, cf::kidHeader(name));
 }
 
 void coPutText(CoDiag& d, std::string_view key, int index, std::string_view text) {
-  if (!coIsOpen(d, 1)) return;
+  if (!coIsOpen(d, kSlotKid)) return;
   // trailing blanks go, leading blanks are part of the value
   const std::string t = ft::trimr(text);
   coCheckKidText(d, key, t);
@@ -49,7 +49,7 @@ void coPutLog(CoDiag& d, std::string_view key, int index, bool value) {
 }
 
 void coPutLine(CoDiag& d, std::string_view line) {
-  coWriteSlot(d, 1, line);
+  coWriteSlot(d, kSlotKid, line);
 }
 
 void coPutItems(CoDiag& d, std::span<const cf::KidItem> items) {

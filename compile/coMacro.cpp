@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compile/coCalc.h"
+#include "compile/coWidths.h"
 #include "compile/codata.h"
 #include "ftools/atString.h"
 
@@ -80,7 +81,7 @@ void coReadMacroSub(CoReader& rd, CoDiag& d, int kfile) {
   });
   if (it == lines.end()) return;
   for (++it; it != lines.end(); ++it) {
-    std::string l = ft::trimcut(*it, 132);
+    std::string l = ft::trimcut(*it, kHeaderColumns);
     if (!l.empty() && l[0] == '[') break;
     if (!l.empty() && l[0] == '!') continue;
     const std::size_t bang = l.find('!');
@@ -89,19 +90,20 @@ void coReadMacroSub(CoReader& rd, CoDiag& d, int kfile) {
     if (lp == std::string::npos || lp < 1) continue;
     if (static_cast<int>(rd.macrosub.size()) >= kMaxMacroSub) coReportError(d, coMsg(d, 62));
     CoMacroSub e;
-    e.file = coCut(ft::triml(l.substr(0, lp)), 16);
+    e.file = coCut(ft::triml(l.substr(0, lp)), kVarNameWidth);
     ft::tolower(e.file, d.tools.os);
     std::string rest = l.substr(lp + 1);
     const std::size_t rp = rest.find(')');
     if (rp != std::string::npos) rest.resize(rp);
-    e.casename = coCut(ft::triml(rest), 16);
+    e.casename = coCut(ft::triml(rest), kVarNameWidth);
     rd.macrosub.push_back(e);
   }
   for (std::size_t i = 0; i < rd.macrosub.size(); ++i) {
-    const int k = coReadTextFile(rd, d, 5, coEtcFile(d.tools, rd.macrosub[i].file + ".km"));
+    const int k =
+        coReadTextFile(rd, d, kSlotNested, coEtcFile(d.tools, rd.macrosub[i].file + ".km"));
     if (k < 0) coReportError(d, coMsg(d, 63) + coQuoted(rd.macrosub[i].file));
     for (const std::string& line : rd.files[k].lines) {
-      const std::string l = ft::trimcut(line, 132);
+      const std::string l = ft::trimcut(line, kHeaderColumns);
       if (l.empty() || l[0] != '[') continue;
       const std::size_t rb = l.find(']');
       if (rb == std::string::npos || rb < 2) continue;

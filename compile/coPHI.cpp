@@ -5,13 +5,12 @@
 #include "casefile/kphi.h"
 #include "compile/coKid.h"
 #include "compile/coVariant.h"
+#include "compile/coWidths.h"
 #include "ftools/atString.h"
 
 namespace co {
 
 namespace {
-
-constexpr std::size_t kNameLen = 16;
 
 bool isdeclaration(const CoStmt& s, ft::OsRule os) {
   return ft::comparestr(s.func, "USED", 4, os);
@@ -115,7 +114,7 @@ void complete(cf::PHIVar& v, ft::OsRule os) {
   if (ft::trimr(v.NamDiffX).empty() && v.Phase != 1) {
     const std::string prefix =
         v.TypeDiff == 2 ? (isconcentration(v, os) ? "SC" : "Pran") : std::string("DDif");
-    v.NamDiffX = coCut(prefix + "." + v.name, kNameLen);
+    v.NamDiffX = coCut(prefix + "." + v.name, kVarNameWidth);
   }
 }
 
@@ -136,7 +135,7 @@ void writephi(CoDiag& d, const CoPHITable& phi, const CoNames& n, const CoMainSe
 void coPHIUsedStmt(CoDiag& d, const CoStmt& s, const CoSolverSet& sv, CoPHITable& phi, CoNames& n) {
   if (!isdeclaration(s, d.tools.os)) return;
   for (int i = 1; i <= coStmtValueCount(s); ++i) {
-    std::string name = coCut(coStmtValue(s, i), kNameLen);
+    std::string name = coCut(coStmtValue(s, i), kVarNameWidth);
     if (coFindPHI(n, name, d.tools.os) > 0) coReportError(d, coMsg(d, 80) + coQuoted(name));
     if (static_cast<int>(phi.vars.size()) >= cf::kMaxPHI) coReportError(d, coMsg(d, 81));
     coCheckKidText(d, "Used", name);
@@ -162,7 +161,7 @@ void coPHIStmt(ft::CalcState& calc, CoDiag& d, const CoSectionDir& dir, const Co
   if (k == 0) coReportError(d, coMsg(d, 78) + coQuoted(arg));
   cf::PHIVar& v = phi.vars[k - 1];
   const std::string& key = s.name;
-  const std::string label = coCut(ft::trimr(arg) + "." + key, 32);
+  const std::string label = coCut(ft::trimr(arg) + "." + key, kNameWidth);
   const auto integer = [&](std::int32_t& out, int lo, int hi) {
     out = static_cast<std::int32_t>(std::lround(coEvalFormula(calc, d, label, formula(s))));
     if (out < lo || out > hi) coReportError(d, coMsg(d, 72) + coQuoted(label));
@@ -181,11 +180,11 @@ void coPHIStmt(ft::CalcState& calc, CoDiag& d, const CoSectionDir& dir, const Co
   else if (is("TypeDiff"))
     integer(v.TypeDiff, 1, 3);
   else if (is("NamDiff") || is("NamDiffX"))
-    text(v.NamDiffX, kNameLen);
+    text(v.NamDiffX, kVarNameWidth);
   else if (is("NamDiffY"))
-    text(v.NamDiffY, kNameLen);
+    text(v.NamDiffY, kVarNameWidth);
   else if (is("NamDiffZ"))
-    text(v.NamDiffZ, kNameLen);
+    text(v.NamDiffZ, kVarNameWidth);
   else if (is("LTurb"))
     v.lturb = coStmtLogical(d, s, 1);
   else if (is("LDifX"))
@@ -219,7 +218,7 @@ void coPHIStmt(ft::CalcState& calc, CoDiag& d, const CoSectionDir& dir, const Co
   else if (is("Init"))
     coParseStmtVariant(calc, d, dir, n, u, s, "PHI.INIT", k, 0, v.PhiINIT);
   else if (is("LESSolver"))
-    text(v.LESSolver, 32);
+    text(v.LESSolver, kNameWidth);
   else if (is("FVESheme"))
     integer(v.FVESheme, -kAny, kAny);
   else
@@ -243,7 +242,7 @@ void coReadPHI(CoReader& rd, ft::CalcState& calc, CoDiag& d, CoPHITable& phi, Co
 void coWritePHIFile(CoDiag& d, const std::string& prefix, const CoPHITable& phi, const CoNames& n,
                     const CoUserVars& uv) {
   const std::string name = prefix + ".kphi";
-  if (!coOpenBinUnit(d, 7, name, true)) coReportError(d, coMsg(d, 76) + " .kphi");
+  if (!coOpenBinUnit(d, kSlotOutput, name, true)) coReportError(d, coMsg(d, 76) + " .kphi");
   cf::KphiFile f;
   for (const cf::PHIVar& v : phi.vars)
     f.phi.push_back({v.name, v.PPoint, cf::phiLocation(v.Phase)});
@@ -253,8 +252,8 @@ void coWritePHIFile(CoDiag& d, const std::string& prefix, const CoPHITable& phi,
   f.scalars = n.userscal;
   for (const CoVectorVar& v : uv.vectors)
     f.vectors.push_back({v.name, {v.comp[0], v.comp[1], v.comp[2]}});
-  const bool ok = cf::writeKphi(coUnit(d, 7), f);
-  coCloseUnit(d, 7);
+  const bool ok = cf::writeKphi(coUnit(d, kSlotOutput), f);
+  coCloseUnit(d, kSlotOutput);
   if (!ok) coReportError(d, coMsg(d, 76) + " .KPHI");
 }
 

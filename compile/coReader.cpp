@@ -1,5 +1,6 @@
 #include "compile/coReader.h"
 
+#include "compile/coWidths.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 
@@ -7,9 +8,8 @@ namespace co {
 
 namespace {
 
-constexpr std::size_t kStmtCols = 128;    // columns of a statement line
-constexpr std::size_t kHeaderCols = 132;  // columns searched for a header
-constexpr std::size_t kRawCols = 256;     // columns of a raw line
+constexpr std::size_t kStmtCols = 128;  // columns of a statement line
+constexpr std::size_t kRawCols = 256;   // columns of a raw line
 
 bool readline(CoReader& rd, std::string& line) {
   if (rd.pos.file < 0) return false;
@@ -64,29 +64,29 @@ std::string coEtcFile(const ft::Tools& t, std::string_view name) {
 void coOpenInput(CoReader& rd, CoDiag& d, const std::string& name) {
   const std::string fname = ft::trimr(name);
   if (fname.empty()) coReportError(d, coMsg(d, 40));
-  if (rd.mode == 2) return;
-  const bool nested = rd.mode == 1;
+  if (rd.mode == CoReaderMode::Nested) return;
+  const bool nested = rd.mode == CoReaderMode::KFile;
   if (nested) {
     rd.saved = d.where;
     rd.savedpos = rd.pos;
   }
-  const int k = coReadTextFile(rd, d, nested ? 5 : 2, fname);
+  const int k = coReadTextFile(rd, d, nested ? kSlotNested : kSlotKFile, fname);
   if (k < 0) coReportError(d, coMsg(d, 40) + " " + fname);
-  rd.mode = nested ? 2 : 1;
+  rd.mode = nested ? CoReaderMode::Nested : CoReaderMode::KFile;
   rd.pos = CoReadPos{k, 0};
   rd.buf.clear();
   rd.insection = false;
-  d.where = CoWhere{coCut(fname, 128), 0, 0, {}};
+  d.where = CoWhere{coCut(fname, kTextWidth), 0, 0, {}};
 }
 
 void coFindSection(CoReader& rd, CoDiag& d, std::string_view name, std::string_view casename) {
-  if (rd.mode == 0) return;
-  d.where.section = coCut(name, 35);
+  if (rd.mode == CoReaderMode::None) return;
+  d.where.section = coCut(name, kSectionWidth);
   rd.pos.next = 0;
   d.where.line = 0;
   d.where.headerline = 0;
   rd.insection = false;
-  const bool nested = rd.mode == 2;
+  const bool nested = rd.mode == CoReaderMode::Nested;
   if (nested && ft::trimr(name).empty()) {
     rd.insection = true;
     return;
@@ -96,7 +96,7 @@ void coFindSection(CoReader& rd, CoDiag& d, std::string_view name, std::string_v
   if (cname.empty() || !nested) {
     while (readline(rd, line)) {
       ++d.where.line;
-      if (headermatch(ft::fixlen(line, kHeaderCols), name, d.tools.os)) {
+      if (headermatch(ft::fixlen(line, kHeaderColumns), name, d.tools.os)) {
         rd.insection = true;
         d.where.headerline = d.where.line;
         return;
@@ -109,7 +109,7 @@ void coFindSection(CoReader& rd, CoDiag& d, std::string_view name, std::string_v
   bool blockfound = false;
   while (readline(rd, line)) {
     ++d.where.line;
-    const std::string l = ft::trimcut(line, kHeaderCols);
+    const std::string l = ft::trimcut(line, kHeaderColumns);
     if (coIsCaseLine(l, d.tools.os)) {
       if (inblock) break;  // the next block ends the selected one
       const std::string_view t = casetext(l);
@@ -127,22 +127,24 @@ void coFindSection(CoReader& rd, CoDiag& d, std::string_view name, std::string_v
     }
   }
   if (!blockfound)
-    coReportError(d, coMsg(d, 42) + " #case(" + cname + ")", 0);
+    coReportError(d, coMsg(d, 42) + " #case(" + cname + ")", CoSeverity::Warning);
   else
-    coReportError(d, coMsg(d, 43) + coQuoted(name), 0);
+    coReportError(d, coMsg(d, 43) + coQuoted(name), CoSeverity::Warning);
   endsection(rd, d);
 }
 
 bool coNextStmt(CoReader& rd, CoDiag& d, ft::CalcState& calc) {
   rd.stmt = CoStmt{};
-  if (rd.mode == 0 || !rd.insection) return false;
+  if (rd.mode == CoReaderMode::None || !rd.insection) return false;
   rd.buf.clear();
   std::string raw;
   bool complete = false;
   while (readline(rd, raw)) {
     ++d.where.line;
     std::string l = ft::trimcut(raw, kStmtCols);
-    if ((!l.empty() && l[0] == '[') || (rd.mode == 2 && coIsCaseLine(l, d.tools.os))) break;
+    if ((!l.empty() && l[0] == '[') ||
+        (rd.mode == CoReaderMode::Nested && coIsCaseLine(l, d.tools.os)))
+      break;
     l = ft::triml(l);
     bool inquotes = false;
     bool comment = false;
@@ -169,7 +171,7 @@ bool coNextStmt(CoReader& rd, CoDiag& d, ft::CalcState& calc) {
     const bool cont = l.back() == '&';
     if (cont) l.pop_back();
     rd.buf = ft::trimr(rd.buf) + " " + l;
-    if (rd.buf.size() > kStmtLen) rd.buf = ft::trimr(ft::fixlen(rd.buf, kStmtLen));
+    if (rd.buf.size() > kStmtLen) rd.buf = ft::trimcut(rd.buf, kStmtLen);
     if (!cont) {
       complete = true;
       break;
@@ -185,11 +187,11 @@ bool coNextStmt(CoReader& rd, CoDiag& d, ft::CalcState& calc) {
 
 bool coNextLine(CoReader& rd, CoDiag& d, std::string& line) {
   rd.stmt = CoStmt{};
-  if (rd.mode == 0 || !rd.insection) return false;
+  if (rd.mode == CoReaderMode::None || !rd.insection) return false;
   std::string raw;
   if (readline(rd, raw)) {
     const std::string l = ft::fixlen(raw, kRawCols);
-    if (!(l[0] == '[') && !(rd.mode == 2 && coIsCaseLine(l, d.tools.os))) {
+    if (!(l[0] == '[') && !(rd.mode == CoReaderMode::Nested && coIsCaseLine(l, d.tools.os))) {
       ++d.where.line;
       line = ft::trimr(l);
       return true;
@@ -200,13 +202,13 @@ bool coNextLine(CoReader& rd, CoDiag& d, std::string& line) {
 }
 
 void coCloseNested(CoReader& rd, CoDiag& d) {
-  if (rd.mode == 1) {
-    rd.mode = 0;
+  if (rd.mode == CoReaderMode::KFile) {
+    rd.mode = CoReaderMode::None;
     rd.pos = CoReadPos{};
-  } else if (rd.mode == 2) {
+  } else if (rd.mode == CoReaderMode::Nested) {
     d.where = rd.saved;
     rd.pos = rd.savedpos;
-    rd.mode = 1;
+    rd.mode = CoReaderMode::KFile;
   }
   rd.insection = false;
 }

@@ -46,12 +46,16 @@ struct CoReadPos {
   std::size_t next = 0;
 };
 
+// What the reader reads: nothing, the K-file (or a file read on its own), or a macro-sub file
+// nested in the K-file.
+enum class CoReaderMode { None, KFile, Nested };
+
 struct CoReader {
   CoSectionDir dir;                  // the section directory
   std::vector<CoMacroSub> macrosub;  // the macro-sub files of [Macro Sub], in their order
   CoKeys keys;                       // declared keys; key checking of the section being read
   std::vector<CoTextFile> files;     // every input file read so far
-  int mode = 0;   // 0 none, 1 the K-file (or a file read on its own), 2 nested macro-sub file
+  CoReaderMode mode = CoReaderMode::None;
   CoReadPos pos;  // the file being read
   bool insection = false;
   CoReadPos savedpos;  // the K-file's read position while a macro-sub file is read

@@ -1,6 +1,7 @@
 #include "compile/coSections.h"
 
 #include "compile/coIO.h"
+#include "compile/coWidths.h"
 #include "ftools/atString.h"
 
 namespace co {
@@ -9,53 +10,52 @@ namespace {
 
 struct StdSection {
   const char* name;
-  int mode;
-  int keycheck;
+  CoSectionMode mode;
+  CoKeyCheck keycheck;
 };
 
 constexpr StdSection kStdSections[31] = {
-    {"Description", 3, 1},
-    {"Macro Variables", 1, 1},
-    {"Macro Sub", 1, 1},
-    {"Main", 1, 1},
-    {"Special Data", 1, 1},
-    {"PHI Variables", 1, 1},
-    {"User Variables", 1, 1},
-    {"User Scalars", 1, 1},
-    {"Vector Variables", 1, 1},
-    {"Solver", 1, 1},
-    {"Unstructed Cartesian Grid", 1, 1},
-    {"XR Grid", 1, 1},
-    {"YFI Grid", 1, 1},
-    {"ZZ Grid", 1, 1},
-    {"Time Grid", 1, 1},
-    {"Control", 1, 1},
-    {"User Event", 1, 1},
-    {"User Fortran Variables", 1, 1},
-    {"User Fortran Fields", 1, 1},
-    {"User Fortran Subroutines", 1, 1},
-    {"Porous Models", 1, 1},
-    {"Turbulence", 1, 1},
-    {"Properties", 1, 1},
-    {"Sources", 1, 1},
-    {"Boundary Conditions", 1, 1},
-    {"Patches", 1, 1},
-    {"Parall", 1, 1},
-    {"User Data", 1, 0},
-    {"Internal Sources", 1, 0},
-    {"Preprocessor", 3, 1},
-    {"GL Models", 3, 1},
+    {"Description", CoSectionMode::NotRead, CoKeyCheck::ByName},
+    {"Macro Variables", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Macro Sub", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Main", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Special Data", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"PHI Variables", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"User Variables", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"User Scalars", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Vector Variables", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Solver", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Unstructed Cartesian Grid", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"XR Grid", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"YFI Grid", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"ZZ Grid", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Time Grid", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Control", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"User Event", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"User Fortran Variables", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"User Fortran Fields", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"User Fortran Subroutines", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Porous Models", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Turbulence", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Properties", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Sources", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Boundary Conditions", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Patches", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"Parall", CoSectionMode::Statements, CoKeyCheck::ByName},
+    {"User Data", CoSectionMode::Statements, CoKeyCheck::Declared},
+    {"Internal Sources", CoSectionMode::Statements, CoKeyCheck::Declared},
+    {"Preprocessor", CoSectionMode::NotRead, CoKeyCheck::ByName},
+    {"GL Models", CoSectionMode::NotRead, CoKeyCheck::ByName},
 };
 
 }  // namespace
 
-void coAddSectionDir(CoSectionDir& dir, std::string_view name, int mode, int keycheck) {
+void coAddSectionDir(CoSectionDir& dir, std::string_view name, CoSectionMode mode,
+                     CoKeyCheck keycheck) {
   CoSection s;
-  s.name = coCut(name, 35);
+  s.name = coCut(name, kSectionWidth);
   s.mode = mode;
   s.keycheck = keycheck;
-  s.presence = -1;
-  s.mask = 0;
   dir.sections.push_back(s);
 }
 
@@ -71,9 +71,10 @@ int coFindSectionDir(const CoSectionDir& dir, std::string_view name, ft::OsRule 
 }
 
 int coFindVFSection(const CoSectionDir& dir, std::string_view routine, ft::OsRule os) {
-  const std::string name = coCut("VF " + ft::trimr(routine), 35);
+  const std::string name = coCut("VF " + ft::trimr(routine), kSectionWidth);
   for (std::size_t i = 0; i < dir.sections.size(); ++i)
-    if (ft::comparestr(dir.sections[i].name, name, os) && dir.sections[i].mode == 2)
+    if (ft::comparestr(dir.sections[i].name, name, os) &&
+        dir.sections[i].mode == CoSectionMode::FreeText)
       return static_cast<int>(i) + 1;
   return 0;
 }

@@ -13,11 +13,24 @@ namespace co {
 
 inline constexpr int kMaxSections = 1024;
 
+// How a section is read.
+enum class CoSectionMode {
+  Statements = 1,  // statement by statement
+  FreeText = 2,    // the free text of a user routine (VF...), copied by the user-code generator
+  NotRead = 3,     // not read by casebuild
+};
+
+// How the keys of a section are checked: a standard section takes any key by its name and its
+// own processor decides; the keys of a user section must be declared with their type.
+enum class CoKeyCheck { Declared = 0, ByName = 1 };
+
+enum class CoPresence { Registered = -1, InKFile = 0 };
+
 struct CoSection {
-  std::string name;        // 35
-  int mode = 1;            // 1 statements, 2 free text (VF...), 3 not read
-  int keycheck = 1;        // 1 standard section, 0 user section (keys must be declared)
-  int presence = -1;       // -1 registered, 0 found in the K-file
+  std::string name;  // 35
+  CoSectionMode mode = CoSectionMode::Statements;
+  CoKeyCheck keycheck = CoKeyCheck::ByName;
+  CoPresence presence = CoPresence::Registered;
   std::uint32_t mask = 0;  // bit i-1: macro-sub file i has a block of this section
 };
 
@@ -28,7 +41,8 @@ struct CoSectionDir {
 // Registers the 31 standard sections (the directory is emptied first).
 void coInitSectionDir(CoSectionDir& dir);
 // Appends one directory entry (presence -1, empty mask).
-void coAddSectionDir(CoSectionDir& dir, std::string_view name, int mode, int keycheck);
+void coAddSectionDir(CoSectionDir& dir, std::string_view name, CoSectionMode mode,
+                     CoKeyCheck keycheck);
 // Number (1-based) of the section in the directory, 0 when absent.
 int coFindSectionDir(const CoSectionDir& dir, std::string_view name, ft::OsRule os);
 // Directory number of the section "VF <routine>" when it is a free-text section; 0 otherwise.

@@ -88,8 +88,9 @@ int findspe(const cf::SpeItems<T>& items, std::string_view name, ft::OsRule os) 
 
 }  // namespace
 
-void coSpeDat(CoReader& rd, CoDiag& d, ft::CalcState& calc, cf::SpeDatTables& spe, int mode) {
-  if (mode == 1) {
+void coSpeDat(CoReader& rd, CoDiag& d, ft::CalcState& calc, cf::SpeDatTables& spe,
+              CoSpeDatPass pass) {
+  if (pass == CoSpeDatPass::Read) {
     for (int kind : {kC, kI, kR, kV, kL}) readkind(rd, d, calc, spe, kind);
     return;
   }

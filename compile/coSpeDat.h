@@ -14,11 +14,12 @@ namespace co {
 
 inline constexpr int kMaxSpeDat = 90000;
 
-// Mode 1 reads [Special Data] of the K-file into the tables; any other mode writes the five
+enum class CoSpeDatPass { Read = 1, Write = 2 };
+// Pass Read reads [Special Data] of the K-file into the tables; pass Write writes the five
 // sections of the compiled case.
-void coSpeDat(CoReader& rd, CoDiag& d, ft::CalcState& calc, cf::SpeDatTables& spe, int mode);
-// Getters: reset the output, copy the first item of that name (letter case ignored under the
-// rules os); false when there is none.
+void coSpeDat(CoReader& rd, CoDiag& d, ft::CalcState& calc, cf::SpeDatTables& spe,
+              CoSpeDatPass pass);
+// Getters: reset the output, copy the first item of that name; false when there is none.
 bool coGetCharSpeDat(const cf::SpeDatTables& spe, std::string_view name, std::string& out,
                      std::size_t len, ft::OsRule os);
 bool coGetIntSpeDat(const cf::SpeDatTables& spe, std::string_view name, std::int32_t& out,

@@ -1,6 +1,7 @@
 #include "compile/coStmt.h"
 
 #include "compile/coCalc.h"
+#include "compile/coWidths.h"
 #include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
@@ -19,10 +20,11 @@ CoStmt coParseStmt(ft::CalcState& calc, CoDiag& d, std::string_view text) {
       if (lp == std::string::npos || rp == std::string::npos || rp < lp ||
           rp != namepart.size() - 1)
         coReportError(d, coMsg(d, 46));
-      s.name = coCut(namepart.substr(0, lp), 32);
+      s.name = coCut(namepart.substr(0, lp), kNameWidth);
       const std::string arg = coTrim(namepart.substr(lp + 1, rp - lp - 1));
       if (!arg.empty() && arg[0] == '"') {
-        s.argtext = arg.size() >= 2 ? coCut(arg.substr(1, arg.size() - 2), 32) : std::string();
+        s.argtext =
+            arg.size() >= 2 ? coCut(arg.substr(1, arg.size() - 2), kNameWidth) : std::string();
         s.argindex = -1;
       } else {
         float v = 0;
@@ -32,7 +34,7 @@ CoStmt coParseStmt(ft::CalcState& calc, CoDiag& d, std::string_view text) {
         s.argtext.clear();
       }
     } else {
-      s.name = coCut(namepart, 32);
+      s.name = coCut(namepart, kNameWidth);
     }
     ft::toupper(s.name, d.tools.os);
     valpart = t.substr(eq);
@@ -49,7 +51,7 @@ CoStmt coParseStmt(ft::CalcState& calc, CoDiag& d, std::string_view text) {
   s.valuetext = valpart;
   const int p = ft::indexunquoted(valpart, '(', d.tools.os);
   if (p >= 2 && !valpart.empty() && valpart.back() == ')') {
-    s.func = coCut(valpart.substr(0, p - 1), 32);
+    s.func = coCut(valpart.substr(0, p - 1), kNameWidth);
     ft::toupper(s.func, d.tools.os);
     const std::size_t last = valpart.size() - 1;
     valpart = coTrim(valpart.substr(p, last - p));
@@ -87,11 +89,11 @@ int coStmtValueCount(const CoStmt& s) {
 
 std::string coStmtValue(const CoStmt& s, int i) {
   if (i < 1 || i > coStmtValueCount(s)) return {};
-  return coCut(s.values[i - 1], 1000);
+  return coCut(s.values[i - 1], kValueWidth);
 }
 
 std::string coStmtValueText(const CoStmt& s) {
-  return coCut(s.valuetext, 1000);
+  return coCut(s.valuetext, kValueWidth);
 }
 
 }  // namespace co

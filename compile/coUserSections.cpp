@@ -2,6 +2,7 @@
 
 #include "compile/coKid.h"
 #include "compile/coVariant.h"
+#include "compile/coWidths.h"
 #include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
@@ -20,7 +21,7 @@ void coWriteUserSections(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoN
                          CoUserCode& u, const CoMainSet& m) {
   for (std::size_t i = 0; i < rd.dir.sections.size(); ++i) {
     const CoSection s = rd.dir.sections[i];
-    if (s.mode != 1 || s.keycheck != 0) continue;
+    if (s.mode != CoSectionMode::Statements || s.keycheck != CoKeyCheck::Declared) continue;
     coPutSection(d, s.name);
     coForEachStmt(rd, d, calc, s.name, [&](const CoStmt& st) {
       coTypedStmtHandler(rd.keys, calc, d, rd.dir, n, u, m, st);
@@ -34,23 +35,21 @@ void coTypedStmtHandler(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const C
   if (key == nullptr) coReportError(d, coMsg(d, 50) + coQuoted(s.name));
   if (s.argindex == -1) coReportError(d, coMsg(d, 69) + coQuoted(s.name));
   switch (key->type) {
-    case kKeyReal:
+    case CoKeyType::Real:
       coPutUserReal(calc, d, s);
       break;
-    case kKeyInt:
+    case CoKeyType::Int:
       coPutUserInt(calc, d, s);
       break;
-    case kKeyLog:
+    case CoKeyType::Log:
       coPutUserLog(d, s);
       break;
-    case kKeyChar:
+    case CoKeyType::Char:
       coPutUserChar(calc, d, s);
       break;
-    case kKeyVariant:
+    case CoKeyType::Variant:
       coParseVariant(calc, d, dir, n, u, m, s);
       break;
-    default:
-      coReportError(d, coMsg(d, 51) + coQuoted(s.name));
   }
 }
 
@@ -72,8 +71,8 @@ void coPutUserLog(CoDiag& d, const CoStmt& s) {
 void coPutUserChar(ft::CalcState& calc, CoDiag& d, const CoStmt& s) {
   const CoStmt w = coStmtValuesAsWritten(calc, d, s);
   onevalue(d, w);
-  std::string v = coCut(coStmtValue(w, 1), 128);
-  coExpandTextMacros(calc, d, "MacroChar", v, 128);
+  std::string v = coCut(coStmtValue(w, 1), kTextWidth);
+  coExpandTextMacros(calc, d, "MacroChar", v, kTextWidth);
   coPutText(d, w.name, w.argindex, v);
 }
 

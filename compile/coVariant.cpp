@@ -4,6 +4,7 @@
 
 #include "compile/coCalc.h"
 #include "compile/coKid.h"
+#include "compile/coWidths.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 #include "ftools/fformat.h"
@@ -138,7 +139,7 @@ void coParseVariant(ft::CalcState& calc, CoDiag& d, const CoSectionDir& dir, con
 void coParseStmtVariant(ft::CalcState& calc, CoDiag& d, const CoSectionDir& dir, const CoNames& n,
                         CoUserCode& u, const CoStmt& s, std::string_view label, int p, int q,
                         cf::TVariant& v) {
-  parsevariant(calc, d, dir, n, u, s, coCut(label, 32), true, p, q, v);
+  parsevariant(calc, d, dir, n, u, s, coCut(label, kNameWidth), true, p, q, v);
 }
 
 void coWriteVariant(CoDiag& d, const CoMainSet& m, const CoNames& n, std::string_view key,
@@ -172,7 +173,7 @@ enum class TableFile { Read, NotOpened, Bad };
 TableFile readtablefile(CoDiag& d, const std::string& name, CoTableBuf& t) {
   const std::string found = ft::findinputfile(name, d.tools.os);
   std::vector<std::string> lines;
-  if (found.empty() || !coReadLines(d, 8, found, lines)) return TableFile::NotOpened;
+  if (found.empty() || !coReadLines(d, kSlotInput, found, lines)) return TableFile::NotOpened;
   ft::LinesSource src(lines);
   std::int32_t n = 0;
   if (ft::listread(src, std::vector<ft::FRef>{&n}) != ft::FReadStatus::Ok) return TableFile::Bad;
@@ -190,7 +191,7 @@ TableFile readtablefile(CoDiag& d, const std::string& name, CoTableBuf& t) {
 
 CoTableBuf coReadMyTable(ft::CalcState& calc, CoDiag& d, const CoNames& n, const CoStmt& s) {
   CoTableBuf t;
-  t.arg = tableargument(d, n, coCut(coStmtValue(s, 1), 16));
+  t.arg = tableargument(d, n, coCut(coStmtValue(s, 1), kVarNameWidth));
   const std::string v2 = coStmtValue(s, 2);
   if (ft::comparestr(v2, "FILE:", 5, d.tools.os)) {
     std::string name = coCut(ft::triml(v2.substr(5)), kFileNameLen);
@@ -227,15 +228,15 @@ std::string coTableArgName(const CoNames& n, int arg) {
   if (arg >= cf::kTableArgTG && arg <= cf::kTableArgX)
     s = std::string(kAxes[arg - cf::kTableArgTG]);
   else if (arg > cf::kTableArgUser && arg - cf::kTableArgUser <= static_cast<int>(n.user.size()))
-    s = coJoin({" ", ft::fixlen(n.user[arg - cf::kTableArgUser - 1], 16)});
+    s = coJoin({" ", ft::fixlen(n.user[arg - cf::kTableArgUser - 1], kVarNameWidth)});
   else if (arg >= 1 && arg <= static_cast<int>(n.phi.size()))
-    s = coJoin({" ", ft::fixlen(n.phi[arg - 1], 16)});
-  return ft::fixlen(s, 17);
+    s = coJoin({" ", ft::fixlen(n.phi[arg - 1], kVarNameWidth)});
+  return ft::fixlen(s, kVarNameWidth + 1);
 }
 
 void coPrintPointTable(CoDiag& d, const CoNames& n, std::string_view label, int arg, int count,
                        const float* xy) {
-  if (!coIsOpen(d, 6)) return;
+  if (!coIsOpen(d, kSlotListing)) return;
   static const ft::FFormat point("(2(1x,G12.5))");
   coPrintLine(d, "");
   coPrintLine(d, coJoin({"========== ", ft::trimr(label), "::MyTable ======================="}));

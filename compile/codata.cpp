@@ -1,12 +1,11 @@
 #include "compile/codata.h"
 
+#include "compile/coWidths.h"
 #include "ftools/atString.h"
 
 namespace co {
 
 namespace {
-
-constexpr std::size_t kNameLen = 16;
 
 int findname(const std::vector<std::string>& table, std::string_view name, ft::OsRule os) {
   for (std::size_t i = 0; i < table.size(); ++i)
@@ -25,9 +24,9 @@ void readstatements(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoStmtHa
 // name finds the entry it made before.
 int addmaterial(ft::CalcState& calc, CoDiag& d, std::vector<std::string>& table,
                 std::string_view name, std::string_view label, std::string_view what) {
-  std::string text = coCut(name, 32);
-  coExpandTextMacros(calc, d, label, text, 32);
-  const std::string stored = coCut(text, kNameLen);
+  std::string text = coCut(name, kNameWidth);
+  coExpandTextMacros(calc, d, label, text, kNameWidth);
+  const std::string stored = coCut(text, kVarNameWidth);
   const int k = findname(table, stored, d.tools.os);
   if (k > 0) return k;
   if (static_cast<int>(table.size()) >= kMaxMaterials)
@@ -41,7 +40,7 @@ int addmaterial(ft::CalcState& calc, CoDiag& d, std::vector<std::string>& table,
 
 void coForEachStmt(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::string_view section,
                    const CoStmtHandler& handler) {
-  rd.keys.curkeycheck = 0;
+  rd.keys.curkeycheck = CoKeyCheck::Declared;
   const int k = coFindSectionDir(rd.dir, section, d.tools.os);
   if (k == 0) return;
   rd.keys.curkeycheck = rd.dir.sections[k - 1].keycheck;
@@ -74,7 +73,7 @@ int coFindFSModel(const CoNames& n, std::string_view name, ft::OsRule os) {
 }
 
 int coAddFSModel(CoNames& n, CoDiag& d, std::string_view name, int defined) {
-  const std::string stored = coCut(name, kNameLen);
+  const std::string stored = coCut(name, kVarNameWidth);
   const int k = coFindFSModel(n, stored, d.tools.os);
   if (k > 0) {
     if (defined != 0) coReportError(d, coMsg(d, 161) + " " + ft::trimr(name));

@@ -7,6 +7,7 @@
 #include "compile/coSpeDat.h"
 #include "compile/coUserSections.h"
 #include "compile/coVariant.h"
+#include "compile/coWidths.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 
@@ -26,6 +27,44 @@ std::string optionvalue(const std::string& arg) {
   const std::size_t p = arg.find(':');
   return p == std::string::npos ? std::string() : ft::trimr(arg.substr(p + 1));
 }
+
+// What the options leave for after the loop: whether -err: and -f90: were given.
+struct OptionsSeen {
+  bool err = false;
+  bool f90 = false;
+};
+
+// An option: compared with an argument over its first count characters, letter case ignored;
+// the first option that matches applies to the argument.
+struct Option {
+  const char* name;
+  int count;
+  void (*apply)(CoSettings& st, OptionsSeen& seen, const std::string& arg);
+};
+
+constexpr Option kOptions[] = {
+    {"-f90:", 5,
+     [](CoSettings& st, OptionsSeen& seen, const std::string& arg) {
+       st.f90prefix = optionvalue(arg);
+       seen.f90 = true;
+     }},
+    {"-nologo", 4, [](CoSettings& st, OptionsSeen&, const std::string&) { st.logo = false; }},
+    {"-offline", 4, [](CoSettings& st, OptionsSeen&, const std::string&) { st.offline = true; }},
+    {"-nogenf90", 4, [](CoSettings& st, OptionsSeen&, const std::string&) { st.genf90 = false; }},
+    {"-list", 5, [](CoSettings& st, OptionsSeen&, const std::string&) { st.list = true; }},
+    {"-err:", 5,
+     [](CoSettings& st, OptionsSeen& seen, const std::string& arg) {
+       st.errfile = optionvalue(arg);
+       if (st.errfile.empty()) st.errfile = "report.log";
+       seen.err = true;
+     }},
+    {"-p:", 3,
+     [](CoSettings& st, OptionsSeen&, const std::string& arg) {
+       std::int32_t n = 1;
+       if (!ft::strtoint(optionvalue(arg), n)) n = 1;
+       st.nproc = n;
+     }},
+};
 
 bool fileexists(const std::string& name) {
   std::error_code ec;
@@ -62,86 +101,70 @@ std::vector<std::string> coBannerLines(const CoDiag& d, bool listing) {
 
 void coParseCommandLine(CoSettings& st, CoDiag& d) {
   if (st.args.empty()) {
-    coReportError(d, "casebuild : Compiler K-language", 0);
-    coReportError(d, "Release: " + ft::compilerinfo(), 0);
+    coReportError(d, "casebuild : Compiler K-language", CoSeverity::Warning);
+    coReportError(d, "Release: " + ft::compilerinfo(), CoSeverity::Warning);
     coReportError(d, " Usage: casebuild <K-file> -nologo -nogenf90 /err:<File>");
   }
-  bool errseen = false;
-  bool f90seen = false;
+  OptionsSeen seen;
   for (const auto& a : st.args) {
-    std::string arg = coCut(a, 128);
+    std::string arg = coCut(a, kTextWidth);
     if (d.tools.win() && !arg.empty() && arg[0] == '/') arg[0] = '-';
     if (arg.empty() || arg[0] != '-') {
       st.kfile = arg;
       continue;
     }
-    if (ft::comparestr(arg, "-f90:", 5, d.tools.os)) {
-      st.f90prefix = optionvalue(arg);
-      f90seen = true;
-    } else if (ft::comparestr(arg, "-nologo", 4, d.tools.os)) {
-      st.logo = false;
-    } else if (ft::comparestr(arg, "-offline", 4, d.tools.os)) {
-      st.offline = true;
-    } else if (ft::comparestr(arg, "-nogenf90", 4, d.tools.os)) {
-      st.genf90 = false;
-    } else if (ft::comparestr(arg, "-list", 5, d.tools.os)) {
-      st.list = true;
-    } else if (ft::comparestr(arg, "-err:", 5, d.tools.os)) {
-      st.errfile = optionvalue(arg);
-      if (st.errfile.empty()) st.errfile = "report.log";
-      errseen = true;
-    } else if (ft::comparestr(arg, "-p:", 3, d.tools.os)) {
-      std::int32_t n = 1;
-      if (!ft::strtoint(optionvalue(arg), n)) n = 1;
-      st.nproc = n;
+    for (const Option& o : kOptions) {
+      if (!ft::comparestr(arg, o.name, o.count, d.tools.os)) continue;
+      o.apply(st, seen, arg);
+      break;
     }
   }
   if (st.logo)
     for (const auto& l : coBannerLines(d, false)) os::writeconsole(l);
-  st.kfile = coCut(ft::fixpathdelim(st.kfile, d.tools.os), 256);
+  st.kfile = coCut(ft::fixpathdelim(st.kfile, d.tools.os), kPathWidth);
   d.kfile = st.kfile;
   d.offline = st.offline;
-  d.where.file = coCut(st.kfile, 128);
+  d.where.file = coCut(st.kfile, kTextWidth);
   st.casepath = coCasePath(st.kfile);
   st.casefolder = coCaseFolder(st.kfile);
-  if (f90seen && st.f90prefix.empty())
+  if (seen.f90 && st.f90prefix.empty())
     st.f90prefix = kDefaultF90;
   else
     st.f90prefix = ft::fixpathdelim(st.f90prefix, d.tools.os);
-  if (errseen) coOpenTextUnit(d, 3, st.errfile, true);
-  if (!st.list) coDisableUnit(d, 6);
+  if (seen.err) coOpenTextUnit(d, kSlotError, st.errfile, true);
+  if (!st.list) coDisableUnit(d, kSlotListing);
   if (fileexists(st.kfile))
-    coReportError(d, "", 0);
+    coReportError(d, "", CoSeverity::Warning);
   else
     coReportError(d, coMsg(d, 59));
   st.kfiledir = ft::fixfolderpath(ft::getenvdefault("KFILEDIR", ""), d.tools.os);
 }
 
 void coScanSections(CoReader& rd, CoDiag& d, const std::string& kfile) {
-  const int k = coReadTextFile(rd, d, 2, kfile);
+  const int k = coReadTextFile(rd, d, kSlotKFile, kfile);
   if (k < 0) coReportError(d, coMsg(d, 60));
   for (const std::string& line : rd.files[k].lines) {
-    const std::string l = ft::trimcut(line, 132);
+    const std::string l = ft::trimcut(line, kHeaderColumns);
     if (l.empty() || l[0] != '[') continue;
     const std::size_t rb = l.find(']');
     if (rb == std::string::npos || rb < 3) continue;
-    std::string name = coCut(l.substr(1, rb - 1), 35);
+    std::string name = coCut(l.substr(1, rb - 1), kSectionWidth);
     ft::toupper(name, d.tools.os);
     bool known = false;
     for (auto& s : rd.dir.sections) {
       if (ft::comparestr(s.name, name, d.tools.os)) {
-        s.presence = 0;
+        s.presence = CoPresence::InKFile;
         known = true;
         break;
       }
     }
     if (known) continue;
     if (static_cast<int>(rd.dir.sections.size()) >= kMaxSections) coReportError(d, coMsg(d, 61));
-    int mode = 1;
-    if (ft::comparestr(name, "VF", 2, d.tools.os)) mode = 2;
-    if (ft::comparestr(name, "$$", 2, d.tools.os)) mode = 3;
-    coAddSectionDir(rd.dir, name, mode, 0);
-    rd.dir.sections.back().presence = 0;
+    CoSectionMode mode = CoSectionMode::Statements;
+    if (ft::comparestr(name, "VF", 2, d.tools.os)) mode = CoSectionMode::FreeText;
+    if (ft::comparestr(name, "$$", 2, d.tools.os)) mode = CoSectionMode::NotRead;
+    coAddSectionDir(rd.dir, name, mode, CoKeyCheck::Declared);
+    rd.dir.sections.back().presence = CoPresence::InKFile;
   }
   coReadMacroSub(rd, d, k);
 }
@@ -164,20 +187,20 @@ void coMain(CoContext& c) {
   coOpenInput(rd, d, c.set.kfile);                                                             // 8
   coReadMacroVars(rd, d, c.calc, c.macros);                                                    // 9
   coReadMainSections(rd, d, c.calc, c.mainset, c.solver, c.control);                           // 10
-  coSpeDat(rd, d, c.calc, c.spe, 1);                                                           // 11
+  coSpeDat(rd, d, c.calc, c.spe, CoSpeDatPass::Read);                                          // 11
   const std::string& prefix = c.mainset.prefix;
-  coOpenTextUnit(d, 6, prefix + ".kclst", true);  // 12
+  coOpenTextUnit(d, kSlotListing, prefix + ".kclst", true);  // 12
   for (const auto& l : coBannerLines(d, true)) coPrintLine(d, l);
-  coPrintMainSummary(d, c.mainset, c.calc, c.macros);                                // 13
-  if (!coOpenTextUnit(d, 1, prefix + ".kid", true)) coReportError(d, coMsg(d, 58));  // 14
-  coReadParall(rd, d, c.calc, c.parall, c.set.nproc, c.mainset.unstructured());      // 15
-  coBuildGeometry(c);                                                                // 16
-  coWriteSolver(d, c.mainset, c.grid, c.solver, c.control);                          // 17
-  coUserVarsPass(c, 1);                                                              // 18
+  coPrintMainSummary(d, c.mainset, c.calc, c.macros);                                       // 13
+  if (!coOpenTextUnit(d, kSlotKid, prefix + ".kid", true)) coReportError(d, coMsg(d, 58));  // 14
+  coReadParall(rd, d, c.calc, c.parall, c.set.nproc, c.mainset.unstructured());             // 15
+  coBuildGeometry(c);                                                                       // 16
+  coWriteSolver(d, c.mainset, c.grid, c.solver, c.control);                                 // 17
+  coUserVarsPass(c, 1);                                                                     // 18
   coReadPHI(rd, c.calc, d, c.phi, c.names, c.usercode, c.mainset, c.solver, c.grid);
   coUserVarsPass(c, 2);
   coUserVarsPass(c, 3);
-  coSpeDat(rd, d, c.calc, c.spe, 2);                      // 19
+  coSpeDat(rd, d, c.calc, c.spe, CoSpeDatPass::Write);    // 19
   coWritePHIFile(d, prefix, c.phi, c.names, c.uservars);  // 20
   coWriteBounds(c);                                       // 21
   coWriteSources(c);

@@ -110,9 +110,11 @@ Reader textitem(const char* key) {
   };
 }
 
+constexpr CoKeyCheck kStd = CoKeyCheck::ByName, kUser = CoKeyCheck::Declared;
+
 struct ReadCase {
   const char* stmt;
-  int keycheck;  // 1 standard section, 0 user section
+  CoKeyCheck keycheck;  // kStd standard section, kUser user section
   Reader read;
   std::string want;
 };
@@ -123,63 +125,63 @@ TEST(CoKeys, TypedReaders) {
   // declared for the user-section cases: r real, n integer, f logical, t character
   const ReadCase cases[] = {
       // the key check: name, letter case, declared type in a user section
-      {"x = 1", 1, real("y"), "false"},
-      {"x = 2*3", 1, real("X"), "6"},
-      {"R = 2", 0, real("r"), "2"},
-      {"n = 2", 0, real("n"), "error C50 \"n\""},
-      {"q = 2", 0, real("q"), "error C50 \"q\""},
-      {"n = 2.5", 0, integer("N"), "3"},
+      {"x = 1", kStd, real("y"), "false"},
+      {"x = 2*3", kStd, real("X"), "6"},
+      {"R = 2", kUser, real("r"), "2"},
+      {"n = 2", kUser, real("n"), "error C50 \"n\""},
+      {"q = 2", kUser, real("q"), "error C50 \"q\""},
+      {"n = 2.5", kUser, integer("N"), "3"},
       // real and integer values: one value, no argument; a qualifier is part of the formula
-      {"x = SIN(0)", 1, real("x"), "0"},
-      {"x = 2*(1+2)", 1, real("x"), "6"},
-      {"x = 1, 2", 1, real("x"), "error C48 \"x\""},
-      {"x = MAX(1, 2)", 1, real("x"), "error C48 \"x\""},
-      {"x = \"MAX(1, 2)\"", 1, real("x"), "2"},
-      {"x(1) = 2", 1, real("x"), "error C48 \"x\""},
-      {"x = zz", 1, real("x"), "error C53C3 (ZZ)"},
-      {"x = -2.5", 1, integer("x"), "-3"},
-      {"x = 2.49", 1, integer("x"), "2"},
+      {"x = SIN(0)", kStd, real("x"), "0"},
+      {"x = 2*(1+2)", kStd, real("x"), "6"},
+      {"x = 1, 2", kStd, real("x"), "error C48 \"x\""},
+      {"x = MAX(1, 2)", kStd, real("x"), "error C48 \"x\""},
+      {"x = \"MAX(1, 2)\"", kStd, real("x"), "2"},
+      {"x(1) = 2", kStd, real("x"), "error C48 \"x\""},
+      {"x = zz", kStd, real("x"), "error C53C3 (ZZ)"},
+      {"x = -2.5", kStd, integer("x"), "-3"},
+      {"x = 2.49", kStd, integer("x"), "2"},
       // logicals
-      {"x = Yes", 1, logical("x"), "T"},
-      {"x = .t.", 1, logical("x"), "T"},
-      {"x = TRUE", 1, logical("x"), "T"},
-      {"x = no", 1, logical("x"), "F"},
-      {"x = .False.", 1, logical("x"), "F"},
-      {"x = 1", 1, logical("x"), "error C48 \"X\""},
-      {"x = .", 1, logical("x"), "error C48 \"X\""},
-      {"x =", 1, logical("x"), "error C48 \"X\""},
-      {"x(1) = T", 1, logical("x"), "error C48 \"x\""},
-      {"x = f(T)", 1, logical("x"), "error C48 \"x\""},
-      {"f = y", 0, logical("f"), "T"},
-      {"f = y", 0, text("f", 8), "error C50 \"f\""},
+      {"x = Yes", kStd, logical("x"), "T"},
+      {"x = .t.", kStd, logical("x"), "T"},
+      {"x = TRUE", kStd, logical("x"), "T"},
+      {"x = no", kStd, logical("x"), "F"},
+      {"x = .False.", kStd, logical("x"), "F"},
+      {"x = 1", kStd, logical("x"), "error C48 \"X\""},
+      {"x = .", kStd, logical("x"), "error C48 \"X\""},
+      {"x =", kStd, logical("x"), "error C48 \"X\""},
+      {"x(1) = T", kStd, logical("x"), "error C48 \"x\""},
+      {"x = f(T)", kStd, logical("x"), "error C48 \"x\""},
+      {"f = y", kUser, logical("f"), "T"},
+      {"f = y", kUser, text("f", 8), "error C50 \"f\""},
       // texts: value 1, cut to the variable
-      {"x = abc", 1, text("x", 8), "[abc]"},
-      {"x = abcdef", 1, text("x", 3), "[abc]"},
-      {"x = \"a, b\"", 1, text("x", 8), "[a, b]"},
-      {"x = a, b", 1, text("x", 8), "[a]"},
-      {"x = Run (fast)", 1, text("x", 16), "error C48 \"x\""},
-      {"x(\"a\") = b", 1, text("x", 8), "error C48 \"x\""},
-      {"t = %s%!", 0, text("t", 16), "[a, b!]"},
-      {"t = %nope%", 0, text("t", 16), "error t: C12 (nope)"},
+      {"x = abc", kStd, text("x", 8), "[abc]"},
+      {"x = abcdef", kStd, text("x", 3), "[abc]"},
+      {"x = \"a, b\"", kStd, text("x", 8), "[a, b]"},
+      {"x = a, b", kStd, text("x", 8), "[a]"},
+      {"x = Run (fast)", kStd, text("x", 16), "error C48 \"x\""},
+      {"x(\"a\") = b", kStd, text("x", 8), "error C48 \"x\""},
+      {"t = %s%!", kUser, text("t", 16), "[a, b!]"},
+      {"t = %nope%", kUser, text("t", 16), "error t: C12 (nope)"},
       // array forms: Key(i) = value into element i of three
-      {"x(2) = 1.5", 1, realitem("x"), "0,1.5,0"},
-      {"x(3) = 2.5", 1, intitem("x"), "0,0,3"},
-      {"x(1) = .t.", 1, logitem("x"), "TFF"},
-      {"x(3) = ab", 1, textitem("x"), ",,ab"},
-      {"x(0) = 5", 1, realitem("x"), "error C52 \"x\""},
-      {"x(4) = 5", 1, intitem("x"), "error C52 \"x\""},
-      {"x = 5", 1, realitem("x"), "error C52 \"x\""},
-      {"x(\"a\") = 5", 1, realitem("x"), "error C52 \"x\""},
-      {"x(1) = 1, 2", 1, realitem("x"), "error C48 \"x\""},
-      {"x(1) = f(T)", 1, logitem("x"), "error C48 \"x\""},
-      {"r(2) = 4", 0, realitem("r"), "0,4,0"},
-      {"r(2) = 4", 0, intitem("r"), "error C50 \"r\""},
+      {"x(2) = 1.5", kStd, realitem("x"), "0,1.5,0"},
+      {"x(3) = 2.5", kStd, intitem("x"), "0,0,3"},
+      {"x(1) = .t.", kStd, logitem("x"), "TFF"},
+      {"x(3) = ab", kStd, textitem("x"), ",,ab"},
+      {"x(0) = 5", kStd, realitem("x"), "error C52 \"x\""},
+      {"x(4) = 5", kStd, intitem("x"), "error C52 \"x\""},
+      {"x = 5", kStd, realitem("x"), "error C52 \"x\""},
+      {"x(\"a\") = 5", kStd, realitem("x"), "error C52 \"x\""},
+      {"x(1) = 1, 2", kStd, realitem("x"), "error C48 \"x\""},
+      {"x(1) = f(T)", kStd, logitem("x"), "error C48 \"x\""},
+      {"r(2) = 4", kUser, realitem("r"), "0,4,0"},
+      {"r(2) = 4", kUser, intitem("r"), "error C50 \"r\""},
   };
   for (const auto& k : cases) {
     Ctx x;
     ft::atCalcDefineMacro(x.calc, "s", 3);
     ft::atCalcSetMacro(x.calc, "s", "a, b");
-    x.k.keys = {{"r", kKeyReal}, {"n", kKeyInt}, {"f", kKeyLog}, {"t", kKeyChar}};
+    x.k.keys = {{"r", CoKeyType::Real}, {"n", CoKeyType::Int}, {"f", CoKeyType::Log}, {"t", CoKeyType::Char}};
     x.parse(k.stmt);
     x.k.curkeycheck = k.keycheck;
     EXPECT_EQ(run(x, k.read), k.want) << k.stmt;
@@ -192,14 +194,14 @@ TEST(CoKeys, DeclarationLines) {
     bool declaration;
     std::vector<CoKey> keys;
   } cases[] = {
-      {"real(a, b)", true, {{"a", kKeyReal}, {"b", kKeyReal}}},
-      {"REAL(A)", true, {{"A", kKeyReal}}},
-      {"integer(n)", true, {{"n", kKeyInt}}},
-      {"int(n)", true, {{"n", kKeyInt}}},
-      {"logical(f)", true, {{"f", kKeyLog}}},
-      {"char(t)", true, {{"t", kKeyChar}}},
-      {"character(t)", true, {{"t", kKeyChar}}},
-      {"variant(v)", true, {{"v", kKeyVariant}}},
+      {"real(a, b)", true, {{"a", CoKeyType::Real}, {"b", CoKeyType::Real}}},
+      {"REAL(A)", true, {{"A", CoKeyType::Real}}},
+      {"integer(n)", true, {{"n", CoKeyType::Int}}},
+      {"int(n)", true, {{"n", CoKeyType::Int}}},
+      {"logical(f)", true, {{"f", CoKeyType::Log}}},
+      {"char(t)", true, {{"t", CoKeyType::Char}}},
+      {"character(t)", true, {{"t", CoKeyType::Char}}},
+      {"variant(v)", true, {{"v", CoKeyType::Variant}}},
       {"rea(a)", false, {}},
       {"in(a)", false, {}},
       {"double(a)", false, {}},
@@ -227,7 +229,7 @@ TEST(CoKeys, FirstDeclarationWins) {
   ASSERT_TRUE(coDeclareKeys(x.k, x.d, x.s));
   EXPECT_EQ(x.k.keys.size(), 2u);
   x.parse("k = 2.6");
-  x.k.curkeycheck = 0;
+  x.k.curkeycheck = CoKeyCheck::Declared;
   EXPECT_EQ(run(x, integer("k")), "3");
   EXPECT_EQ(run(x, real("k")), "error C50 \"k\"");
 }

@@ -96,7 +96,7 @@ TEST(CoDiagnostics, LineForms) {
 TEST(CoDiagnostics, WarningRaisesTheCodeErrorStops) {
   Ctx x;
   x.c.diag.retcode = 0;
-  coReportError(x.c.diag, "w", 0);
+  coReportError(x.c.diag, "w", CoSeverity::Warning);
   EXPECT_EQ(x.c.diag.retcode, 2);
   try {
     coReportError(x.c.diag, "e");
@@ -315,7 +315,7 @@ TEST(CoReader, CaseBlocksOfAMacroSubFile) {
     coOpenInput(x.c.rd, x.c.diag, k);
     coFindSection(x.c.rd, x.c.diag, "Main");
     coOpenInput(x.c.rd, x.c.diag, m);
-    EXPECT_EQ(x.c.rd.mode, 2);
+    EXPECT_EQ(x.c.rd.mode, CoReaderMode::Nested);
     coFindSection(x.c.rd, x.c.diag, t.section, t.casename);
     EXPECT_EQ(x.c.diag.where.headerline, t.header) << t.section << "/" << t.casename;
     Strings got;
@@ -326,7 +326,7 @@ TEST(CoReader, CaseBlocksOfAMacroSubFile) {
         << t.section << "/" << t.casename;
     // closing returns to the K-file with its context
     coCloseNested(x.c.rd, x.c.diag);
-    EXPECT_EQ(x.c.rd.mode, 1);
+    EXPECT_EQ(x.c.rd.mode, CoReaderMode::KFile);
     EXPECT_EQ(x.c.diag.where.file, k);
     EXPECT_EQ(x.c.diag.where.section, "Main");
     EXPECT_EQ(x.c.diag.where.headerline, 1);
@@ -428,9 +428,9 @@ TEST(CoListing, StageLinesWithTheElapsedTime) {
   double now = 100.0;
   x.c.diag.timers.clock = [&now] { return now; };
   testing::internal::CaptureStdout();
-  coReportStage(x.c.diag, "Grid  ", 1);
+  coReportStage(x.c.diag, "Grid  ", CoStageLine::Start);
   now += 3661.25;
-  coReportStage(x.c.diag, "Grid", 0);
+  coReportStage(x.c.diag, "Grid", CoStageLine::End);
   const std::string out = testing::internal::GetCapturedStdout();
   coCloseUnit(x.c.diag, 6);
   EXPECT_EQ(out, "C92 Grid ...\nC93 Grid, time=001.01.01:250\n");
@@ -442,9 +442,9 @@ TEST(CoListing, StageLinesWithTheElapsedTime) {
   coDisableUnit(y.c.diag, 6);
   y.c.diag.timers.clock = [] { return 5.0; };
   testing::internal::CaptureStdout();
-  coReportStage(y.c.diag, "Grid", 1);
-  coReportStage(y.c.diag, "Grid", 0);
-  coPrintLine(y.c.diag, "echoed", 1);
+  coReportStage(y.c.diag, "Grid", CoStageLine::Start);
+  coReportStage(y.c.diag, "Grid", CoStageLine::End);
+  coPrintLine(y.c.diag, "echoed", true);
   coPrintLine(y.c.diag, "not echoed");
   coPrintTitle(y.c.diag, "Title");
   coPrintItem(y.c.diag, "Label", "value");
@@ -462,18 +462,21 @@ TEST(CoScan, HeadersRegisterUserSections) {
   coScanSections(x.c.rd, x.c.diag, x.c.set.kfile);
   EXPECT_FALSE(coIsOpen(x.c.diag, 2));
   ASSERT_EQ(x.c.rd.dir.sections.size(), 35u);
-  EXPECT_EQ(x.c.rd.dir.sections[3].presence, 0);   // Main
-  EXPECT_EQ(x.c.rd.dir.sections[4].presence, -1);  // Special Data
+  EXPECT_EQ(x.c.rd.dir.sections[3].presence, CoPresence::InKFile);   // Main
+  EXPECT_EQ(x.c.rd.dir.sections[4].presence, CoPresence::Registered);  // Special Data
   const struct {
     const char* name;
-    int mode;
-  } want[] = {{"MY DATA", 1}, {"VF FLUX", 2}, {"$$NOTES", 3}, {"AB", 1}};
+    CoSectionMode mode;
+  } want[] = {{"MY DATA", CoSectionMode::Statements},
+              {"VF FLUX", CoSectionMode::FreeText},
+              {"$$NOTES", CoSectionMode::NotRead},
+              {"AB", CoSectionMode::Statements}};
   for (int i = 0; i < 4; ++i) {
     const CoSection& s = x.c.rd.dir.sections[31 + i];
     EXPECT_EQ(s.name, want[i].name);
     EXPECT_EQ(s.mode, want[i].mode) << s.name;
-    EXPECT_EQ(s.keycheck, 0) << s.name;
-    EXPECT_EQ(s.presence, 0) << s.name;
+    EXPECT_EQ(s.keycheck, CoKeyCheck::Declared) << s.name;
+    EXPECT_EQ(s.presence, CoPresence::InKFile) << s.name;
     EXPECT_EQ(s.mask, 0u) << s.name;
   }
   // a K-file that cannot be opened for the scan
@@ -632,9 +635,9 @@ TEST(CoTables, SectionLookupSetsTheKeyChecking) {
   coInitSectionDir(x.c.rd.dir);
   EXPECT_EQ(x.c.rd.dir.sections.size(), 31u);
   EXPECT_EQ(coFindSectionDir(x.c.rd.dir, "special data", kLinux), 5);
-  EXPECT_EQ(x.c.rd.dir.sections[4].keycheck, 1);
+  EXPECT_EQ(x.c.rd.dir.sections[4].keycheck, CoKeyCheck::ByName);
   EXPECT_EQ(coFindSectionDir(x.c.rd.dir, "USER DATA", kLinux), 28);
-  EXPECT_EQ(x.c.rd.dir.sections[27].keycheck, 0);
+  EXPECT_EQ(x.c.rd.dir.sections[27].keycheck, CoKeyCheck::Declared);
   EXPECT_EQ(coFindSectionDir(x.c.rd.dir, "Nothing", kLinux), 0);
 }
 
