@@ -110,11 +110,10 @@ void coPrintMainSummary(CoDiag& d, const CoMainSet& m, const ft::CalcState& calc
 
 void coWriteSolver(CoDiag& d, const CoMainSet& m, const CoGridCounts& g, CoSolverSet& s,
                    CoControlSet& k) {
+  // No unstructured grid is built yet: on one no cell holds the reference point or the
+  // monitor point, so the reference cell is 0 and the monitor takes the first cell.
   if (m.unstructured()) {
-    if (!g.inletgenerator) {
-      s.idcvpfzero = cousFindPointCell(g, s.xpfzero, s.ypfzero, s.zpfzero);
-      cousFirstFlowCell(g, s.idcvpfzero);
-    }
+    s.idcvpfzero = 0;
     s.ixpfzero = s.iypfzero = s.izpfzero = 0;
   } else {
     s.idcvpfzero = 0;
@@ -141,8 +140,7 @@ void coWriteSolver(CoDiag& d, const CoMainSet& m, const CoGridCounts& g, CoSolve
   rs.IDCVpfZERO = s.idcvpfzero;
   coPutBlock(d, {cf::kSectionSolver, cf::recordItems<cf::KidSolver>(cf::kSolverFields, rs)});
   if (m.unstructured()) {
-    k.idmon = cousFindPointCell(g, k.monx, k.mony, k.monz);
-    if (k.idmon == 0) k.idmon = 1;
+    k.idmon = 1;
     k.imonx = k.imony = k.imonz = 0;
   } else {
     k.idmon = 0;

@@ -7,9 +7,5 @@ int coCellIndex(const CoGridCounts& g, char axis, float, bool) {
   return n == 1 ? 1 : 0;
 }
 void coFlowCellOrFirst(const CoGridCounts&, std::int32_t&, std::int32_t&, std::int32_t&) {}
-int cousFindPointCell(const CoGridCounts&, float, float, float) {
-  return 0;
-}
-void cousFirstFlowCell(const CoGridCounts&, std::int32_t&) {}
 
 }  // namespace co

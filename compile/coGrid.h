@@ -21,16 +21,12 @@ struct CoGridCounts {
   std::int32_t CycleBC_ID_AXY = -1, CycleBC_ID_BXY = -1;
   float VecAC[3] = {0, 0, 0};
   float VecBD[3] = {0, 0, 0};
-  // the periodic-inlet generator fixed the pressure reference cell itself
-  bool inletgenerator = false;
 };
 
-// Grid lookups of the solver-section writer. Until the grid stages fill the grid tables these
-// are stand-ins over the empty tables: a structured axis of one cell gives cell 1, any other
-// lookup 0 (no cell), and no cell is moved.
+// Grid lookups of the solver-section writer on the structured grid. Until the grid stages fill
+// the grid tables these are stand-ins over the empty tables: an axis of one cell gives cell 1,
+// any other lookup 0 (no cell), and no cell is moved.
 int coCellIndex(const CoGridCounts& g, char axis, float coord, bool first);
 void coFlowCellOrFirst(const CoGridCounts& g, std::int32_t& i, std::int32_t& j, std::int32_t& k);
-int cousFindPointCell(const CoGridCounts& g, float x, float y, float z);
-void cousFirstFlowCell(const CoGridCounts& g, std::int32_t& cell);
 
 }  // namespace co

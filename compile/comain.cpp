@@ -1,5 +1,6 @@
 #include "compile/comain.h"
 
+#include <exception>
 #include <filesystem>
 
 #include "compile/coCalc.h"
@@ -8,6 +9,7 @@
 #include "compile/coUserSections.h"
 #include "compile/coVariant.h"
 #include "compile/coWidths.h"
+#include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 
@@ -173,6 +175,21 @@ void coFreeVariantLists(CoPHITable& phi) {
   for (auto& v : phi.vars) coFreeVariant(v.PhiINIT);
 }
 
+int coRunGuarded(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ft::StopError& e) {
+    return e.code % 256;
+  } catch (const std::exception& e) {
+    os::writeconsole(std::string("casebuild: internal error: ") + e.what());
+    return 8;
+  } catch (...) {
+    os::writeconsole("casebuild: internal error");
+    return 8;
+  }
+  return 0;
+}
+
 void coMain(CoContext& c) {
   CoDiag& d = c.diag;
   CoReader& rd = c.rd;
@@ -193,7 +210,7 @@ void coMain(CoContext& c) {
   for (const auto& l : coBannerLines(d, true)) coPrintLine(d, l);
   coPrintMainSummary(d, c.mainset, c.calc, c.macros);                                       // 13
   if (!coOpenTextUnit(d, kSlotKid, prefix + ".kid", true)) coReportError(d, coMsg(d, 58));  // 14
-  coReadParall(rd, d, c.calc, c.parall, c.set.nproc, c.mainset.unstructured());             // 15
+  coReadParall(rd, d, c.calc, c.parall, c.set.nproc);                                       // 15
   coBuildGeometry(c);                                                                       // 16
   coWriteSolver(d, c.mainset, c.grid, c.solver, c.control);                                 // 17
   coUserVarsPass(c, 1);                                                                     // 18

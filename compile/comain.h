@@ -2,6 +2,7 @@
 // the K-file and the scan of the K-file's headers.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,11 @@ namespace co {
 
 // The program: runs the main sequence and ends in coStop (throws ft::StopError with the code).
 [[noreturn]] void coMain(CoContext& c);
+
+// Runs the program's body and gives its exit status: the stop's code modulo 256; 0 when the
+// body returns; 8, after the console line "casebuild: internal error: " and the exception's
+// text, for any other exception.
+int coRunGuarded(const std::function<void()>& body);
 
 // Reads the arguments, prints the banner, derives the names, opens the error file, enables or
 // disables the listing and checks that the K-file exists.

@@ -14,8 +14,7 @@ void coParallStmt(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt&
               {"NoSubDomZ", &p.nosubdomz}});
 }
 
-void coReadParall(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoParall& p, int nproc,
-                  bool unstructured) {
+void coReadParall(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoParall& p, int nproc) {
   p.nosubdomus = nproc;
   p.typesplit = 1;
   p.nosubdomx = p.nosubdomy = p.nosubdomz = 1;
@@ -24,9 +23,6 @@ void coReadParall(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoParall& p, int
   if (p.typesplit != 1 && p.typesplit != 2) p.typesplit = 1;
   const cf::KidParall r{p.typesplit, p.nosubdomx, p.nosubdomy, p.nosubdomz, p.nosubdomus};
   coPutBlock(d, {cf::kSectionParall, cf::recordItems<cf::KidParall>(cf::kParallFields, r)});
-  if (unstructured && p.nosubdomus > 1) coSplitDomains(p, 1);
 }
-
-void coSplitDomains(CoParall&, int) {}
 
 }  // namespace co

@@ -14,10 +14,7 @@ struct CoParall {
 
 // Reads [Parall] (macro-sub blocks, then the K-file) and writes [PARALL] to the compiled case;
 // the number of unstructured sub-domains is the -p: count of the command line.
-void coReadParall(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoParall& p, int nproc,
-                  bool unstructured);
-// The domain split of an unstructured grid (code 1 allocates its table).
-void coSplitDomains(CoParall& p, int code);
+void coReadParall(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoParall& p, int nproc);
 // The statement handler of [Parall].
 void coParallStmt(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s, CoParall& p);
 

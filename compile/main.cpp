@@ -3,15 +3,11 @@
 #include <memory>
 
 #include "compile/comain.h"
-#include "ftools/atStop.h"
 
 int main(int argc, char** argv) {
-  auto c = std::make_unique<co::CoContext>();
-  for (int i = 1; i < argc; ++i) c->set.args.emplace_back(argv[i]);
-  try {
+  return co::coRunGuarded([argc, argv] {
+    auto c = std::make_unique<co::CoContext>();
+    for (int i = 1; i < argc; ++i) c->set.args.emplace_back(argv[i]);
     co::coMain(*c);
-  } catch (const ft::StopError& e) {
-    return e.code % 256;
-  }
-  return 0;
+  });
 }

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 
 #include "ftools/atStop.h"
 #include "compile/codata.h"
@@ -486,6 +488,27 @@ TEST(CoScan, HeadersRegisterUserSections) {
   ASSERT_TRUE(coOpenTextUnit(y.c.diag, 3, err, true));
   EXPECT_THROW(coScanSections(y.c.rd, y.c.diag, y.c.set.kfile), ft::StopError);
   EXPECT_EQ(cbtest::readlines(err), Strings{" : C60"});
+}
+
+TEST(CoProgram, ExitStatusOfEveryWayOut) {
+  const struct {
+    const char* what;
+    std::function<void()> body;
+    int status;
+    std::string console;
+  } cases[] = {
+      {"returns", [] {}, 0, ""},
+      {"stops with 2", [] { throw ft::StopError(2); }, 2, ""},
+      {"stops with 777", [] { throw ft::StopError(777); }, 9, ""},
+      {"throws", [] { throw std::runtime_error("no room"); }, 8,
+       "casebuild: internal error: no room\n"},
+      {"throws anything", [] { throw 5; }, 8, "casebuild: internal error\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(coRunGuarded(c.body), c.status) << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console) << c.what;
+  }
 }
 
 struct Cli {
