@@ -1,13 +1,14 @@
 // In-process checks of the typed keys: declaration lines, the key check of standard and user
 // sections, the typed readers with their array forms, and the logical rule. Messages read
 // "C<N>"; a finding's text is the console line (no file name, no line number).
+#include "compile/coKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "ftools/atStop.h"
-#include "compile/coKeys.h"
 #include "compile/coStmt.h"
+#include "ftools/atStop.h"
 
 using namespace co;
 
@@ -181,7 +182,10 @@ TEST(CoKeys, TypedReaders) {
     Ctx x;
     ft::atCalcDefineMacro(x.calc, "s", 3);
     ft::atCalcSetMacro(x.calc, "s", "a, b");
-    x.k.keys = {{"r", CoKeyType::Real}, {"n", CoKeyType::Int}, {"f", CoKeyType::Log}, {"t", CoKeyType::Char}};
+    x.k.keys = {{"r", CoKeyType::Real},
+                {"n", CoKeyType::Int},
+                {"f", CoKeyType::Log},
+                {"t", CoKeyType::Char}};
     x.parse(k.stmt);
     x.k.curkeycheck = k.keycheck;
     EXPECT_EQ(run(x, k.read), k.want) << k.stmt;
@@ -239,14 +243,10 @@ TEST(CoKeys, ValuesAsWritten) {
     const char* stmt;
     std::vector<std::string> values;
   } cases[] = {
-      {"t = Run (fast)", {"Run (fast)"}},
-      {"t = SIN(x)", {"SIN(x)"}},
-      {"t = 2*(1+2)", {"2*(1+2)"}},
-      {"t = a, f(b)", {"a", "f(b)"}},
-      {"t = \"a, b\", (c)", {"a, b", "(c)"}},
-      {"t = Run (a\"b)", {"Run (a\"b)"}},
-      {"t = abc, d", {"abc", "d"}},
-      {"t = (1+2)*3", {"(1+2)*3"}},
+      {"t = Run (fast)", {"Run (fast)"}},     {"t = SIN(x)", {"SIN(x)"}},
+      {"t = 2*(1+2)", {"2*(1+2)"}},           {"t = a, f(b)", {"a", "f(b)"}},
+      {"t = \"a, b\", (c)", {"a, b", "(c)"}}, {"t = Run (a\"b)", {"Run (a\"b)"}},
+      {"t = abc, d", {"abc", "d"}},           {"t = (1+2)*3", {"(1+2)*3"}},
   };
   for (const auto& k : cases) {
     Ctx x;

@@ -1,4 +1,6 @@
 // In-process tests of the line writers of the compiled case.
+#include "compile/coKid.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "compile/coIO.h"
-#include "compile/coKid.h"
 #include "ftools/atStop.h"
 #include "ftools/tests/kvtest.h"
 #include "os/atOS.h"

@@ -1,24 +1,24 @@
 // In-process tests of [PHI Variables] where the grid counts or the user-variable tables must be
 // set by hand: the axes of the velocity components and the variables file's later records.
+#include "compile/coPHI.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
 
-#include <unistd.h>
-
-#include "ftools/atStop.h"
 #include "compile/coCalc.h"
 #include "compile/coConfig.h"
 #include "compile/coContext.h"
 #include "compile/coIO.h"
 #include "compile/coMacro.h"
-#include "compile/coPHI.h"
 #include "compile/coReader.h"
 #include "compile/coStages.h"
 #include "compile/comain.h"
+#include "ftools/atStop.h"
 #include "os/atOS.h"
 
 namespace {
@@ -90,7 +90,9 @@ std::string le32(std::int32_t v) {
           static_cast<char>((u >> 16) & 0xff), static_cast<char>((u >> 24) & 0xff)};
 }
 
-std::string name16(const std::string& s) { return s + std::string(16 - s.size(), ' '); }
+std::string name16(const std::string& s) {
+  return s + std::string(16 - s.size(), ' ');
+}
 
 TEST(CoPHI, VariablesFileWithUserVariablesScalarsAndVectors) {
   const fs::path dir = tempdir("cophi_kphi");
@@ -112,17 +114,16 @@ TEST(CoPHI, VariablesFileWithUserVariablesScalarsAndVectors) {
   co::coWritePHIFile(c.diag, c.mainset.prefix, c.phi, c.names, c.uservars);
   std::ifstream in(dir / "case.kphi", std::ios::binary);
   const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string want =
-      std::string("$B$KPI$3.01$") + le32(6) + le32(3) + le32(3) +            //
-      name16("P") + le32(0) + le32(1) +                                      //
-      name16("UGX") + le32(1) + le32(1) +                                    //
-      name16("TS") + le32(0) + le32(2) +                                     //
-      name16("Flow") + le32(0) + le32(1) +                                   //
-      name16("Heat") + le32(0) + le32(2) +                                   //
-      name16("Wall") + le32(0) + le32(3) +                                   //
-      le32(2) + name16("Age") + name16("Dose") +                             //
-      le32(2) + name16("Velocity") + le32(2) + le32(0) + le32(0) +           //
-      name16("UFlux") + le32(4) + le32(5) + le32(6);
+  const std::string want = std::string("$B$KPI$3.01$") + le32(6) + le32(3) + le32(3) +   //
+                           name16("P") + le32(0) + le32(1) +                             //
+                           name16("UGX") + le32(1) + le32(1) +                           //
+                           name16("TS") + le32(0) + le32(2) +                            //
+                           name16("Flow") + le32(0) + le32(1) +                          //
+                           name16("Heat") + le32(0) + le32(2) +                          //
+                           name16("Wall") + le32(0) + le32(3) +                          //
+                           le32(2) + name16("Age") + name16("Dose") +                    //
+                           le32(2) + name16("Velocity") + le32(2) + le32(0) + le32(0) +  //
+                           name16("UFlux") + le32(4) + le32(5) + le32(6);
   EXPECT_EQ(want.size(), 12u + 12u + 24u * 6u + 4u + 32u + 4u + 56u);
   EXPECT_EQ(got, want);
   fs::remove_all(dir);

@@ -1,20 +1,20 @@
 // In-process checks of the listing texts, the diagnostic line, the statement parser, the
 // derived names and the shared tables.
-#include <gtest/gtest.h>
+#include "compile/coReader.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 
-#include "ftools/atStop.h"
-#include "compile/codata.h"
 #include "compile/coIO.h"
-#include "compile/comain.h"
-#include "compile/coReader.h"
 #include "compile/coSpeDat.h"
+#include "compile/codata.h"
+#include "compile/comain.h"
 #include "compile/tests/casebuild_run.h"
+#include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/tests/kvtest.h"
 
@@ -67,7 +67,8 @@ TEST(CoListing, LabelsAreCutAt35AndTheEqualsSignStaysInColumn41) {
 
 TEST(CoListing, Titles) {
   EXPECT_EQ(coTitleText("", kLinux), "   " + std::string(40, '-'));
-  EXPECT_EQ(coTitleText("Main", kLinux), "   " + std::string(19, '-') + "(Main)" + std::string(19, '-'));
+  EXPECT_EQ(coTitleText("Main", kLinux),
+            "   " + std::string(19, '-') + "(Main)" + std::string(19, '-'));
   const std::string t40(40, 'T'), t41(41, 'T');
   EXPECT_EQ(coTitleText(t40, kLinux), "   -(" + t40 + ")-");
   EXPECT_EQ(coTitleText(t41, kLinux), "  -(" + t41 + ")-");
@@ -181,7 +182,9 @@ struct Parse {
   const char* argtext = "?";
   int argindex = 0;
 };
-void PrintTo(const Parse& p, std::ostream* os) { *os << p.text; }
+void PrintTo(const Parse& p, std::ostream* os) {
+  *os << p.text;
+}
 
 class CoParse : public ::testing::TestWithParam<Parse> {};
 
@@ -232,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(All, CoParse, ::testing::ValuesIn(kParses),
                          });
 
 TEST(CoParse, ErrorsStop) {
-  const char* bad[] = {"Key = a(b", "Key = \"(\"", "Name(1 = 2", "Name)1( = 2", "Name(\"a)b\") = 1"};
+  const char* bad[] = {"Key = a(b", "Key = \"(\"", "Name(1 = 2", "Name)1( = 2",
+                       "Name(\"a)b\") = 1"};
   for (const char* t : bad) {
     Ctx x;
     EXPECT_THROW(coParseStmt(x.c.calc, x.c.diag, t), ft::StopError) << t;
@@ -340,8 +344,8 @@ TEST(CoReader, CaseBlocksOfAMacroSubFile) {
 
 TEST(CoReader, EachFileIsReadOnceAndMacroSubBlocksComeFirst) {
   kvtest::TempDir d;
-  const std::string k = d.write("k.k",
-                                "[Macro Sub]\nb(Two)\na(One)\n[Parall]\nx = k\n[Main]\ny = k\n");
+  const std::string k =
+      d.write("k.k", "[Macro Sub]\nb(Two)\na(One)\n[Parall]\nx = k\n[Main]\ny = k\n");
   const std::string a = d.write("etc/a.km", "#case(One)\n[Parall]\nx = a\n");
   const std::string b = d.write("etc/b.km", "#case(Two)\n[Parall]\nx = b\n[Main]\ny = b\n");
   Ctx x;
@@ -458,13 +462,13 @@ TEST(CoListing, StageLinesWithTheElapsedTime) {
 TEST(CoScan, HeadersRegisterUserSections) {
   kvtest::TempDir d;
   Ctx x;
-  x.c.set.kfile =
-      d.write("k.k", "[main]\n[My Data]\n[VF Flux]\n[$$Notes]\n[ab]\n[a]\n [Indented]\n[my data]\n");
+  x.c.set.kfile = d.write(
+      "k.k", "[main]\n[My Data]\n[VF Flux]\n[$$Notes]\n[ab]\n[a]\n [Indented]\n[my data]\n");
   coInitSectionDir(x.c.rd.dir);
   coScanSections(x.c.rd, x.c.diag, x.c.set.kfile);
   EXPECT_FALSE(coIsOpen(x.c.diag, 2));
   ASSERT_EQ(x.c.rd.dir.sections.size(), 35u);
-  EXPECT_EQ(x.c.rd.dir.sections[3].presence, CoPresence::InKFile);   // Main
+  EXPECT_EQ(x.c.rd.dir.sections[3].presence, CoPresence::InKFile);     // Main
   EXPECT_EQ(x.c.rd.dir.sections[4].presence, CoPresence::Registered);  // Special Data
   const struct {
     const char* name;
@@ -522,7 +526,9 @@ struct Cli {
   int nproc;
 };
 
-void PrintTo(const Cli& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Cli& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CoCommandLine : public ::testing::TestWithParam<Cli> {};
 
@@ -564,25 +570,106 @@ TEST_P(CoCommandLine, Settings) {
 
 const Cli kClis[] = {
     {"nologo", false, {"<k>", "-nologo"}, 2, "<k>", false, false, true, false, "exezz/atempzz", 1},
-    {"short", false, {"<k>", "-NOL", "-off", "-nog", "-LIST"}, 2, "<k>", false, true, false, true,
-     "exezz/atempzz", 1},
-    {"too_short", false, {"-nologo", "<k>", "-lis", "-of", "-x"}, 2, "<k>", false, false, true,
-     false, "exezz/atempzz", 1},
-    {"f90", false, {"<k>", "-nologo", "-f90:out/user"}, 2, "<k>", false, false, true, false,
-     "out/user", 1},
-    {"f90_empty", false, {"<k>", "-nologo", "-f90:out", "-F90:"}, 2, "<k>", false, false, true,
-     false, "exezz/atempzz", 1},
-    {"nproc", false, {"<k>", "-nologo", "-p:4"}, 2, "<k>", false, false, true, false,
-     "exezz/atempzz", 4},
-    {"nproc_bad", false, {"<k>", "-nologo", "-p:4", "-P:x"}, 2, "<k>", false, false, true, false,
-     "exezz/atempzz", 1},
-    {"two_files", false, {"first.k", "-nologo", "<k>"}, 2, "<k>", false, false, true, false,
-     "exezz/atempzz", 1},
-    {"slash_linux", false, {"<k>", "-nologo", "/nologo"}, 8, "/nologo", false, false, true, false,
-     "exezz/atempzz", 1},
+    {"short",
+     false,
+     {"<k>", "-NOL", "-off", "-nog", "-LIST"},
+     2,
+     "<k>",
+     false,
+     true,
+     false,
+     true,
+     "exezz/atempzz",
+     1},
+    {"too_short",
+     false,
+     {"-nologo", "<k>", "-lis", "-of", "-x"},
+     2,
+     "<k>",
+     false,
+     false,
+     true,
+     false,
+     "exezz/atempzz",
+     1},
+    {"f90",
+     false,
+     {"<k>", "-nologo", "-f90:out/user"},
+     2,
+     "<k>",
+     false,
+     false,
+     true,
+     false,
+     "out/user",
+     1},
+    {"f90_empty",
+     false,
+     {"<k>", "-nologo", "-f90:out", "-F90:"},
+     2,
+     "<k>",
+     false,
+     false,
+     true,
+     false,
+     "exezz/atempzz",
+     1},
+    {"nproc",
+     false,
+     {"<k>", "-nologo", "-p:4"},
+     2,
+     "<k>",
+     false,
+     false,
+     true,
+     false,
+     "exezz/atempzz",
+     4},
+    {"nproc_bad",
+     false,
+     {"<k>", "-nologo", "-p:4", "-P:x"},
+     2,
+     "<k>",
+     false,
+     false,
+     true,
+     false,
+     "exezz/atempzz",
+     1},
+    {"two_files",
+     false,
+     {"first.k", "-nologo", "<k>"},
+     2,
+     "<k>",
+     false,
+     false,
+     true,
+     false,
+     "exezz/atempzz",
+     1},
+    {"slash_linux",
+     false,
+     {"<k>", "-nologo", "/nologo"},
+     8,
+     "/nologo",
+     false,
+     false,
+     true,
+     false,
+     "exezz/atempzz",
+     1},
     // under the Windows rules "/" begins an option, and the delimiters are converted
-    {"slash_win", true, {"/nologo", "sub/case.k", "/f90:out/user"}, 8, "sub\\case.k", false,
-     false, true, false, "out\\user", 1},
+    {"slash_win",
+     true,
+     {"/nologo", "sub/case.k", "/f90:out/user"},
+     8,
+     "sub\\case.k",
+     false,
+     false,
+     true,
+     false,
+     "out\\user",
+     1},
     {"no_kfile", false, {"-nologo"}, 8, "", false, false, true, false, "exezz/atempzz", 1},
 };
 
@@ -592,12 +679,13 @@ INSTANTIATE_TEST_SUITE_P(All, CoCommandLine, ::testing::ValuesIn(kClis),
 TEST(CoReader, LinesCommentsContinuationAndColumns) {
   kvtest::TempDir dir;
   const std::string f = (dir.path() / "r.k").string();
-  const std::string zones = "x = 1 ! note\n"
-                            "y = \"a!b\"\n"
-                            "   ! indented comment\n"
-                            "A = 1, &\n! between\n\n2\n"
-                            "L = " + std::string(120, 'v').append("WWWWWWWWWWWWWWWWWWWWWW\n") +
-                            "Last = 7, &\n";
+  const std::string zones =
+      "x = 1 ! note\n"
+      "y = \"a!b\"\n"
+      "   ! indented comment\n"
+      "A = 1, &\n! between\n\n2\n"
+      "L = " +
+      std::string(120, 'v').append("WWWWWWWWWWWWWWWWWWWWWW\n") + "Last = 7, &\n";
   cbtest::writefile(f, "[Grid]\nq = 0\n[Grid Zones]\n" + zones);
   Ctx x;
   coOpenInput(x.c.rd, x.c.diag, f);
@@ -621,8 +709,8 @@ TEST(CoReader, LinesCommentsContinuationAndColumns) {
   while (coNextStmt(x.c.rd, x.c.diag, x.c.calc)) {
     got.push_back(stmttext(x.c.rd.stmt));
   }
-  EXPECT_EQ(got, (Strings{"X=1", "Y=a!b", "A=1|2", std::string("L=").append(120, 'v').append("WWWW"),
-                          "LAST=7|"}));
+  EXPECT_EQ(got, (Strings{"X=1", "Y=a!b", "A=1|2",
+                          std::string("L=").append(120, 'v').append("WWWW"), "LAST=7|"}));
   coCloseNested(x.c.rd, x.c.diag);
 }
 
@@ -641,7 +729,8 @@ TEST(CoTables, LongMaterialNamesFindTheirOwnEntry) {
 
 TEST(CoTables, MaterialTableFullIsAnError) {
   Ctx x;
-  for (int i = 0; i < kMaxMaterials; ++i) coAddStructMat(x.c.names, x.c.calc, x.c.diag, numbered('m', i));
+  for (int i = 0; i < kMaxMaterials; ++i)
+    coAddStructMat(x.c.names, x.c.calc, x.c.diag, numbered('m', i));
   EXPECT_THROW(coAddStructMat(x.c.names, x.c.calc, x.c.diag, "one_more"), ft::StopError);
   EXPECT_EQ(x.c.names.smat.size(), static_cast<std::size_t>(kMaxMaterials));
 }

@@ -1,18 +1,18 @@
 // In-process tests of the variant records, the formula-record mapping and the lists that the
 // user-code generator reads (a whole compile run through coMain).
+#include "compile/coVariant.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
-#include "ftools/atStop.h"
 #include "compile/coContext.h"
 #include "compile/coIO.h"
 #include "compile/coKid.h"
 #include "compile/comain.h"
-#include "compile/coVariant.h"
+#include "ftools/atStop.h"
 #include "os/atOS.h"
 
 namespace {
@@ -133,7 +133,9 @@ struct SlotFiles {
   }
 };
 
-std::string rec32(const std::string& s) { return s + std::string(32 - s.size(), ' '); }
+std::string rec32(const std::string& s) {
+  return s + std::string(32 - s.size(), ' ');
+}
 
 TEST(CoVariant, LinesOfEveryKind) {
   struct Case {
@@ -174,7 +176,8 @@ TEST(CoVariant, LinesOfEveryKind) {
         rec32(" c#2"), rec32(" o#*")}},
       {"mytable",
        table,
-       {"Dens,3,4", "NOPOINTTABLE,0,2", "NOARGTABLE,0,-4", "0.00000,1.20000", "10.0000,1.234567E+06"}},
+       {"Dens,3,4", "NOPOINTTABLE,0,2", "NOARGTABLE,0,-4", "0.00000,1.20000",
+        "10.0000,1.234567E+06"}},
   };
   for (const auto& k : cases) {
     SlotFiles f("covariant_lines");
@@ -204,10 +207,11 @@ TEST(CoVariant, TableInTheListingOnlyWhenAsked) {
       continue;
     }
     // (2(1x,G12.5)) per point, trailing blanks dropped by the listing writer
-    EXPECT_EQ(f.lines("out.kclst"),
-              (std::vector<std::string>{"", "========== PROP.VALUE::MyTable =======================",
-                                        " Flow              Value", "  0.50000      -2.0000",
-                                        "   100.00      0.10000E-02", std::string(63, '='), ""}));
+    EXPECT_EQ(
+        f.lines("out.kclst"),
+        (std::vector<std::string>{"", "========== PROP.VALUE::MyTable =======================",
+                                  " Flow              Value", "  0.50000      -2.0000",
+                                  "   100.00      0.10000E-02", std::string(63, '='), ""}));
   }
 }
 
@@ -218,8 +222,14 @@ TEST(CoVariant, TableArgumentTexts) {
   const struct {
     int arg;
     const char* want;
-  } cases[] = {{-1, " X"},     {-2, " Y"}, {-3, " Z"},     {-4, " Time"},
-               {-5, " TG(HG)"}, {1, " P"}, {2, " TEMPERATURE_OF_G"}, {1001, " Flow"}};
+  } cases[] = {{-1, " X"},
+               {-2, " Y"},
+               {-3, " Z"},
+               {-4, " Time"},
+               {-5, " TG(HG)"},
+               {1, " P"},
+               {2, " TEMPERATURE_OF_G"},
+               {1001, " Flow"}};
   for (const auto& k : cases) {
     const std::string got = co::coTableArgName(c, k.arg);
     EXPECT_EQ(got.size(), 17u) << k.arg;
@@ -232,7 +242,8 @@ TEST(CoVariant, DeclarationLinesCompareWithoutCaseAndTrailingBlanks) {
   c.decllines = {" EXTERNAL Ext1"};
   EXPECT_FALSE(co::coIsNewDeclLine(c, " external EXT1   ", ft::OsRule::Linux));
   EXPECT_TRUE(co::coIsNewDeclLine(c, " EXTERNAL Ext2", ft::OsRule::Linux));
-  EXPECT_TRUE(co::coIsNewDeclLine(c, "EXTERNAL Ext1", ft::OsRule::Linux));  // a leading blank counts
+  EXPECT_TRUE(
+      co::coIsNewDeclLine(c, "EXTERNAL Ext1", ft::OsRule::Linux));  // a leading blank counts
 }
 
 const char* kCase =
