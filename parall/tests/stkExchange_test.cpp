@@ -19,13 +19,10 @@ using hc::StkSplit;
 using i32 = std::int32_t;
 
 StkSplit splitOf(const std::array<i32, 3>& NoSD, i32 MyID) {
-  hc::NtRun run;
-  run.IsParallel = NoSD[0] * NoSD[1] * NoSD[2] > 1;
-  run.NoProc = NoSD[0] * NoSD[1] * NoSD[2];
-  run.MyID = MyID;
   StkSplit s;
   s.NoSD = NoSD;
-  EXPECT_EQ(hc::stkSplitDomain(s, run, {8, 7, 6}, {false, false, false}, stktest::kPure, nullptr),
+  EXPECT_EQ(hc::stkSplitDomain(s, stktest::run(NoSD[0] * NoSD[1] * NoSD[2], MyID), {8, 7, 6},
+                               {false, false, false}, stktest::kPure, nullptr),
             "");
   return s;
 }

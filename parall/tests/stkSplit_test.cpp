@@ -28,14 +28,6 @@ using hc::TSplitLink;
 using i32 = std::int32_t;
 using A3 = std::array<i32, 3>;
 
-hc::NtRun parallelRun(i32 NoProc, i32 MyID) {
-  hc::NtRun r;
-  r.IsParallel = true;
-  r.NoProc = NoProc;
-  r.MyID = MyID;
-  return r;
-}
-
 std::vector<std::string> golden(const std::string& name) {
   return stktest::readLines(std::string(KV_PARALL_GOLDEN) + "/" + name);
 }
@@ -156,7 +148,7 @@ TEST(StkSetupTopology, PlacesTheProcessAndLinksItsNeighboursByKind) {
     StkSplit s;
     s.NoSD = c.NoSD;
     s.IxSD = s.IySD = s.IzSD = 7;
-    const hc::NtRun run = parallelRun(c.NoSD[0] * c.NoSD[1] * c.NoSD[2], c.MyID);
+    const hc::NtRun run = stktest::run(c.NoSD[0] * c.NoSD[1] * c.NoSD[2], c.MyID);
     stktest::Report rep(dir.root() + "report.txt");
     hc::stkSetupTopology(s, run, stktest::kPure, rep.unit());
     EXPECT_EQ((A3{s.IxSD, s.IySD, s.IzSD}), c.pos);
@@ -184,7 +176,7 @@ TEST(StkSetupTopology, OneByOneByOneIsAnXyzPipeWithoutLinks) {
   kvtest::TempDir dir;
   StkSplit s;
   stktest::Report rep(dir.root() + "report.txt");
-  hc::stkSetupTopology(s, parallelRun(1, 0), stktest::kPure, rep.unit());
+  hc::stkSetupTopology(s, stktest::run(1, 0), stktest::kPure, rep.unit());
   const std::vector<std::string> lines = rep.lines();
   // Empty line, title, 4 value lines, 3 pairs of side links, 20 diagonal links.
   ASSERT_EQ(lines.size(), 29u);
@@ -197,9 +189,9 @@ TEST(StkSetupTopology, ReportsOnlyIntoAnOpenFile) {
   StkSplit s;
   s.NoSD = {2, 2, 1};
   os::Unit closed;
-  hc::stkSetupTopology(s, parallelRun(4, 3), stktest::kPure, &closed);
+  hc::stkSetupTopology(s, stktest::run(4, 3), stktest::kPure, &closed);
   EXPECT_EQ(s.W_Side.LinkID, 2);
-  hc::stkSetupTopology(s, parallelRun(4, 3), stktest::kPure, nullptr);
+  hc::stkSetupTopology(s, stktest::run(4, 3), stktest::kPure, nullptr);
   hc::stkPrintLink(nullptr, "W-Side", s.W_Side);
   hc::stkPrintLink(&closed, "W-Side", s.W_Side);
   EXPECT_FALSE(closed.is_open());
@@ -209,7 +201,7 @@ TEST(StkSetupTopology, RejectsAProcessGridThatDoesNotHoldTheProcesses) {
   for (const A3 NoSD : {A3{2, 2, 1}, A3{0, 3, 1}, A3{3, 1, -1}}) {
     StkSplit s;
     s.NoSD = NoSD;
-    EXPECT_THROW(hc::stkSetupTopology(s, parallelRun(3, 0), stktest::kPure, nullptr),
+    EXPECT_THROW(hc::stkSetupTopology(s, stktest::run(3, 0), stktest::kPure, nullptr),
                  ft::StopError);
   }
 }
@@ -253,7 +245,7 @@ std::vector<StkSplit> splitAll(const A3& NoSD, const A3& N) {
   std::vector<StkSplit> all(P);
   for (i32 id = 0; id < P; ++id) {
     all[id].NoSD = NoSD;
-    EXPECT_EQ(hc::stkSplitDomain(all[id], parallelRun(P, id), N, {false, false, false},
+    EXPECT_EQ(hc::stkSplitDomain(all[id], stktest::run(P, id), N, {false, false, false},
                                  stktest::kPure, nullptr),
               "");
   }
@@ -367,7 +359,7 @@ TEST(StkSetupLinks, TwoByTwoSendsPlanesAndOneColumnOverTheCorner) {
 TEST(StkSetupLinks, AProcessWithoutLinksGetsEmptyBuffersAndNoDiagonalOnes) {
   StkSplit s;
   s.recvbuf8.assign(3, 1.0);  // left from an earlier set-up
-  EXPECT_EQ(hc::stkSplitDomain(s, parallelRun(1, 0), {8, 8, 8}, {true, false, false},
+  EXPECT_EQ(hc::stkSplitDomain(s, stktest::run(1, 0), {8, 8, 8}, {true, false, false},
                                stktest::kPure, nullptr),
             "");
   EXPECT_EQ(s.NoDiag, 0);
@@ -382,7 +374,7 @@ TEST(StkSetupLinks, APlaneBeyondAnMpiCountFailsItsBufferSetWithoutAllocating) {
   // 49998 x 49998 CVs in a plane: more values than one message can count.
   StkSplit s;
   s.NoSD = {2, 1, 1};
-  EXPECT_EQ(hc::stkSplitDomain(s, parallelRun(2, 0), {10, 50000, 50000}, {false, false, false},
+  EXPECT_EQ(hc::stkSplitDomain(s, stktest::run(2, 0), {10, 50000, 50000}, {false, false, false},
                                stktest::kPure, nullptr),
             "SendBuf");
   EXPECT_TRUE(s.sendbuf.empty() && s.sendbuf8.empty() && s.recvbuf8.empty());
@@ -408,7 +400,7 @@ TEST(StkSplitDomain, WritesTopologyRangesAndLinkRecordsOfAnXPipe) {
     StkSplit s;
     s.NoSD = {2, 1, 1};
     stktest::Report rep(dir.root() + "INFOPAR.P00" + std::to_string(id));
-    EXPECT_EQ(hc::stkSplitDomain(s, parallelRun(2, id), {12, 5, 1}, {false, false, false},
+    EXPECT_EQ(hc::stkSplitDomain(s, stktest::run(2, id), {12, 5, 1}, {false, false, false},
                                  stktest::kPure, rep.unit()),
               "");
     EXPECT_EQ(rep.lines(), golden("xpipe_p" + std::to_string(id) + ".txt")) << "process " << id;

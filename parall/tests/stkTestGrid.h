@@ -46,6 +46,15 @@ inline hc::StkNeighbours1D pipe(const hc::NtRun& run, i32 n) {
   return {run.MyID, run.MyID > 0 ? run.MyID - 1 : -1, run.MyID + 1 < n ? run.MyID + 1 : -1};
 }
 
+// The run of process MyID of NoProc (a parallel run when there are several).
+inline hc::NtRun run(i32 NoProc, i32 MyID) {
+  hc::NtRun r;
+  r.IsParallel = NoProc > 1;
+  r.NoProc = NoProc;
+  r.MyID = MyID;
+  return r;
+}
+
 // Pure neighbours for every kind, and the run's own pipe through the Cartesian topology.
 inline const hc::StkNeighbourService kPure{pipe, grid2D, grid3D};
 inline const hc::StkNeighbourService kCart{hc::stkCartPipe, grid2D, grid3D};
