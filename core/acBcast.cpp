@@ -152,12 +152,6 @@ void acBarrier(const NtRun& r) {
 
 // ---- process grids ----------------------------------------------------------------------------
 
-const std::array<std::array<int, 3>, 20> kDiagOffsets3D = {{
-    {1, 1, 0},   {-1, -1, 0}, {1, -1, 0},  {-1, 1, 0},  {1, 0, 1},  {-1, 0, -1}, {1, 0, -1},
-    {-1, 0, 1},  {0, 1, 1},   {0, -1, -1}, {0, -1, 1},  {0, 1, -1}, {1, -1, -1}, {-1, -1, -1},
-    {-1, -1, 1}, {1, -1, 1},  {1, 1, -1},  {-1, 1, -1}, {-1, 1, 1}, {1, 1, 1},
-}};
-
 std::int32_t acProcIndex3D(int ix, int iy, int iz, int NX, int NY, int NZ) {
   if (ix < 0 || ix >= NX || iy < 0 || iy >= NY || iz < 0 || iz >= NZ) return -1;
   return ix + NX * (iy + NY * iz);
@@ -172,8 +166,8 @@ ProcNeighbours3D acProcNeighbours3D(std::int32_t MyID, int NX, int NY, int NZ) {
     return acProcIndex3D(p.ix + dx, p.iy + dy, p.iz + dz, NX, NY, NZ);
   };
   p.face = {at(-1, 0, 0), at(1, 0, 0), at(0, -1, 0), at(0, 1, 0), at(0, 0, -1), at(0, 0, 1)};
-  for (std::size_t k = 0; k < kDiagOffsets3D.size(); ++k)
-    p.diag[k] = at(kDiagOffsets3D[k][0], kDiagOffsets3D[k][1], kDiagOffsets3D[k][2]);
+  for (std::size_t k = 0; k < kStkDiagOffsets.size(); ++k)
+    p.diag[k] = at(kStkDiagOffsets[k][0], kStkDiagOffsets[k][1], kStkDiagOffsets[k][2]);
   return p;
 }
 

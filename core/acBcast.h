@@ -18,6 +18,7 @@
 
 #include "core/acError.h"
 #include "fmpich/ntMpich.h"
+#include "parall/stkSplit.h"
 
 namespace hc {
 
@@ -62,15 +63,13 @@ std::int32_t acProcIndex3D(int ix, int iy, int iz, int NX, int NY, int NZ);
 struct ProcNeighbours3D {
   int ix = 0, iy = 0, iz = 0;
   std::array<std::int32_t, 6> face{};   // west, east, south, north, low, high
-  std::array<std::int32_t, 20> diag{};  // edges and corners, in the order of kDiagOffsets3D
+  std::array<std::int32_t, 20> diag{};  // edges and corners, in the order of kStkDiagOffsets
 };
 struct ProcNeighbours2D {
   int ix = 0, iy = 0;
   std::array<std::int32_t, 4> face{};  // west, east, south, north
   std::array<std::int32_t, 4> diag{};  // (-1,-1), (+1,-1), (+1,+1), (-1,+1)
 };
-// Offsets (dx, dy, dz) of the 20 edge and corner neighbours, in output order.
-extern const std::array<std::array<int, 3>, 20> kDiagOffsets3D;
 
 ProcNeighbours3D acProcNeighbours3D(std::int32_t MyID, int NX, int NY, int NZ);
 ProcNeighbours2D acProcNeighbours2D(std::int32_t MyID, int NX, int NY);
@@ -91,16 +90,7 @@ bool acOwnsCell(const NtRun& r, std::span<const SubDomRange> ranges, std::int32_
 
 // ---- exchange links of the structured split -------------------------------------------------
 
-// One link of a process to a neighbour: whether it exists, the neighbour's number, and the
-// boxes (ix1, ix2, iy1, iy2, iz1, iz2) of own cells sent and of halo cells received.
-struct TSplitLink {
-  bool IsLINK = false;
-  std::int32_t LinkID = -1;
-  std::array<std::int32_t, 6> SendRect{};
-  std::int32_t NoSend = 0;
-  std::array<std::int32_t, 6> RecvRect{};
-  std::int32_t NoRecv = 0;
-};
+// The link record TSplitLink is the split's own (parall/stkSplit.h).
 // An empty link: no neighbour (-1), zero boxes and counts.
 void acInitSplitInfo(TSplitLink& link);
 // Stores the first and last index along X, Y and Z into a box.

@@ -72,7 +72,7 @@ TEST(AcProcNeighbours3D, MiddleOfAThreeCube) {
   std::vector<bool> seen(27, false);
   for (std::int32_t n : p.face) seen[n] = true;
   for (std::size_t k = 0; k < p.diag.size(); ++k) {
-    const auto& o = kDiagOffsets3D[k];
+    const auto& o = kStkDiagOffsets[k];
     EXPECT_EQ(p.diag[k], (1 + o[0]) + 3 * ((1 + o[1]) + 3 * (1 + o[2]))) << k;
     EXPECT_FALSE(seen[p.diag[k]]) << k;
     seen[p.diag[k]] = true;
