@@ -13,6 +13,7 @@
 #include "fmpich/ntMpich.h"
 #include "ftools/atTOOLS.h"
 #include "ftools/atTimer.h"
+#include "parall/stkSplit.h"
 
 namespace hc {
 
@@ -70,6 +71,7 @@ struct HcContext {
   KidLine kid;
   AcCase cas;
   UserSlots slots;
+  StkSplit split;                // structured split: sub-domain ranges, links, exchange buffers
   std::int32_t SaveCounter = 0;  // results saved so far (the results writer counts them)
   FinishState fin;
 };

@@ -202,7 +202,7 @@ void acSolverStop(HcContext& c, int code) {
   acUserHookFinish();
   acCloseAllUnits(c.units);
   uskCallHook(c.slots[8], 8);
-  acParall(c.run);
+  acParall(c.run, c.split);
   throw ft::StopError(code, "stop " + std::to_string(code));
 }
 

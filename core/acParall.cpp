@@ -1,13 +1,28 @@
 #include "core/acParall.h"
 
+#include "core/acBcast.h"
+
 namespace hc {
 
 int acParallInit(NtRun& r) {
   return ntMpiInit(r);
 }
 
-void acParall(const NtRun& r) {
+void acParall(const NtRun& r, StkSplit& split) {
+  stkReleaseBuffers(split);
   if (r.IsParallel) ntMpiFinalize();
+}
+
+StkNeighbourService acSplitNeighbours() {
+  const auto grid2D = [](std::int32_t MyID, std::int32_t n1, std::int32_t n2) {
+    const ProcNeighbours2D p = acProcNeighbours2D(MyID, n1, n2);
+    return StkNeighbours2D{p.ix, p.iy, p.face, p.diag};
+  };
+  const auto grid3D = [](std::int32_t MyID, std::int32_t nx, std::int32_t ny, std::int32_t nz) {
+    const ProcNeighbours3D p = acProcNeighbours3D(MyID, nx, ny, nz);
+    return StkNeighbours3D{p.ix, p.iy, p.iz, p.face, p.diag};
+  };
+  return {stkCartPipe, grid2D, grid3D};
 }
 
 void acFlushUnit(UnitTable& t, int L) {

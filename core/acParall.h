@@ -1,15 +1,22 @@
-// Start and end of MPI for the solver, and the flush of the flushed-on-request unit.
+// Start and end of MPI for the solver, the neighbours the structured split takes from the
+// driver, and the flush of the flushed-on-request unit.
 #pragma once
 
 #include "core/acIO.h"
 #include "fmpich/ntMpich.h"
+#include "parall/stkSplit.h"
 
 namespace hc {
 
 // Starts MPI and fills NoProc, MyID and the rank text; returns the MPI code (0 on success).
 int acParallInit(NtRun& r);
-// Ends the parallel part of a run: finalises MPI in a parallel run; nothing in a serial run.
-void acParall(const NtRun& r);
+// Ends the parallel part of a run: releases the exchange buffers of the structured split and
+// finalises MPI in a parallel run.
+void acParall(const NtRun& r, StkSplit& split);
+// The neighbours of the structured split (stkSplitDomain): the pipes from MPI's Cartesian
+// topology, the two- and three-dimensional process grids from acProcNeighbours2D and
+// acProcNeighbours3D.
+StkNeighbourService acSplitNeighbours();
 // Flushes the file of logical unit L when it is open and its access kind is 3.
 void acFlushUnit(UnitTable& t, int L);
 
