@@ -17,10 +17,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/acParall.h"
 #include "fmpich/ntMpich.h"
 #include "parall/stkExchange.h"
 #include "parall/stkSplit.h"
-#include "parall/tests/stkTestGrid.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   bool failed = true;
   hc::mpChooseProcGrid(Nc, Nc, Nc, run.NoProc, s.NoSD, failed);
   if (failed || !hc::stkSplitDomain(s, run, {Nc + 2, Nc + 2, Nc + 2}, {false, false, false},
-                                    stktest::kCart, nullptr)
+                                    hc::acSplitNeighbours(), nullptr)
                      .empty()) {
     if (run.MyID == 0) std::printf("no split of %d^3 CVs on %d ranks\n", Nc, run.NoProc);
     hc::ntMpiFinalize();
