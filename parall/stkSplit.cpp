@@ -247,7 +247,6 @@ std::int32_t stkCalcCount(std::int32_t N) {
 void mpChooseProcGrid(std::int32_t Nx, std::int32_t Ny, std::int32_t Nz, std::int32_t NoProc,
                       std::array<std::int32_t, 3>& NoSD, bool& failed) {
   failed = true;
-  if (NoProc < 1) return;
   const std::array<i64, 3> N = {Nx, Ny, Nz};
   std::array<i64, 3> M;
   for (int d = 0; d < 3; ++d) M[d] = N[d] <= 1 ? 1 : std::min<i64>(N[d] / 2, NoProc);
