@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <new>
-#include <stdexcept>
 #include <string>
 
 #include "ftools/atStop.h"
