@@ -41,7 +41,9 @@ const char* const kF60 =
     "(A*B+C*(A-B)/(1+C*C)+SQRT(ABS(A)))*EXP(-A/D*100)+MAX(A,B)*MIN(B,C)-"
     "2.5*A^2+SIN(B)*COS(C)+TANH(A-C)+LOG(1+A*A)+GT(A,B)*3+(A+B+C)/3";
 
-inline float f5(const Fields& f, std::size_t i) { return f.a[i] * f.b[i] + f.c[i]; }
+inline float f5(const Fields& f, std::size_t i) {
+  return f.a[i] * f.b[i] + f.c[i];
+}
 inline float f20(const Fields& f, std::size_t i) {
   const float a = f.a[i], b = f.b[i], c = f.c[i];
   return a * b + c * (a - b) / (1.0f + c * c) + std::sqrt(std::fabs(a));
@@ -99,9 +101,9 @@ void byteCode(benchmark::State& state, const char* formula) {
     benchmark::ClobberMemory();
   }
   state.counters["commands"] = calc.records;
-  state.counters["ns/cell"] = benchmark::Counter(
-      static_cast<double>(kCells) * state.iterations(),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns/cell"] =
+      benchmark::Counter(static_cast<double>(kCells) * state.iterations(),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 template <float (*F)(const Fields&, std::size_t)>
@@ -112,9 +114,9 @@ void handWritten(benchmark::State& state) {
     benchmark::DoNotOptimize(f.out.data());
     benchmark::ClobberMemory();
   }
-  state.counters["ns/cell"] = benchmark::Counter(
-      static_cast<double>(kCells) * state.iterations(),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns/cell"] =
+      benchmark::Counter(static_cast<double>(kCells) * state.iterations(),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK_CAPTURE(byteCode, f05, kF5)->Unit(benchmark::kMillisecond);

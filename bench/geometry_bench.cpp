@@ -42,9 +42,12 @@ Cell makecell(std::initializer_list<int> pts) {
 // The cells of the benchmarks: a plain hexahedron, a half cube and a cube with a corner cut.
 Cell cell(int which) {
   switch (which) {
-    case 0: return makecell({1, 2, 3, 4, 5, 6, 7, 8});
-    case 1: return makecell({1, 2, 3, 4, 17, 18, 19, 20});
-    default: return makecell({2, 3, 4, 5, 6, 7, 8, 9, 12, 17});
+    case 0:
+      return makecell({1, 2, 3, 4, 5, 6, 7, 8});
+    case 1:
+      return makecell({1, 2, 3, 4, 17, 18, 19, 20});
+    default:
+      return makecell({2, 3, 4, 5, 6, 7, 8, 9, 12, 17});
   }
 }
 

@@ -62,10 +62,11 @@ void coSetConfigValue(CoConfig& cfg, std::string_view name, std::string_view val
     if (q == std::string::npos) break;
     const int d = *std::max_element(depth.begin() + p, depth.begin() + q + 1) + 1;
     if (d > kCoConfigMaxDepth)
-      fail(error, "kvor.kcfg: $(...) references nested more than 16 deep (a value refers to itself): " +
-                      ft::trimr(name));
-    const std::string ref = ft::trimr(os::utf8_firstchars(std::string_view(v).substr(p + 2, q - p - 2),
-                                                     kCoConfigNameLen));
+      fail(error,
+           "kvor.kcfg: $(...) references nested more than 16 deep (a value refers to itself): " +
+               ft::trimr(name));
+    const std::string ref = ft::trimr(
+        os::utf8_firstchars(std::string_view(v).substr(p + 2, q - p - 2), kCoConfigNameLen));
     std::string repl;
     if (const int k = coFindConfigKey(cfg, ref); k > 0) {
       repl = cfg.entries[k - 1].value;
@@ -106,8 +107,10 @@ void coReadConfig(CoConfig& cfg, const ft::Tools& t, const CoErrorFn& error) {
     bool skip = false;
     for (const char c : {'#', '!'}) {
       const std::size_t pos = l.find(c);
-      if (pos == 0) skip = true;
-      else if (pos != std::string::npos) l.resize(pos);
+      if (pos == 0)
+        skip = true;
+      else if (pos != std::string::npos)
+        l.resize(pos);
     }
     if (skip || ft::trimlen(l) == 0) continue;
     std::string name, value;

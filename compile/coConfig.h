@@ -23,10 +23,10 @@ struct CoMessages {
 inline constexpr int kCoMessageCount = 200;
 inline constexpr int kCoCalcMessageCount = 18;
 
-// Loads the catalogue of the start-up state t: every compiler message starts as "?????", the calculator
-// messages start from calcdefaults (its entries 1..18, the calculator's built-in texts) and
-// the catalogue replaces those it has. A missing catalogue writes
-// "Error: Not found (or corrupt) MESSAGE.K" to the console and throws ft::StopError(8).
+// Loads the catalogue of the start-up state t: every compiler message starts as "?????", the
+// calculator messages start from calcdefaults (its entries 1..18, the calculator's built-in texts)
+// and the catalogue replaces those it has. A missing catalogue writes "Error: Not found (or
+// corrupt) MESSAGE.K" to the console and throws ft::StopError(8).
 CoMessages coLoadMessages(const ft::Tools& t, const ft::MsgTable& calcdefaults);
 
 // One named value of the configuration file.

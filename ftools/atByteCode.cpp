@@ -40,15 +40,19 @@ const std::string kDefaultTexts[bcNumTexts + 1] = {
     "external function error,RC=",
 };
 
-
 // The calculator's code of a fault of a built-in function or operator.
 inline int faultCode(FormulaFault f) {
   switch (f) {
-    case FormulaFault::None: return 0;
-    case FormulaFault::DivZero: return bcDivZero;
-    case FormulaFault::NotPositive: return bcNotPositive;
-    case FormulaFault::ArgRange: return bcArgRange;
-    default: return bcUnknownFunction;  // no other fault arises under the run-time rules
+    case FormulaFault::None:
+      return 0;
+    case FormulaFault::DivZero:
+      return bcDivZero;
+    case FormulaFault::NotPositive:
+      return bcNotPositive;
+    case FormulaFault::ArgRange:
+      return bcArgRange;
+    default:
+      return bcUnknownFunction;  // no other fault arises under the run-time rules
   }
 }
 
@@ -78,27 +82,40 @@ void variableOp(const BcState& st, TByteCode& p, const TByteCommand& c, BcOp& op
   const BcVar& v = st.vars[c.Index - 1];
   op.data = v.data;
   switch (v.kind) {
-    case bcScalar: op.op = opScalar; break;
+    case bcScalar:
+      op.op = opScalar;
+      break;
     case bcArrayI1:
     case bcArrayI2:
     case bcArrayI3:
     case bcField3d:
-    case bcCells: op.op = opArrF; break;
+    case bcCells:
+      op.op = opArrF;
+      break;
     case bcField3d8:
-    case bcCells8: op.op = opArrD; break;
-    default: return;
+    case bcCells8:
+      op.op = opArrD;
+      break;
+    default:
+      return;
   }
   if (op.op == opArrF || op.op == opArrD) op.slot = slotOf(p, v);
 }
 
 std::uint8_t operatorOp(int operId) {
   switch (operId) {
-    case operAdd: return opAdd;
-    case operSub: return opSub;
-    case operDiv: return opDiv;
-    case operMul: return opMul;
-    case operPow: return opPow;
-    default: return opBadOper;
+    case operAdd:
+      return opAdd;
+    case operSub:
+      return opSub;
+    case operDiv:
+      return opDiv;
+    case operMul:
+      return opMul;
+    case operPow:
+      return opPow;
+    default:
+      return opBadOper;
   }
 }
 
@@ -202,8 +219,7 @@ void analyze(const BcState& st, TByteCode& p) {
 }
 
 [[noreturn]] void badRecord(std::string_view rec) {
-  throw StopError(8, "Error: formula record does not read as a number: \"" +
-                         trimr(rec) + "\"");
+  throw StopError(8, "Error: formula record does not read as a number: \"" + trimr(rec) + "\"");
 }
 
 // The 32-byte record k (1-based), blank-padded.
@@ -250,8 +266,8 @@ int addVar(BcState& st, std::string_view name, BcVar var) {
 template <class T>
 BcVar field3(const BcArray3<T>& a, BcKind kind, int originFlag, int number) {
   const std::int64_t n1 = a.n[0], n12 = a.n[0] * a.n[1];
-  return storage(kind, a.data, -(a.lo[0] + a.lo[1] * n1 + a.lo[2] * n12), 1, n1, n12,
-                 n12 * a.n[2], originFlag, number);
+  return storage(kind, a.data, -(a.lo[0] + a.lo[1] * n1 + a.lo[2] * n12), 1, n1, n12, n12 * a.n[2],
+                 originFlag, number);
 }
 
 template <class T>
@@ -296,7 +312,9 @@ int bcinit(BcState& st) {
   return code;
 }
 
-void bcclearvars(BcState& st) { st.vars.clear(); }
+void bcclearvars(BcState& st) {
+  st.vars.clear();
+}
 
 int bcfindvar(const BcState& st, std::string_view name) {
   std::string key = varkey(name, st.os);
@@ -503,11 +521,21 @@ int bcload(BcState& st, std::span<const std::string> cc, TByteCode& prog, int co
     TByteCommand& c = prog.cmds[k - 1];
     int code = bcBadCommand;
     switch (body[0]) {
-      case 'c': code = loadConstant(c, operand); break;
-      case 'o': code = loadOperator(c, operand); break;
-      case 'p': code = loadVariable(st, c, operand, context); break;
-      case 'f': code = loadCall(st, c, operand, context); break;
-      case 's': code = loadString(st, c, operand, context, nextString); break;
+      case 'c':
+        code = loadConstant(c, operand);
+        break;
+      case 'o':
+        code = loadOperator(c, operand);
+        break;
+      case 'p':
+        code = loadVariable(st, c, operand, context);
+        break;
+      case 'f':
+        code = loadCall(st, c, operand, context);
+        break;
+      case 's':
+        code = loadString(st, c, operand, context, nextString);
+        break;
     }
     if (code != 0) {
       st.curname = trimcut(operand, bcNameLen);
@@ -553,7 +581,8 @@ int bcfold(BcState& st, TByteCode& prog) {
     }
     if (c.Type == 4 && c.OperID >= operAdd && c.OperID <= operPow && n >= 2) {
       float r = 0.0f;
-      int code = faultCode(formulaOperator(c.OperID, out[out.size() - 2].Const, out.back().Const, r));
+      int code =
+          faultCode(formulaOperator(c.OperID, out[out.size() - 2].Const, out.back().Const, r));
       if (code != 0) return code;
       out.pop_back();
       out.back().Const = r;
@@ -579,11 +608,17 @@ std::vector<std::string> bcdumplines(const TByteCode& prog) {
   const FFormat f("(i5,4(a,i3), a,g13.5)");
   for (std::size_t k = 0; k < prog.cmds.size(); ++k) {
     const TByteCommand& c = prog.cmds[k];
-    const FArg args[] = {std::int64_t(k + 1), std::string_view(". Type="), std::int64_t{c.Type},
-                         std::string_view(" Index="), std::int64_t{c.Index},
-                         std::string_view(" ClassFUN="), std::int64_t{c.ClassFUN},
-                         std::string_view(" OperID="), std::int64_t{c.OperID},
-                         std::string_view(" Const="), c.Const};
+    const FArg args[] = {std::int64_t(k + 1),
+                         std::string_view(". Type="),
+                         std::int64_t{c.Type},
+                         std::string_view(" Index="),
+                         std::int64_t{c.Index},
+                         std::string_view(" ClassFUN="),
+                         std::int64_t{c.ClassFUN},
+                         std::string_view(" OperID="),
+                         std::int64_t{c.OperID},
+                         std::string_view(" Const="),
+                         c.Const};
     lines.push_back(fwrite(f, args));
   }
   if (prog.nstr > 0) {
@@ -687,6 +722,7 @@ int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& p, float& result
 L_Check:
   if (at[op->slot] < 0) goto L_Fail5;
   goto* direct[op->op];
+  // clang-format off
 L_Const: {
   BC_PUSH(op->c);
 }
@@ -708,16 +744,17 @@ L_ArrD: {
   BC_BUILTIN(7) BC_BUILTIN(8) BC_BUILTIN(9) BC_BUILTIN(10) BC_BUILTIN(11) BC_BUILTIN(12)
   BC_BUILTIN(13) BC_BUILTIN(14) BC_BUILTIN(15) BC_BUILTIN(16) BC_BUILTIN(17) BC_BUILTIN(18)
   BC_BUILTIN(19) BC_BUILTIN(20) BC_BUILTIN(21) BC_BUILTIN(22) BC_BUILTIN(23) BC_BUILTIN(24)
-L_Solver: {
-  // the solver function works on the stack itself, inside this run's frame
-  *sp = tos;
-  sp += op->step;
-  int top = static_cast<int>(sp - stack);
-  if ((code = callSolverFunction(st, p, *op, base, top)) != 0) goto fail;
-  sp = stack + top - 1;
-  tos = *sp;
-  BC_NEXT;
-}
+      // clang-format on
+      L_Solver : {
+    // the solver function works on the stack itself, inside this run's frame
+    *sp = tos;
+    sp += op->step;
+    int top = static_cast<int>(sp - stack);
+    if ((code = callSolverFunction(st, p, *op, base, top)) != 0) goto fail;
+    sp = stack + top - 1;
+    tos = *sp;
+    BC_NEXT;
+  }
 
 L_End:
   if (sp != stack + base) return bcBadCommand;
@@ -775,15 +812,21 @@ std::string bcgetstring(const BcState& st, int k) {
   return p->strings[k - 1];
 }
 
-bool bcstackok(const BcState& st) { return st.top == st.frames[st.depth].base; }
+bool bcstackok(const BcState& st) {
+  return st.top == st.frames[st.depth].base;
+}
 
-void bcresetstack(BcState& st) { st.top = st.frames[st.depth].base; }
+void bcresetstack(BcState& st) {
+  st.top = st.frames[st.depth].base;
+}
 
 bool bcisuserfun(const BcState& st, int number) {
   return number > bcNumBuiltins && number <= st.nfun;
 }
 
-std::span<const std::string> bcdefaulttexts() { return kDefaultTexts; }
+std::span<const std::string> bcdefaulttexts() {
+  return kDefaultTexts;
+}
 
 std::string bcerrortext(const BcState& st, int code, std::span<const std::string> texts) {
   if (code <= 0) return std::string();

@@ -45,37 +45,37 @@ inline constexpr int bcTextLen = 60;        // characters of an error text
 // Result codes of the calculator.
 enum BcCode : int {
   bcOk = 0,
-  bcTooManyVars = 1,     // "too much PHI-vars"
-  bcVarExists = 2,       // "PHI-var with such name already exists"
-  bcVarUndefined = 3,    // "PHI-var with such name is not defined"
-  bcNoMemory = 4,        // "out of memory" (also: program longer than bcMaxCommands)
-  bcBadCommand = 5,      // "unknown command" (also: stack not left with one value)
-  bcUnknownFunction = 6, // "unknown function"
-  bcArgRange = 7,        // "|x| must be less or equal 1"
-  bcNotPositive = 8,     // "value must be positive"
-  bcDivZero = 9,         // "division by zero"
-  bcEmptyList = 10,      // "empty list of command" (not raised)
-  bcSyntax = 11,         // "Syntax error"
-  bcFunExists = 12,      // "Function with such name is already exist"
-  bcTooManyFuns = 13,    // "Too much functions"
-  bcScalarOnly = 14,     // "formula for scalar only"
-  bcFunScalarOnly = 15,  // "function for scalar only"
-  bcVarInFunction = 16,  // "impossible use variable in functions" (not raised)
-  bcRecursive = 17,      // "recursive calling myFORM..." (also: nesting or stack exhausted)
-  bcExternal = 18,       // "external function error,RC=": codes 18 and up are 17 + c
+  bcTooManyVars = 1,      // "too much PHI-vars"
+  bcVarExists = 2,        // "PHI-var with such name already exists"
+  bcVarUndefined = 3,     // "PHI-var with such name is not defined"
+  bcNoMemory = 4,         // "out of memory" (also: program longer than bcMaxCommands)
+  bcBadCommand = 5,       // "unknown command" (also: stack not left with one value)
+  bcUnknownFunction = 6,  // "unknown function"
+  bcArgRange = 7,         // "|x| must be less or equal 1"
+  bcNotPositive = 8,      // "value must be positive"
+  bcDivZero = 9,          // "division by zero"
+  bcEmptyList = 10,       // "empty list of command" (not raised)
+  bcSyntax = 11,          // "Syntax error"
+  bcFunExists = 12,       // "Function with such name is already exist"
+  bcTooManyFuns = 13,     // "Too much functions"
+  bcScalarOnly = 14,      // "formula for scalar only"
+  bcFunScalarOnly = 15,   // "function for scalar only"
+  bcVarInFunction = 16,   // "impossible use variable in functions" (not raised)
+  bcRecursive = 17,       // "recursive calling myFORM..." (also: nesting or stack exhausted)
+  bcExternal = 18,        // "external function error,RC=": codes 18 and up are 17 + c
 };
 
 // Storage kinds of a variable.
 enum BcKind : std::int16_t {
   bcNoStorage = 0,
-  bcScalar = 1,     // one float
-  bcArrayI1 = 2,    // 1-D float array indexed by i1
-  bcArrayI2 = 3,    // ... by i2
-  bcArrayI3 = 4,    // ... by i3
-  bcField3d = 5,    // 3-D float array (i1, i2, i3)
-  bcField3d8 = 6,   // 3-D double array
-  bcCells = 7,      // 1-D float array of cells, indexed by i1
-  bcCells8 = 8,     // 1-D double array of cells
+  bcScalar = 1,    // one float
+  bcArrayI1 = 2,   // 1-D float array indexed by i1
+  bcArrayI2 = 3,   // ... by i2
+  bcArrayI3 = 4,   // ... by i3
+  bcField3d = 5,   // 3-D float array (i1, i2, i3)
+  bcField3d8 = 6,  // 3-D double array
+  bcCells = 7,     // 1-D float array of cells, indexed by i1
+  bcCells8 = 8,    // 1-D double array of cells
 };
 
 // A caller's array as the calculator addresses it: Fortran layout (first index fastest),
@@ -97,18 +97,18 @@ struct BcArray3 {
 // subtracted when originFlag is set) is data[off + j1*m1 + j2*m2 + j3*m3], checked against
 // size.
 struct BcVar {
-  std::string name;                 // upper case, at most 16 bytes
+  std::string name;  // upper case, at most 16 bytes
   std::int16_t kind = bcNoStorage;
   std::int32_t originFlag = 0;
-  std::int32_t number = 0;          // what a p#NAME string argument stands for
-  const void* data = nullptr;       // float* or double* by kind
+  std::int32_t number = 0;     // what a p#NAME string argument stands for
+  const void* data = nullptr;  // float* or double* by kind
   std::int64_t off = 0, m1 = 0, m2 = 0, m3 = 0, size = 0;
 };
 
 struct BcFunction {
-  std::string name;       // upper case, at most 16 bytes
-  std::int32_t nargs = 0; // negative: the count is a constant pushed just before the call
-  std::int32_t cls = 0;   // 0 per-cell, non-zero global
+  std::string name;        // upper case, at most 16 bytes
+  std::int32_t nargs = 0;  // negative: the count is a constant pushed just before the call
+  std::int32_t cls = 0;    // 0 per-cell, non-zero global
 };
 
 // One command of a program. Type: 1 constant, 2 variable, 3 function call, 4 operator,
@@ -126,12 +126,12 @@ struct TByteCommand {
 // directly; programs are reloaded when the variable table changes.
 struct BcOp {
   std::uint8_t op = 0;
-  std::uint8_t step = 0;      // 0 when the stack is empty before the operation, else 1
-  std::uint16_t slot = 0;     // array variable: its addressing (TByteCode::slots)
-  float c = 0.0f;             // constant / string argument value
-  std::int32_t n = 0;         // registered function: its number
-  std::int32_t nargs = 0;     // registered function: its argument count
-  const void* data = nullptr; // variable: the caller's storage
+  std::uint8_t step = 0;       // 0 when the stack is empty before the operation, else 1
+  std::uint16_t slot = 0;      // array variable: its addressing (TByteCode::slots)
+  float c = 0.0f;              // constant / string argument value
+  std::int32_t n = 0;          // registered function: its number
+  std::int32_t nargs = 0;      // registered function: its argument count
+  const void* data = nullptr;  // variable: the caller's storage
 };
 
 // How the element of an array variable is found at a point: data[off + j1*m1 + j2*m2 +
@@ -145,15 +145,15 @@ struct BcSlot {
 
 // One executable program.
 struct TByteCode {
-  std::int32_t count = 0;               // command count
-  std::int32_t nstr = 0;                // string count
+  std::int32_t count = 0;  // command count
+  std::int32_t nstr = 0;   // string count
   std::vector<TByteCommand> cmds;
-  std::vector<std::string> strings;     // 32 bytes each, blank-padded
+  std::vector<std::string> strings;  // 32 bytes each, blank-padded
   // Derived from cmds by bcload/bcfold: the executable form and the stack-depth walk.
   std::vector<BcOp> ops;
-  std::vector<BcSlot> slots;            // at most one per variable
-  std::int32_t maxDepth = 0;            // highest stack use of one run
-  bool depthOk = true;                  // the walk of bccheck succeeds
+  std::vector<BcSlot> slots;  // at most one per variable
+  std::int32_t maxDepth = 0;  // highest stack use of one run
+  bool depthOk = true;        // the walk of bccheck succeeds
 };
 
 struct BcState;
@@ -177,17 +177,17 @@ struct BcFrame {
 struct BcState {
   OsRule os = OsRule::Linux;  // letter case of names (the program's rules)
   BcSolverHooks hooks;
-  std::vector<BcVar> vars;                           // at most bcMaxVars
+  std::vector<BcVar> vars;  // at most bcMaxVars
   std::array<BcFunction, bcMaxFunctions> funs;
   int nfun = 0;
   std::array<float, bcStackSize> stack{};
-  int top = 0;                                        // values held
-  std::array<BcFrame, bcMaxFrames + 1> frames{};     // frames[1..depth]
-  int depth = 0;                                      // runs inside a solver function
-  int i1 = 0, i2 = 0, i3 = 0;                         // current point of the innermost run
-  int o1 = 0, o2 = 0, o3 = 0;                         // origins of the local sub-domain
-  std::string curname;                                // name for the next error text
-  bool stackFault = false;                            // bcpop/bcpush went out of the frame
+  int top = 0;                                    // values held
+  std::array<BcFrame, bcMaxFrames + 1> frames{};  // frames[1..depth]
+  int depth = 0;                                  // runs inside a solver function
+  int i1 = 0, i2 = 0, i3 = 0;                     // current point of the innermost run
+  int o1 = 0, o2 = 0, o3 = 0;                     // origins of the local sub-domain
+  std::string curname;                            // name for the next error text
+  bool stackFault = false;                        // bcpop/bcpush went out of the frame
 };
 
 // Upper case of a name (ft::toupper: ASCII letters and Cyrillic letters of the rules).

@@ -37,12 +37,19 @@ const std::string kTexts[19] = {
     "syntax error",
 };
 
+std::string gtext(float v) {
+  return trim(fwrite("(g13.6)", {v}));
+}
+std::string itext(std::int32_t v) {
+  return trim(fwrite("(I12)", {std::int64_t{v}}));
+}
 
-std::string gtext(float v) { return trim(fwrite("(g13.6)", {v})); }
-std::string itext(std::int32_t v) { return trim(fwrite("(I12)", {std::int64_t{v}})); }
-
-bool isdigitc(char c) { return c >= '0' && c <= '9'; }
-bool isletter(char c) { return c >= 'A' && c <= 'Z'; }
+bool isdigitc(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isletter(char c) {
+  return c >= 'A' && c <= 'Z';
+}
 
 bool readReal(std::string_view text, float& v) {
   v = 0.0f;
@@ -60,13 +67,20 @@ int precedence(const CalcToken& t) {
 // The compile-time evaluator's code of a fault of a built-in function or operator.
 int faultCode(FormulaFault f) {
   switch (f) {
-    case FormulaFault::None: return 0;
-    case FormulaFault::DivZero: return calcDivZero;
-    case FormulaFault::NotPositive: return calcNotPositive;
-    case FormulaFault::ArgRange: return calcArgRange;
-    case FormulaFault::NegativeRoot: return calcNegativeRoot;
-    case FormulaFault::NotLogical: return calcNotLogical;
-    case FormulaFault::Unknown: break;
+    case FormulaFault::None:
+      return 0;
+    case FormulaFault::DivZero:
+      return calcDivZero;
+    case FormulaFault::NotPositive:
+      return calcNotPositive;
+    case FormulaFault::ArgRange:
+      return calcArgRange;
+    case FormulaFault::NegativeRoot:
+      return calcNegativeRoot;
+    case FormulaFault::NotLogical:
+      return calcNotLogical;
+    case FormulaFault::Unknown:
+      break;
   }
   return calcNoFunction;
 }
@@ -171,9 +185,12 @@ int atCalcDefineMacro(CalcState& st, std::string_view name, int kind, std::optio
   m.kind = kind;
   if (init) {
     m.assigned = true;
-    if (kind == 1) m.value = *init;
-    else if (kind == 2) m.value = bcmath::nearest(*init);
-    else m.text = trimcut(gtext(*init), calcTextLen);
+    if (kind == 1)
+      m.value = *init;
+    else if (kind == 2)
+      m.value = bcmath::nearest(*init);
+    else
+      m.text = trimcut(gtext(*init), calcTextLen);
   }
   st.macros.entries.push_back(std::move(m));
   st.curname.clear();
@@ -216,9 +233,12 @@ int setNumber(CalcState& st, std::string_view name, float v, const std::string& 
   }
   CalcMacro& m = st.macros.entries[k - 1];
   m.assigned = true;
-  if (m.kind == 1) m.value = v;
-  else if (m.kind == 2) m.value = bcmath::nearest(v);
-  else m.text = trimcut(asText, calcTextLen);
+  if (m.kind == 1)
+    m.value = v;
+  else if (m.kind == 2)
+    m.value = bcmath::nearest(v);
+  else
+    m.text = trimcut(asText, calcTextLen);
   return 0;
 }
 }  // namespace
@@ -248,8 +268,10 @@ void atCalcGetMacroText(const CalcState& st, int k, std::string& name, std::stri
   if (k < 1 || k > static_cast<int>(st.macros.entries.size())) return;
   const CalcMacro& m = st.macros.entries[k - 1];
   name = m.name;
-  if (m.kind == 2) text = itext(static_cast<std::int32_t>(m.value));
-  else if (m.kind == 1) text = gtext(m.value);
+  if (m.kind == 2)
+    text = itext(static_cast<std::int32_t>(m.value));
+  else if (m.kind == 1)
+    text = gtext(m.value);
   else {
     text.assign(1, '"');
     text.append(trimr(m.text));
@@ -257,9 +279,13 @@ void atCalcGetMacroText(const CalcState& st, int k, std::string& name, std::stri
   }
 }
 
-int atCalcMacroCount(const CalcState& st) { return static_cast<int>(st.macros.entries.size()); }
+int atCalcMacroCount(const CalcState& st) {
+  return static_cast<int>(st.macros.entries.size());
+}
 
-void atCalcClearMacros(CalcState& st) { st.macros.entries.clear(); }
+void atCalcClearMacros(CalcState& st) {
+  st.macros.entries.clear();
+}
 
 // ---------------------------------------------------------------------------------------
 // Passes
@@ -617,7 +643,9 @@ int atCalcEval(CalcState& st, std::string_view text, float& value) {
 // ---------------------------------------------------------------------------------------
 // Messages
 
-std::span<const std::string> atCalcDefaultTexts() { return kTexts; }
+std::span<const std::string> atCalcDefaultTexts() {
+  return kTexts;
+}
 
 std::string atCalcMessage(const CalcState& st, int code, std::span<const std::string> texts) {
   if (code < 1 || code > 18) return std::string();

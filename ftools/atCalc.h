@@ -29,14 +29,14 @@ namespace ft {
 // Capacities.
 inline constexpr std::size_t calcFormulaLen = 2000;  // formula text (bytes)
 inline constexpr int calcMaxTokens = 254;
-inline constexpr int calcStackSize = 255;            // operator stack, output, value stack
+inline constexpr int calcStackSize = 255;  // operator stack, output, value stack
 inline constexpr int calcMaxMacros = 512;
-inline constexpr std::size_t calcNameLen = 32;       // macro variable names
-inline constexpr std::size_t calcTextLen = 128;      // character values
-inline constexpr std::size_t calcTokenLen = 16;      // token text kept in a record
-inline constexpr std::size_t calcStringLen = 32;     // string constants
-inline constexpr std::size_t calcRecordLen = 32;     // CharCode records
-inline constexpr int calcMaxExpansions = 20000;      // %NAME% replacements in one text
+inline constexpr std::size_t calcNameLen = 32;    // macro variable names
+inline constexpr std::size_t calcTextLen = 128;   // character values
+inline constexpr std::size_t calcTokenLen = 16;   // token text kept in a record
+inline constexpr std::size_t calcStringLen = 32;  // string constants
+inline constexpr std::size_t calcRecordLen = 32;  // CharCode records
+inline constexpr int calcMaxExpansions = 20000;   // %NAME% replacements in one text
 
 // Result codes (catalogue section "atCalc").
 enum CalcCode : int {
@@ -93,10 +93,10 @@ class CalcMacroLookup {
 };
 
 struct CalcMacro {
-  std::string name;      // upper case, at most 32 bytes
-  int kind = 1;          // 1 real, 2 integer, 3 character
-  float value = 0.0f;    // the integer kind holds a whole number
-  std::string text;      // character value, at most 128 bytes, trailing blanks removed
+  std::string name;    // upper case, at most 32 bytes
+  int kind = 1;        // 1 real, 2 integer, 3 character
+  float value = 0.0f;  // the integer kind holds a whole number
+  std::string text;    // character value, at most 128 bytes, trailing blanks removed
   bool assigned = false;
 };
 
@@ -117,9 +117,9 @@ struct CalcState {
   // Working data of the passes, rebuilt by each compilation or evaluation.
   std::string CFormula, WFormula;
   std::vector<CalcToken> Formula_array;
-  std::vector<float> consts;         // constant table (slot k at index k-1)
-  std::vector<std::string> strs;     // string table, 32 bytes each
-  std::vector<CalcToken> output;     // postfix order
+  std::vector<float> consts;      // constant table (slot k at index k-1)
+  std::vector<std::string> strs;  // string table, 32 bytes each
+  std::vector<CalcToken> output;  // postfix order
 
   const CalcMacroLookup& macrolookup() const { return lookup ? *lookup : macros; }
 };

@@ -29,11 +29,11 @@ constexpr int kAdjacent[6][4] = {
 
 // Neighbours of each point, in order of preference; 0 pads the edge points' rows.
 constexpr int kNeighbours[20][3] = {
-    {9, 12, 17}, {10, 9, 18}, {11, 10, 19}, {12, 11, 20},  // corners 1-4
+    {9, 12, 17},  {10, 9, 18},  {11, 10, 19}, {12, 11, 20},  // corners 1-4
     {13, 16, 17}, {14, 13, 18}, {15, 14, 19}, {16, 15, 20},  // corners 5-8
-    {1, 2, 0}, {2, 3, 0}, {3, 4, 0}, {4, 1, 0},              // edge points 9-12
-    {5, 6, 0}, {6, 7, 0}, {7, 8, 0}, {8, 5, 0},              // 13-16
-    {1, 5, 0}, {6, 2, 0}, {3, 7, 0}, {8, 4, 0},              // 17-20
+    {1, 2, 0},    {2, 3, 0},    {3, 4, 0},    {4, 1, 0},     // edge points 9-12
+    {5, 6, 0},    {6, 7, 0},    {7, 8, 0},    {8, 5, 0},     // 13-16
+    {1, 5, 0},    {6, 2, 0},    {3, 7, 0},    {8, 4, 0},     // 17-20
 };
 
 // Does face row r have the edge a-b (either direction) between consecutive entries?
@@ -159,8 +159,8 @@ void cuthexfaces(int n, const CutCode& code, CutFaces& faces) {
 
 std::array<std::int32_t, 20> cuthexnodes(const std::int64_t* values, const CutCode& code) {
   std::array<std::int32_t, 20> out{};
-  int pos[21] = {};                            // position standing for each point, 0 = empty
-  int uses[kMaxNodeVertices + 1] = {};         // use count of each position
+  int pos[21] = {};                     // position standing for each point, 0 = empty
+  int uses[kMaxNodeVertices + 1] = {};  // use count of each position
   int nv = 0;
   for (int i = 1; i <= kMaxNodeVertices; ++i) {
     int v = cutcodeget(code, i);
@@ -192,7 +192,8 @@ std::array<std::int32_t, 20> cuthexnodes(const std::int64_t* values, const CutCo
     if (!empty || !filled) break;
   }
   for (int k = 1; k <= 20; ++k)
-    if (pos[k] != 0) out[k - 1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(values[pos[k] - 1]));
+    if (pos[k] != 0)
+      out[k - 1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(values[pos[k] - 1]));
   return out;
 }
 

@@ -19,27 +19,54 @@ template <class T>
 struct TextFormat;
 template <>
 struct TextFormat<std::int32_t> {
-  static const FFormat& scalar() { static const FFormat f("(I10)"); return f; }
-  static const FFormat& array() { static const FFormat f("(8I10)"); return f; }
+  static const FFormat& scalar() {
+    static const FFormat f("(I10)");
+    return f;
+  }
+  static const FFormat& array() {
+    static const FFormat f("(8I10)");
+    return f;
+  }
 };
 template <>
 struct TextFormat<std::int16_t> {
-  static const FFormat& scalar() { static const FFormat f("(I6)"); return f; }
-  static const FFormat& array() { static const FFormat f("(12I6)"); return f; }
+  static const FFormat& scalar() {
+    static const FFormat f("(I6)");
+    return f;
+  }
+  static const FFormat& array() {
+    static const FFormat f("(12I6)");
+    return f;
+  }
 };
 template <>
 struct TextFormat<std::int8_t> {
-  static const FFormat& array() { static const FFormat f("(20I4)"); return f; }
+  static const FFormat& array() {
+    static const FFormat f("(20I4)");
+    return f;
+  }
 };
 template <>
 struct TextFormat<float> {
-  static const FFormat& scalar() { static const FFormat f("(E13.6)"); return f; }
-  static const FFormat& array() { static const FFormat f("(6E13.6)"); return f; }
+  static const FFormat& scalar() {
+    static const FFormat f("(E13.6)");
+    return f;
+  }
+  static const FFormat& array() {
+    static const FFormat f("(6E13.6)");
+    return f;
+  }
 };
 template <>
 struct TextFormat<bool> {
-  static const FFormat& scalar() { static const FFormat f("(L1)"); return f; }
-  static const FFormat& array() { static const FFormat f("(80L1)"); return f; }
+  static const FFormat& scalar() {
+    static const FFormat f("(L1)");
+    return f;
+  }
+  static const FFormat& array() {
+    static const FFormat f("(80L1)");
+    return f;
+  }
 };
 
 const FFormat& charformat() {
@@ -279,15 +306,20 @@ bool atreadchar(os::Unit& u, std::string& s, std::size_t len, bool isbin) {
 
 // ---- integer(4) ------------------------------------------------------------------------------
 
-bool atwriteint(os::Unit& u, std::int32_t v, bool isbin) { return writescalar(u, v, isbin); }
-bool atreadint(os::Unit& u, std::int32_t& v, bool isbin) { return readscalar(u, v, isbin); }
+bool atwriteint(os::Unit& u, std::int32_t v, bool isbin) {
+  return writescalar(u, v, isbin);
+}
+bool atreadint(os::Unit& u, std::int32_t& v, bool isbin) {
+  return readscalar(u, v, isbin);
+}
 bool atwriteintarr(os::Unit& u, std::span<const std::int32_t> a, int n, bool isbin) {
   return writefirstn(u, a, n, isbin);
 }
 bool atreadintarr(os::Unit& u, std::span<std::int32_t> a, int n, bool isbin) {
   return readfirstn(u, a, n, isbin);
 }
-bool atwriteint4parr(os::Unit& u, std::span<const std::int32_t> a, int first, int lo, int hi, bool isbin) {
+bool atwriteint4parr(os::Unit& u, std::span<const std::int32_t> a, int first, int lo, int hi,
+                     bool isbin) {
   return writesection(u, a, first, lo, hi, isbin);
 }
 bool atreadint4parr(os::Unit& u, std::span<std::int32_t> a, int first, int lo, int hi, bool isbin) {
@@ -296,15 +328,20 @@ bool atreadint4parr(os::Unit& u, std::span<std::int32_t> a, int first, int lo, i
 
 // ---- integer(2) ------------------------------------------------------------------------------
 
-bool atwriteint2(os::Unit& u, std::int16_t v, bool isbin) { return writescalar(u, v, isbin); }
-bool atreadint2(os::Unit& u, std::int16_t& v, bool isbin) { return readscalar(u, v, isbin); }
+bool atwriteint2(os::Unit& u, std::int16_t v, bool isbin) {
+  return writescalar(u, v, isbin);
+}
+bool atreadint2(os::Unit& u, std::int16_t& v, bool isbin) {
+  return readscalar(u, v, isbin);
+}
 bool atwriteint2arr(os::Unit& u, std::span<const std::int16_t> a, int n, bool isbin) {
   return writefirstn(u, a, n, isbin);
 }
 bool atreadint2arr(os::Unit& u, std::span<std::int16_t> a, int n, bool isbin) {
   return readfirstn(u, a, n, isbin);
 }
-bool atwriteint2parr(os::Unit& u, std::span<const std::int16_t> a, int first, int lo, int hi, bool isbin) {
+bool atwriteint2parr(os::Unit& u, std::span<const std::int16_t> a, int first, int lo, int hi,
+                     bool isbin) {
   return writesection(u, a, first, lo, hi, isbin);
 }
 bool atreadint2parr(os::Unit& u, std::span<std::int16_t> a, int first, int lo, int hi, bool isbin) {
@@ -319,7 +356,8 @@ bool atwriteint1arr(os::Unit& u, std::span<const std::int8_t> a, int n, bool isb
 bool atreadint1arr(os::Unit& u, std::span<std::int8_t> a, int n, bool isbin) {
   return readfirstn(u, a, n, isbin);
 }
-bool atwriteint1parr(os::Unit& u, std::span<const std::int8_t> a, int first, int lo, int hi, bool isbin) {
+bool atwriteint1parr(os::Unit& u, std::span<const std::int8_t> a, int first, int lo, int hi,
+                     bool isbin) {
   return writesection(u, a, first, lo, hi, isbin);
 }
 bool atreadint1parr(os::Unit& u, std::span<std::int8_t> a, int first, int lo, int hi, bool isbin) {
@@ -328,8 +366,12 @@ bool atreadint1parr(os::Unit& u, std::span<std::int8_t> a, int first, int lo, in
 
 // ---- real(4) ---------------------------------------------------------------------------------
 
-bool atwritereal(os::Unit& u, float v, bool isbin) { return writescalar(u, v, isbin); }
-bool atreadreal(os::Unit& u, float& v, bool isbin) { return readscalar(u, v, isbin); }
+bool atwritereal(os::Unit& u, float v, bool isbin) {
+  return writescalar(u, v, isbin);
+}
+bool atreadreal(os::Unit& u, float& v, bool isbin) {
+  return readscalar(u, v, isbin);
+}
 bool atwriterealarr(os::Unit& u, std::span<const float> a, int n, bool isbin) {
   return writefirstn(u, a, n, isbin);
 }
@@ -345,8 +387,12 @@ bool atreadrealparr(os::Unit& u, std::span<float> a, int first, int lo, int hi, 
 
 // ---- logical ---------------------------------------------------------------------------------
 
-bool atwritelog(os::Unit& u, bool v, bool isbin) { return writescalar(u, v, isbin); }
-bool atreadlog(os::Unit& u, bool& v, bool isbin) { return readscalar(u, v, isbin); }
+bool atwritelog(os::Unit& u, bool v, bool isbin) {
+  return writescalar(u, v, isbin);
+}
+bool atreadlog(os::Unit& u, bool& v, bool isbin) {
+  return readscalar(u, v, isbin);
+}
 bool atwritelogarr(os::Unit& u, std::span<const bool> a, int n, bool isbin) {
   return writefirstn(u, a, n, isbin);
 }

@@ -40,7 +40,8 @@ inline constexpr std::size_t kAtHeaderLen = 12;
 inline constexpr std::string_view kAtHeaderVersion = "3.01";
 
 // "$B$<kind>$<version>$" (isbin) or "$T$<kind>$<version>$"; kind has 3 characters, version 4.
-std::string atheader(std::string_view kind, bool isbin, std::string_view version = kAtHeaderVersion);
+std::string atheader(std::string_view kind, bool isbin,
+                     std::string_view version = kAtHeaderVersion);
 // True when the header's form character is "B" (isbin) or "T" (text) and characters 4-6 are kind.
 bool atheaderis(std::string_view header, std::string_view kind, bool isbin);
 
@@ -57,7 +58,8 @@ bool atwriteint(os::Unit& u, std::int32_t v, bool isbin);
 bool atreadint(os::Unit& u, std::int32_t& v, bool isbin);
 bool atwriteintarr(os::Unit& u, std::span<const std::int32_t> a, int n, bool isbin);
 bool atreadintarr(os::Unit& u, std::span<std::int32_t> a, int n, bool isbin);
-bool atwriteint4parr(os::Unit& u, std::span<const std::int32_t> a, int first, int lo, int hi, bool isbin);
+bool atwriteint4parr(os::Unit& u, std::span<const std::int32_t> a, int first, int lo, int hi,
+                     bool isbin);
 bool atreadint4parr(os::Unit& u, std::span<std::int32_t> a, int first, int lo, int hi, bool isbin);
 
 // ---- integer(2) ------------------------------------------------------------------------------
@@ -66,14 +68,16 @@ bool atwriteint2(os::Unit& u, std::int16_t v, bool isbin);
 bool atreadint2(os::Unit& u, std::int16_t& v, bool isbin);
 bool atwriteint2arr(os::Unit& u, std::span<const std::int16_t> a, int n, bool isbin);
 bool atreadint2arr(os::Unit& u, std::span<std::int16_t> a, int n, bool isbin);
-bool atwriteint2parr(os::Unit& u, std::span<const std::int16_t> a, int first, int lo, int hi, bool isbin);
+bool atwriteint2parr(os::Unit& u, std::span<const std::int16_t> a, int first, int lo, int hi,
+                     bool isbin);
 bool atreadint2parr(os::Unit& u, std::span<std::int16_t> a, int first, int lo, int hi, bool isbin);
 
 // ---- integer(1) ------------------------------------------------------------------------------
 
 bool atwriteint1arr(os::Unit& u, std::span<const std::int8_t> a, int n, bool isbin);
 bool atreadint1arr(os::Unit& u, std::span<std::int8_t> a, int n, bool isbin);
-bool atwriteint1parr(os::Unit& u, std::span<const std::int8_t> a, int first, int lo, int hi, bool isbin);
+bool atwriteint1parr(os::Unit& u, std::span<const std::int8_t> a, int first, int lo, int hi,
+                     bool isbin);
 bool atreadint1parr(os::Unit& u, std::span<std::int8_t> a, int first, int lo, int hi, bool isbin);
 
 // ---- real(4) ---------------------------------------------------------------------------------

@@ -1,12 +1,11 @@
 #include "ftools/atMessages.h"
 
-#include "ftools/atStop.h"
-#include "os/atEncoding.h"
-
 #include <cstdint>
 
+#include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
+#include "os/atEncoding.h"
 
 namespace ft {
 

@@ -27,9 +27,9 @@ namespace ft {
 // text without trailing blanks.
 using MsgTable = std::vector<std::string>;
 
-inline constexpr std::size_t kMsgTextLen = 160;   // characters kept of a message text
-inline constexpr std::size_t kMsgLineLen = 180;   // characters of a catalogue line looked at
-inline constexpr std::size_t kMsgSectionLen = 16; // characters of a section name used
+inline constexpr std::size_t kMsgTextLen = 160;    // characters kept of a message text
+inline constexpr std::size_t kMsgLineLen = 180;    // characters of a catalogue line looked at
+inline constexpr std::size_t kMsgSectionLen = 16;  // characters of a section name used
 inline constexpr std::string_view kMsgPlaceholder = "?????";
 
 // Reads section `section` of the catalogue open on `u` into table entries 1..max. The unit is
@@ -46,7 +46,7 @@ struct MsgSections {
   int mainmax = 0;
   std::string_view calcsection;  // the calculator's section; empty when the program has none
   int calcmax = 0;
-  std::string notfound;          // console text when the catalogue cannot be opened
+  std::string notfound;  // console text when the catalogue cannot be opened
 };
 
 // <pathkvor>languages/message_<lang>.k of the program's start-up state.

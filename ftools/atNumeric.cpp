@@ -7,7 +7,9 @@
 
 namespace ft {
 
-std::int32_t nint(float v) { return static_cast<std::int32_t>(std::lround(v)); }
+std::int32_t nint(float v) {
+  return static_cast<std::int32_t>(std::lround(v));
+}
 
 namespace {
 

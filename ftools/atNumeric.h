@@ -1,6 +1,6 @@
 // Numeric utilities: the nearest whole number, table look-up with linear and bilinear
-// interpolation, a guard against NaN and huge values, two small integer sorts, a general in-place quicksort driven by
-// callbacks, and a reproducible uniform and normal random-number generator.
+// interpolation, a guard against NaN and huge values, two small integer sorts, a general in-place
+// quicksort driven by callbacks, and a reproducible uniform and normal random-number generator.
 //
 // Table arithmetic is single precision (float); the random numbers are double.
 // Positions in tables are 1-based, as in the data files: findinterval returns i with
@@ -115,8 +115,10 @@ void quicksortcb(int lo, int hi, Save&& save, Swap&& swap, Assign&& assign, Grea
     int i = l + 1, j = r;
     save(l + 1);
     for (;;) {
-      do ++i; while (!notless(i, 0));
-      do --j; while (!notgreater(j, 0));
+      do ++i;
+      while (!notless(i, 0));
+      do --j;
+      while (!notgreater(j, 0));
       if (j < i) break;
       swap(i, j);
     }

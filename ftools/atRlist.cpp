@@ -1,15 +1,15 @@
 #include "ftools/atRlist.h"
 
-#include "ftools/atNumeric.h"
-#include "ftools/atString.h"
-#include "os/atEncoding.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <stdexcept>
 #include <utility>
+
+#include "ftools/atNumeric.h"
+#include "ftools/atString.h"
+#include "os/atEncoding.h"
 
 namespace ft {
 
@@ -19,7 +19,9 @@ constexpr std::size_t kNameBytes = 32;
 
 // The name as the list keeps it: at most 32 bytes, cut at the last whole UTF-8 character,
 // trailing blanks dropped.
-std::string listname(std::string_view s) { return trimcut(s, kNameBytes); }
+std::string listname(std::string_view s) {
+  return trimcut(s, kNameBytes);
+}
 
 // Grows v to n elements (new ones 0) without losing the old ones on failure.
 template <class T>
@@ -45,10 +47,14 @@ void release(std::vector<T>& v) {
 
 bool TRlist::growstorage(std::int32_t kind, std::size_t n) {
   switch (kind) {
-    case Real4: return growvector(values4_, n);
-    case Real8: return growvector(values8_, n);
-    case Int4: return growvector(valuesint_, n);
-    default: return false;
+    case Real4:
+      return growvector(values4_, n);
+    case Real8:
+      return growvector(values8_, n);
+    case Int4:
+      return growvector(valuesint_, n);
+    default:
+      return false;
   }
 }
 
@@ -123,7 +129,8 @@ bool TRlist::growfor(std::int32_t i, float f) {
     by = nint(static_cast<float>(step_) * f) + static_cast<std::int64_t>(step_) * (beyond / step_);
   // One growth step may fall short of a far index: grow at least up to it.
   by = std::max(by, beyond);
-  const std::int64_t room = std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(capacity_);
+  const std::int64_t room =
+      std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(capacity_);
   by = std::min(by, room);
   std::int32_t status = 0;
   rlistresize(static_cast<std::int32_t>(by), status);
@@ -173,9 +180,15 @@ void TRlist::rlistsetint(std::int32_t i, std::int32_t value) {
   count_ = i;
 }
 
-void TRlist::rlistaddreal(float value) { rlistsetreal(count_ + 1, value); }
-void TRlist::rlistadddouble(double value) { rlistsetdouble(count_ + 1, value); }
-void TRlist::rlistaddint(std::int32_t value) { rlistsetint(count_ + 1, value); }
+void TRlist::rlistaddreal(float value) {
+  rlistsetreal(count_ + 1, value);
+}
+void TRlist::rlistadddouble(double value) {
+  rlistsetdouble(count_ + 1, value);
+}
+void TRlist::rlistaddint(std::int32_t value) {
+  rlistsetint(count_ + 1, value);
+}
 
 double TRlist::rlistget(std::int32_t i) const {
   if (i < 1 || i > capacity_) {
@@ -184,10 +197,14 @@ double TRlist::rlistget(std::int32_t i) const {
   }
   const auto k = static_cast<std::size_t>(i - 1);
   switch (kind_) {
-    case Real4: return static_cast<double>(values4_[k]);
-    case Real8: return values8_[k];
-    case Int4: return static_cast<double>(valuesint_[k]);
-    default: return 0.0;
+    case Real4:
+      return static_cast<double>(values4_[k]);
+    case Real8:
+      return values8_[k];
+    case Int4:
+      return static_cast<double>(valuesint_[k]);
+    default:
+      return 0.0;
   }
 }
 

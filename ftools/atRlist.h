@@ -16,10 +16,12 @@ namespace ft {
 
 // Codes passed to TRlist::onerror.
 enum : int {
-  kRlistInitFailed = 1,    // rlistinit could not allocate, or the kind is not 1, 2 or 3 (value: capacity)
-  kRlistBadIndex = 2,      // rlistget/rlistgetint outside 1..capacity (value: the index)
-  kRlistGrowFailed = 3,    // a set could not grow the list (value: the capacity)
-  kRlistWrongKind = 4,     // a set or rlistgetint whose value kind the list does not hold (value: the index)
+  kRlistInitFailed =
+      1,  // rlistinit could not allocate, or the kind is not 1, 2 or 3 (value: capacity)
+  kRlistBadIndex = 2,    // rlistget/rlistgetint outside 1..capacity (value: the index)
+  kRlistGrowFailed = 3,  // a set could not grow the list (value: the capacity)
+  kRlistWrongKind =
+      4,  // a set or rlistgetint whose value kind the list does not hold (value: the index)
 };
 // Status of rlistresize when the storage cannot be allocated.
 inline constexpr int kRlistNoMemory = 5014;

@@ -13,6 +13,8 @@ struct StopError : std::runtime_error {
 };
 
 // Ends the program with this exit code (throws StopError).
-[[noreturn]] inline void stopcode(int code) { throw StopError(code, "stop " + std::to_string(code)); }
+[[noreturn]] inline void stopcode(int code) {
+  throw StopError(code, "stop " + std::to_string(code));
+}
 
 }  // namespace ft

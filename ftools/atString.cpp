@@ -16,15 +16,16 @@ constexpr std::size_t kLongText = 128;    // strcopychars
 constexpr std::size_t kValueText = 16;    // value texts
 constexpr std::size_t kNumberText = 32;   // number readers
 
-inline bool is_cont(unsigned char c) { return (c & 0xC0) == 0x80; }
+inline bool is_cont(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
 
 // CP1251 letter case: A-Z and the codes 192-223 against a-z and 224-255.
 inline unsigned char cp1251_upper(unsigned char c) {
   return ((c >= 97 && c <= 122) || c >= 224) ? static_cast<unsigned char>(c - 32) : c;
 }
 inline unsigned char cp1251_lower(unsigned char c) {
-  return ((c >= 65 && c <= 90) || (c >= 192 && c <= 223)) ? static_cast<unsigned char>(c + 32)
-                                                          : c;
+  return ((c >= 65 && c <= 90) || (c >= 192 && c <= 223)) ? static_cast<unsigned char>(c + 32) : c;
 }
 
 void fold_cp1251(char* p, std::size_t n, bool upper) {
@@ -151,14 +152,18 @@ std::size_t trimlen(std::string_view s) {
   return n;
 }
 
-std::string trimr(std::string_view s) { return std::string(s.substr(0, trimlen(s))); }
+std::string trimr(std::string_view s) {
+  return std::string(s.substr(0, trimlen(s)));
+}
 
 std::string triml(std::string_view s) {
   const std::size_t p = s.find_first_not_of(' ');
   return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
 }
 
-std::string trim(std::string_view s) { return triml(s.substr(0, trimlen(s))); }
+std::string trim(std::string_view s) {
+  return triml(s.substr(0, trimlen(s)));
+}
 
 std::string fixlen(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, os::utf8_cutbytes(s, n)));
@@ -166,7 +171,9 @@ std::string fixlen(std::string_view s, std::size_t n) {
   return r;
 }
 
-std::string trimcut(std::string_view s, std::size_t n) { return trimr(s.substr(0, os::utf8_cutbytes(s, n))); }
+std::string trimcut(std::string_view s, std::size_t n) {
+  return trimr(s.substr(0, os::utf8_cutbytes(s, n)));
+}
 
 // ---- comparison and number texts -------------------------------------------------------
 
@@ -178,9 +185,13 @@ bool comparestr(std::string_view a, std::string_view b, int count, OsRule os) {
   return compare_impl(a, b, true, count, os);
 }
 
-bool isintstr(std::string_view s) { return all_of_set(s, "-+0123456789"); }
+bool isintstr(std::string_view s) {
+  return all_of_set(s, "-+0123456789");
+}
 
-bool isrealstr(std::string_view s) { return all_of_set(s, "-+0123456789.Ee"); }
+bool isrealstr(std::string_view s) {
+  return all_of_set(s, "-+0123456789.Ee");
+}
 
 bool strtoint(std::string_view s, std::int32_t& v) {
   v = 0;
@@ -212,9 +223,13 @@ int indexunquoted(std::string_view s, char c, OsRule os) {
 
 // ---- letter case -----------------------------------------------------------------------
 
-void tolower(std::string& s, OsRule os) { fold(s.data(), trimlen(s), false, os == OsRule::Win); }
+void tolower(std::string& s, OsRule os) {
+  fold(s.data(), trimlen(s), false, os == OsRule::Win);
+}
 
-void toupper(std::string& s, OsRule os) { fold(s.data(), trimlen(s), true, os == OsRule::Win); }
+void toupper(std::string& s, OsRule os) {
+  fold(s.data(), trimlen(s), true, os == OsRule::Win);
+}
 
 char toupperchar(char c, OsRule os) {
   const unsigned char u = static_cast<unsigned char>(c);

@@ -1,20 +1,19 @@
 #include "ftools/atTOOLS.h"
 
-#include "os/atEncoding.h"
-
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
+#include "os/atEncoding.h"
 #include "os/atOS.h"
 
 namespace ft {
 
 namespace {
 
-constexpr std::size_t kArgLen = 128;     // a command-line argument
+constexpr std::size_t kArgLen = 128;      // a command-line argument
 constexpr std::size_t kLocaleLine = 256;  // a line of etc/locale.k
 
 // Bytes of the character that starts s under the rules (one byte under the Windows rules; a

@@ -11,7 +11,9 @@
 namespace ft {
 
 // Folder delimiter of the rules: "\\" under the Windows rules, "/" under the Linux rules.
-constexpr char pathdelim(OsRule os) { return os == OsRule::Win ? '\\' : '/'; }
+constexpr char pathdelim(OsRule os) {
+  return os == OsRule::Win ? '\\' : '/';
+}
 
 // The start-up state of a program, made by initutil and held by the program's context; the
 // routines that depend on it take the part they need (most take only os).

@@ -11,7 +11,9 @@ using namespace std::string_view_literals;
 
 namespace {
 
-bool validslot(int slot) { return slot >= 1 && slot <= Timers::kSlots; }
+bool validslot(int slot) {
+  return slot >= 1 && slot <= Timers::kSlots;
+}
 
 ProfTimer* findtimer(Timers& t, std::string_view key) {
   for (ProfTimer& p : t.prof) {
@@ -96,24 +98,29 @@ void profstop(Timers& t, std::string_view name) {
   if (e > p->max) p->max = e;
 }
 
-void profreport(const Timers& t, os::Unit& u, double runtime, int iterations, std::string_view solvername) {
+void profreport(const Timers& t, os::Unit& u, double runtime, int iterations,
+                std::string_view solvername) {
   if (t.prof.empty() || !u.is_open()) return;
   const std::string solver = fixlen(solvername, 32);
-  bool ok = writef(u, "(/a)", {"======== ПРОФИЛИРОВАНИЕ ==========================="sv}) &&
-            writef(u, "(a,a)", {" LES По умолчанию.......................="sv, std::string_view(solver)}) &&
-            writef(u, "(a,I10)", {" Число итераций........................="sv, std::int64_t{iterations}}) &&
-            writef(u, "(a,g14.4,a)", {" Время итерационного процесса..........="sv, runtime, " сек"sv}) &&
-            writef(u, "(/a)",
-                   {"--- Уровень --- Число вызовов --- Время, Cек --- Мин. время, мСек ---  Макс. "
-                    "время,мСек --- Имя подпрограммы ---"sv});
+  bool ok =
+      writef(u, "(/a)", {"======== ПРОФИЛИРОВАНИЕ ==========================="sv}) &&
+      writef(u, "(a,a)",
+             {" LES По умолчанию.......................="sv, std::string_view(solver)}) &&
+      writef(u, "(a,I10)",
+             {" Число итераций........................="sv, std::int64_t{iterations}}) &&
+      writef(u, "(a,g14.4,a)", {" Время итерационного процесса..........="sv, runtime, " сек"sv}) &&
+      writef(u, "(/a)",
+             {"--- Уровень --- Число вызовов --- Время, Cек --- Мин. время, мСек ---  Макс. "
+              "время,мСек --- Имя подпрограммы ---"sv});
   if (!ok) return;
 
   const FFormat line("(1x,a,i10,1x,i12,3(1x,g14.5),1x,a)");
   for (const ProfTimer& p : t.prof) {
     const std::string prefix = treeprefix(p.level);
     const std::string name = trimr(p.name);
-    const FArg args[] = {std::string_view(prefix), std::int64_t{p.level}, std::int64_t{p.calls}, p.total,
-                         p.min * 1000.0, p.max * 1000.0, std::string_view(name)};
+    const FArg args[] = {
+        std::string_view(prefix), std::int64_t{p.level}, std::int64_t{p.calls}, p.total,
+        p.min * 1000.0,           p.max * 1000.0,        std::string_view(name)};
     if (!writerecs(u, fwrite_records(line, args))) return;
   }
 
@@ -122,7 +129,8 @@ void profreport(const Timers& t, os::Unit& u, double runtime, int iterations, st
   for (const ProfTimer& p : t.prof) {
     const std::string prefix = treeprefix(p.level);
     const std::string name = trimr(p.name);
-    const FArg args[] = {std::string_view(prefix), p.total / runtime * 100.0, std::string_view(name)};
+    const FArg args[] = {std::string_view(prefix), p.total / runtime * 100.0,
+                         std::string_view(name)};
     if (!writerecs(u, fwrite_records(share, args))) return;
   }
 }

@@ -58,6 +58,7 @@ void profstart(Timers& t, std::string_view name, int level);
 void profstop(Timers& t, std::string_view name);
 // Writes the profiling report to the unit: nothing when the table is empty or the unit is not
 // open. runtime is the run time in seconds, solvername the default solver (32 bytes).
-void profreport(const Timers& t, os::Unit& u, double runtime, int iterations, std::string_view solvername);
+void profreport(const Timers& t, os::Unit& u, double runtime, int iterations,
+                std::string_view solvername);
 
 }  // namespace ft

@@ -1,6 +1,4 @@
 #include "ftools/atVTK.h"
-#include "ftools/atTOOLS.h"
-#include "os/atEncoding.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +7,8 @@
 
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
+#include "ftools/atTOOLS.h"
+#include "os/atEncoding.h"
 
 namespace ft {
 
@@ -30,15 +30,21 @@ const FFormat& typeformat() {
   return f;
 }
 
-std::string count(std::int64_t n) { return trimr(inttostrvtk(n)); }
+std::string count(std::int64_t n) {
+  return trimr(inttostrvtk(n));
+}
 
 bool mark(VtkWriter& w, bool ok) {
   if (!ok) w.failed = true;
   return ok;
 }
 
-bool putbytes(VtkWriter& w, std::string_view s) { return mark(w, w.unit.write_bytes(s.data(), s.size())); }
-bool putline(VtkWriter& w, std::string_view s) { return mark(w, w.unit.write_line(s)); }
+bool putbytes(VtkWriter& w, std::string_view s) {
+  return mark(w, w.unit.write_bytes(s.data(), s.size()));
+}
+bool putline(VtkWriter& w, std::string_view s) {
+  return mark(w, w.unit.write_line(s));
+}
 
 // One line of header text: raw bytes ending in \n in the binary form, one record in the text
 // form. `gap` puts the two line ends in front of it that the binary form has between sections.
@@ -71,8 +77,12 @@ bool putwords(VtkWriter& w, std::size_t n, Get&& get) {
   return k == 0 || mark(w, w.unit.write_bytes(buf.data(), k));
 }
 
-std::uint32_t word(float v) { return std::bit_cast<std::uint32_t>(v); }
-std::uint32_t word(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+std::uint32_t word(float v) {
+  return std::bit_cast<std::uint32_t>(v);
+}
+std::uint32_t word(std::int32_t v) {
+  return static_cast<std::uint32_t>(v);
+}
 
 // Lines of up to ten values with a format, values from get(0..n-1).
 template <class Get>
@@ -99,7 +109,8 @@ bool putxyz(VtkWriter& w, float x, float y, float z) {
 bool dataheader(VtkWriter& w, bool celldata) {
   if (!w.dataheaderdue) return true;
   w.dataheaderdue = false;
-  const std::string s = celldata ? "CELL_DATA " + count(w.ncells) : "POINT_DATA " + count(w.npoints);
+  const std::string s =
+      celldata ? "CELL_DATA " + count(w.ncells) : "POINT_DATA " + count(w.npoints);
   return puttext(w, s, true);
 }
 
@@ -115,20 +126,28 @@ bool scalarfield(VtkWriter& w, std::string_view name, std::size_t given, int fla
   // The field is declared float, so both forms write 4-byte float values. In the text form a
   // double beyond the float range would print with a three-digit exponent without its "E"
   // ("1.0000-120"), which readers take for another number.
-  if (w.binary()) return putwords(w, n, [&](std::size_t i) { return word(static_cast<float>(get(i))); });
-  return puttens(w, scalarformat(), n, [&](std::size_t i) { return FArg(static_cast<float>(get(i))); });
+  if (w.binary())
+    return putwords(w, n, [&](std::size_t i) { return word(static_cast<float>(get(i))); });
+  return puttens(w, scalarformat(), n,
+                 [&](std::size_t i) { return FArg(static_cast<float>(get(i))); });
 }
 
 std::int32_t cellsize(int kind) {
   switch (kind) {
-    case kVtkHexahedra: return 8;
-    case kVtkQuads: return 4;
-    case kVtkTriangles: return 3;
-    default: return 0;
+    case kVtkHexahedra:
+      return 8;
+    case kVtkQuads:
+      return 4;
+    case kVtkTriangles:
+      return 3;
+    default:
+      return 0;
   }
 }
 
-bool unstructured(int kind) { return kind == kVtkHexahedra || kind == kVtkMixed; }
+bool unstructured(int kind) {
+  return kind == kVtkHexahedra || kind == kVtkMixed;
+}
 
 bool putcelltypes(VtkWriter& w, std::size_t n, const auto& get) {
   if (w.binary()) return putwords(w, n, [&](std::size_t i) { return word(std::int32_t(get(i))); });
@@ -171,8 +190,8 @@ std::string vtkfilename(std::string_view name) {
   return r;
 }
 
-bool atopenvtk(VtkWriter& w, std::string_view filename, std::string_view title, std::int32_t npoints,
-               std::int32_t ncells, int kind, int mode) {
+bool atopenvtk(VtkWriter& w, std::string_view filename, std::string_view title,
+               std::int32_t npoints, std::int32_t ncells, int kind, int mode) {
   if (w.isopen()) atclosevtk(w);
   if (kind < kVtkHexahedra || kind > kVtkLines || npoints < 0 || ncells < 0) return false;
   w.failed = false;
@@ -256,7 +275,8 @@ bool atcelltypesvtk(VtkWriter& w, std::span<const std::int8_t> types) {
   const auto n = static_cast<std::size_t>(w.ncells);
   if (w.kind == kVtkMixed && types.size() < n) return mark(w, false);
   if (!puttext(w, "CELL_TYPES " + count(w.ncells), true)) return false;
-  if (w.kind == kVtkHexahedra) return putcelltypes(w, n, [](std::size_t) { return std::int8_t(12); });
+  if (w.kind == kVtkHexahedra)
+    return putcelltypes(w, n, [](std::size_t) { return std::int8_t(12); });
   return putcelltypes(w, n, [&](std::size_t i) { return types[i]; });
 }
 
@@ -275,7 +295,9 @@ bool atcelltypesmixedvtk(VtkWriter& w, os::Unit& types) {
   return true;
 }
 
-void atrestartdatavtk(VtkWriter& w) { w.dataheaderdue = true; }
+void atrestartdatavtk(VtkWriter& w) {
+  w.dataheaderdue = true;
+}
 
 bool atscalarvtk(VtkWriter& w, std::string_view name, std::span<const float> values, int flag) {
   return scalarfield(w, name, values.size(), flag, [&](std::size_t i) { return values[i]; });
@@ -285,7 +307,8 @@ bool atscalar8vtk(VtkWriter& w, std::string_view name, std::span<const double> v
   return scalarfield(w, name, values.size(), flag, [&](std::size_t i) { return values[i]; });
 }
 
-bool atscalarcolvtk(VtkWriter& w, std::string_view name, StridedView<const float> values, int flag) {
+bool atscalarcolvtk(VtkWriter& w, std::string_view name, StridedView<const float> values,
+                    int flag) {
   return scalarfield(w, name, values.size(), flag, [&](std::size_t i) { return values[i]; });
 }
 

@@ -25,26 +25,26 @@ namespace ft {
 
 // Dataset kinds.
 enum : int {
-  kVtkHexahedra = 1,   // UNSTRUCTURED_GRID, CELLS of 8 nodes, every cell type 12
-  kVtkQuads = 2,       // POLYDATA, POLYGONS of 4 nodes
-  kVtkTriangles = 3,   // POLYDATA, POLYGONS of 3 nodes
-  kVtkMixed = 4,       // UNSTRUCTURED_GRID, CELLS of variable size, one type per cell
-  kVtkPolygons = 5,    // POLYDATA, POLYGONS of variable size
-  kVtkLines = 6,       // POLYDATA, LINES of variable size
+  kVtkHexahedra = 1,  // UNSTRUCTURED_GRID, CELLS of 8 nodes, every cell type 12
+  kVtkQuads = 2,      // POLYDATA, POLYGONS of 4 nodes
+  kVtkTriangles = 3,  // POLYDATA, POLYGONS of 3 nodes
+  kVtkMixed = 4,      // UNSTRUCTURED_GRID, CELLS of variable size, one type per cell
+  kVtkPolygons = 5,   // POLYDATA, POLYGONS of variable size
+  kVtkLines = 6,      // POLYDATA, LINES of variable size
 };
-inline constexpr int kVtkBinary = 2;  // mode: 2 binary, any other value text
+inline constexpr int kVtkBinary = 2;    // mode: 2 binary, any other value text
 inline constexpr int kVtkCellData = 1;  // field flag: 1 cell data, any other value point data
 
 struct VtkWriter {
   os::Unit unit;
-  std::string filename;      // the file being written
-  int mode = kVtkBinary;     // 2 binary, else text (a failed binary open falls back to text)
-  int kind = 0;              // 0 while closed
+  std::string filename;   // the file being written
+  int mode = kVtkBinary;  // 2 binary, else text (a failed binary open falls back to text)
+  int kind = 0;           // 0 while closed
   std::int32_t npoints = 0;
   std::int32_t ncells = 0;
-  bool dataheaderdue = false;  // the next field writes a CELL_DATA/POINT_DATA line
-  int width = 4;               // width of a node number in text cell lines
-  bool failed = false;         // a write failed since atopenvtk
+  bool dataheaderdue = false;         // the next field writes a CELL_DATA/POINT_DATA line
+  int width = 4;                      // width of a node number in text cell lines
+  bool failed = false;                // a write failed since atopenvtk
   std::optional<FFormat> cellformat;  // (i5,8(1x,iW)), text form
 
   bool isopen() const { return kind != 0; }
@@ -62,8 +62,8 @@ int vtknodewidth(std::int64_t npoints);
 // Opens the file (deleting one of that name first) and writes the header through the POINTS
 // line. false when the kind is not 1-6, a count is negative, or the file cannot be created
 // even as text; the writer then stays closed.
-bool atopenvtk(VtkWriter& w, std::string_view filename, std::string_view title, std::int32_t npoints,
-               std::int32_t ncells, int kind, int mode = kVtkBinary);
+bool atopenvtk(VtkWriter& w, std::string_view filename, std::string_view title,
+               std::int32_t npoints, std::int32_t ncells, int kind, int mode = kVtkBinary);
 bool ataddpointvtk(VtkWriter& w, float x, float y, float z);
 // The cell header line; listsize (total of node counts plus one per cell) is used by kinds 4-6.
 bool atbegincellsvtk(VtkWriter& w, std::int64_t listsize = 0);

@@ -58,15 +58,25 @@ inline const T* pt(const T* points, int i) {  // 0-based
 
 // ---------------------------------------------------------------- single-precision vectors
 
-float dotproduct(const float* a, const float* b) { return dot3(a, b); }
+float dotproduct(const float* a, const float* b) {
+  return dot3(a, b);
+}
 
-void crossproduct(const float* a, const float* b, float* c) { cross3(a, b, c); }
+void crossproduct(const float* a, const float* b, float* c) {
+  cross3(a, b, c);
+}
 
-float crossproduct2d(const float* a, const float* b) { return a[0] * b[1] - a[1] * b[0]; }
+float crossproduct2d(const float* a, const float* b) {
+  return a[0] * b[1] - a[1] * b[0];
+}
 
-void vector(float* v, float x, float y, float z) { set3(v, x, y, z); }
+void vector(float* v, float x, float y, float z) {
+  set3(v, x, y, z);
+}
 
-float vecmod(const float* v) { return std::sqrt(dot3(v, v)); }
+float vecmod(const float* v) {
+  return std::sqrt(dot3(v, v));
+}
 
 void vecnorm(float* v) {
   float d = vecmod(v) + 1e-20f;
@@ -108,17 +118,27 @@ void centroid(const float* points, int n, float* c) {
 }
 
 // Dividing by 8 gives the same floats as multiplying by 0.125 (a power of two).
-void hexcentroid(const float* points, float* c) { centroid(points, 8, c); }
+void hexcentroid(const float* points, float* c) {
+  centroid(points, 8, c);
+}
 
 // ---------------------------------------------------------------- double-precision vectors
 
-double dotproduct8(const double* a, const double* b) { return dot3(a, b); }
+double dotproduct8(const double* a, const double* b) {
+  return dot3(a, b);
+}
 
-void crossproduct8(const double* a, const double* b, double* c) { cross3(a, b, c); }
+void crossproduct8(const double* a, const double* b, double* c) {
+  cross3(a, b, c);
+}
 
-void vector8(double* v, double x, double y, double z) { set3(v, x, y, z); }
+void vector8(double* v, double x, double y, double z) {
+  set3(v, x, y, z);
+}
 
-double vecmod8(const double* v) { return std::sqrt(dot3(v, v)); }
+double vecmod8(const double* v) {
+  return std::sqrt(dot3(v, v));
+}
 
 void vecnorm8(double* v) {
   double d = vecmod8(v) + kTiny30;
@@ -292,18 +312,21 @@ float volprism(const float* points) {
   centroid(points, 6, c);
   float v = 0.0f;
   for (const auto& t : tri)
-    v = v + std::fabs(voltripiramid(c, pt(points, t[0] - 1), pt(points, t[1] - 1), pt(points, t[2] - 1)));
+    v = v + std::fabs(
+                voltripiramid(c, pt(points, t[0] - 1), pt(points, t[1] - 1), pt(points, t[2] - 1)));
   return v;
 }
 
 float volhexa(const float* points) {
-  static constexpr int tri[12][3] = {{1, 2, 3}, {1, 3, 4}, {5, 6, 7}, {5, 7, 8}, {1, 2, 6}, {1, 6, 5},
-                                     {4, 3, 7}, {4, 7, 8}, {1, 4, 8}, {1, 8, 5}, {2, 3, 7}, {2, 7, 6}};
+  static constexpr int tri[12][3] = {{1, 2, 3}, {1, 3, 4}, {5, 6, 7}, {5, 7, 8},
+                                     {1, 2, 6}, {1, 6, 5}, {4, 3, 7}, {4, 7, 8},
+                                     {1, 4, 8}, {1, 8, 5}, {2, 3, 7}, {2, 7, 6}};
   float c[3];
   hexcentroid(points, c);
   float v = 0.0f;
   for (const auto& t : tri)
-    v = v + std::fabs(voltripiramid(c, pt(points, t[0] - 1), pt(points, t[1] - 1), pt(points, t[2] - 1)));
+    v = v + std::fabs(
+                voltripiramid(c, pt(points, t[0] - 1), pt(points, t[1] - 1), pt(points, t[2] - 1)));
   return v;
 }
 
@@ -422,7 +445,8 @@ double det3(const double* a) {
   const double a11 = a[0], a21 = a[1], a31 = a[2];
   const double a12 = a[3], a22 = a[4], a32 = a[5];
   const double a13 = a[6], a23 = a[7], a33 = a[8];
-  return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) + a13 * (a21 * a32 - a22 * a31);
+  return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) +
+         a13 * (a21 * a32 - a22 * a31);
 }
 
 void solve2x2(double& x, double& y, const double* rec) {
@@ -487,9 +511,13 @@ bool IsCrossPoligon(int n, const double* points, const double* p, const double* 
   if (n <= 2) return false;
   os::Unit* tu = trace;
   if (tu) {
-    traceformat(tu, "(/a)", {std::string_view("     >{2}>>>> Вход:  IsCrossPoligon <<<<<<<<<<<<<<<<<<<<<<<<<<=")});
-    traceformat(tu, "(a,3(1x,1Pg10.3))", {std::string_view("      >>Линия (Точка): "), p[0], p[1], p[2]});
-    traceformat(tu, "(a,3(1x,1Pg10.3))", {std::string_view("      >>Линия (Нормаль): "), u[0], u[1], u[2]});
+    traceformat(
+        tu, "(/a)",
+        {std::string_view("     >{2}>>>> Вход:  IsCrossPoligon <<<<<<<<<<<<<<<<<<<<<<<<<<=")});
+    traceformat(tu, "(a,3(1x,1Pg10.3))",
+                {std::string_view("      >>Линия (Точка): "), p[0], p[1], p[2]});
+    traceformat(tu, "(a,3(1x,1Pg10.3))",
+                {std::string_view("      >>Линия (Нормаль): "), u[0], u[1], u[2]});
   }
   const double* q1 = pt(points, 0);
   for (int k = 1; k < n - 1; ++k) {
@@ -520,15 +548,19 @@ bool IsCrossPoligon(int n, const double* points, const double* p, const double* 
     float dp2 = static_cast<float>(dotproduct8(c, plane));
     crossproduct8(w3, w1, c);
     float dp3 = static_cast<float>(dotproduct8(c, plane));
-    if (tu) traceformat(tu, "(a,3(1x,g14.6))", {std::string_view("      >> DP1,DP2,DP3 ="), dp1, dp2, dp3});
-    if ((dp1 <= 0.0f && dp2 <= 0.0f && dp3 <= 0.0f) || (dp1 >= 0.0f && dp2 >= 0.0f && dp3 >= 0.0f)) {
+    if (tu)
+      traceformat(tu, "(a,3(1x,g14.6))",
+                  {std::string_view("      >> DP1,DP2,DP3 ="), dp1, dp2, dp3});
+    if ((dp1 <= 0.0f && dp2 <= 0.0f && dp3 <= 0.0f) ||
+        (dp1 >= 0.0f && dp2 >= 0.0f && dp3 >= 0.0f)) {
       if (tu) traceformat(tu, "(a/)", {kExitOk});
       return true;
     }
   }
   if (tu)
     traceformat(tu, "(a/)",
-                {std::string_view("     >{2}>>>>>> Выход: IsCrossPoligon = НЕТ пересечения <<<<<<<<<<<<=")});
+                {std::string_view(
+                    "     >{2}>>>>>> Выход: IsCrossPoligon = НЕТ пересечения <<<<<<<<<<<<=")});
   return false;
 }
 

@@ -88,10 +88,12 @@ void rotate2dback(float alpha, float x, float y, float& xr, float& yr);
 // Rotation matrix about axis 1, 2 or 3 by an angle in degrees (turns vectors by the angle in
 // the negative sense).
 void rotmatrix(int axis, float angle, float* m);
-Vec3 rotatepoint(const float* p, const float* s, const float* c, const float* m);     // M (p - s - c) + c
-Vec3 transformpoint(const float* p, const float* s, const float* c, const float* m);  // Mt (p - c) + c + s
-Vec3 matvec3(const float* v, const float* m);   // M v
-Vec3 matvec3t(const float* v, const float* m);  // Mt v
+Vec3 rotatepoint(const float* p, const float* s, const float* c,
+                 const float* m);  // M (p - s - c) + c
+Vec3 transformpoint(const float* p, const float* s, const float* c,
+                    const float* m);                     // Mt (p - c) + c + s
+Vec3 matvec3(const float* v, const float* m);            // M v
+Vec3 matvec3t(const float* v, const float* m);           // Mt v
 void matmul3(const float* a, const float* b, float* c);  // C = A B; C may be A or B
 void copymatrix3(const float* a, float* b);
 

@@ -1,7 +1,6 @@
 // Fortran-style formatted text: format parsing, formatted write and read, list-directed
 // read and write. The numeric layouts follow gfortran's run-time library rule for rule.
 #include "ftools/fformat.h"
-#include "os/atEncoding.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,20 +9,40 @@
 #include <limits>
 #include <stdexcept>
 
+#include "os/atEncoding.h"
+
 namespace ft {
 
 namespace {
 
-enum class Op : std::uint8_t { I, F, E, ES, G, L, A, X, T, TL, TR, Lit, P, Slash, Colon, Open, Close };
+enum class Op : std::uint8_t {
+  I,
+  F,
+  E,
+  ES,
+  G,
+  L,
+  A,
+  X,
+  T,
+  TL,
+  TR,
+  Lit,
+  P,
+  Slash,
+  Colon,
+  Open,
+  Close
+};
 
 struct Item {
   Op op;
-  int rep = 1;                  // repeat count of a data descriptor, slash or group
-  int w = -1, d = -1, e = -1;   // -1: not given
-  int m = -1;                   // Iw.m
-  int n = 0;                    // X/T/TL/TR positions, P scale factor
-  int link = -1;                // Open: index of its Close; Close: index of its Open
-  std::string lit;              // quoted literal text
+  int rep = 1;                 // repeat count of a data descriptor, slash or group
+  int w = -1, d = -1, e = -1;  // -1: not given
+  int m = -1;                  // Iw.m
+  int n = 0;                   // X/T/TL/TR positions, P scale factor
+  int link = -1;               // Open: index of its Close; Close: index of its Open
+  std::string lit;             // quoted literal text
 };
 
 }  // namespace
@@ -99,17 +118,28 @@ class Parser {
     if (p.given && p.num == 0) fail("a repeat count must be positive");
     const int rep = p.given ? p.num : 1;
     switch (u) {
-      case '(': return open_group(rep);
-      case '/': return slash(rep);
-      case 'X': return add_position(Op::X, rep);
-      case 'T': return tab(p.given);
-      case 'I': return edit_i(add_data(Op::I, rep));
-      case 'F': return edit_f(add_data(Op::F, rep));
-      case 'E': return edit_e(add_data(Op::E, rep));
-      case 'G': return edit_g(add_data(Op::G, rep));
-      case 'L': return edit_l(add_data(Op::L, rep));
-      case 'A': return edit_a(add_data(Op::A, rep));
-      default: fail(std::string("unknown edit descriptor '") + t_[i_ - 1] + "'");
+      case '(':
+        return open_group(rep);
+      case '/':
+        return slash(rep);
+      case 'X':
+        return add_position(Op::X, rep);
+      case 'T':
+        return tab(p.given);
+      case 'I':
+        return edit_i(add_data(Op::I, rep));
+      case 'F':
+        return edit_f(add_data(Op::F, rep));
+      case 'E':
+        return edit_e(add_data(Op::E, rep));
+      case 'G':
+        return edit_g(add_data(Op::G, rep));
+      case 'L':
+        return edit_l(add_data(Op::L, rep));
+      case 'A':
+        return edit_a(add_data(Op::A, rep));
+      default:
+        fail(std::string("unknown edit descriptor '") + t_[i_ - 1] + "'");
     }
   }
 
@@ -461,7 +491,9 @@ void run(const FFormat::Impl& f, std::size_t nvals, H& h) {
 // ---------------------------------------------------------------------------------------
 // Output fields
 
-void put_stars(std::string& o, int w) { o.append(static_cast<std::size_t>(w), '*'); }
+void put_stars(std::string& o, int w) {
+  o.append(static_cast<std::size_t>(w), '*');
+}
 
 void put_int(std::string& o, std::int64_t v, int w, int m) {
   char buf[24];
@@ -522,8 +554,8 @@ void put_infnan(std::string& o, bool nan, bool neg, int w) {
 // Decimal digits of a non-negative finite value, correctly rounded as glibc's printf rounds.
 struct Digits {
   char buf[1100];
-  int n = 0;     // number of digits in buf
-  int exp = 0;   // scientific: value = 0.d1d2... * 10^exp ; fixed: digits before the point
+  int n = 0;    // number of digits in buf
+  int exp = 0;  // scientific: value = 0.d1d2... * 10^exp ; fixed: digits before the point
 };
 
 // nsig >= 1 significant digits; exp set so that value ~ 0.DDDD * 10^exp.
@@ -804,11 +836,15 @@ void put_real(std::string& o, T v, const Item& it, int k) {
 
 const char* type_name(const FArg& a) {
   switch (a.index()) {
-    case 0: return "an integer";
+    case 0:
+      return "an integer";
     case 1:
-    case 2: return "a real";
-    case 3: return "a logical";
-    default: return "a text";
+    case 2:
+      return "a real";
+    case 3:
+      return "a logical";
+    default:
+      return "a text";
   }
 }
 
@@ -895,8 +931,12 @@ struct Writer {
 // ---------------------------------------------------------------------------------------
 // Input fields
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+char up(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 // Stores an integer read as text into the target, checking the target kind's range.
 template <class I>
@@ -908,11 +948,16 @@ bool store_int(I* p, __int128 v) {
 
 bool store_integer(const FRef& r, __int128 v) {
   switch (r.index()) {
-    case 0: return store_int(std::get<0>(r), v);
-    case 1: return store_int(std::get<1>(r), v);
-    case 2: return store_int(std::get<2>(r), v);
-    case 3: return store_int(std::get<3>(r), v);
-    default: return false;
+    case 0:
+      return store_int(std::get<0>(r), v);
+    case 1:
+      return store_int(std::get<1>(r), v);
+    case 2:
+      return store_int(std::get<2>(r), v);
+    case 3:
+      return store_int(std::get<3>(r), v);
+    default:
+      return false;
   }
 }
 
@@ -1153,7 +1198,9 @@ bool store_text(const FRef& r, std::string_view t, bool right) {
 bool is_text(const FRef& r) {
   return std::holds_alternative<std::string*>(r) || std::holds_alternative<FText>(r);
 }
-bool is_integer(const FRef& r) { return r.index() <= 3; }
+bool is_integer(const FRef& r) {
+  return r.index() <= 3;
+}
 bool is_real(const FRef& r) {
   return std::holds_alternative<float*>(r) || std::holds_alternative<double*>(r);
 }
@@ -1258,10 +1305,15 @@ class ListReader {
     std::size_t i = 0;
     while (i < outs_.size()) {
       switch (next_item()) {
-        case Next::End: return FReadStatus::End;
-        case Next::Slash: return FReadStatus::Ok;
-        case Next::Null: ++i; continue;
-        case Next::Value: break;
+        case Next::End:
+          return FReadStatus::End;
+        case Next::Slash:
+          return FReadStatus::Ok;
+        case Next::Null:
+          ++i;
+          continue;
+        case Next::Value:
+          break;
       }
       std::size_t rep = 1;
       if (!read_repeat(rep)) return FReadStatus::Error;
@@ -1321,8 +1373,7 @@ class ListReader {
   }
 
   bool at_separator() const {
-    return pos_ >= rec_.size() || is_blank(rec_[pos_]) || rec_[pos_] == ',' ||
-           rec_[pos_] == '/';
+    return pos_ >= rec_.size() || is_blank(rec_[pos_]) || rec_[pos_] == ',' || rec_[pos_] == '/';
   }
 
   // An unquoted value: up to a blank, comma, slash or the end of the record.

@@ -21,7 +21,9 @@
 namespace {
 
 // a popped value taken to the nearest integer, as solver functions read string numbers
-int whole(float v) { return v > -1e6f && v < 1e6f ? ft::nint(v) : 0; }
+int whole(float v) {
+  return v > -1e6f && v < 1e6f ? ft::nint(v) : 0;
+}
 
 struct Setup {
   ft::CalcState cs;
@@ -32,16 +34,18 @@ struct Setup {
 
   static int registerFns(ft::BcState& st, void*) {
     int n;
-    ft::bcaddfunction(st, "GRAD_X", 1, 0, n);    // 25 per cell
-    ft::bcaddfunction(st, "TOTFLUX", 2, 1, n);   // 26 global
-    ft::bcaddfunction(st, "AREA", 1, 0, n);      // 27 per cell, a string argument
-    ft::bcaddfunction(st, "NEST", 1, 0, n);      // 28 runs a formula inside
+    ft::bcaddfunction(st, "GRAD_X", 1, 0, n);        // 25 per cell
+    ft::bcaddfunction(st, "TOTFLUX", 2, 1, n);       // 26 global
+    ft::bcaddfunction(st, "AREA", 1, 0, n);          // 27 per cell, a string argument
+    ft::bcaddfunction(st, "NEST", 1, 0, n);          // 28 runs a formula inside
     return ft::bcaddfunction(st, "SUMN", -1, 0, n);  // 29 counted arguments
   }
   static int callFn(ft::BcState& st, int number, void* user) {
     Setup& s = *static_cast<Setup*>(user);
     switch (number) {
-      case 25: ft::bcpush(st, ft::bcpop(st) * 2.0f); break;
+      case 25:
+        ft::bcpush(st, ft::bcpop(st) * 2.0f);
+        break;
       case 26: {
         float a, b;
         ft::bcpop2(st, a, b);
@@ -67,7 +71,8 @@ struct Setup {
         ft::bcpush(st, sum);
         break;
       }
-      default: return 3;
+      default:
+        return 3;
     }
     return 0;
   }

@@ -28,7 +28,9 @@ std::FILE* openfile(const std::string& name, const char* mode) {
 }
 }  // namespace
 
-Unit::Unit(Unit&& o) noexcept { *this = std::move(o); }
+Unit::Unit(Unit&& o) noexcept {
+  *this = std::move(o);
+}
 
 Unit& Unit::operator=(Unit&& o) noexcept {
   if (this != &o) {
@@ -47,10 +49,16 @@ bool Unit::open_binary(const std::string& name, OpenStatus st, bool bigendian) {
   close();
   const char* mode = "rb";
   switch (st) {
-    case OpenStatus::Old: mode = "rb"; break;
-    case OpenStatus::New: mode = "w+bx"; break;
+    case OpenStatus::Old:
+      mode = "rb";
+      break;
+    case OpenStatus::New:
+      mode = "w+bx";
+      break;
     case OpenStatus::Replace:
-    case OpenStatus::Unknown: mode = "w+b"; break;
+    case OpenStatus::Unknown:
+      mode = "w+b";
+      break;
   }
   f_ = openfile(name, mode);
   if (!f_) return false;
@@ -66,10 +74,18 @@ bool Unit::open_text(const std::string& name, OpenStatus st, bool append) {
   close();
   const char* mode = "r";
   switch (st) {
-    case OpenStatus::Old: mode = append ? "a" : "r"; break;
-    case OpenStatus::New: mode = "wx"; break;
-    case OpenStatus::Replace: mode = "w"; break;
-    case OpenStatus::Unknown: mode = append ? "a" : "w"; break;
+    case OpenStatus::Old:
+      mode = append ? "a" : "r";
+      break;
+    case OpenStatus::New:
+      mode = "wx";
+      break;
+    case OpenStatus::Replace:
+      mode = "w";
+      break;
+    case OpenStatus::Unknown:
+      mode = append ? "a" : "w";
+      break;
   }
   if (st == OpenStatus::Old && append) {
     struct stat sb;
@@ -179,7 +195,9 @@ bool openbigendian(Unit& u, const std::string& name, bool isnew) {
   return u.open_binary(name, isnew ? OpenStatus::New : OpenStatus::Old, true);
 }
 
-bool opennewtext(Unit& u, const std::string& name) { return u.open_text(name, OpenStatus::New); }
+bool opennewtext(Unit& u, const std::string& name) {
+  return u.open_text(name, OpenStatus::New);
+}
 
 void writeconsole(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);

@@ -55,7 +55,10 @@ const Finding kRuns[] = {
     {"outside", kCase + "a = (1, &\n", {}, 8, {"case.k(14) : C44"}},
     // in a macro-sub file the lines count in that file, from its header with -offline
     {"macrosub", "[Macro Sub]\nBad(A)\n" + kCase, {}, 8, {"<etc>/bad.km(3) : {Main}: C44"}},
-    {"offline_macrosub", "[Macro Sub]\nBad(A)\n" + kCase, {"-offline"}, 8,
+    {"offline_macrosub",
+     "[Macro Sub]\nBad(A)\n" + kCase,
+     {"-offline"},
+     8,
      {"<etc>/bad.km(-1) : {Main}: C44"}},
     // a statement takes 201 values; the error carries the statement's last line
     {"values_201", inmain(values(201)), {}, 2, {}},
@@ -67,10 +70,16 @@ const Finding kRuns[] = {
     {"continued", inmain("a = 1, &\n! comment\n\n(2\n"), {}, 8, {"case.k(7) : {Main}: C44"}},
     // a line is read up to column 128: the unbalanced bracket beyond it is not seen
     {"column_128", inmain("a = 1 " + std::string(122, ' ') + "(\n"), {}, 2, {}},
-    {"column_127", inmain("a = 1 " + std::string(121, ' ') + "(\n"), {}, 8,
+    {"column_127",
+     inmain("a = 1 " + std::string(121, ' ') + "(\n"),
+     {},
+     8,
      {"case.k(4) : {Main}: C44"}},
     // a section the K-file lacks: the search reads to the end of the file
-    {"nosection", kCase.substr(0, kCase.find("[Special Data]")), {}, 8,
+    {"nosection",
+     kCase.substr(0, kCase.find("[Special Data]")),
+     {},
+     8,
      {"case.k(5) : {Solver}: C41 \"Solver\""}},
 };
 

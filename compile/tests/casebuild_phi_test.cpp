@@ -24,7 +24,9 @@ std::string le32(std::int32_t v) {
           static_cast<char>((u >> 16) & 0xff), static_cast<char>((u >> 24) & 0xff)};
 }
 
-std::string name16(const std::string& s) { return s + std::string(16 - s.size(), ' '); }
+std::string name16(const std::string& s) {
+  return s + std::string(16 - s.size(), ' ');
+}
 
 // ---- [PHI VARIABLES] of one variable, from the documented defaults and presets ----------
 
@@ -210,16 +212,15 @@ TEST(CasebuildPHI, MacroSubSettingsAreOverriddenByTheKFile) {
 TEST(CasebuildPHI, VariablesFileBytes) {
   Sandbox sb("phi_kphi");
   sb.file("case.k", kfile({.phi = "Used(P, UGX, TS, PhiE, Q1, Q2, Q3, Q4)\nPhase(\"Q1\") = 1\n"
-                          "Phase(\"Q2\") = 2\nPhase(\"Q3\") = 3\nPPoint(\"Q4\") = 2\n"}));
+                                  "Phase(\"Q2\") = 2\nPhase(\"Q3\") = 3\nPPoint(\"Q4\") = 2\n"}));
   ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
   // header, 8 records in all, 8 PHI variables, no saved user variable; per variable its name,
   // PPoint and location (Phase 2-4: 1, 5: 2, otherwise 3); no user scalar, no vector variable
-  const std::string want = std::string("$B$KPI$3.01$") + le32(8) + le32(8) + le32(0) +
-                           name16("P") + le32(0) + le32(1) + name16("UGX") + le32(1) + le32(1) +
-                           name16("TS") + le32(0) + le32(2) + name16("PHIE") + le32(0) + le32(3) +
-                           name16("Q1") + le32(0) + le32(3) + name16("Q2") + le32(0) + le32(1) +
-                           name16("Q3") + le32(0) + le32(1) + name16("Q4") + le32(2) + le32(1) +
-                           le32(0) + le32(0);
+  const std::string want = std::string("$B$KPI$3.01$") + le32(8) + le32(8) + le32(0) + name16("P") +
+                           le32(0) + le32(1) + name16("UGX") + le32(1) + le32(1) + name16("TS") +
+                           le32(0) + le32(2) + name16("PHIE") + le32(0) + le32(3) + name16("Q1") +
+                           le32(0) + le32(3) + name16("Q2") + le32(0) + le32(1) + name16("Q3") +
+                           le32(0) + le32(1) + name16("Q4") + le32(2) + le32(1) + le32(0) + le32(0);
   EXPECT_EQ(want.size(), 12u + 12u + 24u * 8u + 4u + 4u);
   EXPECT_EQ(cbtest::readbytes(sb.work() / "t.kphi"), want);
 }
@@ -242,7 +243,9 @@ struct VariantFinding {
   Lines out;  // console lines after the K-file line
 };
 
-void PrintTo(const VariantFinding& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const VariantFinding& f, std::ostream* os) {
+  *os << f.name;
+}
 
 class CasebuildVariantFindings : public ::testing::TestWithParam<VariantFinding> {};
 
@@ -251,44 +254,59 @@ const std::string kVF = "[VF Body]\n x = 1\n";
 
 const VariantFinding kVariantFindings[] = {
     // MyForm, MyTable and Const must be spelled in full
-    {"qualifier_constant", kfile({.phi = "Used(P)\nInit(\"P\") = Constant(1)\n"}),
+    {"qualifier_constant",
+     kfile({.phi = "Used(P)\nInit(\"P\") = Constant(1)\n"}),
      {"case.k(10) : {PHI Variables}: C72 Variant !"}},
-    {"qualifier_myformula", kfile({.phi = "Used(P)\nInit(\"P\") = MyFormula(1)\n"}),
+    {"qualifier_myformula",
+     kfile({.phi = "Used(P)\nInit(\"P\") = MyFormula(1)\n"}),
      {"case.k(10) : {PHI Variables}: C72 Variant !"}},
-    {"qualifier_mytables", kfile({.phi = "Used(P)\nInit(\"P\") = MyTables(X, 1, 2)\n"}),
+    {"qualifier_mytables",
+     kfile({.phi = "Used(P)\nInit(\"P\") = MyTables(X, 1, 2)\n"}),
      {"case.k(10) : {PHI Variables}: C72 Variant !"}},
     // the statement form: the label is the statement's name
-    {"statement_qualifier", kfile({.userdata = "var(h)\nh = Table(1)\n"}),
+    {"statement_qualifier",
+     kfile({.userdata = "var(h)\nh = Table(1)\n"}),
      {"case.k(14) : {User Data}: C72 Variant !"}},
     {"statement_novalue", kfile({.userdata = "var(h)\nh =\n"}), {"case.k(14) : {User Data}: C57"}},
-    {"statement_formula", kfile({.userdata = "var(h)\nh = 2 * zz\n"}),
+    {"statement_formula",
+     kfile({.userdata = "var(h)\nh = 2 * zz\n"}),
      {"case.k(14) : {User Data}: H: C3 (ZZ)"}},
-    {"statement_myform", kfile({.userdata = "var(h)\nh = MyForm(%NOPE% + 1)\n"}),
+    {"statement_myform",
+     kfile({.userdata = "var(h)\nh = MyForm(%NOPE% + 1)\n"}),
      {"case.k(14) : {User Data}: H: C12 (NOPE)"}},
-    {"statement_argument", kfile({.userdata = "var(h)\nh = MyTable(Nothing, 1, 2)\n"}),
+    {"statement_argument",
+     kfile({.userdata = "var(h)\nh = MyTable(Nothing, 1, 2)\n"}),
      {"case.k(14) : {User Data}: C152: Nothing"}},
-    {"statement_table_even", kfile({.userdata = "var(h)\nh = MyTable(X, 1, 2, 3)\n"}),
+    {"statement_table_even",
+     kfile({.userdata = "var(h)\nh = MyTable(X, 1, 2, 3)\n"}),
      {"case.k(14) : {User Data}: C154"}},
-    {"statement_table_empty", kfile({.userdata = "var(h)\nh = MyTable(Time)\n"}),
+    {"statement_table_empty",
+     kfile({.userdata = "var(h)\nh = MyTable(Time)\n"}),
      {"case.k(14) : {User Data}: C155"}},
     // point counts outside 1..1000 in a table file
-    {"file_zero", kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(X, FILE:zero.tab)\n"}),
+    {"file_zero",
+     kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(X, FILE:zero.tab)\n"}),
      {"case.k(10) : {PHI Variables}: C153 zero.tab"}},
-    {"file_1001", kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(X, FILE:big.tab)\n"}),
+    {"file_1001",
+     kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(X, FILE:big.tab)\n"}),
      {"case.k(10) : {PHI Variables}: C153 big.tab"}},
-    {"file_short", kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(Y, file:short.tab)\n"}),
+    {"file_short",
+     kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(Y, file:short.tab)\n"}),
      {"case.k(10) : {PHI Variables}: C153 short.tab"}},
     // a bad table file is reported, not replaced by a good one of the property folder
-    {"file_bad_not_replaced", kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(X, FILE:good.tab)\n"}),
+    {"file_bad_not_replaced",
+     kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(X, FILE:good.tab)\n"}),
      {"case.k(10) : {PHI Variables}: C153 good.tab"}},
     // more than 64000 generated call lines (or VF entries); only Virt in the object form
     // adds ", > 64000"
-    {"calls_exter", kfile({.userdata = "var(h)\n" + repeat("h = Exter(Ext)\n", 64001)}),
+    {"calls_exter",
+     kfile({.userdata = "var(h)\n" + repeat("h = Exter(Ext)\n", 64001)}),
      {"case.k(64014) : {User Data}: C55"}},
     {"calls_exter_object",
      kfile({.phi = "Used(P)\n" + repeat("Init(\"P\") = Exter(Ext)\n", 64001)}),
      {"case.k(64010) : {PHI Variables}: C55"}},
-    {"calls_virt", kfile({.userdata = "var(h)\n" + repeat("h = Virt(Body)\n", 64001), .tail = kVF}),
+    {"calls_virt",
+     kfile({.userdata = "var(h)\n" + repeat("h = Virt(Body)\n", 64001), .tail = kVF}),
      {"case.k(64014) : {User Data}: C55"}},
     {"calls_virt_object",
      kfile({.phi = "Used(P)\n" + repeat("Init(\"P\") = Virt(Body)\n", 64001), .tail = kVF}),

@@ -3,8 +3,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -93,7 +93,9 @@ struct Finding {
   std::vector<std::string> out;
 };
 
-inline void PrintTo(const Finding& f, std::ostream* os) { *os << f.name; }
+inline void PrintTo(const Finding& f, std::ostream* os) {
+  *os << f.name;
+}
 
 inline void writefile(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());

@@ -77,9 +77,8 @@ TEST(CasebuildCli, CompileToTheEndReturns2AndListingEndsWithRetCode) {
                    "  2.PrefixResFiles......................= base",
                    "  3.TypeMesh............................= TM_Cartes"}));
   const Lines kid = cbtest::readlines(sb.work() / "base.kid");
-  EXPECT_EQ(cbtest::headers(kid),
-            (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[User Data]",
-                   "[Internal Sources]", "[MAIN]"}));
+  EXPECT_EQ(cbtest::headers(kid), (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]",
+                                         "[User Data]", "[Internal Sources]", "[MAIN]"}));
   EXPECT_EQ(cbtest::section(kid, "[PARALL]"),
             (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,1", "NOSUBDOMY,0,1", "NOSUBDOMZ,0,1",
                    "NOSUBDOMUS,0,1"}));
@@ -89,8 +88,8 @@ TEST(CasebuildCli, ListOptionAndItsPrefixes) {
   struct Case {
     const char* opt;
     bool listing;
-  } cases[] = {{"-list", true}, {"-LIST", true}, {"-listing", true}, {"-lis", false},
-               {"-x", false}};
+  } cases[] = {
+      {"-list", true}, {"-LIST", true}, {"-listing", true}, {"-lis", false}, {"-x", false}};
   for (const auto& k : cases) {
     Sandbox sb("list");
     sb.fixture("base.k");
@@ -199,13 +198,19 @@ std::string manysections(int n) {
   return s;
 }
 
-std::string manyentries(int n) { return "[Macro Sub]\n" + cbtest::repeat("Warn(One)\n", n); }
+std::string manyentries(int n) {
+  return "[Macro Sub]\n" + cbtest::repeat("Warn(One)\n", n);
+}
 
 // The default K-file with lines after Used(P) of [PHI Variables]: the first is line 10.
-std::string phi(const std::string& lines) { return kfile({.phi = "Used(P)\n" + lines}); }
+std::string phi(const std::string& lines) {
+  return kfile({.phi = "Used(P)\n" + lines});
+}
 
 // The default K-file with [User Data] statements: the first is line 13.
-std::string user(const std::string& lines) { return kfile({.userdata = lines}); }
+std::string user(const std::string& lines) {
+  return kfile({.userdata = lines});
+}
 
 // n declarations Used(V1) ... Used(Vn), one per line.
 std::string manyphi(int n) {
@@ -216,136 +221,295 @@ std::string manyphi(int n) {
 
 const Finding kFindings[] = {
     // statement reader
-    {"brackets", kfile({.main = "PrefixResFiles = t\nTypeMesh = (1\n"}), {}, 8,
+    {"brackets",
+     kfile({.main = "PrefixResFiles = t\nTypeMesh = (1\n"}),
+     {},
+     8,
      {"case.k(4) : {Main}: C44"}},
-    {"brackets_quoted", kfile({.main = "PrefixResFiles = \"(\"\n"}), {}, 8,
+    {"brackets_quoted",
+     kfile({.main = "PrefixResFiles = \"(\"\n"}),
+     {},
+     8,
      {"case.k(3) : {Main}: C44"}},
-    {"offline", kfile({.main = "PrefixResFiles = t\nTypeMesh = (1\n"}), {"-offline"}, 8,
+    {"offline",
+     kfile({.main = "PrefixResFiles = t\nTypeMesh = (1\n"}),
+     {"-offline"},
+     8,
      {"case.k(-2) : {Main}: C44"}},
     {"values", kfile({.main = "x = " + manyvalues()}), {}, 8, {"case.k(24) : {Main}: C45"}},
     {"namepart", kfile({.main = "Name(1 = 2\n"}), {}, 8, {"case.k(3) : {Main}: C46"}},
     {"namepart_quoted", kfile({.main = "Name(\"a)b\") = 2\n"}), {}, 8, {"case.k(3) : {Main}: C46"}},
     {"argformula", kfile({.main = "Name(zz) = 1\n"}), {}, 8, {"case.k(3) : {Main}: C47C3 (ZZ)"}},
-    {"nosection", "[Macro Variables]\n[Special Data]\n", {}, 8,
+    {"nosection",
+     "[Macro Variables]\n[Special Data]\n",
+     {},
+     8,
      {"case.k(2) : {Main}: C41 \"Main\""}},
     // a continuation that never ends is read after its section has ended
     {"outside", kfile({.tail = "a = (1, &\n"}), {}, 8, {"case.k(14) : C44"}},
     // macro-sub files
-    {"macrosub_error", "[Macro Sub]\nBad(A)\n" + kfile(), {}, 8,
-     {"<etc>/bad.km(3) : {Main}: C44"}},
-    {"macrosub_noblock", "[Macro Sub]\nWarn(Three)\n" + kfile(), {}, 2,
+    {"macrosub_error", "[Macro Sub]\nBad(A)\n" + kfile(), {}, 8, {"<etc>/bad.km(3) : {Main}: C44"}},
+    {"macrosub_noblock",
+     "[Macro Sub]\nWarn(Three)\n" + kfile(),
+     {},
+     2,
      {"<etc>/warn.km(6) : {Main}: C42 #case(Three)",
       "<etc>/warn.km(6) : {Parall}: C42 #case(Three)"}},
-    {"macrosub_nosection", "[Macro Sub]\nWarn(Two)\n" + kfile(), {}, 2,
+    {"macrosub_nosection",
+     "[Macro Sub]\nWarn(Two)\n" + kfile(),
+     {},
+     2,
      {"<etc>/warn.km(6) : {Parall}: C43 \"Parall\""}},
     {"macrosub_missing", "[Macro Sub]\nNofile(A)\n" + kfile(), {}, 8, {"case.k : C63 \"nofile\""}},
     {"macrosub_unknown", "[Macro Sub]\nBogus(A)\n" + kfile(), {}, 8, {"case.k : C64 \"Bogus\""}},
     {"macrosub_33", manyentries(33) + kfile(), {}, 8, {"case.k : C62"}},
     // macro variables
-    {"macro_twice", "[Macro Variables]\nmacro(h)\nmacro(H)\n[Main]\n", {}, 8,
+    {"macro_twice",
+     "[Macro Variables]\nmacro(h)\nmacro(H)\n[Main]\n",
+     {},
+     8,
      {"case.k(3) : {Macro Variables}: C65C2 (H)"}},
-    {"macro_unknown", "[Macro Variables]\nq = 1\n[Main]\n", {}, 8,
+    {"macro_unknown",
+     "[Macro Variables]\nq = 1\n[Main]\n",
+     {},
+     8,
      {"case.k(2) : {Macro Variables}: C66 C12 (Q)"}},
-    {"macro_nameless", "[Macro Variables]\njusttext\n[Main]\n", {}, 8,
+    {"macro_nameless",
+     "[Macro Variables]\njusttext\n[Main]\n",
+     {},
+     8,
      {"case.k(2) : {Macro Variables}: C67"}},
-    {"macro_nosection", "[Main]\n", {}, 8, {"case.k(1) : {Macro Variables}: C41 \"Macro Variables\""}},
+    {"macro_nosection",
+     "[Main]\n",
+     {},
+     8,
+     {"case.k(1) : {Macro Variables}: C41 \"Macro Variables\""}},
     {"macro_selfref",
-     "[Macro Variables]\nmacrochar(s, u)\ns = \"x%u%\"\nu = \"%s%\"\n[Main]\nVariantTitle = %s%\n", {}, 8,
+     "[Macro Variables]\nmacrochar(s, u)\ns = \"x%u%\"\nu = \"%s%\"\n[Main]\nVariantTitle = %s%\n",
+     {},
+     8,
      {"case.k(6) : {Main}: VariantTitle: macro variable %S% refers to itself"}},
     // Special Data
-    {"spe_vector", kfile({.spedata = "V(\"Dir\") = 1, 2\n"}),
-     {}, 8, {"case.k(7) : {Special Data}: V(Dir): C15"}},
-    {"spe_logical", kfile({.spedata = "L(\"On\") = maybe\n"}),
-     {}, 8, {"case.k(7) : {Special Data}: C48 \"L\""}},
-    {"spe_real", kfile({.spedata = "R(\"Gap\") = qq\n"}),
-     {}, 8, {"case.k(7) : {Special Data}: R(Gap): C3 (QQ)"}},
-    {"spe_int", kfile({.spedata = "I(\"N\") = zz\n"}),
-     {}, 8, {"case.k(7) : {Special Data}: I(N): C3 (ZZ)"}},
+    {"spe_vector",
+     kfile({.spedata = "V(\"Dir\") = 1, 2\n"}),
+     {},
+     8,
+     {"case.k(7) : {Special Data}: V(Dir): C15"}},
+    {"spe_logical",
+     kfile({.spedata = "L(\"On\") = maybe\n"}),
+     {},
+     8,
+     {"case.k(7) : {Special Data}: C48 \"L\""}},
+    {"spe_real",
+     kfile({.spedata = "R(\"Gap\") = qq\n"}),
+     {},
+     8,
+     {"case.k(7) : {Special Data}: R(Gap): C3 (QQ)"}},
+    {"spe_int",
+     kfile({.spedata = "I(\"N\") = zz\n"}),
+     {},
+     8,
+     {"case.k(7) : {Special Data}: I(N): C3 (ZZ)"}},
     // user sections
-    {"user_undeclared", kfile({.tail = "[My Data]\nzz = 1\n"}), {}, 8,
+    {"user_undeclared",
+     kfile({.tail = "[My Data]\nzz = 1\n"}),
+     {},
+     8,
      {"case.k(15) : {MY DATA}: C50 \"ZZ\""}},
-    {"user_quoted", kfile({.tail = "[My Data]\nreal(a)\na(\"x\") = 1\n"}), {}, 8,
+    {"user_quoted",
+     kfile({.tail = "[My Data]\nreal(a)\na(\"x\") = 1\n"}),
+     {},
+     8,
      {"case.k(16) : {MY DATA}: C69 \"A\""}},
-    {"user_twovalues", kfile({.tail = "[My Data]\nreal(a)\na = MAX(1, 2)\n"}), {}, 8,
+    {"user_twovalues",
+     kfile({.tail = "[My Data]\nreal(a)\na = MAX(1, 2)\n"}),
+     {},
+     8,
      {"case.k(16) : {MY DATA}: C48 \"A\""}},
     // [Main]: the required keys, in the order of the checks; -2 counts as not given
     // the checks follow the section's last statement: the line is the next header's
     {"main_prefix", kfile({.main = "TypeMesh = 1\n"}), {}, 8, {"case.k(5) : C1 PrefixResFiles"}},
-    {"main_wayofsolve", "[Macro Variables]\n[Main]\nPrefixResFiles = t\nWayOfSolve = 3\nWayOfSolve = -2\n[Solver]\n",
-     {}, 8, {"case.k(6) : C1 WayOfSolve"}},
-    {"main_typemesh", kfile({.main = "PrefixResFiles = t\nTypeMesh = -1 - 1\n"}), {}, 8,
+    {"main_wayofsolve",
+     "[Macro Variables]\n[Main]\nPrefixResFiles = t\nWayOfSolve = 3\nWayOfSolve = -2\n[Solver]\n",
+     {},
+     8,
+     {"case.k(6) : C1 WayOfSolve"}},
+    {"main_typemesh",
+     kfile({.main = "PrefixResFiles = t\nTypeMesh = -1 - 1\n"}),
+     {},
+     8,
      {"case.k(6) : C1 TypeMesh"}},
-    {"main_quote", kfile({.main = kMain + "VariantTitle = a\"b\n"}), {}, 8,
+    {"main_quote",
+     kfile({.main = kMain + "VariantTitle = a\"b\n"}),
+     {},
+     8,
      {"case.k(5) : {Main}: C73 VariantTitle"}},
-    {"solver_quote", kfile({.solver = "LESSolver = a\"b\n"}),
-     {}, 8, {"case.k(11) : {Solver}: C73 LESSolver"}},
-    {"main_logical", kfile({.main = kMain + "IsSteady = maybe\n"}), {}, 8,
+    {"solver_quote",
+     kfile({.solver = "LESSolver = a\"b\n"}),
+     {},
+     8,
+     {"case.k(11) : {Solver}: C73 LESSolver"}},
+    {"main_logical",
+     kfile({.main = kMain + "IsSteady = maybe\n"}),
+     {},
+     8,
      {"case.k(5) : {Main}: C48 \"ISSTEADY\""}},
-    {"main_namestart_quote", kfile({.main = kMain + "NameStart = a\"b\n"}), {}, 8,
+    {"main_namestart_quote",
+     kfile({.main = kMain + "NameStart = a\"b\n"}),
+     {},
+     8,
      {"case.k(5) : {Main}: C73 NameStart"}},
-    {"main_formula", kfile({.main = kMain + "StartMode = zz\n"}), {}, 8,
+    {"main_formula",
+     kfile({.main = kMain + "StartMode = zz\n"}),
+     {},
+     8,
      {"case.k(5) : {Main}: C53C3 (ZZ)"}},
-    {"main_twovalues", kfile({.main = kMain + "StartMode = 1, 2\n"}), {}, 8,
+    {"main_twovalues",
+     kfile({.main = kMain + "StartMode = 1, 2\n"}),
+     {},
+     8,
      {"case.k(5) : {Main}: C48 \"StartMode\""}},
-    {"solver_formula", kfile({.solver = "Eps = 1/zz\n"}),
-     {}, 8, {"case.k(11) : {Solver}: C53C3 (ZZ)"}},
-    {"control_formula", kfile({.control = "MonX = (\n"}),
-     {}, 8, {"case.k(12) : {Control}: C44"}},
+    {"solver_formula",
+     kfile({.solver = "Eps = 1/zz\n"}),
+     {},
+     8,
+     {"case.k(11) : {Solver}: C53C3 (ZZ)"}},
+    {"control_formula", kfile({.control = "MonX = (\n"}), {}, 8, {"case.k(12) : {Control}: C44"}},
     // the three sections and both standard user sections must be in the K-file
-    {"solver_missing", without("[Solver]\n"), {}, 8,
-     {"case.k(12) : {Solver}: C41 \"Solver\""}},
-    {"control_missing", without("[Control]\n"), {}, 8,
-     {"case.k(12) : {Control}: C41 \"Control\""}},
-    {"userdata_missing", without("[User Data]\n"), {}, 8,
+    {"solver_missing", without("[Solver]\n"), {}, 8, {"case.k(12) : {Solver}: C41 \"Solver\""}},
+    {"control_missing", without("[Control]\n"), {}, 8, {"case.k(12) : {Control}: C41 \"Control\""}},
+    {"userdata_missing",
+     without("[User Data]\n"),
+     {},
+     8,
      {"case.k(12) : {User Data}: C41 \"User Data\""}},
-    {"intsources_missing", without("[Internal Sources]\n"),
-     {}, 8, {"case.k(12) : {Internal Sources}: C41 \"Internal Sources\""}},
+    {"intsources_missing",
+     without("[Internal Sources]\n"),
+     {},
+     8,
+     {"case.k(12) : {Internal Sources}: C41 \"Internal Sources\""}},
     // [PHI Variables]
-    {"phi_missing", without("Used(P)\n"), {}, 8,
-     {"case.k(9) : PHI-variables missing !"}},
+    {"phi_missing", without("Used(P)\n"), {}, 8, {"case.k(9) : PHI-variables missing !"}},
     {"phi_twice", phi("Used(q, p)\n"), {}, 8, {"case.k(10) : {PHI Variables}: C80 \"p\""}},
     {"phi_256", phi(manyphi(255)), {}, 8, {"case.k(264) : {PHI Variables}: C81"}},
-    {"phi_undeclared", phi("Relax(\"Q\") = 0.5\n"), {}, 8, {"case.k(10) : {PHI Variables}: C78 \"Q\""}},
-    {"phi_key", phi("Relaxx(\"p\") = 0.5\n"), {}, 8, {"case.k(10) : {PHI Variables}: C79 \"p.RELAXX\""}},
-    {"phi_ppoint", phi("PPoint(\"P\") = 4\n"), {}, 8, {"case.k(10) : {PHI Variables}: C72 \"P.PPOINT\""}},
-    {"phi_typediff", phi("TypeDiff(\"P\") = 0\n"), {}, 8,
+    {"phi_undeclared",
+     phi("Relax(\"Q\") = 0.5\n"),
+     {},
+     8,
+     {"case.k(10) : {PHI Variables}: C78 \"Q\""}},
+    {"phi_key",
+     phi("Relaxx(\"p\") = 0.5\n"),
+     {},
+     8,
+     {"case.k(10) : {PHI Variables}: C79 \"p.RELAXX\""}},
+    {"phi_ppoint",
+     phi("PPoint(\"P\") = 4\n"),
+     {},
+     8,
+     {"case.k(10) : {PHI Variables}: C72 \"P.PPOINT\""}},
+    {"phi_typediff",
+     phi("TypeDiff(\"P\") = 0\n"),
+     {},
+     8,
      {"case.k(10) : {PHI Variables}: C72 \"P.TYPEDIFF\""}},
-    {"phi_phase", phi("Phase(\"P\") = 7\n"), {}, 8, {"case.k(10) : {PHI Variables}: C72 \"P.PHASE\""}},
-    {"phi_typeendsweep", phi("TypeEndSweep(\"P\") = 4\n"), {}, 8,
+    {"phi_phase",
+     phi("Phase(\"P\") = 7\n"),
+     {},
+     8,
+     {"case.k(10) : {PHI Variables}: C72 \"P.PHASE\""}},
+    {"phi_typeendsweep",
+     phi("TypeEndSweep(\"P\") = 4\n"),
+     {},
+     8,
      {"case.k(10) : {PHI Variables}: C72 \"P.TYPEENDSWEEP\""}},
-    {"phi_formula", phi("Relax(\"P\") = zz\n"), {}, 8, {"case.k(10) : {PHI Variables}: P.RELAX: C3 (ZZ)"}},
-    {"phi_quote", phi("NamDiff(\"P\") = a\"b\n"), {}, 8, {"case.k(10) : {PHI Variables}: C73 P.NAMDIFF"}},
+    {"phi_formula",
+     phi("Relax(\"P\") = zz\n"),
+     {},
+     8,
+     {"case.k(10) : {PHI Variables}: P.RELAX: C3 (ZZ)"}},
+    {"phi_quote",
+     phi("NamDiff(\"P\") = a\"b\n"),
+     {},
+     8,
+     {"case.k(10) : {PHI Variables}: C73 P.NAMDIFF"}},
     // variant values
-    {"variant_qualifier", phi("Init(\"P\") = Table(X, 1, 2)\n"), {}, 8,
+    {"variant_qualifier",
+     phi("Init(\"P\") = Table(X, 1, 2)\n"),
+     {},
+     8,
      {"case.k(10) : {PHI Variables}: C72 Variant !"}},
     {"variant_novalue", phi("Init(\"P\") =\n"), {}, 8, {"case.k(10) : {PHI Variables}: C57"}},
-    {"variant_formula", phi("Init(\"P\") = Const(2 * qq)\n"), {}, 8,
+    {"variant_formula",
+     phi("Init(\"P\") = Const(2 * qq)\n"),
+     {},
+     8,
      {"case.k(10) : {PHI Variables}: PHI.INIT: C3 (QQ)"}},
-    {"variant_myform", phi("Init(\"P\") = MyForm(1 + (2)))\n"), {}, 8,
+    {"variant_myform",
+     phi("Init(\"P\") = MyForm(1 + (2)))\n"),
+     {},
+     8,
      {"case.k(10) : {PHI Variables}: C44"}},
-    {"variant_myform_empty", phi("Init(\"P\") = MyForm(\" \")\n"), {}, 8,
+    {"variant_myform_empty",
+     phi("Init(\"P\") = MyForm(\" \")\n"),
+     {},
+     8,
      {"case.k(10) : {PHI Variables}: PHI.INIT: C15"}},
-    {"variant_myform_macro", phi("Init(\"P\") = MyForm(%NOPE% * 2)\n"), {}, 8,
+    {"variant_myform_macro",
+     phi("Init(\"P\") = MyForm(%NOPE% * 2)\n"),
+     {},
+     8,
      {"case.k(10) : {PHI Variables}: PHI.INIT: C12 (NOPE)"}},
-    {"variant_virt", phi("Init(\"P\") = Virt(NoBody)\n"), {}, 8,
+    {"variant_virt",
+     phi("Init(\"P\") = Virt(NoBody)\n"),
+     {},
+     8,
      {"case.k(10) : {PHI Variables}: C54 \"NoBody\""}},
-    {"variant_noroutine", phi("Init(\"P\") = Exter()\n"), {}, 8, {"case.k(10) : {PHI Variables}: C57"}},
-    {"table_argument", phi("Init(\"P\") = MyTable(QQ, 1, 2)\n"), {}, 8,
+    {"variant_noroutine",
+     phi("Init(\"P\") = Exter()\n"),
+     {},
+     8,
+     {"case.k(10) : {PHI Variables}: C57"}},
+    {"table_argument",
+     phi("Init(\"P\") = MyTable(QQ, 1, 2)\n"),
+     {},
+     8,
      {"case.k(10) : {PHI Variables}: C152: QQ"}},
-    {"table_even", phi("Init(\"P\") = MyTable(X, 1, 2, 3)\n"), {}, 8,
+    {"table_even",
+     phi("Init(\"P\") = MyTable(X, 1, 2, 3)\n"),
+     {},
+     8,
      {"case.k(10) : {PHI Variables}: C154"}},
-    {"table_formula", phi("Init(\"P\") = MyTable(X, 1, zz)\n"), {}, 8,
+    {"table_formula",
+     phi("Init(\"P\") = MyTable(X, 1, zz)\n"),
+     {},
+     8,
      {"case.k(10) : {PHI Variables}: C154"}},
-    {"table_empty", phi("Init(\"P\") = MyTable(X)\n"), {}, 8, {"case.k(10) : {PHI Variables}: C155"}},
-    {"table_nofile", phi("Init(\"P\") = MyTable(X, FILE:none.tab)\n"), {}, 8,
+    {"table_empty",
+     phi("Init(\"P\") = MyTable(X)\n"),
+     {},
+     8,
+     {"case.k(10) : {PHI Variables}: C155"}},
+    {"table_nofile",
+     phi("Init(\"P\") = MyTable(X, FILE:none.tab)\n"),
+     {},
+     8,
      {"case.k(10) : {PHI Variables}: C153 <inst>/property/none.tab"}},
-    {"table_badfile", phi("Init(\"P\") = MyTable(X, FILE:bad.tab)\n"), {}, 8,
+    {"table_badfile",
+     phi("Init(\"P\") = MyTable(X, FILE:bad.tab)\n"),
+     {},
+     8,
      {"case.k(10) : {PHI Variables}: C153 bad.tab"}},
-    {"user_variant", user("var(h)\nh = Virtual(Body)\n"), {}, 8,
+    {"user_variant",
+     user("var(h)\nh = Virtual(Body)\n"),
+     {},
+     8,
      {"case.k(14) : {User Data}: C54 \"Body\""}},
     {"user_textquote", user("cha(s)\ns = a\"b\n"), {}, 8, {"case.k(14) : {User Data}: C73 S"}},
-    {"spe_quote", kfile({.spedata = "C(\"T\") = a\"b\n"}),
-     {}, 8, {"case.k(7) : {Special Data}: C73 C(T)"}},
+    {"spe_quote",
+     kfile({.spedata = "C(\"T\") = a\"b\n"}),
+     {},
+     8,
+     {"case.k(7) : {Special Data}: C73 C(T)"}},
     // the section directory holds 1024 sections: 31 standard and 993 of the K-file
     {"sections_full", kfile({.tail = manysections(994)}), {}, 8, {"case.k : C61"}},
 };
@@ -382,7 +546,8 @@ TEST(CasebuildFindings, MissingSystemMacroFileIsMessage40) {
   std::filesystem::remove(sb.inst() / "etc" / "system.k");
   const Result r = sb.run({"base.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out, (Lines{"base.k :", "base.k : C40 " + (sb.inst() / "etc" / "system.k").string()}));
+  EXPECT_EQ(r.out,
+            (Lines{"base.k :", "base.k : C40 " + (sb.inst() / "etc" / "system.k").string()}));
 }
 
 // ---- outputs ---------------------------------------------------------------------------
@@ -398,7 +563,8 @@ TEST(CasebuildOutputs, MacroSubBlocksComeFirstAndTheKFileWins) {
   EXPECT_EQ(cbtest::section(kid, "[PARALL]"),
             (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,2", "NOSUBDOMY,0,5", "NOSUBDOMZ,0,1",
                    "NOSUBDOMUS,0,1"}));
-  EXPECT_EQ(cbtest::section(kid, "[User Data]"), (Lines{"[User Data]", "B,0,4.00000", "A,0,1.00000"}));
+  EXPECT_EQ(cbtest::section(kid, "[User Data]"),
+            (Lines{"[User Data]", "B,0,4.00000", "A,0,1.00000"}));
   EXPECT_EQ(cbtest::section(kid, "[Internal Sources]"), (Lines{"[Internal Sources]"}));
 }
 
@@ -409,32 +575,31 @@ TEST(CasebuildOutputs, SpecialDataSections) {
   EXPECT_EQ(r.rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "spe.kid");
   Lines spe;
-  for (const char* h : {"[CHAR SPEDATA]", "[INT SPEDATA]", "[REAL SPEDATA]", "[VEC SPEDATA]",
-                        "[LOG SPEDATA]"}) {
+  for (const char* h :
+       {"[CHAR SPEDATA]", "[INT SPEDATA]", "[REAL SPEDATA]", "[VEC SPEDATA]", "[LOG SPEDATA]"}) {
     const Lines part = cbtest::section(kid, h);
     spe.insert(spe.end(), part.begin(), part.end());
   }
-  EXPECT_EQ(spe,
-            (Lines{"[CHAR SPEDATA]", "NAME,1,\"Txt\"", "VALUE,1,\"a, b\"", "NAME,2,\"Cut\"",
-                   "VALUE,2,\"a\"",
-                   "[INT SPEDATA]", "NAME,1,\"N\"", "VALUE,1,3",
-                   "[REAL SPEDATA]", "NAME,1,\"Gap\"", "VALUE,1,0.500000", "NAME,2,\"gap\"",
-                   "VALUE,2,2.00000",
-                   "[VEC SPEDATA]", "NAME,1,\"Dir\"", "VALUE_X,1,1.00000", "VALUE_Y,1,0.00000",
-                   "VALUE_Z,1,0.500000",
-                   "[LOG SPEDATA]", "NAME,1,\"On\"", "VALUE,1,T", "NAME,2,\"Off\"", "VALUE,2,F"}));
+  EXPECT_EQ(
+      spe,
+      (Lines{"[CHAR SPEDATA]",    "NAME,1,\"Txt\"",     "VALUE,1,\"a, b\"", "NAME,2,\"Cut\"",
+             "VALUE,2,\"a\"",     "[INT SPEDATA]",      "NAME,1,\"N\"",     "VALUE,1,3",
+             "[REAL SPEDATA]",    "NAME,1,\"Gap\"",     "VALUE,1,0.500000", "NAME,2,\"gap\"",
+             "VALUE,2,2.00000",   "[VEC SPEDATA]",      "NAME,1,\"Dir\"",   "VALUE_X,1,1.00000",
+             "VALUE_Y,1,0.00000", "VALUE_Z,1,0.500000", "[LOG SPEDATA]",    "NAME,1,\"On\"",
+             "VALUE,1,T",         "NAME,2,\"Off\"",     "VALUE,2,F"}));
   // the counts of [MAIN]
   const Lines main = cbtest::section(kid, "[MAIN]");
-  for (const char* l : {"NORSPEDAT,0,2", "NOISPEDAT,0,1", "NORVSPEDAT,0,1", "NOLSPEDAT,0,2",
-                        "NOCSPEDAT,0,2"})
+  for (const char* l :
+       {"NORSPEDAT,0,2", "NOISPEDAT,0,1", "NORVSPEDAT,0,1", "NOLSPEDAT,0,2", "NOCSPEDAT,0,2"})
     EXPECT_NE(std::find(main.begin(), main.end(), l), main.end()) << l;
 }
 
 TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
   Sandbox sb("cavity");
-  std::filesystem::copy_file(std::filesystem::path(KV_TESTDATA) / ".." / "examples" / "cavity" /
-                                 "cavity.k",
-                             sb.work() / "cavity.k");
+  std::filesystem::copy_file(
+      std::filesystem::path(KV_TESTDATA) / ".." / "examples" / "cavity" / "cavity.k",
+      sb.work() / "cavity.k");
   const Result r = sb.run({"cavity.k", "-nologo", "-list"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.out, (Lines{"cavity.k :"}));
@@ -447,9 +612,10 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
                    "[INT SPEDATA]", "[REAL SPEDATA]", "[VEC SPEDATA]", "[LOG SPEDATA]",
                    "[User Data]", "[Internal Sources]", "[MAIN]"}));
   const Lines phi = cbtest::section(kid, "[PHI VARIABLES]");
-  for (const char* l : {"NAME,1,\"PF\"", "TYPEDIFF,1,1", "NAMDIFFX,1,\"*\"", "LCONV,1,F", "MAXITER,1,50",
-                        "RELAX,1,0.300000", "EPS,1,1.000000E-06", "NAME,2,\"UGX\"", "PPOINT,2,1",
-                        "NAMDIFFX,2,\"Visc\"", "WALLFIXNULL,2,T", "RELAX,3,0.700000", "PPOINT,3,2"})
+  for (const char* l :
+       {"NAME,1,\"PF\"", "TYPEDIFF,1,1", "NAMDIFFX,1,\"*\"", "LCONV,1,F", "MAXITER,1,50",
+        "RELAX,1,0.300000", "EPS,1,1.000000E-06", "NAME,2,\"UGX\"", "PPOINT,2,1",
+        "NAMDIFFX,2,\"Visc\"", "WALLFIXNULL,2,T", "RELAX,3,0.700000", "PPOINT,3,2"})
     EXPECT_NE(std::find(phi.begin(), phi.end(), l), phi.end()) << l;
   const Lines main = cbtest::section(kid, "[MAIN]");
   ASSERT_EQ(main.size(), 64u);
@@ -461,8 +627,7 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
 
 TEST(CasebuildOutputs, ListingCarriesWarningsAndErrors) {
   Sandbox sb("listing");
-  sb.file("case.k", "[Macro Sub]\nWarn(Two)\n" +
-                        kfile({.tail = "[My Data]\nzz = 1\n"}));
+  sb.file("case.k", "[Macro Sub]\nWarn(Two)\n" + kfile({.tail = "[My Data]\nzz = 1\n"}));
   const Result r = sb.run({"case.k", "-nologo", "-list"});
   EXPECT_EQ(r.rc, 8);
   const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
@@ -479,20 +644,70 @@ namespace {
 
 // The [MAIN] lines of a case with every setting at its default and no stage counts.
 Lines defaultmain(const std::string& title = "Kvor7qt Calculation") {
-  return {"[MAIN]", "VARTITLE,0,\"" + title + "\"", "NAMESTART,0,\"\"", "STARTMODE,0,1",
-          "ISBINFORMAT,0,T", "ISCYCLEBCX,0,F", "ISCYCLEBCY,0,F", "ISCYCLEBCZ,0,F", "ISDBGMAIN,0,F",
-          "ISPARINFO,0,F", "WAYOFSOLVE,0,2", "ISSTEADY,0,T", "TYPEMESH,0,1", "NOPHI,0,1",
-          "NOUSER,0,0", "NOUSERSCAL,0,0", "NOPATCH,0,0", "NOSOURCE,0,0", "NOBOUND,0,0",
-          "NOFMAT,0,0", "NOSMAT,0,0", "NOPROPERTY,0,0", "NOPROPNAME,0,0", "NOFSMODEL,0,0",
-          "NOFSPARAM,0,0", "NOL2MODEL,0,0", "NORSPEDAT,0,0", "NOISPEDAT,0,0", "NORVSPEDAT,0,0",
-          "NOLSPEDAT,0,0", "NOCSPEDAT,0,0", "TYPEFLOWPHASE,0,1", "TYPEENDSWEEP,0,2", "NX,0,0",
-          "NY,0,0", "NZ,0,0", "NoCELLS,0,0", "NoFaceALL,0,0", "NoFaceXYZ,0,0", "NoFaceBS,0,0",
-          "NoFaceFS,0,0", "NoNodes,0,0", "NFX,0,0", "NFY,0,0", "NFZ,0,0", "MAXLEVEL,0,0",
-          "ISCUTCELL,0,F", "IsSAveVTKbin,0,T", "IsSaveVTKRES,0,F", "IsSaveKVORRES,0,T",
-          "STEPOUTCP,0,-1", "CycleBC_ID_X,0,-1", "CycleBC_ID_Y,0,-1", "CycleBC_ID_Z,0,-1",
-          "MODELCELLTONODES,0,1", "ISCYCLEBC_INCL,0,F", "CYCLEBC_ID_AXY,0,-1", "CYCLEBC_ID_BXY,0,-1",
-          "VEC_AC_X,0,0.00000", "VEC_AC_Y,0,0.00000", "VEC_AC_Z,0,0.00000", "VEC_BD_X,0,0.00000",
-          "VEC_BD_Y,0,0.00000", "VEC_BD_Z,0,0.00000"};
+  return {"[MAIN]",
+          "VARTITLE,0,\"" + title + "\"",
+          "NAMESTART,0,\"\"",
+          "STARTMODE,0,1",
+          "ISBINFORMAT,0,T",
+          "ISCYCLEBCX,0,F",
+          "ISCYCLEBCY,0,F",
+          "ISCYCLEBCZ,0,F",
+          "ISDBGMAIN,0,F",
+          "ISPARINFO,0,F",
+          "WAYOFSOLVE,0,2",
+          "ISSTEADY,0,T",
+          "TYPEMESH,0,1",
+          "NOPHI,0,1",
+          "NOUSER,0,0",
+          "NOUSERSCAL,0,0",
+          "NOPATCH,0,0",
+          "NOSOURCE,0,0",
+          "NOBOUND,0,0",
+          "NOFMAT,0,0",
+          "NOSMAT,0,0",
+          "NOPROPERTY,0,0",
+          "NOPROPNAME,0,0",
+          "NOFSMODEL,0,0",
+          "NOFSPARAM,0,0",
+          "NOL2MODEL,0,0",
+          "NORSPEDAT,0,0",
+          "NOISPEDAT,0,0",
+          "NORVSPEDAT,0,0",
+          "NOLSPEDAT,0,0",
+          "NOCSPEDAT,0,0",
+          "TYPEFLOWPHASE,0,1",
+          "TYPEENDSWEEP,0,2",
+          "NX,0,0",
+          "NY,0,0",
+          "NZ,0,0",
+          "NoCELLS,0,0",
+          "NoFaceALL,0,0",
+          "NoFaceXYZ,0,0",
+          "NoFaceBS,0,0",
+          "NoFaceFS,0,0",
+          "NoNodes,0,0",
+          "NFX,0,0",
+          "NFY,0,0",
+          "NFZ,0,0",
+          "MAXLEVEL,0,0",
+          "ISCUTCELL,0,F",
+          "IsSAveVTKbin,0,T",
+          "IsSaveVTKRES,0,F",
+          "IsSaveKVORRES,0,T",
+          "STEPOUTCP,0,-1",
+          "CycleBC_ID_X,0,-1",
+          "CycleBC_ID_Y,0,-1",
+          "CycleBC_ID_Z,0,-1",
+          "MODELCELLTONODES,0,1",
+          "ISCYCLEBC_INCL,0,F",
+          "CYCLEBC_ID_AXY,0,-1",
+          "CYCLEBC_ID_BXY,0,-1",
+          "VEC_AC_X,0,0.00000",
+          "VEC_AC_Y,0,0.00000",
+          "VEC_AC_Z,0,0.00000",
+          "VEC_BD_X,0,0.00000",
+          "VEC_BD_Y,0,0.00000",
+          "VEC_BD_Z,0,0.00000"};
 }
 
 }  // namespace
@@ -502,11 +717,12 @@ TEST(CasebuildMainSections, OnlyTheRequiredKeysGiveEveryDefault) {
   sb.fixture("base.k");
   ASSERT_EQ(sb.run({"base.k", "-nologo"}).rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "base.kid");
-  EXPECT_EQ(cbtest::section(kid, "[SOLVER]"),
-            (Lines{"[SOLVER]", "MAXSWEEP,0,100", "MAXBEFORESWEEP,0,1000", "TIMESOLUTION,0,-1.00000",
-                   "FVESHEME,0,2", "TEMPORALSHEME,0,1", "LESSOLVER,0,\"KIVA\"", "SPEEDRES,0,0.500000",
-                   "RHOFACEMODEL,0,2", "XPFZERO,0,0.00000", "YPFZERO,0,0.00000", "ZPFZERO,0,0.00000",
-                   "IXPFZERO,0,0", "IYPFZERO,0,0", "IZPFZERO,0,0", "IDCVPFZERO,0,0"}));
+  EXPECT_EQ(
+      cbtest::section(kid, "[SOLVER]"),
+      (Lines{"[SOLVER]", "MAXSWEEP,0,100", "MAXBEFORESWEEP,0,1000", "TIMESOLUTION,0,-1.00000",
+             "FVESHEME,0,2", "TEMPORALSHEME,0,1", "LESSOLVER,0,\"KIVA\"", "SPEEDRES,0,0.500000",
+             "RHOFACEMODEL,0,2", "XPFZERO,0,0.00000", "YPFZERO,0,0.00000", "ZPFZERO,0,0.00000",
+             "IXPFZERO,0,0", "IYPFZERO,0,0", "IZPFZERO,0,0", "IDCVPFZERO,0,0"}));
   EXPECT_EQ(cbtest::section(kid, "[CONTROL]"),
             (Lines{"[CONTROL]", "TYPERESWIN,0,2", "TYPEMONWIN,0,1", "TIMEOUTSWEEP,0,2.00000",
                    "MONX,0,0.00000", "MONY,0,0.00000", "MONZ,0,0.00000", "IMONX,0,0", "IMONY,0,0",
@@ -523,30 +739,31 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
   Sandbox sb("main_every");
   // keys in any letter case; values as formulas with macro variables; an unstructured grid,
   // where the monitor point outside every cell gives cell 1
-  sb.file("all.k",
-          "[Macro Variables]\nmacro(H)\nmacroint(N)\nH = 2\nN = 3\n"
-          "[Main]\nvariantTITLE = Every key\nPREFIXRESFILES = All\nNameStart = Runs\\Old\\Start\n"
-          "StartMode = 3\nWayOfSolve = N - 2\nTypeFlowPhase = 2\nTypeMesh = 3\nTimeSolution = H + 0.5\n"
-          "IsSteady = No\nIsCycleBCX = Y\nIsCycleBCY = T\nIsCycleBCZ = Yes\nIsDbgMain = T\n"
-          "IsParInfo = T\nIsBinFormat = F\nIsSaveStlObj = T\nIsSaveVTKgrid = T\nIsSaveVTKbin = F\n"
-          "IsSaveVTKRES = T\nIsSaveKVORRES = F\nStepOutCP = 7\nIsPrintMyTable = T\n"
-          "ModelCellToNodes = 0\nIsSteadyState = T\n"
-          "[Special Data]\n[Parall]\n[PHI Variables]\nUsed(P)\n"
-          "[Solver]\nTypeEndSweep = 1\nFVESheme = 4\nTemporalSheme = 2\nLESSolver = Hypre\n"
-          "SpeedRES = 0.25\nRhoFaceModel = 1\nMaxSweep = 11\nMaxBeforeSweep = 12\nXpfZERO = 1.5\n"
-          "YpfZERO = -H\nZpfZERO = 1.0E-3\nEps = 1.0E-4\nMaxSweeps = 99\n"
-          "[Control]\nTypeResWin = 3\nTypeMonWin = 4\nTimeOutSweep = 0.75\nMonX = 0.125\nMonY = -1\n"
-          "MonZ = 1234567\nNoDialogSweep = 0\n"
-          "[User Data]\n[Internal Sources]\n");
+  sb.file(
+      "all.k",
+      "[Macro Variables]\nmacro(H)\nmacroint(N)\nH = 2\nN = 3\n"
+      "[Main]\nvariantTITLE = Every key\nPREFIXRESFILES = All\nNameStart = Runs\\Old\\Start\n"
+      "StartMode = 3\nWayOfSolve = N - 2\nTypeFlowPhase = 2\nTypeMesh = 3\nTimeSolution = H + 0.5\n"
+      "IsSteady = No\nIsCycleBCX = Y\nIsCycleBCY = T\nIsCycleBCZ = Yes\nIsDbgMain = T\n"
+      "IsParInfo = T\nIsBinFormat = F\nIsSaveStlObj = T\nIsSaveVTKgrid = T\nIsSaveVTKbin = F\n"
+      "IsSaveVTKRES = T\nIsSaveKVORRES = F\nStepOutCP = 7\nIsPrintMyTable = T\n"
+      "ModelCellToNodes = 0\nIsSteadyState = T\n"
+      "[Special Data]\n[Parall]\n[PHI Variables]\nUsed(P)\n"
+      "[Solver]\nTypeEndSweep = 1\nFVESheme = 4\nTemporalSheme = 2\nLESSolver = Hypre\n"
+      "SpeedRES = 0.25\nRhoFaceModel = 1\nMaxSweep = 11\nMaxBeforeSweep = 12\nXpfZERO = 1.5\n"
+      "YpfZERO = -H\nZpfZERO = 1.0E-3\nEps = 1.0E-4\nMaxSweeps = 99\n"
+      "[Control]\nTypeResWin = 3\nTypeMonWin = 4\nTimeOutSweep = 0.75\nMonX = 0.125\nMonY = -1\n"
+      "MonZ = 1234567\nNoDialogSweep = 0\n"
+      "[User Data]\n[Internal Sources]\n");
   const Result r = sb.run({"all.k", "-nologo", "-list"});
   ASSERT_EQ(r.rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "all.kid");
   EXPECT_EQ(cbtest::section(kid, "[SOLVER]"),
             (Lines{"[SOLVER]", "MAXSWEEP,0,11", "MAXBEFORESWEEP,0,12", "TIMESOLUTION,0,2.50000",
-                   "FVESHEME,0,4", "TEMPORALSHEME,0,2", "LESSOLVER,0,\"Hypre\"", "SPEEDRES,0,0.250000",
-                   "RHOFACEMODEL,0,1", "XPFZERO,0,1.50000", "YPFZERO,0,-2.00000",
-                   "ZPFZERO,0,1.000000E-03", "IXPFZERO,0,0", "IYPFZERO,0,0", "IZPFZERO,0,0",
-                   "IDCVPFZERO,0,0"}));
+                   "FVESHEME,0,4", "TEMPORALSHEME,0,2", "LESSOLVER,0,\"Hypre\"",
+                   "SPEEDRES,0,0.250000", "RHOFACEMODEL,0,1", "XPFZERO,0,1.50000",
+                   "YPFZERO,0,-2.00000", "ZPFZERO,0,1.000000E-03", "IXPFZERO,0,0", "IYPFZERO,0,0",
+                   "IZPFZERO,0,0", "IDCVPFZERO,0,0"}));
   EXPECT_EQ(cbtest::section(kid, "[CONTROL]"),
             (Lines{"[CONTROL]", "TYPERESWIN,0,3", "TYPEMONWIN,0,4", "TIMEOUTSWEEP,0,0.750000",
                    "MONX,0,0.125000", "MONY,0,-1.00000", "MONZ,0,1.234567E+06", "IMONX,0,0",
@@ -555,37 +772,49 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
   const struct {
     int at;
     const char* line;
-  } changed[] = {{2, "NAMESTART,0,\"Runs/Old/start\""}, {3, "STARTMODE,0,3"}, {4, "ISBINFORMAT,0,F"},
-                 {5, "ISCYCLEBCX,0,T"}, {6, "ISCYCLEBCY,0,T"}, {7, "ISCYCLEBCZ,0,T"},
-                 {8, "ISDBGMAIN,0,T"}, {9, "ISPARINFO,0,T"}, {10, "WAYOFSOLVE,0,1"},
-                 {11, "ISSTEADY,0,F"}, {12, "TYPEMESH,0,3"}, {31, "TYPEFLOWPHASE,0,2"},
-                 {32, "TYPEENDSWEEP,0,1"}, {47, "IsSAveVTKbin,0,F"}, {48, "IsSaveVTKRES,0,T"},
-                 {49, "IsSaveKVORRES,0,F"}, {50, "STEPOUTCP,0,7"}, {54, "MODELCELLTONODES,0,0"}};
+  } changed[] = {{2, "NAMESTART,0,\"Runs/Old/start\""},
+                 {3, "STARTMODE,0,3"},
+                 {4, "ISBINFORMAT,0,F"},
+                 {5, "ISCYCLEBCX,0,T"},
+                 {6, "ISCYCLEBCY,0,T"},
+                 {7, "ISCYCLEBCZ,0,T"},
+                 {8, "ISDBGMAIN,0,T"},
+                 {9, "ISPARINFO,0,T"},
+                 {10, "WAYOFSOLVE,0,1"},
+                 {11, "ISSTEADY,0,F"},
+                 {12, "TYPEMESH,0,3"},
+                 {31, "TYPEFLOWPHASE,0,2"},
+                 {32, "TYPEENDSWEEP,0,1"},
+                 {47, "IsSAveVTKbin,0,F"},
+                 {48, "IsSaveVTKRES,0,T"},
+                 {49, "IsSaveKVORRES,0,F"},
+                 {50, "STEPOUTCP,0,7"},
+                 {54, "MODELCELLTONODES,0,0"}};
   for (const auto& k : changed) main[k.at] = k.line;
   EXPECT_EQ(cbtest::section(kid, "[MAIN]"), main);
   const Lines phi = cbtest::section(kid, "[PHI VARIABLES]");
   for (const char* l : {"TYPEENDSWEEP,1,1", "EPS,1,1.000000E-04"})
     EXPECT_NE(std::find(phi.begin(), phi.end(), l), phi.end()) << l;
   const Lines lst = cbtest::readlines(sb.work() / "all.kclst");
-  const auto at = std::find(lst.begin(), lst.end(), "   --------------------(C2)--------------------");
+  const auto at =
+      std::find(lst.begin(), lst.end(), "   --------------------(C2)--------------------");
   ASSERT_NE(at, lst.end());
   ASSERT_GE(lst.end() - at, 8);
-  EXPECT_EQ(Lines(at, at + 8),
-            (Lines{"   --------------------(C2)--------------------",
-                   "  1.VariantTitle........................= Every key",
-                   "  2.PrefixResFiles......................= all",
-                   "  3.TypeMesh............................= TM_UnCartes", " ",
-                   "   --------------------(C3)--------------------",
-                   "  1.H...................................= 2.00000",
-                   "  2.N...................................= 3"}));
+  EXPECT_EQ(Lines(at, at + 8), (Lines{"   --------------------(C2)--------------------",
+                                      "  1.VariantTitle........................= Every key",
+                                      "  2.PrefixResFiles......................= all",
+                                      "  3.TypeMesh............................= TM_UnCartes", " ",
+                                      "   --------------------(C3)--------------------",
+                                      "  1.H...................................= 2.00000",
+                                      "  2.N...................................= 3"}));
 }
 
 TEST(CasebuildMainSections, GridKindInTheSummary) {
   const struct {
     const char* mesh;
     const char* text;
-  } cases[] = {{"1", "TM_Cartes"}, {"2", "TM_Cylind"}, {"3", "TM_UnCartes"}, {"4", "TM_UnCylind"},
-               {"7", "7"},         {"0", "0"}};
+  } cases[] = {{"1", "TM_Cartes"},   {"2", "TM_Cylind"}, {"3", "TM_UnCartes"},
+               {"4", "TM_UnCylind"}, {"7", "7"},         {"0", "0"}};
   for (const auto& k : cases) {
     Sandbox sb("main_mesh");
     sb.file("case.k",
@@ -614,9 +843,10 @@ TEST(CasebuildMainSections, TextValuesKeepTheirLeadingBlanks) {
 
 TEST(CasebuildMainSections, UserSectionsComeBeforeMain) {
   Sandbox sb("user_sections");
-  sb.file("case.k", "[My Data]\nreal(a)\nint(n)\nlog(f)\ncha(s)\na(2) = 1\nn(3) = 4.6\nf = Y\n"
-                    "s = \"x, y\"\n" +
-                        kfile({.userdata = "real(u)\nu = 2\n", .tail = "[Other]\n"}));
+  sb.file("case.k",
+          "[My Data]\nreal(a)\nint(n)\nlog(f)\ncha(s)\na(2) = 1\nn(3) = 4.6\nf = Y\n"
+          "s = \"x, y\"\n" +
+              kfile({.userdata = "real(u)\nu = 2\n", .tail = "[Other]\n"}));
   ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "t.kid");
   EXPECT_EQ(cbtest::headers(kid),
@@ -669,17 +899,33 @@ TEST(CasebuildGolden, PointTablesInTheListing) {
   std::filesystem::copy_file(kKid / "heat.tab", sb.work() / "heat.tab");
   ASSERT_EQ(sb.run({"formulas.k", "-nologo", "-list"}).rc, 2);
   const Lines lst = cbtest::readlines(sb.work() / "formulas.kclst");
-  const auto at = std::find(lst.begin(), lst.end(), "========== INIT.2::MyTable =======================");
+  const auto at =
+      std::find(lst.begin(), lst.end(), "========== INIT.2::MyTable =======================");
   ASSERT_NE(at, lst.end());
   ASSERT_GE(lst.end() - at, 21);
   const std::string rule(63, '=');
-  EXPECT_EQ(Lines(at - 1, at + 21),
-            (Lines{"", "========== INIT.2::MyTable =======================", " TG(HG)            Value",
-                   "   0.0000       1.5000", "   100.00       2.5000", "   200.00       3.5000", rule, "",
-                   "", "========== INIT.3::MyTable =======================", " X                 Value",
-                   "   0.0000       300.00", "  0.50000       350.00", "   1.0000       320.00", rule, "",
-                   "", "========== DENS::MyTable =======================", " Time              Value",
-                   "   0.0000       1.2000", "   10.000       1.1000", rule}));
+  EXPECT_EQ(Lines(at - 1, at + 21), (Lines{"",
+                                           "========== INIT.2::MyTable =======================",
+                                           " TG(HG)            Value",
+                                           "   0.0000       1.5000",
+                                           "   100.00       2.5000",
+                                           "   200.00       3.5000",
+                                           rule,
+                                           "",
+                                           "",
+                                           "========== INIT.3::MyTable =======================",
+                                           " X                 Value",
+                                           "   0.0000       300.00",
+                                           "  0.50000       350.00",
+                                           "   1.0000       320.00",
+                                           rule,
+                                           "",
+                                           "",
+                                           "========== DENS::MyTable =======================",
+                                           " Time              Value",
+                                           "   0.0000       1.2000",
+                                           "   10.000       1.1000",
+                                           rule}));
 }
 
 TEST(CasebuildGolden, TableFileFromTheInstallPropertyFolder) {
@@ -692,7 +938,6 @@ TEST(CasebuildGolden, TableFileFromTheInstallPropertyFolder) {
   const Lines phi = cbtest::section(kid, "[PHI VARIABLES]");
   const auto at = std::find(phi.begin(), phi.end(), "INIT,1,4");
   ASSERT_NE(at, phi.end());
-  EXPECT_EQ(Lines(at, at + 5),
-            (Lines{"INIT,1,4", "NOPOINTTABLE,0,2", "NOARGTABLE,0,-1", "1.00000,2.00000",
-                   "3.00000,4.00000"}));
+  EXPECT_EQ(Lines(at, at + 5), (Lines{"INIT,1,4", "NOPOINTTABLE,0,2", "NOARGTABLE,0,-1",
+                                      "1.00000,2.00000", "3.00000,4.00000"}));
 }

@@ -1,5 +1,3 @@
-#include "ftools/atStop.h"
-#include "ftools/tests/kvtest.h"
 #include "compile/coConfig.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "ftools/atStop.h"
 #include "ftools/atTOOLS.h"
+#include "ftools/tests/kvtest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using kvtest::TempDir;
-
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
@@ -34,7 +33,6 @@ struct EnvScope {
     for (const auto& [k, val] : vars) unsetenv(k.c_str());
   }
 };
-
 
 Entries entriesof(const co::CoConfig& cfg) {
   Entries e;
@@ -70,12 +68,18 @@ struct ConfigCase {
   std::string file;
   Entries expect;
 };
-void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ConfigCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
-std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+std::string rep(char c, int n) {
+  return std::string(static_cast<std::size_t>(n), c);
+}
 
 const ConfigCase kConfigCases[] = {
-    {"reference to the environment", "solver := $(KVCFGT_ROOT)\\bin\n", {{"solver", "/opt/kv\\bin"}}},
+    {"reference to the environment",
+     "solver := $(KVCFGT_ROOT)\\bin\n",
+     {{"solver", "/opt/kv\\bin"}}},
     {"name stored in lower case, later value wins", "A = 1\na = 2\n", {{"a", "2"}}},
     {"entries keep first-occurrence order", "b = 1\na = 2\nB = 3\n", {{"b", "3"}, {"a", "2"}}},
     {"hash comment cut", "x = abc # comment\n", {{"x", "abc"}}},
@@ -84,23 +88,30 @@ const ConfigCase kConfigCases[] = {
     {"bang comment cut", "x = 50!\n", {{"x", "50"}}},
     {"hash before bang", "x = a # b ! c\n", {{"x", "a"}}},
     {"unclosed reference kept", "p = $(q\n", {{"p", "$(q"}}},
-    {"unclosed remnant in a replacement takes the next bracket", "p = $(p\nq = $(p))\n",
+    {"unclosed remnant in a replacement takes the next bracket",
+     "p = $(p\nq = $(p))\n",
      {{"p", "$(p"}, {"q", "$(p"}}},
     {"reference to a later entry uses the environment",
-     "a = $(KVCFGT_LATER)\nKVCFGT_LATER = file\n", {{"a", "env"}, {"kvcfgt_later", "file"}}},
-    {"reference to an earlier entry, letter case ignored", "Root = /r\nbin = $(ROOT)/bin\n",
+     "a = $(KVCFGT_LATER)\nKVCFGT_LATER = file\n",
+     {{"a", "env"}, {"kvcfgt_later", "file"}}},
+    {"reference to an earlier entry, letter case ignored",
+     "Root = /r\nbin = $(ROOT)/bin\n",
      {{"root", "/r"}, {"bin", "/r/bin"}}},
     {"unset variable gives nothing", "x = [$(KVCFGT_UNSET_VARIABLE)]\n", {{"x", "[]"}}},
     {"empty reference gives nothing", "x = a$()b\n", {{"x", "ab"}}},
     {"several references", "a = 1\nb = $(a)$(a)-$(a)\n", {{"a", "1"}, {"b", "11-1"}}},
-    {"many references are no nesting", "a = x\nb = " + [] {
-       std::string s;
-       for (int i = 0; i < 20; ++i) s += "$(a)";
-       return s;
-     }() + "\n",
+    {"many references are no nesting",
+     "a = x\nb = " +
+         [] {
+           std::string s;
+           for (int i = 0; i < 20; ++i) s += "$(a)";
+           return s;
+         }() +
+         "\n",
      {{"a", "x"}, {"b", rep('x', 20)}}},
     {"replacement trimmed", "x = [$(KVCFGT_BLANKS)]\n", {{"x", "[ v]"}}},
-    {"replacement holding a reference is expanded", "r = /root\nx = $(KVCFGT_NESTED)/b\n",
+    {"replacement holding a reference is expanded",
+     "r = /root\nx = $(KVCFGT_NESTED)/b\n",
      {{"r", "/root"}, {"x", "/root/a/b"}}},
     {"colon-equals wins over equals", "a = b := c\nd := e=f\n", {{"a = b", "c"}, {"d", "e=f"}}},
     {"no separator skipped", "just words\n", {}},
@@ -109,18 +120,23 @@ const ConfigCase kConfigCases[] = {
     {"blank lines and CRLF", "\n   \r\nx = 1\r\n", {{"x", "1"}}},
     {"name cut to 32 characters", rep('N', 40) + " = v\n", {{rep('n', 32), "v"}}},
     {"value cut to 128 characters", "v = " + rep('a', 140) + "\n", {{"v", rep('a', 127)}}},
-    {"expanded value cut to 128 characters", "a = " + rep('a', 100) + "\nb =$(a)$(a)\n",
+    {"expanded value cut to 128 characters",
+     "a = " + rep('a', 100) + "\nb =$(a)$(a)\n",
      {{"a", rep('a', 100)}, {"b", rep('a', 128)}}},
-    {"value cut to 128 characters, not bytes", "v =" + [] {
-       std::string s;
-       for (int i = 0; i < 140; ++i) s += "ж";
-       return s;
-     }() + "\n",
-     {{"v", [] {
-        std::string s;
-        for (int i = 0; i < 128; ++i) s += "ж";
-        return s;
-      }()}}},
+    {"value cut to 128 characters, not bytes",
+     "v =" +
+         [] {
+           std::string s;
+           for (int i = 0; i < 140; ++i) s += "ж";
+           return s;
+         }() +
+         "\n",
+     {{"v",
+       [] {
+         std::string s;
+         for (int i = 0; i < 128; ++i) s += "ж";
+         return s;
+       }()}}},
 };
 
 class ConfigTest : public testing::TestWithParam<ConfigCase> {};
@@ -128,9 +144,9 @@ class ConfigTest : public testing::TestWithParam<ConfigCase> {};
 TEST_P(ConfigTest, Reads) {
   const ConfigCase& c = GetParam();
   EnvScope env(Entries{{"KVCFGT_ROOT", "/opt/kv"},
-                {"KVCFGT_LATER", "env"},
-                {"KVCFGT_BLANKS", " v  "},
-                {"KVCFGT_NESTED", "$(r)/a"}});
+                       {"KVCFGT_LATER", "env"},
+                       {"KVCFGT_BLANKS", " v  "},
+                       {"KVCFGT_NESTED", "$(r)/a"}});
   const ReadResult r = readconfig(c.file);
   EXPECT_EQ(r.error, "") << c.what;
   EXPECT_EQ(r.code, 0) << c.what;
@@ -144,16 +160,20 @@ struct ErrorCase {
   std::string file;
   std::string error;
 };
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 const ErrorCase kErrorCases[] = {
     {"two environment variables that refer to each other", "y = $(KVCFGT_PING)\n",
      "kvor.kcfg: $(...) references nested more than 16 deep (a value refers to itself): y"},
     {"environment variable that refers to itself", "x = $(KVCFGT_SELF)\n",
      "kvor.kcfg: $(...) references nested more than 16 deep (a value refers to itself): x"},
-    {"129th name", [] {
+    {"129th name",
+     [] {
        std::string s;
-       for (int i = 1; i <= 129; ++i) s += "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+       for (int i = 1; i <= 129; ++i)
+         s += "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
        return s;
      }(),
      "kvor.kcfg: more than 128 names, cannot store k129"},
@@ -284,15 +304,23 @@ struct PartialCase {
   std::vector<std::pair<int, std::string>> compiler;  // expected compiler entries
   std::vector<std::pair<int, std::string>> calc;      // expected calculator entries
 };
-void PrintTo(const PartialCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const PartialCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 const PartialCase kPartialCases[] = {
-    {"no atCalc section keeps the built-in texts", "[Compiler]\n1# one\n",
-     {{1, "one"}, {2, "?????"}, {200, "?????"}}, {{1, "builtin 1"}, {18, "builtin 18"}}},
-    {"no Compiler section leaves placeholders", "[atCalc]\n7# division\n",
-     {{1, "?????"}, {200, "?????"}}, {{7, "division"}, {6, "builtin 6"}}},
-    {"both sections, calculator first", "[atCalc]\n18# syntax\n[Compiler]\n200# last\n",
-     {{200, "last"}, {199, "?????"}}, {{18, "syntax"}, {17, "builtin 17"}}},
+    {"no atCalc section keeps the built-in texts",
+     "[Compiler]\n1# one\n",
+     {{1, "one"}, {2, "?????"}, {200, "?????"}},
+     {{1, "builtin 1"}, {18, "builtin 18"}}},
+    {"no Compiler section leaves placeholders",
+     "[atCalc]\n7# division\n",
+     {{1, "?????"}, {200, "?????"}},
+     {{7, "division"}, {6, "builtin 6"}}},
+    {"both sections, calculator first",
+     "[atCalc]\n18# syntax\n[Compiler]\n200# last\n",
+     {{200, "last"}, {199, "?????"}},
+     {{18, "syntax"}, {17, "builtin 17"}}},
 };
 
 class CoMessagesPartial : public testing::TestWithParam<PartialCase> {};
@@ -314,13 +342,13 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, CoMessagesPartial, testing::ValuesIn(kPartia
 // The compiler messages that casebuild's stages issue; the shipped catalogues must have each,
 // and the same numbers in every language.
 const int kUsedCompilerMessages[] = {
-    1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  18,  19,  20,
-    21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,  38,  40,
-    41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,  57,  58,  59,
-    60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  74,  76,  78,  79,  80,  81,
-    82,  83,  84,  85,  87,  88,  89,  90,  91,  92,  93,  94,  95,  96,  97,  98,  99,  100, 101,
-    102, 103, 104, 105, 106, 121, 122, 123, 124, 125, 126, 128, 129, 130, 131, 132, 146, 147, 149,
-    152, 153, 154, 156, 157, 158, 159, 161, 162, 164, 170, 171};
+    1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  18,  19,
+    20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,
+    38,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,
+    57,  58,  59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  74,  76,
+    78,  79,  80,  81,  82,  83,  84,  85,  87,  88,  89,  90,  91,  92,  93,  94,  95,  96,
+    97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 121, 122, 123, 124, 125, 126, 128, 129,
+    130, 131, 132, 146, 147, 149, 152, 153, 154, 156, 157, 158, 159, 161, 162, 164, 170, 171};
 
 TEST(CoMessages, ShippedCataloguesHaveEveryUsedMessage) {
   std::vector<co::CoMessages> langs;

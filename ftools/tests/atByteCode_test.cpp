@@ -1,5 +1,3 @@
-#include "ftools/atStop.h"
-#include "ftools/tests/kvtest.h"
 #include "ftools/atByteCode.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "ftools/atStop.h"
+#include "ftools/tests/kvtest.h"
 #include "os/atOS.h"
 
 namespace {
@@ -20,7 +20,6 @@ using kvtest::cc;
 using kvtest::countRecord;
 using kvtest::numbered;
 using kvtest::pad32;
-
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -235,13 +234,15 @@ TEST_F(ByteCode, LoadCodes) {
 
 TEST_F(ByteCode, LoadedCommands) {
   ft::TByteCode p;
-  ASSERT_EQ(ft::bcload(st, cc({"PATCH1", "p#T"}, {"c#1.5E-3", "p#T", "o#*", "s#PATCH1", "s#p#T",
-                                                 "f#TotFlux", "o#^", "o#?"}),
-                      p, 1),
+  ASSERT_EQ(ft::bcload(st,
+                       cc({"PATCH1", "p#T"}, {"c#1.5E-3", "p#T", "o#*", "s#PATCH1", "s#p#T",
+                                              "f#TotFlux", "o#^", "o#?"}),
+                       p, 1),
             ft::bcFunScalarOnly);
-  ASSERT_EQ(ft::bcload(st, cc({"PATCH1", "p#T"}, {"c#1.5D3", "p#T", "o#*", "s#PATCH1", "s#p#T",
-                                                 "f#GRAD_X", "o#^", "o#?"}),
-                      p, 1),
+  ASSERT_EQ(ft::bcload(st,
+                       cc({"PATCH1", "p#T"},
+                          {"c#1.5D3", "p#T", "o#*", "s#PATCH1", "s#p#T", "f#GRAD_X", "o#^", "o#?"}),
+                       p, 1),
             0);
   ASSERT_EQ(p.count, 8);
   ASSERT_EQ(p.nstr, 2);
@@ -249,8 +250,9 @@ TEST_F(ByteCode, LoadedCommands) {
   struct {
     int type, index, cls, oper;
     float c;
-  } want[] = {{1, 0, 1, 0, 1500.0f}, {2, 1, 1, 0, 0}, {4, 0, 1, 4, 0}, {5, 1, 1, 0, 0},
-              {5, 7, 1, 0, 0},       {3, 0, 2, solver.gradx, 0}, {4, 0, 1, 5, 0}, {4, 0, 1, 0, 0}};
+  } want[] = {{1, 0, 1, 0, 1500.0f}, {2, 1, 1, 0, 0}, {4, 0, 1, 4, 0},
+              {5, 1, 1, 0, 0},       {5, 7, 1, 0, 0}, {3, 0, 2, solver.gradx, 0},
+              {4, 0, 1, 5, 0},       {4, 0, 1, 0, 0}};
   for (int k = 0; k < 8; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(p.cmds[k].Type, want[k].type);
@@ -450,8 +452,8 @@ TEST_F(ByteCode, RunTable) {
        ft::bcBadCommand, 0.0f},
       {"unknown operator", cc({"c#1", "p#X", "o#?"}), ft::bcBadCommand, 0.0f},
       {"solver function code 2", cc({"p#X", "f#FAIL2", "o#+"}), 19, 0.0f},
-      {"GRAD_X(\"p#T\") gets the variable's number", cc({"p#T"}, {"s#p#T", "f#GRAD_X"}), 0,
-       703.0f, 3},
+      {"GRAD_X(\"p#T\") gets the variable's number", cc({"p#T"}, {"s#p#T", "f#GRAD_X"}), 0, 703.0f,
+       3},
       {"string argument", cc({"ABCDE"}, {"s#ABCDE", "f#STRLEN", "c#1", "o#+"}), 0, 6.0f},
       {"TotFlux as a whole formula is refused per cell", cc({"c#1", "c#2", "f#TOTFLUX"}),
        ft::bcFunScalarOnly, 0.0f},
@@ -572,8 +574,8 @@ TEST_F(ByteCode, StorageKindsAndOrigins) {
     int i1, i2, i3;
     float want;
   } cases[] = {
-      {"A1", 6, 1, 1, 20}, {"A2", 1, 7, 1, 30}, {"A3", 1, 1, 5, 10},
-      {"F", 12, 21, 32, 5},  // (2,1,2) after the origins: 1 + 0*2 + 1*4
+      {"A1", 6, 1, 1, 20},   {"A2", 1, 7, 1, 30},
+      {"A3", 1, 1, 5, 10},   {"F", 12, 21, 32, 5},  // (2,1,2) after the origins: 1 + 0*2 + 1*4
       {"D", 2, 2, 2, 7.25f}, {"C", 13, 0, 0, 3},
   };
   for (const auto& c : cases) {
@@ -700,9 +702,9 @@ TEST_F(ByteCode, ErrorTexts) {
 
 TEST_F(ByteCode, DumpListing) {
   ft::TByteCode p;
-  ASSERT_EQ(ft::bcload(st, cc({"PATCH1"}, {"p#X", "c#2.5", "o#*", "s#PATCH1", "f#STRLEN", "o#+"}),
-                      p, 1),
-            0);
+  ASSERT_EQ(
+      ft::bcload(st, cc({"PATCH1"}, {"p#X", "c#2.5", "o#*", "s#PATCH1", "f#STRLEN", "o#+"}), p, 1),
+      0);
   const std::vector<std::string> want{
       "",
       "===== Run Bytecode ==========",

@@ -1,4 +1,3 @@
-#include "ftools/tests/kvtest.h"
 #include "ftools/atCalc.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "ftools/atByteCode.h"
+#include "ftools/tests/kvtest.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ using kvtest::pad32;
 
 constexpr int kNA = -1;  // run-time column of a formula that does not compile
 
-bool sameValue(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+bool sameValue(float a, float b) {
+  return (std::isnan(a) && std::isnan(b)) || a == b;
+}
 
 // The solver side: per-cell AREA(string) gives the string's length, FAIL2() fails with code 2,
 // GRAD_X(variable number) gives 100 times the number, TOTFLUX is global.
@@ -37,7 +39,9 @@ int registerFns(ft::BcState& st, void*) {
 }
 int callFn(ft::BcState& st, int number, void*) {
   switch (number) {
-    case 25: ft::bcpush(st, 100.0f * ft::bcpop(st)); return 0;
+    case 25:
+      ft::bcpush(st, 100.0f * ft::bcpop(st));
+      return 0;
     case 26: {
       float b = ft::bcpop(st), a = ft::bcpop(st);
       ft::bcpush(st, a + b);
@@ -49,7 +53,8 @@ int callFn(ft::BcState& st, int number, void*) {
       ft::bcpush(st, static_cast<float>(s.size()));
       return 0;
     }
-    case 28: return 2;
+    case 28:
+      return 2;
   }
   return 0;
 }
@@ -144,7 +149,12 @@ TEST_F(Calc, FormulaTable) {
       // names go to the solver
       {"X*(Y+1)", 0, {}, {"p#X", "p#Y", "c#1", "o#+", "o#*"}, {3, 0}, {0, 2}, "X"},
       {"sin(x)", 0, {}, {"p#X", "f#SIN"}, {3, 0}, {0, std::sin(2.0f)}, "X"},
-      {"ABCDEFGHIJKLMNOPQRS+1", 0, {}, {"p#ABCDEFGHIJKLMNOP", "c#1", "o#+"}, {3, 0}, {0, 3},
+      {"ABCDEFGHIJKLMNOPQRS+1",
+       0,
+       {},
+       {"p#ABCDEFGHIJKLMNOP", "c#1", "o#+"},
+       {3, 0},
+       {0, 3},
        "ABCDEFGHIJKLMNOP"},
       {"T*2", 0, {}, {"p#T", "c#2", "o#*"}, {3, 0}, {0, 22}, "T"},
       {"T+1", 0, {}, {"p#T", "c#1", "o#+"}, {3, 0}, {14, 0}, "T", 0},
@@ -157,25 +167,46 @@ TEST_F(Calc, FormulaTable) {
       {"1,2", 0, {}, {"c#1", "c#2"}, {18, 0}, {11, 0}},
       {"SIN()", 0, {}, {"f#SIN"}, {18, 0}, {11, 0}},
       {"ATAN(1,2)", 0, {}, {"c#1", "c#2", "f#ATAN"}, {18, 0}, {11, 0}},
-      {"MIN(SQR(3),ABS((-4)))", 0, {}, {"c#3", "f#SQR", "c#0", "c#4", "o#-", "f#ABS", "f#MIN"},
-       {0, 4}, {0, 4}},
+      {"MIN(SQR(3),ABS((-4)))",
+       0,
+       {},
+       {"c#3", "f#SQR", "c#0", "c#4", "o#-", "f#ABS", "f#MIN"},
+       {0, 4},
+       {0, 4}},
       {"EXP(1)", 0, {}, {"c#1", "f#EXP"}, {0, e}, {0, e}},
-      {"LOG(EXP(2))+LOG10(1000)", 0, {},
+      {"LOG(EXP(2))+LOG10(1000)",
+       0,
+       {},
        {"c#2", "f#EXP", "f#LOG", "c#1000", "f#LOG10", "o#+"},
-       {0, std::log(std::exp(2.0f)) + 3.0f}, {0, std::log(std::exp(2.0f)) + 3.0f}},
-      {"COS(0)+TAN(0)+ATAN(1)", 0, {}, {"c#0", "f#COS", "c#0", "f#TAN", "o#+", "c#1", "f#ATAN",
-                                        "o#+"},
-       {0, 1.0f + std::atan(1.0f)}, {0, 1.0f + std::atan(1.0f)}},
-      {"ASIN(0.5)-ACOS(0.5)", 0, {}, {"c#0.5", "f#ASIN", "c#0.5", "f#ACOS", "o#-"},
-       {0, std::asin(0.5f) - std::acos(0.5f)}, {0, std::asin(0.5f) - std::acos(0.5f)}},
-      {"EQ(1,1)+NE(1,1)*2+GE(1,2)*4+GT(2,1)*8+LE(1,1)*16+LT(2,1)*32", 0, {},
-       {"c#1", "c#1", "f#EQ", "c#1", "c#1", "f#NE", "c#2", "o#*", "o#+", "c#1", "c#2", "f#GE",
-        "c#4", "o#*", "o#+", "c#2", "c#1", "f#GT", "c#8", "o#*", "o#+", "c#1", "c#1", "f#LE",
-        "c#16", "o#*", "o#+", "c#2", "c#1", "f#LT", "c#32", "o#*", "o#+"},
-       {0, 25}, {0, 25}},
+       {0, std::log(std::exp(2.0f)) + 3.0f},
+       {0, std::log(std::exp(2.0f)) + 3.0f}},
+      {"COS(0)+TAN(0)+ATAN(1)",
+       0,
+       {},
+       {"c#0", "f#COS", "c#0", "f#TAN", "o#+", "c#1", "f#ATAN", "o#+"},
+       {0, 1.0f + std::atan(1.0f)},
+       {0, 1.0f + std::atan(1.0f)}},
+      {"ASIN(0.5)-ACOS(0.5)",
+       0,
+       {},
+       {"c#0.5", "f#ASIN", "c#0.5", "f#ACOS", "o#-"},
+       {0, std::asin(0.5f) - std::acos(0.5f)},
+       {0, std::asin(0.5f) - std::acos(0.5f)}},
+      {"EQ(1,1)+NE(1,1)*2+GE(1,2)*4+GT(2,1)*8+LE(1,1)*16+LT(2,1)*32",
+       0,
+       {},
+       {"c#1",  "c#1",  "f#EQ", "c#1", "c#1", "f#NE", "c#2",  "o#*",  "o#+",  "c#1", "c#2",
+        "f#GE", "c#4",  "o#*",  "o#+", "c#2", "c#1",  "f#GT", "c#8",  "o#*",  "o#+", "c#1",
+        "c#1",  "f#LE", "c#16", "o#*", "o#+", "c#2",  "c#1",  "f#LT", "c#32", "o#*", "o#+"},
+       {0, 25},
+       {0, 25}},
       {"TANH(30)", 0, {}, {"c#30", "f#TANH"}, {0, 1}, {0, 1}},
       {"TANH(-30)", 0, {}, {"c#0", "c#30", "o#-", "f#TANH"}, {0, -1}, {0, -1}},
-      {"TANH(0.5)", 0, {}, {"c#0.5", "f#TANH"}, {0, (std::exp(1.0f) - 1) / (std::exp(1.0f) + 1)},
+      {"TANH(0.5)",
+       0,
+       {},
+       {"c#0.5", "f#TANH"},
+       {0, (std::exp(1.0f) - 1) / (std::exp(1.0f) + 1)},
        {0, (std::exp(1.0f) - 1) / (std::exp(1.0f) + 1)}},
       {"SIGN(3,0)", 0, {}, {"c#3", "c#0", "f#SIGN"}, {0, 3}, {0, 3}},
       {"SIGN(-3,2)", 0, {}, {"c#0", "c#3", "o#-", "c#2", "f#SIGN"}, {0, 3}, {0, 3}},
@@ -203,13 +234,22 @@ TEST_F(Calc, FormulaTable) {
       {"2(3)", 0, {}, {"c#3", "f#2"}, {8, 0}, {6, 0}},
       // solver functions and string constants
       {"AREA(\"Patch 1\")", 0, {"PATCH1"}, {"s#PATCH1", "f#AREA"}, {16, 0}, {0, 6}, "PATCH1"},
-      {"AREA(\"%PATCH%\")+1", 0, {"INLET2"}, {"s#INLET2", "f#AREA", "c#1", "o#+"}, {16, 0},
-       {0, 7}, "INLET2"},
+      {"AREA(\"%PATCH%\")+1",
+       0,
+       {"INLET2"},
+       {"s#INLET2", "f#AREA", "c#1", "o#+"},
+       {16, 0},
+       {0, 7},
+       "INLET2"},
       {"GRAD_X(\"p#T\")", 0, {"P#T"}, {"s#P#T", "f#GRAD_X"}, {16, 0}, {0, 700}, "P#T"},
       {"GRAD_X(\"p#T\")", 0, {"P#T"}, {"s#P#T", "f#GRAD_X"}, {16, 0}, {17, 0}, "P#T", 0},
-      {"AREA(\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\")", 0,
-       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"}, {"s#ABCDEFGHIJKLMNOP", "f#AREA"}, {16, 0},
-       {0, 32}, "ABCDEFGHIJKLMNOP"},
+      {"AREA(\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\")",
+       0,
+       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"},
+       {"s#ABCDEFGHIJKLMNOP", "f#AREA"},
+       {16, 0},
+       {0, 32},
+       "ABCDEFGHIJKLMNOP"},
       {"TOTFLUX(\"P\",1)", 0, {"P"}, {"s#P", "c#1", "f#TOTFLUX"}, {16, 0}, {15, 0}, "P"},
       {"TOTFLUX(\"P\",1)", 0, {"P"}, {"s#P", "c#1", "f#TOTFLUX"}, {16, 0}, {0, 2}, "P", 0},
       {"FAIL2()+1", 0, {}, {"f#FAIL2", "c#1", "o#+"}, {8, 0}, {19, 0}},
@@ -219,9 +259,17 @@ TEST_F(Calc, FormulaTable) {
       {"1.5e-3", 0, {}, {"c#1.5E-3"}, {0, 1.5e-3f}, {0, 1.5e-3f}},
       {"1.5D3", 0, {}, {"c#1.5D3"}, {0, 1500}, {0, 1500}},
       {"2.5E+2-1", 0, {}, {"c#2.5E+2", "c#1", "o#-"}, {0, 249}, {0, 249}},
-      {"1.23456789012345678", 0, {}, {"c#1.23456788"}, {0, 1.23456789012345678f},
+      {"1.23456789012345678",
+       0,
+       {},
+       {"c#1.23456788"},
+       {0, 1.23456789012345678f},
        {0, 1.23456789012345678f}},
-      {"0.0000123456789012345", 0, {}, {"c#1.23456794E-05"}, {0, 0.0000123456789012345f},
+      {"0.0000123456789012345",
+       0,
+       {},
+       {"c#1.23456794E-05"},
+       {0, 0.0000123456789012345f},
        {0, 0.0000123456789012345f}},
       {"1..2", 16, {}, {}, {16, 0}, {kNA, 0}, "1..2"},
       {"(1)(2)", 16, {}, {}, {16, 0}, {kNA, 0}, ")("},
@@ -276,12 +324,9 @@ TEST_F(Calc, RecordsByteForByte) {
   Records recs;
   ASSERT_EQ(ft::atCalcCompile(cs, "area(\"In 1\")*R", recs), 0);
   const Records want{
-      "           7                    ",
-      "           1                    ",
-      "IN1                             ",
-      " s#IN1                          ",
-      " f#AREA                         ",
-      " c#2.50000000                   ",
+      "           7                    ", "           1                    ",
+      "IN1                             ", " s#IN1                          ",
+      " f#AREA                         ", " c#2.50000000                   ",
       " o#*                            ",
   };
   EXPECT_EQ(recs, want);
@@ -350,8 +395,8 @@ TEST_F(Calc, SelfReference) {
     const char* text;
     const char* self;  // "" when the references end
   } cases[] = {
-      {"%P%", "P"},        {"x %p% y", "P"},      {"%Q2%", "Q2"}, {"%Q1%+1", "Q1"},
-      {"%TWICE%", ""},     {"%A%%PATCH%", ""},    {"%NONE%", ""}, {"no references", ""},
+      {"%P%", "P"},        {"x %p% y", "P"},   {"%Q2%", "Q2"}, {"%Q1%+1", "Q1"},
+      {"%TWICE%", ""},     {"%A%%PATCH%", ""}, {"%NONE%", ""}, {"no references", ""},
       {"%TWICE%%P%", "P"}, {"%%", ""},
   };
   for (const auto& c : cases) {
@@ -503,9 +548,9 @@ TEST(CalcNumberText, RoundTrips) {
   struct {
     float v;
     const char* text;
-  } cases[] = {{2.5f, "2.50000000"},      {0.1f, "0.100000001"},     {123456789.0f, "123456792."},
-               {1e9f, "1.00000000E+09"}, {0.0f, "0.00000000E+00"}, {-0.05f, "-5.00000007E-02"},
-               {-3.0f, "-3.00000000"},    {3.4e38f, "3.39999995E+38"}};
+  } cases[] = {{2.5f, "2.50000000"},     {0.1f, "0.100000001"},      {123456789.0f, "123456792."},
+               {1e9f, "1.00000000E+09"}, {0.0f, "0.00000000E+00"},   {-0.05f, "-5.00000007E-02"},
+               {-3.0f, "-3.00000000"},   {3.4e38f, "3.39999995E+38"}};
   for (const auto& c : cases) {
     const std::string t = ft::atCalcNumberText(c.v);
     EXPECT_EQ(t, c.text);
@@ -534,9 +579,20 @@ struct Gen {
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
   std::string number() {
-    static const char* fixed[] = {"0",   "1",    "2",      "0.5",    "3.25",   "10",
-                                  "1E2", "2.5D-1", "7.5e+1", "0.125", ".75",    "1.5D1",
-                                  "3.14159265358979323846", "0.000000123456789012345"};
+    static const char* fixed[] = {"0",
+                                  "1",
+                                  "2",
+                                  "0.5",
+                                  "3.25",
+                                  "10",
+                                  "1E2",
+                                  "2.5D-1",
+                                  "7.5e+1",
+                                  "0.125",
+                                  ".75",
+                                  "1.5D1",
+                                  "3.14159265358979323846",
+                                  "0.000000123456789012345"};
     if (pick(3) == 0) return fixed[pick(static_cast<int>(std::size(fixed)))];
     char b[32];
     std::snprintf(b, sizeof b, "%.*f", pick(5), std::uniform_real_distribution<double>(0, 20)(rng));
@@ -545,18 +601,22 @@ struct Gen {
   std::string expr(int depth) {
     const int k = depth <= 0 ? pick(2) : pick(9);
     switch (k) {
-      case 0: return number();
-      case 1: return std::string("V") + static_cast<char>('1' + pick(4));
-      case 2: return "(" + expr(depth - 1) + ")";
-      case 3: return "(-" + expr(depth - 1) + ")";
+      case 0:
+        return number();
+      case 1:
+        return std::string("V") + static_cast<char>('1' + pick(4));
+      case 2:
+        return "(" + expr(depth - 1) + ")";
+      case 3:
+        return "(-" + expr(depth - 1) + ")";
       case 4: {
         static const char* ops[] = {"+", "-", "*", "/", "^", "**"};
         return expr(depth - 1) + ops[pick(6)] + expr(depth - 1);
       }
       case 5:
       case 6: {
-        static const char* f1[] = {"SIN", "COS", "TAN", "ATAN", "EXP", "ABS", "SQR", "SQRT",
-                                   "LOG", "LOG10", "ASIN", "ACOS", "TANH"};
+        static const char* f1[] = {"SIN",  "COS", "TAN",   "ATAN", "EXP",  "ABS", "SQR",
+                                   "SQRT", "LOG", "LOG10", "ASIN", "ACOS", "TANH"};
         return std::string(f1[pick(static_cast<int>(std::size(f1)))]) + "(" + expr(depth - 1) + ")";
       }
       default: {
@@ -596,9 +656,9 @@ TEST_F(Calc, CompileTimeAndRunTimeAgree) {
     if (rc == 0) rc = ft::bcrun(st, 1, 1, 1, p, rt);
     if (cc == 0) {
       ASSERT_EQ(rc, 0);
-      const bool same = sameValue(ct, rt) ||
-                        std::fabs(ct - rt) <= 4 * std::numeric_limits<float>::epsilon() *
-                                                  std::max(std::fabs(ct), std::fabs(rt));
+      const bool same =
+          sameValue(ct, rt) || std::fabs(ct - rt) <= 4 * std::numeric_limits<float>::epsilon() *
+                                                         std::max(std::fabs(ct), std::fabs(rt));
       EXPECT_TRUE(same) << ct << " vs " << rt;
       ++compared;
     } else if (cc == ft::calcNegativeRoot) {

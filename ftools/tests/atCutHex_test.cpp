@@ -30,14 +30,30 @@ thread_local long g_allocs = 0;
   if (g_counting) ++g_allocs;
   return std::malloc(n ? n : 1);
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void* operator new[](std::size_t n) {
+  return operator new(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
+  return operator new(n, t);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  operator delete(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  operator delete(p);
+}
 
 namespace {
 
@@ -78,8 +94,8 @@ std::array<float, 3> boxpoint(int k, float sx, float sy, float sz, float t = 0.5
   return r;
 }
 
-std::vector<float> vertices(std::initializer_list<int> pts, float sx = 1, float sy = 1, float sz = 1,
-                            float t = 0.5f) {
+std::vector<float> vertices(std::initializer_list<int> pts, float sx = 1, float sy = 1,
+                            float sz = 1, float t = 0.5f) {
   std::vector<float> v;
   for (int p : pts) {
     auto q = boxpoint(p, sx, sy, sz, t);
@@ -97,7 +113,8 @@ TEST(AtCutHex, EveryFieldTakesEveryValueAndLeavesTheOthers) {
       CutCode c{0, 0};
       for (int j = 1; j <= 12; ++j) ft::cutcodeset(c, j, background(j));
       ft::cutcodeset(c, k, v);
-      for (int j = 1; j <= 12; ++j) ASSERT_EQ(ft::cutcodeget(c, j), j == k ? v : background(j)) << k << " " << v;
+      for (int j = 1; j <= 12; ++j)
+        ASSERT_EQ(ft::cutcodeget(c, j), j == k ? v : background(j)) << k << " " << v;
       ASSERT_EQ(c[0] >> 30, 0);
       ASSERT_EQ(c[1] >> 30, 0);
     }
@@ -137,8 +154,9 @@ using Row = std::array<int, 7>;
 TEST(AtCutHex, FacesOfThePlainHexahedron) {
   CutFaces f;
   ft::cuthexfaces(8, makecode({1, 2, 3, 4, 5, 6, 7, 8}), f);
-  const CutFaces want = {Row{4, 1, 4, 8, 5, 0, 0}, Row{4, 2, 3, 7, 6, 0, 0}, Row{4, 1, 2, 6, 5, 0, 0},
-                         Row{4, 4, 3, 7, 8, 0, 0}, Row{4, 1, 2, 3, 4, 0, 0}, Row{4, 5, 6, 7, 8, 0, 0},
+  const CutFaces want = {Row{4, 1, 4, 8, 5, 0, 0}, Row{4, 2, 3, 7, 6, 0, 0},
+                         Row{4, 1, 2, 6, 5, 0, 0}, Row{4, 4, 3, 7, 8, 0, 0},
+                         Row{4, 1, 2, 3, 4, 0, 0}, Row{4, 5, 6, 7, 8, 0, 0},
                          Row{0, 0, 0, 0, 0, 0, 0}};
   EXPECT_EQ(f, want);
 }
@@ -146,8 +164,9 @@ TEST(AtCutHex, FacesOfThePlainHexahedron) {
 TEST(AtCutHex, FacesOfTheLowerHalf) {
   CutFaces f;
   ft::cuthexfaces(8, makecode({1, 2, 3, 4, 17, 18, 19, 20}), f);
-  const CutFaces want = {Row{4, 1, 4, 8, 5, 0, 0}, Row{4, 2, 3, 7, 6, 0, 0}, Row{4, 1, 2, 6, 5, 0, 0},
-                         Row{4, 4, 3, 7, 8, 0, 0}, Row{4, 1, 2, 3, 4, 0, 0}, Row{0, 0, 0, 0, 0, 0, 0},
+  const CutFaces want = {Row{4, 1, 4, 8, 5, 0, 0}, Row{4, 2, 3, 7, 6, 0, 0},
+                         Row{4, 1, 2, 6, 5, 0, 0}, Row{4, 4, 3, 7, 8, 0, 0},
+                         Row{4, 1, 2, 3, 4, 0, 0}, Row{0, 0, 0, 0, 0, 0, 0},
                          // the four edge points 20, 17, 18, 19 in chain order
                          Row{4, 8, 5, 6, 7, 0, 0}};
   EXPECT_EQ(f, want);
@@ -157,8 +176,9 @@ TEST(AtCutHex, FacesOfACornerCut) {
   // Corner 1 cut off: the other seven corners and the edge points 9, 12, 17.
   CutFaces f;
   ft::cuthexfaces(10, makecode({2, 3, 4, 5, 6, 7, 8, 9, 12, 17}), f);
-  const CutFaces want = {Row{5, 9, 3, 7, 4, 10, 0}, Row{4, 1, 2, 6, 5, 0, 0}, Row{5, 8, 1, 5, 4, 10, 0},
-                         Row{4, 3, 2, 6, 7, 0, 0},  Row{5, 8, 1, 2, 3, 9, 0}, Row{4, 4, 5, 6, 7, 0, 0},
+  const CutFaces want = {Row{5, 9, 3, 7, 4, 10, 0}, Row{4, 1, 2, 6, 5, 0, 0},
+                         Row{5, 8, 1, 5, 4, 10, 0}, Row{4, 3, 2, 6, 7, 0, 0},
+                         Row{5, 8, 1, 2, 3, 9, 0},  Row{4, 4, 5, 6, 7, 0, 0},
                          Row{3, 10, 9, 8, 0, 0, 0}};
   EXPECT_EQ(f, want);
 }
@@ -203,7 +223,9 @@ struct CellCase {
   std::array<float, 7> areas;
 };
 
-void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CellCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CutCell : public ::testing::TestWithParam<CellCase> {};
 
@@ -219,7 +241,8 @@ TEST_P(CutCell, VolumeAndFaceAreas) {
   const int n = static_cast<int>(c.code.size());
   EXPECT_NEAR(ft::volcutcell(n, v.data(), code), c.volume, 2e-6f * (1 + c.volume));
   for (int f = 1; f <= 7; ++f)
-    EXPECT_NEAR(ft::areacutface(f, n, v.data(), code), c.areas[f - 1], 2e-6f * (1 + c.areas[f - 1])) << "face " << f;
+    EXPECT_NEAR(ft::areacutface(f, n, v.data(), code), c.areas[f - 1], 2e-6f * (1 + c.areas[f - 1]))
+        << "face " << f;
 }
 
 const float kTri = std::sqrt(3.0f) / 8.0f;  // the cut triangle of a midpoint corner cut
@@ -229,14 +252,55 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CellCase{"cube", {1, 2, 3, 4, 5, 6, 7, 8}, 1, 1, 1, 0.5f, 1.0f, {1, 1, 1, 1, 1, 1, 0}},
         CellCase{"box", {1, 2, 3, 4, 5, 6, 7, 8}, 2, 3, 4, 0.5f, 24.0f, {12, 12, 8, 8, 6, 6, 0}},
-        CellCase{"lower_half", {1, 2, 3, 4, 17, 18, 19, 20}, 1, 1, 1, 0.5f, 0.5f, {0.5f, 0.5f, 0.5f, 0.5f, 1, 0, 1}},
-        CellCase{"lower_quarter_of_box", {1, 2, 3, 4, 17, 18, 19, 20}, 2, 3, 4, 0.25f, 6.0f, {3, 3, 2, 2, 6, 0, 6}},
-        CellCase{"upper_half", {17, 18, 19, 20, 5, 6, 7, 8}, 1, 1, 1, 0.5f, 0.5f, {0.5f, 0.5f, 0.5f, 0.5f, 0, 1, 1}},
-        CellCase{"corner_cut", {2, 3, 4, 5, 6, 7, 8, 9, 12, 17}, 1, 1, 1, 0.5f, 47.0f / 48.0f,
+        CellCase{"lower_half",
+                 {1, 2, 3, 4, 17, 18, 19, 20},
+                 1,
+                 1,
+                 1,
+                 0.5f,
+                 0.5f,
+                 {0.5f, 0.5f, 0.5f, 0.5f, 1, 0, 1}},
+        CellCase{"lower_quarter_of_box",
+                 {1, 2, 3, 4, 17, 18, 19, 20},
+                 2,
+                 3,
+                 4,
+                 0.25f,
+                 6.0f,
+                 {3, 3, 2, 2, 6, 0, 6}},
+        CellCase{"upper_half",
+                 {17, 18, 19, 20, 5, 6, 7, 8},
+                 1,
+                 1,
+                 1,
+                 0.5f,
+                 0.5f,
+                 {0.5f, 0.5f, 0.5f, 0.5f, 0, 1, 1}},
+        CellCase{"corner_cut",
+                 {2, 3, 4, 5, 6, 7, 8, 9, 12, 17},
+                 1,
+                 1,
+                 1,
+                 0.5f,
+                 47.0f / 48.0f,
                  {0.875f, 1, 0.875f, 1, 0.875f, 1, kTri}},
-        CellCase{"corner_tetra", {1, 9, 12, 17}, 1, 1, 1, 0.5f, 1.0f / 48.0f, {0.125f, 0, 0.125f, 0, 0.125f, 0, kTri}},
+        CellCase{"corner_tetra",
+                 {1, 9, 12, 17},
+                 1,
+                 1,
+                 1,
+                 0.5f,
+                 1.0f / 48.0f,
+                 {0.125f, 0, 0.125f, 0, 0.125f, 0, kTri}},
         // Wedge: the half of the cube below the plane through edges 4-8 and 2-6 (x + y <= 1).
-        CellCase{"prism", {1, 2, 4, 5, 6, 8}, 1, 1, 1, 0.5f, 0.5f, {1, 0, 1, 0, 0.5f, 0.5f, std::sqrt(2.0f)}}),
+        CellCase{"prism",
+                 {1, 2, 4, 5, 6, 8},
+                 1,
+                 1,
+                 1,
+                 0.5f,
+                 0.5f,
+                 {1, 0, 1, 0, 0.5f, 0.5f, std::sqrt(2.0f)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AtCutHex, GeneralCornerCut) {
@@ -253,7 +317,8 @@ TEST(AtCutHex, GeneralCornerCut) {
     const float tet = k.a * k.b * k.c / 6.0f;
     EXPECT_NEAR(ft::volcutcell(10, v.data(), code), 24.0f - tet, 1e-5f);
     const float ab = k.a * k.b, bc = k.b * k.c, ca = k.c * k.a;
-    EXPECT_NEAR(ft::areacutface(7, 10, v.data(), code), 0.5f * std::sqrt(ab * ab + bc * bc + ca * ca), 1e-5f);
+    EXPECT_NEAR(ft::areacutface(7, 10, v.data(), code),
+                0.5f * std::sqrt(ab * ab + bc * bc + ca * ca), 1e-5f);
     EXPECT_NEAR(ft::areacutface(5, 10, v.data(), code), 6.0f - 0.5f * ab, 1e-5f);
     EXPECT_NEAR(ft::areacutface(1, 10, v.data(), code), 12.0f - 0.5f * bc, 1e-5f);
     EXPECT_NEAR(ft::areacutface(3, 10, v.data(), code), 8.0f - 0.5f * ca, 1e-5f);
@@ -274,7 +339,8 @@ using Nodes = std::array<std::int32_t, 20>;
 
 TEST(AtCutHex, NodesOfThePlainHexahedron) {
   const std::int64_t values[10] = {11, 12, 13, 14, 15, 16, 17, 18, 0, 0};
-  const Nodes want = {11, 12, 13, 14, 15, 16, 17, 18, 11, 12, 13, 11, 15, 16, 17, 15, 11, 16, 13, 18};
+  const Nodes want = {11, 12, 13, 14, 15, 16, 17, 18, 11, 12,
+                      13, 11, 15, 16, 17, 15, 11, 16, 13, 18};
   EXPECT_EQ(ft::cuthexnodes(values, makecode({1, 2, 3, 4, 5, 6, 7, 8})), want);
 }
 
@@ -331,7 +397,8 @@ TEST(AtCutHex, PerCellRoutinesAllocateNothing) {
   const auto v = vertices({2, 3, 4, 5, 6, 7, 8, 9, 12, 17});
   const CutCode code = makecode({2, 3, 4, 5, 6, 7, 8, 9, 12, 17});
   const std::int64_t values[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  const double sq[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, p[3] = {0.2, 0.3, 1}, u[3] = {0, 0, -1};
+  const double sq[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, p[3] = {0.2, 0.3, 1},
+               u[3] = {0, 0, -1};
   float sink = 0;
   {
     NoAllocScope scope;

@@ -20,7 +20,9 @@ using Bytes = std::vector<unsigned char>;
 using Writer = std::function<bool(os::Unit&)>;
 
 enum class Form { LE, BE, Text };
-const char* formname(Form f) { return f == Form::LE ? "LE" : f == Form::BE ? "BE" : "Text"; }
+const char* formname(Form f) {
+  return f == Form::LE ? "LE" : f == Form::BE ? "BE" : "Text";
+}
 
 // A fresh folder per test; units opened on files in it.
 class AtFile : public ::testing::Test {
@@ -40,9 +42,12 @@ class AtFile : public ::testing::Test {
   }
   static bool open(os::Unit& u, Form form, const std::string& p, bool isnew) {
     switch (form) {
-      case Form::LE: return os::open_binary_file(u, p, isnew);
-      case Form::BE: return os::openbigendian(u, p, isnew);
-      case Form::Text: return isnew ? os::opennewtext(u, p) : u.open_text(p, os::OpenStatus::Old);
+      case Form::LE:
+        return os::open_binary_file(u, p, isnew);
+      case Form::BE:
+        return os::openbigendian(u, p, isnew);
+      case Form::Text:
+        return isnew ? os::opennewtext(u, p) : u.open_text(p, os::OpenStatus::Old);
     }
     return false;
   }
@@ -67,7 +72,9 @@ class AtFile : public ::testing::Test {
   int count_ = 0;
 };
 
-std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string str(const Bytes& b) {
+  return std::string(b.begin(), b.end());
+}
 
 // ---- Header ----------------------------------------------------------------------------------
 
@@ -79,10 +86,14 @@ TEST_F(AtFile, HeaderTexts) {
 }
 
 TEST_F(AtFile, HeaderRecordInBothForms) {
-  EXPECT_EQ(written(Form::LE, [](os::Unit& u) { return ft::atwritechar(u, ft::atheader("KGR", true), true); }),
-            "$B$KGR$3.01$");
-  EXPECT_EQ(written(Form::Text, [](os::Unit& u) { return ft::atwritechar(u, ft::atheader("KGR", false), false); }),
-            "$T$KGR$3.01$\n");
+  EXPECT_EQ(
+      written(Form::LE,
+              [](os::Unit& u) { return ft::atwritechar(u, ft::atheader("KGR", true), true); }),
+      "$B$KGR$3.01$");
+  EXPECT_EQ(
+      written(Form::Text,
+              [](os::Unit& u) { return ft::atwritechar(u, ft::atheader("KGR", false), false); }),
+      "$T$KGR$3.01$\n");
 }
 
 TEST_F(AtFile, HeaderKindTest) {
@@ -93,12 +104,16 @@ TEST_F(AtFile, HeaderKindTest) {
     bool is;
   };
   const Case cases[] = {
-      {"$B$KGR$3.01$", "KGR", true, true},  {"$T$KGR$3.01$", "KGR", false, true},
-      {"$T$KGR$3.01$", "KGR", true, false}, {"$B$KGR$3.01$", "KGO", true, false},
-      {"$B$ORD$2.22$", "ORD", true, true},  {"$B$KG", "KGR", true, false},
+      {"$B$KGR$3.01$", "KGR", true, true},
+      {"$T$KGR$3.01$", "KGR", false, true},
+      {"$T$KGR$3.01$", "KGR", true, false},
+      {"$B$KGR$3.01$", "KGO", true, false},
+      {"$B$ORD$2.22$", "ORD", true, true},
+      {"$B$KG", "KGR", true, false},
       {"", "KGR", false, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(ft::atheaderis(c.header, c.kind, c.isbin), c.is) << c.header << " " << c.kind;
+  for (const Case& c : cases)
+    EXPECT_EQ(ft::atheaderis(c.header, c.kind, c.isbin), c.is) << c.header << " " << c.kind;
 }
 
 // ---- Binary byte layouts ---------------------------------------------------------------------
@@ -119,7 +134,10 @@ TEST_F(AtFile, BinaryLayouts) {
        [](os::Unit& u) { return ft::atwriteint(u, 7, true) && ft::atwritereal(u, 1.5f, true); },
        {0x07, 0, 0, 0, 0, 0, 0xC0, 0x3F},
        {0, 0, 0, 0x07, 0x3F, 0xC0, 0, 0}},
-      {"int -2", [](os::Unit& u) { return ft::atwriteint(u, -2, true); }, {0xFE, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFE}},
+      {"int -2",
+       [](os::Unit& u) { return ft::atwriteint(u, -2, true); },
+       {0xFE, 0xFF, 0xFF, 0xFF},
+       {0xFF, 0xFF, 0xFF, 0xFE}},
       {"int2 -2 and 258",
        [](os::Unit& u) { return ft::atwriteint2(u, -2, true) && ft::atwriteint2(u, 258, true); },
        {0xFE, 0xFF, 0x02, 0x01},
@@ -128,7 +146,10 @@ TEST_F(AtFile, BinaryLayouts) {
        [](os::Unit& u) { return ft::atwritelog(u, true, true) && ft::atwritelog(u, false, true); },
        {1, 0, 0, 0, 0, 0, 0, 0},
        {0, 0, 0, 1, 0, 0, 0, 0}},
-      {"text as its bytes", [](os::Unit& u) { return ft::atwritechar(u, "ab ", true); }, {'a', 'b', ' '}, {'a', 'b', ' '}},
+      {"text as its bytes",
+       [](os::Unit& u) { return ft::atwritechar(u, "ab ", true); },
+       {'a', 'b', ' '},
+       {'a', 'b', ' '}},
       {"intarr first 2",
        [](os::Unit& u) { return ft::atwriteintarr(u, i4, 2, true); },
        {5, 0, 0, 0, 6, 0, 0, 0},
@@ -137,8 +158,14 @@ TEST_F(AtFile, BinaryLayouts) {
        [](os::Unit& u) { return ft::atwriteint2arr(u, i2, 3, true); },
        {1, 0, 0xFE, 0xFF, 3, 0},
        {0, 1, 0xFF, 0xFE, 0, 3}},
-      {"int1arr first 3", [](os::Unit& u) { return ft::atwriteint1arr(u, i1, 3, true); }, {1, 0xFF, 0x7F}, {1, 0xFF, 0x7F}},
-      {"realarr first 1", [](os::Unit& u) { return ft::atwriterealarr(u, r4, 1, true); }, {0, 0, 0x80, 0x3F}, {0x3F, 0x80, 0, 0}},
+      {"int1arr first 3",
+       [](os::Unit& u) { return ft::atwriteint1arr(u, i1, 3, true); },
+       {1, 0xFF, 0x7F},
+       {1, 0xFF, 0x7F}},
+      {"realarr first 1",
+       [](os::Unit& u) { return ft::atwriterealarr(u, r4, 1, true); },
+       {0, 0, 0x80, 0x3F},
+       {0x3F, 0x80, 0, 0}},
       {"logarr first 3",
        [](os::Unit& u) { return ft::atwritelogarr(u, lg, 3, true); },
        {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
@@ -151,7 +178,10 @@ TEST_F(AtFile, BinaryLayouts) {
        [](os::Unit& u) { return ft::atwriteint2parr(u, i2, 1, 2, 3, true); },
        {0xFE, 0xFF, 3, 0},
        {0xFF, 0xFE, 0, 3}},
-      {"int1parr 4..4 of a 1-based array", [](os::Unit& u) { return ft::atwriteint1parr(u, i1, 1, 4, 4, true); }, {9}, {9}},
+      {"int1parr 4..4 of a 1-based array",
+       [](os::Unit& u) { return ft::atwriteint1parr(u, i1, 1, 4, 4, true); },
+       {9},
+       {9}},
       {"realparr 2..3 of a 1-based array",
        [](os::Unit& u) { return ft::atwriterealparr(u, r4, 1, 2, 3, true); },
        {0, 0, 0, 0x40, 0, 0, 0x40, 0x40},
@@ -215,9 +245,11 @@ TEST_F(AtFile, BinaryEndOfFile) {
 // ---- Round trip of every routine in the three forms ------------------------------------------
 
 TEST_F(AtFile, RoundTrip) {
-  const std::array<std::int32_t, 10> i4{1, -2, 300000, -999999999, 2147483647, 0, 7, 8, 9, 10};  // all fit in (I10)
+  const std::array<std::int32_t, 10> i4{1, -2, 300000, -999999999, 2147483647,
+                                        0, 7,  8,      9,          10};  // all fit in (I10)
   const std::array<std::int16_t, 13> i2{1, -2, 3, -32768, 32767, 6, 7, 8, 9, 10, 11, 12, 13};
-  const std::array<std::int8_t, 21> i1{-128, 127, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, -18};
+  const std::array<std::int8_t, 21> i1{-128, 127, 0,  1,  2,  3,  4,  5,  6,  7,  8,
+                                       9,    10,  11, 12, 13, 14, 15, 16, 17, -18};
   const std::array<float, 7> r4{1.5f, -0.25f, 0.0f, 1234.5f, -3e20f, 1e-30f, 65536.0f};
   std::array<bool, 81> lg{};
   for (std::size_t i = 0; i < lg.size(); ++i) lg[i] = i % 3 == 0;
@@ -323,7 +355,8 @@ TEST_F(AtFile, RoundTrip) {
 
 TEST_F(AtFile, TextRecords) {
   static const std::array<std::int32_t, 10> ten{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  static const std::array<std::int16_t, 13> thirteen{-32768, 32767, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  static const std::array<std::int16_t, 13> thirteen{-32768, 32767, 0, 1, 2, 3, 4,
+                                                     5,      6,     7, 8, 9, 10};
   static const std::int8_t bytes3[] = {-128, 127, 0};
   static const float reals7[] = {1.5f, -0.001f, 0.0f, 123456.7f, 1e-30f, -3.0e20f, 2.0f};
   static const bool logs3[] = {true, false, true};
@@ -336,13 +369,19 @@ TEST_F(AtFile, TextRecords) {
   };
   const Case cases[] = {
       {"int", [](os::Unit& u) { return ft::atwriteint(u, 7, false); }, "         7\n"},
-      {"int -2147483648 needs 11 columns", [](os::Unit& u) { return ft::atwriteint(u, -2147483647 - 1, false); },
-       "**********\n"},
+      {"int -2147483648 needs 11 columns",
+       [](os::Unit& u) { return ft::atwriteint(u, -2147483647 - 1, false); }, "**********\n"},
       {"int2", [](os::Unit& u) { return ft::atwriteint2(u, -32768, false); }, "-32768\n"},
       {"real", [](os::Unit& u) { return ft::atwritereal(u, 1.5f, false); }, " 0.150000E+01\n"},
-      {"real negative", [](os::Unit& u) { return ft::atwritereal(u, -0.001f, false); }, "-0.100000E-02\n"},
-      {"log", [](os::Unit& u) { return ft::atwritelog(u, true, false) && ft::atwritelog(u, false, false); }, "T\nF\n"},
-      {"text keeps its trailing blanks", [](os::Unit& u) { return ft::atwritechar(u, "ab  ", false); }, "ab  \n"},
+      {"real negative", [](os::Unit& u) { return ft::atwritereal(u, -0.001f, false); },
+       "-0.100000E-02\n"},
+      {"log",
+       [](os::Unit& u) {
+         return ft::atwritelog(u, true, false) && ft::atwritelog(u, false, false);
+       },
+       "T\nF\n"},
+      {"text keeps its trailing blanks",
+       [](os::Unit& u) { return ft::atwritechar(u, "ab  ", false); }, "ab  \n"},
       {"10 ints in 2 lines", [](os::Unit& u) { return ft::atwriteintarr(u, ten, 10, false); },
        "         1         2         3         4         5         6         7         8\n"
        "         9        10\n"},
@@ -350,21 +389,29 @@ TEST_F(AtFile, TextRecords) {
        "         1         2         3         4         5         6         7         8\n"},
       {"13 int2 in 2 lines", [](os::Unit& u) { return ft::atwriteint2arr(u, thirteen, 13, false); },
        "-32768 32767     0     1     2     3     4     5     6     7     8     9\n    10\n"},
-      {"int1", [](os::Unit& u) { return ft::atwriteint1arr(u, bytes3, 3, false); }, "-128 127   0\n"},
+      {"int1", [](os::Unit& u) { return ft::atwriteint1arr(u, bytes3, 3, false); },
+       "-128 127   0\n"},
       {"7 reals in 2 lines", [](os::Unit& u) { return ft::atwriterealarr(u, reals7, 7, false); },
-       " 0.150000E+01-0.100000E-02 0.000000E+00 0.123457E+06 0.100000E-29-0.300000E+21\n 0.200000E+01\n"},
+       " 0.150000E+01-0.100000E-02 0.000000E+00 0.123457E+06 0.100000E-29-0.300000E+21\n "
+       "0.200000E+01\n"},
       {"3 logicals", [](os::Unit& u) { return ft::atwritelogarr(u, logs3, 3, false); }, "TFT\n"},
-      {"0 logicals: an empty line", [](os::Unit& u) { return ft::atwritelogarr(u, logs3, 0, false); }, "\n"},
-      {"81 logicals in 2 lines", [](os::Unit& u) { return ft::atwritelogarr(u, logs81, 81, false); },
+      {"0 logicals: an empty line",
+       [](os::Unit& u) { return ft::atwritelogarr(u, logs3, 0, false); }, "\n"},
+      {"81 logicals in 2 lines",
+       [](os::Unit& u) { return ft::atwritelogarr(u, logs81, 81, false); },
        std::string(80, 'F') + "\nT\n"},
-      {"section 0..2 of a 0-based array", [](os::Unit& u) { return ft::atwriteint4parr(u, ten, 0, 0, 2, false); },
+      {"section 0..2 of a 0-based array",
+       [](os::Unit& u) { return ft::atwriteint4parr(u, ten, 0, 0, 2, false); },
        "         1         2         3\n"},
-      {"section 9..10 of a 1-based array", [](os::Unit& u) { return ft::atwriteint4parr(u, ten, 1, 9, 10, false); },
+      {"section 9..10 of a 1-based array",
+       [](os::Unit& u) { return ft::atwriteint4parr(u, ten, 1, 9, 10, false); },
        "         9        10\n"},
-      {"empty section: an empty line", [](os::Unit& u) { return ft::atwriteint2parr(u, thirteen, 0, 5, 4, false); },
-       "\n"},
-      {"int1 section", [](os::Unit& u) { return ft::atwriteint1parr(u, bytes3, 0, 1, 2, false); }, " 127   0\n"},
-      {"real section", [](os::Unit& u) { return ft::atwriterealparr(u, reals7, 1, 7, 7, false); }, " 0.200000E+01\n"},
+      {"empty section: an empty line",
+       [](os::Unit& u) { return ft::atwriteint2parr(u, thirteen, 0, 5, 4, false); }, "\n"},
+      {"int1 section", [](os::Unit& u) { return ft::atwriteint1parr(u, bytes3, 0, 1, 2, false); },
+       " 127   0\n"},
+      {"real section", [](os::Unit& u) { return ft::atwriterealparr(u, reals7, 1, 7, 7, false); },
+       " 0.200000E+01\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(written(Form::Text, c.write), c.text) << c.what;
 }
@@ -383,7 +430,7 @@ TEST_F(AtFile, TextReadInt) {
       {"\n", true, 0},     // an all-blank field is zero
       {"       -12 and more\n", true, -12},
       {"2147483647\n", true, 2147483647},
-      {"", false, 0},            // end of file
+      {"", false, 0},  // end of file
       {"**********\n", false, 0},
       {"2147483648\n", false, 0},  // out of range
       {"     1.5e3\n", false, 0},
@@ -414,14 +461,16 @@ TEST_F(AtFile, TextReadIntArrays) {
   {
     os::Unit u;
     reader(u, Form::Text,
-           "         1         2         3         4         5         6         7         8\n         9        10\n");
+           "         1         2         3         4         5         6         7         8\n     "
+           "    9        10\n");
     std::array<std::int32_t, 10> a{};
     EXPECT_TRUE(ft::atreadintarr(u, a, 10, false));
     EXPECT_EQ(a, (std::array<std::int32_t, 10>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   }
   {
     os::Unit u;
-    reader(u, Form::Text, "         1         2         3         4         5         6         7         8\n");
+    reader(u, Form::Text,
+           "         1         2         3         4         5         6         7         8\n");
     std::array<std::int32_t, 10> a{};
     EXPECT_FALSE(ft::atreadintarr(u, a, 10, false));  // the second line is missing
   }
@@ -500,18 +549,30 @@ TEST_F(AtFile, BadCallsTransferNothing) {
   static const std::int32_t a[] = {1, 2, 3};
   using BadCall = bool (*)(os::Unit&, bool);
   const BadCall bad[] = {
-      [](os::Unit& u, bool b) { return ft::atwriteintarr(u, a, 4, b); },         // more than the array holds
-      [](os::Unit& u, bool b) { return ft::atwriteint4parr(u, a, 1, 0, 2, b); },  // lo below the first index
+      [](os::Unit& u, bool b) {
+        return ft::atwriteintarr(u, a, 4, b);
+      },  // more than the array holds
+      [](os::Unit& u, bool b) {
+        return ft::atwriteint4parr(u, a, 1, 0, 2, b);
+      },  // lo below the first index
       [](os::Unit& u, bool b) { return ft::atwriteint4parr(u, a, 1, 2, 4, b); },  // hi past the end
       [](os::Unit& u, bool b) { return ft::atwriteint4parr(u, a, 0, -1, 0, b); },
   };
   for (BadCall w : bad) {
-    EXPECT_EQ(written(Form::LE, [w](os::Unit& u) { return w(u, true); }, false), "");
-    EXPECT_EQ(written(Form::Text, [w](os::Unit& u) { return w(u, false); }, false), "");
+    EXPECT_EQ(written(
+                  Form::LE, [w](os::Unit& u) { return w(u, true); }, false),
+              "");
+    EXPECT_EQ(written(
+                  Form::Text, [w](os::Unit& u) { return w(u, false); }, false),
+              "");
   }
   // The form of the call must match the unit.
-  EXPECT_EQ(written(Form::Text, [](os::Unit& u) { return ft::atwriteint(u, 1, true); }, false), "");
-  EXPECT_EQ(written(Form::LE, [](os::Unit& u) { return ft::atwriteint(u, 1, false); }, false), "");
+  EXPECT_EQ(written(
+                Form::Text, [](os::Unit& u) { return ft::atwriteint(u, 1, true); }, false),
+            "");
+  EXPECT_EQ(written(
+                Form::LE, [](os::Unit& u) { return ft::atwriteint(u, 1, false); }, false),
+            "");
   os::Unit closed;
   std::int32_t v = 0;
   EXPECT_FALSE(ft::atwriteint(closed, 1, true));

@@ -1,5 +1,3 @@
-#include "ftools/atStop.h"
-#include "ftools/tests/kvtest.h"
 #include "ftools/atMessages.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 
+#include "ftools/atStop.h"
 #include "ftools/atTOOLS.h"
+#include "ftools/tests/kvtest.h"
 #include "os/atEncoding.h"
 
 namespace fs = std::filesystem;
@@ -22,8 +22,9 @@ namespace {
 
 using kvtest::TempDir;
 
-
-ft::MsgTable filled(int max, const std::string& text) { return ft::MsgTable(max + 1, text); }
+ft::MsgTable filled(int max, const std::string& text) {
+  return ft::MsgTable(max + 1, text);
+}
 
 // Reads one section of a catalogue written from `bytes` into a table of `init` texts.
 ft::MsgTable readsection(const std::string& bytes, const std::string& section, int max) {
@@ -43,9 +44,13 @@ struct SectionCase {
   int max;
   std::map<int, std::string> expect;  // entries that must hold these texts
 };
-void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const SectionCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
-std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+std::string rep(char c, int n) {
+  return std::string(static_cast<std::size_t>(n), c);
+}
 std::string repstr(const std::string& s, int n) {
   std::string r;
   for (int i = 0; i < n; ++i) r += s;
@@ -57,46 +62,81 @@ const SectionCase kSectionCases[] = {
     {"separator is any character", "[Solver]\n12#Text\n", "Solver", 500, {{12, "ext"}}},
     {"leading blanks before number", "[Solver]\n   7# Text\n", "Solver", 500, {{7, "Text"}}},
     {"number 0, above max and non-number ignored",
-     "[Solver]\n0# x\n501# x\nx# y\n500# last\n", "Solver", 500,
+     "[Solver]\n0# x\n501# x\nx# y\n500# last\n",
+     "Solver",
+     500,
      {{1, "init"}, {500, "last"}}},
     {"header letter case is exact", "[solver]\n1# a\n", "Solver", 500, {{1, "init"}}},
     {"blank before bracket is no header", " [Solver]\n1# a\n", "Solver", 500, {{1, "init"}}},
     {"header followed by blanks", "[Solver]    \n1# a\n", "Solver", 500, {{1, "a"}}},
     {"header followed by text is no header", "[Solver] x\n1# a\n", "Solver", 500, {{1, "init"}}},
-    {"section ends at next header", "[Solver]\n1# a\n[Other]\n2# b\n", "Solver", 500,
+    {"section ends at next header",
+     "[Solver]\n1# a\n[Other]\n2# b\n",
+     "Solver",
+     500,
      {{1, "a"}, {2, "init"}}},
-    {"any line starting with a bracket ends the section", "[Solver]\n1# a\n[oops\n2# b\n",
-     "Solver", 500, {{1, "a"}, {2, "init"}}},
-    {"second header of the same name not read", "[Solver]\n1# a\n[X]\n[Solver]\n2# b\n",
-     "Solver", 500, {{1, "a"}, {2, "init"}}},
-    {"comments and junk skipped", "! [Solver]\n[Solver]\n! 1# no\nno number here\n1# yes\n",
-     "Solver", 500, {{1, "yes"}}},
+    {"any line starting with a bracket ends the section",
+     "[Solver]\n1# a\n[oops\n2# b\n",
+     "Solver",
+     500,
+     {{1, "a"}, {2, "init"}}},
+    {"second header of the same name not read",
+     "[Solver]\n1# a\n[X]\n[Solver]\n2# b\n",
+     "Solver",
+     500,
+     {{1, "a"}, {2, "init"}}},
+    {"comments and junk skipped",
+     "! [Solver]\n[Solver]\n! 1# no\nno number here\n1# yes\n",
+     "Solver",
+     500,
+     {{1, "yes"}}},
     {"later line wins", "[Solver]\n3# first\n3# second\n", "Solver", 500, {{3, "second"}}},
     {"empty text", "[Solver]\n4#\n5# \n", "Solver", 500, {{4, ""}, {5, ""}}},
     {"number with sign and blanks", "[Solver]\n +6 # x\n", "Solver", 500, {{6, "x"}}},
-    {"number that is not an integer", "[Solver]\n6.0# x\n1 2# y\n", "Solver", 500,
+    {"number that is not an integer",
+     "[Solver]\n6.0# x\n1 2# y\n",
+     "Solver",
+     500,
      {{6, "init"}, {1, "init"}, {2, "init"}}},
     {"hash inside the text stays", "[Solver]\n8# a#b\n", "Solver", 500, {{8, "a#b"}}},
     {"missing section", "[Other]\n1# a\n", "Solver", 500, {{1, "init"}}},
-    {"section name cut to 16 characters", "[ABCDEFGHIJKLMNOP]\n1# a\n", "ABCDEFGHIJKLMNOPQRS", 10,
+    {"section name cut to 16 characters",
+     "[ABCDEFGHIJKLMNOP]\n1# a\n",
+     "ABCDEFGHIJKLMNOPQRS",
+     10,
      {{1, "a"}}},
     {"CRLF line ends", "[Solver]\r\n1# a\r\n", "Solver", 500, {{1, "a"}}},
     {"multi-byte separator dropped whole", "[Solver]\n5#ЖТекст\n", "Solver", 500, {{5, "Текст"}}},
-    {"text cut at 160 characters", "[Solver]\n1# " + rep('a', 170) + "\n", "Solver", 500,
+    {"text cut at 160 characters",
+     "[Solver]\n1# " + rep('a', 170) + "\n",
+     "Solver",
+     500,
      {{1, rep('a', 160)}}},
     {"Cyrillic text cut at 160 characters, not bytes",
-     "[Solver]\n1# " + repstr("ж", 170) + "\n2# " + repstr("ж", 100) + "\n", "Solver", 500,
+     "[Solver]\n1# " + repstr("ж", 170) + "\n2# " + repstr("ж", 100) + "\n",
+     "Solver",
+     500,
      {{1, repstr("ж", 160)}, {2, repstr("ж", 100)}}},
     {"nothing after column 180 is read",
-     "[Solver]\n" + rep(' ', 25) + "1# " + rep('a', 150) + "zzyy\n", "Solver", 500,
+     "[Solver]\n" + rep(' ', 25) + "1# " + rep('a', 150) + "zzyy\n",
+     "Solver",
+     500,
      {{1, rep('a', 150) + "zz"}}},
     {"column 180 counts characters",
-     "[Solver]\n" + rep(' ', 25) + "1# " + repstr("д", 150) + "zzyy\n", "Solver", 500,
+     "[Solver]\n" + rep(' ', 25) + "1# " + repstr("д", 150) + "zzyy\n",
+     "Solver",
+     500,
      {{1, repstr("д", 150) + "zz"}}},
     {"CP1251 catalogue is converted",
-     "[Solver]\n1# \xcf\xf0\xe8\xe2\xe5\xf2\n", "Solver", 500, {{1, "Привет"}}},
+     "[Solver]\n1# \xcf\xf0\xe8\xe2\xe5\xf2\n",
+     "Solver",
+     500,
+     {{1, "Привет"}}},
     {"CP1251 separator byte dropped", "[Solver]\n1#\xc6\xcf\n", "Solver", 500, {{1, "П"}}},
-    {"declared UTF-8 is not converted", "!$CODE_UTF8\n[Solver]\n1# \xcf\xf0\n", "Solver", 500,
+    {"declared UTF-8 is not converted",
+     "!$CODE_UTF8\n[Solver]\n1# \xcf\xf0\n",
+     "Solver",
+     500,
      {{1, "\xcf\xf0"}}},
 };
 
@@ -173,7 +213,9 @@ struct ProgramCase {
     return {main, mainmax, calc, *calc ? 18 : 0, text};
   }
 };
-void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.main; }
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+  *os << c.main;
+}
 
 const ProgramCase kProgramCases[] = {
     {"Solver", 500, "atByteCode", "Error: Not found (or corrupt) MESSAGE.K", false},
@@ -303,7 +345,8 @@ TEST(ShippedCatalogues, EveryLineValidAndNoTextCut) {
       EXPECT_EQ(os::utf8_firstchars(text, 160).size(), text.size()) << f << ":" << no;
       EXPECT_EQ(line.substr(h + 1, 1), " ") << f << ":" << no;
     }
-    for (const char* s : {"[Solver]", "[atByteCode]", "[Compiler]", "[atCalc]", "[VIDidev]", "[Dudaz]"})
+    for (const char* s :
+         {"[Solver]", "[atByteCode]", "[Compiler]", "[atCalc]", "[VIDidev]", "[Dudaz]"})
       EXPECT_TRUE(headers.count(s)) << lang << " " << s;
   }
 }

@@ -23,18 +23,18 @@ struct IntervalCase {
 };
 
 TEST(Nint, HalvesAwayFromZero) {
-  const std::pair<float, std::int32_t> cases[] = {{2.5f, 3},  {-2.5f, -3}, {2.4f, 2},   {-2.6f, -3},
-                                                  {-0.4f, 0}, {0.5f, 1},   {1e6f, 1000000}};
+  const std::pair<float, std::int32_t> cases[] = {
+      {2.5f, 3}, {-2.5f, -3}, {2.4f, 2}, {-2.6f, -3}, {-0.4f, 0}, {0.5f, 1}, {1e6f, 1000000}};
   for (const auto& [v, want] : cases) EXPECT_EQ(ft::nint(v), want) << v;
 }
 
 TEST(FindInterval, Table) {
   const std::vector<float> a4{1, 2, 4, 8};
   const IntervalCase cases[] = {
-      {a4, 0.0f, 1},  {a4, 1.0f, 1},     {a4, 1.5f, 1}, {a4, 3.0f, 2},  {a4, 4.0f, 2},
-      {a4, 5.0f, 3},  {a4, 8.0f, 3},     {a4, 100.f, 3}, {a4, -kInf, 1}, {a4, kInf, 3},
-      {{0, 10}, -5.0f, 1}, {{0, 10}, 5.0f, 1}, {{0, 10}, 10.0f, 1}, {{0, 10}, 50.0f, 1},
-      {{3}, 3.0f, 0}, {{}, 1.0f, 0},
+      {a4, 0.0f, 1},       {a4, 1.0f, 1},       {a4, 1.5f, 1},       {a4, 3.0f, 2},
+      {a4, 4.0f, 2},       {a4, 5.0f, 3},       {a4, 8.0f, 3},       {a4, 100.f, 3},
+      {a4, -kInf, 1},      {a4, kInf, 3},       {{0, 10}, -5.0f, 1}, {{0, 10}, 5.0f, 1},
+      {{0, 10}, 10.0f, 1}, {{0, 10}, 50.0f, 1}, {{3}, 3.0f, 0},      {{}, 1.0f, 0},
       {a4, kNaN, 1},
   };
   for (const auto& c : cases)
@@ -76,8 +76,8 @@ struct InterpCase {
 TEST(InterpTable, ClampsAndInterpolates) {
   const std::vector<float> xs{0, 1, 3, 7}, ys{10, 20, 40, 0};
   const InterpCase cases[] = {
-      {-1.0f, 10}, {0.0f, 10}, {0.5f, 15}, {1.0f, 20}, {2.0f, 30},
-      {3.0f, 40},  {5.0f, 20}, {7.0f, 0},  {9.0f, 0},  {-kInf, 10}, {kInf, 0},
+      {-1.0f, 10}, {0.0f, 10}, {0.5f, 15}, {1.0f, 20},  {2.0f, 30}, {3.0f, 40},
+      {5.0f, 20},  {7.0f, 0},  {9.0f, 0},  {-kInf, 10}, {kInf, 0},
   };
   for (const auto& c : cases) EXPECT_FLOAT_EQ(interptable(c.x, xs, ys), c.expect) << "x=" << c.x;
 }
@@ -131,9 +131,8 @@ TEST(InterpTable2d, NodesInsideAndExtrapolation) {
   const std::vector<float> xa{0, 1, 2}, ya{0, 1};
   const std::vector<float> t{0, 1, 4, 10, 11, 14};
   const Interp2dCase cases[] = {
-      {0, 0, 0},     {1, 0, 1},      {2, 0, 4},     {2, 1, 14},   {1, 1, 11},
-      {0.5f, 0, 0.5f}, {1.5f, 0.5f, 7.5f},
-      {3, 0, 7},     {-1, 0, -1},    {2, 2, 24},    {3, 2, 27},   {0, -1, -10},
+      {0, 0, 0},          {1, 0, 1}, {2, 0, 4},   {2, 1, 14}, {1, 1, 11}, {0.5f, 0, 0.5f},
+      {1.5f, 0.5f, 7.5f}, {3, 0, 7}, {-1, 0, -1}, {2, 2, 24}, {3, 2, 27}, {0, -1, -10},
   };
   for (const auto& c : cases)
     EXPECT_FLOAT_EQ(interptable2d(c.x, c.y, xa, ya, t), c.expect) << c.x << "," << c.y;
@@ -186,8 +185,13 @@ TEST(ClampNaN, Values) {
 // ---------------------------------------------------------------- integer sorts
 
 TEST(SortInt, AgainstStableSort) {
-  const std::vector<std::vector<std::int32_t>> cases{
-      {}, {5}, {3, 1, 2}, {5, 4, 3, 2, 1}, {2, 2, 1, 1}, {1, 2, 3}, {-7, 0, 2147483647, -2147483647 - 1, 0}};
+  const std::vector<std::vector<std::int32_t>> cases{{},
+                                                     {5},
+                                                     {3, 1, 2},
+                                                     {5, 4, 3, 2, 1},
+                                                     {2, 2, 1, 1},
+                                                     {1, 2, 3},
+                                                     {-7, 0, 2147483647, -2147483647 - 1, 0}};
   for (auto a : cases) {
     auto e = a;
     std::stable_sort(e.begin(), e.end());
@@ -248,12 +252,24 @@ std::vector<double> pattern(int n, int kind) {
   for (int i = 0; i < n; ++i) {
     s = s * 1103515245u + 12345u;
     switch (kind) {
-      case 0: a[i] = (s >> 8) % 1000; break;      // random
-      case 1: a[i] = i; break;                     // sorted
-      case 2: a[i] = n - i; break;                 // reversed
-      case 3: a[i] = 7; break;                     // all equal
-      case 4: a[i] = (s >> 8) % 3; break;          // few distinct values
-      default: a[i] = (i % 2) ? i : -i; break;     // organ pipe
+      case 0:
+        a[i] = (s >> 8) % 1000;
+        break;  // random
+      case 1:
+        a[i] = i;
+        break;  // sorted
+      case 2:
+        a[i] = n - i;
+        break;  // reversed
+      case 3:
+        a[i] = 7;
+        break;  // all equal
+      case 4:
+        a[i] = (s >> 8) % 3;
+        break;  // few distinct values
+      default:
+        a[i] = (i % 2) ? i : -i;
+        break;  // organ pipe
     }
   }
   return a;
@@ -315,8 +331,8 @@ TEST(QuickSortCb, RecordsOfAnyLayout) {
   quicksortcb(
       1, 26, [&](int i) { r[0] = r[i]; }, [&](int i, int j) { std::swap(r[i], r[j]); },
       [&](int i, int j) { r[i] = r[j]; }, [&](int i, int j) { return r[i].key > r[j].key; },
-      [&](int i, int j) { return r[i].key >= r[j].key; }, [&](int i, int j) { return r[i].key <= r[j].key; },
-      failed);
+      [&](int i, int j) { return r[i].key >= r[j].key; },
+      [&](int i, int j) { return r[i].key <= r[j].key; }, failed);
   EXPECT_EQ(failed, 0);
   for (int i = 0; i < 26; ++i) {
     const Rec& x = r[static_cast<std::size_t>(i + 1)];

@@ -30,9 +30,15 @@ struct Watched {
 // Appends one value with the add operation that matches the list's kind.
 void add(TRlist& l, int kind, int v) {
   switch (kind) {
-    case TRlist::Real4: l.rlistaddreal(static_cast<float>(v)); break;
-    case TRlist::Real8: l.rlistadddouble(v); break;
-    default: l.rlistaddint(v); break;
+    case TRlist::Real4:
+      l.rlistaddreal(static_cast<float>(v));
+      break;
+    case TRlist::Real8:
+      l.rlistadddouble(v);
+      break;
+    default:
+      l.rlistaddint(v);
+      break;
   }
 }
 
@@ -45,16 +51,13 @@ struct GrowthCase {
 
 TEST(TRlist, AppendsGrowInSteps) {
   const GrowthCase cases[] = {
-      {TRlist::Real4, 10, 11, 15},   // 10 + nint(5)
-      {TRlist::Real8, 10, 11, 14},   // 10 + nint(4)
-      {TRlist::Int4, 10, 11, 14},
-      {TRlist::Real4, 100, 101, 150},
-      {TRlist::Real8, 100, 101, 140},
-      {TRlist::Real4, 11, 12, 17},   // nint(5.5) = 6, half away from zero
-      {TRlist::Real4, 10, 16, 20},   // two growths of 5
-      {TRlist::Int4, 10, 15, 18},
-      {TRlist::Real4, 10, 10, 10},   // no growth while it fits
-      {TRlist::Real8, 0, 3, 3},      // no step: grows just enough
+      {TRlist::Real4, 10, 11, 15},  // 10 + nint(5)
+      {TRlist::Real8, 10, 11, 14},  // 10 + nint(4)
+      {TRlist::Int4, 10, 11, 14},  {TRlist::Real4, 100, 101, 150}, {TRlist::Real8, 100, 101, 140},
+      {TRlist::Real4, 11, 12, 17},  // nint(5.5) = 6, half away from zero
+      {TRlist::Real4, 10, 16, 20},  // two growths of 5
+      {TRlist::Int4, 10, 15, 18},  {TRlist::Real4, 10, 10, 10},  // no growth while it fits
+      {TRlist::Real8, 0, 3, 3},                                  // no step: grows just enough
   };
   for (const auto& c : cases) {
     Watched w;
@@ -297,7 +300,7 @@ TEST(TRlist, FreeThenReuse) {
   EXPECT_EQ(w.list.rlistcount(), 0);
   EXPECT_EQ(w.list.rlistget(1), 0.0);  // the released storage is not read
   EXPECT_EQ(w.reports, (std::vector<Report>{{2, "f", 1}}));
-  w.list.rlistfree();  // twice is harmless
+  w.list.rlistfree();         // twice is harmless
   w.list.rlistaddreal(6.0f);  // grows again from nothing, by the kept step
   EXPECT_EQ(w.list.rlistget(1), 6.0);
   EXPECT_EQ(w.list.rlistcapacity(), 2);  // nint(4 * 0.5) + 4 * (1 div 4)

@@ -1,4 +1,3 @@
-#include "ftools/tests/kvtest.h"
 #include "ftools/atString.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +7,15 @@
 #include <vector>
 
 #include "ftools/atTOOLS.h"
+#include "ftools/tests/kvtest.h"
 
 namespace {
 
 using kvtest::rules;
 
-const char* rulename(bool win) { return win ? "win" : "linux"; }
+const char* rulename(bool win) {
+  return win ? "win" : "linux";
+}
 
 // UTF-8 of one code point (test-side encoder, independent of the library).
 std::string u8(char32_t cp) {
@@ -57,19 +59,19 @@ TEST(FixLen, PadsCutsAndKeepsWholeCharacters) {
       {"abcdef", 3, "abc"},
       {"", 0, ""},
       {"", 2, "  "},
-      {"a\xD0\xAF", 3, "a\xD0\xAF"},          // aЯ fits
-      {"a\xD0\xAF", 2, "a "},                 // Я would be split
-      {"a\xE2\x82\xAC", 3, "a  "},            // € would be split after 2 of its 3 bytes
-      {"a\xE2\x82\xAC", 2, "a "},             // ... after 1
-      {"a\xF0\x9F\x98\x80z", 4, "a   "},      // 4-byte character
+      {"a\xD0\xAF", 3, "a\xD0\xAF"},      // aЯ fits
+      {"a\xD0\xAF", 2, "a "},             // Я would be split
+      {"a\xE2\x82\xAC", 3, "a  "},        // € would be split after 2 of its 3 bytes
+      {"a\xE2\x82\xAC", 2, "a "},         // ... after 1
+      {"a\xF0\x9F\x98\x80z", 4, "a   "},  // 4-byte character
       {"a\xF0\x9F\x98\x80z", 5, "a\xF0\x9F\x98\x80"},
-      {"a\xC0\xC1", 2, "a\xC0"},              // CP1251 bytes: a plain byte cut
+      {"a\xC0\xC1", 2, "a\xC0"},                    // CP1251 bytes: a plain byte cut
       {"\xB0\xB1\xB2\xB3\xB4", 3, "\xB0\xB1\xB2"},  // stray continuation bytes
   };
   for (const auto& c : cases) {
     const std::string r = ft::fixlen(c.s, c.n);
     EXPECT_EQ(r, c.want) << c.s << " " << c.n;
-    EXPECT_EQ(r.size(), c.n);    // the cut without its trailing blanks
+    EXPECT_EQ(r.size(), c.n);  // the cut without its trailing blanks
     EXPECT_EQ(ft::trimcut(c.s, c.n), ft::trimr(c.want)) << c.s << " " << c.n;
   }
   EXPECT_EQ(ft::trimcut("ab   ", 10), "ab");
@@ -169,11 +171,10 @@ TEST(NumberTexts, IsIntAndIsReal) {
     std::string s;
     bool isint, isreal;
   } cases[] = {
-      {"12", true, true},     {"12   ", true, true}, {" 12", false, false},
-      {"+", false, false},    {"-", false, false},   {"1-2", true, true},
-      {"1.5", false, true},   {"1e5", false, true},  {"1E5", false, true},
-      {"", false, false},     {"   ", false, false}, {"abc", false, false},
-      {".", false, true},     {"1,5", false, false}, {"+-", true, true},
+      {"12", true, true},   {"12   ", true, true}, {" 12", false, false}, {"+", false, false},
+      {"-", false, false},  {"1-2", true, true},   {"1.5", false, true},  {"1e5", false, true},
+      {"1E5", false, true}, {"", false, false},    {"   ", false, false}, {"abc", false, false},
+      {".", false, true},   {"1,5", false, false}, {"+-", true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ft::isintstr(c.s), c.isint) << "[" << c.s << "]";
@@ -218,11 +219,11 @@ TEST(NumberTexts, StrToReal) {
     bool ok;
     float v;
   } cases[] = {
-      {"12", true, 12.0f},      {"1.5e3", true, 1500.0f}, {"1.5E3", true, 1500.0f},
-      {"-.5", true, -0.5f},     {"1.5+3", true, 1500.0f}, {"1.5-2", true, 0.015f},
-      {"abc", false, 0.0f},     {"", false, 0.0f},        {"  3.25  ", true, 3.25f},
-      {"+", false, 0.0f},       {"-", false, 0.0f},       {"1.5e", false, 0.0f},
-      {"1..5", false, 0.0f},    {"+7", true, 7.0f},       {"1e-2", true, 0.01f},
+      {"12", true, 12.0f},   {"1.5e3", true, 1500.0f}, {"1.5E3", true, 1500.0f},
+      {"-.5", true, -0.5f},  {"1.5+3", true, 1500.0f}, {"1.5-2", true, 0.015f},
+      {"abc", false, 0.0f},  {"", false, 0.0f},        {"  3.25  ", true, 3.25f},
+      {"+", false, 0.0f},    {"-", false, 0.0f},       {"1.5e", false, 0.0f},
+      {"1..5", false, 0.0f}, {"+7", true, 7.0f},       {"1e-2", true, 0.01f},
   };
   for (const auto& c : cases) {
     float v = 77.0f;
@@ -269,7 +270,13 @@ TEST(LetterCase, BothRuleSets) {
       {false, "\xE2\x82\xAC\xF0\x9F\x98\x80z", "\xE2\x82\xAC\xF0\x9F\x98\x80Z",
        "\xE2\x82\xAC\xF0\x9F\x98\x80z"},
       {false, "\xE0\xFF\xC0\xDF", "\xE0\xFF\xC0\xDF", "\xE0\xFF\xC0\xDF"},
-      {false, "\xD1" "A", "\xD1" "A", "\xD1" "a"},
+      {false,
+       "\xD1"
+       "A",
+       "\xD1"
+       "A",
+       "\xD1"
+       "a"},
       {false, "\xD1\x90\xD1\x9F\xD0\x80", "\xD1\x90\xD1\x9F\xD0\x80",
        "\xD1\x90\xD1\x9F\xD0\x80"},  // ѐ џ Ѐ: outside the folded letters
   };
@@ -365,19 +372,25 @@ TEST(CharCounts, StrLenChars) {
       {"", 0, 0},
       {"    ", 0, 0},
       {"ab  ", 2, 2},
-      {"\xE2\x82\xAC", 3, 1},           // €: one character of three bytes
-      {"\xF0\x9F\x98\x80", 4, 1},       // one character of four bytes
-      {"a\xE2\x82\xAC" "b", 5, 3},
-      {"\xD0", 1, 1},                   // a lone lead byte
-      {"\xD0" "A", 2, 2},               // a lead byte without its continuation
-      {"\xE2\x82" "x", 3, 3},           // a cut 3-byte sequence counts byte by byte
-      {kCpCaps, 8, 8},                  // CP1251 bytes are no UTF-8 sequences
+      {"\xE2\x82\xAC", 3, 1},      // €: one character of three bytes
+      {"\xF0\x9F\x98\x80", 4, 1},  // one character of four bytes
+      {"a\xE2\x82\xAC"
+       "b",
+       5, 3},
+      {"\xD0", 1, 1},  // a lone lead byte
+      {"\xD0"
+       "A",
+       2, 2},  // a lead byte without its continuation
+      {"\xE2\x82"
+       "x",
+       3, 3},           // a cut 3-byte sequence counts byte by byte
+      {kCpCaps, 8, 8},  // CP1251 bytes are no UTF-8 sequences
   };
   for (bool win : {true, false}) {
     const ft::OsRule os = rules(win);
     for (const auto& c : cases)
-      EXPECT_EQ(ft::strlenchars(c.s, os), win ? c.win : c.linux) << rulename(win) << " [" << c.s
-                                                             << "]";
+      EXPECT_EQ(ft::strlenchars(c.s, os), win ? c.win : c.linux)
+          << rulename(win) << " [" << c.s << "]";
   }
 }
 
@@ -395,7 +408,9 @@ TEST(CharCounts, StrCopyChars) {
       {mir, 0, "", ""},
       {mir, -1, "", ""},
       {"   ", 3, "", ""},
-      {"a\xE2\x82\xAC" "b", 2, "a\xE2", "a\xE2\x82\xAC"},
+      {"a\xE2\x82\xAC"
+       "b",
+       2, "a\xE2", "a\xE2\x82\xAC"},
       {" a b", 2, " a", " a"},
       {x127 + "\xD0\xAF", 200, x127 + "\xD0", x127},  // Я is not split at 128 bytes
   };
@@ -403,8 +418,7 @@ TEST(CharCounts, StrCopyChars) {
     const ft::OsRule os = rules(win);
     for (const auto& c : cases) {
       const std::string r = ft::strcopychars(c.s, c.n, os);
-      EXPECT_EQ(r, pad(win ? c.win : c.linux, 128)) << rulename(win) << " [" << c.s << "] "
-                                                    << c.n;
+      EXPECT_EQ(r, pad(win ? c.win : c.linux, 128)) << rulename(win) << " [" << c.s << "] " << c.n;
     }
   }
 }

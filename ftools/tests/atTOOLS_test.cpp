@@ -1,4 +1,3 @@
-#include "ftools/tests/kvtest.h"
 #include "ftools/atTOOLS.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "ftools/atString.h"
+#include "ftools/tests/kvtest.h"
 #include "os/atOS.h"
 
 namespace fs = std::filesystem;
@@ -255,8 +255,8 @@ TEST(Paths, DelimitersAndFolders) {
 
 TEST(Paths, LastComponent) {
   const std::pair<const char*, std::size_t> cases[] = {
-      {"", 0},        {"case.k", 0},     {"a/case.k", 2}, {"a\\case.k", 2},
-      {"/", 1},       {"dir/", 4},       {"c:\\x/y.k", 5}, {"runs.old/case", 9},
+      {"", 0},  {"case.k", 0}, {"a/case.k", 2},  {"a\\case.k", 2},
+      {"/", 1}, {"dir/", 4},   {"c:\\x/y.k", 5}, {"runs.old/case", 9},
   };
   for (const auto& [path, start] : cases) EXPECT_EQ(ft::lastcomponent(path), start) << path;
 }
@@ -282,8 +282,8 @@ TEST(FindInputFile, AsGivenLowerCasedOrCaseBlind) {
       {d + "/MIXED.stl", d + "/Mixed.STL"},
       {d + "/none.k", ""},
       {d + "/Sub/A.K", d + "/Sub/a.k"},
-      {d + "/SUB/a.k", ""},  // the folder part is never changed
-      {d + "/Ab.k", d + "/AB.k"},  // two case-blind matches: the first in name order
+      {d + "/SUB/a.k", ""},                   // the folder part is never changed
+      {d + "/Ab.k", d + "/AB.k"},             // two case-blind matches: the first in name order
       {d + "\\mixed.stl", d + "/Mixed.STL"},  // the delimiter rule comes first
       {d + "/\xD0\xA1\xD0\x95\xD0\xA2\xD0\x9A\xD0\x90.STL",  // СЕТКА.STL
        d + "/\xD0\xA1\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0.stl"},

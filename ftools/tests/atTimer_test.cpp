@@ -23,7 +23,9 @@ std::string numbered(const char* prefix, std::size_t i) {
 struct FakeTimers {
   double now = 0.0;
   ft::Timers t;
-  FakeTimers() { t.clock = [this] { return now; }; }
+  FakeTimers() {
+    t.clock = [this] { return now; };
+  }
 };
 
 TEST(Timers, SlotsOutsideOneToSixtyFourDoNothing) {
@@ -46,7 +48,7 @@ TEST(Timers, SlotsAreIndependent) {
   EXPECT_EQ(ft::timerelapsed(f.t, 1), 15.0);
   EXPECT_EQ(ft::timerelapsed(f.t, 64), 10.0);
   EXPECT_EQ(ft::timerelapsed(f.t, 2), 25.0);  // never started: counts from 0
-  ft::timerstart(f.t, 1);                      // restart
+  ft::timerstart(f.t, 1);                     // restart
   EXPECT_EQ(ft::timerelapsed(f.t, 1), 0.0);
 }
 
@@ -230,11 +232,17 @@ TEST_F(ProfReport, TreePrefixGrowsWithTheLevelAndIsCutAt16) {
   }
   const std::vector<std::string> v = lines();
   ASSERT_EQ(v.size(), 7u + 7u + 2u + 7u);
-  const char* prefixes[] = {"|->", "|..->", "|......->", "|............->", "|..............-",
-                            "|...............", "|..............."};
+  const char* prefixes[] = {"|->",
+                            "|..->",
+                            "|......->",
+                            "|............->",
+                            "|..............-",
+                            "|...............",
+                            "|..............."};
   for (int i = 0; i < 7; ++i) {
     const std::string& share = v[16 + i];
-    EXPECT_EQ(share.substr(0, 1 + std::string(prefixes[i]).size() + 1), std::string(" ") + prefixes[i] + " ")
+    EXPECT_EQ(share.substr(0, 1 + std::string(prefixes[i]).size() + 1),
+              std::string(" ") + prefixes[i] + " ")
         << share;
   }
 }

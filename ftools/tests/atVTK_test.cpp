@@ -1,10 +1,10 @@
 #include "ftools/atVTK.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -30,7 +30,8 @@ class VtkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string n = "kv_vtk_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
+    std::string n =
+        "kv_vtk_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
     for (char& c : n)
       if (c == '/') c = '_';
     dir_ = fs::temp_directory_path() / n;
@@ -64,17 +65,24 @@ std::string bef(float f) {
   std::memcpy(&u, &f, 4);
   return be32(u);
 }
-std::string bei(std::int32_t i) { return be32(static_cast<std::uint32_t>(i)); }
+std::string bei(std::int32_t i) {
+  return be32(static_cast<std::uint32_t>(i));
+}
 
 // ---------------------------------------------------------------- names and counts
 
 TEST(VtkName, DerivedInTheLastComponent) {
   const std::pair<const char*, const char*> cases[] = {
-      {"result.dat", "result.vtk"},   {"result", "result.vtk"},
-      {"result.vtk", "result.vtk"},   {"a.b.c", "a.b.vtk"},
-      {"res   ", "res.vtk"},          {"out.d/res", "out.d/res.vtk"},
-      {"out.d/res.x", "out.d/res.vtk"}, {"/tmp/x.y/z.kid", "/tmp/x.y/z.vtk"},
-      {"dir/", "dir/.vtk"},           {"./run", "./run.vtk"},
+      {"result.dat", "result.vtk"},
+      {"result", "result.vtk"},
+      {"result.vtk", "result.vtk"},
+      {"a.b.c", "a.b.vtk"},
+      {"res   ", "res.vtk"},
+      {"out.d/res", "out.d/res.vtk"},
+      {"out.d/res.x", "out.d/res.vtk"},
+      {"/tmp/x.y/z.kid", "/tmp/x.y/z.vtk"},
+      {"dir/", "dir/.vtk"},
+      {"./run", "./run.vtk"},
       {"trailing.", "trailing.vtk"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(vtkfilename(in), out) << in;
@@ -87,8 +95,8 @@ TEST(VtkName, DerivedInTheLastComponent) {
 
 TEST(VtkName, NodeWidthAndCountTexts) {
   const std::pair<std::int64_t, int> widths[] = {
-      {0, 4},        {9999, 4},       {10000, 5},       {12345, 5},          {99999, 5},
-      {100000, 6},   {999999, 6},     {1000000, 7},     {10000000, 8},       {100000000, 9},
+      {0, 4},         {9999, 4},        {10000, 5},       {12345, 5},    {99999, 5},
+      {100000, 6},    {999999, 6},      {1000000, 7},     {10000000, 8}, {100000000, 9},
       {999999999, 9}, {1000000000, 11}, {2147483647, 11},
   };
   for (const auto& [n, w] : widths) EXPECT_EQ(vtknodewidth(n), w) << n;
@@ -144,7 +152,8 @@ TEST_F(VtkTest, TextHexahedronFile) {
       "POINT_DATA 8\n"
       "SCALARS t float 1\n"
       "LOOKUP_TABLE default\n"
-      "  0.0000E+00  1.0000E+00  2.0000E+00  3.0000E+00  4.0000E+00  5.0000E+00  6.0000E+00  7.0000E+00\n"
+      "  0.0000E+00  1.0000E+00  2.0000E+00  3.0000E+00  4.0000E+00  5.0000E+00  6.0000E+00  "
+      "7.0000E+00\n"
       "VECTORS v float\n"
       "  1.00000E+00 -2.00000E+00  0.00000E+00\n"
       "  1.00000E+00 -2.00000E+00  1.00000E-03\n"
@@ -171,11 +180,11 @@ TEST_F(VtkTest, BinaryTriangleFile) {
   const double c[] = {-2.5};
   EXPECT_TRUE(atscalar8vtk(w, "c", c, kVtkCellData));
   EXPECT_TRUE(atclosevtk(w));
-  const std::string expect = std::string("# vtk DataFile Version 3.0\nT\nBINARY\nDATASET POLYDATA\n\n") +
-                             "POINTS 3 float\n" + bef(0) + bef(0) + bef(0) + bef(1) + bef(0) + bef(0) +
-                             bef(0) + bef(1) + bef(0.5f) + "\n\nPOLYGONS 1 4\n" + bei(3) + bei(0) +
-                             bei(2) + bei(1) + "\n\nCELL_DATA 1\n" + "\n\nSCALARS c float 1\n" +
-                             "\n\nLOOKUP_TABLE default\n" + bef(-2.5f);
+  const std::string expect =
+      std::string("# vtk DataFile Version 3.0\nT\nBINARY\nDATASET POLYDATA\n\n") +
+      "POINTS 3 float\n" + bef(0) + bef(0) + bef(0) + bef(1) + bef(0) + bef(0) + bef(0) + bef(1) +
+      bef(0.5f) + "\n\nPOLYGONS 1 4\n" + bei(3) + bei(0) + bei(2) + bei(1) + "\n\nCELL_DATA 1\n" +
+      "\n\nSCALARS c float 1\n" + "\n\nLOOKUP_TABLE default\n" + bef(-2.5f);
   EXPECT_EQ(slurp(path("tri.vtk")), expect);
 }
 
@@ -186,8 +195,10 @@ TEST_F(VtkTest, DoubleScalarsAreWrittenAsFloatsInText) {
     double v;
     const char* text;
   };
-  const C cases[] = {{1.00005, "  1.0000E+00"}, {-2.5, " -2.5000E+00"},
-                     {0.000123455, "  1.2345E-04"}, {1e-120, "  0.0000E+00"}};
+  const C cases[] = {{1.00005, "  1.0000E+00"},
+                     {-2.5, " -2.5000E+00"},
+                     {0.000123455, "  1.2345E-04"},
+                     {1e-120, "  0.0000E+00"}};
   for (const auto& c : cases) {
     VtkWriter w;
     ASSERT_TRUE(atopenvtk(w, path("s8"), "t", 0, 1, kVtkPolygons, 1));
@@ -211,17 +222,20 @@ TEST_F(VtkTest, BinaryHeaderAndCellLine) {
   ASSERT_TRUE(atclosevtk(w));
   const std::string s = slurp(path("ten.vtk"));
   EXPECT_EQ(s.substr(0, 27), "# vtk DataFile Version 3.0\n");
-  const std::string head = "# vtk DataFile Version 3.0\nten cells\nBINARY\nDATASET UNSTRUCTURED_GRID\n\nPOINTS 8 float\n";
+  const std::string head =
+      "# vtk DataFile Version 3.0\nten cells\nBINARY\nDATASET UNSTRUCTURED_GRID\n\nPOINTS 8 "
+      "float\n";
   ASSERT_EQ(s.substr(0, head.size()), head);
   const std::size_t cells = head.size() + 8 * 12;
   EXPECT_EQ(s.substr(cells, 14), "\n\nCELLS 10 90\n");
   EXPECT_EQ(s.substr(cells + 14, 8), bei(8) + bei(0));
   const std::size_t types = cells + 14 + 10 * 9 * 4;
-  EXPECT_EQ(s.substr(types), "\n\nCELL_TYPES 10\n" + [] {
-    std::string t;
-    for (int i = 0; i < 10; ++i) t += bei(12);
-    return t;
-  }());
+  EXPECT_EQ(
+      s.substr(types), "\n\nCELL_TYPES 10\n" + [] {
+        std::string t;
+        for (int i = 0; i < 10; ++i) t += bei(12);
+        return t;
+      }());
 }
 
 TEST_F(VtkTest, VariableCellsEndAtTheFirstZero) {
@@ -236,7 +250,8 @@ TEST_F(VtkTest, VariableCellsEndAtTheFirstZero) {
     ASSERT_TRUE(atclosevtk(w));
     const std::string s = slurp(path("mix" + std::to_string(mode) + ".vtk"));
     if (mode == 2)
-      EXPECT_NE(s.find("\n\nCELLS 1 5\n" + bei(4) + bei(4) + bei(5) + bei(6) + bei(7)), std::string::npos);
+      EXPECT_NE(s.find("\n\nCELLS 1 5\n" + bei(4) + bei(4) + bei(5) + bei(6) + bei(7)),
+                std::string::npos);
     else
       EXPECT_NE(s.find("\nCELLS 1 5\n    4    4    5    6    7\n"), std::string::npos) << s;
   }
@@ -291,7 +306,9 @@ TEST_F(VtkTest, TypeAndValueLinesHoldTen) {
   ASSERT_TRUE(atscalarvtk(w, "s", v, kVtkCellData));
   ASSERT_TRUE(atclosevtk(w));
   const std::string s = slurp(path("ten.vtk"));
-  EXPECT_NE(s.find("\nCELL_TYPES 12\n 1  1  1  1  1  1  1  1  1  1\n 1 42\nCELL_DATA 12\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("\nCELL_TYPES 12\n 1  1  1  1  1  1  1  1  1  1\n 1 42\nCELL_DATA 12\n"),
+            std::string::npos)
+      << s;
   EXPECT_NE(s.find("\nLOOKUP_TABLE default\n"
                    "  0.0000E+00  1.5000E+00  3.0000E+00  4.5000E+00  6.0000E+00"
                    "  7.5000E+00  9.0000E+00  1.0500E+01  1.2000E+01  1.3500E+01\n"
@@ -337,8 +354,9 @@ TEST_F(VtkTest, ExistingFileIsReplaced) {
   ASSERT_TRUE(atopenvtk(w, path("r.txt"), "new", 0, 0, kVtkPolygons, 1));
   ASSERT_TRUE(atbegincellsvtk(w, 0));
   ASSERT_TRUE(atclosevtk(w));
-  EXPECT_EQ(slurp(path("r.vtk")),
-            "# vtk DataFile Version 3.0\nnew\nASCII\nDATASET POLYDATA\nPOINTS 0 float\nPOLYGONS 0 0\n");
+  EXPECT_EQ(
+      slurp(path("r.vtk")),
+      "# vtk DataFile Version 3.0\nnew\nASCII\nDATASET POLYDATA\nPOINTS 0 float\nPOLYGONS 0 0\n");
 }
 
 // ---------------------------------------------------------------- failures
@@ -353,7 +371,8 @@ TEST_F(VtkTest, RefusedCalls) {
   EXPECT_FALSE(atopenvtk(w, path("k0"), "t", 1, 1, 0));
   EXPECT_FALSE(atopenvtk(w, path("k7"), "t", 1, 1, 7));
   EXPECT_FALSE(atopenvtk(w, path("neg"), "t", -1, 1, 1));
-  EXPECT_FALSE(fs::exists(path("k0.vtk")) || fs::exists(path("k7.vtk")) || fs::exists(path("neg.vtk")));
+  EXPECT_FALSE(fs::exists(path("k0.vtk")) || fs::exists(path("k7.vtk")) ||
+               fs::exists(path("neg.vtk")));
   // A folder that does not exist: neither binary nor text can be opened.
   EXPECT_FALSE(atopenvtk(w, path("none/x"), "t", 1, 1, 1));
   EXPECT_FALSE(w.isopen());
@@ -399,7 +418,8 @@ TEST_F(VtkTest, MixedTypesUnitRunsShort) {
 
 TEST_F(VtkTest, WriteFailureIsReported) {
   // Limit the file size so that writes fail part-way (EFBIG instead of the signal).
-  struct sigaction ign {}, old {};
+  struct sigaction ign {
+  }, old{};
   ign.sa_handler = SIG_IGN;
   ASSERT_EQ(sigaction(SIGXFSZ, &ign, &old), 0);
   rlimit saved{};
@@ -410,7 +430,8 @@ TEST_F(VtkTest, WriteFailureIsReported) {
   bool results[4] = {};
   for (int mode : {1, 2}) {
     VtkWriter w;
-    const bool opened = atopenvtk(w, path("big" + std::to_string(mode)), "t", 10000, 0, kVtkPolygons, mode);
+    const bool opened =
+        atopenvtk(w, path("big" + std::to_string(mode)), "t", 10000, 0, kVtkPolygons, mode);
     bool all = true;
     for (int k = 0; k < 10000; ++k) all = ataddpointvtk(w, 1, 2, 3) && all;
     results[mode == 1 ? 0 : 2] = opened;
@@ -447,19 +468,30 @@ Fixture fixture(int kind) {
   const std::vector<std::int32_t> hexb{n(1, 1, 1), n(2, 1, 1), n(2, 2, 1), n(1, 2, 1),
                                        n(1, 1, 2), n(2, 1, 2), n(2, 2, 2), n(1, 2, 2)};
   switch (kind) {
-    case kVtkHexahedra: f.cells = {hexa, hexb, hexa}; break;
-    case kVtkQuads: f.cells = {{1, 2, 5, 4}, {5, 6, 9, 8}}; break;
-    case kVtkTriangles: f.cells = {{1, 2, 4}, {2, 5, 4}, {27, 26, 24}}; break;
+    case kVtkHexahedra:
+      f.cells = {hexa, hexb, hexa};
+      break;
+    case kVtkQuads:
+      f.cells = {{1, 2, 5, 4}, {5, 6, 9, 8}};
+      break;
+    case kVtkTriangles:
+      f.cells = {{1, 2, 4}, {2, 5, 4}, {27, 26, 24}};
+      break;
     case kVtkMixed: {
       std::vector<std::int32_t> quadratic;
       for (int k = 1; k <= 20; ++k) quadratic.push_back(k);
-      f.cells = {{1, 2, 4, 10}, hexa, {1, 2, 5, 4, 14}, {1, 2, 4, 10, 11, 13}, quadratic, {1, 2, 3},
-                 {1, 2, 5, 4}, {26, 27}, {14}};
+      f.cells = {{1, 2, 4, 10},         hexa,      {1, 2, 5, 4, 14},
+                 {1, 2, 4, 10, 11, 13}, quadratic, {1, 2, 3},
+                 {1, 2, 5, 4},          {26, 27},  {14}};
       f.types = {10, 12, 14, 13, 25, 5, 9, 3, 1};
       break;
     }
-    case kVtkPolygons: f.cells = {{1, 2, 4}, {1, 2, 5, 4}, {1, 2, 3, 6, 5}, {10, 11, 14, 13, 12, 20}}; break;
-    default: f.cells = {{1, 2}, {1, 2, 3, 6, 9}, {27, 1}}; break;
+    case kVtkPolygons:
+      f.cells = {{1, 2, 4}, {1, 2, 5, 4}, {1, 2, 3, 6, 5}, {10, 11, 14, 13, 12, 20}};
+      break;
+    default:
+      f.cells = {{1, 2}, {1, 2, 3, 6, 9}, {27, 1}};
+      break;
   }
   return f;
 }
@@ -468,10 +500,14 @@ Fixture fixture(int kind) {
 int readtype(const Fixture& f, std::size_t c) {
   const std::size_t k = f.cells[c].size();
   switch (f.kind) {
-    case kVtkHexahedra: return 12;
-    case kVtkMixed: return f.types[c];
-    case kVtkLines: return k == 2 ? 3 : 4;
-    default: return k == 3 ? 5 : k == 4 ? 9 : 7;
+    case kVtkHexahedra:
+      return 12;
+    case kVtkMixed:
+      return f.types[c];
+    case kVtkLines:
+      return k == 2 ? 3 : 4;
+    default:
+      return k == 3 ? 5 : k == 4 ? 9 : 7;
   }
 }
 
@@ -482,14 +518,23 @@ std::string g9(double v) {
 }
 
 // Values all written exactly by the five-digit text formats too.
-float pressure(std::size_t c) { return 0.25f * float(c) - 1.0f; }
-double temp8(std::size_t c) { return 100.0 + 0.5 * double(c); }
-float level(std::size_t p) { return 0.125f * float(p); }
-std::array<float, 3> velocity(std::size_t p) { return {0.5f * float(p), -float(p), 2.0f}; }
+float pressure(std::size_t c) {
+  return 0.25f * float(c) - 1.0f;
+}
+double temp8(std::size_t c) {
+  return 100.0 + 0.5 * double(c);
+}
+float level(std::size_t p) {
+  return 0.125f * float(p);
+}
+std::array<float, 3> velocity(std::size_t p) {
+  return {0.5f * float(p), -float(p), 2.0f};
+}
 
 enum class Types { Array, Unit };
 
-void writefixture(const Fixture& f, const std::string& name, int mode, Types via, const std::string& typesfile) {
+void writefixture(const Fixture& f, const std::string& name, int mode, Types via,
+                  const std::string& typesfile) {
   VtkWriter w;
   const auto np = static_cast<std::int32_t>(f.points.size());
   const auto nc = static_cast<std::int32_t>(f.cells.size());
@@ -520,8 +565,10 @@ void writefixture(const Fixture& f, const std::string& name, int mode, Types via
   atrestartdatavtk(w);
   // The point scalar is column 2 of a table of three values per point.
   std::vector<float> table;
-  for (std::size_t i = 0; i < f.points.size(); ++i) table.insert(table.end(), {-9.0f, level(i), -9.0f});
-  ASSERT_TRUE(atscalarcolvtk(w, "level", StridedView<const float>(table.data() + 1, f.points.size(), 3), 0));
+  for (std::size_t i = 0; i < f.points.size(); ++i)
+    table.insert(table.end(), {-9.0f, level(i), -9.0f});
+  ASSERT_TRUE(atscalarcolvtk(w, "level",
+                             StridedView<const float>(table.data() + 1, f.points.size(), 3), 0));
   ASSERT_TRUE(atbeginvectorsvtk(w, "velocity"));
   for (std::size_t i = 0; i < f.points.size(); ++i) {
     const auto v = velocity(i);
@@ -534,9 +581,12 @@ std::string expected(const Fixture& f, int mode) {
   std::ostringstream s;
   s << "form " << (mode == 2 ? "BINARY" : "ASCII") << "\n";
   s << "title fixture kind " << f.kind << "\n";
-  s << "dataset " << ((f.kind == kVtkHexahedra || f.kind == kVtkMixed) ? "UNSTRUCTURED_GRID" : "POLYDATA") << "\n";
+  s << "dataset "
+    << ((f.kind == kVtkHexahedra || f.kind == kVtkMixed) ? "UNSTRUCTURED_GRID" : "POLYDATA")
+    << "\n";
   s << "points " << f.points.size() << "\n";
-  for (const auto& p : f.points) s << "p " << g9(p[0]) << " " << g9(p[1]) << " " << g9(p[2]) << "\n";
+  for (const auto& p : f.points)
+    s << "p " << g9(p[0]) << " " << g9(p[1]) << " " << g9(p[2]) << "\n";
   s << "cells " << f.cells.size() << "\n";
   for (std::size_t c = 0; c < f.cells.size(); ++c) {
     s << "c " << readtype(f, c) << " " << f.cells[c].size();
@@ -591,7 +641,8 @@ struct ReadBackCase {
 };
 
 void PrintTo(const ReadBackCase& c, std::ostream* os) {
-  *os << "kind " << c.kind << " mode " << c.mode << (c.via == Types::Unit ? " types from a unit" : "");
+  *os << "kind " << c.kind << " mode " << c.mode
+      << (c.via == Types::Unit ? " types from a unit" : "");
 }
 
 class VtkReadBack : public VtkTest, public ::testing::WithParamInterface<ReadBackCase> {};
@@ -619,15 +670,16 @@ std::string casename(const ::testing::TestParamInfo<ReadBackCase>& i) {
          (i.param.via == Types::Unit ? "_typesfromunit" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, VtkReadBack,
-                         ::testing::Values(ReadBackCase{1, 1, Types::Array}, ReadBackCase{1, 2, Types::Array},
-                                           ReadBackCase{2, 1, Types::Array}, ReadBackCase{2, 2, Types::Array},
-                                           ReadBackCase{3, 1, Types::Array}, ReadBackCase{3, 2, Types::Array},
-                                           ReadBackCase{4, 1, Types::Array}, ReadBackCase{4, 2, Types::Array},
-                                           ReadBackCase{4, 1, Types::Unit}, ReadBackCase{4, 2, Types::Unit},
-                                           ReadBackCase{5, 1, Types::Array}, ReadBackCase{5, 2, Types::Array},
-                                           ReadBackCase{6, 1, Types::Array}, ReadBackCase{6, 2, Types::Array}),
-                         casename);
+INSTANTIATE_TEST_SUITE_P(
+    AllKinds, VtkReadBack,
+    ::testing::Values(ReadBackCase{1, 1, Types::Array}, ReadBackCase{1, 2, Types::Array},
+                      ReadBackCase{2, 1, Types::Array}, ReadBackCase{2, 2, Types::Array},
+                      ReadBackCase{3, 1, Types::Array}, ReadBackCase{3, 2, Types::Array},
+                      ReadBackCase{4, 1, Types::Array}, ReadBackCase{4, 2, Types::Array},
+                      ReadBackCase{4, 1, Types::Unit}, ReadBackCase{4, 2, Types::Unit},
+                      ReadBackCase{5, 1, Types::Array}, ReadBackCase{5, 2, Types::Array},
+                      ReadBackCase{6, 1, Types::Array}, ReadBackCase{6, 2, Types::Array}),
+    casename);
 
 // Many mixed cells: the types come from the unit in blocks of 256 plus a remainder.
 TEST_F(VtkTest, MixedTypesFromUnitInBlocks) {
@@ -658,7 +710,8 @@ TEST_F(VtkTest, MixedTypesFromUnitInBlocks) {
     ASSERT_TRUE(readback(name + ".vtk", path("out.txt"), out)) << out;
     std::ostringstream e;
     e << "cells " << ncells << "\n";
-    for (int c = 0; c < ncells; ++c) e << "c " << int(types[c]) << (types[c] == 1 ? " 1 0\n" : " 2 0 1\n");
+    for (int c = 0; c < ncells; ++c)
+      e << "c " << int(types[c]) << (types[c] == 1 ? " 1 0\n" : " 2 0 1\n");
     EXPECT_NE(out.find(e.str()), std::string::npos) << "mode " << mode;
   }
 }

@@ -30,7 +30,7 @@ TEST(AtVector, VecEqualIsPurelyRelative) {
       {{0, 0, 0}, {0, 0, 0}, true},
       {{1e-30, 0, 0}, {0, 0, 0}, false},
       {{1, 2, 3}, {1, 2, 3}, true},
-      {{1, 2, 3}, {1 + 1e-6, 2, 3}, true},    // 1e-6 <= 1e-5 * 2
+      {{1, 2, 3}, {1 + 1e-6, 2, 3}, true},  // 1e-6 <= 1e-5 * 2
       {{1, 2, 3}, {1 + 1e-4, 2, 3}, false},
       {{-1, 0, 0}, {1, 0, 0}, false},
       {{1e6, -1e6, 5}, {1e6 + 1, -1e6, 5}, true},
@@ -38,7 +38,8 @@ TEST(AtVector, VecEqualIsPurelyRelative) {
   };
   for (const auto& c : cases) {
     float a[3], b[3];
-    for (int k = 0; k < 3; ++k) a[k] = static_cast<float>(c.a[k]), b[k] = static_cast<float>(c.b[k]);
+    for (int k = 0; k < 3; ++k)
+      a[k] = static_cast<float>(c.a[k]), b[k] = static_cast<float>(c.b[k]);
     EXPECT_EQ(ft::vecequal(a, b), c.eq) << c.a[0] << " " << c.b[0];
     EXPECT_EQ(ft::vecequal(b, a), c.eq);
   }
@@ -59,8 +60,8 @@ TEST(AtVector, VecEqual8AndRealEqual8) {
   };
   const R rcases[] = {
       {0, 0, true},
-      {1e-21, -5e-21, true},   // both below 1e-20
-      {1e-21, 1e-19, false},   // one above and far apart
+      {1e-21, -5e-21, true},  // both below 1e-20
+      {1e-21, 1e-19, false},  // one above and far apart
       {1, 1 + 1e-8, true},
       {1, 1 + 1e-6, false},
       {-3, 3, false},
@@ -160,7 +161,8 @@ TEST(AtVector, BasicVectorRoutines) {
 // ------------------------------------------------------------------ volumes
 
 // Unit-cube corners in the hexahedron order: 1-2-3-4 at z0, 5-8 above.
-constexpr float kCube[24] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+constexpr float kCube[24] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0,
+                             0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
 
 struct Affine {
   std::array<float, 9> m;  // row by row
@@ -179,12 +181,12 @@ std::array<float, 24> mapcube(const Affine& a) {
 
 TEST(AtVector, VolHexaOfAffineImagesOfTheCube) {
   const Affine cases[] = {
-      {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1},          // unit cube
-      {{2, 0, 0, 0, 3, 0, 0, 0, 4}, {-5, 7, 1}, 24},        // scaled and shifted box
-      {{1, 0, 1, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1},          // sheared: x += z
+      {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1},         // unit cube
+      {{2, 0, 0, 0, 3, 0, 0, 0, 4}, {-5, 7, 1}, 24},       // scaled and shifted box
+      {{1, 0, 1, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1},         // sheared: x += z
       {{1, 0.5f, 0, 0, 1, 0.25f, 0, 0, 2}, {1, 1, 1}, 2},  // sheared twice and stretched
       {{0, 1, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 0}, -1},        // mirrored: point order reversed
-      {{2, 1, 0, 1, 2, 0, 0, 0, 0.5f}, {3, 3, 3}, 1.5f},  // general parallelepiped
+      {{2, 1, 0, 1, 2, 0, 0, 0, 0.5f}, {3, 3, 3}, 1.5f},   // general parallelepiped
   };
   for (const auto& c : cases) {
     auto p = mapcube(c);
@@ -194,7 +196,7 @@ TEST(AtVector, VolHexaOfAffineImagesOfTheCube) {
 
 TEST(AtVector, VolHexaOfFrustum) {
   // Square frustum: base 2 x 2 at z = 0, top 1 x 1 at z = 1, centred; volume (4 + 1 + 2) / 3.
-  const float p[24] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0,
+  const float p[24] = {-1,    -1,    0, 1,    -1,    0, 1,    1,    0, -1,    1,    0,
                        -0.5f, -0.5f, 1, 0.5f, -0.5f, 1, 0.5f, 0.5f, 1, -0.5f, 0.5f, 1};
   EXPECT_NEAR(ft::volhexa(p), 7.0f / 3.0f, 1e-5f);
   float c[3];
@@ -212,8 +214,8 @@ TEST(AtVector, VolHexaSplitsNonPlanarFacesAlongTheirFixedDiagonals) {
     float vol;
   };
   const C cases[] = {
-      {5, 2, 4.0f / 3}, {6, 2, 7.0f / 6}, {7, 2, 4.0f / 3}, {8, 2, 7.0f / 6},   // top split 5-7
-      {2, -1, 7.0f / 6}, {3, -1, 4.0f / 3}, {4, -1, 7.0f / 6},                  // bottom split 1-3
+      {5, 2, 4.0f / 3},  {6, 2, 7.0f / 6},  {7, 2, 4.0f / 3},  {8, 2, 7.0f / 6},  // top split 5-7
+      {2, -1, 7.0f / 6}, {3, -1, 4.0f / 3}, {4, -1, 7.0f / 6},  // bottom split 1-3
   };
   for (const auto& c : cases) {
     float p[24];
@@ -229,7 +231,7 @@ TEST(AtVector, VolPrism) {
     float vol;
   };
   const C cases[] = {
-      {{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1}, 0.5f},  // right prism
+      {{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1}, 0.5f},   // right prism
       {{0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 2, 0, 4, 0, 3, 4}, 12.0f},  // scaled: 3 * 4
       // Oblique: top shifted by (1, 1) at height 2; base area 0.5.
       {{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 2, 2, 1, 2, 1, 2, 2}, 1.0f},
@@ -247,7 +249,8 @@ TEST(AtVector, VolPrismSplitsSideFacesAlongTheirFixedDiagonals) {
     float dx, dy;
     float vol;
   };
-  const C cases[] = {{4, 1, 1, 8.0f / 3}, {5, 0, 1, 10.0f / 3}, {6, 1, 1, 16.0f / 3}, {6, 1, 0, 4.0f}};
+  const C cases[] = {
+      {4, 1, 1, 8.0f / 3}, {5, 0, 1, 10.0f / 3}, {6, 1, 1, 16.0f / 3}, {6, 1, 0, 4.0f}};
   for (const auto& c : cases) {
     float p[18] = {0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 2, 0, 2, 0, 2, 2};
     p[3 * (c.point - 1)] += c.dx;
@@ -261,7 +264,8 @@ TEST(AtVector, VolTetraIsOrderIndependent) {
   int perm[4] = {0, 1, 2, 3};
   int count = 0;
   do {
-    EXPECT_NEAR(ft::voltetra(base[perm[0]], base[perm[1]], base[perm[2]], base[perm[3]]), 1.0f / 6.0f, 1e-7f);
+    EXPECT_NEAR(ft::voltetra(base[perm[0]], base[perm[1]], base[perm[2]], base[perm[3]]),
+                1.0f / 6.0f, 1e-7f);
     ++count;
   } while (std::next_permutation(perm, perm + 4));
   EXPECT_EQ(count, 24);
@@ -310,12 +314,16 @@ TEST(AtVector, AreaPolygon) {
       {{0, 0, 0, 1, 0, 0}, 0.0f, {0, 0, 0}},                     // two points
       {{}, 0.0f, {0, 0, 0}},                                     // none
       {{0, 0, 0, 2, 0, 0, 0, 2, 0}, 2.0f, {0, 0, 1}},            // triangle
-      {{1, 0, 0, 1, 2, 0, 1, 2, 3, 1, 0, 3}, 6.0f, {1, 0, 0}},    // rectangle in x = 1
+      {{1, 0, 0, 1, 2, 0, 1, 2, 3, 1, 0, 3}, 6.0f, {1, 0, 0}},   // rectangle in x = 1
       // Regular hexagon of side 1 in z = 5.
-      {{1, 0, 5, 0.5f, h, 5, -0.5f, h, 5, -1, 0, 5, -0.5f, -h, 5, 0.5f, -h, 5}, 3 * std::sqrt(3.0f) / 2, {0, 0, 1}},
+      {{1, 0, 5, 0.5f, h, 5, -0.5f, h, 5, -1, 0, 5, -0.5f, -h, 5, 0.5f, -h, 5},
+       3 * std::sqrt(3.0f) / 2,
+       {0, 0, 1}},
       // Non-planar quadrilateral: the length of the vector area 0.5 (0,0,1) + 0.5 (1,-1,0),
       // not the sum 0.5 + 0.707 of the triangle areas.
-      {{0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 1}, std::sqrt(0.75f), {1 / std::sqrt(3.0f), -1 / std::sqrt(3.0f), 1 / std::sqrt(3.0f)}},
+      {{0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 1},
+       std::sqrt(0.75f),
+       {1 / std::sqrt(3.0f), -1 / std::sqrt(3.0f), 1 / std::sqrt(3.0f)}},
       // Collinear points: no area, and a zero normal rather than 0/0.
       {{0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0}, 0.0f, {0, 0, 0}},
   };
@@ -382,8 +390,8 @@ TEST(AtVector, CylToCart) {
   EXPECT_NEAR(p[0], 0.0f, 1e-6f);
   EXPECT_NEAR(p[1], 2.0f, 1e-6f);
   EXPECT_EQ(p[2], 5.0f);
-  float a[3] = {1, 0, 0}, b[3] = {1, static_cast<float>(kPi), 1}, c[3] = {3, static_cast<float>(kPi / 4), 2},
-        d[3] = {0, 1, 7};
+  float a[3] = {1, 0, 0}, b[3] = {1, static_cast<float>(kPi), 1},
+        c[3] = {3, static_cast<float>(kPi / 4), 2}, d[3] = {0, 1, 7};
   ft::cyltocart4(a, b, c, d);
   EXPECT_FLOAT_EQ(a[0], 1.0f);
   EXPECT_NEAR(b[0], -1.0f, 1e-6f);
@@ -435,23 +443,19 @@ struct RotCase {
 
 TEST(AtVector, RotMatrixTurnsInTheNegativeSense) {
   const RotCase cases[] = {
-      {3, 90, {1, 0, 0}, {0, -1, 0}},
-      {3, 90, {0, 1, 0}, {1, 0, 0}},
-      {3, -90, {1, 0, 0}, {0, 1, 0}},
-      {2, 90, {0, 0, 1}, {-1, 0, 0}},
-      {2, 90, {1, 0, 0}, {0, 0, 1}},
-      {1, 90, {0, 1, 0}, {0, 0, -1}},
-      {1, 90, {0, 0, 1}, {0, 1, 0}},
-      {7, 90, {0, 1, 0}, {0, 0, -1}},  // any other axis is axis 1
-      {3, 0, {1, 2, 3}, {1, 2, 3}},
-      {3, 45, {1, 1, 5}, {std::sqrt(2.0f), 0, 5}},
+      {3, 90, {1, 0, 0}, {0, -1, 0}}, {3, 90, {0, 1, 0}, {1, 0, 0}},
+      {3, -90, {1, 0, 0}, {0, 1, 0}}, {2, 90, {0, 0, 1}, {-1, 0, 0}},
+      {2, 90, {1, 0, 0}, {0, 0, 1}},  {1, 90, {0, 1, 0}, {0, 0, -1}},
+      {1, 90, {0, 0, 1}, {0, 1, 0}},  {7, 90, {0, 1, 0}, {0, 0, -1}},  // any other axis is axis 1
+      {3, 0, {1, 2, 3}, {1, 2, 3}},   {3, 45, {1, 1, 5}, {std::sqrt(2.0f), 0, 5}},
   };
   for (const auto& c : cases) {
     float m[9];
     ft::rotmatrix(c.axis, c.angle, m);
     Vec3 r = ft::matvec3(c.v.data(), m);
     // 90 degrees times 0.017453333 is not quite a right angle: cos = -3.6e-6.
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(r[k], c.mv[k], 1e-5f) << c.axis << " " << c.angle << " k=" << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(r[k], c.mv[k], 1e-5f) << c.axis << " " << c.angle << " k=" << k;
     // The transpose turns it back.
     Vec3 b = ft::matvec3t(r.data(), m);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(b[k], c.v[k], 2e-6f);
@@ -583,7 +587,8 @@ TEST(AtVector, Solve3x3) {
   for (const auto& c : cases) {
     double x[3] = {9, 9, 9};
     ft::solve3x3(c.a.data(), c.b.data(), x);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(x[k], c.x[k], c.tol) << "case b1=" << c.b[0] << " k=" << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(x[k], c.x[k], c.tol) << "case b1=" << c.b[0] << " k=" << k;
   }
   // Singular and inconsistent: the determinant is replaced by 1e-30, as single precision.
   const double sing[9] = {1, 4, 7, 2, 5, 8, 3, 6, 9}, b[3] = {1, 0, 0};
@@ -607,15 +612,15 @@ TEST(AtVector, IsCrossPoligon) {
   const CrossCase cases[] = {
       {sq, {0.25, 0.5, 1}, {0, 0, -1}, true, {0.25, 0.5, 0}},
       {sq, {2, 2, 1}, {0, 0, -1}, false, {2, 2, 0}},
-      {sq, {0.25, 0.5, 1}, {1, 0, 0}, false, {0, 0, 0}},  // parallel
-      {sq, {1, 0, 1}, {0, 0, -1}, true, {1, 0, 0}},       // through a vertex
-      {sq, {0.5, 0, -3}, {0, 0, 1}, true, {0.5, 0, 0}},   // through an edge, from below
-      {sq, {0.5, 0.5, 1}, {0, 0, 1}, true, {0.5, 0.5, 0}},  // the line, not a ray
+      {sq, {0.25, 0.5, 1}, {1, 0, 0}, false, {0, 0, 0}},     // parallel
+      {sq, {1, 0, 1}, {0, 0, -1}, true, {1, 0, 0}},          // through a vertex
+      {sq, {0.5, 0, -3}, {0, 0, 1}, true, {0.5, 0, 0}},      // through an edge, from below
+      {sq, {0.5, 0.5, 1}, {0, 0, 1}, true, {0.5, 0.5, 0}},   // the line, not a ray
       {sq, {0.3, 0.3, 1}, {1, 1, -2}, true, {0.8, 0.8, 0}},  // oblique
       {sq, {1.2, 0.5, 1}, {0, 0, -1}, false, {1.2, 0.5, 0}},
       {tri, {1, 1, 0}, {0, 0, 1}, true, {1, 1, 2}},
       {tri, {3, 3, 0}, {0, 0, 1}, false, {3, 3, 2}},
-      {tri, {2, 2, 5}, {0, 0, 1}, true, {2, 2, 2}},  // on the hypotenuse
+      {tri, {2, 2, 5}, {0, 0, 1}, true, {2, 2, 2}},                   // on the hypotenuse
       {{0, 0, 0, 1, 0, 0}, {0, 0, 1}, {0, 0, -1}, false, {0, 0, 0}},  // two points
   };
   for (const auto& c : cases) {
@@ -636,7 +641,8 @@ std::vector<std::string> traced(const std::vector<double>& poly, Vec3d p, Vec3d 
   os::Unit unit;
   EXPECT_TRUE(unit.open_text(path.string(), os::OpenStatus::Replace));
   double x[3], n[3];
-  hit = ft::IsCrossPoligon(static_cast<int>(poly.size() / 3), poly.data(), p.data(), u.data(), x, n, &unit);
+  hit = ft::IsCrossPoligon(static_cast<int>(poly.size() / 3), poly.data(), p.data(), u.data(), x, n,
+                           &unit);
   unit.close();
   std::vector<std::string> lines;
   os::Unit in;

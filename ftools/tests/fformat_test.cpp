@@ -6,8 +6,8 @@
 
 #include <array>
 #include <bit>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -108,7 +108,6 @@ TEST(FFormatWrite, MatchesGfortranTable) {
   EXPECT_EQ(failures, 0);
 }
 
-
 // ---------------------------------------------------------------------------------------
 // Reading, against gfortran's reads of the same records (read_cases.txt).
 
@@ -125,11 +124,21 @@ std::vector<ReadCase> load_read_cases() {
   std::vector<ReadCase> cases;
   for_each_tagged("read_cases.txt", [&](char tag, const std::string& rest, int n) {
     switch (tag) {
-      case 'R': cases.push_back(ReadCase{n, rest, {}, {}, {}, {}}); break;
-      case 'L': cases.back().lines.push_back(rest); break;
-      case 'T': cases.back().targets.push_back(rest); break;
-      case 'S': cases.back().status = rest; break;
-      case 'X': cases.back().values.push_back(rest); break;
+      case 'R':
+        cases.push_back(ReadCase{n, rest, {}, {}, {}, {}});
+        break;
+      case 'L':
+        cases.back().lines.push_back(rest);
+        break;
+      case 'T':
+        cases.back().targets.push_back(rest);
+        break;
+      case 'S':
+        cases.back().status = rest;
+        break;
+      case 'X':
+        cases.back().values.push_back(rest);
+        break;
     }
   });
   return cases;
@@ -204,8 +213,8 @@ TEST(FFormatRead, MatchesGfortranTable) {
   for (const ReadCase& c : cases) {
     Targets t(c.targets);
     ft::LinesSource src(c.lines);
-    FReadStatus st = c.format == "*" ? ft::listread(src, t.refs)
-                                     : ft::fread(FFormat(c.format), src, t.refs);
+    FReadStatus st =
+        c.format == "*" ? ft::listread(src, t.refs) : ft::fread(FFormat(c.format), src, t.refs);
     std::string where = "case at read_cases.txt:" + std::to_string(c.line) + " format " + c.format;
     for (auto& l : c.lines) where += " [" + l + "]";
     EXPECT_STREQ(status_name(st), c.status.c_str()) << where;
@@ -251,7 +260,8 @@ TEST(FFormatWrite, SuiteFormats) {
   EXPECT_EQ(ft::fwrite("(i3,a)", {std::int64_t{1}, "x", std::int64_t{2}, "y"}), "  1x\n  2y");
   FArg l[] = {1.0f, 1.0e-10, 1e10};
   l[0] = 1.0e-10f;
-  EXPECT_EQ(ft::listwrite(l), "   1.00000001E-10   1.0000000000000000E-010   10000000000.000000     ");
+  EXPECT_EQ(ft::listwrite(l),
+            "   1.00000001E-10   1.0000000000000000E-010   10000000000.000000     ");
 }
 
 TEST(FFormatWrite, AppendKeepsEarlierText) {
@@ -304,14 +314,21 @@ TEST(FFormatWrite, ParsedFormatIsReused) {
 }
 
 TEST(FFormatWrite, BadFormatsAreRejected) {
-  const char* bad[] = {"i5",     "(i5",   "(f10)",  "(e10)",  "(q5)",  "(0i5)",    "('abc)",
-                       "(i5))",  "(g6)",  "(e0.3)", "(a0)",   "(t0)",  "(i5) x",   "(-i5)",
-                       "(p)",   "(tl)",   "(e10.3e0)", "(es0.2)", "(f400.301)", "(e10.3e10)",
-                       "(400p,f5.1)", "(g0.0)", "(g0.3e2)"};
+  const char* bad[] = {"i5",         "(i5",        "(f10)",       "(e10)",  "(q5)",      "(0i5)",
+                       "('abc)",     "(i5))",      "(g6)",        "(e0.3)", "(a0)",      "(t0)",
+                       "(i5) x",     "(-i5)",      "(p)",         "(tl)",   "(e10.3e0)", "(es0.2)",
+                       "(f400.301)", "(e10.3e10)", "(400p,f5.1)", "(g0.0)", "(g0.3e2)"};
   for (const char* f : bad) EXPECT_THROW(FFormat{f}, std::invalid_argument) << f;
   // formats that parse: blanks anywhere, optional commas, upper and lower case
-  const char* good[] = {"( 1X , A , 2 X , I 5 )", "(1P2E13.6)", "(2(i3)/)", "(a'x'a)",
-                        "(i3.3,'.' , i2.2,'.' , f6.3 )", "()", "(:)", "(-1p,f5.1)", "(x)"};
+  const char* good[] = {"( 1X , A , 2 X , I 5 )",
+                        "(1P2E13.6)",
+                        "(2(i3)/)",
+                        "(a'x'a)",
+                        "(i3.3,'.' , i2.2,'.' , f6.3 )",
+                        "()",
+                        "(:)",
+                        "(-1p,f5.1)",
+                        "(x)"};
   for (const char* f : good) EXPECT_NO_THROW(FFormat{f}) << f;
 }
 
@@ -323,8 +340,7 @@ TEST(FFormatWrite, ValueOfTheWrongKindThrows) {
   EXPECT_THROW(ft::fwrite("(-3pe12.2)", {1.5}), std::invalid_argument);  // k <= -d
   // values left but nothing in the format to take them
   EXPECT_THROW(ft::fwrite("('x')", {std::int64_t{1}}), std::invalid_argument);
-  EXPECT_THROW(ft::fwrite("(i3,(1x))", {std::int64_t{1}, std::int64_t{2}}),
-               std::invalid_argument);
+  EXPECT_THROW(ft::fwrite("(i3,(1x))", {std::int64_t{1}, std::int64_t{2}}), std::invalid_argument);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -47,7 +47,9 @@ class TempDir {
 };
 
 // The Windows or the Linux rules.
-inline ft::OsRule rules(bool win) { return win ? ft::OsRule::Win : ft::OsRule::Linux; }
+inline ft::OsRule rules(bool win) {
+  return win ? ft::OsRule::Win : ft::OsRule::Linux;
+}
 
 // A name made of a letter and a number (built without operator+, which GCC 12 warns about).
 inline std::string numbered(char c, int k) {
@@ -75,6 +77,8 @@ inline std::vector<std::string> cc(const std::vector<std::string>& strs,
   for (const auto& t : toks) r.push_back(pad32(" " + t));
   return r;
 }
-inline std::vector<std::string> cc(const std::vector<std::string>& toks) { return cc({}, toks); }
+inline std::vector<std::string> cc(const std::vector<std::string>& toks) {
+  return cc({}, toks);
+}
 
 }  // namespace kvtest

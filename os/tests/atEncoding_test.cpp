@@ -27,9 +27,9 @@ TEST(Encoding, Utf8Validity) {
     std::string text;
     bool valid;
   } cases[] = {
-      {"plain ascii", true},       {"Скорость", true},         {"\xE2\x82\xAC", true},
-      {"\xF0\x9F\x98\x80", true},  {"\xD2\xE5\xF1\xF2", false}, {"\xC0\xAF", false},
-      {"\xED\xA0\x80", false},     {"\xE2\x82", false},         {"", true},
+      {"plain ascii", true},      {"Скорость", true},          {"\xE2\x82\xAC", true},
+      {"\xF0\x9F\x98\x80", true}, {"\xD2\xE5\xF1\xF2", false}, {"\xC0\xAF", false},
+      {"\xED\xA0\x80", false},    {"\xE2\x82", false},         {"", true},
   };
   for (const auto& c : cases) EXPECT_EQ(os::is_valid_utf8(c.text), c.valid) << c.text;
   EXPECT_FALSE(os::text_needs_cp1251("!$CODE_UTF8\n\xD2\xE5"));

@@ -21,7 +21,8 @@ class OsFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("kv_os_") + info->name() + "_" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() /
+           (std::string("kv_os_") + info->name() + "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -54,7 +55,7 @@ TEST_F(OsFiles, BinaryLittleEndianLayoutAndRoundTrip) {
     EXPECT_TRUE(u.write_bytes("ab", 2));
   }
   EXPECT_EQ(bytes(p), (Bytes{0x04, 0x03, 0x02, 0x01, 0xFE, 0xFF, 0x00, 0x00, 0xC0, 0x3F,
-                             0, 0, 0, 0, 0, 0, 0x00, 0xC0, 'a', 'b'}));
+                             0,    0,    0,    0,    0,    0,    0x00, 0xC0, 'a',  'b'}));
   os::Unit u;
   ASSERT_TRUE(os::open_binary_file(u, p, false));
   std::int32_t i = 0;
@@ -86,7 +87,8 @@ TEST_F(OsFiles, BinaryBigEndianReversesEachValue) {
     EXPECT_TRUE(u.write_value<float>(1.5f));
     EXPECT_TRUE(u.write_bytes("ab", 2));  // raw bytes keep their order
   }
-  EXPECT_EQ(bytes(p), (Bytes{0x01, 0x02, 0x03, 0x04, 0xFF, 0xFE, 0x3F, 0xC0, 0x00, 0x00, 'a', 'b'}));
+  EXPECT_EQ(bytes(p),
+            (Bytes{0x01, 0x02, 0x03, 0x04, 0xFF, 0xFE, 0x3F, 0xC0, 0x00, 0x00, 'a', 'b'}));
   os::Unit u;
   ASSERT_TRUE(os::openbigendian(u, p, false));
   std::int32_t i = 0;
@@ -197,14 +199,16 @@ TEST(OsProcess, SleepZeroReturnsPromptly) {
   const auto t0 = std::chrono::steady_clock::now();
   os::sleepms(0);
   os::sleepms(-5);
-  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const auto ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_LT(ms, 500.0);  // no whole-second sleep, with room for a loaded machine
 }
 
 TEST(OsProcess, SleepWaitsMillisecondsNotSeconds) {
   const auto t0 = std::chrono::steady_clock::now();
   os::sleepms(20);
-  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const auto ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_GE(ms, 20.0);
   EXPECT_LT(ms, 900.0);  // far below the one second of a whole-second sleep
 }
