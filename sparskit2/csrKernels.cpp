@@ -1,0 +1,219 @@
+// Sparse kernels: ILUT, its partial sort, the triangular solve with the factors, the product.
+#include "sparskit2/csrKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "sparskit2/spktArray.h"
+
+namespace hc {
+
+namespace {
+
+void swapEntries(Vec1<double> values, Vec1<int> indices, int p, int q) {
+  std::swap(values(p), values(q));
+  std::swap(indices(p), indices(q));
+}
+
+// csrQuickSplit on views; ilut splits parts of its work arrays with it.
+void quickSplit(Vec1<double> values, Vec1<int> indices, int m, int ncut) {
+  if (ncut < 1 || ncut > m) return;
+  int first = 1, last = m;
+  for (;;) {
+    // The entry at first is the key; the entries of larger magnitude gather right behind it,
+    // and the key then moves to the end of that group, at mid.
+    int mid = first;
+    const double key = std::fabs(values(mid));
+    for (int p = first + 1; p <= last; ++p) {
+      if (std::fabs(values(p)) > key) {
+        ++mid;
+        swapEntries(values, indices, mid, p);
+      }
+    }
+    swapEntries(values, indices, mid, first);
+    if (mid == ncut) return;
+    if (mid > ncut)
+      last = mid - 1;
+    else
+      first = mid + 1;
+  }
+}
+
+}  // namespace
+
+void csrQuickSplit(std::span<double> values, std::span<int> indices, int m, int ncut) {
+  quickSplit(Vec1<double>(values), Vec1<int>(indices), m, ncut);
+}
+
+int ilut(int n, std::span<const double> a, std::span<const int> ja, std::span<const int> ia,
+         int lfil, double droptol, std::span<double> alu, std::span<int> jlu, std::span<int> ju,
+         int iwk, std::span<double> w, std::span<int> jw) {
+  if (lfil < 0) return kIlutBadLfil;
+  const Vec1<const double> A(a);
+  const Vec1<const int> JA(ja), IA(ia);
+  const Vec1<double> ALU(alu), W(w);
+  const Vec1<int> JLU(jlu), JU(ju), JW(jw);
+  // Positions beyond the arrays never count as capacity.
+  const int cap = std::min({iwk, ALU.size(), JLU.size()});
+  const int nnzcap = std::min(A.size(), JA.size());
+
+  // ju0: the next free position of alu/jlu. jw(n+1..2n) maps a column of the current row to
+  // its position in w (0: absent); jw(1..n) holds the columns of the row's L list (from 1)
+  // and U list (from the diagonal position i on).
+  int ju0 = n + 2;
+  JLU(1) = ju0;
+  for (int j = 1; j <= n; ++j) JW(n + j) = 0;
+  if (n <= 0) return kIlutOk;
+
+  for (int ii = 1; ii <= n; ++ii) {
+    const int j1 = IA(ii), j2 = IA(ii + 1) - 1;
+    if (j2 >= j1 && (j1 < 1 || j2 > nnzcap)) return kIlutInconsistent;
+    double tnorm = 0.0;
+    for (int k = j1; k <= j2; ++k) tnorm += std::fabs(A(k));
+    if (tnorm == 0.0) return kIlutZeroRow;
+    tnorm /= static_cast<double>(static_cast<float>(j2 - j1 + 1));
+
+    // Unpack the row: L entries in arrival order from position 1, the diagonal at ii, the U
+    // entries from ii+1 on. A column held twice adds to its first entry.
+    int lenu = 1, lenl = 0;
+    JW(ii) = ii;
+    W(ii) = 0.0;
+    JW(n + ii) = ii;
+    for (int j = j1; j <= j2; ++j) {
+      const int k = JA(j);
+      const double t = A(j);
+      if (k < 1 || k > n) return kIlutInconsistent;
+      const int pos = JW(n + k);
+      if (pos != 0) {
+        W(pos) += t;
+      } else if (k < ii) {
+        ++lenl;
+        JW(lenl) = k;
+        W(lenl) = t;
+        JW(n + k) = lenl;
+      } else {
+        ++lenu;
+        const int jpos = ii + lenu - 1;
+        JW(jpos) = k;
+        W(jpos) = t;
+        JW(n + k) = jpos;
+      }
+    }
+
+    // Eliminate the L entries in increasing column order. The kept multipliers go back into
+    // the L positions from 1 on (len of them), behind the scan position jj.
+    int len = 0;
+    for (int jj = 1; jj <= lenl; ++jj) {
+      int jrow = JW(jj), k = jj;
+      for (int j = jj + 1; j <= lenl; ++j) {
+        if (JW(j) < jrow) {
+          jrow = JW(j);
+          k = j;
+        }
+      }
+      if (k != jj) {
+        std::swap(JW(jj), JW(k));
+        JW(n + jrow) = jj;
+        JW(n + JW(k)) = k;
+        std::swap(W(jj), W(k));
+      }
+      JW(n + jrow) = 0;
+      const double fact = W(jj) * ALU(jrow);
+      if (std::fabs(fact) <= droptol) continue;
+      for (int kk = JU(jrow); kk <= JLU(jrow + 1) - 1; ++kk) {
+        const double s = fact * ALU(kk);
+        const int j = JLU(kk);
+        const int jpos = JW(n + j);
+        if (jpos != 0) {
+          W(jpos) -= s;
+        } else if (j > ii) {
+          ++lenu;
+          if (lenu > n) return kIlutInconsistent;
+          const int i = ii + lenu - 1;
+          JW(i) = j;
+          JW(n + j) = i;
+          W(i) = -s;
+        } else {
+          ++lenl;
+          if (lenl > n) return kIlutInconsistent;
+          JW(lenl) = j;
+          JW(n + j) = lenl;
+          W(lenl) = -s;
+        }
+      }
+      ++len;
+      W(len) = fact;
+      JW(len) = jrow;
+    }
+    for (int k = 1; k <= lenu; ++k) JW(n + JW(ii + k - 1)) = 0;
+
+    // L part: the lfil largest kept multipliers.
+    lenl = len;
+    len = std::min(lenl, lfil);
+    quickSplit(W, JW, lenl, len);
+    for (int k = 1; k <= len; ++k) {
+      if (ju0 > cap) return kIlutLFull;
+      ALU(ju0) = W(k);
+      JLU(ju0) = JW(k);
+      ++ju0;
+    }
+    JU(ii) = ju0;
+
+    // U part: drop the small entries (keeping the order of the others), then the diagonal
+    // and the lfil - 1 largest of the rest.
+    len = 0;
+    for (int k = 1; k <= lenu - 1; ++k) {
+      if (std::fabs(W(ii + k)) > droptol * tnorm) {
+        ++len;
+        W(ii + len) = W(ii + k);
+        JW(ii + len) = JW(ii + k);
+      }
+    }
+    lenu = len + 1;
+    len = std::min(lenu, lfil);
+    quickSplit(W.part(ii + 1, lenu - 1), JW.part(ii + 1, lenu - 1), lenu - 1, len);
+    if (len > cap - ju0) return kIlutUFull;
+    for (int k = ii + 1; k <= ii + len - 1; ++k) {
+      ALU(ju0) = W(k);
+      JLU(ju0) = JW(k);
+      ++ju0;
+    }
+
+    if (W(ii) == 0.0) W(ii) = (kIlutPivot + droptol) * tnorm;
+    ALU(ii) = 1.0 / W(ii);
+    JLU(ii + 1) = ju0;
+  }
+  return kIlutOk;
+}
+
+void csrLUSolve(int n, std::span<const double> y, std::span<double> x, std::span<const double> alu,
+                std::span<const int> jlu, std::span<const int> ju) {
+  const Vec1<const double> Y(y), ALU(alu);
+  const Vec1<double> X(x);
+  const Vec1<const int> JLU(jlu), JU(ju);
+  for (int i = 1; i <= n; ++i) {
+    double s = Y(i);
+    for (int k = JLU(i); k <= JU(i) - 1; ++k) s -= ALU(k) * X(JLU(k));
+    X(i) = s;
+  }
+  for (int i = n; i >= 1; --i) {
+    double s = X(i);
+    for (int k = JU(i); k <= JLU(i + 1) - 1; ++k) s -= ALU(k) * X(JLU(k));
+    X(i) = ALU(i) * s;
+  }
+}
+
+void csrMatVec(int n, std::span<const double> x, std::span<double> y, std::span<const double> a,
+               std::span<const int> ja, std::span<const int> ia) {
+  const Vec1<const double> X(x), A(a);
+  const Vec1<double> Y(y);
+  const Vec1<const int> JA(ja), IA(ia);
+  for (int i = 1; i <= n; ++i) {
+    double t = 0.0;
+    for (int k = IA(i); k <= IA(i + 1) - 1; ++k) t += A(k) * X(JA(k));
+    Y(i) = t;
+  }
+}
+
+}  // namespace hc
