@@ -1,14 +1,16 @@
 #include "sparskit2/spktSettings.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 
 namespace hc {
 
 int spktIlutCapacity(int nmax, int lfil) {
-  const std::int64_t iwk = (2 * static_cast<std::int64_t>(nmax) + 2) * (std::int64_t{lfil} + 1);
-  return static_cast<int>(std::clamp<std::int64_t>(iwk, 0, INT_MAX));
+  const std::int64_t rows = 2 * static_cast<std::int64_t>(nmax) + 2;
+  const std::int64_t perRow = std::int64_t{lfil} + 1;
+  if (rows <= 0 || perRow <= 0) return 0;
+  if (perRow > INT_MAX / rows) return INT_MAX;
+  return static_cast<int>(rows * perRow);
 }
 
 SpktSettings spktSettings(std::optional<int> lfil, std::optional<double> droptol, int nmax) {

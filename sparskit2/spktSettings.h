@@ -21,7 +21,7 @@ struct SpktSettings {
 // Capacity of the factor arrays for nmax rows: (2 nmax + 2)(lfil + 1), which holds the n + 1
 // reserved positions and the at most 2 lfil - 1 off-diagonal entries of every row. Computed
 // without overflow: a product beyond the integer range gives the largest integer (whose
-// allocation then fails and is reported), a negative one (lfil < -1) gives 0.
+// allocation then fails and is reported), a fill limit of -1 or less gives 0.
 int spktIlutCapacity(int nmax, int lfil);
 
 // The settings of a run: "SPKT.LFIL" and "SPKT.TOL" as the case gives them (nullopt when the

@@ -8,6 +8,7 @@
 
 #include "ftools/atNumeric.h"
 #include "sparskit2/csrKernels.h"
+#include "sparskit2/spktSettings.h"
 
 namespace hc::test {
 
@@ -151,7 +152,7 @@ struct Factors {
 inline Factors factorise(const Csr& c, int lfil, double droptol) {
   Factors f;
   f.n = c.n;
-  const int iwk = (2 * c.n + 2) * (lfil + 1);
+  const int iwk = spktIlutCapacity(c.n, lfil);
   f.alu.assign(static_cast<std::size_t>(iwk), 0.0);
   f.jlu.assign(static_cast<std::size_t>(iwk), 0);
   f.ju.assign(static_cast<std::size_t>(c.n) + 1, 0);
