@@ -40,6 +40,46 @@ void quickSplit(Vec1<double> values, Vec1<int> indices, int m, int ncut) {
   }
 }
 
+// The L list of the row under elimination: a binary heap of its entries (columns in jw,
+// values in w, positions 1..size) with the smallest column at position 1, jw(n + column)
+// following each entry's position. The columns are distinct.
+struct LHeap {
+  Vec1<double> w;
+  Vec1<int> jw;
+  int n;
+  int size = 0;
+
+  void place(int p, int col, double v) const {
+    jw(p) = col;
+    w(p) = v;
+    jw(n + col) = p;
+  }
+  void push(int col, double v) {
+    int p = ++size;
+    while (p > 1 && jw(p / 2) > col) {
+      place(p, jw(p / 2), w(p / 2));
+      p /= 2;
+    }
+    place(p, col, v);
+  }
+  // Removes the entry at position 1.
+  void pop() {
+    const int col = jw(size);
+    const double v = w(size);
+    if (--size == 0) return;
+    int p = 1;
+    for (;;) {
+      int c = 2 * p;
+      if (c > size) break;
+      if (c < size && jw(c + 1) < jw(c)) ++c;
+      if (jw(c) > col) break;
+      place(p, jw(c), w(c));
+      p = c;
+    }
+    place(p, col, v);
+  }
+};
+
 }  // namespace
 
 void csrQuickSplit(std::span<double> values, std::span<int> indices, int m, int ncut) {
@@ -74,9 +114,10 @@ int ilut(int n, std::span<const double> a, std::span<const int> ja, std::span<co
     if (tnorm == 0.0) return kIlutZeroRow;
     tnorm /= static_cast<double>(static_cast<float>(j2 - j1 + 1));
 
-    // Unpack the row: L entries in arrival order from position 1, the diagonal at ii, the U
-    // entries from ii+1 on. A column held twice adds to its first entry.
+    // Unpack the row: the L entries into the heap, the diagonal at ii, the U entries from ii+1
+    // on in arrival order. A column held twice adds to its first entry.
     int lenu = 1, lenl = 0;
+    LHeap heap{W, JW, n};
     JW(ii) = ii;
     W(ii) = 0.0;
     JW(n + ii) = ii;
@@ -89,9 +130,7 @@ int ilut(int n, std::span<const double> a, std::span<const int> ja, std::span<co
         W(pos) += t;
       } else if (k < ii) {
         ++lenl;
-        JW(lenl) = k;
-        W(lenl) = t;
-        JW(n + k) = lenl;
+        heap.push(k, t);
       } else {
         ++lenu;
         const int jpos = ii + lenu - 1;
@@ -101,25 +140,17 @@ int ilut(int n, std::span<const double> a, std::span<const int> ja, std::span<co
       }
     }
 
-    // Eliminate the L entries in increasing column order. The kept multipliers go back into
-    // the L positions from 1 on (len of them), behind the scan position jj.
+    // Eliminate the L entries in increasing column order. The L list is a heap (smallest
+    // column first) in positions 1..heap.size; the kept multipliers gather downward from
+    // position ii - 1. The list never holds more than ii - 1 distinct columns, processed or
+    // not, so the two never meet.
     int len = 0;
-    for (int jj = 1; jj <= lenl; ++jj) {
-      int jrow = JW(jj), k = jj;
-      for (int j = jj + 1; j <= lenl; ++j) {
-        if (JW(j) < jrow) {
-          jrow = JW(j);
-          k = j;
-        }
-      }
-      if (k != jj) {
-        std::swap(JW(jj), JW(k));
-        JW(n + jrow) = jj;
-        JW(n + JW(k)) = k;
-        std::swap(W(jj), W(k));
-      }
+    while (heap.size > 0) {
+      const int jrow = JW(1);
+      const double wr = W(1);
       JW(n + jrow) = 0;
-      const double fact = W(jj) * ALU(jrow);
+      heap.pop();
+      const double fact = wr * ALU(jrow);
       if (std::fabs(fact) <= droptol) continue;
       for (int kk = JU(jrow); kk <= JLU(jrow + 1) - 1; ++kk) {
         const double s = fact * ALU(kk);
@@ -137,14 +168,21 @@ int ilut(int n, std::span<const double> a, std::span<const int> ja, std::span<co
         } else {
           ++lenl;
           if (lenl > n) return kIlutInconsistent;
-          JW(lenl) = j;
-          JW(n + j) = lenl;
-          W(lenl) = -s;
+          heap.push(j, -s);
         }
       }
       ++len;
-      W(len) = fact;
-      JW(len) = jrow;
+      W(ii - len) = fact;
+      JW(ii - len) = jrow;
+    }
+    // The kept multipliers into positions 1..len, in the order of their elimination.
+    if (len > 0) {
+      std::reverse(&W(ii - len), &W(ii - 1) + 1);
+      std::reverse(&JW(ii - len), &JW(ii - 1) + 1);
+    }
+    for (int k = 1; k <= len; ++k) {
+      W(k) = W(ii - len - 1 + k);
+      JW(k) = JW(ii - len - 1 + k);
     }
     for (int k = 1; k <= lenu; ++k) JW(n + JW(ii + k - 1)) = 0;
 
