@@ -86,18 +86,66 @@ enum Step : int {
   kFinishedRight,  // the right solve of the correction is done
 };
 
-// The finish step of CG and BCGSTAB with correction slot cor and scratch slot tmp: in right
-// mode the correction first goes through one right solve (a status already set waits in
-// ipar(12) meanwhile). Returns true when that request was issued.
-bool finishStep(const SpktFlags& f, int n, std::span<double> sol, SpktIPar& ipar, SpktFPar& fpar,
-                std::span<double> work, int cor, int tmp) {
-  if (f.right) {
+// The finish step (kFinish) of CG and BCGSTAB, with the correction in slot cor and the scratch
+// slot tmp: in right mode the correction first goes through one right solve into tmp (a
+// status already set waits in ipar(12) meanwhile), and the solve ends when that is done
+// (kFinishedRight).
+template <class State>
+void finishSteps(State& st, int n, std::span<double> sol, SpktIPar& ipar, SpktFPar& fpar,
+                 std::span<double> work, int cor, int tmp) {
+  const bool rightDone = st.resume == kFinishedRight;
+  st.resume = kIdle;
+  if (!rightDone && st.flags.right) {
     if (ipar(kIpReq) < 0) ipar(kIpSaved) = ipar(kIpReq);
     spktRequest(ipar, kSpktRightSolve, n, cor, tmp);
-    return true;
+    st.resume = kFinishedRight;
+    return;
   }
-  spktFinish(n, sol, spktSlot(work, n, cor), ipar, fpar);
-  return false;
+  spktFinish(n, sol, spktSlot(work, n, rightDone ? tmp : cor), ipar, fpar);
+}
+
+// The initial residual of CG and BCGSTAB: the initial guess is copied into slot x and its
+// product requested into slot y; the residual rhs - y then replaces the guess in x and, in
+// left mode, is left-solved into slot z.
+struct InitialResidual {
+  int x, y, z;
+  int at(const SpktFlags& f) const { return f.left ? z : x; }  // where it ends
+};
+
+// Start of a solve: the common start, then the product of the initial guess.
+template <class State>
+void startSolve(State& st, int n, std::span<const double> sol, SpktIPar& ipar, SpktFPar& fpar,
+                std::span<double> work, std::int64_t required, InitialResidual r0) {
+  st.resume = kIdle;
+  st.op = 0;
+  if (!spktInit(st.flags, ipar, fpar, required, work)) return;
+  spktCopy(n, sol.data(), spktSlot(work, n, r0.x));
+  spktRequest(ipar, kSpktMatVec, n, r0.x, r0.y);
+  st.resume = kResidual;
+}
+
+// After that product: the residual; true when its left solve was requested.
+template <class State>
+bool residualStep(State& st, int n, std::span<const double> rhs, SpktIPar& ipar,
+                  std::span<double> work, InitialResidual r0) {
+  ++ipar(kIpCount);
+  ++ipar(kIpFresh);
+  spktSub(n, rhs.data(), spktSlot(work, n, r0.y), spktSlot(work, n, r0.x));
+  st.resume = kNorms;
+  if (!st.flags.left) return false;
+  spktRequest(ipar, kSpktLeftSolve, n, r0.x, r0.z);
+  return true;
+}
+
+// The norms of the initial residual r: rho = <r, r> (returned, and in fpar(7)), fpar(3) =
+// fpar(5) = its square root, and the target.
+double initialNorms(int n, const double* r, SpktFPar& fpar) {
+  const double rho = spktDot(n, r, r);
+  fpar(kFpRho) = rho;
+  fpar(kFpNorm0) = std::sqrt(rho);
+  fpar(kFpNorm) = fpar(kFpNorm0);
+  fpar(kFpTarget) = fpar(kFpRtol) * fpar(kFpNorm0) + fpar(kFpAtol);
+  return rho;
 }
 
 void cgStep(SpktCGState& st, int n, std::span<const double> rhs, std::span<double> sol,
@@ -107,37 +155,19 @@ void cgStep(SpktCGState& st, int n, std::span<const double> rhs, std::span<doubl
   double* const p = spktSlot(work, n, 2);
   double* const q = spktSlot(work, n, 3);
   double* const cor = spktSlot(work, n, 5);
+  const InitialResidual r0{2, 3, 1};
   if (ipar(kIpReq) == 0) {
-    st.resume = kIdle;
-    st.op = 0;
-    if (!spktInit(st.flags, ipar, fpar, 5 * static_cast<std::int64_t>(n), work)) return;
-    spktCopy(n, sol.data(), p);
-    spktRequest(ipar, kSpktMatVec, n, 2, 3);
-    st.resume = kResidual;
+    startSolve(st, n, sol, ipar, fpar, work, 5 * static_cast<std::int64_t>(n), r0);
     return;
   }
   for (;;) {
     switch (st.resume) {
       case kResidual:
-        ++ipar(kIpCount);
-        ipar(kIpFresh) = 1;
-        spktSub(n, rhs.data(), q, p);
-        st.resume = kNorms;
-        if (st.flags.left) {
-          spktRequest(ipar, kSpktLeftSolve, n, 2, 1);
-          return;
-        }
+        if (residualStep(st, n, rhs, ipar, work, r0)) return;
         break;
-      case kNorms:
-        if (st.flags.left)
-          spktCopy(n, r, p);
-        else
-          spktCopy(n, p, r);
-        st.rho = spktDot(n, r, r);
-        fpar(kFpRho) = st.rho;
-        fpar(kFpNorm0) = std::sqrt(st.rho);
-        fpar(kFpNorm) = fpar(kFpNorm0);
-        fpar(kFpTarget) = fpar(kFpRtol) * fpar(kFpNorm0) + fpar(kFpAtol);
+      case kNorms:  // r = p = the residual
+        spktCopy(n, spktSlot(work, n, r0.at(st.flags)), r0.at(st.flags) == 1 ? p : r);
+        st.rho = initialNorms(n, r, fpar);
         st.resume = kApply;
         break;
       case kApply: {
@@ -162,12 +192,8 @@ void cgStep(SpktCGState& st, int n, std::span<const double> rhs, std::span<doubl
         break;
       }
       case kFinish:
-        st.resume = kIdle;
-        if (finishStep(st.flags, n, sol, ipar, fpar, work, 5, 4)) st.resume = kFinishedRight;
-        return;
       case kFinishedRight:
-        spktFinish(n, sol, spktSlot(work, n, 4), ipar, fpar);
-        st.resume = kIdle;
+        finishSteps(st, n, sol, ipar, fpar, work, 5, 4);
         return;
       default:  // idle: no solve under way
         return;
@@ -187,43 +213,26 @@ void bcgstabStep(SpktBCGSTABState& st, int n, std::span<const double> rhs, std::
   double* const p = spktSlot(work, n, 6);
   double* const step = spktSlot(work, n, 7);
   double* const cor = spktSlot(work, n, 8);
+  const InitialResidual r0{1, 2, 2};
   if (ipar(kIpReq) == 0) {
-    st.resume = kIdle;
-    st.op = 0;
-    if (!spktInit(st.flags, ipar, fpar, 8 * static_cast<std::int64_t>(n), work)) return;
-    spktCopy(n, sol.data(), rt);
-    spktRequest(ipar, kSpktMatVec, n, 1, 2);
-    st.resume = kResidual;
+    startSolve(st, n, sol, ipar, fpar, work, 8 * static_cast<std::int64_t>(n), r0);
     return;
   }
   for (;;) {
     switch (st.resume) {
       case kResidual:
-        ++ipar(kIpCount);
-        ++ipar(kIpFresh);
-        spktSub(n, rhs.data(), r, rt);
-        st.resume = kNorms;
-        if (st.flags.left) {
-          spktRequest(ipar, kSpktLeftSolve, n, 1, 2);
-          return;
-        }
+        if (residualStep(st, n, rhs, ipar, work, r0)) return;
         break;
-      case kNorms:
-        if (st.flags.left) {
-          spktCopy(n, r, rt);
-          spktCopy(n, r, p);
-        } else {
-          spktCopy(n, rt, r);
-          spktCopy(n, rt, p);
-        }
-        st.rho = spktDot(n, rt, rt);
-        fpar(kFpRho) = st.rho;
-        fpar(kFpNorm) = std::sqrt(st.rho);
-        fpar(kFpNorm0) = fpar(kFpNorm);
-        fpar(kFpTarget) = fpar(kFpRtol) * fpar(kFpNorm0) + fpar(kFpAtol);
+      case kNorms: {  // the shadow residual = r = p = the residual
+        const double* const res = spktSlot(work, n, r0.at(st.flags));
+        if (res != rt) spktCopy(n, res, rt);
+        if (res != r) spktCopy(n, res, r);
+        spktCopy(n, res, p);
+        st.rho = initialNorms(n, rt, fpar);
         fpar(kFpTested) = fpar(kFpNorm);
         st.resume = fpar(kFpNorm) <= fpar(kFpTarget) ? kFinish : kApply;
         break;
+      }
       case kApply: {  // v = op(p)
         if (spktApplyOp(st.op, st.flags, n, ipar, 6, 5, 7)) return;
         ++ipar(kIpCount);
@@ -271,12 +280,8 @@ void bcgstabStep(SpktBCGSTABState& st, int n, std::span<const double> rhs, std::
         break;
       }
       case kFinish:
-        st.resume = kIdle;
-        if (finishStep(st.flags, n, sol, ipar, fpar, work, 8, 7)) st.resume = kFinishedRight;
-        return;
       case kFinishedRight:
-        spktFinish(n, sol, spktSlot(work, n, 7), ipar, fpar);
-        st.resume = kIdle;
+        finishSteps(st, n, sol, ipar, fpar, work, 8, 7);
         return;
       default:
         return;
