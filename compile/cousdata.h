@@ -1,0 +1,57 @@
+// The flat cell table of the unstructured grid and the small helpers of the grid store.
+//
+// Only the cell fields that the polyhedral output reads are defined so far; the cell builders
+// add theirs to the same record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "ftools/atCutHex.h"
+
+namespace co {
+
+// Cell kinds: VTK cell type codes.
+inline constexpr std::uint8_t kKindTetra = 10;
+inline constexpr std::uint8_t kKindHexa = 12;
+inline constexpr std::uint8_t kKindWedge = 13;
+inline constexpr std::uint8_t kKindPyramid = 14;
+inline constexpr std::uint8_t kKindPolyhedron = 25;  // a cut cell described by its cut code
+
+inline constexpr int kCellNodes = 10;  // vertex slots of a cell
+
+// One cell of UNCells.
+struct UNCell {
+  std::uint8_t CellKind = 0;
+  // Vertices: node numbers in the low 32 bits; the list ends at the first 0 entry.
+  std::array<std::int64_t, kCellNodes> Nodes{};
+  // The hexahedron point (1-20) of each Nodes slot, packed as the core's cut codes.
+  ft::CutCode CutCode{};
+};
+
+// The flat unstructured grid: cells over NoNodes nodes. Cell c (1-based) is UNCells[c - 1].
+struct CousGrid {
+  std::vector<UNCell> UNCells;
+  std::int32_t NoNodes = 0;
+
+  std::int32_t NoCells() const { return static_cast<std::int32_t>(UNCells.size()); }
+  const UNCell& cell(std::int32_t c) const { return UNCells.at(static_cast<std::size_t>(c - 1)); }
+};
+
+// Node number of a vertex entry (its low 32 bits).
+inline std::int32_t cousNodeOf(std::int64_t entry) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(entry));
+}
+
+// Number of leading non-zero entries of the list, at most n.
+int cousListLength(const std::int64_t* list, int n);
+
+// x lies in [a, b] widened by 1e-4 of |b - a| at both ends (bounds excluded).
+bool cousInRangeTol(float a, float b, float x);
+
+// Where a surface crosses an edge, by the edge fraction f: 0 no crossing (f > 2), 1 at the
+// first node (f <= 0.001), 2 at the second node (f >= 0.999, up to 2), 3 inside the edge.
+int cousFractionKind(float f);
+
+}  // namespace co
