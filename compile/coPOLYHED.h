@@ -1,0 +1,94 @@
+// Polyhedral cells of the unstructured grid.
+//
+// A cut cell (kind 25) is a hexahedron of which its cut code keeps some of
+// the 20 points of a quadratic hexahedron. For output it becomes either one 20-node quadratic
+// hexahedron whose absent points take the nodes of present neighbours, or (IsSplitPH) standard
+// cells: a hexahedron and a wedge when the cell is a pentagonal prism, else pyramids and
+// tetrahedra around one added centre node. The k-th cell that gets a centre node, in cell
+// order, gets node NoNodes + k.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "compile/cousGEO.h"
+#include "compile/cousdata.h"
+#include "ftools/atCutHex.h"
+
+namespace co {
+
+// ---- polyhedral cells -------------------------------------------------------------------
+
+// Receives the text of a fatal finding (the caller reports it as an error).
+using CoReportFn = std::function<void(std::string_view)>;
+
+// What the polyhedral output of the whole grid holds (counts of the VTK writers).
+struct CoPHOutput {
+  std::int32_t NoVTKCells = 0;    // output cells, each sub-cell counted
+  std::int32_t CellListSize = 0;  // sum over the output cells of node count + 1; on the cut
+                                  // grid without splitting the cut-cell builder keeps it
+  std::vector<std::int32_t> NoPHlinCells;  // cells that get a centre node, in cell order
+  std::vector<std::uint8_t> NoPHSubCells;  // per cut cell, in cell order: its sub-cell count
+};
+
+inline constexpr int kMaxSubCells = 32;
+inline constexpr int kSubCellNodes = 20;
+
+// The sub-cells of one cut cell: types (VTK codes) and nodes, zero-filled after the last node.
+struct CoSubCells {
+  int count = 0;
+  std::array<std::uint8_t, kMaxSubCells> types{};
+  std::array<std::array<std::int32_t, kSubCellNodes>, kMaxSubCells> nodes{};
+};
+
+// How one cut cell splits: sub-cells, their connectivity size, whether it needs a centre node.
+struct CoSplitCount {
+  int subcells = 0;
+  int size = 0;
+  bool centre = false;
+};
+
+// A node of a face with its hexahedron point number.
+struct CoNodePoint {
+  std::int32_t node = 0;
+  int point = 0;
+};
+
+// The faces of cut cell `cell` (rows as the core's cut faces: count, then up to 6 entries),
+// once in node numbers and once in hexahedron point numbers.
+void coCellCutFaces(const CousGrid& g, std::int32_t cell, ft::CutFaces& nodes,
+                    ft::CutFaces& points);
+// Axis (1-3) of a pentagonal prism: its two faces across that axis have 5 points and the
+// others (the cut face included) 4; 0 for any other cell.
+int coPentaPrismAxis(const ft::CutFaces& faces);
+// Sub-cells, connectivity size and centre-node need of cut cell `cell` when it is split.
+CoSplitCount coCellSplitCount(const CousGrid& g, std::int32_t cell);
+// Counts the output cells and the connectivity size of the whole grid and lists the cells
+// that need a centre node and the sub-cell count of every cut cell. A list that cannot be
+// allocated is reported through `report`.
+void unParAddNodes(const CousGrid& g, const CousGridKeys& keys, CoPHOutput& out,
+                   const CoReportFn& report);
+// The sub-cells of cut cell `cell`; `centres` counts the centre nodes given so far (start at 0
+// and pass the same counter for every cut cell in cell order).
+void coCellPolyhedron(const CousGrid& g, bool IsSplitPH, std::int32_t cell, CoSubCells& out,
+                      std::int32_t& centres);
+
+// Reverses the first n entries of the list.
+template <class T>
+void coReverseList(T* list, int n) {
+  std::reverse(list, list + n);
+}
+// The point across direction dir (1-3) from a point of the face at the low end of that
+// direction; 0 for any other point.
+int coOppositePoint(int dir, int point);
+// Rotates the n pairs so that pair s + 1 comes first.
+void coRotatePairs(CoNodePoint* pairs, int n, int s);
+// Rotates the n pairs so that the pair of point p comes first; its former position (1-based),
+// or 0 (pairs unchanged) when no pair holds p.
+int coRotatePairsTo(CoNodePoint* pairs, int n, int p);
+
+}  // namespace co
