@@ -3,7 +3,12 @@
 #include <cmath>
 #include <initializer_list>
 #include <new>
+#include <span>
+#include <type_traits>
+#include <utility>
 
+#include "ftools/atString.h"
+#include "ftools/fformat.h"
 
 namespace co {
 
@@ -287,6 +292,233 @@ int coRotatePairsTo(CoNodePoint* pairs, int n, int p) {
       return k + 1;
     }
   return 0;
+}
+
+// ---- rays of cells ------------------------------------------------------------------------
+
+namespace {
+
+// The direction after d in cyclic order X, Y, Z.
+int nextDir(int d) {
+  return d % 3 + 1;
+}
+
+// Moves onto h the volume-boundary crossings of the ray that lie within the width of the
+// cell next to grid line j (h its coordinate) on their side. Returns how many it moved.
+int coMoveOntoNode(RayCrossings& ray, const CousAxisLines& lines, int j, float h) {
+  int moved = 0;
+  for (int k = 0; k < ray.NoCross; ++k) {
+    if (ray.TypeCross[static_cast<std::size_t>(k)] != kCrossVolume) continue;
+    float& c = ray.CrossPoints[static_cast<std::size_t>(k)];
+    const int cell = std::clamp(c < h ? j - 1 : j, 1, lines.N);
+    if (std::fabs(h - c) < lines.D(cell)) {
+      c = h;
+      ++moved;
+    }
+  }
+  return moved;
+}
+
+void appendRecords(CoLines& log, const ft::FFormat& f, std::span<const ft::FArg> args) {
+  for (auto& r : ft::fwrite_records(f, args)) log.push_back(std::move(r));
+}
+
+// One list of a ray print: the labelled line with its first `first` values, then the rest on
+// continuation lines.
+template <class T>
+void printRayList(CoLines& log, const ft::FFormat& head, const ft::FFormat& cont,
+                  std::string_view label, std::span<const T> values, std::size_t first) {
+  const auto arg = [](T v) -> ft::FArg {
+    if constexpr (std::is_floating_point_v<T>)
+      return v;
+    else
+      return static_cast<std::int64_t>(v);
+  };
+  first = std::min(first, values.size());
+  std::vector<ft::FArg> args{label};
+  for (std::size_t k = 0; k < first; ++k) args.push_back(arg(values[k]));
+  appendRecords(log, head, args);
+  if (first == values.size()) return;
+  args.clear();
+  for (std::size_t k = first; k < values.size(); ++k) args.push_back(arg(values[k]));
+  appendRecords(log, cont, args);
+}
+
+}  // namespace
+
+void coMoveBoundaryCrossings(CousRays& rays, const CousBaseGrid& g) {
+  for (int d = 1; d <= 3; ++d) {
+    CousRayTable& table = cousRayFamily(rays, d);
+    if (!table.present()) continue;
+    const CousAxisLines lines = cousFineLines(g, d);
+    const float low = lines.F(1), dlow = 0.1f * lines.D(1);
+    const float high = lines.L(lines.N), dhigh = 0.1f * lines.D(lines.N);
+    for (int b = 1; b <= table.n2(); ++b)
+      for (int a = 1; a <= table.n1(); ++a) {
+        RayCrossings& ray = table(a, b);
+        if (ray.NoCross <= 0) continue;
+        const std::size_t last = static_cast<std::size_t>(ray.NoCross - 1);
+        if (ray.TypeCross[0] == kCrossVolume && std::fabs(ray.CrossPoints[0] - low) < dlow)
+          ray.CrossPoints[0] = low - dlow;
+        if (ray.TypeCross[last] == kCrossVolume && std::fabs(ray.CrossPoints[last] - high) < dhigh)
+          ray.CrossPoints[last] = high + dhigh;
+      }
+  }
+}
+
+int coSnapRayCrossings(CousRays& rays, const CousBaseGrid& g, float CriFracEdge) {
+  int moved = 0;
+  for (int d = 1; d <= 3; ++d) {
+    CousRayTable& table = cousRayFamily(rays, d);
+    if (!table.present()) continue;
+    const CousAxisLines lines = cousFineLines(g, d);
+    const int d1 = nextDir(d), d2 = nextDir(d1);
+    // Record (a, b) lies on line a of d1 and line b of d2.
+    for (int b = 1; b <= table.n2(); ++b)
+      for (int a = 1; a <= table.n1(); ++a) {
+        RayCrossings& ray = table(a, b);
+        for (int k = 0; k < ray.NoCross; ++k) {
+          if (ray.TypeCross[static_cast<std::size_t>(k)] != kCrossVolume) continue;
+          float snapped = 0.0f;
+          const int t = coSnapToGridLine(ray.CrossPoints[static_cast<std::size_t>(k)], lines,
+                                         CriFracEdge, snapped);
+          if (t == 0) continue;
+          ray.CrossPoints[static_cast<std::size_t>(k)] = snapped;
+          ++moved;
+          // The node's line index along each direction; the rays of the two other
+          // directions through it take the same node.
+          int node[4] = {0, 0, 0, 0};
+          node[d] = t;
+          node[d1] = a;
+          node[d2] = b;
+          for (int e : {d1, d2}) {
+            CousRayTable& other = cousRayFamily(rays, e);
+            if (!other.present()) continue;
+            const CousAxisLines elines = cousFineLines(g, e);
+            const int j = node[e];
+            moved += coMoveOntoNode(other(node[nextDir(e)], node[nextDir(nextDir(e))]), elines, j,
+                                    elines.line(j));
+          }
+        }
+      }
+  }
+  return moved;
+}
+
+int coSnapToGridLine(float x, const CousAxisLines& lines, float CriFracEdge, float& snapped) {
+  if (x <= lines.F(1) || x >= lines.L(lines.N)) return 0;
+  int lo = 1, hi = lines.N;
+  while (hi >= lo) {
+    const int mid = (lo + hi) / 2;
+    const float f = lines.F(mid), l = lines.L(mid);
+    if (cousInRangeTol(f, l, x)) {
+      const float o = (x - f) / (l - f);
+      if (o > 0.001f && o <= CriFracEdge) {
+        snapped = f;
+        return mid;
+      }
+      if (o >= 1.0f - CriFracEdge && o < 0.999f) {
+        snapped = l;
+        return mid + 1;
+      }
+      return 0;
+    }
+    if (f > x)
+      hi = mid - 1;
+    else if (l < x)
+      lo = mid + 1;
+    else
+      break;  // a cell of no width at x: nothing to search
+  }
+  return 0;
+}
+
+int coMoveRayCrossings(CousRays& rays, const CousBaseGrid& g, const CousGridKeys& keys,
+                       CoLines* log) {
+  if (!keys.IsCUTCELL) return 0;
+  if (!keys.DbgCutCell)
+    usPrintRaysOfCells(log, "Before Moving", keys.iDbgIX, keys.iDbgIY, keys.iDbgIZ, rays, g);
+  coMoveBoundaryCrossings(rays, g);
+  int moved = 0;
+  if (keys.CriFracEdge >= 0.001f) moved = coSnapRayCrossings(rays, g, keys.CriFracEdge);
+  if (!keys.DbgCutCell)
+    usPrintRaysOfCells(log, "After Moving", keys.iDbgIX, keys.iDbgIY, keys.iDbgIZ, rays, g);
+  return moved;
+}
+
+void usPrintRaysOfCells(CoLines* log, std::string_view title, int ix, int iy, int iz,
+                        const CousRays& rays, const CousBaseGrid& g) {
+  if (log == nullptr) return;
+  if (ix < 1 || ix > g.NFX || iy < 1 || iy > g.NFY || iz < 1 || iz > g.NFZ) return;
+  static const ft::FFormat kTitle("(/a)");
+  static const ft::FFormat kCell("(a,3I6)");
+  static const ft::FFormat kText("(a)");
+  static const ft::FFormat kExtent("(a,1P3e13.4)");
+  static constexpr std::string_view kHeading[3] = {
+      "    ==== Rays along X =====", "    ====  Rays along Y =====", "    ==== Rays along Z ====="};
+  static constexpr std::string_view kExtentText[3] = {
+      "    X_F, X_L=", "    Y_F, Y_L=", "    Z_F, Z_L="};
+  static constexpr std::string_view kIndex[4] = {"", "ix", "iy", "iz"};
+  std::string head(" ***usPrintRaysOfCells:");
+  head.append(ft::trimr(title));
+  appendRecords(*log, kTitle, std::array<ft::FArg, 1>{std::string_view(head)});
+  appendRecords(*log, kCell,
+                std::array<ft::FArg, 4>{std::string_view("    ix,iy,iz ="), std::int64_t{ix},
+                                        std::int64_t{iy}, std::int64_t{iz}});
+  const int cellidx[4] = {0, ix, iy, iz};
+  for (int d = 1; d <= 3; ++d) {
+    const CousRayTable& table = cousRayFamily(rays, d);
+    if (!table.present()) continue;
+    const CousAxisLines lines = cousFineLines(g, d);
+    const float f = lines.F(cellidx[d]), l = lines.L(cellidx[d]);
+    appendRecords(*log, kText, std::array<ft::FArg, 1>{kHeading[d - 1]});
+    appendRecords(*log, kExtent, std::array<ft::FArg, 3>{kExtentText[d - 1], f, l});
+    // The four edges along d: (p, q), (p + 1, q), (p + 1, q + 1), (p, q + 1) over the cell's
+    // indices p, q along the two other directions.
+    const int d1 = nextDir(d), d2 = nextDir(d1);
+    const int p = cellidx[d1], q = cellidx[d2];
+    const int steps[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& st : steps) {
+      std::string label(1, '(');
+      label.append(kIndex[d1]).append(st[0] ? "+1," : ",");
+      label.append(kIndex[d2]).append(st[1] ? "+1)" : ")");
+      label.resize(12, '.');
+      coPrintRay(*log, label, table(p + st[0], q + st[1]), f, l);
+    }
+  }
+}
+
+void coPrintRay(CoLines& log, std::string_view label, const RayCrossings& ray, float F, float L) {
+  static const ft::FFormat kCount("(a,I6)");
+  static const ft::FFormat kNone("(4x,a)");
+  static const ft::FFormat kReals("(4x,a,1P10e13.4)");
+  static const ft::FFormat kRealsMore("(4x,1P10e13.4)");
+  static const ft::FFormat kInts("(4x,a,10i5)");
+  static const ft::FFormat kIntsMore("(4x,10i5)");
+  static const ft::FFormat kFracs("(4x,a,10f13.4)");
+  static const ft::FFormat kFracsMore("(4x,10f13.4)");
+  const int n = ray.NoCross;
+  appendRecords(log, kCount,
+                std::array<ft::FArg, 2>{std::string_view("    NoCROSS ="), std::int64_t{n}});
+  const std::string head = std::string(label) + ": ";
+  if (n < 1) {
+    const std::string none = std::string(label) + ": None!";
+    appendRecords(log, kNone, std::array<ft::FArg, 1>{std::string_view(none)});
+    return;
+  }
+  // Up to 9 crossings every list fits on its labelled line; with more, the labelled line
+  // holds 9 values and the rest follows ten to a line.
+  const std::size_t un = static_cast<std::size_t>(n);
+  const std::size_t first = n <= 9 ? un + 1 : 9;
+  std::vector<float> frac(un);
+  for (std::size_t k = 0; k < un; ++k) frac[k] = (ray.CrossPoints[k] - F) / (L - F);
+  const auto crossings = [un](const auto& list) { return std::span(list.data(), un); };
+  const auto stretches = [un](const auto& list) { return std::span(list.data(), un + 1); };
+  printRayList(log, kReals, kRealsMore, head, crossings(ray.CrossPoints), first);
+  printRayList(log, kInts, kIntsMore, "PrpsBefore..: ", stretches(ray.PRPS_Before), first);
+  printRayList(log, kInts, kIntsMore, "ObjID_before..: ", stretches(ray.ObjID_Before), first);
+  printRayList(log, kInts, kIntsMore, "CrossObjID....: ", crossings(ray.CrossObjID), first);
+  printRayList(log, kFracs, kFracsMore, "FracEdge....: ", std::span<const float>(frac), first);
 }
 
 }  // namespace co

@@ -1,21 +1,28 @@
-// Polyhedral cells of the unstructured grid.
+// Polyhedral cells and rays of cells of the unstructured grid.
 //
-// A cut cell (kind 25) is a hexahedron of which its cut code keeps some of
+// Polyhedral cells: a cut cell (kind 25) is a hexahedron of which its cut code keeps some of
 // the 20 points of a quadratic hexahedron. For output it becomes either one 20-node quadratic
 // hexahedron whose absent points take the nodes of present neighbours, or (IsSplitPH) standard
 // cells: a hexahedron and a wedge when the cell is a pentagonal prism, else pyramids and
 // tetrahedra around one added centre node. The k-th cell that gets a centre node, in cell
 // order, gets node NoNodes + k.
+//
+// Rays of cells: before the cut cells are built, crossings of volume boundaries that lie very
+// near a grid node are moved onto it and crossings near the two ends of a ray are moved just
+// outside the domain, so that no cut cell gets a sliver; the rays along the edges of one cell
+// can be printed into the grid debug log before and after.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "compile/cousGEO.h"
+#include "compile/cousRAY.h"
 #include "compile/cousdata.h"
 #include "ftools/atCutHex.h"
 
@@ -90,5 +97,35 @@ void coRotatePairs(CoNodePoint* pairs, int n, int s);
 // Rotates the n pairs so that the pair of point p comes first; its former position (1-based),
 // or 0 (pairs unchanged) when no pair holds p.
 int coRotatePairsTo(CoNodePoint* pairs, int n, int p);
+
+// ---- rays of cells ------------------------------------------------------------------------
+
+// Lines of a text file as the debug prints make them.
+using CoLines = std::vector<std::string>;
+
+// Moves the first and the last crossing of every ray, when it is a volume boundary lying
+// within 0.1 of the end cell's width of the domain's low (high) end, to 0.1 of that width
+// outside the domain.
+void coMoveBoundaryCrossings(CousRays& rays, const CousBaseGrid& g);
+// Snaps every volume-boundary crossing that lies within CriFracEdge of a cell's width of a
+// grid line (but not within 0.001) onto that line, and moves the volume-boundary crossings of
+// the other rays through the node it lands on onto the node when they lie within the width of
+// the adjacent cell. Returns the number of crossings moved.
+int coSnapRayCrossings(CousRays& rays, const CousBaseGrid& g, float CriFracEdge);
+// The grid line (node index 1 .. N + 1) onto which coordinate x snaps, with its coordinate in
+// `snapped`; 0 when x does not snap.
+int coSnapToGridLine(float x, const CousAxisLines& lines, float CriFracEdge, float& snapped);
+// The crossing moves of the cut grid: the rays of the debug cell printed before and after
+// (unless DbgCutCell), the boundary moves and the snaps. Returns the number of snaps. Does
+// nothing without IsCUTCELL.
+int coMoveRayCrossings(CousRays& rays, const CousBaseGrid& g, const CousGridKeys& keys,
+                       CoLines* log);
+
+// Debug print of the rays along the edges of cell (ix, iy, iz) into `log`; nothing when `log`
+// is null or the cell is not in the grid.
+void usPrintRaysOfCells(CoLines* log, std::string_view title, int ix, int iy, int iz,
+                        const CousRays& rays, const CousBaseGrid& g);
+// Debug print of one ray; F and L are the cell's extent along the ray.
+void coPrintRay(CoLines& log, std::string_view label, const RayCrossings& ray, float F, float L);
 
 }  // namespace co
