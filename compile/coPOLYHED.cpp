@@ -17,6 +17,7 @@ namespace {
 // ---- polyhedral cells -------------------------------------------------------------------
 
 constexpr int kFaceRows = 7;  // six hexahedron faces and the cut face
+constexpr int kMsgOutOfMemory = 68;
 
 // Sub-cells and connectivity size that a face of n points adds around the centre node.
 constexpr int kFaceSubCells[7] = {0, 0, 0, 1, 1, 2, 3};
@@ -49,7 +50,7 @@ int lastEdgePoint(const CoNodePoint* p, int n) {
   return 1;
 }
 
-void addSubCell(CoSubCells& out, std::uint8_t type, const std::int32_t* nodes, int n) {
+void addSubCell(CoSubCells& out, CoCellKind type, const std::int32_t* nodes, int n) {
   auto& row = out.nodes.at(static_cast<std::size_t>(out.count));
   row.fill(0);
   std::copy(nodes, nodes + n, row.begin());
@@ -57,7 +58,7 @@ void addSubCell(CoSubCells& out, std::uint8_t type, const std::int32_t* nodes, i
   ++out.count;
 }
 
-void addSubCell(CoSubCells& out, std::uint8_t type, std::initializer_list<std::int32_t> nodes) {
+void addSubCell(CoSubCells& out, CoCellKind type, std::initializer_list<std::int32_t> nodes) {
   addSubCell(out, type, nodes.begin(), static_cast<int>(nodes.size()));
 }
 
@@ -66,7 +67,7 @@ void addSubCell(CoSubCells& out, std::uint8_t type, std::initializer_list<std::i
 void addPrismHexahedron(CoSubCells& out, CoNodePoint* low, CoNodePoint* high) {
   rotateToFirstOf(low, 4, {1, 12, 9});
   rotateToFirstOf(high, 4, {5, 16, 13});
-  addSubCell(out, kKindHexa,
+  addSubCell(out, CoCellKind::Hexa,
              {low[0].node, low[1].node, low[2].node, low[3].node, high[0].node, high[1].node,
               high[2].node, high[3].node});
 }
@@ -90,7 +91,7 @@ void splitPrismXY(CoSubCells& out, const ft::CutFaces& nodes, const ft::CutFaces
   const bool forward = axis == 1 ? (pj == 20 || pj == 17) : (pj == 17 || pj == 18);
   const int tj = forward ? wrap5(j + 1) : wrap5(j - 2);
   const int ti = forward ? wrap5(i + 1) : wrap5(i - 2);
-  addSubCell(out, kKindWedge,
+  addSubCell(out, CoCellKind::Wedge,
              {first[wrap5(j - 1) - 1].node, first[j - 1].node, first[tj - 1].node,
               second[wrap5(i - 1) - 1].node, second[i - 1].node, second[ti - 1].node});
 }
@@ -113,7 +114,7 @@ void splitPrismZ(CoSubCells& out, const ft::CutFaces& nodes, const ft::CutFaces&
   std::copy(low + j, low + 5, low + j - 1);
   std::copy(high + j, high + 5, high + j - 1);
   addPrismHexahedron(out, low, high);
-  addSubCell(out, kKindWedge, wedge, 6);
+  addSubCell(out, CoCellKind::Wedge, wedge, 6);
 }
 
 // Pyramids and tetrahedra from every face to the centre node c.
@@ -126,19 +127,19 @@ void splitAroundCentre(CoSubCells& out, const ft::CutFaces& nodes, std::int32_t 
     if (f == 2 || f == 4 || f == 6) coReverseList(v, n);
     switch (n) {
       case 3:
-        addSubCell(out, kKindTetra, {v[0], v[1], v[2], c});
+        addSubCell(out, CoCellKind::Tetra, {v[0], v[1], v[2], c});
         break;
       case 4:
-        addSubCell(out, kKindPyramid, {v[0], v[1], v[2], v[3], c});
+        addSubCell(out, CoCellKind::Pyramid, {v[0], v[1], v[2], v[3], c});
         break;
       case 5:
-        addSubCell(out, kKindTetra, {v[0], v[1], v[2], c});
-        addSubCell(out, kKindPyramid, {v[0], v[2], v[3], v[4], c});
+        addSubCell(out, CoCellKind::Tetra, {v[0], v[1], v[2], c});
+        addSubCell(out, CoCellKind::Pyramid, {v[0], v[2], v[3], v[4], c});
         break;
       case 6:
-        addSubCell(out, kKindTetra, {v[0], v[1], v[2], c});
-        addSubCell(out, kKindTetra, {v[0], v[2], v[3], c});
-        addSubCell(out, kKindPyramid, {v[0], v[3], v[4], v[5], c});
+        addSubCell(out, CoCellKind::Tetra, {v[0], v[1], v[2], c});
+        addSubCell(out, CoCellKind::Tetra, {v[0], v[2], v[3], c});
+        addSubCell(out, CoCellKind::Pyramid, {v[0], v[3], v[4], v[5], c});
         break;
       default:
         break;  // an absent face
@@ -204,8 +205,7 @@ CoSplitCount coCellSplitCount(const CousGrid& g, std::int32_t cell) {
   return r;
 }
 
-void unParAddNodes(const CousGrid& g, const CousGridKeys& keys, CoPHOutput& out,
-                   const CoReportFn& report) {
+void unParAddNodes(CoDiag& d, const CousGrid& g, const CousGridKeys& keys, CoPHOutput& out) {
   const std::int32_t ncells = g.NoCells();
   out.NoPHlinCells.clear();
   out.NoPHSubCells.clear();
@@ -220,17 +220,19 @@ void unParAddNodes(const CousGrid& g, const CousGridKeys& keys, CoPHOutput& out,
   }
   std::size_t ncut = 0, ncentre = 0;
   for (std::int32_t c = 1; c <= ncells; ++c) {
-    if (g.cell(c).CellKind != kKindPolyhedron) continue;
+    if (g.cell(c).CellKind != CoCellKind::Polyhedron) continue;
     ++ncut;
     if (coCellSplitCount(g, c).centre) ++ncentre;
   }
-  if (ncentre > 0 && !allocateList(out.NoPHlinCells, ncentre)) report(" unParAddNodes");
-  if (ncut > 0 && !allocateList(out.NoPHSubCells, ncut)) report(" NoPHlinCells");
+  if (ncentre > 0 && !allocateList(out.NoPHlinCells, ncentre))
+    coReportError(d, coMsg(d, kMsgOutOfMemory) + " unParAddNodes");
+  if (ncut > 0 && !allocateList(out.NoPHSubCells, ncut))
+    coReportError(d, coMsg(d, kMsgOutOfMemory) + " NoPHlinCells");
   out.NoVTKCells = 0;
   out.CellListSize = 0;
   for (std::int32_t c = 1; c <= ncells; ++c) {
     const UNCell& u = g.cell(c);
-    if (u.CellKind == kKindPolyhedron) {
+    if (u.CellKind == CoCellKind::Polyhedron) {
       const CoSplitCount s = coCellSplitCount(g, c);
       if (s.centre) out.NoPHlinCells.push_back(c);
       out.NoPHSubCells.push_back(static_cast<std::uint8_t>(s.subcells));
@@ -298,6 +300,8 @@ int coRotatePairsTo(CoNodePoint* pairs, int n, int p) {
 
 namespace {
 
+constexpr int kMsgMoveCrossings = 149;  // the stage's title
+
 // The direction after d in cyclic order X, Y, Z.
 int nextDir(int d) {
   return d % 3 + 1;
@@ -305,10 +309,10 @@ int nextDir(int d) {
 
 // Moves onto h the volume-boundary crossings of the ray that lie within the width of the
 // cell next to grid line j (h its coordinate) on their side. Returns how many it moved.
-int coMoveOntoNode(RayCrossings& ray, const CousAxisLines& lines, int j, float h) {
+int moveOntoNode(RayCrossings& ray, const CousAxisLines& lines, int j, float h) {
   int moved = 0;
   for (int k = 0; k < ray.NoCross; ++k) {
-    if (ray.TypeCross[static_cast<std::size_t>(k)] != kCrossVolume) continue;
+    if (ray.TypeCross[static_cast<std::size_t>(k)] != CoCrossType::Volume) continue;
     float& c = ray.CrossPoints[static_cast<std::size_t>(k)];
     const int cell = std::clamp(c < h ? j - 1 : j, 1, lines.N);
     if (std::fabs(h - c) < lines.D(cell)) {
@@ -358,9 +362,10 @@ void coMoveBoundaryCrossings(CousRays& rays, const CousBaseGrid& g) {
         RayCrossings& ray = table(a, b);
         if (ray.NoCross <= 0) continue;
         const std::size_t last = static_cast<std::size_t>(ray.NoCross - 1);
-        if (ray.TypeCross[0] == kCrossVolume && std::fabs(ray.CrossPoints[0] - low) < dlow)
+        if (ray.TypeCross[0] == CoCrossType::Volume && std::fabs(ray.CrossPoints[0] - low) < dlow)
           ray.CrossPoints[0] = low - dlow;
-        if (ray.TypeCross[last] == kCrossVolume && std::fabs(ray.CrossPoints[last] - high) < dhigh)
+        if (ray.TypeCross[last] == CoCrossType::Volume &&
+            std::fabs(ray.CrossPoints[last] - high) < dhigh)
           ray.CrossPoints[last] = high + dhigh;
       }
   }
@@ -378,7 +383,7 @@ int coSnapRayCrossings(CousRays& rays, const CousBaseGrid& g, float CriFracEdge)
       for (int a = 1; a <= table.n1(); ++a) {
         RayCrossings& ray = table(a, b);
         for (int k = 0; k < ray.NoCross; ++k) {
-          if (ray.TypeCross[static_cast<std::size_t>(k)] != kCrossVolume) continue;
+          if (ray.TypeCross[static_cast<std::size_t>(k)] != CoCrossType::Volume) continue;
           float snapped = 0.0f;
           const int t = coSnapToGridLine(ray.CrossPoints[static_cast<std::size_t>(k)], lines,
                                          CriFracEdge, snapped);
@@ -396,8 +401,8 @@ int coSnapRayCrossings(CousRays& rays, const CousBaseGrid& g, float CriFracEdge)
             if (!other.present()) continue;
             const CousAxisLines elines = cousFineLines(g, e);
             const int j = node[e];
-            moved += coMoveOntoNode(other(node[nextDir(e)], node[nextDir(nextDir(e))]), elines, j,
-                                    elines.line(j));
+            moved += moveOntoNode(other(node[nextDir(e)], node[nextDir(nextDir(e))]), elines, j,
+                                  elines.line(j));
           }
         }
       }
@@ -433,16 +438,23 @@ int coSnapToGridLine(float x, const CousAxisLines& lines, float CriFracEdge, flo
   return 0;
 }
 
-int coMoveRayCrossings(CousRays& rays, const CousBaseGrid& g, const CousGridKeys& keys,
-                       CoLines* log) {
+int coMoveRayCrossings(CoDiag& d, CousRays& rays, const CousBaseGrid& g, const CousGridKeys& keys) {
   if (!keys.IsCUTCELL) return 0;
-  if (!keys.DbgCutCell)
-    usPrintRaysOfCells(log, "Before Moving", keys.iDbgIX, keys.iDbgIY, keys.iDbgIZ, rays, g);
+  const std::string stage = coMsg(d, kMsgMoveCrossings);
+  coReportStage(d, stage, CoStageLine::Start);
+  const auto print = [&](std::string_view title) {
+    if (keys.DbgCutCell || !coIsOpen(d, kSlotDebugLog)) return;
+    CoLines log;
+    usPrintRaysOfCells(&log, title, keys.iDbgIX, keys.iDbgIY, keys.iDbgIZ, rays, g);
+    for (const auto& l : log) coWriteSlot(d, kSlotDebugLog, l);
+  };
+  print("Before Moving");
   coMoveBoundaryCrossings(rays, g);
   int moved = 0;
   if (keys.CriFracEdge >= 0.001f) moved = coSnapRayCrossings(rays, g, keys.CriFracEdge);
-  if (!keys.DbgCutCell)
-    usPrintRaysOfCells(log, "After Moving", keys.iDbgIX, keys.iDbgIY, keys.iDbgIZ, rays, g);
+  print("After Moving");
+  coPrintLine(d, "No. of moving intersections=" + ft::inttostr(moved));
+  coReportStage(d, stage, CoStageLine::End);
   return moved;
 }
 

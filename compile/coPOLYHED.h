@@ -16,11 +16,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "compile/coIO.h"
 #include "compile/cousGEO.h"
 #include "compile/cousRAY.h"
 #include "compile/cousdata.h"
@@ -29,9 +29,6 @@
 namespace co {
 
 // ---- polyhedral cells -------------------------------------------------------------------
-
-// Receives the text of a fatal finding (the caller reports it as an error).
-using CoReportFn = std::function<void(std::string_view)>;
 
 // What the polyhedral output of the whole grid holds (counts of the VTK writers).
 struct CoPHOutput {
@@ -48,7 +45,7 @@ inline constexpr int kSubCellNodes = 20;
 // The sub-cells of one cut cell: types (VTK codes) and nodes, zero-filled after the last node.
 struct CoSubCells {
   int count = 0;
-  std::array<std::uint8_t, kMaxSubCells> types{};
+  std::array<CoCellKind, kMaxSubCells> types{};
   std::array<std::array<std::int32_t, kSubCellNodes>, kMaxSubCells> nodes{};
 };
 
@@ -76,9 +73,8 @@ int coPentaPrismAxis(const ft::CutFaces& faces);
 CoSplitCount coCellSplitCount(const CousGrid& g, std::int32_t cell);
 // Counts the output cells and the connectivity size of the whole grid and lists the cells
 // that need a centre node and the sub-cell count of every cut cell. A list that cannot be
-// allocated is reported through `report`.
-void unParAddNodes(const CousGrid& g, const CousGridKeys& keys, CoPHOutput& out,
-                   const CoReportFn& report);
+// allocated is an error (message 68 and the list's name).
+void unParAddNodes(CoDiag& d, const CousGrid& g, const CousGridKeys& keys, CoPHOutput& out);
 // The sub-cells of cut cell `cell`; `centres` counts the centre nodes given so far (start at 0
 // and pass the same counter for every cut cell in cell order).
 void coCellPolyhedron(const CousGrid& g, bool IsSplitPH, std::int32_t cell, CoSubCells& out,
@@ -115,11 +111,11 @@ int coSnapRayCrossings(CousRays& rays, const CousBaseGrid& g, float CriFracEdge)
 // The grid line (node index 1 .. N + 1) onto which coordinate x snaps, with its coordinate in
 // `snapped`; 0 when x does not snap.
 int coSnapToGridLine(float x, const CousAxisLines& lines, float CriFracEdge, float& snapped);
-// The crossing moves of the cut grid: the rays of the debug cell printed before and after
-// (unless DbgCutCell), the boundary moves and the snaps. Returns the number of snaps. Does
-// nothing without IsCUTCELL.
-int coMoveRayCrossings(CousRays& rays, const CousBaseGrid& g, const CousGridKeys& keys,
-                       CoLines* log);
+// The stage of the crossing moves on the cut grid (nothing without IsCUTCELL): the rays of
+// the debug cell into the grid debug log before and after (unless DbgCutCell), the boundary
+// moves, the snaps (when CriFracEdge is at least 0.001) and their count in the listing.
+// Returns the count.
+int coMoveRayCrossings(CoDiag& d, CousRays& rays, const CousBaseGrid& g, const CousGridKeys& keys);
 
 // Debug print of the rays along the edges of cell (ix, iy, iz) into `log`; nothing when `log`
 // is null or the cell is not in the grid.

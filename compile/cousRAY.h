@@ -11,10 +11,12 @@
 
 namespace co {
 
-// TypeCross: what a crossing crosses.
-inline constexpr std::int8_t kCrossVolume = 1;  // the boundary of a volume object
-inline constexpr std::int8_t kCrossBS = 2;      // a BS surface object
-inline constexpr std::int8_t kCrossBSWall = 3;  // a BS(Wall) surface object
+// What a crossing crosses.
+enum class CoCrossType : std::int8_t {
+  Volume = 1,  // the boundary of a volume object
+  BS = 2,      // a BS surface object
+  BSWall = 3,  // a BS(Wall) surface object
+};
 
 // The crossings of one ray line. Crossing k (1-based) is entry k - 1 of the crossing lists;
 // the stretch lists have NoCross + 1 entries: stretch k lies before crossing k, the last one
@@ -23,7 +25,7 @@ struct RayCrossings {
   std::int16_t NoCross = -1;               // -1: no object crosses the line (lists empty)
   std::vector<std::int16_t> CrossObjID;    // patch whose surface is crossed
   std::vector<std::int16_t> ObjID_Before;  // volume object of the stretch, 0 none
-  std::vector<std::int8_t> TypeCross;      // kCrossVolume, kCrossBS or kCrossBSWall
+  std::vector<CoCrossType> TypeCross;      // only volume boundaries may be moved
   std::vector<float> CrossPoints;          // coordinate along the ray, ascending
   std::vector<std::int16_t> PRPS_Before;   // medium code of the stretch
 };

@@ -12,18 +12,21 @@
 
 namespace co {
 
-// Cell kinds: VTK cell type codes.
-inline constexpr std::uint8_t kKindTetra = 10;
-inline constexpr std::uint8_t kKindHexa = 12;
-inline constexpr std::uint8_t kKindWedge = 13;
-inline constexpr std::uint8_t kKindPyramid = 14;
-inline constexpr std::uint8_t kKindPolyhedron = 25;  // a cut cell described by its cut code
+// Kind of a cell: its VTK cell type code.
+enum class CoCellKind : std::uint8_t {
+  NotUsed = 0,
+  Tetra = 10,
+  Hexa = 12,
+  Wedge = 13,
+  Pyramid = 14,
+  Polyhedron = 25,  // a cut cell described by its cut code
+};
 
 inline constexpr int kCellNodes = 10;  // vertex slots of a cell
 
 // One cell of UNCells.
 struct UNCell {
-  std::uint8_t CellKind = 0;
+  CoCellKind CellKind = CoCellKind::NotUsed;
   // Vertices: node numbers in the low 32 bits; the list ends at the first 0 entry.
   std::array<std::int64_t, kCellNodes> Nodes{};
   // The hexahedron point (1-20) of each Nodes slot, packed as the core's cut codes.

@@ -16,6 +16,7 @@
 
 namespace {
 
+using co::CoCellKind;
 using co::CousGrid;
 using co::UNCell;
 
@@ -26,7 +27,7 @@ std::int32_t nodeOf(int p) {
 }
 
 // A cell of the given kind whose vertices are the hexahedron points, in that order.
-UNCell cellOf(std::uint8_t kind, const std::vector<int>& points) {
+UNCell cellOf(CoCellKind kind, const std::vector<int>& points) {
   UNCell u;
   u.CellKind = kind;
   for (std::size_t k = 0; k < points.size(); ++k) {
@@ -108,7 +109,7 @@ TEST(CoCellPolyhedron, PentagonalPrismIsAHexahedronAndAWedge) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const CousGrid g = gridOf({cellOf(co::kKindPolyhedron, c.points)});
+    const CousGrid g = gridOf({cellOf(CoCellKind::Polyhedron, c.points)});
     ft::CutFaces nodes, points;
     co::coCellCutFaces(g, 1, nodes, points);
     EXPECT_EQ(co::coPentaPrismAxis(points), c.axis);
@@ -123,8 +124,8 @@ TEST(CoCellPolyhedron, PentagonalPrismIsAHexahedronAndAWedge) {
     co::coCellPolyhedron(g, true, 1, s, centres);
     EXPECT_EQ(centres, 3);  // no centre node
     ASSERT_EQ(s.count, 2);
-    EXPECT_EQ(s.types[0], co::kKindHexa);
-    EXPECT_EQ(s.types[1], co::kKindWedge);
+    EXPECT_EQ(s.types[0], CoCellKind::Hexa);
+    EXPECT_EQ(s.types[1], CoCellKind::Wedge);
     std::vector<std::int32_t> hexa, wedge;
     for (int p : c.hexa) hexa.push_back(nodeOf(p));
     for (int p : c.wedge) wedge.push_back(nodeOf(p));
@@ -139,7 +140,7 @@ TEST(CoCellPolyhedron, PentagonalPrismIsAHexahedronAndAWedge) {
 }
 
 TEST(CoCellPolyhedron, CornersOnlyArePyramidsAroundTheCentreOrOneQuadraticHexahedron) {
-  const CousGrid g = gridOf({cellOf(co::kKindPolyhedron, {1, 2, 3, 4, 5, 6, 7, 8})}, 40);
+  const CousGrid g = gridOf({cellOf(CoCellKind::Polyhedron, {1, 2, 3, 4, 5, 6, 7, 8})}, 40);
 
   co::CoSubCells s;
   std::int32_t centres = 0;
@@ -147,7 +148,7 @@ TEST(CoCellPolyhedron, CornersOnlyArePyramidsAroundTheCentreOrOneQuadraticHexahe
   EXPECT_EQ(centres, 1);
   ASSERT_EQ(s.count, 6);
   for (int k = 0; k < 6; ++k) {
-    EXPECT_EQ(s.types[static_cast<std::size_t>(k)], co::kKindPyramid);
+    EXPECT_EQ(s.types[static_cast<std::size_t>(k)], CoCellKind::Pyramid);
     const auto v = subNodes(s, k);
     ASSERT_EQ(v.size(), 5u);
     EXPECT_EQ(v[4], 41) << "apex is node NoNodes + 1";
@@ -163,14 +164,14 @@ TEST(CoCellPolyhedron, CornersOnlyArePyramidsAroundTheCentreOrOneQuadraticHexahe
 
   // Without splitting: one cell of kind 25 on the 20 points; a missing edge point takes the
   // node of its neighbouring corner that is used most (first on a tie).
-  UNCell u = cellOf(co::kKindPolyhedron, {1, 2, 3, 4, 5, 6, 7, 8});
+  UNCell u = cellOf(CoCellKind::Polyhedron, {1, 2, 3, 4, 5, 6, 7, 8});
   for (int k = 0; k < 8; ++k) u.Nodes[static_cast<std::size_t>(k)] = 11 + k;
   const CousGrid h = gridOf({u});
   centres = 0;
   co::coCellPolyhedron(h, false, 1, s, centres);
   EXPECT_EQ(centres, 0);
   ASSERT_EQ(s.count, 1);
-  EXPECT_EQ(s.types[0], co::kKindPolyhedron);
+  EXPECT_EQ(s.types[0], CoCellKind::Polyhedron);
   EXPECT_EQ(subNodes(s, 0), (std::vector<std::int32_t>{11, 12, 13, 14, 15, 16, 17, 18, 11, 12,
                                                        13, 11, 15, 16, 17, 15, 11, 16, 13, 18}));
 }
@@ -178,17 +179,17 @@ TEST(CoCellPolyhedron, CornersOnlyArePyramidsAroundTheCentreOrOneQuadraticHexahe
 TEST(CoCellPolyhedron, PentagonsAndHexagonsFanFromTheirFirstNode) {
   // Corner 8 cut off: faces x0, y1 and z1 are pentagons, the cut face a triangle.
   {
-    const CousGrid g = gridOf({cellOf(co::kKindPolyhedron, {1, 2, 3, 4, 5, 6, 7, 15, 16, 20})});
+    const CousGrid g = gridOf({cellOf(CoCellKind::Polyhedron, {1, 2, 3, 4, 5, 6, 7, 15, 16, 20})});
     co::CoSubCells s;
     std::int32_t centres = 0;
     co::coCellPolyhedron(g, true, 1, s, centres);
     // face x0 is 1, 4, 20, 16, 5
-    EXPECT_EQ(s.types[0], co::kKindTetra);
+    EXPECT_EQ(s.types[0], CoCellKind::Tetra);
     EXPECT_EQ(subNodes(s, 0), (std::vector<std::int32_t>{101, 104, 120, 501}));
-    EXPECT_EQ(s.types[1], co::kKindPyramid);
+    EXPECT_EQ(s.types[1], CoCellKind::Pyramid);
     EXPECT_EQ(subNodes(s, 1), (std::vector<std::int32_t>{101, 120, 116, 105, 501}));
     ASSERT_EQ(s.count, 10);  // 3 pentagons x 2 + 3 quadrilaterals + the triangle
-    EXPECT_EQ(s.types[9], co::kKindTetra);
+    EXPECT_EQ(s.types[9], CoCellKind::Tetra);
     const co::CoSplitCount n = co::coCellSplitCount(g, 1);
     EXPECT_EQ(n.subcells, 10);
     EXPECT_EQ(n.size, 3 * 11 + 3 * 6 + 5);
@@ -196,7 +197,8 @@ TEST(CoCellPolyhedron, PentagonsAndHexagonsFanFromTheirFirstNode) {
   // The plane x + y + z = 1.5 keeps corners 1, 2, 4, 5 and cuts six edges: the cut face is a
   // hexagon, the last three sub-cells.
   {
-    const CousGrid g = gridOf({cellOf(co::kKindPolyhedron, {1, 2, 4, 5, 10, 11, 13, 16, 18, 20})});
+    const CousGrid g =
+        gridOf({cellOf(CoCellKind::Polyhedron, {1, 2, 4, 5, 10, 11, 13, 16, 18, 20})});
     ft::CutFaces nodes, points;
     co::coCellCutFaces(g, 1, nodes, points);
     const std::vector<int> v = faceRow(nodes, 7);
@@ -206,11 +208,11 @@ TEST(CoCellPolyhedron, PentagonsAndHexagonsFanFromTheirFirstNode) {
     co::coCellPolyhedron(g, true, 1, s, centres);
     ASSERT_GE(s.count, 3);
     const int k = s.count - 3;
-    EXPECT_EQ(s.types[static_cast<std::size_t>(k)], co::kKindTetra);
+    EXPECT_EQ(s.types[static_cast<std::size_t>(k)], CoCellKind::Tetra);
     EXPECT_EQ(subNodes(s, k), (std::vector<std::int32_t>{v[0], v[1], v[2], 501}));
-    EXPECT_EQ(s.types[static_cast<std::size_t>(k + 1)], co::kKindTetra);
+    EXPECT_EQ(s.types[static_cast<std::size_t>(k + 1)], CoCellKind::Tetra);
     EXPECT_EQ(subNodes(s, k + 1), (std::vector<std::int32_t>{v[0], v[2], v[3], 501}));
-    EXPECT_EQ(s.types[static_cast<std::size_t>(k + 2)], co::kKindPyramid);
+    EXPECT_EQ(s.types[static_cast<std::size_t>(k + 2)], CoCellKind::Pyramid);
     EXPECT_EQ(subNodes(s, k + 2), (std::vector<std::int32_t>{v[0], v[3], v[4], v[5], 501}));
   }
 }
@@ -255,21 +257,21 @@ CutCase cutByPlane(const float n[3], float d) {
   return c;
 }
 
-float subCellVolume(std::uint8_t type, const std::vector<const float*>& p) {
+float subCellVolume(CoCellKind type, const std::vector<const float*>& p) {
   switch (type) {
-    case co::kKindTetra:
+    case CoCellKind::Tetra:
       return std::fabs(ft::voltetra(p[0], p[1], p[2], p[3]));
-    case co::kKindPyramid:
+    case CoCellKind::Pyramid:
       return std::fabs(ft::voltetra(p[0], p[1], p[2], p[4])) +
              std::fabs(ft::voltetra(p[0], p[2], p[3], p[4]));
-    case co::kKindWedge:
-    case co::kKindHexa: {
+    case CoCellKind::Wedge:
+    case CoCellKind::Hexa: {
       std::vector<float> flat;
       for (const float* q : p) flat.insert(flat.end(), q, q + 3);
-      return type == co::kKindWedge ? ft::volprism(flat.data()) : ft::volhexa(flat.data());
+      return type == CoCellKind::Wedge ? ft::volprism(flat.data()) : ft::volhexa(flat.data());
     }
     default:
-      ADD_FAILURE() << "unexpected sub-cell type " << int(type);
+      ADD_FAILURE() << "unexpected sub-cell type " << static_cast<int>(type);
       return 0.0f;
   }
 }
@@ -299,7 +301,7 @@ TEST(CoCellPolyhedron, SplitCountAndSubCellsAgreeOnCellsCutByPlanes) {
         for (float f : fracs) {
           const CutCase c = cutByPlane(n, lo + f * (hi - lo));
           if (c.points.size() < 4 || c.points.size() > 10) continue;
-          UNCell u = cellOf(co::kKindPolyhedron, c.points);
+          UNCell u = cellOf(CoCellKind::Polyhedron, c.points);
           std::map<std::int32_t, const float*> at;  // node -> coordinates
           std::vector<float> flat;
           for (std::size_t k = 0; k < c.points.size(); ++k)
@@ -326,11 +328,11 @@ TEST(CoCellPolyhedron, SplitCountAndSubCellsAgreeOnCellsCutByPlanes) {
           for (int k = 0; k < s.count; ++k) {
             const auto v = subNodes(s, k);
             size += static_cast<int>(v.size()) + 1;
-            const std::uint8_t type = s.types[static_cast<std::size_t>(k)];
-            const std::size_t want = type == co::kKindTetra     ? 4
-                                     : type == co::kKindPyramid ? 5
-                                     : type == co::kKindWedge   ? 6
-                                                                : 8;
+            const CoCellKind type = s.types[static_cast<std::size_t>(k)];
+            const std::size_t want = type == CoCellKind::Tetra     ? 4
+                                     : type == CoCellKind::Pyramid ? 5
+                                     : type == CoCellKind::Wedge   ? 6
+                                                                   : 8;
             EXPECT_EQ(v.size(), want) << "sub-cell " << k;
             std::vector<const float*> p;
             for (std::int32_t node : v) {
@@ -367,19 +369,19 @@ TEST(CoCellPolyhedron, SplitCountAndSubCellsAgreeOnCellsCutByPlanes) {
 //     quadrilateral cut face, 6 pyramids: centre node      6 cells, 36
 CousGrid fiveCells() {
   UNCell tetra;
-  tetra.CellKind = co::kKindTetra;
+  tetra.CellKind = CoCellKind::Tetra;
   tetra.Nodes = {1, 2, 3, 4, 0, 0, 0, 0, 0, 0};
-  return gridOf({cellOf(co::kKindHexa, {1, 2, 3, 4, 5, 6, 7, 8}),
-                 cellOf(co::kKindPolyhedron, {1, 2, 3, 4, 5, 6, 7, 15, 16, 20}), tetra,
-                 cellOf(co::kKindPolyhedron, {1, 2, 3, 4, 5, 6, 14, 16, 19, 20}),
-                 cellOf(co::kKindPolyhedron, {1, 2, 3, 4, 17, 18, 19, 20})},
+  return gridOf({cellOf(CoCellKind::Hexa, {1, 2, 3, 4, 5, 6, 7, 8}),
+                 cellOf(CoCellKind::Polyhedron, {1, 2, 3, 4, 5, 6, 7, 15, 16, 20}), tetra,
+                 cellOf(CoCellKind::Polyhedron, {1, 2, 3, 4, 5, 6, 14, 16, 19, 20}),
+                 cellOf(CoCellKind::Polyhedron, {1, 2, 3, 4, 17, 18, 19, 20})},
                 300);
 }
 
 TEST(UnParAddNodes, CountsOfEachMode) {
   const CousGrid g = fiveCells();
-  std::vector<std::string> reports;
-  const co::CoReportFn report = [&](std::string_view t) { reports.emplace_back(t); };
+  co::CoDiag d;
+  co::coInitIO(d);
   struct Case {
     const char* name;
     bool cut, split;
@@ -402,13 +404,13 @@ TEST(UnParAddNodes, CountsOfEachMode) {
     out.CellListSize = 777;
     out.NoPHlinCells = {9, 9};  // left over from an earlier run
     out.NoPHSubCells = {9};
-    co::unParAddNodes(g, keys, out, report);
+    co::unParAddNodes(d, g, keys, out);
     EXPECT_EQ(out.NoVTKCells, c.cells);
     EXPECT_EQ(out.CellListSize, c.size);
     EXPECT_EQ(out.NoPHlinCells, c.centres);
     EXPECT_EQ(out.NoPHSubCells, c.subcells);
   }
-  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(d.retcode, 0);
 }
 
 // The writers walk the cells in order with one centre counter: centre node k belongs to the
@@ -418,12 +420,14 @@ TEST(UnParAddNodes, CentreNodesFollowTheListInCellOrder) {
   co::CousGridKeys keys;
   keys.IsCUTCELL = true;
   co::CoPHOutput out;
-  co::unParAddNodes(g, keys, out, [](std::string_view) { FAIL(); });
+  co::CoDiag d;
+  co::coInitIO(d);
+  co::unParAddNodes(d, g, keys, out);
   std::int32_t centres = 0, cells = 0, size = 0;
   std::size_t cut = 0;
   for (std::int32_t c = 1; c <= g.NoCells(); ++c) {
     const UNCell& u = g.cell(c);
-    if (u.CellKind != co::kKindPolyhedron) {
+    if (u.CellKind != CoCellKind::Polyhedron) {
       ++cells;
       size += co::cousListLength(u.Nodes.data(), 10) + 1;
       continue;

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "compile/coIO.h"
 #include "compile/coPOLYHED.h"
+#include "ftools/tests/kvtest.h"
 
 namespace {
 
+using co::CoCrossType;
 using co::CousBaseGrid;
 using co::CousRays;
 using co::RayCrossings;
@@ -57,12 +60,12 @@ CousRays raysOf(const CousBaseGrid& g, bool x, bool y, bool z) {
 }
 
 // A ray with the crossings (volume boundaries unless types says otherwise).
-RayCrossings rayOf(const std::vector<float>& points, const std::vector<std::int8_t>& types = {}) {
+RayCrossings rayOf(const std::vector<float>& points, const std::vector<CoCrossType>& types = {}) {
   RayCrossings r;
   const std::size_t n = points.size();
   r.NoCross = static_cast<std::int16_t>(n);
   r.CrossPoints = points;
-  r.TypeCross = types.empty() ? std::vector<std::int8_t>(n, co::kCrossVolume) : types;
+  r.TypeCross = types.empty() ? std::vector<CoCrossType>(n, CoCrossType::Volume) : types;
   r.CrossObjID.assign(n, 1);
   r.ObjID_Before.assign(n + 1, 0);
   r.PRPS_Before.assign(n + 1, 1);
@@ -118,7 +121,9 @@ TEST(CoMoveBoundaryCrossings, EndCrossingsGoJustOutsideTheDomain) {
       {"both ends", rayOf({0.04f, 1.0f, 3.9f}), {-0.05f, 1.0f, 4.2f}},
       {"outside but near", rayOf({-0.03f, 4.1f}), {-0.05f, 4.2f}},
       {"far enough", rayOf({0.06f, 3.7f}), {0.06f, 3.7f}},
-      {"surfaces stay", rayOf({0.04f, 3.9f}, {co::kCrossBS, co::kCrossBSWall}), {0.04f, 3.9f}},
+      {"surfaces stay",
+       rayOf({0.04f, 3.9f}, {CoCrossType::BS, CoCrossType::BSWall}),
+       {0.04f, 3.9f}},
       {"one crossing", rayOf({0.01f}), {-0.05f}},
       {"only the first and last",
        rayOf({0.01f, 0.02f, 3.95f, 3.96f}),
@@ -157,7 +162,7 @@ TEST(CoSnapRayCrossings, CrossingsNearALineSnapAndAreCounted) {
   r.rayx(2, 1) = rayOf({1.95f});
   r.rayx(3, 1) = rayOf({1.5f});
   r.rayx(1, 2) = rayOf({1.0005f});
-  r.rayx(2, 2) = rayOf({1.05f}, {co::kCrossBS});
+  r.rayx(2, 2) = rayOf({1.05f}, {CoCrossType::BS});
   r.rayx(3, 3) = rayOf({0.5f, 2.96f, 3.5f});
   EXPECT_EQ(co::coSnapRayCrossings(r, g, 0.1f), 3);
   EXPECT_EQ(r.rayx(1, 1).CrossPoints, std::vector<float>{1.0f});
@@ -199,8 +204,8 @@ TEST(CoSnapRayCrossings, RaysThroughTheSnappedNodeFollow) {
       if (!withall) co::cousRayFamily(r, c.high.dir) = co::CousRayTable{};
       ray(r, c.snap) = rayOf({1.05f});
       // line at 0: the crossing 0.3 lies in the first cell, the surface crossing stays
-      ray(r, c.low) = rayOf({0.3f, 0.5f}, {co::kCrossVolume, co::kCrossBS});
-      ray(r, c.decoy1) = rayOf({0.3f, 0.5f}, {co::kCrossVolume, co::kCrossBS});
+      ray(r, c.low) = rayOf({0.3f, 0.5f}, {CoCrossType::Volume, CoCrossType::BS});
+      ray(r, c.decoy1) = rayOf({0.3f, 0.5f}, {CoCrossType::Volume, CoCrossType::BS});
       // line at 2: 2.4 lies 0.4 above it, 0.7 lies more than a cell below it
       if (withall) {  // the family of `high` and `decoy2`
         ray(r, c.high) = rayOf({0.7f, 2.4f});
@@ -230,7 +235,34 @@ TEST(CoSnapRayCrossings, AdjacentCellWidthOnEachSide) {
   EXPECT_EQ(r.rayy(1, 2).CrossPoints, (std::vector<float>{1.0f, 1.0f, 1.0f, 3.5f}));
 }
 
-TEST(CoMoveRayCrossings, StageMovesAndPrints) {
+// A diagnostics state with the catalogue texts "C<N>", the listing and the grid debug log
+// open on files of a temporary folder.
+struct StageFiles {
+  kvtest::TempDir dir;
+  co::CoDiag d;
+  std::string listing = (dir.path() / "case.kclst").string();
+  std::string log = (dir.path() / "case.log").string();
+  explicit StageFiles(bool withlog) {
+    co::coInitIO(d);
+    d.msgs.compiler.assign(201, "");
+    for (int n = 1; n <= 200; ++n)
+      d.msgs.compiler[static_cast<std::size_t>(n)] = kvtest::numbered('C', n);
+    EXPECT_TRUE(co::coOpenTextUnit(d, co::kSlotListing, listing, true));
+    if (withlog) {
+      EXPECT_TRUE(co::coOpenTextUnit(d, co::kSlotDebugLog, log, true));
+    }
+  }
+  std::vector<std::string> lines(const std::string& path) {
+    co::coCloseUnit(d, co::kSlotListing);
+    co::coCloseUnit(d, co::kSlotDebugLog);
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  }
+};
+
+TEST(CoMoveRayCrossings, StageMovesCountsAndLists) {
   const CousBaseGrid g = gridOf({0, 1, 2, 3, 4}, {0, 1, 2}, {0, 1, 2});
   struct Case {
     const char* name;
@@ -246,6 +278,7 @@ TEST(CoMoveRayCrossings, StageMovesAndPrints) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    StageFiles f(true);
     CousRays r = raysOf(g, true, false, false);
     r.rayx(1, 1) = rayOf({0.05f, 1.05f, 3.95f});
     co::CousGridKeys keys;
@@ -253,23 +286,42 @@ TEST(CoMoveRayCrossings, StageMovesAndPrints) {
     keys.CriFracEdge = c.cri;
     keys.DbgCutCell = true;  // no print
     keys.iDbgIX = keys.iDbgIY = keys.iDbgIZ = 1;
-    co::CoLines log;
-    EXPECT_EQ(co::coMoveRayCrossings(r, g, keys, &log), c.moved);
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(co::coMoveRayCrossings(f.d, r, g, keys), c.moved);
     ASSERT_EQ(r.rayx(1, 1).CrossPoints.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k)
       EXPECT_FLOAT_EQ(r.rayx(1, 1).CrossPoints[k], c.after[k]) << "crossing " << k + 1;
+    EXPECT_TRUE(f.lines(f.log).empty());
+    const std::vector<std::string> listing = f.lines(f.listing);
+    if (!c.cut) {
+      EXPECT_TRUE(listing.empty());
+      continue;
+    }
+    // stage start (message 92, the stage's title 149), the count, stage end (93)
+    ASSERT_EQ(listing.size(), 5u);
+    EXPECT_EQ(listing[0], " ");
+    EXPECT_EQ(listing[1], "C92 C149 ...");
+    EXPECT_EQ(listing[2], "No. of moving intersections=" + std::to_string(c.moved));
+    EXPECT_EQ(listing[3].rfind("C93 C149, time=", 0), 0u) << listing[3];
+    EXPECT_EQ(listing[4], "");
   }
+}
 
-  // Without DbgCutCell the rays of the debug cell are printed before and after the moves.
-  CousRays r = raysOf(g, true, false, false);
-  r.rayx(1, 1) = rayOf({0.05f, 1.05f, 3.95f});
-  co::CousGridKeys keys;
-  keys.IsCUTCELL = true;
-  keys.iDbgIX = keys.iDbgIY = keys.iDbgIZ = 1;
-  co::CoLines log;
-  EXPECT_EQ(co::coMoveRayCrossings(r, g, keys, &log), 1);
-  std::vector<std::string> wanted = {
+TEST(CoMoveRayCrossings, DebugCellPrintedBeforeAndAfter) {
+  const CousBaseGrid g = gridOf({0, 1, 2, 3, 4}, {0, 1, 2}, {0, 1, 2});
+  const auto run = [&](bool withlog, int ix, bool dbgcutcell) {
+    StageFiles f(withlog);
+    CousRays r = raysOf(g, true, false, false);
+    r.rayx(1, 1) = rayOf({0.05f, 1.05f, 3.95f});
+    co::CousGridKeys keys;
+    keys.IsCUTCELL = true;
+    keys.DbgCutCell = dbgcutcell;
+    keys.iDbgIX = ix;
+    keys.iDbgIY = keys.iDbgIZ = 1;
+    EXPECT_EQ(co::coMoveRayCrossings(f.d, r, g, keys), 1);
+    return f.lines(f.log);
+  };
+  const std::vector<std::string> log = run(true, 1, false);
+  const std::vector<std::string> wanted = {
       " ***usPrintRaysOfCells:Before Moving",
       "    (iy,iz).....:    5.0000E-02   1.0500E+00   3.9500E+00",
       " ***usPrintRaysOfCells:After Moving",
@@ -280,11 +332,9 @@ TEST(CoMoveRayCrossings, StageMovesAndPrints) {
     if (next < wanted.size() && l == wanted[next]) ++next;
   EXPECT_EQ(next, wanted.size()) << "the lines in this order";
 
-  // A debug cell outside the grid prints nothing.
-  keys.iDbgIX = 0;
-  log.clear();
-  co::coMoveRayCrossings(r, g, keys, &log);
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(run(true, 0, false).empty());   // debug cell outside the grid
+  EXPECT_TRUE(run(true, 1, true).empty());    // DbgCutCell: no print
+  EXPECT_TRUE(run(false, 1, false).empty());  // no debug log: the moves go on without it
 }
 
 // The rays of cell (1, 1, 1) of a grid with rays along X and Y only. The X ray (iy, iz) has 12
