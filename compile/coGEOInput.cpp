@@ -93,11 +93,11 @@ CoGeoFinding coReadTRI(const std::string& path, std::vector<CoTriangle>& tri) {
   try {
     tri.assign(lines.size(), CoTriangle{});
   } catch (const std::bad_alloc&) {
-    return {26, {}};
+    return 26;
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     float v[9];
-    if (!readreals(lines[i], v)) return {27, {}};
+    if (!readreals(lines[i], v)) return 27;
     CoTriangle& t = tri[i];
     t.p1 = {v[0], v[1], v[2]};
     t.p2 = {v[3], v[4], v[5]};
@@ -113,7 +113,7 @@ CoGeoFinding coReadSTL(const std::string& path, std::vector<CoTriangle>& tri) {
   try {
     tri.assign(static_cast<std::size_t>(n), CoTriangle{});
   } catch (const std::bad_alloc&) {
-    return {26, {}};
+    return 26;
   }
   for (CoTriangle& t : tri) {
     ft::Vec3 normal;  // the file's normal is not used: coFitSurface computes it
@@ -174,12 +174,12 @@ CoGeoFinding coRead2GR(CoContour& c, std::span<const std::string> folders, std::
   if (!datalines(path, lines)) return notopened(path);
   for (const std::string& line : lines) {
     const std::size_t comma = line.find(',');
-    if (comma == std::string::npos) return {24, {}};
-    if (c.count() >= kMaxContourPoints) return {23, {}};
+    if (comma == std::string::npos) return 24;
+    if (c.count() >= kMaxContourPoints) return 23;
     float s = 0, t = 0;
     if (ft::atCalcEval(calc, line.substr(0, comma), s) != 0 ||
         ft::atCalcEval(calc, line.substr(comma + 1), t) != 0)
-      return {24, {}};
+      return 24;
     c.s.push_back(s);
     c.t.push_back(t);
   }
@@ -245,7 +245,7 @@ CoGeoFinding coStoreContour(const CoContour& c, std::vector<CoSegment>& seg,
   try {
     seg = c.seg;
   } catch (const std::bad_alloc&) {
-    return {20, {}};
+    return 20;
   }
   NoElement = static_cast<std::int32_t>(seg.size());
   return {};

@@ -3,7 +3,7 @@
 // volumes derived from them.
 //
 // Routines that read a file answer with a CoGeoFinding: message 0 when all went well, else the
-// catalogue message of the fault and the text the caller appends to it.
+// catalogue message of the fault and the texts the caller puts around it.
 #pragma once
 
 #include <cstdint>
@@ -50,10 +50,15 @@ struct CoContour {
   int count() const { return static_cast<int>(s.size()); }
 };
 
-// A catalogue message ("Compiler" section) and the text that follows it; msg 0: no finding.
+// A catalogue message ("Compiler" section) with the texts that follow and precede it; msg 0:
+// no finding.
 struct CoGeoFinding {
   int msg = 0;
   std::string affix;
+  std::string prefix;
+  CoGeoFinding() = default;
+  CoGeoFinding(int m, std::string a = {}, std::string p = {})
+      : msg(m), affix(std::move(a)), prefix(std::move(p)) {}
   explicit operator bool() const { return msg != 0; }
 };
 
