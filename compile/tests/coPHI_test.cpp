@@ -18,6 +18,7 @@
 #include "compile/coReader.h"
 #include "compile/coStages.h"
 #include "compile/comain.h"
+#include "compile/tests/casebuild_inprocess.h"
 #include "ftools/atStop.h"
 #include "os/atOS.h"
 
@@ -36,16 +37,7 @@ fs::path tempdir(const std::string& name) {
 // compiled case is not opened, so nothing is written).
 void readphi(co::CoContext& c, const fs::path& kfile, std::int32_t nx, std::int32_t ny,
              std::int32_t nz) {
-  co::coInitIO(c.diag);
-  co::coInitSectionDir(c.rd.dir);
-  c.diag.msgs = co::coLoadMessages(c.diag.tools, co::coCalcDefaultMessages());
-  c.set.args = {kfile.string(), "-nologo"};
-  co::coParseCommandLine(c.set, c.diag);
-  co::coScanSections(c.rd, c.diag, c.set.kfile);
-  co::coReadSystemMacros(c.rd, c.diag, c.calc, c.macros);
-  co::coOpenInput(c.rd, c.diag, c.set.kfile);
-  co::coReadMacroVars(c.rd, c.diag, c.calc, c.macros);
-  co::coReadMainSections(c.rd, c.diag, c.calc, c.mainset, c.solver, c.control);
+  cbtest::readmain(c, {kfile.string(), "-nologo"});
   c.grid.NX = nx;
   c.grid.NY = ny;
   c.grid.NZ = nz;
