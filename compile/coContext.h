@@ -6,6 +6,7 @@
 #include "casefile/spedat.h"
 #include "compile/coCommon.h"
 #include "compile/coConfig.h"
+#include "compile/coGEO.h"
 #include "compile/coGrid.h"
 #include "compile/coIO.h"
 #include "compile/coMacro.h"
@@ -33,6 +34,9 @@ struct CoContext {
   CoSolverSet solver;    // [Solver]
   CoControlSet control;  // [Control]
   CoGridCounts grid;     // what the grid stages leave behind
+  CoDomainBox domain;    // the domain box the grid stages set
+  CoPatches patches;     // [Patches]
+  CoObjects objects;     // grid objects
   CoStageCounts counts;  // counts of the section processors
   CoParall parall;       // [Parall]
   CoPHITable phi;        // [PHI Variables]

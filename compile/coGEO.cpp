@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
-#include "compile/coIO.h"
+#include "casefile/kgeo.h"
+#include "compile/coContext.h"
+#include "compile/coStages.h"
+#include "compile/coWidths.h"
+#include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
 namespace co {
@@ -221,13 +226,14 @@ std::string namekey(std::string_view name, ft::OsRule os) {
 
 }  // namespace
 
-CoGeoFinding coAddObject(CoObjects& o, ft::OsRule os, std::string_view name, int kind, int ixF,
-                         int ixL, int iyF, int iyL, int izF, int izL, bool wall, int& n) {
-  n = 0;
-  if (static_cast<int>(o.list.size()) >= kMaxObjects) return 35;
+int coAddObject(CoObjects& o, CoDiag& d, std::string_view name, int kind, int ixF, int ixL, int iyF,
+                int iyL, int izF, int izL, bool wall) {
+  const ft::OsRule os = d.tools.os;
+  if (static_cast<int>(o.list.size()) >= kMaxObjects) coReportError(d, coMsg(d, 35));
   CoObject ob;
   ob.Name = coCut(name, kPatchNameLen);
-  if (coFindObject(o, ob.Name, os) > 0) return {36, {}, "PATCH \"" + ft::trimr(ob.Name) + "\" "};
+  if (coFindObject(o, ob.Name, os) > 0)
+    coReportError(d, "PATCH \"" + ob.Name + "\" " + coMsg(d, 36));
   ob.Kind = kind;
   ob.ixF = ixF;
   ob.ixL = ixL;
@@ -242,11 +248,11 @@ CoGeoFinding coAddObject(CoObjects& o, ft::OsRule os, std::string_view name, int
     ob.Flags.assign(extent(ixF, ixL) * extent(iyF, iyL) * extent(izF, izL), 0);
     o.list.push_back(std::move(ob));
   } catch (const std::bad_alloc&) {
-    return 37;
+    coReportError(d, coMsg(d, 37));
   }
-  n = static_cast<int>(o.list.size());
+  const int n = static_cast<int>(o.list.size());
   if (!key.empty()) o.byname.emplace(key, n);
-  return {};
+  return n;
 }
 
 int coFindObject(const CoObjects& o, std::string_view name, ft::OsRule os) {
@@ -262,6 +268,437 @@ int coObjBoundaryIndex(const CoObjects& o, int n) {
   for (int i = 0; i < last; ++i)
     if (o.list[static_cast<std::size_t>(i)].IsActive != 0) ++k;
   return k;
+}
+
+// ---- reading [Patches] ----------------------------------------------------------------------
+
+namespace {
+
+using K = CoPatchKeyword;
+using T = CoPatchType;
+
+constexpr std::string_view kXPrefix = "#X_";  // Struct patches of the #X_ table
+
+// The formula's value; false when it cannot be evaluated.
+bool evalreal(ft::CalcState& calc, std::string_view formula, float& v) {
+  return ft::atCalcEval(calc, formula, v) == 0;
+}
+
+// The nearest whole number of the formula's value; false when it cannot be evaluated or does
+// not fit an integer.
+bool evalint(ft::CalcState& calc, std::string_view formula, int& v) {
+  float x = 0;
+  if (!evalreal(calc, formula, x) || !(std::abs(x) < 2.0e9f)) return false;
+  v = ft::nint(x);
+  return true;
+}
+
+// The error: the catalogue message with the texts around it.
+[[noreturn]] void fail(CoDiag& d, int msg, std::string_view affix = {},
+                       std::string_view prefix = {}) {
+  coReportError(d, std::string(prefix) + coMsg(d, msg) + std::string(affix));
+  coStop(d);  // not reached: the error has stopped the compile
+}
+
+void report(CoDiag& d, const CoGeoFinding& f) {
+  if (f) fail(d, f.msg, f.affix, f.prefix);
+}
+
+// True when the Struct patch of this statement goes to the #X_ table.
+bool xtableof(K kw, std::string_view name, ft::OsRule os) {
+  return (kw == K::Patch || kw == K::Patch2D || kw == K::Patch3D) &&
+         ft::comparestr(name, kXPrefix, static_cast<int>(kXPrefix.size()), os);
+}
+
+// The statement's type (value 2) when it evaluates; 0 otherwise.
+int patchtype(const CoStmt& s, ft::CalcState& calc) {
+  int type = 0;
+  return evalint(calc, coStmtValue(s, 2), type) ? type : 0;
+}
+
+// Domain(kind, material): the domain's kind and its material.
+void domainstmt(const CoStmt& s, CoDiag& d, ft::CalcState& calc, CoNames& names, CoPatches& p) {
+  int kind = 0;
+  if (!evalint(calc, coStmtValue(s, 1), kind) || (kind != 2 && kind != 8 && kind != 10)) fail(d, 8);
+  std::string mat = coCut(coStmtValue(s, 2), kNameWidth);
+  if (kind == 2 && !mat.empty()) fail(d, 9);
+  if (kind == 10) {
+    coExpandTextMacros(calc, d, "Flow.Domain.PROPERTY", mat, kNameWidth);
+    coAddFlowMat(names, calc, d, mat);
+  } else if (kind == 8) {
+    coExpandTextMacros(calc, d, "Struct.Domain.PROPERTY", mat, kNameWidth);
+    coAddStructMat(names, calc, d, mat);
+    p.isstruct = true;
+  }
+  p.domain = static_cast<CoDomainKind>(kind);
+}
+
+// The box of the statement: values 3..8.
+struct StmtBox {
+  float X0 = 0, Y0 = 0, Z0 = 0, DX = 0, DY = 0, DZ = 0;
+  float at(int k) const { return k == 1 ? X0 : k == 2 ? Y0 : Z0; }    // corner along axis k
+  float size(int k) const { return k == 1 ? DX : k == 2 ? DY : DZ; }  // size along axis k
+  bool keepaspect() const { return DX < 0 || DY < 0 || DZ < 0; }
+  CoFitBox fit() const {
+    return {{X0, Y0, Z0}, {std::abs(DX), std::abs(DY), std::abs(DZ)}, keepaspect()};
+  }
+};
+
+// coReadPatchCoords: X0, Y0, Z0, DX, DY, DZ from values 3 to 8 (message 15 when one fails).
+StmtBox coReadPatchCoords(const CoStmt& s, CoDiag& d, ft::CalcState& calc) {
+  StmtBox b;
+  float* v[] = {&b.X0, &b.Y0, &b.Z0, &b.DX, &b.DY, &b.DZ};
+  for (int i = 0; i < 6; ++i)
+    if (!evalreal(calc, coStmtValue(s, 3 + i), *v[i])) fail(d, 15);
+  return b;
+}
+
+// The in-plane axes (s, t) of a contour along the axis: 1 (Y, Z), 2 (Z, X), 3 (X, Y).
+int saxis(int axis) {
+  return axis % 3 + 1;
+}
+int taxis(int axis) {
+  return (axis + 1) % 3 + 1;
+}
+
+// What a patch statement stores beside the record's own fields.
+struct Stored {
+  CoPatchShape shape = CoPatchShape::Cube;
+  int axis = 0;
+  float volume = 0, area = 0;
+  StmtBox box;      // the record's box (a ROTPATCH stores its bounds itself)
+  float angle = 0;  // rotation angle of a ROTPATCH
+};
+
+// DPATCH: a face of the domain, given by its direction (value 3, truncated toward zero).
+Stored facepatch(const CoStmt& s, CoPatchWork& w, std::string_view suffix) {
+  float v = 0;
+  if (!evalreal(w.calc, coStmtValue(s, 3), v) || !(std::abs(v) < 4)) fail(w.d, 11, suffix);
+  const int dir = static_cast<int>(v);
+  if (dir == 0 || w.grid.cells(std::abs(dir)) <= 1) fail(w.d, 11, suffix);
+  Stored st;
+  st.shape = CoPatchShape::Plate;
+  st.axis = dir;
+  ft::Vec3 corner, size;
+  coDomainFace(w.grid.dom, dir, w.grid.cylindrical(), corner, size, st.area);
+  st.box = {corner[0], corner[1], corner[2], size[0], size[1], size[2]};
+  return st;
+}
+
+// PATCH: a box; flat for the boundary surfaces and a Surface (with its side, value 9).
+Stored boxpatch(const CoStmt& s, CoPatchWork& w, CoPatchType t, const StmtBox& b) {
+  const bool cyl = w.grid.cylindrical();
+  const float sx = std::abs(b.DX), sy = std::abs(b.DY), sz = std::abs(b.DZ);
+  Stored st;
+  st.box = b;
+  switch (t) {
+    case T::BSWall:
+    case T::BS:
+    case T::Surface: {
+      const bool surface = t == T::Surface;
+      st.axis = coFlatBoxAxis(b.DX, b.DY, b.DZ);
+      if (st.axis == 0) fail(w.d, 12, {}, surface ? "Surface " : "BS(BSwall) ");
+      if (surface) {
+        int side = 0;
+        if (!evalint(w.calc, coStmtValue(s, 9), side) || (side != 1 && side != -1))
+          fail(w.d, 13, {}, "Surface Patch ");
+        st.axis = st.axis * side;
+      }
+      st.shape = CoPatchShape::Plate;
+      st.area = coFlatBoxArea(std::abs(st.axis), b.X0, sx, sy, sz, cyl);
+      break;
+    }
+    case T::Point:
+      st.shape = CoPatchShape::Point;
+      break;
+    case T::BlockWall:
+    case T::Block:
+      st.area = coBoxSurface(b.X0, sx, sy, sz, cyl);
+      break;
+    default:  // Volume, Struct, Flow, Porous
+      st.volume = coBoxVolume(b.X0, sx, sy, sz, cyl);
+      break;
+  }
+  return st;
+}
+
+// 2DPATCH: the contour of file value 9 in the plane across the axis (value 10), fitted into
+// the box and extruded along the axis.
+Stored contourpatch(const CoStmt& s, CoPatchWork& w, CoPatchType t, const StmtBox& b) {
+  const CoPatchGrid& g = w.grid;
+  int axis = 0;
+  if (!evalint(w.calc, coStmtValue(s, 10), axis) || axis < 1 || axis > 3 ||
+      g.cells(saxis(axis)) <= 1 || g.cells(taxis(axis)) <= 1)
+    fail(w.d, 14);
+  CoContour& c = w.p.contour;
+  report(w.d, coRead2GR(c, w.folders, coCut(coStmtValue(s, 9), kTextWidth), w.d.tools.os, w.calc));
+  const int sa = saxis(axis), ta = taxis(axis);
+  coFitContour(c, b.at(sa), b.at(ta), std::abs(b.size(sa)), std::abs(b.size(ta)), b.keepaspect());
+  c.axis = axis;
+  c.start = b.at(axis);
+  c.length = std::abs(b.size(axis));
+  if (g.cells(axis) == 1) {  // the body spans the domain along its axis
+    c.start = g.dom.origin(axis);
+    c.length = g.dom.size(axis);
+  }
+  Stored st;
+  st.shape = CoPatchShape::Body2D;
+  st.axis = axis;
+  st.box = b;
+  if (t == T::BSWall || t == T::BS) {  // a surface: no extent along its axis
+    c.length = -1 - c.start;
+    (axis == 1 ? st.box.DX : axis == 2 ? st.box.DY : st.box.DZ) = 0;
+    st.area = coContourArea(c, g.cylindrical());
+  } else {
+    coContourAreas(c, c.length, g.onecell(), g.cylindrical(), st.area, st.volume);
+    if (t == T::BlockWall || t == T::Block) st.volume = 0;
+  }
+  return st;
+}
+
+// ROTPATCH: the box turned about its centre by the angle (value 10) about the axis (value 9).
+Stored rotpatch(const CoStmt& s, CoPatchWork& w, const StmtBox& b) {
+  Stored st;
+  st.shape = CoPatchShape::RotCub;
+  st.box = b;
+  if (!evalreal(w.calc, coStmtValue(s, 10), st.angle) ||
+      !evalint(w.calc, coStmtValue(s, 9), st.axis) || st.axis < 1 || st.axis > 3)
+    fail(w.d, 159);
+  st.volume = std::abs(b.DX * b.DY * b.DZ);
+  return st;
+}
+
+// The materials and the porous model of a patch (the values after the statement's fixed
+// ones), and the table it goes to.
+struct Materials {
+  std::int16_t matf = 0, mats = 0, model = 0;
+  bool xtable = false;
+};
+
+Materials materials(const CoStmt& s, CoPatchWork& w, K kw, CoPatchType t, const Stored& st,
+                    std::string_view suffix) {
+  CoPatches& p = w.p;
+  const int m = coPatchMinValues(kw) + 1;
+  const auto number = [](int n) { return static_cast<std::int16_t>(n); };
+  Materials r;
+  if (t == T::Struct) {
+    r.mats = number(coAddStructMat(w.names, w.calc, w.d, coStmtValue(s, m)));
+    p.isstruct = true;
+    r.xtable = xtableof(kw, coStmtValue(s, 1), w.d.tools.os);
+  } else if (t == T::Flow) {
+    r.matf = number(coAddFlowMat(w.names, w.calc, w.d, coStmtValue(s, m)));
+  } else if (t == T::Porous) {
+    r.matf = number(static_cast<int>(w.names.fmat.size()));
+    const std::string smat = coStmtValue(s, m), mname = coStmtValue(s, m + 1);
+    // a contour or surface body has no box to give a porous model it would define
+    if ((kw == K::Patch2D || kw == K::Patch3D) && (smat == "*" || mname == "*"))
+      fail(w.d, 10, suffix);
+    const bool defined = smat == "*";
+    if (!defined) {
+      r.mats = number(coAddStructMat(w.names, w.calc, w.d, smat));
+      p.isstruct = true;
+    }
+    r.model = number(coAddFSModel(w.names, w.d, mname, defined ? 1 : 0));
+    if (defined) {
+      const StmtBox& b = st.box;
+      const bool rot = kw == K::RotPatch;
+      p.porous.push_back({r.model,
+                          rot ? st.angle : 0,
+                          rot ? st.axis : 0,
+                          {b.X0, b.Y0, b.Z0},
+                          {b.DX / 2, b.DY / 2, b.DZ / 2}});
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+std::optional<CoPatchKeyword> coPatchKeywordOf(std::string_view func, ft::OsRule os) {
+  static const struct {
+    std::string_view word;
+    int count;
+    CoPatchKeyword kw;
+  } kWords[] = {{"DPatch", 6, K::DPatch},
+                {"Patch", 5, K::Patch},
+                {"2DPatch", 4, K::Patch2D},
+                {"3DPatch", 6, K::Patch3D},
+                {"RotPatch", 8, K::RotPatch}};
+  for (const auto& w : kWords)
+    if (ft::comparestr(func, w.word, w.count, os)) return w.kw;
+  return std::nullopt;
+}
+
+int coReadCodeDigit(const CoStmt& s, ft::CalcState& calc, int n, int def) {
+  int v = 0;
+  if (coStmtValueCount(s) != n || !evalint(calc, coStmtValue(s, n), v)) return def;
+  return v >= 1 && v <= 8 ? v : def;
+}
+
+void coPatchStmt(const CoStmt& s, CoPatchWork& w) {
+  CoDiag& d = w.d;
+  CoPatches& p = w.p;
+  const CoPatchGrid& g = w.grid;
+  for (auto [key, field] :
+       {std::pair{"IsCreateSF", &p.keys.IsCreateSF}, std::pair{"IsCreateSS", &p.keys.IsCreateSS},
+        std::pair{"IsCreateSIO", &p.keys.IsCreateSIO}, std::pair{"IsWallBS", &p.keys.IsWallBS}})
+    if (coReadLogical(w.keys, d, s, key, *field)) return;
+  const std::optional<K> found = coPatchKeywordOf(s.func, d.tools.os);
+  if (!found) return;
+  const K kw = *found;
+  const std::string_view suffix = coPatchSuffix(kw);
+
+  // early checks
+  if (kw == K::Patch2D) p.is2d = true;
+  if (kw == K::Patch3D) {
+    p.is3d = true;
+    if (g.cylindrical()) fail(d, 18);
+    if (g.onecell()) fail(d, 19);
+  }
+  if (kw == K::RotPatch && g.TypeMesh != 3) fail(d, 158);
+
+  // values, type, box
+  const int nvalues = coStmtValueCount(s);
+  if (nvalues < coPatchMinValues(kw)) fail(d, 16);
+  const int type = patchtype(s, w.calc);
+  const CoPatchRule rule = coPatchRule(kw, type);
+  if (!rule.accepted) fail(d, 10, suffix);
+  if (nvalues < rule.minvalues) fail(d, 16);
+  const T t = static_cast<T>(type);
+  const StmtBox b = kw == K::DPatch ? StmtBox{} : coReadPatchCoords(s, d, w.calc);
+
+  // the statement's own steps
+  Stored st;
+  switch (kw) {
+    case K::DPatch:
+      st = facepatch(s, w, suffix);
+      break;
+    case K::Patch:
+      st = boxpatch(s, w, t, b);
+      break;
+    case K::Patch2D:
+      st = contourpatch(s, w, t, b);
+      break;
+    case K::Patch3D:
+      st.shape = CoPatchShape::Body3D;
+      st.box = b;
+      break;
+    case K::RotPatch:
+      st = rotpatch(s, w, b);
+      break;
+  }
+  const Materials mat = materials(s, w, kw, t, st, suffix);
+  const int digit =
+      rule.digitvalue > 0 ? coReadCodeDigit(s, w.calc, rule.digitvalue, rule.digit) : rule.digit;
+
+  // the record
+  CoPatch* added = nullptr;
+  try {
+    added = &coAddPatch(p, mat.xtable, coStmtValue(s, 1), t, st.shape);
+  } catch (const std::bad_alloc&) {
+    fail(d, 6);
+  }
+  CoPatch& r = *added;
+  r.TypeCode = coPatchTypeCode(rule.group, digit);
+  r.Axis = st.axis;
+  coSetPatchFlags(r, p.keys);
+  if (kw != K::RotPatch)
+    coSetPatchBox(r, st.box.X0, st.box.DX, st.box.Y0, st.box.DY, st.box.Z0, st.box.DZ);
+  r.MatF = mat.matf;
+  r.MatS = mat.mats;
+  r.Model = mat.model;
+  r.Volume = st.volume;
+  r.Area = st.area;
+  switch (kw) {
+    case K::DPatch:
+    case K::Patch:
+      coWriteBoxPatchGeo(d, r.Name, r.TypeCode, st.box.X0, st.box.Y0, st.box.Z0, st.box.DX,
+                         st.box.DY, st.box.DZ);
+      break;
+    case K::Patch2D:
+      report(d, coStoreContour(p.contour, r.Segments, r.NoElement));
+      coWrite2DPatchGeo(d, r.Name, r.TypeCode, p.contour);
+      break;
+    case K::Patch3D:
+      report(d, coRead3DBody(w.folders, coCut(coStmtValue(s, 9), kTextWidth), d.tools.os, b.fit(),
+                             r.Triangles, r.Volume, r.Area));
+      r.NoElement = static_cast<std::int32_t>(r.Triangles.size());
+      coWrite3DPatchGeo(d, r);
+      break;
+    case K::RotPatch:
+      r.RotAngle = st.angle;
+      r.RotAxis = st.axis;
+      r.Origin = {b.X0, b.Y0, b.Z0};
+      r.Half = {b.DX / 2, b.DY / 2, b.DZ / 2};
+      ft::rotmatrix(r.RotAxis, r.RotAngle, r.Rot.data());
+      coRotPatchBounds(r);
+      coWriteRotPatchGeo(d, r, b.DX, b.DY, b.DZ);
+      break;
+  }
+}
+
+void coReadPatches(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoNames& names,
+                   const CoPatchGrid& grid, std::span<const std::string> folders,
+                   std::string_view prefix, CoPatches& p, CoObjects& o) {
+  const ft::OsRule os = d.tools.os;
+  names.fmat.clear();
+  names.smat.clear();
+  names.fsmodel.clear();
+  o = CoObjects{};
+  p = CoPatches{};
+
+  // first pass: the domain (a Domain statement of the K-file itself) and whether a patch goes
+  // to the first table, counted as the handler will store them
+  int first = 0;
+  coForEachStmt(rd, d, calc, "Patches", [&](const CoStmt& s) {
+    if (rd.mode == CoReaderMode::KFile && ft::comparestr(s.func, "Domain", os)) {
+      domainstmt(s, d, calc, names, p);
+      return;
+    }
+    const std::optional<K> kw = coPatchKeywordOf(s.func, os);
+    if (kw && !(patchtype(s, calc) == static_cast<int>(T::Struct) &&
+                xtableof(*kw, coStmtValue(s, 1), os)))
+      ++first;
+  });
+  if (first == 0) fail(d, 5);
+  if (p.domain == CoDomainKind::Unset) fail(d, 8);
+
+  if (!coOpenBinUnit(d, kSlotKgeo, std::string(prefix) + ".kgeo", true) ||
+      !cf::writeKgeoHead(coUnit(d, kSlotKgeo)))
+    fail(d, 7);
+  CoPatchWork w{rd.keys, d, calc, names, grid, folders, p};
+  coForEachStmt(rd, d, calc, "Patches", [&w](const CoStmt& s) { coPatchStmt(s, w); });
+  cousCyclicStage(p, 2);
+  coCloseUnit(d, kSlotKgeo);
+}
+
+void coFreePatchTables(CoPatches& p) {
+  p.table.clear();
+  p.table.shrink_to_fit();
+  p.xtable.clear();
+  p.xtable.shrink_to_fit();
+}
+
+void coWriteBoxPatchGeo(CoDiag&, std::string_view, std::int32_t, float, float, float, float, float,
+                        float) {}
+void coWriteRotPatchGeo(CoDiag&, const CoPatch&, float, float, float) {}
+void coWrite2DPatchGeo(CoDiag&, std::string_view, std::int32_t, const CoContour&) {}
+void coWrite3DPatchGeo(CoDiag&, const CoPatch&) {}
+void cousCyclicStage(CoPatches&, int) {}
+
+// ---- the geometry stage ---------------------------------------------------------------------
+
+void coBuildGeometry(CoContext& c) {
+  const CoPatchGrid grid{c.grid.NX, c.grid.NY, c.grid.NZ, c.domain, c.mainset.typemesh};
+  const ft::Tools& t = c.diag.tools;
+  const std::vector<std::string> folders =
+      coGeoSearchPath(c.set.casefolder, c.set.kfiledir, t.pathkvor, t.os);
+  coReadPatches(c.rd, c.diag, c.calc, c.names, grid, folders, ft::trimr(c.mainset.prefix),
+                c.patches, c.objects);
+}
+
+void coFreeGeometry(CoContext& c) {
+  coFreePatchTables(c.patches);
 }
 
 }  // namespace co

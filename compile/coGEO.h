@@ -1,10 +1,12 @@
 // Patches of [Patches] and the grid objects built from them: the patch record and its two
 // tables, the patch kinds with their type codes and listing texts, the box rules (volume,
-// surface, flat-box area, domain faces, rotated-box bounds) and the grid object table that the
-// grid builders fill.
+// surface, flat-box area, domain faces, rotated-box bounds), the grid object table that the
+// grid builders fill, and the reading of [Patches] (the geometry stage, coBuildGeometry of
+// coStages.h, is in coGEO.cpp).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +14,9 @@
 #include <vector>
 
 #include "compile/coGEOInput.h"
+#include "compile/coIO.h"
+#include "compile/coReader.h"
+#include "compile/codata.h"
 #include "ftools/atVector.h"
 
 namespace co {
@@ -78,10 +83,21 @@ struct CoPatchKeys {
   bool IsCreateSF = false, IsCreateSS = false, IsCreateSIO = false, IsWallBS = true;
 };
 
-// The patches of the case and the state of their section.
+// The box of a porous model that a PATCH or ROTPATCH defines (structure material "*"):
+// rotation angle (degrees) and axis (0, 0 for a PATCH), first corner and half sizes.
+struct CoPorousBox {
+  int model = 0;  // number of the porous model
+  float angle = 0;
+  std::int32_t axis = 0;
+  ft::Vec3 corner{}, half{};
+};
+
+// The patches of the case and the state of their section. The tables grow with the
+// statements, so every patch stored has its place.
 struct CoPatches {
-  std::vector<CoPatch> table;   // coPatchTable, in statement order
-  std::vector<CoPatch> xtable;  // Struct patches whose name begins with "#X_"
+  std::vector<CoPatch> table;       // coPatchTable, in statement order
+  std::vector<CoPatch> xtable;      // Struct patches whose name begins with "#X_"
+  std::vector<CoPorousBox> porous;  // porous models defined by their patch, in that order
   CoDomainKind domain = CoDomainKind::Unset;
   bool isstruct = false;            // a structure material is in the case
   bool is2d = false, is3d = false;  // a 2DPATCH, a 3DPATCH statement was met
@@ -135,6 +151,8 @@ float coFlatBoxArea(int axis, float X0, float DX, float DY, float DZ, bool cylin
 // The domain box: origin and extent along X, Y, Z.
 struct CoDomainBox {
   float Xbeg = 0, SizeX = 0, Ybeg = 0, SizeY = 0, Zbeg = 0, SizeZ = 0;
+  float origin(int axis) const { return axis == 1 ? Xbeg : axis == 2 ? Ybeg : Zbeg; }
+  float size(int axis) const { return axis == 1 ? SizeX : axis == 2 ? SizeY : SizeZ; }
 };
 // The face of the domain in direction d (+-1, +-2, +-3) as a box (corner and sizes, the size
 // along |d| 0) and its area.
@@ -176,14 +194,70 @@ struct CoObjects {
   std::unordered_map<std::string, int> byname;
 };
 
-// Appends a grid object with its cell-index box and wall flag; n becomes its number. Findings:
-// 35 beyond 9999 objects, 36 (after "PATCH "name" ") a name already there, 37 the flag words
+// Appends a grid object with its cell-index box and wall flag and returns its number. Errors:
+// 35 beyond 9999 objects, "PATCH "<name>" " and 36 a name already there, 37 the flag words
 // cannot be allocated.
-CoGeoFinding coAddObject(CoObjects& o, ft::OsRule os, std::string_view name, int kind, int ixF,
-                         int ixL, int iyF, int iyL, int izF, int izL, bool wall, int& n);
+int coAddObject(CoObjects& o, CoDiag& d, std::string_view name, int kind, int ixF, int ixL, int iyF,
+                int iyL, int izF, int izL, bool wall);
 // Number of the object of that name (letter case ignored), 0 if none.
 int coFindObject(const CoObjects& o, std::string_view name, ft::OsRule os);
 // Number of active objects among 1..n: object n's place in the structured grid file.
 int coObjBoundaryIndex(const CoObjects& o, int n);
+
+// ---- reading [Patches] ----------------------------------------------------------------------
+
+// What the patch checks read of the grid: cells per axis (1 marks an axis of one cell), the
+// domain box and the grid kind (TypeMesh).
+struct CoPatchGrid {
+  std::int32_t NX = 0, NY = 0, NZ = 0;
+  CoDomainBox dom;
+  std::int32_t TypeMesh = 1;
+  bool cylindrical() const { return TypeMesh == 2 || TypeMesh == 4; }
+  // cells along axis 1, 2 or 3
+  std::int32_t cells(int axis) const { return axis == 1 ? NX : axis == 2 ? NY : NZ; }
+  bool onecell() const { return NX == 1 || NY == 1 || NZ == 1; }
+};
+
+// What the statement handler of [Patches] works with.
+struct CoPatchWork {
+  const CoKeys& keys;
+  CoDiag& d;
+  ft::CalcState& calc;
+  CoNames& names;
+  const CoPatchGrid& grid;
+  std::span<const std::string> folders;  // the geometry search path
+  CoPatches& p;
+};
+
+// Reads [Patches]: the Domain statement and the patch count (first pass), the geometry file
+// prefix.kgeo opened on slot 11 with its kind record, every patch statement through
+// coPatchStmt (second pass), then the cyclic-boundary stage. Empties the material, porous
+// model and object tables first.
+void coReadPatches(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoNames& names,
+                   const CoPatchGrid& grid, std::span<const std::string> folders,
+                   std::string_view prefix, CoPatches& p, CoObjects& o);
+// One statement of [Patches]: a logical key, or a patch statement (DPATCH, PATCH, 2DPATCH,
+// 3DPATCH, ROTPATCH, recognised by their leading characters) stored in its table. Any other
+// statement is passed over.
+void coPatchStmt(const CoStmt& s, CoPatchWork& w);
+// The patch statement the qualifier names, matched by its leading characters (DPatch 6,
+// Patch 5, 2DPatch 4, 3DPatch 6, RotPatch 8); none for any other qualifier.
+std::optional<CoPatchKeyword> coPatchKeywordOf(std::string_view func, ft::OsRule os);
+// The code digit of value n: its nearest whole number when the statement has exactly n values
+// and that number is 1 to 8, else the default.
+int coReadCodeDigit(const CoStmt& s, ft::CalcState& calc, int n, int def);
+// Releases both patch tables with their contours and triangles.
+void coFreePatchTables(CoPatches& p);
+
+// Records of the geometry file, one per patch; they write nothing until the grid-file stage
+// fills them in.
+void coWriteBoxPatchGeo(CoDiag& d, std::string_view name, std::int32_t code, float X0, float Y0,
+                        float Z0, float DX, float DY, float DZ);
+void coWriteRotPatchGeo(CoDiag& d, const CoPatch& r, float DX, float DY, float DZ);
+void coWrite2DPatchGeo(CoDiag& d, std::string_view name, std::int32_t code, const CoContour& c);
+void coWrite3DPatchGeo(CoDiag& d, const CoPatch& r);
+// The cyclic-boundary stage of the unstructured grid (stage 2 adds its contour patches); it
+// does nothing until the unstructured grid exists.
+void cousCyclicStage(CoPatches& p, int stage);
 
 }  // namespace co

@@ -32,6 +32,7 @@ inline constexpr int kSlotNested = 5;   // a macro-sub file
 inline constexpr int kSlotListing = 6;  // the listing .kclst
 inline constexpr int kSlotOutput = 7;   // one output at a time (.kphi)
 inline constexpr int kSlotInput = 8;    // one input at a time (FILE: tables)
+inline constexpr int kSlotKgeo = 11;    // the geometry file .kgeo
 // The grid debug log <case>.log, open when a debug key of the unstructured grid asks for it.
 inline constexpr int kSlotDebugLog = 13;
 

@@ -4,7 +4,6 @@
 
 namespace co {
 
-void coBuildGeometry(CoContext&) {}
 void coUserVarsPass(CoContext&, int) {}
 void coWriteBounds(CoContext&) {}
 void coWriteSources(CoContext&) {}
@@ -14,5 +13,4 @@ void coWriteTurbulence(CoContext&) {}
 void coReadUserEvents(CoContext&) {}
 void coUserFields(CoContext&) {}
 void coGenerateF90(CoContext&) {}
-void coFreeGeometry(CoContext&) {}
 }  // namespace co

@@ -63,7 +63,8 @@ inline std::string repeat(const std::string& line, int n) {
 // The sections of a K-file that compiles to its end, each given by its lines. With the
 // defaults the lines are: 1 [Macro Variables], 2 [Main], 3 PrefixResFiles = t, 4 TypeMesh = 1,
 // 5 WayOfSolve = 2, 6 [Special Data], 7 [Parall], 8 [PHI Variables], 9 Used(P), 10 [Solver],
-// 11 [Control], 12 [User Data], 13 [Internal Sources], then the tail from line 14.
+// 11 [Control], 12 [User Data], 13 [Internal Sources], then the tail from line 14, then
+// [Patches] (a Block domain and a point patch by default).
 struct KParts {
   std::string macros{};                                     // [Macro Variables]
   std::string main = "PrefixResFiles = t\nTypeMesh = 1\n";  // [Main], before WayOfSolve = 2
@@ -74,13 +75,14 @@ struct KParts {
   std::string control{};                                    // [Control]
   std::string userdata{};                                   // [User Data]
   std::string tail{};                                       // after [Internal Sources]
+  std::string patches = "Box = Domain(2)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n";
 };
 
 inline std::string kfile(const KParts& k = {}) {
   return "[Macro Variables]\n" + k.macros + "[Main]\n" + k.main + "WayOfSolve = 2\n" +
          "[Special Data]\n" + k.spedata + "[Parall]\n" + k.parall + "[PHI Variables]\n" + k.phi +
          "[Solver]\n" + k.solver + "[Control]\n" + k.control + "[User Data]\n" + k.userdata +
-         "[Internal Sources]\n" + k.tail;
+         "[Internal Sources]\n" + k.tail + "[Patches]\n" + k.patches;
 }
 
 // A named run that ends with findings: the text of case.k, the arguments after it, the return
@@ -153,8 +155,10 @@ class Sandbox {
     return out;
   }
 
-  Result run(const std::vector<std::string>& args) const {
-    std::vector<std::string> env;
+  // Runs casebuild in the work folder; extra holds further environment entries ("NAME=value").
+  Result run(const std::vector<std::string>& args,
+             const std::vector<std::string>& extra = {}) const {
+    std::vector<std::string> env = extra;
     for (char** e = environ; *e; ++e) {
       std::string s(*e);
       if (s.rfind("KVOR7QT=", 0) == 0 || s.rfind("KFILEDIR=", 0) == 0 || s.rfind("KVOROS=", 0) == 0)

@@ -246,7 +246,7 @@ const Finding kFindings[] = {
      8,
      {"case.k(2) : {Main}: C41 \"Main\""}},
     // a continuation that never ends is read after its section has ended
-    {"outside", kfile({.tail = "a = (1, &\n"}), {}, 8, {"case.k(14) : C44"}},
+    {"outside", kfile({.tail = "a = (1, &\n"}), {}, 8, {"case.k(15) : C44"}},
     // macro-sub files
     {"macrosub_error", "[Macro Sub]\nBad(A)\n" + kfile(), {}, 8, {"<etc>/bad.km(3) : {Main}: C44"}},
     {"macrosub_noblock",
@@ -376,18 +376,18 @@ const Finding kFindings[] = {
      {"case.k(11) : {Solver}: C53C3 (ZZ)"}},
     {"control_formula", kfile({.control = "MonX = (\n"}), {}, 8, {"case.k(12) : {Control}: C44"}},
     // the three sections and both standard user sections must be in the K-file
-    {"solver_missing", without("[Solver]\n"), {}, 8, {"case.k(12) : {Solver}: C41 \"Solver\""}},
-    {"control_missing", without("[Control]\n"), {}, 8, {"case.k(12) : {Control}: C41 \"Control\""}},
+    {"solver_missing", without("[Solver]\n"), {}, 8, {"case.k(15) : {Solver}: C41 \"Solver\""}},
+    {"control_missing", without("[Control]\n"), {}, 8, {"case.k(15) : {Control}: C41 \"Control\""}},
     {"userdata_missing",
      without("[User Data]\n"),
      {},
      8,
-     {"case.k(12) : {User Data}: C41 \"User Data\""}},
+     {"case.k(15) : {User Data}: C41 \"User Data\""}},
     {"intsources_missing",
      without("[Internal Sources]\n"),
      {},
      8,
-     {"case.k(12) : {Internal Sources}: C41 \"Internal Sources\""}},
+     {"case.k(15) : {Internal Sources}: C41 \"Internal Sources\""}},
     // [PHI Variables]
     {"phi_missing", without("Used(P)\n"), {}, 8, {"case.k(9) : PHI-variables missing !"}},
     {"phi_twice", phi("Used(q, p)\n"), {}, 8, {"case.k(10) : {PHI Variables}: C80 \"p\""}},
@@ -754,7 +754,8 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
       "YpfZERO = -H\nZpfZERO = 1.0E-3\nEps = 1.0E-4\nMaxSweeps = 99\n"
       "[Control]\nTypeResWin = 3\nTypeMonWin = 4\nTimeOutSweep = 0.75\nMonX = 0.125\nMonY = -1\n"
       "MonZ = 1234567\nNoDialogSweep = 0\n"
-      "[User Data]\n[Internal Sources]\n");
+      "[User Data]\n[Internal Sources]\n[Patches]\nBox = Domain(2)\n"
+      "Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n");
   const Result r = sb.run({"all.k", "-nologo", "-list"});
   ASSERT_EQ(r.rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "all.kid");

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <string>
 
-#include "ftools/tests/kvtest.h"
-
 using co::CoPatchKeyword;
 
 namespace {
@@ -152,39 +150,4 @@ TEST(CoPatchTables, StoredPatchesAndFlags) {
   co::coPatchBox(p, 1, x0, sx, y0, sy, z0, sz);
   EXPECT_EQ(x0, 1.0f);
   EXPECT_EQ(sx, 2.0f);
-}
-
-TEST(CoObjects, AddFindAndBoundaryIndex) {
-  co::CoObjects o;
-  int n = 0;
-  ASSERT_FALSE(co::coAddObject(o, kOs, "Inlet", 3, 2, 4, 1, 1, 5, 6, true, n));
-  EXPECT_EQ(n, 1);
-  const co::CoObject& ob = o.list[0];
-  EXPECT_EQ(ob.Flags.size(), 3u * 1u * 2u);
-  EXPECT_TRUE(ob.IsWall && ob.IsMapCV && !ob.IsVolume);
-  EXPECT_EQ(ob.IsActive, 1);
-  o.list[0].flag(4, 1, 6) = 7;
-  EXPECT_EQ(o.list[0].Flags.back(), 7);
-
-  const co::CoGeoFinding dup = co::coAddObject(o, kOs, "INLET ", 1, 1, 1, 1, 1, 1, 1, false, n);
-  EXPECT_EQ(dup.msg, 36);
-  EXPECT_EQ(dup.prefix, "PATCH \"INLET\" ");
-  EXPECT_EQ(n, 0);
-
-  ASSERT_FALSE(co::coAddObject(o, kOs, "b", 1, 1, 1, 1, 1, 1, 1, false, n));
-  ASSERT_FALSE(co::coAddObject(o, kOs, "c", 1, 1, 1, 1, 1, 1, 1, false, n));
-  o.list[1].IsActive = 0;
-  EXPECT_EQ(co::coFindObject(o, "C", kOs), 3);
-  EXPECT_EQ(co::coFindObject(o, "d", kOs), 0);
-  const int want[] = {0, 1, 1, 2, 2};  // n = 0..4: the inactive object 2 is not counted
-  for (int k = 0; k <= 4; ++k) EXPECT_EQ(co::coObjBoundaryIndex(o, k), want[k]) << k;
-  EXPECT_EQ(co::coObjBoundaryIndex(co::CoObjects{}, 1), 0);
-
-  co::CoObjects full;
-  for (int k = 1; k <= co::kMaxObjects; ++k)
-    ASSERT_FALSE(
-        co::coAddObject(full, kOs, kvtest::numbered('o', k), 1, 1, 0, 1, 1, 1, 1, false, n));
-  EXPECT_EQ(full.list[0].Flags.size(), 0u);  // an empty box has no flag words
-  EXPECT_EQ(co::coAddObject(full, kOs, "one_more", 1, 1, 1, 1, 1, 1, 1, false, n).msg, 35);
-  EXPECT_EQ(full.list.size(), static_cast<std::size_t>(co::kMaxObjects));
 }

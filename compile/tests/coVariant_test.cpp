@@ -252,7 +252,8 @@ const char* kCase =
     "Init(\"P\") = Virtual(Body)\nInit(\"T\") = Exter(Ext1)\n"
     "[Solver]\n[Control]\n[User Data]\nvar(a, b, d, e)\na = External(Ext1)\nb = exter(EXT1)\n"
     "d = Internal(Solv)\ne = Virt(body)\n"
-    "[Internal Sources]\n[VF Body]\n x = 1\n";
+    "[Internal Sources]\n[VF Body]\n x = 1\n"
+    "[Patches]\nBox = Domain(2)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n";
 
 TEST(CoVariant, CallLinesAndDeclarations) {
   Compiled r;

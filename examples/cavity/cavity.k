@@ -45,8 +45,9 @@ MonX = 0.05
 MonY = 0.05
 [Properties]
 [Patches]
-Box = Domain(Water, 10)
-Lid = DPATCH(Lid, Wall, 0, L, L, 0, 0, 0.01)
+! a flow domain of water; the lid is the wall face at Y = L (type 3: a wall boundary surface)
+Box = Domain(10, Water)
+Lid = PATCH(Lid, 3, 0, L, 0, L, 0, 0.01)
 [Boundary Conditions]
 [Parall]
 TypeSplit = 1

@@ -15,3 +15,6 @@ WayOfSolve = 2
 Used(P)
 [Solver]
 [Control]
+[Patches]
+Box = Domain(2)
+Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)

@@ -19,3 +19,6 @@ a = 1
 Used(P)
 [Solver]
 [Control]
+[Patches]
+Box = Domain(2)
+Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)

@@ -21,3 +21,6 @@ L("Off") = No
 Used(P)
 [Solver]
 [Control]
+[Patches]
+Box = Domain(2)
+Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)

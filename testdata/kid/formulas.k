@@ -35,3 +35,6 @@ Spare = Const(T0 / 3)
 [Internal Sources]
 [VF HeatSrc]
   Value = 1.0
+[Patches]
+Box = Domain(2)
+Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)

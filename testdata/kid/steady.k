@@ -51,3 +51,6 @@ MonX = 1.234567E+06
 NoDialogSweep = 5
 [User Data]
 [Internal Sources]
+[Patches]
+Box = Domain(2)
+Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)
