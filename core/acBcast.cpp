@@ -146,6 +146,14 @@ void acBcastText(const NtRun& r, std::string& text, int length) {
   if (r.IsParallel) ntBcastText(text, length, 0);
 }
 
+void acBcastString(const NtRun& r, std::string& text) {
+  if (!r.IsParallel) return;
+  std::int32_t n = static_cast<std::int32_t>(text.size());
+  ntBcastI4(&n, 1, 0);
+  text.resize(static_cast<std::size_t>(n));
+  if (n > 0) ntBcastI1(reinterpret_cast<std::int8_t*>(text.data()), n, 0);
+}
+
 void acBarrier(const NtRun& r) {
   if (r.IsParallel) ntBarrier();
 }

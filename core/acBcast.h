@@ -15,7 +15,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "casefile/kid.h"
 #include "core/acError.h"
 #include "fmpich/ntMpich.h"
 #include "parall/stkSplit.h"
@@ -49,6 +52,36 @@ void acBcastRealSection(const NtRun& r, std::span<float> a, int first, int lo, i
 // The first `length` bytes of the text (at most 512); a receiver's text is blank-padded to
 // that length and takes process 0's bytes.
 void acBcastText(const NtRun& r, std::string& text, int length);
+
+// The whole text, of any length and encoding: its byte count, then its bytes.
+void acBcastString(const NtRun& r, std::string& text);
+
+// Every field of a record of a casefile key table: each text whole, then the integers, the
+// reals and the logicals of the table, each kind in one message.
+template <class R>
+void acBcastRecord(const NtRun& r, std::span<const cf::KidField<R>> fields, R& rec) {
+  if (!r.IsParallel) return;
+  std::vector<std::int32_t> ints;
+  std::vector<float> reals;
+  std::vector<bool*> logs;
+  for (const cf::KidField<R>& f : fields) {
+    if (auto m = std::get_if<std::string R::*>(&f.member)) acBcastString(r, rec.**m);
+    if (auto m = std::get_if<std::int32_t R::*>(&f.member)) ints.push_back(rec.**m);
+    if (auto m = std::get_if<float R::*>(&f.member)) reals.push_back(rec.**m);
+    if (auto m = std::get_if<bool R::*>(&f.member)) logs.push_back(&(rec.**m));
+  }
+  std::vector<std::int32_t> logvals;
+  for (const bool* l : logs) logvals.push_back(*l ? 1 : 0);
+  acBcastIntArr(r, ints, static_cast<int>(ints.size()));
+  acBcastRealArr(r, reals, static_cast<int>(reals.size()));
+  acBcastIntArr(r, logvals, static_cast<int>(logvals.size()));
+  std::size_t i = 0, k = 0;
+  for (const cf::KidField<R>& f : fields) {
+    if (auto m = std::get_if<std::int32_t R::*>(&f.member)) rec.** m = ints[i++];
+    if (auto m = std::get_if<float R::*>(&f.member)) rec.** m = reals[k++];
+  }
+  for (std::size_t j = 0; j < logs.size(); ++j) *logs[j] = logvals[j] != 0;
+}
 
 // An MPI barrier in a parallel run.
 void acBarrier(const NtRun& r);

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/acCase.h"
 #include "core/acError.h"
 #include "core/acIO.h"
+#include "core/acKidLine.h"
+#include "core/acPrint.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atTOOLS.h"
 #include "ftools/atTimer.h"
@@ -24,17 +27,6 @@ struct AcMain {
   // The opened name without the extension of its last component; the listing and the
   // run-control files are named from it.
   std::string CaseBase;
-};
-
-// Position of the compiled-case reader in the .kid, for the line number of input errors.
-struct KidLine {
-  std::int32_t LineNo = 0;  // the current line's number in the file
-};
-
-// The case values the start-up sequence branches on, filled by the case reader.
-struct AcCase {
-  std::int32_t TypeMesh = 1;  // 1, 2 structured (Cartesian, cylindrical), 3, 4 unstructured
-  std::int32_t NoPHI = 0;     // number of PHI variables
 };
 
 // A procedure of user code attached to the solver; it receives one integer code.
@@ -68,8 +60,9 @@ struct HcContext {
   UnitTable units;
   ErrorState err;
   MessageCatalog msg;
-  KidLine kid;
-  AcCase cas;
+  KidLine kid;  // the compiled-case reader (process 0)
+  AcCase cas;   // the case: [Main], [Parall], derived flags and case tables
+  AcPrint print;
   UserSlots slots;
   StkSplit split;                // structured split: sub-domain ranges, links, exchange buffers
   std::int32_t SaveCounter = 0;  // results saved so far (the results writer counts them)

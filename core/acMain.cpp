@@ -4,8 +4,11 @@
 #include <span>
 #include <string>
 
+#include "core/acCase.h"
+#include "core/acKid.h"
 #include "core/acParall.h"
 #include "core/acSteps.h"
+#include "core/acVersion.h"
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
 
@@ -47,15 +50,23 @@ void opencase(HcContext& c) {
   omListingHook(c.units);
 }
 
-bool structured(const HcContext& c) {
-  return c.cas.TypeMesh == 1 || c.cas.TypeMesh == 2;
+// The structured split of a parallel run; a buffer that cannot be had is an allocation error.
+// The split reports into the parallel information file when it is open.
+void splitdomain(HcContext& c) {
+  const cf::KidMain& m = c.cas.Main;
+  os::Unit* info = c.units.isOpen(kLuParInfo) ? &c.units[kLuParInfo].file : nullptr;
+  const std::string_view failed =
+      stkSplitDomain(c.split, c.run, {m.NX, m.NY, m.NZ}, {m.IsCycleBCX, m.IsCycleBCY, m.IsCycleBCZ},
+                     acSplitNeighbours(), info);
+  if (!failed.empty()) acCheckAlloc(c, 1, failed);
+  acCheckErrors(c);
 }
 
 // The grid of the case, by its kind.
 void readgrid(HcContext& c) {
-  if (structured(c)) {
+  if (c.cas.IsStructured) {
     if (c.run.IsParallel) {
-      stkSplitDomain(c);
+      splitdomain(c);
     } else {
       stkSetSerialRanges(c);
     }
@@ -148,7 +159,7 @@ void acSolverInit(HcContext& c) {
   acBindPropFunctions(c);
   acCheckCaseVariants(c);
   acCheckErrors(c);
-  if (structured(c)) {
+  if (c.cas.IsStructured) {
     stkInitWorkArrays(c);
   } else {
     uskInitWorkArrays(c);
@@ -168,8 +179,8 @@ void acSolverInit(HcContext& c) {
   uskCallHook(c.slots[2], 2);
   acTurbInitFields(c);
   if (c.run.IsParallel) {
-    for (int iphi = 1; iphi <= c.cas.NoPHI; ++iphi) {
-      if (structured(c)) {
+    for (int iphi = 1; iphi <= c.cas.Main.NoPHI; ++iphi) {
+      if (c.cas.IsStructured) {
         stkExchangePhi(c, iphi);
       } else {
         uskExchangePhi(c, iphi);

@@ -5,19 +5,22 @@ namespace hc {
 void omInitModels(HcContext&) {}
 void acRegisterSolvers(HcContext&) {}
 void ctlInit(HcContext&) {}
-void acKidOpen(HcContext&, std::string_view) {}
-void acVersionRecord(HcContext&) {}
 void ctlPrintMode(HcContext&) {}
 void omListingHook(UnitTable&) {}
-void acReadMain(HcContext&) {}
+void acReadSpeData(HcContext&) {}
+void acReadPHIVariables(HcContext&) {}
+void acReadUserVariables(HcContext&) {}
+void acReadControl(HcContext&) {}
+void acReadSolver(HcContext&) {}
+void acReadMaterials(HcContext&) {}
+void acTurbRead(HcContext&) {}
+void acReadUserData(HcContext&) {}
+void acReadTimeGrid(HcContext&) {}
+void acReadSources(HcContext&) {}
+void acReadPorousModels(HcContext&) {}
 void acCompileMyForm(HcContext&) {}
-void acAllocCaseTables(HcContext&) {}
-void acReadCase(HcContext&) {}
 void omReadModels(HcContext&) {}
-void acKidClose(HcContext&) {}
-void acCheckCase(HcContext&) {}
 void acRunCheckpoint(HcContext&, std::string_view) {}
-void stkSplitDomain(HcContext&) {}
 void stkSetSerialRanges(HcContext&) {}
 void stkAllocGrid(HcContext&) {}
 void acOpenGridFile(HcContext&) {}
@@ -30,7 +33,8 @@ void acCheckSolvers(HcContext&) {}
 void acAllocFields(HcContext&) {}
 void omAfterGrid(HcContext&) {}
 void acBindPropFunctions(HcContext&) {}
-void acCheckCaseVariants(HcContext&) {}
+void acPrintVariant(HcContext&, TVariant&, std::string_view, std::string_view) {}
+void acBindFSModelKinds(HcContext&) {}
 void uskInitWorkArrays(HcContext&) {}
 void stkInitWorkArrays(HcContext&) {}
 void acSetupSolvers(HcContext&, int) {}
@@ -44,7 +48,13 @@ void acPrintSummary(HcContext&) {}
 void omPrintModels(HcContext&) {}
 void acRunCase(HcContext&) {}
 void ctlWriteEnd(HcContext&, int) {}
-void acFreeCaseData(HcContext&) {}
+void uskFreeGrid(HcContext&) {}
+void stkFreeGrid(HcContext&) {}
+void acFreeModelArrays(HcContext&) {}
+void acTurbFree(HcContext&) {}
+void uskFreeWorkArrays(HcContext&) {}
+void stkFreeWorkArrays(HcContext&) {}
+void acFSModelsOnFree(HcContext&) {}
 void omFinishModels(HcContext&) {}
 
 }  // namespace hc

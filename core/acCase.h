@@ -1,0 +1,240 @@
+// The case in the solver: the [Main] and [Parall] values, the flags derived from them, and the
+// case tables that the readers of the case sections fill, with the routines that read the case
+// in its fixed order, check it and release it at finish.
+//
+// Only process 0 reads the compiled case; every reader broadcasts what it read, so every
+// process calls every reader and holds the same case data afterwards.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "casefile/kid.h"
+#include "casefile/variant.h"
+#include "core/acError.h"
+#include "ftools/atByteCode.h"
+
+namespace hc {
+
+struct HcContext;
+
+// ---- records of the case tables -------------------------------------------------------------
+
+// The routine that delivers the value of a variant bound to code at the current cell or point.
+using VariantFn = void (*)(float& value);
+
+// A case quantity that may be a constant, a formula, a point table or a routine. A fresh record
+// is not defined (NotDef).
+struct TVariant {
+  cf::VariantKind kind = cf::VariantKind::NotDef;
+  float value = 0.0f;            // the constant of a Const
+  VariantFn fn = nullptr;        // Virt, Ext, Int: bound by each process, never sent
+  std::string name = "#NotDef";  // 32: the kind's name, or the routine's for Virt, Ext, Int
+  std::optional<std::vector<std::string>> CharCode;  // MyForm: 32-character formula records
+  ft::TByteCode code;                                // MyForm: the program built from CharCode
+  std::int16_t TableArg = -666;                      // MyTable: argument code
+  std::int16_t TablePoints = -1;                     // MyTable: number of points
+  std::optional<std::vector<float>> Table;  // MyTable: x1, y1, x2, y2, ... (2 x TablePoints)
+};
+
+// One PHI variable: its name, the terms of its equation, how it is discretised and solved, its
+// limits, and the residual bookkeeping of the solve sequence (run-time fields).
+struct TPhiInfo {
+  std::string Name;  // 16
+  bool Solved = true;
+  bool Restored = true;
+  bool LConv = true;
+  bool LDifX = true, LDifY = true, LDifZ = true;
+  bool LTrans = true;
+  std::int32_t Ppoint = 0;                   // 0 Center, 1 xFace, 2 yFace, 3 zFace
+  std::int32_t Phase = 4;                    // 1 Other, 2 Gase, 3 Liquid, 4 Flow, 5 Struct, 6 Space
+  std::int32_t TypeDiff = 2;                 // 1 Intern, 2 Pran, 3 Prop
+  std::string NamDiffX, NamDiffY, NamDiffZ;  // 16 each
+  bool LTurb = true;
+  std::int32_t PairPHI = 0;
+  bool IsSolvedApart = false;
+  bool IsSolvedEarly = false;
+  double MinValue = static_cast<double>(-1.0e30f);
+  double MaxValue = static_cast<double>(1.0e30f);
+  float Relax = 1.0f;
+  float Eps = 1.0e-5f;
+  std::int32_t MaxIter = 10;
+  std::int32_t TypeEndSweep = 2;
+  double MaxRes = 0, TotRes = 0, MaxCor = 0;
+  double RefMax = 1.0e-20, RefTot = 1.0e-20, RefCor = 1.0;
+  float Err = 0;
+  double CurMinValue = 0, CurMaxValue = 0, CurWork = 0;
+  double TotBalance = 0;
+  std::string LESSolver = "*";  // 32
+  std::int32_t LESIter = 0;
+  double BegRes = 0, EndRes = 0;
+  std::int32_t FVESheme = 0;
+};
+
+// One user variable (thirteen 32-bit words).
+struct TUserInfo {
+  std::string Name;  // 16
+  bool Saved = true;
+  std::int32_t EntryCalc = 0;  // event mask
+  std::int32_t IPHI = 0;
+  bool IsInternal = true;
+  std::int32_t Phase = 6;
+  std::string SpeName;  // 16
+};
+
+// One user scalar (eight 32-bit words).
+struct TUserScalar {
+  std::string Name;  // 16
+  bool Restored = true;
+  std::int32_t EntryCalc = 0;
+  float Value = 0;
+  bool IsInternal = true;
+};
+
+// One patch, filled by the grid reader of its kind. A fresh record has every integer at 0 and
+// its lists empty.
+struct TPatch {
+  std::string Name;         // 16
+  std::int32_t active = 0;  // 1 once the grid reader has filled it
+  std::int32_t Type = 0;
+  // The box: structured, the CV box (clipped to the process in a parallel run); unstructured,
+  // the box on the finest background grid that the list builders read.
+  std::int32_t ixF = 0, ixL = 0, iyF = 0, iyL = 0, izF = 0, izL = 0;
+  std::array<std::int32_t, 6> FileBox{};  // the whole box as the grid file gives it
+  std::int32_t USType = 0;  // patch method: 4 cells, 5 faces by the box, else by ObjID
+  std::int32_t ObjID = 0;   // object id; the cell of a point patch
+  std::int32_t NoCells = 0, NoFaces = 0;          // lengths of the lists
+  std::int32_t NoCellsFile = 0, NoFacesFile = 0;  // the counts of the grid file
+  bool IsWall = false;                            // the patch flag of the grid file
+  bool IsMapCV = false;                           // the patch carries PatchMapCV
+  float VolTrue = 0, VolMesh = 0, AreaTrue = 0, AreaMesh = 0;
+  std::int16_t SideFlags = 0;
+  std::vector<std::int32_t> clLIst;      // cells
+  std::vector<std::int32_t> fcLIst;      // faces, signed by side for inner faces
+  std::vector<std::int32_t> ExtraList;   // a further list of the patch
+  std::vector<std::int16_t> PatchMapCV;  // side flags per CV of the box, when IsMapCV
+};
+
+// One source or boundary-condition entry: the patch (0 the whole domain), the PHI variable,
+// and the coefficient and value variants.
+struct TSourceEntry {
+  std::int32_t IPATCH = 0;
+  std::int32_t IPHI = 0;
+  TVariant Coef, Value;
+};
+
+// A case table of elements 1..size. It exists once allocated and until released.
+template <class T>
+struct CaseTable {
+  std::vector<T> e;
+  bool allocated = false;
+  std::int32_t size() const { return static_cast<std::int32_t>(e.size()); }
+  T& operator()(std::int32_t i) { return e.at(static_cast<std::size_t>(i - 1)); }
+  const T& operator()(std::int32_t i) const { return e.at(static_cast<std::size_t>(i - 1)); }
+};
+
+// ---- the case -----------------------------------------------------------------------------
+
+struct AcCase {
+  cf::KidMain Main;      // [Main]: switches, counts and grid sizes
+  cf::KidParall Parall;  // [Parall]: the split over the processes
+
+  // Derived from [Main] on every process.
+  bool IsStructCart = true;     // TypeMesh 1
+  bool IsUnstructured = false;  // TypeMesh 3 or 4
+  bool IsStructured = true;
+  bool IsCylindrical = false;  // TypeMesh 2 or 4
+  bool IsFlowMat = false, IsStructMat = false;
+  bool IsFSModel = false, IsL2Model = false;
+  bool IsSIMPLE = false;  // WayOfSolve 2 or 3
+  bool IsPISO = false;    // WayOfSolve 3
+  // Structured grid, per direction X, Y, Z: the number of calculated CVs of the whole block
+  // and the first and last of them.
+  std::array<std::int32_t, 3> NoCalcCV{1, 1, 1};
+  std::array<std::int32_t, 3> CalcCVF{1, 1, 1};
+  std::array<std::int32_t, 3> CalcCVL{1, 1, 1};
+
+  // The two global variants of the case model.
+  TVariant NuTVar, MassRateZ;
+
+  // The case tables.
+  CaseTable<TPhiInfo> PhiINFO;
+  CaseTable<TVariant> PhiINIT, SigmaTur;
+  CaseTable<TUserInfo> UserInfo;
+  CaseTable<TVariant> UserValue;
+  CaseTable<TUserScalar> UserScalar;
+  CaseTable<TVariant> UserScalarForm;
+  CaseTable<TPatch> Patches;
+  CaseTable<TSourceEntry> VSource;
+  CaseTable<std::array<float, 8>> DH_SRC;  // DH.C1-DH.C8 of each source
+  CaseTable<TSourceEntry> VBound;          // NoBound + 2 entries
+  CaseTable<std::array<float, 8>> DH_BC;
+  CaseTable<std::string> FlowMat;               // 16
+  CaseTable<std::array<std::int32_t, 8>> HgId;  // 8 per flow material
+  CaseTable<std::string> StructMat;             // 16
+  CaseTable<std::string> MatPropName;           // 16
+  CaseTable<TVariant> MatPropValue;
+  CaseTable<std::int16_t> MatIndex;   // > 0 flow material, < 0 structure material
+  CaseTable<std::int16_t> PropIndex;  // property name of each property value
+};
+
+// ---- reading order ----------------------------------------------------------------------------
+
+// Sets the [Main] and [Parall] defaults, reads [Main] on process 0 (values that index fixed
+// tables later, and every count, are checked with their line), broadcasts, derives the flags,
+// switches the results and grid units to text when IsBinFormat is false, computes the
+// calculated-CV ranges, reads the special data, reads and checks [Parall] in a parallel run,
+// chooses or checks the process grid of a structured split, and opens the debug and parallel
+// information files.
+void acReadMain(HcContext& c);
+// Allocates the case tables by the counts of [Main]; an allocation that fails is message 20
+// naming the table, and the tables after it are not allocated.
+void acAllocCaseTables(HcContext& c);
+// Reads the remaining sections through their readers, in the fixed order, with two collective
+// checks.
+void acReadCase(HcContext& c);
+// Checks combinations of settings that no reader can check alone: a cyclic direction split over
+// processes (45), L2 models (131, 132) and PIMPLE in a steady run (a named stop). Every
+// process calls it: the data are the same on all, process 0 records the errors.
+void acCheckCase(HcContext& c);
+// Checks every variant of the case tables (acPrintVariant), each followed by a collective check.
+void acCheckCaseVariants(HcContext& c);
+// Releases the case tables, each when it is allocated, and then the grid, the model arrays, the
+// turbulence data, the work arrays, the linear solvers and the porous models.
+void acFreeCaseData(HcContext& c);
+
+// ---- tables ------------------------------------------------------------------------------------
+
+// Allocates the table with n fresh elements; false after recording message 20 with the name
+// when the memory cannot be had.
+template <class T>
+bool acAllocTable(HcContext& c, CaseTable<T>& table, std::int32_t n, std::string_view name) {
+  try {
+    table.e.assign(static_cast<std::size_t>(n), T{});
+  } catch (const std::exception&) {  // no memory, or more elements than a vector holds
+    std::vector<T>().swap(table.e);
+    acCheckAlloc(c, 1, name);
+    return false;
+  }
+  table.allocated = true;
+  return true;
+}
+
+// Releases the table. Releasing a table that is not allocated is message 20 with the name when
+// a name is given (the checked releases), and nothing otherwise.
+template <class T>
+void acFreeTable(HcContext& c, CaseTable<T>& table, std::string_view checkedName = {}) {
+  if (!table.allocated) {
+    if (!checkedName.empty()) acCheckAlloc(c, 1, checkedName);
+    return;
+  }
+  std::vector<T>().swap(table.e);
+  table.allocated = false;
+}
+
+}  // namespace hc
