@@ -7,6 +7,9 @@
 ! 125: edition text of the banner; left unset, so no edition block is shown.
 [Solver]
 1# Solver error
+13# Version of the solver
+18# Build
+19# Forbidden combination of settings
 20# Cannot allocate the array
 21# Cannot open the file
 22# Section not found
@@ -18,7 +21,20 @@
 28# Write error
 29# Case file not found
 30# Elapsed time
+31# The number of sub-domains does not match the number of processes
+32# The grid cannot be split over the number of processes
+45# Cyclic boundary in a direction split over several processes
+46# direction
+122# Build date
+131# L2 models need an unstructured grid
+132# The number of L2 models must equal the number of porous models
+136# More than one sub-domain along a direction with one CV
 143# Message
+400# Line of the compiled case (.kid) too long
+401# More than 32 fields in a line of the compiled case (.kid)
+402# Double quote not closed in a line of the compiled case (.kid)
+403# Value outside its allowed range
+423# More sub-domains than calculated CVs along a direction
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]
