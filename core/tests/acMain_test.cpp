@@ -64,10 +64,8 @@ TEST_F(SolverRun, NormalEndWritesTheElapsedTime) {
   HcContext c;
   const hctest::Ended e = solve(c, {d.write("case.kid", "[Main]\n")});
   EXPECT_EQ(e.code, 0);
-  EXPECT_TRUE(e.console.empty());
-  const Lines lst = hctest::readlines(d.path() / "case.lst");
-  ASSERT_EQ(lst.size(), 1u);
-  EXPECT_TRUE(elapsed(lst[0])) << lst[0];
+  EXPECT_EQ(e.console, hctest::startBanner());
+  hctest::expectListing(hctest::readlines(d.path() / "case.lst"));
   EXPECT_FALSE(c.run.IsParallel);
   EXPECT_EQ(c.run.NoProc, 1);
   for (int L = 1; L <= UnitTable::kUnits; ++L) EXPECT_FALSE(c.units.isOpen(L)) << L;
@@ -99,8 +97,8 @@ TEST_F(SolverRun, CaseFileAndListingName) {
     const hctest::Ended e = solve(c, {d.root() + k.given});
     EXPECT_EQ(e.code, 0) << k.name;
     const Lines lst = hctest::readlines(d.path() / k.listing);
-    ASSERT_EQ(lst.size(), 1u) << k.name;
-    EXPECT_TRUE(elapsed(lst[0])) << k.name;
+    ASSERT_FALSE(lst.empty()) << k.name;
+    EXPECT_TRUE(elapsed(lst.back())) << k.name;
   }
 }
 
@@ -138,7 +136,7 @@ TEST_F(SolverRun, MissingCaseIsMessage29) {
 TEST_F(SolverRun, OptionsAfterTheCase) {
   for (const char* name : {"case.kid", "xp", "-p:"}) {
     kvtest::TempDir d;
-    d.write(name, "x");
+    d.write(name, "[Main]\n");
     hctest::InFolder here(d.path());
     HcContext c;
     const hctest::Ended e = solve(c, {name, "p:", "-dlg:1"});
@@ -151,7 +149,7 @@ TEST_F(SolverRun, OptionsAfterTheCase) {
 TEST_F(SolverRun, UserSlots) {
   kvtest::TempDir d;
   HcContext c;
-  c.args = {d.write("case.kid", "x")};
+  c.args = {d.write("case.kid", "[Main]\n")};
   std::vector<int> calls;
   for (int k = 1; k <= UserSlots::kSlots; ++k)
     c.slots[k] = [&](int code) { calls.push_back(code); };
@@ -169,7 +167,7 @@ TEST_F(SolverRun, UserSlots) {
 TEST_F(SolverRun, ErrorDuringTheFinishKeepsTheFirstCode) {
   kvtest::TempDir d;
   HcContext c;
-  c.args = {d.write("case.kid", "x")};
+  c.args = {d.write("case.kid", "[Main]\n")};
   acSolverInit(c);
   int finishes = 0;
   c.slots[8] = [&](int) {
@@ -180,9 +178,7 @@ TEST_F(SolverRun, ErrorDuringTheFinishKeepsTheFirstCode) {
   EXPECT_EQ(e.code, 5);
   EXPECT_EQ(finishes, 1);
   EXPECT_EQ(e.console, (Lines{"C1", "late"}));
-  const Lines lst = hctest::readlines(d.path() / "case.lst");
-  ASSERT_EQ(lst.size(), 1u);
-  EXPECT_TRUE(elapsed(lst[0]));
+  hctest::expectListing(hctest::readlines(d.path() / "case.lst"));
 }
 
 // How a program's body ended becomes its exit status; a serial run makes no MPI call here

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "ftools/atStop.h"
+#include "ftools/atTOOLS.h"
 
 namespace hctest {
 
@@ -86,5 +89,34 @@ Ended run(F f) {
 
 // The elapsed-time line the finish writes last into the listing (test catalogue).
 inline const char* kElapsedLine = R"( C30 = \d{3}\.\d{2}\.\d{2}:\d{3})";
+
+// The listing of a run that stops right after its start-up (testdata/hydro/listing.golden),
+// with the build identification of this build; its last line, the elapsed time, is left out.
+inline std::vector<std::string> startListing() {
+  std::vector<std::string> g = readlines(std::string(KV_TESTDATA) + "/hydro/listing.golden");
+  g.pop_back();
+  for (std::string& l : g) {
+    const std::size_t at = l.find("@BUILD@");
+    if (at != std::string::npos) l.replace(at, 7, ft::compilerinfo());
+  }
+  return g;
+}
+
+// The banner the console shows: the lines of the listing before its first empty line.
+inline std::vector<std::string> startBanner() {
+  std::vector<std::string> g = startListing();
+  g.resize(static_cast<std::size_t>(std::find(g.begin(), g.end(), "") - g.begin()));
+  return g;
+}
+
+// The listing is the start listing followed by the lines `more` and the elapsed time.
+inline void expectListing(std::vector<std::string> lst, const std::vector<std::string>& more = {}) {
+  ASSERT_FALSE(lst.empty());
+  EXPECT_TRUE(std::regex_match(lst.back(), std::regex(kElapsedLine))) << lst.back();
+  lst.pop_back();
+  std::vector<std::string> want = startListing();
+  want.insert(want.end(), more.begin(), more.end());
+  EXPECT_EQ(lst, want);
+}
 
 }  // namespace hctest
