@@ -39,7 +39,8 @@ bool convert(HcContext& c, int n, std::string_view tag, bool pointRule,
   const std::string_view field = acKidField(k, n);
   k.ConvText = pointRule ? acKidPointRule(field) : std::string(field);
   v = T{};
-  if (n >= 1 && n <= k.FieldCount && read(k.ConvText, v)) return true;
+  // A blank field is no value, although a point alone would read as 0.
+  if (n >= 1 && n <= k.FieldCount && ft::trimlen(field) > 0 && read(k.ConvText, v)) return true;
   v = T{};
   acError(c, msgplus(c, kMsgBadValue, tag), ft::trimr(k.ConvText), " ", true);
   return false;
