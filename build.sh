@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./build.sh test  - install what is missing, configure, build, run every test
-# ./build.sh demo  - the same set-up, then compile the example case end to end
+# ./build.sh demo  - the same set-up, then compile the example case and run the solver on it,
+#                    serially and on 2 MPI processes
 # ./build.sh asan  - the same as test in build-asan/, built with AddressSanitizer and
 #                    UndefinedBehaviorSanitizer (-DKV_SANITIZE=ON)
 set -euo pipefail
@@ -41,6 +42,24 @@ run_demo() {
   echo
   echo "Outputs of the example case are in $out:"
   ls -1 "$out"
+  # The solver on the compiled case: serially in $out, on 2 processes in a copy of it.
+  local par=$BUILD/demo/cavity-np2
+  rm -rf "$par" && cp -r "$out" "$par"
+  export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+  local failed=0
+  echo
+  echo "== hydrocore $out/cavity.kid"
+  rc=0
+  (cd "$out" && "$STAGE/bin/hydrocore" cavity.kid) || rc=$?
+  echo "hydrocore ended with status $rc; its listing is $out/cavity.lst"
+  [ "$rc" -eq 0 ] || failed=1
+  echo
+  echo "== mpirun -np 2 hydrocore $par/cavity.kid -p:"
+  rc=0
+  (cd "$par" && mpirun --oversubscribe -np 2 "$STAGE/bin/hydrocore" cavity.kid -p:) || rc=$?
+  echo "hydrocore on 2 processes ended with status $rc; its listing is $par/cavity.lst"
+  [ "$rc" -eq 0 ] || failed=1
+  return "$failed"
 }
 
 case "${1:-}" in
