@@ -32,6 +32,12 @@ std::string kidLogText(bool v);
 std::string kidQuoted(std::string_view text);
 std::string kidValueText(const KidValue& v);
 
+// The longest line a reader takes, in characters: the longest casebuild writes is a NAMESTART
+// of 256 characters ("NAMESTART,0," and the text in double quotes); and the most
+// comma-separated fields of a line.
+inline constexpr std::size_t kKidMaxLineChars = 270;
+inline constexpr int kKidMaxFields = 32;
+
 // "[NAME]"
 std::string kidHeader(std::string_view name);
 // KEY,index,value: the trimmed key, the index and the value text, no blanks around the commas.

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "casefile/kid.h"
+
 namespace hc {
 
-// Most fields of one line.
-inline constexpr int kKidMaxFields = 32;
-// Most characters of one line: the longest line casebuild writes is a NAMESTART of 256
-// characters ("NAMESTART,0," and the text in double quotes).
-inline constexpr std::size_t kKidMaxLineChars = 270;
+// The limits of a line (casefile/kid.h).
+using cf::kKidMaxFields;
+using cf::kKidMaxLineChars;
 
 // The reader's state: the current line split into fields, and where the reader stands.
 struct KidLine {
