@@ -83,6 +83,14 @@ bool getitem(HcContext& c, std::string_view key, std::span<T> a, std::int64_t lo
   return true;
 }
 
+// The value of field 3.
+template <class T, class Value>
+bool getplain(HcContext& c, std::string_view key, T& v, Value value) {
+  if (!acKidIsKey(c, key)) return false;
+  v = value();
+  return true;
+}
+
 // The index and the value; index 0 is message 26 naming the key.
 template <class T, class Value>
 bool getindexed(HcContext& c, std::string_view key, std::int32_t& index, T& v, Value value) {
@@ -228,29 +236,19 @@ bool acKidIsKey(const HcContext& c, std::string_view key) {
 }
 
 bool acKidGetChar(HcContext& c, std::string_view key, std::string& text, std::size_t width) {
-  if (!acKidIsKey(c, key)) return false;
-  text = textvalue(c, 3, width);
-  return true;
+  return getplain(c, key, text, [&] { return textvalue(c, 3, width); });
 }
 bool acKidGetReal(HcContext& c, std::string_view key, float& v) {
-  if (!acKidIsKey(c, key)) return false;
-  v = acKidFieldReal(c, 3);
-  return true;
+  return getplain(c, key, v, [&] { return acKidFieldReal(c, 3); });
 }
 bool acKidGetReal8(HcContext& c, std::string_view key, double& v) {
-  if (!acKidIsKey(c, key)) return false;
-  v = acKidFieldReal8(c, 3);
-  return true;
+  return getplain(c, key, v, [&] { return acKidFieldReal8(c, 3); });
 }
 bool acKidGetInt(HcContext& c, std::string_view key, std::int32_t& v) {
-  if (!acKidIsKey(c, key)) return false;
-  v = acKidFieldInt(c, 3);
-  return true;
+  return getplain(c, key, v, [&] { return acKidFieldInt(c, 3); });
 }
 bool acKidGetLogical(HcContext& c, std::string_view key, bool& v) {
-  if (!acKidIsKey(c, key)) return false;
-  v = acKidFieldLogical(c, 3);
-  return true;
+  return getplain(c, key, v, [&] { return acKidFieldLogical(c, 3); });
 }
 
 bool acKidGetCharItem(HcContext& c, std::string_view key, std::span<std::string> a, int n,

@@ -181,16 +181,22 @@ void section(HcContext& c, const StkArray3<const T>& a, char axis, std::int32_t 
   }
 }
 
+// A section of numbers in the given format, or the standard one; with unsetMark, a value that
+// marks an unset cell (-1952e-10) is shown as stars.
 template <class T>
 void numbersection(HcContext& c, const StkArray3<const T>& a, char axis, std::int32_t index,
                    std::string_view title, std::string_view format,
                    const std::array<std::int32_t, 3>& offset,
                    const std::optional<SectionLimits>& limits, NumberFormat standard,
-                   std::function<std::string(const T&, const ft::FFormat&)> text) {
+                   bool unsetMark) {
   const NumberFormat nf = givenformat(format).value_or(standard);
   const ft::FFormat f(nf.format);
-  section<T>(c, a, axis, index, title, offset, limits, nf.cw,
-             [&](const T& v) { return text(v, f); });
+  section<T>(c, a, axis, index, title, offset, limits, nf.cw, [&](const T& v) {
+    const float x = static_cast<float>(v) * 1.0e10f;
+    if (unsetMark && x > -1952.5f && x <= -1951.5f) return std::string("  ***");
+    const ft::FArg arg(v);
+    return ft::fwrite(f, std::span<const ft::FArg>(&arg, 1));
+  });
 }
 
 // One formatted debug line of label=value pairs.
@@ -262,25 +268,14 @@ void acPrintRealSection(HcContext& c, const StkArray3<const float>& a, char axis
                         std::int32_t index, std::string_view title, std::string_view format,
                         const std::array<std::int32_t, 3>& offset,
                         const std::optional<SectionLimits>& limits) {
-  numbersection<float>(c, a, axis, index, title, format, offset, limits, {"(1Pg11.4)", 12},
-                       [](const float& v, const ft::FFormat& f) {
-                         // The value that marks an unset cell (-1952e-10) is shown as stars.
-                         const float x = v * 1.0e10f;
-                         if (x > -1952.5f && x <= -1951.5f) return std::string("  ***");
-                         const ft::FArg arg(v);
-                         return ft::fwrite(f, std::span<const ft::FArg>(&arg, 1));
-                       });
+  numbersection<float>(c, a, axis, index, title, format, offset, limits, {"(1Pg11.4)", 12}, true);
 }
 
 void acPrintPhiSection(HcContext& c, const StkArray3<const double>& a, char axis,
                        std::int32_t index, std::string_view title, std::string_view format,
                        const std::array<std::int32_t, 3>& offset,
                        const std::optional<SectionLimits>& limits) {
-  numbersection<double>(c, a, axis, index, title, format, offset, limits, {"(1Pg13.6)", 14},
-                        [](const double& v, const ft::FFormat& f) {
-                          const ft::FArg arg(v);
-                          return ft::fwrite(f, std::span<const ft::FArg>(&arg, 1));
-                        });
+  numbersection<double>(c, a, axis, index, title, format, offset, limits, {"(1Pg13.6)", 14}, false);
 }
 
 void acPrintMapSection(HcContext& c, const StkArray3<const std::int32_t>& a, char axis,

@@ -25,13 +25,6 @@ int me() {
   return run().MyID;
 }
 
-Lines mainLines(const cf::KidMain& m) {
-  Lines out;
-  for (const cf::KidItem& it : cf::recordItems<cf::KidMain>(cf::kMainFields, m))
-    out.push_back(cf::kidKeyLine(it.key, it.index, cf::kidValueText(it.value)));
-  return out;
-}
-
 TEST(AcBcastString, WholeTextOfAnyLength) {
   std::string title = "Течение в канале, ";
   title.append(600, 'x');
@@ -42,28 +35,28 @@ TEST(AcBcastString, WholeTextOfAnyLength) {
   }
 }
 
+// Values of every type, other than the defaults.
+cf::KidMain sample() {
+  cf::KidMain m;
+  m.VarTitle = "Течение";
+  m.NameStart = std::string(300, 's');
+  m.NX = 12;
+  m.VEC_BD_Z = -2.5f;
+  m.isSteady = false;
+  m.IsCUTCELL = true;
+  return m;
+}
+
 TEST(AcBcastRecord, EveryFieldOfRankZero) {
   cf::KidMain m;
   if (me() == 0) {
-    m.VarTitle = "Течение";
-    m.NameStart = std::string(300, 's');
-    m.NX = 12;
-    m.VEC_BD_Z = -2.5f;
-    m.isSteady = false;
-    m.IsCUTCELL = true;
+    m = sample();
   } else {
     m.NoPHI = me();
     m.IsBinFormat = false;
   }
   acBcastRecord<cf::KidMain>(run(), cf::kMainFields, m);
-  cf::KidMain want;
-  want.VarTitle = "Течение";
-  want.NameStart = std::string(300, 's');
-  want.NX = 12;
-  want.VEC_BD_Z = -2.5f;
-  want.isSteady = false;
-  want.IsCUTCELL = true;
-  EXPECT_EQ(mainLines(m), mainLines(want));
+  EXPECT_EQ(hctest::mainLines(m), hctest::mainLines(sample()));
 }
 
 // Process 0 reads; every process then holds the same [Main], the case's base name, and a
@@ -85,7 +78,7 @@ TEST(AcReadMain, EveryProcessHoldsWhatProcessZeroRead) {
   want.NX = want.NY = 10;
   want.NoPHI = 3;
   want.isSteady = false;
-  EXPECT_EQ(mainLines(c.cas.Main), mainLines(want));
+  EXPECT_EQ(hctest::mainLines(c.cas.Main), hctest::mainLines(want));
   EXPECT_EQ(c.main.CaseBase, "run/case") << "process " << me();
   const std::array<std::int32_t, 3> NoSD = c.split.NoSD;
   EXPECT_EQ(NoSD[0] * NoSD[1] * NoSD[2], run().NoProc);

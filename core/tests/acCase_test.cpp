@@ -29,21 +29,13 @@ struct Case {
   }
 };
 
-// The [MAIN] lines of a record, as casebuild writes them.
-Lines mainLines(const cf::KidMain& m) {
-  Lines out;
-  for (const cf::KidItem& it : cf::recordItems<cf::KidMain>(cf::kMainFields, m))
-    out.push_back(cf::kidKeyLine(it.key, it.index, cf::kidValueText(it.value)));
-  return out;
-}
-
 // A [Main] without keys: a steady structured Cartesian case with no variables, binary files,
 // the title "Kvor7QT problem", one calculated CV per direction and a process grid of one.
 TEST(AcReadMain, DefaultsOfAnEmptySection) {
   Case t("[Main]\n");
   acReadMain(t.c);
   const AcCase& s = t.c.cas;
-  EXPECT_EQ(mainLines(s.Main), mainLines(cf::KidMain{}));
+  EXPECT_EQ(hctest::mainLines(s.Main), hctest::mainLines(cf::KidMain{}));
   EXPECT_EQ(s.Main.VarTitle, "Kvor7QT problem");
   EXPECT_TRUE(s.Main.isSteady);
   EXPECT_EQ(s.Main.NoPHI, 0);

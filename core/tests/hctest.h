@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "casefile/kid.h"
 #include "core/acContext.h"
 #include "core/acError.h"
 #include "core/acIO.h"
@@ -85,6 +86,14 @@ Ended run(F f) {
   }
   e.console = splitlines(testing::internal::GetCapturedStdout());
   return e;
+}
+
+// The [MAIN] lines of a record, as casebuild writes them.
+inline std::vector<std::string> mainLines(const cf::KidMain& m) {
+  std::vector<std::string> out;
+  for (const cf::KidItem& it : cf::recordItems<cf::KidMain>(cf::kMainFields, m))
+    out.push_back(cf::kidKeyLine(it.key, it.index, cf::kidValueText(it.value)));
+  return out;
 }
 
 // The elapsed-time line the finish writes last into the listing (test catalogue).
