@@ -260,7 +260,7 @@ void acReadMain(HcContext& c) {
 void acAllocCaseTables(HcContext& c) {
   AcCase& s = c.cas;
   const cf::KidMain& m = s.Main;
-  const std::int32_t bounds = m.NoBound + 2;
+  const std::int64_t bounds = std::int64_t{m.NoBound} + 2;
   // Each allocation runs only when those before it succeeded.
   (void)(acAllocTable(c, s.PhiINFO, m.NoPHI, "PhiINFO") &&
          acAllocTable(c, s.PhiINIT, m.NoPHI, "PhiINIT") &&

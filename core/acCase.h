@@ -211,9 +211,9 @@ void acFreeCaseData(HcContext& c);
 // ---- tables ------------------------------------------------------------------------------------
 
 // Allocates the table with n fresh elements; false after recording message 20 with the name
-// when the memory cannot be had.
+// when the memory cannot be had (or n is negative).
 template <class T>
-bool acAllocTable(HcContext& c, CaseTable<T>& table, std::int32_t n, std::string_view name) {
+bool acAllocTable(HcContext& c, CaseTable<T>& table, std::int64_t n, std::string_view name) {
   try {
     table.e.assign(static_cast<std::size_t>(n), T{});
   } catch (const std::exception&) {  // no memory, or more elements than a vector holds
