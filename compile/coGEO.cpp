@@ -288,9 +288,7 @@ bool evalreal(ft::CalcState& calc, std::string_view formula, float& v) {
 // not fit an integer.
 bool evalint(ft::CalcState& calc, std::string_view formula, int& v) {
   float x = 0;
-  if (!evalreal(calc, formula, x) || !(std::abs(x) < 2.0e9f)) return false;
-  v = ft::nint(x);
-  return true;
+  return evalreal(calc, formula, x) && ft::nintfits(x, v);
 }
 
 // The error: the catalogue message with the texts around it.

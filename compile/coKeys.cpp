@@ -130,7 +130,7 @@ bool coReadInt(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
                std::string_view key, std::int32_t& out) {
   if (!coIsKey(k, d, s, key, CoKeyType::Int)) return false;
   if (hasarg(s) || coStmtValueCount(s) != 1) badform(d, key);
-  out = ft::nint(coKeyValue(calc, d, s));
+  out = coIntValue(d, key, coKeyValue(calc, d, s));
   return true;
 }
 
@@ -173,7 +173,7 @@ bool coReadIntItem(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt
   if (!coIsKey(k, d, s, key, CoKeyType::Int)) return false;
   const std::size_t i = itemindex(d, s, key, out.size());
   if (coStmtValueCount(s) != 1) badform(d, key);
-  out[i] = ft::nint(coKeyValue(calc, d, s));
+  out[i] = coIntValue(d, key, coKeyValue(calc, d, s));
   return true;
 }
 
@@ -205,6 +205,13 @@ void coExpandTextMacros(ft::CalcState& calc, CoDiag& d, std::string_view label, 
   const int code = coCalcExpandText(calc, text);
   if (code != 0) coReportError(d, ft::trimr(label) + ": " + coCalcMessage(calc, d.msgs, code));
   text = ft::trimr(text);
+}
+
+std::int32_t coIntValue(CoDiag& d, std::string_view key, float v) {
+  std::int32_t out = 0;
+  if (!ft::nintfits(v, out))
+    coReportError(d, coMsg(d, 182) + coQuoted(key) + " = " + ft::atCalcNumberText(v));
+  return out;
 }
 
 CoStmt coStmtValuesAsWritten(ft::CalcState& calc, CoDiag& d, const CoStmt& s) {

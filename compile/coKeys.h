@@ -87,6 +87,10 @@ void coCheckKidText(CoDiag& d, std::string_view key, std::string_view text);
 std::string coStmtFormula(const CoStmt& s);
 // The value of that formula; message 53 when it cannot be evaluated.
 float coKeyValue(ft::CalcState& calc, CoDiag& d, const CoStmt& s);
+// The integer a key takes for the value: its nearest whole number. Every integer of a case is
+// read through it; a value that is not finite or lies outside the 32-bit range is message 182,
+// the key in double quotes, " = " and the value.
+std::int32_t coIntValue(CoDiag& d, std::string_view key, float v);
 
 // The statement with its value part read again as written, for when the reader took its end
 // for a qualifier with bracketed values (Run (fast) as RUN applied to fast, 2*(h+1) as "2*"

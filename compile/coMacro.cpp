@@ -11,12 +11,25 @@ namespace co {
 
 namespace {
 
+constexpr int kMacroInt = 2;
+
 // The macro kind a declaration's qualifier gives: 1 macro, 2 macroint, 3 macrochar; 0 none.
 int macrokind(const std::string& func, ft::OsRule os) {
   if (!ft::comparestr(func, "macro", 5, os)) return 0;
   if (ft::comparestr(func, "macrochar", 9, os)) return 3;
-  if (ft::comparestr(func, "macroint", 8, os)) return 2;
+  if (ft::comparestr(func, "macroint", 8, os)) return kMacroInt;
   return 1;
+}
+
+// Assigns a macro variable from a text; returns the calculator's code. The value of an integer
+// variable is read as every integer of the case is (coIntValue).
+int setmacro(ft::CalcState& calc, CoDiag& d, std::string_view name, std::string_view text) {
+  const int k = ft::atCalcFindMacro(calc, name);
+  if (k == 0 || calc.macros.entries[k - 1].kind != kMacroInt)
+    return coCalcSetMacro(calc, name, text);
+  float v = 0;
+  if (const int code = coCalcEval(calc, text, v); code != 0) return code;
+  return ft::atCalcSetMacroInt(calc, name, coIntValue(d, name, v));
 }
 
 }  // namespace
@@ -36,7 +49,7 @@ void coReadSystemMacros(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoMacros& 
           coReportError(d, coMsg(d, 65) + coQuoted(name) + ":" + coCalcMessage(calc, d.msgs, code));
       }
     } else if (!s.name.empty() && coStmtValueCount(s) == 1) {
-      const int code = coCalcSetMacro(calc, s.name, coStmtValue(s, 1));
+      const int code = setmacro(calc, d, s.name, coStmtValue(s, 1));
       if (code != 0) coReportError(d, coMsg(d, 66) + coCalcMessage(calc, d.msgs, code));
     }
   }
@@ -65,7 +78,7 @@ void coMacroStmtHandler(ft::CalcState& calc, CoDiag& d, const CoStmt& s) {
     return;
   }
   if (!s.name.empty()) {
-    const int code = coCalcSetMacro(calc, s.name, coTrim(coStmtValueText(s)));
+    const int code = setmacro(calc, d, s.name, coTrim(coStmtValueText(s)));
     if (code != 0) coReportError(d, coMsg(d, 66) + " " + coCalcMessage(calc, d.msgs, code));
     return;
   }

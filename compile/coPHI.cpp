@@ -1,7 +1,5 @@
 #include "compile/coPHI.h"
 
-#include <cmath>
-
 #include "casefile/kphi.h"
 #include "compile/coKid.h"
 #include "compile/coVariant.h"
@@ -163,7 +161,7 @@ void coPHIStmt(ft::CalcState& calc, CoDiag& d, const CoSectionDir& dir, const Co
   const std::string& key = s.name;
   const std::string label = coCut(ft::trimr(arg) + "." + key, kNameWidth);
   const auto integer = [&](std::int32_t& out, int lo, int hi) {
-    out = static_cast<std::int32_t>(std::lround(coEvalFormula(calc, d, label, formula(s))));
+    out = coIntValue(d, label, coEvalFormula(calc, d, label, formula(s)));
     if (out < lo || out > hi) coReportError(d, coMsg(d, 72) + coQuoted(label));
   };
   const auto real = [&](float& out) { out = coEvalFormula(calc, d, label, formula(s)); };

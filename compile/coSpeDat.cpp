@@ -1,7 +1,6 @@
 #include "compile/coSpeDat.h"
 
 #include "compile/coKid.h"
-#include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
 namespace co {
@@ -59,7 +58,7 @@ void readkind(CoReader& rd, CoDiag& d, ft::CalcState& calc, cf::SpeDatTables& sp
         break;
       }
       case kI:
-        append(d, spe.i, name, ft::nint(value(1)));
+        append(d, spe.i, name, coIntValue(d, label, value(1)));
         break;
       case kR:
         append(d, spe.r, name, value(1));

@@ -1,8 +1,8 @@
 #include "compile/coStmt.h"
 
 #include "compile/coCalc.h"
+#include "compile/coKeys.h"
 #include "compile/coWidths.h"
-#include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
 namespace co {
@@ -30,7 +30,7 @@ CoStmt coParseStmt(ft::CalcState& calc, CoDiag& d, std::string_view text) {
         float v = 0;
         const int code = coCalcEval(calc, arg, v);
         if (code != 0) coReportError(d, coMsg(d, 47) + coCalcMessage(calc, d.msgs, code));
-        s.argindex = ft::nint(v);
+        s.argindex = coIntValue(d, namepart, v);
         s.argtext.clear();
       }
     } else {

@@ -3,7 +3,6 @@
 #include "compile/coKid.h"
 #include "compile/coVariant.h"
 #include "compile/coWidths.h"
-#include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
 namespace co {
@@ -60,7 +59,7 @@ void coPutUserReal(ft::CalcState& calc, CoDiag& d, const CoStmt& s) {
 
 void coPutUserInt(ft::CalcState& calc, CoDiag& d, const CoStmt& s) {
   onevalue(d, s);
-  coPutInt(d, s.name, s.argindex, ft::nint(coKeyValue(calc, d, s)));
+  coPutInt(d, s.name, s.argindex, coIntValue(d, s.name, coKeyValue(calc, d, s)));
 }
 
 void coPutUserLog(CoDiag& d, const CoStmt& s) {

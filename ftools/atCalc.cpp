@@ -7,6 +7,7 @@
 
 #include "ftools/atFormulaBuiltins.h"
 #include "ftools/atMessages.h"
+#include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 #include "os/atEncoding.h"
@@ -42,6 +43,15 @@ std::string gtext(float v) {
 }
 std::string itext(std::int32_t v) {
   return trim(fwrite("(I12)", {std::int64_t{v}}));
+}
+
+// The value an integer variable holds for v: the nearest whole number, which must fit in 32
+// bits; calcBadConstant otherwise.
+int wholevalue(float v, float& value) {
+  std::int32_t i = 0;
+  if (!nintfits(v, i)) return calcBadConstant;
+  value = static_cast<float>(i);
+  return 0;
 }
 
 bool isdigitc(char c) {
@@ -187,9 +197,9 @@ int atCalcDefineMacro(CalcState& st, std::string_view name, int kind, std::optio
     m.assigned = true;
     if (kind == 1)
       m.value = *init;
-    else if (kind == 2)
-      m.value = bcmath::nearest(*init);
-    else
+    else if (kind == 2) {
+      if (int code = wholevalue(*init, m.value); code != 0) return code;
+    } else
       m.text = trimcut(gtext(*init), calcTextLen);
   }
   st.macros.entries.push_back(std::move(m));
@@ -212,13 +222,14 @@ int atCalcSetMacro(CalcState& st, std::string_view name, std::string_view text) 
     st.macros.entries[k - 1].text = trimcut(trimr(t), calcTextLen);
   } else {
     float v = 0.0f;
-    const int code = atCalcEval(st, text, v);
+    int code = atCalcEval(st, text, v);
     CalcMacro& m = st.macros.entries[k - 1];  // the evaluation does not change the table
+    if (code == 0 && kind == 2 && (code = wholevalue(v, m.value)) != 0) st.curname = trimr(name);
     if (code != 0) {
       m.value = 0.0f;
       return code;
     }
-    m.value = kind == 2 ? bcmath::nearest(v) : v;
+    if (kind == 1) m.value = v;
   }
   st.curname.clear();
   return 0;
@@ -232,13 +243,17 @@ int setNumber(CalcState& st, std::string_view name, float v, const std::string& 
     return calcNotFound;
   }
   CalcMacro& m = st.macros.entries[k - 1];
-  m.assigned = true;
-  if (m.kind == 1)
+  if (m.kind == 2) {
+    if (int code = wholevalue(v, m.value); code != 0) {
+      st.curname = trimr(name);
+      return code;
+    }
+  } else if (m.kind == 1) {
     m.value = v;
-  else if (m.kind == 2)
-    m.value = bcmath::nearest(v);
-  else
+  } else {
     m.text = trimcut(asText, calcTextLen);
+  }
+  m.assigned = true;
   return 0;
 }
 }  // namespace
@@ -268,8 +283,9 @@ void atCalcGetMacroText(const CalcState& st, int k, std::string& name, std::stri
   if (k < 1 || k > static_cast<int>(st.macros.entries.size())) return;
   const CalcMacro& m = st.macros.entries[k - 1];
   name = m.name;
-  if (m.kind == 2)
-    text = itext(static_cast<std::int32_t>(m.value));
+  std::int32_t whole = 0;
+  if (m.kind == 2 && nintfits(m.value, whole))  // an integer variable always holds one
+    text = itext(whole);
   else if (m.kind == 1)
     text = gtext(m.value);
   else {

@@ -149,6 +149,8 @@ int atCalcCompile(CalcState& st, std::string_view text, std::vector<std::string>
 int atCalcEval(CalcState& st, std::string_view text, float& value);
 
 // ---- macro variables (of st.macros) ----
+// An integer variable takes the nearest whole number of its value, which must be finite and
+// fit in 32 bits: calcBadConstant otherwise.
 int atCalcDefineMacro(CalcState& st, std::string_view name, int kind,
                       std::optional<float> init = std::nullopt);
 int atCalcSetMacro(CalcState& st, std::string_view name, std::string_view text);

@@ -11,6 +11,15 @@ std::int32_t nint(float v) {
   return static_cast<std::int32_t>(std::lround(v));
 }
 
+bool nintfits(float v, std::int32_t& out) {
+  out = 0;
+  if (!std::isfinite(v)) return false;
+  const double r = std::round(static_cast<double>(v));
+  if (r < -2147483648.0 || r > 2147483647.0) return false;
+  out = static_cast<std::int32_t>(r);
+  return true;
+}
+
 namespace {
 
 // Binary search for mid with axis(mid) <= v <= axis(mid+1) (1-based) on an axis of n >= 3

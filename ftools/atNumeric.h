@@ -44,6 +44,11 @@ int findinterval(float v, Axis axis);
 // The nearest whole number to v, halves away from zero (2.5 gives 3, -2.5 gives -3).
 std::int32_t nint(float v);
 
+// The nearest whole number to v as nint gives it, when v is finite and that number lies in the
+// 32-bit range; otherwise false and out = 0. Every integer a case gives goes through it, so no
+// value outside the range is ever cast to an integer.
+bool nintfits(float v, std::int32_t& out);
+
 // y at x by linear interpolation in the table (xs, ys) of xs.size() points; below the first
 // point ys(1), above the last ys(n) (no extrapolation); one point: ys(1). An empty table, a
 // ys shorter than xs, or an axis in which no interval is found gives 0. A NaN x gives NaN.

@@ -348,3 +348,28 @@ TEST(CasebuildData, ParallLines) {
     EXPECT_EQ(cbtest::section(kid, "[PARALL]"), k.want) << k.lines;
   }
 }
+
+// Integers reach the 32-bit limits: the largest single-precision value below 2^31 and -2^31
+// itself (a formula is computed in single precision, so 2147483647 is 2^31 and out of range).
+TEST(CasebuildData, IntegersUpToThe32BitLimits) {
+  Sandbox sb("data_int_limits");
+  sb.file("case.k", kfile({.macros = "macroint(n)\nn = -2^31\n",
+                           .main = "PrefixResFiles = t\nTypeMesh = 1\nStepOutCP = n\n",
+                           .spedata = "I(\"Big\") = 2147483520\n",
+                           .solver = "MaxSweep = 2147483520\nMaxBeforeSweep = -2147483648\n"}));
+  const Result r = sb.run({"case.k", "-nologo", "-list"});
+  ASSERT_EQ(r.rc, 2);
+  const Lines kid = cbtest::readlines(sb.work() / "t.kid");
+  const Lines solver = cbtest::section(kid, "[SOLVER]");
+  ASSERT_GE(solver.size(), 3u);
+  EXPECT_EQ(Lines(solver.begin() + 1, solver.begin() + 3),
+            (Lines{"MAXSWEEP,0,2147483520", "MAXBEFORESWEEP,0,-2147483648"}));
+  EXPECT_EQ(cbtest::section(kid, "[INT SPEDATA]"),
+            (Lines{"[INT SPEDATA]", "NAME,1,\"Big\"", "VALUE,1,2147483520"}));
+  const Lines main = cbtest::section(kid, "[MAIN]");
+  EXPECT_NE(std::find(main.begin(), main.end(), "STEPOUTCP,0,-2147483648"), main.end());
+  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+  EXPECT_NE(
+      std::find(lst.begin(), lst.end(), "  1.N...................................= -2147483648"),
+      lst.end());
+}

@@ -188,6 +188,7 @@
 164# 1. TypeMesh...........= cylindrical unstructured
 170# Boundary condition on an object that is not BS
 171# Grid file:
+182# integer value out of range
 
 ! Codes of the compiler's formula calculator (1..18).
 [atCalc]

@@ -423,6 +423,34 @@ TEST_F(Calc, SharedReferencesAreWalkedOnce) {
   EXPECT_EQ(t.find_first_not_of('x'), std::string::npos) << t;
 }
 
+// An integer variable holds a whole number of 32 bits; a value that is not finite or lies
+// beyond is refused, so the listing never casts one to an integer.
+TEST_F(Calc, IntegerMacroVariablesHold32BitValues) {
+  ft::CalcState s;
+  ASSERT_EQ(ft::atCalcDefineMacro(s, "n", 2), 0);
+  std::string name, text;
+  const struct {
+    const char* value;
+    int code;
+    const char* text;  // the listing's text afterwards
+  } sets[] = {{"-2^31", 0, "-2147483648"},
+              {"2147483520", 0, "2147483520"},
+              {"1e30", ft::calcBadConstant, "0"},
+              {"1e30*1e30", ft::calcBadConstant, "0"},
+              {"2147483647", ft::calcBadConstant, "0"}};  // single precision: 2^31
+  for (const auto& c : sets) {
+    EXPECT_EQ(ft::atCalcSetMacro(s, "n", c.value), c.code) << c.value;
+    ft::atCalcGetMacroText(s, 1, name, text);
+    EXPECT_EQ(text, c.text) << c.value;
+  }
+  EXPECT_EQ(ft::atCalcMessage(s, ft::calcBadConstant), "wrong constant value (n)");
+  EXPECT_EQ(ft::atCalcSetMacroInt(s, "n", 2147483647), ft::calcBadConstant);
+  EXPECT_EQ(ft::atCalcSetMacroReal(s, "n", std::numeric_limits<float>::quiet_NaN()),
+            ft::calcBadConstant);
+  EXPECT_EQ(ft::atCalcDefineMacro(s, "m", 2, 3e9f), ft::calcBadConstant);
+  EXPECT_EQ(ft::atCalcFindMacro(s, "m"), 0);
+}
+
 TEST_F(Calc, MacroVariables) {
   ft::CalcState s;
   EXPECT_EQ(ft::atCalcDefineMacro(s, "count", 2), 0);

@@ -28,6 +28,30 @@ TEST(Nint, HalvesAwayFromZero) {
   for (const auto& [v, want] : cases) EXPECT_EQ(ft::nint(v), want) << v;
 }
 
+TEST(Nint, FitsOnlyFiniteValuesOf32Bits) {
+  const struct {
+    float v;
+    bool fits;
+    std::int32_t want;
+  } cases[] = {
+      {2.5f, true, 3},
+      {-2.5f, true, -3},
+      {2147483520.0f, true, 2147483520},  // the largest float below 2^31
+      {2147483648.0f, false, 0},          // 2^31
+      {-2147483648.0f, true, INT32_MIN},
+      {-2147483904.0f, false, 0},  // the next float below -2^31
+      {1e30f, false, 0},
+      {kInf, false, 0},
+      {-kInf, false, 0},
+      {kNaN, false, 0},
+  };
+  for (const auto& c : cases) {
+    std::int32_t out = 77;
+    EXPECT_EQ(ft::nintfits(c.v, out), c.fits) << c.v;
+    EXPECT_EQ(out, c.want) << c.v;
+  }
+}
+
 TEST(FindInterval, Table) {
   const std::vector<float> a4{1, 2, 4, 8};
   const IntervalCase cases[] = {
