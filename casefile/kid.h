@@ -73,7 +73,8 @@ const KidSection* findKidSection(std::span<const KidSection> sections, std::stri
 // operating-system rules, and the tables compare them under the Linux rules.
 inline constexpr ft::OsRule kKidNameRule = ft::OsRule::Linux;
 
-// A key: its name as written, its type and, for a text, the characters a reader keeps.
+// A key: its name as written, its type and, for a text, the characters a reader keeps (whole
+// characters, so a Russian text keeps its length; the writer writes the whole text).
 struct KidKey {
   std::string_view name;
   KidType type = KidType::Int;
@@ -167,6 +168,11 @@ KidRead readField(std::span<const KidField<R>> fields, const KidLine& line, R& r
 
 // ---- sections with fixed keys ---------------------------------------------------------------
 
+// The widths of the texts of the sections below, in characters.
+inline constexpr std::size_t kVarTitleLen = 160;   // VARTITLE
+inline constexpr std::size_t kNameStartLen = 256;  // NAMESTART
+inline constexpr std::size_t kLESSolverLen = 32;   // LESSOLVER of [SOLVER] and of a PHI variable
+
 inline constexpr std::string_view kSectionParall = "PARALL";
 inline constexpr std::string_view kSectionSolver = "SOLVER";
 inline constexpr std::string_view kSectionControl = "CONTROL";
@@ -203,7 +209,7 @@ inline constexpr KidField<KidSolver> kSolverFields[] = {
     {"TIMESOLUTION", &KidSolver::TimeSolution},
     {"FVESHEME", &KidSolver::FVESheme},
     {"TEMPORALSHEME", &KidSolver::TemporalSheme},
-    {"LESSOLVER", &KidSolver::LESSolver, 32},
+    {"LESSOLVER", &KidSolver::LESSolver, kLESSolverLen},
     {"SPEEDRES", &KidSolver::SpeedRES},
     {"RHOFACEMODEL", &KidSolver::RhoFaceModel},
     {"XPFZERO", &KidSolver::xpfZERO},
@@ -277,8 +283,8 @@ struct KidMain {
   float VEC_BD_X = 0, VEC_BD_Y = 0, VEC_BD_Z = 0;
 };
 inline constexpr KidField<KidMain> kMainFields[] = {
-    {"VARTITLE", &KidMain::VarTitle, 160},
-    {"NAMESTART", &KidMain::NameStart, 256},
+    {"VARTITLE", &KidMain::VarTitle, kVarTitleLen},
+    {"NAMESTART", &KidMain::NameStart, kNameStartLen},
     {"STARTMODE", &KidMain::StartMode},
     {"ISBINFORMAT", &KidMain::IsBinFormat},
     {"ISCYCLEBCX", &KidMain::IsCycleBCX},

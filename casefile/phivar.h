@@ -64,7 +64,7 @@ inline constexpr KidField<PHIVar> kPHIFields[] = {
 };
 inline constexpr std::string_view kPHIInit = "INIT";
 inline constexpr KidField<PHIVar> kPHIOptionalFields[] = {
-    {"LESSOLVER", &PHIVar::LESSolver, 32, true},
+    {"LESSOLVER", &PHIVar::LESSolver, kLESSolverLen, true},
     {"FVESheme", &PHIVar::FVESheme, true},
 };
 

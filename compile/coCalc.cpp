@@ -37,9 +37,8 @@ int coCalcMacroCount(const ft::CalcState& calc) {
   return ft::atCalcMacroCount(calc);
 }
 
-int coCalcExpandText(ft::CalcState& calc, std::string& text) {
-  const std::size_t len = text.size();
-  return ft::atCalcExpandText(calc, text, len);
+int coCalcExpandText(ft::CalcState& calc, std::string& text, std::size_t maxbytes) {
+  return ft::atCalcExpandText(calc, text, maxbytes);
 }
 
 }  // namespace co

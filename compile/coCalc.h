@@ -21,8 +21,9 @@ int coCalcDefineMacro(ft::CalcState& calc, std::string_view name, int kind);
 int coCalcSetMacro(ft::CalcState& calc, std::string_view name, std::string_view text);
 // Number of macro variables.
 int coCalcMacroCount(const ft::CalcState& calc);
-// Replaces every %NAME% reference in place by the character variable's value; returns the code.
-int coCalcExpandText(ft::CalcState& calc, std::string& text);
+// Replaces every %NAME% reference in place by the character variable's value, the result cut
+// to at most maxbytes bytes (at a whole character); returns the code.
+int coCalcExpandText(ft::CalcState& calc, std::string& text, std::size_t maxbytes);
 // The calculator's built-in message texts (entries 1..18), the defaults of the catalogue load.
 ft::MsgTable coCalcDefaultMessages();
 

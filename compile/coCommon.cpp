@@ -10,9 +10,9 @@ namespace co {
 
 void coMainStmt(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s, CoMainSet& m) {
   coReadKeys(k, calc, d, s,
-             {{"VariantTitle", &m.title, kTitleWidth, true},
+             {{"VariantTitle", &m.title, cf::kVarTitleLen, true},
               {"PrefixResFiles", &m.prefix, kPathWidth},
-              {"NameStart", &m.namestart, kPathWidth, true},
+              {"NameStart", &m.namestart, cf::kNameStartLen, true},
               {"StartMode", &m.startmode},
               {"WayOfSolve", &m.wayofsolve},
               {"TypeFlowPhase", &m.typeflowphase},
@@ -41,7 +41,7 @@ void coSolverStmt(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt&
              {{"TypeEndSweep", &sv.typeendsweep},
               {"FVESheme", &sv.fvesheme},
               {"TemporalSheme", &sv.temporalsheme},
-              {"LESSolver", &sv.lessolver, kNameWidth, true},
+              {"LESSolver", &sv.lessolver, cf::kLESSolverLen, true},
               {"SpeedRES", &sv.speedres},
               {"RhoFaceModel", &sv.rhofacemodel},
               {"MaxSweep", &sv.maxsweep},

@@ -36,7 +36,14 @@ void tolisting(CoDiag& d, std::string_view line) {
 }  // namespace
 
 std::string coCut(std::string_view s, std::size_t n) {
-  return ft::trimcut(s, n);
+  return ft::trimr(os::utf8_firstchars(s, n));
+}
+
+std::string coPad(std::string_view s, std::size_t n) {
+  const std::string_view t = os::utf8_firstchars(s, n);
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < t.size(); i += os::utf8_charlen(t, i)) ++chars;
+  return std::string(t) + std::string(n - chars, ' ');
 }
 
 std::string coTrim(std::string_view s) {

@@ -5,8 +5,8 @@
 // 7 one output at a time (14), 8 one input at a time (15), 9 one output at a time (16),
 // 10 geometry input (17), 11 .kgeo (18), 12 free (19), 13 .log check files (20); 14-30 none.
 //
-// Texts are kept without trailing blanks and cut to the widths the case language gives them
-// (coCut); comparisons of names go through ft::comparestr.
+// Texts are kept without trailing blanks and cut to the widths the case language gives them,
+// in characters (coCut); comparisons of names go through ft::comparestr.
 #pragma once
 
 #include <array>
@@ -124,8 +124,11 @@ std::string coItemText(int number, std::string_view label, std::string_view valu
 // Compiler message n (1-200) without trailing blanks.
 std::string coMsg(const CoDiag& d, int n);
 
-// The text cut to n bytes at a whole character, without trailing blanks.
+// The text cut to n characters (whole UTF-8 characters; a byte that starts none counts as
+// one), without trailing blanks.
 std::string coCut(std::string_view s, std::size_t n);
+// The text cut or blank-padded to n characters (a listing column that keeps its alignment).
+std::string coPad(std::string_view s, std::size_t n);
 // The text without its leading and trailing blanks.
 std::string coTrim(std::string_view s);
 // The parts joined into one text.

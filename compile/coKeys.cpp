@@ -201,10 +201,12 @@ void coExpandTextMacros(ft::CalcState& calc, CoDiag& d, std::string_view label, 
   std::string self;
   if (ft::atCalcSelfReference(calc, text, self))
     coReportError(d, ft::trimr(label) + ": macro variable %" + self + "% refers to itself");
-  text = ft::fixlen(text, width);
-  const int code = coCalcExpandText(calc, text);
+  // the calculator cuts at bytes: room for width characters of up to four bytes each, then the
+  // width in characters
+  text = coCut(text, width);
+  const int code = coCalcExpandText(calc, text, width * kMaxCharBytes);
   if (code != 0) coReportError(d, ft::trimr(label) + ": " + coCalcMessage(calc, d.msgs, code));
-  text = ft::trimr(text);
+  text = coCut(text, width);
 }
 
 std::int32_t coIntValue(CoDiag& d, std::string_view key, float v) {

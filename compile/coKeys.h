@@ -77,7 +77,8 @@ bool coStmtLogical(CoDiag& d, const CoStmt& s, int i);
 float coEvalFormula(ft::CalcState& calc, CoDiag& d, std::string_view label,
                     std::string_view formula);
 // Replaces the %NAME% references of character macro variables in place; the text keeps the
-// given width (longer results are cut). A reference that leads back to itself is an error.
+// given width in characters (longer results are cut). A reference that leads back to itself is
+// an error.
 void coExpandTextMacros(ft::CalcState& calc, CoDiag& d, std::string_view label, std::string& text,
                         std::size_t width = 256);
 // Error (catalogue message 73, the key) when the text holds a double quote, which would end

@@ -94,7 +94,7 @@ void coReadMacroSub(CoReader& rd, CoDiag& d, int kfile) {
   });
   if (it == lines.end()) return;
   for (++it; it != lines.end(); ++it) {
-    std::string l = ft::trimcut(*it, kHeaderColumns);
+    std::string l = coCut(*it, kHeaderColumns);
     if (!l.empty() && l[0] == '[') break;
     if (!l.empty() && l[0] == '!') continue;
     const std::size_t bang = l.find('!');
@@ -116,7 +116,7 @@ void coReadMacroSub(CoReader& rd, CoDiag& d, int kfile) {
         coReadTextFile(rd, d, kSlotNested, coEtcFile(d.tools, rd.macrosub[i].file + ".km"));
     if (k < 0) coReportError(d, coMsg(d, 63) + coQuoted(rd.macrosub[i].file));
     for (const std::string& line : rd.files[k].lines) {
-      const std::string l = ft::trimcut(line, kHeaderColumns);
+      const std::string l = coCut(line, kHeaderColumns);
       if (l.empty() || l[0] != '[') continue;
       const std::size_t rb = l.find(']');
       if (rb == std::string::npos || rb < 2) continue;

@@ -216,7 +216,7 @@ void coPHIStmt(ft::CalcState& calc, CoDiag& d, const CoSectionDir& dir, const Co
   else if (is("Init"))
     coParseStmtVariant(calc, d, dir, n, u, s, "PHI.INIT", k, 0, v.PhiINIT);
   else if (is("LESSolver"))
-    text(v.LESSolver, kNameWidth);
+    text(v.LESSolver, cf::kLESSolverLen);
   else if (is("FVESheme"))
     integer(v.FVESheme, -kAny, kAny);
   else

@@ -8,8 +8,8 @@ namespace co {
 
 namespace {
 
-constexpr std::size_t kStmtCols = 128;  // columns of a statement line
-constexpr std::size_t kRawCols = 256;   // columns of a raw line
+constexpr std::size_t kStmtCols = 128;  // columns (characters) of a statement line
+constexpr std::size_t kRawCols = 256;   // columns (characters) of a raw line
 
 bool readline(CoReader& rd, std::string& line) {
   if (rd.pos.file < 0) return false;
@@ -96,7 +96,7 @@ void coFindSection(CoReader& rd, CoDiag& d, std::string_view name, std::string_v
   if (cname.empty() || !nested) {
     while (readline(rd, line)) {
       ++d.where.line;
-      if (headermatch(ft::fixlen(line, kHeaderColumns), name, d.tools.os)) {
+      if (headermatch(coCut(line, kHeaderColumns), name, d.tools.os)) {
         rd.insection = true;
         d.where.headerline = d.where.line;
         return;
@@ -109,7 +109,7 @@ void coFindSection(CoReader& rd, CoDiag& d, std::string_view name, std::string_v
   bool blockfound = false;
   while (readline(rd, line)) {
     ++d.where.line;
-    const std::string l = ft::trimcut(line, kHeaderColumns);
+    const std::string l = coCut(line, kHeaderColumns);
     if (coIsCaseLine(l, d.tools.os)) {
       if (inblock) break;  // the next block ends the selected one
       const std::string_view t = casetext(l);
@@ -141,7 +141,7 @@ bool coNextStmt(CoReader& rd, CoDiag& d, ft::CalcState& calc) {
   bool complete = false;
   while (readline(rd, raw)) {
     ++d.where.line;
-    std::string l = ft::trimcut(raw, kStmtCols);
+    std::string l = coCut(raw, kStmtCols);
     if ((!l.empty() && l[0] == '[') ||
         (rd.mode == CoReaderMode::Nested && coIsCaseLine(l, d.tools.os)))
       break;
@@ -171,7 +171,7 @@ bool coNextStmt(CoReader& rd, CoDiag& d, ft::CalcState& calc) {
     const bool cont = l.back() == '&';
     if (cont) l.pop_back();
     rd.buf = ft::trimr(rd.buf) + " " + l;
-    if (rd.buf.size() > kStmtLen) rd.buf = ft::trimcut(rd.buf, kStmtLen);
+    if (rd.buf.size() > kStmtLen) rd.buf = coCut(rd.buf, kStmtLen);
     if (!cont) {
       complete = true;
       break;
@@ -190,10 +190,11 @@ bool coNextLine(CoReader& rd, CoDiag& d, std::string& line) {
   if (rd.mode == CoReaderMode::None || !rd.insection) return false;
   std::string raw;
   if (readline(rd, raw)) {
-    const std::string l = ft::fixlen(raw, kRawCols);
-    if (!(l[0] == '[') && !(rd.mode == CoReaderMode::Nested && coIsCaseLine(l, d.tools.os))) {
+    const std::string l = coCut(raw, kRawCols);
+    const bool header = !l.empty() && l[0] == '[';
+    if (!header && !(rd.mode == CoReaderMode::Nested && coIsCaseLine(l, d.tools.os))) {
       ++d.where.line;
-      line = ft::trimr(l);
+      line = l;
       return true;
     }
   }

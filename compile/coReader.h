@@ -7,8 +7,10 @@
 // Each input file is read into memory once per compile (the K-file by the section scan, the
 // macro-sub files by the [Macro Sub] list); finding a section searches those lines.
 //
-// Statements are read from the first 128 columns of a line (bytes, cut at a whole character);
-// "!" starts a comment outside double quotes; a line ending in "&" continues on the next one.
+// Statements are read from the first 128 columns of a line, headers found in the first 132 and
+// raw lines given with up to 256; the columns are characters, so a Russian line keeps its
+// length. "!" starts a comment outside double quotes; a line ending in "&" continues on the
+// next one.
 #pragma once
 
 #include <cstddef>

@@ -228,10 +228,10 @@ std::string coTableArgName(const CoNames& n, int arg) {
   if (arg >= cf::kTableArgTG && arg <= cf::kTableArgX)
     s = std::string(kAxes[arg - cf::kTableArgTG]);
   else if (arg > cf::kTableArgUser && arg - cf::kTableArgUser <= static_cast<int>(n.user.size()))
-    s = coJoin({" ", ft::fixlen(n.user[arg - cf::kTableArgUser - 1], kVarNameWidth)});
+    s = " " + n.user[arg - cf::kTableArgUser - 1];
   else if (arg >= 1 && arg <= static_cast<int>(n.phi.size()))
-    s = coJoin({" ", ft::fixlen(n.phi[arg - 1], kVarNameWidth)});
-  return ft::fixlen(s, kVarNameWidth + 1);
+    s = " " + n.phi[arg - 1];
+  return coPad(s, kVarNameWidth + 1);
 }
 
 void coPrintPointTable(CoDiag& d, const CoNames& n, std::string_view label, int arg, int count,

@@ -146,7 +146,7 @@ void coScanSections(CoReader& rd, CoDiag& d, const std::string& kfile) {
   const int k = coReadTextFile(rd, d, kSlotKFile, kfile);
   if (k < 0) coReportError(d, coMsg(d, 60));
   for (const std::string& line : rd.files[k].lines) {
-    const std::string l = ft::trimcut(line, kHeaderColumns);
+    const std::string l = coCut(line, kHeaderColumns);
     if (l.empty() || l[0] != '[') continue;
     const std::size_t rb = l.find(']');
     if (rb == std::string::npos || rb < 3) continue;

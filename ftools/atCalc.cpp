@@ -45,6 +45,11 @@ std::string itext(std::int32_t v) {
   return trim(fwrite("(I12)", {std::int64_t{v}}));
 }
 
+// The value of a character variable: its first calcTextLen characters, trailing blanks removed.
+std::string chartext(std::string_view t) {
+  return trimr(os::utf8_firstchars(t, calcTextLen));
+}
+
 // The value an integer variable holds for v: the nearest whole number, which must fit in 32
 // bits; calcBadConstant otherwise.
 int wholevalue(float v, float& value) {
@@ -200,7 +205,7 @@ int atCalcDefineMacro(CalcState& st, std::string_view name, int kind, std::optio
     else if (kind == 2) {
       if (int code = wholevalue(*init, m.value); code != 0) return code;
     } else
-      m.text = trimcut(gtext(*init), calcTextLen);
+      m.text = chartext(gtext(*init));
   }
   st.macros.entries.push_back(std::move(m));
   st.curname.clear();
@@ -219,7 +224,7 @@ int atCalcSetMacro(CalcState& st, std::string_view name, std::string_view text) 
       t.erase(0, 1);
       if (!t.empty()) t.pop_back();
     }
-    st.macros.entries[k - 1].text = trimcut(trimr(t), calcTextLen);
+    st.macros.entries[k - 1].text = chartext(t);
   } else {
     float v = 0.0f;
     int code = atCalcEval(st, text, v);
@@ -251,7 +256,7 @@ int setNumber(CalcState& st, std::string_view name, float v, const std::string& 
   } else if (m.kind == 1) {
     m.value = v;
   } else {
-    m.text = trimcut(asText, calcTextLen);
+    m.text = chartext(asText);
   }
   m.assigned = true;
   return 0;

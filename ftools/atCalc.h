@@ -32,7 +32,7 @@ inline constexpr int calcMaxTokens = 254;
 inline constexpr int calcStackSize = 255;  // operator stack, output, value stack
 inline constexpr int calcMaxMacros = 512;
 inline constexpr std::size_t calcNameLen = 32;    // macro variable names
-inline constexpr std::size_t calcTextLen = 128;   // character values
+inline constexpr std::size_t calcTextLen = 128;   // character values (characters)
 inline constexpr std::size_t calcTokenLen = 16;   // token text kept in a record
 inline constexpr std::size_t calcStringLen = 32;  // string constants
 inline constexpr std::size_t calcRecordLen = 32;  // CharCode records
@@ -96,7 +96,7 @@ struct CalcMacro {
   std::string name;    // upper case, at most 32 bytes
   int kind = 1;        // 1 real, 2 integer, 3 character
   float value = 0.0f;  // the integer kind holds a whole number
-  std::string text;    // character value, at most 128 bytes, trailing blanks removed
+  std::string text;    // character value, at most 128 characters, no trailing blanks
   bool assigned = false;
 };
 

@@ -451,6 +451,18 @@ TEST_F(Calc, IntegerMacroVariablesHold32BitValues) {
   EXPECT_EQ(ft::atCalcFindMacro(s, "m"), 0);
 }
 
+// A character variable keeps 128 characters: a Russian text is not cut at 128 bytes.
+TEST_F(Calc, CharacterMacroVariablesKeep128Characters) {
+  ft::CalcState s;
+  ASSERT_EQ(ft::atCalcDefineMacro(s, "t", 3), 0);
+  std::string ru;
+  for (int i = 0; i < 200; ++i) ru += "Ж";
+  ASSERT_EQ(ft::atCalcSetMacro(s, "t", ru), 0);
+  std::string name, text;
+  ft::atCalcGetMacroText(s, 1, name, text);
+  EXPECT_EQ(text, "\"" + ru.substr(0, 2 * 128) + "\"");
+}
+
 TEST_F(Calc, MacroVariables) {
   ft::CalcState s;
   EXPECT_EQ(ft::atCalcDefineMacro(s, "count", 2), 0);
