@@ -30,7 +30,9 @@ std::string datapart(const std::string& line) {
 // The lines of a text file that hold data; false when it cannot be opened.
 bool datalines(const std::string& path, std::vector<std::string>& out) {
   os::Unit u;
-  if (!u.open_text_input(path)) return false;
+  // a device or a FIFO is never opened: it may never end, or wait for a writer
+  if (ft::checkinputfile(path) != ft::InputFileKind::Regular || !u.open_text_input(path))
+    return false;
   std::string line;
   while (u.read_line(line))
     if (std::string d = datapart(line); !d.empty()) out.push_back(std::move(d));
@@ -69,7 +71,7 @@ std::string coFindGeoFile(std::span<const std::string> folders, std::string_view
     for (const auto e : exts) {
       const std::string found =
           ft::findinputfile(ft::fixpathdelim(folder + n + std::string(e), os), os);
-      if (found.empty()) continue;
+      if (found.empty() || ft::checkinputfile(found) != ft::InputFileKind::Regular) continue;
       if (ext) *ext = e;
       return found;
     }

@@ -69,7 +69,8 @@ std::vector<std::string> coGeoSearchPath(std::string_view casefolder, std::strin
                                          std::string_view installfolder, ft::OsRule os);
 // The first existing file folder + name + ext over the folders and extensions, folder by
 // folder (every extension in one folder before the next folder). Each path is opened by the
-// suite's file-name rule: as given, with its last component lower-cased, case-blind.
+// suite's file-name rule: as given, with its last component lower-cased, case-blind. Only a
+// regular file (or a link to one) counts: a device or a FIFO is passed over.
 // Empty when there is none; ext receives the extension found.
 std::string coFindGeoFile(std::span<const std::string> folders, std::string_view name,
                           std::initializer_list<std::string_view> exts, ft::OsRule os,

@@ -1,8 +1,8 @@
 #include "compile/coIO.h"
 
-#include <cstdio>
 #include <filesystem>
 
+#include "ftools/atFile.h"
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
@@ -28,6 +28,25 @@ bool iskfile(const CoDiag& d, const std::string& name) {
   return !d.kfile.empty() && std::filesystem::equivalent(name, d.kfile, ec);
 }
 
+// Makes way for an output file: false when the K-file or a folder stands in its place (both
+// stay); otherwise an old regular file or link of that name is deleted. A device keeps its
+// place and is written to.
+bool clearoutput(const CoDiag& d, const std::string& name) {
+  if (iskfile(d, name) || coIsFolder(name)) return false;
+  ft::delete_file(name);
+  return true;
+}
+
+// True when the input file may be opened: a regular file, or a link to one. A file of more than
+// maxbytes is an error.
+bool inputready(CoDiag& d, const std::string& name, std::uintmax_t maxbytes) {
+  const ft::InputFileKind kind = ft::checkinputfile(name, maxbytes);
+  if (kind == ft::InputFileKind::TooLarge)
+    coReportError(
+        d, "Input file larger than " + std::to_string(maxbytes >> 20) + " MB:" + coQuoted(name));
+  return kind == ft::InputFileKind::Regular;
+}
+
 // Writes to the listing (slot 6) when it is open.
 void tolisting(CoDiag& d, std::string_view line) {
   coWriteSlot(d, kSlotListing, line);
@@ -44,6 +63,11 @@ std::string coPad(std::string_view s, std::size_t n) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < t.size(); i += os::utf8_charlen(t, i)) ++chars;
   return std::string(t) + std::string(n - chars, ' ');
+}
+
+bool coIsFolder(std::string_view name) {
+  std::error_code ec;
+  return std::filesystem::is_directory(std::string(ft::trimr(name)), ec);
 }
 
 std::string coTrim(std::string_view s) {
@@ -79,11 +103,10 @@ bool coOpenTextUnit(CoDiag& d, int slot, const std::string& name, bool forwritin
     s.unit.attach_stdout();
     ok = true;
   } else if (forwriting) {
-    if (iskfile(d, name)) return false;
-    std::remove(name.c_str());
+    if (!clearoutput(d, name)) return false;
     ok = s.unit.open_text(name, os::OpenStatus::Replace);
   } else {
-    ok = s.unit.open_text_input(name);
+    ok = inputready(d, name, kMaxTextInputBytes) && s.unit.open_text_input(name);
   }
   if (!ok) return false;
   s.entry = -s.entry;
@@ -94,8 +117,9 @@ bool coOpenBinUnit(CoDiag& d, int slot, const std::string& name, bool replace) {
   if (!validslot(slot)) return false;
   CoSlot& s = d.slot[slot];
   if (s.entry >= 0) return true;
-  if (iskfile(d, name)) return false;
-  if (replace && name != "con") std::remove(name.c_str());
+  if (replace ? !clearoutput(d, name)
+              : (iskfile(d, name) || ft::checkinputfile(name) != ft::InputFileKind::Regular))
+    return false;
   if (!os::open_binary_file(s.unit, name, replace)) return false;
   s.entry = -s.entry;
   return true;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@
 namespace co {
 
 inline constexpr int kNoSlots = 30;
+
+// The largest text input: each is read whole into memory, and no table or K-file comes near.
+inline constexpr std::uintmax_t kMaxTextInputBytes = std::uintmax_t{256} << 20;
 
 // The slots of casebuild's own files.
 inline constexpr int kSlotKid = 1;      // the compiled case .kid
@@ -70,15 +74,20 @@ struct CoDiag {
 // state (ft::initutil), whose rules the timers take.
 void coInitIO(CoDiag& d);
 
-// Opens a formatted text file in the slot; for writing an existing file is deleted first
-// (except "con"). A slot already open, without a unit or disabled: true, nothing done.
-// False when the file cannot be opened (the caller reports it), and for an output that would
-// replace the K-file. "con" for writing is the console. Text read from a file that is not
-// UTF-8 is converted from CP1251.
+// Opens a formatted text file in the slot; for writing an existing regular file or link is
+// deleted first (except "con"). A slot already open, without a unit or disabled: true, nothing
+// done. False when the file cannot be opened (the caller reports it): an output that would
+// replace the K-file or a folder (which stays), an input that is not a regular file or a link
+// to one (a device or a FIFO is never opened). An input of more than kMaxTextInputBytes is an
+// error. "con" for writing is the console. Text read from a file that is not UTF-8 is
+// converted from CP1251.
 bool coOpenTextUnit(CoDiag& d, int slot, const std::string& name, bool forwriting = false);
-// Opens a byte stream in the slot; with replace an existing file is deleted and created anew.
-// False when it cannot be opened, or is the K-file.
+// Opens a byte stream in the slot; with replace an existing regular file or link is deleted and
+// the file created anew. False when it cannot be opened, is the K-file or a folder, or (for
+// reading) is not a regular file or a link to one.
 bool coOpenBinUnit(CoDiag& d, int slot, const std::string& name, bool replace = false);
+// True when a folder (or a link to one) has the name: an output cannot be made in its place.
+bool coIsFolder(std::string_view name);
 // Closes the slot's file when it is open.
 void coCloseUnit(CoDiag& d, int slot);
 // Disables a slot (entry 0): it opens "successfully" and every write to it is skipped.

@@ -73,6 +73,12 @@ bool fileexists(const std::string& name) {
   return std::filesystem::is_regular_file(name, ec);
 }
 
+// Opens an output text file whose failure the sequence otherwise passes over (the error file,
+// the listing): a folder in its place is message 58, and the folder stays.
+void openoutput(CoDiag& d, int slot, const std::string& name) {
+  if (!coOpenTextUnit(d, slot, name, true) && coIsFolder(name)) coReportError(d, coMsg(d, 58));
+}
+
 }  // namespace
 
 std::string coCasePath(std::string_view kfile) {
@@ -133,7 +139,7 @@ void coParseCommandLine(CoSettings& st, CoDiag& d) {
     st.f90prefix = kDefaultF90;
   else
     st.f90prefix = ft::fixpathdelim(st.f90prefix, d.tools.os);
-  if (seen.err) coOpenTextUnit(d, kSlotError, st.errfile, true);
+  if (seen.err) openoutput(d, kSlotError, st.errfile);
   if (!st.list) coDisableUnit(d, kSlotListing);
   if (fileexists(st.kfile))
     coReportError(d, "", CoSeverity::Warning);
@@ -206,7 +212,7 @@ void coMain(CoContext& c) {
   coReadMainSections(rd, d, c.calc, c.mainset, c.solver, c.control);                           // 10
   coSpeDat(rd, d, c.calc, c.spe, CoSpeDatPass::Read);                                          // 11
   const std::string& prefix = c.mainset.prefix;
-  coOpenTextUnit(d, kSlotListing, prefix + ".kclst", true);  // 12
+  openoutput(d, kSlotListing, prefix + ".kclst");  // 12
   for (const auto& l : coBannerLines(d, true)) coPrintLine(d, l);
   coPrintMainSummary(d, c.mainset, c.calc, c.macros);                                       // 13
   if (!coOpenTextUnit(d, kSlotKid, prefix + ".kid", true)) coReportError(d, coMsg(d, 58));  // 14

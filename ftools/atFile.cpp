@@ -415,10 +415,24 @@ bool delete_file(std::string_view name) {
   if (t == "con" || t.empty()) return true;
   const std::filesystem::path p{std::string(t)};
   std::error_code ec;
-  const auto st = std::filesystem::status(p, ec);
+  const auto st = std::filesystem::symlink_status(p, ec);
   if (st.type() == std::filesystem::file_type::not_found) return true;  // nothing to delete
-  if (ec || std::filesystem::is_directory(st)) return false;  // cannot look at it, or not a file
+  // cannot look at it, or not a file: a folder, a device or a FIFO stays
+  if (ec || !(std::filesystem::is_regular_file(st) || std::filesystem::is_symlink(st)))
+    return false;
   return std::filesystem::remove(p, ec) && !ec;
+}
+
+InputFileKind checkinputfile(std::string_view name, std::uintmax_t maxbytes) {
+  const std::string_view t = std::string_view(name).substr(0, trimlen(name));
+  if (t.empty()) return InputFileKind::NotRegular;
+  const std::filesystem::path p{std::string(t)};
+  std::error_code ec;
+  const auto st = std::filesystem::status(p, ec);  // a link counts as what it points to
+  if (ec || !std::filesystem::is_regular_file(st)) return InputFileKind::NotRegular;
+  const std::uintmax_t size = std::filesystem::file_size(p, ec);
+  if (ec) return InputFileKind::NotRegular;
+  return size > maxbytes ? InputFileKind::TooLarge : InputFileKind::Regular;
 }
 
 }  // namespace ft

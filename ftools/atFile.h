@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -100,9 +101,22 @@ bool atreadlogarr(os::Unit& u, std::span<bool> a, int n, bool isbin);
 
 // True when a file (not a folder) of this name exists; trailing blanks of the name are ignored.
 bool isfileexists(std::string_view name);
-// Deletes the named file when it exists. The name "con" (the console; trailing blanks ignored,
-// letter case exact) is never deleted. Returns false only when an existing file could not be
-// deleted; never throws.
+// Deletes the named file when it exists: only a regular file or a symbolic link (the link, not
+// what it points to) is ever deleted. The name "con" (the console; trailing blanks ignored,
+// letter case exact) is never deleted. Returns false when the file could not be deleted or
+// something else stands in its place (a folder, a device, a FIFO), which is left alone; never
+// throws.
 bool delete_file(std::string_view name);
+
+// What stands in the place of an input file that is to be read whole.
+enum class InputFileKind {
+  Regular,     // a regular file, or a symbolic link to one, of at most the given size
+  TooLarge,    // such a file, larger than the given size
+  NotRegular,  // nothing, a folder, a device, a FIFO or a socket
+};
+// Looks at the named file before it is opened (trailing blanks ignored). Only a regular file may
+// be opened as input: a device may never end and opening a FIFO waits for a writer.
+InputFileKind checkinputfile(std::string_view name,
+                             std::uintmax_t maxbytes = std::numeric_limits<std::uintmax_t>::max());
 
 }  // namespace ft

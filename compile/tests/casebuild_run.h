@@ -2,15 +2,18 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -126,6 +129,7 @@ class Sandbox {
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
+  fs::path root() const { return root_; }
   fs::path work() const { return root_ / "work"; }
   fs::path inst() const { return root_ / "inst"; }
 
@@ -183,8 +187,19 @@ class Sandbox {
     Result r;
     pid_t pid = 0;
     if (posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
+      // a run that hangs (on a FIFO, say) is killed and reported as rc -1, so the test fails
+      // instead of waiting for the test driver's timeout; the largest cases take some 20 s
+      // under the sanitizers on two cores
       int status = 0;
-      waitpid(pid, &status, 0);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+      while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
       r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&fa);

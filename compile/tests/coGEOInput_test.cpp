@@ -3,8 +3,10 @@
 #include "compile/coGEOInput.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,27 @@ TEST(CoGeoSearch, FolderOrderTriBeforeStlAndFileNameRule) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(co::coFindGeoFile(path, c.name, {".tri", ".stl"}, kOs), c.want) << c.name;
+}
+
+// A FIFO or a device in the place of a geometry file is passed over, never opened: opening a
+// FIFO would wait for a writer for ever.
+TEST(CoGeoSearch, OnlyRegularFilesAreGeometryFiles) {
+  kvtest::TempDir d;
+  const std::vector<std::string> path{d.root() + "case/", d.root() + "inst/"};
+  d.write("case/x", "");
+  d.write("inst/body.tri", kTri);
+  ASSERT_EQ(::mkfifo((d.root() + "case/body.tri").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((d.root() + "case/pipe.tri").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", d.root() + "case/zero.2gr");
+  EXPECT_EQ(co::coFindGeoFile(path, "body", {".tri"}, kOs), d.root() + "inst/body.tri");
+  std::vector<CoTriangle> tri;
+  float vol = 0, area = 0;
+  expectFinding(co::coRead3DBody(path, "pipe", kOs, {}, tri, vol, area), 25, " \"pipe\" !");
+  expectFinding(co::coReadTRI(d.root() + "case/pipe.tri", tri), 22,
+                " \"" + d.root() + "case/pipe.tri\"");
+  CoContour c;
+  ft::CalcState calc;
+  expectFinding(co::coRead2GR(c, path, "zero", kOs, calc), 21, " \"zero\" !");
 }
 
 TEST(CoGeoSearch, MissingFilesAreMessages25And21) {

@@ -115,7 +115,7 @@
 55# Too many call lines in the generated user code
 56# Invalid value qualifier:
 57# Wrong number of values for a variant quantity
-58# Cannot create the compiled case file (.kid)
+58# Cannot create the output file (compiled case .kid, listing or error file)
 59# K-file not found
 60# Cannot open the K-file
 61# Too many sections in the K-file (more than 1024)

@@ -1,6 +1,7 @@
 #include "ftools/atFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <filesystem>
@@ -608,6 +609,49 @@ TEST_F(AtFile, DeleteFile) {
   fs::create_directory(sub);
   EXPECT_FALSE(ft::delete_file(sub));  // not a file: reported, left in place
   EXPECT_TRUE(fs::exists(sub));
+}
+
+// Only a regular file or a link is deleted: a FIFO keeps its place, a link goes but the file
+// or folder it points to stays.
+TEST_F(AtFile, DeleteFileDeletesOnlyFilesAndLinks) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_FALSE(ft::delete_file(fifo));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  const std::string target = path("target.txt"), sub = path("sub");
+  put(target, "x");
+  fs::create_directory(sub);
+  fs::create_symlink(target, path("to_file"));
+  fs::create_symlink(sub, path("to_folder"));
+  for (const char* link : {"to_file", "to_folder"}) {
+    EXPECT_TRUE(ft::delete_file(path(link))) << link;
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(path(link)))) << link;
+  }
+  EXPECT_TRUE(fs::is_regular_file(target));
+  EXPECT_TRUE(fs::is_directory(sub));
+}
+
+// An input is opened only when it is a regular file, or a link to one, of at most the size
+// given; a device, a FIFO or a folder never is.
+TEST_F(AtFile, CheckInputFile) {
+  using K = ft::InputFileKind;
+  put(path("ten.txt"), "0123456789");
+  fs::create_symlink(path("ten.txt"), path("link.txt"));
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+  fs::create_symlink(path("fifo"), path("to_fifo"));
+  fs::create_directory(path("sub"));
+  const struct {
+    std::string name;
+    std::uintmax_t max;
+    K want;
+  } cases[] = {
+      {path("ten.txt"), 10, K::Regular}, {path("ten.txt") + "  ", 10, K::Regular},
+      {path("ten.txt"), 9, K::TooLarge}, {path("link.txt"), 10, K::Regular},
+      {path("fifo"), 10, K::NotRegular}, {path("to_fifo"), 10, K::NotRegular},
+      {path("sub"), 10, K::NotRegular},  {path("none.txt"), 10, K::NotRegular},
+      {"/dev/zero", 10, K::NotRegular},  {"", 10, K::NotRegular},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ft::checkinputfile(c.name, c.max), c.want) << c.name;
 }
 
 TEST_F(AtFile, DeleteFileNeverDeletesTheConsole) {
