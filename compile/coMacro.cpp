@@ -104,7 +104,6 @@ void coReadMacroSub(CoReader& rd, CoDiag& d, int kfile) {
     if (static_cast<int>(rd.macrosub.size()) >= kMaxMacroSub) coReportError(d, coMsg(d, 62));
     CoMacroSub e;
     e.file = coCut(ft::triml(l.substr(0, lp)), kVarNameWidth);
-    ft::tolower(e.file, d.tools.os);
     std::string rest = l.substr(lp + 1);
     const std::size_t rp = rest.find(')');
     if (rp != std::string::npos) rest.resize(rp);
@@ -112,9 +111,10 @@ void coReadMacroSub(CoReader& rd, CoDiag& d, int kfile) {
     rd.macrosub.push_back(e);
   }
   for (std::size_t i = 0; i < rd.macrosub.size(); ++i) {
-    const int k =
-        coReadTextFile(rd, d, kSlotNested, coEtcFile(d.tools, rd.macrosub[i].file + ".km"));
-    if (k < 0) coReportError(d, coMsg(d, 63) + coQuoted(rd.macrosub[i].file));
+    CoMacroSub& e = rd.macrosub[i];
+    e.path = coFindEtcFile(d.tools, e.file + ".km");
+    const int k = e.path.empty() ? -1 : coReadTextFile(rd, d, kSlotNested, e.path);
+    if (k < 0) coReportError(d, coMsg(d, 63) + coQuoted(e.file));
     for (const std::string& line : rd.files[k].lines) {
       const std::string l = coCut(line, kHeaderColumns);
       if (l.empty() || l[0] != '[') continue;

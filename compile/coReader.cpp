@@ -61,6 +61,10 @@ std::string coEtcFile(const ft::Tools& t, std::string_view name) {
   return t.pathkvor + "etc" + t.dl() + std::string(name);
 }
 
+std::string coFindEtcFile(const ft::Tools& t, std::string_view name) {
+  return ft::findinputfile(coEtcFile(t, name), t.os);
+}
+
 void coOpenInput(CoReader& rd, CoDiag& d, const std::string& name) {
   const std::string fname = ft::trimr(name);
   if (fname.empty()) coReportError(d, coMsg(d, 40));

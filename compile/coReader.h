@@ -31,8 +31,9 @@ inline constexpr int kMaxMacroSub = 32;
 
 // One entry of [Macro Sub]: the file etc/<file>.km and the case block selected in it.
 struct CoMacroSub {
-  std::string file;      // 16, lower case
+  std::string file;      // 16, as written
   std::string casename;  // 16, as written
+  std::string path;      // the file found for it (coFindEtcFile)
 };
 
 // An input file read whole: its name as opened and its lines.
@@ -71,6 +72,11 @@ struct CoReader {
 int coReadTextFile(CoReader& rd, CoDiag& d, int slot, const std::string& name);
 // The path of a file of the install folder's etc folder (etc/system.k, etc/<name>.km).
 std::string coEtcFile(const ft::Tools& t, std::string_view name);
+// The file of the etc folder for a name that came from a case: the name as given, else with
+// its last component lower-cased, else the entry of its folder that matches it without regard
+// to letter case (ft::findinputfile); the install folder's name is used as it is. Empty when
+// there is none.
+std::string coFindEtcFile(const ft::Tools& t, std::string_view name);
 
 // Opens an input file: the K-file (or a file read on its own, through slot 2), or, while one
 // is open, a macro-sub file nested in it (through slot 5).

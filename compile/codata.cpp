@@ -47,7 +47,7 @@ void coForEachStmt(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::string_vie
   const std::uint32_t mask = rd.dir.sections[k - 1].mask;
   for (std::size_t i = 0; i < rd.macrosub.size() && i < kMaxMacroSub; ++i) {
     if ((mask & (std::uint32_t{1} << i)) == 0) continue;
-    coOpenInput(rd, d, coEtcFile(d.tools, rd.macrosub[i].file + ".km"));
+    coOpenInput(rd, d, rd.macrosub[i].path);
     coFindSection(rd, d, section, rd.macrosub[i].casename);
     readstatements(rd, d, calc, handler);
     coCloseNested(rd, d);

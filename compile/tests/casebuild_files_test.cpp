@@ -1,6 +1,6 @@
-// End-to-end runs of casebuild on the files a case names and the files it writes: inputs that
-// are no regular files, an input too large to read, and folders or links in the place of an
-// output (test catalogue: "C<N>").
+// End-to-end runs of casebuild on the files a case names and the files it writes: macro-sub
+// files found by the file-name rules, inputs that are no regular files, an input too large to
+// read, and folders or links in the place of an output (test catalogue: "C<N>").
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -31,6 +31,32 @@ void fifo(const fs::path& p) {
 }
 
 }  // namespace
+
+// The entry's file is tried as written, then in lower case, then without regard to letter case
+// in the etc folder; the install folder's own name (here with capitals) is never changed.
+TEST(CasebuildFiles, MacroSubFileByTheFileNameRules) {
+  const struct {
+    const char* entry;
+    const char* file;
+  } cases[] = {
+      {"MyLib", "MyLib.km"},  // as written
+      {"MyLib", "mylib.km"},  // lower case
+      {"MyLib", "MYLIB.KM"},  // letter case ignored
+      {"mylib", "MyLib.KM"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.file);
+    Sandbox sb("MacroSub_Case");
+    cbtest::writefile(sb.inst() / "etc" / k.file, kBlock);
+    sb.file("case.k", "[Macro Sub]\n" + std::string(k.entry) + "(A)\n" + cbtest::kfile());
+    const Result r = sb.run({"case.k", "-nologo"});
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.out, (Lines{"case.k :"}));
+    const Lines kid = cbtest::readlines(sb.work() / "t.kid");
+    ASSERT_GE(kid.size(), 3u);
+    EXPECT_EQ(kid[2], "NOSUBDOMX,0,3");
+  }
+}
 
 // An input that is no regular file (a device, a FIFO, a link to either) is never opened: the
 // compile ends at once with the message of a missing file. A text input larger than the limit

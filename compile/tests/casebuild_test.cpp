@@ -260,7 +260,7 @@ const Finding kFindings[] = {
      {},
      2,
      {"<etc>/warn.km(6) : {Parall}: C43 \"Parall\""}},
-    {"macrosub_missing", "[Macro Sub]\nNofile(A)\n" + kfile(), {}, 8, {"case.k : C63 \"nofile\""}},
+    {"macrosub_missing", "[Macro Sub]\nNofile(A)\n" + kfile(), {}, 8, {"case.k : C63 \"Nofile\""}},
     {"macrosub_unknown", "[Macro Sub]\nBogus(A)\n" + kfile(), {}, 8, {"case.k : C64 \"Bogus\""}},
     {"macrosub_33", manyentries(33) + kfile(), {}, 8, {"case.k : C62"}},
     // macro variables
