@@ -108,7 +108,7 @@ void coPrintMainSummary(CoDiag& d, const CoMainSet& m, const ft::CalcState& calc
   }
 }
 
-void coWriteSolver(CoDiag& d, const CoMainSet& m, const CoGridCounts& g, CoSolverSet& s,
+void coWriteSolver(CoDiag& d, const CoMainSet& m, const CostGrid& g, CoSolverSet& s,
                    CoControlSet& k) {
   // No unstructured grid is built yet: on one no cell holds the reference point or the
   // monitor point, so the reference cell is 0 and the monitor takes the first cell.

@@ -31,7 +31,7 @@ void coPrintMainSummary(CoDiag& d, const CoMainSet& m, const ft::CalcState& calc
                         const CoMacros& macros);
 // Locates the pressure reference cell and the monitor cell, then writes [SOLVER] and
 // [CONTROL].
-void coWriteSolver(CoDiag& d, const CoMainSet& m, const CoGridCounts& g, CoSolverSet& sv,
+void coWriteSolver(CoDiag& d, const CoMainSet& m, const CostGrid& g, CoSolverSet& sv,
                    CoControlSet& ct);
 
 // The path with its last component lower-cased (the folders keep their letter case).

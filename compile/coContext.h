@@ -37,6 +37,7 @@ struct CoContext {
   CoDomainBox domain;    // the domain box the grid stages set
   CoPatches patches;     // [Patches]
   CoObjects objects;     // grid objects
+  CostGrid stgrid;       // the structured grid
   CoStageCounts counts;  // counts of the section processors
   CoParall parall;       // [Parall]
   CoPHITable phi;        // [PHI Variables]

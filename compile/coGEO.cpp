@@ -687,6 +687,15 @@ void cousCyclicStage(CoPatches&, int) {}
 // ---- the geometry stage ---------------------------------------------------------------------
 
 void coBuildGeometry(CoContext& c) {
+  // The structured grid comes before the patches, whose checks read its sizes and extents.
+  if (!c.mainset.unstructured()) {
+    costAllocGridArrays(c.rd, c.diag, c.calc, c.mainset, c.stgrid);
+    const CostGrid& g = c.stgrid;
+    c.grid.NX = g.NX;
+    c.grid.NY = g.NY;
+    c.grid.NZ = g.NZ;
+    c.domain = {g.Xbeg, g.SizeX, g.Ybeg, g.SizeY, g.Zbeg, g.SizeZ};
+  }
   const CoPatchGrid grid{c.grid.NX, c.grid.NY, c.grid.NZ, c.domain, c.mainset.typemesh};
   const ft::Tools& t = c.diag.tools;
   const std::vector<std::string> folders =
@@ -697,6 +706,7 @@ void coBuildGeometry(CoContext& c) {
 
 void coFreeGeometry(CoContext& c) {
   coFreePatchTables(c.patches);
+  costFreeGridArrays(c.stgrid);
 }
 
 }  // namespace co

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "compile/costGEO.h"
+
 namespace co {
 
 struct CoGridCounts {
@@ -23,10 +25,8 @@ struct CoGridCounts {
   float VecBD[3] = {0, 0, 0};
 };
 
-// Grid lookups of the solver-section writer on the structured grid. Until the grid stages fill
-// the grid tables these are stand-ins over the empty tables: an axis of one cell gives cell 1,
-// any other lookup 0 (no cell), and no cell is moved.
-int coCellIndex(const CoGridCounts& g, char axis, float coord, bool first);
-void coFlowCellOrFirst(const CoGridCounts& g, std::int32_t& i, std::int32_t& j, std::int32_t& k);
+// The reference cell of the solver-section writer on the structured grid. Until the cells are
+// marked with their materials this is a stand-in: no cell is moved.
+void coFlowCellOrFirst(const CostGrid& g, std::int32_t& i, std::int32_t& j, std::int32_t& k);
 
 }  // namespace co

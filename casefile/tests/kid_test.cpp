@@ -132,7 +132,10 @@ TEST(CaseFileGolden, SteadyCaseReadsBackThroughTheTables) {
   EXPECT_EQ(m.NoRSPEDAT, 1);
   EXPECT_EQ(m.NoISPEDAT, 0);
   EXPECT_EQ(m.TypeEndSweep, 3);
-  EXPECT_EQ(m.NX, 0);  // no grid is built yet
+  // the structured grid of 4, 2 and 3 inner cells
+  EXPECT_EQ(m.NX, 6);
+  EXPECT_EQ(m.NY, 4);
+  EXPECT_EQ(m.NZ, 5);
   EXPECT_EQ(m.CycleBC_ID_X, -1);
   // [Solver] and [Control]
   EXPECT_EQ(f.solver.MaxSweep, 250);

@@ -1,7 +1,7 @@
 // End-to-end runs of casebuild over [Patches]: the geometry file, the surface files found along
 // the search path, and the findings whose checks do not read the grid sizes (the test
-// catalogue's message N reads "C<N>"). Until the grid stages run, the grid has no cells, so
-// the checks that read the grid sizes are tested in-process (coPatches_test.cpp).
+// catalogue's message N reads "C<N>"); the checks that read them are tested in-process over
+// grids of chosen sizes (coPatches_test.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +21,12 @@ namespace {
 std::string patches(const std::string& lines, const std::string& mesh = "1") {
   return cbtest::kfile({.main = "PrefixResFiles = t\nTypeMesh = " + mesh + "\n", .patches = lines});
 }
+
+// Grid sections of four cells along each axis of the unit cube, to follow the patch lines of
+// a surface patch, which needs more than one cell along every axis.
+const std::string kGrid =
+    "[XR Grid]\nZone(1) = 1, 4, 1, 1\n[YFI Grid]\nZone(1) = 1, 4, 1, 1\n"
+    "[ZZ Grid]\nZone(1) = 1, 4, 1, 1\n";
 
 // A closed text STL of one tetrahedron, and the same without its "endsolid" line.
 const std::string kTetra =
@@ -81,12 +87,12 @@ const Finding kFindings[] = {
      8,
      {"case.k(16) : {Patches}: C10 Patch"}},
     {"surface_type",
-     patches("Box = Domain(2)\nS = 3DPATCH(S, 5, 0, 0, 0, 1, 1, 1, tetra)\n"),
+     patches("Box = Domain(2)\nS = 3DPATCH(S, 5, 0, 0, 0, 1, 1, 1, tetra)\n" + kGrid),
      {},
      8,
      {"case.k(16) : {Patches}: C10 3DPatch"}},
     {"surface_porous_model",
-     patches("Box = Domain(2)\nS = 3DPATCH(S, 9, 0, 0, 0, 1, 1, 1, tetra, Steel, *)\n"),
+     patches("Box = Domain(2)\nS = 3DPATCH(S, 9, 0, 0, 0, 1, 1, 1, tetra, Steel, *)\n" + kGrid),
      {},
      8,
      {"case.k(16) : {Patches}: C10 3DPatch"}},
@@ -131,17 +137,17 @@ const Finding kFindings[] = {
      8,
      {"case.k(16) : {Patches}: C18"}},
     {"surface_missing",
-     patches("Box = Domain(2)\nS = 3DPATCH(S, 2, 0, 0, 0, 1, 1, 1, Lost)\n"),
+     patches("Box = Domain(2)\nS = 3DPATCH(S, 2, 0, 0, 0, 1, 1, 1, Lost)\n" + kGrid),
      {},
      8,
      {"case.k(16) : {Patches}: C25 \"Lost\" !"}},
     {"tri_short_line",
-     patches("Box = Domain(2)\nS = 3DPATCH(S, 2, 0, 0, 0, 1, 1, 1, short)\n"),
+     patches("Box = Domain(2)\nS = 3DPATCH(S, 2, 0, 0, 0, 1, 1, 1, short)\n" + kGrid),
      {},
      8,
      {"case.k(16) : {Patches}: C27"}},
     {"stl_without_endsolid",
-     patches("Box = Domain(2)\nS = 3DPATCH(S, 2, 0, 0, 0, 1, 1, 1, NOEND)\n"),
+     patches("Box = Domain(2)\nS = 3DPATCH(S, 2, 0, 0, 0, 1, 1, 1, NOEND)\n" + kGrid),
      {},
      8,
      {"case.k(16) : {Patches}: C28 \"noend.stl\""}},
@@ -204,7 +210,8 @@ TEST(CasebuildPatches, SurfaceFilesAlongTheSearchPath) {
                                 "A = 3DPATCH(A, 2, 0, 0, 0, 1, 1, 1, A)\n"
                                 "B = 3DPATCH(B, 2, 0, 0, 0, 1, 1, 1, parts/B)\n"
                                 "C = 3DPATCH(C, 2, 0, 0, 0, 1, 1, 1, C)\n"
-                                "D = 3DPATCH(D, 2, 0, 0, 0, -1, 1, 1, D)\n"));
+                                "D = 3DPATCH(D, 2, 0, 0, 0, -1, 1, 1, D)\n" +
+                                kGrid));
   const Result r = sb.run({"case/case.k", "-nologo"}, {"KFILEDIR=" + env.string()});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.out, (Lines{"case/case.k :"}));

@@ -93,6 +93,12 @@ Phi turb(const char* name, const char* ddif, const char* init) {
 }
 
 // Every standard name, plus variables that show the completion rules.
+// Grid sections of two cells along every axis: no axis is degenerate, so the structured
+// velocities keep their staggered positions.
+const std::string kGrid =
+    "[XR Grid]\nZone(1) = 1, 2, 1, 1\n[YFI Grid]\nZone(1) = 1, 2, 1, 1\n"
+    "[ZZ Grid]\nZone(1) = 1, 2, 1, 1\n";
+
 const char* kStandard =
     "Used(PF, UGX, UGY, UGZ, ULX, ULY, ULZ)\n"
     "Used(TG, HG, TL, TS, TM)\n"
@@ -181,7 +187,8 @@ TEST(CasebuildPHI, PresetsAndCompletionOfEveryStandardName) {
     Sandbox sb("phi_presets_" + std::to_string(typemesh));
     sb.file("case.k",
             kfile({.main = "PrefixResFiles = t\nTypeMesh = " + std::to_string(typemesh) + "\n",
-                   .phi = kStandard}));
+                   .phi = kStandard,
+                   .tail = kGrid}));
     const Result r = sb.run({"case.k", "-nologo"});
     ASSERT_EQ(r.rc, 2) << typemesh;
     Lines want = {"[PHI VARIABLES]"};
@@ -212,7 +219,8 @@ TEST(CasebuildPHI, MacroSubSettingsAreOverriddenByTheKFile) {
 TEST(CasebuildPHI, VariablesFileBytes) {
   Sandbox sb("phi_kphi");
   sb.file("case.k", kfile({.phi = "Used(P, UGX, TS, PhiE, Q1, Q2, Q3, Q4)\nPhase(\"Q1\") = 1\n"
-                                  "Phase(\"Q2\") = 2\nPhase(\"Q3\") = 3\nPPoint(\"Q4\") = 2\n"}));
+                                  "Phase(\"Q2\") = 2\nPhase(\"Q3\") = 3\nPPoint(\"Q4\") = 2\n",
+                           .tail = kGrid}));
   ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
   // header, 8 records in all, 8 PHI variables, no saved user variable; per variable its name,
   // PPoint and location (Phase 2-4: 1, 5: 2, otherwise 3); no user scalar, no vector variable

@@ -679,8 +679,9 @@ TEST(CasebuildOutputs, ListingCarriesWarningsAndErrors) {
 
 namespace {
 
-// The [MAIN] lines of a case with every setting at its default and no stage counts.
-Lines defaultmain(const std::string& title = "Kvor7qt Calculation") {
+// The [MAIN] lines of a case with every setting at its default and no stage counts; the
+// structured cell counts are n along every axis.
+Lines defaultmain(const std::string& title = "Kvor7qt Calculation", const std::string& n = "0") {
   return {"[MAIN]",
           "VARTITLE,0,\"" + title + "\"",
           "NAMESTART,0,\"\"",
@@ -714,9 +715,9 @@ Lines defaultmain(const std::string& title = "Kvor7qt Calculation") {
           "NOCSPEDAT,0,0",
           "TYPEFLOWPHASE,0,1",
           "TYPEENDSWEEP,0,2",
-          "NX,0,0",
-          "NY,0,0",
-          "NZ,0,0",
+          "NX,0," + n,
+          "NY,0," + n,
+          "NZ,0," + n,
           "NoCELLS,0,0",
           "NoFaceALL,0,0",
           "NoFaceXYZ,0,0",
@@ -759,12 +760,13 @@ TEST(CasebuildMainSections, OnlyTheRequiredKeysGiveEveryDefault) {
       (Lines{"[SOLVER]", "MAXSWEEP,0,100", "MAXBEFORESWEEP,0,1000", "TIMESOLUTION,0,-1.00000",
              "FVESHEME,0,2", "TEMPORALSHEME,0,1", "LESSOLVER,0,\"KIVA\"", "SPEEDRES,0,0.500000",
              "RHOFACEMODEL,0,2", "XPFZERO,0,0.00000", "YPFZERO,0,0.00000", "ZPFZERO,0,0.00000",
-             "IXPFZERO,0,0", "IYPFZERO,0,0", "IZPFZERO,0,0", "IDCVPFZERO,0,0"}));
+             "IXPFZERO,0,1", "IYPFZERO,0,1", "IZPFZERO,0,1", "IDCVPFZERO,0,0"}));
   EXPECT_EQ(cbtest::section(kid, "[CONTROL]"),
             (Lines{"[CONTROL]", "TYPERESWIN,0,2", "TYPEMONWIN,0,1", "TIMEOUTSWEEP,0,2.00000",
-                   "MONX,0,0.00000", "MONY,0,0.00000", "MONZ,0,0.00000", "IMONX,0,0", "IMONY,0,0",
-                   "IMONZ,0,0", "IDMON,0,0", "NoDialogSweep,0,1"}));
-  EXPECT_EQ(cbtest::section(kid, "[MAIN]"), defaultmain());
+                   "MONX,0,0.00000", "MONY,0,0.00000", "MONZ,0,0.00000", "IMONX,0,1", "IMONY,0,1",
+                   "IMONZ,0,1", "IDMON,0,0", "NoDialogSweep,0,1"}));
+  // without grid sections every axis of the structured grid is one cell
+  EXPECT_EQ(cbtest::section(kid, "[MAIN]"), defaultmain("Kvor7qt Calculation", "1"));
   ASSERT_FALSE(kid.empty());
   EXPECT_EQ(kid.back(), "VEC_BD_Z,0,0.00000");  // [MAIN] is the last section
   const Lines phi = cbtest::section(kid, "[PHI VARIABLES]");

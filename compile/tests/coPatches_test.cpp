@@ -1,7 +1,6 @@
-// In-process tests of [Patches] where the grid sizes and the domain box must be set by hand
-// (the grid stages set them in a compile): the records each statement stores, the findings
-// whose checks read the grid, and the grid object table. The catalogue is the test catalogue,
-// whose message N reads "C<N>".
+// In-process tests of [Patches] over grids of chosen sizes and domain boxes: the records each
+// statement stores, the findings whose checks read the grid, and the grid object table. The
+// catalogue is the test catalogue, whose message N reads "C<N>".
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -52,9 +51,20 @@ std::string kfile(const kvtest::TempDir& dir, int mesh, const std::string& patch
          patches;
 }
 
-// The compile up to the geometry stage, with the grid set by hand.
+// Grid sections after [Patches] that give the structured grid g (its Y and Z start at 0).
+std::string gridsections(const Grid& g) {
+  const auto zone = [](std::int32_t n, float size) {
+    return "Zone(1) = " + std::to_string(size) + ", " + std::to_string(n == 1 ? 1 : n - 2) +
+           ", 1, 1\n";
+  };
+  return "[XR Grid]\nRin = " + std::to_string(g.dom.Xbeg) + "\n" + zone(g.NX, g.dom.SizeX) +
+         "[YFI Grid]\n" + zone(g.NY, g.dom.SizeY) + "[ZZ Grid]\n" + zone(g.NZ, g.dom.SizeZ);
+}
+
+// The compile up to the geometry stage, with the grid given by grid sections (a structured
+// grid) or set by hand (an unstructured one, whose grid stage comes later).
 void prepare(Compile& r, const kvtest::TempDir& dir, const Grid& g, const std::string& patches) {
-  r.kfile = dir.write("case.k", kfile(dir, g.mesh, patches));
+  r.kfile = dir.write("case.k", kfile(dir, g.mesh, patches) + gridsections(g));
   r.err = dir.root() + "case.err";
   co::CoContext& c = r.c;
   cbtest::readmain(c, {r.kfile, "-nologo", "-err:" + r.err}, cbtest::Catalogue::Test);

@@ -188,6 +188,9 @@
 164# 1. TypeMesh...........= cylindrical unstructured
 170# Boundary condition on an object that is not BS
 171# Grid file:
+177# Grid zone: the distribution kind must be 0, 1, 2 or 3:
+178# Grid zone: distribution kind 3 needs a parameter other than 0:
+179# Grid zone: the number of cells must be 1 or more:
 182# integer value out of range
 
 ! Codes of the compiler's formula calculator (1..18).

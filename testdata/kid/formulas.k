@@ -33,6 +33,8 @@ Pump = Inter(PumpCurve)
 Dens = MyTable(Time, 0, 1.2, 10, 1.1)
 Spare = Const(T0 / 3)
 [Internal Sources]
+[XR Grid]
+Zone(1) = 1, 3, 1, 1
 [VF HeatSrc]
   Value = 1.0
 [Patches]

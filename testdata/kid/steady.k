@@ -54,3 +54,9 @@ NoDialogSweep = 5
 [Patches]
 Box = Domain(2)
 Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)
+[XR Grid]
+Zone(1) = 1, 4, 1, 1
+[YFI Grid]
+Zone(1) = 0.5, 2, 1, 1
+[ZZ Grid]
+Zone(1) = 2, 3, 1, 1

@@ -1,0 +1,322 @@
+#include "compile/costGEO.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "compile/coCalc.h"
+#include "compile/coKeys.h"
+#include "compile/codata.h"
+#include "ftools/atNumeric.h"
+#include "ftools/atString.h"
+
+namespace co {
+
+namespace {
+
+// True when the K-file has the section (a standard section the K-file lacks is not read).
+bool sectionpresent(const CoReader& rd, std::string_view name, ft::OsRule os) {
+  const int k = coFindSectionDir(rd.dir, name, os);
+  return k > 0 && rd.dir.sections[k - 1].presence == CoPresence::InKFile;
+}
+
+// The statement's name with its argument, for the findings about one zone.
+std::string zonelabel(const CoStmt& s) {
+  if (s.argindex == -1) return s.name + "(\"" + s.argtext + "\")";
+  if (s.argtext == "?") return s.name;
+  return s.name + "(" + std::to_string(s.argindex) + ")";
+}
+
+// One Zone statement: four formulas, checked so that every zone describes cells the axis
+// builder can place.
+CoGridZone readzone(ft::CalcState& calc, CoDiag& d, const CoStmt& s) {
+  const CoStmt w = coStmtValuesAsWritten(calc, d, s);
+  if (coStmtValueCount(w) != 4) coReportError(d, coMsg(d, 38));
+  float v[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    const int code = coCalcEval(calc, coStmtValue(w, i + 1), v[i]);
+    if (code != 0) coReportError(d, "Zone :" + coCalcMessage(calc, d.msgs, code));
+  }
+  const std::string label = coQuoted(zonelabel(s));
+  // the range tests come before the rounding, so no value outside 32 bits is converted
+  if (!(v[1] >= 0.5f)) coReportError(d, coMsg(d, 179) + label);
+  if (!(v[1] < 2147483520.0f)) coReportError(d, coMsg(d, 68) + " Grid arrays");
+  if (!(v[3] > -0.5f && v[3] < 3.5f)) coReportError(d, coMsg(d, 177) + label);
+  CoGridZone z;
+  z.length = v[0];
+  z.cells = ft::nint(v[1]);
+  z.param = v[2];
+  z.kind = ft::nint(v[3]);
+  if (z.kind == kZoneTanh && z.param == 0) coReportError(d, coMsg(d, 178) + label);
+  z.where = d.where;
+  return z;
+}
+
+// Interior nodes c+1..m-1 of a zone from f to f + L with n cells, by its kind.
+void geometric(cf::Array1<float>& xf, std::int32_t c, std::int32_t m, std::int32_t n, float r,
+               float L) {
+  float sum = 0, p = 1;
+  for (std::int32_t k = 0; k < n; ++k) {
+    sum += p;
+    p *= r;
+  }
+  float h = L / sum;
+  for (std::int32_t j = c + 1; j <= m - 1; ++j) {
+    xf(j) = xf(j - 1) + h;
+    h *= r;
+  }
+}
+
+void symmetric(cf::Array1<float>& xf, std::int32_t c, std::int32_t m, std::int32_t n, float r,
+               float f, float L) {
+  const std::int32_t h0 = n / 2;
+  if (h0 == 0) return;  // one cell: no interior node
+  float sum = 0, p = 1, last = 1;
+  for (std::int32_t k = 0; k < h0; ++k) {
+    sum += p;
+    last = p;
+    p *= r;
+  }
+  const bool odd = n % 2 == 1;
+  if (odd) sum += 0.5f * last;
+  const float t = (L / 2) / sum;
+  float h = t;
+  for (std::int32_t j = c + 1; j <= c + h0; ++j) {
+    xf(j) = xf(j - 1) + h;
+    h *= r;
+  }
+  h = t;
+  for (std::int32_t j = m - 1; j >= (odd ? c + h0 + 1 : c + h0); --j) {
+    xf(j) = xf(j + 1) - h;
+    h *= r;
+  }
+  if (!odd) xf(c + h0) = (f + (f + L)) / 2;
+}
+
+void cosine(cf::Array1<float>& xf, std::int32_t c, std::int32_t n, float r, float f, float L) {
+  for (std::int32_t q = 0; q <= n; ++q) {
+    const float a = static_cast<float>(q) * 1.570795f / static_cast<float>(n);
+    xf(c + q) = r > 0 ? f + (1 - std::cos(a)) * L : f + std::sin(a) * L;
+  }
+}
+
+void hyperbolic(cf::Array1<float>& xf, std::int32_t c, std::int32_t n, float r, float f, float L) {
+  const float fn = static_cast<float>(n);
+  for (std::int32_t q = 0; q <= n; ++q) {
+    const float fq = static_cast<float>(q);
+    if (r >= 0)
+      xf(c + q) = f + (1 - std::tanh((fn - fq) * r / fn) / std::tanh(r)) * L;
+    else
+      xf(c + q) = f + L * std::tanh(fq * std::fabs(r) / fn) / std::tanh(std::fabs(r));
+  }
+}
+
+// One axis of the grid as costAllocGridArrays fills it.
+struct AxisOut {
+  std::int32_t& N;
+  cf::Array1<float>& x;
+  cf::Array1<float>& face;
+  cf::Array1<float>& size;
+  std::vector<CoGridZone>& zones;
+  std::int32_t& iF;
+  std::int32_t& iL;
+  float& beg;
+  float& extent;
+};
+
+void buildaxis(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::string_view name,
+               bool cylindrical, const AxisOut& a) {
+  CoAxisZones z = coReadGridZones(rd, d, calc, name, cylindrical);
+  if (z.total + 2 > std::numeric_limits<std::int32_t>::max())
+    coReportError(d, coMsg(d, 68) + " Grid arrays");
+  std::int32_t bad = 0;
+  try {
+    bad = coBuildAxisGrid(z.start, z.zones, a.x, a.face, a.size);
+  } catch (const std::bad_alloc&) {
+    coReportError(d, coMsg(d, 68) + " Grid arrays");
+  }
+  if (bad != 0) {
+    for (const CoGridZone& zn : z.zones)
+      if (zn.first <= bad && bad <= zn.last) d.where = zn.where;
+    coReportError(d, coMsg(d, 96));
+  }
+  a.N = a.x.size();
+  a.zones = std::move(z.zones);
+  if (a.N == 1) {
+    a.iF = a.iL = 1;
+    a.beg = a.face(1);
+    a.extent = a.size(1);
+  } else {
+    a.iF = 2;
+    a.iL = a.N - 1;
+    a.beg = a.face(2);
+    a.extent = a.face(a.N) - a.face(2);
+  }
+}
+
+std::int32_t cellindex(float c, bool first, std::int32_t N, const cf::Array1<float>& face,
+                       std::int32_t iF, std::int32_t iL) {
+  if (N == 1) return 1;
+  if (c <= face(iF)) return iF;
+  if (c >= face(iL + 1)) return iL;
+  for (std::int32_t i = iF; i <= iL; ++i) {
+    if (cousNearGridLine(c, face, N, i)) return first && i != iL ? i + 1 : i;
+    if (face(i) < c && c < face(i + 1)) return i;
+  }
+  return 1;
+}
+
+}  // namespace
+
+CoAxisZones coReadGridZones(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::string_view axis,
+                            bool cylindrical) {
+  CoAxisZones z;
+  const std::string section = std::string(axis) + " Grid";
+  if (!sectionpresent(rd, section, d.tools.os)) return z;
+  float Rin = 0;
+  coForEachStmt(rd, d, calc, section, [&](const CoStmt& s) {
+    if (ft::comparestr(s.name, "Zone", 4, d.tools.os)) {
+      if (static_cast<int>(z.zones.size()) >= kMaxGridZones) coReportError(d, coMsg(d, 37));
+      z.zones.push_back(readzone(calc, d, s));
+      z.total += z.zones.back().cells;
+      return;
+    }
+    coReadReal(rd.keys, calc, d, s, "Rin", Rin);
+  });
+  if (cylindrical && axis == "XR") z.start = std::fabs(Rin);
+  return z;
+}
+
+std::int32_t coAxisCells(std::int64_t total) {
+  return total <= 1 ? 1 : static_cast<std::int32_t>(total + 2);
+}
+
+std::int32_t coBuildAxisGrid(float s, std::span<CoGridZone> zones, cf::Array1<float>& x,
+                             cf::Array1<float>& xface, cf::Array1<float>& dx) {
+  std::int64_t total = 0;
+  for (const CoGridZone& z : zones) total += z.cells;
+  const std::int32_t N = coAxisCells(total);
+  x = cf::Array1<float>(N);
+  xface = cf::Array1<float>(N);
+  dx = cf::Array1<float>(N);
+  xface(1) = s;
+  if (N == 1) {
+    // no zone: one cell of size 1; one zone of one cell: that cell
+    const float L = total == 0 ? 1.0f : zones.front().length;
+    x(1) = s + L / 2;
+    dx(1) = L;
+    for (CoGridZone& z : zones) z.first = z.last = 1;
+    return 0;
+  }
+  float f = s;
+  std::int32_t c = 2;
+  for (CoGridZone& z : zones) {
+    const std::int32_t n = z.cells;
+    const std::int32_t m = c + n;
+    const float L = z.length;
+    xface(c) = f;
+    xface(m) = f + L;
+    z.first = c;
+    z.last = m - 1;
+    switch (z.kind) {
+      case kZoneGeometric:
+        geometric(xface, c, m, n, z.param, L);
+        break;
+      case kZoneSymmetric:
+        symmetric(xface, c, m, n, z.param, f, L);
+        break;
+      case kZoneCosine:
+        cosine(xface, c, n, z.param, f, L);
+        break;
+      case kZoneTanh:
+        hyperbolic(xface, c, n, z.param, f, L);
+        break;
+      default:
+        break;
+    }
+    f = f + L;
+    c = m;
+  }
+  x(1) = xface(2);
+  x(N) = xface(N);
+  dx(1) = dx(N) = 0;
+  for (std::int32_t i = 2; i <= N - 1; ++i) {
+    x(i) = (xface(i) + xface(i + 1)) / 2;
+    dx(i) = xface(i + 1) - xface(i);
+  }
+  for (std::int32_t i = 2; i <= N - 1; ++i)
+    if (!(dx(i) > 0)) return i;
+  return 0;
+}
+
+void costAllocGridArrays(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoMainSet& m,
+                         CostGrid& g) {
+  costFreeGridArrays(g);
+  g.TypeMesh = m.typemesh;
+  const bool cyl = m.cylindrical();
+  buildaxis(rd, d, calc, "XR", cyl,
+            {g.NX, g.x, g.xface, g.dx, g.zoneX, g.ixF, g.ixL, g.Xbeg, g.SizeX});
+  buildaxis(rd, d, calc, "YFI", cyl,
+            {g.NY, g.y, g.yface, g.dy, g.zoneY, g.iyF, g.iyL, g.Ybeg, g.SizeY});
+  buildaxis(rd, d, calc, "ZZ", cyl,
+            {g.NZ, g.z, g.zface, g.dz, g.zoneZ, g.izF, g.izL, g.Zbeg, g.SizeZ});
+  // three bytes per cell; a block beyond any memory is refused before its size is formed
+  const double cells = static_cast<double>(g.NX) * g.NY * g.NZ;
+  if (cells > static_cast<double>(std::numeric_limits<std::int64_t>::max() / 4))
+    coReportError(d, coMsg(d, 68) + " Grid arrays");
+  try {
+    const std::array<std::int32_t, 3> lo{1, 1, 1}, hi{g.NX, g.NY, g.NZ};
+    g.MatF = cf::Array3<std::int8_t>(lo, hi);
+    g.MatS = cf::Array3<std::int8_t>(lo, hi);
+    g.ModelFS = cf::Array3<std::int8_t>(lo, hi);
+  } catch (const std::bad_alloc&) {
+    coReportError(d, coMsg(d, 68) + " Grid arrays");
+  } catch (const std::length_error&) {
+    coReportError(d, coMsg(d, 68) + " Grid arrays");
+  }
+}
+
+void costFreeGridArrays(CostGrid& g) {
+  g = CostGrid{};
+}
+
+bool cousNearGridLine(float c, const cf::Array1<float>& F, std::int32_t n, std::int32_t i) {
+  const float t = i + 1 == n ? 0.0f : 0.01f * (F(i + 2) - F(i + 1));
+  return F(i + 1) - 0.01f * (F(i + 1) - F(i)) < c && c < F(i + 1) + t;
+}
+
+std::int32_t coCellIndexX(const CostGrid& g, float c, bool first) {
+  return cellindex(c, first, g.NX, g.xface, g.ixF, g.ixL);
+}
+std::int32_t coCellIndexY(const CostGrid& g, float c, bool first) {
+  return cellindex(c, first, g.NY, g.yface, g.iyF, g.iyL);
+}
+std::int32_t coCellIndexZ(const CostGrid& g, float c, bool first) {
+  return cellindex(c, first, g.NZ, g.zface, g.izF, g.izL);
+}
+
+std::int32_t coCellIndex(const CostGrid& g, char axis, float c, bool first) {
+  if (axis == 'X') return coCellIndexX(g, c, first);
+  if (axis == 'Y') return coCellIndexY(g, c, first);
+  return coCellIndexZ(g, c, first);
+}
+
+void coGridIndexRange(const CostGrid& g, char axis, float lo, float hi, std::int32_t& first,
+                      std::int32_t& last) {
+  first = coCellIndex(g, axis, lo, true);
+  last = coCellIndex(g, axis, hi, false);
+}
+
+bool coIsFlowCell(const CostGrid& g, std::int32_t ix, std::int32_t iy, std::int32_t iz) {
+  return g.MatF(ix, iy, iz) > 0;
+}
+bool coIsStructCell(const CostGrid& g, std::int32_t ix, std::int32_t iy, std::int32_t iz) {
+  return g.MatF(ix, iy, iz) == 0 && g.MatS(ix, iy, iz) > 0;
+}
+bool coHasStructMat(const CostGrid& g, std::int32_t ix, std::int32_t iy, std::int32_t iz) {
+  return g.MatS(ix, iy, iz) > 0;
+}
+
+}  // namespace co

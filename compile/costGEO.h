@@ -1,0 +1,105 @@
+// The structured block grid of casebuild: the zones of [XR Grid], [YFI Grid] and [ZZ Grid],
+// the face, centre and size arrays built from them, the inner ranges and domain extents, the
+// per-cell material arrays, and the rule that turns a coordinate interval into a range of
+// cells, which every patch on the grid uses.
+//
+// The arrays and the routines both programs use on them are casefile/stkgrid.h's; the grid
+// file carries them to the solver.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "casefile/stkgrid.h"
+#include "compile/coIO.h"
+#include "compile/coMainSet.h"
+#include "compile/coReader.h"
+#include "ftools/atCalc.h"
+
+namespace co {
+
+inline constexpr int kMaxGridZones = 256;  // zones of one grid section
+
+// Distribution kinds of a zone.
+inline constexpr std::int32_t kZoneSymmetric = 0;
+inline constexpr std::int32_t kZoneGeometric = 1;
+inline constexpr std::int32_t kZoneCosine = 2;
+inline constexpr std::int32_t kZoneTanh = 3;
+
+// One Zone statement: length, number of cells, parameter, distribution kind, and once the
+// axis is built the first and the last cell the zone covers; the statement's place for the
+// findings about the cells it makes.
+struct CoGridZone {
+  float length = 0;
+  std::int32_t cells = 0;
+  float param = 0;
+  std::int32_t kind = 0;
+  std::int32_t first = 0, last = 0;
+  CoWhere where;
+};
+
+// The zones of one grid section in statement order, their total cell count and the start of
+// the axis.
+struct CoAxisZones {
+  std::vector<CoGridZone> zones;
+  std::int64_t total = 0;
+  float start = 0;
+};
+
+// casebuild's structured grid: the arrays of the grid file with the inner ranges, the domain
+// origin and extent along each axis, and the zones each axis was built from.
+struct CostGrid : cf::StkGrid {
+  std::int32_t ixF = 1, ixL = 1, iyF = 1, iyL = 1, izF = 1, izL = 1;
+  float Xbeg = 0, SizeX = 0, Ybeg = 0, SizeY = 0, Zbeg = 0, SizeZ = 0;
+  std::vector<CoGridZone> zoneX, zoneY, zoneZ;
+};
+
+// Reads the section "<axis> Grid" (axis "XR", "YFI" or "ZZ"): its Zone statements and Rin. A
+// missing section gives no zones. The X axis of a cylindrical grid starts at |Rin|, every
+// other axis at 0.
+CoAxisZones coReadGridZones(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::string_view axis,
+                            bool cylindrical);
+
+// Number of cells of an axis with that many zone cells: 1 for 0 or 1, else the cells and the
+// two boundary cells.
+std::int32_t coAxisCells(std::int64_t total);
+
+// Builds one axis from start s into face, centre and size arrays of coAxisCells(total)
+// elements, and sets each zone's covered cells. Returns the first inner cell whose size is
+// not positive, 0 when there is none.
+std::int32_t coBuildAxisGrid(float s, std::span<CoGridZone> zones, cf::Array1<float>& x,
+                             cf::Array1<float>& xface, cf::Array1<float>& dx);
+
+// Reads the three grid sections and builds X, Y, Z, the inner ranges and extents; then the
+// per-cell arrays MatF, MatS, ModelFS, all 0. A cell without size is reported at the Zone
+// statement that made it.
+void costAllocGridArrays(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoMainSet& m,
+                         CostGrid& g);
+// Releases every array of the grid; a grid already released stays as it is.
+void costFreeGridArrays(CostGrid& g);
+
+// True when c lies at face i+1 of the n faces F: within 1 % of cell i's width below it, or
+// within 1 % of the next cell's width above it (nothing above the last face).
+bool cousNearGridLine(float c, const cf::Array1<float>& F, std::int32_t n, std::int32_t i);
+
+// Cell index of a coordinate along an axis: a coordinate at a face (cousNearGridLine) gives
+// the cell above it when first is set, else the cell below; coordinates beyond the inner
+// cells give the first or the last inner cell; a degenerate axis gives 1.
+std::int32_t coCellIndexX(const CostGrid& g, float c, bool first);
+std::int32_t coCellIndexY(const CostGrid& g, float c, bool first);
+std::int32_t coCellIndexZ(const CostGrid& g, float c, bool first);
+// The same by the axis letter X, Y or Z (any other letter means Z).
+std::int32_t coCellIndex(const CostGrid& g, char axis, float c, bool first);
+// The cells whose interiors meet the interval lo..hi along the axis: an interval of zero
+// width on a face gives first = last + 1 (no cell).
+void coGridIndexRange(const CostGrid& g, char axis, float lo, float hi, std::int32_t& first,
+                      std::int32_t& last);
+
+// Cell tests of the marking rules.
+bool coIsFlowCell(const CostGrid& g, std::int32_t ix, std::int32_t iy, std::int32_t iz);
+bool coIsStructCell(const CostGrid& g, std::int32_t ix, std::int32_t iy, std::int32_t iz);
+bool coHasStructMat(const CostGrid& g, std::int32_t ix, std::int32_t iy, std::int32_t iz);
+
+}  // namespace co
