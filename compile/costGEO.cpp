@@ -113,8 +113,8 @@ void hyperbolic(cf::Array1<float>& xf, std::int32_t c, std::int32_t n, float r, 
   }
 }
 
-// One axis of the grid as costAllocGridArrays fills it.
-struct AxisOut {
+// The arrays, count, inner range and extent of axis d (0 X, 1 Y, 2 Z).
+struct AxisRef {
   std::int32_t& N;
   cf::Array1<float>& x;
   cf::Array1<float>& face;
@@ -126,34 +126,10 @@ struct AxisOut {
   float& extent;
 };
 
-void buildaxis(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::string_view name,
-               bool cylindrical, const AxisOut& a) {
-  CoAxisZones z = coReadGridZones(rd, d, calc, name, cylindrical);
-  if (z.total + 2 > std::numeric_limits<std::int32_t>::max())
-    coReportError(d, coMsg(d, 68) + " Grid arrays");
-  std::int32_t bad = 0;
-  try {
-    bad = coBuildAxisGrid(z.start, z.zones, a.x, a.face, a.size);
-  } catch (const std::bad_alloc&) {
-    coReportError(d, coMsg(d, 68) + " Grid arrays");
-  }
-  if (bad != 0) {
-    for (const CoGridZone& zn : z.zones)
-      if (zn.first <= bad && bad <= zn.last) d.where = zn.where;
-    coReportError(d, coMsg(d, 96));
-  }
-  a.N = a.x.size();
-  a.zones = std::move(z.zones);
-  if (a.N == 1) {
-    a.iF = a.iL = 1;
-    a.beg = a.face(1);
-    a.extent = a.size(1);
-  } else {
-    a.iF = 2;
-    a.iL = a.N - 1;
-    a.beg = a.face(2);
-    a.extent = a.face(a.N) - a.face(2);
-  }
+AxisRef axisref(CostGrid& g, int d) {
+  if (d == 0) return {g.NX, g.x, g.xface, g.dx, g.zoneX, g.ixF, g.ixL, g.Xbeg, g.SizeX};
+  if (d == 1) return {g.NY, g.y, g.yface, g.dy, g.zoneY, g.iyF, g.iyL, g.Ybeg, g.SizeY};
+  return {g.NZ, g.z, g.zface, g.dz, g.zoneZ, g.izF, g.izL, g.Zbeg, g.SizeZ};
 }
 
 std::int32_t cellindex(float c, bool first, std::int32_t N, const cf::Array1<float>& face,
@@ -251,31 +227,62 @@ std::int32_t coBuildAxisGrid(float s, std::span<CoGridZone> zones, cf::Array1<fl
   return 0;
 }
 
-void costAllocGridArrays(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoMainSet& m,
-                         CostGrid& g) {
-  costFreeGridArrays(g);
-  g.TypeMesh = m.typemesh;
-  const bool cyl = m.cylindrical();
-  buildaxis(rd, d, calc, "XR", cyl,
-            {g.NX, g.x, g.xface, g.dx, g.zoneX, g.ixF, g.ixL, g.Xbeg, g.SizeX});
-  buildaxis(rd, d, calc, "YFI", cyl,
-            {g.NY, g.y, g.yface, g.dy, g.zoneY, g.iyF, g.iyL, g.Ybeg, g.SizeY});
-  buildaxis(rd, d, calc, "ZZ", cyl,
-            {g.NZ, g.z, g.zface, g.dz, g.zoneZ, g.izF, g.izL, g.Zbeg, g.SizeZ});
-  // three bytes per cell; a block beyond any memory is refused before its size is formed
+std::int32_t costSetAxis(CostGrid& g, int d, CoAxisZones z) {
+  const AxisRef a = axisref(g, d);
+  const std::int32_t bad = coBuildAxisGrid(z.start, z.zones, a.x, a.face, a.size);
+  a.N = a.x.size();
+  a.zones = std::move(z.zones);
+  if (a.N == 1) {
+    a.iF = a.iL = 1;
+    a.beg = a.face(1);
+    a.extent = a.size(1);
+  } else {
+    a.iF = 2;
+    a.iL = a.N - 1;
+    a.beg = a.face(2);
+    a.extent = a.face(a.N) - a.face(2);
+  }
+  return bad;
+}
+
+bool costAllocCellArrays(CostGrid& g) {
+  // a block beyond any memory is refused before its size is formed
   const double cells = static_cast<double>(g.NX) * g.NY * g.NZ;
-  if (cells > static_cast<double>(std::numeric_limits<std::int64_t>::max() / 4))
-    coReportError(d, coMsg(d, 68) + " Grid arrays");
+  if (cells > static_cast<double>(std::numeric_limits<std::int64_t>::max() / 4)) return false;
   try {
     const std::array<std::int32_t, 3> lo{1, 1, 1}, hi{g.NX, g.NY, g.NZ};
     g.MatF = cf::Array3<std::int8_t>(lo, hi);
     g.MatS = cf::Array3<std::int8_t>(lo, hi);
     g.ModelFS = cf::Array3<std::int8_t>(lo, hi);
   } catch (const std::bad_alloc&) {
-    coReportError(d, coMsg(d, 68) + " Grid arrays");
+    return false;
   } catch (const std::length_error&) {
-    coReportError(d, coMsg(d, 68) + " Grid arrays");
+    return false;
   }
+  return true;
+}
+
+void costAllocGridArrays(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoMainSet& m,
+                         CostGrid& g) {
+  costFreeGridArrays(g);
+  g.TypeMesh = m.typemesh;
+  const char* const sections[3] = {"XR", "YFI", "ZZ"};
+  for (int k = 0; k < 3; ++k) {
+    CoAxisZones z = coReadGridZones(rd, d, calc, sections[k], m.cylindrical());
+    if (z.total + 2 > std::numeric_limits<std::int32_t>::max())
+      coReportError(d, coMsg(d, 68) + " Grid arrays");
+    std::int32_t bad = 0;
+    try {
+      bad = costSetAxis(g, k, std::move(z));
+    } catch (const std::bad_alloc&) {
+      coReportError(d, coMsg(d, 68) + " Grid arrays");
+    }
+    if (bad == 0) continue;
+    for (const CoGridZone& zn : axisref(g, k).zones)
+      if (zn.first <= bad && bad <= zn.last) d.where = zn.where;
+    coReportError(d, coMsg(d, 96));
+  }
+  if (!costAllocCellArrays(g)) coReportError(d, coMsg(d, 68) + " Grid arrays");
 }
 
 void costFreeGridArrays(CostGrid& g) {
@@ -307,6 +314,16 @@ void coGridIndexRange(const CostGrid& g, char axis, float lo, float hi, std::int
                       std::int32_t& last) {
   first = coCellIndex(g, axis, lo, true);
   last = coCellIndex(g, axis, hi, false);
+}
+
+void coPatchIndexRange(const CostGrid& g, char axis, const CoPatch& p, std::int32_t& first,
+                       std::int32_t& last) {
+  if (axis == 'X')
+    coGridIndexRange(g, axis, p.XF, p.XL, first, last);
+  else if (axis == 'Y')
+    coGridIndexRange(g, axis, p.YF, p.YL, first, last);
+  else
+    coGridIndexRange(g, axis, p.ZF, p.ZL, first, last);
 }
 
 bool coIsFlowCell(const CostGrid& g, std::int32_t ix, std::int32_t iy, std::int32_t iz) {

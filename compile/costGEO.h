@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "casefile/stkgrid.h"
+#include "compile/coGEO.h"
 #include "compile/coIO.h"
 #include "compile/coMainSet.h"
 #include "compile/coReader.h"
@@ -49,11 +50,16 @@ struct CoAxisZones {
 };
 
 // casebuild's structured grid: the arrays of the grid file with the inner ranges, the domain
-// origin and extent along each axis, and the zones each axis was built from.
+// origin and extent along each axis, the zones each axis was built from, and the inside
+// masks of the body patch being handled.
 struct CostGrid : cf::StkGrid {
   std::int32_t ixF = 1, ixL = 1, iyF = 1, iyL = 1, izF = 1, izL = 1;
   float Xbeg = 0, SizeX = 0, Ybeg = 0, SizeY = 0, Zbeg = 0, SizeZ = 0;
   std::vector<CoGridZone> zoneX, zoneY, zoneZ;
+  // body masks (costGEO_3D.h)
+  cf::Array3<std::int8_t> cbody2d;  // in-plane cells (i, j, 1) of the current 2-D body
+  std::int32_t cbody2daxis = 0;     // its extrusion axis
+  cf::Array3<std::int8_t> cbody3d;  // the widened box of the current 3-D body
 };
 
 // Reads the section "<axis> Grid" (axis "XR", "YFI" or "ZZ"): its Zone statements and Rin. A
@@ -71,6 +77,12 @@ std::int32_t coAxisCells(std::int64_t total);
 // not positive, 0 when there is none.
 std::int32_t coBuildAxisGrid(float s, std::span<CoGridZone> zones, cf::Array1<float>& x,
                              cf::Array1<float>& xface, cf::Array1<float>& dx);
+
+// Builds axis d (0 X, 1 Y, 2 Z) of the grid from its zones: arrays, count, inner range and
+// extent. Returns the first inner cell without size, 0 when there is none.
+std::int32_t costSetAxis(CostGrid& g, int d, CoAxisZones z);
+// Allocates MatF, MatS and ModelFS over the whole block, all 0; false when they cannot be.
+bool costAllocCellArrays(CostGrid& g);
 
 // Reads the three grid sections and builds X, Y, Z, the inner ranges and extents; then the
 // per-cell arrays MatF, MatS, ModelFS, all 0. A cell without size is reported at the Zone
@@ -96,6 +108,10 @@ std::int32_t coCellIndex(const CostGrid& g, char axis, float c, bool first);
 // width on a face gives first = last + 1 (no cell).
 void coGridIndexRange(const CostGrid& g, char axis, float lo, float hi, std::int32_t& first,
                       std::int32_t& last);
+
+// The same for the patch's first and last coordinate along the axis.
+void coPatchIndexRange(const CostGrid& g, char axis, const CoPatch& p, std::int32_t& first,
+                       std::int32_t& last);
 
 // Cell tests of the marking rules.
 bool coIsFlowCell(const CostGrid& g, std::int32_t ix, std::int32_t iy, std::int32_t iz);

@@ -42,13 +42,12 @@ Axis build(float s, std::vector<CoGridZone> zones) {
 // A grid whose X axis has the zones and whose Y and Z axes are one cell each.
 CostGrid gridx(std::vector<CoGridZone> zones) {
   CostGrid g;
-  g.zoneX = std::move(zones);
-  coBuildAxisGrid(0, g.zoneX, g.x, g.xface, g.dx);
-  g.NX = g.x.size();
-  g.ixF = 2;
-  g.ixL = g.NX - 1;
-  coBuildAxisGrid(0, g.zoneY, g.y, g.yface, g.dy);
-  coBuildAxisGrid(0, g.zoneZ, g.z, g.zface, g.dz);
+  CoAxisZones x;
+  for (const CoGridZone& z : zones) x.total += z.cells;
+  x.zones = std::move(zones);
+  costSetAxis(g, 0, x);
+  costSetAxis(g, 1, {});
+  costSetAxis(g, 2, {});
   return g;
 }
 
