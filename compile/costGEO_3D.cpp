@@ -1,0 +1,295 @@
+#include "compile/costGEO_3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numeric>
+#include <optional>
+
+#include "ftools/atVector.h"
+
+namespace co {
+
+namespace {
+
+// The axis arrays of axis d (0 X, 1 Y, 2 Z).
+const cf::Array1<float>& centres(const CostGrid& g, int d) {
+  return d == 0 ? g.x : d == 1 ? g.y : g.z;
+}
+
+char letter(int d) {
+  return static_cast<char>('X' + d);
+}
+
+// The cells first..last clipped to lo..hi.
+void clip(std::int32_t& first, std::int32_t& last, std::int32_t lo, std::int32_t hi) {
+  first = std::max(first, lo);
+  last = std::min(last, hi);
+}
+
+// The triangles sorted by line: bin (ia, ib) lists, ascending, the triangles whose extent
+// along the two cross axes holds the centres of cells ia and ib, which is the extent test of
+// costSurfaceCrossings for the line through them; the others can give that line no crossing.
+class LineBins {
+ public:
+  LineBins(std::span<const CoTriangle> tri, const CostGrid& g, const CostBox& box, int qa, int qb)
+      : a0_(box.lo[qa]),
+        na_(std::max(box.count(qa), 0)),
+        b0_(box.lo[qb]),
+        nb_(std::max(box.count(qb), 0)) {
+    const cf::Array1<float>& A = centres(g, qa);
+    const cf::Array1<float>& B = centres(g, qb);
+    start_.assign(static_cast<std::size_t>(na_) * static_cast<std::size_t>(nb_) + 1, 0);
+    // two passes over the triangles: count per bin, then fill
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<std::size_t> fill;
+      if (pass == 1) {
+        std::partial_sum(start_.begin(), start_.end(), start_.begin());
+        list_.resize(start_.back());
+        fill.assign(start_.begin(), start_.end() - 1);
+      }
+      for (std::size_t t = 0; t < tri.size(); ++t) {
+        std::int32_t ia1, ia2, ib1, ib2;
+        range(A, box.lo[qa], box.hi[qa], tri[t].bmin[qa], tri[t].bmax[qa], ia1, ia2);
+        range(B, box.lo[qb], box.hi[qb], tri[t].bmin[qb], tri[t].bmax[qb], ib1, ib2);
+        for (std::int32_t ib = ib1; ib <= ib2; ++ib)
+          for (std::int32_t ia = ia1; ia <= ia2; ++ia) {
+            const std::size_t k = bin(ia, ib);
+            if (pass == 0)
+              ++start_[k + 1];
+            else
+              list_[fill[k]++] = static_cast<std::int32_t>(t);
+          }
+      }
+    }
+  }
+  std::span<const std::int32_t> at(std::int32_t ia, std::int32_t ib) const {
+    const std::size_t k = bin(ia, ib);
+    return std::span<const std::int32_t>(list_).subspan(start_[k], start_[k + 1] - start_[k]);
+  }
+
+ private:
+  std::size_t bin(std::int32_t ia, std::int32_t ib) const {
+    return static_cast<std::size_t>(ia - a0_) +
+           static_cast<std::size_t>(na_) * static_cast<std::size_t>(ib - b0_);
+  }
+  // The cells lo..hi whose centre c satisfies min <= c <= max: i1..i2 (empty when i1 > i2).
+  // Centres ascend, so both ends are found by bisection; a NaN bound leaves the whole range
+  // to the exact test.
+  static void range(const cf::Array1<float>& c, std::int32_t lo, std::int32_t hi, float min,
+                    float max, std::int32_t& i1, std::int32_t& i2) {
+    i1 = firstcell(lo, hi, [&](std::int32_t i) { return !(c(i) < min); });
+    i2 = firstcell(i1, hi, [&](std::int32_t i) { return c(i) > max; }) - 1;
+  }
+  // The first cell of lo..hi at which the predicate, false and then true, is true; hi + 1
+  // when there is none.
+  template <class Pred>
+  static std::int32_t firstcell(std::int32_t lo, std::int32_t hi, Pred pred) {
+    std::int32_t a = lo, b = hi + 1;
+    while (a < b) {
+      const std::int32_t m = a + (b - a) / 2;
+      if (pred(m))
+        b = m;
+      else
+        a = m + 1;
+    }
+    return a;
+  }
+  std::int32_t a0_, na_, b0_, nb_;
+  std::vector<std::size_t> start_;
+  std::vector<std::int32_t> list_;
+};
+
+// One triangle against the line along axis index qi through (pa, pb).
+void surfacecrossing(const CoTriangle& t, float pa, float pb, int qi, CostCrossings& out) {
+  const int ai = (qi + 1) % 3, bi = (qi + 2) % 3;
+  const float nq = t.normal[qi];
+  if (std::fabs(nq) < 1e-6f) return;
+  if (!(t.bmin[ai] <= pa && pa <= t.bmax[ai] && t.bmin[bi] <= pb && pb <= t.bmax[bi])) return;
+  const float P[2] = {pa, pb};
+  const float V1[2] = {t.p1[ai], t.p1[bi]};
+  const float V2[2] = {t.p2[ai], t.p2[bi]};
+  const float V3[2] = {t.p3[ai], t.p3[bi]};
+  const float e1[2] = {V2[0] - V1[0], V2[1] - V1[1]}, r1[2] = {P[0] - V1[0], P[1] - V1[1]};
+  const float e2[2] = {V3[0] - V2[0], V3[1] - V2[1]}, r2[2] = {P[0] - V2[0], P[1] - V2[1]};
+  const float e3[2] = {V1[0] - V3[0], V1[1] - V3[1]}, r3[2] = {P[0] - V3[0], P[1] - V3[1]};
+  const float c1 = ft::crossproduct2d(e1, r1);
+  const float c2 = ft::crossproduct2d(e2, r2);
+  const float c3 = ft::crossproduct2d(e3, r3);
+  if (c1 * c2 < 0 || c1 * c3 < 0 || c3 * c2 < 0) return;
+  const float v =
+      (ft::dotproduct(t.normal.data(), t.p1.data()) - t.normal[ai] * pa - t.normal[bi] * pb) / nq;
+  out.push_back({v, static_cast<std::int8_t>(nq < 0 ? 1 : -1)});
+}
+
+}  // namespace
+
+void costSortCrossings(CostCrossings& c) {
+  // insertion sort: a line has few crossings, and equal values keep their order
+  for (std::size_t k = 1; k < c.size(); ++k) {
+    const CostCrossing x = c[k];
+    std::size_t j = k;
+    for (; j > 0 && x.v < c[j - 1].v; --j) c[j] = c[j - 1];
+    c[j] = x;
+  }
+  for (std::size_t k = 0; k + 1 < c.size(); ++k) {
+    const float a = c[k].v, b = c[k + 1].v;
+    if (c[k].flag == c[k + 1].flag &&
+        std::fabs(a - b) <= std::max(1e-4f * (std::fabs(a) + std::fabs(b)), 1e-10f))
+      c[k + 1].flag = 0;
+  }
+}
+
+std::int32_t coInsideByParity(const CostCrossings& c, float x) {
+  std::int32_t count = 0;
+  for (const CostCrossing& k : c) {
+    if (k.flag == 0) continue;
+    if (k.v > x) break;
+    ++count;
+  }
+  return count % 2;
+}
+
+void costContourCrossings(std::span<const CoSegment> seg, int direction, float c,
+                          CostCrossings& out) {
+  out.clear();
+  const double cd = c;
+  for (const CoSegment& s : seg) {
+    if (direction == 2) {
+      if (!(s.smin < cd && cd < s.smax)) continue;
+      const double b = s.ta + s.ns / (s.nt + 1e-20) * (s.sa - cd);
+      out.push_back({static_cast<float>(b), static_cast<std::int8_t>(s.nt < 0 ? 1 : -1)});
+    } else {
+      if (!(s.tmin < cd && cd < s.tmax)) continue;
+      const double a = s.sa + s.nt / (s.ns + 1e-20) * (s.ta - cd);
+      out.push_back({static_cast<float>(a), static_cast<std::int8_t>(s.ns < 0 ? 1 : -1)});
+    }
+  }
+}
+
+void costSurfaceCrossings(std::span<const CoTriangle> tri, float pa, float pb, int q,
+                          CostCrossings& out) {
+  out.clear();
+  for (const CoTriangle& t : tri) surfacecrossing(t, pa, pb, q - 1, out);
+}
+
+void costSurfaceCrossings(std::span<const CoTriangle> tri, std::span<const std::int32_t> which,
+                          float pa, float pb, int q, CostCrossings& out) {
+  out.clear();
+  for (std::int32_t k : which)
+    surfacecrossing(tri[static_cast<std::size_t>(k)], pa, pb, q - 1, out);
+}
+
+CostBox costWidenedBox(const CostGrid& g, const CoPatch& p) {
+  const std::int32_t F[3] = {g.ixF, g.iyF, g.izF}, L[3] = {g.ixL, g.iyL, g.izL};
+  CostBox b;
+  for (int d = 0; d < 3; ++d) {
+    coPatchIndexRange(g, letter(d), p, b.lo[d], b.hi[d]);
+    if (b.lo[d] > F[d]) --b.lo[d];
+    if (b.hi[d] < L[d]) ++b.hi[d];
+  }
+  return b;
+}
+
+int costScanAxis(std::int32_t nx, std::int32_t ny, std::int32_t nz) {
+  const std::int64_t lx = std::int64_t{ny} * nz, ly = std::int64_t{nz} * nx,
+                     lz = std::int64_t{nx} * ny;
+  if (lz <= ly && lz <= lx) return 3;
+  if (ly <= lx) return 2;
+  return 1;
+}
+
+void costAlloc2DMask(CoDiag& d, CostGrid& g) {
+  const std::int32_t M = std::max({g.NX, g.NY, g.NZ});
+  try {
+    g.cbody2d = cf::Array3<std::int8_t>({1, 1, 1}, {M, M, 1});
+  } catch (const std::bad_alloc&) {
+    coReportError(d, coMsg(d, 68) + " Grid arrays");
+  }
+}
+
+void costFree2DMask(CostGrid& g) {
+  g.cbody2d.release();
+}
+
+void cost2DBodyMask(CoDiag& d, CostGrid& g, const CoPatch& p) {
+  if (g.cbody2d.empty()) costAlloc2DMask(d, g);
+  const CostBox box = costWidenedBox(g, p);
+  std::fill(g.cbody2d.span().begin(), g.cbody2d.span().end(), std::int8_t{0});
+  g.cbody2daxis = std::abs(p.Axis);
+  // in-plane axes (first, second): X gives (Y, Z), Y gives (Z, X), Z gives (X, Y)
+  const int fa = g.cbody2daxis % 3, sa = (g.cbody2daxis + 1) % 3;
+  costFill2DMask(g, p.Segments, box.lo[fa], box.hi[fa], box.lo[sa], box.hi[sa], centres(g, fa),
+                 centres(g, sa));
+}
+
+void costFill2DMask(CostGrid& g, std::span<const CoSegment> seg, std::int32_t i1, std::int32_t i2,
+                    std::int32_t j1, std::int32_t j2, const cf::Array1<float>& A,
+                    const cf::Array1<float>& B) {
+  CostCrossings c;
+  if (i2 - i1 < j2 - j1) {
+    for (std::int32_t i = i1; i <= i2; ++i) {
+      costContourCrossings(seg, 2, A(i), c);
+      costSortCrossings(c);
+      for (std::int32_t j = j1; j <= j2; ++j)
+        g.cbody2d(i, j, 1) = static_cast<std::int8_t>(coInsideByParity(c, B(j)));
+    }
+    return;
+  }
+  for (std::int32_t j = j1; j <= j2; ++j) {
+    costContourCrossings(seg, 1, B(j), c);
+    costSortCrossings(c);
+    for (std::int32_t i = i1; i <= i2; ++i)
+      g.cbody2d(i, j, 1) = static_cast<std::int8_t>(coInsideByParity(c, A(i)));
+  }
+}
+
+void cost3DBodyMask(CoDiag& d, CostGrid& g, const CoPatch& p, CostTriangleSearch search) {
+  const CostBox box = costWidenedBox(g, p);
+  try {
+    g.cbody3d = cf::Array3<std::int8_t>(box.lo, box.hi);
+  } catch (const std::bad_alloc&) {
+    coReportError(d, coMsg(d, 68) + " 3D Grid arrays");
+  }
+  const int q = costScanAxis(box.count(0), box.count(1), box.count(2));
+  const int qi = q - 1, ai = (qi + 1) % 3, bi = (qi + 2) % 3;
+  const cf::Array1<float>& Q = centres(g, qi);
+  const cf::Array1<float>& A = centres(g, ai);
+  const cf::Array1<float>& B = centres(g, bi);
+  std::span<const CoTriangle> tri = p.Triangles;
+  // without room for the bins every triangle is tested, which gives the same mask
+  std::optional<LineBins> bins;
+  if (search == CostTriangleSearch::Bins) {
+    try {
+      bins.emplace(tri, g, box, ai, bi);
+    } catch (const std::bad_alloc&) {
+      bins.reset();
+    }
+  }
+  CostCrossings c;
+  std::array<std::int32_t, 3> cell{};
+  for (std::int32_t ib = box.lo[bi]; ib <= box.hi[bi]; ++ib)
+    for (std::int32_t ia = box.lo[ai]; ia <= box.hi[ai]; ++ia) {
+      if (bins)
+        costSurfaceCrossings(tri, bins->at(ia, ib), A(ia), B(ib), q, c);
+      else
+        costSurfaceCrossings(tri, A(ia), B(ib), q, c);
+      if (c.empty()) continue;
+      costSortCrossings(c);
+      std::int32_t first = coCellIndex(g, letter(qi), c.front().v, true);
+      std::int32_t last = coCellIndex(g, letter(qi), c.back().v, false);
+      clip(first, last, box.lo[qi], box.hi[qi]);
+      cell[ai] = ia;
+      cell[bi] = ib;
+      for (std::int32_t iq = first; iq <= last; ++iq) {
+        cell[qi] = iq;
+        g.cbody3d(cell[0], cell[1], cell[2]) = static_cast<std::int8_t>(coInsideByParity(c, Q(iq)));
+      }
+    }
+}
+
+void costFree3DBody(CostGrid& g) {
+  g.cbody3d.release();
+}
+
+}  // namespace co
