@@ -1,7 +1,12 @@
 #include "compile/costSTL.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <numeric>
+
+#include "ftools/atNumeric.h"
 
 namespace co {
 
@@ -10,6 +15,30 @@ namespace {
 std::array<float, 2> point(const CostPoints& p, std::int32_t k) {
   const std::size_t i = static_cast<std::size_t>(k - 1);
   return {p.a[i], p.b[i]};
+}
+
+// A facet, converted from cylindrical coordinates first on a cylindrical grid.
+void tri(ft::AtSTLSave& st, bool cylindrical, ft::Vec3 a, ft::Vec3 b, ft::Vec3 c) {
+  if (cylindrical) ft::cyltocart3(a.data(), b.data(), c.data());
+  ft::atAddTriSTL(st, a.data(), b.data(), c.data());
+}
+
+void quad(ft::AtSTLSave& st, bool cylindrical, ft::Vec3 a, ft::Vec3 b, ft::Vec3 c, ft::Vec3 d) {
+  if (cylindrical) ft::cyltocart4(a.data(), b.data(), c.data(), d.data());
+  ft::atAddQuadSTL(st, a.data(), b.data(), c.data(), d.data());
+}
+
+// The contour point (a, b) placed at h along the axis: (h, a, b) for X, (b, h, a) for Y,
+// (a, b, h) for Z.
+ft::Vec3 place(int axis, float a, float b, float h) {
+  if (axis == 1) return {h, a, b};
+  if (axis == 2) return {b, h, a};
+  return {a, b, h};
+}
+
+// The number of pieces of about 5 degrees in the angle.
+std::int32_t anglepieces(float angle) {
+  return ft::nint(std::fabs(angle) / kStlAngleStep);
 }
 
 }  // namespace
@@ -74,6 +103,80 @@ std::int32_t costTriangulatePolygon(std::int32_t n, std::vector<std::int32_t>& l
     ++count;
   }
   return count;
+}
+
+void costStl2DPatch(ft::AtSTLSave& st, const CoContour& c, bool cylindrical) {
+  const std::int32_t n = c.count() - 1;
+  if (n < 1) return;
+  std::vector<float> a(c.s.begin(), c.s.begin() + n), b(c.t.begin(), c.t.begin() + n);
+  // twice the enclosed area, negative for a clockwise contour
+  float area = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i), l = static_cast<std::size_t>((i + 1) % n);
+    area += a[k] * b[l] - a[l] * b[k];
+  }
+  if (area < 0) {
+    std::reverse(a.begin(), a.end());
+    std::reverse(b.begin(), b.end());
+  }
+  const CostPoints p{a, b};
+  std::vector<std::int32_t> list(static_cast<std::size_t>(n));
+  std::iota(list.begin(), list.end(), 1);
+  std::vector<CostTriangle> caps;
+  costTriangulatePolygon(n, list, p, caps);
+  const int axis = c.axis;
+  const float c0 = c.start, d = c.length, c1 = c0 + d;
+  const auto at = [&](std::int32_t k, float h) {
+    const std::size_t i = static_cast<std::size_t>((k - 1) % n);
+    return place(axis, a[i], b[i], h);
+  };
+  for (const CostTriangle& t : caps)
+    if (!t.empty()) tri(st, cylindrical, at(t.t3, c0), at(t.t2, c0), at(t.t1, c0));
+  if (d < 0) return;
+  for (const CostTriangle& t : caps)
+    if (!t.empty()) tri(st, cylindrical, at(t.t1, c1), at(t.t2, c1), at(t.t3, c1));
+  // The walls run from each point to the next at both heights, so that, like the caps, they
+  // face away from the prism for every axis. Along the angle of a cylindrical grid a wall is
+  // cut into pieces of about 5 degrees.
+  const std::int32_t k = axis == 2 && cylindrical ? std::max(anglepieces(d), 1) : 1;
+  for (std::int32_t i = 1; i <= n; ++i)
+    for (std::int32_t j = 0; j < k; ++j) {
+      const float h0 = k == 1 ? c0 : c0 + d * static_cast<float>(j) / static_cast<float>(k);
+      const float h1 = k == 1 ? c1 : c0 + d * static_cast<float>(j + 1) / static_cast<float>(k);
+      quad(st, cylindrical, at(i, h0), at(i + 1, h0), at(i + 1, h1), at(i, h1));
+    }
+}
+
+void costStlQuad(ft::AtSTLSave& st, bool IsSaveStlObj, bool cylindrical, ft::Vec3 A, ft::Vec3 B,
+                 ft::Vec3 C, ft::Vec3 D, int facecode) {
+  if (!IsSaveStlObj) return;
+  if (cylindrical && facecode != 2) {
+    if (std::fabs(A[1] - B[1]) <= 1e-10f) {
+      const ft::Vec3 a = A;
+      A = B;
+      B = C;
+      C = D;
+      D = a;
+    }
+    const std::int32_t k = anglepieces(A[1] - B[1]);
+    if (k > 1) {
+      const float step = (B[1] - A[1]) / static_cast<float>(k);
+      for (std::int32_t j = 0; j < k; ++j) {
+        ft::Vec3 p1 = A, p2 = A, p3 = D, p4 = D;
+        p1[1] = A[1] + static_cast<float>(j) * step;
+        p2[1] = A[1] + static_cast<float>(j + 1) * step;
+        p3[1] = D[1] + static_cast<float>(j + 1) * step;
+        p4[1] = D[1] + static_cast<float>(j) * step;
+        quad(st, true, p1, p2, p3, p4);
+      }
+      return;
+    }
+  }
+  quad(st, cylindrical, A, B, C, D);
+}
+
+void costStl3DPatch(ft::AtSTLSave& st, std::span<const CoTriangle> tri) {
+  for (const CoTriangle& t : tri) ft::atAddTriSTL(st, t.p1.data(), t.p2.data(), t.p3.data());
 }
 
 }  // namespace co

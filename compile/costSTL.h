@@ -1,10 +1,17 @@
-// Patch surfaces as facets: the triangulation of a planar contour by cutting ears, whose test
-// is the circumcircle of the corner.
+// Patch surfaces as STL facets for inspection: a contour patch as a prism (its caps from the
+// triangulation of the contour by cutting ears, whose test is the circumcircle of the
+// corner), a box face as a quadrilateral, a surface patch triangle by triangle. On a
+// cylindrical grid (radius, angle, axial) the facets are written in Cartesian coordinates,
+// and faces that sweep an angle are cut into pieces of about 5 degrees.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "compile/coGEO.h"
+#include "ftools/AtSTL.h"
+#include "ftools/atVector.h"
 
 namespace co {
 
@@ -48,5 +55,21 @@ CostTriangle costCutEar(std::vector<std::int32_t>& list, const CostPoints& p);
 // the number of slots.
 std::int32_t costTriangulatePolygon(std::int32_t n, std::vector<std::int32_t>& list,
                                     const CostPoints& p, std::vector<CostTriangle>& tri);
+
+// The angle of one piece of a face that sweeps an angle (5 degrees in radians).
+inline constexpr float kStlAngleStep = 0.0872664f;
+
+// The prism of the fitted contour (points 1..n, point n+1 closing it) along its axis from its
+// start over its length: the bottom cap, and when the length is not negative the top cap and
+// the side walls. A clockwise contour is reversed first, so that it has ears.
+void costStl2DPatch(ft::AtSTLSave& st, const CoContour& c, bool cylindrical);
+
+// One box face with the corners A, B, C, D and its face code (1 an X face, 2 a Y face, 3 a Z
+// face), when IsSaveStlObj is set.
+void costStlQuad(ft::AtSTLSave& st, bool IsSaveStlObj, bool cylindrical, ft::Vec3 A, ft::Vec3 B,
+                 ft::Vec3 C, ft::Vec3 D, int facecode);
+
+// The triangles of a surface patch, one facet each.
+void costStl3DPatch(ft::AtSTLSave& st, std::span<const CoTriangle> tri);
 
 }  // namespace co

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
+#include <string>
 #include <vector>
+
+#include "ftools/tests/kvtest.h"
 
 using namespace co;
 
@@ -148,6 +152,170 @@ TEST(CostTriangulatePolygon, DegenerateAndClockwiseContours) {
   std::vector<std::int32_t> list = {1, 2, 3, 4};
   EXPECT_TRUE(costCutEar(list, cw.points()).empty());
   EXPECT_EQ(list.size(), 4u);
+}
+
+}  // namespace
+
+// ---- patch surfaces as STL facets --------------------------------------------------------
+
+namespace {
+
+struct Facet {
+  ft::Vec3 p1, p2, p3;
+};
+
+// Writes with the writer into a text STL file and reads the facets back.
+template <class Writer>
+std::vector<Facet> written(Writer write) {
+  kvtest::TempDir d;
+  const std::string name = (d.path() / "patch.stl").string();
+  ft::AtSTLSave out;
+  EXPECT_TRUE(ft::atOpenSaveSTL(out, name, "2D patch P", 0, false));
+  write(out);
+  EXPECT_TRUE(ft::atCloseSaveSTL(out));
+  std::vector<Facet> facets;
+  ft::AtSTLRead in;
+  const int n = ft::atOpenReadSTL(in, name);
+  for (int k = 0; k < n; ++k) {
+    Facet f;
+    ft::Vec3 normal;
+    EXPECT_TRUE(ft::atReadSTLFacet(in, f.p1, f.p2, f.p3, normal));
+    facets.push_back(f);
+  }
+  ft::atCloseReadSTL(in);
+  return facets;
+}
+
+// The contour of a 2-D patch as the patch reader leaves it: fitted, point n + 1 closing it.
+CoContour contour(int axis, std::vector<float> s, std::vector<float> t, float start, float length) {
+  CoContour c;
+  c.s = std::move(s);
+  c.t = std::move(t);
+  c.s.push_back(c.s.front());
+  c.t.push_back(c.t.front());
+  c.axis = axis;
+  c.start = start;
+  c.length = length;
+  return c;
+}
+
+ft::Vec3 sub(const ft::Vec3& a, const ft::Vec3& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+// True when every facet's normal (right-hand rule) points away from the point.
+bool outward(const std::vector<Facet>& facets, const ft::Vec3& inside) {
+  for (const Facet& f : facets) {
+    ft::Vec3 n;
+    const ft::Vec3 u = sub(f.p2, f.p1), v = sub(f.p3, f.p1);
+    ft::crossproduct(u.data(), v.data(), n.data());
+    const ft::Vec3 w = sub(f.p1, inside);
+    if (ft::dotproduct(n.data(), w.data()) <= 0) return false;
+  }
+  return true;
+}
+
+TEST(CostStl2DPatch, PrismOfCapsAndWallsWithOutwardFacets) {
+  const struct {
+    const char* what;
+    int axis;
+    std::vector<float> s, t;
+    ft::Vec3 inside;  // a point inside the prism
+  } cases[] = {
+      {"Z, counter-clockwise", 3, {0, 2, 2, 0}, {0, 0, 1, 1}, {1, 0.5f, 3.5f}},
+      {"Z, clockwise", 3, {0, 0, 2, 2}, {0, 1, 1, 0}, {1, 0.5f, 3.5f}},
+      {"X", 1, {0, 2, 2, 0}, {0, 0, 1, 1}, {3.5f, 1, 0.5f}},
+      {"Y", 2, {0, 2, 2, 0}, {0, 0, 1, 1}, {0.5f, 3.5f, 1}},
+      {"Y, clockwise", 2, {0, 0, 2, 2}, {0, 1, 1, 0}, {0.5f, 3.5f, 1}},
+  };
+  for (const auto& k : cases) {
+    const CoContour c = contour(k.axis, k.s, k.t, 3, 1);
+    const std::vector<Facet> f = written([&](ft::AtSTLSave& st) { costStl2DPatch(st, c, false); });
+    // two triangles per cap, two per wall
+    EXPECT_EQ(f.size(), 2u + 2u + 4u * 2u) << k.what;
+    EXPECT_TRUE(outward(f, k.inside)) << k.what;
+  }
+}
+
+TEST(CostStl2DPatch, NegativeDepthWritesTheBottomCapOnly) {
+  const CoContour c = contour(3, {0, 2, 2, 0}, {0, 0, 1, 1}, 0.5f, -1);
+  const std::vector<Facet> f = written([&](ft::AtSTLSave& st) { costStl2DPatch(st, c, false); });
+  ASSERT_EQ(f.size(), 2u);
+  for (const Facet& t : f) {
+    for (const ft::Vec3* p : {&t.p1, &t.p2, &t.p3}) EXPECT_EQ((*p)[2], 0.5f);
+    // facing down, away from the prism
+    ft::Vec3 n;
+    const ft::Vec3 u = sub(t.p2, t.p1), v = sub(t.p3, t.p1);
+    ft::crossproduct(u.data(), v.data(), n.data());
+    EXPECT_LT(n[2], 0.0f);
+  }
+}
+
+TEST(CostStl2DPatch, WallsAlongTheAngleAreCutIntoFiveDegreePieces) {
+  // a square in (z, r) extruded along the angle from 0 by 30 degrees: 6 pieces per wall
+  const CoContour c = contour(2, {0, 1, 1, 0}, {1, 1, 2, 2}, 0, 0.5236f);
+  const std::vector<Facet> f = written([&](ft::AtSTLSave& st) { costStl2DPatch(st, c, true); });
+  EXPECT_EQ(f.size(), 2u + 2u + 4u * 6u * 2u);
+  // every point in Cartesian coordinates: radius 1 or 2, angle 0 to 30 degrees
+  for (const Facet& t : f)
+    for (const ft::Vec3* p : {&t.p1, &t.p2, &t.p3}) {
+      const float r = std::hypot((*p)[0], (*p)[1]);
+      EXPECT_TRUE(std::fabs(r - 1) < 1e-5f || std::fabs(r - 2) < 1e-5f) << r;
+      const float phi = std::atan2((*p)[1], (*p)[0]);
+      EXPECT_GE(phi, -1e-6f);
+      EXPECT_LE(phi, 0.5236f + 1e-6f);
+    }
+  // on a Cartesian grid the same patch has one quadrilateral per wall
+  EXPECT_EQ(written([&](ft::AtSTLSave& st) { costStl2DPatch(st, c, false); }).size(), 12u);
+}
+
+TEST(CostStlQuad, FacesThatSweepAnAngleArePieces) {
+  // (r, phi, z): a face at z = 4 from the radius 1 to 2 over 30 degrees
+  const ft::Vec3 A{1, 0, 4}, B{1, 0.5236f, 4}, C{2, 0.5236f, 4}, D{2, 0, 4};
+  const struct {
+    const char* what;
+    bool save, cylindrical;
+    ft::Vec3 a, b, c, d;
+    int code;
+    std::size_t facets;
+  } cases[] = {
+      {"not saved", false, true, A, B, C, D, 3, 0},
+      {"Cartesian", true, false, A, B, C, D, 3, 2},
+      {"sweeping from A to B", true, true, A, B, C, D, 3, 12},
+      {"sweeping from B to C: turned first", true, true, D, A, B, C, 3, 12},
+      {"a face of constant angle", true, true, A, B, C, D, 2, 2},
+      {"less than 7.5 degrees", true, true, A, {1, 0.13f, 4}, {2, 0.13f, 4}, D, 1, 2},
+  };
+  for (const auto& k : cases) {
+    const std::vector<Facet> f = written([&](ft::AtSTLSave& st) {
+      costStlQuad(st, k.save, k.cylindrical, k.a, k.b, k.c, k.d, k.code);
+    });
+    EXPECT_EQ(f.size(), k.facets) << k.what;
+  }
+  // the pieces cover the sector between the radii 1 and 2 once: their areas sum to it
+  const std::vector<Facet> f =
+      written([&](ft::AtSTLSave& st) { costStlQuad(st, true, true, A, B, C, D, 1); });
+  float area = 0;
+  for (const Facet& t : f) area += ft::areatri(t.p1.data(), t.p2.data(), t.p3.data());
+  const double chord = 6 * 2 * std::sin(0.5236 / 12);  // six chords of 5 degrees
+  EXPECT_NEAR(area, (4 - 1) / 2.0 * chord * std::cos(0.5236 / 12), 1e-4);
+}
+
+TEST(CostStl3DPatch, OneFacetPerTriangleAsStored) {
+  std::vector<CoTriangle> tri(2);
+  tri[0].p1 = {0, 0, 0};
+  tri[0].p2 = {1, 0, 0};
+  tri[0].p3 = {0, 1, 0};
+  tri[1].p1 = {0, 0, 1};
+  tri[1].p2 = {0, 1, 1};
+  tri[1].p3 = {1, 0, 1.5f};
+  const std::vector<Facet> f = written([&](ft::AtSTLSave& st) { costStl3DPatch(st, tri); });
+  ASSERT_EQ(f.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(f[k].p1, tri[k].p1);
+    EXPECT_EQ(f[k].p2, tri[k].p2);
+    EXPECT_EQ(f[k].p3, tri[k].p3);
+  }
 }
 
 }  // namespace
