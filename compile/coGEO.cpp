@@ -706,7 +706,7 @@ void coBuildGeometry(CoContext& c) {
 
 void coFreeGeometry(CoContext& c) {
   coFreePatchTables(c.patches);
-  costFreeGridArrays(c.stgrid);
+  costFreeGridArrays(c.stgrid, c.objects);
 }
 
 }  // namespace co

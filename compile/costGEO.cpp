@@ -264,7 +264,7 @@ bool costAllocCellArrays(CostGrid& g) {
 
 void costAllocGridArrays(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoMainSet& m,
                          CostGrid& g) {
-  costFreeGridArrays(g);
+  g = CostGrid{};
   g.TypeMesh = m.typemesh;
   const char* const sections[3] = {"XR", "YFI", "ZZ"};
   for (int k = 0; k < 3; ++k) {
@@ -285,8 +285,9 @@ void costAllocGridArrays(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoM
   if (!costAllocCellArrays(g)) coReportError(d, coMsg(d, 68) + " Grid arrays");
 }
 
-void costFreeGridArrays(CostGrid& g) {
+void costFreeGridArrays(CostGrid& g, CoObjects& o) {
   g = CostGrid{};
+  for (CoObject& ob : o.list) std::vector<std::int16_t>().swap(ob.Flags);
 }
 
 bool cousNearGridLine(float c, const cf::Array1<float>& F, std::int32_t n, std::int32_t i) {

@@ -89,8 +89,9 @@ bool costAllocCellArrays(CostGrid& g);
 // statement that made it.
 void costAllocGridArrays(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoMainSet& m,
                          CostGrid& g);
-// Releases every array of the grid; a grid already released stays as it is.
-void costFreeGridArrays(CostGrid& g);
+// Releases every array of the grid, its body masks and the cell flags of the grid objects; a
+// grid already released stays as it is.
+void costFreeGridArrays(CostGrid& g, CoObjects& o);
 
 // True when c lies at face i+1 of the n faces F: within 1 % of cell i's width below it, or
 // within 1 % of the next cell's width above it (nothing above the last face).

@@ -296,11 +296,16 @@ TEST(CostAllocGridArrays, FindingsStopTheCompile) {
 
 TEST(CostFreeGridArrays, ReleasesEverythingAndMayRunTwice) {
   GridCase k("[XR Grid]\nZone(1) = 1, 3, 1, 1\n", 1);
-  costFreeGridArrays(k.c.stgrid);
+  CoObjects& o = k.c.objects;
+  ASSERT_EQ(coAddObject(o, k.c.diag, "B", 1, 2, 4, 1, 1, 1, 1, false), 1);
+  ASSERT_EQ(o.list[0].Flags.size(), 3u);
+  costFreeGridArrays(k.c.stgrid, o);
   EXPECT_TRUE(k.c.stgrid.xface.empty());
   EXPECT_TRUE(k.c.stgrid.MatF.empty());
   EXPECT_TRUE(k.c.stgrid.zoneX.empty());
-  costFreeGridArrays(k.c.stgrid);
+  EXPECT_TRUE(o.list[0].Flags.empty());
+  EXPECT_EQ(o.list.size(), 1u);  // the objects themselves stay with their table
+  costFreeGridArrays(k.c.stgrid, o);
   EXPECT_TRUE(k.c.stgrid.x.empty());
 }
 
