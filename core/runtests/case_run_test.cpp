@@ -28,14 +28,15 @@ Lines sectionLines(const Lines& kid, const std::string& header) {
   return out;
 }
 
-// The file with each line that equals a key of `values` replaced by its value.
-void replaceLines(const fs::path& file,
-                  const std::vector<std::pair<std::string, std::string>>& values) {
-  Lines lines = readlines(file);
+// The file with each line of a key (the text before the first comma) replaced by the line of
+// that key in `lines`.
+void replaceLines(const fs::path& file, const std::vector<std::string>& lines) {
+  const auto key = [](const std::string& l) { return l.substr(0, l.find(',')); };
+  Lines kept = readlines(file);
   std::ofstream out(file, std::ios::binary);
-  for (std::string& l : lines) {
-    for (const auto& [from, to] : values)
-      if (l == from) l = to;
+  for (std::string& l : kept) {
+    for (const std::string& to : lines)
+      if (key(l) == key(to)) l = to;
     out << l << "\n";
   }
 }
@@ -49,9 +50,9 @@ Lines stopped(const Lines& report) {
 
 // Each K-file is compiled by casebuild; the solver's reader then holds, on each process,
 // exactly the [MAIN] values casebuild wrote (written back as casebuild writes them), and on 2
-// processes the [PARALL] values too. casebuild writes no grid yet, so for the runs on several
-// processes the grid counts and the split are set in the compiled case. hydrocore ends with 0
-// serially and on 4 processes; the steady fixture asks for PIMPLE in a steady run and stops.
+// processes the [PARALL] values too. For the runs on several processes the grid counts and the
+// split are set in the compiled case, so every fixture splits on 2 and 4 processes. hydrocore ends
+// with 0 serially and on 4 processes; the steady fixture asks for PIMPLE in a steady run and stops.
 TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
   struct Case {
     const char* folder;
@@ -88,11 +89,7 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
           << k.kfile;
     }
 
-    replaceLines(kid, {{"NX,0,0", "NX,0,12"},
-                       {"NY,0,0", "NY,0,12"},
-                       {"NZ,0,0", "NZ,0,1"},
-                       {"TYPESPLIT,0,1", "TYPESPLIT,0,2"},
-                       {"NOSUBDOMY,0,1", "NOSUBDOMY,0,2"}});
+    replaceLines(kid, {"NX,0,12", "NY,0,12", "NZ,0,1", "TYPESPLIT,0,2", "NOSUBDOMY,0,2"});
     const Ran two = s.run(KV_CASE_DUMP, {k.kid, "-p:"}, 2);
     EXPECT_EQ(two.status, 0) << k.kfile;
     const Lines kidLines = readlines(kid);
@@ -105,7 +102,7 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
           << k.kfile << " process " << rank;
     }
     if (k.runs) {
-      replaceLines(kid, {{"TYPESPLIT,0,2", "TYPESPLIT,0,1"}});
+      replaceLines(kid, {"TYPESPLIT,0,1"});
       const Ran four = s.run(kHydrocore, {k.kid, "-p:"}, 4);
       EXPECT_EQ(four.status, 0) << k.kfile;
       EXPECT_EQ(four.out, hctest::startBanner()) << k.kfile;
