@@ -7,7 +7,6 @@ namespace co {
 void coUserVarsPass(CoContext&, int) {}
 void coWriteBounds(CoContext&) {}
 void coWriteSources(CoContext&) {}
-void coReadProperties(CoContext&) {}
 void coWritePorous(CoContext&) {}
 void coWriteTurbulence(CoContext&) {}
 void coReadUserEvents(CoContext&) {}

@@ -1,7 +1,8 @@
 // The stages of the main sequence whose processors are not written yet, each called by coMain
 // at its place, and the counts of the section processors that [MAIN] reports. [Main], [Solver]
 // and [Control] are read and written in coCommon.cpp, [PHI Variables] and the variables file in
-// coPHI.cpp, and the geometry stage (so far [Patches]) is in coGEO.cpp.
+// coPHI.cpp, the geometry stage (so far [Patches]) in coGEO.cpp, and the materials and
+// properties in coProp.cpp.
 #pragma once
 
 #include <cstdint>

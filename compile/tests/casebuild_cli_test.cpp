@@ -51,8 +51,8 @@ TEST_P(CasebuildReaderRuns, ConsoleErrorFileAndReturnCode) {
 
 const Finding kRuns[] = {
     // outside a section -offline changes nothing: there is no header to count from
-    {"offline_outside", kCase + "a = (1, &\n", {"-offline"}, 8, {"case.k(17) : C44"}},
-    {"outside", kCase + "a = (1, &\n", {}, 8, {"case.k(17) : C44"}},
+    {"offline_outside", kCase + "a = (1, &\n", {"-offline"}, 8, {"case.k(18) : C44"}},
+    {"outside", kCase + "a = (1, &\n", {}, 8, {"case.k(18) : C44"}},
     // in a macro-sub file the lines count in that file, from its header with -offline
     {"macrosub", "[Macro Sub]\nBad(A)\n" + kCase, {}, 8, {"<etc>/bad.km(3) : {Main}: C44"}},
     {"offline_macrosub",
@@ -95,7 +95,7 @@ TEST(CasebuildOutputs, NoOutputReplacesTheKFile) {
     const Result r = sb.run({"case.k", "-nologo", "-err:./case.k"});
     EXPECT_EQ(r.rc, 2);
     EXPECT_EQ(r.out, (Lines{"case.k :"}));
-    EXPECT_EQ(cbtest::readlines(sb.work() / "case.k").size(), 16u);
+    EXPECT_EQ(cbtest::readlines(sb.work() / "case.k").size(), 17u);
   }
   {
     Sandbox sb("kid_is_kfile");
@@ -103,7 +103,7 @@ TEST(CasebuildOutputs, NoOutputReplacesTheKFile) {
     const Result r = sb.run({"t.kid", "-nologo", "-list"});
     EXPECT_EQ(r.rc, 8);
     EXPECT_EQ(r.out, (Lines{"t.kid :", "t.kid(7) : C58"}));
-    EXPECT_EQ(cbtest::readlines(sb.work() / "t.kid").size(), 16u);
+    EXPECT_EQ(cbtest::readlines(sb.work() / "t.kid").size(), 17u);
   }
 }
 

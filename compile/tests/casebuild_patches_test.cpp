@@ -56,13 +56,13 @@ TEST_P(CasebuildPatchFindings, DiagnosticLines) {
 
 const Finding kFindings[] = {
     // the first pass: the domain and a patch of the first table
-    {"no_patch", patches("Box = Domain(2)\n"), {}, 8, {"case.k(15) : C5"}},
+    {"no_patch", patches("Box = Domain(2)\n"), {}, 8, {"case.k(16) : C5"}},
     {"only_xtable",
      patches("Box = Domain(2)\nS = PATCH(#X_s, 8, 0, 0, 0, 1, 1, 1, Steel)\n"),
      {},
      8,
-     {"case.k(16) : C5"}},
-    {"no_domain", patches("P = PATCH(P, 7, 0, 0, 0, 0, 0, 0)\n"), {}, 8, {"case.k(15) : C8"}},
+     {"case.k(17) : C5"}},
+    {"no_domain", patches("P = PATCH(P, 7, 0, 0, 0, 0, 0, 0)\n"), {}, 8, {"case.k(16) : C8"}},
     {"domain_kind", patches("Box = Domain(5)\n"), {}, 8, {"case.k(15) : {Patches}: C8"}},
     {"domain_formula", patches("Box = Domain(kind)\n"), {}, 8, {"case.k(15) : {Patches}: C8"}},
     {"domain_block_material",
@@ -185,7 +185,7 @@ TEST(CasebuildPatches, GeometryFileThatCannotBeOpenedIsMessage7) {
   sb.file("t.kgeo/keep", "");  // a folder of the file's name, not empty
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out, sb.console({"case.k(16) : C7"}));
+  EXPECT_EQ(r.out, sb.console({"case.k(17) : C7"}));
 }
 
 // Surface files along the search path: the K-file's folder, then KFILEDIR, then geoobj/ of the

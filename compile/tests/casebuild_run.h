@@ -67,7 +67,7 @@ inline std::string repeat(const std::string& line, int n) {
 // defaults the lines are: 1 [Macro Variables], 2 [Main], 3 PrefixResFiles = t, 4 TypeMesh = 1,
 // 5 WayOfSolve = 2, 6 [Special Data], 7 [Parall], 8 [PHI Variables], 9 Used(P), 10 [Solver],
 // 11 [Control], 12 [User Data], 13 [Internal Sources], then the tail from line 14, then
-// [Patches] (a Block domain and a point patch by default).
+// [Patches] (a Block domain and a point patch by default), then [Properties].
 struct KParts {
   std::string macros{};                                     // [Macro Variables]
   std::string main = "PrefixResFiles = t\nTypeMesh = 1\n";  // [Main], before WayOfSolve = 2
@@ -79,13 +79,15 @@ struct KParts {
   std::string userdata{};                                   // [User Data]
   std::string tail{};                                       // after [Internal Sources]
   std::string patches = "Box = Domain(2)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n";
+  std::string properties{};  // [Properties]
 };
 
 inline std::string kfile(const KParts& k = {}) {
   return "[Macro Variables]\n" + k.macros + "[Main]\n" + k.main + "WayOfSolve = 2\n" +
          "[Special Data]\n" + k.spedata + "[Parall]\n" + k.parall + "[PHI Variables]\n" + k.phi +
          "[Solver]\n" + k.solver + "[Control]\n" + k.control + "[User Data]\n" + k.userdata +
-         "[Internal Sources]\n" + k.tail + "[Patches]\n" + k.patches;
+         "[Internal Sources]\n" + k.tail + "[Patches]\n" + k.patches + "[Properties]\n" +
+         k.properties;
 }
 
 // A named run that ends with findings: the text of case.k, the arguments after it, the return

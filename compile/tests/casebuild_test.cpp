@@ -78,6 +78,7 @@ TEST(CasebuildCli, CompileToTheEndReturns2AndListingEndsWithRetCode) {
                    "  3.TypeMesh............................= TM_Cartes"}));
   const Lines kid = cbtest::readlines(sb.work() / "base.kid");
   EXPECT_EQ(cbtest::headers(kid), (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]",
+                                         "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]",
                                          "[User Data]", "[Internal Sources]", "[MAIN]"}));
   EXPECT_EQ(cbtest::section(kid, "[PARALL]"),
             (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,1", "NOSUBDOMY,0,1", "NOSUBDOMZ,0,1",
@@ -413,18 +414,18 @@ const Finding kFindings[] = {
      {"case.k(11) : {Solver}: C53C3 (ZZ)"}},
     {"control_formula", kfile({.control = "MonX = (\n"}), {}, 8, {"case.k(12) : {Control}: C44"}},
     // the three sections and both standard user sections must be in the K-file
-    {"solver_missing", without("[Solver]\n"), {}, 8, {"case.k(15) : {Solver}: C41 \"Solver\""}},
-    {"control_missing", without("[Control]\n"), {}, 8, {"case.k(15) : {Control}: C41 \"Control\""}},
+    {"solver_missing", without("[Solver]\n"), {}, 8, {"case.k(16) : {Solver}: C41 \"Solver\""}},
+    {"control_missing", without("[Control]\n"), {}, 8, {"case.k(16) : {Control}: C41 \"Control\""}},
     {"userdata_missing",
      without("[User Data]\n"),
      {},
      8,
-     {"case.k(15) : {User Data}: C41 \"User Data\""}},
+     {"case.k(16) : {User Data}: C41 \"User Data\""}},
     {"intsources_missing",
      without("[Internal Sources]\n"),
      {},
      8,
-     {"case.k(15) : {Internal Sources}: C41 \"Internal Sources\""}},
+     {"case.k(16) : {Internal Sources}: C41 \"Internal Sources\""}},
     // [PHI Variables]
     {"phi_missing", without("Used(P)\n"), {}, 8, {"case.k(9) : PHI-variables missing !"}},
     {"phi_twice", phi("Used(q, p)\n"), {}, 8, {"case.k(10) : {PHI Variables}: C80 \"p\""}},
@@ -647,7 +648,16 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
   EXPECT_EQ(cbtest::headers(kid),
             (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[CHAR SPEDATA]",
                    "[INT SPEDATA]", "[REAL SPEDATA]", "[VEC SPEDATA]", "[LOG SPEDATA]",
-                   "[User Data]", "[Internal Sources]", "[MAIN]"}));
+                   "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]", "[User Data]",
+                   "[Internal Sources]", "[MAIN]"}));
+  // the water of the domain with its density and the viscosity Nu of the macro variables
+  EXPECT_EQ(cbtest::section(kid, "[FLOW MATERIALS]"),
+            (Lines{"[FLOW MATERIALS]", "NAME,1,\"Water\""}));
+  EXPECT_EQ(cbtest::section(kid, "[PROPERTIES]"),
+            (Lines{"[PROPERTIES]", "P0,0,0.00000", "T0,0,0.00000", "DELTMIN,0,1.00000",
+                   "PROPNAME,1,\"Dens\"", "MATINDEX,1,1", "PROPINDEX,1,1", "PROPVALUE,1,0",
+                   "CONST,0,1000.00", "PROPNAME,2,\"Visc\"", "MATINDEX,2,1", "PROPINDEX,2,2",
+                   "PROPVALUE,2,0", "CONST,0,1.000000E-06"}));
   const Lines phi = cbtest::section(kid, "[PHI VARIABLES]");
   for (const char* l :
        {"NAME,1,\"PF\"", "TYPEDIFF,1,1", "NAMDIFFX,1,\"*\"", "LCONV,1,F", "MAXITER,1,50",
@@ -658,6 +668,8 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
   ASSERT_EQ(main.size(), 64u);
   EXPECT_EQ(main[1], "VARTITLE,0,\"Lid-driven cavity\"");
   EXPECT_EQ(main[13], "NOPHI,0,3");
+  EXPECT_EQ(Lines(main.begin() + 19, main.begin() + 23),
+            (Lines{"NOFMAT,0,1", "NOSMAT,0,0", "NOPROPERTY,0,2", "NOPROPNAME,0,2"}));
   EXPECT_EQ(cbtest::section(kid, "[SOLVER]")[9], "XPFZERO,0,5.000000E-02");
   EXPECT_EQ(std::filesystem::file_size(sb.work() / "cavity.kphi"), 12u + 12u + 3u * 24u + 8u);
 }
@@ -794,7 +806,7 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
       "[Control]\nTypeResWin = 3\nTypeMonWin = 4\nTimeOutSweep = 0.75\nMonX = 0.125\nMonY = -1\n"
       "MonZ = 1234567\nNoDialogSweep = 0\n"
       "[User Data]\n[Internal Sources]\n[Patches]\nBox = Domain(2)\n"
-      "Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n");
+      "Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n[Properties]\n");
   const Result r = sb.run({"all.k", "-nologo", "-list"});
   ASSERT_EQ(r.rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "all.kid");
@@ -890,8 +902,9 @@ TEST(CasebuildMainSections, UserSectionsComeBeforeMain) {
   ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "t.kid");
   EXPECT_EQ(cbtest::headers(kid),
-            (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[User Data]",
-                   "[Internal Sources]", "[MY DATA]", "[OTHER]", "[MAIN]"}));
+            (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[FLOW MATERIALS]",
+                   "[STRUCT MATERIALS]", "[PROPERTIES]", "[User Data]", "[Internal Sources]",
+                   "[MY DATA]", "[OTHER]", "[MAIN]"}));
   EXPECT_EQ(cbtest::section(kid, "[User Data]"), (Lines{"[User Data]", "U,0,2.00000"}));
   EXPECT_EQ(cbtest::section(kid, "[MY DATA]"),
             (Lines{"[MY DATA]", "A,2,1.00000", "N,3,5", "F,0,T", "S,0,\"x, y\""}));

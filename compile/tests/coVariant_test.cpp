@@ -253,7 +253,7 @@ const char* kCase =
     "[Solver]\n[Control]\n[User Data]\nvar(a, b, d, e)\na = External(Ext1)\nb = exter(EXT1)\n"
     "d = Internal(Solv)\ne = Virt(body)\n"
     "[Internal Sources]\n[VF Body]\n x = 1\n"
-    "[Patches]\nBox = Domain(2)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n";
+    "[Patches]\nBox = Domain(2)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n[Properties]\n";
 
 TEST(CoVariant, CallLinesAndDeclarations) {
   Compiled r;

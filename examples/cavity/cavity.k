@@ -44,6 +44,9 @@ Zone(1) = 0.01, 1, 1, 1
 MonX = 0.05
 MonY = 0.05
 [Properties]
+! water, with the kinematic viscosity Nu that makes Re = Ulid * L / Nu = 100
+PROP("Water.Dens") = 1000
+PROP("Water.Visc") = Nu
 [Patches]
 ! a flow domain of water; the lid is the wall face at Y = L (type 3: a wall boundary surface)
 Box = Domain(10, Water)

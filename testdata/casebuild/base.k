@@ -18,3 +18,4 @@ Used(P)
 [Patches]
 Box = Domain(2)
 Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)
+[Properties]

@@ -22,3 +22,4 @@ Used(P)
 [Patches]
 Box = Domain(2)
 Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)
+[Properties]

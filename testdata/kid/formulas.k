@@ -40,3 +40,4 @@ Zone(1) = 1, 3, 1, 1
 [Patches]
 Box = Domain(2)
 Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)
+[Properties]

@@ -153,6 +153,12 @@ f#YPLUS
  f#MAX                          
 f#L2ZONE                        
  o#*                            
+[FLOW MATERIALS]
+[STRUCT MATERIALS]
+[PROPERTIES]
+P0,0,0.00000
+T0,0,0.00000
+DELTMIN,0,1.00000
 [User Data]
 HEAT,0,1
 NAMESUBR,0,"HeatSrc"

@@ -60,3 +60,4 @@ Zone(1) = 1, 4, 1, 1
 Zone(1) = 0.5, 2, 1, 1
 [ZZ Grid]
 Zone(1) = 2, 3, 1, 1
+[Properties]
