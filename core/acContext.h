@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/ctlClient.h"
 #include "core/acCase.h"
 #include "core/acError.h"
 #include "core/acIO.h"
@@ -65,6 +66,7 @@ struct HcContext {
   AcPrint print;
   UserSlots slots;
   StkSplit split;                // structured split: sub-domain ranges, links, exchange buffers
+  MonitorLink link;              // monitor link and run-control files (process 0)
   std::int32_t SaveCounter = 0;  // results saved so far (the results writer counts them)
   FinishState fin;
 };
