@@ -1,9 +1,11 @@
 #include "core/acMain.h"
 
 #include <filesystem>
+#include <iostream>
 #include <span>
 #include <string>
 
+#include "control/ctlFile.h"
 #include "core/acCase.h"
 #include "core/acKid.h"
 #include "core/acParall.h"
@@ -42,7 +44,7 @@ void opencase(HcContext& c) {
   }
   c.main.CasePath = found;
   c.main.CaseBase = casebase(found);
-  ctlInit(c);
+  ctlInit(c.link, c.main.CaseBase, std::span(c.args).subspan(1), c.tools.os, std::cin);
   acKidOpen(c, c.main.CasePath);
   acOpenUnitChecked(c, kLuListing, c.main.CaseBase + ".lst");
   acVersionRecord(c);
@@ -206,7 +208,7 @@ void acSolverStop(HcContext& c, int code) {
     if (c.units.isOpen(kLuListing))
       acWriteUnitChar(c, kLuListing,
                       " " + ft::trimr(acMsg(c.msg, kMsgElapsed)) + " = " + ft::trimr(elapsed));
-    ctlWriteEnd(c, code);
+    ctlWriteEnd(c.units, c.link, code);
   }
   acFreeCaseData(c);
   omFinishModels(c);

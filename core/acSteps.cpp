@@ -4,7 +4,6 @@ namespace hc {
 
 void omInitModels(HcContext&) {}
 void acRegisterSolvers(HcContext&) {}
-void ctlInit(HcContext&) {}
 void ctlPrintMode(HcContext&) {}
 void omListingHook(UnitTable&) {}
 void acReadSpeData(HcContext&) {}
@@ -47,7 +46,6 @@ void stkExchangePhi(HcContext&, int) {}
 void acPrintSummary(HcContext&) {}
 void omPrintModels(HcContext&) {}
 void acRunCase(HcContext&) {}
-void ctlWriteEnd(HcContext&, int) {}
 void uskFreeGrid(HcContext&) {}
 void stkFreeGrid(HcContext&) {}
 void acFreeModelArrays(HcContext&) {}

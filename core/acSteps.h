@@ -13,7 +13,6 @@ namespace hc {
 // Start-up, before the case is read.
 void omInitModels(HcContext& c);
 void acRegisterSolvers(HcContext& c);
-void ctlInit(HcContext& c);
 void ctlPrintMode(HcContext& c);
 void omListingHook(UnitTable& units);
 
@@ -68,7 +67,6 @@ void omPrintModels(HcContext& c);
 void acRunCase(HcContext& c);
 
 // The finish.
-void ctlWriteEnd(HcContext& c, int code);
 void uskFreeGrid(HcContext& c);
 void stkFreeGrid(HcContext& c);
 void acFreeModelArrays(HcContext& c);

@@ -119,13 +119,13 @@ TEST(CaseFiles, DebugAndParallelInformation) {
     Sandbox s("deb_serial");
     s.fixture("xpipe.kid", "case.kid");
     EXPECT_EQ(s.run(kHydrocore, {"case.kid"}).status, 0);
-    EXPECT_EQ(s.files(), (Lines{"case.deb", "case.kid", "case.lst"}));
+    EXPECT_EQ(s.files(), (Lines{"case.cend", "case.deb", "case.kid", "case.lst"}));
     EXPECT_EQ(readlines(s.work() / "case.deb"), debug);
   }
   Sandbox s("deb_parallel");
   s.fixture("xpipe.kid", "case.kid");
   EXPECT_EQ(s.run(kHydrocore, {"case.kid", "-p:"}, 2).status, 0);
-  EXPECT_EQ(s.files(), (Lines{"INFOPAR.P000", "INFOPAR.P001", "case.kid", "case.lst",
+  EXPECT_EQ(s.files(), (Lines{"INFOPAR.P000", "INFOPAR.P001", "case.cend", "case.kid", "case.lst",
                               "case_P_000.deb", "case_P_001.deb"}));
   for (const char* rank : {"000", "001"})
     EXPECT_EQ(readlines(s.work() / (std::string("case_P_") + rank + ".deb")), debug) << rank;

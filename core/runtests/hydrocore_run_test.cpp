@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "control/tests/monitorserver.h"
 #include "core/runtests/sandbox.h"
 
 namespace {
@@ -62,7 +63,8 @@ TEST(HydrocoreRun, MissingCase) {
 }
 
 // A normal end on 1, 2 and 4 processes: status 0, the banner once on the console, and process
-// 0 alone writes the listing: the banner, the version record and the elapsed time.
+// 0 alone writes the listing (the banner, the version record and the elapsed time) and the end
+// record.
 TEST(HydrocoreRun, ExistingCase) {
   for (const int ranks : {0, 2, 4}) {
     Sandbox s("case" + std::to_string(ranks));
@@ -71,8 +73,9 @@ TEST(HydrocoreRun, ExistingCase) {
     const Ran r = s.run(kHydrocore, args, ranks);
     EXPECT_EQ(r.status, 0) << ranks;
     EXPECT_EQ(r.out, hctest::startBanner()) << ranks;
-    EXPECT_EQ(s.files(), (Lines{"Case.kid", "Case.lst"})) << ranks;
+    EXPECT_EQ(s.files(), (Lines{"Case.cend", "Case.kid", "Case.lst"})) << ranks;
     hctest::expectListing(readlines(s.work() / "Case.lst"));
+    EXPECT_EQ(readlines(s.work() / "Case.cend"), (Lines{"$KCEND$2.01$", "         0"})) << ranks;
   }
 }
 
@@ -110,7 +113,46 @@ TEST(ErrorRanks, LowestFailingProcessIsReported) {
     for (int p = 0; p < 3; ++p)
       EXPECT_EQ(readlines(s.work() / ("status." + std::to_string(p))), Lines{k.status[p]})
           << k.fail << " process " << p;
+    EXPECT_EQ(readlines(s.work() / "case.cend"), (Lines{"$KCEND$2.01$", "       777"})) << k.fail;
   }
+}
+
+// The monitor link of a whole run, serially and on 2 ranks (process 0 alone connects): the
+// session opens with the case base and ends with the exit code; the start removes the end
+// record, stop file and sweep file of an earlier run and keeps its run information.
+TEST(HydrocoreRun, MonitorLink) {
+  for (const int ranks : {0, 2}) {
+    Sandbox s("link" + std::to_string(ranks));
+    s.fixture("split.kid", "case.kid");
+    for (const char* f : {"case.cend", "case.cswp", "case.cinf", "stop.ccom"}) s.file(f, "old\n");
+    montest::Server server;
+    Lines args = {"case.kid", "-dlg:5", server.portOption()};
+    if (ranks > 0) args.push_back("-p:");
+    const Ran r = s.run(kHydrocore, args, ranks);
+    EXPECT_EQ(r.status, 0) << ranks;
+    EXPECT_EQ(r.out, hctest::startBanner()) << ranks;
+    const std::vector<montest::Message> got = server.messages();
+    ASSERT_EQ(server.codes(), (std::vector<std::int32_t>{100, 201, 102})) << ranks;
+    EXPECT_EQ(got[1].text(), "case");
+    EXPECT_EQ(got[2].w[4], 0);
+    EXPECT_EQ(s.files(), (Lines{"case.cend", "case.cinf", "case.kid", "case.lst"})) << ranks;
+    EXPECT_EQ(readlines(s.work() / "case.cend"), (Lines{"$KCEND$2.01$", "         0"}));
+    EXPECT_EQ(readlines(s.work() / "case.cinf"), Lines{"old"});
+  }
+}
+
+// One attempt on a port where nobody listens: the run goes on without the monitor.
+TEST(HydrocoreRun, MonitorNotRunning) {
+  Sandbox s("nolink");
+  s.fixture("split.kid", "case.kid");
+  const Ran r =
+      s.run(kHydrocore, {"case.kid", "-dlg:0", "-dlgport:" + std::to_string(montest::freeport())});
+  EXPECT_EQ(r.status, 0);
+  Lines console = {"IDKC> runwatch program (IP=) not running!"};
+  const Lines banner = hctest::startBanner();
+  console.insert(console.end(), banner.begin(), banner.end());
+  EXPECT_EQ(r.out, console);
+  EXPECT_EQ(readlines(s.work() / "case.cend"), (Lines{"$KCEND$2.01$", "         0"}));
 }
 
 }  // namespace

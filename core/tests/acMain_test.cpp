@@ -139,7 +139,7 @@ TEST_F(SolverRun, OptionsAfterTheCase) {
     d.write(name, "[Main]\n");
     hctest::InFolder here(d.path());
     HcContext c;
-    const hctest::Ended e = solve(c, {name, "p:", "-dlg:1"});
+    const hctest::Ended e = solve(c, {name, "p:", "-rep:1"});
     EXPECT_EQ(e.code, 0) << name;
     EXPECT_FALSE(c.run.IsParallel) << name;
   }
