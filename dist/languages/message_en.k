@@ -25,6 +25,9 @@
 32# The grid cannot be split over the number of processes
 45# Cyclic boundary in a direction split over several processes
 46# direction
+119# Run control
+120# Run monitoring
+121# Version of the run-control files
 122# Build date
 131# L2 models need an unstructured grid
 132# The number of L2 models must equal the number of porous models
@@ -35,6 +38,7 @@
 402# Double quote not closed in a line of the compiled case (.kid)
 403# Value outside its allowed range
 423# More sub-domains than calculated CVs along a direction
+463# NoOutTime must be at least 1
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]
