@@ -8,6 +8,7 @@
 #include "core/acContext.h"
 #include "core/acError.h"
 #include "core/acParall.h"
+#include "core/acPrint.h"
 #include "ftools/atFile.h"
 #include "ftools/atTOOLS.h"
 #include "ftools/fformat.h"
@@ -20,6 +21,10 @@ namespace {
 constexpr int kMaxWait = 30;
 constexpr std::size_t kServerIPLen = 128;
 constexpr float kValueLimit = 1e20f;
+constexpr int kModeWidth = 40;
+constexpr int kMsgMode = 119;
+constexpr int kMsgWatched = 120;
+constexpr int kMsgVersion = 121;
 
 // The case base followed by an extension.
 std::string casefile(const MonitorLink& link, std::string_view ext) {
@@ -131,6 +136,15 @@ int ctlDlgWait(std::string_view value) {
 
 void ctlSetPort(MonitorLink& link, std::int32_t port) {
   if (port >= 1 && port <= 65535) link.port = static_cast<std::uint16_t>(port);
+}
+
+void ctlPrintMode(HcContext& c) {
+  if (!c.units.isOpen(kLuListing)) return;
+  acWriteUnitChar(c, kLuListing, "");
+  acPrintHeader(c, kModeWidth, acMsg(c.msg, kMsgMode));
+  acPrintItemText(c, acMsg(c.msg, kMsgWatched),
+                  c.link.linkOn ? "runwatch and CSWP file" : "CSWP file only");
+  acPrintItemText(c, acMsg(c.msg, kMsgVersion), kCtlVersion);
 }
 
 std::string ctlStopFilePath(const MonitorLink& link, ft::OsRule os) {

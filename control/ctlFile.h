@@ -51,6 +51,10 @@ void ctlInit(MonitorLink& link, std::string_view casebase, std::span<const std::
 int ctlDlgWait(std::string_view value);
 // Sets the port when it is in 1..65535; otherwise leaves it.
 void ctlSetPort(MonitorLink& link, std::int32_t port);
+// The link section of the listing when the listing is open: header 119, item 120 with how the
+// run is watched ("runwatch and CSWP file" or "CSWP file only") and item 121 with the version
+// of the run-control records.
+void ctlPrintMode(HcContext& c);
 // The stop file: "stop.ccom" in the folder of the case base. The folder ends at the last "/";
 // under the Windows rules at the last "\" (which wins over any "/"), else the last "/".
 std::string ctlStopFilePath(const MonitorLink& link, ft::OsRule os);

@@ -4,7 +4,6 @@ namespace hc {
 
 void omInitModels(HcContext&) {}
 void acRegisterSolvers(HcContext&) {}
-void ctlPrintMode(HcContext&) {}
 void omListingHook(UnitTable&) {}
 void acReadSpeData(HcContext&) {}
 void acReadPHIVariables(HcContext&) {}

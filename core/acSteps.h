@@ -13,7 +13,6 @@ namespace hc {
 // Start-up, before the case is read.
 void omInitModels(HcContext& c);
 void acRegisterSolvers(HcContext& c);
-void ctlPrintMode(HcContext& c);
 void omListingHook(UnitTable& units);
 
 // The case: the special data (read with [Main]) and the readers of the case sections, in

@@ -118,8 +118,9 @@ TEST(ErrorRanks, LowestFailingProcessIsReported) {
 }
 
 // The monitor link of a whole run, serially and on 2 ranks (process 0 alone connects): the
-// session opens with the case base and ends with the exit code; the start removes the end
-// record, stop file and sweep file of an earlier run and keeps its run information.
+// session opens with the case base and ends with the exit code, and the listing says the run
+// is watched; the start removes the end record, stop file and sweep file of an earlier run and
+// keeps its run information.
 TEST(HydrocoreRun, MonitorLink) {
   for (const int ranks : {0, 2}) {
     Sandbox s("link" + std::to_string(ranks));
@@ -138,6 +139,13 @@ TEST(HydrocoreRun, MonitorLink) {
     EXPECT_EQ(s.files(), (Lines{"case.cend", "case.cinf", "case.kid", "case.lst"})) << ranks;
     EXPECT_EQ(readlines(s.work() / "case.cend"), (Lines{"$KCEND$2.01$", "         0"}));
     EXPECT_EQ(readlines(s.work() / "case.cinf"), Lines{"old"});
+    // The listing names the monitor where a run without it shows "CSWP file only".
+    Lines want = hctest::startListing();
+    for (std::string& l : want)
+      if (l.ends_with("= CSWP file only")) l.replace(l.size() - 14, 14, "runwatch and CSWP file");
+    Lines lst = readlines(s.work() / "case.lst");
+    lst.pop_back();
+    EXPECT_EQ(lst, want) << ranks;
   }
 }
 
