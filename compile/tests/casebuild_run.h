@@ -1,34 +1,22 @@
 // Runs the real casebuild program in a folder of its own and collects what it wrote.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "ftools/tests/kvspawn.h"
 
 namespace cbtest {
 
 namespace fs = std::filesystem;
 
-inline std::vector<std::string> readlines(const fs::path& p) {
-  std::vector<std::string> out;
-  std::ifstream in(p);
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
-}
+using kvtest::readlines;
 
 // The lines of one section of a compiled case: its header and its lines up to the next header.
 inline std::vector<std::string> section(const std::vector<std::string>& lines,
@@ -165,46 +153,15 @@ class Sandbox {
   Result run(const std::vector<std::string>& args,
              const std::vector<std::string>& extra = {}) const {
     std::vector<std::string> env = extra;
-    for (char** e = environ; *e; ++e) {
-      std::string s(*e);
-      if (s.rfind("KVOR7QT=", 0) == 0 || s.rfind("KFILEDIR=", 0) == 0 || s.rfind("KVOROS=", 0) == 0)
-        continue;
-      env.push_back(s);
-    }
+    for (const std::string& e : kvtest::environWithout({"KVOR7QT", "KFILEDIR", "KVOROS"}))
+      env.push_back(e);
     env.push_back("KVOR7QT=" + inst().string() + "/");
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string prog = std::string(KV_BIN) + "/casebuild";
-    std::vector<std::string> argv_s = {prog};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_s) argv.push_back(s.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> argv = {std::string(KV_BIN) + "/casebuild"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // the largest cases take some 20 s under the sanitizers on two cores
     const fs::path outfile = root_ / "console.txt";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addchdir_np(&fa, work().c_str());
-    posix_spawn_file_actions_addopen(&fa, 1, outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     Result r;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
-      // a run that hangs (on a FIFO, say) is killed and reported as rc -1, so the test fails
-      // instead of waiting for the test driver's timeout; the largest cases take some 20 s
-      // under the sanitizers on two cores
-      int status = 0;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-      while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-          kill(pid, SIGKILL);
-          waitpid(pid, &status, 0);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&fa);
+    r.rc = kvtest::spawnWait(argv, env, work(), outfile);
     r.out = readlines(outfile);
     return r;
   }

@@ -2,10 +2,7 @@
 // programs started in it directly or under mpirun, with their standard output and status.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +14,7 @@
 #include <vector>
 
 #include "core/tests/hctest.h"
-
-extern char** environ;
+#include "ftools/tests/kvspawn.h"
 
 namespace runtest {
 
@@ -84,37 +80,15 @@ class Sandbox {
     // mpirun lets every process end by itself even after one has ended with a non-zero
     // status, so each process's own status can be seen (mpirun's own is then 0).
     if (eachStatus_) env.push_back("OMPI_MCA_orte_abort_on_non_zero_status=0");
-    for (char** e = environ; *e; ++e) {
-      const std::string s(*e);
-      if (s.rfind("KVOR7QT=", 0) != 0 && s.rfind("KVOROS=", 0) != 0) env.push_back(s);
-    }
+    for (const std::string& e : kvtest::environWithout({"KVOR7QT", "KVOROS"})) env.push_back(e);
     const fs::path out = root_ / "stdout.txt";
-    const fs::path err = root_ / "stderr.txt";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addchdir_np(&fa, work().c_str());
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     Ran r;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, pointers(argv).data(),
-                    pointers(env).data()) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&fa);
+    r.status = kvtest::spawnWait(argv, env, work(), out, root_ / "stderr.txt");
     r.out = readlines(out);
     return r;
   }
 
  private:
-  static std::vector<char*> pointers(Lines& s) {
-    std::vector<char*> p;
-    for (std::string& x : s) p.push_back(x.data());
-    p.push_back(nullptr);
-    return p;
-  }
   fs::path root_;
   bool eachStatus_ = false;
 };

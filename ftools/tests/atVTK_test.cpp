@@ -1,10 +1,7 @@
 #include "ftools/atVTK.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "ftools/tests/kvspawn.h"
+
 using namespace ft;
 namespace fs = std::filesystem;
-
-extern char** environ;
 
 namespace {
 
@@ -612,23 +609,11 @@ std::string expected(const Fixture& f, int mode) {
 bool readback(const std::string& file, const std::string& outfile, std::string& out) {
   const std::string python = "/usr/bin/python3";
   const std::string script = std::string(KV_TESTDATA) + "/vtk/check_vtk.py";
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv{const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
-                          const_cast<char*>(file.c_str()), nullptr};
-  pid_t pid;
-  const int rc = posix_spawn(&pid, python.c_str(), &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) {
-    out = "cannot start " + python + ": " + std::strerror(rc);
-    return false;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status =
+      kvtest::spawnWait({python, script, file}, kvtest::environWithout({}), {}, outfile);
   out = slurp(outfile);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    out = "checker failed with status " + std::to_string(status) + "\n" + out;
+  if (status != 0) {
+    out = "checker " + script + " failed with status " + std::to_string(status) + "\n" + out;
     return false;
   }
   return true;
