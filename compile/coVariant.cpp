@@ -35,7 +35,6 @@ void coFreeVariant(cf::TVariant& v) {
 
 namespace {
 
-constexpr std::size_t kRoutineLen = 64;  // routine names in the call lines
 constexpr std::size_t kFileNameLen = 251;
 
 std::string i5(int v) {
@@ -44,15 +43,9 @@ std::string i5(int v) {
 
 // The routine of Virt, Exter and Inter: value 1, which must be given.
 std::string routinename(CoDiag& d, const CoStmt& s) {
-  const std::string r = coCut(coStmtValue(s, 1), kRoutineLen);
+  const std::string r = coCut(coStmtValue(s, 1), kRoutineNameLen);
   if (coStmtValueCount(s) < 1 || r.empty()) coReportError(d, coMsg(d, 57));
   return r;
-}
-
-void addcallline(CoDiag& d, CoUserCode& u, std::string line, bool objvirt) {
-  if (static_cast<int>(u.calllines.size()) >= kMaxCallLines)
-    coReportError(d, coMsg(d, 55) + (objvirt ? ", > " + std::to_string(kMaxCallLines) : ""));
-  u.calllines.push_back(std::move(line));
 }
 
 // The call line of a Virt or Exter value: the statement form without an object label.
@@ -92,19 +85,16 @@ void parsevariant(ft::CalcState& calc, CoDiag& d, const CoSectionDir& dir, const
     v.Table = std::move(t.xy);
   } else if (ft::comparestr(func, "VIRT", 4, d.tools.os)) {
     const std::string routine = routinename(d, s);
-    const int k = coFindVFSection(dir, routine, d.tools.os);
-    if (k == 0) coReportError(d, coMsg(d, 54) + coQuoted(routine));
-    if (static_cast<int>(u.vfsections.size()) >= kMaxCallLines)
-      coReportError(d, coMsg(d, 55) + (obj ? ", > " + std::to_string(kMaxCallLines) : ""));
-    u.vfsections.push_back(k);
-    addcallline(d, u, callline(s, obj, label, p, q, routine), obj);
+    // only the object form names the limit
+    const std::string suffix = obj ? ", > " + std::to_string(kMaxCallLines) : "";
+    coAddVFSection(d, dir, u, routine, suffix);
+    coAddCallLine(d, u, callline(s, obj, label, p, q, routine), kMaxCallLines, suffix);
     v.Kind = cf::VariantKind::Virt;
     v.Name = coCut(routine, cf::kVariantNameLen);
   } else if (ft::comparestr(func, "EXTER", 5, d.tools.os)) {
     const std::string routine = routinename(d, s);
-    addcallline(d, u, callline(s, obj, label, p, q, routine), false);
-    const std::string decl = " EXTERNAL " + routine;
-    if (coIsNewDeclLine(u, decl, d.tools.os)) u.decllines.push_back(decl);
+    coAddCallLine(d, u, callline(s, obj, label, p, q, routine));
+    coAddExternal(u, routine, d.tools.os);
     v.Kind = cf::VariantKind::Exter;
     v.Name = coCut(routine, cf::kVariantNameLen);
   } else if (ft::comparestr(func, "INTER", 5, d.tools.os)) {
