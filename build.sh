@@ -28,7 +28,8 @@ run_tests() {
 
 run_demo() {
   local out=$BUILD/demo/cavity
-  rm -rf "$out" && mkdir -p "$out"
+  # exezz/ receives the user-code sources that casebuild writes by default
+  rm -rf "$out" && mkdir -p "$out/exezz"
   cp examples/cavity/* "$out/"
   export KVOR7QT=$STAGE/
   echo "== casebuild $out/cavity.k"

@@ -10,6 +10,7 @@
 #include "compile/coGrid.h"
 #include "compile/coIO.h"
 #include "compile/coMacro.h"
+#include "compile/coModels.h"
 #include "compile/coPHI.h"
 #include "compile/coReader.h"
 #include "compile/coSettings.h"
@@ -18,32 +19,35 @@
 #include "compile/codata.h"
 #include "compile/copar.h"
 #include "compile/couser.h"
+#include "compile/couserf90.h"
 #include "ftools/atCalc.h"
 
 namespace co {
 
 struct CoContext {
-  CoDiag diag;           // diagnostics, listing, file slots and the catalogue
-  CoSettings set;        // command line
-  CoConfig config;       // the configuration file's named values
-  CoReader rd;           // K-file input: section directory, macro-sub files, declared keys
-  CoMacros macros;       // macro-variable counts of the system file and the K-file
-  cf::SpeDatTables spe;  // Special Data
-  CoNames names;         // name tables several stages share
-  CoMainSet mainset;     // [Main]
-  CoSolverSet solver;    // [Solver]
-  CoControlSet control;  // [Control]
-  CoGridCounts grid;     // what the grid stages leave behind
-  CoDomainBox domain;    // the domain box the grid stages set
-  CoPatches patches;     // [Patches]
-  CoObjects objects;     // grid objects
-  CostGrid stgrid;       // the structured grid
-  CoStageCounts counts;  // counts of the section processors
-  CoParall parall;       // [Parall]
-  CoPHITable phi;        // [PHI Variables]
-  CoUserVars uservars;   // user variables for the variables file
-  CoUserCode usercode;   // lists of the user-code generator
-  ft::CalcState calc;    // macro variables and the working data of the calculator
+  CoDiag diag;              // diagnostics, listing, file slots and the catalogue
+  CoSettings set;           // command line
+  CoConfig config;          // the configuration file's named values
+  CoReader rd;              // K-file input: section directory, macro-sub files, declared keys
+  CoMacros macros;          // macro-variable counts of the system file and the K-file
+  cf::SpeDatTables spe;     // Special Data
+  CoNames names;            // name tables several stages share
+  CoMainSet mainset;        // [Main]
+  CoSolverSet solver;       // [Solver]
+  CoControlSet control;     // [Control]
+  CoGridCounts grid;        // what the grid stages leave behind
+  CoDomainBox domain;       // the domain box the grid stages set
+  CoPatches patches;        // [Patches]
+  CoObjects objects;        // grid objects
+  CostGrid stgrid;          // the structured grid
+  CoStageCounts counts;     // counts of the section processors
+  CoParall parall;          // [Parall]
+  CoPHITable phi;           // [PHI Variables]
+  CoUserVars uservars;      // user variables, user scalars and vector variables
+  CoPorous porous;          // porous models
+  CoUserCode usercode;      // lists of the user-code generator
+  CoUserFields userfields;  // user fields of the generated user code
+  ft::CalcState calc;       // macro variables and the working data of the calculator
 };
 
 }  // namespace co

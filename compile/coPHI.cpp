@@ -244,9 +244,8 @@ void coWritePHIFile(CoDiag& d, const std::string& prefix, const CoPHITable& phi,
   cf::KphiFile f;
   for (const cf::PHIVar& v : phi.vars)
     f.phi.push_back({v.name, v.PPoint, cf::phiLocation(v.Phase)});
-  for (std::size_t k = 0; k < n.user.size() && k < uv.userinfo.size(); ++k)
-    if (uv.userinfo[k].saved)
-      f.user.push_back({n.user[k], 0, cf::userVarLocation(uv.userinfo[k].phase)});
+  for (const cf::UserVar& v : uv.vars)
+    if (v.saved) f.user.push_back({v.name, 0, cf::userVarLocation(v.phase)});
   f.scalars = n.userscal;
   for (const CoVectorVar& v : uv.vectors)
     f.vectors.push_back({v.name, {v.comp[0], v.comp[1], v.comp[2]}});

@@ -4,12 +4,6 @@
 
 namespace co {
 
-void coUserVarsPass(CoContext&, int) {}
 void coWriteBounds(CoContext&) {}
 void coWriteSources(CoContext&) {}
-void coWritePorous(CoContext&) {}
-void coWriteTurbulence(CoContext&) {}
-void coReadUserEvents(CoContext&) {}
-void coUserFields(CoContext&) {}
-void coGenerateF90(CoContext&) {}
 }  // namespace co

@@ -177,8 +177,10 @@ void coScanSections(CoReader& rd, CoDiag& d, const std::string& kfile) {
   coReadMacroSub(rd, d, k);
 }
 
-void coFreeVariantLists(CoPHITable& phi) {
+void coFreeVariantLists(CoPHITable& phi, CoUserVars& uv) {
   for (auto& v : phi.vars) coFreeVariant(v.PhiINIT);
+  for (auto& v : uv.vars) coFreeVariant(v.calc);
+  for (auto& v : uv.scalars) coFreeVariant(v.calc);
 }
 
 int coRunGuarded(const std::function<void()>& body) {
@@ -237,7 +239,7 @@ void coMain(CoContext& c) {
   if (c.set.genf90) coGenerateF90(c);  // 26
   coCloseNested(rd, d);                // 27
   coFreeGeometry(c);                   // 28
-  coFreeVariantLists(c.phi);
+  coFreeVariantLists(c.phi, c.uservars);
   coStop(d);
 }
 

@@ -27,7 +27,7 @@ void coParseCommandLine(CoSettings& st, CoDiag& d);
 void coScanSections(CoReader& rd, CoDiag& d, const std::string& kfile);
 
 // Releases the variant records of the PHI variables, user variables and user scalars.
-void coFreeVariantLists(CoPHITable& phi);
+void coFreeVariantLists(CoPHITable& phi, CoUserVars& uv);
 
 // The K-file name without its extension (searched in the last path component only).
 std::string coCasePath(std::string_view kfile);

@@ -25,7 +25,8 @@ TEST(CaseFileKphi, GoldenFileReadsBackAndWritesTheSameBytes) {
     ASSERT_TRUE(os::open_binary_file(u, golden, false));
     ASSERT_TRUE(cf::readKphi(u, f));
   }
-  // steady.k: P, UGX, UGY, UGZ, TG, KTUR, EPSTUR, C1, Melt; no user variables, scalars or vectors
+  // steady.k: P, UGX, UGY, UGZ, TG, KTUR, EPSTUR, C1, Melt; no user variables or scalars; the
+  // automatic vector of the gas velocity
   ASSERT_EQ(f.phi.size(), 9u);
   const struct {
     const char* name;
@@ -43,7 +44,11 @@ TEST(CaseFileKphi, GoldenFileReadsBackAndWritesTheSameBytes) {
   }
   EXPECT_TRUE(f.user.empty());
   EXPECT_TRUE(f.scalars.empty());
-  EXPECT_TRUE(f.vectors.empty());
+  ASSERT_EQ(f.vectors.size(), 1u);
+  EXPECT_EQ(f.vectors[0].name, "G-Velocity");
+  EXPECT_EQ(f.vectors[0].comp[0], 2);
+  EXPECT_EQ(f.vectors[0].comp[1], 3);
+  EXPECT_EQ(f.vectors[0].comp[2], 4);
   kvtest::TempDir d;
   const std::string again = (d.path() / "again.kphi").string();
   {

@@ -38,9 +38,12 @@ TEST(CasebuildCatalogue, MissingCatalogueStopsWithOneLineAndCode8) {
     const cbtest::Result r = sb.run({"case.k", "-list"});
     EXPECT_EQ(r.rc, 8);
     EXPECT_EQ(r.out, std::vector<std::string>{"Error: Not found (or corrupt) MESSAGE.K"});
-    // Nothing else is written: no listing, no compiled case.
-    for (const auto& e : fs::directory_iterator(sb.work()))
-      EXPECT_EQ(e.path().filename(), "case.k") << "unexpected file " << e.path();
+    // Nothing else is written: no listing, no compiled case, no user code in the sandbox's
+    // folder of the user-code sources.
+    for (const auto& e : fs::recursive_directory_iterator(sb.work()))
+      if (e.path().filename() != "exezz") {
+        EXPECT_EQ(e.path().filename(), "case.k") << "unexpected file " << e.path();
+      }
   }
 }
 

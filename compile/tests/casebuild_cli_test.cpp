@@ -11,8 +11,11 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// The K-file that compiles to its end (13 lines).
+// The K-file that compiles to its end.
 const std::string kCase = cbtest::kfile();
+// kCase with a statement left open at the end of [Patches] (line 17): the next header, on
+// line 18, ends it.
+const std::string kOpen = cbtest::kfile({.patches = cbtest::KParts{}.patches + "a = (1, &\n"});
 
 // kCase with the lines put into [Main] after its first statement (they start on line 4).
 std::string inmain(const std::string& lines) {
@@ -51,8 +54,8 @@ TEST_P(CasebuildReaderRuns, ConsoleErrorFileAndReturnCode) {
 
 const Finding kRuns[] = {
     // outside a section -offline changes nothing: there is no header to count from
-    {"offline_outside", kCase + "a = (1, &\n", {"-offline"}, 8, {"case.k(18) : C44"}},
-    {"outside", kCase + "a = (1, &\n", {}, 8, {"case.k(18) : C44"}},
+    {"offline_outside", kOpen, {"-offline"}, 8, {"case.k(18) : C44"}},
+    {"outside", kOpen, {}, 8, {"case.k(18) : C44"}},
     // in a macro-sub file the lines count in that file, from its header with -offline
     {"macrosub", "[Macro Sub]\nBad(A)\n" + kCase, {}, 8, {"<etc>/bad.km(3) : {Main}: C44"}},
     {"offline_macrosub",
@@ -95,7 +98,7 @@ TEST(CasebuildOutputs, NoOutputReplacesTheKFile) {
     const Result r = sb.run({"case.k", "-nologo", "-err:./case.k"});
     EXPECT_EQ(r.rc, 2);
     EXPECT_EQ(r.out, (Lines{"case.k :"}));
-    EXPECT_EQ(cbtest::readlines(sb.work() / "case.k").size(), 17u);
+    EXPECT_EQ(cbtest::readbytes(sb.work() / "case.k"), kCase);
   }
   {
     Sandbox sb("kid_is_kfile");
@@ -103,7 +106,7 @@ TEST(CasebuildOutputs, NoOutputReplacesTheKFile) {
     const Result r = sb.run({"t.kid", "-nologo", "-list"});
     EXPECT_EQ(r.rc, 8);
     EXPECT_EQ(r.out, (Lines{"t.kid :", "t.kid(7) : C58"}));
-    EXPECT_EQ(cbtest::readlines(sb.work() / "t.kid").size(), 17u);
+    EXPECT_EQ(cbtest::readbytes(sb.work() / "t.kid"), kCase);
   }
 }
 

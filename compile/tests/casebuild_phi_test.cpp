@@ -223,13 +223,15 @@ TEST(CasebuildPHI, VariablesFileBytes) {
                            .tail = kGrid}));
   ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
   // header, 8 records in all, 8 PHI variables, no saved user variable; per variable its name,
-  // PPoint and location (Phase 2-4: 1, 5: 2, otherwise 3); no user scalar, no vector variable
+  // PPoint and location (Phase 2-4: 1, 5: 2, otherwise 3); no user scalar; the vector
+  // G-Velocity of the gas velocity UGX (variable 2)
   const std::string want = std::string("$B$KPI$3.01$") + le32(8) + le32(8) + le32(0) + name16("P") +
                            le32(0) + le32(1) + name16("UGX") + le32(1) + le32(1) + name16("TS") +
                            le32(0) + le32(2) + name16("PHIE") + le32(0) + le32(3) + name16("Q1") +
                            le32(0) + le32(3) + name16("Q2") + le32(0) + le32(1) + name16("Q3") +
-                           le32(0) + le32(1) + name16("Q4") + le32(2) + le32(1) + le32(0) + le32(0);
-  EXPECT_EQ(want.size(), 12u + 12u + 24u * 8u + 4u + 4u);
+                           le32(0) + le32(1) + name16("Q4") + le32(2) + le32(1) + le32(0) +
+                           le32(1) + name16("G-Velocity") + le32(2) + le32(0) + le32(0);
+  EXPECT_EQ(want.size(), 12u + 12u + 24u * 8u + 4u + 4u + 28u);
   EXPECT_EQ(cbtest::readbytes(sb.work() / "t.kphi"), want);
 }
 

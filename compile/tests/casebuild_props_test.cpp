@@ -264,11 +264,11 @@ const PropFinding kFindings[] = {
      props(kWater, "PROP(\"Water.Dens\") = Foo(1)\n"),
      nullptr,
      {"case.k(18) : {Properties}: C72 Variant !"}},
-    {"unused_flow", props(kWater, ""), nullptr, {"case.k(17) : C83 Flow: \"Water\""}},
+    {"unused_flow", props(kWater, ""), nullptr, {"case.k(18) : C83 Flow: \"Water\""}},
     {"unused_struct",
      props(kWater + "S = PATCH(S, 8, 0, 0, 0, 1, 1, 1, Steel)\n", "PROP(\"Water.Dens\") = 1\n"),
      nullptr,
-     {"case.k(19) : C83 Struct: \"Steel\""}},
+     {"case.k(20) : C83 Struct: \"Steel\""}},
     {"p0_formula",
      props(kWater, "P0 = qq\n"),
      nullptr,
@@ -281,15 +281,15 @@ const PropFinding kFindings[] = {
      props(kWater, "IsUseDB = maybe\n"),
      nullptr,
      {"case.k(18) : {Properties}: C48 \"ISUSEDB\""}},
-    {"no_database", props(kWater, "IsUseDB = T\n"), "", {"case.k(18) : C122 property/pdb.k"}},
+    {"no_database", props(kWater, "IsUseDB = T\n"), "", {"case.k(19) : C122 property/pdb.k"}},
     {"no_block",
      props("Box = Domain(10, WaterS)\nP = PATCH(P, 7, 0, 0, 0, 0, 0, 0)\n", "IsUseDB = T\n"),
      "[F#Water]\nDens = 1\n",
-     {"case.k(18) : C156 \"F#WaterS\""}},
+     {"case.k(19) : C156 \"F#WaterS\""}},
     {"no_struct_block",
      props(kWater + "S = PATCH(S, 8, 0, 0, 0, 1, 1, 1, Water)\n", "IsUseDB = T\n"),
      "[F#Water]\nDens = 1\n",
-     {"case.k(19) : C156 \"S#Water\""}},
+     {"case.k(20) : C156 \"S#Water\""}},
     // a line with "=" is an entry of the block's material, even when it is a statement
     {"database_statement",
      props(kWater, "IsUseDB = T\n"),
@@ -329,7 +329,7 @@ TEST(CasebuildProps, TemporaryFileThatCannotBeCreatedIsMessage76) {
     sb.file(std::string(c.tadb) + "/keep", "");
     const Result r = sb.run({c.kfile, "-nologo"});
     EXPECT_EQ(r.rc, 8) << c.kfile;
-    EXPECT_EQ(r.out, sb.console({std::string(c.kfile) + "(19) : C76 Temp. Property"}, c.kfile))
+    EXPECT_EQ(r.out, sb.console({std::string(c.kfile) + "(20) : C76 Temp. Property"}, c.kfile))
         << c.kfile;
     // the K-file and the folder are kept
     EXPECT_TRUE(fs::is_regular_file(sb.work() / c.kfile)) << c.kfile;

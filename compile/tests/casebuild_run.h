@@ -55,7 +55,10 @@ inline std::string repeat(const std::string& line, int n) {
 // defaults the lines are: 1 [Macro Variables], 2 [Main], 3 PrefixResFiles = t, 4 TypeMesh = 1,
 // 5 WayOfSolve = 2, 6 [Special Data], 7 [Parall], 8 [PHI Variables], 9 Used(P), 10 [Solver],
 // 11 [Control], 12 [User Data], 13 [Internal Sources], then the tail from line 14, then
-// [Patches] (a Block domain and a point patch by default), then [Properties].
+// [Patches] (a Block domain and a point patch by default), then [Properties], then the model and
+// user sections (each header followed by its lines): [Porous Models], [Turbulence],
+// [User Variables], [User Scalars], [Vector Variables], [User Event], [User Fortran Fields],
+// [User Fortran Variables], [User Fortran Subroutines].
 struct KParts {
   std::string macros{};                                     // [Macro Variables]
   std::string main = "PrefixResFiles = t\nTypeMesh = 1\n";  // [Main], before WayOfSolve = 2
@@ -68,14 +71,33 @@ struct KParts {
   std::string tail{};                                       // after [Internal Sources]
   std::string patches = "Box = Domain(2)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n";
   std::string properties{};  // [Properties]
+  std::string porous{};        // [Porous Models]
+  std::string turbulence{};    // [Turbulence]
+  std::string uservars{};      // [User Variables]
+  std::string userscalars{};   // [User Scalars]
+  std::string vectors{};       // [Vector Variables]
+  std::string events{};        // [User Event]
+  std::string fields{};        // [User Fortran Fields]
+  std::string fvariables{};    // [User Fortran Variables]
+  std::string fsubroutines{};  // [User Fortran Subroutines]
 };
+
+// The model and user sections of kfile, empty, for K-files written whole.
+inline const std::string kEmptyUserSections =
+    "[Porous Models]\n[Turbulence]\n[User Variables]\n[User Scalars]\n[Vector Variables]\n"
+    "[User Event]\n[User Fortran Fields]\n[User Fortran Variables]\n"
+    "[User Fortran Subroutines]\n";
 
 inline std::string kfile(const KParts& k = {}) {
   return "[Macro Variables]\n" + k.macros + "[Main]\n" + k.main + "WayOfSolve = 2\n" +
          "[Special Data]\n" + k.spedata + "[Parall]\n" + k.parall + "[PHI Variables]\n" + k.phi +
          "[Solver]\n" + k.solver + "[Control]\n" + k.control + "[User Data]\n" + k.userdata +
          "[Internal Sources]\n" + k.tail + "[Patches]\n" + k.patches + "[Properties]\n" +
-         k.properties;
+         k.properties + "[Porous Models]\n" + k.porous + "[Turbulence]\n" + k.turbulence +
+         "[User Variables]\n" + k.uservars + "[User Scalars]\n" + k.userscalars +
+         "[Vector Variables]\n" + k.vectors + "[User Event]\n" + k.events +
+         "[User Fortran Fields]\n" + k.fields + "[User Fortran Variables]\n" + k.fvariables +
+         "[User Fortran Subroutines]\n" + k.fsubroutines;
 }
 
 // A named run that ends with findings: the text of case.k, the arguments after it, the return
@@ -109,7 +131,8 @@ class Sandbox {
   explicit Sandbox(const std::string& name) {
     root_ = fs::temp_directory_path() / ("casebuild_test_" + std::to_string(::getpid())) / name;
     fs::remove_all(root_);
-    fs::create_directories(work());
+    // the folder of the user-code sources that casebuild writes by default
+    fs::create_directories(work() / "exezz");
     fs::copy(KV_TESTSTAGE, inst(), fs::copy_options::recursive);
     for (const auto& e : fs::directory_iterator(fs::path(KV_TESTDATA) / "casebuild" / "etc"))
       fs::copy_file(e.path(), inst() / "etc" / e.path().filename(),

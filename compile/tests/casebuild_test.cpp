@@ -77,9 +77,10 @@ TEST(CasebuildCli, CompileToTheEndReturns2AndListingEndsWithRetCode) {
                    "  2.PrefixResFiles......................= base",
                    "  3.TypeMesh............................= TM_Cartes"}));
   const Lines kid = cbtest::readlines(sb.work() / "base.kid");
-  EXPECT_EQ(cbtest::headers(kid), (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]",
-                                         "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]",
-                                         "[User Data]", "[Internal Sources]", "[MAIN]"}));
+  EXPECT_EQ(cbtest::headers(kid),
+            (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[USER VARIABLES]",
+                   "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]", "[POROUS MODELS]",
+                   "[TURBULENCE]", "[User Data]", "[Internal Sources]", "[MAIN]"}));
   EXPECT_EQ(cbtest::section(kid, "[PARALL]"),
             (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,1", "NOSUBDOMY,0,1", "NOSUBDOMZ,0,1",
                    "NOSUBDOMUS,0,1"}));
@@ -414,18 +415,18 @@ const Finding kFindings[] = {
      {"case.k(11) : {Solver}: C53C3 (ZZ)"}},
     {"control_formula", kfile({.control = "MonX = (\n"}), {}, 8, {"case.k(12) : {Control}: C44"}},
     // the three sections and both standard user sections must be in the K-file
-    {"solver_missing", without("[Solver]\n"), {}, 8, {"case.k(16) : {Solver}: C41 \"Solver\""}},
-    {"control_missing", without("[Control]\n"), {}, 8, {"case.k(16) : {Control}: C41 \"Control\""}},
+    {"solver_missing", without("[Solver]\n"), {}, 8, {"case.k(25) : {Solver}: C41 \"Solver\""}},
+    {"control_missing", without("[Control]\n"), {}, 8, {"case.k(25) : {Control}: C41 \"Control\""}},
     {"userdata_missing",
      without("[User Data]\n"),
      {},
      8,
-     {"case.k(16) : {User Data}: C41 \"User Data\""}},
+     {"case.k(25) : {User Data}: C41 \"User Data\""}},
     {"intsources_missing",
      without("[Internal Sources]\n"),
      {},
      8,
-     {"case.k(16) : {Internal Sources}: C41 \"Internal Sources\""}},
+     {"case.k(25) : {Internal Sources}: C41 \"Internal Sources\""}},
     // [PHI Variables]
     {"phi_missing", without("Used(P)\n"), {}, 8, {"case.k(9) : PHI-variables missing !"}},
     {"phi_twice", phi("Used(q, p)\n"), {}, 8, {"case.k(10) : {PHI Variables}: C80 \"p\""}},
@@ -645,11 +646,12 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
   ASSERT_FALSE(lst.empty());
   EXPECT_EQ(lst.back(), "RetCode= 2");
   const Lines kid = cbtest::readlines(sb.work() / "cavity.kid");
-  EXPECT_EQ(cbtest::headers(kid),
-            (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[CHAR SPEDATA]",
-                   "[INT SPEDATA]", "[REAL SPEDATA]", "[VEC SPEDATA]", "[LOG SPEDATA]",
-                   "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]", "[User Data]",
-                   "[Internal Sources]", "[MAIN]"}));
+  EXPECT_EQ(
+      cbtest::headers(kid),
+      (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[USER VARIABLES]",
+             "[CHAR SPEDATA]", "[INT SPEDATA]", "[REAL SPEDATA]", "[VEC SPEDATA]", "[LOG SPEDATA]",
+             "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]", "[POROUS MODELS]",
+             "[TURBULENCE]", "[User Data]", "[Internal Sources]", "[MAIN]"}));
   // the water of the domain with its density and the viscosity Nu of the macro variables
   EXPECT_EQ(cbtest::section(kid, "[FLOW MATERIALS]"),
             (Lines{"[FLOW MATERIALS]", "NAME,1,\"Water\""}));
@@ -671,7 +673,9 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
   EXPECT_EQ(Lines(main.begin() + 19, main.begin() + 23),
             (Lines{"NOFMAT,0,1", "NOSMAT,0,0", "NOPROPERTY,0,2", "NOPROPNAME,0,2"}));
   EXPECT_EQ(cbtest::section(kid, "[SOLVER]")[9], "XPFZERO,0,5.000000E-02");
-  EXPECT_EQ(std::filesystem::file_size(sb.work() / "cavity.kphi"), 12u + 12u + 3u * 24u + 8u);
+  // three PHI variables, no user variable or scalar, and the vector G-Velocity of UGX and UGY
+  EXPECT_EQ(std::filesystem::file_size(sb.work() / "cavity.kphi"),
+            12u + 12u + 3u * 24u + 4u + 4u + 28u);
 }
 
 TEST(CasebuildOutputs, ListingCarriesWarningsAndErrors) {
@@ -806,7 +810,8 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
       "[Control]\nTypeResWin = 3\nTypeMonWin = 4\nTimeOutSweep = 0.75\nMonX = 0.125\nMonY = -1\n"
       "MonZ = 1234567\nNoDialogSweep = 0\n"
       "[User Data]\n[Internal Sources]\n[Patches]\nBox = Domain(2)\n"
-      "Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n[Properties]\n");
+      "Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n[Properties]\n" +
+          cbtest::kEmptyUserSections);
   const Result r = sb.run({"all.k", "-nologo", "-list"});
   ASSERT_EQ(r.rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "all.kid");
@@ -902,9 +907,10 @@ TEST(CasebuildMainSections, UserSectionsComeBeforeMain) {
   ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "t.kid");
   EXPECT_EQ(cbtest::headers(kid),
-            (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[FLOW MATERIALS]",
-                   "[STRUCT MATERIALS]", "[PROPERTIES]", "[User Data]", "[Internal Sources]",
-                   "[MY DATA]", "[OTHER]", "[MAIN]"}));
+            (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[USER VARIABLES]",
+                   "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]", "[POROUS MODELS]",
+                   "[TURBULENCE]", "[User Data]", "[Internal Sources]", "[MY DATA]", "[OTHER]",
+                   "[MAIN]"}));
   EXPECT_EQ(cbtest::section(kid, "[User Data]"), (Lines{"[User Data]", "U,0,2.00000"}));
   EXPECT_EQ(cbtest::section(kid, "[MY DATA]"),
             (Lines{"[MY DATA]", "A,2,1.00000", "N,3,5", "F,0,T", "S,0,\"x, y\""}));

@@ -99,8 +99,14 @@ TEST(CoPHI, VariablesFileWithUserVariablesScalarsAndVectors) {
     c.phi.vars.push_back(v);
   }
   // user variables: saved ones only, phase 4 -> 1, 5 -> 2, others -> 3
-  c.names.user = {"Flow", "Skip", "Heat", "Wall"};
-  c.uservars.userinfo = {{true, 4}, {false, 4}, {true, 5}, {true, 2}};
+  for (auto [name, saved, phase] :
+       {std::tuple{"Flow", true, 4}, {"Skip", false, 4}, {"Heat", true, 5}, {"Wall", true, 2}}) {
+    cf::UserVar v;
+    v.name = name;
+    v.saved = saved;
+    v.phase = phase;
+    c.uservars.vars.push_back(v);
+  }
   c.names.userscal = {"Age", "Dose"};
   c.uservars.vectors = {{"Velocity", {2, 0, 0}}, {"UFlux", {4, 5, 6}}};
   co::coWritePHIFile(c.diag, c.mainset.prefix, c.phi, c.names, c.uservars);

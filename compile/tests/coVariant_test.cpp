@@ -97,7 +97,8 @@ void compile(Compiled& out, const fs::path& dir, const std::string& text) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string prefix = (dir / "out").string();
-  out.c.set.args = {(dir / "case.k").string(), "-nologo"};
+  // the user-code sources are not wanted here: their lists are what the tests look at
+  out.c.set.args = {(dir / "case.k").string(), "-nologo", "-nogenf90"};
   std::string k = text;
   const std::size_t p = k.find("PREFIX");
   if (p != std::string::npos) k.replace(p, 6, prefix);
@@ -253,7 +254,9 @@ const char* kCase =
     "[Solver]\n[Control]\n[User Data]\nvar(a, b, d, e)\na = External(Ext1)\nb = exter(EXT1)\n"
     "d = Internal(Solv)\ne = Virt(body)\n"
     "[Internal Sources]\n[VF Body]\n x = 1\n"
-    "[Patches]\nBox = Domain(2)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n[Properties]\n";
+    "[Patches]\nBox = Domain(2)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n[Properties]\n"
+    "[Turbulence]\n[User Variables]\n[User Scalars]\n[Vector Variables]\n[User Event]\n"
+    "[User Fortran Fields]\n[User Fortran Variables]\n[User Fortran Subroutines]\n";
 
 TEST(CoVariant, CallLinesAndDeclarations) {
   Compiled r;

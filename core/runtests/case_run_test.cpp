@@ -71,7 +71,8 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
     const fs::path from = fs::path(KV_TESTDATA) / k.folder;
     fs::copy_file(from / k.kfile, s.work() / k.kfile);
     if (*k.extra) fs::copy_file(from / k.extra, s.work() / k.extra);
-    const Ran built = s.run(kCasebuild, {k.kfile, "-nologo"});
+    // no user-code sources: the solver's run here loads none
+    const Ran built = s.run(kCasebuild, {k.kfile, "-nologo", "-nogenf90"});
     ASSERT_EQ(built.status, 2) << k.kfile;
     const fs::path kid = s.work() / k.kid;
 

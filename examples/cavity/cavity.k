@@ -58,3 +58,12 @@ TypeSplit = 1
 real(Uref)
 Uref = Ulid
 [Internal Sources]
+[Porous Models]
+[Turbulence]
+[User Variables]
+[User Scalars]
+[Vector Variables]
+[User Event]
+[User Fortran Fields]
+[User Fortran Variables]
+[User Fortran Subroutines]

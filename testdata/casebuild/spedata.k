@@ -25,3 +25,12 @@ Used(P)
 Box = Domain(2)
 Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)
 [Properties]
+[Porous Models]
+[Turbulence]
+[User Variables]
+[User Scalars]
+[Vector Variables]
+[User Event]
+[User Fortran Fields]
+[User Fortran Variables]
+[User Fortran Subroutines]

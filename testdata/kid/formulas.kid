@@ -153,12 +153,15 @@ f#YPLUS
  f#MAX                          
 f#L2ZONE                        
  o#*                            
+[USER VARIABLES]
 [FLOW MATERIALS]
 [STRUCT MATERIALS]
 [PROPERTIES]
 P0,0,0.00000
 T0,0,0.00000
 DELTMIN,0,1.00000
+[POROUS MODELS]
+[TURBULENCE]
 [User Data]
 HEAT,0,1
 NAMESUBR,0,"HeatSrc"

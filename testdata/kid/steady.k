@@ -61,3 +61,12 @@ Zone(1) = 0.5, 2, 1, 1
 [ZZ Grid]
 Zone(1) = 2, 3, 1, 1
 [Properties]
+[Porous Models]
+[Turbulence]
+[User Variables]
+[User Scalars]
+[Vector Variables]
+[User Event]
+[User Fortran Fields]
+[User Fortran Variables]
+[User Fortran Subroutines]
