@@ -7,40 +7,15 @@
 
 #include "compile/tests/casebuild_run.h"
 
+using cbtest::at;
 using cbtest::kfile;
+using cbtest::mainline;
 using cbtest::repeat;
 using cbtest::Result;
 using cbtest::Sandbox;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-// The number of the K-file's first line that begins with the text.
-int lineof(const std::string& text, const std::string& start) {
-  int n = 0;
-  std::size_t p = 0;
-  while (p < text.size()) {
-    ++n;
-    if (text.compare(p, start.size(), start) == 0) return n;
-    const std::size_t e = text.find('\n', p);
-    if (e == std::string::npos) break;
-    p = e + 1;
-  }
-  ADD_FAILURE() << "no line begins with " << start;
-  return 0;
-}
-
-// "case.k(<line of the text>) : " and the rest.
-std::string at(const std::string& text, const std::string& start, const std::string& rest) {
-  return "case.k(" + std::to_string(lineof(text, start)) + ") : " + rest;
-}
-
-// The [MAIN] line of the key.
-std::string mainline(const Lines& kid, const std::string& key) {
-  for (const std::string& l : cbtest::section(kid, "[MAIN]"))
-    if (l.rfind(key + ",", 0) == 0) return l;
-  return "";
-}
 
 // Two porous models: Bundle, defined by its patch (structure material "*": corner 1, 2, 3,
 // sizes 4, 6, 8), and Other, which a patch with a structure material only names.

@@ -100,6 +100,32 @@ inline std::string kfile(const KParts& k = {}) {
          "[User Fortran Subroutines]\n" + k.fsubroutines;
 }
 
+// The number of the K-file's first line that begins with the text; 0 when none does.
+inline int lineof(const std::string& text, const std::string& start) {
+  int n = 0;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    ++n;
+    if (text.compare(p, start.size(), start) == 0) return n;
+    const std::size_t e = text.find('\n', p);
+    if (e == std::string::npos) break;
+    p = e + 1;
+  }
+  return 0;
+}
+
+// "case.k(<line of the text>) : " and the rest.
+inline std::string at(const std::string& text, const std::string& start, const std::string& rest) {
+  return "case.k(" + std::to_string(lineof(text, start)) + ") : " + rest;
+}
+
+// The [MAIN] line of the key.
+inline std::string mainline(const std::vector<std::string>& kid, const std::string& key) {
+  for (const std::string& l : section(kid, "[MAIN]"))
+    if (l.rfind(key + ",", 0) == 0) return l;
+  return "";
+}
+
 // A named run that ends with findings: the text of case.k, the arguments after it, the return
 // code and the console lines after the K-file line.
 struct Finding {
