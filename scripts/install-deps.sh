@@ -14,6 +14,8 @@ PACKAGES=(
   clang-format
   # independent reader of our VTK files in the tests
   python3-vtk9
+  # compiles the user-code sources that casebuild generates (the tests check them with it)
+  gfortran
 )
 
 missing=()

@@ -207,11 +207,20 @@ class Sandbox {
     env.push_back("KVOR7QT=" + inst().string() + "/");
     std::vector<std::string> argv = {std::string(KV_BIN) + "/casebuild"};
     argv.insert(argv.end(), args.begin(), args.end());
+    return spawn(argv, env, false);
+  }
+
+  // Runs the program (argv[0], a path) in the work folder with the environment; its standard
+  // output (followed by its standard error when witherr) gives the result's lines.
+  Result spawn(std::vector<std::string> argv, std::vector<std::string> env, bool witherr) const {
     // the largest cases take some 20 s under the sanitizers on two cores
     const fs::path outfile = root_ / "console.txt";
+    const fs::path errfile = witherr ? root_ / "console_err.txt" : fs::path();
     Result r;
-    r.rc = kvtest::spawnWait(argv, env, work(), outfile);
+    r.rc = kvtest::spawnWait(std::move(argv), std::move(env), work(), outfile, errfile);
     r.out = readlines(outfile);
+    if (witherr)
+      for (std::string& l : readlines(errfile)) r.out.push_back(std::move(l));
     return r;
   }
 
