@@ -135,10 +135,11 @@ void coReadUserFields(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoMain
 
 std::vector<std::string> coContinuedLines(std::string_view line) {
   if (line.size() <= kSourceLineLen) return {std::string(line)};
-  // where a piece may end: after a comma, an opening bracket or a blank outside quotes
+  // where a piece may end: after a comma, an opening bracket or a blank outside quotes, past
+  // the line's indentation
   std::vector<std::size_t> breaks;
   char quote = 0;
-  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+  for (std::size_t i = line.find_first_not_of(' '); i + 1 < line.size(); ++i) {
     const char c = line[i];
     if (quote != 0) {
       if (c == quote) quote = 0;
