@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "casefile/models.h"
 #include "casefile/phivar.h"
 #include "casefile/spedat.h"
+#include "casefile/uservar.h"
 #include "casefile/variant.h"
 
 namespace {
@@ -220,6 +222,108 @@ TEST(CaseFileGolden, FormulasTablesAndRoutinesReadBack) {
   }
   EXPECT_EQ(pos, user->lines.size());
   EXPECT_EQ(again, user->lines);
+}
+
+TEST(CaseFileGolden, ModelsAndUserDataReadBack) {
+  const Fixture f = readfixture("models.kid");
+  EXPECT_EQ(f.main.NoUSER, 3);
+  EXPECT_EQ(f.main.NoUSERSCAL, 1);
+  EXPECT_EQ(f.main.NoFSModel, 2);
+  EXPECT_EQ(f.main.NoFSParam, 2);
+  EXPECT_EQ(f.main.NoL2Model, 1);
+  // [USER VARIABLES]: every line taken by the table, written again the same
+  const cf::KidSection* uv = cf::findKidSection(f.sections, cf::kSectionUserVars);
+  ASSERT_NE(uv, nullptr);
+  std::vector<cf::UserVar> vars;
+  ASSERT_TRUE(cf::readUserVars(uv->lines, vars));
+  ASSERT_EQ(vars.size(), 3u);
+  Lines again;
+  for (std::size_t i = 0; i < vars.size(); ++i)
+    for (const auto& l : itemlines(cf::userVarItems(vars[i], static_cast<std::int32_t>(i) + 1)))
+      again.push_back(l);
+  EXPECT_EQ(again, uv->lines);
+  EXPECT_EQ(vars[0].name, "Heat");
+  EXPECT_EQ(vars[0].phase, 5);
+  EXPECT_EQ(vars[0].entrycalc, 65);
+  EXPECT_EQ(vars[0].calc.Kind, cf::VariantKind::MyTable);
+  EXPECT_EQ(vars[0].calc.TableArg, 2);  // TG
+  EXPECT_FALSE(vars[1].saved);
+  EXPECT_EQ(vars[1].entrycalc, 65);  // rcyl: the report and the start
+  EXPECT_EQ(vars[1].calc.Kind, cf::VariantKind::NotDef);
+  EXPECT_EQ(vars[2].SpeName, "TG");
+  EXPECT_EQ(vars[2].entrycalc, 128);
+  EXPECT_EQ(vars[2].IPHI, 2);
+  // [USER SCALARS]
+  const cf::KidSection* us = cf::findKidSection(f.sections, cf::kSectionUserScalars);
+  ASSERT_NE(us, nullptr);
+  std::vector<cf::UserScalar> scalars;
+  ASSERT_TRUE(cf::readUserScalars(us->lines, scalars));
+  ASSERT_EQ(scalars.size(), 1u);
+  EXPECT_EQ(itemlines(cf::userScalarItems(scalars[0], 1)), us->lines);
+  EXPECT_FALSE(scalars[0].restored);
+  EXPECT_EQ(scalars[0].entrycalc, 64);
+  EXPECT_EQ(scalars[0].calc.Value, 6.0f);
+  // [POROUS MODELS]: the parameters first, then the models
+  const cf::KidSection* po = cf::findKidSection(f.sections, cf::kSectionPorous);
+  ASSERT_NE(po, nullptr);
+  std::vector<cf::PorousModel> models;
+  std::vector<cf::PorousParam> params;
+  ASSERT_TRUE(cf::readPorous(po->lines, models, params));
+  ASSERT_EQ(params.size(), 2u);
+  ASSERT_EQ(models.size(), 2u);
+  again.clear();
+  for (std::size_t n = 0; n < params.size(); ++n)
+    for (const auto& l :
+         itemlines(cf::porousParamItems(params[n], static_cast<std::int32_t>(n) + 1)))
+      again.push_back(l);
+  for (const auto& l : itemlines(cf::porousModelItems(models))) again.push_back(l);
+  EXPECT_EQ(again, po->lines);
+  EXPECT_EQ(params[1].name, "Other.Pitch");
+  EXPECT_EQ(params[1].value, 0.25f);
+  EXPECT_EQ(models[0].MASSMODE, 3);
+  EXPECT_EQ(models[0].L2NAME, "Tubes");
+  EXPECT_EQ(models[0].ROTSBODY_Z, 3.0f);
+  EXPECT_EQ(models[0].ROTBCENTRE_Z, 4.0f);
+  EXPECT_EQ(models[1].NAMEVF, "Mesh");
+  // [TURBULENCE]: TKEFUN, then SigmaTur of TG (variable 2), then the declared key
+  const cf::KidSection* tu = cf::findKidSection(f.sections, cf::kSectionTurbulence);
+  ASSERT_NE(tu, nullptr);
+  ASSERT_EQ(tu->lines.size(), 4u);
+  cf::KidLine l;
+  ASSERT_TRUE(cf::parseKidLine(tu->lines[0], l));
+  cf::KidValue v;
+  ASSERT_TRUE(cf::kidKeyIs(cf::kTurbTKEFun, l));
+  ASSERT_TRUE(cf::readKidKeyValue(cf::kTurbTKEFun, l, v));
+  EXPECT_EQ(std::get<std::string>(v), "KStd");
+  ASSERT_TRUE(cf::parseKidLine(tu->lines[1], l));
+  EXPECT_EQ(l.key, cf::kTurbSigmaTur);
+  EXPECT_EQ(l.index, 2);
+  std::size_t pos = 2;
+  cf::TVariant sigma;
+  ASSERT_TRUE(cf::readVariant(l, tu->lines, pos, sigma));
+  EXPECT_EQ(sigma.Value, 0.85f);
+}
+
+TEST(CaseFileRecords, BadLinesOfTheUserAndPorousSections) {
+  const struct {
+    Lines lines;
+    bool uservars, porous;
+  } cases[] = {
+      {{"NAME,1,\"a\"", "PHASE,1,5"}, true, false},
+      {{"NAME,0,\"a\""}, false, false},   // numbers start at 1
+      {{"NAME,512,\"a\""}, false, true},  // 511 user variables at most
+      {{"PHASE,1,five"}, false, false},   // a bad value
+      {{"COLOUR,1,5"}, false, false},     // no key of either
+      {{"CALC,1,7"}, false, false},       // no variant kind 7
+      {{"PARAMNAME,1,\"m.x\"", "PARAMVAL,1,2.5"}, false, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<cf::UserVar> vars;
+    EXPECT_EQ(cf::readUserVars(c.lines, vars), c.uservars) << c.lines.front();
+    std::vector<cf::PorousModel> models;
+    std::vector<cf::PorousParam> params;
+    EXPECT_EQ(cf::readPorous(c.lines, models, params), c.porous) << c.lines.front();
+  }
 }
 
 // ---- line forms ---------------------------------------------------------------------------

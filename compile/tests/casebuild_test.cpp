@@ -936,7 +936,7 @@ const std::filesystem::path kKid = std::filesystem::path(KV_TESTDATA) / "kid";
 }  // namespace
 
 TEST(CasebuildGolden, CompiledCaseAndVariablesFile) {
-  for (const char* name : {"steady", "formulas"}) {
+  for (const char* name : {"steady", "formulas", "models"}) {
     Sandbox sb(std::string("golden_") + name);
     const std::string k = std::string(name) + ".k";
     std::filesystem::copy_file(kKid / k, sb.work() / k);
