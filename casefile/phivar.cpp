@@ -1,5 +1,7 @@
 #include "casefile/phivar.h"
 
+#include "casefile/numbered.h"
+
 namespace cf {
 
 std::vector<KidItem> phiVarItems(const PHIVar& v, std::int32_t i) {
@@ -17,20 +19,8 @@ std::vector<KidItem> phiItems(std::span<const PHIVar> phi) {
 }
 
 bool readPHI(std::span<const std::string> lines, std::vector<PHIVar>& phi) {
-  for (std::size_t pos = 0; pos < lines.size();) {
-    KidLine l;
-    if (!parseKidLine(lines[pos++], l) || l.index < 1 || l.index > kMaxPHI) return false;
-    if (static_cast<std::size_t>(l.index) > phi.size()) phi.resize(l.index);
-    PHIVar& v = phi[l.index - 1];
-    if (kidKeyIs(KidKey{kPHIInit}, l)) {
-      if (!readVariant(l, lines, pos, v.PhiINIT)) return false;
-      continue;
-    }
-    KidRead got = readField<PHIVar>(kPHIFields, l, v);
-    if (got == KidRead::NoKey) got = readField<PHIVar>(kPHIOptionalFields, l, v);
-    if (got != KidRead::Read) return false;
-  }
-  return true;
+  return readNumberedRecords<PHIVar>(lines, kMaxPHI, kPHIInit, &PHIVar::PhiINIT,
+                                     {kPHIFields, kPHIOptionalFields}, phi);
 }
 
 }  // namespace cf
