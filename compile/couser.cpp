@@ -12,38 +12,37 @@ namespace co {
 
 namespace {
 
-int findname(const std::vector<std::string>& table, std::string_view name, ft::OsRule os) {
-  for (std::size_t i = 0; i < table.size(); ++i)
-    if (ft::comparestr(table[i], name, os)) return static_cast<int>(i) + 1;
-  return 0;
-}
-
 bool isused(const CoStmt& s, ft::OsRule os) {
   return ft::comparestr(s.func, "USED", 4, os);
 }
 
-// The messages of a table of user names: a name declared twice, one name too many, an
-// attribute for a name not declared, an attribute the table does not know.
-struct NameMessages {
+// A table of user names: where the names are kept, their lookup, the capacity, and the
+// messages of a name declared twice, of one name too many, of an attribute for a name not
+// declared and of an attribute the table does not know.
+struct UserTable {
+  std::vector<std::string> CoNames::*names;
+  int (*find)(const CoNames&, std::string_view, ft::OsRule);
+  int max;
   int twice, full, undeclared, unknown;
 };
-constexpr NameMessages kVarMessages{125, 126, 123, 124};
-constexpr NameMessages kScalarMessages{129, 130, 36, 128};
+const UserTable kVarTable{&CoNames::user, coFindUserVar, cf::kMaxUserVars, 125, 126, 123, 124};
+const UserTable kScalarTable{
+    &CoNames::userscal, coFindUserScalar, cf::kMaxUserScalars, 129, 130, 36, 128};
 
 // The names of the Used lists of the section (the K-file's), in order, into the emptied table.
-void declare(CoReader& rd, CoUserWork& w, std::string_view section, std::vector<std::string>& table,
-             int max, const NameMessages& msg) {
+void declare(CoReader& rd, CoUserWork& w, std::string_view section, const UserTable& t) {
   const ft::OsRule os = w.d.tools.os;
-  table.clear();
+  std::vector<std::string>& names = w.names.*t.names;
+  names.clear();
   coFindSection(rd, w.d, section);
   while (coNextStmt(rd, w.d, w.calc)) {
     const CoStmt& s = rd.stmt;
     if (!isused(s, os)) continue;
     for (int i = 1; i <= coStmtValueCount(s); ++i) {
       const std::string name = coCut(coStmtValue(s, i), cf::kUserNameLen);
-      if (findname(table, name, os) > 0) coReportError(w.d, coMsg(w.d, msg.twice) + coQuoted(name));
-      if (static_cast<int>(table.size()) >= max) coReportError(w.d, coMsg(w.d, msg.full));
-      table.push_back(name);
+      if (t.find(w.names, name, os) > 0) coReportError(w.d, coMsg(w.d, t.twice) + coQuoted(name));
+      if (static_cast<int>(names.size()) >= t.max) coReportError(w.d, coMsg(w.d, t.full));
+      names.push_back(name);
     }
   }
 }
@@ -59,18 +58,17 @@ struct Attribute {
 // Runs the handler over the attribute statements of the section (those that are no Used
 // list); an argument that names no entry of the table is an error.
 template <class Handler>
-void attributes(CoReader& rd, CoUserWork& w, std::string_view section,
-                const std::vector<std::string>& table, const NameMessages& msg,
+void attributes(CoReader& rd, CoUserWork& w, std::string_view section, const UserTable& t,
                 const Handler& handler) {
   const ft::OsRule os = w.d.tools.os;
   coFindSection(rd, w.d, section);
   while (coNextStmt(rd, w.d, w.calc)) {
     const CoStmt& s = rd.stmt;
     if (isused(s, os)) continue;
-    const int k = findname(table, s.argtext, os);
-    if (k == 0) coReportError(w.d, coMsg(w.d, msg.undeclared) + coQuoted(s.argtext));
+    const int k = t.find(w.names, s.argtext, os);
+    if (k == 0) coReportError(w.d, coMsg(w.d, t.undeclared) + coQuoted(s.argtext));
     const Attribute a{s, k, coCut(ft::trimr(s.argtext) + "." + ft::trimr(s.name), kNameWidth)};
-    if (!handler(a)) coReportError(w.d, coMsg(w.d, msg.unknown) + coQuoted(a.label));
+    if (!handler(a)) coReportError(w.d, coMsg(w.d, t.unknown) + coQuoted(a.label));
   }
 }
 
@@ -123,7 +121,7 @@ void writeentries(CoDiag& d, const CoMainSet& m, const CoNames& n, const std::ve
 
 void readvarattributes(CoReader& rd, CoUserWork& w) {
   const ft::OsRule os = w.d.tools.os;
-  attributes(rd, w, "USER Variables", w.names.user, kVarMessages, [&](const Attribute& a) {
+  attributes(rd, w, "USER Variables", kVarTable, [&](const Attribute& a) {
     cf::UserVar& v = w.uv.vars[a.k - 1];
     if (is(a, "SAVED", os)) {
       v.saved = coStmtLogical(w.d, a.s, 1);
@@ -151,7 +149,7 @@ void readvarattributes(CoReader& rd, CoUserWork& w) {
 
 void coReadUserVariables(CoReader& rd, CoUserWork& w) {
   w.uv.vars.clear();
-  declare(rd, w, "USER Variables", w.names.user, cf::kMaxUserVars, kVarMessages);
+  declare(rd, w, "USER Variables", kVarTable);
   w.uv.vars.resize(w.names.user.size());
   for (std::size_t k = 0; k < w.uv.vars.size(); ++k) w.uv.vars[k].name = w.names.user[k];
 }
@@ -183,11 +181,11 @@ void coFinishUserVariables(CoReader& rd, CoUserWork& w, const CoMainSet& m) {
 void coReadUserScalars(CoReader& rd, CoUserWork& w, const CoMainSet& m) {
   const ft::OsRule os = w.d.tools.os;
   w.uv.scalars.clear();
-  declare(rd, w, "USER Scalars", w.names.userscal, cf::kMaxUserScalars, kScalarMessages);
+  declare(rd, w, "USER Scalars", kScalarTable);
   if (w.names.userscal.empty()) return;
   w.uv.scalars.resize(w.names.userscal.size());
   for (std::size_t k = 0; k < w.uv.scalars.size(); ++k) w.uv.scalars[k].name = w.names.userscal[k];
-  attributes(rd, w, "USER Scalars", w.names.userscal, kScalarMessages, [&](const Attribute& a) {
+  attributes(rd, w, "USER Scalars", kScalarTable, [&](const Attribute& a) {
     cf::UserScalar& v = w.uv.scalars[a.k - 1];
     if (is(a, "RESTORED", os))
       v.restored = coStmtLogical(w.d, a.s, 1);
