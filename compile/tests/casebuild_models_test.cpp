@@ -8,6 +8,7 @@
 #include "compile/tests/casebuild_run.h"
 
 using cbtest::at;
+using cbtest::CasebuildLineFindings;
 using cbtest::kfile;
 using cbtest::mainline;
 using cbtest::repeat;
@@ -173,17 +174,6 @@ TEST(CasebuildTurbulence, UserRoutinesOfTKEFun) {
 
 namespace {
 
-struct ModelFinding {
-  const char* name;
-  std::string text;
-  std::string line;  // the finding's line begins with this text (its line number); "" none
-  std::string rest;  // the finding after "case.k(<line>) : "
-};
-
-void PrintTo(const ModelFinding& f, std::ostream* os) {
-  *os << f.name;
-}
-
 std::string porous(const std::string& statements) {
   return kfile({.tail = kVF, .patches = kPorousPatches, .porous = statements});
 }
@@ -195,7 +185,7 @@ std::string turbulence(const std::string& statements, const std::string& phi = "
 // 254 call lines from the PHI variables, before the models add theirs.
 const std::string k254 = "Used(P)\n" + repeat("Init(\"P\") = Exter(E)\n", 254);
 
-const ModelFinding kFindings[] = {
+const cbtest::LineFinding kFindings[] = {
     {"massmode_model", porous("MassMode(\"Nope\") = 1\n"), "MassMode",
      "{Porous Models}: C70 \"Nope\""},
     {"l2model_model", porous("L2Model(\"Nope\") = L\n"), "L2Model",
@@ -238,12 +228,10 @@ const ModelFinding kFindings[] = {
      "{TURBULENCE}: C69 \"CMU\""},
 };
 
-class CasebuildModelFindings : public ::testing::TestWithParam<ModelFinding> {};
-
 }  // namespace
 
-TEST_P(CasebuildModelFindings, DiagnosticLines) {
-  const ModelFinding& f = GetParam();
+TEST_P(CasebuildLineFindings, DiagnosticLines) {
+  const cbtest::LineFinding& f = GetParam();
   Sandbox sb(f.name);
   sb.file("case.k", f.text);
   const Result r = sb.run({"case.k", "-nologo"});
@@ -251,7 +239,7 @@ TEST_P(CasebuildModelFindings, DiagnosticLines) {
   EXPECT_EQ(r.out, sb.console({at(f.text, f.line, f.rest)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, CasebuildModelFindings, ::testing::ValuesIn(kFindings),
+INSTANTIATE_TEST_SUITE_P(Models, CasebuildLineFindings, ::testing::ValuesIn(kFindings),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // The limits themselves: 254 call lines with those of the models.

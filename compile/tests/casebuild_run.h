@@ -1,6 +1,7 @@
 // Runs the real casebuild program in a folder of its own and collects what it wrote.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -70,7 +71,7 @@ struct KParts {
   std::string userdata{};                                   // [User Data]
   std::string tail{};                                       // after [Internal Sources]
   std::string patches = "Box = Domain(2)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n";
-  std::string properties{};  // [Properties]
+  std::string properties{};    // [Properties]
   std::string porous{};        // [Porous Models]
   std::string turbulence{};    // [Turbulence]
   std::string uservars{};      // [User Variables]
@@ -125,6 +126,22 @@ inline std::string mainline(const std::vector<std::string>& kid, const std::stri
     if (l.rfind(key + ",", 0) == 0) return l;
   return "";
 }
+
+// A named run that ends with one finding, on the K-file's first line that begins with the
+// given text; rest is the finding after "case.k(<line>) : ". The test that runs them is
+// CasebuildLineFindings.DiagnosticLines; each file instantiates it with its own table.
+struct LineFinding {
+  const char* name;
+  std::string text;
+  std::string line;
+  std::string rest;
+};
+
+inline void PrintTo(const LineFinding& f, std::ostream* os) {
+  *os << f.name;
+}
+
+class CasebuildLineFindings : public ::testing::TestWithParam<LineFinding> {};
 
 // A named run that ends with findings: the text of case.k, the arguments after it, the return
 // code and the console lines after the K-file line.

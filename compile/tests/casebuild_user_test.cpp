@@ -11,6 +11,7 @@
 #include "compile/tests/casebuild_run.h"
 
 using cbtest::at;
+using cbtest::CasebuildLineFindings;
 using cbtest::kfile;
 using cbtest::mainline;
 using cbtest::repeat;
@@ -225,17 +226,6 @@ TEST(CasebuildUserEvents, EmptySectionAddsNoCallLine) {
 
 namespace {
 
-struct UserFinding {
-  const char* name;
-  std::string text;
-  std::string line;  // the finding's line begins with this text
-  std::string rest;  // the finding after "case.k(<line>) : "
-};
-
-void PrintTo(const UserFinding& f, std::ostream* os) {
-  *os << f.name;
-}
-
 std::string vars(const std::string& statements) {
   return kfile({.phi = "Used(P, UGX)\n", .tail = kVF, .uservars = statements});
 }
@@ -266,7 +256,7 @@ std::string manyvectors(int n) {
   return s;
 }
 
-const UserFinding kFindings[] = {
+const cbtest::LineFinding kFindings[] = {
     {"var_twice", vars("Used(Heat, Flux)\nUsed(heat)\n"), "Used(heat)",
      "{USER Variables}: C125 \"heat\""},
     // found at the statement's last line
@@ -305,22 +295,16 @@ const UserFinding kFindings[] = {
     {"event_name", events("OnStart = nil\n"), "OnStart", "{USER Event}: C82 UserEvent !"},
     {"event_qualifier", events("OnInit = Inter(R)\n"), "OnInit", "{USER Event}: C72 UserEvent !"},
     {"event_novf", events("OnInit = Virt(Nobody)\n"), "OnInit", "{USER Event}: C54 \"Nobody\""},
+    // the 64001st call line
+    {"event_64001st",
+     kfile({.phi = "Used(P)\n" + repeat("Init(\"P\") = Exter(E)\n", 64000),
+            .events = "OnInit = Exter(F)\n"}),
+     "OnInit", "{USER Event}: C55"},
 };
-
-class CasebuildUserFindings : public ::testing::TestWithParam<UserFinding> {};
 
 }  // namespace
 
-TEST_P(CasebuildUserFindings, DiagnosticLines) {
-  const UserFinding& f = GetParam();
-  Sandbox sb(f.name);
-  sb.file("case.k", f.text);
-  const Result r = sb.run({"case.k", "-nologo"});
-  EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out, sb.console({at(f.text, f.line, f.rest)}));
-}
-
-INSTANTIATE_TEST_SUITE_P(All, CasebuildUserFindings, ::testing::ValuesIn(kFindings),
+INSTANTIATE_TEST_SUITE_P(User, CasebuildLineFindings, ::testing::ValuesIn(kFindings),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // The limits themselves: 511 user variables and scalars, 64 vectors with the gas velocity.
