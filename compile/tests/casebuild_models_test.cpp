@@ -126,6 +126,24 @@ TEST(CasebuildPorous, RotatedPatchGivesAngleAndAxis) {
   EXPECT_NE(std::find(src.begin(), src.end(), " EXTERNAL Ext"), src.end());
 }
 
+// A model name longer than 16 characters is kept to 16 by its patch; the statements that name
+// it in full find it all the same.
+TEST(CasebuildPorous, LongModelNamesFindTheirModel) {
+  Sandbox sb("porous_long");
+  sb.file("case.k", kfile({.patches = "Box = Domain(10, Water)\n"
+                                      "B = PATCH(B, 9, 0, 0, 0, 1, 1, 1, *, TubeBundleOfBoiler)\n",
+                           .porous = "InterFace(\"TubeBundleOfBoiler\") = Internal(M)\n"
+                                     "L2Model(\"TubeBundleOfBoiler\") = L\n"
+                                     "Param(\"TubeBundleOfBoiler.Pitch\") = 2\n"}));
+  ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
+  const Lines porous = cbtest::section(cbtest::readlines(sb.work() / "t.kid"), "[POROUS MODELS]");
+  ASSERT_EQ(porous.size(), 15u);
+  EXPECT_EQ(porous[1], "PARAMNAME,1,\"TubeBundleOfBoiler.Pitch\"");
+  EXPECT_EQ(porous[3], "NAME,1,\"TubeBundleOfBoil\"");
+  EXPECT_EQ(porous[5], "NAMEVF,1,\"M\"");
+  EXPECT_EQ(porous[6], "L2NAME,1,\"L\"");
+}
+
 TEST(CasebuildTurbulence, RoutinesSigmaTurAndDeclaredKeys) {
   Sandbox sb("turbulence_lines");
   sb.file("case.k",
