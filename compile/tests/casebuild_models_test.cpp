@@ -25,6 +25,11 @@ const std::string kPorousPatches =
     "B1 = PATCH(B1, 9, 1, 2, 3, 4, 6, 8, *, Bundle)\n"
     "B2 = PATCH(B2, 9, 0, 0, 0, 1, 1, 1, Steel, Other)\n";
 
+// The properties of the materials of the porous cases: the domain's water, and the steel of
+// the patch that only names its model.
+const std::string kWaterProps = "PROP(\"Water.Dens\") = 1000\n";
+const std::string kProps = kWaterProps + "PROP(\"Steel.Dens\") = 7800\n";
+
 // The body of the Virt routines of the cases.
 const std::string kVF = "[VF Face]\n  subroutine Face()\n  end subroutine Face\n";
 
@@ -54,6 +59,7 @@ TEST(CasebuildPorous, ParametersComeFirstThenTheModels) {
   // names without regard to letter case; Other's L2 model is written but not counted
   sb.file("case.k", kfile({.tail = kVF,
                            .patches = kPorousPatches,
+                           .properties = kProps,
                            .porous = "Param(\"Bundle.LRow\") = 2 * 0.5\n"
                                      "MassMode(\"Bundle\") = 2.5\n"
                                      "MassModeX(\"Other\") = -0.4\n"
@@ -110,6 +116,7 @@ TEST(CasebuildPorous, RotatedPatchGivesAngleAndAxis) {
           kfile({.main = "PrefixResFiles = t\nTypeMesh = 3\n",
                  .patches = "Box = Domain(10, Water)\n"
                             "R = ROTPATCH(R, 9, 1, 1, 1, 2, 4, 6, 3, 30, *, Turned)\n",
+                 .properties = kWaterProps,
                  .porous = "InterFace(\"Turned\") = Exter(Ext)\nL2Model(\"Turned\") = L\n"}));
   ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "t.kid");
@@ -132,6 +139,7 @@ TEST(CasebuildPorous, LongModelNamesFindTheirModel) {
   Sandbox sb("porous_long");
   sb.file("case.k", kfile({.patches = "Box = Domain(10, Water)\n"
                                       "B = PATCH(B, 9, 0, 0, 0, 1, 1, 1, *, TubeBundleOfBoiler)\n",
+                           .properties = kWaterProps,
                            .porous = "InterFace(\"TubeBundleOfBoiler\") = Internal(M)\n"
                                      "L2Model(\"TubeBundleOfBoiler\") = L\n"
                                      "Param(\"TubeBundleOfBoiler.Pitch\") = 2\n"}));
@@ -193,7 +201,8 @@ TEST(CasebuildTurbulence, UserRoutinesOfTKEFun) {
 namespace {
 
 std::string porous(const std::string& statements) {
-  return kfile({.tail = kVF, .patches = kPorousPatches, .porous = statements});
+  return kfile(
+      {.tail = kVF, .patches = kPorousPatches, .properties = kProps, .porous = statements});
 }
 
 std::string turbulence(const std::string& statements, const std::string& phi = "Used(P)\n") {
@@ -222,8 +231,10 @@ const cbtest::LineFinding kFindings[] = {
     {"interface_novf", porous("InterFace(\"Bundle\") = Virt(Nobody)\n"), "InterFace",
      "{Porous Models}: C54 \"Nobody\""},
     {"interface_255th",
-     kfile(
-         {.phi = k254, .patches = kPorousPatches, .porous = "InterFace(\"Bundle\") = Exter(F)\n"}),
+     kfile({.phi = k254,
+            .patches = kPorousPatches,
+            .properties = kProps,
+            .porous = "InterFace(\"Bundle\") = Exter(F)\n"}),
      "InterFace", "{Porous Models}: C55"},
     // found after the section: the line is the next header's, no section is named
     {"no_interface", porous("InterFace(\"Bundle\") = Internal(M)\nL2Model(\"Bundle\") = L\n"),
@@ -266,6 +277,7 @@ TEST(CasebuildModelLimits, CallLine254IsAccepted) {
   const std::string phi = "Used(P)\n" + repeat("Init(\"P\") = Exter(E)\n", 252);
   sb.file("case.k", kfile({.phi = phi,
                            .patches = kPorousPatches,
+                           .properties = kProps,
                            .porous = "InterFace(\"Bundle\") = Exter(F)\nL2Model(\"Bundle\") = L\n"
                                      "InterFace(\"Other\") = Internal(M)\n",
                            .turbulence = "TKEFun = Exter(T)\n"}));

@@ -23,6 +23,9 @@ Used(P, TG, UGX, UGY)
 Box = Domain(10, Water)
 B1 = PATCH(B1, 9, 1, 2, 3, 4, 6, 8, *, Bundle)
 B2 = PATCH(B2, 9, 0, 0, 0, 1, 1, 1, Steel, Other)
+[Properties]
+PROP("Water.Dens") = 1000
+PROP("Steel.Dens") = 7800
 [Porous Models]
 Param("Bundle.LRow") = 2 * 0.5
 MassMode("Bundle") = 2.5

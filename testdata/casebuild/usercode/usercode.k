@@ -32,6 +32,8 @@ HEATFLUX = Virt(PInit)
 [Patches]
 Box = Domain(10, Water)
 B = PATCH(B, 9, 0, 0, 0, 1, 1, 1, *, Bundle)
+[Properties]
+PROP("Water.Dens") = 1000
 [Porous Models]
 InterFace("Bundle") = Virt(BundleFace)
 L2Model("Bundle") = Tubes
