@@ -40,12 +40,6 @@ std::string finding(const Result& r) {
   return p == std::string::npos ? l : l.substr(p);
 }
 
-std::vector<std::string> environment() {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  return env;
-}
-
 }  // namespace
 
 TEST(CasebuildUserCode, SourcesMatchTheGoldenFiles) {
@@ -162,10 +156,10 @@ TEST(CasebuildUserCode, GeneratedSourcesCompileWithGfortran) {
     // the first source holds the module the second uses: it goes first
     for (const char* f : {"exezz/atempzz0.f90", "exezz/atempzz1.f90"}) {
       const Result syntax =
-          sb.spawn({KV_GFORTRAN, "-fsyntax-only", "-Jmod", f}, environment(), true);
+          sb.spawn({KV_GFORTRAN, "-fsyntax-only", "-Jmod", f}, kvtest::environWithout({}), true);
       EXPECT_EQ(syntax.rc, 0) << f << "\n" << ::testing::PrintToString(syntax.out);
       const Result object = sb.spawn({KV_GFORTRAN, "-c", "-Jmod", "-o", std::string(f) + ".o", f},
-                                     environment(), true);
+                                     kvtest::environWithout({}), true);
       EXPECT_EQ(object.rc, 0) << f << "\n" << ::testing::PrintToString(object.out);
     }
   }
