@@ -69,17 +69,29 @@ std::int64_t upper(std::size_t size, int lo) {
 // Stores the value of field 3 at the item's index (field 2) when it lies within lo..hi of the
 // array whose first element has the index lo; otherwise message 25 naming the key. An index
 // that does not read stores nothing.
-template <class T, class Value>
-bool getitem(HcContext& c, std::string_view key, std::span<T> a, std::int64_t lo, std::int64_t hi,
-             Value value) {
+// The item's index (field 2) when the line is the key's; false (index untouched) when it is
+// not. An index outside lo..hi is message 25 naming the key; it, and an index that does not
+// read, leave ok false.
+bool itemindex(HcContext& c, std::string_view key, std::int64_t lo, std::int64_t hi,
+               std::int32_t& index, bool& ok) {
+  ok = false;
   if (!acKidIsKey(c, key)) return false;
-  std::int32_t index = 0;
   if (!convert(c, 2, kTagInt, false, acKidReadInt, index)) return true;
   if (index < lo || index > hi) {
     acError(c, acMsg(c.msg, kMsgIndexBounds), key, " ", true);
     return true;
   }
-  a[static_cast<std::size_t>(index - lo)] = value();
+  ok = true;
+  return true;
+}
+
+template <class T, class Value>
+bool getitem(HcContext& c, std::string_view key, std::span<T> a, std::int64_t lo, std::int64_t hi,
+             Value value) {
+  std::int32_t index = 0;
+  bool ok = false;
+  if (!itemindex(c, key, lo, hi, index, ok)) return false;
+  if (ok) a[static_cast<std::size_t>(index - lo)] = value();
   return true;
 }
 
@@ -126,28 +138,34 @@ void acKidClose(HcContext& c) {
 }
 
 void acKidFindSection(HcContext& c, std::string_view name) {
-  if (!c.units.isOpen(kLuKid)) return;
+  if (!c.units.isOpen(kLuKid) || acKidSeekSection(c, name)) return;
+  std::string shown = c.kid.SectionName;
+  // A file with sections names the missing one in lower case.
+  if (c.kid.SectionsSeen) ft::tolower(shown, c.tools.os);
+  acError(c, acMsg(c.msg, kMsgNoSection), shown, acMsg(c.msg, kMsgInKid));
+}
+
+bool acKidSeekSection(HcContext& c, std::string_view name) {
+  if (!c.units.isOpen(kLuKid)) return false;
   KidLine& k = c.kid;
   os::Unit& u = c.units[kLuKid].file;
   k.SectionName = std::string(name);
   k.SectionOpen = false;
   k.FieldCount = 0;
   k.LineNo = 0;
+  k.SectionsSeen = false;
   u.rewind();
-  bool compared = false;
   std::string raw, header;
   while (u.read_line(raw)) {
     ++k.LineNo;
     if (!acKidHeaderName(raw, header)) continue;
-    compared = true;
+    k.SectionsSeen = true;
     if (ft::comparestr(header, name, c.tools.os)) {
       k.SectionOpen = true;
-      return;
+      return true;
     }
   }
-  std::string shown = k.SectionName;
-  if (compared) ft::tolower(shown, c.tools.os);
-  acError(c, acMsg(c.msg, kMsgNoSection), shown, acMsg(c.msg, kMsgInKid));
+  return false;
 }
 
 bool acKidNextLine(HcContext& c) {
@@ -249,6 +267,14 @@ bool acKidGetInt(HcContext& c, std::string_view key, std::int32_t& v) {
 }
 bool acKidGetLogical(HcContext& c, std::string_view key, bool& v) {
   return getplain(c, key, v, [&] { return acKidFieldLogical(c, 3); });
+}
+
+bool acKidGetItemIndex(HcContext& c, std::string_view key, int n, std::int32_t& index) {
+  index = 0;
+  bool ok = false;
+  if (!itemindex(c, key, 1, std::max(n, 0), index, ok)) return false;
+  if (!ok) index = 0;
+  return true;
 }
 
 bool acKidGetCharItem(HcContext& c, std::string_view key, std::span<std::string> a, int n,

@@ -44,6 +44,8 @@ void acKidClose(HcContext& c);
 // character is "[" and whose name up to the first "]" equals the name, letter case and
 // trailing blanks ignored. A missing section is an error (messages 22 and 23 around its name).
 void acKidFindSection(HcContext& c, std::string_view name);
+// The same for a section a case may lack: false, without an error, when it is missing.
+bool acKidSeekSection(HcContext& c, std::string_view name);
 // Reads and splits the next line of the open section. False at the end of the file or at the
 // next header (both close the section), and at a blank line (the section stays open, so the
 // next call reads on after it). A line too long, with too many fields or with a quote never
@@ -80,6 +82,11 @@ bool acKidGetIntItem(HcContext& c, std::string_view key, std::span<std::int32_t>
 bool acKidGetRealItem(HcContext& c, std::string_view key, std::span<float> a, int n);
 bool acKidGetReal8Item(HcContext& c, std::string_view key, std::span<double> a, int n);
 bool acKidGetLogicalItem(HcContext& c, std::string_view key, std::span<bool> a, int n);
+
+// The element number (field 2) of a line of the key, for a table of n elements held elsewhere
+// (a table of records): true when the line is the key's, with index in 1..n; a number outside
+// is message 25 naming the key and gives index 0 (one that does not read, message 24 and 0).
+bool acKidGetItemIndex(HcContext& c, std::string_view key, int n, std::int32_t& index);
 
 // Element index of an array whose first element a[0] has the index lo (bounds lo..lo+size-1);
 // an index outside is message 25 naming the key.

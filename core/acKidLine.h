@@ -26,6 +26,7 @@ struct KidLine {
   std::int32_t LineNo = 0;   // lines read since the file was opened or last rewound
   bool SectionOpen = false;  // lines of the found section can be read
   std::string SectionName;   // the name last searched
+  bool SectionsSeen = false;  // the last search met a section header
   std::string ConvText;      // the field text being converted
 };
 
