@@ -232,4 +232,63 @@ void acWriteUnitLogicalArr(HcContext& c, int L, std::span<const bool> a, int n) 
            [&](os::Unit& u, bool bin) { return ft::atwritelogarr(u, a, n, bin); });
 }
 
+// ---- lookups by name ----------------------------------------------------------------------------
+
+namespace {
+
+// The row (0-based) of the first name that matches, -1 when none does.
+int findname(std::span<const std::string> names, ft::OsRule os, std::string_view name) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (ft::comparestr(names[i], name, os)) return static_cast<int>(i);
+  return -1;
+}
+
+// The value of the first item of the name; false with the value cleared when there is none.
+template <class T>
+bool getspedat(const cf::SpeItems<T>& items, ft::OsRule os, std::string_view name, T& v) {
+  v = T{};
+  const int i = findname(items.names, os, name);
+  if (i < 0 || static_cast<std::size_t>(i) >= items.values.size()) return false;
+  v = items.values[static_cast<std::size_t>(i)];
+  return true;
+}
+
+}  // namespace
+
+std::int32_t acFindPhi(const AcCase& s, ft::OsRule os, std::string_view name) {
+  for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i)
+    if (ft::comparestr(s.PhiINFO(i).Name, name, os)) return i;
+  return 0;
+}
+
+bool acGetRSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, float& v) {
+  return getspedat(t.r, os, name, v);
+}
+
+bool acGetRSpeDat8(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, double& v) {
+  float r = 0.0f;
+  const bool found = getspedat(t.r, os, name, r);
+  v = r;
+  return found;
+}
+
+bool acGetISpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name,
+                  std::int32_t& v) {
+  return getspedat(t.i, os, name, v);
+}
+
+bool acGetLSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, bool& v) {
+  return getspedat(t.l, os, name, v);
+}
+
+bool acGetCSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name,
+                  std::string& v) {
+  return getspedat(t.c, os, name, v);
+}
+
+bool acGetRVSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name,
+                   cf::SpeVec& v) {
+  return getspedat(t.v, os, name, v);
+}
+
 }  // namespace hc

@@ -1,5 +1,6 @@
 // The solver's logical units: the one table through which hydrocore opens every file of its
-// own records, and the typed reads and writes on its entries.
+// own records, and the typed reads and writes on its entries; and the lookups by name in the
+// case tables and the special data.
 //
 // A caller names a logical unit L (1..30); the table supplies the unit number, the text or
 // binary mode and the access kind. The typed reads and writes use the typed record family of
@@ -13,12 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "casefile/spedat.h"
 #include "ftools/atTOOLS.h"
 #include "os/atOS.h"
 
 namespace hc {
 
 struct HcContext;
+struct AcCase;
 
 // Modes and access kinds of an entry.
 inline constexpr std::int32_t kUnitBinary = 1;     // unformatted stream
@@ -121,5 +124,24 @@ void acWriteUnitRealArr(HcContext& c, int L, std::span<const float> a, int n);
 void acWriteUnitRealAlloc(HcContext& c, int L, std::span<const float> a, int first, int lo, int hi);
 void acWriteUnitLogical(HcContext& c, int L, bool v);
 void acWriteUnitLogicalArr(HcContext& c, int L, std::span<const bool> a, int n);
+
+// ---- lookups by name ----------------------------------------------------------------------------
+// Names compare without regard to letter case (the rules' letters) and trailing blanks; an
+// empty name never matches; the first matching row wins.
+
+// The PHI number of the variable of the name, 0 when there is none.
+std::int32_t acFindPhi(const AcCase& s, ft::OsRule os, std::string_view name);
+
+// The value of the special datum of the name and kind: true with the value of its first row;
+// false with the value cleared (0, false, an empty text, three zeros) when the case has none.
+bool acGetRSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, float& v);
+bool acGetRSpeDat8(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, double& v);
+bool acGetISpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name,
+                  std::int32_t& v);
+bool acGetLSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, bool& v);
+bool acGetCSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name,
+                  std::string& v);
+bool acGetRVSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name,
+                   cf::SpeVec& v);
 
 }  // namespace hc

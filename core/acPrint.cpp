@@ -260,6 +260,14 @@ void acPrintBannerListing(HcContext& c, std::string_view version, std::string_vi
   for (const std::string& l : bannerlines(c, version, date)) put(c, kLuListing, l);
 }
 
+std::string acFixChars(std::string_view s, std::size_t n) {
+  std::string t(os::utf8_firstchars(s, n));
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < t.size(); i += os::utf8_charlen(t, i)) ++chars;
+  t.append(n - chars, ' ');
+  return t;
+}
+
 void acPrintSolverLine(HcContext& c, std::string_view text) {
   put(c, kLuListing, " Solver :-) " + ft::trimr(text));
 }

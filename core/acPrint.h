@@ -49,6 +49,9 @@ void acPrintItemLogical(HcContext& c, std::string_view label, bool v);
 void acPrintBannerConsole(HcContext& c, std::string_view version, std::string_view date);
 void acPrintBannerListing(HcContext& c, std::string_view version, std::string_view date);
 
+// The text cut or blank-padded to n characters (listing columns count characters).
+std::string acFixChars(std::string_view s, std::size_t n);
+
 // " Solver :-) " and the text.
 void acPrintSolverLine(HcContext& c, std::string_view text);
 
