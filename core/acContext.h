@@ -10,6 +10,7 @@
 
 #include "control/ctlClient.h"
 #include "core/acCase.h"
+#include "core/acCore.h"
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acKidLine.h"
@@ -63,6 +64,11 @@ struct HcContext {
   MessageCatalog msg;
   KidLine kid;  // the compiled-case reader (process 0)
   AcCase cas;   // the case: [Main], [Parall], derived flags and case tables
+  AcCurrent cur;       // the current position and time
+  AcFieldViews views;  // the grid and field values a table variant reads
+  TResidual res;       // the residual accumulators of the variable being solved
+  AcTurb turb;         // the turbulence framework
+  AcForm form;         // the user formulas' calculator
   AcPrint print;
   UserSlots slots;
   StkSplit split;                // structured split: sub-domain ranges, links, exchange buffers

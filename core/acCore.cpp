@@ -1,0 +1,135 @@
+#include "core/acCore.h"
+
+#include <string>
+
+#include "core/acBcast.h"
+#include "core/acContext.h"
+#include "core/acIO.h"
+#include "core/acKid.h"
+#include "core/acVariant.h"
+
+namespace hc {
+
+namespace {
+
+constexpr int kMsgNotAvailable = 420;
+
+}  // namespace
+
+void acStopNotAvailable(HcContext& c, std::string_view name, std::string_view detail) {
+  acError(c, acMsg(c.msg, kMsgNotAvailable), name, detail);
+  acCheckErrors(c);
+}
+
+// ---- turbulence models ------------------------------------------------------------------------
+
+void acTurbRead(HcContext& c) {
+  AcCase& s = c.cas;
+  for (TVariant& v : s.SigmaTur.e) acSetVariantConst(v, 1.0f);
+  acSetVariantConst(s.NuTVar, 0.0f);
+  std::int32_t& model = c.turb.TurbModel;
+  model = 0;
+  // The other keys of the section belong to the models' own readers.
+  if (c.run.MyID == 0 && acKidSeekSection(c, "Turbulence")) {
+    while (acKidNextLine(c)) acKidGetInt(c, "TurbModel", model);
+  }
+  acBcastInt(c.run, model);
+  if (model != 0) acStopNotAvailable(c, "TurbModel", std::to_string(model));
+}
+
+void acTurbSetup(HcContext&) {}
+void acTurbInitFields(HcContext&) {}
+void acTurbFree(HcContext&) {}
+void acTurbPrintConstants(HcContext&) {}
+void acTurbStep(HcContext&) {}
+void acTurbOutput(HcContext&) {}
+void acTurbBeginSweep(HcContext&) {}
+void acTurbBeforeSolve(HcContext&) {}
+void acTurbReport(HcContext&) {}
+void acTurbWallBC(HcContext&) {}
+void acTurbWallShear(HcContext&) {}
+void uskLdisFromWDIS(HcContext&) {}
+void uskCalcGamWDIS(HcContext&) {}
+void uskAddWDISSource(HcContext&) {}
+void stkApplyBoundaryConds(HcContext&) {}
+void stkApplySources(HcContext&) {}
+void stkRefreshBoundaryValues(HcContext&, std::int32_t) {}
+void stkRefreshUnsetBoundaryValues(HcContext&, std::int32_t) {}
+void stkAxisTreatment(HcContext&, std::int32_t) {}
+
+// ---- free-surface (VOF) models --------------------------------------------------------------
+
+void uskVOFBalance(HcContext&, int) {}
+void uskVOFLeeCoefTime(HcContext&) {}
+void stkVOFBalance(HcContext&, int) {}
+void stkVOFLeeCoefTime(HcContext&) {}
+void uskVOFPropInit(HcContext&) {}
+void uskVOFPropInitExtra(HcContext&) {}
+void stkVOFPropInit(HcContext&) {}
+void stkVOFPropInitExtra(HcContext&) {}
+void uskWriteCoefLee(HcContext&) {}
+void uskWriteCoefLeeLine(HcContext&) {}
+void stkVOFTemReport(HcContext&) {}
+
+// ---- other physical models and the porous (FS) models ---------------------------------------
+
+void omInitModels(HcContext&) {}
+void omListingHook(UnitTable&) {}
+void omReadModels(HcContext&) {}
+void omAfterGrid(HcContext&) {}
+
+void omInitFields(HcContext& c) {
+  bool ldpm = false;
+  if (acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsUseLDPM", ldpm) && ldpm)
+    acStopNotAvailable(c, "IsUseLDPM", "T");
+}
+
+void omPrintModels(HcContext&) {}
+void omFinishModels(HcContext&) {}
+void omBeforeTimeLoop(HcContext&) {}
+void omBeforeTimeStep(HcContext&) {}
+void omAfterTimeStep(HcContext&) {}
+void omBeforeSweep(HcContext&) {}
+void omMHDStep(HcContext&) {}
+void omAfterSolve(HcContext&) {}
+void omBeforeSave(HcContext&) {}
+void omEndRun(HcContext&) {}
+void omFveHook(HcContext&) {}
+void omAddSources(HcContext&) {}
+bool omCheckMeltPhi(HcContext&, std::int32_t) {
+  return false;
+}
+void prpBindH2(HcContext&, std::string_view, VariantFn&) {}
+
+void acBindFSModelKinds(HcContext& c) {
+  const std::int32_t n = c.cas.Main.NoFSModel;
+  if (n > 0) acStopNotAvailable(c, "NoFSModel", std::to_string(n));
+}
+
+void acFSModelsOnAlloc(HcContext&) {}
+void acFSModelsInit(HcContext&) {}
+void acFSModelsOnFree(HcContext&) {}
+void acPrintFSModels(HcContext&) {}
+void acSetFSModelCellValue(HcContext&) {}
+void acCallAllFSModels(HcContext&, int) {}
+void acCallFSModel(HcContext&, std::int32_t, int, float&, float&) {}
+std::int32_t acFSModelMassMode(HcContext&, std::int32_t) {
+  return 0;
+}
+void acL2CellSideIn(HcContext&) {}
+void acL2CellSideOut(HcContext&) {}
+
+// ---- user formulas and user routines ----------------------------------------------------------
+
+void acCompileMyForm(HcContext&) {}
+void acBindMyFormNames(HcContext&) {}
+
+void acRunMyForm(HcContext&, const ft::TByteCode&, float& value, std::string_view) {
+  // Formula variants stop before the run (acPrintVariant) until the formulas are evaluated.
+  value = 0.0f;
+}
+
+void acWriteUserSensors(HcContext&, std::int32_t) {}
+void acWriteUserScalars(HcContext&) {}
+
+}  // namespace hc

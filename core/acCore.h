@@ -1,0 +1,238 @@
+// The solver's core header: the records and entry points that every solver module shares.
+//
+// - TPhiInfo, one record of the PHI table, with AcPhiIndex, the PHI numbers of the standard
+//   variables, and TResidual, the residual accumulators of the variable being solved;
+// - AcCurrent, the current position, and AcFieldViews, the grid and field values that a table
+//   variant reads there;
+// - the entry points of the turbulence models, the free-surface (VOF) models, the other
+//   physical models and the user formulas and routines, under the one set of names the driver
+//   and the discretisation call. Until a model is built its entry points are stand-ins that do
+//   nothing in a laminar case, and a case that needs what is not built yet stops at start-up
+//   with Solver message 420 (acStopNotAvailable). Whoever builds a model gives its entry
+//   points their work and removes its stop.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ftools/atByteCode.h"
+#include "parall/stkExchange.h"
+
+namespace hc {
+
+struct HcContext;
+struct UnitTable;
+
+// ---- the PHI table --------------------------------------------------------------------------
+
+// One PHI variable: its name, the terms of its equation, how it is discretised and solved, its
+// limits, and the residual bookkeeping of the solve sequence (run-time fields).
+//
+// Other descriptions of the solver name some fields differently: IsBeforeLoop is IsSolvedApart;
+// IsSolvedInSweep and IsSweepDone are IsSolvedEarly; CurEps and ResWin are Err; FieldMin/Max and
+// MinPHI/MaxPHI are CurMinValue/CurMaxValue; SumRes is TotBalance; RefMaxRes, RefTotRes and
+// RefMaxCor are RefMax, RefTot and RefCor; NoLESIter is LESIter.
+struct TPhiInfo {
+  std::string Name;  // 16
+  bool Solved = true;
+  bool Restored = true;
+  bool LConv = true;
+  bool LDifX = true, LDifY = true, LDifZ = true;
+  bool LTrans = true;
+  std::int32_t Ppoint = 0;                   // 0 Center, 1 xFace, 2 yFace, 3 zFace
+  std::int32_t Phase = 4;                    // 1 Other, 2 Gase, 3 Liquid, 4 Flow, 5 Struct, 6 Space
+  std::int32_t TypeDiff = 2;                 // 1 Intern, 2 Pran, 3 Prop
+  std::string NamDiffX, NamDiffY, NamDiffZ;  // 16 each
+  bool LTurb = true;
+  std::int32_t PairPHI = 0;    // partner variable solved together with this one
+  bool IsSolvedApart = false;  // the sweep does not solve it (WDIS)
+  bool IsSolvedEarly = false;  // solved already in the current sweep
+  double MinValue = static_cast<double>(-1.0e30f);
+  double MaxValue = static_cast<double>(1.0e30f);
+  float Relax = 1.0f;
+  float Eps = 1.0e-5f;
+  std::int32_t MaxIter = 10;  // negative: always abs(MaxIter) iterations
+  std::int32_t TypeEndSweep = 2;
+  double MaxRes = 0, TotRes = 0, MaxCor = 0;
+  double RefMax = 1.0e-20, RefTot = 1.0e-20, RefCor = 1.0;
+  float Err = 0;
+  double CurMinValue = 0, CurMaxValue = 0, CurWork = 0;
+  double TotBalance = 0;
+  std::string LESSolver = "*";  // 32
+  std::int32_t LESIter = 0;
+  double BegRes = 0, EndRes = 0;
+  std::int32_t FVESheme = 0;  // 0 the default scheme, 1..9 FVES_UPWIND .. FVES_TrueCD
+  double FinalRelRes = 0;     // relative residual of the last hypre solve
+  double MonValue = 0;        // value at the monitor point after the correction
+  double ValidValue = 0;      // value kept for the validation output
+};
+
+// The PHI numbers of the standard variables, 0 when the case has no variable of the name, and
+// whether the case has a volume fraction (VOF).
+struct AcPhiIndex {
+  std::int32_t IPF = 0, IRG = 0, IRL = 0, IRLS = 0;
+  std::int32_t IUGX = 0, IUGY = 0, IUGZ = 0, IULX = 0, IULY = 0, IULZ = 0;
+  std::int32_t ITG = 0, ITL = 0, ITS = 0;
+  std::int32_t IKTUR = 0, IEPSTUR = 0, IOMTUR = 0;
+  std::int32_t IHG = 0, IWDIS = 0, IVOF = 0, IKSGS = 0;
+  bool IsVOF = false;
+};
+
+// The residual accumulators of the variable being solved: the assembly and the correction fill
+// them, the residual bookkeeping reduces them over the processes and moves them into the
+// variable's record. Other descriptions name them TermSumAbs (CurRefTotRes), ResMaxAbs
+// (CurMaxRes), ResSumAbs (CurTotRes), ResSum (CurSumRes), PhiMaxAbs (CurRefMaxCor), CorMaxAbs
+// (CurMaxCor) and PhiMin/PhiMax (CurMinPHI/CurMaxPHI).
+struct TResidual {
+  double CurRefTotRes = 0;  // source norm
+  double CurMaxRes = 0;     // largest abs(Rp) over the cells that are not fixed
+  double CurTotRes = 0;     // sum of abs(Rp) over those cells within the limits
+  double CurSumRes = 0;     // signed sum of Rp
+  double CurRefMaxCor = 0;  // largest abs(value)
+  double CurRefMaxRes = 0;  // CurRefTotRes divided by the reference count
+  double CurMaxCor = 0;     // largest abs(correction)
+  double CurMinPHI = 0, CurMaxPHI = 0;  // extreme corrected values
+  // The mass balance of the pressure correction, and the volume balance in runs with IsGALA.
+  double SumMassBal = 0, RefMassBal = 0, SumVolBal = 0, RefVolBal = 0;
+  std::int32_t ResMaxCell = 0;  // the cell of CurMaxRes
+};
+
+// ---- the current position ---------------------------------------------------------------------
+
+// Where the solver is working: every loop sets it before it asks a variant, a formula or a
+// per-cell routine for a value. The current time is advanced by the run loops.
+struct AcCurrent {
+  std::int32_t iCELL = 0;              // unstructured grid: the cell
+  std::int32_t ix = 1, iy = 1, iz = 1;  // structured grid: the control volume
+  double Time = 0;
+};
+
+// The grid and field values a table variant reads at the current position, as views of the
+// arrays their owners allocate: the structured grid reader sets the centre coordinates, the
+// field set-up the PHI fields F8(ix, iy, iz, iPHI), the user-variable fields F4(ix, iy, iz, k)
+// and the gas temperature TTG(ix, iy, iz). A view that is not set, or does not hold the current
+// position, reads as 0. The unstructured grid adds its views with its reader.
+struct AcFieldViews {
+  std::span<const float> XC, YC, ZC;  // centre of each index along X, Y, Z; element 0 is index 1
+  StkArray4<double> F8;
+  StkArray4<float> F4;
+  StkArray3<float> TTG;
+};
+
+// ---- model states ---------------------------------------------------------------------------
+
+// The turbulence framework: the model chosen by [Turbulence] TurbModel (0 none).
+struct AcTurb {
+  std::int32_t TurbModel = 0;
+};
+
+// The user formulas: the calculator that compiles and runs them.
+struct AcForm {
+  ft::BcState calc;
+};
+
+// The routine bound to a variant or a property: writes the value at the current position.
+using VariantFn = void (*)(float& value);
+
+// Records Solver message 420 (a feature not yet available) with the feature's name and a detail
+// and runs the collective check, which stops the run (status 9): it does not return. Every
+// process calls it at the same point, as the case data it tests are the same on all.
+void acStopNotAvailable(HcContext& c, std::string_view name, std::string_view detail);
+
+// ---- turbulence models ------------------------------------------------------------------------
+
+// Every SigmaTur becomes the constant 1 and NuTVar the constant 0; process 0 reads TurbModel of
+// [Turbulence] (when the case has the section) and sends it. A model other than 0 stops.
+void acTurbRead(HcContext& c);
+void acTurbSetup(HcContext& c);
+void acTurbInitFields(HcContext& c);
+void acTurbFree(HcContext& c);
+void acTurbPrintConstants(HcContext& c);
+void acTurbStep(HcContext& c);
+void acTurbOutput(HcContext& c);
+void acTurbBeginSweep(HcContext& c);
+void acTurbBeforeSolve(HcContext& c);
+void acTurbReport(HcContext& c);
+void acTurbWallBC(HcContext& c);
+void acTurbWallShear(HcContext& c);
+void uskLdisFromWDIS(HcContext& c);
+void uskCalcGamWDIS(HcContext& c);
+void uskAddWDISSource(HcContext& c);
+// The structured conditions and sources of the current variable into its equation, and the
+// boundary values and axis treatment of a variable after its correction.
+void stkApplyBoundaryConds(HcContext& c);
+void stkApplySources(HcContext& c);
+void stkRefreshBoundaryValues(HcContext& c, std::int32_t iphi);
+void stkRefreshUnsetBoundaryValues(HcContext& c, std::int32_t iphi);
+void stkAxisTreatment(HcContext& c, std::int32_t iphi);
+
+// ---- free-surface (VOF) models --------------------------------------------------------------
+
+void uskVOFBalance(HcContext& c, int mode);
+void uskVOFLeeCoefTime(HcContext& c);
+void stkVOFBalance(HcContext& c, int mode);
+void stkVOFLeeCoefTime(HcContext& c);
+void uskVOFPropInit(HcContext& c);
+void uskVOFPropInitExtra(HcContext& c);
+void stkVOFPropInit(HcContext& c);
+void stkVOFPropInitExtra(HcContext& c);
+void uskWriteCoefLee(HcContext& c);
+void uskWriteCoefLeeLine(HcContext& c);
+void stkVOFTemReport(HcContext& c);
+
+// ---- other physical models and the porous (FS) models ---------------------------------------
+
+void omInitModels(HcContext& c);
+void omListingHook(UnitTable& units);
+void omReadModels(HcContext& c);
+void omAfterGrid(HcContext& c);
+// The models' field hook; the discrete-particle model (special datum IsUseLDPM) stops.
+void omInitFields(HcContext& c);
+void omPrintModels(HcContext& c);
+void omFinishModels(HcContext& c);
+void omBeforeTimeLoop(HcContext& c);
+void omBeforeTimeStep(HcContext& c);
+void omAfterTimeStep(HcContext& c);
+void omBeforeSweep(HcContext& c);
+void omMHDStep(HcContext& c);
+void omAfterSolve(HcContext& c);
+void omBeforeSave(HcContext& c);
+void omEndRun(HcContext& c);
+void omFveHook(HcContext& c);
+void omAddSources(HcContext& c);
+// Whether the variable belongs to the melting model, which then solves it itself.
+bool omCheckMeltPhi(HcContext& c, std::int32_t iphi);
+// Binds the built-in property function of the name (prp_H2_DENS, ...) to fn; leaves fn as it is
+// when no function has the name.
+void prpBindH2(HcContext& c, std::string_view name, VariantFn& fn);
+// The porous models: completion and check of their records (a case with porous models stops),
+// set-up, initial state, release, listing.
+void acBindFSModelKinds(HcContext& c);
+void acFSModelsOnAlloc(HcContext& c);
+void acFSModelsInit(HcContext& c);
+void acFSModelsOnFree(HcContext& c);
+void acPrintFSModels(HcContext& c);
+void acSetFSModelCellValue(HcContext& c);
+void acCallAllFSModels(HcContext& c, int stage);
+// Runs the routine of porous model `model` for the stage; a model without a routine leaves the
+// outputs as they are.
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& out1, float& out2);
+// The kind code of porous model `model` (0 while no model is built).
+std::int32_t acFSModelMassMode(HcContext& c, std::int32_t model);
+// The second-level (L2) models' data gathered from and scattered back to the cells.
+void acL2CellSideIn(HcContext& c);
+void acL2CellSideOut(HcContext& c);
+
+// ---- user formulas and user routines ----------------------------------------------------------
+
+void acCompileMyForm(HcContext& c);
+void acBindMyFormNames(HcContext& c);
+// Runs a compiled formula at the current position into value; text names the quantity in an
+// error message.
+void acRunMyForm(HcContext& c, const ft::TByteCode& code, float& value, std::string_view text);
+void acWriteUserSensors(HcContext& c, std::int32_t step);
+void acWriteUserScalars(HcContext& c);
+
+}  // namespace hc
