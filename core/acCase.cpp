@@ -6,7 +6,9 @@
 #include "core/acBcast.h"
 #include "core/acContext.h"
 #include "core/acKid.h"
+#include "core/acPHI.h"
 #include "core/acSteps.h"
+#include "core/acVariant.h"
 #include "core/acVersion.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
@@ -186,31 +188,9 @@ void openwithline(HcContext& c, int L, const std::string& name, std::string_view
   if (c.units.isOpen(L)) acWriteUnitChar(c, L, first);
 }
 
-// The text cut or blank-padded to n characters.
-std::string fixchars(std::string_view s, std::size_t n) {
-  std::string t(os::utf8_firstchars(s, n));
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < t.size(); i += os::utf8_charlen(t, i)) ++chars;
-  t.append(n - chars, ' ');
-  return t;
-}
-
 // The context of a variant check: cut to its width.
 std::string context(std::string_view s) {
   return std::string(os::utf8_firstchars(s, kContextChars));
-}
-
-template <class T>
-const T* element(const CaseTable<T>& t, std::int32_t i) {
-  return t.allocated && i >= 1 && i <= t.size() ? &t(i) : nullptr;
-}
-
-// "for " + the variable's name + "(" + the patch name + ")", or "(Domain)" without a patch.
-std::string entrycontext(const AcCase& s, const TSourceEntry& e) {
-  const TPhiInfo* phi = element(s.PhiINFO, e.IPHI);
-  const TPatch* patch = element(s.Patches, e.IPATCH);
-  return "for " + fixchars(phi ? phi->Name : std::string(), kNameChars) + "(" +
-         (patch ? ft::trimr(patch->Name) : std::string("Domain")) + ")";
 }
 
 }  // namespace
@@ -330,11 +310,12 @@ void acCheckCaseVariants(HcContext& c) {
     acPrintVariant(c, v, name, context(ctx));
     acCheckErrors(c);
   };
-  const auto named = [](std::string_view name) { return "for " + fixchars(name, kNameChars); };
+  const auto named = [](std::string_view name) { return "for " + acFixChars(name, kNameChars); };
   const auto defined = [](const TVariant& v) { return v.kind != cf::VariantKind::NotDef; };
 
+  // MassRateZ, the conditions, the sources and the property values are checked once their
+  // readers fill them.
   check(s.NuTVar, "NuTVar", "");
-  check(s.MassRateZ, "MassRateZ", "");
   for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i) {
     const std::string ctx = named(s.PhiINFO(i).Name);
     check(s.PhiINIT(i), "PhiInit", ctx);
@@ -345,30 +326,6 @@ void acCheckCaseVariants(HcContext& c) {
   for (std::int32_t i = 1; i <= s.UserScalar.size(); ++i)
     if (defined(s.UserScalarForm(i)))
       check(s.UserScalarForm(i), "UserScalarForm", named(s.UserScalar(i).Name));
-  for (std::int32_t i = 1; i <= std::min(s.Main.NoBound, s.VBound.size()); ++i) {
-    TSourceEntry& e = s.VBound(i);
-    check(e.Coef, "Boundary.Coef", entrycontext(s, e));
-    check(e.Value, "Boundary.Value", entrycontext(s, e));
-  }
-  for (std::int32_t i = 1; i <= s.VSource.size(); ++i) {
-    TSourceEntry& e = s.VSource(i);
-    check(e.Coef, "Source.Coef", entrycontext(s, e));
-    check(e.Value, "Source.Value", entrycontext(s, e));
-  }
-  // Property values: those of flow materials (positive material index), then those of
-  // structure materials (negative).
-  for (const bool flow : {true, false}) {
-    if (!(flow ? s.IsFlowMat : s.IsStructMat)) continue;
-    for (std::int32_t j = 1; j <= s.MatPropValue.size(); ++j) {
-      const std::int32_t mat = s.MatIndex(j);
-      if (flow ? mat <= 0 : mat >= 0) continue;
-      const std::string* mname = element(flow ? s.FlowMat : s.StructMat, flow ? mat : -mat);
-      const std::string* pname = element(s.MatPropName, s.PropIndex(j));
-      check(s.MatPropValue(j), flow ? "FlowProperty" : "StructProperty",
-            "for " + (mname ? ft::trimr(*mname) : std::string()) + "." +
-                (pname ? *pname : std::string()));
-    }
-  }
   acBindFSModelKinds(c);
 }
 

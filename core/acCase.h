@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "casefile/kid.h"
+#include "casefile/spedat.h"
 #include "casefile/variant.h"
+#include "core/acCore.h"
 #include "core/acError.h"
 #include "ftools/atByteCode.h"
 
@@ -24,9 +26,6 @@ namespace hc {
 struct HcContext;
 
 // ---- records of the case tables -------------------------------------------------------------
-
-// The routine that delivers the value of a variant bound to code at the current cell or point.
-using VariantFn = void (*)(float& value);
 
 // A case quantity that may be a constant, a formula, a point table or a routine. A fresh record
 // is not defined (NotDef).
@@ -40,40 +39,6 @@ struct TVariant {
   std::int16_t TableArg = -666;                      // MyTable: argument code
   std::int16_t TablePoints = -1;                     // MyTable: number of points
   std::optional<std::vector<float>> Table;  // MyTable: x1, y1, x2, y2, ... (2 x TablePoints)
-};
-
-// One PHI variable: its name, the terms of its equation, how it is discretised and solved, its
-// limits, and the residual bookkeeping of the solve sequence (run-time fields).
-struct TPhiInfo {
-  std::string Name;  // 16
-  bool Solved = true;
-  bool Restored = true;
-  bool LConv = true;
-  bool LDifX = true, LDifY = true, LDifZ = true;
-  bool LTrans = true;
-  std::int32_t Ppoint = 0;                   // 0 Center, 1 xFace, 2 yFace, 3 zFace
-  std::int32_t Phase = 4;                    // 1 Other, 2 Gase, 3 Liquid, 4 Flow, 5 Struct, 6 Space
-  std::int32_t TypeDiff = 2;                 // 1 Intern, 2 Pran, 3 Prop
-  std::string NamDiffX, NamDiffY, NamDiffZ;  // 16 each
-  bool LTurb = true;
-  std::int32_t PairPHI = 0;
-  bool IsSolvedApart = false;
-  bool IsSolvedEarly = false;
-  double MinValue = static_cast<double>(-1.0e30f);
-  double MaxValue = static_cast<double>(1.0e30f);
-  float Relax = 1.0f;
-  float Eps = 1.0e-5f;
-  std::int32_t MaxIter = 10;
-  std::int32_t TypeEndSweep = 2;
-  double MaxRes = 0, TotRes = 0, MaxCor = 0;
-  double RefMax = 1.0e-20, RefTot = 1.0e-20, RefCor = 1.0;
-  float Err = 0;
-  double CurMinValue = 0, CurMaxValue = 0, CurWork = 0;
-  double TotBalance = 0;
-  std::string LESSolver = "*";  // 32
-  std::int32_t LESIter = 0;
-  double BegRes = 0, EndRes = 0;
-  std::int32_t FVESheme = 0;
 };
 
 // One user variable (thirteen 32-bit words).
@@ -161,6 +126,12 @@ struct AcCase {
 
   // The two global variants of the case model.
   TVariant NuTVar, MassRateZ;
+  // The PHI numbers of the standard variables (set when [PHI Variables] is read).
+  AcPhiIndex PhiIdx;
+  // The special data: named values of five kinds (read with [Main]).
+  cf::SpeDatTables SpeDat;
+  // The reference temperature and pressure of the materials.
+  float T0 = 0, P0 = 0;
 
   // The case tables.
   CaseTable<TPhiInfo> PhiINFO;

@@ -9,6 +9,7 @@
 
 #include "core/acContext.h"
 #include "core/acKid.h"
+#include "core/acVariant.h"
 #include "core/acVersion.h"
 #include "core/tests/hctest.h"
 #include "ftools/tests/kvtest.h"
@@ -18,16 +19,7 @@ namespace {
 using namespace hc;
 using Lines = std::vector<std::string>;
 
-// A serial context with the test catalogue and the case open, as the start-up leaves it.
-struct Case {
-  kvtest::TempDir dir;
-  HcContext c;
-  explicit Case(const std::string& kid) {
-    hctest::setup(c);
-    c.main.CaseBase = dir.root() + "case";
-    acKidOpen(c, dir.write("case.kid", kid));
-  }
-};
+using Case = hctest::OpenCase;
 
 // A [Main] without keys: a steady structured Cartesian case with no variables, binary files,
 // the title "Kvor7QT problem", one calculated CV per direction and a process grid of one.
@@ -176,6 +168,66 @@ TEST(AcCheckCase, CombinationsOfSettings) {
     Case t(std::string("[Main]\n") + k.main);
     acReadMain(t.c);
     const hctest::Ended e = hctest::run([&] { acCheckCase(t.c); });
+    EXPECT_EQ(e.code, k.console.empty() ? INT_MIN : 777) << k.name;
+    EXPECT_EQ(e.console, k.console) << k.name;
+  }
+}
+
+// The variants of the case are checked in order (NuTVar, each variable's initial value and
+// SigmaTur, each defined user value and user-scalar formula), each with its group and the
+// context "for " + the 16-character name; the first that cannot be evaluated stops the run.
+TEST(AcCheckCaseVariants, OrderAndContexts) {
+  struct Check {
+    const char* name;
+    void (*set)(AcCase&);
+    Lines console;
+  };
+  const Check cases[] = {
+      {"every variant evaluates", [](AcCase&) {}, {}},
+      {"unbound NuTVar",
+       [](AcCase& s) {
+         s.NuTVar.kind = cf::VariantKind::Exter;
+         s.NuTVar.name = "NuT";
+       },
+       {"C1", "C104 {NuT}:", "NuTVar"}},
+      {"formula initial value",
+       [](AcCase& s) {
+         s.PhiINIT(2).kind = cf::VariantKind::MyForm;
+         s.PhiINIT(2).CharCode.emplace();
+       },
+       {"C1", "C420", "PhiInit", "for UGX"}},
+      {"SigmaTur not defined",
+       [](AcCase& s) { acInitVariant(s.SigmaTur(1)); },
+       {"C1", "C103", "SigmaTur", "for PF"}},
+      {"user value",
+       [](AcCase& s) {
+         s.UserValue(1).kind = cf::VariantKind::Virt;
+         s.UserValue(1).name = "Heat";
+       },
+       {"C1", "C104 {Heat}:", "UserValue", "for U1"}},
+      {"user-scalar formula",
+       [](AcCase& s) {
+         s.UserScalarForm(1).kind = cf::VariantKind::Inter;
+         s.UserScalarForm(1).name = "Sum";
+       },
+       {"C1", "C104 {Sum}:", "UserScalarForm", "for S1"}},
+  };
+  for (const Check& k : cases) {
+    Case t("[MAIN]\nNOPHI,0,2\nNOUSER,0,1\nNOUSERSCAL,0,1\n");
+    acReadMain(t.c);
+    acAllocCaseTables(t.c);
+    AcCase& s = t.c.cas;
+    s.PhiINFO(1).Name = "PF";
+    s.PhiINFO(2).Name = "UGX";
+    s.UserInfo(1).Name = "U1";
+    s.UserScalar(1).Name = "S1";
+    for (std::int32_t i = 1; i <= 2; ++i) {
+      acInitVariant(s.PhiINIT(i), 0.0f);
+      acInitVariant(s.SigmaTur(i), 1.0f);
+    }
+    acInitVariant(s.NuTVar, 0.0f);
+    k.set(s);
+    const hctest::Ended e = hctest::run([&] { acCheckCaseVariants(t.c); });
     EXPECT_EQ(e.code, k.console.empty() ? INT_MIN : 777) << k.name;
     EXPECT_EQ(e.console, k.console) << k.name;
   }

@@ -17,8 +17,10 @@
 #include "core/acContext.h"
 #include "core/acError.h"
 #include "core/acIO.h"
+#include "core/acKid.h"
 #include "ftools/atStop.h"
 #include "ftools/atTOOLS.h"
+#include "ftools/tests/kvtest.h"
 
 namespace hctest {
 
@@ -36,6 +38,14 @@ inline void setup(hc::HcContext& c) {
   c.tools = testtools();
   hc::acReadMessages(c);
 }
+
+// A serial context with the test catalogue and the compiled case `kid` open, as the start-up
+// leaves it (CaseBase "<folder>/case").
+struct OpenCase {
+  kvtest::TempDir dir;
+  hc::HcContext c;
+  explicit OpenCase(const std::string& kid);
+};
 
 inline std::vector<std::string> splitlines(const std::string& text) {
   std::vector<std::string> out;
@@ -66,6 +76,12 @@ class InFolder {
   std::filesystem::path saved_;
 };
 
+inline OpenCase::OpenCase(const std::string& kid) {
+  setup(c);
+  c.main.CaseBase = dir.root() + "case";
+  hc::acKidOpen(c, dir.write("case.kid", kid));
+}
+
 // How a call ended: the stop code (INT_MIN when it returned) and its console lines.
 struct Ended {
   int code = INT_MIN;
@@ -87,6 +103,9 @@ Ended run(F f) {
   e.console = splitlines(testing::internal::GetCapturedStdout());
   return e;
 }
+
+// The smallest case the solver runs to its end: no variables, every [Main] value by default.
+inline const char* kSmallestCase = "[PHI VARIABLES]\n[Main]\n";
 
 // The [MAIN] lines of a record, as casebuild writes them.
 inline std::vector<std::string> mainLines(const cf::KidMain& m) {

@@ -1,5 +1,6 @@
 [PARALL]
 TYPESPLIT,0,1
+[PHI VARIABLES]
 [MAIN]
 VARTITLE,0,"Split on up to 4 processes"
 NX,0,10

@@ -1,0 +1,24 @@
+// The PHI variable table: one record per solved or stored field (TPhiInfo, core/acCore.h),
+// numbered 1..NoPHI in the order of the compiled case, with its initial value PhiINIT (a
+// variant), read from [PHI Variables], sent to every process and listed.
+#pragma once
+
+#include "core/acContext.h"
+
+namespace hc {
+
+// Every process sets each record to its defaults (Restored unless the run starts afresh,
+// LTrans in an unsteady run, TypeEndSweep of [Main], the initial value a constant 0) and clears
+// the pressure-solve statistics; process 0 reads the section; every record is sent to every
+// process; then each process finds the standard variables (AcPhiIndex), and with WayOfSolve 3
+// the pressure PF takes Relax 1. A key line's index is the PHI number: a number outside
+// 1..NoPHI is message 25; so is a Ppoint, Phase, TypeDiff or FVESheme that names no entry of
+// its fixed table. A case with the volume fraction VOF stops: the free-surface model is not
+// there yet.
+void acReadPHIVariables(HcContext& c);
+
+// Process 0: the four tables of the variables in the listing (equation terms, diffusion,
+// solver and scheme, limits and initial value), each after an empty line.
+void acListPHI(HcContext& c);
+
+}  // namespace hc
