@@ -25,6 +25,12 @@
 32# The grid cannot be split over the number of processes
 45# Cyclic boundary in a direction split over several processes
 46# direction
+47# A formula cannot be compiled:
+77# FVES_UPWIND
+78# FVES_POWER
+102# Faulty lines of a variant value
+103# Value not defined
+104# No routine bound to the value
 119# Run control
 120# Run monitoring
 121# Version of the run-control files
@@ -33,10 +39,18 @@
 132# The number of L2 models must equal the number of porous models
 136# More than one sub-domain along a direction with one CV
 143# Message
+145# FVES_QUICK
+146# FVES_SUPERBEE
+160# FVES_MUSCL
+164# FVES_GAMMA
+165# FVES_SUPERMAK
+181# FVES_BoundCD
+182# FVES_TrueCD
 400# Line of the compiled case (.kid) too long
 401# More than 32 fields in a line of the compiled case (.kid)
 402# Double quote not closed in a line of the compiled case (.kid)
 403# Value outside its allowed range
+420# Feature not yet available
 423# More sub-domains than calculated CVs along a direction
 463# NoOutTime must be at least 1
 
