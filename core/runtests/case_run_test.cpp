@@ -3,10 +3,12 @@
 // the stops of the process-grid and case checks, serially and under mpirun (at most 4 ranks).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/runtests/sandbox.h"
+#include "ftools/atString.h"
 
 namespace {
 
@@ -48,23 +50,42 @@ Lines stopped(const Lines& report) {
   return out;
 }
 
+// The [PHI VARIABLES] lines of a .kid as the case reader holds them: left-adjusted (the
+// reader drops a line's leading blanks, so a formula record keeps its text from its first
+// character on), without WALLFIXNULL, which the PHI table does not hold.
+Lines phiLines(const Lines& kid) {
+  Lines out;
+  for (const std::string& l : sectionLines(kid, "[PHI VARIABLES]")) {
+    if (l.rfind("WALLFIXNULL,", 0) == 0) continue;
+    out.push_back(ft::trim(l));
+  }
+  return out;
+}
+
+Lines trimmed(const Lines& lines) {
+  Lines out;
+  for (const std::string& l : lines) out.push_back(ft::trim(l));
+  return out;
+}
+
 // Each K-file is compiled by casebuild; the solver's reader then holds, on each process,
-// exactly the [MAIN] values casebuild wrote (written back as casebuild writes them), and on 2
-// processes the [PARALL] values too. For the runs on several processes the grid counts and the
-// split are set in the compiled case, so every fixture splits on 2 and 4 processes. hydrocore ends
-// with 0 serially and on 4 processes; the steady fixture asks for PIMPLE in a steady run and stops.
+// exactly the [MAIN] values and the PHI table casebuild wrote (written back as casebuild writes
+// them), and on 2 processes the [PARALL] values too. For the runs on several processes the grid
+// counts and the split are set in the compiled case. hydrocore ends with 0 serially and on 3
+// processes; the steady fixture asks for PIMPLE in a steady run and stops, and the formula
+// initial value of the formulas fixture stops (formulas are not evaluated yet).
 TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
   struct Case {
     const char* folder;
     const char* kfile;
     const char* extra;  // a file the K-file reads, or ""
     const char* kid;
-    bool runs;  // hydrocore ends normally
+    Lines stop;  // the console after the banner; empty: hydrocore ends normally
   };
   const Case cases[] = {
-      {"kid", "steady.k", "", "steady.kid", false},
-      {"kid", "formulas.k", "heat.tab", "formulas.kid", true},
-      {"../examples/cavity", "cavity.k", "", "cavity.kid", true},
+      {"kid", "steady.k", "", "steady.kid", {"C1", "C19", ":PIMPLE & IsSTEADY = .TRUE.", "!!!"}},
+      {"kid", "formulas.k", "heat.tab", "formulas.kid", {"C1", "C420", "PhiInit", "for P"}},
+      {"../examples/cavity", "cavity.k", "", "cavity.kid", {}},
   };
   for (const Case& k : cases) {
     Sandbox s(std::string("compiled_") + k.kfile);
@@ -79,35 +100,84 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
     const Ran serial = s.run(KV_CASE_DUMP, {k.kid});
     EXPECT_EQ(serial.status, 0) << k.kfile;
     EXPECT_EQ(readlines(s.work() / "main.0"), sectionLines(readlines(kid), "[MAIN]")) << k.kfile;
+    EXPECT_EQ(trimmed(readlines(s.work() / "phi.0")), phiLines(readlines(kid))) << k.kfile;
 
     const Ran solver = s.run(kHydrocore, {k.kid});
-    if (k.runs) {
-      EXPECT_EQ(solver.status, 0) << k.kfile;
-      EXPECT_EQ(solver.out, hctest::startBanner()) << k.kfile;
-    } else {
-      EXPECT_EQ(solver.status, 9) << k.kfile;
-      EXPECT_EQ(solver.out, stopped({"C1", "C19", ":PIMPLE & IsSTEADY = .TRUE.", "!!!"}))
-          << k.kfile;
-    }
+    EXPECT_EQ(solver.status, k.stop.empty() ? 0 : 9) << k.kfile;
+    EXPECT_EQ(solver.out, stopped(k.stop)) << k.kfile;
 
     replaceLines(kid, {"NX,0,12", "NY,0,12", "NZ,0,1", "TYPESPLIT,0,2", "NOSUBDOMY,0,2"});
     const Ran two = s.run(KV_CASE_DUMP, {k.kid, "-p:"}, 2);
     EXPECT_EQ(two.status, 0) << k.kfile;
     const Lines kidLines = readlines(kid);
     for (const char* rank : {"0", "1"}) {
-      EXPECT_EQ(readlines(s.work() / (std::string("main.") + rank)),
-                sectionLines(kidLines, "[MAIN]"))
+      const std::string r = std::string(".") + rank;
+      EXPECT_EQ(readlines(s.work() / ("main" + r)), sectionLines(kidLines, "[MAIN]"))
           << k.kfile << " process " << rank;
-      EXPECT_EQ(readlines(s.work() / (std::string("parall.") + rank)),
-                sectionLines(kidLines, "[PARALL]"))
+      EXPECT_EQ(readlines(s.work() / ("parall" + r)), sectionLines(kidLines, "[PARALL]"))
+          << k.kfile << " process " << rank;
+      EXPECT_EQ(trimmed(readlines(s.work() / ("phi" + r))), phiLines(kidLines))
           << k.kfile << " process " << rank;
     }
-    if (k.runs) {
+    if (k.stop.empty()) {
       replaceLines(kid, {"TYPESPLIT,0,1"});
-      const Ran four = s.run(kHydrocore, {k.kid, "-p:"}, 4);
-      EXPECT_EQ(four.status, 0) << k.kfile;
-      EXPECT_EQ(four.out, hctest::startBanner()) << k.kfile;
+      const Ran three = s.run(kHydrocore, {k.kid, "-p:"}, 3);
+      EXPECT_EQ(three.status, 0) << k.kfile;
+      EXPECT_EQ(three.out, hctest::startBanner()) << k.kfile;
     }
+  }
+}
+
+// A hand-written case with every variant kind, quoted texts holding commas and WayOfSolve 3:
+// serially and on 3 processes each process holds the table the file gives, record by record
+// and variant by variant, except PF's Relax, which PIMPLE sets to 1.
+TEST(PhiTable, SameOnEveryProcess) {
+  Sandbox s("phi_variants");
+  s.fixture("variants.kid", "case.kid");
+  Lines want = phiLines(readlines(s.work() / "case.kid"));
+  const auto relax = std::find(want.begin(), want.end(), "RELAX,1,0.300000");
+  ASSERT_NE(relax, want.end());
+  *relax = "RELAX,1,1.00000";
+  EXPECT_EQ(s.run(KV_CASE_DUMP, {"case.kid"}).status, 0);
+  EXPECT_EQ(trimmed(readlines(s.work() / "phi.0")), want);
+  EXPECT_EQ(s.run(KV_CASE_DUMP, {"case.kid", "-p:"}, 3).status, 0);
+  for (const char* rank : {"0", "1", "2"})
+    EXPECT_EQ(trimmed(readlines(s.work() / (std::string("phi.") + rank))), want)
+        << "process " << rank;
+}
+
+// A case that needs what is not built yet stops at start-up with message 420 naming the
+// feature, status 9; a variant whose routine no user code binds stops every process with
+// message 104.
+TEST(CaseChecks, FeaturesNotYetAvailable) {
+  const std::string phi = "[PHI VARIABLES]\nNAME,1,\"PF\"\nNAME,2,\"VOF\"\n";
+  const std::string main = "[MAIN]\nNX,0,10\nNY,0,10\nNOPHI,0,2\n";
+  struct Case {
+    const char* name;
+    std::string kid;
+    int ranks;
+    Lines report;
+  };
+  const Case cases[] = {
+      {"turbulence model", "[TURBULENCE]\nTURBMODEL,0,2\n[PHI VARIABLES]\n" + main, 0,
+       {"C1", "C420", "TurbModel", "2"}},
+      {"volume fraction", phi + main, 0, {"C1", "C420", "VOF", "IVOF=2"}},
+      {"formula initial value",
+       "[PHI VARIABLES]\nNAME,1,\"TG\"\nINIT,1,3\nNOBYTECODE,0,3\n3\n0\nc#300\n" + main, 0,
+       {"C1", "C420", "PhiInit", "for TG"}},
+      {"unbound routine",
+       "[PARALL]\nTYPESPLIT,0,1\n[PHI VARIABLES]\nNAME,1,\"HG\"\nINIT,1,1\nNAMESUBR,0,\"HeatSrc\"\n" +
+           main,
+       3,
+       {"C1", "MaxError =     3 ErrorProcID =     0", "C104 {HeatSrc}:", "PhiInit", "for HG"}},
+  };
+  for (const Case& k : cases) {
+    Sandbox s(std::string("notyet_") + std::to_string(&k - cases));
+    s.file("case.kid", k.kid);
+    const Lines args = k.ranks > 0 ? Lines{"case.kid", "-p:"} : Lines{"case.kid"};
+    const Ran r = s.run(kHydrocore, args, k.ranks);
+    EXPECT_EQ(r.status, 9) << k.name;
+    EXPECT_EQ(r.out, stopped(k.report)) << k.name;
   }
 }
 
