@@ -9,6 +9,7 @@
 #include "core/acBcast.h"
 #include "core/acIO.h"
 #include "core/acKid.h"
+#include "core/acPrint.h"
 #include "core/acSteps.h"
 #include "core/acVariant.h"
 #include "ftools/atString.h"
@@ -26,6 +27,7 @@ constexpr int kMsgScheme[] = {77, 78, 145, 146, 160, 164, 165, 181, 182};
 constexpr std::size_t kNameChars = cf::kPHINameLen;
 constexpr std::size_t kSolverChars = cf::kLESSolverLen;
 constexpr std::size_t kSchemeChars = 32;
+constexpr int kHeaderWidth = 40;
 
 // A key of [PHI Variables], the field it sets, a text's width and an integer's allowed values.
 struct PhiKey {
@@ -218,6 +220,7 @@ void acReadPHIVariables(HcContext& c) {
 
 void acListPHI(HcContext& c) {
   if (c.run.MyID != 0 || !c.units.isOpen(kLuListing)) return;
+  acPrintHeader(c, kHeaderWidth, "PHI Variables");
   os::Unit& u = c.units[kLuListing].file;
   const AcCase& s = c.cas;
   const auto name = [](const TPhiInfo& p) { return acFixChars(p.Name, kNameChars); };

@@ -17,8 +17,9 @@ namespace hc {
 // there yet.
 void acReadPHIVariables(HcContext& c);
 
-// Process 0: the four tables of the variables in the listing (equation terms, diffusion,
-// solver and scheme, limits and initial value), each after an empty line.
+// Process 0: the section header "PHI Variables" and the four tables of the variables in the
+// listing (equation terms, diffusion, solver and scheme, limits and initial value), each after
+// an empty line.
 void acListPHI(HcContext& c);
 
 }  // namespace hc

@@ -157,7 +157,8 @@ Lines listing(PhiCase& t) {
   return hctest::readlines(file);
 }
 
-// The four tables, checked by hand against their formats: (1x,i3,1x,a16,1x,l5,1x,l7,1x,a7,1x,
+// The section header of width 40 ((40 - 13 + 2) / 2 = 14 "-" on each side of "(PHI Variables)")
+// and the four tables, checked by hand against their formats: (1x,i3,1x,a16,1x,l5,1x,l7,1x,a7,1x,
 // a6,5(1x,l5)), (1x,i3,1x,a16,1x,a6,1x,l6,3(1x,a16)), (1x,i3,1x,a16,1x,a20,1x,a32) and
 // (1x,i3,1x,a16,4(1x,e11.4),1x,i7,1x,a21). UGX's hypre solver has no special datum and lists as
 // HYPRE(SMG) on the structured grid; TG's method comes from HYPRE.TG.Solver; the scheme texts
@@ -169,6 +170,8 @@ TEST(AcListPHI, FourTables) {
   t.c.cas.SpeDat.c.names = {"hypre.tg.solver"};
   t.c.cas.SpeDat.c.values = {"PFMG"};
   const Lines want = {
+      "",
+      "  --------------(PHI Variables)--------------",
       "",
       "  ========= Equation Terms ============",
       "  #   Phi             Solve Restore Phase   Point  Trans Conv  DifX  DifY  DifZ",
@@ -209,13 +212,13 @@ TEST(AcListPHI, FourTables) {
   t.c.cas.IsUnstructured = true;
   const Lines unstructured = listing(t);
   ASSERT_EQ(unstructured.size(), want.size());
-  EXPECT_EQ(unstructured[19], "   2 UGX              HYPRE(BoomerAMG)     C77                             ");
+  EXPECT_EQ(unstructured[21], "   2 UGX              HYPRE(BoomerAMG)     C77                             ");
   t.c.cas.SpeDat.c.names.push_back("HYPRE.Solver");
   t.c.cas.SpeDat.c.values.push_back("PCG");
   const Lines given = listing(t);
   ASSERT_EQ(given.size(), want.size());
-  EXPECT_EQ(given[19], "   2 UGX              HYPRE(PCG)           C77                             ");
-  EXPECT_EQ(given[20], want[20]);
+  EXPECT_EQ(given[21], "   2 UGX              HYPRE(PCG)           C77                             ");
+  EXPECT_EQ(given[22], want[22]);
 }
 
 // A Cyrillic name keeps its columns: the listing counts characters.
@@ -223,8 +226,8 @@ TEST(AcListPHI, CyrillicNameKeepsItsColumns) {
   PhiCase t("NAME,1,\"ТЕМП\"\n", "NOPHI,0,1\n");
   t.read();
   const Lines l = listing(t);
-  ASSERT_EQ(l.size(), 20u);
-  EXPECT_EQ(l[4], "   1 ТЕМП                 T       F  Flow   Center     F     T     T     T     T");
+  ASSERT_EQ(l.size(), 22u);
+  EXPECT_EQ(l[6], "   1 ТЕМП                 T       F  Flow   Center     F     T     T     T     T");
 }
 
 // Lookups by name: letter case ignored, trailing blanks ignored, a blank name never matches,
