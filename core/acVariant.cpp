@@ -244,7 +244,8 @@ void parBCastVariant(HcContext& c, TVariant& v) {
   if (v.kind == VariantKind::MyForm) {
     if (!root) create(c, v.CharCode, n, "parBCastVariant%CharCode");
     acCheckErrors(c);
-    for (std::string& rec : *v.CharCode) acBcastString(r, rec);
+    if (v.CharCode)
+      for (std::string& rec : *v.CharCode) acBcastString(r, rec);
   } else if (v.kind == VariantKind::MyTable) {
     const std::int32_t values = 2 * std::max(points, 0);
     if (!root) create(c, v.Table, values, "parBCastVariant%Table");
