@@ -152,6 +152,9 @@ TEST(PhiTable, SameOnEveryProcess) {
 TEST(CaseChecks, FeaturesNotYetAvailable) {
   const std::string phi = "[PHI VARIABLES]\nNAME,1,\"PF\"\nNAME,2,\"VOF\"\n";
   const std::string main = "[MAIN]\nNX,0,10\nNY,0,10\nNOPHI,0,2\n";
+  const std::string unbound =
+      "[PARALL]\nTYPESPLIT,0,1\n[PHI VARIABLES]\nNAME,1,\"HG\"\nINIT,1,1\nNAMESUBR,0,\"HeatSrc\"\n" +
+      main;
   struct Case {
     const char* name;
     std::string kid;
@@ -165,10 +168,8 @@ TEST(CaseChecks, FeaturesNotYetAvailable) {
       {"formula initial value",
        "[PHI VARIABLES]\nNAME,1,\"TG\"\nINIT,1,3\nNOBYTECODE,0,3\n3\n0\nc#300\n" + main, 0,
        {"C1", "C420", "PhiInit", "for TG"}},
-      {"unbound routine",
-       "[PARALL]\nTYPESPLIT,0,1\n[PHI VARIABLES]\nNAME,1,\"HG\"\nINIT,1,1\nNAMESUBR,0,\"HeatSrc\"\n" +
-           main,
-       3,
+      {"unbound routine", unbound, 0, {"C1", "C104 {HeatSrc}:", "PhiInit", "for HG"}},
+      {"unbound routine on 3 processes", unbound, 3,
        {"C1", "MaxError =     3 ErrorProcID =     0", "C104 {HeatSrc}:", "PhiInit", "for HG"}},
   };
   for (const Case& k : cases) {
