@@ -125,7 +125,11 @@ bool readtable(HcContext& c, std::string_view key, TVariant& v) {
 
 // The kind (field 3 of the key line) and the lines of that kind, into a fresh record.
 bool readbody(HcContext& c, std::string_view key, TVariant& v) {
+  const bool before = acIsError(c.err);
   const std::int32_t kind = acKidFieldInt(c, 3);
+  // A kind that does not read is reported by the field reader; the lines after it are not
+  // taken as a constant's.
+  if (!before && acIsError(c.err)) return false;
   acInitVariant(v);
   switch (kind) {
     case static_cast<std::int32_t>(VariantKind::Const):

@@ -143,6 +143,18 @@ TEST(AcReadVariant, IndexOnASingleVariantIsReportedAndRead) {
             (std::array<std::string, 4>{"C1 ,Line(KID)=     2", "Variable= V", "NOT array !", ""}));
 }
 
+// A kind that does not read is reported by the field reader; in a parallel run, where the error
+// is only recorded, the line after it is not taken as a constant's value.
+TEST(AcReadVariant, KindThatDoesNotReadTakesNoValue) {
+  Reader r("V,0,X\nCONST,0,7\n");
+  r.c.run.IsParallel = true;
+  TVariant v;
+  EXPECT_FALSE(acReadVariant(r.c, "V", v));
+  EXPECT_EQ(v.kind, VariantKind::NotDef);
+  EXPECT_EQ(r.c.err.ErrorText[1], "C24 Integer:");
+  EXPECT_EQ(r.c.kid.LineNo, 2);
+}
+
 // An element number outside the array is message 25 and stores nothing; the line is taken.
 TEST(AcReadVariantArray, ElementNumbers) {
   Reader r("V,2,0\nCONST,0,7\nV,0,0\nCONST,0,1\nV,4,1\nNAMESUBR,0,X\n");
