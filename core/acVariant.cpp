@@ -26,7 +26,6 @@ constexpr int kMsgNoCompile = 47;
 constexpr int kMsgBadVariant = 102;
 constexpr int kMsgNotDefined = 103;
 constexpr int kMsgNotBound = 104;
-constexpr int kMsgNotAvailable = 420;
 
 // Characters of an item text, of a quantity's text handed to the formula run, of a listing
 // text and of a routine's name.
@@ -380,7 +379,7 @@ void acPrintVariant(HcContext& c, TVariant& v, std::string_view group, std::stri
             it);
   } else if (v.kind == VariantKind::MyForm) {
     // Formulas are evaluated by the user-formula module, which is not there yet.
-    acError(c, acMsg(c.msg, kMsgNotAvailable), group, it);
+    acStopNotAvailable(c, group, it);
   }
   if (acIsError(c.err)) acCheckErrors(c);
 }
