@@ -146,39 +146,51 @@ TEST(PhiTable, SameOnEveryProcess) {
         << "process " << rank;
 }
 
-// A case that needs what is not built yet stops at start-up with message 420 naming the
-// feature, status 9; a variant whose routine no user code binds stops every process with
-// message 104.
-TEST(CaseChecks, FeaturesNotYetAvailable) {
-  const std::string phi = "[PHI VARIABLES]\nNAME,1,\"PF\"\nNAME,2,\"VOF\"\n";
-  const std::string main = "[MAIN]\nNX,0,10\nNY,0,10\nNOPHI,0,2\n";
-  const std::string unbound =
-      "[PARALL]\nTYPESPLIT,0,1\n[PHI VARIABLES]\nNAME,1,\"HG\"\nINIT,1,1\nNAMESUBR,0,\"HeatSrc\"\n" +
-      main;
+// The example cavity with one line of its K-file changed, compiled by casebuild, needs what is
+// not built yet and stops at start-up with message 420 naming the feature, status 9.
+TEST(CompiledCase, FeaturesNotYetAvailable) {
   struct Case {
     const char* name;
-    std::string kid;
-    int ranks;
+    const char* line;  // the K-file line to change
+    const char* to;
     Lines report;
   };
   const Case cases[] = {
-      {"turbulence model", "[TURBULENCE]\nTURBMODEL,0,2\n[PHI VARIABLES]\n" + main, 0,
+      {"turbulence model", "[Turbulence]", "[Turbulence]\ninteger(TurbModel)\nTurbModel = 2",
        {"C1", "C420", "TurbModel", "2"}},
-      {"volume fraction", phi + main, 0, {"C1", "C420", "VOF", "IVOF=2"}},
-      {"formula initial value",
-       "[PHI VARIABLES]\nNAME,1,\"TG\"\nINIT,1,3\nNOBYTECODE,0,3\n3\n0\nc#300\n" + main, 0,
-       {"C1", "C420", "PhiInit", "for TG"}},
-      {"unbound routine", unbound, 0, {"C1", "C104 {HeatSrc}:", "PhiInit", "for HG"}},
-      {"unbound routine on 3 processes", unbound, 3,
-       {"C1", "MaxError =     3 ErrorProcID =     0", "C104 {HeatSrc}:", "PhiInit", "for HG"}},
+      {"volume fraction", "Used(PF, UGX, UGY)", "Used(PF, UGX, UGY, VOF)",
+       {"C1", "C420", "VOF", "IVOF=4"}},
+      {"formula initial value", "Init(\"UGY\") = 0", "Init(\"UGY\") = MyForm(2 * XP)",
+       {"C1", "C420", "PhiInit", "for UGY"}},
   };
+  const fs::path kfile = fs::path(KV_TESTDATA) / "../examples/cavity/cavity.k";
   for (const Case& k : cases) {
-    Sandbox s(std::string("notyet_") + std::to_string(&k - cases));
-    s.file("case.kid", k.kid);
-    const Lines args = k.ranks > 0 ? Lines{"case.kid", "-p:"} : Lines{"case.kid"};
-    const Ran r = s.run(kHydrocore, args, k.ranks);
+    Sandbox s(std::string("notyet_compiled_") + std::to_string(&k - cases));
+    std::string text;
+    for (const std::string& l : readlines(kfile)) text += (l == k.line ? k.to : l) + "\n";
+    s.file("cavity.k", text);
+    ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2) << k.name;
+    const Ran r = s.run(kHydrocore, {"cavity.kid"});
     EXPECT_EQ(r.status, 9) << k.name;
     EXPECT_EQ(r.out, stopped(k.report)) << k.name;
+  }
+}
+
+// A variant whose routine no user code binds stops the run with message 104, serially and on
+// every process of a parallel run.
+TEST(CaseChecks, UnboundRoutine) {
+  const std::string kid =
+      "[PARALL]\nTYPESPLIT,0,1\n[PHI VARIABLES]\nNAME,1,\"HG\"\nINIT,1,1\n"
+      "NAMESUBR,0,\"HeatSrc\"\n[MAIN]\nNX,0,10\nNY,0,10\nNOPHI,0,1\n";
+  for (const int ranks : {0, 3}) {
+    Sandbox s("unbound_" + std::to_string(ranks));
+    s.file("case.kid", kid);
+    const Lines args = ranks > 0 ? Lines{"case.kid", "-p:"} : Lines{"case.kid"};
+    const Ran r = s.run(kHydrocore, args, ranks);
+    EXPECT_EQ(r.status, 9) << ranks;
+    Lines report = {"C1", "C104 {HeatSrc}:", "PhiInit", "for HG"};
+    if (ranks > 0) report.insert(report.begin() + 1, "MaxError =     3 ErrorProcID =     0");
+    EXPECT_EQ(r.out, stopped(report)) << ranks;
   }
 }
 
