@@ -62,8 +62,8 @@ struct HcContext {
   UnitTable units;
   ErrorState err;
   MessageCatalog msg;
-  KidLine kid;  // the compiled-case reader (process 0)
-  AcCase cas;   // the case: [Main], [Parall], derived flags and case tables
+  KidLine kid;         // the compiled-case reader (process 0)
+  AcCase cas;          // the case: [Main], [Parall], derived flags and case tables
   AcCurrent cur;       // the current position and time
   AcFieldViews views;  // the grid and field values a table variant reads
   TResidual res;       // the residual accumulators of the variable being solved

@@ -86,13 +86,13 @@ struct AcPhiIndex {
 // (CurMaxRes), ResSumAbs (CurTotRes), ResSum (CurSumRes), PhiMaxAbs (CurRefMaxCor), CorMaxAbs
 // (CurMaxCor) and PhiMin/PhiMax (CurMinPHI/CurMaxPHI).
 struct TResidual {
-  double CurRefTotRes = 0;  // source norm
-  double CurMaxRes = 0;     // largest abs(Rp) over the cells that are not fixed
-  double CurTotRes = 0;     // sum of abs(Rp) over those cells within the limits
-  double CurSumRes = 0;     // signed sum of Rp
-  double CurRefMaxCor = 0;  // largest abs(value)
-  double CurRefMaxRes = 0;  // CurRefTotRes divided by the reference count
-  double CurMaxCor = 0;     // largest abs(correction)
+  double CurRefTotRes = 0;              // source norm
+  double CurMaxRes = 0;                 // largest abs(Rp) over the cells that are not fixed
+  double CurTotRes = 0;                 // sum of abs(Rp) over those cells within the limits
+  double CurSumRes = 0;                 // signed sum of Rp
+  double CurRefMaxCor = 0;              // largest abs(value)
+  double CurRefMaxRes = 0;              // CurRefTotRes divided by the reference count
+  double CurMaxCor = 0;                 // largest abs(correction)
   double CurMinPHI = 0, CurMaxPHI = 0;  // extreme corrected values
   // The mass balance of the pressure correction, and the volume balance in runs with IsGALA.
   double SumMassBal = 0, RefMassBal = 0, SumVolBal = 0, RefVolBal = 0;
@@ -104,7 +104,7 @@ struct TResidual {
 // Where the solver is working: every loop sets it before it asks a variant, a formula or a
 // per-cell routine for a value. The current time is advanced by the run loops.
 struct AcCurrent {
-  std::int32_t iCELL = 0;              // unstructured grid: the cell
+  std::int32_t iCELL = 0;               // unstructured grid: the cell
   std::int32_t ix = 1, iy = 1, iz = 1;  // structured grid: the control volume
   double Time = 0;
 };

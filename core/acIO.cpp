@@ -281,13 +281,11 @@ bool acGetLSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view nam
   return getspedat(t.l, os, name, v);
 }
 
-bool acGetCSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name,
-                  std::string& v) {
+bool acGetCSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, std::string& v) {
   return getspedat(t.c, os, name, v);
 }
 
-bool acGetRVSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name,
-                   cf::SpeVec& v) {
+bool acGetRVSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, cf::SpeVec& v) {
   return getspedat(t.v, os, name, v);
 }
 

@@ -136,12 +136,9 @@ std::int32_t acFindPhi(const AcCase& s, ft::OsRule os, std::string_view name);
 // false with the value cleared (0, false, an empty text, three zeros) when the case has none.
 bool acGetRSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, float& v);
 bool acGetRSpeDat8(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, double& v);
-bool acGetISpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name,
-                  std::int32_t& v);
+bool acGetISpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, std::int32_t& v);
 bool acGetLSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, bool& v);
-bool acGetCSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name,
-                  std::string& v);
-bool acGetRVSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name,
-                   cf::SpeVec& v);
+bool acGetCSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, std::string& v);
+bool acGetRVSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, cf::SpeVec& v);
 
 }  // namespace hc

@@ -23,11 +23,11 @@ struct KidLine {
   int FieldCount = 0;  // fields of the current line; 0 when there is no current line
   // Field n (1..FieldCount) is line[FieldStart[n-1], FieldEnd[n-1]), after quote removal.
   std::array<std::size_t, kKidMaxFields> FieldStart{}, FieldEnd{};
-  std::int32_t LineNo = 0;   // lines read since the file was opened or last rewound
-  bool SectionOpen = false;  // lines of the found section can be read
-  std::string SectionName;   // the name last searched
+  std::int32_t LineNo = 0;    // lines read since the file was opened or last rewound
+  bool SectionOpen = false;   // lines of the found section can be read
+  std::string SectionName;    // the name last searched
   bool SectionsSeen = false;  // the last search met a section header
-  std::string ConvText;      // the field text being converted
+  std::string ConvText;       // the field text being converted
 };
 
 // How a line split.

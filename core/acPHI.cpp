@@ -73,16 +73,13 @@ struct StdVar {
   std::int32_t AcPhiIndex::*index;
 };
 constexpr StdVar kStdVars[] = {
-    {"PF", &AcPhiIndex::IPF},         {"RG", &AcPhiIndex::IRG},
-    {"RL", &AcPhiIndex::IRL},         {"RLS", &AcPhiIndex::IRLS},
-    {"UGX", &AcPhiIndex::IUGX},       {"UGY", &AcPhiIndex::IUGY},
-    {"UGZ", &AcPhiIndex::IUGZ},       {"ULX", &AcPhiIndex::IULX},
-    {"ULY", &AcPhiIndex::IULY},       {"ULZ", &AcPhiIndex::IULZ},
-    {"TG", &AcPhiIndex::ITG},         {"TL", &AcPhiIndex::ITL},
-    {"TS", &AcPhiIndex::ITS},         {"KTUR", &AcPhiIndex::IKTUR},
-    {"EPSTUR", &AcPhiIndex::IEPSTUR}, {"OMTUR", &AcPhiIndex::IOMTUR},
-    {"HG", &AcPhiIndex::IHG},         {"WDIS", &AcPhiIndex::IWDIS},
-    {"VOF", &AcPhiIndex::IVOF},       {"KSGS", &AcPhiIndex::IKSGS},
+    {"PF", &AcPhiIndex::IPF},       {"RG", &AcPhiIndex::IRG},     {"RL", &AcPhiIndex::IRL},
+    {"RLS", &AcPhiIndex::IRLS},     {"UGX", &AcPhiIndex::IUGX},   {"UGY", &AcPhiIndex::IUGY},
+    {"UGZ", &AcPhiIndex::IUGZ},     {"ULX", &AcPhiIndex::IULX},   {"ULY", &AcPhiIndex::IULY},
+    {"ULZ", &AcPhiIndex::IULZ},     {"TG", &AcPhiIndex::ITG},     {"TL", &AcPhiIndex::ITL},
+    {"TS", &AcPhiIndex::ITS},       {"KTUR", &AcPhiIndex::IKTUR}, {"EPSTUR", &AcPhiIndex::IEPSTUR},
+    {"OMTUR", &AcPhiIndex::IOMTUR}, {"HG", &AcPhiIndex::IHG},     {"WDIS", &AcPhiIndex::IWDIS},
+    {"VOF", &AcPhiIndex::IVOF},     {"KSGS", &AcPhiIndex::IKSGS},
 };
 
 // The value of field 3 into the record's field; an integer outside the key's values is
@@ -130,7 +127,7 @@ void readsection(HcContext& c) {
 void bcastrecord(const NtRun& r, TPhiInfo& p) {
   for (std::string* t : {&p.Name, &p.NamDiffX, &p.NamDiffY, &p.NamDiffZ, &p.LESSolver})
     acBcastString(r, *t);
-  std::array<bool, 8> logs = {p.Solved, p.Restored, p.LConv, p.LDifX,
+  std::array<bool, 8> logs = {p.Solved, p.Restored, p.LConv,  p.LDifX,
                               p.LDifY,  p.LDifZ,    p.LTrans, p.LTurb};
   acBcastLogicalArr(r, logs, static_cast<int>(logs.size()));
   p.Solved = logs[0], p.Restored = logs[1], p.LConv = logs[2], p.LDifX = logs[3];
@@ -231,22 +228,22 @@ void acListPHI(HcContext& c) {
             " --- ---------------- ----- ------- ------- ------ ----- ----- ----- ----- -----");
   for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i) {
     const TPhiInfo& p = s.PhiINFO(i);
-    u.write_line(ft::fwrite("(1x,i3,1x,a,1x,l5,1x,l7,1x,a7,1x,a6,5(1x,l5))",
-                            {num(i), name(p), p.Solved, p.Restored, word(kPhaseWords, p.Phase, 1),
-                             word(kPointWords, p.Ppoint, 0), p.LTrans, p.LConv, p.LDifX, p.LDifY,
-                             p.LDifZ}));
+    u.write_line(
+        ft::fwrite("(1x,i3,1x,a,1x,l5,1x,l7,1x,a7,1x,a6,5(1x,l5))",
+                   {num(i), name(p), p.Solved, p.Restored, word(kPhaseWords, p.Phase, 1),
+                    word(kPointWords, p.Ppoint, 0), p.LTrans, p.LConv, p.LDifX, p.LDifY, p.LDifZ}));
   }
 
-  tablehead(u, "  ========= Diffusion parameters ============",
-            "  #   Phi              Type  IsTurb NamDifX          NamDifX          NamDifX",
-            " --- ---------------- ------ ------ ---------------- ---------------- ----------------");
+  tablehead(
+      u, "  ========= Diffusion parameters ============",
+      "  #   Phi              Type  IsTurb NamDifX          NamDifX          NamDifX",
+      " --- ---------------- ------ ------ ---------------- ---------------- ----------------");
   for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i) {
     const TPhiInfo& p = s.PhiINFO(i);
-    u.write_line(ft::fwrite(
-        "(1x,i3,1x,a,1x,a6,1x,l6,3(1x,a))",
-        {num(i), name(p), word(kDiffWords, p.TypeDiff, 1), p.LTurb,
-         acFixChars(p.NamDiffX, kNameChars), acFixChars(p.NamDiffY, kNameChars),
-         acFixChars(p.NamDiffZ, kNameChars)}));
+    u.write_line(ft::fwrite("(1x,i3,1x,a,1x,a6,1x,l6,3(1x,a))",
+                            {num(i), name(p), word(kDiffWords, p.TypeDiff, 1), p.LTurb,
+                             acFixChars(p.NamDiffX, kNameChars), acFixChars(p.NamDiffY, kNameChars),
+                             acFixChars(p.NamDiffZ, kNameChars)}));
   }
 
   tablehead(u, "  ========= Solver & FVE Scheme ============",

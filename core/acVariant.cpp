@@ -173,8 +173,9 @@ float field(const StkArray4<T>& t, std::int32_t N, const AcCurrent& p) {
 
 // The centre coordinate of index i along an axis, 0 when the axis does not hold it.
 float centre(std::span<const float> axis, std::int32_t i) {
-  return i >= 1 && static_cast<std::size_t>(i) <= axis.size() ? axis[static_cast<std::size_t>(i - 1)]
-                                                               : 0.0f;
+  return i >= 1 && static_cast<std::size_t>(i) <= axis.size()
+             ? axis[static_cast<std::size_t>(i - 1)]
+             : 0.0f;
 }
 
 }  // namespace

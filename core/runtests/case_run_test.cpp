@@ -156,11 +156,17 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
     Lines report;
   };
   const Case cases[] = {
-      {"turbulence model", "[Turbulence]", "[Turbulence]\ninteger(TurbModel)\nTurbModel = 2",
+      {"turbulence model",
+       "[Turbulence]",
+       "[Turbulence]\ninteger(TurbModel)\nTurbModel = 2",
        {"C1", "C420", "TurbModel", "2"}},
-      {"volume fraction", "Used(PF, UGX, UGY)", "Used(PF, UGX, UGY, VOF)",
+      {"volume fraction",
+       "Used(PF, UGX, UGY)",
+       "Used(PF, UGX, UGY, VOF)",
        {"C1", "C420", "VOF", "IVOF=4"}},
-      {"formula initial value", "Init(\"UGY\") = 0", "Init(\"UGY\") = MyForm(2 * XP)",
+      {"formula initial value",
+       "Init(\"UGY\") = 0",
+       "Init(\"UGY\") = MyForm(2 * XP)",
        {"C1", "C420", "PhiInit", "for UGY"}},
   };
   const fs::path kfile = fs::path(KV_TESTDATA) / "../examples/cavity/cavity.k";

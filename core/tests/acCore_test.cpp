@@ -27,8 +27,9 @@ struct Case : hctest::OpenCase {
 // Every SigmaTur is the constant 1 and NuTVar the constant 0; TurbModel is read from
 // [Turbulence] when the case has it (other keys belong to the models) and is 0 otherwise.
 TEST(AcTurbRead, DefaultsAndTheModel) {
-  for (const char* kid : {"[TURBULENCE]\nSIGMATUR,1,2\nTURBMODEL,0,0\nCTMU,0,0.09\n[MAIN]\nNOPHI,0,2\n",
-                          "[MAIN]\nNOPHI,0,2\n"}) {
+  for (const char* kid :
+       {"[TURBULENCE]\nSIGMATUR,1,2\nTURBMODEL,0,0\nCTMU,0,0.09\n[MAIN]\nNOPHI,0,2\n",
+        "[MAIN]\nNOPHI,0,2\n"}) {
     Case t(kid);
     t.c.turb.TurbModel = 7;
     acTurbRead(t.c);
@@ -38,7 +39,8 @@ TEST(AcTurbRead, DefaultsAndTheModel) {
       EXPECT_EQ(hctest::variantLine(t.c.cas.SigmaTur(i)),
                 "kind=0 value=1 name=[#Const] arg=-666 points=-1")
           << kid;
-    EXPECT_EQ(hctest::variantLine(t.c.cas.NuTVar), "kind=0 value=0 name=[#Const] arg=-666 points=-1");
+    EXPECT_EQ(hctest::variantLine(t.c.cas.NuTVar),
+              "kind=0 value=0 name=[#Const] arg=-666 points=-1");
   }
 }
 
@@ -52,17 +54,27 @@ TEST(AcStopNotAvailable, FeaturesNotBuiltYet) {
     Lines console;  // empty: the step passes
   };
   const Stop cases[] = {
-      {"turbulence model", "[TURBULENCE]\nTURBMODEL,0,2\n[MAIN]\n", acTurbRead,
+      {"turbulence model",
+       "[TURBULENCE]\nTURBMODEL,0,2\n[MAIN]\n",
+       acTurbRead,
        {"C1", "C420", "TurbModel", "2"}},
-      {"porous models", "[MAIN]\nNOFSMODEL,0,1\n", acBindFSModelKinds,
+      {"porous models",
+       "[MAIN]\nNOFSMODEL,0,1\n",
+       acBindFSModelKinds,
        {"C1", "C420", "NoFSModel", "1"}},
       {"no porous model", "[MAIN]\nNOFSMODEL,0,0\n", acBindFSModelKinds, {}},
       {"unstructured grid", "[MAIN]\nTYPEMESH,0,3\n", uskLoadGrid, {"C1", "C420", "TypeMesh", "3"}},
-      {"cylindrical unstructured grid", "[MAIN]\nTYPEMESH,0,4\n", uskLoadGrid,
+      {"cylindrical unstructured grid",
+       "[MAIN]\nTYPEMESH,0,4\n",
+       uskLoadGrid,
        {"C1", "C420", "TypeMesh", "4"}},
-      {"restart from results", "[MAIN]\nSTARTMODE,0,2\n", acInitState,
+      {"restart from results",
+       "[MAIN]\nSTARTMODE,0,2\n",
+       acInitState,
        {"C1", "C420", "StartMode", "2"}},
-      {"restart from a checkpoint", "[MAIN]\nSTARTMODE,0,3\n", acInitState,
+      {"restart from a checkpoint",
+       "[MAIN]\nSTARTMODE,0,3\n",
+       acInitState,
        {"C1", "C420", "StartMode", "3"}},
       {"new run", "[MAIN]\nSTARTMODE,0,1\n", acInitState, {}},
   };

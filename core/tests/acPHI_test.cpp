@@ -84,9 +84,10 @@ TEST(AcReadPHIVariables, EveryKeyAndTheStandardVariables) {
   PhiCase t(kThreeVars, kThreeMain);
   t.read();
   const AcCase& s = t.c.cas;
-  EXPECT_EQ(hctest::phiLine(s.PhiINFO(1)),
-            "[PF][DDif.PF][][][*] TTTTTTTT Ppoint=0 Phase=4 TypeDiff=3 MaxIter=10 TypeEndSweep=2 "
-            "FVESheme=0 MinValue=-1.00000002e+30 MaxValue=1.00000002e+30 Relax=1 Eps=9.99999975e-06");
+  EXPECT_EQ(
+      hctest::phiLine(s.PhiINFO(1)),
+      "[PF][DDif.PF][][][*] TTTTTTTT Ppoint=0 Phase=4 TypeDiff=3 MaxIter=10 TypeEndSweep=2 "
+      "FVESheme=0 MinValue=-1.00000002e+30 MaxValue=1.00000002e+30 Relax=1 Eps=9.99999975e-06");
   EXPECT_EQ(hctest::phiLine(s.PhiINFO(2)),
             "[UGX][][][][HYPRE] TFTTTTFT Ppoint=1 Phase=4 TypeDiff=2 MaxIter=-5 TypeEndSweep=2 "
             "FVESheme=1 MinValue=-5 MaxValue=5 Relax=1 Eps=9.99999997e-07");
@@ -113,9 +114,9 @@ TEST(AcReadPHIVariables, FaultyKeyLinesAreMessage25) {
     const char* key;
   };
   const Case cases[] = {
-      {"NAME,3,\"X\"", "Name"},     {"MAXITER,0,5", "MaxIter"},  {"INIT,3,0", "Init"},
-      {"PPOINT,1,4", "Ppoint"},     {"PPOINT,1,-1", "Ppoint"},   {"PHASE,1,0", "Phase"},
-      {"PHASE,1,7", "Phase"},       {"TYPEDIFF,1,0", "TypeDiff"}, {"TYPEDIFF,2,4", "TypeDiff"},
+      {"NAME,3,\"X\"", "Name"},      {"MAXITER,0,5", "MaxIter"},    {"INIT,3,0", "Init"},
+      {"PPOINT,1,4", "Ppoint"},      {"PPOINT,1,-1", "Ppoint"},     {"PHASE,1,0", "Phase"},
+      {"PHASE,1,7", "Phase"},        {"TYPEDIFF,1,0", "TypeDiff"},  {"TYPEDIFF,2,4", "TypeDiff"},
       {"FVESheme,1,10", "FVESheme"}, {"FVESheme,1,-1", "FVESheme"},
   };
   for (const Case& k : cases) {
@@ -212,12 +213,14 @@ TEST(AcListPHI, FourTables) {
   t.c.cas.IsUnstructured = true;
   const Lines unstructured = listing(t);
   ASSERT_EQ(unstructured.size(), want.size());
-  EXPECT_EQ(unstructured[21], "   2 UGX              HYPRE(BoomerAMG)     C77                             ");
+  EXPECT_EQ(unstructured[21],
+            "   2 UGX              HYPRE(BoomerAMG)     C77                             ");
   t.c.cas.SpeDat.c.names.push_back("HYPRE.Solver");
   t.c.cas.SpeDat.c.values.push_back("PCG");
   const Lines given = listing(t);
   ASSERT_EQ(given.size(), want.size());
-  EXPECT_EQ(given[21], "   2 UGX              HYPRE(PCG)           C77                             ");
+  EXPECT_EQ(given[21],
+            "   2 UGX              HYPRE(PCG)           C77                             ");
   EXPECT_EQ(given[22], want[22]);
 }
 
@@ -227,7 +230,8 @@ TEST(AcListPHI, CyrillicNameKeepsItsColumns) {
   t.read();
   const Lines l = listing(t);
   ASSERT_EQ(l.size(), 22u);
-  EXPECT_EQ(l[6], "   1 ТЕМП                 T       F  Flow   Center     F     T     T     T     T");
+  EXPECT_EQ(l[6],
+            "   1 ТЕМП                 T       F  Flow   Center     F     T     T     T     T");
 }
 
 // Lookups by name: letter case ignored, trailing blanks ignored, a blank name never matches,

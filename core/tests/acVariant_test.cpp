@@ -74,7 +74,8 @@ TEST(AcReadVariant, EveryKind) {
       {"V,0,0\nCONST,0,1.5", constant},
       {"v,0,1\nNAMESUBR,0,\"Heat, src\"", routine(VariantKind::Virt, "Heat, src")},
       {"V,0,2\nNAMESUBR,0,FluxSub", routine(VariantKind::Exter, "FluxSub")},
-      {"V,0,5\nNAMESUBR,0,\"" + longname + "\"", routine(VariantKind::Inter, longname.substr(0, 32))},
+      {"V,0,5\nNAMESUBR,0,\"" + longname + "\"",
+       routine(VariantKind::Inter, longname.substr(0, 32))},
       {"V,0,3\nNOBYTECODE,0,3\n           3                    \n           0\n c#2",
        formula({rec("3"), rec("0"), rec("c#2")})},
       {"V,0,3\nNOBYTECODE,0,0", formula({})},
@@ -339,11 +340,8 @@ TEST(AcLoadFormulaVariant, CompilesOrReports) {
   };
   const Case cases[] = {
       {"unknown name", formula({rec("3"), rec("0"), rec("p#XYZ")}), "C3 (XYZ)"},
-      {"no records",
-       formula({}),
-       "Error: formula record does not read as a number: \"\""},
-      {"corrupt count",
-       formula({rec("9"), rec("0"), rec("c#1")}),
+      {"no records", formula({}), "Error: formula record does not read as a number: \"\""},
+      {"corrupt count", formula({rec("9"), rec("0"), rec("c#1")}),
        "Error: formula records are corrupt (count 9, strings 0, reco"},
   };
   for (const Case& k : cases) {

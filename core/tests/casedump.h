@@ -36,10 +36,10 @@ inline std::string variantLine(const hc::TVariant& v) {
 inline std::string phiLine(const hc::TPhiInfo& p) {
   const auto b = [](bool x) { return std::string(x ? "T" : "F"); };
   return "[" + p.Name + "][" + p.NamDiffX + "][" + p.NamDiffY + "][" + p.NamDiffZ + "][" +
-         p.LESSolver + "] " + b(p.Solved) + b(p.Restored) + b(p.LConv) + b(p.LDifX) +
-         b(p.LDifY) + b(p.LDifZ) + b(p.LTrans) + b(p.LTurb) + " Ppoint=" +
-         std::to_string(p.Ppoint) + " Phase=" + std::to_string(p.Phase) +
-         " TypeDiff=" + std::to_string(p.TypeDiff) + " MaxIter=" + std::to_string(p.MaxIter) +
+         p.LESSolver + "] " + b(p.Solved) + b(p.Restored) + b(p.LConv) + b(p.LDifX) + b(p.LDifY) +
+         b(p.LDifZ) + b(p.LTrans) + b(p.LTurb) + " Ppoint=" + std::to_string(p.Ppoint) +
+         " Phase=" + std::to_string(p.Phase) + " TypeDiff=" + std::to_string(p.TypeDiff) +
+         " MaxIter=" + std::to_string(p.MaxIter) +
          " TypeEndSweep=" + std::to_string(p.TypeEndSweep) +
          " FVESheme=" + std::to_string(p.FVESheme) + " MinValue=" + num(p.MinValue) +
          " MaxValue=" + num(p.MaxValue) + " Relax=" + num(p.Relax) + " Eps=" + num(p.Eps);
