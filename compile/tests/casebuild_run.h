@@ -162,10 +162,34 @@ inline void writefile(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
+// The console of a run, with the lines of the compile stages (from a start line "C92 <stage>
+// ..." to its end line "C93 <stage>, time=...", or to the last line when the compile stopped in
+// the stage) apart from the others: the findings of the stages that build the grid are tested
+// where the stages are, and the times of the end lines vary.
 struct Result {
   int rc = -1;
-  std::vector<std::string> out;  // console lines
+  std::vector<std::string> out;       // console lines outside the stages
+  std::vector<std::string> stages;    // the lines of the stages, each end line cut after "time="
+  std::vector<std::string> findings;  // every line but the stages' start and end lines
 };
+
+// Splits the console lines of a run into its result.
+inline void splitstages(const std::vector<std::string>& lines, Result& r) {
+  int depth = 0;
+  for (const std::string& l : lines) {
+    if (l.rfind("C92 ", 0) == 0) {
+      ++depth;
+      r.stages.push_back(l);
+    } else if (depth > 0 && l.rfind("C93 ", 0) == 0) {
+      --depth;
+      const std::size_t t = l.find(", time=");
+      r.stages.push_back(t == std::string::npos ? l : l.substr(0, t + 7));
+    } else {
+      (depth > 0 ? r.stages : r.out).push_back(l);
+      r.findings.push_back(l);
+    }
+  }
+}
 
 // A fresh work folder and install tree: the test install tree with the macro-sub files of the
 // fixtures in its etc folder.
@@ -235,9 +259,10 @@ class Sandbox {
     const fs::path errfile = witherr ? root_ / "console_err.txt" : fs::path();
     Result r;
     r.rc = kvtest::spawnWait(std::move(argv), std::move(env), work(), outfile, errfile);
-    r.out = readlines(outfile);
+    std::vector<std::string> lines = readlines(outfile);
     if (witherr)
-      for (std::string& l : readlines(errfile)) r.out.push_back(std::move(l));
+      for (std::string& l : readlines(errfile)) lines.push_back(std::move(l));
+    splitstages(lines, r);
     return r;
   }
 
