@@ -242,10 +242,9 @@ int coAddObject(CoObjects& o, CoDiag& d, std::string_view name, int kind, int ix
   ob.izF = izF;
   ob.izL = izL;
   ob.IsWall = wall;
-  const auto extent = [](int f, int l) { return l >= f ? static_cast<std::size_t>(l - f + 1) : 0; };
   const std::string key = namekey(ob.Name, os);
   try {
-    ob.Flags.assign(extent(ixF, ixL) * extent(iyF, iyL) * extent(izF, izL), 0);
+    ob.Flags.assign(ob.boxcells(), 0);
     o.list.push_back(std::move(ob));
   } catch (const std::bad_alloc&) {
     coReportError(d, coMsg(d, 37));
@@ -599,6 +598,7 @@ void coPatchStmt(const CoStmt& s, CoPatchWork& w) {
   CoPatch& r = *added;
   r.TypeCode = coPatchTypeCode(rule.group, digit);
   r.Axis = st.axis;
+  r.where = d.where;
   coSetPatchFlags(r, p.keys);
   if (kw != K::RotPatch)
     coSetPatchBox(r, st.box.X0, st.box.DX, st.box.Y0, st.box.DY, st.box.Z0, st.box.DZ);

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "casefile/gridobj.h"
 #include "compile/coGEOInput.h"
 #include "compile/coIO.h"
 #include "compile/coReader.h"
@@ -75,6 +76,7 @@ struct CoPatch {
   std::int32_t RotAxis = 0;
   ft::Vec3 Origin{}, Half{};
   ft::Mat3 Rot{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  CoWhere where;  // the statement that made the patch, for the findings of the grid stages
 };
 
 // The current values of the logical keys of [Patches], copied into each patch stored after
@@ -163,29 +165,8 @@ void coDomainFace(const CoDomainBox& dom, int d, bool cylindrical, ft::Vec3& cor
 // eight corners as first corner, last corner and sizes.
 void coRotPatchBounds(CoPatch& r);
 
-// One grid object.
-struct CoObject {
-  std::string Name;  // 16 bytes at most
-  std::int32_t IsStruct = 0;
-  std::int32_t IsActive = 1;
-  std::int32_t Kind = 0;
-  std::int32_t ixF = 0, ixL = 0, iyF = 0, iyL = 0, izF = 0, izL = 0;
-  bool IsWall = false, IsMapCV = true, IsVolume = false;
-  std::int32_t TypeCode = 0, MatF = 0, MatS = 0, Model = 0;
-  float VolTrue = 0, VolGrid = 0, AreaTrue = 0, AreaGrid = 0;
-  std::int16_t Uniform = 0;
-  std::vector<std::int16_t> Flags;  // over ixF:ixL x iyF:iyL x izF:izL, ix fastest
-  std::int32_t USType = 0, ObjID = 0, NoCells = 0, NoFaces = 0;
-
-  // The flag word of cell (ix, iy, iz) of the object's box.
-  std::int16_t& flag(int ix, int iy, int iz) {
-    const std::size_t nx = static_cast<std::size_t>(ixL - ixF + 1);
-    const std::size_t ny = static_cast<std::size_t>(iyL - iyF + 1);
-    return Flags[static_cast<std::size_t>(ix - ixF) +
-                 nx * (static_cast<std::size_t>(iy - iyF) +
-                       ny * static_cast<std::size_t>(iz - izF))];
-  }
-};
+// One grid object: the record of the grid file (casefile/gridobj.h).
+using CoObject = cf::GridObject;
 
 // The grid objects (numbered from 1), filled by the grid builders through coAddObject, with
 // an index of their names (upper case) for the look-ups.
