@@ -9,6 +9,7 @@
 #include "compile/coContext.h"
 #include "compile/coStages.h"
 #include "compile/coWidths.h"
+#include "compile/costMark.h"
 #include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 
@@ -702,6 +703,10 @@ void coBuildGeometry(CoContext& c) {
       coGeoSearchPath(c.set.casefolder, c.set.kfiledir, t.pathkvor, t.os);
   coReadPatches(c.rd, c.diag, c.calc, c.names, grid, folders, ft::trimr(c.mainset.prefix),
                 c.patches, c.objects);
+  if (!c.mainset.unstructured()) {
+    CostMarking w{c.diag, c.mainset, c.patches, c.names.fmat.size(), c.stgrid, c.objects};
+    costBuildCells(w);
+  }
 }
 
 void coFreeGeometry(CoContext& c) {

@@ -47,8 +47,9 @@ TEST_P(CasebuildReaderRuns, ConsoleErrorFileAndReturnCode) {
   EXPECT_EQ(r.rc, t.rc);
   const Lines want = sb.console(t.out);
   EXPECT_EQ(r.out, want);
-  // the error file gets the same lines; without -list there is no listing
-  EXPECT_EQ(cbtest::readlines(sb.work() / "report.log"), want);
+  // the error file gets the same lines (and those of the stages, such as the warning of the
+  // default K-file's point patch in a blocked domain); without -list there is no listing
+  EXPECT_EQ(cbtest::readlines(sb.work() / "report.log"), r.findings);
   EXPECT_FALSE(std::filesystem::exists(sb.work() / "t.kclst"));
 }
 

@@ -225,7 +225,7 @@ TEST(CasebuildPatches, SurfaceFilesAlongTheSearchPath) {
 // Domain statement is not read.
 TEST(CasebuildPatches, PatchesOfAMacroSubFile) {
   Sandbox sb("macrosub");
-  sb.file("case.k", "[Macro Sub]\nBodies(Walls)\n" + patches("Box = Domain(2)\n"));
+  sb.file("case.k", "[Macro Sub]\nBodies(Walls)\n" + patches("Box = Domain(2)\n" + kGrid));
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.out, (Lines{"case.k :"}));

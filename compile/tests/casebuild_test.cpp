@@ -68,14 +68,39 @@ TEST(CasebuildCli, CompileToTheEndReturns2AndListingEndsWithRetCode) {
   EXPECT_EQ(lst.front(), "Kvor: Compiler K-language. Version 3.01 (000001)");
   EXPECT_EQ(lst.back(), "RetCode= 2");
   EXPECT_NE(std::find(lst.begin(), lst.end(), "*** ------"), lst.end());
-  // the K-file check comes before the listing is opened, so only the banner and the case
-  // summary precede the end
-  ASSERT_EQ(lst.size(), 14u);
-  EXPECT_EQ(Lines(lst.begin() + 8, lst.end() - 1),
-            (Lines{" ", "   --------------------(C2)--------------------",
-                   "  1.VariantTitle........................= Kvor7qt Calculation",
-                   "  2.PrefixResFiles......................= base",
-                   "  3.TypeMesh............................= TM_Cartes"}));
+  // the K-file check comes before the listing is opened, so only the banner, the case
+  // summary and the structured grid precede the end; the grid has one cell, blocked, so the
+  // object of the point patch covers no cell (columns checked by hand against the formats
+  // (i3,1x,a,1x,a,6(1X,i3),1X,l7) and (i3,1x,a,1x,a,4(1X,g12.4)))
+  ASSERT_EQ(lst.size(), 35u);
+  EXPECT_EQ(
+      Lines(lst.begin() + 8, lst.end() - 3),
+      (Lines{" ",
+             "   --------------------(C2)--------------------",
+             "  1.VariantTitle........................= Kvor7qt Calculation",
+             "  2.PrefixResFiles......................= base",
+             "  3.TypeMesh............................= TM_Cartes",
+             " ",
+             "   -------------------(C94)-------------------",
+             "  1.IniDomain...........................= Block",
+             "  2.NX..................................= 1",
+             "  3.NY..................................= 1",
+             "  4.NZ..................................= 1",
+             " ",
+             "C92 C95 ...",
+             "Warning: base.k(20) : {Patches}: C103 \"Probe\" !",
+             " ",
+             "   -------------------(C97)-------------------",
+             "",
+             " ------- C98 -------",
+             "#   Name             Type     ixF ixL iyF iyL izF izL IsMapCV",
+             "  1 Probe            POINT      0   0   0   0   0   0       T",
+             "",
+             " ------- C99 -------",
+             "#   Name             Type     Vol(True) Vol(Solver) Area(True) Area(Solver)",
+             "  1 Probe            POINT       0.000        0.000        0.000        0.000"}));
+  EXPECT_EQ(lst[lst.size() - 3].rfind("C93 C95, time=", 0), 0u);
+  EXPECT_EQ(lst[lst.size() - 2], "");
   const Lines kid = cbtest::readlines(sb.work() / "base.kid");
   EXPECT_EQ(cbtest::headers(kid),
             (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[USER VARIABLES]",
@@ -124,7 +149,9 @@ TEST(CasebuildCli, ErrOptionWithAndWithoutValue) {
     sb.fixture("base.k");
     const Result r = sb.run({"base.k", "-nologo", "-ERR:my.err"});
     EXPECT_EQ(r.rc, 2);
-    EXPECT_EQ(cbtest::readlines(sb.work() / "my.err"), (Lines{"base.k :"}));
+    // the point patch of base.k lies in a blocked domain: its object covers no cell
+    EXPECT_EQ(cbtest::readlines(sb.work() / "my.err"),
+              (Lines{"base.k :", "base.k(20) : {Patches}: C103 \"Probe\" !"}));
     EXPECT_FALSE(std::filesystem::exists(sb.work() / "report.log"));
   }
   {
@@ -686,7 +713,10 @@ TEST(CasebuildOutputs, ListingCarriesWarningsAndErrors) {
   const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
   ASSERT_GE(lst.size(), 3u);
   const std::string etc = (sb.inst() / "etc").string();
-  EXPECT_EQ(lst[lst.size() - 3], "Warning: " + etc + "/warn.km(6) : {Parall}: C43 \"Parall\"");
+  // the warning of [Parall] comes before the geometry stage, the error after it
+  const auto warning = std::find(lst.begin(), lst.end(),
+                                 "Warning: " + etc + "/warn.km(6) : {Parall}: C43 \"Parall\"");
+  EXPECT_LT(warning, lst.end() - 2);
   EXPECT_EQ(lst[lst.size() - 2], "Error: case.k(17) : {MY DATA}: C50 \"ZZ\"");
   EXPECT_EQ(lst.back(), "RetCode= 8");
 }
