@@ -20,6 +20,15 @@ void forcells(const CoObject& ob, F f) {
       for (std::int32_t ix = ob.ixF; ix <= ob.ixL; ++ix) f(ix, iy, iz);
 }
 
+void setbox(CoObject& ob, const CostBox& b) {
+  ob.ixF = b.lo[0];
+  ob.ixL = b.hi[0];
+  ob.iyF = b.lo[1];
+  ob.iyL = b.hi[1];
+  ob.izF = b.lo[2];
+  ob.izL = b.hi[2];
+}
+
 bool empty(const CostGrid& g, const std::array<std::int32_t, 3>& c) {
   return cf::stkIsEmptyCV(g, c[0], c[1], c[2]);
 }
@@ -199,37 +208,29 @@ void costShrinkObject(CostMarking& w, int n) {
     std::vector<std::int16_t>().swap(ob.Flags);
     return;
   }
+  // the words of the new box: one word for all when they are the same, else a copy
   CoObject shrunk;
-  shrunk.ixF = nb.lo[0];
-  shrunk.ixL = nb.hi[0];
-  shrunk.iyF = nb.lo[1];
-  shrunk.iyL = nb.hi[1];
-  shrunk.izF = nb.lo[2];
-  shrunk.izL = nb.hi[2];
+  setbox(shrunk, nb);
   const std::int16_t first = ob.flag(nb.lo[0], nb.lo[1], nb.lo[2]);
   bool uniform = true;
-  try {
-    shrunk.Flags.resize(shrunk.boxcells());
-  } catch (const std::bad_alloc&) {
-    coReportError(w.d, coMsg(w.d, 37));
-  }
   forcells(shrunk, [&](std::int32_t ix, std::int32_t iy, std::int32_t iz) {
-    const std::int16_t word = ob.flag(ix, iy, iz);
-    shrunk.flag(ix, iy, iz) = word;
-    if (word != first) uniform = false;
+    if (ob.flag(ix, iy, iz) != first) uniform = false;
   });
-  ob.ixF = shrunk.ixF;
-  ob.ixL = shrunk.ixL;
-  ob.iyF = shrunk.iyF;
-  ob.iyL = shrunk.iyL;
-  ob.izF = shrunk.izF;
-  ob.izL = shrunk.izL;
+  if (!uniform) {
+    try {
+      shrunk.Flags.resize(shrunk.boxcells());
+    } catch (const std::bad_alloc&) {
+      coReportError(w.d, coMsg(w.d, 37));
+    }
+    forcells(shrunk, [&](std::int32_t ix, std::int32_t iy, std::int32_t iz) {
+      shrunk.flag(ix, iy, iz) = ob.flag(ix, iy, iz);
+    });
+  }
+  setbox(ob, nb);
+  ob.Flags = std::move(shrunk.Flags);
   if (uniform) {
     ob.Uniform = first;
     ob.IsMapCV = false;
-    std::vector<std::int16_t>().swap(ob.Flags);
-  } else {
-    ob.Flags = std::move(shrunk.Flags);
   }
 }
 
