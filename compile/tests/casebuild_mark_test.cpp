@@ -50,8 +50,7 @@ TEST(CasebuildMarking, ObjectListingOfEveryPatchType) {
   EXPECT_EQ(r.out, (Lines{"case.k :"}));
   EXPECT_EQ(r.stages, (Lines{"C92 C95 ...", "C93 C95, time="}));
   const Lines lst = cbtest::readlines(sb.work() / "mark.kclst");
-  const Lines want =
-      cbtest::readlines(fs::path(KV_TESTDATA) / "casebuild" / "marking_objects.txt");
+  const Lines want = cbtest::readlines(fs::path(KV_TESTDATA) / "casebuild" / "marking_objects.txt");
   const auto title = std::find(lst.begin(), lst.end(), want.front());
   ASSERT_NE(title, lst.end());
   ASSERT_GE(lst.end() - title, static_cast<std::ptrdiff_t>(want.size()));
@@ -188,7 +187,8 @@ TEST(CasebuildMarking, DebugVtkFilesReadBack) {
                   {1, 3}, {2, 36}, {4, 12}, {6, 4}, {7, 4}, {8, 4}, {9, 16}, {12, 4}, {16, 36}}))
         << at;
     // B's first face: the W face of cell (3, 2, 2) at x = 1, wound as seen from outside
-    const std::array<std::array<double, 3>, 4> west = {{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}};
+    const std::array<std::array<double, 3>, 4> west = {
+        {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}};
     for (std::size_t c = 0; c < 4; ++c)
       EXPECT_EQ(faces.points[static_cast<std::size_t>(faces.cells[0][c])], west[c]) << at << c;
     expectNumberedOnce(faces, at + " faces");
@@ -220,15 +220,17 @@ TEST(CasebuildMarking, CylindricalGridOfOneCellInYShowsASector) {
     int sector = 0;
     for (const auto& p : v.points) {
       const double angle = std::atan2(p[1], p[0]);
-      if (std::abs(angle - 0.1570795) < 1e-6) ++sector;
-      else EXPECT_NEAR(angle, 0, 1e-12) << f.file;
+      if (std::abs(angle - 0.1570795) < 1e-6)
+        ++sector;
+      else
+        EXPECT_NEAR(angle, 0, 1e-12) << f.file;
       ++radii[std::round(std::hypot(p[0], p[1]) * 1e5) / 1e5];
     }
     EXPECT_EQ(sector, static_cast<int>(f.points / 2)) << f.file;
     // the cells span the radii 1, 2, 3; the faces (in the blocked domain) the ends 1 and 3
-    const std::map<double, int> want =
-        f.cells == 2 && f.points == 12 ? std::map<double, int>{{1, 4}, {2, 4}, {3, 4}}
-                                       : std::map<double, int>{{1, 4}, {3, 4}};
+    const std::map<double, int> want = f.cells == 2 && f.points == 12
+                                           ? std::map<double, int>{{1, 4}, {2, 4}, {3, 4}}
+                                           : std::map<double, int>{{1, 4}, {3, 4}};
     EXPECT_EQ(radii, want) << f.file;
   }
 }

@@ -19,7 +19,7 @@
 #include "compile/coIO.h"
 #include "compile/coStages.h"
 #include "compile/tests/casebuild_inprocess.h"
-#include "ftools/AtSTL.h"
+#include "compile/tests/stlbox.h"
 #include "ftools/atStop.h"
 #include "ftools/tests/kvtest.h"
 
@@ -91,22 +91,6 @@ void geometry(Compile& r) {
 void compile(Compile& r, const kvtest::TempDir& dir, const Grid& g, const std::string& patches) {
   prepare(r, dir, g, patches);
   geometry(r);
-}
-
-// The twelve triangles of the unit cube, wound so that their normals point out.
-void writecube(const std::string& path) {
-  const Vec3 c[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                     {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-  const int q[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                       {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}};
-  os::Unit u;
-  ft::AtSTLSave st;
-  ASSERT_TRUE(ft::atOpenSaveSTL(st, path, "cube", 12, false));
-  for (const auto& f : q) {
-    ft::atAddTriSTL(st, c[f[0]].data(), c[f[1]].data(), c[f[2]].data());
-    ft::atAddTriSTL(st, c[f[0]].data(), c[f[2]].data(), c[f[3]].data());
-  }
-  ASSERT_TRUE(ft::atCloseSaveSTL(st));
 }
 
 // What a stored record holds.
@@ -413,7 +397,7 @@ TEST(CoPatches, EveryStatementKindStoresItsRecord) {
   for (const auto& k : cases) {
     kvtest::TempDir dir;
     dir.write("square.2gr", "0, 0\n1, 0\n1, 1\n0, 1\n");
-    writecube(dir.root() + "cube.stl");
+    cbtest::writeboxstl(dir.root() + "cube.stl", 0, 1);
     Compile r;
     compile(r, dir, k.grid, std::string(k.stmt) + "\n");
     ASSERT_EQ(r.code, -1) << k.name << ": " << (r.found.empty() ? "" : r.found.back());
@@ -495,7 +479,7 @@ TEST(CoPatches, FindingsThatReadTheGrid) {
     std::string longer;
     for (int i = 0; i <= co::kMaxContourPoints; ++i) longer += "0, 0\n";
     dir.write("long.2gr", longer);
-    writecube(dir.root() + "cube.stl");
+    cbtest::writeboxstl(dir.root() + "cube.stl", 0, 1);
     Compile r;
     compile(r, dir, k.grid, k.stmt + "\n");
     EXPECT_EQ(r.code, 8) << k.name;

@@ -2,6 +2,8 @@
 // K-files compiled through the geometry stage on grids of unit cells, then the materials of
 // chosen cells and the objects checked against values worked out by hand. The catalogue is
 // the test catalogue, whose message N reads "C<N>".
+#include "compile/costMark.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +19,7 @@
 #include "compile/coStages.h"
 #include "compile/costObj.h"
 #include "compile/tests/casebuild_inprocess.h"
-#include "ftools/AtSTL.h"
+#include "compile/tests/stlbox.h"
 #include "ftools/atStop.h"
 #include "ftools/tests/kvtest.h"
 
@@ -32,8 +34,8 @@ struct Cells {
 std::string gridsections(const Cells& n) {
   const auto axis = [](const char* head, int cells) {
     if (cells <= 1) return std::string();
-    return std::string(head) + "Zone(1) = " + std::to_string(cells) + ", " +
-           std::to_string(cells) + ", 1, 1\n";
+    return std::string(head) + "Zone(1) = " + std::to_string(cells) + ", " + std::to_string(cells) +
+           ", 1, 1\n";
   };
   return axis("[XR Grid]\n", n.nx) + axis("[YFI Grid]\n", n.ny) + axis("[ZZ Grid]\n", n.nz);
 }
@@ -66,26 +68,10 @@ void compile(Compile& r, const kvtest::TempDir& dir, const std::string& patches,
   while (std::getline(in, line)) r.found.push_back(line);
 }
 
-
 const co::CoObject* object(const Compile& r, const std::string& name) {
   for (const co::CoObject& ob : r.c.objects.list)
     if (ob.Name == name) return &ob;
   return nullptr;
-}
-
-// The twelve triangles of the box [a, b]^3, wound so that their normals point out.
-void writebox(const std::string& path, float a, float b) {
-  const ft::Vec3 c[8] = {{a, a, a}, {b, a, a}, {b, b, a}, {a, b, a},
-                         {a, a, b}, {b, a, b}, {b, b, b}, {a, b, b}};
-  const int q[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                       {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}};
-  ft::AtSTLSave st;
-  ASSERT_TRUE(ft::atOpenSaveSTL(st, path, "box", 12, false));
-  for (const auto& f : q) {
-    ft::atAddTriSTL(st, c[f[0]].data(), c[f[1]].data(), c[f[2]].data());
-    ft::atAddTriSTL(st, c[f[0]].data(), c[f[2]].data(), c[f[3]].data());
-  }
-  ASSERT_TRUE(ft::atCloseSaveSTL(st));
 }
 
 // The materials a cell (ix, iy, iz) ends with.
@@ -109,15 +95,25 @@ TEST(CostBuildCells, MaterialsOfChosenCells) {
       {"block_domain",
        "Box = Domain(2)\n" + flowcube + blockcube,
        "TypeMesh = 1",
-       {{4, 4, 4, 0, 0, 0}, {5, 5, 5, 0, 0, 0}, {3, 3, 3, 1, 0, 0}, {6, 6, 6, 1, 0, 0},
-        {2, 2, 2, 0, 0, 0}, {7, 4, 4, 0, 0, 0}, {1, 4, 4, 0, 0, 0}}},
+       {{4, 4, 4, 0, 0, 0},
+        {5, 5, 5, 0, 0, 0},
+        {3, 3, 3, 1, 0, 0},
+        {6, 6, 6, 1, 0, 0},
+        {2, 2, 2, 0, 0, 0},
+        {7, 4, 4, 0, 0, 0},
+        {1, 4, 4, 0, 0, 0}}},
       // the Block patch comes first, and the Flow patch skips its blocked cells; the material
       // Water of the domain is 1, Oil 2
       {"flow_domain",
        "Box = Domain(10, Water)\n" + flowcube + blockcube,
        "TypeMesh = 1",
-       {{4, 4, 4, 0, 0, 0}, {5, 5, 5, 0, 0, 0}, {3, 3, 3, 2, 0, 0}, {6, 6, 6, 2, 0, 0},
-        {2, 2, 2, 1, 0, 0}, {7, 4, 4, 1, 0, 0}, {1, 4, 4, 0, 0, 0}}},
+       {{4, 4, 4, 0, 0, 0},
+        {5, 5, 5, 0, 0, 0},
+        {3, 3, 3, 2, 0, 0},
+        {6, 6, 6, 2, 0, 0},
+        {2, 2, 2, 1, 0, 0},
+        {7, 4, 4, 1, 0, 0},
+        {1, 4, 4, 0, 0, 0}}},
       {"porous_in_flow",
        "Box = Domain(10, Water)\nP = PATCH(P, 9, 2, 2, 2, 2, 2, 2, Steel, Mesh)\n",
        "TypeMesh = 1",
@@ -127,13 +123,22 @@ TEST(CostBuildCells, MaterialsOfChosenCells) {
       {"cyclic_z",
        "Box = Domain(10, Water)\n" + probe,
        "TypeMesh = 1\nIsCycleBCZ = T",
-       {{1, 1, 1, 1, 0, 0}, {8, 8, 8, 1, 0, 0}, {1, 4, 8, 1, 0, 0}, {4, 4, 1, 1, 0, 0},
-        {1, 4, 4, 0, 0, 0}, {4, 8, 4, 0, 0, 0}, {4, 4, 4, 1, 0, 0}}},
+       {{1, 1, 1, 1, 0, 0},
+        {8, 8, 8, 1, 0, 0},
+        {1, 4, 8, 1, 0, 0},
+        {4, 4, 1, 1, 0, 0},
+        {1, 4, 4, 0, 0, 0},
+        {4, 8, 4, 0, 0, 0},
+        {4, 4, 4, 1, 0, 0}}},
       {"no_patches",
        "Box = Domain(10, Water)\n" + probe,
        "TypeMesh = 1",
-       {{2, 2, 2, 1, 0, 0}, {7, 7, 7, 1, 0, 0}, {2, 7, 4, 1, 0, 0}, {1, 4, 4, 0, 0, 0},
-        {8, 4, 4, 0, 0, 0}, {4, 4, 8, 0, 0, 0}}},
+       {{2, 2, 2, 1, 0, 0},
+        {7, 7, 7, 1, 0, 0},
+        {2, 7, 4, 1, 0, 0},
+        {1, 4, 4, 0, 0, 0},
+        {8, 4, 4, 0, 0, 0},
+        {4, 4, 8, 0, 0, 0}}},
       // Oil is the first flow material here
       {"struct_domain",
        "Box = Domain(8, Steel)\n" + flowcube,
@@ -172,15 +177,15 @@ TEST(CostBuildCells, SurfaceBodyOfABoxMarksTheCellsOfTheCubePatch) {
   } cases[] = {{"2", "Box = Domain(10, Water)\n"}, {"10", "Box = Domain(2)\n"}};
   for (const auto& k : cases) {
     kvtest::TempDir dir;
-    writebox(dir.root() + "box.stl", 0, 1);
+    cbtest::writeboxstl(dir.root() + "box.stl", 0, 1);
     const std::string extra = std::string(k.type) == "10" ? ", Water" : "";
     Compile cube, body;
-    compile(cube, dir,
-            k.domain + std::string("C = PATCH(C, ") + k.type + ", 1, 2, 1, 3, 2, 4" + extra +
-                ")\n");
+    compile(
+        cube, dir,
+        k.domain + std::string("C = PATCH(C, ") + k.type + ", 1, 2, 1, 3, 2, 4" + extra + ")\n");
     compile(body, dir,
-            k.domain + std::string("S = 3DPATCH(S, ") + k.type + ", 1, 2, 1, 3, 2, 4, box" +
-                extra + ")\n");
+            k.domain + std::string("S = 3DPATCH(S, ") + k.type + ", 1, 2, 1, 3, 2, 4, box" + extra +
+                ")\n");
     ASSERT_EQ(cube.code, -1) << (cube.found.empty() ? "" : cube.found.back());
     ASSERT_EQ(body.code, -1) << (body.found.empty() ? "" : body.found.back());
     const std::vector<int> want = flowmap(cube.c.stgrid);
@@ -346,7 +351,40 @@ TEST(CostMarkPatches, Findings) {
     ASSERT_NE(v, nullptr) << k.name;
     EXPECT_EQ(v->IsActive, 0) << k.name;
     EXPECT_EQ((std::array{v->ixF, v->ixL, v->iyF, v->iyL, v->izF, v->izL}),
-              (std::array<std::int32_t, 6>{})) << k.name;
+              (std::array<std::int32_t, 6>{}))
+        << k.name;
+  }
+}
+
+// A BS or Surface patch whose axis is none of the six directions (a record the reader never
+// makes) is rejected like a plate on a degenerate axis instead of reading out of range.
+TEST(CostMarkPatches, PlateWithoutAnAxisDirectionStops) {
+  for (const std::int32_t axis : {0, 4, -4}) {
+    for (const char* stmt :
+         {"W = PATCH(W, 4, 4, 2, 2, 0, 2, 2)\n", "W = PATCH(W, 6, 4, 2, 2, 0, 2, 2, 1)\n"}) {
+      kvtest::TempDir dir;
+      Compile r;
+      compile(r, dir,
+              std::string("Box = Domain(10, Water)\nB = PATCH(B, 2, 2, 2, 2, 2, 2, 2)\n") + stmt);
+      ASSERT_EQ(r.code, -1) << stmt << (r.found.empty() ? "" : r.found.back());
+      co::CoPatches patches = r.c.patches;
+      co::CoPatch& w = patches.table.back();
+      w.Axis = axis;
+      co::CostMarking m{r.c.diag,   r.c.mainset, patches, r.c.names.fmat.size(),
+                        r.c.stgrid, r.c.objects};
+      const std::size_t before = r.c.objects.list.size();
+      const bool bs = w.Type == co::CoPatchType::BS;
+      try {
+        if (bs)
+          co::costBSPatch(m, static_cast<int>(patches.table.size()), co::CostBodyMode::Box);
+        else
+          co::costSurfacePatch(m, static_cast<int>(patches.table.size()), co::CostBodyMode::Box);
+        ADD_FAILURE() << stmt << " axis " << axis << ": no stop";
+      } catch (const ft::StopError& e) {
+        EXPECT_EQ(e.code, 8) << stmt << " axis " << axis;
+      }
+      EXPECT_EQ(r.c.objects.list.size(), before) << stmt << " axis " << axis;
+    }
   }
 }
 
