@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "compile/tests/casebuild_run.h"
+#include "ftools/tests/kvspawn.h"
 
 using cbtest::Result;
 using cbtest::Sandbox;
@@ -74,20 +74,16 @@ struct VtkRead {
   std::map<std::string, std::vector<double>> celldata;
 };
 
-// Runs the reader on the file; false (with the reason in why) when it fails or complains.
+// Runs the reader on the file (its outputs beside it); false (with the reason in why) when it
+// fails or complains.
 bool readvtk(const fs::path& file, VtkRead& v, std::string& why) {
-  const std::string cmd = "/usr/bin/python3 " + std::string(KV_TESTDATA) + "/vtk/check_vtk.py '" +
-                          file.string() + "' 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (p == nullptr) {
-    why = "cannot start the reader";
-    return false;
-  }
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  if (::pclose(p) != 0) {
-    why = "reader failed: " + out;
+  const fs::path outfile = file.string() + ".read", errfile = file.string() + ".err";
+  const int status = kvtest::spawnWait(
+      {"/usr/bin/python3", std::string(KV_TESTDATA) + "/vtk/check_vtk.py", file.string()},
+      kvtest::environWithout({}), {}, outfile, errfile);
+  const std::string out = cbtest::readbytes(outfile);
+  if (status != 0) {
+    why = "reader failed with status " + std::to_string(status) + ": " + cbtest::readbytes(errfile);
     return false;
   }
   std::istringstream in(out);
