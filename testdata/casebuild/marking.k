@@ -44,3 +44,13 @@ PROP("Water.Dens") = 1000
 PROP("Oil.Dens") = 900
 PROP("Steel.Cond") = 50
 PROP("Copper.Cond") = 400
+[Porous Models]
+InterFace("Mesh") = Internal(Grid)
+[Turbulence]
+[User Variables]
+[User Scalars]
+[Vector Variables]
+[User Event]
+[User Fortran Fields]
+[User Fortran Variables]
+[User Fortran Subroutines]
