@@ -1,0 +1,115 @@
+#include "casefile/krs.h"
+
+#include "ftools/atFile.h"
+#include "ftools/atString.h"
+#include "ftools/fformat.h"
+
+namespace cf {
+
+std::array<std::int32_t, kKrsHeadItems> krsHeadItems(const KrsHead& h) {
+  return {h.TypeMesh, h.DataMode,    h.NX,         h.NY,         h.NZ,    h.NoCELLS,  h.NoNodes,
+          h.NoPHI,    h.NoSavedUSER, h.NoUSERSCAL, h.NoDevReals, h.iTIME, h.SaveCount};
+}
+
+KrsHead krsHeadFromItems(std::span<const std::int32_t, kKrsHeadItems> i) {
+  KrsHead h;
+  h.TypeMesh = i[0];
+  h.DataMode = i[1];
+  h.NX = i[2];
+  h.NY = i[3];
+  h.NZ = i[4];
+  h.NoCELLS = i[5];
+  h.NoNodes = i[6];
+  h.NoPHI = i[7];
+  h.NoSavedUSER = i[8];
+  h.NoUSERSCAL = i[9];
+  h.NoDevReals = i[10];
+  h.iTIME = i[11];
+  h.SaveCount = i[12];
+  return h;
+}
+
+bool krsIsStructured(std::int32_t TypeMesh) {
+  return TypeMesh == 1 || TypeMesh == 2;
+}
+
+std::string krsKindRecord(bool isbin) {
+  return ft::atheader(kKrsTag, isbin);
+}
+
+std::string krsTimeText(float t) {
+  static const ft::FFormat f("(g12.5)");
+  const ft::FArg arg(t);
+  return ft::fwrite(f, std::span<const ft::FArg>(&arg, 1));
+}
+
+std::string krsResultsName(std::string_view caseName, std::int32_t SaveCount) {
+  // Every counter keeps all its digits: a fixed six-digit field would give one name of
+  // asterisks to every counter above 999999, and each such save would replace the last.
+  return ft::trimr(caseName) + std::to_string(SaveCount) + ".krs";
+}
+
+std::string krsFinalName(std::string_view caseName) {
+  return ft::trimr(caseName) + "0.krs";
+}
+
+std::string krsRestartName(std::string_view caseName) {
+  return ft::trimr(caseName) + ".kcp";
+}
+
+KrsStkLayout krsStkLayout(std::int32_t NX, std::int32_t NY, std::int32_t NZ, bool planes) {
+  if (planes) return {KrsStkRecords::Planes, std::int64_t{NX} * NY, NZ};
+  if (NX == 1) return {KrsStkRecords::YLines, NY, NZ};
+  return {KrsStkRecords::XLines, NX, std::int64_t{NY} * NZ};
+}
+
+std::int64_t krsVariableSize(const KrsHead& h) {
+  if (krsIsStructured(h.TypeMesh)) {
+    if (h.NX < 0 || h.NY < 0 || h.NZ < 0) return 0;
+    return std::int64_t{h.NX} * h.NY * h.NZ;
+  }
+  return std::max(h.DataMode == 2 ? h.NoNodes : h.NoCELLS, 0);
+}
+
+bool KrsUnitIO::chars(std::string_view s) {
+  return ft::atwritechar(u_, s, isbin_);
+}
+bool KrsUnitIO::real(float v) {
+  return ft::atwritereal(u_, v, isbin_);
+}
+bool KrsUnitIO::ints(std::span<const std::int32_t> a) {
+  return ft::atwriteintarr(u_, a, static_cast<int>(a.size()), isbin_);
+}
+bool KrsUnitIO::reals(std::span<const float> a) {
+  return ft::atwriterealarr(u_, a, static_cast<int>(a.size()), isbin_);
+}
+bool KrsUnitIO::chars(std::string& s, std::size_t len) {
+  return ft::atreadchar(u_, s, len, isbin_);
+}
+bool KrsUnitIO::real(float& v) {
+  return ft::atreadreal(u_, v, isbin_);
+}
+bool KrsUnitIO::ints(std::span<std::int32_t> a) {
+  return ft::atreadintarr(u_, a, static_cast<int>(a.size()), isbin_);
+}
+bool KrsUnitIO::reals(std::span<float> a) {
+  return ft::atreadrealarr(u_, a, static_cast<int>(a.size()), isbin_);
+}
+
+int krsOpen(os::Unit& u, const std::string& name) {
+  u.close();
+  if (ft::checkinputfile(name) != ft::InputFileKind::Regular) return 0;
+  if (!u.open_binary(name, os::OpenStatus::Old)) return 0;
+  std::string kind;
+  const bool read = ft::atreadchar(u, kind, kKrsKindLen, true);
+  u.close();
+  if (!read) return 0;
+  for (const bool isbin : {true, false}) {
+    if (!ft::atheaderis(kind, kKrsTag, isbin)) continue;
+    const bool opened = isbin ? u.open_binary(name, os::OpenStatus::Old) : u.open_text_input(name);
+    return opened ? (isbin ? 1 : 2) : 0;
+  }
+  return 0;
+}
+
+}  // namespace cf
