@@ -71,28 +71,28 @@ std::int64_t krsVariableSize(const KrsHead& h) {
   return std::max(h.DataMode == 2 ? h.NoNodes : h.NoCELLS, 0);
 }
 
-bool KrsUnitIO::chars(std::string_view s) {
+bool KrsUnitOut::chars(std::string_view s) {
   return ft::atwritechar(u_, s, isbin_);
 }
-bool KrsUnitIO::real(float v) {
+bool KrsUnitOut::real(float v) {
   return ft::atwritereal(u_, v, isbin_);
 }
-bool KrsUnitIO::ints(std::span<const std::int32_t> a) {
+bool KrsUnitOut::ints(std::span<const std::int32_t> a) {
   return ft::atwriteintarr(u_, a, static_cast<int>(a.size()), isbin_);
 }
-bool KrsUnitIO::reals(std::span<const float> a) {
+bool KrsUnitOut::reals(std::span<const float> a) {
   return ft::atwriterealarr(u_, a, static_cast<int>(a.size()), isbin_);
 }
-bool KrsUnitIO::chars(std::string& s, std::size_t len) {
+bool KrsUnitIn::chars(std::string& s, std::size_t len) {
   return ft::atreadchar(u_, s, len, isbin_);
 }
-bool KrsUnitIO::real(float& v) {
+bool KrsUnitIn::real(float& v) {
   return ft::atreadreal(u_, v, isbin_);
 }
-bool KrsUnitIO::ints(std::span<std::int32_t> a) {
+bool KrsUnitIn::ints(std::span<std::int32_t> a) {
   return ft::atreadintarr(u_, a, static_cast<int>(a.size()), isbin_);
 }
-bool KrsUnitIO::reals(std::span<float> a) {
+bool KrsUnitIn::reals(std::span<float> a) {
   return ft::atreadrealarr(u_, a, static_cast<int>(a.size()), isbin_);
 }
 

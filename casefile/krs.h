@@ -28,7 +28,7 @@
 //
 // The record routines are templates over the record transfers, so the solver writes and reads
 // through its logical units (and their errors) and the other programs through a unit of their
-// own (KrsUnitIO). A writer W offers
+// own (KrsUnitOut, KrsUnitIn). A writer W offers
 //   bool chars(std::string_view), bool real(float), bool ints(std::span<const std::int32_t>),
 //   bool reals(std::span<const float>)
 // and a reader R
@@ -62,8 +62,8 @@ struct KrsHead {
                               // 4 "2D UnStruc. Cylind"
   std::int32_t DataMode = 1;  // 1 cell values, 2 node values (unstructured .krs only)
   std::int32_t NX = 1, NY = 1, NZ = 1;
-  std::int32_t NoCELLS = 0;   // 0 on structured grids
-  std::int32_t NoNodes = 0;   // 0 on structured grids
+  std::int32_t NoCELLS = 0;  // 0 on structured grids
+  std::int32_t NoNodes = 0;  // 0 on structured grids
   std::int32_t NoPHI = 0;
   std::int32_t NoSavedUSER = 0;  // user variables with their Saved flag set
   std::int32_t NoUSERSCAL = 0;
@@ -193,24 +193,30 @@ bool krsReadVariable(R& r, const KrsHead& h, std::span<float> v) {
   if (!krsIsStructured(h.TypeMesh)) return r.reals(v.first(static_cast<std::size_t>(n)));
   const KrsStkLayout l = krsStkLayout(h.NX, h.NY, h.NZ, false);
   for (std::int64_t k = 0; k < l.count; ++k) {
-    if (!r.reals(v.subspan(static_cast<std::size_t>(k * l.length),
-                           static_cast<std::size_t>(l.length))))
+    if (!r.reals(
+            v.subspan(static_cast<std::size_t>(k * l.length), static_cast<std::size_t>(l.length))))
       return false;
   }
   return true;
 }
 
-// The record transfers on a unit of the file's form.
-class KrsUnitIO {
+// The record transfers on a unit of the file's form, for writing and for reading.
+class KrsUnitOut {
  public:
-  KrsUnitIO(os::Unit& u, bool isbin) : u_(u), isbin_(isbin) {}
-  bool isbin() const { return isbin_; }
-
+  KrsUnitOut(os::Unit& u, bool isbin) : u_(u), isbin_(isbin) {}
   bool chars(std::string_view s);
   bool real(float v);
   bool ints(std::span<const std::int32_t> a);
   bool reals(std::span<const float> a);
 
+ private:
+  os::Unit& u_;
+  bool isbin_;
+};
+
+class KrsUnitIn {
+ public:
+  KrsUnitIn(os::Unit& u, bool isbin) : u_(u), isbin_(isbin) {}
   bool chars(std::string& s, std::size_t len);
   bool real(float& v);
   bool ints(std::span<std::int32_t> a);
