@@ -26,6 +26,8 @@
 45# Cyclic boundary in a direction split over several processes
 46# direction
 47# A formula cannot be compiled:
+59# Restart file not found, unreadable or not a KRS file
+60# Restart file does not match the case
 77# FVES_UPWIND
 78# FVES_POWER
 102# Faulty lines of a variant value
