@@ -158,7 +158,10 @@ void readBack(SplitRun& r, const std::string& file, const std::string& what) {
   EXPECT_EQ(wrong, 0) << what;
 }
 
-// Splits of the 9 x 8 x 7 grid (7, 6 and 5 calculated CVs) for the rank count: written by the
+// The grid of most tests: 5, 4 and 4 calculated CVs, so each direction splits into up to 4.
+const A3 kGrid = {7, 6, 6};
+
+// Splits of the grid for the rank count: written by the
 // first, read back by the second.
 std::vector<std::array<A3, 2>> splits() {
   switch (P()) {
@@ -182,7 +185,7 @@ std::vector<std::array<A3, 2>> splits() {
 // The binary file of every split has the bytes of the serial writer, each CV once (halo CVs
 // hold kHalo, which no record may show), and is read back by another split.
 TEST(StkVariableRecords, BinaryFileIsTheSameForEverySplitAndReadsBack) {
-  const A3 N = {9, 8, 7};
+  const A3 N = kGrid;
   SplitRun r(N, true);
   const std::string want = root() ? expectedFile(N, true, r.path("want.krs")) : "";
   for (const auto& [w, rd] : splits()) {
@@ -197,9 +200,10 @@ TEST(StkVariableRecords, BinaryFileIsTheSameForEverySplitAndReadsBack) {
 }
 
 // A text file always has line records (a plane of the Z split would run its lines on), and
-// reads back under another split.
+// reads back under another split. A run whose own results files are binary reads a text
+// restart file by the file's form, in lines, also when it splits along Z only.
 TEST(StkVariableRecords, TextFileHasLineRecordsForEverySplit) {
-  const A3 N = {9, 8, 7};
+  const A3 N = kGrid;
   SplitRun r(N, false);
   const std::string want = root() ? expectedFile(N, false, r.path("want.krs")) : "";
   for (const auto& [w, rd] : splits()) {
@@ -210,6 +214,13 @@ TEST(StkVariableRecords, TextFileHasLineRecordsForEverySplit) {
     }
     r.split(rd);
     readBack(r, "field.krs", "written by " + name(w) + ", read by " + name(rd));
+
+    r.c.cas.Main.IsBinFormat = true;
+    acSetUnitMode(r.c.units, kLuResultsOut, kUnitBinary, 0);
+    r.split(w);
+    readBack(r, "field.krs", "written by " + name(w) + ", read by a binary run on " + name(w));
+    r.c.cas.Main.IsBinFormat = false;
+    acSetUnitMode(r.c.units, kLuResultsOut, kUnitText, 0);
   }
 }
 
@@ -264,7 +275,7 @@ TEST(StkVariableRecords, GridsWithOneCVAlongXOrZ) {
 
 // The gather for the VTK writer: process 0 holds the whole field, X fastest, for every split.
 TEST(StkGatherField, ProcessZeroHoldsTheWholeField) {
-  const A3 N = {9, 8, 7};
+  const A3 N = kGrid;
   SplitRun r(N, true);
   for (const auto& sp : splits()) {
     for (const A3& g : sp) {
