@@ -158,6 +158,19 @@ void readBack(SplitRun& r, const std::string& file, const std::string& what) {
   EXPECT_EQ(wrong, 0) << what;
 }
 
+// Writes the file under the split w, where process 0 finds the bytes want, and reads it back
+// under the split rd.
+void writeCompareRead(SplitRun& r, const std::string& want, const A3& w, const A3& rd,
+                      const std::string& what) {
+  r.split(w);
+  writeFile(r, "field.krs");
+  if (root()) {
+    EXPECT_EQ(bytes(r.path("field.krs")), want) << what;
+  }
+  r.split(rd);
+  readBack(r, "field.krs", what);
+}
+
 // The grid of most tests: 5, 4 and 4 calculated CVs, so each direction splits into up to 4.
 const A3 kGrid = {7, 6, 6};
 
@@ -189,13 +202,7 @@ TEST(StkVariableRecords, BinaryFileIsTheSameForEverySplitAndReadsBack) {
   SplitRun r(N, true);
   const std::string want = root() ? expectedFile(N, true, r.path("want.krs")) : "";
   for (const auto& [w, rd] : splits()) {
-    r.split(w);
-    writeFile(r, "field.krs");
-    if (root()) {
-      EXPECT_EQ(bytes(r.path("field.krs")), want) << "written by " << name(w);
-    }
-    r.split(rd);
-    readBack(r, "field.krs", "written by " + name(w) + ", read by " + name(rd));
+    writeCompareRead(r, want, w, rd, "written by " + name(w) + ", read by " + name(rd));
   }
 }
 
@@ -207,13 +214,7 @@ TEST(StkVariableRecords, TextFileHasLineRecordsForEverySplit) {
   SplitRun r(N, false);
   const std::string want = root() ? expectedFile(N, false, r.path("want.krs")) : "";
   for (const auto& [w, rd] : splits()) {
-    r.split(w);
-    writeFile(r, "field.krs");
-    if (root()) {
-      EXPECT_EQ(bytes(r.path("field.krs")), want) << "written by " << name(w);
-    }
-    r.split(rd);
-    readBack(r, "field.krs", "written by " + name(w) + ", read by " + name(rd));
+    writeCompareRead(r, want, w, rd, "written by " + name(w) + ", read by " + name(rd));
 
     r.c.cas.Main.IsBinFormat = true;
     acSetUnitMode(r.c.units, kLuResultsOut, kUnitBinary, 0);
@@ -261,13 +262,7 @@ TEST(StkVariableRecords, GridsWithOneCVAlongXOrZ) {
       for (const auto& [w, rd] : k.bySize[P()]) {
         const std::string what = name(k.N) + (isbin ? " binary" : " text") + ", written by " +
                                  name(w) + ", read by " + name(rd);
-        r.split(w);
-        writeFile(r, "field.krs");
-        if (root()) {
-          EXPECT_EQ(bytes(r.path("field.krs")), want) << what;
-        }
-        r.split(rd);
-        readBack(r, "field.krs", what);
+        writeCompareRead(r, want, w, rd, what);
       }
     }
   }

@@ -5,11 +5,11 @@
 // start-up every process named in -fail records the error with the parts "Failure",
 // "on process" and its number; then all meet in the collective check. Each process writes its
 // exit status to the file status.<rank> of the working folder.
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "core/acProgram.h"
+#include "core/runtests/rank_status.h"
 
 namespace {
 
@@ -28,9 +28,5 @@ void failing(hc::HcContext& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  hc::HcContext c;
-  c.args.assign(argv + 1, argv + argc);
-  const int status = hc::acRunProgram(c, "error_ranks", failing);
-  std::ofstream("status." + std::to_string(c.run.MyID)) << status << "\n";
-  return status;
+  return runtest::runWithStatus(argc, argv, "error_ranks", failing);
 }

@@ -15,6 +15,7 @@
 #include "core/acParall.h"
 #include "core/acProgram.h"
 #include "core/acResults.h"
+#include "core/runtests/rank_status.h"
 #include "core/stkResults.h"
 
 namespace {
@@ -65,9 +66,5 @@ void reading(hc::HcContext& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  hc::HcContext c;
-  c.args.assign(argv + 1, argv + argc);
-  const int status = hc::acRunProgram(c, "restart_read", reading);
-  std::ofstream("status." + std::to_string(c.run.MyID)) << status << "\n";
-  return status;
+  return runtest::runWithStatus(argc, argv, "restart_read", reading);
 }
