@@ -179,6 +179,36 @@ TEST(KrsHeader, FixturesReadBackInBothForms) {
   }
 }
 
+// Counts of none, one and more than a text line holds: what the writer writes the reader
+// reads, and the variable record after the header is found.
+TEST(KrsHeader, WriterAndReaderAgreeOnEveryCount) {
+  kvtest::TempDir d;
+  for (const bool isbin : {true, false}) {
+    for (const std::size_t nphi : {0u, 1u, 7u}) {
+      for (const std::size_t nscal : {0u, 1u, 7u}) {
+        SCOPED_TRACE(std::to_string(isbin) + " " + std::to_string(nphi) + " " +
+                     std::to_string(nscal));
+        cf::KrsHeader h = fieldHeader();
+        h.Relax.assign(nphi, 0.5f);
+        h.UserScal.assign(nscal, -1.5f);
+        const std::vector<float> line = {1, 2, 3, 4, 5, 6, 7, 8};
+        writeFile(d.root() + "h.krs", isbin, h, {line, line, line});
+        os::Unit u;
+        ASSERT_EQ(cf::krsOpen(u, d.root() + "h.krs"), isbin ? 1 : 2);
+        cf::KrsUnitIn io(u, isbin);
+        cf::KrsHeader got;
+        ASSERT_TRUE(cf::krsReadHeader(io, got));
+        EXPECT_EQ(got.Relax, h.Relax);
+        EXPECT_EQ(got.UserScal, h.UserScal);
+        EXPECT_EQ(got.Dev, h.Dev);
+        std::vector<float> v(24);
+        ASSERT_TRUE(cf::krsReadVariable(io, got.Head, v));
+        EXPECT_EQ(v[23], 8.0f);
+      }
+    }
+  }
+}
+
 // A header without user scalars has no user-scalar record: the variable records follow the
 // flow-development reals at once.
 TEST(KrsVariable, StructuredRecordsFollowTheHeaderInBothForms) {
