@@ -130,16 +130,23 @@ TEST(StkSolvers, ReachTheDirectSolution) {
   }
 }
 
-// Coefficients toward the boundary CVs at the ends of the range are outside the system: set
-// to 1e30 they change no number of the result.
+// Coefficients toward the boundary CVs at the ends of the range are outside the system, and so
+// are the Z coefficients of a 2-D case: set to 1e30 they change no number of the result.
 TEST(StkSolvers, NeverReadOutwardCoefficients) {
   for (Case c : cases()) {
     System S, T;
     lestest::setup(S, c.P, lestest::serialSplit(c.P));
     c.P.outward = 1e30;
     lestest::setup(T, c.P, lestest::serialSplit(c.P));
+    // A direction of one CV takes no part: its coefficients are not read anywhere.
+    if (c.P.N[2] == 1) {
+      std::ranges::fill(T.set.Al.span(), 1e30);
+      std::ranges::fill(T.set.Ah.span(), 1e30);
+    }
     for (Kind k : c.solvers) {
-      if (k == Kind::SIPSOL0 || k == Kind::SIPSOL9) continue;  // its factors use them
+      // With cancellation P.SIPSOL's factors take them in, as the procedure defines; with
+      // alfa 0 they drop out.
+      if (k == Kind::SIPSOL9) continue;
       SCOPED_TRACE(c.name + ", " + name(k));
       const hc::LesCurrent cur = lestest::current(-5, 0, 1);
       solve(k, S, cur);
