@@ -1,0 +1,177 @@
+// KIVA on the structured split: on every process grid that 1, 2 and 4 ranks can hold, the same
+// iterations and, within rounding, the same correction as the serial solve of the whole block,
+// and the dense direct solution of the system. The fixed CVs sit beside the split planes, so a
+// process sees them only through its halo. A cyclic direction is never split (as the start-up
+// requires), so each process grid takes the last direction it leaves whole as the cyclic one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fmpich/testing/mpitest.h"
+#include "les/stkKIVA.h"
+#include "les/tests/stkPoisson.h"
+#include "parall/stkSplit.h"
+#include "parall/tests/stkTestGrid.h"
+
+namespace {
+
+using lestest::A3;
+using lestest::i32;
+using lestest::Problem;
+using lestest::System;
+
+int P() {
+  return mpitest::run().NoProc;
+}
+
+std::vector<A3> processGrids() {
+  switch (P()) {
+    case 1:
+      return {{1, 1, 1}};
+    case 2:
+      return {{2, 1, 1}, {1, 2, 1}, {1, 1, 2}};
+    case 4:
+      return {{4, 1, 1}, {2, 2, 1}, {1, 2, 2}, {2, 1, 2}};
+    default:
+      return {{P(), 1, 1}};
+  }
+}
+
+std::string name(const A3& g) {
+  return std::to_string(g[0]) + "x" + std::to_string(g[1]) + "x" + std::to_string(g[2]);
+}
+
+// The block of 8 x 7 x 6 calculated CVs with fixed CVs on both sides of the planes where 2 or
+// 4 parts split X and Y.
+Problem block(const A3& g, bool cyclic) {
+  Problem p = lestest::problem({10, 9, 8});
+  p.fixed = {{{5, 5, 4}, 1.2}, {{6, 3, 6}, -0.5}, {{3, 6, 5}, 0.8}, {{8, 4, 3}, 0.3}};
+  if (cyclic)
+    for (int d = 2; d >= 0; --d)
+      if (g[d] == 1) {
+        p.cyclic[d] = true;
+        break;
+      }
+  return p;
+}
+
+// The system of the problem over this process's sub-domain of the process grid g.
+void setupSplit(System& S, const Problem& p, const A3& g) {
+  hc::StkSplit split;
+  split.NoSD = g;
+  EXPECT_EQ(hc::stkSplitDomain(split, mpitest::run(), p.N, p.cyclic, stktest::kCart, nullptr), "");
+  lestest::setup(S, p, split);
+  S.L.IsParallel = P() > 1;
+  S.L.split = &S.split;
+}
+
+struct Result {
+  hc::LesStat stat;
+  System S;
+};
+
+void kiva(Result& r, const Problem& p, const A3* g, i32 NoJacobi) {
+  if (g)
+    setupSplit(r.S, p, *g);
+  else
+    lestest::setup(r.S, p, lestest::serialSplit(p));
+  hc::StkKIVA k;
+  EXPECT_EQ(hc::stkKIVAAlloc(k, r.S.L), "");
+  hc::stkKIVASolve(k, r.S.L, lestest::current(400, 1e-10, lestest::refRes(p), &r.stat), NoJacobi);
+  if (r.S.L.IsParallel) hc::stkReal8Exchange(*r.S.L.split, hc::stkView(r.S.L.FCOR), false);
+}
+
+// Largest difference over the own solve range between the split and the serial correction.
+double difference(const System& split, const System& serial) {
+  double d = 0;
+  lestest::forRange(split.L, [&](i32 ix, i32 iy, i32 iz) {
+    d = std::max(d, std::abs(split.L.FCOR(ix, iy, iz) - serial.L.FCOR(ix, iy, iz)));
+  });
+  return d;
+}
+
+TEST(StkKIVASplit, SameIterationsAndCorrectionAsTheSerialSolve) {
+  for (const A3& g : processGrids())
+    for (bool cyclic : {false, true}) {
+      const Problem p = block(g, cyclic);
+      SCOPED_TRACE(name(g) + (cyclic ? " cyclic" : ""));
+      lestest::BlockField oracle = lestest::denseSolve(p);
+      Result serial;
+      kiva(serial, p, nullptr, 0);
+      for (i32 NoJacobi : {0, 1, 2}) {
+        SCOPED_TRACE("KIVA.NoJacobi " + std::to_string(NoJacobi));
+        Result split;
+        kiva(split, p, &g, NoJacobi);
+        if (NoJacobi < 2) {
+          EXPECT_EQ(split.stat.LESIter, serial.stat.LESIter);
+          EXPECT_LT(difference(split.S, serial.S), 1e-11);
+        }
+        EXPECT_LT(lestest::relError(split.S.L, oracle), 1e-8);
+        EXPECT_LT(split.stat.EndRes, 1e-10 * lestest::refRes(p));
+      }
+    }
+}
+
+// NoJacobi 1 only adds a halo exchange to the diagonal scaling: the same numbers.
+TEST(StkKIVASplit, OneJacobiSweepIsTheDiagonalScaling) {
+  for (const A3& g : processGrids()) {
+    SCOPED_TRACE(name(g));
+    const Problem p = block(g, true);
+    Result d, j;
+    kiva(d, p, &g, 0);
+    kiva(j, p, &g, 1);
+    EXPECT_EQ(d.stat.LESIter, j.stat.LESIter);
+    EXPECT_EQ(d.stat.EndRes, j.stat.EndRes);
+    EXPECT_EQ(difference(d.S, j.S), 0.0);
+  }
+}
+
+// Faces of an X velocity component on X sub-domains one CV wide: the first process has no face
+// to solve (face 2 is not calculated) and still joins every exchange and sum.
+TEST(StkKIVASplit, AProcessWithAnEmptyRangeJoinsEveryCollective) {
+  // Serially the block keeps two faces to solve.
+  Problem p = lestest::problem({P() > 1 ? 2 + P() : 5, 6, 5});
+  p.Ppoint = 1;
+  p.fixed = {{{p.N[0] - 1, 3, 3}, 0.4}};
+  const A3 g{P(), 1, 1};
+  lestest::BlockField oracle = lestest::denseSolve(p);
+  Result serial, split;
+  kiva(serial, p, nullptr, 1);
+  kiva(split, p, &g, 1);
+  if (mpitest::run().MyID == 0 && P() > 1) {
+    EXPECT_GT(split.S.L.SolveF[0], split.S.L.SolveL[0]);
+  }
+  EXPECT_EQ(split.stat.LESIter, serial.stat.LESIter);
+  EXPECT_LT(difference(split.S, serial.S), 1e-11);
+  EXPECT_LT(lestest::relError(split.S.L, oracle), 1e-8);
+}
+
+// The residual norms of the assembly's stop tests are those of the whole block.
+TEST(StkKIVASplit, ResidualNormsOfTheWholeBlock) {
+  for (const A3& g : processGrids()) {
+    SCOPED_TRACE(name(g));
+    const Problem p = block(g, true);
+    System serial, split;
+    lestest::setup(serial, p, lestest::serialSplit(p));
+    setupSplit(split, p, g);
+    const auto field = [](i32 ix, i32 iy, i32 iz) { return std::sin(ix + 2.0 * iy + 3.0 * iz); };
+    for (System* s : {&serial, &split})
+      for (i32 iz = s->L.IDF[2]; iz <= s->L.IDL[2]; ++iz)
+        for (i32 iy = s->L.IDF[1]; iy <= s->L.IDL[1]; ++iy)
+          for (i32 ix = s->L.IDF[0]; ix <= s->L.IDL[0]; ++ix) {
+            const bool calc =
+                ix > 1 && ix < p.N[0] && iy > 1 && iy < p.N[1] && iz > 1 && iz < p.N[2];
+            s->L.FCOR(ix, iy, iz) = calc ? field(ix, iy, iz) : 0.0;
+          }
+    double sum1 = 0, max1 = 0, sum = 0, max = 0;
+    hc::stkCalcResidual(serial.L, sum1, max1);
+    hc::stkCalcResidual(split.L, sum, max);
+    EXPECT_NEAR(sum, sum1, 1e-12 * sum1);
+    EXPECT_EQ(max, max1);
+  }
+}
+
+}  // namespace
