@@ -84,28 +84,19 @@ void stkSIPPHOSolve(StkSIPPHO& S, StkLES& L, const LesCurrent& cur) {
           if (onX) ee[p] = ae[p] / d;
           if (onY) nn[p] = an[p] / d;
           if (onZ) hh[p] = ah[p] / d;
+          // The fill-in couplings of a lower neighbour q, moved to the right-hand side with
+          // the correction of the previous pass.
+          const auto lower = [&](double a, Idx q, const double* f1, bool on1, Idx o1,
+                                 const double* f2, bool on2, Idx o2) {
+            double t = bb[q];
+            if (on1) t += f1[q] * x[q + o1];
+            if (on2) t += f2[q] * x[q + o2];
+            return a * t;
+          };
           double f = rp[p];
-          if (w) {
-            const Idx q = p - 1;
-            double t = bb[q];
-            if (no) t += nn[q] * x[q + sy];
-            if (h) t += hh[q] * x[q + sz];
-            f += aw[p] * t;
-          }
-          if (s) {
-            const Idx q = p - sy;
-            double t = bb[q];
-            if (e) t += ee[q] * x[q + 1];
-            if (h) t += hh[q] * x[q + sz];
-            f += as[p] * t;
-          }
-          if (l) {
-            const Idx q = p - sz;
-            double t = bb[q];
-            if (e) t += ee[q] * x[q + 1];
-            if (no) t += nn[q] * x[q + sy];
-            f += al[p] * t;
-          }
+          if (w) f += lower(aw[p], p - 1, nn, no, sy, hh, h, sz);
+          if (s) f += lower(as[p], p - sy, ee, e, 1, hh, h, sz);
+          if (l) f += lower(al[p], p - sz, ee, e, 1, nn, no, sy);
           bb[p] = f / d;
         }
     // Back substitution in the reverse order.

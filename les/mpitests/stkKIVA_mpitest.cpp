@@ -27,17 +27,12 @@ int P() {
   return mpitest::run().NoProc;
 }
 
+// The pipes along X, Y and Z, and on four ranks two grids of 2 x 2.
 std::vector<A3> processGrids() {
-  switch (P()) {
-    case 1:
-      return {{1, 1, 1}};
-    case 2:
-      return {{2, 1, 1}, {1, 2, 1}, {1, 1, 2}};
-    case 4:
-      return {{4, 1, 1}, {2, 2, 1}, {1, 2, 2}, {2, 1, 2}};
-    default:
-      return {{P(), 1, 1}};
-  }
+  if (P() == 1) return {{1, 1, 1}};
+  std::vector<A3> grids{{P(), 1, 1}, {1, P(), 1}, {1, 1, P()}};
+  if (P() == 4) grids.insert(grids.end(), {{2, 2, 1}, {1, 2, 2}});
+  return grids;
 }
 
 std::string name(const A3& g) {
