@@ -83,7 +83,8 @@ void kiva(Result& r, const Problem& p, const A3* g, i32 NoJacobi) {
 double difference(const System& split, const System& serial) {
   double d = 0;
   lestest::forRange(split.L, [&](i32 ix, i32 iy, i32 iz) {
-    d = std::max(d, std::abs(split.L.FCOR(ix, iy, iz) - serial.L.FCOR(ix, iy, iz)));
+    const double e = std::abs(split.L.FCOR(ix, iy, iz) - serial.L.FCOR(ix, iy, iz));
+    if (!(e <= d)) d = e;  // a NaN sticks
   });
   return d;
 }

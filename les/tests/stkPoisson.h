@@ -290,12 +290,13 @@ void forRange(const hc::StkLES& L, F f) {
 }
 
 // Largest difference between the correction over the solve range of L and the oracle,
-// relative to the oracle's largest magnitude.
+// relative to the oracle's largest magnitude; NaN when the correction holds a NaN.
 inline double relError(const hc::StkLES& L, BlockField& oracle) {
   double diff = 0, big = 0;
   for (double v : oracle.v) big = std::max(big, std::abs(v));
   forRange(L, [&](i32 ix, i32 iy, i32 iz) {
-    diff = std::max(diff, std::abs(L.FCOR(ix, iy, iz) - oracle(ix, iy, iz)));
+    const double d = std::abs(L.FCOR(ix, iy, iz) - oracle(ix, iy, iz));
+    if (!(d <= diff)) diff = d;  // a NaN sticks, so it fails every bound
   });
   return diff / big;
 }
