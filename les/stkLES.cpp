@@ -98,6 +98,9 @@ Stencil stencil(const StkLES& L, bool halo, bool wrap) {
     if (!st.on[d]) continue;
     const Idx span = Idx{st.last[d] - st.first[d]} * st.stride[d];
     if (wrap && L.IsCycleBC[d]) {
+      // The wrap joins the two ends of the range, which one process holds only when the
+      // direction is not split.
+      if (L.IDF[d] != 1 || L.IDL[d] != L.N[d]) badSystem("a cyclic direction is split");
       st.low[d] = {true, span};
       st.high[d] = {true, -span};
     } else if (halo) {

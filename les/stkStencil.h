@@ -50,7 +50,8 @@ struct Stencil {
 // The stencil of the system over its solve range. At the ends of the range a cyclic direction
 // wraps to the other end when wrap is set; otherwise a sub-domain with a halo on that side
 // takes the halo CV when halo is set; otherwise there is no term. Throws ft::StopError (777)
-// when an array of the system does not cover the held CVs or the range lies outside them.
+// when an array of the system does not cover the held CVs, the range lies outside them, or
+// (with wrap) a cyclic direction is split over processes.
 Stencil stencil(const StkLES& L, bool halo, bool wrap);
 
 // One row of the solve range along X: the first CV, the CV count, and the Y and Z terms, the

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ftools/atStop.h"
 #include "les/tests/stkPoisson.h"
 
 namespace {
@@ -190,6 +191,36 @@ TEST(StkKIVA, ProfiledPhasesOfASerialSolve) {
       "+0 stkZeroFCOR",  "-0 stkZeroFCOR", "+0 stkKivRES",   "-0 stkKivRES",   "+0 stkZeroArray",
       "-0 stkZeroArray", "+1 stkKivRES-2", "-1 stkKivRES-2", "+2 stkKivRES-2", "-2 stkKivRES-2"};
   EXPECT_EQ(calls, want);
+}
+
+}  // namespace
+
+namespace {
+
+// A system the solvers cannot read stops the run instead of reading outside its arrays.
+TEST(StkLES, SystemsTheSolversRefuse) {
+  const Problem P = threeD();
+  System S;
+  lestest::setup(S, P, lestest::serialSplit(P));
+  hc::StkKIVA k;
+  ASSERT_EQ(hc::stkKIVAAlloc(k, S.L), "");
+  const hc::LesCurrent cur = lestest::current(5, 0, 1);
+  double sum = 0, max = 0;
+
+  hc::StkLES shortAn = S.L;
+  shortAn.An.hi[1] -= 1;
+  EXPECT_THROW(hc::stkCalcResidual(shortAn, sum, max), ft::StopError);
+
+  hc::StkLES outside = S.L;
+  outside.SolveL[0] = outside.IDL[0] + 1;
+  EXPECT_THROW(hc::stkKIVASolve(k, outside, cur, 0), ft::StopError);
+
+  // The cyclic Z direction held as the first of two sub-domains.
+  System half;
+  hc::StkSplit split = lestest::serialSplit(P);
+  split.Z = hc::stkSplitRange(P.N[2], 2, 0, true, false, true);
+  lestest::setup(half, P, split);
+  EXPECT_THROW(hc::stkCalcResidual(half.L, sum, max), ft::StopError);
 }
 
 }  // namespace
