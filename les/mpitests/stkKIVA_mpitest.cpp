@@ -145,6 +145,29 @@ TEST(StkKIVASplit, AProcessWithAnEmptyRangeJoinsEveryCollective) {
   EXPECT_LT(lestest::relError(split.S.L, oracle), 1e-8);
 }
 
+// In a parallel run the exchange of the correction and the global sums are profiled too.
+TEST(StkKIVASplit, ProfiledPhasesOfAParallelSolve) {
+  const A3 g{P(), 1, 1};
+  const Problem p = block(g, true);
+  System S;
+  setupSplit(S, p, g);
+  hc::StkKIVA k;
+  EXPECT_EQ(hc::stkKIVAAlloc(k, S.L), "");
+  std::vector<std::string> started;
+  hc::LesCurrent cur = lestest::current(-1, 0, 1);
+  cur.prof.start = [&](i32 sel, std::string_view l) {
+    std::string line = std::to_string(sel);
+    started.push_back(line.append(" ").append(l));
+  };
+  hc::stkKIVASolve(k, S.L, cur, 0);
+  std::vector<std::string> want{"0 stkZeroFCOR", "0 stkKivRES", "0 stkZeroArray"};
+  if (P() > 1)
+    want.insert(want.end(), {"1 stkReal8Exchange", "1 stkKivRES-2", "1 mpSUMN_8"});
+  else
+    want.push_back("1 stkKivRES-2");
+  EXPECT_EQ(started, want);
+}
+
 // The residual norms of the assembly's stop tests are those of the whole block.
 TEST(StkKIVASplit, ResidualNormsOfTheWholeBlock) {
   for (const A3& g : processGrids()) {
