@@ -34,9 +34,14 @@ struct KivaRun {
 
 // Sets up the problem and solves it once with the stop test recorded (MaxIter < 0) or with a
 // relative stop at 1e-10 (MaxIter > 0).
-void solve(KivaRun& r, const Problem& P, i32 MaxIter, i32 NoJacobi) {
+// Sets up the problem and allocates the work vectors.
+void prepare(KivaRun& r, const Problem& P) {
   lestest::setup(r.S, P, lestest::serialSplit(P));
   ASSERT_EQ(hc::stkKIVAAlloc(r.k, r.S.L), "");
+}
+
+void solve(KivaRun& r, const Problem& P, i32 MaxIter, i32 NoJacobi) {
+  prepare(r, P);
   hc::LesCurrent cur = MaxIter < 0 ? lestest::recording(MaxIter, r.log, &r.stat)
                                    : lestest::current(MaxIter, 1e-10, lestest::refRes(P), &r.stat);
   hc::stkKIVASolve(r.k, r.S.L, cur, NoJacobi);
@@ -115,10 +120,10 @@ TEST(StkKIVA, IterationLimits) {
 // property CVs.
 TEST(StkKIVA, NegativeSweepCountLeavesThePreconditionedVector) {
   Problem P = threeD();
-  System S;
-  lestest::setup(S, P, lestest::serialSplit(P));
-  hc::StkKIVA k;
-  ASSERT_EQ(hc::stkKIVAAlloc(k, S.L), "");
+  KivaRun r;
+  prepare(r, P);
+  System& S = r.S;
+  hc::StkKIVA& k = r.k;
   std::ranges::fill(k.KIV_WRK.span(), 5.0);
   std::ranges::fill(k.KIV_FB.span(), 3.0);
   hc::stkKIVAPrecond(k, S.L, -1, S.set.Rp, k.KIV_FB);
@@ -144,10 +149,8 @@ TEST(StkKIVA, StatisticsOfThePressureStages) {
   for (const Case& c :
        {Case{false, 2, true}, Case{true, 1, true}, Case{true, 2, false}, Case{true, 3, false}}) {
     SCOPED_TRACE("PF " + std::to_string(c.IsPF) + " stage " + std::to_string(c.stage));
-    System S;
-    lestest::setup(S, P, lestest::serialSplit(P));
-    hc::StkKIVA k;
-    ASSERT_EQ(hc::stkKIVAAlloc(k, S.L), "");
+    KivaRun r;
+    prepare(r, P);
     const hc::LesStat untouched{-1, -1, -1};
     hc::LesStat phi = untouched;
     hc::PressStageStats stages{untouched, untouched, untouched};
@@ -155,7 +158,7 @@ TEST(StkKIVA, StatisticsOfThePressureStages) {
     cur.IsPF = c.IsPF;
     cur.iPressStage = c.stage;
     cur.PressStageStat = &stages;
-    hc::stkKIVASolve(k, S.L, cur, 0);
+    hc::stkKIVASolve(r.k, r.S.L, cur, 0);
     const hc::LesStat& solved = c.toCurPHI ? phi : stages[c.stage - 1];
     EXPECT_EQ(solved.LESIter, 3);
     EXPECT_GT(solved.BegRes, solved.EndRes);
@@ -173,10 +176,10 @@ TEST(StkKIVA, StatisticsOfThePressureStages) {
 
 TEST(StkKIVA, ProfiledPhasesOfASerialSolve) {
   const Problem P = threeD();
-  System S;
-  lestest::setup(S, P, lestest::serialSplit(P));
-  hc::StkKIVA k;
-  ASSERT_EQ(hc::stkKIVAAlloc(k, S.L), "");
+  KivaRun r;
+  prepare(r, P);
+  System& S = r.S;
+  hc::StkKIVA& k = r.k;
   std::vector<std::string> calls;
   hc::LesCurrent cur = lestest::current(-2, 0, 1);
   const auto mark = [&](char c, i32 sel, std::string_view l) {
@@ -193,17 +196,13 @@ TEST(StkKIVA, ProfiledPhasesOfASerialSolve) {
   EXPECT_EQ(calls, want);
 }
 
-}  // namespace
-
-namespace {
-
 // A system the solvers cannot read stops the run instead of reading outside its arrays.
 TEST(StkLES, SystemsTheSolversRefuse) {
   const Problem P = threeD();
-  System S;
-  lestest::setup(S, P, lestest::serialSplit(P));
-  hc::StkKIVA k;
-  ASSERT_EQ(hc::stkKIVAAlloc(k, S.L), "");
+  KivaRun r;
+  prepare(r, P);
+  System& S = r.S;
+  hc::StkKIVA& k = r.k;
   const hc::LesCurrent cur = lestest::current(5, 0, 1);
   double sum = 0, max = 0;
 
