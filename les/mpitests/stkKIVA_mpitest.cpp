@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,22 +90,29 @@ double difference(const System& split, const System& serial) {
   return d;
 }
 
+// The dense solution of a block, kept per choice of the cyclic direction: several process
+// grids make the same choice.
+const lestest::BlockField& oracleOf(const Problem& p) {
+  static std::map<std::array<bool, 3>, lestest::BlockField> solved;
+  auto it = solved.find(p.cyclic);
+  if (it == solved.end()) it = solved.emplace(p.cyclic, lestest::denseSolve(p)).first;
+  return it->second;
+}
+
 TEST(StkKIVASplit, SameIterationsAndCorrectionAsTheSerialSolve) {
   for (const A3& g : processGrids())
     for (bool cyclic : {false, true}) {
       const Problem p = block(g, cyclic);
       SCOPED_TRACE(name(g) + (cyclic ? " cyclic" : ""));
-      lestest::BlockField oracle = lestest::denseSolve(p);
-      Result serial;
-      kiva(serial, p, nullptr, 0);
-      for (i32 NoJacobi : {0, 1, 2}) {
+      const lestest::BlockField& oracle = oracleOf(p);
+      // KIVA.NoJacobi 1 gives the numbers of 0 (the test below).
+      for (i32 NoJacobi : {0, 2}) {
         SCOPED_TRACE("KIVA.NoJacobi " + std::to_string(NoJacobi));
-        Result split;
+        Result serial, split;
+        kiva(serial, p, nullptr, NoJacobi);
         kiva(split, p, &g, NoJacobi);
-        if (NoJacobi < 2) {
-          EXPECT_EQ(split.stat.LESIter, serial.stat.LESIter);
-          EXPECT_LT(difference(split.S, serial.S), 1e-11);
-        }
+        EXPECT_EQ(split.stat.LESIter, serial.stat.LESIter);
+        EXPECT_LT(difference(split.S, serial.S), 1e-11);
         EXPECT_LT(lestest::relError(split.S.L, oracle), 1e-8);
         EXPECT_LT(split.stat.EndRes, 1e-10 * lestest::refRes(p));
       }

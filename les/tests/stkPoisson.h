@@ -146,6 +146,7 @@ struct BlockField {
                                     count[0] * ((iy - first[1]) + count[1] * (iz - first[2])));
   }
   double& operator()(i32 ix, i32 iy, i32 iz) { return v[index(ix, iy, iz)]; }
+  double operator()(i32 ix, i32 iy, i32 iz) const { return v[index(ix, iy, iz)]; }
 };
 
 // The dense direct solution of the system on the solve range (Gaussian elimination with
@@ -291,7 +292,7 @@ void forRange(const hc::StkLES& L, F f) {
 
 // Largest difference between the correction over the solve range of L and the oracle,
 // relative to the oracle's largest magnitude; NaN when the correction holds a NaN.
-inline double relError(const hc::StkLES& L, BlockField& oracle) {
+inline double relError(const hc::StkLES& L, const BlockField& oracle) {
   double diff = 0, big = 0;
   for (double v : oracle.v) big = std::max(big, std::abs(v));
   forRange(L, [&](i32 ix, i32 iy, i32 iz) {
