@@ -65,7 +65,7 @@ void BM_Solve(benchmark::State& state, std::array<i32, 3> calc, Solver solver) {
   hc::LesCurrent cur;
   cur.acGetPHIMaxIter = [] { return 100000; };
   const double stop = 1e-6 * b.ref;
-  hc::LesStat stat;
+  hc::TPhiInfo stat;
   cur.CurPHI = &stat;
   std::int64_t iters = 0;  // calls of the stop test: one per iteration or pass
   cur.acLESConverged = [stop, &iters](double, double sumRes, double) {

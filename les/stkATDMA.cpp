@@ -131,7 +131,7 @@ void stkATDMASolve(StkATDMA& A, StkLES& L, const LesCurrent& cur) {
     stkCalcResidual(L, stat.EndRes, maxRes);
     if (cur.acLESConverged(maxRes, stat.EndRes, maxCor)) break;
   }
-  if (cur.CurPHI) *cur.CurPHI = stat;
+  if (cur.CurPHI) stkStoreLesStat(*cur.CurPHI, stat);
 }
 
 }  // namespace hc

@@ -94,7 +94,7 @@ void precond(StkKIVA& k, const StkLES& L, const Stencil& st, std::int32_t n, con
 
 void record(const LesCurrent& cur, const LesStat& s) {
   if (!cur.IsPF || cur.iPressStage == 1) {
-    if (cur.CurPHI) *cur.CurPHI = s;
+    if (cur.CurPHI) stkStoreLesStat(*cur.CurPHI, s);
   }
   if (cur.IsPF && cur.PressStageStat && cur.iPressStage >= 1 && cur.iPressStage <= 3)
     (*cur.PressStageStat)[static_cast<std::size_t>(cur.iPressStage - 1)] = s;

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "casefile/stkgrid.h"
+#include "core/acCore.h"
 #include "parall/stkExchange.h"
 #include "parall/stkSplit.h"
 
@@ -82,11 +83,19 @@ void stkCalcResidual(const StkLES& L, double& sum, double& max);
 
 // ---- what the solve sequence hands a solver -----------------------------------------------
 
-// Statistics of a linear solve as the variable's record carries them.
+// Statistics of a linear solve: the iterations, the start and the end residual. The variable's
+// record (TPhiInfo) and each entry of the pressure-stage table carry them.
 struct LesStat {
   std::int32_t LESIter = 0;
   double BegRes = 0, EndRes = 0;
 };
+
+// Writes the statistics into the fields LESIter, BegRes, EndRes of the variable's record.
+inline void stkStoreLesStat(TPhiInfo& phi, const LesStat& s) {
+  phi.LESIter = s.LESIter;
+  phi.BegRes = s.BegRes;
+  phi.EndRes = s.EndRes;
+}
 
 // Per-stage statistics of the pressure correction: entry 1 the main correction, 2 the PISO
 // correction, 3 the second correction step (entry k at [k - 1]).
@@ -105,8 +114,8 @@ struct LesCurrent {
   // The stop test of the solve sequence: true means stop. Arguments: the largest and the sum
   // of the residual magnitudes and the largest correction magnitude, reduced over processes.
   std::function<bool(double maxRes, double sumRes, double maxCor)> acLESConverged;
-  LesStat* CurPHI = nullptr;  // the statistics fields of the variable's record
-  bool IsPF = false;          // the variable is the pressure correction PF
+  TPhiInfo* CurPHI = nullptr;  // the variable's record, which receives the statistics
+  bool IsPF = false;           // the variable is the pressure correction PF
   std::int32_t iPressStage = 1;
   PressStageStats* PressStageStat = nullptr;
   LesProfiler prof;

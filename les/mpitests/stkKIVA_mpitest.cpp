@@ -65,7 +65,7 @@ void setupSplit(System& S, const Problem& p, const A3& g) {
 }
 
 struct Result {
-  hc::LesStat stat;
+  hc::TPhiInfo stat;
   System S;
 };
 

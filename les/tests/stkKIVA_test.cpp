@@ -28,7 +28,7 @@ Problem threeD() {
 struct KivaRun {
   System S;
   hc::StkKIVA k;
-  hc::LesStat stat{-1, -1, -1};
+  hc::TPhiInfo stat = lestest::untouchedPhi();
   lestest::StopLog log;
 };
 
@@ -152,14 +152,15 @@ TEST(StkKIVA, StatisticsOfThePressureStages) {
     KivaRun r;
     prepare(r, P);
     const hc::LesStat untouched{-1, -1, -1};
-    hc::LesStat phi = untouched;
+    hc::TPhiInfo phi = lestest::untouchedPhi();
     hc::PressStageStats stages{untouched, untouched, untouched};
     hc::LesCurrent cur = lestest::current(-3, 0, 1, &phi);
     cur.IsPF = c.IsPF;
     cur.iPressStage = c.stage;
     cur.PressStageStat = &stages;
     hc::stkKIVASolve(r.k, r.S.L, cur, 0);
-    const hc::LesStat& solved = c.toCurPHI ? phi : stages[c.stage - 1];
+    const hc::LesStat solved =
+        c.toCurPHI ? hc::LesStat{phi.LESIter, phi.BegRes, phi.EndRes} : stages[c.stage - 1];
     EXPECT_EQ(solved.LESIter, 3);
     EXPECT_GT(solved.BegRes, solved.EndRes);
     EXPECT_GT(solved.EndRes, 0.0);
