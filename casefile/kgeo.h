@@ -11,11 +11,45 @@
 // with N1 = 3, kind 4 with N2 = 0.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "os/atOS.h"
 
 namespace cf {
 
+inline constexpr std::size_t kKgeoNameLen = 16;
+inline constexpr std::int32_t kKgeoPoint = 1;
+inline constexpr std::int32_t kKgeoQuads = 2;
+inline constexpr std::int32_t kKgeoTriangles = 3;
+inline constexpr std::int32_t kKgeoContour = 4;
+
+// One record as a reader gets it: the reals of its data in file order (a contour's axis apart:
+// its reals are the extrusion start and end, then the pairs s, t).
+struct KgeoRecord {
+  std::string name;  // without trailing blanks
+  std::int32_t kind = 0, TypeCode = 0, N1 = 0, N2 = 0;
+  std::int32_t axis = 0;  // contour only
+  std::vector<float> reals;
+};
+
 // Writes the kind record that opens the file; false when the write fails.
 bool writeKgeoHead(os::Unit& u);
+// The 32 bytes that open a record: name (cut or blank-padded to 16 bytes), kind, type code,
+// N1, N2.
+bool writeKgeoRecordHead(os::Unit& u, std::string_view name, std::int32_t kind,
+                         std::int32_t code, std::int32_t N1, std::int32_t N2);
+// Data of a record: reals, and the axis of a contour.
+bool writeKgeoReals(os::Unit& u, std::span<const float> v);
+bool writeKgeoInt(os::Unit& u, std::int32_t v);
+
+// Reads and checks the kind record.
+bool readKgeoHead(os::Unit& u);
+// Reads the next record; false at the end of the file, on a short record or on a combination
+// of kind and counts that is no record.
+bool readKgeoRecord(os::Unit& u, KgeoRecord& r);
 
 }  // namespace cf

@@ -2,6 +2,7 @@
 
 #include "compile/coKid.h"
 #include "compile/coWidths.h"
+#include "compile/cousGEO.h"
 #include "compile/codata.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
@@ -140,8 +141,14 @@ void coWriteSolver(CoDiag& d, const CoMainSet& m, const CostGrid& g, CoSolverSet
   rs.IDCVpfZERO = s.idcvpfzero;
   coPutBlock(d, {cf::kSectionSolver, cf::recordItems<cf::KidSolver>(cf::kSolverFields, rs)});
   if (m.unstructured()) {
-    k.idmon = 1;
+    // a monitor point in no cell has no monitor cell (0), and the user is told so
+    k.idmon = cousFindPointCell(k.monx, k.mony, k.monz);
     k.imonx = k.imony = k.imonz = 0;
+    if (k.idmon == 0)
+      coReportError(d,
+                    coJoin({coMsg(d, 180), " ", coRealToStr(k.monx), ", ", coRealToStr(k.mony),
+                            ", ", coRealToStr(k.monz)}),
+                    CoSeverity::Warning);
   } else {
     k.idmon = 0;
     k.imonx = coCellIndex(g, 'X', k.monx, true);

@@ -1,17 +1,23 @@
 #include "compile/coGEO.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <utility>
 
 #include "casefile/kgeo.h"
+#include "casefile/kgr.h"
 #include "compile/coContext.h"
 #include "compile/coStages.h"
+#include "compile/coTime.h"
 #include "compile/coWidths.h"
 #include "compile/costMark.h"
+#include "compile/costSTL.h"
+#include "ftools/AtSTL.h"
 #include "ftools/atNumeric.h"
 #include "ftools/atString.h"
+#include "ftools/fformat.h"
 
 namespace co {
 
@@ -611,18 +617,18 @@ void coPatchStmt(const CoStmt& s, CoPatchWork& w) {
   switch (kw) {
     case K::DPatch:
     case K::Patch:
-      coWriteBoxPatchGeo(d, r.Name, r.TypeCode, st.box.X0, st.box.Y0, st.box.Z0, st.box.DX,
-                         st.box.DY, st.box.DZ);
+      // drawn over the record's box: a negative size counts from the first corner up
+      coWriteBoxPatchGeo(d, p.geo, r.Name, r.TypeCode, r.XF, r.YF, r.ZF, r.SX, r.SY, r.SZ);
       break;
     case K::Patch2D:
       report(d, coStoreContour(p.contour, r.Segments, r.NoElement));
-      coWrite2DPatchGeo(d, r.Name, r.TypeCode, p.contour);
+      coWrite2DPatchGeo(d, p.geo, r.Name, r.TypeCode, p.contour);
       break;
     case K::Patch3D:
       report(d, coRead3DBody(w.folders, coCut(coStmtValue(s, 9), kTextWidth), d.tools.os, b.fit(),
                              r.Triangles, r.Volume, r.Area));
       r.NoElement = static_cast<std::int32_t>(r.Triangles.size());
-      coWrite3DPatchGeo(d, r);
+      coWrite3DPatchGeo(d, p.geo, r);
       break;
     case K::RotPatch:
       r.RotAngle = st.angle;
@@ -631,20 +637,21 @@ void coPatchStmt(const CoStmt& s, CoPatchWork& w) {
       r.Half = {b.DX / 2, b.DY / 2, b.DZ / 2};
       ft::rotmatrix(r.RotAxis, r.RotAngle, r.Rot.data());
       coRotPatchBounds(r);
-      coWriteRotPatchGeo(d, r, b.DX, b.DY, b.DZ);
+      coWriteRotPatchGeo(d, p.geo, r, b.DX, b.DY, b.DZ);
       break;
   }
 }
 
 void coReadPatches(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoNames& names,
                    const CoPatchGrid& grid, std::span<const std::string> folders,
-                   std::string_view prefix, CoPatches& p, CoObjects& o) {
+                   std::string_view prefix, bool IsSaveStlObj, CoPatches& p, CoObjects& o) {
   const ft::OsRule os = d.tools.os;
   names.fmat.clear();
   names.smat.clear();
   names.fsmodel.clear();
   o = CoObjects{};
   p = CoPatches{};
+  p.geo = {ft::trimr(prefix), IsSaveStlObj, grid.cylindrical()};
 
   // first pass: the domain (a Domain statement of the K-file itself) and whether a patch goes
   // to the first table, counted as the handler will store them
@@ -662,7 +669,7 @@ void coReadPatches(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoNames& names,
   if (first == 0) fail(d, 5);
   if (p.domain == CoDomainKind::Unset) fail(d, 8);
 
-  if (!coOpenBinUnit(d, kSlotKgeo, std::string(prefix) + ".kgeo", true) ||
+  if (!coOpenBinUnit(d, kSlotKgeo, p.geo.prefix + ".kgeo", true) ||
       !cf::writeKgeoHead(coUnit(d, kSlotKgeo)))
     fail(d, 7);
   CoPatchWork w{rd.keys, d, calc, names, grid, folders, p};
@@ -678,19 +685,215 @@ void coFreePatchTables(CoPatches& p) {
   p.xtable.shrink_to_fit();
 }
 
-void coWriteBoxPatchGeo(CoDiag&, std::string_view, std::int32_t, float, float, float, float, float,
-                        float) {}
-void coWriteRotPatchGeo(CoDiag&, const CoPatch&, float, float, float) {}
-void coWrite2DPatchGeo(CoDiag&, std::string_view, std::int32_t, const CoContour&) {}
-void coWrite3DPatchGeo(CoDiag&, const CoPatch&) {}
+namespace {
+
+// The six faces of the box from corner (X0, Y0, Z0) to (X1, Y1, Z1), each with its corners
+// counter-clockwise seen from outside (for positive sizes): X low, X high, Y low, Y high, Z
+// low, Z high.
+std::array<std::array<ft::Vec3, 4>, 6> boxfaces(float X0, float Y0, float Z0, float X1, float Y1,
+                                                float Z1) {
+  return {{{{{X0, Y0, Z0}, {X0, Y0, Z1}, {X0, Y1, Z1}, {X0, Y1, Z0}}},
+           {{{X1, Y0, Z0}, {X1, Y1, Z0}, {X1, Y1, Z1}, {X1, Y0, Z1}}},
+           {{{X0, Y0, Z0}, {X1, Y0, Z0}, {X1, Y0, Z1}, {X0, Y0, Z1}}},
+           {{{X0, Y1, Z0}, {X0, Y1, Z1}, {X1, Y1, Z1}, {X1, Y1, Z0}}},
+           {{{X0, Y0, Z0}, {X0, Y1, Z0}, {X1, Y1, Z0}, {X1, Y0, Z0}}},
+           {{{X0, Y0, Z1}, {X1, Y0, Z1}, {X1, Y1, Z1}, {X0, Y1, Z1}}}}};
+}
+
+// The STL file of one patch's geometry record, open while the record is written when the
+// case asks for the files and the patch name makes a plain file name.
+class PatchStl {
+ public:
+  PatchStl(CoDiag& d, const CoGeoOut& geo, std::string_view name, std::string_view title)
+      : on_(geo.IsSaveStlObj && coStlNameAllowed(d, name)) {
+    if (!on_) return;
+    const std::string n = ft::trimr(name);
+    ft::atOpenSaveSTL(st_, geo.prefix + "_" + n + ".stl", std::string(title) + n, 0, false);
+  }
+  ~PatchStl() {
+    if (on_) ft::atCloseSaveSTL(st_);
+  }
+  PatchStl(const PatchStl&) = delete;
+  PatchStl& operator=(const PatchStl&) = delete;
+  ft::AtSTLSave& st() { return st_; }
+  bool on() const { return on_; }
+
+ private:
+  bool on_;
+  ft::AtSTLSave st_;
+};
+
+void geowritten(CoDiag& d, bool ok) {
+  if (!ok) fail(d, 7);
+}
+
+// The faces of a box record with the face code of each (1 an X face, 2 Y, 3 Z), into the
+// record and the STL file.
+void writefaces(CoDiag& d, const CoGeoOut& geo, PatchStl& stl,
+                std::span<const std::array<ft::Vec3, 4>> faces, std::span<const int> codes) {
+  os::Unit& u = coUnit(d, kSlotKgeo);
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    const auto& q = faces[f];
+    for (const ft::Vec3& c : q) geowritten(d, cf::writeKgeoReals(u, c));
+    costStlQuad(stl.st(), stl.on(), geo.cylindrical, q[0], q[1], q[2], q[3], codes[f]);
+  }
+}
+
+}  // namespace
+
+bool coStlNameAllowed(CoDiag& d, std::string_view name) {
+  const std::string n = ft::trimr(name);
+  if (n.find('/') == std::string::npos && n.find('\\') == std::string::npos &&
+      n.find("..") == std::string::npos)
+    return true;
+  coReportError(d, coMsg(d, 181) + coQuoted(n), CoSeverity::Warning);
+  return false;
+}
+
+void coWriteBoxPatchGeo(CoDiag& d, const CoGeoOut& geo, std::string_view name, std::int32_t code,
+                        float X0, float Y0, float Z0, float DX, float DY, float DZ) {
+  if (!coIsOpen(d, kSlotKgeo)) return;
+  PatchStl stl(d, geo, name, "Cube patch ");
+  os::Unit& u = coUnit(d, kSlotKgeo);
+  const auto zero = [](float v) { return std::abs(v) <= kZeroSize; };
+  if (zero(DX) && zero(DY) && zero(DZ)) {
+    const float p[3] = {X0, Y0, Z0};
+    geowritten(d, cf::writeKgeoRecordHead(u, name, cf::kKgeoPoint, code, 1, 1) &&
+                      cf::writeKgeoReals(u, p));
+    return;
+  }
+  const auto faces = boxfaces(X0, Y0, Z0, X0 + DX, Y0 + DY, Z0 + DZ);
+  static constexpr int kCodes[6] = {1, 1, 2, 2, 3, 3};
+  const int plate = zero(DX) ? 0 : zero(DY) ? 2 : zero(DZ) ? 4 : -1;
+  const std::size_t first = plate < 0 ? 0 : static_cast<std::size_t>(plate);
+  const std::size_t n = plate < 0 ? 6 : 1;
+  geowritten(d, cf::writeKgeoRecordHead(u, name, cf::kKgeoQuads, code, 4,
+                                        static_cast<std::int32_t>(n)));
+  writefaces(d, geo, stl, std::span(faces).subspan(first, n), std::span(kCodes).subspan(first, n));
+}
+
+void coWriteRotPatchGeo(CoDiag& d, const CoGeoOut& geo, const CoPatch& r, float DX, float DY,
+                        float DZ) {
+  if (!coIsOpen(d, kSlotKgeo)) return;
+  PatchStl stl(d, geo, r.Name, "RotCube patch ");
+  auto faces = boxfaces(0, 0, 0, DX, DY, DZ);
+  for (auto& q : faces)
+    for (ft::Vec3& c : q)
+      c = ft::transformpoint(c.data(), r.Origin.data(), r.Half.data(), r.Rot.data());
+  static constexpr int kCodes[6] = {1, 1, 2, 2, 3, 3};
+  geowritten(d, cf::writeKgeoRecordHead(coUnit(d, kSlotKgeo), r.Name, cf::kKgeoQuads, r.TypeCode,
+                                        4, 6));
+  writefaces(d, geo, stl, faces, kCodes);
+}
+
+void coWrite2DPatchGeo(CoDiag& d, const CoGeoOut& geo, std::string_view name, std::int32_t code,
+                       const CoContour& c) {
+  if (!coIsOpen(d, kSlotKgeo)) return;
+  os::Unit& u = coUnit(d, kSlotKgeo);
+  const std::int32_t n = static_cast<std::int32_t>(c.seg.size());
+  std::vector<float> data{c.start, c.start + c.length};
+  for (std::int32_t i = 0; i < n; ++i) {
+    data.push_back(c.s[static_cast<std::size_t>(i)]);
+    data.push_back(c.t[static_cast<std::size_t>(i)]);
+  }
+  geowritten(d, cf::writeKgeoRecordHead(u, name, cf::kKgeoContour, code, n, 0) &&
+                    cf::writeKgeoInt(u, c.axis) && cf::writeKgeoReals(u, data));
+  PatchStl stl(d, geo, name, "2D patch ");
+  if (stl.on()) costStl2DPatch(stl.st(), c, geo.cylindrical);
+}
+
+void coWrite3DPatchGeo(CoDiag& d, const CoGeoOut& geo, const CoPatch& r) {
+  if (!coIsOpen(d, kSlotKgeo)) return;
+  os::Unit& u = coUnit(d, kSlotKgeo);
+  geowritten(d, cf::writeKgeoRecordHead(u, r.Name, cf::kKgeoTriangles, r.TypeCode, 3,
+                                        static_cast<std::int32_t>(r.Triangles.size())));
+  for (const CoTriangle& t : r.Triangles)
+    for (const ft::Vec3* p : {&t.p1, &t.p2, &t.p3}) geowritten(d, cf::writeKgeoReals(u, *p));
+  PatchStl stl(d, geo, r.Name, "3D patch ");
+  if (stl.on()) costStl3DPatch(stl.st(), r.Triangles);
+}
+
 void cousCyclicStage(CoPatches&, int) {}
+
+void coWriteGridFile(CoDiag& d, const CoMainSet& m, const CoNames& n,
+                     const std::array<float, 6>& domain) {
+  const std::string name = ft::trimr(m.prefix) + ".kgr";
+  const bool isbin = m.isbinformat;
+  const bool opened = isbin ? coOpenBinUnit(d, kSlotOutput, name, true)
+                            : coOpenTextUnit(d, kSlotOutput, name, true);
+  if (!opened || !coIsOpen(d, kSlotOutput)) coReportError(d, coMsg(d, 29));
+  cf::KgrHeader h;
+  h.title = m.title;
+  h.flow = n.fmat;
+  h.structs = n.smat;
+  for (const CoFSModel& f : n.fsmodel) h.models.push_back(f.name);
+  h.domain = domain;
+  h.TypeMesh = m.typemesh;
+  if (!cf::writeKgrHeader(coUnit(d, kSlotOutput), h, isbin)) coReportError(d, coMsg(d, 29));
+}
 
 // ---- the geometry stage ---------------------------------------------------------------------
 
+void coPrintDomain(CoDiag& d, const CoMainSet& m, const CoDomainBox& dom, const CoPatches& p,
+                   const CoNames& n) {
+  if (!coIsOpen(d, kSlotListing)) return;
+  coPrintTitle(d, coMsg(d, 30));
+  coPrintLine(d, "  " + coMsg(d, m.typemesh >= 1 && m.typemesh <= 3 ? 30 + m.typemesh : 164));
+  static const ft::FFormat kBox("(a,2(1X,g12.5))");
+  const std::pair<const char*, std::pair<float, float>> boxes[] = {
+      {"  2. Xbeg,SizeX.........= ", {dom.Xbeg, dom.SizeX}},
+      {"  3. Ybeg,SizeY.........= ", {dom.Ybeg, dom.SizeY}},
+      {"  4. Zbeg,SizeZ.........= ", {dom.Zbeg, dom.SizeZ}}};
+  for (const auto& [label, v] : boxes) {
+    const ft::FArg args[] = {std::string_view(label), v.first, v.second};
+    coPrintLine(d, ft::fwrite(kBox, args));
+  }
+  const std::string_view mat = "  5. Material ..........= ";
+  const auto first = [](const std::vector<std::string>& t) {
+    return t.empty() ? std::string() : coCut(t.front(), kPatchNameLen);
+  };
+  if (p.domain == CoDomainKind::Block)
+    coPrintLine(d, coJoin({mat, "Block"}));
+  else if (p.domain == CoDomainKind::Flow)
+    coPrintLine(d, coJoin({mat, "Flow: ", first(n.fmat)}));
+  else
+    coPrintLine(d, coJoin({mat, "STruct: ", first(n.smat)}));
+
+  static const ft::FFormat kKinds("(1x,i3,1x,a,1x,a,1X,a,1x,i5)");
+  static const ft::FFormat kBoxes("(1x,i3,1x,a,1x,6(1x,1Pg12.5))");
+  const auto lists = [&](std::string_view title, const std::vector<CoPatch>& table) {
+    if (table.empty()) return;
+    coPrintTitle(d, title);
+    coPrintLine(d, "");
+    coPrintLine(d, "#   Name             Type   TypeObject    NoElement");
+    std::int64_t k = 0;
+    for (const CoPatch& r : table) {
+      const std::string name = coPad(r.Name, kPatchNameLen);
+      const std::string type = coPatchTypeText(static_cast<int>(r.Type));
+      const std::string shape = coPatchShapeText(static_cast<int>(r.Shape));
+      const ft::FArg args[] = {++k, std::string_view(name), std::string_view(type),
+                               std::string_view(shape), std::int64_t{r.NoElement}};
+      coPrintLine(d, ft::fwrite(kKinds, args));
+    }
+    coPrintLine(d, "");
+    coPrintLine(d, "#   Name           XF        XL       YF       YL     ZF       ZL");
+    k = 0;
+    for (const CoPatch& r : table) {
+      const std::string name = coPad(r.Name, kPatchNameLen);
+      const ft::FArg args[] = {++k, std::string_view(name), r.XF, r.XL, r.YF, r.YL, r.ZF, r.ZL};
+      coPrintLine(d, ft::fwrite(kBoxes, args));
+    }
+  };
+  lists(coMsg(d, 34), p.table);
+  lists("SProperty " + coMsg(d, 34), p.xtable);
+}
+
 void coBuildGeometry(CoContext& c) {
+  CoDiag& d = c.diag;
+  coReadTimeGrid(c.rd, d, c.calc, c.mainset);
   // The structured grid comes before the patches, whose checks read its sizes and extents.
   if (!c.mainset.unstructured()) {
-    costAllocGridArrays(c.rd, c.diag, c.calc, c.mainset, c.stgrid);
+    costAllocGridArrays(c.rd, d, c.calc, c.mainset, c.stgrid);
     const CostGrid& g = c.stgrid;
     c.grid.NX = g.NX;
     c.grid.NY = g.NY;
@@ -698,14 +901,19 @@ void coBuildGeometry(CoContext& c) {
     c.domain = {g.Xbeg, g.SizeX, g.Ybeg, g.SizeY, g.Zbeg, g.SizeZ};
   }
   const CoPatchGrid grid{c.grid.NX, c.grid.NY, c.grid.NZ, c.domain, c.mainset.typemesh};
-  const ft::Tools& t = c.diag.tools;
+  const ft::Tools& t = d.tools;
   const std::vector<std::string> folders =
       coGeoSearchPath(c.set.casefolder, c.set.kfiledir, t.pathkvor, t.os);
-  coReadPatches(c.rd, c.diag, c.calc, c.names, grid, folders, ft::trimr(c.mainset.prefix),
-                c.patches, c.objects);
+  const std::string stage = coMsg(d, 4);
+  coReportStage(d, stage, CoStageLine::Start);
+  coReadPatches(c.rd, d, c.calc, c.names, grid, folders, ft::trimr(c.mainset.prefix),
+                c.mainset.issavestlobj, c.patches, c.objects);
+  coReportStage(d, stage, CoStageLine::End);
+  coPrintDomain(d, c.mainset, c.domain, c.patches, c.names);
   if (!c.mainset.unstructured()) {
-    CostMarking w{c.diag, c.mainset, c.patches, c.names.fmat.size(), c.stgrid, c.objects};
+    CostMarking w{d, c.mainset, c.patches, c.names, c.stgrid, c.objects};
     costBuildCells(w);
+    c.counts.nopatch = coObjBoundaryIndex(c.objects, static_cast<int>(c.objects.list.size()));
   }
 }
 

@@ -5,6 +5,7 @@
 // coStages.h, is in coGEO.cpp).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,6 +17,7 @@
 #include "casefile/gridobj.h"
 #include "compile/coGEOInput.h"
 #include "compile/coIO.h"
+#include "compile/coMainSet.h"
 #include "compile/coReader.h"
 #include "compile/codata.h"
 #include "ftools/atVector.h"
@@ -94,6 +96,15 @@ struct CoPorousBox {
   ft::Vec3 corner{}, half{};
 };
 
+// Where the geometry records of the patches go besides the geometry file: with IsSaveStlObj
+// one text STL file per patch, <prefix>_<patch name>.stl; on a cylindrical grid its facets in
+// Cartesian coordinates.
+struct CoGeoOut {
+  std::string prefix;  // PrefixResFiles without trailing blanks
+  bool IsSaveStlObj = false;
+  bool cylindrical = false;
+};
+
 // The patches of the case and the state of their section. The tables grow with the
 // statements, so every patch stored has its place.
 struct CoPatches {
@@ -105,6 +116,7 @@ struct CoPatches {
   bool is2d = false, is3d = false;  // a 2DPATCH, a 3DPATCH statement was met
   CoPatchKeys keys;
   CoContour contour;  // the contour being processed
+  CoGeoOut geo;
 };
 
 // A stored patch: name, type and shape, everything else reset. Into the #X_ table when xtable.
@@ -216,7 +228,7 @@ struct CoPatchWork {
 // model and object tables first.
 void coReadPatches(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoNames& names,
                    const CoPatchGrid& grid, std::span<const std::string> folders,
-                   std::string_view prefix, CoPatches& p, CoObjects& o);
+                   std::string_view prefix, bool IsSaveStlObj, CoPatches& p, CoObjects& o);
 // One statement of [Patches]: a logical key, or a patch statement (DPATCH, PATCH, 2DPATCH,
 // 3DPATCH, ROTPATCH, recognised by their leading characters) stored in its table. Any other
 // statement is passed over.
@@ -230,13 +242,36 @@ int coReadCodeDigit(const CoStmt& s, ft::CalcState& calc, int n, int def);
 // Releases both patch tables with their contours and triangles.
 void coFreePatchTables(CoPatches& p);
 
-// Records of the geometry file, one per patch; they write nothing until the grid-file stage
-// fills them in.
-void coWriteBoxPatchGeo(CoDiag& d, std::string_view name, std::int32_t code, float X0, float Y0,
-                        float Z0, float DX, float DY, float DZ);
-void coWriteRotPatchGeo(CoDiag& d, const CoPatch& r, float DX, float DY, float DZ);
-void coWrite2DPatchGeo(CoDiag& d, std::string_view name, std::int32_t code, const CoContour& c);
-void coWrite3DPatchGeo(CoDiag& d, const CoPatch& r);
+// Records of the geometry file (slot 11), one per patch; nothing while the file is not open.
+// A failed write is message 7. With IsSaveStlObj each also writes its patch's STL file.
+// The point, plate or box record of the box from (X0, Y0, Z0) with sizes DX, DY, DZ: a point
+// when all three are zero, the low face of the zero direction when one is, else six faces.
+void coWriteBoxPatchGeo(CoDiag& d, const CoGeoOut& geo, std::string_view name, std::int32_t code,
+                        float X0, float Y0, float Z0, float DX, float DY, float DZ);
+// The six faces of the rotated box of the record (sizes DX, DY, DZ).
+void coWriteRotPatchGeo(CoDiag& d, const CoGeoOut& geo, const CoPatch& r, float DX, float DY,
+                        float DZ);
+// The contour record: axis, extrusion start and end, the fitted points.
+void coWrite2DPatchGeo(CoDiag& d, const CoGeoOut& geo, std::string_view name, std::int32_t code,
+                       const CoContour& c);
+// The triangle record of the record's fitted triangles.
+void coWrite3DPatchGeo(CoDiag& d, const CoGeoOut& geo, const CoPatch& r);
+// True when the patch name makes a plain file name (no "/", "\" or ".."); otherwise warning
+// 181 names the patch, and no STL file is written for it.
+bool coStlNameAllowed(CoDiag& d, std::string_view name);
+// The domain and patch listing (only when the listing is written): the grid kind, the domain
+// box, the domain's material, then the kinds and boxes of the first patch table and of the
+// #X_ table.
+void coPrintDomain(CoDiag& d, const CoMainSet& m, const CoDomainBox& dom, const CoPatches& p,
+                   const CoNames& n);
+
+// Opens the grid file <prefix>.kgr on slot 7 (an existing file is replaced), binary or text as
+// IsBinFormat says, and writes its header: title, the names of the flow materials, structure
+// materials and porous models, the domain (Xbeg, SizeX, Ybeg, SizeY, Zbeg, SizeZ) and TypeMesh.
+// Message 29 when it cannot be opened or written.
+void coWriteGridFile(CoDiag& d, const CoMainSet& m, const CoNames& n,
+                     const std::array<float, 6>& domain);
+
 // The cyclic-boundary stage of the unstructured grid (stage 2 adds its contour patches); it
 // does nothing until the unstructured grid exists.
 void cousCyclicStage(CoPatches& p, int stage);

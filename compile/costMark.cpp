@@ -5,8 +5,10 @@
 #include <initializer_list>
 #include <string>
 
+#include "casefile/kgr.h"
 #include "compile/coKid.h"
 #include "compile/costMarkVTK.h"
+#include "ftools/atFile.h"
 #include "ftools/atString.h"
 
 namespace co {
@@ -345,7 +347,7 @@ void costStructPatch(CostMarking& w, int n, CostBodyMode mode) {
     patchfields(objectof(w, k), pt, 118);
     objectof(w, k).MatS = pt.MatS;
   }
-  if (w.nflow == 0) return;
+  if (w.names.fmat.empty()) return;
   k = costMakeFaceObject(
       w, costObjectName("FS_", pt.Name), cf::kObjFSFace, box, true, true,
       [&](std::int32_t ix, std::int32_t iy, std::int32_t iz) {
@@ -426,7 +428,40 @@ void costMarkPatches(CostMarking& w) {
   w.d.where = where;
 }
 
-void costWriteGridStructured(CostMarking&) {}
+namespace {
+
+void gridwritten(CoDiag& d, bool ok) {
+  if (!ok) coReportError(d, coMsg(d, 29));
+}
+
+}  // namespace
+
+void costWriteByteField(CoDiag& d, bool isbin, const CostGrid& g,
+                        const cf::Array3<std::int8_t>& a) {
+  gridwritten(d, cf::writeKgrByteField(coUnit(d, kSlotOutput), a, g.NX, g.NY, g.NZ, isbin));
+}
+
+void costWriteGridObject(CoDiag& d, bool isbin, const CostGrid& g, const CoObject& o) {
+  gridwritten(d, cf::writeKgrObject(coUnit(d, kSlotOutput), o, g.NX, isbin));
+}
+
+void costWriteGridStructured(CostMarking& w) {
+  CoDiag& d = w.d;
+  const CostGrid& g = w.g;
+  const bool isbin = w.m.isbinformat;
+  coWriteGridFile(d, w.m, w.names, {g.Xbeg, g.SizeX, g.Ybeg, g.SizeY, g.Zbeg, g.SizeZ});
+  os::Unit& u = coUnit(d, kSlotOutput);
+  gridwritten(d, cf::writeKgrAxes(u, g, isbin));
+  if (!w.names.fmat.empty()) costWriteByteField(d, isbin, g, g.MatF);
+  if (!w.names.smat.empty()) costWriteByteField(d, isbin, g, g.MatS);
+  if (!w.names.fsmodel.empty()) costWriteByteField(d, isbin, g, g.ModelFS);
+  const std::vector<CoObject>& list = w.o.list;
+  const int nobj = coObjBoundaryIndex(w.o, static_cast<int>(list.size()));
+  gridwritten(d, ft::atwriteint(u, nobj, isbin));
+  for (const CoObject& o : list)
+    if (o.IsActive != 0) costWriteGridObject(d, isbin, g, o);
+  coCloseUnit(d, kSlotOutput);
+}
 
 void costBuildCells(CostMarking& w) {
   CoDiag& d = w.d;

@@ -50,7 +50,13 @@ void costVolumePatch(CostMarking& w, int n, CostBodyMode mode);
 void costSurfacePatch(CostMarking& w, int n, CostBodyMode mode);
 void costPointPatch(CostMarking& w, int n, CostBodyMode mode);
 
-// The structured part of the grid file; it writes nothing until the grid file is written.
+// The whole grid file of the structured grid (slot 7): the header (coWriteGridFile), the sizes
+// and axes, the byte fields MatF, MatS, ModelFS of the kinds the case has, the number of
+// active objects and their records. A failed write is message 29.
 void costWriteGridStructured(CostMarking& w);
+// The rows of one per-cell byte array, and one object record, to the open grid file.
+void costWriteByteField(CoDiag& d, bool isbin, const CostGrid& g,
+                        const cf::Array3<std::int8_t>& a);
+void costWriteGridObject(CoDiag& d, bool isbin, const CostGrid& g, const CoObject& o);
 
 }  // namespace co

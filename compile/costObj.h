@@ -32,7 +32,7 @@ struct CostMarking {
   CoDiag& d;
   const CoMainSet& m;  // grid kind, cyclic axes, debug VTK keys and the result-file prefix
   const CoPatches& p;  // the patch table and the domain kind
-  std::size_t nflow;   // number of flow materials of the case
+  const CoNames& names;  // the case's materials and porous models
   CostGrid& g;
   CoObjects& o;
   std::vector<int> objpatch{};  // for each object, the number of the patch that made it

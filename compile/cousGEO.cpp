@@ -22,4 +22,8 @@ CousAxisLines cousFineLines(const CousBaseGrid& g, int dir) {
   return {g.NFZ, &g.azf, &g.azl, &g.adz};
 }
 
+std::int32_t cousFindPointCell(float, float, float) {
+  return 0;
+}
+
 }  // namespace co

@@ -67,4 +67,8 @@ struct CousAxisLines {
 // The finest-level lines of axis dir (1 X, 2 Y, 3 Z).
 CousAxisLines cousFineLines(const CousBaseGrid& g, int dir);
 
+// Number of the unstructured cell that holds the point, 0 when none does. No unstructured
+// grid is built yet, so no cell holds any point.
+std::int32_t cousFindPointCell(float x, float y, float z);
+
 }  // namespace co

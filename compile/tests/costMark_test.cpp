@@ -370,8 +370,7 @@ TEST(CostMarkPatches, PlateWithoutAnAxisDirectionStops) {
       co::CoPatches patches = r.c.patches;
       co::CoPatch& w = patches.table.back();
       w.Axis = axis;
-      co::CostMarking m{r.c.diag,   r.c.mainset, patches, r.c.names.fmat.size(),
-                        r.c.stgrid, r.c.objects};
+      co::CostMarking m{r.c.diag, r.c.mainset, patches, r.c.names, r.c.stgrid, r.c.objects};
       const std::size_t before = r.c.objects.list.size();
       const bool bs = w.Type == co::CoPatchType::BS;
       try {

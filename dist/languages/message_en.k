@@ -211,6 +211,8 @@
 177# Grid zone: the distribution kind must be 0, 1, 2 or 3:
 178# Grid zone: distribution kind 3 needs a parameter other than 0:
 179# Grid zone: the number of cells must be 1 or more:
+180# Monitor point lies in no grid cell; the case has no monitor cell:
+181# Patch name is not a plain file name; no STL file is written for patch
 182# integer value out of range
 
 ! Codes of the compiler's formula calculator (1..18).

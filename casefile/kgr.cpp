@@ -1,0 +1,305 @@
+#include "casefile/kgr.h"
+
+#include <span>
+
+#include "ftools/atFile.h"
+#include "ftools/atString.h"
+
+namespace cf {
+
+namespace {
+
+constexpr std::size_t kKindLen = ft::kAtHeaderLen;
+
+bool writetext(os::Unit& u, std::string_view s, std::size_t len, bool isbin) {
+  return ft::atwritechar(u, ft::fixlen(s, len), isbin);
+}
+
+bool readtext(os::Unit& u, std::string& s, std::size_t len, bool isbin) {
+  if (!ft::atreadchar(u, s, len, isbin)) return false;
+  s = ft::trimr(s);
+  return true;
+}
+
+bool writenames(os::Unit& u, const std::vector<std::string>& names, bool isbin) {
+  if (!ft::atwriteint(u, static_cast<std::int32_t>(names.size()), isbin)) return false;
+  for (const std::string& n : names)
+    if (!writetext(u, n, kKgrNameLen, isbin)) return false;
+  return true;
+}
+
+// A count read from a file: at most this many names (the case tables hold fewer).
+constexpr std::int32_t kMaxNames = 4096;
+
+bool readnames(os::Unit& u, std::vector<std::string>& names, bool isbin) {
+  std::int32_t n = 0;
+  if (!ft::atreadint(u, n, isbin) || n < 0 || n > kMaxNames) return false;
+  names.assign(static_cast<std::size_t>(n), {});
+  for (std::string& s : names)
+    if (!readtext(u, s, kKgrNameLen, isbin)) return false;
+  return true;
+}
+
+// The rows of a per-cell byte array: the array's elements are X fastest, so each row is the
+// next NX (with NX = 1: NY) of them.
+std::int32_t bytefieldrow(std::int32_t NX, std::int32_t NY) {
+  return NX > 1 ? NX : NY;
+}
+
+bool blockbounds(const Array3<std::int8_t>& a, std::int32_t NX, std::int32_t NY, std::int32_t NZ) {
+  return a.lo(0) == 1 && a.lo(1) == 1 && a.lo(2) == 1 && a.hi(0) == NX && a.hi(1) == NY &&
+         a.hi(2) == NZ && !a.empty();
+}
+
+// Offset of the flag word (ix, iy, iz) in an object's box, X fastest.
+std::size_t flagat(const GridObject& o, std::int32_t ix, std::int32_t iy, std::int32_t iz) {
+  const std::size_t ex = static_cast<std::size_t>(o.ixL - o.ixF + 1);
+  const std::size_t ey = static_cast<std::size_t>(o.iyL - o.iyF + 1);
+  return static_cast<std::size_t>(ix - o.ixF) +
+         ex * (static_cast<std::size_t>(iy - o.iyF) + ey * static_cast<std::size_t>(iz - o.izF));
+}
+
+// Calls row(first word, count) for every row of the object's flag words, in file order.
+template <class Row>
+bool forflagrows(const GridObject& o, std::int32_t NX, Row row) {
+  if (o.boxcells() == 0) return true;
+  for (std::int32_t iz = o.izF; iz <= o.izL; ++iz) {
+    if (NX == 1) {
+      if (!row(flagat(o, o.ixF, o.iyF, iz), o.iyL - o.iyF + 1)) return false;
+      continue;
+    }
+    for (std::int32_t iy = o.iyF; iy <= o.iyL; ++iy)
+      if (!row(flagat(o, o.ixF, iy, iz), o.ixL - o.ixF + 1)) return false;
+  }
+  return true;
+}
+
+// The record parts both object records share: name and the first seven integers are the
+// same, then the kind's own integers; the logicals and reals follow.
+std::array<std::int32_t, 11> commonints(const GridObject& o) {
+  return {o.Kind, o.ixF, o.ixL, o.iyF, o.iyL, o.izF, o.izL, o.TypeCode, o.MatF, o.MatS, o.Model};
+}
+
+void setcommonints(GridObject& o, std::span<const std::int32_t> v) {
+  o.Kind = v[0];
+  o.ixF = v[1];
+  o.ixL = v[2];
+  o.iyF = v[3];
+  o.iyL = v[4];
+  o.izF = v[5];
+  o.izL = v[6];
+  o.TypeCode = v[7];
+  o.MatF = v[8];
+  o.MatS = v[9];
+  o.Model = v[10];
+}
+
+bool writetail(os::Unit& u, const GridObject& o, bool isbin) {
+  const bool logs[3] = {o.IsWall, o.IsMapCV, o.IsVolume};
+  const float reals[4] = {o.VolTrue, o.VolGrid, o.AreaTrue, o.AreaGrid};
+  return ft::atwritelogarr(u, logs, 3, isbin) && ft::atwriterealarr(u, reals, 4, isbin);
+}
+
+bool readtail(os::Unit& u, GridObject& o, bool isbin) {
+  bool logs[3] = {};
+  float reals[4] = {};
+  if (!ft::atreadlogarr(u, logs, 3, isbin) || !ft::atreadrealarr(u, reals, 4, isbin)) return false;
+  o.IsWall = logs[0];
+  o.IsMapCV = logs[1];
+  o.IsVolume = logs[2];
+  o.VolTrue = reals[0];
+  o.VolGrid = reals[1];
+  o.AreaTrue = reals[2];
+  o.AreaGrid = reals[3];
+  return true;
+}
+
+template <std::size_t N>
+bool writeobject(os::Unit& u, const GridObject& o, const std::array<std::int32_t, N>& ints,
+                 bool isbin) {
+  return writetext(u, o.Name, kKgrNameLen, isbin) &&
+         ft::atwriteintarr(u, ints, static_cast<int>(N), isbin) && writetail(u, o, isbin);
+}
+
+template <std::size_t N>
+bool readobject(os::Unit& u, GridObject& o, std::array<std::int32_t, N>& ints, bool isbin) {
+  o = GridObject{};
+  if (!readtext(u, o.Name, kKgrNameLen, isbin) ||
+      !ft::atreadintarr(u, ints, static_cast<int>(N), isbin))
+    return false;
+  setcommonints(o, ints);
+  return readtail(u, o, isbin);
+}
+
+bool writeaxis(os::Unit& u, std::int32_t n, const Array1<float>& face, const Array1<float>& c,
+               const Array1<float>& d, bool isbin) {
+  for (const Array1<float>* a : {&face, &c, &d})
+    if (!ft::atwriterealarr(u, a->span(), n, isbin)) return false;
+  return true;
+}
+
+bool readaxis(os::Unit& u, std::int32_t n, Array1<float>& face, Array1<float>& c, Array1<float>& d,
+              bool isbin) {
+  for (Array1<float>* a : {&face, &c, &d}) {
+    *a = Array1<float>(n);
+    if (!ft::atreadrealarr(u, a->span(), n, isbin)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool writeKgrHeader(os::Unit& u, const KgrHeader& h, bool isbin) {
+  return ft::atwritechar(u, ft::atheader(kKgrTag, isbin), isbin) &&
+         ft::atwriteint(u, h.version, isbin) && writetext(u, h.title, kKgrTitleLen, isbin) &&
+         writenames(u, h.flow, isbin) && writenames(u, h.structs, isbin) &&
+         writenames(u, h.models, isbin) && ft::atwriterealarr(u, h.domain, 6, isbin) &&
+         ft::atwriteint(u, h.TypeMesh, isbin);
+}
+
+bool readKgrHeader(os::Unit& u, KgrHeader& h, bool isbin) {
+  h = KgrHeader{};
+  return ft::atreadint(u, h.version, isbin) && readtext(u, h.title, kKgrTitleLen, isbin) &&
+         readnames(u, h.flow, isbin) && readnames(u, h.structs, isbin) &&
+         readnames(u, h.models, isbin) && ft::atreadrealarr(u, h.domain, 6, isbin) &&
+         ft::atreadint(u, h.TypeMesh, isbin);
+}
+
+bool writeKgrAxes(os::Unit& u, const StkGrid& g, bool isbin) {
+  const std::int32_t sizes[3] = {g.NX, g.NY, g.NZ};
+  return ft::atwriteintarr(u, sizes, 3, isbin) && writeaxis(u, g.NX, g.xface, g.x, g.dx, isbin) &&
+         writeaxis(u, g.NY, g.yface, g.y, g.dy, isbin) &&
+         writeaxis(u, g.NZ, g.zface, g.z, g.dz, isbin);
+}
+
+// The largest axis a reader accepts: far beyond any grid casebuild builds.
+constexpr std::int32_t kMaxAxisCells = 1 << 20;
+
+bool readKgrAxes(os::Unit& u, StkGrid& g, bool isbin) {
+  std::int32_t sizes[3] = {};
+  if (!ft::atreadintarr(u, sizes, 3, isbin)) return false;
+  for (const std::int32_t n : sizes)
+    if (n < 1 || n > kMaxAxisCells) return false;
+  g.NX = sizes[0];
+  g.NY = sizes[1];
+  g.NZ = sizes[2];
+  return readaxis(u, g.NX, g.xface, g.x, g.dx, isbin) &&
+         readaxis(u, g.NY, g.yface, g.y, g.dy, isbin) &&
+         readaxis(u, g.NZ, g.zface, g.z, g.dz, isbin);
+}
+
+bool writeKgrByteField(os::Unit& u, const Array3<std::int8_t>& a, std::int32_t NX,
+                       std::int32_t NY, std::int32_t NZ, bool isbin) {
+  if (!blockbounds(a, NX, NY, NZ)) return false;
+  const std::int32_t n = bytefieldrow(NX, NY);
+  const std::span<const std::int8_t> all = a.span();
+  for (std::size_t at = 0; at < all.size(); at += static_cast<std::size_t>(n))
+    if (!ft::atwriteint1arr(u, all.subspan(at), n, isbin)) return false;
+  return true;
+}
+
+bool readKgrByteField(os::Unit& u, Array3<std::int8_t>& a, std::int32_t NX, std::int32_t NY,
+                      std::int32_t NZ, bool isbin) {
+  a = Array3<std::int8_t>({1, 1, 1}, {NX, NY, NZ});
+  if (a.empty()) return false;
+  const std::int32_t n = bytefieldrow(NX, NY);
+  const std::span<std::int8_t> all = a.span();
+  for (std::size_t at = 0; at < all.size(); at += static_cast<std::size_t>(n))
+    if (!ft::atreadint1arr(u, all.subspan(at), n, isbin)) return false;
+  return true;
+}
+
+bool writeKgrObject(os::Unit& u, const GridObject& o, std::int32_t NX, bool isbin) {
+  std::array<std::int32_t, 12> ints{};
+  const auto c = commonints(o);
+  std::copy(c.begin(), c.end(), ints.begin());
+  ints[11] = o.Uniform;
+  if (!writeobject(u, o, ints, isbin)) return false;
+  if (!o.IsMapCV) return true;
+  if (o.Flags.size() != o.boxcells()) return false;
+  const std::span<const std::int16_t> flags = o.Flags;
+  return forflagrows(o, NX, [&](std::size_t at, std::int32_t n) {
+    return ft::atwriteint2arr(u, flags.subspan(at), n, isbin);
+  });
+}
+
+bool readKgrObject(os::Unit& u, GridObject& o, std::int32_t NX, std::int32_t NY, std::int32_t NZ,
+                   bool isbin) {
+  std::array<std::int32_t, 12> ints{};
+  if (!readobject(u, o, ints, isbin)) return false;
+  o.Uniform = static_cast<std::int16_t>(ints[11]);
+  const auto within = [](std::int32_t f, std::int32_t l, std::int32_t n) {
+    return l < f || (1 <= f && l <= n);
+  };
+  if (!within(o.ixF, o.ixL, NX) || !within(o.iyF, o.iyL, NY) || !within(o.izF, o.izL, NZ))
+    return false;
+  if (!o.IsMapCV) return true;
+  if (NX == 1 && o.ixF != o.ixL && o.boxcells() > 0) return false;
+  o.Flags.assign(o.boxcells(), 0);
+  const std::span<std::int16_t> flags = o.Flags;
+  return forflagrows(o, NX, [&](std::size_t at, std::int32_t n) {
+    return ft::atreadint2arr(u, flags.subspan(at), n, isbin);
+  });
+}
+
+bool writeKgrUsObject(os::Unit& u, const GridObject& o, bool isbin) {
+  std::array<std::int32_t, 15> ints{};
+  const auto c = commonints(o);
+  std::copy(c.begin(), c.end(), ints.begin());
+  ints[11] = o.USType;
+  ints[12] = o.ObjID;
+  ints[13] = o.NoCells;
+  ints[14] = o.NoFaces;
+  return writeobject(u, o, ints, isbin);
+}
+
+bool readKgrUsObject(os::Unit& u, GridObject& o, bool isbin) {
+  std::array<std::int32_t, 15> ints{};
+  if (!readobject(u, o, ints, isbin)) return false;
+  o.USType = ints[11];
+  o.ObjID = ints[12];
+  o.NoCells = ints[13];
+  o.NoFaces = ints[14];
+  return true;
+}
+
+bool readKgrStructured(os::Unit& u, const KgrHeader& h, KgrStructured& s, bool isbin) {
+  s = KgrStructured{};
+  StkGrid& g = s.grid;
+  g.TypeMesh = h.TypeMesh;
+  if (!h.structured() || !readKgrAxes(u, g, isbin)) return false;
+  const std::pair<const std::vector<std::string>*, Array3<std::int8_t>*> fields[] = {
+      {&h.flow, &g.MatF}, {&h.structs, &g.MatS}, {&h.models, &g.ModelFS}};
+  for (const auto& [names, a] : fields)
+    if (!names->empty() && !readKgrByteField(u, *a, g.NX, g.NY, g.NZ, isbin)) return false;
+  std::int32_t nobj = 0;
+  if (!ft::atreadint(u, nobj, isbin) || nobj < 0) return false;
+  for (std::int32_t k = 0; k < nobj; ++k) {
+    GridObject o;
+    if (!readKgrObject(u, o, g.NX, g.NY, g.NZ, isbin)) return false;
+    s.objects.push_back(std::move(o));
+  }
+  return true;
+}
+
+int kgrOpen(os::Unit& u, const std::string& name) {
+  u.close();
+  if (ft::checkinputfile(name) != ft::InputFileKind::Regular) return 0;
+  if (!u.open_binary(name, os::OpenStatus::Old)) return 0;
+  std::string kind;
+  const bool read = ft::atreadchar(u, kind, kKindLen, true);
+  u.close();
+  if (!read) return 0;
+  for (const bool isbin : {true, false}) {
+    if (!ft::atheaderis(kind, kKgrTag, isbin)) continue;
+    const bool opened = isbin ? u.open_binary(name, os::OpenStatus::Old) : u.open_text_input(name);
+    if (!opened || !ft::atreadchar(u, kind, kKindLen, isbin)) {
+      u.close();
+      return 0;
+    }
+    return isbin ? 1 : 2;
+  }
+  return 0;
+}
+
+}  // namespace cf
