@@ -46,7 +46,9 @@ TEST_P(CasebuildReaderRuns, ConsoleErrorFileAndReturnCode) {
   const Result r = sb.run(args);
   EXPECT_EQ(r.rc, t.rc);
   const Lines want = sb.console(t.out);
-  EXPECT_EQ(r.out, want);
+  // an error ends the compile, inside a stage (such as the geometry stage) or outside them;
+  // a compile that reaches its end has the stages' own warnings apart
+  EXPECT_EQ(t.rc == 8 ? r.findings : r.out, want);
   // the error file gets the same lines (and those of the stages, such as the warning of the
   // default K-file's point patch in a blocked domain); without -list there is no listing
   EXPECT_EQ(cbtest::readlines(sb.work() / "report.log"), r.findings);

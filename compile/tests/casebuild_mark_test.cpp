@@ -48,7 +48,7 @@ TEST(CasebuildMarking, ObjectListingOfEveryPatchType) {
   const Result r = sb.run({"case.k", "-nologo", "-list"});
   ASSERT_EQ(r.rc, 2);
   EXPECT_EQ(r.out, (Lines{"case.k :"}));
-  EXPECT_EQ(r.stages, (Lines{"C92 C95 ...", "C93 C95, time="}));
+  EXPECT_EQ(r.stages, (Lines{"C92 C4 ...", "C93 C4, time=", "C92 C95 ...", "C93 C95, time="}));
   const Lines lst = cbtest::readlines(sb.work() / "mark.kclst");
   const Lines want = cbtest::readlines(fs::path(KV_TESTDATA) / "casebuild" / "marking_objects.txt");
   const auto title = std::find(lst.begin(), lst.end(), want.front());

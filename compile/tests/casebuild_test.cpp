@@ -69,17 +69,36 @@ TEST(CasebuildCli, CompileToTheEndReturns2AndListingEndsWithRetCode) {
   EXPECT_EQ(lst.back(), "RetCode= 2");
   EXPECT_NE(std::find(lst.begin(), lst.end(), "*** ------"), lst.end());
   // the K-file check comes before the listing is opened, so only the banner, the case
-  // summary and the structured grid precede the end; the grid has one cell, blocked, so the
-  // object of the point patch covers no cell (columns checked by hand against the formats
-  // (i3,1x,a,1x,a,6(1X,i3),1X,l7) and (i3,1x,a,1x,a,4(1X,g12.4)))
-  ASSERT_EQ(lst.size(), 35u);
+  // summary, the geometry stage with the domain listing and the structured grid precede the
+  // end; the grid has one cell, blocked, so the object of the point patch covers no cell
+  // (columns checked by hand against the formats (a,2(1X,g12.5)), (1x,i3,1x,a,1x,a,1X,a,1x,i5),
+  // (1x,i3,1x,a,1x,6(1x,1Pg12.5)), (i3,1x,a,1x,a,6(1X,i3),1X,l7) and (i3,1x,a,1x,a,4(1X,g12.4)))
+  ASSERT_EQ(lst.size(), 54u);
+  EXPECT_EQ(Lines(lst.begin() + 8, lst.begin() + 15),
+            (Lines{" ", "   --------------------(C2)--------------------",
+                   "  1.VariantTitle........................= Kvor7qt Calculation",
+                   "  2.PrefixResFiles......................= base",
+                   "  3.TypeMesh............................= TM_Cartes", " ", "C92 C4 ..."}));
+  EXPECT_EQ(lst[15].rfind("C93 C4, time=", 0), 0u);
   EXPECT_EQ(
-      Lines(lst.begin() + 8, lst.end() - 3),
-      (Lines{" ",
-             "   --------------------(C2)--------------------",
-             "  1.VariantTitle........................= Kvor7qt Calculation",
-             "  2.PrefixResFiles......................= base",
-             "  3.TypeMesh............................= TM_Cartes",
+      Lines(lst.begin() + 16, lst.end() - 3),
+      (Lines{"",
+             " ",
+             "   -------------------(C30)-------------------",
+             "  C31",
+             "  2. Xbeg,SizeX.........=    0.0000       1.0000",
+             "  3. Ybeg,SizeY.........=    0.0000       1.0000",
+             "  4. Zbeg,SizeZ.........=    0.0000       1.0000",
+             "  5. Material ..........= Block",
+             " ",
+             "   -------------------(C34)-------------------",
+             "",
+             "#   Name             Type   TypeObject    NoElement",
+             "   1 Probe            Point        Point      0",
+             "",
+             "#   Name           XF        XL       YF       YL     ZF       ZL",
+             "   1 Probe               0.0000       0.0000       0.0000       0.0000       0.0000"
+             "       0.0000",
              " ",
              "   -------------------(C94)-------------------",
              "  1.IniDomain...........................= Block",
@@ -103,9 +122,10 @@ TEST(CasebuildCli, CompileToTheEndReturns2AndListingEndsWithRetCode) {
   EXPECT_EQ(lst[lst.size() - 2], "");
   const Lines kid = cbtest::readlines(sb.work() / "base.kid");
   EXPECT_EQ(cbtest::headers(kid),
-            (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[USER VARIABLES]",
-                   "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]", "[POROUS MODELS]",
-                   "[TURBULENCE]", "[User Data]", "[Internal Sources]", "[MAIN]"}));
+            (Lines{"[PARALL]", "[TIME GRID]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]",
+                   "[USER VARIABLES]", "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]",
+                   "[POROUS MODELS]", "[TURBULENCE]", "[User Data]", "[Internal Sources]",
+                   "[MAIN]"}));
   EXPECT_EQ(cbtest::section(kid, "[PARALL]"),
             (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,1", "NOSUBDOMY,0,1", "NOSUBDOMZ,0,1",
                    "NOSUBDOMUS,0,1"}));
@@ -675,7 +695,7 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
   const Lines kid = cbtest::readlines(sb.work() / "cavity.kid");
   EXPECT_EQ(
       cbtest::headers(kid),
-      (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[USER VARIABLES]",
+      (Lines{"[PARALL]", "[TIME GRID]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[USER VARIABLES]",
              "[CHAR SPEDATA]", "[INT SPEDATA]", "[REAL SPEDATA]", "[VEC SPEDATA]", "[LOG SPEDATA]",
              "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]", "[POROUS MODELS]",
              "[TURBULENCE]", "[User Data]", "[Internal Sources]", "[MAIN]"}));
@@ -827,7 +847,7 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
   sb.file(
       "all.k",
       "[Macro Variables]\nmacro(H)\nmacroint(N)\nH = 2\nN = 3\n"
-      "[Main]\nvariantTITLE = Every key\nPREFIXRESFILES = All\nNameStart = Runs\\Old\\Start\n"
+      "[Time Grid]\n[Main]\nvariantTITLE = Every key\nPREFIXRESFILES = All\nNameStart = Runs\\Old\\Start\n"
       "StartMode = 3\nWayOfSolve = N - 2\nTypeFlowPhase = 2\nTypeMesh = 3\nTimeSolution = H + 0.5\n"
       "IsSteady = No\nIsCycleBCX = Y\nIsCycleBCY = T\nIsCycleBCZ = Yes\nIsDbgMain = T\n"
       "IsParInfo = T\nIsBinFormat = F\nIsSaveStlObj = T\nIsSaveVTKgrid = T\nIsSaveVTKbin = F\n"
@@ -937,7 +957,7 @@ TEST(CasebuildMainSections, UserSectionsComeBeforeMain) {
   ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "t.kid");
   EXPECT_EQ(cbtest::headers(kid),
-            (Lines{"[PARALL]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[USER VARIABLES]",
+            (Lines{"[PARALL]", "[TIME GRID]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[USER VARIABLES]",
                    "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]", "[POROUS MODELS]",
                    "[TURBULENCE]", "[User Data]", "[Internal Sources]", "[MY DATA]", "[OTHER]",
                    "[MAIN]"}));

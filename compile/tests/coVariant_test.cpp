@@ -275,8 +275,10 @@ TEST(CoVariant, CallLinesAndDeclarations) {
   ASSERT_EQ(u.vfsections.size(), 2u);
   EXPECT_EQ(r.c.rd.dir.sections[u.vfsections[0] - 1].name, "VF BODY");
   EXPECT_EQ(u.vfsections[1], u.vfsections[0]);
-  // monitor point outside every cell of the (still empty) unstructured grid: cell 1
-  EXPECT_EQ(r.c.control.idmon, 1);
+  // monitor point in no cell of the unstructured grid (whose lookup finds none yet): no
+  // monitor cell, and a warning
+  EXPECT_EQ(r.c.control.idmon, 0);
+  EXPECT_EQ(r.c.diag.retcode, 2);
   fs::remove_all(fs::temp_directory_path() / ("covariant_" + std::to_string(::getpid())));
 }
 

@@ -32,6 +32,9 @@ Wall = Exter(FluxSub)
 Pump = Inter(PumpCurve)
 Dens = MyTable(Time, 0, 1.2, 10, 1.1)
 Spare = Const(T0 / 3)
+[Time Grid]
+TZone(0, 2, 0.01, 0.5, 0)
+TZone(2, T0 / 100, 0.02, 1, 1)
 [Internal Sources]
 [XR Grid]
 Zone(1) = 1, 3, 1, 1
