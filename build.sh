@@ -43,6 +43,12 @@ run_demo() {
   echo
   echo "Outputs of the example case are in $out:"
   ls -1 "$out"
+  # the compiled case handed to the solver: case, variables, grid and geometry files
+  local f
+  for f in cavity.kid cavity.kphi cavity.kgr cavity.kgeo; do
+    [ -f "$out/$f" ] || { echo "casebuild did not write $out/$f"; exit 1; }
+  done
+  echo "Compiled case: $out/cavity.kid, cavity.kphi, cavity.kgr (grid), cavity.kgeo (geometry)"
   # The solver on the compiled case: serially in $out, on 2 processes in a copy of it.
   local par=$BUILD/demo/cavity-np2
   rm -rf "$par" && cp -r "$out" "$par"

@@ -29,6 +29,7 @@ TEST(CasebuildGridFile, FixtureByteForByteInBothForms) {
     std::string k = fixturetext("grid.k");
     if (text) k.replace(k.find("[Main]\n"), 7, "[Main]\nIsBinFormat = F\n");
     sb.file("grid.k", k);
+    sb.file("grid.kgr", std::string(5000, 'x'));  // an older, longer file is replaced
     const Result r = sb.run({"grid.k", "-nologo", "-nogenf90"});
     EXPECT_EQ(r.rc, 2) << text;  // the inactive volume is a warning
     EXPECT_EQ(cbtest::readbytes(sb.work() / "grid.kgr"),

@@ -864,6 +864,12 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
           cbtest::kEmptyUserSections);
   const Result r = sb.run({"all.k", "-nologo", "-list"});
   ASSERT_EQ(r.rc, 2);
+  // the unstructured grid finds no cell for the monitor point: a warning, and IDMON 0 below
+  EXPECT_EQ(std::count_if(r.findings.begin(), r.findings.end(),
+                          [](const std::string& l) {
+                            return l.ends_with(": C180 0.125000, -1.00000, 1.234567E+06");
+                          }),
+            1);
   const Lines kid = cbtest::readlines(sb.work() / "all.kid");
   EXPECT_EQ(cbtest::section(kid, "[SOLVER]"),
             (Lines{"[SOLVER]", "MAXSWEEP,0,11", "MAXBEFORESWEEP,0,12", "TIMESOLUTION,0,2.50000",
@@ -874,7 +880,7 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
   EXPECT_EQ(cbtest::section(kid, "[CONTROL]"),
             (Lines{"[CONTROL]", "TYPERESWIN,0,3", "TYPEMONWIN,0,4", "TIMEOUTSWEEP,0,0.750000",
                    "MONX,0,0.125000", "MONY,0,-1.00000", "MONZ,0,1.234567E+06", "IMONX,0,0",
-                   "IMONY,0,0", "IMONZ,0,0", "IDMON,0,1", "NoDialogSweep,0,0"}));
+                   "IMONY,0,0", "IMONZ,0,0", "IDMON,0,0", "NoDialogSweep,0,0"}));
   Lines main = defaultmain("Every key");
   const struct {
     int at;
