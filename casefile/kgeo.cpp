@@ -27,8 +27,8 @@ bool writeKgeoHead(os::Unit& u) {
   return ft::atwritechar(u, ft::atheader(kKgeoTag, true), true);
 }
 
-bool writeKgeoRecordHead(os::Unit& u, std::string_view name, std::int32_t kind,
-                         std::int32_t code, std::int32_t N1, std::int32_t N2) {
+bool writeKgeoRecordHead(os::Unit& u, std::string_view name, std::int32_t kind, std::int32_t code,
+                         std::int32_t N1, std::int32_t N2) {
   const std::int32_t ints[4] = {kind, code, N1, N2};
   return ft::atwritechar(u, ft::fixlen(name, kKgeoNameLen), true) &&
          ft::atwriteintarr(u, ints, 4, true);

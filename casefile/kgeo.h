@@ -40,8 +40,8 @@ struct KgeoRecord {
 bool writeKgeoHead(os::Unit& u);
 // The 32 bytes that open a record: name (cut or blank-padded to 16 bytes), kind, type code,
 // N1, N2.
-bool writeKgeoRecordHead(os::Unit& u, std::string_view name, std::int32_t kind,
-                         std::int32_t code, std::int32_t N1, std::int32_t N2);
+bool writeKgeoRecordHead(os::Unit& u, std::string_view name, std::int32_t kind, std::int32_t code,
+                         std::int32_t N1, std::int32_t N2);
 // Data of a record: reals, and the axis of a contour.
 bool writeKgeoReals(os::Unit& u, std::span<const float> v);
 bool writeKgeoInt(os::Unit& u, std::int32_t v);

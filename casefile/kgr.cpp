@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "casefile/typedopen.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
 
@@ -188,8 +189,8 @@ bool readKgrAxes(os::Unit& u, StkGrid& g, bool isbin) {
          readaxis(u, g.NZ, g.zface, g.z, g.dz, isbin);
 }
 
-bool writeKgrByteField(os::Unit& u, const Array3<std::int8_t>& a, std::int32_t NX,
-                       std::int32_t NY, std::int32_t NZ, bool isbin) {
+bool writeKgrByteField(os::Unit& u, const Array3<std::int8_t>& a, std::int32_t NX, std::int32_t NY,
+                       std::int32_t NZ, bool isbin) {
   if (!blockbounds(a, NX, NY, NZ)) return false;
   const std::int32_t n = bytefieldrow(NX, NY);
   const std::span<const std::int8_t> all = a.span();
@@ -283,22 +284,10 @@ bool readKgrStructured(os::Unit& u, const KgrHeader& h, KgrStructured& s, bool i
 }
 
 int kgrOpen(os::Unit& u, const std::string& name) {
-  u.close();
-  if (ft::checkinputfile(name) != ft::InputFileKind::Regular) return 0;
-  if (!u.open_binary(name, os::OpenStatus::Old)) return 0;
+  const int form = openTypedInput(u, name, kKgrTag);
   std::string kind;
-  const bool read = ft::atreadchar(u, kind, kKindLen, true);
+  if (form == 0 || ft::atreadchar(u, kind, kKindLen, form == 1)) return form;
   u.close();
-  if (!read) return 0;
-  for (const bool isbin : {true, false}) {
-    if (!ft::atheaderis(kind, kKgrTag, isbin)) continue;
-    const bool opened = isbin ? u.open_binary(name, os::OpenStatus::Old) : u.open_text_input(name);
-    if (!opened || !ft::atreadchar(u, kind, kKindLen, isbin)) {
-      u.close();
-      return 0;
-    }
-    return isbin ? 1 : 2;
-  }
   return 0;
 }
 

@@ -55,9 +55,9 @@ inline constexpr std::size_t kKgrNameLen = 16;
 // The header after the kind record.
 struct KgrHeader {
   std::int32_t version = kKgrVersion;
-  std::string title;  // 160 bytes in the file
+  std::string title;                               // 160 bytes in the file
   std::vector<std::string> flow, structs, models;  // names, 16 bytes each in the file
-  std::array<float, 6> domain{};  // Xbeg, SizeX, Ybeg, SizeY, Zbeg, SizeZ
+  std::array<float, 6> domain{};                   // Xbeg, SizeX, Ybeg, SizeY, Zbeg, SizeZ
   std::int32_t TypeMesh = 1;
 
   bool structured() const { return TypeMesh == 1 || TypeMesh == 2; }
@@ -82,8 +82,8 @@ bool writeKgrAxes(os::Unit& u, const StkGrid& g, bool isbin);
 bool readKgrAxes(os::Unit& u, StkGrid& g, bool isbin);
 
 // The rows of a per-cell byte array over the block 1..NX x 1..NY x 1..NZ.
-bool writeKgrByteField(os::Unit& u, const Array3<std::int8_t>& a, std::int32_t NX,
-                       std::int32_t NY, std::int32_t NZ, bool isbin);
+bool writeKgrByteField(os::Unit& u, const Array3<std::int8_t>& a, std::int32_t NX, std::int32_t NY,
+                       std::int32_t NZ, bool isbin);
 // Allocates a over the block and reads its rows.
 bool readKgrByteField(os::Unit& u, Array3<std::int8_t>& a, std::int32_t NX, std::int32_t NY,
                       std::int32_t NZ, bool isbin);

@@ -18,8 +18,10 @@ struct KidTimeZone {
   std::int32_t ModelChange = 0;
 };
 inline constexpr KidField<KidTimeZone> kTimeZoneFields[] = {
-    {"BEGTIME", &KidTimeZone::BegTime},         {"ENDTIME", &KidTimeZone::EndTime},
-    {"DTIME", &KidTimeZone::dTime},             {"STEPTIMERES", &KidTimeZone::StepTimeRes},
+    {"BEGTIME", &KidTimeZone::BegTime},
+    {"ENDTIME", &KidTimeZone::EndTime},
+    {"DTIME", &KidTimeZone::dTime},
+    {"STEPTIMERES", &KidTimeZone::StepTimeRes},
     {"MODELCHANGE", &KidTimeZone::ModelChange},
 };
 

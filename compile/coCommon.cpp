@@ -2,8 +2,8 @@
 
 #include "compile/coKid.h"
 #include "compile/coWidths.h"
-#include "compile/cousGEO.h"
 #include "compile/codata.h"
+#include "compile/cousGEO.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 

@@ -767,8 +767,8 @@ void coWriteBoxPatchGeo(CoDiag& d, const CoGeoOut& geo, std::string_view name, s
   const int plate = zero(DX) ? 0 : zero(DY) ? 2 : zero(DZ) ? 4 : -1;
   const std::size_t first = plate < 0 ? 0 : static_cast<std::size_t>(plate);
   const std::size_t n = plate < 0 ? 6 : 1;
-  geowritten(d, cf::writeKgeoRecordHead(u, name, cf::kKgeoQuads, code, 4,
-                                        static_cast<std::int32_t>(n)));
+  geowritten(
+      d, cf::writeKgeoRecordHead(u, name, cf::kKgeoQuads, code, 4, static_cast<std::int32_t>(n)));
   writefaces(d, geo, stl, std::span(faces).subspan(first, n), std::span(kCodes).subspan(first, n));
 }
 
@@ -781,8 +781,8 @@ void coWriteRotPatchGeo(CoDiag& d, const CoGeoOut& geo, const CoPatch& r, float 
     for (ft::Vec3& c : q)
       c = ft::transformpoint(c.data(), r.Origin.data(), r.Half.data(), r.Rot.data());
   static constexpr int kCodes[6] = {1, 1, 2, 2, 3, 3};
-  geowritten(d, cf::writeKgeoRecordHead(coUnit(d, kSlotKgeo), r.Name, cf::kKgeoQuads, r.TypeCode,
-                                        4, 6));
+  geowritten(
+      d, cf::writeKgeoRecordHead(coUnit(d, kSlotKgeo), r.Name, cf::kKgeoQuads, r.TypeCode, 4, 6));
   writefaces(d, geo, stl, faces, kCodes);
 }
 

@@ -45,7 +45,7 @@ void coReadTimeGrid(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoMainSe
   }
   for (std::size_t i = 0; i < zones.size(); ++i)
     coPutItems(d, cf::recordItems<cf::KidTimeZone>(cf::kTimeZoneFields, zones[i],
-                                                    static_cast<std::int32_t>(i + 1)));
+                                                   static_cast<std::int32_t>(i + 1)));
 }
 
 }  // namespace co

@@ -55,8 +55,7 @@ void costPointPatch(CostMarking& w, int n, CostBodyMode mode);
 // active objects and their records. A failed write is message 29.
 void costWriteGridStructured(CostMarking& w);
 // The rows of one per-cell byte array, and one object record, to the open grid file.
-void costWriteByteField(CoDiag& d, bool isbin, const CostGrid& g,
-                        const cf::Array3<std::int8_t>& a);
+void costWriteByteField(CoDiag& d, bool isbin, const CostGrid& g, const cf::Array3<std::int8_t>& a);
 void costWriteGridObject(CoDiag& d, bool isbin, const CostGrid& g, const CoObject& o);
 
 }  // namespace co

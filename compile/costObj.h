@@ -30,8 +30,8 @@ inline bool costCyclic(const CoMainSet& m, int d) {
 // What the cell marking and the grid objects work with.
 struct CostMarking {
   CoDiag& d;
-  const CoMainSet& m;  // grid kind, cyclic axes, debug VTK keys and the result-file prefix
-  const CoPatches& p;  // the patch table and the domain kind
+  const CoMainSet& m;    // grid kind, cyclic axes, debug VTK keys and the result-file prefix
+  const CoPatches& p;    // the patch table and the domain kind
   const CoNames& names;  // the case's materials and porous models
   CostGrid& g;
   CoObjects& o;

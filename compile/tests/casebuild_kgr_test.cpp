@@ -47,8 +47,7 @@ TEST(CasebuildGridFile, FixtureByteForByteInBothForms) {
 TEST(CasebuildGridFile, OneCellAlongXAndNoFlowMaterial) {
   Sandbox sb("kgr_nx1");
   cbtest::KParts k;
-  k.tail =
-      "[YFI Grid]\nZone(1) = 2, 2, 1, 1\n[ZZ Grid]\nZone(1) = 3, 3, 1, 1\n";
+  k.tail = "[YFI Grid]\nZone(1) = 2, 2, 1, 1\n[ZZ Grid]\nZone(1) = 3, 3, 1, 1\n";
   k.patches =
       "Box = Domain(8, Steel)\nHole = PATCH(Hole, 2, 0, 1, 1, 1, 1, 1)\n"
       "Skin = PATCH(Skin, 8, 0, 0, 1, 1, 1, 2, Copper)\n";
@@ -117,8 +116,9 @@ std::vector<float> reals(std::initializer_list<float> v) {
 TEST(CasebuildGeometryFile, RecordsOfEveryShape) {
   Sandbox sb("kgeo_records");
   sb.file("sq.2gr", "0, 0\n1, 0\n1, 1\n0, 1\n");
-  sb.file("tetra.tri", "0 0 0 0 1 0 1 0 0\n0 0 0 1 0 0 0 0 1\n0 0 0 0 0 1 0 1 0\n"
-                       "1 0 0 0 1 0 0 0 1\n");
+  sb.file("tetra.tri",
+          "0 0 0 0 1 0 1 0 0\n0 0 0 1 0 0 0 0 1\n0 0 0 0 0 1 0 1 0\n"
+          "1 0 0 0 1 0 0 0 1\n");
   cbtest::KParts k;
   k.tail =
       "[XR Grid]\nZone(1) = 4, 4, 1, 1\n[YFI Grid]\nZone(1) = 4, 4, 1, 1\n"
@@ -200,9 +200,10 @@ TEST(CasebuildGeometryFile, PatchStlFiles) {
     EXPECT_EQ(r.rc, 2) << ::testing::PrintToString(r.findings);
     EXPECT_EQ(fs::exists(sb.work() / "t_Probe.stl"), save);
     EXPECT_FALSE(fs::exists(sb.root() / "up.stl"));
-    const bool warned = std::find(r.findings.begin(), r.findings.end(),
-                                  "case.k(" + std::to_string(cbtest::lineof(cbtest::kfile(k), "Bad")) +
-                                      ") : {Patches}: C181 \"../up\"") != r.findings.end();
+    const bool warned =
+        std::find(r.findings.begin(), r.findings.end(),
+                  "case.k(" + std::to_string(cbtest::lineof(cbtest::kfile(k), "Bad")) +
+                      ") : {Patches}: C181 \"../up\"") != r.findings.end();
     EXPECT_EQ(warned, save);
     if (!save) continue;
     EXPECT_EQ(cbtest::readlines(sb.work() / "t_Probe.stl"),
@@ -221,7 +222,7 @@ TEST(CasebuildTimeGrid, ZonesAndErrors) {
     bool steady;
     const char* zones;
     int rc;
-    Lines kid;       // [TIME GRID] of the compiled case
+    Lines kid;         // [TIME GRID] of the compiled case
     std::string at{};  // the finding's statement (its K-file line) and text, when rc 8
     std::string text{};
   } cases[] = {
@@ -274,14 +275,15 @@ TEST(CasebuildDomainListing, FlowAndStructDomainsAndTheXTable) {
     std::string properties;
     Lines want;  // from the title of the listing to the line before the grid's title
   } cases[] = {
-      {"flow", "Box = Domain(10, Water)\nPt = PATCH(Pt, 7, 0.5, 0.5, 0.5, 0, 0, 0)\n", "1",
+      {"flow",
+       "Box = Domain(10, Water)\nPt = PATCH(Pt, 7, 0.5, 0.5, 0.5, 0, 0, 0)\n",
+       "1",
        "PROP(\"Water.Dens\") = 1000\n",
        {"   -------------------(C30)-------------------", "  C31",
         "  2. Xbeg,SizeX.........=    0.0000       1.0000",
         "  3. Ybeg,SizeY.........=    0.0000       1.0000",
-        "  4. Zbeg,SizeZ.........=    0.0000       1.0000",
-        "  5. Material ..........= Flow: Water", " ",
-        "   -------------------(C34)-------------------", "",
+        "  4. Zbeg,SizeZ.........=    0.0000       1.0000", "  5. Material ..........= Flow: Water",
+        " ", "   -------------------(C34)-------------------", "",
         "#   Name             Type   TypeObject    NoElement",
         "   1 Pt               Point        Point      0", "",
         "#   Name           XF        XL       YF       YL     ZF       ZL",
@@ -292,20 +294,27 @@ TEST(CasebuildDomainListing, FlowAndStructDomainsAndTheXTable) {
        "#X_Fin = PATCH(#X_Fin, 8, 0.5, 0, 0, 0.5, 1, 1, Copper)\n",
        "2",
        "PROP(\"Steel.Dens\") = 7800\nPROP(\"Copper.Dens\") = 8900\n",
-       {"   -------------------(C30)-------------------", "  C32",
+       {"   -------------------(C30)-------------------",
+        "  C32",
         "  2. Xbeg,SizeX.........=    0.0000       1.0000",
         "  3. Ybeg,SizeY.........=    0.0000       1.0000",
         "  4. Zbeg,SizeZ.........=    0.0000       1.0000",
-        "  5. Material ..........= STruct: Steel", " ",
-        "   -------------------(C34)-------------------", "",
+        "  5. Material ..........= STruct: Steel",
+        " ",
+        "   -------------------(C34)-------------------",
+        "",
         "#   Name             Type   TypeObject    NoElement",
-        "   1 Hole             Block        Cube       0", "",
+        "   1 Hole             Block        Cube       0",
+        "",
         "#   Name           XF        XL       YF       YL     ZF       ZL",
         "   1 Hole                0.0000      0.50000       0.0000       1.0000       0.0000   "
         "    1.0000",
-        " ", "   --------------(SProperty C34)--------------", "",
+        " ",
+        "   --------------(SProperty C34)--------------",
+        "",
         "#   Name             Type   TypeObject    NoElement",
-        "   1 #X_Fin           Struct       Cube       0", "",
+        "   1 #X_Fin           Struct       Cube       0",
+        "",
         "#   Name           XF        XL       YF       YL     ZF       ZL",
         "   1 #X_Fin             0.50000       1.0000       0.0000       1.0000       0.0000   "
         "    1.0000"}},

@@ -121,11 +121,11 @@ TEST(CasebuildCli, CompileToTheEndReturns2AndListingEndsWithRetCode) {
   EXPECT_EQ(lst[lst.size() - 3].rfind("C93 C95, time=", 0), 0u);
   EXPECT_EQ(lst[lst.size() - 2], "");
   const Lines kid = cbtest::readlines(sb.work() / "base.kid");
-  EXPECT_EQ(cbtest::headers(kid),
-            (Lines{"[PARALL]", "[TIME GRID]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]",
-                   "[USER VARIABLES]", "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]",
-                   "[POROUS MODELS]", "[TURBULENCE]", "[User Data]", "[Internal Sources]",
-                   "[MAIN]"}));
+  EXPECT_EQ(
+      cbtest::headers(kid),
+      (Lines{"[PARALL]", "[TIME GRID]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]",
+             "[USER VARIABLES]", "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]",
+             "[POROUS MODELS]", "[TURBULENCE]", "[User Data]", "[Internal Sources]", "[MAIN]"}));
   EXPECT_EQ(cbtest::section(kid, "[PARALL]"),
             (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,1", "NOSUBDOMY,0,1", "NOSUBDOMZ,0,1",
                    "NOSUBDOMUS,0,1"}));
@@ -693,12 +693,12 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
   ASSERT_FALSE(lst.empty());
   EXPECT_EQ(lst.back(), "RetCode= 2");
   const Lines kid = cbtest::readlines(sb.work() / "cavity.kid");
-  EXPECT_EQ(
-      cbtest::headers(kid),
-      (Lines{"[PARALL]", "[TIME GRID]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[USER VARIABLES]",
-             "[CHAR SPEDATA]", "[INT SPEDATA]", "[REAL SPEDATA]", "[VEC SPEDATA]", "[LOG SPEDATA]",
-             "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]", "[POROUS MODELS]",
-             "[TURBULENCE]", "[User Data]", "[Internal Sources]", "[MAIN]"}));
+  EXPECT_EQ(cbtest::headers(kid),
+            (Lines{"[PARALL]", "[TIME GRID]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]",
+                   "[USER VARIABLES]", "[CHAR SPEDATA]", "[INT SPEDATA]", "[REAL SPEDATA]",
+                   "[VEC SPEDATA]", "[LOG SPEDATA]", "[FLOW MATERIALS]", "[STRUCT MATERIALS]",
+                   "[PROPERTIES]", "[POROUS MODELS]", "[TURBULENCE]", "[User Data]",
+                   "[Internal Sources]", "[MAIN]"}));
   // the water of the domain with its density and the viscosity Nu of the macro variables
   EXPECT_EQ(cbtest::section(kid, "[FLOW MATERIALS]"),
             (Lines{"[FLOW MATERIALS]", "NAME,1,\"Water\""}));
@@ -847,7 +847,8 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
   sb.file(
       "all.k",
       "[Macro Variables]\nmacro(H)\nmacroint(N)\nH = 2\nN = 3\n"
-      "[Time Grid]\n[Main]\nvariantTITLE = Every key\nPREFIXRESFILES = All\nNameStart = Runs\\Old\\Start\n"
+      "[Time Grid]\n[Main]\nvariantTITLE = Every key\nPREFIXRESFILES = All\nNameStart = "
+      "Runs\\Old\\Start\n"
       "StartMode = 3\nWayOfSolve = N - 2\nTypeFlowPhase = 2\nTypeMesh = 3\nTimeSolution = H + 0.5\n"
       "IsSteady = No\nIsCycleBCX = Y\nIsCycleBCY = T\nIsCycleBCZ = Yes\nIsDbgMain = T\n"
       "IsParInfo = T\nIsBinFormat = F\nIsSaveStlObj = T\nIsSaveVTKgrid = T\nIsSaveVTKbin = F\n"
@@ -963,10 +964,10 @@ TEST(CasebuildMainSections, UserSectionsComeBeforeMain) {
   ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
   const Lines kid = cbtest::readlines(sb.work() / "t.kid");
   EXPECT_EQ(cbtest::headers(kid),
-            (Lines{"[PARALL]", "[TIME GRID]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]", "[USER VARIABLES]",
-                   "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]", "[POROUS MODELS]",
-                   "[TURBULENCE]", "[User Data]", "[Internal Sources]", "[MY DATA]", "[OTHER]",
-                   "[MAIN]"}));
+            (Lines{"[PARALL]", "[TIME GRID]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]",
+                   "[USER VARIABLES]", "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]",
+                   "[POROUS MODELS]", "[TURBULENCE]", "[User Data]", "[Internal Sources]",
+                   "[MY DATA]", "[OTHER]", "[MAIN]"}));
   EXPECT_EQ(cbtest::section(kid, "[User Data]"), (Lines{"[User Data]", "U,0,2.00000"}));
   EXPECT_EQ(cbtest::section(kid, "[MY DATA]"),
             (Lines{"[MY DATA]", "A,2,1.00000", "N,3,5", "F,0,T", "S,0,\"x, y\""}));

@@ -1,0 +1,17 @@
+// Opening a file of the typed-record families (results, grid, ...) for reading by the form its
+// kind record says, whatever the case that wrote it said.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "os/atOS.h"
+
+namespace cf {
+
+// Opens the file positioned at its kind record "$B$<tag>$..." (a byte stream) or "$T$<tag>$..."
+// (text): 1 binary, 2 text, 0 when it is not a regular file, cannot be opened or does not begin
+// with a kind record of the tag.
+int openTypedInput(os::Unit& u, const std::string& name, std::string_view tag);
+
+}  // namespace cf
