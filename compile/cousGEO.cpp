@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "casefile/kgr.h"
+
 namespace co {
 
 void CousLevelArray::allocate(int size, int top) {
@@ -24,6 +26,10 @@ CousAxisLines cousFineLines(const CousBaseGrid& g, int dir) {
 
 std::int32_t cousFindPointCell(float, float, float) {
   return 0;
+}
+
+void cousWriteObjectRecord(CoDiag& d, bool isbin, const CoObject& o) {
+  if (!cf::writeKgrUsObject(coUnit(d, kSlotOutput), o, isbin)) coReportError(d, coMsg(d, 29));
 }
 
 }  // namespace co

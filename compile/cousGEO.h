@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "compile/coGEO.h"
+#include "compile/coIO.h"
+
 namespace co {
 
 // Keys of [Unstructed Cartesian Grid], with their defaults.
@@ -70,5 +73,9 @@ CousAxisLines cousFineLines(const CousBaseGrid& g, int dir);
 // Number of the unstructured cell that holds the point, 0 when none does. No unstructured
 // grid is built yet, so no cell holds any point.
 std::int32_t cousFindPointCell(float x, float y, float z);
+
+// One unstructured object record (no flag words) to the open grid file on slot 7, binary or
+// text; a failed write is message 29.
+void cousWriteObjectRecord(CoDiag& d, bool isbin, const CoObject& o);
 
 }  // namespace co

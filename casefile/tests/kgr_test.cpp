@@ -152,6 +152,43 @@ TEST(KgrFile, FormFromTheKindRecordAndBrokenFiles) {
   EXPECT_FALSE(readall(d.write("wide.kgr", wide), h, s, form));
 }
 
+// The unstructured object record: 15 integers, no flag words, in both forms.
+TEST(KgrFile, UnstructuredObjectRecord) {
+  kvtest::TempDir d;
+  cf::GridObject o;
+  o.Name = "Inlet";
+  o.Kind = 4;
+  o.TypeCode = 135;
+  o.IsMapCV = false;
+  o.USType = 2;
+  o.ObjID = 7;
+  o.NoFaces = 12;
+  o.AreaTrue = 0.25f;
+  for (const bool isbin : {true, false}) {
+    const std::string path = d.str() + (isbin ? "/us.bin" : "/us.txt");
+    {
+      os::Unit u;
+      ASSERT_TRUE(isbin ? u.open_binary(path, os::OpenStatus::Replace)
+                        : u.open_text(path, os::OpenStatus::Replace));
+      ASSERT_TRUE(cf::writeKgrUsObject(u, o, isbin));
+    }
+    if (isbin) {
+      EXPECT_EQ(bytes(path).size(), 16u + 15 * 4 + 3 * 4 + 4 * 4);
+    }
+    os::Unit u;
+    ASSERT_TRUE(isbin ? u.open_binary(path, os::OpenStatus::Old) : u.open_text_input(path));
+    cf::GridObject r;
+    ASSERT_TRUE(cf::readKgrUsObject(u, r, isbin));
+    EXPECT_EQ(r.Name, "Inlet");
+    EXPECT_EQ(r.TypeCode, 135);
+    EXPECT_EQ(r.USType, 2);
+    EXPECT_EQ(r.ObjID, 7);
+    EXPECT_EQ(r.NoFaces, 12);
+    EXPECT_EQ(r.AreaTrue, 0.25f);
+    EXPECT_FALSE(r.IsMapCV);
+  }
+}
+
 // Geometry records: a point and a plate read back; a kind with counts of another kind is no
 // record.
 TEST(KgeoFile, RecordsReadBackAndBadCounts) {
