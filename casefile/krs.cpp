@@ -1,5 +1,6 @@
 #include "casefile/krs.h"
 
+#include "casefile/typedopen.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
@@ -97,19 +98,7 @@ bool KrsUnitIn::reals(std::span<float> a) {
 }
 
 int krsOpen(os::Unit& u, const std::string& name) {
-  u.close();
-  if (ft::checkinputfile(name) != ft::InputFileKind::Regular) return 0;
-  if (!u.open_binary(name, os::OpenStatus::Old)) return 0;
-  std::string kind;
-  const bool read = ft::atreadchar(u, kind, kKrsKindLen, true);
-  u.close();
-  if (!read) return 0;
-  for (const bool isbin : {true, false}) {
-    if (!ft::atheaderis(kind, kKrsTag, isbin)) continue;
-    const bool opened = isbin ? u.open_binary(name, os::OpenStatus::Old) : u.open_text_input(name);
-    return opened ? (isbin ? 1 : 2) : 0;
-  }
-  return 0;
+  return openTypedInput(u, name, kKrsTag);
 }
 
 }  // namespace cf
