@@ -3,6 +3,7 @@
 #include "compile/coKid.h"
 #include "compile/coWidths.h"
 #include "compile/codata.h"
+#include "compile/cosource.h"
 #include "compile/cousGEO.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"

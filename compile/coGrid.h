@@ -1,5 +1,5 @@
 // The grid tables of casebuild: the counts the grid stages leave behind (zero until a grid is
-// built), and the grid lookups of the solver-section writer.
+// built).
 #pragma once
 
 #include <cstdint>
@@ -24,9 +24,5 @@ struct CoGridCounts {
   float VecAC[3] = {0, 0, 0};
   float VecBD[3] = {0, 0, 0};
 };
-
-// The reference cell of the solver-section writer on the structured grid. Until the cells are
-// marked with their materials this is a stand-in: no cell is moved.
-void coFlowCellOrFirst(const CostGrid& g, std::int32_t& i, std::int32_t& j, std::int32_t& k);
 
 }  // namespace co

@@ -1,9 +1,9 @@
 // The stages of the main sequence, each called by coMain at its place, and the counts of the
 // section processors that [MAIN] reports. [Main], [Solver] and [Control] are read and written
 // in coCommon.cpp, [PHI Variables] and the variables file in coPHI.cpp, the geometry stage (so
-// far [Patches]) in coGEO.cpp, the materials and properties in coProp.cpp, the model sections in
-// coModels.cpp, the user variables, scalars, vectors and events in couser.cpp and the user code
-// in couserf90.cpp; the others are not written yet (coStages.cpp).
+// far [Patches]) in coGEO.cpp, the boundary conditions and sources in cosource.cpp, the
+// materials and properties in coProp.cpp, the model sections in coModels.cpp, the user
+// variables, scalars, vectors and events in couser.cpp and the user code in couserf90.cpp.
 #pragma once
 
 #include <cstdint>

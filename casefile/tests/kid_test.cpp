@@ -112,10 +112,10 @@ TEST(CaseFileGolden, SteadyCaseReadsBackThroughTheTables) {
   // the sections in their order
   Lines names;
   for (const auto& s : f.sections) names.push_back(s.name);
-  EXPECT_EQ(names,
-            (Lines{"PARALL", "TIME GRID", "SOLVER", "CONTROL", "PHI VARIABLES", "USER VARIABLES",
-                   "REAL SPEDATA", "FLOW MATERIALS", "STRUCT MATERIALS", "PROPERTIES",
-                   "POROUS MODELS", "TURBULENCE", "User Data", "Internal Sources", "MAIN"}));
+  EXPECT_EQ(names, (Lines{"PARALL", "TIME GRID", "SOLVER", "CONTROL", "PHI VARIABLES",
+                          "USER VARIABLES", "REAL SPEDATA", "BOUNDARY CONDITIONS", "SOURCES",
+                          "FLOW MATERIALS", "STRUCT MATERIALS", "PROPERTIES", "POROUS MODELS",
+                          "TURBULENCE", "User Data", "Internal Sources", "MAIN"}));
   // [Main] of steady.k
   const cf::KidMain& m = f.main;
   EXPECT_EQ(m.VarTitle, "Steady channel");

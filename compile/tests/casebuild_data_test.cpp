@@ -157,7 +157,7 @@ const Finding kFindings[] = {
          }(),
      "",
      8,
-     {"case.k(27) : {Parall}: C41 \"Parall\""}},
+     {"case.k(29) : {Parall}: C41 \"Parall\""}},
     // [Parall]
     {"parall_formula",
      kfile({.parall = "TypeSplit = zz\n"}),

@@ -59,7 +59,7 @@ inline std::string repeat(const std::string& line, int n) {
 // [Patches] (a Block domain and a point patch by default), then [Properties], then the model and
 // user sections (each header followed by its lines): [Porous Models], [Turbulence],
 // [User Variables], [User Scalars], [Vector Variables], [User Event], [User Fortran Fields],
-// [User Fortran Variables], [User Fortran Subroutines].
+// [Boundary Conditions], [Sources], [User Fortran Variables], [User Fortran Subroutines].
 struct KParts {
   std::string macros{};                                     // [Macro Variables]
   std::string main = "PrefixResFiles = t\nTypeMesh = 1\n";  // [Main], before WayOfSolve = 2
@@ -79,15 +79,18 @@ struct KParts {
   std::string vectors{};       // [Vector Variables]
   std::string events{};        // [User Event]
   std::string fields{};        // [User Fortran Fields]
+  std::string bounds{};        // [Boundary Conditions]
+  std::string sources{};       // [Sources]
   std::string fvariables{};    // [User Fortran Variables]
   std::string fsubroutines{};  // [User Fortran Subroutines]
 };
 
-// The model and user sections of kfile, empty, for K-files written whole.
+// The model, user, boundary-condition and source sections of kfile, empty, for K-files written
+// whole.
 inline const std::string kEmptyUserSections =
     "[Porous Models]\n[Turbulence]\n[User Variables]\n[User Scalars]\n[Vector Variables]\n"
-    "[User Event]\n[User Fortran Fields]\n[User Fortran Variables]\n"
-    "[User Fortran Subroutines]\n";
+    "[User Event]\n[User Fortran Fields]\n[Boundary Conditions]\n[Sources]\n"
+    "[User Fortran Variables]\n[User Fortran Subroutines]\n";
 
 inline std::string kfile(const KParts& k = {}) {
   return "[Macro Variables]\n" + k.macros + "[Main]\n" + k.main + "WayOfSolve = 2\n" +
@@ -97,7 +100,8 @@ inline std::string kfile(const KParts& k = {}) {
          k.properties + "[Porous Models]\n" + k.porous + "[Turbulence]\n" + k.turbulence +
          "[User Variables]\n" + k.uservars + "[User Scalars]\n" + k.userscalars +
          "[Vector Variables]\n" + k.vectors + "[User Event]\n" + k.events +
-         "[User Fortran Fields]\n" + k.fields + "[User Fortran Variables]\n" + k.fvariables +
+         "[User Fortran Fields]\n" + k.fields + "[Boundary Conditions]\n" + k.bounds +
+         "[Sources]\n" + k.sources + "[User Fortran Variables]\n" + k.fvariables +
          "[User Fortran Subroutines]\n" + k.fsubroutines;
 }
 

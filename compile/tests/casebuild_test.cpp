@@ -121,11 +121,11 @@ TEST(CasebuildCli, CompileToTheEndReturns2AndListingEndsWithRetCode) {
   EXPECT_EQ(lst[lst.size() - 3].rfind("C93 C95, time=", 0), 0u);
   EXPECT_EQ(lst[lst.size() - 2], "");
   const Lines kid = cbtest::readlines(sb.work() / "base.kid");
-  EXPECT_EQ(
-      cbtest::headers(kid),
-      (Lines{"[PARALL]", "[TIME GRID]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]",
-             "[USER VARIABLES]", "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]",
-             "[POROUS MODELS]", "[TURBULENCE]", "[User Data]", "[Internal Sources]", "[MAIN]"}));
+  EXPECT_EQ(cbtest::headers(kid),
+            (Lines{"[PARALL]", "[TIME GRID]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]",
+                   "[USER VARIABLES]", "[BOUNDARY CONDITIONS]", "[SOURCES]", "[FLOW MATERIALS]",
+                   "[STRUCT MATERIALS]", "[PROPERTIES]", "[POROUS MODELS]", "[TURBULENCE]",
+                   "[User Data]", "[Internal Sources]", "[MAIN]"}));
   EXPECT_EQ(cbtest::section(kid, "[PARALL]"),
             (Lines{"[PARALL]", "TYPESPLIT,0,1", "NOSUBDOMX,0,1", "NOSUBDOMY,0,1", "NOSUBDOMZ,0,1",
                    "NOSUBDOMUS,0,1"}));
@@ -462,18 +462,18 @@ const Finding kFindings[] = {
      {"case.k(11) : {Solver}: C53C3 (ZZ)"}},
     {"control_formula", kfile({.control = "MonX = (\n"}), {}, 8, {"case.k(12) : {Control}: C44"}},
     // the three sections and both standard user sections must be in the K-file
-    {"solver_missing", without("[Solver]\n"), {}, 8, {"case.k(25) : {Solver}: C41 \"Solver\""}},
-    {"control_missing", without("[Control]\n"), {}, 8, {"case.k(25) : {Control}: C41 \"Control\""}},
+    {"solver_missing", without("[Solver]\n"), {}, 8, {"case.k(27) : {Solver}: C41 \"Solver\""}},
+    {"control_missing", without("[Control]\n"), {}, 8, {"case.k(27) : {Control}: C41 \"Control\""}},
     {"userdata_missing",
      without("[User Data]\n"),
      {},
      8,
-     {"case.k(25) : {User Data}: C41 \"User Data\""}},
+     {"case.k(27) : {User Data}: C41 \"User Data\""}},
     {"intsources_missing",
      without("[Internal Sources]\n"),
      {},
      8,
-     {"case.k(25) : {Internal Sources}: C41 \"Internal Sources\""}},
+     {"case.k(27) : {Internal Sources}: C41 \"Internal Sources\""}},
     // [PHI Variables]
     {"phi_missing", without("Used(P)\n"), {}, 8, {"case.k(9) : PHI-variables missing !"}},
     {"phi_twice", phi("Used(q, p)\n"), {}, 8, {"case.k(10) : {PHI Variables}: C80 \"p\""}},
@@ -693,12 +693,14 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
   ASSERT_FALSE(lst.empty());
   EXPECT_EQ(lst.back(), "RetCode= 2");
   const Lines kid = cbtest::readlines(sb.work() / "cavity.kid");
-  EXPECT_EQ(cbtest::headers(kid),
-            (Lines{"[PARALL]", "[TIME GRID]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]",
-                   "[USER VARIABLES]", "[CHAR SPEDATA]", "[INT SPEDATA]", "[REAL SPEDATA]",
-                   "[VEC SPEDATA]", "[LOG SPEDATA]", "[FLOW MATERIALS]", "[STRUCT MATERIALS]",
-                   "[PROPERTIES]", "[POROUS MODELS]", "[TURBULENCE]", "[User Data]",
-                   "[Internal Sources]", "[MAIN]"}));
+  EXPECT_EQ(
+      cbtest::headers(kid),
+      (Lines{"[PARALL]",        "[TIME GRID]",      "[SOLVER]",           "[CONTROL]",
+             "[PHI VARIABLES]", "[USER VARIABLES]", "[CHAR SPEDATA]",     "[INT SPEDATA]",
+             "[REAL SPEDATA]",  "[VEC SPEDATA]",    "[LOG SPEDATA]",      "[BOUNDARY CONDITIONS]",
+             "[SOURCES]",       "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]",
+             "[POROUS MODELS]", "[TURBULENCE]",     "[User Data]",        "[Internal Sources]",
+             "[MAIN]"}));
   // the water of the domain with its density and the viscosity Nu of the macro variables
   EXPECT_EQ(cbtest::section(kid, "[FLOW MATERIALS]"),
             (Lines{"[FLOW MATERIALS]", "NAME,1,\"Water\""}));
@@ -965,9 +967,9 @@ TEST(CasebuildMainSections, UserSectionsComeBeforeMain) {
   const Lines kid = cbtest::readlines(sb.work() / "t.kid");
   EXPECT_EQ(cbtest::headers(kid),
             (Lines{"[PARALL]", "[TIME GRID]", "[SOLVER]", "[CONTROL]", "[PHI VARIABLES]",
-                   "[USER VARIABLES]", "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]",
-                   "[POROUS MODELS]", "[TURBULENCE]", "[User Data]", "[Internal Sources]",
-                   "[MY DATA]", "[OTHER]", "[MAIN]"}));
+                   "[USER VARIABLES]", "[BOUNDARY CONDITIONS]", "[SOURCES]", "[FLOW MATERIALS]",
+                   "[STRUCT MATERIALS]", "[PROPERTIES]", "[POROUS MODELS]", "[TURBULENCE]",
+                   "[User Data]", "[Internal Sources]", "[MY DATA]", "[OTHER]", "[MAIN]"}));
   EXPECT_EQ(cbtest::section(kid, "[User Data]"), (Lines{"[User Data]", "U,0,2.00000"}));
   EXPECT_EQ(cbtest::section(kid, "[MY DATA]"),
             (Lines{"[MY DATA]", "A,2,1.00000", "N,3,5", "F,0,T", "S,0,\"x, y\""}));

@@ -256,7 +256,8 @@ const char* kCase =
     "[Internal Sources]\n[VF Body]\n x = 1\n"
     "[Patches]\nBox = Domain(2)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n[Properties]\n"
     "[Turbulence]\n[User Variables]\n[User Scalars]\n[Vector Variables]\n[User Event]\n"
-    "[User Fortran Fields]\n[User Fortran Variables]\n[User Fortran Subroutines]\n";
+    "[User Fortran Fields]\n[User Fortran Variables]\n[User Fortran Subroutines]\n"
+    "[Boundary Conditions]\n[Sources]\n";
 
 TEST(CoVariant, CallLinesAndDeclarations) {
   Compiled r;

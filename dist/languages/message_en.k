@@ -161,7 +161,7 @@
 83# No properties given for material
 84# Material not found
 85# Too many property names (more than 31)
-87# - object is inactive (covers no grid cell)
+87#  - object is inactive (covers no grid cell)
 88# Too many source or boundary entries (more than 16000)
 89# Coefficient already given for
 90# Value already given for

@@ -54,3 +54,5 @@ InterFace("Mesh") = Internal(Grid)
 [User Fortran Fields]
 [User Fortran Variables]
 [User Fortran Subroutines]
+[Boundary Conditions]
+[Sources]

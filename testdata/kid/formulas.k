@@ -53,3 +53,5 @@ Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)
 [User Fortran Fields]
 [User Fortran Variables]
 [User Fortran Subroutines]
+[Boundary Conditions]
+[Sources]

@@ -165,6 +165,8 @@ f#YPLUS
 f#L2ZONE                        
  o#*                            
 [USER VARIABLES]
+[BOUNDARY CONDITIONS]
+[SOURCES]
 [FLOW MATERIALS]
 [STRUCT MATERIALS]
 [PROPERTIES]

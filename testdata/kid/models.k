@@ -55,3 +55,5 @@ V = Vect(Drift, UGY, UGX, None)
 [User Fortran Fields]
 [User Fortran Variables]
 [User Fortran Subroutines]
+[Boundary Conditions]
+[Sources]

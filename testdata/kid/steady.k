@@ -70,3 +70,5 @@ Zone(1) = 2, 3, 1, 1
 [User Fortran Fields]
 [User Fortran Variables]
 [User Fortran Subroutines]
+[Boundary Conditions]
+[Sources]

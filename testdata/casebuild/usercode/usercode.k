@@ -34,6 +34,8 @@ Box = Domain(10, Water)
 B = PATCH(B, 9, 0, 0, 0, 1, 1, 1, *, Bundle)
 [Properties]
 PROP("Water.Dens") = 1000
+[Boundary Conditions]
+[Sources]
 [Porous Models]
 InterFace("Bundle") = Virt(BundleFace)
 L2Model("Bundle") = Tubes
