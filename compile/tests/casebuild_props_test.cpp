@@ -13,6 +13,7 @@
 
 #include "compile/tests/casebuild_run.h"
 
+using cbtest::compileok;
 using cbtest::Result;
 using cbtest::Sandbox;
 using Lines = std::vector<std::string>;
@@ -55,15 +56,6 @@ void database(const Sandbox& sb, const std::string& text, const std::string& nam
   if (!text.empty()) cbtest::writefile(sb.inst() / "property" / name, text);
 }
 
-// Compiles case.k of the sandbox (which must end well) and gives its compiled case.
-Lines compile(const Sandbox& sb, const std::string& text) {
-  sb.file("case.k", text);
-  const Result r = sb.run({"case.k", "-nologo"});
-  EXPECT_EQ(r.rc, 2);
-  EXPECT_EQ(r.out, (Lines{"case.k :"}));
-  return cbtest::readlines(sb.work() / "t.kid");
-}
-
 // The four counts of [MAIN]: NOFMAT, NOSMAT, NOPROPERTY, NOPROPNAME.
 Lines counts(const Lines& kid) {
   const Lines main = cbtest::section(kid, "[MAIN]");
@@ -87,7 +79,7 @@ const Lines kDefaults = {"[PROPERTIES]", "P0,0,0.00000", "T0,0,0.00000", "DELTMI
 
 TEST(CasebuildProps, EmptySectionWithoutMaterials) {
   Sandbox sb("props_empty");
-  const Lines kid = compile(sb, cbtest::kfile());
+  const Lines kid = compileok(sb, cbtest::kfile());
   EXPECT_EQ(cbtest::section(kid, "[FLOW MATERIALS]"), (Lines{"[FLOW MATERIALS]"}));
   EXPECT_EQ(cbtest::section(kid, "[STRUCT MATERIALS]"), (Lines{"[STRUCT MATERIALS]"}));
   EXPECT_EQ(cbtest::section(kid, "[PROPERTIES]"), kDefaults);
@@ -111,7 +103,7 @@ TEST(CasebuildProps, CaseWideSettings) {
   };
   for (const auto& c : cases) {
     Sandbox sb(c.name);
-    const Lines kid = compile(
+    const Lines kid = compileok(
         sb, cbtest::kfile({.macros = "macro(Tin)\nTin = 20\n", .properties = c.first + rest}));
     EXPECT_EQ(cbtest::section(kid, "[PROPERTIES]"),
               (Lines{"[PROPERTIES]", "P0,0,101325.", "T0,0,293.150", "DELTMIN,0,0.500000", c.h0g1,
@@ -123,16 +115,16 @@ TEST(CasebuildProps, CaseWideSettings) {
 TEST(CasebuildProps, EntriesOfFlowAndStructureMaterials) {
   Sandbox sb("props_entries");
   const Lines kid =
-      compile(sb, props(kWater + "S = PATCH(S, 8, 0, 0, 0, 1, 1, 1, Steel)\n"
-                                 "L = PATCH(L, 10, 0, 0, 0, 1, 1, 1, LongMaterialName1234)\n"
-                                 "D = PATCH(D, 10, 0, 0, 0, 1, 1, 1, A.B)\n",
-                        // arguments that differ in letter case only: one material, one name;
-                        // a material part is compared by its first 16 characters; an argument
-                        // splits at its last dot; other statements are passed over
-                        "PROP(\"Water.Dens\") = 1000\nPROP(\"WATER.dens\") = 998\n"
-                        "PROP(\"Steel.Cond\") = Const(50)\n"
-                        "PROP(\"LongMaterialName5678.Dens\") = 2\nPROP(\"A.B.Dens\") = 3\n"
-                        "Other(\"Water.Dens\") = 1\nP0 = 1\n"));
+      compileok(sb, props(kWater + "S = PATCH(S, 8, 0, 0, 0, 1, 1, 1, Steel)\n"
+                                   "L = PATCH(L, 10, 0, 0, 0, 1, 1, 1, LongMaterialName1234)\n"
+                                   "D = PATCH(D, 10, 0, 0, 0, 1, 1, 1, A.B)\n",
+                          // arguments that differ in letter case only: one material, one name;
+                          // a material part is compared by its first 16 characters; an argument
+                          // splits at its last dot; other statements are passed over
+                          "PROP(\"Water.Dens\") = 1000\nPROP(\"WATER.dens\") = 998\n"
+                          "PROP(\"Steel.Cond\") = Const(50)\n"
+                          "PROP(\"LongMaterialName5678.Dens\") = 2\nPROP(\"A.B.Dens\") = 3\n"
+                          "Other(\"Water.Dens\") = 1\nP0 = 1\n"));
   EXPECT_EQ(cbtest::section(kid, "[FLOW MATERIALS]"),
             (Lines{"[FLOW MATERIALS]", "NAME,1,\"Water\"", "NAME,2,\"LongMaterialName\"",
                    "NAME,3,\"A.B\""}));
@@ -157,9 +149,9 @@ TEST(CasebuildProps, DatabaseEntriesComeFirst) {
   Sandbox sb("props_db");
   database(sb, kTestDB, "Pdb.K");
   const Lines kid =
-      compile(sb, props(kWater + "S = PATCH(S, 8, 0, 0, 0, 1, 1, 1, Steel)\n"
-                                 "W = PATCH(W, 10, 0, 0, 0, 1, 1, 1, WaterSalt)\n",
-                        "PROP(\"Water.Cp\") = 4200\nIsUseDB = T\nPROP(\"Steel.Dens\") = 7800\n"));
+      compileok(sb, props(kWater + "S = PATCH(S, 8, 0, 0, 0, 1, 1, 1, Steel)\n"
+                                   "W = PATCH(W, 10, 0, 0, 0, 1, 1, 1, WaterSalt)\n",
+                          "PROP(\"Water.Cp\") = 4200\nIsUseDB = T\nPROP(\"Steel.Dens\") = 7800\n"));
   EXPECT_EQ(cbtest::section(kid, "[PROPERTIES]"),
             join({kDefaults,
                   {"PROPNAME,1,\"Dens\""},
@@ -190,7 +182,7 @@ TEST(CasebuildProps, LongDatabaseEntryIsReadWhole) {
   database(sb,
            "[F#Water]\nCP = MyTable(X, 0, 4217, 10, 4192, 20, 4182, 30, 4178, 40, 4179, 50, "
            "4181, 60, 4184, 70, 4190, 80, 4196, 90, 4205, 100, 4216)\n");
-  const Lines kid = compile(sb, props(kWater, "IsUseDB = Y\n"));
+  const Lines kid = compileok(sb, props(kWater, "IsUseDB = Y\n"));
   const Lines p = cbtest::section(kid, "[PROPERTIES]");
   ASSERT_EQ(p.size(), 4u + 6u + 11u);
   EXPECT_EQ(Lines(p.begin() + 4, p.begin() + 10),
@@ -203,10 +195,10 @@ TEST(CasebuildProps, LongDatabaseEntryIsReadWhole) {
 // The shipped database serves the materials of its own blocks.
 TEST(CasebuildProps, ShippedDatabase) {
   Sandbox sb("props_shipped");
-  const Lines kid = compile(sb, props("Box = Domain(10, water)\n"
-                                      "A = PATCH(A, 10, 0, 0, 0, 1, 1, 1, AIR)\n"
-                                      "S = PATCH(S, 8, 0, 0, 0, 1, 1, 1, Steel)\n",
-                                      "IsUseDB = T\n"));
+  const Lines kid = compileok(sb, props("Box = Domain(10, water)\n"
+                                        "A = PATCH(A, 10, 0, 0, 0, 1, 1, 1, AIR)\n"
+                                        "S = PATCH(S, 8, 0, 0, 0, 1, 1, 1, Steel)\n",
+                                        "IsUseDB = T\n"));
   const Lines p = cbtest::section(kid, "[PROPERTIES]");
   for (const char* l : {"PROPNAME,1,\"Dens\"", "PROPNAME,2,\"Visc\"", "PROPNAME,3,\"CP\"",
                         "PROPNAME,4,\"Cond\"", "PROPNAME,5,\"Pran\"", "PROPNAME,6,\"BetaT\"",

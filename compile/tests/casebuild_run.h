@@ -274,4 +274,14 @@ class Sandbox {
   fs::path root_;
 };
 
+// Compiles case.k of the sandbox, which must end well (return code 2 and no finding), and
+// gives its compiled case t.kid.
+inline std::vector<std::string> compileok(const Sandbox& sb, const std::string& text) {
+  sb.file("case.k", text);
+  const Result r = sb.run({"case.k", "-nologo"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.out, (std::vector<std::string>{"case.k :"}));
+  return readlines(sb.work() / "t.kid");
+}
+
 }  // namespace cbtest

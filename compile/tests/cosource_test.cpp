@@ -1,13 +1,16 @@
-// The statement grammar of [Sources] and [Boundary Conditions] read from parsed statements, and
-// the sorted insertion into a row of an adjacency structure.
+// The statement grammar of [Sources] and [Boundary Conditions] read from parsed statements, the
+// wall objects' own conditions over a hand-made object table, the flow cell of the reference
+// point, and the sorted insertion into a row of an adjacency structure.
 #include "compile/cosource.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "casefile/gridobj.h"
 #include "compile/coStmt.h"
 #include "compile/tests/casebuild_finding.h"
 #include "ftools/atCalc.h"
@@ -82,6 +85,86 @@ TEST(CoSourceArg, BoundaryConditionWithoutObjectIsMessage146) {
   EXPECT_EQ(bound("COEF(\"UGX\") = 1"), "C146 \"UGX\"");
   EXPECT_EQ(bound("VAL(\"VariableLongerThan16\") = 1"), "C146 \"VariableLongerTh\"");
   EXPECT_EQ(bound("Flux(\"UGX\") = 1"), "C146 \"UGX\"");  // whatever the key
+}
+
+// Objects: W1 and W2 boundary walls, N a boundary that is no wall, V a volume, Off a wall that
+// covers no cell; variables A and C ask for the wall condition, B does not. A has its own entry
+// on W1, so the walls add C on W1 and A and C on W2: three entries.
+TEST(CoAddWallBounds, CountsOnAndStopsBeyond16000) {
+  co::CoDiag d;
+  cbtest::testdiag(d);
+  ft::CalcState calc;
+  co::CoSectionDir dir;
+  co::CoNames names;
+  co::CoUserCode u;
+  co::CoMainSet m;
+  std::vector<cf::PHIVar> phi(3);
+  phi[0].WallFixNull = true;
+  phi[2].WallFixNull = true;
+  co::CoObjects o;
+  const auto object = [&o](std::int32_t kind, bool wall, std::int32_t active) {
+    cf::GridObject ob;
+    ob.Kind = kind;
+    ob.IsWall = wall;
+    ob.IsActive = active;
+    o.list.push_back(ob);
+  };
+  object(cf::kObjBS, true, 1);      // W1, place 1
+  object(cf::kObjBS, false, 1);     // N
+  object(cf::kObjBS, true, 0);      // Off
+  object(cf::kObjVolume, true, 1);  // V
+  object(cf::kObjBS, true, 1);      // W2, place 4
+  co::CoSources s;
+  s.mode = CoSourceMode::Bound;
+  s.entries.push_back({1, 1});
+  co::CoSourceWork w{d, calc, dir, names, u, m, phi, o, s};
+  const struct {
+    std::int32_t before;
+    std::int32_t after;
+    const char* finding;
+  } cases[] = {{1, 4, ""}, {15997, 16000, ""}, {15998, 16000, "C91"}};
+  for (const auto& c : cases) {
+    std::int32_t nobound = c.before;
+    EXPECT_EQ(cbtest::finding([&] { co::coAddWallBounds(w, nobound); }), c.finding) << c.before;
+    EXPECT_EQ(nobound, c.after) << c.before;
+  }
+  EXPECT_EQ(s.entries.size(), 1u);  // the wall entries are not in the table
+}
+
+TEST(CoFlowCellOrFirst, KeepsAFlowCellElseTakesTheFirst) {
+  using Cell = std::array<std::int32_t, 3>;
+  // inner cells 2..4 x 2..3 x 2..3 of a 5 x 4 x 4 block
+  co::CostGrid g;
+  g.NX = 5;
+  g.NY = 4;
+  g.NZ = 4;
+  g.ixF = 2, g.ixL = 4, g.iyF = 2, g.iyL = 3, g.izF = 2, g.izL = 3;
+  const struct {
+    const char* what;
+    std::vector<Cell> flow;  // the cells with a flow material
+    Cell start, end;
+  } cases[] = {
+      {"a flow cell stays", {{3, 3, 3}, {2, 2, 2}}, {3, 3, 3}, {3, 3, 3}},
+      // k outermost, then j, then i
+      {"first by k, j, i", {{2, 2, 3}, {2, 3, 2}, {4, 2, 2}}, {3, 3, 3}, {4, 2, 2}},
+      {"an index outside the block", {{3, 3, 3}}, {0, 9, 1}, {3, 3, 3}},
+      // boundary cells are not scanned; without a flow cell nothing moves
+      {"flow in a boundary cell only", {{1, 2, 2}, {3, 4, 2}}, {3, 3, 3}, {3, 3, 3}},
+      {"no flow cell", {}, {3, 3, 3}, {3, 3, 3}},
+      {"no flow cell, outside", {}, {0, 0, 0}, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    g.MatF = cf::Array3<std::int8_t>({1, 1, 1}, {5, 4, 4});
+    for (const Cell& f : c.flow) g.MatF(f[0], f[1], f[2]) = 1;
+    Cell ijk = c.start;
+    co::coFlowCellOrFirst(g, ijk[0], ijk[1], ijk[2]);
+    EXPECT_EQ(ijk, c.end) << c.what;
+  }
+  // a grid without cell arrays (no structured grid was built)
+  g.MatF = {};
+  Cell ijk = {2, 2, 2};
+  co::coFlowCellOrFirst(g, ijk[0], ijk[1], ijk[2]);
+  EXPECT_EQ(ijk, (Cell{2, 2, 2}));
 }
 
 // Rows of the structure: row 1 positions 1-3, row 2 empty, row 3 positions 4-6, row 4
