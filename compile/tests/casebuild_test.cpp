@@ -701,6 +701,15 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
              "[SOURCES]",       "[FLOW MATERIALS]", "[STRUCT MATERIALS]", "[PROPERTIES]",
              "[POROUS MODELS]", "[TURBULENCE]",     "[User Data]",        "[Internal Sources]",
              "[MAIN]"}));
+  // The lid (object 1) holds UGX (variable 2) at Ulid = 0.001 by the K-file's entry, set by
+  // two statements, and UGY (variable 3, WALLFIXNULL) at 0 by the wall's own entry; PF has no
+  // wall condition. No sources.
+  EXPECT_EQ(
+      cbtest::section(kid, "[BOUNDARY CONDITIONS]"),
+      (Lines{"[BOUNDARY CONDITIONS]", "IPHI,1,2", "IPATCH,1,1", "COEF,1,0", "CONST,0,-1.000000E+30",
+             "IPHI,1,2", "IPATCH,1,1", "VAL,1,0", "CONST,0,1.000000E-03", "IPHI,2,3", "IPATCH,2,1",
+             "COEF,2,0", "CONST,0,-1.000000E+30", "VAL,2,0", "CONST,0,0.00000"}));
+  EXPECT_EQ(cbtest::section(kid, "[SOURCES]"), (Lines{"[SOURCES]"}));
   // the water of the domain with its density and the viscosity Nu of the macro variables
   EXPECT_EQ(cbtest::section(kid, "[FLOW MATERIALS]"),
             (Lines{"[FLOW MATERIALS]", "NAME,1,\"Water\""}));
@@ -719,6 +728,7 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
   ASSERT_EQ(main.size(), 64u);
   EXPECT_EQ(main[1], "VARTITLE,0,\"Lid-driven cavity\"");
   EXPECT_EQ(main[13], "NOPHI,0,3");
+  EXPECT_EQ(Lines(main.begin() + 17, main.begin() + 19), (Lines{"NOSOURCE,0,0", "NOBOUND,0,2"}));
   EXPECT_EQ(Lines(main.begin() + 19, main.begin() + 23),
             (Lines{"NOFMAT,0,1", "NOSMAT,0,0", "NOPROPERTY,0,2", "NOPROPNAME,0,2"}));
   EXPECT_EQ(cbtest::section(kid, "[SOLVER]")[9], "XPFZERO,0,5.000000E-02");

@@ -52,6 +52,11 @@ PROP("Water.Visc") = Nu
 Box = Domain(10, Water)
 Lid = PATCH(Lid, 3, 0, L, 0, L, 0, 0.01)
 [Boundary Conditions]
+! the lid drags the water along X: UGX is held at Ulid on it (a coefficient of -1.0E30 holds a
+! variable at its value); UGY asks for it by itself (WallFixNull) and is held at 0 on the lid
+COEF("Lid.UGX") = -1.0E30
+VAL("Lid.UGX") = Ulid
+[Sources]
 [Parall]
 TypeSplit = 1
 [User Data]
