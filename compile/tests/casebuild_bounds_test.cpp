@@ -9,6 +9,7 @@
 // objects (the object listing of the .kclst shows which are active).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -174,6 +175,35 @@ TEST(CasebuildBounds, WallEntriesFollowTheVariablesThatAskForThem) {
     EXPECT_EQ(pairs, c.walls) << c.name;
     EXPECT_EQ(mainline(kid, "NOBOUND"), c.nobound) << c.name;
   }
+}
+
+// A point table is written as a variant of its entry and, with IsPrintMyTable, listed under
+// its statement's key and argument (the argument text " Y" padded to 17 characters, then
+// "  Value").
+TEST(CasebuildBounds, TableIsListedUnderItsStatement) {
+  Sandbox sb("bounds_table");
+  sb.file("case.k",
+          kfile({.main = "PrefixResFiles = t\nTypeMesh = 1\nIsPrintMyTable = T\n",
+                 .phi = kPHI,
+                 .tail = kGrid,
+                 .patches = kObjects,
+                 .properties = "PROP(\"Water.Dens\") = 1000\n",
+                 .bounds =
+                     "COEF(\"Top.UGX\") = -1.0E30\nVAL(\"Top.UGX\") = MyTable(Y, 0, 1, 4, 2)\n"}));
+  ASSERT_EQ(sb.run({"case.k", "-nologo", "-list"}).rc, 2);
+  const Lines bc = cbtest::section(cbtest::readlines(sb.work() / "t.kid"), "[BOUNDARY CONDITIONS]");
+  ASSERT_GE(bc.size(), 12u);
+  EXPECT_EQ(Lines(bc.begin() + 5, bc.begin() + 12),
+            (Lines{"IPHI,1,2", "IPATCH,1,1", "VAL,1,4", "NOPOINTTABLE,0,2", "NOARGTABLE,0,-2",
+                   "0.00000,1.00000", "4.00000,2.00000"}));
+  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+  const auto at =
+      std::find(lst.begin(), lst.end(), "========== VAL(Top.UGX)::MyTable =======================");
+  ASSERT_NE(at, lst.end());
+  ASSERT_GE(lst.end() - at, 6);
+  EXPECT_EQ(Lines(at + 1, at + 6),
+            (Lines{" Y" + std::string(17, ' ') + "Value", "   0.0000       1.0000",
+                   "   4.0000       2.0000", std::string(63, '='), ""}));
 }
 
 // The reference point of [Solver] in a cell without flow moves to the first flow cell, k, then
