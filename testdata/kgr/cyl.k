@@ -41,3 +41,4 @@ Used(P, UGX)
 [Vector Variables]
 [User Event]
 [User Fortran Fields]
+[Sources]

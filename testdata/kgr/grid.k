@@ -38,3 +38,4 @@ Used(P, UGX)
 [Vector Variables]
 [User Event]
 [User Fortran Fields]
+[Sources]

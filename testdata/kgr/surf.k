@@ -43,3 +43,4 @@ Used(P, UGX)
 [Vector Variables]
 [User Event]
 [User Fortran Fields]
+[Sources]
