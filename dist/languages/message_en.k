@@ -7,6 +7,8 @@
 ! 125: edition text of the banner; left unset, so no edition block is shown.
 [Solver]
 1# Solver error
+4# The file is not of the expected kind
+5# The grid file does not fit the case
 13# Version of the solver
 18# Build
 19# Forbidden combination of settings
@@ -26,6 +28,12 @@
 45# Cyclic boundary in a direction split over several processes
 46# direction
 47# A formula cannot be compiled:
+53# User data
+54# Materials
+55# Number of materials
+56# Reference enthalpy H0G
+57# Flow materials
+58# Structure materials
 59# Restart file not found, unreadable or not a KRS file
 60# Restart file does not match the case
 77# FVES_UPWIND
@@ -33,6 +41,8 @@
 102# Faulty lines of a variant value
 103# Value not defined
 104# No routine bound to the value
+105# Material property not found
+106# of the material
 119# Run control
 120# Run monitoring
 121# Version of the run-control files
@@ -40,9 +50,16 @@
 131# L2 models need an unstructured grid
 132# The number of L2 models must equal the number of porous models
 136# More than one sub-domain along a direction with one CV
+137# Mixture property model
 143# Message
 145# FVES_QUICK
 146# FVES_SUPERBEE
+152# One sweep
+153# Explicit
+154# Implicit
+155# VOF properties
+156# from the smoothed VOF field
+157# from the VOF field
 160# FVES_MUSCL
 164# FVES_GAMMA
 165# FVES_SUPERMAK
@@ -53,6 +70,7 @@
 402# Double quote not closed in a line of the compiled case (.kid)
 403# Value outside its allowed range
 420# Feature not yet available
+421# The molar mass must be a positive constant
 423# More sub-domains than calculated CVs along a direction
 463# NoOutTime must be at least 1
 
