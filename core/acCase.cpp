@@ -7,6 +7,8 @@
 #include "core/acContext.h"
 #include "core/acKid.h"
 #include "core/acPHI.h"
+#include "core/acProps.h"
+#include "core/acSpeData.h"
 #include "core/acSteps.h"
 #include "core/acVariant.h"
 #include "core/acVersion.h"
@@ -313,8 +315,7 @@ void acCheckCaseVariants(HcContext& c) {
   const auto named = [](std::string_view name) { return "for " + acFixChars(name, kNameChars); };
   const auto defined = [](const TVariant& v) { return v.kind != cf::VariantKind::NotDef; };
 
-  // MassRateZ, the conditions, the sources and the property values are checked once their
-  // readers fill them.
+  // MassRateZ, the conditions and the sources are checked once their readers fill them.
   check(s.NuTVar, "NuTVar", "");
   for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i) {
     const std::string ctx = named(s.PhiINFO(i).Name);
@@ -326,6 +327,18 @@ void acCheckCaseVariants(HcContext& c) {
   for (std::int32_t i = 1; i <= s.UserScalar.size(); ++i)
     if (defined(s.UserScalarForm(i)))
       check(s.UserScalarForm(i), "UserScalarForm", named(s.UserScalar(i).Name));
+  // The property values, of the flow materials and then of the structure materials.
+  for (const int sign : {1, -1}) {
+    const CaseTable<std::string>& mats = sign > 0 ? s.FlowMat : s.StructMat;
+    for (std::int32_t i = 1; i <= s.MatPropValue.size(); ++i) {
+      const std::int32_t m = sign * s.MatIndex(i);
+      const std::int32_t j = s.PropIndex(i);
+      if (m < 1 || m > mats.size()) continue;
+      const std::string prop = j >= 1 && j <= s.MatPropName.size() ? s.MatPropName(j) : "";
+      check(s.MatPropValue(i), sign > 0 ? "FlowProperty" : "StructProperty",
+            "for " + ft::trimr(mats(m)) + "." + ft::trimr(prop));
+    }
+  }
   acBindFSModelKinds(c);
 }
 
@@ -354,6 +367,7 @@ void acFreeCaseData(HcContext& c) {
   release(s.PropIndex, "propindex");
   release(s.MatIndex, "matindex");
   release(s.MatPropValue, "matpropvalue");
+  s.SpeDat = cf::SpeDatTables{};
   s.NuTVar = TVariant{};
   s.MassRateZ = TVariant{};
   if (s.IsStructured) {

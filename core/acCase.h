@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "casefile/kid.h"
+#include "casefile/props.h"
 #include "casefile/spedat.h"
+#include "casefile/userdata.h"
 #include "casefile/variant.h"
 #include "core/acCore.h"
 #include "core/acError.h"
@@ -103,6 +105,20 @@ struct CaseTable {
   const T& operator()(std::int32_t i) const { return e.at(static_cast<std::size_t>(i - 1)); }
 };
 
+// The user data: three arrays that user code and formulas address by position (1..64).
+struct AcUserData {
+  std::array<std::int32_t, cf::kUserDataLen> IUDat{};
+  std::array<float, cf::kUserDataLen> RUDat{};
+  std::array<std::string, cf::kUserDataLen> CUDat;  // 32
+};
+
+// The property rows of one species of the material last checked (acCheckMaterialProps): its
+// dynamic viscosity, its conductivity (with TG) and its density (with the byCONC mixture);
+// 0 when not looked up.
+struct ConcPropRef {
+  std::int32_t DinVisc = 0, Cond = 0, Dens = 0;
+};
+
 // ---- the case -----------------------------------------------------------------------------
 
 struct AcCase {
@@ -128,10 +144,20 @@ struct AcCase {
   TVariant NuTVar, MassRateZ;
   // The PHI numbers of the standard variables (set when [PHI Variables] is read).
   AcPhiIndex PhiIdx;
-  // The special data: named values of five kinds (read with [Main]).
+  // The special data: named values of five kinds (read with [Main]). Each kind holds the
+  // items of the case (its count of [Main]) followed by 64 spare rows, blank until a datum is
+  // set by a name the case does not have.
   cf::SpeDatTables SpeDat;
-  // The reference temperature and pressure of the materials.
+  AcUserData UserData;
+  // The case-wide values of the materials: reference temperature and pressure, the reference
+  // enthalpies of the species (by species digit as read, by concentration position once the
+  // materials are prepared), the smallest temperature difference of the enthalpy form of the
+  // heat capacity; and whether the flow is compressible.
   float T0 = 0, P0 = 0;
+  std::array<float, cf::kNoH0G> H0G{};
+  double DELTMIN = 0;
+  bool IsCompressible = false;
+  std::array<ConcPropRef, cf::kNoH0G> ConcProp;
 
   // The case tables.
   CaseTable<TPhiInfo> PhiINFO;

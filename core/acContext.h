@@ -12,8 +12,10 @@
 #include "core/acCase.h"
 #include "core/acCore.h"
 #include "core/acError.h"
+#include "core/acGrid.h"
 #include "core/acIO.h"
 #include "core/acKidLine.h"
+#include "core/acModel.h"
 #include "core/acPrint.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atTOOLS.h"
@@ -64,6 +66,8 @@ struct HcContext {
   MessageCatalog msg;
   KidLine kid;         // the compiled-case reader (process 0)
   AcCase cas;          // the case: [Main], [Parall], derived flags and case tables
+  AcModel model;       // the model settings derived from the case
+  AcGridHead grid;     // the head of the grid file
   AcCurrent cur;       // the current position and time
   AcFieldViews views;  // the grid and field values a table variant reads
   TResidual res;       // the residual accumulators of the variable being solved

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "core/acContext.h"
+#include "core/acError.h"
+#include "core/acPrint.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
 
@@ -259,6 +261,79 @@ std::int32_t acFindPhi(const AcCase& s, ft::OsRule os, std::string_view name) {
   for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i)
     if (ft::comparestr(s.PhiINFO(i).Name, name, os)) return i;
   return 0;
+}
+
+namespace {
+
+// The first row 1..n of the table of 16-character names whose name matches, 0 when none does.
+std::int32_t findrow(const CaseTable<std::string>& t, ft::OsRule os, std::string_view name) {
+  const int i = findname(t.e, os, name);
+  return i < 0 ? 0 : i + 1;
+}
+
+// Part 1 of the message of a material without the property: text 105, a blank and the name.
+constexpr int kMsgNoProperty = 105;
+constexpr int kMsgOfMaterial = 106;
+
+}  // namespace
+
+std::int32_t acFindFlowMat(const AcCase& s, ft::OsRule os, std::string_view name) {
+  return findrow(s.FlowMat, os, name);
+}
+
+std::int32_t acFindStructMat(const AcCase& s, ft::OsRule os, std::string_view name) {
+  return findrow(s.StructMat, os, name);
+}
+
+std::int32_t acFindPropName(const AcCase& s, ft::OsRule os, std::string_view name) {
+  return findrow(s.MatPropName, os, name);
+}
+
+std::int32_t acFindMatPropRow(const AcCase& s, ft::OsRule os, bool isFlow, std::int32_t matNo,
+                              std::string_view propName) {
+  const std::int32_t j = acFindPropName(s, os, propName);
+  if (j == 0) return 0;
+  const std::int32_t m = isFlow ? matNo : -matNo;
+  for (std::int32_t i = 1; i <= s.PropIndex.size() && i <= s.MatIndex.size(); ++i)
+    if (s.PropIndex(i) == j && s.MatIndex(i) == m) return i;
+  return 0;
+}
+
+const TVariant* acFindMatProp(const AcCase& s, ft::OsRule os, bool isFlow, std::int32_t matNo,
+                              std::string_view propName) {
+  const std::int32_t i = acFindMatPropRow(s, os, isFlow, matNo, propName);
+  return i == 0 || i > s.MatPropValue.size() ? nullptr : &s.MatPropValue(i);
+}
+
+bool acGetConstMatProp(const AcCase& s, ft::OsRule os, bool isFlow, std::string_view propName,
+                       float& v) {
+  v = 0.0f;
+  const TVariant* p = acFindMatProp(s, os, isFlow, 1, propName);
+  if (p == nullptr || p->kind != cf::VariantKind::Const) return false;
+  v = p->value;
+  return true;
+}
+
+std::int32_t acCountMatProp(HcContext& c, std::string_view letter, std::string_view propName) {
+  const AcCase& s = c.cas;
+  const ft::OsRule os = c.tools.os;
+  if (acFindPropName(s, os, propName) == 0) return -1;
+  const char k = letter.empty() ? ' ' : ft::toupperchar(letter[0], os);
+  const bool isFlow = k == 'G' || k == 'L';
+  if (!isFlow && k != 'S') return 0;
+  const CaseTable<std::string>& names = isFlow ? s.FlowMat : s.StructMat;
+  std::int32_t count = 0;
+  for (std::int32_t m = 1; m <= names.size(); ++m) {
+    const TVariant* v = acFindMatProp(s, os, isFlow, m, propName);
+    if (v == nullptr) {
+      acError(c, ft::trimr(acMsg(c.msg, kMsgNoProperty)) + " " + std::string(propName),
+              std::string(acMsg(c.msg, kMsgOfMaterial)) + " " + acQuoted(ft::trimr(names(m))), " ");
+      acCheckErrors(c);
+      return count;
+    }
+    if (v->kind != cf::VariantKind::Const) ++count;
+  }
+  return count;
 }
 
 bool acGetRSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, float& v) {

@@ -22,6 +22,7 @@ namespace hc {
 
 struct HcContext;
 struct AcCase;
+struct TVariant;
 
 // Modes and access kinds of an entry.
 inline constexpr std::int32_t kUnitBinary = 1;     // unformatted stream
@@ -131,6 +132,29 @@ void acWriteUnitLogicalArr(HcContext& c, int L, std::span<const bool> a, int n);
 
 // The PHI number of the variable of the name, 0 when there is none.
 std::int32_t acFindPhi(const AcCase& s, ft::OsRule os, std::string_view name);
+
+// The row of the flow material, structure material or property name of the name, 0 when none.
+std::int32_t acFindFlowMat(const AcCase& s, ft::OsRule os, std::string_view name);
+std::int32_t acFindStructMat(const AcCase& s, ft::OsRule os, std::string_view name);
+std::int32_t acFindPropName(const AcCase& s, ft::OsRule os, std::string_view name);
+
+// The property value named propName of flow material matNo (isFlow) or of structure material
+// matNo: the first row with that name whose material index is +matNo or -matNo. The row number
+// (0 when none), and the value (nullptr when none).
+std::int32_t acFindMatPropRow(const AcCase& s, ft::OsRule os, bool isFlow, std::int32_t matNo,
+                              std::string_view propName);
+const TVariant* acFindMatProp(const AcCase& s, ft::OsRule os, bool isFlow, std::int32_t matNo,
+                              std::string_view propName);
+// The property of material 1 of the kind: true with its value when it exists and is a
+// constant; false with 0 otherwise.
+bool acGetConstMatProp(const AcCase& s, ft::OsRule os, bool isFlow, std::string_view propName,
+                       float& v);
+// How many materials of the kind (letter "G" or "L" the flow materials, "S" the structure
+// materials; any other letter none) give the property by a value that is not a constant; -1
+// when propName is no property name. A material without the property is message 105 with the
+// name and 106 with the material's name, followed at once by the collective check; the count
+// reached so far is returned.
+std::int32_t acCountMatProp(HcContext& c, std::string_view letter, std::string_view propName);
 
 // The value of the special datum of the name and kind: true with the value of its first row;
 // false with the value cleared (0, false, an empty text, three zeros) when the case has none.

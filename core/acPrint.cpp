@@ -268,6 +268,13 @@ std::string acFixChars(std::string_view s, std::size_t n) {
   return t;
 }
 
+std::string acQuoted(std::string_view s) {
+  std::string q(1, '"');
+  q.append(s);
+  q.push_back('"');
+  return q;
+}
+
 void acPrintSolverLine(HcContext& c, std::string_view text) {
   put(c, kLuListing, " Solver :-) " + ft::trimr(text));
 }

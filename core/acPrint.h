@@ -52,6 +52,9 @@ void acPrintBannerListing(HcContext& c, std::string_view version, std::string_vi
 // The text cut or blank-padded to n characters (listing columns count characters).
 std::string acFixChars(std::string_view s, std::size_t n);
 
+// The text between two double-quote characters.
+std::string acQuoted(std::string_view s);
+
 // " Solver :-) " and the text.
 void acPrintSolverLine(HcContext& c, std::string_view text);
 

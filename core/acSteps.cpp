@@ -7,23 +7,18 @@
 namespace hc {
 
 void acRegisterSolvers(HcContext&) {}
-void acReadSpeData(HcContext&) {}
 void acClearPressStageStat(HcContext&) {}
 void acReadUserVariables(HcContext&) {}
 void acReadControl(HcContext&) {}
 void acReadSolver(HcContext&) {}
-void acReadMaterials(HcContext&) {}
-void acReadUserData(HcContext&) {}
 void acReadTimeGrid(HcContext&) {}
 void acReadSources(HcContext&) {}
 void acReadPorousModels(HcContext&) {}
 void acRunCheckpoint(HcContext&, std::string_view) {}
 void stkSetSerialRanges(HcContext&) {}
 void stkAllocGrid(HcContext&) {}
-void acOpenGridFile(HcContext&) {}
 void stkPReadGrid(HcContext&) {}
 void stkReadGrid(HcContext&) {}
-void acCloseGridFile(HcContext&) {}
 
 void uskLoadGrid(HcContext& c) {
   acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));

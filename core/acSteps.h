@@ -14,17 +14,13 @@ namespace hc {
 // Start-up, before the case is read.
 void acRegisterSolvers(HcContext& c);
 
-// The case: the special data (read with [Main]) and the readers of the case sections, in
-// the order acReadCase calls them.
-void acReadSpeData(HcContext& c);
+// The case: the readers of the case sections, in the order acReadCase calls them.
 // Clears the statistics of the pressure-correction solves (iterations, first and last
 // residual of each stage).
 void acClearPressStageStat(HcContext& c);
 void acReadUserVariables(HcContext& c);
 void acReadControl(HcContext& c);
 void acReadSolver(HcContext& c);
-void acReadMaterials(HcContext& c);
-void acReadUserData(HcContext& c);
 void acReadTimeGrid(HcContext& c);
 void acReadSources(HcContext& c);
 void acReadPorousModels(HcContext& c);
@@ -33,10 +29,8 @@ void acRunCheckpoint(HcContext& c, std::string_view name);
 // The grid: structured (split or whole block) or unstructured (stops: not built yet).
 void stkSetSerialRanges(HcContext& c);
 void stkAllocGrid(HcContext& c);
-void acOpenGridFile(HcContext& c);
 void stkPReadGrid(HcContext& c);
 void stkReadGrid(HcContext& c);
-void acCloseGridFile(HcContext& c);
 void uskLoadGrid(HcContext& c);
 
 // Fields, solvers and the initial state.

@@ -96,6 +96,8 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
     const Ran built = s.run(kCasebuild, {k.kfile, "-nologo", "-nogenf90"});
     ASSERT_EQ(built.status, 2) << k.kfile;
     const fs::path kid = s.work() / k.kid;
+    // casebuild writes no grid file yet: the head of the run tests' grid file stands in for it.
+    s.fixture("grid.kgr", fs::path(k.kid).replace_extension(".kgr").string());
 
     const Ran serial = s.run(KV_CASE_DUMP, {k.kid});
     EXPECT_EQ(serial.status, 0) << k.kfile;
@@ -176,6 +178,7 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
     for (const std::string& l : readlines(kfile)) text += (l == k.line ? k.to : l) + "\n";
     s.file("cavity.k", text);
     ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2) << k.name;
+    s.fixture("grid.kgr", "cavity.kgr");
     const Ran r = s.run(kHydrocore, {"cavity.kid"});
     EXPECT_EQ(r.status, 9) << k.name;
     EXPECT_EQ(r.out, stopped(k.report)) << k.name;
@@ -187,10 +190,11 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
 TEST(CaseChecks, UnboundRoutine) {
   const std::string kid =
       "[PARALL]\nTYPESPLIT,0,1\n[PHI VARIABLES]\nNAME,1,\"HG\"\nINIT,1,1\n"
-      "NAMESUBR,0,\"HeatSrc\"\n[MAIN]\nNX,0,10\nNY,0,10\nNOPHI,0,1\n";
+      "NAMESUBR,0,\"HeatSrc\"\n[USER DATA]\n[MAIN]\nNX,0,10\nNY,0,10\nNOPHI,0,1\n";
   for (const int ranks : {0, 3}) {
     Sandbox s("unbound_" + std::to_string(ranks));
     s.file("case.kid", kid);
+    s.fixture("grid.kgr", "case.kgr");
     const Lines args = ranks > 0 ? Lines{"case.kid", "-p:"} : Lines{"case.kid"};
     const Ran r = s.run(kHydrocore, args, ranks);
     EXPECT_EQ(r.status, 9) << ranks;
@@ -208,15 +212,17 @@ TEST(CaseFiles, DebugAndParallelInformation) {
   {
     Sandbox s("deb_serial");
     s.fixture("xpipe.kid", "case.kid");
+    s.fixture("grid.kgr", "case.kgr");
     EXPECT_EQ(s.run(kHydrocore, {"case.kid"}).status, 0);
-    EXPECT_EQ(s.files(), (Lines{"case.cend", "case.deb", "case.kid", "case.lst"}));
+    EXPECT_EQ(s.files(), (Lines{"case.cend", "case.deb", "case.kgr", "case.kid", "case.lst"}));
     EXPECT_EQ(readlines(s.work() / "case.deb"), debug);
   }
   Sandbox s("deb_parallel");
   s.fixture("xpipe.kid", "case.kid");
+  s.fixture("grid.kgr", "case.kgr");
   EXPECT_EQ(s.run(kHydrocore, {"case.kid", "-p:"}, 2).status, 0);
-  EXPECT_EQ(s.files(), (Lines{"INFOPAR.P000", "INFOPAR.P001", "case.cend", "case.kid", "case.lst",
-                              "case_P_000.deb", "case_P_001.deb"}));
+  EXPECT_EQ(s.files(), (Lines{"INFOPAR.P000", "INFOPAR.P001", "case.cend", "case.kgr", "case.kid",
+                              "case.lst", "case_P_000.deb", "case_P_001.deb"}));
   for (const char* rank : {"000", "001"})
     EXPECT_EQ(readlines(s.work() / (std::string("case_P_") + rank + ".deb")), debug) << rank;
   for (const char* rank : {"0", "1"}) {
@@ -265,3 +271,59 @@ TEST(CaseChecks, StopsWithTheirMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// A structured case of the mesh kind and binary flag, 10 x 10 CVs, that runs to its end.
+std::string gridCase(int TypeMesh, bool IsBinFormat) {
+  return "[PARALL]\nTYPESPLIT,0,1\n[PHI VARIABLES]\n[USER DATA]\n[MAIN]\nNX,0,10\nNY,0,10\n"
+         "TYPEMESH,0," +
+         std::to_string(TypeMesh) + "\nISBINFORMAT,0," + (IsBinFormat ? "T" : "F") + "\n";
+}
+
+}  // namespace
+
+// The grid file's head through hydrocore: its text and binary forms are read whatever
+// IsBinFormat says, serially and on 2 processes; a file of another kind stops with message 4
+// and " .KGR", a Cartesian grid given to a cylindrical case with message 5, status 9 (on 2
+// processes process 0 reports it at the collective check).
+TEST(GridFile, HeadThroughTheSolver) {
+  for (const int ranks : {0, 2}) {
+    const Lines args = ranks > 0 ? Lines{"case.kid", "-p:"} : Lines{"case.kid"};
+    for (const char* grid : {"grid.kgr", "grid_bin.kgr"}) {
+      for (const bool bin : {true, false}) {
+        Sandbox s("gridhead_" + std::to_string(ranks) + grid + (bin ? "b" : "t"));
+        s.file("case.kid", gridCase(1, bin));
+        s.fixture(grid, "case.kgr");
+        const Ran r = s.run(kHydrocore, args, ranks);
+        EXPECT_EQ(r.status, 0) << grid << bin << ranks;
+        EXPECT_EQ(r.out, hctest::startBanner()) << grid << bin << ranks;
+      }
+    }
+    struct Stop {
+      const char* name;
+      int TypeMesh;
+      std::string grid;
+      Lines report;
+    };
+    const Stop stops[] = {
+        {"results file", 1, "$B$KRS$3.01$" + std::string(64, '\0'), {"C4 .KGR"}},
+        {"cylindrical case", 2, "", {"C5"}},
+    };
+    for (const Stop& k : stops) {
+      Sandbox s("gridstop_" + std::to_string(ranks) + std::to_string(&k - stops));
+      s.file("case.kid", gridCase(k.TypeMesh, true));
+      if (k.grid.empty()) {
+        s.fixture("grid.kgr", "case.kgr");
+      } else {
+        s.file("case.kgr", k.grid);
+      }
+      const Ran r = s.run(kHydrocore, args, ranks);
+      EXPECT_EQ(r.status, 9) << k.name << ranks;
+      Lines report = {"C1"};
+      if (ranks > 0) report.push_back("MaxError =     1 ErrorProcID =     0");
+      report.insert(report.end(), k.report.begin(), k.report.end());
+      EXPECT_EQ(r.out, stopped(report)) << k.name << ranks;
+    }
+  }
+}

@@ -69,11 +69,12 @@ TEST(HydrocoreRun, ExistingCase) {
   for (const int ranks : {0, 2, 4}) {
     Sandbox s("case" + std::to_string(ranks));
     s.fixture("split.kid", "Case.kid");
+    s.fixture("grid.kgr", "Case.kgr");
     const Lines args = ranks > 0 ? Lines{"Case.kid", "-p:"} : Lines{"Case.kid"};
     const Ran r = s.run(kHydrocore, args, ranks);
     EXPECT_EQ(r.status, 0) << ranks;
     EXPECT_EQ(r.out, hctest::startBanner()) << ranks;
-    EXPECT_EQ(s.files(), (Lines{"Case.cend", "Case.kid", "Case.lst"})) << ranks;
+    EXPECT_EQ(s.files(), (Lines{"Case.cend", "Case.kgr", "Case.kid", "Case.lst"})) << ranks;
     hctest::expectListing(readlines(s.work() / "Case.lst"));
     EXPECT_EQ(readlines(s.work() / "Case.cend"), (Lines{"$KCEND$2.01$", "         0"})) << ranks;
   }
@@ -104,6 +105,7 @@ TEST(ErrorRanks, LowestFailingProcessIsReported) {
   for (const Case& k : cases) {
     Sandbox s(std::string("fail") + k.fail);
     s.fixture("split.kid", "case.kid");
+    s.fixture("grid.kgr", "case.kgr");
     s.waitForEach();
     const Ran r = s.run(KV_ERROR_RANKS, {"case.kid", "-p:", std::string("-fail:") + k.fail}, 3);
     Lines console = hctest::startBanner();
@@ -125,6 +127,7 @@ TEST(HydrocoreRun, MonitorLink) {
   for (const int ranks : {0, 2}) {
     Sandbox s("link" + std::to_string(ranks));
     s.fixture("split.kid", "case.kid");
+    s.fixture("grid.kgr", "case.kgr");
     for (const char* f : {"case.cend", "case.cswp", "case.cinf", "stop.ccom"}) s.file(f, "old\n");
     montest::Server server;
     Lines args = {"case.kid", "-dlg:5", server.portOption()};
@@ -136,7 +139,8 @@ TEST(HydrocoreRun, MonitorLink) {
     ASSERT_EQ(server.codes(), (std::vector<std::int32_t>{100, 201, 102})) << ranks;
     EXPECT_EQ(got[1].text(), "case");
     EXPECT_EQ(got[2].w[4], 0);
-    EXPECT_EQ(s.files(), (Lines{"case.cend", "case.cinf", "case.kid", "case.lst"})) << ranks;
+    EXPECT_EQ(s.files(), (Lines{"case.cend", "case.cinf", "case.kgr", "case.kid", "case.lst"}))
+        << ranks;
     EXPECT_EQ(readlines(s.work() / "case.cend"), (Lines{"$KCEND$2.01$", "         0"}));
     EXPECT_EQ(readlines(s.work() / "case.cinf"), Lines{"old"});
     // The listing names the monitor where a run without it shows "CSWP file only".
@@ -153,6 +157,7 @@ TEST(HydrocoreRun, MonitorLink) {
 TEST(HydrocoreRun, MonitorNotRunning) {
   Sandbox s("nolink");
   s.fixture("split.kid", "case.kid");
+  s.fixture("grid.kgr", "case.kgr");
   const Ran r =
       s.run(kHydrocore, {"case.kid", "-dlg:0", "-dlgport:" + std::to_string(montest::freeport())});
   EXPECT_EQ(r.status, 0);

@@ -175,7 +175,9 @@ TEST(AcCheckCase, CombinationsOfSettings) {
 
 // The variants of the case are checked in order (NuTVar, each variable's initial value and
 // SigmaTur, each defined user value and user-scalar formula), each with its group and the
-// context "for " + the 16-character name; the first that cannot be evaluated stops the run.
+// context "for " + the 16-character name; the first that cannot be evaluated stops the run. The
+// property values follow, those of the flow materials first, with the context "for " + the
+// material's and the property's names.
 TEST(AcCheckCaseVariants, OrderAndContexts) {
   struct Check {
     const char* name;
@@ -211,9 +213,24 @@ TEST(AcCheckCaseVariants, OrderAndContexts) {
          s.UserScalarForm(1).name = "Sum";
        },
        {"C1", "C104 {Sum}:", "UserScalarForm", "for S1"}},
+      {"structure property before a flow property",
+       [](AcCase& s) {
+         s.MatPropValue(1).kind = cf::VariantKind::Virt;
+         s.MatPropValue(1).name = "SteelRho";
+         acInitVariant(s.MatPropValue(3));
+       },
+       {"C1", "C103", "FlowProperty", "for Water.Dens"}},
+      {"structure property",
+       [](AcCase& s) {
+         s.MatPropValue(1).kind = cf::VariantKind::Virt;
+         s.MatPropValue(1).name = "SteelRho";
+       },
+       {"C1", "C104 {SteelRho}:", "StructProperty", "for Steel.Dens"}},
   };
   for (const Check& k : cases) {
-    Case t("[MAIN]\nNOPHI,0,2\nNOUSER,0,1\nNOUSERSCAL,0,1\n");
+    Case t(
+        "[MAIN]\nNOPHI,0,2\nNOUSER,0,1\nNOUSERSCAL,0,1\nNOFMAT,0,1\nNOSMAT,0,1\n"
+        "NOPROPERTY,0,3\nNOPROPNAME,0,2\n");
     acReadMain(t.c);
     acAllocCaseTables(t.c);
     AcCase& s = t.c.cas;
@@ -226,6 +243,16 @@ TEST(AcCheckCaseVariants, OrderAndContexts) {
       acInitVariant(s.SigmaTur(i), 1.0f);
     }
     acInitVariant(s.NuTVar, 0.0f);
+    s.FlowMat(1) = "Water";
+    s.StructMat(1) = "Steel";
+    s.MatPropName(1) = "Visc";
+    s.MatPropName(2) = "Dens";
+    const std::int16_t mat[] = {-1, 1, 1}, prop[] = {2, 1, 2};
+    for (std::int32_t i = 1; i <= 3; ++i) {
+      s.MatIndex(i) = mat[i - 1];
+      s.PropIndex(i) = prop[i - 1];
+      acInitVariant(s.MatPropValue(i), 1.0f);
+    }
     k.set(s);
     const hctest::Ended e = hctest::run([&] { acCheckCaseVariants(t.c); });
     EXPECT_EQ(e.code, k.console.empty() ? INT_MIN : 777) << k.name;

@@ -62,7 +62,7 @@ TEST_F(SolverRun, NoArgumentStopsWith8) {
 TEST_F(SolverRun, NormalEndWritesTheElapsedTime) {
   kvtest::TempDir d;
   HcContext c;
-  const hctest::Ended e = solve(c, {d.write("case.kid", hctest::kSmallestCase)});
+  const hctest::Ended e = solve(c, {hctest::writeSmallest(d, "case.kid")});
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(e.console, hctest::startBanner());
   hctest::expectListing(hctest::readlines(d.path() / "case.lst"));
@@ -92,7 +92,7 @@ TEST_F(SolverRun, CaseFileAndListingName) {
   };
   for (const Case& k : cases) {
     kvtest::TempDir d;
-    d.write(k.file, hctest::kSmallestCase);
+    hctest::writeSmallest(d, k.file);
     HcContext c;
     const hctest::Ended e = solve(c, {d.root() + k.given});
     EXPECT_EQ(e.code, 0) << k.name;
@@ -136,7 +136,7 @@ TEST_F(SolverRun, MissingCaseIsMessage29) {
 TEST_F(SolverRun, OptionsAfterTheCase) {
   for (const char* name : {"case.kid", "xp", "-p:"}) {
     kvtest::TempDir d;
-    d.write(name, hctest::kSmallestCase);
+    hctest::writeSmallest(d, name);
     hctest::InFolder here(d.path());
     HcContext c;
     const hctest::Ended e = solve(c, {name, "p:", "-rep:1"});
@@ -149,7 +149,7 @@ TEST_F(SolverRun, OptionsAfterTheCase) {
 TEST_F(SolverRun, UserSlots) {
   kvtest::TempDir d;
   HcContext c;
-  c.args = {d.write("case.kid", hctest::kSmallestCase)};
+  c.args = {hctest::writeSmallest(d, "case.kid")};
   std::vector<int> calls;
   for (int k = 1; k <= UserSlots::kSlots; ++k)
     c.slots[k] = [&](int code) { calls.push_back(code); };
@@ -167,7 +167,7 @@ TEST_F(SolverRun, UserSlots) {
 TEST_F(SolverRun, ErrorDuringTheFinishKeepsTheFirstCode) {
   kvtest::TempDir d;
   HcContext c;
-  c.args = {d.write("case.kid", hctest::kSmallestCase)};
+  c.args = {hctest::writeSmallest(d, "case.kid")};
   acSolverInit(c);
   int finishes = 0;
   c.slots[8] = [&](int) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/acCase.h"
+#include "core/acModel.h"
 
 namespace hctest {
 
@@ -57,6 +58,70 @@ inline std::vector<std::string> phiLines(const hc::AcCase& s) {
   out.push_back("IPF=" + std::to_string(x.IPF) + " IUGX=" + std::to_string(x.IUGX) +
                 " IUGY=" + std::to_string(x.IUGY) + " ITG=" + std::to_string(x.ITG) +
                 " IHG=" + std::to_string(x.IHG) + " IVOF=" + std::to_string(x.IVOF));
+  return out;
+}
+
+// The special data of each kind (every row, spare ones included) and the user data.
+inline std::vector<std::string> speLines(const hc::AcCase& s) {
+  std::vector<std::string> out;
+  const auto rows = [&out](const char* kind, const auto& items, auto text) {
+    for (std::size_t i = 0; i < items.names.size(); ++i)
+      out.push_back(std::string(kind) + std::to_string(i + 1) + " [" + items.names[i] + "] " +
+                    text(items.values[i]));
+  };
+  const cf::SpeDatTables& d = s.SpeDat;
+  rows("R", d.r, [](float v) { return num(v); });
+  rows("I", d.i, [](std::int32_t v) { return std::to_string(v); });
+  rows("L", d.l, [](bool v) { return std::string(v ? "T" : "F"); });
+  rows("C", d.c, [](const std::string& v) { return std::string("[") + v + "]"; });
+  rows("V", d.v, [](const cf::SpeVec& v) { return num(v.x) + " " + num(v.y) + " " + num(v.z); });
+  const hc::AcUserData& u = s.UserData;
+  for (std::size_t i = 0; i < u.IUDat.size(); ++i)
+    out.push_back(std::string("U") + std::to_string(i + 1) + " " + std::to_string(u.IUDat[i]) +
+                  " " + num(u.RUDat[i]) + " [" + u.CUDat[i] + "]");
+  return out;
+}
+
+// The materials: names, case-wide values, property rows and enthalpy rows.
+inline std::vector<std::string> materialLines(const hc::AcCase& s) {
+  std::vector<std::string> out;
+  for (const std::string& n : s.FlowMat.e) out.push_back(std::string("F [") + n + "]");
+  for (const std::string& n : s.StructMat.e) out.push_back(std::string("S [") + n + "]");
+  for (const std::string& n : s.MatPropName.e) out.push_back(std::string("N [") + n + "]");
+  out.push_back(std::string("P0=") + num(s.P0) + " T0=" + num(s.T0) + " DELTMIN=" + num(s.DELTMIN) +
+                std::string(" IsCompressible=") + std::to_string(s.IsCompressible));
+  for (const float h : s.H0G) out.push_back(std::string("H0G ") + num(h));
+  for (std::int32_t i = 1; i <= s.MatPropValue.size(); ++i)
+    out.push_back(std::to_string(s.MatIndex(i)) + " " + std::to_string(s.PropIndex(i)) + " " +
+                  variantLine(s.MatPropValue(i)));
+  for (const auto& h : s.HgId.e) {
+    std::string l = "HgId";
+    for (const std::int32_t r : h) l += std::string(" ") + std::to_string(r);
+    out.push_back(l);
+  }
+  return out;
+}
+
+// The model settings.
+inline std::vector<std::string> modelLines(const hc::AcModel& m) {
+  std::vector<std::string> out;
+  for (int k = 0; k < hc::kMaxConc; ++k)
+    out.push_back(std::string("C [") + m.ConcName[k] + "] " + std::to_string(m.ConcPhi[k]) + " " +
+                  std::to_string(m.ConcNo[k]) + " " + num(m.ConcMolW[k]));
+  const auto b = [](bool x) { return std::string(x ? "T" : "F"); };
+  out.push_back(std::to_string(m.ConcModel) + " [" + m.PropConcModel + "] " + b(m.IsWILKE_PABS) +
+                b(m.IsConc) + b(m.IsFlow) + b(m.IsGALA) + b(m.IsSrcConc_TERMO) +
+                b(m.IsSrcConc_BARO) + b(m.IsVOFModel) + b(m.IsVOFMassTransf) + b(m.IsSMO_VOFPROP) +
+                b(m.IsCorrOutFlux) + b(m.IsDefferedCorrTSUI) + b(m.IsUseBetaF_UBbink) +
+                b(m.IsCompressTerm) + b(m.IsUseRattnerZONE) + b(m.IsGlobalCourant));
+  out.push_back(std::string("[") + m.SweepVOFModelID + "][" + m.ModelMassTransfVOF + "][" +
+                m.VofForFMassID + std::string("][") + m.ModelVOF + "][" + m.ModelCurvVOF + "] " +
+                std::to_string(m.NoSMO_VOF) + std::string(" ") + std::to_string(m.MAX_VOFCOR_ITER));
+  for (const float v :
+       {m.CriCourant, m.DensFLU, m.DensGAS, m.ViscFLU, m.ViscGAS, m.SigmaFG, m.CondFLU, m.CondGAS,
+        m.CPFLU, m.CPGAS, m.VOF_TSAT, m.VOF_DHSAT, m.CenterVOFGravCX, m.CenterVOFGravCY,
+        m.CenterVOFGravCZ, m.CoefVOF_MT_LEE, m.CoefCompressVOF, m.KgammaCICSAM, m.RelaxKLEINER})
+    out.push_back(num(v));
   return out;
 }
 

@@ -62,6 +62,14 @@ inline std::vector<std::string> readlines(const std::filesystem::path& p) {
   return splitlines(s.str());
 }
 
+// The text of the fixture testdata/hydro/<name>, each line ended by a line feed.
+inline std::string hydroFixture(const std::string& name) {
+  std::string text;
+  for (const std::string& l : readlines(std::string(KV_TESTDATA) + "/hydro/" + name))
+    text += l + "\n";
+  return text;
+}
+
 // Makes the folder the working folder for its lifetime, then returns to the previous one.
 class InFolder {
  public:
@@ -105,7 +113,18 @@ Ended run(F f) {
 }
 
 // The smallest case the solver runs to its end: no variables, every [Main] value by default.
-inline const char* kSmallestCase = "[PHI VARIABLES]\n[Main]\n";
+inline const char* kSmallestCase = "[PHI VARIABLES]\n[USER DATA]\n[Main]\n";
+
+// Writes the smallest case as the file below the folder with its grid file beside it (the head
+// of testdata/hydro/grid.kgr, named as the case without its extension + ".kgr"); returns the
+// case's path.
+inline std::string writeSmallest(const kvtest::TempDir& d, const std::string& file) {
+  const std::string kid = d.write(file, kSmallestCase);
+  std::filesystem::copy_file(std::string(KV_TESTDATA) + "/hydro/grid.kgr",
+                             std::filesystem::path(kid).replace_extension(".kgr"),
+                             std::filesystem::copy_options::overwrite_existing);
+  return kid;
+}
 
 // The [MAIN] lines of a record, as casebuild writes them.
 inline std::vector<std::string> mainLines(const cf::KidMain& m) {

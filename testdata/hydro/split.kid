@@ -5,3 +5,4 @@ TYPESPLIT,0,1
 VARTITLE,0,"Split on up to 4 processes"
 NX,0,10
 NY,0,10
+[USER DATA]

@@ -1,0 +1,40 @@
+// The grid file of the case (<case>.kgr): opening it and checking its head before a grid reader
+// takes the open unit over, closing it after; and the labels of the patch kinds that the grid
+// listing prints.
+//
+// Head of the grid file, each item one typed record in the file's form: the kind record
+// ("$B$KGR$3.01$" or "$T$KGR$3.01$"; its second character decides whether the file is read as
+// binary or as text), the version, the title (160 characters), three name lists (a count and
+// that many texts of 16, not used by the solver), the box (Xbeg, SizeX, Ybeg, SizeY, Zbeg,
+// SizeZ in one record) and the mesh kind, which must be the case's TypeMesh.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hc {
+
+struct HcContext;
+struct AcCase;
+
+// What the solver keeps of the head: the version and the box on every process, the title on
+// process 0. The box's extents are also the periods of periodic boundaries.
+struct AcGridHead {
+  std::int32_t GridVersion = 0;
+  std::string GridTitle;  // 160
+  float Xbeg = 0, SizeX = 0, Ybeg = 0, SizeY = 0, Zbeg = 0, SizeZ = 0;
+};
+
+// Collective. Process 0 opens logical unit 6 on the case's base name + ".kgr" in the form its
+// kind record names (a failed open is message 21), refuses a file that is no grid file (message
+// 4 + " .KGR") and one whose mesh kind is not the case's (message 5), each at a collective
+// check; every process then holds the version and the box. The unit stands after the mesh kind.
+void acOpenGridFile(HcContext& c);
+// Process 0 closes the grid file; the others do nothing.
+void acCloseGridFile(HcContext& c);
+// The 8-character label of the patch's kind: "Volume  ", "Surface ", "POINT   ", "BS      "
+// ("BS(Wall)" for a wall), "FS-face ", "SF-face ", "SS-face "; "???     " for any other kind
+// and for a number that names no patch.
+std::string acPatchKindLabel(const AcCase& s, std::int32_t patch);
+
+}  // namespace hc

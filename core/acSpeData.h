@@ -1,0 +1,23 @@
+// The special data (named values of five kinds that the solver's modules look up by name) and
+// the user data (three arrays of 64 that user code and formulas address by position): read on
+// process 0, sent to every process, listed.
+#pragma once
+
+namespace hc {
+
+struct HcContext;
+
+// Every process: each kind's table of its [Main] count plus 64 spare rows (an allocation
+// failure is message 20 under "ISPEDAT" for the real and integer kinds, "LSPEDAT", "CSPEDAT",
+// "RVSPEDAT"); for each kind with items, in the order real, integer, logical, text, vector,
+// process 0 reads its section and every process receives the items. A kind without items sends
+// nothing.
+void acReadSpeData(HcContext& c);
+// Every process clears IUDat, RUDat and CUDat; process 0 reads [USER DATA]; every process
+// receives the three arrays.
+void acReadUserData(HcContext& c);
+// Process 0: the special data of each kind that has items, then the user data that are set
+// (integers not 0, reals of magnitude 1e-30 and above, texts of two characters and more).
+void acListSpeData(HcContext& c);
+
+}  // namespace hc
