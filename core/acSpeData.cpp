@@ -46,34 +46,6 @@ bool alloc(cf::SpeItems<T>& items, std::int32_t count) {
   return true;
 }
 
-// Process 0: the lines of the kind's section. Element numbers go up to the kind's count: the
-// spare rows are never read, as the items are sent only up to it.
-template <class T, class Value>
-void readkind(HcContext& c, std::string_view section, cf::SpeItems<T>& items, std::int32_t count,
-              Value value) {
-  acKidFindSection(c, section);
-  while (acKidNextLine(c)) {
-    std::int32_t i = 0;
-    if (acKidGetItemIndex(c, cf::kSpeName.name, count, i)) {
-      if (i > 0)
-        items.names[static_cast<std::size_t>(i - 1)] =
-            os::utf8_firstchars(acKidFieldText(c, 3), cf::kSpeNameLen);
-      continue;
-    }
-    value(items.values);
-  }
-}
-
-// The value lines of the keys: the element's value set by field 3.
-template <class T, class Set>
-bool readvalue(HcContext& c, const cf::KidKey& key, std::vector<T>& values, std::int32_t count,
-               Set set) {
-  std::int32_t i = 0;
-  if (!acKidGetItemIndex(c, key.name, count, i)) return false;
-  if (i > 0) set(values[static_cast<std::size_t>(i - 1)]);
-  return true;
-}
-
 // The components of a vector, in the order of its value keys.
 constexpr float cf::SpeVec::*kVecParts[3] = {&cf::SpeVec::x, &cf::SpeVec::y, &cf::SpeVec::z};
 
@@ -117,6 +89,34 @@ void bcastvectors(HcContext& c, cf::SpeItems<cf::SpeVec>& items, std::int32_t co
   }
 }
 
+// One kind with items: process 0 reads its section, per line the NAME or one of the value keys
+// (which sets component j of the item's value), then every process receives the kind. Element
+// numbers go up to the kind's count: the spare rows are never read, as the items are sent only
+// up to it.
+template <class T, class Set, class Send>
+void readkind(HcContext& c, std::string_view section, cf::SpeItems<T>& items, std::int32_t count,
+              std::span<const cf::KidKey> keys, Set set, Send send) {
+  if (count <= 0) return;
+  if (isroot(c)) {
+    acKidFindSection(c, section);
+    while (acKidNextLine(c)) {
+      std::int32_t i = 0;
+      if (acKidGetItemIndex(c, cf::kSpeName.name, count, i)) {
+        if (i > 0)
+          items.names[static_cast<std::size_t>(i - 1)] =
+              os::utf8_firstchars(acKidFieldText(c, 3), cf::kSpeNameLen);
+        continue;
+      }
+      for (std::size_t j = 0; j < keys.size(); ++j) {
+        if (!acKidGetItemIndex(c, keys[j].name, count, i)) continue;
+        if (i > 0) set(items.values[static_cast<std::size_t>(i - 1)], j);
+        break;
+      }
+    }
+  }
+  send(c, items, count);
+}
+
 // ---- the listing -------------------------------------------------------------------------------
 
 constexpr std::string_view kHead = "  #   Name            Value";
@@ -149,50 +149,27 @@ void acReadSpeData(HcContext& c) {
       acCheckAlloc(c, alloc(t.v, m.NoRVSPEDAT) ? 0 : 1, "RVSPEDAT"))
     return;
 
-  // 2. Each kind with items: process 0 reads its section, every process receives it.
-  const bool root = isroot(c);
-  if (m.NoRSPEDAT > 0) {
-    if (root)
-      readkind(c, cf::kSectionRealSpeDat, t.r, m.NoRSPEDAT, [&](std::vector<float>& v) {
-        readvalue(c, cf::kSpeRealValue, v, m.NoRSPEDAT,
-                  [&](auto&& x) { x = acKidFieldReal(c, 3); });
-      });
-    bcastkind(c, t.r, m.NoRSPEDAT);
-  }
-  if (m.NoISPEDAT > 0) {
-    if (root)
-      readkind(c, cf::kSectionIntSpeDat, t.i, m.NoISPEDAT, [&](std::vector<std::int32_t>& v) {
-        readvalue(c, cf::kSpeIntValue, v, m.NoISPEDAT, [&](auto&& x) { x = acKidFieldInt(c, 3); });
-      });
-    bcastkind(c, t.i, m.NoISPEDAT);
-  }
-  if (m.NoLSPEDAT > 0) {
-    if (root)
-      readkind(c, cf::kSectionLogSpeDat, t.l, m.NoLSPEDAT, [&](std::vector<bool>& v) {
-        readvalue(c, cf::kSpeLogValue, v, m.NoLSPEDAT,
-                  [&](auto&& x) { x = acKidFieldLogical(c, 3); });
-      });
-    bcastkind(c, t.l, m.NoLSPEDAT);
-  }
-  if (m.NoCSPEDAT > 0) {
-    if (root)
-      readkind(c, cf::kSectionCharSpeDat, t.c, m.NoCSPEDAT, [&](std::vector<std::string>& v) {
-        readvalue(c, cf::kSpeCharValue, v, m.NoCSPEDAT, [&](auto&& x) {
-          x = os::utf8_firstchars(acKidFieldText(c, 3), cf::kSpeTextLen);
-        });
-      });
-    bcasttexts(c, t.c, m.NoCSPEDAT);
-  }
-  if (m.NoRVSPEDAT > 0) {
-    if (root)
-      readkind(c, cf::kSectionVecSpeDat, t.v, m.NoRVSPEDAT, [&](std::vector<cf::SpeVec>& v) {
-        for (std::size_t j = 0; j < std::size(kVecParts); ++j)
-          if (readvalue(c, cf::kSpeVecValue[j], v, m.NoRVSPEDAT,
-                        [&](auto&& x) { x.*kVecParts[j] = acKidFieldReal(c, 3); }))
-            return;
-      });
-    bcastvectors(c, t.v, m.NoRVSPEDAT);
-  }
+  // 2. Each kind with items, in this order.
+  const cf::KidKey real[] = {cf::kSpeRealValue}, integer[] = {cf::kSpeIntValue},
+                   logical[] = {cf::kSpeLogValue}, text[] = {cf::kSpeCharValue};
+  readkind(
+      c, cf::kSectionRealSpeDat, t.r, m.NoRSPEDAT, real,
+      [&](auto&& x, std::size_t) { x = acKidFieldReal(c, 3); }, bcastkind<float>);
+  readkind(
+      c, cf::kSectionIntSpeDat, t.i, m.NoISPEDAT, integer,
+      [&](auto&& x, std::size_t) { x = acKidFieldInt(c, 3); }, bcastkind<std::int32_t>);
+  readkind(
+      c, cf::kSectionLogSpeDat, t.l, m.NoLSPEDAT, logical,
+      [&](auto&& x, std::size_t) { x = acKidFieldLogical(c, 3); }, bcastkind<bool>);
+  readkind(
+      c, cf::kSectionCharSpeDat, t.c, m.NoCSPEDAT, text,
+      [&](auto&& x, std::size_t) {
+        x = os::utf8_firstchars(acKidFieldText(c, 3), cf::kSpeTextLen);
+      },
+      bcasttexts);
+  readkind(
+      c, cf::kSectionVecSpeDat, t.v, m.NoRVSPEDAT, cf::kSpeVecValue,
+      [&](auto&& x, std::size_t j) { x.*kVecParts[j] = acKidFieldReal(c, 3); }, bcastvectors);
 }
 
 void acReadUserData(HcContext& c) {
