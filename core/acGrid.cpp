@@ -1,8 +1,8 @@
 #include "core/acGrid.h"
 
 #include <array>
-#include <span>
 
+#include "casefile/kgr.h"
 #include "core/acBcast.h"
 #include "core/acContext.h"
 #include "core/acIO.h"
@@ -15,29 +15,10 @@ namespace {
 
 constexpr int kMsgNotGridFile = 4;
 constexpr int kMsgOtherGrid = 5;
-constexpr std::string_view kGridTag = "KGR";
-constexpr std::size_t kTitleLen = 160;
-constexpr std::size_t kListNameLen = 16;
+constexpr int kMsgReadFailed = 27;
 
 bool isroot(const HcContext& c) {
   return c.run.MyID == 0;
-}
-
-// Process 0: records 2-8 of the head after the kind record. The name lists are read and dropped;
-// a failed read ends the head (the unit reader has recorded it).
-void readhead(HcContext& c, AcGridHead& g, std::array<float, 6>& box, std::int32_t& TypeMesh) {
-  acReadUnitInt(c, kLuGrid, g.GridVersion);
-  acReadUnitChar(c, kLuGrid, g.GridTitle, kTitleLen);
-  for (int list = 0; list < 3 && !acIsError(c.err); ++list) {
-    std::int32_t n = 0;
-    acReadUnitInt(c, kLuGrid, n);
-    std::string name;
-    for (std::int32_t i = 0; i < n && !acIsError(c.err); ++i)
-      acReadUnitChar(c, kLuGrid, name, kListNameLen);
-  }
-  if (acIsError(c.err)) return;
-  acReadUnitRealArr(c, kLuGrid, box, static_cast<int>(box.size()));
-  acReadUnitInt(c, kLuGrid, TypeMesh);
 }
 
 }  // namespace
@@ -57,24 +38,29 @@ void acOpenGridFile(HcContext& c) {
   if (isroot(c)) {
     std::string record;
     if (kind.kind != 0) acReadUnitChar(c, kLuGrid, record, ft::kAtHeaderLen);
-    if (!acIsError(c.err) && (kind.kind == 0 || record.substr(3, 3) != kGridTag))
+    if (!acIsError(c.err) && (kind.kind == 0 || record.substr(3, 3) != cf::kKgrTag))
       acError(c, std::string(acMsg(c.msg, kMsgNotGridFile)) + " .KGR", " ", " ");
   }
   acCheckErrors(c);
 
+  // The rest of the head; the name lists are read and dropped.
   AcGridHead& g = c.grid;
-  std::array<float, 6> box{};
+  cf::KgrHeader h;
   if (isroot(c)) {
-    std::int32_t TypeMesh = 0;
-    readhead(c, g, box, TypeMesh);
-    if (!acIsError(c.err) && TypeMesh != c.cas.Main.TypeMesh)
+    if (!cf::readKgrHeader(c.units[kLuGrid].file, h, c.units[kLuGrid].mode == kUnitBinary)) {
+      acError(c, std::string(acMsg(c.msg, kMsgReadFailed)) + " .KGR",
+              "LUREF=" + std::to_string(kLuGrid), " ");
+    } else if (h.TypeMesh != c.cas.Main.TypeMesh) {
       acError(c, acMsg(c.msg, kMsgOtherGrid), " ", " ");
+    }
+    g.GridTitle = h.title;
   }
   acCheckErrors(c);
 
-  acBcastRealArr(c.run, box, static_cast<int>(box.size()));
-  g.Xbeg = box[0], g.SizeX = box[1], g.Ybeg = box[2];
-  g.SizeY = box[3], g.Zbeg = box[4], g.SizeZ = box[5];
+  acBcastRealArr(c.run, h.domain, static_cast<int>(h.domain.size()));
+  g.Xbeg = h.domain[0], g.SizeX = h.domain[1], g.Ybeg = h.domain[2];
+  g.SizeY = h.domain[3], g.Zbeg = h.domain[4], g.SizeZ = h.domain[5];
+  g.GridVersion = h.version;
   acBcastInt(c.run, g.GridVersion);
 }
 

@@ -96,8 +96,6 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
     const Ran built = s.run(kCasebuild, {k.kfile, "-nologo", "-nogenf90"});
     ASSERT_EQ(built.status, 2) << k.kfile;
     const fs::path kid = s.work() / k.kid;
-    // casebuild writes no grid file yet: the head of the run tests' grid file stands in for it.
-    s.fixture("grid.kgr", fs::path(k.kid).replace_extension(".kgr").string());
 
     const Ran serial = s.run(KV_CASE_DUMP, {k.kid});
     EXPECT_EQ(serial.status, 0) << k.kfile;
@@ -178,7 +176,6 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
     for (const std::string& l : readlines(kfile)) text += (l == k.line ? k.to : l) + "\n";
     s.file("cavity.k", text);
     ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2) << k.name;
-    s.fixture("grid.kgr", "cavity.kgr");
     const Ran r = s.run(kHydrocore, {"cavity.kid"});
     EXPECT_EQ(r.status, 9) << k.name;
     EXPECT_EQ(r.out, stopped(k.report)) << k.name;
@@ -272,58 +269,58 @@ TEST(CaseChecks, StopsWithTheirMessages) {
 
 }  // namespace
 
-namespace {
-
-// A structured case of the mesh kind and binary flag, 10 x 10 CVs, that runs to its end.
-std::string gridCase(int TypeMesh, bool IsBinFormat) {
-  return "[PARALL]\nTYPESPLIT,0,1\n[PHI VARIABLES]\n[USER DATA]\n[MAIN]\nNX,0,10\nNY,0,10\n"
-         "TYPEMESH,0," +
-         std::to_string(TypeMesh) + "\nISBINFORMAT,0," + (IsBinFormat ? "T" : "F") + "\n";
-}
-
-}  // namespace
-
-// The grid file's head through hydrocore: its text and binary forms are read whatever
-// IsBinFormat says, serially and on 2 processes; a file of another kind stops with message 4
-// and " .KGR", a Cartesian grid given to a cylindrical case with message 5, status 9 (on 2
-// processes process 0 reports it at the collective check).
+// The grid file casebuild writes for the example cavity, in binary form and (IsBinFormat = F)
+// in text form, is read by the form its kind record names whatever the compiled case's
+// IsBinFormat says, serially and on 2 processes. A file of another kind stops with message 4 and
+// " .KGR", the Cartesian cavity's grid file given to the cavity compiled cylindrical with message
+// 5, status 9 (on 2 processes process 0 reports it at the collective check).
 TEST(GridFile, HeadThroughTheSolver) {
+  const Lines kfile = readlines(fs::path(KV_TESTDATA) / "../examples/cavity/cavity.k");
+  // The cavity compiled from its K-file with one line changed (none for an empty line).
+  const auto cavity = [&](const Sandbox& s, const std::string& line, const std::string& to) {
+    std::string text;
+    for (const std::string& l : kfile) text += (l == line ? to : l) + "\n";
+    s.file("cavity.k", text);
+    ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2) << to;
+  };
   for (const int ranks : {0, 2}) {
-    const Lines args = ranks > 0 ? Lines{"case.kid", "-p:"} : Lines{"case.kid"};
-    for (const char* grid : {"grid.kgr", "grid_bin.kgr"}) {
-      for (const bool bin : {true, false}) {
-        Sandbox s("gridhead_" + std::to_string(ranks) + grid + (bin ? "b" : "t"));
-        s.file("case.kid", gridCase(1, bin));
-        s.fixture(grid, "case.kgr");
+    const Lines args = ranks > 0 ? Lines{"cavity.kid", "-p:"} : Lines{"cavity.kid"};
+    for (const bool bin : {true, false}) {
+      Sandbox s("gridhead_" + std::to_string(ranks) + (bin ? "b" : "t"));
+      cavity(s, "[Main]", bin ? "[Main]" : "[Main]\nIsBinFormat = F");
+      ASSERT_EQ(readlines(s.work() / "cavity.kgr").at(0).substr(0, 12),
+                bin ? "$B$KGR$3.01$" : "$T$KGR$3.01$");
+      for (const char* flag : {"ISBINFORMAT,0,T", "ISBINFORMAT,0,F"}) {
+        replaceLines(s.work() / "cavity.kid", {flag});
         const Ran r = s.run(kHydrocore, args, ranks);
-        EXPECT_EQ(r.status, 0) << grid << bin << ranks;
-        EXPECT_EQ(r.out, hctest::startBanner()) << grid << bin << ranks;
+        EXPECT_EQ(r.status, 0) << bin << flag << ranks;
+        EXPECT_EQ(r.out, hctest::startBanner()) << bin << flag << ranks;
       }
     }
-    struct Stop {
-      const char* name;
-      int TypeMesh;
-      std::string grid;
-      Lines report;
-    };
-    const Stop stops[] = {
-        {"results file", 1, "$B$KRS$3.01$" + std::string(64, '\0'), {"C4 .KGR"}},
-        {"cylindrical case", 2, "", {"C5"}},
-    };
-    for (const Stop& k : stops) {
-      Sandbox s("gridstop_" + std::to_string(ranks) + std::to_string(&k - stops));
-      s.file("case.kid", gridCase(k.TypeMesh, true));
-      if (k.grid.empty()) {
-        s.fixture("grid.kgr", "case.kgr");
-      } else {
-        s.file("case.kgr", k.grid);
-      }
+    Lines report = {"C1"};
+    if (ranks > 0) report.push_back("MaxError =     1 ErrorProcID =     0");
+    {
+      Sandbox s("gridstop_krs" + std::to_string(ranks));
+      cavity(s, "", "");
+      s.file("cavity.kgr", "$B$KRS$3.01$" + std::string(64, '\0'));
       const Ran r = s.run(kHydrocore, args, ranks);
-      EXPECT_EQ(r.status, 9) << k.name << ranks;
-      Lines report = {"C1"};
-      if (ranks > 0) report.push_back("MaxError =     1 ErrorProcID =     0");
-      report.insert(report.end(), k.report.begin(), k.report.end());
-      EXPECT_EQ(r.out, stopped(report)) << k.name << ranks;
+      EXPECT_EQ(r.status, 9) << ranks;
+      Lines want = report;
+      want.push_back("C4 .KGR");
+      EXPECT_EQ(r.out, stopped(want)) << ranks;
+    }
+    {
+      Sandbox cart("gridstop_cart" + std::to_string(ranks));
+      cavity(cart, "", "");
+      Sandbox s("gridstop_cyl" + std::to_string(ranks));
+      cavity(s, "TypeMesh = 1", "TypeMesh = 2");
+      fs::copy_file(cart.work() / "cavity.kgr", s.work() / "cavity.kgr",
+                    fs::copy_options::overwrite_existing);
+      const Ran r = s.run(kHydrocore, args, ranks);
+      EXPECT_EQ(r.status, 9) << ranks;
+      Lines want = report;
+      want.push_back("C5");
+      EXPECT_EQ(r.out, stopped(want)) << ranks;
     }
   }
 }

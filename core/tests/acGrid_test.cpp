@@ -80,7 +80,7 @@ TEST(AcOpenGridFile, Refusals) {
       {"short", 1, "$T$KG", {"C1", "C4 .KGR"}},
       {"cylindrical case", 2, head + "         1\n", {"C1", "C5"}},
       {"unstructured grid", 1, head + "         3\n", {"C1", "C5"}},
-      {"no mesh kind", 1, head, {"C1", "C27 INT", "LUREF=6"}},
+      {"no mesh kind", 1, head, {"C1", "C27 .KGR", "LUREF=6"}},
   };
   for (const Case& k : cases) {
     GridCase t(k.TypeMesh, true);
