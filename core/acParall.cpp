@@ -1,16 +1,23 @@
 #include "core/acParall.h"
 
+#include <HYPRE_utilities.h>
+
 #include "core/acBcast.h"
 
 namespace hc {
 
 int acParallInit(NtRun& r) {
-  return ntMpiInit(r);
+  const int rc = ntMpiInit(r);
+  if (rc == 0) HYPRE_Init();
+  return rc;
 }
 
 void acParall(const NtRun& r, StkSplit& split) {
   stkReleaseBuffers(split);
-  if (r.IsParallel) ntMpiFinalize();
+  if (r.IsParallel) {
+    HYPRE_Finalize();
+    ntMpiFinalize();
+  }
 }
 
 StkNeighbourService acSplitNeighbours() {

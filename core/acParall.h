@@ -8,10 +8,11 @@
 
 namespace hc {
 
-// Starts MPI and fills NoProc, MyID and the rank text; returns the MPI code (0 on success).
+// Starts MPI and fills NoProc, MyID and the rank text, then starts hypre; returns the MPI code
+// (0 on success).
 int acParallInit(NtRun& r);
-// Ends the parallel part of a run: releases the exchange buffers of the structured split and
-// finalises MPI in a parallel run.
+// Ends the parallel part of a run: releases the exchange buffers of the structured split and,
+// in a parallel run, finalises hypre and then MPI.
 void acParall(const NtRun& r, StkSplit& split);
 // The neighbours of the structured split (stkSplitDomain): the pipes from MPI's Cartesian
 // topology, the two- and three-dimensional process grids from acProcNeighbours2D and

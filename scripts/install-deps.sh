@@ -8,6 +8,8 @@ PACKAGES=(
   g++ cmake ninja-build ccache
   # MPI for the solver's parallel runs (C API only) and mpirun for its tests
   libopenmpi-dev openmpi-bin
+  # hypre (C API) for the solver's parallel multigrid and Krylov solves
+  libhypre-dev
   # tests and benchmarks; python3 runs the layering check
   libgtest-dev libgmock-dev libbenchmark-dev python3
   # format check of CI (scripts/check-format.sh)
