@@ -63,6 +63,11 @@
 160# FVES_MUSCL
 164# FVES_GAMMA
 165# FVES_SUPERMAK
+167# Error in the HYPRE library
+168# Cannot allocate memory
+169# Invalid argument of a HYPRE call
+170# The HYPRE method did not converge within its iteration limit
+171# Unknown HYPRE solver
 181# FVES_BoundCD
 182# FVES_TrueCD
 400# Line of the compiled case (.kid) too long
