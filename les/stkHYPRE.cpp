@@ -342,6 +342,29 @@ void printMaxRes(const AcHYPRE& h, const HypreCurrent& cur) {
                               {head, std::int64_t{phi.LESIter}, ", FinalRes=", phi.FinalRelRes}));
 }
 
+// The calls of SMG or PFMG after their parameters: set-up, solve, statistics into CurPHI.
+struct StructSolverCalls {
+  HYPRE_Int (*setup)(HYPRE_StructSolver, HYPRE_StructMatrix, HYPRE_StructVector,
+                     HYPRE_StructVector);
+  HYPRE_Int (*solve)(HYPRE_StructSolver, HYPRE_StructMatrix, HYPRE_StructVector,
+                     HYPRE_StructVector);
+  HYPRE_Int (*iterations)(HYPRE_StructSolver, HYPRE_Int*);
+  HYPRE_Int (*finalRes)(HYPRE_StructSolver, HYPRE_Real*);
+  const char* setupText;
+  const char* solveText;
+};
+
+void setupAndSolve(AcHYPRE& h, const HypreCurrent& cur, const StkHYPRESet& set,
+                   HYPRE_StructSolver solver, const StructSolverCalls& calls) {
+  check(h, cur, calls.setupText, calls.setup(solver, set.A, set.B, set.X));
+  solveCode(h, cur, calls.solveText, calls.solve(solver, set.A, set.B, set.X));
+  TPhiInfo& phi = *cur.les.CurPHI;
+  HYPRE_Int iter = 0;
+  calls.iterations(solver, &iter);
+  phi.LESIter = iter;
+  calls.finalRes(solver, &phi.FinalRelRes);
+}
+
 }  // namespace
 
 void stkHYPRESolveSMG(AcHYPRE& h, StkHYPRE& s, const StkLES& L, const HypreCurrent& cur) {
@@ -360,13 +383,9 @@ void stkHYPRESolveSMG(AcHYPRE& h, StkHYPRE& s, const StkLES& L, const HypreCurre
   const HypreStructParams p = acHYPRESMGParams(h, cur);
   HYPRE_StructSMGSetMaxIter(solver, p.NumIter);
   HYPRE_StructSMGSetTol(solver, p.Tol);
-  check(h, cur, "SMGSetup", HYPRE_StructSMGSetup(solver, set.A, set.B, set.X));
-  solveCode(h, cur, "SMGSolve", HYPRE_StructSMGSolve(solver, set.A, set.B, set.X));
-  TPhiInfo& phi = *cur.les.CurPHI;
-  HYPRE_Int iter = 0;
-  HYPRE_StructSMGGetNumIterations(solver, &iter);
-  phi.LESIter = iter;
-  HYPRE_StructSMGGetFinalRelativeResidualNorm(solver, &phi.FinalRelRes);
+  setupAndSolve(h, cur, set, solver,
+                {HYPRE_StructSMGSetup, HYPRE_StructSMGSolve, HYPRE_StructSMGGetNumIterations,
+                 HYPRE_StructSMGGetFinalRelativeResidualNorm, "SMGSetup", "SMGSolve"});
   printMaxRes(h, cur);
   HYPRE_StructSMGDestroy(solver);
 }
@@ -388,13 +407,9 @@ void stkHYPRESolvePFMG(AcHYPRE& h, StkHYPRE& s, const StkLES& L, const HypreCurr
   HYPRE_StructPFMGSetSkipRelax(solver, p.SkipRelax);
   HYPRE_StructPFMGSetMaxIter(solver, p.NumIter);
   HYPRE_StructPFMGSetTol(solver, p.Tol);
-  check(h, cur, "PFMGSetup", HYPRE_StructPFMGSetup(solver, set.A, set.B, set.X));
-  solveCode(h, cur, "PFMGSolve", HYPRE_StructPFMGSolve(solver, set.A, set.B, set.X));
-  TPhiInfo& phi = *cur.les.CurPHI;
-  HYPRE_Int iter = 0;
-  HYPRE_StructPFMGGetNumIterations(solver, &iter);
-  phi.LESIter = iter;
-  HYPRE_StructPFMGGetFinalRelativeResidualNorm(solver, &phi.FinalRelRes);
+  setupAndSolve(h, cur, set, solver,
+                {HYPRE_StructPFMGSetup, HYPRE_StructPFMGSolve, HYPRE_StructPFMGGetNumIterations,
+                 HYPRE_StructPFMGGetFinalRelativeResidualNorm, "PFMGSetup", "PFMGSolve"});
   HYPRE_StructPFMGDestroy(solver);
 }
 
