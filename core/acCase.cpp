@@ -7,7 +7,9 @@
 #include "core/acContext.h"
 #include "core/acKid.h"
 #include "core/acPHI.h"
+#include "core/acPorous.h"
 #include "core/acProps.h"
+#include "core/acSources.h"
 #include "core/acSpeData.h"
 #include "core/acSteps.h"
 #include "core/acVariant.h"
@@ -315,8 +317,8 @@ void acCheckCaseVariants(HcContext& c) {
   const auto named = [](std::string_view name) { return "for " + acFixChars(name, kNameChars); };
   const auto defined = [](const TVariant& v) { return v.kind != cf::VariantKind::NotDef; };
 
-  // MassRateZ, the conditions and the sources are checked once their readers fill them.
   check(s.NuTVar, "NuTVar", "");
+  check(s.MassRateZ, "MassRateZ", "");
   for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i) {
     const std::string ctx = named(s.PhiINFO(i).Name);
     check(s.PhiINIT(i), "PhiInit", ctx);
@@ -327,6 +329,20 @@ void acCheckCaseVariants(HcContext& c) {
   for (std::int32_t i = 1; i <= s.UserScalar.size(); ++i)
     if (defined(s.UserScalarForm(i)))
       check(s.UserScalarForm(i), "UserScalarForm", named(s.UserScalar(i).Name));
+  const auto entries = [&](CaseTable<TSourceEntry>& t, std::int32_t count, std::string_view coef,
+                           std::string_view value) {
+    for (std::int32_t i = 1; i <= count; ++i) {
+      TSourceEntry& e = t(i);
+      const bool patch = e.IPATCH >= 1 && e.IPATCH <= s.Patches.size();
+      const std::string ctx =
+          named(e.IPHI >= 1 && e.IPHI <= s.PhiINFO.size() ? s.PhiINFO(e.IPHI).Name : "") + "(" +
+          (patch ? ft::trimr(s.Patches(e.IPATCH).Name) : "Domain") + ")";
+      check(e.Coef, coef, ctx);
+      check(e.Value, value, ctx);
+    }
+  };
+  entries(s.VBound, s.Main.NoBound, "Boundary.Coef", "Boundary.Value");
+  if (s.VSource.allocated) entries(s.VSource, s.Main.NoSource, "Source.Coef", "Source.Value");
   // The property values, of the flow materials and then of the structure materials.
   for (const int sign : {1, -1}) {
     const CaseTable<std::string>& mats = sign > 0 ? s.FlowMat : s.StructMat;

@@ -21,6 +21,7 @@
 #include "casefile/variant.h"
 #include "core/acCore.h"
 #include "core/acError.h"
+#include "core/acSourceData.h"
 #include "ftools/atByteCode.h"
 
 namespace hc {
@@ -171,6 +172,7 @@ struct AcCase {
   CaseTable<std::array<float, 8>> DH_SRC;  // DH.C1-DH.C8 of each source
   CaseTable<TSourceEntry> VBound;          // NoBound + 2 entries
   CaseTable<std::array<float, 8>> DH_BC;
+  AcIntSources Src;  // [Internal Sources] and the periodic-flow drive
   CaseTable<std::string> FlowMat;               // 16
   CaseTable<std::array<std::int32_t, 8>> HgId;  // 8 per flow material
   CaseTable<std::string> StructMat;             // 16
@@ -178,6 +180,10 @@ struct AcCase {
   CaseTable<TVariant> MatPropValue;
   CaseTable<std::int16_t> MatIndex;   // > 0 flow material, < 0 structure material
   CaseTable<std::int16_t> PropIndex;  // property name of each property value
+  // The porous models and their named parameters (allocated by their reader).
+  CaseTable<TFSModel> FSmodel;
+  CaseTable<std::string> FSParamName;  // 34
+  CaseTable<float> FSParamVal;
 };
 
 // ---- reading order ----------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "core/acGrid.h"
 #include "core/acKid.h"
 #include "core/acParall.h"
+#include "core/acSources.h"
 #include "core/acSteps.h"
 #include "core/acVersion.h"
 #include "ftools/atStop.h"

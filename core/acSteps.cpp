@@ -12,8 +12,6 @@ void acReadUserVariables(HcContext&) {}
 void acReadControl(HcContext&) {}
 void acReadSolver(HcContext&) {}
 void acReadTimeGrid(HcContext&) {}
-void acReadSources(HcContext&) {}
-void acReadPorousModels(HcContext&) {}
 void acRunCheckpoint(HcContext&, std::string_view) {}
 void stkSetSerialRanges(HcContext&) {}
 void stkAllocGrid(HcContext&) {}
@@ -27,7 +25,6 @@ void uskLoadGrid(HcContext& c) {
 void acCheckMonitorPoint(HcContext&) {}
 void acCheckSolvers(HcContext&) {}
 void acAllocFields(HcContext&) {}
-void acBindPropFunctions(HcContext&) {}
 
 void acInitState(HcContext& c) {
   const std::int32_t mode = c.cas.Main.StartMode;

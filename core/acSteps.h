@@ -22,8 +22,6 @@ void acReadUserVariables(HcContext& c);
 void acReadControl(HcContext& c);
 void acReadSolver(HcContext& c);
 void acReadTimeGrid(HcContext& c);
-void acReadSources(HcContext& c);
-void acReadPorousModels(HcContext& c);
 void acRunCheckpoint(HcContext& c, std::string_view name);
 
 // The grid: structured (split or whole block) or unstructured (stops: not built yet).
@@ -37,7 +35,6 @@ void uskLoadGrid(HcContext& c);
 void acCheckMonitorPoint(HcContext& c);
 void acCheckSolvers(HcContext& c);
 void acAllocFields(HcContext& c);
-void acBindPropFunctions(HcContext& c);
 void uskInitWorkArrays(HcContext& c);
 void stkInitWorkArrays(HcContext& c);
 void acSetupSolvers(HcContext& c, int mode);

@@ -213,6 +213,16 @@ TEST(AcCheckCaseVariants, OrderAndContexts) {
          s.UserScalarForm(1).name = "Sum";
        },
        {"C1", "C104 {Sum}:", "UserScalarForm", "for S1"}},
+      {"mass rate of the periodic drive", [](AcCase& s) { acInitVariant(s.MassRateZ); },
+       {"C1", "C103", "MassRateZ"}},
+      {"boundary value on a patch",
+       [](AcCase& s) {
+         s.VBound(1).Value.kind = cf::VariantKind::Exter;
+         s.VBound(1).Value.name = "Wall";
+       },
+       {"C1", "C104 {Wall}:", "Boundary.Value", "for UGX             (Lid)"}},
+      {"source coefficient over the domain", [](AcCase& s) { acInitVariant(s.VSource(1).Coef); },
+       {"C1", "C103", "Source.Coef", "for PF              (Domain)"}},
       {"structure property before a flow property",
        [](AcCase& s) {
          s.MatPropValue(1).kind = cf::VariantKind::Virt;
@@ -230,7 +240,7 @@ TEST(AcCheckCaseVariants, OrderAndContexts) {
   for (const Check& k : cases) {
     Case t(
         "[MAIN]\nNOPHI,0,2\nNOUSER,0,1\nNOUSERSCAL,0,1\nNOFMAT,0,1\nNOSMAT,0,1\n"
-        "NOPROPERTY,0,3\nNOPROPNAME,0,2\n");
+        "NOPROPERTY,0,3\nNOPROPNAME,0,2\nNOPATCH,0,1\nNOBOUND,0,1\nNOSOURCE,0,1\n");
     acReadMain(t.c);
     acAllocCaseTables(t.c);
     AcCase& s = t.c.cas;
@@ -243,6 +253,15 @@ TEST(AcCheckCaseVariants, OrderAndContexts) {
       acInitVariant(s.SigmaTur(i), 1.0f);
     }
     acInitVariant(s.NuTVar, 0.0f);
+    acInitVariant(s.MassRateZ, 0.0f);
+    s.Patches(1).Name = "Lid";
+    s.VBound(1).IPATCH = 1;
+    s.VBound(1).IPHI = 2;
+    s.VSource(1).IPHI = 1;
+    for (TSourceEntry* e : {&s.VBound(1), &s.VSource(1)}) {
+      acInitVariant(e->Coef, 1.0f);
+      acInitVariant(e->Value, 0.0f);
+    }
     s.FlowMat(1) = "Water";
     s.StructMat(1) = "Steel";
     s.MatPropName(1) = "Visc";

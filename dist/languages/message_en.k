@@ -36,8 +36,19 @@
 58# Structure materials
 59# Restart file not found, unreadable or not a KRS file
 60# Restart file does not match the case
+73# A routine cannot be bound to the value (unknown table, index or kind):
 77# FVES_UPWIND
 78# FVES_POWER
+87# None
+88# By temperature (TArx)
+89# By density difference (DensArx)
+90# Sources and boundary conditions
+91# Buoyancy force model
+92# Pressure work source in TG
+93# Viscous heating source in TG
+94# Boundary conditions
+95# DH coefficients
+96# Sources
 102# Faulty lines of a variant value
 103# Value not defined
 104# No routine bound to the value
@@ -47,6 +58,8 @@
 120# Run monitoring
 121# Version of the run-control files
 122# Build date
+126# Periodic flow driven by the mass rate (DEV_MODE=1)
+127# is not available in a parallel run on a structured grid
 131# L2 models need an unstructured grid
 132# The number of L2 models must equal the number of porous models
 136# More than one sub-domain along a direction with one CV
@@ -76,6 +89,7 @@
 403# Value outside its allowed range
 420# Feature not yet available
 421# The molar mass must be a positive constant
+422# Value outside its range:
 423# More sub-domains than calculated CVs along a direction
 463# NoOutTime must be at least 1
 

@@ -1,0 +1,55 @@
+// Sources, boundary conditions and the internal sources of the case; and the entry points
+// through which code binds its own routines to variant values.
+//
+// A source or boundary entry ties a patch (IPATCH, 0 the whole domain) and a PHI variable
+// (IPHI) to a value and a coefficient, both variants, and to eight DH coefficients, one per
+// species digit. A constant coefficient -k x 1e30 selects the kind of condition k instead of a
+// number. The boundary table has two spare entries after the case's NoBound, the implicit wall
+// conditions of the turbulence variables.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/acCase.h"
+
+namespace hc {
+
+// Every process: reads [Sources], [Boundary Conditions] and [Internal Sources] (process 0) and
+// shares them, fills the spare boundary entries, checks the periodic-flow drive against the
+// grid and derives ModelMassRateID, StepDPDZ and WhatTZEROID from the special data.
+void acReadSources(HcContext& c);
+
+// Every process: the `count` entries of one section into the table and its DH rows. Nothing,
+// and no section looked for, when count is 0. work holds 2 x count integers: the IPATCH and
+// IPHI columns travel in it as one message.
+void acReadSourceEntries(HcContext& c, std::int32_t count, CaseTable<TSourceEntry>& entries,
+                         std::string_view section, CaseTable<std::array<float, 8>>& DH,
+                         std::vector<std::int32_t>& work);
+
+// Moves the DH columns of the entries of TG from species digits to the case's concentration
+// variables: column k takes the coefficient of digit ConcNo(k), columns after ConcCount are 0.
+// Runs once (a second run would move them again); nothing when the case has no species.
+void acReorderDH(HcContext& c, const AcConcSources& conc);
+
+// Process 0, listing open: the internal sources, the boundary and source tables and their DH
+// lines.
+void acListSources(HcContext& c, const AcConcSources& conc);
+
+// Binds the routine to variant i of the named table (letter case ignored): "PHI.INIT",
+// "SOURCE.COEF", "SOURCE.VAL", "BC.COEF", "BC.VAL", "USER.CALC", "USERSCAL.CALC",
+// "PROP.VALUE", "SIGMATUR". An unknown table, an i outside the table or a variant that is not
+// Virt or Ext is message 73 with the table name and the label "[    i,    j]"; nothing is bound.
+// The collective check follows in every case.
+void acSetVarProc(HcContext& c, std::string_view table, std::int32_t i, std::int32_t j,
+                  VariantFn proc);
+
+// Message 73 with the name unless the variant is Virt or Ext; then the collective check.
+void acCheckVarProc(HcContext& c, std::string_view name, const TVariant& v);
+
+// Binds the built-in property functions to the property values of kind Int, by their names;
+// a name that none matches stays unbound.
+void acBindPropFunctions(HcContext& c);
+
+}  // namespace hc
