@@ -85,13 +85,15 @@ void readentries(HcContext& c, std::int32_t count, CaseTable<TSourceEntry>& entr
       taken = getindexed(c, std::string(cf::kSrcDH) + num(k), count, i, v);
       if (taken && i > 0) DH(i)[static_cast<std::size_t>(k - 1)] = v;
     }
-    if (taken || acReadVariantArray(c, "Coef", coef) || acReadVariantArray(c, "Val", val))
+    if (taken || acReadVariantArray(c, cf::kSrcCoef, coef) ||
+        acReadVariantArray(c, cf::kSrcVal, val))
       continue;
     std::int32_t i = 0, v = 0;
-    if (getindexed(c, "IPATCH", count, i, v)) {
-      if (i > 0 && !outside(c, "IPATCH", v, 0, m.NoPatch)) entries(i).IPATCH = v;
-    } else if (getindexed(c, "IPHI", count, i, v)) {
-      if (i > 0 && !outside(c, "IPHI", v, 1, m.NoPHI)) entries(i).IPHI = v;
+    const std::string_view ipatch = cf::kSrcIPATCH.name, iphi = cf::kSrcIPHI.name;
+    if (getindexed(c, ipatch, count, i, v)) {
+      if (i > 0 && !outside(c, ipatch, v, 0, m.NoPatch)) entries(i).IPATCH = v;
+    } else if (getindexed(c, iphi, count, i, v)) {
+      if (i > 0 && !outside(c, iphi, v, 1, m.NoPHI)) entries(i).IPHI = v;
     }
   }
   for (std::int32_t i = 1; i <= count; ++i) {
