@@ -172,7 +172,7 @@ struct AcCase {
   CaseTable<std::array<float, 8>> DH_SRC;  // DH.C1-DH.C8 of each source
   CaseTable<TSourceEntry> VBound;          // NoBound + 2 entries
   CaseTable<std::array<float, 8>> DH_BC;
-  AcIntSources Src;  // [Internal Sources] and the periodic-flow drive
+  AcIntSources Src;                             // [Internal Sources] and the periodic-flow drive
   CaseTable<std::string> FlowMat;               // 16
   CaseTable<std::array<std::int32_t, 8>> HgId;  // 8 per flow material
   CaseTable<std::string> StructMat;             // 16

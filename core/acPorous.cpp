@@ -22,8 +22,7 @@ using RotPart = std::pair<std::array<float, 3> TFSModel::*, std::size_t>;
 // A key of a model record and the field it sets.
 struct ModelKey {
   std::string_view key;
-  std::variant<std::string TFSModel::*, std::int32_t TFSModel::*, float TFSModel::*, RotPart>
-      field;
+  std::variant<std::string TFSModel::*, std::int32_t TFSModel::*, float TFSModel::*, RotPart> field;
 };
 
 const ModelKey kModelKeys[] = {

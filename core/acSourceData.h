@@ -45,8 +45,8 @@ struct TFSModel {
   std::int32_t MassMode = 0;
   std::array<float, 64> FSWork{};
   FSModelProc ModelProc = nullptr;
-  std::string L2Name;  // 16: the linked tube-bundle model
-  float RotAngle = 0;  // degrees
+  std::string L2Name;       // 16: the linked tube-bundle model
+  float RotAngle = 0;       // degrees
   std::int32_t RotDir = 0;  // 0: no rotation
   std::array<float, 3> RotSBody{};
   std::array<float, 3> ROTBCENTRE{};

@@ -39,7 +39,9 @@ constexpr std::size_t kSpeTextChars = 16;
 
 using VK = cf::VariantKind;
 
-std::string num(std::int64_t v) { return std::to_string(v); }
+std::string num(std::int64_t v) {
+  return std::to_string(v);
+}
 
 // An entry number of a key line: true when the line is the key's, with index in 1..n; index 0
 // is message 26 (by the indexed reader), another number outside is message 25, and index is
@@ -47,16 +49,14 @@ std::string num(std::int64_t v) { return std::to_string(v); }
 template <class T>
 bool getindexed(HcContext& c, std::string_view key, std::int32_t n, std::int32_t& index, T& v);
 
-bool outside(HcContext& c, std::string_view key, std::int32_t v, std::int32_t lo,
-             std::int32_t hi) {
+bool outside(HcContext& c, std::string_view key, std::int32_t v, std::int32_t lo, std::int32_t hi) {
   if (v >= lo && v <= hi) return false;
   acError(c, acMsg(c.msg, kMsgIndexBounds), key, " ", true);
   return true;
 }
 
 template <>
-bool getindexed(HcContext& c, std::string_view key, std::int32_t n, std::int32_t& index,
-                float& v) {
+bool getindexed(HcContext& c, std::string_view key, std::int32_t n, std::int32_t& index, float& v) {
   if (!acKidGetIndexedReal(c, key, index, v)) return false;
   if (index != 0 && outside(c, key, index, 1, n)) index = 0;
   return true;
@@ -108,8 +108,7 @@ void readentries(HcContext& c, std::int32_t count, CaseTable<TSourceEntry>& entr
 void readinternal(HcContext& c) {
   AcIntSources& src = c.cas.Src;
   if (!acKidSeekSection(c, kSectionInternal)) return;
-  const auto code = [&c](std::string_view key, std::int32_t& to, std::int32_t lo,
-                         std::int32_t hi) {
+  const auto code = [&c](std::string_view key, std::int32_t& to, std::int32_t lo, std::int32_t hi) {
     std::int32_t v = 0;
     if (!acKidGetInt(c, key, v)) return false;
     if (v < lo || v > hi) {
@@ -205,7 +204,9 @@ constexpr std::array<std::string_view, 8> kBoundCodes = {
 constexpr std::array<std::string_view, 8> kSourceCodes = {
     "FixVal", "FixFlux", "MassOnly", "FixPress", "FixMass", "ByMass", "", "ContResi"};
 
-std::string gnum(float v) { return ft::fwrite("(1Pg11.4)", {v}); }
+std::string gnum(float v) {
+  return ft::fwrite("(1Pg11.4)", {v});
+}
 
 // The text of a value or a coefficient of kinds other than Const.
 std::string othertext(const TVariant& v) {
@@ -257,10 +258,10 @@ void listtable(HcContext& c, int title, const CaseTable<TSourceEntry>& t,
   u.write_line(" --- ---------------- ---------------- ----------- -----------");
   for (std::int32_t i = 1; i <= count; ++i) {
     const TSourceEntry& e = t(i);
-    u.write_line(ft::fwrite("(i3,1x,a,1x,a,2(1x,a))",
-                            {std::int64_t{i}, acFixChars(patchname(s, e.IPATCH), 16),
-                             acFixChars(phiname(s, e.IPHI), 8), acFixChars(valuetext(e.Value), 11),
-                             acFixChars(coeftext(e.Coef, codes), 11)}));
+    u.write_line(ft::fwrite(
+        "(i3,1x,a,1x,a,2(1x,a))",
+        {std::int64_t{i}, acFixChars(patchname(s, e.IPATCH), 16), acFixChars(phiname(s, e.IPHI), 8),
+         acFixChars(valuetext(e.Value), 11), acFixChars(coeftext(e.Coef, codes), 11)}));
   }
   bool first = true;
   for (std::int32_t i = 1; i <= count; ++i) {
@@ -273,10 +274,9 @@ void listtable(HcContext& c, int title, const CaseTable<TSourceEntry>& t,
         u.write_line("--- " + ft::trimr(acMsg(c.msg, kMsgDHLines)) + " ---");
         first = false;
       }
-      u.write_line(ft::fwrite(
-          "(a,a,g12.4)",
-          {" DH." + ft::trimr(conc.ConcName[static_cast<std::size_t>(k - 1)]),
-           "(\"" + ft::trimr(patchname(s, t(i).IPATCH)) + "\")= ", d}));
+      u.write_line(ft::fwrite("(a,a,g12.4)",
+                              {" DH." + ft::trimr(conc.ConcName[static_cast<std::size_t>(k - 1)]),
+                               "(\"" + ft::trimr(patchname(s, t(i).IPATCH)) + "\")= ", d}));
     }
   }
 }
@@ -286,9 +286,8 @@ constexpr std::array<std::string_view, 3> kDevModes = {"none        ", "by MassR
 constexpr std::array<std::string_view, 3> kTGModes = {"none", "Twall=const", "Qwall=const"};
 
 std::string_view pick(std::span<const std::string_view> words, std::int32_t k) {
-  return k >= 0 && k < static_cast<std::int32_t>(words.size())
-             ? words[static_cast<std::size_t>(k)]
-             : std::string_view{};
+  return k >= 0 && k < static_cast<std::int32_t>(words.size()) ? words[static_cast<std::size_t>(k)]
+                                                               : std::string_view{};
 }
 
 std::string_view massratetext(std::int32_t id) {
@@ -313,7 +312,7 @@ std::string_view tzerotext(std::int32_t id) {
 // ---- variant tables addressed by name ------------------------------------------------------
 
 constexpr std::array<std::string_view, 9> kVarTables = {
-    "PHI.INIT", "SOURCE.COEF",   "SOURCE.VAL", "BC.COEF", "BC.VAL",
+    "PHI.INIT",  "SOURCE.COEF",   "SOURCE.VAL", "BC.COEF", "BC.VAL",
     "USER.CALC", "USERSCAL.CALC", "PROP.VALUE", "SIGMATUR"};
 
 // Variant i of table t (0-based in kVarTables); nullptr when i is outside the table.
@@ -341,7 +340,9 @@ TVariant* tablevariant(AcCase& s, std::size_t t, std::int32_t i) {
   }
 }
 
-bool userbound(const TVariant& v) { return v.kind == VK::Virt || v.kind == VK::Exter; }
+bool userbound(const TVariant& v) {
+  return v.kind == VK::Virt || v.kind == VK::Exter;
+}
 
 }  // namespace
 

@@ -213,7 +213,8 @@ TEST(AcCheckCaseVariants, OrderAndContexts) {
          s.UserScalarForm(1).name = "Sum";
        },
        {"C1", "C104 {Sum}:", "UserScalarForm", "for S1"}},
-      {"mass rate of the periodic drive", [](AcCase& s) { acInitVariant(s.MassRateZ); },
+      {"mass rate of the periodic drive",
+       [](AcCase& s) { acInitVariant(s.MassRateZ); },
        {"C1", "C103", "MassRateZ"}},
       {"boundary value on a patch",
        [](AcCase& s) {
@@ -221,7 +222,8 @@ TEST(AcCheckCaseVariants, OrderAndContexts) {
          s.VBound(1).Value.name = "Wall";
        },
        {"C1", "C104 {Wall}:", "Boundary.Value", "for UGX             (Lid)"}},
-      {"source coefficient over the domain", [](AcCase& s) { acInitVariant(s.VSource(1).Coef); },
+      {"source coefficient over the domain",
+       [](AcCase& s) { acInitVariant(s.VSource(1).Coef); },
        {"C1", "C103", "Source.Coef", "for PF              (Domain)"}},
       {"structure property before a flow property",
        [](AcCase& s) {

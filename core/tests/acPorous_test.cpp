@@ -83,7 +83,8 @@ TEST(AcReadPorousModels, NumbersOutsideTheTables) {
       {"ROTDIR,0,1\n", {"C1 ,Line(KID)=     2", "C26", "RotDir"}},
   };
   for (const Case& k : cases) {
-    PorousCase t(std::string("[POROUS MODELS]\n") + k.line + "[MAIN]\nNOFSMODEL,0,2\nNOFSPARAM,0,2\n");
+    PorousCase t(std::string("[POROUS MODELS]\n") + k.line +
+                 "[MAIN]\nNOFSMODEL,0,2\nNOFSPARAM,0,2\n");
     const hctest::Ended e = hctest::run([&] { acReadPorousModels(t.c); });
     EXPECT_EQ(e.code, 777) << k.line;
     EXPECT_EQ(e.console, k.console) << k.line;

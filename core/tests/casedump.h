@@ -3,6 +3,7 @@
 // table and its expected copy) hold the same values exactly when their lines are equal.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -122,6 +123,46 @@ inline std::vector<std::string> modelLines(const hc::AcModel& m) {
         m.CPFLU, m.CPGAS, m.VOF_TSAT, m.VOF_DHSAT, m.CenterVOFGravCX, m.CenterVOFGravCY,
         m.CenterVOFGravCZ, m.CoefVOF_MT_LEE, m.CoefCompressVOF, m.KgammaCICSAM, m.RelaxKLEINER})
     out.push_back(num(v));
+  return out;
+}
+
+// The source and boundary tables with their DH rows, the internal sources and the porous
+// models.
+inline std::vector<std::string> sourceLines(const hc::AcCase& s) {
+  std::vector<std::string> out;
+  const auto table = [&](const char* name, const hc::CaseTable<hc::TSourceEntry>& t,
+                         const hc::CaseTable<std::array<float, 8>>& DH) {
+    for (std::int32_t i = 1; i <= t.size(); ++i) {
+      std::string l = std::string(name) + " " + std::to_string(i) +
+                      " IPATCH=" + std::to_string(t(i).IPATCH) +
+                      " IPHI=" + std::to_string(t(i).IPHI) + " DH=";
+      for (const float d : DH(i)) l += num(d) + ";";
+      out.push_back(l);
+      out.push_back("  Coef " + variantLine(t(i).Coef));
+      out.push_back("  Value " + variantLine(t(i).Value));
+    }
+  };
+  table("Source", s.VSource, s.DH_SRC);
+  table("Bound", s.VBound, s.DH_BC);
+  const hc::AcIntSources& r = s.Src;
+  out.push_back("Arx=" + std::to_string(r.ArxForce) + " g=" + num(r.AGravX) + "," + num(r.AGravY) +
+                "," + num(r.AGravZ) + " DensArx=" + num(r.DensArx) + " TArx=" + num(r.TArx) +
+                " PF=" + std::to_string(r.IsSrcTG_PF) + " NU=" + std::to_string(r.IsSrcTG_NU) +
+                " DEV_MODE=" + std::to_string(r.DEV_MODE) + " DPDZ=" + num(r.DEV_DPDZ) +
+                " TG_MODE=" + std::to_string(r.DEV_TG_MODE) + " MassRateID=" +
+                std::to_string(r.ModelMassRateID) + " StepDPDZ=" + std::to_string(r.StepDPDZ) +
+                " TZERO=" + std::to_string(r.WhatTZEROID) + " Cur=" + num(r.DevDPDZCur));
+  out.push_back("MassRateZ " + variantLine(s.MassRateZ));
+  for (std::int32_t i = 1; i <= s.FSmodel.size(); ++i) {
+    const hc::TFSModel& f = s.FSmodel(i);
+    out.push_back("FS " + std::to_string(i) + " [" + f.Name + "][" + f.NameVF + "][" + f.L2Name +
+                  "] " + std::to_string(f.MassMode) + " " + std::to_string(f.RotDir) + " " +
+                  num(f.RotAngle) + " " + num(f.RotSBody[0]) + num(f.RotSBody[1]) +
+                  num(f.RotSBody[2]) + " " + num(f.ROTBCENTRE[0]) + num(f.ROTBCENTRE[1]) +
+                  num(f.ROTBCENTRE[2]) + " " + num(f.CosRot) + " " + num(f.SinRot));
+  }
+  for (std::int32_t i = 1; i <= s.FSParamName.size(); ++i)
+    out.push_back("Param [" + s.FSParamName(i) + "] " + num(s.FSParamVal(i)));
   return out;
 }
 
