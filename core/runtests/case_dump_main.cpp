@@ -1,7 +1,9 @@
 // Reads [Main], [Parall] and the PHI table of a compiled case as hydrocore's start-up does and
 // writes what each process then holds, as the key lines casebuild writes: the [MAIN] lines into
 // main.<rank>, the [PARALL] lines into parall.<rank> and the [PHI VARIABLES] lines (without
-// WALLFIXNULL, which the table does not hold) into phi.<rank> of the working folder.
+// WALLFIXNULL, which the table does not hold) into phi.<rank> of the working folder; then the
+// sources, conditions, internal sources and porous models, one line per entry, variant and
+// model, into sources.<rank>.
 //
 // Arguments: the compiled case, and -p: for a parallel run (under mpirun).
 #include <fstream>
@@ -16,7 +18,10 @@
 #include "core/acKid.h"
 #include "core/acPHI.h"
 #include "core/acParall.h"
+#include "core/acPorous.h"
 #include "core/acProgram.h"
+#include "core/acSources.h"
+#include "core/tests/casedump.h"
 
 namespace {
 
@@ -88,6 +93,11 @@ void casedump(hc::HcContext& c) {
   hc::acCheckErrors(c);
   hc::acReadPHIVariables(c);
   dump("phi." + rank, phiitems(c.cas));
+  hc::acReadSources(c);
+  hc::acReadPorousModels(c);
+  hc::acCheckErrors(c);
+  std::ofstream sources("sources." + rank);
+  for (const std::string& l : hctest::sourceLines(c.cas)) sources << l << "\n";
   hc::acSolverStop(c, 0);
 }
 

@@ -324,3 +324,28 @@ TEST(GridFile, HeadThroughTheSolver) {
     }
   }
 }
+
+// The example cavity with a heated bottom wall (TG entries with the DH coefficients of digits
+// 1 and 3), the moving lid, the walls' own entries and a source over the domain, compiled by
+// casebuild: serially and on 3 processes every process holds the same entries, variants and
+// DH values, and hydrocore runs the case to its end on both.
+TEST(CompiledCase, ConditionsAndSourcesSameOnEveryProcess) {
+  Sandbox s("compiled_heated");
+  fs::copy_file(fs::path(KV_TESTDATA) / "hydro" / "heated.k", s.work() / "heated.k");
+  ASSERT_EQ(s.run(kCasebuild, {"heated.k", "-nologo", "-nogenf90"}).status, 2);
+  ASSERT_EQ(s.run(KV_CASE_DUMP, {"heated.kid"}).status, 0);
+  const Lines serial = readlines(s.work() / "sources.0");
+  ASSERT_EQ(serial.size(), 8u * 3 + 2) << "one source, five conditions and the two spare ones";
+  EXPECT_EQ(serial[0], "Source 1 IPATCH=0 IPHI=2 DH=0;0;0;0;0;0;0;0;");
+  EXPECT_EQ(serial[6], "Bound 2 IPATCH=2 IPHI=4 DH=0.5;0;-2.5;0;0;0;0;0;");
+  EXPECT_EQ(serial[8], "  Value kind=0 value=290 name=[#Const] arg=-666 points=-1");
+  EXPECT_EQ(s.run(KV_CASE_DUMP, {"heated.kid", "-p:"}, 3).status, 0);
+  for (const char* rank : {"0", "1", "2"})
+    EXPECT_EQ(readlines(s.work() / (std::string("sources.") + rank)), serial) << "process " << rank;
+  const Ran one = s.run(kHydrocore, {"heated.kid"});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.out, hctest::startBanner());
+  const Ran three = s.run(kHydrocore, {"heated.kid", "-p:"}, 3);
+  EXPECT_EQ(three.status, 0);
+  EXPECT_EQ(three.out, hctest::startBanner());
+}
