@@ -162,31 +162,28 @@ void derivedrive(HcContext& c) {
     v.resize(std::min(v.size(), kSpeTextChars));
     return ft::trimr(v);
   };
+  // The code of the first word the text equals, or the fallback.
+  struct Word {
+    std::string_view word;
+    std::int32_t code;
+  };
+  const auto code = [&](const std::string& t, std::initializer_list<Word> words,
+                        std::int32_t fallback) {
+    for (const Word& w : words)
+      if (same(t, w.word)) return w.code;
+    return fallback;
+  };
+  // "Simple" is a model of the unstructured grid only.
   const std::string model = text("ModelMassRate", "?");
-  if (same(model, "Default")) {
-    src.ModelMassRateID = 1;
-  } else if (same(model, "Newton")) {
-    src.ModelMassRateID = 2;
-  } else if (same(model, "DBS")) {
-    src.ModelMassRateID = 3;
-  } else if (same(model, "Simple") && s.IsUnstructured) {
-    src.ModelMassRateID = 4;
-  } else {
-    src.ModelMassRateID = s.Main.isSteady ? 1 : 5;
-  }
+  const std::int32_t other = s.Main.isSteady ? 1 : 5;
+  src.ModelMassRateID = code(model, {{"Default", 1}, {"Newton", 2}, {"DBS", 3}}, 0);
+  if (src.ModelMassRateID == 0)
+    src.ModelMassRateID = s.IsUnstructured ? code(model, {{"Simple", 4}}, other) : other;
   if (!acGetISpeDat(s.SpeDat, os, "StepDPDZ", src.StepDPDZ)) src.StepDPDZ = 100;
   src.MassRateWork = {-999.0, 0, 0, 0, 0};
 
-  const std::string tzero = text("WhatTZERO", "none");
-  if (same(tzero, "TNONE")) {
-    src.WhatTZEROID = 0;
-  } else if (same(tzero, "TBULK")) {
-    src.WhatTZEROID = 1;
-  } else if (same(tzero, "TVOL")) {
-    src.WhatTZEROID = 2;
-  } else {
-    src.WhatTZEROID = src.DEV_TG_MODE == 2 ? 1 : 0;
-  }
+  src.WhatTZEROID = code(text("WhatTZERO", "none"), {{"TNONE", 0}, {"TBULK", 1}, {"TVOL", 2}},
+                         src.DEV_TG_MODE == 2 ? 1 : 0);
   if (src.ModelMassRateID == 5 && src.DEV_TG_MODE == 2) src.WhatTZEROID = 0;
 }
 

@@ -17,12 +17,7 @@ namespace {
 using namespace hc;
 using Lines = std::vector<std::string>;
 
-struct Case : hctest::OpenCase {
-  explicit Case(const std::string& kid) : OpenCase(kid) {
-    acReadMain(c);
-    acAllocCaseTables(c);
-  }
-};
+using Case = hctest::TablesCase;
 
 // Every SigmaTur is the constant 1 and NuTVar the constant 0; TurbModel is read from
 // [Turbulence] when the case has it (other keys belong to the models) and is 0 otherwise.

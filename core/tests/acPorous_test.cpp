@@ -14,12 +14,7 @@ namespace {
 using namespace hc;
 using Lines = std::vector<std::string>;
 
-struct PorousCase : hctest::OpenCase {
-  explicit PorousCase(const std::string& kid) : OpenCase(kid) {
-    acReadMain(c);
-    acAllocCaseTables(c);
-  }
-};
+using PorousCase = hctest::TablesCase;
 
 // Two models, the parameter's value before its name; model 1 rotated by 90 degrees about
 // axis 2, model 2 given an angle without an axis.

@@ -21,12 +21,10 @@ using Lines = std::vector<std::string>;
 
 // The case read up to its sources: [Main], the case tables, [PHI Variables]; then the given
 // special data and the sources.
-struct SrcCase : hctest::OpenCase {
+struct SrcCase : hctest::TablesCase {
   SrcCase(const std::string& main, const std::string& sections)
-      : OpenCase("[PHI VARIABLES]\nNAME,1,\"UGX\"\nNAME,2,\"TG\"\n[MAIN]\nNOPHI,0,2\n" + main +
-                 sections) {
-    acReadMain(c);
-    acAllocCaseTables(c);
+      : TablesCase("[PHI VARIABLES]\nNAME,1,\"UGX\"\nNAME,2,\"TG\"\n[MAIN]\nNOPHI,0,2\n" + main +
+                   sections) {
     acReadPHIVariables(c);
   }
   void read() { acReadSources(c); }

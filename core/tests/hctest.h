@@ -47,6 +47,11 @@ struct OpenCase {
   explicit OpenCase(const std::string& kid);
 };
 
+// An open case whose [Main] is read and whose case tables are allocated.
+struct TablesCase : OpenCase {
+  explicit TablesCase(const std::string& kid);
+};
+
 inline std::vector<std::string> splitlines(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
@@ -88,6 +93,11 @@ inline OpenCase::OpenCase(const std::string& kid) {
   setup(c);
   c.main.CaseBase = dir.root() + "case";
   hc::acKidOpen(c, dir.write("case.kid", kid));
+}
+
+inline TablesCase::TablesCase(const std::string& kid) : OpenCase(kid) {
+  hc::acReadMain(c);
+  hc::acAllocCaseTables(c);
 }
 
 // How a call ended: the stop code (INT_MIN when it returned) and its console lines.
