@@ -33,6 +33,9 @@ struct AcIntSources {
   // Working values of the mass-rate control: the previous rate (-999 before the first), then
   // four sums.
   std::array<double, 5> MassRateWork{-999.0, 0, 0, 0, 0};
+  // The internal stress source of the unstructured momentum sources (listed here; false until
+  // those sources are built).
+  bool IsIntStressSource = false;
 };
 
 // The routine of a porous model's kind, bound after reading.
@@ -51,17 +54,6 @@ struct TFSModel {
   std::array<float, 3> RotSBody{};
   std::array<float, 3> ROTBCENTRE{};
   float Cos2Rot = 1.0f, Sin2Rot = 0, SinCosRot = 0, SinRot = 0, CosRot = 1.0f;
-};
-
-// What the species settings of the model give the source tables: the concentration variables
-// of the case (ConcNo(k), the digit of the k-th of them, k = 1..ConcCount, and its name) and
-// the source switches listed with the internal sources.
-struct AcConcSources {
-  bool IsConc = false;
-  std::int32_t ConcCount = 0;
-  std::array<std::int32_t, 8> ConcNo{};
-  std::array<std::string, 8> ConcName;
-  bool IsSrcConc_TERMO = false, IsSrcConc_BARO = false, IsIntStressSource = false;
 };
 
 }  // namespace hc

@@ -246,7 +246,8 @@ std::string phiname(const AcCase& s, std::int32_t iphi) {
 
 void listtable(HcContext& c, int title, const CaseTable<TSourceEntry>& t,
                const CaseTable<std::array<float, 8>>& DH, std::int32_t count,
-               const std::array<std::string_view, 8>& codes, const AcConcSources& conc) {
+               const std::array<std::string_view, 8>& codes) {
+  const AcModel& conc = c.model;
   const AcCase& s = c.cas;
   os::Unit& u = c.units[kLuListing].file;
   acPrintHeader(c, kHeaderWidth, acMsg(c.msg, title));
@@ -417,7 +418,8 @@ void acReadSources(HcContext& c) {
   derivedrive(c);
 }
 
-void acReorderDH(HcContext& c, const AcConcSources& conc) {
+void acReorderDH(HcContext& c) {
+  const AcModel& conc = c.model;
   if (!conc.IsConc) return;
   AcCase& s = c.cas;
   const std::int32_t itg = s.PhiIdx.ITG;
@@ -438,7 +440,8 @@ void acReorderDH(HcContext& c, const AcConcSources& conc) {
   reorder(s.VBound, s.DH_BC, s.Main.NoBound);
 }
 
-void acListSources(HcContext& c, const AcConcSources& conc) {
+void acListSources(HcContext& c) {
+  const AcModel& model = c.model;
   if (c.run.MyID != 0 || !c.units.isOpen(kLuListing)) return;
   const AcCase& s = c.cas;
   const AcIntSources& src = s.Src;
@@ -458,14 +461,14 @@ void acListSources(HcContext& c, const AcConcSources& conc) {
   acPrintItemReal(c, "DEV_DPDZ", ' ', src.DEV_DPDZ, "Pa/m");
   acPrintItemText(c, "DEV_TG_MODE", pick(kTGModes, src.DEV_TG_MODE));
   acPrintItemText(c, "What is TGZERO", tzerotext(src.WhatTZEROID));
-  acPrintItemLogical(c, "IsSrcConc_TERMO", conc.IsSrcConc_TERMO);
-  acPrintItemLogical(c, "IsSrcConc_BARO", conc.IsSrcConc_BARO);
-  acPrintItemLogical(c, "IsIntStressSource", conc.IsIntStressSource);
+  acPrintItemLogical(c, "IsSrcConc_TERMO", model.IsSrcConc_TERMO);
+  acPrintItemLogical(c, "IsSrcConc_BARO", model.IsSrcConc_BARO);
+  acPrintItemLogical(c, "IsIntStressSource", src.IsIntStressSource);
 
   if (s.Main.NoBound != 0)
-    listtable(c, kMsgBoundTable, s.VBound, s.DH_BC, s.Main.NoBound, kBoundCodes, conc);
+    listtable(c, kMsgBoundTable, s.VBound, s.DH_BC, s.Main.NoBound, kBoundCodes);
   if (s.Main.NoSource != 0)
-    listtable(c, kMsgSourceTable, s.VSource, s.DH_SRC, s.Main.NoSource, kSourceCodes, conc);
+    listtable(c, kMsgSourceTable, s.VSource, s.DH_SRC, s.Main.NoSource, kSourceCodes);
 }
 
 void acSetVarProc(HcContext& c, std::string_view table, std::int32_t i, std::int32_t j,

@@ -29,13 +29,14 @@ void acReadSourceEntries(HcContext& c, std::int32_t count, CaseTable<TSourceEntr
                          std::vector<std::int32_t>& work);
 
 // Moves the DH columns of the entries of TG from species digits to the case's concentration
-// variables: column k takes the coefficient of digit ConcNo(k), columns after ConcCount are 0.
-// Runs once (a second run would move them again); nothing when the case has no species.
-void acReorderDH(HcContext& c, const AcConcSources& conc);
+// variables of the model settings: column k takes the coefficient of digit ConcNo(k), columns
+// after ConcCount are 0. Runs once (a second run would move them again); nothing when the case
+// has no species.
+void acReorderDH(HcContext& c);
 
 // Process 0, listing open: the internal sources, the boundary and source tables and their DH
 // lines.
-void acListSources(HcContext& c, const AcConcSources& conc);
+void acListSources(HcContext& c);
 
 // Binds the routine to variant i of the named table (letter case ignored): "PHI.INIT",
 // "SOURCE.COEF", "SOURCE.VAL", "BC.COEF", "BC.VAL", "USER.CALC", "USERSCAL.CALC",

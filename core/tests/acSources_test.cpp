@@ -55,20 +55,19 @@ TVariant constant(float v) {
 }
 
 // Species C1 and C3.
-AcConcSources speciesC1C3() {
-  AcConcSources s;
+void speciesC1C3(HcContext& c) {
+  AcModel& s = c.model;
   s.IsConc = true;
   s.ConcCount = 2;
   s.ConcNo = {1, 3};
   s.ConcName[0] = "C1";
   s.ConcName[1] = "C3";
-  return s;
 }
 
-Lines listing(SrcCase& t, const AcConcSources& conc) {
+Lines listing(SrcCase& t) {
   const std::string file = t.dir.root() + "case.lst";
   acOpenUnitChecked(t.c, kLuListing, file);
-  acListSources(t.c, conc);
+  acListSources(t.c);
   acCloseAllUnits(t.c.units);
   return hctest::readlines(file);
 }
@@ -126,7 +125,7 @@ TEST(AcReadSources, NoEntriesAndNoSections) {
   EXPECT_EQ(s.Src.DEV_TBULK, 6.66e-21f);
   EXPECT_EQ(s.Src.MassRateWork[0], -999.0);
   EXPECT_EQ(s.MassRateZ.kind, cf::VariantKind::Const);
-  EXPECT_TRUE(part(listing(t, {}), " #   Patch", 1).empty()) << "items only, no table";
+  EXPECT_TRUE(part(listing(t), " #   Patch", 1).empty()) << "items only, no table";
 }
 
 // The drive the grid can carry and the settings derived from the special data.
@@ -306,9 +305,10 @@ TEST(AcReorderDH, ColumnsOfTheCaseSpecies) {
   AcCase& s = t.c.cas;
   s.DH_BC(1) = {9, 9, 9, 9, 9, 9, 9, 9};  // UGX: left alone
   s.DH_BC(4) = {1, 2, 3, 4, 5, 6, 7, 8};  // spare: left alone
-  acReorderDH(t.c, AcConcSources{});
+  acReorderDH(t.c);
   EXPECT_EQ(s.DH_BC(2), (std::array<float, 8>{0.5f, 1e-12f, -2.5f, 0, 0, 0, 0, 0}));
-  acReorderDH(t.c, speciesC1C3());
+  speciesC1C3(t.c);
+  acReorderDH(t.c);
   EXPECT_EQ(s.DH_BC(2), (std::array<float, 8>{0.5f, -2.5f, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(s.DH_BC(3), (std::array<float, 8>{0, 4.0f, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(s.DH_BC(1), (std::array<float, 8>{9, 9, 9, 9, 9, 9, 9, 9}));
@@ -323,8 +323,9 @@ TEST(AcListSources, TablesAndDHLines) {
   SrcCase t(kMainTables, kTables);
   t.read();
   t.c.cas.Patches(1).Name = "Lid";
-  acReorderDH(t.c, speciesC1C3());
-  const Lines l = listing(t, speciesC1C3());
+  speciesC1C3(t.c);
+  acReorderDH(t.c);
+  const Lines l = listing(t);
   EXPECT_EQ(
       part(l, " #   Patch", 14),
       (Lines{" #   Patch            Phi              Val        Coef",

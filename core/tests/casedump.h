@@ -157,9 +157,9 @@ inline std::vector<std::string> sourceLines(const hc::AcCase& s) {
     const hc::TFSModel& f = s.FSmodel(i);
     out.push_back("FS " + std::to_string(i) + " [" + f.Name + "][" + f.NameVF + "][" + f.L2Name +
                   "] " + std::to_string(f.MassMode) + " " + std::to_string(f.RotDir) + " " +
-                  num(f.RotAngle) + " " + num(f.RotSBody[0]) + num(f.RotSBody[1]) +
-                  num(f.RotSBody[2]) + " " + num(f.ROTBCENTRE[0]) + num(f.ROTBCENTRE[1]) +
-                  num(f.ROTBCENTRE[2]) + " " + num(f.CosRot) + " " + num(f.SinRot));
+                  num(f.RotAngle) + " " + num(f.RotSBody[0]) + "," + num(f.RotSBody[1]) + "," +
+                  num(f.RotSBody[2]) + " " + num(f.ROTBCENTRE[0]) + "," + num(f.ROTBCENTRE[1]) +
+                  "," + num(f.ROTBCENTRE[2]) + " " + num(f.CosRot) + " " + num(f.SinRot));
   }
   for (std::int32_t i = 1; i <= s.FSParamName.size(); ++i)
     out.push_back("Param [" + s.FSParamName(i) + "] " + num(s.FSParamVal(i)));
