@@ -151,11 +151,7 @@ TEST(AcReadPHIVariables, Stops) {
 }
 
 Lines listing(PhiCase& t) {
-  const std::string file = t.dir.root() + "case.lst";
-  acOpenUnitChecked(t.c, kLuListing, file);
-  acListPHI(t.c);
-  acCloseAllUnits(t.c.units);
-  return hctest::readlines(file);
+  return hctest::listingOf(t, acListPHI);
 }
 
 // The section header of width 40 ((40 - 13 + 2) / 2 = 14 "-" on each side of "(PHI Variables)")

@@ -65,11 +65,7 @@ void speciesC1C3(HcContext& c) {
 }
 
 Lines listing(SrcCase& t) {
-  const std::string file = t.dir.root() + "case.lst";
-  acOpenUnitChecked(t.c, kLuListing, file);
-  acListSources(t.c);
-  acCloseAllUnits(t.c.units);
-  return hctest::readlines(file);
+  return hctest::listingOf(t, acListSources);
 }
 
 // The lines of the listing from the first that starts with `from`, n of them.

@@ -100,6 +100,16 @@ inline TablesCase::TablesCase(const std::string& kid) : OpenCase(kid) {
   hc::acAllocCaseTables(c);
 }
 
+// What the listing routine writes into the listing of the case (<folder>/case.lst).
+template <class F>
+std::vector<std::string> listingOf(OpenCase& t, F list) {
+  const std::string file = t.dir.root() + "case.lst";
+  hc::acOpenUnitChecked(t.c, hc::kLuListing, file);
+  list(t.c);
+  hc::acCloseAllUnits(t.c.units);
+  return readlines(file);
+}
+
 // How a call ended: the stop code (INT_MIN when it returned) and its console lines.
 struct Ended {
   int code = INT_MIN;
