@@ -121,6 +121,15 @@ struct AcFieldViews {
   StkArray3<float> TTG;
 };
 
+// Per-CV arrays of the structured models that the grid accessors read, as views of the arrays
+// their models allocate: the free-surface CV flags MapVOFCV and face fractions FracVOFX/Y/Z,
+// the gas density RhoG and the porosity Porous. A view that is not set holds no CV.
+struct StkModelArrays {
+  StkArray3<std::int32_t> MapVOFCV;
+  StkArray3<float> FracVOFX, FracVOFY, FracVOFZ;
+  StkArray3<float> RhoG, Porous;
+};
+
 // ---- model states ---------------------------------------------------------------------------
 
 // The turbulence framework: the model chosen by [Turbulence] TurbModel (0 none).

@@ -13,7 +13,6 @@ void acReadControl(HcContext&) {}
 void acReadSolver(HcContext&) {}
 void acReadTimeGrid(HcContext&) {}
 void acRunCheckpoint(HcContext&, std::string_view) {}
-void stkSetSerialRanges(HcContext&) {}
 void stkAllocGrid(HcContext&) {}
 void stkPReadGrid(HcContext&) {}
 void stkReadGrid(HcContext&) {}

@@ -1,0 +1,174 @@
+// The solver's structured grid: one block of CVs, Cartesian or cylindrical (X the radius), held
+// over the CV ranges of this process (the whole block in a serial run, the sub-domain of the
+// split in a parallel one; the ranges live in the split, parall/stkSplit.h).
+//
+// Set-up, once per run: the ranges (stkSetSerialRanges, or the split), stkAllocGrid, the read
+// of the grid file (stkReadGrid in a serial run, which ends with stkCalcGeometry), then
+// stkCalcGridTotals. stkFreeGrid releases everything at the end.
+//
+// The CV flag word mapcv packs per CV:
+//   1 empty CV or block-boundary CV, 2 flow material, 4 structure material,
+//   16/32/64/128/256/512 flow CV whose W/E/S/N/L/H neighbour is flow,
+//   1024 ... 32768 the same for structure,
+//   65536/131072/262144/524288/1048576/2097152 the CV lies beside the W/E/S/N/L/H boundary of a
+//   non-cyclic direction (cleared again by the side flags of boundary patches, type 4).
+//
+// The structured equations' work arrays (stkInitWorkArrays) and their phase aliases
+// (stkSetPhaseArrays) are at the end.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "casefile/stkgrid.h"
+#include "core/acCase.h"
+#include "core/stkResults.h"
+#include "les/stkLES.h"
+#include "parall/stkSplit.h"
+
+namespace hc {
+
+struct HcContext;
+
+// Bits of mapcv.
+inline constexpr std::int32_t kMapEmpty = 1;
+inline constexpr std::int32_t kMapFlow = 2;
+inline constexpr std::int32_t kMapStruct = 4;
+// Flow neighbour bits W, E, S, N, L, H; structure neighbour bits are these times 64.
+inline constexpr std::array<std::int32_t, 6> kMapFlowNb{16, 32, 64, 128, 256, 512};
+inline constexpr std::int32_t kMapStructShift = 64;
+// Boundary bits W, E, S, N, L, H.
+inline constexpr std::array<std::int32_t, 6> kMapBound{65536,  131072,  262144,
+                                                       524288, 1048576, 2097152};
+
+// The names of the arrays an allocator created, in order; releasing removes the name.
+struct StkRegistry {
+  std::vector<std::string> names;
+  void add(std::string_view n) { names.emplace_back(n); }
+  void drop(std::string_view n);
+  bool has(std::string_view n) const;
+};
+
+// The grid of this process.
+struct StkGridState {
+  // The case values the grid is built from (copied by stkAllocGrid).
+  cf::StkGrid g;  // TypeMesh, NX, NY, NZ, the axes, matf (MatF), mats (MatS), modelfs (ModelFS)
+  std::array<bool, 3> IsCycleBC{};
+  std::int32_t NoFMat = 0, NoSMat = 0, NoFSModel = 0;
+  std::array<StkRange, 3> R;  // the ranges of X, Y, Z as the split (or serial run) set them
+
+  cf::Array1<float> cxp, cxe, cyp, cyn, czp, czh;  // interpolation factors of the high faces
+  cf::Array3<float> volume, areaw, areas, areal;
+  cf::Array3<std::int32_t> mapcv;
+  std::vector<std::int8_t> i1buf;
+  std::vector<std::int16_t> i2buf;
+  StkResultBuffers buf;  // r4buf, r4bufxy
+  std::vector<std::int32_t> sglvertex;
+  std::vector<float> sglphi;
+  bool IsLineX = false;
+  bool IsBufXY = false;
+
+  // Totals (stkCalcGridTotals): this process's volumes, and the global volumes and counts.
+  float VolFlow = 0, VolStruct = 0, VolSpace = 0;
+  float glVolFlow = 0, glVolStruct = 0, glVolSpace = 0;
+  float glNoCVFlow = 0, glNoCVStruct = 0, glNoCVSpace = 0;
+  float glNoFaceX = 0, glNoFaceY = 0, glNoFaceZ = 0;
+
+  StkRegistry reg;
+
+  std::int32_t N(int d) const { return d == 0 ? g.NX : d == 1 ? g.NY : g.NZ; }
+  bool cartesian() const { return g.cartesian(); }
+};
+
+// Ranges of a serial run: every direction whole, no shifts, a process grid of 1 x 1 x 1.
+void stkSetSerialRanges(HcContext& c);
+
+// Allocates the grid arrays over the ranges of c.split; an allocation that fails records
+// message 20 with its group's name and the later groups stay unallocated.
+void stkAllocGrid(HcContext& c, StkGridState& s);
+
+// Factors of the high faces of the CVs 1..N of one direction: the value on the high face of CV
+// i is P(i)·φ(i) + E(i)·φ(i+1).
+void stkCalcInterpFactors1D(std::int32_t N, cf::Array1<float>& P, cf::Array1<float>& E, bool cyclic,
+                            const cf::Array1<float>& c, const cf::Array1<float>& w);
+void stkCalcInterpFactors(StkGridState& s);
+// The flag words from the materials and the boundary patches (type 4) that are active.
+void stkBuildMapCV(StkGridState& s, const CaseTable<TPatch>& patches);
+// Kind 1 areaw, 2 areas, 3 areal over the held CVs; other kinds write nothing.
+void stkCalcFaceAreas(StkGridState& s, int kind);
+// Interpolation factors, flag words, volumes and the three face areas.
+void stkCalcGeometry(StkGridState& s, const CaseTable<TPatch>& patches);
+// Volumes and counts of flow, structure and all CVs, and the flow-face counts (each from
+// 1e-20), summed over the processes in a parallel run.
+void stkCalcGridTotals(const NtRun& run, StkGridState& s);
+// Releases the grid; nothing when it was never allocated.
+void stkFreeGrid(StkGridState& s);
+
+// The serial read of the open grid file (unit 6) in the form it was opened in: sizes (message
+// 5 when they are not the case's), axes, material and model bytes, the patch records, then
+// stkCalcGeometry.
+void stkReadGrid(HcContext& c, StkGridState& s);
+// One patch record into the case's patch p.
+void stkReadPatchGeometry(HcContext& c, StkGridState& s, TPatch& p);
+
+// ---- work arrays of the structured equations ----------------------------------------------
+
+// What decides which work arrays a case needs.
+struct StkWorkNeeds {
+  std::int32_t NoFMat = 0, NoSMat = 0, NoFSModel = 0;
+  bool HasTG = false, HasTS = false, HasPairPHI = false;  // a coupled pair can occur
+  bool IsPISO = false;                                    // WayOfSolve 3
+  std::array<bool, 3> HasUG{};                            // UGX, UGY, UGZ exist
+  std::int32_t ConcCount = 0;
+  bool IsConc = false;
+  bool IsContRes = false;  // the contact-resistance flag
+};
+// The needs of the case as read.
+StkWorkNeeds stkWorkNeedsOf(const AcCase& cas, std::int32_t ConcCount, bool IsConc, bool IsContRes);
+
+// A 4-D 32-bit table over the held CVs with a last index 1..n; allocated even when n is 0.
+struct StkTable4R4 {
+  std::vector<float> v;
+  std::array<std::int32_t, 3> lo{1, 1, 1}, hi{0, 0, 0};
+  std::int32_t n = 0;
+  bool allocated = false;
+  StkArray4<float> view() { return {v.data(), lo, hi, n}; }
+};
+
+// Per direction X, Y, Z (index 0, 1, 2).
+struct StkDirArrays {
+  cf::Array3<float> GamS, MFlow, ContRes;
+  cf::Array3<double> ApUG, H_VEC, Corr_UG;
+  StkTable4R4 CoFlux;
+  // Neighbour coefficients of the three velocity components along this direction (PISO):
+  // [component][low, high], e.g. X: Aw_UGX, Ae_UGX; Y: As_UGX, An_UGX.
+  std::array<std::array<cf::Array3<double>, 2>, 3> A_UG;
+};
+
+struct StkWorkArrays {
+  StkWorkNeeds need;
+  cf::Array3<double> Dwork1, Dwork2, MassCV, Coef12G, Coef12S;
+  cf::Array3<float> GamG;
+  // Flow, structure and coupled-pair coefficients (of the pair only Ap and Rp).
+  StkCoefSet G, S, ZZ;
+  std::array<StkDirArrays, 3> dir;
+  StkRegistry reg;
+};
+
+// Allocates the work arrays the case needs (each zero-filled) and points the phase aliases of L
+// at the flow arrays; sets the block of L from the split.
+void stkInitWorkArrays(HcContext& c, const StkGridState& s, StkWorkArrays& w, StkLES& L);
+// Releases every allocated work array.
+void stkFreeWorkArrays(StkWorkArrays& w, StkLES& L);
+// Points the aliases Ap, Rp and the neighbour coefficients of L: kind 1 structure, 3 flow,
+// 4 pair with flow neighbours, 5 pair with structure neighbours. Neighbour aliases of a
+// direction with N = 1 stay empty.
+void stkSetPhaseArrays(const StkGridState& s, StkWorkArrays& w, StkLES& L, int kind);
+
+// The axis tables of the cylindrical solver: 1 set up, 2 release (a later module fills them).
+void stkAxisBuffers(int mode);
+
+}  // namespace hc
