@@ -1,0 +1,259 @@
+// The structured grid of the solver: ranges, interpolation factors, flag words, volumes, areas
+// and totals, the serial read of a grid file, the work arrays and their phase aliases.
+#include "core/stkGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "casefile/kgr.h"
+#include "core/acContext.h"
+#include "core/stkAccess.h"
+#include "core/tests/hctest.h"
+
+namespace {
+
+using hc::StkGridState;
+
+// A serial context of a block of NX x NY x NZ CVs with the test catalogue.
+struct Grid {
+  hc::HcContext c;
+  StkGridState s;
+  Grid(std::int32_t NX, std::int32_t NY, std::int32_t NZ, std::int32_t TypeMesh = 1,
+       std::array<bool, 3> cyc = {}, std::int32_t NoFMat = 1, std::int32_t NoSMat = 0) {
+    hctest::setup(c);
+    cf::KidMain& m = c.cas.Main;
+    m.NX = NX;
+    m.NY = NY;
+    m.NZ = NZ;
+    m.TypeMesh = TypeMesh;
+    m.IsCycleBCX = cyc[0];
+    m.IsCycleBCY = cyc[1];
+    m.IsCycleBCZ = cyc[2];
+    m.NoFMat = NoFMat;
+    m.NoSMat = NoSMat;
+    hc::stkSetSerialRanges(c);
+    hc::stkAllocGrid(c, s);
+  }
+  // Uniform axes from 0 with inner CVs of the given sizes and boundary CVs of size 0.
+  void uniform(std::array<float, 3> d, std::array<float, 3> start = {0, 0, 0}) {
+    cf::Array1<float>* ax[3][3] = {{&s.g.xface, &s.g.x, &s.g.dx},
+                                   {&s.g.yface, &s.g.y, &s.g.dy},
+                                   {&s.g.zface, &s.g.z, &s.g.dz}};
+    for (int k = 0; k < 3; ++k) {
+      const std::int32_t n = s.N(k);
+      for (std::int32_t i = 1; i <= n; ++i) {
+        const bool inner = n == 1 || (i > 1 && i < n);
+        const float lo =
+            n == 1 ? start[k] : start[k] + d[k] * static_cast<float>(std::max(i - 2, 0));
+        (*ax[k][0])(i) =
+            n == 1 ? start[k] : std::min(lo, start[k] + d[k] * static_cast<float>(n - 2));
+        (*ax[k][2])(i) = inner ? d[k] : 0.0f;
+        (*ax[k][1])(i) = (*ax[k][0])(i) + 0.5f * (*ax[k][2])(i);
+      }
+    }
+  }
+  void fillFlow(std::int8_t m = 1) {
+    for (auto& v : s.g.MatF.span()) v = m;
+  }
+  void geometry() { hc::stkCalcGeometry(s, c.cas.Patches); }
+};
+
+TEST(StkGrid, SerialRangesAndRegistry) {
+  Grid g(6, 1, 4, 1, {true, false, false});
+  const hc::StkRange& x = g.c.split.X;
+  EXPECT_EQ((std::array{x.IDF, x.IDL, x.IAF, x.IAL, x.IPF, x.IPL, x.ISF, x.ISL, x.IUF, x.IUL}),
+            (std::array{1, 6, 1, 6, 2, 5, 2, 5, 2, 5}));  // cyclic: first face solved
+  EXPECT_EQ(x.IVF, 1);
+  EXPECT_EQ(x.IVL, 5);
+  const hc::StkRange& y = g.c.split.Y;
+  EXPECT_EQ((std::array{y.IPF, y.IPL, y.ISF, y.IUF, y.IUL, y.IVL}), (std::array{1, 1, 1, 1, 1, 2}));
+  const hc::StkRange& z = g.c.split.Z;
+  EXPECT_EQ((std::array{z.ISF, z.ISL, z.IUF, z.IUL}), (std::array{2, 3, 3, 3}));
+  EXPECT_EQ(g.s.reg.names,
+            (std::vector<std::string>{"X()...", "Y()...", "Z()...", "Volume()...", "MatF(0)",
+                                      "MatS(0)", "ModelFS", "MapCV", "R4Buf", "sglVertex"}));
+  EXPECT_TRUE(g.s.IsLineX);
+  EXPECT_FALSE(g.s.IsBufXY);
+  EXPECT_EQ(g.s.sglvertex.size(), 5u * 2u * 3u);
+  hc::stkFreeGrid(g.s);
+  EXPECT_TRUE(g.s.g.x.empty());
+  EXPECT_TRUE(g.s.mapcv.empty());
+  EXPECT_TRUE(g.s.reg.names.empty());
+  hc::stkFreeGrid(g.s);  // a second release does nothing
+}
+
+TEST(StkGrid, InterpolationFactors) {
+  cf::Array1<float> c(6), w(6), P(6), E(6);
+  const float xs[6] = {0.0f, 0.5f, 2.0f, 4.5f, 7.0f, 8.0f};
+  const float ws[6] = {0.0f, 1.0f, 2.0f, 3.0f, 2.0f, 0.0f};
+  for (int i = 1; i <= 6; ++i) {
+    c(i) = xs[i - 1];
+    w(i) = ws[i - 1];
+  }
+  hc::stkCalcInterpFactors1D(6, P, E, false, c, w);
+  EXPECT_EQ(E(5), 1.0f);
+  EXPECT_EQ(P(5), 0.0f);
+  for (int i = 2; i <= 4; ++i) {
+    EXPECT_FLOAT_EQ(E(i), 0.5f * w(i) / (c(i + 1) - c(i))) << i;
+    EXPECT_FLOAT_EQ(P(i), 1.0f - E(i)) << i;
+  }
+  for (int i : {1, 6}) {
+    EXPECT_EQ(P(i), 1.0f);
+    EXPECT_EQ(E(i), 0.0f);
+  }
+  hc::stkCalcInterpFactors1D(6, P, E, true, c, w);
+  EXPECT_FLOAT_EQ(E(5), 2.0f / (1.0f + 2.0f));
+  EXPECT_FLOAT_EQ(P(5), 1.0f / 3.0f);
+
+  cf::Array1<float> c1(1, 0.5f), w1(1, 1.0f), P1(1, 9.0f), E1(1, 9.0f);
+  hc::stkCalcInterpFactors1D(1, P1, E1, false, c1, w1);
+  EXPECT_EQ(P1(1), 1.0f);
+  EXPECT_EQ(E1(1), 0.0f);
+}
+
+// Flag words of a flow-filled 4 x 4 x 4 block, written out by hand.
+TEST(StkGrid, MapCVFlowBlock) {
+  for (const bool boundaryFlow : {false, true}) {
+    Grid g(4, 4, 4);
+    g.uniform({1, 1, 1});
+    g.fillFlow();
+    if (!boundaryFlow) {
+      for (std::int32_t iz = 1; iz <= 4; ++iz)
+        for (std::int32_t iy = 1; iy <= 4; ++iy)
+          for (std::int32_t ix = 1; ix <= 4; ++ix)
+            if (ix == 1 || ix == 4 || iy == 1 || iy == 4 || iz == 1 || iz == 4)
+              g.s.g.MatF(ix, iy, iz) = 0;
+    }
+    g.geometry();
+    // Inner CV (i, j, k), i, j, k in 2..3: flow; neighbours inside are flow; each side that
+    // touches the boundary gets the boundary bit, and the flow bit when the boundary CV is flow.
+    for (std::int32_t iz = 1; iz <= 4; ++iz)
+      for (std::int32_t iy = 1; iy <= 4; ++iy)
+        for (std::int32_t ix = 1; ix <= 4; ++ix) {
+          const std::int32_t idx[3] = {ix, iy, iz};
+          int outside = 0;
+          for (int d = 0; d < 3; ++d) outside += (idx[d] == 1 || idx[d] == 4);
+          std::int32_t want = 0;
+          if (outside == 1) want = 1;
+          if (outside == 0) {
+            want = 2;
+            const std::int32_t lowBit[3] = {16, 64, 256}, highBit[3] = {32, 128, 512};
+            const std::int32_t lowB[3] = {65536, 262144, 1048576},
+                               highB[3] = {131072, 524288, 2097152};
+            for (int d = 0; d < 3; ++d) {
+              if (idx[d] == 2)
+                want += lowB[d] + (boundaryFlow ? lowBit[d] : 0);
+              else
+                want += lowBit[d];
+              if (idx[d] == 3)
+                want += highB[d] + (boundaryFlow ? highBit[d] : 0);
+              else
+                want += highBit[d];
+            }
+          }
+          EXPECT_EQ(g.s.mapcv(ix, iy, iz), want) << ix << iy << iz << " " << boundaryFlow;
+        }
+    const std::int32_t base = 2 + 32 + 128 + 512 + 65536 + 262144 + 1048576;
+    EXPECT_EQ(g.s.mapcv(2, 2, 2), base + (boundaryFlow ? 16 + 64 + 256 : 0));
+  }
+}
+
+TEST(StkGrid, MapCVCyclicPatchAndEmptyCV) {
+  Grid g(6, 4, 1, 1, {true, false, false});
+  g.uniform({1, 1, 1});
+  g.fillFlow();
+  g.s.g.MatF(3, 2, 1) = 0;  // an empty inner CV
+  // A boundary patch on the west side over the plane ix = 2 .. 3 (flag W on every CV).
+  g.c.cas.Patches.e.resize(1);
+  hc::TPatch& p = g.c.cas.Patches.e[0];
+  p.active = 1;
+  p.Type = cf::kObjBS;
+  p.ixF = 2;
+  p.ixL = 3;
+  p.iyF = 2;
+  p.iyL = 3;
+  p.izF = p.izL = 1;
+  p.SideFlags = 1 + 4;
+  g.geometry();
+  // The copies across the cyclic X are taken before the Y boundary bits are added: they carry
+  // the material and neighbour bits of CVs 5 and 2.
+  for (std::int32_t iy = 2; iy <= 3; ++iy) {
+    EXPECT_EQ(g.s.mapcv(1, iy, 1), g.s.mapcv(5, iy, 1) & 0xFFFF);
+    EXPECT_EQ(g.s.mapcv(6, iy, 1), g.s.mapcv(2, iy, 1) & 0xFFFF);
+    for (std::int32_t ix = 1; ix <= 6; ++ix)
+      EXPECT_EQ(g.s.mapcv(ix, iy, 1) & (65536 | 131072), 0) << ix;
+  }
+  // CV (2, 2): no W boundary bit anyway (cyclic), the S boundary bit cleared by flag 4.
+  EXPECT_EQ(g.s.mapcv(2, 2, 1), 2 + 16 + 64 + 128);  // E neighbour (3, 2) empty
+  EXPECT_EQ(g.s.mapcv(2, 3, 1), 2 + 16 + 32 + 64 + 128 + 524288);
+  EXPECT_EQ(g.s.mapcv(4, 2, 1), 2 + 32 + 64 + 128 + 262144);  // outside the patch
+  EXPECT_EQ(g.s.mapcv(3, 2, 1), 1);
+  EXPECT_EQ(g.s.volume(3, 2, 1), 0.0f);
+  hc::stkCalcGridTotals(g.c.run, g.s);
+  EXPECT_EQ(g.s.glNoCVSpace, 7.0f);
+  EXPECT_EQ(g.s.glNoCVFlow, 7.0f);
+  EXPECT_FLOAT_EQ(g.s.glVolFlow, 7.0f);
+
+  // Side flag W over ix = 2 clears only bit 16 (65536) there, in a non-cyclic block; a per-CV
+  // map is used in place of the single flags.
+  Grid h(4, 4, 1);
+  h.uniform({1, 1, 1});
+  h.fillFlow();
+  h.c.cas.Patches.e.resize(1);
+  hc::TPatch& q = h.c.cas.Patches.e[0];
+  q.active = 1;
+  q.Type = cf::kObjBS;
+  q.ixF = q.ixL = 2;
+  q.iyF = 2;
+  q.iyL = 3;
+  q.izF = q.izL = 1;
+  q.IsMapCV = true;
+  q.PatchMapCV = {1, 0};
+  q.SideFlags = 8;  // not used with a map
+  h.geometry();
+  EXPECT_EQ(h.s.mapcv(2, 2, 1), 2 + 16 + 32 + 64 + 128 + 262144);
+  EXPECT_EQ(h.s.mapcv(2, 3, 1), 2 + 16 + 32 + 64 + 128 + 65536 + 524288);
+  EXPECT_EQ(h.s.mapcv(3, 2, 1), 2 + 16 + 32 + 64 + 128 + 131072 + 262144);
+}
+
+TEST(StkGrid, CylindricalVolumesAreasAndTotals) {
+  const float r1 = 0.5f, r2 = 2.0f, dth = 0.75f, L = 3.0f;
+  Grid g(8, 5, 6, 2);
+  g.uniform({(r2 - r1) / 6, dth / 3, L / 4}, {r1, 0, 0});
+  g.fillFlow();
+  g.geometry();
+  double sum = 0;
+  for (float v : g.s.volume.span()) sum += v;
+  EXPECT_NEAR(sum, 0.5 * (r2 * r2 - r1 * r1) * dth * L, 1e-6 * sum);
+  hc::stkCalcGridTotals(g.c.run, g.s);
+  EXPECT_NEAR(g.s.glVolSpace, sum, 1e-6 * sum);
+  EXPECT_EQ(g.s.glNoCVFlow, 6.0f * 3 * 4);
+  // Flow faces over the solved velocity faces: X 3..7, Y 3..4, Z 3..5.
+  EXPECT_EQ(g.s.glNoFaceX, 5.0f * 3 * 4);
+  EXPECT_EQ(g.s.glNoFaceY, 6.0f * 2 * 4);
+  EXPECT_EQ(g.s.glNoFaceZ, 6.0f * 3 * 3);
+  EXPECT_EQ(g.s.areaw(2, 3, 3), g.s.g.dy(3) * g.s.g.dz(3) * r1);
+
+  Grid axis(4, 3, 1, 2);
+  axis.uniform({1, 0.5f, 1}, {0, 0, 0});
+  axis.fillFlow();
+  axis.geometry();
+  EXPECT_EQ(axis.s.g.xface(2), 0.0f);
+  EXPECT_EQ(axis.s.areaw(2, 2, 1), 0.0f);
+  EXPECT_GT(axis.s.areaw(3, 2, 1), 0.0f);
+
+  Grid none(4, 4, 4, 1, {}, 0, 1);
+  none.uniform({1, 1, 1});
+  for (auto& v : none.s.g.MatS.span()) v = 1;
+  none.geometry();
+  hc::stkCalcGridTotals(none.c.run, none.s);
+  EXPECT_EQ(none.s.glNoFaceX, 1e-20f);
+  EXPECT_EQ(none.s.glNoFaceY, 1e-20f);
+  EXPECT_EQ(none.s.glNoFaceZ, 1e-20f);
+  EXPECT_EQ(none.s.glNoCVStruct, 8.0f);
+  EXPECT_EQ(none.s.mapcv(2, 2, 2) & 0xFFFF, 4 + 1024 + 2048 + 4096 + 8192 + 16384 + 32768);
+}
+
+}  // namespace
