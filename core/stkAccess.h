@@ -9,10 +9,14 @@
 // through plain arrays.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
+#include "core/acCase.h"
 #include "core/acCore.h"
 #include "core/stkGrid.h"
 
@@ -239,6 +243,62 @@ inline std::int32_t stkSetSideCode(std::int16_t flags) {
   if (flags & 16) code = 4;
   return code;
 }
+
+// ---- species mixture ------------------------------------------------------------------------
+
+inline constexpr int kMaxConc = 8;
+
+// The species of the case: their count, PHI numbers and molar masses.
+struct StkSpecies {
+  std::int32_t ConcCount = 0;
+  std::array<std::int32_t, kMaxConc> ConcPhi{};
+  std::array<float, kMaxConc> ConcMolW{};
+  bool IsConc = false;
+};
+
+// The argument block of the property routines bound to Ext and Int variants.
+struct MixPropArgs {
+  float T0 = 0, P0 = 0, T = 0, P = 0;
+  std::array<float, kMaxConc> Y{};
+};
+
+// The mixture at the CV last evaluated.
+struct StkMixState {
+  std::array<float, kMaxConc> ConcMolFrac{};
+  float MixMolW = 0;
+  MixPropArgs args;
+};
+
+// The molar mass of the mixture at the current CV, 1 / sum(Y/M), with the mole fractions into
+// m.ConcMolFrac. Without species the sum is 0 and the result 0 (no division).
+float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const StkSpecies& sp,
+                              const AcCurrent& cur, StkMixState& m);
+// The value of the variant at the current CV; for Ext and Int variants the argument block is
+// filled first (reference values, mass fractions, temperature, pressure).
+float stkCalcMixtureProps(HcContext& c, const StkSpecies& sp, StkMixState& m, const TVariant& v);
+
+// ---- the CV of the debug traces
+// -------------------------------------------------------------------
+
+struct StkInfo {
+  std::int32_t InfoIX = 0, InfoIY = 0, InfoIZ = 0;
+  std::int32_t InfoUnit = 0;
+};
+// Selects the CV of the debug traces from INFO.IX, INFO.IY, INFO.IZ (within the calculated
+// CVs), for the variable INFO.PHI (when iphi is not 0) and the time step INFO.TimeStep of an
+// unsteady run; all three 0 when none. debugUnit is the debug-trace unit flag.
+void stkInfoSelectCell(HcContext& c, const StkGridState& s, StkInfo& info, std::int32_t debugUnit,
+                       std::int32_t timeStep, std::int32_t iphi = 0);
+
+// ---- temperature means
+// ----------------------------------------------------------------------------
+
+// Mass-flux weighted TG over the plane iz = 1 (flow CVs).
+double stkCalcTBulkInlet(const StkGridState& s, const StkModelArrays& m,
+                         const StkArray4<double>& F8, const AcPhiIndex& idx);
+// Porosity-and-volume weighted TG over the calculated flow CVs of this process.
+double stkCalcTVolMean(const StkGridState& s, const StkModelArrays& m, const StkArray4<double>& F8,
+                       const AcPhiIndex& idx);
 
 // ---- allocators ---------------------------------------------------------------------------------
 

@@ -256,4 +256,166 @@ TEST(StkGrid, CylindricalVolumesAreasAndTotals) {
   EXPECT_EQ(none.s.mapcv(2, 2, 2) & 0xFFFF, 4 + 1024 + 2048 + 4096 + 8192 + 16384 + 32768);
 }
 
+// A field table over the held CVs of the grid with n variables, all 0.
+struct Fields {
+  std::vector<double> v;
+  hc::StkArray4<double> F8;
+  Fields(const StkGridState& s, std::int32_t n) {
+    std::size_t cells = 1;
+    for (int d = 0; d < 3; ++d) cells *= static_cast<std::size_t>(s.R[d].IDL - s.R[d].IDF + 1);
+    v.assign(cells * static_cast<std::size_t>(n), 0.0);
+    F8 = {v.data(), {s.R[0].IDF, s.R[1].IDF, s.R[2].IDF}, {s.R[0].IDL, s.R[1].IDL, s.R[2].IDL}, n};
+  }
+  double& at(std::int32_t ix, std::int32_t iy, std::int32_t iz, std::int32_t iphi) {
+    return F8.column(iphi)(ix, iy, iz);
+  }
+};
+
+TEST(StkAccess, IndexTable) {
+  struct Shift {
+    std::int32_t i, step;
+    bool cyclic;
+    std::int32_t want;
+  };
+  for (const Shift& t : {Shift{1, -1, true, 9}, Shift{10, 1, true, 2}, Shift{1, -1, false, 0},
+                         Shift{10, 1, false, 0}, Shift{5, 1, false, 6}, Shift{5, -1, true, 4},
+                         Shift{7, 0, false, 7}})
+    EXPECT_EQ(hc::stkShiftIndex(t.i, 1, 10, t.step, t.cyclic), t.want) << t.i << " " << t.step;
+
+  Grid g(5, 4, 3);
+  for (std::int64_t n = 1; n <= 60; ++n) {
+    std::int32_t i = 0, j = 0, k = 0;
+    hc::stkIndexToIJK(g.s, n, i, j, k);
+    EXPECT_EQ(hc::stkLinearIndex(g.s, i, j, k), n);
+  }
+  std::int32_t i = 0, j = 0, k = 0;
+  hc::stkIndexToIJK(g.s, 20, i, j, k);
+  EXPECT_EQ((std::array{i, j, k}), (std::array{5, 4, 1}));
+  hc::stkIndexToIJK(g.s, 21, i, j, k);
+  EXPECT_EQ((std::array{i, j, k}), (std::array{1, 1, 2}));
+
+  const std::vector<float> t{0, 1, 2, 3, 4};
+  for (const auto& [x, want] : {std::pair{0.5f, 2}, {3.5f, 4}, {9.0f, 4}, {-1.0f, 2}, {2.5f, 3}})
+    EXPECT_EQ(hc::acFindInterval(5, t, x), want) << x;
+  EXPECT_EQ(hc::acFindInterval(1, t, 7.0f), 1);
+
+  for (const auto& [flags, want] : {std::pair{17, 4}, {1, 0}, {2, 1}, {3, 0}, {12, 2}, {40, 5}})
+    EXPECT_EQ(hc::stkSetSideCode(static_cast<std::int16_t>(flags)), want) << flags;
+
+  // Neighbour materials wrap only around a cyclic direction and read 0 without materials.
+  Grid cyc(6, 1, 1, 1, {true, false, false});
+  for (std::int32_t ix = 1; ix <= 6; ++ix) cyc.s.g.MatF(ix, 1, 1) = static_cast<std::int8_t>(ix);
+  hc::AcCurrent cur;
+  cur.ix = 1;
+  EXPECT_EQ(hc::stkNeighbourMatF(cyc.s, cur, -1, 0, 0), 5);
+  cur.ix = 6;
+  EXPECT_EQ(hc::stkNeighbourMatF(cyc.s, cur, 1, 0, 0), 2);
+  EXPECT_EQ(hc::stkNeighbourMatS(cyc.s, cur, 1, 0, 0), 0);  // NoSMat 0
+  cyc.s.IsCycleBC[0] = false;
+  EXPECT_EQ(hc::stkNeighbourMatF(cyc.s, cur, 1, 0, 0), 0);
+
+  std::int32_t a = 0, b = 9;
+  EXPECT_TRUE(hc::stkClipToPropRange(g.s, 1, a, b));
+  EXPECT_EQ((std::array{a, b}), (std::array{2, 4}));
+  a = 5;
+  b = 7;
+  EXPECT_FALSE(hc::stkClipToPropRange(g.s, 1, a, b));
+  EXPECT_EQ((std::array{a, b}), (std::array{0, 0}));
+  EXPECT_FALSE(hc::stkIsAtSubdomainLink(g.s, 2, 2, 2));  // serial: no links
+}
+
+TEST(StkAccess, FaceValuesVelocityAndMixture) {
+  Grid g(5, 4, 1);
+  g.uniform({1, 1, 1});
+  g.fillFlow();
+  g.geometry();
+  Fields f(g.s, 4);  // 1 VOF, 2 UGX, 3 UGY, 4 species
+  hc::AcCurrent cur;
+  cur.ix = 2;
+  cur.iy = 2;
+  f.at(2, 2, 1, 1) = 0.2;
+  f.at(3, 2, 1, 1) = 0.6;
+  std::vector<float> frac(5 * 4, 0.0f);
+  hc::StkModelArrays m;
+  m.FracVOFX = {frac.data(), {1, 1, 1}, {5, 4, 1}};
+  EXPECT_FLOAT_EQ(hc::stkFaceValueInterp(g.s, m, f.F8, 1, false, cur, 1, 2, 3),
+                  g.s.cxp(2) * 0.2f + g.s.cxe(2) * 0.6f);
+  for (const auto& [stored, want] :
+       {std::pair{1.2f, 1.0f}, {std::nanf(""), 0.0f}, {-0.5f, 0.0f}, {0.25f, 0.25f}}) {
+    m.FracVOFX(3, 2, 1) = stored;
+    EXPECT_EQ(hc::stkFaceValueInterp(g.s, m, f.F8, 1, true, cur, 1, 2, 3), want) << stored;
+  }
+  f.at(2, 2, 1, 1) = 1.5;
+  EXPECT_EQ(hc::stkGetVOFClipped(f.F8, 1, 2, 2, 1), 1.0);
+  f.at(2, 2, 1, 1) = -0.1;
+  EXPECT_EQ(hc::stkGetVOFClipped(f.F8, 1, 2, 2, 1), 0.0);
+
+  hc::AcPhiIndex idx;
+  idx.IUGX = 2;
+  idx.IUGY = 3;
+  for (std::int32_t ix = 1; ix <= 5; ++ix) f.at(ix, 3, 1, 2) = ix;  // UGX = face index
+  f.at(4, 3, 1, 3) = 10;
+  f.at(4, 4, 1, 3) = 20;
+  cur.ix = 4;  // IPXL
+  cur.iy = 3;
+  double u = 0, v = 0, w = 0;
+  hc::stkCurVelocity8(g.s, f.F8, idx, cur, u, v, w);
+  EXPECT_EQ(u, 4.0);   // the low face alone
+  EXPECT_EQ(v, 10.0);  // iy = IPYL: the low face alone, not (10 + 20) / 2
+  EXPECT_EQ(w, 0.0);   // no UGZ
+  cur.ix = 3;
+  cur.iy = 2;
+  f.at(3, 2, 1, 2) = 3;
+  f.at(4, 2, 1, 2) = 5;
+  hc::stkCurVelocity8(g.s, f.F8, idx, cur, u, v, w);
+  EXPECT_EQ(u, 4.0);  // mean of faces 3 and 4
+
+  hc::StkSpecies sp;
+  sp.ConcCount = 1;
+  sp.ConcPhi[0] = 4;
+  sp.ConcMolW[0] = 0.029f;
+  sp.IsConc = true;
+  f.at(3, 2, 1, 4) = 1.0;
+  hc::StkMixState mix;
+  EXPECT_FLOAT_EQ(hc::stkCalcMixtureMolarMass(f.F8, sp, cur, mix), 0.029f);
+  EXPECT_FLOAT_EQ(mix.ConcMolFrac[0], 1.0f);
+  EXPECT_FLOAT_EQ(mix.MixMolW, 0.029f);
+  sp.ConcCount = 0;
+  EXPECT_EQ(hc::stkCalcMixtureMolarMass(f.F8, sp, cur, mix), 0.0f);
+}
+
+TEST(StkAccess, InfoSelectAndAllocators) {
+  Grid g(6, 5, 1);
+  g.c.cas.Main.isSteady = true;
+  cf::SpeDatTables& t = g.c.cas.SpeDat;
+  t.i.names = {"INFO.IX", "INFO.IY"};
+  t.i.values = {3, 4};
+  hc::StkInfo info;
+  hc::stkInfoSelectCell(g.c, g.s, info, 1, 0);
+  EXPECT_EQ((std::array{info.InfoIX, info.InfoIY, info.InfoIZ}), (std::array{3, 4, 1}));
+  hc::stkInfoSelectCell(g.c, g.s, info, 0, 0);  // no debug unit: nothing
+  EXPECT_EQ((std::array{info.InfoIX, info.InfoIY, info.InfoIZ}), (std::array{0, 0, 0}));
+  t.i.values = {6, 4};  // IX outside the calculated CVs 2..5
+  hc::stkInfoSelectCell(g.c, g.s, info, 1, 0);
+  EXPECT_EQ((std::array{info.InfoIX, info.InfoIY, info.InfoIZ}), (std::array{0, 0, 0}));
+
+  hc::StkRegistry reg;
+  hc::StkTable4R4 t4;
+  EXPECT_TRUE(hc::stkAllocArray4DR4(g.c, reg, g.s, "CoFluxX", t4, 0, true));
+  EXPECT_TRUE(t4.allocated);
+  EXPECT_TRUE(t4.v.empty());
+  cf::Array3<float> r4;
+  EXPECT_FALSE(hc::stkAllocArrayR4(g.c, reg, g.s, "GamG", r4, false));
+  EXPECT_TRUE(r4.empty());
+  EXPECT_TRUE(hc::stkAllocArrayR4(g.c, reg, g.s, "GamG", r4, true, 2.5f));
+  EXPECT_EQ(r4(1, 1, 1), 2.5f);
+  EXPECT_EQ(r4.extent(0) * r4.extent(1) * r4.extent(2), 30);
+  EXPECT_EQ(reg.names, (std::vector<std::string>{"CoFluxX", "GamG"}));
+  hc::stkFreeArray(reg, "CoFluxX", t4);
+  hc::stkFreeArrayR4(reg, "GamG", r4);
+  hc::stkFreeArrayR4(reg, "GamG", r4);  // not allocated: nothing
+  EXPECT_TRUE(reg.names.empty());
+  EXPECT_FALSE(t4.allocated);
+}
+
 }  // namespace
