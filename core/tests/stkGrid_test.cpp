@@ -418,4 +418,117 @@ TEST(StkAccess, InfoSelectAndAllocators) {
   EXPECT_FALSE(t4.allocated);
 }
 
+// The work arrays each kind of case gets, by name and in order, and where the phase aliases
+// point.
+TEST(StkWork, ArrayMatrixAndPhaseAliases) {
+  using Names = std::vector<std::string>;
+  const Names common{"Dwork1", "Dwork2", "MassCV",  "ApG",     "ApS", "RpG",
+                     "RpS",    "FCOR",   "Coef12G", "Coef12S", "GamG"};
+  const auto dirFlow = [](const char* hi, const char* lo, const char* X) {
+    const std::string h = hi, l = lo, x = X;
+    return Names{h + "G", l + "G", h + "S", l + "S", "MFlow" + x, "ApUG" + x};
+  };
+  const auto join = [](std::initializer_list<Names> parts) {
+    Names all;
+    for (const Names& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  struct Case {
+    const char* what;
+    std::array<std::int32_t, 3> N;
+    hc::StkWorkNeeds need;
+    Names want;
+  };
+  hc::StkWorkNeeds flow;
+  flow.NoFMat = 1;
+  flow.HasUG = {true, true, true};
+  hc::StkWorkNeeds piso = flow;
+  piso.IsPISO = true;
+  piso.HasUG = {true, false, true};
+  hc::StkWorkNeeds species = flow;
+  species.ConcCount = 2;
+  species.IsConc = true;
+  hc::StkWorkNeeds pair = flow;
+  pair.NoSMat = 1;
+  pair.HasTG = pair.HasTS = true;
+  pair.IsContRes = true;
+  hc::StkWorkNeeds nomat;
+  const std::vector<Case> cases = {
+      {"3-D flow",
+       {5, 4, 4},
+       flow,
+       join(
+           {common, dirFlow("Ae", "Aw", "X"), dirFlow("An", "As", "Y"), dirFlow("Ah", "Al", "Z")})},
+      {"NZ = 1",
+       {5, 4, 1},
+       flow,
+       join({common, dirFlow("Ae", "Aw", "X"), dirFlow("An", "As", "Y")})},
+      {"PISO without UGY",
+       {5, 4, 1},
+       piso,
+       join({common,
+             dirFlow("Ae", "Aw", "X"),
+             {"H_VECX", "Corr_UGX", "Ae_UGX", "Aw_UGX", "Ae_UGZ", "Aw_UGZ"},
+             dirFlow("An", "As", "Y"),
+             {"An_UGX", "As_UGX", "An_UGZ", "As_UGZ"}})},
+      {"species",
+       {5, 4, 1},
+       species,
+       join(
+           {common, dirFlow("Ae", "Aw", "X"), {"CoFluxX"}, dirFlow("An", "As", "Y"), {"CoFluxY"}})},
+      {"TG and TS, contact resistance",
+       {5, 1, 4},
+       pair,
+       join({{"Dwork1", "Dwork2", "MassCV", "ApG", "ApS", "ApZZ", "RpG", "RpS", "RpZZ", "FCOR",
+              "Coef12G", "Coef12S", "GamG", "ContResX", "ContResZ"},
+             {"AeG", "AwG", "AeS", "AwS", "GamSX", "MFlowX", "ApUGX"},
+             {"AhG", "AlG", "AhS", "AlS", "GamSZ", "MFlowZ", "ApUGZ"}})},
+      {"NoFMat 0", {4, 4, 1}, nomat, {"Dwork1",  "Dwork2",  "ApG",  "ApS", "RpG", "RpS",  "FCOR",
+                                      "Coef12G", "Coef12S", "GamG", "AeG", "AwG", "AeS",  "AwS",
+                                      "ApUGX",   "AnG",     "AsG",  "AnS", "AsS", "ApUGY"}},
+  };
+  for (const Case& k : cases) {
+    Grid g(k.N[0], k.N[1], k.N[2]);
+    hc::StkWorkArrays w;
+    w.need = k.need;
+    hc::StkLES L;
+    hc::stkInitWorkArrays(g.c, g.s, w, L);
+    EXPECT_EQ(w.reg.names, k.want) << k.what;
+    EXPECT_EQ(L.Ap.data, w.G.Ap.span().data()) << k.what;
+    EXPECT_EQ(L.Rp.data, w.G.Rp.span().data()) << k.what;
+    EXPECT_EQ(L.Aw.data, w.G.Aw.span().data()) << k.what;
+    for (double v : w.G.Ap.span()) ASSERT_EQ(v, 0.0);
+    if (k.need.IsConc) {
+      EXPECT_EQ(w.dir[0].CoFlux.n, 2);
+    }
+
+    struct Kind {
+      int kind;
+      const hc::StkCoefSet* diag;
+      const hc::StkCoefSet* nb;
+    };
+    for (const Kind& p :
+         {Kind{1, &w.S, &w.S}, Kind{3, &w.G, &w.G}, Kind{4, &w.ZZ, &w.G}, Kind{5, &w.ZZ, &w.S}}) {
+      hc::stkSetPhaseArrays(g.s, w, L, p.kind);
+      EXPECT_EQ(L.Ap.data, p.diag->Ap.empty() ? nullptr : p.diag->Ap.span().data())
+          << k.what << " kind " << p.kind;
+      EXPECT_EQ(L.Rp.data, p.diag->Rp.empty() ? nullptr : p.diag->Rp.span().data());
+      EXPECT_EQ(L.Ae.data, p.nb->Ae.span().data()) << k.what << " kind " << p.kind;
+      if (k.N[1] > 1) {
+        EXPECT_EQ(L.An.data, p.nb->An.span().data());
+      }
+      if (k.N[2] == 1) {
+        EXPECT_EQ(L.Ah.data, nullptr) << k.what << " kind " << p.kind;
+        EXPECT_EQ(L.Al.data, nullptr) << k.what << " kind " << p.kind;
+      } else {
+        EXPECT_EQ(L.Al.data, p.nb->Al.span().data()) << k.what << " kind " << p.kind;
+      }
+    }
+    hc::stkFreeWorkArrays(w, L);
+    EXPECT_TRUE(w.reg.names.empty()) << k.what;
+    EXPECT_TRUE(w.G.Ap.empty());
+    EXPECT_EQ(L.Ap.data, nullptr);
+  }
+}
+
 }  // namespace

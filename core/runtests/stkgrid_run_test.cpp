@@ -1,0 +1,184 @@
+// The solver's serial grid read on grid files that casebuild writes: each K-file is compiled,
+// the .kgr is read once by the grid file's own reader (what casebuild built) and once by the
+// solver's stkReadGrid in this process, and the two must agree.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "casefile/kgr.h"
+#include "core/acContext.h"
+#include "core/acIO.h"
+#include "core/runtests/sandbox.h"
+#include "core/stkGrid.h"
+#include "ftools/atFile.h"
+
+namespace {
+
+using namespace runtest;
+
+const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
+
+// The K-file with `line` inserted after its [Main] header.
+void addMainLine(const fs::path& file, const std::string& line) {
+  Lines kept = readlines(file);
+  std::ofstream out(file, std::ios::binary);
+  for (const std::string& l : kept) {
+    out << l << "\n";
+    if (l == "[Main]") out << line << "\n";
+  }
+}
+
+// Opens the grid file as the start-up does (the form from its kind record) and reads its
+// header, leaving unit 6 at the structured part.
+bool openGrid(hc::HcContext& c, const fs::path& kgr, cf::KgrHeader& h) {
+  os::Unit probe;
+  const int form = cf::kgrOpen(probe, kgr.string());
+  probe.close();
+  if (form == 0) return false;
+  const bool isbin = form == 1;
+  hc::acSetUnitMode(c.units, hc::kLuGrid, isbin ? hc::kUnitBinary : hc::kUnitText, 0);
+  if (hc::acOpenUnit(c.units, hc::kLuGrid, kgr.string()) != 1) return false;
+  os::Unit& u = c.units[hc::kLuGrid].file;
+  std::string kind;
+  return ft::atreadchar(u, kind, 12, isbin) && cf::readKgrHeader(u, h, isbin);
+}
+
+void expectAxis(const cf::Array1<float>& got, const cf::Array1<float>& want, const char* name) {
+  ASSERT_EQ(got.size(), want.size()) << name;
+  for (std::int32_t i = 1; i <= want.size(); ++i) EXPECT_EQ(got(i), want(i)) << name << i;
+}
+
+TEST(StkReadGrid, ReadsWhatCasebuildWrote) {
+  struct Case {
+    const char* folder;
+    const char* kfile;
+    const char* kgr;
+    bool text;
+    const char* extra;  // a file the K-file reads, or ""
+  };
+  const Case cases[] = {{"kgr", "grid.k", "grid.kgr", false, ""},
+                        {"kgr", "grid.k", "grid.kgr", true, ""},
+                        {"kgr", "cyl.k", "cyl.kgr", false, "square.2gr"},
+                        {"kgr", "cyl.k", "cyl.kgr", true, "square.2gr"},
+                        {"hydro", "gridnx1.k", "gridnx1.kgr", false, ""},
+                        {"hydro", "gridnx1.k", "gridnx1.kgr", true, ""}};
+  for (const Case& k : cases) {
+    const std::string what = std::string(k.kfile) + (k.text ? " text" : " binary");
+    Sandbox s(std::string("stkgrid_") + k.kfile + (k.text ? "_t" : "_b"));
+    fs::copy_file(fs::path(KV_TESTDATA) / k.folder / k.kfile, s.work() / k.kfile);
+    if (*k.extra) fs::copy_file(fs::path(KV_TESTDATA) / k.folder / k.extra, s.work() / k.extra);
+    if (k.text) addMainLine(s.work() / k.kfile, "IsBinFormat = F");
+    const Ran built = s.run(kCasebuild, {k.kfile, "-nologo", "-nogenf90"});
+    ASSERT_EQ(built.status, 2) << what;
+    const fs::path kgr = s.work() / k.kgr;
+
+    // What casebuild built.
+    cf::KgrHeader h;
+    cf::KgrStructured ref;
+    {
+      os::Unit u;
+      const int form = cf::kgrOpen(u, kgr.string());
+      ASSERT_EQ(form, k.text ? 2 : 1) << what;
+      ASSERT_TRUE(cf::readKgrHeader(u, h, form == 1) && cf::readKgrStructured(u, h, ref, form == 1))
+          << what;
+    }
+
+    EXPECT_EQ(ref.grid.NX == 1, std::string(k.kfile) == "gridnx1.k") << what;
+    EXPECT_EQ(h.TypeMesh, std::string(k.kfile) == "cyl.k" ? 2 : 1) << what;
+    EXPECT_FALSE(ref.objects.empty()) << what;
+
+    hc::HcContext c;
+    hctest::setup(c);
+    cf::KidMain& m = c.cas.Main;
+    m.TypeMesh = h.TypeMesh;
+    m.NX = ref.grid.NX;
+    m.NY = ref.grid.NY;
+    m.NZ = ref.grid.NZ;
+    m.NoFMat = static_cast<std::int32_t>(h.flow.size());
+    m.NoSMat = static_cast<std::int32_t>(h.structs.size());
+    m.NoFSModel = static_cast<std::int32_t>(h.models.size());
+    c.cas.Patches.e.resize(ref.objects.size());
+    hc::StkGridState g;
+    hc::stkSetSerialRanges(c);
+    hc::stkAllocGrid(c, g);
+    cf::KgrHeader h2;
+    ASSERT_TRUE(openGrid(c, kgr, h2)) << what;
+    hc::stkReadGrid(c, g);
+    hc::acCloseUnit(c.units, hc::kLuGrid);
+
+    expectAxis(g.g.xface, ref.grid.xface, "xface");
+    expectAxis(g.g.x, ref.grid.x, "x");
+    expectAxis(g.g.dx, ref.grid.dx, "dx");
+    expectAxis(g.g.yface, ref.grid.yface, "yface");
+    expectAxis(g.g.dy, ref.grid.dy, "dy");
+    expectAxis(g.g.zface, ref.grid.zface, "zface");
+    expectAxis(g.g.z, ref.grid.z, "z");
+    const auto sameBytes = [&](const cf::Array3<std::int8_t>& got,
+                               const cf::Array3<std::int8_t>& want, const char* name) {
+      if (want.empty()) {
+        for (std::int8_t b : got.span()) EXPECT_EQ(b, 0) << what << " " << name;
+        return;
+      }
+      EXPECT_TRUE(
+          std::equal(got.span().begin(), got.span().end(), want.span().begin(), want.span().end()))
+          << what << " " << name;
+    };
+    sameBytes(g.g.MatF, ref.grid.MatF, "matf");
+    sameBytes(g.g.MatS, ref.grid.MatS, "mats");
+    ASSERT_EQ(c.cas.Patches.size(), static_cast<std::int32_t>(ref.objects.size()));
+    for (std::size_t p = 0; p < ref.objects.size(); ++p) {
+      const hc::TPatch& got = c.cas.Patches.e[p];
+      const cf::GridObject& o = ref.objects[p];
+      EXPECT_EQ(got.active, 1) << what;
+      EXPECT_EQ(got.Name, o.Name) << what;
+      EXPECT_EQ(got.Type, o.Kind) << what << " " << o.Name;
+      EXPECT_EQ((std::array{got.ixF, got.ixL, got.iyF, got.iyL, got.izF, got.izL}),
+                (std::array{o.ixF, o.ixL, o.iyF, o.iyL, o.izF, o.izL}))
+          << what << " " << o.Name;
+      EXPECT_EQ(got.FileBox, (std::array{o.ixF, o.ixL, o.iyF, o.iyL, o.izF, o.izL}));
+      EXPECT_EQ(got.IsWall, o.IsWall) << what << " " << o.Name;
+      EXPECT_EQ(got.IsMapCV, o.IsMapCV) << what << " " << o.Name;
+      EXPECT_EQ(got.SideFlags, o.Uniform) << what << " " << o.Name;
+      EXPECT_EQ((std::array{got.VolTrue, got.VolMesh, got.AreaTrue, got.AreaMesh}),
+                (std::array{o.VolTrue, o.VolGrid, o.AreaTrue, o.AreaGrid}))
+          << what << " " << o.Name;
+      EXPECT_EQ(got.PatchMapCV, o.IsMapCV ? o.Flags : std::vector<std::int16_t>{})
+          << what << " " << o.Name;
+    }
+    // The geometry follows the read: every flow CV has its volume.
+    for (std::int32_t iz = g.R[2].IPF; iz <= g.R[2].IPL; ++iz)
+      for (std::int32_t iy = g.R[1].IPF; iy <= g.R[1].IPL; ++iy)
+        for (std::int32_t ix = g.R[0].IPF; ix <= g.R[0].IPL; ++ix)
+          if (g.g.MatF(ix, iy, iz) != 0) {
+            EXPECT_EQ(g.mapcv(ix, iy, iz) & 7, 2) << what;
+            EXPECT_EQ(g.volume(ix, iy, iz), cf::stkCalcVolume(g.g, ix, iy, iz)) << what;
+          }
+  }
+}
+
+// A grid file whose sizes are not the case's stops with message 5 before any coordinate is
+// read: the axes stay as allocated.
+TEST(StkReadGrid, SizeMismatchStopsBeforeTheAxes) {
+  Sandbox s("stkgrid_sizes");
+  fs::copy_file(fs::path(KV_TESTDATA) / "kgr" / "grid.kgr", s.work() / "grid.kgr");
+  hc::HcContext c;
+  hctest::setup(c);
+  cf::KidMain& m = c.cas.Main;
+  m.NX = 5;
+  m.NY = 1;
+  m.NZ = 3;  // the file has 4
+  m.NoFMat = 1;
+  hc::StkGridState g;
+  hc::stkSetSerialRanges(c);
+  hc::stkAllocGrid(c, g);
+  cf::KgrHeader h;
+  ASSERT_TRUE(openGrid(c, s.work() / "grid.kgr", h));
+  const hctest::Ended e = hctest::run([&] { hc::stkReadGrid(c, g); });
+  EXPECT_NE(e.code, INT_MIN);
+  EXPECT_NE(std::find(e.console.begin(), e.console.end(), "C5"), e.console.end());
+  // The file's xface is 0 0 1 2 3 and its x 0 0.5 1.5 2.5 3: none of it arrived.
+  for (float v : g.g.xface.span()) EXPECT_EQ(v, 0.0f);
+  for (float v : g.g.x.span()) EXPECT_EQ(v, 0.0f);
+}
+
+}  // namespace
