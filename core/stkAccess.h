@@ -24,8 +24,12 @@ namespace hc {
 
 // ---- flag-word and material tests --------------------------------------------------------------
 
+// The position of the current CV in the arrays over the held CVs (StkGridState::held).
+inline std::ptrdiff_t stkCurHeld(const StkGridState& s, const AcCurrent& c) {
+  return s.held(c.ix, c.iy, c.iz);
+}
 inline std::int32_t stkCurMap(const StkGridState& s, const AcCurrent& c) {
-  return s.mapcv(c.ix, c.iy, c.iz);
+  return s.mapcv.span()[static_cast<std::size_t>(stkCurHeld(s, c))];
 }
 inline bool stkCurMapBit0(const StkGridState& s, const AcCurrent& c) {
   return (stkCurMap(s, c) & kMapEmpty) != 0;

@@ -100,6 +100,9 @@ void stkAllocGrid(HcContext& c, StkGridState& s) {
   }
   const auto lo = heldlo(s);
   const auto hi = heldhi(s);
+  s.HeldSY = std::ptrdiff_t{hi[0]} - lo[0] + 1;
+  s.HeldSZ = s.HeldSY * (std::ptrdiff_t{hi[1]} - lo[1] + 1);
+  s.HeldBase = -(lo[0] + s.HeldSY * lo[1] + s.HeldSZ * lo[2]);
   if (!tryalloc(c, "Volume()...", [&] {
         for (cf::Array3<float>* a : {&s.volume, &s.areaw, &s.areas, &s.areal})
           *a = cf::Array3<float>(lo, hi);

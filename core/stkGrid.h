@@ -79,6 +79,12 @@ struct StkGridState {
 
   StkRegistry reg;
 
+  // Position of a CV in every array over the held CVs (X fastest): base + ix + sy*iy + sz*iz.
+  std::ptrdiff_t HeldSY = 0, HeldSZ = 0, HeldBase = 0;
+  std::ptrdiff_t held(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
+    return HeldBase + ix + HeldSY * iy + HeldSZ * iz;
+  }
+
   std::int32_t N(int d) const { return d == 0 ? g.NX : d == 1 ? g.NY : g.NZ; }
   bool cartesian() const { return g.cartesian(); }
 };

@@ -1,0 +1,114 @@
+// Speed of the structured grid's accessors in the assembly's innermost loop: a seven-point
+// sweep over 100^3 calculated CVs that reads the flag word, the face areas and the field at
+// each CV and its six neighbours, once through the accessors of the current CV and once on
+// the raw arrays with hand-computed strides. Goal: the accessor form within 1.1 times the raw.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "core/acContext.h"
+#include "core/stkAccess.h"
+#include "core/stkGrid.h"
+
+namespace {
+
+constexpr std::int32_t kN = 102;  // 100 calculated CVs and two boundary CVs per direction
+
+struct Setup {
+  hc::HcContext c;
+  hc::StkGridState s;
+  cf::Array3<double> phi, res;
+  Setup() {
+    cf::KidMain& m = c.cas.Main;
+    m.NX = m.NY = m.NZ = kN;
+    m.NoFMat = 1;
+    hc::stkSetSerialRanges(c);
+    hc::stkAllocGrid(c, s);
+    for (cf::Array1<float>* a : {&s.g.dx, &s.g.dy, &s.g.dz})
+      for (float& v : a->span()) v = 0.01f;
+    for (cf::Array1<float>* a : {&s.g.x, &s.g.y, &s.g.z})
+      for (std::int32_t i = 1; i <= kN; ++i) (*a)(i) = 0.01f * static_cast<float>(i);
+    for (auto& v : s.g.MatF.span()) v = 1;
+    s.g.MatF(50, 50, 50) = 0;
+    hc::stkCalcGeometry(s, c.cas.Patches);
+    phi = cf::Array3<double>({1, 1, 1}, {kN, kN, kN});
+    res = cf::Array3<double>({1, 1, 1}, {kN, kN, kN});
+    double v = 0;
+    for (double& p : phi.span()) p = (v += 0.001);
+  }
+};
+
+Setup& setup() {
+  static Setup s;
+  return s;
+}
+
+void BM_SevenPointAccessors(benchmark::State& st) {
+  Setup& b = setup();
+  const hc::StkGridState& s = b.s;
+  hc::AcCurrent& cur = b.c.cur;
+  const std::span<const float> aw = s.areaw.span(), as = s.areas.span(), al = s.areal.span();
+  const std::span<const double> phi = b.phi.span();
+  const std::span<double> res = b.res.span();
+  const std::size_t sy = static_cast<std::size_t>(s.HeldSY);
+  const std::size_t sz = static_cast<std::size_t>(s.HeldSZ);
+  for (auto _ : st) {
+    for (cur.iz = s.R[2].ISF; cur.iz <= s.R[2].ISL; ++cur.iz)
+      for (cur.iy = s.R[1].ISF; cur.iy <= s.R[1].ISL; ++cur.iy)
+        for (cur.ix = s.R[0].ISF; cur.ix <= s.R[0].ISL; ++cur.ix) {
+          if (!hc::stkCurIsFlowCV(s, cur)) continue;
+          const std::int32_t w = hc::stkCurMap(s, cur);
+          const std::size_t p = static_cast<std::size_t>(hc::stkCurHeld(s, cur));
+          double acc = 0, ap = 0;
+          if (w & 16) acc += aw[p] * phi[p - 1], ap += aw[p];
+          if (w & 32) acc += aw[p + 1] * phi[p + 1], ap += aw[p + 1];
+          if (w & 64) acc += as[p] * phi[p - sy], ap += as[p];
+          if (w & 128) acc += as[p + sy] * phi[p + sy], ap += as[p + sy];
+          if (w & 256) acc += al[p] * phi[p - sz], ap += al[p];
+          if (w & 512) acc += al[p + sz] * phi[p + sz], ap += al[p + sz];
+          res[p] = ap * phi[p] - acc;
+        }
+    benchmark::DoNotOptimize(res.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_SevenPointRaw(benchmark::State& st) {
+  Setup& b = setup();
+  const hc::StkGridState& s = b.s;
+  const std::int32_t* map = s.mapcv.span().data();
+  const float* aw = s.areaw.span().data();
+  const float* as = s.areas.span().data();
+  const float* al = s.areal.span().data();
+  const double* phi = b.phi.span().data();
+  double* res = b.res.span().data();
+  const std::ptrdiff_t sy = kN, sz = std::ptrdiff_t{kN} * kN;
+  for (auto _ : st) {
+    for (std::int32_t k = s.R[2].ISF; k <= s.R[2].ISL; ++k)
+      for (std::int32_t j = s.R[1].ISF; j <= s.R[1].ISL; ++j) {
+        const std::ptrdiff_t row = (k - 1) * sz + (j - 1) * sy - 1;
+        for (std::int32_t i = s.R[0].ISF; i <= s.R[0].ISL; ++i) {
+          const std::ptrdiff_t p = row + i;
+          const std::int32_t w = map[p];
+          if ((w & 6) != 2) continue;
+          double acc = 0, ap = 0;
+          if (w & 16) acc += aw[p] * phi[p - 1], ap += aw[p];
+          if (w & 32) acc += aw[p + 1] * phi[p + 1], ap += aw[p + 1];
+          if (w & 64) acc += as[p] * phi[p - sy], ap += as[p];
+          if (w & 128) acc += as[p + sy] * phi[p + sy], ap += as[p + sy];
+          if (w & 256) acc += al[p] * phi[p - sz], ap += al[p];
+          if (w & 512) acc += al[p + sz] * phi[p + sz], ap += al[p + sz];
+          res[p] = ap * phi[p] - acc;
+        }
+      }
+    benchmark::DoNotOptimize(res);
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_SevenPointAccessors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SevenPointRaw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
