@@ -17,6 +17,7 @@
 #include "core/acKidLine.h"
 #include "core/acModel.h"
 #include "core/acPrint.h"
+#include "core/stkGrid.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atTOOLS.h"
 #include "ftools/atTimer.h"
@@ -76,6 +77,9 @@ struct HcContext {
   AcPrint print;
   UserSlots slots;
   StkSplit split;                // structured split: sub-domain ranges, links, exchange buffers
+  StkGridState stk;              // the structured grid of this process
+  StkWorkArrays stkWork;         // coefficient and work arrays of the structured equations
+  StkLES les;                    // the structured system the linear solvers read
   MonitorLink link;              // monitor link and run-control files (process 0)
   std::int32_t SaveCounter = 0;  // results saved so far (the results writer counts them)
   FinishState fin;

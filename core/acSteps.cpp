@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "core/acContext.h"
 #include "core/acCore.h"
+#include "core/stkGrid.h"
 
 namespace hc {
 
@@ -13,16 +15,17 @@ void acReadControl(HcContext&) {}
 void acReadSolver(HcContext&) {}
 void acReadTimeGrid(HcContext&) {}
 void acRunCheckpoint(HcContext&, std::string_view) {}
-void stkAllocGrid(HcContext&) {}
 void stkPReadGrid(HcContext&) {}
-void stkReadGrid(HcContext&) {}
 
 void uskLoadGrid(HcContext& c) {
   acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));
 }
 
 void acCheckMonitorPoint(HcContext&) {}
-void acCheckSolvers(HcContext&) {}
+void acCheckSolvers(HcContext& c) {
+  // The grid totals; the checks of the solver settings follow with their module.
+  if (c.cas.IsStructured) stkCalcGridTotals(c.run, c.stk);
+}
 void acAllocFields(HcContext&) {}
 
 void acInitState(HcContext& c) {
@@ -31,16 +34,13 @@ void acInitState(HcContext& c) {
 }
 
 void uskInitWorkArrays(HcContext&) {}
-void stkInitWorkArrays(HcContext&) {}
 void acSetupSolvers(HcContext&, int) {}
 void uskExchangePhi(HcContext&, int) {}
 void stkExchangePhi(HcContext&, int) {}
 void acPrintSummary(HcContext&) {}
 void acRunCase(HcContext&) {}
 void uskFreeGrid(HcContext&) {}
-void stkFreeGrid(HcContext&) {}
 void acFreeModelArrays(HcContext&) {}
 void uskFreeWorkArrays(HcContext&) {}
-void stkFreeWorkArrays(HcContext&) {}
 
 }  // namespace hc

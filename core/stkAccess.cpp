@@ -21,8 +21,8 @@ T heldvalue(const StkArray3<T>& a, std::int32_t ix, std::int32_t iy, std::int32_
 
 }  // namespace
 
-float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const StkSpecies& sp,
-                              const AcCurrent& cur, StkMixState& m) {
+float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, const AcCurrent& cur,
+                              StkMixState& m) {
   const std::int32_t n = std::min(sp.ConcCount, kMaxConc);
   float sum = 0;
   std::array<float, kMaxConc> q{};
@@ -41,7 +41,7 @@ float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const StkSpecies& sp,
   return m.MixMolW;
 }
 
-float stkCalcMixtureProps(HcContext& c, const StkSpecies& sp, StkMixState& m, const TVariant& v) {
+float stkCalcMixtureProps(HcContext& c, const AcModel& sp, StkMixState& m, const TVariant& v) {
   if (v.kind == cf::VariantKind::Exter || v.kind == cf::VariantKind::Inter) {
     const AcCurrent& cur = c.cur;
     const StkArray4<double>& F8 = c.views.F8;

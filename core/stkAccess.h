@@ -18,6 +18,7 @@
 
 #include "core/acCase.h"
 #include "core/acCore.h"
+#include "core/acModel.h"
 #include "core/stkGrid.h"
 
 namespace hc {
@@ -250,16 +251,6 @@ inline std::int32_t stkSetSideCode(std::int16_t flags) {
 
 // ---- species mixture ------------------------------------------------------------------------
 
-inline constexpr int kMaxConc = 8;
-
-// The species of the case: their count, PHI numbers and molar masses.
-struct StkSpecies {
-  std::int32_t ConcCount = 0;
-  std::array<std::int32_t, kMaxConc> ConcPhi{};
-  std::array<float, kMaxConc> ConcMolW{};
-  bool IsConc = false;
-};
-
 // The argument block of the property routines bound to Ext and Int variants.
 struct MixPropArgs {
   float T0 = 0, P0 = 0, T = 0, P = 0;
@@ -275,11 +266,11 @@ struct StkMixState {
 
 // The molar mass of the mixture at the current CV, 1 / sum(Y/M), with the mole fractions into
 // m.ConcMolFrac. Without species the sum is 0 and the result 0 (no division).
-float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const StkSpecies& sp,
-                              const AcCurrent& cur, StkMixState& m);
+float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, const AcCurrent& cur,
+                              StkMixState& m);
 // The value of the variant at the current CV; for Ext and Int variants the argument block is
 // filled first (reference values, mass fractions, temperature, pressure).
-float stkCalcMixtureProps(HcContext& c, const StkSpecies& sp, StkMixState& m, const TVariant& v);
+float stkCalcMixtureProps(HcContext& c, const AcModel& sp, StkMixState& m, const TVariant& v);
 
 // ---- the CV of the debug traces
 // -------------------------------------------------------------------

@@ -648,4 +648,33 @@ void stkSetPhaseArrays(const StkGridState& s, StkWorkArrays& w, StkLES& L, int k
   }
 }
 
+// ---- the driver's steps --------------------------------------------------------------------
+
+void stkAllocGrid(HcContext& c) {
+  stkAllocGrid(c, c.stk);
+}
+
+void stkReadGrid(HcContext& c) {
+  stkReadGrid(c, c.stk);
+  c.views.XC = c.stk.g.x.span();
+  c.views.YC = c.stk.g.y.span();
+  c.views.ZC = c.stk.g.z.span();
+}
+
+void stkInitWorkArrays(HcContext& c) {
+  // The contact-resistance flag comes with the field allocation's condition scan; until that
+  // scan exists no case sets it.
+  c.stkWork.need = stkWorkNeedsOf(c.cas, c.model.ConcCount, c.model.IsConc, false);
+  stkInitWorkArrays(c, c.stk, c.stkWork, c.les);
+}
+
+void stkFreeGrid(HcContext& c) {
+  c.views.XC = c.views.YC = c.views.ZC = {};
+  stkFreeGrid(c.stk);
+}
+
+void stkFreeWorkArrays(HcContext& c) {
+  stkFreeWorkArrays(c.stkWork, c.les);
+}
+
 }  // namespace hc

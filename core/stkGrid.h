@@ -174,6 +174,14 @@ void stkFreeWorkArrays(StkWorkArrays& w, StkLES& L);
 // direction with N = 1 stay empty.
 void stkSetPhaseArrays(const StkGridState& s, StkWorkArrays& w, StkLES& L, int kind);
 
+// The driver's steps on the context's grid, work arrays and system (c.stk, c.stkWork, c.les);
+// the grid read also gives the table variants the centre coordinates.
+void stkAllocGrid(HcContext& c);
+void stkReadGrid(HcContext& c);
+void stkInitWorkArrays(HcContext& c);
+void stkFreeGrid(HcContext& c);
+void stkFreeWorkArrays(HcContext& c);
+
 // The axis tables of the cylindrical solver: 1 set up, 2 release (a later module fills them).
 void stkAxisBuffers(int mode);
 

@@ -191,7 +191,7 @@ TEST(CaseChecks, UnboundRoutine) {
   for (const int ranks : {0, 3}) {
     Sandbox s("unbound_" + std::to_string(ranks));
     s.file("case.kid", kid);
-    s.fixture("grid.kgr", "case.kgr");
+    s.fixture("grid_10x10.kgr", "case.kgr");
     const Lines args = ranks > 0 ? Lines{"case.kid", "-p:"} : Lines{"case.kid"};
     const Ran r = s.run(kHydrocore, args, ranks);
     EXPECT_EQ(r.status, 9) << ranks;
@@ -209,14 +209,14 @@ TEST(CaseFiles, DebugAndParallelInformation) {
   {
     Sandbox s("deb_serial");
     s.fixture("xpipe.kid", "case.kid");
-    s.fixture("grid.kgr", "case.kgr");
+    s.fixture("grid_12x5.kgr", "case.kgr");
     EXPECT_EQ(s.run(kHydrocore, {"case.kid"}).status, 0);
     EXPECT_EQ(s.files(), (Lines{"case.cend", "case.deb", "case.kgr", "case.kid", "case.lst"}));
     EXPECT_EQ(readlines(s.work() / "case.deb"), debug);
   }
   Sandbox s("deb_parallel");
   s.fixture("xpipe.kid", "case.kid");
-  s.fixture("grid.kgr", "case.kgr");
+  s.fixture("grid_12x5.kgr", "case.kgr");
   EXPECT_EQ(s.run(kHydrocore, {"case.kid", "-p:"}, 2).status, 0);
   EXPECT_EQ(s.files(), (Lines{"INFOPAR.P000", "INFOPAR.P001", "case.cend", "case.kgr", "case.kid",
                               "case.lst", "case_P_000.deb", "case_P_001.deb"}));

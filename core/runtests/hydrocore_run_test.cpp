@@ -69,7 +69,7 @@ TEST(HydrocoreRun, ExistingCase) {
   for (const int ranks : {0, 2, 4}) {
     Sandbox s("case" + std::to_string(ranks));
     s.fixture("split.kid", "Case.kid");
-    s.fixture("grid.kgr", "Case.kgr");
+    s.fixture("grid_10x10.kgr", "Case.kgr");
     const Lines args = ranks > 0 ? Lines{"Case.kid", "-p:"} : Lines{"Case.kid"};
     const Ran r = s.run(kHydrocore, args, ranks);
     EXPECT_EQ(r.status, 0) << ranks;
@@ -105,7 +105,7 @@ TEST(ErrorRanks, LowestFailingProcessIsReported) {
   for (const Case& k : cases) {
     Sandbox s(std::string("fail") + k.fail);
     s.fixture("split.kid", "case.kid");
-    s.fixture("grid.kgr", "case.kgr");
+    s.fixture("grid_10x10.kgr", "case.kgr");
     s.waitForEach();
     const Ran r = s.run(KV_ERROR_RANKS, {"case.kid", "-p:", std::string("-fail:") + k.fail}, 3);
     Lines console = hctest::startBanner();
@@ -127,7 +127,7 @@ TEST(HydrocoreRun, MonitorLink) {
   for (const int ranks : {0, 2}) {
     Sandbox s("link" + std::to_string(ranks));
     s.fixture("split.kid", "case.kid");
-    s.fixture("grid.kgr", "case.kgr");
+    s.fixture("grid_10x10.kgr", "case.kgr");
     for (const char* f : {"case.cend", "case.cswp", "case.cinf", "stop.ccom"}) s.file(f, "old\n");
     montest::Server server;
     Lines args = {"case.kid", "-dlg:5", server.portOption()};
@@ -157,7 +157,7 @@ TEST(HydrocoreRun, MonitorLink) {
 TEST(HydrocoreRun, MonitorNotRunning) {
   Sandbox s("nolink");
   s.fixture("split.kid", "case.kid");
-  s.fixture("grid.kgr", "case.kgr");
+  s.fixture("grid_10x10.kgr", "case.kgr");
   const Ran r =
       s.run(kHydrocore, {"case.kid", "-dlg:0", "-dlgport:" + std::to_string(montest::freeport())});
   EXPECT_EQ(r.status, 0);

@@ -135,12 +135,12 @@ Ended run(F f) {
 // The smallest case the solver runs to its end: no variables, every [Main] value by default.
 inline const char* kSmallestCase = "[PHI VARIABLES]\n[USER DATA]\n[Main]\n";
 
-// Writes the smallest case as the file below the folder with its grid file beside it (the head
-// of testdata/hydro/grid.kgr, named as the case without its extension + ".kgr"); returns the
-// case's path.
+// Writes the smallest case as the file below the folder with its grid file beside it
+// (testdata/hydro/grid_1x1x1.kgr, named as the case without its extension + ".kgr"); returns
+// the case's path.
 inline std::string writeSmallest(const kvtest::TempDir& d, const std::string& file) {
   const std::string kid = d.write(file, kSmallestCase);
-  std::filesystem::copy_file(std::string(KV_TESTDATA) + "/hydro/grid.kgr",
+  std::filesystem::copy_file(std::string(KV_TESTDATA) + "/hydro/grid_1x1x1.kgr",
                              std::filesystem::path(kid).replace_extension(".kgr"),
                              std::filesystem::copy_options::overwrite_existing);
   return kid;

@@ -370,7 +370,7 @@ TEST(StkAccess, FaceValuesVelocityAndMixture) {
   hc::stkCurVelocity8(g.s, f.F8, idx, cur, u, v, w);
   EXPECT_EQ(u, 4.0);  // mean of faces 3 and 4
 
-  hc::StkSpecies sp;
+  hc::AcModel sp;
   sp.ConcCount = 1;
   sp.ConcPhi[0] = 4;
   sp.ConcMolW[0] = 0.029f;
