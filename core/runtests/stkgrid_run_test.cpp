@@ -181,4 +181,30 @@ TEST(StkReadGrid, SizeMismatchStopsBeforeTheAxes) {
   for (float v : g.g.x.span()) EXPECT_EQ(v, 0.0f);
 }
 
+// The examples, compiled by casebuild, start serially with their grid read and end with 0;
+// a grid file of other sizes beside the case stops the start-up with message 5.
+TEST(StkReadGrid, ExamplesRunWithTheirGrid) {
+  for (const char* name : {"cavity", "heatcav", "annulus"}) {
+    Sandbox s(std::string("example_") + name);
+    const std::string k = std::string(name) + ".k";
+    fs::copy_file(fs::path(KV_TESTDATA) / ".." / "examples" / name / k, s.work() / k);
+    ASSERT_EQ(s.run(kCasebuild, {k, "-nologo", "-nogenf90"}).status, 2) << name;
+    const std::string kid = std::string(name) + ".kid";
+    const Ran r = s.run(kHydrocore, {kid});
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_EQ(r.out, hctest::startBanner()) << name;
+  }
+  Sandbox s("example_other_grid");
+  fs::copy_file(fs::path(KV_TESTDATA) / ".." / "examples" / "cavity" / "cavity.k",
+                s.work() / "cavity.k");
+  ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
+  fs::copy_file(fs::path(KV_TESTDATA) / "hydro" / "grid_10x10.kgr", s.work() / "cavity.kgr",
+                fs::copy_options::overwrite_existing);
+  const Ran r = s.run(kHydrocore, {"cavity.kid"});
+  EXPECT_EQ(r.status, 9);
+  Lines want = hctest::startBanner();
+  want.insert(want.end(), {"C1", "C5"});
+  EXPECT_EQ(r.out, want);
+}
+
 }  // namespace

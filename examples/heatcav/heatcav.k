@@ -1,0 +1,69 @@
+!$CODE_UTF8
+! Differentially heated cavity: a square box of water, the west wall hot, the east wall cold.
+[Description]
+Heated cavity: a 2D square cavity of water between a hot and a cold vertical wall.
+[Macro Variables]
+macro(L, Th, Tc)
+macroint(N)
+L = 0.1
+Th = 30
+Tc = 10
+N = 40
+[Main]
+VariantTitle = "Heated cavity"
+PrefixResFiles = heatcav
+WayOfSolve = 2
+TypeMesh = 1
+IsSteady = T
+[Special Data]
+[PHI Variables]
+Used(PF, UGX, UGY, TG)
+Relax("PF") = 0.3
+Relax("UGX") = 0.7
+Relax("UGY") = 0.7
+Init("UGX") = 0
+Init("UGY") = 0
+Init("TG") = 20
+MaxIter("PF") = 50
+[Solver]
+MaxSweep = 500
+Eps = 1.0E-6
+XpfZERO = 0.5 * L
+YpfZERO = 0.5 * L
+[XR Grid]
+Zone(1) = L, N, 1, 1
+[YFI Grid]
+Zone(1) = L, N, 1, 1
+[ZZ Grid]
+Zone(1) = 0.01, 1, 1, 1
+[Control]
+MonX = 0.05
+MonY = 0.05
+[Properties]
+PROP("Water.Dens") = 1000
+PROP("Water.Visc") = 1.0E-6
+[Patches]
+! a flow domain of water; the hot wall is the face at X = 0, the cold wall the face at X = L
+Box = Domain(10, Water)
+Hot = PATCH(Hot, 3, 0, 0, 0, 0, L, 0.01)
+Cold = PATCH(Cold, 3, L, 0, 0, 0, L, 0.01)
+[Boundary Conditions]
+! the wall temperatures are held (a coefficient of -1.0E30 holds a variable at its value)
+COEF("Hot.TG") = -1.0E30
+VAL("Hot.TG") = Th
+COEF("Cold.TG") = -1.0E30
+VAL("Cold.TG") = Tc
+[Sources]
+[Parall]
+TypeSplit = 1
+[User Data]
+[Internal Sources]
+[Porous Models]
+[Turbulence]
+[User Variables]
+[User Scalars]
+[Vector Variables]
+[User Event]
+[User Fortran Fields]
+[User Fortran Variables]
+[User Fortran Subroutines]
