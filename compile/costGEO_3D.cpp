@@ -199,10 +199,15 @@ int costScanAxis(std::int32_t nx, std::int32_t ny, std::int32_t nz) {
   return 1;
 }
 
-void costAlloc2DMask(CoDiag& d, CostGrid& g) {
-  const std::int32_t M = std::max({g.NX, g.NY, g.NZ});
+void costAlloc2DMask(CoDiag& d, CostGrid& g, int axis) {
+  // in-plane axes (first, second): X gives (Y, Z), Y gives (Z, X), Z gives (X, Y)
+  const std::int32_t n[3] = {g.NX, g.NY, g.NZ};
+  const std::int32_t nf = n[axis % 3], ns = n[(axis + 1) % 3];
+  if (!g.cbody2d.empty() && g.cbody2d.hi(0) == nf && g.cbody2d.hi(1) == ns) return;
+  // the mask of another axis is let go first: both at once could be twice the memory
+  g.cbody2d.release();
   try {
-    g.cbody2d = cf::Array3<std::int8_t>({1, 1, 1}, {M, M, 1});
+    g.cbody2d = cf::Array3<std::int8_t>({1, 1, 1}, {nf, ns, 1});
   } catch (const std::bad_alloc&) {
     coReportError(d, coMsg(d, 68) + " Grid arrays");
   }
@@ -213,11 +218,10 @@ void costFree2DMask(CostGrid& g) {
 }
 
 void cost2DBodyMask(CoDiag& d, CostGrid& g, const CoPatch& p) {
-  if (g.cbody2d.empty()) costAlloc2DMask(d, g);
+  g.cbody2daxis = std::abs(p.Axis);
+  costAlloc2DMask(d, g, g.cbody2daxis);
   const CostBox box = costWidenedBox(g, p);
   std::fill(g.cbody2d.span().begin(), g.cbody2d.span().end(), std::int8_t{0});
-  g.cbody2daxis = std::abs(p.Axis);
-  // in-plane axes (first, second): X gives (Y, Z), Y gives (Z, X), Z gives (X, Y)
   const int fa = g.cbody2daxis % 3, sa = (g.cbody2daxis + 1) % 3;
   costFill2DMask(g, p.Segments, box.lo[fa], box.hi[fa], box.lo[sa], box.hi[sa], centres(g, fa),
                  centres(g, sa));

@@ -64,11 +64,12 @@ CostBox costWidenedBox(const CostGrid& g, const CoPatch& p);
 // along X number ny nz, along Y nz nx, along Z nx ny; on a tie Z wins over Y, Y over X.
 int costScanAxis(std::int32_t nx, std::int32_t ny, std::int32_t nz);
 
-// cbody2d: allocated over M x M in-plane cells, M the largest of NX, NY, NZ; released with
-// the grid arrays.
-void costAlloc2DMask(CoDiag& d, CostGrid& g);
+// cbody2d: allocated over the in-plane cells of the extrusion axis (1 X, 2 Y, 3 Z): NY x NZ,
+// NZ x NX or NX x NY, so that it never outgrows the grid; a mask of another plane is released
+// and allocated anew, one of the same plane is kept. Released with the grid arrays.
+void costAlloc2DMask(CoDiag& d, CostGrid& g, int axis);
 void costFree2DMask(CostGrid& g);
-// Builds cbody2d for the 2-D body patch (allocated first when it is not) and sets the
+// Builds cbody2d for the 2-D body patch (allocated first over its plane) and sets the
 // extrusion axis of the inside test.
 void cost2DBodyMask(CoDiag& d, CostGrid& g, const CoPatch& p);
 // The scan of the in-plane box (first-axis cells i1..i2 with centres A, second-axis cells

@@ -474,7 +474,8 @@ void costBuildCells(CostMarking& w) {
   const std::string stage = coMsg(d, 95);
   coReportStage(d, stage, CoStageLine::Start);
   const auto is2d = [](const CoPatch& pt) { return pt.Shape == CoPatchShape::Body2D; };
-  if (std::any_of(w.p.table.begin(), w.p.table.end(), is2d)) costAlloc2DMask(d, g);
+  const auto first2d = std::find_if(w.p.table.begin(), w.p.table.end(), is2d);
+  if (first2d != w.p.table.end()) costAlloc2DMask(d, g, std::abs(first2d->Axis));
   costMarkPatches(w);
   coReportStage(d, stage, CoStageLine::End);
   costWriteGridStructured(w);

@@ -187,7 +187,7 @@ TEST(CostContourCrossings, VertexOnTheLineOnceThroughTwiceTurningBack) {
 TEST(Cost2DBodyMask, ARectangleOnGridFacesMarksExactlyItsCells) {
   CostGrid g = uniform({10, 10, 10}, {1, 1, 1});
   CoDiag d;
-  costAlloc2DMask(d, g);
+  costAlloc2DMask(d, g, 3);
   const struct {
     int axis;
     float s0, s1, t0, t1;  // wide along s or along t: both scan directions
@@ -215,11 +215,31 @@ TEST(Cost2DBodyMask, ARectangleOnGridFacesMarksExactlyItsCells) {
   }
 }
 
+// A long thin grid: the mask of each axis spans that axis's plane only (a square over the
+// largest count would take 4 GB for 65536 x 2 x 2 cells), and a body along another axis
+// reshapes it.
+TEST(Cost2DBodyMask, MaskSpansThePlaneOfItsAxis) {
+  CostGrid g = uniform({1000, 2, 3}, {10, 1, 1});
+  CoDiag d;
+  const struct {
+    int axis;
+    std::int32_t nf, ns;  // in-plane counts with the boundary cells
+  } cases[] = {{1, 4, 5}, {3, 1002, 4}, {2, 5, 1002}, {2, 5, 1002}};
+  for (const auto& k : cases) {
+    const CoPatch p =
+        contourpatch(k.axis, {0.1f, 0.9f, 0.9f, 0.1f}, {0.1f, 0.1f, 0.9f, 0.9f}, 0.1f, 0.9f);
+    cost2DBodyMask(d, g, p);
+    EXPECT_EQ(g.cbody2d.hi(0), k.nf) << k.axis;
+    EXPECT_EQ(g.cbody2d.hi(1), k.ns) << k.axis;
+    EXPECT_EQ(g.cbody2d.span().size(), static_cast<std::size_t>(k.nf) * k.ns) << k.axis;
+  }
+}
+
 TEST(Cost2DBodyMask, ThinContourBetweenCentresMarksNothing) {
   CostGrid g = uniform({10, 10, 2}, {1, 1, 1});
   CoDiag d;
   // between the centres 0.35 and 0.45 along X, across most of Y; the mask is allocated on
-  // first use, over the largest cell count
+  // first use, over the X-Y plane
   const CoPatch p = contourpatch(3, {0.41f, 0.44f, 0.44f, 0.41f}, {0.1f, 0.1f, 0.9f, 0.9f}, 0, 1);
   cost2DBodyMask(d, g, p);
   EXPECT_EQ(g.cbody2d.span().size(), 12u * 12u);
