@@ -1,5 +1,9 @@
 #include "compile/costGEO.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -245,6 +249,22 @@ std::int32_t costSetAxis(CostGrid& g, int d, CoAxisZones z) {
   return bad;
 }
 
+double costGridMemoryLimit() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+  double limit = pages > 0 && page > 0 ? static_cast<double>(pages) * page / 2
+                                       : std::numeric_limits<double>::infinity();
+  rlimit r{};
+  if (::getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
+    limit = std::min(limit, static_cast<double>(r.rlim_cur) / 2);
+  return limit;
+}
+
+double costGridBytes(std::span<const std::int64_t, 3> n) {
+  // x, xface and dx per axis cell; MatF, MatS and ModelFS per grid cell
+  return (static_cast<double>(n[0]) + n[1] + n[2]) * 3 * sizeof(float) +
+         static_cast<double>(n[0]) * n[1] * n[2] * 3;
+}
+
 bool costAllocCellArrays(CostGrid& g) {
   // a block beyond any memory is refused before its size is formed
   const double cells = static_cast<double>(g.NX) * g.NY * g.NZ;
@@ -267,10 +287,22 @@ void costAllocGridArrays(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoM
   g = CostGrid{};
   g.TypeMesh = m.typemesh;
   const char* const sections[3] = {"XR", "YFI", "ZZ"};
+  // cell counts of the axes: those not read yet count one cell
+  std::int64_t n[3] = {1, 1, 1};
   for (int k = 0; k < 3; ++k) {
     CoAxisZones z = coReadGridZones(rd, d, calc, sections[k], m.cylindrical());
-    if (z.total + 2 > std::numeric_limits<std::int32_t>::max())
+    // A grid the memory cannot hold is refused before it is allocated (the system grants
+    // more than it has and would end the program while the arrays are filled); the finding
+    // names the axis's last zone.
+    bool toolarge = z.total + 2 > std::numeric_limits<std::int32_t>::max();
+    if (!toolarge) {
+      n[k] = coAxisCells(z.total);
+      toolarge = costGridBytes(n) > costGridMemoryLimit();
+    }
+    if (toolarge) {
+      if (!z.zones.empty()) d.where = z.zones.back().where;
       coReportError(d, coMsg(d, 68) + " Grid arrays");
+    }
     std::int32_t bad = 0;
     try {
       bad = costSetAxis(g, k, std::move(z));

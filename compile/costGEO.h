@@ -83,6 +83,11 @@ std::int32_t coBuildAxisGrid(float s, std::span<CoGridZone> zones, cf::Array1<fl
 std::int32_t costSetAxis(CostGrid& g, int d, CoAxisZones z);
 // Allocates MatF, MatS and ModelFS over the whole block, all 0; false when they cannot be.
 bool costAllocCellArrays(CostGrid& g);
+// The bytes of the grid arrays of n[0] x n[1] x n[2] cells (boundary cells included), and the
+// most they may take: half the physical memory (the later stages need their share), or half the
+// address-space limit of the process when that is lower.
+double costGridBytes(std::span<const std::int64_t, 3> n);
+double costGridMemoryLimit();
 
 // Reads the three grid sections and builds X, Y, Z, the inner ranges and extents; then the
 // per-cell arrays MatF, MatS, ModelFS, all 0. A cell without size is reported at the Zone

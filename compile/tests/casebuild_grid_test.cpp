@@ -118,6 +118,14 @@ const Finding kFindings[] = {
      {},
      8,
      {"case.k(15) : {XR Grid}: C68 Grid arrays"}},
+    // a grid no memory holds (some 6E15 bytes) is refused before its arrays are allocated,
+    // at the zone that makes it too large
+    {"more_cells_than_memory",
+     withgrid("[XR Grid]\nZone(1) = 1, 1000, 1, 1\n[YFI Grid]\nZone(1) = 1, 1000, 1, 1\n"
+              "[ZZ Grid]\nZone(1) = 1, 2E9, 1, 1\n"),
+     {},
+     8,
+     {"case.k(19) : {ZZ Grid}: C68 Grid arrays"}},
     // a zone of negative length: its cells have negative sizes; the finding names the zone's
     // statement
     {"negative_size",
