@@ -129,7 +129,9 @@ def main():
         runs += 1
         why = None
         try:
-            r = subprocess.run([casebuild, "case.k", "-nologo"], cwd=work, env=env,
+            # without user code the fixtures that lack its sections compile to their end
+            args = [casebuild, "case.k", "-nologo"] + (["-nogenf90"] if rnd.random() < 0.5 else [])
+            r = subprocess.run(args, cwd=work, env=env,
                                capture_output=True, timeout=a.timeout)
             if r.returncode not in (0, 2, 8):
                 why = "rc%d" % r.returncode
