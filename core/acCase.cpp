@@ -12,6 +12,7 @@
 #include "core/acSources.h"
 #include "core/acSpeData.h"
 #include "core/acSteps.h"
+#include "core/acTimeGrid.h"
 #include "core/acVariant.h"
 #include "core/acVersion.h"
 #include "ftools/atString.h"

@@ -17,6 +17,7 @@
 #include "core/acKidLine.h"
 #include "core/acModel.h"
 #include "core/acPrint.h"
+#include "core/acTimeGrid.h"
 #include "core/stkGrid.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atTOOLS.h"
@@ -70,6 +71,8 @@ struct HcContext {
   AcModel model;       // the model settings derived from the case
   AcGridHead grid;     // the head of the grid file
   AcCurrent cur;       // the current position and time
+  AcTimeGrid tgrid;    // the time zones and the run's step and save times
+  UskGridCounts usk;   // the counts and volumes of an unstructured grid
   AcFieldViews views;  // the grid and field values a table variant reads
   TResidual res;       // the residual accumulators of the variable being solved
   AcTurb turb;         // the turbulence framework

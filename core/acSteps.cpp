@@ -13,7 +13,6 @@ void acClearPressStageStat(HcContext&) {}
 void acReadUserVariables(HcContext&) {}
 void acReadControl(HcContext&) {}
 void acReadSolver(HcContext&) {}
-void acReadTimeGrid(HcContext&) {}
 void acRunCheckpoint(HcContext&, std::string_view) {}
 void stkPReadGrid(HcContext&) {}
 

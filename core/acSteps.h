@@ -21,7 +21,6 @@ void acClearPressStageStat(HcContext& c);
 void acReadUserVariables(HcContext& c);
 void acReadControl(HcContext& c);
 void acReadSolver(HcContext& c);
-void acReadTimeGrid(HcContext& c);
 void acRunCheckpoint(HcContext& c, std::string_view name);
 
 // The grid: structured (split or whole block) or unstructured (stops: not built yet).

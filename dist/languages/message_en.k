@@ -9,6 +9,13 @@
 1# Solver error
 4# The file is not of the expected kind
 5# The grid file does not fit the case
+6# Patches
+7# Calculated CVs along X
+8# Calculated CVs along Y
+9# Calculated CVs along Z
+10# Cartesian coordinates
+11# Cylindrical coordinates
+12# Volumes and areas of the patches
 13# Version of the solver
 18# Build
 19# Forbidden combination of settings
@@ -25,9 +32,14 @@
 30# Elapsed time
 31# The number of sub-domains does not match the number of processes
 32# The grid cannot be split over the number of processes
+35# Grid
 45# Cyclic boundary in a direction split over several processes
 46# direction
 47# A formula cannot be compiled:
+49# Patch not found:
+50# Number of user variables
+51# Number of saved user variables
+52# User scalars
 53# User data
 54# Materials
 55# Number of materials
@@ -49,6 +61,7 @@
 94# Boundary conditions
 95# DH coefficients
 96# Sources
+97# No time zone (BegTime) in the time grid of an unsteady case
 102# Faulty lines of a variant value
 103# Value not defined
 104# No routine bound to the value
@@ -91,6 +104,7 @@
 421# The molar mass must be a positive constant
 422# Value outside its range:
 423# More sub-domains than calculated CVs along a direction
+424# The time zones are not numbered 1..n (at most 256) in the section
 463# NoOutTime must be at least 1
 
 ! Codes of the solver's formula calculator (1..18).
