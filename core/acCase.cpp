@@ -13,6 +13,7 @@
 #include "core/acSpeData.h"
 #include "core/acSteps.h"
 #include "core/acTimeGrid.h"
+#include "core/acUserVars.h"
 #include "core/acVariant.h"
 #include "core/acVersion.h"
 #include "ftools/atString.h"

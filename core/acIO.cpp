@@ -263,6 +263,12 @@ std::int32_t acFindPhi(const AcCase& s, ft::OsRule os, std::string_view name) {
   return 0;
 }
 
+std::int32_t acFindPatch(const AcCase& s, ft::OsRule os, std::string_view name) {
+  for (std::int32_t i = 1; i <= s.Patches.size(); ++i)
+    if (ft::comparestr(s.Patches(i).Name, name, os)) return i;
+  return 0;
+}
+
 namespace {
 
 // The first row 1..n of the table of 16-character names whose name matches, 0 when none does.

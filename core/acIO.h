@@ -132,6 +132,8 @@ void acWriteUnitLogicalArr(HcContext& c, int L, std::span<const bool> a, int n);
 
 // The PHI number of the variable of the name, 0 when there is none.
 std::int32_t acFindPhi(const AcCase& s, ft::OsRule os, std::string_view name);
+// The patch number of the patch of the name, 0 when there is none.
+std::int32_t acFindPatch(const AcCase& s, ft::OsRule os, std::string_view name);
 
 // The row of the flow material, structure material or property name of the name, 0 when none.
 std::int32_t acFindFlowMat(const AcCase& s, ft::OsRule os, std::string_view name);

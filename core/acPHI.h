@@ -3,6 +3,9 @@
 // variant), read from [PHI Variables], sent to every process and listed.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "core/acContext.h"
 
 namespace hc {
@@ -16,6 +19,10 @@ namespace hc {
 // its fixed table. A case with the volume fraction VOF stops: the free-surface model is not
 // there yet.
 void acReadPHIVariables(HcContext& c);
+
+// The listing word of a phase code ("Other ", "Gase  ", "Liquid", "Flow  ", "Struct",
+// "Space " for 1..6), empty for any other code.
+std::string_view acPhaseWord(std::int32_t phase);
 
 // Process 0: the section header "PHI Variables" and the four tables of the variables in the
 // listing (equation terms, diffusion, solver and scheme, limits and initial value), each after

@@ -10,7 +10,6 @@ namespace hc {
 
 void acRegisterSolvers(HcContext&) {}
 void acClearPressStageStat(HcContext&) {}
-void acReadUserVariables(HcContext&) {}
 void acReadControl(HcContext&) {}
 void acReadSolver(HcContext&) {}
 void acRunCheckpoint(HcContext&, std::string_view) {}
@@ -19,6 +18,8 @@ void stkPReadGrid(HcContext&) {}
 void uskLoadGrid(HcContext& c) {
   acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));
 }
+
+void uskCalcUser(HcContext&, std::int32_t) {}
 
 void acCheckMonitorPoint(HcContext&) {}
 void acCheckSolvers(HcContext& c) {

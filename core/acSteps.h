@@ -5,6 +5,7 @@
 // of the core header (core/acCore.h).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/acContext.h"
@@ -18,7 +19,6 @@ void acRegisterSolvers(HcContext& c);
 // Clears the statistics of the pressure-correction solves (iterations, first and last
 // residual of each stage).
 void acClearPressStageStat(HcContext& c);
-void acReadUserVariables(HcContext& c);
 void acReadControl(HcContext& c);
 void acReadSolver(HcContext& c);
 void acRunCheckpoint(HcContext& c, std::string_view name);
@@ -29,6 +29,8 @@ void stkAllocGrid(HcContext& c);
 void stkPReadGrid(HcContext& c);
 void stkReadGrid(HcContext& c);
 void uskLoadGrid(HcContext& c);
+// User variable i over its cells of the unstructured grid (with the grid's cell lists).
+void uskCalcUser(HcContext& c, std::int32_t i);
 
 // Fields, solvers and the initial state.
 void acCheckMonitorPoint(HcContext& c);
