@@ -20,6 +20,7 @@ void uskLoadGrid(HcContext& c) {
 }
 
 void uskCalcUser(HcContext&, std::int32_t) {}
+void uskInitPhiFields(HcContext&) {}
 
 void acCheckMonitorPoint(HcContext&) {}
 void acCheckSolvers(HcContext& c) {

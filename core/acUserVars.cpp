@@ -7,6 +7,7 @@
 #include "core/acBcast.h"
 #include "core/acContext.h"
 #include "core/acIO.h"
+#include "core/acInitFields.h"
 #include "core/acKid.h"
 #include "core/acPHI.h"
 #include "core/acPrint.h"
@@ -207,21 +208,6 @@ void stkCalcOnPatch(HcContext& c, const TPatch& p, const TVariant& v,
       }
 }
 
-// The flag bits a phase selects: 4 flow CVs, 5 structure CVs, 6 both.
-std::int32_t phasemask(std::int32_t phase) {
-  constexpr std::int32_t kFlow = 2, kStruct = 4;
-  switch (phase) {
-    case 4:
-      return kFlow;
-    case 5:
-      return kStruct;
-    case 6:
-      return kFlow | kStruct;
-    default:
-      return 0;
-  }
-}
-
 void stkCalcUser(HcContext& c, std::int32_t i) {
   const AcCase& s = c.cas;
   const TUserInfo& u = s.UserInfo(i);
@@ -236,7 +222,7 @@ void stkCalcUser(HcContext& c, std::int32_t i) {
     stkCalcOnPatch(c, s.Patches(p), s.UserValue(i), f);
   } else {
     const StkGridState& g = c.stk;
-    const std::int32_t mask = phasemask(u.Phase);
+    const std::int32_t mask = stkPhaseMask(u.Phase);
     for (std::int32_t iz = g.R[2].ISF; iz <= g.R[2].ISL; ++iz)
       for (std::int32_t iy = g.R[1].ISF; iy <= g.R[1].ISL; ++iy)
         for (std::int32_t ix = g.R[0].ISF; ix <= g.R[0].ISL; ++ix) {
