@@ -215,7 +215,9 @@ void acReadPHIVariables(HcContext& c) {
   if (x.IsVOF) acStopNotAvailable(c, "VOF", "IVOF=" + std::to_string(x.IVOF));
 }
 
-std::string_view acPhaseWord(std::int32_t phase) { return word(kPhaseWords, phase, 1); }
+std::string_view acPhaseWord(std::int32_t phase) {
+  return word(kPhaseWords, phase, 1);
+}
 
 void acListPHI(HcContext& c) {
   if (c.run.MyID != 0 || !c.units.isOpen(kLuListing)) return;

@@ -167,7 +167,9 @@ void put(os::Unit& u, const std::string& text) {
   u.write_line(text.substr(from));
 }
 
-std::int64_t calccount(std::int32_t n) { return n > 1 ? n - 2 : 1; }
+std::int64_t calccount(std::int32_t n) {
+  return n > 1 ? n - 2 : 1;
+}
 
 void listunstructured(HcContext& c, os::Unit& u, const UskGridCounts& k) {
   const AcCase& s = c.cas;
@@ -179,7 +181,7 @@ void listunstructured(HcContext& c, os::Unit& u, const UskGridCounts& k) {
   put(u, ft::fwrite(fi, {"6. No. BS Faces...........= ", std::int64_t{k.NoFaceBS}}));
   put(u, ft::fwrite(fi, {"7. No. Nodes..............= ", std::int64_t{k.NoNodes}}));
   put(u, ft::fwrite("(a,1X,3(1x,i5))", {"8. Fine NX,NY,NZ..........= ", std::int64_t{k.NFX},
-                                         std::int64_t{k.NFY}, std::int64_t{k.NFZ}}));
+                                        std::int64_t{k.NFY}, std::int64_t{k.NFZ}}));
   put(u, ft::fwrite("(a,1X,i4)", {"9. Max Level..............= ", std::int64_t{k.MaxLevel}}));
   put(u, ft::fwrite("(a,1X,l4)", {"10. IsPOOR_MESH...........= ", k.IsPOOR_MESH}));
   put(u, ft::fwrite("(a,1X,l4)", {"10. IsPOOR_MESH_TGS.......= ", k.IsPOOR_MESH_TGS}));
@@ -200,10 +202,10 @@ void liststructured(HcContext& c, os::Unit& u) {
   const cf::KidMain& m = s.Main;
   const std::int32_t n[3] = {m.NX, m.NY, m.NZ};
   for (int d = 0; d < 3; ++d)
-    put(u, ft::fwrite("(a,1X,i5)",
-                      {ft::trimr(acMsg(c.msg, kMsgCountX + d)) + " ", calccount(n[d])}));
-  put(u, ft::fwrite("(a,a)", {acMsg(c.msg, m.TypeMesh == 1 ? kMsgCartesian : kMsgCylindrical),
-                              ""}));
+    put(u,
+        ft::fwrite("(a,1X,i5)", {ft::trimr(acMsg(c.msg, kMsgCountX + d)) + " ", calccount(n[d])}));
+  put(u,
+      ft::fwrite("(a,a)", {acMsg(c.msg, m.TypeMesh == 1 ? kMsgCartesian : kMsgCylindrical), ""}));
   put(u, titled(c, " ======== ", kMsgPatchTable));
   u.write_line("  #   Name             Type     ixF  ixL  iyF  iyL  izF  izL  IsMapCV");
   u.write_line(" --- ---------------- --------  ---- ---- ---- ---- ---- ---- -------");
@@ -212,8 +214,7 @@ void liststructured(HcContext& c, os::Unit& u) {
     put(u, ft::fwrite("(1x,i3,1x,a,1x,a,6(1X,i4),1X,l7)",
                       {std::int64_t{p}, acFixChars(t.Name, 16), acPatchKindLabel(s, p),
                        std::int64_t{t.ixF}, std::int64_t{t.ixL}, std::int64_t{t.iyF},
-                       std::int64_t{t.iyL}, std::int64_t{t.izF}, std::int64_t{t.izL},
-                       t.IsMapCV}));
+                       std::int64_t{t.iyL}, std::int64_t{t.izF}, std::int64_t{t.izL}, t.IsMapCV}));
   }
 }
 
@@ -246,8 +247,10 @@ void acListGrid(HcContext& c) {
   else
     liststructured(c, u);
   put(u, titled(c, " ========= ", kMsgPatchVolumes));
-  u.write_line(" #   Name             Type     Vol(True)    Vol(Solver)  Area(True)   Area(Solver)");
-  u.write_line(" --- ---------------- -------- ------------ ------------ ------------ ------------");
+  u.write_line(
+      " #   Name             Type     Vol(True)    Vol(Solver)  Area(True)   Area(Solver)");
+  u.write_line(
+      " --- ---------------- -------- ------------ ------------ ------------ ------------");
   for (std::int32_t p = 1; p <= s.Patches.size(); ++p) {
     const TPatch& t = s.Patches(p);
     put(u, ft::fwrite("(i3,1x,a,1x,a,4(1X,g12.4))",

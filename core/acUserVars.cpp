@@ -39,8 +39,13 @@ struct Columns {
   std::vector<std::int32_t> EntryCalc, IPHI, Phase;
   std::int32_t n;
   explicit Columns(std::int32_t size)
-      : Name(size), SpeName(size), flag(new bool[size]), EntryCalc(size), IPHI(size),
-        Phase(size), n(size) {}
+      : Name(size),
+        SpeName(size),
+        flag(new bool[size]),
+        EntryCalc(size),
+        IPHI(size),
+        Phase(size),
+        n(size) {}
 };
 
 // Process 0: the lines of the section; the variants go straight into their table.
@@ -59,8 +64,7 @@ void readcolumns(HcContext& c, std::string_view section, std::span<TVariant> cal
       continue;
     }
     if (acKidGetCharItem(c, "SpeName", k.SpeName, k.n, kNameChars) ||
-        acKidGetLogicalItem(c, "Saved", flag, k.n) ||
-        acKidGetIntItem(c, "IPHI", k.IPHI, k.n))
+        acKidGetLogicalItem(c, "Saved", flag, k.n) || acKidGetIntItem(c, "IPHI", k.IPHI, k.n))
       continue;
     acKidGetIntItem(c, "Phase", k.Phase, k.n);
   }
@@ -74,7 +78,9 @@ void checkscalartables(HcContext& c) {
       acError(c, acMsg(c.msg, kMsgBadVariant), "Calc", " ");
 }
 
-bool defined(const TVariant& v) { return v.kind != cf::VariantKind::NotDef; }
+bool defined(const TVariant& v) {
+  return v.kind != cf::VariantKind::NotDef;
+}
 
 void readvariables(HcContext& c) {
   AcCase& s = c.cas;
@@ -109,8 +115,7 @@ void readvariables(HcContext& c) {
     u.Saved = saved == 1;
   }
   acCheckErrors(c);
-  for (std::int32_t i = 1; i <= n; ++i)
-    s.UserInfo(i).IsInternal = !defined(s.UserValue(i));
+  for (std::int32_t i = 1; i <= n; ++i) s.UserInfo(i).IsInternal = !defined(s.UserValue(i));
 }
 
 void readscalars(HcContext& c) {
@@ -141,8 +146,7 @@ void readscalars(HcContext& c) {
     u.Restored = restored == 1;
   }
   acCheckErrors(c);
-  for (std::int32_t i = 1; i <= n; ++i)
-    s.UserScalar(i).IsInternal = !defined(s.UserScalarForm(i));
+  for (std::int32_t i = 1; i <= n; ++i) s.UserScalar(i).IsInternal = !defined(s.UserScalarForm(i));
 }
 
 // The built-in routines of a name are not part of the solver yet: a variable or scalar that
@@ -165,9 +169,8 @@ void acReadUserVariables(HcContext& c) {
 }
 
 std::string acUserEventText(std::int32_t mask, std::int32_t iphi, bool withFVE) {
-  static constexpr std::string_view kWords[] = {"Init",      "BeforeSweep", "AfterSweep",
-                                                "BeforeTime", "AfterTime",  "Save",
-                                                "Report"};
+  static constexpr std::string_view kWords[] = {
+      "Init", "BeforeSweep", "AfterSweep", "BeforeTime", "AfterTime", "Save", "Report"};
   std::string t = "(";
   for (int k = 0; k <= kEvReport; ++k)
     if (mask & (1 << k)) t += std::string(kWords[k]) + ",";
@@ -195,8 +198,7 @@ namespace {
 
 // Structured: the value of the variant at every CV of the patch's box (z outermost), skipping
 // the CVs its mask marks 0.
-void stkCalcOnPatch(HcContext& c, const TPatch& p, const TVariant& v,
-                    const StkArray3<float>& f) {
+void stkCalcOnPatch(HcContext& c, const TPatch& p, const TVariant& v, const StkArray3<float>& f) {
   if (!p.active) return;
   std::size_t q = 0;
   for (std::int32_t iz = p.izF; iz <= p.izL; ++iz)

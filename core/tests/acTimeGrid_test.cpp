@@ -32,9 +32,9 @@ TEST(AcReadTimeGrid, SteadyRunNeedsNoSection) {
 // Zones [0, 1] and [2, 3], fields in any line order: the gap closes (zone 1 ends at 2), so 1.5
 // lies in zone 1; the run starts at zone 1 with its step and ends with zone 2.
 TEST(AcReadTimeGrid, GapClosedAndStartValues) {
-  hctest::TablesCase t(unsteady(
-      "DTIME,2,0.5\nBEGTIME,1,0.\nENDTIME,1,1.\nDTIME,1,0.01\nSTEPTIMERES,1,0.1\n"
-      "BEGTIME,2,2.\nENDTIME,2,3.\nSTEPTIMERES,2,0.25\nMODELCHANGE,2,1\n"));
+  hctest::TablesCase t(
+      unsteady("DTIME,2,0.5\nBEGTIME,1,0.\nENDTIME,1,1.\nDTIME,1,0.01\nSTEPTIMERES,1,0.1\n"
+               "BEGTIME,2,2.\nENDTIME,2,3.\nSTEPTIMERES,2,0.25\nMODELCHANGE,2,1\n"));
   acReadTimeGrid(t.c);
   const AcTimeGrid& g = t.c.tgrid;
   ASSERT_EQ(g.NoTimeZone, 2);
@@ -58,9 +58,9 @@ TEST(AcReadTimeGrid, GapClosedAndStartValues) {
 
 // Overlapping zones [0, 2] and [1, 3] stay as read; the first zone holding a time wins.
 TEST(AcReadTimeGrid, OverlapKeptFirstZoneWins) {
-  hctest::TablesCase t(unsteady(
-      "BEGTIME,1,0.\nENDTIME,1,2.\nDTIME,1,0.1\nSTEPTIMERES,1,1.\n"
-      "BEGTIME,2,1.\nENDTIME,2,3.\nDTIME,2,0.2\nSTEPTIMERES,2,2.\n"));
+  hctest::TablesCase t(
+      unsteady("BEGTIME,1,0.\nENDTIME,1,2.\nDTIME,1,0.1\nSTEPTIMERES,1,1.\n"
+               "BEGTIME,2,1.\nENDTIME,2,3.\nDTIME,2,0.2\nSTEPTIMERES,2,2.\n"));
   acReadTimeGrid(t.c);
   const AcTimeGrid& g = t.c.tgrid;
   EXPECT_EQ(g.zone(1).EndTime, 2.0f);
@@ -97,8 +97,7 @@ TEST(AcReadTimeGrid, RefusedSections) {
 }
 
 // A case of two patches for the listings (the grid values are set by each test).
-const char* kPatches =
-    "[MAIN]\nNOPATCH,0,2\n";
+const char* kPatches = "[MAIN]\nNOPATCH,0,2\n";
 
 void setpatches(AcCase& s) {
   TPatch& a = s.Patches(1);

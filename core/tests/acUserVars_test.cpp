@@ -180,14 +180,16 @@ const std::string kMain2 = "[MAIN]\nNOUSER,0,2\nNOPHI,0,3\nNOPATCH,0,1\n";
 // Phase 4 only in flow CVs, 5 only in structure CVs; CVs with bit 0 set are skipped; the end
 // layers copy their neighbours.
 TEST(CalcUser, PhasesAndEndLayers) {
-  UserGrid g("[USER VARIABLES]\nCALC,1,4\nNOPOINTTABLE,0,2\nNOARGTABLE,0,-1\n0.,0.\n100.,100.\n"
-             "PHASE,1,4\nCALC,2,0\nCONST,0,5.\nPHASE,2,5\n" + kMain2,
-             5, 3);
+  UserGrid g(
+      "[USER VARIABLES]\nCALC,1,4\nNOPOINTTABLE,0,2\nNOARGTABLE,0,-1\n0.,0.\n100.,100.\n"
+      "PHASE,1,4\nCALC,2,0\nCONST,0,5.\nPHASE,2,5\n" +
+          kMain2,
+      5, 3);
   StkGridState& s = g.t.c.stk;
   for (std::int32_t ix = 1; ix <= 5; ++ix)
     for (std::int32_t iy = 1; iy <= 3; ++iy) s.mapcv(ix, iy, 1) = 2;  // flow
-  s.mapcv(3, 2, 1) = 4;                                                // structure
-  s.mapcv(4, 2, 1) = 2 | 1;                                            // flow, bit 0 set
+  s.mapcv(3, 2, 1) = 4;                                               // structure
+  s.mapcv(4, 2, 1) = 2 | 1;                                           // flow, bit 0 set
   CalcUser(g.t.c, 1);
   CalcUser(g.t.c, 2);
   EXPECT_EQ(g.at(2, 2), 20.0f);
@@ -202,9 +204,11 @@ TEST(CalcUser, PhasesAndEndLayers) {
 
 // A periodic X gives both end layers the value interpolated between N-1 and 2.
 TEST(CalcUser, PeriodicEndLayers) {
-  UserGrid g("[USER VARIABLES]\nCALC,1,4\nNOPOINTTABLE,0,2\nNOARGTABLE,0,-1\n0.,0.\n100.,100.\n"
-             "PHASE,1,6\n" + kMain2,
-             5, 1);
+  UserGrid g(
+      "[USER VARIABLES]\nCALC,1,4\nNOPOINTTABLE,0,2\nNOARGTABLE,0,-1\n0.,0.\n100.,100.\n"
+      "PHASE,1,6\n" +
+          kMain2,
+      5, 1);
   StkGridState& s = g.t.c.stk;
   s.IsCycleBC[0] = true;
   for (std::int32_t ix = 1; ix <= 5; ++ix) s.mapcv(ix, 1, 1) = 2;
@@ -218,10 +222,11 @@ TEST(CalcUser, PeriodicEndLayers) {
 // Phase 7: the patch's box, skipping CVs its mask marks 0; a patch not in use on the process
 // computes nothing; an unknown patch is message 49.
 TEST(CalcUser, PatchVariables) {
-  UserGrid g("[USER VARIABLES]\nCALC,1,0\nCONST,0,3.\nPHASE,1,7\nSPENAME,1,\"lid\"\n"
-             "ENTRYCALC,1,129\nIPHI,1,2\nCALC,2,0\nCONST,0,4.\nPHASE,2,7\nSPENAME,2,\"Nope\"\n" +
-                 kMain2,
-             5, 3);
+  UserGrid g(
+      "[USER VARIABLES]\nCALC,1,0\nCONST,0,3.\nPHASE,1,7\nSPENAME,1,\"lid\"\n"
+      "ENTRYCALC,1,129\nIPHI,1,2\nCALC,2,0\nCONST,0,4.\nPHASE,2,7\nSPENAME,2,\"Nope\"\n" +
+          kMain2,
+      5, 3);
   TPatch& p = g.t.c.cas.Patches(1);
   p.Name = "Lid";
   p.ixF = 2, p.ixL = 4, p.iyF = 3, p.iyL = 3, p.izF = 1, p.izL = 1;
