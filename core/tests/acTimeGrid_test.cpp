@@ -115,6 +115,16 @@ void setpatches(AcCase& s) {
   b.VolTrue = 0.25f, b.VolMesh = 0.125f;
 }
 
+// The patch volumes and areas that end both listings.
+const Lines kVolumeTable = {
+    "",
+    " ========= C12 ========",
+    " #   Name             Type     Vol(True)    Vol(Solver)  Area(True)   Area(Solver)",
+    " --- ---------------- -------- ------------ ------------ ------------ ------------",
+    "  1 Lid              BS(Wall)    0.000        0.000        1.000       0.5000    ",
+    "  2 Heater           Volume     0.2500       0.1250        0.000        0.000    ",
+};
+
 // Structured listing: counts NX-2 (NZ 1 prints 1), the mesh kind, the box table and the volumes.
 // Each line was checked by hand against its format: the labels end in a blank before 1X, and
 // G12.5 writes 0 as F8.4 and 0.1 <= |x| < 1 as F8.5, each followed by four blanks.
@@ -128,7 +138,7 @@ TEST(AcListGrid, StructuredGolden) {
     t.c.stk.VolFlow = 0.2f, t.c.stk.glVolFlow = 0.2f;
     t.c.stk.VolSpace = 0.2f, t.c.stk.glVolSpace = 0.2f;
     const Lines got = hctest::listingOf(t, acListGrid);
-    const Lines want = {
+    Lines want = {
         "",
         "  -------------------(C35)-------------------",
         "1. Xbeg, SizeX............=    0.0000       1.0000    ",
@@ -147,13 +157,8 @@ TEST(AcListGrid, StructuredGolden) {
         " --- ---------------- --------  ---- ---- ---- ---- ---- ---- -------",
         "   1 Lid              BS(Wall)    2   11   12   12    1    1       F",
         "   2 Heater           Volume      3    4    5    6    1    1       T",
-        "",
-        " ========= C12 ========",
-        " #   Name             Type     Vol(True)    Vol(Solver)  Area(True)   Area(Solver)",
-        " --- ---------------- -------- ------------ ------------ ------------ ------------",
-        "  1 Lid              BS(Wall)    0.000        0.000        1.000       0.5000    ",
-        "  2 Heater           Volume     0.2500       0.1250        0.000        0.000    ",
     };
+    want.insert(want.end(), kVolumeTable.begin(), kVolumeTable.end());
     EXPECT_EQ(got, want) << "NZ " << nz;
   }
 }
@@ -168,7 +173,7 @@ TEST(AcListGrid, UnstructuredGolden) {
   k.IsPOOR_MESH_TGS = true, k.NoPOOR_FACES = 7;
   k.VolFlow = 1, k.glVolFlow = 2, k.VolSpace = 1, k.glVolSpace = 2;
   const Lines got = hctest::listingOf(t, acListGrid);
-  const Lines want = {
+  Lines want = {
       "",
       "  -------------------(C35)-------------------",
       "1. Xbeg, SizeX............=    0.0000       0.0000    ",
@@ -194,13 +199,8 @@ TEST(AcListGrid, UnstructuredGolden) {
       " --- ---------------- --------  ---------- ----------",
       "   1 Lid              BS(Wall)         10         20",
       "   2 Heater           Volume            0          0",
-      "",
-      " ========= C12 ========",
-      " #   Name             Type     Vol(True)    Vol(Solver)  Area(True)   Area(Solver)",
-      " --- ---------------- -------- ------------ ------------ ------------ ------------",
-      "  1 Lid              BS(Wall)    0.000        0.000        1.000       0.5000    ",
-      "  2 Heater           Volume     0.2500       0.1250        0.000        0.000    ",
   };
+  want.insert(want.end(), kVolumeTable.begin(), kVolumeTable.end());
   EXPECT_EQ(got, want);
 }
 
