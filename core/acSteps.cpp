@@ -13,7 +13,6 @@ void acClearPressStageStat(HcContext&) {}
 void acReadControl(HcContext&) {}
 void acReadSolver(HcContext&) {}
 void acRunCheckpoint(HcContext&, std::string_view) {}
-void stkPReadGrid(HcContext&) {}
 
 void uskLoadGrid(HcContext& c) {
   acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));

@@ -207,4 +207,19 @@ TEST(StkReadGrid, ExamplesRunWithTheirGrid) {
   EXPECT_EQ(r.out, want);
 }
 
+// The cavity (split along X) and the annulus (cylindrical, periodic in the angle, split along Z)
+// start on 2 and 4 processes with the parallel grid read and end with 0.
+TEST(StkPReadGrid, ExamplesStartOnSeveralRanks) {
+  for (const char* name : {"cavity", "annulus"}) {
+    Sandbox s(std::string("example_np_") + name);
+    const std::string k = std::string(name) + ".k";
+    fs::copy_file(fs::path(KV_TESTDATA) / ".." / "examples" / name / k, s.work() / k);
+    ASSERT_EQ(s.run(kCasebuild, {k, "-nologo", "-nogenf90"}).status, 2) << name;
+    for (int ranks : {2, 4}) {
+      const Ran r = s.run(kHydrocore, {std::string(name) + ".kid"}, ranks);
+      EXPECT_EQ(r.status, 0) << name << " on " << ranks;
+    }
+  }
+}
+
 }  // namespace
