@@ -32,7 +32,7 @@ void readbytes(HcContext& c, StkGridState& s, cf::Array3<std::int8_t>& a) {
   if (s.IsLineX || s.IsBufXY) {
     for (std::int32_t iz = 1; iz <= s.g.NZ; ++iz)
       for (std::int32_t iy = 1; iy <= s.g.NY; ++iy) {
-        acReadUnitInt1Arr(c, kLuGrid, s.i1buf, s.g.NX);
+        if (whole) acReadUnitInt1Arr(c, kLuGrid, s.i1buf, s.g.NX);
         acBcastInt1Section(r, s.i1buf, 1, 1, s.g.NX);
         if (whole) {
           for (std::int32_t ix = 1; ix <= s.g.NX; ++ix) a(ix, iy, iz) = byte(ix);
@@ -43,7 +43,7 @@ void readbytes(HcContext& c, StkGridState& s, cf::Array3<std::int8_t>& a) {
     return;
   }
   for (std::int32_t iz = 1; iz <= s.g.NZ; ++iz) {
-    acReadUnitInt1Arr(c, kLuGrid, s.i1buf, s.g.NY);
+    if (whole) acReadUnitInt1Arr(c, kLuGrid, s.i1buf, s.g.NY);
     acBcastInt1Section(r, s.i1buf, 1, 1, s.g.NY);
     if (whole) {
       for (std::int32_t iy = 1; iy <= s.g.NY; ++iy) a(1, iy, iz) = byte(iy);
@@ -68,6 +68,7 @@ bool stkReadSubdomainMapCV(HcContext& c, StkGridState& s, TPatch& p) {
   if (!ok) return false;
 
   acBcastText(r, p.Name, 16);
+  p.Name.erase(p.Name.find_last_not_of(' ') + 1);  // names are kept without their padding
   std::array<std::int32_t, 12> ints{p.Type};
   std::copy(p.FileBox.begin(), p.FileBox.end(), ints.begin() + 1);
   ints[11] = p.SideFlags;
@@ -184,15 +185,16 @@ void stkExchangeGridData(HcContext& c, StkGridState& s) {
 void stkPReadGrid(HcContext& c, StkGridState& s) {
   const NtRun& r = c.run;
   std::array<std::int32_t, 3> sizes{};
-  acReadUnitIntArr(c, kLuGrid, sizes, 3);
-  if (r.MyID == 0 && (sizes[0] != s.g.NX || sizes[1] != s.g.NY || sizes[2] != s.g.NZ))
+  const bool root = r.MyID == 0;  // the grid file is open on process 0 only
+  if (root) acReadUnitIntArr(c, kLuGrid, sizes, 3);
+  if (root && (sizes[0] != s.g.NX || sizes[1] != s.g.NY || sizes[2] != s.g.NZ))
     acError(c, acMsg(c.msg, kMsgGridSize), " ", " ");
   acCheckErrors(c);
 
   for (cf::Array1<float>* a :
        {&s.g.xface, &s.g.x, &s.g.dx, &s.g.yface, &s.g.y, &s.g.dy, &s.g.zface, &s.g.z, &s.g.dz}) {
     const int n = static_cast<int>(a->size());
-    acReadUnitRealArr(c, kLuGrid, s.buf.r4buf, n);
+    if (root) acReadUnitRealArr(c, kLuGrid, s.buf.r4buf, n);
     acBcastRealArr(r, s.buf.r4buf, n);
     std::copy_n(s.buf.r4buf.begin(), n, a->span().begin());
   }
@@ -201,7 +203,7 @@ void stkPReadGrid(HcContext& c, StkGridState& s) {
   for (const auto& [a, count] : bytes)
     if (count > 0) readbytes(c, s, *a);
   std::int32_t unused = 0;
-  acReadUnitInt(c, kLuGrid, unused);
+  if (root) acReadUnitInt(c, kLuGrid, unused);
   for (TPatch& p : c.cas.Patches.e)
     if (!stkReadSubdomainMapCV(c, s, p)) break;
   acCheckErrors(c);

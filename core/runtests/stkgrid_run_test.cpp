@@ -3,6 +3,7 @@
 // solver's stkReadGrid in this process, and the two must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "casefile/kgr.h"
@@ -220,6 +221,16 @@ TEST(StkPReadGrid, ExamplesStartOnSeveralRanks) {
       EXPECT_EQ(r.status, 0) << name << " on " << ranks;
     }
   }
+  // A grid file of other sizes stops every process with message 5.
+  Sandbox s("example_np_other_grid");
+  fs::copy_file(fs::path(KV_TESTDATA) / ".." / "examples" / "cavity" / "cavity.k",
+                s.work() / "cavity.k");
+  ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
+  fs::copy_file(fs::path(KV_TESTDATA) / "hydro" / "grid_10x10.kgr", s.work() / "cavity.kgr",
+                fs::copy_options::overwrite_existing);
+  const Ran r = s.run(kHydrocore, {"cavity.kid"}, 2);
+  EXPECT_EQ(r.status, 9);
+  EXPECT_NE(std::find(r.out.begin(), r.out.end(), "C5"), r.out.end());
 }
 
 }  // namespace

@@ -1,0 +1,249 @@
+// The parallel read of a structured grid file on the splits the rank count allows: every
+// process's axes, material bytes (process 0 the whole block), flag words, volumes, areas and
+// patch records over its held CVs equal a serial read of the same file at the same indices.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "casefile/kgr.h"
+#include "core/acContext.h"
+#include "core/acError.h"
+#include "core/acIO.h"
+#include "core/acParall.h"
+#include "core/stkGrid.h"
+#include "core/stkPRead.h"
+#include "core/tests/hctest.h"
+#include "fmpich/testing/mpitest.h"
+#include "ftools/atFile.h"
+#include "ftools/tests/kvtest.h"
+
+namespace {
+
+using namespace hc;
+using i32 = std::int32_t;
+using A3 = std::array<i32, 3>;
+
+constexpr A3 kN{8, 6, 5};
+
+// A grid of kN CVs (unit widths growing along X), flow everywhere but a solid column, and
+// three patches: a wall with a flag word per CV over a box that misses some sub-domains, a
+// boundary face without flag words, and a box in one corner.
+void writeFixture(const std::string& path, bool isbin) {
+  cf::KgrHeader h;
+  h.title = "pread";
+  h.flow = {"AIR"};
+  h.structs = {"STEEL"};
+  cf::StkGrid g;
+  g.NX = kN[0];
+  g.NY = kN[1];
+  g.NZ = kN[2];
+  cf::Array1<float>* ax[3][3] = {
+      {&g.xface, &g.x, &g.dx}, {&g.yface, &g.y, &g.dy}, {&g.zface, &g.z, &g.dz}};
+  for (int d = 0; d < 3; ++d) {
+    for (int k = 0; k < 3; ++k) *ax[d][k] = cf::Array1<float>(kN[d]);
+    float f = 0;
+    for (i32 i = 1; i <= kN[d]; ++i) {
+      const float w = (i == 1 || i == kN[d]) ? 0.0f : 1.0f + 0.25f * static_cast<float>(i + d);
+      (*ax[d][0])(i) = f;
+      (*ax[d][2])(i) = w;
+      (*ax[d][1])(i) = f + 0.5f * w;
+      f += w;
+    }
+  }
+  g.MatF = cf::Array3<std::int8_t>({1, 1, 1}, kN, 1);
+  g.MatS = cf::Array3<std::int8_t>({1, 1, 1}, kN, 0);
+  for (i32 iz = 1; iz <= kN[2]; ++iz) {
+    g.MatF(4, 3, iz) = 0;
+    g.MatS(4, 3, iz) = 1;
+  }
+  std::vector<cf::GridObject> objs(3);
+  objs[0].Name = "WALL";
+  objs[0].Kind = cf::kObjBS;
+  std::tie(objs[0].ixF, objs[0].ixL, objs[0].iyF, objs[0].iyL, objs[0].izF, objs[0].izL) =
+      std::tuple{2, 7, 2, 3, 2, 2};
+  objs[0].IsWall = true;
+  objs[0].VolTrue = 1.5f;
+  objs[0].AreaGrid = 2.5f;
+  for (i32 k = 0; k < 12; ++k) objs[0].Flags.push_back(static_cast<std::int16_t>(4 + k));
+  objs[1].Name = "OUTLET";
+  objs[1].Kind = cf::kObjBS;
+  objs[1].IsMapCV = false;
+  objs[1].Uniform = 2;
+  std::tie(objs[1].ixF, objs[1].ixL, objs[1].iyF, objs[1].iyL, objs[1].izF, objs[1].izL) =
+      std::tuple{7, 7, 2, 5, 2, 4};
+  objs[2].Name = "CORNER";
+  objs[2].Kind = 1;
+  std::tie(objs[2].ixF, objs[2].ixL, objs[2].iyF, objs[2].iyL, objs[2].izF, objs[2].izL) =
+      std::tuple{6, 7, 4, 5, 4, 4};
+  objs[2].Flags = {1, 2, 3, 4};
+  os::Unit u;
+  ASSERT_TRUE(isbin ? u.open_binary(path, os::OpenStatus::Replace)
+                    : u.open_text(path, os::OpenStatus::Replace));
+  ASSERT_TRUE(cf::writeKgrHeader(u, h, isbin));
+  ASSERT_TRUE(cf::writeKgrAxes(u, g, isbin));
+  ASSERT_TRUE(cf::writeKgrByteField(u, g.MatF, g.NX, g.NY, g.NZ, isbin));
+  ASSERT_TRUE(cf::writeKgrByteField(u, g.MatS, g.NX, g.NY, g.NZ, isbin));
+  ASSERT_TRUE(ft::atwriteint(u, static_cast<i32>(objs.size()), isbin));
+  for (const cf::GridObject& o : objs) ASSERT_TRUE(cf::writeKgrObject(u, o, g.NX, isbin));
+}
+
+// A context of the case the fixture belongs to.
+void setupCase(HcContext& c) {
+  hctest::setup(c);
+  cf::KidMain& m = c.cas.Main;
+  m.TypeMesh = 1;
+  m.NX = kN[0];
+  m.NY = kN[1];
+  m.NZ = kN[2];
+  m.NoFMat = 1;
+  m.NoSMat = 1;
+  c.cas.Patches.e.resize(3);
+}
+
+// Opens the grid file on unit 6 past its header, as the start-up does on process 0.
+void openGrid(HcContext& c, const std::string& path, bool isbin) {
+  acSetUnitMode(c.units, kLuGrid, isbin ? kUnitBinary : kUnitText, 0);
+  ASSERT_EQ(acOpenUnit(c.units, kLuGrid, path), 1);
+  os::Unit& u = c.units[kLuGrid].file;
+  std::string kind;
+  cf::KgrHeader h;
+  ASSERT_TRUE(ft::atreadchar(u, kind, 12, isbin) && cf::readKgrHeader(u, h, isbin));
+}
+
+template <class T>
+void expectHeld(const StkGridState& p, const cf::Array3<T>& got, const cf::Array3<T>& want,
+                const std::string& what) {
+  for (i32 iz = p.R[2].IDF; iz <= p.R[2].IDL; ++iz)
+    for (i32 iy = p.R[1].IDF; iy <= p.R[1].IDL; ++iy)
+      for (i32 ix = p.R[0].IDF; ix <= p.R[0].IDL; ++ix)
+        ASSERT_EQ(got(ix, iy, iz), want(ix, iy, iz))
+            << what << " at " << ix << "," << iy << "," << iz;
+}
+
+template <class T>
+void expectProperty(const StkGridState& p, const cf::Array3<T>& got, const cf::Array3<T>& want,
+                    const std::string& what) {
+  for (i32 iz = p.R[2].IPF; iz <= p.R[2].IPL; ++iz)
+    for (i32 iy = p.R[1].IPF; iy <= p.R[1].IPL; ++iy)
+      for (i32 ix = p.R[0].IPF; ix <= p.R[0].IPL; ++ix)
+        ASSERT_EQ(got(ix, iy, iz), want(ix, iy, iz))
+            << what << " at " << ix << "," << iy << "," << iz;
+}
+
+std::vector<A3> splits(int P) {
+  switch (P) {
+    case 1:
+      return {{1, 1, 1}};
+    case 2:
+      return {{2, 1, 1}, {1, 2, 1}, {1, 1, 2}};
+    case 3:
+      return {{3, 1, 1}, {1, 1, 3}};
+    default:
+      return {{2, 2, 1}, {1, 2, 2}, {4, 1, 1}};
+  }
+}
+
+TEST(StkPReadGrid, EveryProcessHoldsTheSerialReadOfItsCVs) {
+  const NtRun& run = mpitest::run();
+  kvtest::TempDir d;
+  for (bool isbin : {true, false}) {
+    // Each process writes and reads its own copy, so no process waits for another's file.
+    const std::string path = d.root() + "pread" + std::to_string(run.MyID) + ".kgr";
+    writeFixture(path, isbin);
+
+    HcContext sc;
+    setupCase(sc);
+    StkGridState ss;
+    stkSetSerialRanges(sc);
+    stkAllocGrid(sc, ss);
+    openGrid(sc, path, isbin);
+    stkReadGrid(sc, ss);
+    acCloseUnit(sc.units, kLuGrid);
+
+    for (const A3& NoSD : splits(run.NoProc)) {
+      const std::string what = std::string(isbin ? "binary " : "text ") + std::to_string(NoSD[0]) +
+                               "x" + std::to_string(NoSD[1]) + "x" + std::to_string(NoSD[2]);
+      HcContext c;
+      c.run = run;
+      setupCase(c);
+      c.split.NoSD = NoSD;
+      ASSERT_EQ(
+          stkSplitDomain(c.split, c.run, kN, {false, false, false}, acSplitNeighbours(), nullptr),
+          "");
+      StkGridState s;
+      stkAllocGrid(c, s);
+      if (run.MyID == 0) openGrid(c, path, isbin);
+      stkPReadGrid(c, s);
+      if (run.MyID == 0) acCloseUnit(c.units, kLuGrid);
+
+      for (const auto& [got, want] : {std::pair{&s.g.x, &ss.g.x},
+                                      {&s.g.xface, &ss.g.xface},
+                                      {&s.g.dy, &ss.g.dy},
+                                      {&s.g.z, &ss.g.z},
+                                      {&s.g.dz, &ss.g.dz}})
+        EXPECT_TRUE(std::equal(got->span().begin(), got->span().end(), want->span().begin(),
+                               want->span().end()))
+            << what;
+      if (run.MyID == 0) {
+        EXPECT_TRUE(std::equal(s.g.MatF.span().begin(), s.g.MatF.span().end(),
+                               ss.g.MatF.span().begin(), ss.g.MatF.span().end()))
+            << what;
+        EXPECT_TRUE(std::equal(s.g.MatS.span().begin(), s.g.MatS.span().end(),
+                               ss.g.MatS.span().begin(), ss.g.MatS.span().end()))
+            << what;
+      }
+      expectHeld(s, s.g.MatF, ss.g.MatF, what + " matf");
+      expectHeld(s, s.g.MatS, ss.g.MatS, what + " mats");
+      expectHeld(s, s.mapcv, ss.mapcv, what + " mapcv");
+      expectProperty(s, s.volume, ss.volume, what + " volume");
+      expectProperty(s, s.areaw, ss.areaw, what + " areaw");
+      expectProperty(s, s.areas, ss.areas, what + " areas");
+      expectProperty(s, s.areal, ss.areal, what + " areal");
+
+      for (std::size_t k = 0; k < 3; ++k) {
+        const TPatch& got = c.cas.Patches.e[k];
+        const TPatch& full = sc.cas.Patches.e[k];
+        const std::string pw = what + " " + full.Name;
+        EXPECT_EQ(got.Name, full.Name) << pw;
+        EXPECT_EQ(got.Type, full.Type) << pw;
+        EXPECT_EQ(got.FileBox, full.FileBox) << pw;
+        EXPECT_EQ(got.IsWall, full.IsWall) << pw;
+        EXPECT_EQ(got.IsMapCV, full.IsMapCV) << pw;
+        EXPECT_EQ(got.SideFlags, full.SideFlags) << pw;
+        EXPECT_EQ((std::array{got.VolTrue, got.VolMesh, got.AreaTrue, got.AreaMesh}),
+                  (std::array{full.VolTrue, full.VolMesh, full.AreaTrue, full.AreaMesh}))
+            << pw;
+        // The box clipped to the property CVs, the map over it.
+        const std::array<i32, 6>& f = full.FileBox;
+        std::array<i32, 6> b{};
+        bool active = true;
+        for (int dd = 0; dd < 3; ++dd) {
+          b[2 * dd] = std::max(f[2 * dd], s.R[dd].IPF);
+          b[2 * dd + 1] = std::min(f[2 * dd + 1], s.R[dd].IPL);
+          if (b[2 * dd] > b[2 * dd + 1]) {
+            active = false;
+            b[2 * dd] = b[2 * dd + 1] = 0;
+          }
+        }
+        EXPECT_EQ((std::array{got.ixF, got.ixL, got.iyF, got.iyL, got.izF, got.izL}), b) << pw;
+        EXPECT_EQ(got.active, active ? 1 : 0) << pw;
+        std::vector<std::int16_t> map;
+        if (active && full.IsMapCV)
+          for (i32 iz = b[4]; iz <= b[5]; ++iz)
+            for (i32 iy = b[2]; iy <= b[3]; ++iy)
+              for (i32 ix = b[0]; ix <= b[1]; ++ix)
+                map.push_back(full.PatchMapCV[static_cast<std::size_t>(
+                    (ix - f[0]) +
+                    (f[1] - f[0] + 1) * ((iy - f[2]) + (f[3] - f[2] + 1) * (iz - f[4])))]);
+        EXPECT_EQ(got.PatchMapCV, map) << pw;
+      }
+      stkFreeGrid(s);
+    }
+    stkFreeGrid(ss);
+  }
+}
+
+}  // namespace
