@@ -365,6 +365,16 @@ void stkCalcGridTotals(const NtRun& run, StkGridState& s) {
 
 // ---- the serial read ----------------------------------------------------------------------
 
+void stkClearPatchRunFields(TPatch& p) {
+  p.USType = 0;
+  p.ObjID = 0;
+  p.NoCells = p.NoFaces = 0;
+  p.NoCellsFile = p.NoFacesFile = 0;
+  p.clLIst.clear();
+  p.fcLIst.clear();
+  p.ExtraList.clear();
+}
+
 void stkReadPatchGeometry(HcContext& c, StkGridState& s, TPatch& p) {
   UnitEntry& e = c.units[kLuGrid];
   cf::GridObject o;
@@ -395,13 +405,7 @@ void stkReadPatchGeometry(HcContext& c, StkGridState& s, TPatch& p) {
   if (p.IsMapCV &&
       !tryalloc(c, "Patch MapCV", [&] { p.PatchMapCV.assign(o.Flags.begin(), o.Flags.end()); }))
     return;
-  p.USType = 0;
-  p.ObjID = 0;
-  p.NoCells = p.NoFaces = 0;
-  p.NoCellsFile = p.NoFacesFile = 0;
-  p.clLIst.clear();
-  p.fcLIst.clear();
-  p.ExtraList.clear();
+  stkClearPatchRunFields(p);
   p.active = 1;
 }
 

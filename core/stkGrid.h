@@ -117,6 +117,8 @@ void stkFreeGrid(StkGridState& s);
 // 5 when they are not the case's), axes, material and model bytes, the patch records, then
 // stkCalcGeometry.
 void stkReadGrid(HcContext& c, StkGridState& s);
+// Clears the fields of a patch record that the run fills (lists, counts, method).
+void stkClearPatchRunFields(TPatch& p);
 // One patch record into the case's patch p.
 void stkReadPatchGeometry(HcContext& c, StkGridState& s, TPatch& p);
 

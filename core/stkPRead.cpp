@@ -151,13 +151,7 @@ bool stkReadSubdomainMapCV(HcContext& c, StkGridState& s, TPatch& p) {
     p.PatchMapCV.swap(map);
   }
 
-  p.USType = 0;
-  p.ObjID = 0;
-  p.NoCells = p.NoFaces = 0;
-  p.NoCellsFile = p.NoFacesFile = 0;
-  p.clLIst.clear();
-  p.fcLIst.clear();
-  p.ExtraList.clear();
+  stkClearPatchRunFields(p);
   p.active = active ? 1 : 0;
   return true;
 }

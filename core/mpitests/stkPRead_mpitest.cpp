@@ -113,22 +113,13 @@ void openGrid(HcContext& c, const std::string& path, bool isbin) {
   ASSERT_TRUE(ft::atreadchar(u, kind, 12, isbin) && cf::readKgrHeader(u, h, isbin));
 }
 
+// Compares over the CVs first..last of each direction (the held or the property CVs).
 template <class T>
-void expectHeld(const StkGridState& p, const cf::Array3<T>& got, const cf::Array3<T>& want,
-                const std::string& what) {
-  for (i32 iz = p.R[2].IDF; iz <= p.R[2].IDL; ++iz)
-    for (i32 iy = p.R[1].IDF; iy <= p.R[1].IDL; ++iy)
-      for (i32 ix = p.R[0].IDF; ix <= p.R[0].IDL; ++ix)
-        ASSERT_EQ(got(ix, iy, iz), want(ix, iy, iz))
-            << what << " at " << ix << "," << iy << "," << iz;
-}
-
-template <class T>
-void expectProperty(const StkGridState& p, const cf::Array3<T>& got, const cf::Array3<T>& want,
-                    const std::string& what) {
-  for (i32 iz = p.R[2].IPF; iz <= p.R[2].IPL; ++iz)
-    for (i32 iy = p.R[1].IPF; iy <= p.R[1].IPL; ++iy)
-      for (i32 ix = p.R[0].IPF; ix <= p.R[0].IPL; ++ix)
+void expectOver(const StkGridState& p, bool held, const cf::Array3<T>& got,
+                const cf::Array3<T>& want, const std::string& what) {
+  for (i32 iz = held ? p.R[2].IDF : p.R[2].IPF; iz <= (held ? p.R[2].IDL : p.R[2].IPL); ++iz)
+    for (i32 iy = held ? p.R[1].IDF : p.R[1].IPF; iy <= (held ? p.R[1].IDL : p.R[1].IPL); ++iy)
+      for (i32 ix = held ? p.R[0].IDF : p.R[0].IPF; ix <= (held ? p.R[0].IDL : p.R[0].IPL); ++ix)
         ASSERT_EQ(got(ix, iy, iz), want(ix, iy, iz))
             << what << " at " << ix << "," << iy << "," << iz;
 }
@@ -195,13 +186,13 @@ TEST(StkPReadGrid, EveryProcessHoldsTheSerialReadOfItsCVs) {
                                ss.g.MatS.span().begin(), ss.g.MatS.span().end()))
             << what;
       }
-      expectHeld(s, s.g.MatF, ss.g.MatF, what + " matf");
-      expectHeld(s, s.g.MatS, ss.g.MatS, what + " mats");
-      expectHeld(s, s.mapcv, ss.mapcv, what + " mapcv");
-      expectProperty(s, s.volume, ss.volume, what + " volume");
-      expectProperty(s, s.areaw, ss.areaw, what + " areaw");
-      expectProperty(s, s.areas, ss.areas, what + " areas");
-      expectProperty(s, s.areal, ss.areal, what + " areal");
+      expectOver(s, true, s.g.MatF, ss.g.MatF, what + " matf");
+      expectOver(s, true, s.g.MatS, ss.g.MatS, what + " mats");
+      expectOver(s, true, s.mapcv, ss.mapcv, what + " mapcv");
+      expectOver(s, false, s.volume, ss.volume, what + " volume");
+      expectOver(s, false, s.areaw, ss.areaw, what + " areaw");
+      expectOver(s, false, s.areas, ss.areas, what + " areas");
+      expectOver(s, false, s.areal, ss.areal, what + " areal");
 
       for (std::size_t k = 0; k < 3; ++k) {
         const TPatch& got = c.cas.Patches.e[k];

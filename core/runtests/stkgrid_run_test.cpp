@@ -44,6 +44,15 @@ bool openGrid(hc::HcContext& c, const fs::path& kgr, cf::KgrHeader& h) {
   return ft::atreadchar(u, kind, 12, isbin) && cf::readKgrHeader(u, h, isbin);
 }
 
+// The cavity compiled by casebuild, its grid file then replaced by one of other sizes.
+void compileCavityWithOtherGrid(Sandbox& s) {
+  fs::copy_file(fs::path(KV_TESTDATA) / ".." / "examples" / "cavity" / "cavity.k",
+                s.work() / "cavity.k");
+  EXPECT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
+  fs::copy_file(fs::path(KV_TESTDATA) / "hydro" / "grid_10x10.kgr", s.work() / "cavity.kgr",
+                fs::copy_options::overwrite_existing);
+}
+
 void expectAxis(const cf::Array1<float>& got, const cf::Array1<float>& want, const char* name) {
   ASSERT_EQ(got.size(), want.size()) << name;
   for (std::int32_t i = 1; i <= want.size(); ++i) EXPECT_EQ(got(i), want(i)) << name << i;
@@ -196,11 +205,7 @@ TEST(StkReadGrid, ExamplesRunWithTheirGrid) {
     EXPECT_EQ(r.out, hctest::startBanner()) << name;
   }
   Sandbox s("example_other_grid");
-  fs::copy_file(fs::path(KV_TESTDATA) / ".." / "examples" / "cavity" / "cavity.k",
-                s.work() / "cavity.k");
-  ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
-  fs::copy_file(fs::path(KV_TESTDATA) / "hydro" / "grid_10x10.kgr", s.work() / "cavity.kgr",
-                fs::copy_options::overwrite_existing);
+  compileCavityWithOtherGrid(s);
   const Ran r = s.run(kHydrocore, {"cavity.kid"});
   EXPECT_EQ(r.status, 9);
   Lines want = hctest::startBanner();
@@ -223,11 +228,7 @@ TEST(StkPReadGrid, ExamplesStartOnSeveralRanks) {
   }
   // A grid file of other sizes stops every process with message 5.
   Sandbox s("example_np_other_grid");
-  fs::copy_file(fs::path(KV_TESTDATA) / ".." / "examples" / "cavity" / "cavity.k",
-                s.work() / "cavity.k");
-  ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
-  fs::copy_file(fs::path(KV_TESTDATA) / "hydro" / "grid_10x10.kgr", s.work() / "cavity.kgr",
-                fs::copy_options::overwrite_existing);
+  compileCavityWithOtherGrid(s);
   const Ran r = s.run(kHydrocore, {"cavity.kid"}, 2);
   EXPECT_EQ(r.status, 9);
   EXPECT_NE(std::find(r.out.begin(), r.out.end(), "C5"), r.out.end());
