@@ -72,8 +72,9 @@ Lines trimmed(const Lines& lines) {
 // exactly the [MAIN] values and the PHI table casebuild wrote (written back as casebuild writes
 // them), and on 2 processes the [PARALL] values too. For the runs on several processes the grid
 // counts and the split are set in the compiled case. hydrocore ends with 0 serially and on 3
-// processes; the steady fixture asks for PIMPLE in a steady run and stops, and the formula
-// initial value of the formulas fixture stops (formulas are not evaluated yet).
+// processes (with the compiled grid counts, as it reads the grid file); the steady fixture asks for
+// PIMPLE in a steady run and stops, and the formula initial value of the formulas fixture stops
+// (formulas are not evaluated yet).
 TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
   struct Case {
     const char* folder;
@@ -106,6 +107,11 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
     EXPECT_EQ(solver.status, k.stop.empty() ? 0 : 9) << k.kfile;
     EXPECT_EQ(solver.out, stopped(k.stop)) << k.kfile;
 
+    // The grid counts as compiled, for the solver's run below, which reads the grid file.
+    Lines sizes;
+    for (const std::string& l : readlines(kid))
+      for (const char* key : {"NX,", "NY,", "NZ,"})
+        if (l.rfind(key, 0) == 0) sizes.push_back(l);
     replaceLines(kid, {"NX,0,12", "NY,0,12", "NZ,0,1", "TYPESPLIT,0,2", "NOSUBDOMY,0,2"});
     const Ran two = s.run(KV_CASE_DUMP, {k.kid, "-p:"}, 2);
     EXPECT_EQ(two.status, 0) << k.kfile;
@@ -120,7 +126,8 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
           << k.kfile << " process " << rank;
     }
     if (k.stop.empty()) {
-      replaceLines(kid, {"TYPESPLIT,0,1"});
+      sizes.push_back("TYPESPLIT,0,1");
+      replaceLines(kid, sizes);
       const Ran three = s.run(kHydrocore, {k.kid, "-p:"}, 3);
       EXPECT_EQ(three.status, 0) << k.kfile;
       EXPECT_EQ(three.out, hctest::startBanner()) << k.kfile;
