@@ -219,17 +219,25 @@ TEST(StkPReadGrid, ExamplesStartOnSeveralRanks) {
   for (const char* name : {"cavity", "annulus"}) {
     Sandbox s(std::string("example_np_") + name);
     const std::string k = std::string(name) + ".k";
-    fs::copy_file(fs::path(KV_TESTDATA) / ".." / "examples" / name / k, s.work() / k);
-    ASSERT_EQ(s.run(kCasebuild, {k, "-nologo", "-nogenf90"}).status, 2) << name;
+    std::string text;
+    for (const std::string& l :
+         hctest::readlines(fs::path(KV_TESTDATA) / ".." / "examples" / name / k))
+      text += l + "\n";
     for (int ranks : {2, 4}) {
-      const Ran r = s.run(kHydrocore, {std::string(name) + ".kid"}, ranks);
+      // the annulus names its split along the axis: one sub-domain per process
+      std::string kfile = text;
+      const std::size_t z = kfile.find("NoSubDomZ = 2");
+      if (z != std::string::npos) kfile.replace(z, 13, "NoSubDomZ = " + std::to_string(ranks));
+      s.file(k, kfile);
+      ASSERT_EQ(s.run(kCasebuild, {k, "-nologo", "-nogenf90"}).status, 2) << name;
+      const Ran r = s.run(kHydrocore, {std::string(name) + ".kid", "-p:"}, ranks);
       EXPECT_EQ(r.status, 0) << name << " on " << ranks;
     }
   }
   // A grid file of other sizes stops every process with message 5.
   Sandbox s("example_np_other_grid");
   compileCavityWithOtherGrid(s);
-  const Ran r = s.run(kHydrocore, {"cavity.kid"}, 2);
+  const Ran r = s.run(kHydrocore, {"cavity.kid", "-p:"}, 2);
   EXPECT_EQ(r.status, 9);
   EXPECT_NE(std::find(r.out.begin(), r.out.end(), "C5"), r.out.end());
 }
