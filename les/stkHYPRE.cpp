@@ -49,10 +49,6 @@ bool onHYPRE(const AcHYPRE& h, const TPhiInfo& phi) {
   return ft::comparestr(phi.LESSolver, "HYPRE", h.drv.os);
 }
 
-void check(AcHYPRE& h, const HypreCurrent& cur, const std::string& routine, HYPRE_Int code) {
-  acHYPRECheck(h, cur, routine, code);
-}
-
 // The calculated CVs of the box, replaced along the staggered direction (0..2, or -1) by the
 // velocity faces.
 void boxOf(const StkSplit& split, int staggered, A3& first, A3& last) {
@@ -141,34 +137,35 @@ void stkHYPRECreate(AcHYPRE& h, StkHYPRE& s, const StkLES& L, int iSet, std::str
   const bool anyCycle = L.IsCycleBC[0] || L.IsCycleBC[1] || L.IsCycleBC[2];
 
   std::array<HYPRE_Int, 3> lower = corner(s, first), upper = corner(s, last);
-  check(h, none, text("StructGridCreate"),
-        HYPRE_StructGridCreate(MPI_COMM_WORLD, s.ndim, &set.grid));
+  acHYPRECheck(h, none, text("StructGridCreate"),
+               HYPRE_StructGridCreate(MPI_COMM_WORLD, s.ndim, &set.grid));
   if (!empty(first, last))
-    check(h, none, text("StructGridSetExtents"),
-          HYPRE_StructGridSetExtents(set.grid, lower.data(), upper.data()));
+    acHYPRECheck(h, none, text("StructGridSetExtents"),
+                 HYPRE_StructGridSetExtents(set.grid, lower.data(), upper.data()));
   if (anyCycle) {
     std::array<HYPRE_Int, 3> p = corner(s, period);
-    check(h, none, text("StructGridSetPeriodic"), HYPRE_StructGridSetPeriodic(set.grid, p.data()));
+    acHYPRECheck(h, none, text("StructGridSetPeriodic"),
+                 HYPRE_StructGridSetPeriodic(set.grid, p.data()));
   }
-  check(h, none, text("StructGridAssemble"), HYPRE_StructGridAssemble(set.grid));
+  acHYPRECheck(h, none, text("StructGridAssemble"), HYPRE_StructGridAssemble(set.grid));
 
-  check(h, none, text("StructStencilCreate"),
-        HYPRE_StructStencilCreate(s.ndim, s.size, &set.stencil));
+  acHYPRECheck(h, none, text("StructStencilCreate"),
+               HYPRE_StructStencilCreate(s.ndim, s.size, &set.stencil));
   for (HYPRE_Int e = 0; e < s.size; ++e) {
     HYPRE_Int off[3];
     for (int k = 0; k < s.ndim; ++k) off[k] = s.ndim == 3 ? kOffsets3[e][k] : kOffsets2[e][k];
-    check(h, none, text("StructStencilSetElement"),
-          HYPRE_StructStencilSetElement(set.stencil, e, off));
+    acHYPRECheck(h, none, text("StructStencilSetElement"),
+                 HYPRE_StructStencilSetElement(set.stencil, e, off));
   }
 
-  check(h, none, text("StructMatrixCreate"),
-        HYPRE_StructMatrixCreate(MPI_COMM_WORLD, set.grid, set.stencil, &set.A));
-  check(h, none, text("StructMatrixInitialize"), HYPRE_StructMatrixInitialize(set.A));
-  check(h, none, text("StructVectorCreate(B)"),
-        HYPRE_StructVectorCreate(MPI_COMM_WORLD, set.grid, &set.B));
-  check(h, none, text("StructVectorCreate(X)"),
-        HYPRE_StructVectorCreate(MPI_COMM_WORLD, set.grid, &set.X));
-  check(h, none, text("StructVectorInitialize(B)"), HYPRE_StructVectorInitialize(set.B));
+  acHYPRECheck(h, none, text("StructMatrixCreate"),
+               HYPRE_StructMatrixCreate(MPI_COMM_WORLD, set.grid, set.stencil, &set.A));
+  acHYPRECheck(h, none, text("StructMatrixInitialize"), HYPRE_StructMatrixInitialize(set.A));
+  acHYPRECheck(h, none, text("StructVectorCreate(B)"),
+               HYPRE_StructVectorCreate(MPI_COMM_WORLD, set.grid, &set.B));
+  acHYPRECheck(h, none, text("StructVectorCreate(X)"),
+               HYPRE_StructVectorCreate(MPI_COMM_WORLD, set.grid, &set.X));
+  acHYPRECheck(h, none, text("StructVectorInitialize(B)"), HYPRE_StructVectorInitialize(set.B));
   HYPRE_StructVectorInitialize(set.X);
   set.created = true;
 
@@ -256,11 +253,11 @@ void acHYPRESetStructValues(AcHYPRE& h, StkHYPRE& s, const HypreCurrent& cur, co
         }
       }
     }
-    check(h, cur, text("StructMatrixSetBoxValues"),
-          HYPRE_StructMatrixSetBoxValues(set.A, s.lower.data(), s.upper.data(), s.size,
-                                         s.entries.data(), v));
+    acHYPRECheck(h, cur, text("StructMatrixSetBoxValues"),
+                 HYPRE_StructMatrixSetBoxValues(set.A, s.lower.data(), s.upper.data(), s.size,
+                                                s.entries.data(), v));
   }
-  check(h, cur, text("StructMatrixAssemble"), HYPRE_StructMatrixAssemble(set.A));
+  acHYPRECheck(h, cur, text("StructMatrixAssemble"), HYPRE_StructMatrixAssemble(set.A));
 
   // The right-hand side, then the initial guess.
   const auto setVector = [&](HYPRE_StructVector vec, const double* a) {
@@ -271,10 +268,10 @@ void acHYPRESetStructValues(AcHYPRE& h, StkHYPRE& s, const HypreCurrent& cur, co
           const double* row = a + st.at(f[0], iy, iz);
           out = std::copy(row, row + (l[0] - f[0] + 1), out);
         }
-      check(h, cur, text("StructVectorSetBoxValues"),
-            HYPRE_StructVectorSetBoxValues(vec, s.lower.data(), s.upper.data(), v));
+      acHYPRECheck(h, cur, text("StructVectorSetBoxValues"),
+                   HYPRE_StructVectorSetBoxValues(vec, s.lower.data(), s.upper.data(), v));
     }
-    check(h, cur, text("StructVectorAssemble"), HYPRE_StructVectorAssemble(vec));
+    acHYPRECheck(h, cur, text("StructVectorAssemble"), HYPRE_StructVectorAssemble(vec));
   };
   setVector(set.B, st.Rp);
   setVector(set.X, stk::data(L.FCOR));
@@ -322,7 +319,7 @@ void solveCode(AcHYPRE& h, const HypreCurrent& cur, const char* routine, HYPRE_I
   if (code == HYPRE_ERROR_CONV)
     HYPRE_ClearAllErrors();
   else
-    check(h, cur, routine, code);
+    acHYPRECheck(h, cur, routine, code);
   acHYPRECheckErrors(h);
 }
 
@@ -356,7 +353,7 @@ struct StructSolverCalls {
 
 void setupAndSolve(AcHYPRE& h, const HypreCurrent& cur, const StkHYPRESet& set,
                    HYPRE_StructSolver solver, const StructSolverCalls& calls) {
-  check(h, cur, calls.setupText, calls.setup(solver, set.A, set.B, set.X));
+  acHYPRECheck(h, cur, calls.setupText, calls.setup(solver, set.A, set.B, set.X));
   solveCode(h, cur, calls.solveText, calls.solve(solver, set.A, set.B, set.X));
   TPhiInfo& phi = *cur.les.CurPHI;
   HYPRE_Int iter = 0;
@@ -371,7 +368,7 @@ void stkHYPRESolveSMG(AcHYPRE& h, StkHYPRE& s, const StkLES& L, const HypreCurre
   acHYPRESetStructValues(h, s, cur, L);
   const StkHYPRESet& set = s.sets[static_cast<std::size_t>(s.iSet - 1)];
   HYPRE_StructSolver solver = nullptr;
-  check(h, cur, "StructSMGCreate", HYPRE_StructSMGCreate(MPI_COMM_WORLD, &solver));
+  acHYPRECheck(h, cur, "StructSMGCreate", HYPRE_StructSMGCreate(MPI_COMM_WORLD, &solver));
   acHYPRECheckErrors(h);
   HYPRE_StructSMGSetNumPreRelax(solver, 1);
   HYPRE_StructSMGSetNumPostRelax(solver, 1);
@@ -394,7 +391,7 @@ void stkHYPRESolvePFMG(AcHYPRE& h, StkHYPRE& s, const StkLES& L, const HypreCurr
   acHYPRESetStructValues(h, s, cur, L);
   const StkHYPRESet& set = s.sets[static_cast<std::size_t>(s.iSet - 1)];
   HYPRE_StructSolver solver = nullptr;
-  check(h, cur, "StructPFMGCreate", HYPRE_StructPFMGCreate(MPI_COMM_WORLD, &solver));
+  acHYPRECheck(h, cur, "StructPFMGCreate", HYPRE_StructPFMGCreate(MPI_COMM_WORLD, &solver));
   acHYPRECheckErrors(h);
   HYPRE_StructPFMGSetNumPreRelax(solver, 1);
   HYPRE_StructPFMGSetNumPostRelax(solver, 1);
