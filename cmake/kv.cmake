@@ -41,7 +41,9 @@ endfunction()
 # tests (the serial tests keep it).
 set(KV_MPIRUN_FLAGS --oversubscribe --bind-to none --mca pml ob1 --mca btl self,vader
     --mca btl_vader_single_copy_mechanism none --mca osc ^ucx --mca oob_tcp_if_include lo)
-set(KV_MPI_TIMEOUT 60)
+# A whole MPI test program runs in one job: on two loaded cores, and in the sanitizer build, the
+# solver programs' 4-rank runs take up to a minute, so the limit leaves room for that.
+set(KV_MPI_TIMEOUT 300)
 
 # kv_mpirun(<var> <ranks>): the mpirun command line for <ranks> ranks, without the program.
 function(kv_mpirun var ranks)
