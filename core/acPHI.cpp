@@ -14,6 +14,7 @@
 #include "core/acVariant.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
+#include "les/acHYPRE.h"
 #include "os/atEncoding.h"
 
 namespace hc {
@@ -160,16 +161,15 @@ constexpr std::array<std::string_view, 6> kPhaseWords = {"Other ", "Gase  ", "Li
 constexpr std::array<std::string_view, 4> kPointWords = {"Center", "xFace ", "yFace ", "zFace "};
 constexpr std::array<std::string_view, 3> kDiffWords = {"Intern", "Pran  ", "Prop  "};
 
-// The linear solver: LESSolver, or for a hypre solver "HYPRE(method)" with the method of the
-// text special datum HYPRE.<name>.Solver, else HYPRE.Solver, else the grid's default.
+// The linear solver: LESSolver, or for a hypre solver "HYPRE(method)" with the method the hypre
+// layer chooses for the variable from the special data.
 std::string solvertext(const HcContext& c, const TPhiInfo& p) {
   if (p.LESSolver.rfind("HYPRE", 0) != 0) return p.LESSolver;
-  const cf::SpeDatTables& t = c.cas.SpeDat;
-  std::string method;
-  if (!acGetCSpeDat(t, c.tools.os, "HYPRE." + ft::trimr(p.Name) + ".Solver", method) &&
-      !acGetCSpeDat(t, c.tools.os, "HYPRE.Solver", method))
-    method = c.cas.IsUnstructured ? "BoomerAMG" : "SMG";
-  return "HYPRE(" + ft::trimr(method) + ")";
+  AcHYPRE h;
+  h.drv.acGetCSpeDat = [&c](std::string_view key, std::string& v) {
+    return acGetCSpeDat(c.cas.SpeDat, c.tools.os, key, v);
+  };
+  return "HYPRE(" + acHYPRESolverName(h, p.Name, c.cas.IsUnstructured) + ")";
 }
 
 std::string schemetext(const HcContext& c, std::int32_t code) {
