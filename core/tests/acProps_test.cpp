@@ -266,12 +266,7 @@ TEST(AcCheckMaterialProps, SpeciesProperties) {
 }
 
 // The materials of a compiled case read with [Main].
-struct MatCase : hctest::OpenCase {
-  explicit MatCase(const std::string& kid) : OpenCase(kid) {
-    acReadMain(c);
-    acAllocCaseTables(c);
-  }
-};
+using MatCase = hctest::TablesCase;
 
 TEST(AcReadMaterials, TablesOfTheCase) {
   MatCase t(hctest::hydroFixture("materials.kid"));
@@ -335,11 +330,7 @@ TEST(AcReadMaterials, IndexesNamingNothing) {
 }
 
 Lines listing(hctest::OpenCase& t) {
-  const std::string file = t.dir.root() + "case.lst";
-  acOpenUnitChecked(t.c, kLuListing, file);
-  acListMaterials(t.c);
-  acCloseAllUnits(t.c.units);
-  return hctest::readlines(file);
+  return hctest::listingOf(t, acListMaterials);
 }
 
 // testdata/hydro/materials.golden, checked by hand (README there).

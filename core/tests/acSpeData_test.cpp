@@ -114,11 +114,7 @@ TEST(AcReadSpeData, FaultsStopTheRun) {
 // character).
 TEST(AcListSpeData, Golden) {
   SpeCase t(hctest::hydroFixture("spedata.kid"));
-  const std::string file = t.dir.root() + "case.lst";
-  acOpenUnitChecked(t.c, kLuListing, file);
-  acListSpeData(t.c);
-  acCloseAllUnits(t.c.units);
-  EXPECT_EQ(hctest::readlines(file),
+  EXPECT_EQ(hctest::listingOf(t, acListSpeData),
             hctest::readlines(std::string(KV_TESTDATA) + "/hydro/spedata.golden"));
 }
 
