@@ -10,6 +10,7 @@
 #include "core/acIO.h"
 #include "core/acSteps.h"
 #include "core/stkAccess.h"
+#include "core/stkPRead.h"
 #include "ftools/atTOOLS.h"
 #include "parall/mpReduce.h"
 
@@ -308,17 +309,21 @@ void stkCalcFaceAreas(StkGridState& s, int kind) {
          });
 }
 
+void stkCalcVolumesAreas(StkGridState& s) {
+  const auto& R = s.R;
+  forbox(R[0].IPF, R[0].IPL, R[1].IPF, R[1].IPL, R[2].IPF, R[2].IPL,
+         [&](std::int32_t ix, std::int32_t iy, std::int32_t iz) {
+           s.volume(ix, iy, iz) =
+               (s.mapcv(ix, iy, iz) & kMapEmpty) == 0 ? cf::stkCalcVolume(s.g, ix, iy, iz) : 0.0f;
+         });
+  for (int kind = 1; kind <= 3; ++kind) stkCalcFaceAreas(s, kind);
+}
+
 void stkCalcGeometry(StkGridState& s, const CaseTable<TPatch>& patches) {
   stkCalcInterpFactors(s);
   stkBuildMapCV(s, patches);
   std::fill(s.volume.span().begin(), s.volume.span().end(), 0.0f);
-  const auto& R = s.R;
-  forbox(R[0].IPF, R[0].IPL, R[1].IPF, R[1].IPL, R[2].IPF, R[2].IPL,
-         [&](std::int32_t ix, std::int32_t iy, std::int32_t iz) {
-           if ((s.mapcv(ix, iy, iz) & kMapEmpty) == 0)
-             s.volume(ix, iy, iz) = cf::stkCalcVolume(s.g, ix, iy, iz);
-         });
-  for (int kind = 1; kind <= 3; ++kind) stkCalcFaceAreas(s, kind);
+  stkCalcVolumesAreas(s);
 }
 
 void stkCalcGridTotals(const NtRun& run, StkGridState& s) {
@@ -420,26 +425,10 @@ void stkReadGrid(HcContext& c, StkGridState& s) {
        {&s.g.xface, &s.g.x, &s.g.dx, &s.g.yface, &s.g.y, &s.g.dy, &s.g.zface, &s.g.z, &s.g.dz})
     acReadUnitRealArr(c, kLuGrid, a->span(), a->size());
 
-  // Rows of NX values per (iy, iz), or of NY values per iz when NX = 1.
   const std::pair<cf::Array3<std::int8_t>*, std::int32_t> bytes[3] = {
       {&s.g.MatF, s.NoFMat}, {&s.g.MatS, s.NoSMat}, {&s.g.ModelFS, s.NoFSModel}};
-  for (const auto& [a, count] : bytes) {
-    if (count <= 0) continue;
-    if (s.IsLineX || s.IsBufXY) {
-      for (std::int32_t iz = 1; iz <= s.g.NZ; ++iz)
-        for (std::int32_t iy = 1; iy <= s.g.NY; ++iy) {
-          acReadUnitInt1Arr(c, kLuGrid, s.i1buf, s.g.NX);
-          for (std::int32_t ix = 1; ix <= s.g.NX; ++ix)
-            (*a)(ix, iy, iz) = s.i1buf[static_cast<std::size_t>(ix - 1)];
-        }
-    } else {
-      for (std::int32_t iz = 1; iz <= s.g.NZ; ++iz) {
-        acReadUnitInt1Arr(c, kLuGrid, s.i1buf, s.g.NY);
-        for (std::int32_t iy = 1; iy <= s.g.NY; ++iy)
-          (*a)(1, iy, iz) = s.i1buf[static_cast<std::size_t>(iy - 1)];
-      }
-    }
-  }
+  for (const auto& [a, count] : bytes)
+    if (count > 0) stkReadGridBytes(c, s, *a);
   std::int32_t unused = 0;
   acReadUnitInt(c, kLuGrid, unused);
   for (TPatch& p : c.cas.Patches.e) stkReadPatchGeometry(c, s, p);

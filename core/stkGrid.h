@@ -105,6 +105,8 @@ void stkCalcInterpFactors(StkGridState& s);
 void stkBuildMapCV(StkGridState& s, const CaseTable<TPatch>& patches);
 // Kind 1 areaw, 2 areas, 3 areal over the held CVs; other kinds write nothing.
 void stkCalcFaceAreas(StkGridState& s, int kind);
+// The volumes of the property CVs (0 for an empty CV) and the three face areas.
+void stkCalcVolumesAreas(StkGridState& s);
 // Interpolation factors, flag words, volumes and the three face areas.
 void stkCalcGeometry(StkGridState& s, const CaseTable<TPatch>& patches);
 // Volumes and counts of flow, structure and all CVs, and the flow-face counts (each from

@@ -22,9 +22,9 @@ bool inside(std::int32_t i, std::int32_t lo, std::int32_t hi) {
   return i >= lo && i <= hi;
 }
 
-// Reads one per-CV byte field row by row on process 0 and broadcasts each row; process 0 keeps
-// the whole block, the others their held CVs.
-void readbytes(HcContext& c, StkGridState& s, cf::Array3<std::int8_t>& a) {
+}  // namespace
+
+void stkReadGridBytes(HcContext& c, StkGridState& s, cf::Array3<std::int8_t>& a) {
   const NtRun& r = c.run;
   const bool whole = r.MyID == 0;
   const StkRange &X = s.R[0], &Y = s.R[1], &Z = s.R[2];
@@ -52,8 +52,6 @@ void readbytes(HcContext& c, StkGridState& s, cf::Array3<std::int8_t>& a) {
     }
   }
 }
-
-}  // namespace
 
 bool stkReadSubdomainMapCV(HcContext& c, StkGridState& s, TPatch& p) {
   const NtRun& r = c.run;
@@ -165,15 +163,7 @@ void stkExchangeGridData(HcContext& c, StkGridState& s) {
       StkArray3<std::int32_t>{
           s.mapcv.span().data(), {m.lo(0), m.lo(1), m.lo(2)}, {m.hi(0), m.hi(1), m.hi(2)}},
       false);
-  const std::array<StkRange, 3>& R = s.R;
-  for (std::int32_t iz = R[2].IPF; iz <= R[2].IPL; ++iz)
-    for (std::int32_t iy = R[1].IPF; iy <= R[1].IPL; ++iy)
-      for (std::int32_t ix = R[0].IPF; ix <= R[0].IPL; ++ix) {
-        s.volume(ix, iy, iz) = 0.0f;
-        if ((s.mapcv(ix, iy, iz) & kMapEmpty) == 0)
-          s.volume(ix, iy, iz) = cf::stkCalcVolume(s.g, ix, iy, iz);
-      }
-  for (int kind = 1; kind <= 3; ++kind) stkCalcFaceAreas(s, kind);
+  stkCalcVolumesAreas(s);
 }
 
 void stkPReadGrid(HcContext& c, StkGridState& s) {
@@ -195,7 +185,7 @@ void stkPReadGrid(HcContext& c, StkGridState& s) {
   const std::pair<cf::Array3<std::int8_t>*, std::int32_t> bytes[3] = {
       {&s.g.MatF, s.NoFMat}, {&s.g.MatS, s.NoSMat}, {&s.g.ModelFS, s.NoFSModel}};
   for (const auto& [a, count] : bytes)
-    if (count > 0) readbytes(c, s, *a);
+    if (count > 0) stkReadGridBytes(c, s, *a);
   std::int32_t unused = 0;
   if (root) acReadUnitInt(c, kLuGrid, unused);
   for (TPatch& p : c.cas.Patches.e)

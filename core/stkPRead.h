@@ -15,6 +15,10 @@ struct HcContext;
 // when they are not the case's, stopping every process), axes, material and model bytes, the
 // patch records, then stkExchangeGridData.
 void stkPReadGrid(HcContext& c, StkGridState& s);
+// One per-CV byte field (rows of NX values per (iy, iz), or of NY values per iz when NX = 1):
+// process 0 reads each row and broadcasts it; process 0 keeps the whole block, the others
+// their held CVs. A serial run is process 0 without the broadcasts.
+void stkReadGridBytes(HcContext& c, StkGridState& s, cf::Array3<std::int8_t>& a);
 // One patch record: the box clipped to this process's property CVs, active only when the
 // clipped box is non-empty, the map (when the record has one) over the clipped box. False
 // when process 0 could not read the record (the error is recorded there).
