@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kMsgNotGridFile = 4;
 constexpr int kMsgOtherGrid = 5;
-constexpr int kMsgReadFailed = 27;
 
 bool isroot(const HcContext& c) {
   return c.run.MyID == 0;
@@ -48,8 +47,7 @@ void acOpenGridFile(HcContext& c) {
   cf::KgrHeader h;
   if (isroot(c)) {
     if (!cf::readKgrHeader(c.units[kLuGrid].file, h, c.units[kLuGrid].mode == kUnitBinary)) {
-      acError(c, std::string(acMsg(c.msg, kMsgReadFailed)) + " .KGR",
-              "LUREF=" + std::to_string(kLuGrid), " ");
+      acReadUnitFailed(c, kLuGrid, " .KGR");
     } else if (h.TypeMesh != c.cas.Main.TypeMesh) {
       acError(c, acMsg(c.msg, kMsgOtherGrid), " ", " ");
     }

@@ -47,16 +47,23 @@ bool opennew(os::Unit& u, const std::string& name, bool binary) {
 constexpr int kMsgReadFailed = 27;
 constexpr int kMsgWriteFailed = 28;
 
-// One typed transfer on entry L: a failure, or an entry that is not open, is error 27 (read)
-// or 28 (write) with the type tag and "LUREF=" L.
-template <class Op>
-void transfer(HcContext& c, int L, int msg, std::string_view tag, Op op) {
-  const bool ok = c.units.isOpen(L) && op(c.units[L].file, c.units[L].mode == kUnitBinary);
-  if (ok) return;
+// Error 27 (read) or 28 (write) with the type tag and "LUREF=" L.
+void failed(HcContext& c, int L, int msg, std::string_view tag) {
   acError(c, std::string(acMsg(c.msg, msg)) + std::string(tag), "LUREF=" + ft::inttostr(L), " ");
 }
 
+// One typed transfer on entry L: a failure, or an entry that is not open, is an error (failed).
+template <class Op>
+void transfer(HcContext& c, int L, int msg, std::string_view tag, Op op) {
+  const bool ok = c.units.isOpen(L) && op(c.units[L].file, c.units[L].mode == kUnitBinary);
+  if (!ok) failed(c, L, msg, tag);
+}
+
 }  // namespace
+
+void acReadUnitFailed(HcContext& c, int L, std::string_view tag) {
+  failed(c, L, kMsgReadFailed, tag);
+}
 
 ft::Tools acInitUnits(UnitTable& t) {
   for (int L = 1; L <= UnitTable::kUnits; ++L) {

@@ -102,6 +102,10 @@ FileHeader acReadFileHeader(std::string_view name);
 // The "Arr" forms transfer the first n elements of the array, the "Alloc" forms the elements
 // lo..hi of an array whose first element has the index `first`.
 
+// The fatal error of a failed read on entry L of a record read outside these routines: text
+// 27 with the type tag, "LUREF=" L.
+void acReadUnitFailed(HcContext& c, int L, std::string_view tag);
+
 void acReadUnitChar(HcContext& c, int L, std::string& s, std::size_t len);
 void acReadUnitInt(HcContext& c, int L, std::int32_t& v);
 void acReadUnitInt2(HcContext& c, int L, std::int16_t& v);

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kMsgAlloc = 20;
 constexpr int kMsgGridSize = 5;
-constexpr int kMsgReadFailed = 27;
 
 // Runs the allocation; a failure records message 20 with the name and returns false.
 template <class Op>
@@ -386,8 +385,7 @@ void stkReadPatchGeometry(HcContext& c, StkGridState& s, TPatch& p) {
   const bool ok =
       e.isOpen() && cf::readKgrObject(e.file, o, s.g.NX, s.g.NY, s.g.NZ, e.mode == kUnitBinary);
   if (!ok) {
-    acError(c, std::string(acMsg(c.msg, kMsgReadFailed)) + " PATCH",
-            "LUREF=" + ft::inttostr(kLuGrid), " ");
+    acReadUnitFailed(c, kLuGrid, " PATCH");
     return;
   }
   p.Name = o.Name;
