@@ -38,9 +38,12 @@ endfunction()
 # instead of hanging. CI runs as root, hence the run-as-root variables; the ranks write to a
 # terminal of mpirun's, hence no colours. Open MPI leaves allocations of its own at exit, many
 # from components it has already unloaded, so in a sanitizer build the leak check is off for MPI
-# tests (the serial tests keep it).
+# tests (the serial tests keep it). A waiting rank yields its core: Open MPI only does that by
+# itself when it counts more ranks than cores, and on a machine busy with other work the busy
+# polling of four ranks made the 4-rank hypre tests take over five minutes instead of one.
 set(KV_MPIRUN_FLAGS --oversubscribe --bind-to none --mca pml ob1 --mca btl self,vader
-    --mca btl_vader_single_copy_mechanism none --mca osc ^ucx --mca oob_tcp_if_include lo)
+    --mca btl_vader_single_copy_mechanism none --mca osc ^ucx --mca oob_tcp_if_include lo
+    --mca mpi_yield_when_idle 1)
 # A whole MPI test program runs in one job: on two loaded cores, and in the sanitizer build, the
 # solver programs' 4-rank runs take up to a minute, so the limit leaves room for that.
 set(KV_MPI_TIMEOUT 300)
