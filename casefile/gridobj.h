@@ -63,10 +63,16 @@ struct GridObject {
   }
   // The flag word of cell (ix, iy, iz) of the box (IsMapCV).
   std::int16_t& flag(std::int32_t ix, std::int32_t iy, std::int32_t iz) {
-    return Flags[at(ix, iy, iz)];
+    return Flags[flagindex(ix, iy, iz)];
   }
   std::int16_t flag(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
-    return Flags[at(ix, iy, iz)];
+    return Flags[flagindex(ix, iy, iz)];
+  }
+  // The position of the flag word of cell (ix, iy, iz) in Flags.
+  std::size_t flagindex(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
+    return static_cast<std::size_t>(ix - ixF) +
+           extent(ixF, ixL) * (static_cast<std::size_t>(iy - iyF) +
+                               extent(iyF, iyL) * static_cast<std::size_t>(iz - izF));
   }
   // The word of the cell, whether the object keeps one per cell or one for all.
   std::int16_t word(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
@@ -76,11 +82,6 @@ struct GridObject {
  private:
   static std::size_t extent(std::int32_t f, std::int32_t l) {
     return l >= f ? static_cast<std::size_t>(std::int64_t{l} - f + 1) : 0;
-  }
-  std::size_t at(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
-    return static_cast<std::size_t>(ix - ixF) +
-           extent(ixF, ixL) * (static_cast<std::size_t>(iy - iyF) +
-                               extent(iyF, iyL) * static_cast<std::size_t>(iz - izF));
   }
 };
 

@@ -52,25 +52,17 @@ bool blockbounds(const Array3<std::int8_t>& a, std::int32_t NX, std::int32_t NY,
          a.hi(2) == NZ && !a.empty();
 }
 
-// Offset of the flag word (ix, iy, iz) in an object's box, X fastest.
-std::size_t flagat(const GridObject& o, std::int32_t ix, std::int32_t iy, std::int32_t iz) {
-  const std::size_t ex = static_cast<std::size_t>(o.ixL - o.ixF + 1);
-  const std::size_t ey = static_cast<std::size_t>(o.iyL - o.iyF + 1);
-  return static_cast<std::size_t>(ix - o.ixF) +
-         ex * (static_cast<std::size_t>(iy - o.iyF) + ey * static_cast<std::size_t>(iz - o.izF));
-}
-
 // Calls row(first word, count) for every row of the object's flag words, in file order.
 template <class Row>
 bool forflagrows(const GridObject& o, std::int32_t NX, Row row) {
   if (o.boxcells() == 0) return true;
   for (std::int32_t iz = o.izF; iz <= o.izL; ++iz) {
     if (NX == 1) {
-      if (!row(flagat(o, o.ixF, o.iyF, iz), o.iyL - o.iyF + 1)) return false;
+      if (!row(o.flagindex(o.ixF, o.iyF, iz), o.iyL - o.iyF + 1)) return false;
       continue;
     }
     for (std::int32_t iy = o.iyF; iy <= o.iyL; ++iy)
-      if (!row(flagat(o, o.ixF, iy, iz), o.ixL - o.ixF + 1)) return false;
+      if (!row(o.flagindex(o.ixF, iy, iz), o.ixL - o.ixF + 1)) return false;
   }
   return true;
 }
