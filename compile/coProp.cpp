@@ -22,12 +22,6 @@ constexpr std::size_t kDBKeyLen = 50;    // the key of a database line
 constexpr std::size_t kStmtCols = 128;   // the columns of a line the statement reader takes
 constexpr float kNearZero = 1e-10f;      // an H0G value below this is not written
 
-int findname(std::span<const std::string> table, std::string_view name, ft::OsRule os) {
-  for (std::size_t i = 0; i < table.size(); ++i)
-    if (ft::comparestr(table[i], name, os)) return static_cast<int>(i) + 1;
-  return 0;
-}
-
 void writematerials(CoDiag& d, std::string_view section, std::span<const std::string> names) {
   coPutSection(d, section);
   for (std::size_t i = 0; i < names.size(); ++i)
@@ -121,12 +115,12 @@ void coPropStmt(const CoStmt& s, CoPropWork& w) {
   // a blank property name could never be looked up, and each one would take a name of its own
   if (property.empty()) coReportError(d, coMsg(d, 82) + " MAT.PROP" + coQuoted(arg));
   const std::string material = coCut(arg.substr(0, dot), kVarNameWidth);
-  int ref = findname(w.names.fmat, material, d.tools.os);
+  int ref = coFindName(w.names.fmat, material, d.tools.os);
   if (ref == 0) {
-    ref = -findname(w.names.smat, material, d.tools.os);
+    ref = -coFindName(w.names.smat, material, d.tools.os);
     if (ref == 0) coReportError(d, coMsg(d, 84) + coQuoted(material));
   }
-  int j = findname(p.names, property, d.tools.os);
+  int j = coFindName(p.names, property, d.tools.os);
   if (j == 0) {
     if (static_cast<int>(p.names.size()) >= kMaxPropNames) coReportError(d, coMsg(d, 85));
     p.names.push_back(property);

@@ -7,12 +7,6 @@ namespace co {
 
 namespace {
 
-int findname(const std::vector<std::string>& table, std::string_view name, ft::OsRule os) {
-  for (std::size_t i = 0; i < table.size(); ++i)
-    if (ft::comparestr(table[i], name, os)) return static_cast<int>(i) + 1;
-  return 0;
-}
-
 void readstatements(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoStmtHandler& handler) {
   while (coNextStmt(rd, d, calc)) {
     if (coDeclareKeys(rd.keys, d, rd.stmt)) continue;
@@ -27,7 +21,7 @@ int addmaterial(ft::CalcState& calc, CoDiag& d, std::vector<std::string>& table,
   std::string text = coCut(name, kNameWidth);
   coExpandTextMacros(calc, d, label, text, kNameWidth);
   const std::string stored = coCut(text, kVarNameWidth);
-  const int k = findname(table, stored, d.tools.os);
+  const int k = coFindName(table, stored, d.tools.os);
   if (k > 0) return k;
   if (static_cast<int>(table.size()) >= kMaxMaterials)
     coReportError(d, "Too many " + std::string(what) + " materials (at most " +
@@ -56,14 +50,20 @@ void coForEachStmt(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::string_vie
   readstatements(rd, d, calc, handler);
 }
 
+int coFindName(std::span<const std::string> table, std::string_view name, ft::OsRule os) {
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (ft::comparestr(table[i], name, os)) return static_cast<int>(i) + 1;
+  return 0;
+}
+
 int coFindPHI(const CoNames& n, std::string_view name, ft::OsRule os) {
-  return findname(n.phi, name, os);
+  return coFindName(n.phi, name, os);
 }
 int coFindUserVar(const CoNames& n, std::string_view name, ft::OsRule os) {
-  return findname(n.user, name, os);
+  return coFindName(n.user, name, os);
 }
 int coFindUserScalar(const CoNames& n, std::string_view name, ft::OsRule os) {
-  return findname(n.userscal, name, os);
+  return coFindName(n.userscal, name, os);
 }
 
 int coFindFSModel(const CoNames& n, std::string_view name, ft::OsRule os) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,8 @@ struct CoNames {
   std::vector<std::string> fmat;      // flow materials (16)
 };
 
+// The 1-based number of the name in the table (compared by the name rules of os), or 0.
+int coFindName(std::span<const std::string> table, std::string_view name, ft::OsRule os);
 // Lookups of the shared name tables: 1-based number or 0.
 int coFindPHI(const CoNames& n, std::string_view name, ft::OsRule os);
 int coFindUserVar(const CoNames& n, std::string_view name, ft::OsRule os);
