@@ -52,10 +52,6 @@ void interfacestmt(const CoStmt& s, CoPorousWork& w) {
 
 }  // namespace
 
-std::string coValueFormula(const CoStmt& s) {
-  return s.func.empty() ? coStmtValue(s, 1) : coStmtValueText(s);
-}
-
 void coPorousStmt(const CoStmt& s, CoPorousWork& w) {
   const ft::OsRule os = w.d.tools.os;
   const auto is = [&](const char* word, int count) {

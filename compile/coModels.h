@@ -19,10 +19,6 @@
 
 namespace co {
 
-// The formula of a numeric value of the model and user sections: value 1, or the whole value
-// part when the reader took a function of the formula for a qualifier (MAX(1, 2)).
-std::string coValueFormula(const CoStmt& s);
-
 // At most this many generated call lines when a porous interface or TKEFun adds one.
 inline constexpr int kMaxModelCallLines = 254;
 

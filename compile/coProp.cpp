@@ -77,15 +77,11 @@ void reportunused(CoDiag& d, std::span<const std::string> names, const std::vect
 
 }  // namespace
 
-std::string coSettingFormula(const CoStmt& s) {
-  return s.func.empty() ? coStmtValue(s, 1) : coStmtValueText(s);
-}
-
 void coPropSettingStmt(const CoStmt& s, CoPropWork& w) {
   CoProps& p = w.p;
   const std::string name = ft::trimr(s.name);
   const auto value = [&](std::string_view label) {
-    return coEvalFormula(w.calc, w.d, label, coSettingFormula(s));
+    return coEvalFormula(w.calc, w.d, label, coValueFormula(s));
   };
   if (name == "P0") {
     p.P0 = value("Properties.P0");

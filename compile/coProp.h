@@ -71,8 +71,4 @@ std::vector<std::string> coCopyDBSection(CoDiag& d, std::span<const std::string>
 // columns with a closing "&".
 std::vector<std::string> coStmtLines(std::string_view line);
 
-// The formula of a numeric setting: value 1, or the whole value part when the reader took its
-// bracketed end for a qualifier (2*(h+1), MAX(a, b)).
-std::string coSettingFormula(const CoStmt& s);
-
 }  // namespace co

@@ -96,4 +96,8 @@ std::string coStmtValueText(const CoStmt& s) {
   return coCut(s.valuetext, kValueWidth);
 }
 
+std::string coValueFormula(const CoStmt& s) {
+  return s.func.empty() ? coStmtValue(s, 1) : coStmtValueText(s);
+}
+
 }  // namespace co

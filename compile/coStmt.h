@@ -33,5 +33,8 @@ int coStmtValueCount(const CoStmt& s);
 std::string coStmtValue(const CoStmt& s, int i);
 // The whole value text, its first 1000 characters.
 std::string coStmtValueText(const CoStmt& s);
+// The formula of a numeric value: value 1, or the whole value part when the reader took a
+// function of the formula or its bracketed end for a qualifier (MAX(1, 2), 2*(h+1)).
+std::string coValueFormula(const CoStmt& s);
 
 }  // namespace co

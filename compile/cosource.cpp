@@ -120,7 +120,7 @@ void coSourceStmt(const CoStmt& st, CoSourceWork& w) {
   coPutInt(d, cf::kSrcIPATCH.name, e, ipatch);
   switch (a.item) {
     case CoSourceItem::Param:
-      coPutReal(d, a.key, e, coEvalFormula(w.calc, d, label + "::" + a.key, coSettingFormula(st)));
+      coPutReal(d, a.key, e, coEvalFormula(w.calc, d, label + "::" + a.key, coValueFormula(st)));
       break;
     case CoSourceItem::Coef:
       variantitem(w, st, e, cf::kSrcCoef, 89, entry.coef);
