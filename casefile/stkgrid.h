@@ -55,6 +55,11 @@ class Array3 {
   std::int32_t lo(int d) const { return lo_[d]; }
   std::int32_t hi(int d) const { return hi_[d]; }
   bool empty() const { return v_.empty(); }
+  // True when (ix, iy, iz) lies within the bounds (never for an empty array).
+  bool holds(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
+    return lo_[0] <= ix && ix <= hi_[0] && lo_[1] <= iy && iy <= hi_[1] && lo_[2] <= iz &&
+           iz <= hi_[2];
+  }
   T& operator()(std::int32_t ix, std::int32_t iy, std::int32_t iz) { return v_[at(ix, iy, iz)]; }
   const T& operator()(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
     return v_[at(ix, iy, iz)];

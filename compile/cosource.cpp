@@ -203,8 +203,7 @@ void coWriteSources(CoContext& c) {
 
 void coFlowCellOrFirst(const CostGrid& g, std::int32_t& i, std::int32_t& j, std::int32_t& k) {
   const auto flow = [&g](std::int32_t x, std::int32_t y, std::int32_t z) {
-    const auto in = [&g](int d, std::int32_t v) { return g.MatF.lo(d) <= v && v <= g.MatF.hi(d); };
-    return in(0, x) && in(1, y) && in(2, z) && g.MatF(x, y, z) != 0;
+    return g.MatF.holds(x, y, z) && g.MatF(x, y, z) != 0;
   };
   if (flow(i, j, k)) return;
   for (std::int32_t z = g.izF; z <= g.izL; ++z)

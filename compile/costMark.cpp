@@ -49,11 +49,7 @@ bool body2d(const CostGrid& g, std::int32_t ix, std::int32_t iy, std::int32_t iz
 
 // cbody3d at the cell; a cell beyond the body's box is outside.
 bool body3d(const CostGrid& g, std::int32_t ix, std::int32_t iy, std::int32_t iz) {
-  const cf::Array3<std::int8_t>& b = g.cbody3d;
-  if (b.empty() || ix < b.lo(0) || ix > b.hi(0) || iy < b.lo(1) || iy > b.hi(1) || iz < b.lo(2) ||
-      iz > b.hi(2))
-    return false;
-  return b(ix, iy, iz) == 1;
+  return g.cbody3d.holds(ix, iy, iz) && g.cbody3d(ix, iy, iz) == 1;
 }
 
 bool empty(const CostGrid& g, std::int32_t ix, std::int32_t iy, std::int32_t iz) {
