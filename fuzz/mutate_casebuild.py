@@ -6,7 +6,12 @@ report, an escaped exception), or takes longer than the timeout. Each failing in
 the output folder with the console and error output of its run.
 
     fuzz/mutate_casebuild.py --casebuild build-asan/kvor7qt/bin/casebuild \
-        --install build-asan/kvor7qt --minutes 10 --out /tmp/cbfuzz fuzz/casebuild_corpus/*.k
+        --install build-asan/kvor7qt --minutes 10 --out /tmp/cbfuzz \
+        testdata/kid/*.k testdata/kgr/*.k testdata/casebuild/*.k \
+        testdata/casebuild/usercode/*.k examples/cavity/cavity.k
+
+The seeds are the repository's K-files where they stand: the other files of a seed's folder
+(the grid and table files it reads) are copied beside each mutated case.
 
 Build casebuild with the sanitizers (./build.sh asan, or only its target in build-asan/).
 Allocations above --memory-mb fail inside casebuild as an exhausted memory would.
