@@ -67,6 +67,7 @@
 104# No routine bound to the value
 105# Material property not found
 106# of the material
+109# Not enough memory for the VTK output
 119# Run control
 120# Run monitoring
 121# Version of the run-control files
@@ -105,6 +106,7 @@
 422# Value outside its range:
 423# More sub-domains than calculated CVs along a direction
 424# The time zones are not numbered 1..n (at most 256) in the section
+461# VTK file not written, not listed in the series:
 463# NoOutTime must be at least 1
 
 ! Codes of the solver's formula calculator (1..18).
