@@ -18,6 +18,7 @@
 #include "core/acModel.h"
 #include "core/acPrint.h"
 #include "core/acTimeGrid.h"
+#include "core/acVTK.h"
 #include "core/stkGrid.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atTOOLS.h"
@@ -85,6 +86,7 @@ struct HcContext {
   StkLES les;                    // the structured system the linear solvers read
   MonitorLink link;              // monitor link and run-control files (process 0)
   std::int32_t SaveCounter = 0;  // results saved so far (the results writer counts them)
+  AcVTKState vtk;                // the VTK saves of the run
   FinishState fin;
 };
 
