@@ -1,0 +1,61 @@
+// Validation outputs of a steady run and the dump of its structured field, chosen by the
+// command-line option -rep:<kind> (letters of the kind in any case), all written in the
+// current folder:
+//
+// - getvalid: "validinfo.txt", one line R("valid.<name>")= value per solved variable, the
+//   volume-weighted mean of the variable's absolute value over the CVs of its phase: each line
+//   is a real special-datum statement to paste into the case as its reference value;
+// - les: one performance line appended to "validate.txt" (solver, sweeps, run time, the
+//   variable with the largest error and its monitor value);
+// - valid: the comparison of those means with the reference values "valid.<name>" of the
+//   case, appended to "validate.txt": a line per variable that differs by more than the
+//   tolerance "valideps" (0.001 when absent; a NaN value or reference always differs), then
+//   "   >Validation = OK!" when every compared variable agreed, or an error line when the case
+//   has no reference value;
+// - compare: "kvor_7qt.result", a little-endian byte stream of the structured field that the
+//   comparison tool reads (serial runs on a structured grid only), written anew by every run:
+//
+//     signature (8 bytes), NXi NYi NZi nS NoSweep (int32 each, NXi = NX - 2 or 1 for NX = 1),
+//     the run-time text (13 bytes), the first 8 bytes of each solved variable's name, the low
+//     three flag bits of each inner CV (X fastest; 1 byte each), then per solved variable its
+//     inner CV values (real32); a velocity component along its own axis (more than one CV
+//     there) is the mean of its values at the CV and the next one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hc {
+
+struct HcContext;
+
+// The dump's file name and its 8-byte signature, which the comparison tool checks.
+inline constexpr std::string_view kResultFileName = "kvor_7qt.result";
+inline constexpr std::string_view kResultFileSignature = "KV7QTRES";
+static_assert(kResultFileSignature.size() == 8);
+
+inline constexpr std::string_view kValidInfoFile = "validinfo.txt";
+inline constexpr std::string_view kValidateFile = "validate.txt";
+
+// Writes the output the option asks for; nothing without it or for another kind. Called once
+// at the end of a steady run on every process, with the run-time text (13 characters) and the
+// number of sweeps.
+void acValidReport(HcContext& c, std::string_view RunTime, std::int32_t NoSweep);
+
+// Collective: ValidValue of variable iphi, the sum of |value| x volume over the calculated
+// CVs of its phase on every process divided by the sum of their volumes (+1e-20). Structured
+// grid; the CVs of a phase are those the structured CV iterator visits for the phase kind
+// (flow for 2..4, structure for 5, both for 1 and 6).
+void acValidMean(HcContext& c, std::int32_t iphi);
+
+// Writes kvor_7qt.result, replacing an earlier one; nothing when it cannot be created.
+void acWriteResultFile(HcContext& c, std::string_view RunTime, std::int32_t NoSweep);
+
+// The [Solver] default linear-solver name and the [Control] kind of the monitor value
+// (TypeMonWin) of the run. Until the readers of those sections keep their values they are
+// blank and 1.
+std::string acDefaultLESSolver(const HcContext& c);
+std::int32_t acTypeMonWin(const HcContext& c);
+
+}  // namespace hc
