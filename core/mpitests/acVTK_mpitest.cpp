@@ -15,18 +15,12 @@
 
 namespace {
 
+using hctest::slurp;
 using hctest::StkCase;
 using i32 = std::int32_t;
 
 bool root() {
   return mpitest::run().MyID == 0;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // A 6 x 4 x 4 inner grid (split over up to four processes) with a centred, a staggered and a

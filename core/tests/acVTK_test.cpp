@@ -12,14 +12,8 @@
 
 namespace {
 
+using hctest::slurp;
 using hctest::StkCase;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A run of the case "pipe" in the folder dir.
 struct Pipe : StkCase {

@@ -14,15 +14,9 @@
 
 namespace {
 
+using hctest::slurp;
 using hctest::StkCase;
 using i32 = std::int32_t;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A 2 x 2 x 1 case of unit CVs whose CV (2, 2) is of structure material: the solved UGX
 // (flow, -2 everywhere), TS (structure: -3 there, 100 elsewhere) and the unsolved P.

@@ -15,15 +15,9 @@
 
 namespace {
 
+using hctest::slurp;
 using hctest::StkCase;
 using i32 = std::int32_t;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // What VTK's reader found (testdata/vtk/check_vtk.py): its lines, the points, the cells and
 // the arrays by "celldata NAME" / "pointdata NAME".
