@@ -34,6 +34,7 @@ struct Fields : StkCase {
     if (mat.lo(0) <= 3 && 3 <= mat.hi(0) && mat.lo(1) <= 4 && 4 <= mat.hi(1) && mat.lo(2) <= 2 &&
         2 <= mat.hi(2))
       mat(3, 4, 2) = 0;
+    geometry();
     auto v = [](double k) {
       return [k](i32 ix, i32 iy, i32 iz) { return k * (ix + 7.0 * iy + 31.0 * iz) + 0.5; };
     };
@@ -73,6 +74,23 @@ TEST(AcSaveVTK, SeriesOnProcessZero) {
   hc::acSaveVTK(p.c, p.path("pipe1.vtk"), true);
   EXPECT_EQ(std::filesystem::exists(p.path("pipe.vtk.series")), root());
   EXPECT_EQ(std::filesystem::exists(p.path("pipe1.vtk")), root());
+}
+
+// The mean of every process's CVs is the mean over the whole grid.
+TEST(AcValidMean, SumsOverTheProcesses) {
+  double serial = 0;
+  if (root()) {
+    Fields s{hc::NtRun{}};
+    hc::acValidMean(s.c, 1);
+    serial = s.c.cas.PhiINFO(1).ValidValue;
+  }
+  Fields p{mpitest::run()};
+  hc::acValidMean(p.c, 1);
+  const double split = p.c.cas.PhiINFO(1).ValidValue;
+  if (root()) {
+    EXPECT_GT(serial, 100.0);
+    EXPECT_NEAR(split, serial, 1e-12 * serial);
+  }
 }
 
 TEST(AcValidReport, ParallelLesLabelAndNoDump) {

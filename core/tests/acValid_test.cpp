@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -52,6 +53,16 @@ TEST(AcValidReport, GetValidWritesReferenceValues) {
             (std::vector<std::string>{R"(R("valid.UGX")= 2.00000E+00)",
                                       R"(R("valid.TS")= 3.00000E+00)"}));
   EXPECT_FALSE(std::filesystem::exists(t.path("validate.txt")));
+}
+
+// A reference file that cannot be created is a fatal error naming it.
+TEST(AcValidReport, GetValidFileThatCannotBeCreated) {
+  Case t;
+  std::filesystem::create_directory(t.path("validinfo.txt"));
+  const hctest::Ended e = hctest::run([&] { t.report("getvalid"); });
+  EXPECT_EQ(e.code, hc::kErrorStopCode);
+  EXPECT_NE(std::find(e.console.begin(), e.console.end(), "C21"), e.console.end());
+  EXPECT_NE(std::find(e.console.begin(), e.console.end(), "validinfo.txt"), e.console.end());
 }
 
 TEST(AcValidMean, VolumeWeightedOverThePhase) {

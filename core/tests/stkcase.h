@@ -16,6 +16,7 @@
 #include "core/acIO.h"
 #include "core/acParall.h"
 #include "core/stkGrid.h"
+#include "core/stkPRead.h"
 #include "core/tests/hctest.h"
 #include "ftools/tests/kvtest.h"
 
@@ -124,10 +125,15 @@ struct StkCase {
     f4.assign(cells * std::max<std::size_t>(users.size(), 1), 0.0f);
     c.views.F8 = {f8.data(), lo, hi, static_cast<std::int32_t>(phis.size())};
     c.views.F4 = {f4.data(), lo, hi, static_cast<std::int32_t>(users.size())};
-    if (!c.run.IsParallel) geometry();
+    geometry();
   }
-  // Flag words and volumes after a change of the materials.
-  void geometry() { hc::stkCalcGeometry(c.stk, c.cas.Patches); }
+  // Flag words and volumes after a change of the materials (collective in a parallel run).
+  void geometry() {
+    if (c.run.IsParallel)
+      hc::stkExchangeGridData(c, c.stk);
+    else
+      hc::stkCalcGeometry(c.stk, c.cas.Patches);
+  }
 
   // Sets every held CV of variable k (a PHI variable, or a user variable with user) by
   // f(ix, iy, iz).
