@@ -1,0 +1,182 @@
+// The solver's unstructured Cartesian grid as one process holds it: the whole-grid counts, the
+// local ranges, the cell and face records, the node tables and the sub-domain and exchange data
+// of a parallel run.
+//
+// Numbering: own cells IsCVF..IsCVL keep their global numbers; halo cells follow them as
+// IhCVF..IhCVL (local numbers that mean nothing outside the process); per-cell arrays run over
+// IpCVF..IpCVL. Inner faces 1..IFXYZ_L join two own cells, halo faces IFXYZ_L + 1..IFXYZ_P one
+// own and one halo cell; the k-th halo face owns halo cell IsCVL + k, and a face stores its halo
+// cell as a negative number, so users address cell arrays by |POS| and |NEG|. The normal of an
+// inner face points from NEG into POS (for a contact face the stored normal points into the
+// flow cell). A serial run has IsCVF 1, IsCVL NoCells, no halo.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace hc {
+
+// A one-dimensional array with inclusive bounds lo..hi: element i is a(i).
+template <class T>
+class UskArray {
+ public:
+  UskArray() = default;
+  UskArray(std::int32_t lo, std::int32_t hi, T value = T{})
+      : lo_(lo), v_(hi >= lo ? static_cast<std::size_t>(hi - lo + 1) : 0, value) {}
+
+  std::int32_t lo() const { return lo_; }
+  std::int32_t hi() const { return lo_ + size() - 1; }
+  std::int32_t size() const { return static_cast<std::int32_t>(v_.size()); }
+  bool empty() const { return v_.empty(); }
+  T& operator()(std::int32_t i) { return v_[static_cast<std::size_t>(i - lo_)]; }
+  const T& operator()(std::int32_t i) const { return v_[static_cast<std::size_t>(i - lo_)]; }
+  std::span<T> span() { return v_; }
+  std::span<const T> span() const { return v_; }
+  void release() {
+    std::vector<T>().swap(v_);
+    lo_ = 1;
+  }
+
+ private:
+  std::int32_t lo_ = 1;
+  std::vector<T> v_;
+};
+
+using UskVec3 = std::array<float, 3>;
+
+// Flag bits of an inner face's flag word.
+inline constexpr std::uint16_t kUskFaceBoundary = 1;  // boundary face (boundary records)
+inline constexpr std::uint16_t kUskFaceY = 8;
+inline constexpr std::uint16_t kUskFaceX = 64;
+inline constexpr std::uint16_t kUskFaceZ = 512;
+inline constexpr std::uint16_t kUskFaceContact = 2048;  // fluid-structure contact face
+// Bits of CycFlags.
+inline constexpr std::uint16_t kUskCycContactFlowPOS = 1;  // contact face, POS is the flow cell
+inline constexpr std::array<std::uint16_t, 3> kUskCycAxis{2, 4, 8};  // X, Y, Z periodic faces
+inline constexpr std::uint16_t kUskCycPairA = 16;
+inline constexpr std::uint16_t kUskCycPairB = 32;
+inline constexpr std::uint16_t kUskCycPoor = 256;
+// clflags bit 8: the cell's box is Centre +- size / 2.
+inline constexpr std::uint16_t kUskCellBox = 256;
+
+struct UskCell {
+  std::int16_t ix = 0, iy = 0, iz = 0;  // first column on the finest background grid
+  std::int8_t level = 0;                // refinement level, 0 coarsest
+  std::int16_t ObjID = 0;
+  float Volume = 0;
+  UskVec3 Centre{};  // mean of the cell's nodes
+  UskVec3 size{};    // extent of the box around the cell's nodes
+};
+
+struct UskFaceXYZ {
+  std::int32_t POS = 0;  // negative: a halo cell
+  std::int32_t NEG = 0;
+  std::uint16_t flags = 0;
+  std::int16_t ObjID = 0;
+  std::uint16_t CycFlags = 0;
+  float Area = 0;
+  UskVec3 Centre{};
+  float Weight = 0;  // value(face) = Weight * value(NEG) + (1 - Weight) * value(POS)
+  UskVec3 Normal{};
+};
+
+struct UskFaceBS {
+  std::int32_t Cell = 0;
+  std::uint16_t flags = 0;
+  std::int16_t ObjID = 0;
+  float Area = 0;
+  UskVec3 Centre{};
+  UskVec3 Normal{};
+  float Dist = 0;  // |(face centre - cell centre) . Normal|
+  std::uint16_t BCFlags = 0;
+  std::int32_t SelfID = 0;  // number among all boundary faces of the grid
+};
+
+// The foreign side of a halo face: the process owning the cell and its global number.
+struct UskHaloFace {
+  std::int32_t SubDom = 0;
+  std::int32_t Cell = 0;
+};
+
+// One process's share of the grid.
+struct UskSubDomInfo {
+  std::int32_t first = 0, last = 0;  // own cells, global numbers
+  std::int32_t NoFaceXYZ = 0, NoFaceBS = 0, NoCellHALO = 0, NoFaceHALO = 0, NoSubNB = 0;
+};
+
+inline constexpr int kUskMaxLevels = 40;
+inline constexpr int kUskCellNodeSlots = 10;
+inline constexpr int kUskFaceNodeSlots = 6;
+using UskCellNodes = std::array<std::int32_t, kUskCellNodeSlots>;  // empty slots 0
+using UskFaceNodes = std::array<std::int32_t, kUskFaceNodeSlots>;
+
+struct UskGrid {
+  // Whole-grid counts, the same on every process.
+  std::int32_t TypeMesh = 3;  // 3 Cartesian, 4 cylindrical sector
+  std::int32_t NoCells = 0, NoFaceXYZ = 0, NoFaceBS = 0, NoNodes = 0;
+  std::int32_t NFX = 1, NFY = 1, NFZ = 1, MaxLevel = 0;
+  bool IsNoRefZ = false;
+  bool usIsVOF = false;  // every process holds the nodes and its cells' node lists
+  UskVec3 Size{};        // SizeX, SizeY, SizeZ: the domain's extents (periods)
+
+  // Local ranges.
+  std::int32_t IsCVF = 1, IsCVL = 0;  // own cells
+  std::int32_t IhCVF = 0, IhCVL = 0;  // halo cells
+  std::int32_t IpCVF = 1, IpCVL = 0;  // own and halo cells
+  std::int32_t NoCellHALO = 0;
+  std::int32_t IFXYZ_L = 0, NoFaceHALO = 0, IFXYZ_P = 0;
+  std::int32_t IFXYZ_H = 0;  // first halo face, IFXYZ_L + 1 (0 in a serial run)
+  std::int32_t IFBS_L = 0;
+  std::int32_t NoSubNB = 0;
+
+  std::array<std::int32_t, kUskMaxLevels> usLevelMaskX{}, usLevelMaskY{}, usLevelMaskZ{};
+  // Background grid, one entry per finest column.
+  UskArray<float> usxf, usxl, usx, usyf, usyl, usy, uszf, uszl, usz;
+
+  UskArray<UskCell> cells;  // IpCVF..IpCVL
+  UskArray<std::int8_t> usmatf, usmats, usmodelfs;
+  UskArray<std::uint16_t> clflags;
+  UskArray<UskFaceXYZ> facexyz;  // 1..IFXYZ_P
+  UskArray<UskFaceBS> facebs;    // 1..IFBS_L + 1, the last record spare
+
+  // Nodes: process 0 (and every process when usIsVOF) holds nodes; process 0 the node lists of
+  // the whole grid; every process with usIsVOF those of its local cells and faces.
+  UskArray<UskVec3> nodes;                    // 1..NoNodes
+  UskArray<UskCellNodes> cell_nodes;          // 1..NoCells
+  UskArray<UskFaceNodes> face_xyz_nodes;      // 1..NoFaceXYZ
+  UskArray<UskFaceNodes> face_bs_nodes;       // 1..NoFaceBS
+  UskArray<UskCellNodes> cell_nodes_sd;       // IpCVF..IpCVL
+  UskArray<UskFaceNodes> face_xyz_nodes_sd;   // 1..IFXYZ_P + 1
+  UskArray<UskFaceNodes> face_bs_nodes_sd;    // 1..IFBS_L + 1
+
+  // Sub-domains and exchange data of a parallel run.
+  std::vector<UskSubDomInfo> ussubdominfo;  // process 0..NoProc - 1
+  UskArray<std::int32_t> usidsubnb, usnumsubnb;  // neighbour i = 1..NoSubNB: process, faces
+  UskArray<UskHaloFace> HaloFaces;               // IFXYZ_L + 1..IFXYZ_P
+  UskArray<std::int32_t> MyFaceXYZ_ID;           // global number of each local inner face
+  // Exchange buffers: column i (neighbour i) holds rows 1..NoCellHALO + 1, stored one column
+  // after the other.
+  std::vector<float> ussendbufr, usrecvbufr;
+  std::vector<double> ussendbufr8, usrecvbufr8;
+  std::vector<std::int32_t> ussendbufi, usrecvbufi;
+
+  // Volume sums over the own cells and over all processes, with the matching cell counts.
+  float VolFlow = 0, VolStruct = 0, VolSpace = 0;
+  float glVolFlow = 0, glVolStruct = 0, glVolSpace = 0;
+  float glNoCellFlow = 0, glNoCellStruct = 0, glNoCellSpace = 0;
+
+  // The cell numbers of an inner face by absolute value.
+  std::int32_t posCell(std::int32_t f) const { return facexyz(f).POS < 0 ? -facexyz(f).POS : facexyz(f).POS; }
+  std::int32_t negCell(std::int32_t f) const { return facexyz(f).NEG < 0 ? -facexyz(f).NEG : facexyz(f).NEG; }
+  // The process owning global cell c (-1 when none); in a serial run 0 for every cell.
+  std::int32_t ownerOf(std::int32_t c) const {
+    if (ussubdominfo.empty()) return c >= 1 && c <= NoCells ? 0 : -1;
+    for (std::size_t p = 0; p < ussubdominfo.size(); ++p)
+      if (c >= ussubdominfo[p].first && c <= ussubdominfo[p].last) return static_cast<std::int32_t>(p);
+    return -1;
+  }
+};
+
+}  // namespace hc
