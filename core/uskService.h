@@ -1,0 +1,52 @@
+// The grid service through which solver code reaches the unstructured grid: its records, the
+// phase cell and face lists, the row starts of the sparse linear systems, and the halo
+// exchanges of 64-bit real, 32-bit real and integer cell arrays. The grid loader fills it (for
+// now the test grids of core/minigrid).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/uskGrid.h"
+#include "core/uskLists.h"
+
+namespace hc {
+
+struct UskGridService {
+  UskGrid grid;
+  UskLists lists;
+  UskCSRIndex csr;
+};
+
+// Phase codes of the list getters (those of the variable table).
+inline constexpr int kUskPhaseFlow = 4;
+inline constexpr int kUskPhaseStruct = 5;
+inline constexpr int kUskPhaseSpace = 6;
+
+// A list as a loop sees it: entries 1..size(), the first own() of them own cells (faces).
+struct UskListView {
+  std::int32_t count = 0;     // as stored: negative for the implicit form
+  std::int32_t countOwn = 0;  // as stored
+  const std::int32_t* list = nullptr;
+  std::int32_t first = 1;  // the first local number (implicit form)
+  std::int32_t size() const { return count < 0 ? -count : count; }
+  std::int32_t own() const { return countOwn < 0 ? -countOwn : countOwn; }
+  std::int32_t at(std::int32_t k) const { return list ? list[k - 1] : first - 1 + k; }
+};
+
+// The cells of phase 4 (flow), 5 (structure) or 6 (all local cells); any other code stops.
+UskListView uskCellList(const UskGridService& s, int phase);
+// The inner faces of phase 4, 5 or 6 (every local inner face); any other code stops.
+UskListView uskFaceList(const UskGridService& s, int phase);
+// The fluid-structure contact faces.
+UskListView uskContactFaceList(const UskGridService& s);
+
+// Halo exchanges: every halo cell receives its owner's value. The array holds the local cells
+// IpCVF..IpCVL (element c - IpCVF is cell c). One message each way per neighbour, posted
+// together; nothing happens (and no MPI call) when the process has no neighbour. Collective
+// among neighbours. Tags 1001, 1002 and 1005.
+void uskReal8Exchange(UskGrid& g, std::span<double> a);
+void uskReal4Exchange(UskGrid& g, std::span<float> a);
+void uskIntExchange(UskGrid& g, std::span<std::int32_t> a);
+
+}  // namespace hc
