@@ -259,8 +259,12 @@ void stkBuildMapCV(StkGridState& s, const CaseTable<TPatch>& patches) {
     for (std::int32_t k = R[b].IPF; k <= R[b].IPL; ++k)
       for (std::int32_t j = R[a].IPF; j <= R[a].IPL; ++j) {
         if (s.IsCycleBC[d]) {
-          at(1, j, k) = at(n - 1, j, k);
-          at(n, j, k) = at(2, j, k);
+          // A process that holds only part of the direction has neither end layer of the
+          // other side: the exchange of the flag words brings them across the cyclic link.
+          if (R[d].IDF == 1 && R[d].IDL == n) {
+            at(1, j, k) = at(n - 1, j, k);
+            at(n, j, k) = at(2, j, k);
+          }
           continue;
         }
         if (R[d].IDF == 1) {
