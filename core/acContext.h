@@ -20,6 +20,7 @@
 #include "core/acTimeGrid.h"
 #include "core/acVTK.h"
 #include "core/stkGrid.h"
+#include "core/uskService.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atTOOLS.h"
 #include "ftools/atTimer.h"
@@ -88,6 +89,9 @@ struct HcContext {
   std::int32_t SaveCounter = 0;  // results saved so far (the results writer counts them)
   AcVTKState vtk;                // the VTK saves of the run
   FinishState fin;
+
+  // The unstructured grid: records, phase lists, sparse-row starts and halo exchanges.
+  UskGridService ugrid;
 };
 
 }  // namespace hc

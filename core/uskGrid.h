@@ -143,16 +143,16 @@ struct UskGrid {
 
   // Nodes: process 0 (and every process when usIsVOF) holds nodes; process 0 the node lists of
   // the whole grid; every process with usIsVOF those of its local cells and faces.
-  UskArray<UskVec3> nodes;                    // 1..NoNodes
-  UskArray<UskCellNodes> cell_nodes;          // 1..NoCells
-  UskArray<UskFaceNodes> face_xyz_nodes;      // 1..NoFaceXYZ
-  UskArray<UskFaceNodes> face_bs_nodes;       // 1..NoFaceBS
-  UskArray<UskCellNodes> cell_nodes_sd;       // IpCVF..IpCVL
-  UskArray<UskFaceNodes> face_xyz_nodes_sd;   // 1..IFXYZ_P + 1
-  UskArray<UskFaceNodes> face_bs_nodes_sd;    // 1..IFBS_L + 1
+  UskArray<UskVec3> nodes;                   // 1..NoNodes
+  UskArray<UskCellNodes> cell_nodes;         // 1..NoCells
+  UskArray<UskFaceNodes> face_xyz_nodes;     // 1..NoFaceXYZ
+  UskArray<UskFaceNodes> face_bs_nodes;      // 1..NoFaceBS
+  UskArray<UskCellNodes> cell_nodes_sd;      // IpCVF..IpCVL
+  UskArray<UskFaceNodes> face_xyz_nodes_sd;  // 1..IFXYZ_P + 1
+  UskArray<UskFaceNodes> face_bs_nodes_sd;   // 1..IFBS_L + 1
 
   // Sub-domains and exchange data of a parallel run.
-  std::vector<UskSubDomInfo> ussubdominfo;  // process 0..NoProc - 1
+  std::vector<UskSubDomInfo> ussubdominfo;       // process 0..NoProc - 1
   UskArray<std::int32_t> usidsubnb, usnumsubnb;  // neighbour i = 1..NoSubNB: process, faces
   UskArray<UskHaloFace> HaloFaces;               // IFXYZ_L + 1..IFXYZ_P
   UskArray<std::int32_t> MyFaceXYZ_ID;           // global number of each local inner face
@@ -168,13 +168,18 @@ struct UskGrid {
   float glNoCellFlow = 0, glNoCellStruct = 0, glNoCellSpace = 0;
 
   // The cell numbers of an inner face by absolute value.
-  std::int32_t posCell(std::int32_t f) const { return facexyz(f).POS < 0 ? -facexyz(f).POS : facexyz(f).POS; }
-  std::int32_t negCell(std::int32_t f) const { return facexyz(f).NEG < 0 ? -facexyz(f).NEG : facexyz(f).NEG; }
+  std::int32_t posCell(std::int32_t f) const {
+    return facexyz(f).POS < 0 ? -facexyz(f).POS : facexyz(f).POS;
+  }
+  std::int32_t negCell(std::int32_t f) const {
+    return facexyz(f).NEG < 0 ? -facexyz(f).NEG : facexyz(f).NEG;
+  }
   // The process owning global cell c (-1 when none); in a serial run 0 for every cell.
   std::int32_t ownerOf(std::int32_t c) const {
     if (ussubdominfo.empty()) return c >= 1 && c <= NoCells ? 0 : -1;
     for (std::size_t p = 0; p < ussubdominfo.size(); ++p)
-      if (c >= ussubdominfo[p].first && c <= ussubdominfo[p].last) return static_cast<std::int32_t>(p);
+      if (c >= ussubdominfo[p].first && c <= ussubdominfo[p].last)
+        return static_cast<std::int32_t>(p);
     return -1;
   }
 };

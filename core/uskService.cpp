@@ -25,21 +25,27 @@ struct R8 {
   static constexpr int kTag = 1001;
   static std::vector<double>& send(UskGrid& g) { return g.ussendbufr8; }
   static std::vector<double>& recv(UskGrid& g) { return g.usrecvbufr8; }
-  static void isend(const double* b, int n, int peer, MPI_Request& r) { ntIsendR8(kTag, b, n, peer, r); }
+  static void isend(const double* b, int n, int peer, MPI_Request& r) {
+    ntIsendR8(kTag, b, n, peer, r);
+  }
   static void irecv(double* b, int n, int peer, MPI_Request& r) { ntIrecvR8(kTag, b, n, peer, r); }
 };
 struct R4 {
   static constexpr int kTag = 1002;
   static std::vector<float>& send(UskGrid& g) { return g.ussendbufr; }
   static std::vector<float>& recv(UskGrid& g) { return g.usrecvbufr; }
-  static void isend(const float* b, int n, int peer, MPI_Request& r) { ntIsendR4(kTag, b, n, peer, r); }
+  static void isend(const float* b, int n, int peer, MPI_Request& r) {
+    ntIsendR4(kTag, b, n, peer, r);
+  }
   static void irecv(float* b, int n, int peer, MPI_Request& r) { ntIrecvR4(kTag, b, n, peer, r); }
 };
 struct I4 {
   static constexpr int kTag = 1005;
   static std::vector<i32>& send(UskGrid& g) { return g.ussendbufi; }
   static std::vector<i32>& recv(UskGrid& g) { return g.usrecvbufi; }
-  static void isend(const i32* b, int n, int peer, MPI_Request& r) { ntIsendI4(kTag, b, n, peer, r); }
+  static void isend(const i32* b, int n, int peer, MPI_Request& r) {
+    ntIsendI4(kTag, b, n, peer, r);
+  }
   static void irecv(i32* b, int n, int peer, MPI_Request& r) { ntIrecvI4(kTag, b, n, peer, r); }
 };
 

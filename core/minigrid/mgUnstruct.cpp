@@ -1,0 +1,696 @@
+#include "core/minigrid/mgUnstruct.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/acContext.h"
+#include "ftools/atStop.h"
+
+namespace hc {
+
+namespace {
+
+using i32 = std::int32_t;
+using A3 = std::array<i32, 3>;
+
+// A cell of the whole box: its first finest column per axis, the columns it spans, its level
+// and whether it is structure.
+struct BoxCell {
+  A3 lo{};
+  i32 span = 1;
+  std::int8_t level = 0;
+  bool solid = false;
+};
+
+// An inner face of the whole box: cells (global numbers), axis, the finest columns it covers
+// on the two other axes (axis d + 1, d + 2), its plane as a vertex index along d.
+struct BoxFace {
+  i32 neg = 0, pos = 0;
+  int d = 0;
+  A3 clo{}, chi{};  // column ranges, entry d unused
+  i32 plane = 0;
+  bool periodic = false;
+};
+
+// A boundary face: its cell and side.
+struct BoxBnd {
+  i32 cell = 0;
+  int d = 0;
+  bool high = false;
+};
+
+struct Box {
+  A3 NF{};
+  UskVec3 h{};
+  std::vector<BoxCell> cells;  // global cell c at [c - 1]
+  std::vector<BoxFace> faces;
+  std::vector<BoxBnd> bnds;
+  std::vector<i32> nodeOf;     // vertex -> node number (0 unused)
+  std::vector<A3> nodeVertex;  // node n at [n - 1]
+
+  i32& owner(std::vector<i32>& map, const A3& p) const {
+    return map[static_cast<std::size_t>((p[2] - 1) * NF[1] * NF[0] + (p[1] - 1) * NF[0] + p[0] -
+                                        1)];
+  }
+  std::size_t vertex(const A3& v) const {
+    return static_cast<std::size_t>((v[2] * (NF[1] + 1) + v[1]) * (NF[0] + 1) + v[0]);
+  }
+};
+
+float coord(const MgUnstructSpec& sp, const Box& b, int d, i32 v) {
+  return sp.origin[static_cast<std::size_t>(d)] +
+         static_cast<float>(v) * b.h[static_cast<std::size_t>(d)];
+}
+
+// The eight corners of a cell in VTK hexahedron order.
+constexpr std::array<A3, 8> kHexCorners{
+    {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}};
+
+std::array<A3, 8> cellVertices(const BoxCell& c) {
+  std::array<A3, 8> v{};
+  for (std::size_t k = 0; k < 8; ++k)
+    for (std::size_t d = 0; d < 3; ++d) v[k][d] = c.lo[d] - 1 + kHexCorners[k][d] * c.span;
+  return v;
+}
+
+// The four corners of a face rectangle at vertex plane `plane` of axis d, turning right-handed
+// about +axis.
+std::array<A3, 4> faceVertices(int d, i32 plane, const A3& clo, const A3& chi) {
+  const std::size_t a = static_cast<std::size_t>((d + 1) % 3),
+                    b = static_cast<std::size_t>((d + 2) % 3);
+  std::array<A3, 4> v{};
+  const i32 ta[4] = {clo[a] - 1, chi[a], chi[a], clo[a] - 1};
+  const i32 tb[4] = {clo[b] - 1, clo[b] - 1, chi[b], chi[b]};
+  for (std::size_t k = 0; k < 4; ++k) {
+    v[k][static_cast<std::size_t>(d)] = plane;
+    v[k][a] = ta[k];
+    v[k][b] = tb[k];
+  }
+  return v;
+}
+
+Box buildBox(const MgUnstructSpec& sp) {
+  Box b;
+  const i32 f = sp.refine ? 2 : 1;
+  for (std::size_t d = 0; d < 3; ++d) {
+    if (sp.coarse[d] < 1 || (sp.refine && sp.coarse[d] % 2 != 0) ||
+        (d == 0 && sp.periodicX && sp.coarse[d] < 2))
+      throw ft::StopError(777,
+                          "minigrid: coarse cells per axis must be 1 or more, even when "
+                          "refined, 2 or more along a periodic X");
+    b.NF[d] = sp.coarse[d] * f;
+    b.h[d] = sp.extent[d] / static_cast<float>(b.NF[d]);
+  }
+  const A3& C = sp.coarse;
+  for (i32 kz = 0; kz < C[2]; ++kz)
+    for (i32 ky = 0; ky < C[1]; ++ky)
+      for (i32 kx = 0; kx < C[0]; ++kx) {
+        const bool solid = sp.solid && kz == C[2] - 1;
+        if (sp.refine && kx < C[0] / 2 && ky < C[1] / 2 && kz < C[2] / 2) {
+          for (i32 z = 0; z < 2; ++z)
+            for (i32 y = 0; y < 2; ++y)
+              for (i32 x = 0; x < 2; ++x)
+                b.cells.push_back({{2 * kx + x + 1, 2 * ky + y + 1, 2 * kz + z + 1}, 1, 1, solid});
+        } else {
+          b.cells.push_back({{f * kx + 1, f * ky + 1, f * kz + 1}, f, 0, solid});
+        }
+      }
+  std::vector<i32> own(static_cast<std::size_t>(b.NF[0]) * b.NF[1] * b.NF[2], 0);
+  for (std::size_t k = 0; k < b.cells.size(); ++k) {
+    const BoxCell& c = b.cells[k];
+    for (i32 z = 0; z < c.span; ++z)
+      for (i32 y = 0; y < c.span; ++y)
+        for (i32 x = 0; x < c.span; ++x)
+          b.owner(own, {c.lo[0] + x, c.lo[1] + y, c.lo[2] + z}) = static_cast<i32>(k + 1);
+  }
+
+  for (std::size_t k = 0; k < b.cells.size(); ++k) {
+    const BoxCell& c = b.cells[k];
+    const i32 gc = static_cast<i32>(k + 1);
+    for (int d = 0; d < 3; ++d) {
+      const std::size_t du = static_cast<std::size_t>(d);
+      const bool wraps = d == 0 && sp.periodicX;
+      const i32 hiF = c.lo[du] + c.span - 1;
+      if (c.lo[du] == 1 && !wraps) b.bnds.push_back({gc, d, false});
+      if (hiF == b.NF[du] && !wraps) b.bnds.push_back({gc, d, true});
+      if (hiF == b.NF[du] && !wraps) continue;
+      const i32 n = hiF == b.NF[du] ? 1 : hiF + 1;
+      const std::size_t a = (du + 1) % 3, bb = (du + 2) % 3;
+      std::vector<i32> met;
+      for (i32 j = c.lo[a]; j < c.lo[a] + c.span; ++j)
+        for (i32 i = c.lo[bb]; i < c.lo[bb] + c.span; ++i) {
+          A3 p{};
+          p[du] = n;
+          p[a] = j;
+          p[bb] = i;
+          const i32 nb = b.owner(own, p);
+          if (std::find(met.begin(), met.end(), nb) == met.end()) met.push_back(nb);
+        }
+      for (i32 nb : met) {
+        const BoxCell& o = b.cells[static_cast<std::size_t>(nb - 1)];
+        BoxFace fc;
+        fc.neg = gc;
+        fc.pos = nb;
+        fc.d = d;
+        fc.plane = hiF;
+        fc.periodic = hiF == b.NF[du];
+        for (std::size_t t : {a, bb}) {
+          fc.clo[t] = std::max(c.lo[t], o.lo[t]);
+          fc.chi[t] = std::min(c.lo[t] + c.span, o.lo[t] + o.span) - 1;
+        }
+        b.faces.push_back(fc);
+      }
+    }
+  }
+
+  b.nodeOf.assign(static_cast<std::size_t>(b.NF[0] + 1) * (b.NF[1] + 1) * (b.NF[2] + 1), 0);
+  for (const BoxCell& c : b.cells)
+    for (const A3& v : cellVertices(c)) {
+      i32& id = b.nodeOf[b.vertex(v)];
+      if (id == 0) {
+        b.nodeVertex.push_back(v);
+        id = static_cast<i32>(b.nodeVertex.size());
+      }
+    }
+  return b;
+}
+
+float jitter(i32 cell, int d) {
+  const std::uint32_t u =
+      static_cast<std::uint32_t>(cell) * 2654435761u + static_cast<std::uint32_t>(d) * 40503u;
+  return static_cast<float>(u % 1001u) / 500.0f - 1.0f;  // -1 .. 1
+}
+
+UskCell cellRecord(const MgUnstructSpec& sp, const Box& b, i32 gc) {
+  const BoxCell& c = b.cells[static_cast<std::size_t>(gc - 1)];
+  UskCell r;
+  r.ix = static_cast<std::int16_t>(c.lo[0]);
+  r.iy = static_cast<std::int16_t>(c.lo[1]);
+  r.iz = static_cast<std::int16_t>(c.lo[2]);
+  r.level = c.level;
+  r.ObjID = c.solid ? kMgObjSolid : kMgObjFlow;
+  r.Volume = 1.0f;
+  for (int d = 0; d < 3; ++d) {
+    const std::size_t du = static_cast<std::size_t>(d);
+    const float lo = coord(sp, b, d, c.lo[du] - 1), hi = coord(sp, b, d, c.lo[du] - 1 + c.span);
+    float sum = 0;
+    for (const A3& v : cellVertices(c)) sum += coord(sp, b, d, v[du]);
+    r.Centre[du] = sum / 8.0f;
+    r.size[du] = hi - lo;
+    r.Volume *= hi - lo;
+    if (sp.jitter) r.Centre[du] += 0.15f * r.size[du] * jitter(gc, d);
+  }
+  return r;
+}
+
+UskVec3 axisVec(int d, float sign) {
+  UskVec3 n{0, 0, 0};
+  n[static_cast<std::size_t>(d)] = sign;
+  return n;
+}
+
+float dot(const UskVec3& a, const UskVec3& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// Centre and area of a face rectangle.
+void faceGeometry(const MgUnstructSpec& sp, const Box& b, const std::array<A3, 4>& v, int d,
+                  float& area, UskVec3& centre) {
+  for (std::size_t t = 0; t < 3; ++t) {
+    float sum = 0;
+    for (const A3& p : v) sum += coord(sp, b, static_cast<int>(t), p[t]);
+    centre[t] = sum / 4.0f;
+  }
+  const int a = (d + 1) % 3, bb = (d + 2) % 3;
+  area = (coord(sp, b, a, v[1][static_cast<std::size_t>(a)]) -
+          coord(sp, b, a, v[0][static_cast<std::size_t>(a)])) *
+         (coord(sp, b, bb, v[2][static_cast<std::size_t>(bb)]) -
+          coord(sp, b, bb, v[1][static_cast<std::size_t>(bb)]));
+}
+
+UskFaceNodes faceNodes(const Box& b, std::array<A3, 4> v, bool reversed) {
+  if (reversed) std::reverse(v.begin(), v.end());
+  UskFaceNodes n{};
+  for (std::size_t k = 0; k < 4; ++k) n[k] = b.nodeOf[b.vertex(v[k])];
+  return n;
+}
+
+UskCellNodes cellNodes(const Box& b, const BoxCell& c) {
+  UskCellNodes n{};
+  const std::array<A3, 8> v = cellVertices(c);
+  for (std::size_t k = 0; k < 8; ++k) n[k] = b.nodeOf[b.vertex(v[k])];
+  return n;
+}
+
+// The inner face record of global face gf with global cell numbers (before localisation).
+UskFaceXYZ innerRecord(const MgUnstructSpec& sp, const Box& b, const std::vector<UskCell>& cells,
+                       const BoxFace& f, std::array<A3, 4>& v) {
+  UskFaceXYZ r;
+  r.NEG = f.neg;
+  r.POS = f.pos;
+  const bool flowN = !b.cells[static_cast<std::size_t>(f.neg - 1)].solid;
+  const bool flowP = !b.cells[static_cast<std::size_t>(f.pos - 1)].solid;
+  r.flags = f.d == 0 ? kUskFaceX : f.d == 1 ? kUskFaceY : kUskFaceZ;
+  float sign = 1.0f;
+  if (flowN != flowP) {
+    r.flags |= kUskFaceContact;
+    if (flowP)
+      r.CycFlags |= kUskCycContactFlowPOS;
+    else
+      sign = -1.0f;  // the stored normal points into the flow cell
+  }
+  if (f.periodic) {
+    r.CycFlags |= kUskCycAxis[static_cast<std::size_t>(f.d)];
+    r.ObjID = kMgObjPeriodic;
+  }
+  v = faceVertices(f.d, f.plane, f.clo, f.chi);
+  faceGeometry(sp, b, v, f.d, r.Area, r.Centre);
+  r.Normal = axisVec(f.d, sign);
+  // Interpolation weight from the centres' distances along the normal, the periodic partner
+  // moved by one period.
+  UskVec3 dP{}, dN{};
+  for (std::size_t t = 0; t < 3; ++t) {
+    dP[t] = cells[static_cast<std::size_t>(f.pos - 1)].Centre[t] - r.Centre[t];
+    dN[t] = r.Centre[t] - cells[static_cast<std::size_t>(f.neg - 1)].Centre[t];
+  }
+  if (f.periodic) {
+    const std::size_t du = static_cast<std::size_t>(f.d);
+    if (dP[du] < 0)
+      dP[du] += sp.extent[du];
+    else
+      dN[du] += sp.extent[du];
+  }
+  const float p = std::abs(dot(dP, r.Normal)), n = std::abs(dot(dN, r.Normal));
+  r.Weight = p / (n + p);
+  return r;
+}
+
+i32 partFirst(i32 N, i32 P, i32 p) {
+  return static_cast<i32>(std::int64_t{p} * N / P) + 1;
+}
+
+void levelMasks(UskGrid& g) {
+  for (i32 L = 0; L <= g.MaxLevel; ++L) {
+    const i32 m = (i32{1} << (g.MaxLevel - L)) - 1;
+    g.usLevelMaskX[static_cast<std::size_t>(L)] = g.NFX == 1 ? 0 : m;
+    g.usLevelMaskY[static_cast<std::size_t>(L)] = g.NFY == 1 ? 0 : m;
+    g.usLevelMaskZ[static_cast<std::size_t>(L)] = g.NFZ == 1 || g.IsNoRefZ ? 0 : m;
+  }
+}
+
+void background(const MgUnstructSpec& sp, const Box& b, UskGrid& g) {
+  UskArray<float>* arr[3][3] = {
+      {&g.usxf, &g.usxl, &g.usx}, {&g.usyf, &g.usyl, &g.usy}, {&g.uszf, &g.uszl, &g.usz}};
+  for (int d = 0; d < 3; ++d) {
+    const i32 n = b.NF[static_cast<std::size_t>(d)];
+    for (UskArray<float>* a : arr[d]) *a = UskArray<float>(1, n);
+    for (i32 i = 1; i <= n; ++i) {
+      (*arr[d][0])(i) = coord(sp, b, d, i - 1);
+      (*arr[d][1])(i) = coord(sp, b, d, i);
+      (*arr[d][2])(i) = ((*arr[d][0])(i) + (*arr[d][1])(i)) / 2.0f;
+    }
+  }
+}
+
+}  // namespace
+
+void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
+  if (sp.NoProc < 1 || sp.MyID < 0 || sp.MyID >= sp.NoProc)
+    throw ft::StopError(
+        777, "minigrid: part " + std::to_string(sp.MyID) + " of " + std::to_string(sp.NoProc));
+  const Box b = buildBox(sp);
+  s = UskGridService{};
+  UskGrid& g = s.grid;
+  const i32 N = static_cast<i32>(b.cells.size());
+  const i32 P = sp.NoProc, me = sp.MyID;
+  const bool parallel = P > 1;
+  g.TypeMesh = 3;
+  g.NoCells = N;
+  g.NoFaceXYZ = static_cast<i32>(b.faces.size());
+  g.NoFaceBS = static_cast<i32>(b.bnds.size());
+  g.NoNodes = static_cast<i32>(b.nodeVertex.size());
+  g.NFX = b.NF[0];
+  g.NFY = b.NF[1];
+  g.NFZ = b.NF[2];
+  g.MaxLevel = sp.refine ? 1 : 0;
+  g.usIsVOF = sp.usIsVOF;
+  g.Size = sp.extent;
+  levelMasks(g);
+  background(sp, b, g);
+
+  std::vector<UskCell> all(static_cast<std::size_t>(N));
+  for (i32 c = 1; c <= N; ++c) all[static_cast<std::size_t>(c - 1)] = cellRecord(sp, b, c);
+  const auto ownerOf = [&](i32 c) {
+    i32 p = static_cast<i32>(std::int64_t{c - 1} * P / N);
+    while (c < partFirst(N, P, p)) --p;
+    while (p + 1 < P && c >= partFirst(N, P, p + 1)) ++p;
+    return p;
+  };
+
+  // The sub-domain records of every process, and this process's faces and neighbours.
+  if (parallel) g.ussubdominfo.resize(static_cast<std::size_t>(P));
+  std::vector<std::vector<i32>> nbOf(static_cast<std::size_t>(P));
+  std::vector<i32> ownFaces, haloFaces, localBnds;
+  for (i32 f = 1; f <= g.NoFaceXYZ; ++f) {
+    const BoxFace& fc = b.faces[static_cast<std::size_t>(f - 1)];
+    const i32 on = ownerOf(fc.neg), op = ownerOf(fc.pos);
+    if (on == op) {
+      if (parallel) ++g.ussubdominfo[static_cast<std::size_t>(on)].NoFaceXYZ;
+      if (on == me) ownFaces.push_back(f);
+      continue;
+    }
+    for (auto [x, y] : {std::pair{on, op}, std::pair{op, on}}) {
+      UskSubDomInfo& r = g.ussubdominfo[static_cast<std::size_t>(x)];
+      ++r.NoFaceHALO;
+      ++r.NoCellHALO;
+      std::vector<i32>& nb = nbOf[static_cast<std::size_t>(x)];
+      if (std::find(nb.begin(), nb.end(), y) == nb.end()) nb.push_back(y);
+    }
+    if (on == me || op == me) haloFaces.push_back(f);
+  }
+  for (i32 k = 1; k <= g.NoFaceBS; ++k) {
+    const i32 p = ownerOf(b.bnds[static_cast<std::size_t>(k - 1)].cell);
+    if (parallel) ++g.ussubdominfo[static_cast<std::size_t>(p)].NoFaceBS;
+    if (p == me) localBnds.push_back(k);
+  }
+  for (i32 p = 0; p < P && parallel; ++p) {
+    UskSubDomInfo& r = g.ussubdominfo[static_cast<std::size_t>(p)];
+    r.first = partFirst(N, P, p);
+    r.last = partFirst(N, P, p + 1) - 1;
+    r.NoSubNB = static_cast<i32>(nbOf[static_cast<std::size_t>(p)].size());
+  }
+
+  g.IsCVF = g.IpCVF = partFirst(N, P, me);
+  g.IsCVL = partFirst(N, P, me + 1) - 1;
+  g.NoCellHALO = g.NoFaceHALO = static_cast<i32>(haloFaces.size());
+  g.IpCVL = g.IsCVL + g.NoCellHALO;
+  if (parallel) {
+    g.IhCVF = g.IsCVL + 1;
+    g.IhCVL = g.IpCVL;
+  }
+  g.IFXYZ_L = static_cast<i32>(ownFaces.size());
+  g.IFXYZ_P = g.IFXYZ_L + g.NoFaceHALO;
+  g.IFXYZ_H = parallel ? g.IFXYZ_L + 1 : 0;
+  g.IFBS_L = static_cast<i32>(localBnds.size());
+  g.NoSubNB = static_cast<i32>(nbOf[static_cast<std::size_t>(me)].size());
+
+  // Cells: own ones, then each halo face's halo cell as a copy of the foreign cell.
+  g.cells = UskArray<UskCell>(g.IpCVF, g.IpCVL);
+  g.usmatf = UskArray<std::int8_t>(g.IpCVF, g.IpCVL);
+  g.usmats = UskArray<std::int8_t>(g.IpCVF, g.IpCVL);
+  g.usmodelfs = UskArray<std::int8_t>(g.IpCVF, g.IpCVL);
+  g.clflags = UskArray<std::uint16_t>(g.IpCVF, g.IpCVL);
+  std::vector<i32> globalOf(static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1));
+  for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) globalOf[static_cast<std::size_t>(c - g.IpCVF)] = c;
+
+  g.facexyz = UskArray<UskFaceXYZ>(1, g.IFXYZ_P);
+  if (parallel) {
+    g.HaloFaces = UskArray<UskHaloFace>(g.IFXYZ_H, g.IFXYZ_P);
+    g.MyFaceXYZ_ID = UskArray<i32>(1, g.IFXYZ_P);
+    g.usidsubnb = UskArray<i32>(1, P);
+    g.usnumsubnb = UskArray<i32>(1, P);
+  }
+  const bool rootNodes = me == 0;
+  const bool sdNodes = parallel && sp.usIsVOF;
+  if (sdNodes) g.face_xyz_nodes_sd = UskArray<UskFaceNodes>(1, g.IFXYZ_P + 1);
+  if (rootNodes) g.face_xyz_nodes = UskArray<UskFaceNodes>(1, g.NoFaceXYZ);
+  std::vector<UskFaceXYZ> whole(static_cast<std::size_t>(g.NoFaceXYZ));
+  for (i32 f = 1; f <= g.NoFaceXYZ; ++f) {
+    std::array<A3, 4> v{};
+    const BoxFace& fc = b.faces[static_cast<std::size_t>(f - 1)];
+    whole[static_cast<std::size_t>(f - 1)] = innerRecord(sp, b, all, fc, v);
+    if (rootNodes)
+      g.face_xyz_nodes(f) = faceNodes(
+          b, v, whole[static_cast<std::size_t>(f - 1)].Normal[static_cast<std::size_t>(fc.d)] < 0);
+  }
+  std::vector<i32> local = ownFaces;
+  local.insert(local.end(), haloFaces.begin(), haloFaces.end());
+  for (i32 j = 1; j <= g.IFXYZ_P; ++j) {
+    const i32 gf = local[static_cast<std::size_t>(j - 1)];
+    UskFaceXYZ r = whole[static_cast<std::size_t>(gf - 1)];
+    if (j > g.IFXYZ_L) {
+      const i32 h = g.IsCVL + (j - g.IFXYZ_L);
+      i32& foreign = ownerOf(r.POS) == me ? r.NEG : r.POS;
+      g.HaloFaces(j) = {ownerOf(foreign), foreign};
+      globalOf[static_cast<std::size_t>(h - g.IpCVF)] = foreign;
+      foreign = -h;
+    }
+    g.facexyz(j) = r;
+    if (parallel) g.MyFaceXYZ_ID(j) = gf;
+  }
+  if (sdNodes) {
+    // Every process has the whole box: take the node lists from it.
+    for (i32 j = 1; j <= g.IFXYZ_P; ++j) {
+      const i32 gf = local[static_cast<std::size_t>(j - 1)];
+      const BoxFace& fc = b.faces[static_cast<std::size_t>(gf - 1)];
+      g.face_xyz_nodes_sd(j) = faceNodes(
+          b, faceVertices(fc.d, fc.plane, fc.clo, fc.chi),
+          whole[static_cast<std::size_t>(gf - 1)].Normal[static_cast<std::size_t>(fc.d)] < 0);
+    }
+  }
+  for (i32 i = 1; i <= g.NoSubNB; ++i) {
+    g.usidsubnb(i) = nbOf[static_cast<std::size_t>(me)][static_cast<std::size_t>(i - 1)];
+    g.usnumsubnb(i) = 0;
+  }
+  for (i32 j = g.IFXYZ_H; j <= g.IFXYZ_P && parallel; ++j)
+    for (i32 i = 1; i <= g.NoSubNB; ++i)
+      if (g.usidsubnb(i) == g.HaloFaces(j).SubDom) ++g.usnumsubnb(i);
+
+  if (sdNodes) g.cell_nodes_sd = UskArray<UskCellNodes>(g.IpCVF, g.IpCVL);
+  for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) {
+    const i32 gc = globalOf[static_cast<std::size_t>(c - g.IpCVF)];
+    const bool solid = b.cells[static_cast<std::size_t>(gc - 1)].solid;
+    g.cells(c) = all[static_cast<std::size_t>(gc - 1)];
+    g.usmatf(c) = solid ? 0 : 1;
+    g.usmats(c) = solid ? 1 : 0;
+    if (sdNodes) g.cell_nodes_sd(c) = cellNodes(b, b.cells[static_cast<std::size_t>(gc - 1)]);
+  }
+
+  // Boundary faces, normal out of the box; the low X side is object 4 when not periodic.
+  g.facebs = UskArray<UskFaceBS>(1, g.IFBS_L + 1);
+  if (rootNodes) g.face_bs_nodes = UskArray<UskFaceNodes>(1, g.NoFaceBS);
+  if (sdNodes) g.face_bs_nodes_sd = UskArray<UskFaceNodes>(1, g.IFBS_L + 1);
+  i32 t = 0;
+  for (i32 k = 1; k <= g.NoFaceBS; ++k) {
+    const BoxBnd& bd = b.bnds[static_cast<std::size_t>(k - 1)];
+    const BoxCell& c = b.cells[static_cast<std::size_t>(bd.cell - 1)];
+    const std::size_t du = static_cast<std::size_t>(bd.d);
+    const A3 clo = c.lo;
+    A3 chi{};
+    for (std::size_t q = 0; q < 3; ++q) chi[q] = c.lo[q] + c.span - 1;
+    const std::array<A3, 4> v = faceVertices(bd.d, bd.high ? chi[du] : c.lo[du] - 1, clo, chi);
+    const UskFaceNodes fn = faceNodes(b, v, !bd.high);
+    if (rootNodes) g.face_bs_nodes(k) = fn;
+    if (ownerOf(bd.cell) != me) continue;
+    UskFaceBS& r = g.facebs(++t);
+    r.Cell = bd.cell;
+    r.flags = kUskFaceBoundary;
+    r.ObjID = bd.d == 0 && !bd.high ? kMgObjInlet : 0;
+    faceGeometry(sp, b, v, bd.d, r.Area, r.Centre);
+    r.Normal = axisVec(bd.d, bd.high ? 1.0f : -1.0f);
+    UskVec3 dc{};
+    for (std::size_t q = 0; q < 3; ++q)
+      dc[q] = r.Centre[q] - all[static_cast<std::size_t>(bd.cell - 1)].Centre[q];
+    r.Dist = std::abs(dot(dc, r.Normal));
+    r.SelfID = k;
+    if (sdNodes) g.face_bs_nodes_sd(t) = fn;
+  }
+
+  // Nodes and the whole grid's cell node lists.
+  if (rootNodes || sp.usIsVOF) {
+    g.nodes = UskArray<UskVec3>(1, g.NoNodes);
+    for (i32 n = 1; n <= g.NoNodes; ++n)
+      for (int d = 0; d < 3; ++d)
+        g.nodes(n)[static_cast<std::size_t>(d)] = coord(
+            sp, b, d, b.nodeVertex[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(d)]);
+  }
+  if (rootNodes) {
+    g.cell_nodes = UskArray<UskCellNodes>(1, N);
+    for (i32 c = 1; c <= N; ++c)
+      g.cell_nodes(c) = cellNodes(b, b.cells[static_cast<std::size_t>(c - 1)]);
+  }
+
+  if (parallel) {
+    const std::size_t n =
+        (static_cast<std::size_t>(g.NoCellHALO) + 1) * (static_cast<std::size_t>(g.NoSubNB) + 1);
+    g.ussendbufr.assign(n, 0.0f);
+    g.usrecvbufr.assign(n, 0.0f);
+    g.ussendbufr8.assign(n, 0.0);
+    g.usrecvbufr8.assign(n, 0.0);
+    g.ussendbufi.assign(n, 0);
+    g.usrecvbufi.assign(n, 0);
+  }
+
+  // Volume sums: the box is known whole, so the global sums need no reduction.
+  for (i32 c = 1; c <= N; ++c) {
+    const float v = all[static_cast<std::size_t>(c - 1)].Volume;
+    const bool solid = b.cells[static_cast<std::size_t>(c - 1)].solid;
+    const bool mine = c >= g.IsCVF && c <= g.IsCVL;
+    g.glVolSpace += v;
+    g.glNoCellSpace += 1.0f;
+    (solid ? g.glVolStruct : g.glVolFlow) += v;
+    (solid ? g.glNoCellStruct : g.glNoCellFlow) += 1.0f;
+    if (!mine) continue;
+    g.VolSpace += v;
+    (solid ? g.VolStruct : g.VolFlow) += v;
+  }
+
+  mgBuildLists(g, s.lists);
+  mgBuildCSR(g, s.lists, s.csr);
+}
+
+namespace {
+
+// Fills a list by the rule of the phase lists: none for an empty set, the implicit form when
+// the set is every local item, else the items in order.
+void setList(i32 first, i32 lastOwn, i32 last, const std::vector<i32>& items,
+             std::vector<i32>& list, i32& count, i32& countOwn) {
+  const i32 n = static_cast<i32>(items.size());
+  const i32 own = static_cast<i32>(
+      std::count_if(items.begin(), items.end(), [&](i32 k) { return k <= lastOwn; }));
+  list.clear();
+  if (n == 0) {
+    count = countOwn = 0;
+  } else if (n == last - first + 1) {
+    count = first - last - 1;
+    countOwn = first - lastOwn - 1;
+  } else {
+    list = items;
+    count = n;
+    countOwn = own;
+  }
+}
+
+}  // namespace
+
+void mgBuildLists(const UskGrid& g, UskLists& l) {
+  std::vector<i32> flow, solid;
+  for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) {
+    if (g.usmatf(c) != 0) flow.push_back(c);
+    if (g.usmats(c) != 0) solid.push_back(c);
+  }
+  setList(g.IpCVF, g.IsCVL, g.IpCVL, flow, l.clFlowList, l.NoFlowCells, l.NoFlowCellsOwn);
+  setList(g.IpCVF, g.IsCVL, g.IpCVL, solid, l.clStructList, l.NoStructCells, l.NoStructCellsOwn);
+  std::vector<i32> ff, fs, fc;
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+    const i32 p = g.posCell(f), n = g.negCell(f);
+    if (g.usmatf(p) > 0 && g.usmatf(n) > 0) ff.push_back(f);
+    if (g.usmats(p) > 0 && g.usmats(n) > 0) fs.push_back(f);
+    if (g.facexyz(f).flags & kUskFaceContact) fc.push_back(f);
+  }
+  setList(1, g.IFXYZ_L, g.IFXYZ_P, ff, l.fcFlowList, l.NoFlowFaces, l.NoFlowFacesOwn);
+  setList(1, g.IFXYZ_L, g.IFXYZ_P, fs, l.fcStructList, l.NoStructFaces, l.NoStructFacesOwn);
+  l.fcFCList = fc;
+  l.NoFCFaces = static_cast<i32>(fc.size());
+  l.NoFCFacesOwn =
+      static_cast<i32>(std::count_if(fc.begin(), fc.end(), [&](i32 f) { return f <= g.IFXYZ_L; }));
+  l.NoFaceBS0 = 0;
+  for (i32 k = 1; k <= g.IFBS_L; ++k)
+    if (g.facebs(k).ObjID == 0) ++l.NoFaceBS0;
+}
+
+namespace {
+
+// Row starts of `rows` cells whose counted faces are in `faces` (by local cell).
+void fillRows(UskRowIndex& r, i32 rows, const std::vector<i32>& cellOfRow,
+              const std::vector<i32>& faces, i32 first) {
+  r.AINDEX(1) = 1;
+  for (i32 k = 1; k <= rows; ++k)
+    r.AINDEX(k + 1) =
+        r.AINDEX(k) +
+        faces[static_cast<std::size_t>(cellOfRow[static_cast<std::size_t>(k - 1)] - first)] + 1;
+}
+
+// Position (1-based) of cell c in an ascending list, 0 when absent.
+i32 position(const std::vector<i32>& list, i32 c) {
+  const auto it = std::lower_bound(list.begin(), list.end(), c);
+  return it != list.end() && *it == c ? static_cast<i32>(it - list.begin()) + 1 : 0;
+}
+
+// One phase: the row starts over its own cells and the cell positions of its faces.
+void phaseRows(const UskGrid& g, const std::vector<i32>& cells, i32 noCells, i32 noCellsOwn,
+               const std::vector<i32>& faceList, i32 noFaces, const UskArray<std::int8_t>& mat,
+               UskRowIndex& r, std::vector<i32>& pos, std::vector<i32>& neg, const char* error) {
+  if (noCells <= 0) return;
+  r.AINDEX = UskArray<i32>(1, noCellsOwn + 1, 0);
+  pos.assign(static_cast<std::size_t>(std::max(noFaces, 0)), 0);
+  neg.assign(static_cast<std::size_t>(std::max(noFaces, 0)), 0);
+  for (i32 i = 1; i <= noFaces; ++i) {
+    const i32 w = faceList[static_cast<std::size_t>(i - 1)];
+    pos[static_cast<std::size_t>(i - 1)] = position(cells, g.posCell(w));
+    neg[static_cast<std::size_t>(i - 1)] = position(cells, g.negCell(w));
+    if (pos[static_cast<std::size_t>(i - 1)] == 0 || neg[static_cast<std::size_t>(i - 1)] == 0)
+      throw ft::StopError(777, error);
+  }
+  if (noCellsOwn <= 0) return;
+  std::vector<i32> lesfaces(static_cast<std::size_t>(g.IsCVL - g.IsCVF + 1), 0);
+  for (i32 f = 1; f <= g.IFXYZ_L; ++f)
+    if (mat(g.posCell(f)) > 0 && mat(g.negCell(f)) > 0) {
+      ++lesfaces[static_cast<std::size_t>(g.posCell(f) - g.IsCVF)];
+      ++lesfaces[static_cast<std::size_t>(g.negCell(f) - g.IsCVF)];
+    }
+  fillRows(r, noCellsOwn, cells, lesfaces, g.IsCVF);
+}
+
+}  // namespace
+
+void mgBuildCSR(const UskGrid& g, const UskLists& l, UskCSRIndex& csr) {
+  csr = UskCSRIndex{};
+  const i32 n = g.IsCVL - g.IsCVF + 1;
+  csr.csrSpaceBeg.AINDEX = UskArray<i32>(1, std::max(n, 0) + 1, 0);
+  std::vector<i32> lesfaces(static_cast<std::size_t>(std::max(n, 0)), 0),
+      rows(static_cast<std::size_t>(std::max(n, 0)));
+  for (i32 f = 1; f <= g.IFXYZ_L; ++f) {
+    ++lesfaces[static_cast<std::size_t>(g.posCell(f) - g.IsCVF)];
+    ++lesfaces[static_cast<std::size_t>(g.negCell(f) - g.IsCVF)];
+  }
+  for (i32 k = 1; k <= n; ++k) rows[static_cast<std::size_t>(k - 1)] = g.IsCVF - 1 + k;
+  fillRows(csr.csrSpaceBeg, std::max(n, 0), rows, lesfaces, g.IsCVF);
+  phaseRows(g, l.clFlowList, l.NoFlowCells, l.NoFlowCellsOwn, l.fcFlowList, l.NoFlowFaces, g.usmatf,
+            csr.csrFlowBeg, csr.flowles_pos, csr.flowles_neg,
+            "uskAddLESARRAYS: Internal Error = 1");
+  phaseRows(g, l.clStructList, l.NoStructCells, l.NoStructCellsOwn, l.fcStructList, l.NoStructFaces,
+            g.usmats, csr.csrStructBeg, csr.structles_pos, csr.structles_neg,
+            "uskAddLESARRAYS: Internal Error = 2");
+}
+
+void mgUnstructBox(HcContext& c, MgUnstructSpec sp) {
+  sp.NoProc = c.run.NoProc;
+  sp.MyID = c.run.MyID;
+  mgUnstructBox(sp, c.ugrid);
+  const UskGrid& g = c.ugrid.grid;
+  cf::KidMain& m = c.cas.Main;
+  m.TypeMesh = g.TypeMesh;
+  m.NoCELLS = g.NoCells;
+  m.NoFaceXYZ = g.NoFaceXYZ;
+  m.NoFaceBS = g.NoFaceBS;
+  m.NoFaceALL = g.NoFaceXYZ + g.NoFaceBS;
+  m.NoNodes = g.NoNodes;
+  m.NFX = g.NFX;
+  m.NFY = g.NFY;
+  m.NFZ = g.NFZ;
+  m.MaxLevel = g.MaxLevel;
+  m.IsCycleBCX = sp.periodicX;
+  m.CycleBC_ID_X = sp.periodicX ? kMgObjPeriodic : -1;
+  m.NoFMat = 1;
+  m.NoSMat = sp.solid ? 1 : 0;
+  UskGridCounts& u = c.usk;
+  u.NoCells = g.NoCells;
+  u.NoFaceALL = m.NoFaceALL;
+  u.NoFaceXYZ = g.NoFaceXYZ;
+  u.NoFaceBS = g.NoFaceBS;
+  u.NoNodes = g.NoNodes;
+  u.NFX = g.NFX;
+  u.NFY = g.NFY;
+  u.NFZ = g.NFZ;
+  u.MaxLevel = g.MaxLevel;
+  u.VolFlow = g.VolFlow;
+  u.VolStruct = g.VolStruct;
+  u.VolSpace = g.VolSpace;
+  u.glVolFlow = g.glVolFlow;
+  u.glVolStruct = g.glVolStruct;
+  u.glVolSpace = g.glVolSpace;
+}
+
+}  // namespace hc

@@ -1,0 +1,63 @@
+// Test grids of the solver, unstructured: a box of hexahedra on a background grid of
+// cx x cy x cz coarse cells, the low octant refined once (eight cells for each coarse one),
+// optionally with its cell centres moved off the box centres, its X faces joined periodically,
+// and its top coarse layer a structure material (so the grid holds a flow and a structure
+// material and contact faces between them). The box fills the grid records, the phase lists
+// and the row starts of the sparse systems of a grid service, serially or as the part of one
+// process when the cells are cut into NoProc contiguous ranges of the global numbering.
+//
+// Global numbering: coarse cells in Z, Y, X order (X fastest), the eight cells of a refined
+// coarse cell one after the other in the same order. Inner faces: for each cell in order, its
+// high X, Y, Z sides, one face per neighbour met; the cell is NEG, the neighbour POS and the
+// normal the axis (a contact face keeps its normal pointing into the flow cell). X-periodic
+// faces join the last and the first cells of a row across the high X plane (CycFlags 2).
+// Boundary faces: for each cell its low and high sides on the box's boundary, X, Y, Z, normal
+// pointing out of the box. Nodes: the cells' corners in order of first use; each cell lists its
+// eight corners in VTK hexahedron order. Objects: 1 flow cells, 2 structure cells, 3 periodic
+// faces, 4 the low X side's boundary faces (when not periodic), 0 other faces.
+//
+// The builder makes no MPI call: every process computes the whole box and keeps its part.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/uskService.h"
+
+namespace hc {
+
+struct HcContext;
+
+struct MgUnstructSpec {
+  std::array<std::int32_t, 3> coarse{4, 4, 4};  // coarse cells per axis (even when refined)
+  UskVec3 origin{0, 0, 0};
+  UskVec3 extent{1, 1, 1};
+  bool refine = true;       // refine the octant of the lowest coarse indices
+  bool jitter = false;      // move each centre by up to 15 % of the cell's size per axis
+  bool periodicX = false;   // join the X sides
+  bool solid = false;       // top coarse layer (highest Z) is structure material 1
+  bool usIsVOF = false;     // every process keeps the nodes and its node lists
+  std::int32_t NoProc = 1;  // contiguous parts of the cut
+  std::int32_t MyID = 0;    // the part kept
+};
+
+// Object ids of the box.
+inline constexpr std::int16_t kMgObjFlow = 1;
+inline constexpr std::int16_t kMgObjSolid = 2;
+inline constexpr std::int16_t kMgObjPeriodic = 3;
+inline constexpr std::int16_t kMgObjInlet = 4;  // boundary faces of the low X side
+
+// Builds the box into s (replacing what it held).
+void mgUnstructBox(const MgUnstructSpec& spec, UskGridService& s);
+// Builds the part of this process (c.run) into c.ugrid, with the counts of [Main] (TypeMesh
+// 3, the periodic X flag and object) and of the grid listing (c.usk).
+void mgUnstructBox(HcContext& c, MgUnstructSpec spec);
+
+// The lists of a grid whose records are filled: flow and structure cells, flow, structure and
+// contact faces (own entries first, implicit when a phase fills every local cell or face), and
+// the count of boundary faces without object.
+void mgBuildLists(const UskGrid& g, UskLists& l);
+// The row starts and face positions of the sparse systems from the records and lists.
+void mgBuildCSR(const UskGrid& g, const UskLists& l, UskCSRIndex& csr);
+
+}  // namespace hc
