@@ -20,41 +20,33 @@ UskListView view(i32 count, i32 countOwn, const std::vector<i32>& list, i32 firs
   return {count, countOwn, list.empty() ? nullptr : list.data(), first};
 }
 
-// The buffers and the message calls of each element type.
-struct R8 {
-  static constexpr int kTag = 1001;
-  static std::vector<double>& send(UskGrid& g) { return g.ussendbufr8; }
-  static std::vector<double>& recv(UskGrid& g) { return g.usrecvbufr8; }
-  static void isend(const double* b, int n, int peer, MPI_Request& r) {
-    ntIsendR8(kTag, b, n, peer, r);
-  }
-  static void irecv(double* b, int n, int peer, MPI_Request& r) { ntIrecvR8(kTag, b, n, peer, r); }
-};
-struct R4 {
-  static constexpr int kTag = 1002;
-  static std::vector<float>& send(UskGrid& g) { return g.ussendbufr; }
-  static std::vector<float>& recv(UskGrid& g) { return g.usrecvbufr; }
-  static void isend(const float* b, int n, int peer, MPI_Request& r) {
-    ntIsendR4(kTag, b, n, peer, r);
-  }
-  static void irecv(float* b, int n, int peer, MPI_Request& r) { ntIrecvR4(kTag, b, n, peer, r); }
-};
-struct I4 {
-  static constexpr int kTag = 1005;
-  static std::vector<i32>& send(UskGrid& g) { return g.ussendbufi; }
-  static std::vector<i32>& recv(UskGrid& g) { return g.usrecvbufi; }
-  static void isend(const i32* b, int n, int peer, MPI_Request& r) {
-    ntIsendI4(kTag, b, n, peer, r);
-  }
-  static void irecv(i32* b, int n, int peer, MPI_Request& r) { ntIrecvI4(kTag, b, n, peer, r); }
-};
+// The non-blocking transfers of each element type.
+void isend(const double* b, int n, int peer, int tag, MPI_Request& r) {
+  ntIsendR8(tag, b, n, peer, r);
+}
+void isend(const float* b, int n, int peer, int tag, MPI_Request& r) {
+  ntIsendR4(tag, b, n, peer, r);
+}
+void isend(const i32* b, int n, int peer, int tag, MPI_Request& r) {
+  ntIsendI4(tag, b, n, peer, r);
+}
+void irecv(double* b, int n, int peer, int tag, MPI_Request& r) {
+  ntIrecvR8(tag, b, n, peer, r);
+}
+void irecv(float* b, int n, int peer, int tag, MPI_Request& r) {
+  ntIrecvR4(tag, b, n, peer, r);
+}
+void irecv(i32* b, int n, int peer, int tag, MPI_Request& r) {
+  ntIrecvI4(tag, b, n, peer, r);
+}
 
-template <class Kind, class T>
-void exchange(UskGrid& g, std::span<T> a) {
+// Column i of the send and receive buffers serves neighbour i.
+template <class T>
+void exchange(UskGrid& g, std::span<T> a, std::vector<T>& sb, std::vector<T>& rb, int tag) {
   if (g.NoSubNB == 0) return;
+  if (a.size() < static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1))
+    throw ft::StopError(777, "halo exchange: the array does not hold every local cell");
   const std::size_t rows = static_cast<std::size_t>(g.NoCellHALO) + 1;
-  std::vector<T>& sb = Kind::send(g);
-  std::vector<T>& rb = Kind::recv(g);
   const std::size_t need = rows * (static_cast<std::size_t>(g.NoSubNB) + 1);
   if (sb.size() < need) sb.assign(need, T{});
   if (rb.size() < need) rb.assign(need, T{});
@@ -64,14 +56,14 @@ void exchange(UskGrid& g, std::span<T> a) {
     const i32 peer = g.usidsubnb(i);
     T* scol = sb.data() + rows * static_cast<std::size_t>(i - 1);
     T* rcol = rb.data() + rows * static_cast<std::size_t>(i - 1);
-    Kind::irecv(rcol, g.NoCellHALO, peer, req[2 * static_cast<std::size_t>(i - 1)]);
+    irecv(rcol, g.NoCellHALO, peer, tag, req[2 * static_cast<std::size_t>(i - 1)]);
     std::size_t k = 0;
     for (i32 f = g.IFXYZ_L + 1; f <= g.IFXYZ_P; ++f) {
       if (g.HaloFaces(f).SubDom != peer) continue;
       const UskFaceXYZ& r = g.facexyz(f);
       scol[k++] = at(r.POS >= 1 ? r.POS : r.NEG);
     }
-    Kind::isend(scol, g.usnumsubnb(i), peer, req[2 * static_cast<std::size_t>(i - 1) + 1]);
+    isend(scol, g.usnumsubnb(i), peer, tag, req[2 * static_cast<std::size_t>(i - 1) + 1]);
   }
   ntWaitAll(static_cast<int>(req.size()), req.data());
   for (i32 i = 1; i <= g.NoSubNB; ++i) {
@@ -122,13 +114,13 @@ UskListView uskContactFaceList(const UskGridService& s) {
 }
 
 void uskReal8Exchange(UskGrid& g, std::span<double> a) {
-  exchange<R8>(g, a);
+  exchange(g, a, g.ussendbufr8, g.usrecvbufr8, 1001);
 }
 void uskReal4Exchange(UskGrid& g, std::span<float> a) {
-  exchange<R4>(g, a);
+  exchange(g, a, g.ussendbufr, g.usrecvbufr, 1002);
 }
 void uskIntExchange(UskGrid& g, std::span<std::int32_t> a) {
-  exchange<I4>(g, a);
+  exchange(g, a, g.ussendbufi, g.usrecvbufi, 1005);
 }
 
 }  // namespace hc

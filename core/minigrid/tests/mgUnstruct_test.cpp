@@ -227,6 +227,14 @@ TEST(MgUnstruct, SerialRangesAndCounts) {
   EXPECT_EQ(plain.usLevelMaskX[0], 0);
 }
 
+// The mean of the first count nodes of a node list.
+UskVec3 meanNode(const UskGrid& g, const i32* n, int count) {
+  UskVec3 mean{};
+  for (int k = 0; k < count; ++k)
+    for (std::size_t d = 0; d < 3; ++d) mean[d] += g.nodes(n[k])[d] / static_cast<float>(count);
+  return mean;
+}
+
 TEST(MgUnstruct, NodesAreTheCellCornersInHexahedronOrder) {
   for (const Variant& v :
        {Variant{true, false, false, false}, Variant{false, false, false, false}}) {
@@ -238,10 +246,7 @@ TEST(MgUnstruct, NodesAreTheCellCornersInHexahedronOrder) {
       EXPECT_EQ(n[8], 0);
       EXPECT_EQ(n[9], 0);
       const UskCell& r = g.cells(c);
-      UskVec3 mean{};
-      for (int k = 0; k < 8; ++k)
-        for (std::size_t d = 0; d < 3; ++d)
-          mean[d] += g.nodes(n[static_cast<std::size_t>(k)])[d] / 8.0f;
+      const UskVec3 mean = meanNode(g, n.data(), 8);
       for (std::size_t d = 0; d < 3; ++d) {
         EXPECT_NEAR(mean[d], r.Centre[d], 1e-6);
         EXPECT_FLOAT_EQ(g.nodes(n[6])[d] - g.nodes(n[0])[d], r.size[d]);
@@ -261,10 +266,7 @@ TEST(MgUnstruct, NodesAreTheCellCornersInHexahedronOrder) {
       const UskFaceNodes& n = g.face_xyz_nodes(f);
       EXPECT_EQ(n[4], 0);
       const UskFaceXYZ& r = g.facexyz(f);
-      UskVec3 mean{};
-      for (int k = 0; k < 4; ++k)
-        for (std::size_t d = 0; d < 3; ++d)
-          mean[d] += g.nodes(n[static_cast<std::size_t>(k)])[d] / 4.0f;
+      const UskVec3 mean = meanNode(g, n.data(), 4);
       for (std::size_t d = 0; d < 3; ++d) EXPECT_NEAR(mean[d], r.Centre[d], 1e-6);
       const UskVec3 &a = g.nodes(n[0]), &b = g.nodes(n[1]), &c = g.nodes(n[2]);
       const UskVec3 u{b[0] - a[0], b[1] - a[1], b[2] - a[2]},
