@@ -207,12 +207,15 @@ void acHYPRECheckErrors(AcHYPRE& h) {
 }
 
 HypreProfPhase::HypreProfPhase(const AcHYPRE& h, std::string label)
-    : h_(h), label_(std::move(label)) {
-  if (h_.drv.acSweepProfStart) h_.drv.acSweepProfStart(label_, 3);
+    : HypreProfPhase(h.drv, std::move(label)) {}
+
+HypreProfPhase::HypreProfPhase(const AcHYPREDriver& d, std::string label)
+    : d_(d), label_(std::move(label)) {
+  if (d_.acSweepProfStart) d_.acSweepProfStart(label_, 3);
 }
 
 HypreProfPhase::~HypreProfPhase() {
-  if (h_.drv.acSweepProfStop) h_.drv.acSweepProfStop(label_);
+  if (d_.acSweepProfStop) d_.acSweepProfStop(label_);
 }
 
 }  // namespace hc

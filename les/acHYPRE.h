@@ -161,12 +161,13 @@ void acHYPRECheckErrors(AcHYPRE& h);
 class HypreProfPhase {
  public:
   HypreProfPhase(const AcHYPRE& h, std::string label);
+  HypreProfPhase(const AcHYPREDriver& d, std::string label);
   ~HypreProfPhase();
   HypreProfPhase(const HypreProfPhase&) = delete;
   HypreProfPhase& operator=(const HypreProfPhase&) = delete;
 
  private:
-  const AcHYPRE& h_;
+  const AcHYPREDriver& d_;
   std::string label_;
 };
 

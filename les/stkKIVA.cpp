@@ -92,14 +92,6 @@ void precond(StkKIVA& k, const StkLES& L, const Stencil& st, std::int32_t n, con
   }
 }
 
-void record(const LesCurrent& cur, const LesStat& s) {
-  if (!cur.IsPF || cur.iPressStage == 1) {
-    if (cur.CurPHI) stkStoreLesStat(*cur.CurPHI, s);
-  }
-  if (cur.IsPF && cur.PressStageStat && cur.iPressStage >= 1 && cur.iPressStage <= 3)
-    (*cur.PressStageStat)[static_cast<std::size_t>(cur.iPressStage - 1)] = s;
-}
-
 }  // namespace
 
 void stkKIVAPrecond(StkKIVA& k, const StkLES& L, std::int32_t n, const cf::Array3<double>& v,
@@ -212,7 +204,7 @@ void stkKIVASolve(StkKIVA& k, StkLES& L, const LesCurrent& cur, std::int32_t NoJ
     stat.EndRes = sumRes;
     if (cur.acLESConverged(maxRes, sumRes, maxCor)) break;
   }
-  record(cur, stat);
+  lesStoreStat(cur, stat);
 }
 
 }  // namespace hc

@@ -121,4 +121,15 @@ struct LesCurrent {
   LesProfiler prof;
 };
 
+// Writes the statistics of a solve where they belong: the pressure correction writes entry
+// iPressStage of PressStageStat and, at stage 1 only, its record; any other variable its
+// record.
+inline void lesStoreStat(const LesCurrent& cur, const LesStat& s) {
+  if (!cur.IsPF || cur.iPressStage == 1) {
+    if (cur.CurPHI) stkStoreLesStat(*cur.CurPHI, s);
+  }
+  if (cur.IsPF && cur.PressStageStat && cur.iPressStage >= 1 && cur.iPressStage <= 3)
+    (*cur.PressStageStat)[static_cast<std::size_t>(cur.iPressStage - 1)] = s;
+}
+
 }  // namespace hc
