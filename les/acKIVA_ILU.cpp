@@ -1,0 +1,136 @@
+#include "les/acKIVA_ILU.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "ftools/atString.h"
+#include "parall/mpReduce.h"
+#include "sparskit2/csrKernels.h"
+
+namespace hc {
+
+using i32 = std::int32_t;
+
+void acCSRPrecondAlloc(AcCSR& s, const AcHYPREDriver& d, const AcCSRSizes& size) {
+  acCSRAlloc(s, d, size);
+  acCSRReadSettings(s, d);
+  if (d.acPrintHeader) {
+    d.acPrintHeader(40, "Солвер KIVA_ILU");
+    d.acPrintItemReal8(kSpktTolKey, s.ilu.mDropTol, " ");
+    d.acPrintItemInt(kSpktLfilKey, s.ilu.mLFIL);
+  }
+  const std::int64_t nmax = size.rows;
+  acCSRAllocReal(d, "PreCond:mALU()", s.mALU, s.ilu.mIWK) &&
+      acCSRAllocInt(d, "PreCond:mJLU()", s.mJLU, s.ilu.mIWK) &&
+      acCSRAllocInt(d, "PreCond:mJU()", s.mJU, nmax + 1) &&
+      acCSRAllocInt(d, "PreCond:mJWORK()", s.mJWORK, 2 * nmax + 2) &&
+      acCSRAllocReal(d, "PreCond:mWORK()", s.mWORK, nmax + 1);
+  d.acCheckErrors();
+}
+
+void acKIVA_ILUInit(AcKIVA_ILU& k, AcCSR& s, const AcHYPREDriver& d, const AcCSRSizes& size) {
+  acCSRPrecondAlloc(s, d, size);
+  const std::int64_t nmax = s.size.rows;
+  acCSRAllocReal(d, "KIVA_ILU:mKIV_R()", k.mKIV_R, nmax) &&
+      acCSRAllocReal(d, "KIVA_ILU:mKIV_RSAVE()", k.mKIV_RSAVE, nmax) &&
+      acCSRAllocReal(d, "KIVA_ILU:mKIV_P()", k.mKIV_P, nmax) &&
+      acCSRAllocReal(d, "KIVA_ILU:mKIV_PDASH()", k.mKIV_PDASH, nmax) &&
+      acCSRAllocReal(d, "KIVA_ILU:mKIV_Q()", k.mKIV_Q, nmax) &&
+      acCSRAllocReal(d, "KIVA_ILU:mKIV_QDASH()", k.mKIV_QDASH, nmax);
+  d.acCheckErrors();
+}
+
+void acKIVA_ILUFree(AcKIVA_ILU& k, AcCSR& s) {
+  acCSRPrecondFree(s);
+  for (CsrArray<double>* a :
+       {&k.mKIV_R, &k.mKIV_RSAVE, &k.mKIV_P, &k.mKIV_PDASH, &k.mKIV_Q, &k.mKIV_QDASH})
+    acCSRFreeReal(*a);
+}
+
+void acKIVA_ILUPrecond(const AcCSR& s, std::span<const double> in, std::span<double> out) {
+  if (s.mNRow == 0) return;
+  csrLUSolve(s.mNRow, in, out, s.mALU.span(), s.mJLU.span(), s.mJU.span());
+}
+
+void acKIVA_ILUSolve(AcKIVA_ILU& k, AcCSR& s, const AcHYPREDriver& d, const AcCSRSystem& sys,
+                     const AcCSRCurrent& cur) {
+  const LesCurrent& les = cur.cur.les;
+  const i32 L = les.acGetPHIMaxIter();
+  acCSRFillILU(s, d, sys, cur);
+  const std::string name = les.CurPHI ? ft::trimr(les.CurPHI->Name) : std::string();
+  HypreProfPhase run(d, name + "KIVA_ILU::Run.");
+
+  const bool par = sys.IsParallel;
+  const std::size_t n = static_cast<std::size_t>(s.mNRow);
+  double* x = s.mSOL.v.data();
+  double* r = k.mKIV_R.v.data();
+  double* rs = k.mKIV_RSAVE.v.data();
+  double* p = k.mKIV_P.v.data();
+  double* z = k.mKIV_PDASH.v.data();
+  double* q = k.mKIV_Q.v.data();
+  double* qd = k.mKIV_QDASH.v.data();
+  const std::span<double> rSpan(r, n), zSpan(z, n), qSpan(q, n), qdSpan(qd, n);
+
+  double B = acCSRResidual(s, rSpan);
+  if (par) mpSUM_8(B);
+  std::fill_n(p, n, 0.0);
+  std::fill_n(q, n, 0.0);
+  std::fill_n(qd, n, 0.0);
+
+  LesStat stat;
+  stat.BegRes = B;
+  stat.EndRes = B;
+  for (i32 it = 1; it <= L; ++it) {
+    stat.LESIter = it;
+    acKIVA_ILUPrecond(s, rSpan, zSpan);
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] += z[i];
+      rs[i] = r[i];
+    }
+    if (par) acCSRExchangeSol(s, sys);
+    double sv[2] = {0, 0};
+    if (n > 0) {
+      acCSRResidual(s, rSpan);
+      for (std::size_t i = 0; i < n; ++i) {
+        sv[0] += (rs[i] - r[i]) * qd[i];
+        sv[1] += q[i] * qd[i];
+      }
+    }
+    if (par) mpSUMN_8(sv, 2);
+    double tv[2] = {0, 0};
+    if (n > 0) {
+      const double beta = -sv[0] / (sv[1] + 1e-40);
+      for (std::size_t i = 0; i < n; ++i) {
+        p[i] = beta * p[i] + z[i];
+        q[i] = (rs[i] - r[i]) + beta * q[i];
+      }
+      acKIVA_ILUPrecond(s, qSpan, qdSpan);
+      for (std::size_t i = 0; i < n; ++i) {
+        tv[0] += qd[i] * rs[i];
+        tv[1] += qd[i] * q[i];
+      }
+    }
+    if (par) mpSUMN_8(tv, 2);
+    if (std::abs(tv[1]) < 1e-30) break;
+    const double alpha = tv[0] / tv[1];
+    double rMax = 0, e = 0, cMax = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = x[i] - z[i] + alpha * p[i];
+      r[i] = rs[i] - alpha * q[i];
+      rMax = std::max(rMax, std::abs(r[i]));
+      e += std::abs(r[i]);
+      cMax = std::max(cMax, std::abs(x[i]));
+    }
+    if (par) {
+      mpSUM_8(e);
+      mpMAX2_8(rMax, cMax);
+    }
+    stat.EndRes = e;
+    if (les.acLESConverged(rMax, e, cMax)) break;
+  }
+  lesStoreStat(les, stat);
+  acCSRStoreSolution(s, sys);
+}
+
+}  // namespace hc
