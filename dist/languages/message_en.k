@@ -108,6 +108,7 @@
 424# The time zones are not numbered 1..n (at most 256) in the section
 461# VTK file not written, not listed in the series:
 463# NoOutTime must be at least 1
+480# SPKT Krylov solver failed
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]
