@@ -21,25 +21,27 @@ SpktMethod methodOrStop(std::string_view text) {
   return *m;
 }
 
+// A solver routine bound to its saved state.
+template <class State, class Fn>
+SpktSolver bound(State& st, Fn fn) {
+  return [&st, fn](int n, std::span<const double> b, std::span<double> x, SpktIPar& ip,
+                   SpktFPar& fp, std::span<double> w) { fn(st, n, b, x, ip, fp, w); };
+}
+
 SpktSolver solverOf(AcSPARSKIT& k, SpktMethod m) {
   switch (m) {
     case SpktMethod::CG:
-      return [&k](int n, std::span<const double> b, std::span<double> x, SpktIPar& ip,
-                  SpktFPar& fp, std::span<double> w) { spktCG(k.cg, n, b, x, ip, fp, w); };
+      return bound(k.cg, spktCG);
     case SpktMethod::BCGSTAB:
-      return [&k](int n, std::span<const double> b, std::span<double> x, SpktIPar& ip,
-                  SpktFPar& fp, std::span<double> w) { spktBCGSTAB(k.bcgstab, n, b, x, ip, fp, w); };
+      return bound(k.bcgstab, spktBCGSTAB);
     case SpktMethod::FOM:
-      return [&k](int n, std::span<const double> b, std::span<double> x, SpktIPar& ip,
-                  SpktFPar& fp, std::span<double> w) { spktFOM(k.arnoldi, n, b, x, ip, fp, w); };
+      return bound(k.arnoldi, spktFOM);
     case SpktMethod::GMRES:
-      return [&k](int n, std::span<const double> b, std::span<double> x, SpktIPar& ip,
-                  SpktFPar& fp, std::span<double> w) { spktGMRES(k.arnoldi, n, b, x, ip, fp, w); };
+      return bound(k.arnoldi, spktGMRES);
     case SpktMethod::FGMRES:
       break;
   }
-  return [&k](int n, std::span<const double> b, std::span<double> x, SpktIPar& ip, SpktFPar& fp,
-              std::span<double> w) { spktFGMRES(k.arnoldi, n, b, x, ip, fp, w); };
+  return bound(k.arnoldi, spktFGMRES);
 }
 
 const char* precondText(i32 mode) {
@@ -87,8 +89,7 @@ void acSPARSKITInit(AcSPARSKIT& k, AcCSR& s, const AcHYPREDriver& d, const AcCSR
   acCSRReadSettings(s, d);
   k.mIPAR(kIpReq) = 0;
   i32 mode = 1;
-  if (i32 v = 0; d.acGetISpeDat && d.acGetISpeDat(kSpktPrecondKey, v) && v >= 0 && v <= 2)
-    mode = v;
+  if (i32 v = 0; d.acGetISpeDat && d.acGetISpeDat(kSpktPrecondKey, v) && v >= 0 && v <= 2) mode = v;
   k.mIPAR(kIpPrecond) = mode;
   if (d.MyID == 0 && d.acPrintHeader) {
     d.acPrintHeader(40, "Солвер SparsKit2");
@@ -143,11 +144,11 @@ void acSPARSKITSolve(AcSPARSKIT& k, AcCSR& s, const AcHYPREDriver& d, const AcCS
   d.acCheckErrors();
   if (solves) {
     HypreProfPhase ph(d, name + "SparsKit::RUN.");
-    const i32 calls = acSPARSKITRun(
-        n, std::span<const double>(s.mRP.v).first(static_cast<std::size_t>(n)),
-        s.mSOL.span().first(static_cast<std::size_t>(n)), k.mIPAR, k.mFPAR, s.mWORK.span(),
-        s.mA.span(), s.mJA.span(), s.mIA.span(), s.mALU.span(), s.mJLU.span(), s.mJU.span(),
-        solverOf(k, m));
+    const i32 calls =
+        acSPARSKITRun(n, std::span<const double>(s.mRP.v).first(static_cast<std::size_t>(n)),
+                      s.mSOL.span().first(static_cast<std::size_t>(n)), k.mIPAR, k.mFPAR,
+                      s.mWORK.span(), s.mA.span(), s.mJA.span(), s.mIA.span(), s.mALU.span(),
+                      s.mJLU.span(), s.mJU.span(), solverOf(k, m));
     if (les.CurPHI) les.CurPHI->LESIter = calls;
     const i32 status = k.mIPAR(kIpReq);
     if (status == kSpktShortWork || status == kSpktBadTolerance)
@@ -176,7 +177,8 @@ i32 acSPARSKITRun(int n, std::span<const double> rhs, std::span<double> sol, Spk
     ++calls;
     const int req = ipar(kIpReq);
     if (req <= 0) return calls;
-    const auto in = std::span<const double>(work).subspan(static_cast<std::size_t>(ipar(kIpIn) - 1), len);
+    const auto in =
+        std::span<const double>(work).subspan(static_cast<std::size_t>(ipar(kIpIn) - 1), len);
     const auto out = work.subspan(static_cast<std::size_t>(ipar(kIpOut) - 1), len);
     if (req == kSpktMatVec)
       csrMatVec(n, in, out, a, ja, ia);

@@ -43,8 +43,8 @@ struct AcSPARSKIT {
 };
 
 // One solver routine with its argument list (n, rhs, sol, ipar, fpar, work).
-using SpktSolver = std::function<void(int, std::span<const double>, std::span<double>,
-                                      SpktIPar&, SpktFPar&, std::span<double>)>;
+using SpktSolver = std::function<void(int, std::span<const double>, std::span<double>, SpktIPar&,
+                                      SpktFPar&, std::span<double>)>;
 
 // Set-up (mode 1) for one method in use: the store, the ILUT settings, the protocol values
 // (preconditioning from "SPKT.PRECOND": 0 none, 1 left, 2 right, any other value left; rtol =

@@ -12,6 +12,7 @@
 #include "fmpich/testing/mpitest.h"
 #include "les/acKIVA_ILU.h"
 #include "les/acSPARSKIT.h"
+#include "les/mpitests/splitCases.h"
 #include "les/tests/csrTest.h"
 #include "parall/stkSplit.h"
 #include "parall/tests/stkTestGrid.h"
@@ -24,34 +25,10 @@ using csrtest::CsrRun;
 using csrtest::i32;
 using lestest::Problem;
 
-int P() {
-  return mpitest::run().NoProc;
-}
-
-std::vector<A3> processGrids() {
-  if (P() == 1) return {{1, 1, 1}};
-  std::vector<A3> grids{{P(), 1, 1}, {1, P(), 1}, {1, 1, P()}};
-  if (P() == 4) grids.insert(grids.end(), {{2, 2, 1}, {1, 2, 2}});
-  return grids;
-}
-
-std::string name(const A3& g) {
-  return std::to_string(g[0]) + "x" + std::to_string(g[1]) + "x" + std::to_string(g[2]);
-}
-
-// 8 x 7 x 6 calculated CVs with fixed CVs beside the split planes; the cyclic direction is the
-// last one the process grid leaves whole.
-Problem block(const A3& g, bool cyclic) {
-  Problem p = lestest::problem({10, 9, 8});
-  p.fixed = {{{5, 5, 4}, 1.2}, {{6, 3, 6}, -0.5}, {{3, 6, 5}, 0.8}, {{8, 4, 3}, 0.3}};
-  if (cyclic)
-    for (int d = 2; d >= 0; --d)
-      if (g[d] == 1) {
-        p.cyclic[d] = true;
-        break;
-      }
-  return p;
-}
+using splitcases::block;
+using splitcases::name;
+using splitcases::P;
+using splitcases::processGrids;
 
 // A run over this process's sub-domain of the process grid g (a serial run without g).
 struct SplitRun : CsrRun {
@@ -176,11 +153,7 @@ TEST(AcSPARSKITSplit, AFailureOnOneProcessStopsAll) {
   hc::acSPARSKITInit(k, r.csr, r.d(), hc::acCSRStkSizes(r.S.L), "GMRES", 0.5f);
   const bool last = mpitest::run().MyID == P() - 1;
   if (last) {
-    hc::StkCoefSet& s = r.S.set;
-    const i32 ix = r.S.L.SolveL[0];
-    s.Ap(ix, 3, 3) = 0;
-    s.Aw(ix, 3, 3) = s.Ae(ix, 3, 3) = s.As(ix, 3, 3) = 0;
-    s.An(ix, 3, 3) = s.Al(ix, 3, 3) = s.Ah(ix, 3, 3) = 0;
+    csrtest::isolate(r.S.set, r.S.L.SolveL[0], 3, 3);
   }
   EXPECT_THROW(hc::acSPARSKITSolve(k, r.csr, r.d(), r.sys(), r.cur, "GMRES"), ft::StopError);
   EXPECT_EQ(r.drv.errors.size(), last ? 1u : 0u);

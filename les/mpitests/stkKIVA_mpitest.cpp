@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fmpich/testing/mpitest.h"
+#include "les/mpitests/splitCases.h"
 #include "les/stkKIVA.h"
 #include "les/tests/stkPoisson.h"
 #include "parall/stkSplit.h"
@@ -24,35 +25,10 @@ using lestest::i32;
 using lestest::Problem;
 using lestest::System;
 
-int P() {
-  return mpitest::run().NoProc;
-}
-
-// The pipes along X, Y and Z, and on four ranks two grids of 2 x 2.
-std::vector<A3> processGrids() {
-  if (P() == 1) return {{1, 1, 1}};
-  std::vector<A3> grids{{P(), 1, 1}, {1, P(), 1}, {1, 1, P()}};
-  if (P() == 4) grids.insert(grids.end(), {{2, 2, 1}, {1, 2, 2}});
-  return grids;
-}
-
-std::string name(const A3& g) {
-  return std::to_string(g[0]) + "x" + std::to_string(g[1]) + "x" + std::to_string(g[2]);
-}
-
-// The block of 8 x 7 x 6 calculated CVs with fixed CVs on both sides of the planes where 2 or
-// 4 parts split X and Y.
-Problem block(const A3& g, bool cyclic) {
-  Problem p = lestest::problem({10, 9, 8});
-  p.fixed = {{{5, 5, 4}, 1.2}, {{6, 3, 6}, -0.5}, {{3, 6, 5}, 0.8}, {{8, 4, 3}, 0.3}};
-  if (cyclic)
-    for (int d = 2; d >= 0; --d)
-      if (g[d] == 1) {
-        p.cyclic[d] = true;
-        break;
-      }
-  return p;
-}
+using splitcases::block;
+using splitcases::name;
+using splitcases::P;
+using splitcases::processGrids;
 
 // The system of the problem over this process's sub-domain of the process grid g.
 void setupSplit(System& S, const Problem& p, const A3& g) {

@@ -17,8 +17,8 @@
 namespace {
 
 using csrtest::A3;
-using csrtest::i32;
 using csrtest::CsrRun;
+using csrtest::i32;
 
 std::vector<double> randomVector(std::size_t n, std::uint64_t seed) {
   std::vector<double> x(n);
@@ -50,9 +50,7 @@ void fillProblem(CsrRun& r, const StkCase& c) {
   P.cyclic = c.cyclic;
   P.Ppoint = c.Ppoint;
   csrtest::setup(r, P);
-  hc::acCSRAlloc(r.csr, r.d(), hc::acCSRStkSizes(r.S.L));
-  hc::acCSRClear(r.csr);
-  hc::acCSRFill(r.csr, r.sys());
+  csrtest::fillStore(r);
 }
 
 TEST(AcCSRFill, StructuredMatrixIsTheStencil) {
@@ -114,9 +112,7 @@ TEST(AcCSRFill, TinyCoefficientsLeftOutPeriodicAndDiagonalKept) {
   // CV (2, 3): the periodic partner across X has coefficient 0, the diagonal too.
   set.Aw(2, 3, 1) = 0;
   set.Ap(2, 3, 1) = 0;
-  hc::acCSRAlloc(r.csr, r.d(), hc::acCSRStkSizes(r.S.L));
-  hc::acCSRClear(r.csr);
-  hc::acCSRFill(r.csr, r.sys());
+  csrtest::fillStore(r);
   const hc::AcCSR& s = r.csr;
   const auto rowOf = [&](i32 row) {
     std::vector<std::pair<i32, double>> e;
@@ -124,8 +120,8 @@ TEST(AcCSRFill, TinyCoefficientsLeftOutPeriodicAndDiagonalKept) {
     return e;
   };
   // nx = 3, ny = 2: CV (3, 2) is row 2, CV (2, 3) row 4.
-  EXPECT_EQ(rowOf(2), (std::vector<std::pair<i32, double>>{{2, set.Ap(3, 2, 1)},
-                                                           {3, -1.0000001e-40}}));
+  EXPECT_EQ(rowOf(2),
+            (std::vector<std::pair<i32, double>>{{2, set.Ap(3, 2, 1)}, {3, -1.0000001e-40}}));
   const auto row4 = rowOf(4);
   ASSERT_EQ(row4.size(), 4u);  // south, diagonal 0, east, periodic partner 0
   EXPECT_EQ(row4[0].first, 1);
@@ -145,9 +141,7 @@ TEST(AcCSRFill, FixedValueRowsScaleToUnitDiagonal) {
   set.Aw(3, 3, 1) = 3;
   set.Ap(2, 2, 1) = 8e39;
   set.Rp(2, 2, 1) = 4;
-  hc::acCSRAlloc(r.csr, r.d(), hc::acCSRStkSizes(r.S.L));
-  hc::acCSRClear(r.csr);
-  hc::acCSRFill(r.csr, r.sys());
+  csrtest::fillStore(r);
   const hc::AcCSR& s = r.csr;
   // CV (3, 3) is row 5: west -3/1e40, diagonal 1, right-hand side 2.5.
   for (i32 k = s.mIA(5); k < s.mIA(6); ++k) {
@@ -280,7 +274,8 @@ struct Graph {
   // Row i of A x (positions) by the faces: Ap x_i - sum over the faces of the neighbour terms.
   std::vector<double> product(const std::vector<double>& x) const {
     std::vector<double> y(4, 0.0);
-    for (std::size_t i = 0; i < 4; ++i) y[i] = clAp[static_cast<std::size_t>(posCell[i] - 1)] * x[i];
+    for (std::size_t i = 0; i < 4; ++i)
+      y[i] = clAp[static_cast<std::size_t>(posCell[i] - 1)] * x[i];
     for (std::size_t f = 0; f < innerFace.size(); ++f) {
       const std::size_t face = static_cast<std::size_t>(innerFace[f] - 1);
       const std::size_t P = static_cast<std::size_t>(innerP[f] - 1);
@@ -303,7 +298,8 @@ TEST(AcCSRFillUnstructured, SlotsOrderAndProduct) {
   EXPECT_EQ(s.mNRow, 4);
   EXPECT_EQ(s.mNNZ, 14);
   EXPECT_EQ(s.mNCoup, 0);
-  EXPECT_EQ(std::vector<i32>(s.mIA.v.begin(), s.mIA.v.begin() + 5), (std::vector<i32>{1, 4, 8, 12, 15}));
+  EXPECT_EQ(std::vector<i32>(s.mIA.v.begin(), s.mIA.v.begin() + 5),
+            (std::vector<i32>{1, 4, 8, 12, 15}));
   // Row 2 holds column 3 twice, face 2's entry before face 3's; row 4's zero face keeps its
   // slot.
   EXPECT_EQ(std::vector<i32>(s.mJA.v.begin(), s.mJA.v.begin() + 14),
@@ -386,16 +382,16 @@ TEST(AcCSRFillILU, ZeroRowOfTheUnstructuredGridIsReported) {
   EXPECT_THROW(hc::acCSRFillILU(r.csr, r.d(), sys, r.cur), ft::StopError);
   // list-directed: a leading blank, the two texts joined, a blank and the integer in 11
   // columns (gfortran writes integer(4) items so).
-  EXPECT_EQ(r.console, (std::vector<std::string>{
-                           " KIVA_ILU: Coefficient of AP is ZERO ! iCELL = 14, iSWEEP=" +
-                           std::string(" ") + std::string(9, ' ') + "12"}));
+  EXPECT_EQ(r.console,
+            (std::vector<std::string>{" KIVA_ILU: Coefficient of AP is ZERO ! iCELL = 14, iSWEEP=" +
+                                      std::string(" ") + std::string(9, ' ') + "12"}));
   ASSERT_EQ(r.drv.errors.size(), 1u);
-  EXPECT_EQ(r.drv.errors[0], (hypretest::Parts{"ERROR of KIVA_ILU:iLUT, RetCode = -5",
-                                               "PHI=PF              ",
-                                               " isweep=12              "}));
-  EXPECT_EQ(r.drv.prof, (std::vector<std::string>{
-                            "start PFKIVA_ILU::FillCSR. 3", "stop PFKIVA_ILU::FillCSR.",
-                            "start PFKIVA_ILU::ilut. 3", "stop PFKIVA_ILU::ilut."}));
+  EXPECT_EQ(r.drv.errors[0],
+            (hypretest::Parts{"ERROR of KIVA_ILU:iLUT, RetCode = -5", "PHI=PF              ",
+                              " isweep=12              "}));
+  EXPECT_EQ(r.drv.prof,
+            (std::vector<std::string>{"start PFKIVA_ILU::FillCSR. 3", "stop PFKIVA_ILU::FillCSR.",
+                                      "start PFKIVA_ILU::ilut. 3", "stop PFKIVA_ILU::ilut."}));
 }
 
 TEST(AcCSRFillILU, StructuredZeroRowHasNoConsoleLine) {
@@ -403,9 +399,7 @@ TEST(AcCSRFillILU, StructuredZeroRowHasNoConsoleLine) {
   lestest::Problem P = lestest::problem({5, 5, 1});
   csrtest::setup(r, P);
   r.variable("T", 10, 0, 1);
-  hc::StkCoefSet& set = r.S.set;
-  set.Ap(3, 3, 1) = 0;
-  set.Aw(3, 3, 1) = set.Ae(3, 3, 1) = set.As(3, 3, 1) = set.An(3, 3, 1) = 0;
+  csrtest::isolate(r.S.set, 3, 3, 1);
   const hc::AcCSRSizes z = hc::acCSRStkSizes(r.S.L);
   hc::acCSRAlloc(r.csr, r.d(), z);
   r.csr.ilu = hc::spktSettings(std::nullopt, std::nullopt, z.rows);

@@ -86,9 +86,7 @@ TEST(AcKIVA_ILU, ZeroRightHandSideEndsInTheFirstPass) {
 // a negative MaxIter its magnitude of passes with the stop test never met.
 TEST(AcKIVA_ILU, IterationLimits) {
   const lestest::Problem P = poisson();
-  const struct {
-    i32 MaxIter, passes;
-  } cases[] = {{0, 0}, {1, 1}, {-7, 7}};
+  const struct { i32 MaxIter, passes; } cases[] = {{0, 0}, {1, 1}, {-7, 7}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.MaxIter);
     KivaIlu r;
@@ -135,7 +133,8 @@ TEST(AcKIVA_ILU, PressureStagesKeepTheirOwnStatistics) {
 // value; SPKT.TOL is (1Pg16.8), trimmed, then a blank and the unit " ". The 4-byte 1e-6 widens
 // to 9.99999997E-07.
 TEST(AcKIVA_ILU, ListingBlockAndDefaults) {
-  const std::string header = "  " + std::string(13, '-') + "(Солвер KIVA_ILU)" + std::string(13, '-');
+  const std::string header =
+      "  " + std::string(13, '-') + "(Солвер KIVA_ILU)" + std::string(13, '-');
   const auto item = [](int n, const std::string& label, const std::string& value) {
     return "  " + std::to_string(n) + "." + label + std::string(40 - label.size(), '.') + "= " +
            value;
@@ -170,10 +169,9 @@ TEST(AcKIVA_ILU, ListingBlockAndDefaults) {
 TEST(AcKIVA_ILU, ProfiledPhases) {
   KivaIlu r;
   run(r, lestest::problem({5, 4, 3}), 5, "UG1");
-  EXPECT_EQ(r.drv.prof,
-            (Lines{"start UG1KIVA_ILU::FillCSR. 3", "stop UG1KIVA_ILU::FillCSR.",
-                   "start UG1KIVA_ILU::ilut. 3", "stop UG1KIVA_ILU::ilut.",
-                   "start UG1KIVA_ILU::Run. 3", "stop UG1KIVA_ILU::Run."}));
+  EXPECT_EQ(r.drv.prof, (Lines{"start UG1KIVA_ILU::FillCSR. 3", "stop UG1KIVA_ILU::FillCSR.",
+                               "start UG1KIVA_ILU::ilut. 3", "stop UG1KIVA_ILU::ilut.",
+                               "start UG1KIVA_ILU::Run. 3", "stop UG1KIVA_ILU::Run."}));
 }
 
 }  // namespace

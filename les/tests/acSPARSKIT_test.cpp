@@ -91,8 +91,12 @@ TEST(AcSPARSKIT, ListingBlockAndPreconditioning) {
     std::optional<i32> key;
     i32 mode;
     const char* text;
-  } cases[] = {{std::nullopt, 1, "left only"}, {2, 2, "right only"}, {0, 0, "no"},
-               {1, 1, "left only"},            {3, 1, "left only"},  {-1, 1, "left only"}};
+  } cases[] = {{std::nullopt, 1, "left only"},
+               {2, 2, "right only"},
+               {0, 0, "no"},
+               {1, 1, "left only"},
+               {3, 1, "left only"},
+               {-1, 1, "left only"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key.value_or(99));
     Spkt r;
@@ -178,9 +182,7 @@ TEST(AcSPARSKIT, FailedFactorisationStopsTheRun) {
   Spkt r;
   lestest::Problem P = lestest::problem({5, 5, 1});
   csrtest::setup(r, P);
-  hc::StkCoefSet& set = r.S.set;
-  set.Ap(3, 3, 1) = 0;
-  set.Aw(3, 3, 1) = set.Ae(3, 3, 1) = set.As(3, 3, 1) = set.An(3, 3, 1) = 0;
+  csrtest::isolate(r.S.set, 3, 3, 1);
   r.variable("T", 50, 0, 1);
   r.init("BCGSTAB");
   EXPECT_THROW(r.solve("BCGSTAB"), ft::StopError);

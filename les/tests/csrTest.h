@@ -51,13 +51,29 @@ inline void setup(CsrRun& r, const lestest::Problem& P) {
   lestest::setup(r.S, P, lestest::serialSplit(P));
 }
 
+// A CV whose diagonal and neighbour coefficients are all 0: its row holds zeros only.
+inline void isolate(hc::StkCoefSet& s, i32 ix, i32 iy, i32 iz) {
+  for (hc::StkArray3<double> a :
+       {hc::stkView(s.Ap), hc::stkView(s.Aw), hc::stkView(s.Ae), hc::stkView(s.As),
+        hc::stkView(s.An), hc::stkView(s.Al), hc::stkView(s.Ah)})
+    a(ix, iy, iz) = 0;
+}
+
+// Allocates the store for the structured system and fills it.
+inline void fillStore(CsrRun& r) {
+  hc::acCSRAlloc(r.csr, r.d(), hc::acCSRStkSizes(r.S.L));
+  hc::acCSRClear(r.csr);
+  hc::acCSRFill(r.csr, r.sys());
+}
+
 // y = Ap x - sum Anb x(nb) over the solve range of L (X fastest), the neighbours taken inside
 // the range only, a cyclic direction wrapping from one end of the range to the other.
 inline std::vector<double> stencilProduct(const hc::StkLES& L, const std::vector<double>& x) {
   const A3 f = L.SolveF, l = L.SolveL;
   const A3 cnt{l[0] - f[0] + 1, l[1] - f[1] + 1, l[2] - f[2] + 1};
   const auto idx = [&](A3 a) {
-    return static_cast<std::size_t>((a[0] - f[0]) + cnt[0] * ((a[1] - f[1]) + cnt[1] * (a[2] - f[2])));
+    return static_cast<std::size_t>((a[0] - f[0]) +
+                                    cnt[0] * ((a[1] - f[1]) + cnt[1] * (a[2] - f[2])));
   };
   std::vector<double> y(x.size(), 0.0);
   lestest::forRange(L, [&](i32 ix, i32 iy, i32 iz) {
