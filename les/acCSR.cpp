@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 #include "les/stkStencil.h"
@@ -28,9 +29,15 @@ i32 clampSize(i64 v) {
   return v > INT32_MAX ? INT32_MAX : static_cast<i32>(v);
 }
 
-// Block extent of a direction: the calculated CVs, or 1 for a single layer.
-i64 extentOf(i32 N) {
-  return N > 1 ? i64{N} - 2 : 1;
+// Extent of a direction for the sizes: the calculated CVs of the block (1 for a single layer),
+// at most the CVs this process holds.
+i64 extentOf(const StkLES& L, int d) {
+  if (L.N[d] <= 1) return 1;
+  return std::min<i64>(i64{L.N[d]} - 2, std::max<i64>(i64{L.IDL[d]} - L.IDF[d] + 1, 1));
+}
+
+[[noreturn]] void overflow(const char* what) {
+  throw ft::StopError(777, std::string("CSR store: the system exceeds the allocated ") + what);
 }
 
 template <class T>
@@ -84,6 +91,7 @@ void fillStk(AcCSR& s, StkLES& L, bool IsParallel) {
   s.mNCoup = 0;
   s.haloCV.clear();
   if (n == 0) return;
+  if (n > s.size.rows || s.mIA.v.size() < static_cast<std::size_t>(n) + 1) overflow("rows");
   // The halo sides of the sub-domain (a parallel run only).
   const stk::Stencil st = stk::stencil(L, IsParallel, false);
   const i32 i1 = L.SolveL[0], j1 = L.SolveL[1], k1 = L.SolveL[2];
@@ -98,6 +106,7 @@ void fillStk(AcCSR& s, StkLES& L, bool IsParallel) {
         const double aw = L.Aw(i, j, k), ae = L.Ae(i, j, k), as = L.As(i, j, k);
         const double an = L.An(i, j, k), al = L.Al(i, j, k), ah = L.Ah(i, j, k);
         const auto put = [&](double v, i32 col) {
+          if (static_cast<std::size_t>(pos) >= s.mA.v.size()) overflow("entries");
           ++pos;
           s.mA(pos) = v;
           s.mJA(pos) = col;
@@ -127,6 +136,8 @@ void fillStk(AcCSR& s, StkLES& L, bool IsParallel) {
         for (int d = 0; d < 3; ++d) {
           const auto couple = [&](const stk::Nb& nb, double c) {
             if (!nb.has || c <= 1e-40) return;
+            if (s.mNCoup >= s.size.halo || s.mHA.v.size() < static_cast<std::size_t>(s.size.halo))
+              overflow("halo couplings");
             ++s.mNCoup;
             s.mISOL(s.mNCoup) = row;
             s.mHA(s.mNCoup) = -c;
@@ -147,6 +158,16 @@ void fillUsk(AcCSR& s, const UskCSRInput& u) {
   s.mNCoup = 0;
   if (n == 0) return;
   const i32 nInner = static_cast<i32>(u.innerFace.size());
+  if (n > s.size.rows || u.posCell.size() < static_cast<std::size_t>(u.nExt) ||
+      u.slotBeg.size() < static_cast<std::size_t>(n) + 1 || u.innerP.size() < u.innerFace.size() ||
+      u.innerN.size() < u.innerFace.size())
+    overflow("rows");
+  if (u.slotBeg[static_cast<std::size_t>(n)] - 1 > s.size.entries) overflow("entries");
+  if (static_cast<i64>(u.nExt) > static_cast<i64>(s.mSOL.v.size())) overflow("solution");
+  if (!u.haloFace.empty() &&
+      (static_cast<i64>(u.haloFace.size()) > s.size.halo || !s.mHA.allocated ||
+       u.haloP.size() < u.haloFace.size() || u.haloN.size() < u.haloFace.size()))
+    overflow("halo couplings");
   s.mNNZ = 2 * nInner + n;
   s.mNExt = u.nExt;
   if (s.mHA.allocated) {
@@ -199,7 +220,7 @@ std::string phiName(const AcCSRCurrent& cur) {
 }  // namespace
 
 AcCSRSizes acCSRStkSizes(const StkLES& L) {
-  const i64 nx = extentOf(L.N[0]), ny = extentOf(L.N[1]), nz = extentOf(L.N[2]);
+  const i64 nx = extentOf(L, 0), ny = extentOf(L, 1), nz = extentOf(L, 2);
   const i64 rows = nx * ny * nz;
   i64 entries = rows + 2 * (rows - ny * nz) + 2 * (rows - nx * nz) + 2 * (rows - nx * ny);
   if (L.IsCycleBC[0]) entries += 2 * ny * nz;

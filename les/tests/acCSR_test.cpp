@@ -414,4 +414,22 @@ TEST(AcCSRFillILU, StructuredZeroRowHasNoConsoleLine) {
   EXPECT_EQ(r.drv.errors[0][0], "ERROR of KIVA_ILU:iLUT, RetCode = -5");
 }
 
+// A system larger than the store was allocated for stops instead of writing past the arrays.
+TEST(AcCSRFill, SystemBeyondTheAllocationStops) {
+  CsrRun r;
+  csrtest::setup(r, lestest::problem({6, 5, 4}));
+  hc::AcCSRSizes z = hc::acCSRStkSizes(r.S.L);
+  for (int cut : {0, 1}) {
+    hc::AcCSRSizes small = z;
+    (cut == 0 ? small.rows : small.entries) -= 1;
+    hc::acCSRAlloc(r.csr, r.d(), small);
+    hc::acCSRClear(r.csr);
+    EXPECT_THROW(hc::acCSRFill(r.csr, r.sys()), ft::StopError) << cut;
+  }
+  Graph g(true);
+  hc::acCSRAlloc(r.csr, r.d(), hc::acCSRUskSizes(true, 4, 5, 1));  // one halo face short
+  hc::acCSRClear(r.csr);
+  EXPECT_THROW(hc::acCSRFill(r.csr, {nullptr, &g.u, true}), ft::StopError);
+}
+
 }  // namespace
