@@ -4,14 +4,24 @@
 // sum falls below 1e-6 of the start residual. Reported per solve: the iterations or passes
 // ("iters") and the relative residual of the result as stkCalcResidual measures it ("relres").
 // Goal: P.CGS takes at most the time of KIVA.
+//
+// KIVA_ILU solves the 3-D block over the CSR store with its ILUT factors (fill limit "SPKT.LFIL"
+// as named, drop tolerance 1e-8); it also reports the entries of the factors ("fill") and the
+// shares of the solve time taken by the fill of the store ("fillshare"), the factorisation
+// ("ilutshare") and the iterations ("runshare"). Goal: KIVA_ILU takes at most the time of KIVA.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
+#include "les/acKIVA_ILU.h"
 #include "les/stkATDMA.h"
 #include "les/stkCGS.h"
 #include "les/stkKIVA.h"
@@ -59,6 +69,59 @@ struct Block {
         }
   }
 };
+
+// KIVA_ILU with the driver's services reduced to what a solve needs: the ILUT settings, a
+// fatal error as an exception, and the sweep profiler timing its phases by label suffix.
+void BM_KIVA_ILU(benchmark::State& state, std::array<i32, 3> calc, i32 lfil) {
+  Block b(calc);
+  hc::AcHYPREDriver d;
+  d.acGetISpeDat = [lfil](std::string_view key, i32& v) {
+    v = lfil;
+    return key == "SPKT.LFIL";
+  };
+  d.acGetRSpeDat = [](std::string_view, float&) { return false; };
+  d.acError = [](std::string_view a, std::string_view, std::string_view) {
+    throw std::runtime_error(std::string(a));
+  };
+  d.acCheckErrors = [] {};
+  d.acCheckAlloc = [](int status, std::string_view) { return status != 0; };
+  using Clock = std::chrono::steady_clock;
+  std::map<std::string, double> spent;
+  Clock::time_point started;
+  d.acSweepProfStart = [&](std::string_view, int) { started = Clock::now(); };
+  d.acSweepProfStop = [&](std::string_view label) {
+    spent[std::string(label.substr(label.find("::") + 2))] +=
+        std::chrono::duration<double>(Clock::now() - started).count();
+  };
+  hc::TPhiInfo stat;
+  stat.Name = "PF";
+  const double stop = 1e-6 * b.ref;
+  hc::AcCSRCurrent cc;
+  cc.cur.les.CurPHI = &stat;
+  cc.cur.les.acGetPHIMaxIter = [] { return 100000; };
+  cc.cur.les.acLESConverged = [stop](double, double sumRes, double) { return sumRes < stop; };
+  hc::AcCSR csr;
+  hc::AcKIVA_ILU k;
+  hc::acKIVA_ILUInit(k, csr, d, hc::acCSRStkSizes(b.L));
+  const hc::AcCSRSystem sys{&b.L, nullptr, false};
+  // The Run phase encloses none of the others: each label's time is its own.
+  std::int64_t solves = 0, iters = 0;
+  for (auto _ : state) {
+    std::ranges::fill(b.L.FCOR.span(), 0.0);
+    hc::acKIVA_ILUSolve(k, csr, d, sys, cc);
+    iters += stat.LESIter;
+    ++solves;
+  }
+  double sum = 0, max = 0;
+  hc::stkCalcResidual(b.L, sum, max);
+  const double total = spent["FillCSR."] + spent["ilut."] + spent["Run."];
+  state.counters["iters"] = static_cast<double>(iters) / static_cast<double>(solves);
+  state.counters["relres"] = sum / b.ref;
+  state.counters["fill"] = static_cast<double>(csr.mJLU(csr.mNRow + 1) - 1);
+  state.counters["fillshare"] = spent["FillCSR."] / total;
+  state.counters["ilutshare"] = spent["ilut."] / total;
+  state.counters["runshare"] = spent["Run."] / total;
+}
 
 void BM_Solve(benchmark::State& state, std::array<i32, 3> calc, Solver solver) {
   Block b(calc);
@@ -127,6 +190,9 @@ BENCHMARK_CAPTURE(BM_Solve, ATDMA_3D, k3D, ATDMA)->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_Solve, SIP_PHO_3D, k3D, SIPPHO)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Solve, P_SIPSOL_3D, k3D, SIPSOL)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Solve, P_CGS_3D, k3D, CGS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KIVA_ILU, KIVA_ILU_3D_LFIL9, k3D, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KIVA_ILU, KIVA_ILU_3D_LFIL1, k3D, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KIVA_ILU, KIVA_ILU_3D_LFIL0, k3D, 0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
