@@ -135,10 +135,7 @@ TEST(AcKIVA_ILU, PressureStagesKeepTheirOwnStatistics) {
 TEST(AcKIVA_ILU, ListingBlockAndDefaults) {
   const std::string header =
       "  " + std::string(13, '-') + "(Солвер KIVA_ILU)" + std::string(13, '-');
-  const auto item = [](int n, const std::string& label, const std::string& value) {
-    return "  " + std::to_string(n) + "." + label + std::string(40 - label.size(), '.') + "= " +
-           value;
-  };
+  const auto item = csrtest::listingItem;
   {
     KivaIlu r;
     csrtest::setup(r, lestest::problem({6, 5, 4}));

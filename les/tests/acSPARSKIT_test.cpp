@@ -83,10 +83,7 @@ TEST(AcSPARSKIT, LESIterCountsTheSolverCalls) {
 TEST(AcSPARSKIT, ListingBlockAndPreconditioning) {
   const std::string header =
       "  " + std::string(13, '-') + "(Солвер SparsKit2)" + std::string(13, '-');
-  const auto item = [](int n, const std::string& label, const std::string& value) {
-    return "  " + std::to_string(n) + "." + label + std::string(40 - label.size(), '.') + "= " +
-           value;
-  };
+  const auto item = csrtest::listingItem;
   const struct {
     std::optional<i32> key;
     i32 mode;

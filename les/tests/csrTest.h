@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "les/acCSR.h"
@@ -49,6 +50,13 @@ struct CsrRun {
 // The serial system of a problem.
 inline void setup(CsrRun& r, const lestest::Problem& P) {
   lestest::setup(r.S, P, lestest::serialSplit(P));
+}
+
+// Listing item n of a block of width 40: "  N.", the label dotted to 40 characters, "= " and the
+// value.
+inline std::string listingItem(int n, const std::string& label, const std::string& value) {
+  return "  " + std::to_string(n) + "." + label + std::string(40 - label.size(), '.') + "= " +
+         value;
 }
 
 // A CV whose diagonal and neighbour coefficients are all 0: its row holds zeros only.
