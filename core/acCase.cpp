@@ -9,6 +9,7 @@
 #include "core/acPHI.h"
 #include "core/acPorous.h"
 #include "core/acProps.h"
+#include "core/acSolverSet.h"
 #include "core/acSources.h"
 #include "core/acSpeData.h"
 #include "core/acSteps.h"
@@ -42,16 +43,10 @@ constexpr std::size_t kNameChars = 16;
 
 constexpr char kDirLetter[3] = {'X', 'Y', 'Z'};
 
-// The allowed values of an integer key.
-template <class R>
-struct KeyRange {
-  std::int32_t R::*member;
-  std::int32_t lo, hi;
-};
+constexpr std::int32_t kCount = kKeyNoBound;
 
-constexpr std::int32_t kCount = INT32_MAX;
-
-// Values of [Main] that index fixed tables later, and the counts, which are never negative.
+// Values of [Main] that index fixed tables or pick listing texts later, and the counts, which
+// are never negative.
 constexpr KeyRange<cf::KidMain> kMainRanges[] = {
     {&cf::KidMain::TypeMesh, 1, 4},         {&cf::KidMain::StartMode, 1, 3},
     {&cf::KidMain::WayOfSolve, 1, 3},       {&cf::KidMain::TypeFlowPhase, 1, 3},
@@ -71,6 +66,7 @@ constexpr KeyRange<cf::KidMain> kMainRanges[] = {
     {&cf::KidMain::NoFaceFS, 0, kCount},    {&cf::KidMain::NoNodes, 0, kCount},
     {&cf::KidMain::NFX, 0, kCount},         {&cf::KidMain::NFY, 0, kCount},
     {&cf::KidMain::NFZ, 0, kCount},         {&cf::KidMain::MaxLevel, 0, kCount},
+    {&cf::KidMain::TypeEndSweep, 1, 3},
 };
 
 constexpr KeyRange<cf::KidParall> kParallRanges[] = {
@@ -83,23 +79,6 @@ std::string num(std::int64_t v) {
   return std::to_string(v);
 }
 
-// A value of the key outside its range is message 403 with the key and the value, on the line
-// that gave it.
-template <class R>
-void checkrange(HcContext& c, const cf::KidField<R>& f, std::span<const KeyRange<R>> ranges,
-                const R& r) {
-  const auto m = std::get_if<std::int32_t R::*>(&f.member);
-  if (m == nullptr) return;
-  for (const KeyRange<R>& k : ranges) {
-    if (k.member != *m) continue;
-    const std::int32_t v = r.**m;
-    if (v >= k.lo && v <= k.hi) return;
-    const std::string allowed = k.hi == kCount ? ">= " + num(k.lo) : num(k.lo) + ".." + num(k.hi);
-    acError(c, acMsg(c.msg, kMsgOutOfRange), f.key.name, num(v) + " (" + allowed + ")", true);
-    return;
-  }
-}
-
 // Process 0: the keys of the section into the record, the first key that matches a line taking
 // its value.
 template <class R>
@@ -107,7 +86,7 @@ void readsection(HcContext& c, std::string_view section, std::span<const cf::Kid
                  std::span<const KeyRange<R>> ranges, R& r) {
   acKidFindSection(c, section);
   while (acKidNextLine(c)) {
-    if (const cf::KidField<R>* f = acKidGetField(c, fields, r)) checkrange(c, *f, ranges, r);
+    if (const cf::KidField<R>* f = acKidGetField(c, fields, r)) acCheckKeyRange(c, *f, ranges, r);
   }
 }
 
@@ -200,6 +179,12 @@ std::string context(std::string_view s) {
 }
 
 }  // namespace
+
+void acKeyOutOfRange(HcContext& c, std::string_view key, std::int32_t v, std::int32_t lo,
+                     std::int32_t hi) {
+  const std::string allowed = hi == kCount ? ">= " + num(lo) : num(lo) + ".." + num(hi);
+  acError(c, acMsg(c.msg, kMsgOutOfRange), key, num(v) + " (" + allowed + ")", true);
+}
 
 void acReadMain(HcContext& c) {
   AcCase& s = c.cas;

@@ -7,11 +7,14 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "casefile/kid.h"
@@ -185,6 +188,37 @@ struct AcCase {
   CaseTable<std::string> FSParamName;  // 34
   CaseTable<float> FSParamVal;
 };
+
+// ---- checked keys ----------------------------------------------------------------------------
+
+// The allowed values lo..hi of an integer key of a casefile key table (hi kKeyNoBound: no upper
+// bound).
+inline constexpr std::int32_t kKeyNoBound = INT32_MAX;
+template <class R>
+struct KeyRange {
+  std::int32_t R::*member;
+  std::int32_t lo, hi;
+};
+
+// Records message 403 with the key, the value and its allowed values, on the .kid line that
+// gave it.
+void acKeyOutOfRange(HcContext& c, std::string_view key, std::int32_t v, std::int32_t lo,
+                     std::int32_t hi);
+
+// After the key accessor took the line of field f: its value when the ranges hold the field and
+// the value is outside its range is message 403 (acKeyOutOfRange).
+template <class R>
+void acCheckKeyRange(HcContext& c, const cf::KidField<R>& f, std::span<const KeyRange<R>> ranges,
+                     const R& r) {
+  const auto m = std::get_if<std::int32_t R::*>(&f.member);
+  if (m == nullptr) return;
+  for (const KeyRange<R>& k : ranges) {
+    if (k.member != *m) continue;
+    const std::int32_t v = r.**m;
+    if (v < k.lo || v > k.hi) acKeyOutOfRange(c, f.key.name, v, k.lo, k.hi);
+    return;
+  }
+}
 
 // ---- reading order ----------------------------------------------------------------------------
 

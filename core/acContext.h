@@ -17,6 +17,7 @@
 #include "core/acKidLine.h"
 #include "core/acModel.h"
 #include "core/acPrint.h"
+#include "core/acSolverSet.h"
 #include "core/acTimeGrid.h"
 #include "core/acVTK.h"
 #include "core/stkGrid.h"
@@ -86,6 +87,7 @@ struct HcContext {
   StkWorkArrays stkWork;         // coefficient and work arrays of the structured equations
   StkLES les;                    // the structured system the linear solvers read
   MonitorLink link;              // monitor link and run-control files (process 0)
+  AcSolverSet solver;            // [Solver] settings, time step and three-level weights
   std::int32_t SaveCounter = 0;  // results saved so far (the results writer counts them)
   AcVTKState vtk;                // the VTK saves of the run
   FinishState fin;

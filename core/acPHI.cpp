@@ -172,11 +172,6 @@ std::string solvertext(const HcContext& c, const TPhiInfo& p) {
   return "HYPRE(" + acHYPRESolverName(h, p.Name, c.cas.IsUnstructured) + ")";
 }
 
-std::string schemetext(const HcContext& c, std::int32_t code) {
-  if (code < 1 || code > 9) return "*";
-  return std::string(os::utf8_firstchars(acMsg(c.msg, kMsgScheme[code - 1]), kSchemeChars));
-}
-
 // The table's title after an empty line, its header and its rule.
 void tablehead(os::Unit& u, std::string_view title, std::string_view header,
                std::string_view rule) {
@@ -213,6 +208,11 @@ void acReadPHIVariables(HcContext& c) {
   x.IsVOF = x.IVOF != 0;
   if (m.WayOfSolve == 3 && x.IPF != 0) s.PhiINFO(x.IPF).Relax = 1.0f;
   if (x.IsVOF) acStopNotAvailable(c, "VOF", "IVOF=" + std::to_string(x.IVOF));
+}
+
+std::string acSchemeText(const HcContext& c, std::int32_t code) {
+  if (code < 1 || code > 9) return "*";
+  return std::string(os::utf8_firstchars(acMsg(c.msg, kMsgScheme[code - 1]), kSchemeChars));
 }
 
 std::string_view acPhaseWord(std::int32_t phase) {
@@ -257,7 +257,7 @@ void acListPHI(HcContext& c) {
     const TPhiInfo& p = s.PhiINFO(i);
     u.write_line(ft::fwrite("(1x,i3,1x,a,1x,a,1x,a)",
                             {num(i), name(p), acFixChars(solvertext(c, p), 20),
-                             acFixChars(schemetext(c, p.FVESheme), kSchemeChars)}));
+                             acFixChars(acSchemeText(c, p.FVESheme), kSchemeChars)}));
   }
 
   tablehead(u, "  ========= Other ============",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/acContext.h"
@@ -19,6 +20,10 @@ namespace hc {
 // its fixed table. A case with the volume fraction VOF stops: the free-surface model is not
 // there yet.
 void acReadPHIVariables(HcContext& c);
+
+// The listing text of a convection scheme 1..9 (its catalogue text cut to 32 characters), "*"
+// for any other code.
+std::string acSchemeText(const HcContext& c, std::int32_t code);
 
 // The listing word of a phase code ("Other ", "Gase  ", "Liquid", "Flow  ", "Struct",
 // "Space " for 1..6), empty for any other code.

@@ -11,7 +11,6 @@ namespace hc {
 void acRegisterSolvers(HcContext&) {}
 void acClearPressStageStat(HcContext&) {}
 void acReadControl(HcContext&) {}
-void acReadSolver(HcContext&) {}
 void acRunCheckpoint(HcContext&, std::string_view) {}
 
 void uskLoadGrid(HcContext& c) {

@@ -20,7 +20,6 @@ void acRegisterSolvers(HcContext& c);
 // residual of each stage).
 void acClearPressStageStat(HcContext& c);
 void acReadControl(HcContext& c);
-void acReadSolver(HcContext& c);
 void acRunCheckpoint(HcContext& c, std::string_view name);
 
 // The grid: structured (split or whole block) or unstructured (stops: not built yet).

@@ -32,7 +32,18 @@
 30# Elapsed time
 31# The number of sub-domains does not match the number of processes
 32# The grid cannot be split over the number of processes
+33# Case summary
+34# Title of the case
 35# Grid
+36# Kind of run
+37# serial
+38# parallel (MPI)
+39# Number of processes
+40# Sub-domains along
+41# Steady
+42# Format of the result files
+43# Control-point save interval
+44# Grid and case counts
 45# Cyclic boundary in a direction split over several processes
 46# direction
 47# A formula cannot be compiled:
@@ -51,6 +62,13 @@
 73# A routine cannot be bound to the value (unknown table, index or kind):
 77# FVES_UPWIND
 78# FVES_POWER
+80# Solver settings
+81# Maximum number of sweeps
+82# Run-time limit
+83# End-of-sweep criterion
+84# Default convection scheme
+85# Default linear solver
+86# Face density model
 87# None
 88# By temperature (TArx)
 89# By density difference (DensArx)
@@ -62,6 +80,7 @@
 95# DH coefficients
 96# Sources
 97# No time zone (BegTime) in the time grid of an unsteady case
+98# Time table
 102# Faulty lines of a variant value
 103# Value not defined
 104# No routine bound to the value
@@ -78,6 +97,7 @@
 132# The number of L2 models must equal the number of porous models
 136# More than one sub-domain along a direction with one CV
 137# Mixture property model
+142# Maximum repeated solves of a variable
 143# Message
 145# FVES_QUICK
 146# FVES_SUPERBEE
@@ -106,6 +126,13 @@
 422# Value outside its range:
 423# More sub-domains than calculated CVs along a direction
 424# The time zones are not numbered 1..n (at most 256) in the section
+441# Max residual
+442# Total residual
+443# Max correction
+444# Implicit
+445# Three-level
+446# Upwind density
+447# Interpolated density
 461# VTK file not written, not listed in the series:
 463# NoOutTime must be at least 1
 480# SPKT Krylov solver failed

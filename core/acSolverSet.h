@@ -1,0 +1,79 @@
+// The run settings of the [Solver] section (sweep limits, run-time limit, default scheme, time
+// scheme, default linear solver, pressure-correction reference cell), their listing, the listing
+// of the time table, and the time-step control of a time-dependent run: the step from the time
+// table, the Courant limit and the bounded change, and the weights of the three-level scheme.
+//
+// The current time is AcCurrent::Time and the step dt is AcTimeGrid::dTime; both are double, as
+// is the previous step kept here: a 32-bit time stops advancing once the step falls below its
+// last bit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "casefile/kid.h"
+
+namespace hc {
+
+struct HcContext;
+
+struct AcSolverSet {
+  // The settings in force: read by process 0, the same on every process. TimeSolution is in
+  // seconds (not positive: no limit); LESSolver is upper-cased. The reference indices may be
+  // set to 0 on the processes that do not hold the reference cell.
+  cf::KidSolver Set;
+  // The reference indices as read, for the listing.
+  std::int32_t IxpfZERORead = 0, IypfZERORead = 0, IzpfZERORead = 0, IDCVpfZERORead = 0;
+  // The distinct linear-solver names of the variables, in variable order (upper case, trimmed).
+  std::vector<std::string> LESNames;
+  // Settings of the linear solvers that their check reads from the special data; these are the
+  // values until it does.
+  float BetaFVES = 0.1f;
+  bool IsStopOneIterLES = false;
+  float CorrEpsStopLES = 1.0f;
+
+  // The previous time step; negative while there is none.
+  double dt_old = -1.0;
+  // Weights of the three-level time scheme: A of the last time level, B of the level before it
+  // and AmB = A - B of the new level.
+  float A = 1.0f, B = 0.0f, AmB = 1.0f;
+
+  // The largest Courant numbers of the last free-surface step, over all cells and over the
+  // interface cells (volume fraction between 0.001 and 0.999); the free-surface model sets them.
+  double VofCourantAll = 0.0, VofCourantFS = 0.0;
+};
+
+// Every process: the defaults (the reference indices from the first calculated cell of the
+// block, on the unstructured grid cell 1); process 0 reads [Solver] when the case has it, where
+// FVESheme outside 1..9, TemporalSheme outside 1..2 and RhoFaceModel outside 1..2 are message 403
+// with the .kid line; a collective check and the broadcast. Then a positive TimeSolution becomes
+// seconds, LESSolver and every variable's solver name are upper-cased, variables with solver "*"
+// take LESSolver and those with scheme 0 take FVESheme, and LESNames lists the distinct names.
+void acReadSolver(HcContext& c);
+
+// Process 0, listing open: the [Solver] settings as items of a section of width 40.
+void acPrintSolverSection(HcContext& c);
+
+// Process 0, listing open, time-dependent run: the time table, one line per interval.
+void acPrintTimeTable(HcContext& c);
+
+// Every process, before a time step: dt from the time table (kept when no interval holds t),
+// then limited by the Courant number CriCourant (unless above 999): on the free-surface model's
+// Courant numbers, or on the flow velocities over the own flow cells (the minimum over every
+// process), within the bounded change MaxChangeDTime.
+void acAdaptTimeStep(HcContext& c);
+
+// The weights of the three-level scheme from dt and dt_old; without a previous step dt_old
+// becomes dt and the weights those of the implicit scheme (1, 0, 1).
+void acSetTimeWeights(HcContext& c);
+
+// The smallest cell size / |velocity| over this process's own flow cells of the unstructured
+// grid (1e20 without velocities); until the unstructured grid is built, 1e20.
+double uskCourantMinRatio(HcContext& c);
+
+// The block-correction listing of the unstructured grid (mode 3); nothing until the block
+// correction is built.
+void uskBlockCorr(HcContext& c, int mode);
+
+}  // namespace hc
