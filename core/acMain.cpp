@@ -12,6 +12,7 @@
 #include "core/acParall.h"
 #include "core/acSources.h"
 #include "core/acSteps.h"
+#include "core/acSummary.h"
 #include "core/acVersion.h"
 #include "ftools/atStop.h"
 #include "ftools/atString.h"

@@ -36,7 +36,6 @@ void uskInitWorkArrays(HcContext&) {}
 void acSetupSolvers(HcContext&, int) {}
 void uskExchangePhi(HcContext&, int) {}
 void stkExchangePhi(HcContext&, int) {}
-void acPrintSummary(HcContext&) {}
 void acRunCase(HcContext&) {}
 void uskFreeGrid(HcContext&) {}
 void acFreeModelArrays(HcContext&) {}

@@ -44,7 +44,6 @@ void acSetupSolvers(HcContext& c, int mode);
 void acInitState(HcContext& c);
 void uskExchangePhi(HcContext& c, int iphi);
 void stkExchangePhi(HcContext& c, int iphi);
-void acPrintSummary(HcContext& c);
 
 // The run.
 void acRunCase(HcContext& c);

@@ -63,8 +63,8 @@ TEST(HydrocoreRun, MissingCase) {
 }
 
 // A normal end on 1, 2 and 4 processes: status 0, the banner once on the console, and process
-// 0 alone writes the listing (the banner, the version record and the elapsed time) and the end
-// record.
+// 0 alone writes the listing (the banner, the version record, the case summary and the elapsed
+// time) and the end record.
 TEST(HydrocoreRun, ExistingCase) {
   for (const int ranks : {0, 2, 4}) {
     Sandbox s("case" + std::to_string(ranks));
@@ -75,7 +75,7 @@ TEST(HydrocoreRun, ExistingCase) {
     EXPECT_EQ(r.status, 0) << ranks;
     EXPECT_EQ(r.out, hctest::startBanner()) << ranks;
     EXPECT_EQ(s.files(), (Lines{"Case.cend", "Case.kgr", "Case.kid", "Case.lst"})) << ranks;
-    hctest::expectListing(readlines(s.work() / "Case.lst"));
+    hctest::expectListing(readlines(s.work() / "Case.lst"), {}, true);
     EXPECT_EQ(readlines(s.work() / "Case.cend"), (Lines{"$KCEND$2.01$", "         0"})) << ranks;
   }
 }
@@ -111,7 +111,7 @@ TEST(ErrorRanks, LowestFailingProcessIsReported) {
     Lines console = hctest::startBanner();
     console.insert(console.end(), k.console.begin(), k.console.end());
     EXPECT_EQ(r.out, console) << k.fail;
-    hctest::expectListing(readlines(s.work() / "case.lst"), k.listing);
+    hctest::expectListing(readlines(s.work() / "case.lst"), k.listing, true);
     for (int p = 0; p < 3; ++p)
       EXPECT_EQ(readlines(s.work() / ("status." + std::to_string(p))), Lines{k.status[p]})
           << k.fail << " process " << p;
@@ -149,6 +149,7 @@ TEST(HydrocoreRun, MonitorLink) {
       if (l.ends_with("= CSWP file only")) l.replace(l.size() - 14, 14, "runwatch and CSWP file");
     Lines lst = readlines(s.work() / "case.lst");
     lst.pop_back();
+    EXPECT_TRUE(hctest::cutSummary(lst, 0)) << ranks;
     EXPECT_EQ(lst, want) << ranks;
   }
 }

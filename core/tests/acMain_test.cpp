@@ -65,7 +65,7 @@ TEST_F(SolverRun, NormalEndWritesTheElapsedTime) {
   const hctest::Ended e = solve(c, {hctest::writeSmallest(d, "case.kid")});
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(e.console, hctest::startBanner());
-  hctest::expectListing(hctest::readlines(d.path() / "case.lst"));
+  hctest::expectListing(hctest::readlines(d.path() / "case.lst"), {}, true);
   EXPECT_FALSE(c.run.IsParallel);
   EXPECT_EQ(c.run.NoProc, 1);
   for (int L = 1; L <= UnitTable::kUnits; ++L) EXPECT_FALSE(c.units.isOpen(L)) << L;
@@ -178,7 +178,7 @@ TEST_F(SolverRun, ErrorDuringTheFinishKeepsTheFirstCode) {
   EXPECT_EQ(e.code, 5);
   EXPECT_EQ(finishes, 1);
   EXPECT_EQ(e.console, (Lines{"C1", "late"}));
-  hctest::expectListing(hctest::readlines(d.path() / "case.lst"));
+  hctest::expectListing(hctest::readlines(d.path() / "case.lst"), {}, true);
 }
 
 // How a program's body ended becomes its exit status; a serial run makes no MPI call here

@@ -176,11 +176,29 @@ inline std::vector<std::string> startBanner() {
   return g;
 }
 
-// The listing is the start listing followed by the lines `more` and the elapsed time.
-inline void expectListing(std::vector<std::string> lst, const std::vector<std::string>& more = {}) {
+// Removes the case summary of a start-up that ran to its end: from the empty line before its
+// header "(C33)" up to the last `tail` lines. False when there is none.
+inline bool cutSummary(std::vector<std::string>& lst, std::size_t tail) {
+  const auto head = std::find_if(lst.begin(), lst.end(), [](const std::string& l) {
+    return l.find("(C33)") != std::string::npos;
+  });
+  if (head == lst.end() || head == lst.begin() || static_cast<std::size_t>(lst.end() - head) < tail)
+    return false;
+  lst.erase(head - 1, lst.end() - static_cast<std::ptrdiff_t>(tail));
+  return true;
+}
+
+// The listing is the start listing followed by the lines `more` and the elapsed time; with
+// `summary`, the case summary stands before the lines `more` (the run tests of the summary
+// check what it holds).
+inline void expectListing(std::vector<std::string> lst, const std::vector<std::string>& more = {},
+                          bool summary = false) {
   ASSERT_FALSE(lst.empty());
   EXPECT_TRUE(std::regex_match(lst.back(), std::regex(kElapsedLine))) << lst.back();
   lst.pop_back();
+  if (summary) {
+    EXPECT_TRUE(cutSummary(lst, more.size()));
+  }
   std::vector<std::string> want = startListing();
   want.insert(want.end(), more.begin(), more.end());
   EXPECT_EQ(lst, want);
