@@ -1,5 +1,6 @@
 #include "core/acIO.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/acContext.h"
@@ -7,6 +8,7 @@
 #include "core/acPrint.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
+#include "os/atEncoding.h"
 
 namespace hc {
 
@@ -349,6 +351,65 @@ std::int32_t acCountMatProp(HcContext& c, std::string_view letter, std::string_v
   return count;
 }
 
+std::int32_t acFindUserVar(const AcCase& s, ft::OsRule os, std::string_view name) {
+  for (std::int32_t i = 1; i <= s.UserInfo.size(); ++i)
+    if (ft::comparestr(s.UserInfo(i).Name, name, os)) return i;
+  return 0;
+}
+
+std::int32_t acFindSavedUserVar(const AcCase& s, ft::OsRule os, std::string_view name) {
+  for (std::int32_t i = 1; i <= s.UserInfo.size(); ++i)
+    if (s.UserInfo(i).Saved && ft::comparestr(s.UserInfo(i).Name, name, os)) return i;
+  return 0;
+}
+
+std::int32_t acFindUserScalar(const AcCase& s, ft::OsRule os, std::string_view name) {
+  for (std::int32_t i = 1; i <= s.UserScalar.size(); ++i)
+    if (ft::comparestr(s.UserScalar(i).Name, name, os)) return i;
+  return 0;
+}
+
+std::int32_t acFindCalcUserScalar(const AcCase& s, ft::OsRule os, std::string_view name) {
+  return acFindUserScalar(s, os, name);
+}
+
+namespace {
+
+// The first row 1..n of the entries with the patch and the variable, 0 when none.
+std::int32_t findentry(const CaseTable<TSourceEntry>& t, std::int32_t n, std::int32_t iPatch,
+                       std::int32_t iPhi) {
+  if (iPhi == 0) return 0;
+  for (std::int32_t i = 1; i <= std::min(n, t.size()); ++i)
+    if (t(i).IPATCH == iPatch && t(i).IPHI == iPhi) return i;
+  return 0;
+}
+
+}  // namespace
+
+std::int32_t acFindSource(const AcCase& s, std::int32_t iPatch, std::int32_t iPhi) {
+  return findentry(s.VSource, s.Main.NoSource, iPatch, iPhi);
+}
+
+std::int32_t acFindBound(const AcCase& s, std::int32_t iPatch, std::int32_t iPhi) {
+  const std::int32_t NoBound = std::min(s.Main.NoBound, s.VBound.size() - 2);
+  if (NoBound <= 0 || iPhi == 0) return 0;
+  const std::int32_t i = findentry(s.VBound, NoBound, iPatch, iPhi);
+  if (i != 0) return i;
+  if (iPatch < 1 || iPatch > s.Patches.size() || !s.Patches(iPatch).IsWall) return 0;
+  const AcPhiIndex& x = s.PhiIdx;
+  if (iPhi == x.IKSGS) return NoBound + 1;
+  if (iPhi == x.IOMTUR || iPhi == x.IEPSTUR) return NoBound + 2;
+  if (iPhi == x.IKTUR) return NoBound + 1;
+  return 0;
+}
+
+float acGetConstMatPropValue(const AcCase& s, ft::OsRule os, bool isFlow,
+                             std::string_view propName) {
+  float v = 0.0f;
+  acGetConstMatProp(s, os, isFlow, propName, v);
+  return v;
+}
+
 bool acGetRSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, float& v) {
   return getspedat(t.r, os, name, v);
 }
@@ -375,6 +436,101 @@ bool acGetCSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view nam
 
 bool acGetRVSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, cf::SpeVec& v) {
   return getspedat(t.v, os, name, v);
+}
+
+namespace {
+
+constexpr int kMsgSpeDatFull = 440;
+// The spare rows each kind's table has after the case's items (acReadSpeData).
+constexpr std::int32_t kSpeSpare = 64;
+
+// The row of the name, or the next spare row, which takes the name; -1 after recording message
+// 440 when no spare row is left, or for a blank name.
+template <class T>
+int spedatrow(HcContext& c, cf::SpeItems<T>& items, std::string_view name) {
+  const ft::OsRule os = c.tools.os;
+  if (ft::trimr(name).empty()) return -1;
+  const int i = findname(items.names, os, name);
+  if (i >= 0) return i;
+  // Spare rows fill in order after the case's items, so the first blank one is the next free.
+  const std::int32_t count = std::min(items.count(), static_cast<int>(items.values.size()));
+  for (std::int32_t k = std::max(0, count - kSpeSpare); k < count; ++k)
+    if (items.names[static_cast<std::size_t>(k)].empty()) {
+      items.names[static_cast<std::size_t>(k)] =
+          std::string(ft::trimr(name.substr(0, os::utf8_cutbytes(name, cf::kSpeNameLen))));
+      return k;
+    }
+  acError(c, acMsg(c.msg, kMsgSpeDatFull), name, " ");
+  return -1;
+}
+
+template <class T>
+void setspedat(HcContext& c, cf::SpeItems<T>& items, std::string_view name, const T& v) {
+  const int i = spedatrow(c, items, name);
+  if (i >= 0) items.values[static_cast<std::size_t>(i)] = v;
+}
+
+}  // namespace
+
+void acSetRSpeDat(HcContext& c, std::string_view name, float v) {
+  setspedat(c, c.cas.SpeDat.r, name, v);
+}
+void acSetRSpeDat8(HcContext& c, std::string_view name, double v) {
+  setspedat(c, c.cas.SpeDat.r, name, static_cast<float>(v));
+}
+void acSetISpeDat(HcContext& c, std::string_view name, std::int32_t v) {
+  setspedat(c, c.cas.SpeDat.i, name, v);
+}
+void acSetLSpeDat(HcContext& c, std::string_view name, bool v) {
+  setspedat(c, c.cas.SpeDat.l, name, v);
+}
+void acSetCSpeDat(HcContext& c, std::string_view name, std::string_view v) {
+  setspedat(c, c.cas.SpeDat.c, name,
+            std::string(v.substr(0, os::utf8_cutbytes(v, cf::kSpeTextLen))));
+}
+void acSetRVSpeDat(HcContext& c, std::string_view name, const cf::SpeVec& v) {
+  setspedat(c, c.cas.SpeDat.v, name, v);
+}
+
+// ---- grid helpers -----------------------------------------------------------------------------
+
+std::int32_t acFaceCellToward(UskCellSearch& q, std::int32_t face) {
+  if (face < 0) return q.bsCell[static_cast<std::size_t>(-face - 1)];
+  const auto f = static_cast<std::size_t>(face - 1);
+  q.workCentre = q.fcCentre[f];
+  q.workNormal = q.fcNormal[f];
+  double d = 0.0;
+  for (int k = 0; k < 3; ++k) d += (q.point[k] - q.workCentre[k]) * q.workNormal[k];
+  const std::array<std::uint8_t, 2> flag = q.fcFlags[f];
+  const bool swapped = (flag[0] & 8) != 0 && (flag[1] & 1) == 0;
+  const bool first = (d > 0.0) != swapped;
+  return first ? q.fcCells[f][0] : q.fcCells[f][1];
+}
+
+void acCountPatchCells(const AcCase& s, ft::OsRule os, std::string_view name, std::int32_t& nFaces,
+                       std::int32_t& nCells) {
+  nFaces = nCells = 0;
+  const std::int32_t i = acFindPatch(s, os, name);
+  if (i == 0 || s.Patches(i).active == 0) return;
+  const TPatch& p = s.Patches(i);
+  if (s.IsUnstructured) {
+    nFaces = p.NoFaces;
+    nCells = p.NoCells;
+    return;
+  }
+  std::size_t q = 0;
+  for (std::int32_t iz = p.izF; iz <= p.izL; ++iz)
+    for (std::int32_t iy = p.iyF; iy <= p.iyL; ++iy)
+      for (std::int32_t ix = p.ixF; ix <= p.ixL; ++ix) {
+        const std::int16_t flags = !p.IsMapCV                ? p.SideFlags
+                                   : q < p.PatchMapCV.size() ? p.PatchMapCV[q]
+                                                             : 0;
+        ++q;
+        if (flags == 0) continue;
+        ++nCells;
+        for (int bit = 0; bit < 6; ++bit)
+          if (flags & (1 << bit)) ++nFaces;
+      }
 }
 
 }  // namespace hc

@@ -162,6 +162,27 @@ bool acGetConstMatProp(const AcCase& s, ft::OsRule os, bool isFlow, std::string_
 // reached so far is returned.
 std::int32_t acCountMatProp(HcContext& c, std::string_view letter, std::string_view propName);
 
+// The row of the user variable (rows 1..NoUSER) or user scalar (1..NoUSERSCAL) of the name, 0
+// when none. The saved form passes over a row of the name that is not saved and goes on; every
+// user scalar is calculated, so the calculated form finds what acFindUserScalar finds.
+std::int32_t acFindUserVar(const AcCase& s, ft::OsRule os, std::string_view name);
+std::int32_t acFindSavedUserVar(const AcCase& s, ft::OsRule os, std::string_view name);
+std::int32_t acFindUserScalar(const AcCase& s, ft::OsRule os, std::string_view name);
+std::int32_t acFindCalcUserScalar(const AcCase& s, ft::OsRule os, std::string_view name);
+
+// The row of the volume source of patch iPatch and variable iPhi; 0 when iPhi is 0 or no row
+// has both.
+std::int32_t acFindSource(const AcCase& s, std::int32_t iPatch, std::int32_t iPhi);
+// The row of the boundary condition of patch iPatch and variable iPhi. Without such a row, a
+// wall patch (the grid file's wall flag) has implicit wall conditions of the turbulence
+// variables in the two rows after the table: KSGS and KTUR NoBound + 1, OMTUR and EPSTUR
+// NoBound + 2. Anything else, iPhi 0, or a case without boundary conditions gives 0.
+std::int32_t acFindBound(const AcCase& s, std::int32_t iPatch, std::int32_t iPhi);
+
+// The constant property of material 1 of the kind; 0 when absent or not a constant.
+float acGetConstMatPropValue(const AcCase& s, ft::OsRule os, bool isFlow,
+                             std::string_view propName);
+
 // The value of the special datum of the name and kind: true with the value of its first row;
 // false with the value cleared (0, false, an empty text, three zeros) when the case has none.
 bool acGetRSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, float& v);
@@ -170,5 +191,42 @@ bool acGetISpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view nam
 bool acGetLSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, bool& v);
 bool acGetCSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, std::string& v);
 bool acGetRVSpeDat(const cf::SpeDatTables& t, ft::OsRule os, std::string_view name, cf::SpeVec& v);
+
+// Sets the special datum of the name: its first row takes the value; a name the table does
+// not hold takes the next spare row (the name cut to 64 bytes, a text value to 128). With no
+// spare row left nothing is stored and Solver message 440 is recorded with the name. A blank
+// name, which no lookup finds, stores nothing. The real(8) form stores the value as real(4).
+void acSetRSpeDat(HcContext& c, std::string_view name, float v);
+void acSetRSpeDat8(HcContext& c, std::string_view name, double v);
+void acSetISpeDat(HcContext& c, std::string_view name, std::int32_t v);
+void acSetLSpeDat(HcContext& c, std::string_view name, bool v);
+void acSetCSpeDat(HcContext& c, std::string_view name, std::string_view v);
+void acSetRVSpeDat(HcContext& c, std::string_view name, const cf::SpeVec& v);
+
+// ---- grid helpers ---------------------------------------------------------------------------
+
+// What the nearest-cell search of the unstructured grid gives acFaceCellToward: the point
+// searched for, the faces' cells, centres, unit normals and flag bytes, and the work values
+// the routine leaves for the search (the centre and normal of the last inner face asked).
+struct UskCellSearch {
+  std::array<double, 3> point{};
+  std::span<const std::int32_t> bsCell;                  // boundary face f: its cell (f - 1)
+  std::span<const std::array<std::int32_t, 2>> fcCells;  // inner face f: first, second cell
+  std::span<const std::array<double, 3>> fcCentre, fcNormal;
+  std::span<const std::array<std::uint8_t, 2>> fcFlags;  // first and second flag byte
+  std::array<double, 3> workCentre{}, workNormal{};
+};
+// The cell of the face on the side of the search point: boundary face f (given as -f) its
+// cell; an inner face its first cell when the point lies on the normal's side, else its second,
+// the two swapped for a face whose flags mark it (bit 3 of the first byte set, bit 0 of the
+// second clear).
+std::int32_t acFaceCellToward(UskCellSearch& q, std::int32_t face);
+
+// The cells of the patch of the name and their flagged faces: 0 and 0 when the name is no
+// patch or the patch is not active. The unstructured grid gives the stored counts; on the
+// structured grid each CV of the box whose side flags are not 0 counts, with one face per side
+// bit (1, 2, 4, 8, 16, 32) set.
+void acCountPatchCells(const AcCase& s, ft::OsRule os, std::string_view name, std::int32_t& nFaces,
+                       std::int32_t& nCells);
 
 }  // namespace hc

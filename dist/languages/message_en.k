@@ -126,6 +126,7 @@
 422# Value outside its range:
 423# More sub-domains than calculated CVs along a direction
 424# The time zones are not numbered 1..n (at most 256) in the section
+440# Special data table is full:
 441# Max residual
 442# Total residual
 443# Max correction
