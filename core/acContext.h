@@ -12,6 +12,7 @@
 #include "core/acCase.h"
 #include "core/acCore.h"
 #include "core/acError.h"
+#include "core/acFields.h"
 #include "core/acGrid.h"
 #include "core/acIO.h"
 #include "core/acKidLine.h"
@@ -94,6 +95,11 @@ struct HcContext {
 
   // The unstructured grid: records, phase lists, sparse-row starts and halo exchanges.
   UskGridService ugrid;
+
+  // The field tables, the model arrays and the unstructured ranges they are allocated over.
+  AcFields fields;
+  AcModelArrays marr;
+  UskRanges uskr;
 };
 
 }  // namespace hc

@@ -9,6 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "core/acFields.h"
 
 namespace hc {
 
@@ -60,6 +63,69 @@ struct AcModel {
   bool IsGlobalCourant = false;
   // The shift of the normalised VOF gradients; the CICSAM set-up computes it.
   double D_ZERO_GRAD = 0;
+
+  // The [Solver] time scheme (2 three time levels): the solver-settings reader sets it.
+  std::int32_t TemporalSheme = 1;
+};
+
+// The debug record of a PHI variable: the cell (or CV number) of its maximum residual, 0 none.
+struct AcFVEDebug {
+  std::int32_t ResMaxCell = 0;
+};
+// The history of the maximum-residual report of a PHI variable over at most 2000 sweeps: a
+// sweep column of 0 is a row not written.
+struct AcFVEInfoIter {
+  static constexpr std::int32_t kSweeps = 2000;
+  std::vector<std::int32_t> Sweep;
+  std::vector<double> MaxRes;
+  std::vector<std::int32_t> Cell;
+};
+
+// The model arrays of the unstructured grid (allocated by acReadModel when the case needs them).
+struct AcUskModelArrays {
+  std::vector<AcFVEDebug> UskFVEDebug;
+  std::vector<AcFVEInfoIter> UskFVEInfoIter;
+  UskArray<float> Porous, PorousOld, PorousOld_2;
+  UskArray<float> clAUX;  // (cells, 1..11)
+  UskArray<float> clWork3D;
+  UskArray<std::int32_t> clInt3D;  // (1..3, cells)
+  UskArray<float> LDIS;
+  UskArray<float> RhoG, NuG, DDifG, RhoGold, RhoGold_2, NuTur, LamdaG;
+  UskArray<float> AlfaL2, TL2, TL2_X, AlfaL2_X, TL2_Y, AlfaL2_Y, TL2_Z, AlfaL2_Z;
+  UskArray<float> CoCP, CoHH, CoHHold;  // (cells, 1..ConcCount)
+  UskArray<float> CpG, HHG, HHGold, HHGold_2;
+  UskArray<float> GFUN;
+  UskArray<float> clVOF_SMO, clVOF_A2V, clVOF_CURV;
+  UskArray<float> fcFracVOF;   // faces
+  UskArray<float> clVOF_GRAD;  // (1..3, cells)
+  UskArray<float> clVOF_QSUM_CV, clVOF_MASS_CV, clVOF_QSUM_PRE_CV;
+  UskArray<std::int32_t> clMapVOFCV, clMapFacetVOF;
+  UskArray<float> ndVOF;  // nodes
+};
+
+// The model arrays of the structured grid, over the held CVs.
+struct AcStkModelArrays {
+  std::vector<AcFVEDebug> StkFVEDebug;
+  cf::Array3<float> Porous, PorousOld, PorousOld_2;
+  StkTable4R4 stAUX;  // n = 11
+  cf::Array3<float> stWork3D, LDIS;
+  cf::Array3<double> Grad_X, Grad_Y, Grad_Z;
+  cf::Array3<float> RhoG, RhoGold, RhoGold_2, NuG, NuTur, LamdaG, DDifG;
+  StkTable4R4 CoCP, CoHH, CoHHold;  // n = ConcCount
+  cf::Array3<float> CpG, HHG, HHGold, HHGold_2;
+  cf::Array3<float> GFUN;
+  StkTable4R4 VertexF8;                      // over the vertex ranges, n = 2
+  std::array<cf::Array3<float>, 3> FracVOF;  // FracVOFX, FracVOFY, FracVOFZ
+  cf::Array3<float> stVOF_A2V, stVOF_SMO, stVOF_CURV;
+  std::array<cf::Array3<float>, 3> stVOF_GRAD, stVOF_NORM;  // X, Y, Z
+  cf::Array3<std::int32_t> MapVOFCV, MapFacetVOF;
+  cf::Array3<float> stVOF_QSUM_CV, stVOF_QSUM_PRE_CV, stVOF_MASS_CV;
+};
+
+struct AcModelArrays {
+  AcUskModelArrays u;
+  AcStkModelArrays s;
+  StkRegistry reg;  // the names of the arrays allocated, in order
 };
 
 // Derives the settings (every process alike; no messages). A required VOF material constant
@@ -67,10 +133,21 @@ struct AcModel {
 // WayOfSolve to 1 in a case without velocities.
 void acReadModel(HcContext& c);
 
-// Steps of the set-up that belong to the models not written yet: the enthalpy model's check
-// and arrays, and the model-dependent field arrays of the grid kind.
+// The enthalpy model's check (a model not written yet).
 void acCheckHGModel(HcContext& c);
-void acAllocHG(HcContext& c);
+// The last step of acReadModel: the model arrays of the grid kind the case needs, in their fixed
+// order, each cleared (the structured debug records excepted). After a failure of an array
+// outside the allocator family the rest of the step is skipped.
 void acAllocModelArrays(HcContext& c);
+// Releases every model array that is allocated (each once).
+void acFreeModelArrays(HcContext& c);
+// The views of the structured model arrays that the grid accessors read.
+StkModelArrays acStkModelViews(AcStkModelArrays& a);
+
+// Forces the settings of WDIS and refuses forbidden combinations: velocities missing along an
+// axis with more than one cell (123 with the last axis's code), VOF in a steady or three-level
+// run or with species, thermo- or barodiffusion except with two species and one flow material
+// (named stops), a negative relaxation of PF (151 with the name).
+void acCheckModel(HcContext& c);
 
 }  // namespace hc

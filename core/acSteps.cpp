@@ -25,12 +25,6 @@ void acCheckSolvers(HcContext& c) {
   // The grid totals; the checks of the solver settings follow with their module.
   if (c.cas.IsStructured) stkCalcGridTotals(c.run, c.stk);
 }
-void acAllocFields(HcContext&) {}
-
-void acInitState(HcContext& c) {
-  const std::int32_t mode = c.cas.Main.StartMode;
-  if (mode == 2 || mode == 3) acStopNotAvailable(c, "StartMode", std::to_string(mode));
-}
 
 void uskInitWorkArrays(HcContext&) {}
 void acSetupSolvers(HcContext&, int) {}
@@ -38,7 +32,6 @@ void uskExchangePhi(HcContext&, int) {}
 void stkExchangePhi(HcContext&, int) {}
 void acRunCase(HcContext&) {}
 void uskFreeGrid(HcContext&) {}
-void acFreeModelArrays(HcContext&) {}
 void uskFreeWorkArrays(HcContext&) {}
 
 }  // namespace hc

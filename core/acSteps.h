@@ -36,12 +36,9 @@ void uskInitPhiFields(HcContext& c);
 // Fields, solvers and the initial state.
 void acCheckMonitorPoint(HcContext& c);
 void acCheckSolvers(HcContext& c);
-void acAllocFields(HcContext& c);
 void uskInitWorkArrays(HcContext& c);
 void stkInitWorkArrays(HcContext& c);
 void acSetupSolvers(HcContext& c, int mode);
-// The initial state; a restart (StartMode 2 or 3) stops: not built yet.
-void acInitState(HcContext& c);
 void uskExchangePhi(HcContext& c, int iphi);
 void stkExchangePhi(HcContext& c, int iphi);
 
@@ -51,7 +48,6 @@ void acRunCase(HcContext& c);
 // The finish.
 void uskFreeGrid(HcContext& c);
 void stkFreeGrid(HcContext& c);
-void acFreeModelArrays(HcContext& c);
 void uskFreeWorkArrays(HcContext& c);
 void stkFreeWorkArrays(HcContext& c);
 

@@ -659,7 +659,7 @@ void stkReadGrid(HcContext& c) {
 void stkInitWorkArrays(HcContext& c) {
   // The contact-resistance flag comes with the field allocation's condition scan; until that
   // scan exists no case sets it.
-  c.stkWork.need = stkWorkNeedsOf(c.cas, c.model.ConcCount, c.model.IsConc, false);
+  c.stkWork.need = stkWorkNeedsOf(c.cas, c.model.ConcCount, c.model.IsConc, c.fields.IsContRes);
   stkInitWorkArrays(c, c.stk, c.stkWork, c.les);
 }
 

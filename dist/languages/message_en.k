@@ -91,6 +91,7 @@
 120# Run monitoring
 121# Version of the run-control files
 122# Build date
+123# Gas velocity variable missing along the axis
 126# Periodic flow driven by the mass rate (DEV_MODE=1)
 127# is not available in a parallel run on a structured grid
 131# L2 models need an unstructured grid
@@ -101,6 +102,7 @@
 143# Message
 145# FVES_QUICK
 146# FVES_SUPERBEE
+151# Negative relaxation factor of the variable
 152# One sweep
 153# Explicit
 154# Implicit
