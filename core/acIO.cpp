@@ -264,18 +264,23 @@ bool getspedat(const cf::SpeItems<T>& items, ft::OsRule os, std::string_view nam
   return true;
 }
 
+// The first row 1..n of the records whose Name matches and that `keep` accepts, 0 when none.
+template <class T, class Keep>
+std::int32_t findrecord(const CaseTable<T>& t, ft::OsRule os, std::string_view name, Keep keep) {
+  for (std::int32_t i = 1; i <= t.size(); ++i)
+    if (keep(t(i)) && ft::comparestr(t(i).Name, name, os)) return i;
+  return 0;
+}
+constexpr auto kAny = [](const auto&) { return true; };
+
 }  // namespace
 
 std::int32_t acFindPhi(const AcCase& s, ft::OsRule os, std::string_view name) {
-  for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i)
-    if (ft::comparestr(s.PhiINFO(i).Name, name, os)) return i;
-  return 0;
+  return findrecord(s.PhiINFO, os, name, kAny);
 }
 
 std::int32_t acFindPatch(const AcCase& s, ft::OsRule os, std::string_view name) {
-  for (std::int32_t i = 1; i <= s.Patches.size(); ++i)
-    if (ft::comparestr(s.Patches(i).Name, name, os)) return i;
-  return 0;
+  return findrecord(s.Patches, os, name, kAny);
 }
 
 namespace {
@@ -352,21 +357,15 @@ std::int32_t acCountMatProp(HcContext& c, std::string_view letter, std::string_v
 }
 
 std::int32_t acFindUserVar(const AcCase& s, ft::OsRule os, std::string_view name) {
-  for (std::int32_t i = 1; i <= s.UserInfo.size(); ++i)
-    if (ft::comparestr(s.UserInfo(i).Name, name, os)) return i;
-  return 0;
+  return findrecord(s.UserInfo, os, name, kAny);
 }
 
 std::int32_t acFindSavedUserVar(const AcCase& s, ft::OsRule os, std::string_view name) {
-  for (std::int32_t i = 1; i <= s.UserInfo.size(); ++i)
-    if (s.UserInfo(i).Saved && ft::comparestr(s.UserInfo(i).Name, name, os)) return i;
-  return 0;
+  return findrecord(s.UserInfo, os, name, [](const TUserInfo& u) { return u.Saved; });
 }
 
 std::int32_t acFindUserScalar(const AcCase& s, ft::OsRule os, std::string_view name) {
-  for (std::int32_t i = 1; i <= s.UserScalar.size(); ++i)
-    if (ft::comparestr(s.UserScalar(i).Name, name, os)) return i;
-  return 0;
+  return findrecord(s.UserScalar, os, name, kAny);
 }
 
 std::int32_t acFindCalcUserScalar(const AcCase& s, ft::OsRule os, std::string_view name) {

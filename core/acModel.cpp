@@ -257,6 +257,20 @@ bool allocrecords(HcContext& c, StkRegistry& reg, std::string_view name, std::ve
   return true;
 }
 
+// The species and enthalpy tables and GFUN, alike on both grid kinds: table(name, array, n,
+// wanted) and array(name, array, wanted) are the grid kind's allocators.
+template <class Arrays, class Table, class Array>
+void allocheat(const Needs& n, std::int32_t ConcCount, Arrays& a, Table table, Array array) {
+  table("CoCP", a.CoCP, ConcCount, n.CoCP);
+  table("CoHH", a.CoHH, ConcCount, n.CoHH);
+  table("CoHHold", a.CoHHold, ConcCount, n.CoHHold);
+  array("CpG", a.CpG, n.CpG);
+  array("HHG", a.HHG, n.HHG);
+  array("HHGold", a.HHGold, n.HHGold);
+  array("HHGold_2", a.HHGold_2, n.HHGold_2);
+  array("GFUN", a.GFUN, n.flow && n.srcTG_NU);
+}
+
 AcFVEInfoIter freshhistory() {
   AcFVEInfoIter h;
   h.Sweep.assign(AcFVEInfoIter::kSweeps, 0);
@@ -309,14 +323,7 @@ void allocusk(HcContext& c, const Needs& n) {
   global("AlfaL2_Y", a.AlfaL2_Y, L2 && r.NFY > 1);
   global("TL2_Z", a.TL2_Z, L2 && r.NFZ > 1);
   global("AlfaL2_Z", a.AlfaL2_Z, L2 && r.NFZ > 1);
-  table("CoCP", a.CoCP, m.ConcCount, n.CoCP);
-  table("CoHH", a.CoHH, m.ConcCount, n.CoHH);
-  table("CoHHold", a.CoHHold, m.ConcCount, n.CoHHold);
-  cell("CpG", a.CpG, n.CpG);
-  cell("HHG", a.HHG, n.HHG);
-  cell("HHGold", a.HHGold, n.HHGold);
-  cell("HHGold_2", a.HHGold_2, n.HHGold_2);
-  cell("GFUN", a.GFUN, n.flow && n.srcTG_NU);
+  allocheat(n, m.ConcCount, a, table, cell);
   if (!n.VOF) return;
   cell("clVOF_SMO", a.clVOF_SMO, true);
   cell("clVOF_A2V", a.clVOF_A2V, true);
@@ -402,14 +409,7 @@ void allocstk(HcContext& c, const Needs& n) {
   r4("NuTur", a.NuTur, n.flow && n.turb);
   r4("LamdaG", a.LamdaG, n.flow && (n.TG || n.HG));
   r4("DDifG", a.DDifG, n.flow);
-  table("CoCP", a.CoCP, m.ConcCount, n.CoCP);
-  table("CoHH", a.CoHH, m.ConcCount, n.CoHH);
-  table("CoHHold", a.CoHHold, m.ConcCount, n.CoHHold);
-  r4("CpG", a.CpG, n.CpG);
-  r4("HHG", a.HHG, n.HHG);
-  r4("HHGold", a.HHGold, n.HHGold);
-  r4("HHGold_2", a.HHGold_2, n.HHGold_2);
-  r4("GFUN", a.GFUN, n.flow && n.srcTG_NU);
+  allocheat(n, m.ConcCount, a, table, r4);
   if (!n.VOF) return;
   if (!allocvertex(c, reg, g, a.VertexF8)) return;
   for (int d = 0; d < 3; ++d)
