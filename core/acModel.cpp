@@ -225,10 +225,11 @@ Needs needsOf(HcContext& c) {
   // gives one by a value that is not a constant (or none defines it).
   if (m.ConcCount > 0) {
     n.CoCP = true;
-    std::int32_t sum = 0;
+    // Each species is asked on its own: a species without the property (-1) and one with a
+    // tabled one (+1) must not cancel out.
     for (std::int32_t k = 0; k < m.ConcCount; ++k)
-      sum += acCountMatProp(c, "G", "CP." + m.ConcName[static_cast<std::size_t>(k)]);
-    n.CoHH = n.CoHHold = sum != 0;
+      if (acCountMatProp(c, "G", "CP." + m.ConcName[static_cast<std::size_t>(k)]) != 0)
+        n.CoHH = true;
     n.CoHHold = n.CoHH && n.unsteady;
   } else if (n.VOF) {
     n.CpG = n.HHG = true;
