@@ -24,19 +24,22 @@ bool inside(std::int32_t i, std::int32_t lo, std::int32_t hi) {
 
 }  // namespace
 
+// The rows follow the file's records: along X when NX > 1, else along Y. A Z pipe with NX = 1
+// reads them along Y too: rows of one value along X would not match the records of NY values
+// the grid file holds.
 void stkReadGridBytes(HcContext& c, StkGridState& s, cf::Array3<std::int8_t>& a) {
   const NtRun& r = c.run;
   const bool whole = r.MyID == 0;
   const StkRange &X = s.R[0], &Y = s.R[1], &Z = s.R[2];
   const auto byte = [&](std::int32_t i) { return s.i1buf[static_cast<std::size_t>(i - 1)]; };
-  if (s.IsLineX || s.IsBufXY) {
+  if (s.IsLineX) {
     for (std::int32_t iz = 1; iz <= s.g.NZ; ++iz)
       for (std::int32_t iy = 1; iy <= s.g.NY; ++iy) {
         if (whole) acReadUnitInt1Arr(c, kLuGrid, s.i1buf, s.g.NX);
         acBcastInt1Section(r, s.i1buf, 1, 1, s.g.NX);
         if (whole) {
           for (std::int32_t ix = 1; ix <= s.g.NX; ++ix) a(ix, iy, iz) = byte(ix);
-        } else if (inside(iz, Z.IDF, Z.IDL) && (!s.IsLineX || inside(iy, Y.IDF, Y.IDL))) {
+        } else if (inside(iz, Z.IDF, Z.IDL) && inside(iy, Y.IDF, Y.IDL)) {
           for (std::int32_t ix = X.IDF; ix <= X.IDL; ++ix) a(ix, iy, iz) = byte(ix);
         }
       }

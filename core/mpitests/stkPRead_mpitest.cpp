@@ -28,36 +28,45 @@ using A3 = std::array<i32, 3>;
 
 constexpr A3 kN{8, 6, 5};
 
-// A grid of kN CVs (unit widths growing along X), flow everywhere but a solid column, and
-// three patches: a wall with a flag word per CV over a box that misses some sub-domains, a
-// boundary face without flag words, and a box in one corner.
-void writeFixture(const std::string& path, bool isbin) {
+// The number of CVs in the box ixF, ixL, iyF, iyL, izF, izL of a grid object.
+i32 boxCount(const cf::GridObject& o) {
+  return (o.ixL - o.ixF + 1) * (o.iyL - o.iyF + 1) * (o.izL - o.izF + 1);
+}
+
+// A grid of N CVs (widths growing along each axis; a single CV when the count is 1), flow
+// everywhere but a solid column, and three patches: a wall with a flag word per CV over a box
+// that misses some sub-domains, a boundary face without flag words, and a box in one corner
+// (along a single-CV X the boxes keep CV 1).
+void writeFixture(const std::string& path, bool isbin, const A3& N) {
   cf::KgrHeader h;
   h.title = "pread";
   h.flow = {"AIR"};
   h.structs = {"STEEL"};
   cf::StkGrid g;
-  g.NX = kN[0];
-  g.NY = kN[1];
-  g.NZ = kN[2];
+  g.NX = N[0];
+  g.NY = N[1];
+  g.NZ = N[2];
   cf::Array1<float>* ax[3][3] = {
       {&g.xface, &g.x, &g.dx}, {&g.yface, &g.y, &g.dy}, {&g.zface, &g.z, &g.dz}};
   for (int d = 0; d < 3; ++d) {
-    for (int k = 0; k < 3; ++k) *ax[d][k] = cf::Array1<float>(kN[d]);
+    for (int k = 0; k < 3; ++k) *ax[d][k] = cf::Array1<float>(N[d]);
     float f = 0;
-    for (i32 i = 1; i <= kN[d]; ++i) {
-      const float w = (i == 1 || i == kN[d]) ? 0.0f : 1.0f + 0.25f * static_cast<float>(i + d);
+    for (i32 i = 1; i <= N[d]; ++i) {
+      const float w = N[d] == 1               ? 1.0f
+                      : (i == 1 || i == N[d]) ? 0.0f
+                                              : 1.0f + 0.25f * static_cast<float>(i + d);
       (*ax[d][0])(i) = f;
       (*ax[d][2])(i) = w;
       (*ax[d][1])(i) = f + 0.5f * w;
       f += w;
     }
   }
-  g.MatF = cf::Array3<std::int8_t>({1, 1, 1}, kN, 1);
-  g.MatS = cf::Array3<std::int8_t>({1, 1, 1}, kN, 0);
-  for (i32 iz = 1; iz <= kN[2]; ++iz) {
-    g.MatF(4, 3, iz) = 0;
-    g.MatS(4, 3, iz) = 1;
+  g.MatF = cf::Array3<std::int8_t>({1, 1, 1}, N, 1);
+  g.MatS = cf::Array3<std::int8_t>({1, 1, 1}, N, 0);
+  const i32 column = std::min(4, N[0]);
+  for (i32 iz = 1; iz <= N[2]; ++iz) {
+    g.MatF(column, 3, iz) = 0;
+    g.MatS(column, 3, iz) = 1;
   }
   std::vector<cf::GridObject> objs(3);
   objs[0].Name = "WALL";
@@ -67,18 +76,23 @@ void writeFixture(const std::string& path, bool isbin) {
   objs[0].IsWall = true;
   objs[0].VolTrue = 1.5f;
   objs[0].AreaGrid = 2.5f;
-  for (i32 k = 0; k < 12; ++k) objs[0].Flags.push_back(static_cast<std::int16_t>(4 + k));
+  if (N[0] == 1) objs[0].ixF = objs[0].ixL = 1;
+  for (i32 k = 0; k < boxCount(objs[0]); ++k)
+    objs[0].Flags.push_back(static_cast<std::int16_t>(4 + k));
   objs[1].Name = "OUTLET";
   objs[1].Kind = cf::kObjBS;
   objs[1].IsMapCV = false;
   objs[1].Uniform = 2;
   std::tie(objs[1].ixF, objs[1].ixL, objs[1].iyF, objs[1].iyL, objs[1].izF, objs[1].izL) =
       std::tuple{7, 7, 2, 5, 2, 4};
+  if (N[0] == 1) objs[1].ixF = objs[1].ixL = 1;
   objs[2].Name = "CORNER";
   objs[2].Kind = 1;
   std::tie(objs[2].ixF, objs[2].ixL, objs[2].iyF, objs[2].iyL, objs[2].izF, objs[2].izL) =
       std::tuple{6, 7, 4, 5, 4, 4};
-  objs[2].Flags = {1, 2, 3, 4};
+  if (N[0] == 1) objs[2].ixF = objs[2].ixL = 1;
+  for (i32 k = 1; k <= boxCount(objs[2]); ++k)
+    objs[2].Flags.push_back(static_cast<std::int16_t>(k));
   os::Unit u;
   ASSERT_TRUE(isbin ? u.open_binary(path, os::OpenStatus::Replace)
                     : u.open_text(path, os::OpenStatus::Replace));
@@ -91,13 +105,13 @@ void writeFixture(const std::string& path, bool isbin) {
 }
 
 // A context of the case the fixture belongs to.
-void setupCase(HcContext& c) {
+void setupCase(HcContext& c, const A3& N) {
   hctest::setup(c);
   cf::KidMain& m = c.cas.Main;
   m.TypeMesh = 1;
-  m.NX = kN[0];
-  m.NY = kN[1];
-  m.NZ = kN[2];
+  m.NX = N[0];
+  m.NY = N[1];
+  m.NZ = N[2];
   m.NoFMat = 1;
   m.NoSMat = 1;
   c.cas.Patches.e.resize(3);
@@ -124,6 +138,7 @@ void expectOver(const StkGridState& p, bool held, const cf::Array3<T>& got,
             << what << " at " << ix << "," << iy << "," << iz;
 }
 
+// The splits of the fixture's grid on P processes.
 std::vector<A3> splits(int P) {
   switch (P) {
     case 1:
@@ -137,16 +152,17 @@ std::vector<A3> splits(int P) {
   }
 }
 
-TEST(StkPReadGrid, EveryProcessHoldsTheSerialReadOfItsCVs) {
+// Reads the fixture of N CVs serially and on every split, binary and text, and compares.
+void expectSerialReadOnEverySplit(const A3& N, const std::vector<A3>& sp) {
   const NtRun& run = mpitest::run();
   kvtest::TempDir d;
   for (bool isbin : {true, false}) {
     // Each process writes and reads its own copy, so no process waits for another's file.
     const std::string path = d.root() + "pread" + std::to_string(run.MyID) + ".kgr";
-    writeFixture(path, isbin);
+    writeFixture(path, isbin, N);
 
     HcContext sc;
-    setupCase(sc);
+    setupCase(sc, N);
     StkGridState ss;
     stkSetSerialRanges(sc);
     stkAllocGrid(sc, ss);
@@ -154,15 +170,15 @@ TEST(StkPReadGrid, EveryProcessHoldsTheSerialReadOfItsCVs) {
     stkReadGrid(sc, ss);
     acCloseUnit(sc.units, kLuGrid);
 
-    for (const A3& NoSD : splits(run.NoProc)) {
+    for (const A3& NoSD : sp) {
       const std::string what = std::string(isbin ? "binary " : "text ") + std::to_string(NoSD[0]) +
                                "x" + std::to_string(NoSD[1]) + "x" + std::to_string(NoSD[2]);
       HcContext c;
       c.run = run;
-      setupCase(c);
+      setupCase(c, N);
       c.split.NoSD = NoSD;
       ASSERT_EQ(
-          stkSplitDomain(c.split, c.run, kN, {false, false, false}, acSplitNeighbours(), nullptr),
+          stkSplitDomain(c.split, c.run, N, {false, false, false}, acSplitNeighbours(), nullptr),
           "");
       StkGridState s;
       stkAllocGrid(c, s);
@@ -235,6 +251,29 @@ TEST(StkPReadGrid, EveryProcessHoldsTheSerialReadOfItsCVs) {
     }
     stkFreeGrid(ss);
   }
+}
+
+TEST(StkPReadGrid, EveryProcessHoldsTheSerialReadOfItsCVs) {
+  expectSerialReadOnEverySplit(kN, splits(mpitest::run().NoProc));
+}
+
+// A grid with a single CV along X, split along Y (a Y pipe) and Z.
+TEST(StkPReadGrid, SingleCVAlongXOnYAndZSplits) {
+  std::vector<A3> sp;
+  switch (mpitest::run().NoProc) {
+    case 1:
+      sp = {{1, 1, 1}};
+      break;
+    case 2:
+      sp = {{1, 2, 1}, {1, 1, 2}};
+      break;
+    case 3:
+      sp = {{1, 3, 1}, {1, 1, 3}};
+      break;
+    default:
+      sp = {{1, 2, 2}, {1, 4, 1}};
+  }
+  expectSerialReadOnEverySplit({1, kN[1], kN[2]}, sp);
 }
 
 }  // namespace
