@@ -214,7 +214,7 @@ TEST(StkReadGrid, ExamplesRunWithTheirGrid) {
 }
 
 // The cavity (split along X) and the annulus (cylindrical, periodic in the angle, split along Z)
-// start on 2 and 4 processes with the parallel grid read and end with 0.
+// start as parallel runs on 1, 2 and 4 processes with the parallel grid read and end with 0.
 TEST(StkPReadGrid, ExamplesStartOnSeveralRanks) {
   for (const char* name : {"cavity", "annulus"}) {
     Sandbox s(std::string("example_np_") + name);
@@ -223,7 +223,7 @@ TEST(StkPReadGrid, ExamplesStartOnSeveralRanks) {
     for (const std::string& l :
          hctest::readlines(fs::path(KV_TESTDATA) / ".." / "examples" / name / k))
       text += l + "\n";
-    for (int ranks : {2, 4}) {
+    for (int ranks : {1, 2, 4}) {
       // the annulus names its split along the axis: one sub-domain per process
       std::string kfile = text;
       const std::size_t z = kfile.find("NoSubDomZ = 2");
@@ -240,6 +240,33 @@ TEST(StkPReadGrid, ExamplesStartOnSeveralRanks) {
   const Ran r = s.run(kHydrocore, {"cavity.kid", "-p:"}, 2);
   EXPECT_EQ(r.status, 9);
   EXPECT_NE(std::find(r.out.begin(), r.out.end(), "C5"), r.out.end());
+}
+
+// A grid file whose NY alone differs from the case's (the cavity compiled with 39 CVs along Y
+// beside the case compiled with 40) stops every process with message 5, on 2 and 4 processes.
+TEST(StkPReadGrid, OtherNYStopsEveryRank) {
+  Sandbox s("example_np_other_ny");
+  Lines k = hctest::readlines(fs::path(KV_TESTDATA) / ".." / "examples" / "cavity" / "cavity.k");
+  const auto yfi = std::find(k.begin(), k.end(), "[YFI Grid]");
+  ASSERT_NE(yfi, k.end());
+  const auto compile = [&](const Lines& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    s.file("cavity.k", text);
+    ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
+  };
+  Lines other = k;
+  other[static_cast<std::size_t>(yfi - k.begin()) + 1] = "Zone(1) = L, 39, 1, 1";
+  compile(other);
+  fs::rename(s.work() / "cavity.kgr", s.work() / "other.kgr");
+  compile(k);
+  fs::copy_file(s.work() / "other.kgr", s.work() / "cavity.kgr",
+                fs::copy_options::overwrite_existing);
+  for (int ranks : {2, 4}) {
+    const Ran r = s.run(kHydrocore, {"cavity.kid", "-p:"}, ranks);
+    EXPECT_EQ(r.status, 9) << ranks;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "C5"), 1) << ranks;
+  }
 }
 
 }  // namespace
