@@ -54,6 +54,15 @@ std::array<std::int32_t, 3> dims(int d, std::int32_t n) {
   return N;
 }
 
+// A flow-filled grid of unit CVs, with n CVs along d.
+struct UnitGrid : Grid {
+  UnitGrid(int d, std::int32_t n) : Grid(dims(d, n)[0], dims(d, n)[1], dims(d, n)[2]) {
+    uniform({1, 1, 1});
+    fillFlow();
+    geometry();
+  }
+};
+
 // Calls f with every held CV.
 template <class F>
 void forHeld(const Grid& g, F f) {
@@ -61,6 +70,23 @@ void forHeld(const Grid& g, F f) {
   for (std::int32_t iz = s.R[2].IDF; iz <= s.R[2].IDL; ++iz)
     for (std::int32_t iy = s.R[1].IDF; iy <= s.R[1].IDL; ++iy)
       for (std::int32_t ix = s.R[0].IDF; ix <= s.R[0].IDL; ++ix) f(Pos{ix, iy, iz});
+}
+
+// The gradient of the linear velocity field u_i = kM(i, j) x_j.
+const double kM[3][3] = {{0.5, 2, -1}, {3, -0.25, 1.5}, {-2, 0.75, 1}};
+
+// The linear field into UGX, UGY, UGZ (variables 1-3) of every held CV, each component at the
+// face where it lives.
+void fillLinear(const Grid& g, Fields& f) {
+  const cf::StkGrid& G = g.s.g;
+  forHeld(g, [&](const Pos& p) {
+    const auto [ix, iy, iz] = p;
+    const double X[3][3] = {{G.xface(ix), G.y(iy), G.z(iz)},
+                            {G.x(ix), G.yface(iy), G.z(iz)},
+                            {G.x(ix), G.y(iy), G.zface(iz)}};
+    for (int i = 0; i < 3; ++i)
+      f.at(ix, iy, iz, i + 1) = kM[i][0] * X[i][0] + kM[i][1] * X[i][1] + kM[i][2] * X[i][2];
+  });
 }
 
 using VelFn = double (*)(const StkGridState&, const StkArray4<double>&, const AcPhiIndex&,
@@ -98,11 +124,7 @@ float gradA8(int d, const StkGridState& s, const StkArray4<double>& F8, const Ac
 TEST(StkDeriv, NormalVelocityDerivatives) {
   const AcPhiIndex idx = velocities();
   for (int d = 0; d < 3; ++d) {
-    const auto N = dims(d, 7);
-    Grid g(N[0], N[1], N[2]);
-    g.uniform({1, 1, 1});
-    g.fillFlow();
-    g.geometry();
+    UnitGrid g(d, 7);
     Fields f(g.s, 3);
     forHeld(g, [&](const Pos& p) { f.at(p[0], p[1], p[2], d + 1) = p[d]; });
     for (std::int32_t i = 2; i <= 6; ++i) {
@@ -158,11 +180,8 @@ TEST(StkDeriv, NormalVelocityDerivatives) {
 TEST(StkDeriv, GradientWithBoundaryValues) {
   const std::vector<float> w{0.5f, 1.0f, 2.0f, 1.5f, 0.75f};
   for (int d = 0; d < 3; ++d) {
-    const auto N = dims(d, 7);
-    Grid g(N[0], N[1], N[2]);
-    g.uniform({1, 1, 1});
+    UnitGrid g(d, 7);
     g.widths(d, w, 0.25f);
-    g.fillFlow();
     g.geometry();
     const cf::Array1<float>& centre = d == 0 ? g.s.g.x : d == 1 ? g.s.g.y : g.s.g.z;
     const cf::Array1<float>& face = d == 0 ? g.s.g.xface : d == 1 ? g.s.g.yface : g.s.g.zface;
@@ -179,11 +198,7 @@ TEST(StkDeriv, GradientWithBoundaryValues) {
     EXPECT_EQ(gradB(d, g.s, f.F8, at(hole), 4), 0.0) << d;
   }
   for (int d = 0; d < 3; ++d) {
-    const auto N = dims(d, 7);
-    Grid g(N[0], N[1], N[2]);
-    g.uniform({1, 1, 1});
-    g.fillFlow();
-    g.geometry();
+    UnitGrid g(d, 7);
     Fields f(g.s, 4);
     forHeld(g, [&](const Pos& p) { f.at(p[0], p[1], p[2], 4) = 3; });
     for (std::int32_t i = 2; i <= 6; ++i)
@@ -200,13 +215,9 @@ TEST(StkDeriv, GradientWithBoundaryValues) {
 // block's ends, 0 in a CV without one or between two such CVs.
 TEST(StkDeriv, GradientAtMaterialEdges) {
   for (int d = 0; d < 3; ++d) {
-    const auto N = dims(d, 7);
-    Grid g(N[0], N[1], N[2]);
-    g.uniform({1, 1, 1});
-    g.fillFlow();
-    g.geometry();
+    UnitGrid g(d, 7);
     Fields f(g.s, 4);
-    cf::Array3<float> a({1, 1, 1}, N);
+    cf::Array3<float> a({1, 1, 1}, dims(d, 7));
     forHeld(g, [&](const Pos& p) {
       a(p[0], p[1], p[2]) = static_cast<float>(p[d] * p[d]);
       f.at(p[0], p[1], p[2], 4) = p[d] * p[d];
@@ -271,18 +282,8 @@ TEST(StkDeriv, SubdomainLinks) {
   g.geometry();
   const AcPhiIndex idx = velocities();
   Fields f(g.s, 3);
-  // Linear velocities u_i = M(i, j) x_j at the faces where they live.
-  const double M[3][3] = {{0.5, 2, -1}, {3, -0.25, 1.5}, {-2, 0.75, 1}};
-  const cf::StkGrid& G = g.s.g;
-  for (std::int32_t iz = 1; iz <= 5; ++iz)
-    for (std::int32_t iy = 1; iy <= 5; ++iy)
-      for (std::int32_t ix = 1; ix <= 6; ++ix) {
-        const double X[3][3] = {{G.xface(ix), G.y(iy), G.z(iz)},
-                                {G.x(ix), G.yface(iy), G.z(iz)},
-                                {G.x(ix), G.y(iy), G.zface(iz)}};
-        for (int i = 0; i < 3; ++i)
-          f.at(ix, iy, iz, i + 1) = M[i][0] * X[i][0] + M[i][1] * X[i][1] + M[i][2] * X[i][2];
-      }
+  fillLinear(g, f);
+  const auto& M = kM;
   const VelFn cross[6] = {hc::stkCurDUyDx, hc::stkCurDUzDx, hc::stkCurDUxDy,
                           hc::stkCurDUzDy, hc::stkCurDUxDz, hc::stkCurDUyDz};
   const double want[6] = {M[1][0], M[2][0], M[0][1], M[2][1], M[0][2], M[1][2]};
@@ -302,7 +303,7 @@ TEST(StkDeriv, SubdomainLinks) {
 // missing direction's faces are not read) is the symmetric part of the field's gradient at
 // every calculated CV.
 TEST(StkDeriv, CartesianTensorOfLinearField) {
-  const double M[3][3] = {{0.5, 2, -1}, {3, -0.25, 1.5}, {-2, 0.75, 1}};
+  const auto& M = kM;
   for (const std::int32_t NZ : {8, 1}) {
     Grid g(7, 6, NZ);
     g.uniform({1, 1, 1});
@@ -313,16 +314,7 @@ TEST(StkDeriv, CartesianTensorOfLinearField) {
     g.geometry();
     const AcPhiIndex idx = velocities();
     Fields f(g.s, 3);
-    const cf::StkGrid& G = g.s.g;
-    for (std::int32_t iz = 1; iz <= NZ; ++iz)
-      for (std::int32_t iy = 1; iy <= 6; ++iy)
-        for (std::int32_t ix = 1; ix <= 7; ++ix) {
-          const double X[3][3] = {{G.xface(ix), G.y(iy), G.z(iz)},
-                                  {G.x(ix), G.yface(iy), G.z(iz)},
-                                  {G.x(ix), G.y(iy), G.zface(iz)}};
-          for (int i = 0; i < 3; ++i)
-            f.at(ix, iy, iz, i + 1) = M[i][0] * X[i][0] + M[i][1] * X[i][1] + M[i][2] * X[i][2];
-        }
+    fillLinear(g, f);
     const std::int32_t zlo = NZ > 1 ? 2 : 1, zhi = NZ > 1 ? NZ - 1 : 1;
     for (std::int32_t iz = zlo; iz <= zhi; ++iz)
       for (std::int32_t iy = 2; iy <= 5; ++iy)
