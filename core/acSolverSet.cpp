@@ -152,6 +152,8 @@ void acReadSolver(HcContext& c) {
   s.IzpfZERORead = k.IzpfZERO;
   s.IDCVpfZERORead = k.IDCVpfZERO;
   if (k.TimeSolution > 0.0f) k.TimeSolution *= 60.0f;
+  // The model arrays (old-old levels) and the model checks read the time scheme from the model.
+  c.model.TemporalSheme = k.TemporalSheme;
   k.LESSolver = ft::trimr(k.LESSolver);
   ft::toupper(k.LESSolver, c.tools.os);
   s.BetaFVES = kBetaFVESDefault;
