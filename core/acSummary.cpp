@@ -103,8 +103,19 @@ void printunstructured(HcContext& c, const AcSummaryOptions& o) {
 
 }  // namespace
 
-AcSummaryOptions acSummaryOptions(const HcContext&) {
-  return AcSummaryOptions{};
+AcSummaryOptions acSummaryOptions(const HcContext& c) {
+  const AcFields& f = c.fields;
+  AcSummaryOptions o;
+  o.ModelCALC_GRAD = f.ModelCALC_GRAD;
+  o.ModelLSM_WEIGHT = f.ModelLSM_WEIGHT;
+  o.InclFacePF = f.InclFacePF;
+  o.IsP_BN_EXT = f.IsP_BN_EXT;
+  o.IsPHI_BNCV_2ORDER = f.IsPHI_BNCV_2ORDER;
+  o.IsCoupledSolveTGS = f.IsCoupledSolveTGS;
+  o.ComprsPF = f.ComprsPF;
+  o.AlfaPF_CDS = f.AlfaPF_CDS;
+  o.IsUPCoefFVE = f.IsUPCoefFVE;
+  return o;
 }
 
 void acPrintSummary(HcContext& c) {

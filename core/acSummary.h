@@ -26,8 +26,8 @@ struct AcSummaryOptions {
   bool IsUPCoefFVE = true;
 };
 
-// The options as the field set-up left them. Until the field set-up holds them, the values it
-// starts from (those of a case that gives none of their special data).
+// The options as the field set-up left them; the body-force and Rhie-Chow flags keep the values
+// of a case without those models until their set-up holds them.
 AcSummaryOptions acSummaryOptions(const HcContext& c);
 
 // Process 0 with the listing open: the summary; nothing otherwise.

@@ -137,8 +137,8 @@ i32 innerCount(i32 N) {
 
 }  // namespace
 
-std::string acDefaultLESSolver(const HcContext& /*c*/) {
-  return {};  // replaced when the [Solver] reader keeps its values in the context
+std::string acDefaultLESSolver(const HcContext& c) {
+  return c.solver.Set.LESSolver;
 }
 
 std::int32_t acTypeMonWin(const HcContext& /*c*/) {
