@@ -18,6 +18,7 @@
 #include "core/acKidLine.h"
 #include "core/acModel.h"
 #include "core/acPrint.h"
+#include "core/acRun.h"
 #include "core/acSolverSet.h"
 #include "core/acTimeGrid.h"
 #include "core/acVTK.h"
@@ -100,6 +101,8 @@ struct HcContext {
   AcFields fields;
   AcModelArrays marr;
   UskRanges uskr;
+  // The run loops: their state, the settings they read and their call points.
+  AcRun loop;
 };
 
 }  // namespace hc

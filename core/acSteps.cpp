@@ -11,7 +11,6 @@ namespace hc {
 void acRegisterSolvers(HcContext&) {}
 void acClearPressStageStat(HcContext&) {}
 void acReadControl(HcContext&) {}
-void acRunCheckpoint(HcContext&, std::string_view) {}
 
 void uskLoadGrid(HcContext& c) {
   acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));
@@ -30,7 +29,6 @@ void uskInitWorkArrays(HcContext&) {}
 void acSetupSolvers(HcContext&, int) {}
 void uskExchangePhi(HcContext&, int) {}
 void stkExchangePhi(HcContext&, int) {}
-void acRunCase(HcContext&) {}
 void uskFreeGrid(HcContext&) {}
 void uskFreeWorkArrays(HcContext&) {}
 

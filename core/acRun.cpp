@@ -1,0 +1,661 @@
+#include "core/acRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "core/acBcast.h"
+#include "core/acContext.h"
+#include "core/acError.h"
+#include "core/acIO.h"
+#include "core/acMain.h"
+#include "core/acScheme.h"
+#include "core/acSweep.h"
+#include "core/acTimeGrid.h"
+#include "core/acUserVars.h"
+#include "core/acVariant.h"
+#include "ftools/atString.h"
+#include "ftools/atTimer.h"
+#include "ftools/fformat.h"
+#include "os/atOS.h"
+
+namespace hc {
+
+namespace {
+
+constexpr int kMsgStopSave = 61;
+constexpr int kMsgStopNow = 62;
+constexpr int kMsgRunTime = 63;
+constexpr int kMsgResTitle1 = 64;  // 64..67 the four tables
+constexpr int kMsgBalanceRow = 68;
+constexpr int kMsgSweepLimit = 69;
+constexpr int kMsgTimeLimit = 70;
+constexpr int kMsgConverged = 71;
+constexpr int kMsgUserScalars = 52;
+constexpr int kMsgDrive = 76;
+constexpr int kMsgLDISStart = 138;
+constexpr int kMsgLDISEnd = 139;
+constexpr int kMsgLDISGeom = 140;
+constexpr int kMsgLDISWDIS = 141;
+
+constexpr int kTimerRun = 1;
+constexpr int kTimerLoop = 2;
+constexpr int kTimerSweep = 3;
+
+const std::string kRule(56, '=');
+
+// Process 0 with the listing open.
+bool listing(const HcContext& c) {
+  return c.run.MyID == 0 && c.units.isOpen(kLuListing);
+}
+
+void lst(HcContext& c, std::string_view line) {
+  if (listing(c)) c.units[kLuListing].file.write_line(line);
+}
+
+void console(const HcContext& c, std::string_view line) {
+  if (c.run.MyID == 0) os::writeconsole(line);
+}
+
+std::string msg(const HcContext& c, int n) {
+  return ft::trimr(acMsg(c.msg, n));
+}
+
+// The three-line banner of a loop: an empty line, the title between two rules.
+void banner(HcContext& c, std::string_view title) {
+  lst(c, "");
+  lst(c, kRule);
+  lst(c, title);
+  lst(c, kRule);
+}
+
+std::string itext(std::int32_t v) {
+  return std::to_string(v);
+}
+
+// "(a,I6,1x,a,1PE9.2)": the text, the number, the second text and the error.
+std::string errline(std::string_view a, std::int32_t n, std::string_view b, float e) {
+  return ft::fwrite("(a,I6,1x,a,1PE9.2)", {a, std::int64_t{n}, b, e});
+}
+
+TPhiInfo& phi(HcContext& c, std::int32_t i) {
+  return c.cas.PhiINFO(i);
+}
+
+// The variables of the table, 1..NoPHI (0 when the table is not allocated).
+std::int32_t nophi(const HcContext& c) {
+  return c.cas.PhiINFO.allocated ? c.cas.PhiINFO.size() : 0;
+}
+
+bool specialL(const HcContext& c, std::string_view name) {
+  bool v = false;
+  return acGetLSpeDat(c.cas.SpeDat, c.tools.os, name, v) && v;
+}
+
+std::int32_t specialI(const HcContext& c, std::string_view name, std::int32_t def) {
+  std::int32_t v = def;
+  return acGetISpeDat(c.cas.SpeDat, c.tools.os, name, v) ? v : def;
+}
+
+TurbSweepState turbstate(const HcContext& c) {
+  const AcRun& r = c.loop;
+  return {r.iSweep, c.turb.TurbModel, r.set.SweepBeforeKE, r.set.NoSmoSweepKE};
+}
+
+// The line of a stop request or limit through the solver-line printer (process 0, listing).
+void solverline(HcContext& c, std::string_view text) {
+  if (listing(c)) acPrintSolverLine(c, text);
+}
+
+// The run-time limit: process 0 compares the run's elapsed seconds with TimeSolution and
+// writes message 70 when it is reached; the verdict is broadcast. True: go on.
+bool withintime(HcContext& c) {
+  bool go = true;
+  if (c.run.MyID == 0) {
+    const double t = ft::timerelapsed(c.timers, kTimerRun);
+    if (c.cas.Main.isSteady && specialL(c, "IsCurTimeRUN") &&
+        c.loop.iSweep % c.loop.NoPollSweep == 0)
+      os::writeconsole("Run Time= " + acMinutesText(t) + " min");
+    go = static_cast<double>(c.loop.set.TimeSolution) > t;
+    if (!go) solverline(c, ft::fwrite("(a,f12.2,a)", {msg(c, kMsgTimeLimit) + " ", t, " sec"}));
+  }
+  if (c.run.IsParallel) acBcastLogical(c.run, go);
+  return go;
+}
+
+// At sweep 2: the seconds per sweep measured by timer 3 and the poll cadence from them
+// (process 0, broadcast).
+void measurecadence(HcContext& c) {
+  AcRun& r = c.loop;
+  if (c.run.MyID == 0) {
+    r.TimePerSweep =
+        static_cast<float>(ft::timerelapsed(c.timers, kTimerSweep)) / static_cast<float>(r.iSweep) +
+        1e-4f;
+    r.NoPollSweep = acPollCadence(r.set.TimeOutSweep, r.TimePerSweep);
+  }
+  if (c.run.IsParallel) acBcastInt(c.run, r.NoPollSweep);
+  r.IsPollCadenceSet = true;
+}
+
+// The loop's elapsed time into RunTimeText and RunSeconds; process 0 writes message 63 with it
+// to the listing (format (1x,2a)) when listing is set, and to the console.
+void runtime(HcContext& c) {
+  AcRun& r = c.loop;
+  r.RunTimeText = ft::timertext(c.timers, kTimerLoop, r.RunSeconds);
+  const std::string text = msg(c, kMsgRunTime) + " " + ft::trimr(r.RunTimeText);
+  lst(c, " " + text);
+  r.RunTimeText.resize(256, ' ');
+}
+
+void runtimeconsole(const HcContext& c) {
+  console(c, msg(c, kMsgRunTime) + " " + ft::trimr(c.loop.RunTimeText));
+}
+
+// One residual table: title, header, dash line, the optional balance row, one row per solved
+// variable with value / (reference + 1e-40), the reference + 1e-40 and the value.
+template <class Value, class Ref>
+void restable(HcContext& c, int title, std::string_view head, std::string_view dash, bool balance,
+              Value value, Ref ref) {
+  static const ft::FFormat row("(1x,a,1x,3(1Pg10.2,1x))");
+  lst(c, "");
+  lst(c, "  ---------(" + msg(c, title) + ")----------------");
+  lst(c, head);
+  lst(c, dash);
+  if (balance) {
+    const std::string label = acFixChars(acMsg(c.msg, kMsgBalanceRow), 32);
+    const TResidual& s = c.res;
+    const ft::FArg a[] = {std::string_view(label), s.SumMassBal / (s.RefMassBal + 1e-20),
+                          s.RefMassBal, s.SumMassBal};
+    lst(c, ft::fwrite(row, a));
+  }
+  for (std::int32_t i = 1; i <= nophi(c); ++i) {
+    const TPhiInfo& p = phi(c, i);
+    if (!p.Solved) continue;
+    const std::string name = acFixChars(p.Name, 16);
+    const double v = value(p), rf = ref(p) + 1e-40;
+    const ft::FArg a[] = {std::string_view(name), v / rf, rf, v};
+    lst(c, ft::fwrite(row, a));
+  }
+}
+
+void call(const AcRunCalls::Step& f, HcContext& c) {
+  if (f) f(c);
+}
+
+void call(const AcRunCalls::PhiStep& f, HcContext& c, std::int32_t k) {
+  if (f) f(c, k);
+}
+
+// Copies the levels of one field: old into old-old first in a three-level run, then current
+// into old.
+template <class T>
+void shiftlevels(const AcTimeLevels<T>& l, bool threeLevel) {
+  if ((threeLevel || l.always3) && !l.old2.empty())
+    std::copy(l.old.begin(), l.old.end(), l.old2.begin());
+  if (!l.old.empty()) std::copy(l.cur.begin(), l.cur.end(), l.old.begin());
+}
+
+// The drive's report lines (format (2x,a,1Pg12.4,a) or, without a unit, (2x,a,1Pg12.4)), each
+// label after message 76.
+void driveline(HcContext& c, std::string_view label, float v, std::string_view unit) {
+  const std::string l = msg(c, kMsgDrive) + std::string(label);
+  if (unit.empty()) {
+    lst(c, ft::fwrite("(2x,a,1Pg12.4)", {std::string_view(l), v}));
+  } else {
+    lst(c, ft::fwrite("(2x,a,1Pg12.4,a)", {std::string_view(l), v, unit}));
+  }
+}
+
+}  // namespace
+
+std::int32_t acPollCadence(float TimeOutSweep, float TimePerSweep) {
+  const float q = TimeOutSweep / TimePerSweep;
+  if (std::isnan(q) || q > 40.0f) return 40;
+  const auto n = static_cast<std::int32_t>(std::lround(q));
+  return n > 40 ? 40 : (n <= 0 ? 1 : n);
+}
+
+AcRunCalls acDefaultRunCalls() {
+  AcRunCalls k;
+  // Until the solve sequence is built a solve only does its bookkeeping: the variable (or the
+  // pair) counts as solved in this sweep, its error stays as it is.
+  k.solvePHI = [](HcContext& c, std::int32_t i) { c.cas.PhiINFO(i).IsSolvedEarly = true; };
+  k.solvePairPHI = [](HcContext& c, std::int32_t i, std::int32_t j) {
+    c.cas.PhiINFO(i).IsSolvedEarly = true;
+    c.cas.PhiINFO(j).IsSolvedEarly = true;
+  };
+  k.calcUserEvent = [](HcContext& c, std::int32_t bit) { acCalcUserEvent(c, bit); };
+  k.writeUserSensors = [](HcContext& c, std::int32_t step) { acWriteUserSensors(c, step); };
+  k.pollCommands = [](HcContext&) { return std::int32_t{0}; };
+  // The step of the time table at the current time (the step controls come with their module).
+  k.adaptTimeStep = [](HcContext& c) {
+    c.tgrid.dTime = acZoneDTime(c.tgrid, c.cur.Time, c.tgrid.dTime);
+  };
+  return k;
+}
+
+void acRunCase(HcContext& c) {
+  acRunPrologue(c);
+  if (c.cas.Main.isSteady) {
+    acRunSteady(c);
+  } else {
+    acRunUnsteady(c);
+  }
+  ft::profreport(c.timers, c.units[kLuDebug].file, c.loop.RunSeconds, c.loop.iSweep,
+                 acFixChars(c.loop.set.LESSolver, 32));
+}
+
+void acRunPrologue(HcContext& c) {
+  AcRun& r = c.loop;
+  call(r.calls.infoPrintCell, c, 1);
+  banner(c, "=====  The solution BEFORE SWEEP/TIME loop   ===========");
+  for (std::int32_t i = 1; i <= nophi(c); ++i) {
+    const TPhiInfo& p = phi(c, i);
+    if (p.Solved && p.IsSolvedApart && (c.cas.Main.StartMode == 1 || !p.Restored))
+      acSolveBeforeSweep(c, i);
+  }
+  acRunCheckpoint(c, "Before LDIS");
+  if (r.set.IsLDIS) {
+    const bool wdis = c.cas.PhiIdx.IWDIS != 0;
+    const std::string what = msg(c, wdis ? kMsgLDISWDIS : kMsgLDISGeom);
+    console(c, msg(c, kMsgLDISStart) + " " + what);
+    call(wdis ? r.calls.calcLDISFromWDIS : r.calls.calcLDIS, c);
+    console(c, msg(c, kMsgLDISEnd) + " " + what);
+  }
+  acRunCheckpoint(c, "After LDIS");
+  r.prof.IsSweepProf = specialL(c, "IsSweepProf");
+  r.prof.LesProf = specialI(c, "LesProf", 0);
+}
+
+void acSolveBeforeSweep(HcContext& c, std::int32_t n) {
+  AcRun& r = c.loop;
+  r.NoPollSweep = 10;
+  const std::string name = ft::trimr(phi(c, n).Name);
+  const std::string err = "Err(" + name + ")=";
+  console(c, ".Solve Before SWEEP: " + name);
+  for (std::int32_t k = 1; k <= r.set.MaxBeforeSweep; ++k) {
+    r.iSweep = k;
+    r.calls.solvePHI(c, n);
+    const TPhiInfo& p = phi(c, n);
+    if (p.Eps >= p.Err) break;
+    if (k % r.NoPollSweep == 0) console(c, errline("iSweep=", k, err, p.Err));
+  }
+  const float e = phi(c, n).Err;
+  console(c, errline("   NoSweep= ", r.iSweep, err, e));
+  lst(c, ft::trimr(errline("PHI= " + name + " , NoSweep=", r.iSweep, "Err =", e)));
+}
+
+void acRunSteady(HcContext& c) {
+  AcRun& r = c.loop;
+  const AcRunCalls& k = r.calls;
+  const std::int32_t StepOutCP = c.cas.Main.StepOutCP;
+  banner(c, "=====     Steady SWEEPS loop            ================");
+  ft::timerstart(c.timers, kTimerLoop);
+  r.iSweep = 0;
+  r.IsNextSweep = true;
+  r.iTime = 0;
+  r.IsStopCommand = false;
+  c.cur.Time = 0;
+  c.tgrid.RunBegTime = c.tgrid.RunEndTime = 0;
+  c.tgrid.dTime = 1e20;
+  c.res.SumMassBal = c.res.RefMassBal = c.res.SumVolBal = c.res.RefVolBal = 0;
+  r.IsFlowPropDone = {};
+  r.StepOutSweepRES = specialI(c, "StepOutSweepRES", -1);
+  r.BegOutSweepRES = specialI(c, "BegOutSweepRES", -1);
+  r.IsSaveSweep = false;
+  ft::timerstart(c.timers, kTimerSweep);
+
+  while (r.IsNextSweep) {
+    ++r.iSweep;
+    acBeginSweep(c);
+    omBeforeSweep(c);
+    uskCallHook(c.slots[3], 3);
+    acSolveSweep(c);
+    if (c.cas.Src.DEV_MODE != 0) call(k.periodicDrive, c, 0);
+    acAfterSweep(c);
+    omAfterSolve(c);
+    uskCallHook(c.slots[4], 4);
+    if (StepOutCP > 0 && r.iSweep % StepOutCP == 0) call(k.writeKCP, c);
+    if (r.iSweep == 2) measurecadence(c);
+
+    const std::int32_t cmd = k.pollCommands ? k.pollCommands(c) : 0;
+    r.IsStopCommand = cmd == 1;
+    if (cmd == 1) {
+      solverline(c, msg(c, kMsgStopSave) + ": NoSWEEP = " + itext(r.iSweep));
+      break;
+    }
+    if (cmd > 1) {
+      solverline(c, msg(c, kMsgStopNow));
+      acPrintResidualTable(c);
+      return;
+    }
+    call(k.reportSweepSteady, c);
+    call(k.sweepReport, c);
+    acTestConvergence(c);
+    call(k.printLESIter, c);
+    call(k.infoPrintCell, c, 8);
+
+    if (r.StepOutSweepRES > 0 && r.iSweep >= r.BegOutSweepRES &&
+        (r.iSweep - r.BegOutSweepRES) % r.StepOutSweepRES == 0) {
+      r.IsSaveSweep = true;
+      k.calcUserEvent(c, kEvReport);
+      call(k.saveResults, c);
+      r.IsSaveSweep = false;
+    }
+  }
+
+  runtime(c);
+  runtimeconsole(c);
+  acPrintResidualTable(c);
+  call(k.printMaxRes, c);
+  call(k.validReport, c);
+  omBeforeSave(c);
+  acStepReport(c);
+  if (StepOutCP != 0) call(k.writeKCP, c);
+  call(k.saveResults, c);
+}
+
+void acTestConvergence(HcContext& c) {
+  AcRun& r = c.loop;
+  const bool steady = c.cas.Main.isSteady;
+  if (r.iSweep >= r.set.MaxSweep) {
+    if (steady)
+      solverline(c, ft::fwrite("(a,i6)", {msg(c, kMsgSweepLimit) + " ", std::int64_t{r.iSweep}}));
+    r.StatusRES = "Err";
+    r.IsNextSweep = false;
+    return;
+  }
+  if (r.set.TimeSolution > 0 && steady) {
+    r.IsNextSweep = withintime(c);
+    if (!r.IsNextSweep) return;
+  }
+  if (acTurbInRamp(turbstate(c)) && c.turb.TurbModel > 1) {
+    r.IsNextSweep = true;
+    return;
+  }
+  if (c.run.MyID == 0) {
+    r.IsNextSweep = false;
+    for (std::int32_t i = 1; i <= nophi(c); ++i) {
+      TPhiInfo& p = phi(c, i);
+      if (!p.Solved || p.IsSolvedApart) continue;
+      if (p.Err > 1e30f) p.Err = 1952.0f;
+      if (p.Err > p.Eps) r.IsNextSweep = true;
+    }
+    // The periodic drive's relative flow-rate error of its last update.
+    if (c.cas.Src.DEV_MODE == 1)
+      r.IsNextSweep = r.IsNextSweep || r.set.DevRateError > 0.005 || r.iSweep <= 3;
+    if (r.iSweep == 1) {
+      r.IsNextSweep = true;
+    } else if (!r.IsNextSweep && listing(c)) {
+      if (steady)
+        solverline(c, ft::fwrite("(a,i6)", {msg(c, kMsgConverged) + " ", std::int64_t{r.iSweep}}));
+      r.StatusRES = itext(r.iSweep) + " OK";
+    }
+  }
+  if (r.set.IsStopOneIterLES) {
+    const AcPhiIndex& x = c.cas.PhiIdx;
+    bool one = true;
+    for (const std::int32_t i : {x.IPF, x.IUGX, x.IUGY, x.IUGZ, x.ITG, x.IHG, x.ITS, x.IKTUR,
+                                 x.IKSGS, x.IEPSTUR, x.IOMTUR})
+      if (i != 0 && phi(c, i).LESIter > 1) one = false;
+    if (x.IPF != 0 && r.set.PisoLESIter > 1) one = false;
+    if (one) {
+      r.StatusRES = ("OK(les)= " + itext(r.iSweep)).substr(0, 20);
+      r.IsNextSweep = false;
+    }
+  }
+  if (c.run.IsParallel) acBcastLogical(c.run, r.IsNextSweep);
+}
+
+void acPrintResidualTable(HcContext& c) {
+  if (!listing(c)) return;
+  const std::string_view dash = " ---------------- ---------- ---------- ----------";
+  restable(
+      c, kMsgResTitle1, " PHI              MaxRes/Ref    RefMax      MaxRes", dash, false,
+      [](const TPhiInfo& p) { return p.MaxRes; }, [](const TPhiInfo& p) { return p.RefMax; });
+  restable(
+      c, kMsgResTitle1 + 1, " PHI              TotRes/Ref    RefTot   TotRes", dash, false,
+      [](const TPhiInfo& p) { return p.TotRes; }, [](const TPhiInfo& p) { return p.RefTot; });
+  restable(
+      c, kMsgResTitle1 + 2, " PHI              MaxCor/Ref     RefCor   MaxCor",
+      " ---------------- ----------  ---------- ---------", false,
+      [](const TPhiInfo& p) { return p.MaxCor; }, [](const TPhiInfo& p) { return p.RefCor; });
+  restable(
+      c, kMsgResTitle1 + 3, " PHI              TotBalance/Ref     Ref     TotBalance",
+      " ---------------- --------------  ---------- ---------", true,
+      [](const TPhiInfo& p) { return p.TotBalance; }, [](const TPhiInfo& p) { return p.RefMax; });
+}
+
+void acRunUnsteady(HcContext& c) {
+  AcRun& r = c.loop;
+  const AcRunCalls& k = r.calls;
+  const std::int32_t StepOutCP = c.cas.Main.StepOutCP;
+  const bool threeLevel = r.set.TemporalSheme == 2;
+  r.MaxSweepIter = 0;
+  r.MinSweepIter = 10000;
+  r.SumSweepIter = 0;
+  r.MaxCicsamIter = 0;
+  r.MinCicsamIter = 10000;
+  r.SumCicsamIter = 0;
+  r.NoStep = 0;
+  if (!r.set.IsTimeRestart) {
+    r.dTimeOld = -1.0;
+    call(k.setTimeWeights, c);
+  }
+  r.MaxTimeStep = specialI(c, "MaxTimeStep", -1);
+  banner(c, "=====     UnSteady Calculation            ================");
+  r.IsNextTime = true;
+  ft::timerstart(c.timers, kTimerLoop);
+  r.IsFlowPropDone = {};
+  r.IsStopCommand = false;
+  acRunFlowPropInit(c);
+  omBeforeTimeLoop(c);
+
+  bool stopped = false;
+  while (r.IsNextTime) {
+    call(k.adaptTimeStep, c);
+    if (threeLevel) call(k.setTimeWeights, c);
+    c.cur.Time += c.tgrid.dTime;
+    ++r.iTime;
+    ++r.NoStep;
+
+    acBeforeTime(c);
+    omBeforeTimeStep(c);
+    uskCallHook(c.slots[5], 5);
+    acTurbStep(c);
+
+    r.iSweep = 0;
+    r.IsNextSweep = true;
+    if (!r.IsPollCadenceSet) ft::timerstart(c.timers, kTimerSweep);
+    c.res.SumMassBal = 0;
+    c.res.RefMassBal = 1;
+    while (r.IsNextSweep) {
+      ++r.iSweep;
+      acBeginSweep(c);
+      omBeforeSweep(c);
+      uskCallHook(c.slots[3], 3);
+      acSolveSweep(c);
+      acAfterSweep(c);
+      omAfterSolve(c);
+      uskCallHook(c.slots[4], 4);
+      if (r.iSweep == 2 && !r.IsPollCadenceSet) measurecadence(c);
+      call(k.sweepReport, c);
+      acTestConvergence(c);
+      call(k.printLESIter, c);
+      call(k.infoPrintCell, c, 8);
+    }
+
+    call(k.printMaxRes, c);
+    if (c.cas.PhiIdx.IVOF != 0) {
+      if (c.cas.IsStructured) {
+        stkVOFBalance(c, 3);
+        stkVOFLeeCoefTime(c);
+      } else {
+        uskVOFBalance(c, 2);
+        uskVOFLeeCoefTime(c);
+      }
+    }
+
+    r.MaxSweepIter = std::max(r.MaxSweepIter, r.iSweep);
+    r.MinSweepIter = std::min(r.MinSweepIter, r.iSweep);
+    r.SumSweepIter += r.iSweep;
+    r.MaxCicsamIter = std::max(r.MaxCicsamIter, r.set.CicsamIter);
+    r.MinCicsamIter = std::min(r.MinCicsamIter, r.set.CicsamIter);
+    r.SumCicsamIter += r.set.CicsamIter;
+
+    omAfterTimeStep(c);
+    k.calcUserEvent(c, kEvAfterTime);
+    call(k.writeUserSensors, c, 2);
+
+    const std::int32_t cmd = k.pollCommands ? k.pollCommands(c) : 0;
+    r.IsStopCommand = cmd == 1;
+    uskCallHook(c.slots[6], 6);
+
+    if (r.IsStopCommand || r.iTime == r.MaxTimeStep) {
+      r.IsStopCommand = true;
+      solverline(c, msg(c, kMsgStopSave) + ": iTIME = " + itext(r.iTime));
+      omBeforeSave(c);
+      acStepReport(c);
+      call(k.saveResults, c);
+      if (StepOutCP != 0) {
+        call(k.writeKCP, c);
+        acTurbOutput(c);
+      }
+      stopped = true;
+      break;
+    }
+    if (cmd > 1) {
+      solverline(c, msg(c, kMsgStopNow));
+      return;
+    }
+    if (StepOutCP > 0 && r.iTime % StepOutCP == 0) {
+      call(k.writeKCP, c);
+      acTurbOutput(c);
+    }
+    omBeforeSave(c);
+    acStepReport(c);
+    call(k.saveResults, c);
+    call(k.reportStepUnsteady, c);
+    call(k.stepConsoleLine, c);
+    acStepEndCheck(c);
+    if (threeLevel) r.dTimeOld = c.tgrid.dTime;
+  }
+  if (!stopped && StepOutCP != 0) {
+    call(k.writeKCP, c);
+    acTurbOutput(c);
+  }
+
+  omEndRun(c);
+  acRunEndHook(c);
+  runtime(c);
+  const double steps = r.NoStep;
+  lst(c, ft::fwrite("(1x,a,I5)", {" Max. SWEEP iter.....= ", std::int64_t{r.MaxSweepIter}}));
+  lst(c, ft::fwrite("(1x,a,I5)", {" Min. SWEEP iter.....= ", std::int64_t{r.MinSweepIter}}));
+  lst(c, ft::fwrite("(1x,a,f5.0)", {" Midle SWEEP iter....= ", r.SumSweepIter / steps}));
+  if (c.cas.PhiIdx.IVOF != 0 && ft::trimr(c.model.ModelVOF) == "VOF_CICSAM") {
+    lst(c, ft::fwrite("(1x,a,I5)", {" Max. CICSAM iter.....= ", std::int64_t{r.MaxCicsamIter}}));
+    lst(c, ft::fwrite("(1x,a,I5)", {" Min. CICAM iter.....= ", std::int64_t{r.MinCicsamIter}}));
+    lst(c, ft::fwrite("(1x,a,f5.0)", {" Midle CICSAM iter....= ", r.SumCicsamIter / steps}));
+  }
+  runtimeconsole(c);
+}
+
+void acBeforeTime(HcContext& c) {
+  AcRun& r = c.loop;
+  acSweepProfStart(c, "acBeforeTime", 1);
+  const bool threeLevel = r.set.TemporalSheme == 2;
+  for (const AcTimeLevels<double>& l : r.levels8) shiftlevels(l, threeLevel);
+  for (const AcTimeLevels<float>& l : r.levels4) shiftlevels(l, threeLevel);
+  r.calls.calcUserEvent(c, kEvBeforeTime);
+  if (r.iTime >= r.set.TimeBeforeKE) r.set.SweepBeforeKE = 0;
+  acSweepProfStop(c, "acBeforeTime");
+  if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) call(r.calls.periodicDrive, c, 4);
+}
+
+void acStepEndCheck(HcContext& c) {
+  AcRun& r = c.loop;
+  if (!r.IsNextTime) return;
+  if (!(c.tgrid.RunEndTime >= c.cur.Time)) {
+    r.IsNextTime = false;
+  } else if (r.set.TimeSolution > 0) {
+    r.IsNextTime = withintime(c);
+  }
+}
+
+void acStepReport(HcContext& c) {
+  AcRun& r = c.loop;
+  const AcIntSources& s = c.cas.Src;
+  const bool save = acIsSaveTime(c.cur.Time, c.tgrid.dTime, c.tgrid.TimeNextRes,
+                                 c.cas.Main.isSteady, r.IsStopCommand);
+  if (s.DEV_MODE != 0) {
+    call(r.calls.periodicDrive, c, 0);
+    if (c.cas.Main.isSteady || save) {
+      lst(c, "");
+      lst(c, std::string(42, '-'));
+      driveline(c, " dP/dZ= ", s.DEV_DPDZ, " Pa/m");
+      driveline(c, " KSI= ", r.KSI, "");
+      driveline(c, " FlowRate= ", r.DEV_FLOWRATE, " ks/s");
+      if (s.DEV_MODE == 1) {
+        const float v = acGetVariantValue(c, c.cas.MassRateZ);
+        driveline(c, " FlowRate_TRUE= ", v, " ks/s");
+      }
+    }
+  }
+  if (s.DEV_TG_MODE != 0) {
+    lst(c, "");
+    lst(c, std::string(42, '-'));
+    driveline(c, " dT(BULK)/dZ=", s.DEV_DTDZ, " C/m");
+    driveline(c, " T(Bulk)=", s.DEV_TBULK, " C");
+    driveline(c, " T(Volume)=", s.DEV_TVOL, " C");
+    driveline(c, " T(Wall)=", s.DEV_TWALL, " C");
+    driveline(c, " q(Wall)=", s.DEV_QWALL, " Wt/m^2");
+  }
+  if (save) r.calls.calcUserEvent(c, kEvReport);
+  acSweepProfStart(c, "acTurb_REPORT", 1);
+  acTurbReport(c);
+  acSweepProfStop(c, "acTurb_REPORT");
+  uskCallHook(c.slots[7], 7);
+  if (save) call(r.calls.saveReport, c);
+  const CaseTable<TUserScalar>& us = c.cas.UserScalar;
+  if (save && us.allocated && us.size() > 0 && c.run.MyID == 0) {
+    if (listing(c)) {
+      acPrintHeader(c, 80, msg(c, kMsgUserScalars));
+      if (!c.cas.Main.isSteady) {
+        acPrintItemInt(c, "iTimeStep", r.iTime);
+        acPrintItemReal8(c, "Time", ' ', c.cur.Time, "");
+        acPrintItemReal8(c, "dTime", ' ', c.tgrid.dTime, "");
+      }
+      for (const TUserScalar& u : us.e)
+        acPrintItemReal(c, acFixChars(u.Name, 16), ' ', u.Value, "");
+    }
+    if (specialL(c, "IsSaveUScalar")) acWriteUserScalars(c);
+    if (specialL(c, "Cluster")) {
+      os::writeconsole("------- " + msg(c, kMsgUserScalars) + " -------------");
+      for (const TUserScalar& u : us.e)
+        os::writeconsole(ft::trimr(u.Name) + " = " + ft::realtostr(u.Value));
+    }
+  }
+  if (c.cas.PhiIdx.IVOF != 0 && c.cas.PhiIdx.ITG != 0) stkVOFTemReport(c);
+}
+
+void acRunFlowPropInit(HcContext& c) {
+  AcRun& r = c.loop;
+  if (c.cas.IsFSModel) acSetFSModelCellValue(c);
+  acSweepProfStart(c, "acCalcFlowProp", 1);
+  if (c.cas.IsFlowMat) call(r.calls.calcFlowProp, c);
+  acSweepProfStop(c, "acCalcFlowProp");
+  if (c.cas.PhiIdx.IVOF != 0) {
+    if (c.cas.IsStructured) {
+      stkVOFPropInit(c);
+    } else {
+      uskVOFPropInit(c);
+    }
+  }
+}
+
+void acRunEndHook(HcContext& c) {
+  uskCallHook(c.slots[9], 9);
+}
+
+}  // namespace hc

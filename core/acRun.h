@@ -1,0 +1,209 @@
+// The run: after start-up the driver hands over to acRunCase, which runs a prologue (variables
+// solved once before the loop, the wall distance), then the steady sweep loop or the unsteady
+// time loop, then the profiling report. One sweep's start, solve order and end are in
+// core/acSweep.h; the profilers and checkpoints in core/acProf.h.
+//
+// Every process runs the loops in lock step: decisions that must agree (stop, poll cadence,
+// stop command, convergence) are taken on process 0 and broadcast at fixed points; listing and
+// console lines come from process 0 only.
+//
+// The work of other modules that the loops drive (the solve of one variable, the property
+// update, the face mass fluxes, the reports and the stop-file poll, the saves, the time-step
+// control) is reached through the call points of AcRunCalls. Each defaults to the module's
+// routine, or to a stand-in until that module is built; tests replace them with scripted or
+// recording fakes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/acProf.h"
+
+namespace hc {
+
+struct HcContext;
+
+// The call points of the loops.
+struct AcRunCalls {
+  using Step = std::function<void(HcContext&)>;
+  using PhiStep = std::function<void(HcContext&, std::int32_t)>;
+
+  // The solve of one variable (assembly, linear solve, correction, residuals: it sets the
+  // variable's Err, LESIter and IsSolvedEarly), and of a pair solved together. The stand-ins
+  // only mark the variables solved in this sweep (the solve sequence is not built yet).
+  PhiStep solvePHI;
+  std::function<void(HcContext&, std::int32_t, std::int32_t)> solvePairPHI;
+  // The coupled solve of TG and TS (structured or hypre on the unstructured grid).
+  Step solveCoupledTGS;
+  // The PISO pass after the pressure correction.
+  Step piso;
+  // The face mass fluxes of the grid kind; mode 0 at the first sweep, 1 after the momentum.
+  PhiStep massFlux;
+  // The flow properties (acCalcFlowProp).
+  Step calcFlowProp;
+  // The closure steps after the species and after the temperature pair.
+  Step concClosure;
+  Step tempPairClosure;
+  // The periodic drive: mode 0 the flow rate through the periodic section (sets the run
+  // state's DEV_FLOWRATE), 3, 4 and 5 the velocity updates of the unstructured drive.
+  PhiStep periodicDrive;
+  // The gradient of a variable on the unstructured grid.
+  PhiStep phiGrad;
+  // The wall distance from the solved WDIS field, and the geometric one.
+  Step calcLDISFromWDIS;
+  Step calcLDIS;
+  // The user events (bit of the event) and the user sensors (step code).
+  PhiStep calcUserEvent;
+  PhiStep writeUserSensors;
+  // Reports and the stop-file poll: the poll gives the command (0 none, 1 stop after saving,
+  // above 1 stop at once).
+  std::function<std::int32_t(HcContext&)> pollCommands;
+  Step reportSweepSteady;
+  Step sweepReport;
+  Step reportStepUnsteady;
+  Step stepConsoleLine;
+  // Saves and results-side outputs.
+  Step saveResults;
+  Step writeKCP;
+  Step validReport;
+  Step printMaxRes;
+  Step printLESIter;
+  Step saveReport;        // the results-side step report of a save step
+  Step sweepDebug;        // the per-sweep residual debug output
+  PhiStep infoPrintCell;  // the debug dump of the selected cell, with its mode
+  // The time step: dTime of the step from the time table and the step controls, and the
+  // three time-level coefficients of the three-level scheme.
+  Step adaptTimeStep;
+  Step setTimeWeights;
+};
+
+// The loops' call points with their defaults.
+AcRunCalls acDefaultRunCalls();
+
+// The settings of other modules that the loops read. The module that reads or derives each one
+// sets it here; until then each keeps the default of its section.
+struct AcRunSettings {
+  // [Solver]
+  std::int32_t MaxSweep = 100;
+  std::int32_t MaxBeforeSweep = 1000;
+  float TimeSolution = -1.0f;  // seconds; not positive: no limit
+  std::int32_t TemporalSheme = 1;
+  std::string LESSolver;  // the default linear solver, 32 characters
+  // [Control]
+  float TimeOutSweep = 2.0f;
+  // The linear-solver set-up: stop a loop once every equation takes one linear iteration, and
+  // the iterations of the pressure correction's second (PISO) linear solve in the last sweep.
+  bool IsStopOneIterLES = false;
+  std::int32_t PisoLESIter = 0;
+  // The turbulence model: the start delay in sweeps and the ramp after it, the time step from
+  // which the delay is dropped, and the list of its variables (PHI numbers, ended by 0).
+  std::int32_t SweepBeforeKE = 0;
+  std::int32_t NoSmoSweepKE = 0;
+  std::int32_t TimeBeforeKE = 0;
+  std::array<std::int32_t, 16> TurbPhi{};
+  // The field set-up: TG and TS solved together, the wall-distance array allocated, the body
+  // force of the momentum interpolation.
+  bool IsCoupledSolveTGS = false;
+  bool IsLDIS = false;
+  bool IsBodyForce = false;
+  // The restart reader: the run continues a time-dependent restart.
+  bool IsTimeRestart = false;
+  // The periodic drive: the relative flow-rate error of its last update.
+  double DevRateError = 0;
+  // The free-surface solver: the step's CICSAM iterations.
+  std::int32_t CicsamIter = 0;
+};
+
+// Two or three time levels of one field: acBeforeTime copies the current values into the old
+// level, after shifting the old level into the old-old level in a three-level run (or always,
+// for a history value of three levels). The field owners register their levels.
+template <class T>
+struct AcTimeLevels {
+  std::span<T> cur, old, old2;
+  bool always3 = false;
+};
+
+// Switches of one sweep that the assembly reads: cleared (set for IsPLevelFree) at each sweep
+// start.
+struct AcSweepFlags {
+  bool IsGamVelDone = false;
+  bool IsGamTSDone = false;
+  bool IsGFUNDone = false;
+  bool IsPLevelFree = true;
+};
+
+// The run state, equal on all processes. The current time is AcCurrent::Time and the time
+// step AcTimeGrid::dTime, both double: a 32-bit Time += dTime stops advancing once dTime falls
+// below the last bit of Time.
+struct AcRun {
+  std::int32_t iSweep = 0;  // sweeps of the loop, or inner sweeps of the step
+  std::int32_t iTime = 0;   // time-step number
+  bool IsNextSweep = false;
+  bool IsNextTime = false;
+  bool IsStopCommand = false;  // a stop with final save was requested
+  bool IsSaveSweep = false;    // the sweep-cadence save of the steady loop runs
+  std::string StatusRES;       // verdict of the last convergence test, 20 characters
+  std::int32_t NoPollSweep = 1;
+  float TimePerSweep = 0;
+  bool IsPollCadenceSet = false;  // the cadence was measured in this run
+  std::string RunTimeText;        // the loop's elapsed time as text
+  double RunSeconds = 0;          // and in seconds
+  std::int32_t StepOutSweepRES = -1, BegOutSweepRES = -1;
+  std::int32_t MaxTimeStep = -1;
+  // The time loop: steps of this run, the previous step (-1 not known), the inner-sweep and
+  // CICSAM statistics.
+  std::int32_t NoStep = 0;
+  double dTimeOld = -1.0;
+  std::int32_t MaxSweepIter = 0, MinSweepIter = 10000;
+  double SumSweepIter = 0;
+  std::int32_t MaxCicsamIter = 0, MinCicsamIter = 10000;
+  double SumCicsamIter = 0;
+  // The flow-property update's computed-once flags, cleared at the start of each loop.
+  std::array<bool, 4> IsFlowPropDone{};
+  // The position in the species list while the species are solved (1-based; 0 outside).
+  std::int32_t iConcPos = 0;
+  AcSweepFlags sweep;
+  // The periodic drive's flow rate and friction factor for the step report.
+  float DEV_FLOWRATE = 0, KSI = 0;
+  AcProf prof;
+  AcRunSettings set;
+  AcRunCalls calls = acDefaultRunCalls();
+  std::vector<AcTimeLevels<double>> levels8;
+  std::vector<AcTimeLevels<float>> levels4;
+};
+
+// The run: prologue, steady or unsteady loop, profiling report.
+void acRunCase(HcContext& c);
+// Variables solved once before the loop, the wall distance, the profiling switches.
+void acRunPrologue(HcContext& c);
+// Iterates variable n alone until its error is within its tolerance (at most MaxBeforeSweep).
+void acSolveBeforeSweep(HcContext& c, std::int32_t n);
+// The steady sweep loop and its end-of-run steps.
+void acRunSteady(HcContext& c);
+// After each sweep of either loop: sets IsNextSweep and StatusRES.
+void acTestConvergence(HcContext& c);
+// Process 0, listing open: the four residual and balance tables.
+void acPrintResidualTable(HcContext& c);
+
+// The unsteady time loop and its end-of-run steps.
+void acRunUnsteady(HcContext& c);
+// Start of a time step: old time levels, user event, turbulence delay, drive update.
+void acBeforeTime(HcContext& c);
+// Clears IsNextTime at the end of the time table or the run-time limit.
+void acStepEndCheck(HcContext& c);
+// The step (or run-end) report.
+void acStepReport(HcContext& c);
+// The flow properties before the first time step.
+void acRunFlowPropInit(HcContext& c);
+// The end-of-run user event (slot 9).
+void acRunEndHook(HcContext& c);
+
+// The sweeps between stop-file polls: nint(TimeOutSweep / TimePerSweep) in single precision,
+// at most 40, 1 when not above 0.
+std::int32_t acPollCadence(float TimeOutSweep, float TimePerSweep);
+
+}  // namespace hc

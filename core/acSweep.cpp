@@ -1,0 +1,211 @@
+#include "core/acSweep.h"
+
+#include <string_view>
+
+#include "core/acContext.h"
+#include "core/acRun.h"
+#include "core/acScheme.h"
+#include "core/acUserVars.h"
+#include "ftools/atString.h"
+
+namespace hc {
+
+namespace {
+
+// The stage of the porous models at a sweep start.
+constexpr int kFSStageSweep = 4;
+
+TPhiInfo& phi(HcContext& c, std::int32_t i) {
+  return c.cas.PhiINFO(i);
+}
+
+bool solved(HcContext& c, std::int32_t i) {
+  return i != 0 && phi(c, i).Solved;
+}
+
+// acSolvePHI of the variable when it exists and is solved.
+void solve(HcContext& c, std::int32_t i) {
+  if (solved(c, i)) c.loop.calls.solvePHI(c, i);
+}
+
+void call(const AcRunCalls::Step& f, HcContext& c) {
+  if (f) f(c);
+}
+
+void call(const AcRunCalls::PhiStep& f, HcContext& c, std::int32_t k) {
+  if (f) f(c, k);
+}
+
+// The solves of the SIMPLE family: momentum, face mass fluxes, pressure (and PISO), species.
+void solvesimple(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  AcRun& r = c.loop;
+  solve(c, x.IUGX);
+  solve(c, x.IUGY);
+  solve(c, x.IUGZ);
+  if (c.cas.IsUnstructured) acSweepProfStart(c, "uskGMassFlux(1)", 1);
+  call(r.calls.massFlux, c, 1);
+  if (c.cas.IsUnstructured) acSweepProfStop(c, "uskGMassFlux(1)");
+  if (x.IPF != 0) {
+    solve(c, x.IPF);
+    if (c.cas.Main.WayOfSolve == 3) call(r.calls.piso, c);
+  } else if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) {
+    call(r.calls.periodicDrive, c, 3);
+  }
+  if (c.model.ConcCount > 0) {
+    for (std::int32_t i = 1; i <= c.model.ConcCount; ++i) {
+      r.iConcPos = i;
+      solve(c, c.model.ConcPhi.at(static_cast<std::size_t>(i - 1)));
+    }
+    call(r.calls.concClosure, c);
+    r.iConcPos = 0;
+  }
+}
+
+// Both variables of a pair solve count as solved in this sweep, so that the catch-all step
+// never solves either of them again.
+void markpair(HcContext& c, std::int32_t i, std::int32_t j) {
+  phi(c, i).IsSolvedEarly = true;
+  phi(c, j).IsSolvedEarly = true;
+}
+
+// Whether the variable's linear solver is one of the two the coupled hypre solve takes.
+bool hyprekiva(const TPhiInfo& p) {
+  const std::string n = ft::trimr(p.LESSolver);
+  return n == "HYPRE" || n == "KIVA";
+}
+
+// The energy branch, by which of TG, TS and HG the case has.
+void solveenergy(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  AcRun& r = c.loop;
+  if (x.ITG != 0 && x.ITS != 0) {
+    const bool both = solved(c, x.ITG) && solved(c, x.ITS);
+    bool coupled = false;
+    if (c.cas.IsFSModel) {
+      if (both && !c.cas.IsL2Model) {
+        r.calls.solvePairPHI(c, x.ITG, x.ITS);
+        markpair(c, x.ITG, x.ITS);
+        return;
+      }
+    } else if (c.cas.IsStructured) {
+      coupled = r.set.IsCoupledSolveTGS && both;
+    } else {
+      coupled =
+          r.set.IsCoupledSolveTGS && both && (hyprekiva(phi(c, x.ITG)) || hyprekiva(phi(c, x.ITS)));
+    }
+    if (coupled) {
+      call(r.calls.solveCoupledTGS, c);
+      markpair(c, x.ITG, x.ITS);
+    } else {
+      solve(c, x.ITG);
+      solve(c, x.ITS);
+    }
+  } else if (x.ITG != 0) {
+    solve(c, x.ITG);
+  } else if (x.IHG != 0) {
+    solve(c, x.IHG);
+  } else {
+    solve(c, x.ITS);
+  }
+}
+
+// The turbulence model's list: solved once its update is allowed, else held back (marked).
+void solveturbulence(HcContext& c) {
+  AcRun& r = c.loop;
+  const bool allowed =
+      acTurbUpdateAllowed({r.iSweep, c.turb.TurbModel, r.set.SweepBeforeKE, r.set.NoSmoSweepKE});
+  for (const std::int32_t i : r.set.TurbPhi) {
+    if (i == 0) break;
+    if (!solved(c, i)) continue;
+    if (allowed) {
+      r.calls.solvePHI(c, i);
+    } else {
+      phi(c, i).IsSolvedEarly = true;
+    }
+  }
+}
+
+}  // namespace
+
+void acBeginSweep(HcContext& c) {
+  AcRun& r = c.loop;
+  if (c.cas.IsFSModel) {
+    acSetFSModelCellValue(c);
+    acCallAllFSModels(c, kFSStageSweep);
+  }
+  if (c.cas.IsFlowMat) {
+    acSweepProfStart(c, "acCalcFlowProp", 1);
+    call(r.calls.calcFlowProp, c);
+    acSweepProfStop(c, "acCalcFlowProp");
+    if (r.iSweep == 1) call(r.calls.massFlux, c, 0);
+  }
+  r.calls.calcUserEvent(c, kEvBeforeSweep);
+  if (c.cas.PhiINFO.allocated)
+    for (TPhiInfo& p : c.cas.PhiINFO.e)
+      if (p.Solved && !p.IsSolvedApart) p.IsSolvedEarly = false;
+  r.sweep = AcSweepFlags{};
+  if (c.cas.IsUnstructured) {
+    if (c.cas.PhiIdx.IPF != 0) {
+      acSweepProfStart(c, "usCalcPHIGrad::PF", 1);
+      call(r.calls.phiGrad, c, c.cas.PhiIdx.IPF);
+      acSweepProfStop(c, "usCalcPHIGrad::PF");
+    }
+    omMHDStep(c);
+  }
+  if (c.turb.TurbModel != 0) acTurbBeginSweep(c);
+  if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) call(r.calls.periodicDrive, c, 5);
+}
+
+void acSolveSweep(HcContext& c) {
+  AcRun& r = c.loop;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  r.iConcPos = 0;
+  solve(c, x.IVOF);
+  const std::int32_t way = c.cas.Main.WayOfSolve;
+  if (way == 2 || way == 3) {
+    solvesimple(c);
+    // The free-surface mass-transfer table of the unstructured grid: started at sweep 1 of
+    // its output step, one line per sweep.
+    if (r.iSweep == 1 && x.IVOF != 0 && c.cas.IsUnstructured) uskWriteCoefLee(c);
+    solveenergy(c);
+    if (x.IVOF != 0 && c.cas.IsUnstructured) uskWriteCoefLeeLine(c);
+    switch (c.turb.TurbModel) {
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+      case 6:
+      case 8:
+      case 12:
+        acTurbBeforeSolve(c);
+        break;
+      default:
+        break;
+    }
+    solveturbulence(c);
+  }
+  // Every variable not solved yet, in table order; a pair once (its partner is marked).
+  const std::int32_t n = c.cas.PhiINFO.allocated ? c.cas.PhiINFO.size() : 0;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    TPhiInfo& p = phi(c, i);
+    if (p.IsSolvedApart || p.IsSolvedEarly || !p.Solved) continue;
+    if (omCheckMeltPhi(c, i)) continue;
+    if (p.PairPHI != 0) {
+      r.calls.solvePairPHI(c, i, p.PairPHI);
+      markpair(c, i, p.PairPHI);
+    } else {
+      r.calls.solvePHI(c, i);
+    }
+  }
+  if (x.ITG != 0 && x.ITS != 0) call(r.calls.tempPairClosure, c);
+  call(r.calls.sweepDebug, c);
+}
+
+void acAfterSweep(HcContext& c) {
+  AcRun& r = c.loop;
+  r.calls.calcUserEvent(c, kEvAfterSweep);
+  if (c.cas.Main.isSteady && r.calls.writeUserSensors) r.calls.writeUserSensors(c, 2);
+}
+
+}  // namespace hc
