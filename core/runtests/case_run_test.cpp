@@ -105,7 +105,7 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
 
     const Ran solver = s.run(kHydrocore, {k.kid});
     EXPECT_EQ(solver.status, k.stop.empty() ? 0 : 9) << k.kfile;
-    EXPECT_EQ(solver.out, stopped(k.stop)) << k.kfile;
+    EXPECT_EQ(solver.out, k.stop.empty() ? hctest::runBanner() : stopped(k.stop)) << k.kfile;
 
     // The grid counts as compiled, for the solver's run below, which reads the grid file.
     Lines sizes;
@@ -130,7 +130,7 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
       replaceLines(kid, sizes);
       const Ran three = s.run(kHydrocore, {k.kid, "-p:"}, 3);
       EXPECT_EQ(three.status, 0) << k.kfile;
-      EXPECT_EQ(three.out, hctest::startBanner()) << k.kfile;
+      EXPECT_EQ(three.out, hctest::runBanner()) << k.kfile;
     }
   }
 }
@@ -301,7 +301,7 @@ TEST(GridFile, HeadThroughTheSolver) {
         replaceLines(s.work() / "cavity.kid", {flag});
         const Ran r = s.run(kHydrocore, args, ranks);
         EXPECT_EQ(r.status, 0) << bin << flag << ranks;
-        EXPECT_EQ(r.out, hctest::startBanner()) << bin << flag << ranks;
+        EXPECT_EQ(r.out, hctest::runBanner()) << bin << flag << ranks;
       }
     }
     Lines report = {"C1"};
@@ -351,8 +351,8 @@ TEST(CompiledCase, ConditionsAndSourcesSameOnEveryProcess) {
     EXPECT_EQ(readlines(s.work() / (std::string("sources.") + rank)), serial) << "process " << rank;
   const Ran one = s.run(kHydrocore, {"heated.kid"});
   EXPECT_EQ(one.status, 0);
-  EXPECT_EQ(one.out, hctest::startBanner());
+  EXPECT_EQ(one.out, hctest::runBanner());
   const Ran three = s.run(kHydrocore, {"heated.kid", "-p:"}, 3);
   EXPECT_EQ(three.status, 0);
-  EXPECT_EQ(three.out, hctest::startBanner());
+  EXPECT_EQ(three.out, hctest::runBanner());
 }

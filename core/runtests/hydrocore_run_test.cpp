@@ -73,9 +73,9 @@ TEST(HydrocoreRun, ExistingCase) {
     const Lines args = ranks > 0 ? Lines{"Case.kid", "-p:"} : Lines{"Case.kid"};
     const Ran r = s.run(kHydrocore, args, ranks);
     EXPECT_EQ(r.status, 0) << ranks;
-    EXPECT_EQ(r.out, hctest::startBanner()) << ranks;
+    EXPECT_EQ(r.out, hctest::runBanner()) << ranks;
     EXPECT_EQ(s.files(), (Lines{"Case.cend", "Case.kgr", "Case.kid", "Case.lst"})) << ranks;
-    hctest::expectListing(readlines(s.work() / "Case.lst"), {}, true);
+    hctest::expectListing(readlines(s.work() / "Case.lst"), hctest::runListing(), true);
     EXPECT_EQ(readlines(s.work() / "Case.cend"), (Lines{"$KCEND$2.01$", "         0"})) << ranks;
   }
 }
@@ -134,7 +134,7 @@ TEST(HydrocoreRun, MonitorLink) {
     if (ranks > 0) args.push_back("-p:");
     const Ran r = s.run(kHydrocore, args, ranks);
     EXPECT_EQ(r.status, 0) << ranks;
-    EXPECT_EQ(r.out, hctest::startBanner()) << ranks;
+    EXPECT_EQ(r.out, hctest::runBanner()) << ranks;
     const std::vector<montest::Message> got = server.messages();
     ASSERT_EQ(server.codes(), (std::vector<std::int32_t>{100, 201, 102})) << ranks;
     EXPECT_EQ(got[1].text(), "case");
@@ -147,9 +147,11 @@ TEST(HydrocoreRun, MonitorLink) {
     Lines want = hctest::startListing();
     for (std::string& l : want)
       if (l.ends_with("= CSWP file only")) l.replace(l.size() - 14, 14, "runwatch and CSWP file");
-    Lines lst = readlines(s.work() / "case.lst");
+    const Lines run = hctest::runListing();
+    want.insert(want.end(), run.begin(), run.end());
+    Lines lst = hctest::maskRunTime(readlines(s.work() / "case.lst"));
     lst.pop_back();
-    EXPECT_TRUE(hctest::cutSummary(lst, 0)) << ranks;
+    EXPECT_TRUE(hctest::cutSummary(lst, run.size())) << ranks;
     EXPECT_EQ(lst, want) << ranks;
   }
 }
@@ -163,7 +165,7 @@ TEST(HydrocoreRun, MonitorNotRunning) {
       s.run(kHydrocore, {"case.kid", "-dlg:0", "-dlgport:" + std::to_string(montest::freeport())});
   EXPECT_EQ(r.status, 0);
   Lines console = {"IDKC> runwatch program (IP=) not running!"};
-  const Lines banner = hctest::startBanner();
+  const Lines banner = hctest::runBanner();
   console.insert(console.end(), banner.begin(), banner.end());
   EXPECT_EQ(r.out, console);
   EXPECT_EQ(readlines(s.work() / "case.cend"), (Lines{"$KCEND$2.01$", "         0"}));

@@ -84,7 +84,7 @@ class Sandbox {
     const fs::path out = root_ / "stdout.txt";
     Ran r;
     r.status = kvtest::spawnWait(argv, env, work(), out, root_ / "stderr.txt");
-    r.out = readlines(out);
+    r.out = hctest::maskRunTime(readlines(out));
     return r;
   }
 

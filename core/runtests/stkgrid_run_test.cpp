@@ -202,7 +202,7 @@ TEST(StkReadGrid, ExamplesRunWithTheirGrid) {
     const std::string kid = std::string(name) + ".kid";
     const Ran r = s.run(kHydrocore, {kid});
     EXPECT_EQ(r.status, 0) << name;
-    EXPECT_EQ(r.out, hctest::startBanner()) << name;
+    EXPECT_EQ(r.out, hctest::runBanner()) << name;
   }
   Sandbox s("example_other_grid");
   compileCavityWithOtherGrid(s);

@@ -64,8 +64,8 @@ TEST_F(SolverRun, NormalEndWritesTheElapsedTime) {
   HcContext c;
   const hctest::Ended e = solve(c, {hctest::writeSmallest(d, "case.kid")});
   EXPECT_EQ(e.code, 0);
-  EXPECT_EQ(e.console, hctest::startBanner());
-  hctest::expectListing(hctest::readlines(d.path() / "case.lst"), {}, true);
+  EXPECT_EQ(e.console, hctest::runBanner());
+  hctest::expectListing(hctest::readlines(d.path() / "case.lst"), hctest::runListing(), true);
   EXPECT_FALSE(c.run.IsParallel);
   EXPECT_EQ(c.run.NoProc, 1);
   for (int L = 1; L <= UnitTable::kUnits; ++L) EXPECT_FALSE(c.units.isOpen(L)) << L;

@@ -20,6 +20,7 @@
 #include "core/acKid.h"
 #include "ftools/atStop.h"
 #include "ftools/atTOOLS.h"
+#include "ftools/fformat.h"
 #include "ftools/tests/kvtest.h"
 
 namespace hctest {
@@ -116,6 +117,16 @@ struct Ended {
   std::vector<std::string> console;
 };
 
+// The run-time line that ends a loop (test catalogue), on the console and (after one blank) in
+// the listing, with its time masked as "@TIME@".
+inline std::vector<std::string> maskRunTime(std::vector<std::string> lines) {
+  static const std::regex re(R"(( ?C63 )\d{3}\.\d{2}\.\d{2}:\d{3})");
+  std::smatch m;
+  for (std::string& l : lines)
+    if (std::regex_match(l, m, re)) l = m[1].str() + "@TIME@";
+  return lines;
+}
+
 template <class F>
 Ended run(F f) {
   Ended e;
@@ -128,7 +139,7 @@ Ended run(F f) {
     testing::internal::GetCapturedStdout();
     throw;
   }
-  e.console = splitlines(testing::internal::GetCapturedStdout());
+  e.console = maskRunTime(splitlines(testing::internal::GetCapturedStdout()));
   return e;
 }
 
@@ -188,11 +199,58 @@ inline bool cutSummary(std::vector<std::string>& lst, std::size_t tail) {
   return true;
 }
 
-// The listing is the start listing followed by the lines `more` and the elapsed time; with
-// `summary`, the case summary stands before the lines `more` (the run tests of the summary
-// check what it holds).
+// The console of a run that ends normally: the banner, then the loop's run time.
+inline std::vector<std::string> runBanner() {
+  std::vector<std::string> b = startBanner();
+  b.push_back("C63 @TIME@");
+  return b;
+}
+
+// What a steady run whose solves leave every residual at 0 adds to the listing: the banners of
+// the prologue and of the loop, convergence at sweep 2, the run time, and the four residual
+// tables with one row per solved variable (the names in table order).
+inline std::vector<std::string> runListing(const std::vector<std::string>& solved = {}) {
+  const std::string rule(56, '=');
+  std::vector<std::string> l = {"",
+                                rule,
+                                "=====  The solution BEFORE SWEEP/TIME loop   ===========",
+                                rule,
+                                "",
+                                rule,
+                                "=====     Steady SWEEPS loop            ================",
+                                rule,
+                                " Solver :-) C71      2",
+                                " C63 @TIME@"};
+  const std::string dash = " ---------------- ---------- ---------- ----------";
+  const std::vector<std::vector<std::string>> tables = {
+      {"C64", " PHI              MaxRes/Ref    RefMax      MaxRes", dash},
+      {"C65", " PHI              TotRes/Ref    RefTot   TotRes", dash},
+      {"C66", " PHI              MaxCor/Ref     RefCor   MaxCor",
+       " ---------------- ----------  ---------- ---------"},
+      {"C67", " PHI              TotBalance/Ref     Ref     TotBalance",
+       " ---------------- --------------  ---------- ---------"}};
+  const double refs[] = {1e-20, 1e-20, 1.0, 1e-20};  // RefMax, RefTot, RefCor, RefMax
+  const char* row = "(1x,a,1x,3(1Pg10.2,1x))";
+  for (std::size_t t = 0; t < 4; ++t) {
+    l.insert(l.end(),
+             {"", "  ---------(" + tables[t][0] + ")----------------", tables[t][1], tables[t][2]});
+    // Names are blank-padded texts of 16 characters (the balance row's label of 32).
+    const std::string c68 = "C68" + std::string(29, ' ');
+    if (t == 3) l.push_back(ft::fwrite(row, {std::string_view(c68), 0.0, 0.0, 0.0}));
+    for (const std::string& n : solved) {
+      const std::string name = n + std::string(16 - n.size(), ' ');
+      l.push_back(ft::fwrite(row, {std::string_view(name), 0.0, refs[t] + 1e-40, 0.0}));
+    }
+  }
+  return l;
+}
+
+// The listing is the start listing followed by the lines `more` and the elapsed time (the run
+// time of a loop masked); with `summary`, the case summary stands before the lines `more` (the
+// run tests of the summary check what it holds).
 inline void expectListing(std::vector<std::string> lst, const std::vector<std::string>& more = {},
                           bool summary = false) {
+  lst = maskRunTime(lst);
   ASSERT_FALSE(lst.empty());
   EXPECT_TRUE(std::regex_match(lst.back(), std::regex(kElapsedLine))) << lst.back();
   lst.pop_back();
