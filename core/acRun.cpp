@@ -207,6 +207,23 @@ void driveline(HcContext& c, std::string_view label, float v, std::string_view u
   }
 }
 
+// The next sweep of either loop up to its solves: the sweep start, the models' and the user's
+// before-sweep hooks, the solves.
+void solvesweep(HcContext& c) {
+  ++c.loop.iSweep;
+  acBeginSweep(c);
+  omBeforeSweep(c);
+  uskCallHook(c.slots[3], 3);
+  acSolveSweep(c);
+}
+
+// The sweep's end: the after-sweep work and the models' and the user's after-sweep hooks.
+void endsweep(HcContext& c) {
+  acAfterSweep(c);
+  omAfterSolve(c);
+  uskCallHook(c.slots[4], 4);
+}
+
 }  // namespace
 
 std::int32_t acPollCadence(float TimeOutSweep, float TimePerSweep) {
@@ -307,15 +324,9 @@ void acRunSteady(HcContext& c) {
   ft::timerstart(c.timers, kTimerSweep);
 
   while (r.IsNextSweep) {
-    ++r.iSweep;
-    acBeginSweep(c);
-    omBeforeSweep(c);
-    uskCallHook(c.slots[3], 3);
-    acSolveSweep(c);
+    solvesweep(c);
     if (c.cas.Src.DEV_MODE != 0) call(k.periodicDrive, c, 0);
-    acAfterSweep(c);
-    omAfterSolve(c);
-    uskCallHook(c.slots[4], 4);
+    endsweep(c);
     if (StepOutCP > 0 && r.iSweep % StepOutCP == 0) call(k.writeKCP, c);
     if (r.iSweep == 2) measurecadence(c);
 
@@ -471,14 +482,8 @@ void acRunUnsteady(HcContext& c) {
     c.res.SumMassBal = 0;
     c.res.RefMassBal = 1;
     while (r.IsNextSweep) {
-      ++r.iSweep;
-      acBeginSweep(c);
-      omBeforeSweep(c);
-      uskCallHook(c.slots[3], 3);
-      acSolveSweep(c);
-      acAfterSweep(c);
-      omAfterSolve(c);
-      uskCallHook(c.slots[4], 4);
+      solvesweep(c);
+      endsweep(c);
       if (r.iSweep == 2 && !r.IsPollCadenceSet) measurecadence(c);
       call(k.sweepReport, c);
       acTestConvergence(c);
