@@ -87,6 +87,14 @@
 105# Material property not found
 106# of the material
 109# Not enough memory for the VTK output
+110# Unknown linear solver:
+111# The linear solver cannot be used in this run:
+112# not on a structured grid
+113# not on an unstructured grid
+114# not in a parallel run
+115# not with two-phase or mixture flow
+116# not with cyclic boundaries
+117# The USER linear solver is chosen but the user code gives none
 119# Run control
 120# Run monitoring
 121# Version of the run-control files
@@ -112,6 +120,7 @@
 160# FVES_MUSCL
 164# FVES_GAMMA
 165# FVES_SUPERMAK
+166# HYPRE solves only in a parallel run: start the solver with the option p
 167# Error in the HYPRE library
 168# Cannot allocate memory
 169# Invalid argument of a HYPRE call
