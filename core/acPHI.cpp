@@ -200,6 +200,8 @@ void acReadPHIVariables(HcContext& c) {
   for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i) {
     parBCastVariant(c, s.PhiINIT(i));
     bcastrecord(c.run, s.PhiINFO(i));
+    // Solver names are dispatched as given: "hypre" must become "HYPRE" to be solved at all.
+    ft::toupper(s.PhiINFO(i).LESSolver, c.tools.os);
   }
   acCheckErrors(c);
 
