@@ -19,7 +19,9 @@
 #include "core/acModel.h"
 #include "core/acPrint.h"
 #include "core/acRun.h"
+#include "core/acSolvePHI.h"
 #include "core/acSolverSet.h"
+#include "core/acSolvers.h"
 #include "core/acTimeGrid.h"
 #include "core/acVTK.h"
 #include "core/stkGrid.h"
@@ -90,6 +92,8 @@ struct HcContext {
   StkLES les;                    // the structured system the linear solvers read
   MonitorLink link;              // monitor link and run-control files (process 0)
   AcSolverSet solver;            // [Solver] settings, time step and three-level weights
+  AcSolvers lsolv;               // the linear solvers: registry, names in use, back-ends
+  AcSolveSeq solve;              // the variable being solved and the sequence's calls
   std::int32_t SaveCounter = 0;  // results saved so far (the results writer counts them)
   AcVTKState vtk;                // the VTK saves of the run
   FinishState fin;

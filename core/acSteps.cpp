@@ -8,7 +8,6 @@
 
 namespace hc {
 
-void acRegisterSolvers(HcContext&) {}
 void acClearPressStageStat(HcContext&) {}
 void acReadControl(HcContext&) {}
 
@@ -20,13 +19,8 @@ void uskCalcUser(HcContext&, std::int32_t) {}
 void uskInitPhiFields(HcContext&) {}
 
 void acCheckMonitorPoint(HcContext&) {}
-void acCheckSolvers(HcContext& c) {
-  // The grid totals; the checks of the solver settings follow with their module.
-  if (c.cas.IsStructured) stkCalcGridTotals(c.run, c.stk);
-}
 
 void uskInitWorkArrays(HcContext&) {}
-void acSetupSolvers(HcContext&, int) {}
 void uskExchangePhi(HcContext&, int) {}
 void stkExchangePhi(HcContext&, int) {}
 void uskFreeGrid(HcContext&) {}

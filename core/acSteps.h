@@ -9,11 +9,9 @@
 #include <string_view>
 
 #include "core/acContext.h"
+#include "core/acSolvers.h"
 
 namespace hc {
-
-// Start-up, before the case is read.
-void acRegisterSolvers(HcContext& c);
 
 // The case: the readers of the case sections, in the order acReadCase calls them.
 // Clears the statistics of the pressure-correction solves (iterations, first and last
@@ -35,10 +33,8 @@ void uskInitPhiFields(HcContext& c);
 
 // Fields, solvers and the initial state.
 void acCheckMonitorPoint(HcContext& c);
-void acCheckSolvers(HcContext& c);
 void uskInitWorkArrays(HcContext& c);
 void stkInitWorkArrays(HcContext& c);
-void acSetupSolvers(HcContext& c, int mode);
 void uskExchangePhi(HcContext& c, int iphi);
 void stkExchangePhi(HcContext& c, int iphi);
 

@@ -1,0 +1,68 @@
+// The solve sequence of one variable: assembly, residual bookkeeping, linear solve, user event,
+// correction, bookkeeping after it; the stop test and iteration limit every linear solver
+// asks for; and two end-of-sweep services (concentration sum, gas/structure temperature fill).
+//
+// The assembly and the correction of both grids, the VOF and unstructured pressure-correction
+// solves, the periodic-temperature steps and the unstructured list routines live in modules
+// built later: the sequence reaches them through AcSolveCalls. A call left empty stops the run
+// when reached, naming the routine (Solver message 420); its module (or a test) fills it. The
+// loop numbers read 0 and the profiler keeps no timers while theirs are empty.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "core/acCore.h"
+
+namespace hc {
+
+struct HcContext;
+
+struct AcSolveCalls {
+  std::function<void(HcContext&)> uskPrepareFVE, stkPrepareFVE;
+  std::function<void(HcContext&)> uskAddCOR, stkAddCOR;
+  std::function<void(HcContext&)> uskSolveVOF, stkSolveVOF;
+  std::function<void(HcContext&)> uskSolvePressCorr;
+  std::function<void(HcContext&, int mode)> uskCalcDevTEM, stkCalcDevTEM;
+  std::function<void(HcContext&)> uskShiftTempRef, stkShiftTempRef;
+  std::function<void(HcContext&)> acBoundaryTempFromHG;
+  std::function<void(HcContext&, int, int)> uskLogMaxRes;
+  std::function<void(HcContext&)> uskBoundMinMax;
+  // The value of variable iphi in own cell id of the unstructured grid.
+  std::function<double(HcContext&, std::int32_t iphi, std::int32_t id)> uskCellValue;
+  std::function<void(HcContext&)> uskSumConcCorr, stkSumConcCorr;
+  std::function<void(HcContext&)> uskCopyTGTS;
+  // The sweep profiler: a timer of the label at the level, and its stop. Empty: no timers.
+  std::function<void(HcContext&, std::string_view label, int level)> acSweepProfStart;
+  std::function<void(HcContext&, std::string_view label)> acSweepProfStop;
+  // Where the run loops are: the sweep and the time-step number.
+  std::function<std::int32_t(HcContext&)> iSWEEP, iTime;
+};
+
+struct AcSolveSeq {
+  std::int32_t iCurPHI = 0;
+  TPhiInfo* CurPHI = nullptr;
+  bool IsCurVel = false;
+  // The pressure stage whose statistics the conjugate-gradient solvers file: 1 main pressure
+  // correction, 2 PISO correction, 3 second correction step.
+  std::int32_t iPressStage = 1;
+  // [Control] settings the bookkeeping reads: which ratio goes into the residual window, and
+  // the monitor cell (unstructured) or CV (structured), 0 on processes that do not own it.
+  std::int32_t TypeResWin = 2;
+  std::int32_t IDMon = 0;
+  std::int32_t IMonX = 0, IMonY = 0, IMonZ = 0;
+  AcSolveCalls calls;
+};
+
+void acSolvePHI(HcContext& c, std::int32_t iPHI);
+// Mode 1 after the assembly, any other value after the correction.
+void acCalcPHIResidual(HcContext& c, int mode);
+void acCalcVelRefTot(HcContext& c);
+// True when the linear solver may stop (strict comparisons; a NaN never converges).
+bool acLESConverged(const HcContext& c, double maxRes, double totRes, double maxCor);
+std::int32_t acGetPHIMaxIter(const HcContext& c);
+void acSumConcCorr(HcContext& c);
+void acCopyTGTS(HcContext& c);
+
+}  // namespace hc

@@ -1,0 +1,493 @@
+#include "core/acSolvers.h"
+
+#include <algorithm>
+#include <new>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "core/acContext.h"
+#include "core/acError.h"
+#include "core/acIO.h"
+#include "core/acPrint.h"
+#include "core/acSolvePHI.h"
+#include "core/stkGrid.h"
+#include "ftools/atString.h"
+#include "os/atEncoding.h"
+#include "parall/stkExchange.h"
+
+namespace hc {
+
+namespace {
+
+constexpr std::string_view kSpkt = "SPKT.";
+
+bool isSpkt(std::string_view name) { return name.substr(0, kSpkt.size()) == kSpkt; }
+
+// The method text of an "SPKT." name: the characters after the prefix, padded to 27.
+std::string spktMethod(std::string_view name) {
+  std::string m(name.substr(std::min(name.size(), kSpkt.size())));
+  m.resize(kSpktMethodLen, ' ');
+  return m;
+}
+
+// A named call of a back-end with the mode; a release (mode 2) of a back-end that is not there
+// releases nothing, so a run that stops early can still finish.
+template <class F, class... A>
+void backend(HcContext& c, const F& f, std::string_view name, int mode, A&&... a) {
+  if (mode == 2 && !f) return;
+  acNamedCall(c, f, name, std::forward<A>(a)..., mode);
+}
+
+const cf::SpeDatTables& spedat(const HcContext& c) { return c.cas.SpeDat; }
+
+// The linear solver's view of the variable being solved.
+LesCurrent lesCurrent(HcContext& c) {
+  LesCurrent cur;
+  cur.acGetPHIMaxIter = [&c] { return acGetPHIMaxIter(c); };
+  cur.acLESConverged = [&c](double maxRes, double totRes, double maxCor) {
+    return acLESConverged(c, maxRes, totRes, maxCor);
+  };
+  cur.CurPHI = c.solve.CurPHI;
+  cur.IsPF = c.cas.PhiIdx.IPF != 0 && c.solve.iCurPHI == c.cas.PhiIdx.IPF;
+  cur.iPressStage = c.solve.iPressStage;
+  cur.PressStageStat = &c.lsolv.PressStageStat;
+  return cur;
+}
+
+HypreCurrent hypreCurrent(HcContext& c) {
+  HypreCurrent h;
+  h.les = lesCurrent(c);
+  h.iCurPHI = c.solve.iCurPHI;
+  h.iSWEEP = c.solve.calls.iSWEEP ? c.solve.calls.iSWEEP(c) : 0;
+  h.iTime = c.solve.calls.iTime ? c.solve.calls.iTime(c) : 0;
+  h.IsSteady = c.cas.Main.isSteady;
+  return h;
+}
+
+// A back-end allocation that returned the name of the array it could not make (empty: all
+// made): the allocation error, then the collective check.
+void checkAlloc(HcContext& c, std::string_view failed) {
+  if (!failed.empty()) acCheckAlloc(c, 1, failed);
+  acCheckErrors(c);
+}
+
+void exchangeFCOR(HcContext& c) {
+  if (!c.run.IsParallel) return;
+  if (c.cas.IsUnstructured) {
+    acNamedCall(c, c.lsolv.calls.uskReal8ExchangeFCOR, "uskReal8Exchange");
+  } else {
+    stkReal8Exchange(c.split, stkView(c.les.FCOR), false);
+  }
+}
+
+// The entry of a serial structured back-end: allocation, release, or a solve from a zero
+// correction without exchange.
+template <class State, class Alloc, class Free, class Solve>
+void serialEntry(HcContext& c, int mode, State& s, Alloc alloc, Free release, Solve solve) {
+  if (mode == 1) {
+    checkAlloc(c, alloc(s, c.les));
+  } else if (mode == 2) {
+    release(s);
+  } else {
+    acZeroCorrection(c);
+    solve(s);
+  }
+}
+
+// Calls the entry of a solver name (trailing blanks ignored) with the mode; a name that is
+// none of them calls nothing. The USER slot: at set-up (mode 1) an empty slot is message 117;
+// its release and a solve skip it.
+void callSolver(HcContext& c, std::string_view name, int mode, bool setup) {
+  const std::string n = ft::trimr(name);
+  if (n == "USER") {
+    const UserProc& user = c.slots[UserSlots::kLinearSolver];
+    if (user) {
+      user(mode);
+    } else if (setup && mode == 1) {
+      acError(c, acMsg(c.msg, kMsgLesNoUser), "USER", " ");
+      acCheckErrors(c);
+    }
+  } else if (n == "KIVA") {
+    acSolveKIVA(c, mode);
+  } else if (n == "KIVA_ILU") {
+    acSolveKIVA_ILU(c, mode);
+  } else if (n == "ATDMA") {
+    stkSolveATDMA(c, mode);
+  } else if (n == "SIP_PHO") {
+    stkSolveSIPPHO(c, mode);
+  } else if (n == "P.SIPSOL") {
+    stkSolveSIPSOL(c, mode);
+  } else if (n == "P.CGS") {
+    stkSolveCGS(c, mode);
+  } else if (n == "HYPRE") {
+    acSolveHYPRE(c, mode);
+  } else if (isSpkt(n)) {
+    acSolveSPARSKIT(c, spktMethod(n), mode);
+  }
+}
+
+// Appends " /" and Solver text n without trailing blanks, the whole cut to 60 characters.
+void addRestriction(const HcContext& c, std::string& text, int n) {
+  text = ft::trimr(text) + " /" + ft::trimr(acMsg(c.msg, n));
+  text = std::string(os::utf8_firstchars(text, kLesRestrictLen));
+}
+
+}  // namespace
+
+// ---- registry and checks ------------------------------------------------------------------
+
+void acRegisterSolver(AcSolvers& s, std::string_view name, bool unstructured,
+                      bool parallelStructured, bool parallelUnstructured, bool twoPhase,
+                      bool cyclic, bool faceArrays) {
+  AcSolverEntry e;
+  e.Name = ft::trimr(name.substr(0, std::min(name.size(), kLesNameLen)));
+  e.Unstructured = unstructured;
+  e.ParallelStructured = parallelStructured;
+  e.ParallelUnstructured = parallelUnstructured;
+  e.TwoPhase = twoPhase;
+  e.Cyclic = cyclic;
+  e.FaceArrays = faceArrays;
+  s.Registry.push_back(std::move(e));
+}
+
+void acRegisterSolvers(HcContext& c) {
+  AcSolvers& s = c.lsolv;
+  s.Registry.clear();
+  struct Row {
+    std::string_view name;
+    bool u, ps, pu, two, cyc, face;
+  };
+  static constexpr Row kRows[] = {
+      {"USER", 1, 1, 1, 1, 1, 1},         {"KIVA", 1, 1, 1, 1, 1, 0},
+      {"KIVA_ILU", 1, 1, 1, 1, 1, 1},     {"ATDMA", 0, 0, 0, 1, 1, 0},
+      {"SIP_PHO", 0, 0, 0, 1, 0, 0},      {"P.SIPSOL", 0, 0, 0, 1, 0, 0},
+      {"P.CGS", 0, 0, 0, 0, 1, 0},        {"SPKT.CG", 1, 1, 1, 0, 1, 1},
+      {"SPKT.BCGSTAB", 1, 1, 1, 1, 1, 1}, {"SPKT.FOM", 1, 1, 1, 1, 1, 1},
+      {"SPKT.GMRES", 1, 1, 1, 1, 1, 1},   {"SPKT.FGMRES", 1, 1, 1, 1, 1, 1},
+      {"HYPRE", 1, 1, 1, 1, 1, 1},
+  };
+  for (const Row& r : kRows) acRegisterSolver(s, r.name, r.u, r.ps, r.pu, r.two, r.cyc, r.face);
+}
+
+void acCheckSolverName(HcContext& c, std::string& name) {
+  AcSolvers& s = c.lsolv;
+  ft::toupper(name, c.tools.os);
+  const std::string n = ft::trimr(name);
+  const auto e = std::find_if(s.Registry.begin(), s.Registry.end(),
+                              [&](const AcSolverEntry& r) { return r.Name == n; });
+  if (e == s.Registry.end()) {
+    acError(c, acMsg(c.msg, kMsgLesUnknown), n, " ");
+    return;
+  }
+  if (e->FaceArrays) s.FaceArraysNeeded = true;
+
+  const cf::KidMain& m = c.cas.Main;
+  const bool unstructured = c.cas.IsUnstructured;
+  std::string text;
+  if (unstructured && !e->Unstructured) addRestriction(c, text, kMsgLesUnstruct);
+  if (!unstructured && !e->Structured) addRestriction(c, text, kMsgLesStructured);
+  if (c.run.IsParallel && !(unstructured ? e->ParallelUnstructured : e->ParallelStructured))
+    addRestriction(c, text, kMsgLesParallel);
+  if ((m.IsCycleBCX || m.IsCycleBCY || m.IsCycleBCZ) && !e->Cyclic)
+    addRestriction(c, text, kMsgLesCyclic);
+  if ((m.TypeFlowPhase == 2 || m.TypeFlowPhase == 3) && !e->TwoPhase)
+    addRestriction(c, text, kMsgLesTwoPhase);
+  if (n == "HYPRE") {
+    text = acHYPREUnavailable(c, kLesRestrictLen);
+    s.HypreUsed = true;
+  }
+  if (!ft::trimr(text).empty())
+    acError(c, std::string(acMsg(c.msg, kMsgLesForbidden)) + " " + n, text, " ");
+}
+
+void acCheckSolvers(HcContext& c) {
+  AcSolvers& s = c.lsolv;
+  s.FaceArraysNeeded = false;
+  s.HypreUsed = false;
+  bool spkt = false, kivaIlu = false;
+  for (std::string& name : s.LESSolverList) {
+    acCheckSolverName(c, name);
+    acCheckErrors(c);
+    const std::string n = ft::trimr(name);
+    spkt = spkt || isSpkt(n);
+    kivaIlu = kivaIlu || n == "KIVA_ILU";
+  }
+  if (spkt && kivaIlu) {
+    acError(c, "Linear Solvers SPKT.XXX and KIVA_ILU ", "cannot be used together!", " ");
+    acCheckErrors(c);
+  }
+
+  AcRefCounts& k = s.counts;
+  if (c.cas.IsUnstructured) {
+    acNamedCall(c, s.calls.uskCalcVolumeTotals, "uskCalcVolumeTotals");
+  } else {
+    stkCalcGridTotals(c.run, c.stk);
+    k.NoCellsAll = c.stk.glNoCVSpace;
+    k.NoCellsFlow = c.stk.glNoCVFlow;
+    k.NoCellsStruct = c.stk.glNoCVStruct;
+    k.NoNodesX = c.stk.glNoFaceX;
+    k.NoNodesY = c.stk.glNoFaceY;
+    k.NoNodesZ = c.stk.glNoFaceZ;
+  }
+
+  const ft::OsRule os = c.tools.os;
+  if (!acGetLSpeDat(spedat(c), os, "IsStopOneIterLES", s.IsStopOneIterLES))
+    s.IsStopOneIterLES = false;
+  if (!acGetRSpeDat(spedat(c), os, "CorrEpsStopLES", s.CorrEpsStopLES)) s.CorrEpsStopLES = 1.0f;
+  if (!acGetRSpeDat(spedat(c), os, "BetaFVES", s.BetaFVES)) s.BetaFVES = 0.1f;
+}
+
+void acSetupSolvers(HcContext& c, int mode) {
+  AcSolvers& s = c.lsolv;
+  if (!c.cas.IsUnstructured) {
+    c.les.IsParallel = c.run.IsParallel;
+    c.les.split = &c.split;
+  }
+  if (c.cas.IsUnstructured && s.FaceArraysNeeded)
+    backend(c, s.calls.uskAddLESARRAYS, "uskAddLESARRAYS", mode);
+  if (c.cas.IsUnstructured && s.HypreUsed)
+    backend(c, s.calls.acHYPRERows, "acHYPRERows", mode);
+  for (const std::string& name : s.LESSolverList) callSolver(c, name, mode, true);
+  // The block correction belongs to the unstructured grid only.
+  if (c.cas.IsUnstructured) backend(c, s.calls.uskBlockCorr, "uskBlockCorr", mode);
+}
+
+void acRunLES(HcContext& c) {
+  TPhiInfo& phi = *c.solve.CurPHI;
+  if (!(phi.LConv || phi.LDifX || phi.LDifY || phi.LDifZ)) {
+    acSolvePointJacobi(c);
+    return;
+  }
+  bool p2p = false;
+  if (acGetLSpeDat(spedat(c), c.tools.os, "P2P." + ft::trimr(phi.Name), p2p) && p2p) {
+    acSolvePointJacobi(c);
+    return;
+  }
+  callSolver(c, phi.LESSolver, 3, false);
+  acCheckErrors(c);
+}
+
+void acZeroCorrection(HcContext& c) {
+  if (c.cas.IsUnstructured) {
+    acNamedCall(c, c.lsolv.calls.uskZeroCorrection, "uskZeroCorrection");
+    acNamedCall(c, c.lsolv.calls.uskBlockCorr, "uskBlockCorr", 4);
+  } else {
+    std::span<double> f = c.les.FCOR.span();
+    std::fill(f.begin(), f.end(), 0.0);
+  }
+}
+
+// ---- entries -------------------------------------------------------------------------------
+
+void acSolveKIVA(HcContext& c, int mode) {
+  AcSolvers& s = c.lsolv;
+  if (c.cas.IsUnstructured) {
+    if (mode != 1 && mode != 2) acZeroCorrection(c);
+    backend(c, s.calls.uskKIVA, "uskKIVASolve", mode);
+    if (mode != 1 && mode != 2) exchangeFCOR(c);
+    return;
+  }
+  if (mode == 1) {
+    checkAlloc(c, stkKIVAAlloc(s.kiva, c.les));
+  } else if (mode == 2) {
+    stkKIVAFree(s.kiva);
+  } else {
+    acZeroCorrection(c);
+    std::int32_t NoJacobi = 0;
+    if (!acGetISpeDat(spedat(c), c.tools.os, "KIVA.NoJacobi", NoJacobi)) NoJacobi = 0;
+    stkKIVASolve(s.kiva, c.les, lesCurrent(c), NoJacobi);
+    exchangeFCOR(c);
+  }
+}
+
+void acSolveKIVA_ILU(HcContext& c, int mode) {
+  if (mode != 1 && mode != 2) acZeroCorrection(c);
+  backend(c, c.lsolv.calls.acKIVA_ILU, "acKIVA_ILUSolve", mode);
+  if (mode != 1 && mode != 2) exchangeFCOR(c);
+}
+
+void acSolveSPARSKIT(HcContext& c, std::string_view method, int mode) {
+  const bool solve = mode != 1 && mode != 2;
+  if (solve) acZeroCorrection(c);
+  backend(c, c.lsolv.calls.acSPARSKIT, "acSPARSKITSolve", mode, method);
+  if (!solve) return;
+  exchangeFCOR(c);
+  if (!c.cas.IsUnstructured) stkRecordLESIter(c);
+}
+
+void acSolveHYPRE(HcContext& c, int mode) {
+  AcSolvers& s = c.lsolv;
+  if (mode == 1) {
+    acHYPREBindDriver(c);
+    acHYPREParamPrintOn(s.hypre, c.cas.PhiINFO.size());
+    if (c.cas.IsUnstructured) {
+      backend(c, s.calls.acHYPREIJ, "acHYPRECreateIJ", mode);
+    } else {
+      stkHYPREInit(s.hypre, s.stkhypre, c.les, c.split, c.cas.PhiINFO.e, c.cas.PhiIdx);
+    }
+  } else if (mode == 2) {
+    if (c.cas.IsUnstructured) {
+      backend(c, s.calls.acHYPREIJ, "acHYPREFreeIJ", mode);
+    } else {
+      stkHYPREFree(s.stkhypre);
+    }
+  } else {
+    acZeroCorrection(c);
+    if (c.cas.IsUnstructured) {
+      backend(c, s.calls.acHYPREIJ, "acHYPRESolveIJ", mode);
+      exchangeFCOR(c);
+    } else {
+      stkHYPRESolve(s.hypre, s.stkhypre, c.les, hypreCurrent(c));
+      exchangeFCOR(c);
+      stkRecordLESIter(c);
+    }
+  }
+}
+
+void stkSolveATDMA(HcContext& c, int mode) {
+  serialEntry(c, mode, c.lsolv.atdma, stkATDMAAlloc, stkATDMAFree,
+              [&](StkATDMA& a) { stkATDMASolve(a, c.les, lesCurrent(c)); });
+}
+
+void stkSolveSIPPHO(HcContext& c, int mode) {
+  serialEntry(c, mode, c.lsolv.sippho, stkSIPPHOAlloc, stkSIPPHOFree,
+              [&](StkSIPPHO& s) { stkSIPPHOSolve(s, c.les, lesCurrent(c)); });
+}
+
+void stkSolveSIPSOL(HcContext& c, int mode) {
+  serialEntry(c, mode, c.lsolv.sipsol, stkSIPSOLAlloc, stkSIPSOLFree, [&](StkSIPSOL& s) {
+    float alfa = 0;
+    const double a = acGetRSpeDat(spedat(c), c.tools.os, "SIPSOL.Alfa", alfa)
+                         ? static_cast<double>(alfa)
+                         : kSIPSOLAlfa;
+    stkSIPSOLSolve(s, c.les, lesCurrent(c), a);
+  });
+}
+
+void stkSolveCGS(HcContext& c, int mode) {
+  serialEntry(c, mode, c.lsolv.cgs, stkCGSAlloc, stkCGSFree,
+              [&](StkCGS& s) { stkCGSSolve(s, c.les, lesCurrent(c)); });
+}
+
+void acSolvePointJacobi(HcContext& c) {
+  if (c.cas.IsUnstructured) {
+    acNamedCall(c, c.lsolv.calls.uskSolvePointJacobi, "uskSolvePointJacobi");
+  } else {
+    stkSolvePointJacobi(c);
+  }
+}
+
+void stkSolvePointJacobi(HcContext& c) {
+  StkLES& L = c.les;
+  for (std::int32_t iz = L.SolveF[2]; iz <= L.SolveL[2]; ++iz)
+    for (std::int32_t iy = L.SolveF[1]; iy <= L.SolveL[1]; ++iy)
+      for (std::int32_t ix = L.SolveF[0]; ix <= L.SolveL[0]; ++ix)
+        L.FCOR(ix, iy, iz) = L.Rp(ix, iy, iz) / L.Ap(ix, iy, iz);
+  if (c.run.IsParallel) stkReal8Exchange(c.split, stkView(L.FCOR), false);
+}
+
+// ---- the hypre layer -------------------------------------------------------------------------
+
+std::string acHYPREUnavailable(HcContext& c, std::size_t len) {
+  if (len == 0) return {};
+  std::string_view why;
+  if (!c.run.IsParallel) {
+    why = acMsg(c.msg, kMsgHypreSerial);
+  } else if (c.cas.IsUnstructured && c.cas.Main.NoFSModel > 0) {
+    why = kHyprePorous;
+  }
+  // The field counts characters: the reason cut to len of them, padded with blanks.
+  std::string text(os::utf8_firstchars(why, len));
+  text.append(len - static_cast<std::size_t>(ft::strlenchars(text, c.tools.os)), ' ');
+  return text;
+}
+
+namespace {
+
+template <class T>
+void hypreAlloc(HcContext& c, std::string_view name, std::vector<T>& a, std::int64_t count,
+                std::int64_t rows) {
+  const std::int64_t n = std::max<std::int64_t>(count < 0 ? rows : count, 0);
+  int status = 0;
+  try {
+    a.assign(static_cast<std::size_t>(n) + 1, T{});  // element 0 unused: bounds 1..n
+  } catch (const std::bad_alloc&) {
+    a.clear();
+    status = 1;
+  }
+  acCheckAlloc(c, status, name);
+}
+
+}  // namespace
+
+void acHYPREAllocInt(HcContext& c, std::string_view name, std::vector<std::int32_t>& a,
+                     std::int64_t count, std::int64_t rows) {
+  hypreAlloc(c, name, a, count, rows);
+}
+void acHYPREAllocReal8(HcContext& c, std::string_view name, std::vector<double>& a,
+                       std::int64_t count, std::int64_t rows) {
+  hypreAlloc(c, name, a, count, rows);
+}
+void acHYPREFreeInt(std::vector<std::int32_t>& a) { std::vector<std::int32_t>().swap(a); }
+void acHYPREFreeReal8(std::vector<double>& a) { std::vector<double>().swap(a); }
+
+void stkRecordLESIter(HcContext& c) {
+  const ft::OsRule os = c.tools.os;
+  bool value = false;
+  if (!acGetLSpeDat(spedat(c), os, "INFO.LESIter", value)) return;
+  bool record = value;
+  if (!c.cas.Main.isSteady) {
+    std::int32_t step = -1;
+    if (!acGetISpeDat(spedat(c), os, "INFO.TimeStep", step)) step = -1;
+    const std::int32_t iTime = c.solve.calls.iTime ? c.solve.calls.iTime(c) : 0;
+    record = step == iTime;
+  }
+  if (!record) return;
+  TPhiInfo& phi = *c.solve.CurPHI;
+  phi.BegRes = phi.TotRes;
+  double sum = 0, max = 0;
+  stkCalcResidual(c.les, sum, max);
+  phi.EndRes = sum;
+}
+
+void acHYPREBindDriver(HcContext& c) {
+  AcHYPREDriver& d = c.lsolv.hypre.drv;
+  const cf::SpeDatTables& t = c.cas.SpeDat;
+  const ft::OsRule os = c.tools.os;
+  d.os = os;
+  d.MyID = c.run.MyID;
+  d.acGetCSpeDat = [&t, os](std::string_view k, std::string& v) {
+    return acGetCSpeDat(t, os, k, v);
+  };
+  d.acGetISpeDat = [&t, os](std::string_view k, std::int32_t& v) {
+    return acGetISpeDat(t, os, k, v);
+  };
+  d.acGetRSpeDat = [&t, os](std::string_view k, float& v) { return acGetRSpeDat(t, os, k, v); };
+  d.acGetLSpeDat = [&t, os](std::string_view k, bool& v) { return acGetLSpeDat(t, os, k, v); };
+  d.acPrintHeader = [&c](int w, std::string_view title) { acPrintHeader(c, w, title); };
+  d.acPrintItemText = [&c](std::string_view l, std::string_view t) { acPrintItemText(c, l, t); };
+  d.acPrintItemInt = [&c](std::string_view l, std::int32_t v) { acPrintItemInt(c, l, v); };
+  d.acPrintItemReal8 = [&c](std::string_view l, double v, std::string_view u) {
+    acPrintItemReal8(c, l, ' ', v, u);
+  };
+  d.acPrintLine = [&c](std::string_view line) {
+    if (c.units.isOpen(kLuListing)) acWriteUnitChar(c, kLuListing, line);
+  };
+  d.acError = [&c](std::string_view a, std::string_view b, std::string_view e) {
+    acError(c, a, b, e);
+  };
+  d.acCheckErrors = [&c] { acCheckErrors(c); };
+  d.acCheckAlloc = [&c](int status, std::string_view name) {
+    return acCheckAlloc(c, status, name);
+  };
+  d.acMsg = [&c](int n) { return std::string(acMsg(c.msg, n)); };
+  d.acSweepProfStart = [&c](std::string_view l, int level) {
+    if (c.solve.calls.acSweepProfStart) c.solve.calls.acSweepProfStart(c, l, level);
+  };
+  d.acSweepProfStop = [&c](std::string_view l) {
+    if (c.solve.calls.acSweepProfStop) c.solve.calls.acSweepProfStop(c, l);
+  };
+}
+
+}  // namespace hc

@@ -1,0 +1,169 @@
+// The linear solvers as the driver sees them: the registry of the solver names the run knows
+// and where each may be used, the start-up check of the names the variables chose, the set-up
+// and release of the solvers' storage, and the dispatch of one solve to its entry.
+//
+// Every solver is reached through one entry with the mode: 1 set up, 2 release, any other
+// value solve the correction equation of the current variable (the dispatch passes 3). The
+// solution is the correction (FCOR on the structured grid), zeroed by the entry before its
+// back-end runs and exchanged over the halo after it where the back-end needs that.
+//
+// Back-ends that live outside this library yet (the unstructured sides, KIVA_ILU, the SPKT
+// Krylov solvers, hypre's IJ solves) are reached through AcLesCalls; until their modules fill
+// them, reaching one stops the run with Solver message 420 naming the routine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/acCore.h"
+
+#include "les/acHYPRE.h"
+#include "les/stkATDMA.h"
+#include "les/stkCGS.h"
+#include "les/stkHYPRE.h"
+#include "les/stkKIVA.h"
+#include "les/stkLES.h"
+#include "les/stkSIP.h"
+
+namespace hc {
+
+struct HcContext;
+
+// Runs a named call of AcLesCalls or AcSolveCalls; an empty one stops the run with Solver
+// message 420 naming the routine.
+template <class F, class... A>
+decltype(auto) acNamedCall(HcContext& c, const F& f, std::string_view name, A&&... a) {
+  if (!f) acStopNotAvailable(c, name, "");
+  return f(c, std::forward<A>(a)...);
+}
+
+// Catalogue numbers of the solver-name checks.
+inline constexpr int kMsgLesUnknown = 110;      // the name is not a known solver
+inline constexpr int kMsgLesForbidden = 111;    // the solver cannot be used in this run
+inline constexpr int kMsgLesStructured = 112;   // not on a structured grid
+inline constexpr int kMsgLesUnstruct = 113;     // not on an unstructured grid
+inline constexpr int kMsgLesParallel = 114;     // not in a parallel run
+inline constexpr int kMsgLesTwoPhase = 115;     // not with two-phase or mixture flow
+inline constexpr int kMsgLesCyclic = 116;       // not with cyclic boundaries
+inline constexpr int kMsgLesNoUser = 117;       // USER without a user solver
+inline constexpr int kMsgHypreSerial = 166;     // hypre needs a parallel run
+inline constexpr std::size_t kLesNameLen = 32;  // LESSolver
+inline constexpr std::size_t kLesRestrictLen = 60;
+inline constexpr std::size_t kSpktMethodLen = 27;  // the text after "SPKT."
+
+// The text hypre's check gives in a parallel unstructured run with porous models.
+inline constexpr std::string_view kHyprePorous = "G  + S porous phases";
+
+// One registered solver: its name (upper case, without trailing blanks) and where it may be
+// used. Every solver may be used on the structured grid in a serial run.
+struct AcSolverEntry {
+  std::string Name;
+  bool Structured = true;
+  bool Unstructured = false;
+  bool ParallelStructured = false;
+  bool ParallelUnstructured = false;
+  bool TwoPhase = false;  // TypeFlowPhase 2 or 3
+  bool Cyclic = false;    // IsCycleBCX, IsCycleBCY or IsCycleBCZ set
+  bool FaceArrays = false;
+};
+
+// The back-ends outside this library, with the driver routines of the unstructured grid that
+// the entries call. One left empty stops the run when reached, naming the routine; its
+// module fills it.
+struct AcLesCalls {
+  std::function<void(HcContext&, int mode)> uskKIVA;  // alloc (1), free (2), solve (else)
+  std::function<void(HcContext&, int mode)> acKIVA_ILU;
+  std::function<void(HcContext&, std::string_view method, int mode)> acSPARSKIT;
+  std::function<void(HcContext&, int mode)> acHYPREIJ;  // create, free, solve of the IJ system
+  std::function<void(HcContext&, int mode)> acHYPRERows;
+  std::function<void(HcContext&, int mode)> uskAddLESARRAYS;
+  std::function<void(HcContext&, int mode)> uskBlockCorr;
+  std::function<void(HcContext&)> uskZeroCorrection;  // clFCOR, halo included
+  std::function<void(HcContext&)> uskReal8ExchangeFCOR;
+  std::function<void(HcContext&)> uskSolvePointJacobi;
+  std::function<void(HcContext&)> uskCalcVolumeTotals;
+};
+
+// The counts the residual references divide by, each summed over the processes: all own
+// cells, flow cells, structure cells, and the CVs carrying the flow-face flags of X, Y, Z
+// (structured grid; on the unstructured grid all three are the flow cells).
+struct AcRefCounts {
+  float NoCellsAll = 1e-20f, NoCellsFlow = 1e-20f, NoCellsStruct = 1e-20f;
+  float NoNodesX = 1e-20f, NoNodesY = 1e-20f, NoNodesZ = 1e-20f;
+};
+
+struct AcSolvers {
+  std::vector<AcSolverEntry> Registry;
+  // The distinct solver names the variables chose, in variable order (the [Solver] reader
+  // builds the list; the check upper-cases its entries).
+  std::vector<std::string> LESSolverList;
+  bool FaceArraysNeeded = false;
+  bool HypreUsed = false;
+  // Special data read by the check.
+  bool IsStopOneIterLES = false;
+  float CorrEpsStopLES = 1.0f;
+  float BetaFVES = 0.1f;
+  AcRefCounts counts;
+
+  // Back-ends of the structured grid.
+  StkKIVA kiva;
+  StkATDMA atdma;
+  StkSIPPHO sippho;
+  StkSIPSOL sipsol;
+  StkCGS cgs;
+  AcHYPRE hypre;
+  StkHYPRE stkhypre;
+  PressStageStats PressStageStat{};
+  AcLesCalls calls;
+};
+
+void acRegisterSolvers(HcContext& c);
+void acRegisterSolver(AcSolvers& s, std::string_view name, bool unstructured,
+                      bool parallelStructured, bool parallelUnstructured, bool twoPhase,
+                      bool cyclic, bool faceArrays);
+// Upper-cases the name in place and checks it against the registry and the run: 110 when it
+// is unknown; 111 with the name and the restriction text when it cannot be used here.
+void acCheckSolverName(HcContext& c, std::string& name);
+void acCheckSolvers(HcContext& c);
+void acSetupSolvers(HcContext& c, int mode);
+void acRunLES(HcContext& c);
+void acZeroCorrection(HcContext& c);
+
+// The entries.
+void acSolveKIVA(HcContext& c, int mode);
+void acSolveKIVA_ILU(HcContext& c, int mode);
+void acSolveSPARSKIT(HcContext& c, std::string_view method, int mode);
+void acSolveHYPRE(HcContext& c, int mode);
+void stkSolveATDMA(HcContext& c, int mode);
+void stkSolveSIPPHO(HcContext& c, int mode);
+void stkSolveSIPSOL(HcContext& c, int mode);
+void stkSolveCGS(HcContext& c, int mode);
+// Correction = Rp / Ap per cell; neither zeroes the correction first nor writes statistics.
+void acSolvePointJacobi(HcContext& c);
+void stkSolvePointJacobi(HcContext& c);
+
+// The reason HYPRE cannot be used in this run, in `len` characters (blank when it can).
+std::string acHYPREUnavailable(HcContext& c, std::size_t len);
+
+// Work arrays of the hypre layer: 1-based, zero-filled; count < 0 means the local rows of the
+// hypre matrix (rows). A failed allocation is reported through acCheckAlloc under the name.
+void acHYPREAllocInt(HcContext& c, std::string_view name, std::vector<std::int32_t>& a,
+                     std::int64_t count, std::int64_t rows);
+void acHYPREAllocReal8(HcContext& c, std::string_view name, std::vector<double>& a,
+                       std::int64_t count, std::int64_t rows);
+void acHYPREFreeInt(std::vector<std::int32_t>& a);
+void acHYPREFreeReal8(std::vector<double>& a);
+
+// The INFO.LESIter record after a structured hypre or SPKT solve: BegRes = TotRes, EndRes =
+// the L1 residual of the corrected system, when the special data ask for it.
+void stkRecordLESIter(HcContext& c);
+
+// The hypre layer's driver routines from the context (once per run, before set-up).
+void acHYPREBindDriver(HcContext& c);
+
+}  // namespace hc

@@ -1,0 +1,131 @@
+// A structured box of flow CVs for the tests of the linear solvers and the solve sequence,
+// built by the solver's own grid code: the ranges (serial, or the split of the run over its
+// processes), the grid arrays with their flag words, the work arrays and the system views, and
+// the solver registry. Variables, special data, a Poisson system and a faked assembly and
+// correction are added by the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/acContext.h"
+#include "core/acParall.h"
+#include "core/acSolvers.h"
+#include "core/stkGrid.h"
+#include "core/tests/hctest.h"
+#include "parall/stkSplit.h"
+
+namespace solvetest {
+
+template <class T>
+void addSpeDat(cf::SpeItems<T>& items, std::string_view name, T v) {
+  items.names.emplace_back(name);
+  items.values.push_back(v);
+}
+
+struct Box {
+  hc::HcContext c;
+  std::vector<double> F8;
+
+  // N CVs along X, Y, Z; a parallel run splits them over the processes as NoSD says.
+  explicit Box(std::array<std::int32_t, 3> N = {5, 5, 1}, const hc::NtRun* run = nullptr,
+               std::array<std::int32_t, 3> NoSD = {1, 1, 1}) {
+    hctest::setup(c);
+    cf::KidMain& m = c.cas.Main;
+    m.NX = N[0];
+    m.NY = N[1];
+    m.NZ = N[2];
+    m.TypeMesh = 1;
+    m.NoFMat = 1;
+    if (run == nullptr) {
+      hc::stkSetSerialRanges(c);
+    } else {
+      c.run = *run;
+      c.split.NoSD = NoSD;
+      EXPECT_EQ(hc::stkSplitDomain(c.split, c.run, N, {false, false, false},
+                                   hc::acSplitNeighbours(), nullptr),
+                "");
+    }
+    hc::stkAllocGrid(c, c.stk);
+    for (auto& v : c.stk.g.MatF.span()) v = 1;
+    hc::stkCalcGeometry(c.stk, c.cas.Patches);
+    c.stkWork.need.NoFMat = 1;
+    hc::stkInitWorkArrays(c, c.stk, c.stkWork, c.les);
+    hc::acRegisterSolvers(c);
+  }
+
+  // Variable i (the table grows to hold it) named name.
+  hc::TPhiInfo& var(std::int32_t i, std::string_view name) {
+    if (c.cas.PhiINFO.size() < i) c.cas.PhiINFO.e.resize(static_cast<std::size_t>(i));
+    hc::TPhiInfo& p = c.cas.PhiINFO(i);
+    p.Name = std::string(name);
+    return p;
+  }
+
+  void logical(std::string_view name, bool v) { addSpeDat(c.cas.SpeDat.l, name, v); }
+  void real(std::string_view name, float v) { addSpeDat(c.cas.SpeDat.r, name, v); }
+  void integer(std::string_view name, std::int32_t v) { addSpeDat(c.cas.SpeDat.i, name, v); }
+
+  // Variable iphi current, its solve range set, and over the held CVs Ap = 4 with neighbour
+  // coefficients 1 and Rp = 1 (the boundary CVs' correction stays 0); references of a
+  // residual sum of 9.
+  void poisson(std::int32_t iphi) {
+    c.solve.iCurPHI = iphi;
+    c.solve.CurPHI = &c.cas.PhiINFO(iphi);
+    hc::stkLESSetSolveRange(c.les, c.split, c.solve.CurPHI->Ppoint);
+    hc::StkCoefSet& G = c.stkWork.G;
+    for (cf::Array3<double>* a : {&G.Aw, &G.Ae, &G.As, &G.An})
+      for (double& v : a->span()) v = 1.0;
+    for (double& v : G.Ap.span()) v = 4.0;
+    for (double& v : G.Rp.span()) v = 1.0;
+    c.res.CurRefTotRes = 9.0;
+    c.res.CurRefMaxRes = 1.0;
+    c.res.CurRefMaxCor = 1.0;
+  }
+
+  // The assembly and the correction faked: the assembly leaves the source reference refTot
+  // and a zero field, the correction leaves no change; the profiler and both steps write
+  // into log.
+  void fakeSequence(double refTot, std::vector<std::string>* log = nullptr) {
+    hc::AcSolveCalls& k = c.solve.calls;
+    k.stkPrepareFVE = [=](hc::HcContext& cc) {
+      if (log) log->push_back("prepare");
+      cc.res = hc::TResidual{};
+      cc.res.CurRefTotRes = refTot;
+      cc.res.CurTotRes = 0.5 * refTot;
+    };
+    k.stkAddCOR = [=](hc::HcContext&) {
+      if (log) log->push_back("addcor");
+    };
+    if (log == nullptr) return;
+    k.acSweepProfStart = [=](hc::HcContext&, std::string_view l, int level) {
+      log->push_back("start " + std::string(l) + " " + std::to_string(level));
+    };
+    k.acSweepProfStop = [=](hc::HcContext&, std::string_view l) {
+      log->push_back("stop " + std::string(l));
+    };
+  }
+
+  // The field table over the held CVs for the variables of the table, with the value v of
+  // variable iphi at (ix, iy, iz).
+  void field(std::int32_t iphi, std::int32_t ix, std::int32_t iy, std::int32_t iz, double v) {
+    hc::StkArray4<double>& f = c.views.F8;
+    if (f.data == nullptr) {
+      f.lo = c.les.IDF;
+      f.hi = c.les.IDL;
+      f.n = c.cas.PhiINFO.size();
+      std::int64_t n = f.n;
+      for (int d = 0; d < 3; ++d) n *= std::int64_t{f.hi[d]} - f.lo[d] + 1;
+      F8.assign(static_cast<std::size_t>(n), 0.0);
+      f.data = F8.data();
+    }
+    f.column(iphi)(ix, iy, iz) = v;
+  }
+};
+
+}  // namespace solvetest
