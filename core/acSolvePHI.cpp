@@ -37,7 +37,9 @@ class ProfTimer {
   bool running_ = true;
 };
 
-bool isIndex(std::int32_t i, std::int32_t idx) { return idx != 0 && i == idx; }
+bool isIndex(std::int32_t i, std::int32_t idx) {
+  return idx != 0 && i == idx;
+}
 
 // The reference count of the current variable by its Phase and Ppoint.
 float refCount(const AcRefCounts& k, const TPhiInfo& p) {
@@ -130,8 +132,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
   }
   acCalcPHIResidual(c, 2);
   bool printMaxRes = false;
-  if (usk && acGetLSpeDat(c.cas.SpeDat, c.tools.os, "INFO.PrintMAXRES", printMaxRes) &&
-      printMaxRes)
+  if (usk && acGetLSpeDat(c.cas.SpeDat, c.tools.os, "INFO.PrintMAXRES", printMaxRes) && printMaxRes)
     acNamedCall(c, k.uskLogMaxRes, "uskLogMaxRes", 2, 0);
   whole.stop();
 
@@ -244,7 +245,8 @@ bool acLESConverged(const HcContext& c, double maxRes, double totRes, double max
 
 std::int32_t acGetPHIMaxIter(const HcContext& c) {
   const std::int32_t m = c.solve.CurPHI->MaxIter;
-  if (m == std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::max();
+  if (m == std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::max();
   return m < 0 ? -m : m;
 }
 

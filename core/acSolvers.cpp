@@ -22,7 +22,9 @@ namespace {
 
 constexpr std::string_view kSpkt = "SPKT.";
 
-bool isSpkt(std::string_view name) { return name.substr(0, kSpkt.size()) == kSpkt; }
+bool isSpkt(std::string_view name) {
+  return name.substr(0, kSpkt.size()) == kSpkt;
+}
 
 // The method text of an "SPKT." name: the characters after the prefix, padded to 27.
 std::string spktMethod(std::string_view name) {
@@ -39,7 +41,9 @@ void backend(HcContext& c, const F& f, std::string_view name, int mode, A&&... a
   acNamedCall(c, f, name, std::forward<A>(a)..., mode);
 }
 
-const cf::SpeDatTables& spedat(const HcContext& c) { return c.cas.SpeDat; }
+const cf::SpeDatTables& spedat(const HcContext& c) {
+  return c.cas.SpeDat;
+}
 
 // The linear solver's view of the variable being solved.
 LesCurrent lesCurrent(HcContext& c) {
@@ -63,6 +67,21 @@ HypreCurrent hypreCurrent(HcContext& c) {
   h.iTime = c.solve.calls.iTime ? c.solve.calls.iTime(c) : 0;
   h.IsSteady = c.cas.Main.isSteady;
   return h;
+}
+
+// Points every empty neighbour view of the structured system (a direction with one CV has no
+// coefficient arrays) at zero coefficients, so the back-ends read a complete stencil.
+void stkCompleteViews(HcContext& c) {
+  StkLES& L = c.les;
+  cf::Array3<double>& zero = c.lsolv.ZeroCoef;
+  for (StkArray3<double>* v : {&L.Aw, &L.Ae, &L.As, &L.An, &L.Al, &L.Ah}) {
+    if (v->data != nullptr) continue;
+    if (zero.empty() || zero.lo(0) != L.IDF[0] || zero.hi(0) != L.IDL[0] ||
+        zero.lo(1) != L.IDF[1] || zero.hi(1) != L.IDL[1] || zero.lo(2) != L.IDF[2] ||
+        zero.hi(2) != L.IDL[2])
+      zero = cf::Array3<double>(L.IDF, L.IDL, 0.0);
+    *v = stkView(zero);
+  }
 }
 
 // A back-end allocation that returned the name of the array it could not make (empty: all
@@ -91,6 +110,7 @@ void serialEntry(HcContext& c, int mode, State& s, Alloc alloc, Free release, So
     release(s);
   } else {
     acZeroCorrection(c);
+    stkCompleteViews(c);
     solve(s);
   }
 }
@@ -246,8 +266,7 @@ void acSetupSolvers(HcContext& c, int mode) {
   }
   if (c.cas.IsUnstructured && s.FaceArraysNeeded)
     backend(c, s.calls.uskAddLESARRAYS, "uskAddLESARRAYS", mode);
-  if (c.cas.IsUnstructured && s.HypreUsed)
-    backend(c, s.calls.acHYPRERows, "acHYPRERows", mode);
+  if (c.cas.IsUnstructured && s.HypreUsed) backend(c, s.calls.acHYPRERows, "acHYPRERows", mode);
   for (const std::string& name : s.LESSolverList) callSolver(c, name, mode, true);
   // The block correction belongs to the unstructured grid only.
   if (c.cas.IsUnstructured) backend(c, s.calls.uskBlockCorr, "uskBlockCorr", mode);
@@ -296,6 +315,7 @@ void acSolveKIVA(HcContext& c, int mode) {
     acZeroCorrection(c);
     std::int32_t NoJacobi = 0;
     if (!acGetISpeDat(spedat(c), c.tools.os, "KIVA.NoJacobi", NoJacobi)) NoJacobi = 0;
+    stkCompleteViews(c);
     stkKIVASolve(s.kiva, c.les, lesCurrent(c), NoJacobi);
     exchangeFCOR(c);
   }
@@ -310,6 +330,7 @@ void acSolveKIVA_ILU(HcContext& c, int mode) {
 void acSolveSPARSKIT(HcContext& c, std::string_view method, int mode) {
   const bool solve = mode != 1 && mode != 2;
   if (solve) acZeroCorrection(c);
+  if (solve && !c.cas.IsUnstructured) stkCompleteViews(c);
   backend(c, c.lsolv.calls.acSPARSKIT, "acSPARSKITSolve", mode, method);
   if (!solve) return;
   exchangeFCOR(c);
@@ -338,6 +359,7 @@ void acSolveHYPRE(HcContext& c, int mode) {
       backend(c, s.calls.acHYPREIJ, "acHYPRESolveIJ", mode);
       exchangeFCOR(c);
     } else {
+      stkCompleteViews(c);
       stkHYPRESolve(s.hypre, s.stkhypre, c.les, hypreCurrent(c));
       exchangeFCOR(c);
       stkRecordLESIter(c);
@@ -429,8 +451,12 @@ void acHYPREAllocReal8(HcContext& c, std::string_view name, std::vector<double>&
                        std::int64_t count, std::int64_t rows) {
   hypreAlloc(c, name, a, count, rows);
 }
-void acHYPREFreeInt(std::vector<std::int32_t>& a) { std::vector<std::int32_t>().swap(a); }
-void acHYPREFreeReal8(std::vector<double>& a) { std::vector<double>().swap(a); }
+void acHYPREFreeInt(std::vector<std::int32_t>& a) {
+  std::vector<std::int32_t>().swap(a);
+}
+void acHYPREFreeReal8(std::vector<double>& a) {
+  std::vector<double>().swap(a);
+}
 
 void stkRecordLESIter(HcContext& c) {
   const ft::OsRule os = c.tools.os;

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "core/acCore.h"
-
 #include "les/acHYPRE.h"
 #include "les/stkATDMA.h"
 #include "les/stkCGS.h"
@@ -119,6 +118,9 @@ struct AcSolvers {
   AcHYPRE hypre;
   StkHYPRE stkhypre;
   PressStageStats PressStageStat{};
+  // Zero coefficients over the held CVs: the neighbour views of a direction with one CV, which
+  // the work arrays leave empty, read them during a structured solve.
+  cf::Array3<double> ZeroCoef;
   AcLesCalls calls;
 };
 

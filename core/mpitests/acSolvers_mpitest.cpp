@@ -18,7 +18,9 @@ namespace {
 
 using solvetest::Box;
 
-std::int32_t P() { return mpitest::run().NoProc; }
+std::int32_t P() {
+  return mpitest::run().NoProc;
+}
 
 // 10 x 4 x 1 CVs split along X: 8 calculated CVs, 2 on each of 4 processes.
 struct SplitBox : Box {

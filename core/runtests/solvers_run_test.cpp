@@ -18,7 +18,8 @@ TEST(LinearSolvers, CavityWithKivaPassesTheChecks) {
   for (const int ranks : {0, 4}) {
     Sandbox s("solvers_kiva_" + std::to_string(ranks));
     std::string text;
-    for (const std::string& l : kfile) text += l + (l == "[Solver]" ? "\nLESSolver = kiva\n" : "\n");
+    for (const std::string& l : kfile)
+      text += l + (l == "[Solver]" ? "\nLESSolver = kiva\n" : "\n");
     s.file("cavity.k", text);
     ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
     const Lines args = ranks > 0 ? Lines{"cavity.kid", "-p:"} : Lines{"cavity.kid"};

@@ -57,11 +57,11 @@ TEST(AcLESConverged, KindsLimitsAndNaN) {
     bool want;
   };
   const std::vector<Case> cases = {
-      {1, below, 5, 5, true},     {1, at, 0, 0, false},         {1, nan, 0, 0, false},
-      {1, mid, 5, 5, true},       {2, 5, mid, 5, true},         {3, 5, 5, mid, true},
-      {2, 5, below, 5, true},     {2, 0, at, 0, false},         {2, 0, nan, 0, false},
-      {3, 5, 5, below, true},     {3, 5, below, 5, true},       {3, 0, at, at, false},
-      {3, 0, nan, nan, false},    {7, below, below, 5, false},  {7, 5, below, 5, true},
+      {1, below, 5, 5, true},   {1, at, 0, 0, false},     {1, nan, 0, 0, false},
+      {1, mid, 5, 5, true},     {2, 5, mid, 5, true},     {3, 5, 5, mid, true},
+      {2, 5, below, 5, true},   {2, 0, at, 0, false},     {2, 0, nan, 0, false},
+      {3, 5, 5, below, true},   {3, 5, below, 5, true},   {3, 0, at, at, false},
+      {3, 0, nan, nan, false},  {7, below, at, 5, false}, {7, 5, below, 5, true},
       {7, 5, at, below, false},
   };
   for (const Case& k : cases) {
@@ -328,9 +328,9 @@ TEST(AcSolveSPARSKIT, LESIterRecord) {
     bool want;
   };
   const std::vector<Case> cases = {
-      {"absent", -1, true, -2, false},          {"steady true", 1, true, -2, true},
-      {"steady false", 0, true, -2, false},     {"unsteady step 3", 0, false, 3, true},
-      {"unsteady step 4", 1, false, 4, false},  {"unsteady no step", 1, false, -2, false},
+      {"absent", -1, true, -2, false},         {"steady true", 1, true, -2, true},
+      {"steady false", 0, true, -2, false},    {"unsteady step 3", 0, false, 3, true},
+      {"unsteady step 4", 1, false, 4, false}, {"unsteady no step", 1, false, -2, false},
   };
   for (const Case& k : cases) {
     Box b;
@@ -439,9 +439,10 @@ TEST(AcCalcPHIResidual, ReferenceCountAndWindow) {
   p.Phase = 1;  // N = 10
   hc::acCalcPHIResidual(c, 1);
   c.res.CurMaxCor = 0.25;
-  for (const auto& [kind, want] : std::vector<std::pair<int, double>>{
-           {1, 3.0 / (1e-40 + 1.2)}, {2, 6.0 / (1e-40 + 12.0)}, {3, 0.25 / (1e-40 + 0.5)},
-           {0, 0.25 / (1e-40 + 0.5)}}) {
+  for (const auto& [kind, want] : std::vector<std::pair<int, double>>{{1, 3.0 / (1e-40 + 1.2)},
+                                                                      {2, 6.0 / (1e-40 + 12.0)},
+                                                                      {3, 0.25 / (1e-40 + 0.5)},
+                                                                      {0, 0.25 / (1e-40 + 0.5)}}) {
     c.solve.TypeResWin = kind;
     hc::acCalcPHIResidual(c, 2);
     EXPECT_EQ(p.Err, static_cast<float>(want)) << kind;
@@ -471,14 +472,14 @@ TEST(AcSolvePHI, OrderTimersAndFollowUps) {
   c.solve.iPressStage = 3;
   hc::acSolvePHI(c, 1);
   EXPECT_EQ(c.solve.iPressStage, 1);
-  EXPECT_EQ(log, (std::vector<std::string>{
-                     "start acSolvePHI::PF 1", "start PrepareFVE::PF 2", "prepare",
-                     "stop PrepareFVE::PF", "start RunLES::PF 2", "LES 3", "stop RunLES::PF",
-                     "start AddCOR::PF 2", "addcor", "stop AddCOR::PF", "stop acSolvePHI::PF"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"start acSolvePHI::PF 1", "start PrepareFVE::PF 2",
+                                           "prepare", "stop PrepareFVE::PF", "start RunLES::PF 2",
+                                           "LES 3", "stop RunLES::PF", "start AddCOR::PF 2",
+                                           "addcor", "stop AddCOR::PF", "stop acSolvePHI::PF"}));
   log.clear();
   hc::acSolvePHI(c, 2);
-  EXPECT_EQ(log, (std::vector<std::string>{"start acSolvePHI::VOF 1", "VOF",
-                                           "stop acSolvePHI::VOF"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"start acSolvePHI::VOF 1", "VOF", "stop acSolvePHI::VOF"}));
   log.clear();
   hc::acSolvePHI(c, 3);
   EXPECT_EQ(log.back(), "HG bound");
