@@ -41,6 +41,17 @@ bool isIndex(std::int32_t i, std::int32_t idx) {
   return idx != 0 && i == idx;
 }
 
+// The unstructured or the structured form of a step, by the grid kind.
+template <class F, class... A>
+void byGrid(HcContext& c, const F& usk, std::string_view uskName, const F& stk,
+            std::string_view stkName, A... a) {
+  if (c.cas.IsUnstructured) {
+    acNamedCall(c, usk, uskName, a...);
+  } else {
+    acNamedCall(c, stk, stkName, a...);
+  }
+}
+
 // The reference count of the current variable by its Phase and Ppoint.
 float refCount(const AcRefCounts& k, const TPhiInfo& p) {
   if (p.Phase <= 1 || p.Phase >= 6) return k.NoCellsAll;
@@ -89,18 +100,10 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
 
   ProfTimer whole(c, "acSolvePHI::" + name, 1);
   if (isIndex(iPHI, x.ITG) && devTG != 0) {
-    if (usk) {
-      acNamedCall(c, k.uskCalcDevTEM, "uskCalcDevTEM", 2);
-    } else {
-      acNamedCall(c, k.stkCalcDevTEM, "stkCalcDevTEM", 2);
-    }
+    byGrid(c, k.uskCalcDevTEM, "uskCalcDevTEM", k.stkCalcDevTEM, "stkCalcDevTEM", 2);
   }
   if (isIndex(iPHI, x.IVOF)) {
-    if (usk) {
-      acNamedCall(c, k.uskSolveVOF, "uskSolveVOF");
-    } else {
-      acNamedCall(c, k.stkSolveVOF, "stkSolveVOF");
-    }
+    byGrid(c, k.uskSolveVOF, "uskSolveVOF", k.stkSolveVOF, "stkSolveVOF");
     return;
   }
   if (usk && isIndex(iPHI, x.IPF)) {
@@ -109,11 +112,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
   }
   {
     ProfTimer t(c, "PrepareFVE::" + name, 2);
-    if (usk) {
-      acNamedCall(c, k.uskPrepareFVE, "uskPrepareFVE");
-    } else {
-      acNamedCall(c, k.stkPrepareFVE, "stkPrepareFVE");
-    }
+    byGrid(c, k.uskPrepareFVE, "uskPrepareFVE", k.stkPrepareFVE, "stkPrepareFVE");
   }
   acCalcPHIResidual(c, 1);
   {
@@ -124,11 +123,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
   acCalcUserEvent(c, 7, iPHI);
   {
     ProfTimer t(c, "AddCOR::" + name, 2);
-    if (usk) {
-      acNamedCall(c, k.uskAddCOR, "uskAddCOR");
-    } else {
-      acNamedCall(c, k.stkAddCOR, "stkAddCOR");
-    }
+    byGrid(c, k.uskAddCOR, "uskAddCOR", k.stkAddCOR, "stkAddCOR");
   }
   acCalcPHIResidual(c, 2);
   bool printMaxRes = false;
@@ -138,19 +133,11 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
 
   if (isIndex(iPHI, x.ITG)) {
     if (devTG != 0) {
-      if (usk) {
-        acNamedCall(c, k.uskCalcDevTEM, "uskCalcDevTEM", 3);
-      } else {
-        acNamedCall(c, k.stkCalcDevTEM, "stkCalcDevTEM", 3);
-      }
+      byGrid(c, k.uskCalcDevTEM, "uskCalcDevTEM", k.stkCalcDevTEM, "stkCalcDevTEM", 3);
     }
     // The periodic step may have switched the mode off: the shift then runs at once.
     if (devTG == 0) {
-      if (usk) {
-        acNamedCall(c, k.uskShiftTempRef, "uskShiftTempRef");
-      } else {
-        acNamedCall(c, k.stkShiftTempRef, "stkShiftTempRef");
-      }
+      byGrid(c, k.uskShiftTempRef, "uskShiftTempRef", k.stkShiftTempRef, "stkShiftTempRef");
     }
   } else if (isIndex(iPHI, x.IHG)) {
     acNamedCall(c, k.acBoundaryTempFromHG, "acBoundaryTempFromHG");
@@ -251,11 +238,8 @@ std::int32_t acGetPHIMaxIter(const HcContext& c) {
 }
 
 void acSumConcCorr(HcContext& c) {
-  if (c.cas.IsUnstructured) {
-    acNamedCall(c, c.solve.calls.uskSumConcCorr, "uskSumConcCorr");
-  } else {
-    acNamedCall(c, c.solve.calls.stkSumConcCorr, "stkSumConcCorr");
-  }
+  const AcSolveCalls& k = c.solve.calls;
+  byGrid(c, k.uskSumConcCorr, "uskSumConcCorr", k.stkSumConcCorr, "stkSumConcCorr");
 }
 
 void acCopyTGTS(HcContext& c) {
