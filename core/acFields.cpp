@@ -27,10 +27,10 @@ constexpr int kAllocFailed = 5014;
 }  // namespace
 
 template <class T>
-bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, UskArray<T>& a,
+bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, UskTable<T>& a,
                    std::int32_t lo, std::int32_t hi, std::int32_t lead, std::int32_t cols,
                    int failStatus, bool clear) {
-  a = UskArray<T>{};
+  a = UskTable<T>{};
   a.lo = lo;
   a.hi = std::max(hi, lo - 1);
   a.lead = lead;
@@ -44,7 +44,7 @@ bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, UskArr
     else
       a.v.resize(count);
   } catch (const std::exception&) {
-    a = UskArray<T>{};
+    a = UskTable<T>{};
     acCheckAlloc(c, failStatus, name);
     return false;
   }
@@ -55,29 +55,29 @@ bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, UskArr
 }
 
 template <class T>
-void uskFreeArray(StkRegistry& reg, UskArray<T>& a) {
+void uskFreeArray(StkRegistry& reg, UskTable<T>& a) {
   if (!a.allocated) return;
   reg.drop(a.name);
-  a = UskArray<T>{};
+  a = UskTable<T>{};
 }
 
-template bool uskAllocArray<double>(HcContext&, StkRegistry&, std::string_view, UskArray<double>&,
+template bool uskAllocArray<double>(HcContext&, StkRegistry&, std::string_view, UskTable<double>&,
                                     std::int32_t, std::int32_t, std::int32_t, std::int32_t, int,
                                     bool);
-template bool uskAllocArray<float>(HcContext&, StkRegistry&, std::string_view, UskArray<float>&,
+template bool uskAllocArray<float>(HcContext&, StkRegistry&, std::string_view, UskTable<float>&,
                                    std::int32_t, std::int32_t, std::int32_t, std::int32_t, int,
                                    bool);
 template bool uskAllocArray<std::int32_t>(HcContext&, StkRegistry&, std::string_view,
-                                          UskArray<std::int32_t>&, std::int32_t, std::int32_t,
+                                          UskTable<std::int32_t>&, std::int32_t, std::int32_t,
                                           std::int32_t, std::int32_t, int, bool);
-template void uskFreeArray<double>(StkRegistry&, UskArray<double>&);
-template void uskFreeArray<float>(StkRegistry&, UskArray<float>&);
-template void uskFreeArray<std::int32_t>(StkRegistry&, UskArray<std::int32_t>&);
+template void uskFreeArray<double>(StkRegistry&, UskTable<double>&);
+template void uskFreeArray<float>(StkRegistry&, UskTable<float>&);
+template void uskFreeArray<std::int32_t>(StkRegistry&, UskTable<std::int32_t>&);
 
 namespace {
 
 template <class T>
-bool family(HcContext& c, StkRegistry& reg, std::string_view name, UskArray<T>& a, bool wanted,
+bool family(HcContext& c, StkRegistry& reg, std::string_view name, UskTable<T>& a, bool wanted,
             std::int32_t lo, std::int32_t hi, std::int32_t cols = 1) {
   if (!wanted) {
     uskFreeArray(reg, a);
@@ -89,41 +89,41 @@ bool family(HcContext& c, StkRegistry& reg, std::string_view name, UskArray<T>& 
 }  // namespace
 
 bool uskAllocCellArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskArray<double>& a, bool wanted) {
+                         UskTable<double>& a, bool wanted) {
   return family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL);
 }
 bool uskAllocCellArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskArray<float>& a, bool wanted) {
+                         UskTable<float>& a, bool wanted) {
   return family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL);
 }
 bool uskAllocFaceArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskArray<double>& a, bool wanted) {
+                         UskTable<double>& a, bool wanted) {
   return family(c, reg, name, a, wanted, 1, r.faceHi());
 }
 bool uskAllocFaceArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskArray<float>& a, bool wanted) {
+                         UskTable<float>& a, bool wanted) {
   return family(c, reg, name, a, wanted, 1, r.faceHi());
 }
 bool uskAllocCellTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskArray<float>& a, std::int32_t n, bool wanted) {
+                         UskTable<float>& a, std::int32_t n, bool wanted) {
   return family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL, n);
 }
 bool uskAllocFaceTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskArray<float>& a, std::int32_t n, bool wanted) {
+                         UskTable<float>& a, std::int32_t n, bool wanted) {
   return family(c, reg, name, a, wanted, 1, r.faceHi(), n);
 }
 bool uskAllocCellArrayR4Global(HcContext& c, StkRegistry& reg, const UskRanges& r,
-                               std::string_view name, UskArray<float>& a, bool wanted) {
+                               std::string_view name, UskTable<float>& a, bool wanted) {
   return r.IsGlobalHolder ? family(c, reg, name, a, wanted, 1, r.NoCells)
                           : family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL);
 }
-void uskFreeCellArrayR8(StkRegistry& reg, UskArray<double>& a) {
+void uskFreeCellArrayR8(StkRegistry& reg, UskTable<double>& a) {
   uskFreeArray(reg, a);
 }
-void uskFreeCellArrayR4(StkRegistry& reg, UskArray<float>& a) {
+void uskFreeCellArrayR4(StkRegistry& reg, UskTable<float>& a) {
   uskFreeArray(reg, a);
 }
-void uskFreeCellTableR4(StkRegistry& reg, UskArray<float>& a) {
+void uskFreeCellTableR4(StkRegistry& reg, UskTable<float>& a) {
   uskFreeArray(reg, a);
 }
 
@@ -238,7 +238,7 @@ bool allocusk(HcContext& c) {
   acReadBodyForceModel(c);
 
   f.IsP_BN_EXT = spedatLog(c, "IsP_BN_EXT", false);
-  for (UskArray<double>& v : f.clVEC)
+  for (UskTable<double>& v : f.clVEC)
     if (!cells("clVEC?", v, 3, 1, false)) return false;
   f.IsIntStressSource = spedatLog(c, "IsIntStressSource", false);
   if (f.IsIntStressSource && !cells("clGradMuG", f.clGradMuG, 3, 1)) return false;
@@ -289,7 +289,7 @@ void acAllocFields(HcContext& c) {
 
 void acFreeFields(AcFields& f) {
   StkRegistry& reg = f.reg;
-  for (UskArray<double>* a : {&f.usF8, &f.usF8OLD, &f.usF8OLD_2, &f.usFBV, &f.usTG_FS, &f.clgrad,
+  for (UskTable<double>* a : {&f.usF8, &f.usF8OLD, &f.usF8OLD_2, &f.usFBV, &f.usTG_FS, &f.clgrad,
                               &f.clgradcor, &f.clVEC[0], &f.clVEC[1], &f.clVEC[2]})
     uskFreeArray(reg, *a);
   uskFreeArray(reg, f.usF4);
@@ -327,7 +327,7 @@ void acInitState(HcContext& c) {
 }
 
 double acCellPhaseFraction(const HcContext& c, std::int32_t iCell) {
-  const UskArray<double>& F = c.fields.usF8;
+  const UskTable<double>& F = c.fields.usF8;
   const std::int32_t ivof = c.cas.PhiIdx.IVOF;
   if (!F.allocated || ivof < 1 || ivof > F.cols || iCell < F.lo || iCell > F.hi) return 0.0;
   const double v = F(iCell, ivof);

@@ -1,6 +1,6 @@
 // The field tables of the solver and the initial state.
 //
-// - UskRanges and UskArray: the index ranges of the unstructured grid of this process and the
+// - UskRanges and UskTable: the index ranges of the unstructured grid of this process and the
 //   arrays over its cells, faces or nodes, with the allocator family every unstructured module
 //   uses (each allocation and release is entered in a registry by the array's name);
 // - AcFields: the values of the PHI variables (with the two previous time levels), the
@@ -38,7 +38,7 @@ struct UskRanges {
 // stored component fastest) and `cols` columns (a table stores index fastest within a column).
 // Not allocated until an allocator creates it; `name` is its registry entry.
 template <class T>
-struct UskArray {
+struct UskTable {
   std::vector<T> v;
   std::int32_t lo = 1, hi = 0, lead = 1, cols = 1;
   bool allocated = false;
@@ -61,33 +61,33 @@ struct UskArray {
 // the process holding the whole grid), zero-filled and entered in the registry. A failure is
 // message 20 with the name (status 5014) and returns false.
 bool uskAllocCellArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskArray<double>& a, bool wanted);
+                         UskTable<double>& a, bool wanted);
 bool uskAllocCellArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskArray<float>& a, bool wanted);
+                         UskTable<float>& a, bool wanted);
 bool uskAllocFaceArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskArray<double>& a, bool wanted);
+                         UskTable<double>& a, bool wanted);
 bool uskAllocFaceArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskArray<float>& a, bool wanted);
+                         UskTable<float>& a, bool wanted);
 bool uskAllocCellTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskArray<float>& a, std::int32_t n, bool wanted);
+                         UskTable<float>& a, std::int32_t n, bool wanted);
 bool uskAllocFaceTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskArray<float>& a, std::int32_t n, bool wanted);
+                         UskTable<float>& a, std::int32_t n, bool wanted);
 bool uskAllocCellArrayR4Global(HcContext& c, StkRegistry& reg, const UskRanges& r,
-                               std::string_view name, UskArray<float>& a, bool wanted);
+                               std::string_view name, UskTable<float>& a, bool wanted);
 // Releases an allocated array and removes its registry entry; an unallocated one is left alone.
-void uskFreeCellArrayR8(StkRegistry& reg, UskArray<double>& a);
-void uskFreeCellArrayR4(StkRegistry& reg, UskArray<float>& a);
-void uskFreeCellTableR4(StkRegistry& reg, UskArray<float>& a);
+void uskFreeCellArrayR8(StkRegistry& reg, UskTable<double>& a);
+void uskFreeCellArrayR4(StkRegistry& reg, UskTable<float>& a);
+void uskFreeCellTableR4(StkRegistry& reg, UskTable<float>& a);
 
 // Any array of the family's kind over lo..hi (lead components, cols columns), cleared to `fill`
 // when clear is set; message 20 with the name on failure. The allocators above and the arrays
 // outside the family (integer arrays, vectors over the cells) use it.
 template <class T>
-bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, UskArray<T>& a,
+bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, UskTable<T>& a,
                    std::int32_t lo, std::int32_t hi, std::int32_t lead, std::int32_t cols,
                    int failStatus, bool clear = true);
 template <class T>
-void uskFreeArray(StkRegistry& reg, UskArray<T>& a);
+void uskFreeArray(StkRegistry& reg, UskTable<T>& a);
 
 // ---- field tables ---------------------------------------------------------------------------
 
@@ -103,14 +103,14 @@ struct StkTable4 {
 
 struct AcFields {
   // Unstructured grid.
-  UskArray<double> usF8, usF8OLD, usF8OLD_2;  // (cells, 1..NoPHI)
-  UskArray<float> usF4;                       // (cells, 1..NoUSER)
-  UskArray<double> usFBV;                     // (1..NoFaceBS + 1, 1..NoPHI)
-  UskArray<double> usTG_FS;                   // one per flow-structure face
-  UskArray<double> clgrad;                    // (1..3, cells, 1..NoPHI)
-  UskArray<double> clgradcor;                 // (1..3, cells)
-  std::array<UskArray<double>, 3> clVEC;      // (1..3, cells) each
-  UskArray<float> clGradMuG;                  // (1..3, cells)
+  UskTable<double> usF8, usF8OLD, usF8OLD_2;  // (cells, 1..NoPHI)
+  UskTable<float> usF4;                       // (cells, 1..NoUSER)
+  UskTable<double> usFBV;                     // (1..NoFaceBS + 1, 1..NoPHI)
+  UskTable<double> usTG_FS;                   // one per flow-structure face
+  UskTable<double> clgrad;                    // (1..3, cells, 1..NoPHI)
+  UskTable<double> clgradcor;                 // (1..3, cells)
+  std::array<UskTable<double>, 3> clVEC;      // (1..3, cells) each
+  UskTable<float> clGradMuG;                  // (1..3, cells)
   // Structured grid.
   StkTable4<double> F8, F8OLD, F8OLD_2;
   StkTable4<float> F4;

@@ -286,15 +286,15 @@ void allocusk(HcContext& c, const Needs& n) {
   const UskRanges& r = c.uskr;
   const AcModel& m = c.model;
   const std::int32_t NoPHI = c.cas.PhiINFO.size();
-  const auto cell = [&](std::string_view name, UskArray<float>& x, bool wanted) {
+  const auto cell = [&](std::string_view name, UskTable<float>& x, bool wanted) {
     uskAllocCellArrayR4(c, reg, r, name, x, wanted);
   };
-  const auto global = [&](std::string_view name, UskArray<float>& x, bool wanted) {
+  const auto global = [&](std::string_view name, UskTable<float>& x, bool wanted) {
     uskAllocCellArrayR4Global(c, reg, r, name, x, wanted);
   };
-  const auto table = [&](std::string_view name, UskArray<float>& x, std::int32_t cols,
+  const auto table = [&](std::string_view name, UskTable<float>& x, std::int32_t cols,
                          bool wanted) { uskAllocCellTableR4(c, reg, r, name, x, cols, wanted); };
-  const auto ints = [&](std::string_view name, UskArray<std::int32_t>& x, std::int32_t lead) {
+  const auto ints = [&](std::string_view name, UskTable<std::int32_t>& x, std::int32_t lead) {
     return uskAllocArray(c, reg, name, x, r.IpCVF, r.IpCVL, lead, 1, 1);
   };
 
@@ -459,7 +459,7 @@ void acFreeModelArrays(HcContext& c) {
   AcUskModelArrays& u = c.marr.u;
   freerecords(reg, "UskFVEDebug", u.UskFVEDebug);
   freerecords(reg, "UskFVEInfoIter", u.UskFVEInfoIter);
-  for (UskArray<float>* x : {&u.Porous,
+  for (UskTable<float>* x : {&u.Porous,
                              &u.PorousOld,
                              &u.PorousOld_2,
                              &u.clAUX,
@@ -498,7 +498,7 @@ void acFreeModelArrays(HcContext& c) {
                              &u.clVOF_QSUM_PRE_CV,
                              &u.ndVOF})
     uskFreeArray(reg, *x);
-  for (UskArray<std::int32_t>* x : {&u.clInt3D, &u.clMapVOFCV, &u.clMapFacetVOF})
+  for (UskTable<std::int32_t>* x : {&u.clInt3D, &u.clMapVOFCV, &u.clMapFacetVOF})
     uskFreeArray(reg, *x);
 
   AcStkModelArrays& s = c.marr.s;

@@ -85,22 +85,22 @@ struct AcFVEInfoIter {
 struct AcUskModelArrays {
   std::vector<AcFVEDebug> UskFVEDebug;
   std::vector<AcFVEInfoIter> UskFVEInfoIter;
-  UskArray<float> Porous, PorousOld, PorousOld_2;
-  UskArray<float> clAUX;  // (cells, 1..11)
-  UskArray<float> clWork3D;
-  UskArray<std::int32_t> clInt3D;  // (1..3, cells)
-  UskArray<float> LDIS;
-  UskArray<float> RhoG, NuG, DDifG, RhoGold, RhoGold_2, NuTur, LamdaG;
-  UskArray<float> AlfaL2, TL2, TL2_X, AlfaL2_X, TL2_Y, AlfaL2_Y, TL2_Z, AlfaL2_Z;
-  UskArray<float> CoCP, CoHH, CoHHold;  // (cells, 1..ConcCount)
-  UskArray<float> CpG, HHG, HHGold, HHGold_2;
-  UskArray<float> GFUN;
-  UskArray<float> clVOF_SMO, clVOF_A2V, clVOF_CURV;
-  UskArray<float> fcFracVOF;   // faces
-  UskArray<float> clVOF_GRAD;  // (1..3, cells)
-  UskArray<float> clVOF_QSUM_CV, clVOF_MASS_CV, clVOF_QSUM_PRE_CV;
-  UskArray<std::int32_t> clMapVOFCV, clMapFacetVOF;
-  UskArray<float> ndVOF;  // nodes
+  UskTable<float> Porous, PorousOld, PorousOld_2;
+  UskTable<float> clAUX;  // (cells, 1..11)
+  UskTable<float> clWork3D;
+  UskTable<std::int32_t> clInt3D;  // (1..3, cells)
+  UskTable<float> LDIS;
+  UskTable<float> RhoG, NuG, DDifG, RhoGold, RhoGold_2, NuTur, LamdaG;
+  UskTable<float> AlfaL2, TL2, TL2_X, AlfaL2_X, TL2_Y, AlfaL2_Y, TL2_Z, AlfaL2_Z;
+  UskTable<float> CoCP, CoHH, CoHHold;  // (cells, 1..ConcCount)
+  UskTable<float> CpG, HHG, HHGold, HHGold_2;
+  UskTable<float> GFUN;
+  UskTable<float> clVOF_SMO, clVOF_A2V, clVOF_CURV;
+  UskTable<float> fcFracVOF;   // faces
+  UskTable<float> clVOF_GRAD;  // (1..3, cells)
+  UskTable<float> clVOF_QSUM_CV, clVOF_MASS_CV, clVOF_QSUM_PRE_CV;
+  UskTable<std::int32_t> clMapVOFCV, clMapFacetVOF;
+  UskTable<float> ndVOF;  // nodes
 };
 
 // The model arrays of the structured grid, over the held CVs.

@@ -334,13 +334,13 @@ TEST(UskAllocators, FamilyRules) {
   hctest::setup(c);
   StkRegistry reg;
   UskRanges r;  // no cells, no faces
-  UskArray<double> a;
+  UskTable<double> a;
   EXPECT_FALSE(uskAllocCellArrayR8(c, reg, r, "clA", a, false));
   EXPECT_FALSE(a.allocated);
   EXPECT_TRUE(uskAllocCellArrayR8(c, reg, r, "clA", a, true));
   EXPECT_TRUE(a.allocated);
   EXPECT_EQ(a.v.size(), 1u);
-  UskArray<float> t;
+  UskTable<float> t;
   r.IpCVL = 4;
   r.IFBS_L = 2;
   EXPECT_TRUE(uskAllocFaceTableR4(c, reg, r, "fcT", t, 3, true));
