@@ -218,7 +218,7 @@ bool acLESConverged(const HcContext& c, double maxRes, double totRes, double max
   const TPhiInfo& p = *c.solve.CurPHI;
   const TResidual& r = c.res;
   if (p.MaxIter < 0) return false;
-  const double e = static_cast<double>(p.Eps * c.lsolv.CorrEpsStopLES);
+  const double e = static_cast<double>(p.Eps * c.solver.CorrEpsStopLES);
   switch (p.TypeEndSweep) {
     case 1:
       return e * r.CurRefMaxRes > maxRes;

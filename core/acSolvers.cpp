@@ -226,7 +226,8 @@ void acCheckSolvers(HcContext& c) {
   s.FaceArraysNeeded = false;
   s.HypreUsed = false;
   bool spkt = false, kivaIlu = false;
-  for (std::string& name : s.LESSolverList) {
+  // The distinct names the [Solver] reader listed, in variable order.
+  for (std::string& name : c.solver.LESNames) {
     acCheckSolverName(c, name);
     acCheckErrors(c);
     const std::string n = ft::trimr(name);
@@ -252,10 +253,11 @@ void acCheckSolvers(HcContext& c) {
   }
 
   const ft::OsRule os = c.tools.os;
-  if (!acGetLSpeDat(spedat(c), os, "IsStopOneIterLES", s.IsStopOneIterLES))
-    s.IsStopOneIterLES = false;
-  if (!acGetRSpeDat(spedat(c), os, "CorrEpsStopLES", s.CorrEpsStopLES)) s.CorrEpsStopLES = 1.0f;
-  if (!acGetRSpeDat(spedat(c), os, "BetaFVES", s.BetaFVES)) s.BetaFVES = 0.1f;
+  AcSolverSet& set = c.solver;
+  if (!acGetLSpeDat(spedat(c), os, "IsStopOneIterLES", set.IsStopOneIterLES))
+    set.IsStopOneIterLES = false;
+  if (!acGetRSpeDat(spedat(c), os, "CorrEpsStopLES", set.CorrEpsStopLES)) set.CorrEpsStopLES = 1.0f;
+  if (!acGetRSpeDat(spedat(c), os, "BetaFVES", set.BetaFVES)) set.BetaFVES = 0.1f;
 }
 
 void acSetupSolvers(HcContext& c, int mode) {
@@ -267,7 +269,7 @@ void acSetupSolvers(HcContext& c, int mode) {
   if (c.cas.IsUnstructured && s.FaceArraysNeeded)
     backend(c, s.calls.uskAddLESARRAYS, "uskAddLESARRAYS", mode);
   if (c.cas.IsUnstructured && s.HypreUsed) backend(c, s.calls.acHYPRERows, "acHYPRERows", mode);
-  for (const std::string& name : s.LESSolverList) callSolver(c, name, mode, true);
+  for (const std::string& name : c.solver.LESNames) callSolver(c, name, mode, true);
   // The block correction belongs to the unstructured grid only.
   if (c.cas.IsUnstructured) backend(c, s.calls.uskBlockCorr, "uskBlockCorr", mode);
 }

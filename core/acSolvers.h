@@ -98,15 +98,8 @@ struct AcRefCounts {
 
 struct AcSolvers {
   std::vector<AcSolverEntry> Registry;
-  // The distinct solver names the variables chose, in variable order (the [Solver] reader
-  // builds the list; the check upper-cases its entries).
-  std::vector<std::string> LESSolverList;
   bool FaceArraysNeeded = false;
   bool HypreUsed = false;
-  // Special data read by the check.
-  bool IsStopOneIterLES = false;
-  float CorrEpsStopLES = 1.0f;
-  float BetaFVES = 0.1f;
   AcRefCounts counts;
 
   // Back-ends of the structured grid.

@@ -64,13 +64,13 @@ TEST(AcSolveHYPRE, ReachedInAParallelRun) {
     hc::TPhiInfo& p = b.var(1, "T");
     p.MaxIter = 50;
     p.Err = 1.0f;  // the default tolerance 0.001·Eps / Err
-    c.lsolv.LESSolverList = {"hypre"};
-    std::string name = c.lsolv.LESSolverList[0];
+    c.solver.LESNames = {"hypre"};
+    std::string name = c.solver.LESNames[0];
     hc::acCheckSolverName(c, name);
     EXPECT_EQ(name, "HYPRE");
     EXPECT_FALSE(c.err.ErrorFlag);
     {
-      c.lsolv.LESSolverList = {name};
+      c.solver.LESNames = {name};
       p.LESSolver = name;
       c.lsolv.HypreUsed = true;
       hc::acSetupSolvers(c, 1);

@@ -40,7 +40,7 @@ TEST(AcLESConverged, KindsLimitsAndNaN) {
   hc::TPhiInfo& p = b.var(1, "T");
   c.solve.CurPHI = &p;
   p.Eps = 0.1f;
-  c.lsolv.CorrEpsStopLES = 3.0f;
+  c.solver.CorrEpsStopLES = 3.0f;
   c.res.CurRefMaxRes = 2.0;
   c.res.CurRefTotRes = 10.0;
   c.res.CurRefMaxCor = 100.0;
@@ -146,20 +146,20 @@ TEST(AcCheckSolverName, FlagsAndUpperCase) {
 TEST(AcCheckSolvers, PairingTotalsAndSpecialData) {
   {
     Box b;
-    b.c.lsolv.LESSolverList = {"SPKT.GMRES", "KIVA", "KIVA_ILU"};
+    b.c.solver.LESNames = {"SPKT.GMRES", "KIVA", "KIVA_ILU"};
     EXPECT_EQ(stopParts(b.c, [&] { hc::acCheckSolvers(b.c); }),
               (Parts{"Linear Solvers SPKT.XXX and KIVA_ILU", "cannot be used together!", ""}));
   }
   Box b;
   HcContext& c = b.c;
-  c.lsolv.LESSolverList = {"kiva", "ATDMA"};
+  c.solver.LESNames = {"kiva", "ATDMA"};
   b.logical("IsStopOneIterLES", true);
   b.real("CorrEpsStopLES", 0.25f);
   hc::acCheckSolvers(c);
-  EXPECT_EQ(c.lsolv.LESSolverList, (std::vector<std::string>{"KIVA", "ATDMA"}));
-  EXPECT_TRUE(c.lsolv.IsStopOneIterLES);
-  EXPECT_EQ(c.lsolv.CorrEpsStopLES, 0.25f);
-  EXPECT_EQ(c.lsolv.BetaFVES, 0.1f);
+  EXPECT_EQ(c.solver.LESNames, (std::vector<std::string>{"KIVA", "ATDMA"}));
+  EXPECT_TRUE(c.solver.IsStopOneIterLES);
+  EXPECT_EQ(c.solver.CorrEpsStopLES, 0.25f);
+  EXPECT_EQ(c.solver.BetaFVES, 0.1f);
   // 5 x 5 x 1 flow CVs; the 3 x 3 inner ones carry the flow-face flags of X and Y.
   EXPECT_FLOAT_EQ(c.lsolv.counts.NoCellsFlow, c.stk.glNoCVFlow);
   EXPECT_GT(c.lsolv.counts.NoCellsFlow, 1.0f);
@@ -169,10 +169,10 @@ TEST(AcCheckSolvers, PairingTotalsAndSpecialData) {
 
 TEST(AcSetupSolvers, UserWithoutUserCodeIs117) {
   Box b;
-  b.c.lsolv.LESSolverList = {"USER"};
+  b.c.solver.LESNames = {"USER"};
   EXPECT_EQ(stopParts(b.c, [&] { hc::acSetupSolvers(b.c, 1); }), (Parts{"C117", "USER", ""}));
   Box r;
-  r.c.lsolv.LESSolverList = {"USER"};
+  r.c.solver.LESNames = {"USER"};
   EXPECT_EQ(stopParts(r.c, [&] { hc::acSetupSolvers(r.c, 2); }), Parts{});
   std::vector<int> modes;
   r.c.slots[hc::UserSlots::kLinearSolver] = [&](int m) { modes.push_back(m); };
@@ -236,7 +236,7 @@ TEST(StkEntries, ZeroedCorrectionAndModeSeven) {
       p.MaxIter = 200;
       p.Eps = 1e-7f;
       b.poisson(1);
-      c.lsolv.LESSolverList = {name};
+      c.solver.LESNames = {name};
       hc::acCheckSolvers(c);
       hc::acSetupSolvers(c, 1);
       std::fill(c.les.FCOR.span().begin(), c.les.FCOR.span().end(), 7.0);
@@ -287,7 +287,7 @@ TEST(AcRunLES, DispatchAndPointSolution) {
   c.lsolv.calls.acKIVA_ILU = [&](HcContext&, int mode) {
     calls.push_back("KIVA_ILU " + std::to_string(mode));
   };
-  c.lsolv.LESSolverList = {"KIVA"};
+  c.solver.LESNames = {"KIVA"};
   hc::acSetupSolvers(c, 1);
 
   p.LESSolver = "SPKT.GMRES";
