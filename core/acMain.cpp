@@ -10,6 +10,7 @@
 #include "core/acGrid.h"
 #include "core/acKid.h"
 #include "core/acParall.h"
+#include "core/acRun.h"
 #include "core/acSources.h"
 #include "core/acSteps.h"
 #include "core/acSummary.h"
@@ -94,6 +95,7 @@ void readgrid(HcContext& c) {
 
 void acSolverMain(HcContext& c) {
   acSolverInit(c);
+  acRunTakeSettings(c);
   acRunCase(c);
   acSolverStop(c, 0);
 }

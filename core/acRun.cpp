@@ -11,6 +11,7 @@
 #include "core/acIO.h"
 #include "core/acMain.h"
 #include "core/acScheme.h"
+#include "core/acSolverSet.h"
 #include "core/acSweep.h"
 #include "core/acTimeGrid.h"
 #include "core/acUserVars.h"
@@ -245,11 +246,22 @@ AcRunCalls acDefaultRunCalls() {
   k.calcUserEvent = [](HcContext& c, std::int32_t bit) { acCalcUserEvent(c, bit); };
   k.writeUserSensors = [](HcContext& c, std::int32_t step) { acWriteUserSensors(c, step); };
   k.pollCommands = [](HcContext&) { return std::int32_t{0}; };
-  // The step of the time table at the current time (the step controls come with their module).
-  k.adaptTimeStep = [](HcContext& c) {
-    c.tgrid.dTime = acZoneDTime(c.tgrid, c.cur.Time, c.tgrid.dTime);
-  };
+  k.adaptTimeStep = [](HcContext& c) { acAdaptTimeStep(c); };
+  k.setTimeWeights = [](HcContext& c) { acSetTimeWeights(c); };
   return k;
+}
+
+void acRunTakeSettings(HcContext& c) {
+  AcRunSettings& r = c.loop.set;
+  const AcSolverSet& s = c.solver;
+  r.MaxSweep = s.Set.MaxSweep;
+  r.MaxBeforeSweep = s.Set.MaxBeforeSweep;
+  r.TimeSolution = s.Set.TimeSolution;
+  r.TemporalSheme = s.Set.TemporalSheme;
+  r.LESSolver = s.Set.LESSolver;
+  r.IsStopOneIterLES = s.IsStopOneIterLES;
+  r.IsCoupledSolveTGS = c.fields.IsCoupledSolveTGS;
+  r.IsLDIS = !c.marr.s.LDIS.empty() || c.marr.u.LDIS.allocated;
 }
 
 void acRunCase(HcContext& c) {
