@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,15 @@ Lines stopped(const Lines& report) {
 // The [PHI VARIABLES] lines of a .kid as the case reader holds them: left-adjusted (the
 // reader drops a line's leading blanks, so a formula record keeps its text from its first
 // character on), without WALLFIXNULL, which the PHI table does not hold.
+// The reader holds each variable's linear-solver name in capitals.
 Lines phiLines(const Lines& kid) {
   Lines out;
   for (const std::string& l : sectionLines(kid, "[PHI VARIABLES]")) {
     if (l.rfind("WALLFIXNULL,", 0) == 0) continue;
     out.push_back(ft::trim(l));
+    if (l.rfind("LESSOLVER,", 0) == 0)
+      for (char& ch : out.back())
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   }
   return out;
 }
@@ -193,7 +198,7 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
 // every process of a parallel run.
 TEST(CaseChecks, UnboundRoutine) {
   const std::string kid =
-      "[PARALL]\nTYPESPLIT,0,1\n[PHI VARIABLES]\nNAME,1,\"HG\"\nINIT,1,1\n"
+      "[PARALL]\nTYPESPLIT,0,1\n[PHI VARIABLES]\nNAME,1,\"HG\"\nLESSOLVER,1,\"KIVA\"\nINIT,1,1\n"
       "NAMESUBR,0,\"HeatSrc\"\n[USER DATA]\n[MAIN]\nNX,0,10\nNY,0,10\nNOPHI,0,1\n";
   for (const int ranks : {0, 3}) {
     Sandbox s("unbound_" + std::to_string(ranks));

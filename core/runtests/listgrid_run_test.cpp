@@ -57,6 +57,8 @@ Lines listCavity(int zcells) {
        hctest::readlines(fs::path(KV_TESTDATA) / ".." / "examples" / "cavity" / "cavity.k")) {
     if (l == "Zone(1) = 0.01, 1, 1, 1")
       text += "Zone(1) = 0.01, " + std::to_string(zcells) + ", 1, 1\n";
+    else if (l == "Used(PF, UGX, UGY)" && zcells > 1)
+      text += "Used(PF, UGX, UGY, UGZ)\n";  // a 3-D flow needs its third component
     else
       text += l + "\n";
   }
@@ -68,8 +70,7 @@ Lines listCavity(int zcells) {
   hc::HcContext c;
   c.args = {"cavity.kid"};
   const hctest::Ended e = hctest::run([&] {
-    hc::acSolverInit(c);
-    hc::acListGrid(c);
+    hc::acSolverInit(c);  // its case summary lists the grid
     hc::acSolverStop(c, 0);
   });
   EXPECT_EQ(e.code, 0) << zcells;
@@ -77,7 +78,11 @@ Lines listCavity(int zcells) {
   const auto head =
       std::find(lst.begin(), lst.end(), "  -------------------(C35)-------------------");
   if (head == lst.end() || head == lst.begin() || lst.size() < 2) return lst;
-  return Lines(head - 1, lst.end() - 1);  // the section, without the elapsed time that ends it
+  // The section ends with the empty line before the next section's header.
+  const auto next = std::find_if(head + 1, lst.end(), [](const std::string& l) {
+    return l.starts_with("  -------------------(C");
+  });
+  return Lines(head - 1, next - 1);
 }
 
 TEST(AcListGrid, CompiledCavity) {

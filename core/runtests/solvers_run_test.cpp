@@ -25,7 +25,7 @@ TEST(LinearSolvers, CavityWithKivaPassesTheChecks) {
     const Lines args = ranks > 0 ? Lines{"cavity.kid", "-p:"} : Lines{"cavity.kid"};
     const Ran r = s.run(kHydrocore, args, ranks);
     EXPECT_EQ(r.status, 0) << ranks;
-    EXPECT_EQ(r.out, hctest::startBanner()) << ranks;
+    EXPECT_EQ(r.out, hctest::runBanner()) << ranks;
   }
 }
 

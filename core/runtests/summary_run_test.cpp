@@ -31,7 +31,8 @@ std::string kfile(const std::string& name,
 }
 
 // The listing of the compiled example run on `ranks` processes (0: serially), from the empty
-// line before the summary's header up to the elapsed time, which is left out; the run ends with 0.
+// line before the summary's header up to the run loop's first banner (its empty line and rule
+// left out); the run ends with 0.
 Lines summary(const std::string& name, const std::string& k, int ranks) {
   Sandbox s("summary_" + name + "_" + std::to_string(ranks));
   s.file(name + ".k", k);
@@ -44,7 +45,10 @@ Lines summary(const std::string& name, const std::string& k, int ranks) {
   });
   if (head == lst.end() || head == lst.begin() || lst.empty()) return {};
   EXPECT_TRUE(std::regex_match(lst.back(), kElapsed)) << lst.back();
-  return Lines(head - 1, lst.end() - 1);
+  const auto loop = std::find(head, lst.end(), hctest::runListing()[2]);
+  EXPECT_TRUE(loop != lst.end() && loop - head >= 2);
+  if (loop == lst.end() || loop - head < 2) return {};
+  return Lines(head - 1, loop - 2);
 }
 
 TEST(CaseSummary, CavitySeriallyAndOnFourProcesses) {
