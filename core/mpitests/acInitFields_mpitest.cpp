@@ -49,11 +49,7 @@ TEST(AcInitPhiFieldsParallel, HalosHoldTheOwnersValues) {
   const NtRun& run = mpitest::run();
   kvtest::TempDir d;
   HcContext c;
-  c.run = run;
-  hctest::setup(c);
-  if (run.MyID == 0) acKidOpen(c, d.write("case.kid", kCase));
-  acReadMain(c);
-  acAllocCaseTables(c);
+  hctest::readMainOn(c, run, d.write("case.kid", kCase));
   acReadPHIVariables(c);
   acCloseAllUnits(c.units);
 

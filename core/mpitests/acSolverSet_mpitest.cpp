@@ -30,11 +30,7 @@ TEST(AcReadSolverParallel, EveryProcessHoldsWhatProcessZeroRead) {
   const NtRun& run = mpitest::run();
   kvtest::TempDir d;
   HcContext c;
-  c.run = run;
-  hctest::setup(c);
-  if (run.MyID == 0) acKidOpen(c, d.write("case.kid", kCase));
-  acReadMain(c);
-  acAllocCaseTables(c);
+  hctest::readMainOn(c, run, d.write("case.kid", kCase));
   acReadPHIVariables(c);
   acReadSolver(c);
   acCloseAllUnits(c.units);

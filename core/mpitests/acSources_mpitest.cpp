@@ -43,11 +43,7 @@ const char* kCase =
 // Reads the case on the run (process 0 reads the file) and returns the tables' lines.
 std::vector<std::string> readcase(const NtRun& run, const std::string& kid) {
   HcContext c;
-  c.run = run;
-  hctest::setup(c);
-  if (run.MyID == 0) acKidOpen(c, kid);
-  acReadMain(c);
-  acAllocCaseTables(c);
+  hctest::readMainOn(c, run, kid);
   acReadPHIVariables(c);
   acReadSources(c);
   acReadPorousModels(c);

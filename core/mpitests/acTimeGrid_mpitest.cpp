@@ -25,11 +25,7 @@ const char* kCase =
 // The zone table and the run's times as text.
 std::string readgrid(const NtRun& run, const std::string& kid) {
   HcContext c;
-  c.run = run;
-  hctest::setup(c);
-  if (run.MyID == 0) acKidOpen(c, kid);
-  acReadMain(c);
-  acAllocCaseTables(c);
+  hctest::readMainOn(c, run, kid);
   acReadTimeGrid(c);
   acCloseAllUnits(c.units);
   const AcTimeGrid& g = c.tgrid;

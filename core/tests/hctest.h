@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "casefile/kid.h"
+#include "core/acCase.h"
 #include "core/acContext.h"
 #include "core/acError.h"
 #include "core/acIO.h"
@@ -38,6 +39,16 @@ inline void setup(hc::HcContext& c) {
   hc::acInitUnits(c.units);
   c.tools = testtools();
   hc::acReadMessages(c);
+}
+
+// A context of process run.MyID with the test catalogue that has read [Main] of the compiled
+// case `kid` (opened on process 0 only, as the start-up does) and allocated the case tables.
+inline void readMainOn(hc::HcContext& c, const hc::NtRun& run, const std::string& kid) {
+  c.run = run;
+  setup(c);
+  if (run.MyID == 0) hc::acKidOpen(c, kid);
+  hc::acReadMain(c);
+  hc::acAllocCaseTables(c);
 }
 
 // A serial context with the test catalogue and the compiled case `kid` open, as the start-up
