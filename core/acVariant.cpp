@@ -178,6 +178,33 @@ float centre(std::span<const float> axis, std::int32_t i) {
              : 0.0f;
 }
 
+// PHI variable arg's value x as a table argument: plus T0 for TG and TS, plus P0 for PF.
+float phiArg(const AcCase& s, std::int32_t arg, float x) {
+  if (arg == s.PhiIdx.ITG || arg == s.PhiIdx.ITS) x += s.T0;
+  if (arg == s.PhiIdx.IPF) x += s.P0;
+  return x;
+}
+
+// Column N of an unstructured cell table at cell iCELL, 0 when the table does not hold it.
+template <class T>
+float cellField(const UskTable<T>& t, std::int32_t N, std::int32_t iCELL) {
+  if (!t.allocated || N < 1 || N > t.cols || iCELL < t.lo || iCELL > t.hi) return 0.0f;
+  return static_cast<float>(t(iCELL, N));
+}
+
+// The table argument on the unstructured grid: the variables at cell iCELL and the coordinates of
+// its centre (0 for a cell the grid does not hold); the gas temperature is not kept there.
+float uskTableArgValue(const HcContext& c, std::int32_t arg) {
+  const std::int32_t cell = c.cur.iCELL;
+  if (arg > kUserArg) return cellField(c.fields.usF4, arg - kUserArg, cell);
+  if (arg >= 1) return phiArg(c.cas, arg, cellField(c.fields.usF8, arg, cell));
+  if (arg == -4) return static_cast<float>(c.cur.Time);
+  const UskArray<UskCell>& cells = c.ugrid.grid.cells;
+  if (arg >= -3 && arg <= -1 && cell >= cells.lo() && cell <= cells.hi())
+    return cells(cell).Centre[static_cast<std::size_t>(-arg - 1)];
+  return 0.0f;
+}
+
 }  // namespace
 
 void acInitVariant(TVariant& v) {
@@ -312,16 +339,12 @@ float acGetVariantValue(HcContext& c, const TVariant& v, std::string_view text) 
 }
 
 float acTableArgValue(const HcContext& c, std::int32_t arg) {
+  if (c.cas.IsUnstructured) return uskTableArgValue(c, arg);
   const AcCurrent& p = c.cur;
   const AcFieldViews& f = c.views;
   const AcCase& s = c.cas;
   if (arg > kUserArg) return field(f.F4, arg - kUserArg, p);
-  if (arg >= 1) {
-    float x = field(f.F8, arg, p);
-    if (arg == s.PhiIdx.ITG || arg == s.PhiIdx.ITS) x += s.T0;
-    if (arg == s.PhiIdx.IPF) x += s.P0;
-    return x;
-  }
+  if (arg >= 1) return phiArg(s, arg, field(f.F8, arg, p));
   switch (arg) {
     case -1:
       return centre(f.XC, p.ix);

@@ -58,7 +58,8 @@ float acGetVariantValue(HcContext& c, const TVariant& v, std::string_view text =
 // The table argument at the current position: 1001 and above the user variable code - 1000;
 // 1..1000 the PHI variable of the number (plus T0 for TG and TS, plus P0 for PF); -1, -2, -3
 // the centre coordinate along X, Y, Z; -4 the time; -5 the gas temperature TTG plus T0. A code
-// that names nothing gives 0.
+// that names nothing gives 0. On the unstructured grid the position is the cell iCELL: its
+// variables, the coordinates of its centre, and 0 for -5.
 float acTableArgValue(const HcContext& c, std::int32_t arg);
 // The value field and whether the variant is a Const.
 void acGetVariantConst(const TVariant& v, float& value, bool& isConst);
