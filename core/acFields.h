@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,11 @@ struct UskTable {
   std::size_t len() const { return hi >= lo ? static_cast<std::size_t>(hi - lo + 1) : 0; }
   T& operator()(std::int32_t i, std::int32_t col = 1) { return v[at(1, i, col)]; }
   const T& operator()(std::int32_t i, std::int32_t col = 1) const { return v[at(1, i, col)]; }
+  // Column col whole (every index, each with its lead components).
+  std::span<T> column(std::int32_t col) {
+    const std::size_t n = static_cast<std::size_t>(lead) * len();
+    return std::span<T>(v).subspan(n * static_cast<std::size_t>(col - 1), n);
+  }
   // Component k (1..lead) at index i of column col.
   T& comp(std::int32_t k, std::int32_t i, std::int32_t col = 1) { return v[at(k, i, col)]; }
   std::size_t at(std::int32_t k, std::int32_t i, std::int32_t col) const {

@@ -113,6 +113,22 @@ UskListView uskContactFaceList(const UskGridService& s) {
   return view(s.lists.NoFCFaces, s.lists.NoFCFacesOwn, s.lists.fcFCList, 1);
 }
 
+UskListView uskPhaseCellList(const UskGridService& s, int phase) {
+  switch (phase) {
+    case 1:
+    case kUskPhaseSpace:
+      return uskCellList(s, kUskPhaseSpace);
+    case 2:
+    case 3:
+    case kUskPhaseFlow:
+      return uskCellList(s, kUskPhaseFlow);
+    case kUskPhaseStruct:
+      return uskCellList(s, kUskPhaseStruct);
+    default:
+      return {};
+  }
+}
+
 void uskReal8Exchange(UskGrid& g, std::span<double> a) {
   exchange(g, a, g.ussendbufr8, g.usrecvbufr8, 1001);
 }

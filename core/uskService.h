@@ -41,6 +41,20 @@ UskListView uskFaceList(const UskGridService& s, int phase);
 // The fluid-structure contact faces.
 UskListView uskContactFaceList(const UskGridService& s);
 
+// The cells a phase of the variable table selects: 1 Other and 6 Space every local cell, 2 Gase,
+// 3 Liquid and 4 Flow the flow cells, 5 Struct the structure cells; any other code none.
+UskListView uskPhaseCellList(const UskGridService& s, int phase);
+
+// Calls f(cell) for each own cell of list l in list order; halo entries (above IsCVL) are
+// skipped.
+template <class F>
+void uskForOwnCells(const UskListView& l, std::int32_t IsCVL, F&& f) {
+  for (std::int32_t k = 1; k <= l.size(); ++k) {
+    const std::int32_t cell = l.at(k);
+    if (cell <= IsCVL) f(cell);
+  }
+}
+
 // Halo exchanges: every halo cell receives its owner's value. The array holds the local cells
 // IpCVF..IpCVL (element c - IpCVF is cell c). One message each way per neighbour, posted
 // together; nothing happens (and no MPI call) when the process has no neighbour. Collective

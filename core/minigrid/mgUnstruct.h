@@ -53,6 +53,12 @@ void mgUnstructBox(const MgUnstructSpec& spec, UskGridService& s);
 // 3, the periodic X flag and object) and of the grid listing (c.usk).
 void mgUnstructBox(HcContext& c, MgUnstructSpec spec);
 
+// The global number of local cell c of a part: an own cell keeps it, halo cell IsCVL + k is the
+// foreign cell of the k-th halo face.
+inline std::int32_t mgGlobalCell(const UskGrid& g, std::int32_t c) {
+  return c <= g.IsCVL ? c : g.HaloFaces(g.IFXYZ_L + (c - g.IsCVL)).Cell;
+}
+
 // The lists of a grid whose records are filled: flow and structure cells, flow, structure and
 // contact faces (own entries first, implicit when a phase fills every local cell or face), and
 // the count of boundary faces without object.

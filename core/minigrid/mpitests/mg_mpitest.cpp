@@ -33,11 +33,6 @@ UskGridService box(bool full) {
   return s;
 }
 
-// The global number of local cell c.
-i32 globalOf(const UskGrid& g, i32 c) {
-  return c <= g.IsCVL ? c : g.HaloFaces(g.IFXYZ_L + (c - g.IsCVL)).Cell;
-}
-
 TEST(MgUnstructMpi, HaloExchangesGiveTheOwnersValues) {
   for (bool full : {false, true}) {
     UskGridService s = box(full);
@@ -60,7 +55,7 @@ TEST(MgUnstructMpi, HaloExchangesGiveTheOwnersValues) {
     uskIntExchange(g, i4);
     for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) {
       const std::size_t k = static_cast<std::size_t>(c - g.IpCVF);
-      const i32 gc = globalOf(g, c);
+      const i32 gc = mgGlobalCell(g, c);
       EXPECT_EQ(r8[k], 1000.5 + 1.0e-9 * gc) << "cell " << c;
       EXPECT_EQ(r4[k], 0.25f * static_cast<float>(gc)) << "cell " << c;
       EXPECT_EQ(i4[k], 3 * gc + 1) << "cell " << c;
@@ -69,7 +64,7 @@ TEST(MgUnstructMpi, HaloExchangesGiveTheOwnersValues) {
     for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) i4[static_cast<std::size_t>(c - g.IpCVF)] = -c;
     uskIntExchange(g, i4);
     for (i32 c = g.IhCVF; c <= g.IhCVL && g.IhCVF > 0; ++c)
-      EXPECT_EQ(i4[static_cast<std::size_t>(c - g.IpCVF)], -globalOf(g, c));
+      EXPECT_EQ(i4[static_cast<std::size_t>(c - g.IpCVF)], -mgGlobalCell(g, c));
   }
 }
 
