@@ -1,8 +1,11 @@
 #include "core/acInitFields.h"
 
+#include <algorithm>
+
 #include "core/acContext.h"
 #include "core/acSteps.h"
 #include "core/acVariant.h"
+#include "core/uskService.h"
 
 namespace hc {
 
@@ -40,6 +43,26 @@ void stkInitPhiFields(HcContext& c) {
           f(ix, iy, iz) = acGetVariantValue(c, s.PhiINIT(i));
         }
     if (c.run.IsParallel) stkExchangePhi(c.split, c.views.F8, i);
+  }
+}
+
+// Unstructured grid: every value of every variable over the local cells starts at 0; then each
+// variable takes its initial value in the own cells of its phase, its halo is exchanged, and its
+// current bounds are reset to its limits.
+void uskInitPhiFields(HcContext& c) {
+  AcCase& s = c.cas;
+  UskTable<double>& f = c.fields.usF8;
+  std::fill(f.v.begin(), f.v.end(), 0.0);
+  for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i) {
+    TPhiInfo& p = s.PhiINFO(i);
+    const TVariant& init = s.PhiINIT(i);
+    uskForOwnCells(uskPhaseCellList(c.ugrid, p.Phase), c.ugrid.grid.IsCVL, [&](std::int32_t cell) {
+      c.cur.iCELL = cell;
+      f(cell, i) = acGetVariantValue(c, init);
+    });
+    if (c.run.IsParallel) uskReal8Exchange(c.ugrid.grid, f.column(i));
+    p.CurMinValue = p.MinValue;
+    p.CurMaxValue = p.MaxValue;
   }
 }
 

@@ -15,7 +15,9 @@ std::int32_t stkPhaseMask(std::int32_t phase);
 // Every process at the same point. Structured grid: for each variable in table order, every
 // property CV whose flag word has bit 0 clear and a bit of the variable's phase mask takes the
 // value of PhiINIT at the CV (z outermost); other CVs keep their contents; in a parallel run the
-// halo of the variable is exchanged. Unstructured grid: through the unstructured grid's lists.
+// halo of the variable is exchanged. Unstructured grid: every value over the local cells is first
+// cleared to 0; each variable then takes PhiINIT in the own cells of its phase's list, its halo
+// is exchanged in a parallel run, and CurMinValue/CurMaxValue are reset to MinValue/MaxValue.
 void acInitPhiFields(HcContext& c);
 
 }  // namespace hc

@@ -15,9 +15,6 @@ void uskLoadGrid(HcContext& c) {
   acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));
 }
 
-void uskCalcUser(HcContext&, std::int32_t) {}
-void uskInitPhiFields(HcContext&) {}
-
 void acCheckMonitorPoint(HcContext&) {}
 
 void uskInitWorkArrays(HcContext&) {}

@@ -26,10 +26,6 @@ void stkAllocGrid(HcContext& c);
 void stkPReadGrid(HcContext& c);
 void stkReadGrid(HcContext& c);
 void uskLoadGrid(HcContext& c);
-// User variable i over its cells of the unstructured grid (with the grid's cell lists).
-void uskCalcUser(HcContext& c, std::int32_t i);
-// The initial values of the PHI fields over the cells of the unstructured grid.
-void uskInitPhiFields(HcContext& c);
 
 // Fields, solvers and the initial state.
 void acCheckMonitorPoint(HcContext& c);

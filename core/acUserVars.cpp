@@ -1,5 +1,6 @@
 #include "core/acUserVars.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/acPrint.h"
 #include "core/acSteps.h"
 #include "core/acVariant.h"
+#include "core/uskService.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 
@@ -210,18 +212,24 @@ void stkCalcOnPatch(HcContext& c, const TPatch& p, const TVariant& v, const StkA
       }
 }
 
+// The patch a Phase 7 user variable names; nullptr, with message 49 recorded, when the case has
+// no patch of that name.
+const TPatch* userPatch(HcContext& c, const TUserInfo& u) {
+  const std::int32_t p = acFindPatch(c.cas, c.tools.os, u.SpeName);
+  if (p != 0) return &c.cas.Patches(p);
+  acError(c, acMsg(c.msg, kMsgNoPatch), u.SpeName, "subroutine CalcUser");
+  return nullptr;
+}
+
 void stkCalcUser(HcContext& c, std::int32_t i) {
   const AcCase& s = c.cas;
   const TUserInfo& u = s.UserInfo(i);
   const StkArray3<float> f = c.views.F4.column(i);
   if (u.Phase == kPhasePatch) {
-    const std::int32_t p = acFindPatch(s, c.tools.os, u.SpeName);
-    if (p == 0) {
-      acError(c, acMsg(c.msg, kMsgNoPatch), u.SpeName, "subroutine CalcUser");
-      return;
-    }
+    const TPatch* p = userPatch(c, u);
+    if (p == nullptr) return;
     // A patch may lie on the boundary layers: they keep what the patch gave them.
-    stkCalcOnPatch(c, s.Patches(p), s.UserValue(i), f);
+    stkCalcOnPatch(c, *p, s.UserValue(i), f);
   } else {
     const StkGridState& g = c.stk;
     const std::int32_t mask = stkPhaseMask(u.Phase);
@@ -236,6 +244,31 @@ void stkCalcUser(HcContext& c, std::int32_t i) {
     stkSetUserVarBounds(c, i);
   }
   if (c.run.IsParallel) stkExchangeUserVar(c.split, c.views.F4, i);
+}
+
+// Unstructured: the value of the variant in each cell of the patch's list (when the patch is in
+// use here) or in each own cell of the phase's list, then the halo exchange of the column.
+void uskCalcUser(HcContext& c, std::int32_t i) {
+  const AcCase& s = c.cas;
+  const TUserInfo& u = s.UserInfo(i);
+  UskTable<float>& f = c.fields.usF4;
+  const TVariant& v = s.UserValue(i);
+  const auto calc = [&](std::int32_t cell) {
+    c.cur.iCELL = cell;
+    f(cell, i) = acGetVariantValue(c, v);
+  };
+  if (u.Phase == kPhasePatch) {
+    const TPatch* p = userPatch(c, u);
+    if (p == nullptr) return;
+    if (p->active) {
+      const std::size_t n =
+          std::min(p->clLIst.size(), static_cast<std::size_t>(std::max(p->NoCells, 0)));
+      for (std::size_t k = 0; k < n; ++k) calc(p->clLIst[k]);
+    }
+  } else {
+    uskForOwnCells(uskPhaseCellList(c.ugrid, u.Phase), c.ugrid.grid.IsCVL, calc);
+  }
+  if (c.run.IsParallel) uskReal4Exchange(c.ugrid.grid, f.column(i));
 }
 
 }  // namespace
