@@ -106,7 +106,7 @@ Box buildBox(const MgUnstructSpec& sp) {
   for (i32 kz = 0; kz < C[2]; ++kz)
     for (i32 ky = 0; ky < C[1]; ++ky)
       for (i32 kx = 0; kx < C[0]; ++kx) {
-        const bool solid = sp.solid && kz == C[2] - 1;
+        const bool solid = (sp.solid && kz == C[2] - 1) || kx >= C[0] - sp.solidX;
         if (sp.refine && kx < C[0] / 2 && ky < C[1] / 2 && kz < C[2] / 2) {
           for (i32 z = 0; z < 2; ++z)
             for (i32 y = 0; y < 2; ++y)
@@ -674,7 +674,7 @@ void mgUnstructBox(HcContext& c, MgUnstructSpec sp) {
   m.IsCycleBCX = sp.periodicX;
   m.CycleBC_ID_X = sp.periodicX ? kMgObjPeriodic : -1;
   m.NoFMat = 1;
-  m.NoSMat = sp.solid ? 1 : 0;
+  m.NoSMat = sp.solid || sp.solidX > 0 ? 1 : 0;
   UskGridCounts& u = c.usk;
   u.NoCells = g.NoCells;
   u.NoFaceALL = m.NoFaceALL;

@@ -36,6 +36,7 @@ struct MgUnstructSpec {
   bool jitter = false;      // move each centre by up to 15 % of the cell's size per axis
   bool periodicX = false;   // join the X sides
   bool solid = false;       // top coarse layer (highest Z) is structure material 1
+  std::int32_t solidX = 0;  // the last solidX coarse columns along X are structure material 1 too
   bool usIsVOF = false;     // every process keeps the nodes and its node lists
   std::int32_t NoProc = 1;  // contiguous parts of the cut
   std::int32_t MyID = 0;    // the part kept
