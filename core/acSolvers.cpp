@@ -242,6 +242,12 @@ void acCheckSolvers(HcContext& c) {
   AcRefCounts& k = s.counts;
   if (c.cas.IsUnstructured) {
     acNamedCall(c, s.calls.uskCalcVolumeTotals, "uskCalcVolumeTotals");
+    // The grid's cell counts, summed over the processes; every node kind counts the flow cells.
+    const UskGrid& g = c.ugrid.grid;
+    k.NoCellsAll = g.glNoCellSpace;
+    k.NoCellsFlow = g.glNoCellFlow;
+    k.NoCellsStruct = g.glNoCellStruct;
+    k.NoNodesX = k.NoNodesY = k.NoNodesZ = g.glNoCellFlow;
   } else {
     stkCalcGridTotals(c.run, c.stk);
     k.NoCellsAll = c.stk.glNoCVSpace;
