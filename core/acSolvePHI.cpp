@@ -1,5 +1,6 @@
 #include "core/acSolvePHI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -73,8 +74,10 @@ float refCount(const AcRefCounts& k, const TPhiInfo& p) {
 double monitorValue(HcContext& c) {
   const AcSolveSeq& q = c.solve;
   if (c.cas.IsUnstructured) {
-    if (q.IDMon == 0) return 0.0;
-    return acNamedCall(c, q.calls.uskCellValue, "uskCellValue", q.iCurPHI, q.IDMon);
+    const UskTable<double>& F8 = c.fields.usF8;
+    if (q.IDMon == 0 || !F8.allocated) return 0.0;
+    if (q.IDMon < F8.lo || q.IDMon > F8.hi || q.iCurPHI < 1 || q.iCurPHI > F8.cols) return 0.0;
+    return F8(q.IDMon, q.iCurPHI);
   }
   if (q.IMonX == 0) return 0.0;
   const StkArray4<double>& F8 = c.views.F8;
@@ -177,7 +180,7 @@ void acCalcPHIResidual(HcContext& c, int mode) {
   }
 
   p.IsSolvedEarly = true;
-  if (c.cas.IsUnstructured) acNamedCall(c, q.calls.uskBoundMinMax, "uskBoundMinMax");
+  if (c.cas.IsUnstructured) uskBoundMinMax(c);
   if (parallel) {
     mpMAX2_8(r.CurMaxPHI, r.CurMaxCor);
     mpMIN_8(r.CurMinPHI);
@@ -212,6 +215,19 @@ void acCalcVelRefTot(HcContext& c) {
     ++n;
   }
   if (n > 0) c.res.CurRefTotRes = sum / n;
+}
+
+void uskBoundMinMax(HcContext& c) {
+  const UskTable<double>& FBV = c.fields.usFBV;
+  const std::int32_t iphi = c.solve.iCurPHI;
+  if (!FBV.allocated || iphi < 1 || iphi > FBV.cols) return;
+  TResidual& r = c.res;
+  const std::int32_t last = std::min(c.uskr.IFBS_L, FBV.hi);
+  for (std::int32_t f = FBV.lo; f <= last; ++f) {
+    const double v = FBV(f, iphi);
+    r.CurMinPHI = std::min(r.CurMinPHI, v);
+    r.CurMaxPHI = std::max(r.CurMaxPHI, v);
+  }
 }
 
 bool acLESConverged(const HcContext& c, double maxRes, double totRes, double maxCor) {

@@ -28,9 +28,6 @@ struct AcSolveCalls {
   std::function<void(HcContext&)> uskShiftTempRef, stkShiftTempRef;
   std::function<void(HcContext&)> acBoundaryTempFromHG;
   std::function<void(HcContext&, int, int)> uskLogMaxRes;
-  std::function<void(HcContext&)> uskBoundMinMax;
-  // The value of variable iphi in own cell id of the unstructured grid.
-  std::function<double(HcContext&, std::int32_t iphi, std::int32_t id)> uskCellValue;
   std::function<void(HcContext&)> uskSumConcCorr, stkSumConcCorr;
   std::function<void(HcContext&)> uskCopyTGTS;
   // The sweep profiler: a timer of the label at the level, and its stop. Empty: no timers.
@@ -59,6 +56,9 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI);
 // Mode 1 after the assembly, any other value after the correction.
 void acCalcPHIResidual(HcContext& c, int mode);
 void acCalcVelRefTot(HcContext& c);
+// Widens CurMinPHI and CurMaxPHI by the boundary-face values of the current variable
+// (unstructured grid).
+void uskBoundMinMax(HcContext& c);
 // True when the linear solver may stop (strict comparisons; a NaN never converges).
 bool acLESConverged(const HcContext& c, double maxRes, double totRes, double maxCor);
 std::int32_t acGetPHIMaxIter(const HcContext& c);
