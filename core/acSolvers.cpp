@@ -14,6 +14,7 @@
 #include "core/stkGrid.h"
 #include "ftools/atString.h"
 #include "os/atEncoding.h"
+#include "os/atOS.h"
 #include "parall/stkExchange.h"
 
 namespace hc {
@@ -89,6 +90,23 @@ void stkCompleteViews(HcContext& c) {
 void checkAlloc(HcContext& c, std::string_view failed) {
   if (!failed.empty()) acCheckAlloc(c, 1, failed);
   acCheckErrors(c);
+}
+
+// The structured system as the CSR store reads it.
+AcCSRSystem stkCSRSystem(HcContext& c) {
+  AcCSRSystem sys;
+  sys.stk = &c.les;
+  sys.IsParallel = c.run.IsParallel;
+  return sys;
+}
+
+// The variable being solved as the CSR family sees it; its zero-row report goes to this
+// process's console.
+AcCSRCurrent csrCurrent(HcContext& c) {
+  AcCSRCurrent cur;
+  cur.cur = hypreCurrent(c);
+  cur.console = [](std::string_view line) { os::writeconsole(line); };
+  return cur;
 }
 
 void exchangeFCOR(HcContext& c) {
@@ -330,16 +348,38 @@ void acSolveKIVA(HcContext& c, int mode) {
 }
 
 void acSolveKIVA_ILU(HcContext& c, int mode) {
-  if (mode != 1 && mode != 2) acZeroCorrection(c);
-  backend(c, c.lsolv.calls.acKIVA_ILU, "acKIVA_ILUSolve", mode);
-  if (mode != 1 && mode != 2) exchangeFCOR(c);
+  AcSolvers& s = c.lsolv;
+  const bool solve = mode != 1 && mode != 2;
+  if (solve) acZeroCorrection(c);
+  if (c.cas.IsUnstructured) {
+    backend(c, s.calls.acKIVA_ILU, "acKIVA_ILUSolve", mode);
+  } else if (mode == 1) {
+    acHYPREBindDriver(c);
+    acKIVA_ILUInit(s.kivaIlu, s.csr, s.hypre.drv, acCSRStkSizes(c.les));
+  } else if (mode == 2) {
+    acKIVA_ILUFree(s.kivaIlu, s.csr);
+  } else {
+    stkCompleteViews(c);
+    acKIVA_ILUSolve(s.kivaIlu, s.csr, s.hypre.drv, stkCSRSystem(c), csrCurrent(c));
+  }
+  if (solve) exchangeFCOR(c);
 }
 
 void acSolveSPARSKIT(HcContext& c, std::string_view method, int mode) {
+  AcSolvers& s = c.lsolv;
   const bool solve = mode != 1 && mode != 2;
   if (solve) acZeroCorrection(c);
-  if (solve && !c.cas.IsUnstructured) stkCompleteViews(c);
-  backend(c, c.lsolv.calls.acSPARSKIT, "acSPARSKITSolve", mode, method);
+  if (c.cas.IsUnstructured) {
+    backend(c, s.calls.acSPARSKIT, "acSPARSKITSolve", mode, method);
+  } else if (mode == 1) {
+    acHYPREBindDriver(c);
+    acSPARSKITInit(s.spkt, s.csr, s.hypre.drv, acCSRStkSizes(c.les), method, c.solver.Set.SpeedRES);
+  } else if (mode == 2) {
+    acSPARSKITFree(s.csr);
+  } else {
+    stkCompleteViews(c);
+    acSPARSKITSolve(s.spkt, s.csr, s.hypre.drv, stkCSRSystem(c), csrCurrent(c), method);
+  }
   if (!solve) return;
   exchangeFCOR(c);
   if (!c.cas.IsUnstructured) stkRecordLESIter(c);

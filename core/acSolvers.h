@@ -7,9 +7,10 @@
 // solution is the correction (FCOR on the structured grid), zeroed by the entry before its
 // back-end runs and exchanged over the halo after it where the back-end needs that.
 //
-// Back-ends that live outside this library yet (the unstructured sides, KIVA_ILU, the SPKT
-// Krylov solvers, hypre's IJ solves) are reached through AcLesCalls; until their modules fill
-// them, reaching one stops the run with Solver message 420 naming the routine.
+// Back-ends that live outside this library yet (the unstructured sides, among them those of
+// KIVA_ILU and the SPKT Krylov solvers, and hypre's IJ solves) are reached through AcLesCalls;
+// until their modules fill them, reaching one stops the run with Solver message 420 naming the
+// routine. On the structured grid KIVA_ILU and the SPKT solvers work on the CSR store held here.
 #pragma once
 
 #include <array>
@@ -21,7 +22,10 @@
 #include <vector>
 
 #include "core/acCore.h"
+#include "les/acCSR.h"
 #include "les/acHYPRE.h"
+#include "les/acKIVA_ILU.h"
+#include "les/acSPARSKIT.h"
 #include "les/stkATDMA.h"
 #include "les/stkCGS.h"
 #include "les/stkHYPRE.h"
@@ -110,6 +114,11 @@ struct AcSolvers {
   StkCGS cgs;
   AcHYPRE hypre;
   StkHYPRE stkhypre;
+  // The CSR store of KIVA_ILU and the SPKT solvers (a case uses one family or the other), with
+  // the work vectors of KIVA_ILU and the protocol state of the SPKT solvers.
+  AcCSR csr;
+  AcKIVA_ILU kivaIlu;
+  AcSPARSKIT spkt;
   PressStageStats PressStageStat{};
   // Zero coefficients over the held CVs: the neighbour views of a direction with one CV, which
   // the work arrays leave empty, read them during a structured solve.

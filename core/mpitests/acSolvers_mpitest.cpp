@@ -5,6 +5,7 @@
 #include <HYPRE_utilities.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -86,6 +87,74 @@ TEST(AcSolveHYPRE, ReachedInAParallelRun) {
     }
   }
   HYPRE_Finalize();
+}
+
+// The correction equation of SplitBox with Rp varied, set up and solved through the entry of
+// name; `lfil` is "SPKT.LFIL".
+void solveThroughEntry(Box& b, const char* name, std::int32_t lfil) {
+  hc::HcContext& c = b.c;
+  hc::TPhiInfo& p = b.var(1, "T");
+  p.LESSolver = name;
+  p.MaxIter = 200;
+  p.Eps = 1e-12f;
+  b.real("SPKT.TOL", 1e-14f);
+  b.integer("SPKT.LFIL", lfil);
+  c.solver.Set.SpeedRES = 1e-12f;
+  c.solver.LESNames = {name};
+  hc::acSetupSolvers(c, 1);
+  b.poissonVaried(1, 4.5);
+  std::fill(c.les.FCOR.span().begin(), c.les.FCOR.span().end(), 7.0);
+  p.LESIter = -1;
+  hc::acRunLES(c);
+}
+
+// KIVA_ILU solves the whole block over the processes: every process's CVs equal the dense
+// solve of all calculated CVs, and the halo CVs hold the neighbours' values after the entry's
+// exchange. With a diagonal factor (lfil 0) the passes do not depend on the split: the count
+// equals that of a serial solve of the same block.
+TEST(AcSolveKIVA_ILU, WholeBlockOverTheProcesses) {
+  for (const std::int32_t lfil : {9, 0}) {
+    SplitBox b;
+    solveThroughEntry(b, "KIVA_ILU", lfil);
+    const hc::HcContext& c = b.c;
+    const solvetest::DenseSolution x({2, 2, 1}, {9, 3, 1}, 4.5);
+    for (std::int32_t iy = 1; iy <= 4; ++iy)
+      for (std::int32_t ix = c.les.IDF[0]; ix <= c.les.IDL[0]; ++ix) {
+        const double want = x.holds({ix, iy, 1}) ? x(ix, iy, 1) : 0.0;
+        EXPECT_NEAR(c.les.FCOR(ix, iy, 1), want, 1e-10)
+            << "lfil " << lfil << " " << ix << "," << iy;
+      }
+    Box serial({10, 4, 1});
+    solveThroughEntry(serial, "KIVA_ILU", lfil);
+    EXPECT_GT(c.cas.PhiINFO(1).LESIter, 0);
+    if (lfil == 0) {
+      EXPECT_EQ(c.cas.PhiINFO(1).LESIter, serial.c.cas.PhiINFO(1).LESIter);
+    }
+    hc::acSetupSolvers(b.c, 2);
+    hc::acSetupSolvers(serial.c, 2);
+  }
+}
+
+// An SPKT solver solves each process's own CVs alone (the CVs of the other processes held at
+// 0), and the entry's exchange then brings the neighbours' values into the halo.
+TEST(AcSolveSPARSKIT, OwnBlockOnEveryProcess) {
+  for (const char* name : {"SPKT.GMRES", "SPKT.BCGSTAB"}) {
+    SplitBox b;
+    solveThroughEntry(b, name, 9);
+    const hc::HcContext& c = b.c;
+    const hc::StkRange& own = c.split.range(0);
+    const std::int32_t first = std::max(own.ISF, 2), last = std::min(own.ISL, 9);
+    const solvetest::DenseSolution x({first, 2, 1}, {last, 3, 1}, 4.5);
+    for (std::int32_t iy = 2; iy <= 3; ++iy)
+      for (std::int32_t ix = first; ix <= last; ++ix)
+        EXPECT_NEAR(c.les.FCOR(ix, iy, 1), x(ix, iy, 1), 1e-10) << name << " " << ix << "," << iy;
+    // The halo CV left of the block is the last own CV of the process before.
+    if (first > 2) {
+      EXPECT_NE(c.les.FCOR(first - 1, 2, 1), 0.0) << name;
+    }
+    EXPECT_GT(c.cas.PhiINFO(1).LESIter, 0) << name;
+    hc::acSetupSolvers(b.c, 2);
+  }
 }
 
 // A parallel run (every run of these tests, one process included) records the refusal on

@@ -290,14 +290,23 @@ TEST(AcRunLES, DispatchAndPointSolution) {
   c.solver.LESNames = {"KIVA"};
   hc::acSetupSolvers(c, 1);
 
-  p.LESSolver = "SPKT.GMRES";
-  hc::acRunLES(c);
-  p.LESSolver = "SPKTX";
-  hc::acRunLES(c);
+  // The hand-over is seen on the unstructured grid, where every entry reaches its call.
+  c.cas.IsUnstructured = true;
+  c.lsolv.calls.uskZeroCorrection = [](HcContext&) {};
+  c.lsolv.calls.uskBlockCorr = [](HcContext&, int) {};
+  c.lsolv.calls.uskKIVA = [&](HcContext&, int mode) {
+    calls.push_back("KIVA " + std::to_string(mode));
+  };
+  for (const char* name : {"SPKT.GMRES", "SPKTX", "KIVA"}) {
+    p.LESSolver = name;
+    hc::acRunLES(c);
+  }
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"SPKT[GMRES" + std::string(22, ' ') + "] 3", "KIVA 3"}));
+  c.cas.IsUnstructured = false;
   p.LESSolver = "KIVA";
   p.LESIter = -1;
   hc::acRunLES(c);
-  EXPECT_EQ(calls, std::vector<std::string>{"SPKT[GMRES" + std::string(22, ' ') + "] 3"});
   EXPECT_GT(p.LESIter, 0);
 
   // The point solution: HYPRE would stop a serial run if it were reached.
@@ -341,10 +350,10 @@ TEST(AcSolveSPARSKIT, LESIterRecord) {
     c.solve.calls.iTime = [](HcContext&) { return 3; };
     if (k.present >= 0) b.logical("INFO.LESIter", k.present == 1);
     if (k.timeStep != -2) b.integer("INFO.TimeStep", k.timeStep);
-    c.lsolv.calls.acSPARSKIT = [](HcContext& cc, std::string_view, int) {
-      cc.les.FCOR(3, 3, 1) = 0.5;
-    };
     p.LESSolver = "SPKT.CG";
+    p.MaxIter = 3;  // stops short of the solution: the record sees a residual left
+    c.solver.LESNames = {"SPKT.CG"};
+    hc::acSetupSolvers(c, 1);
     p.TotRes = 11;
     p.BegRes = -1;
     p.EndRes = -1;
@@ -353,6 +362,64 @@ TEST(AcSolveSPARSKIT, LESIterRecord) {
     hc::stkCalcResidual(c.les, sum, max);
     EXPECT_EQ(p.BegRes, k.want ? 11.0 : -1.0) << k.what;
     EXPECT_EQ(p.EndRes, k.want ? sum : -1.0) << k.what;
+    EXPECT_GT(sum, 0.0) << k.what;
+    hc::acSetupSolvers(c, 2);
+  }
+}
+
+// KIVA_ILU and every SPKT method, through their entries on a 3-D structured box, equal a dense
+// direct solve of the box's calculated CVs; the boundary CVs, which the correction held 7 in
+// before, end at 0, and the solve count is recorded. KIVA_ILU with a diagonal factor (lfil 0)
+// needs more than one pass; mode 7 solves as mode 3 does.
+TEST(CsrEntries, StructuredSolveEqualsDirectSolve) {
+  struct Case {
+    const char* name;
+    std::int32_t lfil;  // "SPKT.LFIL"; -1: absent (9)
+    int mode;
+    std::int32_t minIter;
+  };
+  const std::vector<Case> cases = {
+      {"KIVA_ILU", -1, 3, 1},  {"KIVA_ILU", 0, 3, 2},      {"KIVA_ILU", 1, 7, 2},
+      {"SPKT.CG", -1, 3, 2},   {"SPKT.BCGSTAB", -1, 3, 2}, {"SPKT.FOM", 0, 3, 2},
+      {"SPKT.GMRES", 0, 7, 2}, {"SPKT.FGMRES", 1, 3, 2},
+  };
+  const double ap = 6.5;
+  for (const Case& k : cases) {
+    const std::string what = std::string(k.name) + " lfil " + std::to_string(k.lfil);
+    Box b({6, 5, 4});
+    HcContext& c = b.c;
+    hc::TPhiInfo& p = b.var(1, "T");
+    p.LESSolver = k.name;
+    p.MaxIter = 200;
+    p.Eps = 1e-14f;
+    b.real("SPKT.TOL", 1e-14f);
+    if (k.lfil >= 0) b.integer("SPKT.LFIL", k.lfil);
+    c.solver.Set.SpeedRES = 1e-13f;
+    c.solver.LESNames = {k.name};
+    hc::acCheckSolvers(c);
+    hc::acSetupSolvers(c, 1);
+    b.poissonVaried(1, ap);
+    std::fill(c.les.FCOR.span().begin(), c.les.FCOR.span().end(), 7.0);
+    p.LESIter = -1;
+    if (k.mode == 3) {
+      hc::acRunLES(c);
+    } else if (k.name == std::string("KIVA_ILU")) {
+      hc::acSolveKIVA_ILU(c, k.mode);
+    } else {
+      hc::acSolveSPARSKIT(c, std::string(k.name).substr(5), k.mode);
+    }
+    const solvetest::DenseSolution x({2, 2, 2}, {5, 4, 3}, ap);
+    for (std::int32_t iz = 1; iz <= 4; ++iz)
+      for (std::int32_t iy = 1; iy <= 5; ++iy)
+        for (std::int32_t ix = 1; ix <= 6; ++ix) {
+          const double want = x.holds({ix, iy, iz}) ? x(ix, iy, iz) : 0.0;
+          EXPECT_NEAR(c.les.FCOR(ix, iy, iz), want, 1e-10)
+              << what << " " << ix << "," << iy << "," << iz;
+        }
+    EXPECT_GE(p.LESIter, k.minIter) << what;
+    EXPECT_LT(p.LESIter, 200) << what;
+    hc::acSetupSolvers(c, 2);
+    hc::acSetupSolvers(c, 2);  // a second release frees nothing
   }
 }
 

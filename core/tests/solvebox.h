@@ -88,6 +88,24 @@ struct Box {
     c.res.CurRefMaxCor = 1.0;
   }
 
+  // poisson() with the diagonal ap, the couplings 1 along Z too when the block has more than
+  // one CV there, and Rp = rhsAt over the held CVs.
+  void poissonVaried(std::int32_t iphi, double ap) {
+    poisson(iphi);
+    hc::StkCoefSet& G = c.stkWork.G;
+    if (c.cas.Main.NZ > 1)
+      for (cf::Array3<double>* a : {&G.Al, &G.Ah})
+        for (double& v : a->span()) v = 1.0;
+    for (double& v : G.Ap.span()) v = ap;
+    for (std::int32_t iz = G.Rp.lo(2); iz <= G.Rp.hi(2); ++iz)
+      for (std::int32_t iy = G.Rp.lo(1); iy <= G.Rp.hi(1); ++iy)
+        for (std::int32_t ix = G.Rp.lo(0); ix <= G.Rp.hi(0); ++ix)
+          G.Rp(ix, iy, iz) = rhsAt(ix, iy, iz);
+  }
+  static double rhsAt(std::int32_t ix, std::int32_t iy, std::int32_t iz) {
+    return 1.0 + 0.25 * ix - 0.125 * iy * iy + 0.5 * iz;
+  }
+
   // The assembly and the correction faked: the assembly leaves the source reference refTot
   // and a zero field, the correction leaves no change; the profiler and both steps write
   // into log.
@@ -125,6 +143,64 @@ struct Box {
       f.data = F8.data();
     }
     f.column(iphi)(ix, iy, iz) = v;
+  }
+};
+
+// The system of Box::poissonVaried solved directly over the CVs lo..hi, every CV outside held
+// at 0: Gaussian elimination without pivoting (the matrix is diagonally dominant).
+struct DenseSolution {
+  std::array<std::int32_t, 3> lo, hi;
+  std::vector<double> x;
+
+  DenseSolution(std::array<std::int32_t, 3> lo_, std::array<std::int32_t, 3> hi_, double ap)
+      : lo(lo_), hi(hi_) {
+    const std::size_t n = count();
+    std::vector<double> a(n * n, 0.0);
+    x.assign(n, 0.0);
+    for (std::int32_t iz = lo[2]; iz <= hi[2]; ++iz)
+      for (std::int32_t iy = lo[1]; iy <= hi[1]; ++iy)
+        for (std::int32_t ix = lo[0]; ix <= hi[0]; ++ix) {
+          const std::size_t i = at(ix, iy, iz);
+          a[i * n + i] = ap;
+          x[i] = Box::rhsAt(ix, iy, iz);
+          const std::array<std::int32_t, 3> p{ix, iy, iz};
+          for (int d = 0; d < 3; ++d)
+            for (int s : {-1, 1}) {
+              std::array<std::int32_t, 3> q = p;
+              q[static_cast<std::size_t>(d)] += s;
+              if (holds(q)) a[i * n + at(q[0], q[1], q[2])] = -1.0;
+            }
+        }
+    for (std::size_t k = 0; k < n; ++k)
+      for (std::size_t i = k + 1; i < n; ++i) {
+        const double f = a[i * n + k] / a[k * n + k];
+        if (f == 0.0) continue;
+        for (std::size_t j = k; j < n; ++j) a[i * n + j] -= f * a[k * n + j];
+        x[i] -= f * x[k];
+      }
+    for (std::size_t k = n; k-- > 0;) {
+      for (std::size_t j = k + 1; j < n; ++j) x[k] -= a[k * n + j] * x[j];
+      x[k] /= a[k * n + k];
+    }
+  }
+  bool holds(const std::array<std::int32_t, 3>& p) const {
+    for (std::size_t d = 0; d < 3; ++d)
+      if (p[d] < lo[d] || p[d] > hi[d]) return false;
+    return true;
+  }
+  std::size_t count() const {
+    std::size_t n = 1;
+    for (std::size_t d = 0; d < 3; ++d) n *= static_cast<std::size_t>(hi[d] - lo[d] + 1);
+    return n;
+  }
+  std::size_t at(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
+    const std::size_t nx = static_cast<std::size_t>(hi[0] - lo[0] + 1);
+    const std::size_t ny = static_cast<std::size_t>(hi[1] - lo[1] + 1);
+    return (static_cast<std::size_t>(iz - lo[2]) * ny + static_cast<std::size_t>(iy - lo[1])) * nx +
+           static_cast<std::size_t>(ix - lo[0]);
+  }
+  double operator()(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
+    return x[at(ix, iy, iz)];
   }
 };
 
