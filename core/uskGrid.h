@@ -6,9 +6,16 @@
 // IhCVF..IhCVL (local numbers that mean nothing outside the process); per-cell arrays run over
 // IpCVF..IpCVL. Inner faces 1..IFXYZ_L join two own cells, halo faces IFXYZ_L + 1..IFXYZ_P one
 // own and one halo cell; the k-th halo face owns halo cell IsCVL + k, and a face stores its halo
-// cell as a negative number, so users address cell arrays by |POS| and |NEG|. The normal of an
-// inner face points from NEG into POS (for a contact face the stored normal points into the
-// flow cell). A serial run has IsCVF 1, IsCVL NoCells, no halo.
+// cell as a negative number, so users address cell arrays by |POS| and |NEG|. A serial run has
+// IsCVF 1, IsCVL NoCells, no halo.
+//
+// The two sides of an inner face (one meaning everywhere in the solver):
+// - POS is field 1 of a facexyz record, the "first cell" of the face, and the second cell of
+//   the face in the grid file; NEG is field 2, the "second cell", the grid file's first cell.
+// - The normal and a positive face flux point from NEG into POS (for a contact face the stored
+//   normal points into the flow cell).
+// - Of the two coefficients of a face in a linear system, fcApos is the coefficient of NEG in
+//   POS's equation and fcAneg the coefficient of POS in NEG's equation.
 #pragma once
 
 #include <array>
