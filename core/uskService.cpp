@@ -129,6 +129,29 @@ UskListView uskPhaseCellList(const UskGridService& s, int phase) {
   }
 }
 
+void uskSetPhaseCellList(UskGridService& s, int phase) {
+  s.PhaseCells = uskPhaseCellList(s, phase);
+}
+
+void uskSetPhaseFaceList(UskGridService& s, int phase) {
+  switch (phase) {
+    case 1:
+    case kUskPhaseSpace:
+      s.PhaseFaces = uskFaceList(s, kUskPhaseSpace);
+      return;
+    case 2:
+    case 3:
+    case kUskPhaseFlow:
+      s.PhaseFaces = uskFaceList(s, kUskPhaseFlow);
+      return;
+    case kUskPhaseStruct:
+      s.PhaseFaces = uskFaceList(s, kUskPhaseStruct);
+      return;
+    default:
+      s.PhaseFaces = {};
+  }
+}
+
 void uskReal8Exchange(UskGrid& g, std::span<double> a) {
   exchange(g, a, g.ussendbufr8, g.usrecvbufr8, 1001);
 }

@@ -12,12 +12,6 @@
 
 namespace hc {
 
-struct UskGridService {
-  UskGrid grid;
-  UskLists lists;
-  UskCSRIndex csr;
-};
-
 // Phase codes of the list getters (those of the variable table).
 inline constexpr int kUskPhaseFlow = 4;
 inline constexpr int kUskPhaseStruct = 5;
@@ -34,6 +28,15 @@ struct UskListView {
   std::int32_t at(std::int32_t k) const { return list ? list[k - 1] : first - 1 + k; }
 };
 
+struct UskGridService {
+  UskGrid grid;
+  UskLists lists;
+  UskCSRIndex csr;
+  // The current phase cell and face lists (uskSetPhaseCellList, uskSetPhaseFaceList): the
+  // lists the assembly and the linear solvers of the variable being solved walk.
+  UskListView PhaseCells, PhaseFaces;
+};
+
 // The cells of phase 4 (flow), 5 (structure) or 6 (all local cells); any other code stops.
 UskListView uskCellList(const UskGridService& s, int phase);
 // The inner faces of phase 4, 5 or 6 (every local inner face); any other code stops.
@@ -44,6 +47,12 @@ UskListView uskContactFaceList(const UskGridService& s);
 // The cells a phase of the variable table selects: 1 Other and 6 Space every local cell, 2 Gase,
 // 3 Liquid and 4 Flow the flow cells, 5 Struct the structure cells; any other code none.
 UskListView uskPhaseCellList(const UskGridService& s, int phase);
+
+// Selects the current cell (face) list by a phase of the variable table: 0 none, 1 Other and
+// 6 Space every local cell (inner face), 5 Struct the structure list, 2 to 4 the flow list;
+// any other value none.
+void uskSetPhaseCellList(UskGridService& s, int phase);
+void uskSetPhaseFaceList(UskGridService& s, int phase);
 
 // Calls f(cell) for each own cell of list l in list order; halo entries (above IsCVL) are
 // skipped.
