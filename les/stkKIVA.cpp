@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "les/kivaLoop.h"
 #include "les/stkStencil.h"
-#include "parall/mpReduce.h"
 #include "parall/stkExchange.h"
 
 namespace hc {
@@ -27,21 +27,6 @@ void stkKIVAFree(StkKIVA& k) {
 }
 
 namespace {
-
-// Start and stop of a profiled phase.
-struct Phase {
-  const LesProfiler& prof;
-  std::int32_t sel;
-  std::string_view label;
-  Phase(const LesProfiler& p, std::int32_t s, std::string_view l) : prof(p), sel(s), label(l) {
-    if (prof.start) prof.start(sel, label);
-  }
-  ~Phase() {
-    if (prof.stop) prof.stop(sel, label);
-  }
-  Phase(const Phase&) = delete;
-  Phase& operator=(const Phase&) = delete;
-};
 
 double residual(const Stencil& st, const double* x, double* b) {
   double s = 0;
@@ -108,23 +93,11 @@ void stkKIVASolve(StkKIVA& k, StkLES& L, const LesCurrent& cur, std::int32_t NoJ
   const LesProfiler& prof = cur.prof;
   double* x = stk::data(L.FCOR);
   double* b = stk::data(k.KIV_B);
-  double* fb = stk::data(k.KIV_FB);
-  double* q = stk::data(k.KIV_Q);
-  double* qb = stk::data(k.KIV_QB);
-  double* pk = stk::data(k.KIV_PK);
-  double* rk = stk::data(k.KIV_RK);
   const auto exchangeFCOR = [&] { stkReal8Exchange(*L.split, stkView(L.FCOR), false); };
-  // Over the free CVs of the solve range.
-  const auto forFree = [&](auto f) {
-    stk::forEachRow(st, [&](const Row& r) {
-      for (Idx p = r.p0; p < r.p0 + r.n; ++p)
-        if (!stk::fixedCV(st.Ap[p])) f(p);
-    });
-  };
 
   const std::int32_t n = cur.acGetPHIMaxIter();
   {
-    Phase ph(prof, 0, "stkZeroFCOR");
+    kiva::Phase ph(prof, 0, "stkZeroFCOR");
     stk::forEachRow(st, [&](const Row& r) {
       for (Idx p = r.p0; p < r.p0 + r.n; ++p)
         if (stk::fixedCV(st.Ap[p])) x[p] = st.Rp[p] / st.Ap[p];
@@ -136,75 +109,45 @@ void stkKIVASolve(StkKIVA& k, StkLES& L, const LesCurrent& cur, std::int32_t NoJ
   }
   double s0;
   {
-    Phase ph(prof, 0, "stkKivRES");
+    kiva::Phase ph(prof, 0, "stkKivRES");
     s0 = residual(st, x, b);
   }
   {
-    Phase ph(prof, 0, "stkZeroArray");
-    stk::zeroRange(st, pk);
-    stk::zeroRange(st, q);
-    stk::zeroRange(st, qb);
+    kiva::Phase ph(prof, 0, "stkZeroArray");
+    stk::zeroRange(st, stk::data(k.KIV_PK));
+    stk::zeroRange(st, stk::data(k.KIV_Q));
+    stk::zeroRange(st, stk::data(k.KIV_QB));
   }
-
-  LesStat stat;
-  stat.BegRes = s0;
-  stat.EndRes = s0;
-  for (std::int32_t it = 1; it <= n; ++it) {
-    stat.LESIter = it;
-    precond(k, L, st, NoJacobi, b, k.KIV_FB);
-    forFree([&](Idx p) {
-      x[p] += fb[p];
-      rk[p] = b[p];
+  static constexpr kiva::Labels kLabels{.precondB = "",
+                                        .trial = "",
+                                        .exchange = "stkReal8Exchange",
+                                        .trialRes = "stkKivRES-2",
+                                        .lambdaLocal = "",
+                                        .lambdaSum = "mpSUMN_8",
+                                        .precondQ = ""};
+  const kiva::Vectors v{x,
+                        b,
+                        stk::data(k.KIV_FB),
+                        stk::data(k.KIV_Q),
+                        stk::data(k.KIV_QB),
+                        stk::data(k.KIV_PK),
+                        stk::data(k.KIV_RK)};
+  // Over the free CVs of the solve range.
+  const auto forFree = [&](auto f) {
+    stk::forEachRow(st, [&](const Row& r) {
+      for (Idx p = r.p0; p < r.p0 + r.n; ++p)
+        if (!stk::fixedCV(st.Ap[p])) f(p);
     });
-    if (L.IsParallel) {
-      Phase ph(prof, it, "stkReal8Exchange");
-      exchangeFCOR();
-    }
-    {
-      Phase ph(prof, it, "stkKivRES-2");
-      residual(st, x, b);
-    }
-    double a[2] = {0, 0};
-    forFree([&](Idx p) {
-      a[0] += (b[p] - rk[p]) * qb[p];
-      a[1] += q[p] * qb[p];
-    });
-    if (L.IsParallel) {
-      Phase ph(prof, it, "mpSUMN_8");
-      mpSUMN_8(a, 2);
-    }
-    const double lambda = a[0] / (a[1] + 1e-40);
-    forFree([&](Idx p) {
-      pk[p] = fb[p] - lambda * pk[p];
-      q[p] = (b[p] - rk[p]) - lambda * q[p];
-    });
-    precond(k, L, st, NoJacobi, q, k.KIV_QB);
-    double c[2] = {0, 0};
-    forFree([&](Idx p) {
-      c[0] += qb[p] * rk[p];
-      c[1] += qb[p] * q[p];
-    });
-    if (L.IsParallel) mpSUMN_8(c, 2);
-    if (std::abs(c[1]) < 1e-40) break;
-    const double alpha = c[0] / c[1];
-    double maxRes = 0, sumRes = 0, maxCor = 0;
-    forFree([&](Idx p) {
-      x[p] = x[p] - fb[p] - alpha * pk[p];
-      b[p] = rk[p] - alpha * q[p];
-      const double r = std::abs(b[p]);
-      if (r > maxRes) maxRes = r;
-      sumRes += r;
-      const double xc = std::abs(x[p]);
-      if (xc > maxCor) maxCor = xc;
-    });
-    if (L.IsParallel) {
-      mpSUM_8(sumRes);
-      mpMAX2_8(maxRes, maxCor);
-    }
-    stat.EndRes = sumRes;
-    if (cur.acLESConverged(maxRes, sumRes, maxCor)) break;
-  }
-  lesStoreStat(cur, stat);
+  };
+  kiva::iterate(
+      cur, L.IsParallel, n, s0, 1e-40, kLabels, v, forFree,
+      [&](bool second) {
+        if (second)
+          precond(k, L, st, NoJacobi, v.q, k.KIV_QB);
+        else
+          precond(k, L, st, NoJacobi, v.b, k.KIV_FB);
+      },
+      [&] { residual(st, x, b); }, exchangeFCOR);
 }
 
 }  // namespace hc
