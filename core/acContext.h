@@ -25,6 +25,7 @@
 #include "core/acTimeGrid.h"
 #include "core/acVTK.h"
 #include "core/stkGrid.h"
+#include "core/uskLES.h"
 #include "core/uskService.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atTOOLS.h"
@@ -90,6 +91,7 @@ struct HcContext {
   StkGridState stk;              // the structured grid of this process
   StkWorkArrays stkWork;         // coefficient and work arrays of the structured equations
   StkLES les;                    // the structured system the linear solvers read
+  UskLES ules;                   // the unstructured system the linear solvers read
   MonitorLink link;              // monitor link and run-control files (process 0)
   AcSolverSet solver;            // [Solver] settings, time step and three-level weights
   AcSolvers lsolv;               // the linear solvers: registry, names in use, back-ends

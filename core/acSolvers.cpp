@@ -10,6 +10,7 @@
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acPrint.h"
+#include "core/acProf.h"
 #include "core/acSolvePHI.h"
 #include "core/stkGrid.h"
 #include "ftools/atString.h"
@@ -57,6 +58,12 @@ LesCurrent lesCurrent(HcContext& c) {
   cur.IsPF = c.cas.PhiIdx.IPF != 0 && c.solve.iCurPHI == c.cas.PhiIdx.IPF;
   cur.iPressStage = c.solve.iPressStage;
   cur.PressStageStat = &c.lsolv.PressStageStat;
+  cur.prof.start = [&c](std::int32_t iter, std::string_view label) {
+    acLesProfStart(c, iter, label);
+  };
+  cur.prof.stop = [&c](std::int32_t iter, std::string_view label) {
+    acLesProfStop(c, iter, label);
+  };
   return cur;
 }
 
@@ -327,22 +334,31 @@ void acZeroCorrection(HcContext& c) {
 
 void acSolveKIVA(HcContext& c, int mode) {
   AcSolvers& s = c.lsolv;
-  if (c.cas.IsUnstructured) {
-    if (mode != 1 && mode != 2) acZeroCorrection(c);
-    backend(c, s.calls.uskKIVA, "uskKIVASolve", mode);
-    if (mode != 1 && mode != 2) exchangeFCOR(c);
-    return;
-  }
   if (mode == 1) {
-    checkAlloc(c, stkKIVAAlloc(s.kiva, c.les));
+    if (c.cas.IsUnstructured) {
+      uskKIVAAlloc(c, s.ukiva);
+    } else {
+      checkAlloc(c, stkKIVAAlloc(s.kiva, c.les));
+    }
   } else if (mode == 2) {
-    stkKIVAFree(s.kiva);
+    if (c.cas.IsUnstructured) {
+      uskKIVAFree(c, s.ukiva);
+    } else {
+      stkKIVAFree(s.kiva);
+    }
   } else {
     acZeroCorrection(c);
     std::int32_t NoJacobi = 0;
     if (!acGetISpeDat(spedat(c), c.tools.os, "KIVA.NoJacobi", NoJacobi)) NoJacobi = 0;
-    stkCompleteViews(c);
-    stkKIVASolve(s.kiva, c.les, lesCurrent(c), NoJacobi);
+    if (c.cas.IsUnstructured) {
+      // TG of the coupled gas/structure temperature solve spans every cell and face.
+      const bool allCells = c.fields.IsCoupledSolveTGS && c.cas.PhiIdx.ITG != 0 &&
+                            c.solve.iCurPHI == c.cas.PhiIdx.ITG;
+      uskKIVASolve(s.ukiva, c.ules, c.ugrid, lesCurrent(c), NoJacobi, allCells);
+    } else {
+      stkCompleteViews(c);
+      stkKIVASolve(s.kiva, c.les, lesCurrent(c), NoJacobi);
+    }
     exchangeFCOR(c);
   }
 }

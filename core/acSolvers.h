@@ -7,8 +7,8 @@
 // solution is the correction (FCOR on the structured grid), zeroed by the entry before its
 // back-end runs and exchanged over the halo after it where the back-end needs that.
 //
-// Back-ends that live outside this library yet (the unstructured sides, among them those of
-// KIVA_ILU and the SPKT Krylov solvers, and hypre's IJ solves) are reached through AcLesCalls;
+// Back-ends that live outside this library yet (the unstructured sides of KIVA_ILU and the
+// SPKT Krylov solvers, and hypre's IJ solves) are reached through AcLesCalls;
 // until their modules fill them, reaching one stops the run with Solver message 420 naming the
 // routine. On the structured grid KIVA_ILU and the SPKT solvers work on the CSR store held here.
 #pragma once
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/acCore.h"
+#include "core/uskKIVA.h"
 #include "les/acCSR.h"
 #include "les/acHYPRE.h"
 #include "les/acKIVA_ILU.h"
@@ -79,7 +80,6 @@ struct AcSolverEntry {
 // the entries call. One left empty stops the run when reached, naming the routine; its
 // module fills it.
 struct AcLesCalls {
-  std::function<void(HcContext&, int mode)> uskKIVA;  // alloc (1), free (2), solve (else)
   std::function<void(HcContext&, int mode)> acKIVA_ILU;
   std::function<void(HcContext&, std::string_view method, int mode)> acSPARSKIT;
   std::function<void(HcContext&, int mode)> acHYPREIJ;  // create, free, solve of the IJ system
@@ -106,8 +106,9 @@ struct AcSolvers {
   bool HypreUsed = false;
   AcRefCounts counts;
 
-  // Back-ends of the structured grid.
+  // Back-ends of the structured grid, and the work vectors of KIVA on the unstructured grid.
   StkKIVA kiva;
+  UskKIVA ukiva;
   StkATDMA atdma;
   StkSIPPHO sippho;
   StkSIPSOL sipsol;

@@ -294,15 +294,14 @@ TEST(AcRunLES, DispatchAndPointSolution) {
   c.cas.IsUnstructured = true;
   c.lsolv.calls.uskZeroCorrection = [](HcContext&) {};
   c.lsolv.calls.uskBlockCorr = [](HcContext&, int) {};
-  c.lsolv.calls.uskKIVA = [&](HcContext&, int mode) {
-    calls.push_back("KIVA " + std::to_string(mode));
-  };
+  p.LESIter = -1;
   for (const char* name : {"SPKT.GMRES", "SPKTX", "KIVA"}) {
     p.LESSolver = name;
     hc::acRunLES(c);
   }
-  EXPECT_EQ(calls,
-            (std::vector<std::string>{"SPKT[GMRES" + std::string(22, ' ') + "] 3", "KIVA 3"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"SPKT[GMRES" + std::string(22, ' ') + "] 3"}));
+  // Unstructured KIVA on an empty cell list ends at the breakdown test of iteration 1.
+  EXPECT_EQ(p.LESIter, 1);
   c.cas.IsUnstructured = false;
   p.LESSolver = "KIVA";
   p.LESIter = -1;
