@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "les/stkLES.h"
+#include "les/tests/gaussSolve.h"
 #include "parall/stkSplit.h"
 
 namespace lestest {
@@ -178,26 +179,7 @@ inline BlockField denseSolve(const Problem& P) {
       if (e[d] != 0) A[r * n + x.index(e[0], e[1], e[2])] -= hi[d];
     }
   });
-  for (std::size_t k = 0; k < n; ++k) {
-    std::size_t piv = k;
-    for (std::size_t i = k + 1; i < n; ++i)
-      if (std::abs(A[i * n + k]) > std::abs(A[piv * n + k])) piv = i;
-    if (piv != k) {
-      for (std::size_t j = 0; j < n; ++j) std::swap(A[k * n + j], A[piv * n + j]);
-      std::swap(b[k], b[piv]);
-    }
-    for (std::size_t i = k + 1; i < n; ++i) {
-      const double m = A[i * n + k] / A[k * n + k];
-      if (m == 0) continue;
-      for (std::size_t j = k; j < n; ++j) A[i * n + j] -= m * A[k * n + j];
-      b[i] -= m * b[k];
-    }
-  }
-  for (std::size_t k = n; k-- > 0;) {
-    double v = b[k];
-    for (std::size_t j = k + 1; j < n; ++j) v -= A[k * n + j] * x.v[j];
-    x.v[k] = v / A[k * n + k];
-  }
+  x.v = gaussSolve(std::move(A), std::move(b));
   return x;
 }
 

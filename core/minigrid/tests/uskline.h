@@ -22,6 +22,18 @@
 
 namespace usktest {
 
+// The unstructured ranges of the context from the grid its box built.
+inline void setRanges(hc::HcContext& c) {
+  const hc::UskGrid& g = c.ugrid.grid;
+  hc::UskRanges& r = c.uskr;
+  r.IpCVF = g.IpCVF;
+  r.IpCVL = g.IpCVL;
+  r.IFXYZ_P = g.IFXYZ_P;
+  r.IFBS_L = g.IFBS_L;
+  r.NoCells = g.NoCells;
+  r.IsGlobalHolder = c.run.MyID == 0;
+}
+
 struct Line {
   hc::HcContext c;
 
@@ -35,14 +47,7 @@ struct Line {
     sp.refine = false;
     sp.solidX = 3;
     hc::mgUnstructBox(c, sp);
-    const hc::UskGrid& g = c.ugrid.grid;
-    hc::UskRanges& r = c.uskr;
-    r.IpCVF = g.IpCVF;
-    r.IpCVL = g.IpCVL;
-    r.IFXYZ_P = g.IFXYZ_P;
-    r.IFBS_L = g.IFBS_L;
-    r.NoCells = g.NoCells;
-    r.IsGlobalHolder = c.run.MyID == 0;
+    setRanges(c);
     hc::acRegisterSolvers(c);
     // The minigrid's totals are already those of the whole line.
     c.lsolv.calls.uskCalcVolumeTotals = [](hc::HcContext&) {};

@@ -14,25 +14,23 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/acContext.h"
 #include "core/acSolvers.h"
 #include "core/minigrid/mgUnstruct.h"
+#include "core/minigrid/tests/uskline.h"
 #include "core/tests/hctest.h"
 #include "core/uskKIVA.h"
+#include "les/tests/gaussSolve.h"
+#include "les/tests/stkPoisson.h"
 
 namespace uskpoisson {
 
 using i32 = std::int32_t;
 
-inline double hash01(std::uint64_t a) {
-  a += 0x9e3779b97f4a7c15ULL;
-  a = (a ^ (a >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  a = (a ^ (a >> 27)) * 0x94d049bb133111ebULL;
-  a ^= a >> 31;
-  return static_cast<double>(a >> 11) * 0x1.0p-53;
-}
+using lestest::hash01;
 
 inline hc::MgUnstructSpec spec() {
   hc::MgUnstructSpec sp;
@@ -81,12 +79,7 @@ struct System {
     c.cas.IsUnstructured = true;
     hc::mgUnstructBox(c, sp);
     hc::UskGrid& g = c.ugrid.grid;
-    hc::UskRanges& r = c.uskr;
-    r.IpCVF = g.IpCVF;
-    r.IpCVL = g.IpCVL;
-    r.IFXYZ_P = g.IFXYZ_P;
-    r.IFBS_L = g.IFBS_L;
-    r.NoCells = g.NoCells;
+    usktest::setRanges(c);
     const std::size_t n = static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1);
     Ap.assign(n, 0.0);
     Rp.assign(n, 0.0);
@@ -147,7 +140,7 @@ inline std::vector<double> denseSolve() {
   hc::mgUnstructBox(spec(), s);
   const hc::UskGrid& g = s.grid;
   const std::size_t n = static_cast<std::size_t>(g.NoCells);
-  std::vector<double> A(n * n, 0.0), b(n, 0.0), x(n, 0.0);
+  std::vector<double> A(n * n, 0.0), b(n, 0.0);
   const auto at = [&](i32 r, i32 col) -> double& {
     return A[static_cast<std::size_t>(r - 1) * n + static_cast<std::size_t>(col - 1)];
   };
@@ -170,27 +163,7 @@ inline std::vector<double> denseSolve() {
       b[static_cast<std::size_t>(cell - 1)] = (1e40 * v) / 1e40;
     }
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    std::size_t piv = k;
-    for (std::size_t i = k + 1; i < n; ++i)
-      if (std::abs(A[i * n + k]) > std::abs(A[piv * n + k])) piv = i;
-    if (piv != k) {
-      for (std::size_t j = 0; j < n; ++j) std::swap(A[k * n + j], A[piv * n + j]);
-      std::swap(b[k], b[piv]);
-    }
-    for (std::size_t i = k + 1; i < n; ++i) {
-      const double m = A[i * n + k] / A[k * n + k];
-      if (m == 0) continue;
-      for (std::size_t j = k; j < n; ++j) A[i * n + j] -= m * A[k * n + j];
-      b[i] -= m * b[k];
-    }
-  }
-  for (std::size_t k = n; k-- > 0;) {
-    double v = b[k];
-    for (std::size_t j = k + 1; j < n; ++j) v -= A[k * n + j] * x[j];
-    x[k] = v / A[k * n + k];
-  }
-  return x;
+  return lestest::gaussSolve(std::move(A), std::move(b));
 }
 
 // Largest difference between the own cells' correction and the oracle, relative to the
