@@ -1,14 +1,20 @@
 #include "core/acVTK.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <system_error>
+#include <vector>
 
+#include "core/acBcast.h"
 #include "core/acContext.h"
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/stkVTK.h"
+#include "core/uskVTK.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
@@ -94,9 +100,75 @@ void acSeriesAppend(std::string_view text, std::string& buffer) {
   buffer += text.substr(0, ft::trimlen(text));
 }
 
-bool uskWriteVTK(HcContext& /*c*/, std::string_view /*name*/, bool /*binary*/) {
-  // Replaced by the unstructured writer when the unstructured grid lands.
-  return false;
+bool acVTKOutCell(const HcContext& c) {
+  bool outcell = false;
+  acGetLSpeDat(c.cas.SpeDat, c.tools.os, "VTK.OUTCELL", outcell);
+  return outcell;
+}
+
+bool acVTKOpen(HcContext& c, ft::VtkWriter& vtk, std::string_view name, bool binary,
+               std::int32_t NoPointsVTK, std::int32_t NoCellsVTK, int kind) {
+  return ft::atopenvtk(vtk, name, ft::trimr(c.cas.Main.VarTitle), NoPointsVTK, NoCellsVTK, kind,
+                       binary ? ft::kVtkBinary : 1);
+}
+
+void acVTKForEachField(const HcContext& c, const std::function<void(std::int32_t, int)>& f) {
+  for (std::int32_t i = 1; i <= c.cas.PhiINFO.size(); ++i) f(i, 1);
+  for (std::int32_t k = 1; k <= c.cas.UserInfo.size(); ++k)
+    if (c.cas.UserInfo(k).Saved) f(k, 2);
+}
+
+void acVTKReportNoMemory(HcContext& c) {
+  if (c.units.isOpen(kLuListing))
+    c.units[kLuListing].file.write_line(ft::trimr(acMsg(c.msg, kMsgVTKNoMemory)));
+}
+
+std::array<std::int32_t, 3> acVTKVelocity(const HcContext& c) {
+  const AcPhiIndex& ix = c.cas.PhiIdx;
+  return {ix.IUGX, ix.IUGY, ix.IUGZ};
+}
+
+std::int32_t acVTKWriteVelocity(
+    HcContext& c, ft::VtkWriter& vtk, std::int32_t NoPointsVTK, bool outcell, bool reportNoMemory,
+    const std::function<void(std::int32_t, std::span<float>)>& nodeValues,
+    std::span<const float> angle) {
+  const std::array<std::int32_t, 3> comp = acVTKVelocity(c);
+  if (std::none_of(comp.begin(), comp.end(), [](std::int32_t k) { return k > 0; })) return 0;
+  const bool root = c.run.MyID == 0;
+  // U, V, W node values; a missing component stays 0.
+  std::array<std::vector<float>, 3> uvw;
+  std::int32_t status = 0;
+  if (root) {
+    if (outcell) ft::atrestartdatavtk(vtk);
+    try {
+      for (auto& a : uvw) a.assign(static_cast<std::size_t>(NoPointsVTK), 0.0f);
+    } catch (const std::bad_alloc&) {
+      uvw = {};
+      status = kVTKNoMemory;
+      if (reportNoMemory) acVTKReportNoMemory(c);
+    }
+  }
+  acBcastInt(c.run, status);
+  if (status != 0) {
+    if (root) vtk.failed = true;  // the file lacks its velocity
+    return status;
+  }
+  for (std::size_t d = 0; d < 3; ++d)
+    if (comp[d] > 0) nodeValues(comp[d], uvw[d]);
+  if (!root) return 0;
+  ft::atbeginvectorsvtk(vtk, "G-velocity");
+  for (std::size_t p = 0; p < static_cast<std::size_t>(NoPointsVTK); ++p) {
+    float u = uvw[0][p], v = uvw[1][p];
+    if (!angle.empty()) {
+      const float a = angle[p];
+      const float cu = u * std::cos(a) - v * std::sin(a);
+      const float cv = u * std::sin(a) + v * std::cos(a);
+      u = cu;
+      v = cv;
+    }
+    ft::ataddvectorvtk(vtk, u, v, uvw[2][p]);
+  }
+  return 0;
 }
 
 void acSaveVTK(HcContext& c, std::string_view name, bool binary) {

@@ -1,16 +1,17 @@
 #include "core/stkVTK.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 #include <string>
 
 #include "core/acBcast.h"
 #include "core/acContext.h"
 #include "core/acIO.h"
+#include "core/acVTK.h"
 #include "core/stkResults.h"
 #include "ftools/atString.h"
 #include "ftools/atVTK.h"
+#include "ftools/atVector.h"
 
 namespace hc {
 
@@ -112,16 +113,14 @@ void writeGeometry(HcContext& c, StkVTKWork& w, ft::VtkWriter& vtk, bool withAng
       for (i32 i = 1; i <= w.Nn[0] + 1; ++i) {
         const i32 p = c.stk.sglvertex[nodeAt(w, i, j, k)];
         if (p == 0) continue;
-        float x = 0, y = 0, z = 0;
-        cf::stkCellHighFaceXYZ(g, i, j, k, x, y, z);
+        float xyz[3] = {};
+        cf::stkCellHighFaceXYZ(g, i, j, k, xyz[0], xyz[1], xyz[2]);
         if (cylindrical) {
-          if (g.NY == 1 && j == 2) y = kVTKWedgeAngle;
-          if (withAngles) w.angle[static_cast<std::size_t>(p - 1)] = y;
-          const float r = x;
-          x = r * std::cos(y);
-          y = r * std::sin(y);
+          if (g.NY == 1 && j == 2) xyz[1] = kVTKWedgeAngle;
+          if (withAngles) w.angle[static_cast<std::size_t>(p - 1)] = xyz[1];
+          ft::cyltocart(xyz);
         }
-        ft::ataddpointvtk(vtk, x, y, z);
+        ft::ataddpointvtk(vtk, xyz[0], xyz[1], xyz[2]);
       }
   ft::atbegincellsvtk(vtk);
   forEachCell(c, [&](i32 ix, i32 iy, i32 iz) {
@@ -144,8 +143,7 @@ bool allocWork(HcContext& c, StkVTKWork& w, bool withAngles) {
     if (withAngles) w.angle.assign(static_cast<std::size_t>(w.NoPointsVTK), 0.0f);
   } catch (const std::bad_alloc&) {
     w = StkVTKWork{};
-    if (c.units.isOpen(kLuListing))
-      c.units[kLuListing].file.write_line(ft::trimr(acMsg(c.msg, kMsgVTKNoMemory)));
+    acVTKReportNoMemory(c);
     return false;
   }
   return true;
@@ -259,11 +257,9 @@ bool stkWriteVTK(HcContext& c, std::string_view name, bool binary) {
   const bool root = c.run.MyID == 0;
   StkVTKWork w;
   if (root) stkVTKBuildNodeMap(c, w);
-  bool outcell = false;
-  acGetLSpeDat(c.cas.SpeDat, c.tools.os, "VTK.OUTCELL", outcell);
+  const bool outcell = acVTKOutCell(c);
 
-  const AcPhiIndex& ix = c.cas.PhiIdx;
-  const std::array<i32, 3> comp{ix.IUGX, ix.IUGY, ix.IUGZ};
+  const std::array<i32, 3> comp = acVTKVelocity(c);
   i32 status = 0;
   i32 ncomp = 0;
   const bool cylindrical = !c.stk.g.cartesian();
@@ -277,8 +273,7 @@ bool stkWriteVTK(HcContext& c, std::string_view name, bool binary) {
   // The file: a failed open ends the call on every process alike.
   ft::VtkWriter vtk;
   if (root) {
-    if (ft::atopenvtk(vtk, name, ft::trimr(c.cas.Main.VarTitle), w.NoPointsVTK, w.NoCellsVTK,
-                      ft::kVtkHexahedra, binary ? ft::kVtkBinary : 1)) {
+    if (acVTKOpen(c, vtk, name, binary, w.NoPointsVTK, w.NoCellsVTK, ft::kVtkHexahedra)) {
       writeGeometry(c, w, vtk, cylindrical && ncomp > 0);
       if (!outcell) ft::atrestartdatavtk(vtk);
     } else {
@@ -288,56 +283,22 @@ bool stkWriteVTK(HcContext& c, std::string_view name, bool binary) {
   acBcastInt(c.run, status);
   if (status != 0) return !root;
 
-  auto scalar = [&](i32 iVar, int kind) {
+  acVTKForEachField(c, [&](i32 iVar, int kind) {
     if (outcell)
       stkVTKCellValues(c, w, iVar, kind);
     else
       stkVTKNodeValues(c, w, iVar, kind);
     if (root)
       ft::atscalarvtk(vtk, fieldName(c, iVar, kind), w.sglphi, outcell ? ft::kVtkCellData : 2);
-  };
-  for (i32 i = 1; i <= c.cas.PhiINFO.size(); ++i) scalar(i, 1);
-  for (i32 k = 1; k <= c.cas.UserInfo.size(); ++k)
-    if (c.cas.UserInfo(k).Saved) scalar(k, 2);
+  });
 
-  if (ncomp > 0) {
-    // U, V, W node values; a missing component is 0.
-    std::array<std::vector<float>, 3> uvw;
-    bool ok = true;
-    if (root) {
-      if (outcell) ft::atrestartdatavtk(vtk);
-      try {
-        for (auto& a : uvw) a.assign(static_cast<std::size_t>(w.NoPointsVTK), 0.0f);
-      } catch (const std::bad_alloc&) {
-        ok = false;
-      }
-    }
-    i32 vstatus = ok ? 0 : kVTKNoMemory;
-    acBcastInt(c.run, vstatus);
-    if (vstatus == 0) {
-      for (int d = 0; d < 3; ++d) {
-        if (comp[d] <= 0) continue;
-        stkVTKNodeValues(c, w, comp[d], 1);
-        if (root) std::copy_n(w.sglphi.begin(), w.NoPointsVTK, uvw[d].begin());
-      }
-      if (root) {
-        ft::atbeginvectorsvtk(vtk, "G-velocity");
-        for (std::size_t p = 0; p < static_cast<std::size_t>(w.NoPointsVTK); ++p) {
-          float u = uvw[0][p], v = uvw[1][p];
-          if (cylindrical) {
-            const float a = w.angle[p];
-            const float cu = u * std::cos(a) - v * std::sin(a);
-            const float cv = u * std::sin(a) + v * std::cos(a);
-            u = cu;
-            v = cv;
-          }
-          ft::ataddvectorvtk(vtk, u, v, uvw[2][p]);
-        }
-      }
-    } else if (root) {
-      vtk.failed = true;  // the file lacks its velocity
-    }
-  }
+  acVTKWriteVelocity(
+      c, vtk, w.NoPointsVTK, outcell, false,
+      [&](i32 iphi, std::span<float> out) {
+        stkVTKNodeValues(c, w, iphi, 1);
+        if (root) std::copy_n(w.sglphi.begin(), w.NoPointsVTK, out.begin());
+      },
+      w.angle);
   bool written = true;
   if (root) written = ft::atclosevtk(vtk);
   acBarrier(c.run);

@@ -67,6 +67,8 @@ inline constexpr std::uint16_t kUskCycPairB = 32;
 inline constexpr std::uint16_t kUskCycPoor = 256;
 // clflags bit 8: the cell's box is Centre +- size / 2.
 inline constexpr std::uint16_t kUskCellBox = 256;
+// cell_bites bit 0: the cell is cut by the geometry.
+inline constexpr std::int8_t kUskCellCut = 1;
 
 struct UskCell {
   std::int16_t ix = 0, iy = 0, iz = 0;  // first column on the finest background grid
@@ -150,8 +152,11 @@ struct UskGrid {
 
   // Nodes: process 0 (and every process when usIsVOF) holds nodes; process 0 the node lists of
   // the whole grid; every process with usIsVOF those of its local cells and faces.
-  UskArray<UskVec3> nodes;                   // 1..NoNodes
-  UskArray<UskCellNodes> cell_nodes;         // 1..NoCells
+  UskArray<UskVec3> nodes;            // 1..NoNodes
+  UskArray<UskCellNodes> cell_nodes;  // 1..NoCells
+  // 1..NoCells, process 0: bit 0 a cut cell, bit 1 a flow material, bit 2 a structure
+  // material, bit 3 a model (empty: no cut cell).
+  UskArray<std::int8_t> cell_bites;
   UskArray<UskFaceNodes> face_xyz_nodes;     // 1..NoFaceXYZ
   UskArray<UskFaceNodes> face_bs_nodes;      // 1..NoFaceBS
   UskArray<UskCellNodes> cell_nodes_sd;      // IpCVF..IpCVL

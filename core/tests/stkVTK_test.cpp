@@ -11,51 +11,16 @@
 #include <sstream>
 
 #include "core/tests/stkcase.h"
+#include "core/tests/vtkread.h"
 #include "ftools/tests/kvspawn.h"
 
 namespace {
 
 using hctest::slurp;
 using hctest::StkCase;
+using vtkread::Read;
+using vtkread::readVtk;
 using i32 = std::int32_t;
-
-// What VTK's reader found (testdata/vtk/check_vtk.py): its lines, the points, the cells and
-// the arrays by "celldata NAME" / "pointdata NAME".
-struct Read {
-  std::vector<std::string> lines;
-  std::vector<std::array<double, 3>> points;
-  std::vector<std::vector<int>> cells;
-  std::map<std::string, std::vector<std::vector<double>>> arrays;
-};
-
-Read readVtk(const std::string& file) {
-  Read r;
-  const std::string out = file + ".read";
-  const int status =
-      kvtest::spawnWait({"/usr/bin/python3", std::string(KV_TESTDATA) + "/vtk/check_vtk.py", file},
-                        kvtest::environWithout({}), {}, out);
-  EXPECT_EQ(status, 0) << slurp(out);
-  r.lines = hctest::splitlines(slurp(out));
-  std::string section, array;
-  for (const std::string& l : r.lines) {
-    std::istringstream ls(l);
-    std::string tag;
-    ls >> tag;
-    std::vector<double> v;
-    if (tag == "p" || tag == "c" || tag == "v")
-      for (double x; ls >> x;) v.push_back(x);
-    if (tag == "celldata" || tag == "pointdata") section = tag;
-    if (tag == "array") {
-      ls >> array;
-      array = section + " " + array;
-      r.arrays[array];
-    }
-    if (tag == "p") r.points.push_back({v[0], v[1], v[2]});
-    if (tag == "c") r.cells.push_back(std::vector<int>(v.begin() + 2, v.end()));
-    if (tag == "v") r.arrays[array].push_back(v);
-  }
-  return r;
-}
 
 // The 3 x 3 x 1 case of the golden file: inner CVs of 1 x 1 x 0.5 from the origin, the
 // variables P (centred, not solved, its value the Y centre), UGX (on X faces, the value ix

@@ -41,6 +41,33 @@ struct UserDef {
   bool Saved = true;
 };
 
+// The PHI table and the user-variable table of the definitions, with the indices of the
+// velocity components.
+inline void setVariables(hc::HcContext& c, const std::vector<PhiDef>& phis,
+                         const std::vector<UserDef>& users) {
+  c.cas.PhiINFO.e.clear();
+  for (const PhiDef& p : phis) {
+    hc::TPhiInfo r;
+    r.Name = p.Name;
+    r.Ppoint = p.Ppoint;
+    r.Solved = p.Solved;
+    r.Phase = p.Phase;
+    c.cas.PhiINFO.e.push_back(r);
+  }
+  c.cas.PhiINFO.allocated = true;
+  for (const UserDef& u : users) {
+    hc::TUserInfo r;
+    r.Name = u.Name;
+    r.Saved = u.Saved;
+    c.cas.UserInfo.e.push_back(r);
+  }
+  c.cas.UserInfo.allocated = true;
+  hc::AcPhiIndex& ix = c.cas.PhiIdx;
+  ix.IUGX = hc::acFindPhi(c.cas, c.tools.os, "UGX");
+  ix.IUGY = hc::acFindPhi(c.cas, c.tools.os, "UGY");
+  ix.IUGZ = hc::acFindPhi(c.cas, c.tools.os, "UGZ");
+}
+
 struct StkCase {
   kvtest::TempDir dir;
   hc::HcContext c;
@@ -95,27 +122,7 @@ struct StkCase {
       }
     }
     for (auto& v : g.MatF.span()) v = 1;
-    c.cas.PhiINFO.e.clear();
-    for (const PhiDef& p : phis) {
-      hc::TPhiInfo r;
-      r.Name = p.Name;
-      r.Ppoint = p.Ppoint;
-      r.Solved = p.Solved;
-      r.Phase = p.Phase;
-      c.cas.PhiINFO.e.push_back(r);
-    }
-    c.cas.PhiINFO.allocated = true;
-    for (const UserDef& u : users) {
-      hc::TUserInfo r;
-      r.Name = u.Name;
-      r.Saved = u.Saved;
-      c.cas.UserInfo.e.push_back(r);
-    }
-    c.cas.UserInfo.allocated = true;
-    hc::AcPhiIndex& ix = c.cas.PhiIdx;
-    ix.IUGX = hc::acFindPhi(c.cas, c.tools.os, "UGX");
-    ix.IUGY = hc::acFindPhi(c.cas, c.tools.os, "UGY");
-    ix.IUGZ = hc::acFindPhi(c.cas, c.tools.os, "UGZ");
+    setVariables(c, phis, users);
     const hc::StkSplit& sp = c.split;
     lo = {sp.X.IDF, sp.Y.IDF, sp.Z.IDF};
     hi = {sp.X.IDL, sp.Y.IDL, sp.Z.IDL};
