@@ -8,6 +8,7 @@
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acPrint.h"
+#include "core/uskService.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
@@ -23,7 +24,6 @@ using i32 = std::int32_t;
 
 constexpr float kDefaultValidEps = 0.001f;
 constexpr std::size_t kNameLen = 16;
-constexpr std::size_t kRunTimeLen = 13;
 constexpr std::size_t kLabelLen = 40;
 constexpr std::size_t kDumpNameLen = 8;
 
@@ -135,6 +135,25 @@ i32 innerCount(i32 N) {
   return innerLast(N) - innerFirst(N) + 1;
 }
 
+// The sums of |value| x volume and of the volumes over the calculated CVs of the phase that
+// this process holds.
+void stkValidSums(const HcContext& c, i32 iphi, i32 Phase, double& S, double& V) {
+  const i32 mask = (Phase == 1 || Phase == 6) ? (kMapFlow | kMapStruct)
+                   : Phase == 5               ? kMapStruct
+                                              : kMapFlow;
+  const StkArray3<double> f = c.views.F8.column(iphi);
+  const StkSplit& s = c.split;
+  for (i32 iz = s.Z.ISF; iz <= s.Z.ISL; ++iz)
+    for (i32 iy = s.Y.ISF; iy <= s.Y.ISL; ++iy)
+      for (i32 ix = s.X.ISF; ix <= s.X.ISL; ++ix) {
+        const i32 map = c.stk.mapcv(ix, iy, iz);
+        if ((map & kMapEmpty) != 0 || (map & mask) == 0) continue;
+        const double vol = c.stk.volume(ix, iy, iz);
+        S += std::fabs(f(ix, iy, iz)) * vol;
+        V += vol;
+      }
+}
+
 }  // namespace
 
 std::string acDefaultLESSolver(const HcContext& c) {
@@ -147,21 +166,17 @@ std::int32_t acTypeMonWin(const HcContext& /*c*/) {
 
 void acValidMean(HcContext& c, std::int32_t iphi) {
   const i32 Phase = c.cas.PhiINFO(iphi).Phase;
-  const i32 mask = (Phase == 1 || Phase == 6) ? (kMapFlow | kMapStruct)
-                   : Phase == 5               ? kMapStruct
-                                              : kMapFlow;
-  const StkArray3<double> f = c.views.F8.column(iphi);
-  const StkSplit& s = c.split;
   double S = 0, V = 0;
-  for (i32 iz = s.Z.ISF; iz <= s.Z.ISL; ++iz)
-    for (i32 iy = s.Y.ISF; iy <= s.Y.ISL; ++iy)
-      for (i32 ix = s.X.ISF; ix <= s.X.ISL; ++ix) {
-        const i32 map = c.stk.mapcv(ix, iy, iz);
-        if ((map & kMapEmpty) != 0 || (map & mask) == 0) continue;
-        const double vol = c.stk.volume(ix, iy, iz);
-        S += std::fabs(f(ix, iy, iz)) * vol;
-        V += vol;
-      }
+  if (c.cas.IsUnstructured) {
+    const UskGridService& s = c.ugrid;
+    uskForOwnCells(uskPhaseCellList(s, Phase), s.grid.IsCVL, [&](i32 cell) {
+      const double vol = s.grid.cells(cell).Volume;
+      S += std::fabs(c.fields.usF8(cell, iphi)) * vol;
+      V += vol;
+    });
+  } else {
+    stkValidSums(c, iphi, Phase, S, V);
+  }
   if (c.run.IsParallel) mpSUM2_8(S, V);
   c.cas.PhiINFO(iphi).ValidValue = S / (V + 1e-20);
 }
@@ -179,7 +194,7 @@ void acWriteResultFile(HcContext& c, std::string_view RunTime, std::int32_t NoSw
   bool ok = u.write_bytes(kResultFileSignature.data(), kResultFileSignature.size());
   for (i32 n : N) ok = ok && u.write_value(innerCount(n));
   ok = ok && u.write_value(static_cast<i32>(solved.size())) && u.write_value(NoSweep);
-  const std::string rt = bytefield(RunTime, kRunTimeLen);
+  const std::string rt = bytefield(RunTime, kValidRunTimeLen);
   ok = ok && u.write_bytes(rt.data(), rt.size());
   for (i32 i : solved) {
     const std::string n8 = bytefield(ft::trimr(c.cas.PhiINFO(i).Name), kDumpNameLen);

@@ -35,18 +35,22 @@ inline constexpr std::string_view kResultFileName = "kvor_7qt.result";
 inline constexpr std::string_view kResultFileSignature = "KV7QTRES";
 static_assert(kResultFileSignature.size() == 8);
 
+// Length of the run-time text the outputs are given.
+inline constexpr std::size_t kValidRunTimeLen = 13;
+
 inline constexpr std::string_view kValidInfoFile = "validinfo.txt";
 inline constexpr std::string_view kValidateFile = "validate.txt";
 
 // Writes the output the option asks for; nothing without it or for another kind. Called once
-// at the end of a steady run on every process, with the run-time text (13 characters) and the
-// number of sweeps.
+// at the end of a steady run on every process (the steady loop's default call), with the
+// run-time text (13 characters) and the number of sweeps.
 void acValidReport(HcContext& c, std::string_view RunTime, std::int32_t NoSweep);
 
-// Collective: ValidValue of variable iphi, the sum of |value| x volume over the calculated
-// CVs of its phase on every process divided by the sum of their volumes (+1e-20). Structured
-// grid; the CVs of a phase are those the structured CV iterator visits for the phase kind
-// (flow for 2..4, structure for 5, both for 1 and 6).
+// Collective: ValidValue of variable iphi, the sum of |value| x volume over the cells of its
+// phase on every process divided by the sum of their volumes (+1e-20). Structured grid: the
+// calculated CVs the structured CV iterator visits for the phase kind (flow for 2..4,
+// structure for 5, both for 1 and 6); unstructured grid: the own cells of the phase's cell
+// list (flow for 2..4, structure for 5, every cell for 1 and 6).
 void acValidMean(HcContext& c, std::int32_t iphi);
 
 // Writes kvor_7qt.result, replacing an earlier one; nothing when it cannot be created.
