@@ -15,6 +15,7 @@
 #include "core/acSweep.h"
 #include "core/acTimeGrid.h"
 #include "core/acUserVars.h"
+#include "core/acValid.h"
 #include "core/acVariant.h"
 #include "ftools/atString.h"
 #include "ftools/atTimer.h"
@@ -248,6 +249,10 @@ AcRunCalls acDefaultRunCalls() {
   k.pollCommands = [](HcContext&) { return std::int32_t{0}; };
   k.adaptTimeStep = [](HcContext& c) { acAdaptTimeStep(c); };
   k.setTimeWeights = [](HcContext& c) { acSetTimeWeights(c); };
+  k.validReport = [](HcContext& c) {
+    acValidReport(c, std::string_view(c.loop.RunTimeText).substr(0, kValidRunTimeLen),
+                  c.loop.iSweep);
+  };
   return k;
 }
 

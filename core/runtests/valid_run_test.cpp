@@ -1,0 +1,108 @@
+// The validation outputs of a whole steady run: the example cavity (64 x 64 CVs, UGX started at
+// 0.002) compiled by casebuild and run by hydrocore with the option -rep:<kind>, which the end
+// of the steady loop now calls.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "core/acValid.h"
+#include "core/runtests/sandbox.h"
+
+namespace {
+
+using namespace runtest;
+
+const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
+
+// The example cavity with the special data `extra` added to [Special Data].
+std::string cavity(const std::string& extra = "") {
+  std::string text;
+  for (const std::string& l : readlines(fs::path(KV_TESTDATA) / "../examples/cavity/cavity.k")) {
+    if (l == "N = 40") {
+      text += "N = 64\n";
+    } else if (l == "Init(\"UGX\") = 0") {
+      text += "Init(\"UGX\") = 0.002\n";
+    } else {
+      text += l + "\n";
+      if (l == "[Special Data]") text += extra;
+    }
+  }
+  return text;
+}
+
+struct CavityRun {
+  Sandbox s;
+  explicit CavityRun(const std::string& name) : s("valid_" + name) {}
+  // Compiles the case and runs it with the option on `ranks` processes; the run's status.
+  int run(const std::string& text, const std::string& option, int ranks = 0) {
+    s.file("cavity.k", text);
+    EXPECT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
+    Lines args{"cavity.kid", option};
+    if (ranks > 0) args.push_back("-p:");
+    return s.run(kHydrocore, args, ranks).status;
+  }
+  Lines lines(const std::string& file) const { return readlines(s.work() / file); }
+};
+
+// getvalid writes the reference values; pasted into the case they agree with the next run; one
+// 5 % off is reported and takes away the OK; without any there is the error line.
+TEST(ValidationRun, ReferenceValuesThenComparison) {
+  CavityRun r("refs");
+  ASSERT_EQ(r.run(cavity(), "-rep:getvalid"), 0);
+  const Lines refs = r.lines("validinfo.txt");
+  // One line per solved variable, the mean of |value| over the flow CVs.
+  ASSERT_EQ(refs, (Lines{R"(R("valid.PF")= 0.00000E+00)", R"(R("valid.UGX")= 2.00000E-03)",
+                         R"(R("valid.UGY")= 0.00000E+00)"}));
+  EXPECT_FALSE(fs::exists(r.s.work() / "validate.txt"));
+
+  std::string pasted;
+  for (const std::string& l : refs) pasted += l + "\n";
+  ASSERT_EQ(r.run(cavity(pasted), "-rep:VALID"), 0);
+  const std::regex first(
+      R"(   >ResFiles=".*cavity" NoSweep= *\d+, Time=\d{3}\.\d{2}\.\d{2}:\d{3})");
+  Lines v = r.lines("validate.txt");
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_TRUE(std::regex_match(v[0], first)) << v[0];
+  EXPECT_EQ(v[1], "   >Validation = OK!");
+
+  const std::string off = R"(R("valid.PF")= 0.00000E+00)"
+                          "\n"
+                          R"(R("valid.UGX")= 2.10000E-03)"
+                          "\n";
+  ASSERT_EQ(r.run(cavity(off), "-rep:valid"), 0);
+  v = r.lines("validate.txt");
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_TRUE(std::regex_match(v[2], first)) << v[2];
+  EXPECT_EQ(
+      v[3],
+      "   #PHI=\"UGX             \" CurVal= 0.20000E-02, Valid= 0.21000E-02, Differ=     2.439 %");
+
+  ASSERT_EQ(r.run(cavity(), "-rep:valid"), 0);
+  v = r.lines("validate.txt");
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_EQ(v[5], "   >ERROR: Validation Values not FOUND !!!");
+}
+
+// The performance line names the solver serially and the process count on 4 processes.
+TEST(ValidationRun, PerformanceLine) {
+  CavityRun r("les");
+  ASSERT_EQ(r.run(cavity(), "-rep:les"), 0);
+  ASSERT_EQ(r.run(cavity(), "-rep:les", 4), 0);
+  const Lines v = r.lines("validate.txt");
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_TRUE(v[0].starts_with("Solver=")) << v[0];
+  EXPECT_TRUE(v[1].starts_with("ParalSolver(4)=")) << v[1];
+  for (const std::string& l : v) EXPECT_NE(l.find(", NoSweep="), std::string::npos) << l;
+}
+
+// The dump of the structured field: its size from the inner CVs and the solved variables.
+TEST(ValidationRun, ResultDump) {
+  CavityRun r("dump");
+  ASSERT_EQ(r.run(cavity(), "-rep:compare"), 0);
+  const std::uintmax_t N = 64 * 64, nS = 3;
+  EXPECT_EQ(fs::file_size(r.s.work() / hc::kResultFileName),
+            8 + 12 + 4 + 4 + 13 + 8 * nS + N + 4 * nS * N);
+}
+
+}  // namespace
