@@ -96,13 +96,18 @@ TEST(ValidationRun, PerformanceLine) {
   for (const std::string& l : v) EXPECT_NE(l.find(", NoSweep="), std::string::npos) << l;
 }
 
-// The dump of the structured field: its size from the inner CVs and the solved variables.
+// The dump of the structured field: its size from the inner CVs and the solved variables; a
+// stale dump is replaced; a parallel run writes none.
 TEST(ValidationRun, ResultDump) {
   CavityRun r("dump");
+  r.s.file(std::string(hc::kResultFileName), "stale");
   ASSERT_EQ(r.run(cavity(), "-rep:compare"), 0);
   const std::uintmax_t N = 64 * 64, nS = 3;
   EXPECT_EQ(fs::file_size(r.s.work() / hc::kResultFileName),
             8 + 12 + 4 + 4 + 13 + 8 * nS + N + 4 * nS * N);
+  CavityRun p("dump2");
+  ASSERT_EQ(p.run(cavity(), "-rep:compare", 2), 0);
+  EXPECT_FALSE(fs::exists(p.s.work() / hc::kResultFileName));
 }
 
 }  // namespace
