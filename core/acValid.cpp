@@ -135,6 +135,18 @@ i32 innerCount(i32 N) {
   return innerLast(N) - innerFirst(N) + 1;
 }
 
+}  // namespace
+
+std::string acDefaultLESSolver(const HcContext& c) {
+  return c.solver.Set.LESSolver;
+}
+
+std::int32_t acTypeMonWin(const HcContext& /*c*/) {
+  return 1;  // replaced when the [Control] reader keeps its values in the context
+}
+
+namespace {
+
 // The sums of |value| x volume and of the volumes over the calculated CVs of the phase that
 // this process holds.
 void stkValidSums(const HcContext& c, i32 iphi, i32 Phase, double& S, double& V) {
@@ -155,14 +167,6 @@ void stkValidSums(const HcContext& c, i32 iphi, i32 Phase, double& S, double& V)
 }
 
 }  // namespace
-
-std::string acDefaultLESSolver(const HcContext& c) {
-  return c.solver.Set.LESSolver;
-}
-
-std::int32_t acTypeMonWin(const HcContext& /*c*/) {
-  return 1;  // replaced when the [Control] reader keeps its values in the context
-}
 
 void acValidMean(HcContext& c, std::int32_t iphi) {
   const i32 Phase = c.cas.PhiINFO(iphi).Phase;
