@@ -18,6 +18,7 @@
 #include "core/acKidLine.h"
 #include "core/acModel.h"
 #include "core/acPrint.h"
+#include "core/acResults.h"
 #include "core/acRun.h"
 #include "core/acSolvePHI.h"
 #include "core/acSolverSet.h"
@@ -98,6 +99,7 @@ struct HcContext {
   AcSolveSeq solve;              // the variable being solved and the sequence's calls
   std::int32_t SaveCounter = 0;  // results saved so far (the results writer counts them)
   AcVTKState vtk;                // the VTK saves of the run
+  AcResults results;             // the saves and the restart
   FinishState fin;
 
   // The unstructured grid: records, phase lists, sparse-row starts and halo exchanges.

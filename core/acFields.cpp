@@ -11,6 +11,7 @@
 #include "core/acInitFields.h"
 #include "core/acModel.h"
 #include "core/acProps.h"
+#include "core/acResults.h"
 #include "core/acSources.h"
 #include "core/acUserVars.h"
 #include "ftools/atString.h"
@@ -138,13 +139,6 @@ void acSendRunInfo(HcContext&) {}
 // The faces of the pressure-condition patches of the unstructured grid; the unstructured
 // boundary conditions replace this when they are built.
 void uskMarkPressBoundFaces(HcContext&) {}
-
-// The restart by start mode: reading the values of a results or checkpoint file is not
-// available yet, so StartMode 2 and 3 stop.
-void acReadRestart(HcContext& c) {
-  const std::int32_t mode = c.cas.Main.StartMode;
-  if (mode == 2 || mode == 3) acStopNotAvailable(c, "StartMode", std::to_string(mode));
-}
 
 // ---- field tables ---------------------------------------------------------------------------
 

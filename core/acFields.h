@@ -143,8 +143,8 @@ struct AcFields {
 void acAllocFields(HcContext& c);
 // Releases every field table that is allocated.
 void acFreeFields(AcFields& f);
-// The initial state: model checks, Init event, initial fields, restart (StartMode 2 and 3 are
-// not available yet), porous-model state, run information, material preparation, DH reorder,
+// The initial state: model checks, Init event, initial fields, restart (acReadRestart),
+// porous-model state, run information, material preparation, DH reorder,
 // pressure-condition faces, the PF options and the first user sensors.
 void acInitState(HcContext& c);
 

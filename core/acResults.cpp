@@ -1,19 +1,25 @@
 #include "core/acResults.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/acBcast.h"
 #include "core/acContext.h"
 #include "core/acError.h"
 #include "core/acIO.h"
+#include "core/acScheme.h"
+#include "core/acSolvers.h"
+#include "core/acUserVars.h"
+#include "core/stkResults.h"
+#include "fmpich/ntMpich.h"
+#include "ftools/atStop.h"
 #include "ftools/atString.h"
+#include "ftools/fformat.h"
+#include "os/atOS.h"
 
 namespace hc {
 
 namespace {
-
-constexpr int kMsgRestartMissing = 59;  // restart file missing, unreadable or not of kind KRS
-constexpr int kMsgRestartOther = 60;    // restart file of another grid or table
 
 bool isroot(const HcContext& c) {
   return c.run.MyID == 0;
@@ -177,6 +183,358 @@ bool acReadRestartHeader(HcContext& c, cf::KrsHeader& h) {
   if (isroot(c)) cf::krsReadHeadRest(in, h);
   acCheckErrors(c);
   bcastHeaderReals(c.run, h);
+  return true;
+}
+
+// ---- run values, saves and the restart writer ---------------------------------------------
+
+namespace {
+
+constexpr std::size_t kStatusLen = 20;
+
+bool specialL(const HcContext& c, std::string_view name) {
+  bool v = false;
+  return acGetLSpeDat(c.cas.SpeDat, c.tools.os, name, v) && v;
+}
+
+// The value as "(1Pg13.6)" writes it, without its blanks.
+std::string gtext(double v) {
+  return ft::trim(ft::fwrite("(1Pg13.6)", {v}));
+}
+
+// The step status of the console line with the mark appended, at most 20 characters.
+void markStatus(HcContext& c, std::string_view mark) {
+  c.loop.StatusRES = (ft::trimr(c.loop.StatusRES) + std::string(mark)).substr(0, kStatusLen);
+}
+
+// Whether the case computes flow: one of the velocity variables exists.
+bool isFlow(const HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  return x.IUGX != 0 || x.IUGY != 0 || x.IUGZ != 0 || x.IULX != 0 || x.IULY != 0 || x.IULZ != 0;
+}
+
+// One variable record of the open results or restart file: kind 1 PHI variable, 2 user
+// variable; the data mode matters on the unstructured grid only.
+void writeVariable(HcContext& c, std::int32_t i, std::int32_t kind, std::int32_t DataMode) {
+  if (c.cas.IsUnstructured) {
+    acNamedCall(c, c.results.calls.uskWriteVariable, "uskWriteVariable", i, kind, DataMode);
+  } else if (kind == 1) {
+    stkWriteVariable(c, c.stk.buf, c.views.F8.column(i));
+  } else {
+    stkWriteVariable(c, c.stk.buf, c.views.F4.column(i));
+  }
+}
+
+// Process 0 closes logical unit 4; a failed transfer of the file stops every process here.
+void closeResultFile(HcContext& c) {
+  if (isroot(c)) acCloseUnit(c.units, kLuResultsOut);
+  acCheckErrors(c);
+}
+
+// The face mass fluxes of the local faces, sized to the grid at first use.
+std::span<double> faceFluxes(HcContext& c) {
+  const UskGrid& g = c.ugrid.grid;
+  if (c.results.fcMflow.size() != g.IFXYZ_P) c.results.fcMflow = UskArray<double>(1, g.IFXYZ_P);
+  return c.results.fcMflow.span();
+}
+
+template <class F, class... A>
+void optionalCall(HcContext& c, const F& f, A&&... a) {
+  if (f) f(c, std::forward<A>(a)...);
+}
+
+}  // namespace
+
+KrsRunValues acKrsRunValues(const HcContext& c) {
+  const AcIntSources& s = c.cas.Src;
+  KrsRunValues v;
+  v.Time = static_cast<float>(c.cur.Time);
+  v.dTime = static_cast<float>(c.tgrid.dTime);
+  v.NextSaveTime = static_cast<float>(c.tgrid.TimeNextRes);
+  v.iTIME = c.loop.iTime;
+  v.SaveCount = c.SaveCounter;
+  v.Dev = {c.cas.P0,    s.DEV_DPDZ,  s.DEV_DTDZ, s.DEV_TBULK,
+           s.DEV_TWALL, s.DEV_QWALL, s.DEV_TVOL, c.results.RETAU_MID};
+  return v;
+}
+
+void acSaveResults(HcContext& c) {
+  const cf::KidMain& m = c.cas.Main;
+  AcRun& r = c.loop;
+  // 1-2. The data mode, whether to save, and the name.
+  const std::int32_t DataMode = specialL(c, "KRS.OUTCELL") ? 1 : 2;
+  std::string name;
+  if (!m.isSteady) {
+    if (!acIsSaveTime(c.cur.Time, c.tgrid.dTime, c.tgrid.TimeNextRes, false, r.IsStopCommand))
+      return;
+    ++c.SaveCounter;
+    name = acResultsName(c, c.SaveCounter);
+    if (!r.IsStopCommand && c.tgrid.NoTimeZone > 0)
+      c.tgrid.TimeNextRes += acZoneStepTimeRes(c.tgrid, c.cur.Time);
+    if (isroot(c)) os::writeconsole("*Next Time of save KRS=" + gtext(c.tgrid.TimeNextRes));
+  } else if (r.IsSaveSweep) {
+    ++c.SaveCounter;
+    name = acResultsName(c, c.SaveCounter);
+    c.cur.Time = r.iSweep;
+  } else {
+    name = acFinalResultsName(c);
+    c.SaveCounter = 0;
+    c.cur.Time = 0;
+  }
+  // 3-4. The user event and the listing of a steady unstructured run.
+  r.calls.calcUserEvent(c, kEvSave);
+  if (m.isSteady && c.cas.IsUnstructured) optionalCall(c, c.results.calls.uskPrintMinMaxPhi);
+  // 5. The results file.
+  if (m.IsSaveKVORRES) {
+    acRunCheckpoint(c, "Before SaveRES");
+    acOpenResultFile(c, name, DataMode, acKrsRunValues(c));
+    for (std::int32_t i = 1; i <= m.NoPHI; ++i) writeVariable(c, i, 1, DataMode);
+    for (std::int32_t i = 1; i <= m.NoUSER; ++i)
+      if (c.cas.UserInfo(i).Saved) writeVariable(c, i, 2, DataMode);
+    closeResultFile(c);
+    acRunCheckpoint(c, "After SaveRES");
+  }
+  // 6. The VTK file: the results name with "vtk" for its last three characters.
+  if (m.IsSaveVTKRES) {
+    acRunCheckpoint(c, "Before SaveVTK");
+    acSaveVTK(c, name.substr(0, name.size() - 3) + "vtk", m.IsSAveVTKbin);
+    acRunCheckpoint(c, "After SaveVTK");
+  }
+  // 7-10. The epilogues.
+  if (c.cas.IsStructured) optionalCall(c, c.results.calls.stkFinishResults);
+  optionalCall(c, c.results.calls.saveL2Results, std::string_view(name));
+  markStatus(c, " >RES");
+  if (c.cas.PhiIdx.IVOF != 0 && specialL(c, "IsSurfVOF"))
+    optionalCall(c, c.results.calls.saveSurfVOF, m.IsSAveVTKbin);
+}
+
+void acWriteKCP(HcContext& c) {
+  const cf::KidMain& m = c.cas.Main;
+  acRunCheckpoint(c, "Before WriteKCP");
+  acOpenResultFile(c, acRestartName(c), 1, acKrsRunValues(c));
+  for (std::int32_t i = 1; i <= m.NoPHI; ++i) writeVariable(c, i, 1, 1);
+  if (c.cas.IsUnstructured) uskWriteFaceFlux(c, c.ugrid.grid, faceFluxes(c), isFlow(c));
+  closeResultFile(c);
+  markStatus(c, " >CP");
+  if (c.cas.IsUnstructured) {
+    optionalCall(c, c.results.calls.uskSaveGradient);
+    optionalCall(c, c.results.calls.uskSaveKCPOld);
+  }
+  acRunCheckpoint(c, "After WriteKCP");
+}
+
+// ---- restart read ---------------------------------------------------------------------------
+
+namespace {
+
+// Every process takes the run values of the header (steps 4-8 of the read).
+void applyRestartHeader(HcContext& c, const cf::KrsHeader& h) {
+  const cf::KidMain& m = c.cas.Main;
+  const bool cp = m.StartMode == 3;
+  if (cp) {
+    c.loop.iTime = h.Head.iTIME;
+    c.SaveCounter = h.Head.SaveCount;
+    c.cur.Time = h.Time;
+    c.tgrid.dTime = h.dTime;
+    c.tgrid.TimeNextRes = h.NextSaveTime;
+    float reset = 0;
+    if (acGetRSpeDat(c.cas.SpeDat, c.tools.os, "ReSetCurTimeRes", reset) &&
+        static_cast<double>(reset) > c.cur.Time) {
+      c.tgrid.TimeNextRes = reset;
+      if (isroot(c)) os::writeconsole("*ReSet CurTimeRes=" + gtext(c.tgrid.TimeNextRes));
+    }
+  }
+  if (cp && !m.isSteady)
+    for (std::int32_t i = 1; i <= m.NoPHI && i <= static_cast<std::int32_t>(h.Relax.size()); ++i)
+      c.cas.PhiINFO(i).Relax = h.Relax[static_cast<std::size_t>(i - 1)];
+
+  const std::size_t n = h.Dev.size();
+  if (n > 0) {
+    AcIntSources& s = c.cas.Src;
+    float* const first6[] = {&c.cas.P0,    &s.DEV_DPDZ,  &s.DEV_DTDZ,
+                             &s.DEV_TBULK, &s.DEV_TWALL, &s.DEV_QWALL};
+    for (std::size_t k = 0; k < 6 && k < n; ++k) *first6[k] = h.Dev[k];
+    s.DEV_TVOL = n >= 7 ? h.Dev[6] : 0.0f;
+    float retau = 1.0f;
+    if (n >= 8) {
+      retau = h.Dev[7];
+    } else if (!acGetRSpeDat(c.cas.SpeDat, c.tools.os, "LES.RETAU_INI", retau)) {
+      retau = 1.0f;
+    }
+    c.results.RETAU_MID = retau;
+  }
+
+  if (!h.UserScal.empty() && static_cast<std::int32_t>(h.UserScal.size()) == m.NoUSERSCAL)
+    for (std::int32_t i = 1; i <= m.NoUSERSCAL; ++i) {
+      TUserScalar& u = c.cas.UserScalar(i);
+      if (u.Restored) u.Value = h.UserScal[static_cast<std::size_t>(i - 1)];
+    }
+}
+
+}  // namespace
+
+void acReadRestart(HcContext& c) {
+  cf::KrsHeader h;
+  if (!acReadRestartHeader(c, h)) return;
+  applyRestartHeader(c, h);
+  const cf::KidMain& m = c.cas.Main;
+  const std::string name = acRestartFileName(c);
+  // 9. Every variable record, kept by the variables with their Restored flag.
+  for (std::int32_t i = 1; i <= m.NoPHI; ++i) {
+    const bool keep = c.cas.PhiINFO(i).Restored;
+    if (c.cas.IsUnstructured) {
+      acNamedCall(c, c.results.calls.uskReadVariable, "uskReadVariable", i, keep, h.Head.DataMode);
+    } else {
+      stkReadVariable(c, c.stk.buf, c.views.F8.column(i), keep);
+    }
+  }
+  acCheckErrors(c);
+  // 10. The face fluxes and old levels of an unstructured restart file of cell values.
+  if (c.cas.IsUnstructured && m.StartMode == 3 && h.Head.DataMode == 1) {
+    c.results.IsFaceFluxRestored = uskReadFaceFlux(c, c.ugrid.grid, faceFluxes(c), isFlow(c), name);
+    optionalCall(c, c.results.calls.uskReadKCPOld);
+  }
+  // 11. Process 0 closes the file.
+  if (isroot(c)) acCloseUnit(c.units, kLuRestartIn);
+  acCheckErrors(c);
+  // 12. The gradients of the restored variables on the unstructured grid.
+  if (c.cas.IsUnstructured) {
+    for (std::int32_t i = 1; i <= m.NoPHI; ++i)
+      if (c.cas.PhiINFO(i).Restored && c.loop.calls.phiGrad) c.loop.calls.phiGrad(c, i);
+    optionalCall(c, c.results.calls.uskFreeCellOrder);
+  }
+}
+
+// ---- face mass-flux record ------------------------------------------------------------------
+
+namespace {
+
+// The global number of local face f.
+std::int32_t globalFace(const HcContext& c, const UskGrid& g, std::int32_t f) {
+  return c.run.IsParallel && g.MyFaceXYZ_ID.size() >= f ? g.MyFaceXYZ_ID(f) : f;
+}
+
+// The global numbers of the local faces 1..IFXYZ_P.
+std::vector<std::int32_t> localFaceIDs(const HcContext& c, const UskGrid& g) {
+  std::vector<std::int32_t> ids(static_cast<std::size_t>(std::max(g.IFXYZ_P, 0)));
+  for (std::int32_t f = 1; f <= g.IFXYZ_P; ++f)
+    ids[static_cast<std::size_t>(f - 1)] = globalFace(c, g, f);
+  return ids;
+}
+
+// Face numbers and counts from another process that do not fit the grid are a fault of the
+// run, never stored past the array.
+void checkFaces(std::span<const std::int32_t> ids, std::int32_t NoFaceXYZ) {
+  for (const std::int32_t id : ids)
+    if (id < 1 || id > NoFaceXYZ) throw ft::StopError(kErrorStopCode);
+}
+
+// Process r >= 1 waits for the turn token of process r - 1 (r >= 2), exchanges its faces with
+// process 0 in `talk`, then passes the token on.
+template <class Talk>
+void inTurn(const HcContext& c, Talk talk) {
+  const int me = c.run.MyID;
+  std::int32_t token = 0;
+  if (me > 1) ntRecvI4(kTagFaceToken, &token, 1, me - 1);
+  talk();
+  token = 0;
+  if (me < c.run.NoProc - 1) ntSsendI4(kTagFaceToken, &token, 1, me + 1);
+}
+
+// Process 0 receives the local face count and the global face numbers of process p.
+std::vector<std::int32_t> receiveFaceIDs(int p, std::int32_t NoFaceXYZ) {
+  std::int32_t n = 0;
+  ntRecvI4(kTagFaceCount, &n, 1, p);
+  if (n < 0 || n > NoFaceXYZ) throw ft::StopError(kErrorStopCode);
+  std::vector<std::int32_t> ids(static_cast<std::size_t>(n));
+  ntRecvI4(kTagFaceIDs, ids.data(), n, p);
+  checkFaces(ids, NoFaceXYZ);
+  return ids;
+}
+
+// Process r >= 1 sends its local face count and global face numbers to process 0.
+void sendFaceIDs(const std::vector<std::int32_t>& ids) {
+  const std::int32_t n = static_cast<std::int32_t>(ids.size());
+  ntSsendI4(kTagFaceCount, &n, 1, 0);
+  ntSsendI4(kTagFaceIDs, ids.data(), n, 0);
+}
+
+}  // namespace
+
+void uskWriteFaceFlux(HcContext& c, const UskGrid& g, std::span<const double> fcMflow,
+                      bool IsFlow) {
+  AcUnitOut out(c, kLuResultsOut);
+  if (!IsFlow) {
+    if (isroot(c)) out.ints(std::array<std::int32_t, 1>{0});
+    return;
+  }
+  const std::int32_t NoFaceXYZ = g.NoFaceXYZ;
+  const std::vector<std::int32_t> ids = localFaceIDs(c, g);
+  std::vector<float> mine(ids.size());
+  for (std::size_t k = 0; k < ids.size() && k < fcMflow.size(); ++k)
+    mine[k] = static_cast<float>(fcMflow[k]);
+  if (!isroot(c)) {
+    inTurn(c, [&] {
+      sendFaceIDs(ids);
+      ntSsendR4(kTagFaceValues, mine.data(), static_cast<int>(mine.size()), 0);
+    });
+    return;
+  }
+  std::vector<float> usr4buf(static_cast<std::size_t>(std::max(NoFaceXYZ, 0)), 0.0f);
+  auto place = [&](std::span<const std::int32_t> at, std::span<const float> v) {
+    for (std::size_t k = 0; k < at.size(); ++k) usr4buf[static_cast<std::size_t>(at[k] - 1)] = v[k];
+  };
+  checkFaces(ids, NoFaceXYZ);
+  place(ids, mine);
+  for (int p = 1; c.run.IsParallel && p < c.run.NoProc; ++p) {
+    const std::vector<std::int32_t> theirs = receiveFaceIDs(p, NoFaceXYZ);
+    std::vector<float> v(theirs.size());
+    ntRecvR4(kTagFaceValues, v.data(), static_cast<int>(v.size()), p);
+    place(theirs, v);
+  }
+  if (out.ints(std::array<std::int32_t, 1>{NoFaceXYZ})) out.reals(usr4buf);
+}
+
+bool uskReadFaceFlux(HcContext& c, const UskGrid& g, std::span<double> fcMflow, bool IsFlow,
+                     std::string_view name) {
+  if (!IsFlow) return false;
+  const std::int32_t NoFaceXYZ = g.NoFaceXYZ;
+  AcUnitIn in(c, kLuRestartIn);
+  std::array<std::int32_t, 1> n{0};
+  std::vector<float> usr4buf;
+  if (isroot(c) && in.ints(n) && n[0] != 0) {
+    if (n[0] != NoFaceXYZ) {
+      acError(c, acMsg(c.msg, kMsgRestartOther), name,
+              "Field: NoFaceXYZ: " + std::to_string(n[0]) + " & " + std::to_string(NoFaceXYZ));
+    } else {
+      usr4buf.resize(static_cast<std::size_t>(NoFaceXYZ));
+      in.reals(usr4buf);
+    }
+  }
+  acCheckErrors(c);
+  acBcastInt(c.run, n[0]);
+  if (n[0] == 0) return false;
+
+  const std::vector<std::int32_t> ids = localFaceIDs(c, g);
+  std::vector<float> mine(ids.size());
+  if (isroot(c)) {
+    checkFaces(ids, NoFaceXYZ);
+    for (std::size_t k = 0; k < ids.size(); ++k)
+      mine[k] = usr4buf[static_cast<std::size_t>(ids[k] - 1)];
+    for (int p = 1; c.run.IsParallel && p < c.run.NoProc; ++p) {
+      const std::vector<std::int32_t> theirs = receiveFaceIDs(p, NoFaceXYZ);
+      std::vector<float> v(theirs.size());
+      for (std::size_t k = 0; k < theirs.size(); ++k)
+        v[k] = usr4buf[static_cast<std::size_t>(theirs[k] - 1)];
+      ntSsendR4(kTagFaceValues, v.data(), static_cast<int>(v.size()), p);
+    }
+  } else {
+    inTurn(c, [&] {
+      sendFaceIDs(ids);
+      ntRecvR4(kTagFaceValues, mine.data(), static_cast<int>(mine.size()), 0);
+    });
+  }
+  for (std::size_t k = 0; k < mine.size() && k < fcMflow.size(); ++k) fcMflow[k] = mine[k];
   return true;
 }
 

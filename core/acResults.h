@@ -1,7 +1,9 @@
 // The solver's side of the results and restart files (casefile/krs.h holds their records):
-// the file names from the run's case, the header writer and the opener of a file to write, and
-// the start of the restart read (the file's kind, its header checked against the case and
-// given to every process).
+// the file names from the run's case, the header writer and the opener of a file to write, the
+// save step (acSaveResults), the restart writer (acWriteKCP) and the restart read
+// (acReadRestart: the file's kind, its header checked against the case and given to every
+// process, the run values and fields it restores), and the face mass-flux record of an
+// unstructured restart file.
 //
 // Only process 0 opens, reads, writes and closes the files, on logical unit 4 (writing) and 5
 // (reading); every routine here except acWriteKRSHeader is collective.
@@ -9,16 +11,64 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "casefile/kid.h"
 #include "casefile/krs.h"
+#include "core/uskGrid.h"
 
 namespace hc {
 
 struct HcContext;
+
+// Catalogue texts of the restart read.
+inline constexpr int kMsgRestartMissing = 59;  // restart file missing, unreadable or not KRS
+inline constexpr int kMsgRestartOther = 60;    // restart file of another grid or table
+
+// Tags of the face mass-flux record's messages: the turn token, the fluxes, the local face
+// count and the global face numbers.
+inline constexpr int kTagFaceToken = 3014;
+inline constexpr int kTagFaceValues = 3015;
+inline constexpr int kTagFaceCount = 3016;
+inline constexpr int kTagFaceIDs = 3017;
+
+// The work of other modules that the saves and the restart call. The variable records of the
+// unstructured grid are required: an empty one stops the run with Solver message 420 naming
+// it. The others are outputs or companions a case may go without: an empty one does nothing.
+struct AcResultsCalls {
+  // Variable number, kind (1 PHI, 2 user variable) and data mode (1 cells, 2 nodes).
+  std::function<void(HcContext&, std::int32_t, std::int32_t, std::int32_t)> uskWriteVariable;
+  // Variable number, its Restored flag and the file's data mode.
+  std::function<void(HcContext&, std::int32_t, bool, std::int32_t)> uskReadVariable;
+  // The Max/Min PHI listing of a steady unstructured save.
+  std::function<void(HcContext&)> uskPrintMinMaxPhi;
+  // The structured epilogue of a save (flow-development profile files).
+  std::function<void(HcContext&)> stkFinishResults;
+  // The micro-level (L2) results under the results name.
+  std::function<void(HcContext&, std::string_view)> saveL2Results;
+  // The VOF interface output, with the binary switch of the VTK files.
+  std::function<void(HcContext&, bool)> saveSurfVOF;
+  // Beside an unstructured restart file: the gradient file and the old-level file written,
+  // the old-level file read back, and the cell-order map released after the restart.
+  std::function<void(HcContext&)> uskSaveGradient;
+  std::function<void(HcContext&)> uskSaveKCPOld;
+  std::function<void(HcContext&)> uskReadKCPOld;
+  std::function<void(HcContext&)> uskFreeCellOrder;
+};
+
+// The state of the saves and the restart that no other module holds.
+struct AcResults {
+  // Flow-development value 8, the friction Reynolds number at mid-channel of the LES runs.
+  float RETAU_MID = 1.0f;
+  // The face mass fluxes of the unstructured grid, local faces 1..IFXYZ_P, and whether the
+  // restart gave them (the first sweep of the continued run then uses them).
+  UskArray<double> fcMflow;
+  bool IsFaceFluxRestored = false;
+  AcResultsCalls calls;
+};
 
 // The run values a results or restart file carries beside those of the case: the time, the
 // time step, the time of the next results save, the time-step and save counters, and the
@@ -61,6 +111,48 @@ class AcUnitIn {
   HcContext& c_;
   int L_;
 };
+
+// The run values of the current state: Time, dTime, NextSaveTime (the run's next results-save
+// time), iTIME, SaveCount and the eight flow-development values.
+KrsRunValues acKrsRunValues(const HcContext& c);
+
+// The save step, called by the time loop after every step and by the sweep loop at its
+// intermediate saves (the run's IsSaveSweep set) and at its end. A time-dependent run saves
+// only when Time >= NextSaveTime - 0.1 dTime or a stop with final save was asked for; it then
+// counts the save, names the file <case><SaveCount>.krs and, unless stopping, moves
+// NextSaveTime on by the results interval of the zone holding Time. A steady intermediate save
+// is numbered the same way with the sweep as its time; the steady final save is <case>0.krs
+// with time 0 and SaveCount 0. Then: the user event "Save", the Max/Min listing of a steady
+// unstructured run, the results file (IsSaveKVORRES: every PHI variable, then every saved user
+// variable), the VTK file (IsSaveVTKRES: the results name ending in "vtk"), the structured
+// epilogue, the micro-level results, " >RES" on the step status, the VOF interface output.
+void acSaveResults(HcContext& c);
+
+// The restart file <case>.kcp: header, every PHI variable as cell values, on an unstructured
+// grid the face mass-flux record and the companion files; " >CP" on the step status.
+void acWriteKCP(HcContext& c);
+
+// The restart read by StartMode: nothing for a new run (1); for 2 (a results file) and 3 (a
+// restart file, <case>.kcp when NameStart is blank) the header is checked and given to every
+// process and the values are restored: with 2 the flow-development values, the user scalars
+// (when their count is the case's, those with their Restored flag) and the PHI variables with
+// their Restored flag; with 3 also Time, dTime, NextSaveTime (or ReSetCurTimeRes above the
+// restored time), iTIME and SaveCount, and in a time-dependent run each variable's Relax.
+// Every variable record is consumed; on an unstructured grid a restart file of cell values
+// gives the face mass fluxes.
+void acReadRestart(HcContext& c);
+
+// The face mass-flux record of an unstructured restart file, on logical unit 4. Without flow
+// (IsFlow false) process 0 writes the integer 0 alone; otherwise the integer NoFaceXYZ and the
+// fluxes of every face as real32 in global face order, gathered to process 0 (each process
+// in rank order after the turn token sends its local face count, its faces' global numbers
+// and their fluxes). fcMflow holds the fluxes of the local faces 1..IFXYZ_P.
+void uskWriteFaceFlux(HcContext& c, const UskGrid& g, std::span<const double> fcMflow, bool IsFlow);
+// Reads the record back from logical unit 5 into fcMflow of every process; true when the file
+// held fluxes. Without flow nothing is read. A count other than the grid's NoFaceXYZ is
+// message 60 with the file name and "Field: NoFaceXYZ: " and both counts.
+bool uskReadFaceFlux(HcContext& c, const UskGrid& g, std::span<double> fcMflow, bool IsFlow,
+                     std::string_view name);
 
 // File names from the run's case base: <case><SaveCount>.krs, <case>0.krs, <case>.kcp.
 std::string acResultsName(const HcContext& c, std::int32_t SaveCount);

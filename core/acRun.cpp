@@ -253,6 +253,8 @@ AcRunCalls acDefaultRunCalls() {
     acValidReport(c, std::string_view(c.loop.RunTimeText).substr(0, kValidRunTimeLen),
                   c.loop.iSweep);
   };
+  k.saveResults = [](HcContext& c) { acSaveResults(c); };
+  k.writeKCP = [](HcContext& c) { acWriteKCP(c); };
   return k;
 }
 

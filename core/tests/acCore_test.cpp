@@ -63,14 +63,6 @@ TEST(AcStopNotAvailable, FeaturesNotBuiltYet) {
        "[MAIN]\nTYPEMESH,0,4\n",
        uskLoadGrid,
        {"C1", "C420", "TypeMesh", "4"}},
-      {"restart from results",
-       "[MAIN]\nSTARTMODE,0,2\n",
-       acInitState,
-       {"C1", "C420", "StartMode", "2"}},
-      {"restart from a checkpoint",
-       "[MAIN]\nSTARTMODE,0,3\n",
-       acInitState,
-       {"C1", "C420", "StartMode", "3"}},
       {"new run", "[MAIN]\nSTARTMODE,0,1\n", acInitState, {}},
   };
   for (const Stop& k : cases) {

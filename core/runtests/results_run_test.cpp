@@ -1,0 +1,191 @@
+// Results and restart files of whole runs: the example cavity compiled by casebuild and run by
+// hydrocore, serially and on 2 processes. A steady run leaves cavity0.krs and cavity.kcp; a
+// run that starts from a results file (StartMode 2) or from the restart file (StartMode 3)
+// starts from the saved fields, the latter also from the saved time and counters; a start
+// file of another grid stops the run with its message. The variables start from the
+// initial values of the K-file ("Init") and, as no equation is solved yet, keep them, so the
+// restored fields show in the files the restarted run writes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "casefile/krs.h"
+#include "core/runtests/sandbox.h"
+
+namespace {
+
+using namespace runtest;
+
+const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
+
+// One KRS file as its own reader sees it: the header and the variable records.
+struct Krs {
+  cf::KrsHeader h;
+  std::vector<std::vector<float>> vars;
+};
+
+Krs readKrs(const fs::path& file) {
+  Krs k;
+  os::Unit u;
+  const int form = cf::krsOpen(u, file.string());
+  EXPECT_NE(form, 0) << file;
+  if (form == 0) return k;
+  cf::KrsUnitIn in(u, form == 1);
+  EXPECT_TRUE(cf::krsReadHeader(in, k.h)) << file;
+  for (std::int32_t i = 0; i < k.h.Head.NoPHI; ++i) {
+    std::vector<float> v(static_cast<std::size_t>(cf::krsVariableSize(k.h.Head)));
+    EXPECT_TRUE(cf::krsReadVariable(in, k.h.Head, v)) << file;
+    k.vars.push_back(v);
+  }
+  return k;
+}
+
+std::string bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The example cavity with lines replaced (whole lines of the K-file) and lines added after
+// [Main], compiled in the sandbox.
+void compileCavity(const Sandbox& s, const std::vector<std::pair<std::string, std::string>>& edits,
+                   const std::string& mainLines = "") {
+  std::string text;
+  for (std::string l : readlines(fs::path(KV_TESTDATA) / ".." / "examples/cavity/cavity.k")) {
+    for (const auto& [from, to] : edits)
+      if (l == from) l = to;
+    text += l + "\n";
+    if (l == "[Main]") text += mainLines;
+  }
+  s.file("cavity.k", text);
+  ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
+}
+
+Ran runCavity(const Sandbox& s, int ranks) {
+  return s.run(kHydrocore, ranks > 0 ? Lines{"cavity.kid", "-p:"} : Lines{"cavity.kid"}, ranks);
+}
+
+const std::pair<std::string, std::string> kInitMoving = {"Init(\"UGX\") = 0",
+                                                         "Init(\"UGX\") = 0.25"};
+const std::pair<std::string, std::string> kUnsteady = {"IsSteady = T", "IsSteady = F"};
+
+// A time grid of steps of 0.1 from 0 to `end`, results every 0.2. The run steps while the
+// time has not passed `end` (a real32 value).
+std::pair<std::string, std::string> timeGrid(const std::string& end) {
+  return {"[XR Grid]", "[Time Grid]\nTZone(0, " + end + ", 0.1, 0.2, 0)\n[XR Grid]"};
+}
+
+// A steady run writes the final results file and, with StepOutCP at its default, the restart
+// file; both hold the same header (time 0, SaveCount 0) and the same cell values, and the
+// file has the same bytes whatever the number of processes.
+TEST(ResultsRun, SteadyRunLeavesFinalResultsAndRestartFile) {
+  std::string serial;
+  for (const int ranks : {0, 2}) {
+    Sandbox s("steady" + std::to_string(ranks));
+    compileCavity(s, {kInitMoving});
+    const Ran r = runCavity(s, ranks);
+    ASSERT_EQ(r.status, 0) << ranks;
+    const Krs k = readKrs(s.work() / "cavity0.krs");
+    EXPECT_EQ(k.h.Kind, "$B$KRS$3.01$");
+    EXPECT_EQ(k.h.TimeText, "  0.0000    ");
+    // TypeMesh 1, cells, 42 x 42 x 1 CVs (boundary CVs included), 3 PHI variables, no user
+    // variables or scalars, 8 flow-development values, iTIME 0, SaveCount 0.
+    EXPECT_EQ(cf::krsHeadItems(k.h.Head),
+              (std::array<std::int32_t, 13>{1, 1, 42, 42, 1, 0, 0, 3, 0, 0, 8, 0, 0}));
+    ASSERT_EQ(k.vars.size(), 3u);
+    // UGX (variable 2) starts at 0.25 inside the cavity: CV (2, 2, 1), 0-based.
+    ASSERT_EQ(k.vars[1].size(), 42u * 42u);
+    EXPECT_EQ(k.vars[1][1 + 42 * 1], 0.25f);
+    const std::string krs = bytes(s.work() / "cavity0.krs");
+    EXPECT_EQ(krs, bytes(s.work() / "cavity.kcp")) << ranks;
+    if (ranks == 0) serial = krs;
+    EXPECT_EQ(krs, serial) << "same bytes on " << ranks << " processes";
+  }
+}
+
+// StartMode 2 takes the fields of a results file, but neither its time nor its counters.
+TEST(ResultsRun, StartFromResultsFileTakesFieldsOnly) {
+  Sandbox s("from_krs");
+  // The source: UGX 0.25, steps to 0.3, saves at 0.1 and 0.2.
+  compileCavity(s, {kInitMoving, kUnsteady, timeGrid("0.25")});
+  ASSERT_EQ(runCavity(s, 0).status, 0);
+  const Krs source = readKrs(s.work() / "cavity2.krs");
+  ASSERT_EQ(source.vars.size(), 3u);
+  EXPECT_EQ(source.h.Head.SaveCount, 2);
+  EXPECT_EQ(source.h.TimeText, " 0.20000    ");
+  fs::copy_file(s.work() / "cavity2.krs", s.work() / "start.krs");
+  // The same case from UGX 0, one step, started from the file.
+  compileCavity(s, {kUnsteady, timeGrid("0.05")}, "StartMode = 2\nNameStart = \"start.krs\"\n");
+  for (const int ranks : {0, 2}) {
+    for (const char* f : {"cavity1.krs", "cavity2.krs"}) fs::remove(s.work() / f);
+    ASSERT_EQ(runCavity(s, ranks).status, 0) << ranks;
+    const Krs k = readKrs(s.work() / "cavity1.krs");
+    EXPECT_EQ(k.h.TimeText, " 0.10000    ") << ranks;
+    EXPECT_EQ(k.h.Head.iTIME, 1) << ranks;
+    EXPECT_EQ(k.h.Head.SaveCount, 1) << ranks;
+    EXPECT_EQ(k.vars, source.vars) << ranks;
+    EXPECT_FALSE(fs::exists(s.work() / "cavity2.krs")) << ranks;
+  }
+}
+
+// StartMode 3 with a blank NameStart continues <case>.kcp: the fields, the time, the step
+// counter and the save counter go on from the file.
+TEST(ResultsRun, RestartContinuesTimeAndCounters) {
+  Sandbox s("from_kcp");
+  compileCavity(s, {kInitMoving, kUnsteady, timeGrid("0.25")});
+  ASSERT_EQ(runCavity(s, 0).status, 0);
+  const Krs cp = readKrs(s.work() / "cavity.kcp");
+  EXPECT_EQ(cp.h.TimeText, " 0.30000    ");
+  EXPECT_EQ(cp.h.Head.iTIME, 3);
+  EXPECT_EQ(cp.h.Head.SaveCount, 2);
+  EXPECT_FLOAT_EQ(cp.h.NextSaveTime, 0.4f);
+  fs::copy_file(s.work() / "cavity.kcp", s.work() / "first.kcp");
+  compileCavity(s, {kUnsteady, timeGrid("0.45")}, "StartMode = 3\n");
+  for (const int ranks : {0, 2}) {
+    for (const char* f : {"cavity1.krs", "cavity2.krs", "cavity3.krs"}) fs::remove(s.work() / f);
+    fs::copy_file(s.work() / "first.kcp", s.work() / "cavity.kcp",
+                  fs::copy_options::overwrite_existing);
+    ASSERT_EQ(runCavity(s, ranks).status, 0) << ranks;
+    // Steps 4 and 5; the save at 0.4 is the third of the run.
+    EXPECT_FALSE(fs::exists(s.work() / "cavity1.krs")) << ranks;
+    const Krs k = readKrs(s.work() / "cavity3.krs");
+    EXPECT_EQ(k.h.TimeText, " 0.40000    ") << ranks;
+    EXPECT_EQ(k.h.Head.iTIME, 4) << ranks;
+    EXPECT_EQ(k.h.Head.SaveCount, 3) << ranks;
+    EXPECT_EQ(k.vars, cp.vars) << ranks;
+    const Krs end = readKrs(s.work() / "cavity.kcp");
+    EXPECT_EQ(end.h.Head.iTIME, 5) << ranks;
+    EXPECT_EQ(end.h.Head.SaveCount, 3) << ranks;
+  }
+}
+
+// A start file of another grid (NX and NY differ: the last one is reported), or one that is
+// not a results file, stops every process with the message of process 0.
+TEST(ResultsRun, StartFileOfAnotherGridStops) {
+  Sandbox s("other_grid");
+  compileCavity(s, {});
+  ASSERT_EQ(runCavity(s, 0).status, 0);
+  fs::copy_file(s.work() / "cavity0.krs", s.work() / "start.krs");
+  compileCavity(s, {{"N = 40", "N = 20"}}, "StartMode = 2\nNameStart = \"start.krs\"\n");
+  for (const int ranks : {0, 2}) {
+    const Ran r = runCavity(s, ranks);
+    EXPECT_EQ(r.status, 9) << ranks;
+    Lines want = hctest::startBanner();
+    want.push_back("C1");
+    if (ranks > 0) want.push_back("MaxError =     1 ErrorProcID =     0");
+    for (const char* l : {"C60", "start.krs", "Field: NY"}) want.push_back(l);
+    EXPECT_EQ(r.out, want) << ranks;
+  }
+  compileCavity(s, {}, "StartMode = 2\nNameStart = \"cavity.kgr\"\n");
+  const Ran r = runCavity(s, 0);
+  EXPECT_EQ(r.status, 9);
+  Lines want = hctest::startBanner();
+  for (const char* l : {"C1", "C59", "cavity.kgr"}) want.push_back(l);
+  EXPECT_EQ(r.out, want);
+}
+
+}  // namespace
