@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/acCase.h"
+#include "core/acContext.h"
+#include "core/acUserVars.h"
 #include "core/tests/hctest.h"
 #include "ftools/tests/kvtest.h"
 
@@ -253,6 +255,188 @@ TEST_F(SolverResults, RestartHeaderErrors) {
     const hctest::Ended e = hctest::run([&] { acReadRestartHeader(c, h); });
     EXPECT_EQ(e.console, k.console);
     EXPECT_EQ(e.code, k.console.empty() ? INT_MIN : kErrorStopCode);
+  }
+}
+
+// The save table of a run with two time zones (0..1 saving every 0.25, 1..2 every 0.5) and no
+// files asked for: whether a step saves, the counter, the next save time and the status.
+TEST_F(SolverResults, SaveTableOfTimeDependentRun) {
+  c.cas.Main.isSteady = false;
+  c.cas.IsStructured = true;
+  c.tgrid.NoTimeZone = 2;
+  c.tgrid.zone(1) = {0.0f, 1.0f, 0.1f, 0.25f, 0};
+  c.tgrid.zone(2) = {1.0f, 2.0f, 0.1f, 0.5f, 0};
+  std::vector<std::int32_t> events;
+  c.loop.calls.calcUserEvent = [&](HcContext&, std::int32_t bit) { events.push_back(bit); };
+  const struct {
+    double Time, NextBefore;
+    bool stop;
+    bool saves;
+    std::int32_t count;
+    double NextAfter;
+    const char* console;
+  } steps[] = {
+      {0.0, 0.5, false, false, 0, 0.5, nullptr},                                // 0 < 0.5 - 0.01
+      {0.495, 0.5, false, true, 1, 0.75, "*Next Time of save KRS=0.750000"},    // within 0.1 dTime
+      {0.6, 0.75, true, true, 2, 0.75, "*Next Time of save KRS=0.750000"},      // stop: not moved
+      {1.2, 1.2, false, true, 3, 1.7, "*Next Time of save KRS=1.70000"},        // the second zone
+      {2.5, 2.5, false, true, 4, 3.0, "*Next Time of save KRS=3.00000"},        // after the last
+      {-1.0, -1.0, false, true, 5, -0.75, "*Next Time of save KRS=-0.750000"},  // before the first
+  };
+  for (const auto& k : steps) {
+    SCOPED_TRACE(k.Time);
+    c.cur.Time = k.Time;
+    c.tgrid.dTime = 0.1;
+    c.tgrid.TimeNextRes = k.NextBefore;
+    c.loop.IsStopCommand = k.stop;
+    c.loop.StatusRES = "12 OK";
+    events.clear();
+    const hctest::Ended e = hctest::run([&] { acSaveResults(c); });
+    EXPECT_EQ(e.code, INT_MIN);
+    EXPECT_EQ(c.SaveCounter, k.count);
+    EXPECT_NEAR(c.tgrid.TimeNextRes, k.NextAfter, 1e-12);
+    EXPECT_EQ(e.console, k.console ? Lines{k.console} : Lines{});
+    EXPECT_EQ(c.loop.StatusRES, k.saves ? "12 OK >RES" : "12 OK");
+    EXPECT_EQ(events, k.saves ? std::vector<std::int32_t>{kEvSave} : std::vector<std::int32_t>{});
+  }
+}
+
+// Steady saves: intermediate ones numbered from 1 with the sweep as their time, the final one
+// <case>0.krs with time 0 and counter 0; the file of each holds the header of that moment (no
+// variables here). The status keeps 20 characters.
+TEST_F(SolverResults, SteadySavesNameAndTime) {
+  c.cas.Main.isSteady = true;
+  c.cas.Main.IsSaveKVORRES = true;
+  c.cas.IsStructured = true;
+  acAllocCaseTables(c);
+  c.loop.calls.calcUserEvent = [](HcContext&, std::int32_t) {};
+  c.loop.iSweep = 40;
+  c.loop.IsSaveSweep = true;
+  c.loop.StatusRES = "OK(les)= 123456789";
+  acSaveResults(c);
+  EXPECT_EQ(c.loop.StatusRES, "OK(les)= 123456789 >");
+  c.loop.iSweep = 80;
+  acSaveResults(c);
+  c.loop.IsSaveSweep = false;
+  acSaveResults(c);
+  EXPECT_EQ(c.SaveCounter, 0);
+  const struct {
+    const char* file;
+    const char* time;
+    std::int32_t count;
+  } files[] = {{"pipe1.krs", "  40.000    ", 1},
+               {"pipe2.krs", "  80.000    ", 2},
+               {"pipe0.krs", "  0.0000    ", 0}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    os::Unit u;
+    ASSERT_EQ(cf::krsOpen(u, d.root() + f.file), 1);
+    cf::KrsUnitIn in(u, true);
+    cf::KrsHeader h;
+    ASSERT_TRUE(cf::krsReadHeader(in, h));
+    EXPECT_EQ(h.TimeText, f.time);
+    EXPECT_EQ(h.Head.SaveCount, f.count);
+  }
+}
+
+// The run values a restart takes from unstruct_u2.krs (time 1e5, dTime 0.5, NextSaveTime 1e5,
+// iTIME 7, SaveCount 12, Relax 0.7 0.3 1.0, flow development 101325 -0.5 0 20 25 1500 0 180,
+// user scalars 1.5 -2.0), by StartMode and kind of run; every variable record is handed to the
+// unstructured reader with its Restored flag and the file's data mode.
+TEST_F(SolverResults, RestartTakesRunValuesByStartMode) {
+  const struct {
+    std::int32_t StartMode;
+    bool steady;
+    float reset;  // ReSetCurTimeRes, 0 none
+    bool timeTaken, relaxTaken;
+    double next;
+    Lines console;
+  } cases[] = {
+      {2, false, 0, false, false, 6.0, {}},
+      {3, false, 0, true, true, 1.0e5, {}},
+      {3, true, 0, true, false, 1.0e5, {}},
+      {3, false, 2.0e5f, true, true, 2.0e5, {"*ReSet CurTimeRes=200000."}},
+      {3, false, 5.0e4f, true, true, 1.0e5, {}},  // not above the restored time
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.StartMode) + (k.steady ? " steady " : " ") +
+                 std::to_string(k.reset));
+    HcContext c;
+    hctest::setup(c);
+    setCase(c, false);
+    cf::KidMain& m = c.cas.Main;
+    m.StartMode = k.StartMode;
+    m.isSteady = k.steady;
+    m.NameStart = fixture("unstruct_u2.krs");
+    if (k.reset > 0) c.cas.SpeDat.r = {{"ReSetCurTimeRes"}, {k.reset}};
+    for (int i = 1; i <= 3; ++i) c.cas.PhiINFO(i).Relax = 0.5f;
+    for (int i = 1; i <= 3; ++i) c.cas.PhiINFO(i).Restored = i != 2;
+    c.cas.UserScalar(2).Restored = false;
+    c.cas.UserScalar(2).Value = 9.0f;
+    c.cur.Time = 5.0;
+    c.tgrid.dTime = 0.25;
+    c.tgrid.TimeNextRes = 6.0;
+    c.loop.iTime = 1;
+    c.SaveCounter = 4;
+    Lines reads;
+    c.results.calls.uskReadVariable = [&](HcContext&, std::int32_t i, bool keep,
+                                          std::int32_t mode) {
+      reads.push_back(std::to_string(i) + (keep ? " kept " : " skipped ") + std::to_string(mode));
+    };
+    const hctest::Ended e = hctest::run([&] { acReadRestart(c); });
+    EXPECT_EQ(e.code, INT_MIN);
+    EXPECT_EQ(e.console, k.console);
+    EXPECT_EQ(reads, (Lines{"1 kept 2", "2 skipped 2", "3 kept 2"}));
+    EXPECT_FALSE(c.units.isOpen(kLuRestartIn));
+    EXPECT_EQ(c.cur.Time, k.timeTaken ? 1.0e5 : 5.0);
+    EXPECT_EQ(c.tgrid.dTime, k.timeTaken ? 0.5 : 0.25);
+    EXPECT_EQ(c.tgrid.TimeNextRes, k.next);
+    EXPECT_EQ(c.loop.iTime, k.timeTaken ? 7 : 1);
+    EXPECT_EQ(c.SaveCounter, k.timeTaken ? 12 : 4);
+    EXPECT_EQ(c.cas.PhiINFO(1).Relax, k.relaxTaken ? 0.7f : 0.5f);
+    EXPECT_EQ(c.cas.PhiINFO(2).Relax, k.relaxTaken ? 0.3f : 0.5f);
+    const AcIntSources& s = c.cas.Src;
+    EXPECT_EQ((std::vector<float>{c.cas.P0, s.DEV_DPDZ, s.DEV_DTDZ, s.DEV_TBULK, s.DEV_TWALL,
+                                  s.DEV_QWALL, s.DEV_TVOL, c.results.RETAU_MID}),
+              (std::vector<float>{101325.0f, -0.5f, 0.0f, 20.0f, 25.0f, 1500.0f, 0.0f, 180.0f}));
+    EXPECT_EQ(c.cas.UserScalar(1).Value, 1.5f);
+    EXPECT_EQ(c.cas.UserScalar(2).Value, 9.0f) << "not restored";
+  }
+}
+
+// A file of 6 flow-development values and 3 user scalars: DEV_TVOL becomes 0, RETAU_MID comes
+// from LES.RETAU_INI or is 1.0, and the user scalars, whose count is not the case's, are
+// ignored.
+TEST_F(SolverResults, RestartOfOlderFileWithSixDevelopmentValues) {
+  setCase(c, true);
+  c.cas.Main.NoPHI = 0;
+  c.cas.Main.NoUSERSCAL = 2;
+  c.cas.Main.StartMode = 2;
+  acAllocCaseTables(c);
+  cf::KrsHeader h;
+  h.Head.NX = 12;
+  h.Head.NY = 8;
+  h.Dev = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+  h.UserScal = {7.0f, 8.0f, 9.0f};
+  const std::string name = d.root() + "old.krs";
+  {
+    os::Unit u;
+    ASSERT_TRUE(u.open_binary(name, os::OpenStatus::Replace));
+    cf::KrsUnitOut out(u, true);
+    ASSERT_TRUE(cf::krsWriteHeader(out, h, true));
+  }
+  c.cas.Main.NameStart = name;
+  for (const bool ini : {false, true}) {
+    SCOPED_TRACE(ini);
+    c.cas.SpeDat.r = ini ? cf::SpeItems<float>{{"LES.RETAU_INI"}, {395.0f}} : cf::SpeItems<float>{};
+    c.cas.Src.DEV_TVOL = 42.0f;
+    c.cas.UserScalar(1).Value = -1.0f;
+    acReadRestart(c);
+    EXPECT_EQ(c.cas.P0, 1.0f);
+    EXPECT_EQ(c.cas.Src.DEV_QWALL, 6.0f);
+    EXPECT_EQ(c.cas.Src.DEV_TVOL, 0.0f);
+    EXPECT_EQ(c.results.RETAU_MID, ini ? 395.0f : 1.0f);
+    EXPECT_EQ(c.cas.UserScalar(1).Value, -1.0f);
   }
 }
 
