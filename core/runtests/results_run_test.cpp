@@ -7,6 +7,7 @@
 // restored fields show in the files the restarted run writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -81,16 +82,19 @@ std::pair<std::string, std::string> timeGrid(const std::string& end) {
 
 // A steady run writes the final results file and, with StepOutCP at its default, the restart
 // file; both hold the same header (time 0, SaveCount 0) and the same cell values, and the
-// file has the same bytes whatever the number of processes.
+// file has the same bytes whatever the number of processes. The text form holds the same
+// header and values.
 TEST(ResultsRun, SteadyRunLeavesFinalResultsAndRestartFile) {
   std::string serial;
-  for (const int ranks : {0, 2}) {
+  Krs binary;
+  for (const int ranks : {0, 2, 4, -1}) {  // -1: serial, text form
+    const bool text = ranks < 0;
     Sandbox s("steady" + std::to_string(ranks));
-    compileCavity(s, {kInitMoving});
-    const Ran r = runCavity(s, ranks);
+    compileCavity(s, {kInitMoving}, text ? "IsBinFormat = F\n" : "");
+    const Ran r = runCavity(s, std::max(ranks, 0));
     ASSERT_EQ(r.status, 0) << ranks;
     const Krs k = readKrs(s.work() / "cavity0.krs");
-    EXPECT_EQ(k.h.Kind, "$B$KRS$3.01$");
+    EXPECT_EQ(k.h.Kind, text ? "$T$KRS$3.01$" : "$B$KRS$3.01$");
     EXPECT_EQ(k.h.TimeText, "  0.0000    ");
     // TypeMesh 1, cells, 42 x 42 x 1 CVs (boundary CVs included), 3 PHI variables, no user
     // variables or scalars, 8 flow-development values, iTIME 0, SaveCount 0.
@@ -102,8 +106,16 @@ TEST(ResultsRun, SteadyRunLeavesFinalResultsAndRestartFile) {
     EXPECT_EQ(k.vars[1][1 + 42 * 1], 0.25f);
     const std::string krs = bytes(s.work() / "cavity0.krs");
     EXPECT_EQ(krs, bytes(s.work() / "cavity.kcp")) << ranks;
-    if (ranks == 0) serial = krs;
-    EXPECT_EQ(krs, serial) << "same bytes on " << ranks << " processes";
+    if (ranks == 0) {
+      serial = krs;
+      binary = k;
+    }
+    if (text) {
+      EXPECT_EQ(k.vars, binary.vars);
+      EXPECT_EQ(k.h.Relax, binary.h.Relax);
+    } else {
+      EXPECT_EQ(krs, serial) << "same bytes on " << ranks << " processes";
+    }
   }
 }
 
