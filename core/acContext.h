@@ -14,8 +14,10 @@
 #include "core/acError.h"
 #include "core/acFields.h"
 #include "core/acGrid.h"
+#include "core/acHG.h"
 #include "core/acIO.h"
 #include "core/acKidLine.h"
+#include "core/acMatProp.h"
 #include "core/acModel.h"
 #include "core/acPrint.h"
 #include "core/acResults.h"
@@ -109,6 +111,9 @@ struct HcContext {
   AcFields fields;
   AcModelArrays marr;
   UskRanges uskr;
+  // The material-property fills and the enthalpy mode.
+  AcMatPropState matprop;
+  AcHGState hg;
   // The run loops: their state, the settings they read and their call points.
   AcRun loop;
 };

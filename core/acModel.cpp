@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/acContext.h"
+#include "core/acHG.h"
 #include "core/acIO.h"
 #include "core/acPrint.h"
 #include "core/acVersion.h"
@@ -181,8 +182,6 @@ void acReadModel(HcContext& c) {
   // 7. The model arrays.
   acAllocModelArrays(c);
 }
-
-void acCheckHGModel(HcContext&) {}
 
 // ---- model arrays ---------------------------------------------------------------------------
 

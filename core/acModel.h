@@ -133,8 +133,6 @@ struct AcModelArrays {
 // WayOfSolve to 1 in a case without velocities.
 void acReadModel(HcContext& c);
 
-// The enthalpy model's check (a model not written yet).
-void acCheckHGModel(HcContext& c);
 // The last step of acReadModel: the model arrays of the grid kind the case needs, in their fixed
 // order, each cleared (the structured debug records excepted). After a failure of an array
 // outside the allocator family the rest of the step is skipped.
