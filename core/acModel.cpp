@@ -179,8 +179,9 @@ void acReadModel(HcContext& c) {
   k.real("CriCourant", m.CriCourant, 1001.0f);
   if (vof && m.CriCourant > 1.0f) m.CriCourant = 0.5f;
 
-  // 7. The model arrays.
+  // 7. The model arrays, and those of the enthalpy mode.
   acAllocModelArrays(c);
+  acAllocHG(c);
 }
 
 // ---- model arrays ---------------------------------------------------------------------------
@@ -454,6 +455,7 @@ void acAllocModelArrays(HcContext& c) {
 }
 
 void acFreeModelArrays(HcContext& c) {
+  acFreeHG(c);
   StkRegistry& reg = c.marr.reg;
   AcUskModelArrays& u = c.marr.u;
   freerecords(reg, "UskFVEDebug", u.UskFVEDebug);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/acCore.h"
+#include "core/acHG.h"
 
 namespace hc {
 
@@ -26,7 +27,7 @@ struct AcSolveCalls {
   std::function<void(HcContext&)> uskSolvePressCorr;
   std::function<void(HcContext&, int mode)> uskCalcDevTEM, stkCalcDevTEM;
   std::function<void(HcContext&)> uskShiftTempRef, stkShiftTempRef;
-  std::function<void(HcContext&)> acBoundaryTempFromHG;
+  std::function<void(HcContext&)> acBoundaryTempFromHG = hc::acBoundaryTempFromHG;
   std::function<void(HcContext&, int, int)> uskLogMaxRes;
   std::function<void(HcContext&)> uskSumConcCorr, stkSumConcCorr;
   std::function<void(HcContext&)> uskCopyTGTS;

@@ -128,6 +128,10 @@
 171# Unknown HYPRE solver
 181# FVES_BoundCD
 182# FVES_TrueCD
+187# The enthalpy HG cannot be solved together with the temperature TG or TS
+188# The enthalpy HG cannot be solved with species
+189# No flow material defines the heat capacity CP
+190# The enthalpy HG cannot be solved with DEV_MODE or DEV_TG_MODE
 400# Line of the compiled case (.kid) too long
 401# More than 32 fields in a line of the compiled case (.kid)
 402# Double quote not closed in a line of the compiled case (.kid)
