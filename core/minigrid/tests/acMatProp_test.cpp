@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/acHG.h"
+#include "core/acModel.h"
 #include "core/minigrid/tests/matprop.h"
 
 namespace {
@@ -175,6 +176,37 @@ TEST(HGModel, EnthalpyGivesTheTemperature) {
   for (Grid g : kGrids) {
     SCOPED_TRACE(gridName(g));
     checkHG(g);
+  }
+}
+
+// The model read runs the check and allocates the arrays of the mode; their release goes with
+// the model arrays. HG beside TG stops the read.
+TEST(HGModel, ReadModelChecksAndAllocates) {
+  for (Grid g : kGrids) {
+    SCOPED_TRACE(gridName(g));
+    Case k(g, {"PF", "HG"});
+    hgMaterials(k);
+    acReadModel(k.c);
+    const StkRegistry& reg = k.c.marr.reg;
+    EXPECT_EQ(k.c.hg.TempRow, 3);
+    EXPECT_TRUE(reg.has("CpG"));
+    EXPECT_TRUE(reg.has("TTG"));
+    EXPECT_EQ(reg.has("usTG_BS"), g == Grid::Usk);
+    EXPECT_FALSE(reg.has("HHG"));
+    if (g == Grid::Usk) {
+      EXPECT_EQ(k.c.hg.u.usTG_BS.hi, k.c.ugrid.grid.IFBS_L + 1);
+    } else {
+      EXPECT_EQ(k.c.views.TTG.data, k.c.hg.s.TTG.span().data()) << "tables over -5 read TTG";
+    }
+    acFreeModelArrays(k.c);
+    EXPECT_FALSE(reg.has("CpG"));
+    EXPECT_FALSE(reg.has("TTG"));
+    EXPECT_FALSE(reg.has("usTG_BS"));
+
+    Case t(g, {"TG", "HG"});
+    hgMaterials(t);
+    const hctest::Ended e = hctest::run([&] { acReadModel(t.c); });
+    EXPECT_EQ(e.console, (Lines{"C1", "PHI variable HG:", "C187"}));
   }
 }
 

@@ -409,16 +409,13 @@ inline void checkBoundFill(Grid g, const hc::NtRun& run = {}) {
   }
 }
 
-// The enthalpy case: PF and HG, constant "CP" 1000 on both flow materials and "T" on flow
-// material 1 a two-point table over HG giving h / 1000. The set-up check keeps "T" and the
-// arrays are allocated.
-inline void hgCase(Case& k) {
+// The materials of the enthalpy case: constant "CP" 1000 on both flow materials and "T" on flow
+// material 1 a two-point table over HG giving h / 1000.
+inline void hgMaterials(Case& k) {
   k.materials({{1, "CP", constant(1000.0f)},
                {2, "CP", constant(1000.0f)},
                {1, "T", table(static_cast<std::int16_t>(k.phi("HG")), 0.0f, 0.0f, 1.0e6f, 1000.0f)},
                {-1, "Cond", constant(4.0f)}});
-  hc::acCheckHGModel(k.c);
-  hc::acAllocHG(k.c);
 }
 
 // The structured boundary layers the sub-domain owns: a CV outside the property range along
@@ -443,7 +440,9 @@ inline bool onOwnedLayer(const hc::StkGridState& s, const Cell& x) {
 // (unstructured) or the boundary layers the sub-domain owns (structured).
 inline void checkHG(Grid g, const hc::NtRun& run = {}) {
   Case k(g, {"PF", "HG"}, run);
-  hgCase(k);
+  hgMaterials(k);
+  hc::acCheckHGModel(k.c);
+  hc::acAllocHG(k.c);
   const i32 HG = k.phi("HG");
   hc::HcContext& c = k.c;
   const auto ttg = [&](const Cell& x) -> float {
