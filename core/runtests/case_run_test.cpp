@@ -78,8 +78,8 @@ Lines trimmed(const Lines& lines) {
 // them), and on 2 processes the [PARALL] values too. For the runs on several processes the grid
 // counts and the split are set in the compiled case. hydrocore ends with 0 serially and on 3
 // processes (with the compiled grid counts, as it reads the grid file); the steady fixture asks for
-// PIMPLE in a steady run and stops, and the formula initial value of the formulas fixture stops
-// (formulas are not evaluated yet).
+// PIMPLE in a steady run and stops, and the formulas fixture, which solves the enthalpy HG beside
+// TG, stops when the model is read.
 TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
   struct Case {
     const char* folder;
@@ -90,7 +90,7 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
   };
   const Case cases[] = {
       {"kid", "steady.k", "", "steady.kid", {"C1", "C19", ":PIMPLE & IsSTEADY = .TRUE.", "!!!"}},
-      {"kid", "formulas.k", "heat.tab", "formulas.kid", {"C1", "C420", "PhiInit", "for P"}},
+      {"kid", "formulas.k", "heat.tab", "formulas.kid", {"C1", "PHI variable HG:", "C187"}},
       {"../examples/cavity", "cavity.k", "", "cavity.kid", {}},
   };
   for (const Case& k : cases) {
@@ -198,7 +198,7 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
 // every process of a parallel run.
 TEST(CaseChecks, UnboundRoutine) {
   const std::string kid =
-      "[PARALL]\nTYPESPLIT,0,1\n[PHI VARIABLES]\nNAME,1,\"HG\"\nLESSOLVER,1,\"KIVA\"\nINIT,1,1\n"
+      "[PARALL]\nTYPESPLIT,0,1\n[PHI VARIABLES]\nNAME,1,\"SCAL\"\nLESSOLVER,1,\"KIVA\"\nINIT,1,1\n"
       "NAMESUBR,0,\"HeatSrc\"\n[USER DATA]\n[MAIN]\nNX,0,10\nNY,0,10\nNOPHI,0,1\n";
   for (const int ranks : {0, 3}) {
     Sandbox s("unbound_" + std::to_string(ranks));
@@ -207,7 +207,7 @@ TEST(CaseChecks, UnboundRoutine) {
     const Lines args = ranks > 0 ? Lines{"case.kid", "-p:"} : Lines{"case.kid"};
     const Ran r = s.run(kHydrocore, args, ranks);
     EXPECT_EQ(r.status, 9) << ranks;
-    Lines report = {"C1", "C104 {HeatSrc}:", "PhiInit", "for HG"};
+    Lines report = {"C1", "C104 {HeatSrc}:", "PhiInit", "for SCAL"};
     if (ranks > 0) report.insert(report.begin() + 1, "MaxError =     3 ErrorProcID =     0");
     EXPECT_EQ(r.out, stopped(report)) << ranks;
   }
