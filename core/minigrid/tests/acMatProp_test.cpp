@@ -177,6 +177,8 @@ TEST(HGModel, EnthalpyGivesTheTemperature) {
     SCOPED_TRACE(gridName(g));
     checkHG(g);
   }
+  SCOPED_TRACE("2-D block: no Z layers");
+  checkHG(Grid::Stk, {}, 1);
 }
 
 // The model read runs the check and allocates the arrays of the mode; their release goes with

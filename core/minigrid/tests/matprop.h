@@ -4,10 +4,10 @@
 // process of a cut grid computes what the serial grid gives the same cell), the test catalogue
 // (text N reads "C<N>") and targets prefilled with kOld.
 //
-// Structured: 5 x 4 x 2 calculated CVs (N 7 x 6 x 4), the last calculated X column (ix 6)
-// structure, flow CVs with iy >= 4 flow material 2. Unstructured: 4 x 2 x 2 coarse cells with
-// the low octant refined, the last X column structure, flow cells with a centre y above 0.5
-// flow material 2.
+// Structured: 5 x 4 x 2 calculated CVs (N 7 x 6 x 4, or 7 x 6 x 1 with one CV along Z), the last
+// calculated X column (ix 6) structure, flow CVs with iy >= 4 flow material 2. Unstructured: 4 x 2
+// x 2 coarse cells with the low octant refined, the last X column structure, flow cells with a
+// centre y above 0.5 flow material 2.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -103,7 +103,8 @@ struct Case {
   cf::Array3<float> sT;          // structured targets
   hc::StkTable4R4 sTab;
 
-  Case(Grid g, const std::vector<std::string>& phis, const hc::NtRun& run = {})
+  // calcZ: calculated CVs along Z of the structured block (1: a 2-D block).
+  Case(Grid g, const std::vector<std::string>& phis, const hc::NtRun& run = {}, i32 calcZ = 2)
       : grid(g), names(phis) {
     c.run = run;
     hctest::setup(c);
@@ -133,7 +134,7 @@ struct Case {
       }
     m.IsConc = m.ConcCount > 0;
     if (g == Grid::Stk)
-      buildStk();
+      buildStk(calcZ);
     else
       buildUsk();
     c.cas.Main.NoFMat = 2;
@@ -222,9 +223,9 @@ struct Case {
   }
 
  private:
-  void buildStk() {
+  void buildStk(i32 calcZ) {
     hc::MgStructSpec sp;
-    sp.calc = {5, 4, 2};
+    sp.calc = {5, 4, calcZ};
     sp.solid.lo = {6, 1, 1};
     sp.solid.hi = {6, 9, 9};
     hc::mgStructBox(c, sp);
@@ -438,8 +439,8 @@ inline bool onOwnedLayer(const hc::StkGridState& s, const Cell& x) {
 // covered cell, CpG 1000 in the flow cells, the heat-capacity flag set, and calls the
 // conductivity routine once, after TTG; the boundary step converts the boundary values
 // (unstructured) or the boundary layers the sub-domain owns (structured).
-inline void checkHG(Grid g, const hc::NtRun& run = {}) {
-  Case k(g, {"PF", "HG"}, run);
+inline void checkHG(Grid g, const hc::NtRun& run = {}, i32 calcZ = 2) {
+  Case k(g, {"PF", "HG"}, run, calcZ);
   hgMaterials(k);
   hc::acCheckHGModel(k.c);
   hc::acAllocHG(k.c);
