@@ -1,5 +1,6 @@
 #include "core/acMatProp.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/acContext.h"
