@@ -5,6 +5,7 @@
 
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acControl.h"
 #include "core/acKid.h"
 #include "core/acPHI.h"
 #include "core/acPorous.h"

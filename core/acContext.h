@@ -10,6 +10,7 @@
 
 #include "control/ctlClient.h"
 #include "core/acCase.h"
+#include "core/acControl.h"
 #include "core/acCore.h"
 #include "core/acError.h"
 #include "core/acFields.h"
@@ -116,6 +117,8 @@ struct HcContext {
   AcHGState hg;
   // The run loops: their state, the settings they read and their call points.
   AcRun loop;
+  // The [Control] settings and the report rows.
+  AcControl ctl;
 };
 
 }  // namespace hc

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/acContext.h"
+#include "core/acControl.h"
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acInitFields.h"
@@ -133,9 +134,6 @@ void uskFreeCellTableR4(StkRegistry& reg, UskTable<float>& a) {
 // The body-force switches of the unstructured momentum interpolation; the body-force model
 // replaces this when it is built.
 void acReadBodyForceModel(HcContext&) {}
-// The run information for the monitor and the run-control files; the run-control module
-// replaces this when it is built.
-void acSendRunInfo(HcContext&) {}
 // The faces of the pressure-condition patches of the unstructured grid; the unstructured
 // boundary conditions replace this when they are built.
 void uskMarkPressBoundFaces(HcContext&) {}

@@ -7,6 +7,7 @@
 
 #include "control/ctlFile.h"
 #include "core/acCase.h"
+#include "core/acControl.h"
 #include "core/acGrid.h"
 #include "core/acKid.h"
 #include "core/acParall.h"

@@ -7,6 +7,7 @@
 
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acControl.h"
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acMain.h"
@@ -246,7 +247,11 @@ AcRunCalls acDefaultRunCalls() {
   };
   k.calcUserEvent = [](HcContext& c, std::int32_t bit) { acCalcUserEvent(c, bit); };
   k.writeUserSensors = [](HcContext& c, std::int32_t step) { acWriteUserSensors(c, step); };
-  k.pollCommands = [](HcContext&) { return std::int32_t{0}; };
+  k.pollCommands = [](HcContext& c) { return acPollCommands(c); };
+  k.reportSweepSteady = [](HcContext& c) { acReportSweepSteady(c); };
+  k.sweepReport = [](HcContext& c) { acSweepReport(c); };
+  k.reportStepUnsteady = [](HcContext& c) { acReportStepUnsteady(c); };
+  k.stepConsoleLine = [](HcContext& c) { acStepConsoleLine(c); };
   k.adaptTimeStep = [](HcContext& c) { acAdaptTimeStep(c); };
   k.setTimeWeights = [](HcContext& c) { acSetTimeWeights(c); };
   k.validReport = [](HcContext& c) {

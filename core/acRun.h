@@ -114,8 +114,12 @@ struct AcRunSettings {
   bool IsTimeRestart = false;
   // The periodic drive: the relative flow-rate error of its last update.
   double DevRateError = 0;
-  // The free-surface solver: the step's CICSAM iterations.
+  // The free-surface solver: the step's CICSAM iterations, its interface correction iterations
+  // and correction sub-steps, and whether it took sub-steps.
   std::int32_t CicsamIter = 0;
+  std::int32_t VofCorIter = 0;
+  std::int32_t VofCorrStep = 0;
+  bool IsVofSubStep = false;
 };
 
 // Two or three time levels of one field: acBeforeTime copies the current values into the old

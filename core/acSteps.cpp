@@ -9,13 +9,10 @@
 namespace hc {
 
 void acClearPressStageStat(HcContext&) {}
-void acReadControl(HcContext&) {}
 
 void uskLoadGrid(HcContext& c) {
   acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));
 }
-
-void acCheckMonitorPoint(HcContext&) {}
 
 void uskInitWorkArrays(HcContext&) {}
 void uskExchangePhi(HcContext&, int) {}

@@ -17,7 +17,6 @@ namespace hc {
 // Clears the statistics of the pressure-correction solves (iterations, first and last
 // residual of each stage).
 void acClearPressStageStat(HcContext& c);
-void acReadControl(HcContext& c);
 void acRunCheckpoint(HcContext& c, std::string_view name);
 
 // The grid: structured (split or whole block) or unstructured (stops: not built yet).
@@ -28,7 +27,6 @@ void stkReadGrid(HcContext& c);
 void uskLoadGrid(HcContext& c);
 
 // Fields, solvers and the initial state.
-void acCheckMonitorPoint(HcContext& c);
 void uskInitWorkArrays(HcContext& c);
 void stkInitWorkArrays(HcContext& c);
 void uskExchangePhi(HcContext& c, int iphi);

@@ -141,8 +141,8 @@ std::string acDefaultLESSolver(const HcContext& c) {
   return c.solver.Set.LESSolver;
 }
 
-std::int32_t acTypeMonWin(const HcContext& /*c*/) {
-  return 1;  // replaced when the [Control] reader keeps its values in the context
+std::int32_t acTypeMonWin(const HcContext& c) {
+  return c.ctl.Set.TypeMonWin;
 }
 
 namespace {

@@ -57,7 +57,7 @@ void acValidMean(HcContext& c, std::int32_t iphi);
 void acWriteResultFile(HcContext& c, std::string_view RunTime, std::int32_t NoSweep);
 
 // The [Solver] default linear-solver name and the [Control] kind of the monitor value
-// (TypeMonWin) of the run; until the [Control] reader keeps its values the kind is 1.
+// (TypeMonWin) of the run.
 std::string acDefaultLESSolver(const HcContext& c);
 std::int32_t acTypeMonWin(const HcContext& c);
 

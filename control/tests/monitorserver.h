@@ -13,9 +13,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "casefile/monitorlink.h"
@@ -66,9 +68,11 @@ inline int freeport() {
 
 class Server {
  public:
-  // closeAfter > 0: the server closes the connection after that many messages.
-  explicit Server(Reply reply = Reply::Echo, int closeAfter = 0)
-      : reply_(reply), closeAfter_(closeAfter) {
+  // closeAfter > 0: the server closes the connection after that many messages. seen, when
+  // given, is called with each message once it is recorded (on the server's thread).
+  explicit Server(Reply reply = Reply::Echo, int closeAfter = 0,
+                  std::function<void(const Message&)> seen = {})
+      : reply_(reply), closeAfter_(closeAfter), seen_(std::move(seen)) {
     listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
     const int on = 1;
     ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -142,6 +146,7 @@ class Server {
         if (!readall(s, m.payload.data(), m.payload.size())) break;
       }
       messages_.push_back(m);
+      if (seen_) seen_(m);
       if (m.w[2] != 0 && reply_ != Reply::Never) {
         cf::MonitorHeader r;
         r.setWord(0, cf::kMonitorTag);
@@ -160,6 +165,7 @@ class Server {
 
   Reply reply_;
   int closeAfter_;
+  std::function<void(const Message&)> seen_;
   int listen_ = -1;
   int port_ = 0;
   int accepted_ = 0;

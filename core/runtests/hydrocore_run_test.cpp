@@ -74,7 +74,9 @@ TEST(HydrocoreRun, ExistingCase) {
     const Ran r = s.run(kHydrocore, args, ranks);
     EXPECT_EQ(r.status, 0) << ranks;
     EXPECT_EQ(r.out, hctest::runBanner()) << ranks;
-    EXPECT_EQ(s.files(), (Lines{"Case.cend", "Case.kgr", "Case.kid", "Case.lst"})) << ranks;
+    EXPECT_EQ(s.files(),
+              (Lines{"Case.cend", "Case.cinf", "Case.cswp", "Case.kgr", "Case.kid", "Case.lst"}))
+        << ranks;
     hctest::expectListing(readlines(s.work() / "Case.lst"), hctest::runListing(), true);
     EXPECT_EQ(readlines(s.work() / "Case.cend"), (Lines{"$KCEND$2.01$", "         0"})) << ranks;
   }
@@ -120,9 +122,10 @@ TEST(ErrorRanks, LowestFailingProcessIsReported) {
 }
 
 // The monitor link of a whole run, serially and on 2 ranks (process 0 alone connects): the
-// session opens with the case base and ends with the exit code, and the listing says the run
-// is watched; the start removes the end record, stop file and sweep file of an earlier run and
-// keeps its run information.
+// session opens with the case base, announces the layout of a case without variables (no
+// residual series, the total balance), reports sweeps 1 and 2 and ends with the exit code, and
+// the listing says the run is watched; the start removes the end record, stop file and sweep
+// file of an earlier run, and the loop writes the run information anew.
 TEST(HydrocoreRun, MonitorLink) {
   for (const int ranks : {0, 2}) {
     Sandbox s("link" + std::to_string(ranks));
@@ -136,13 +139,17 @@ TEST(HydrocoreRun, MonitorLink) {
     EXPECT_EQ(r.status, 0) << ranks;
     EXPECT_EQ(r.out, hctest::runBanner()) << ranks;
     const std::vector<montest::Message> got = server.messages();
-    ASSERT_EQ(server.codes(), (std::vector<std::int32_t>{100, 201, 102})) << ranks;
+    ASSERT_EQ(server.codes(), (std::vector<std::int32_t>{100, 201, 203, 205, 207, 204, 208, 209,
+                                                         210, 211, 208, 209, 210, 211, 102}))
+        << ranks;
     EXPECT_EQ(got[1].text(), "case");
-    EXPECT_EQ(got[2].w[4], 0);
-    EXPECT_EQ(s.files(), (Lines{"case.cend", "case.cinf", "case.kgr", "case.kid", "case.lst"}))
+    EXPECT_EQ(got[2].ints(), (std::vector<std::int32_t>{0, 100, 0, 1}));
+    EXPECT_EQ(got.back().w[4], 0);
+    EXPECT_EQ(s.files(),
+              (Lines{"case.cend", "case.cinf", "case.cswp", "case.kgr", "case.kid", "case.lst"}))
         << ranks;
     EXPECT_EQ(readlines(s.work() / "case.cend"), (Lines{"$KCEND$2.01$", "         0"}));
-    EXPECT_EQ(readlines(s.work() / "case.cinf"), Lines{"old"});
+    EXPECT_EQ(readlines(s.work() / "case.cinf").at(0), "$KCINF$2.01$");
     // The listing names the monitor where a run without it shows "CSWP file only".
     Lines want = hctest::startListing();
     for (std::string& l : want)

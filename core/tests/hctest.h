@@ -210,9 +210,12 @@ inline bool cutSummary(std::vector<std::string>& lst, std::size_t tail) {
   return true;
 }
 
-// The console of a run that ends normally: the banner, then the loop's run time.
+// The console of a steady run whose solves leave every residual at 0 and that converges at
+// sweep 2: the banner, the sweep line of sweep 1 (no error or balance above 0: "*"; the poll
+// cadence measured at sweep 2 leaves sweep 2 without one), then the loop's run time.
 inline std::vector<std::string> runBanner() {
   std::vector<std::string> b = startBanner();
+  b.push_back("ISweep=     1 Err(*)= 0.00E+00 TotBalance(*)= 0.00E+00");
   b.push_back("C63 @TIME@");
   return b;
 }
