@@ -223,15 +223,17 @@ TEST(CaseFiles, DebugAndParallelInformation) {
     s.fixture("xpipe.kid", "case.kid");
     s.fixture("grid_12x5.kgr", "case.kgr");
     EXPECT_EQ(s.run(kHydrocore, {"case.kid"}).status, 0);
-    EXPECT_EQ(s.files(), (Lines{"case.cend", "case.deb", "case.kgr", "case.kid", "case.lst"}));
+    EXPECT_EQ(s.files(), (Lines{"case.cend", "case.cinf", "case.cswp", "case.deb", "case.kgr",
+                                "case.kid", "case.lst"}));
     EXPECT_EQ(readlines(s.work() / "case.deb"), debug);
   }
   Sandbox s("deb_parallel");
   s.fixture("xpipe.kid", "case.kid");
   s.fixture("grid_12x5.kgr", "case.kgr");
   EXPECT_EQ(s.run(kHydrocore, {"case.kid", "-p:"}, 2).status, 0);
-  EXPECT_EQ(s.files(), (Lines{"INFOPAR.P000", "INFOPAR.P001", "case.cend", "case.kgr", "case.kid",
-                              "case.lst", "case_P_000.deb", "case_P_001.deb"}));
+  EXPECT_EQ(s.files(),
+            (Lines{"INFOPAR.P000", "INFOPAR.P001", "case.cend", "case.cinf", "case.cswp",
+                   "case.kgr", "case.kid", "case.lst", "case_P_000.deb", "case_P_001.deb"}));
   for (const char* rank : {"000", "001"})
     EXPECT_EQ(readlines(s.work() / (std::string("case_P_") + rank + ".deb")), debug) << rank;
   for (const char* rank : {"0", "1"}) {
