@@ -43,52 +43,54 @@ hctest::Ended readControl(hctest::OpenCase& t) {
   });
 }
 
-// Without the section: the defaults, the poll cadence 1 (whatever it was), one step between
-// the step lines; the solve sequence and the loop take them.
-TEST(AcReadControl, DefaultsWithoutTheSection) {
-  hctest::OpenCase t("[MAIN]\n");
-  t.c.loop.NoPollSweep = 10;
-  t.c.loop.set.TimeOutSweep = 9.0f;
-  EXPECT_EQ(readControl(t).code, INT_MIN);
-  const cf::KidControl& k = t.c.ctl.Set;
-  EXPECT_EQ(k.TypeResWin, 2);
-  EXPECT_EQ(k.TypeMonWin, 1);
-  EXPECT_EQ(k.TimeOutSweep, 2.0f);
-  EXPECT_EQ(k.NoDialogSweep, 1);
-  EXPECT_EQ((std::vector{k.MonX, k.MonY, k.MonZ}), (std::vector{0.0f, 0.0f, 0.0f}));
-  EXPECT_EQ(t.c.ctl.NoOutTime, 1);
-  EXPECT_EQ(t.c.loop.NoPollSweep, 1);
-  EXPECT_EQ(t.c.loop.set.TimeOutSweep, 2.0f);
-  const AcSolveSeq& q = t.c.solve;
-  EXPECT_EQ(q.TypeResWin, 2);
-  EXPECT_EQ((std::vector{q.IMonX, q.IMonY, q.IMonZ, q.IDMon}), (std::vector{1, 1, 1, 1}));
-  EXPECT_EQ(acTypeMonWin(t.c), 1);
+// The settings as read, and as the solve sequence and the loop take them.
+struct Settings {
+  std::int32_t res, mon, dialog, noOut;
+  float timeout;
+  std::vector<float> point;         // MonX, MonY, MonZ
+  std::vector<std::int32_t> cells;  // IMonX, IMonY, IMonZ, IDMon
+};
+
+void expectSettings(const HcContext& c, const Settings& w, const std::string& what) {
+  const cf::KidControl& k = c.ctl.Set;
+  EXPECT_EQ(k.TypeResWin, w.res) << what;
+  EXPECT_EQ(k.TypeMonWin, w.mon) << what;
+  EXPECT_EQ(k.NoDialogSweep, w.dialog) << what;
+  EXPECT_EQ(c.ctl.NoOutTime, w.noOut) << what;
+  EXPECT_EQ(k.TimeOutSweep, w.timeout) << what;
+  EXPECT_EQ((std::vector{k.MonX, k.MonY, k.MonZ}), w.point) << what;
+  const AcSolveSeq& q = c.solve;
+  EXPECT_EQ(q.TypeResWin, w.res) << what;
+  EXPECT_EQ((std::vector{q.IMonX, q.IMonY, q.IMonZ, q.IDMon}), w.cells) << what;
+  EXPECT_EQ(c.loop.set.TimeOutSweep, w.timeout) << what;
+  EXPECT_EQ(c.loop.NoPollSweep, 1) << what;
+  EXPECT_EQ(acTypeMonWin(c), w.mon) << what;
 }
 
-// Every key in any order, another key skipped; NoOutTime from the special data; a report
-// cadence below 1 acts as 1.
-TEST(AcReadControl, SectionValuesAndReportCadence) {
+// Without the section: the defaults, the poll cadence 1 (whatever it was), one step between
+// the step lines. With it: every key in any order, another key skipped; NoOutTime from the
+// special data; a report cadence below 1 acts as 1.
+TEST(AcReadControl, DefaultsAndSectionValues) {
+  const Settings defaults = {2, 1, 1, 1, 2.0f, {0, 0, 0}, {1, 1, 1, 1}};
   const std::string head =
       "[MAIN]\nNOISPEDAT,0,1\n[INT SPEDATA]\nNAME,1,\"NoOutTime\"\nVALUE,1,5\n[CONTROL]\n"
       "NoDialogSweep,0,";
   const std::string tail =
       "\nTYPEMONWIN,0,2\nOTHER,0,7\nTYPERESWIN,0,3\nTIMEOUTSWEEP,0,7.5\nMONX,0,0.5\n"
       "MONY,0,0.25\nMONZ,0,-1.\nIMONX,0,3\nIMONY,0,4\nIMONZ,0,2\nIDMON,0,9\n";
-  const std::pair<const char*, std::int32_t> cadences[] = {{"10", 10}, {"0", 1}, {"-3", 1}};
-  for (const auto& [given, used] : cadences) {
-    hctest::OpenCase t(head + given + tail);
-    EXPECT_EQ(readControl(t).code, INT_MIN) << given;
-    const cf::KidControl& k = t.c.ctl.Set;
-    EXPECT_EQ(k.NoDialogSweep, used) << given;
-    EXPECT_EQ(k.TypeResWin, 3);
-    EXPECT_EQ(k.TypeMonWin, 2);
-    EXPECT_EQ((std::vector{k.MonX, k.MonY, k.MonZ}), (std::vector{0.5f, 0.25f, -1.0f}));
-    EXPECT_EQ(t.c.ctl.NoOutTime, 5);
-    EXPECT_EQ(t.c.loop.set.TimeOutSweep, 7.5f);
-    const AcSolveSeq& q = t.c.solve;
-    EXPECT_EQ(q.TypeResWin, 3);
-    EXPECT_EQ((std::vector{q.IMonX, q.IMonY, q.IMonZ, q.IDMon}), (std::vector{3, 4, 2, 9}));
-    EXPECT_EQ(acTypeMonWin(t.c), 2);
+  const auto given = [](std::int32_t dialog) {
+    return Settings{3, 2, dialog, 5, 7.5f, {0.5f, 0.25f, -1.0f}, {3, 4, 2, 9}};
+  };
+  const std::pair<std::string, Settings> cases[] = {{"[MAIN]\n", defaults},
+                                                    {head + "10" + tail, given(10)},
+                                                    {head + "0" + tail, given(1)},
+                                                    {head + "-3" + tail, given(1)}};
+  for (const auto& [kid, want] : cases) {
+    hctest::OpenCase t(kid);
+    t.c.loop.NoPollSweep = 10;
+    t.c.loop.set.TimeOutSweep = 9.0f;
+    EXPECT_EQ(readControl(t).code, INT_MIN) << kid;
+    expectSettings(t.c, want, kid);
   }
 }
 
