@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "control/ctlFile.h"
 #include "core/acCase.h"
 #include "core/acContext.h"
+#include "core/acControl.h"
 #include "core/acSweep.h"
 #include "core/tests/hctest.h"
 #include "ftools/tests/kvtest.h"
@@ -490,6 +493,37 @@ TEST(AcRunUnsteady, StepLimitAndStop) {
     EXPECT_EQ(lst.back(), " Solver :-) C62");
     EXPECT_FALSE(has(lst, "  Max. SWEEP iter.....=     2"));
   }
+}
+
+// The reports and lines of the time loop by their cadences (NoDialogSweep 5, NoOutTime 5):
+// sweep file records and step lines after steps 1, 5 and 10, each step converging at its
+// second sweep; the sweep line once, at step 1's first sweep, before the cadence measured at
+// its second sweep (40) leaves the others out.
+TEST(AcRunUnsteady, ReportsAndStepLines) {
+  Loop t({"UGX"}, false);
+  t.err["UGX"] = {0.0f};
+  t.c.tgrid.dTime = 0.1;
+  t.c.tgrid.RunEndTime = 100.0;
+  t.c.tgrid.TimeNextRes = 1e10;
+  t.special("MaxTimeStep", std::int32_t{11});
+  t.c.ctl.NoOutTime = 5;
+  t.c.ctl.Set.NoDialogSweep = 5;
+  std::istringstream none;
+  ctlInit(t.c.link, t.dir.root() + "case", {}, ft::OsRule::Linux, none);
+  acSendRunInfo(t.c);
+  Lines lines;
+  for (const std::string& l : t.run())
+    if (!l.starts_with("C63 ")) lines.push_back(l);
+  EXPECT_EQ(lines, (Lines{"ISweep=     1 Err(*)= 0.00E+00 TotBalance(*)= 0.00E+00",
+                          "***iTIME=       1 Time= 1.00E-01 dTime= 1.00E-01 RES=2 OK",
+                          "***iTIME=       5 Time= 5.00E-01 dTime= 1.00E-01 RES=2 OK",
+                          "***iTIME=      10 Time= 1.00E+00 dTime= 1.00E-01 RES=2 OK"}));
+  acCloseAllUnits(t.c.units);
+  const Lines swp = hctest::readlines(t.dir.path() / "case.cswp");
+  Lines heads;
+  for (std::size_t i = 1; i + 1 < swp.size(); i += 5) heads.push_back(swp[i] + swp[i + 1]);
+  EXPECT_EQ(heads, (Lines{"         2 0.100000E+00", "         2 0.500000E+00",
+                          "         2 0.100000E+01"}));
 }
 
 // A 32-bit time would stall at 1024 s with steps of 2^-15 s: the loop runs to the end of the
