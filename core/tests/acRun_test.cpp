@@ -456,14 +456,19 @@ TEST(AcPrintResidualTable, Golden) {
 
 // The unsteady loop with a step limit: steps 1..5, the stop line, step 5's results and report
 // once, then the statistics; a stop without saving after step 7 leaves out all of them.
+// Steps of 0.1 s up to step maxStep, each converging at its second sweep, no save time.
+void stepsUpTo(Loop& t, std::int32_t maxStep) {
+  t.err["UGX"] = {0.0f};
+  t.c.tgrid.dTime = 0.1;
+  t.c.tgrid.RunEndTime = 100.0;
+  t.c.tgrid.TimeNextRes = 1e10;
+  t.special("MaxTimeStep", maxStep);
+}
+
 TEST(AcRunUnsteady, StepLimitAndStop) {
   {
     Loop t({"UGX"}, false);
-    t.err["UGX"] = {0.0f};
-    t.c.tgrid.dTime = 0.1;
-    t.c.tgrid.RunEndTime = 100.0;
-    t.c.tgrid.TimeNextRes = 1e10;
-    t.special("MaxTimeStep", std::int32_t{5});
+    stepsUpTo(t, 5);
     t.run();
     EXPECT_EQ(t.c.loop.iTime, 5);
     EXPECT_EQ(t.only("save"), (Lines{"save 1", "save 2", "save 3", "save 4", "save 5 stop"}));
@@ -501,11 +506,7 @@ TEST(AcRunUnsteady, StepLimitAndStop) {
 // its second sweep (40) leaves the others out.
 TEST(AcRunUnsteady, ReportsAndStepLines) {
   Loop t({"UGX"}, false);
-  t.err["UGX"] = {0.0f};
-  t.c.tgrid.dTime = 0.1;
-  t.c.tgrid.RunEndTime = 100.0;
-  t.c.tgrid.TimeNextRes = 1e10;
-  t.special("MaxTimeStep", std::int32_t{11});
+  stepsUpTo(t, 11);
   t.c.ctl.NoOutTime = 5;
   t.c.ctl.Set.NoDialogSweep = 5;
   std::istringstream none;
