@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "casefile/gridobj.h"
 #include "core/acBcast.h"
 #include "core/acContext.h"
 #include "core/acIO.h"
 #include "core/acKid.h"
 #include "core/acVariant.h"
+#include "ftools/atString.h"
 
 namespace hc {
 
@@ -19,6 +21,16 @@ constexpr int kMsgNotAvailable = 420;
 void acStopNotAvailable(HcContext& c, std::string_view name, std::string_view detail) {
   acError(c, acMsg(c.msg, kMsgNotAvailable), name, detail);
   acCheckErrors(c);
+}
+
+bool acIsWallPatch(const TPatch& p) {
+  return p.active != 0 && ((p.Type == cf::kObjBS && p.IsWall) || p.Type == cf::kObjFSFace);
+}
+
+void acReadPatchHR(const HcContext& c, const TPatch& p, AcWallFace& w) {
+  w.HRPatch = 0;
+  w.IsHRPatch = acGetRSpeDat(c.cas.SpeDat, c.tools.os, ft::trim(p.Name) + ".HR", w.HRPatch);
+  if (!w.IsHRPatch) w.HRPatch = 0;
 }
 
 // ---- turbulence models ------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 namespace hc {
 
 struct HcContext;
+struct TPatch;
 struct UnitTable;
 
 // ---- the PHI table --------------------------------------------------------------------------
@@ -101,13 +102,46 @@ struct TResidual {
 
 // ---- the current position ---------------------------------------------------------------------
 
+// The values of the current wall face that the wall iterators set before each call, read by
+// the turbulence wall treatment. Wall*: set by uskForEachWallFace; HRWall*: the same for the
+// roughness pass (uskForEachWallPatchHR); HRPatch and IsHRPatch: the roughness height of the
+// current patch (0 without a ".HR" datum) and whether it has one, set by both roughness
+// iterators; HRMax and IsRough: the largest roughness height over the wall patches and whether
+// any has one, gathered by uskForEachWallPatchHR and cleared by the turbulence set-up.
+struct AcWallFace {
+  float WallDist = 0;  // cell centre to the face along its normal
+  float WallNormX = 0, WallNormY = 0, WallNormZ = 0;
+  float WallArea = 0;
+  float HRWallDist = 0;
+  float HRWallNormX = 0, HRWallNormY = 0, HRWallNormZ = 0;
+  float HRPatch = 0;
+  bool IsHRPatch = false;
+  float HRMax = 0;
+  bool IsRough = false;
+};
+
 // Where the solver is working: every loop sets it before it asks a variant, a formula or a
-// per-cell routine for a value. The current time is advanced by the run loops.
+// per-cell routine for a value, and the iterators (core/stkIter.h and their unstructured
+// twins) set it before each call of the routine they are given. The current time is advanced
+// by the run loops.
 struct AcCurrent {
-  std::int32_t iCELL = 0;               // unstructured grid: the cell
-  std::int32_t ix = 1, iy = 1, iz = 1;  // structured grid: the control volume
+  std::int32_t iCELL = 0;  // unstructured grid: the cell
+  // Unstructured grid: the face; for the faces of a patch the signed entry of its face list.
+  std::int32_t iFACE = 0;
+  std::int32_t ix = 1, iy = 1, iz = 1;  // structured grid: the control volume (IX, IY, IZ)
+  // The structured phase mask: the flag-word bits (2 flow, 4 structure) of the CVs the current
+  // pass works on; stkForEachCV sets it from its phase kind.
+  std::int32_t PhaseMask = 6;
+  AcWallFace wall;
   double Time = 0;
 };
+
+// A wall patch: in use, and a boundary-face patch (kind 4) with its wall flag, or a
+// flow/structure patch (kind 5).
+bool acIsWallPatch(const TPatch& p);
+// The roughness of a patch: w.HRPatch from the real special datum named by the trimmed patch
+// name followed by ".HR" (0 when the case has none), w.IsHRPatch whether it exists.
+void acReadPatchHR(const HcContext& c, const TPatch& p, AcWallFace& w);
 
 // The grid and field values a table variant reads at the current position, as views of the
 // arrays their owners allocate: the structured grid reader sets the centre coordinates, the

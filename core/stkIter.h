@@ -1,0 +1,307 @@
+// The loops of the structured solver over CVs, faces and wall CVs, each written once: an
+// iterator walks its selection, stores the position in the current indices (AcCurrent: ix, iy,
+// iz, and the values it names) and calls the routine it is given, which reads them there.
+// Routines are passed inline (a lambda), so a loop costs what a hand-written triple loop costs.
+// Every loop runs IZ outermost, then IY, then IX.
+//
+// Selectors: a CV whose flag word has bit 0 set (empty or boundary CV) is never selected; ' '
+// and '*' select every other CV, 'G' and 'L' the flow CVs (bit 1), any other character the
+// structure CVs (bit 2). Phase kinds (stkForEachCV): 0 none, 1 Other and 6 Space all CVs, 5 Struct
+// the structure CVs, 2 Gase, 3 Liquid, 4 Flow and any other value the flow CVs.
+//
+// Directions are numbered 1 X, 2 Y, 3 Z. The face at index i of a direction lies between CV i-1
+// and CV i. Only the routines that say so exchange halos (stkForEachPhaseCellI4,
+// stkCalcGradField, stkSetContResFaces); in a parallel run they are collective.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "casefile/gridobj.h"
+#include "core/acContext.h"
+#include "core/acCore.h"
+#include "core/acIO.h"
+#include "core/stkGrid.h"
+#include "parall/stkExchange.h"
+
+namespace hc {
+
+namespace stkiter {
+
+// Distance between CV i and CV i+1 of direction a (0 X, 1 Y, 2 Z) in the held arrays.
+inline std::ptrdiff_t stride(const StkGridState& s, int a) {
+  return a == 0 ? 1 : a == 1 ? s.HeldSY : s.HeldSZ;
+}
+
+inline std::int32_t& index(AcCurrent& cur, int a) {
+  return a == 0 ? cur.ix : a == 1 ? cur.iy : cur.iz;
+}
+
+// The loop over lo..hi (inclusive per direction) with IZ outermost: f(p), the held position of
+// the CV, after the current indices are set.
+template <class F>
+inline void box(const StkGridState& s, AcCurrent& cur, const std::array<std::int32_t, 3>& lo,
+                const std::array<std::int32_t, 3>& hi, F&& f) {
+  for (std::int32_t iz = lo[2]; iz <= hi[2]; ++iz) {
+    cur.iz = iz;
+    for (std::int32_t iy = lo[1]; iy <= hi[1]; ++iy) {
+      cur.iy = iy;
+      std::ptrdiff_t p = s.held(lo[0], iy, iz);
+      for (std::int32_t ix = lo[0]; ix <= hi[0]; ++ix, ++p) {
+        cur.ix = ix;
+        f(p);
+      }
+    }
+  }
+}
+
+// Calculated CVs ISxF..ISxL, or property CVs IPxF..IPxL.
+inline std::array<std::int32_t, 3> calcLo(const StkGridState& s) {
+  return {s.R[0].ISF, s.R[1].ISF, s.R[2].ISF};
+}
+inline std::array<std::int32_t, 3> calcHi(const StkGridState& s) {
+  return {s.R[0].ISL, s.R[1].ISL, s.R[2].ISL};
+}
+inline std::array<std::int32_t, 3> propLo(const StkGridState& s) {
+  return {s.R[0].IPF, s.R[1].IPF, s.R[2].IPF};
+}
+inline std::array<std::int32_t, 3> propHi(const StkGridState& s) {
+  return {s.R[0].IPL, s.R[1].IPL, s.R[2].IPL};
+}
+
+// A 32-bit real array over the held CVs as an exchange view.
+inline StkArray3<float> view(cf::Array3<float>& a) {
+  return {a.span().data(), {a.lo(0), a.lo(1), a.lo(2)}, {a.hi(0), a.hi(1), a.hi(2)}};
+}
+
+}  // namespace stkiter
+
+// Whether a selector takes a CV with flag word map.
+inline bool stkSelects(char sel, std::int32_t map) {
+  if (map & kMapEmpty) return false;
+  if (sel == ' ' || sel == '*') return true;
+  if (sel == 'G' || sel == 'L') return (map & kMapFlow) != 0;
+  return (map & kMapStruct) != 0;
+}
+
+// The structured phase mask of a phase kind; kind 0 keeps the mask it is given.
+inline std::int32_t stkKindMask(std::int32_t kind, std::int32_t mask) {
+  switch (kind) {
+    case 0:
+      return mask;
+    case 1:
+    case 6:
+      return kMapFlow | kMapStruct;
+    case 5:
+      return kMapStruct;
+    default:
+      return kMapFlow;
+  }
+}
+
+// The faces normal to direction d (1 X, 2 Y, 3 Z): the normal index over ISdF..IPdL, the other
+// two over the calculated CVs (the property CVs with subbox). routine(flag): 1 when both CVs of
+// the face share a bit with mask, else 0. On a cyclic direction the face at index 2 is taken
+// out of the loop and visited after it as the wrap face between CV N-1 and CV 2: once with flag
+// 2 when both share a bit with mask, else twice with flag 0, at index 2 and at index N-1. A
+// direction with a single CV has no faces.
+template <class F>
+void stkForEachFace(const StkGridState& s, AcCurrent& cur, int d, std::int32_t mask, F&& routine,
+                    bool subbox = false) {
+  const int a = d - 1;
+  if (a < 0 || a > 2 || s.N(a) == 1) return;
+  std::array<std::int32_t, 3> lo = subbox ? stkiter::propLo(s) : stkiter::calcLo(s);
+  std::array<std::int32_t, 3> hi = subbox ? stkiter::propHi(s) : stkiter::calcHi(s);
+  lo[a] = s.R[a].ISF;
+  hi[a] = s.R[a].IPL;
+  const bool cyclic = s.IsCycleBC[a];
+  if (cyclic && lo[a] == 2) lo[a] = 3;
+  const std::int32_t* map = s.mapcv.span().data();
+  const std::ptrdiff_t st = stkiter::stride(s, a);
+  stkiter::box(s, cur, lo, hi, [&](std::ptrdiff_t p) {
+    routine((map[p] & mask) != 0 && (map[p - st] & mask) != 0 ? 1 : 0);
+  });
+  if (!cyclic) return;
+  const std::int32_t n = s.N(a);
+  lo[a] = hi[a] = 2;
+  const std::ptrdiff_t wrap = st * (n - 3);  // from CV 2 to CV N-1
+  stkiter::box(s, cur, lo, hi, [&](std::ptrdiff_t p) {
+    if ((map[p] & mask) != 0 && (map[p + wrap] & mask) != 0) {
+      routine(2);
+      return;
+    }
+    routine(0);
+    stkiter::index(cur, a) = n - 1;
+    routine(0);
+  });
+}
+
+// The velocity faces of direction d: the normal index over IUdF..IUdL, the other two over the
+// calculated CVs. A CV whose flag word says its low neighbour along d is flow (16 X, 64 Y, 256
+// Z) gives routine(1, i-1, i, map(i-1), map(i)), or, at index 2 of a cyclic direction (IUdF =
+// 2), routine(2, N-1, 2, map(N-1), map(2)); any other CV routine(0, i-1, i, 0, 0). Indices are
+// those along d.
+template <class F>
+void stkForEachCycleFace(const StkGridState& s, AcCurrent& cur, int d, F&& routine) {
+  const int a = d - 1;
+  if (a < 0 || a > 2) return;
+  std::array<std::int32_t, 3> lo = stkiter::calcLo(s), hi = stkiter::calcHi(s);
+  lo[a] = s.R[a].IUF;
+  hi[a] = s.R[a].IUL;
+  const std::int32_t bit = kMapFlowNb[static_cast<std::size_t>(2 * a)];
+  const bool wraps = s.R[a].IUF == 2;
+  const std::int32_t n = s.N(a);
+  const std::int32_t* map = s.mapcv.span().data();
+  const std::ptrdiff_t st = stkiter::stride(s, a);
+  stkiter::box(s, cur, lo, hi, [&](std::ptrdiff_t p) {
+    const std::int32_t i = stkiter::index(cur, a);
+    if ((map[p] & bit) == 0) {
+      routine(0, i - 1, i, 0, 0);
+    } else if (i == 2 && wraps) {
+      routine(2, n - 1, 2, map[p + st * (n - 3)], map[p]);
+    } else {
+      routine(1, i - 1, i, map[p - st], map[p]);
+    }
+  });
+}
+
+// The CVs a phase kind works on: sets cur.PhaseMask from kind (stkKindMask), then calls
+// routine() for every calculated CV whose flag word has bit 0 clear, whatever the mask.
+template <class F>
+void stkForEachCV(const StkGridState& s, AcCurrent& cur, std::int32_t kind, F&& routine) {
+  cur.PhaseMask = stkKindMask(kind, cur.PhaseMask);
+  const std::int32_t* map = s.mapcv.span().data();
+  stkiter::box(s, cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](std::ptrdiff_t p) {
+    if ((map[p] & kMapEmpty) == 0) routine();
+  });
+}
+
+// The calculated CVs: routine(value) with value starting at 0 for each CV the selector takes;
+// column k (1..n) of table stAUX then holds the value there and 0 at every other calculated CV.
+// In a parallel run (split not null) the halo of the column is exchanged.
+template <class F>
+void stkForEachPhaseCellI4(const StkGridState& s, AcCurrent& cur, StkTable4R4& stAUX,
+                           StkSplit* split, char sel, std::int32_t k, F&& routine) {
+  const StkArray3<float> col = stAUX.view().column(k);
+  const std::int32_t* map = s.mapcv.span().data();
+  stkiter::box(s, cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](std::ptrdiff_t p) {
+    float value = 0;
+    if (stkSelects(sel, map[p])) routine(value);
+    col(cur.ix, cur.iy, cur.iz) = value;
+  });
+  if (split) stkReal4Exchange(*split, col, false);
+}
+
+// The property CVs: routine(value) with value starting at 0 for each CV the selector takes; A
+// (a 32-bit real array over the held CVs) then holds the value there and 0 at every other
+// property CV.
+template <class Arr, class F>
+void stkForEachPhaseCellR4(const StkGridState& s, AcCurrent& cur, char sel, Arr& A, F&& routine) {
+  const std::int32_t* map = s.mapcv.span().data();
+  stkiter::box(s, cur, stkiter::propLo(s), stkiter::propHi(s), [&](std::ptrdiff_t p) {
+    float value = 0;
+    if (stkSelects(sel, map[p])) routine(value);
+    A(cur.ix, cur.iy, cur.iz) = value;
+  });
+}
+
+// The property CVs: target = source at each CV the selector takes; other CVs keep their values.
+template <class Src, class Dst>
+void stkCopyPhaseCellsR4(const StkGridState& s, AcCurrent& cur, char sel, const Src& source,
+                         Dst& target) {
+  const std::int32_t* map = s.mapcv.span().data();
+  stkiter::box(s, cur, stkiter::propLo(s), stkiter::propHi(s), [&](std::ptrdiff_t p) {
+    if (stkSelects(sel, map[p])) target(cur.ix, cur.iy, cur.iz) = source(cur.ix, cur.iy, cur.iz);
+  });
+}
+
+// The halo CVs of a parallel run: for each side, in the order H, L, N, S, W, E, whose link is
+// set, every CV of its receive rectangle: routine(side letter, the letter as a one-character
+// text). A serial run (parallel false) calls nothing.
+template <class F>
+void stkForEachHaloCV(const StkSplit& split, bool parallel, AcCurrent& cur, F&& routine) {
+  if (!parallel) return;
+  const struct {
+    const TSplitLink* link;
+    std::string_view text;
+  } sides[6] = {{&split.H_Side, "H"}, {&split.L_Side, "L"}, {&split.N_Side, "N"},
+                {&split.S_Side, "S"}, {&split.W_Side, "W"}, {&split.E_Side, "E"}};
+  for (const auto& side : sides) {
+    if (!side.link->IsLINK) continue;
+    const std::array<std::int32_t, 6>& r = side.link->RecvRect;
+    for (cur.iz = r[4]; cur.iz <= r[5]; ++cur.iz)
+      for (cur.iy = r[2]; cur.iy <= r[3]; ++cur.iy)
+        for (cur.ix = r[0]; cur.ix <= r[1]; ++cur.ix) routine(side.text[0], side.text);
+  }
+}
+
+// The CVs of a patch box (X fastest) whose side-flag word (the patch's map, else its one word)
+// is not 0: f(flags) with the current indices set.
+template <class F>
+void stkForEachPatchCV(const TPatch& p, AcCurrent& cur, F&& f) {
+  std::size_t q = 0;
+  for (cur.iz = p.izF; cur.iz <= p.izL; ++cur.iz)
+    for (cur.iy = p.iyF; cur.iy <= p.iyL; ++cur.iy)
+      for (cur.ix = p.ixF; cur.ix <= p.ixL; ++cur.ix) {
+        const std::int16_t flags = !p.IsMapCV                ? p.SideFlags
+                                   : q < p.PatchMapCV.size() ? p.PatchMapCV[q]
+                                                             : std::int16_t{0};
+        ++q;
+        if (flags != 0) f(flags);
+      }
+}
+
+// The wall CVs: for each wall patch (acIsWallPatch) in table order, its roughness into
+// c.cur.wall (acReadPatchHR; HRMax and IsRough are left alone) and, for a boundary-face patch
+// (kind 4), the boundary conditions of UGX, UGY, UGZ on it (0 when none; always 0 on kind 5);
+// then routine(side flags, bcUGX, bcUGY, bcUGZ, patch) for each CV of the box with side flags
+// and a flow material.
+template <class F>
+void stkForEachWallPatchHR(HcContext& c, F&& routine) {
+  const AcCase& cas = c.cas;
+  const AcPhiIndex& idx = cas.PhiIdx;
+  for (std::int32_t ip = 1; ip <= cas.Patches.size(); ++ip) {
+    const TPatch& p = cas.Patches(ip);
+    if (!acIsWallPatch(p)) continue;
+    acReadPatchHR(c, p, c.cur.wall);
+    const bool bs = p.Type == cf::kObjBS;
+    const std::int32_t bx = bs ? acFindBound(cas, ip, idx.IUGX) : 0;
+    const std::int32_t by = bs ? acFindBound(cas, ip, idx.IUGY) : 0;
+    const std::int32_t bz = bs ? acFindBound(cas, ip, idx.IUGZ) : 0;
+    stkForEachPatchCV(p, c.cur, [&](std::int16_t flags) {
+      if (c.stk.g.MatF(c.cur.ix, c.cur.iy, c.cur.iz) != 0) routine(flags, bx, by, bz, ip);
+    });
+  }
+}
+
+// The same CVs without the roughness: routine(side flags, isBoundary), isBoundary true on a
+// boundary-face patch, false on a flow/structure patch.
+template <class F>
+void stkForEachWallFace(HcContext& c, F&& routine) {
+  const AcCase& cas = c.cas;
+  for (std::int32_t ip = 1; ip <= cas.Patches.size(); ++ip) {
+    const TPatch& p = cas.Patches(ip);
+    if (!acIsWallPatch(p)) continue;
+    const bool bs = p.Type == cf::kObjBS;
+    stkForEachPatchCV(p, c.cur, [&](std::int16_t flags) {
+      if (c.stk.g.MatF(c.cur.ix, c.cur.iy, c.cur.iz) != 0) routine(flags, bs);
+    });
+  }
+}
+
+// The cell-centre gradient of variable iphi into Grad_X, Grad_Y, Grad_Z (c.marr.s), each only
+// along a direction with more than one CV: cleared, then set at every property flow CV from the
+// derivatives at the CV (the staggered forms for UGX, UGY, UGZ); in a parallel run the halos of
+// the three arrays are exchanged.
+void stkCalcGradField(HcContext& c, std::int32_t iphi);
+
+// The contact resistances of the current variable on the faces: ContResX, ContResY, ContResZ
+// (c.stkWork), each only along a direction with more than one CV and when allocated, cleared
+// over the property CVs; then for each source entry of the current variable on an in-use
+// contact-resistance patch (kind 7), each CV of its box with side flags takes the value variant
+// once and writes it on its flagged faces (low side at the CV's index, high side at the next);
+// in a parallel run the face arrays are exchanged along their directions.
+void stkSetContResFaces(HcContext& c);
+
+}  // namespace hc
