@@ -1,0 +1,116 @@
+// The structured iterators on the test block split over the ranks: the gradient and the
+// auxiliary column hold in every property CV, halos included, what the serial block holds
+// there, and the halo iterator walks the receive rectangles of the linked sides.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/minigrid/tests/stkiterbox.h"
+#include "core/stkAccess.h"
+#include "core/stkIter.h"
+#include "fmpich/testing/mpitest.h"
+
+namespace {
+
+using namespace hc;
+using stkitertest::Block;
+using i32 = std::int32_t;
+
+MgStructSpec spec() {
+  MgStructSpec sp;
+  sp.calc = {6, 5, 4};
+  sp.width = {0.5f, 0.25f, 1.0f};
+  sp.solid = {{5, 3, 2}, {5, 4, 3}};
+  return sp;
+}
+
+// A field whose one-sided differences differ from the central ones.
+double curved(double x, double y, double z) {
+  return x * x * y + std::sin(z) - 3.0 * y * y;
+}
+
+TEST(StkIterMpi, GradientHalosHoldTheNeighboursValues) {
+  Block one(spec(), nullptr, 1), par(spec(), &mpitest::run(), 1);
+  for (Block* b : {&one, &par}) {
+    b->field(1, curved);
+    stkCalcGradField(b->c, 1);
+  }
+  const StkGridState& s = par.s();
+  const std::array<const cf::Array3<double>*, 3> a{&par.c.marr.s.Grad_X, &par.c.marr.s.Grad_Y,
+                                                   &par.c.marr.s.Grad_Z};
+  const std::array<const cf::Array3<double>*, 3> b{&one.c.marr.s.Grad_X, &one.c.marr.s.Grad_Y,
+                                                   &one.c.marr.s.Grad_Z};
+  int halo = 0;
+  for (i32 iz = s.R[2].IPF; iz <= s.R[2].IPL; ++iz)
+    for (i32 iy = s.R[1].IPF; iy <= s.R[1].IPL; ++iy)
+      for (i32 ix = s.R[0].IPF; ix <= s.R[0].IPL; ++ix) {
+        halo += stkIsAtSubdomainLink(s, ix, iy, iz);
+        for (int d = 0; d < 3; ++d)
+          ASSERT_EQ((*a[d])(ix, iy, iz), (*b[d])(ix, iy, iz))
+              << "direction " << d << " at " << ix << "," << iy << "," << iz;
+      }
+  if (mpitest::run().NoProc > 1) {
+    EXPECT_GT(halo, 0);
+  }
+}
+
+TEST(StkIterMpi, AuxiliaryColumnHalosAreExchanged) {
+  Block one(spec()), par(spec(), &mpitest::run());
+  for (Block* b : {&one, &par}) {
+    StkTable4R4& aux = b->c.marr.s.stAUX;
+    const StkGridState& s = b->s();
+    aux.lo = {s.R[0].IDF, s.R[1].IDF, s.R[2].IDF};
+    aux.hi = {s.R[0].IDL, s.R[1].IDL, s.R[2].IDL};
+    aux.n = 2;
+    aux.v.assign(static_cast<std::size_t>(s.mapcv.span().size()) * 2, -1.0f);
+    AcCurrent& cur = b->c.cur;
+    stkForEachPhaseCellI4(
+        s, cur, aux, b->c.run.IsParallel ? &b->c.split : nullptr, 'G', 2,
+        [&](float& v) { v = static_cast<float>(100 * cur.iz + 10 * cur.iy + cur.ix); });
+  }
+  const StkArray3<float> a = par.c.marr.s.stAUX.view().column(2);
+  const StkArray3<float> b = one.c.marr.s.stAUX.view().column(2);
+  const StkGridState& s = par.s();
+  for (i32 iz = s.R[2].IPF; iz <= s.R[2].IPL; ++iz)
+    for (i32 iy = s.R[1].IPF; iy <= s.R[1].IPL; ++iy)
+      for (i32 ix = s.R[0].IPF; ix <= s.R[0].IPL; ++ix)
+        ASSERT_EQ(a(ix, iy, iz), b(ix, iy, iz)) << ix << "," << iy << "," << iz;
+}
+
+TEST(StkIterMpi, HaloCVsOfTheLinkedSidesInOrder) {
+  Block par(spec(), &mpitest::run());
+  const StkSplit& sp = par.c.split;
+  std::string order;
+  std::vector<stkitertest::Visit> seen;
+  stkForEachHaloCV(sp, par.c.run.IsParallel, par.c.cur, [&](char side, std::string_view text) {
+    EXPECT_EQ(std::string_view(&side, 1), text);
+    if (order.empty() || order.back() != side) order += side;
+    seen.push_back(par.at());
+  });
+  std::string want;
+  std::size_t count = 0;
+  const std::pair<char, const TSplitLink*> sides[] = {{'H', &sp.H_Side}, {'L', &sp.L_Side},
+                                                      {'N', &sp.N_Side}, {'S', &sp.S_Side},
+                                                      {'W', &sp.W_Side}, {'E', &sp.E_Side}};
+  for (const auto& [letter, link] : sides)
+    if (link->IsLINK && par.c.run.IsParallel) {
+      want += letter;
+      count += static_cast<std::size_t>(link->NoRecv);
+    }
+  EXPECT_EQ(order, want);
+  EXPECT_EQ(seen.size(), count);
+  if (mpitest::run().NoProc > 1) {
+    EXPECT_FALSE(seen.empty());
+  }
+  // Every visited CV is a halo CV: held, outside the calculated CVs.
+  const StkGridState& s = par.s();
+  for (const auto& [ix, iy, iz] : seen) {
+    const bool calc = ix >= s.R[0].ISF && ix <= s.R[0].ISL && iy >= s.R[1].ISF &&
+                      iy <= s.R[1].ISL && iz >= s.R[2].ISF && iz <= s.R[2].ISL;
+    EXPECT_FALSE(calc) << ix << "," << iy << "," << iz;
+  }
+}
+
+}  // namespace
