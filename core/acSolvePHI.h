@@ -20,9 +20,16 @@ namespace hc {
 
 struct HcContext;
 
+void stkAddCOR(HcContext& c);
+
 struct AcSolveCalls {
   std::function<void(HcContext&)> uskPrepareFVE, stkPrepareFVE;
-  std::function<void(HcContext&)> uskAddCOR, stkAddCOR;
+  std::function<void(HcContext&)> uskAddCOR;
+  std::function<void(HcContext&)> stkAddCOR = hc::stkAddCOR;  // core/stkCorr.h
+  // The structured face mass fluxes of every axis (stkGMassFlux with the face routine) and the
+  // periodic drive's velocity step, which the correction reaches.
+  std::function<void(HcContext&)> stkGMassFlux;
+  std::function<void(HcContext&, int mode)> stkCalcDevVel;
   std::function<void(HcContext&)> uskSolveVOF, stkSolveVOF;
   std::function<void(HcContext&)> uskSolvePressCorr;
   std::function<void(HcContext&, int mode)> uskCalcDevTEM, stkCalcDevTEM;

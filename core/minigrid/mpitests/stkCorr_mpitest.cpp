@@ -1,0 +1,115 @@
+// The structured correction on the test block split over the ranks: the pressure level moves
+// P0 on every rank, the corrected velocities match the serial block in every property CV, and a
+// NaN on one rank stops every rank.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/minigrid/tests/stkcorrbox.h"
+#include "core/stkCorr.h"
+#include "fmpich/testing/mpitest.h"
+
+namespace {
+
+using namespace hc;
+using stkitertest::CorrBlock;
+using i32 = std::int32_t;
+
+MgStructSpec spec() {
+  MgStructSpec sp;
+  sp.calc = {6, 5, 4};
+  sp.width = {0.5f, 0.25f, 1.0f};
+  sp.solid = {{4, 3, 2}, {4, 3, 2}};
+  return sp;
+}
+
+template <class A, class F>
+void fill(A& a, const StkGridState& s, F f) {
+  for (i32 iz = s.R[2].IDF; iz <= s.R[2].IDL; ++iz)
+    for (i32 iy = s.R[1].IDF; iy <= s.R[1].IDL; ++iy)
+      for (i32 ix = s.R[0].IDF; ix <= s.R[0].IDL; ++ix) a(ix, iy, iz) = f(ix, iy, iz);
+}
+
+bool calculates(const StkGridState& s, i32 ix, i32 iy, i32 iz) {
+  return ix >= s.R[0].ISF && ix <= s.R[0].ISL && iy >= s.R[1].ISF && iy <= s.R[1].ISL &&
+         iz >= s.R[2].ISF && iz <= s.R[2].ISL;
+}
+
+// PF with the reference CV (5, 4, 3) on the process that calculates it.
+void pressure(CorrBlock& b, double (*fcor)(i32, i32, i32)) {
+  b.phi(b.c.cas.PhiIdx.IPF).Relax = 0.8f;
+  b.c.solve.calls.stkGMassFlux = [](HcContext&) {};
+  b.c.cur.PhaseMask = kMapFlow;
+  const bool mine = calculates(b.s(), 5, 4, 3);
+  b.c.solver.Set.IxpfZERO = mine ? 5 : 0;
+  b.c.solver.Set.IypfZERO = mine ? 4 : 0;
+  b.c.solver.Set.IzpfZERO = mine ? 3 : 0;
+  b.c.cas.P0 = 2.0f;
+  fill(b.c.les.FCOR, b.s(), fcor);
+  for (StkDirArrays& d : b.c.stkWork.dir) fill(d.ApUG, b.s(), [](i32, i32, i32) { return 1.5; });
+}
+
+TEST(StkCorrMpi, UniformPressureCorrectionRaisesP0OnEveryRank) {
+  CorrBlock b(spec(), {"PF"}, &mpitest::run());
+  const StkArray3<double> pf = b.c.views.F8.column(1);
+  fill(pf, b.s(), [](i32 ix, i32 iy, i32 iz) { return ix + 0.5 * iy - iz; });
+  pressure(b, [](i32, i32, i32) { return 0.25; });
+  b.addCOR(1);
+  EXPECT_EQ(b.c.cas.P0, 2.25f);
+  const StkGridState& s = b.s();
+  for (i32 iz = s.R[2].IPF; iz <= s.R[2].IPL; ++iz)
+    for (i32 iy = s.R[1].IPF; iy <= s.R[1].IPL; ++iy)
+      for (i32 ix = s.R[0].IPF; ix <= s.R[0].IPL; ++ix)
+        ASSERT_EQ(pf(ix, iy, iz), ix + 0.5 * iy - iz) << ix << "," << iy << "," << iz;
+}
+
+TEST(StkCorrMpi, CorrectedVelocitiesMatchTheSerialBlock) {
+  const auto fcor = [](i32 ix, i32 iy, i32 iz) { return std::sin(ix + 2.0 * iy) + 0.3 * iz * iz; };
+  CorrBlock one(spec(), {"UGX", "UGY", "UGZ", "PF"}),
+      par(spec(), {"UGX", "UGY", "UGZ", "PF"}, &mpitest::run());
+  for (CorrBlock* b : {&one, &par}) {
+    pressure(*b, fcor);
+    b->addCOR(4);
+  }
+  EXPECT_EQ(par.c.cas.P0, one.c.cas.P0);
+  const StkGridState& s = par.s();
+  for (i32 k = 1; k <= 4; ++k) {
+    const StkArray3<double> a = par.c.views.F8.column(k), b = one.c.views.F8.column(k);
+    for (i32 iz = s.R[2].IPF; iz <= s.R[2].IPL; ++iz)
+      for (i32 iy = s.R[1].IPF; iy <= s.R[1].IPL; ++iy)
+        for (i32 ix = s.R[0].IPF; ix <= s.R[0].IPL; ++ix)
+          ASSERT_EQ(a(ix, iy, iz), b(ix, iy, iz))
+              << "variable " << k << " at " << ix << "," << iy << "," << iz;
+  }
+}
+
+TEST(StkCorrMpi, NaNCorrectionStopsEveryRank) {
+  CorrBlock b(spec(), {"TG"}, &mpitest::run());
+  b.c.solve.calls.iSWEEP = [](HcContext&) { return 3; };
+  // The stop of a finishing run ends at once, without leaving MPI.
+  b.c.fin = FinishState{true, 777};
+  const StkGridState& s = b.s();
+  fill(b.c.les.FCOR, s, [](i32, i32, i32) { return 1.0; });
+  // The last calculated CV: on the last rank only.
+  if (calculates(s, 7, 6, 5)) b.c.les.FCOR(7, 6, 5) = std::numeric_limits<double>::quiet_NaN();
+  int code = INT_MIN;
+  try {
+    testing::internal::CaptureStdout();
+    b.addCOR(1);
+  } catch (const ft::StopError& e) {
+    code = e.code;
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, 777);
+  if (mpitest::run().MyID == 0) {
+    EXPECT_EQ(b.c.err.StopCode % 256, 9);
+    EXPECT_EQ(b.c.err.ErrorText[1], " Correction NAN detected!");
+    EXPECT_EQ(b.c.err.ErrorText[2], " PHI=TG");
+    EXPECT_EQ(b.c.err.ErrorText[3], "iSWEEP= 3");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The structured correction on the test block: clipping, the cyclic boundary CVs, the
+// pressure level and the velocity corrections of PF, the NaN stop; and the face mass fluxes.
+#include "core/stkCorr.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/minigrid/tests/stkcorrbox.h"
+
+namespace {
+
+using namespace hc;
+using stkitertest::CorrBlock;
+using i32 = std::int32_t;
+
+// 4 x 3 calculated CVs in one Z layer (NX 6, NY 5).
+MgStructSpec flat(bool cyclicX) {
+  MgStructSpec sp;
+  sp.calc = {4, 3, 1};
+  sp.cyclic = {cyclicX, false, false};
+  return sp;
+}
+
+double pattern(i32 ix, i32 iy, i32 iz) {
+  return 0.1 * ix + 0.37 * iy * iy - 0.05 * iz;
+}
+
+// Every held CV of array a from f(ix, iy, iz).
+template <class A, class F>
+void fill(A& a, const StkGridState& s, F f) {
+  for (i32 iz = s.R[2].IDF; iz <= s.R[2].IDL; ++iz)
+    for (i32 iy = s.R[1].IDF; iy <= s.R[1].IDL; ++iy)
+      for (i32 ix = s.R[0].IDF; ix <= s.R[0].IDL; ++ix) a(ix, iy, iz) = f(ix, iy, iz);
+}
+
+TEST(StkAddCOR, ClipsToTheLimitsAndKeepsTheMeasures) {
+  CorrBlock b(flat(false), {"T1"});
+  TPhiInfo& t = b.phi(1);
+  t.MinValue = -1.0;
+  t.MaxValue = 1.5;
+  const StkArray3<double> f = b.c.views.F8.column(1);
+  fill(f, b.s(), [](i32, i32, i32) { return 1.0; });
+  fill(b.c.les.FCOR, b.s(), [](i32, i32, i32) { return 0.25; });
+  b.c.les.FCOR(3, 3, 1) = 0.8;   // past MaxValue
+  b.c.les.FCOR(4, 2, 1) = -2.5;  // past MinValue
+  b.c.les.FCOR(1, 3, 1) = 9.0;   // a boundary CV is not a property CV
+  b.addCOR(1);
+  EXPECT_EQ(f(3, 3, 1), 1.5);
+  EXPECT_EQ(f(4, 2, 1), -1.0);
+  EXPECT_EQ(f(2, 2, 1), 1.25);
+  EXPECT_EQ(f(1, 3, 1), 1.0);
+  EXPECT_EQ(b.c.res.CurMaxPHI, 1.5);
+  EXPECT_EQ(b.c.res.CurMinPHI, -1.0);
+  EXPECT_EQ(b.c.res.CurMaxCor, 2.5);
+}
+
+TEST(StkAddCOR, CyclicBoundaryCVsTakeTheWrapFaceValue) {
+  CorrBlock b(flat(true), {"T1", "UGX"});
+  StkGridState& s = b.s();
+  s.cxp(5) = 0.25f;  // unequal factors, so a swap shows
+  s.cxe(5) = 0.75f;
+  const StkArray3<double> t = b.c.views.F8.column(1), u = b.c.views.F8.column(2);
+  fill(t, s, pattern);
+  fill(u, s, pattern);
+  b.addCOR(1);
+  for (i32 iy = 2; iy <= 4; ++iy) {
+    const double m = pattern(5, iy, 1) * 0.25 + pattern(2, iy, 1) * 0.75;
+    EXPECT_DOUBLE_EQ(t(1, iy, 1), m) << iy;
+    EXPECT_DOUBLE_EQ(t(6, iy, 1), m) << iy;
+    EXPECT_EQ(t(3, iy, 1), pattern(3, iy, 1));
+  }
+  // The velocity along the cyclic direction: face 6 is face 2, face 1 stays.
+  b.addCOR(2);
+  for (i32 iy = 2; iy <= 4; ++iy) {
+    EXPECT_EQ(u(6, iy, 1), pattern(2, iy, 1)) << iy;
+    EXPECT_EQ(u(1, iy, 1), pattern(1, iy, 1)) << iy;
+  }
+}
+
+TEST(StkAddCOR, FreePressureLevelMovesP0) {
+  for (bool free : {true, false}) {
+    CorrBlock b(flat(false), {"UGX", "PF"});
+    b.phi(2).Relax = 0.8f;
+    b.c.loop.sweep.IsPLevelFree = free;
+    b.c.solver.Set.IxpfZERO = 3;
+    b.c.solver.Set.IypfZERO = 3;
+    b.c.solver.Set.IzpfZERO = 1;
+    b.c.cas.P0 = 100.0f;
+    int massFluxes = 0;
+    b.c.solve.calls.stkGMassFlux = [&](HcContext&) { ++massFluxes; };
+    const StkArray3<double> pf = b.c.views.F8.column(2), u = b.c.views.F8.column(1);
+    fill(pf, b.s(), pattern);
+    fill(u, b.s(), pattern);
+    fill(b.c.stkWork.dir[0].ApUG, b.s(), [](i32, i32, i32) { return 3.0; });
+    fill(b.c.les.FCOR, b.s(), [](i32, i32, i32) { return 0.5; });
+    b.addCOR(2);
+    EXPECT_EQ(b.c.cas.P0, free ? 100.5f : 100.0f);
+    EXPECT_EQ(pf(3, 3, 1), free ? pattern(3, 3, 1) : pattern(3, 3, 1) + 0.5 * double{0.8f});
+    EXPECT_EQ(u(4, 3, 1), pattern(4, 3, 1));  // a uniform correction moves no velocity
+    EXPECT_EQ(b.c.res.CurMaxCor, 0.5);
+    EXPECT_EQ(massFluxes, 1);
+  }
+}
+
+TEST(StkAddCOR, PressureCorrectionMovesTheFaceVelocities) {
+  CorrBlock b(flat(true), {"UGX", "UGY", "PF"});
+  b.c.cas.IsPISO = true;
+  b.c.loop.sweep.IsPLevelFree = false;
+  b.c.solve.calls.stkGMassFlux = [](HcContext&) {};
+  b.c.cur.PhaseMask = kMapFlow;
+  const StkGridState& s = b.s();
+  const StkArray3<double> u = b.c.views.F8.column(1), v = b.c.views.F8.column(2);
+  const auto fcor = [](i32 ix, i32 iy, i32) { return ix * ix + 10.0 * iy; };
+  fill(b.c.les.FCOR, s, fcor);
+  fill(b.c.stkWork.dir[0].ApUG, s, [](i32 ix, i32, i32) { return 0.5 * ix; });
+  fill(b.c.stkWork.dir[1].ApUG, s, [](i32, i32, i32) { return 2.0; });
+  b.addCOR(3);
+  const auto& corrX = b.c.stkWork.dir[0].Corr_UG;
+  for (i32 iy = 2; iy <= 4; ++iy) {
+    // Flag 1 (faces 3..5): the CV below, ix - 1.
+    for (i32 ix = 3; ix <= 5; ++ix) {
+      const double e = (fcor(ix - 1, iy, 1) - fcor(ix, iy, 1)) * 0.5 * ix;
+      EXPECT_EQ(u(ix, iy, 1), e) << ix << "," << iy;
+      EXPECT_EQ(corrX(ix, iy, 1), e);
+    }
+    // Flag 2 (the wrap face 2): CV NX - 1.
+    EXPECT_EQ(u(2, iy, 1), (fcor(5, iy, 1) - fcor(2, iy, 1)) * 0.5 * 2) << iy;
+  }
+  // Y is not cyclic: face 2 lies against the boundary CV (flag 0) and is left alone.
+  for (i32 ix = 2; ix <= 5; ++ix) {
+    EXPECT_EQ(v(ix, 2, 1), 0.0);
+    EXPECT_EQ(b.c.stkWork.dir[1].Corr_UG(ix, 2, 1), -5.0);
+    EXPECT_EQ(v(ix, 3, 1), (fcor(ix, 2, 1) - fcor(ix, 3, 1)) * 2.0);
+  }
+}
+
+TEST(StkAddCOR, NaNCorrectionStopsAfterThePass) {
+  CorrBlock b(flat(false), {"UGX", "TG"});
+  b.c.solve.calls.iSWEEP = [](HcContext&) { return 3; };
+  const StkArray3<double> t = b.c.views.F8.column(2);
+  fill(b.c.les.FCOR, b.s(), [](i32, i32, i32) { return 1.0; });
+  b.c.les.FCOR(3, 2, 1) = std::numeric_limits<double>::quiet_NaN();
+  const hctest::Ended e = hctest::run([&] { b.addCOR(2); });
+  EXPECT_EQ(e.code, kErrorStopCode);
+  EXPECT_EQ(e.code % 256, 9);
+  EXPECT_EQ(b.c.err.ErrorText[1], " Correction NAN detected!");
+  EXPECT_EQ(b.c.err.ErrorText[2], " PHI=TG");
+  EXPECT_EQ(b.c.err.ErrorText[3], "iSWEEP= 3");
+  // The NaN is in the field, and the CVs after it were still corrected.
+  EXPECT_TRUE(std::isnan(t(3, 2, 1)));
+  EXPECT_EQ(t(5, 4, 1), 1.0);
+}
+
+TEST(StkAddCOR, MissingMassFluxRoutineStops) {
+  CorrBlock b(flat(false), {"UGX", "PF"});
+  const hctest::Ended e = hctest::run([&] { b.addCOR(2); });
+  EXPECT_NE(e.code, INT_MIN);
+  EXPECT_EQ(b.c.err.ErrorText[2], "stkGMassFlux");
+}
+
+TEST(StkGMassFlux, FlowFacesOfTheAxesWithVelocities) {
+  MgStructSpec sp;
+  sp.calc = {3, 2, 2};
+  sp.solid = {{3, 2, 2}, {3, 2, 2}};
+  CorrBlock b(sp, {"UGX", "UGZ"});
+  std::vector<std::tuple<int, i32, i32, i32, int>> calls;
+  stkGMassFlux(b.c, [&](int axis, int flag) {
+    calls.emplace_back(axis, b.c.cur.ix, b.c.cur.iy, b.c.cur.iz, flag);
+  });
+  // X: 3 x 2 x 2 faces, Z: 3 x 2 x 2; no UGY, so no Y faces.
+  ASSERT_EQ(calls.size(), 24u);
+  EXPECT_EQ(std::get<0>(calls.front()), 1);
+  EXPECT_EQ(std::get<0>(calls.back()), 3);
+  int flow = 0;
+  for (const auto& k : calls) flow += std::get<4>(k);
+  // X: faces 3 and 4 of each row are between calculated CVs (8), less the two beside the
+  // structure CV; Z: face 3 of each column (6), less the one above the structure CV.
+  EXPECT_EQ(flow, 6 + 5);
+}
+
+}  // namespace
