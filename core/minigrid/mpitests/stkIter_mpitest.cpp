@@ -3,6 +3,8 @@
 // there, and the halo iterator walks the receive rectangles of the linked sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -77,6 +79,36 @@ TEST(StkIterMpi, AuxiliaryColumnHalosAreExchanged) {
     for (i32 iy = s.R[1].IPF; iy <= s.R[1].IPL; ++iy)
       for (i32 ix = s.R[0].IPF; ix <= s.R[0].IPL; ++ix)
         ASSERT_EQ(a(ix, iy, iz), b(ix, iy, iz)) << ix << "," << iy << "," << iz;
+}
+
+// With the sub-box switch the transverse indices also run over the halo CVs of linked sides.
+TEST(StkIterMpi, SubBoxFacesReachTheTransverseHalos) {
+  Block par(spec(), &mpitest::run());
+  const StkGridState& s = par.s();
+  const auto extent = [&](int d, bool prop) {
+    return prop ? s.R[d].IPL - s.R[d].IPF + 1 : s.R[d].ISL - s.R[d].ISF + 1;
+  };
+  for (int d = 0; d < 3; ++d)
+    for (bool sub : {false, true}) {
+      std::size_t want = static_cast<std::size_t>(s.R[d].IPL - s.R[d].ISF + 1);
+      for (int t = 0; t < 3; ++t)
+        if (t != d) want *= static_cast<std::size_t>(extent(t, sub));
+      const StkRange& across = s.R[d == 0 ? 1 : 0];
+      std::size_t n = 0;
+      i32 lo = INT32_MAX, hi = INT32_MIN;
+      stkForEachFace(
+          s, par.c.cur, d + 1, kMapFlow,
+          [&](int) {
+            ++n;
+            const i32 t = d == 0 ? par.c.cur.iy : par.c.cur.ix;  // a transverse index
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
+          },
+          sub);
+      EXPECT_EQ(n, want) << "direction " << d << (sub ? " sub-box" : "");
+      EXPECT_EQ(lo, sub ? across.IPF : across.ISF);
+      EXPECT_EQ(hi, sub ? across.IPL : across.ISL);
+    }
 }
 
 TEST(StkIterMpi, HaloCVsOfTheLinkedSidesInOrder) {
