@@ -6,33 +6,18 @@
 
 #include <vector>
 
+#include "bench/stkbench.h"
 #include "core/acContext.h"
 #include "core/stkAccess.h"
 #include "core/stkGrid.h"
 
 namespace {
 
-constexpr std::int32_t kN = 102;  // 100 calculated CVs and two boundary CVs per direction
+using stkbench::kN;
 
-struct Setup {
-  hc::HcContext c;
-  hc::StkGridState s;
-  cf::Array3<double> phi, res;
+struct Setup : stkbench::Block {
+  cf::Array3<double> phi = array<double>(), res = array<double>();
   Setup() {
-    cf::KidMain& m = c.cas.Main;
-    m.NX = m.NY = m.NZ = kN;
-    m.NoFMat = 1;
-    hc::stkSetSerialRanges(c);
-    hc::stkAllocGrid(c, s);
-    for (cf::Array1<float>* a : {&s.g.dx, &s.g.dy, &s.g.dz})
-      for (float& v : a->span()) v = 0.01f;
-    for (cf::Array1<float>* a : {&s.g.x, &s.g.y, &s.g.z})
-      for (std::int32_t i = 1; i <= kN; ++i) (*a)(i) = 0.01f * static_cast<float>(i);
-    for (auto& v : s.g.MatF.span()) v = 1;
-    s.g.MatF(50, 50, 50) = 0;
-    hc::stkCalcGeometry(s, c.cas.Patches);
-    phi = cf::Array3<double>({1, 1, 1}, {kN, kN, kN});
-    res = cf::Array3<double>({1, 1, 1}, {kN, kN, kN});
     double v = 0;
     for (double& p : phi.span()) p = (v += 0.001);
   }

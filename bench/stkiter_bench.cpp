@@ -5,6 +5,7 @@
 // hand-written loop.
 #include <benchmark/benchmark.h>
 
+#include "bench/stkbench.h"
 #include "core/acContext.h"
 #include "core/stkAccess.h"
 #include "core/stkGrid.h"
@@ -12,28 +13,10 @@
 
 namespace {
 
-constexpr std::int32_t kN = 102;  // 100 calculated CVs and two boundary CVs per direction
+using stkbench::kN;
 
-struct Setup {
-  hc::HcContext c;
-  hc::StkGridState s;
-  cf::Array3<double> Aw, Ae;
-  Setup() {
-    cf::KidMain& m = c.cas.Main;
-    m.NX = m.NY = m.NZ = kN;
-    m.NoFMat = 1;
-    hc::stkSetSerialRanges(c);
-    hc::stkAllocGrid(c, s);
-    for (cf::Array1<float>* a : {&s.g.dx, &s.g.dy, &s.g.dz})
-      for (float& v : a->span()) v = 0.01f;
-    for (cf::Array1<float>* a : {&s.g.x, &s.g.y, &s.g.z})
-      for (std::int32_t i = 1; i <= kN; ++i) (*a)(i) = 0.01f * static_cast<float>(i);
-    for (auto& v : s.g.MatF.span()) v = 1;
-    s.g.MatF(50, 50, 50) = 0;
-    hc::stkCalcGeometry(s, c.cas.Patches);
-    Aw = cf::Array3<double>({1, 1, 1}, {kN, kN, kN});
-    Ae = cf::Array3<double>({1, 1, 1}, {kN, kN, kN});
-  }
+struct Setup : stkbench::Block {
+  cf::Array3<double> Aw = array<double>(), Ae = array<double>();
 };
 
 Setup& setup() {

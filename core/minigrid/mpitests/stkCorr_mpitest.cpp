@@ -15,28 +15,11 @@
 namespace {
 
 using namespace hc;
+using stkitertest::calculates;
 using stkitertest::CorrBlock;
+using stkitertest::fillHeld;
+using stkitertest::splitSpec;
 using i32 = std::int32_t;
-
-MgStructSpec spec() {
-  MgStructSpec sp;
-  sp.calc = {6, 5, 4};
-  sp.width = {0.5f, 0.25f, 1.0f};
-  sp.solid = {{4, 3, 2}, {4, 3, 2}};
-  return sp;
-}
-
-template <class A, class F>
-void fill(A& a, const StkGridState& s, F f) {
-  for (i32 iz = s.R[2].IDF; iz <= s.R[2].IDL; ++iz)
-    for (i32 iy = s.R[1].IDF; iy <= s.R[1].IDL; ++iy)
-      for (i32 ix = s.R[0].IDF; ix <= s.R[0].IDL; ++ix) a(ix, iy, iz) = f(ix, iy, iz);
-}
-
-bool calculates(const StkGridState& s, i32 ix, i32 iy, i32 iz) {
-  return ix >= s.R[0].ISF && ix <= s.R[0].ISL && iy >= s.R[1].ISF && iy <= s.R[1].ISL &&
-         iz >= s.R[2].ISF && iz <= s.R[2].ISL;
-}
 
 // PF with the reference CV (5, 4, 3) on the process that calculates it.
 void pressure(CorrBlock& b, double (*fcor)(i32, i32, i32)) {
@@ -48,14 +31,15 @@ void pressure(CorrBlock& b, double (*fcor)(i32, i32, i32)) {
   b.c.solver.Set.IypfZERO = mine ? 4 : 0;
   b.c.solver.Set.IzpfZERO = mine ? 3 : 0;
   b.c.cas.P0 = 2.0f;
-  fill(b.c.les.FCOR, b.s(), fcor);
-  for (StkDirArrays& d : b.c.stkWork.dir) fill(d.ApUG, b.s(), [](i32, i32, i32) { return 1.5; });
+  fillHeld(b.c.les.FCOR, b.s(), fcor);
+  for (StkDirArrays& d : b.c.stkWork.dir)
+    fillHeld(d.ApUG, b.s(), [](i32, i32, i32) { return 1.5; });
 }
 
 TEST(StkCorrMpi, UniformPressureCorrectionRaisesP0OnEveryRank) {
-  CorrBlock b(spec(), {"PF"}, &mpitest::run());
+  CorrBlock b(splitSpec(), {"PF"}, &mpitest::run());
   const StkArray3<double> pf = b.c.views.F8.column(1);
-  fill(pf, b.s(), [](i32 ix, i32 iy, i32 iz) { return ix + 0.5 * iy - iz; });
+  fillHeld(pf, b.s(), [](i32 ix, i32 iy, i32 iz) { return ix + 0.5 * iy - iz; });
   pressure(b, [](i32, i32, i32) { return 0.25; });
   b.addCOR(1);
   EXPECT_EQ(b.c.cas.P0, 2.25f);
@@ -68,8 +52,8 @@ TEST(StkCorrMpi, UniformPressureCorrectionRaisesP0OnEveryRank) {
 
 TEST(StkCorrMpi, CorrectedVelocitiesMatchTheSerialBlock) {
   const auto fcor = [](i32 ix, i32 iy, i32 iz) { return std::sin(ix + 2.0 * iy) + 0.3 * iz * iz; };
-  CorrBlock one(spec(), {"UGX", "UGY", "UGZ", "PF"}),
-      par(spec(), {"UGX", "UGY", "UGZ", "PF"}, &mpitest::run());
+  CorrBlock one(splitSpec(), {"UGX", "UGY", "UGZ", "PF"}),
+      par(splitSpec(), {"UGX", "UGY", "UGZ", "PF"}, &mpitest::run());
   for (CorrBlock* b : {&one, &par}) {
     pressure(*b, fcor);
     b->addCOR(4);
@@ -87,12 +71,12 @@ TEST(StkCorrMpi, CorrectedVelocitiesMatchTheSerialBlock) {
 }
 
 TEST(StkCorrMpi, NaNCorrectionStopsEveryRank) {
-  CorrBlock b(spec(), {"TG"}, &mpitest::run());
+  CorrBlock b(splitSpec(), {"TG"}, &mpitest::run());
   b.c.solve.calls.iSWEEP = [](HcContext&) { return 3; };
   // The stop of a finishing run ends at once, without leaving MPI.
   b.c.fin = FinishState{true, 777};
   const StkGridState& s = b.s();
-  fill(b.c.les.FCOR, s, [](i32, i32, i32) { return 1.0; });
+  fillHeld(b.c.les.FCOR, s, [](i32, i32, i32) { return 1.0; });
   // The last calculated CV: on the last rank only.
   if (calculates(s, 7, 6, 5)) b.c.les.FCOR(7, 6, 5) = std::numeric_limits<double>::quiet_NaN();
   int code = INT_MIN;

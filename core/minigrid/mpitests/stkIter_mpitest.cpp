@@ -18,15 +18,8 @@ namespace {
 
 using namespace hc;
 using stkitertest::Block;
+using stkitertest::splitSpec;
 using i32 = std::int32_t;
-
-MgStructSpec spec() {
-  MgStructSpec sp;
-  sp.calc = {6, 5, 4};
-  sp.width = {0.5f, 0.25f, 1.0f};
-  sp.solid = {{5, 3, 2}, {5, 4, 3}};
-  return sp;
-}
 
 // A field whose one-sided differences differ from the central ones.
 double curved(double x, double y, double z) {
@@ -34,7 +27,7 @@ double curved(double x, double y, double z) {
 }
 
 TEST(StkIterMpi, GradientHalosHoldTheNeighboursValues) {
-  Block one(spec(), nullptr, 1), par(spec(), &mpitest::run(), 1);
+  Block one(splitSpec(), nullptr, 1), par(splitSpec(), &mpitest::run(), 1);
   for (Block* b : {&one, &par}) {
     b->field(1, curved);
     stkCalcGradField(b->c, 1);
@@ -59,7 +52,7 @@ TEST(StkIterMpi, GradientHalosHoldTheNeighboursValues) {
 }
 
 TEST(StkIterMpi, AuxiliaryColumnHalosAreExchanged) {
-  Block one(spec()), par(spec(), &mpitest::run());
+  Block one(splitSpec()), par(splitSpec(), &mpitest::run());
   for (Block* b : {&one, &par}) {
     StkTable4R4& aux = b->c.marr.s.stAUX;
     const StkGridState& s = b->s();
@@ -83,7 +76,7 @@ TEST(StkIterMpi, AuxiliaryColumnHalosAreExchanged) {
 
 // With the sub-box switch the transverse indices also run over the halo CVs of linked sides.
 TEST(StkIterMpi, SubBoxFacesReachTheTransverseHalos) {
-  Block par(spec(), &mpitest::run());
+  Block par(splitSpec(), &mpitest::run());
   const StkGridState& s = par.s();
   const auto extent = [&](int d, bool prop) {
     return prop ? s.R[d].IPL - s.R[d].IPF + 1 : s.R[d].ISL - s.R[d].ISF + 1;
@@ -112,7 +105,7 @@ TEST(StkIterMpi, SubBoxFacesReachTheTransverseHalos) {
 }
 
 TEST(StkIterMpi, HaloCVsOfTheLinkedSidesInOrder) {
-  Block par(spec(), &mpitest::run());
+  Block par(splitSpec(), &mpitest::run());
   const StkSplit& sp = par.c.split;
   std::string order;
   std::vector<stkitertest::Visit> seen;
@@ -139,9 +132,7 @@ TEST(StkIterMpi, HaloCVsOfTheLinkedSidesInOrder) {
   // Every visited CV is a halo CV: held, outside the calculated CVs.
   const StkGridState& s = par.s();
   for (const auto& [ix, iy, iz] : seen) {
-    const bool calc = ix >= s.R[0].ISF && ix <= s.R[0].ISL && iy >= s.R[1].ISF &&
-                      iy <= s.R[1].ISL && iz >= s.R[2].ISF && iz <= s.R[2].ISL;
-    EXPECT_FALSE(calc) << ix << "," << iy << "," << iz;
+    EXPECT_FALSE(stkitertest::calculates(s, ix, iy, iz)) << ix << "," << iy << "," << iz;
   }
 }
 

@@ -16,6 +16,7 @@ namespace {
 
 using namespace hc;
 using stkitertest::CorrBlock;
+using stkitertest::fillHeld;
 using i32 = std::int32_t;
 
 // 4 x 3 calculated CVs in one Z layer (NX 6, NY 5).
@@ -30,22 +31,14 @@ double pattern(i32 ix, i32 iy, i32 iz) {
   return 0.1 * ix + 0.37 * iy * iy - 0.05 * iz;
 }
 
-// Every held CV of array a from f(ix, iy, iz).
-template <class A, class F>
-void fill(A& a, const StkGridState& s, F f) {
-  for (i32 iz = s.R[2].IDF; iz <= s.R[2].IDL; ++iz)
-    for (i32 iy = s.R[1].IDF; iy <= s.R[1].IDL; ++iy)
-      for (i32 ix = s.R[0].IDF; ix <= s.R[0].IDL; ++ix) a(ix, iy, iz) = f(ix, iy, iz);
-}
-
 TEST(StkAddCOR, ClipsToTheLimitsAndKeepsTheMeasures) {
   CorrBlock b(flat(false), {"T1"});
   TPhiInfo& t = b.phi(1);
   t.MinValue = -1.0;
   t.MaxValue = 1.5;
   const StkArray3<double> f = b.c.views.F8.column(1);
-  fill(f, b.s(), [](i32, i32, i32) { return 1.0; });
-  fill(b.c.les.FCOR, b.s(), [](i32, i32, i32) { return 0.25; });
+  fillHeld(f, b.s(), [](i32, i32, i32) { return 1.0; });
+  fillHeld(b.c.les.FCOR, b.s(), [](i32, i32, i32) { return 0.25; });
   b.c.les.FCOR(3, 3, 1) = 0.8;   // past MaxValue
   b.c.les.FCOR(4, 2, 1) = -2.5;  // past MinValue
   b.c.les.FCOR(1, 3, 1) = 9.0;   // a boundary CV is not a property CV
@@ -65,8 +58,8 @@ TEST(StkAddCOR, CyclicBoundaryCVsTakeTheWrapFaceValue) {
   s.cxp(5) = 0.25f;  // unequal factors, so a swap shows
   s.cxe(5) = 0.75f;
   const StkArray3<double> t = b.c.views.F8.column(1), u = b.c.views.F8.column(2);
-  fill(t, s, pattern);
-  fill(u, s, pattern);
+  fillHeld(t, s, pattern);
+  fillHeld(u, s, pattern);
   b.addCOR(1);
   for (i32 iy = 2; iy <= 4; ++iy) {
     const double m = pattern(5, iy, 1) * 0.25 + pattern(2, iy, 1) * 0.75;
@@ -94,10 +87,10 @@ TEST(StkAddCOR, FreePressureLevelMovesP0) {
     int massFluxes = 0;
     b.c.solve.calls.stkGMassFlux = [&](HcContext&) { ++massFluxes; };
     const StkArray3<double> pf = b.c.views.F8.column(2), u = b.c.views.F8.column(1);
-    fill(pf, b.s(), pattern);
-    fill(u, b.s(), pattern);
-    fill(b.c.stkWork.dir[0].ApUG, b.s(), [](i32, i32, i32) { return 3.0; });
-    fill(b.c.les.FCOR, b.s(), [](i32, i32, i32) { return 0.5; });
+    fillHeld(pf, b.s(), pattern);
+    fillHeld(u, b.s(), pattern);
+    fillHeld(b.c.stkWork.dir[0].ApUG, b.s(), [](i32, i32, i32) { return 3.0; });
+    fillHeld(b.c.les.FCOR, b.s(), [](i32, i32, i32) { return 0.5; });
     b.addCOR(2);
     EXPECT_EQ(b.c.cas.P0, free ? 100.5f : 100.0f);
     EXPECT_EQ(pf(3, 3, 1), free ? pattern(3, 3, 1) : pattern(3, 3, 1) + 0.5 * double{0.8f});
@@ -116,9 +109,9 @@ TEST(StkAddCOR, PressureCorrectionMovesTheFaceVelocities) {
   const StkGridState& s = b.s();
   const StkArray3<double> u = b.c.views.F8.column(1), v = b.c.views.F8.column(2);
   const auto fcor = [](i32 ix, i32 iy, i32) { return ix * ix + 10.0 * iy; };
-  fill(b.c.les.FCOR, s, fcor);
-  fill(b.c.stkWork.dir[0].ApUG, s, [](i32 ix, i32, i32) { return 0.5 * ix; });
-  fill(b.c.stkWork.dir[1].ApUG, s, [](i32, i32, i32) { return 2.0; });
+  fillHeld(b.c.les.FCOR, s, fcor);
+  fillHeld(b.c.stkWork.dir[0].ApUG, s, [](i32 ix, i32, i32) { return 0.5 * ix; });
+  fillHeld(b.c.stkWork.dir[1].ApUG, s, [](i32, i32, i32) { return 2.0; });
   b.addCOR(3);
   const auto& corrX = b.c.stkWork.dir[0].Corr_UG;
   for (i32 iy = 2; iy <= 4; ++iy) {
@@ -143,7 +136,7 @@ TEST(StkAddCOR, NaNCorrectionStopsAfterThePass) {
   CorrBlock b(flat(false), {"UGX", "TG"});
   b.c.solve.calls.iSWEEP = [](HcContext&) { return 3; };
   const StkArray3<double> t = b.c.views.F8.column(2);
-  fill(b.c.les.FCOR, b.s(), [](i32, i32, i32) { return 1.0; });
+  fillHeld(b.c.les.FCOR, b.s(), [](i32, i32, i32) { return 1.0; });
   b.c.les.FCOR(3, 2, 1) = std::numeric_limits<double>::quiet_NaN();
   const hctest::Ended e = hctest::run([&] { b.addCOR(2); });
   EXPECT_EQ(e.code, kErrorStopCode);

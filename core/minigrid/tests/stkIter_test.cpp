@@ -41,80 +41,49 @@ std::vector<FaceCall> faces(Block& b, int d, i32 mask) {
   return calls;
 }
 
+// The calls on the cyclic 4 x 3 block (NX 6, NY 5): the main pass over faces 3..5 of rows 2..4
+// with flag inner(ix, iy), then the wrap face of each row: once with flag 2 when wraps(iy), else
+// with flag 0 at index 2 and again at index 5.
+template <class Inner, class Wraps>
+std::vector<FaceCall> cyclicCalls(Inner inner, Wraps wraps) {
+  std::vector<FaceCall> v;
+  for (i32 iy = 2; iy <= 4; ++iy)
+    for (i32 ix = 3; ix <= 5; ++ix) v.emplace_back(ix, iy, 1, inner(ix, iy));
+  for (i32 iy = 2; iy <= 4; ++iy) {
+    if (wraps(iy)) {
+      v.emplace_back(2, iy, 1, 2);
+    } else {
+      v.emplace_back(2, iy, 1, 0);
+      v.emplace_back(5, iy, 1, 0);
+    }
+  }
+  return v;
+}
+
 TEST(StkForEachFace, CyclicWrapFaceTable) {
+  const auto all = [](i32, i32) { return 1; };
+  const auto always = [](i32) { return true; };
   struct Case {
     const char* name;
     MgCVBox solid;
     i32 mask;
     std::vector<FaceCall> want;
   };
-  // Main pass: faces 3..5 of each row (face i between CV i-1 and i); then the wrap face at 2,
-  // between CV 5 and CV 2, row by row.
   const std::vector<Case> cases = {
-      {"all flow",
-       {},
-       kMapFlow,
-       {{3, 2, 1, 1},
-        {4, 2, 1, 1},
-        {5, 2, 1, 1},
-        {3, 3, 1, 1},
-        {4, 3, 1, 1},
-        {5, 3, 1, 1},
-        {3, 4, 1, 1},
-        {4, 4, 1, 1},
-        {5, 4, 1, 1},
-        {2, 2, 1, 2},
-        {2, 3, 1, 2},
-        {2, 4, 1, 2}}},
+      {"all flow", {}, kMapFlow, cyclicCalls(all, always)},
       {"wrap CV 5 of row 3 is structure",
        {{5, 3, 1}, {5, 3, 1}},
        kMapFlow,
-       {{3, 2, 1, 1},
-        {4, 2, 1, 1},
-        {5, 2, 1, 1},
-        {3, 3, 1, 1},
-        {4, 3, 1, 1},
-        {5, 3, 1, 0},
-        {3, 4, 1, 1},
-        {4, 4, 1, 1},
-        {5, 4, 1, 1},
-        {2, 2, 1, 2},
-        {2, 3, 1, 0},
-        {5, 3, 1, 0},
-        {2, 4, 1, 2}}},
+       cyclicCalls([](i32 ix, i32 iy) { return ix == 5 && iy == 3 ? 0 : 1; },
+                   [](i32 iy) { return iy != 3; })},
       {"structure CV selected by the mask",
        {{5, 3, 1}, {5, 3, 1}},
        kMapFlow | kMapStruct,
-       {{3, 2, 1, 1},
-        {4, 2, 1, 1},
-        {5, 2, 1, 1},
-        {3, 3, 1, 1},
-        {4, 3, 1, 1},
-        {5, 3, 1, 1},
-        {3, 4, 1, 1},
-        {4, 4, 1, 1},
-        {5, 4, 1, 1},
-        {2, 2, 1, 2},
-        {2, 3, 1, 2},
-        {2, 4, 1, 2}}},
+       cyclicCalls(all, always)},
       {"wrap CV 2 of row 2 is structure, structure mask",
        {{2, 2, 1}, {2, 2, 1}},
        kMapStruct,
-       {{3, 2, 1, 0},
-        {4, 2, 1, 0},
-        {5, 2, 1, 0},
-        {3, 3, 1, 0},
-        {4, 3, 1, 0},
-        {5, 3, 1, 0},
-        {3, 4, 1, 0},
-        {4, 4, 1, 0},
-        {5, 4, 1, 0},
-        {2, 2, 1, 0},
-        {5, 2, 1, 0},
-        {2, 3, 1, 0},
-        {5, 3, 1, 0},
-        {2, 4, 1, 0},
-        {5, 4, 1, 0}}},
+       cyclicCalls([](i32, i32) { return 0; }, [](i32) { return false; })},
   };
   for (const Case& k : cases) {
     Block b(flat(true, k.solid));

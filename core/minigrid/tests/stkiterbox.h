@@ -50,4 +50,29 @@ struct Block {
   Visit at() const { return {c.cur.ix, c.cur.iy, c.cur.iz}; }
 };
 
+// Every held CV of array a (any array addressed by ix, iy, iz) from f(ix, iy, iz).
+template <class A, class F>
+void fillHeld(A& a, const hc::StkGridState& s, F f) {
+  for (std::int32_t iz = s.R[2].IDF; iz <= s.R[2].IDL; ++iz)
+    for (std::int32_t iy = s.R[1].IDF; iy <= s.R[1].IDL; ++iy)
+      for (std::int32_t ix = s.R[0].IDF; ix <= s.R[0].IDL; ++ix) a(ix, iy, iz) = f(ix, iy, iz);
+}
+
+// Whether this process calculates the CV.
+inline bool calculates(const hc::StkGridState& s, std::int32_t ix, std::int32_t iy,
+                       std::int32_t iz) {
+  return ix >= s.R[0].ISF && ix <= s.R[0].ISL && iy >= s.R[1].ISF && iy <= s.R[1].ISL &&
+         iz >= s.R[2].ISF && iz <= s.R[2].ISL;
+}
+
+// The block the split tests cut over the ranks: 6 x 5 x 4 calculated CVs of unequal widths with
+// a structure CV.
+inline hc::MgStructSpec splitSpec() {
+  hc::MgStructSpec sp;
+  sp.calc = {6, 5, 4};
+  sp.width = {0.5f, 0.25f, 1.0f};
+  sp.solid = {{4, 3, 2}, {4, 3, 2}};
+  return sp;
+}
+
 }  // namespace stkitertest
