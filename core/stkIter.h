@@ -75,6 +75,37 @@ inline StkArray3<float> view(cf::Array3<float>& a) {
   return {a.span().data(), {a.lo(0), a.lo(1), a.lo(2)}, {a.hi(0), a.hi(1), a.hi(2)}};
 }
 
+// stkForEachFace along direction A (0 X, 1 Y, 2 Z), each direction its own loop so the
+// neighbour's distance in the arrays is known at compile time along X.
+template <int A, class F>
+void faces(const StkGridState& s, AcCurrent& cur, std::int32_t mask, F& routine, bool subbox) {
+  if (s.N(A) == 1) return;
+  std::array<std::int32_t, 3> lo = subbox ? propLo(s) : calcLo(s);
+  std::array<std::int32_t, 3> hi = subbox ? propHi(s) : calcHi(s);
+  lo[A] = s.R[A].ISF;
+  hi[A] = s.R[A].IPL;
+  const bool cyclic = s.IsCycleBC[A];
+  if (cyclic && lo[A] == 2) lo[A] = 3;
+  const std::int32_t* map = s.mapcv.span().data();
+  const std::ptrdiff_t st = A == 0 ? 1 : stride(s, A);
+  box(s, cur, lo, hi, [&](std::ptrdiff_t p) {
+    routine((map[p] & mask) != 0 && (map[p - st] & mask) != 0 ? 1 : 0);
+  });
+  if (!cyclic) return;
+  const std::int32_t n = s.N(A);
+  lo[A] = hi[A] = 2;
+  const std::ptrdiff_t wrap = st * (n - 3);  // from CV 2 to CV N-1
+  box(s, cur, lo, hi, [&](std::ptrdiff_t p) {
+    if ((map[p] & mask) != 0 && (map[p + wrap] & mask) != 0) {
+      routine(2);
+      return;
+    }
+    routine(0);
+    index(cur, A) = n - 1;
+    routine(0);
+  });
+}
+
 }  // namespace stkiter
 
 // Whether a selector takes a CV with flag word map.
@@ -109,32 +140,19 @@ inline std::int32_t stkKindMask(std::int32_t kind, std::int32_t mask) {
 template <class F>
 void stkForEachFace(const StkGridState& s, AcCurrent& cur, int d, std::int32_t mask, F&& routine,
                     bool subbox = false) {
-  const int a = d - 1;
-  if (a < 0 || a > 2 || s.N(a) == 1) return;
-  std::array<std::int32_t, 3> lo = subbox ? stkiter::propLo(s) : stkiter::calcLo(s);
-  std::array<std::int32_t, 3> hi = subbox ? stkiter::propHi(s) : stkiter::calcHi(s);
-  lo[a] = s.R[a].ISF;
-  hi[a] = s.R[a].IPL;
-  const bool cyclic = s.IsCycleBC[a];
-  if (cyclic && lo[a] == 2) lo[a] = 3;
-  const std::int32_t* map = s.mapcv.span().data();
-  const std::ptrdiff_t st = stkiter::stride(s, a);
-  stkiter::box(s, cur, lo, hi, [&](std::ptrdiff_t p) {
-    routine((map[p] & mask) != 0 && (map[p - st] & mask) != 0 ? 1 : 0);
-  });
-  if (!cyclic) return;
-  const std::int32_t n = s.N(a);
-  lo[a] = hi[a] = 2;
-  const std::ptrdiff_t wrap = st * (n - 3);  // from CV 2 to CV N-1
-  stkiter::box(s, cur, lo, hi, [&](std::ptrdiff_t p) {
-    if ((map[p] & mask) != 0 && (map[p + wrap] & mask) != 0) {
-      routine(2);
-      return;
-    }
-    routine(0);
-    stkiter::index(cur, a) = n - 1;
-    routine(0);
-  });
+  switch (d) {
+    case 1:
+      stkiter::faces<0>(s, cur, mask, routine, subbox);
+      break;
+    case 2:
+      stkiter::faces<1>(s, cur, mask, routine, subbox);
+      break;
+    case 3:
+      stkiter::faces<2>(s, cur, mask, routine, subbox);
+      break;
+    default:
+      break;
+  }
 }
 
 // The velocity faces of direction d: the normal index over IUdF..IUdL, the other two over the
