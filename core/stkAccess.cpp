@@ -21,14 +21,12 @@ T heldvalue(const StkArray3<T>& a, std::int32_t ix, std::int32_t iy, std::int32_
 
 }  // namespace
 
-float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, const AcCurrent& cur,
-                              StkMixState& m) {
+float acMixtureMolarMass(const AcModel& sp, const std::array<float, kMaxConc>& Y, AcMixState& m) {
   const std::int32_t n = std::min(sp.ConcCount, kMaxConc);
   float sum = 0;
   std::array<float, kMaxConc> q{};
   for (std::int32_t k = 0; k < n; ++k) {
-    const float y = static_cast<float>(stkF8(F8, cur.ix, cur.iy, cur.iz, sp.ConcPhi[k]));
-    q[k] = y / sp.ConcMolW[k];
+    q[k] = Y[k] / sp.ConcMolW[k];
     sum += q[k];
   }
   if (sum == 0) {  // no species: nothing to divide by
@@ -41,22 +39,46 @@ float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, co
   return m.MixMolW;
 }
 
-float stkCalcMixtureProps(HcContext& c, const AcModel& sp, StkMixState& m, const TVariant& v) {
+void acSetMixPropArgs(const AcCase& cas, const AcModel& sp, const std::array<float, kMaxConc>& Y,
+                      float T, float P, MixPropArgs& a) {
+  a.T0 = cas.T0;
+  a.P0 = cas.P0;
+  a.Y.fill(0);
+  if (sp.IsConc)
+    for (std::int32_t k = 0; k < std::min(sp.ConcCount, kMaxConc); ++k) a.Y[k] = Y[k];
+  a.T = T;
+  a.P = P;
+}
+
+namespace {
+
+// The mass fractions of the species at the CV.
+std::array<float, kMaxConc> cvfractions(const StkArray4<double>& F8, const AcModel& sp,
+                                        const AcCurrent& cur) {
+  std::array<float, kMaxConc> Y{};
+  for (std::int32_t k = 0; k < std::min(sp.ConcCount, kMaxConc); ++k)
+    Y[k] = static_cast<float>(stkF8(F8, cur.ix, cur.iy, cur.iz, sp.ConcPhi[k]));
+  return Y;
+}
+
+}  // namespace
+
+float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, const AcCurrent& cur,
+                              StkMixState& m) {
+  return acMixtureMolarMass(sp, cvfractions(F8, sp, cur), m);
+}
+
+float stkCalcMixtureProps(HcContext& c, const AcModel& sp, const TVariant& v) {
   if (v.kind == cf::VariantKind::Exter || v.kind == cf::VariantKind::Inter) {
     const AcCurrent& cur = c.cur;
     const StkArray4<double>& F8 = c.views.F8;
     const AcPhiIndex& idx = c.cas.PhiIdx;
-    MixPropArgs& a = m.args;
-    a.T0 = c.cas.T0;
-    a.P0 = c.cas.P0;
-    a.Y.fill(0);
-    if (sp.IsConc)
-      for (std::int32_t k = 0; k < std::min(sp.ConcCount, kMaxConc); ++k)
-        a.Y[k] = static_cast<float>(stkF8(F8, cur.ix, cur.iy, cur.iz, sp.ConcPhi[k]));
-    a.T = idx.ITG != 0   ? static_cast<float>(stkF8(F8, cur.ix, cur.iy, cur.iz, idx.ITG))
-          : idx.IHG != 0 ? heldvalue(c.views.TTG, cur.ix, cur.iy, cur.iz)
-                         : 0.0f;
-    a.P = idx.IPF != 0 ? static_cast<float>(stkF8(F8, cur.ix, cur.iy, cur.iz, idx.IPF)) : 0.0f;
+    const float T = idx.ITG != 0   ? static_cast<float>(stkF8(F8, cur.ix, cur.iy, cur.iz, idx.ITG))
+                    : idx.IHG != 0 ? heldvalue(c.views.TTG, cur.ix, cur.iy, cur.iz)
+                                   : 0.0f;
+    const float P =
+        idx.IPF != 0 ? static_cast<float>(stkF8(F8, cur.ix, cur.iy, cur.iz, idx.IPF)) : 0.0f;
+    acSetMixPropArgs(c.cas, sp, cvfractions(F8, sp, cur), T, P, c.matprop.acPropArgs);
   }
   return acGetVariantValue(c, v);
 }

@@ -257,20 +257,30 @@ struct MixPropArgs {
   std::array<float, kMaxConc> Y{};
 };
 
-// The mixture at the CV last evaluated.
-struct StkMixState {
+// The mixture at the CV (or unstructured cell) last evaluated.
+struct AcMixState {
   std::array<float, kMaxConc> ConcMolFrac{};
   float MixMolW = 0;
-  MixPropArgs args;
 };
+using StkMixState = AcMixState;
+
+// The molar mass of the mixture of the species mass fractions Y (the first ConcCount used),
+// 1 / sum(Y/M) in single precision, with the mole fractions into m.ConcMolFrac. Without
+// species the sum is 0 and the result 0 (no division). Both grid kinds use it.
+float acMixtureMolarMass(const AcModel& sp, const std::array<float, kMaxConc>& Y, AcMixState& m);
+// The argument block of a cell: the reference values of the case, the cell's temperature and
+// pressure, and its mass fractions (all eight 0 without species).
+void acSetMixPropArgs(const AcCase& cas, const AcModel& sp, const std::array<float, kMaxConc>& Y,
+                      float T, float P, MixPropArgs& a);
 
 // The molar mass of the mixture at the current CV, 1 / sum(Y/M), with the mole fractions into
 // m.ConcMolFrac. Without species the sum is 0 and the result 0 (no division).
 float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, const AcCurrent& cur,
                               StkMixState& m);
-// The value of the variant at the current CV; for Ext and Int variants the argument block is
-// filled first (reference values, mass fractions, temperature, pressure).
-float stkCalcMixtureProps(HcContext& c, const AcModel& sp, StkMixState& m, const TVariant& v);
+// The value of the variant at the current CV; for Ext and Int variants the argument block of
+// the property routines (c.matprop.acPropArgs) is filled first (reference values, mass
+// fractions, temperature, pressure).
+float stkCalcMixtureProps(HcContext& c, const AcModel& sp, const TVariant& v);
 
 // ---- the CV of the debug traces
 // -------------------------------------------------------------------
