@@ -577,6 +577,7 @@ namespace {
 
 constexpr int kMsgNoVelocity = 123;
 constexpr int kMsgNegativeRelax = 151;
+constexpr int kMsgWilkeNoTG = 448;
 
 }  // namespace
 
@@ -631,6 +632,9 @@ void acCheckModel(HcContext& c) {
   // 7. The pressure correction is not relaxed by a negative factor (a NaN passes).
   if (x.IPF != 0 && s.PhiINFO(x.IPF).Relax < 0.0f)
     acError(c, acMsg(c.msg, kMsgNegativeRelax), s.PhiINFO(x.IPF).Name, " ");
+
+  // 8. The ideal-gas mixture density of byWILKE reads the gas temperature.
+  if (m.ConcModel == 2 && x.ITG == 0) acError(c, acMsg(c.msg, kMsgWilkeNoTG), " ", " ");
 }
 
 }  // namespace hc

@@ -149,6 +149,7 @@
 445# Three-level
 446# Upwind density
 447# Interpolated density
+448# PropConcModel byWILKE needs the variable TG
 461# VTK file not written, not listed in the series:
 463# NoOutTime must be at least 1
 480# SPKT Krylov solver failed
