@@ -122,6 +122,15 @@ struct AcRunSettings {
   bool IsVofSubStep = false;
 };
 
+// The known-constant flags of the flow-property update: set once every flow material gives the
+// property as a constant and its array is filled; while set the array is not filled again.
+struct AcFlowPropFlags {
+  bool IsConstDens = false;
+  bool IsConstVisc = false;
+  bool IsConstCP = false;
+  bool IsConstCond = false;
+};
+
 // Two or three time levels of one field: acBeforeTime copies the current values into the old
 // level, after shifting the old level into the old-old level in a three-level run (or always,
 // for a history value of three levels). The field owners register their levels.
@@ -166,8 +175,8 @@ struct AcRun {
   double SumSweepIter = 0;
   std::int32_t MaxCicsamIter = 0, MinCicsamIter = 10000;
   double SumCicsamIter = 0;
-  // The flow-property update's computed-once flags, cleared at the start of each loop.
-  std::array<bool, 4> IsFlowPropDone{};
+  // The flow-property update's known-constant flags, cleared at the start of each loop.
+  AcFlowPropFlags IsFlowPropDone;
   // The position in the species list while the species are solved (1-based; 0 outside).
   std::int32_t iConcPos = 0;
   AcSweepFlags sweep;
