@@ -37,7 +37,8 @@ enum class Tab { CoCP, CoHH, Aux };
 // The species values of one cell.
 using Species = std::array<float, kMaxConc>;
 
-// The unstructured grid: the cells IpCVF..IpCVL, halo cells included, each made current in turn.
+// The unstructured grid: the cells IpCVF..IpCVL the arrays are allocated over (halo cells
+// included), each made current in turn.
 struct UskCells {
   HcContext& c;
   AcUskModelArrays& a;
@@ -49,7 +50,7 @@ struct UskCells {
   // f() for each cell of flow material m, or of any flow material when m is 0.
   template <class F>
   void each(std::int32_t m, F&& f) {
-    for (std::int32_t i = g.IpCVF; i <= g.IpCVL; ++i) {
+    for (std::int32_t i = c.uskr.IpCVF; i <= c.uskr.IpCVL; ++i) {
       const std::int32_t mat = g.usmatf(i);
       if (m == 0 ? mat == 0 : mat != m) continue;
       cell = i;
@@ -82,8 +83,8 @@ struct UskCells {
   }
 };
 
-// The structured grid: the calculated CVs of the sub-domain whose flag word has bit 0 clear,
-// each made current in turn.
+// The structured grid: the property CVs of the sub-domain (calculated CVs and linked halos)
+// whose flag word has bit 0 clear, each made current in turn.
 struct StkCVs {
   HcContext& c;
   AcStkModelArrays& a;
@@ -94,9 +95,9 @@ struct StkCVs {
 
   template <class F>
   void each(std::int32_t m, F&& f) {
-    for (std::int32_t k = s.R[2].ISF; k <= s.R[2].ISL; ++k)
-      for (std::int32_t j = s.R[1].ISF; j <= s.R[1].ISL; ++j)
-        for (std::int32_t i = s.R[0].ISF; i <= s.R[0].ISL; ++i) {
+    for (std::int32_t k = s.R[2].IPF; k <= s.R[2].IPL; ++k)
+      for (std::int32_t j = s.R[1].IPF; j <= s.R[1].IPL; ++j)
+        for (std::int32_t i = s.R[0].IPF; i <= s.R[0].IPL; ++i) {
           if ((s.mapcv(i, j, k) & kMapEmpty) != 0) continue;
           const std::int32_t mat = s.g.MatF(i, j, k);
           if (m == 0 ? mat == 0 : mat != m) continue;

@@ -1,6 +1,6 @@
 // The flow-property update and the gas properties computed rather than filled, on both grid
 // kinds (usk the unstructured twin over the cells IpCVF..IpCVL, halo cells included; stk the
-// structured twin over the calculated CVs of the sub-domain whose flag word has bit 0 clear):
+// structured twin over the property CVs of the sub-domain whose flag word has bit 0 clear):
 //
 // - acCalcFlowProp, called by the run loops at every sweep start and before the first time
 //   step: the enthalpy step, density and viscosity, heat capacity and enthalpy, conductivity,

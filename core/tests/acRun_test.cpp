@@ -619,4 +619,29 @@ TEST(AcRunCase, ProfilingReport) {
   }
 }
 
+// Each loop clears the known-constant flags of the property update before it first calls the
+// update, so a second run fills every property again.
+TEST(AcRunCase, FlowPropFlagsClearedAtStart) {
+  for (const bool steady : {true, false}) {
+    Loop t({"UGX"}, steady);
+    t.err["UGX"] = {0.0f};
+    t.c.tgrid.dTime = 0.1;
+    t.c.tgrid.RunEndTime = 100.0;
+    t.c.tgrid.TimeNextRes = 1e10;
+    t.special("MaxTimeStep", std::int32_t{2});
+    t.c.cas.IsFlowMat = true;
+    t.c.loop.IsFlowPropDone = {true, true, true, true};
+    std::vector<bool> anySet;
+    t.c.loop.calls.calcFlowProp = [&](HcContext& cc) {
+      AcFlowPropFlags& f = cc.loop.IsFlowPropDone;
+      anySet.push_back(f.IsConstDens || f.IsConstVisc || f.IsConstCP || f.IsConstCond);
+      f = {true, true, true, true};
+    };
+    t.run();
+    ASSERT_GE(anySet.size(), 2u) << steady;
+    EXPECT_FALSE(anySet[0]) << steady;
+    EXPECT_TRUE(anySet[1]) << steady;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The flow-property update on the test grids of both kinds split over 1, 2 and 4 ranks: every
-// cell a process visits (own and halo cells of the unstructured grid, the calculated CVs of the
+// cell a process visits (own and halo cells of the unstructured grid, the property CVs of the
 // structured sub-domain) gets the properties of its material and of its own variables, and the
 // collective species check of each material passes on every process together.
 #include <gtest/gtest.h>

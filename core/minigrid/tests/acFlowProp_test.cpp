@@ -299,6 +299,44 @@ TEST_P(FlowProp, OneSpeciesAndByConc) {
   }
 }
 
+// The argument record the bound routine of the test reads.
+const MixPropArgs* gArgs = nullptr;
+// A species viscosity bound as a routine: T + P / 1000 + Y(1) / 10, relative values.
+void viscosityRoutine(float& value) {
+  value = gArgs->T + gArgs->P / 1000.0f + gArgs->Y[0] / 10.0f;
+}
+
+// A species property bound to a routine sees the cell's TG and PF (relative to T0 and P0) and
+// its mass fractions: with one species the mixture viscosity is that value in every cell.
+TEST_P(FlowProp, SpeciesRoutineSeesTheCell) {
+  Case t(GetParam(), {"PF", "TG", "C1"});
+  TVariant routine;
+  routine.kind = cf::VariantKind::Exter;
+  routine.fn = &viscosityRoutine;
+  t.props(Case::both("MolW.C1", 28, 28) + Case::both("Cond.C1", 1, 1) +
+          std::vector<Prop>{{1, "DinVisc.C1", routine}, {2, "DinVisc.C1", routine}});
+  gArgs = &t.c.matprop.acPropArgs;
+  t.c.model.ConcModel = 2;
+  t.c.cas.T0 = 300;
+  t.c.cas.P0 = 1e5f;
+  double k = 0;
+  for (const At& a : t.flow) {
+    t.phi(a, 1) = 2000 + 1000 * k;  // PF
+    t.phi(a, 2) = 5 + k;            // TG
+    t.phi(a, 3) = 1;
+    ++k;
+  }
+  t.usk ? uskCalcMixtureRhoNu(t.c) : stkCalcMixtureRhoNu(t.c);
+  for (const At& a : t.flow) {
+    const float want =
+        static_cast<float>(t.phi(a, 2)) + static_cast<float>(t.phi(a, 1)) / 1000.0f + 0.1f;
+    ASSERT_FLOAT_EQ(t.at(kNuG, a) * t.at(kRhoG, a), want);
+  }
+  EXPECT_EQ(gArgs->T0, 300.0f);
+  EXPECT_EQ(gArgs->P0, 1e5f);
+  gArgs = nullptr;
+}
+
 // BetaP of byWILKE is Mmix / 8314 / (T0 + TG) (T0 alone at TG 0); BetaT and BetaP without a
 // mixture model are the properties; byCONC weighs "BetaT." + species, a missing one stops.
 TEST_P(FlowProp, ExpansionAndCompressibility) {

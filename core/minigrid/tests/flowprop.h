@@ -92,11 +92,15 @@ struct Case {
       s.refine = false;
       s.solid = true;
       hc::mgUnstructBox(c, s);
+      c.uskr.IpCVF = c.ugrid.grid.IpCVF;
+      c.uskr.IpCVL = c.ugrid.grid.IpCVL;
     } else {
       hc::MgStructSpec s;
-      s.calc = {4, 3, 2};
+      s.calc = {4, 4, 2};
       s.width = {0.25f, 1.0f, 1.0f};
-      s.solid = {{2, 2, 3}, {5, 4, 3}};
+      s.solid = {{2, 2, 3}, {5, 5, 3}};
+      if (run.NoProc == 2) s.NoSD = {2, 1, 1};
+      if (run.NoProc == 4) s.NoSD = {2, 2, 1};
       hc::mgStructBox(c, s);
     }
     c.cas.IsUnstructured = usk;
@@ -228,9 +232,9 @@ struct Case {
       return;
     }
     hc::StkGridState& s = c.stk;
-    for (i32 iz = s.R[2].ISF; iz <= s.R[2].ISL; ++iz)
-      for (i32 iy = s.R[1].ISF; iy <= s.R[1].ISL; ++iy)
-        for (i32 ix = s.R[0].ISF; ix <= s.R[0].ISL; ++ix) {
+    for (i32 iz = s.R[2].IPF; iz <= s.R[2].IPL; ++iz)
+      for (i32 iy = s.R[1].IPF; iy <= s.R[1].IPL; ++iy)
+        for (i32 ix = s.R[0].IPF; ix <= s.R[0].IPL; ++ix) {
           const At a{0, ix, iy, iz};
           if (s.g.MatF(ix, iy, iz) == 0) {
             solid.push_back(a);
