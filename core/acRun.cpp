@@ -9,6 +9,7 @@
 #include "core/acContext.h"
 #include "core/acControl.h"
 #include "core/acError.h"
+#include "core/acFlowProp.h"
 #include "core/acIO.h"
 #include "core/acMain.h"
 #include "core/acScheme.h"
@@ -245,6 +246,7 @@ AcRunCalls acDefaultRunCalls() {
     c.cas.PhiINFO(i).IsSolvedEarly = true;
     c.cas.PhiINFO(j).IsSolvedEarly = true;
   };
+  k.calcFlowProp = [](HcContext& c) { acCalcFlowProp(c); };
   k.calcUserEvent = [](HcContext& c, std::int32_t bit) { acCalcUserEvent(c, bit); };
   k.writeUserSensors = [](HcContext& c, std::int32_t step) { acWriteUserSensors(c, step); };
   k.pollCommands = [](HcContext& c) { return acPollCommands(c); };

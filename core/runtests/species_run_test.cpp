@@ -1,7 +1,8 @@
 // The heated cavity with the species C1 and C3, compiled by casebuild: the start-up moves the
 // reference enthalpies and the DH coefficients of the species from their digits to the
-// concentration positions exactly once, and hydrocore runs the case to its end serially and on
-// two processes.
+// concentration positions exactly once. The water gives no species heat capacity "CP.C1", so
+// hydrocore stops at the first property update, serially and on two processes, naming the
+// property and the material.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -42,8 +43,16 @@ TEST(SpeciesCase, StartUpMovesSpeciesDataOnce) {
     EXPECT_EQ(c.fields.F8.n, 6);
   }
 
-  EXPECT_EQ(s.run(kHydrocore, {"species.kid"}).status, 0);
-  EXPECT_EQ(s.run(kHydrocore, {"species.kid", "-p:"}, 2).status, 0);
+  for (const int ranks : {0, 2}) {
+    const Ran r =
+        s.run(kHydrocore, ranks > 0 ? Lines{"species.kid", "-p:"} : Lines{"species.kid"}, ranks);
+    EXPECT_EQ(r.status, 9) << ranks;
+    Lines want = hctest::startBanner();
+    want.push_back("C1");
+    if (ranks > 0) want.push_back("MaxError =     2 ErrorProcID =     0");
+    want.insert(want.end(), {"C105 CP.C1", "C106 \"Water\""});
+    EXPECT_EQ(r.out, want) << ranks;
+  }
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ MonY = 0.05
 [Properties]
 PROP("Water.Dens") = 1000
 PROP("Water.Visc") = 1.0E-6
+! the heat capacity and the thermal conductivity of the water
+PROP("Water.CP") = 4180
+PROP("Water.Cond") = 0.6
 [Patches]
 ! a flow domain of water; the hot wall is the face at X = 0, the cold wall the face at X = L
 Box = Domain(10, Water)

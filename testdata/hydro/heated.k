@@ -48,6 +48,9 @@ MonY = 0.05
 ! water, with the kinematic viscosity Nu that makes Re = Ulid * L / Nu = 100
 PROP("Water.Dens") = 1000
 PROP("Water.Visc") = Nu
+! the heat capacity and the thermal conductivity of the water
+PROP("Water.CP") = 4180
+PROP("Water.Cond") = 0.6
 [Patches]
 ! a flow domain of water; the lid is the wall face at Y = L (type 3: a wall boundary surface)
 Box = Domain(10, Water)
