@@ -105,7 +105,18 @@ void coPropStmt(const CoStmt& s, CoPropWork& w) {
   CoDiag& d = w.d;
   CoProps& p = w.p;
   const std::string arg = ft::trimr(s.argtext);
-  const std::size_t dot = arg.rfind('.');
+  // The material part ends at the last dot whose left part names a material, so that a property
+  // name may hold dots of its own (the species heat capacity "CP.C1" of "Water.CP.C1"); where no
+  // left part names one, at the last dot, and the finding below names the unknown material.
+  std::size_t dot = arg.rfind('.');
+  for (std::size_t p = dot; p != std::string::npos && p > 0; p = arg.rfind('.', p - 1)) {
+    const std::string m = coCut(arg.substr(0, p), kVarNameWidth);
+    if (coFindName(w.names.fmat, m, d.tools.os) != 0 ||
+        coFindName(w.names.smat, m, d.tools.os) != 0) {
+      dot = p;
+      break;
+    }
+  }
   const std::string property =
       dot == std::string::npos ? std::string() : coCut(arg.substr(dot + 1), kVarNameWidth);
   // a blank property name could never be looked up, and each one would take a name of its own

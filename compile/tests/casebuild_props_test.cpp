@@ -114,17 +114,18 @@ TEST(CasebuildProps, CaseWideSettings) {
 
 TEST(CasebuildProps, EntriesOfFlowAndStructureMaterials) {
   Sandbox sb("props_entries");
-  const Lines kid =
-      compileok(sb, props(kWater + "S = PATCH(S, 8, 0, 0, 0, 1, 1, 1, Steel)\n"
-                                   "L = PATCH(L, 10, 0, 0, 0, 1, 1, 1, LongMaterialName1234)\n"
-                                   "D = PATCH(D, 10, 0, 0, 0, 1, 1, 1, A.B)\n",
-                          // arguments that differ in letter case only: one material, one name;
-                          // a material part is compared by its first 16 characters; an argument
-                          // splits at its last dot; other statements are passed over
-                          "PROP(\"Water.Dens\") = 1000\nPROP(\"WATER.dens\") = 998\n"
-                          "PROP(\"Steel.Cond\") = Const(50)\n"
-                          "PROP(\"LongMaterialName5678.Dens\") = 2\nPROP(\"A.B.Dens\") = 3\n"
-                          "Other(\"Water.Dens\") = 1\nP0 = 1\n"));
+  const Lines kid = compileok(
+      sb,
+      props(kWater + "S = PATCH(S, 8, 0, 0, 0, 1, 1, 1, Steel)\n"
+                     "L = PATCH(L, 10, 0, 0, 0, 1, 1, 1, LongMaterialName1234)\n"
+                     "D = PATCH(D, 10, 0, 0, 0, 1, 1, 1, A.B)\n",
+            // arguments that differ in letter case only: one material, one name;
+            // a material part is compared by its first 16 characters; an argument
+            // splits at its last dot that ends a material name; other statements are passed over
+            "PROP(\"Water.Dens\") = 1000\nPROP(\"WATER.dens\") = 998\n"
+            "PROP(\"Steel.Cond\") = Const(50)\n"
+            "PROP(\"LongMaterialName5678.Dens\") = 2\nPROP(\"A.B.Dens\") = 3\n"
+            "Other(\"Water.Dens\") = 1\nP0 = 1\n"));
   EXPECT_EQ(cbtest::section(kid, "[FLOW MATERIALS]"),
             (Lines{"[FLOW MATERIALS]", "NAME,1,\"Water\"", "NAME,2,\"LongMaterialName\"",
                    "NAME,3,\"A.B\""}));
@@ -140,6 +141,24 @@ TEST(CasebuildProps, EntriesOfFlowAndStructureMaterials) {
                   entry(4, 2, 1, "2.00000"),
                   entry(5, 3, 1, "3.00000")}));
   EXPECT_EQ(counts(kid), (Lines{"NOFMAT,0,3", "NOSMAT,0,1", "NOPROPERTY,0,5", "NOPROPNAME,0,2"}));
+}
+
+// A property name may hold dots: the argument splits where its left part names a material, so
+// "Water.CP.C1" is the property "CP.C1" of Water, while "A.B.Dens" is still "Dens" of A.B.
+TEST(CasebuildProps, PropertyNameWithDots) {
+  Sandbox sb("props_dots");
+  const Lines kid = compileok(
+      sb,
+      props(kWater + "D = PATCH(D, 10, 0, 0, 0, 1, 1, 1, A.B)\n",
+            "PROP(\"Water.CP.C1\") = 5\nPROP(\"A.B.Dens\") = 3\nPROP(\"A.B.Relax.Dens\") = 1\n"));
+  EXPECT_EQ(cbtest::section(kid, "[PROPERTIES]"),
+            join({{"[PROPERTIES]", "P0,0,0.00000", "T0,0,0.00000", "DELTMIN,0,1.00000",
+                   "PROPNAME,1,\"CP.C1\""},
+                  entry(1, 1, 1, "5.00000"),
+                  {"PROPNAME,2,\"Dens\""},
+                  entry(2, 2, 2, "3.00000"),
+                  {"PROPNAME,3,\"Relax.Dens\""},
+                  entry(3, 2, 3, "1.00000")}));
 }
 
 // The database entries come first and the property names are numbered over both; a block is
