@@ -1,8 +1,7 @@
 // The heated cavity with the species C1 and C3, compiled by casebuild: the start-up moves the
 // reference enthalpies and the DH coefficients of the species from their digits to the
-// concentration positions exactly once. The water gives no species heat capacity "CP.C1", so
-// hydrocore stops at the first property update, serially and on two processes, naming the
-// property and the material.
+// concentration positions exactly once, and hydrocore runs the case, whose water gives the
+// species heat capacities "CP.C1" and "CP.C3", to its end serially and on two processes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -37,22 +36,14 @@ TEST(SpeciesCase, StartUpMovesSpeciesDataOnce) {
     ASSERT_EQ(cas.VBound(2).IPHI, cas.PhiIdx.ITG);
     EXPECT_EQ(cas.DH_BC(2), (std::array<float, 8>{0.5f, -2.5f, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(c.model.ConcCount, 2);
-    // No material defines CP.C1 or CP.C3: the species get enthalpy tables as well.
+    // The species' heat capacities are constants: a heat-capacity table, no enthalpy table.
     EXPECT_TRUE(c.marr.reg.has("CoCP"));
-    EXPECT_TRUE(c.marr.reg.has("CoHH"));
+    EXPECT_FALSE(c.marr.reg.has("CoHH"));
     EXPECT_EQ(c.fields.F8.n, 6);
   }
 
-  for (const int ranks : {0, 2}) {
-    const Ran r =
-        s.run(kHydrocore, ranks > 0 ? Lines{"species.kid", "-p:"} : Lines{"species.kid"}, ranks);
-    EXPECT_EQ(r.status, 9) << ranks;
-    Lines want = hctest::startBanner();
-    want.push_back("C1");
-    if (ranks > 0) want.push_back("MaxError =     2 ErrorProcID =     0");
-    want.insert(want.end(), {"C105 CP.C1", "C106 \"Water\""});
-    EXPECT_EQ(r.out, want) << ranks;
-  }
+  EXPECT_EQ(s.run(kHydrocore, {"species.kid"}).status, 0);
+  EXPECT_EQ(s.run(kHydrocore, {"species.kid", "-p:"}, 2).status, 0);
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ MonY = 0.05
 ! water, with the kinematic viscosity Nu that makes Re = Ulid * L / Nu = 100
 PROP("Water.Dens") = 1000
 PROP("Water.Visc") = Nu
+! the heat capacity and conductivity TG needs, and the heat capacities of the two species
+PROP("Water.CP") = 4180
+PROP("Water.Cond") = 0.6
+PROP("Water.CP.C1") = 1000
+PROP("Water.CP.C3") = 2000
 H0G.C1 = 100
 H0G.C3 = 300
 [Patches]
