@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "casefile/phivar.h"
 #include "core/acBcast.h"
@@ -22,6 +23,7 @@ namespace hc {
 namespace {
 
 constexpr int kMsgIndexBounds = 25;
+constexpr int kMsgRelaxZero = 449;
 // The catalogue texts of the convection schemes 1..9.
 constexpr int kMsgScheme[] = {77, 78, 145, 146, 160, 164, 165, 181, 182};
 
@@ -108,10 +110,31 @@ void setfield(HcContext& c, const PhiKey& k, TPhiInfo& r) {
   std::visit(Set{c, k, r}, k.field);
 }
 
+// A relaxation factor of exactly 0 would divide the diagonal by zero: it is refused (message
+// 449 with the name and the .kid line of the factor) for every variable but the pressure
+// correction PF, whose factor only multiplies its correction. relaxLine holds the line of each
+// variable's factor (0 when the section gives none).
+void checkrelax(HcContext& c, const std::vector<std::int32_t>& relaxLine) {
+  const AcCase& s = c.cas;
+  for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i) {
+    const TPhiInfo& p = s.PhiINFO(i);
+    const std::int32_t line = relaxLine[static_cast<std::size_t>(i - 1)];
+    if (line == 0 || p.Relax != 0.0f) continue;
+    std::string name = ft::trimr(p.Name);
+    std::string upper = name;
+    ft::toupper(upper, c.tools.os);
+    if (upper == "PF") continue;
+    c.kid.LineNo = line;
+    acError(c, acMsg(c.msg, kMsgRelaxZero), name, " ", true);
+    return;
+  }
+}
+
 // Process 0: the lines of the section into the table. A line that is none of the keys is
 // left alone.
 void readsection(HcContext& c) {
   AcCase& s = c.cas;
+  std::vector<std::int32_t> relaxLine(static_cast<std::size_t>(s.PhiINFO.size()), 0);
   acKidFindSection(c, cf::kSectionPHI);
   while (acKidNextLine(c)) {
     if (acReadVariantArray(c, "Init", s.PhiINIT.e)) continue;
@@ -119,9 +142,13 @@ void readsection(HcContext& c) {
       std::int32_t i = 0;
       if (!acKidGetItemIndex(c, k.key, s.PhiINFO.size(), i)) continue;
       if (i > 0) setfield(c, k, s.PhiINFO(i));
+      if (i > 0 && k.key == "Relax") relaxLine[static_cast<std::size_t>(i - 1)] = c.kid.LineNo;
       break;
     }
   }
+  const std::int32_t lineNo = c.kid.LineNo;
+  checkrelax(c, relaxLine);
+  c.kid.LineNo = lineNo;
 }
 
 // Every process: the record from process 0, field group by field group.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,34 @@ TEST(AcReadPHIVariables, FaultyKeyLinesAreMessage25) {
   EXPECT_EQ(ends.c.cas.PhiINFO(1).Phase, 6);
   EXPECT_EQ(ends.c.cas.PhiINFO(1).TypeDiff, 1);
   EXPECT_EQ(ends.c.cas.PhiINFO(1).FVESheme, 9);
+}
+
+// A relaxation factor of exactly 0 stops a serial run with message 449, the variable's name and
+// the .kid line of the factor, also when the factor comes before the name; PF may have 0 (its
+// factor only multiplies its correction), and a factor the section does not give is never 0.
+TEST(AcReadPHIVariables, RelaxZeroIsMessage449ExceptForPF) {
+  struct Case {
+    const char* lines;
+    const char* name;
+    int line;
+  };
+  const Case refused[] = {
+      {"NAME,1,\"PF\"\nNAME,2,\"UGX\"\nRELAX,2,0.\n", "UGX", 4},
+      {"RELAX,1,0.0\nNAME,1,\"T1\"\nNAME,2,\"PF\"\n", "T1", 2},
+      {"NAME,1,\"UGX\"\nRELAX,1,0.5\nNAME,2,\"TG\"\nRELAX,2,0.\n", "TG", 5},
+  };
+  for (const Case& k : refused) {
+    PhiCase t(k.lines, "NOPHI,0,2\n");
+    const hctest::Ended e = hctest::run([&] { t.read(); });
+    EXPECT_EQ(e.code, 777) << k.lines;
+    char head[32];
+    std::snprintf(head, sizeof head, "C1 ,Line(KID)= %5d", k.line);
+    EXPECT_EQ(e.console, (Lines{head, "C449", k.name})) << k.lines;
+  }
+  PhiCase pf("NAME,1,\"pf\"\nRELAX,1,0.\nNAME,2,\"UGX\"\nRELAX,2,-0.5\n", "NOPHI,0,2\n");
+  pf.read();
+  EXPECT_EQ(pf.c.cas.PhiINFO(1).Relax, 0.0f);
+  EXPECT_EQ(pf.c.cas.PhiINFO(2).Relax, -0.5f);
 }
 
 // A case with the volume fraction stops (the free-surface model is not there yet); a case

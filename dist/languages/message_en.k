@@ -150,6 +150,7 @@
 446# Upwind density
 447# Interpolated density
 448# PropConcModel byWILKE needs the variable TG
+449# Relax = 0 is not allowed for variable
 461# VTK file not written, not listed in the series:
 463# NoOutTime must be at least 1
 480# SPKT Krylov solver failed
