@@ -28,6 +28,7 @@
 #include "core/acSolvers.h"
 #include "core/acTimeGrid.h"
 #include "core/acVTK.h"
+#include "core/stkAsm.h"
 #include "core/stkGrid.h"
 #include "core/uskLES.h"
 #include "core/uskService.h"
@@ -96,6 +97,7 @@ struct HcContext {
   StkWorkArrays stkWork;         // coefficient and work arrays of the structured equations
   StkLES les;                    // the structured system the linear solvers read
   UskLES ules;                   // the unstructured system the linear solvers read
+  StkAsmState stkAsm;            // the structured assembly of the variable being solved
   MonitorLink link;              // monitor link and run-control files (process 0)
   AcSolverSet solver;            // [Solver] settings, time step and three-level weights
   AcSolvers lsolv;               // the linear solvers: registry, names in use, back-ends

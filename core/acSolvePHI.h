@@ -6,7 +6,8 @@
 // solves, the periodic-temperature steps and the unstructured list routines live in modules
 // built later: the sequence reaches them through AcSolveCalls. A call left empty stops the run
 // when reached, naming the routine (Solver message 420); its module (or a test) fills it. The
-// loop numbers read 0 and the profiler keeps no timers while theirs are empty.
+// structured assembly is there already (core/stkAsm.h). The loop numbers read 0 and the
+// profiler keeps no timers while theirs are empty.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "core/acCore.h"
 #include "core/acHG.h"
+#include "core/stkAsm.h"
 
 namespace hc {
 
@@ -23,7 +25,8 @@ struct HcContext;
 void stkAddCOR(HcContext& c);
 
 struct AcSolveCalls {
-  std::function<void(HcContext&)> uskPrepareFVE, stkPrepareFVE;
+  std::function<void(HcContext&)> uskPrepareFVE;
+  std::function<void(HcContext&)> stkPrepareFVE = hc::stkPrepareFVE;  // core/stkAsm.h
   std::function<void(HcContext&)> uskAddCOR;
   std::function<void(HcContext&)> stkAddCOR = hc::stkAddCOR;  // core/stkCorr.h
   // The structured face mass fluxes of every axis (stkGMassFlux with the face routine) and the

@@ -1,0 +1,630 @@
+#include "core/stkAsm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/acContext.h"
+#include "core/acError.h"
+#include "core/acIO.h"
+#include "core/acMatProp.h"
+#include "core/acSolvers.h"
+#include "core/stkDiffCoef.h"
+#include "core/stkFlux.h"
+#include "core/stkIter.h"
+#include "ftools/atString.h"
+#include "parall/mpReduce.h"
+
+namespace hc {
+
+namespace {
+
+using i32 = std::int32_t;
+using Idx = std::ptrdiff_t;
+
+bool isIndex(i32 i, i32 idx) {
+  return idx != 0 && i == idx;
+}
+
+double* raw(cf::Array3<double>& a) {
+  return a.span().data();
+}
+
+void zero(cf::Array3<double>& a) {
+  std::fill(a.span().begin(), a.span().end(), 0.0);
+}
+void zero(const StkArray3<double>& a) {
+  if (a.data != nullptr) std::fill(a.data, a.data + a.size(), 0.0);
+}
+
+// The velocity component (1 X, 2 Y, 3 Z) a variable is, 0 for any other.
+int velocityAxis(const AcPhiIndex& x, i32 iphi) {
+  if (isIndex(iphi, x.IUGX)) return 1;
+  if (isIndex(iphi, x.IUGY)) return 2;
+  if (isIndex(iphi, x.IUGZ)) return 3;
+  return 0;
+}
+
+bool isSolvedPhi(const AcCase& cas, i32 iphi) {
+  return iphi != 0 && cas.PhiINFO(iphi).Solved;
+}
+
+// The species column of a variable: its place in the species list, 0 when it is none.
+i32 speciesColumn(const AcModel& m, i32 iphi) {
+  if (!m.IsConc) return 0;
+  for (i32 k = 0; k < m.ConcCount; ++k)
+    if (m.ConcPhi[static_cast<std::size_t>(k)] == iphi) return k + 1;
+  return 0;
+}
+
+// Column 1 of stAUX = the structure density "Dens".
+void fillStructDensity(HcContext& c) {
+  std::int32_t allConst = 0;
+  stkCalcMatPropCol(c, "S", "Dens", c.marr.s.stAUX, 1, allConst);
+}
+
+// The residual measures of the current variable over its free CVs: the largest value, the sums
+// of the residual and the CV of the largest residual (the first in loop order wins a tie).
+struct ResidualScan {
+  TResidual& r;
+  i32 at[3] = {0, 0, 0};
+  explicit ResidualScan(TResidual& res) : r(res) {
+    r.CurMaxRes = r.CurTotRes = r.CurSumRes = r.CurRefMaxCor = 0.0;
+  }
+  void add(double phi, double rp, bool inLimits, i32 ix, i32 iy, i32 iz) {
+    r.CurRefMaxCor = std::max(r.CurRefMaxCor, std::abs(phi));
+    if (inLimits) r.CurTotRes += std::abs(rp);
+    r.CurSumRes += rp;
+    if (std::abs(rp) > r.CurMaxRes) {
+      r.CurMaxRes = std::abs(rp);
+      at[0] = ix;
+      at[1] = iy;
+      at[2] = iz;
+    }
+  }
+  // Hands the CV of the largest residual to the residual record.
+  void keep(HcContext& c, const StkGridState& s) const {
+    r.ResMaxCell = at[0] == 0 ? 0 : static_cast<i32>(stkLinearIndex(s, at[0], at[1], at[2]));
+    if (c.stkAsm.calls.stkKeepMaxResCell) c.stkAsm.calls.stkKeepMaxResCell(c, at[0], at[1], at[2]);
+  }
+};
+
+// Calls f(ix, iy, iz, p) for every CV of the variable's range, iz outermost, p its position in
+// the arrays over the held CVs.
+template <class F>
+void forSolveRange(const StkGridState& s, const StkLES& L, F&& f) {
+  for (i32 iz = L.SolveF[2]; iz <= L.SolveL[2]; ++iz)
+    for (i32 iy = L.SolveF[1]; iy <= L.SolveL[1]; ++iy) {
+      const Idx row = s.held(0, iy, iz);
+      for (i32 ix = L.SolveF[0]; ix <= L.SolveL[0]; ++ix) f(ix, iy, iz, row + ix);
+    }
+}
+
+// Calls f(ix, iy, iz, p) for every calculated CV of the sub-domain.
+template <class F>
+void forCalcCVs(const StkGridState& s, F&& f) {
+  for (i32 iz = s.R[2].ISF; iz <= s.R[2].ISL; ++iz)
+    for (i32 iy = s.R[1].ISF; iy <= s.R[1].ISL; ++iy) {
+      const Idx row = s.held(0, iy, iz);
+      for (i32 ix = s.R[0].ISF; ix <= s.R[0].ISL; ++ix) f(ix, iy, iz, row + ix);
+    }
+}
+
+// AP += a, RP += a·(target − φ) at position p.
+void addAtCV(HcContext& c, Idx p, double a, double target, double phi) {
+  const double s = a * (target - phi);
+  c.les.Ap.data[p] += a;
+  c.les.Rp.data[p] += s;
+  c.res.CurRefTotRes += std::abs(s);
+}
+
+// The NaN stop of the right-hand side.
+void stopOnNaN(HcContext& c, i32 ix, i32 iy, i32 iz) {
+  const std::string name = ft::trimr(c.solve.CurPHI->Name);
+  acError(c, " RP NAN detected! PHI=" + name, "iSWEEP= " + std::to_string(c.loop.iSweep),
+          "ix,iy,iz= " + std::to_string(ix) + " " + std::to_string(iy) + " " + std::to_string(iz));
+}
+
+// The time term of the velocity component of axis d in every flow CV.
+void velocityTimeTerm(HcContext& c) {
+  const StkGridState& s = c.stk;
+  const AcStkModelArrays& m = c.marr.s;
+  const double dt = c.tgrid.dTime;
+  const double Cold = c.solver.A, Cold2 = c.solver.B;
+  const bool three = c.model.TemporalSheme == 2;
+  forCalcCVs(s, [&](i32 ix, i32 iy, i32 iz, Idx p) {
+    if ((s.mapcv.span()[static_cast<std::size_t>(p)] & kMapFlow) == 0) return;
+    c.cur.ix = ix;
+    c.cur.iy = iy;
+    c.cur.iz = iz;
+    const std::size_t q = static_cast<std::size_t>(p);
+    const double V = s.volume.span()[q];
+    const double a1 =
+        double{m.RhoGold.span()[q]} * (three ? Cold : 1.0) * V * m.PorousOld.span()[q] / dt;
+    if (!three) {
+      stkAddStagTimeTerm(c, a1);
+      return;
+    }
+    const double a2 = double{m.RhoGold_2.span()[q]} * Cold2 * V * m.PorousOld_2.span()[q] / dt;
+    stkAddStagTimeTerm3(c, a1, a2);
+  });
+}
+
+// The time term of any other variable with LTrans, by PhaseMode.
+void scalarTimeTerm(HcContext& c) {
+  const StkGridState& s = c.stk;
+  AcStkModelArrays& m = c.marr.s;
+  const i32 mode = c.stkAsm.PhaseMode;
+  const double dt = c.tgrid.dTime;
+  const double Cold = c.solver.A, Cold2 = c.solver.B, Cp = c.solver.AmB;
+  const bool three = c.model.TemporalSheme == 2;
+  const StkArray3<double> F = c.fields.F8.view().column(c.solve.iCurPHI);
+  const StkArray3<double> Fo = c.fields.F8OLD.view().column(c.solve.iCurPHI);
+  const double* Fo2 = three ? c.fields.F8OLD_2.view().column(c.solve.iCurPHI).data : nullptr;
+  if (mode == 2) fillStructDensity(c);
+  const float* aux = mode == 2 ? c.marr.s.stAUX.view().column(1).data : nullptr;
+  const i32 want = mode == 0 ? 0 : mode == 1 ? kMapFlow : kMapStruct;
+  forCalcCVs(s, [&](i32, i32, i32, Idx p) {
+    const std::size_t q = static_cast<std::size_t>(p);
+    const i32 map = s.mapcv.span()[q];
+    if (mode == 0 ? (map & kMapEmpty) != 0 : (map & want) == 0) return;
+    const double V = s.volume.span()[q];
+    const double phi = F.data[p], old = Fo.data[p];
+    const double old2 = three ? Fo2[p] : 0.0;
+    double a, target;
+    if (mode == 1) {
+      if (!three) {
+        a = double{m.RhoGold.span()[q]} * m.PorousOld.span()[q] * V / dt;
+        target = old;
+      } else {
+        const double C = double{m.RhoGold.span()[q]} * Cold * m.PorousOld.span()[q];
+        const double E = double{m.RhoGold_2.span()[q]} * Cold2 * m.PorousOld_2.span()[q];
+        a = V / dt * (C - E);
+        target = (C * old - E * old2) / (C - E);
+      }
+    } else {
+      const double w = mode == 2 ? double{aux[p]} * (1.0 - m.Porous.span()[q]) : 1.0;
+      a = w * V / dt * (three ? Cp : 1.0);
+      target = three ? (Cold * old - Cold2 * old2) / Cp : old;
+    }
+    addAtCV(c, p, a, target, phi);
+  });
+}
+
+// The CV of the pinned pressure reference, when this process holds it.
+bool holdsPin(const StkLES& L, const cf::KidSolver& k) {
+  const i32 at[3] = {k.IxpfZERO, k.IypfZERO, k.IzpfZERO};
+  if (at[0] == 0) return false;
+  for (int d = 0; d < 3; ++d)
+    if (at[d] < L.IDF[d] || at[d] > L.IDL[d]) return false;
+  return true;
+}
+
+// The relaxation of a CV's diagonal: a false time step u/|Relax| or the division by Relax.
+double relaxed(double ap, float relax, double u) {
+  if (relax < 0) return ap + u / std::abs(relax);
+  return ap / relax;
+}
+
+}  // namespace
+
+StkPhaseOf stkPhaseOf(std::int32_t Phase) {
+  if (Phase >= 2 && Phase <= 4) return {kMapFlow, 1, 3};
+  if (Phase == 5) return {kMapStruct, 2, 1};
+  return {kMapFlow | kMapStruct, 0, 3};
+}
+
+void stkPrepareFVE(HcContext& c) {
+  AcSolveSeq& q = c.solve;
+  const TPhiInfo& p = *q.CurPHI;
+  const i32 iphi = q.iCurPHI;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  StkAsmState& st = c.stkAsm;
+  const StkAsmCalls& k = st.calls;
+  StkGridState& s = c.stk;
+  StkLES& L = c.les;
+  StkWorkArrays& w = c.stkWork;
+  const bool isPF = isIndex(iphi, x.IPF);
+
+  const StkPhaseOf ph = stkPhaseOf(p.Phase);
+  c.cur.PhaseMask = ph.mask;
+  st.PhaseMode = ph.mode;
+  stkSetPhaseArrays(s, w, L, ph.selector);
+  stkLESSetSolveRange(L, c.split, p.Ppoint);
+  st.Scheme = p.FVESheme;
+  st.SpeciesCol = speciesColumn(c.model, iphi);
+
+  const int vel = velocityAxis(x, iphi);
+  for (int d = 0; d < 3; ++d) {
+    if (s.N(d) == 1) continue;
+    zero(d == 0 ? L.Aw : d == 1 ? L.As : L.Al);
+    zero(d == 0 ? L.Ae : d == 1 ? L.An : L.Ah);
+    if (vel != 0 && c.cas.IsPISO)
+      for (cf::Array3<double>& a : w.dir[static_cast<std::size_t>(d)].A_UG[vel - 1]) zero(a);
+  }
+  if (isIndex(iphi, x.ITG)) {
+    zero(w.G.Ap);
+    zero(w.G.Rp);
+    zero(w.Coef12G);
+    if (x.ITS != 0) {
+      zero(w.S.Ap);
+      zero(w.S.Rp);
+      zero(w.Coef12S);
+    }
+  } else if (!(isIndex(iphi, x.ITS) && x.ITG != 0)) {
+    zero(L.Ap);
+    zero(L.Rp);
+  }
+  c.res.CurRefTotRes = 1e-40;
+  stkCalcDiffCoef(c);
+  if (isPF) {
+    zero(w.MassCV);
+    c.res.SumMassBal = 0;
+    c.res.RefMassBal = 0;
+  }
+  stkApplySources(c);
+  stkApplyBoundaryConds(c);
+  bool& levelFree = c.loop.sweep.IsPLevelFree;
+  if (c.run.IsParallel && isPF) {
+    std::int32_t notFree = levelFree ? 0 : 1;
+    mpMAX_I(notFree);
+    levelFree = notFree == 0;
+  }
+  const bool unsteady = !c.cas.Main.isSteady;
+  if (unsteady) stkAddTimeTerm(c);
+
+  if (isPF) {
+    acNamedCall(c, k.stkPreparePressFVE, "stkPreparePressFVE");
+  } else if (p.Ppoint >= 1 && p.Ppoint <= 3) {
+    static constexpr const char* kMom[3] = {"stkAssembleMomX", "stkAssembleMomY",
+                                            "stkAssembleMomZ"};
+    acNamedCall(c, k.stkAssembleMom[static_cast<std::size_t>(p.Ppoint - 1)], kMom[p.Ppoint - 1]);
+  } else {
+    if (st.Scheme > 2) stkCalcGradField(c, iphi);
+    const bool isTG = isIndex(iphi, x.ITG);
+    const bool LDif[3] = {p.LDifX, p.LDifY, p.LDifZ};
+    for (int axis = 1; axis <= 3; ++axis) {
+      if (s.N(axis - 1) == 1) continue;
+      const bool dif = LDif[axis - 1];
+      if (dif) stkAddDiffAxis(c, axis);
+      if (isTG && c.model.ConcCount > 0) {
+        stkFaceTermsTGConc(c, axis);
+        continue;
+      }
+      if (isTG && x.IVOF != 0) {
+        acNamedCall(c, k.stkAddConvFluxesTGVOF, "stkAddConvFluxesTGVOF", axis);
+        continue;
+      }
+      if (p.LConv) {
+        if (isTG) {
+          stkFaceTermsTG(c, axis);
+        } else {
+          stkAddConvAxis(c, axis);
+        }
+      }
+      stkAddFluxAxis(c, axis, dif);
+    }
+  }
+
+  if (isIndex(iphi, x.IUGZ)) {
+    AcIntSources& src = c.cas.Src;
+    if (src.DEV_MODE == 1) acNamedCall(c, q.calls.stkCalcDevVel, "stkCalcDevVel", 1);
+    if (src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
+  }
+  // The pinned pressure reference, while PF is assembled only: pinning every variable there
+  // would freeze velocity and temperature in that CV.
+  bool strong = false;
+  if (isPF && levelFree && unsteady &&
+      acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsStrongZeroPF", strong) && strong &&
+      holdsPin(L, c.solver.Set)) {
+    const cf::KidSolver& ks = c.solver.Set;
+    L.Ap(ks.IxpfZERO, ks.IypfZERO, ks.IzpfZERO) = kStkPinAp;
+    L.Rp(ks.IxpfZERO, ks.IypfZERO, ks.IzpfZERO) = 0.0;
+  }
+  omFveHook(c);
+  stkCalcCoefRes(c);
+  if (k.stkInfoDump) k.stkInfoDump(c, 2);
+}
+
+void stkCalcCoefRes(HcContext& c) {
+  AcSolveSeq& q = c.solve;
+  const TPhiInfo& p = *q.CurPHI;
+  const i32 iphi = q.iCurPHI;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  StkAsmState& st = c.stkAsm;
+  const StkAsmCalls& k = st.calls;
+  if (isIndex(iphi, x.IPF)) {
+    acNamedCall(c, k.stkPressCoefRes, "stkPressCoefRes");
+    return;
+  }
+  const int vel = velocityAxis(x, iphi);
+  if (vel != 0 && p.Ppoint == vel) {
+    static constexpr const char* kMom[3] = {"stkMomCoefResX", "stkMomCoefResY", "stkMomCoefResZ"};
+    acNamedCall(c, k.stkMomCoefRes[static_cast<std::size_t>(vel - 1)], kMom[vel - 1]);
+    return;
+  }
+  if (isIndex(iphi, x.ITG)) {
+    stkCoefResTG(c);
+    return;
+  }
+  if (isIndex(iphi, x.ITS)) {
+    stkCoefResTS(c);
+    return;
+  }
+
+  const StkGridState& s = c.stk;
+  StkLES& L = c.les;
+  AcStkModelArrays& m = c.marr.s;
+  const float relax = p.Relax;
+  const i32 mode = st.PhaseMode;
+  ResidualScan scan(c.res);
+  if (relax < 0 && mode == 2) fillStructDensity(c);
+  const i32 species = speciesColumn(c.model, iphi);
+  const double* phi = c.fields.F8.view().column(iphi).data;
+  const double* massCV = species != 0 ? raw(c.stkWork.MassCV) : nullptr;
+  const float* aux = relax < 0 && mode == 2 ? m.stAUX.view().column(1).data : nullptr;
+  const std::int32_t* map = s.mapcv.span().data();
+  const float* vol = s.volume.span().data();
+  bool nanSeen = false;
+  forSolveRange(s, L, [&](i32 ix, i32 iy, i32 iz, Idx at) {
+    double& ap = L.Ap.data[at];
+    double& rp = L.Rp.data[at];
+    if ((map[at] & c.cur.PhaseMask) == 0) {
+      ap = kStkOutsideAp;
+      rp = 0.0;
+    } else {
+      if (ap <= kStkFixedApFVE) {
+        if (massCV != nullptr && massCV[at] < 0) ap -= massCV[at];
+        const double v = std::abs(phi[at]);
+        scan.add(phi[at], rp, p.MinValue < v && v < p.MaxValue, ix, iy, iz);
+      }
+      double u = vol[at];
+      if (relax < 0 && mode == 1) u *= double{m.RhoG.span()[at]} * m.Porous.span()[at];
+      if (relax < 0 && mode == 2) u = double{aux[at]} * vol[at] * (1.0 - m.Porous.span()[at]);
+      ap = relaxed(ap, relax, u);
+    }
+    if (!nanSeen && std::isnan(rp)) {
+      nanSeen = true;
+      stopOnNaN(c, ix, iy, iz);
+    }
+  });
+  acCheckErrors(c);
+  scan.keep(c, s);
+}
+
+void stkAddTimeTerm(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const i32 iphi = c.solve.iCurPHI;
+  const StkAsmCalls& k = c.stkAsm.calls;
+  if (isIndex(iphi, x.IPF)) return;
+  if (isIndex(iphi, x.ITG)) {
+    if (x.IVOF != 0) {
+      acNamedCall(c, k.stkAddTimeTermTGVOF, "stkAddTimeTermTGVOF");
+    } else {
+      acNamedCall(c, k.stkTimeTermTG, "stkTimeTermTG");
+    }
+    return;
+  }
+  if (isIndex(iphi, x.ITS)) {
+    acNamedCall(c, k.stkTimeTermTS, "stkTimeTermTS");
+    return;
+  }
+  const int vel = velocityAxis(x, iphi);
+  if (vel != 0) {
+    if (c.stk.N(vel - 1) > 1) velocityTimeTerm(c);
+    return;
+  }
+  if (c.solve.CurPHI->LTrans) scalarTimeTerm(c);
+}
+
+void stkAddTimeCV1(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz, double c1) {
+  const Idx p = c.stk.held(ix, iy, iz);
+  const i32 iphi = c.solve.iCurPHI;
+  const double phi = c.fields.F8.view().column(iphi).data[p];
+  const double old = c.fields.F8OLD.view().column(iphi).data[p];
+  addAtCV(c, p, c1, old, phi);
+}
+
+void stkAddTimeCV2(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz, double c1,
+                   double c2) {
+  const Idx p = c.stk.held(ix, iy, iz);
+  const i32 iphi = c.solve.iCurPHI;
+  const double phi = c.fields.F8.view().column(iphi).data[p];
+  const double old = c.fields.F8OLD.view().column(iphi).data[p];
+  const double old2 = c.fields.F8OLD_2.view().column(iphi).data[p];
+  const double s = c1 * (old - phi) - c2 * (old2 - phi);
+  c.les.Ap.data[p] += c1 - c2;
+  c.les.Rp.data[p] += s;
+  c.res.CurRefTotRes += std::abs(s);
+}
+
+namespace {
+
+// The staggered split of the current CV's time term: calls add(node index along the axis,
+// share) once or twice.
+template <class F>
+void stagSplit(HcContext& c, F&& add) {
+  const StkGridState& s = c.stk;
+  const int d = velocityAxis(c.cas.PhiIdx, c.solve.iCurPHI) - 1;
+  const i32 map = s.mapcv(c.cur.ix, c.cur.iy, c.cur.iz);
+  const i32 lowBit = kMapFlowNb[static_cast<std::size_t>(2 * d)];
+  const i32 highBit = kMapFlowNb[static_cast<std::size_t>(2 * d + 1)];
+  const i32 i = d == 0 ? c.cur.ix : d == 1 ? c.cur.iy : c.cur.iz;
+  if ((map & lowBit) == 0) {
+    add(d, i + 1, 1.0);
+  } else if ((map & highBit) == 0) {
+    add(d, i, 1.0);
+  } else {
+    add(d, i, 0.5);
+    const StkRange& r = s.R[static_cast<std::size_t>(d)];
+    const bool wrap = s.IsCycleBC[static_cast<std::size_t>(d)] && i == r.IPL && i != r.IPF;
+    add(d, wrap ? r.IPF : i + 1, 0.5);
+  }
+}
+
+// The current CV moved to node n along axis d.
+void nodeAt(const AcCurrent& cur, int d, i32 n, i32& ix, i32& iy, i32& iz) {
+  ix = d == 0 ? n : cur.ix;
+  iy = d == 1 ? n : cur.iy;
+  iz = d == 2 ? n : cur.iz;
+}
+
+}  // namespace
+
+void stkAddStagTimeTerm(HcContext& c, double a) {
+  stagSplit(c, [&](int d, i32 n, double share) {
+    i32 ix, iy, iz;
+    nodeAt(c.cur, d, n, ix, iy, iz);
+    stkAddTimeCV1(c, ix, iy, iz, a * share);
+  });
+}
+
+void stkAddStagTimeTerm3(HcContext& c, double a1, double a2) {
+  stagSplit(c, [&](int d, i32 n, double share) {
+    i32 ix, iy, iz;
+    nodeAt(c.cur, d, n, ix, iy, iz);
+    stkAddTimeCV2(c, ix, iy, iz, a1 * share, a2 * share);
+  });
+}
+
+void stkAddFluxAxis(HcContext& c, int axis, bool LDif) {
+  StkAsmState& st = c.stkAsm;
+  const TPhiInfo& p = *c.solve.CurPHI;
+  if (!p.LConv && !LDif) return;
+  const i32 listing = c.units.isOpen(kLuListing) ? 1 : 0;
+  stkInfoSelectCell(c, c.stk, st.info, listing, c.loop.iTime, c.solve.iCurPHI);
+  stkSetFaceKit(c, axis, LDif);
+  stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask,
+                 [&](int status) { stkAddFluxFace(c, axis, status); });
+}
+
+void stkAddConvAxis(HcContext& c, int axis) {
+  stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask,
+                 [&](int status) { stkCopyMFlowFace(c, axis, status); });
+}
+
+void stkAddDiffAxis(HcContext& c, int axis) {
+  StkAsmState& st = c.stkAsm;
+  if (isIndex(c.solve.iCurPHI, c.cas.PhiIdx.ITS)) {
+    stkFaceTermsTS(c, axis);
+    return;
+  }
+  // Every Phase but Struct reads GamG, also the phases without a flow or structure side.
+  st.Gam = c.solve.CurPHI->Phase == 5 ? &c.stkWork.dir[static_cast<std::size_t>(axis - 1)].GamS
+                                      : &c.stkWork.GamG;
+  stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask,
+                 [&](int status) { stkDiffCondFace(c, axis, status); });
+}
+
+namespace {
+
+// The temperature face routine of the axis through the face loop.
+void tempFaces(HcContext& c, int axis,
+               const std::array<std::function<void(HcContext&, int)>, 3>& routines,
+               const char* const (&names)[3]) {
+  const std::function<void(HcContext&, int)>& f = routines[static_cast<std::size_t>(axis - 1)];
+  if (!f) acStopNotAvailable(c, names[axis - 1], "");
+  stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask, [&](int status) { f(c, status); });
+}
+
+}  // namespace
+
+void stkFaceTermsTS(HcContext& c, int axis) {
+  static constexpr const char* kNames[3] = {"stkFaceCondX", "stkFaceCondY", "stkFaceCondZ"};
+  c.stkAsm.Gam = &c.stkWork.dir[static_cast<std::size_t>(axis - 1)].GamS;
+  tempFaces(c, axis, c.stkAsm.calls.stkFaceCond, kNames);
+}
+
+void stkFaceTermsTG(HcContext& c, int axis) {
+  static constexpr const char* kNames[3] = {"stkFaceHeatCapFluxX", "stkFaceHeatCapFluxY",
+                                            "stkFaceHeatCapFluxZ"};
+  tempFaces(c, axis, c.stkAsm.calls.stkFaceHeatCapFlux, kNames);
+}
+
+void stkFaceTermsTGConc(HcContext& c, int axis) {
+  static constexpr const char* kNames[3] = {"stkFaceTGCoefX", "stkFaceTGCoefY", "stkFaceTGCoefZ"};
+  tempFaces(c, axis, c.stkAsm.calls.stkFaceTGCoef, kNames);
+}
+
+namespace {
+
+// The end step of a temperature: the CVs outside the grid and those tied to the other
+// temperature fixed, the residual measures and the relaxation of the others; u(p) is the
+// false-time-step weight of a CV, free(ap) whether its measures count.
+template <class U, class Free>
+void coefResTemp(HcContext& c, i32 other, i32 tieMask, U&& u, Free&& free) {
+  const StkGridState& s = c.stk;
+  StkLES& L = c.les;
+  const TPhiInfo& p = *c.solve.CurPHI;
+  const float relax = p.Relax;
+  ResidualScan scan(c.res);
+  const double* phi = c.fields.F8.view().column(c.solve.iCurPHI).data;
+  const bool tie = isSolvedPhi(c.cas, other);
+  const double* phiOther = tie ? c.fields.F8.view().column(other).data : nullptr;
+  const std::int32_t* map = s.mapcv.span().data();
+  forSolveRange(s, L, [&](i32 ix, i32 iy, i32 iz, Idx at) {
+    double& ap = L.Ap.data[at];
+    double& rp = L.Rp.data[at];
+    if ((map[at] & kMapEmpty) != 0) {
+      ap = kStkOutsideAp;
+      rp = 0.0;
+    } else if (tie && (map[at] & (kMapFlow | kMapStruct)) == tieMask) {
+      ap = kStkOutsideAp;
+      rp = (phiOther[at] - phi[at]) * kStkOutsideAp;
+    } else if (free(ap)) {
+      scan.add(phi[at], rp, true, ix, iy, iz);
+      ap = relaxed(ap, relax, relax < 0 ? u(at) : 0.0);
+    }
+  });
+  scan.keep(c, s);
+}
+
+}  // namespace
+
+void stkCoefResTG(HcContext& c) {
+  const StkGridState& s = c.stk;
+  AcStkModelArrays& m = c.marr.s;
+  const AcModel& md = c.model;
+  const bool species = md.ConcCount > 0 && m.CoCP.allocated;
+  std::array<const double*, kMaxConc> Y{};
+  if (species)
+    for (i32 k = 0; k < md.ConcCount; ++k)
+      Y[static_cast<std::size_t>(k)] =
+          c.fields.F8.view().column(md.ConcPhi[static_cast<std::size_t>(k)]).data;
+  const auto cp = [&](Idx at) {
+    if (!species) return double{m.CpG.span()[static_cast<std::size_t>(at)]};
+    double sum = 0;
+    for (i32 k = 0; k < md.ConcCount; ++k)
+      sum += double{m.CoCP.view().column(k + 1).data[at]} * Y[static_cast<std::size_t>(k)][at];
+    return sum;
+  };
+  coefResTemp(
+      c, c.cas.PhiIdx.ITS, kMapStruct,
+      [&](Idx at) {
+        const std::size_t q = static_cast<std::size_t>(at);
+        return cp(at) * m.RhoG.span()[q] * s.volume.span()[q] * m.Porous.span()[q];
+      },
+      [](double ap) { return std::abs(ap) <= kStkFixedApFVE; });
+}
+
+void stkCoefResTS(HcContext& c) {
+  const StkGridState& s = c.stk;
+  AcStkModelArrays& m = c.marr.s;
+  const bool falseStep = c.solve.CurPHI->Relax < 0;
+  if (falseStep) {
+    std::int32_t allConst = 0;
+    stkCalcMatPropCol(c, "S", "Dens", m.stAUX, 1, allConst);
+    stkCalcMatPropCol(c, "S", "CP", m.stAUX, 2, allConst);
+  }
+  const float* dens = falseStep ? m.stAUX.view().column(1).data : nullptr;
+  const float* cp = falseStep ? m.stAUX.view().column(2).data : nullptr;
+  coefResTemp(
+      c, c.cas.PhiIdx.ITG, kMapFlow,
+      [&](Idx at) {
+        const std::size_t q = static_cast<std::size_t>(at);
+        return double{dens[at]} * cp[at] * s.volume.span()[q] * (1.0 - m.Porous.span()[q]);
+      },
+      [](double) { return true; });
+}
+
+}  // namespace hc

@@ -1,0 +1,124 @@
+// The seven-point equation of the variable being solved on the structured grid, in correction
+// form: for every CV P of the variable's phase
+//
+//   AP(P)·δφ(P) − AW·δφ(W) − AE·δφ(E) − AS·δφ(S) − AN·δφ(N) − AL·δφ(L) − AH·δφ(H) = RP(P)
+//
+// with RP the residual of the current field. stkPrepareFVE zeroes the views of the phase's
+// coefficient set, fills the diffusion coefficients, adds conditions and sources, the time term
+// and the face coefficients of each axis, and ends with stkCalcCoefRes (relaxation, fixed and
+// outside CVs, residual measures, NaN stop). The face routines of each axis are in
+// core/stkFlux.h, the diffusion coefficients in core/stkDiffCoef.h.
+//
+// The routines of modules built later (pressure correction, momentum, temperatures, free
+// surface, periodic drive, the coefficient listing) are reached through StkAsmCalls: an empty
+// call stops the run where it is needed (Solver message 420).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "core/acCore.h"
+#include "core/stkAccess.h"
+
+namespace hc {
+
+struct HcContext;
+
+// A diagonal above this marks a fixed CV (the single-precision 5e19 widened).
+inline constexpr double kStkFixedApFVE = 5.000000100204387e19;
+// The diagonal of a CV outside the phase, or pinned by a model.
+inline constexpr double kStkOutsideAp = 1e40;
+// The diagonal of the pinned pressure reference CV (the single-precision 1e20 widened).
+inline constexpr double kStkPinAp = 1.0000000200408773e20;
+
+// The per-face work of one axis pass, looked up once before the face loop: raw arrays over the
+// held CVs (one linear index serves all of them) and the settings the face routines read.
+struct StkFaceKit {
+  int axis = 1;               // 1 X, 2 Y, 3 Z
+  std::int32_t N = 1;         // CVs of the axis, boundary CVs included
+  std::ptrdiff_t stride = 1;  // step of the linear index along the axis
+  double *AP = nullptr, *RP = nullptr, *Alow = nullptr, *Ahigh = nullptr;
+  double *DDiff = nullptr, *DConv = nullptr;
+  const double* phi = nullptr;    // current values of the variable
+  const double* grad = nullptr;   // gradient component of the axis
+  const float* centre = nullptr;  // CV centres of the axis, element 0 is index 1
+  const float* wlow = nullptr;    // cxp/cyp/czp of the axis, element 0 is index 1
+  const float* whigh = nullptr;   // cxe/cyn/czh of the axis
+  float* coflux = nullptr;        // species flux column, null when not a species
+  std::int32_t scheme = 2;
+  bool LConv = false, LDif = false, IsUPCoefFVE = true;
+  float beta = 0.1f;
+};
+
+// Named calls of the modules built later.
+struct StkAsmCalls {
+  std::function<void(HcContext&)> stkPreparePressFVE, stkPressCoefRes;
+  std::array<std::function<void(HcContext&)>, 3> stkAssembleMom, stkMomCoefRes;
+  std::function<void(HcContext&)> stkCalcGamVel, stkCalcGamHG, stkCalcGamTG, stkCalcGamTS;
+  std::function<void(HcContext&)> stkCalcGamWDIS;
+  std::function<void(HcContext&)> stkTimeTermTG, stkTimeTermTS, stkAddTimeTermTGVOF;
+  std::function<void(HcContext&, int axis)> stkAddConvFluxesTGVOF;
+  // The temperature face routines of each axis (X, Y, Z), called with the face status: the
+  // conduction conductance of TS, the heat-capacity flux of TG and the face coefficients of TG
+  // with species.
+  std::array<std::function<void(HcContext&, int status)>, 3> stkFaceCond, stkFaceHeatCapFlux,
+      stkFaceTGCoef;
+  // Diagnostics; nothing happens while they are empty: the largest-residual record and the
+  // INFO dump of the trace CV with the coefficient listing (stage 2 after the assembly).
+  std::function<void(HcContext&, std::int32_t ix, std::int32_t iy, std::int32_t iz)>
+      stkKeepMaxResCell;
+  std::function<void(HcContext&, int stage)> stkInfoDump;
+};
+
+// The assembly's state: what stkPrepareFVE settles for its pass and the face routines read. The
+// pass's phase mask (the flag-word bits of its CVs) is AcCurrent::PhaseMask.
+struct StkAsmState {
+  std::int32_t PhaseMode = 0;   // 0 no weight, 1 flow density and porosity, 2 solid fraction
+  std::int32_t Scheme = 2;      // FVESheme of the variable
+  std::int32_t SpeciesCol = 0;  // species column of the variable, 0 when not a species
+  // The diffusion coefficient the conductance routines read, chosen per axis.
+  const cf::Array3<float>* Gam = nullptr;
+  StkFaceKit kit;
+  StkInfo info;  // the INFO trace CV of the face routines
+  StkAsmCalls calls;
+};
+
+// ---- the assembly -----------------------------------------------------------------------------
+
+void stkPrepareFVE(HcContext& c);
+void stkCalcCoefRes(HcContext& c);
+void stkAddTimeTerm(HcContext& c);
+// Face coefficients of one axis (1 X, 2 Y, 3 Z) with the variable's LDif flag of that axis.
+void stkAddFluxAxis(HcContext& c, int axis, bool LDif);
+// Dwork2 = the face mass fluxes of the axis.
+void stkAddConvAxis(HcContext& c, int axis);
+// Dwork1 = the face conductances of the axis.
+void stkAddDiffAxis(HcContext& c, int axis);
+// The time term a of the current CV added to the staggered velocity nodes of its faces; the
+// three-level form with a1 and a2.
+void stkAddStagTimeTerm(HcContext& c, double a);
+void stkAddStagTimeTerm3(HcContext& c, double a1, double a2);
+// The time term at one CV: first order with c1, three-level with c1 and c2.
+void stkAddTimeCV1(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz, double c1);
+void stkAddTimeCV2(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz, double c1,
+                   double c2);
+
+// ---- the temperatures -------------------------------------------------------------------------
+
+// The per-axis dispatch of the temperature face routines.
+void stkFaceTermsTS(HcContext& c, int axis);
+void stkFaceTermsTG(HcContext& c, int axis);
+void stkFaceTermsTGConc(HcContext& c, int axis);
+// The end steps of TG and TS in place of the generic part of stkCalcCoefRes.
+void stkCoefResTG(HcContext& c);
+void stkCoefResTS(HcContext& c);
+
+// The phase of a variable's Phase code: mask of MapCV bits, PhaseMode and the selector of
+// stkSetPhaseArrays.
+struct StkPhaseOf {
+  std::int32_t mask = 6, mode = 0, selector = 3;
+};
+StkPhaseOf stkPhaseOf(std::int32_t Phase);
+
+}  // namespace hc

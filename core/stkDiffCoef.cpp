@@ -1,0 +1,157 @@
+#include "core/stkDiffCoef.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/acContext.h"
+#include "core/acMatProp.h"
+#include "core/acSolvers.h"
+#include "core/acVariant.h"
+#include "core/stkAsm.h"
+#include "core/stkIter.h"
+#include "ftools/atString.h"
+
+namespace hc {
+
+namespace {
+
+using i32 = std::int32_t;
+
+bool isIndex(i32 i, i32 idx) {
+  return idx != 0 && i == idx;
+}
+
+void copy(const cf::Array3<float>& from, cf::Array3<float>& to) {
+  std::copy(from.span().begin(), from.span().end(), to.span().begin());
+}
+
+bool blank(const std::string& s) {
+  return ft::trimr(s).empty();
+}
+
+}  // namespace
+
+void stkCalcDiffCoef(HcContext& c) {
+  const i32 iphi = c.solve.iCurPHI;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  AcSweepFlags& sw = c.loop.sweep;
+  const StkAsmCalls& k = c.stkAsm.calls;
+  if (isIndex(iphi, x.IPF)) return;
+  if (isIndex(iphi, x.IUGX) || isIndex(iphi, x.IUGY) || isIndex(iphi, x.IUGZ)) {
+    if (!sw.IsGamVelDone) acNamedCall(c, k.stkCalcGamVel, "stkCalcGamVel");
+    sw.IsGamVelDone = true;
+    return;
+  }
+  if (isIndex(iphi, x.IHG)) {
+    acNamedCall(c, k.stkCalcGamHG, "stkCalcGamHG");
+  } else if (isIndex(iphi, x.ITG)) {
+    acNamedCall(c, k.stkCalcGamTG, "stkCalcGamTG");
+    if (x.ITS != 0) {
+      acNamedCall(c, k.stkCalcGamTS, "stkCalcGamTS");
+      sw.IsGamTSDone = true;
+    }
+  } else if (isIndex(iphi, x.ITS)) {
+    if (!sw.IsGamTSDone) acNamedCall(c, k.stkCalcGamTS, "stkCalcGamTS");
+  } else if (isIndex(iphi, x.IWDIS)) {
+    acNamedCall(c, k.stkCalcGamWDIS, "stkCalcGamWDIS");
+  } else {
+    i32 i = iphi;
+    switch (c.solve.CurPHI->Phase) {
+      case 2:
+      case 3:
+      case 4:
+        stkCalcGamScalar(c);
+        break;
+      case 5:
+        stkCalcGamAniso(c, i);
+        break;
+      case 6:
+        stkCalcGamGS(c, i);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void stkCalcGamScalar(HcContext& c) {
+  const TPhiInfo& p = *c.solve.CurPHI;
+  AcStkModelArrays& m = c.marr.s;
+  cf::Array3<float>& GamG = c.stkWork.GamG;
+  float* gam = GamG.span().data();
+  const float* rho = m.RhoG.span().data();
+  const float* nu = m.NuG.span().data();
+  if (p.TypeDiff == 2 && ft::trimr(p.NamDiffX) == "#turb") {
+    for (std::size_t i = 0; i < GamG.span().size(); ++i) gam[i] = nu[i] * rho[i];
+    return;
+  }
+  std::int32_t allConst = 0;
+  stkCalcMatProp(c, "G", ft::trimr(p.NamDiffX), m.DDifG, allConst);
+  const float* dif = m.DDifG.span().data();
+  const StkGridState& s = c.stk;
+  AcCurrent& cur = c.cur;
+  const auto here = [&] { return s.held(cur.ix, cur.iy, cur.iz); };
+  if (p.TypeDiff == 2) {
+    stkForEachPhaseCellR4(s, cur, 'G', GamG, [&](float& v) {
+      const std::ptrdiff_t i = here();
+      v = rho[i] * nu[i] / (dif[i] + 1e-20f);
+    });
+  } else {
+    stkForEachPhaseCellR4(s, cur, 'G', GamG, [&](float& v) {
+      const std::ptrdiff_t i = here();
+      v = rho[i] * dif[i];
+    });
+  }
+  if (c.turb.TurbModel == 0 || !p.LTurb) return;
+  const float sigma = acGetVariantValue(c, c.cas.SigmaTur(c.solve.iCurPHI));
+  const float* nut = m.NuTur.span().data();
+  stkForEachPhaseCellR4(s, cur, 'G', GamG, [&](float& v) {
+    const std::ptrdiff_t i = here();
+    v = gam[i] + rho[i] * nut[i] / (sigma + 1e-20f);
+  });
+  acTurbWallBC(c);
+}
+
+void stkCalcGamAniso(HcContext& c, std::int32_t& iphi) {
+  const TPhiInfo& p = c.cas.PhiINFO(iphi);
+  const StkGridState& s = c.stk;
+  std::array<StkDirArrays, 3>& d = c.stkWork.dir;
+  cf::Array3<float>& X = d[0].GamS;
+  cf::Array3<float>& Y = d[1].GamS;
+  cf::Array3<float>& Z = d[2].GamS;
+  const std::string nx = ft::trimr(p.NamDiffX);
+  std::int32_t allConst = 0;
+  const bool xDone = s.g.NX >= 2;
+  bool yFromX = false;
+  if (xDone) stkCalcMatProp(c, "S", nx, X, allConst);
+  if (s.g.NY > 1) {
+    if (!blank(p.NamDiffY)) {
+      stkCalcMatProp(c, "S", ft::trimr(p.NamDiffY), Y, allConst);
+    } else if (xDone) {
+      copy(X, Y);
+    } else {
+      stkCalcMatProp(c, "S", nx, Y, allConst);
+      yFromX = true;
+    }
+  }
+  if (s.g.NZ >= 2) {
+    if (!blank(p.NamDiffZ)) {
+      stkCalcMatProp(c, "S", ft::trimr(p.NamDiffZ), Z, allConst);
+    } else if (xDone) {
+      copy(X, Z);
+    } else if (yFromX) {
+      copy(Y, Z);
+    } else {
+      stkCalcMatProp(c, "S", nx, Z, allConst);
+    }
+  }
+}
+
+void stkCalcGamGS(HcContext& c, std::int32_t& iphi) {
+  const std::string name = ft::trimr(c.cas.PhiINFO(iphi).NamDiffX);
+  std::int32_t allConst = 0;
+  stkCalcMatProp(c, "G", name, c.stkWork.GamG, allConst);
+  stkCalcMatProp(c, "S", name, c.stkWork.GamG, allConst);
+}
+
+}  // namespace hc

@@ -1,0 +1,400 @@
+#include "core/stkFlux.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/acContext.h"
+#include "core/acIO.h"
+#include "core/acScheme.h"
+#include "core/stkAsm.h"
+#include "core/stkCorr.h"
+#include "ftools/atString.h"
+#include "ftools/fformat.h"
+
+namespace hc {
+
+namespace {
+
+using i32 = std::int32_t;
+using Idx = std::ptrdiff_t;
+
+// The two CVs of the current face of an axis: the index of each along the axis and its
+// position in the arrays over the held CVs.
+struct FacePair {
+  i32 ia = 0, ib = 0;
+  Idx pa = 0, pb = 0;
+};
+
+Idx axisStride(const StkGridState& s, int axis) {
+  return axis == 1 ? 1 : axis == 2 ? s.HeldSY : s.HeldSZ;
+}
+
+i32 curIndex(const AcCurrent& cur, int axis) {
+  return axis == 1 ? cur.ix : axis == 2 ? cur.iy : cur.iz;
+}
+
+FacePair facePair(const StkGridState& s, const AcCurrent& cur, int axis, int status) {
+  FacePair f;
+  f.pa = s.held(cur.ix, cur.iy, cur.iz);
+  f.ia = curIndex(cur, axis);
+  f.ib = status == 2 ? s.N(axis - 1) - 1 : f.ia - 1;
+  f.pb = f.pa + (f.ib - f.ia) * axisStride(s, axis);
+  return f;
+}
+
+// Position of index N along the axis for the face whose high CV is at pa (index ia).
+Idx wrapHigh(const StkGridState& s, const FacePair& f, int axis) {
+  return f.pa + (s.N(axis - 1) - f.ia) * axisStride(s, axis);
+}
+
+double* raw(cf::Array3<double>& a) {
+  return a.span().data();
+}
+float* raw(cf::Array3<float>& a) {
+  return a.span().data();
+}
+
+const cf::Array1<float>& centres(const StkGridState& s, int axis) {
+  return axis == 1 ? s.g.x : axis == 2 ? s.g.y : s.g.z;
+}
+const cf::Array1<float>& lowWeights(const StkGridState& s, int axis) {
+  return axis == 1 ? s.cxp : axis == 2 ? s.cyp : s.czp;
+}
+const cf::Array1<float>& highWeights(const StkGridState& s, int axis) {
+  return axis == 1 ? s.cxe : axis == 2 ? s.cyn : s.czh;
+}
+cf::Array3<float>& faceAreas(StkGridState& s, int axis) {
+  return axis == 1 ? s.areaw : axis == 2 ? s.areas : s.areal;
+}
+const cf::Array1<float>& widths(const StkGridState& s, int axis) {
+  return axis == 1 ? s.g.dx : axis == 2 ? s.g.dy : s.g.dz;
+}
+cf::Array3<double>& gradOf(AcStkModelArrays& m, int axis) {
+  return axis == 1 ? m.Grad_X : axis == 2 ? m.Grad_Y : m.Grad_Z;
+}
+std::int32_t velocityOf(const AcPhiIndex& x, int axis) {
+  return axis == 1 ? x.IUGX : axis == 2 ? x.IUGY : x.IUGZ;
+}
+double* columnOf(HcContext& c, std::int32_t iphi) {
+  return c.views.F8.column(iphi).data;
+}
+
+// ---- the INFO trace of the face coefficients --------------------------------------------------
+
+constexpr const char* kSideLow[3] = {"WW", "SS", "LL"};
+constexpr const char* kSideHigh[3] = {"EE", "NN", "HH"};
+constexpr const char* kLetterLow[3] = {"W", "S", "L"};
+constexpr const char* kLetterHigh[3] = {"E", "N", "H"};
+
+bool isInfoCV(const StkInfo& in, const AcCurrent& cur, int axis, i32 index) {
+  if (in.InfoIX == 0) return false;
+  const i32 ix = axis == 1 ? index : cur.ix;
+  const i32 iy = axis == 2 ? index : cur.iy;
+  const i32 iz = axis == 3 ? index : cur.iz;
+  return ix == in.InfoIX && iy == in.InfoIY && iz == in.InfoIZ;
+}
+
+// One CV's side of the face: the values the trace block shows.
+struct TraceSide {
+  double DConv, DDiff, APBefore, RPBefore, add, coef, phiNb, phiP, addRP, RPAfter, APAfter;
+};
+
+void traceLine(HcContext& c, std::string label, double v) {
+  label.resize(28, '.');
+  c.units[kLuListing].file.write_line(ft::fwrite("(a,(1x,1pg12.5))", {label + "=", v}));
+}
+
+void writeTrace(HcContext& c, int axis, bool highSide, const TraceSide& t) {
+  if (!c.units.isOpen(kLuListing)) return;
+  const int k = axis - 1;
+  const std::string side = highSide ? kSideHigh[k] : kSideLow[k];
+  const std::string letter = highSide ? kLetterHigh[k] : kLetterLow[k];
+  const std::string name = ft::trimr(c.solve.CurPHI->Name);
+  const std::int32_t sweep = c.loop.iSweep;
+  const std::string head =
+      ft::fwrite("(/a,i6,a)", {" ======= AddFluX_ZZ(" + name + ",грань " + side + "): iSWEEP=",
+                               std::int64_t{sweep}, ",  ============="});
+  std::size_t from = 0;
+  for (std::size_t at = head.find('\n');; at = head.find('\n', from)) {
+    c.units[kLuListing].file.write_line(head.substr(from, at - from));
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  traceLine(c, axis == 1 ? " DConf" : " DConv", t.DConv);
+  traceLine(c, " DDiff", t.DDiff);
+  traceLine(c, " AP(Before)", t.APBefore);
+  traceLine(c, " RP(Before)", t.RPBefore);
+  traceLine(c, " Add(AP)", t.add);
+  traceLine(c, " A" + letter + "(tru)", t.coef);
+  traceLine(c, " F(" + letter + ")", t.phiNb);
+  traceLine(c, " F(P)", t.phiP);
+  traceLine(c, " ADD(RP)", t.addRP);
+  traceLine(c, " RP(after)", t.RPAfter);
+  traceLine(c, " AP(After)", t.APAfter);
+}
+
+// ---- the face coefficients
+// -----------------------------------------------------------------------
+
+// The coefficients of one face from the kit; the trace is written when one of its CVs is the
+// INFO trace CV.
+void addFlux(HcContext& c, const StkFaceKit& k, const FacePair& f) {
+  const double phia = k.phi[f.pa], phib = k.phi[f.pb];
+  const double F = k.LConv ? k.DConv[f.pa] : 0.0;
+  const double D = k.LDif ? k.DDiff[f.pa] : 0.0;
+  double impA, impB, ea, eb, fx = 0.0, g = 0.0;
+  if (k.scheme == FVES_UPWIND || k.scheme == FVES_POWER || k.scheme == FVES_SUPERMAK) {
+    const SchemeCoefs s = acSchemeCoefs(k.scheme, F, D);
+    ea = s.aP;
+    eb = s.aN;
+    impA = k.IsUPCoefFVE ? s.uP : s.aP;
+    impB = k.IsUPCoefFVE ? s.uN : s.aN;
+    if (k.scheme == FVES_SUPERMAK) {
+      const double dxab = double{k.centre[f.ia - 1]} - k.centre[f.ib - 1];
+      fx = acSchemeExpFlux(F, D, k.grad[f.pb] * dxab, k.grad[f.pa] * dxab, k.whigh[f.ib - 1]);
+    }
+  } else {
+    impA = ea = D + std::max(F, 0.0);
+    impB = eb = impA - F;
+    const bool up = F >= 0.0;
+    const Idx pu = up ? f.pb : f.pa;
+    const double w = up ? k.wlow[f.ib - 1] : k.whigh[f.ib - 1];
+    double r = 0.0;
+    if (!(std::abs(phia - phib) < 1e-10)) {
+      const double dxab = double{k.centre[f.ia - 1]} - k.centre[f.ib - 1];
+      r = clipto(2.0 * dxab * k.grad[pu] / (phia - phib + 1e-20) - 1.0, -20.0, 20.0);
+    }
+    g = 0.5 * std::abs(F) * acLimiter(k.scheme, k.beta, r, w);
+  }
+  StkAsmState& st = c.stkAsm;
+  const AcCurrent& cur = c.cur;
+  const bool traceA = isInfoCV(st.info, cur, k.axis, f.ia);
+  const bool traceB = isInfoCV(st.info, cur, k.axis, f.ib);
+  const double apA = k.AP[f.pa], rpA = k.RP[f.pa];
+  const double apB = k.AP[f.pb], rpB = k.RP[f.pb];
+
+  k.Alow[f.pa] = impA;
+  k.AP[f.pa] += impA;
+  const double Na = (phib - phia) * (ea - g) + fx;
+  k.RP[f.pa] += Na;
+  TResidual& res = c.res;
+  res.CurRefTotRes += std::abs(Na);
+  if (k.coflux) k.coflux[f.pa] = static_cast<float>(F * phia + Na);
+  k.Ahigh[f.pb] = impB;
+  k.AP[f.pb] += impB;
+  const double Nb = (phia - phib) * (eb - g) - fx;
+  k.RP[f.pb] += Nb;
+  res.CurRefTotRes += std::abs(Nb);
+
+  if (traceA)
+    writeTrace(c, k.axis, false,
+               {F, D, apA, rpA, impA, impA, phib, phia, Na, k.RP[f.pa], k.AP[f.pa]});
+  if (traceB)
+    writeTrace(c, k.axis, true,
+               {F, D, apB, rpB, impB, impB, phia, phib, Nb, k.RP[f.pb], k.AP[f.pb]});
+}
+
+void addFluxAt(HcContext& c, int axis, int status) {
+  if (status == 0) return;
+  addFlux(c, c.stkAsm.kit, facePair(c.stk, c.cur, axis, status));
+}
+
+// ---- conductances -------------------------------------------------------------------------------
+
+void diffCond(HcContext& c, int axis, int status) {
+  StkGridState& s = c.stk;
+  const FacePair f = facePair(s, c.cur, axis, status);
+  double* DDiff = raw(c.stkWork.Dwork1);
+  if (status == 0) {
+    DDiff[f.pa] = 0.0;
+    return;
+  }
+  const cf::Array3<float>& gam = *c.stkAsm.Gam;
+  const float* G = gam.span().data();
+  const cf::Array1<float>& w = widths(s, axis);
+  double Ha = double{G[f.pa]} * 2.0 / w(f.ia);
+  double Hb = double{G[f.pb]} * 2.0 / w(f.ib);
+  if (axis == 2 && !s.cartesian()) {
+    const double r = s.g.x(c.cur.ix);
+    Ha /= r;
+    Hb /= r;
+  }
+  const double C = Ha * Hb / (Ha + Hb + 1e-20);
+  const float A = std::abs(faceAreas(s, axis).span()[static_cast<std::size_t>(f.pa)]);
+  const cf::Array3<float>& por = c.marr.s.Porous;
+  const float fr =
+      por.empty() ? 1.0f : acFaceFraction(c.stkAsm.PhaseMode, por.span()[f.pa], por.span()[f.pb]);
+  const double d = double{A} * fr * C;
+  DDiff[f.pa] = d;
+  if (status == 2) DDiff[wrapHigh(s, f, axis)] = d;
+}
+
+// ---- mass fluxes --------------------------------------------------------------------------------
+
+void massFlux(HcContext& c, int axis, int status) {
+  if (status == 0) return;
+  StkGridState& s = c.stk;
+  const FacePair f = facePair(s, c.cur, axis, status);
+  double* U = columnOf(c, velocityOf(c.cas.PhiIdx, axis));
+  const double u = U[f.pa];
+  const float* rho = c.marr.s.RhoG.span().data();
+  const AcModel& m = c.model;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  double t;
+  if (x.IVOF != 0 && !m.IsSMO_VOFPROP) {
+    const StkModelArrays mv = acStkModelViews(c.marr.s);
+    const double a = stkFaceValueInterp(s, mv, c.views.F8, x.IVOF, false, c.cur, axis, f.ib, f.ia);
+    t = (double{m.DensFLU} * a + (1.0 - a) * m.DensGAS) * u;
+  } else if (c.solver.Set.RhoFaceModel == 1) {
+    const double v = std::isnan(u) ? 0.0 : u;
+    t = std::max(v, 0.0) * rho[f.pb] - std::max(-v, 0.0) * rho[f.pa];
+  } else {
+    t = (double{rho[f.pb]} * lowWeights(s, axis)(f.ib) +
+         double{rho[f.pa]} * highWeights(s, axis)(f.ib)) *
+        u;
+  }
+  const cf::Array3<float>& por = c.marr.s.Porous;
+  const float fr = por.empty() ? 1.0f : acFaceFraction(1, por.span()[f.pa], por.span()[f.pb]);
+  const float A = std::abs(faceAreas(s, axis).span()[static_cast<std::size_t>(f.pa)]);
+  float* MFlow = raw(c.stkWork.dir[static_cast<std::size_t>(axis - 1)].MFlow);
+  const float mf = static_cast<float>(double{fr} * A * t);
+  MFlow[f.pa] = mf;
+  if (status == 2) {
+    const Idx pn = wrapHigh(s, f, axis);
+    MFlow[pn] = mf;
+    U[pn] = u;
+  }
+}
+
+// ---- the velocity correction and the mass-flux copy --------------------------------------------
+
+void corrVel(HcContext& c, int axis, int status) {
+  if (status == 0) return;
+  StkGridState& s = c.stk;
+  const FacePair f = facePair(s, c.cur, axis, status);
+  StkDirArrays& d = c.stkWork.dir[static_cast<std::size_t>(axis - 1)];
+  const double* FCOR = c.les.FCOR.span().data();
+  const double e = (FCOR[f.pb] - FCOR[f.pa]) * raw(d.ApUG)[f.pa];
+  columnOf(c, velocityOf(c.cas.PhiIdx, axis))[f.pa] += e;
+  if (c.cas.IsPISO) raw(d.Corr_UG)[f.pa] = e;
+}
+
+void copyMFlow(HcContext& c, int axis, int status) {
+  StkGridState& s = c.stk;
+  const FacePair f = facePair(s, c.cur, axis, status);
+  double* DConv = raw(c.stkWork.Dwork2);
+  const float* MFlow = raw(c.stkWork.dir[static_cast<std::size_t>(axis - 1)].MFlow);
+  if (status == 0) {
+    DConv[f.pa] = 0.0;
+    return;
+  }
+  DConv[f.pa] = MFlow[f.pa];
+  if (status == 2) {
+    const Idx pn = wrapHigh(s, f, axis);
+    DConv[pn] = MFlow[pn];
+  }
+}
+
+}  // namespace
+
+void stkSetFaceKit(HcContext& c, int axis, bool LDif) {
+  StkGridState& s = c.stk;
+  StkLES& L = c.les;
+  StkAsmState& st = c.stkAsm;
+  StkFaceKit& k = st.kit;
+  const TPhiInfo& p = *c.solve.CurPHI;
+  k.axis = axis;
+  k.N = s.N(axis - 1);
+  k.stride = axisStride(s, axis);
+  k.AP = L.Ap.data;
+  k.RP = L.Rp.data;
+  k.Alow = axis == 1 ? L.Aw.data : axis == 2 ? L.As.data : L.Al.data;
+  k.Ahigh = axis == 1 ? L.Ae.data : axis == 2 ? L.An.data : L.Ah.data;
+  k.DDiff = raw(c.stkWork.Dwork1);
+  k.DConv = raw(c.stkWork.Dwork2);
+  k.phi = columnOf(c, c.solve.iCurPHI);
+  cf::Array3<double>& grad = gradOf(c.marr.s, axis);
+  k.grad = grad.empty() ? nullptr : grad.span().data();
+  k.centre = centres(s, axis).span().data();
+  k.wlow = lowWeights(s, axis).span().data();
+  k.whigh = highWeights(s, axis).span().data();
+  k.coflux = nullptr;
+  if (st.SpeciesCol > 0) {
+    StkTable4R4& t = c.stkWork.dir[static_cast<std::size_t>(axis - 1)].CoFlux;
+    if (t.allocated) k.coflux = t.view().column(st.SpeciesCol).data;
+  }
+  k.scheme = st.Scheme;
+  k.LConv = p.LConv;
+  k.LDif = LDif;
+  k.IsUPCoefFVE = c.fields.IsUPCoefFVE;
+  k.beta = c.solver.BetaFVES;
+}
+
+void stkAddFluxX(HcContext& c, int status) {
+  addFluxAt(c, 1, status);
+}
+void stkAddFluxY(HcContext& c, int status) {
+  addFluxAt(c, 2, status);
+}
+void stkAddFluxZ(HcContext& c, int status) {
+  addFluxAt(c, 3, status);
+}
+void stkDiffCondX(HcContext& c, int status) {
+  diffCond(c, 1, status);
+}
+void stkDiffCondY(HcContext& c, int status) {
+  diffCond(c, 2, status);
+}
+void stkDiffCondZ(HcContext& c, int status) {
+  diffCond(c, 3, status);
+}
+void stkMassFluxX(HcContext& c, int status) {
+  massFlux(c, 1, status);
+}
+void stkMassFluxY(HcContext& c, int status) {
+  massFlux(c, 2, status);
+}
+void stkMassFluxZ(HcContext& c, int status) {
+  massFlux(c, 3, status);
+}
+void stkCorrVelFaceX(HcContext& c, int status) {
+  corrVel(c, 1, status);
+}
+void stkCorrVelFaceY(HcContext& c, int status) {
+  corrVel(c, 2, status);
+}
+void stkCorrVelFaceZ(HcContext& c, int status) {
+  corrVel(c, 3, status);
+}
+void stkCopyMFlowFaceX(HcContext& c, int status) {
+  copyMFlow(c, 1, status);
+}
+void stkCopyMFlowFaceY(HcContext& c, int status) {
+  copyMFlow(c, 2, status);
+}
+void stkCopyMFlowFaceZ(HcContext& c, int status) {
+  copyMFlow(c, 3, status);
+}
+
+void stkGMassFlux(HcContext& c) {
+  stkGMassFlux(c, [&](int axis, int status) { massFlux(c, axis, status); });
+}
+
+void stkAddFluxFace(HcContext& c, int axis, int status) {
+  addFluxAt(c, axis, status);
+}
+void stkDiffCondFace(HcContext& c, int axis, int status) {
+  diffCond(c, axis, status);
+}
+void stkMassFluxFace(HcContext& c, int axis, int status) {
+  massFlux(c, axis, status);
+}
+void stkCorrVelFace(HcContext& c, int axis, int status) {
+  corrVel(c, axis, status);
+}
+void stkCopyMFlowFace(HcContext& c, int axis, int status) {
+  copyMFlow(c, axis, status);
+}
+
+}  // namespace hc

@@ -1,0 +1,56 @@
+// The per-face routines of the structured assembly, one member per axis and kind, called by the
+// face iterator for every face normal to the axis. The face of index a lies between the low CV
+// b and the high CV a; the iterator sets the current CV (AcCurrent ix, iy, iz) to a and passes
+// the face status: 0 one of the two CVs is outside the pass's mask, 1 an ordinary face (b =
+// a − 1), 2 the wrap face of a cyclic axis (a = 2, b = N − 1; work arrays and mass fluxes are
+// also written at index N).
+//
+// - stkAddFluxX/Y/Z: the two neighbour coefficients of the face from its mass flux DConv
+//   (Dwork2) and conductance DDiff (Dwork1) by the variable's scheme, with their explicit
+//   parts added to the residuals of both CVs;
+// - stkDiffCondX/Y/Z: DDiff from the diffusion coefficient of the axis;
+// - stkMassFluxX/Y/Z: the face mass flux MFlowX/Y/Z from the staggered velocity;
+// - stkCorrVelFaceX/Y/Z: the velocity correction of the face after the pressure correction;
+// - stkCopyMFlowFaceX/Y/Z: DConv = the face mass flux.
+//
+// stkAddFluxX/Y/Z read the face kit that stkAddFluxAxis prepares (core/stkAsm.h).
+#pragma once
+
+#include <cstdint>
+
+namespace hc {
+
+struct HcContext;
+
+void stkAddFluxX(HcContext& c, int status);
+void stkAddFluxY(HcContext& c, int status);
+void stkAddFluxZ(HcContext& c, int status);
+void stkDiffCondX(HcContext& c, int status);
+void stkDiffCondY(HcContext& c, int status);
+void stkDiffCondZ(HcContext& c, int status);
+void stkMassFluxX(HcContext& c, int status);
+void stkMassFluxY(HcContext& c, int status);
+void stkMassFluxZ(HcContext& c, int status);
+void stkCorrVelFaceX(HcContext& c, int status);
+void stkCorrVelFaceY(HcContext& c, int status);
+void stkCorrVelFaceZ(HcContext& c, int status);
+void stkCopyMFlowFaceX(HcContext& c, int status);
+void stkCopyMFlowFaceY(HcContext& c, int status);
+void stkCopyMFlowFaceZ(HcContext& c, int status);
+
+// The member of each family by axis (1 X, 2 Y, 3 Z).
+void stkAddFluxFace(HcContext& c, int axis, int status);
+void stkDiffCondFace(HcContext& c, int axis, int status);
+void stkMassFluxFace(HcContext& c, int axis, int status);
+void stkCorrVelFace(HcContext& c, int axis, int status);
+void stkCopyMFlowFace(HcContext& c, int axis, int status);
+
+// The face mass fluxes of every axis with a velocity (stkMassFluxX/Y/Z over the flow faces),
+// the halos of MFlowX/Y/Z exchanged in a parallel run.
+void stkGMassFlux(HcContext& c);
+
+// Prepares the face kit of the axis for stkAddFluxX/Y/Z from the current variable and the
+// views of the pass.
+void stkSetFaceKit(HcContext& c, int axis, bool LDif);
+
+}  // namespace hc
