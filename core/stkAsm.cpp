@@ -487,35 +487,6 @@ void stkAddStagTimeTerm3(HcContext& c, double a1, double a2) {
   });
 }
 
-void stkAddFluxAxis(HcContext& c, int axis, bool LDif) {
-  StkAsmState& st = c.stkAsm;
-  const TPhiInfo& p = *c.solve.CurPHI;
-  if (!p.LConv && !LDif) return;
-  const i32 listing = c.units.isOpen(kLuListing) ? 1 : 0;
-  stkInfoSelectCell(c, c.stk, st.info, listing, c.loop.iTime, c.solve.iCurPHI);
-  stkSetFaceKit(c, axis, LDif);
-  stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask,
-                 [&](int status) { stkAddFluxFace(c, axis, status); });
-}
-
-void stkAddConvAxis(HcContext& c, int axis) {
-  stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask,
-                 [&](int status) { stkCopyMFlowFace(c, axis, status); });
-}
-
-void stkAddDiffAxis(HcContext& c, int axis) {
-  StkAsmState& st = c.stkAsm;
-  if (isIndex(c.solve.iCurPHI, c.cas.PhiIdx.ITS)) {
-    stkFaceTermsTS(c, axis);
-    return;
-  }
-  // Every Phase but Struct reads GamG, also the phases without a flow or structure side.
-  st.Gam = c.solve.CurPHI->Phase == 5 ? &c.stkWork.dir[static_cast<std::size_t>(axis - 1)].GamS
-                                      : &c.stkWork.GamG;
-  stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask,
-                 [&](int status) { stkDiffCondFace(c, axis, status); });
-}
-
 namespace {
 
 // The temperature face routine of the axis through the face loop.
@@ -532,6 +503,7 @@ void tempFaces(HcContext& c, int axis,
 void stkFaceTermsTS(HcContext& c, int axis) {
   static constexpr const char* kNames[3] = {"stkFaceCondX", "stkFaceCondY", "stkFaceCondZ"};
   c.stkAsm.Gam = &c.stkWork.dir[static_cast<std::size_t>(axis - 1)].GamS;
+  stkSetFaceKit(c, axis, true);
   tempFaces(c, axis, c.stkAsm.calls.stkFaceCond, kNames);
 }
 

@@ -9,6 +9,7 @@
 #include "core/acScheme.h"
 #include "core/stkAsm.h"
 #include "core/stkCorr.h"
+#include "core/stkIter.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 
@@ -195,39 +196,34 @@ void addFlux(HcContext& c, const StkFaceKit& k, const FacePair& f) {
                {F, D, apB, rpB, impB, impB, phia, phib, Nb, k.RP[f.pb], k.AP[f.pb]});
 }
 
-void addFluxAt(HcContext& c, int axis, int status) {
+void addFluxAt(HcContext& c, int status) {
   if (status == 0) return;
-  addFlux(c, c.stkAsm.kit, facePair(c.stk, c.cur, axis, status));
+  const StkFaceKit& k = c.stkAsm.kit;
+  addFlux(c, k, facePair(c.stk, c.cur, k.axis, status));
 }
 
 // ---- conductances -------------------------------------------------------------------------------
 
-void diffCond(HcContext& c, int axis, int status) {
-  StkGridState& s = c.stk;
-  const FacePair f = facePair(s, c.cur, axis, status);
-  double* DDiff = raw(c.stkWork.Dwork1);
+// The conductance of the current face from the kit of its axis.
+void diffCond(HcContext& c, const StkFaceKit& k, int status) {
+  const FacePair f = facePair(c.stk, c.cur, k.axis, status);
   if (status == 0) {
-    DDiff[f.pa] = 0.0;
+    k.DDiff[f.pa] = 0.0;
     return;
   }
-  const cf::Array3<float>& gam = *c.stkAsm.Gam;
-  const float* G = gam.span().data();
-  const cf::Array1<float>& w = widths(s, axis);
-  double Ha = double{G[f.pa]} * 2.0 / w(f.ia);
-  double Hb = double{G[f.pb]} * 2.0 / w(f.ib);
-  if (axis == 2 && !s.cartesian()) {
-    const double r = s.g.x(c.cur.ix);
+  double Ha = double{k.gam[f.pa]} * 2.0 / k.width[f.ia - 1];
+  double Hb = double{k.gam[f.pb]} * 2.0 / k.width[f.ib - 1];
+  if (k.radius != nullptr) {
+    const double r = k.radius[c.cur.ix - 1];
     Ha /= r;
     Hb /= r;
   }
   const double C = Ha * Hb / (Ha + Hb + 1e-20);
-  const float A = std::abs(faceAreas(s, axis).span()[static_cast<std::size_t>(f.pa)]);
-  const cf::Array3<float>& por = c.marr.s.Porous;
   const float fr =
-      por.empty() ? 1.0f : acFaceFraction(c.stkAsm.PhaseMode, por.span()[f.pa], por.span()[f.pb]);
-  const double d = double{A} * fr * C;
-  DDiff[f.pa] = d;
-  if (status == 2) DDiff[wrapHigh(s, f, axis)] = d;
+      k.porous == nullptr ? 1.0f : acFaceFraction(k.PhaseMode, k.porous[f.pa], k.porous[f.pb]);
+  const double d = double{std::abs(k.area[f.pa])} * fr * C;
+  k.DDiff[f.pa] = d;
+  if (status == 2) k.DDiff[f.pa + (k.N - f.ia) * k.stride] = d;
 }
 
 // ---- mass fluxes --------------------------------------------------------------------------------
@@ -280,28 +276,64 @@ void corrVel(HcContext& c, int axis, int status) {
   if (c.cas.IsPISO) raw(d.Corr_UG)[f.pa] = e;
 }
 
-void copyMFlow(HcContext& c, int axis, int status) {
-  StkGridState& s = c.stk;
-  const FacePair f = facePair(s, c.cur, axis, status);
-  double* DConv = raw(c.stkWork.Dwork2);
-  const float* MFlow = raw(c.stkWork.dir[static_cast<std::size_t>(axis - 1)].MFlow);
+void copyMFlow(HcContext& c, const StkFaceKit& k, int status) {
+  const FacePair f = facePair(c.stk, c.cur, k.axis, status);
   if (status == 0) {
-    DConv[f.pa] = 0.0;
+    k.DConv[f.pa] = 0.0;
     return;
   }
-  DConv[f.pa] = MFlow[f.pa];
+  k.DConv[f.pa] = k.mflow[f.pa];
   if (status == 2) {
-    const Idx pn = wrapHigh(s, f, axis);
-    DConv[pn] = MFlow[pn];
+    const Idx pn = f.pa + (k.N - f.ia) * k.stride;
+    k.DConv[pn] = k.mflow[pn];
   }
 }
 
 }  // namespace
 
+// ---- the axis passes --------------------------------------------------------------------------
+//
+// The face loops of the assembly stand here, beside the face routines, so that each routine is
+// inlined into its loop.
+
+void stkAddFluxAxis(HcContext& c, int axis, bool LDif) {
+  StkAsmState& st = c.stkAsm;
+  const TPhiInfo& p = *c.solve.CurPHI;
+  if (!p.LConv && !LDif) return;
+  const std::int32_t listing = c.units.isOpen(kLuListing) ? 1 : 0;
+  stkInfoSelectCell(c, c.stk, st.info, listing, c.loop.iTime, c.solve.iCurPHI);
+  stkSetFaceKit(c, axis, LDif);
+  const StkFaceKit& k = st.kit;
+  stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask, [&](int status) {
+    if (status != 0) addFlux(c, k, facePair(c.stk, c.cur, axis, status));
+  });
+}
+
+void stkAddConvAxis(HcContext& c, int axis) {
+  stkSetFaceKit(c, axis, false);
+  const StkFaceKit& k = c.stkAsm.kit;
+  stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask, [&](int status) { copyMFlow(c, k, status); });
+}
+
+void stkAddDiffAxis(HcContext& c, int axis) {
+  StkAsmState& st = c.stkAsm;
+  if (c.cas.PhiIdx.ITS != 0 && c.solve.iCurPHI == c.cas.PhiIdx.ITS) {
+    stkFaceTermsTS(c, axis);
+    return;
+  }
+  // Every Phase but Struct reads GamG, also the phases without a flow or structure side.
+  st.Gam = c.solve.CurPHI->Phase == 5 ? &c.stkWork.dir[static_cast<std::size_t>(axis - 1)].GamS
+                                      : &c.stkWork.GamG;
+  stkSetFaceKit(c, axis, true);
+  const StkFaceKit& k = st.kit;
+  stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask, [&](int status) { diffCond(c, k, status); });
+}
+
 void stkSetFaceKit(HcContext& c, int axis, bool LDif) {
   StkGridState& s = c.stk;
   StkLES& L = c.les;
   StkAsmState& st = c.stkAsm;
+  StkWorkArrays& w = c.stkWork;
   StkFaceKit& k = st.kit;
   const TPhiInfo& p = *c.solve.CurPHI;
   k.axis = axis;
@@ -311,20 +343,26 @@ void stkSetFaceKit(HcContext& c, int axis, bool LDif) {
   k.RP = L.Rp.data;
   k.Alow = axis == 1 ? L.Aw.data : axis == 2 ? L.As.data : L.Al.data;
   k.Ahigh = axis == 1 ? L.Ae.data : axis == 2 ? L.An.data : L.Ah.data;
-  k.DDiff = raw(c.stkWork.Dwork1);
-  k.DConv = raw(c.stkWork.Dwork2);
+  k.DDiff = raw(w.Dwork1);
+  k.DConv = raw(w.Dwork2);
   k.phi = columnOf(c, c.solve.iCurPHI);
   cf::Array3<double>& grad = gradOf(c.marr.s, axis);
   k.grad = grad.empty() ? nullptr : grad.span().data();
   k.centre = centres(s, axis).span().data();
   k.wlow = lowWeights(s, axis).span().data();
   k.whigh = highWeights(s, axis).span().data();
+  k.width = widths(s, axis).span().data();
+  k.area = faceAreas(s, axis).span().data();
+  k.gam = st.Gam == nullptr || st.Gam->empty() ? nullptr : st.Gam->span().data();
+  k.porous = c.marr.s.Porous.empty() ? nullptr : c.marr.s.Porous.span().data();
+  k.radius = axis == 2 && !s.cartesian() ? s.g.x.span().data() : nullptr;
+  StkDirArrays& dir = w.dir[static_cast<std::size_t>(axis - 1)];
+  k.mflow = dir.MFlow.empty() ? nullptr : dir.MFlow.span().data();
   k.coflux = nullptr;
-  if (st.SpeciesCol > 0) {
-    StkTable4R4& t = c.stkWork.dir[static_cast<std::size_t>(axis - 1)].CoFlux;
-    if (t.allocated) k.coflux = t.view().column(st.SpeciesCol).data;
-  }
+  if (st.SpeciesCol > 0 && dir.CoFlux.allocated)
+    k.coflux = dir.CoFlux.view().column(st.SpeciesCol).data;
   k.scheme = st.Scheme;
+  k.PhaseMode = st.PhaseMode;
   k.LConv = p.LConv;
   k.LDif = LDif;
   k.IsUPCoefFVE = c.fields.IsUPCoefFVE;
@@ -332,22 +370,22 @@ void stkSetFaceKit(HcContext& c, int axis, bool LDif) {
 }
 
 void stkAddFluxX(HcContext& c, int status) {
-  addFluxAt(c, 1, status);
+  addFluxAt(c, status);
 }
 void stkAddFluxY(HcContext& c, int status) {
-  addFluxAt(c, 2, status);
+  addFluxAt(c, status);
 }
 void stkAddFluxZ(HcContext& c, int status) {
-  addFluxAt(c, 3, status);
+  addFluxAt(c, status);
 }
 void stkDiffCondX(HcContext& c, int status) {
-  diffCond(c, 1, status);
+  diffCond(c, c.stkAsm.kit, status);
 }
 void stkDiffCondY(HcContext& c, int status) {
-  diffCond(c, 2, status);
+  diffCond(c, c.stkAsm.kit, status);
 }
 void stkDiffCondZ(HcContext& c, int status) {
-  diffCond(c, 3, status);
+  diffCond(c, c.stkAsm.kit, status);
 }
 void stkMassFluxX(HcContext& c, int status) {
   massFlux(c, 1, status);
@@ -368,24 +406,24 @@ void stkCorrVelFaceZ(HcContext& c, int status) {
   corrVel(c, 3, status);
 }
 void stkCopyMFlowFaceX(HcContext& c, int status) {
-  copyMFlow(c, 1, status);
+  copyMFlow(c, c.stkAsm.kit, status);
 }
 void stkCopyMFlowFaceY(HcContext& c, int status) {
-  copyMFlow(c, 2, status);
+  copyMFlow(c, c.stkAsm.kit, status);
 }
 void stkCopyMFlowFaceZ(HcContext& c, int status) {
-  copyMFlow(c, 3, status);
+  copyMFlow(c, c.stkAsm.kit, status);
 }
 
 void stkGMassFlux(HcContext& c) {
   stkGMassFlux(c, [&](int axis, int status) { massFlux(c, axis, status); });
 }
 
-void stkAddFluxFace(HcContext& c, int axis, int status) {
-  addFluxAt(c, axis, status);
+void stkAddFluxFace(HcContext& c, int status) {
+  addFluxAt(c, status);
 }
-void stkDiffCondFace(HcContext& c, int axis, int status) {
-  diffCond(c, axis, status);
+void stkDiffCondFace(HcContext& c, int status) {
+  diffCond(c, c.stkAsm.kit, status);
 }
 void stkMassFluxFace(HcContext& c, int axis, int status) {
   massFlux(c, axis, status);
@@ -393,8 +431,8 @@ void stkMassFluxFace(HcContext& c, int axis, int status) {
 void stkCorrVelFace(HcContext& c, int axis, int status) {
   corrVel(c, axis, status);
 }
-void stkCopyMFlowFace(HcContext& c, int axis, int status) {
-  copyMFlow(c, axis, status);
+void stkCopyMFlowFace(HcContext& c, int status) {
+  copyMFlow(c, c.stkAsm.kit, status);
 }
 
 }  // namespace hc

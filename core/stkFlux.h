@@ -13,7 +13,8 @@
 // - stkCorrVelFaceX/Y/Z: the velocity correction of the face after the pressure correction;
 // - stkCopyMFlowFaceX/Y/Z: DConv = the face mass flux.
 //
-// stkAddFluxX/Y/Z read the face kit that stkAddFluxAxis prepares (core/stkAsm.h).
+// The coefficient, conductance and copy routines read the face kit of their axis, which the
+// axis dispatchers of core/stkAsm.h prepare before the face loop.
 #pragma once
 
 #include <cstdint>
@@ -38,19 +39,22 @@ void stkCopyMFlowFaceX(HcContext& c, int status);
 void stkCopyMFlowFaceY(HcContext& c, int status);
 void stkCopyMFlowFaceZ(HcContext& c, int status);
 
-// The member of each family by axis (1 X, 2 Y, 3 Z).
-void stkAddFluxFace(HcContext& c, int axis, int status);
-void stkDiffCondFace(HcContext& c, int axis, int status);
+// The coefficients, conductance and mass-flux copy of a face of the axis the face kit was
+// prepared for (stkSetFaceKit); stkAddFluxX/Y/Z, stkDiffCondX/Y/Z and stkCopyMFlowFaceX/Y/Z
+// read the same kit.
+void stkAddFluxFace(HcContext& c, int status);
+void stkDiffCondFace(HcContext& c, int status);
+void stkCopyMFlowFace(HcContext& c, int status);
+// The mass flux and the velocity correction of a face by axis (1 X, 2 Y, 3 Z).
 void stkMassFluxFace(HcContext& c, int axis, int status);
 void stkCorrVelFace(HcContext& c, int axis, int status);
-void stkCopyMFlowFace(HcContext& c, int axis, int status);
 
 // The face mass fluxes of every axis with a velocity (stkMassFluxX/Y/Z over the flow faces),
 // the halos of MFlowX/Y/Z exchanged in a parallel run.
 void stkGMassFlux(HcContext& c);
 
-// Prepares the face kit of the axis for stkAddFluxX/Y/Z from the current variable and the
-// views of the pass.
+// Prepares the face kit of the axis from the current variable, the views of the pass and the
+// diffusion coefficient chosen (StkAsmState::Gam).
 void stkSetFaceKit(HcContext& c, int axis, bool LDif);
 
 }  // namespace hc

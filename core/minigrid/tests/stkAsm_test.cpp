@@ -142,6 +142,7 @@ TEST(StkDiffCond, AngularConductanceAtRadiusTwoIsHalf) {
   std::fill(b.c.stkWork.GamG.span().begin(), b.c.stkWork.GamG.span().end(), 3.0f);
   b.c.stkAsm.Gam = &b.c.stkWork.GamG;
   b.c.stkAsm.PhaseMode = 1;
+  stkSetFaceKit(b.c, 2, true);
   const auto at = [&](i32 ix) {
     b.at(ix, 3, 1);
     stkDiffCondY(b.c, 1);
@@ -647,6 +648,8 @@ TEST(StkCopyMFlowFace, CodesOfTheFace) {
   spec.calc = {4, 1, 1};
   spec.cyclic = {true, false, false};
   AsmBox b(spec, {"T"});
+  b.current(1);
+  stkSetFaceKit(b.c, 1, false);
   cf::Array3<float>& M = b.c.stkWork.dir[0].MFlow;
   cf::Array3<double>& D = b.c.stkWork.Dwork2;
   for (i32 ix = 1; ix <= 6; ++ix) {
