@@ -119,7 +119,6 @@ void acBindFSModelKinds(HcContext& c) {
 }
 
 void acFSModelsOnAlloc(HcContext&) {}
-void acFSModelsInit(HcContext&) {}
 void acFSModelsOnFree(HcContext&) {}
 void acPrintFSModels(HcContext&) {}
 void acSetFSModelCellValue(HcContext&) {}

@@ -254,6 +254,9 @@ void prpBindH2(HcContext& c, std::string_view name, VariantFn& fn);
 // set-up, initial state, release, listing.
 void acBindFSModelKinds(HcContext& c);
 void acFSModelsOnAlloc(HcContext& c);
+// The initial state of the porous models and the flow fraction `Porous` of every cell: 1, but
+// 0 in a cell of structure material alone (no porous structure can exist yet: a case with
+// porous models stops at start-up); the earlier time levels start equal to it.
 void acFSModelsInit(HcContext& c);
 void acFSModelsOnFree(HcContext& c);
 void acPrintFSModels(HcContext& c);

@@ -1,6 +1,8 @@
 #include "core/acPorous.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -8,6 +10,7 @@
 #include "core/acBcast.h"
 #include "core/acContext.h"
 #include "core/acKid.h"
+#include "core/stkGrid.h"
 
 namespace hc {
 
@@ -143,6 +146,30 @@ void acReadPorousModels(HcContext& c) {
     f.SinCosRot = f.CosRot * f.SinRot;
     f.Sin2Rot = f.SinRot * f.SinRot;
   }
+}
+
+void acFSModelsInit(HcContext& c) {
+  const bool unsteady = !c.cas.Main.isSteady;
+  if (c.cas.IsUnstructured) {
+    AcUskModelArrays& a = c.marr.u;
+    if (!a.Porous.allocated) return;
+    const UskGrid& g = c.ugrid.grid;
+    for (std::int32_t i = a.Porous.lo; i <= a.Porous.hi; ++i)
+      a.Porous(i) = g.usmatf(i) == 0 && g.usmats(i) != 0 ? 0.0f : 1.0f;
+    for (UskTable<float>* old : {&a.PorousOld, &a.PorousOld_2})
+      if (unsteady && old->allocated) old->v = a.Porous.v;
+    return;
+  }
+  AcStkModelArrays& a = c.marr.s;
+  if (a.Porous.empty()) return;
+  const std::span<float> porous = a.Porous.span();
+  const std::span<const std::int32_t> map = c.stk.mapcv.span();
+  // Without the flag words (a grid not read yet) every CV counts as flow.
+  const bool flags = map.size() == porous.size();
+  for (std::size_t q = 0; q < porous.size(); ++q)
+    porous[q] = flags && (map[q] & (kMapFlow | kMapStruct)) == kMapStruct ? 0.0f : 1.0f;
+  for (cf::Array3<float>* old : {&a.PorousOld, &a.PorousOld_2})
+    if (unsteady && !old->empty()) std::copy(porous.begin(), porous.end(), old->span().begin());
 }
 
 }  // namespace hc

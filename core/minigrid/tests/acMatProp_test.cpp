@@ -288,3 +288,46 @@ TEST(HGModel, TemperatureAtEachCellsOwnState) {
 }
 
 }  // namespace
+
+// The flow fraction Porous starts at 1 in every cell of flow material and in the boundary
+// cells, and at 0 in a cell of structure material alone; an unsteady run's earlier levels
+// start equal to it.
+TEST(FlowFraction, OneButInStructureCells) {
+  for (Grid g : kGrids) {
+    SCOPED_TRACE(gridName(g));
+    Case k(g, {"PF"});
+    k.c.cas.Main.isSteady = false;
+    i32 solid = 0, other = 0;
+    if (g == Grid::Usk) {
+      for (UskTable<float>* t :
+           {&k.c.marr.u.Porous, &k.c.marr.u.PorousOld, &k.c.marr.u.PorousOld_2}) {
+        t->lo = k.c.ugrid.grid.IpCVF;
+        t->hi = k.c.ugrid.grid.IpCVL;
+        t->v.assign(t->len(), kOld);
+        t->allocated = true;
+      }
+    } else {
+      const cf::Array3<std::int32_t>& map = k.c.stk.mapcv;
+      const std::array<i32, 3> lo{map.lo(0), map.lo(1), map.lo(2)};
+      const std::array<i32, 3> hi{map.hi(0), map.hi(1), map.hi(2)};
+      for (cf::Array3<float>* a :
+           {&k.c.marr.s.Porous, &k.c.marr.s.PorousOld, &k.c.marr.s.PorousOld_2})
+        *a = cf::Array3<float>(lo, hi, kOld);
+    }
+    acFSModelsInit(k.c);
+    for (const Cell& x : k.cells) {
+      const bool structure = x.matf == 0 && x.mats != 0;
+      (structure ? solid : other) += 1;
+      const float want = structure ? 0.0f : 1.0f;
+      if (g == Grid::Usk) {
+        EXPECT_EQ(k.c.marr.u.Porous(x.cell), want) << k.where(x);
+        EXPECT_EQ(k.c.marr.u.PorousOld_2(x.cell), want) << k.where(x);
+      } else {
+        EXPECT_EQ(k.c.marr.s.Porous(x.ix, x.iy, x.iz), want) << k.where(x);
+        EXPECT_EQ(k.c.marr.s.PorousOld(x.ix, x.iy, x.iz), want) << k.where(x);
+      }
+    }
+    EXPECT_GT(solid, 0);
+    EXPECT_GT(other, 0);
+  }
+}
