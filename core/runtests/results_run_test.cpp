@@ -17,6 +17,7 @@
 
 #include "casefile/krs.h"
 #include "core/runtests/sandbox.h"
+#include "core/tests/vtkread.h"
 
 namespace {
 
@@ -172,6 +173,46 @@ TEST(ResultsRun, RestartContinuesTimeAndCounters) {
     const Krs end = readKrs(s.work() / "cavity.kcp");
     EXPECT_EQ(end.h.Head.iTIME, 5) << ranks;
     EXPECT_EQ(end.h.Head.SaveCount, 3) << ranks;
+  }
+}
+
+// With IsSaveVTKRES each save writes the VTK file of the results name beside it and adds it to
+// <case>.vtk.series with its time (saves at 0.1, 0.2 and 0.4); a new run begins a new series,
+// and the run on 2 processes writes the serial files. VTK's own reader reads the file whole:
+// the 41 x 41 grid lines in two layers as points, the 40 x 40 CVs as cells, the variables as
+// node values, the velocity vector beside its components.
+TEST(ResultsRun, SavesWriteVtkFilesAndTheSeries) {
+  Sandbox s("vtk");
+  compileCavity(s, {kInitMoving, kUnsteady, timeGrid("0.45")},
+                "IsSaveVTKRES = T\nIsSaveVTKbin = F\n");
+  const std::string series =
+      R"({"file-series-version": "1.0", "files": [{"name": "./cavity1.vtk", "time":  0.10000}, )"
+      R"({"name": "./cavity2.vtk", "time":  0.20000}, )"
+      R"({"name": "./cavity3.vtk", "time":  0.40000}]})";
+  std::string serial;
+  for (const int ranks : {0, 2}) {
+    for (const char* f : {"cavity1.vtk", "cavity2.vtk", "cavity3.vtk"}) fs::remove(s.work() / f);
+    ASSERT_EQ(runCavity(s, ranks).status, 0) << ranks;
+    EXPECT_EQ(bytes(s.work() / "cavity.vtk.series"), series) << ranks;
+    const std::string vtk = bytes(s.work() / "cavity3.vtk");
+    if (ranks == 0) serial = vtk;
+    EXPECT_EQ(vtk, serial) << ranks;
+  }
+  const vtkread::Read r = vtkread::readVtk((s.work() / "cavity3.vtk").string());
+  EXPECT_EQ(r.points.size(), 41u * 41u * 2u);
+  EXPECT_EQ(r.cells.size(), 40u * 40u);
+  const auto& ugx = r.arrays.at("pointdata UGX");
+  const auto& ugy = r.arrays.at("pointdata UGY");
+  const auto& vel = r.arrays.at("pointdata G-velocity");
+  ASSERT_EQ(ugx.size(), r.points.size());
+  ASSERT_EQ(vel.size(), r.points.size());
+  EXPECT_EQ(r.arrays.count("pointdata PF"), 1u);
+  // The text form writes the vector with one digit more than the scalars.
+  for (std::size_t p = 0; p < r.points.size(); ++p) {
+    ASSERT_EQ(vel[p].size(), 3u);
+    EXPECT_NEAR(vel[p][0], ugx[p][0], 1e-6) << p;
+    EXPECT_NEAR(vel[p][1], ugy[p][0], 1e-6) << p;
+    EXPECT_EQ(vel[p][2], 0.0) << p;
   }
 }
 
