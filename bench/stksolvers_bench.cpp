@@ -9,6 +9,12 @@
 // as named, drop tolerance 1e-8); it also reports the entries of the factors ("fill") and the
 // shares of the solve time taken by the fill of the store ("fillshare"), the factorisation
 // ("ilutshare") and the iterations ("runshare"). Goal: KIVA_ILU takes at most the time of KIVA.
+//
+// KIVAIteration and ResidualSweep: one KIVA iteration (diagonal scaling, serial) on the same
+// system over 128^3 calculated CVs, against one residual sweep of stkCalcResidual on it. An
+// iteration is timed as the difference of a solve of kIters iterations and one of none (the
+// set-up before the loop cancels), divided by kIters; the sweep is timed in the same loop, and
+// "ratio" is the iteration time over the sweep time. Goal: ratio at most 3.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -176,6 +182,65 @@ void BM_Solve(benchmark::State& state, std::array<i32, 3> calc, Solver solver) {
   state.counters["iters"] = static_cast<double>(iters) / static_cast<double>(solves);
   state.counters["relres"] = sum / b.ref;
 }
+
+// A solve of the Block's system with a fixed iteration count (the stop test never holds).
+struct FixedRun {
+  hc::StkKIVA kiva;
+  hc::TPhiInfo stat;
+  i32 limit = 0;
+  hc::LesCurrent cur;
+
+  explicit FixedRun(Block& b) {
+    cur.acGetPHIMaxIter = [this] { return limit; };
+    cur.acLESConverged = [](double, double, double) { return false; };
+    cur.CurPHI = &stat;
+    if (!hc::stkKIVAAlloc(kiva, b.L).empty()) throw std::runtime_error("allocation failed");
+  }
+  // Seconds taken by a solve of n iterations from a zero correction.
+  double seconds(Block& b, i32 n) {
+    std::ranges::fill(b.L.FCOR.span(), 0.0);
+    limit = n;
+    const auto t0 = std::chrono::steady_clock::now();
+    hc::stkKIVASolve(kiva, b.L, cur, 0);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+};
+
+constexpr std::array<i32, 3> k128{128, 128, 128};
+constexpr i32 kIters = 10;
+
+// One residual sweep, timed alone.
+double sweepSeconds(const Block& b) {
+  double sum = 0, max = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  hc::stkCalcResidual(b.L, sum, max);
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(max);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_KIVAIteration(benchmark::State& state) {
+  Block b(k128);
+  FixedRun run(b);
+  double iterTotal = 0, sweepTotal = 0;
+  for (auto _ : state) {
+    const double none = run.seconds(b, 0);
+    const double many = run.seconds(b, kIters);
+    const double iter = std::max(many - none, 0.0) / kIters;
+    sweepTotal += sweepSeconds(b);
+    iterTotal += iter;
+    state.SetIterationTime(iter);
+  }
+  state.counters["ratio"] = iterTotal / sweepTotal;
+}
+
+void BM_ResidualSweep(benchmark::State& state) {
+  Block b(k128);
+  for (auto _ : state) state.SetIterationTime(sweepSeconds(b));
+}
+
+BENCHMARK(BM_KIVAIteration)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ResidualSweep)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 constexpr std::array<i32, 3> k2D{256, 256, 1};
 constexpr std::array<i32, 3> k3D{64, 64, 64};
