@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "les/stkLES.h"
 #include "parall/mpReduce.h"
@@ -55,63 +56,123 @@ struct Vectors {
   double* rk;  // KIV_RK, the residual before the trial update
 };
 
-// The iterations k = 1..n from the residual b of the prepared correction (s0 its sum) and
-// cleared direction vectors, then the statistics. forFree(f) calls f(i) for every own unknown
-// that is not fixed; precond(second) sets fb from b (false) or qb from q (true); residual()
-// sets b to the residual of x; exchange() brings the halo of x up to date. The loop ends by
-// the stop test of the solve sequence, when |b2| < breakdown (the correction keeps the trial
-// value of that iteration), or after n iterations. Statistics: the iteration in which the loop
-// ended (0 when n < 1), BegRes = s0 and EndRes = the global residual sum of the last completed
-// step (s0 when none was completed).
-template <class ForFree, class Precond, class Residual, class Exchange>
-void iterate(const LesCurrent& cur, bool IsParallel, std::int32_t n, double s0, double breakdown,
-             const Labels& lab, const Vectors& v, ForFree&& forFree, Precond&& precond,
-             Residual&& residual, Exchange&& exchange) {
+// The iterations k = 1..n from the residual of the prepared correction (s0 its sum) and cleared
+// direction vectors, then the statistics. A grid kind brings the local work of an iteration
+// as ops, which times its own phases with the labels it holds:
+//   ops.trial(k)                   the preconditioned residual and the trial update;
+//   ops.exchange()                 the halo of the trial correction (parallel runs only);
+//   ops.trialResidual(k, a)        the residual of the trial correction; a[0] += the local
+//                                  sum of (change of the residual)·KIV_QB, a[1] += KIV_Q·KIV_QB;
+//   ops.direction(k, lambda, c)    the new search direction and product vector and its
+//                                  preconditioned form; c[0] += KIV_QB·KIV_RK, c[1] +=
+//                                  KIV_QB·KIV_Q;
+//   ops.breakdown()                leaves the trial correction and its residual in place;
+//   ops.step(alpha, more, m, s, x) takes the trial step back and makes the real one; m, s the
+//                                  largest and the sum of the new residual magnitudes, x the
+//                                  largest correction magnitude, all local; more: another
+//                                  iteration may follow.
+// The loop ends by the stop test of the solve sequence, when |c[1]| < breakdown, or after n
+// iterations. Every sum and stop decision uses globally reduced values, so all processes make
+// the same collective calls and leave in the same iteration. Statistics: the iteration in
+// which the loop ended (0 when n < 1), BegRes = s0 and EndRes = the global residual sum of the
+// last completed step (s0 when none was completed).
+template <class Ops>
+void run(const LesCurrent& cur, bool IsParallel, std::int32_t n, double s0, double breakdown,
+         const Labels& lab, Ops&& ops) {
   const LesProfiler& prof = cur.prof;
-  double* const x = v.x;
-  double* const b = v.b;
-  double* const fb = v.fb;
-  double* const q = v.q;
-  double* const qb = v.qb;
-  double* const pk = v.pk;
-  double* const rk = v.rk;
   LesStat stat;
   stat.BegRes = s0;
   stat.EndRes = s0;
   for (std::int32_t it = 1; it <= n; ++it) {
     stat.LESIter = it;
-    {
-      Phase ph(prof, it, lab.precondB);
-      precond(false);
-    }
-    {
-      Phase ph(prof, it, lab.trial);
-      forFree([&](auto p) {
-        x[p] += fb[p];
-        rk[p] = b[p];
-      });
-    }
+    ops.trial(it);
     if (IsParallel) {
       Phase ph(prof, it, lab.exchange);
-      exchange();
-    }
-    {
-      Phase ph(prof, it, lab.trialRes);
-      residual();
+      ops.exchange();
     }
     double a[2] = {0, 0};
-    {
-      Phase ph(prof, it, lab.lambdaLocal);
-      forFree([&](auto p) {
-        a[0] += (b[p] - rk[p]) * qb[p];
-        a[1] += q[p] * qb[p];
-      });
-    }
+    ops.trialResidual(it, a);
     if (IsParallel) {
       Phase ph(prof, it, lab.lambdaSum);
       mpSUMN_8(a, 2);
     }
     const double lambda = a[0] / (a[1] + 1e-40);
+    double c[2] = {0, 0};
+    ops.direction(it, lambda, c);
+    if (IsParallel) mpSUMN_8(c, 2);
+    if (std::abs(c[1]) < breakdown) {
+      ops.breakdown();
+      break;
+    }
+    const double alpha = c[0] / c[1];
+    double maxRes = 0, sumRes = 0, maxCor = 0;
+    ops.step(alpha, it < n, maxRes, sumRes, maxCor);
+    if (IsParallel) {
+      mpSUM_8(sumRes);
+      mpMAX2_8(maxRes, maxCor);
+    }
+    stat.EndRes = sumRes;
+    if (cur.acLESConverged(maxRes, sumRes, maxCor)) break;
+  }
+  lesStoreStat(cur, stat);
+}
+
+// The iteration over stored work vectors, each pass its own loop. forFree(f) calls f(i) for
+// every own unknown that is not fixed; precond(second) sets fb from b (false) or qb from q
+// (true); residual() sets b to the residual of x; exchange() brings the halo of x up to date.
+// The sums run in local variables (whose address no call sees, so they stay in registers) and
+// are handed over after the pass.
+template <class ForFree, class Precond, class Residual, class Exchange>
+struct Passes {
+  const LesProfiler& prof;
+  const Labels& lab;
+  const Vectors& v;
+  ForFree& forFree;
+  Precond& precond;
+  Residual& residual;
+  Exchange& exchangeX;
+
+  void trial(std::int32_t it) {
+    {
+      Phase ph(prof, it, lab.precondB);
+      precond(false);
+    }
+    Phase ph(prof, it, lab.trial);
+    double* const x = v.x;
+    const double* const b = v.b;
+    const double* const fb = v.fb;
+    double* const rk = v.rk;
+    forFree([&](auto p) {
+      x[p] += fb[p];
+      rk[p] = b[p];
+    });
+  }
+  void exchange() { exchangeX(); }
+  void trialResidual(std::int32_t it, double a[2]) {
+    {
+      Phase ph(prof, it, lab.trialRes);
+      residual();
+    }
+    Phase ph(prof, it, lab.lambdaLocal);
+    const double* const b = v.b;
+    const double* const rk = v.rk;
+    const double* const q = v.q;
+    const double* const qb = v.qb;
+    double a0 = 0, a1 = 0;
+    forFree([&](auto p) {
+      a0 += (b[p] - rk[p]) * qb[p];
+      a1 += q[p] * qb[p];
+    });
+    a[0] += a0;
+    a[1] += a1;
+  }
+  void direction(std::int32_t it, double lambda, double c[2]) {
+    const double* const b = v.b;
+    const double* const fb = v.fb;
+    const double* const rk = v.rk;
+    const double* const qb = v.qb;
+    double* const q = v.q;
+    double* const pk = v.pk;
     forFree([&](auto p) {
       pk[p] = fb[p] - lambda * pk[p];
       q[p] = (b[p] - rk[p]) - lambda * q[p];
@@ -120,14 +181,22 @@ void iterate(const LesCurrent& cur, bool IsParallel, std::int32_t n, double s0, 
       Phase ph(prof, it, lab.precondQ);
       precond(true);
     }
-    double c[2] = {0, 0};
+    double c0 = 0, c1 = 0;
     forFree([&](auto p) {
-      c[0] += qb[p] * rk[p];
-      c[1] += qb[p] * q[p];
+      c0 += qb[p] * rk[p];
+      c1 += qb[p] * q[p];
     });
-    if (IsParallel) mpSUMN_8(c, 2);
-    if (std::abs(c[1]) < breakdown) break;
-    const double alpha = c[0] / c[1];
+    c[0] += c0;
+    c[1] += c1;
+  }
+  void breakdown() {}
+  void step(double alpha, bool, double& maxResOut, double& sumResOut, double& maxCorOut) {
+    double* const x = v.x;
+    double* const b = v.b;
+    const double* const fb = v.fb;
+    const double* const pk = v.pk;
+    const double* const rk = v.rk;
+    const double* const q = v.q;
     double maxRes = 0, sumRes = 0, maxCor = 0;
     forFree([&](auto p) {
       x[p] = x[p] - fb[p] - alpha * pk[p];
@@ -138,14 +207,21 @@ void iterate(const LesCurrent& cur, bool IsParallel, std::int32_t n, double s0, 
       const double xc = std::abs(x[p]);
       if (xc > maxCor) maxCor = xc;
     });
-    if (IsParallel) {
-      mpSUM_8(sumRes);
-      mpMAX2_8(maxRes, maxCor);
-    }
-    stat.EndRes = sumRes;
-    if (cur.acLESConverged(maxRes, sumRes, maxCor)) break;
+    maxResOut = maxRes;
+    sumResOut = sumRes;
+    maxCorOut = maxCor;
   }
-  lesStoreStat(cur, stat);
+};
+
+// The iteration over the stored work vectors of v (see Passes for the arguments).
+template <class ForFree, class Precond, class Residual, class Exchange>
+void iterate(const LesCurrent& cur, bool IsParallel, std::int32_t n, double s0, double breakdown,
+             const Labels& lab, const Vectors& v, ForFree&& forFree, Precond&& precond,
+             Residual&& residual, Exchange&& exchange) {
+  Passes<std::remove_reference_t<ForFree>, std::remove_reference_t<Precond>,
+         std::remove_reference_t<Residual>, std::remove_reference_t<Exchange>>
+      ops{cur.prof, lab, v, forFree, precond, residual, exchange};
+  run(cur, IsParallel, n, s0, breakdown, lab, ops);
 }
 
 }  // namespace hc::kiva
