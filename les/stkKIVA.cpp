@@ -1,6 +1,8 @@
 #include "les/stkKIVA.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "les/kivaLoop.h"
 #include "les/stkStencil.h"
@@ -77,6 +79,162 @@ void precond(StkKIVA& k, const StkLES& L, const Stencil& st, std::int32_t n, con
   }
 }
 
+// The iteration with diagonal scaling in three fused passes, bit for bit the arithmetic of
+// the stored-vector passes. M⁻¹ is a division by the diagonal, so the preconditioned vectors
+// are recomputed where they are needed instead of stored, and the trial correction x + M⁻¹·b
+// is formed at the end of the previous iteration. The vectors change roles: KIV_B keeps the
+// residual before the trial update (the saved residual of the stored scheme), KIV_RK receives
+// the residual of the trial correction and KIV_FB holds the trial correction itself, the
+// vector that is exchanged and enters the residual; KIV_QB is not used. The correction keeps
+// the real iterate.
+class Diagonal {
+ public:
+  Diagonal(const Stencil& st, StkKIVA& k, StkLES& L, const LesProfiler& prof)
+      : st_(st),
+        L_(L),
+        prof_(prof),
+        xtArr_(k.KIV_FB),
+        x_(stk::data(L.FCOR)),
+        b_(stk::data(k.KIV_B)),
+        bt_(stk::data(k.KIV_RK)),
+        xt_(stk::data(k.KIV_FB)),
+        q_(stk::data(k.KIV_Q)),
+        pk_(stk::data(k.KIV_PK)) {}
+
+  // s0: KIV_B = the residual of the correction; with iterations to come, also the first trial
+  // correction (the whole array first takes the correction, so every CV the residual may read
+  // outside the range holds what the correction holds there).
+  double start(bool iterations) {
+    if (!iterations) return residual(st_, x_, b_);
+    const std::size_t n = L_.FCOR.span().size();
+    std::copy_n(x_, n, xt_);
+    const double* const Ap = st_.Ap;
+    const double* const Rp = st_.Rp;
+    const double* const x = x_;
+    double* const b = b_;
+    double* const xt = xt_;
+    double s = 0;
+    stk::forEachRow(st_, [&](const Row& r) {
+      stk::rowStencil<false>(
+          st_, r, x, [&](Idx p) { return Rp[p] - Ap[p] * x[p]; },
+          [&](Idx p, double res) {
+            const double ap = Ap[p];
+            if (stk::fixedCV(ap)) {
+              b[p] = 0.0;
+              return;
+            }
+            b[p] = res;
+            s += std::abs(res);
+            xt[p] = x[p] + res / (ap + 1e-40);
+          });
+    });
+    return s;
+  }
+
+  void trial(std::int32_t) {}
+  void exchange() { stkReal8Exchange(*L_.split, stkView(xtArr_), false); }
+
+  void trialResidual(std::int32_t it, double a[2]) {
+    kiva::Phase ph(prof_, it, "stkKivRES-2");
+    const double* const Ap = st_.Ap;
+    const double* const Rp = st_.Rp;
+    const double* const xt = xt_;
+    const double* const b = b_;
+    const double* const q = q_;
+    double* const bt = bt_;
+    double a0 = 0, a1 = 0;
+    stk::forEachRow(st_, [&](const Row& r) {
+      stk::rowStencil<false>(
+          st_, r, xt, [&](Idx p) { return Rp[p] - Ap[p] * xt[p]; },
+          [&](Idx p, double res) {
+            const double ap = Ap[p];
+            if (stk::fixedCV(ap)) {
+              bt[p] = 0.0;
+              return;
+            }
+            bt[p] = res;
+            const double qb = q[p] / (ap + 1e-40);
+            a0 += (res - b[p]) * qb;
+            a1 += q[p] * qb;
+          });
+    });
+    a[0] += a0;
+    a[1] += a1;
+  }
+
+  void direction(std::int32_t, double lambda, double c[2]) {
+    const double* const Ap = st_.Ap;
+    const double* const b = b_;
+    const double* const bt = bt_;
+    double* const q = q_;
+    double* const pk = pk_;
+    double c0 = 0, c1 = 0;
+    stk::forEachRow(st_, [&](const Row& r) {
+      for (Idx p = r.p0; p < r.p0 + r.n; ++p) {
+        const double ap = Ap[p];
+        if (stk::fixedCV(ap)) continue;
+        const double fb = b[p] / (ap + 1e-40);
+        pk[p] = fb - lambda * pk[p];
+        const double qn = (bt[p] - b[p]) - lambda * q[p];
+        q[p] = qn;
+        const double qb = qn / (ap + 1e-40);
+        c0 += qb * b[p];
+        c1 += qb * qn;
+      }
+    });
+    c[0] += c0;
+    c[1] += c1;
+  }
+
+  // The correction keeps the trial value (halo included, as exchanged) and KIV_B its residual.
+  void breakdown() {
+    std::copy_n(xt_, L_.FCOR.span().size(), x_);
+    stk::forEachRow(st_, [&](const Row& r) { std::copy_n(bt_ + r.p0, r.n, b_ + r.p0); });
+  }
+
+  void step(double alpha, bool more, double& maxResOut, double& sumResOut, double& maxCorOut) {
+    const double* const Ap = st_.Ap;
+    const double* const pk = pk_;
+    const double* const q = q_;
+    double* const x = x_;
+    double* const b = b_;
+    double* const xt = xt_;
+    double maxRes = 0, sumRes = 0, maxCor = 0;
+    stk::forEachRow(st_, [&](const Row& r) {
+      for (Idx p = r.p0; p < r.p0 + r.n; ++p) {
+        const double ap = Ap[p];
+        if (stk::fixedCV(ap)) continue;
+        const double fb = b[p] / (ap + 1e-40);
+        const double xn = xt[p] - fb - alpha * pk[p];
+        const double bn = b[p] - alpha * q[p];
+        x[p] = xn;
+        b[p] = bn;
+        const double rr = std::abs(bn);
+        if (rr > maxRes) maxRes = rr;
+        sumRes += rr;
+        const double xc = std::abs(xn);
+        if (xc > maxCor) maxCor = xc;
+        if (more) xt[p] = xn + bn / (ap + 1e-40);
+      }
+    });
+    maxResOut = maxRes;
+    sumResOut = sumRes;
+    maxCorOut = maxCor;
+  }
+
+ private:
+  const Stencil& st_;
+  StkLES& L_;
+  const LesProfiler& prof_;
+  cf::Array3<double>& xtArr_;
+  double* x_;
+  double* b_;
+  double* bt_;
+  double* xt_;
+  double* q_;
+  double* pk_;
+};
+
 }  // namespace
 
 void stkKIVAPrecond(StkKIVA& k, const StkLES& L, std::int32_t n, const cf::Array3<double>& v,
@@ -107,16 +265,19 @@ void stkKIVASolve(StkKIVA& k, StkLES& L, const LesCurrent& cur, std::int32_t NoJ
     // carry the error into every later iteration.
     if (L.IsParallel) exchangeFCOR();
   }
+  // Diagonal scaling runs the fused passes.
+  const bool diagonal = NoJacobi == 0;
+  Diagonal fused(st, k, L, prof);
   double s0;
   {
     kiva::Phase ph(prof, 0, "stkKivRES");
-    s0 = residual(st, x, b);
+    s0 = diagonal ? fused.start(n >= 1) : residual(st, x, b);
   }
   {
     kiva::Phase ph(prof, 0, "stkZeroArray");
     stk::zeroRange(st, stk::data(k.KIV_PK));
     stk::zeroRange(st, stk::data(k.KIV_Q));
-    stk::zeroRange(st, stk::data(k.KIV_QB));
+    if (!diagonal) stk::zeroRange(st, stk::data(k.KIV_QB));
   }
   static constexpr kiva::Labels kLabels{.precondB = "",
                                         .trial = "",
@@ -125,6 +286,10 @@ void stkKIVASolve(StkKIVA& k, StkLES& L, const LesCurrent& cur, std::int32_t NoJ
                                         .lambdaLocal = "",
                                         .lambdaSum = "mpSUMN_8",
                                         .precondQ = ""};
+  if (diagonal) {
+    kiva::run(cur, L.IsParallel, n, s0, 1e-40, kLabels, fused);
+    return;
+  }
   const kiva::Vectors v{x,
                         b,
                         stk::data(k.KIV_FB),
