@@ -118,15 +118,19 @@ TEST(StkKIVASplit, AProcessWithAnEmptyRangeJoinsEveryCollective) {
   p.fixed = {{{p.N[0] - 1, 3, 3}, 0.4}};
   const A3 g{P(), 1, 1};
   lestest::BlockField oracle = lestest::denseSolve(p);
-  Result serial, split;
-  kiva(serial, p, nullptr, 1);
-  kiva(split, p, &g, 1);
-  if (mpitest::run().MyID == 0 && P() > 1) {
-    EXPECT_GT(split.S.L.SolveF[0], split.S.L.SolveL[0]);
+  // Diagonal scaling runs fused passes, one Jacobi sweep the stored-vector passes.
+  for (i32 NoJacobi : {0, 1}) {
+    SCOPED_TRACE("KIVA.NoJacobi " + std::to_string(NoJacobi));
+    Result serial, split;
+    kiva(serial, p, nullptr, NoJacobi);
+    kiva(split, p, &g, NoJacobi);
+    if (mpitest::run().MyID == 0 && P() > 1) {
+      EXPECT_GT(split.S.L.SolveF[0], split.S.L.SolveL[0]);
+    }
+    EXPECT_EQ(split.stat.LESIter, serial.stat.LESIter);
+    EXPECT_LT(difference(split.S, serial.S), 1e-11);
+    EXPECT_LT(lestest::relError(split.S.L, oracle), 1e-8);
   }
-  EXPECT_EQ(split.stat.LESIter, serial.stat.LESIter);
-  EXPECT_LT(difference(split.S, serial.S), 1e-11);
-  EXPECT_LT(lestest::relError(split.S.L, oracle), 1e-8);
 }
 
 // In a parallel run the exchange of the correction and the global sums are profiled too.

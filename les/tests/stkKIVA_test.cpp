@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ftools/atStop.h"
@@ -58,6 +59,86 @@ TEST(StkKIVA, OneJacobiSweepIsTheDiagonalScaling) {
   EXPECT_LT(d.stat.EndRes, 1e-10 * lestest::refRes(threeD()));
   lestest::BlockField oracle = lestest::denseSolve(threeD());
   EXPECT_LT(lestest::relError(d.S.L, oracle), 1e-8);
+}
+
+// Diagonal scaling runs its own fused passes; one Jacobi sweep runs the stored-vector passes
+// with the same arithmetic. Both must give the same bits everywhere: the correction over the
+// held CVs, the residual vector, every argument of the stop test and the statistics, whether
+// the loop runs out, converges or (a single CV, solved exactly in the first iteration) breaks
+// down in the second iteration and keeps its trial correction.
+TEST(StkKIVA, DiagonalScalingFusedPassesGiveTheStoredPassesBits) {
+  Problem cycX = lestest::problem({9, 6, 1});
+  cycX.cyclic = {true, false, false};
+  cycX.fixed = {{{2, 3, 1}, 0.7}, {{8, 4, 1}, -1.1}};
+  Problem faceX = lestest::problem({8, 5, 6});
+  faceX.Ppoint = 1;
+  faceX.outward = 4;
+  faceX.sink = 0.3;
+  faceX.fixed = {{{7, 2, 3}, 0.25}};
+  Problem faceZ = lestest::problem({5, 7, 7});
+  faceZ.Ppoint = 3;
+  faceZ.cyclic = {false, true, false};
+  faceZ.seed = 5;
+  struct Case {
+    const char* name;
+    Problem P;
+    i32 MaxIter;
+    i32 iters;  // expected iterations, 0: not checked
+  };
+  const Case cases[] = {
+      {"3-D cyclic Z, one iteration", threeD(), -1, 1},
+      {"3-D cyclic Z, six iterations", threeD(), -6, 6},
+      {"3-D cyclic Z, converged", threeD(), 500, 0},
+      {"2-D cyclic X, five iterations", cycX, -5, 5},
+      {"2-D cyclic X, converged", cycX, 500, 0},
+      {"X faces, outward coefficients, sink", faceX, -4, 4},
+      {"X faces, converged", faceX, 500, 0},
+      {"Z faces, cyclic Y, converged", faceZ, 500, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KivaRun d, j;
+    for (auto [r, NoJacobi] : {std::pair{&d, 0}, std::pair{&j, 1}}) {
+      prepare(*r, c.P);
+      hc::LesCurrent cur = c.MaxIter < 0
+                               ? lestest::recording(c.MaxIter, r->log, &r->stat)
+                               : lestest::current(c.MaxIter, 1e-10, lestest::refRes(c.P), &r->stat);
+      hc::stkKIVASolve(r->k, r->S.L, cur, NoJacobi);
+    }
+    if (c.iters > 0) {
+      EXPECT_EQ(d.stat.LESIter, c.iters);
+    }
+    EXPECT_EQ(d.stat.LESIter, j.stat.LESIter);
+    EXPECT_EQ(d.stat.BegRes, j.stat.BegRes);
+    EXPECT_EQ(d.stat.EndRes, j.stat.EndRes);
+    EXPECT_EQ(d.log, j.log);
+    EXPECT_TRUE(std::ranges::equal(d.S.L.FCOR.span(), j.S.L.FCOR.span()));
+    lestest::forRange(d.S.L, [&](i32 ix, i32 iy, i32 iz) {
+      ASSERT_EQ(d.k.KIV_B(ix, iy, iz), j.k.KIV_B(ix, iy, iz)) << ix << " " << iy << " " << iz;
+    });
+    if (c.MaxIter > 0) {
+      EXPECT_LT(d.stat.EndRes, 1e-10 * lestest::refRes(c.P));
+      EXPECT_LT(lestest::relError(d.S.L, lestest::denseSolve(c.P)), 1e-8);
+    }
+  }
+
+  // 2·x = 1 on one CV: the first trial update is the exact solution, alpha is -1 and the step
+  // keeps it with a zero residual; the second iteration has nothing left (every sum 0) and
+  // ends at its breakdown test with the trial correction 0.5 + 0.
+  for (i32 NoJacobi : {0, 1}) {
+    SCOPED_TRACE("KIVA.NoJacobi " + std::to_string(NoJacobi));
+    KivaRun r;
+    lestest::constantSystem(r.S, {3, 1, 1}, {2, 0, 0, 0, 0, 0, 0},
+                            [](i32, i32, i32) { return 1.0; });
+    ASSERT_EQ(hc::stkKIVAAlloc(r.k, r.S.L), "");
+    hc::stkKIVASolve(r.k, r.S.L, lestest::recording(-5, r.log, &r.stat), NoJacobi);
+    EXPECT_EQ(r.stat.LESIter, 2);
+    EXPECT_EQ(r.stat.BegRes, 1.0);
+    EXPECT_EQ(r.stat.EndRes, 0.0);
+    EXPECT_EQ(r.log, (lestest::StopLog{{0.0, 0.0, 0.5}}));
+    EXPECT_EQ(r.S.L.FCOR(2, 1, 1), 0.5);
+    EXPECT_EQ(r.k.KIV_B(2, 1, 1), 0.0);
+  }
 }
 
 // A zero right-hand side and an all-fixed system have nothing to iterate: every sum of the
