@@ -135,31 +135,16 @@ class Diagonal {
   void exchange() { stkReal8Exchange(*L_.split, stkView(xtArr_), false); }
 
   void trialResidual(std::int32_t it, double a[2]) {
+    if (pending_) {
+      pending_ = false;
+      a[0] += pendingA_[0];
+      a[1] += pendingA_[1];
+      return;
+    }
     kiva::Phase ph(prof_, it, "stkKivRES-2");
-    const double* const Ap = st_.Ap;
-    const double* const Rp = st_.Rp;
-    const double* const xt = xt_;
-    const double* const b = b_;
-    const double* const q = q_;
-    double* const bt = bt_;
-    double a0 = 0, a1 = 0;
-    stk::forEachRow(st_, [&](const Row& r) {
-      stk::rowStencil<false>(
-          st_, r, xt, [&](Idx p) { return Rp[p] - Ap[p] * xt[p]; },
-          [&](Idx p, double res) {
-            const double ap = Ap[p];
-            if (stk::fixedCV(ap)) {
-              bt[p] = 0.0;
-              return;
-            }
-            bt[p] = res;
-            const double qb = q[p] / (ap + 1e-40);
-            a0 += (res - b[p]) * qb;
-            a1 += q[p] * qb;
-          });
-    });
-    a[0] += a0;
-    a[1] += a1;
+    const Sums2 s = trialRows(st_, {});
+    a[0] += s.a0;
+    a[1] += s.a1;
   }
 
   void direction(std::int32_t, double lambda, double c[2]) {
@@ -192,15 +177,89 @@ class Diagonal {
     stk::forEachRow(st_, [&](const Row& r) { std::copy_n(bt_ + r.p0, r.n, b_ + r.p0); });
   }
 
+  // With another iteration to come in a serial run whose Z direction neither wraps nor has a
+  // halo (and no profiler waiting for the phases), the residual of the next trial correction
+  // follows the step plane by plane, one Z plane behind, while the planes it reads are still
+  // in the cache; its sums are handed over by the next trialResidual. They are summed CV by CV
+  // in the order of a separate pass, and when the stop test ends the loop they are dropped.
   void step(double alpha, bool more, double& maxResOut, double& sumResOut, double& maxCorOut) {
+    Norms nm;
+    const bool pipelined = more && !L_.IsParallel && !st_.low[2].has && !st_.high[2].has &&
+                           !prof_.start && !prof_.stop;
+    if (!pipelined) {
+      nm = stepRows(st_, alpha, more, nm);
+    } else {
+      Sums2 a;
+      for (std::int32_t iz = st_.first[2]; iz <= st_.last[2]; ++iz) {
+        nm = stepRows(plane(iz), alpha, true, nm);
+        if (iz > st_.first[2]) a = trialRows(plane(iz - 1), a);
+      }
+      if (st_.first[2] <= st_.last[2]) a = trialRows(plane(st_.last[2]), a);
+      pendingA_[0] = a.a0;
+      pendingA_[1] = a.a1;
+      pending_ = true;
+    }
+    maxResOut = nm.maxRes;
+    sumResOut = nm.sumRes;
+    maxCorOut = nm.maxCor;
+  }
+
+ private:
+  struct Sums2 {
+    double a0 = 0, a1 = 0;
+  };
+  struct Norms {
+    double maxRes = 0, sumRes = 0, maxCor = 0;
+  };
+
+  // The stencil of the single Z plane iz of the solve range, with the Z terms of that plane.
+  Stencil plane(std::int32_t iz) const {
+    Stencil p = st_;
+    p.low[2] = st_.lowAt(2, iz);
+    p.high[2] = st_.highAt(2, iz);
+    p.first[2] = p.last[2] = iz;
+    return p;
+  }
+
+  // KIV_RK = the residual of the trial correction over the rows of s (0 in fixed CVs); the
+  // sums of lambda continue from a, CV by CV.
+  Sums2 trialRows(const Stencil& s, Sums2 a) {
+    const double* const Ap = st_.Ap;
+    const double* const Rp = st_.Rp;
+    const double* const xt = xt_;
+    const double* const b = b_;
+    const double* const q = q_;
+    double* const bt = bt_;
+    double a0 = a.a0, a1 = a.a1;
+    stk::forEachRow(s, [&](const Row& r) {
+      stk::rowStencil<false>(
+          s, r, xt, [&](Idx p) { return Rp[p] - Ap[p] * xt[p]; },
+          [&](Idx p, double res) {
+            const double ap = Ap[p];
+            if (stk::fixedCV(ap)) {
+              bt[p] = 0.0;
+              return;
+            }
+            bt[p] = res;
+            const double qb = q[p] / (ap + 1e-40);
+            a0 += (res - b[p]) * qb;
+            a1 += q[p] * qb;
+          });
+    });
+    return {a0, a1};
+  }
+
+  // The step over the rows of s, the norms continuing from nm; with more, also the next trial
+  // correction.
+  Norms stepRows(const Stencil& s, double alpha, bool more, Norms nm) {
     const double* const Ap = st_.Ap;
     const double* const pk = pk_;
     const double* const q = q_;
     double* const x = x_;
     double* const b = b_;
     double* const xt = xt_;
-    double maxRes = 0, sumRes = 0, maxCor = 0;
-    stk::forEachRow(st_, [&](const Row& r) {
+    double maxRes = nm.maxRes, sumRes = nm.sumRes, maxCor = nm.maxCor;
+    stk::forEachRow(s, [&](const Row& r) {
       for (Idx p = r.p0; p < r.p0 + r.n; ++p) {
         const double ap = Ap[p];
         if (stk::fixedCV(ap)) continue;
@@ -217,12 +276,9 @@ class Diagonal {
         if (more) xt[p] = xn + bn / (ap + 1e-40);
       }
     });
-    maxResOut = maxRes;
-    sumResOut = sumRes;
-    maxCorOut = maxCor;
+    return {maxRes, sumRes, maxCor};
   }
 
- private:
   const Stencil& st_;
   StkLES& L_;
   const LesProfiler& prof_;
@@ -233,6 +289,8 @@ class Diagonal {
   double* xt_;
   double* q_;
   double* pk_;
+  bool pending_ = false;  // the sums of lambda of the next iteration are made
+  double pendingA_[2] = {0, 0};
 };
 
 }  // namespace
