@@ -431,6 +431,22 @@ void acSolveHYPRE(HcContext& c, int mode) {
   }
 }
 
+void acHYPREIJ(HcContext& c, int mode) {
+  AcSolvers& s = c.lsolv;
+  if (mode == 1) {
+    acHYPRECreateIJ(s.hypre, s.uskhypre);
+  } else if (mode == 2) {
+    acHYPREFreeIJ(s.uskhypre);
+  } else {
+    acHYPRESolveIJ(s.hypre, s.uskhypre, c.ugrid.grid, c.ules, hypreCurrent(c));
+  }
+}
+
+void acHYPRERowsIJ(HcContext& c, int mode) {
+  acHYPREBindDriver(c);
+  acHYPRERows(c.lsolv.hypre, c.lsolv.uskhypre, c.ugrid.grid, mode);
+}
+
 void stkSolveATDMA(HcContext& c, int mode) {
   serialEntry(c, mode, c.lsolv.atdma, stkATDMAAlloc, stkATDMAFree,
               [&](StkATDMA& a) { stkATDMASolve(a, c.les, lesCurrent(c)); });
@@ -566,6 +582,9 @@ void acHYPREBindDriver(HcContext& c) {
   };
   d.acError = [&c](std::string_view a, std::string_view b, std::string_view e) {
     acError(c, a, b, e);
+  };
+  d.acWriteDebug = [&c](std::string_view line) {
+    if (c.units.isOpen(kLuDebug)) acWriteUnitChar(c, kLuDebug, line);
   };
   d.acCheckErrors = [&c] { acCheckErrors(c); };
   d.acCheckAlloc = [&c](int status, std::string_view name) {

@@ -8,9 +8,10 @@
 // back-end runs and exchanged over the halo after it where the back-end needs that.
 //
 // Back-ends that live outside this library yet (the unstructured sides of KIVA_ILU and the
-// SPKT Krylov solvers, and hypre's IJ solves) are reached through AcLesCalls;
-// until their modules fill them, reaching one stops the run with Solver message 420 naming the
-// routine. On the structured grid KIVA_ILU and the SPKT solvers work on the CSR store held here.
+// SPKT Krylov solvers) are reached through AcLesCalls; until their modules fill them, reaching
+// one stops the run with Solver message 420 naming the routine. hypre's IJ solves are there
+// from the start (acHYPREIJ, acHYPRERowsIJ). On the structured grid KIVA_ILU and the SPKT solvers
+// work on the CSR store held here.
 #pragma once
 
 #include <array>
@@ -33,6 +34,7 @@
 #include "les/stkKIVA.h"
 #include "les/stkLES.h"
 #include "les/stkSIP.h"
+#include "les/uskHYPRE.h"
 
 namespace hc {
 
@@ -76,14 +78,20 @@ struct AcSolverEntry {
   bool FaceArrays = false;
 };
 
+// hypre's IJ system on the unstructured grid of the context: mode 1 creates it, mode 2
+// releases it, another mode solves the current variable; and its row structure (mode 1 builds,
+// other modes release).
+void acHYPREIJ(HcContext& c, int mode);
+void acHYPRERowsIJ(HcContext& c, int mode);
+
 // The back-ends outside this library, with the driver routines of the unstructured grid that
 // the entries call. One left empty stops the run when reached, naming the routine; its
 // module fills it.
 struct AcLesCalls {
   std::function<void(HcContext&, int mode)> acKIVA_ILU;
   std::function<void(HcContext&, std::string_view method, int mode)> acSPARSKIT;
-  std::function<void(HcContext&, int mode)> acHYPREIJ;  // create, free, solve of the IJ system
-  std::function<void(HcContext&, int mode)> acHYPRERows;
+  std::function<void(HcContext&, int mode)> acHYPREIJ = hc::acHYPREIJ;
+  std::function<void(HcContext&, int mode)> acHYPRERows = acHYPRERowsIJ;
   std::function<void(HcContext&, int mode)> uskAddLESARRAYS;
   std::function<void(HcContext&, int mode)> uskBlockCorr;
   std::function<void(HcContext&)> uskZeroCorrection;  // clFCOR, halo included
@@ -115,6 +123,7 @@ struct AcSolvers {
   StkCGS cgs;
   AcHYPRE hypre;
   StkHYPRE stkhypre;
+  UskHYPRE uskhypre;
   // The CSR store of KIVA_ILU and the SPKT solvers (a case uses one family or the other), with
   // the work vectors of KIVA_ILU and the protocol state of the SPKT solvers.
   AcCSR csr;

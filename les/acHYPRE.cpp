@@ -1,5 +1,7 @@
 #include "les/acHYPRE.h"
 
+#include <HYPRE_utilities.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -204,6 +206,14 @@ void acHYPRECheck(AcHYPRE& h, const HypreCurrent& cur, std::string_view routine,
 void acHYPRECheckErrors(AcHYPRE& h) {
   h.drv.acCheckErrors();
   h.IsErrorReported = false;
+}
+
+void acHYPRESolveCheck(AcHYPRE& h, const HypreCurrent& cur, std::string_view routine, int code) {
+  if (code == HYPRE_ERROR_CONV)
+    HYPRE_ClearAllErrors();
+  else
+    acHYPRECheck(h, cur, routine, code);
+  acHYPRECheckErrors(h);
 }
 
 HypreProfPhase::HypreProfPhase(const AcHYPRE& h, std::string label)

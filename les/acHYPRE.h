@@ -42,6 +42,8 @@ struct AcHYPREDriver {
   std::function<void(std::string_view label, std::int32_t v)> acPrintItemInt;
   std::function<void(std::string_view label, double v, std::string_view unit)> acPrintItemReal8;
   std::function<void(std::string_view line)> acPrintLine;
+  // A line on the INFO debug file; empty when the file is not open.
+  std::function<void(std::string_view line)> acWriteDebug;
   // The error service: record a fatal error (a parallel run stops at the next check), the
   // collective check, an allocation report (true when status is not 0), and Solver text n.
   std::function<void(std::string_view, std::string_view, std::string_view)> acError;
@@ -156,6 +158,11 @@ void acHYPRECheck(AcHYPRE& h, const HypreCurrent& cur, std::string_view routine,
 
 // The error service's collective check; when it returns, no process has an error.
 void acHYPRECheckErrors(AcHYPRE& h);
+
+// The code of a solver's solve call: 256 alone (the iteration limit reached) is cleared and
+// the partly converged solution used; another code is reported as the routine. Then the
+// collective check on every process, whatever its code.
+void acHYPRESolveCheck(AcHYPRE& h, const HypreCurrent& cur, std::string_view routine, int code);
 
 // A phase of the sweep profiler: the label at level 3 from construction to destruction.
 class HypreProfPhase {

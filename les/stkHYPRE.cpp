@@ -313,16 +313,6 @@ void stkHYPRESolve(AcHYPRE& h, StkHYPRE& s, StkLES& L, const HypreCurrent& cur) 
 
 namespace {
 
-// The final check of a solve: code 256 (the iteration limit reached) is cleared, the partly
-// converged correction used; another code is reported.
-void solveCode(AcHYPRE& h, const HypreCurrent& cur, const char* routine, HYPRE_Int code) {
-  if (code == HYPRE_ERROR_CONV)
-    HYPRE_ClearAllErrors();
-  else
-    acHYPRECheck(h, cur, routine, code);
-  acHYPRECheckErrors(h);
-}
-
 // The console line of "INFO.PrintMAXRES" (process 0): in an unsteady run only at the time step
 // "INFO.TimeStep" (0 when absent).
 void printMaxRes(const AcHYPRE& h, const HypreCurrent& cur) {
@@ -354,7 +344,7 @@ struct StructSolverCalls {
 void setupAndSolve(AcHYPRE& h, const HypreCurrent& cur, const StkHYPRESet& set,
                    HYPRE_StructSolver solver, const StructSolverCalls& calls) {
   acHYPRECheck(h, cur, calls.setupText, calls.setup(solver, set.A, set.B, set.X));
-  solveCode(h, cur, calls.solveText, calls.solve(solver, set.A, set.B, set.X));
+  acHYPRESolveCheck(h, cur, calls.solveText, calls.solve(solver, set.A, set.B, set.X));
   TPhiInfo& phi = *cur.les.CurPHI;
   HYPRE_Int iter = 0;
   calls.iterations(solver, &iter);
