@@ -1,9 +1,8 @@
 // The hypre layer without hypre calls: the solver choice, the parameter lookup, the default
 // tolerance, the parameter tables of the listing, the failure report and the check of the
-// periodic lengths. The listing lines were worked out by hand from the printer's layout: a
-// header of width 50 centres the title in (50 - length + 2) / 2 dashes on each side, an item
-// is " NN." with its label dotted to 50 characters, "= " and the value; reals are (1Pg16.8)
-// followed by a blank and the unit " ".
+// periodic lengths. The listing lines were worked out by hand from the printer's layout
+// (hypretest::header, hypretest::item); reals are (1Pg16.8) followed by a blank and the unit
+// " ".
 #include "les/acHYPRE.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +18,10 @@
 namespace {
 
 using hypretest::Driver;
+using hypretest::header;
+using hypretest::item;
 using hypretest::Lines;
 using hypretest::Parts;
-
-std::string item(int n, const std::string& label, const std::string& value) {
-  const std::string no = n < 10 ? "  " + std::to_string(n) : " " + std::to_string(n);
-  return no + "." + label + std::string(50 - label.size(), '.') + "= " + value;
-}
-
-std::string header(const std::string& title) {
-  const std::string rule(static_cast<std::size_t>((50 - static_cast<int>(title.size()) + 2) / 2),
-                         '-');
-  return "  " + rule + "(" + title + ")" + rule;
-}
 
 TEST(AcHYPRESolverName, TheVariableTheCaseThenTheGrid) {
   Driver d;

@@ -110,6 +110,19 @@ class Driver {
   bool parallel_ = false;
 };
 
+// Lines of a parameter table as the printer lays them out: a header of width 50 centres the
+// title in (50 - length + 2) / 2 dashes on each side; an item is " NN." with its label dotted to
+// 50 characters, "= " and the value.
+inline std::string header(const std::string& title) {
+  const std::string rule(static_cast<std::size_t>((50 - static_cast<int>(title.size()) + 2) / 2),
+                         '-');
+  return "  " + rule + "(" + title + ")" + rule;
+}
+inline std::string item(int n, const std::string& label, const std::string& value) {
+  const std::string no = n < 10 ? "  " + std::to_string(n) : " " + std::to_string(n);
+  return no + "." + label + std::string(50 - label.size(), '.') + "= " + value;
+}
+
 // A variable named name with these Eps, Err and MaxIter, solved by the solver given.
 inline hc::TPhiInfo variable(std::string_view name, std::string_view solver = "HYPRE",
                              float Eps = 1e-5f, float Err = 1e-3f, std::int32_t MaxIter = 10) {

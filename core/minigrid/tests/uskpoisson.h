@@ -4,8 +4,9 @@
 // drawn from a hash of the face's two global cells, so every part of a cut sees the same
 // global system and a swap of the two coefficients changes it; a diagonal of the cell's own
 // coefficients plus 0.5 per boundary face and a small sink; a right-hand side between -1 and 1
-// per cell; chosen cells fixed (Ap 1e40, Rp 1e40 x value). The oracle is the dense direct
-// solution of the whole system.
+// per cell; chosen cells fixed (Ap 1e40, Rp 1e40 x value, or held at 0 for solvers whose stop
+// test is relative to the right-hand side, which 1e40 x value would swamp). The oracle is the
+// dense direct solution of the whole system.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -73,7 +74,8 @@ struct System {
   std::vector<i32> global;  // global number of each local cell (element c - IpCVF)
   hc::TPhiInfo stat;
 
-  explicit System(const hc::NtRun* run = nullptr, hc::MgUnstructSpec sp = spec()) {
+  explicit System(const hc::NtRun* run = nullptr, hc::MgUnstructSpec sp = spec(),
+                  bool fixedAtZero = false) {
     hctest::setup(c);
     if (run != nullptr) c.run = *run;
     c.cas.IsUnstructured = true;
@@ -103,7 +105,7 @@ struct System {
       double v = 0;
       if (fixedCell(global[i], v)) {
         Ap[i] = 1e40;
-        Rp[i] = 1e40 * v;
+        Rp[i] = fixedAtZero ? 0.0 : 1e40 * v;
       }
     }
     view();
@@ -135,9 +137,10 @@ struct System {
 
 // The dense direct solution of the whole system (Gaussian elimination with partial pivoting),
 // by global cell.
-inline std::vector<double> denseSolve() {
+inline std::vector<double> denseSolve(const hc::MgUnstructSpec& sp = spec(),
+                                      bool fixedAtZero = false) {
   hc::UskGridService s;
-  hc::mgUnstructBox(spec(), s);
+  hc::mgUnstructBox(sp, s);
   const hc::UskGrid& g = s.grid;
   const std::size_t n = static_cast<std::size_t>(g.NoCells);
   std::vector<double> A(n * n, 0.0), b(n, 0.0);
@@ -160,7 +163,7 @@ inline std::vector<double> denseSolve() {
     double v = 0;
     if (fixedCell(cell, v)) {
       for (i32 col = 1; col <= g.NoCells; ++col) at(cell, col) = col == cell ? 1.0 : 0.0;
-      b[static_cast<std::size_t>(cell - 1)] = (1e40 * v) / 1e40;
+      b[static_cast<std::size_t>(cell - 1)] = fixedAtZero ? 0.0 : (1e40 * v) / 1e40;
     }
   }
   return lestest::gaussSolve(std::move(A), std::move(b));

@@ -1,0 +1,293 @@
+// hypre's IJ matrix on the unstructured minigrid (refined octant, X periodic) cut over 1, 2 and
+// 4 ranks: hypre's product of the matrix with a vector against the face coefficients, the
+// summed entry of a pair of cells joined by two faces, the Poisson solution of BoomerAMG and
+// of GMRES with PILUT against a dense solve, the solver of each variable with its parameter
+// table printed once, the profiler phases, an unknown solver, the iteration limit, a failed
+// GMRES solve on one rank, and the whole path through the solver entry.
+//
+// Fixed cells hold the value 0: hypre's stop test is relative to the right-hand side, which a
+// fixed value (Rp = 1e40·value) would swamp.
+#include <HYPRE_utilities.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/acSolvers.h"
+#include "core/minigrid/tests/uskpoisson.h"
+#include "fmpich/testing/mpitest.h"
+#include "ftools/atStop.h"
+#include "les/tests/hypreDriver.h"
+#include "les/uskHYPRE.h"
+
+namespace {
+
+using hypretest::Driver;
+using hypretest::Lines;
+using hypretest::Parts;
+using uskpoisson::i32;
+using uskpoisson::System;
+
+// hypre starts after MPI and ends before it, as in a parallel run.
+class HypreRun : public testing::Environment {
+ public:
+  void SetUp() override { HYPRE_Init(); }
+  void TearDown() override { HYPRE_Finalize(); }
+};
+[[maybe_unused]] const testing::Environment* const kHypreRun =
+    testing::AddGlobalTestEnvironment(new HypreRun);
+
+const hc::NtRun& run() {
+  return mpitest::run();
+}
+
+// 2 x 2 x 2 cells, X periodic: each pair of cells along X meets across two faces.
+hc::MgUnstructSpec pairSpec() {
+  hc::MgUnstructSpec sp;
+  sp.coarse = {2, 2, 2};
+  sp.refine = false;
+  sp.periodicX = true;
+  return sp;
+}
+
+// The system of this rank with the IJ rows and objects of the hypre layer; variables PF (1)
+// and T (2) solved by HYPRE, the default tolerance 0.001·Eps / Err = 1e-10.
+struct Ij {
+  System S;
+  Driver d{run().MyID, true};
+  hc::UskHYPRE u;
+  hc::TPhiInfo pf = hypretest::variable("PF", "HYPRE", 1e-7f, 1.0f, 200);
+  hc::TPhiInfo t = hypretest::variable("T", "HYPRE", 1e-7f, 1.0f, 200);
+
+  explicit Ij(const hc::MgUnstructSpec& sp = uskpoisson::spec()) : S(&run(), sp, true) {
+    hc::acHYPREParamPrintOn(d.h, 2);
+    hc::acHYPRERows(d.h, u, grid(), 1);
+    hc::acHYPRECreateIJ(d.h, u);
+  }
+  ~Ij() {
+    hc::acHYPREFreeIJ(u);
+    hc::acHYPRERows(d.h, u, grid(), 2);
+  }
+  Ij(const Ij&) = delete;
+  Ij& operator=(const Ij&) = delete;
+
+  const hc::UskGrid& grid() const { return S.c.ugrid.grid; }
+  hc::HypreCurrent cur(hc::TPhiInfo& phi) {
+    return hypretest::current(phi, &phi == &pf ? 1 : 2, 3);
+  }
+  // A solve of the variable from a zero correction.
+  void solve(hc::TPhiInfo& phi) {
+    std::ranges::fill(S.x, 0.0);
+    hc::acHYPRESolveIJ(d.h, u, grid(), S.c.ules, cur(phi));
+  }
+};
+
+double randomOf(i32 global) {
+  return 2 * lestest::hash01(static_cast<std::uint64_t>(global) * 31ULL + 5) - 1;
+}
+
+// y = A·x for x random by global cell, against Ap·x − Σ Anb·x of the faces of each own cell
+// (halo faces reaching the neighbour's value by its global number).
+void checkMatvec(Ij& m) {
+  const hc::UskGrid& g = m.grid();
+  hc::acHYPRESetIJValues(m.d.h, m.u, g, m.S.c.ules, m.cur(m.pf));
+  std::vector<double> x(m.S.x.size()), y(static_cast<std::size_t>(m.u.n));
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = randomOf(m.S.global[i]);
+  HYPRE_IJVectorInitialize(m.u.X);
+  HYPRE_IJVectorSetValues(m.u.X, m.u.n, m.u.kROWS.span().data(), x.data());
+  HYPRE_IJVectorAssemble(m.u.X);
+  ASSERT_EQ(HYPRE_ParCSRMatrixMatvec(1.0, m.u.parA, m.u.parX, 0.0, m.u.parB), 0);
+  HYPRE_IJVectorGetValues(m.u.B, m.u.n, m.u.kROWS.span().data(), y.data());
+
+  std::vector<double> want(x.size(), 0.0), scale(x.size(), 0.0);
+  for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) {
+    const std::size_t i = m.S.idx(c);
+    want[i] = m.S.Ap[i] * x[i];
+    scale[i] = std::abs(want[i]);
+  }
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+    const std::size_t k = static_cast<std::size_t>(f - 1);
+    const std::size_t P = m.S.idx(g.posCell(f)), N = m.S.idx(g.negCell(f));
+    if (g.facexyz(f).POS > 0) {
+      want[P] -= m.S.apos[k] * x[N];
+      scale[P] += std::abs(m.S.apos[k] * x[N]);
+    }
+    if (g.facexyz(f).NEG > 0) {
+      want[N] -= m.S.aneg[k] * x[P];
+      scale[N] += std::abs(m.S.aneg[k] * x[P]);
+    }
+  }
+  for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) {
+    const std::size_t i = m.S.idx(c);
+    EXPECT_NEAR(y[static_cast<std::size_t>(c - g.IsCVF)], want[i], 1e-12 * scale[i]) << c;
+  }
+}
+
+TEST(AcHYPREIJMpi, MatrixTimesVectorIsTheFaceSum) {
+  Ij m;
+  const hc::UskGrid& g = m.grid();
+  EXPECT_EQ(m.u.kIA(m.u.n + 1) - 1, m.u.n + 2 * g.IFXYZ_L + g.NoFaceHALO);
+  if (run().NoProc == 1) {
+    EXPECT_EQ(g.NoFaceHALO, 0);
+    EXPECT_EQ(m.u.kIA(m.u.n + 1) - 1, m.u.n + 2 * g.NoFaceXYZ);
+  } else {
+    EXPECT_GT(g.NoFaceHALO, 0);
+  }
+  checkMatvec(m);
+  // A second fill of the assembled matrix replaces its values.
+  for (double& a : m.S.apos) a *= 2;
+  checkMatvec(m);
+}
+
+TEST(AcHYPREIJMpi, PairJoinedByTwoFacesHasTheSummedEntry) {
+  Ij m(pairSpec());
+  checkMatvec(m);
+  const hc::UskGrid& g = m.grid();
+  if (g.IsCVF > 1 || g.IsCVL < 1) return;  // cell 1's row is another rank's
+  double want = 0;
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+    const std::size_t k = static_cast<std::size_t>(f - 1);
+    if (g.facexyz(f).POS == 1 && std::abs(g.facexyz(f).NEG) == 2) want -= m.S.apos[k];
+    if (g.facexyz(f).NEG == 1 && std::abs(g.facexyz(f).POS) == 2) want -= m.S.aneg[k];
+  }
+  HYPRE_Int ncols = 1;
+  HYPRE_BigInt row = 1, col = 2;
+  double v = 0;
+  HYPRE_IJMatrixGetValues(m.u.A, 1, &ncols, &row, &col, &v);
+  EXPECT_EQ(v, want);
+  EXPECT_LT(want, -1.0);  // both faces' coefficients
+}
+
+// BoomerAMG for PF ("HYPRE.PF.Solver") and GMRES for T ("HYPRE.Solver", upper-cased), each
+// solved twice: the dense solution every time, and the table of each printed once.
+TEST(AcHYPREIJMpi, BoomerAMGAndGMRESReachTheDenseSolution) {
+  const std::vector<double> oracle = uskpoisson::denseSolve(uskpoisson::spec(), true);
+  Ij m;
+  m.d.text("HYPRE.Solver", "gmres");
+  m.d.text("HYPRE.PF.Solver", "BoomerAMG");
+  m.d.real("BOOMERAMG.Tol", -1.0f);
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    for (hc::TPhiInfo* phi : {&m.pf, &m.t}) {
+      SCOPED_TRACE(phi->Name);
+      phi->LESIter = -1;
+      m.solve(*phi);
+      EXPECT_LT(uskpoisson::relError(m.S, oracle), 1e-8);
+      EXPECT_GT(phi->LESIter, 0);
+      EXPECT_LT(phi->LESIter, 200);
+      EXPECT_LT(phi->FinalRelRes, 1e-10);
+    }
+  }
+  EXPECT_TRUE(m.d.errors.empty());
+  const Lines lst = m.d.listing();
+  if (run().MyID != 0) {
+    EXPECT_TRUE(lst.empty());
+    return;
+  }
+  Lines heads;
+  for (const std::string& l : lst)
+    if (l.find("parameters for") != std::string::npos || l.find(".Solver.") != std::string::npos)
+      heads.push_back(l);
+  EXPECT_EQ(heads, (Lines{hypretest::header("HYPRE solver parameters for PF"),
+                          hypretest::item(1, "Solver", "BoomerAMG"),
+                          hypretest::header("HYPRE solver parameters for T"),
+                          hypretest::item(1, "Solver", "GMRES")}));
+}
+
+// The phases of a solve under the sweep profiler, level 3, in order.
+TEST(AcHYPREIJMpi, ProfilerPhases) {
+  Ij m;
+  m.solve(m.pf);
+  std::vector<std::string> want;
+  for (const char* ph : {"FillMatrix", "SendToMatrix", "SetB", "SetX", "BoomerAMG", "GetCOR"}) {
+    const std::string label = std::string("HYPRE::") + ph + ".PF";
+    want.push_back("start " + label + " 3");
+    want.push_back("stop " + label);
+  }
+  EXPECT_EQ(m.d.prof, want);
+}
+
+TEST(AcHYPREIJMpi, UnknownSolverStopsEveryRank) {
+  Ij m;
+  m.d.text("HYPRE.Solver", "foo");
+  EXPECT_THROW(m.solve(m.t), ft::StopError);
+  EXPECT_EQ(m.d.errors, (std::vector<Parts>{{"HYPRE Solver:", "\"FOO\"", "C171"}}));
+}
+
+// MaxIter -5 with a tolerance out of reach: BoomerAMG stops at 5 iterations, the partly
+// converged correction is used and the next solve runs as usual.
+TEST(AcHYPREIJMpi, BoomerAMGAtItsLimitGoesOn) {
+  Ij m;
+  m.d.real("BOOMERAMG.Tol", 1e-30f);
+  m.pf.MaxIter = -5;
+  m.solve(m.pf);
+  EXPECT_EQ(m.pf.LESIter, 5);
+  EXPECT_GT(m.pf.FinalRelRes, 0.0);
+  double sum = 0;
+  for (double v : m.S.x) sum += std::abs(v);
+  EXPECT_GT(sum, 0.0);
+  m.pf.MaxIter = 3;
+  m.solve(m.pf);
+  EXPECT_EQ(m.pf.LESIter, 3);
+  EXPECT_TRUE(m.d.errors.empty());
+}
+
+HYPRE_Int failingGMRES(HYPRE_Solver s, HYPRE_ParCSRMatrix A, HYPRE_ParVector b, HYPRE_ParVector x) {
+  HYPRE_ParCSRGMRESSolve(s, A, b, x);
+  return 1;
+}
+
+// A solve code on the last rank alone stops every rank at the check after the solve.
+TEST(AcHYPREIJMpi, GMRESFailureOnOneRankStopsAll) {
+  Ij m;
+  m.d.text("HYPRE.Solver", "GMRES");
+  const bool failing = run().MyID == run().NoProc - 1;
+  if (failing) m.u.gmresSolve = failingGMRES;
+  EXPECT_THROW(m.solve(m.t), ft::StopError);
+  if (failing) {
+    EXPECT_EQ(m.d.errors, (std::vector<Parts>{{"HYPRE subroutine= \"GMRESSolve\"", "Error= C167",
+                                               "PHI=T iSWEEP = 3"}}));
+  } else {
+    EXPECT_TRUE(m.d.errors.empty());
+  }
+  hc::uskHYPREPilut(m.d.h, m.u, m.cur(m.t), 2);
+}
+
+// The whole path of a run: the rows and objects made by the set-up of the solvers, the solve
+// dispatched by the variable's solver name from a correction that held 7, the halo exchanged,
+// the objects released at the end.
+TEST(AcSolveHYPREMpi, UnstructuredEntry) {
+  const std::vector<double> oracle = uskpoisson::denseSolve(uskpoisson::spec(), true);
+  System S(&run(), uskpoisson::spec(), true);
+  hc::HcContext& c = S.c;
+  c.cas.PhiINFO.e.resize(1);
+  hc::TPhiInfo& pf = c.cas.PhiINFO(1);
+  pf = hypretest::variable("PF", "HYPRE", 1e-7f, 1.0f, 200);
+  pf.LConv = true;
+  hypretest::add(c.cas.SpeDat.r, "BOOMERAMG.Tol", -1.0f);
+  c.solve.iCurPHI = 1;
+  c.solve.CurPHI = &pf;
+  c.solver.LESNames = {"HYPRE"};
+  c.lsolv.HypreUsed = true;
+  c.lsolv.calls.uskZeroCorrection = [&S](hc::HcContext&) { std::ranges::fill(S.x, 0.0); };
+  c.lsolv.calls.uskBlockCorr = [](hc::HcContext&, int) {};
+  c.lsolv.calls.uskReal8ExchangeFCOR = [&S](hc::HcContext& cc) {
+    hc::uskReal8Exchange(cc.ugrid.grid, S.x);
+  };
+  hc::acSetupSolvers(c, 1);
+  EXPECT_EQ(c.lsolv.uskhypre.n, c.ugrid.grid.IsCVL - c.ugrid.grid.IsCVF + 1);
+  std::ranges::fill(S.x, 7.0);
+  hc::acRunLES(c);
+  EXPECT_GT(pf.LESIter, 0);
+  double diff = 0, big = 0;
+  for (double v : oracle) big = std::max(big, std::abs(v));
+  for (std::size_t i = 0; i < S.x.size(); ++i)
+    diff = std::max(diff, std::abs(S.x[i] - oracle[static_cast<std::size_t>(S.global[i] - 1)]));
+  EXPECT_LT(diff / big, 1e-8);  // own and halo cells
+  hc::acSetupSolvers(c, 2);
+  EXPECT_EQ(c.lsolv.uskhypre.A, nullptr);
+  EXPECT_TRUE(c.lsolv.uskhypre.kIA.empty());
+}
+
+}  // namespace
