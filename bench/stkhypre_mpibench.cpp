@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/hyprebench.h"
 #include "core/acParall.h"
 #include "fmpich/ntMpich.h"
 #include "les/stkHYPRE.h"
@@ -36,6 +37,9 @@
 
 namespace {
 
+using hyprebench::hash01;
+using hyprebench::median;
+using hyprebench::timed;
 using i32 = std::int32_t;
 using A3 = std::array<i32, 3>;
 
@@ -43,36 +47,11 @@ constexpr i32 kNc = 100;
 constexpr i32 kMaxIter = 200;
 constexpr int kRepeats = 10;
 
-double hash01(std::uint64_t a) {
-  a += 0x9e3779b97f4a7c15ULL;
-  a = (a ^ (a >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  a = (a ^ (a >> 27)) * 0x94d049bb133111ebULL;
-  a ^= a >> 31;
-  return static_cast<double>(a >> 11) * 0x1.0p-53;
-}
-
 double rhsAt(i32 ix, i32 iy, i32 iz) {
   return 2 * hash01(static_cast<std::uint64_t>(ix + 1000 * (iy + 1000 * iz))) - 1;
 }
 
 const A3 kFixed{kNc / 2 + 1, kNc / 2 + 1, kNc / 2 + 1};
-
-// The slowest rank's time of f.
-template <class F>
-double timed(F f) {
-  MPI_Barrier(MPI_COMM_WORLD);
-  const double t0 = MPI_Wtime();
-  f();
-  double t = MPI_Wtime() - t0;
-  MPI_Allreduce(MPI_IN_PLACE, &t, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
-  return t;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 // The system over the held CVs of this process: unit coefficients, the fixed CV, the random
 // right-hand side.
@@ -239,42 +218,7 @@ int main() {
   const std::map<std::string, std::string> texts{{"HYPRE.Solver", "PFMG"}};
   const std::map<std::string, float> reals{{"PFMG.Tol", 1e-7f}};
   hc::AcHYPRE h;
-  hc::AcHYPREDriver& d = h.drv;
-  d.MyID = run.MyID;
-  d.acGetCSpeDat = [&](std::string_view k, std::string& v) {
-    const auto it = texts.find(std::string(k));
-    v = it == texts.end() ? "" : it->second;
-    return it != texts.end();
-  };
-  d.acGetISpeDat = [](std::string_view, std::int32_t& v) {
-    v = 0;
-    return false;
-  };
-  d.acGetRSpeDat = [&](std::string_view k, float& v) {
-    const auto it = reals.find(std::string(k));
-    v = it == reals.end() ? 0.0f : it->second;
-    return it != reals.end();
-  };
-  d.acGetLSpeDat = [](std::string_view, bool& v) {
-    v = false;
-    return false;
-  };
-  bool error = false;
-  d.acError = [&](std::string_view a, std::string_view b, std::string_view c) {
-    std::printf("rank %d: %s %s %s\n", run.MyID, std::string(a).c_str(), std::string(b).c_str(),
-                std::string(c).c_str());
-    error = true;
-  };
-  d.acCheckErrors = [&] {
-    int any = error ? 1 : 0;
-    MPI_Allreduce(MPI_IN_PLACE, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-    if (any) MPI_Abort(MPI_COMM_WORLD, 9);
-  };
-  d.acCheckAlloc = [&](int status, std::string_view name) {
-    if (status != 0) d.acError("allocation", name, "");
-    return status != 0;
-  };
-  d.acMsg = [](int n) { return "message " + std::to_string(n); };
+  hyprebench::bindDriver(h, run.MyID, texts, reals);
 
   hc::TPhiInfo pf;
   pf.Name = "PF";

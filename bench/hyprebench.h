@@ -1,0 +1,88 @@
+// What the hypre benchmarks share: a random number of an index, the slowest rank's time of a
+// step, the median of the repeats, and the hypre layer's driver with the special data of the
+// solve, no listing, and a stop of every rank on any error.
+#pragma once
+
+#include <mpi.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "les/acHYPRE.h"
+
+namespace hyprebench {
+
+inline double hash01(std::uint64_t a) {
+  a += 0x9e3779b97f4a7c15ULL;
+  a = (a ^ (a >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  a = (a ^ (a >> 27)) * 0x94d049bb133111ebULL;
+  a ^= a >> 31;
+  return static_cast<double>(a >> 11) * 0x1.0p-53;
+}
+
+// The slowest rank's time of f.
+template <class F>
+double timed(F f) {
+  MPI_Barrier(MPI_COMM_WORLD);
+  const double t0 = MPI_Wtime();
+  f();
+  double t = MPI_Wtime() - t0;
+  MPI_Allreduce(MPI_IN_PLACE, &t, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+  return t;
+}
+
+inline double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// The driver of h on process MyID with the text and real special data given (kept by the
+// caller for the run). An error is printed and every rank aborts at the next check.
+inline void bindDriver(hc::AcHYPRE& h, std::int32_t MyID,
+                       const std::map<std::string, std::string>& texts,
+                       const std::map<std::string, float>& reals) {
+  hc::AcHYPREDriver& d = h.drv;
+  d.MyID = MyID;
+  d.acGetCSpeDat = [&texts](std::string_view k, std::string& v) {
+    const auto it = texts.find(std::string(k));
+    v = it == texts.end() ? "" : it->second;
+    return it != texts.end();
+  };
+  d.acGetISpeDat = [](std::string_view, std::int32_t& v) {
+    v = 0;
+    return false;
+  };
+  d.acGetRSpeDat = [&reals](std::string_view k, float& v) {
+    const auto it = reals.find(std::string(k));
+    v = it == reals.end() ? 0.0f : it->second;
+    return it != reals.end();
+  };
+  d.acGetLSpeDat = [](std::string_view, bool& v) {
+    v = false;
+    return false;
+  };
+  static bool error = false;
+  d.acError = [MyID](std::string_view a, std::string_view b, std::string_view c) {
+    std::printf("rank %d: %s %s %s\n", MyID, std::string(a).c_str(), std::string(b).c_str(),
+                std::string(c).c_str());
+    error = true;
+  };
+  d.acCheckErrors = [] {
+    int any = error ? 1 : 0;
+    MPI_Allreduce(MPI_IN_PLACE, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    if (any) MPI_Abort(MPI_COMM_WORLD, 9);
+  };
+  d.acCheckAlloc = [&d](int status, std::string_view name) {
+    if (status != 0) d.acError("allocation", name, "");
+    return status != 0;
+  };
+  d.acMsg = [](int n) { return "message " + std::to_string(n); };
+}
+
+}  // namespace hyprebench
