@@ -64,23 +64,29 @@ void fillStructDensity(HcContext& c) {
 }
 
 // The residual measures of the current variable over its free CVs: the largest value, the sums
-// of the residual and the CV of the largest residual (the first in loop order wins a tie).
+// of the residual and the CV of the largest residual (the first in loop order wins a tie). They
+// are summed here and stored by keep().
 struct ResidualScan {
   TResidual& r;
+  double maxRes = 0.0, totRes = 0.0, sumRes = 0.0, maxPhi = 0.0;
   i32 at[3] = {0, 0, 0};
-  explicit ResidualScan(TResidual& res) : r(res) {
-    r.CurMaxRes = r.CurTotRes = r.CurSumRes = r.CurRefMaxCor = 0.0;
-  }
+  explicit ResidualScan(TResidual& res) : r(res) {}
   void add(double phi, double rp, bool inLimits, i32 ix, i32 iy, i32 iz) {
-    r.CurRefMaxCor = std::max(r.CurRefMaxCor, std::abs(phi));
-    if (inLimits) r.CurTotRes += std::abs(rp);
-    r.CurSumRes += rp;
-    if (std::abs(rp) > r.CurMaxRes) {
-      r.CurMaxRes = std::abs(rp);
+    maxPhi = std::max(maxPhi, std::abs(phi));
+    if (inLimits) totRes += std::abs(rp);
+    sumRes += rp;
+    if (std::abs(rp) > maxRes) {
+      maxRes = std::abs(rp);
       at[0] = ix;
       at[1] = iy;
       at[2] = iz;
     }
+  }
+  void store() const {
+    r.CurMaxRes = maxRes;
+    r.CurTotRes = totRes;
+    r.CurSumRes = sumRes;
+    r.CurRefMaxCor = maxPhi;
   }
   // Hands the CV of the largest residual to the residual record.
   void keep(HcContext& c, const StkGridState& s) const {
@@ -282,10 +288,15 @@ void stkPrepareFVE(HcContext& c) {
   } else {
     if (st.Scheme > 2) stkCalcGradField(c, iphi);
     const bool isTG = isIndex(iphi, x.ITG);
+    const bool isTS = isIndex(iphi, x.ITS);
     const bool LDif[3] = {p.LDifX, p.LDifY, p.LDifZ};
     for (int axis = 1; axis <= 3; ++axis) {
       if (s.N(axis - 1) == 1) continue;
       const bool dif = LDif[axis - 1];
+      if (!isTG && !isTS) {
+        stkAddFacesAxis(c, axis, dif);
+        continue;
+      }
       if (dif) stkAddDiffAxis(c, axis);
       if (isTG && c.model.ConcCount > 0) {
         stkFaceTermsTGConc(c, axis);
@@ -388,6 +399,7 @@ void stkCalcCoefRes(HcContext& c) {
       stopOnNaN(c, ix, iy, iz);
     }
   });
+  scan.store();
   acCheckErrors(c);
   scan.keep(c, s);
 }
@@ -548,6 +560,7 @@ void coefResTemp(HcContext& c, i32 other, i32 tieMask, U&& u, Free&& free) {
       ap = relaxed(ap, relax, relax < 0 ? u(at) : 0.0);
     }
   });
+  scan.store();
   scan.keep(c, s);
 }
 

@@ -99,6 +99,10 @@ void stkCalcCoefRes(HcContext& c);
 void stkAddTimeTerm(HcContext& c);
 // Face coefficients of one axis (1 X, 2 Y, 3 Z) with the variable's LDif flag of that axis.
 void stkAddFluxAxis(HcContext& c, int axis, bool LDif);
+// stkAddDiffAxis (when LDif), stkAddConvAxis (when the variable has LConv) and stkAddFluxAxis
+// of the axis in one loop over its faces, for a variable whose conductances and face mass
+// fluxes are the generic ones (neither TG nor TS): the same coefficients and work arrays.
+void stkAddFacesAxis(HcContext& c, int axis, bool LDif);
 // Dwork2 = the face mass fluxes of the axis.
 void stkAddConvAxis(HcContext& c, int axis);
 // Dwork1 = the face conductances of the axis.

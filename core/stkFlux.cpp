@@ -135,15 +135,22 @@ void writeTrace(HcContext& c, int axis, bool highSide, const TraceSide& t) {
   traceLine(c, " AP(After)", t.APAfter);
 }
 
-// ---- the face coefficients
-// -----------------------------------------------------------------------
+// ---- the face coefficients -------------------------------------------------------------------
 
-// The coefficients of one face from the kit; the trace is written when one of its CVs is the
-// INFO trace CV.
-void addFlux(HcContext& c, const StkFaceKit& k, const FacePair& f) {
+// The trace blocks of a face whose CV a or b is the INFO trace CV.
+[[gnu::noinline]] void traceFace(HcContext& c, const StkFaceKit& k, const FacePair& f,
+                                 const TraceSide& a, const TraceSide& b) {
+  const StkInfo& in = c.stkAsm.info;
+  if (isInfoCV(in, c.cur, k.axis, f.ia)) writeTrace(c, k.axis, false, a);
+  if (isInfoCV(in, c.cur, k.axis, f.ib)) writeTrace(c, k.axis, true, b);
+}
+
+// The coefficients of one face with mass flux F and conductance D (0 where the kit's LConv or
+// LDif is off); term accumulates the magnitudes added to the residuals. When trace is set, the
+// trace block is written for a CV of the face that is the INFO trace CV.
+[[gnu::always_inline]] inline void addFlux(HcContext& c, const StkFaceKit& k, const FacePair& f,
+                                           double F, double D, double& term, bool trace) {
   const double phia = k.phi[f.pa], phib = k.phi[f.pb];
-  const double F = k.LConv ? k.DConv[f.pa] : 0.0;
-  const double D = k.LDif ? k.DDiff[f.pa] : 0.0;
   double impA, impB, ea, eb, fx = 0.0, g = 0.0;
   if (k.scheme == FVES_UPWIND || k.scheme == FVES_POWER || k.scheme == FVES_SUPERMAK) {
     const SchemeCoefs s = acSchemeCoefs(k.scheme, F, D);
@@ -168,62 +175,74 @@ void addFlux(HcContext& c, const StkFaceKit& k, const FacePair& f) {
     }
     g = 0.5 * std::abs(F) * acLimiter(k.scheme, k.beta, r, w);
   }
-  StkAsmState& st = c.stkAsm;
-  const AcCurrent& cur = c.cur;
-  const bool traceA = isInfoCV(st.info, cur, k.axis, f.ia);
-  const bool traceB = isInfoCV(st.info, cur, k.axis, f.ib);
   const double apA = k.AP[f.pa], rpA = k.RP[f.pa];
   const double apB = k.AP[f.pb], rpB = k.RP[f.pb];
 
   k.Alow[f.pa] = impA;
-  k.AP[f.pa] += impA;
+  k.AP[f.pa] = apA + impA;
   const double Na = (phib - phia) * (ea - g) + fx;
-  k.RP[f.pa] += Na;
-  TResidual& res = c.res;
-  res.CurRefTotRes += std::abs(Na);
+  k.RP[f.pa] = rpA + Na;
+  term += std::abs(Na);
   if (k.coflux) k.coflux[f.pa] = static_cast<float>(F * phia + Na);
   k.Ahigh[f.pb] = impB;
-  k.AP[f.pb] += impB;
+  k.AP[f.pb] = apB + impB;
   const double Nb = (phia - phib) * (eb - g) - fx;
-  k.RP[f.pb] += Nb;
-  res.CurRefTotRes += std::abs(Nb);
+  k.RP[f.pb] = rpB + Nb;
+  term += std::abs(Nb);
 
-  if (traceA)
-    writeTrace(c, k.axis, false,
-               {F, D, apA, rpA, impA, impA, phib, phia, Na, k.RP[f.pa], k.AP[f.pa]});
-  if (traceB)
-    writeTrace(c, k.axis, true,
-               {F, D, apB, rpB, impB, impB, phia, phib, Nb, k.RP[f.pb], k.AP[f.pb]});
+  if (trace)
+    traceFace(c, k, f, {F, D, apA, rpA, impA, impA, phib, phia, Na, k.RP[f.pa], k.AP[f.pa]},
+              {F, D, apB, rpB, impB, impB, phia, phib, Nb, k.RP[f.pb], k.AP[f.pb]});
+}
+
+// The coefficients of a face from the mass flux and conductance the kit's work arrays hold.
+void addFluxStored(HcContext& c, const StkFaceKit& k, const FacePair& f) {
+  const double F = k.LConv ? k.DConv[f.pa] : 0.0;
+  const double D = k.LDif ? k.DDiff[f.pa] : 0.0;
+  double term = c.res.CurRefTotRes;
+  addFlux(c, k, f, F, D, term, c.stkAsm.info.InfoIX != 0);
+  c.res.CurRefTotRes = term;
 }
 
 void addFluxAt(HcContext& c, int status) {
   if (status == 0) return;
   const StkFaceKit& k = c.stkAsm.kit;
-  addFlux(c, k, facePair(c.stk, c.cur, k.axis, status));
+  addFluxStored(c, k, facePair(c.stk, c.cur, k.axis, status));
 }
 
 // ---- conductances -------------------------------------------------------------------------------
 
-// The conductance of the current face from the kit of its axis.
-void diffCond(HcContext& c, const StkFaceKit& k, int status) {
-  const FacePair f = facePair(c.stk, c.cur, k.axis, status);
-  if (status == 0) {
-    k.DDiff[f.pa] = 0.0;
-    return;
-  }
+// The conductance of a face with status 1 or 2 from the kit of its axis; ix is the X index of
+// the current CV (its radius on a cylindrical grid).
+[[gnu::always_inline]] inline double conductance(const StkFaceKit& k, const FacePair& f, i32 ix) {
   double Ha = double{k.gam[f.pa]} * 2.0 / k.width[f.ia - 1];
   double Hb = double{k.gam[f.pb]} * 2.0 / k.width[f.ib - 1];
   if (k.radius != nullptr) {
-    const double r = k.radius[c.cur.ix - 1];
+    const double r = k.radius[ix - 1];
     Ha /= r;
     Hb /= r;
   }
   const double C = Ha * Hb / (Ha + Hb + 1e-20);
   const float fr =
       k.porous == nullptr ? 1.0f : acFaceFraction(k.PhaseMode, k.porous[f.pa], k.porous[f.pb]);
-  const double d = double{std::abs(k.area[f.pa])} * fr * C;
+  return double{std::abs(k.area[f.pa])} * fr * C;
+}
+
+// Position of index N along the kit's axis for the face whose high CV is at f.
+inline Idx wrapHigh(const StkFaceKit& k, const FacePair& f) {
+  return f.pa + (k.N - f.ia) * k.stride;
+}
+
+// The conductance of the current face from the kit of its axis into DDiff.
+void diffCond(HcContext& c, const StkFaceKit& k, int status) {
+  const FacePair f = facePair(c.stk, c.cur, k.axis, status);
+  if (status == 0) {
+    k.DDiff[f.pa] = 0.0;
+    return;
+  }
+  const double d = conductance(k, f, c.cur.ix);
   k.DDiff[f.pa] = d;
-  if (status == 2) k.DDiff[f.pa + (k.N - f.ia) * k.stride] = d;
+  if (status == 2) k.DDiff[wrapHigh(k, f)] = d;
 }
 
 // ---- mass fluxes --------------------------------------------------------------------------------
@@ -284,7 +303,7 @@ void copyMFlow(HcContext& c, const StkFaceKit& k, int status) {
   }
   k.DConv[f.pa] = k.mflow[f.pa];
   if (status == 2) {
-    const Idx pn = f.pa + (k.N - f.ia) * k.stride;
+    const Idx pn = wrapHigh(k, f);
     k.DConv[pn] = k.mflow[pn];
   }
 }
@@ -305,7 +324,7 @@ void stkAddFluxAxis(HcContext& c, int axis, bool LDif) {
   stkSetFaceKit(c, axis, LDif);
   const StkFaceKit& k = st.kit;
   stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask, [&](int status) {
-    if (status != 0) addFlux(c, k, facePair(c.stk, c.cur, axis, status));
+    if (status != 0) addFluxStored(c, k, facePair(c.stk, c.cur, axis, status));
   });
 }
 
@@ -315,15 +334,59 @@ void stkAddConvAxis(HcContext& c, int axis) {
   stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask, [&](int status) { copyMFlow(c, k, status); });
 }
 
+namespace {
+
+// The diffusion coefficient the conductances of the axis read: every Phase but Struct reads
+// GamG, also the phases without a flow or structure side.
+const cf::Array3<float>* diffusionOf(HcContext& c, int axis) {
+  return c.solve.CurPHI->Phase == 5 ? &c.stkWork.dir[static_cast<std::size_t>(axis - 1)].GamS
+                                    : &c.stkWork.GamG;
+}
+
+}  // namespace
+
+// Flattened: the face loop of the iterator and the face routine become one plain loop.
+[[gnu::flatten]] void stkAddFacesAxis(HcContext& c, int axis, bool LDif) {
+  StkAsmState& st = c.stkAsm;
+  const bool conv = c.solve.CurPHI->LConv;
+  if (!conv && !LDif) return;
+  if (LDif) st.Gam = diffusionOf(c, axis);
+  const std::int32_t listing = c.units.isOpen(kLuListing) ? 1 : 0;
+  stkInfoSelectCell(c, c.stk, st.info, listing, c.loop.iTime, c.solve.iCurPHI);
+  stkSetFaceKit(c, axis, LDif);
+  const StkFaceKit k = st.kit;
+  const bool trace = st.info.InfoIX != 0;
+  double term = c.res.CurRefTotRes;
+  stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask, [&](int status) {
+    const FacePair f = facePair(c.stk, c.cur, axis, status);
+    if (status == 0) {
+      if (LDif) k.DDiff[f.pa] = 0.0;
+      if (conv) k.DConv[f.pa] = 0.0;
+      return;
+    }
+    double D = 0.0, F = 0.0;
+    if (LDif) {
+      D = conductance(k, f, c.cur.ix);
+      k.DDiff[f.pa] = D;
+      if (status == 2) k.DDiff[wrapHigh(k, f)] = D;
+    }
+    if (conv) {
+      F = k.mflow[f.pa];
+      k.DConv[f.pa] = F;
+      if (status == 2) k.DConv[wrapHigh(k, f)] = k.mflow[wrapHigh(k, f)];
+    }
+    addFlux(c, k, f, F, D, term, trace);
+  });
+  c.res.CurRefTotRes = term;
+}
+
 void stkAddDiffAxis(HcContext& c, int axis) {
   StkAsmState& st = c.stkAsm;
   if (c.cas.PhiIdx.ITS != 0 && c.solve.iCurPHI == c.cas.PhiIdx.ITS) {
     stkFaceTermsTS(c, axis);
     return;
   }
-  // Every Phase but Struct reads GamG, also the phases without a flow or structure side.
-  st.Gam = c.solve.CurPHI->Phase == 5 ? &c.stkWork.dir[static_cast<std::size_t>(axis - 1)].GamS
-                                      : &c.stkWork.GamG;
+  st.Gam = diffusionOf(c, axis);
   stkSetFaceKit(c, axis, true);
   const StkFaceKit& k = st.kit;
   stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask, [&](int status) { diffCond(c, k, status); });

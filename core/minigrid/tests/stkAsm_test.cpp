@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/acScheme.h"
@@ -285,6 +287,80 @@ TEST(StkAddFlux, FaceTable) {
   }
 }
 
+// ---- one loop over the faces of an axis ---------------------------------------------------------
+
+// A 4 x 3 x 3 block, cyclic along X, with a structure CV, a flow scalar of uneven values and
+// gradients, mass fluxes of both signs and uneven conductivities, ready for its face passes.
+void facesBlock(AsmBox& b, i32 scheme, bool upwindCoefs) {
+  TPhiInfo& p = b.var(1);
+  p.Phase = 4;
+  p.LConv = true;
+  p.FVESheme = scheme;
+  b.arm(1);
+  b.c.fields.IsUPCoefFVE = upwindCoefs;
+  b.c.stkAsm.Scheme = scheme;
+  const StkGridState& s = b.c.stk;
+  AcStkModelArrays& m = b.c.marr.s;
+  for (i32 iz = 1; iz <= s.g.NZ; ++iz)
+    for (i32 iy = 1; iy <= s.g.NY; ++iy)
+      for (i32 ix = 1; ix <= s.g.NX; ++ix) {
+        const double k = ix + 3.0 * iy + 7.0 * iz;
+        b.phi(1, ix, iy, iz) = std::sin(k) + 0.1 * ix * iy;
+        m.Grad_X(ix, iy, iz) = std::cos(k);
+        m.Grad_Y(ix, iy, iz) = 0.5 * std::sin(2.0 * k);
+        m.Grad_Z(ix, iy, iz) = -0.25 * k;
+        m.Porous(ix, iy, iz) = 0.5f + 0.1f * static_cast<float>(ix % 3);
+        b.c.stkWork.GamG(ix, iy, iz) = 0.5f + static_cast<float>(iy * iz) / 8.0f;
+        for (int d = 0; d < 3; ++d)
+          b.c.stkWork.dir[static_cast<std::size_t>(d)].MFlow(ix, iy, iz) =
+              static_cast<float>(std::cos(1.3 * k + d) * (d + 1));
+        b.c.stkWork.Dwork1(ix, iy, iz) = b.c.stkWork.Dwork2(ix, iy, iz) = -9.0;
+      }
+  b.c.res.CurRefTotRes = 1e-40;
+}
+
+// The single face loop of stkAddFacesAxis leaves the coefficients, residuals, work arrays and
+// term sum the three passes (conductances, mass-flux copy, face coefficients) leave, bit for
+// bit, for each kind of scheme, with and without diffusion along the axis and with the
+// upwind or the scheme coefficients in the matrix.
+TEST(StkAddFacesAxis, EqualsTheThreePasses) {
+  struct Case {
+    i32 scheme;
+    bool upwindCoefs, LDif;
+  };
+  const Case cases[] = {{FVES_UPWIND, true, true},  {FVES_POWER, false, true},
+                        {FVES_POWER, true, false},  {FVES_SUPERMAK, false, true},
+                        {FVES_MUSCL, true, true},   {FVES_GAMMA, false, true},
+                        {FVES_TrueCD, false, false}};
+  MgStructSpec spec;
+  spec.calc = {4, 3, 3};
+  spec.cyclic = {true, false, false};
+  spec.solid = {{3, 3, 2}, {3, 3, 2}};
+  for (const Case& k : cases) {
+    AsmBox one(spec, {"T"}), three(spec, {"T"});
+    facesBlock(one, k.scheme, k.upwindCoefs);
+    facesBlock(three, k.scheme, k.upwindCoefs);
+    for (int axis = 1; axis <= 3; ++axis) {
+      stkAddFacesAxis(one.c, axis, k.LDif);
+      if (k.LDif) stkAddDiffAxis(three.c, axis);
+      stkAddConvAxis(three.c, axis);
+      stkAddFluxAxis(three.c, axis, k.LDif);
+    }
+    const std::string at = "scheme " + std::to_string(k.scheme) + (k.LDif ? " LDif" : "");
+    const StkLES& a = one.c.les;
+    const StkLES& b = three.c.les;
+    const std::pair<const StkArray3<double>*, const StkArray3<double>*> views[] = {
+        {&a.Ap, &b.Ap}, {&a.Rp, &b.Rp}, {&a.Aw, &b.Aw}, {&a.Ae, &b.Ae},
+        {&a.As, &b.As}, {&a.An, &b.An}, {&a.Al, &b.Al}, {&a.Ah, &b.Ah}};
+    for (const auto& [x, y] : views)
+      for (std::int64_t i = 0; i < x->size(); ++i) ASSERT_EQ(x->data[i], y->data[i]) << at;
+    for (cf::Array3<double> StkWorkArrays::*w : {&StkWorkArrays::Dwork1, &StkWorkArrays::Dwork2})
+      EXPECT_TRUE(std::ranges::equal((one.c.stkWork.*w).span(), (three.c.stkWork.*w).span())) << at;
+    EXPECT_EQ(one.c.res.CurRefTotRes, three.c.res.CurRefTotRes) << at;
+    EXPECT_GT(one.c.res.CurRefTotRes, 1.0) << at;
+  }
+}
+
 // The upwind density with a NaN velocity gives no mass flux; the interpolated density weighs
 // the two CVs.
 TEST(StkMassFlux, UpwindDensityAndNaNVelocity) {
@@ -311,16 +387,6 @@ TEST(StkMassFlux, UpwindDensityAndNaNVelocity) {
 }
 
 // ---- time terms -------------------------------------------------------------------------------
-
-// The pass of variable iphi set up as stkPrepareFVE sets it before its steps.
-void arm(AsmBox& b, i32 iphi) {
-  b.current(iphi);
-  const StkPhaseOf ph = stkPhaseOf(b.var(iphi).Phase);
-  b.c.cur.PhaseMask = ph.mask;
-  b.c.stkAsm.PhaseMode = ph.mode;
-  stkSetPhaseArrays(b.c.stk, b.c.stkWork, b.c.les, ph.selector);
-  stkLESSetSolveRange(b.c.les, b.c.split, b.var(iphi).Ppoint);
-}
 
 // The Euler and three-level rows of each PhaseMode at CV (3, 2) of volume 1, Δt 0.5, the step
 // ratio 1 (Cold 2, Cold2 0.5, Cp 1.5); φ 1, φold 2, φold2 4; ρold 2, porosity old 0.5,
@@ -361,7 +427,7 @@ TEST(StkAddTimeTerm, RowsOfEachPhaseMode) {
     b.phi(1, 3, 2) = 1.0;
     b.old(1, 3, 2) = 2.0;
     b.old2(1, 3, 2) = 4.0;
-    arm(b, 1);
+    b.arm(1);
     b.c.res.CurRefTotRes = 0;
     stkAddTimeTerm(b.c);
     EXPECT_NEAR(b.c.les.Ap(3, 2, 1), r.AP, 1e-12) << r.Phase << " " << r.scheme;
@@ -394,7 +460,7 @@ TEST(StkAddStagTimeTerm, SplitByTheSideBits) {
     AsmBox b(spec, {"UGX"});
     b.var(1).Ppoint = 1;
     b.c.cas.PhiIdx.IUGX = 1;
-    arm(b, 1);
+    b.arm(1);
     b.c.stk.mapcv(k.ix, 1, 1) = kMapFlow | k.bits;
     b.old(1, k.ix, 1) = 1.0;
     b.old(1, k.ix + 1, 1) = 1.0;
@@ -415,7 +481,7 @@ TEST(StkAddStagTimeTerm, SplitByTheSideBits) {
   AsmBox b(spec, {"UGX"});
   b.var(1).Ppoint = 1;
   b.c.cas.PhiIdx.IUGX = 1;
-  arm(b, 1);
+  b.arm(1);
   b.c.stk.mapcv(3, 1, 1) = kMapFlow | W;
   b.old(1, 3, 1) = 3.0;
   b.old2(1, 3, 1) = 5.0;
@@ -440,7 +506,7 @@ TEST(StkCalcCoefRes, OutsideFixedAndLimits) {
   p.Phase = 4;
   p.MinValue = 0.0;
   p.Relax = 0.5f;
-  arm(b, 1);
+  b.arm(1);
   for (double& v : b.c.stkWork.G.Rp.span()) v = 1.0;
   for (double& v : b.c.stkWork.G.Ap.span()) v = 4.0;
   b.c.les.Rp(3, 3, 1) = 7.0;
@@ -471,7 +537,7 @@ TEST(StkCalcCoefRes, FalseTimeStepRelaxesFixedCVs) {
   TPhiInfo& p = b.var(1);
   p.Phase = 1;
   p.Relax = -0.5f;
-  arm(b, 1);
+  b.arm(1);
   const double V = std::ldexp(1.0, 60);
   for (double& v : b.c.stkWork.G.Ap.span()) v = 4.0;
   for (double& v : b.c.stkWork.G.Rp.span()) v = 1.0;
@@ -509,7 +575,7 @@ TEST(StkCoefResTemp, TiesAndFalseTimeSteps) {
     b.phi(1, ix, 1) = 10.0 + ix;
     b.phi(2, ix, 1) = 20.0 + ix;
   }
-  arm(b, 1);
+  b.arm(1);
   b.c.les.Ap(2, 1, 1) = 1e30;
   b.c.les.Ap(3, 1, 1) = 1.0;
   stkCalcCoefRes(b.c);
@@ -519,7 +585,7 @@ TEST(StkCoefResTemp, TiesAndFalseTimeSteps) {
   EXPECT_DOUBLE_EQ(b.c.les.Ap(3, 1, 1), 1.0 + 2.0 * 5.0 * 2.0 * 1.0 * 0.75);
   EXPECT_DOUBLE_EQ(b.c.res.CurRefMaxCor, 13.0);
 
-  arm(b, 2);
+  b.arm(2);
   for (double& v : b.c.stkWork.G.Ap.span()) v = 1.0;
   stkCalcCoefRes(b.c);
   EXPECT_EQ(b.c.les.Ap(3, 1, 1), 1e40);
@@ -533,7 +599,7 @@ TEST(StkCalcCoefRes, NaNResidualStops) {
   spec.calc = {5, 3, 2};
   AsmBox b(spec, {"T0", "T1"});
   b.var(2).Phase = 4;
-  arm(b, 2);
+  b.arm(2);
   b.c.loop.iSweep = 12;
   b.c.les.Rp(5, 3, 2) = std::nan("");
   const hctest::Ended e = hctest::run([&] { stkCalcCoefRes(b.c); });

@@ -27,7 +27,10 @@ using i32 = std::int32_t;
 struct AsmBox {
   hc::HcContext c;
 
-  AsmBox(const hc::MgStructSpec& spec, const std::vector<std::string>& vars) {
+  // run null: serial.
+  AsmBox(const hc::MgStructSpec& spec, const std::vector<std::string>& vars,
+         const hc::NtRun* run = nullptr) {
+    if (run) c.run = *run;
     hctest::setup(c);
     hc::mgStructBox(c, spec);
     hc::AcCase& s = c.cas;
@@ -89,6 +92,16 @@ struct AsmBox {
   void current(i32 iphi) {
     c.solve.iCurPHI = iphi;
     c.solve.CurPHI = &c.cas.PhiINFO(iphi);
+  }
+
+  // The pass of variable iphi set up as stkPrepareFVE sets it before its steps.
+  void arm(i32 iphi) {
+    current(iphi);
+    const hc::StkPhaseOf ph = hc::stkPhaseOf(var(iphi).Phase);
+    c.cur.PhaseMask = ph.mask;
+    c.stkAsm.PhaseMode = ph.mode;
+    hc::stkSetPhaseArrays(c.stk, c.stkWork, c.les, ph.selector);
+    hc::stkLESSetSolveRange(c.les, c.split, var(iphi).Ppoint);
   }
 
   // The current CV, as an iterator sets it.
