@@ -361,6 +361,86 @@ TEST(StkAddFacesAxis, EqualsTheThreePasses) {
   }
 }
 
+// ---- the INFO trace of the face coefficients --------------------------------------------------
+
+// The trace block of one side of a face: the header, then the eleven values (as 1PG12.5 writes
+// them) under their dotted labels; letter names the neighbour's side.
+std::vector<std::string> traceBlock(const std::string& side, const std::string& letter, bool x,
+                                    const std::vector<std::string>& v) {
+  const std::vector<std::string> labels{
+      x ? " DConf......................=" : " DConv......................=",
+      " DDiff......................=",
+      " AP(Before).................=",
+      " RP(Before).................=",
+      " Add(AP)....................=",
+      " A" + letter + "(tru)....................=",
+      " F(" + letter + ").......................=",
+      " F(P).......................=",
+      " ADD(RP)....................=",
+      " RP(after)..................=",
+      " AP(After)..................="};
+  std::vector<std::string> out{
+      "", " ======= AddFluX_ZZ(T,грань " + side + "): iSWEEP=     7,  ============="};
+  for (std::size_t i = 0; i < labels.size(); ++i) out.push_back(labels[i] + v[i]);
+  return out;
+}
+
+// With the listing open and INFO.IX/IY/IZ naming CV (3, 3, 3) of a 3 x 3 x 3 block, the
+// assembly writes the trace of each face of that CV around its update: X (mass flux 0.5,
+// upwind), then Y and Z (no flux), conductance 2.5 everywhere, φ = ix + 10·iy + 100·iz.
+TEST(StkAddFlux, TraceBlocksOfTheInfoCV) {
+  MgStructSpec spec;
+  spec.calc = {3, 3, 3};
+  AsmBox b(spec, {"T"});
+  conduction(b);
+  TPhiInfo& p = b.var(1);
+  p.LConv = true;
+  p.FVESheme = FVES_UPWIND;
+  b.c.loop.iSweep = 7;
+  for (i32 iz = 1; iz <= 5; ++iz)
+    for (i32 iy = 1; iy <= 5; ++iy)
+      for (i32 ix = 1; ix <= 5; ++ix) b.phi(1, ix, iy, iz) = ix + 10.0 * iy + 100.0 * iz;
+  for (float& f : b.c.stkWork.dir[0].MFlow.span()) f = 0.5f;
+  cf::SpeItems<std::int32_t>& info = b.c.cas.SpeDat.i;
+  info.names = {"INFO.IX", "INFO.IY", "INFO.IZ"};
+  info.values = {3, 3, 3};
+  kvtest::TempDir dir;
+  const std::string file = dir.root() + "case.lst";
+  acOpenUnitChecked(b.c, kLuListing, file);
+  stkPrepareFVE(b.c);
+  acCloseAllUnits(b.c.units);
+  std::vector<std::string> want;
+  for (const auto& blk :
+       {traceBlock("WW", "W", true,
+                   {"  0.50000    ", "   2.5000    ", "   0.0000    ", "   0.0000    ",
+                    "   3.0000    ", "   3.0000    ", "   332.00    ", "   333.00    ",
+                    "  -3.0000    ", "  -3.0000    ", "   3.0000    "}),
+        traceBlock("EE", "E", true,
+                   {"  0.50000    ", "   2.5000    ", "   3.0000    ", "  -3.0000    ",
+                    "   2.5000    ", "   2.5000    ", "   334.00    ", "   333.00    ",
+                    "   2.5000    ", " -0.50000    ", "   5.5000    "}),
+        traceBlock("SS", "S", false,
+                   {"   0.0000    ", "   2.5000    ", "   5.5000    ", " -0.50000    ",
+                    "   2.5000    ", "   2.5000    ", "   323.00    ", "   333.00    ",
+                    "  -25.000    ", "  -25.500    ", "   8.0000    "}),
+        traceBlock("NN", "N", false,
+                   {"   0.0000    ", "   2.5000    ", "   8.0000    ", "  -25.500    ",
+                    "   2.5000    ", "   2.5000    ", "   343.00    ", "   333.00    ",
+                    "   25.000    ", " -0.50000    ", "   10.500    "}),
+        traceBlock("LL", "L", false,
+                   {"   0.0000    ", "   2.5000    ", "   10.500    ", " -0.50000    ",
+                    "   2.5000    ", "   2.5000    ", "   233.00    ", "   333.00    ",
+                    "  -250.00    ", "  -250.50    ", "   13.000    "}),
+        traceBlock("HH", "H", false,
+                   {"   0.0000    ", "   2.5000    ", "   13.000    ", "  -250.50    ",
+                    "   2.5000    ", "   2.5000    ", "   433.00    ", "   333.00    ",
+                    "   250.00    ", " -0.50000    ", "   15.500    "})})
+    want.insert(want.end(), blk.begin(), blk.end());
+  EXPECT_EQ(hctest::readlines(file), want);
+  // The row of the CV ends as the last block shows it.
+  EXPECT_DOUBLE_EQ(b.c.les.Rp(3, 3, 3), -0.5);
+}
+
 // The upwind density with a NaN velocity gives no mass flux; the interpolated density weighs
 // the two CVs.
 TEST(StkMassFlux, UpwindDensityAndNaNVelocity) {
