@@ -23,15 +23,16 @@ namespace hc {
 struct HcContext;
 
 void stkAddCOR(HcContext& c);
+void stkGMassFlux(HcContext& c);
 
 struct AcSolveCalls {
   std::function<void(HcContext&)> uskPrepareFVE;
   std::function<void(HcContext&)> stkPrepareFVE = hc::stkPrepareFVE;  // core/stkAsm.h
   std::function<void(HcContext&)> uskAddCOR;
   std::function<void(HcContext&)> stkAddCOR = hc::stkAddCOR;  // core/stkCorr.h
-  // The structured face mass fluxes of every axis (stkGMassFlux with the face routine) and the
+  // The structured face mass fluxes of every axis (stkGMassFlux of core/stkFlux.h) and the
   // periodic drive's velocity step, which the correction reaches.
-  std::function<void(HcContext&)> stkGMassFlux;
+  std::function<void(HcContext&)> stkGMassFlux = [](HcContext& c) { hc::stkGMassFlux(c); };
   std::function<void(HcContext&, int mode)> stkCalcDevVel;
   std::function<void(HcContext&)> uskSolveVOF, stkSolveVOF;
   std::function<void(HcContext&)> uskSolvePressCorr;

@@ -149,8 +149,27 @@ TEST(StkAddCOR, NaNCorrectionStopsAfterThePass) {
   EXPECT_EQ(t(5, 4, 1), 1.0);
 }
 
-TEST(StkAddCOR, MissingMassFluxRoutineStops) {
+// The pressure correction forms the face mass fluxes of the corrected velocities by default
+// (density 2, unit faces): faces 3 to 5 of each row carry 2·(FCOR(ix − 1) − FCOR(ix))·ApUGX,
+// face 2 against the boundary CV keeps its flux. A call emptied stops, naming the routine.
+TEST(StkAddCOR, PressureCorrectionFormsTheMassFluxes) {
   CorrBlock b(flat(false), {"UGX", "PF"});
+  b.c.loop.sweep.IsPLevelFree = false;
+  b.c.cur.PhaseMask = kMapFlow;
+  const StkGridState& s = b.s();
+  b.c.marr.s.RhoG = cf::Array3<float>(b.c.les.IDF, b.c.les.IDL, 2.0f);
+  fillHeld(b.c.les.FCOR, s, [](i32 ix, i32 iy, i32) { return ix * ix + 0.5 * iy; });
+  fillHeld(b.c.stkWork.dir[0].ApUG, s, [](i32, i32, i32) { return 0.25; });
+  cf::Array3<float>& mflow = b.c.stkWork.dir[0].MFlow;
+  fillHeld(mflow, s, [](i32, i32, i32) { return 7.0f; });
+  b.addCOR(2);
+  for (i32 iy = 2; iy <= 4; ++iy) {
+    EXPECT_EQ(mflow(2, iy, 1), 7.0f) << iy;
+    for (i32 ix = 3; ix <= 5; ++ix)
+      EXPECT_FLOAT_EQ(mflow(ix, iy, 1), 2.0f * 0.25f * static_cast<float>(1 - 2 * ix))
+          << ix << "," << iy;
+  }
+  b.c.solve.calls.stkGMassFlux = nullptr;
   const hctest::Ended e = hctest::run([&] { b.addCOR(2); });
   EXPECT_NE(e.code, INT_MIN);
   EXPECT_EQ(b.c.err.ErrorText[2], "stkGMassFlux");
