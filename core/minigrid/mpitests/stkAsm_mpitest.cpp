@@ -1,0 +1,49 @@
+// The end step of the structured assembly on the test block split over the ranks: a NaN
+// residual in a CV of one rank stops every rank, and process 0 reports the variable, the sweep
+// and the CV.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "core/minigrid/tests/stkasmbox.h"
+#include "fmpich/testing/mpitest.h"
+
+namespace {
+
+using namespace hc;
+using asmtest::AsmBox;
+using i32 = std::int32_t;
+
+TEST(StkAsmMpi, NaNResidualStopsEveryRank) {
+  MgStructSpec spec;
+  spec.calc = {6, 5, 4};
+  AsmBox b(spec, {"T0", "T1"}, &mpitest::run());
+  b.var(2).Phase = 4;
+  b.arm(2);
+  b.c.loop.iSweep = 12;
+  // The stop of a finishing run ends at once, without leaving MPI.
+  b.c.fin = FinishState{true, 777};
+  const StkGridState& s = b.c.stk;
+  const bool mine = 5 >= s.R[0].ISF && 5 <= s.R[0].ISL && 3 >= s.R[1].ISF && 3 <= s.R[1].ISL &&
+                    2 >= s.R[2].ISF && 2 <= s.R[2].ISL;
+  if (mine) b.c.les.Rp(5, 3, 2) = std::nan("");
+  int code = INT_MIN;
+  try {
+    testing::internal::CaptureStdout();
+    stkCalcCoefRes(b.c);
+  } catch (const ft::StopError& e) {
+    code = e.code;
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, 777);
+  EXPECT_EQ(code % 256, 9);
+  if (mpitest::run().MyID == 0) {
+    EXPECT_EQ(b.c.err.ErrorText[1], " RP NAN detected! PHI=T1");
+    EXPECT_EQ(b.c.err.ErrorText[2], "iSWEEP= 12");
+    EXPECT_EQ(b.c.err.ErrorText[3], "ix,iy,iz= 5 3 2");
+  }
+}
+
+}  // namespace
