@@ -233,11 +233,21 @@ inline Idx wrapHigh(const StkFaceKit& k, const FacePair& f) {
   return f.pa + (k.N - f.ia) * k.stride;
 }
 
+// Whether a face of status 0 puts 0 into the work arrays. On a cyclic axis the face loop
+// visits a wrap face outside the phase a second time at index N − 1, where the work arrays hold
+// the ordinary face N − 1: when both CVs of that face are in the phase it keeps its values.
+bool zeroesWork(const HcContext& c, const StkFaceKit& k, const FacePair& f) {
+  if (!c.stk.IsCycleBC[static_cast<std::size_t>(k.axis - 1)] || f.ia != k.N - 1) return true;
+  const std::int32_t* map = c.stk.mapcv.span().data();
+  const std::int32_t mask = c.cur.PhaseMask;
+  return (map[f.pa] & mask) == 0 || (map[f.pa - k.stride] & mask) == 0;
+}
+
 // The conductance of the current face from the kit of its axis into DDiff.
 void diffCond(HcContext& c, const StkFaceKit& k, int status) {
   const FacePair f = facePair(c.stk, c.cur, k.axis, status);
   if (status == 0) {
-    k.DDiff[f.pa] = 0.0;
+    if (zeroesWork(c, k, f)) k.DDiff[f.pa] = 0.0;
     return;
   }
   const double d = conductance(k, f, c.cur.ix);
@@ -298,7 +308,7 @@ void corrVel(HcContext& c, int axis, int status) {
 void copyMFlow(HcContext& c, const StkFaceKit& k, int status) {
   const FacePair f = facePair(c.stk, c.cur, k.axis, status);
   if (status == 0) {
-    k.DConv[f.pa] = 0.0;
+    if (zeroesWork(c, k, f)) k.DConv[f.pa] = 0.0;
     return;
   }
   k.DConv[f.pa] = k.mflow[f.pa];
@@ -360,6 +370,7 @@ const cf::Array3<float>* diffusionOf(HcContext& c, int axis) {
   stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask, [&](int status) {
     const FacePair f = facePair(c.stk, c.cur, axis, status);
     if (status == 0) {
+      if (!zeroesWork(c, k, f)) return;
       if (LDif) k.DDiff[f.pa] = 0.0;
       if (conv) k.DConv[f.pa] = 0.0;
       return;

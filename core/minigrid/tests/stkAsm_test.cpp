@@ -322,7 +322,9 @@ void facesBlock(AsmBox& b, i32 scheme, bool upwindCoefs) {
 // The single face loop of stkAddFacesAxis leaves the coefficients, residuals, work arrays and
 // term sum the three passes (conductances, mass-flux copy, face coefficients) leave, bit for
 // bit, for each kind of scheme, with and without diffusion along the axis and with the
-// upwind or the scheme coefficients in the matrix.
+// upwind or the scheme coefficients in the matrix. A structure CV at index 2 of the cyclic
+// axis blocks the wrap face of its row; the face loop visits it again at index 5, where the
+// ordinary face 5 of that row keeps its conductance and mass flux.
 TEST(StkAddFacesAxis, EqualsTheThreePasses) {
   struct Case {
     i32 scheme;
@@ -335,7 +337,7 @@ TEST(StkAddFacesAxis, EqualsTheThreePasses) {
   MgStructSpec spec;
   spec.calc = {4, 3, 3};
   spec.cyclic = {true, false, false};
-  spec.solid = {{3, 3, 2}, {3, 3, 2}};
+  spec.solid = {{2, 3, 2}, {2, 3, 2}};  // blocks the wrap face of row (3, 2)
   for (const Case& k : cases) {
     AsmBox one(spec, {"T"}), three(spec, {"T"});
     facesBlock(one, k.scheme, k.upwindCoefs);
@@ -358,6 +360,11 @@ TEST(StkAddFacesAxis, EqualsTheThreePasses) {
       EXPECT_TRUE(std::ranges::equal((one.c.stkWork.*w).span(), (three.c.stkWork.*w).span())) << at;
     EXPECT_EQ(one.c.res.CurRefTotRes, three.c.res.CurRefTotRes) << at;
     EXPECT_GT(one.c.res.CurRefTotRes, 1.0) << at;
+    // Face 5 of the row whose wrap face is blocked keeps its conductance.
+    if (k.LDif) {
+      EXPECT_GT(a.Aw(5, 3, 2), 0.0) << at;
+      EXPECT_GT(a.Ae(4, 3, 2), 0.0) << at;
+    }
   }
 }
 
