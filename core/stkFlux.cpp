@@ -138,21 +138,39 @@ void writeTrace(HcContext& c, int axis, bool highSide, const TraceSide& t) {
 // ---- the face coefficients -------------------------------------------------------------------
 
 // The trace blocks of a face whose CV a or b is the INFO trace CV.
-[[gnu::noinline]] void traceFace(HcContext& c, const StkFaceKit& k, const FacePair& f,
-                                 const TraceSide& a, const TraceSide& b) {
+[[gnu::noinline]] void traceFace(HcContext& c, const StkFaceKit& k, FacePair f, const TraceSide& a,
+                                 const TraceSide& b) {
   const StkInfo& in = c.stkAsm.info;
   if (isInfoCV(in, c.cur, k.axis, f.ia)) writeTrace(c, k.axis, false, a);
   if (isInfoCV(in, c.cur, k.axis, f.ib)) writeTrace(c, k.axis, true, b);
 }
 
+// A choice a face loop knows before it starts (kNo, kYes), or that each face makes (kAsk).
+constexpr int kNo = 0, kYes = 1, kAsk = 2;
+
+// Whether a choice is taken: Known fixed at compile time, or the run-time value.
+template <int Known>
+inline bool taken(bool value) {
+  if constexpr (Known == kAsk) return value;
+  return Known == kYes;
+}
+
+// Whether the kit's scheme forms its coefficients through acSchemeCoefs (upwind, power law,
+// exponential) rather than as a limited upwind pair.
+inline bool coefScheme(const StkFaceKit& k) {
+  return k.scheme == FVES_UPWIND || k.scheme == FVES_POWER || k.scheme == FVES_SUPERMAK;
+}
+
 // The coefficients of one face with mass flux F and conductance D (0 where the kit's LConv or
 // LDif is off); term accumulates the magnitudes added to the residuals. When trace is set, the
-// trace block is written for a CV of the face that is the INFO trace CV.
+// trace block is written for a CV of the face that is the INFO trace CV. Coefs says whether
+// the scheme is one of coefScheme.
+template <int Coefs = kAsk>
 [[gnu::always_inline]] inline void addFlux(HcContext& c, const StkFaceKit& k, const FacePair& f,
                                            double F, double D, double& term, bool trace) {
   const double phia = k.phi[f.pa], phib = k.phi[f.pb];
   double impA, impB, ea, eb, fx = 0.0, g = 0.0;
-  if (k.scheme == FVES_UPWIND || k.scheme == FVES_POWER || k.scheme == FVES_SUPERMAK) {
+  if (taken<Coefs>(coefScheme(k))) {
     const SchemeCoefs s = acSchemeCoefs(k.scheme, F, D);
     ea = s.aP;
     eb = s.aN;
@@ -213,18 +231,21 @@ void addFluxAt(HcContext& c, int status) {
 // ---- conductances -------------------------------------------------------------------------------
 
 // The conductance of a face with status 1 or 2 from the kit of its axis; ix is the X index of
-// the current CV (its radius on a cylindrical grid).
+// the current CV (its radius on a cylindrical grid). Radius and Porous say whether the kit has
+// radii and porosities.
+template <int Radius = kAsk, int Porous = kAsk>
 [[gnu::always_inline]] inline double conductance(const StkFaceKit& k, const FacePair& f, i32 ix) {
   double Ha = double{k.gam[f.pa]} * 2.0 / k.width[f.ia - 1];
   double Hb = double{k.gam[f.pb]} * 2.0 / k.width[f.ib - 1];
-  if (k.radius != nullptr) {
+  if (taken<Radius>(k.radius != nullptr)) {
     const double r = k.radius[ix - 1];
     Ha /= r;
     Hb /= r;
   }
   const double C = Ha * Hb / (Ha + Hb + 1e-20);
-  const float fr =
-      k.porous == nullptr ? 1.0f : acFaceFraction(k.PhaseMode, k.porous[f.pa], k.porous[f.pb]);
+  const float fr = !taken<Porous>(k.porous != nullptr)
+                       ? 1.0f
+                       : acFaceFraction(k.PhaseMode, k.porous[f.pa], k.porous[f.pb]);
   return double{std::abs(k.area[f.pa])} * fr * C;
 }
 
@@ -353,10 +374,53 @@ const cf::Array3<float>* diffusionOf(HcContext& c, int axis) {
                                     : &c.stkWork.GamG;
 }
 
+// The single face loop of stkAddFacesAxis, flattened so that the iterator's loop and the face
+// work become one plain loop; the scheme family, the radius and the porosity are fixed for the
+// loop. Returns the term sum after the faces.
+template <int Coefs, int Radius, int Porous>
+[[gnu::flatten]] double facesLoop(HcContext& c, const StkFaceKit& k, bool LDif, bool conv,
+                                  bool trace, double term) {
+  stkForEachFace(c.stk, c.cur, k.axis, c.cur.PhaseMask, [&](int status) {
+    const FacePair f = facePair(c.stk, c.cur, k.axis, status);
+    if (status == 0) {
+      if (!zeroesWork(c, k, f)) return;
+      if (LDif) k.DDiff[f.pa] = 0.0;
+      if (conv) k.DConv[f.pa] = 0.0;
+      return;
+    }
+    double D = 0.0, F = 0.0;
+    if (LDif) {
+      D = conductance<Radius, Porous>(k, f, c.cur.ix);
+      k.DDiff[f.pa] = D;
+      if (status == 2) k.DDiff[wrapHigh(k, f)] = D;
+    }
+    if (conv) {
+      F = k.mflow[f.pa];
+      k.DConv[f.pa] = F;
+      if (status == 2) k.DConv[wrapHigh(k, f)] = k.mflow[wrapHigh(k, f)];
+    }
+    addFlux<Coefs>(c, k, f, F, D, term, trace);
+  });
+  return term;
+}
+
+using FacesLoop = double (*)(HcContext&, const StkFaceKit&, bool, bool, bool, double);
+
+template <int Coefs, int Radius>
+FacesLoop facesLoopOf(bool porous) {
+  return porous ? facesLoop<Coefs, Radius, kYes> : facesLoop<Coefs, Radius, kNo>;
+}
+
+FacesLoop facesLoopOf(const StkFaceKit& k) {
+  const bool radius = k.radius != nullptr, porous = k.porous != nullptr;
+  if (coefScheme(k))
+    return radius ? facesLoopOf<kYes, kYes>(porous) : facesLoopOf<kYes, kNo>(porous);
+  return radius ? facesLoopOf<kNo, kYes>(porous) : facesLoopOf<kNo, kNo>(porous);
+}
+
 }  // namespace
 
-// Flattened: the face loop of the iterator and the face routine become one plain loop.
-[[gnu::flatten]] void stkAddFacesAxis(HcContext& c, int axis, bool LDif) {
+void stkAddFacesAxis(HcContext& c, int axis, bool LDif) {
   StkAsmState& st = c.stkAsm;
   const bool conv = c.solve.CurPHI->LConv;
   if (!conv && !LDif) return;
@@ -366,29 +430,7 @@ const cf::Array3<float>* diffusionOf(HcContext& c, int axis) {
   stkSetFaceKit(c, axis, LDif);
   const StkFaceKit k = st.kit;
   const bool trace = st.info.InfoIX != 0;
-  double term = c.res.CurRefTotRes;
-  stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask, [&](int status) {
-    const FacePair f = facePair(c.stk, c.cur, axis, status);
-    if (status == 0) {
-      if (!zeroesWork(c, k, f)) return;
-      if (LDif) k.DDiff[f.pa] = 0.0;
-      if (conv) k.DConv[f.pa] = 0.0;
-      return;
-    }
-    double D = 0.0, F = 0.0;
-    if (LDif) {
-      D = conductance(k, f, c.cur.ix);
-      k.DDiff[f.pa] = D;
-      if (status == 2) k.DDiff[wrapHigh(k, f)] = D;
-    }
-    if (conv) {
-      F = k.mflow[f.pa];
-      k.DConv[f.pa] = F;
-      if (status == 2) k.DConv[wrapHigh(k, f)] = k.mflow[wrapHigh(k, f)];
-    }
-    addFlux(c, k, f, F, D, term, trace);
-  });
-  c.res.CurRefTotRes = term;
+  c.res.CurRefTotRes = facesLoopOf(k)(c, k, LDif, conv, trace, c.res.CurRefTotRes);
 }
 
 void stkAddDiffAxis(HcContext& c, int axis) {
