@@ -151,6 +151,7 @@
 447# Interpolated density
 448# PropConcModel byWILKE needs the variable TG
 449# Relax = 0 is not allowed for variable
+460# the gathered list does not fit
 461# VTK file not written, not listed in the series:
 463# NoOutTime must be at least 1
 480# SPKT Krylov solver failed
