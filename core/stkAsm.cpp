@@ -12,6 +12,7 @@
 #include "core/stkDiffCoef.h"
 #include "core/stkFlux.h"
 #include "core/stkIter.h"
+#include "core/stkPress.h"
 #include "ftools/atString.h"
 #include "parall/mpReduce.h"
 
@@ -280,7 +281,11 @@ void stkPrepareFVE(HcContext& c) {
   if (unsteady) stkAddTimeTerm(c);
 
   if (isPF) {
-    acNamedCall(c, k.stkPreparePressFVE, "stkPreparePressFVE");
+    if (k.stkPreparePressFVE) {
+      k.stkPreparePressFVE(c);
+    } else {
+      stkPreparePressFVE(c);
+    }
   } else if (p.Ppoint >= 1 && p.Ppoint <= 3) {
     static constexpr const char* kMom[3] = {"stkAssembleMomX", "stkAssembleMomY",
                                             "stkAssembleMomZ"};
@@ -345,7 +350,11 @@ void stkCalcCoefRes(HcContext& c) {
   StkAsmState& st = c.stkAsm;
   const StkAsmCalls& k = st.calls;
   if (isIndex(iphi, x.IPF)) {
-    acNamedCall(c, k.stkPressCoefRes, "stkPressCoefRes");
+    if (k.stkPressCoefRes) {
+      k.stkPressCoefRes(c);
+    } else {
+      stkPressCoefRes(c);
+    }
     return;
   }
   const int vel = velocityAxis(x, iphi);
