@@ -1,7 +1,8 @@
 // The pressure-correction equation on minigrid blocks: the face table (density models,
 // compressible and free-surface forms, porous faces, cut faces), the cyclic wrap face, faces cut
-// by a structure CV (also at a cyclic seam), the mass change with the level shift of a closed
-// compressible box under both time schemes, the end step's measures and the INFO trace.
+// by a structure CV (also at a cyclic seam), a solved correction that balances every CV, the
+// mass change with the level shift of a closed compressible box under both time schemes, the
+// end step's measures and the INFO trace.
 #include "core/stkPress.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "core/acIO.h"
 #include "core/minigrid/tests/stkasmbox.h"
 #include "core/stkAsm.h"
+#include "core/stkCorr.h"
+#include "core/stkFlux.h"
 #include "ftools/tests/kvtest.h"
 
 namespace {
@@ -192,6 +195,48 @@ TEST(StkPreparePressFVE, StructureCVCutsItsFaces) {
     EXPECT_DOUBLE_EQ(L.Ap(5, 1, 1), 0.5);
     EXPECT_DOUBLE_EQ(L.Ap(4, 1, 1), 1.0);
   }
+}
+
+// ---- the projection ----------------------------------------------------------------------------
+
+// A closed block, cyclic along X, with a structure CV, porous CVs and a varying density, and a
+// velocity field that does not conserve mass: the correction solved from the assembled equation
+// (KIVA, one CV held), added to PF and the face velocities, leaves face mass fluxes that balance
+// in every CV, so the equation assembled again has no residual.
+TEST(StkPreparePressFVE, SolvedCorrectionBalancesEveryCV) {
+  MgStructSpec spec;
+  spec.calc = {5, 4, 1};
+  spec.width = {0.5f, 0.25f, 1.0f};
+  spec.cyclic = {true, false, false};
+  spec.solid = {{4, 3, 1}, {4, 3, 1}};
+  PressBox b(spec);
+  HcContext& c = b.c;
+  const StkGridState& s = c.stk;
+  AcStkModelArrays& m = c.marr.s;
+  const auto flow = [&](i32 ix, i32 iy) { return (s.mapcv(ix, iy, 1) & kMapFlow) != 0; };
+  for (i32 iy = 1; iy <= s.g.NY; ++iy)
+    for (i32 ix = 1; ix <= s.g.NX; ++ix) {
+      m.RhoG(ix, iy, 1) = 1.0f + 0.1f * static_cast<float>(ix) + 0.05f * static_cast<float>(iy);
+      m.Porous(ix, iy, 1) = ix == 3 ? 0.6f : 1.0f;
+      b.dir(0).ApUG(ix, iy, 1) = 0.3 + 0.01 * ix;
+      b.dir(1).ApUG(ix, iy, 1) = 0.2 + 0.02 * iy;
+      // Velocities on the faces between flow CVs only (the others stay 0).
+      const i32 xlow = ix == 2 ? s.g.NX - 1 : ix - 1;
+      if (flow(ix, iy) && ix <= s.g.NX - 1 && flow(xlow, iy))
+        b.phi(2, ix, iy) = std::sin(1.0 + ix * 0.7 + iy * 1.3);
+      if (flow(ix, iy) && iy >= 3 && flow(ix, iy - 1)) b.phi(3, ix, iy) = std::cos(ix * iy * 0.4);
+    }
+  c.solve.calls.stkGMassFlux = [](HcContext& cc) { stkGMassFlux(cc); };
+  stkGMassFlux(c);
+  stkPrepareFVE(c);
+  const double before = c.res.CurMaxRes;
+  ASSERT_GT(before, 0.1);
+  b.hold(2, 2);
+  b.solveAndCorrect(1);
+  stkAddCOR(c);
+  stkPrepareFVE(c);
+  EXPECT_LT(c.res.CurMaxRes, 1e-6 * before);
+  EXPECT_LT(std::abs(c.res.CurSumRes), 1e-6 * before);
 }
 
 // ---- mass change and the level shift ------------------------------------------------------------
