@@ -244,19 +244,22 @@ TEST(StkPreparePressFVE, SolvedCorrectionBalancesEveryCV) {
 // A closed 3 × 3 box of compressible flow (dρ/dp 1e-3 from the material, ApUG 0, so Ap holds
 // the compressibility term alone) whose density changed: each CV's Rp and MassCV get the mass
 // change, Ap gets ψ·V/Δt under either scheme, and with a free pressure level the shift of P0
-// leaves ΣRp = 0 under the one- and the three-level scheme; a steady run has neither.
+// leaves ΣRp = 0 under the one- and the three-level scheme; a steady run has neither. With the
+// free surface MassCV still gets the mass change, but Rp (volume fluxes) and Ap do not.
 TEST(StkPreparePressFVE, ClosedCompressibleBoxBalancesAfterTheLevelShift) {
   struct Case {
     const char* name;
     bool steady;
     i32 scheme;
     float C1, C2;
+    bool gala = false;
   };
   const float r = 0.5f;  // previous step / current step
   const Case cases[] = {
       {"one level", false, 1, 1.0f, 0.0f},
       {"three levels", false, 2, (1 + r) / r, 1 / (r * (1 + r))},
       {"steady", true, 1, 1.0f, 0.0f},
+      {"free surface: the mass change stays out of Rp", false, 1, 1.0f, 0.0f, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -267,6 +270,7 @@ TEST(StkPreparePressFVE, ClosedCompressibleBoxBalancesAfterTheLevelShift) {
     HcContext& c = b.c;
     b.property("BetaP", 1e-3f);
     c.cas.IsCompressible = true;
+    c.model.IsGALA = k.gala;
     c.cas.Main.isSteady = k.steady;
     c.cas.P0 = 100.0f;
     c.model.TemporalSheme = k.scheme;
@@ -297,7 +301,7 @@ TEST(StkPreparePressFVE, ClosedCompressibleBoxBalancesAfterTheLevelShift) {
     const auto mf = [&](int d, i32 ix, i32 iy) { return double{b.dir(d).MFlow(ix, iy, 1)}; };
     const double flux = mf(0, 3, 3) - mf(0, 4, 3) + mf(1, 3, 3) - mf(1, 3, 4);
     EXPECT_DOUBLE_EQ(c.stkWork.MassCV(3, 3, 1), flux + D);
-    EXPECT_DOUBLE_EQ(L.Ap(3, 3, 1), k.steady ? 0.0 : double{1e-3f} * cv * por);
+    EXPECT_DOUBLE_EQ(L.Ap(3, 3, 1), k.steady || k.gala ? 0.0 : double{1e-3f} * cv * por);
     // The shift: ΣRp (taken before it) over Σ C0·ψ·Porous·V/Δt.
     double S2 = 0, sum = 0, ref = 0;
     for (i32 iy = 2; iy <= 4; ++iy)
@@ -306,8 +310,10 @@ TEST(StkPreparePressFVE, ClosedCompressibleBoxBalancesAfterTheLevelShift) {
         sum += L.Rp(ix, iy, 1);
         ref += std::abs(L.Rp(ix, iy, 1));
       }
-    if (k.steady) {
+    if (k.steady || k.gala) {
       EXPECT_EQ(c.cas.P0, 100.0f);
+      // No velocity, so no volume flux: with the free surface Rp stays 0.
+      EXPECT_TRUE(!k.gala || ref == 0.0);
       EXPECT_NEAR(sum, 0.0, 1e-15);
       continue;
     }
@@ -326,16 +332,18 @@ TEST(StkPressCoefRes, MeasuresOverThePressureDomain) {
   MgStructSpec spec;
   spec.calc = {3, 2, 1};
   spec.solid = {{4, 3, 1}, {4, 3, 1}};
+  spec.empty = {{2, 3, 1}, {2, 3, 1}};
   PressBox b(spec);
   HcContext& c = b.c;
   c.model.IsGALA = true;
-  const double rp[2][3] = {{1.0, -3.0, 2.0}, {3.0, 0.5, 50.0}};  // (4, 3) is structure
+  // (2, 3) is empty and (4, 3) structure; (3, 3) ties with (3, 2).
+  const double rp[2][3] = {{1.0, -3.0, 2.0}, {7.0, 3.0, 50.0}};
   for (i32 iy = 2; iy <= 3; ++iy)
     for (i32 ix = 2; ix <= 4; ++ix) {
       c.les.Rp(ix, iy, 1) = rp[iy - 2][ix - 2];
       c.les.Ap(ix, iy, 1) = 1.0;
       c.stkWork.MassCV(ix, iy, 1) = 0.25 * ix;
-      b.phi(1, ix, iy) = ix == 4 && iy == 3 ? -99.0 : -0.5 * ix * iy;
+      b.phi(1, ix, iy) = iy == 3 && ix != 3 ? -99.0 : -0.5 * ix * iy;
     }
   std::vector<i32> kept;
   c.stkAsm.calls.stkKeepMaxResCell = [&](HcContext&, i32 ix, i32 iy, i32 iz) {
@@ -343,15 +351,17 @@ TEST(StkPressCoefRes, MeasuresOverThePressureDomain) {
   };
   stkPressCoefRes(c);
   const TResidual& r = c.res;
-  EXPECT_EQ(c.les.Ap(4, 3, 1), 1e40);
-  EXPECT_EQ(c.les.Rp(4, 3, 1), 0.0);
-  EXPECT_EQ(c.les.Ap(2, 3, 1), 1.0);
+  for (const i32 ix : {2, 4}) {
+    EXPECT_EQ(c.les.Ap(ix, 3, 1), 1e40) << ix;
+    EXPECT_EQ(c.les.Rp(ix, 3, 1), 0.0) << ix;
+  }
+  EXPECT_EQ(c.les.Ap(3, 3, 1), 1.0);
   EXPECT_DOUBLE_EQ(r.CurMaxRes, 3.0);
   EXPECT_EQ(kept, (std::vector<i32>{3, 2, 1}));
-  EXPECT_DOUBLE_EQ(r.CurSumRes, 1.0 - 3.0 + 2.0 + 3.0 + 0.5);
-  EXPECT_DOUBLE_EQ(r.CurTotRes, 1.0 + 3.0 + 2.0 + 3.0 + 0.5);
+  EXPECT_DOUBLE_EQ(r.CurSumRes, 1.0 - 3.0 + 2.0 + 3.0);
+  EXPECT_DOUBLE_EQ(r.CurTotRes, 1.0 + 3.0 + 2.0 + 3.0);
   EXPECT_DOUBLE_EQ(r.SumVolBal, r.CurSumRes);
-  EXPECT_DOUBLE_EQ(r.SumMassBal, 0.25 * (2 + 3 + 4 + 2 + 3));
+  EXPECT_DOUBLE_EQ(r.SumMassBal, 0.25 * (2 + 3 + 4 + 3));
   EXPECT_DOUBLE_EQ(r.CurRefMaxCor, 0.5 * 3 * 3);
 }
 
