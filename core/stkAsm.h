@@ -20,6 +20,7 @@
 
 #include "core/acCore.h"
 #include "core/stkAccess.h"
+#include "core/stkMom.h"
 
 namespace hc {
 
@@ -62,8 +63,13 @@ struct StkFaceKit {
 // Named calls of the modules built later.
 struct StkAsmCalls {
   std::function<void(HcContext&)> stkPreparePressFVE, stkPressCoefRes;
-  std::array<std::function<void(HcContext&)>, 3> stkAssembleMom, stkMomCoefRes;
-  std::function<void(HcContext&)> stkCalcGamVel, stkCalcGamHG, stkCalcGamTG, stkCalcGamTS;
+  // The momentum routines are bound from the start; a test may put others in their place.
+  std::array<std::function<void(HcContext&)>, 3> stkAssembleMom{stkAssembleMomX, stkAssembleMomY,
+                                                                stkAssembleMomZ};
+  std::array<std::function<void(HcContext&)>, 3> stkMomCoefRes{stkMomCoefResX, stkMomCoefResY,
+                                                               stkMomCoefResZ};
+  std::function<void(HcContext&)> stkCalcGamVel{hc::stkCalcGamVel};
+  std::function<void(HcContext&)> stkCalcGamHG, stkCalcGamTG, stkCalcGamTS;
   std::function<void(HcContext&)> stkCalcGamWDIS;
   std::function<void(HcContext&)> stkTimeTermTG, stkTimeTermTS, stkAddTimeTermTGVOF;
   std::function<void(HcContext&, int axis)> stkAddConvFluxesTGVOF;
