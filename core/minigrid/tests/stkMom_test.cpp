@@ -253,6 +253,39 @@ TEST(StkAssembleMom, PeriodicSeamUsesTheTrueDistance) {
   }
 }
 
+// On a cylindrical grid (X the radius, from 1, Y the angle) the conductances across the angle
+// are divided by the radius of the CV: the Y faces of UGX and UGZ and the own-axis faces of
+// UGY; the X faces of UGY are not. Diffusion alone, ν 1, every axis two or three CVs: each
+// component's checked coefficient comes from one pass (X and Z wall flags send each CV's whole
+// face to node 3, Y flags of the middle row split it).
+TEST(StkAssembleMom, AngularConductancesDivideByTheRadius) {
+  MgStructSpec spec;
+  spec.TypeMesh = 2;
+  spec.calc = {2, 3, 2};
+  spec.origin = {1.0f, 0.0f, 0.0f};
+  spec.width = {0.5f, 0.25f, 1.0f};
+  MomBox b(spec, 1.0f);
+  const StkGridState& s = b.c.stk;
+  const StkLES& L = b.c.les;
+  const auto r = [&](i32 ix) { return double{s.g.x(ix)}; };
+  const double dy = s.g.dy(3);
+  // UGX: the Y face of row 3 from CVs 2 and 3, each at its own radius.
+  b.arm(1);
+  stkAssembleMomX(b.c);
+  EXPECT_NEAR(L.As(3, 3, 2), s.areas(2, 3, 2) / (dy * r(2)) + s.areas(3, 3, 2) / (dy * r(3)), 1e-6);
+  // UGZ: the same faces, both CVs of the column sending them to node 3 along Z.
+  b.arm(3);
+  stkAssembleMomZ(b.c);
+  EXPECT_NEAR(L.As(2, 3, 3), 2.0 * s.areas(2, 3, 2) / (dy * r(2)), 1e-6);
+  // UGY: the own-axis face at the centre of CV (2, 3), mean of its two Y face areas.
+  b.arm(2);
+  stkAssembleMomY(b.c);
+  EXPECT_NEAR(L.As(2, 4, 2), 0.5 * (s.areas(2, 3, 2) + s.areas(2, 4, 2)) / (dy * r(2)), 1e-6);
+  // UGY across X: not divided; CV (3, 2) sends its face to node 3 alone, CV (3, 3) half of it.
+  const double dX = s.areaw(3, 3, 2) / (r(3) - r(2));
+  EXPECT_NEAR(L.Aw(3, 3, 2), 1.5 * dX, 1e-6);
+}
+
 // ---- Couette flows assembled by stkPrepareFVE -----------------------------------------------
 
 // Plane Couette flow along a cyclic X axis, the rows of the first and last calculated Y CVs
