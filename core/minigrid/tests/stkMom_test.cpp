@@ -318,6 +318,49 @@ TEST(StkPrepareFVE, CouetteAlongACyclicChannelIsLinear) {
   }
 }
 
+// Convection and diffusion of UGY along X by the power law (Péclet 2 per face), the first and
+// last X nodes held at 0 and 1. With IsUPCoefFVE the matrix is upwind and the power law stands
+// only in the residual: repeated corrections converge to the field that one solve with the
+// power-law matrix gives.
+TEST(StkPrepareFVE, UpwindMatrixConvergesToThePowerLawSolution) {
+  const auto solve = [](bool upwindMatrix, int corrections) {
+    MgStructSpec spec;
+    spec.calc = {8, 2, 1};
+    MomBox b(spec, 0.5f);
+    b.var(2).FVESheme = FVES_POWER;
+    b.c.fields.IsUPCoefFVE = upwindMatrix;
+    const i32 lo = 2, hi = b.c.stk.g.NX - 1;
+    b.fill(2, [&](i32 ix, i32, i32) { return ix == hi ? 1.0 : 0.0; });
+    b.flux(1, [](i32, i32, i32) { return 1.0; });
+    for (int n = 0; n < corrections; ++n) {
+      b.current(2);
+      stkPrepareFVE(b.c);
+      b.hold(lo, 3);
+      b.hold(hi, 3);
+      b.solveAndCorrect(2);
+    }
+    std::vector<double> u;
+    for (i32 ix = lo; ix <= hi; ++ix) u.push_back(b.phi(2, ix, 3));
+    return u;
+  };
+  const std::vector<double> power = solve(false, 1);
+  const std::vector<double> once = solve(true, 1), iterated = solve(true, 40);
+  double moved = 0.0;
+  for (std::size_t i = 0; i < power.size(); ++i) {
+    EXPECT_NEAR(iterated[i], power[i], 1e-9) << i;
+    moved = std::max(moved, std::abs(once[i] - power[i]));
+  }
+  EXPECT_GT(moved, 1e-3);  // one upwind solve is not the power-law field yet
+  // The exact discrete profile: the ratio of the power-law coefficients (D·A + F)/(D·A) per face.
+  const double DA = 0.5 * std::pow(0.8, 5);
+  const double ratio = (DA + 1.0) / DA;
+  const double n = static_cast<double>(power.size() - 1);
+  for (std::size_t i = 0; i < power.size(); ++i)
+    EXPECT_NEAR(power[i],
+                (std::pow(ratio, static_cast<double>(i)) - 1.0) / (std::pow(ratio, n) - 1.0), 1e-9)
+        << i;
+}
+
 // UGZ on a block of one Z CV is a cell value: solved in every flow CV with its cross-face terms
 // at its own index. Couette flow between the held first and last X columns (0 and 2): linear in
 // x, the Y faces uniform.
