@@ -183,11 +183,15 @@ TEST(StkAssembleMom, OwnAxisFaceReachesBothNodes) {
 
 // UGX on 3 x 2 CVs with no X terms: the Y face between the rows of each CV goes to node 3
 // alone from CV 2 (its west side is a wall), half to nodes 3 and 4 from CV 3, to node 4 alone
-// from CV 4. Upwind, F = MFlowY 2, D = area·h(2ν/dy, 2ν/dy) = 3, so aB 5, aA 3.
+// from CV 4. Upwind, F = MFlowY 2, D = area·h(2ν/dy, 2ν/dy) = 3, so aB 5, aA 3. With PISO the
+// copies As_UGX and An_UGX get the same sums.
 TEST(StkAssembleMom, CrossFacesFollowTheWallFlags) {
   MgStructSpec spec;
   spec.calc = {3, 2, 1};
   MomBox b(spec, 3.0f);
+  b.c.cas.IsPISO = true;
+  std::array<cf::Array3<double>, 2>& copies = b.c.stkWork.dir[1].A_UG[0];  // As_UGX, An_UGX
+  for (cf::Array3<double>& a : copies) a = cf::Array3<double>(b.c.les.IDF, b.c.les.IDL, 0.0);
   b.var(1).LDifX = false;
   b.fill(1, [](i32 ix, i32 iy, i32) { return iy == 3 ? 10.0 * ix : 1.0 * ix; });
   b.flux(2, [](i32, i32 iy, i32) { return iy == 3 ? 2.0 : 0.0; });
@@ -202,6 +206,8 @@ TEST(StkAssembleMom, CrossFacesFollowTheWallFlags) {
     EXPECT_DOUBLE_EQ(L.An(ix, 2, 1), 1.5 * 3.0) << ix;
     EXPECT_DOUBLE_EQ(L.Ap(ix, 2, 1), 1.5 * 3.0) << ix;
     EXPECT_DOUBLE_EQ(L.Rp(ix, 2, 1), 1.5 * 3.0 * (u3 - u2)) << ix;
+    EXPECT_EQ(copies[0](ix, 3, 1), L.As(ix, 3, 1)) << ix;
+    EXPECT_EQ(copies[1](ix, 2, 1), L.An(ix, 2, 1)) << ix;
   }
   expectOnlyNodes(b, {{3, 2, 1}, {4, 2, 1}, {3, 3, 1}, {4, 3, 1}});
 }
