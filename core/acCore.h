@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ftools/atByteCode.h"
 #include "parall/stkExchange.h"
@@ -169,6 +170,12 @@ struct StkModelArrays {
 // The turbulence framework: the model chosen by [Turbulence] TurbModel (0 none).
 struct AcTurb {
   std::int32_t TurbModel = 0;
+  // The wall map of the turbulence wall treatment: the first field of each wall record (not 0:
+  // the treatment owns the CV, whose generation function it keeps), and per structured CV (by
+  // its position over the held CVs) or unstructured local cell (from IpCVF) its record, 1-based,
+  // 0 for none. Empty without wall records.
+  std::vector<std::int32_t> WALLTUR;
+  std::vector<std::int32_t> MapWALLTUR, clMapWALLTUR;
 };
 
 // The user formulas: the calculator that compiles and runs them.
