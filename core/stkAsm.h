@@ -20,6 +20,7 @@
 
 #include "core/acCore.h"
 #include "core/stkAccess.h"
+#include "core/stkHeat.h"
 #include "core/stkMom.h"
 
 namespace hc {
@@ -63,21 +64,29 @@ struct StkFaceKit {
 // Named calls of the modules built later.
 struct StkAsmCalls {
   std::function<void(HcContext&)> stkPreparePressFVE, stkPressCoefRes;
-  // The momentum routines are bound from the start; a test may put others in their place.
+  // The momentum and heat routines (core/stkMom.h, core/stkHeat.h) are bound from the start;
+  // a test may put others in their place.
   std::array<std::function<void(HcContext&)>, 3> stkAssembleMom{stkAssembleMomX, stkAssembleMomY,
                                                                 stkAssembleMomZ};
   std::array<std::function<void(HcContext&)>, 3> stkMomCoefRes{stkMomCoefResX, stkMomCoefResY,
                                                                stkMomCoefResZ};
   std::function<void(HcContext&)> stkCalcGamVel{hc::stkCalcGamVel};
-  std::function<void(HcContext&)> stkCalcGamHG, stkCalcGamTG, stkCalcGamTS;
+  std::function<void(HcContext&)> stkCalcGamHG{&hc::stkCalcGamHG}, stkCalcGamTG{&hc::stkCalcGamTG},
+      stkCalcGamTS{&hc::stkCalcGamTS};
   std::function<void(HcContext&)> stkCalcGamWDIS;
-  std::function<void(HcContext&)> stkTimeTermTG, stkTimeTermTS, stkAddTimeTermTGVOF;
+  std::function<void(HcContext&)> stkTimeTermTG{&hc::stkTimeTermTG},
+      stkTimeTermTS{&hc::stkTimeTermTS};
+  std::function<void(HcContext&)> stkAddTimeTermTGVOF;
   std::function<void(HcContext&, int axis)> stkAddConvFluxesTGVOF;
   // The temperature face routines of each axis (X, Y, Z), called with the face status: the
   // conduction conductance of TS, the heat-capacity flux of TG and the face coefficients of TG
   // with species.
-  std::array<std::function<void(HcContext&, int status)>, 3> stkFaceCond, stkFaceHeatCapFlux,
-      stkFaceTGCoef;
+  std::array<std::function<void(HcContext&, int status)>, 3> stkFaceCond{
+      &hc::stkFaceCondX, &hc::stkFaceCondY, &hc::stkFaceCondZ};
+  std::array<std::function<void(HcContext&, int status)>, 3> stkFaceHeatCapFlux{
+      &hc::stkFaceHeatCapFluxX, &hc::stkFaceHeatCapFluxY, &hc::stkFaceHeatCapFluxZ};
+  std::array<std::function<void(HcContext&, int status)>, 3> stkFaceTGCoef{
+      &hc::stkFaceTGCoefX, &hc::stkFaceTGCoefY, &hc::stkFaceTGCoefZ};
   // Diagnostics; nothing happens while they are empty: the largest-residual record and the
   // INFO dump of the trace CV with the coefficient listing (stage 2 after the assembly).
   std::function<void(HcContext&, std::int32_t ix, std::int32_t iy, std::int32_t iz)>
