@@ -295,7 +295,10 @@ void faceTGCoef(HcContext& c, int status) {
       Fm += std::max(-q, 0.0f) * ck;
     }
   }
-  const double D = c.stkWork.Dwork1.span()[static_cast<std::size_t>(f.pu)];
+  // Without diffusion along the axis Dwork1 still holds another axis's conductances.
+  const TPhiInfo& phi = *c.solve.CurPHI;
+  const bool dif = A == 0 ? phi.LDifX : A == 1 ? phi.LDifY : phi.LDifZ;
+  const double D = dif ? c.stkWork.Dwork1.span()[static_cast<std::size_t>(f.pu)] : 0.0;
   const double a = acSchemeCoefs(c.stkAsm.Scheme, std::abs(double{Fh}), D).r;
   const double JU = a * D + Fp;
   const double JL = a * D + Fm;

@@ -370,15 +370,18 @@ TEST(StkFaceHeatCapFlux, CyclicWrapStoredTwice) {
 
 // The face between CVs 2 (TG 300) and 3 (TG 310) with D = 50 and species fluxes 0.4 and −0.1:
 // Fh, Fp, Fm from the tabulated or secant cp; the diffusion factor of the scheme; the
-// neighbour coefficients with IsUPCoefFVE on and off.
+// neighbour coefficients with IsUPCoefFVE on and off; without diffusion along X no D at all
+// (Dwork1 left over from another axis is not read).
 TEST(StkFaceTGCoef, SpeciesFluxesSchemesAndUpwindCoefficients) {
   struct Row {
     i32 scheme;
     bool up, secant, withSpecies;
+    bool dif = true;
   };
   const Row rows[] = {
-      {1, true, false, true},  {1, false, false, true}, {2, true, false, true},
-      {2, false, false, true}, {1, true, true, true},   {2, false, false, false},
+      {1, true, false, true},        {1, false, false, true}, {2, true, false, true},
+      {2, false, false, true},       {1, true, true, true},   {2, false, false, false},
+      {2, true, false, true, false},  // no diffusion along X: Dwork1 is not read
   };
   for (const Row& r : rows) {
     MgStructSpec spec;
@@ -387,6 +390,7 @@ TEST(StkFaceTGCoef, SpeciesFluxesSchemesAndUpwindCoefficients) {
     b.c.cas.PhiIdx.ITG = 1;
     b.c.cas.DELTMIN = 1.0;
     b.var(1).FVESheme = r.scheme;
+    b.var(1).LDifX = r.dif;
     b.c.fields.IsUPCoefFVE = r.up;
     enthalpyRows(b, {r.secant ? 1 : 0, 0, 0, 0, 0, 0, 0, 0});
     AcStkModelArrays& m = b.c.marr.s;
@@ -412,9 +416,9 @@ TEST(StkFaceTGCoef, SpeciesFluxesSchemesAndUpwindCoefficients) {
     const double Fh = r.withSpecies ? 0.4 * cp1 - 0.1 * cp2 : 0.0;
     const double Fp = r.withSpecies ? 0.4 * cp1 : 0.0;
     const double Fm = r.withSpecies ? 0.1 * cp2 : 0.0;
-    const double D = 50.0;
+    const double D = r.dif ? 50.0 : 0.0;
     double a = 1.0;
-    if (r.scheme == 2) a = std::pow(std::max(0.0, 1.0 - std::abs(Fh) / D / 10.0), 5);
+    if (r.scheme == 2 && r.dif) a = std::pow(std::max(0.0, 1.0 - std::abs(Fh) / D / 10.0), 5);
     const double JU = a * D + Fp, JL = a * D + Fm;
     const StkLES& L = b.c.les;
     const double tol = 1e-4;
