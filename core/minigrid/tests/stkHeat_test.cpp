@@ -3,7 +3,8 @@
 // fluxes of TG with the effective specific heat, the face coefficients of TG with species, the
 // energy sources and the time terms, each against hand-computed tables; then steady conduction
 // through two materials with a contact resistance, and the second-order time accuracy of the
-// three-level structure time term, both assembled by stkPrepareFVE and solved by KIVA.
+// three-level structure time term, and convected TG against the upwind recurrence, each
+// assembled by stkPrepareFVE and solved by KIVA.
 #include "core/stkHeat.h"
 
 #include <gtest/gtest.h>
@@ -772,6 +773,35 @@ TEST(StkPrepareFVE, ThreeLevelStructureTimeTermIsSecondOrder) {
   const double e2 = diff(run(dt / 2.0, 20));
   EXPECT_GT(e1, 1e-6);
   EXPECT_GE(e1 / e2, 3.5) << e1 << " " << e2;
+}
+
+// TG convected along a line of CVs 2..7 with mass flux 0.002 and cp 1000 (F = 2) and conducted
+// with λ 1 over unit widths (D = 1), upwind, the ends held at 0 and 1: the assembly through the
+// bound heat routines gives the upwind recurrence T(i) = (D·T(i+1) + (D + F)·T(i−1)) / (2D + F),
+// whose solution is (rⁱ⁻² − 1) / (r⁵ − 1) with r = (D + F) / D.
+TEST(StkPrepareFVE, ConvectedTemperatureFollowsTheUpwindRecurrence) {
+  MgStructSpec spec;
+  spec.calc = {6, 1, 1};
+  AsmBox b(spec, {"TG"});
+  b.c.cas.PhiIdx.ITG = 1;
+  TPhiInfo& p = b.var(1);
+  p.Phase = 4;
+  p.FVESheme = 1;
+  AcStkModelArrays& m = b.c.marr.s;
+  make(b, m.LamdaG, 1.0f);
+  fill(m.CpG, 1000.0f);
+  for (i32 ix = 3; ix <= 7; ++ix) b.c.stkWork.dir[0].MFlow(ix, 1, 1) = 0.002f;
+  b.phi(1, 2, 1) = 0.0;
+  b.phi(1, 7, 1) = 1.0;
+  b.current(1);
+  stkPrepareFVE(b.c);
+  EXPECT_FLOAT_EQ(static_cast<float>(b.c.stkWork.Dwork2(4, 1, 1)), 2.0f);
+  b.hold(2, 1);
+  b.hold(7, 1);
+  b.solveAndCorrect(1);
+  const double r = 3.0;
+  for (i32 ix = 2; ix <= 7; ++ix)
+    EXPECT_NEAR(b.phi(1, ix, 1), (std::pow(r, ix - 2) - 1.0) / (std::pow(r, 5) - 1.0), 1e-6) << ix;
 }
 
 }  // namespace
