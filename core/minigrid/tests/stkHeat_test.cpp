@@ -654,6 +654,49 @@ TEST(StkTimeTermTS, RowsOfBothSchemes) {
   }
 }
 
+// A contact-resistance patch on the low X face of CV (ix, 1, 1) with resistance R for
+// variable its, the case's contact-resistance flag and the face arrays.
+void contactPatch(AsmBox& b, i32 its, i32 ix, float R) {
+  AcCase& cas = b.c.cas;
+  TPatch patch;
+  patch.Name = "contact";
+  patch.active = 1;
+  patch.Type = cf::kObjSSFace;
+  patch.ixF = patch.ixL = ix;
+  patch.iyF = patch.iyL = patch.izF = patch.izL = 1;
+  patch.SideFlags = 1;
+  cas.Patches.e = {patch};
+  TSourceEntry e;
+  e.IPATCH = 1;
+  e.IPHI = its;
+  acInitVariant(e.Coef, 0.0f);
+  acInitVariant(e.Value, R);
+  cas.VSource.e = {e};
+  cas.Main.NoSource = 1;
+  b.c.fields.IsContRes = true;
+  for (StkDirArrays& d : b.c.stkWork.dir) make(b, d.ContRes, 0.0f);
+}
+
+// The TS coefficients formed for the TG pass take the contact resistances of TS; TG stays
+// the current variable.
+TEST(StkCalcGamTS, ContactResistancesOfTSDuringTheTGPass) {
+  MgStructSpec spec;
+  spec.calc = {4, 1, 1};
+  spec.solid = {{2, 1, 1}, {5, 1, 1}};
+  AsmBox b(spec, {"TG", "TS"});
+  b.c.cas.PhiIdx.ITG = 1;
+  b.c.cas.PhiIdx.ITS = 2;
+  b.var(2).Phase = 5;
+  b.var(2).NamDiffX = "Cond";
+  b.property("Cond", 3.0f, false);
+  contactPatch(b, 2, 4, 0.5f);
+  b.current(1);
+  stkCalcGamTS(b.c);
+  EXPECT_EQ(b.c.solve.iCurPHI, 1);
+  EXPECT_EQ(b.c.stkWork.dir[0].ContRes(4, 1, 1), 0.5f);
+  EXPECT_EQ(b.c.stkWork.dir[0].GamS(3, 1, 1), 3.0f);
+}
+
 // ---- assembled and solved ----------------------------------------------------------------------
 
 // A structure line of CVs 2..7, unit widths: CVs 2..4 of material 1 (conductivity 1), 5..7
@@ -683,24 +726,7 @@ TEST(StkPrepareFVE, TwoMaterialsWithContactResistance) {
   b.c.stk.NoSMat = 2;
   for (i32 ix = 5; ix <= 7; ++ix) b.c.stk.g.MatS(ix, 1, 1) = 2;
   fill(b.c.marr.s.Porous, 0.0f);
-  // The contact-resistance patch: CV 5, its low X face.
-  TPatch patch;
-  patch.Name = "contact";
-  patch.active = 1;
-  patch.Type = cf::kObjSSFace;
-  patch.ixF = patch.ixL = 5;
-  patch.iyF = patch.iyL = patch.izF = patch.izL = 1;
-  patch.SideFlags = 1;
-  cas.Patches.e = {patch};
-  TSourceEntry e;
-  e.IPATCH = 1;
-  e.IPHI = 1;
-  acInitVariant(e.Coef, 0.0f);
-  acInitVariant(e.Value, 0.5f);
-  cas.VSource.e = {e};
-  cas.Main.NoSource = 1;
-  b.c.fields.IsContRes = true;
-  for (StkDirArrays& d : b.c.stkWork.dir) make(b, d.ContRes, 0.0f);
+  contactPatch(b, 1, 5, 0.5f);
 
   b.phi(1, 2, 1) = 0.0;
   b.phi(1, 7, 1) = 10.0;
