@@ -121,6 +121,8 @@ struct HcContext {
   AcRun loop;
   // The [Control] settings and the report rows.
   AcControl ctl;
+  // The porous model being called.
+  AcFSCall fscall;
 };
 
 }  // namespace hc

@@ -123,7 +123,30 @@ void acFSModelsOnFree(HcContext&) {}
 void acPrintFSModels(HcContext&) {}
 void acSetFSModelCellValue(HcContext&) {}
 void acCallAllFSModels(HcContext&, int) {}
-void acCallFSModel(HcContext&, std::int32_t, int, float&, float&) {}
+
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& value,
+                   std::array<float, 3>& vec) {
+  if (model < 1 || model > c.cas.FSmodel.size()) return;
+  AcFSCall& f = c.fscall;
+  f.Model = model;
+  const FSModelProc proc = c.cas.FSmodel(model).ModelProc;
+  if (proc == nullptr) return;
+  f.Stage = stage;
+  proc(c, model);
+  value = f.Value;
+  vec = f.Vec;
+}
+
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& out1, float& out2) {
+  std::array<float, 3> vec{out2, 0.0f, 0.0f};
+  acCallFSModel(c, model, stage, out1, vec);
+  out2 = vec[0];
+}
+
+void acSetFSModelProc(HcContext& c, std::int32_t model, FSModelProc proc) {
+  if (model >= 1 && model <= c.cas.FSmodel.size()) c.cas.FSmodel(model).ModelProc = proc;
+}
+
 std::int32_t acFSModelMassMode(HcContext&, std::int32_t) {
   return 0;
 }

@@ -12,12 +12,14 @@
 //   points their work and removes its stop.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/acSourceData.h"
 #include "ftools/atByteCode.h"
 #include "parall/stkExchange.h"
 
@@ -178,6 +180,15 @@ struct AcTurb {
   std::vector<std::int32_t> MapWALLTUR, clMapWALLTUR;
 };
 
+// The porous model being called (acCallFSModel): its number and the stage it is asked for,
+// and the answers its routine writes, a value and three axis values.
+struct AcFSCall {
+  std::int32_t Model = 0;
+  std::int32_t Stage = 0;
+  float Value = 0;
+  std::array<float, 3> Vec{};
+};
+
 // The user formulas: the calculator that compiles and runs them.
 struct AcForm {
   ft::BcState calc;
@@ -269,9 +280,17 @@ void acFSModelsOnFree(HcContext& c);
 void acPrintFSModels(HcContext& c);
 void acSetFSModelCellValue(HcContext& c);
 void acCallAllFSModels(HcContext& c, int stage);
-// Runs the routine of porous model `model` for the stage; a model without a routine leaves the
-// outputs as they are.
+// Runs the routine of porous model `model` for the stage at the current CV or cell: the model
+// becomes current (c.fscall, with the stage), its routine writes its answers there, and they
+// are copied into value and vec. A model without a routine, or a number outside the table,
+// leaves the outputs as they are.
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& value,
+                   std::array<float, 3>& vec);
+// The same with the value into out1 and the first axis value into out2.
 void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& out1, float& out2);
+// Binds routine proc to porous model `model` (a user kind, or a stub model of a test); a
+// number outside the table binds nothing.
+void acSetFSModelProc(HcContext& c, std::int32_t model, FSModelProc proc);
 // The kind code of porous model `model` (0 while no model is built).
 std::int32_t acFSModelMassMode(HcContext& c, std::int32_t model);
 // The second-level (L2) models' data gathered from and scattered back to the cells.
