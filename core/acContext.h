@@ -30,6 +30,7 @@
 #include "core/acVTK.h"
 #include "core/stkAsm.h"
 #include "core/stkGrid.h"
+#include "core/stkSrc.h"
 #include "core/uskLES.h"
 #include "core/uskService.h"
 #include "fmpich/ntMpich.h"
@@ -121,8 +122,9 @@ struct HcContext {
   AcRun loop;
   // The [Control] settings and the report rows.
   AcControl ctl;
-  // The porous model being called.
+  // The porous model being called, and the model terms' calls of the structured equations.
   AcFSCall fscall;
+  StkSrcState stkSrc;
 };
 
 }  // namespace hc

@@ -64,7 +64,6 @@ void uskLdisFromWDIS(HcContext&) {}
 void uskCalcGamWDIS(HcContext&) {}
 void uskAddWDISSource(HcContext&) {}
 void stkApplyBoundaryConds(HcContext&) {}
-void stkApplySources(HcContext&) {}
 void stkRefreshBoundaryValues(HcContext&, std::int32_t) {}
 void stkRefreshUnsetBoundaryValues(HcContext&, std::int32_t) {}
 void stkAxisTreatment(HcContext&, std::int32_t) {}

@@ -1,0 +1,445 @@
+#include "core/stkMomSrc.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "casefile/gridobj.h"
+#include "core/acContext.h"
+#include "core/acFlowProp.h"
+#include "core/acSolvers.h"
+#include "core/stkDeriv.h"
+#include "core/stkIter.h"
+#include "core/stkSrc.h"
+
+namespace hc {
+
+namespace {
+
+using i32 = std::int32_t;
+using Idx = std::ptrdiff_t;
+using Box = std::array<i32, 3>;
+
+// The axis (0 X, 1 Y, 2 Z) of a velocity component, -1 for any other variable.
+int velocityAxis(const AcPhiIndex& x, i32 iphi) {
+  if (iphi == 0) return -1;
+  if (iphi == x.IUGX) return 0;
+  if (iphi == x.IUGY) return 1;
+  if (iphi == x.IUGZ) return 2;
+  return -1;
+}
+
+// The equation of the velocity component of axis d being assembled, looked up once per pass.
+struct MomKit {
+  double* Ap = nullptr;
+  double* Rp = nullptr;
+  const double* u = nullptr;  // current values of the component
+  const i32* map = nullptr;
+  double* norm = nullptr;  // the source norm of the equation
+  Idx st = 1;              // step of the held arrays along d
+  i32 N = 1, IPF = 1, IPL = 1;
+  i32 lowBit = 0, highBit = 0;
+  bool cyclic = false;
+
+  // The term at the velocity node at held position q: explicit (flux) Rp += src; else with
+  // coef >= 0 Ap += coef, Rp += coef·(0 − u) + src, with coef < 0 Ap += |coef|, Rp += src.
+  void at(Idx q, bool flux, double coef, double src) const {
+    double add = src;
+    if (!flux) {
+      if (coef >= 0) {
+        Ap[q] += coef;
+        add = coef * (0.0 - u[q]) + src;
+      } else {
+        Ap[q] += std::abs(coef);
+      }
+    }
+    Rp[q] += add;
+    *norm += std::abs(add);
+  }
+
+  // The term of the CV at held position p, index i along d, on the velocity nodes it carries:
+  // its high face when its low neighbour is not flow, else its low face when its high one is
+  // not, else half to each (the wrapped face of a cyclic axis for the last CV). Along an axis
+  // of one CV the component lives at the CV itself.
+  void add(Idx p, i32 i, bool flux, double coef, double src) const {
+    if (N == 1) {
+      at(p, flux, coef, src);
+      return;
+    }
+    const i32 m = map[p];
+    if ((m & lowBit) == 0) {
+      at(p + st, flux, coef, src);
+      return;
+    }
+    if ((m & highBit) == 0) {
+      at(p, flux, coef, src);
+      return;
+    }
+    coef *= 0.5;
+    src *= 0.5;
+    at(p, flux, coef, src);
+    const bool wrap = cyclic && i == IPL && i != IPF;
+    at(wrap ? p - st * (i - IPF) : p + st, flux, coef, src);
+  }
+};
+
+MomKit momKit(HcContext& c, int d) {
+  const StkGridState& s = c.stk;
+  MomKit k;
+  k.Ap = c.les.Ap.data;
+  k.Rp = c.les.Rp.data;
+  k.u = c.fields.F8.view().column(c.solve.iCurPHI).data;
+  k.map = s.mapcv.span().data();
+  k.norm = &c.res.CurRefTotRes;
+  k.st = stkiter::stride(s, d);
+  k.N = s.N(d);
+  k.IPF = s.R[static_cast<std::size_t>(d)].IPF;
+  k.IPL = s.R[static_cast<std::size_t>(d)].IPL;
+  k.lowBit = kMapFlowNb[static_cast<std::size_t>(2 * d)];
+  k.highBit = kMapFlowNb[static_cast<std::size_t>(2 * d + 1)];
+  k.cyclic = s.IsCycleBC[static_cast<std::size_t>(d)];
+  return k;
+}
+
+// The per-CV fields the sources read, over the held CVs.
+struct CVFields {
+  const float* vol = nullptr;
+  const float* pore = nullptr;  // null: porosity 1
+  const float* rho = nullptr;
+  const float* gam = nullptr;
+  const i32* map = nullptr;
+
+  explicit CVFields(HcContext& c)
+      : vol(c.stk.volume.span().data()),
+        pore(c.marr.s.Porous.empty() ? nullptr : c.marr.s.Porous.span().data()),
+        rho(c.marr.s.RhoG.span().data()),
+        gam(c.stkWork.GamG.span().data()),
+        map(c.stk.mapcv.span().data()) {}
+  double porosity(Idx p) const { return pore != nullptr ? double{pore[p]} : 1.0; }
+  // volume·Pore.
+  double open(Idx p) const { return double{vol[p]} * porosity(p); }
+  bool flow(Idx p) const { return (map[p] & kMapFlow) != 0; }
+};
+
+// The loop range of the equation of the component of axis d: the calculated CVs, along d from
+// the first property CV.
+void loopRange(const StkGridState& s, int d, Box& lo, Box& hi) {
+  for (std::size_t a = 0; a < 3; ++a) {
+    lo[a] = s.R[a].ISF;
+    hi[a] = s.R[a].ISL;
+  }
+  if (s.N(d) > 1) lo[static_cast<std::size_t>(d)] = s.R[static_cast<std::size_t>(d)].IPF;
+}
+
+// f(p) for every CV of the loop range of axis d, the current indices set.
+template <class F>
+void forLoopRange(HcContext& c, int d, F&& f) {
+  Box lo, hi;
+  loopRange(c.stk, d, lo, hi);
+  stkiter::box(c.stk, c.cur, lo, hi, f);
+}
+
+i32 indexAlong(const AcCurrent& cur, int d) {
+  return d == 0 ? cur.ix : d == 1 ? cur.iy : cur.iz;
+}
+
+const double* column(HcContext& c, i32 iphi) {
+  return c.fields.F8.view().column(iphi).data;
+}
+
+// Slot 1 of stAUX = deriv() at every flow CV (0 elsewhere), its halo exchanged in a parallel run.
+template <class F>
+const float* fillAux1(HcContext& c, F&& deriv) {
+  StkTable4R4& aux = c.marr.s.stAUX;
+  stkForEachPhaseCellI4(c.stk, c.cur, aux, c.run.IsParallel ? &c.split : nullptr, 'G', 1,
+                        [&](float& v) { v = static_cast<float>(deriv()); });
+  return aux.view().column(1).data;
+}
+
+// The gravity component along axis d at the current CV: on a cylindrical grid the radial and
+// angular components turn with the angle θ of the CV.
+double gravity(const StkGridState& s, const AcIntSources& src, int d, i32 iy) {
+  if (d == 2) return src.AGravZ;
+  if (s.cartesian()) return d == 0 ? src.AGravX : src.AGravY;
+  const double th = s.g.y(iy);
+  if (d == 0) return src.AGravX * std::cos(th) + src.AGravY * std::sin(th);
+  return src.AGravY * std::cos(th) - src.AGravX * std::sin(th);
+}
+
+// Buoyancy of the component of axis d, explicit: by density (ArxForce 3) or by temperature
+// (ArxForce 2 with TG); with VOF the free-surface model's force instead.
+void buoyancy(HcContext& c, const MomKit& k, int d) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const AcIntSources& src = c.cas.Src;
+  if (x.IVOF != 0) {
+    acNamedCall(c, c.stkSrc.calls.stkCalcVOFForceVars, "stkCalcVOFForceVars", d + 1);
+    return;
+  }
+  const bool byDensity = src.ArxForce == 3;
+  const bool byTemp = !byDensity && src.ArxForce == 2 && x.ITG != 0;
+  if (!byDensity && !byTemp) return;
+  if (byTemp) stkCalcBeta(c);
+  const CVFields f(c);
+  const StkGridState& s = c.stk;
+  const double* T = byTemp ? column(c, x.ITG) : nullptr;
+  const float* beta = byTemp ? c.marr.s.stAUX.view().column(1).data : nullptr;
+  forLoopRange(c, d, [&](Idx p) {
+    if (!f.flow(p)) return;
+    const double g = gravity(s, src, d, c.cur.iy);
+    const double V = f.open(p);
+    const double su = byDensity ? V * (double{f.rho[p]} - src.DensArx) * g
+                                : -V * f.rho[p] * (T[p] - src.TArx) * g * beta[p];
+    k.add(p, indexAlong(c.cur, d), true, 0.0, su);
+  });
+}
+
+// The pressure-gradient faces of axis D, looked up once per pass.
+template <int D>
+struct PressKit {
+  const StkGridState& s;
+  CVFields f;
+  const double* pf;
+  double* Rp;
+  double* ApUG;
+  bool radial;  // Y on a cylindrical grid: the distance is an arc
+
+  explicit PressKit(HcContext& c)
+      : s(c.stk),
+        f(c),
+        pf(column(c, c.cas.PhiIdx.IPF)),
+        Rp(c.les.Rp.data),
+        ApUG(c.stkWork.dir[D].ApUG.span().data()),
+        radial(D == 1 && !c.stk.cartesian()) {}
+
+  void face(const AcCurrent& cur, int mode, i32 q, i32 r, i32 mapq, i32 mapr) const {
+    if (mode == 0) return;
+    std::array<i32, 3> at{cur.ix, cur.iy, cur.iz};
+    at[D] = q;
+    const Idx iq = s.held(at[0], at[1], at[2]);
+    at[D] = r;
+    const Idx ir = s.held(at[0], at[1], at[2]);
+    const double wq = stkderiv::width<D>(s, q), wr = stkderiv::width<D>(s, r);
+    double num, den;
+    if (mode == 2) {
+      num = f.open(iq) + f.open(ir);
+      den = wq + wr;
+    } else {
+      const double hq = (mapq & kMapFlowNb[std::size_t{2 * D}]) != 0 ? 0.5 : 1.0;
+      const double hr = (mapr & kMapFlowNb[std::size_t{2 * D + 1}]) != 0 ? 0.5 : 1.0;
+      num = hq * f.open(iq) + hr * f.open(ir);
+      den = (wq + wr) / 2;
+    }
+    if (radial) den *= s.g.x(cur.ix);
+    const double a = num / den;
+    Rp[ir] += (pf[iq] - pf[ir]) * a;
+    ApUG[ir] = a;
+  }
+};
+
+// The pressure-gradient faces of axis D when the case has PF and the axis more than one CV.
+template <int D>
+void pressureFaces(HcContext& c) {
+  if (c.cas.PhiIdx.IPF == 0 || c.stk.N(D) == 1) return;
+  const PressKit<D> k(c);
+  stkForEachCycleFace(c.stk, c.cur, D + 1, [&](int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
+    k.face(c.cur, mode, q, r, mapq, mapr);
+  });
+}
+
+template <int D>
+void wallFriction(HcContext& c) {
+  const AcCase& cas = c.cas;
+  if (cas.Patches.size() == 0) return;
+  const StkGridState& s = c.stk;
+  const MomKit k = momKit(c, D);
+  const CVFields f(c);
+  Box lo, hi;
+  loopRange(s, D, lo, hi);
+  const cf::StkGrid& g = s.g;
+  for (i32 ip = 1; ip <= cas.Patches.size(); ++ip) {
+    const TPatch& pt = cas.Patches(ip);
+    if (pt.active != 1 || pt.Type != cf::kObjFSFace) continue;
+    const i32 nx = pt.ixL - pt.ixF + 1, ny = pt.iyL - pt.iyF + 1;
+    const i32 xl = std::min(pt.ixL, hi[0]), yl = std::min(pt.iyL, hi[1]);
+    const i32 zl = std::min(pt.izL, hi[2]);
+    for (i32 iz = pt.izF; iz <= zl; ++iz)
+      for (i32 iy = pt.iyF; iy <= yl; ++iy)
+        for (i32 ix = pt.ixF; ix <= xl; ++ix) {
+          std::int16_t flags = pt.SideFlags;
+          if (pt.IsMapCV) {
+            const std::size_t q =
+                static_cast<std::size_t>(ix - pt.ixF) +
+                static_cast<std::size_t>(nx) *
+                    (static_cast<std::size_t>(iy - pt.iyF) +
+                     static_cast<std::size_t>(ny) * static_cast<std::size_t>(iz - pt.izF));
+            flags = q < pt.PatchMapCV.size() ? pt.PatchMapCV[q] : std::int16_t{0};
+          }
+          if (flags == 0) continue;
+          const Idx p = s.held(ix, iy, iz);
+          if (!f.flow(p)) continue;
+          c.cur.ix = ix;
+          c.cur.iy = iy;
+          c.cur.iz = iz;
+          const double nu = double{f.gam[p]} * f.porosity(p);
+          const double rho = s.cartesian() ? 1.0 : double{g.x(ix)};
+          const i32 own[3] = {ix, iy, iz};
+          for (int bit = 0; bit < 6; ++bit) {
+            if ((flags & (1 << bit)) == 0) continue;
+            const int a = bit / 2;
+            const i32 high = bit % 2;
+            double area, dist;
+            if (a == 0) {
+              area = s.areaw(ix + high, iy, iz);
+              dist = g.dx(ix);
+            } else if (a == 1) {
+              area = s.areas(ix, iy + high, iz);
+              dist = g.dy(iy);
+            } else {
+              area = s.areal(ix, iy, iz + high);
+              dist = g.dz(iz);
+            }
+            if (a != D) dist /= 2;
+            if (a == 1) dist *= rho;
+            k.add(p, own[D], false, std::abs(area) * nu / dist, 0.0);
+          }
+        }
+  }
+}
+
+template <int D>
+void pressureFace(HcContext& c, int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
+  PressKit<D>(c).face(c.cur, mode, q, r, mapq, mapr);
+}
+
+}  // namespace
+
+void stkMomSourcesUGX(HcContext& c) {
+  const StkGridState& s = c.stk;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const MomKit k = momKit(c, 0);
+  if (!s.cartesian()) {
+    const bool hasV = x.IUGY != 0;
+    const bool vCell = s.N(1) == 1;
+    const StkArray4<double> F8 = c.fields.F8.view();
+    const float* dvdy = hasV ? fillAux1(c, [&] { return stkCurDUyDy(s, F8, x, c.cur); }) : nullptr;
+    const double* v = hasV ? column(c, x.IUGY) : nullptr;
+    const CVFields f(c);
+    const Idx sy = s.HeldSY;
+    forLoopRange(c, 0, [&](Idx p) {
+      if (!f.flow(p)) return;
+      const double r = s.g.x(c.cur.ix);
+      const double mu = f.gam[p];
+      const double V = f.open(p);
+      double vc = 0.0, w = 0.0;
+      if (hasV) {
+        vc = vCell ? v[p] : (v[p] + v[p + sy]) / 2;
+        if (!vCell) w = dvdy[p];
+      }
+      const double sp = mu / (r * r) * V;
+      const double su = (f.rho[p] * vc * vc / r - 2 * mu / (r * r) * w) * V;
+      k.add(p, c.cur.ix, false, sp, su);
+    });
+  }
+  buoyancy(c, k, 0);
+  pressureFaces<0>(c);
+}
+
+void stkMomSourcesUGY(HcContext& c) {
+  const StkGridState& s = c.stk;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const MomKit k = momKit(c, 1);
+  if (!s.cartesian()) {
+    const bool hasU = x.IUGX != 0;
+    const bool uCell = s.N(0) == 1, vCell = s.N(1) == 1;
+    const StkArray4<double> F8 = c.fields.F8.view();
+    const float* dudy = hasU ? fillAux1(c, [&] { return stkCurDUxDy(s, F8, x, c.cur); }) : nullptr;
+    const double* u = hasU ? column(c, x.IUGX) : nullptr;
+    const double* v = column(c, c.solve.iCurPHI);
+    const CVFields f(c);
+    const Idx sy = s.HeldSY;
+    forLoopRange(c, 1, [&](Idx p) {
+      if (!f.flow(p)) return;
+      const double r = s.g.x(c.cur.ix);
+      const double mu = f.gam[p];
+      const double V = f.open(p);
+      double uc = 0.0, d = 0.0;
+      if (hasU) {
+        uc = uCell ? u[p] : (u[p] + u[p + 1]) / 2;
+        if (!uCell) d = dudy[p];
+      }
+      const double vc = vCell ? v[p] : (v[p] + v[p + sy]) / 2;
+      const double G = f.rho[p] * uc / r;
+      const double gp = G > 0 ? G : 0.0;  // a NaN counts as 0
+      const double gn = G < 0 ? -G : 0.0;
+      const double sp = (gp + mu / (r * r)) * V;
+      const double su = (gn * vc + 2 * mu / (r * r) * d) * V;
+      k.add(p, c.cur.iy, false, sp, su);
+    });
+  }
+  buoyancy(c, k, 1);
+  pressureFaces<1>(c);
+}
+
+void stkMomSourcesUGZ(HcContext& c) {
+  const MomKit k = momKit(c, 2);
+  buoyancy(c, k, 2);
+  pressureFaces<2>(c);
+  const AcIntSources& src = c.cas.Src;
+  // The drive acts on the layer IZ = 1, on the processes whose arrays hold it.
+  if (src.DEV_MODE != 2 || c.stk.R[2].IDF != 1) return;
+  Box lo, hi;
+  loopRange(c.stk, 2, lo, hi);
+  lo[2] = hi[2] = 1;
+  const CVFields f(c);
+  stkiter::box(c.stk, c.cur, lo, hi, [&](Idx p) {
+    if (f.flow(p)) k.add(p, 1, true, 0.0, f.open(p) * src.DEV_DPDZ);
+  });
+}
+
+void stkPorousResistance(HcContext& c) {
+  const int d = velocityAxis(c.cas.PhiIdx, c.solve.iCurPHI);
+  if (d < 0) return;
+  const MomKit k = momKit(c, d);
+  const CVFields f(c);
+  const float* nuG = c.marr.s.NuG.span().data();
+  const cf::Array3<std::int8_t>& model = c.stk.g.ModelFS;
+  forLoopRange(c, d, [&](Idx p) {
+    const i32 m = model(c.cur.ix, c.cur.iy, c.cur.iz);
+    if (m == 0) return;
+    float C = 0.0f, unusedValue = 0.0f;
+    std::array<float, 3> K{}, unusedVec{};
+    acCallFSModel(c, m, 10, C, unusedVec);
+    acCallFSModel(c, m, 7, unusedValue, K);
+    if (!(C >= 0.0f)) C = 0.0f;  // negative or not a number
+    const double sp =
+        (f.porosity(p) * f.rho[p] * nuG[p] / (K[static_cast<std::size_t>(d)] + 1e-20) + C) *
+        f.vol[p];
+    k.add(p, indexAlong(c.cur, d), false, sp, 0.0);
+  });
+}
+
+void stkWallFrictionUGX(HcContext& c) {
+  wallFriction<0>(c);
+}
+void stkWallFrictionUGY(HcContext& c) {
+  wallFriction<1>(c);
+}
+void stkWallFrictionUGZ(HcContext& c) {
+  wallFriction<2>(c);
+}
+
+void stkPressureFaceX(HcContext& c, int mode, std::int32_t q, std::int32_t r, std::int32_t mapq,
+                      std::int32_t mapr) {
+  pressureFace<0>(c, mode, q, r, mapq, mapr);
+}
+void stkPressureFaceY(HcContext& c, int mode, std::int32_t q, std::int32_t r, std::int32_t mapq,
+                      std::int32_t mapr) {
+  pressureFace<1>(c, mode, q, r, mapq, mapr);
+}
+void stkPressureFaceZ(HcContext& c, int mode, std::int32_t q, std::int32_t r, std::int32_t mapq,
+                      std::int32_t mapr) {
+  pressureFace<2>(c, mode, q, r, mapq, mapr);
+}
+
+}  // namespace hc
