@@ -309,7 +309,7 @@ void wallFriction(HcContext& c) {
 
 template <int D>
 void pressureFace(HcContext& c, int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
-  PressKit<D>(c).face(c.cur, mode, q, r, mapq, mapr);
+  if (c.cas.PhiIdx.IPF != 0) PressKit<D>(c).face(c.cur, mode, q, r, mapq, mapr);
 }
 
 }  // namespace

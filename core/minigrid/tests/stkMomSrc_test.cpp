@@ -621,3 +621,30 @@ TEST(StkApplyModelTerms, EmptyTermStopsWhereTheCaseNeedsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The assembly of UGX (the momentum faces themselves stand aside) takes the sources of the
+// dispatch: a linear pressure gives every solved face −G times the momentum volume it carries.
+TEST(StkApplySources, AssemblyOfUGXTakesThePressureGradient) {
+  MgStructSpec sp;
+  sp.calc = {4, 2, 1};
+  sp.width = {0.5f, 1.0f, 1.0f};
+  MomBox b(sp, {"UGX", "PF"});
+  StkAsmCalls& k = b.c.stkAsm.calls;
+  const auto none = [](HcContext&) {};
+  k.stkAssembleMom[0] = none;
+  k.stkMomCoefRes[0] = none;
+  k.stkCalcGamVel = none;
+  const StkGridState& s = b.c.stk;
+  const StkArray3<double> pf = b.c.views.F8.column(2);
+  stkitertest::fillHeld(pf, s, [&](i32 ix, i32, i32) { return 1.0 - 4.0 * s.g.x(ix); });
+  b.current(1);
+  stkPrepareFVE(b.c);
+  const double V = b.vol(3, 2, 1);
+  for (i32 iy = 2; iy <= 3; ++iy)
+    for (i32 ix = 3; ix <= 5; ++ix)
+      EXPECT_NEAR(b.rp(ix, iy, 1), 4.0 * (ix == 4 ? V : 1.5 * V), 1e-12) << ix << "," << iy;
+}
+
+}  // namespace
