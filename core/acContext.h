@@ -29,6 +29,7 @@
 #include "core/acTimeGrid.h"
 #include "core/acVTK.h"
 #include "core/stkAsm.h"
+#include "core/stkBCState.h"
 #include "core/stkGrid.h"
 #include "core/stkSrc.h"
 #include "core/uskLES.h"
@@ -99,6 +100,7 @@ struct HcContext {
   StkLES les;                    // the structured system the linear solvers read
   UskLES ules;                   // the unstructured system the linear solvers read
   StkAsmState stkAsm;            // the structured assembly of the variable being solved
+  StkBCState stkBC;              // the structured boundary loops and conditions
   MonitorLink link;              // monitor link and run-control files (process 0)
   AcSolverSet solver;            // [Solver] settings, time step and three-level weights
   AcSolvers lsolv;               // the linear solvers: registry, names in use, back-ends

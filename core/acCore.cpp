@@ -63,10 +63,11 @@ void acTurbWallShear(HcContext&) {}
 void uskLdisFromWDIS(HcContext&) {}
 void uskCalcGamWDIS(HcContext&) {}
 void uskAddWDISSource(HcContext&) {}
-void stkApplyBoundaryConds(HcContext&) {}
-void stkRefreshBoundaryValues(HcContext&, std::int32_t) {}
-void stkRefreshUnsetBoundaryValues(HcContext&, std::int32_t) {}
 void stkAxisTreatment(HcContext&, std::int32_t) {}
+double acTurbFaceGammaSt(HcContext& c, std::int32_t, std::int32_t ix, std::int32_t iy,
+                         std::int32_t iz) {
+  return c.stkWork.GamG(ix, iy, iz);
+}
 
 // ---- free-surface (VOF) models --------------------------------------------------------------
 
@@ -81,6 +82,10 @@ void stkVOFPropInitExtra(HcContext&) {}
 void uskWriteCoefLee(HcContext&) {}
 void uskWriteCoefLeeLine(HcContext&) {}
 void stkVOFTemReport(HcContext&) {}
+double stkVOFWallConductance(HcContext& c, std::int32_t, std::int32_t, std::int32_t, double d) {
+  return c.stkWork.GamG(c.cur.ix, c.cur.iy, c.cur.iz) / d;
+}
+void stkVOFTempBCMassOnly(HcContext&, double, std::int32_t, std::int32_t, std::int32_t) {}
 
 // ---- other physical models and the porous (FS) models ---------------------------------------
 

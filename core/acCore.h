@@ -228,6 +228,10 @@ void stkApplySources(HcContext& c);
 void stkRefreshBoundaryValues(HcContext& c, std::int32_t iphi);
 void stkRefreshUnsetBoundaryValues(HcContext& c, std::int32_t iphi);
 void stkAxisTreatment(HcContext& c, std::int32_t iphi);
+// The diffusion coefficient of the structured CV (ix, iy, iz) for variable iphi at a wall: the
+// wall-function value where the CV has a wall record, else its ordinary coefficient.
+double acTurbFaceGammaSt(HcContext& c, std::int32_t iphi, std::int32_t ix, std::int32_t iy,
+                         std::int32_t iz);
 
 // ---- free-surface (VOF) models --------------------------------------------------------------
 
@@ -242,6 +246,14 @@ void stkVOFPropInitExtra(HcContext& c);
 void uskWriteCoefLee(HcContext& c);
 void uskWriteCoefLeeLine(HcContext& c);
 void stkVOFTemReport(HcContext& c);
+// The VOF mixture conductance (per unit area) of the current structured CV towards its boundary
+// face (sx, sy, sz) at distance d.
+double stkVOFWallConductance(HcContext& c, std::int32_t sx, std::int32_t sy, std::int32_t sz,
+                             double d);
+// The temperature term of a boundary face of area A with a mass flow and a MASSONLY condition
+// in a VOF run, added by the VOF module itself.
+void stkVOFTempBCMassOnly(HcContext& c, double A, std::int32_t dix, std::int32_t diy,
+                          std::int32_t diz);
 
 // ---- other physical models and the porous (FS) models ---------------------------------------
 
