@@ -1,6 +1,7 @@
 #include "core/stkBC.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -688,6 +689,10 @@ void patchContext(HcContext& c, i32 ip) {
 void refresh(HcContext& c, std::int32_t iphi, bool unsetOnly) {
   StkBCState& b = c.stkBC;
   const i32 remembered = b.iCurPhi;
+  // The refresh touches no equation: whatever views the caller works with stay as they are.
+  StkLES& les = c.les;
+  const std::array<StkArray3<double>, 8> views = {les.Ap, les.Rp, les.Aw, les.Ae,
+                                                  les.As, les.An, les.Al, les.Ah};
   stkBCSelectPhi(c, 2, iphi);
   const bool flux = b.BCFluxEvalMode;
   b.BCFluxEvalMode = false;
@@ -710,7 +715,10 @@ void refresh(HcContext& c, std::int32_t iphi, bool unsetOnly) {
   stkbc::openFaces(c, 0, zeroGrad);
   b.BCFluxEvalMode = flux;
   stkAxisTreatment(c, iphi);
-  if (remembered != 0) stkBCSelectPhi(c, 2, remembered);
+  if (remembered != 0) stkBCSetCurrent(c, remembered);
+  stkBCSelectPhi(c, 1, 0);
+  les.Ap = views[0], les.Rp = views[1], les.Aw = views[2], les.Ae = views[3];
+  les.As = views[4], les.An = views[5], les.Al = views[6], les.Ah = views[7];
 }
 
 }  // namespace

@@ -95,6 +95,7 @@
 115# not with two-phase or mixture flow
 116# not with cyclic boundaries
 117# The USER linear solver is chosen but the user code gives none
+118# Condition or source of kind BYMASS is not allowed for the variable
 119# Run control
 120# Run monitoring
 121# Version of the run-control files
@@ -110,6 +111,7 @@
 143# Message
 145# FVES_QUICK
 146# FVES_SUPERBEE
+150# A VOF condition or source must be of kind MASSONLY
 151# Negative relaxation factor of the variable
 152# One sweep
 153# Explicit
