@@ -175,6 +175,43 @@ TEST(StkApplyBoundaryConds, VOFMassOnlyAddsTheVolumeFlux) {
   EXPECT_EQ(b.c.marr.s.FracVOF[0](7, 3, 3), 0.5f);
 }
 
+// With species tracking the species condition keeps its boundary flux density per face; the
+// temperature condition then takes the heat-capacity, enthalpy and DH sums of the species in
+// place of the single fluid's.
+TEST(StkApplyBoundaryConds, TemperatureWithSpeciesSums) {
+  BCBox b(box(), {"PF", "C1", "TG"}, {kEast});
+  for (i32 i = 1; i <= 3; ++i) b.var(i).Phase = 4;
+  b.conditions({{1, 1, kFixMass, 1.0f}, {1, 2, kFixVal, 0.2f}, {1, 3, 2.0f, 10.0f}});
+  b.c.cas.DH_BC(3)[0] = 0.5f;
+  AcModel& m = b.c.model;
+  m.IsConc = true;
+  m.ConcCount = 1;
+  m.ConcPhi[0] = 2;
+  b.table(b.c.stkWork.dir[0].CoFlux, 1);
+  b.table(b.c.marr.s.CoCP, 1);
+  b.table(b.c.marr.s.CoHH, 1);
+  b.c.marr.s.CoCP.view().column(1)(6, 3, 3) = 2.0f;
+  b.c.marr.s.CoHH.view().column(1)(6, 3, 3) = 10.0f;
+  b.c.stkWork.GamG(6, 3, 3) = 3.0f;
+  b.phi(2, 6, 3, 3) = 0.1;
+  b.phi(3, 6, 3, 3) = 4.0;
+
+  b.current(2);
+  stkApplyBoundaryConds(b.c);
+  // K = (m+ + D) A = 14; flux = K (0.2 - 0.1) + m A 0.1 = 1.6 through A = 2
+  EXPECT_NEAR(b.c.stkWork.dir[0].CoFlux.view().column(1)(7, 3, 3), 0.8, 1e-6);
+
+  for (double& v : b.c.stkWork.G.Ap.span()) v = 0;
+  for (double& v : b.c.stkWork.G.Rp.span()) v = 0;
+  b.current(3);
+  stkApplyBoundaryConds(b.c);
+  // sums: c m+ = 2 x 0.8, H m = 10 x 0.8, DH = 0.5 x 0.8; K = (1.6 + 2 D / (D + 2)) A
+  const double K = (1.6 + 1.5) * 2.0, S = (8.0 + 0.4) * 2.0;
+  EXPECT_NEAR(b.c.les.Ap(6, 3, 3), K, 1e-5);
+  EXPECT_NEAR(b.c.les.Rp(6, 3, 3), K * 6.0 + S, 1e-5);
+  EXPECT_EQ(b.phi(3, 7, 3, 3), 10.0);  // inflow: the condition's value
+}
+
 // BYMASS on the temperature and a VOF condition other than MASSONLY stop the run with their
 // catalogue texts.
 TEST(StkApplyBoundaryConds, ForbiddenKindsStop) {
