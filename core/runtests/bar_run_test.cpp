@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,33 @@ TEST(BarRun, ConductionProfileIsExactAlongEachAxis) {
       const double want = exact(x);
       EXPECT_NEAR(T(at[0], at[1], at[2]), want, 1e-5 * want) << "axis " << a << ", CV " << i;
     }
+  }
+}
+
+// The same case on 2 processes, each solving its part of the bar (bar_solve): every own CV
+// holds the exact value.
+TEST(BarRun, ConductionProfileIsExactOnTwoProcesses) {
+  for (int a = 0; a < 3; ++a) {
+    Sandbox s("bar_np2_" + std::to_string(a));
+    s.file("bar.k", barCase(a));
+    ASSERT_EQ(s.run(kCasebuild, {"bar.k", "-nologo", "-nogenf90"}).status, 2) << a;
+    ASSERT_EQ(s.run(KV_BAR_SOLVE, {"bar.kid", "-p:"}, 2).status, 0) << a;
+    int seen = 0;
+    for (const char* rank : {"0", "1"}) {
+      int own = 0;
+      for (const std::string& l : readlines(s.work() / ("values." + std::string(rank)))) {
+        std::istringstream in(l);
+        int at[3] = {0, 0, 0};
+        double v = 0;
+        in >> at[0] >> at[1] >> at[2] >> v;
+        const double want = exact((at[a] - 1.5) * (kL / kCells));
+        EXPECT_NEAR(v, want, 1e-5 * want) << "axis " << a << ", rank " << rank << ", CV " << at[a];
+        ++own;
+      }
+      EXPECT_GT(own, 0) << "axis " << a << ", rank " << rank;
+      seen += own;
+    }
+    EXPECT_EQ(seen, kCells) << a;
   }
 }
 
