@@ -129,6 +129,24 @@ inline constexpr i32 kDir[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
 // The wall distance of the current CV: Dist of its wall record, 1e20 without one.
 float wallDist(const HcContext& c);
 
+// The whole-sub-domain loop over LoopBounds: f() for every CV in the phase, the flag words
+// read along each line of X.
+template <class F>
+void domain(HcContext& c, F&& f) {
+  StkBCState& b = c.stkBC;
+  const StkGridState& s = c.stk;
+  const std::int32_t* map = s.mapcv.span().data();
+  for (b.izC = b.LoopFirst[2]; b.izC <= b.LoopLast[2]; ++b.izC)
+    for (b.iyC = b.LoopFirst[1]; b.iyC <= b.LoopLast[1]; ++b.iyC) {
+      std::ptrdiff_t p = s.held(b.LoopFirst[0], b.iyC, b.izC);
+      for (b.ixC = b.LoopFirst[0]; b.ixC <= b.LoopLast[0]; ++b.ixC, ++p) {
+        if ((map[p] & b.PhaseMask) == 0) continue;
+        follow(c);
+        f();
+      }
+    }
+}
+
 // The upper ends of a patch box clipped to the own CVs.
 inline void clippedHi(const StkBCState& b, const TPatch& p, i32 hi[3]) {
   hi[0] = std::min(p.ixL, b.LoopLast[0]);
@@ -173,13 +191,7 @@ void stkVisitPatchCVs(HcContext& c, std::int32_t arg, F&& cb) {
   StkBCState& b = c.stkBC;
   if (b.iCurPatch == 0) {
     b.CurSide = 0;
-    for (b.izC = b.LoopFirst[2]; b.izC <= b.LoopLast[2]; ++b.izC)
-      for (b.iyC = b.LoopFirst[1]; b.iyC <= b.LoopLast[1]; ++b.iyC)
-        for (b.ixC = b.LoopFirst[0]; b.ixC <= b.LoopLast[0]; ++b.ixC) {
-          if (!stkbc::inPhase(c)) continue;
-          stkbc::follow(c);
-          cb(arg);
-        }
+    stkbc::domain(c, [&] { cb(arg); });
     return;
   }
   const TPatch& p = c.cas.Patches(b.iCurPatch);
@@ -210,13 +222,7 @@ void stkForEachPatchCVValue(HcContext& c, std::int32_t arg, F&& cb) {
   const auto volume = [&] { return double{s.volume(b.ixC, b.iyC, b.izC)}; };
   if (b.iCurPatch == 0) {
     b.CurSide = 0;
-    for (b.izC = b.LoopFirst[2]; b.izC <= b.LoopLast[2]; ++b.izC)
-      for (b.iyC = b.LoopFirst[1]; b.iyC <= b.LoopLast[1]; ++b.iyC)
-        for (b.ixC = b.LoopFirst[0]; b.ixC <= b.LoopLast[0]; ++b.ixC) {
-          if (!stkbc::inPhase(c)) continue;
-          stkbc::follow(c);
-          cb(arg, stkPhaseWeight(c) * volume());
-        }
+    stkbc::domain(c, [&] { cb(arg, stkPhaseWeight(c) * volume()); });
     return;
   }
   const TPatch& p = c.cas.Patches(b.iCurPatch);

@@ -111,6 +111,23 @@ TEST(StkForEachPatchCV, DistancesOnCylindricalGridAndForFaceVariables) {
   }
 }
 
+// Along an axis of one CV the two faces of a CV are its own face: a high side takes the CV's
+// area and the distance of its low side.
+TEST(StkForEachPatchCV, SideAlongAnAxisOfOneCV) {
+  MgStructSpec sp = box();
+  sp.calc = {5, 4, 1};
+  sp.width = {0.5f, 0.25f, 0.1f};
+  sp.solid = {};
+  BCBox b(sp, {"T"}, {{"TOP", 4, {3, 3, 3, 3, 1, 1}, H | L, {}}});
+  b.var(1).Phase = 4;
+  b.current(1);
+  EXPECT_EQ(
+      faces(b, 1),
+      (std::vector<Call>{{3, 3, 1, std::abs(double{b.s().areal(3, 3, 1)}), 0.05f, 0, 0, 1, 4},
+                         {3, 3, 1, std::abs(double{b.s().areal(3, 3, 1)}), 0.05f, 0, 0, -1, 4}}));
+  EXPECT_EQ(b.s().areal(3, 3, 1), 0.5f * 0.25f);
+}
+
 // The lower ends of the box are taken as stored, the upper ends clipped to the last own CV;
 // the unclipped face loop visits the whole box, without the phase weight.
 TEST(StkForEachPatchCV, UpperEndsClippedLowerEndsAsStored) {
