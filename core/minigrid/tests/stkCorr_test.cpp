@@ -41,12 +41,13 @@ TEST(StkAddCOR, ClipsToTheLimitsAndKeepsTheMeasures) {
   fillHeld(b.c.les.FCOR, b.s(), [](i32, i32, i32) { return 0.25; });
   b.c.les.FCOR(3, 3, 1) = 0.8;   // past MaxValue
   b.c.les.FCOR(4, 2, 1) = -2.5;  // past MinValue
-  b.c.les.FCOR(1, 3, 1) = 9.0;   // a boundary CV is not a property CV
+  b.c.les.FCOR(1, 3, 1) = 9.0;   // a boundary CV is not a property CV: no correction, its
+                                 // open face then gives it the value of the CV beside it
   b.addCOR(1);
   EXPECT_EQ(f(3, 3, 1), 1.5);
   EXPECT_EQ(f(4, 2, 1), -1.0);
   EXPECT_EQ(f(2, 2, 1), 1.25);
-  EXPECT_EQ(f(1, 3, 1), 1.0);
+  EXPECT_EQ(f(1, 3, 1), 1.25);
   EXPECT_EQ(b.c.res.CurMaxPHI, 1.5);
   EXPECT_EQ(b.c.res.CurMinPHI, -1.0);
   EXPECT_EQ(b.c.res.CurMaxCor, 2.5);
