@@ -3,10 +3,10 @@
 // and the CV.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <string>
 
+#include "core/minigrid/mpitests/stopall.h"
 #include "core/minigrid/tests/stkasmbox.h"
 #include "fmpich/testing/mpitest.h"
 
@@ -23,27 +23,14 @@ TEST(StkAsmMpi, NaNResidualStopsEveryRank) {
   b.var(2).Phase = 4;
   b.arm(2);
   b.c.loop.iSweep = 12;
-  // The stop of a finishing run ends at once, without leaving MPI.
-  b.c.fin = FinishState{true, 777};
   const StkGridState& s = b.c.stk;
   const bool mine = 5 >= s.R[0].ISF && 5 <= s.R[0].ISL && 3 >= s.R[1].ISF && 3 <= s.R[1].ISL &&
                     2 >= s.R[2].ISF && 2 <= s.R[2].ISL;
   if (mine) b.c.les.Rp(5, 3, 2) = std::nan("");
-  int code = INT_MIN;
-  try {
-    testing::internal::CaptureStdout();
-    stkCalcCoefRes(b.c);
-  } catch (const ft::StopError& e) {
-    code = e.code;
-  }
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(code, 777);
+  const int code = stoptest::stopCode(b.c, [&] { stkCalcCoefRes(b.c); });
+  EXPECT_EQ(code, stoptest::kCode);
   EXPECT_EQ(code % 256, 9);
-  if (mpitest::run().MyID == 0) {
-    EXPECT_EQ(b.c.err.ErrorText[1], " RP NAN detected! PHI=T1");
-    EXPECT_EQ(b.c.err.ErrorText[2], "iSWEEP= 12");
-    EXPECT_EQ(b.c.err.ErrorText[3], "ix,iy,iz= 5 3 2");
-  }
+  stoptest::expectErrorText(b.c, {" RP NAN detected! PHI=T1", "iSWEEP= 12", "ix,iy,iz= 5 3 2"});
 }
 
 }  // namespace

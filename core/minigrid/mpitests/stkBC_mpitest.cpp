@@ -3,11 +3,11 @@
 // the serial block's terms, and an error on one rank that stops every rank.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/minigrid/mpitests/stopall.h"
 #include "core/minigrid/tests/stkbcbox.h"
 #include "fmpich/testing/mpitest.h"
 #include "parall/mpReduce.h"
@@ -102,21 +102,8 @@ TEST(StkBCMpi, ErrorOnOneRankStopsEveryRank) {
   b.var(1).Phase = 4;
   b.conditions({{1, 1, -6e30f, 1.0f}});
   b.current(1);
-  b.c.fin = FinishState{true, 777};  // the stop of a finishing run ends at once
-  int code = INT_MIN;
-  try {
-    testing::internal::CaptureStdout();
-    stkApplyBoundaryConds(b.c);
-  } catch (const ft::StopError& e) {
-    code = e.code;
-  }
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(code, 777);
-  if (mpitest::run().MyID == 0) {
-    EXPECT_EQ(b.c.err.StopCode % 256, 9);
-    EXPECT_EQ(b.c.err.ErrorText[1], "C118");
-    EXPECT_EQ(b.c.err.ErrorText[2], "TG");
-  }
+  const int code = stoptest::stopCode(b.c, [&] { stkApplyBoundaryConds(b.c); });
+  stoptest::expectErrorStop(code, b.c, {"C118", "TG"});
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 // NaN on one rank stops every rank.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "core/minigrid/mpitests/stopall.h"
 #include "core/minigrid/tests/stkcorrbox.h"
 #include "core/stkCorr.h"
 #include "fmpich/testing/mpitest.h"
@@ -73,27 +73,12 @@ TEST(StkCorrMpi, CorrectedVelocitiesMatchTheSerialBlock) {
 TEST(StkCorrMpi, NaNCorrectionStopsEveryRank) {
   CorrBlock b(splitSpec(), {"TG"}, &mpitest::run());
   b.c.solve.calls.iSWEEP = [](HcContext&) { return 3; };
-  // The stop of a finishing run ends at once, without leaving MPI.
-  b.c.fin = FinishState{true, 777};
   const StkGridState& s = b.s();
   fillHeld(b.c.les.FCOR, s, [](i32, i32, i32) { return 1.0; });
   // The last calculated CV: on the last rank only.
   if (calculates(s, 7, 6, 5)) b.c.les.FCOR(7, 6, 5) = std::numeric_limits<double>::quiet_NaN();
-  int code = INT_MIN;
-  try {
-    testing::internal::CaptureStdout();
-    b.addCOR(1);
-  } catch (const ft::StopError& e) {
-    code = e.code;
-  }
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(code, 777);
-  if (mpitest::run().MyID == 0) {
-    EXPECT_EQ(b.c.err.StopCode % 256, 9);
-    EXPECT_EQ(b.c.err.ErrorText[1], " Correction NAN detected!");
-    EXPECT_EQ(b.c.err.ErrorText[2], " PHI=TG");
-    EXPECT_EQ(b.c.err.ErrorText[3], "iSWEEP= 3");
-  }
+  const int code = stoptest::stopCode(b.c, [&] { b.addCOR(1); });
+  stoptest::expectErrorStop(code, b.c, {" Correction NAN detected!", " PHI=TG", "iSWEEP= 3"});
 }
 
 }  // namespace

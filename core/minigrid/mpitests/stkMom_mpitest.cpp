@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "core/minigrid/mpitests/stopall.h"
 #include "core/minigrid/tests/stkmombox.h"
 #include "core/stkMom.h"
 #include "fmpich/testing/mpitest.h"
@@ -102,29 +102,15 @@ TEST(StkMomMpi, NaNResidualStopsEveryRank) {
   MgStructSpec spec;
   spec.calc = {6, 4, 2};
   MomBox b(spec, 1.0f, &mpitest::run());
-  // The stop of a finishing run ends at once, without leaving MPI.
-  b.c.fin = FinishState{true, 777};
   b.arm(1);
   b.c.loop.iSweep = 12;
   const StkLES& L = b.c.les;
   const bool mine = 5 >= L.SolveF[0] && 5 <= L.SolveL[0] && 3 >= L.SolveF[1] && 3 <= L.SolveL[1] &&
                     2 >= L.SolveF[2] && 2 <= L.SolveL[2];
   if (mine) b.c.les.Rp(5, 3, 2) = std::numeric_limits<double>::quiet_NaN();
-  int code = INT_MIN;
-  try {
-    testing::internal::CaptureStdout();
-    stkMomCoefResX(b.c);
-  } catch (const ft::StopError& e) {
-    code = e.code;
-  }
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(code, 777);
-  if (mpitest::run().MyID == 0) {
-    EXPECT_EQ(b.c.err.StopCode % 256, 9);
-    EXPECT_EQ(b.c.err.ErrorText[1], " RP NAN detected! PHI=UGX");
-    EXPECT_EQ(b.c.err.ErrorText[2], "iSWEEP= 12");
-    EXPECT_EQ(b.c.err.ErrorText[3], "ix,iy,iz= 5 3 2");
-  }
+  const int code = stoptest::stopCode(b.c, [&] { stkMomCoefResX(b.c); });
+  stoptest::expectErrorStop(code, b.c,
+                            {" RP NAN detected! PHI=UGX", "iSWEEP= 12", "ix,iy,iz= 5 3 2"});
 }
 
 }  // namespace
