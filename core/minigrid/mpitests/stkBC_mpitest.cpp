@@ -9,6 +9,7 @@
 
 #include "core/minigrid/mpitests/stopall.h"
 #include "core/minigrid/tests/stkbcbox.h"
+#include "core/minigrid/tests/stkiterbox.h"
 #include "fmpich/testing/mpitest.h"
 #include "parall/mpReduce.h"
 
@@ -17,6 +18,7 @@ namespace {
 using namespace hc;
 using bctest::BCBox;
 using bctest::PatchSpec;
+using stkitertest::calculates;
 using i32 = std::int32_t;
 
 MgStructSpec box() {
@@ -24,11 +26,6 @@ MgStructSpec box() {
   sp.calc = {6, 5, 4};
   sp.width = {0.5f, 0.25f, 1.0f};
   return sp;
-}
-
-bool owns(const StkGridState& s, i32 ix, i32 iy, i32 iz) {
-  return ix >= s.R[0].ISF && ix <= s.R[0].ISL && iy >= s.R[1].ISF && iy <= s.R[1].ISL &&
-         iz >= s.R[2].ISF && iz <= s.R[2].ISL;
 }
 
 // Every open face visited lies on the domain's outer boundary; the own CVs' faces add up to
@@ -46,7 +43,7 @@ TEST(StkBCMpi, OpenFacesOnlyAtDomainEdges) {
     const i32 dir[3] = {dix, diy, diz};
     const int a = dix != 0 ? 0 : diy != 0 ? 1 : 2;
     EXPECT_EQ(at[a], dir[a] > 0 ? n[a] - 1 : 2);
-    if (owns(s, st.ixC, st.iyC, st.izC)) ++count[2 * a + (dir[a] > 0)];
+    if (calculates(s, st.ixC, st.iyC, st.izC)) ++count[2 * a + (dir[a] > 0)];
   });
   for (i32& k : count) mpSUM_I(k);
   EXPECT_EQ(std::vector<i32>(count, count + 6), (std::vector<i32>{20, 20, 24, 24, 30, 30}));
