@@ -9,6 +9,7 @@
 #include "core/acIO.h"
 #include "core/acMatProp.h"
 #include "core/acSolvers.h"
+#include "core/stkBC.h"
 #include "core/stkDiffCoef.h"
 #include "core/stkFlux.h"
 #include "core/stkIter.h"
@@ -461,26 +462,15 @@ void stkAddTimeCV2(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t 
 
 namespace {
 
-// The staggered split of the current CV's time term: calls add(node index along the axis,
+// The staggered split of the current CV's time term: calls add(axis, node index along it,
 // share) once or twice.
 template <class F>
 void stagSplit(HcContext& c, F&& add) {
   const StkGridState& s = c.stk;
   const int d = velocityAxis(c.cas.PhiIdx, c.solve.iCurPHI) - 1;
-  const i32 map = s.mapcv(c.cur.ix, c.cur.iy, c.cur.iz);
-  const i32 lowBit = kMapFlowNb[static_cast<std::size_t>(2 * d)];
-  const i32 highBit = kMapFlowNb[static_cast<std::size_t>(2 * d + 1)];
   const i32 i = d == 0 ? c.cur.ix : d == 1 ? c.cur.iy : c.cur.iz;
-  if ((map & lowBit) == 0) {
-    add(d, i + 1, 1.0);
-  } else if ((map & highBit) == 0) {
-    add(d, i, 1.0);
-  } else {
-    add(d, i, 0.5);
-    const StkRange& r = s.R[static_cast<std::size_t>(d)];
-    const bool wrap = s.IsCycleBC[static_cast<std::size_t>(d)] && i == r.IPL && i != r.IPF;
-    add(d, wrap ? r.IPF : i + 1, 0.5);
-  }
+  StkStagSplit(s, d)(s.mapcv(c.cur.ix, c.cur.iy, c.cur.iz), i,
+                     [&](i32 n, double share) { add(d, n, share); });
 }
 
 // The current CV moved to node n along axis d.

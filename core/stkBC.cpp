@@ -193,25 +193,13 @@ void stkBCApplyToSide(HcContext& c, bool FluxOnly, double Coef, double Value, do
     stkBCAddToCV(c, b.ixC, b.iyC, b.izC, {Value, Coef, Source, FluxOnly});
     return;
   }
-  const StkGridState& s = c.stk;
-  const std::size_t a = static_cast<std::size_t>(b.CurPpoint - 1);
-  const i32 map = s.mapcv(b.ixC, b.iyC, b.izC);
+  const int a = b.CurPpoint - 1;
+  const i32 map = c.stk.mapcv(b.ixC, b.iyC, b.izC);
   i32 at[3] = {b.ixC, b.iyC, b.izC};
-  const i32 i = at[a];
-  const auto apply = [&](i32 node, double coef, double source) {
+  StkStagSplit(c.stk, a)(map, at[a], [&](i32 node, double share) {
     at[a] = node;
-    stkBCAddToCV(c, at[0], at[1], at[2], {Value, coef, source, FluxOnly});
-  };
-  if ((map & kMapFlowNb[2 * a]) == 0) {
-    apply(i + 1, Coef, Source);
-  } else if ((map & kMapFlowNb[2 * a + 1]) == 0) {
-    apply(i, Coef, Source);
-  } else {
-    const StkRange& r = s.R[a];
-    const bool wrap = s.IsCycleBC[a] && i == r.IPL && i != r.IPF;
-    apply(i, 0.5 * Coef, 0.5 * Source);
-    apply(wrap ? r.IPF : i + 1, 0.5 * Coef, 0.5 * Source);
-  }
+    stkBCAddToCV(c, at[0], at[1], at[2], {Value, share * Coef, share * Source, FluxOnly});
+  });
 }
 
 void stkBCSetOuterValue(HcContext& c, double Denom, double Mult, double Add, std::int32_t dix,

@@ -69,6 +69,38 @@ void stkNoOp();
 
 // ---- primitives --------------------------------------------------------------------------------
 
+// The split of a CV term between the velocity nodes of axis a (0 X, 1 Y, 2 Z) the CV carries:
+// all of it to its high node when its low neighbour is not flow, else all to its low node when
+// its high neighbour is not, else half to each (on a cyclic axis the last calculated CV's second
+// half goes to the first calculated node). Looked up once, applied per CV.
+struct StkStagSplit {
+  std::int32_t lowBit = 0, highBit = 0;
+  std::int32_t IPF = 1, IPL = 1;
+  bool cyclic = false;
+
+  StkStagSplit() = default;
+  StkStagSplit(const StkGridState& s, int a)
+      : lowBit(kMapFlowNb[static_cast<std::size_t>(2 * a)]),
+        highBit(kMapFlowNb[static_cast<std::size_t>(2 * a + 1)]),
+        IPF(s.R[static_cast<std::size_t>(a)].IPF),
+        IPL(s.R[static_cast<std::size_t>(a)].IPL),
+        cyclic(s.IsCycleBC[static_cast<std::size_t>(a)]) {}
+
+  // The CV with map word `map` at index i along the axis: fn(node index, share) once or twice.
+  template <class F>
+  void operator()(std::int32_t map, std::int32_t i, F&& fn) const {
+    if ((map & lowBit) == 0) {
+      fn(i + 1, 1.0);
+    } else if ((map & highBit) == 0) {
+      fn(i, 1.0);
+    } else {
+      const bool wrap = cyclic && i == IPL && i != IPF;
+      fn(i, 0.5);
+      fn(wrap ? IPF : i + 1, 0.5);
+    }
+  }
+};
+
 // One boundary term at a CV of the current equation (correction form).
 struct StkBCTerm {
   double Value = 0, Coef = 0, Source = 0;

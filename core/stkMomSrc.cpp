@@ -9,6 +9,7 @@
 #include "core/acContext.h"
 #include "core/acFlowProp.h"
 #include "core/acSolvers.h"
+#include "core/stkBC.h"
 #include "core/stkDeriv.h"
 #include "core/stkIter.h"
 #include "core/stkSrc.h"
@@ -38,9 +39,8 @@ struct MomKit {
   const i32* map = nullptr;
   double* norm = nullptr;  // the source norm of the equation
   Idx st = 1;              // step of the held arrays along d
-  i32 N = 1, IPF = 1, IPL = 1;
-  i32 lowBit = 0, highBit = 0;
-  bool cyclic = false;
+  i32 N = 1;
+  StkStagSplit split;  // the rule of the faces a CV term goes to
 
   // The term at the velocity node at held position q: explicit (flux) Rp += src; else with
   // coef >= 0 Ap += coef, Rp += coef·(0 − u) + src, with coef < 0 Ap += |coef|, Rp += src.
@@ -58,29 +58,16 @@ struct MomKit {
     *norm += std::abs(add);
   }
 
-  // The term of the CV at held position p, index i along d, on the velocity nodes it carries:
-  // its high face when its low neighbour is not flow, else its low face when its high one is
-  // not, else half to each (the wrapped face of a cyclic axis for the last CV). Along an axis
-  // of one CV the component lives at the CV itself.
+  // The term of the CV at held position p, index i along d, on the velocity nodes it carries
+  // (StkStagSplit). Along an axis of one CV the component lives at the CV itself.
   void add(Idx p, i32 i, bool flux, double coef, double src) const {
     if (N == 1) {
       at(p, flux, coef, src);
       return;
     }
-    const i32 m = map[p];
-    if ((m & lowBit) == 0) {
-      at(p + st, flux, coef, src);
-      return;
-    }
-    if ((m & highBit) == 0) {
-      at(p, flux, coef, src);
-      return;
-    }
-    coef *= 0.5;
-    src *= 0.5;
-    at(p, flux, coef, src);
-    const bool wrap = cyclic && i == IPL && i != IPF;
-    at(wrap ? p - st * (i - IPF) : p + st, flux, coef, src);
+    split(map[p], i, [&](i32 node, double share) {
+      at(p + st * (node - i), flux, share * coef, share * src);
+    });
   }
 };
 
@@ -94,11 +81,7 @@ MomKit momKit(HcContext& c, int d) {
   k.norm = &c.res.CurRefTotRes;
   k.st = stkiter::stride(s, d);
   k.N = s.N(d);
-  k.IPF = s.R[static_cast<std::size_t>(d)].IPF;
-  k.IPL = s.R[static_cast<std::size_t>(d)].IPL;
-  k.lowBit = kMapFlowNb[static_cast<std::size_t>(2 * d)];
-  k.highBit = kMapFlowNb[static_cast<std::size_t>(2 * d + 1)];
-  k.cyclic = s.IsCycleBC[static_cast<std::size_t>(d)];
+  k.split = StkStagSplit(s, d);
   return k;
 }
 
