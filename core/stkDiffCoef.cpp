@@ -8,6 +8,7 @@
 #include "core/acSolvers.h"
 #include "core/acVariant.h"
 #include "core/stkAsm.h"
+#include "core/stkHeat.h"
 #include "core/stkIter.h"
 #include "ftools/atString.h"
 
@@ -87,20 +88,13 @@ void stkCalcGamScalar(HcContext& c) {
   }
   std::int32_t allConst = 0;
   stkCalcMatProp(c, "G", ft::trimr(p.NamDiffX), m.DDifG, allConst);
-  const float* dif = m.DDifG.span().data();
   const StkGridState& s = c.stk;
   AcCurrent& cur = c.cur;
   const auto here = [&] { return s.held(cur.ix, cur.iy, cur.iz); };
   if (p.TypeDiff == 2) {
-    stkForEachPhaseCellR4(s, cur, 'G', GamG, [&](float& v) {
-      const std::ptrdiff_t i = here();
-      v = rho[i] * nu[i] / (dif[i] + 1e-20f);
-    });
+    stkForEachPhaseCellR4(s, cur, 'G', GamG, [&](float& v) { v = stkGamSchmidtCV(c); });
   } else {
-    stkForEachPhaseCellR4(s, cur, 'G', GamG, [&](float& v) {
-      const std::ptrdiff_t i = here();
-      v = rho[i] * dif[i];
-    });
+    stkForEachPhaseCellR4(s, cur, 'G', GamG, [&](float& v) { v = stkGamDiffusivityCV(c); });
   }
   if (c.turb.TurbModel == 0 || !p.LTurb) return;
   const float sigma = acGetVariantValue(c, c.cas.SigmaTur(c.solve.iCurPHI));
