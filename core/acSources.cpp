@@ -11,6 +11,7 @@
 #include "core/acKid.h"
 #include "core/acPrint.h"
 #include "core/acVariant.h"
+#include "core/stkBC.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 
@@ -189,13 +190,6 @@ void derivedrive(HcContext& c) {
 
 // ---- the listing -------------------------------------------------------------------------------
 
-// The condition kind k of a constant coefficient -k x 1e30, 0 for any other number.
-int coefcode(float v) {
-  if (!(v < 0)) return 0;
-  const double k = std::nearbyint(static_cast<double>(v) * 1e-30);
-  return k <= -1 && k >= -8 ? static_cast<int>(-k) : 0;
-}
-
 constexpr std::array<std::string_view, 8> kBoundCodes = {
     "FixVal", "FixFlux", "MassOnly", "FixPress", "FixMass", "ByMass", "OutPress", ""};
 constexpr std::array<std::string_view, 8> kSourceCodes = {
@@ -223,13 +217,13 @@ std::string othertext(const TVariant& v) {
 
 std::string valuetext(const TVariant& v) {
   if (v.kind != VK::Const) return othertext(v);
-  if (std::nearbyint(static_cast<double>(v.value) * 1e-20) == -166.0) return "Same";
+  if (stkBCIsSame(v.value)) return "Same";
   return gnum(v.value);
 }
 
 std::string coeftext(const TVariant& v, const std::array<std::string_view, 8>& codes) {
   if (v.kind != VK::Const) return othertext(v);
-  const int k = coefcode(v.value);
+  const int k = stkCoefKind(v.value, static_cast<int>(codes.size()));
   if (k != 0 && !codes[static_cast<std::size_t>(k - 1)].empty())
     return std::string(codes[static_cast<std::size_t>(k - 1)]);
   return gnum(v.value);

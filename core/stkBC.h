@@ -35,11 +35,16 @@ enum StkBCKind : int {
   BC_OUTPRESS = 7,
 };
 
-// The kind a coefficient names; BC_LINEAR for a plain coefficient (and for NaN).
-inline int stkBCKindOf(double coef) {
+// The kind k (1 to most) a coefficient -k x 1e30 names; BC_LINEAR for a plain coefficient (and
+// for NaN).
+inline int stkCoefKind(double coef, int most) {
   if (!(coef < 0)) return BC_LINEAR;
   const double k = std::nearbyint(coef * 1e-30);
-  return k <= -1 && k >= -7 ? static_cast<int>(-k) : BC_LINEAR;
+  return k <= -1 && k >= -most ? static_cast<int>(-k) : BC_LINEAR;
+}
+// The condition kind a coefficient names (1 to BC_OUTPRESS).
+inline int stkBCKindOf(double coef) {
+  return stkCoefKind(coef, BC_OUTPRESS);
 }
 // Whether a value is the marker of the near-boundary CV's own value.
 inline bool stkBCIsSame(double value) {
