@@ -7,8 +7,10 @@
 
 #include "core/acError.h"
 #include "core/acIO.h"
+#include "core/acMatProp.h"
 #include "core/acScheme.h"
 #include "core/acVariant.h"
+#include "core/stkHeat.h"
 #include "ftools/atString.h"
 
 namespace hc {
@@ -331,6 +333,27 @@ struct HeatFlow {
   double cm = 0, Hm = 0, Q = 0;
 };
 
+// The enthalpy of the flow entering at the boundary temperature Val. With a VOF variable it is
+// that of the two-phase mixture, (Val − T0)(Y c1 + (1 − Y) c0) with Y the mass fraction of the
+// VOF phase for the volume fraction of the VOF condition (the CV's own for BC_SAME, clipped to
+// 0..1; 0 without a VOF condition); else the enthalpy of the CV's material at Val.
+double enthalpyAtValue(HcContext& c, double Val) {
+  const StkBCState& b = c.stkBC;
+  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
+  const i32 ivof = c.cas.PhiIdx.IVOF;
+  if (ivof == 0) return stkGetCellMatProp(c, c.stk.g.MatF(ix, iy, iz), static_cast<float>(Val), 1);
+  double alpha = 0.0;
+  if (b.VOFBC != 0) {
+    const double v = acGetVariantValue(c, c.cas.VBound(b.VOFBC).Value);
+    alpha = stkBCIsSame(v) ? field(c, ivof)(ix, iy, iz) : v;
+    alpha = alpha > 1 ? 1.0 : alpha > 0 ? alpha : 0.0;  // NaN counts as 0
+  }
+  const AcModel& md = c.model;
+  const double r1 = alpha * md.DensFLU;
+  const double Y = r1 / (r1 + (1 - alpha) * md.DensGAS);
+  return (Val - c.cas.T0) * (Y * md.CPFLU + (1 - Y) * md.CPGAS);
+}
+
 HeatFlow singleFluidHeat(HcContext& c, const FaceValues& v) {
   const StkBCState& b = c.stkBC;
   HeatFlow h;
@@ -338,8 +361,17 @@ HeatFlow singleFluidHeat(HcContext& c, const FaceValues& v) {
   const AcStkModelArrays& m = c.marr.s;
   const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
   const double cp = has(m.CpG) ? double{m.CpG(ix, iy, iz)} : 1.0;
-  const double H = has(m.HHG) ? double{m.HHG(ix, iy, iz)} : cp * v.phiP;
-  h.cm = cp * v.mp;
+  // The effective specific heat of the face: the enthalpy secant between the CV and the
+  // boundary temperature where the enthalpy is tabulated per material, else the CV's.
+  const double dT = v.phiP - v.Val;
+  double ce = cp;
+  if (stkUsesEnthalpySecant(c, dT))
+    ce = (double{m.HHG(ix, iy, iz)} - enthalpyAtValue(c, v.Val)) / dT;
+  // The enthalpy the flow carries: CpG TG while the specific heats are constant (no enthalpy
+  // is stored then), else the stored one; either from the reference enthalpy H0.
+  const bool stored = !c.loop.IsFlowPropDone.IsConstCP && has(m.HHG);
+  const double H = (stored ? double{m.HHG(ix, iy, iz)} : cp * v.phiP) + c.cas.H0G[0];
+  h.cm = ce * v.mp;
   h.Hm = H * v.m;
   h.Q = dhOf(c, b.iCurBC) * v.mp;
   return h;

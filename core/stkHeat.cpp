@@ -322,20 +322,22 @@ void faceTGCoef(HcContext& c, int status) {
 
 }  // namespace
 
+bool stkUsesEnthalpySecant(HcContext& c, double dT) {
+  return enthalpiesFilled(c) && !c.marr.s.HHG.empty() &&
+         hasEnthalpy(c.cas, c.stk.g.MatF(c.cur.ix, c.cur.iy, c.cur.iz), 1) &&
+         std::abs(dT) >= c.cas.DELTMIN;
+}
+
 float stkFaceCpEff(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz) {
-  const StkGridState& s = c.stk;
   AcStkModelArrays& m = c.marr.s;
   const Idx p = here(c);
   const std::size_t up = static_cast<std::size_t>(p);
-  if (enthalpiesFilled(c) && !m.HHG.empty() &&
-      hasEnthalpy(c.cas, s.g.MatF(c.cur.ix, c.cur.iy, c.cur.iz), 1)) {
-    const Idx o = s.held(ix, iy, iz);
-    const double* T = c.fields.F8.view().column(c.cas.PhiIdx.ITG).data;
-    const double dT = T[p] - T[o];
-    if (std::abs(dT) >= c.cas.DELTMIN) {
-      const float dH = m.HHG.span()[up] - m.HHG.span()[static_cast<std::size_t>(o)];
-      return static_cast<float>(dH / dT);
-    }
+  const Idx o = c.stk.held(ix, iy, iz);
+  const double* T = c.fields.F8.view().column(c.cas.PhiIdx.ITG).data;
+  const double dT = T[p] - T[o];
+  if (stkUsesEnthalpySecant(c, dT)) {
+    const float dH = m.HHG.span()[up] - m.HHG.span()[static_cast<std::size_t>(o)];
+    return static_cast<float>(dH / dT);
   }
   return m.CpG.span()[up];
 }

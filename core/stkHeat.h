@@ -59,9 +59,12 @@ void stkFaceCondZ(HcContext& c, int status);
 void stkFaceHeatCapFluxX(HcContext& c, int status);
 void stkFaceHeatCapFluxY(HcContext& c, int status);
 void stkFaceHeatCapFluxZ(HcContext& c, int status);
+// Whether the effective specific heat of the current CV P against another state, whose
+// temperature is TG(P) − dT, is the enthalpy secant rather than CpG(P): the specific heats are
+// not constant (HHG is filled), the flow material of P has an enthalpy and |dT| ≥ DELTMIN.
+bool stkUsesEnthalpySecant(HcContext& c, double dT);
 // The effective specific heat between the current CV P and CV (ix, iy, iz): the secant
-// (HHG(P) − HHG(O)) / (TG(P) − TG(O)) when the specific heats are not constant, the flow
-// material of P has an enthalpy and |ΔT| ≥ DELTMIN; CpG(P) otherwise.
+// (HHG(P) − HHG(O)) / (TG(P) − TG(O)) where stkUsesEnthalpySecant says so; CpG(P) otherwise.
 float stkFaceCpEff(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz);
 // Face coefficients of TG with species: diffusion from Dwork1 and the species enthalpy fluxes,
 // into the neighbour coefficients, the diagonals, the residuals and the residual sum.

@@ -154,6 +154,85 @@ TEST(StkApplyBoundaryConds, TemperatureConditions) {
   }
 }
 
+// The temperature with inflow m 1 (A 2, D 6, TG 4, Val 10, CpG 3, HHG 100, H0 7) when the
+// material's enthalpy "H" is the table 50 T: the face's specific heat is the secant
+// (HHG − h(Val)) / (TG − Val) = (100 − 500) / −6 from |TG − Val| = DELTMIN on, the CV's CpG
+// below it, with constant specific heats or without an enthalpy of the material; the enthalpy
+// carried is HHG + H0, or CpG TG + H0 = 19 with constant specific heats. With a VOF variable
+// h(Val) is the mixture's (Val − T0)(Y c1 + (1 − Y) c0): T0 2, densities 3 and 1, specific heats
+// 40 and 20, so 8 x 35 = 280 at volume fraction 0.5 (Y 0.75) and 8 x 20 = 160 without a VOF
+// condition.
+TEST(StkApplyBoundaryConds, TemperatureTabulatedEnthalpy) {
+  struct Row {
+    const char* what;
+    float coef, value;
+    double deltmin;
+    bool constCP;
+    i32 hgRow;
+    int vof;  // 0 no VOF variable, 1 VOF with a condition of volume fraction 0.5, 2 without one
+    double ap, rp;
+  };
+  const double s = 400.0 / 6.0;  // the secant specific heat without VOF
+  const Row rows[] = {
+      // K = (c m+ + 2 D / (D + 2)) A, Rp += K (Val − TG) + H m A
+      {"secant", 2, 10, 1, false, 1, 0, (s + 1.5) * 2, (s + 1.5) * 2 * 6 + 107 * 2},
+      {"|dT| equal to DELTMIN", 2, 10, 6, false, 1, 0, (s + 1.5) * 2, (s + 1.5) * 12 + 214},
+      {"|dT| below DELTMIN", 2, 10, 6.5, false, 1, 0, 9, 9 * 6 + 214},
+      {"constant specific heats", 2, 10, 1, true, 1, 0, 9, 9 * 6 + 19 * 2},
+      {"no enthalpy of the material", 2, 10, 1, false, 0, 0, 9, 9 * 6 + 214},
+      {"MASSONLY", kMassOnly, 10, 1, false, 1, 0, s * 2, s * 12 + 214},
+      {"FIXVAL", kFixVal, 10, 1, false, 1, 0, (s + 6) * 2, (s + 6) * 12 + 214},
+      // flux only: (Val − H m) A
+      {"FIXFLUX", kFixFlux, 5, 1, false, 1, 0, 0, (5 - 107) * 2},
+      {"FIXFLUX constant specific heats", kFixFlux, 5, 1, true, 1, 0, 0, (5 - 19) * 2},
+      // c = (100 − 280) / −6 = 30 and (100 − 160) / −6 = 10
+      {"VOF", 2, 10, 1, false, 1, 1, 31.5 * 2, 31.5 * 12 + 214},
+      {"VOF without its condition", 2, 10, 1, false, 1, 2, 11.5 * 2, 11.5 * 12 + 214},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::string> vars = {"PF", "TG"};
+    if (r.vof != 0) vars.push_back("VOF");
+    BCBox b(box(), vars, {kEast});
+    for (i32 i = 1; i <= static_cast<i32>(vars.size()); ++i) b.var(i).Phase = 4;
+    std::vector<BCBox::Cond> conds = {{1, 1, kFixMass, 1.0f}, {1, 2, r.coef, r.value}};
+    if (r.vof == 1) conds.push_back({1, 3, kMassOnly, 0.5f});
+    b.conditions(conds);
+    AcCase& cas = b.c.cas;
+    cas.DELTMIN = r.deltmin;
+    cas.H0G[0] = 7.0f;
+    cas.HgId.e = {{r.hgRow, 0, 0, 0, 0, 0, 0, 0}};
+    cas.HgId.allocated = true;
+    TVariant h;
+    h.kind = cf::VariantKind::MyTable;
+    h.name = "#MyTable";
+    h.TableArg = 2;
+    h.TablePoints = 2;
+    h.Table = std::vector<float>{0.0f, 0.0f, 100.0f, 5000.0f};
+    cas.MatPropValue.e = {h};
+    cas.MatPropValue.allocated = true;
+    AcModel& md = b.c.model;
+    if (r.vof != 0) {
+      cas.T0 = 2.0f;
+      md.DensFLU = 3.0f;
+      md.DensGAS = 1.0f;
+      md.CPFLU = 40.0f;
+      md.CPGAS = 20.0f;
+    }
+    b.c.loop.IsFlowPropDone.IsConstCP = r.constCP;
+    AcStkModelArrays& m = b.c.marr.s;
+    m.HHG = cf::Array3<float>(b.c.les.IDF, b.c.les.IDL, 0.0f);
+    m.HHG(6, 3, 3) = 100.0f;
+    m.CpG(6, 3, 3) = 3.0f;
+    b.c.stkWork.GamG(6, 3, 3) = 3.0f;
+    b.phi(2, 6, 3, 3) = 4.0;
+    b.current(2);
+    stkApplyBoundaryConds(b.c);
+    EXPECT_NEAR(b.c.les.Ap(6, 3, 3), r.ap, 1e-9 * std::abs(r.ap)) << r.what;
+    EXPECT_NEAR(b.c.les.Rp(6, 3, 3), r.rp, 1e-9 * std::abs(r.rp)) << r.what;
+    EXPECT_EQ(b.phi(2, 6, 3, 3), 4.0) << r.what << ": TG restored after the table";
+  }
+}
+
 // The volume fraction: a MASSONLY condition adds the volume flux of the VOF phase and, on
 // inflow, takes its value outwards and into the face fraction.
 TEST(StkApplyBoundaryConds, VOFMassOnlyAddsTheVolumeFlux) {
