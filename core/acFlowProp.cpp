@@ -201,7 +201,8 @@ template <class G>
 void calccondg(G g) {
   HcContext& c = g.c;
   AcFlowPropFlags& f = c.loop.IsFlowPropDone;
-  if (f.IsConstCond) return;
+  // Without velocities the case has no conductivity array to fill.
+  if (f.IsConstCond || !c.model.IsFlow) return;
   const AcPhiIndex& x = c.cas.PhiIdx;
   const std::int32_t iphi = x.ITG != 0 ? x.ITG : x.IHG;
   if (iphi == 0) return;
@@ -333,6 +334,9 @@ void calcflowprop(G g) {
   AcFlowPropFlags& f = c.loop.IsFlowPropDone;
   const AcModel& sp = c.model;
   if (c.cas.PhiIdx.IHG != 0) acUpdateHG(c, f.IsConstCP, [](HcContext& cc) { calccondg(G(cc)); });
+  // A case without velocities has none of the density, viscosity, heat-capacity and
+  // conductivity arrays: nothing more to fill.
+  if (!sp.IsFlow) return;
   std::int32_t isConst = 0;
   if (sp.ConcModel != 0) {
     calcmixturerhonu(g);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/acContext.h"
+#include "core/acCore.h"
 #include "core/acMatProp.h"
 #include "core/acSolvers.h"
 #include "core/acVariant.h"
@@ -17,6 +18,9 @@ namespace hc {
 namespace {
 
 using i32 = std::int32_t;
+
+// The diffusion coefficient is the material property itself (a conductivity).
+constexpr i32 kTypeDiffProp = 3;
 
 bool isIndex(i32 i, i32 idx) {
   return idx != 0 && i == idx;
@@ -79,6 +83,19 @@ void stkCalcGamScalar(HcContext& c) {
   const TPhiInfo& p = *c.solve.CurPHI;
   AcStkModelArrays& m = c.marr.s;
   cf::Array3<float>& GamG = c.stkWork.GamG;
+  if (!c.model.IsFlow) {
+    // Without velocities there is no density, viscosity or diffusivity array. A conductivity
+    // given by a material property is the coefficient itself; a diffusivity or a Schmidt
+    // number needs the density (and the viscosity), which the case does not have.
+    if (p.TypeDiff != kTypeDiffProp) {
+      acStopNotAvailable(c, "TypeDiff",
+                         ft::trimr(p.Name) + "=" + std::to_string(p.TypeDiff) + ", no UGX/UGY/UGZ");
+      return;
+    }
+    std::int32_t allConst = 0;
+    stkCalcMatProp(c, "G", ft::trimr(p.NamDiffX), GamG, allConst);
+    return;
+  }
   float* gam = GamG.span().data();
   const float* rho = m.RhoG.span().data();
   const float* nu = m.NuG.span().data();

@@ -28,8 +28,9 @@ const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
 constexpr double kL = 2.0, kT1 = 80.0, kTinf = 20.0, kK = 4.0, kH = 5.0;
 constexpr int kCells = 20;
 
-// The K-file of the bar along axis a (0 X, 1 Y, 2 Z).
-std::string barCase(int a) {
+// The K-file of the bar along axis a (0 X, 1 Y, 2 Z); with flow, the case declares the
+// velocities (not solved), else T is its only variable.
+std::string barCase(int a, bool flow = true) {
   const auto zone = [&](int d) {
     return d == a ? "Zone(1) = L, " + std::to_string(kCells) + ", 1, 1\n"
                   : std::string("Zone(1) = 0.1, 1, 1, 1\n");
@@ -61,12 +62,13 @@ std::string barCase(int a) {
          "TypeMesh = 1\n"
          "IsSteady = T\n"
          "[Special Data]\n"
-         "[PHI Variables]\n"
-         "Used(PF, UGX, UGY, UGZ, T)\n"
-         "Solved(\"PF\") = F\n"
-         "Solved(\"UGX\") = F\n"
-         "Solved(\"UGY\") = F\n"
-         "Solved(\"UGZ\") = F\n"
+         "[PHI Variables]\n" +
+         std::string(flow ? "Used(PF, UGX, UGY, UGZ, T)\n"
+                            "Solved(\"PF\") = F\n"
+                            "Solved(\"UGX\") = F\n"
+                            "Solved(\"UGY\") = F\n"
+                            "Solved(\"UGZ\") = F\n"
+                          : "Used(T)\n") +
          "LConv(\"T\") = F\n"
          "TypeDiff(\"T\") = 3\n"
          "NamDiff(\"T\") = \"Cond\"\n"
@@ -116,57 +118,76 @@ double exact(double x) {
 // The case compiled by casebuild, started and solved in this process: the start-up reads it,
 // the solve sequence of T (assembly with its conditions, linear solver, correction and the
 // boundary values) runs three times, as three sweeps would.
+// Without the velocities the case has no density array; the coefficient of T is then the
+// conductivity itself, which is what the same material of density 1 gives with them.
 TEST(BarRun, ConductionProfileIsExactAlongEachAxis) {
   ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
-  for (int a = 0; a < 3; ++a) {
-    Sandbox s("bar" + std::to_string(a));
-    s.file("bar.k", barCase(a));
-    ASSERT_EQ(s.run(kCasebuild, {"bar.k", "-nologo", "-nogenf90"}).status, 2) << a;
-    hctest::InFolder here(s.work());
-    hc::HcContext c;
-    c.args = {"bar.kid"};
-    hc::acSolverInit(c);
-    const std::int32_t iT = 5;
-    ASSERT_EQ(c.cas.PhiINFO(iT).Name, "T");
-    // The property step of a sweep; no porous model sets the porosity, the whole CV is flow.
-    hc::acCalcFlowProp(c);
-    for (float& v : c.marr.s.Porous.span()) v = 1.0f;
-    for (int sweep = 0; sweep < 3; ++sweep) hc::acSolvePHI(c, iT);
-    const hc::StkArray3<double> T = c.fields.F8.view().column(iT);
-    for (int i = 1; i <= kCells + 2; ++i) {
-      const int at[3] = {a == 0 ? i : 1, a == 1 ? i : 1, a == 2 ? i : 1};
-      // The boundary CVs hold the end values: T1, and the face value of the cooled end.
-      const double x = i == 1 ? 0.0 : i == kCells + 2 ? kL : (i - 1.5) * (kL / kCells);
-      const double want = exact(x);
-      EXPECT_NEAR(T(at[0], at[1], at[2]), want, 1e-5 * want) << "axis " << a << ", CV " << i;
+  for (const bool flow : {true, false})
+    for (int a = 0; a < 3; ++a) {
+      SCOPED_TRACE(flow ? "with velocities" : "without velocities");
+      Sandbox s("bar" + std::to_string(a) + (flow ? "" : "_noflow"));
+      s.file("bar.k", barCase(a, flow));
+      ASSERT_EQ(s.run(kCasebuild, {"bar.k", "-nologo", "-nogenf90"}).status, 2) << a;
+      hctest::InFolder here(s.work());
+      hc::HcContext c;
+      c.args = {"bar.kid"};
+      hc::acSolverInit(c);
+      const std::int32_t iT = flow ? 5 : 1;
+      ASSERT_EQ(c.cas.PhiINFO(iT).Name, "T");
+      ASSERT_EQ(c.model.IsFlow, flow);
+      // The property step of a sweep; no porous model sets the porosity, the whole CV is flow.
+      hc::acCalcFlowProp(c);
+      for (float& v : c.marr.s.Porous.span()) v = 1.0f;
+      for (int sweep = 0; sweep < 3; ++sweep) hc::acSolvePHI(c, iT);
+      const hc::StkArray3<double> T = c.fields.F8.view().column(iT);
+      for (int i = 1; i <= kCells + 2; ++i) {
+        const int at[3] = {a == 0 ? i : 1, a == 1 ? i : 1, a == 2 ? i : 1};
+        // The boundary CVs hold the end values: T1, and the face value of the cooled end.
+        const double x = i == 1 ? 0.0 : i == kCells + 2 ? kL : (i - 1.5) * (kL / kCells);
+        const double want = exact(x);
+        EXPECT_NEAR(T(at[0], at[1], at[2]), want, 1e-5 * want) << "axis " << a << ", CV " << i;
+      }
     }
-  }
 }
 
 // The same case on 2 processes, each solving its part of the bar (bar_solve): every own CV
 // holds the exact value.
 TEST(BarRun, ConductionProfileIsExactOnTwoProcesses) {
-  for (int a = 0; a < 3; ++a) {
-    Sandbox s("bar_np2_" + std::to_string(a));
-    s.file("bar.k", barCase(a));
-    ASSERT_EQ(s.run(kCasebuild, {"bar.k", "-nologo", "-nogenf90"}).status, 2) << a;
-    ASSERT_EQ(s.run(KV_BAR_SOLVE, {"bar.kid", "-p:"}, 2).status, 0) << a;
-    int seen = 0;
-    for (const char* rank : {"0", "1"}) {
-      int own = 0;
-      for (const std::string& l : readlines(s.work() / ("values." + std::string(rank)))) {
-        std::istringstream in(l);
-        int at[3] = {0, 0, 0};
-        double v = 0;
-        in >> at[0] >> at[1] >> at[2] >> v;
-        const double want = exact((at[a] - 1.5) * (kL / kCells));
-        EXPECT_NEAR(v, want, 1e-5 * want) << "axis " << a << ", rank " << rank << ", CV " << at[a];
-        ++own;
+  for (const bool flow : {true, false})
+    for (int a = 0; a < 3; ++a) {
+      SCOPED_TRACE(flow ? "with velocities" : "without velocities");
+      Sandbox s("bar_np2_" + std::to_string(a) + (flow ? "" : "_noflow"));
+      s.file("bar.k", barCase(a, flow));
+      ASSERT_EQ(s.run(kCasebuild, {"bar.k", "-nologo", "-nogenf90"}).status, 2) << a;
+      ASSERT_EQ(s.run(KV_BAR_SOLVE, {"bar.kid", "-p:"}, 2).status, 0) << a;
+      int seen = 0;
+      for (const char* rank : {"0", "1"}) {
+        int own = 0;
+        for (const std::string& l : readlines(s.work() / ("values." + std::string(rank)))) {
+          std::istringstream in(l);
+          int at[3] = {0, 0, 0};
+          double v = 0;
+          in >> at[0] >> at[1] >> at[2] >> v;
+          const double want = exact((at[a] - 1.5) * (kL / kCells));
+          EXPECT_NEAR(v, want, 1e-5 * want)
+              << "axis " << a << ", rank " << rank << ", CV " << at[a];
+          ++own;
+        }
+        EXPECT_GT(own, 0) << "axis " << a << ", rank " << rank;
+        seen += own;
       }
-      EXPECT_GT(own, 0) << "axis " << a << ", rank " << rank;
-      seen += own;
+      EXPECT_EQ(seen, kCells) << a;
     }
-    EXPECT_EQ(seen, kCells) << a;
+}
+
+// hydrocore runs the bar case without velocities to its end, serially and on 2 processes.
+TEST(BarRun, HydrocoreRunsTheCaseWithoutVelocities) {
+  for (const int ranks : {0, 2}) {
+    Sandbox s("bar_noflow_run" + std::to_string(ranks));
+    s.file("bar.k", barCase(0, false));
+    ASSERT_EQ(s.run(kCasebuild, {"bar.k", "-nologo", "-nogenf90"}).status, 2);
+    const Lines args = ranks > 0 ? Lines{"bar.kid", "-p:"} : Lines{"bar.kid"};
+    EXPECT_EQ(s.run(kHydrocore, args, ranks).status, 0) << ranks;
   }
 }
 
