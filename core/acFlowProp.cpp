@@ -60,6 +60,7 @@ struct UskCells {
   }
   double phi(std::int32_t iphi) const { return c.fields.usF8(cell, iphi); }
   float& at(Arr w) { return array(w)(cell); }
+  bool has(Arr w) { return array(w).allocated; }
   float& at(Tab w, std::int32_t k) { return table(w)(cell, k); }
   float molarMass(AcMixState& m) const { return uskCalcMixtureMolarMass(c, m); }
   float props(const TVariant& v) { return uskCalcMixtureProps(c, v); }
@@ -108,6 +109,7 @@ struct StkCVs {
   }
   double phi(std::int32_t iphi) const { return stkF8(c.views.F8, ix, iy, iz, iphi); }
   float& at(Arr w) { return array(w)(ix, iy, iz); }
+  bool has(Arr w) { return !array(w).empty(); }
   float& at(Tab w, std::int32_t k) { return table(w).view().column(k)(ix, iy, iz); }
   float molarMass(AcMixState& m) const {
     return stkCalcMixtureMolarMass(c.views.F8, c.model, c.cur, m);
@@ -202,7 +204,7 @@ void calccondg(G g) {
   HcContext& c = g.c;
   AcFlowPropFlags& f = c.loop.IsFlowPropDone;
   // Without velocities the case has no conductivity array to fill.
-  if (f.IsConstCond || !c.model.IsFlow) return;
+  if (f.IsConstCond || !g.has(Arr::LamdaG)) return;
   const AcPhiIndex& x = c.cas.PhiIdx;
   const std::int32_t iphi = x.ITG != 0 ? x.ITG : x.IHG;
   if (iphi == 0) return;
@@ -336,7 +338,7 @@ void calcflowprop(G g) {
   if (c.cas.PhiIdx.IHG != 0) acUpdateHG(c, f.IsConstCP, [](HcContext& cc) { calccondg(G(cc)); });
   // A case without velocities has none of the density, viscosity, heat-capacity and
   // conductivity arrays: nothing more to fill.
-  if (!sp.IsFlow) return;
+  if (!g.has(Arr::RhoG)) return;
   std::int32_t isConst = 0;
   if (sp.ConcModel != 0) {
     calcmixturerhonu(g);
