@@ -83,7 +83,7 @@ void stkCalcGamScalar(HcContext& c) {
   const TPhiInfo& p = *c.solve.CurPHI;
   AcStkModelArrays& m = c.marr.s;
   cf::Array3<float>& GamG = c.stkWork.GamG;
-  if (!c.model.IsFlow) {
+  if (m.RhoG.empty()) {
     // Without velocities there is no density, viscosity or diffusivity array. A conductivity
     // given by a material property is the coefficient itself; a diffusivity or a Schmidt
     // number needs the density (and the viscosity), which the case does not have.
