@@ -1,13 +1,19 @@
 #include "core/stkSrc.h"
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "casefile/gridobj.h"
 #include "core/acContext.h"
 #include "core/acError.h"
+#include "core/acIO.h"
+#include "core/acVariant.h"
 #include "core/stkAsm.h"
+#include "core/stkBC.h"
 #include "core/stkMomSrc.h"
+#include "ftools/atString.h"
 
 namespace hc {
 
@@ -66,7 +72,439 @@ void momentumTerms(HcContext& c, int axis, bool porous) {
 
 }  // namespace
 
+// ---- patch sources -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kMsgByMassNotAllowed = 118;
+constexpr int kMsgVOFKind = 150;
+constexpr int kMsgInterfaceSpecies = 462;
+
+StkArray3<double> field(HcContext& c, i32 iphi) {
+  return c.fields.F8.view().column(iphi);
+}
+StkArray3<float> aux(HcContext& c, i32 k) {
+  return c.marr.s.stAUX.view().column(k);
+}
+bool has(const cf::Array3<float>& a) {
+  return !a.span().empty();
+}
+
+// The value, coefficient and kind of the current source at the current CV, m the zone's
+// mass-source density (0 without MassBC) and m+ its inflowing part (NaN counts as 0).
+struct SrcValues {
+  int kind = BC_LINEAR;
+  double m = 0, mp = 0, Val = 0, Coef = 0, phiP = 0;
+};
+
+SrcValues srcValues(HcContext& c) {
+  const StkBCState& b = c.stkBC;
+  SrcValues v;
+  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
+  v.phiP = field(c, b.iCurPhi)(ix, iy, iz);
+  if (b.MassBC != 0) v.m = aux(c, 1)(ix, iy, iz);
+  v.mp = v.m > 0 ? v.m : 0.0;
+  v.Val = b.IsConstValue ? double{b.ConstValue} : double{aux(c, 3)(ix, iy, iz)};
+  v.Coef = b.IsConstCoef ? double{b.ConstCoef} : double{aux(c, 2)(ix, iy, iz)};
+  if (stkBCIsSame(v.Val)) v.Val = v.phiP;
+  v.kind = stkBCKindOf(v.Coef);
+  return v;
+}
+
+void addFlux(HcContext& c, double r) {
+  const StkBCState& b = c.stkBC;
+  c.les.Rp(b.ixC, b.iyC, b.izC) += r;
+}
+
+double dhSrc(const HcContext& c, i32 src, i32 col = 1) {
+  if (src < 1 || src > c.cas.DH_SRC.size() || col < 1 || col > 8) return 0.0;
+  return c.cas.DH_SRC(src)[static_cast<std::size_t>(col - 1)];
+}
+
+std::string name16(const HcContext& c) {
+  std::string n = c.stkBC.CurPhiRec ? c.stkBC.CurPhiRec->Name : std::string();
+  n.resize(16, ' ');
+  return n;
+}
+
+// The heat a mass source carries into the current CV per unit measure: c x m+, H x m and the
+// DH term.
+struct SrcHeat {
+  double cm = 0, Hm = 0, Q = 0, cp = 0;
+};
+
+SrcHeat fluidHeat(HcContext& c, const SrcValues& v) {
+  const StkBCState& b = c.stkBC;
+  SrcHeat h;
+  if (b.MassBC == 0) return h;
+  const AcStkModelArrays& m = c.marr.s;
+  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
+  const double cp = has(m.CpG) ? double{m.CpG(ix, iy, iz)} : 1.0;
+  const double H = has(m.HHG) ? double{m.HHG(ix, iy, iz)} : cp * v.phiP;
+  h.cp = cp;
+  h.cm = cp * v.mp;
+  h.Hm = H * v.m;
+  h.Q = dhSrc(c, b.iCurBC) * v.mp;
+  return h;
+}
+
+SrcHeat speciesHeat(HcContext& c) {
+  const StkBCState& b = c.stkBC;
+  SrcHeat h;
+  h.cm = aux(c, 4)(b.ixC, b.iyC, b.izC);
+  h.Hm = aux(c, 5)(b.ixC, b.iyC, b.izC);
+  h.Q = aux(c, 6)(b.ixC, b.iyC, b.izC);
+  return h;
+}
+
+template <class Heat>
+void tempSource(HcContext& c, double M, bool vofMix, Heat&& heat) {
+  const StkBCState& b = c.stkBC;
+  const SrcValues v = srcValues(c);
+  if (v.kind == BC_BYMASS) {
+    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
+    return;
+  }
+  if (v.kind == BC_FIXVAL) {
+    if (b.BCFluxEvalMode)
+      addFlux(c, (v.Val - v.phiP) * 1e20);
+    else
+      stkBCApplyToSide(c, false, 1e20, v.Val, 0);
+    return;
+  }
+  if (vofMix && c.cas.PhiIdx.IVOF != 0 && b.MassBC != 0 && v.kind == BC_MASSONLY) {
+    term(c, c.stkSrc.calls.stkVOFTempSrcMassOnly, "stkVOFTempSrcMassOnly", true, M);
+    return;
+  }
+  const SrcHeat h = heat(v);
+  const double Q = h.Q * M;
+  if (v.kind == BC_FIXFLUX) {
+    if (b.BCFluxEvalMode)
+      addFlux(c, M * v.Val);
+    else
+      stkBCApplyToSide(c, true, 0, 0, (v.Val - h.Hm) * M + Q);
+    return;
+  }
+  const double K = v.kind == BC_MASSONLY ? h.cm * M : (h.cm + v.Coef) * M;
+  if (b.BCFluxEvalMode)
+    addFlux(c, K * (v.Val - v.phiP) + h.Hm * M + Q);
+  else
+    stkBCApplyToSide(c, false, K, v.Val, Q);
+}
+
+// Whether a CV is one of this process's own CVs (not a halo CV of a sub-domain link).
+bool isOwn(const HcContext& c, i32 ix, i32 iy, i32 iz) {
+  const StkGridState& s = c.stk;
+  const i32 at[3] = {ix, iy, iz};
+  for (std::size_t d = 0; d < 3; ++d)
+    if (at[d] < s.R[d].IPF || at[d] > s.R[d].IPL) return false;
+  return true;
+}
+
+bool isInterfaceZone(const HcContext& c, i32 zone) {
+  return zone != 0 && c.cas.Patches(zone).Type == cf::kObjFSFace;
+}
+
+// The sources of the current variable's species on the zone summed into stAUX slots 4 to 6.
+void speciesSums(HcContext& c, i32 tgSrc) {
+  StkBCState& b = c.stkBC;
+  const i32 tgPhi = b.iCurPhi;
+  for (i32 k = 4; k <= 6; ++k) {
+    const StkArray3<float> slot = aux(c, k);
+    stkVisitPatchCVs(c, tgSrc, [&](i32) { slot(b.ixC, b.iyC, b.izC) = 0; });
+  }
+  for (i32 s = 1; s <= c.model.ConcCount; ++s) {
+    const i32 sphi = c.model.ConcPhi[static_cast<std::size_t>(s - 1)];
+    const i32 src = acFindSource(c.cas, b.iCurPatch, sphi);
+    if (src == 0) continue;
+    stkBCSetCurrent(c, sphi);
+    b.CurSpeciesCol = s;
+    stkSourceEvalVariants(c, src);
+    stkVisitPatchCVs(c, tgSrc, [&](i32 arg) { stkSrcSpeciesSums(c, arg); });
+    b.CurSpeciesCol = 0;
+    stkBCSetCurrent(c, tgPhi);
+  }
+}
+
+}  // namespace
+
+void stkSourceEvalVariants(HcContext& c, std::int32_t src) {
+  StkBCState& b = c.stkBC;
+  const TSourceEntry& e = c.cas.VSource(src);
+  acGetVariantConst(e.Value, b.ConstValue, b.IsConstValue);
+  acGetVariantConst(e.Coef, b.ConstCoef, b.IsConstCoef);
+  if (!b.IsConstValue) {
+    const StkArray3<float> slot = aux(c, 3);
+    stkVisitPatchCVs(c, src,
+                     [&](i32) { slot(b.ixC, b.iyC, b.izC) = acGetVariantValue(c, e.Value); });
+  }
+  if (!b.IsConstCoef) {
+    const StkArray3<float> slot = aux(c, 2);
+    stkVisitPatchCVs(c, src,
+                     [&](i32) { slot(b.ixC, b.iyC, b.izC) = acGetVariantValue(c, e.Coef); });
+  }
+}
+
+void stkSrcGeneralCB(HcContext& c, std::int32_t, double M) {
+  const StkBCState& b = c.stkBC;
+  SrcValues v = srcValues(c);
+  if (v.kind == BC_BYMASS) {
+    const cf::Array3<float>& R = c.marr.s.RhoG;
+    v.Val = v.Val * v.m / (has(R) ? double{R(b.ixC, b.iyC, b.izC)} : 1.0);
+    v.kind = BC_MASSONLY;
+  }
+  switch (v.kind) {
+    case BC_FIXVAL:
+      if (b.BCFluxEvalMode)
+        addFlux(c, (v.Val - v.phiP) * 1e20 + v.m * M * v.phiP);
+      else
+        stkBCApplyToSide(c, false, 1e20, v.Val, 0);
+      return;
+    case BC_FIXFLUX:
+      if (b.BCFluxEvalMode)
+        addFlux(c, M * v.Val);
+      else
+        stkBCApplyToSide(c, true, 0, 0, (v.Val - v.m * v.phiP) * M);
+      return;
+    default: {
+      const double K = v.kind == BC_MASSONLY ? v.mp * M : (v.Coef + v.mp) * M;
+      if (b.BCFluxEvalMode)
+        addFlux(c, K * (v.Val - v.phiP) + v.m * M * v.phiP);
+      else
+        stkBCApplyToSide(c, false, K, v.Val, 0);
+    }
+  }
+}
+
+void stkSrcTempCB(HcContext& c, std::int32_t, double M) {
+  tempSource(c, M, true, [&](const SrcValues& v) { return fluidHeat(c, v); });
+}
+
+void stkSrcTempSpeciesCB(HcContext& c, std::int32_t, double M) {
+  tempSource(c, M, false, [&](const SrcValues&) { return speciesHeat(c); });
+}
+
+void stkSrcPressCorrCB(HcContext& c, std::int32_t, double M) {
+  const StkBCState& b = c.stkBC;
+  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
+  const double pf = field(c, b.iCurPhi)(ix, iy, iz);
+  double Val = b.IsConstValue ? double{b.ConstValue} : double{aux(c, 3)(ix, iy, iz)};
+  const double Coef = b.IsConstCoef ? double{b.ConstCoef} : double{aux(c, 2)(ix, iy, iz)};
+  if (stkBCIsSame(Val)) Val = pf;
+  const int kind = stkBCKindOf(Coef);
+  double K = 0, I;
+  if (kind == BC_FIXMASS) {
+    I = Val * M;
+  } else {
+    K = (kind == BC_FIXPRESS ? 1000.0 : Coef) * M;
+    I = K * (Val - pf);
+    c.loop.sweep.IsPLevelFree = false;
+  }
+  if (b.BCFluxEvalMode) {
+    c.les.Rp(ix, iy, iz) += I;
+    return;
+  }
+  double J = 1.0;
+  if (c.model.IsGALA) {
+    const double vof = field(c, c.cas.PhiIdx.IVOF)(ix, iy, iz);
+    double alpha = vof;
+    if (b.VOFBC != 0 && I > 0) {
+      const double v = acGetVariantValue(c, c.cas.VSource(b.VOFBC).Value);
+      alpha = stkBCIsSame(v) ? vof : v;
+    }
+    alpha = alpha <= 0 ? 0.0 : alpha >= 1 ? 1.0 : alpha;
+    J = alpha * c.model.DensFLU + (1 - alpha) * c.model.DensGAS;
+  }
+  c.les.Ap(ix, iy, iz) += K / J;
+  c.les.Rp(ix, iy, iz) += I / J;
+  c.stkWork.MassCV(ix, iy, iz) += I;
+  c.res.CurRefTotRes += std::abs(I / J);
+  (c.model.IsGALA ? c.res.RefVolBal : c.res.RefMassBal) += std::abs(I / J);
+}
+
+void stkSrcVOFCB(HcContext& c, std::int32_t, double M) {
+  const StkBCState& b = c.stkBC;
+  const SrcValues v = srcValues(c);
+  if (v.kind != BC_MASSONLY) {
+    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
+    return;
+  }
+  double alpha = v.m > 0 ? v.Val : v.phiP;
+  if (!(alpha <= 1)) alpha = 1;
+  if (alpha < 0) alpha = 0;
+  const double W = v.m / (alpha * c.model.DensFLU + (1 - alpha) * c.model.DensGAS) * M * alpha;
+  addFlux(c, W);
+  if (!b.BCFluxEvalMode) c.res.CurRefTotRes += std::abs(W);
+}
+
+void stkSrcStructExchange(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
+                          double tgP, double A, double cp, double m, double Coef, double DH) {
+  const double mm = -m > 0 ? -m : 0.0;
+  const double ts = field(c, c.cas.PhiIdx.ITS)(ix, iy, iz);
+  c.stkWork.S.Rp(ix, iy, iz) += (tgP - ts) * (cp * mm + Coef) * A - DH * mm * A;
+}
+
+void stkSrcTempInterfaceCB(HcContext& c, double A, std::int32_t dix, std::int32_t diy,
+                           std::int32_t diz) {
+  const StkBCState& b = c.stkBC;
+  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
+  const i32 nx = ix + dix, ny = iy + diy, nz = iz + diz;
+  const i32 its = c.cas.PhiIdx.ITS;
+  const SrcValues v = srcValues(c);
+  if (v.kind == BC_BYMASS) {
+    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
+    return;
+  }
+  const SrcHeat h = fluidHeat(c, v);
+  const double DH = dhSrc(c, b.iCurBC);
+  const bool ownP = isOwn(c, ix, iy, iz);
+  const bool ownN = its != 0 && isOwn(c, nx, ny, nz);
+  if (ownP) {
+    const double tsN = its != 0 ? field(c, its)(nx, ny, nz) : 0.0;
+    const double Q = h.Q * A;
+    if (v.kind == BC_FIXVAL) {
+      if (b.BCFluxEvalMode)
+        addFlux(c, (v.Val - v.phiP) * 1e20);
+      else
+        stkBCApplyToSide(c, false, 1e20, v.Val, 0);
+    } else if (v.kind == BC_FIXFLUX) {
+      if (b.BCFluxEvalMode)
+        addFlux(c, A * v.Val);
+      else
+        stkBCApplyToSide(c, true, 0, 0, (v.Val - h.Hm) * A + Q);
+    } else {
+      const double K = v.kind == BC_MASSONLY ? h.cm * A : (h.cm + v.Coef) * A;
+      if (b.BCFluxEvalMode)
+        addFlux(c, K * (tsN - v.phiP) + Q);
+      else
+        stkBCApplyToSide(c, false, K, tsN, Q);
+    }
+  }
+  if (b.BCFluxEvalMode || !ownN) return;
+  // The structure side of a FIXVAL or FIXSOURCE source exchanges nothing through the face.
+  if (v.kind == BC_FIXVAL || v.kind == BC_FIXFLUX) return;
+  const double coef = v.kind == BC_MASSONLY ? 0.0 : v.Coef;
+  stkSrcStructExchange(c, nx, ny, nz, v.phiP, A, b.MassBC != 0 ? h.cp : 0.0, v.m, coef, DH);
+}
+
+void stkSrcSpeciesSums(HcContext& c, std::int32_t arg) {
+  StkBCState& b = c.stkBC;
+  const i32 s = b.CurSpeciesCol;
+  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
+  const double phis = field(c, b.iCurPhi)(ix, iy, iz);
+  const double m = b.MassBC != 0 ? double{aux(c, 1)(ix, iy, iz)} : 0.0;
+  const double mp = m > 0 ? m : 0.0;
+  double Val = b.IsConstValue ? double{b.ConstValue} : double{aux(c, 3)(ix, iy, iz)};
+  const double Coef = b.IsConstCoef ? double{b.ConstCoef} : double{aux(c, 2)(ix, iy, iz)};
+  if (stkBCIsSame(Val)) Val = phis;
+  double q;
+  switch (stkBCKindOf(Coef)) {
+    case BC_BYMASS: {
+      const cf::Array3<float>& R = c.marr.s.RhoG;
+      const double rho = has(R) ? double{R(ix, iy, iz)} : 1.0;
+      q = (Val * m / rho - phis) * mp + m * phis;
+      break;
+    }
+    case BC_FIXVAL:
+      q = 0;
+      break;
+    case BC_FIXFLUX:
+      q = Val;
+      break;
+    case BC_MASSONLY:
+      q = (Val - phis) * mp + m * phis;
+      break;
+    default:
+      q = (Val - phis) * (Coef + mp) + m * phis;
+      break;
+  }
+  const double cs = c.marr.s.CoCP.view().column(s)(ix, iy, iz);
+  const double hs = double{c.marr.s.CoHH.view().column(s)(ix, iy, iz)} +
+                    c.cas.H0G[static_cast<std::size_t>(s - 1)];
+  const double qp = q > 0 ? q : 0.0;
+  aux(c, 4)(ix, iy, iz) += static_cast<float>(cs * qp);
+  aux(c, 5)(ix, iy, iz) += static_cast<float>(hs * q);
+  aux(c, 6)(ix, iy, iz) += static_cast<float>(dhSrc(c, arg, s) * qp);
+}
+
+void stkSrcCheckInterfaceSpecies(HcContext& c) {
+  const AcCase& s = c.cas;
+  if (!stkBCSpeciesTracking(c) || s.PhiIdx.ITG == 0) return;
+  const i32 n = std::min(s.Main.NoSource, s.VSource.size());
+  for (i32 i = 1; i <= n; ++i) {
+    const TSourceEntry& e = s.VSource(i);
+    if (e.IPHI != s.PhiIdx.ITG || e.IPATCH < 1 || e.IPATCH > s.Patches.size()) continue;
+    if (s.Patches(e.IPATCH).Type != cf::kObjFSFace) continue;
+    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgInterfaceSpecies))),
+            ft::trimr(s.Patches(e.IPATCH).Name), " ");
+  }
+  acCheckErrors(c);
+}
+
 void stkApplySources(HcContext& c) {
+  StkBCState& b = c.stkBC;
+  const AcCase& s = c.cas;
+  const AcPhiIndex& x = s.PhiIdx;
+  b.BCFluxEvalMode = false;
+  b.BCApplyingBC = false;
+  if (c.solve.iCurPHI != 0) stkBCSetCurrent(c, c.solve.iCurPHI);
+  stkBCSelectPhi(c, 1, 0);
+  const i32 iphi = b.iCurPhi;
+  const TPhiInfo* rec = b.CurPhiRec;
+  const bool isTG = isIndex(iphi, x.ITG);
+  const bool tracking = isTG && stkBCSpeciesTracking(c);
+  const i32 n = std::min(s.Main.NoSource, s.VSource.size());
+  for (i32 src = 1; src <= n && iphi != 0; ++src) {
+    const TSourceEntry& e = s.VSource(src);
+    if (e.IPHI != iphi) continue;
+    const i32 zone = e.IPATCH;
+    if (zone < 0 || zone > s.Patches.size()) continue;
+    if (zone != 0) {
+      const TPatch& p = s.Patches(zone);
+      if (p.Type == 7 || p.Type == 4 || p.active != 1) continue;
+    }
+    b.iCurBC = src;
+    b.iCurPatch = zone;
+    const bool convected = rec != nullptr && rec->LConv;
+    b.MassBC = isIndex(iphi, x.IPF) || !convected ? 0 : acFindSource(s, zone, x.IPF);
+    b.VOFBC = x.IVOF != 0 ? acFindSource(s, zone, x.IVOF) : 0;
+    if (b.MassBC != 0) {
+      stkSourceEvalVariants(c, b.MassBC);
+      stkVisitPatchCVs(c, b.MassBC, [&](i32 arg) { stkBCMassFlowCB(c, arg); });
+    }
+    const auto measure = [&](auto cb) {
+      stkForEachPatchCVValue(c, src, [&](i32 arg, double M) { cb(c, arg, M); });
+    };
+    if (tracking && isInterfaceZone(c, zone)) {
+      // The species would carry no heat through the interface: refused, not dropped.
+      acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgInterfaceSpecies))),
+              ft::trimr(s.Patches(zone).Name), " ");
+      continue;
+    }
+    if (tracking) {
+      speciesSums(c, src);
+      stkSourceEvalVariants(c, src);
+      measure(stkSrcTempSpeciesCB);
+      continue;
+    }
+    stkSourceEvalVariants(c, src);
+    if (isIndex(iphi, x.IPF)) {
+      measure(stkSrcPressCorrCB);
+    } else if (isIndex(iphi, x.IVOF)) {
+      measure(stkSrcVOFCB);
+    } else if (isTG && isInterfaceZone(c, zone)) {
+      stkForEachPatchCVValue2(c, [&](double A, i32 dix, i32 diy, i32 diz) {
+        stkSrcTempInterfaceCB(c, A, dix, diy, diz);
+      });
+    } else if (isTG) {
+      measure(stkSrcTempCB);
+    } else {
+      measure(stkSrcGeneralCB);
+    }
+  }
+  b.iCurPatch = 0;
+  b.iCurBC = 0;
+  b.MassBC = b.VOFBC = 0;
   stkApplyModelTerms(c);
   acCheckErrors(c);
 }

@@ -1,6 +1,17 @@
 // The sources and model terms of the structured equation being assembled. stkApplySources
-// (declared in core/acCore.h; the assembly calls it just before the boundary conditions) runs
-// stkApplyModelTerms and then the collective error check.
+// (declared in core/acCore.h; the assembly calls it just before the boundary conditions) adds
+// the source records (VSource) of the current variable in table order, then runs
+// stkApplyModelTerms and the collective error check.
+//
+// A source acts on its zone (a patch, or the whole sub-domain for zone 0) through the measure
+// loop of the boundary loops (core/stkBC.h): a volume patch or the whole sub-domain gives each
+// CV weight x volume, a surface patch weight x the area of its flagged faces, a point patch the
+// weight. Zones on boundary-surface (type 4) and structure-surface (type 7) patches are skipped.
+// The kinds are those of the conditions (stkBCKindOf): FIXVAL imposes the value with the
+// coefficient 1e20 whatever the measure; FIXSOURCE is the source density itself; MASSONLY
+// couples the value to the zone's mass source; BYMASS takes the value from the mass source over
+// the density; any other Coef is linear, S = Coef x (Val - phi). The mass source of the zone
+// (its PF source, stAUX slot 1) couples only variables with LConv.
 //
 // stkApplyModelTerms adds the terms of the models by the current variable, in this order: the
 // models' hook; then by variable: PF (porous pressure term with porous models, free-surface
@@ -45,6 +56,9 @@ struct StkSrcCalls {
   // The free-surface body force of a velocity component (axis 1 X, 2 Y, 3 Z) in place of
   // buoyancy in a case with VOF.
   std::function<void(HcContext&, int axis)> stkCalcVOFForceVars;
+  // The temperature term of a MASSONLY source of measure M with a mass source in a VOF run,
+  // added by the VOF module itself.
+  std::function<void(HcContext&, double M)> stkVOFTempSrcMassOnly;
 };
 
 struct StkSrcState {
@@ -52,5 +66,39 @@ struct StkSrcState {
 };
 
 void stkApplyModelTerms(HcContext& c);
+
+// Value and Coef of source src into the constants, or per CV of the current zone into stAUX
+// slots 3 and 2.
+void stkSourceEvalVariants(HcContext& c, std::int32_t src);
+
+// The measure callbacks cb(arg, M) of the sources at the current CV.
+void stkSrcGeneralCB(HcContext& c, std::int32_t arg, double M);
+// TG with species tracking off: BYMASS stops (Solver 118); with a mass source the heat it
+// carries (CpG, HHG) and the DH coefficient of DH_SRC.
+void stkSrcTempCB(HcContext& c, std::int32_t arg, double M);
+// TG with species tracking: the species sums of stAUX slots 4 to 6 in place of the heat of one
+// fluid.
+void stkSrcTempSpeciesCB(HcContext& c, std::int32_t arg, double M);
+// PF: FIXMASS a mass source, FIXPRESS K = 1000 M, other K = Coef M; every kind but FIXMASS
+// clears the pressure-pin flag.
+void stkSrcPressCorrCB(HcContext& c, std::int32_t arg, double M);
+// VOF: MASSONLY only (else Solver 150).
+void stkSrcVOFCB(HcContext& c, std::int32_t arg, double M);
+// TG on a flow-structure interface patch (type 5), per flagged face of area A: the exchange
+// with the structure temperature TS beyond the face. A halo flow CV adds nothing to the gas
+// side; an own structure CV beyond the face gets its explicit exchange whatever side the flow
+// CV lies on.
+void stkSrcTempInterfaceCB(HcContext& c, double A, std::int32_t dix, std::int32_t diy,
+                           std::int32_t diz);
+// RpS of structure CV (ix, iy, iz) += (TG(P) - TS) x (c m- + Coef) x A - DH m- A, m- the
+// outflowing part of the mass-source density m.
+void stkSrcStructExchange(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
+                          double tgP, double A, double cp, double m, double Coef, double DH);
+// CV callback: the source density q of the current species (source row evaluated) added to
+// stAUX slots 4 to 6; arg is the TG source whose DH_SRC column of the species is taken.
+void stkSrcSpeciesSums(HcContext& c, std::int32_t arg);
+// Every TG source on a flow-structure interface patch in a case with species tracking stops
+// with Solver 462 naming the patch.
+void stkSrcCheckInterfaceSpecies(HcContext& c);
 
 }  // namespace hc

@@ -155,6 +155,7 @@
 449# Relax = 0 is not allowed for variable
 460# the gathered list does not fit
 461# VTK file not written, not listed in the series:
+462# a TG source on an interface patch is not allowed with species tracking
 463# NoOutTime must be at least 1
 480# SPKT Krylov solver failed
 
