@@ -442,6 +442,109 @@ void acHYPREIJ(HcContext& c, int mode) {
   }
 }
 
+void uskCSRLists(HcContext& c, UskCSRLists& b) {
+  const UskGridService& s = c.ugrid;
+  const UskGrid& g = s.grid;
+  const UskListView& cells = s.PhaseCells;
+  const UskListView& faces = s.PhaseFaces;
+  UskCSRInput& in = b.in;
+  in = UskCSRInput{};
+  for (auto* v : {&b.posCell, &b.reportCell, &b.slotBeg, &b.innerFace, &b.innerP, &b.innerN,
+                  &b.haloFace, &b.haloP, &b.haloN})
+    v->clear();
+  in.n = cells.own();
+  in.nExt = cells.size();
+  // Position of each local cell in the list (0: not in it).
+  std::vector<std::int32_t> pos(static_cast<std::size_t>(std::max(g.IpCVL - g.IpCVF + 1, 0)), 0);
+  for (std::int32_t k = 1; k <= in.nExt; ++k) {
+    const std::int32_t cell = cells.at(k);
+    pos[static_cast<std::size_t>(cell - g.IpCVF)] = k;
+    b.posCell.push_back(cell - g.IpCVF + 1);
+    b.reportCell.push_back(cells.list ? cell : k);
+  }
+  const UskRowIndex* index = &s.csr.csrSpaceBeg;
+  if (cells.list != nullptr && cells.list == s.lists.clFlowList.data()) {
+    index = &s.csr.csrFlowBeg;
+  } else if (cells.list != nullptr && cells.list == s.lists.clStructList.data()) {
+    index = &s.csr.csrStructBeg;
+  }
+  if (in.n > 0 && index->exists()) {
+    const std::span<const std::int32_t> a = index->AINDEX.span();
+    b.slotBeg.assign(a.begin(), a.begin() + std::min<std::ptrdiff_t>(
+                                                static_cast<std::ptrdiff_t>(a.size()), in.n + 1));
+  }
+  for (std::int32_t k = 1; k <= faces.size(); ++k) {
+    const std::int32_t f = faces.at(k);
+    const std::int32_t P = pos[static_cast<std::size_t>(g.posCell(f) - g.IpCVF)];
+    const std::int32_t N = pos[static_cast<std::size_t>(g.negCell(f) - g.IpCVF)];
+    const bool inner = k <= faces.own();
+    (inner ? b.innerFace : b.haloFace).push_back(f);
+    (inner ? b.innerP : b.haloP).push_back(P);
+    (inner ? b.innerN : b.haloN).push_back(N);
+  }
+  in.posCell = b.posCell;
+  in.reportCell = b.reportCell;
+  in.slotBeg = b.slotBeg;
+  in.innerFace = b.innerFace;
+  in.innerP = b.innerP;
+  in.innerN = b.innerN;
+  if (c.ules.IsParallel) {
+    in.haloFace = b.haloFace;
+    in.haloP = b.haloP;
+    in.haloN = b.haloN;
+  }
+  in.clAp = c.ules.clAp;
+  in.clRp = c.ules.clRp;
+  in.fcApos = c.ules.fcApos;
+  in.fcAneg = c.ules.fcAneg;
+  in.clFCOR = c.ules.clFCOR;
+  in.uskReal8Exchange = [&c](std::span<double> a) { uskReal8Exchange(c.ugrid.grid, a); };
+}
+
+AcCSRSizes uskCSRSizes(const HcContext& c) {
+  const UskGrid& g = c.ugrid.grid;
+  const bool par = c.run.IsParallel;
+  return acCSRUskSizes(par, par ? std::max(g.IsCVL - g.IsCVF + 1, 0) : g.NoCells, g.NoFaceXYZ,
+                       g.NoFaceHALO);
+}
+
+namespace {
+
+// The unstructured system of the current lists as the CSR family reads it.
+AcCSRSystem uskCSRSystem(HcContext& c) {
+  uskCSRLists(c, c.lsolv.uskcsr);
+  AcCSRSystem sys;
+  sys.usk = &c.lsolv.uskcsr.in;
+  sys.IsParallel = c.run.IsParallel;
+  return sys;
+}
+
+}  // namespace
+
+void acKIVA_ILUUsk(HcContext& c, int mode) {
+  AcSolvers& s = c.lsolv;
+  if (mode == 1) {
+    acHYPREBindDriver(c);
+    acKIVA_ILUInit(s.kivaIlu, s.csr, s.hypre.drv, uskCSRSizes(c));
+  } else if (mode == 2) {
+    acKIVA_ILUFree(s.kivaIlu, s.csr);
+  } else {
+    acKIVA_ILUSolve(s.kivaIlu, s.csr, s.hypre.drv, uskCSRSystem(c), csrCurrent(c));
+  }
+}
+
+void acSPARSKITUsk(HcContext& c, std::string_view method, int mode) {
+  AcSolvers& s = c.lsolv;
+  if (mode == 1) {
+    acHYPREBindDriver(c);
+    acSPARSKITInit(s.spkt, s.csr, s.hypre.drv, uskCSRSizes(c), method, c.solver.Set.SpeedRES);
+  } else if (mode == 2) {
+    acSPARSKITFree(s.csr);
+  } else {
+    acSPARSKITSolve(s.spkt, s.csr, s.hypre.drv, uskCSRSystem(c), csrCurrent(c), method);
+  }
+}
+
 void acHYPRERowsIJ(HcContext& c, int mode) {
   acHYPREBindDriver(c);
   acHYPRERows(c.lsolv.hypre, c.lsolv.uskhypre, c.ugrid.grid, mode);

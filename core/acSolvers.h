@@ -7,11 +7,10 @@
 // solution is the correction (FCOR on the structured grid), zeroed by the entry before its
 // back-end runs and exchanged over the halo after it where the back-end needs that.
 //
-// Back-ends that live outside this library yet (the unstructured sides of KIVA_ILU and the
-// SPKT Krylov solvers) are reached through AcLesCalls; until their modules fill them, reaching
-// one stops the run with Solver message 420 naming the routine. hypre's IJ solves are there
-// from the start (acHYPREIJ, acHYPRERowsIJ). On the structured grid KIVA_ILU and the SPKT solvers
-// work on the CSR store held here.
+// The unstructured back-ends are reached through AcLesCalls; one left empty stops the run with
+// Solver message 420 naming the routine. hypre's IJ solves (acHYPREIJ, acHYPRERowsIJ) and the
+// CSR families (acKIVA_ILUUsk, acSPARSKITUsk) fill them from the start. On both grid kinds
+// KIVA_ILU and the SPKT solvers work on the CSR store held here.
 #pragma once
 
 #include <array>
@@ -84,12 +83,31 @@ struct AcSolverEntry {
 void acHYPREIJ(HcContext& c, int mode);
 void acHYPRERowsIJ(HcContext& c, int mode);
 
+// The unstructured system of the current cell and face lists as the CSR store reads it, with
+// the arrays the view points into. Rows are the own cells of the cell list in list order (cell
+// - IsCVF + 1 when the list stands for every cell), then its halo cells; the slots are those of
+// the list's row-slot index (csrSpaceBeg, csrFlowBeg or csrStructBeg). The face list's own
+// entries are the inner faces, its other entries the halo couplings.
+struct UskCSRLists {
+  std::vector<std::int32_t> posCell, reportCell, slotBeg;
+  std::vector<std::int32_t> innerFace, innerP, innerN, haloFace, haloP, haloN;
+  UskCSRInput in;
+};
+void uskCSRLists(HcContext& c, UskCSRLists& b);
+// The store's sizes on the unstructured grid: every cell and inner face of the grid in a serial
+// run, the own cells with the halo faces in a parallel one.
+AcCSRSizes uskCSRSizes(const HcContext& c);
+// KIVA_ILU and the SPKT solvers on the unstructured grid: mode 1 set-up, mode 2 release, any
+// other mode one solve of the current variable into clFCOR (zeroed and exchanged by the entry).
+void acKIVA_ILUUsk(HcContext& c, int mode);
+void acSPARSKITUsk(HcContext& c, std::string_view method, int mode);
+
 // The back-ends outside this library, with the driver routines of the unstructured grid that
 // the entries call. One left empty stops the run when reached, naming the routine; its
 // module fills it.
 struct AcLesCalls {
-  std::function<void(HcContext&, int mode)> acKIVA_ILU;
-  std::function<void(HcContext&, std::string_view method, int mode)> acSPARSKIT;
+  std::function<void(HcContext&, int mode)> acKIVA_ILU = acKIVA_ILUUsk;
+  std::function<void(HcContext&, std::string_view method, int mode)> acSPARSKIT = acSPARSKITUsk;
   std::function<void(HcContext&, int mode)> acHYPREIJ = hc::acHYPREIJ;
   std::function<void(HcContext&, int mode)> acHYPRERows = acHYPRERowsIJ;
   std::function<void(HcContext&, int mode)> uskAddLESARRAYS;
@@ -129,6 +147,7 @@ struct AcSolvers {
   AcCSR csr;
   AcKIVA_ILU kivaIlu;
   AcSPARSKIT spkt;
+  UskCSRLists uskcsr;  // the unstructured system's view, rebuilt for every solve
   PressStageStats PressStageStat{};
   // Zero coefficients over the held CVs: the neighbour views of a direction with one CV, which
   // the work arrays leave empty, read them during a structured solve.
