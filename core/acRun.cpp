@@ -239,9 +239,9 @@ std::int32_t acPollCadence(float TimeOutSweep, float TimePerSweep) {
 
 AcRunCalls acDefaultRunCalls() {
   AcRunCalls k;
-  // Until the solve sequence is built a solve only does its bookkeeping: the variable (or the
-  // pair) counts as solved in this sweep, its error stays as it is.
-  k.solvePHI = [](HcContext& c, std::int32_t i) { c.cas.PhiINFO(i).IsSolvedEarly = true; };
+  k.solvePHI = [](HcContext& c, std::int32_t i) { acSolvePHI(c, i); };
+  // Until the coupled solve of a pair is built, the pair only does its bookkeeping: it counts as
+  // solved in this sweep, its error stays as it is.
   k.solvePairPHI = [](HcContext& c, std::int32_t i, std::int32_t j) {
     c.cas.PhiINFO(i).IsSolvedEarly = true;
     c.cas.PhiINFO(j).IsSolvedEarly = true;
@@ -276,6 +276,42 @@ void acRunTakeSettings(HcContext& c) {
   r.IsStopOneIterLES = s.IsStopOneIterLES;
   r.IsCoupledSolveTGS = c.fields.IsCoupledSolveTGS;
   r.IsLDIS = !c.marr.s.LDIS.empty() || c.marr.u.LDIS.allocated;
+  acRegisterTimeLevels(c);
+}
+
+namespace {
+
+// The levels of a field when its current and old arrays exist (old-old may be missing).
+template <class T>
+void addlevels(std::vector<AcTimeLevels<T>>& l, std::span<T> cur, std::span<T> old,
+               std::span<T> old2) {
+  if (cur.empty() || old.size() != cur.size()) return;
+  if (old2.size() != cur.size()) old2 = {};
+  l.push_back({cur, old, old2});
+}
+
+}  // namespace
+
+void acRegisterTimeLevels(HcContext& c) {
+  AcRun& r = c.loop;
+  r.levels8.clear();
+  r.levels4.clear();
+  if (c.cas.IsUnstructured) {
+    AcFields& f = c.fields;
+    AcUskModelArrays& m = c.marr.u;
+    addlevels<double>(r.levels8, f.usF8.v, f.usF8OLD.v, f.usF8OLD_2.v);
+    addlevels<float>(r.levels4, m.RhoG.v, m.RhoGold.v, m.RhoGold_2.v);
+    addlevels<float>(r.levels4, m.Porous.v, m.PorousOld.v, m.PorousOld_2.v);
+    addlevels<float>(r.levels4, m.HHG.v, m.HHGold.v, m.HHGold_2.v);
+    addlevels<float>(r.levels4, m.CoHH.v, m.CoHHold.v, {});
+  } else {
+    AcFields& f = c.fields;
+    AcStkModelArrays& m = c.marr.s;
+    addlevels<double>(r.levels8, f.F8.v, f.F8OLD.v, f.F8OLD_2.v);
+    addlevels<float>(r.levels4, m.RhoG.span(), m.RhoGold.span(), m.RhoGold_2.span());
+    addlevels<float>(r.levels4, m.Porous.span(), m.PorousOld.span(), m.PorousOld_2.span());
+    addlevels<float>(r.levels4, m.HHG.span(), m.HHGold.span(), m.HHGold_2.span());
+  }
 }
 
 void acRunCase(HcContext& c) {
@@ -674,7 +710,15 @@ void acRunFlowPropInit(HcContext& c) {
   AcRun& r = c.loop;
   if (c.cas.IsFSModel) acSetFSModelCellValue(c);
   acSweepProfStart(c, "acCalcFlowProp", 1);
-  if (c.cas.IsFlowMat) call(r.calls.calcFlowProp, c);
+  if (c.cas.IsFlowMat) {
+    call(r.calls.calcFlowProp, c);
+    AcUskModelArrays& m = c.marr.u;
+    if (c.cas.IsUnstructured && !r.set.IsTimeRestart) {
+      if (m.RhoGold.v.size() == m.RhoG.v.size()) std::ranges::copy(m.RhoG.v, m.RhoGold.v.begin());
+      if (m.PorousOld.v.size() == m.Porous.v.size())
+        std::ranges::copy(m.Porous.v, m.PorousOld.v.begin());
+    }
+  }
   acSweepProfStop(c, "acCalcFlowProp");
   if (c.cas.PhiIdx.IVOF != 0) {
     if (c.cas.IsStructured) {

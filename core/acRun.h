@@ -194,6 +194,9 @@ void acRunCase(HcContext& c);
 // Copies into the run state the settings the loops read from the modules that own them
 // ([Solver] settings, field set-up, model arrays); the start-up calls it before acRunCase.
 void acRunTakeSettings(HcContext& c);
+// Registers the old time levels of the fields and property arrays that exist (acBeforeTime
+// shifts them at each time step); acRunTakeSettings calls it.
+void acRegisterTimeLevels(HcContext& c);
 // Variables solved once before the loop, the wall distance, the profiling switches.
 void acRunPrologue(HcContext& c);
 // Iterates variable n alone until its error is within its tolerance (at most MaxBeforeSweep).
