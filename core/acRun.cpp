@@ -660,7 +660,8 @@ void acStepReport(HcContext& c) {
     if (c.cas.Main.isSteady || save) {
       lst(c, "");
       lst(c, std::string(42, '-'));
-      driveline(c, " dP/dZ= ", s.DEV_DPDZ, " Pa/m");
+      // Under the mass-rate control the gradient in force is the drive's current one.
+      driveline(c, " dP/dZ= ", s.DEV_MODE == 1 ? s.DevDPDZCur : s.DEV_DPDZ, " Pa/m");
       driveline(c, " KSI= ", r.KSI, "");
       driveline(c, " FlowRate= ", r.DEV_FLOWRATE, " ks/s");
       if (s.DEV_MODE == 1) {
