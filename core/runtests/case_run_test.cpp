@@ -96,7 +96,11 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
   for (const Case& k : cases) {
     Sandbox s(std::string("compiled_") + k.kfile);
     const fs::path from = fs::path(KV_TESTDATA) / k.folder;
-    fs::copy_file(from / k.kfile, s.work() / k.kfile);
+    if (k.stop.empty()) {
+      s.file(k.kfile, joined(exampleCavity()));
+    } else {
+      fs::copy_file(from / k.kfile, s.work() / k.kfile);
+    }
     if (*k.extra) fs::copy_file(from / k.extra, s.work() / k.extra);
     // no user-code sources: the solver's run here loads none
     const Ran built = s.run(kCasebuild, {k.kfile, "-nologo", "-nogenf90"});
@@ -110,7 +114,11 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
 
     const Ran solver = s.run(kHydrocore, {k.kid});
     EXPECT_EQ(solver.status, k.stop.empty() ? 0 : 9) << k.kfile;
-    EXPECT_EQ(solver.out, k.stop.empty() ? hctest::runBanner() : stopped(k.stop)) << k.kfile;
+    if (k.stop.empty()) {
+      EXPECT_TRUE(ranToEnd(solver.out)) << k.kfile;
+    } else {
+      EXPECT_EQ(solver.out, stopped(k.stop)) << k.kfile;
+    }
 
     // The grid counts as compiled, for the solver's run below, which reads the grid file.
     Lines sizes;
@@ -135,7 +143,7 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
       replaceLines(kid, sizes);
       const Ran three = s.run(kHydrocore, {k.kid, "-p:"}, 3);
       EXPECT_EQ(three.status, 0) << k.kfile;
-      EXPECT_EQ(three.out, hctest::runBanner()) << k.kfile;
+      EXPECT_TRUE(ranToEnd(three.out)) << k.kfile;
     }
   }
 }
@@ -289,7 +297,7 @@ TEST(CaseChecks, StopsWithTheirMessages) {
 // " .KGR", the Cartesian cavity's grid file given to the cavity compiled cylindrical with message
 // 5, status 9 (on 2 processes process 0 reports it at the collective check).
 TEST(GridFile, HeadThroughTheSolver) {
-  const Lines kfile = readlines(fs::path(KV_TESTDATA) / "../examples/cavity/cavity.k");
+  const Lines kfile = exampleCavity();
   // The cavity compiled from its K-file with one line changed (none for an empty line).
   const auto cavity = [&](const Sandbox& s, const std::string& line, const std::string& to) {
     std::string text;
@@ -308,7 +316,7 @@ TEST(GridFile, HeadThroughTheSolver) {
         replaceLines(s.work() / "cavity.kid", {flag});
         const Ran r = s.run(kHydrocore, args, ranks);
         EXPECT_EQ(r.status, 0) << bin << flag << ranks;
-        EXPECT_EQ(r.out, hctest::runBanner()) << bin << flag << ranks;
+        EXPECT_TRUE(ranToEnd(r.out)) << bin << flag << ranks;
       }
     }
     Lines report = {"C1"};
@@ -358,8 +366,8 @@ TEST(CompiledCase, ConditionsAndSourcesSameOnEveryProcess) {
     EXPECT_EQ(readlines(s.work() / (std::string("sources.") + rank)), serial) << "process " << rank;
   const Ran one = s.run(kHydrocore, {"heated.kid"});
   EXPECT_EQ(one.status, 0);
-  EXPECT_EQ(one.out, hctest::runBanner());
+  EXPECT_TRUE(ranToEnd(one.out));
   const Ran three = s.run(kHydrocore, {"heated.kid", "-p:"}, 3);
   EXPECT_EQ(three.status, 0);
-  EXPECT_EQ(three.out, hctest::runBanner());
+  EXPECT_TRUE(ranToEnd(three.out));
 }

@@ -23,14 +23,12 @@ using namespace runtest;
 
 const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
 
-// The example cavity with the sweep limit, the tolerance -1 and more [Control] lines.
+// The example cavity on 12 x 12 CVs with the sweep limit, the tolerance -1 and more [Control]
+// lines.
 std::string cavity(int maxSweep, const std::string& control) {
   std::string k;
-  for (const std::string& l :
-       readlines(fs::path(KV_TESTDATA) / ".." / "examples" / "cavity" / "cavity.k")) {
-    if (l.starts_with("MaxSweep =")) {
-      k += "MaxSweep = " + std::to_string(maxSweep) + "\n";
-    } else if (l.starts_with("Eps =")) {
+  for (const std::string& l : exampleCavity(12, maxSweep)) {
+    if (l.starts_with("Eps =")) {
       k += "Eps = -1\n";
     } else {
       k += l + "\n";
@@ -63,16 +61,23 @@ std::vector<std::int32_t> sequence(int reports, bool end) {
 // The console shows the sweep line at sweep 1 and at the limit (TimeOutSweep 100 keeps the poll
 // cadence at 40 sweeps).
 TEST(ControlRun, CavityReportsToTheMonitor) {
-  const std::string zeros = " Err(*)= 0.00E+00 TotBalance(*)= 0.00E+00";
+  const std::regex sweepLine(R"(ISweep= +(\d+) Err\(U?G?[XYPF]+\)= \d\.\d\dE[-+]\d\d )"
+                             R"(TotBalance\(U?G?[XYPF]+\)=[- ]\d\.\d\dE[-+]\d\d)");
   for (const int ranks : {0, 2}) {
     Sandbox s("ctl_report" + std::to_string(ranks));
     compile(s, cavity(25, "NoDialogSweep = 10\nTimeOutSweep = 100\n"));
     montest::Server server;
     const Ran r = s.run(kHydrocore, hydrocoreArgs(server, ranks), ranks);
     EXPECT_EQ(r.status, 0) << ranks;
-    Lines console = hctest::startBanner();
-    console.insert(console.end(), {"ISweep=     1" + zeros, "ISweep=    25" + zeros, "C63 @TIME@"});
-    EXPECT_EQ(r.out, console) << ranks;
+    const Lines banner = hctest::startBanner();
+    ASSERT_EQ(r.out.size(), banner.size() + 3) << ranks;
+    EXPECT_TRUE(std::equal(banner.begin(), banner.end(), r.out.begin())) << ranks;
+    std::smatch m;
+    for (const auto& [line, sweep] : {std::pair{banner.size(), "1"}, {banner.size() + 1, "25"}}) {
+      ASSERT_TRUE(std::regex_match(r.out[line], m, sweepLine)) << r.out[line];
+      EXPECT_EQ(m[1], sweep) << ranks;
+    }
+    EXPECT_EQ(r.out.back(), "C63 @TIME@") << ranks;
     const std::vector<montest::Message> got = server.messages();
     ASSERT_EQ(server.codes(), sequence(4, true)) << ranks;
     EXPECT_EQ(got[2].ints(), (std::vector<std::int32_t>{0, 25, 3, 4}));
@@ -82,8 +87,10 @@ TEST(ControlRun, CavityReportsToTheMonitor) {
       EXPECT_EQ(ft::trimr(got[4 + i].text()), names[i]) << i;
     EXPECT_EQ(got[11].reals(), (std::vector<float>{0.0f, 0.0f, 0.05f, 0.05f, 0.0f}));
     const float sweeps[] = {1.0f, 10.0f, 20.0f, 25.0f};
-    for (std::size_t k = 0; k < 4; ++k)
-      EXPECT_EQ(got[12 + 4 * k].reals(), (std::vector<float>{sweeps[k], 0.0f})) << k;
+    for (std::size_t k = 0; k < 4; ++k) {
+      ASSERT_EQ(got[12 + 4 * k].reals().size(), 2u) << k;
+      EXPECT_EQ(got[12 + 4 * k].reals()[0], sweeps[k]) << k;
+    }
     EXPECT_EQ(got.back().w[4], 0);
     Lines nums;
     const Lines swp = readlines(s.work() / "cavity.cswp");

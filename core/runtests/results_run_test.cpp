@@ -3,8 +3,8 @@
 // run that starts from a results file (StartMode 2) or from the restart file (StartMode 3)
 // starts from the saved fields, the latter also from the saved time and counters; a start
 // file of another grid stops the run with its message. The variables start from the
-// initial values of the K-file ("Init") and, as no equation is solved yet, keep them, so the
-// restored fields show in the files the restarted run writes.
+// initial values of the K-file ("Init") and, as the cases here solve no equation (Solved F),
+// keep them, so the restored fields show in the files the restarted run writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +53,7 @@ std::string bytes(const fs::path& file) {
 }
 
 // The example cavity with lines replaced (whole lines of the K-file) and lines added after
-// [Main], compiled in the sandbox.
+// [Main], none of its variables solved, compiled in the sandbox.
 void compileCavity(const Sandbox& s, const std::vector<std::pair<std::string, std::string>>& edits,
                    const std::string& mainLines = "") {
   std::string text;
@@ -62,6 +62,8 @@ void compileCavity(const Sandbox& s, const std::vector<std::pair<std::string, st
       if (l == from) l = to;
     text += l + "\n";
     if (l == "[Main]") text += mainLines;
+    if (l == "Used(PF, UGX, UGY)")
+      text += "Solved(\"PF\") = F\nSolved(\"UGX\") = F\nSolved(\"UGY\") = F\n";
   }
   s.file("cavity.k", text);
   ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);

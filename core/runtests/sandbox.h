@@ -96,6 +96,41 @@ class Sandbox {
 inline const std::string kHydrocore = std::string(KV_BIN) + "/hydrocore";
 inline const std::regex kElapsed(R"( C30 = \d{3}\.\d{2}\.\d{2}:\d{3})");
 
+// The example `name`'s K-file (examples/<name>/<name>.k) with `cells` CVs a side (its macro
+// N, where it has one) and at most `sweeps` sweeps: the run tests that need a flow case but not
+// its converged answer keep it small and short.
+inline Lines shortCase(const std::string& name, int cells = 12, int sweeps = 3) {
+  Lines k = readlines(fs::path(KV_TESTDATA) / ".." / "examples" / name / (name + ".k"));
+  for (std::string& l : k) {
+    if (l.rfind("N = ", 0) == 0) l = "N = " + std::to_string(cells);
+    if (l.rfind("MaxSweep = ", 0) == 0) l = "MaxSweep = " + std::to_string(sweeps);
+  }
+  return k;
+}
+inline Lines exampleCavity(int cells = 12, int sweeps = 3) {
+  return shortCase("cavity", cells, sweeps);
+}
+
+// The K-file text of the lines.
+inline std::string joined(const Lines& lines) {
+  std::string t;
+  for (const std::string& l : lines) t += l + "\n";
+  return t;
+}
+
+// The console of a run that ended normally: the start banner, the sweep lines of the loop
+// ("ISweep=" or, in a time-dependent run, "***iTIME="), then the run time.
+inline ::testing::AssertionResult ranToEnd(const Lines& out) {
+  const Lines head = hctest::startBanner();
+  if (out.size() < head.size() + 1 || !std::equal(head.begin(), head.end(), out.begin()))
+    return ::testing::AssertionFailure() << "no start banner";
+  if (out.back() != "C63 @TIME@") return ::testing::AssertionFailure() << "ends " << out.back();
+  for (std::size_t i = head.size(); i + 1 < out.size(); ++i)
+    if (out[i].rfind("ISweep=", 0) != 0 && out[i].rfind("***iTIME=", 0) != 0)
+      return ::testing::AssertionFailure() << "line " << i << ": " << out[i];
+  return ::testing::AssertionSuccess();
+}
+
 // Every line of the output is the text (each process may write it once).
 inline void expectOnly(const Lines& out, const std::string& text, int ranks) {
   EXPECT_GE(out.size(), 1u);

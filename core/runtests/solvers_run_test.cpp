@@ -14,7 +14,7 @@ using namespace runtest;
 const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
 
 TEST(LinearSolvers, CavityWithKivaPassesTheChecks) {
-  const Lines kfile = readlines(fs::path(KV_TESTDATA) / "../examples/cavity/cavity.k");
+  const Lines kfile = exampleCavity();
   for (const int ranks : {0, 4}) {
     Sandbox s("solvers_kiva_" + std::to_string(ranks));
     std::string text;
@@ -25,7 +25,7 @@ TEST(LinearSolvers, CavityWithKivaPassesTheChecks) {
     const Lines args = ranks > 0 ? Lines{"cavity.kid", "-p:"} : Lines{"cavity.kid"};
     const Ran r = s.run(kHydrocore, args, ranks);
     EXPECT_EQ(r.status, 0) << ranks;
-    EXPECT_EQ(r.out, hctest::runBanner()) << ranks;
+    EXPECT_TRUE(ranToEnd(r.out)) << ranks;
   }
 }
 

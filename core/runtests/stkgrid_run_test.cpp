@@ -197,12 +197,12 @@ TEST(StkReadGrid, ExamplesRunWithTheirGrid) {
   for (const char* name : {"cavity", "heatcav", "annulus"}) {
     Sandbox s(std::string("example_") + name);
     const std::string k = std::string(name) + ".k";
-    fs::copy_file(fs::path(KV_TESTDATA) / ".." / "examples" / name / k, s.work() / k);
+    s.file(k, joined(shortCase(name)));
     ASSERT_EQ(s.run(kCasebuild, {k, "-nologo", "-nogenf90"}).status, 2) << name;
     const std::string kid = std::string(name) + ".kid";
     const Ran r = s.run(kHydrocore, {kid});
     EXPECT_EQ(r.status, 0) << name;
-    EXPECT_EQ(r.out, hctest::runBanner()) << name;
+    EXPECT_TRUE(ranToEnd(r.out)) << name;
   }
   Sandbox s("example_other_grid");
   compileCavityWithOtherGrid(s);
@@ -219,10 +219,7 @@ TEST(StkPReadGrid, ExamplesStartOnSeveralRanks) {
   for (const char* name : {"cavity", "annulus"}) {
     Sandbox s(std::string("example_np_") + name);
     const std::string k = std::string(name) + ".k";
-    std::string text;
-    for (const std::string& l :
-         hctest::readlines(fs::path(KV_TESTDATA) / ".." / "examples" / name / k))
-      text += l + "\n";
+    const std::string text = joined(shortCase(name));
     for (int ranks : {1, 2, 4}) {
       // the annulus names its split along the axis: one sub-domain per process
       std::string kfile = text;

@@ -62,7 +62,8 @@ TEST(CaseSummary, CavitySeriallyAndOnFourProcesses) {
 // minutes and two time intervals: the time table and the TemporalSheme item appear, the limit
 // is listed in minutes.
 TEST(CaseSummary, UnsteadyHeatedCavity) {
-  const std::string k = kfile("heatcav", {{"IsSteady = T", "IsSteady = F\nTimeSolution = 30"},
+  const std::string k = kfile("heatcav", {{"N = 40", "N = 6"},
+                                          {"IsSteady = T", "IsSteady = F\nTimeSolution = 30"},
                                           {"MaxSweep = 500", "MaxSweep = 20\nTemporalSheme = 2"},
                                           {"[Internal Sources]",
                                            "[Time Grid]\nTZone(0, 2, 0.01, 0.5, 0)\n"

@@ -9,7 +9,7 @@ macroint(N)
 L = 0.1
 Ulid = 0.001
 Nu = 1.0E-6
-N = 40
+N = 12
 [Main]
 VariantTitle = "Lid-driven cavity"
 PrefixResFiles = heated
@@ -31,7 +31,7 @@ Init("UGX") = 0
 Init("UGY") = 0
 MaxIter("PF") = 50
 [Solver]
-MaxSweep = 500
+MaxSweep = 3
 Eps = 1.0E-6
 XpfZERO = 0.5 * L
 YpfZERO = 0.5 * L

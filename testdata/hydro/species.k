@@ -10,7 +10,7 @@ macroint(N)
 L = 0.1
 Ulid = 0.001
 Nu = 1.0E-6
-N = 40
+N = 12
 [Main]
 VariantTitle = "Lid-driven cavity"
 PrefixResFiles = species
@@ -32,7 +32,7 @@ Init("UGX") = 0
 Init("UGY") = 0
 MaxIter("PF") = 50
 [Solver]
-MaxSweep = 500
+MaxSweep = 3
 Eps = 1.0E-6
 XpfZERO = 0.5 * L
 YpfZERO = 0.5 * L
@@ -54,6 +54,9 @@ PROP("Water.CP") = 4180
 PROP("Water.Cond") = 0.6
 PROP("Water.CP.C1") = 1000
 PROP("Water.CP.C3") = 2000
+! the species' diffusivities
+PROP("Water.DDif.C1") = 1.0E-9
+PROP("Water.DDif.C3") = 2.0E-9
 H0G.C1 = 100
 H0G.C3 = 300
 [Patches]
