@@ -327,12 +327,6 @@ double dhOf(const HcContext& c, i32 bc, i32 col = 1) {
   return c.cas.DH_BC(bc)[static_cast<std::size_t>(col - 1)];
 }
 
-// The convective quantities of the temperature condition at the current CV: c x m+, H x m and
-// the DH term per unit area.
-struct HeatFlow {
-  double cm = 0, Hm = 0, Q = 0;
-};
-
 // The enthalpy of the flow entering at the boundary temperature Val. With a VOF variable it is
 // that of the two-phase mixture, (Val − T0)(Y c1 + (1 − Y) c0) with Y the mass fraction of the
 // VOF phase for the volume fraction of the VOF condition (the CV's own for BC_SAME, clipped to
@@ -354,9 +348,10 @@ double enthalpyAtValue(HcContext& c, double Val) {
   return (Val - c.cas.T0) * (Y * md.CPFLU + (1 - Y) * md.CPGAS);
 }
 
-HeatFlow singleFluidHeat(HcContext& c, const FaceValues& v) {
+// The convective quantities of the temperature condition at the current CV per unit area.
+StkHeatFlow singleFluidHeat(HcContext& c, const FaceValues& v) {
   const StkBCState& b = c.stkBC;
-  HeatFlow h;
+  StkHeatFlow h;
   if (b.MassBC == 0) return h;
   const AcStkModelArrays& m = c.marr.s;
   const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
@@ -374,15 +369,6 @@ HeatFlow singleFluidHeat(HcContext& c, const FaceValues& v) {
   h.cm = ce * v.mp;
   h.Hm = H * v.m;
   h.Q = dhOf(c, b.iCurBC) * v.mp;
-  return h;
-}
-
-HeatFlow speciesHeat(HcContext& c) {
-  const StkBCState& b = c.stkBC;
-  HeatFlow h;
-  h.cm = aux(c, 4)(b.ixC, b.iyC, b.izC);
-  h.Hm = aux(c, 5)(b.ixC, b.iyC, b.izC);
-  h.Q = aux(c, 6)(b.ixC, b.iyC, b.izC);
   return h;
 }
 
@@ -420,7 +406,7 @@ void tempFace(HcContext& c, double A, float Dist, i32 dix, i32 diy, i32 diz, boo
     stkVOFTempBCMassOnly(c, A, dix, diy, diz);
     return;
   }
-  const HeatFlow h = heat(v);
+  const StkHeatFlow h = heat(v);
   const double Q = h.Q * A;
   double outerCoef = v.Coef;
   if (v.kind == BC_FIXFLUX) {
@@ -528,7 +514,8 @@ void stkBCTempCB(HcContext& c, std::int32_t, double A, float Dist, std::int32_t 
 
 void stkBCTempSpeciesCB(HcContext& c, std::int32_t, double A, float Dist, std::int32_t dix,
                         std::int32_t diy, std::int32_t diz) {
-  tempFace(c, A, Dist, dix, diy, diz, false, [&](const FaceValues&) { return speciesHeat(c); });
+  tempFace(c, A, Dist, dix, diy, diz, false,
+           [&](const FaceValues&) { return stkSpeciesHeatAt(c); });
 }
 
 void stkBCVOFCB(HcContext& c, std::int32_t, double A, float, std::int32_t dix, std::int32_t diy,
@@ -606,15 +593,36 @@ void stkBCSpeciesSums(HcContext& c, std::int32_t) {
   StkTable4R4& t = c.stkWork.dir[static_cast<std::size_t>(a)].CoFlux;
   if (!t.allocated || s > t.n) return;
   const double q = atFace(t.view().column(s), b, a == 0 ? d : 0, a == 1 ? d : 0, a == 2 ? d : 0);
+  stkAddSpeciesHeat(c, s, q, dhOf(c, b.iCurBC, s));
+}
+
+void stkZeroSpeciesSums(HcContext& c, std::int32_t arg) {
+  const StkBCState& b = c.stkBC;
+  for (i32 k = 4; k <= 6; ++k) {
+    const StkArray3<float> slot = aux(c, k);
+    stkVisitPatchCVs(c, arg, [&](std::int32_t) { slot(b.ixC, b.iyC, b.izC) = 0; });
+  }
+}
+
+void stkAddSpeciesHeat(HcContext& c, std::int32_t s, double q, double DHs) {
+  const StkBCState& b = c.stkBC;
   const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
   const double cs = c.marr.s.CoCP.view().column(s)(ix, iy, iz);
   const double hs = double{c.marr.s.CoHH.view().column(s)(ix, iy, iz)} +
                     c.cas.H0G[static_cast<std::size_t>(s - 1)];
-  const double DHs = dhOf(c, b.iCurBC, s);
   const double qp = q > 0 ? q : 0.0;
   aux(c, 4)(ix, iy, iz) += static_cast<float>(cs * qp);
   aux(c, 5)(ix, iy, iz) += static_cast<float>(hs * q);
   aux(c, 6)(ix, iy, iz) += static_cast<float>(DHs * qp);
+}
+
+StkHeatFlow stkSpeciesHeatAt(HcContext& c) {
+  const StkBCState& b = c.stkBC;
+  StkHeatFlow h;
+  h.cm = aux(c, 4)(b.ixC, b.iyC, b.izC);
+  h.Hm = aux(c, 5)(b.ixC, b.iyC, b.izC);
+  h.Q = aux(c, 6)(b.ixC, b.iyC, b.izC);
+  return h;
 }
 
 bool stkBCSpeciesTracking(const HcContext& c) {
@@ -622,19 +630,22 @@ bool stkBCSpeciesTracking(const HcContext& c) {
 }
 
 void stkBCEvalVariants(HcContext& c, std::int32_t bc) {
+  stkEvalEntryVariants(c, c.cas.VBound(bc), bc);
+}
+
+void stkEvalEntryVariants(HcContext& c, const TSourceEntry& e, std::int32_t arg) {
   StkBCState& b = c.stkBC;
-  const TSourceEntry& e = c.cas.VBound(bc);
   acGetVariantConst(e.Value, b.ConstValue, b.IsConstValue);
   acGetVariantConst(e.Coef, b.ConstCoef, b.IsConstCoef);
   if (!b.IsConstValue) {
     const StkArray3<float> slot = aux(c, 3);
     stkVisitPatchCVs(
-        c, bc, [&](std::int32_t) { slot(b.ixC, b.iyC, b.izC) = acGetVariantValue(c, e.Value); });
+        c, arg, [&](std::int32_t) { slot(b.ixC, b.iyC, b.izC) = acGetVariantValue(c, e.Value); });
   }
   if (!b.IsConstCoef) {
     const StkArray3<float> slot = aux(c, 2);
     stkVisitPatchCVs(
-        c, bc, [&](std::int32_t) { slot(b.ixC, b.iyC, b.izC) = acGetVariantValue(c, e.Coef); });
+        c, arg, [&](std::int32_t) { slot(b.ixC, b.iyC, b.izC) = acGetVariantValue(c, e.Coef); });
   }
 }
 
@@ -654,10 +665,7 @@ void stkApplyOneBC(HcContext& c) {
             std::int32_t diz) { cb(c, arg, A, Dist, dix, diy, diz); });
   };
   if (tracking) {
-    for (i32 k = 4; k <= 6; ++k) {
-      const StkArray3<float> slot = aux(c, k);
-      stkVisitPatchCVs(c, b.iCurBC, [&](std::int32_t) { slot(b.ixC, b.iyC, b.izC) = 0; });
-    }
+    stkZeroSpeciesSums(c, b.iCurBC);
     for (i32 s = 1; s <= c.model.ConcCount; ++s) {
       const i32 sphi = c.model.ConcPhi[static_cast<std::size_t>(s - 1)];
       if (acFindBound(c.cas, b.iCurPatch, sphi) == 0) continue;

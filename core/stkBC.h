@@ -374,6 +374,8 @@ void stkApplyOneBC(HcContext& c);
 // Value and Coef of condition bc into the constants, or per CV of the current patch into stAUX
 // slots 3 and 2.
 void stkBCEvalVariants(HcContext& c, std::int32_t bc);
+// The same for any condition or source record e; arg is handed to the CV loop.
+void stkEvalEntryVariants(HcContext& c, const TSourceEntry& e, std::int32_t arg);
 // The boundary value after a term: mass flow m, coefficient Coef (1e20 fixed value, 0 fixed
 // flux), conductance D, Value.
 void stkBCSetOuterFromBC(HcContext& c, double m, double Coef, double D, double Value, bool IsFlux,
@@ -398,6 +400,19 @@ void stkBCPressCorrCB(HcContext& c, std::int32_t arg, double A, float Dist, std:
 // inflowing mass-flux density of the PF record arg (slot 1).
 void stkBCSpeciesSums(HcContext& c, std::int32_t arg);
 void stkBCMassFlowCB(HcContext& c, std::int32_t arg);
+
+// The heat the flow of a temperature condition or source carries at a CV: c x m+, H x m and
+// the DH term.
+struct StkHeatFlow {
+  double cm = 0, Hm = 0, Q = 0;
+};
+// The species sums of the temperature condition or source (stAUX slots 4 to 6): c x q+, h x q
+// and DH x q+ over the species, q the species mass flux. Cleared over the CVs of the current
+// patch (stkVisitPatchCVs with arg); species s (its column) added at the current CV; read at
+// the current CV.
+void stkZeroSpeciesSums(HcContext& c, std::int32_t arg);
+void stkAddSpeciesHeat(HcContext& c, std::int32_t s, double q, double DHs);
+StkHeatFlow stkSpeciesHeatAt(HcContext& c);
 // The outlet-pressure formula per unit area at the current CV and CurSide: coefficient K and
 // mass-flux density I for the boundary pressure Pb.
 void stkBCPressCoef(HcContext& c, double Pb, double& I, double& K);

@@ -129,8 +129,8 @@ std::string name16(const HcContext& c) {
 
 // The heat a mass source carries into the current CV per unit measure: c x m+, H x m and the
 // DH term.
-struct SrcHeat {
-  double cm = 0, Hm = 0, Q = 0, cp = 0;
+struct SrcHeat : StkHeatFlow {
+  double cp = 0;
 };
 
 SrcHeat fluidHeat(HcContext& c, const SrcValues& v) {
@@ -149,12 +149,7 @@ SrcHeat fluidHeat(HcContext& c, const SrcValues& v) {
 }
 
 SrcHeat speciesHeat(HcContext& c) {
-  const StkBCState& b = c.stkBC;
-  SrcHeat h;
-  h.cm = aux(c, 4)(b.ixC, b.iyC, b.izC);
-  h.Hm = aux(c, 5)(b.ixC, b.iyC, b.izC);
-  h.Q = aux(c, 6)(b.ixC, b.iyC, b.izC);
-  return h;
+  return {stkSpeciesHeatAt(c), 0.0};
 }
 
 template <class Heat>
@@ -209,10 +204,7 @@ bool isInterfaceZone(const HcContext& c, i32 zone) {
 void speciesSums(HcContext& c, i32 tgSrc) {
   StkBCState& b = c.stkBC;
   const i32 tgPhi = b.iCurPhi;
-  for (i32 k = 4; k <= 6; ++k) {
-    const StkArray3<float> slot = aux(c, k);
-    stkVisitPatchCVs(c, tgSrc, [&](i32) { slot(b.ixC, b.iyC, b.izC) = 0; });
-  }
+  stkZeroSpeciesSums(c, tgSrc);
   for (i32 s = 1; s <= c.model.ConcCount; ++s) {
     const i32 sphi = c.model.ConcPhi[static_cast<std::size_t>(s - 1)];
     const i32 src = acFindSource(c.cas, b.iCurPatch, sphi);
@@ -229,20 +221,7 @@ void speciesSums(HcContext& c, i32 tgSrc) {
 }  // namespace
 
 void stkSourceEvalVariants(HcContext& c, std::int32_t src) {
-  StkBCState& b = c.stkBC;
-  const TSourceEntry& e = c.cas.VSource(src);
-  acGetVariantConst(e.Value, b.ConstValue, b.IsConstValue);
-  acGetVariantConst(e.Coef, b.ConstCoef, b.IsConstCoef);
-  if (!b.IsConstValue) {
-    const StkArray3<float> slot = aux(c, 3);
-    stkVisitPatchCVs(c, src,
-                     [&](i32) { slot(b.ixC, b.iyC, b.izC) = acGetVariantValue(c, e.Value); });
-  }
-  if (!b.IsConstCoef) {
-    const StkArray3<float> slot = aux(c, 2);
-    stkVisitPatchCVs(c, src,
-                     [&](i32) { slot(b.ixC, b.iyC, b.izC) = acGetVariantValue(c, e.Coef); });
-  }
+  stkEvalEntryVariants(c, c.cas.VSource(src), src);
 }
 
 void stkSrcGeneralCB(HcContext& c, std::int32_t, double M) {
@@ -418,13 +397,7 @@ void stkSrcSpeciesSums(HcContext& c, std::int32_t arg) {
       q = (Val - phis) * (Coef + mp) + m * phis;
       break;
   }
-  const double cs = c.marr.s.CoCP.view().column(s)(ix, iy, iz);
-  const double hs = double{c.marr.s.CoHH.view().column(s)(ix, iy, iz)} +
-                    c.cas.H0G[static_cast<std::size_t>(s - 1)];
-  const double qp = q > 0 ? q : 0.0;
-  aux(c, 4)(ix, iy, iz) += static_cast<float>(cs * qp);
-  aux(c, 5)(ix, iy, iz) += static_cast<float>(hs * q);
-  aux(c, 6)(ix, iy, iz) += static_cast<float>(dhSrc(c, arg, s) * qp);
+  stkAddSpeciesHeat(c, s, q, dhSrc(c, arg, s));
 }
 
 void stkSrcCheckInterfaceSpecies(HcContext& c) {
