@@ -184,11 +184,18 @@ void domain(HcContext& c, F&& f) {
     }
 }
 
-// The upper ends of a patch box clipped to the own CVs.
-inline void clippedHi(const StkBCState& b, const TPatch& p, i32 hi[3]) {
-  hi[0] = std::min(p.ixL, b.LoopLast[0]);
-  hi[1] = std::min(p.iyL, b.LoopLast[1]);
-  hi[2] = std::min(p.izL, b.LoopLast[2]);
+// The CVs of the patch box in the phase, X innermost: f() at each, the loop indices in the
+// loop state. Lower ends of the box as stored, upper ends clipped to the own CVs; the loop
+// continues from the indices f leaves.
+template <class F>
+void patchBox(HcContext& c, const TPatch& p, F&& f) {
+  StkBCState& b = c.stkBC;
+  const i32 hi[3] = {std::min(p.ixL, b.LoopLast[0]), std::min(p.iyL, b.LoopLast[1]),
+                     std::min(p.izL, b.LoopLast[2])};
+  for (b.izC = p.izF; b.izC <= hi[2]; ++b.izC)
+    for (b.iyC = p.iyF; b.iyC <= hi[1]; ++b.iyC)
+      for (b.ixC = p.ixF; b.ixC <= hi[0]; ++b.ixC)
+        if (inPhase(c)) f();
 }
 
 }  // namespace stkbc
@@ -199,26 +206,20 @@ inline void clippedHi(const StkBCState& b, const TPatch& p, i32 hi[3]) {
 template <class F>
 void stkForEachPatchCV(HcContext& c, std::int32_t arg, F&& cb) {
   StkBCState& b = c.stkBC;
-  const TPatch& p = c.cas.Patches(b.iCurPatch);
-  stkbc::i32 hi[3];
-  stkbc::clippedHi(b, p, hi);
-  for (b.izC = p.izF; b.izC <= hi[2]; ++b.izC)
-    for (b.iyC = p.iyF; b.iyC <= hi[1]; ++b.iyC)
-      for (b.ixC = p.ixF; b.ixC <= hi[0]; ++b.ixC) {
-        if (!stkbc::inPhase(c)) continue;
-        const std::int32_t word = stkCurSideWord(c);
-        if (word == 0) continue;
-        const float wd = b.UseWallDist ? stkbc::wallDist(c) : 0.0f;
-        const double w = stkPhaseWeight(c);
-        b.CurSide = stkSideOfWord(word);
-        for (int k = 0; k < 6; ++k) {
-          if ((word & stkbc::kSideBit[k]) == 0) continue;
-          stkbc::follow(c);
-          const double A = stkbc::faceArea(c, k) * w;
-          const float d = b.UseWallDist ? wd : stkbc::faceDist(c, k);
-          cb(arg, A, d, stkbc::kDir[k][0], stkbc::kDir[k][1], stkbc::kDir[k][2]);
-        }
-      }
+  stkbc::patchBox(c, c.cas.Patches(b.iCurPatch), [&] {
+    const std::int32_t word = stkCurSideWord(c);
+    if (word == 0) return;
+    const float wd = b.UseWallDist ? stkbc::wallDist(c) : 0.0f;
+    const double w = stkPhaseWeight(c);
+    b.CurSide = stkSideOfWord(word);
+    for (int k = 0; k < 6; ++k) {
+      if ((word & stkbc::kSideBit[k]) == 0) continue;
+      stkbc::follow(c);
+      const double A = stkbc::faceArea(c, k) * w;
+      const float d = b.UseWallDist ? wd : stkbc::faceDist(c, k);
+      cb(arg, A, d, stkbc::kDir[k][0], stkbc::kDir[k][1], stkbc::kDir[k][2]);
+    }
+  });
 }
 
 // Each CV of the current patch in the phase (the whole sub-domain when iCurPatch is 0):
@@ -232,21 +233,16 @@ void stkVisitPatchCVs(HcContext& c, std::int32_t arg, F&& cb) {
     return;
   }
   const TPatch& p = c.cas.Patches(b.iCurPatch);
-  stkbc::i32 hi[3];
-  stkbc::clippedHi(b, p, hi);
   if (!p.IsMapCV) b.CurSide = stkSideOfWord(p.SideFlags);
-  for (b.izC = p.izF; b.izC <= hi[2]; ++b.izC)
-    for (b.iyC = p.iyF; b.iyC <= hi[1]; ++b.iyC)
-      for (b.ixC = p.ixF; b.ixC <= hi[0]; ++b.ixC) {
-        if (!stkbc::inPhase(c)) continue;
-        if (p.IsMapCV) {
-          const std::int32_t word = stkCurSideWord(c);
-          if (word == 0) continue;
-          b.CurSide = stkSideOfWord(word);
-        }
-        stkbc::follow(c);
-        cb(arg);
-      }
+  stkbc::patchBox(c, p, [&] {
+    if (p.IsMapCV) {
+      const std::int32_t word = stkCurSideWord(c);
+      if (word == 0) return;
+      b.CurSide = stkSideOfWord(word);
+    }
+    stkbc::follow(c);
+    cb(arg);
+  });
 }
 
 // Each CV of the current patch with its measure: cb(arg, M). Whole sub-domain and volume
@@ -273,26 +269,20 @@ void stkForEachPatchCVValue(HcContext& c, std::int32_t arg, F&& cb) {
     }
     return;
   }
-  stkbc::i32 hi[3];
-  stkbc::clippedHi(b, p, hi);
-  for (b.izC = p.izF; b.izC <= hi[2]; ++b.izC)
-    for (b.iyC = p.iyF; b.iyC <= hi[1]; ++b.iyC)
-      for (b.ixC = p.ixF; b.ixC <= hi[0]; ++b.ixC) {
-        if (!stkbc::inPhase(c)) continue;
-        const std::int32_t word = stkCurSideWord(c);
-        stkbc::follow(c);
-        if (p.Type == 1) {
-          if ((word & 0x80) == 0) continue;
-          cb(arg, stkPhaseWeight(c) * volume());
-          continue;
-        }
-        if ((word & 0xFFFF) == 0) continue;
-        b.CurSide = stkSideOfWord(word);
-        double sum = 0;
-        for (int k = 0; k < 6; ++k)
-          if (word & stkbc::kSideBit[k]) sum += stkbc::faceArea(c, k);
-        cb(arg, stkPhaseWeight(c) * sum);
-      }
+  stkbc::patchBox(c, p, [&] {
+    const std::int32_t word = stkCurSideWord(c);
+    stkbc::follow(c);
+    if (p.Type == 1) {
+      if ((word & 0x80) != 0) cb(arg, stkPhaseWeight(c) * volume());
+      return;
+    }
+    if ((word & 0xFFFF) == 0) return;
+    b.CurSide = stkSideOfWord(word);
+    double sum = 0;
+    for (int k = 0; k < 6; ++k)
+      if (word & stkbc::kSideBit[k]) sum += stkbc::faceArea(c, k);
+    cb(arg, stkPhaseWeight(c) * sum);
+  });
 }
 
 // Each boundary face of the current patch, the box exactly as stored (upper halo CVs too), no
