@@ -140,6 +140,28 @@ const float* fillAux1(HcContext& c, F&& deriv) {
   return aux.view().column(1).data;
 }
 
+// Velocity component iphi, along axis a (X or Y), at the CV centres: the mean of its two faces,
+// or its one value along an axis of one CV; 0 without the component. With a derivative field
+// (stAUX slot 1, filled when the component is there), that field where the component has two
+// faces, else 0.
+struct CentreVel {
+  const double* u = nullptr;
+  const float* d = nullptr;
+  bool cell = false;
+  Idx step = 1;
+
+  CentreVel(HcContext& c, int a, i32 iphi)
+      : u(iphi != 0 ? column(c, iphi) : nullptr),
+        cell(c.stk.N(a) == 1),
+        step(a == 0 ? 1 : c.stk.HeldSY) {}
+  template <class F>
+  void derivative(HcContext& c, F&& deriv) {
+    if (u != nullptr) d = fillAux1(c, deriv);
+  }
+  double at(Idx p) const { return u == nullptr ? 0.0 : cell ? u[p] : (u[p] + u[p + step]) / 2; }
+  double slope(Idx p) const { return d == nullptr || cell ? 0.0 : double{d[p]}; }
+};
+
 // The gravity component along axis d at the current CV: on a cylindrical grid the radial and
 // angular components turn with the angle θ of the CV.
 double gravity(const StkGridState& s, const AcIntSources& src, int d, i32 iy) {
@@ -302,23 +324,16 @@ void stkMomSourcesUGX(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const MomKit k = momKit(c, 0);
   if (!s.cartesian()) {
-    const bool hasV = x.IUGY != 0;
-    const bool vCell = s.N(1) == 1;
     const StkArray4<double> F8 = c.fields.F8.view();
-    const float* dvdy = hasV ? fillAux1(c, [&] { return stkCurDUyDy(s, F8, x, c.cur); }) : nullptr;
-    const double* v = hasV ? column(c, x.IUGY) : nullptr;
+    CentreVel v(c, 1, x.IUGY);
+    v.derivative(c, [&] { return stkCurDUyDy(s, F8, x, c.cur); });
     const CVFields f(c);
-    const Idx sy = s.HeldSY;
     forLoopRange(c, 0, [&](Idx p) {
       if (!f.flow(p)) return;
       const double r = s.g.x(c.cur.ix);
       const double mu = f.gam[p];
       const double V = f.open(p);
-      double vc = 0.0, w = 0.0;
-      if (hasV) {
-        vc = vCell ? v[p] : (v[p] + v[p + sy]) / 2;
-        if (!vCell) w = dvdy[p];
-      }
+      const double vc = v.at(p), w = v.slope(p);
       const double sp = mu / (r * r) * V;
       const double su = (f.rho[p] * vc * vc / r - 2 * mu / (r * r) * w) * V;
       k.add(p, c.cur.ix, false, sp, su);
@@ -333,25 +348,18 @@ void stkMomSourcesUGY(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const MomKit k = momKit(c, 1);
   if (!s.cartesian()) {
-    const bool hasU = x.IUGX != 0;
-    const bool uCell = s.N(0) == 1, vCell = s.N(1) == 1;
     const StkArray4<double> F8 = c.fields.F8.view();
-    const float* dudy = hasU ? fillAux1(c, [&] { return stkCurDUxDy(s, F8, x, c.cur); }) : nullptr;
-    const double* u = hasU ? column(c, x.IUGX) : nullptr;
-    const double* v = column(c, c.solve.iCurPHI);
+    CentreVel u(c, 0, x.IUGX);
+    u.derivative(c, [&] { return stkCurDUxDy(s, F8, x, c.cur); });
+    const CentreVel v(c, 1, c.solve.iCurPHI);
     const CVFields f(c);
-    const Idx sy = s.HeldSY;
     forLoopRange(c, 1, [&](Idx p) {
       if (!f.flow(p)) return;
       const double r = s.g.x(c.cur.ix);
       const double mu = f.gam[p];
       const double V = f.open(p);
-      double uc = 0.0, d = 0.0;
-      if (hasU) {
-        uc = uCell ? u[p] : (u[p] + u[p + 1]) / 2;
-        if (!uCell) d = dudy[p];
-      }
-      const double vc = vCell ? v[p] : (v[p] + v[p + sy]) / 2;
+      const double uc = u.at(p), d = u.slope(p);
+      const double vc = v.at(p);
       const double G = f.rho[p] * uc / r;
       const double gp = G > 0 ? G : 0.0;  // a NaN counts as 0
       const double gn = G < 0 ? -G : 0.0;
