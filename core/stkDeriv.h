@@ -170,16 +170,13 @@ inline double gradBoundary(const StkGridState& s, const AcCurrent& c, Val F) {
   return (e - w) / h;
 }
 
+// Of F^q; q = 1 reads the values as they are (F^1 = F exactly).
 template <int D>
 inline double gradB(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
-                    std::int32_t iphi) {
+                    std::int32_t iphi, float q = 1.0f) {
   const StkArray3<double> a = column(F8, iphi);
-  return gradBoundary<D>(s, c, [&](std::int32_t k) { return value(a, pos<D>(c, k)); });
-}
-template <int D>
-inline double gradB(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
-                    std::int32_t iphi, float q) {
-  const StkArray3<double> a = column(F8, iphi);
+  if (q == 1.0f)
+    return gradBoundary<D>(s, c, [&](std::int32_t k) { return value(a, pos<D>(c, k)); });
   const double p = q;
   return gradBoundary<D>(s, c, [&](std::int32_t k) { return std::pow(value(a, pos<D>(c, k)), p); });
 }
@@ -325,27 +322,15 @@ inline float stkCurGradZArrayR8(const StkGridState& s, const StkArray4<double>& 
 // ---- family B: gradient of variable iphi with boundary values, optionally of F^q -------------
 
 inline double stkCurGradX(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
-                          std::int32_t iphi) {
-  return stkderiv::gradB<0>(s, F8, c, iphi);
-}
-inline double stkCurGradX(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
-                          std::int32_t iphi, float q) {
+                          std::int32_t iphi, float q = 1.0f) {
   return stkderiv::gradB<0>(s, F8, c, iphi, q);
 }
 inline double stkCurGradY(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
-                          std::int32_t iphi) {
-  return stkderiv::gradB<1>(s, F8, c, iphi);
-}
-inline double stkCurGradY(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
-                          std::int32_t iphi, float q) {
+                          std::int32_t iphi, float q = 1.0f) {
   return stkderiv::gradB<1>(s, F8, c, iphi, q);
 }
 inline double stkCurGradZ(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
-                          std::int32_t iphi) {
-  return stkderiv::gradB<2>(s, F8, c, iphi);
-}
-inline double stkCurGradZ(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
-                          std::int32_t iphi, float q) {
+                          std::int32_t iphi, float q = 1.0f) {
   return stkderiv::gradB<2>(s, F8, c, iphi, q);
 }
 
