@@ -16,6 +16,7 @@
 #include "core/acSolvers.h"
 #include "core/acVariant.h"
 #include "core/minigrid/mgStruct.h"
+#include "core/minigrid/tests/stkheld.h"
 #include "core/stkAsm.h"
 #include "core/stkGrid.h"
 #include "core/tests/hctest.h"
@@ -51,41 +52,20 @@ struct AsmBox {
     for (cf::Array3<double>* a : {&m.Grad_X, &m.Grad_Y, &m.Grad_Z})
       *a = cf::Array3<double>(c.les.IDF, c.les.IDL, 0.0);
     table(m.stAUX, 11);
-    const i32 nv = static_cast<i32>(vars.size());
-    for (hc::StkTable4<double>* t : {&c.fields.F8, &c.fields.F8OLD, &c.fields.F8OLD_2}) {
-      t->lo = c.les.IDF;
-      t->hi = c.les.IDL;
-      t->n = nv;
-      t->v.assign(static_cast<std::size_t>(held() * nv), 0.0);
-      t->allocated = true;
-    }
+    for (hc::StkTable4<double>* t : {&c.fields.F8, &c.fields.F8OLD, &c.fields.F8OLD_2})
+      stkheld::table(c, *t, static_cast<i32>(vars.size()));
     c.views.F8 = c.fields.F8.view();
     c.solver.Set.LESSolver = "KIVA";
   }
 
-  std::int64_t held() const {
-    std::int64_t n = 1;
-    for (int d = 0; d < 3; ++d) n *= std::int64_t{c.les.IDL[d]} - c.les.IDF[d] + 1;
-    return n;
-  }
-  void table(hc::StkTable4R4& t, i32 cols) {
-    t.lo = c.les.IDF;
-    t.hi = c.les.IDL;
-    t.n = cols;
-    t.v.assign(static_cast<std::size_t>(held() * cols), 0.0f);
-    t.allocated = true;
-  }
+  std::int64_t held() const { return stkheld::count(c); }
+  void table(hc::StkTable4R4& t, i32 cols) { stkheld::table(c, t, cols); }
 
   hc::TPhiInfo& var(i32 i) { return c.cas.PhiINFO(i); }
 
   // A constant property of flow material 1 (flow) or structure material 1.
   void property(const std::string& name, float v, bool flow = true) {
-    hc::AcCase& s = c.cas;
-    s.MatPropName.e.push_back(name);
-    s.MatPropValue.e.emplace_back();
-    hc::acInitVariant(s.MatPropValue.e.back(), v);
-    s.MatIndex.e.push_back(flow ? 1 : -1);
-    s.PropIndex.e.push_back(static_cast<std::int16_t>(s.MatPropName.e.size()));
+    stkheld::property(c.cas, name, v, flow);
   }
 
   // Variable iphi current, as the solve sequence leaves it before the assembly.

@@ -14,6 +14,7 @@
 #include "core/acContext.h"
 #include "core/acVariant.h"
 #include "core/minigrid/mgStruct.h"
+#include "core/minigrid/tests/stkheld.h"
 #include "core/stkBC.h"
 #include "core/stkGrid.h"
 #include "core/tests/hctest.h"
@@ -66,13 +67,8 @@ struct BCBox {
     for (cf::Array3<float>* a : {&m.RhoG, &m.CpG, &m.Porous})
       *a = cf::Array3<float>(c.les.IDF, c.les.IDL, 1.0f);
     table(m.stAUX, 11);
-    hc::StkTable4<double>& F8 = c.fields.F8;
-    F8.lo = c.les.IDF;
-    F8.hi = c.les.IDL;
-    F8.n = static_cast<i32>(vars.size());
-    F8.v.assign(static_cast<std::size_t>(held() * F8.n), 0.0);
-    F8.allocated = true;
-    c.views.F8 = F8.view();
+    stkheld::table(c, c.fields.F8, static_cast<i32>(vars.size()));
+    c.views.F8 = c.fields.F8.view();
     for (std::size_t d = 0; d < 3; ++d) {
       hc::StkDirArrays& a = c.stkWork.dir[d];
       if (a.MFlow.span().empty()) a.MFlow = cf::Array3<float>(c.les.IDF, c.les.IDL, 0.0f);
@@ -80,18 +76,8 @@ struct BCBox {
     }
   }
 
-  std::int64_t held() const {
-    std::int64_t n = 1;
-    for (int d = 0; d < 3; ++d) n *= std::int64_t{c.les.IDL[d]} - c.les.IDF[d] + 1;
-    return n;
-  }
-  void table(hc::StkTable4R4& t, i32 cols) {
-    t.lo = c.les.IDF;
-    t.hi = c.les.IDL;
-    t.n = cols;
-    t.v.assign(static_cast<std::size_t>(held() * cols), 0.0f);
-    t.allocated = true;
-  }
+  std::int64_t held() const { return stkheld::count(c); }
+  void table(hc::StkTable4R4& t, i32 cols) { stkheld::table(c, t, cols); }
 
   // The patches, each box clipped to the property CVs of this process (all six 0 and inactive
   // when it misses them, its map cut to the clipped box), and the flag words rebuilt.

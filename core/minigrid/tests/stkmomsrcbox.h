@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/acVariant.h"
+#include "core/minigrid/tests/stkheld.h"
 #include "core/minigrid/tests/stkiterbox.h"
 #include "core/stkAsm.h"
 #include "core/stkGrid.h"
@@ -101,14 +102,7 @@ struct MomBox : stkitertest::Block {
     std::fill(a.span().begin(), a.span().end(), v);
   }
   // A constant property of flow material 1.
-  void property(const std::string& name, float v) {
-    hc::AcCase& s = c.cas;
-    s.MatPropName.e.push_back(name);
-    s.MatPropValue.e.emplace_back();
-    hc::acInitVariant(s.MatPropValue.e.back(), v);
-    s.MatIndex.e.push_back(1);
-    s.PropIndex.e.push_back(static_cast<std::int16_t>(s.MatPropName.e.size()));
-  }
+  void property(const std::string& name, float v) { stkheld::property(c.cas, name, v); }
 
   std::array<i32, 3> lo{}, hi{};
 };
