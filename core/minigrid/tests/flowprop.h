@@ -19,6 +19,7 @@
 #include "core/acVariant.h"
 #include "core/minigrid/mgStruct.h"
 #include "core/minigrid/mgUnstruct.h"
+#include "core/minigrid/tests/proprows.h"
 #include "core/tests/hctest.h"
 
 namespace flowprop {
@@ -28,18 +29,9 @@ using i32 = std::int32_t;
 // The value every property array holds before a routine runs.
 inline constexpr float kUntouched = -9.0f;
 
-// A property row: material +m (flow) or -m (structure), the name, the value.
-struct Prop {
-  std::int16_t mat;
-  std::string name;
-  hc::TVariant value;
-};
+using proprows::constant;
+using proprows::Prop;
 
-inline hc::TVariant constant(float v) {
-  hc::TVariant t;
-  hc::acInitVariant(t, v);
-  return t;
-}
 // A two-point table over argument arg (a PHI number: its value, plus T0 for TG).
 inline hc::TVariant table(i32 arg, float x1, float y1, float x2, float y2) {
   hc::TVariant t;
@@ -116,33 +108,7 @@ struct Case {
   // The property rows (replacing any given before); flow materials "Air", "Gas", structure
   // material "Steel".
   void props(const std::vector<Prop>& rows) {
-    hc::AcCase& s = c.cas;
-    const auto alloc = [](auto& t, std::size_t n) {
-      t.e.assign(n, {});
-      t.allocated = true;
-    };
-    alloc(s.FlowMat, 2);
-    alloc(s.StructMat, 1);
-    alloc(s.HgId, 2);
-    s.FlowMat(1) = "Air";
-    s.FlowMat(2) = "Gas";
-    s.StructMat(1) = "Steel";
-    alloc(s.MatPropName, 0);
-    alloc(s.MatPropValue, rows.size());
-    alloc(s.MatIndex, rows.size());
-    alloc(s.PropIndex, rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      i32 j = hc::acFindPropName(s, ft::OsRule::Linux, rows[r].name);
-      if (j == 0) {
-        s.MatPropName.e.push_back(rows[r].name);
-        j = s.MatPropName.size();
-      }
-      s.MatIndex.e[r] = rows[r].mat;
-      s.PropIndex.e[r] = static_cast<std::int16_t>(j);
-      s.MatPropValue.e[r] = rows[r].value;
-    }
-    s.Main.NoProperty = static_cast<i32>(rows.size());
-    s.Main.NoPropName = s.MatPropName.size();
+    proprows::materials(c.cas, ft::OsRule::Linux, {"Air", "Gas"}, {"Steel"}, rows);
   }
   // The same property for both flow materials: value a on material 1, b on material 2.
   static std::vector<Prop> both(const std::string& name, float a, float b) {

@@ -27,6 +27,7 @@
 #include "core/acVariant.h"
 #include "core/minigrid/mgStruct.h"
 #include "core/minigrid/mgUnstruct.h"
+#include "core/minigrid/tests/proprows.h"
 #include "core/stkAccess.h"
 #include "core/tests/hctest.h"
 
@@ -53,17 +54,8 @@ struct Cell {
   bool covered = true;
 };
 
-// A property row: material +m (flow) or -m (structure), name, and the value.
-struct Prop {
-  std::int16_t mat;
-  std::string name;
-  hc::TVariant value;
-};
-inline hc::TVariant constant(float v) {
-  hc::TVariant t;
-  hc::acInitVariant(t, v);
-  return t;
-}
+using proprows::constant;
+using proprows::Prop;
 inline hc::TVariant bound(hc::VariantFn fn) {
   hc::TVariant t;
   t.kind = cf::VariantKind::Exter;
@@ -149,33 +141,7 @@ struct Case {
 
   // Flow materials F1, F2 and structure material S1 with the rows given, in order.
   void materials(const std::vector<Prop>& rows) {
-    hc::AcCase& s = c.cas;
-    const auto alloc = [](auto& t, std::size_t n) {
-      t.e.assign(n, {});
-      t.allocated = true;
-    };
-    alloc(s.FlowMat, 2);
-    alloc(s.HgId, 2);
-    alloc(s.StructMat, 1);
-    s.FlowMat(1) = "F1";
-    s.FlowMat(2) = "F2";
-    s.StructMat(1) = "S1";
-    alloc(s.MatPropName, 0);
-    alloc(s.MatPropValue, rows.size());
-    alloc(s.MatIndex, rows.size());
-    alloc(s.PropIndex, rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      i32 j = hc::acFindPropName(s, c.tools.os, rows[r].name);
-      if (j == 0) {
-        s.MatPropName.e.push_back(rows[r].name);
-        j = s.MatPropName.size();
-      }
-      s.MatIndex.e[r] = rows[r].mat;
-      s.PropIndex.e[r] = static_cast<std::int16_t>(j);
-      s.MatPropValue.e[r] = rows[r].value;
-    }
-    s.Main.NoProperty = static_cast<i32>(rows.size());
-    s.Main.NoPropName = s.MatPropName.size();
+    proprows::materials(c.cas, c.tools.os, {"F1", "F2"}, {"S1"}, rows);
   }
 
   double& field(const Cell& k, i32 iphi) {
