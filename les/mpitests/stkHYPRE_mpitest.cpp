@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fmpich/testing/mpitest.h"
+#include "les/mpitests/hyprerun.h"
 #include "les/stkHYPRE.h"
 #include "les/tests/hypreDriver.h"
 #include "les/tests/stkPoisson.h"
@@ -33,15 +34,6 @@ using lestest::A3;
 using lestest::i32;
 using lestest::Problem;
 using lestest::System;
-
-// hypre starts after MPI and ends before it, as in a parallel run.
-class HypreRun : public testing::Environment {
- public:
-  void SetUp() override { HYPRE_Init(); }
-  void TearDown() override { HYPRE_Finalize(); }
-};
-[[maybe_unused]] const testing::Environment* const kHypreRun =
-    testing::AddGlobalTestEnvironment(new HypreRun);
 
 int P() {
   return mpitest::run().NoProc;

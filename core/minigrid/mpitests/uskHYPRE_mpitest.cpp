@@ -19,6 +19,7 @@
 #include "core/minigrid/tests/uskpoisson.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/atStop.h"
+#include "les/mpitests/hyprerun.h"
 #include "les/tests/hypreDriver.h"
 #include "les/uskHYPRE.h"
 
@@ -29,15 +30,6 @@ using hypretest::Lines;
 using hypretest::Parts;
 using uskpoisson::i32;
 using uskpoisson::System;
-
-// hypre starts after MPI and ends before it, as in a parallel run.
-class HypreRun : public testing::Environment {
- public:
-  void SetUp() override { HYPRE_Init(); }
-  void TearDown() override { HYPRE_Finalize(); }
-};
-[[maybe_unused]] const testing::Environment* const kHypreRun =
-    testing::AddGlobalTestEnvironment(new HypreRun);
 
 const hc::NtRun& run() {
   return mpitest::run();
