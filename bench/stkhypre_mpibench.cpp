@@ -38,8 +38,6 @@
 namespace {
 
 using hyprebench::hash01;
-using hyprebench::median;
-using hyprebench::timed;
 using i32 = std::int32_t;
 using A3 = std::array<i32, 3>;
 
@@ -181,10 +179,7 @@ double matvecDifference(Direct& direct, const hc::StkHYPRE& s, const hc::StkLES&
   HYPRE_StructMatrixMatvec(1.0, o.A, o.X, 0.0, o.B);
   HYPRE_StructVectorGetBoxValues(o.B, lo, hi, y2.data());
   Direct::destroy(o);
-  double d = 0;
-  for (std::size_t k = 0; k < y1.size(); ++k) d = std::max(d, std::abs(y1[k] - y2[k]));
-  MPI_Allreduce(MPI_IN_PLACE, &d, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
-  return d;
+  return hyprebench::maxDifference(y1, y2);
 }
 
 }  // namespace
@@ -220,61 +215,37 @@ int main() {
   hc::AcHYPRE h;
   hyprebench::bindDriver(h, run.MyID, texts, reals);
 
-  hc::TPhiInfo pf;
-  pf.Name = "PF";
-  pf.LESSolver = "HYPRE";
-  pf.MaxIter = kMaxIter;
-  hc::HypreCurrent cur;
-  cur.iCurPHI = 1;
-  cur.les.CurPHI = &pf;
-  cur.les.acGetPHIMaxIter = [] { return kMaxIter; };
+  hyprebench::PressVar v(kMaxIter);
   hc::AcPhiIndex idx;
   idx.IPF = 1;
   hc::StkHYPRE s;
-  const std::vector<hc::TPhiInfo> table{pf};
+  const std::vector<hc::TPhiInfo> table{v.pf};
   hc::stkHYPREInit(h, s, L, split, table, idx);
 
   Direct direct(L);
-  hc::acHYPRESetStructValues(h, s, cur, L);
+  hc::acHYPRESetStructValues(h, s, v.cur, L);
   const double mv = matvecDifference(direct, s, L);
 
-  std::vector<double> ours, fills, plain;
-  i32 ourIter = 0;
-  for (int k = 0; k < kRepeats; ++k) {
-    ours.push_back(timed([&] {
-      std::fill(L.FCOR.span().begin(), L.FCOR.span().end(), 0.0);
-      hc::stkHYPRESolve(h, s, L, cur);
-    }));
-    ourIter = pf.LESIter;
-    fills.push_back(timed([&] { hc::acHYPRESetStructValues(h, s, cur, L); }));
-    plain.push_back(timed([&] { direct.solve(); }));
-  }
+  const hyprebench::Rounds rounds = hyprebench::alternate(
+      kRepeats,
+      [&] {
+        std::fill(L.FCOR.span().begin(), L.FCOR.span().end(), 0.0);
+        hc::stkHYPRESolve(h, s, L, v.cur);
+      },
+      [&] { hc::acHYPRESetStructValues(h, s, v.cur, L); }, [&] { direct.solve(); });
+  const i32 ourIter = v.pf.LESIter;
   // The two corrections agree.
-  double diff = 0;
-  std::size_t k = 0;
+  std::vector<double> ours;
   for (i32 iz = L.SolveF[2]; iz <= L.SolveL[2]; ++iz)
     for (i32 iy = L.SolveF[1]; iy <= L.SolveL[1]; ++iy)
-      for (i32 ix = L.SolveF[0]; ix <= L.SolveL[0]; ++ix)
-        diff = std::max(diff, std::abs(L.FCOR(ix, iy, iz) - direct.x[k++]));
-  MPI_Allreduce(MPI_IN_PLACE, &diff, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+      for (i32 ix = L.SolveF[0]; ix <= L.SolveL[0]; ++ix) ours.push_back(L.FCOR(ix, iy, iz));
+  const double diff = hyprebench::maxDifference(ours, direct.x);
 
-  const double tOurs = median(ours), tFill = median(fills), tPlain = median(plain);
-  const bool sameIter = ourIter == direct.iterations;
-  if (run.MyID == 0) {
+  if (run.MyID == 0)
     std::printf("%d ranks, process grid %d x %d x %d, %d^3 calculated CVs, PFMG, tol 1e-7\n",
                 run.NoProc, split.NoSD[0], split.NoSD[1], split.NoSD[2], kNc);
-    std::printf("  matvec difference of the two matrices: %.3g\n", mv);
-    std::printf("  iterations: ours %d, direct %d (%s)\n", ourIter, direct.iterations,
-                sameIter ? "equal" : "NOT EQUAL");
-    std::printf("  largest difference of the corrections: %.3g\n", diff);
-    std::printf("  stkHYPRESolve (fill to read-back) %9.1f ms (median of %d)\n", tOurs * 1e3,
-                kRepeats);
-    std::printf("    of which the fill               %9.1f ms (%.1f%%)\n", tFill * 1e3,
-                100 * tFill / tOurs);
-    std::printf("  direct (create to destroy)        %9.1f ms\n", tPlain * 1e3);
-    std::printf("  ratio %.2f (goal: at most 1.20)\n", tOurs / tPlain);
-  }
+  hyprebench::report(run.MyID, "stkHYPRESolve", rounds, mv, ourIter, direct.iterations, diff);
   hc::stkHYPREFree(s);
   hc::acParall(run, split);
-  return sameIter && mv == 0.0 ? 0 : 1;
+  return ourIter == direct.iterations && mv == 0.0 ? 0 : 1;
 }

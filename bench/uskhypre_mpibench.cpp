@@ -42,8 +42,6 @@
 namespace {
 
 using hyprebench::hash01;
-using hyprebench::median;
-using hyprebench::timed;
 using i32 = std::int32_t;
 
 constexpr i32 kCoarse = 80;
@@ -242,10 +240,7 @@ double matvecDifference(Direct& direct, hc::UskHYPRE& u) {
   product(u.X, u.parA, u.parX, u.parB, u.B, y1);
   product(o.X, o.parA, o.parX, o.parB, o.B, y2);
   Direct::destroy(o);
-  double d = 0;
-  for (std::size_t k = 0; k < y1.size(); ++k) d = std::max(d, std::abs(y1[k] - y2[k]));
-  MPI_Allreduce(MPI_IN_PLACE, &d, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
-  return d;
+  return hyprebench::maxDifference(y1, y2);
 }
 
 }  // namespace
@@ -270,59 +265,35 @@ int main() {
   hc::AcHYPRE h;
   hyprebench::bindDriver(h, run.MyID, texts, reals);
 
-  hc::TPhiInfo pf;
-  pf.Name = "PF";
-  pf.LESSolver = "HYPRE";
-  pf.MaxIter = kMaxIter;
-  hc::HypreCurrent cur;
-  cur.iCurPHI = 1;
-  cur.les.CurPHI = &pf;
-  cur.les.acGetPHIMaxIter = [] { return kMaxIter; };
+  hyprebench::PressVar v(kMaxIter);
   hc::UskHYPRE u;
   hc::acHYPRERows(h, u, g, 1);
   hc::acHYPRECreateIJ(h, u);
 
   Direct direct(g, S);
-  hc::acHYPRESetIJValues(h, u, g, L, cur);
+  hc::acHYPRESetIJValues(h, u, g, L, v.cur);
   const double mv = matvecDifference(direct, u);
 
-  std::vector<double> ours, fills, plain;
-  i32 ourIter = 0;
-  for (int k = 0; k < kRepeats; ++k) {
-    ours.push_back(timed([&] {
-      std::fill(S.x.begin(), S.x.end(), 0.0);
-      hc::acHYPRESolveIJ(h, u, g, L, cur);
-    }));
-    ourIter = pf.LESIter;
-    fills.push_back(timed([&] { hc::acHYPRESetIJValues(h, u, g, L, cur); }));
-    plain.push_back(timed([&] { direct.solve(); }));
-  }
+  const hyprebench::Rounds rounds = hyprebench::alternate(
+      kRepeats,
+      [&] {
+        std::fill(S.x.begin(), S.x.end(), 0.0);
+        hc::acHYPRESolveIJ(h, u, g, L, v.cur);
+      },
+      [&] { hc::acHYPRESetIJValues(h, u, g, L, v.cur); }, [&] { direct.solve(); });
+  const i32 ourIter = v.pf.LESIter;
   // The two corrections agree.
-  double diff = 0;
-  for (i32 c = g.IsCVF; c <= g.IsCVL; ++c)
-    diff = std::max(
-        diff, std::abs(S.x[System::at(g, c)] - direct.x[static_cast<std::size_t>(c - g.IsCVF)]));
-  MPI_Allreduce(MPI_IN_PLACE, &diff, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+  std::vector<double> ours;
+  for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) ours.push_back(S.x[System::at(g, c)]);
+  const double diff = hyprebench::maxDifference(ours, direct.x);
 
-  const double tOurs = median(ours), tFill = median(fills), tPlain = median(plain);
-  const bool sameIter = ourIter == direct.iterations;
-  if (run.MyID == 0) {
+  if (run.MyID == 0)
     std::printf("%d ranks, %d cells (%d^3 coarse, octant refined), BoomerAMG, tol 1e-7\n",
                 run.NoProc, g.NoCells, kCoarse);
-    std::printf("  matvec difference of the two matrices: %.3g\n", mv);
-    std::printf("  iterations: ours %d, direct %d (%s)\n", ourIter, direct.iterations,
-                sameIter ? "equal" : "NOT EQUAL");
-    std::printf("  largest difference of the corrections: %.3g\n", diff);
-    std::printf("  acHYPRESolveIJ (fill to read-back) %9.1f ms (median of %d)\n", tOurs * 1e3,
-                kRepeats);
-    std::printf("    of which the fill                %9.1f ms (%.1f%%)\n", tFill * 1e3,
-                100 * tFill / tOurs);
-    std::printf("  direct (create to destroy)         %9.1f ms\n", tPlain * 1e3);
-    std::printf("  ratio %.2f (goal: at most 1.20)\n", tOurs / tPlain);
-  }
+  hyprebench::report(run.MyID, "acHYPRESolveIJ", rounds, mv, ourIter, direct.iterations, diff);
   hc::acHYPREFreeIJ(u);
   hc::acHYPRERows(h, u, g, 2);
   hc::StkSplit split;
   hc::acParall(run, split);
-  return sameIter && mv == 0.0 ? 0 : 1;
+  return ourIter == direct.iterations && mv == 0.0 ? 0 : 1;
 }
