@@ -148,6 +148,42 @@ double initialNorms(int n, const double* r, SpktFPar& fpar) {
   return rho;
 }
 
+// The slots of a method: how many vectors of n it uses, those of the initial residual, and the
+// correction and scratch slots of the finish step.
+struct KrylovSlots {
+  int count;
+  InitialResidual r0;
+  int cor, tmp;
+};
+
+// One call of CG or BCGSTAB: a fresh call (ipar(1) = 0) starts the solve; any other runs the
+// steps from where the last call requested an operation until the next request. The initial
+// residual and the finish are the same for both; the method's own steps are own(), which
+// returns true when it requested an operation or knows no step (no solve under way).
+template <class State, class Own>
+void krylovSteps(State& st, int n, std::span<const double> rhs, std::span<double> sol,
+                 SpktIPar& ipar, SpktFPar& fpar, std::span<double> work, const KrylovSlots& k,
+                 Own&& own) {
+  if (ipar(kIpReq) == 0) {
+    startSolve(st, n, sol, ipar, fpar, work, k.count * static_cast<std::int64_t>(n), k.r0);
+    return;
+  }
+  for (;;) {
+    switch (st.resume) {
+      case kResidual:
+        if (residualStep(st, n, rhs, ipar, work, k.r0)) return;
+        break;
+      case kFinish:
+      case kFinishedRight:
+        finishSteps(st, n, sol, ipar, fpar, work, k.cor, k.tmp);
+        return;
+      default:
+        if (own()) return;
+        break;
+    }
+  }
+}
+
 void cgStep(SpktCGState& st, int n, std::span<const double> rhs, std::span<double> sol,
             SpktIPar& ipar, SpktFPar& fpar, std::span<double> work) {
   // Slots: 1 r, 2 p, 3 q = op(p), 4 scratch, 5 the correction.
@@ -156,49 +192,38 @@ void cgStep(SpktCGState& st, int n, std::span<const double> rhs, std::span<doubl
   double* const q = spktSlot(work, n, 3);
   double* const cor = spktSlot(work, n, 5);
   const InitialResidual r0{2, 3, 1};
-  if (ipar(kIpReq) == 0) {
-    startSolve(st, n, sol, ipar, fpar, work, 5 * static_cast<std::int64_t>(n), r0);
-    return;
-  }
-  for (;;) {
+  krylovSteps(st, n, rhs, sol, ipar, fpar, work, {5, r0, 5, 4}, [&] {
     switch (st.resume) {
-      case kResidual:
-        if (residualStep(st, n, rhs, ipar, work, r0)) return;
-        break;
       case kNorms:  // r = p = the residual
         spktCopy(n, spktSlot(work, n, r0.at(st.flags)), r0.at(st.flags) == 1 ? p : r);
         st.rho = initialNorms(n, r, fpar);
         st.resume = kApply;
-        break;
+        return false;
       case kApply: {
-        if (spktApplyOp(st.op, st.flags, n, ipar, 2, 3, 4)) return;
+        if (spktApplyOp(st.op, st.flags, n, ipar, 2, 3, 4)) return true;
         ++ipar(kIpCount);
         const double d = spktDot(n, p, q);
         if (spktBreakdown(d, ipar)) {
           st.resume = kFinish;
-          break;
+          return false;
         }
         const double alpha = st.rho / d;
         spktAxpy(n, alpha, p, cor);
         spktAxpy(n, -alpha, q, r);
         if (spktStopTest(n, r, ipar, fpar)) {
           st.resume = kFinish;
-          break;
+          return false;
         }
         const double beta = fpar(kFpNorm) * fpar(kFpNorm) / st.rho;
         st.rho = fpar(kFpNorm) * fpar(kFpNorm);
         fpar(kFpRho) = st.rho;
         for (int i = 0; i < n; ++i) p[i] = r[i] + beta * p[i];
-        break;
+        return false;
       }
-      case kFinish:
-      case kFinishedRight:
-        finishSteps(st, n, sol, ipar, fpar, work, 5, 4);
-        return;
       default:  // idle: no solve under way
-        return;
+        return true;
     }
-  }
+  });
 }
 
 void bcgstabStep(SpktBCGSTABState& st, int n, std::span<const double> rhs, std::span<double> sol,
@@ -214,15 +239,8 @@ void bcgstabStep(SpktBCGSTABState& st, int n, std::span<const double> rhs, std::
   double* const step = spktSlot(work, n, 7);
   double* const cor = spktSlot(work, n, 8);
   const InitialResidual r0{1, 2, 2};
-  if (ipar(kIpReq) == 0) {
-    startSolve(st, n, sol, ipar, fpar, work, 8 * static_cast<std::int64_t>(n), r0);
-    return;
-  }
-  for (;;) {
+  krylovSteps(st, n, rhs, sol, ipar, fpar, work, {8, r0, 8, 7}, [&] {
     switch (st.resume) {
-      case kResidual:
-        if (residualStep(st, n, rhs, ipar, work, r0)) return;
-        break;
       case kNorms: {  // the shadow residual = r = p = the residual
         const double* const res = spktSlot(work, n, r0.at(st.flags));
         if (res != rt) spktCopy(n, res, rt);
@@ -231,24 +249,24 @@ void bcgstabStep(SpktBCGSTABState& st, int n, std::span<const double> rhs, std::
         st.rho = initialNorms(n, rt, fpar);
         fpar(kFpTested) = fpar(kFpNorm);
         st.resume = fpar(kFpNorm) <= fpar(kFpTarget) ? kFinish : kApply;
-        break;
+        return false;
       }
       case kApply: {  // v = op(p)
-        if (spktApplyOp(st.op, st.flags, n, ipar, 6, 5, 7)) return;
+        if (spktApplyOp(st.op, st.flags, n, ipar, 6, 5, 7)) return true;
         ++ipar(kIpCount);
         const double d = spktDot(n, rt, v);
         if (spktBreakdown(d, ipar)) {
           st.resume = kFinish;
-          break;
+          return false;
         }
         st.alpha = st.rho / d;
         fpar(kFpAlpha) = st.alpha;
         for (int i = 0; i < n; ++i) s[i] = r[i] - st.alpha * v[i];
         st.resume = kApplyT;
-        break;
+        return false;
       }
       case kApplyT: {  // t = op(s)
-        if (spktApplyOp(st.op, st.flags, n, ipar, 3, 4, 7)) return;
+        if (spktApplyOp(st.op, st.flags, n, ipar, 3, 4, 7)) return true;
         ++ipar(kIpCount);
         const double d = spktDot(n, t, t);
         bool broken = spktBreakdown(d, ipar);
@@ -261,7 +279,7 @@ void bcgstabStep(SpktBCGSTABState& st, int n, std::span<const double> rhs, std::
           // which leaves the residual s. When s vanished this is the solution itself.
           spktAxpy(n, st.alpha, p, cor);
           st.resume = kFinish;
-          break;
+          return false;
         }
         fpar(kFpOmega) = st.omega;
         for (int i = 0; i < n; ++i) step[i] = st.alpha * p[i] + st.omega * s[i];
@@ -269,7 +287,7 @@ void bcgstabStep(SpktBCGSTABState& st, int n, std::span<const double> rhs, std::
         for (int i = 0; i < n; ++i) r[i] = s[i] - st.omega * t[i];
         if (spktStopTest(n, r, ipar, fpar)) {
           st.resume = kFinish;
-          break;
+          return false;
         }
         const double rhoOld = st.rho;
         st.rho = spktDot(n, r, rt);
@@ -277,16 +295,12 @@ void bcgstabStep(SpktBCGSTABState& st, int n, std::span<const double> rhs, std::
         const double beta = (st.rho * st.alpha) / (st.omega * rhoOld);
         for (int i = 0; i < n; ++i) p[i] = r[i] + beta * (p[i] - st.omega * v[i]);
         st.resume = spktBreakdown(st.rho, ipar) ? kFinish : kApply;
-        break;
+        return false;
       }
-      case kFinish:
-      case kFinishedRight:
-        finishSteps(st, n, sol, ipar, fpar, work, 8, 7);
-        return;
-      default:
-        return;
+      default:  // idle: no solve under way
+        return true;
     }
-  }
+  });
 }
 
 }  // namespace
