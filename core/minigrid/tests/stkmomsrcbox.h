@@ -69,12 +69,7 @@ struct MomBox : stkitertest::Block {
     for (cf::Array3<float>* a : {&m.RhoG, &m.NuG, &m.Porous, &m.NuTur})
       *a = cf::Array3<float>(lo, hi, 1.0f);
     std::fill(c.stkWork.GamG.span().begin(), c.stkWork.GamG.span().end(), 0.0f);
-    hc::StkTable4R4& aux = m.stAUX;
-    aux.lo = lo;
-    aux.hi = hi;
-    aux.n = 11;
-    aux.v.assign(g.mapcv.span().size() * 11, 0.0f);
-    aux.allocated = true;
+    stkheld::table(c, m.stAUX, 11);
   }
 
   // Variable iphi current, the flow phase, an empty equation.
