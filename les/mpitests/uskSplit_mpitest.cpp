@@ -1,0 +1,208 @@
+// KIVA_ILU and the SPKT solvers on the unstructured minigrid (refined octant, X periodic, fixed
+// cells) cut over the ranks of the run, each set up and reached through its solver entry, and
+// the same system solved serially on every rank beside it. With the diagonal factor
+// ("SPKT.LFIL" 0, which no cut changes) KIVA_ILU makes the same passes on every cut as the
+// serial solve and ends at its correction, on all cells and on the flow cells of a grid with
+// structure columns, and where a rank holds no flow row. Every SPKT method solves each rank's
+// own block alone, and a rank without rows keeps a zero correction.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/acSolvers.h"
+#include "core/minigrid/tests/uskpoisson.h"
+#include "fmpich/testing/mpitest.h"
+#include "les/tests/gaussSolve.h"
+#include "les/tests/hypreDriver.h"
+#include "parall/mpReduce.h"
+
+namespace {
+
+using uskpoisson::i32;
+using uskpoisson::System;
+
+// The system of sp (serially when run is null, else this rank's part) in the lists of the
+// phase, with variable PF solved by the solver named: the solvers set up with "SPKT.LFIL" lfil
+// (absent when negative), the unstructured driver calls in place, the stop test of PF at Eps
+// relative to the summed free right-hand side.
+struct Case {
+  System S;
+  hc::TPhiInfo& pf;
+
+  Case(const hc::NtRun* run, const hc::MgUnstructSpec& sp, int phase, const char* solver, i32 lfil,
+       float Eps = 1e-12f)
+      : S(run, sp), pf(var(S.c, solver, Eps)) {
+    hc::HcContext& c = S.c;
+    hc::uskSetPhaseCellList(c.ugrid, phase);
+    hc::uskSetPhaseFaceList(c.ugrid, phase);
+    c.solver.CorrEpsStopLES = 1;
+    c.solver.Set.SpeedRES = 1e-15f;
+    double ref = S.refRes();
+    if (c.run.IsParallel) hc::mpSUM_8(ref);
+    c.res.CurRefTotRes = ref;
+    c.solver.LESNames = {solver};
+    if (lfil >= 0) hypretest::add(c.cas.SpeDat.i, "SPKT.LFIL", lfil);
+    // The SPKT solvers stop at the absolute tolerance SPKT.TOL too: out of the way here.
+    hypretest::add(c.cas.SpeDat.r, "SPKT.TOL", 1e-14f);
+    c.lsolv.calls.uskAddLESARRAYS = [](hc::HcContext&, int) {};
+    c.lsolv.calls.uskZeroCorrection = [this](hc::HcContext&) { std::ranges::fill(S.x, 0.0); };
+    c.lsolv.calls.uskBlockCorr = [](hc::HcContext&, int) {};
+    c.lsolv.calls.uskReal8ExchangeFCOR = [this](hc::HcContext& cc) {
+      hc::uskReal8Exchange(cc.ugrid.grid, S.x);
+    };
+    hc::acSetupSolvers(c, 1);
+  }
+  ~Case() { hc::acSetupSolvers(S.c, 2); }
+  Case(const Case&) = delete;
+  Case& operator=(const Case&) = delete;
+
+  void solve() {
+    std::ranges::fill(S.x, 3.0);
+    hc::acRunLES(S.c);
+  }
+
+  // The correction of this rank's own cells (all of them, in or out of the list), by global
+  // cell; 0 for the cells this rank does not own.
+  std::vector<double> byGlobal(i32 cells) const {
+    std::vector<double> v(static_cast<std::size_t>(cells), 0.0);
+    const hc::UskGrid& g = S.c.ugrid.grid;
+    for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell)
+      v[static_cast<std::size_t>(S.global[S.idx(cell)] - 1)] = S.x[S.idx(cell)];
+    return v;
+  }
+
+  static hc::TPhiInfo& var(hc::HcContext& c, const char* solver, float Eps) {
+    c.cas.PhiINFO.e.resize(1);
+    hc::TPhiInfo& p = c.cas.PhiINFO(1);
+    p = hypretest::variable("PF", solver, Eps, 1.0f, 400);
+    p.LConv = true;
+    c.solve.iCurPHI = 1;
+    c.solve.CurPHI = &p;
+    return p;
+  }
+};
+
+// Largest difference of the own cells of the split case from the serial one, relative to the
+// serial correction's largest magnitude (NaN sticks).
+double relDiff(const Case& split, const Case& serial) {
+  const i32 cells = serial.S.c.ugrid.grid.NoCells;
+  const std::vector<double> a = split.byGlobal(cells), b = serial.byGlobal(cells);
+  double big = 0;
+  for (double v : b) big = std::max(big, std::abs(v));
+  double diff = 0;
+  const hc::UskGrid& g = split.S.c.ugrid.grid;
+  for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) {
+    const std::size_t k = static_cast<std::size_t>(split.S.global[split.S.idx(cell)] - 1);
+    const double d = std::abs(a[k] - b[k]);
+    if (!(d <= diff)) diff = d;
+  }
+  return diff / big;
+}
+
+const hc::NtRun* split() {
+  return &mpitest::run();
+}
+
+// A grid of 2 x 2 x 2 coarse cells whose top layer is structure: its flow cells are the first
+// four of the numbering, so on 2 and 4 ranks the last rank holds no flow row.
+hc::MgUnstructSpec flowFirst() {
+  hc::MgUnstructSpec sp = uskpoisson::spec();
+  sp.coarse = {2, 2, 2};
+  sp.refine = false;
+  sp.solid = true;
+  return sp;
+}
+
+bool lastRankEmpty() {
+  return mpitest::run().NoProc > 1 && mpitest::run().MyID == mpitest::run().NoProc - 1;
+}
+
+TEST(AcKIVA_ILUUskSplit, DiagonalFactorMakesTheSerialPassesOnEveryCut) {
+  hc::MgUnstructSpec withSolid = uskpoisson::spec();
+  withSolid.solidX = 1;
+  const struct {
+    const char* what;
+    hc::MgUnstructSpec sp;
+    int phase;
+  } cases[] = {{"all cells", uskpoisson::spec(), hc::kUskPhaseSpace},
+               {"flow cells", withSolid, hc::kUskPhaseFlow},
+               {"flow cells, a rank without rows", flowFirst(), hc::kUskPhaseFlow}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Case serial(nullptr, k.sp, k.phase, "KIVA_ILU", 0);
+    serial.solve();
+    Case cut(split(), k.sp, k.phase, "KIVA_ILU", 0);
+    cut.solve();
+    EXPECT_GT(serial.pf.LESIter, 1);
+    EXPECT_LT(serial.pf.LESIter, 400);
+    EXPECT_EQ(cut.pf.LESIter, serial.pf.LESIter);
+    EXPECT_NEAR(cut.pf.BegRes, serial.pf.BegRes, 1e-12 * serial.pf.BegRes);
+    EXPECT_LT(relDiff(cut, serial), 1e-9);
+  }
+  // On all cells both equal the dense solution of the whole system.
+  Case cut(split(), uskpoisson::spec(), hc::kUskPhaseSpace, "KIVA_ILU", 0);
+  cut.solve();
+  EXPECT_LT(uskpoisson::relError(cut.S, uskpoisson::denseSolve()), 1e-8);
+}
+
+// The dense solution of the rows the store of this rank holds (its own block, without the
+// couplings to other ranks' cells), by row.
+std::vector<double> storeSolve(const hc::AcCSR& s) {
+  const std::size_t n = static_cast<std::size_t>(s.mNRow);
+  std::vector<double> A(n * n, 0.0), b(n, 0.0);
+  for (i32 i = 1; i <= s.mNRow; ++i) {
+    const std::size_t r = static_cast<std::size_t>(i - 1);
+    for (i32 k = s.mIA(i); k < s.mIA(i + 1); ++k)
+      A[r * n + static_cast<std::size_t>(s.mJA(k) - 1)] += s.mA(k);
+    b[r] = s.mRP(i);
+  }
+  return lestest::gaussSolve(std::move(A), std::move(b));
+}
+
+// Every SPKT method on every cut, on all cells and on the flow cells of a grid where the last
+// rank has no flow row (it skips the solve, joins the check and the barrier, keeps a zero
+// correction): each rank's rows equal the dense solution of its own block, on one rank the
+// dense solution of the whole system.
+TEST(AcSPARSKITUskSplit, EveryMethodSolvesTheOwnBlock) {
+  const bool serialRun = mpitest::run().NoProc == 1;
+  const std::vector<double> whole = uskpoisson::denseSolve();
+  for (const char* name : {"SPKT.GMRES", "SPKT.BCGSTAB", "SPKT.FGMRES", "SPKT.FOM"})
+    for (const bool flow : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (flow ? " flow cells" : " all cells"));
+      Case cut(split(), flow ? flowFirst() : uskpoisson::spec(),
+               flow ? hc::kUskPhaseFlow : hc::kUskPhaseSpace, name, -1);
+      cut.solve();
+      const hc::AcCSR& s = cut.S.c.lsolv.csr;
+      if (flow && lastRankEmpty()) {
+        EXPECT_EQ(s.mNRow, 0);
+      }
+      if (s.mNRow == 0) {
+        EXPECT_TRUE(flow && !serialRun);
+        const hc::UskGrid& g = cut.S.c.ugrid.grid;
+        for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) EXPECT_EQ(cut.S.x[cut.S.idx(c)], 0.0);
+        continue;
+      }
+      // A block of two flow rows (4 ranks) exhausts its Krylov space: a break-down with the
+      // exact solution.
+      if (!flow) {
+        EXPECT_EQ(cut.S.c.lsolv.spkt.mIPAR(hc::kIpReq), hc::kSpktConverged);
+      }
+      const std::vector<double> block = storeSolve(s);
+      const std::vector<i32>& cell = cut.S.c.lsolv.uskcsr.posCell;
+      double big = 0, diff = 0;
+      for (std::size_t i = 0; i < block.size(); ++i) {
+        big = std::max(big, std::abs(block[i]));
+        const double d = std::abs(cut.S.x[static_cast<std::size_t>(cell[i] - 1)] - block[i]);
+        if (!(d <= diff)) diff = d;
+      }
+      EXPECT_LT(diff / big, 1e-8);
+      if (serialRun && !flow) {
+        EXPECT_LT(uskpoisson::relError(cut.S, whole), 1e-8);
+      }
+    }
+}
+
+}  // namespace
