@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "ftools/atString.h"
 #include "parall/mpReduce.h"
@@ -53,6 +54,45 @@ void acKIVA_ILUPrecond(const AcCSR& s, std::span<const double> in, std::span<dou
   csrLUSolve(s.mNRow, in, out, s.mALU.span(), s.mJLU.span(), s.mJU.span());
 }
 
+namespace {
+
+// The residual of the trial point, r = b - A x over the n rows with the couplings to halo
+// values (as acCSRResidual), and the two sums s1 = sum of (rs - r)·qd and s2 = sum of q·qd over
+// the rows in order. Without couplings a row's residual is final when it is formed, so the sums
+// run in the same pass.
+void trialResidual(const AcCSR& s, double* r, const double* rs, const double* q, const double* qd,
+                   double sv[2]) {
+  const std::size_t n = static_cast<std::size_t>(s.mNRow);
+  const double* a = s.mA.v.data();
+  const i32* ja = s.mJA.v.data();
+  const i32* ia = s.mIA.v.data();
+  const double* b = s.mRP.v.data();
+  const double* x = s.mSOL.v.data();
+  const bool coupled = s.mNCoup > 0;
+  double s1 = 0, s2 = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double h = b[i];
+    const i32 end = ia[i + 1] - 1;
+    for (i32 k = ia[i] - 1; k < end; ++k) h -= a[k] * x[ja[k] - 1];
+    r[i] = h;
+    if (!coupled) {
+      s1 += (rs[i] - h) * qd[i];
+      s2 += q[i] * qd[i];
+    }
+  }
+  if (coupled) {
+    for (i32 c = 1; c <= s.mNCoup; ++c) r[s.mISOL(c) - 1] -= s.mHA(c) * s.mSOL(s.mIHALO(c));
+    for (std::size_t i = 0; i < n; ++i) {
+      s1 += (rs[i] - r[i]) * qd[i];
+      s2 += q[i] * qd[i];
+    }
+  }
+  sv[0] = s1;
+  sv[1] = s2;
+}
+
+}  // namespace
+
 void acKIVA_ILUSolve(AcKIVA_ILU& k, AcCSR& s, const AcHYPREDriver& d, const AcCSRSystem& sys,
                      const AcCSRCurrent& cur) {
   const LesCurrent& les = cur.cur.les;
@@ -64,15 +104,16 @@ void acKIVA_ILUSolve(AcKIVA_ILU& k, AcCSR& s, const AcHYPREDriver& d, const AcCS
   const bool par = sys.IsParallel;
   const std::size_t n = static_cast<std::size_t>(s.mNRow);
   double* x = s.mSOL.v.data();
+  // r and the saved residual trade their arrays at each trial step instead of copying.
   double* r = k.mKIV_R.v.data();
   double* rs = k.mKIV_RSAVE.v.data();
   double* p = k.mKIV_P.v.data();
   double* z = k.mKIV_PDASH.v.data();
   double* q = k.mKIV_Q.v.data();
   double* qd = k.mKIV_QDASH.v.data();
-  const std::span<double> rSpan(r, n), zSpan(z, n), qSpan(q, n), qdSpan(qd, n);
+  const std::span<double> zSpan(z, n), qSpan(q, n), qdSpan(qd, n);
 
-  double B = acCSRResidual(s, rSpan);
+  double B = acCSRResidual(s, std::span<double>(r, n));
   if (par) mpSUM_8(B);
   std::fill_n(p, n, 0.0);
   std::fill_n(q, n, 0.0);
@@ -83,20 +124,12 @@ void acKIVA_ILUSolve(AcKIVA_ILU& k, AcCSR& s, const AcHYPREDriver& d, const AcCS
   stat.EndRes = B;
   for (i32 it = 1; it <= L; ++it) {
     stat.LESIter = it;
-    acKIVA_ILUPrecond(s, rSpan, zSpan);
-    for (std::size_t i = 0; i < n; ++i) {
-      x[i] += z[i];
-      rs[i] = r[i];
-    }
+    acKIVA_ILUPrecond(s, std::span<const double>(r, n), zSpan);
+    for (std::size_t i = 0; i < n; ++i) x[i] += z[i];
+    std::swap(r, rs);
     if (par) acCSRExchangeSol(s, sys);
     double sv[2] = {0, 0};
-    if (n > 0) {
-      acCSRResidual(s, rSpan);
-      for (std::size_t i = 0; i < n; ++i) {
-        sv[0] += (rs[i] - r[i]) * qd[i];
-        sv[1] += q[i] * qd[i];
-      }
-    }
+    if (n > 0) trialResidual(s, r, rs, q, qd, sv);
     if (par) mpSUMN_8(sv, 2);
     double tv[2] = {0, 0};
     if (n > 0) {
