@@ -1,6 +1,7 @@
 #include "core/stkFlux.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -138,11 +139,11 @@ void writeTrace(HcContext& c, int axis, bool highSide, const TraceSide& t) {
 // ---- the face coefficients -------------------------------------------------------------------
 
 // The trace blocks of a face whose CV a or b is the INFO trace CV.
-[[gnu::noinline]] void traceFace(HcContext& c, const StkFaceKit& k, FacePair f, const TraceSide& a,
+[[gnu::noinline]] void traceFace(HcContext& c, int axis, FacePair f, const TraceSide& a,
                                  const TraceSide& b) {
   const StkInfo& in = c.stkAsm.info;
-  if (isInfoCV(in, c.cur, k.axis, f.ia)) writeTrace(c, k.axis, false, a);
-  if (isInfoCV(in, c.cur, k.axis, f.ib)) writeTrace(c, k.axis, true, b);
+  if (isInfoCV(in, c.cur, axis, f.ia)) writeTrace(c, axis, false, a);
+  if (isInfoCV(in, c.cur, axis, f.ib)) writeTrace(c, axis, true, b);
 }
 
 // A choice a face loop knows before it starts (kNo, kYes), or that each face makes (kAsk).
@@ -164,19 +165,21 @@ inline bool coefScheme(const StkFaceKit& k) {
 // The coefficients of one face with mass flux F and conductance D (0 where the kit's LConv or
 // LDif is off); term accumulates the magnitudes added to the residuals. When trace is set, the
 // trace block is written for a CV of the face that is the INFO trace CV. Coefs says whether
-// the scheme is one of coefScheme.
-template <int Coefs = kAsk>
+// the scheme is one of coefScheme; Scheme, when not 0, is the kit's scheme known at compile
+// time.
+template <int Coefs = kAsk, std::int32_t Scheme = 0>
 [[gnu::always_inline]] inline void addFlux(HcContext& c, const StkFaceKit& k, const FacePair& f,
                                            double F, double D, double& term, bool trace) {
+  const std::int32_t scheme = Scheme != 0 ? Scheme : k.scheme;
   const double phia = k.phi[f.pa], phib = k.phi[f.pb];
   double impA, impB, ea, eb, fx = 0.0, g = 0.0;
   if (taken<Coefs>(coefScheme(k))) {
-    const SchemeCoefs s = acSchemeCoefs(k.scheme, F, D);
+    const SchemeCoefs s = acSchemeCoefs(scheme, F, D);
     ea = s.aP;
     eb = s.aN;
     impA = k.IsUPCoefFVE ? s.uP : s.aP;
     impB = k.IsUPCoefFVE ? s.uN : s.aN;
-    if (k.scheme == FVES_SUPERMAK) {
+    if (scheme == FVES_SUPERMAK) {
       const double dxab = double{k.centre[f.ia - 1]} - k.centre[f.ib - 1];
       fx = acSchemeExpFlux(F, D, k.grad[f.pb] * dxab, k.grad[f.pa] * dxab, k.whigh[f.ib - 1]);
     }
@@ -209,7 +212,7 @@ template <int Coefs = kAsk>
   term += std::abs(Nb);
 
   if (trace)
-    traceFace(c, k, f, {F, D, apA, rpA, impA, impA, phib, phia, Na, k.RP[f.pa], k.AP[f.pa]},
+    traceFace(c, k.axis, f, {F, D, apA, rpA, impA, impA, phib, phia, Na, k.RP[f.pa], k.AP[f.pa]},
               {F, D, apB, rpB, impB, impB, phia, phib, Nb, k.RP[f.pb], k.AP[f.pb]});
 }
 
@@ -374,48 +377,124 @@ const cf::Array3<float>* diffusionOf(HcContext& c, int axis) {
                                     : &c.stkWork.GamG;
 }
 
-// The single face loop of stkAddFacesAxis, flattened so that the iterator's loop and the face
-// work become one plain loop; the scheme family, the radius and the porosity are fixed for the
-// loop. Returns the term sum after the faces.
-template <int Coefs, int Radius, int Porous>
-[[gnu::flatten]] double facesLoop(HcContext& c, const StkFaceKit& k, bool LDif, bool conv,
+// The single face loop of stkAddFacesAxis along axis A (0 X, 1 Y, 2 Z): the faces, their
+// order and their status as stkForEachFace gives them, the ordinary faces as one plain loop
+// over the array positions (the current indices are set only for the trace and left at the
+// last CV, as the iterator leaves them), then the wrap faces of a cyclic axis. The scheme
+// (0: a limited pair, the kit's scheme), the radius and the porosity are fixed for the loop.
+// Returns the term sum after the faces.
+template <int A, std::int32_t Scheme, int Radius, int Porous>
+[[gnu::flatten]] double facesLoop(HcContext& c, const StkFaceKit& kit, bool LDif, bool conv,
                                   bool trace, double term) {
-  stkForEachFace(c.stk, c.cur, k.axis, c.cur.PhaseMask, [&](int status) {
-    const FacePair f = facePair(c.stk, c.cur, k.axis, status);
-    if (status == 0) {
-      if (!zeroesWork(c, k, f)) return;
-      if (LDif) k.DDiff[f.pa] = 0.0;
-      if (conv) k.DConv[f.pa] = 0.0;
-      return;
-    }
+  // A copy whose address the loop never hands out, so that its members stay in registers
+  // across the stores into the arrays.
+  const StkFaceKit k = kit;
+  const StkGridState& s = c.stk;
+  AcCurrent& cur = c.cur;
+  if (s.N(A) == 1) return term;
+  constexpr int Coefs = Scheme == 0 ? kNo : kYes;
+  const auto blocked = [&](const FacePair& f) {
+    if (!zeroesWork(c, k, f)) return;
+    if (LDif) k.DDiff[f.pa] = 0.0;
+    if (conv) k.DConv[f.pa] = 0.0;
+  };
+  const auto open = [&](const FacePair& f, bool wrap, i32 ix) {
     double D = 0.0, F = 0.0;
     if (LDif) {
-      D = conductance<Radius, Porous>(k, f, c.cur.ix);
+      D = conductance<Radius, Porous>(k, f, ix);
       k.DDiff[f.pa] = D;
-      if (status == 2) k.DDiff[wrapHigh(k, f)] = D;
+      if (wrap) k.DDiff[wrapHigh(k, f)] = D;
     }
     if (conv) {
       F = k.mflow[f.pa];
       k.DConv[f.pa] = F;
-      if (status == 2) k.DConv[wrapHigh(k, f)] = k.mflow[wrapHigh(k, f)];
+      if (wrap) k.DConv[wrapHigh(k, f)] = k.mflow[wrapHigh(k, f)];
     }
-    addFlux<Coefs>(c, k, f, F, D, term, trace);
+    addFlux<Coefs, Scheme>(c, k, f, F, D, term, trace);
+  };
+  std::array<i32, 3> lo = stkiter::calcLo(s), hi = stkiter::calcHi(s);
+  lo[A] = s.R[A].ISF;
+  hi[A] = s.R[A].IPL;
+  const bool cyclic = s.IsCycleBC[A];
+  if (cyclic && lo[A] == 2) lo[A] = 3;
+  const std::int32_t* map = s.mapcv.span().data();
+  const std::int32_t mask = cur.PhaseMask;
+  const Idx st = k.stride;
+  for (i32 iz = lo[2]; iz <= hi[2]; ++iz)
+    for (i32 iy = lo[1]; iy <= hi[1]; ++iy) {
+      Idx p = s.held(lo[0], iy, iz);
+      for (i32 ix = lo[0]; ix <= hi[0]; ++ix, ++p) {
+        const i32 ia = A == 0 ? ix : A == 1 ? iy : iz;
+        const FacePair f{ia, ia - 1, p, p - st};
+        if ((map[p] & mask) == 0 || (map[p - st] & mask) == 0) {
+          blocked(f);
+          continue;
+        }
+        if (trace) {
+          cur.ix = ix;
+          cur.iy = iy;
+          cur.iz = iz;
+        }
+        open(f, false, ix);
+      }
+    }
+  if (lo[2] <= hi[2]) {
+    cur.iz = hi[2];
+    if (lo[1] <= hi[1]) {
+      cur.iy = hi[1];
+      if (lo[0] <= hi[0]) cur.ix = hi[0];
+    }
+  }
+  if (!cyclic) return term;
+  // The wrap faces at index 2, between CV N − 1 and CV 2; one outside the mask is visited
+  // at index 2 and again at index N − 1.
+  const i32 n = s.N(A);
+  lo[A] = hi[A] = 2;
+  const Idx wrap = st * (n - 3);
+  stkiter::box(s, cur, lo, hi, [&](Idx p) {
+    if ((map[p] & mask) != 0 && (map[p + wrap] & mask) != 0) {
+      open(FacePair{2, n - 1, p, p + wrap}, true, cur.ix);
+      return;
+    }
+    blocked(FacePair{2, 1, p, p - st});
+    stkiter::index(cur, A) = n - 1;
+    blocked(FacePair{n - 1, n - 2, p + wrap, p + wrap - st});
   });
   return term;
 }
 
 using FacesLoop = double (*)(HcContext&, const StkFaceKit&, bool, bool, bool, double);
 
-template <int Coefs, int Radius>
+template <int A, std::int32_t Scheme, int Radius>
 FacesLoop facesLoopOf(bool porous) {
-  return porous ? facesLoop<Coefs, Radius, kYes> : facesLoop<Coefs, Radius, kNo>;
+  return porous ? facesLoop<A, Scheme, Radius, kYes> : facesLoop<A, Scheme, Radius, kNo>;
+}
+
+template <int A, std::int32_t Scheme>
+FacesLoop facesLoopOf(bool radius, bool porous) {
+  if constexpr (A == 1) {
+    if (radius) return facesLoopOf<A, Scheme, kYes>(porous);
+  }
+  return facesLoopOf<A, Scheme, kNo>(porous);
+}
+
+template <int A>
+FacesLoop facesLoopOf(const StkFaceKit& k) {
+  const bool radius = k.radius != nullptr, porous = k.porous != nullptr;
+  switch (coefScheme(k) ? k.scheme : 0) {
+    case FVES_UPWIND:
+      return facesLoopOf<A, FVES_UPWIND>(radius, porous);
+    case FVES_POWER:
+      return facesLoopOf<A, FVES_POWER>(radius, porous);
+    case FVES_SUPERMAK:
+      return facesLoopOf<A, FVES_SUPERMAK>(radius, porous);
+    default:
+      return facesLoopOf<A, 0>(radius, porous);
+  }
 }
 
 FacesLoop facesLoopOf(const StkFaceKit& k) {
-  const bool radius = k.radius != nullptr, porous = k.porous != nullptr;
-  if (coefScheme(k))
-    return radius ? facesLoopOf<kYes, kYes>(porous) : facesLoopOf<kYes, kNo>(porous);
-  return radius ? facesLoopOf<kNo, kYes>(porous) : facesLoopOf<kNo, kNo>(porous);
+  return k.axis == 1 ? facesLoopOf<0>(k) : k.axis == 2 ? facesLoopOf<1>(k) : facesLoopOf<2>(k);
 }
 
 }  // namespace
