@@ -1,6 +1,7 @@
 #include "core/stkDiffCoef.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "core/acContext.h"
@@ -18,6 +19,7 @@ namespace hc {
 namespace {
 
 using i32 = std::int32_t;
+using Idx = std::ptrdiff_t;
 
 // The diffusion coefficient is the material property itself (a conductivity).
 constexpr i32 kTypeDiffProp = 3;
@@ -32,6 +34,28 @@ void copy(const cf::Array3<float>& from, cf::Array3<float>& to) {
 
 bool blank(const std::string& s) {
   return ft::trimr(s).empty();
+}
+
+// gam = value(i) at each flow CV of the property range (i its position in the arrays over the
+// held CVs), 0 at the others, as stkForEachPhaseCellR4 with the flow selector fills it; the
+// current indices are left at the last CV, where that loop leaves them.
+template <class F>
+void forFlowPropCVs(HcContext& c, float* gam, F&& value) {
+  const StkGridState& s = c.stk;
+  const std::array<i32, 3> lo = stkiter::propLo(s), hi = stkiter::propHi(s);
+  const std::int32_t* map = s.mapcv.span().data();
+  for (i32 iz = lo[2]; iz <= hi[2]; ++iz)
+    for (i32 iy = lo[1]; iy <= hi[1]; ++iy) {
+      Idx i = s.held(lo[0], iy, iz);
+      for (i32 ix = lo[0]; ix <= hi[0]; ++ix, ++i)
+        gam[i] = (map[i] & (kMapEmpty | kMapFlow)) == kMapFlow ? value(i) : 0.0f;
+    }
+  AcCurrent& cur = c.cur;
+  if (lo[2] > hi[2]) return;
+  cur.iz = hi[2];
+  if (lo[1] > hi[1]) return;
+  cur.iy = hi[1];
+  if (lo[0] <= hi[0]) cur.ix = hi[0];
 }
 
 }  // namespace
@@ -105,21 +129,16 @@ void stkCalcGamScalar(HcContext& c) {
   }
   std::int32_t allConst = 0;
   stkCalcMatProp(c, "G", ft::trimr(p.NamDiffX), m.DDifG, allConst);
-  const StkGridState& s = c.stk;
-  AcCurrent& cur = c.cur;
-  const auto here = [&] { return s.held(cur.ix, cur.iy, cur.iz); };
+  const float* ddif = m.DDifG.span().data();
   if (p.TypeDiff == 2) {
-    stkForEachPhaseCellR4(s, cur, 'G', GamG, [&](float& v) { v = stkGamSchmidtCV(c); });
+    forFlowPropCVs(c, gam, [&](Idx i) { return rho[i] * nu[i] / (1e-20f + ddif[i]); });
   } else {
-    stkForEachPhaseCellR4(s, cur, 'G', GamG, [&](float& v) { v = stkGamDiffusivityCV(c); });
+    forFlowPropCVs(c, gam, [&](Idx i) { return rho[i] * ddif[i]; });
   }
   if (c.turb.TurbModel == 0 || !p.LTurb) return;
   const float sigma = acGetVariantValue(c, c.cas.SigmaTur(c.solve.iCurPHI));
   const float* nut = m.NuTur.span().data();
-  stkForEachPhaseCellR4(s, cur, 'G', GamG, [&](float& v) {
-    const std::ptrdiff_t i = here();
-    v = gam[i] + rho[i] * nut[i] / (sigma + 1e-20f);
-  });
+  forFlowPropCVs(c, gam, [&](Idx i) { return gam[i] + rho[i] * nut[i] / (sigma + 1e-20f); });
   acTurbWallBC(c);
 }
 
