@@ -162,6 +162,16 @@ inline bool coefScheme(const StkFaceKit& k) {
   return k.scheme == FVES_UPWIND || k.scheme == FVES_POWER || k.scheme == FVES_SUPERMAK;
 }
 
+// The distance from the centre of CV b of the face to that of CV a along the kit's axis. Across
+// the wrap face of a cyclic axis (b = N − 1 after a = 2) CV b stands one period lower: the
+// distance is the true one, not the difference of the two centres.
+inline double centreDistance(const StkGridState& s, const StkFaceKit& k, const FacePair& f) {
+  const double d = double{k.centre[f.ia - 1]} - k.centre[f.ib - 1];
+  if (f.ib < f.ia) return d;
+  const cf::Array1<float>& faces = k.axis == 1 ? s.g.xface : k.axis == 2 ? s.g.yface : s.g.zface;
+  return d + (double{faces(k.N)} - faces(2));
+}
+
 // The coefficients of one face with mass flux F and conductance D (0 where the kit's LConv or
 // LDif is off); term accumulates the magnitudes added to the residuals. When trace is set, the
 // trace block is written for a CV of the face that is the INFO trace CV. Coefs says whether
@@ -180,7 +190,7 @@ template <int Coefs = kAsk, std::int32_t Scheme = 0>
     impA = k.IsUPCoefFVE ? s.uP : s.aP;
     impB = k.IsUPCoefFVE ? s.uN : s.aN;
     if (scheme == FVES_SUPERMAK) {
-      const double dxab = double{k.centre[f.ia - 1]} - k.centre[f.ib - 1];
+      const double dxab = centreDistance(c.stk, k, f);
       fx = acSchemeExpFlux(F, D, k.grad[f.pb] * dxab, k.grad[f.pa] * dxab, k.whigh[f.ib - 1]);
     }
   } else {
@@ -191,7 +201,7 @@ template <int Coefs = kAsk, std::int32_t Scheme = 0>
     const double w = up ? k.wlow[f.ib - 1] : k.whigh[f.ib - 1];
     double r = 0.0;
     if (!(std::abs(phia - phib) < 1e-10)) {
-      const double dxab = double{k.centre[f.ia - 1]} - k.centre[f.ib - 1];
+      const double dxab = centreDistance(c.stk, k, f);
       r = clipto(2.0 * dxab * k.grad[pu] / (phia - phib + 1e-20) - 1.0, -20.0, 20.0);
     }
     g = 0.5 * std::abs(F) * acLimiter(k.scheme, k.beta, r, w);

@@ -287,6 +287,52 @@ TEST(StkAddFlux, FaceTable) {
   }
 }
 
+// Across the wrap face of a cyclic line (CV 5 to CV 2, NX 6) the upwind CV lies one period
+// lower: a limited face (MUSCL, F > 0) takes the ratio r from the true distance between the
+// centres, so the wrap face adds what the ordinary face from CV 3 to CV 4 adds for the same
+// values and gradient.
+TEST(StkAddFlux, WrapFaceTakesTheTrueDistance) {
+  struct Row {
+    i32 b, a, status;
+  };
+  const double F = 2.0, pb = 1.0, pa = 3.0, grad = 2.0;
+  double low[2] = {}, high[2] = {};
+  const Row rows[] = {{3, 4, 1}, {5, 2, 2}};
+  for (int i = 0; i < 2; ++i) {
+    const Row& r = rows[i];
+    MgStructSpec spec;
+    spec.calc = {4, 1, 1};
+    spec.cyclic = {true, false, false};
+    AsmBox b(spec, {"T"});
+    TPhiInfo& p = b.var(1);
+    p.LConv = true;
+    p.FVESheme = FVES_MUSCL;
+    b.current(1);
+    b.c.stkAsm.Scheme = FVES_MUSCL;
+    b.c.stkWork.Dwork2(r.a, 1, 1) = F;
+    b.c.stkWork.Dwork1(r.a, 1, 1) = 0.0;
+    b.phi(1, r.b, 1) = pb;
+    b.phi(1, r.a, 1) = pa;
+    b.c.marr.s.Grad_X(r.b, 1, 1) = grad;
+    stkSetPhaseArrays(b.c.stk, b.c.stkWork, b.c.les, 3);
+    stkSetFaceKit(b.c, 1, true);
+    b.at(r.a, 1, 1);
+    stkAddFluxX(b.c, r.status);
+    const StkGridState& s = b.c.stk;
+    const double period = double{s.g.xface(6)} - s.g.xface(2);
+    const double dist = double{s.g.x(r.a)} - s.g.x(r.b) + (r.status == 2 ? period : 0.0);
+    ASSERT_DOUBLE_EQ(dist, 1.0) << r.status;
+    const double psi =
+        acLimiter(FVES_MUSCL, 0.1f, 2.0 * dist * grad / (pa - pb + 1e-20) - 1.0, s.cxp(r.b));
+    EXPECT_GT(psi, 0.0);
+    low[i] = b.c.les.Rp(r.b, 1, 1);
+    high[i] = b.c.les.Rp(r.a, 1, 1);
+    EXPECT_NEAR(low[i], -0.5 * F * psi * (pa - pb), 1e-14) << r.status;
+  }
+  EXPECT_DOUBLE_EQ(low[1], low[0]);
+  EXPECT_DOUBLE_EQ(high[1], high[0]);
+}
+
 // ---- one loop over the faces of an axis ---------------------------------------------------------
 
 // A 4 x 3 x 3 block, cyclic along X, with a structure CV, a flow scalar of uneven values and
