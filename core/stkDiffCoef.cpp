@@ -136,9 +136,20 @@ void stkCalcGamScalar(HcContext& c) {
     forFlowPropCVs(c, gam, [&](Idx i) { return rho[i] * ddif[i]; });
   }
   if (c.turb.TurbModel == 0 || !p.LTurb) return;
-  const float sigma = acGetVariantValue(c, c.cas.SigmaTur(c.solve.iCurPHI));
   const float* nut = m.NuTur.span().data();
-  forFlowPropCVs(c, gam, [&](Idx i) { return gam[i] + rho[i] * nut[i] / (sigma + 1e-20f); });
+  const TVariant& sigma = c.cas.SigmaTur(c.solve.iCurPHI);
+  if (sigma.kind == cf::VariantKind::Const) {
+    const float d = sigma.value + 1e-20f;
+    forFlowPropCVs(c, gam, [&](Idx i) { return gam[i] + rho[i] * nut[i] / d; });
+  } else {
+    // A Schmidt number given as a formula, table or routine is taken at each CV.
+    const StkGridState& s = c.stk;
+    AcCurrent& cur = c.cur;
+    stkForEachPhaseCellR4(s, cur, 'G', GamG, [&](float& v) {
+      const Idx i = s.held(cur.ix, cur.iy, cur.iz);
+      v = gam[i] + rho[i] * nut[i] / (acGetVariantValue(c, sigma) + 1e-20f);
+    });
+  }
   acTurbWallBC(c);
 }
 

@@ -212,6 +212,53 @@ TEST(StkCalcGamScalar, TypesOfDiffusion) {
   EXPECT_FLOAT_EQ(G(3, 3, 1), 2.0f * 0.5f);
 }
 
+// The Schmidt number a routine gives at the current CV: 1 + ix / 2.
+const AcCurrent* gSigmaAt = nullptr;
+void sigmaByColumn(float& value) {
+  value = 1.0f + static_cast<float>(gSigmaAt->ix) / 2.0f;
+}
+
+// With a turbulence model the eddy part ρ·νt/σ is added at each flow CV with the σ of that CV,
+// whether σ is a constant or a routine of the position.
+TEST(StkCalcGamScalar, TurbulentPartTakesSigmaAtEachCV) {
+  for (const bool perCV : {false, true}) {
+    MgStructSpec spec;
+    spec.calc = {3, 2, 1};
+    spec.solid = {{4, 2, 1}, {4, 2, 1}};
+    AsmBox b(spec, {"C"});
+    AcStkModelArrays& m = b.c.marr.s;
+    std::fill(m.RhoG.span().begin(), m.RhoG.span().end(), 2.0f);
+    std::fill(m.NuTur.span().begin(), m.NuTur.span().end(), 0.75f);
+    b.property("Dif", 0.5f);
+    TPhiInfo& p = b.var(1);
+    p.Phase = 4;
+    p.TypeDiff = 1;
+    p.NamDiffX = "Dif";
+    p.LTurb = true;
+    b.c.turb.TurbModel = 1;
+    TVariant& sigma = b.c.cas.SigmaTur(1);
+    if (perCV) {
+      sigma.kind = cf::VariantKind::Exter;
+      sigma.fn = &sigmaByColumn;
+      gSigmaAt = &b.c.cur;
+    } else {
+      acInitVariant(sigma, 0.5f);
+    }
+    b.current(1);
+    stkCalcDiffCoef(b.c);
+    const cf::Array3<float>& G = b.c.stkWork.GamG;
+    for (i32 iy = 2; iy <= 3; ++iy)
+      for (i32 ix = 2; ix <= 4; ++ix) {
+        if (ix == 4 && iy == 2) {
+          EXPECT_EQ(G(ix, iy, 1), 0.0f);  // structure
+          continue;
+        }
+        const float s = perCV ? 1.0f + static_cast<float>(ix) / 2.0f : 0.5f;
+        EXPECT_FLOAT_EQ(G(ix, iy, 1), 2.0f * 0.5f + 2.0f * 0.75f / s) << perCV << " " << ix;
+      }
+  }
+}
+
 // ---- the face table -----------------------------------------------------------------------------
 
 // One X face between b = (3, 1) and a = (4, 1) of a 4 x 1 block with the given flux F,
