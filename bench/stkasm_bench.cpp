@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 #include "core/acContext.h"
@@ -90,8 +91,7 @@ void BM_StkPrepareFVE(benchmark::State& st) {
 
 // The same coefficients by hand: GamG = ρ·Cond, per axis the harmonic-mean conductance and the
 // power-law pair of each face between calculated CVs, then AP/Relax and the measures.
-void BM_HandLoop(benchmark::State& st) {
-  Setup& b = setup();
+void handLoop(Setup& b) {
   hc::HcContext& c = b.c;
   const hc::StkGridState& s = c.stk;
   hc::StkCoefSet& G = c.stkWork.G;
@@ -111,67 +111,94 @@ void BM_HandLoop(benchmark::State& st) {
   const std::ptrdiff_t stride[3] = {1, s.HeldSY, s.HeldSZ};
   const std::size_t n = s.volume.span().size();
   const float cond = 0.025f;
-  for (auto _ : st) {
-    std::fill(AP, AP + n, 0.0);
-    std::fill(RP, RP + n, 0.0);
-    for (int d = 0; d < 3; ++d) {
-      std::fill(lowC[d], lowC[d] + n, 0.0);
-      std::fill(highC[d], highC[d] + n, 0.0);
-    }
-    for (std::size_t i = 0; i < n; ++i) gam[i] = (map[i] & 3) == 2 ? rho[i] * cond : gam[i];
-    double term = 1e-40;
-    for (int d = 0; d < 3; ++d) {
-      const std::ptrdiff_t sd = stride[d];
-      for (i32 iz = 2; iz < kN; ++iz)
-        for (i32 iy = 2; iy < kN; ++iy) {
-          std::ptrdiff_t pa = s.held(2, iy, iz);
-          for (i32 ix = 2; ix < kN; ++ix, ++pa) {
-            const i32 ia = d == 0 ? ix : d == 1 ? iy : iz;
-            const std::ptrdiff_t pb = pa - sd;
-            if ((map[pa] & 2) == 0 || (map[pb] & 2) == 0) continue;
-            const double Ha = double{gam[pa]} * 2.0 / width[d][ia - 1];
-            const double Hb = double{gam[pb]} * 2.0 / width[d][ia - 2];
-            const double D = double{area[d][pa]} * (Ha * Hb / (Ha + Hb + 1e-20));
-            const double F = mflow[d][pa];
-            const hc::SchemeCoefs k = hc::acSchemeCoefs(hc::FVES_POWER, F, D);
-            lowC[d][pa] = k.aP;
-            AP[pa] += k.aP;
-            const double Na = (phi[pb] - phi[pa]) * k.aP;
-            RP[pa] += Na;
-            highC[d][pb] = k.aN;
-            AP[pb] += k.aN;
-            const double Nb = (phi[pa] - phi[pb]) * k.aN;
-            RP[pb] += Nb;
-            term += std::abs(Na) + std::abs(Nb);
-          }
-        }
-    }
-    double sum = 0, tot = 0, mx = 0;
+  std::fill(AP, AP + n, 0.0);
+  std::fill(RP, RP + n, 0.0);
+  for (int d = 0; d < 3; ++d) {
+    std::fill(lowC[d], lowC[d] + n, 0.0);
+    std::fill(highC[d], highC[d] + n, 0.0);
+  }
+  for (std::size_t i = 0; i < n; ++i) gam[i] = (map[i] & 3) == 2 ? rho[i] * cond : gam[i];
+  double term = 1e-40;
+  for (int d = 0; d < 3; ++d) {
+    const std::ptrdiff_t sd = stride[d];
     for (i32 iz = 2; iz < kN; ++iz)
       for (i32 iy = 2; iy < kN; ++iy) {
-        std::ptrdiff_t p = s.held(2, iy, iz);
-        for (i32 ix = 2; ix < kN; ++ix, ++p) {
-          if ((map[p] & 2) == 0) {
-            AP[p] = 1e40;
-            RP[p] = 0;
-            continue;
-          }
-          tot += std::abs(RP[p]);
-          sum += RP[p];
-          mx = std::max(mx, std::abs(RP[p]));
-          AP[p] /= 0.7f;
+        std::ptrdiff_t pa = s.held(2, iy, iz);
+        for (i32 ix = 2; ix < kN; ++ix, ++pa) {
+          const i32 ia = d == 0 ? ix : d == 1 ? iy : iz;
+          const std::ptrdiff_t pb = pa - sd;
+          if ((map[pa] & 2) == 0 || (map[pb] & 2) == 0) continue;
+          const double Ha = double{gam[pa]} * 2.0 / width[d][ia - 1];
+          const double Hb = double{gam[pb]} * 2.0 / width[d][ia - 2];
+          const double D = double{area[d][pa]} * (Ha * Hb / (Ha + Hb + 1e-20));
+          const double F = mflow[d][pa];
+          const hc::SchemeCoefs k = hc::acSchemeCoefs(hc::FVES_POWER, F, D);
+          lowC[d][pa] = k.aP;
+          AP[pa] += k.aP;
+          const double Na = (phi[pb] - phi[pa]) * k.aP;
+          RP[pa] += Na;
+          highC[d][pb] = k.aN;
+          AP[pb] += k.aN;
+          const double Nb = (phi[pa] - phi[pb]) * k.aN;
+          RP[pb] += Nb;
+          term += std::abs(Na) + std::abs(Nb);
         }
       }
-    benchmark::DoNotOptimize(term);
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(tot);
-    benchmark::DoNotOptimize(mx);
-    benchmark::ClobberMemory();
   }
+  double sum = 0, tot = 0, mx = 0;
+  for (i32 iz = 2; iz < kN; ++iz)
+    for (i32 iy = 2; iy < kN; ++iy) {
+      std::ptrdiff_t p = s.held(2, iy, iz);
+      for (i32 ix = 2; ix < kN; ++ix, ++p) {
+        if ((map[p] & 2) == 0) {
+          AP[p] = 1e40;
+          RP[p] = 0;
+          continue;
+        }
+        tot += std::abs(RP[p]);
+        sum += RP[p];
+        mx = std::max(mx, std::abs(RP[p]));
+        AP[p] /= 0.7f;
+      }
+    }
+  benchmark::DoNotOptimize(term);
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(tot);
+  benchmark::DoNotOptimize(mx);
+  benchmark::ClobberMemory();
+}
+
+void BM_HandLoop(benchmark::State& st) {
+  Setup& b = setup();
+  for (auto _ : st) handLoop(b);
+}
+
+double threadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// Both in turn within each iteration, so that a machine shared with other work slows them
+// alike: the counter ratio is the CPU time of stkPrepareFVE over that of the hand loop.
+void BM_PrepareOverHand(benchmark::State& st) {
+  Setup& b = setup();
+  double prepare = 0, hand = 0;
+  for (auto _ : st) {
+    const double t0 = threadMs();
+    hc::stkPrepareFVE(b.c);
+    benchmark::ClobberMemory();
+    const double t1 = threadMs();
+    handLoop(b);
+    prepare += t1 - t0;
+    hand += threadMs() - t1;
+  }
+  st.counters["ratio"] = hand > 0 ? prepare / hand : 0.0;
 }
 
 BENCHMARK(BM_StkPrepareFVE)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HandLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareOverHand)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
