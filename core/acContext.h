@@ -30,6 +30,7 @@
 #include "core/acVTK.h"
 #include "core/stkAsm.h"
 #include "core/stkBCState.h"
+#include "core/stkDev.h"
 #include "core/stkGrid.h"
 #include "core/stkSrc.h"
 #include "core/uskLES.h"
@@ -127,6 +128,8 @@ struct HcContext {
   // The porous model being called, and the model terms' calls of the structured equations.
   AcFSCall fscall;
   StkSrcState stkSrc;
+  // The periodic drive of a fully developed flow on the structured grid.
+  StkDevState stkDev;
 };
 
 }  // namespace hc

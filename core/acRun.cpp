@@ -262,6 +262,7 @@ AcRunCalls acDefaultRunCalls() {
   };
   k.saveResults = [](HcContext& c) { acSaveResults(c); };
   k.writeKCP = [](HcContext& c) { acWriteKCP(c); };
+  k.periodicDrive = [](HcContext& c, std::int32_t mode) { stkPeriodicDrive(c, mode); };
   return k;
 }
 

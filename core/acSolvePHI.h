@@ -17,6 +17,7 @@
 #include "core/acCore.h"
 #include "core/acHG.h"
 #include "core/stkAsm.h"
+#include "core/stkDev.h"
 
 namespace hc {
 
@@ -37,7 +38,7 @@ struct AcSolveCalls {
   // The structured face mass fluxes of every axis (stkGMassFlux of core/stkFlux.h) and the
   // periodic drive's velocity step, which the correction reaches.
   std::function<void(HcContext&)> stkGMassFlux = [](HcContext& c) { hc::stkGMassFlux(c); };
-  std::function<void(HcContext&, int mode)> stkCalcDevVel;
+  std::function<void(HcContext&, int mode)> stkCalcDevVel = hc::stkCalcDevVel;  // core/stkDev.h
   std::function<void(HcContext&)> uskSolveVOF, stkSolveVOF;
   std::function<void(HcContext&)> uskSolvePressCorr;
   std::function<void(HcContext&, int mode)> uskCalcDevTEM, stkCalcDevTEM;
