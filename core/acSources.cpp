@@ -181,6 +181,9 @@ void derivedrive(HcContext& c) {
   if (src.ModelMassRateID == 0)
     src.ModelMassRateID = s.IsUnstructured ? code(model, {{"Simple", 4}}, other) : other;
   if (!acGetISpeDat(s.SpeDat, os, "StepDPDZ", src.StepDPDZ)) src.StepDPDZ = 100;
+  // The drive's update cadence: sweeps are tested against multiples of it.
+  if (src.DEV_MODE != 0 && src.StepDPDZ < 1)
+    acError(c, acMsg(c.msg, kMsgOutOfRange), "StepDPDZ", num(src.StepDPDZ));
   src.MassRateWork = {-999.0, 0, 0, 0, 0};
 
   src.WhatTZEROID = code(text("WhatTZERO", "none"), {{"TNONE", 0}, {"TBULK", 1}, {"TVOL", 2}},

@@ -292,6 +292,30 @@ TEST(AcReadSources, FaultyKeyLines) {
   }
 }
 
+// The drive's update cadence StepDPDZ below 1 stops at set-up with the key and the value (the
+// sweep test divides by it); without a drive it is not used.
+TEST(AcReadSources, StepDPDZBelowOneStopsADrive) {
+  struct Case {
+    const char* dev;
+    std::int32_t step;
+    bool stops;
+  };
+  for (const Case& k : {Case{"DEV_MODE,0,2\n", 0, true}, Case{"DEV_MODE,0,2\n", -3, true},
+                        Case{"DEV_MODE,0,2\n", 1, false}, Case{"", 0, false}}) {
+    SrcCase t("NOPATCH,0,1\nNOBOUND,0,3\n",
+              std::string("[BOUNDARY CONDITIONS]\n[Internal Sources]\n") + k.dev);
+    t.c.cas.SpeDat.i.names = {"StepDPDZ"};
+    t.c.cas.SpeDat.i.values = {k.step};
+    const hctest::Ended e = hctest::run([&] { t.read(); });
+    if (!k.stops) {
+      EXPECT_EQ(e.code, INT_MIN) << k.step;
+      continue;
+    }
+    EXPECT_EQ(e.code, 777) << k.step;
+    EXPECT_EQ(e.console, (Lines{"C1", "C422", "StepDPDZ", std::to_string(k.step)})) << k.step;
+  }
+}
+
 // Species C1 and C3 only: the TG conditions hold the coefficient of digit 1 in column 1 and
 // that of digit 3 in column 2; other entries, the spare ones and a case without species keep
 // theirs.
