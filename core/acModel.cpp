@@ -635,6 +635,9 @@ void acCheckModel(HcContext& c) {
 
   // 8. The ideal-gas mixture density of byWILKE reads the gas temperature.
   if (m.ConcModel == 2 && x.ITG == 0) acError(c, acMsg(c.msg, kMsgWilkeNoTG), " ", " ");
+
+  // 9. The walls of the streamwise-periodic temperature (structured grid).
+  if (s.IsStructured && c.solve.calls.stkCalcDevTEM) c.solve.calls.stkCalcDevTEM(c, 1);
 }
 
 }  // namespace hc

@@ -147,14 +147,6 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
   }
 }
 
-void stkShiftTempRefOff(HcContext& c) {
-  AcIntSources& s = c.cas.Src;
-  s.DEV_TBULK = 0;
-  s.DEV_TVOL = 0;
-  if (c.stk.g.NZ == 1 && s.DEV_MODE != 0 && s.DEV_TG_MODE == 0)
-    acNamedCall(c, std::function<void(HcContext&)>(), "stkShiftTempRef");
-}
-
 void acCalcPHIResidual(HcContext& c, int mode) {
   AcSolveSeq& q = c.solve;
   TResidual& r = c.res;

@@ -18,16 +18,13 @@
 #include "core/acHG.h"
 #include "core/stkAsm.h"
 #include "core/stkDev.h"
+#include "core/stkDevTEM.h"
 
 namespace hc {
 
 struct HcContext;
 
 void stkAddCOR(HcContext& c);
-// The structured temperature reference shift where it has nothing to shift: it clears
-// DEV_TBULK and DEV_TVOL; a single z layer with the periodic drive and no periodic
-// temperature needs the shift itself, which is a named call until the drive's module binds it.
-void stkShiftTempRefOff(HcContext& c);
 void stkGMassFlux(HcContext& c);
 
 struct AcSolveCalls {
@@ -41,9 +38,10 @@ struct AcSolveCalls {
   std::function<void(HcContext&, int mode)> stkCalcDevVel = hc::stkCalcDevVel;  // core/stkDev.h
   std::function<void(HcContext&)> uskSolveVOF, stkSolveVOF;
   std::function<void(HcContext&)> uskSolvePressCorr;
-  std::function<void(HcContext&, int mode)> uskCalcDevTEM, stkCalcDevTEM;
+  std::function<void(HcContext&, int mode)> uskCalcDevTEM;
+  std::function<void(HcContext&, int mode)> stkCalcDevTEM = hc::stkCalcDevTEM;  // core/stkDevTEM.h
   std::function<void(HcContext&)> uskShiftTempRef;
-  std::function<void(HcContext&)> stkShiftTempRef = hc::stkShiftTempRefOff;
+  std::function<void(HcContext&)> stkShiftTempRef = hc::stkShiftTempRef;  // core/stkDevTEM.h
   std::function<void(HcContext&)> acBoundaryTempFromHG = hc::acBoundaryTempFromHG;
   std::function<void(HcContext&, int, int)> uskLogMaxRes;
   std::function<void(HcContext&)> uskSumConcCorr, stkSumConcCorr;

@@ -109,6 +109,7 @@
 137# Mixture property model
 142# Maximum repeated solves of a variable
 143# Message
+144# Periodic temperature: the wall conditions do not fit the chosen mode
 145# FVES_QUICK
 146# FVES_SUPERBEE
 150# A VOF condition or source must be of kind MASSONLY
