@@ -29,6 +29,7 @@
 #include "core/acTimeGrid.h"
 #include "core/acVTK.h"
 #include "core/stkAsm.h"
+#include "core/stkAxis.h"
 #include "core/stkBCState.h"
 #include "core/stkDev.h"
 #include "core/stkGrid.h"
@@ -130,6 +131,8 @@ struct HcContext {
   StkSrcState stkSrc;
   // The periodic drive of a fully developed flow on the structured grid.
   StkDevState stkDev;
+  // The angular sampling of the axis of a full-circle cylindrical grid.
+  StkAxisState stkAxis;
 };
 
 }  // namespace hc

@@ -63,7 +63,6 @@ void acTurbWallShear(HcContext&) {}
 void uskLdisFromWDIS(HcContext&) {}
 void uskCalcGamWDIS(HcContext&) {}
 void uskAddWDISSource(HcContext&) {}
-void stkAxisTreatment(HcContext&, std::int32_t) {}
 double acTurbFaceGammaSt(HcContext& c, std::int32_t, std::int32_t ix, std::int32_t iy,
                          std::int32_t iz) {
   return c.stkWork.GamG(ix, iy, iz);

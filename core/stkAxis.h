@@ -1,0 +1,41 @@
+// The axis of a full-circle cylindrical structured grid (X the radius, Y the angle, Z the
+// axis) whose first radial node lies on the axis: the axis CVs carry no equation of their own
+// and take their values from the first ring of CVs around them after each correction. Scalars
+// and the axial velocity take the dy-weighted ring mean; the radial and angular components take
+// the projections of the one cross-axis velocity that the ring's velocities, sampled at
+// uniform angles, give.
+//
+// The angle of such a grid is cyclic and start-up refuses to split a cyclic direction, so the
+// whole ring is always on one process.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace hc {
+
+struct HcContext;
+
+// The angular sampling tables (built by stkAxisInit when the grid has an axis).
+struct StkAxisState {
+  bool built = false;  // stkAxisInit has run on this grid
+  bool IsAxis = false;
+  std::int32_t NoTheta = 0;         // samples nθ
+  std::vector<float> theta;         // sample angles θk = (k − 1)·2π/nθ
+  std::vector<std::int32_t> cvY;    // the Y CV at or below each sample (its bracket's first)
+  std::vector<std::int32_t> faceY;  // the Y face at or below each sample
+  std::vector<float> ur, ut;        // sampled radial and angular velocities
+};
+
+// Whether the grid has an axis: cylindrical, first radial node on the axis (x(1) < 1e-10),
+// cyclic angle, NX > 1 and an angular extent of at least 355 degrees.
+bool stkHasAxis(const HcContext& c);
+// Mode 1 builds the tables when the grid has an axis; every mode first clears them.
+void stkAxisInit(HcContext& c, int mode);
+// The axis values of variable iphi, on the process that holds the axis (X starts at 1); nothing
+// on a grid without axis.
+void stkAxisTreatment(HcContext& c, std::int32_t iphi);
+// The UGX and UGY part of stkAxisTreatment.
+void stkAxisVelocityAverage(HcContext& c);
+
+}  // namespace hc
