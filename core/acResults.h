@@ -18,6 +18,7 @@
 
 #include "casefile/kid.h"
 #include "casefile/krs.h"
+#include "core/stkFinish.h"
 #include "core/uskGrid.h"
 
 namespace hc {
@@ -46,7 +47,7 @@ struct AcResultsCalls {
   // The Max/Min PHI listing of a steady unstructured save.
   std::function<void(HcContext&)> uskPrintMinMaxPhi;
   // The structured epilogue of a save (flow-development profile files).
-  std::function<void(HcContext&)> stkFinishResults;
+  std::function<void(HcContext&)> stkFinishResults = hc::stkFinishResults;  // core/stkFinish.h
   // The micro-level (L2) results under the results name.
   std::function<void(HcContext&, std::string_view)> saveL2Results;
   // The VOF interface output, with the binary switch of the VTK files.
