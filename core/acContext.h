@@ -34,6 +34,7 @@
 #include "core/stkDev.h"
 #include "core/stkGrid.h"
 #include "core/stkSrc.h"
+#include "core/stkThermoDiff.h"
 #include "core/uskLES.h"
 #include "core/uskService.h"
 #include "fmpich/ntMpich.h"
@@ -133,6 +134,8 @@ struct HcContext {
   StkDevState stkDev;
   // The angular sampling of the axis of a full-circle cylindrical grid.
   StkAxisState stkAxis;
+  // The driving force of the species' thermo- and barodiffusion face fluxes.
+  StkThermoDiffState thermoDiff;
 };
 
 }  // namespace hc

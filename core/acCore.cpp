@@ -150,8 +150,9 @@ void acSetFSModelProc(HcContext& c, std::int32_t model, FSModelProc proc) {
   if (model >= 1 && model <= c.cas.FSmodel.size()) c.cas.FSmodel(model).ModelProc = proc;
 }
 
-std::int32_t acFSModelMassMode(HcContext&, std::int32_t) {
-  return 0;
+std::int32_t acFSModelMassMode(HcContext& c, std::int32_t model) {
+  if (model < 1 || model > c.cas.FSmodel.size()) return 0;
+  return c.cas.FSmodel(model).MassMode;
 }
 void acL2CellSideIn(HcContext&) {}
 void acL2CellSideOut(HcContext&) {}

@@ -303,7 +303,7 @@ void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& out1, flo
 // Binds routine proc to porous model `model` (a user kind, or a stub model of a test); a
 // number outside the table binds nothing.
 void acSetFSModelProc(HcContext& c, std::int32_t model, FSModelProc proc);
-// The kind code of porous model `model` (0 while no model is built).
+// The kind code of porous model `model`: the MassMode of its record (0 while none is set).
 std::int32_t acFSModelMassMode(HcContext& c, std::int32_t model);
 // The second-level (L2) models' data gathered from and scattered back to the cells.
 void acL2CellSideIn(HcContext& c);

@@ -19,6 +19,7 @@
 #include "core/acUserVars.h"
 #include "core/acValid.h"
 #include "core/acVariant.h"
+#include "core/stkCoupled.h"
 #include "ftools/atString.h"
 #include "ftools/atTimer.h"
 #include "ftools/fformat.h"
@@ -240,11 +241,10 @@ std::int32_t acPollCadence(float TimeOutSweep, float TimePerSweep) {
 AcRunCalls acDefaultRunCalls() {
   AcRunCalls k;
   k.solvePHI = [](HcContext& c, std::int32_t i) { acSolvePHI(c, i); };
-  // Until the coupled solve of a pair is built, the pair only does its bookkeeping: it counts as
-  // solved in this sweep, its error stays as it is.
-  k.solvePairPHI = [](HcContext& c, std::int32_t i, std::int32_t j) {
-    c.cas.PhiINFO(i).IsSolvedEarly = true;
-    c.cas.PhiINFO(j).IsSolvedEarly = true;
+  k.solvePairPHI = [](HcContext& c, std::int32_t i, std::int32_t j) { acSolvePairPHI(c, i, j); };
+  // The structured coupled temperatures; the unstructured coupled solve is not built yet.
+  k.solveCoupledTGS = [](HcContext& c) {
+    if (!c.cas.IsUnstructured) stkSolveCoupled_TGS(c);
   };
   k.calcFlowProp = [](HcContext& c) { acCalcFlowProp(c); };
   k.calcUserEvent = [](HcContext& c, std::int32_t bit) { acCalcUserEvent(c, bit); };

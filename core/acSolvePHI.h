@@ -19,6 +19,7 @@
 #include "core/stkAsm.h"
 #include "core/stkDev.h"
 #include "core/stkDevTEM.h"
+#include "core/stkPair.h"
 
 namespace hc {
 
@@ -44,7 +45,10 @@ struct AcSolveCalls {
   std::function<void(HcContext&)> stkShiftTempRef = hc::stkShiftTempRef;  // core/stkDevTEM.h
   std::function<void(HcContext&)> acBoundaryTempFromHG = hc::acBoundaryTempFromHG;
   std::function<void(HcContext&, int, int)> uskLogMaxRes;
-  std::function<void(HcContext&)> uskSumConcCorr, stkSumConcCorr;
+  std::function<void(HcContext&)> uskSumConcCorr;
+  std::function<void(HcContext&)> stkSumConcCorr = hc::stkSumConcCorr;  // core/stkPair.h
+  // The elimination step of the temperature pair on the unstructured grid (mode, gas, solid).
+  std::function<void(HcContext&, int, std::int32_t, std::int32_t)> uskPairEliminate;
   std::function<void(HcContext&)> uskCopyTGTS;
   // The sweep profiler: a timer of the label at the level, and its stop. Empty: no timers.
   std::function<void(HcContext&, std::string_view label, int level)> acSweepProfStart;

@@ -12,7 +12,10 @@
 #include "core/acVariant.h"
 #include "core/stkAsm.h"
 #include "core/stkBC.h"
+#include "core/stkCoupled.h"
 #include "core/stkMomSrc.h"
+#include "core/stkPorousSrc.h"
+#include "core/stkThermoDiff.h"
 #include "ftools/atString.h"
 
 namespace hc {
@@ -36,19 +39,23 @@ void term(HcContext& c, const F& f, std::string_view name, bool needed, A... a) 
   }
 }
 
+// A term built in this library: the call when one is bound in its place (a test), else the
+// routine.
+template <class F, class R, class... A>
+void own(HcContext& c, const F& f, R&& routine, A... a) {
+  if (f) {
+    f(c, a...);
+  } else {
+    routine(c, a...);
+  }
+}
+
 // Whether the energy sources add anything: pressure work, viscous dissipation, and for TG (no
 // HG in the case) the periodic temperature drive.
 bool energyNeeded(const HcContext& c, bool isTG) {
   const AcIntSources& s = c.cas.Src;
   if ((s.IsSrcTG_PF && c.cas.PhiIdx.IPF != 0) || s.IsSrcTG_NU) return true;
   return isTG && c.cas.PhiIdx.IHG == 0 && (s.DEV_TG_MODE == 1 || s.DEV_TG_MODE == 2);
-}
-
-// Whether the case has a flow-structure patch (kind 5) in this process's sub-domain.
-bool hasInterfacePatch(const HcContext& c) {
-  for (const TPatch& p : c.cas.Patches.e)
-    if (p.active == 1 && p.Type == cf::kObjFSFace) return true;
-  return false;
 }
 
 // The species number (the digit of its name) of a concentration variable, 0 for any other.
@@ -492,7 +499,8 @@ void stkApplyModelTerms(HcContext& c) {
   term(c, k.omAddSourcesSt, "omAddSourcesSt", false);
   bool other = false;
   if (isIndex(iphi, x.IPF)) {
-    if (porous) term(c, k.stkPressPorousSource, "stkPressPorousSource", true);
+    stkPressHook(c);
+    if (porous) own(c, k.stkPressPorousSource, stkPressPorousSource);
     if (vofChange) term(c, k.stkVOFMassTransfPF, "stkVOFMassTransfPF", true);
   } else if (isIndex(iphi, x.IWDIS)) {
     term(c, k.stkAddWDISSource, "stkAddWDISSource", true);
@@ -504,14 +512,14 @@ void stkApplyModelTerms(HcContext& c) {
     momentumTerms(c, 2, porous);
   } else if (isIndex(iphi, x.ITG)) {
     term(c, k.stkEnergySources, "stkEnergySources", energyNeeded(c, true));
-    if (porous) term(c, k.stkPorousTGTS, "stkPorousTGTS", true);
+    if (porous) own(c, k.stkPorousTGTS, stkPorousTGTS);
     // The structure's conductivities are ready: the diffusion coefficients of TG include
     // those of TS (stkCalcDiffCoef).
     if (x.ITS != 0) {
       if (c.fields.IsCoupledSolveTGS)
-        term(c, k.stkCoupledInterfaceTGTS, "stkCoupledInterfaceTGTS", true);
+        own(c, k.stkCoupledInterfaceTGTS, stkCoupledInterfaceTGTS);
       else
-        term(c, k.stkInterfaceTGTS, "stkInterfaceTGTS", hasInterfacePatch(c));
+        own(c, k.stkInterfaceTGTS, stkInterfaceTGTS);
     }
     if (vofChange) term(c, k.stkVOFMassTransfTG, "stkVOFMassTransfTG", true);
   } else if (isIndex(iphi, x.IHG)) {
@@ -519,16 +527,16 @@ void stkApplyModelTerms(HcContext& c) {
   } else if (isIndex(iphi, x.IVOF)) {
     if (md.IsVOFMassTransf) term(c, k.stkVOFMassTransfVOF, "stkVOFMassTransfVOF", true);
   } else if (const i32 n = speciesNumber(md, iphi); n != 0) {
-    if (porous) term(c, k.stkPorousConcSource, "stkPorousConcSource", true, n);
+    if (porous) own(c, k.stkPorousConcSource, stkPorousConcSource, n);
     if (md.IsSrcConc_TERMO || md.IsSrcConc_BARO)
-      term(c, k.stkThermoBaroDiff, "stkThermoBaroDiff", true);
+      own(c, k.stkThermoBaroDiff, [n](HcContext& cc) { stkThermoBaroDiff(cc, n); });
   } else {
     other = true;
   }
   term(c, k.acTurbModelSources, "acTurbModelSources", false);
   const i32 kind = stkPhaseOf(c.solve.CurPHI->Phase).mode;
   if (other && porous && (kind == 1 || kind == 2))
-    term(c, k.stkAddPorousModelSources, "stkAddPorousModelSources", true);
+    own(c, k.stkAddPorousModelSources, stkAddPorousModelSources);
 }
 
 }  // namespace hc

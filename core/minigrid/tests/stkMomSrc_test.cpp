@@ -594,10 +594,7 @@ TEST(StkApplyModelTerms, EmptyTermStopsWhereTheCaseNeedsIt) {
          c.cas.PhiIdx.IHG = 0;
        },
        {"C1", "C420", "stkEnergySources"}},
-      {"porous PF",
-       "PF",
-       [](HcContext& c) { c.cas.Main.NoFSModel = 1; },
-       {"C1", "C420", "stkPressPorousSource"}},
+      {"porous PF", "PF", [](HcContext& c) { c.cas.Main.NoFSModel = 1; }, {}},
       {"WDIS", "WDIS", [](HcContext&) {}, {"C1", "C420", "stkAddWDISSource"}},
       {"VOF force",
        "UGX",

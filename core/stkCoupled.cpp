@@ -1,0 +1,320 @@
+#include "core/stkCoupled.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "casefile/gridobj.h"
+#include "core/acContext.h"
+#include "core/acScheme.h"
+#include "core/acSolvers.h"
+#include "core/acUserVars.h"
+#include "core/stkAccess.h"
+#include "core/stkCorr.h"
+#include "ftools/atString.h"
+
+namespace hc {
+
+namespace {
+
+using i32 = std::int32_t;
+using Idx = std::ptrdiff_t;
+
+double* raw(cf::Array3<double>& a) {
+  return a.span().data();
+}
+
+void makeCurrent(HcContext& c, i32 iphi) {
+  c.solve.iCurPHI = iphi;
+  c.solve.CurPHI = &c.cas.PhiINFO(iphi);
+}
+
+std::int32_t sweepNumber(HcContext& c) {
+  return c.solve.calls.iSWEEP ? c.solve.calls.iSWEEP(c) : c.loop.iSweep;
+}
+
+bool inside(const StkRange& r, i32 i) {
+  return i >= r.ISF && i <= r.ISL;
+}
+
+// One flagged side of an interface patch: flow CV C and structure CV N at positions pc and pn,
+// the axis (0 X, 1 Y, 2 Z), whether N lies on the high side, the conductance c, TG(C), and
+// whether C and N are this process's own CVs.
+struct InterfaceSide {
+  Idx pc = 0, pn = 0;
+  int axis = 0;
+  bool high = false;
+  double c = 0, T = 0;
+  bool ownC = false, ownN = false;
+};
+
+// The side word of CV (ix, iy, iz) of patch p (the box as stored).
+i32 sideWord(const TPatch& p, i32 ix, i32 iy, i32 iz) {
+  if (!p.IsMapCV) return p.SideFlags & 0xFFFF;
+  const std::size_t nx = static_cast<std::size_t>(p.ixL - p.ixF + 1);
+  const std::size_t ny = static_cast<std::size_t>(p.iyL - p.iyF + 1);
+  const std::size_t q =
+      static_cast<std::size_t>(ix - p.ixF) +
+      nx * (static_cast<std::size_t>(iy - p.iyF) + ny * static_cast<std::size_t>(iz - p.izF));
+  return q < p.PatchMapCV.size() ? p.PatchMapCV[q] & 0xFFFF : 0;
+}
+
+// Calls f(side) for every flagged side of every active interface patch, the current position
+// (c.cur) on C.
+template <class F>
+void forInterfaceSides(HcContext& c, F&& f) {
+  const AcCase& cas = c.cas;
+  if (cas.Patches.size() == 0) return;
+  const StkGridState& s = c.stk;
+  const cf::StkGrid& g = s.g;
+  const StkWorkArrays& w = c.stkWork;
+  const AcStkModelArrays& m = c.marr.s;
+  const i32 itg = cas.PhiIdx.ITG;
+  const double* TG = c.fields.F8.view().column(itg).data;
+  const float* porous = m.Porous.span().empty() ? nullptr : m.Porous.span().data();
+  const float* gam = w.GamG.span().data();
+  TurbSweepState t;
+  t.iSweep = c.loop.iSweep;
+  t.TurbModel = c.turb.TurbModel;
+  t.SweepBeforeKE = c.loop.set.SweepBeforeKE;
+  const bool W = c.stkBC.wall.MapWALLTUR != nullptr && acTurbTransportActive(t);
+  const bool vofWall = cas.PhiIdx.IVOF != 0 && c.turb.TurbModel == 0;
+  static constexpr i32 kBits[6] = {2, 1, 8, 4, 32, 16};
+  const std::ptrdiff_t step[3] = {1, s.HeldSY, s.HeldSZ};
+  for (const TPatch& p : cas.Patches.e) {
+    if (p.active != 1 || p.Type != cf::kObjFSFace) continue;
+    for (i32 iz = p.izF; iz <= p.izL; ++iz)
+      for (i32 iy = p.iyF; iy <= p.iyL; ++iy)
+        for (i32 ix = p.ixF; ix <= p.ixL; ++ix) {
+          const i32 word = sideWord(p, ix, iy, iz);
+          if (word == 0) continue;
+          c.cur.ix = ix;
+          c.cur.iy = iy;
+          c.cur.iz = iz;
+          const Idx pc = s.held(ix, iy, iz);
+          const double por = porous != nullptr ? double{porous[pc]} : 1.0;
+          const double gc = (W ? acTurbFaceGammaSt(c, itg, ix, iy, iz) : double{gam[pc]}) * por;
+          const i32 at[3] = {ix, iy, iz};
+          for (int k = 0; k < 6; ++k) {
+            if ((word & kBits[k]) == 0) continue;
+            const int a = k / 2;
+            const bool high = k % 2 == 0;
+            const std::size_t ua = static_cast<std::size_t>(a);
+            const i32 i = at[a];
+            const i32 j = high ? i + 1 : i - 1;
+            if (j < s.R[ua].IDF || j > s.R[ua].IDL) continue;
+            const cf::Array1<float>& width = a == 0 ? g.dx : a == 1 ? g.dy : g.dz;
+            const Idx pn = pc + (high ? step[a] : -step[a]);
+            const double h = 0.5 * double{width(i)};
+            const double D = width(j);
+            const int sgn = high ? 1 : -1;
+            double kg = vofWall ? stkVOFWallConductance(c, a == 0 ? sgn : 0, a == 1 ? sgn : 0,
+                                                        a == 2 ? sgn : 0, h)
+                                : gc / h;
+            double ks = 2.0 * double{w.dir[ua].GamS.span()[static_cast<std::size_t>(pn)]} / D;
+            if (a == 1 && !g.cartesian()) {
+              kg /= g.x(ix);
+              ks /= g.x(ix);
+            }
+            const cf::Array3<float>& area = a == 0 ? s.areaw : a == 1 ? s.areas : s.areal;
+            const double A =
+                std::abs(double{area.span()[static_cast<std::size_t>(high ? pn : pc)]});
+            InterfaceSide sd;
+            sd.pc = pc;
+            sd.pn = pn;
+            sd.axis = a;
+            sd.high = high;
+            sd.c = kg * ks / (kg + ks + 1e-40) * A * por;
+            sd.T = TG[pc];
+            sd.ownC = inside(s.R[0], ix) && inside(s.R[1], iy) && inside(s.R[2], iz);
+            const i32 nb[3] = {a == 0 ? j : ix, a == 1 ? j : iy, a == 2 ? j : iz};
+            sd.ownN = inside(s.R[0], nb[0]) && inside(s.R[1], nb[1]) && inside(s.R[2], nb[2]);
+            f(sd);
+          }
+        }
+  }
+}
+
+// The gas neighbour coefficient arrays of an axis: toward the low and the high neighbour.
+double* lowCoef(StkWorkArrays& w, int a) {
+  return raw(a == 0 ? w.G.Aw : a == 1 ? w.G.As : w.G.Al);
+}
+double* highCoef(StkWorkArrays& w, int a) {
+  return raw(a == 0 ? w.G.Ae : a == 1 ? w.G.An : w.G.Ah);
+}
+
+}  // namespace
+
+void stkInterfaceTGTS(HcContext& c) {
+  const i32 its = c.cas.PhiIdx.ITS;
+  StkWorkArrays& w = c.stkWork;
+  const double* TS = its != 0 ? c.fields.F8.view().column(its).data : nullptr;
+  double *ApG = raw(w.G.Ap), *RpG = raw(w.G.Rp);
+  double *ApS = raw(w.S.Ap), *RpS = raw(w.S.Rp);
+  forInterfaceSides(c, [&](const InterfaceSide& sd) {
+    const double tsN = TS != nullptr ? TS[sd.pn] : 0.0;
+    if (sd.ownC) {
+      // A linear source toward TS(N); a negative conductance only strengthens the diagonal.
+      const double add = sd.c >= 0 ? sd.c * (tsN - sd.T) : 0.0;
+      ApG[sd.pc] += std::abs(sd.c);
+      RpG[sd.pc] += add;
+      c.res.CurRefTotRes += std::abs(add);
+    }
+    if (TS != nullptr && sd.ownN) {
+      ApS[sd.pn] += sd.c;
+      RpS[sd.pn] += (sd.T - tsN) * sd.c;
+    }
+  });
+}
+
+void stkCoupledInterfaceTGTS(HcContext& c) {
+  const i32 its = c.cas.PhiIdx.ITS;
+  StkWorkArrays& w = c.stkWork;
+  const double* TS = its != 0 ? c.fields.F8.view().column(its).data : nullptr;
+  double *ApG = raw(w.G.Ap), *RpG = raw(w.G.Rp);
+  double *ApS = raw(w.S.Ap), *RpS = raw(w.S.Rp);
+  forInterfaceSides(c, [&](const InterfaceSide& sd) {
+    const double tsN = TS != nullptr ? TS[sd.pn] : 0.0;
+    double* towardN = sd.high ? highCoef(w, sd.axis) : lowCoef(w, sd.axis);
+    double* towardC = sd.high ? lowCoef(w, sd.axis) : highCoef(w, sd.axis);
+    if (sd.ownC) {
+      towardN[sd.pc] = sd.c;
+      ApG[sd.pc] += sd.c;
+      RpG[sd.pc] += (tsN - sd.T) * sd.c;
+    }
+    if (sd.ownN) {
+      towardC[sd.pn] = sd.c;
+      if (TS != nullptr) {
+        ApS[sd.pn] += sd.c;
+        RpS[sd.pn] += (sd.T - tsN) * sd.c;
+      }
+    }
+  });
+}
+
+void stkSolveCoupled_TGS(HcContext& c) {
+  AcSolveSeq& q = c.solve;
+  const AcSolveCalls& k = q.calls;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  StkGridState& s = c.stk;
+  StkWorkArrays& w = c.stkWork;
+  StkLES& L = c.les;
+  const std::string label = "stkSolveCoupled_TGS";
+  if (k.acSweepProfStart) k.acSweepProfStart(c, label, 1);
+  const std::int32_t& devTG = c.cas.Src.DEV_TG_MODE;
+
+  q.IsCurVel = false;
+  makeCurrent(c, x.ITG);
+  if (devTG != 0) acNamedCall(c, k.stkCalcDevTEM, "stkCalcDevTEM", 2);
+  acNamedCall(c, k.stkPrepareFVE, "stkPrepareFVE");
+  const TResidual g = c.res;
+  makeCurrent(c, x.ITS);
+  acNamedCall(c, k.stkPrepareFVE, "stkPrepareFVE");
+  const TResidual t = c.res;
+
+  // The structure CVs take the structure equation, with its coefficients toward structure
+  // neighbours; toward a flow neighbour the interface conductance stays.
+  const std::int32_t* map = s.mapcv.span().data();
+  for (i32 iz = s.R[2].ISF; iz <= s.R[2].ISL; ++iz)
+    for (i32 iy = s.R[1].ISF; iy <= s.R[1].ISL; ++iy)
+      for (i32 ix = s.R[0].ISF; ix <= s.R[0].ISL; ++ix) {
+        const Idx p = s.held(ix, iy, iz);
+        if ((map[p] & kMapStruct) == 0) continue;
+        raw(w.G.Ap)[p] = raw(w.S.Ap)[p];
+        raw(w.G.Rp)[p] = raw(w.S.Rp)[p];
+        c.cur.ix = ix;
+        c.cur.iy = iy;
+        c.cur.iz = iz;
+        for (int a = 0; a < 3; ++a) {
+          if (s.N(a) <= 1) continue;
+          const int d[3] = {a == 0, a == 1, a == 2};
+          if (stkNeighbourMatS(s, c.cur, d[0], d[1], d[2]) != 0) {
+            cf::Array3<double>& hs = a == 0 ? w.S.Ae : a == 1 ? w.S.An : w.S.Ah;
+            highCoef(w, a)[p] = raw(hs)[p];
+          }
+          if (stkNeighbourMatS(s, c.cur, -d[0], -d[1], -d[2]) != 0) {
+            cf::Array3<double>& ls = a == 0 ? w.S.Aw : a == 1 ? w.S.As : w.S.Al;
+            lowCoef(w, a)[p] = raw(ls)[p];
+          }
+        }
+      }
+
+  makeCurrent(c, x.ITG);
+  TResidual& r = c.res;
+  r.CurRefTotRes = g.CurRefTotRes + t.CurRefTotRes;
+  r.CurTotRes = g.CurTotRes + t.CurTotRes;
+  r.CurSumRes = g.CurSumRes + t.CurSumRes;
+  r.CurMaxRes = std::isnan(g.CurMaxRes) ? t.CurMaxRes : std::max(g.CurMaxRes, t.CurMaxRes);
+  r.CurRefMaxCor = t.CurRefMaxCor;
+  stkSetPhaseArrays(s, w, L, 3);
+  c.cur.PhaseMask = kMapFlow | kMapStruct;
+  c.stkAsm.PhaseMode = 0;
+
+  acCalcPHIResidual(c, 1);
+  acRunLES(c);
+  acCalcUserEvent(c, 7, x.ITG);
+  stkAddCoupledCOR(c);
+  acCalcPHIResidual(c, 2);
+
+  const TPhiInfo& pg = c.cas.PhiINFO(x.ITG);
+  TPhiInfo& ps = c.cas.PhiINFO(x.ITS);
+  ps.IsSolvedEarly = true;
+  ps.MaxCor = pg.MaxCor;
+  ps.CurMinValue = pg.CurMinValue;
+  ps.CurMaxValue = pg.CurMaxValue;
+  ps.MonValue = pg.MonValue;
+  ps.Err = pg.Err;
+  ps.TotBalance = pg.TotBalance;
+  ps.RefMax = pg.RefMax;
+  ps.RefTot = pg.RefTot;
+  ps.RefCor = pg.RefCor;
+
+  if (devTG != 0) acNamedCall(c, k.stkCalcDevTEM, "stkCalcDevTEM", 3);
+  // The periodic step may have switched the mode off: the shift then runs at once.
+  if (devTG == 0) acNamedCall(c, k.stkShiftTempRef, "stkShiftTempRef");
+  if (k.acSweepProfStop) k.acSweepProfStop(c, label);
+}
+
+void stkAddCoupledCOR(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const StkGridState& s = c.stk;
+  TResidual& r = c.res;
+  if (c.stkAsm.calls.stkInfoDump) c.stkAsm.calls.stkInfoDump(c, 3);
+  r.CurMaxCor = 0;
+  r.CurMinPHI = 1e40;
+  r.CurMaxPHI = -1e40;
+  const TPhiInfo& pg = c.cas.PhiINFO(x.ITG);
+  const TPhiInfo& ps = c.cas.PhiINFO(x.ITS);
+  const StkArray3<double> TG = c.views.F8.column(x.ITG);
+  const StkArray3<double> TS = c.views.F8.column(x.ITS);
+  const StkArray3<double> fcor = stkView(c.les.FCOR);
+  bool nan = false;
+  for (i32 iz = s.R[2].IPF; iz <= s.R[2].IPL; ++iz)
+    for (i32 iy = s.R[1].IPF; iy <= s.R[1].IPL; ++iy)
+      for (i32 ix = s.R[0].IPF; ix <= s.R[0].IPL; ++ix) {
+        const double d = fcor(ix, iy, iz);
+        if (std::isnan(d)) nan = true;
+        r.CurMaxCor = std::max(r.CurMaxCor, std::abs(d));
+        const TPhiInfo& b = s.g.MatF(ix, iy, iz) != 0 ? pg : ps;
+        double v = TG(ix, iy, iz) + d;
+        if (!std::isnan(v)) v = std::max(std::min(v, b.MaxValue), b.MinValue);
+        TG(ix, iy, iz) = v;
+        TS(ix, iy, iz) = v;
+        r.CurMinPHI = std::min(r.CurMinPHI, v);
+        r.CurMaxPHI = std::max(r.CurMaxPHI, v);
+      }
+  if (nan)
+    acError(c, " Correction NAN detected!", " PHI=" + ft::trimr(pg.Name),
+            "iSWEEP= " + std::to_string(sweepNumber(c)));
+  acCheckErrors(c);
+  for (const i32 iphi : {x.ITS, x.ITG}) {
+    makeCurrent(c, iphi);
+    stkApplyCycleBC(c);
+  }
+  for (const i32 iphi : {x.ITS, x.ITG}) stkRefreshUnsetBoundaryValues(c, iphi);
+  makeCurrent(c, x.ITG);
+}
+
+}  // namespace hc
