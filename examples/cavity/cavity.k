@@ -30,7 +30,8 @@ Init("UGX") = 0
 Init("UGY") = 0
 MaxIter("PF") = 50
 [Solver]
-MaxSweep = 500
+MaxSweep = 3000
+FVESheme = 3
 Eps = 1.0E-6
 XpfZERO = 0.5 * L
 YpfZERO = 0.5 * L
@@ -48,12 +49,18 @@ MonY = 0.05
 PROP("Water.Dens") = 1000
 PROP("Water.Visc") = Nu
 [Patches]
-! a flow domain of water; the lid is the wall face at Y = L (type 3: a wall boundary surface)
+! a flow domain of water; the lid is the wall face at Y = L (type 3: a wall boundary surface),
+! the bottom and the two sides are fixed walls (a block side without a wall patch lets the
+! fluid slip along it)
 Box = Domain(10, Water)
 Lid = PATCH(Lid, 3, 0, L, 0, L, 0, 0.01)
+Bottom = PATCH(Bottom, 3, 0, 0, 0, L, 0, 0.01)
+West = PATCH(West, 3, 0, 0, 0, 0, L, 0.01)
+East = PATCH(East, 3, L, 0, 0, 0, L, 0.01)
 [Boundary Conditions]
 ! the lid drags the water along X: UGX is held at Ulid on it (a coefficient of -1.0E30 holds a
-! variable at its value); UGY asks for it by itself (WallFixNull) and is held at 0 on the lid
+! variable at its value); the velocities ask for it by themselves (WallFixNull) and are held at
+! 0 on every other wall, UGY on the lid too
 COEF("Lid.UGX") = -1.0E30
 VAL("Lid.UGX") = Ulid
 [Sources]
