@@ -101,7 +101,7 @@ TEST(FlowRun, CavityMatchesGhiaAtRe100) {
   Sandbox s("cavity");
   const CavityFit f = runCavity(s, 40);
   EXPECT_LT(f.sweeps, 1500);
-  EXPECT_LT(f.du, 0.01);
+  EXPECT_LT(f.du, 0.01) << f.sweeps;
   EXPECT_LT(f.dv, 0.01);
 }
 

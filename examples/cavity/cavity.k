@@ -19,13 +19,17 @@ IsSteady = T
 R("Lid.Speed") = Ulid
 V("Lid.Direction") = 1, 0, 0
 C("Case.Kind") = "cavity"
+! each linear solve reduces its residual to 0.01 of the sweep tolerance: stopping it at the
+! tolerance itself leaves the sweeps stalled just above it on fine grids
+R("CorrEpsStopLES") = 0.01
 L("Lid.Moving") = Yes
 I("Cells") = N
 [PHI Variables]
 Used(PF, UGX, UGY)
-Relax("PF") = 0.3
-Relax("UGX") = 0.7
-Relax("UGY") = 0.7
+! SIMPLE with the pressure relaxed by 1 minus the velocity relaxation
+Relax("PF") = 0.1
+Relax("UGX") = 0.9
+Relax("UGY") = 0.9
 Init("UGX") = 0
 Init("UGY") = 0
 MaxIter("PF") = 50
