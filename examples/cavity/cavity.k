@@ -32,7 +32,10 @@ Relax("UGX") = 0.9
 Relax("UGY") = 0.9
 Init("UGX") = 0
 Init("UGY") = 0
-MaxIter("PF") = 50
+! a few linear iterations per sweep are enough: the sweeps converge the coupled equations
+MaxIter("PF") = 20
+MaxIter("UGX") = 5
+MaxIter("UGY") = 5
 [Solver]
 MaxSweep = 3000
 FVESheme = 3
