@@ -105,4 +105,96 @@ TEST(FlowRun, CavityMatchesGhiaAtRe100) {
   EXPECT_LT(f.dv, 0.01);
 }
 
+// Plane Couette flow along a channel cyclic in X: the wall at y = 0 stands, the wall at y = H
+// moves along X at U. The steady profile u = U y / H is linear, which the discretisation holds
+// exactly; the cyclic seam must neither drive nor brake the flow.
+std::string couetteCase(int nx, int ny) {
+  return "!$CODE_UTF8\n"
+         "[Description]\n"
+         "Plane Couette flow between a standing and a moving wall, cyclic along the flow.\n"
+         "[Macro Variables]\n"
+         "macro(L, H, U)\n"
+         "macroint(NXC, NYC)\n"
+         "L = 0.05\nH = 0.01\nU = 0.002\nNXC = " +
+         std::to_string(nx) + "\nNYC = " + std::to_string(ny) +
+         "\n[Main]\n"
+         "VariantTitle = \"Couette\"\n"
+         "PrefixResFiles = couette\n"
+         "WayOfSolve = 2\n"
+         "TypeMesh = 1\n"
+         "IsSteady = T\n"
+         "IsCycleBCX = T\n"
+         "[Special Data]\n"
+         "R(\"CorrEpsStopLES\") = 0.01\n"
+         "[PHI Variables]\n"
+         "Used(PF, UGX, UGY)\n"
+         "Relax(\"PF\") = 0.1\n"
+         "Relax(\"UGX\") = 0.9\n"
+         "Relax(\"UGY\") = 0.9\n"
+         "Init(\"UGX\") = 0\n"
+         "Init(\"UGY\") = 0\n"
+         "MaxIter(\"PF\") = 50\n"
+         "MaxIter(\"UGX\") = 50\n"
+         "MaxIter(\"UGY\") = 50\n"
+         "[Solver]\n"
+         "MaxSweep = 2000\n"
+         "Eps = 1.0E-7\n"
+         "FVESheme = 3\n"
+         "[XR Grid]\n"
+         "Zone(1) = L, NXC, 1, 1\n"
+         "[YFI Grid]\n"
+         "Zone(1) = H, NYC, 1, 1\n"
+         "[ZZ Grid]\n"
+         "Zone(1) = 0.01, 1, 1, 1\n"
+         "[Control]\n"
+         "[Properties]\n"
+         "PROP(\"Water.Dens\") = 1000\n"
+         "PROP(\"Water.Visc\") = 1.0E-6\n"
+         "[Patches]\n"
+         "Box = Domain(10, Water)\n"
+         "Floor = PATCH(Floor, 3, 0, 0, 0, L, 0, 0.01)\n"
+         "Belt = PATCH(Belt, 3, 0, H, 0, L, 0, 0.01)\n"
+         "[Boundary Conditions]\n"
+         "COEF(\"Belt.UGX\") = -1.0E30\n"
+         "VAL(\"Belt.UGX\") = U\n"
+         "[Sources]\n"
+         "[Parall]\n"
+         "TypeSplit = 1\n"
+         "[User Data]\n"
+         "[Internal Sources]\n"
+         "[Porous Models]\n"
+         "[Turbulence]\n"
+         "[User Variables]\n"
+         "[User Scalars]\n"
+         "[Vector Variables]\n"
+         "[User Event]\n"
+         "[User Fortran Fields]\n"
+         "[User Fortran Variables]\n"
+         "[User Fortran Subroutines]\n";
+}
+
+TEST(FlowRun, CouetteProfileIsLinearAlongACyclicChannel) {
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  constexpr int kNX = 6, kNY = 10;
+  constexpr double kH = 0.01, kU = 0.002;
+  Sandbox s("couette");
+  s.file("couette.k", couetteCase(kNX, kNY));
+  ASSERT_EQ(s.run(kCasebuild, {"couette.k", "-nologo", "-nogenf90"}).status, 2);
+  hctest::InFolder here(s.work());
+  hc::HcContext c;
+  c.args = {"couette.kid"};
+  hc::acSolverInit(c);
+  hc::acRunTakeSettings(c);
+  hc::acRunCase(c);
+  EXPECT_LT(c.loop.iSweep, 2000);
+  const cf::StkGrid& g = c.stk.g;
+  const auto u = c.fields.F8.view().column(column(c, "UGX"));
+  const auto v = c.fields.F8.view().column(column(c, "UGY"));
+  for (int j = 1; j <= kNY + 2; ++j)
+    for (int i = 2; i <= kNX + 1; ++i) {
+      EXPECT_NEAR(u(i, j, 1), kU * g.y(j) / kH, 1e-5 * kU) << "CV " << i << " " << j;
+      EXPECT_NEAR(v(i, j, 1), 0.0, 1e-5 * kU) << "CV " << i << " " << j;
+    }
+}
+
 }  // namespace
