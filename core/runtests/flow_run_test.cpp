@@ -105,21 +105,21 @@ TEST(FlowRun, CavityMatchesGhiaAtRe100) {
   EXPECT_LT(f.dv, 0.01);
 }
 
-// Plane Couette flow along a channel cyclic in X: the wall at y = 0 stands, the wall at y = H
-// moves along X at U. The steady profile u = U y / H is linear, which the discretisation holds
-// exactly; the cyclic seam must neither drive nor brake the flow.
-std::string couetteCase(int nx, int ny) {
+// A channel between two walls, cyclic in X: the wall at y = 0 stands, the wall at y = H moves
+// along X at U, and a source of density G (a pressure gradient -G) drives the fluid along X.
+std::string channelCase(int nx, int ny, double U, double G) {
   return "!$CODE_UTF8\n"
          "[Description]\n"
-         "Plane Couette flow between a standing and a moving wall, cyclic along the flow.\n"
+         "A channel between a standing and a moving wall, cyclic along the flow.\n"
          "[Macro Variables]\n"
-         "macro(L, H, U)\n"
+         "macro(L, H, U, G)\n"
          "macroint(NXC, NYC)\n"
-         "L = 0.05\nH = 0.01\nU = 0.002\nNXC = " +
-         std::to_string(nx) + "\nNYC = " + std::to_string(ny) +
+         "L = 0.05\nH = 0.01\nU = " +
+         std::to_string(U) + "\nG = " + std::to_string(G) + "\nNXC = " + std::to_string(nx) +
+         "\nNYC = " + std::to_string(ny) +
          "\n[Main]\n"
-         "VariantTitle = \"Couette\"\n"
-         "PrefixResFiles = couette\n"
+         "VariantTitle = \"Channel\"\n"
+         "PrefixResFiles = channel\n"
          "WayOfSolve = 2\n"
          "TypeMesh = 1\n"
          "IsSteady = T\n"
@@ -158,6 +158,8 @@ std::string couetteCase(int nx, int ny) {
          "COEF(\"Belt.UGX\") = -1.0E30\n"
          "VAL(\"Belt.UGX\") = U\n"
          "[Sources]\n"
+         "COEF(\"UGX\") = -2.0E30\n"
+         "VAL(\"UGX\") = G\n"
          "[Parall]\n"
          "TypeSplit = 1\n"
          "[User Data]\n"
@@ -173,28 +175,54 @@ std::string couetteCase(int nx, int ny) {
          "[User Fortran Subroutines]\n";
 }
 
-TEST(FlowRun, CouetteProfileIsLinearAlongACyclicChannel) {
+// The channel solved in this process; fn checks u and v at every CV.
+template <class Check>
+void runChannel(const std::string& name, double U, double G, Check check) {
   ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
-  constexpr int kNX = 6, kNY = 10;
-  constexpr double kH = 0.01, kU = 0.002;
-  Sandbox s("couette");
-  s.file("couette.k", couetteCase(kNX, kNY));
-  ASSERT_EQ(s.run(kCasebuild, {"couette.k", "-nologo", "-nogenf90"}).status, 2);
+  Sandbox s(name);
+  s.file("channel.k", channelCase(6, 10, U, G));
+  ASSERT_EQ(s.run(kCasebuild, {"channel.k", "-nologo", "-nogenf90"}).status, 2);
   hctest::InFolder here(s.work());
   hc::HcContext c;
-  c.args = {"couette.kid"};
+  c.args = {"channel.kid"};
   hc::acSolverInit(c);
   hc::acRunTakeSettings(c);
   hc::acRunCase(c);
   EXPECT_LT(c.loop.iSweep, 2000);
-  const cf::StkGrid& g = c.stk.g;
-  const auto u = c.fields.F8.view().column(column(c, "UGX"));
-  const auto v = c.fields.F8.view().column(column(c, "UGY"));
-  for (int j = 1; j <= kNY + 2; ++j)
-    for (int i = 2; i <= kNX + 1; ++i) {
-      EXPECT_NEAR(u(i, j, 1), kU * g.y(j) / kH, 1e-5 * kU) << "CV " << i << " " << j;
-      EXPECT_NEAR(v(i, j, 1), 0.0, 1e-5 * kU) << "CV " << i << " " << j;
-    }
+  check(c.stk.g, c.fields.F8.view().column(column(c, "UGX")),
+        c.fields.F8.view().column(column(c, "UGY")));
+}
+
+constexpr double kH = 0.01, kMu = 1000 * 1.0E-6;
+
+// Plane Couette flow (no drive): the steady profile u = U y / H is linear, which the
+// discretisation holds exactly, walls included; the cyclic seam neither drives nor brakes it.
+TEST(FlowRun, CouetteProfileIsLinearAlongACyclicChannel) {
+  constexpr double kU = 0.002;
+  runChannel("couette", kU, 0.0, [&](const cf::StkGrid& g, const auto& u, const auto& v) {
+    for (int j = 1; j <= g.NY; ++j)
+      for (int i = 2; i < g.NX; ++i) {
+        EXPECT_NEAR(u(i, j, 1), kU * g.y(j) / kH, 1e-5 * kU) << "CV " << i << " " << j;
+        EXPECT_NEAR(v(i, j, 1), 0.0, 1e-5 * kU) << "CV " << i << " " << j;
+      }
+  });
+}
+
+// Plane Poiseuille flow between standing walls driven by G: at the CV centres the discrete
+// solution, with the half-CV distance of the wall CVs, is u = G/(2 mu) (y (H - y) + h^2/4),
+// h the CV width; the walls hold 0.
+TEST(FlowRun, PoiseuilleProfileBetweenPlatesDrivenAlongACyclicChannel) {
+  constexpr double kG = 0.16;
+  runChannel("poiseuille", 0.0, kG, [&](const cf::StkGrid& g, const auto& u, const auto& v) {
+    const double h = kH / (g.NY - 2), top = kG / (8 * kMu) * kH * kH;
+    for (int j = 1; j <= g.NY; ++j)
+      for (int i = 2; i < g.NX; ++i) {
+        const double y = g.y(j);
+        const double want = j == 1 || j == g.NY ? 0.0 : kG / (2 * kMu) * (y * (kH - y) + h * h / 4);
+        EXPECT_NEAR(u(i, j, 1), want, 1e-5 * top) << "CV " << i << " " << j;
+        EXPECT_NEAR(v(i, j, 1), 0.0, 1e-5 * top) << "CV " << i << " " << j;
+      }
+  });
 }
 
 }  // namespace
