@@ -1,6 +1,7 @@
 // Flows with known answers, compiled by casebuild and solved in this process by the run loop of
 // hydrocore (start-up, then the steady sweeps to convergence): the lid-driven cavity at Re 100
-// against Ghia et al.
+// against Ghia et al., plane Couette and Poiseuille flow in a cyclic channel, and the circular
+// flow between a turning and a standing cylinder.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -223,6 +224,113 @@ TEST(FlowRun, PoiseuilleProfileBetweenPlatesDrivenAlongACyclicChannel) {
         EXPECT_NEAR(v(i, j, 1), 0.0, 1e-5 * top) << "CV " << i << " " << j;
       }
   });
+}
+
+// The gap between coaxial cylinders of radii 1 and 2 over a full turn (cyclic angle, one CV
+// along the axis) with nr CVs across: the inner cylinder turns, its wall moving at U along the
+// angle; the outer one stands.
+std::string annulusCase(int nr) {
+  return "!$CODE_UTF8\n"
+         "[Description]\n"
+         "Flow between a turning inner and a standing outer cylinder.\n"
+         "[Macro Variables]\n"
+         "macro(U, TURN)\n"
+         "macroint(NR)\n"
+         "U = 0.0001\nTURN = 6.283185307\nNR = " +
+         std::to_string(nr) +
+         "\n[Main]\n"
+         "VariantTitle = \"Annulus\"\n"
+         "PrefixResFiles = annulus\n"
+         "WayOfSolve = 2\n"
+         "TypeMesh = 2\n"
+         "IsSteady = T\n"
+         "IsCycleBCY = T\n"
+         "[Special Data]\n"
+         "R(\"CorrEpsStopLES\") = 0.01\n"
+         "[PHI Variables]\n"
+         "Used(PF, UGX, UGY)\n"
+         "Relax(\"PF\") = 0.1\n"
+         "Relax(\"UGX\") = 0.9\n"
+         "Relax(\"UGY\") = 0.9\n"
+         "MaxIter(\"PF\") = 50\n"
+         "MaxIter(\"UGX\") = 50\n"
+         "MaxIter(\"UGY\") = 50\n"
+         "[Solver]\n"
+         "MaxSweep = 3000\n"
+         "Eps = 1.0E-7\n"
+         "FVESheme = 3\n"
+         "[XR Grid]\n"
+         "Rin = 1\n"
+         "Zone(1) = 1, NR, 1, 1\n"
+         "[YFI Grid]\n"
+         "Zone(1) = TURN, 8, 1, 1\n"
+         "[ZZ Grid]\n"
+         "Zone(1) = 0.1, 1, 1, 1\n"
+         "[Control]\n"
+         "[Properties]\n"
+         "PROP(\"Water.Dens\") = 1000\n"
+         "PROP(\"Water.Visc\") = 1.0E-6\n"
+         "[Patches]\n"
+         "Box = Domain(10, Water)\n"
+         "Inner = PATCH(Inner, 3, 1, 0, 0, 0, TURN, 0.1)\n"
+         "Outer = PATCH(Outer, 3, 2, 0, 0, 0, TURN, 0.1)\n"
+         "[Boundary Conditions]\n"
+         "COEF(\"Inner.UGY\") = -1.0E30\n"
+         "VAL(\"Inner.UGY\") = U\n"
+         "[Sources]\n"
+         "[Parall]\n"
+         "TypeSplit = 1\n"
+         "[User Data]\n"
+         "[Internal Sources]\n"
+         "[Porous Models]\n"
+         "[Turbulence]\n"
+         "[User Variables]\n"
+         "[User Scalars]\n"
+         "[Vector Variables]\n"
+         "[User Event]\n"
+         "[User Fortran Fields]\n"
+         "[User Fortran Variables]\n"
+         "[User Fortran Subroutines]\n";
+}
+
+// The largest difference of the angular velocity component from the exact A r + B / r (A = -U/3,
+// B = 4U/3, from U at r = 1 and 0 at r = 2) over the inner CVs, and the largest radial one.
+std::pair<double, double> annulusErrors(int nr) {
+  constexpr double kU = 0.0001;
+  Sandbox s("annulus" + std::to_string(nr));
+  s.file("annulus.k", annulusCase(nr));
+  EXPECT_EQ(s.run(kCasebuild, {"annulus.k", "-nologo", "-nogenf90"}).status, 2);
+  hctest::InFolder here(s.work());
+  hc::HcContext c;
+  c.args = {"annulus.kid"};
+  hc::acSolverInit(c);
+  hc::acRunTakeSettings(c);
+  hc::acRunCase(c);
+  EXPECT_LT(c.loop.iSweep, 3000) << nr;
+  const cf::StkGrid& g = c.stk.g;
+  const auto u = c.fields.F8.view().column(column(c, "UGX"));
+  const auto v = c.fields.F8.view().column(column(c, "UGY"));
+  double dv = 0, du = 0;
+  for (int j = 2; j < g.NY; ++j)
+    for (int i = 2; i < g.NX; ++i) {
+      const double r = g.x(i);
+      dv = std::max(dv, std::abs(v(i, j, 1) - (-kU / 3 * r + 4 * kU / 3 / r)) / kU);
+      du = std::max(du, std::abs(u(i, j, 1)) / kU);
+    }
+  return {dv, du};
+}
+
+// Circular flow between the cylinders: the angular component tends to A r + B / r at second
+// order (the largest error falls by at least 3.5 from 20 to 40 CVs across) and nothing flows
+// across the gap.
+TEST(FlowRun, AnnulusWithTurningInnerWallTendsToTheCircularFlow) {
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  const auto [coarse, ucoarse] = annulusErrors(20);
+  const auto [fine, ufine] = annulusErrors(40);
+  EXPECT_LT(coarse, 0.002);
+  EXPECT_GE(coarse / fine, 3.5) << coarse << " " << fine;
+  EXPECT_LT(ucoarse, 1e-5);
+  EXPECT_LT(ufine, 1e-5);
 }
 
 }  // namespace
