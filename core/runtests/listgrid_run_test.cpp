@@ -88,9 +88,8 @@ Lines listCavity(int zcells) {
 TEST(AcListGrid, CompiledCavity) {
   for (const int zcells : {1, 10}) {
     const std::string nz = zcells == 1 ? "C9      1" : "C9     10";
-    const std::string lid =
-        zcells == 1 ? "   1 Lid              BS(Wall)    2   41   41   41    1    1       F"
-                    : "   1 Lid              BS(Wall)    2   41   41   41    2   11       F";
+    // The four walls: the lid, the bottom and the two sides, each over the Z range.
+    const std::string z = zcells == 1 ? "    1    1" : "    2   11";
     const Lines want = {
         "",
         "  -------------------(C35)-------------------",
@@ -108,12 +107,18 @@ TEST(AcListGrid, CompiledCavity) {
         " ======== C6 ========",
         "  #   Name             Type     ixF  ixL  iyF  iyL  izF  izL  IsMapCV",
         " --- ---------------- --------  ---- ---- ---- ---- ---- ---- -------",
-        lid,
+        "   1 Lid              BS(Wall)    2   41   41   41" + z + "       F",
+        "   2 Bottom           BS(Wall)    2   41    2    2" + z + "       F",
+        "   3 West             BS(Wall)    2    2    2   41" + z + "       F",
+        "   4 East             BS(Wall)   41   41    2   41" + z + "       F",
         "",
         " ========= C12 ========",
         " #   Name             Type     Vol(True)    Vol(Solver)  Area(True)   Area(Solver)",
         " --- ---------------- -------- ------------ ------------ ------------ ------------",
         "  1 Lid              BS(Wall)    0.000        0.000       0.1000E-02   0.1000E-02",
+        "  2 Bottom           BS(Wall)    0.000        0.000       0.1000E-02   0.1000E-02",
+        "  3 West             BS(Wall)    0.000        0.000       0.1000E-02   0.1000E-02",
+        "  4 East             BS(Wall)    0.000        0.000       0.1000E-02   0.1000E-02",
     };
     EXPECT_EQ(listCavity(zcells), want) << "NZ cells " << zcells;
   }
