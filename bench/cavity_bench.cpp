@@ -94,6 +94,7 @@ void setLine(std::string& text, const std::string& key, const std::string& line,
 struct Timed {
   int status = -1;
   double seconds = 0, mb = 0;
+  double cpu = 0;  // user and system seconds (of every process under mpirun)
 };
 Timed runTimed(const std::vector<std::string>& args, const fs::path& dir, const fs::path& out) {
   std::vector<char*> argv;
@@ -117,6 +118,8 @@ Timed runTimed(const std::vector<std::string>& args, const fs::path& dir, const 
   t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   t.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   t.mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  t.cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+          1e-6 * static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
   posix_spawn_file_actions_destroy(&fa);
   return t;
 }
@@ -313,6 +316,10 @@ int main(int argc, char** argv) {
   }
   std::sort(secs.begin(), secs.end());
   const double median = secs[secs.size() / 2];
+  std::vector<double> cpus;
+  for (const Timed& x : t) cpus.push_back(x.cpu);
+  std::sort(cpus.begin(), cpus.end());
+  const double cpu = cpus[cpus.size() / 2];
 
   constexpr double kLid = 0.001;
   const Fields f = readResults(dir / "cavity0.krs");
@@ -340,6 +347,9 @@ int main(int argc, char** argv) {
               "0.0049");
   std::printf("wall time over the reference: %.2f (26 s) to %.2f (38 s); goal at most 0.7\n",
               median / 26.0, median / 38.0);
+  // On a loaded machine the wall time waits for the processor; the processor time does not.
+  std::printf("processor time (user + system, median): %.2f s, over the reference %.2f to %.2f\n",
+              cpu, cpu / 26.0, cpu / 38.0);
   std::printf("centre lines against Ghia, over the lid speed: max |du| %.4f, max |dv| %.4f\n", du,
               dv);
   if (parallelDiff >= 0)
