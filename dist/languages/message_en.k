@@ -59,7 +59,19 @@
 58# Structure materials
 59# Restart file not found, unreadable or not a KRS file
 60# Restart file does not match the case
+61# Stop request received
+62# Stopped at once, without saving
+63# Run time
+64# Maximum residual
+65# Total residual
+66# Maximum correction
+67# Balance
+68# Total mass balance
+69# Sweep limit reached
+70# Run-time limit reached
+71# Converged
 73# A routine cannot be bound to the value (unknown table, index or kind):
+76# Flow drive
 77# FVES_UPWIND
 78# FVES_POWER
 80# Solver settings
@@ -107,6 +119,10 @@
 132# The number of L2 models must equal the number of porous models
 136# More than one sub-domain along a direction with one CV
 137# Mixture property model
+138# Wall distance: computing
+139# Wall distance: done
+140# geometric
+141# from the WDIS field
 142# Maximum repeated solves of a variable
 143# Message
 144# Periodic temperature: the wall conditions do not fit the chosen mode
