@@ -702,13 +702,20 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
              "[POROUS MODELS]", "[TURBULENCE]",     "[User Data]",        "[Internal Sources]",
              "[MAIN]"}));
   // The lid (object 1) holds UGX (variable 2) at Ulid = 0.001 by the K-file's entry, set by
-  // two statements, and UGY (variable 3, WALLFIXNULL) at 0 by the wall's own entry; PF has no
-  // wall condition. No sources.
-  EXPECT_EQ(
-      cbtest::section(kid, "[BOUNDARY CONDITIONS]"),
-      (Lines{"[BOUNDARY CONDITIONS]", "IPHI,1,2", "IPATCH,1,1", "COEF,1,0", "CONST,0,-1.000000E+30",
-             "IPHI,1,2", "IPATCH,1,1", "VAL,1,0", "CONST,0,1.000000E-03", "IPHI,2,3", "IPATCH,2,1",
-             "COEF,2,0", "CONST,0,-1.000000E+30", "VAL,2,0", "CONST,0,0.00000"}));
+  // two statements, and UGY (variable 3, WALLFIXNULL) at 0 by the wall's own entry; the other
+  // three walls (objects 2 to 4) hold UGX and UGY at 0 by their own entries; PF has no wall
+  // condition. No sources.
+  Lines bound = {"[BOUNDARY CONDITIONS]", "IPHI,1,2", "IPATCH,1,1", "COEF,1,0",
+                 "CONST,0,-1.000000E+30", "IPHI,1,2", "IPATCH,1,1", "VAL,1,0",
+                 "CONST,0,1.000000E-03"};
+  for (int e = 2; e <= 8; ++e) {
+    const std::string n = std::to_string(e);
+    bound.insert(bound.end(),
+                 {"IPHI," + n + "," + (e % 2 == 0 ? "3" : "2"),
+                  "IPATCH," + n + "," + std::to_string((e + 1) / 2), "COEF," + n + ",0",
+                  "CONST,0,-1.000000E+30", "VAL," + n + ",0", "CONST,0,0.00000"});
+  }
+  EXPECT_EQ(cbtest::section(kid, "[BOUNDARY CONDITIONS]"), bound);
   EXPECT_EQ(cbtest::section(kid, "[SOURCES]"), (Lines{"[SOURCES]"}));
   // the water of the domain with its density and the viscosity Nu of the macro variables
   EXPECT_EQ(cbtest::section(kid, "[FLOW MATERIALS]"),
@@ -720,15 +727,15 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
                    "PROPVALUE,2,0", "CONST,0,1.000000E-06"}));
   const Lines phi = cbtest::section(kid, "[PHI VARIABLES]");
   for (const char* l :
-       {"NAME,1,\"PF\"", "TYPEDIFF,1,1", "NAMDIFFX,1,\"*\"", "LCONV,1,F", "MAXITER,1,50",
-        "RELAX,1,0.300000", "EPS,1,1.000000E-06", "NAME,2,\"UGX\"", "PPOINT,2,1",
-        "NAMDIFFX,2,\"Visc\"", "WALLFIXNULL,2,T", "RELAX,3,0.700000", "PPOINT,3,2"})
+       {"NAME,1,\"PF\"", "TYPEDIFF,1,1", "NAMDIFFX,1,\"*\"", "LCONV,1,F", "MAXITER,1,20",
+        "RELAX,1,0.100000", "EPS,1,1.000000E-06", "NAME,2,\"UGX\"", "PPOINT,2,1",
+        "NAMDIFFX,2,\"Visc\"", "WALLFIXNULL,2,T", "RELAX,3,0.900000", "PPOINT,3,2"})
     EXPECT_NE(std::find(phi.begin(), phi.end(), l), phi.end()) << l;
   const Lines main = cbtest::section(kid, "[MAIN]");
   ASSERT_EQ(main.size(), 64u);
   EXPECT_EQ(main[1], "VARTITLE,0,\"Lid-driven cavity\"");
   EXPECT_EQ(main[13], "NOPHI,0,3");
-  EXPECT_EQ(Lines(main.begin() + 17, main.begin() + 19), (Lines{"NOSOURCE,0,0", "NOBOUND,0,2"}));
+  EXPECT_EQ(Lines(main.begin() + 17, main.begin() + 19), (Lines{"NOSOURCE,0,0", "NOBOUND,0,8"}));
   EXPECT_EQ(Lines(main.begin() + 19, main.begin() + 23),
             (Lines{"NOFMAT,0,1", "NOSMAT,0,0", "NOPROPERTY,0,2", "NOPROPNAME,0,2"}));
   EXPECT_EQ(cbtest::section(kid, "[SOLVER]")[9], "XPFZERO,0,5.000000E-02");
