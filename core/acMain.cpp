@@ -16,6 +16,7 @@
 #include "core/acSteps.h"
 #include "core/acSummary.h"
 #include "core/acVersion.h"
+#include "core/stkSrc.h"
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
 
@@ -160,6 +161,8 @@ void acSolverInit(HcContext& c) {
   // 25-31. Fields, property functions, work arrays, linear solvers, formula names.
   acAllocFields(c);
   acCheckErrors(c);
+  // A source the run would refuse at its first assembly stops the case before any sweep.
+  if (c.cas.IsStructured) stkSrcCheckInterfaceSpecies(c);
   omAfterGrid(c);
   acUserHookGrid();
   acCheckErrors(c);

@@ -98,7 +98,8 @@ void stkSrcStructExchange(HcContext& c, std::int32_t ix, std::int32_t iy, std::i
 // stAUX slots 4 to 6; arg is the TG source whose DH_SRC column of the species is taken.
 void stkSrcSpeciesSums(HcContext& c, std::int32_t arg);
 // Every TG source on a flow-structure interface patch in a case with species tracking stops
-// with Solver 462 naming the patch.
+// with Solver 462 naming the patch, on every process. The start-up calls it once the fields
+// and the models are known, so such a case stops before its first sweep.
 void stkSrcCheckInterfaceSpecies(HcContext& c);
 
 }  // namespace hc
