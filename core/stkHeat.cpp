@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/acContext.h"
+#include "core/acCore.h"
+#include "core/acMatProp.h"
 #include "core/acScheme.h"
 #include "core/acVariant.h"
 #include "core/stkDiffCoef.h"
 #include "core/stkIter.h"
+#include "ftools/atString.h"
 
 namespace hc {
 
@@ -46,6 +50,26 @@ bool enthalpiesFilled(const HcContext& c) {
   return !c.loop.IsFlowPropDone.IsConstCP;
 }
 
+// The diffusion coefficient is the material property itself (a conductivity).
+constexpr i32 kTypeDiffProp = 3;
+
+// Without velocities the case has no conductivity array, nor the density and viscosity a
+// Prandtl number would need: a conductivity given by a material property of the flow
+// materials is filled straight into gam (over their CVs; other CVs keep their values). Any
+// other kind of diffusion stops the run (Solver 420). False when it stopped.
+bool conductivityWithoutFlow(HcContext& c, i32 iphi, cf::Array3<float>& gam) {
+  const TPhiInfo& p = c.cas.PhiINFO(iphi);
+  if (p.TypeDiff != kTypeDiffProp) {
+    acStopNotAvailable(c, "TypeDiff",
+                       ft::trimr(p.Name) + "=" + std::to_string(p.TypeDiff) + ", no UGX/UGY/UGZ");
+    return false;
+  }
+  const std::string name = ft::trim(p.NamDiffX);
+  std::int32_t allConst = 0;
+  stkCalcMatProp(c, "G", name.empty() ? "Cond" : name, gam, allConst);
+  return true;
+}
+
 }  // namespace
 
 // ---- diffusion coefficients -------------------------------------------------------------------
@@ -68,6 +92,18 @@ void stkCalcGamHG(HcContext& c) {
   StkGridState& s = c.stk;
   AcStkModelArrays& m = c.marr.s;
   float* gam = data(c.stkWork.GamG);
+  const i32 ihg = c.cas.PhiIdx.IHG;
+  if (m.LamdaG.empty()) {
+    // No velocities: the conductivity of the materials over CpG (filled with HG's update);
+    // there is no turbulent part without a flow.
+    if (!conductivityWithoutFlow(c, ihg, c.stkWork.GamG)) return;
+    const float* cp = data(m.CpG);
+    stkForEachPhaseCellR4(s, c.cur, 'G', c.stkWork.GamG, [&](float& v) {
+      const Idx p = here(c);
+      v = gam[p] / cp[p];
+    });
+    return;
+  }
   const float* lam = data(m.LamdaG);
   const float* cp = data(m.CpG);
   const i32* map = s.mapcv.span().data();
@@ -75,7 +111,6 @@ void stkCalcGamHG(HcContext& c) {
   stkiter::box(s, c.cur, lo, hi, [&](Idx p) {
     if ((map[p] & kMapEmpty) == 0) gam[p] = lam[p] / cp[p];
   });
-  const i32 ihg = c.cas.PhiIdx.IHG;
   if (!turbulent(c, ihg)) return;
   const float* rho = data(m.RhoG);
   const float* nut = data(m.NuTur);
@@ -139,6 +174,14 @@ float stkGamTurbAddCV(HcContext& c) {
 void stkCalcGamTG(HcContext& c) {
   StkGridState& s = c.stk;
   cf::Array3<float>& gam = c.stkWork.GamG;
+  if (c.marr.s.LamdaG.empty()) {
+    // No velocities: the conductivity of the flow materials, 0 in the other CVs; there is no
+    // turbulent part without a flow.
+    if (!conductivityWithoutFlow(c, c.cas.PhiIdx.ITG, gam)) return;
+    const float* g = data(gam);
+    stkForEachPhaseCellR4(s, c.cur, 'G', gam, [&](float& v) { v = g[here(c)]; });
+    return;
+  }
   stkForEachPhaseCellR4(s, c.cur, 'G', gam, [&](float& v) { v = stkCVLamdaG(c); });
   if (!turbulent(c, c.cas.PhiIdx.ITG)) return;
   stkForEachPhaseCellR4(s, c.cur, 'G', c.marr.s.stWork3D, [&](float& v) { v = stkCVCpMix(c); });

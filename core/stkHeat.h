@@ -33,8 +33,12 @@ struct UskTable;
 // model the turbulent part is added whatever LTurb of HG says, and clWork3D gets CpG.
 void uskCalcGamHG(HcContext& c, UskTable<float>& clGamG);
 // HG: GamG = LamdaG / CpG over the property CVs; empty and boundary CVs keep their value.
+// A case without velocities has no LamdaG: the conductivity of the flow materials (a material
+// property, TypeDiff 3; any other kind stops with Solver 420) stands for it, 0 in the CVs
+// that are not flow.
 void stkCalcGamHG(HcContext& c);
-// TG: GamG = LamdaG in flow CVs, 0 elsewhere; the turbulent part with stWork3D = cp.
+// TG: GamG = LamdaG in flow CVs, 0 elsewhere; the turbulent part with stWork3D = cp. Without
+// velocities the conductivity of the flow materials as for HG.
 void stkCalcGamTG(HcContext& c);
 // TS: GamSX, GamSY, GamSZ and, when the case has contact-resistance patches, ContResX/Y/Z.
 void stkCalcGamTS(HcContext& c);
@@ -86,7 +90,9 @@ void stkSumBoundValue(HcContext& c, std::int32_t b, float w, StkBoundSum& sum);
 // equation (TG or HG) at the flow CVs of the calculated range.
 void stkEnergySources(HcContext& c);
 // The unsteady terms of TG at the flow CVs and of TS at the structure CVs of the calculated
-// range, one or three time levels.
+// range, one or three time levels. Without velocities (no density or heat-capacity arrays)
+// the TG term takes the density and heat capacity of the flow materials, as TS does of the
+// structure materials.
 void stkTimeTermTG(HcContext& c);
 void stkTimeTermTS(HcContext& c);
 

@@ -131,6 +131,9 @@ void stkEnergySources(HcContext& c) {
   if (x.IHG != 0) return;
   const i32 mode = src.DEV_TG_MODE;
   if (mode != 1 && mode != 2) return;
+  // The drive is carried by the axial velocity: without it (nor the density and heat capacity
+  // of a flow) it adds nothing.
+  if (x.IUGZ == 0 || rho == nullptr) return;
   const double* W = x.IUGZ != 0 ? F8.column(x.IUGZ).data : nullptr;
   const double* T = F8.column(x.ITG).data;
   const float* cp = data(m.CpG);
@@ -162,6 +165,15 @@ void stkTimeTermTG(HcContext& c) {
   const float* cp = data(m.CpG);
   const float* rhoO = data(m.RhoGold);
   const float* rhoOO = three ? data(m.RhoGold_2) : nullptr;
+  if (m.RhoGold.empty()) {
+    // A case without velocities has no density or heat-capacity arrays: the density and heat
+    // capacity of the flow materials (at the current temperatures) stand for every level.
+    std::int32_t allConst = 0;
+    stkCalcMatPropCol(c, "G", "Dens", m.stAUX, 1, allConst);
+    stkCalcMatPropCol(c, "G", "CP", m.stAUX, 2, allConst);
+    rhoO = rhoOO = m.stAUX.view().column(1).data;
+    cp = m.stAUX.view().column(2).data;
+  }
   const OrOne porO{data(m.PorousOld)}, porOO{data(m.PorousOld_2)};
   const bool enth = !c.loop.IsFlowPropDone.IsConstCP && !m.HHG.empty();
   const float* H = enth ? data(m.HHG) : nullptr;

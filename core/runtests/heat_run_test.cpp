@@ -1,12 +1,18 @@
 // Heat cases compiled by casebuild and run by the solver: the start-up refusal of a
-// temperature source the run cannot honour.
+// temperature source the run cannot honour, and steady conduction through a slab of two
+// materials in a case without velocities.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "core/acCore.h"
+#include "core/acFlowProp.h"
 #include "core/acMain.h"
+#include "core/acSolvePHI.h"
 #include "core/runtests/sandbox.h"
 #include "core/tests/hctest.h"
 
@@ -76,6 +82,202 @@ TEST(HeatCase, InterfaceTGSourceWithSpeciesStopsAtStartUp) {
     Lines report = {"C1", "C462", "FS_Blk"};
     if (ranks > 0) report.insert(report.begin() + 1, "MaxError =     2 ErrorProcID =     0");
     EXPECT_EQ(r.out, stopped(report)) << ranks;
+  }
+}
+
+// ---- conduction without velocities -------------------------------------------------------------
+
+// A slab along X of length 1 in 20 CVs: material A (conductivity kA, heat capacity cA) up to
+// x = 0.4, material B beyond, the end x = 0 held at V0 and the end x = 1 at V1. The variable
+// is TG or HG of the flow materials, or TS of two structure materials with a contact
+// resistance R on the faces between them. The exact steady profile is piecewise linear: the
+// flux q = (V0 - V1) / (0.4 / gA + R + 0.6 / gB) through the resistances in series, with g the
+// conductivity (over the heat capacity for HG). The finite-volume solution has it at every CV
+// centre (the interface is a face of the grid) up to round-off: single-precision geometry.
+struct Slab {
+  const char* var;
+  double kA, kB, cA, cB, R;
+  double gA() const { return std::string(var) == "HG" ? kA / cA : kA; }
+  double gB() const { return std::string(var) == "HG" ? kB / cB : kB; }
+};
+
+constexpr int kSlabCells = 20;
+constexpr double kSlabSplit = 0.4, kV0 = 100.0, kV1 = 20.0;
+
+std::string num(double v) {
+  std::ostringstream o;
+  o << v;
+  return o.str();
+}
+
+std::string slabCase(const Slab& k) {
+  const std::string v = k.var;
+  const bool structure = v == "TS";
+  // Flow material patches are kind 10, structure ones kind 8 (the domain too: a structure
+  // slab has no flow material); the faces between two structure materials become the patch
+  // SS_Right.
+  const std::string kind = structure ? "8" : "10";
+  std::string props;
+  for (const auto& [m, kk, cc] : {std::tuple{"MatA", k.kA, k.cA}, std::tuple{"MatB", k.kB, k.cB}}) {
+    props += std::string("PROP(\"") + m + ".Dens\") = 1\nPROP(\"" + m + ".Visc\") = 1\n";
+    props += std::string("PROP(\"") + m + ".Cond\") = " + num(kk) + "\n";
+    props += std::string("PROP(\"") + m + ".CP\") = " + num(cc) + "\n";
+    // The temperature of an enthalpy, which HG asks for (not used by the profile).
+    if (v == "HG") props += std::string("PROP(\"") + m + ".T\") = 20\n";
+  }
+  const std::string L = num(kSlabSplit), R = num(1.0 - kSlabSplit);
+  return "!$CODE_UTF8\n"
+         "[Description]\n"
+         "Steady conduction through a slab of two materials.\n"
+         "[Macro Variables]\n"
+         "[Main]\n"
+         "VariantTitle = \"Slab\"\n"
+         "PrefixResFiles = slab\n"
+         "WayOfSolve = 1\n"
+         "TypeMesh = 1\n"
+         "IsSteady = T\n"
+         "[Special Data]\n"
+         "[PHI Variables]\n"
+         "Used(" +
+         v +
+         ")\n"
+         "LConv(\"" +
+         v +
+         "\") = F\n"
+         "TypeDiff(\"" +
+         v +
+         "\") = 3\n"
+         "NamDiff(\"" +
+         v +
+         "\") = \"Cond\"\n"
+         "Init(\"" +
+         v +
+         "\") = 0\n"
+         "MaxIter(\"" +
+         v +
+         "\") = 2000\n"
+         "Eps(\"" +
+         v +
+         "\") = 1.0E-12\n"
+         "[Solver]\n"
+         "MaxSweep = 5\n"
+         "Eps = 1.0E-9\n"
+         "[XR Grid]\n"
+         "Zone(1) = 1, " +
+         std::to_string(kSlabCells) +
+         ", 1, 1\n"
+         "[YFI Grid]\n"
+         "Zone(1) = 0.1, 1, 1, 1\n"
+         "[ZZ Grid]\n"
+         "Zone(1) = 0.1, 1, 1, 1\n"
+         "[Control]\n"
+         "[Properties]\n" +
+         props +
+         "[Patches]\n"
+         "Box = Domain(" +
+         kind +
+         ", MatA)\n"
+         "IsCreateSS = T\n"
+         "Right = PATCH(Right, " +
+         kind + ", " + L + ", 0, 0, " + R +
+         ", 0.1, 0.1, MatB)\n"
+         "Hot = PATCH(Hot, 3, 0, 0, 0, 0, 0.1, 0.1)\n"
+         "Cold = PATCH(Cold, 3, 1, 0, 0, 0, 0.1, 0.1)\n"
+         "[Boundary Conditions]\n"
+         "COEF(\"Hot." +
+         v +
+         "\") = -1.0E30\n"
+         "VAL(\"Hot." +
+         v + "\") = " + num(kV0) +
+         "\n"
+         "COEF(\"Cold." +
+         v +
+         "\") = -1.0E30\n"
+         "VAL(\"Cold." +
+         v + "\") = " + num(kV1) +
+         "\n"
+         "[Sources]\n" +
+         (structure ? "COEF(\"SS_Right.TS\") = 1\nVAL(\"SS_Right.TS\") = " + num(k.R) + "\n" : "") +
+         "[Parall]\n"
+         "TypeSplit = 1\n"
+         "[User Data]\n"
+         "[Internal Sources]\n"
+         "[Porous Models]\n"
+         "[Turbulence]\n"
+         "[User Variables]\n"
+         "[User Scalars]\n"
+         "[Vector Variables]\n"
+         "[User Event]\n"
+         "[User Fortran Fields]\n"
+         "[User Fortran Variables]\n"
+         "[User Fortran Subroutines]\n";
+}
+
+// The exact value at x.
+double slabExact(const Slab& k, double x) {
+  const double q = (kV0 - kV1) / (kSlabSplit / k.gA() + k.R + (1.0 - kSlabSplit) / k.gB());
+  if (x <= kSlabSplit) return kV0 - q * x / k.gA();
+  return kV0 - q * (kSlabSplit / k.gA() + k.R) - q * (x - kSlabSplit) / k.gB();
+}
+
+const Slab kSlabs[] = {
+    {"TG", 2.0, 8.0, 1.0, 1.0, 0.0},
+    {"HG", 2.0, 8.0, 4.0, 0.5, 0.0},
+    {"TS", 2.0, 8.0, 1.0, 1.0, 0.125},
+};
+
+// Serially, in this process: the start-up, the property step and three solves of the
+// variable, as three sweeps would make them.
+TEST(HeatCase, SlabWithoutVelocitiesHasTheSeriesProfile) {
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  for (const Slab& k : kSlabs) {
+    SCOPED_TRACE(k.var);
+    Sandbox s(std::string("slab_") + k.var);
+    s.file("slab.k", slabCase(k));
+    ASSERT_EQ(s.run(kCasebuild, {"slab.k", "-nologo", "-nogenf90"}).status, 2);
+    hctest::InFolder here(s.work());
+    hc::HcContext c;
+    c.args = {"slab.kid"};
+    hc::acSolverInit(c);
+    // The shift of the temperature reference serves the periodic drive, which this case does
+    // not have; while its routine is not bound the solve of TG leaves it out.
+    if (!c.solve.calls.stkShiftTempRef) c.solve.calls.stkShiftTempRef = [](hc::HcContext&) {};
+    ASSERT_FALSE(c.model.IsFlow);
+    ASSERT_EQ(c.cas.PhiINFO(1).Name, k.var);
+    hc::acCalcFlowProp(c);
+    // No porous model: the flow CVs are wholly flow, the structure CVs wholly structure.
+    hc::acFSModelsInit(c);
+    for (int sweep = 0; sweep < 3; ++sweep) hc::acSolvePHI(c, 1);
+    const hc::StkArray3<double> T = c.fields.F8.view().column(1);
+    for (int i = 2; i <= kSlabCells + 1; ++i) {
+      const double want = slabExact(k, (i - 1.5) / kSlabCells);
+      EXPECT_NEAR(T(i, 1, 1), want, 1e-5 * want) << "CV " << i;
+    }
+  }
+}
+
+// HG on 2 processes (bar_solve, which takes every CV as wholly flow), split between the
+// materials: every own CV holds the exact value.
+TEST(HeatCase, SlabWithoutVelocitiesOnTwoProcesses) {
+  {
+    const Slab& k = kSlabs[1];
+    Sandbox s(std::string("slab_np2_") + k.var);
+    s.file("slab.k", slabCase(k));
+    ASSERT_EQ(s.run(kCasebuild, {"slab.k", "-nologo", "-nogenf90"}).status, 2);
+    ASSERT_EQ(s.run(KV_BAR_SOLVE, {"slab.kid", "-p:"}, 2).status, 0);
+    int seen = 0;
+    for (const char* rank : {"0", "1"}) {
+      for (const std::string& l : readlines(s.work() / ("values." + std::string(rank)))) {
+        std::istringstream in(l);
+        int at[3] = {0, 0, 0};
+        double v = 0;
+        in >> at[0] >> at[1] >> at[2] >> v;
+        const double want = slabExact(k, (at[0] - 1.5) / kSlabCells);
+        EXPECT_NEAR(v, want, 1e-5 * want) << "rank " << rank << ", CV " << at[0];
+        ++seen;
+      }
+    }
+    EXPECT_EQ(seen, kSlabCells);
   }
 }
 

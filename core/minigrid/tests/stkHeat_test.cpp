@@ -615,6 +615,51 @@ TEST(StkTimeTermTG, SpeciesCapacity) {
   }
 }
 
+// A case without velocities has no density or heat-capacity arrays: the TG time term takes the
+// density 2 and heat capacity 1000 of the flow material (V 1, Δt 0.5, TG 1, old 2, old2 4), in
+// both schemes; the periodic temperature drive, carried by an axial velocity the case does not
+// have, adds nothing.
+TEST(StkTimeTermTG, WithoutFlowTakesTheMaterialCapacity) {
+  struct Row {
+    i32 scheme;
+    float A, B;
+    double AP, RP;
+  };
+  const double w = 2.0 * 1000.0 / 0.5;
+  const Row rows[] = {
+      {1, 1, 0, w, w * (2.0 - 1.0)},
+      {2, 2, 0.5f, w * 1.5, w * (2.0 * 2.0 - 0.5 * 4.0) - w * 1.5 * 1.0},
+  };
+  for (const Row& r : rows) {
+    MgStructSpec spec;
+    spec.calc = {1, 1, 1};
+    AsmBox b(spec, {"TG"});
+    b.c.cas.PhiIdx.ITG = 1;
+    b.c.model.TemporalSheme = r.scheme;
+    b.c.solver.A = r.A;
+    b.c.solver.B = r.B;
+    b.c.solver.AmB = r.A - r.B;
+    b.c.tgrid.dTime = 0.5;
+    AcStkModelArrays& m = b.c.marr.s;
+    for (cf::Array3<float>* a : {&m.RhoG, &m.RhoGold, &m.RhoGold_2, &m.NuG, &m.CpG})
+      *a = cf::Array3<float>();
+    b.property("Dens", 2.0f);
+    b.property("CP", 1000.0f);
+    b.phi(1, 1, 1) = 1.0;
+    b.old(1, 1, 1) = 2.0;
+    b.old2(1, 1, 1) = 4.0;
+    arm(b, 1);
+    stkTimeTermTG(b.c);
+    EXPECT_NEAR(b.c.les.Ap(1, 1, 1), r.AP, 1e-9 * r.AP) << r.scheme;
+    EXPECT_NEAR(b.c.les.Rp(1, 1, 1), r.RP, 1e-9 * std::abs(r.RP)) << r.scheme;
+    b.c.les.Rp(1, 1, 1) = 0.0;
+    b.c.cas.Src.DEV_TG_MODE = 2;
+    b.c.cas.Src.DEV_DTDZ = 0.1f;
+    stkEnergySources(b.c);
+    EXPECT_EQ(b.c.les.Rp(1, 1, 1), 0.0) << r.scheme;
+  }
+}
+
 // TS at a structure CV: ρ 4, cp 500, V 1, Δt 0.5; porosity 1 gives no capacity.
 TEST(StkTimeTermTS, RowsOfBothSchemes) {
   struct Row {
