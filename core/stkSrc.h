@@ -31,6 +31,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/stkHeat.h"
+
 namespace hc {
 
 struct HcContext;
@@ -44,8 +46,9 @@ struct StkSrcCalls {
   // WDIS.
   std::function<void(HcContext&)> stkAddWDISSource;
   // TG and HG.
-  std::function<void(HcContext&)> stkEnergySources, stkPorousTGTS, stkInterfaceTGTS,
-      stkCoupledInterfaceTGTS, stkVOFMassTransfTG;
+  std::function<void(HcContext&)> stkEnergySources = hc::stkEnergySources;  // core/stkHeat.h
+  std::function<void(HcContext&)> stkPorousTGTS, stkInterfaceTGTS, stkCoupledInterfaceTGTS,
+      stkVOFMassTransfTG;
   // VOF.
   std::function<void(HcContext&)> stkVOFMassTransfVOF;
   // A species, called with its number (the digit of its name).

@@ -1,6 +1,6 @@
 // Heat cases compiled by casebuild and run by the solver: the start-up refusal of a
-// temperature source the run cannot honour, and steady conduction through a slab of two
-// materials in a case without velocities.
+// temperature source the run cannot honour, steady conduction through a slab of two materials
+// in a case without velocities and uniform and viscous heating between two walls.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +12,9 @@
 #include "core/acCore.h"
 #include "core/acFlowProp.h"
 #include "core/acMain.h"
+#include "core/acRun.h"
 #include "core/acSolvePHI.h"
+#include "core/runtests/heatcav.h"
 #include "core/runtests/sandbox.h"
 #include "core/tests/hctest.h"
 
@@ -278,6 +280,120 @@ TEST(HeatCase, SlabWithoutVelocitiesOnTwoProcesses) {
       }
     }
     EXPECT_EQ(seen, kSlabCells);
+  }
+}
+
+// ---- uniform heat source between two walls ------------------------------------------------
+
+// A channel between walls at y = 0 and y = 1 (20 CVs of width h = 0.05 across, 4 along X)
+// held at T_w, conductivity k: a uniform volume source q (FIXSOURCE on a volume patch) gives
+// the steady profile T = T_w + q/(2k)·(y(1 − y) + h²/4) at every CV centre up to round-off.
+// Couette flow u = U·y (the velocities given, not solved) with viscous heating (IsSrcTG_NU)
+// heats by μ(du/dy)² = μU², the same profile with q = μU².
+constexpr int kChannelCells = 20;
+constexpr double kTw = 10.0, kCond = 0.5, kQ = 3.0, kMu = 0.75, kU = 2.0;
+
+std::string channelCase(bool couette) {
+  return "!$CODE_UTF8\n"
+         "[Description]\n"
+         "Steady heating between two walls.\n"
+         "[Macro Variables]\n"
+         "[Main]\n"
+         "VariantTitle = \"Channel\"\n"
+         "PrefixResFiles = channel\n"
+         "WayOfSolve = 1\n"
+         "TypeMesh = 1\n"
+         "IsSteady = T\n"
+         "[Special Data]\n"
+         "[PHI Variables]\n" +
+         std::string(couette ? "Used(UGX, UGY, TG)\n"
+                               "Solved(\"UGX\") = F\n"
+                               "Solved(\"UGY\") = F\n"
+                             : "Used(TG)\n") +
+         "LConv(\"TG\") = F\n"
+         "TypeDiff(\"TG\") = 3\n"
+         "NamDiff(\"TG\") = \"Cond\"\n"
+         "Init(\"TG\") = 0\n"
+         "MaxIter(\"TG\") = 2000\n"
+         "Eps(\"TG\") = 1.0E-12\n"
+         "[Solver]\n"
+         "MaxSweep = 5\n"
+         "Eps = 1.0E-9\n"
+         "[XR Grid]\n"
+         "Zone(1) = 0.4, 4, 1, 1\n"
+         "[YFI Grid]\n"
+         "Zone(1) = 1, " +
+         std::to_string(kChannelCells) +
+         ", 1, 1\n"
+         "[ZZ Grid]\n"
+         "Zone(1) = 0.1, 1, 1, 1\n"
+         "[Control]\n"
+         "[Properties]\n"
+         "PROP(\"Fluid.Dens\") = 1\n"
+         "PROP(\"Fluid.Visc\") = " +
+         num(kMu) + "\nPROP(\"Fluid.Cond\") = " + num(kCond) +
+         "\nPROP(\"Fluid.CP\") = 1\n"
+         "[Patches]\n"
+         "Box = Domain(10, Fluid)\n"
+         "Low = PATCH(Low, 3, 0, 0, 0, 0.4, 0, 0.1)\n"
+         "High = PATCH(High, 3, 0, 1, 0, 0.4, 0, 0.1)\n" +
+         (couette ? "" : "Heat = PATCH(Heat, 5, 0, 0, 0, 0.4, 1, 0.1)\n") +
+         "[Boundary Conditions]\n"
+         "COEF(\"Low.TG\") = -1.0E30\n"
+         "VAL(\"Low.TG\") = " +
+         num(kTw) + "\nCOEF(\"High.TG\") = -1.0E30\nVAL(\"High.TG\") = " + num(kTw) +
+         "\n[Sources]\n" +
+         (couette ? "" : "COEF(\"Heat.TG\") = -2.0E30\nVAL(\"Heat.TG\") = " + num(kQ) + "\n") +
+         "[Parall]\n"
+         "TypeSplit = 1\n"
+         "[User Data]\n"
+         "[Internal Sources]\n" +
+         (couette ? "logical(IsSrcTG_NU)\nIsSrcTG_NU = T\n" : "") +
+         "[Porous Models]\n"
+         "[Turbulence]\n"
+         "[User Variables]\n"
+         "[User Scalars]\n"
+         "[Vector Variables]\n"
+         "[User Event]\n"
+         "[User Fortran Fields]\n"
+         "[User Fortran Variables]\n"
+         "[User Fortran Subroutines]\n";
+}
+
+TEST(HeatCase, UniformHeatingBetweenWallsHasTheParabola) {
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  for (const bool couette : {false, true}) {
+    SCOPED_TRACE(couette ? "Couette flow" : "volume source");
+    Sandbox s(std::string("channel_") + (couette ? "couette" : "source"));
+    s.file("channel.k", channelCase(couette));
+    ASSERT_EQ(s.run(kCasebuild, {"channel.k", "-nologo", "-nogenf90"}).status, 2);
+    hctest::InFolder here(s.work());
+    hc::HcContext c;
+    c.args = {"channel.kid"};
+    hc::acSolverInit(c);
+    if (!c.solve.calls.stkShiftTempRef) c.solve.calls.stkShiftTempRef = [](hc::HcContext&) {};
+    const std::int32_t iT = c.cas.PhiIdx.ITG;
+    ASSERT_NE(iT, 0);
+    const hc::StkGridState& g = c.stk;
+    if (couette) {
+      // u = U·y at every held position, the walls included.
+      const hc::StkArray3<double> u = c.fields.F8.view().column(c.cas.PhiIdx.IUGX);
+      for (std::int32_t iz = g.R[2].IDF; iz <= g.R[2].IDL; ++iz)
+        for (std::int32_t iy = g.R[1].IDF; iy <= g.R[1].IDL; ++iy)
+          for (std::int32_t ix = g.R[0].IDF; ix <= g.R[0].IDL; ++ix) u(ix, iy, iz) = kU * g.g.y(iy);
+    }
+    hc::acCalcFlowProp(c);
+    hc::acFSModelsInit(c);
+    for (int sweep = 0; sweep < 3; ++sweep) hc::acSolvePHI(c, iT);
+    const double q = couette ? kMu * kU * kU : kQ;
+    const double h = 1.0 / kChannelCells;
+    const hc::StkArray3<double> T = c.fields.F8.view().column(iT);
+    for (std::int32_t ix = 2; ix <= 5; ++ix)
+      for (std::int32_t iy = 2; iy <= kChannelCells + 1; ++iy) {
+        const double y = (iy - 1.5) * h;
+        const double want = kTw + q / (2 * kCond) * (y * (1 - y) + h * h / 4);
+        EXPECT_NEAR(T(ix, iy, 1), want, 1e-5 * want) << "CV " << ix << ", " << iy;
+      }
   }
 }
 

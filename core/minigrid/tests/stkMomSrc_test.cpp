@@ -606,6 +606,7 @@ TEST(StkApplyModelTerms, EmptyTermStopsWhereTheCaseNeedsIt) {
   for (const Row& w : rows) {
     MomBox b(sp, {"UGX", "PF", "TG", "HG", "WDIS", "TS", "VOF"});
     b.c.cas.PhiIdx.IVOF = 0;
+    b.c.stkSrc.calls.stkEnergySources = nullptr;  // bound by default: emptied to test the stop
     w.set(b.c);
     i32 iphi = 0;
     for (i32 i = 1; i <= b.c.cas.PhiINFO.size(); ++i)
