@@ -16,7 +16,6 @@
 #include "core/acMain.h"
 #include "core/acProgram.h"
 #include "core/acRun.h"
-#include "core/acSolvePHI.h"
 #include "core/runtests/heatcav.h"
 
 namespace {
@@ -31,11 +30,6 @@ void solve(hc::HcContext& c) {
   const auto t0 = std::chrono::steady_clock::now();
   hc::acSolverInit(c);
   hc::acRunTakeSettings(c);
-  // The reference shift of the periodic temperature drive (not in this case) while unbound.
-  if (!c.solve.calls.stkShiftTempRef) c.solve.calls.stkShiftTempRef = [](hc::HcContext&) {};
-  // The run loops' solve call made the solve sequence (the default only books a solve while
-  // the loops' wiring is pending).
-  c.loop.calls.solvePHI = [](hc::HcContext& cc, std::int32_t i) { hc::acSolvePHI(cc, i); };
   hc::acRunCase(c);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const heatcav::Figures f = heatcav::figures(c);

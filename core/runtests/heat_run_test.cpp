@@ -243,9 +243,6 @@ TEST(HeatCase, SlabWithoutVelocitiesHasTheSeriesProfile) {
     hc::HcContext c;
     c.args = {"slab.kid"};
     hc::acSolverInit(c);
-    // The shift of the temperature reference serves the periodic drive, which this case does
-    // not have; while its routine is not bound the solve of TG leaves it out.
-    if (!c.solve.calls.stkShiftTempRef) c.solve.calls.stkShiftTempRef = [](hc::HcContext&) {};
     ASSERT_FALSE(c.model.IsFlow);
     ASSERT_EQ(c.cas.PhiINFO(1).Name, k.var);
     hc::acCalcFlowProp(c);
@@ -373,7 +370,6 @@ TEST(HeatCase, UniformHeatingBetweenWallsHasTheParabola) {
     hc::HcContext c;
     c.args = {"channel.kid"};
     hc::acSolverInit(c);
-    if (!c.solve.calls.stkShiftTempRef) c.solve.calls.stkShiftTempRef = [](hc::HcContext&) {};
     const std::int32_t iT = c.cas.PhiIdx.ITG;
     ASSERT_NE(iT, 0);
     const hc::StkGridState& g = c.stk;
@@ -420,10 +416,6 @@ TEST(HeatCase, HeatedCavityMatchesTheBenchmarkOn32x32) {
     const hctest::Ended e = hctest::run([&] {
       hc::acSolverInit(c);
       hc::acRunTakeSettings(c);
-      if (!c.solve.calls.stkShiftTempRef) c.solve.calls.stkShiftTempRef = [](hc::HcContext&) {};
-      // The run loops' solve call made the solve sequence (the default only books a solve
-      // while the loops' wiring is pending).
-      c.loop.calls.solvePHI = [](hc::HcContext& cc, std::int32_t i) { hc::acSolvePHI(cc, i); };
       hc::acRunCase(c);
     });
     ASSERT_EQ(e.code, INT_MIN);
