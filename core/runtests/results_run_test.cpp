@@ -3,85 +3,23 @@
 // run that starts from a results file (StartMode 2) or from the restart file (StartMode 3)
 // starts from the saved fields, the latter also from the saved time and counters; a start
 // file of another grid stops the run with its message. The variables start from the
-// initial values of the K-file ("Init") and, as the cases here solve no equation (Solved F),
-// keep them, so the restored fields show in the files the restarted run writes.
+// initial values of the K-file ("Init") and, as no equation is solved yet, keep them, so the
+// restored fields show in the files the restarted run writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "casefile/krs.h"
+#include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
 #include "core/tests/vtkread.h"
 
 namespace {
 
 using namespace runtest;
-
-const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
-
-// One KRS file as its own reader sees it: the header and the variable records.
-struct Krs {
-  cf::KrsHeader h;
-  std::vector<std::vector<float>> vars;
-};
-
-Krs readKrs(const fs::path& file) {
-  Krs k;
-  os::Unit u;
-  const int form = cf::krsOpen(u, file.string());
-  EXPECT_NE(form, 0) << file;
-  if (form == 0) return k;
-  cf::KrsUnitIn in(u, form == 1);
-  EXPECT_TRUE(cf::krsReadHeader(in, k.h)) << file;
-  for (std::int32_t i = 0; i < k.h.Head.NoPHI; ++i) {
-    std::vector<float> v(static_cast<std::size_t>(cf::krsVariableSize(k.h.Head)));
-    EXPECT_TRUE(cf::krsReadVariable(in, k.h.Head, v)) << file;
-    k.vars.push_back(v);
-  }
-  return k;
-}
-
-std::string bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The example cavity with lines replaced (whole lines of the K-file) and lines added after
-// [Main], none of its variables solved, compiled in the sandbox.
-void compileCavity(const Sandbox& s, const std::vector<std::pair<std::string, std::string>>& edits,
-                   const std::string& mainLines = "") {
-  std::string text;
-  for (std::string l : readlines(fs::path(KV_TESTDATA) / ".." / "examples/cavity/cavity.k")) {
-    for (const auto& [from, to] : edits)
-      if (l == from) l = to;
-    text += l + "\n";
-    if (l == "[Main]") text += mainLines;
-    if (l == "Used(PF, UGX, UGY)")
-      text += "Solved(\"PF\") = F\nSolved(\"UGX\") = F\nSolved(\"UGY\") = F\n";
-  }
-  s.file("cavity.k", text);
-  ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
-}
-
-Ran runCavity(const Sandbox& s, int ranks) {
-  return s.run(kHydrocore, ranks > 0 ? Lines{"cavity.kid", "-p:"} : Lines{"cavity.kid"}, ranks);
-}
-
-const std::pair<std::string, std::string> kInitMoving = {"Init(\"UGX\") = 0",
-                                                         "Init(\"UGX\") = 0.25"};
-const std::pair<std::string, std::string> kUnsteady = {"IsSteady = T", "IsSteady = F"};
-
-// A time grid of steps of 0.1 from 0 to `end`, results every 0.2. The run steps while the
-// time has not passed `end` (a real32 value).
-std::pair<std::string, std::string> timeGrid(const std::string& end) {
-  return {"[XR Grid]", "[Time Grid]\nTZone(0, " + end + ", 0.1, 0.2, 0)\n[XR Grid]"};
-}
 
 // A steady run writes the final results file and, with StepOutCP at its default, the restart
 // file; both hold the same header (time 0, SaveCount 0) and the same cell values, and the
