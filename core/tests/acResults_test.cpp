@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -337,6 +338,38 @@ TEST_F(SolverResults, SteadySavesNameAndTime) {
     EXPECT_EQ(h.TimeText, f.time);
     EXPECT_EQ(h.Head.SaveCount, f.count);
   }
+}
+
+// The restart file of an unstructured grid without flow: the header of cell values (KrsHead
+// item 2 is 1 whatever the results files hold), every PHI variable as cells, the face
+// mass-flux record as the integer 0 alone; then " >CP" on the status and the gradient and
+// old-level files beside it, in this order.
+TEST_F(SolverResults, RestartFileOfUnstructuredGridWithoutFlow) {
+  setCase(c, false);
+  Lines calls;
+  c.results.calls.uskWriteVariable = [&](HcContext&, std::int32_t i, std::int32_t kind,
+                                         std::int32_t mode) {
+    calls.push_back("variable " + std::to_string(i) + " " + std::to_string(kind) + " " +
+                    std::to_string(mode));
+  };
+  c.results.calls.uskSaveGradient = [&](HcContext& c) {
+    EXPECT_FALSE(c.units.isOpen(kLuResultsOut));
+    calls.push_back("gradient");
+  };
+  c.results.calls.uskSaveKCPOld = [&](HcContext&) { calls.push_back("old level"); };
+  c.loop.StatusRES = "12 OK";
+  acWriteKCP(c);
+  EXPECT_EQ(calls,
+            (Lines{"variable 1 1 1", "variable 2 1 1", "variable 3 1 1", "gradient", "old level"}));
+  EXPECT_EQ(c.loop.StatusRES, "12 OK >CP");
+  const std::string b = bytes(d.root() + "pipe.kcp");
+  ASSERT_EQ(b.size(), 120u + 4 * (3 + 2) + 4);
+  EXPECT_EQ(b.substr(0, 12), "$B$KRS$3.01$");
+  std::int32_t DataMode = 0, flux = -1;
+  std::memcpy(&DataMode, b.data() + 12 + 12 + 4 + 4, 4);
+  std::memcpy(&flux, b.data() + b.size() - 4, 4);
+  EXPECT_EQ(DataMode, 1);
+  EXPECT_EQ(flux, 0);
 }
 
 // The run values a restart takes from unstruct_u2.krs (time 1e5, dTime 0.5, NextSaveTime 1e5,
