@@ -109,4 +109,35 @@ TEST(VtkRun, CellDataIsTheResultsFileOfTheSameSave) {
   }
 }
 
+// The series of a time-dependent run lists each save; a run continued from the restart file
+// (StartMode 3, here on 2 processes) adds its saves to it, a new run starts a new one. Each
+// text parses as JSON.
+TEST(VtkRun, ContinuedRunExtendsTheSeries) {
+  Sandbox s("vtk_series");
+  const std::string kOpening = R"({"file-series-version": "1.0", "files": [)";
+  auto entry = [](int n, const char* time) {
+    return R"({"name": "./cavity)" + std::to_string(n) + R"(.vtk", "time":  )" + time + "}";
+  };
+  const fs::path series = s.work() / "cavity.vtk.series";
+  const struct {
+    const char* end;
+    const char* main;
+    int ranks;
+    std::string want;
+  } runs[] = {
+      {"0.25", "", 0, kOpening + entry(1, "0.10000") + ", " + entry(2, "0.20000") + "]}"},
+      {"0.45", "StartMode = 3\n", 2,
+       kOpening + entry(1, "0.10000") + ", " + entry(2, "0.20000") + ", " + entry(3, "0.40000") +
+           "]}"},
+      {"0.05", "", 2, kOpening + entry(1, "0.10000") + "]}"},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.end);
+    compileCavity(s, {kUnsteady, timeGrid(r.end)}, std::string(r.main) + "IsSaveVTKRES = T\n");
+    ASSERT_EQ(runCavity(s, r.ranks).status, 0);
+    EXPECT_EQ(bytes(series), r.want);
+    EXPECT_TRUE(parsesAsJson(series));
+  }
+}
+
 }  // namespace
