@@ -80,6 +80,11 @@ inline Ran runCavity(const Sandbox& s, int ranks) {
 
 inline const std::pair<std::string, std::string> kInitMoving = {"Init(\"UGX\") = 0",
                                                                 "Init(\"UGX\") = 0.25"};
+// No variable solved: the fields keep their initial or restored values through the run, so a
+// test of the files sees exactly the values it started from.
+inline const std::pair<std::string, std::string> kFrozen = {
+    "Init(\"UGY\") = 0",
+    "Init(\"UGY\") = 0\nSolved(\"PF\") = F\nSolved(\"UGX\") = F\nSolved(\"UGY\") = F"};
 inline const std::pair<std::string, std::string> kUnsteady = {"IsSteady = T", "IsSteady = F"};
 
 // A time grid of steps of 0.1 from 0 to `end`, results every 0.2. The run steps while the

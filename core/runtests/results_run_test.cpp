@@ -3,7 +3,7 @@
 // run that starts from a results file (StartMode 2) or from the restart file (StartMode 3)
 // starts from the saved fields, the latter also from the saved time and counters; a start
 // file of another grid stops the run with its message. The variables start from the
-// initial values of the K-file ("Init") and, as no equation is solved yet, keep them, so the
+// initial values of the K-file ("Init") and, as none is solved (kFrozen), keep them, so the
 // restored fields show in the files the restarted run writes.
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(ResultsRun, SteadyRunLeavesFinalResultsAndRestartFile) {
   for (const int ranks : {0, 2, 4, -1}) {  // -1: serial, text form
     const bool text = ranks < 0;
     Sandbox s("steady" + std::to_string(ranks));
-    compileCavity(s, {kInitMoving}, text ? "IsBinFormat = F\n" : "");
+    compileCavity(s, {kFrozen, kInitMoving}, text ? "IsBinFormat = F\n" : "");
     const Ran r = runCavity(s, std::max(ranks, 0));
     ASSERT_EQ(r.status, 0) << ranks;
     const Krs k = readKrs(s.work() / "cavity0.krs");
@@ -64,7 +64,7 @@ TEST(ResultsRun, SteadyRunLeavesFinalResultsAndRestartFile) {
 TEST(ResultsRun, StartFromResultsFileTakesFieldsOnly) {
   Sandbox s("from_krs");
   // The source: UGX 0.25, steps to 0.3, saves at 0.1 and 0.2.
-  compileCavity(s, {kInitMoving, kUnsteady, timeGrid("0.25")});
+  compileCavity(s, {kFrozen, kInitMoving, kUnsteady, timeGrid("0.25")});
   ASSERT_EQ(runCavity(s, 0).status, 0);
   const Krs source = readKrs(s.work() / "cavity2.krs");
   ASSERT_EQ(source.vars.size(), 3u);
@@ -72,7 +72,8 @@ TEST(ResultsRun, StartFromResultsFileTakesFieldsOnly) {
   EXPECT_EQ(source.h.TimeText, " 0.20000    ");
   fs::copy_file(s.work() / "cavity2.krs", s.work() / "start.krs");
   // The same case from UGX 0, one step, started from the file.
-  compileCavity(s, {kUnsteady, timeGrid("0.05")}, "StartMode = 2\nNameStart = \"start.krs\"\n");
+  compileCavity(s, {kFrozen, kUnsteady, timeGrid("0.05")},
+                "StartMode = 2\nNameStart = \"start.krs\"\n");
   for (const int ranks : {0, 2}) {
     for (const char* f : {"cavity1.krs", "cavity2.krs"}) fs::remove(s.work() / f);
     ASSERT_EQ(runCavity(s, ranks).status, 0) << ranks;
@@ -89,7 +90,7 @@ TEST(ResultsRun, StartFromResultsFileTakesFieldsOnly) {
 // counter and the save counter go on from the file.
 TEST(ResultsRun, RestartContinuesTimeAndCounters) {
   Sandbox s("from_kcp");
-  compileCavity(s, {kInitMoving, kUnsteady, timeGrid("0.25")});
+  compileCavity(s, {kFrozen, kInitMoving, kUnsteady, timeGrid("0.25")});
   ASSERT_EQ(runCavity(s, 0).status, 0);
   const Krs cp = readKrs(s.work() / "cavity.kcp");
   EXPECT_EQ(cp.h.TimeText, " 0.30000    ");
@@ -97,7 +98,7 @@ TEST(ResultsRun, RestartContinuesTimeAndCounters) {
   EXPECT_EQ(cp.h.Head.SaveCount, 2);
   EXPECT_FLOAT_EQ(cp.h.NextSaveTime, 0.4f);
   fs::copy_file(s.work() / "cavity.kcp", s.work() / "first.kcp");
-  compileCavity(s, {kUnsteady, timeGrid("0.45")}, "StartMode = 3\n");
+  compileCavity(s, {kFrozen, kUnsteady, timeGrid("0.45")}, "StartMode = 3\n");
   for (const int ranks : {0, 2}) {
     for (const char* f : {"cavity1.krs", "cavity2.krs", "cavity3.krs"}) fs::remove(s.work() / f);
     fs::copy_file(s.work() / "first.kcp", s.work() / "cavity.kcp",
@@ -123,7 +124,7 @@ TEST(ResultsRun, RestartContinuesTimeAndCounters) {
 // node values, the velocity vector beside its components.
 TEST(ResultsRun, SavesWriteVtkFilesAndTheSeries) {
   Sandbox s("vtk");
-  compileCavity(s, {kInitMoving, kUnsteady, timeGrid("0.45")},
+  compileCavity(s, {kFrozen, kInitMoving, kUnsteady, timeGrid("0.45")},
                 "IsSaveVTKRES = T\nIsSaveVTKbin = F\n");
   const std::string series =
       R"({"file-series-version": "1.0", "files": [{"name": "./cavity1.vtk", "time":  0.10000}, )"
@@ -160,10 +161,10 @@ TEST(ResultsRun, SavesWriteVtkFilesAndTheSeries) {
 // not a results file, stops every process with the message of process 0.
 TEST(ResultsRun, StartFileOfAnotherGridStops) {
   Sandbox s("other_grid");
-  compileCavity(s, {});
+  compileCavity(s, {kFrozen});
   ASSERT_EQ(runCavity(s, 0).status, 0);
   fs::copy_file(s.work() / "cavity0.krs", s.work() / "start.krs");
-  compileCavity(s, {{"N = 40", "N = 20"}}, "StartMode = 2\nNameStart = \"start.krs\"\n");
+  compileCavity(s, {kFrozen, {"N = 40", "N = 20"}}, "StartMode = 2\nNameStart = \"start.krs\"\n");
   for (const int ranks : {0, 2}) {
     const Ran r = runCavity(s, ranks);
     EXPECT_EQ(r.status, 9) << ranks;
@@ -173,7 +174,7 @@ TEST(ResultsRun, StartFileOfAnotherGridStops) {
     for (const char* l : {"C60", "start.krs", "Field: NY"}) want.push_back(l);
     EXPECT_EQ(r.out, want) << ranks;
   }
-  compileCavity(s, {}, "StartMode = 2\nNameStart = \"cavity.kgr\"\n");
+  compileCavity(s, {kFrozen}, "StartMode = 2\nNameStart = \"cavity.kgr\"\n");
   const Ran r = runCavity(s, 0);
   EXPECT_EQ(r.status, 9);
   Lines want = hctest::startBanner();

@@ -1,7 +1,8 @@
 // The VTK file of a whole run against the results file of the same save: the example cavity
 // compiled by casebuild and run by hydrocore, serially and on 2 processes, with the VTK values
 // per cell (VTK.OUTCELL). The run starts (StartMode 2) from a results file whose every CV holds
-// its own value, so a value in the wrong cell, or a face value taken from the wrong face, shows.
+// its own value and solves nothing (kFrozen), so a value in the wrong cell, or a face value
+// taken from the wrong face, shows, and the processes write the same file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,7 +56,7 @@ TEST(VtkRun, CellDataIsTheResultsFileOfTheSameSave) {
   writeKrs(s.work() / "start.krs", startFields());
   compileCavity(
       s,
-      {{"MaxSweep = 500", "MaxSweep = 2"},
+      {kFrozen,
        {"C(\"Case.Kind\") = \"cavity\"", "C(\"Case.Kind\") = \"cavity\"\nL(\"VTK.OUTCELL\") = T"}},
       "StartMode = 2\nNameStart = \"start.krs\"\nIsSaveVTKRES = T\nIsSaveVTKbin = T\n");
   std::string serial;
@@ -133,7 +134,8 @@ TEST(VtkRun, ContinuedRunExtendsTheSeries) {
   };
   for (const auto& r : runs) {
     SCOPED_TRACE(r.end);
-    compileCavity(s, {kUnsteady, timeGrid(r.end)}, std::string(r.main) + "IsSaveVTKRES = T\n");
+    compileCavity(s, {kFrozen, kUnsteady, timeGrid(r.end)},
+                  std::string(r.main) + "IsSaveVTKRES = T\n");
     ASSERT_EQ(runCavity(s, r.ranks).status, 0);
     EXPECT_EQ(bytes(series), r.want);
     EXPECT_TRUE(parsesAsJson(series));
