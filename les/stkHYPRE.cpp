@@ -394,10 +394,19 @@ void stkHYPRESolvePFMG(AcHYPRE& h, StkHYPRE& s, const StkLES& L, const HypreCurr
   HYPRE_StructPFMGSetSkipRelax(solver, p.SkipRelax);
   HYPRE_StructPFMGSetMaxIter(solver, p.NumIter);
   HYPRE_StructPFMGSetTol(solver, p.Tol);
+  if (const i32 levels = stkHYPREPFMGMaxLevels(set); levels > 0)
+    HYPRE_StructPFMGSetMaxLevels(solver, levels);
   setupAndSolve(h, cur, set, solver,
                 {HYPRE_StructPFMGSetup, HYPRE_StructPFMGSolve, HYPRE_StructPFMGGetNumIterations,
                  HYPRE_StructPFMGGetFinalRelativeResidualNorm, "PFMGSetup", "PFMGSolve"});
   HYPRE_StructPFMGDestroy(solver);
+}
+
+i32 stkHYPREPFMGMaxLevels(const StkHYPRESet& set) {
+  i32 levels = 0;
+  for (int d = 0; d < 3; ++d)
+    for (i32 n = set.glast[d] - set.gfirst[d] + 1; n > 1; n = (n + 1) / 2) ++levels;
+  return levels;
 }
 
 void stkHYPREFree(StkHYPRE& s) {

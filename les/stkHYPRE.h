@@ -86,6 +86,14 @@ void acHYPRESetStructValues(AcHYPRE& h, StkHYPRE& s, const HypreCurrent& cur, co
 void stkHYPRESolve(AcHYPRE& h, StkHYPRE& s, StkLES& L, const HypreCurrent& cur);
 void stkHYPRESolveSMG(AcHYPRE& h, StkHYPRE& s, const StkLES& L, const HypreCurrent& cur);
 void stkHYPRESolvePFMG(AcHYPRE& h, StkHYPRE& s, const StkLES& L, const HypreCurrent& cur);
+
+// The most levels PFMG may build on the set: its coarsest grid keeps at least two points. PFMG
+// halves one direction per level, so a direction of n points is gone after ceil(log2 n) levels
+// past the finest. A steady closed-domain pressure correction is singular, and so is each of
+// its coarse operators: on a single point that operator is a zero (round-off) diagonal, whose
+// relaxation blows the correction up to NaN. 0 (leave hypre's default) when the set has at
+// most one point.
+std::int32_t stkHYPREPFMGMaxLevels(const StkHYPRESet& set);
 // Destroys every created set and releases StruValues.
 void stkHYPREFree(StkHYPRE& s);
 
