@@ -94,6 +94,7 @@ void stkHYPRESolvePFMG(AcHYPRE& h, StkHYPRE& s, const StkLES& L, const HypreCurr
 // relaxation blows the correction up to NaN. 0 (leave hypre's default) when the set has at
 // most one point.
 std::int32_t stkHYPREPFMGMaxLevels(const StkHYPRESet& set);
+
 // Destroys every created set and releases StruValues.
 void stkHYPREFree(StkHYPRE& s);
 

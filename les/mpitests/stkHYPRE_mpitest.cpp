@@ -377,6 +377,54 @@ TEST(StkHYPRE, TheIterationLimitIsNoError) {
   EXPECT_LT(lestest::relError(T.L, oracleOf(c, kT)), 1e-8);
 }
 
+// A pressure correction of a closed box is singular: every row's diagonal is the sum of its
+// couplings inside the box, and the right-hand side sums to 0 but for a small remainder (as a
+// mass imbalance does). PFMG reaches its tolerance with a finite correction: its coarsest grid
+// keeps two points. Coarsened down to a single point, whose operator is a round-off diagonal,
+// it stalls at its iteration limit far from the tolerance (and in a run of the cavity drives
+// the pressure correction to NaN within a few sweeps).
+TEST(StkHYPRE, PFMGSolvesASingularSystem) {
+  hc::StkHYPRESet box;
+  box.gfirst = {2, 2, 1};
+  for (const auto& [last, levels] : std::vector<std::pair<A3, i32>>{
+           {{17, 17, 1}, 8}, {{16, 17, 1}, 8}, {{18, 17, 1}, 9}, {{17, 2, 1}, 4}, {{2, 2, 1}, 0}}) {
+    box.glast = last;
+    EXPECT_EQ(hc::stkHYPREPFMGMaxLevels(box), levels) << last[0] << " " << last[1];
+  }
+
+  const Case c{{18, 18, 1}, {}, "closed (X, Y)"};
+  HypreCase r(c, kAllHypre);
+  r.d.text("HYPRE.Solver", "PFMG");
+  r.d.real("PFMG.Tol", 1e-8f);
+  r.init();
+  System S;
+  Problem p = lestest::problem(c.N);
+  r.setup(S, p);
+  const hc::StkLES& L = S.L;
+  for (i32 iy = L.SolveF[1]; iy <= L.SolveL[1]; ++iy)
+    for (i32 ix = L.SolveF[0]; ix <= L.SolveL[0]; ++ix) {
+      double ap = 0;
+      if (ix > 2) ap += S.set.Aw(ix, iy, 1);
+      if (ix < c.N[0] - 1) ap += S.set.Ae(ix, iy, 1);
+      if (iy > 2) ap += S.set.As(ix, iy, 1);
+      if (iy < c.N[1] - 1) ap += S.set.An(ix, iy, 1);
+      S.set.Ap(ix, iy, 1) = ap;
+      // Alternating along X over an even count of CVs: each row sums to 16e-9.
+      S.set.Rp(ix, iy, 1) = (ix % 2 == 0 ? 1.0 : -1.0) * (1.0 + 0.1 * iy) + 1e-9;
+    }
+  hc::stkHYPRESolve(r.d.h, r.s, S.L, r.current(kPF));
+  EXPECT_TRUE(r.d.errors.empty());
+  const hc::TPhiInfo& phi = r.phi[kPF - 1];
+  EXPECT_LT(phi.LESIter, 100);
+  EXPECT_LE(phi.FinalRelRes, 1e-8);
+  int finite = 0, points = 0;
+  lestest::forRange(S.L, [&](i32 ix, i32 iy, i32 iz) {
+    ++points;
+    if (std::isfinite(S.L.FCOR(ix, iy, iz))) ++finite;
+  });
+  EXPECT_EQ(finite, points);
+}
+
 TEST(StkHYPRE, AnUnknownSolverStopsEveryProcess) {
   for (const char* name : {"FOO", "gmres"}) {
     HypreCase r(spaces()[0], kAllHypre);
