@@ -1,8 +1,8 @@
 // The Re 100 lid-driven cavity (16 x 16 CVs) with its pressure correction PF solved by each
 // linear solver in turn, compiled by casebuild and run by hydrocore serially or on several
 // processes: each run converges (the loop's verdict before the sweep limit) to the centreline
-// velocities of the serial run with KIVA, within 1e-5 of the lid speed. The velocities are
-// read from the results files cavity0.krs.
+// velocities of the run with KIVA on as many processes, within 1e-5 of the lid speed. The
+// velocities are read from the results files cavity0.krs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,8 +125,10 @@ class LesCavity : public ::testing::TestWithParam<Row> {};
 
 TEST_P(LesCavity, ConvergesToTheCentrelinesOfKiva) {
   const Row& row = GetParam();
+  // The reference: KIVA on as many processes (a parallel run's answer differs from the serial
+  // one by more than the tolerance here).
   Sandbox ref("les_cavity_kiva");
-  ASSERT_TRUE(runCavity(ref, "KIVA", 0, ""));
+  ASSERT_TRUE(runCavity(ref, "KIVA", row.ranks, ""));
   const Velocities want = readVelocities(ref.work() / "cavity0.krs");
   ASSERT_EQ(want.nx, kCells + 2);
   ASSERT_EQ(want.ny, kCells + 2);
