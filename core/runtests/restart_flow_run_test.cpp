@@ -96,7 +96,7 @@ TEST(RestartFlowRun, DISABLED_StoppedRunContinuesToTheSameFields) {
   const Krs whole = readKrs(s.work() / "converged.krs");
   for (const int ranks : {0, 2}) {
     SCOPED_TRACE(ranks);
-    compileCavity(s, {kGrid20, {"MaxSweep = 500", "MaxSweep = 100"}}, "StepOutCP = 50\n");
+    compileCavity(s, {kGrid20, {"MaxSweep = 3000", "MaxSweep = 100"}}, "StepOutCP = 50\n");
     ASSERT_EQ(runCavity(s, ranks).status, 0);
     EXPECT_EQ(convergedAt(s), 0);
     compileCavity(s, {kGrid20, kSweeps}, "StartMode = 3\n");

@@ -1,4 +1,4 @@
-// The validation outputs of a whole steady run: the example cavity (16 x 16 CVs, UGX started at
+// The validation outputs of a whole steady run: the example cavity (64 x 64 CVs, UGX started at
 // 0.002, 5 sweeps) compiled by casebuild and run by hydrocore with the option -rep:<kind>,
 // which the end of the steady loop calls.
 #include <gtest/gtest.h>
@@ -22,8 +22,8 @@ std::string cavity(const std::string& extra = "") {
   std::string text;
   for (const std::string& l : readlines(fs::path(KV_TESTDATA) / "../examples/cavity/cavity.k")) {
     if (l == "N = 40") {
-      text += "N = 16\n";
-    } else if (l == "MaxSweep = 500") {
+      text += "N = 64\n";
+    } else if (l.starts_with("MaxSweep = ")) {
       text += "MaxSweep = 5\n";
     } else if (l == "Init(\"UGX\") = 0") {
       text += "Init(\"UGX\") = 0.002\n";
@@ -115,7 +115,7 @@ TEST(ValidationRun, ResultDump) {
   CavityRun r("dump");
   r.s.file(std::string(hc::kResultFileName), "stale");
   ASSERT_EQ(r.run(cavity(), "-rep:compare"), 0);
-  const std::uintmax_t N = 16 * 16, nS = 3;
+  const std::uintmax_t N = 64 * 64, nS = 3;
   EXPECT_EQ(fs::file_size(r.s.work() / hc::kResultFileName),
             8 + 12 + 4 + 4 + 13 + 8 * nS + N + 4 * nS * N);
   CavityRun p("dump2");
