@@ -17,6 +17,7 @@
 #include "core/acFlowProp.h"
 #include "core/acMain.h"
 #include "core/acSolvePHI.h"
+#include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
 
 namespace {
@@ -97,16 +98,8 @@ std::string barCase(int a, bool flow = true) {
          "[Parall]\n"
          "TypeSplit = 1\n"
          "[User Data]\n"
-         "[Internal Sources]\n"
-         "[Porous Models]\n"
-         "[Turbulence]\n"
-         "[User Variables]\n"
-         "[User Scalars]\n"
-         "[Vector Variables]\n"
-         "[User Event]\n"
-         "[User Fortran Fields]\n"
-         "[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
+         "[Internal Sources]\n" +
+         kEmptyModelSections;
 }
 
 // The exact temperature at x along the bar.

@@ -18,6 +18,7 @@
 #include "core/acFlowProp.h"
 #include "core/acMain.h"
 #include "core/acSolvePHI.h"
+#include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
 #include "core/stkDev.h"
 #include "core/stkFinish.h"
@@ -115,16 +116,8 @@ std::string ductCase(bool pipe, const std::string& model, bool heat) {
          "var(DEV_MASSRATEZ)\n"
          "DEV_MODE = 1\n"
          "DEV_MASSRATEZ = " +
-         std::to_string(kRate) + "\nDEV_TG_MODE = " + (heat ? "2" : "0") +
-         "\n[Porous Models]\n"
-         "[Turbulence]\n"
-         "[User Variables]\n"
-         "[User Scalars]\n"
-         "[Vector Variables]\n"
-         "[User Event]\n"
-         "[User Fortran Fields]\n"
-         "[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
+         std::to_string(kRate) + "\nDEV_TG_MODE = " + (heat ? "2" : "0") + "\n" +
+         kEmptyModelSections;
 }
 
 // The square duct of side H (Cartesian, 20 x 20 CVs, walls on all four sides) driven by the

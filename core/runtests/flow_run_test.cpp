@@ -13,6 +13,7 @@
 #include "core/acMain.h"
 #include "core/acRun.h"
 #include "core/runtests/ghia_re100.h"
+#include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
 
 namespace {
@@ -164,16 +165,8 @@ std::string channelCase(int nx, int ny, double U, double G) {
          "[Parall]\n"
          "TypeSplit = 1\n"
          "[User Data]\n"
-         "[Internal Sources]\n"
-         "[Porous Models]\n"
-         "[Turbulence]\n"
-         "[User Variables]\n"
-         "[User Scalars]\n"
-         "[Vector Variables]\n"
-         "[User Event]\n"
-         "[User Fortran Fields]\n"
-         "[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
+         "[Internal Sources]\n" +
+         kEmptyModelSections;
 }
 
 // The channel solved in this process; fn checks u and v at every CV.
@@ -281,16 +274,8 @@ std::string annulusCase(int nr) {
          "[Parall]\n"
          "TypeSplit = 1\n"
          "[User Data]\n"
-         "[Internal Sources]\n"
-         "[Porous Models]\n"
-         "[Turbulence]\n"
-         "[User Variables]\n"
-         "[User Scalars]\n"
-         "[Vector Variables]\n"
-         "[User Event]\n"
-         "[User Fortran Fields]\n"
-         "[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
+         "[Internal Sources]\n" +
+         kEmptyModelSections;
 }
 
 // The largest difference of the angular velocity component from the exact A r + B / r (A = -U/3,

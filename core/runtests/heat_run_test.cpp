@@ -17,6 +17,7 @@
 #include "core/acRun.h"
 #include "core/acSolvePHI.h"
 #include "core/runtests/heatcav.h"
+#include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
 #include "core/tests/hctest.h"
 
@@ -205,16 +206,8 @@ std::string slabCase(const Slab& k) {
          "[Parall]\n"
          "TypeSplit = 1\n"
          "[User Data]\n"
-         "[Internal Sources]\n"
-         "[Porous Models]\n"
-         "[Turbulence]\n"
-         "[User Variables]\n"
-         "[User Scalars]\n"
-         "[Vector Variables]\n"
-         "[User Event]\n"
-         "[User Fortran Fields]\n"
-         "[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
+         "[Internal Sources]\n" +
+         kEmptyModelSections;
 }
 
 // The exact value at x.
@@ -347,16 +340,7 @@ std::string channelCase(bool couette) {
          "TypeSplit = 1\n"
          "[User Data]\n"
          "[Internal Sources]\n" +
-         (couette ? "logical(IsSrcTG_NU)\nIsSrcTG_NU = T\n" : "") +
-         "[Porous Models]\n"
-         "[Turbulence]\n"
-         "[User Variables]\n"
-         "[User Scalars]\n"
-         "[Vector Variables]\n"
-         "[User Event]\n"
-         "[User Fortran Fields]\n"
-         "[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
+         (couette ? "logical(IsSrcTG_NU)\nIsSrcTG_NU = T\n" : "") + kEmptyModelSections;
 }
 
 TEST(HeatCase, UniformHeatingBetweenWallsHasTheParabola) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/acContext.h"
+#include "core/runtests/ktail.h"
 #include "parall/mpReduce.h"
 
 namespace heatcav {
@@ -119,16 +120,8 @@ inline std::string caseText(double Ra, int n, double eps = 1e-6, int maxSweep = 
          "AGravY = " +
          num(-Ra * Pr) +
          "\n"
-         "TArx = 0.5\n"
-         "[Porous Models]\n"
-         "[Turbulence]\n"
-         "[User Variables]\n"
-         "[User Scalars]\n"
-         "[Vector Variables]\n"
-         "[User Event]\n"
-         "[User Fortran Fields]\n"
-         "[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
+         "TArx = 0.5\n" +
+         runtest::kEmptyModelSections;
 }
 
 struct Figures {
