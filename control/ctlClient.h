@@ -10,8 +10,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "casefile/monitorlink.h"
+#include "ftools/fformat.h"
 
 namespace hc {
 
@@ -28,6 +30,10 @@ struct MonitorLink {
   std::int32_t nBal = 0;   // balance series, set by ctlWriteInfo
   // How long the handshake's reply is waited for, in milliseconds.
   int ReplyWaitMs = 5000;
+  // The sweep record's text and values, kept so that once they have grown a sweep's report
+  // allocates nothing.
+  std::string sweepText;
+  std::vector<ft::FArg> sweepArgs;
 };
 
 // Sends or receives the whole byte count on the socket, over as many calls as it takes (a

@@ -65,20 +65,25 @@ void writeline(HcContext& c, int L, std::string_view line) {
   acWriteUnitChar(c, L, line);
 }
 
-// The records of a format with its values, each as one line of unit L.
+// The records of a format with its values as lines of unit L, formed in the link's scratch text.
 void writerecords(HcContext& c, int L, const ft::FFormat& f, std::span<const ft::FArg> args) {
-  for (const std::string& r : ft::fwrite_records(f, args)) writeline(c, L, r);
+  std::string& text = c.link.sweepText;
+  text.clear();
+  ft::fwrite_append(text, f, args);  // records joined by '\n': one write gives every line
+  writeline(c, L, text);
 }
 
 // A list of report values: six per line, one empty line when there are none.
 void writevalues(HcContext& c, std::span<const float> v) {
   static const ft::FFormat f("(6(1x,e13.6))");
-  const std::vector<ft::FArg> args(v.begin(), v.end());
-  writerecords(c, kLuSweep, f, args);
+  c.link.sweepArgs.assign(v.begin(), v.end());
+  writerecords(c, kLuSweep, f, c.link.sweepArgs);
 }
 
 void writeint(HcContext& c, int L, std::int32_t v) {
-  writeline(c, L, ft::fwrite("(i10)", {std::int64_t{v}}));
+  static const ft::FFormat f("(i10)");
+  const ft::FArg arg{std::int64_t{v}};
+  writerecords(c, L, f, std::span<const ft::FArg>(&arg, 1));
 }
 
 void writenames(HcContext& c, std::span<const std::string> names) {
@@ -211,7 +216,9 @@ void ctlWriteSweep(HcContext& c, std::int32_t num, float time, std::span<float> 
 
   if (c.units.isOpen(kLuSweep)) {
     writeint(c, kLuSweep, num);
-    writeline(c, kLuSweep, ft::fwrite("(e13.6)", {time}));
+    static const ft::FFormat timeFormat("(e13.6)");
+    const ft::FArg arg{time};
+    writerecords(c, kLuSweep, timeFormat, std::span<const ft::FArg>(&arg, 1));
     writevalues(c, bal);
     writevalues(c, res);
     writevalues(c, mon);

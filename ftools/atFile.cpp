@@ -284,8 +284,8 @@ bool atheaderis(std::string_view header, std::string_view kind, bool isbin) {
 bool atwritechar(os::Unit& u, std::string_view s, bool isbin) {
   if (!formok(u, isbin)) return false;
   if (isbin) return s.empty() || u.write_bytes(s.data(), s.size());
-  const FArg arg(s);
-  return writerecords(u, fwrite_records(charformat(), std::span<const FArg>(&arg, 1)));
+  // "(a)" writes the text as it is, one record
+  return u.write_line(s);
 }
 
 bool atreadchar(os::Unit& u, std::string& s, std::size_t len, bool isbin) {
