@@ -51,6 +51,23 @@ std::string name16(const TPhiInfo& p) {
   return acFixChars(p.Name, kNameChars);
 }
 
+// The step line of the console: its formats, and its texts kept from one report to the next and
+// grown before the first sweep (acSendRunInfo), so that a report allocates nothing.
+const ft::FFormat kErrFormat("(a,I6,1x,a,1PE9.2)");
+const ft::FFormat kBalFormat("(1x,a,1PE9.2)");
+struct StepLineTexts {
+  std::string line, label, marker;
+};
+StepLineTexts& stepLine() {
+  static thread_local StepLineTexts t;
+  return t;
+}
+
+// The text without its trailing blanks.
+std::string_view blankless(std::string_view s) {
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
 double balanceRatio(const TPhiInfo& p) {
   return p.TotBalance / (p.RefMax + 1e-40);
 }
@@ -164,6 +181,7 @@ void acCheckMonitorPoint(HcContext& c) {
 
 void acSendRunInfo(HcContext& c) {
   if (c.run.MyID != 0) return;
+  for (std::string* t : {&stepLine().line, &stepLine().label, &stepLine().marker}) t->reserve(256);
   const cf::KidControl& k = c.ctl.Set;
   std::vector<std::string> res;
   std::vector<std::string> bal = {c.model.IsGALA ? "TotalVol" : "TotalMass"};
@@ -232,26 +250,33 @@ void acSweepReport(HcContext& c) {
   if (c.run.MyID != 0) return;
   if (!c.cas.Main.isSteady && !onCadence(r.iTime, c.ctl.NoOutTime)) return;
   if (r.iSweep % r.NoPollSweep != 0 && r.iSweep != r.set.MaxSweep) return;
-  std::string errName = "*", balName = "*";
+  std::string_view errName = "*", balName = "*";
   float err = 0.0f;
   double bal = 0.0;
   forReported(c, [&](const TPhiInfo& p) {
     if (p.Err > err) {
       err = p.Err;
-      errName = ft::trimr(p.Name);
+      errName = blankless(p.Name);
     }
     if (std::fabs(balanceRatio(p)) > std::fabs(bal)) {
       bal = balanceRatio(p);
-      balName = ft::trimr(p.Name);
+      balName = blankless(p.Name);
     }
   });
-  std::string line = ft::fwrite("(a,I6,1x,a,1PE9.2)",
-                                {"ISweep=", std::int64_t{r.iSweep}, "Err(" + errName + ")=", err});
-  line += ft::fwrite("(1x,a,1PE9.2)", {"TotBalance(" + balName + ")=", bal});
-  std::string marker;
-  if (acGetCSpeDat(c.cas.SpeDat, c.tools.os, "MarkerRUN", marker) && !ft::trimr(marker).empty())
-    line = ft::trimr(line) + " <" + ft::trimr(marker) + ">";
-  os::writeconsole(ft::trimr(line));
+  std::string& line = stepLine().line;
+  std::string& label = stepLine().label;
+  std::string& marker = stepLine().marker;
+  line.clear();
+  label.assign("Err(").append(errName).append(")=");
+  const ft::FArg errArgs[] = {"ISweep=", std::int64_t{r.iSweep}, std::string_view(label), err};
+  ft::fwrite_append(line, kErrFormat, errArgs);
+  label.assign("TotBalance(").append(balName).append(")=");
+  const ft::FArg balArgs[] = {std::string_view(label), bal};
+  ft::fwrite_append(line, kBalFormat, balArgs);
+  line.resize(blankless(line).size());
+  if (acGetCSpeDat(c.cas.SpeDat, c.tools.os, "MarkerRUN", marker) && !blankless(marker).empty())
+    line.append(" <").append(blankless(marker)).append(">");
+  os::writeconsole(line);
 }
 
 void acStepConsoleLine(HcContext& c) {

@@ -915,6 +915,7 @@ struct Writer {
     return Step::Go;
   }
   Step data(const Item& it, std::size_t i, int k) {
+    if (pos > len()) buf.resize(start + pos, ' ');  // moved past the end: blanks up to here
     if (pos == len()) {  // the usual case: straight onto the end of the record
       std::size_t before = buf.size();
       put_value(buf, args[i], it, k);
