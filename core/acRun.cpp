@@ -247,6 +247,13 @@ AcRunCalls acDefaultRunCalls() {
     if (!c.cas.IsUnstructured) stkSolveCoupled_TGS(c);
   };
   k.calcFlowProp = [](HcContext& c) { acCalcFlowProp(c); };
+  // The face mass fluxes from the velocities: at the first sweep (a continued run starts from
+  // restored velocities whose fluxes the restart file does not hold) and after the momentum
+  // solves, so the pressure correction sees this sweep's imbalance. The unstructured form is
+  // not built yet.
+  k.massFlux = [](HcContext& c, std::int32_t) {
+    if (!c.cas.IsUnstructured) acNamedCall(c, c.solve.calls.stkGMassFlux, "stkGMassFlux");
+  };
   k.calcUserEvent = [](HcContext& c, std::int32_t bit) { acCalcUserEvent(c, bit); };
   k.writeUserSensors = [](HcContext& c, std::int32_t step) { acWriteUserSensors(c, step); };
   k.pollCommands = [](HcContext& c) { return acPollCommands(c); };
