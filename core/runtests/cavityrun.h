@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <span>
 #include <string>
 #include <utility>
@@ -76,6 +77,17 @@ inline void compileCavity(const Sandbox& s,
 
 inline Ran runCavity(const Sandbox& s, int ranks) {
   return s.run(kHydrocore, ranks > 0 ? Lines{"cavity.kid", "-p:"} : Lines{"cavity.kid"}, ranks);
+}
+
+// The sweep at which the steady run's listing reports convergence (message 71), or 0 when
+// it reports none.
+inline int convergedAt(const Sandbox& s) {
+  static const std::regex converged(R"( Solver :-\) C71 +(\d+))");
+  for (const std::string& l : readlines(s.work() / "cavity.lst")) {
+    std::smatch m;
+    if (std::regex_match(l, m, converged)) return std::stoi(m[1]);
+  }
+  return 0;
 }
 
 inline const std::pair<std::string, std::string> kInitMoving = {"Init(\"UGX\") = 0",
