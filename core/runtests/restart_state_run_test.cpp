@@ -1,0 +1,95 @@
+// The state that the first sweep of a continued run works with, compared in this process with
+// the state at the end of the run that wrote its file: the example cavity (16 x 16 CVs) solved
+// to convergence, then continued from its results file (StartMode 2). The file holds the
+// fields as real32 values and no face mass fluxes, so the start-up must form the fluxes from
+// the restored velocities before the first momentum solve.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/acMain.h"
+#include "core/acRun.h"
+#include "core/acSolvePHI.h"
+#include "core/runtests/cavityrun.h"
+#include "core/runtests/sandbox.h"
+
+namespace {
+
+using namespace runtest;
+
+// What a sweep starts from: the face mass fluxes of X and Y, the fields and the pressure level.
+struct SweepState {
+  std::vector<float> MFlowX, MFlowY;
+  std::vector<double> F8;
+  float P0 = 0;
+};
+
+SweepState stateOf(hc::HcContext& c) {
+  const auto copy = [](std::span<const float> s) { return std::vector<float>(s.begin(), s.end()); };
+  SweepState s;
+  s.MFlowX = copy(c.stkWork.dir[0].MFlow.span());
+  s.MFlowY = copy(c.stkWork.dir[1].MFlow.span());
+  s.F8 = c.fields.F8.v;
+  s.P0 = c.cas.P0;
+  return s;
+}
+
+// The largest |a - b| over the largest |a|: 1 when b is all zero and a is not.
+template <class T>
+double relativeDifference(const std::vector<T>& a, const std::vector<T>& b) {
+  EXPECT_EQ(a.size(), b.size());
+  double d = 0, m = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    d = std::max(d, std::abs(double{a[i]} - double{b[i]}));
+    m = std::max(m, std::abs(double{a[i]}));
+  }
+  return m > 0 ? d / m : d;
+}
+
+// The case of the work folder run to its end in this process; `probe` replaces the solve of
+// one variable when given. The state at the end of the run.
+SweepState runHere(const Sandbox& s, const hc::AcRunCalls::PhiStep& probe = nullptr) {
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  hctest::InFolder here(s.work());
+  hc::HcContext c;
+  c.args = {"cavity.kid"};
+  hc::acSolverInit(c);
+  hc::acRunTakeSettings(c);
+  if (probe) c.loop.calls.solvePHI = probe;
+  hc::acRunCase(c);
+  return stateOf(c);
+}
+
+TEST(RestartState, FirstSweepOfAContinuedRunStartsFromTheWritersEndState) {
+  const std::pair<std::string, std::string> kGrid16 = {"N = 40", "N = 16"};
+  Sandbox s("state");
+  compileCavity(s, {kGrid16});
+  const SweepState end = runHere(s);
+  ASSERT_GT(convergedAt(s), 0);
+  fs::copy_file(s.work() / "cavity0.krs", s.work() / "converged.krs",
+                fs::copy_options::overwrite_existing);
+
+  compileCavity(s, {kGrid16, {"MaxSweep = 3000", "MaxSweep = 1"}},
+                "StartMode = 2\nNameStart = \"converged.krs\"\n");
+  bool seen = false;
+  SweepState start;
+  (void)runHere(s, [&](hc::HcContext& c, std::int32_t i) {
+    if (!seen) start = stateOf(c);
+    seen = true;
+    hc::acSolvePHI(c, i);
+  });
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(start.P0, end.P0);
+  // The fields come back as real32 values, the fluxes are formed from them.
+  EXPECT_LT(relativeDifference(end.F8, start.F8), 1e-6);
+  EXPECT_LT(relativeDifference(end.MFlowX, start.MFlowX), 1e-6);
+  EXPECT_LT(relativeDifference(end.MFlowY, start.MFlowY), 1e-6);
+}
+
+}  // namespace
