@@ -76,9 +76,9 @@ int convergedRun(const Sandbox& s, int ranks,
 }
 
 // A converged steady run leaves cavity0.krs and cavity.kcp with the same fields; a run on 2
-// processes converges to them. This run takes the upwind scheme: the gradients that QUICK
-// takes across the seams of the sub-domains still differ from the serial run's (its split
-// fields differ by about 6e-4 of the lid speed), which is not what this test is about.
+// processes converges to them. Until the gradients that QUICK takes across the seams of the
+// sub-domains agree with the serial run's (its split fields still differ by about 6e-4 of the
+// lid speed), this test takes the upwind scheme, which has no gradients.
 TEST(RestartFlowRun, ConvergedCavitySeriallyAndOnTwoProcesses) {
   const std::pair<std::string, std::string> kUpwind = {"FVESheme = 3", "FVESheme = 1"};
   Sandbox s("converged");
