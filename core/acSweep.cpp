@@ -75,26 +75,28 @@ bool hyprekiva(const TPhiInfo& p) {
   return n == "HYPRE" || n == "KIVA";
 }
 
+// Whether TG and TS, both solved, are solved as one system: the coupling switch on a case
+// without porous models (on the unstructured grid only with a hypre or KIVA solver).
+bool solvedcoupled(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const AcRun& r = c.loop;
+  if (x.ITG == 0 || x.ITS == 0 || c.cas.IsFSModel || !r.set.IsCoupledSolveTGS) return false;
+  if (!solved(c, x.ITG) || !solved(c, x.ITS)) return false;
+  return c.cas.IsStructured || hyprekiva(phi(c, x.ITG)) || hyprekiva(phi(c, x.ITS));
+}
+
 // The energy branch, by which of TG, TS and HG the case has.
 void solveenergy(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   AcRun& r = c.loop;
   if (x.ITG != 0 && x.ITS != 0) {
     const bool both = solved(c, x.ITG) && solved(c, x.ITS);
-    bool coupled = false;
-    if (c.cas.IsFSModel) {
-      if (both && !c.cas.IsL2Model) {
-        r.calls.solvePairPHI(c, x.ITG, x.ITS);
-        markpair(c, x.ITG, x.ITS);
-        return;
-      }
-    } else if (c.cas.IsStructured) {
-      coupled = r.set.IsCoupledSolveTGS && both;
-    } else {
-      coupled =
-          r.set.IsCoupledSolveTGS && both && (hyprekiva(phi(c, x.ITG)) || hyprekiva(phi(c, x.ITS)));
+    if (c.cas.IsFSModel && both && !c.cas.IsL2Model) {
+      r.calls.solvePairPHI(c, x.ITG, x.ITS);
+      markpair(c, x.ITG, x.ITS);
+      return;
     }
-    if (coupled) {
+    if (solvedcoupled(c)) {
       call(r.calls.solveCoupledTGS, c);
       markpair(c, x.ITG, x.ITS);
     } else {
@@ -191,7 +193,12 @@ void acSolveSweep(HcContext& c) {
     TPhiInfo& p = phi(c, i);
     if (p.IsSolvedApart || p.IsSolvedEarly || !p.Solved) continue;
     if (omCheckMeltPhi(c, i)) continue;
-    if (p.PairPHI != 0) {
+    if ((i == x.ITG || i == x.ITS) && solvedcoupled(c)) {
+      // A balance-equation case reaches the temperatures here; assembled for the one system
+      // (the TG equation then reaches into the structure), they are solved as one.
+      call(r.calls.solveCoupledTGS, c);
+      markpair(c, x.ITG, x.ITS);
+    } else if (p.PairPHI != 0) {
       r.calls.solvePairPHI(c, i, p.PairPHI);
       markpair(c, i, p.PairPHI);
     } else {

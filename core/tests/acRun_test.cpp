@@ -349,6 +349,21 @@ TEST(AcSolveSweep, EnergyPairsAndApart) {
     acSolveSweep(t.c);
     EXPECT_EQ(t.log, k.order) << k.what;
   }
+  // Balance equations: the catch-all step reaches the temperatures; the coupled pair is solved
+  // once, as one system, at the first of them, and only when both are solved.
+  for (const bool tsSolved : {true, false}) {
+    Loop t({"UGX", "TS", "TG"});
+    t.c.cas.Main.WayOfSolve = 1;
+    t.c.cas.PhiINFO(2).Solved = tsSolved;
+    t.c.loop.set.IsCoupledSolveTGS = true;
+    t.c.loop.calls.massFlux = nullptr;
+    t.c.loop.calls.tempPairClosure = t.rec("tgts");
+    t.c.loop.iSweep = 1;
+    acBeginSweep(t.c);
+    acSolveSweep(t.c);
+    const Lines order = tsSolved ? Lines{"UGX", "coupledTGS", "tgts"} : Lines{"UGX", "TG", "tgts"};
+    EXPECT_EQ(t.log, order);
+  }
   // Partners named both ways are solved together once, even when the pair solve leaves the
   // bookkeeping to the sweep.
   Loop t({"A", "B", "C"});
