@@ -1,0 +1,207 @@
+// A composite wall compiled by casebuild and run by hydrocore: gas at rest (conductivity 1)
+// beside a solid slab (conductivity 4) along X, the outer ends held at fixed temperatures, the
+// faces between them an interface patch the compiler creates. The steady temperature is
+// piecewise linear: one heat flux through the resistances in series, the interface at the
+// temperature they give. Both ways of joining the gas and the structure reach it, the
+// interface exchange between the two solves (IsCoupledSolveTGS false) and the one coupled
+// system, serially and on 2 processes split inside the gas or on the interface itself, the
+// gas on either process; each split run gives the serial results.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/runtests/cavityrun.h"
+#include "core/runtests/ktail.h"
+#include "core/runtests/sandbox.h"
+
+namespace {
+
+using namespace runtest;
+
+constexpr int kCells = 20;  // along X, of width 1/20
+constexpr double kGasCond = 1.0, kSolidCond = 4.0, kHot = 100.0, kCold = 20.0;
+
+// The gas from x = 0 to `interface` (the solid beyond) or, with gasLeft false, the solid from
+// 0 to `interface` and the gas beyond; x = 0 is held at kHot, x = 1 at kCold.
+struct Wall {
+  double interface;
+  bool gasLeft;
+  bool coupled;
+  std::string name() const {
+    std::ostringstream o;
+    o << (gasLeft ? "gas" : "solid") << " up to "
+      << interface << (coupled ? ", coupled system" : ", interface exchange");
+    return o.str();
+  }
+  bool gas(double x) const { return gasLeft == (x < interface); }
+  double cond(double x) const { return gas(x) ? kGasCond : kSolidCond; }
+};
+
+std::string num(double v) {
+  std::ostringstream o;
+  o << v;
+  return o.str();
+}
+
+std::string wallCase(const Wall& w) {
+  // The structure occupies a block of its material inside the gas domain; IsCreateSF makes
+  // the interface patch on the gas CVs beside it.
+  const double s0 = w.gasLeft ? w.interface : 0.0, s1 = w.gasLeft ? 1.0 : w.interface;
+  const std::string hot = w.gasLeft ? "TG" : "TS", cold = w.gasLeft ? "TS" : "TG";
+  return "!$CODE_UTF8\n"
+         "[Description]\n"
+         "Gas at rest beside a solid slab.\n"
+         "[Macro Variables]\n"
+         "[Main]\n"
+         "VariantTitle = \"Wall\"\n"
+         "PrefixResFiles = wall\n"
+         "WayOfSolve = 1\n"
+         "TypeMesh = 1\n"
+         "IsSteady = T\n"
+         "[Special Data]\n" +
+         std::string(w.coupled ? "" : "L(\"IsCoupledSolveTGS\") = F\n") +
+         "[PHI Variables]\n"
+         "Used(TG, TS)\n"
+         "LConv(\"TG\") = F\n"
+         "TypeDiff(\"TG\") = 3\n"
+         "NamDiff(\"TG\") = \"Cond\"\n"
+         "Init(\"TG\") = 50\n"
+         "Init(\"TS\") = 50\n"
+         "MaxIter(\"TG\") = 2000\n"
+         "Eps(\"TG\") = 1.0E-13\n"
+         "MaxIter(\"TS\") = 2000\n"
+         "Eps(\"TS\") = 1.0E-13\n"
+         "[Solver]\n"
+         "MaxSweep = " +
+         std::string(w.coupled ? "5" : "300") +
+         "\n"
+         "Eps = 1.0E-12\n"
+         "[XR Grid]\n"
+         "Zone(1) = 1, " +
+         std::to_string(kCells) +
+         ", 1, 1\n"
+         "[YFI Grid]\n"
+         "Zone(1) = 0.1, 1, 1, 1\n"
+         "[ZZ Grid]\n"
+         "Zone(1) = 0.1, 1, 1, 1\n"
+         "[Control]\n"
+         "[Properties]\n"
+         "PROP(\"Gas.Dens\") = 1\n"
+         "PROP(\"Gas.Visc\") = 1\n"
+         "PROP(\"Gas.Cond\") = " +
+         num(kGasCond) +
+         "\n"
+         "PROP(\"Gas.CP\") = 1\n"
+         "PROP(\"Slab.Dens\") = 1\n"
+         "PROP(\"Slab.Cond\") = " +
+         num(kSolidCond) +
+         "\n"
+         "PROP(\"Slab.CP\") = 1\n"
+         "[Patches]\n"
+         "Box = Domain(10, Gas)\n"
+         "IsCreateSF = T\n"
+         "Slab = PATCH(Slab, 8, " +
+         num(s0) + ", 0, 0, " + num(s1 - s0) +
+         ", 0.1, 0.1, Slab)\n"
+         "Hot = PATCH(Hot, 3, 0, 0, 0, 0, 0.1, 0.1)\n"
+         "Cold = PATCH(Cold, 3, 1, 0, 0, 0, 0.1, 0.1)\n"
+         "[Boundary Conditions]\n"
+         "COEF(\"Hot." +
+         hot +
+         "\") = -1.0E30\n"
+         "VAL(\"Hot." +
+         hot + "\") = " + num(kHot) +
+         "\n"
+         "COEF(\"Cold." +
+         cold +
+         "\") = -1.0E30\n"
+         "VAL(\"Cold." +
+         cold + "\") = " + num(kCold) +
+         "\n"
+         "[Sources]\n"
+         "[Parall]\n"
+         "TypeSplit = 1\n"
+         "[User Data]\n"
+         "[Internal Sources]\n" +
+         kEmptyModelSections;
+}
+
+// The heat flux through the wall and the exact temperature at x.
+double wallFlux(const Wall& w) {
+  const double a = w.interface;
+  return (kHot - kCold) / (a / w.cond(0.5 * a) + (1 - a) / w.cond(0.5 * (1 + a)));
+}
+double wallExact(const Wall& w, double x) {
+  const double q = wallFlux(w), a = w.interface;
+  const double low = w.cond(0.5 * a), high = w.cond(0.5 * (1 + a));
+  if (x <= a) return kHot - q * x / low;
+  return kHot - q * a / low - q * (x - a) / high;
+}
+
+// The temperature of each inner CV (2..kCells + 1, x at its centre) in the results file: TG in
+// the gas, TS in the solid.
+std::vector<double> wallProfile(const Sandbox& s, const Wall& w) {
+  const Krs k = readKrs(s.work() / "wall0.krs");
+  std::vector<double> t;
+  if (k.vars.size() != 2u) {
+    ADD_FAILURE() << "variables " << k.vars.size();
+    return t;
+  }
+  for (int i = 2; i <= kCells + 1; ++i) {
+    const double x = (i - 1.5) / kCells;
+    t.push_back(k.vars[w.gas(x) ? 0 : 1].at(static_cast<std::size_t>(i - 1)));
+  }
+  return t;
+}
+
+TEST(ConjugateCase, CompositeWallHasTheSeriesProfile) {
+  // On 2 processes the 20 CVs split 10 | 10 at x = 0.5: inside the gas for an interface at
+  // 0.7, on the interface for 0.5 with the gas on the first or the second process.
+  const Wall walls[] = {{0.5, true, true},   {0.5, true, false}, {0.5, false, true},
+                        {0.5, false, false}, {0.7, true, true},  {0.7, true, false},
+                        {0.3, false, true},  {0.3, false, false}};
+  const double h = 1.0 / kCells;
+  for (const Wall& w : walls) {
+    SCOPED_TRACE(w.name());
+    Sandbox s("conjugate");
+    s.file("wall.k", wallCase(w));
+    ASSERT_EQ(s.run(kCasebuild, {"wall.k", "-nologo", "-nogenf90"}).status, 2);
+    std::vector<double> serial;
+    for (const int ranks : {0, 2}) {
+      SCOPED_TRACE(ranks);
+      fs::remove(s.work() / "wall0.krs");
+      const Ran r =
+          s.run(kHydrocore, ranks > 0 ? Lines{"wall.kid", "-p:"} : Lines{"wall.kid"}, ranks);
+      ASSERT_EQ(r.status, 0);
+      EXPECT_TRUE(ranToEnd(r.out));
+      const std::vector<double> t = wallProfile(s, w);
+      ASSERT_EQ(t.size(), static_cast<std::size_t>(kCells));
+      for (int n = 0; n < kCells; ++n) {
+        const double want = wallExact(w, (n + 0.5) * h);
+        EXPECT_NEAR(t[n], want, 1e-5 * want) << "CV " << n + 2;
+      }
+      // The flux on each side from two CVs of one material, and across the interface from
+      // the CVs beside it through the two half-CV resistances; the interface temperature
+      // those give.
+      const int c = static_cast<int>(std::lround(w.interface / h)) - 1;  // last CV before it
+      const double q = wallFlux(w);
+      const double qLow = w.cond(0) * (t[c - 1] - t[c]) / h;
+      const double qHigh = w.cond(1) * (t[c + 1] - t[c + 2]) / h;
+      const double qAcross = (t[c] - t[c + 1]) / (0.5 * h / w.cond(0) + 0.5 * h / w.cond(1));
+      for (const double f : {qLow, qHigh, qAcross}) EXPECT_NEAR(f, q, 1e-5 * q);
+      const double ti = t[c] - qAcross * 0.5 * h / w.cond(0);
+      EXPECT_NEAR(ti, wallExact(w, w.interface), 1e-5 * ti);
+      if (ranks == 0) {
+        serial = t;
+      } else {
+        for (int n = 0; n < kCells; ++n)
+          EXPECT_NEAR(t[n], serial[n], 1e-6 * serial[n]) << "CV " << n + 2;
+      }
+    }
+  }
+}
+
+}  // namespace
