@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "core/acIO.h"
+#include "core/acSolvePHI.h"
+#include "core/acSolvers.h"
 #include "core/minigrid/tests/stkasmbox.h"
 #include "core/stkAsm.h"
-#include "parall/stkExchange.h"
 
 namespace thermobox {
 
@@ -67,19 +68,27 @@ struct Soret : AsmBox {
     sp.width = {1.0f / kN, 1.0f, 1.0f};
     return sp;
   }
-  // Implicit steps of C1 with a long time step; C2 = 1 − C1 after each.
+  // Implicit steps of C1 with a long time step, each solved as the solve sequence solves it
+  // (assembly, reference residuals over every process, KIVA, correction); C2 = 1 − C1 after
+  // each.
   void relax(int steps) {
     c.cas.Main.isSteady = false;
     c.model.TemporalSheme = 1;
     c.tgrid.dTime = 1.0;
+    TPhiInfo& p = var(2);
+    p.LESSolver = "KIVA";
+    p.MaxIter = 2000;
+    p.Eps = 1e-10f;
+    c.solver.LESNames = {"KIVA"};
+    acRegisterSolvers(c);
+    acCheckSolvers(c);
+    acSetupSolvers(c, 1);
     for (int n = 0; n < steps; ++n) {
       c.fields.F8OLD.v = c.fields.F8.v;
-      current(2);
-      stkPrepareFVE(c);
-      solveAndCorrect(2);
-      if (c.run.IsParallel) stkReal8Exchange(c.split, c.fields.F8.view().column(2), false);
+      acSolvePHI(c, 2);
       for (i32 ix = c.les.IDF[0]; ix <= c.les.IDL[0]; ++ix) phi(3, ix, 1) = 1.0 - phi(2, ix, 1);
     }
+    acSetupSolvers(c, 2);
   }
 };
 
