@@ -194,12 +194,13 @@ void tempSource(HcContext& c, double M, bool vofMix, Heat&& heat) {
     stkBCApplyToSide(c, false, K, v.Val, Q);
 }
 
-// Whether a CV is one of this process's own CVs (not a halo CV of a sub-domain link).
+// Whether a CV is one this process calculates (not a halo CV of a sub-domain link, which the
+// neighbour calculates and gives its terms).
 bool isOwn(const HcContext& c, i32 ix, i32 iy, i32 iz) {
   const StkGridState& s = c.stk;
   const i32 at[3] = {ix, iy, iz};
   for (std::size_t d = 0; d < 3; ++d)
-    if (at[d] < s.R[d].IPF || at[d] > s.R[d].IPL) return false;
+    if (at[d] < s.R[d].ISF || at[d] > s.R[d].ISL) return false;
   return true;
 }
 
