@@ -13,23 +13,17 @@
 #include "core/acUserVars.h"
 #include "core/stkAccess.h"
 #include "core/stkCorr.h"
+#include "core/stkPairLocal.h"
 #include "ftools/atString.h"
 
 namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
-double* raw(cf::Array3<double>& a) {
-  return a.span().data();
-}
-
-void makeCurrent(HcContext& c, i32 iphi) {
-  c.solve.iCurPHI = iphi;
-  c.solve.CurPHI = &c.cas.PhiINFO(iphi);
-}
+using stkpair::i32;
+using stkpair::Idx;
+using stkpair::makeCurrent;
+using stkpair::raw;
 
 std::int32_t sweepNumber(HcContext& c) {
   return c.solve.calls.iSWEEP ? c.solve.calls.iSWEEP(c) : c.loop.iSweep;

@@ -9,6 +9,7 @@
 #include "core/acSolvers.h"
 #include "core/acUserVars.h"
 #include "core/acVersion.h"
+#include "core/stkPairLocal.h"
 #include "ftools/atString.h"
 #include "parall/stkExchange.h"
 
@@ -16,17 +17,10 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
-double* raw(cf::Array3<double>& a) {
-  return a.span().data();
-}
-
-void makeCurrent(HcContext& c, i32 iphi) {
-  c.solve.iCurPHI = iphi;
-  c.solve.CurPHI = &c.cas.PhiINFO(iphi);
-}
+using stkpair::i32;
+using stkpair::Idx;
+using stkpair::makeCurrent;
+using stkpair::raw;
 
 // The four residual sums an assembly leaves, kept while the partner is assembled.
 struct Sums {
