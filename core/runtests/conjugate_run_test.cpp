@@ -26,14 +26,17 @@ constexpr double kGasCond = 1.0, kSolidCond = 4.0, kHot = 100.0, kCold = 20.0;
 
 // The gas from x = 0 to `interface` (the solid beyond) or, with gasLeft false, the solid from
 // 0 to `interface` and the gas beyond; x = 0 is held at kHot, x = 1 at kCold.
+// In a flow case (SIMPLE) the gas has velocities and a pressure, not solved.
 struct Wall {
   double interface;
   bool gasLeft;
   bool coupled;
+  bool flowCase = false;
   std::string name() const {
     std::ostringstream o;
     o << (gasLeft ? "gas" : "solid") << " up to "
-      << interface << (coupled ? ", coupled system" : ", interface exchange");
+      << interface << (coupled ? ", coupled system" : ", interface exchange")
+      << (flowCase ? ", SIMPLE" : "");
     return o.str();
   }
   bool gas(double x) const { return gasLeft == (x < interface); }
@@ -58,13 +61,15 @@ std::string wallCase(const Wall& w) {
          "[Main]\n"
          "VariantTitle = \"Wall\"\n"
          "PrefixResFiles = wall\n"
-         "WayOfSolve = 1\n"
+         "WayOfSolve = " +
+         std::string(w.flowCase ? "2" : "1") +
+         "\n"
          "TypeMesh = 1\n"
          "IsSteady = T\n"
          "[Special Data]\n" +
-         std::string(w.coupled ? "" : "L(\"IsCoupledSolveTGS\") = F\n") +
-         "[PHI Variables]\n"
-         "Used(TG, TS)\n"
+         std::string(w.coupled ? "" : "L(\"IsCoupledSolveTGS\") = F\n") + "[PHI Variables]\n" +
+         std::string(w.flowCase ? "Used(PF, UGX, TG, TS)\nSolved(\"PF\") = F\nSolved(\"UGX\") = F\n"
+                                : "Used(TG, TS)\n") +
          "LConv(\"TG\") = F\n"
          "TypeDiff(\"TG\") = 3\n"
          "NamDiff(\"TG\") = \"Cond\"\n"
@@ -142,66 +147,78 @@ double wallExact(const Wall& w, double x) {
 }
 
 // The temperature of each inner CV (2..kCells + 1, x at its centre) in the results file: TG in
-// the gas, TS in the solid.
+// the gas, TS in the solid (the last two variables).
 std::vector<double> wallProfile(const Sandbox& s, const Wall& w) {
   const Krs k = readKrs(s.work() / "wall0.krs");
   std::vector<double> t;
-  if (k.vars.size() != 2u) {
+  const std::size_t n = w.flowCase ? 4 : 2;
+  if (k.vars.size() != n) {
     ADD_FAILURE() << "variables " << k.vars.size();
     return t;
   }
   for (int i = 2; i <= kCells + 1; ++i) {
     const double x = (i - 1.5) / kCells;
-    t.push_back(k.vars[w.gas(x) ? 0 : 1].at(static_cast<std::size_t>(i - 1)));
+    t.push_back(k.vars[n - (w.gas(x) ? 2 : 1)].at(static_cast<std::size_t>(i - 1)));
   }
   return t;
 }
 
-TEST(ConjugateCase, CompositeWallHasTheSeriesProfile) {
-  // On 2 processes the 20 CVs split 10 | 10 at x = 0.5: inside the gas for an interface at
-  // 0.7, on the interface for 0.5 with the gas on the first or the second process.
-  const Wall walls[] = {{0.5, true, true},   {0.5, true, false}, {0.5, false, true},
-                        {0.5, false, false}, {0.7, true, true},  {0.7, true, false},
-                        {0.3, false, true},  {0.3, false, false}};
+// Runs the wall serially and on 2 processes (20 CVs split 10 | 10 at x = 0.5): the profile,
+// the fluxes on both sides and across the interface and the interface temperature they give,
+// and the split run's values against the serial run's.
+void checkWall(const Wall& w) {
+  SCOPED_TRACE(w.name());
   const double h = 1.0 / kCells;
-  for (const Wall& w : walls) {
-    SCOPED_TRACE(w.name());
-    Sandbox s("conjugate");
-    s.file("wall.k", wallCase(w));
-    ASSERT_EQ(s.run(kCasebuild, {"wall.k", "-nologo", "-nogenf90"}).status, 2);
-    std::vector<double> serial;
-    for (const int ranks : {0, 2}) {
-      SCOPED_TRACE(ranks);
-      fs::remove(s.work() / "wall0.krs");
-      const Ran r =
-          s.run(kHydrocore, ranks > 0 ? Lines{"wall.kid", "-p:"} : Lines{"wall.kid"}, ranks);
-      ASSERT_EQ(r.status, 0);
-      EXPECT_TRUE(ranToEnd(r.out));
-      const std::vector<double> t = wallProfile(s, w);
-      ASSERT_EQ(t.size(), static_cast<std::size_t>(kCells));
-      for (int n = 0; n < kCells; ++n) {
-        const double want = wallExact(w, (n + 0.5) * h);
-        EXPECT_NEAR(t[n], want, 1e-5 * want) << "CV " << n + 2;
-      }
-      // The flux on each side from two CVs of one material, and across the interface from
-      // the CVs beside it through the two half-CV resistances; the interface temperature
-      // those give.
-      const int c = static_cast<int>(std::lround(w.interface / h)) - 1;  // last CV before it
-      const double q = wallFlux(w);
-      const double qLow = w.cond(0) * (t[c - 1] - t[c]) / h;
-      const double qHigh = w.cond(1) * (t[c + 1] - t[c + 2]) / h;
-      const double qAcross = (t[c] - t[c + 1]) / (0.5 * h / w.cond(0) + 0.5 * h / w.cond(1));
-      for (const double f : {qLow, qHigh, qAcross}) EXPECT_NEAR(f, q, 1e-5 * q);
-      const double ti = t[c] - qAcross * 0.5 * h / w.cond(0);
-      EXPECT_NEAR(ti, wallExact(w, w.interface), 1e-5 * ti);
-      if (ranks == 0) {
-        serial = t;
-      } else {
-        for (int n = 0; n < kCells; ++n)
-          EXPECT_NEAR(t[n], serial[n], 1e-6 * serial[n]) << "CV " << n + 2;
-      }
+  Sandbox s("conjugate");
+  s.file("wall.k", wallCase(w));
+  ASSERT_EQ(s.run(kCasebuild, {"wall.k", "-nologo", "-nogenf90"}).status, 2);
+  std::vector<double> serial;
+  for (const int ranks : {0, 2}) {
+    SCOPED_TRACE(ranks);
+    fs::remove(s.work() / "wall0.krs");
+    const Ran r =
+        s.run(kHydrocore, ranks > 0 ? Lines{"wall.kid", "-p:"} : Lines{"wall.kid"}, ranks);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(ranToEnd(r.out));
+    const std::vector<double> t = wallProfile(s, w);
+    ASSERT_EQ(t.size(), static_cast<std::size_t>(kCells));
+    for (int n = 0; n < kCells; ++n) {
+      const double want = wallExact(w, (n + 0.5) * h);
+      EXPECT_NEAR(t[n], want, 1e-5 * want) << "CV " << n + 2;
+    }
+    // The flux on each side from two CVs of one material, and across the interface from the
+    // CVs beside it through the two half-CV resistances; the interface temperature those give.
+    const int c = static_cast<int>(std::lround(w.interface / h)) - 1;  // last CV before it
+    const double q = wallFlux(w);
+    const double qLow = w.cond(0) * (t[c - 1] - t[c]) / h;
+    const double qHigh = w.cond(1) * (t[c + 1] - t[c + 2]) / h;
+    const double qAcross = (t[c] - t[c + 1]) / (0.5 * h / w.cond(0) + 0.5 * h / w.cond(1));
+    for (const double f : {qLow, qHigh, qAcross}) EXPECT_NEAR(f, q, 1e-5 * q);
+    const double ti = t[c] - qAcross * 0.5 * h / w.cond(0);
+    EXPECT_NEAR(ti, wallExact(w, w.interface), 1e-5 * ti);
+    if (ranks == 0) {
+      serial = t;
+    } else {
+      for (int n = 0; n < kCells; ++n)
+        EXPECT_NEAR(t[n], serial[n], 1e-6 * serial[n]) << "CV " << n + 2;
     }
   }
+}
+
+// The interface at 0.5 puts the split on it, with the gas on the first or the second process;
+// at 0.7 (gas left) or 0.3 (gas right) the split lies inside the gas.
+TEST(ConjugateCase, CompositeWallByTheInterfaceExchange) {
+  for (const Wall& w : {Wall{0.5, true, false}, Wall{0.5, false, false}, Wall{0.7, true, false},
+                        Wall{0.3, false, false}})
+    checkWall(w);
+}
+
+// The default of a case with gas and structure: the temperatures solved as one system, which
+// the balance-equation sweep and the SIMPLE sweep both reach.
+TEST(ConjugateCase, CompositeWallAsOneSystem) {
+  for (const Wall& w : {Wall{0.5, true, true}, Wall{0.5, false, true}, Wall{0.7, true, true},
+                        Wall{0.3, false, true}, Wall{0.5, false, true, true}})
+    checkWall(w);
 }
 
 }  // namespace
