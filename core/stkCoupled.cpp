@@ -292,7 +292,11 @@ void stkAddCoupledCOR(HcContext& c) {
         if (std::isnan(d)) nan = true;
         r.CurMaxCor = std::max(r.CurMaxCor, std::abs(d));
         const TPhiInfo& b = s.g.MatF(ix, iy, iz) != 0 ? pg : ps;
-        double v = TG(ix, iy, iz) + d;
+        // The correction is of the equation the CV's row holds: TS's in a structure CV, whose
+        // TG need not hold the same value before the first coupled solve (each temperature
+        // starts in its own material only).
+        const bool structRow = (s.mapcv(ix, iy, iz) & kMapStruct) != 0;
+        double v = (structRow ? TS(ix, iy, iz) : TG(ix, iy, iz)) + d;
         if (!std::isnan(v)) v = std::max(std::min(v, b.MaxValue), b.MinValue);
         TG(ix, iy, iz) = v;
         TS(ix, iy, iz) = v;

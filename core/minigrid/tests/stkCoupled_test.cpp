@@ -80,6 +80,19 @@ TEST(CompositeWall, OneCoupledSystem) {
   EXPECT_EQ(b.var(2).RefTot, b.var(1).RefTot);
 }
 
+// Each temperature starts in its own material only (the other CVs hold another value): the
+// first coupled solve corrects each CV from the temperature of its own equation and gives the
+// profile at once.
+TEST(CompositeWall, OneCoupledSolveFromSeparateStarts) {
+  PairBox b(wallSpec());
+  wall(b);
+  const WallSpec w;
+  for (i32 ix = b.c.les.IDF[0]; ix <= b.c.les.IDL[0]; ++ix) b.phi(w.fluid(ix) ? 2 : 1, ix) = -7.0;
+  b.c.fields.IsCoupledSolveTGS = true;
+  stkSolveCoupled_TGS(b.c);
+  expectWall(b, "one coupled solve");
+}
+
 // The pair by partial elimination, chosen by a porous model: the stub exchanges heat between
 // the gas and the (unconnected) structure temperature of fluid CV 3, which leaves the profile.
 TEST(CompositeWall, PartialEliminationWithAPorousModel) {
