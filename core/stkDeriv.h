@@ -242,7 +242,11 @@ inline double dUcross(const StkGridState& s, const StkArray4<double>& F8, const 
   const StkRange& r = s.R[D];
   const std::int32_t i = at<D>(c);
   const std::int32_t j = at<A>(c);
-  if ((i == r.ISF || i == r.ISL) && (j == 2 || j == s.R[A].IUL)) return gradB<D>(s, F8, c, iphi);
+  // The edge rule holds at the first and last calculated CV and velocity face of the whole
+  // block (the serial ranges), never at a sub-domain seam, where the halo holds the neighbour.
+  const std::int32_t nA = s.N(A);
+  if ((i == 2 || i == s.N(D) - 1) && (j == 2 || j == (nA == 1 ? 1 : nA - 1)))
+    return gradB<D>(s, F8, c, iphi);
   const bool cyclic = s.IsCycleBC[D];
   // The high A face enters unless the direction A has a single CV; UGX across Z keeps its low
   // face alone at the corners of the last property CV in X with the first or last in Z.
