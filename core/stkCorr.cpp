@@ -22,12 +22,15 @@ std::int32_t sweepNumber(HcContext& c) {
 }
 
 // The shift of the pressure level: the correction of the reference CV, on the process that
-// holds it, summed over the processes.
+// owns it, summed over the processes. A halo copy of the CV on a neighbour does not count: it
+// would add the shift once more.
 double levelShift(HcContext& c) {
   const cf::KidSolver& k = c.solver.Set;
+  const std::int32_t at[3] = {k.IxpfZERO, k.IypfZERO, k.IzpfZERO};
+  bool owns = at[0] != 0;
+  for (int d = 0; d < 3 && owns; ++d) owns = at[d] >= c.stk.R[d].IAF && at[d] <= c.stk.R[d].IAL;
   double s = 0;
-  if (k.IxpfZERO != 0 && c.les.FCOR.holds(k.IxpfZERO, k.IypfZERO, k.IzpfZERO))
-    s = c.les.FCOR(k.IxpfZERO, k.IypfZERO, k.IzpfZERO);
+  if (owns && c.les.FCOR.holds(at[0], at[1], at[2])) s = c.les.FCOR(at[0], at[1], at[2]);
   if (c.run.IsParallel) mpSUM_8(s);
   return s;
 }
