@@ -94,12 +94,6 @@ template <class Arr>
 inline auto value(const Arr& a, const std::array<std::int32_t, 3>& p) {
   return a(p[0], p[1], p[2]);
 }
-inline std::int32_t mapAt(const StkGridState& s, const std::array<std::int32_t, 3>& p) {
-  return s.mapcv(p[0], p[1], p[2]);
-}
-inline bool isFlow(const StkGridState& s, const std::array<std::int32_t, 3>& p) {
-  return (mapAt(s, p) & kMapFlow) != 0;
-}
 
 // Family A: F(i) gives the value of CV i along D in the arithmetic type T.
 template <int D, class T, class Val>
@@ -135,15 +129,51 @@ inline T gradMatEdge(const StkGridState& s, const AcCurrent& c, Val F) {
   return (e - w) / h;
 }
 
-// Family B over F(i) (the variable, or its power).
-template <int D, class Val>
-inline double gradBoundary(const StkGridState& s, const AcCurrent& c, Val F) {
-  if (s.N(D) == 1 || (s.mapcv(c.ix, c.iy, c.iz) & kMapEmpty) != 0) return 0.0;
+// The values of one array along direction D through a CV: L(k) is the value at index k along
+// D, the other two indices those of the CV. Built once per CV (or per line of CVs), so the
+// derivatives read their neighbours with one add and no index arithmetic per value.
+template <class T>
+struct Line {
+  const T* data;
+  std::ptrdiff_t p0;  // the position of index 0 along D
+  std::ptrdiff_t st;  // the distance of neighbours along D
+  T operator()(std::int32_t k) const { return data[p0 + k * st]; }
+};
+
+// The line through the CV at position p (in the array's layout) whose index along D is i.
+template <class T>
+inline Line<T> lineAt(const T* data, std::ptrdiff_t p, std::int32_t i, std::ptrdiff_t st) {
+  return {data, p - std::ptrdiff_t{i} * st, st};
+}
+
+// Distances of neighbours along X, Y, Z in an array of bounds lo..hi (X fastest).
+template <class Arr>
+inline std::array<std::ptrdiff_t, 3> strides(const Arr& a) {
+  const std::ptrdiff_t sy = a.extent(0);
+  return {1, sy, sy * a.extent(1)};
+}
+
+// The line along D of a field array and of the flag words through the current CV.
+template <int D>
+inline Line<double> fieldLine(const StkArray3<double>& a, const AcCurrent& c) {
+  const std::array<std::ptrdiff_t, 3> st = strides(a);
+  const std::ptrdiff_t p = (c.ix - a.lo[0]) + st[1] * (c.iy - a.lo[1]) + st[2] * (c.iz - a.lo[2]);
+  return lineAt(a.data, p, at<D>(c), st[D]);
+}
+template <int D>
+inline Line<std::int32_t> mapLine(const StkGridState& s, const AcCurrent& c) {
+  const std::ptrdiff_t st = D == 0 ? 1 : D == 1 ? s.HeldSY : s.HeldSZ;
+  return lineAt(s.mapcv.span().data(), s.held(c.ix, c.iy, c.iz), at<D>(c), st);
+}
+
+// Family B at index i along D over F(k) (the variable, or its power) with the flag words M(k).
+template <int D, class Val, class Map>
+inline double gradBoundary(const StkGridState& s, std::int32_t i, Val F, Map M) {
+  if (s.N(D) == 1 || (M(i) & kMapEmpty) != 0) return 0.0;
   const StkRange& r = s.R[D];
   const std::int32_t n = s.N(D);
   const bool cyclic = s.IsCycleBC[D];
-  const std::int32_t i = at<D>(c);
-  const auto empty = [&](std::int32_t k) { return (mapAt(s, pos<D>(c, k)) & kMapEmpty) != 0; };
+  const auto empty = [&](std::int32_t k) { return (M(k) & kMapEmpty) != 0; };
   double h = width<D>(s, i);
   const double own = F(i);
   double e = own, w = own;
@@ -174,11 +204,13 @@ inline double gradBoundary(const StkGridState& s, const AcCurrent& c, Val F) {
 template <int D>
 inline double gradB(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
                     std::int32_t iphi, float q = 1.0f) {
-  const StkArray3<double> a = column(F8, iphi);
-  if (q == 1.0f)
-    return gradBoundary<D>(s, c, [&](std::int32_t k) { return value(a, pos<D>(c, k)); });
+  const Line<double> F = fieldLine<D>(column(F8, iphi), c);
+  const Line<std::int32_t> M = mapLine<D>(s, c);
+  const std::int32_t i = at<D>(c);
+  if (q == 1.0f) return gradBoundary<D>(s, i, F, M);
   const double p = q;
-  return gradBoundary<D>(s, c, [&](std::int32_t k) { return std::pow(value(a, pos<D>(c, k)), p); });
+  return gradBoundary<D>(
+      s, i, [&](std::int32_t k) { return std::pow(F(k), p); }, M);
 }
 
 // Family C.
@@ -198,20 +230,15 @@ inline double dUdn(const StkGridState& s, const StkArray4<double>& F8, const AcP
   return 0.0;  // the last property CV of a sub-domain: its high face is not held
 }
 
-// Family D.
-template <int D>
-inline double edgeGrad(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                       const AcCurrent& c) {
-  const std::int32_t iphi = velocity<D>(idx);
+// Family D at index i along D over the velocity U(k) along D with the flag words M(k).
+template <int D, class Map>
+inline double edgeGradLine(const StkGridState& s, std::int32_t i, const Line<double>& U, Map M) {
   const std::int32_t n = s.N(D);
-  if (n == 1 || iphi == 0) return 0.0;
-  const StkArray3<double> u = column(F8, iphi);
-  const auto U = [&](std::int32_t k) { return value(u, pos<D>(c, k)); };
+  if (n == 1) return 0.0;
   const auto d = [&](std::int32_t k) { return (U(k + 1) - U(k)) / width<D>(s, k); };
   const StkRange& r = s.R[D];
   const bool cyclic = s.IsCycleBC[D];
-  const std::int32_t i = at<D>(c);
-  const bool flow = (s.mapcv(c.ix, c.iy, c.iz) & kMapFlow) != 0;
+  const bool flow = (M(i) & kMapFlow) != 0;
   if (i == r.IPF) {
     if (!flow) return 0.0;
     if (!cyclic) return d(i);
@@ -226,56 +253,69 @@ inline double edgeGrad(const StkGridState& s, const StkArray4<double>& F8, const
     else
       own = d(i);
   }
-  if (isFlow(s, pos<D>(c, k))) return flow ? interp<D, double>(s, k, d(k), own) : d(k);
+  if ((M(k) & kMapFlow) != 0) return flow ? interp<D, double>(s, k, d(k), own) : d(k);
   return own;  // 0 when the current CV is not flow either
 }
 
-// Family E: the velocity component along A averaged over the two A faces of a CV and
-// differenced across the D faces.
-template <int D, int A>
-inline double dUcross(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                      const AcCurrent& c) {
-  const std::int32_t iphi = velocity<A>(idx);
-  if (s.N(D) == 1 || iphi == 0 || (s.mapcv(c.ix, c.iy, c.iz) & kMapFlow) == 0 ||
-      stkCurIsAtSubdomainLink(s, c))
-    return 0.0;
-  const StkRange& r = s.R[D];
-  const std::int32_t i = at<D>(c);
-  const std::int32_t j = at<A>(c);
+template <int D>
+inline double edgeGrad(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
+                       const AcCurrent& c) {
+  const std::int32_t iphi = velocity<D>(idx);
+  if (s.N(D) == 1 || iphi == 0) return 0.0;
+  return edgeGradLine<D>(s, at<D>(c), fieldLine<D>(column(F8, iphi), c), mapLine<D>(s, c));
+}
+
+// Family E at index i along D and j along A: V(k) the velocity along A on the low A face of the
+// CVs of the line, V1(k) on their high A face, M(k) their flag words; atLink whether the CV
+// lies at a sub-domain link.
+template <int D, int A, class Map>
+inline double dUcrossLine(const StkGridState& s, std::int32_t i, std::int32_t j,
+                          const Line<double>& V, const Line<double>& V1, Map M, bool atLink) {
+  if (s.N(D) == 1 || (M(i) & kMapFlow) == 0 || atLink) return 0.0;
   // The edge rule holds at the first and last calculated CV and velocity face of the whole
   // block (the serial ranges), never at a sub-domain seam, where the halo holds the neighbour.
   const std::int32_t nA = s.N(A);
   if ((i == 2 || i == s.N(D) - 1) && (j == 2 || j == (nA == 1 ? 1 : nA - 1)))
-    return gradB<D>(s, F8, c, iphi);
+    return gradBoundary<D>(s, i, V, M);
+  const StkRange& r = s.R[D];
   const bool cyclic = s.IsCycleBC[D];
   // The high A face enters unless the direction A has a single CV; UGX across Z keeps its low
   // face alone at the corners of the last property CV in X with the first or last in Z.
   bool highE = s.N(A) != 1, highW = highE;
   if constexpr (D == 2 && A == 0) {
-    highE = highE && !(c.ix == s.R[0].IPL && c.iz == s.R[2].IPL);
-    highW = highW && !(c.ix == s.R[0].IPL && c.iz == s.R[2].IPF);
+    highE = highE && !(j == s.R[0].IPL && i == s.R[2].IPL);
+    highW = highW && !(j == s.R[0].IPL && i == s.R[2].IPF);
   }
-  const StkArray3<double> u = column(F8, iphi);
-  const auto V = [&](std::int32_t k) { return value(u, pos<D, A>(c, k, j)); };
-  const auto Vp = [&](std::int32_t k, bool high) {
-    return value(u, pos<D, A>(c, k, high ? j + 1 : j));
-  };
+  const Line<double>& VE = highE ? V1 : V;
+  const Line<double>& VW = highW ? V1 : V;
   double ve, vep, vw, vwp;
-  if (!isFlow(s, pos<D>(c, i + 1)) || (cyclic && i == r.IPL)) {
+  if ((M(i + 1) & kMapFlow) == 0 || (cyclic && i == r.IPL)) {
     ve = V(i + 1);
-    vep = Vp(i + 1, highE);
+    vep = VE(i + 1);
   } else {
     ve = interp<D, double>(s, i, V(i), V(i + 1));
-    vep = interp<D, double>(s, i, Vp(i, highE), Vp(i + 1, highE));
+    vep = interp<D, double>(s, i, VE(i), VE(i + 1));
   }
-  if (!isFlow(s, pos<D>(c, i - 1)) || (cyclic && i == r.IPF)) {
+  if ((M(i - 1) & kMapFlow) == 0 || (cyclic && i == r.IPF)) {
     vw = V(i - 1);
-    vwp = Vp(i - 1, highW);
+    vwp = VW(i - 1);
   } else {
     vw = interp<D, double>(s, i - 1, V(i - 1), V(i));
-    vwp = interp<D, double>(s, i - 1, Vp(i - 1, highW), Vp(i, highW));
+    vwp = interp<D, double>(s, i - 1, VW(i - 1), VW(i));
   }
   return ((ve + vep) / 2 - (vw + vwp) / 2) / width<D>(s, i);
+}
+
+template <int D, int A>
+inline double dUcross(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
+                      const AcCurrent& c) {
+  const std::int32_t iphi = velocity<A>(idx);
+  if (s.N(D) == 1 || iphi == 0) return 0.0;
+  const StkArray3<double> u = column(F8, iphi);
+  const Line<double> V = fieldLine<D>(u, c);
+  const Line<double> V1{V.data, V.p0 + strides(u)[A], V.st};
+  return dUcrossLine<D, A>(s, at<D>(c), at<A>(c), V, V1, mapLine<D>(s, c),
+                           stkCurIsAtSubdomainLink(s, c));
 }
 
 }  // namespace stkderiv
