@@ -76,13 +76,10 @@ int convergedRun(const Sandbox& s, int ranks,
 }
 
 // A converged steady run leaves cavity0.krs and cavity.kcp with the same fields; a run on 2
-// processes converges to them. Until the gradients that QUICK takes across the seams of the
-// sub-domains agree with the serial run's (its split fields still differ by about 6e-4 of the
-// lid speed), this test takes the upwind scheme, which has no gradients.
+// processes converges to them.
 TEST(RestartFlowRun, ConvergedCavitySeriallyAndOnTwoProcesses) {
-  const std::pair<std::string, std::string> kUpwind = {"FVESheme = 3", "FVESheme = 1"};
   Sandbox s("converged");
-  EXPECT_GT(convergedRun(s, 0, {kUpwind}), 100);
+  EXPECT_GT(convergedRun(s, 0), 100);
   const Krs serial = readKrs(s.work() / "converged.krs");
   EXPECT_GT(velocityMax(serial), 0.1f * kLid);
   EXPECT_LT(velocityDifference(readKrs(s.work() / "converged.kcp"), serial), kTolerance);
@@ -116,7 +113,8 @@ TEST(RestartFlowRun, StoppedRunContinuesToTheSameFields) {
 
 // Continued from either file of a converged run (StartMode 2 from cavity0.krs, StartMode 3 from
 // cavity.kcp) the run starts converged: the error of its first sweep is at the converged
-// level, it stops converged at sweep 2 (a loop never stops after its first sweep), and its
+// level, it stops converged within a few sweeps (a loop never stops after its first sweep; the
+// file's real32 values can leave the error a hair above the tolerance for a sweep), and its
 // fields are those of the file within the round-off of real32 values.
 TEST(RestartFlowRun, ConvergedFilesContinueToTheirFields) {
   Sandbox s("from_converged");
@@ -139,7 +137,8 @@ TEST(RestartFlowRun, ConvergedFilesContinueToTheirFields) {
       const float first = firstSweepError(r);
       EXPECT_GE(first, 0.0f);
       EXPECT_LT(first, 10 * kEps);
-      EXPECT_EQ(convergedAt(s), 2);
+      EXPECT_GE(convergedAt(s), 2);
+      EXPECT_LE(convergedAt(s), 5);
       EXPECT_LT(velocityDifference(readKrs(s.work() / "cavity0.krs"), whole), kRoundOff);
     }
   }
