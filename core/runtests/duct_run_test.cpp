@@ -18,7 +18,7 @@
 #include "core/acFlowProp.h"
 #include "core/acMain.h"
 #include "core/acSolvePHI.h"
-#include "core/runtests/ktail.h"
+#include "core/runtests/ductcase.h"
 #include "core/runtests/sandbox.h"
 #include "core/stkDev.h"
 #include "core/stkFinish.h"
@@ -43,99 +43,29 @@ struct Reference {
 constexpr Reference kPipe{64, 4.364, 2.0};
 constexpr Reference kPlates{96, 8.235, 1.5};
 
-constexpr double kRho = 1.0, kNu = 1.0, kCond = 1.0, kCp = 1.0, kFlux = 10.0, kRate = 0.01;
-constexpr int kCells = 20;
+using duct::kCond;
+using duct::kFlux;
+using duct::kNu;
+using duct::kRate;
+using duct::kRho;
 
-// The K-file: the plates (Cartesian, X from the symmetry plane 0 to the wall at H, one CV
-// along Y and Z) or the pipe (cylindrical, X the radius from the axis to the wall at H, the
-// full circle in 8 cyclic CVs); the mass-rate model; the wall heat flux when heat is on.
+// The plates or the pipe under the mass-rate model `model`, with the wall heat flux when heat
+// is on.
 std::string ductCase(bool pipe, const std::string& model, bool heat) {
-  const std::string across = pipe ? "6.283185307" : "0.1";
-  return "!$CODE_UTF8\n"
-         "[Description]\n"
-         "Fully developed laminar flow.\n"
-         "[Macro Variables]\n"
-         "macro(H)\n"
-         "H = 0.5\n"
-         "[Main]\n"
-         "VariantTitle = \"Duct\"\n"
-         "PrefixResFiles = duct\n"
-         "WayOfSolve = 1\n"
-         "TypeMesh = " +
-         std::string(pipe ? "2\nIsCycleBCY = T\n" : "1\n") +
-         "IsSteady = T\n"
-         "[Special Data]\n"
-         "C(\"ModelMassRate\") = \"" +
-         model +
-         "\"\n"
-         "I(\"StepDPDZ\") = 1\n"
-         "L(\"CreateDevVel\") = T\n"
-         "[PHI Variables]\n" +
-         std::string(heat ? "Used(PF, UGX, UGY, UGZ, TG)\n" : "Used(PF, UGX, UGY, UGZ)\n") +
-         "Solved(\"PF\") = F\n"
-         "Solved(\"UGX\") = F\n"
-         "Solved(\"UGY\") = F\n"
-         "Relax(\"UGZ\") = 1\n"
-         "MaxIter(\"UGZ\") = 2000\n"
-         "Eps(\"UGZ\") = 1.0E-5\n" +
-         std::string(heat ? "Relax(\"TG\") = 1\nMaxIter(\"TG\") = 2000\nEps(\"TG\") = 1.0E-9\n"
-                          : "") +
-         "[Solver]\n"
-         "MaxSweep = 5\n"
-         "Eps = 1.0E-9\n"
-         "[XR Grid]\n"
-         "Zone(1) = H, " +
-         std::to_string(kCells) +
-         ", 1, 1\n"
-         "[YFI Grid]\n"
-         "Zone(1) = " +
-         across + (pipe ? ", 8, 1, 1\n" : ", 1, 1, 1\n") +
-         "[ZZ Grid]\n"
-         "Zone(1) = 0.1, 1, 1, 1\n"
-         "[Control]\n"
-         "[Properties]\n"
-         "PROP(\"Water.Dens\") = " +
-         std::to_string(kRho) + "\nPROP(\"Water.Visc\") = " + std::to_string(kNu) +
-         "\nPROP(\"Water.Cond\") = " + std::to_string(kCond) +
-         "\nPROP(\"Water.Cp\") = " + std::to_string(kCp) +
-         "\n[Patches]\n"
-         "Box = Domain(10, Water)\n"
-         "Wall = PATCH(Wall, 3, H, 0, 0, 0, " +
-         across +
-         ", 0.1)\n"
-         "[Boundary Conditions]\n" +
-         std::string(heat ? "COEF(\"Wall.TG\") = -2.0E30\nVAL(\"Wall.TG\") = " +
-                                std::to_string(kFlux) + "\n"
-                          : "") +
-         "[Sources]\n"
-         "[Parall]\n"
-         "TypeSplit = 1\n"
-         "[User Data]\n"
-         "[Internal Sources]\n"
-         "int(DEV_MODE, DEV_TG_MODE)\n"
-         "var(DEV_MASSRATEZ)\n"
-         "DEV_MODE = 1\n"
-         "DEV_MASSRATEZ = " +
-         std::to_string(kRate) + "\nDEV_TG_MODE = " + (heat ? "2" : "0") + "\n" +
-         kEmptyModelSections;
+  duct::Section s;
+  s.shape = pipe ? duct::Shape::Pipe : duct::Shape::Plates;
+  s.model = model;
+  s.tgMode = heat ? 2 : 0;
+  return duct::caseText(s);
 }
 
 // The square duct of side H (Cartesian, 20 x 20 CVs, walls on all four sides) driven by the
-// given gradient DEV_DPDZ (DEV_MODE 2).
+// given gradient DEV_DPDZ = 8 (DEV_MODE 2).
 std::string squareCase() {
-  std::string k = ductCase(false, "Default", false);
-  const auto swap = [&k](const std::string& from, const std::string& to) {
-    const std::size_t at = k.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    k.replace(at, from.size(), to);
-  };
-  swap("[YFI Grid]\nZone(1) = 0.1, 1, 1, 1\n", "[YFI Grid]\nZone(1) = H, 20, 1, 1\n");
-  swap("Wall = PATCH(Wall, 3, H, 0, 0, 0, 0.1, 0.1)\n",
-       "East = PATCH(East, 3, H, 0, 0, 0, H, 0.1)\nWest = PATCH(West, 3, 0, 0, 0, 0, H, 0.1)\n"
-       "South = PATCH(South, 3, 0, 0, 0, H, 0, 0.1)\nNorth = PATCH(North, 3, 0, H, 0, H, 0, "
-       "0.1)\n");
-  swap("DEV_MODE = 1\n", "DEV_MODE = 2\nreal(DEV_DPDZ)\nDEV_DPDZ = 8\n");
-  return k;
+  duct::Section s;
+  s.shape = duct::Shape::Square;
+  s.devMode = 2;
+  return duct::caseText(s);
 }
 
 // The solved section: the case compiled and started in this process, UGZ (then TG) solved
