@@ -8,6 +8,7 @@
 #include "core/acIO.h"
 #include "core/acVariant.h"
 #include "core/stkCorr.h"
+#include "parall/mpReduce.h"
 
 namespace hc {
 
@@ -256,6 +257,9 @@ void stkCalcDevVelRelax(HcContext& c, int mode) {
 void stkPeriodicDrive(HcContext& c, std::int32_t mode) {
   if (mode != 0 || !c.cas.IsStructured || c.cas.PhiIdx.IUGZ == 0) return;
   stkCalcMassRateZ(c, c.loop.DEV_FLOWRATE);
+  // A split run (only with the given gradient) reports the rate through the whole plane, not
+  // through the part of it that one process holds.
+  if (c.run.IsParallel) mpSUM_4(c.loop.DEV_FLOWRATE);
   c.loop.KSI = c.stkDev.DevKsi;
 }
 

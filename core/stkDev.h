@@ -43,8 +43,9 @@ void stkCalcDevVelScale(HcContext& c, int mode);
 void stkCalcDevVelRelax(HcContext& c, int mode);
 
 // The run loops' call of the periodic drive on the structured grid: mode 0 stores the flow rate
-// (the run state's DEV_FLOWRATE) and the friction factor (KSI) for the reports; the other modes
-// belong to the unstructured drive and do nothing here.
+// (the run state's DEV_FLOWRATE, summed over the processes of a split run) and the friction
+// factor (KSI) for the reports; the other modes belong to the unstructured drive and do nothing
+// here.
 void stkPeriodicDrive(HcContext& c, std::int32_t mode);
 
 }  // namespace hc
