@@ -30,10 +30,11 @@ struct StkAxisState {
 // Whether the grid has an axis: cylindrical, first radial node on the axis (x(1) < 1e-10),
 // cyclic angle, NX > 1 and an angular extent of at least 355 degrees.
 bool stkHasAxis(const HcContext& c);
-// Mode 1 builds the tables when the grid has an axis; every mode first clears them.
+// Mode 1 builds the tables when the grid has an axis; every mode first clears them. The
+// work-array steps call it through stkAxisBuffers.
 void stkAxisInit(HcContext& c, int mode);
 // The axis values of variable iphi, on the process that holds the axis (X starts at 1); nothing
-// on a grid without axis.
+// on a grid without axis. A grid whose work-array step has not run gets its tables here.
 void stkAxisTreatment(HcContext& c, std::int32_t iphi);
 // The UGX and UGY part of stkAxisTreatment.
 void stkAxisVelocityAverage(HcContext& c);

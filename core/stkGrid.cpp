@@ -505,7 +505,9 @@ StkWorkNeeds stkWorkNeedsOf(const AcCase& cas, std::int32_t ConcCount, bool IsCo
   return n;
 }
 
-void stkAxisBuffers(int /*mode*/) {}
+void stkAxisBuffers(HcContext& c, int mode) {
+  stkAxisInit(c, mode);
+}
 
 namespace {
 
@@ -587,7 +589,6 @@ void stkInitWorkArrays(HcContext& c, const StkGridState& s, StkWorkArrays& w, St
       r8(std::string(kNbLow[d]) + "_" + kComp[k], a.A_UG[k][0], on && n.HasUG[k]);
     }
   }
-  stkAxisBuffers(1);
 }
 
 void stkFreeWorkArrays(StkWorkArrays& w, StkLES& L) {
@@ -628,7 +629,6 @@ void stkFreeWorkArrays(StkWorkArrays& w, StkLES& L) {
     }
   }
   L.Ap = L.Rp = L.Aw = L.Ae = L.As = L.An = L.Al = L.Ah = StkArray3<double>{};
-  stkAxisBuffers(2);
 }
 
 void stkSetPhaseArrays(const StkGridState& s, StkWorkArrays& w, StkLES& L, int kind) {
@@ -661,6 +661,7 @@ void stkInitWorkArrays(HcContext& c) {
   // scan exists no case sets it.
   c.stkWork.need = stkWorkNeedsOf(c.cas, c.model.ConcCount, c.model.IsConc, c.fields.IsContRes);
   stkInitWorkArrays(c, c.stk, c.stkWork, c.les);
+  stkAxisBuffers(c, 1);
 }
 
 void stkFreeGrid(HcContext& c) {
@@ -670,6 +671,7 @@ void stkFreeGrid(HcContext& c) {
 
 void stkFreeWorkArrays(HcContext& c) {
   stkFreeWorkArrays(c.stkWork, c.les);
+  stkAxisBuffers(c, 2);
 }
 
 }  // namespace hc

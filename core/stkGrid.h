@@ -186,7 +186,8 @@ void stkInitWorkArrays(HcContext& c);
 void stkFreeGrid(HcContext& c);
 void stkFreeWorkArrays(HcContext& c);
 
-// The axis tables of the cylindrical solver: 1 set up, 2 release (a later module fills them).
-void stkAxisBuffers(int mode);
+// The axis tables of the context's grid (stkAxisInit): mode 1 builds them when the grid is a
+// full circle around its axis, any other mode drops them. The work-array steps call it.
+void stkAxisBuffers(HcContext& c, int mode);
 
 }  // namespace hc

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/minigrid/tests/stkiterbox.h"
+#include "core/stkGrid.h"
 
 namespace {
 
@@ -150,6 +151,26 @@ TEST(StkAxisInit, SamplingTables) {
   stkAxisInit(b.c, 2);
   EXPECT_FALSE(b.c.stkAxis.IsAxis);
   EXPECT_TRUE(b.c.stkAxis.theta.empty());
+}
+
+// The work-array steps of the run build the tables of a full circle and drop them at the end;
+// a partial circle gets none.
+TEST(StkAxisInit, WorkArrayStepsBuildAndDropTheTables) {
+  for (const double extent : {2 * kPi, 350.0 / 180.0 * kPi}) {
+    const bool full = extent == 2 * kPi;
+    AxisBox b(16, extent);
+    stkInitWorkArrays(b.c);
+    EXPECT_TRUE(b.c.stkAxis.built) << full;
+    EXPECT_EQ(b.c.stkAxis.IsAxis, full);
+    EXPECT_EQ(b.c.stkAxis.NoTheta, full ? 20 : 0);
+    EXPECT_EQ(b.c.stkAxis.theta.size(), full ? 20u : 0u);
+    stkFreeWorkArrays(b.c);
+    EXPECT_FALSE(b.c.stkAxis.IsAxis);
+    EXPECT_TRUE(b.c.stkAxis.theta.empty());
+    // Dropped tables are not built again by a late axis step.
+    stkAxisTreatment(b.c, 1);
+    EXPECT_FALSE(b.c.stkAxis.IsAxis);
+  }
 }
 
 }  // namespace
