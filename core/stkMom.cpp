@@ -86,18 +86,21 @@ struct MomKit {
   std::int32_t scheme = 1;
   bool IsUP = true, LConv = true, piso = false, cyl = false;
   float beta = 0.1f;
-  double* refTot = nullptr;  // CurRefTotRes, which every residual increment adds to
 };
 
-// Adds a residual increment of node p.
-inline void addRp(MomKit& k, Idx p, double v) {
+// Adds a residual increment of node p; tot is the pass's running CurRefTotRes, which every
+// increment adds to (a local of the pass, so that it stays in a register across the stores).
+inline void addRp(const MomKit& k, Idx p, double v, double& tot) {
   k.RP[p] += v;
-  *k.refTot += std::abs(v);
+  tot += std::abs(v);
 }
 
-// The own-axis pass of the component along axis K.
+// The own-axis pass of the component along axis K. Flattened: the face rule and the CV loop
+// are inlined into the pass, with no call per face.
 template <int K>
-void ownPass(HcContext& c, MomKit& k, bool LDif) {
+[[gnu::flatten]] void ownPass(HcContext& c, const MomKit& kit, bool LDif) {
+  // A copy whose address the loop never hands out: its members stay in registers.
+  const MomKit k = kit;
   StkGridState& s = c.stk;
   const AxisInfo ax(s, K);
   if (ax.N == 1) return;
@@ -120,6 +123,7 @@ void ownPass(HcContext& c, MomKit& k, bool LDif) {
   const bool conv = k.LConv && mflow != nullptr;
   const bool useGrad = k.scheme > 2 && grad != nullptr;
   AcCurrent& cur = c.cur;
+  double tot = c.res.CurRefTotRes;
   stkiter::box(s, cur, lo, hi, [&](Idx p) {
     if ((k.map[p] & need) != need) return;
     const i32 i = stkiter::index(cur, K);
@@ -147,20 +151,24 @@ void ownPass(HcContext& c, MomKit& k, bool LDif) {
       Alow[pd] = f.aB;
       if (copyLow) copyLow[pd] = f.aB;
       k.AP[pd] += f.aB;
-      addRp(k, pd, f.rB * (k.phi[pc] - k.phi[pd]) + f.J);
+      addRp(k, pd, f.rB * (k.phi[pc] - k.phi[pd]) + f.J, tot);
     }
     if (!(i == r.IPF && i != 2)) {
       Ahigh[pc] = f.aA;
       if (copyHigh) copyHigh[pc] = f.aA;
       k.AP[pc] += f.aA;
-      addRp(k, pc, f.rA * (k.phi[pd] - k.phi[pc]) - f.J);
+      addRp(k, pc, f.rA * (k.phi[pd] - k.phi[pc]) - f.J, tot);
     }
   });
+  c.res.CurRefTotRes = tot;
 }
 
-// The pass over the faces normal to axis A of the component along axis K.
+// The pass over the faces normal to axis A of the component along axis K, flattened as
+// ownPass.
 template <int K, int A>
-void crossPass(HcContext& c, MomKit& k, bool LDif) {
+[[gnu::flatten]] void crossPass(HcContext& c, const MomKit& kit, bool LDif) {
+  // A copy whose address the loop never hands out: its members stay in registers.
+  const MomKit k = kit;
   StkGridState& s = c.stk;
   const AxisInfo fa(s, A), own(s, K);
   if (fa.N == 1) return;
@@ -189,6 +197,7 @@ void crossPass(HcContext& c, MomKit& k, bool LDif) {
   const bool useGrad = k.scheme > 2 && grad != nullptr;
   const bool oneCV = own.N == 1;
   AcCurrent& cur = c.cur;
+  double tot = c.res.CurRefTotRes;
   stkiter::box(s, cur, lo, hi, [&](Idx pB) {
     const i32 mB = k.map[pB];
     if ((mB & faceBit) == 0) return;
@@ -246,16 +255,17 @@ void crossPass(HcContext& c, MomKit& k, bool LDif) {
       Alow[n] += sh * f.aB;
       if (copyLow) copyLow[n] += sh * f.aB;
       k.AP[n] += sh * f.aB;
-      addRp(k, n, sh * f.rB * (k.phi[a] - k.phi[n]) + sh * f.J);
+      addRp(k, n, sh * f.rB * (k.phi[a] - k.phi[n]) + sh * f.J, tot);
     });
     spread(k.map[pA], [&](Idx off, double sh) {
       const Idx n = pA + off, b = pB + off;
       Ahigh[n] += sh * f.aA;
       if (copyHigh) copyHigh[n] += sh * f.aA;
       k.AP[n] += sh * f.aA;
-      addRp(k, n, sh * f.rA * (k.phi[b] - k.phi[n]) - sh * f.J);
+      addRp(k, n, sh * f.rA * (k.phi[b] - k.phi[n]) - sh * f.J, tot);
     });
   });
+  c.res.CurRefTotRes = tot;
 }
 
 template <int K>
@@ -281,7 +291,6 @@ void assembleMom(HcContext& c) {
   k.beta = c.solver.BetaFVES;
   constexpr int A1 = K == 0 ? 1 : 0;
   constexpr int A2 = K == 2 ? 1 : 2;
-  k.refTot = &c.res.CurRefTotRes;
   ownPass<K>(c, k, LDif[K]);
   crossPass<K, A1>(c, k, LDif[A1]);
   crossPass<K, A2>(c, k, LDif[A2]);
