@@ -2,12 +2,15 @@
 // material property, mass fluxes along X, power-law scheme) on 128^3 calculated CVs, against a
 // hand-written loop forming the same coefficients on the raw arrays: the diffusion coefficient,
 // the conductances and face coefficients of the three axes, then relaxation and the residual
-// measures. Goal: stkPrepareFVE within 1.3 times the hand loop.
+// measures. Goal: stkPrepareFVE within 1.3 times the hand loop. The counter gap of
+// BM_PrepareOverHand checks that both form the same coefficients.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
+#include <span>
 #include <vector>
 
 #include "core/acContext.h"
@@ -89,8 +92,9 @@ void BM_StkPrepareFVE(benchmark::State& st) {
   }
 }
 
-// The same coefficients by hand: GamG = ρ·Cond, per axis the harmonic-mean conductance and the
-// power-law pair of each face between calculated CVs, then AP/Relax and the measures.
+// The same coefficients by hand: GamG = ρ·Cond, per axis the harmonic-mean conductance weighted
+// by the face's flow fraction (the case has a porosity array, so stkPrepareFVE weights by it) and
+// the power-law pair of each face between calculated CVs, then AP/Relax and the measures.
 void handLoop(Setup& b) {
   hc::HcContext& c = b.c;
   const hc::StkGridState& s = c.stk;
@@ -101,6 +105,7 @@ void handLoop(Setup& b) {
   double* highC[3] = {G.Ae.span().data(), G.An.span().data(), G.Ah.span().data()};
   float* gam = c.stkWork.GamG.span().data();
   const float* rho = c.marr.s.RhoG.span().data();
+  const float* por = c.marr.s.Porous.span().data();
   const float* area[3] = {s.areaw.span().data(), s.areas.span().data(), s.areal.span().data()};
   const float* width[3] = {s.g.dx.span().data(), s.g.dy.span().data(), s.g.dz.span().data()};
   const float* mflow[3] = {c.stkWork.dir[0].MFlow.span().data(),
@@ -130,7 +135,8 @@ void handLoop(Setup& b) {
           if ((map[pa] & 2) == 0 || (map[pb] & 2) == 0) continue;
           const double Ha = double{gam[pa]} * 2.0 / width[d][ia - 1];
           const double Hb = double{gam[pb]} * 2.0 / width[d][ia - 2];
-          const double D = double{area[d][pa]} * (Ha * Hb / (Ha + Hb + 1e-20));
+          const float fr = hc::acFaceFraction(1, por[pa], por[pb]);
+          const double D = double{area[d][pa]} * fr * (Ha * Hb / (Ha + Hb + 1e-20));
           const double F = mflow[d][pa];
           const hc::SchemeCoefs k = hc::acSchemeCoefs(hc::FVES_POWER, F, D);
           lowC[d][pa] = k.aP;
@@ -179,10 +185,32 @@ double threadMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
+// The largest relative difference between the coefficients stkPrepareFVE forms and those of the
+// hand loop (AP, RP and the six neighbour arrays): 0 when both form the same coefficients.
+double coefficientGap(Setup& b) {
+  hc::StkCoefSet& G = b.c.stkWork.G;
+  const std::array<cf::Array3<double>*, 8> arrays = {&G.Ap, &G.Rp, &G.Aw, &G.Ae,
+                                                     &G.As, &G.An, &G.Al, &G.Ah};
+  hc::stkPrepareFVE(b.c);
+  std::vector<std::vector<double>> prepared;
+  for (cf::Array3<double>* a : arrays) prepared.emplace_back(a->span().begin(), a->span().end());
+  handLoop(b);
+  double gap = 0;
+  for (std::size_t k = 0; k < arrays.size(); ++k) {
+    const std::span<const double> hand = arrays[k]->span();
+    for (std::size_t i = 0; i < hand.size(); ++i) {
+      const double x = prepared[k][i], y = hand[i];
+      if (x != y) gap = std::max(gap, std::abs(x - y) / std::max(std::abs(x), std::abs(y)));
+    }
+  }
+  return gap;
+}
+
 // Both in turn within each iteration, so that a machine shared with other work slows them
 // alike: the counter ratio is the CPU time of stkPrepareFVE over that of the hand loop.
 void BM_PrepareOverHand(benchmark::State& st) {
   Setup& b = setup();
+  const double gap = coefficientGap(b);
   double prepare = 0, hand = 0;
   for (auto _ : st) {
     const double t0 = threadMs();
@@ -194,6 +222,7 @@ void BM_PrepareOverHand(benchmark::State& st) {
     hand += threadMs() - t1;
   }
   st.counters["ratio"] = hand > 0 ? prepare / hand : 0.0;
+  st.counters["gap"] = gap;
 }
 
 BENCHMARK(BM_StkPrepareFVE)->Unit(benchmark::kMillisecond);
