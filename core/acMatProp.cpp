@@ -106,15 +106,21 @@ struct StkPos {
   void forMaterial(bool flow, std::int32_t m, F&& f) const {
     const StkGridState& s = c.stk;
     const cf::Array3<std::int8_t>& a = flow ? s.g.MatF : s.g.MatS;
+    const std::int32_t x0 = s.R[0].IPF, x1 = s.R[0].IPL;
+    if (x0 > x1) return;
+    // Each row through pointers to its first CV in both arrays.
     for (std::int32_t iz = s.R[2].IPF; iz <= s.R[2].IPL; ++iz)
-      for (std::int32_t iy = s.R[1].IPF; iy <= s.R[1].IPL; ++iy)
-        for (std::int32_t ix = s.R[0].IPF; ix <= s.R[0].IPL; ++ix) {
-          if ((s.mapcv(ix, iy, iz) & kMapEmpty) != 0 || a(ix, iy, iz) != m) continue;
+      for (std::int32_t iy = s.R[1].IPF; iy <= s.R[1].IPL; ++iy) {
+        const std::int32_t* map = &s.mapcv(x0, iy, iz);
+        const std::int8_t* mat = &a(x0, iy, iz);
+        for (std::int32_t ix = x0; ix <= x1; ++ix) {
+          if ((map[ix - x0] & kMapEmpty) != 0 || mat[ix - x0] != m) continue;
           c.cur.ix = ix;
           c.cur.iy = iy;
           c.cur.iz = iz;
           f(StkIdx{ix, iy, iz});
         }
+      }
   }
   float phi(std::int32_t iphi) const { return static_cast<float>(phiRef(iphi)); }
   double& phiRef(std::int32_t iphi) const {
