@@ -172,14 +172,19 @@ inline double centreDistance(const StkGridState& s, const StkFaceKit& k, const F
   return d + (double{faces(k.N)} - faces(2));
 }
 
+// The magnitudes a face adds to the residuals of its CVs a and b, in the order they are summed.
+struct FaceTerms {
+  double a, b;
+};
+
 // The coefficients of one face with mass flux F and conductance D (0 where the kit's LConv or
-// LDif is off); term accumulates the magnitudes added to the residuals. When trace is set, the
+// LDif is off); returns the magnitudes added to the residuals. When trace is set, the
 // trace block is written for a CV of the face that is the INFO trace CV. Coefs says whether
 // the scheme is one of coefScheme; Scheme, when not 0, is the kit's scheme known at compile
 // time.
 template <int Coefs = kAsk, std::int32_t Scheme = 0>
-[[gnu::always_inline]] inline void addFlux(HcContext& c, const StkFaceKit& k, const FacePair& f,
-                                           double F, double D, double& term, bool trace) {
+[[gnu::always_inline]] inline FaceTerms addFlux(HcContext& c, const StkFaceKit& k,
+                                                const FacePair& f, double F, double D, bool trace) {
   const std::int32_t scheme = Scheme != 0 ? Scheme : k.scheme;
   const double phia = k.phi[f.pa], phib = k.phi[f.pb];
   double impA, impB, ea, eb, fx = 0.0, g = 0.0;
@@ -213,26 +218,25 @@ template <int Coefs = kAsk, std::int32_t Scheme = 0>
   k.AP[f.pa] = apA + impA;
   const double Na = (phib - phia) * (ea - g) + fx;
   k.RP[f.pa] = rpA + Na;
-  term += std::abs(Na);
   if (k.coflux) k.coflux[f.pa] = static_cast<float>(F * phia + Na);
   k.Ahigh[f.pb] = impB;
   k.AP[f.pb] = apB + impB;
   const double Nb = (phia - phib) * (eb - g) - fx;
   k.RP[f.pb] = rpB + Nb;
-  term += std::abs(Nb);
 
   if (trace)
     traceFace(c, k.axis, f, {F, D, apA, rpA, impA, impA, phib, phia, Na, k.RP[f.pa], k.AP[f.pa]},
               {F, D, apB, rpB, impB, impB, phia, phib, Nb, k.RP[f.pb], k.AP[f.pb]});
+  return {std::abs(Na), std::abs(Nb)};
 }
 
 // The coefficients of a face from the mass flux and conductance the kit's work arrays hold.
 void addFluxStored(HcContext& c, const StkFaceKit& k, const FacePair& f) {
   const double F = k.LConv ? k.DConv[f.pa] : 0.0;
   const double D = k.LDif ? k.DDiff[f.pa] : 0.0;
-  double term = c.res.CurRefTotRes;
-  addFlux(c, k, f, F, D, term, c.stkAsm.info.InfoIX != 0);
-  c.res.CurRefTotRes = term;
+  const FaceTerms t = addFlux(c, k, f, F, D, c.stkAsm.info.InfoIX != 0);
+  c.res.CurRefTotRes += t.a;
+  c.res.CurRefTotRes += t.b;
 }
 
 void addFluxAt(HcContext& c, int status) {
@@ -408,10 +412,10 @@ template <int A, std::int32_t Scheme, int Radius, int Porous>
     if (LDif) k.DDiff[f.pa] = 0.0;
     if (conv) k.DConv[f.pa] = 0.0;
   };
-  const auto open = [&](const FacePair& f, bool wrap, i32 ix) {
-    double D = 0.0, F = 0.0;
+  // An open face with the conductance D the caller formed (0 without LDif).
+  const auto open = [&](const FacePair& f, bool wrap, double D) {
+    double F = 0.0;
     if (LDif) {
-      D = conductance<Radius, Porous>(k, f, ix);
       k.DDiff[f.pa] = D;
       if (wrap) k.DDiff[wrapHigh(k, f)] = D;
     }
@@ -420,7 +424,7 @@ template <int A, std::int32_t Scheme, int Radius, int Porous>
       k.DConv[f.pa] = F;
       if (wrap) k.DConv[wrapHigh(k, f)] = k.mflow[wrapHigh(k, f)];
     }
-    addFlux<Coefs, Scheme>(c, k, f, F, D, term, trace);
+    return addFlux<Coefs, Scheme>(c, k, f, F, D, trace);
   };
   std::array<i32, 3> lo = stkiter::calcLo(s), hi = stkiter::calcHi(s);
   lo[A] = s.R[A].ISF;
@@ -430,24 +434,47 @@ template <int A, std::int32_t Scheme, int Radius, int Porous>
   const std::int32_t* map = s.mapcv.span().data();
   const std::int32_t mask = cur.PhaseMask;
   const Idx st = k.stride;
+  // The sum runs in a local of its own, which no lambda captures: it stays in a register.
+  double sum = term;
+  // Each line goes in stretches: first the conductances of the stretch's faces in a loop of
+  // their own that only reads the grid and writes a local buffer (so it vectorises; a face
+  // outside the mask gets a value that is never used), then the faces in order. Splitting the
+  // long chain of divisions in two lets more faces overlap.
+  constexpr i32 kStretch = 128;
+  double cond[kStretch];
   for (i32 iz = lo[2]; iz <= hi[2]; ++iz)
     for (i32 iy = lo[1]; iy <= hi[1]; ++iy) {
-      Idx p = s.held(lo[0], iy, iz);
-      for (i32 ix = lo[0]; ix <= hi[0]; ++ix, ++p) {
-        const i32 ia = A == 0 ? ix : A == 1 ? iy : iz;
-        const FacePair f{ia, ia - 1, p, p - st};
-        if ((map[p] & mask) == 0 || (map[p - st] & mask) == 0) {
-          blocked(f);
-          continue;
+      const Idx row = s.held(lo[0], iy, iz);
+      for (i32 x0 = lo[0]; x0 <= hi[0]; x0 += kStretch) {
+        const i32 len = std::min(kStretch, hi[0] - x0 + 1);
+        const Idx p0 = row + (x0 - lo[0]);
+        if (LDif)
+          for (i32 j = 0; j < len; ++j) {
+            const i32 ix = x0 + j;
+            const i32 ia = A == 0 ? ix : A == 1 ? iy : iz;
+            cond[j] = conductance<Radius, Porous>(k, FacePair{ia, ia - 1, p0 + j, p0 + j - st}, ix);
+          }
+        for (i32 j = 0; j < len; ++j) {
+          const i32 ix = x0 + j;
+          const Idx p = p0 + j;
+          const i32 ia = A == 0 ? ix : A == 1 ? iy : iz;
+          const FacePair f{ia, ia - 1, p, p - st};
+          if ((map[p] & mask) == 0 || (map[p - st] & mask) == 0) {
+            blocked(f);
+            continue;
+          }
+          if (trace) {
+            cur.ix = ix;
+            cur.iy = iy;
+            cur.iz = iz;
+          }
+          const FaceTerms t = open(f, false, LDif ? cond[j] : 0.0);
+          sum += t.a;
+          sum += t.b;
         }
-        if (trace) {
-          cur.ix = ix;
-          cur.iy = iy;
-          cur.iz = iz;
-        }
-        open(f, false, ix);
       }
     }
+  term = sum;
   if (lo[2] <= hi[2]) {
     cur.iz = hi[2];
     if (lo[1] <= hi[1]) {
@@ -463,7 +490,10 @@ template <int A, std::int32_t Scheme, int Radius, int Porous>
   const Idx wrap = st * (n - 3);
   stkiter::box(s, cur, lo, hi, [&](Idx p) {
     if ((map[p] & mask) != 0 && (map[p + wrap] & mask) != 0) {
-      open(FacePair{2, n - 1, p, p + wrap}, true, cur.ix);
+      const FacePair f{2, n - 1, p, p + wrap};
+      const FaceTerms t = open(f, true, LDif ? conductance<Radius, Porous>(k, f, cur.ix) : 0.0);
+      term += t.a;
+      term += t.b;
       return;
     }
     blocked(FacePair{2, 1, p, p - st});
