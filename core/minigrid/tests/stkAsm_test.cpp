@@ -382,7 +382,7 @@ TEST(StkAddFlux, WrapFaceTakesTheTrueDistance) {
 
 // ---- one loop over the faces of an axis ---------------------------------------------------------
 
-// A 4 x 3 x 3 block, cyclic along X, with a structure CV, a flow scalar of uneven values and
+// A block (cyclic along X, with a structure CV) given a flow scalar of uneven values and
 // gradients, mass fluxes of both signs and uneven conductivities, ready for its face passes.
 void facesBlock(AsmBox& b, i32 scheme, bool upwindCoefs) {
   TPhiInfo& p = b.var(1);
@@ -417,7 +417,9 @@ void facesBlock(AsmBox& b, i32 scheme, bool upwindCoefs) {
 // bit, for each kind of scheme, with and without diffusion along the axis and with the
 // upwind or the scheme coefficients in the matrix. A structure CV at index 2 of the cyclic
 // axis blocks the wrap face of its row; the face loop visits it again at index 5, where the
-// ordinary face 5 of that row keeps its conductance and mass flux.
+// ordinary face 5 of that row keeps its conductance and mass flux. A second block has rows of
+// 300 CVs, which the face loop takes in several stretches, with a structure CV at the start of
+// the second stretch.
 TEST(StkAddFacesAxis, EqualsTheThreePasses) {
   struct Case {
     i32 scheme;
@@ -427,38 +429,44 @@ TEST(StkAddFacesAxis, EqualsTheThreePasses) {
                         {FVES_POWER, true, false},  {FVES_SUPERMAK, false, true},
                         {FVES_MUSCL, true, true},   {FVES_GAMMA, false, true},
                         {FVES_TrueCD, false, false}};
-  MgStructSpec spec;
-  spec.calc = {4, 3, 3};
-  spec.cyclic = {true, false, false};
-  spec.solid = {{2, 3, 2}, {2, 3, 2}};  // blocks the wrap face of row (3, 2)
-  for (const Case& k : cases) {
-    AsmBox one(spec, {"T"}), three(spec, {"T"});
-    facesBlock(one, k.scheme, k.upwindCoefs);
-    facesBlock(three, k.scheme, k.upwindCoefs);
-    for (int axis = 1; axis <= 3; ++axis) {
-      stkAddFacesAxis(one.c, axis, k.LDif);
-      if (k.LDif) stkAddDiffAxis(three.c, axis);
-      stkAddConvAxis(three.c, axis);
-      stkAddFluxAxis(three.c, axis, k.LDif);
+  MgStructSpec small;
+  small.calc = {4, 3, 3};
+  small.cyclic = {true, false, false};
+  small.solid = {{2, 3, 2}, {2, 3, 2}};  // blocks the wrap face of row (3, 2)
+  MgStructSpec rows = small;
+  rows.calc = {300, 2, 2};
+  rows.solid = {{131, 2, 2}, {131, 2, 2}};
+  for (const MgStructSpec* spec : {&small, &rows})
+    for (const Case& k : cases) {
+      AsmBox one(*spec, {"T"}), three(*spec, {"T"});
+      facesBlock(one, k.scheme, k.upwindCoefs);
+      facesBlock(three, k.scheme, k.upwindCoefs);
+      for (int axis = 1; axis <= 3; ++axis) {
+        stkAddFacesAxis(one.c, axis, k.LDif);
+        if (k.LDif) stkAddDiffAxis(three.c, axis);
+        stkAddConvAxis(three.c, axis);
+        stkAddFluxAxis(three.c, axis, k.LDif);
+      }
+      const std::string at = "NX " + std::to_string(spec->calc[0]) + " scheme " +
+                             std::to_string(k.scheme) + (k.LDif ? " LDif" : "");
+      const StkLES& a = one.c.les;
+      const StkLES& b = three.c.les;
+      const std::pair<const StkArray3<double>*, const StkArray3<double>*> views[] = {
+          {&a.Ap, &b.Ap}, {&a.Rp, &b.Rp}, {&a.Aw, &b.Aw}, {&a.Ae, &b.Ae},
+          {&a.As, &b.As}, {&a.An, &b.An}, {&a.Al, &b.Al}, {&a.Ah, &b.Ah}};
+      for (const auto& [x, y] : views)
+        for (std::int64_t i = 0; i < x->size(); ++i) ASSERT_EQ(x->data[i], y->data[i]) << at;
+      for (cf::Array3<double> StkWorkArrays::*w : {&StkWorkArrays::Dwork1, &StkWorkArrays::Dwork2})
+        EXPECT_TRUE(std::ranges::equal((one.c.stkWork.*w).span(), (three.c.stkWork.*w).span()))
+            << at;
+      EXPECT_EQ(one.c.res.CurRefTotRes, three.c.res.CurRefTotRes) << at;
+      EXPECT_GT(one.c.res.CurRefTotRes, 1.0) << at;
+      // Face 5 of the row whose wrap face is blocked keeps its conductance.
+      if (k.LDif && spec == &small) {
+        EXPECT_GT(a.Aw(5, 3, 2), 0.0) << at;
+        EXPECT_GT(a.Ae(4, 3, 2), 0.0) << at;
+      }
     }
-    const std::string at = "scheme " + std::to_string(k.scheme) + (k.LDif ? " LDif" : "");
-    const StkLES& a = one.c.les;
-    const StkLES& b = three.c.les;
-    const std::pair<const StkArray3<double>*, const StkArray3<double>*> views[] = {
-        {&a.Ap, &b.Ap}, {&a.Rp, &b.Rp}, {&a.Aw, &b.Aw}, {&a.Ae, &b.Ae},
-        {&a.As, &b.As}, {&a.An, &b.An}, {&a.Al, &b.Al}, {&a.Ah, &b.Ah}};
-    for (const auto& [x, y] : views)
-      for (std::int64_t i = 0; i < x->size(); ++i) ASSERT_EQ(x->data[i], y->data[i]) << at;
-    for (cf::Array3<double> StkWorkArrays::*w : {&StkWorkArrays::Dwork1, &StkWorkArrays::Dwork2})
-      EXPECT_TRUE(std::ranges::equal((one.c.stkWork.*w).span(), (three.c.stkWork.*w).span())) << at;
-    EXPECT_EQ(one.c.res.CurRefTotRes, three.c.res.CurRefTotRes) << at;
-    EXPECT_GT(one.c.res.CurRefTotRes, 1.0) << at;
-    // Face 5 of the row whose wrap face is blocked keeps its conductance.
-    if (k.LDif) {
-      EXPECT_GT(a.Aw(5, 3, 2), 0.0) << at;
-      EXPECT_GT(a.Ae(4, 3, 2), 0.0) << at;
-    }
-  }
 }
 
 // ---- the INFO trace of the face coefficients --------------------------------------------------
