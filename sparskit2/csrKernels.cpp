@@ -40,46 +40,6 @@ void quickSplit(Vec1<double> values, Vec1<int> indices, int m, int ncut) {
   }
 }
 
-// The L list of the row under elimination: a binary heap of its entries (columns in jw,
-// values in w, positions 1..size) with the smallest column at position 1, jw(n + column)
-// following each entry's position. The columns are distinct.
-struct LHeap {
-  Vec1<double> w;
-  Vec1<int> jw;
-  int n;
-  int size = 0;
-
-  void place(int p, int col, double v) const {
-    jw(p) = col;
-    w(p) = v;
-    jw(n + col) = p;
-  }
-  void push(int col, double v) {
-    int p = ++size;
-    while (p > 1 && jw(p / 2) > col) {
-      place(p, jw(p / 2), w(p / 2));
-      p /= 2;
-    }
-    place(p, col, v);
-  }
-  // Removes the entry at position 1.
-  void pop() {
-    const int col = jw(size);
-    const double v = w(size);
-    if (--size == 0) return;
-    int p = 1;
-    for (;;) {
-      int c = 2 * p;
-      if (c > size) break;
-      if (c < size && jw(c + 1) < jw(c)) ++c;
-      if (jw(c) > col) break;
-      place(p, jw(c), w(c));
-      p = c;
-    }
-    place(p, col, v);
-  }
-};
-
 }  // namespace
 
 void csrQuickSplit(std::span<double> values, std::span<int> indices, int m, int ncut) {
@@ -105,6 +65,7 @@ int ilut(int n, std::span<const double> a, std::span<const int> ja, std::span<co
   JLU(1) = ju0;
   for (int j = 1; j <= n; ++j) JW(n + j) = 0;
   if (n <= 0) return kIlutOk;
+  const Vec1<int> map = JW.part(n + 1, n);
 
   for (int ii = 1; ii <= n; ++ii) {
     const int j1 = IA(ii), j2 = IA(ii + 1) - 1;
@@ -114,48 +75,74 @@ int ilut(int n, std::span<const double> a, std::span<const int> ja, std::span<co
     if (tnorm == 0.0) return kIlutZeroRow;
     tnorm /= static_cast<double>(static_cast<float>(j2 - j1 + 1));
 
-    // Unpack the row: the L entries into the heap, the diagonal at ii, the U entries from ii+1
-    // on in arrival order. A column held twice adds to its first entry.
-    int lenu = 1, lenl = 0;
-    LHeap heap{W, JW, n};
+    // Unpack the row: the L entries from position 1 on, the diagonal at ii, the U entries from
+    // ii+1 on, each part in arrival order. A column held twice adds to its first entry. next:
+    // the smallest L column.
+    int lenu = 1, lenl = 0, next = ii;
     JW(ii) = ii;
     W(ii) = 0.0;
-    JW(n + ii) = ii;
+    map(ii) = ii;
     for (int j = j1; j <= j2; ++j) {
       const int k = JA(j);
       const double t = A(j);
       if (k < 1 || k > n) return kIlutInconsistent;
-      const int pos = JW(n + k);
+      const int pos = map(k);
       if (pos != 0) {
         W(pos) += t;
       } else if (k < ii) {
         ++lenl;
-        heap.push(k, t);
+        JW(lenl) = k;
+        W(lenl) = t;
+        map(k) = lenl;
+        next = std::min(next, k);
       } else {
         ++lenu;
         const int jpos = ii + lenu - 1;
         JW(jpos) = k;
         W(jpos) = t;
-        JW(n + k) = jpos;
+        map(k) = jpos;
       }
     }
 
-    // Eliminate the L entries in increasing column order. The L list is a heap (smallest
-    // column first) in positions 1..heap.size; the kept multipliers gather downward from
-    // position ii - 1. The list never holds more than ii - 1 distinct columns, processed or
-    // not, so the two never meet.
-    int len = 0;
-    while (heap.size > 0) {
-      const int jrow = JW(1);
-      const double wr = W(1);
-      JW(n + jrow) = 0;
-      heap.pop();
-      const double fact = wr * ALU(jrow);
+    // Eliminate the L entries in increasing column order. Positions 1..jj hold the entries
+    // done, jj+1..lenl those still to do; the kept multipliers go to positions 1..len in the
+    // order of their elimination. Each fill-in of the L list lies above the column being
+    // eliminated, so the next column to do is the first one from `next` on that the map still
+    // holds: a short forward scan of the map finds it when the columns lie close together,
+    // otherwise a search of the entries still to do.
+    int jj = 0, len = 0;
+    while (jj < lenl) {
+      const int todo = lenl - jj;
+      const int stop = std::min(ii, next + 8 * todo + 64);
+      int jrow = next;
+      for (; jrow + 8 <= stop; jrow += 8) {
+        const int* m = &map(jrow);
+        if ((m[0] | m[1] | m[2] | m[3] | m[4] | m[5] | m[6] | m[7]) != 0) break;
+      }
+      while (jrow < stop && map(jrow) == 0) ++jrow;
+      if (jrow == stop) {
+        jrow = JW(jj + 1);
+        for (int p = jj + 2; p <= lenl; ++p) jrow = std::min(jrow, JW(p));
+      }
+      const int pos = map(jrow);
+      ++jj;
+      if (pos != jj) {
+        // The entry to do at jj moves to the position freed.
+        const int moved = JW(jj);
+        JW(pos) = moved;
+        map(moved) = pos;
+        const double v = W(pos);
+        W(pos) = W(jj);
+        W(jj) = v;
+      }
+      map(jrow) = 0;
+      next = jrow + 1;
+      const double fact = W(jj) * ALU(jrow);
       if (std::fabs(fact) <= droptol) continue;
       for (int kk = JU(jrow); kk <= JLU(jrow + 1) - 1; ++kk) {
         const double s = fact * ALU(kk);
         const int j = JLU(kk);
-        const int jpos = JW(n + j);
+        const int jpos = map(j);
         if (jpos != 0) {
           W(jpos) -= s;
         } else if (j > ii) {
@@ -163,28 +150,21 @@ int ilut(int n, std::span<const double> a, std::span<const int> ja, std::span<co
           if (lenu > n) return kIlutInconsistent;
           const int i = ii + lenu - 1;
           JW(i) = j;
-          JW(n + j) = i;
+          map(j) = i;
           W(i) = -s;
         } else {
           ++lenl;
           if (lenl > n) return kIlutInconsistent;
-          heap.push(j, -s);
+          JW(lenl) = j;
+          map(j) = lenl;
+          W(lenl) = -s;
         }
       }
       ++len;
-      W(ii - len) = fact;
-      JW(ii - len) = jrow;
+      W(len) = fact;
+      JW(len) = jrow;
     }
-    // The kept multipliers into positions 1..len, in the order of their elimination.
-    if (len > 0) {
-      std::reverse(&W(ii - len), &W(ii - 1) + 1);
-      std::reverse(&JW(ii - len), &JW(ii - 1) + 1);
-    }
-    for (int k = 1; k <= len; ++k) {
-      W(k) = W(ii - len - 1 + k);
-      JW(k) = JW(ii - len - 1 + k);
-    }
-    for (int k = 1; k <= lenu; ++k) JW(n + JW(ii + k - 1)) = 0;
+    for (int k = 1; k <= lenu; ++k) map(JW(ii + k - 1)) = 0;
 
     // L part: the lfil largest kept multipliers.
     lenl = len;

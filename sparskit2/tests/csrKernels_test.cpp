@@ -145,11 +145,35 @@ TEST(Ilut, HandMadeTable) {
   }
 }
 
+// Three blocks of m rows whose full factors stay sparse while a row's L columns lie m apart:
+// row j of the first block couples to j + m and j + 2m, row j + m to j, j + 2m - 1 and
+// j + 2m, row j + 2m to j, j + m and its neighbours in the third block. Eliminating column j
+// of row j + 2m changes its entry in column j + m, and column j + m its entry in j + 2m - 1, so
+// the L columns must be taken in increasing order across the wide gaps between them.
+Dense threeBlocks(int m) {
+  Dense d(3 * m);
+  for (int j = 1; j <= m; ++j) {
+    const int r1 = j, r2 = j + m, r3 = j + 2 * m;
+    for (const int r : {r1, r2, r3}) d(r, r) = 4.0;
+    d(r1, r2) = -1.0;
+    d(r1, r3) = -0.5;
+    d(r2, r1) = -0.75;
+    d(r2, r3) = -1.0;
+    d(r2, r3 - 1) = -0.5;
+    d(r3, r1) = -0.25;
+    d(r3, r2) = -1.0;
+    if (j > 1) d(r3, r3 - 1) = -1.0;
+    if (j < m) d(r3, r3 + 1) = -0.5;
+  }
+  return d;
+}
+
 // With lfil >= n and droptol 0 nothing is dropped: the factors are the dense LU without
 // pivoting. With lfil 0 the factor is the diagonal alone.
 TEST(Ilut, FullFillEqualsDenseLUAndLfilZeroKeepsTheDiagonal) {
   ft::RandomState rs;
-  const std::vector<Dense> mats = {test::randomDominant(30, rs), test::laplacian2d(6, 5)};
+  const std::vector<Dense> mats = {test::randomDominant(30, rs), test::laplacian2d(6, 5),
+                                   threeBlocks(120)};
   for (const Dense& d : mats) {
     const Csr a = test::toCsr(d);
     const Factors f = test::factorise(a, a.n, 0.0);
@@ -157,6 +181,16 @@ TEST(Ilut, FullFillEqualsDenseLUAndLfilZeroKeepsTheDiagonal) {
     Dense l(a.n), u(a.n);
     test::factorsToDense(f, l, u);
     const Dense lu = test::denseLU(d);
+    // Each column once per row, the L part left of the diagonal and the U part right of it.
+    for (int i = 1; i <= a.n; ++i) {
+      std::vector<int> seen;
+      for (int k = f.jlu[i - 1]; k < f.jlu[i]; ++k) {
+        const int c = f.jlu[k - 1];
+        EXPECT_EQ(c < i, k < f.ju[i - 1]) << "row " << i << " column " << c;
+        EXPECT_EQ(std::ranges::count(seen, c), 0) << "row " << i << " column " << c;
+        seen.push_back(c);
+      }
+    }
     for (int i = 1; i <= a.n; ++i) {
       for (int j = 1; j <= a.n; ++j) {
         if (j < i)
