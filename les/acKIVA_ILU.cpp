@@ -102,7 +102,8 @@ void acKIVA_ILUSolve(AcKIVA_ILU& k, AcCSR& s, const AcHYPREDriver& d, const AcCS
   HypreProfPhase run(d, name + "KIVA_ILU::Run.");
 
   const bool par = sys.IsParallel;
-  const std::size_t n = static_cast<std::size_t>(s.mNRow);
+  const i32 n = s.mNRow;
+  const std::size_t nz = static_cast<std::size_t>(n);
   double* x = s.mSOL.v.data();
   // r and the saved residual trade their arrays at each trial step instead of copying.
   double* r = k.mKIV_R.v.data();
@@ -111,21 +112,46 @@ void acKIVA_ILUSolve(AcKIVA_ILU& k, AcCSR& s, const AcHYPREDriver& d, const AcCS
   double* z = k.mKIV_PDASH.v.data();
   double* q = k.mKIV_Q.v.data();
   double* qd = k.mKIV_QDASH.v.data();
-  const std::span<double> zSpan(z, n), qSpan(q, n), qdSpan(qd, n);
+  // The two preconditioner solves run row by row inside the passes around them: z = M^-1 r
+  // forward with the step that ends the previous pass (or before the first) and backward with
+  // the trial step; M^-1 q forward with the update of p and q. A factor without off-diagonal
+  // entries (fill 0) is the diagonal alone, and each solve a product with it.
+  const double* alu = n > 0 ? s.mALU.v.data() : nullptr;
+  const i32* jlu = n > 0 ? s.mJLU.v.data() : nullptr;
+  const i32* ju = n > 0 ? s.mJU.v.data() : nullptr;
+  const bool diag = n > 0 && jlu[n] == n + 2;
+  const auto lower = [&](i32 i, double v, const double* sol) {
+    return csrLURowLower(i, v, sol, alu, jlu, ju);
+  };
+  const auto upper = [&](i32 i, double v, const double* sol) {
+    return csrLURowUpper(i, v, sol, alu, jlu, ju);
+  };
 
-  double B = acCSRResidual(s, std::span<double>(r, n));
+  double B = acCSRResidual(s, std::span<double>(r, nz));
   if (par) mpSUM_8(B);
-  std::fill_n(p, n, 0.0);
-  std::fill_n(q, n, 0.0);
-  std::fill_n(qd, n, 0.0);
+  std::fill_n(p, nz, 0.0);
+  std::fill_n(q, nz, 0.0);
+  std::fill_n(qd, nz, 0.0);
+  if (!diag && L >= 1)
+    for (i32 i = 1; i <= n; ++i) z[i - 1] = lower(i, r[i - 1], z);
 
   LesStat stat;
   stat.BegRes = B;
   stat.EndRes = B;
   for (i32 it = 1; it <= L; ++it) {
     stat.LESIter = it;
-    acKIVA_ILUPrecond(s, std::span<const double>(r, n), zSpan);
-    for (std::size_t i = 0; i < n; ++i) x[i] += z[i];
+    // z = M^-1 r and the trial step x + z.
+    if (diag) {
+      for (std::size_t i = 0; i < nz; ++i) {
+        z[i] = alu[i] * r[i];
+        x[i] += z[i];
+      }
+    } else {
+      for (i32 i = n; i >= 1; --i) {
+        z[i - 1] = upper(i, z[i - 1], z);
+        x[i - 1] += z[i - 1];
+      }
+    }
     std::swap(r, rs);
     if (par) acCSRExchangeSol(s, sys);
     double sv[2] = {0, 0};
@@ -134,26 +160,42 @@ void acKIVA_ILUSolve(AcKIVA_ILU& k, AcCSR& s, const AcHYPREDriver& d, const AcCS
     double tv[2] = {0, 0};
     if (n > 0) {
       const double beta = -sv[0] / (sv[1] + 1e-40);
-      for (std::size_t i = 0; i < n; ++i) {
-        p[i] = beta * p[i] + z[i];
-        q[i] = (rs[i] - r[i]) + beta * q[i];
-      }
-      acKIVA_ILUPrecond(s, qSpan, qdSpan);
-      for (std::size_t i = 0; i < n; ++i) {
-        tv[0] += qd[i] * rs[i];
-        tv[1] += qd[i] * q[i];
+      if (diag) {
+        for (std::size_t i = 0; i < nz; ++i) {
+          p[i] = beta * p[i] + z[i];
+          q[i] = (rs[i] - r[i]) + beta * q[i];
+          qd[i] = alu[i] * q[i];
+          tv[0] += qd[i] * rs[i];
+          tv[1] += qd[i] * q[i];
+        }
+      } else {
+        for (i32 i = 1; i <= n; ++i) {
+          const std::size_t e = static_cast<std::size_t>(i - 1);
+          p[e] = beta * p[e] + z[e];
+          q[e] = (rs[e] - r[e]) + beta * q[e];
+          qd[e] = lower(i, q[e], qd);
+        }
+        for (i32 i = n; i >= 1; --i) qd[i - 1] = upper(i, qd[i - 1], qd);
+        for (std::size_t i = 0; i < nz; ++i) {
+          tv[0] += qd[i] * rs[i];
+          tv[1] += qd[i] * q[i];
+        }
       }
     }
     if (par) mpSUMN_8(tv, 2);
     if (std::abs(tv[1]) < 1e-30) break;
     const double alpha = tv[0] / tv[1];
+    // The true step, and (when another pass may follow) the forward half of the next z.
+    const bool ahead = !diag && it < L;
     double rMax = 0, e = 0, cMax = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      x[i] = x[i] - z[i] + alpha * p[i];
-      r[i] = rs[i] - alpha * q[i];
-      rMax = std::max(rMax, std::abs(r[i]));
-      e += std::abs(r[i]);
-      cMax = std::max(cMax, std::abs(x[i]));
+    for (i32 i = 1; i <= n; ++i) {
+      const std::size_t m = static_cast<std::size_t>(i - 1);
+      x[m] = x[m] - z[m] + alpha * p[m];
+      r[m] = rs[m] - alpha * q[m];
+      rMax = std::max(rMax, std::abs(r[m]));
+      e += std::abs(r[m]);
+      cMax = std::max(cMax, std::abs(x[m]));
+      if (ahead) z[m] = lower(i, r[m], z);
     }
     if (par) {
       mpSUM_8(e);

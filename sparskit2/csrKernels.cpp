@@ -207,19 +207,15 @@ int ilut(int n, std::span<const double> a, std::span<const int> ja, std::span<co
 
 void csrLUSolve(int n, std::span<const double> y, std::span<double> x, std::span<const double> alu,
                 std::span<const int> jlu, std::span<const int> ju) {
+  if (n < 1) return;
   const Vec1<const double> Y(y), ALU(alu);
   const Vec1<double> X(x);
   const Vec1<const int> JLU(jlu), JU(ju);
-  for (int i = 1; i <= n; ++i) {
-    double s = Y(i);
-    for (int k = JLU(i); k <= JU(i) - 1; ++k) s -= ALU(k) * X(JLU(k));
-    X(i) = s;
-  }
-  for (int i = n; i >= 1; --i) {
-    double s = X(i);
-    for (int k = JU(i); k <= JLU(i + 1) - 1; ++k) s -= ALU(k) * X(JLU(k));
-    X(i) = ALU(i) * s;
-  }
+  const double* a = &ALU(1);
+  const int* c = &JLU(1);
+  const int* u = &JU(1);
+  for (int i = 1; i <= n; ++i) X(i) = csrLURowLower(i, Y(i), &X(1), a, c, u);
+  for (int i = n; i >= 1; --i) X(i) = csrLURowUpper(i, X(i), &X(1), a, c, u);
 }
 
 void csrMatVec(int n, std::span<const double> x, std::span<double> y, std::span<const double> a,

@@ -54,6 +54,25 @@ void csrQuickSplit(std::span<double> values, std::span<int> indices, int m, int 
 void csrLUSolve(int n, std::span<const double> y, std::span<double> x, std::span<const double> alu,
                 std::span<const int> jlu, std::span<const int> ju);
 
+// One row of each sweep of csrLUSolve, for callers that fuse other work into the sweeps (the
+// same arithmetic in the same order). The factor arrays and x are pointers to position 1.
+// Forward: row i of L^-1 y, from yi = y(i) and the rows 1..i-1 of the result in x.
+inline double csrLURowLower(int i, double yi, const double* x, const double* alu, const int* jlu,
+                            const int* ju) {
+  double s = yi;
+  const int end = ju[i - 1];
+  for (int k = jlu[i - 1]; k < end; ++k) s -= alu[k - 1] * x[jlu[k - 1] - 1];
+  return s;
+}
+// Backward: row i of U^-1 v, from vi = v(i) and the rows i+1..n of the result in x.
+inline double csrLURowUpper(int i, double vi, const double* x, const double* alu, const int* jlu,
+                            const int* ju) {
+  double s = vi;
+  const int end = jlu[i];
+  for (int k = ju[i - 1]; k < end; ++k) s -= alu[k - 1] * x[jlu[k - 1] - 1];
+  return alu[i - 1] * s;
+}
+
 // y(i) = sum of a(k) x(ja(k)) over the entries k of row i, in entry order (an empty row: 0).
 void csrMatVec(int n, std::span<const double> x, std::span<double> y, std::span<const double> a,
                std::span<const int> ja, std::span<const int> ia);
