@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/acSolvers.h"
 #include "core/minigrid/tests/uskpoisson.h"
+#include "core/minigrid/tests/usksolvecase.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/atStop.h"
 #include "les/tests/gaussSolve.h"
 #include "les/tests/hypreDriver.h"
-#include "parall/mpReduce.h"
 
 namespace {
 
@@ -27,44 +26,10 @@ const hc::NtRun& run() {
   return mpitest::run();
 }
 
-// This rank's system with variable PF solved by the solver named, the solvers set up, the
-// unstructured driver calls in place, and the stop test of PF at Eps relative to the summed
-// free right-hand side.
-struct Case {
-  System S;
-  hc::TPhiInfo& pf;
-
-  explicit Case(const char* solver, float Eps = 1e-13f) : S(&run()), pf(var(S.c, solver, Eps)) {
-    hc::HcContext& c = S.c;
-    c.solver.CorrEpsStopLES = 1;
-    c.solver.Set.SpeedRES = 1e-15f;
-    double ref = S.refRes();
-    if (c.run.IsParallel) hc::mpSUM_8(ref);
-    c.res.CurRefTotRes = ref;
-    c.solver.LESNames = {solver};
-    // The SPKT solvers stop at the absolute tolerance SPKT.TOL too: out of the way here.
-    hypretest::add(c.cas.SpeDat.r, "SPKT.TOL", 1e-14f);
-    c.lsolv.calls.uskAddLESARRAYS = [](hc::HcContext&, int) {};
-    c.lsolv.calls.uskZeroCorrection = [this](hc::HcContext&) { std::ranges::fill(S.x, 0.0); };
-    c.lsolv.calls.uskBlockCorr = [](hc::HcContext&, int) {};
-    c.lsolv.calls.uskReal8ExchangeFCOR = [this](hc::HcContext& cc) {
-      hc::uskReal8Exchange(cc.ugrid.grid, S.x);
-    };
-    hc::acSetupSolvers(c, 1);
-  }
-  ~Case() { hc::acSetupSolvers(S.c, 2); }
-  Case(const Case&) = delete;
-  Case& operator=(const Case&) = delete;
-
-  static hc::TPhiInfo& var(hc::HcContext& c, const char* solver, float Eps) {
-    c.cas.PhiINFO.e.resize(1);
-    hc::TPhiInfo& p = c.cas.PhiINFO(1);
-    p = hypretest::variable("PF", solver, Eps, 1.0f, 400);
-    p.LConv = true;
-    c.solve.iCurPHI = 1;
-    c.solve.CurPHI = &p;
-    return p;
-  }
+// This rank's system on all cells with PF solved by the solver named, "SPKT.LFIL" absent.
+struct Case : uskpoisson::SolveCase {
+  explicit Case(const char* solver)
+      : SolveCase(&run(), uskpoisson::spec(), hc::kUskPhaseSpace, solver, -1, 1e-13f) {}
 };
 
 // Largest difference over this rank's own and halo cells, relative to the oracle's largest
@@ -116,8 +81,7 @@ TEST(AcSolveKIVA_ILUUskMpi, EqualsDenseSolveOfTheWholeSystem) {
     if (lfil == 0) {
       k.S.c.lsolv.csr.ilu.mLFIL = 0;
     }
-    std::ranges::fill(k.S.x, 7.0);
-    hc::acRunLES(k.S.c);
+    k.solve(7.0);
     EXPECT_GT(k.pf.LESIter, 0);
     EXPECT_LT(k.pf.LESIter, 400);
     EXPECT_LT(relErrorAll(k.S, oracle), 1e-8);
@@ -131,8 +95,7 @@ TEST(AcSolveSPARSKITUskMpi, EqualsDenseSolveOfTheOwnBlock) {
   for (const char* name : {"SPKT.GMRES", "SPKT.BCGSTAB"}) {
     SCOPED_TRACE(name);
     Case k(name);
-    std::ranges::fill(k.S.x, 7.0);
-    hc::acRunLES(k.S.c);
+    k.solve(7.0);
     EXPECT_GT(k.pf.LESIter, 0);
     const std::vector<double> block = blockSolve(k.S);
     const hc::UskGrid& g = k.S.c.ugrid.grid;
