@@ -56,6 +56,15 @@ void acKIVA_ILUPrecond(const AcCSR& s, std::span<const double> in, std::span<dou
 
 namespace {
 
+// Row i (from 0) of r = b - A x without the couplings to halo values, the entries in order.
+inline double residualRow(std::size_t i, const double* a, const i32* ja, const i32* ia,
+                          const double* b, const double* x) {
+  double h = b[i];
+  const i32 end = ia[i + 1] - 1;
+  for (i32 k = ia[i] - 1; k < end; ++k) h -= a[k] * x[ja[k] - 1];
+  return h;
+}
+
 // The residual of the trial point, r = b - A x over the n rows with the couplings to halo
 // values (as acCSRResidual), and the two sums s1 = sum of (rs - r)·qd and s2 = sum of q·qd over
 // the rows in order. Without couplings a row's residual is final when it is formed, so the sums
@@ -71,9 +80,7 @@ void trialResidual(const AcCSR& s, double* r, const double* rs, const double* q,
   const bool coupled = s.mNCoup > 0;
   double s1 = 0, s2 = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    double h = b[i];
-    const i32 end = ia[i + 1] - 1;
-    for (i32 k = ia[i] - 1; k < end; ++k) h -= a[k] * x[ja[k] - 1];
+    const double h = residualRow(i, a, ja, ia, b, x);
     r[i] = h;
     if (!coupled) {
       s1 += (rs[i] - h) * qd[i];
@@ -89,6 +96,14 @@ void trialResidual(const AcCSR& s, double* r, const double* rs, const double* q,
   }
   sv[0] = s1;
   sv[1] = s2;
+}
+
+// The largest distance of a column above its row: the rows of x a row's residual needs.
+i32 upperReach(const AcCSR& s) {
+  i32 reach = 0;
+  for (i32 i = 1; i <= s.mNRow; ++i)
+    for (i32 k = s.mIA(i); k < s.mIA(i + 1); ++k) reach = std::max(reach, s.mJA(k) - i);
+  return reach;
 }
 
 }  // namespace
@@ -115,7 +130,8 @@ void acKIVA_ILUSolve(AcKIVA_ILU& k, AcCSR& s, const AcHYPREDriver& d, const AcCS
   // The two preconditioner solves run row by row inside the passes around them: z = M^-1 r
   // forward with the step that ends the previous pass (or before the first) and backward with
   // the trial step; M^-1 q forward with the update of p and q. A factor without off-diagonal
-  // entries (fill 0) is the diagonal alone, and each solve a product with it.
+  // entries (fill 0) is the diagonal alone: each solve is a product with it, and z is formed
+  // again where it is needed instead of being stored.
   const double* alu = n > 0 ? s.mALU.v.data() : nullptr;
   const i32* jlu = n > 0 ? s.mJLU.v.data() : nullptr;
   const i32* ju = n > 0 ? s.mJU.v.data() : nullptr;
@@ -126,6 +142,15 @@ void acKIVA_ILUSolve(AcKIVA_ILU& k, AcCSR& s, const AcHYPREDriver& d, const AcCS
   const auto upper = [&](i32 i, double v, const double* sol) {
     return csrLURowUpper(i, v, sol, alu, jlu, ju);
   };
+  // Serially with the diagonal factor (no halo couplings), the step that ends a pass also makes the
+  // next trial step and, `reach` rows behind it, the residual of the trial point: one pass instead
+  // of three. The true step waits in z until the stop test has passed or failed.
+  const bool fuse = diag && !par && s.mNCoup == 0;
+  const i32 reach = fuse ? upperReach(s) : 0;
+  const double* a = s.mA.v.data();
+  const i32* ja = s.mJA.v.data();
+  const i32* ia = s.mIA.v.data();
+  const double* b = s.mRP.v.data();
 
   double B = acCSRResidual(s, std::span<double>(r, nz));
   if (par) mpSUM_8(B);
@@ -138,31 +163,33 @@ void acKIVA_ILUSolve(AcKIVA_ILU& k, AcCSR& s, const AcHYPREDriver& d, const AcCS
   LesStat stat;
   stat.BegRes = B;
   stat.EndRes = B;
+  bool tried = false;  // the trial step and its residual are made; sv holds their sums
+  double sv[2] = {0, 0};
   for (i32 it = 1; it <= L; ++it) {
     stat.LESIter = it;
-    // z = M^-1 r and the trial step x + z.
-    if (diag) {
-      for (std::size_t i = 0; i < nz; ++i) {
-        z[i] = alu[i] * r[i];
-        x[i] += z[i];
+    if (!tried) {
+      // z = M^-1 r and the trial step x + z.
+      if (diag) {
+        for (std::size_t i = 0; i < nz; ++i) x[i] += alu[i] * r[i];
+      } else {
+        for (i32 i = n; i >= 1; --i) {
+          z[i - 1] = upper(i, z[i - 1], z);
+          x[i - 1] += z[i - 1];
+        }
       }
-    } else {
-      for (i32 i = n; i >= 1; --i) {
-        z[i - 1] = upper(i, z[i - 1], z);
-        x[i - 1] += z[i - 1];
-      }
+      std::swap(r, rs);
+      if (par) acCSRExchangeSol(s, sys);
+      sv[0] = sv[1] = 0;
+      if (n > 0) trialResidual(s, r, rs, q, qd, sv);
     }
-    std::swap(r, rs);
-    if (par) acCSRExchangeSol(s, sys);
-    double sv[2] = {0, 0};
-    if (n > 0) trialResidual(s, r, rs, q, qd, sv);
+    tried = false;
     if (par) mpSUMN_8(sv, 2);
     double tv[2] = {0, 0};
     if (n > 0) {
       const double beta = -sv[0] / (sv[1] + 1e-40);
       if (diag) {
         for (std::size_t i = 0; i < nz; ++i) {
-          p[i] = beta * p[i] + z[i];
+          p[i] = beta * p[i] + alu[i] * rs[i];
           q[i] = (rs[i] - r[i]) + beta * q[i];
           qd[i] = alu[i] * q[i];
           tv[0] += qd[i] * rs[i];
@@ -185,24 +212,58 @@ void acKIVA_ILUSolve(AcKIVA_ILU& k, AcCSR& s, const AcHYPREDriver& d, const AcCS
     if (par) mpSUMN_8(tv, 2);
     if (std::abs(tv[1]) < 1e-30) break;
     const double alpha = tv[0] / tv[1];
-    // The true step, and (when another pass may follow) the forward half of the next z.
-    const bool ahead = !diag && it < L;
     double rMax = 0, e = 0, cMax = 0;
-    for (i32 i = 1; i <= n; ++i) {
-      const std::size_t m = static_cast<std::size_t>(i - 1);
-      x[m] = x[m] - z[m] + alpha * p[m];
-      r[m] = rs[m] - alpha * q[m];
-      rMax = std::max(rMax, std::abs(r[m]));
-      e += std::abs(r[m]);
-      cMax = std::max(cMax, std::abs(x[m]));
-      if (ahead) z[m] = lower(i, r[m], z);
+    const bool more = it < L;
+    if (fuse && more) {
+      // Row i: the true step into z, the new residual into r, the next trial step into x; row
+      // i - reach: the residual of the trial point into rs and the sums of the next pass.
+      double s1 = 0, s2 = 0;
+      const auto trialRow = [&](std::size_t j) {
+        const double h = residualRow(j, a, ja, ia, b, x);
+        rs[j] = h;
+        s1 += (r[j] - h) * qd[j];
+        s2 += q[j] * qd[j];
+      };
+      const std::size_t lag = static_cast<std::size_t>(reach);
+      for (std::size_t i = 0; i < nz; ++i) {
+        const double xt = x[i] - alu[i] * rs[i] + alpha * p[i];
+        r[i] = rs[i] - alpha * q[i];
+        rMax = std::max(rMax, std::abs(r[i]));
+        e += std::abs(r[i]);
+        cMax = std::max(cMax, std::abs(xt));
+        z[i] = xt;
+        x[i] = xt + alu[i] * r[i];
+        if (i >= lag) trialRow(i - lag);
+      }
+      for (std::size_t j = nz > lag ? nz - lag : 0; j < nz; ++j) trialRow(j);
+      sv[0] = s1;
+      sv[1] = s2;
+    } else {
+      // The true step, and (when another pass may follow) the forward half of the next z.
+      const bool ahead = !diag && more;
+      for (i32 i = 1; i <= n; ++i) {
+        const std::size_t m = static_cast<std::size_t>(i - 1);
+        x[m] = x[m] - (diag ? alu[m] * rs[m] : z[m]) + alpha * p[m];
+        r[m] = rs[m] - alpha * q[m];
+        rMax = std::max(rMax, std::abs(r[m]));
+        e += std::abs(r[m]);
+        cMax = std::max(cMax, std::abs(x[m]));
+        if (ahead) z[m] = lower(i, r[m], z);
+      }
     }
     if (par) {
       mpSUM_8(e);
       mpMAX2_8(rMax, cMax);
     }
     stat.EndRes = e;
-    if (les.acLESConverged(rMax, e, cMax)) break;
+    if (les.acLESConverged(rMax, e, cMax)) {
+      if (fuse && more) std::copy_n(z, nz, x);
+      break;
+    }
+    if (fuse && more) {
+      std::swap(r, rs);
+      tried = true;
+    }
   }
   lesStoreStat(les, stat);
   acCSRStoreSolution(s, sys);
