@@ -113,7 +113,7 @@ int ilut(int n, std::span<const double> a, std::span<const int> ja, std::span<co
     int jj = 0, len = 0;
     while (jj < lenl) {
       const int todo = lenl - jj;
-      const int stop = std::min(ii, next + 8 * todo + 64);
+      const int stop = std::min(ii, next + 8 * todo + 8);
       int jrow = next;
       for (; jrow + 8 <= stop; jrow += 8) {
         const int* m = &map(jrow);
