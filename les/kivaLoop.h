@@ -67,10 +67,18 @@ struct Vectors {
 //                                  preconditioned form; c[0] += KIV_QB·KIV_RK, c[1] +=
 //                                  KIV_QB·KIV_Q;
 //   ops.breakdown()                leaves the trial correction and its residual in place;
-//   ops.step(alpha, more, m, s, x) takes the trial step back and makes the real one; m, s the
+//   ops.step(k, alpha, more, m, s, x)
+//                                  takes the trial step back and makes the real one; m, s the
 //                                  largest and the sum of the new residual magnitudes, x the
-//                                  largest correction magnitude, all local; more: another
-//                                  iteration may follow.
+//                                  largest correction magnitude; more: another iteration may
+//                                  follow. Returns true when m, s, x are already reduced over
+//                                  the processes (else they are local and the loop reduces
+//                                  them);
+//   ops.trialReady()               true when the last step has already made the trial
+//                                  correction of iteration k, exchanged it and summed (over
+//                                  the processes) the sums of lambda; ops.takeTrial(a) then
+//                                  hands them over instead of trial, exchange and
+//                                  trialResidual.
 // The loop ends by the stop test of the solve sequence, when |c[1]| < breakdown, or after n
 // iterations. Every sum and stop decision uses globally reduced values, so all processes make
 // the same collective calls and leave in the same iteration. Statistics: the iteration in
@@ -85,16 +93,20 @@ void run(const LesCurrent& cur, bool IsParallel, std::int32_t n, double s0, doub
   stat.EndRes = s0;
   for (std::int32_t it = 1; it <= n; ++it) {
     stat.LESIter = it;
-    ops.trial(it);
-    if (IsParallel) {
-      Phase ph(prof, it, lab.exchange);
-      ops.exchange();
-    }
     double a[2] = {0, 0};
-    ops.trialResidual(it, a);
-    if (IsParallel) {
-      Phase ph(prof, it, lab.lambdaSum);
-      mpSUMN_8(a, 2);
+    if (ops.trialReady()) {
+      ops.takeTrial(a);
+    } else {
+      ops.trial(it);
+      if (IsParallel) {
+        Phase ph(prof, it, lab.exchange);
+        ops.exchange();
+      }
+      ops.trialResidual(it, a);
+      if (IsParallel) {
+        Phase ph(prof, it, lab.lambdaSum);
+        mpSUMN_8(a, 2);
+      }
     }
     const double lambda = a[0] / (a[1] + 1e-40);
     double c[2] = {0, 0};
@@ -106,8 +118,8 @@ void run(const LesCurrent& cur, bool IsParallel, std::int32_t n, double s0, doub
     }
     const double alpha = c[0] / c[1];
     double maxRes = 0, sumRes = 0, maxCor = 0;
-    ops.step(alpha, it < n, maxRes, sumRes, maxCor);
-    if (IsParallel) {
+    const bool reduced = ops.step(it, alpha, it < n, maxRes, sumRes, maxCor);
+    if (IsParallel && !reduced) {
       mpSUM_8(sumRes);
       mpMAX2_8(maxRes, maxCor);
     }
@@ -190,7 +202,10 @@ struct Passes {
     c[1] += c1;
   }
   void breakdown() {}
-  void step(double alpha, bool, double& maxResOut, double& sumResOut, double& maxCorOut) {
+  bool trialReady() const { return false; }
+  void takeTrial(double[2]) {}
+  bool step(std::int32_t, double alpha, bool, double& maxResOut, double& sumResOut,
+            double& maxCorOut) {
     double* const x = v.x;
     double* const b = v.b;
     const double* const fb = v.fb;
@@ -210,6 +225,7 @@ struct Passes {
     maxResOut = maxRes;
     sumResOut = sumRes;
     maxCorOut = maxCor;
+    return false;
   }
 };
 

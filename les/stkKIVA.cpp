@@ -79,31 +79,123 @@ void precond(StkKIVA& k, const StkLES& L, const Stencil& st, std::int32_t n, con
   }
 }
 
+// ---- row kernels of the fused iteration ------------------------------------------------------
+//
+// Each pass walks the rows itself and keeps its sums in local variables, so they stay in
+// registers; the terms a row has along Y and Z are template arguments, so the loop over the
+// row carries no test of them.
+
+// f.template operator()<S, N, L, H>() for the terms toward S, N, L and H the row has.
+template <bool... B, class F>
+decltype(auto) withTerms(const Row& r, F& f) {
+  if constexpr (sizeof...(B) == 4) {
+    return f.template operator()<B...>();
+  } else {
+    constexpr std::size_t i = sizeof...(B);
+    const bool has = i == 0 ? r.s.has : i == 1 ? r.nn.has : i == 2 ? r.l.has : r.h.has;
+    if (has) return withTerms<B..., true>(r, f);
+    return withTerms<B..., false>(r, f);
+  }
+}
+
+// The rows of the solve range, as stk::forEachRow makes them.
+template <class F>
+void eachRow(const Stencil& st, F& f) {
+  if (st.first[0] > st.last[0]) return;
+  for (std::int32_t iz = st.first[2]; iz <= st.last[2]; ++iz)
+    for (std::int32_t iy = st.first[1]; iy <= st.last[1]; ++iy) {
+      Row r;
+      r.p0 = st.at(st.first[0], iy, iz);
+      r.n = st.last[0] - st.first[0] + 1;
+      r.s = st.lowAt(1, iy);
+      r.nn = st.highAt(1, iy);
+      r.l = st.lowAt(2, iz);
+      r.h = st.highAt(2, iz);
+      f(r);
+    }
+}
+
+// acc plus the terms toward S, N, L, H of CV p, one after the other in that order.
+template <bool S, bool N, bool L, bool H>
+[[gnu::always_inline]] inline double across(const Stencil& st, const Row& r, const double* v, Idx p,
+                                            double acc) {
+  if constexpr (S) acc = acc + st.lowC[1][p] * v[p + r.s.off];
+  if constexpr (N) acc = acc + st.highC[1][p] * v[p + r.nn.off];
+  if constexpr (L) acc = acc + st.lowC[2][p] * v[p + r.l.off];
+  if constexpr (H) acc = acc + st.highC[2][p] * v[p + r.h.off];
+  return acc;
+}
+
+// out(p, residual of v at p) for the CVs of the row in ascending order: Rp − Ap·v, then the
+// terms W, E, S, N, L, H added in that order (the arithmetic of stk::rowStencil).
+template <bool S, bool N, bool L, bool H, class Out>
+[[gnu::always_inline]] inline void residualRow(const Stencil& st, const Row& r, const double* v,
+                                               Out& out) {
+  const double* const Ap = st.Ap;
+  const double* const Rp = st.Rp;
+  const double* const aw = st.lowC[0];
+  const double* const ae = st.highC[0];
+  const Idx pf = r.p0, pl = r.p0 + r.n - 1;
+  if (!st.on[0]) {
+    for (Idx p = pf; p <= pl; ++p) out(p, across<S, N, L, H>(st, r, v, p, Rp[p] - Ap[p] * v[p]));
+    return;
+  }
+  {
+    double acc = Rp[pf] - Ap[pf] * v[pf];
+    if (st.low[0].has) acc = acc + aw[pf] * v[pf + st.low[0].off];
+    if (r.n > 1)
+      acc = acc + ae[pf] * v[pf + 1];
+    else if (st.high[0].has)
+      acc = acc + ae[pf] * v[pf + st.high[0].off];
+    out(pf, across<S, N, L, H>(st, r, v, pf, acc));
+  }
+  for (Idx p = pf + 1; p < pl; ++p) {
+    const double acc = ((Rp[p] - Ap[p] * v[p]) + aw[p] * v[p - 1]) + ae[p] * v[p + 1];
+    out(p, across<S, N, L, H>(st, r, v, p, acc));
+  }
+  if (r.n > 1) {
+    double acc = (Rp[pl] - Ap[pl] * v[pl]) + aw[pl] * v[pl - 1];
+    if (st.high[0].has) acc = acc + ae[pl] * v[pl + st.high[0].off];
+    out(pl, across<S, N, L, H>(st, r, v, pl, acc));
+  }
+}
+
 // The iteration with diagonal scaling in three fused passes, bit for bit the arithmetic of
-// the stored-vector passes. M⁻¹ is a division by the diagonal, so the preconditioned vectors
-// are recomputed where they are needed instead of stored, and the trial correction x + M⁻¹·b
-// is formed at the end of the previous iteration. The vectors change roles: KIV_B keeps the
-// residual before the trial update (the saved residual of the stored scheme), KIV_RK receives
-// the residual of the trial correction and KIV_FB holds the trial correction itself, the
-// vector that is exchanged and enters the residual; KIV_QB is not used. The correction keeps
-// the real iterate.
+// the stored-vector passes. M⁻¹ is a division by the diagonal: each quotient is formed once,
+// where its vector changes, and kept for the passes that read it; the trial correction
+// x + M⁻¹·b is formed at the end of the previous iteration. The vectors change roles: KIV_B
+// keeps the residual before the trial update (the saved residual of the stored scheme), KIV_WRK
+// its preconditioned form, KIV_RK receives the residual of the trial correction and KIV_FB
+// holds the trial correction itself, the vector that is exchanged and enters the residual;
+// KIV_QB is the preconditioned product vector. The correction keeps the real iterate.
+//
+// With another iteration to come in a serial run whose Z direction neither wraps nor has a
+// halo (and no profiler waiting for the phases), the step also makes the next iteration's
+// trial residual and its sums of lambda plane by plane, one Z plane behind the step, while the
+// planes it reads are still in the cache; the next iteration takes them over. Their sums are formed
+// CV by CV in the order of a separate pass; when the stop test ends the loop they are dropped.
 class Diagonal {
  public:
-  Diagonal(const Stencil& st, StkKIVA& k, StkLES& L, const LesProfiler& prof)
+  Diagonal(const Stencil& st, StkKIVA& k, StkLES& L, const LesProfiler& prof,
+           const kiva::Labels& lab)
       : st_(st),
         L_(L),
         prof_(prof),
+        lab_(lab),
         xtArr_(k.KIV_FB),
         x_(stk::data(L.FCOR)),
         b_(stk::data(k.KIV_B)),
+        fb_(stk::data(k.KIV_WRK)),
         bt_(stk::data(k.KIV_RK)),
         xt_(stk::data(k.KIV_FB)),
         q_(stk::data(k.KIV_Q)),
+        qb_(stk::data(k.KIV_QB)),
         pk_(stk::data(k.KIV_PK)) {}
 
-  // s0: KIV_B = the residual of the correction; with iterations to come, also the first trial
-  // correction (the whole array first takes the correction, so every CV the residual may read
-  // outside the range holds what the correction holds there).
+  // s0: KIV_B = the residual of the correction; with iterations to come, also its
+  // preconditioned form and the first trial correction (the whole array first takes the
+  // correction, so every CV the residual may read outside the range holds what the correction
+  // holds there).
   double start(bool iterations) {
     if (!iterations) return residual(st_, x_, b_);
     const std::size_t n = L_.FCOR.span().size();
@@ -112,6 +204,7 @@ class Diagonal {
     const double* const Rp = st_.Rp;
     const double* const x = x_;
     double* const b = b_;
+    double* const fb = fb_;
     double* const xt = xt_;
     double s = 0;
     stk::forEachRow(st_, [&](const Row& r) {
@@ -125,50 +218,34 @@ class Diagonal {
             }
             b[p] = res;
             s += std::abs(res);
-            xt[p] = x[p] + res / (ap + 1e-40);
+            const double f = res / (ap + 1e-40);
+            fb[p] = f;
+            xt[p] = x[p] + f;
           });
     });
     return s;
   }
 
+  bool trialReady() const { return pending_; }
+  void takeTrial(double a[2]) {
+    pending_ = false;
+    a[0] += pendingA_[0];
+    a[1] += pendingA_[1];
+  }
   void trial(std::int32_t) {}
   void exchange() { stkReal8Exchange(*L_.split, stkView(xtArr_), false); }
 
   void trialResidual(std::int32_t it, double a[2]) {
-    if (pending_) {
-      pending_ = false;
-      a[0] += pendingA_[0];
-      a[1] += pendingA_[1];
-      return;
-    }
-    kiva::Phase ph(prof_, it, "stkKivRES-2");
+    kiva::Phase ph(prof_, it, lab_.trialRes);
     const Sums2 s = trialRows(st_, {});
     a[0] += s.a0;
     a[1] += s.a1;
   }
 
   void direction(std::int32_t, double lambda, double c[2]) {
-    const double* const Ap = st_.Ap;
-    const double* const b = b_;
-    const double* const bt = bt_;
-    double* const q = q_;
-    double* const pk = pk_;
-    double c0 = 0, c1 = 0;
-    stk::forEachRow(st_, [&](const Row& r) {
-      for (Idx p = r.p0; p < r.p0 + r.n; ++p) {
-        const double ap = Ap[p];
-        if (stk::fixedCV(ap)) continue;
-        const double fb = b[p] / (ap + 1e-40);
-        pk[p] = fb - lambda * pk[p];
-        const double qn = (bt[p] - b[p]) - lambda * q[p];
-        q[p] = qn;
-        const double qb = qn / (ap + 1e-40);
-        c0 += qb * b[p];
-        c1 += qb * qn;
-      }
-    });
-    c[0] += c0;
-    c[1] += c1;
+    const Sums2 s = directionRows(lambda);
+    c[0] += s.a0;
+    c[1] += s.a1;
   }
 
   // The correction keeps the trial value (halo included, as exchanged) and KIV_B its residual.
@@ -177,31 +254,25 @@ class Diagonal {
     stk::forEachRow(st_, [&](const Row& r) { std::copy_n(bt_ + r.p0, r.n, b_ + r.p0); });
   }
 
-  // With another iteration to come in a serial run whose Z direction neither wraps nor has a
-  // halo (and no profiler waiting for the phases), the residual of the next trial correction
-  // follows the step plane by plane, one Z plane behind, while the planes it reads are still
-  // in the cache; its sums are handed over by the next trialResidual. They are summed CV by CV
-  // in the order of a separate pass, and when the stop test ends the loop they are dropped.
-  void step(double alpha, bool more, double& maxResOut, double& sumResOut, double& maxCorOut) {
+  bool step(std::int32_t, double alpha, bool more, double& maxResOut, double& sumResOut,
+            double& maxCorOut) {
     Norms nm;
-    const bool pipelined = more && !L_.IsParallel && !st_.low[2].has && !st_.high[2].has &&
-                           !prof_.start && !prof_.stop;
-    if (!pipelined) {
-      nm = stepRows(st_, alpha, more, nm);
-    } else {
+    if (more && !L_.IsParallel && !st_.low[2].has && !st_.high[2].has && !prof_.start &&
+        !prof_.stop) {
       Sums2 a;
       for (std::int32_t iz = st_.first[2]; iz <= st_.last[2]; ++iz) {
         nm = stepRows(plane(iz), alpha, true, nm);
         if (iz > st_.first[2]) a = trialRows(plane(iz - 1), a);
       }
       if (st_.first[2] <= st_.last[2]) a = trialRows(plane(st_.last[2]), a);
-      pendingA_[0] = a.a0;
-      pendingA_[1] = a.a1;
-      pending_ = true;
+      hold(a.a0, a.a1);
+    } else {
+      nm = stepRows(st_, alpha, more, nm);
     }
     maxResOut = nm.maxRes;
     sumResOut = nm.sumRes;
     maxCorOut = nm.maxCor;
+    return false;
   }
 
  private:
@@ -211,6 +282,12 @@ class Diagonal {
   struct Norms {
     double maxRes = 0, sumRes = 0, maxCor = 0;
   };
+
+  void hold(double a0, double a1) {
+    pendingA_[0] = a0;
+    pendingA_[1] = a1;
+    pending_ = true;
+  }
 
   // The stencil of the single Z plane iz of the solve range, with the Z terms of that plane.
   Stencil plane(std::int32_t iz) const {
@@ -223,48 +300,84 @@ class Diagonal {
 
   // KIV_RK = the residual of the trial correction over the rows of s (0 in fixed CVs); the
   // sums of lambda continue from a, CV by CV.
-  Sums2 trialRows(const Stencil& s, Sums2 a) {
+  [[gnu::noinline]] Sums2 trialRows(const Stencil& s, Sums2 a) {
+    const auto row = [&](const Row& r) {
+      const auto terms = [&]<bool S, bool N, bool L, bool H>() {
+        return trialRow<S, N, L, H>(s, r, a);
+      };
+      a = withTerms(r, terms);
+    };
+    eachRow(s, row);
+    return a;
+  }
+
+  template <bool S, bool N, bool L, bool H>
+  Sums2 trialRow(const Stencil& s, const Row& r, Sums2 a) {
     const double* const Ap = st_.Ap;
-    const double* const Rp = st_.Rp;
-    const double* const xt = xt_;
     const double* const b = b_;
     const double* const q = q_;
+    const double* const qb = qb_;
     double* const bt = bt_;
     double a0 = a.a0, a1 = a.a1;
-    stk::forEachRow(s, [&](const Row& r) {
-      stk::rowStencil<false>(
-          s, r, xt, [&](Idx p) { return Rp[p] - Ap[p] * xt[p]; },
-          [&](Idx p, double res) {
-            const double ap = Ap[p];
-            if (stk::fixedCV(ap)) {
-              bt[p] = 0.0;
-              return;
-            }
-            bt[p] = res;
-            const double qb = q[p] / (ap + 1e-40);
-            a0 += (res - b[p]) * qb;
-            a1 += q[p] * qb;
-          });
-    });
+    const auto out = [&](Idx p, double res) {
+      if (stk::fixedCV(Ap[p])) {
+        bt[p] = 0.0;
+        return;
+      }
+      bt[p] = res;
+      a0 += (res - b[p]) * qb[p];
+      a1 += q[p] * qb[p];
+    };
+    residualRow<S, N, L, H>(s, r, xt_, out);
     return {a0, a1};
   }
 
+  // The new search direction and product vector and its preconditioned form; the sums
+  // KIV_QB·KIV_B and KIV_QB·KIV_Q.
+  [[gnu::noinline]] Sums2 directionRows(double lambda) {
+    const double* const Ap = st_.Ap;
+    const double* const b = b_;
+    const double* const fb = fb_;
+    const double* const bt = bt_;
+    double* const q = q_;
+    double* const qb = qb_;
+    double* const pk = pk_;
+    Sums2 c;
+    const auto row = [&](const Row& r) {
+      double c0 = c.a0, c1 = c.a1;
+      for (Idx p = r.p0; p < r.p0 + r.n; ++p) {
+        const double ap = Ap[p];
+        if (stk::fixedCV(ap)) continue;
+        pk[p] = fb[p] - lambda * pk[p];
+        const double qn = (bt[p] - b[p]) - lambda * q[p];
+        q[p] = qn;
+        const double qbn = qn / (ap + 1e-40);
+        qb[p] = qbn;
+        c0 += qbn * b[p];
+        c1 += qbn * qn;
+      }
+      c = {c0, c1};
+    };
+    eachRow(st_, row);
+    return c;
+  }
+
   // The step over the rows of s, the norms continuing from nm; with more, also the next trial
-  // correction.
-  Norms stepRows(const Stencil& s, double alpha, bool more, Norms nm) {
+  // correction and the preconditioned residual.
+  [[gnu::noinline]] Norms stepRows(const Stencil& s, double alpha, bool more, Norms nm) {
     const double* const Ap = st_.Ap;
     const double* const pk = pk_;
     const double* const q = q_;
     double* const x = x_;
     double* const b = b_;
+    double* const fb = fb_;
     double* const xt = xt_;
-    double maxRes = nm.maxRes, sumRes = nm.sumRes, maxCor = nm.maxCor;
-    stk::forEachRow(s, [&](const Row& r) {
+    const auto row = [&](const Row& r) {
+      double maxRes = nm.maxRes, sumRes = nm.sumRes, maxCor = nm.maxCor;
       for (Idx p = r.p0; p < r.p0 + r.n; ++p) {
         const double ap = Ap[p];
         if (stk::fixedCV(ap)) continue;
-        const double fb = b[p] / (ap + 1e-40);
-        const double xn = xt[p] - fb - alpha * pk[p];
+        const double xn = xt[p] - fb[p] - alpha * pk[p];
         const double bn = b[p] - alpha * q[p];
         x[p] = xn;
         b[p] = bn;
@@ -273,23 +386,32 @@ class Diagonal {
         sumRes += rr;
         const double xc = std::abs(xn);
         if (xc > maxCor) maxCor = xc;
-        if (more) xt[p] = xn + bn / (ap + 1e-40);
+        if (more) {
+          const double f = bn / (ap + 1e-40);
+          fb[p] = f;
+          xt[p] = xn + f;
+        }
       }
-    });
-    return {maxRes, sumRes, maxCor};
+      nm = {maxRes, sumRes, maxCor};
+    };
+    eachRow(s, row);
+    return nm;
   }
 
   const Stencil& st_;
   StkLES& L_;
   const LesProfiler& prof_;
+  const kiva::Labels& lab_;
   cf::Array3<double>& xtArr_;
   double* x_;
   double* b_;
+  double* fb_;
   double* bt_;
   double* xt_;
   double* q_;
+  double* qb_;
   double* pk_;
-  bool pending_ = false;  // the sums of lambda of the next iteration are made
+  bool pending_ = false;  // the next iteration's trial residual and sums of lambda are made
   double pendingA_[2] = {0, 0};
 };
 
@@ -323,9 +445,16 @@ void stkKIVASolve(StkKIVA& k, StkLES& L, const LesCurrent& cur, std::int32_t NoJ
     // carry the error into every later iteration.
     if (L.IsParallel) exchangeFCOR();
   }
+  static constexpr kiva::Labels kLabels{.precondB = "",
+                                        .trial = "",
+                                        .exchange = "stkReal8Exchange",
+                                        .trialRes = "stkKivRES-2",
+                                        .lambdaLocal = "",
+                                        .lambdaSum = "mpSUMN_8",
+                                        .precondQ = ""};
   // Diagonal scaling runs the fused passes.
   const bool diagonal = NoJacobi == 0;
-  Diagonal fused(st, k, L, prof);
+  Diagonal fused(st, k, L, prof, kLabels);
   double s0;
   {
     kiva::Phase ph(prof, 0, "stkKivRES");
@@ -335,15 +464,8 @@ void stkKIVASolve(StkKIVA& k, StkLES& L, const LesCurrent& cur, std::int32_t NoJ
     kiva::Phase ph(prof, 0, "stkZeroArray");
     stk::zeroRange(st, stk::data(k.KIV_PK));
     stk::zeroRange(st, stk::data(k.KIV_Q));
-    if (!diagonal) stk::zeroRange(st, stk::data(k.KIV_QB));
+    stk::zeroRange(st, stk::data(k.KIV_QB));
   }
-  static constexpr kiva::Labels kLabels{.precondB = "",
-                                        .trial = "",
-                                        .exchange = "stkReal8Exchange",
-                                        .trialRes = "stkKivRES-2",
-                                        .lambdaLocal = "",
-                                        .lambdaSum = "mpSUMN_8",
-                                        .precondQ = ""};
   if (diagonal) {
     kiva::run(cur, L.IsParallel, n, s0, 1e-40, kLabels, fused);
     return;
