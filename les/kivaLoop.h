@@ -5,6 +5,8 @@
 // labels under which it times the phases. Internal to the KIVA solvers.
 #pragma once
 
+#include <mpi.h>
+
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -33,6 +35,35 @@ class Phase {
   std::int32_t sel_;
   std::string_view label_;
 };
+
+// Sums the first three of five values and takes the largest of the last two over the
+// processes, in one reduction: the sums element by element as MPI_SUM adds, the largest as
+// MPI_MAX compares but with a NaN on any process giving NaN, so every process receives the
+// same results and takes the same decisions on them.
+inline constexpr int kSumMaxLen = 5;
+
+inline void sumMaxCombine(void* in, void* inout, int* len, MPI_Datatype*) {
+  const double* a = static_cast<const double*>(in);
+  double* b = static_cast<double*>(inout);
+  for (int k = 0; k < *len; ++k, a += kSumMaxLen, b += kSumMaxLen) {
+    for (int i = 0; i < 3; ++i) b[i] += a[i];
+    for (int i = 3; i < kSumMaxLen; ++i) b[i] = b[i] > a[i] || std::isnan(b[i]) ? b[i] : a[i];
+  }
+}
+
+inline void sumMaxAll(double (&v)[kSumMaxLen]) {
+  // Made at the first parallel solve and kept for the run.
+  static MPI_Datatype type = MPI_DATATYPE_NULL;
+  static MPI_Op op = MPI_OP_NULL;
+  if (op == MPI_OP_NULL) {
+    MPI_Type_contiguous(kSumMaxLen, MPI_DOUBLE, &type);
+    MPI_Type_commit(&type);
+    MPI_Op_create(&sumMaxCombine, 1, &op);
+  }
+  double r[kSumMaxLen];
+  MPI_Allreduce(v, r, 1, type, op, MPI_COMM_WORLD);
+  for (int i = 0; i < kSumMaxLen; ++i) v[i] = r[i];
+}
 
 // Labels of the phases of one iteration (timed in the iteration LesProf names); empty: untimed.
 struct Labels {
@@ -120,8 +151,11 @@ void run(const LesCurrent& cur, bool IsParallel, std::int32_t n, double s0, doub
     double maxRes = 0, sumRes = 0, maxCor = 0;
     const bool reduced = ops.step(it, alpha, it < n, maxRes, sumRes, maxCor);
     if (IsParallel && !reduced) {
-      mpSUM_8(sumRes);
-      mpMAX2_8(maxRes, maxCor);
+      double v[kSumMaxLen] = {sumRes, 0, 0, maxRes, maxCor};
+      sumMaxAll(v);
+      sumRes = v[0];
+      maxRes = v[3];
+      maxCor = v[4];
     }
     stat.EndRes = sumRes;
     if (cur.acLESConverged(maxRes, sumRes, maxCor)) break;

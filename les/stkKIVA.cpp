@@ -169,11 +169,16 @@ template <bool S, bool N, bool L, bool H, class Out>
 // holds the trial correction itself, the vector that is exchanged and enters the residual;
 // KIV_QB is the preconditioned product vector. The correction keeps the real iterate.
 //
-// With another iteration to come in a serial run whose Z direction neither wraps nor has a
-// halo (and no profiler waiting for the phases), the step also makes the next iteration's
-// trial residual and its sums of lambda plane by plane, one Z plane behind the step, while the
-// planes it reads are still in the cache; the next iteration takes them over. Their sums are formed
-// CV by CV in the order of a separate pass; when the stop test ends the loop they are dropped.
+// With another iteration to come, the step also makes the next iteration's trial residual and
+// its sums of lambda, which the next iteration takes over:
+// - in a parallel run, after the exchange of the trial correction, reducing those sums with
+//   the residual norms of the step in one collective call (one reduction fewer per iteration,
+//   the same sums on every process);
+// - serially, when the Z direction neither wraps nor has a halo and no profiler waits for the
+//   phases, plane by plane one Z plane behind the step, while the planes it reads are still
+//   in the cache.
+// Their sums are formed CV by CV in the order of a separate pass; when the stop test ends the
+// loop they are dropped.
 class Diagonal {
  public:
   Diagonal(const Stencil& st, StkKIVA& k, StkLES& L, const LesProfiler& prof,
@@ -254,11 +259,29 @@ class Diagonal {
     stk::forEachRow(st_, [&](const Row& r) { std::copy_n(bt_ + r.p0, r.n, b_ + r.p0); });
   }
 
-  bool step(std::int32_t, double alpha, bool more, double& maxResOut, double& sumResOut,
+  bool step(std::int32_t it, double alpha, bool more, double& maxResOut, double& sumResOut,
             double& maxCorOut) {
     Norms nm;
-    if (more && !L_.IsParallel && !st_.low[2].has && !st_.high[2].has && !prof_.start &&
-        !prof_.stop) {
+    bool reduced = false;
+    if (more && L_.IsParallel) {
+      nm = stepRows(st_, alpha, true, nm);
+      {
+        kiva::Phase ph(prof_, it + 1, lab_.exchange);
+        exchange();
+      }
+      Sums2 a;
+      {
+        kiva::Phase ph(prof_, it + 1, lab_.trialRes);
+        a = trialRows(st_, a);
+      }
+      kiva::Phase ph(prof_, it + 1, lab_.lambdaSum);
+      double v[kiva::kSumMaxLen] = {nm.sumRes, a.a0, a.a1, nm.maxRes, nm.maxCor};
+      kiva::sumMaxAll(v);
+      nm = {v[3], v[0], v[4]};
+      hold(v[1], v[2]);
+      reduced = true;
+    } else if (more && !L_.IsParallel && !st_.low[2].has && !st_.high[2].has && !prof_.start &&
+               !prof_.stop) {
       Sums2 a;
       for (std::int32_t iz = st_.first[2]; iz <= st_.last[2]; ++iz) {
         nm = stepRows(plane(iz), alpha, true, nm);
@@ -272,7 +295,7 @@ class Diagonal {
     maxResOut = nm.maxRes;
     sumResOut = nm.sumRes;
     maxCorOut = nm.maxCor;
-    return false;
+    return reduced;
   }
 
  private:

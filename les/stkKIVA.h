@@ -20,7 +20,8 @@ namespace hc {
 // The work vectors, over the held CVs, allocated once per run. The names give the roles of
 // the stored-vector iteration (KIVA.NoJacobi other than 0); with diagonal scaling the solve
 // fuses its passes and KIV_FB holds the trial correction, KIV_RK its residual, KIV_B the
-// residual before the trial update, and KIV_QB is not used.
+// residual before the trial update and KIV_WRK its preconditioned form, KIV_QB the
+// preconditioned product vector.
 struct StkKIVA {
   cf::Array3<double> KIV_B;    // current residual r
   cf::Array3<double> KIV_FB;   // preconditioned residual
