@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fmpich/ntMpich.h"
 #include "fmpich/testing/mpitest.h"
 #include "les/mpitests/splitCases.h"
 #include "les/stkKIVA.h"
@@ -133,27 +134,95 @@ TEST(StkKIVASplit, AProcessWithAnEmptyRangeJoinsEveryCollective) {
   }
 }
 
-// In a parallel run the exchange of the correction and the global sums are profiled too.
+// In a parallel run the exchange of the correction and the global sums are profiled too, in
+// every iteration under its number (the step makes the next iteration's exchange, trial
+// residual and sum ahead, and times them as that iteration's).
 TEST(StkKIVASplit, ProfiledPhasesOfAParallelSolve) {
   const A3 g{P(), 1, 1};
   const Problem p = block(g, true);
-  System S;
-  setupSplit(S, p, g);
-  hc::StkKIVA k;
-  EXPECT_EQ(hc::stkKIVAAlloc(k, S.L), "");
-  std::vector<std::string> started;
-  hc::LesCurrent cur = lestest::current(-1, 0, 1);
-  cur.prof.start = [&](i32 sel, std::string_view l) {
-    std::string line = std::to_string(sel);
-    started.push_back(line.append(" ").append(l));
+  for (i32 iters : {1, 3}) {
+    SCOPED_TRACE(std::to_string(iters) + " iterations");
+    System S;
+    setupSplit(S, p, g);
+    hc::StkKIVA k;
+    EXPECT_EQ(hc::stkKIVAAlloc(k, S.L), "");
+    std::vector<std::string> started;
+    hc::LesCurrent cur = lestest::current(-iters, 0, 1);
+    cur.prof.start = [&](i32 sel, std::string_view l) {
+      std::string line = std::to_string(sel);
+      started.push_back(line.append(" ").append(l));
+    };
+    hc::stkKIVASolve(k, S.L, cur, 0);
+    std::vector<std::string> want{"0 stkZeroFCOR", "0 stkKivRES", "0 stkZeroArray"};
+    for (i32 it = 1; it <= iters; ++it) {
+      const std::string n = std::to_string(it) + " ";
+      if (P() > 1)
+        want.insert(want.end(), {n + "stkReal8Exchange", n + "stkKivRES-2", n + "mpSUMN_8"});
+      else
+        want.push_back(n + "stkKivRES-2");
+    }
+    EXPECT_EQ(started, want);
+  }
+}
+
+// The line of 8 CVs split over the processes along X (two CVs each on four), where whole
+// sub-domains hold no free CV, and a free CV whose diagonal (1e30, below the fixed ones) makes
+// the iteration with diagonal scaling stall above a tight tolerance, so that it runs to its
+// limit, as the boundary CV of a conduction line does. Every process leaves the loop in the
+// iteration the serial solve leaves it, with the serial correction and the same statistics on
+// every process.
+TEST(StkKIVASplit, ProcessesWithoutFreeCVsLeaveWithTheOthers) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<A3, double>> fixed;
+    bool stiff;   // CV 2 takes the diagonal 1e30
+    i32 MaxIter;  // < 0: the stop test never stops
+    double eps;
   };
-  hc::stkKIVASolve(k, S.L, cur, 0);
-  std::vector<std::string> want{"0 stkZeroFCOR", "0 stkKivRES", "0 stkZeroArray"};
-  if (P() > 1)
-    want.insert(want.end(), {"1 stkReal8Exchange", "1 stkKivRES-2", "1 mpSUMN_8"});
-  else
-    want.push_back("1 stkKivRES-2");
-  EXPECT_EQ(started, want);
+  const Case cases[] = {
+      {"converges", {}, false, 400, 1e-10},
+      {"CVs 4, 5 fixed", {{{4, 1, 1}, 0.5}, {{5, 1, 1}, -0.25}}, false, 400, 1e-10},
+      {"CVs 6..9 fixed, stalls",
+       {{{6, 1, 1}, 0.5}, {{7, 1, 1}, 0.5}, {{8, 1, 1}, 0.5}, {{9, 1, 1}, 0.5}},
+       true,
+       60,
+       1e-15},
+      {"CVs 2, 3 fixed, limit", {{{2, 1, 1}, 1.0}, {{3, 1, 1}, 2.0}}, false, -7, 0},
+  };
+  for (const Case& c : cases)
+    for (i32 NoJacobi : {0, 2}) {
+      SCOPED_TRACE(std::string(c.name) + ", KIVA.NoJacobi " + std::to_string(NoJacobi));
+      Problem p = lestest::problem({10, 1, 1});
+      p.fixed = c.fixed;
+      const A3 g{P(), 1, 1};
+      Result serial, split;
+      for (Result* r : {&serial, &split}) {
+        if (r == &split)
+          setupSplit(r->S, p, g);
+        else
+          lestest::setup(r->S, p, lestest::serialSplit(p));
+        hc::StkLES& L = r->S.L;
+        if (c.stiff && L.IDF[0] <= 2 && 2 <= L.IDL[0]) r->S.set.Ap(2, 1, 1) = 1e30;
+        hc::StkKIVA k;
+        EXPECT_EQ(hc::stkKIVAAlloc(k, L), "");
+        hc::stkKIVASolve(k, L, lestest::current(c.MaxIter, c.eps, lestest::refRes(p), &r->stat),
+                         NoJacobi);
+        if (L.IsParallel) hc::stkReal8Exchange(*L.split, hc::stkView(L.FCOR), false);
+      }
+      if (c.stiff && NoJacobi == 0) {
+        EXPECT_EQ(serial.stat.LESIter, c.MaxIter);
+      }
+      EXPECT_EQ(split.stat.LESIter, serial.stat.LESIter);
+      EXPECT_LT(difference(split.S, serial.S), 1e-11);
+      EXPECT_NEAR(split.stat.EndRes, serial.stat.EndRes, 1e-12 + 1e-9 * serial.stat.EndRes);
+      // The same iteration count and end residual on every process.
+      const double it = split.stat.LESIter, end = split.stat.EndRes;
+      const double mine[4] = {it, -it, end, -end};
+      double most[4];
+      hc::ntAllReduceMaxR8(mine, most, 4);
+      EXPECT_EQ(most[0], -most[1]);
+      EXPECT_EQ(most[2], -most[3]);
+    }
 }
 
 // The residual norms of the assembly's stop tests are those of the whole block.
