@@ -63,7 +63,7 @@ run_demo() {
   echo
   echo "== mpirun -np 2 hydrocore $par/cavity.kid -p:"
   rc=0
-  (cd "$par" && mpirun --oversubscribe -np 2 "$STAGE/bin/hydrocore" cavity.kid -p:) || rc=$?
+  (cd "$par" && mpirun --oversubscribe --mca mpi_yield_when_idle 1 -np 2 "$STAGE/bin/hydrocore" cavity.kid -p:) || rc=$?
   echo "hydrocore on 2 processes ended with status $rc; its listing is $par/cavity.lst"
   [ "$rc" -eq 0 ] || failed=1
   return "$failed"

@@ -293,7 +293,12 @@ int main(int argc, char** argv) {
   fs::remove_all(dir);
   if (!compileCase(dir, o.n, o.pf)) return 1;
   std::vector<std::string> cmd;
-  if (o.ranks > 0) cmd = {"mpirun", "--oversubscribe", "-np", std::to_string(o.ranks)};
+  // A waiting process yields its core: Open MPI busy-polls unless it counts more processes
+  // than cores, and on a machine busy with other work every reduction then waits for a
+  // descheduled peer.
+  if (o.ranks > 0)
+    cmd = {"mpirun", "--oversubscribe",      "--mca", "mpi_yield_when_idle", "1",
+           "-np",    std::to_string(o.ranks)};
   cmd.push_back(KV_STAGE "/bin/hydrocore");
   cmd.push_back("cavity.kid");
   if (o.ranks > 0) cmd.push_back("-p:");
