@@ -4,6 +4,7 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -20,6 +21,13 @@ using i32 = std::int32_t;
 using A3 = std::array<i32, 3>;
 
 constexpr const char* kDirLetter[] = {"X", "Y", "Z"};
+
+// A row sums to 0 when the sum of its entries is at most this fraction of its diagonal.
+constexpr double kZeroRowSum = 1e-12;
+// The fraction of the diagonal SMG adds on a singular system: the pivot of its coarsest level
+// stays well above round-off, and the solution differs from that of the system by a relative
+// amount of this order times the condition number.
+constexpr double kSingularShift = 1e-10;
 
 // Offsets of the stencil entries in 3-D and in a 2-D index space.
 constexpr HYPRE_Int kOffsets3[7][3] = {{0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0},
@@ -215,7 +223,17 @@ void acHYPRESetStructValues(AcHYPRE& h, StkHYPRE& s, const HypreCurrent& cur, co
   const bool filled = !empty(set.first, set.last);
   const A3 &f = set.first, &l = set.last;
   double* v = s.StruValues.data();
+  const std::size_t n = points(f, l);
+  const std::size_t size = static_cast<std::size_t>(s.size);
+  // SMG on a singular system (every row sums to 0: its null space is the constant) solves the
+  // system with the right-hand side projected onto the range (less its mean) and a diagonal
+  // raised by a tiny fraction. SMG has no limit on its levels: its coarsest level is a single
+  // point whose pivot would be round-off, and dividing by it blows the correction up.
+  const bool smg = h.HYPRESolverName == "SMG";
 
+  // Over all processes: the rows whose entries do not sum to 0, and the sum of the right-hand
+  // side.
+  std::array<double, 2> sums{};
   if (filled) {
     // A neighbour entry is 0 at the set's first (last) point along a direction that is not
     // periodic; on[d]: the direction takes part in the stencil.
@@ -230,6 +248,7 @@ void acHYPRESetStructValues(AcHYPRE& h, StkHYPRE& s, const HypreCurrent& cur, co
     const double* Al = st.lowC[2];
     const double* Ah = st.highC[2];
     double* out = v;
+    double nonZeroSums = 0;
     for (i32 iz = f[2]; iz <= l[2]; ++iz) {
       const bool l0 = cut[2] && iz == set.gfirst[2], h0 = cut[2] && iz == set.glast[2];
       for (i32 iy = f[1]; iy <= l[1]; ++iy) {
@@ -250,31 +269,52 @@ void acHYPRESetStructValues(AcHYPRE& h, StkHYPRE& s, const HypreCurrent& cur, co
             *out++ = l0 ? 0.0 : -Al[p];
             *out++ = h0 ? 0.0 : -Ah[p];
           }
+          if (smg) {
+            double sum = 0;
+            for (const double* e = out - size; e != out; ++e) sum += *e;
+            if (!(std::abs(sum) <= kZeroRowSum * std::abs(Ap[p]))) ++nonZeroSums;
+          }
         }
       }
     }
+    sums[0] = nonZeroSums;
+    for (i32 iz = f[2]; iz <= l[2]; ++iz)
+      for (i32 iy = f[1]; iy <= l[1]; ++iy) {
+        const double* row = st.Rp + st.at(f[0], iy, iz);
+        for (i32 ix = 0; ix <= l[0] - f[0]; ++ix) sums[1] += row[ix];
+      }
+  }
+  double mean = 0;
+  if (smg) {
+    MPI_Allreduce(MPI_IN_PLACE, sums.data(), 2, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+    const double total = static_cast<double>(points(set.gfirst, set.glast));
+    if (sums[0] == 0 && total > 0) {
+      mean = sums[1] / total;
+      for (std::size_t k = 0; k < n; ++k) v[k * size] *= 1 + kSingularShift;
+    }
+  }
+  if (filled)
     acHYPRECheck(h, cur, text("StructMatrixSetBoxValues"),
                  HYPRE_StructMatrixSetBoxValues(set.A, s.lower.data(), s.upper.data(), s.size,
                                                 s.entries.data(), v));
-  }
   acHYPRECheck(h, cur, text("StructMatrixAssemble"), HYPRE_StructMatrixAssemble(set.A));
 
-  // The right-hand side, then the initial guess.
-  const auto setVector = [&](HYPRE_StructVector vec, const double* a) {
+  // The right-hand side (less its mean on a singular system), then the initial guess.
+  const auto setVector = [&](HYPRE_StructVector vec, const double* a, double less) {
     if (filled) {
       double* out = v;
       for (i32 iz = f[2]; iz <= l[2]; ++iz)
         for (i32 iy = f[1]; iy <= l[1]; ++iy) {
           const double* row = a + st.at(f[0], iy, iz);
-          out = std::copy(row, row + (l[0] - f[0] + 1), out);
+          for (i32 ix = 0; ix <= l[0] - f[0]; ++ix) *out++ = row[ix] - less;
         }
       acHYPRECheck(h, cur, text("StructVectorSetBoxValues"),
                    HYPRE_StructVectorSetBoxValues(vec, s.lower.data(), s.upper.data(), v));
     }
     acHYPRECheck(h, cur, text("StructVectorAssemble"), HYPRE_StructVectorAssemble(vec));
   };
-  setVector(set.B, st.Rp);
-  setVector(set.X, stk::data(L.FCOR));
+  setVector(set.B, st.Rp, mean);
+  setVector(set.X, stk::data(L.FCOR), 0.0);
 }
 
 void stkHYPRESolve(AcHYPRE& h, StkHYPRE& s, StkLES& L, const HypreCurrent& cur) {

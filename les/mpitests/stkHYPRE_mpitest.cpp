@@ -2,13 +2,14 @@
 // ranks: the dense direct solution on the cell set and on each staggered set in 3-D and in the
 // (X, Y), (X, Z) and (Y, Z) index spaces, periodic directions included; hypre's product of the
 // matrix with a vector against the stencil of the system; the sets a case creates; the
-// periodic lengths; the iteration limit; an unknown solver name; the console line of
-// INFO.PrintMAXRES; a process whose box is empty.
+// periodic lengths; the iteration limit; the singular system of a closed box; an unknown
+// solver name; the console line of INFO.PrintMAXRES; a process whose box is empty.
 //
 // Fixed CVs hold the value 0: hypre's stop test is relative to the right-hand side, which a
 // fixed value (Rp = 1e40·value) would swamp.
 #include <HYPRE_utilities.h>
 #include <gtest/gtest.h>
+#include <mpi.h>
 
 #include <algorithm>
 #include <cctype>
@@ -379,10 +380,85 @@ TEST(StkHYPRE, TheIterationLimitIsNoError) {
 
 // A pressure correction of a closed box is singular: every row's diagonal is the sum of its
 // couplings inside the box, and the right-hand side sums to 0 but for a small remainder (as a
-// mass imbalance does). PFMG reaches its tolerance with a finite correction: its coarsest grid
-// keeps two points. Coarsened down to a single point, whose operator is a round-off diagonal,
-// it stalls at its iteration limit far from the tolerance (and in a run of the cavity drives
-// the pressure correction to NaN within a few sweeps).
+// mass imbalance does). The closed box of N CVs (boundary CVs included) solved by `solver`
+// with the tolerance 1e-8, its right-hand side alternating along X or random; the correction
+// is kept in S.
+struct ClosedBox {
+  HypreCase r;
+  System S;
+
+  ClosedBox(const char* solver, const A3& N, bool random)
+      : r(Case{N, {}, "closed (X, Y)"}, kAllHypre) {
+    r.d.text("HYPRE.Solver", solver);
+    r.d.real(std::string(solver) + ".Tol", 1e-8f);
+    r.init();
+    r.setup(S, lestest::problem(N));
+    const hc::StkLES& L = S.L;
+    for (i32 iy = L.SolveF[1]; iy <= L.SolveL[1]; ++iy)
+      for (i32 ix = L.SolveF[0]; ix <= L.SolveL[0]; ++ix) {
+        double ap = 0;
+        if (ix > 2) ap += S.set.Aw(ix, iy, 1);
+        if (ix < N[0] - 1) ap += S.set.Ae(ix, iy, 1);
+        if (iy > 2) ap += S.set.As(ix, iy, 1);
+        if (iy < N[1] - 1) ap += S.set.An(ix, iy, 1);
+        S.set.Ap(ix, iy, 1) = ap;
+        // Alternating along X over an even count of CVs, or random; plus 1e-9 in every row.
+        const double rp = random
+                              ? 2 * lestest::hash01(static_cast<std::uint64_t>(ix + 100 * iy)) - 1
+                              : (ix % 2 == 0 ? 1.0 : -1.0) * (1.0 + 0.1 * iy);
+        S.set.Rp(ix, iy, 1) = rp + 1e-9;
+      }
+    hc::stkHYPRESolve(r.d.h, r.s, S.L, r.current(kPF));
+  }
+
+  const hc::TPhiInfo& phi() const { return r.phi[kPF - 1]; }
+
+  // ||b − mean(b) − A·x|| / ||b − mean(b)|| over the box, with the correction x of every
+  // process: how well x solves the system itself, its right-hand side projected onto the range.
+  double residual() const {
+    const A3 N = r.c.N;
+    const auto at = [&](i32 ix, i32 iy) { return static_cast<std::size_t>(ix + N[0] * iy); };
+    std::vector<double> x(static_cast<std::size_t>(N[0] * N[1])), b(x.size());
+    lestest::forRange(S.L, [&](i32 ix, i32 iy, i32) {
+      x[at(ix, iy)] = S.L.FCOR(ix, iy, 1);
+      b[at(ix, iy)] = S.set.Rp(ix, iy, 1);
+    });
+    MPI_Allreduce(MPI_IN_PLACE, x.data(), static_cast<int>(x.size()), MPI_DOUBLE, MPI_SUM,
+                  MPI_COMM_WORLD);
+    MPI_Allreduce(MPI_IN_PLACE, b.data(), static_cast<int>(b.size()), MPI_DOUBLE, MPI_SUM,
+                  MPI_COMM_WORLD);
+    double mean = 0;
+    for (double e : b) mean += e;
+    mean /= (N[0] - 2) * (N[1] - 2);
+    std::array<double, 2> sq{};
+    lestest::forRange(S.L, [&](i32 ix, i32 iy, i32) {
+      double ax = S.set.Ap(ix, iy, 1) * x[at(ix, iy)];
+      if (ix > 2) ax -= S.set.Aw(ix, iy, 1) * x[at(ix - 1, iy)];
+      if (ix < N[0] - 1) ax -= S.set.Ae(ix, iy, 1) * x[at(ix + 1, iy)];
+      if (iy > 2) ax -= S.set.As(ix, iy, 1) * x[at(ix, iy - 1)];
+      if (iy < N[1] - 1) ax -= S.set.An(ix, iy, 1) * x[at(ix, iy + 1)];
+      const double rhs = b[at(ix, iy)] - mean;
+      sq[0] += (rhs - ax) * (rhs - ax);
+      sq[1] += rhs * rhs;
+    });
+    MPI_Allreduce(MPI_IN_PLACE, sq.data(), 2, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+    return std::sqrt(sq[0] / sq[1]);
+  }
+
+  // The CVs of this process whose correction is not finite.
+  int notFinite() const {
+    int n = 0;
+    lestest::forRange(S.L, [&](i32 ix, i32 iy, i32 iz) {
+      if (!std::isfinite(S.L.FCOR(ix, iy, iz))) ++n;
+    });
+    return n;
+  }
+};
+
+// PFMG reaches its tolerance with a finite correction: its coarsest grid keeps two points.
+// Coarsened down to a single point, whose operator is a round-off diagonal, it stalls at its
+// iteration limit far from the tolerance (and in a run of the cavity drives the pressure
+// correction to NaN within a few sweeps).
 TEST(StkHYPRE, PFMGSolvesASingularSystem) {
   hc::StkHYPRESet box;
   box.gfirst = {2, 2, 1};
@@ -392,37 +468,29 @@ TEST(StkHYPRE, PFMGSolvesASingularSystem) {
     EXPECT_EQ(hc::stkHYPREPFMGMaxLevels(box), levels) << last[0] << " " << last[1];
   }
 
-  const Case c{{18, 18, 1}, {}, "closed (X, Y)"};
-  HypreCase r(c, kAllHypre);
-  r.d.text("HYPRE.Solver", "PFMG");
-  r.d.real("PFMG.Tol", 1e-8f);
-  r.init();
-  System S;
-  Problem p = lestest::problem(c.N);
-  r.setup(S, p);
-  const hc::StkLES& L = S.L;
-  for (i32 iy = L.SolveF[1]; iy <= L.SolveL[1]; ++iy)
-    for (i32 ix = L.SolveF[0]; ix <= L.SolveL[0]; ++ix) {
-      double ap = 0;
-      if (ix > 2) ap += S.set.Aw(ix, iy, 1);
-      if (ix < c.N[0] - 1) ap += S.set.Ae(ix, iy, 1);
-      if (iy > 2) ap += S.set.As(ix, iy, 1);
-      if (iy < c.N[1] - 1) ap += S.set.An(ix, iy, 1);
-      S.set.Ap(ix, iy, 1) = ap;
-      // Alternating along X over an even count of CVs: each row sums to 16e-9.
-      S.set.Rp(ix, iy, 1) = (ix % 2 == 0 ? 1.0 : -1.0) * (1.0 + 0.1 * iy) + 1e-9;
+  ClosedBox b("PFMG", {18, 18, 1}, false);
+  EXPECT_TRUE(b.r.d.errors.empty());
+  EXPECT_LT(b.phi().LESIter, 100);
+  EXPECT_LE(b.phi().FinalRelRes, 1e-8);
+  EXPECT_EQ(b.notFinite(), 0);
+}
+
+// SMG has no limit on its levels: its coarsest level is a single point whose pivot is
+// round-off, and on a random right-hand side it stalls at its iteration limit (in a run of the
+// cavity the pressure correction turns NaN). It reaches its tolerance within a few cycles, on
+// square and oblong boxes, split or not.
+TEST(StkHYPRE, SMGSolvesASingularSystem) {
+  for (const A3& N : {A3{18, 18, 1}, A3{26, 26, 1}, A3{18, 26, 1}, A3{34, 34, 1}, A3{10, 18, 1}})
+    for (const bool random : {false, true}) {
+      SCOPED_TRACE(std::to_string(N[0]) + " x " + std::to_string(N[1]) +
+                   (random ? " random" : " alternating"));
+      ClosedBox b("SMG", N, random);
+      EXPECT_TRUE(b.r.d.errors.empty());
+      EXPECT_LT(b.phi().LESIter, 20);
+      EXPECT_LE(b.phi().FinalRelRes, 1e-8);
+      EXPECT_EQ(b.notFinite(), 0);
+      EXPECT_LT(b.residual(), 2e-8);
     }
-  hc::stkHYPRESolve(r.d.h, r.s, S.L, r.current(kPF));
-  EXPECT_TRUE(r.d.errors.empty());
-  const hc::TPhiInfo& phi = r.phi[kPF - 1];
-  EXPECT_LT(phi.LESIter, 100);
-  EXPECT_LE(phi.FinalRelRes, 1e-8);
-  int finite = 0, points = 0;
-  lestest::forRange(S.L, [&](i32 ix, i32 iy, i32 iz) {
-    ++points;
-    if (std::isfinite(S.L.FCOR(ix, iy, iz))) ++finite;
-  });
-  EXPECT_EQ(finite, points);
 }
 
 TEST(StkHYPRE, AnUnknownSolverStopsEveryProcess) {
