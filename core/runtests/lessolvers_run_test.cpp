@@ -47,7 +47,8 @@ const Row kRows[] = {
     {"SPKT.FGMRES", 0, kSpktTol},
     {"SPKT.CG", 0, kSpktTol},
     {"HYPRE", 4, kPFMG},
-    {"HYPRE", 2},  // SMG, the structured default
+    {"HYPRE", 1},  // SMG, the structured default
+    {"HYPRE", 2},
     {"ATDMA", 0},
     {"SIP_PHO", 0},
     {"P.SIPSOL", 0},
