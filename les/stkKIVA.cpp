@@ -98,23 +98,6 @@ decltype(auto) withTerms(const Row& r, F& f) {
   }
 }
 
-// The rows of the solve range, as stk::forEachRow makes them.
-template <class F>
-void eachRow(const Stencil& st, F& f) {
-  if (st.first[0] > st.last[0]) return;
-  for (std::int32_t iz = st.first[2]; iz <= st.last[2]; ++iz)
-    for (std::int32_t iy = st.first[1]; iy <= st.last[1]; ++iy) {
-      Row r;
-      r.p0 = st.at(st.first[0], iy, iz);
-      r.n = st.last[0] - st.first[0] + 1;
-      r.s = st.lowAt(1, iy);
-      r.nn = st.highAt(1, iy);
-      r.l = st.lowAt(2, iz);
-      r.h = st.highAt(2, iz);
-      f(r);
-    }
-}
-
 // acc plus the terms toward S, N, L, H of CV p, one after the other in that order.
 template <bool S, bool N, bool L, bool H>
 [[gnu::always_inline]] inline double across(const Stencil& st, const Row& r, const double* v, Idx p,
@@ -330,7 +313,7 @@ class Diagonal {
       };
       a = withTerms(r, terms);
     };
-    eachRow(s, row);
+    stk::forEachRow(s, row);
     return a;
   }
 
@@ -381,7 +364,7 @@ class Diagonal {
       }
       c = {c0, c1};
     };
-    eachRow(st_, row);
+    stk::forEachRow(st_, row);
     return c;
   }
 
@@ -417,7 +400,7 @@ class Diagonal {
       }
       nm = {maxRes, sumRes, maxCor};
     };
-    eachRow(s, row);
+    stk::forEachRow(s, row);
     return nm;
   }
 

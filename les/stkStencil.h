@@ -63,9 +63,10 @@ struct Row {
 };
 
 // Calls f(row) for the rows of the solve range, Z outermost, then Y; none when the range is
-// empty (a velocity component's range can be, on a sub-domain one CV wide).
+// empty (a velocity component's range can be, on a sub-domain one CV wide). f is taken by
+// reference: a row walker that keeps running sums keeps them.
 template <class F>
-inline void forEachRow(const Stencil& st, F f) {
+inline void forEachRow(const Stencil& st, F&& f) {
   if (st.first[0] > st.last[0]) return;
   for (std::int32_t iz = st.first[2]; iz <= st.last[2]; ++iz)
     for (std::int32_t iy = st.first[1]; iy <= st.last[1]; ++iy) {
