@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "casefile/krs.h"
+#include "core/runtests/cavityrun.h"
 #include "core/runtests/ductcase.h"
 #include "core/runtests/sandbox.h"
 
@@ -29,8 +30,6 @@ using duct::kRate;
 using duct::kRho;
 using duct::Section;
 using duct::Shape;
-
-const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
 
 // Rows of the reference table used here, as given (source line first):
 // # Fully developed laminar flow (Shah & London 1978): Darcy friction factor times Re
@@ -348,21 +347,8 @@ struct Results {
 };
 
 Results readResults(const fs::path& file) {
-  Results r;
-  os::Unit unit;
-  const int form = cf::krsOpen(unit, file.string());
-  EXPECT_NE(form, 0) << file;
-  if (form == 0) return r;
-  cf::KrsUnitIn in(unit, form == 1);
-  cf::KrsHeader h;
-  EXPECT_TRUE(cf::krsReadHeader(in, h)) << file;
-  r.dev = h.Dev;
-  for (std::int32_t i = 0; i < h.Head.NoPHI; ++i) {
-    std::vector<float> v(static_cast<std::size_t>(cf::krsVariableSize(h.Head)));
-    EXPECT_TRUE(cf::krsReadVariable(in, h.Head, v)) << file;
-    r.vars.push_back(v);
-  }
-  return r;
+  Krs k = readKrs(file);
+  return {k.h.Dev, std::move(k.vars)};
 }
 
 struct Split {

@@ -53,6 +53,15 @@ double interp(const std::vector<double>& xs, const std::vector<double>& ys, doub
   return ys.back();
 }
 
+// Runs the compiled case kid of the sandbox's work folder in this process, to its end.
+void solveHere(hc::HcContext& c, const Sandbox& s, const std::string& kid) {
+  hctest::InFolder here(s.work());
+  c.args = {kid};
+  hc::acSolverInit(c);
+  hc::acRunTakeSettings(c);
+  hc::acRunCase(c);
+}
+
 struct CavityFit {
   double du = 0, dv = 0;  // largest |difference| from the published u and v, over the lid speed
   std::int32_t sweeps = 0;
@@ -64,12 +73,8 @@ CavityFit runCavity(Sandbox& s, int N) {
   k = setLine(k, "N = ", "N = " + std::to_string(N));
   s.file("cavity.k", k);
   EXPECT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
-  hctest::InFolder here(s.work());
   hc::HcContext c;
-  c.args = {"cavity.kid"};
-  hc::acSolverInit(c);
-  hc::acRunTakeSettings(c);
-  hc::acRunCase(c);
+  solveHere(c, s, "cavity.kid");
   CavityFit fit;
   fit.sweeps = c.loop.iSweep;
   const cf::StkGrid& g = c.stk.g;
@@ -176,12 +181,8 @@ void runChannel(const std::string& name, double U, double G, Check check) {
   Sandbox s(name);
   s.file("channel.k", channelCase(6, 10, U, G));
   ASSERT_EQ(s.run(kCasebuild, {"channel.k", "-nologo", "-nogenf90"}).status, 2);
-  hctest::InFolder here(s.work());
   hc::HcContext c;
-  c.args = {"channel.kid"};
-  hc::acSolverInit(c);
-  hc::acRunTakeSettings(c);
-  hc::acRunCase(c);
+  solveHere(c, s, "channel.kid");
   EXPECT_LT(c.loop.iSweep, 2000);
   check(c.stk.g, c.fields.F8.view().column(column(c, "UGX")),
         c.fields.F8.view().column(column(c, "UGY")));
@@ -285,12 +286,8 @@ std::pair<double, double> annulusErrors(int nr) {
   Sandbox s("annulus" + std::to_string(nr));
   s.file("annulus.k", annulusCase(nr));
   EXPECT_EQ(s.run(kCasebuild, {"annulus.k", "-nologo", "-nogenf90"}).status, 2);
-  hctest::InFolder here(s.work());
   hc::HcContext c;
-  c.args = {"annulus.kid"};
-  hc::acSolverInit(c);
-  hc::acRunTakeSettings(c);
-  hc::acRunCase(c);
+  solveHere(c, s, "annulus.kid");
   EXPECT_LT(c.loop.iSweep, 3000) << nr;
   const cf::StkGrid& g = c.stk.g;
   const auto u = c.fields.F8.view().column(column(c, "UGX"));

@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "casefile/krs.h"
+#include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
 
 namespace {
 
 using namespace runtest;
-
-const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
 
 constexpr int kCells = 16;
 constexpr int kLimit = 2000;
@@ -70,25 +69,13 @@ struct Velocities {
 
 Velocities readVelocities(const fs::path& file) {
   Velocities r;
-  os::Unit unit;
-  const int form = cf::krsOpen(unit, file.string());
-  EXPECT_NE(form, 0) << file;
-  if (form == 0) return r;
-  cf::KrsUnitIn in(unit, form == 1);
-  cf::KrsHeader h;
-  EXPECT_TRUE(cf::krsReadHeader(in, h)) << file;
-  EXPECT_EQ(h.Head.NoPHI, 3) << file;
-  std::vector<std::vector<float>> vars;
-  for (std::int32_t i = 0; i < h.Head.NoPHI; ++i) {
-    std::vector<float> v(static_cast<std::size_t>(cf::krsVariableSize(h.Head)));
-    EXPECT_TRUE(cf::krsReadVariable(in, h.Head, v)) << file;
-    vars.push_back(v);
-  }
-  if (vars.size() != 3) return r;
-  r.nx = h.Head.NX;
-  r.ny = h.Head.NY;
-  r.u = vars[1];
-  r.v = vars[2];
+  const Krs k = readKrs(file);
+  EXPECT_EQ(k.h.Head.NoPHI, 3) << file;
+  if (k.vars.size() != 3) return r;
+  r.nx = k.h.Head.NX;
+  r.ny = k.h.Head.NY;
+  r.u = k.vars[1];
+  r.v = k.vars[2];
   return r;
 }
 
