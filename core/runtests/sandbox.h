@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -45,8 +46,19 @@ class Sandbox {
     fs::remove_all(root_);
     fs::create_directories(work());
   }
+  // KV_KEEP_RUNS=<folder> keeps each sandbox there, under the test's name, so the files of two
+  // builds' runs can be compared.
   ~Sandbox() {
     std::error_code ec;
+    if (const char* keep = std::getenv("KV_KEEP_RUNS"); keep != nullptr && *keep != '\0') {
+      const auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
+      std::string test = t != nullptr ? std::string(t->test_suite_name()) + "." + t->name() : "";
+      std::replace(test.begin(), test.end(), '/', '_');
+      const fs::path to = fs::path(keep) / test / root_.filename();
+      fs::remove_all(to, ec);
+      fs::create_directories(to.parent_path(), ec);
+      fs::copy(root_, to, fs::copy_options::recursive, ec);
+    }
     fs::remove_all(root_, ec);
   }
   fs::path work() const { return root_ / "work"; }
