@@ -1,9 +1,11 @@
 // The boundary loops of the structured solver and their two primitives. Every boundary
 // condition, patch source and refresh of the boundary CVs walks the CVs of the current patch (or
-// every CV of the sub-domain) through one of these loops, which keep the current CV in the loop
-// state (StkBCState, c.stkBC; the table variants' position c.cur follows it) and call the
-// callback they are given, inline. A callback changes the equation with stkBCApplyToSide and
-// the value beyond a boundary face with stkBCSetOuterValue.
+// every CV of the sub-domain) through one of these loops, which call the callback they are
+// given, inline, with the CV and its side (BcPos) before the arguments each loop names. A
+// callback that takes no position is called without it; for those the loops still keep the
+// current CV in the loop state (StkBCState, c.stkBC; the table variants' position c.cur follows
+// it), until every callback takes its position. A callback changes the equation with
+// stkBCApplyToSide and the value beyond a boundary face with stkBCSetOuterValue.
 //
 // Side word of a patch CV (16 bits): 0x01 W, 0x02 E, 0x04 S, 0x08 N, 0x10 L, 0x20 H, 0x80 the
 // CV lies inside a volume patch. Faces are visited in the order E, W, N, S, H, L with the
@@ -18,6 +20,7 @@
 #include <cstdint>
 
 #include "core/acContext.h"
+#include "core/acKernel.h"
 #include "core/stkBCState.h"
 
 namespace hc {
@@ -137,6 +140,12 @@ inline void follow(HcContext& c) {
   c.cur.iz = c.stkBC.izC;
 }
 
+// The loop's current CV and side as the position handed to a callback.
+inline BcPos at(const HcContext& c) {
+  const StkBCState& b = c.stkBC;
+  return {{b.ixC, b.iyC, b.izC, c.stk.held(b.ixC, b.iyC, b.izC)}, b.CurSide};
+}
+
 inline bool inPhase(const HcContext& c) {
   const StkBCState& b = c.stkBC;
   return (c.stk.mapcv(b.ixC, b.iyC, b.izC) & b.PhaseMask) != 0;
@@ -166,7 +175,7 @@ inline constexpr i32 kDir[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
 // The wall distance of the current CV: Dist of its wall record, 1e20 without one.
 float wallDist(const HcContext& c);
 
-// The whole-sub-domain loop over LoopBounds: f() for every CV in the phase, the flag words
+// The whole-sub-domain loop over LoopBounds: f(at) for every CV in the phase, the flag words
 // read along each line of X.
 template <class F>
 void domain(HcContext& c, F&& f) {
@@ -179,14 +188,14 @@ void domain(HcContext& c, F&& f) {
       for (b.ixC = b.LoopFirst[0]; b.ixC <= b.LoopLast[0]; ++b.ixC, ++p) {
         if ((map[p] & b.PhaseMask) == 0) continue;
         follow(c);
-        f();
+        f(BcPos{{b.ixC, b.iyC, b.izC, p}, b.CurSide});
       }
     }
 }
 
-// The CVs of the patch box in the phase, X innermost: f() at each, the loop indices in the
-// loop state. Lower ends of the box as stored, upper ends clipped to the own CVs; the loop
-// continues from the indices f leaves.
+// The CVs of the patch box in the phase, X innermost: f(at) at each (the side as the loop
+// state holds it on entry), the loop indices in the loop state. Lower ends of the box as stored,
+// upper ends clipped to the own CVs; the loop continues from the indices f leaves.
 template <class F>
 void patchBox(HcContext& c, const TPatch& p, F&& f) {
   StkBCState& b = c.stkBC;
@@ -195,57 +204,57 @@ void patchBox(HcContext& c, const TPatch& p, F&& f) {
   for (b.izC = p.izF; b.izC <= hi[2]; ++b.izC)
     for (b.iyC = p.iyF; b.iyC <= hi[1]; ++b.iyC)
       for (b.ixC = p.ixF; b.ixC <= hi[0]; ++b.ixC)
-        if (inPhase(c)) f();
+        if (inPhase(c)) f(at(c));
 }
 
 }  // namespace stkbc
 
-// Each boundary face of each CV of the current patch in the phase: cb(arg, Area, Dist, dix,
+// Each boundary face of each CV of the current patch in the phase: cb(at, arg, Area, Dist, dix,
 // diy, diz), Area = |face area| x phase weight. Lower ends of the box as stored, upper ends
 // clipped to the own CVs; X innermost. The loop continues from the indices the callback leaves.
 template <class F>
 void stkForEachPatchCV(HcContext& c, std::int32_t arg, F&& cb) {
   StkBCState& b = c.stkBC;
-  stkbc::patchBox(c, c.cas.Patches(b.iCurPatch), [&] {
+  stkbc::patchBox(c, c.cas.Patches(b.iCurPatch), [&](BcPos q) {
     const std::int32_t word = stkCurSideWord(c);
     if (word == 0) return;
     const float wd = b.UseWallDist ? stkbc::wallDist(c) : 0.0f;
     const double w = stkPhaseWeight(c);
-    b.CurSide = stkSideOfWord(word);
+    b.CurSide = q.side = stkSideOfWord(word);
     for (int k = 0; k < 6; ++k) {
       if ((word & stkbc::kSideBit[k]) == 0) continue;
       stkbc::follow(c);
       const double A = stkbc::faceArea(c, k) * w;
       const float d = b.UseWallDist ? wd : stkbc::faceDist(c, k);
-      cb(arg, A, d, stkbc::kDir[k][0], stkbc::kDir[k][1], stkbc::kDir[k][2]);
+      callAt(cb, q, arg, A, d, stkbc::kDir[k][0], stkbc::kDir[k][1], stkbc::kDir[k][2]);
     }
   });
 }
 
 // Each CV of the current patch in the phase (the whole sub-domain when iCurPatch is 0):
-// cb(arg). With a per-CV side map only CVs whose word is not 0, CurSide from the word.
+// cb(at, arg). With a per-CV side map only CVs whose word is not 0, CurSide from the word.
 template <class F>
 void stkVisitPatchCVs(HcContext& c, std::int32_t arg, F&& cb) {
   StkBCState& b = c.stkBC;
   if (b.iCurPatch == 0) {
     b.CurSide = 0;
-    stkbc::domain(c, [&] { cb(arg); });
+    stkbc::domain(c, [&](const BcPos& q) { callAt(cb, q, arg); });
     return;
   }
   const TPatch& p = c.cas.Patches(b.iCurPatch);
   if (!p.IsMapCV) b.CurSide = stkSideOfWord(p.SideFlags);
-  stkbc::patchBox(c, p, [&] {
+  stkbc::patchBox(c, p, [&](BcPos q) {
     if (p.IsMapCV) {
       const std::int32_t word = stkCurSideWord(c);
       if (word == 0) return;
-      b.CurSide = stkSideOfWord(word);
+      b.CurSide = q.side = stkSideOfWord(word);
     }
     stkbc::follow(c);
-    cb(arg);
+    callAt(cb, q, arg);
   });
 }
 
-// Each CV of the current patch with its measure: cb(arg, M). Whole sub-domain and volume
+// Each CV of the current patch with its measure: cb(at, arg, M). Whole sub-domain and volume
 // patches (type 1, CVs with bit 0x80): M = weight x volume; a point patch (type 3): its one CV,
 // M = weight; other patches: CVs with any face bit, M = weight x the flagged faces' areas.
 template <class F>
@@ -255,7 +264,7 @@ void stkForEachPatchCVValue(HcContext& c, std::int32_t arg, F&& cb) {
   const auto volume = [&] { return double{s.volume(b.ixC, b.iyC, b.izC)}; };
   if (b.iCurPatch == 0) {
     b.CurSide = 0;
-    stkbc::domain(c, [&] { cb(arg, stkPhaseWeight(c) * volume()); });
+    stkbc::domain(c, [&](const BcPos& q) { callAt(cb, q, arg, stkPhaseWeight(c) * volume()); });
     return;
   }
   const TPatch& p = c.cas.Patches(b.iCurPatch);
@@ -265,28 +274,28 @@ void stkForEachPatchCVValue(HcContext& c, std::int32_t arg, F&& cb) {
     b.izC = p.izF;
     if (stkbc::inPhase(c)) {
       stkbc::follow(c);
-      cb(arg, stkPhaseWeight(c));
+      callAt(cb, stkbc::at(c), arg, stkPhaseWeight(c));
     }
     return;
   }
-  stkbc::patchBox(c, p, [&] {
+  stkbc::patchBox(c, p, [&](BcPos q) {
     const std::int32_t word = stkCurSideWord(c);
     stkbc::follow(c);
     if (p.Type == 1) {
-      if ((word & 0x80) != 0) cb(arg, stkPhaseWeight(c) * volume());
+      if ((word & 0x80) != 0) callAt(cb, q, arg, stkPhaseWeight(c) * volume());
       return;
     }
     if ((word & 0xFFFF) == 0) return;
-    b.CurSide = stkSideOfWord(word);
+    b.CurSide = q.side = stkSideOfWord(word);
     double sum = 0;
     for (int k = 0; k < 6; ++k)
       if (word & stkbc::kSideBit[k]) sum += stkbc::faceArea(c, k);
-    cb(arg, stkPhaseWeight(c) * sum);
+    callAt(cb, q, arg, stkPhaseWeight(c) * sum);
   });
 }
 
 // Each boundary face of the current patch, the box exactly as stored (upper halo CVs too), no
-// phase weight: cb(Area, dix, diy, diz).
+// phase weight: cb(at, Area, dix, diy, diz).
 template <class F>
 void stkForEachPatchCVValue2(HcContext& c, F&& cb) {
   StkBCState& b = c.stkBC;
@@ -298,18 +307,20 @@ void stkForEachPatchCVValue2(HcContext& c, F&& cb) {
         const std::int32_t word = stkCurSideWord(c);
         if (word == 0) continue;
         b.CurSide = stkSideOfWord(word);
+        const BcPos q = stkbc::at(c);
         for (int k = 0; k < 6; ++k) {
           if ((word & stkbc::kSideBit[k]) == 0) continue;
           stkbc::follow(c);
-          cb(stkbc::faceArea(c, k), stkbc::kDir[k][0], stkbc::kDir[k][1], stkbc::kDir[k][2]);
+          callAt(cb, q, stkbc::faceArea(c, k), stkbc::kDir[k][0], stkbc::kDir[k][1],
+                 stkbc::kDir[k][2]);
         }
       }
 }
 
 namespace stkbc {
 
-// The open outer faces (mapcv bits 16 to 21) of the sub-domain's domain edges: cb(arg, 0, 0,
-// dix, diy, diz) for each flagged CV.
+// The open outer faces (mapcv bits 16 to 21) of the sub-domain's domain edges: cb(at, arg, 0,
+// 0, dix, diy, diz) for each flagged CV.
 template <class F>
 void openFaces(HcContext& c, std::int32_t arg, F& cb) {
   StkBCState& b = c.stkBC;
@@ -330,7 +341,7 @@ void openFaces(HcContext& c, std::int32_t arg, F& cb) {
           for (b.ixC = lo[0]; b.ixC <= hi[0]; ++b.ixC) {
             if ((s.mapcv(b.ixC, b.iyC, b.izC) & bit) == 0) continue;
             follow(c);
-            cb(arg, 0.0, 0.0f, a == 0 ? d : 0, a == 1 ? d : 0, a == 2 ? d : 0);
+            callAt(cb, at(c), arg, 0.0, 0.0f, a == 0 ? d : 0, a == 1 ? d : 0, a == 2 ? d : 0);
           }
     }
   }

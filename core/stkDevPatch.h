@@ -22,7 +22,7 @@ void stkForEachPatchSide(HcContext& c, const TPatch& p, F&& f) {
   if (p.active != 1) return;
   const StkGridState& s = c.stk;
   AcCurrent& cur = c.cur;
-  stkForEachPatchCV(p, cur, [&](std::int16_t flags) {
+  stkForEachPatchCV(c.stk, p, cur, [&](std::int16_t flags) {
     const std::array<i32, 3> at{cur.ix, cur.iy, cur.iz};
     for (int d = 0; d < 3; ++d)
       if (at[d] < s.R[d].ISF || at[d] > s.R[d].ISL) return;

@@ -137,7 +137,7 @@ void stkSetContResFaces(HcContext& c) {
     if (e.IPHI != iphi || e.IPATCH < 1 || e.IPATCH > cas.Patches.size()) continue;
     const TPatch& p = cas.Patches(e.IPATCH);
     if (p.active == 0 || p.Type != cf::kObjSSFace) continue;
-    stkForEachPatchCV(p, cur, [&](std::int16_t flags) {
+    stkForEachPatchCV(c.stk, p, cur, [&](std::int16_t flags) {
       const float v = acGetVariantValue(c, e.Value);
       const std::array<std::int32_t, 3> at{cur.ix, cur.iy, cur.iz};
       for (int d = 0; d < 3; ++d) {

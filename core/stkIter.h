@@ -1,6 +1,8 @@
 // The loops of the structured solver over CVs, faces and wall CVs, each written once: an
-// iterator walks its selection, stores the position in the current indices (AcCurrent: ix, iy,
-// iz, and the values it names) and calls the routine it is given, which reads them there.
+// iterator walks its selection and calls the routine it is given with the position (CvPos:
+// ix, iy, iz and the held position p) before the arguments each loop names. A routine that
+// takes no position is called without it; for those the iterators still store the position in
+// the current indices (AcCurrent: ix, iy, iz), until every routine takes its position.
 // Routines are passed inline (a lambda), so a loop costs what a hand-written triple loop costs.
 // Every loop runs IZ outermost, then IY, then IX.
 //
@@ -22,6 +24,7 @@
 #include "core/acContext.h"
 #include "core/acCore.h"
 #include "core/acIO.h"
+#include "core/acKernel.h"
 #include "core/stkGrid.h"
 #include "parall/stkExchange.h"
 
@@ -38,19 +41,30 @@ inline std::int32_t& index(AcCurrent& cur, int a) {
   return a == 0 ? cur.ix : a == 1 ? cur.iy : cur.iz;
 }
 
-// The loop over lo..hi (inclusive per direction) with IZ outermost: f(p), the held position of
-// the CV, after the current indices are set.
+// The current indices of q, for the routines that still read them there.
+inline void follow(AcCurrent& cur, const CvPos& q) {
+  cur.ix = q.ix;
+  cur.iy = q.iy;
+  cur.iz = q.iz;
+}
+
+// The loop over lo..hi (inclusive per direction) with IZ outermost: f(q) (or f(q.p) when f
+// takes the held position alone), after the current indices are set.
 template <class F>
 inline void box(const StkGridState& s, AcCurrent& cur, const std::array<std::int32_t, 3>& lo,
                 const std::array<std::int32_t, 3>& hi, F&& f) {
-  for (std::int32_t iz = lo[2]; iz <= hi[2]; ++iz) {
-    cur.iz = iz;
-    for (std::int32_t iy = lo[1]; iy <= hi[1]; ++iy) {
-      cur.iy = iy;
-      std::ptrdiff_t p = s.held(lo[0], iy, iz);
-      for (std::int32_t ix = lo[0]; ix <= hi[0]; ++ix, ++p) {
-        cur.ix = ix;
-        f(p);
+  CvPos q;
+  for (q.iz = lo[2]; q.iz <= hi[2]; ++q.iz) {
+    cur.iz = q.iz;
+    for (q.iy = lo[1]; q.iy <= hi[1]; ++q.iy) {
+      cur.iy = q.iy;
+      q.p = s.held(lo[0], q.iy, q.iz);
+      for (q.ix = lo[0]; q.ix <= hi[0]; ++q.ix, ++q.p) {
+        cur.ix = q.ix;
+        if constexpr (std::is_invocable_v<F&, const CvPos&>)
+          f(static_cast<const CvPos&>(q));
+        else
+          f(q.p);
       }
     }
   }
@@ -88,21 +102,24 @@ void faces(const StkGridState& s, AcCurrent& cur, std::int32_t mask, F& routine,
   if (cyclic && lo[A] == 2) lo[A] = 3;
   const std::int32_t* map = s.mapcv.span().data();
   const std::ptrdiff_t st = A == 0 ? 1 : stride(s, A);
-  box(s, cur, lo, hi, [&](std::ptrdiff_t p) {
-    routine((map[p] & mask) != 0 && (map[p - st] & mask) != 0 ? 1 : 0);
+  box(s, cur, lo, hi, [&](const CvPos& q) {
+    callAt(routine, q, (map[q.p] & mask) != 0 && (map[q.p - st] & mask) != 0 ? 1 : 0);
   });
   if (!cyclic) return;
   const std::int32_t n = s.N(A);
   lo[A] = hi[A] = 2;
   const std::ptrdiff_t wrap = st * (n - 3);  // from CV 2 to CV N-1
-  box(s, cur, lo, hi, [&](std::ptrdiff_t p) {
-    if ((map[p] & mask) != 0 && (map[p + wrap] & mask) != 0) {
-      routine(2);
+  box(s, cur, lo, hi, [&](const CvPos& q) {
+    if ((map[q.p] & mask) != 0 && (map[q.p + wrap] & mask) != 0) {
+      callAt(routine, q, 2);
       return;
     }
-    routine(0);
+    callAt(routine, q, 0);
+    CvPos last = q;
+    (A == 0 ? last.ix : A == 1 ? last.iy : last.iz) = n - 1;
+    last.p += wrap;
     index(cur, A) = n - 1;
-    routine(0);
+    callAt(routine, last, 0);
   });
 }
 
@@ -132,11 +149,11 @@ inline std::int32_t stkKindMask(std::int32_t kind, std::int32_t mask) {
 }
 
 // The faces normal to direction d (1 X, 2 Y, 3 Z): the normal index over ISdF..IPdL, the other
-// two over the calculated CVs (the property CVs with subbox). routine(flag): 1 when both CVs of
-// the face share a bit with mask, else 0. On a cyclic direction the face at index 2 is taken
-// out of the loop and visited after it as the wrap face between CV N-1 and CV 2: once with flag
-// 2 when both share a bit with mask, else twice with flag 0, at index 2 and at index N-1. A
-// direction with a single CV has no faces.
+// two over the calculated CVs (the property CVs with subbox). routine(q, flag) with q the CV on
+// the high side of the face: flag 1 when both CVs of the face share a bit with mask, else 0. On a
+// cyclic direction the face at index 2 is taken out of the loop and visited after it as the wrap
+// face between CV N-1 and CV 2: once with flag 2 when both share a bit with mask, else twice with
+// flag 0, at index 2 and at index N-1. A direction with a single CV has no faces.
 template <class F>
 void stkForEachFace(const StkGridState& s, AcCurrent& cur, int d, std::int32_t mask, F&& routine,
                     bool subbox = false) {
@@ -157,9 +174,9 @@ void stkForEachFace(const StkGridState& s, AcCurrent& cur, int d, std::int32_t m
 
 // The velocity faces of direction d: the normal index over IUdF..IUdL, the other two over the
 // calculated CVs. A CV whose flag word says its low neighbour along d is flow (16 X, 64 Y, 256
-// Z) gives routine(1, i-1, i, map(i-1), map(i)), or, at index 2 of a cyclic direction (IUdF =
-// 2), routine(2, N-1, 2, map(N-1), map(2)); any other CV routine(0, i-1, i, 0, 0). Indices are
-// those along d.
+// Z) gives routine(q, 1, i-1, i, map(i-1), map(i)), or, at index 2 of a cyclic direction (IUdF
+// = 2), routine(q, 2, N-1, 2, map(N-1), map(2)); any other CV routine(q, 0, i-1, i, 0, 0).
+// Indices are those along d; q is the CV at index i.
 template <class F>
 void stkForEachCycleFace(const StkGridState& s, AcCurrent& cur, int d, F&& routine) {
   const int a = d - 1;
@@ -172,30 +189,31 @@ void stkForEachCycleFace(const StkGridState& s, AcCurrent& cur, int d, F&& routi
   const std::int32_t n = s.N(a);
   const std::int32_t* map = s.mapcv.span().data();
   const std::ptrdiff_t st = stkiter::stride(s, a);
-  stkiter::box(s, cur, lo, hi, [&](std::ptrdiff_t p) {
-    const std::int32_t i = stkiter::index(cur, a);
+  stkiter::box(s, cur, lo, hi, [&](const CvPos& q) {
+    const std::int32_t i = q.index(a);
+    const std::ptrdiff_t p = q.p;
     if ((map[p] & bit) == 0) {
-      routine(0, i - 1, i, 0, 0);
+      callAt(routine, q, 0, i - 1, i, 0, 0);
     } else if (i == 2 && wraps) {
-      routine(2, n - 1, 2, map[p + st * (n - 3)], map[p]);
+      callAt(routine, q, 2, n - 1, 2, map[p + st * (n - 3)], map[p]);
     } else {
-      routine(1, i - 1, i, map[p - st], map[p]);
+      callAt(routine, q, 1, i - 1, i, map[p - st], map[p]);
     }
   });
 }
 
 // The CVs a phase kind works on: sets cur.PhaseMask from kind (stkKindMask), then calls
-// routine() for every calculated CV whose flag word has bit 0 clear, whatever the mask.
+// routine(q) for every calculated CV whose flag word has bit 0 clear, whatever the mask.
 template <class F>
 void stkForEachCV(const StkGridState& s, AcCurrent& cur, std::int32_t kind, F&& routine) {
   cur.PhaseMask = stkKindMask(kind, cur.PhaseMask);
   const std::int32_t* map = s.mapcv.span().data();
-  stkiter::box(s, cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](std::ptrdiff_t p) {
-    if ((map[p] & kMapEmpty) == 0) routine();
+  stkiter::box(s, cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](const CvPos& q) {
+    if ((map[q.p] & kMapEmpty) == 0) callAt(routine, q);
   });
 }
 
-// The calculated CVs: routine(value) with value starting at 0 for each CV the selector takes;
+// The calculated CVs: routine(q, value) with value starting at 0 for each CV the selector takes;
 // column k (1..n) of table stAUX then holds the value there and 0 at every other calculated CV.
 // In a parallel run (split not null) the halo of the column is exchanged.
 template <class F>
@@ -203,24 +221,24 @@ void stkForEachPhaseCellI4(const StkGridState& s, AcCurrent& cur, StkTable4R4& s
                            StkSplit* split, char sel, std::int32_t k, F&& routine) {
   const StkArray3<float> col = stAUX.view().column(k);
   const std::int32_t* map = s.mapcv.span().data();
-  stkiter::box(s, cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](std::ptrdiff_t p) {
+  stkiter::box(s, cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](const CvPos& q) {
     float value = 0;
-    if (stkSelects(sel, map[p])) routine(value);
-    col(cur.ix, cur.iy, cur.iz) = value;
+    if (stkSelects(sel, map[q.p])) callAt(routine, q, value);
+    col(q.ix, q.iy, q.iz) = value;
   });
   if (split) stkReal4Exchange(*split, col, false);
 }
 
-// The property CVs: routine(value) with value starting at 0 for each CV the selector takes; A
+// The property CVs: routine(q, value) with value starting at 0 for each CV the selector takes; A
 // (a 32-bit real array over the held CVs) then holds the value there and 0 at every other
 // property CV.
 template <class Arr, class F>
 void stkForEachPhaseCellR4(const StkGridState& s, AcCurrent& cur, char sel, Arr& A, F&& routine) {
   const std::int32_t* map = s.mapcv.span().data();
-  stkiter::box(s, cur, stkiter::propLo(s), stkiter::propHi(s), [&](std::ptrdiff_t p) {
+  stkiter::box(s, cur, stkiter::propLo(s), stkiter::propHi(s), [&](const CvPos& q) {
     float value = 0;
-    if (stkSelects(sel, map[p])) routine(value);
-    A(cur.ix, cur.iy, cur.iz) = value;
+    if (stkSelects(sel, map[q.p])) callAt(routine, q, value);
+    A(q.ix, q.iy, q.iz) = value;
   });
 }
 
@@ -229,8 +247,8 @@ template <class Src, class Dst>
 void stkCopyPhaseCellsR4(const StkGridState& s, AcCurrent& cur, char sel, const Src& source,
                          Dst& target) {
   const std::int32_t* map = s.mapcv.span().data();
-  stkiter::box(s, cur, stkiter::propLo(s), stkiter::propHi(s), [&](std::ptrdiff_t p) {
-    if (stkSelects(sel, map[p])) target(cur.ix, cur.iy, cur.iz) = source(cur.ix, cur.iy, cur.iz);
+  stkiter::box(s, cur, stkiter::propLo(s), stkiter::propHi(s), [&](const CvPos& q) {
+    if (stkSelects(sel, map[q.p])) target(q.ix, q.iy, q.iz) = source(q.ix, q.iy, q.iz);
   });
 }
 
@@ -255,26 +273,30 @@ void stkForEachHaloCV(const StkSplit& split, bool parallel, AcCurrent& cur, F&& 
 }
 
 // The CVs of a patch box (X fastest) whose side-flag word (the patch's map, else its one word)
-// is not 0: f(flags) with the current indices set.
+// is not 0: f(q, flags), the current indices set.
 template <class F>
-void stkForEachPatchCV(const TPatch& p, AcCurrent& cur, F&& f) {
-  std::size_t q = 0;
-  for (cur.iz = p.izF; cur.iz <= p.izL; ++cur.iz)
-    for (cur.iy = p.iyF; cur.iy <= p.iyL; ++cur.iy)
-      for (cur.ix = p.ixF; cur.ix <= p.ixL; ++cur.ix) {
+void stkForEachPatchCV(const StkGridState& s, const TPatch& p, AcCurrent& cur, F&& f) {
+  std::size_t k = 0;
+  CvPos q;
+  for (q.iz = p.izF; q.iz <= p.izL; ++q.iz)
+    for (q.iy = p.iyF; q.iy <= p.iyL; ++q.iy)
+      for (q.ix = p.ixF; q.ix <= p.ixL; ++q.ix) {
         const std::int16_t flags = !p.IsMapCV                ? p.SideFlags
-                                   : q < p.PatchMapCV.size() ? p.PatchMapCV[q]
+                                   : k < p.PatchMapCV.size() ? p.PatchMapCV[k]
                                                              : std::int16_t{0};
-        ++q;
-        if (flags != 0) f(flags);
+        ++k;
+        if (flags == 0) continue;
+        q.p = s.held(q.ix, q.iy, q.iz);
+        stkiter::follow(cur, q);
+        callAt(f, static_cast<const CvPos&>(q), flags);
       }
 }
 
 // The wall CVs: for each wall patch (acIsWallPatch) in table order, its roughness into
 // c.cur.wall (acReadPatchHR; HRMax and IsRough are left alone) and, for a boundary-face patch
 // (kind 4), the boundary conditions of UGX, UGY, UGZ on it (0 when none; always 0 on kind 5);
-// then routine(side flags, bcUGX, bcUGY, bcUGZ, patch) for each CV of the box with side flags
-// and a flow material.
+// then routine(q, side flags, bcUGX, bcUGY, bcUGZ, patch) for each CV of the box with side
+// flags and a flow material.
 template <class F>
 void stkForEachWallPatchHR(HcContext& c, F&& routine) {
   const AcCase& cas = c.cas;
@@ -287,13 +309,13 @@ void stkForEachWallPatchHR(HcContext& c, F&& routine) {
     const std::int32_t bx = bs ? acFindBound(cas, ip, idx.IUGX) : 0;
     const std::int32_t by = bs ? acFindBound(cas, ip, idx.IUGY) : 0;
     const std::int32_t bz = bs ? acFindBound(cas, ip, idx.IUGZ) : 0;
-    stkForEachPatchCV(p, c.cur, [&](std::int16_t flags) {
-      if (c.stk.g.MatF(c.cur.ix, c.cur.iy, c.cur.iz) != 0) routine(flags, bx, by, bz, ip);
+    stkForEachPatchCV(c.stk, p, c.cur, [&](const CvPos& q, std::int16_t flags) {
+      if (c.stk.g.MatF(q.ix, q.iy, q.iz) != 0) callAt(routine, q, flags, bx, by, bz, ip);
     });
   }
 }
 
-// The same CVs without the roughness: routine(side flags, isBoundary), isBoundary true on a
+// The same CVs without the roughness: routine(q, side flags, isBoundary), isBoundary true on a
 // boundary-face patch, false on a flow/structure patch.
 template <class F>
 void stkForEachWallFace(HcContext& c, F&& routine) {
@@ -302,8 +324,8 @@ void stkForEachWallFace(HcContext& c, F&& routine) {
     const TPatch& p = cas.Patches(ip);
     if (!acIsWallPatch(p)) continue;
     const bool bs = p.Type == cf::kObjBS;
-    stkForEachPatchCV(p, c.cur, [&](std::int16_t flags) {
-      if (c.stk.g.MatF(c.cur.ix, c.cur.iy, c.cur.iz) != 0) routine(flags, bs);
+    stkForEachPatchCV(c.stk, p, c.cur, [&](const CvPos& q, std::int16_t flags) {
+      if (c.stk.g.MatF(q.ix, q.iy, q.iz) != 0) callAt(routine, q, flags, bs);
     });
   }
 }

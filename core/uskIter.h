@@ -1,8 +1,9 @@
 // The loops of the unstructured grid over the cells of a phase, the inner faces of a phase and
-// the wall faces of the wall patches, each written once. An iterator stores the position in the
-// current indices (the cell in AcCurrent::iCELL, the face and the wall-face values in
-// UskIterCur) and then calls the routine it was given, inline: the routine reads the current
-// indices instead of taking them as arguments.
+// the wall faces of the wall patches, each written once. An iterator calls the routine it was
+// given, inline, with the position first: the cell, the face, or for a wall face both
+// (UskWallPos). A routine that takes no position is called without it; for those the iterators
+// still store the position in the current indices (the cell in AcCurrent::iCELL, the face and
+// the wall-face values in UskIterCur), until every routine takes its position.
 //
 // Selectors of the cell and face iterators: ' ' or '*' every cell (face) of the iterator's
 // range, 'G' or 'L' the flow list, 'S' the structure list, any other character nothing. A list
@@ -23,6 +24,7 @@
 #include "core/acContext.h"
 #include "core/acCore.h"
 #include "core/acIO.h"
+#include "core/acKernel.h"
 #include "core/uskService.h"
 
 namespace hc {
@@ -109,7 +111,7 @@ void forSelectedCells(const UskGridService& s, char sel, F&& f) {
 
 // For each inner face of the selection: ' ' or '*' the current phase face list, 'G' or 'L'
 // the flow faces, 'S' the structure faces (implicit: every inner face 1..IFXYZ_P, own and halo
-// faces): iFACE = face, routine().
+// faces): iFACE = face, routine(face).
 template <class F>
 void uskForEachPhaseFace(const UskGridService& s, std::int32_t& iFACE, char sel, F&& routine) {
   UskListView l;
@@ -130,12 +132,12 @@ void uskForEachPhaseFace(const UskGridService& s, std::int32_t& iFACE, char sel,
   }
   uskiter::forList(l, 1, s.grid.IFXYZ_P, [&](std::int32_t f) {
     iFACE = f;
-    routine();
+    callAt(routine, f);
   });
 }
 
 // For each cell of the selection (' ' and '*': IpCVF..IpCVL; 'G', 'L', 'S': every entry of
-// the list, halo cells included): iCELL = cell, A(cell) = value(). A holds the local cells
+// the list, halo cells included): iCELL = cell, A(cell) = value(cell). A holds the local cells
 // (element c - IpCVF).
 template <class F>
 void uskForEachPhaseCellR4(const UskGridService& s, AcCurrent& cur, char sel, std::span<float> A,
@@ -143,7 +145,7 @@ void uskForEachPhaseCellR4(const UskGridService& s, AcCurrent& cur, char sel, st
   const std::int32_t lo = s.grid.IpCVF;
   uskiter::forSelectedCells(s, sel, [&](std::int32_t c) {
     cur.iCELL = c;
-    A[static_cast<std::size_t>(c - lo)] = value();
+    A[static_cast<std::size_t>(c - lo)] = callAt(value, c);
   });
 }
 
@@ -151,8 +153,8 @@ void uskForEachPhaseCellR4(const UskGridService& s, AcCurrent& cur, char sel, st
 void uskCopyPhaseCellsR4(const UskGridService& s, char sel, std::span<const float> source,
                          std::span<float> target);
 
-// For each own cell of the phase kind: iCELL = cell, routine(). Implicit lists give IsCVF..IsCVL;
-// explicit lists are read up to their first cell beyond IsCVL.
+// For each own cell of the phase kind: iCELL = cell, routine(cell). Implicit lists give
+// IsCVF..IsCVL; explicit lists are read up to their first cell beyond IsCVL.
 template <class F>
 void uskForEachPhaseKindCell(const UskGridService& s, AcCurrent& cur, std::int32_t kind,
                              F&& routine) {
@@ -175,7 +177,7 @@ void uskForEachPhaseKindCell(const UskGridService& s, AcCurrent& cur, std::int32
   if (l.count < 0) {
     for (std::int32_t c = g.IsCVF; c <= g.IsCVL; ++c) {
       cur.iCELL = c;
-      routine();
+      callAt(routine, c);
     }
     return;
   }
@@ -183,7 +185,7 @@ void uskForEachPhaseKindCell(const UskGridService& s, AcCurrent& cur, std::int32
     const std::int32_t c = l.list[k - 1];
     if (c > g.IsCVL) return;
     cur.iCELL = c;
-    routine();
+    callAt(routine, c);
   }
 }
 
@@ -191,9 +193,9 @@ namespace uskiter {
 
 // The wall faces of the wall patches, patch by patch in table order. For each wall patch:
 // atPatch(patch) once; then for a kind-4 patch, for each boundary face whose cell has a flow
-// material, iFACE = face, iCELL = its cell and onBoundary(patch, face record); for a kind-5
-// patch, for each entry h, iFACE = h, iCELL = the patch cell of face |h| and onContact(patch,
-// face record).
+// material, iFACE = face, iCELL = its cell and onBoundary({cell, face}, patch, face record); for
+// a kind-5 patch, for each entry h, iFACE = h, iCELL = the patch cell of face |h| and
+// onContact({cell, h}, patch, face record).
 template <class P, class B, class K>
 void wallFaces(HcContext& c, UskIterCur& w, P&& atPatch, B&& onBoundary, K&& onContact) {
   const UskGrid& g = c.ugrid.grid;
@@ -208,7 +210,7 @@ void wallFaces(HcContext& c, UskIterCur& w, P&& atPatch, B&& onBoundary, K&& onC
         if (g.usmatf(r.Cell) == 0) continue;
         w.iFACE = f;
         c.cur.iCELL = r.Cell;
-        onBoundary(ip, r);
+        onBoundary(UskWallPos{r.Cell, f}, ip, r);
       }
     } else {
       for (std::int32_t k = 0; k < p.NoFaces; ++k) {
@@ -216,7 +218,7 @@ void wallFaces(HcContext& c, UskIterCur& w, P&& atPatch, B&& onBoundary, K&& onC
         const std::int32_t f = h < 0 ? -h : h;
         w.iFACE = h;
         c.cur.iCELL = h > 0 ? g.posCell(f) : g.negCell(f);
-        onContact(ip, g.facexyz(f));
+        onContact(UskWallPos{c.cur.iCELL, h}, ip, g.facexyz(f));
       }
     }
   }
@@ -238,10 +240,10 @@ void readPatchRoughness(HcContext& c, UskIterCur& w, std::int32_t ip);
 // The roughness pass over the wall faces. Per wall patch the roughness is read (see
 // UskIterCur); a patch that has one sets IsRough and raises HRMax (a NaN HRMax takes the
 // patch's value). Boundary faces (kind 4): HRWallDist = the stored distance, HRWallNorm = the
-// face normal, routine(true, |signed face direction|, bcUGX, bcUGY, bcUGZ, patch) with the
+// face normal, routine(at, true, |signed face direction|, bcUGX, bcUGY, bcUGZ, patch) with the
 // patch's boundary conditions of the three velocity components (0 when none). Fluid/structure
 // faces (kind 5): HRWallNorm = the face normal, HRWallDist = the distance of the patch cell's
-// centre from the face along it, routine(false, face axis, 0, 0, 0, patch).
+// centre from the face along it, routine(at, false, face axis, 0, 0, 0, patch).
 template <class F>
 void uskForEachWallPatchHR(HcContext& c, UskIterCur& w, F&& routine) {
   std::int32_t bc[3] = {0, 0, 0};
@@ -260,26 +262,26 @@ void uskForEachWallPatchHR(HcContext& c, UskIterCur& w, F&& routine) {
         bc[1] = kind4 ? acFindBound(c.cas, ip, x.IUGY) : 0;
         bc[2] = kind4 ? acFindBound(c.cas, ip, x.IUGZ) : 0;
       },
-      [&](std::int32_t ip, const UskFaceBS& r) {
+      [&](const UskWallPos& at, std::int32_t ip, const UskFaceBS& r) {
         w.HRWallDist = r.Dist;
         w.HRWallNormX = r.Normal[0];
         w.HRWallNormY = r.Normal[1];
         w.HRWallNormZ = r.Normal[2];
         const std::int32_t dir = uskFaceSignedDir(r.flags);
-        routine(true, dir < 0 ? -dir : dir, bc[0], bc[1], bc[2], ip);
+        callAt(routine, at, true, dir < 0 ? -dir : dir, bc[0], bc[1], bc[2], ip);
       },
-      [&](std::int32_t ip, const UskFaceXYZ& r) {
+      [&](const UskWallPos& at, std::int32_t ip, const UskFaceXYZ& r) {
         w.HRWallNormX = r.Normal[0];
         w.HRWallNormY = r.Normal[1];
         w.HRWallNormZ = r.Normal[2];
-        w.HRWallDist = uskiter::wallDistance(g, c.cur.iCELL, r);
-        routine(false, uskFaceAxis(r.flags), 0, 0, 0, ip);
+        w.HRWallDist = uskiter::wallDistance(g, at.cell, r);
+        callAt(routine, at, false, uskFaceAxis(r.flags), 0, 0, 0, ip);
       });
 }
 
 // The wall faces of uskForEachWallPatchHR without the roughness: WallDist, WallNormX..Z and
 // WallArea set (a fluid/structure face's distance measured from the patch cell's centre), then
-// routine(isBoundary).
+// routine(at, isBoundary).
 template <class F>
 void uskForEachWallFace(HcContext& c, UskIterCur& w, F&& routine) {
   const UskGrid& g = c.ugrid.grid;
@@ -292,20 +294,20 @@ void uskForEachWallFace(HcContext& c, UskIterCur& w, F&& routine) {
   };
   uskiter::wallFaces(
       c, w, [](std::int32_t) {},
-      [&](std::int32_t, const UskFaceBS& r) {
+      [&](const UskWallPos& at, std::int32_t, const UskFaceBS& r) {
         set(r, r.Dist);
-        routine(true);
+        callAt(routine, at, true);
       },
-      [&](std::int32_t, const UskFaceXYZ& r) {
-        set(r, uskiter::wallDistance(g, c.cur.iCELL, r));
-        routine(false);
+      [&](const UskWallPos& at, std::int32_t, const UskFaceXYZ& r) {
+        set(r, uskiter::wallDistance(g, at.cell, r));
+        callAt(routine, at, false);
       });
 }
 
 // The wall faces of uskForEachWallFace: routine(x, y, z) with the face centre.
 template <class F>
 void uskForEachWallFaceNodes(HcContext& c, UskIterCur& w, F&& routine) {
-  const auto centre = [&](std::int32_t, const auto& r) {
+  const auto centre = [&](const UskWallPos&, std::int32_t, const auto& r) {
     routine(r.Centre[0], r.Centre[1], r.Centre[2]);
   };
   uskiter::wallFaces(

@@ -1,0 +1,63 @@
+// The small vocabulary the solver's kernels share: the index types, the raw views of the held
+// arrays, and the position an iterator hands to the routine it calls.
+//
+// A kernel is a function of a kit (the views and settings it reads or writes, built once per
+// equation and sweep) and of the CV or face it works on; it never reads a current position
+// from a context.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "casefile/stkgrid.h"
+
+namespace hc {
+
+using i32 = std::int32_t;
+// A linear position in the held arrays of the structured grid (one index serves all of them).
+using Idx = std::ptrdiff_t;
+
+// The first element of a held array, null when the array is not allocated.
+template <class T>
+inline T* raw(cf::Array3<T>& a) {
+  return a.empty() ? nullptr : a.span().data();
+}
+template <class T>
+inline const T* raw(const cf::Array3<T>& a) {
+  return a.empty() ? nullptr : a.span().data();
+}
+
+// A CV of the structured grid as the iterators hand it: its indices and its held position.
+struct CvPos {
+  i32 ix = 1, iy = 1, iz = 1;
+  Idx p = 0;
+  i32 index(int axis) const { return axis == 0 ? ix : axis == 1 ? iy : iz; }
+};
+
+// A CV of a boundary loop with the side it is visited for: 0 W, 1 E, 2 S, 3 N, 4 L, 5 H (the
+// side the loop names for the whole CV: the last face bit of its side word).
+struct BcPos {
+  CvPos cv;
+  i32 side = 0;
+};
+
+// routine(at, args...) when the routine takes the position, else routine(args...): the loops
+// hand the position to every routine that asks for it.
+template <class F, class P, class... A>
+inline decltype(auto) callAt(F& routine, const P& at, A&&... args) {
+  if constexpr (std::is_invocable_v<F&, const P&, A...>)
+    return routine(at, std::forward<A>(args)...);
+  else
+    return routine(std::forward<A>(args)...);
+}
+
+// A wall face of the unstructured grid as the wall-face loops hand it: the cell beside it and
+// its entry in the patch's face list (a boundary face, or a signed inner face).
+struct UskWallPos {
+  i32 cell = 0;
+  i32 face = 0;
+};
+
+}  // namespace hc
