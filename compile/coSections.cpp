@@ -70,6 +70,11 @@ int coFindSectionDir(const CoSectionDir& dir, std::string_view name, ft::OsRule 
   return 0;
 }
 
+bool coSectionInKFile(const CoSectionDir& dir, std::string_view name, ft::OsRule os) {
+  const int k = coFindSectionDir(dir, name, os);
+  return k > 0 && dir.sections[static_cast<std::size_t>(k - 1)].presence == CoPresence::InKFile;
+}
+
 int coFindVFSection(const CoSectionDir& dir, std::string_view routine, ft::OsRule os) {
   const std::string name = coCut("VF " + ft::trimr(routine), kSectionWidth);
   for (std::size_t i = 0; i < dir.sections.size(); ++i)

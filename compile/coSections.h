@@ -45,6 +45,8 @@ void coAddSectionDir(CoSectionDir& dir, std::string_view name, CoSectionMode mod
                      CoKeyCheck keycheck);
 // Number (1-based) of the section in the directory, 0 when absent.
 int coFindSectionDir(const CoSectionDir& dir, std::string_view name, ft::OsRule os);
+// True when the K-file has the section (a standard section it lacks is not read).
+bool coSectionInKFile(const CoSectionDir& dir, std::string_view name, ft::OsRule os);
 // Directory number of the section "VF <routine>" when it is a free-text section; 0 otherwise.
 int coFindVFSection(const CoSectionDir& dir, std::string_view routine, ft::OsRule os);
 

@@ -20,12 +20,6 @@ namespace co {
 
 namespace {
 
-// True when the K-file has the section (a standard section the K-file lacks is not read).
-bool sectionpresent(const CoReader& rd, std::string_view name, ft::OsRule os) {
-  const int k = coFindSectionDir(rd.dir, name, os);
-  return k > 0 && rd.dir.sections[k - 1].presence == CoPresence::InKFile;
-}
-
 // The statement's name with its argument, for the findings about one zone.
 std::string zonelabel(const CoStmt& s) {
   if (s.argindex == -1) return s.name + "(\"" + s.argtext + "\")";
@@ -99,24 +93,6 @@ void symmetric(cf::Array1<float>& xf, std::int32_t c, std::int32_t m, std::int32
   if (!odd) xf(c + h0) = (f + (f + L)) / 2;
 }
 
-void cosine(cf::Array1<float>& xf, std::int32_t c, std::int32_t n, float r, float f, float L) {
-  for (std::int32_t q = 0; q <= n; ++q) {
-    const float a = static_cast<float>(q) * 1.570795f / static_cast<float>(n);
-    xf(c + q) = r > 0 ? f + (1 - std::cos(a)) * L : f + std::sin(a) * L;
-  }
-}
-
-void hyperbolic(cf::Array1<float>& xf, std::int32_t c, std::int32_t n, float r, float f, float L) {
-  const float fn = static_cast<float>(n);
-  for (std::int32_t q = 0; q <= n; ++q) {
-    const float fq = static_cast<float>(q);
-    if (r >= 0)
-      xf(c + q) = f + (1 - std::tanh((fn - fq) * r / fn) / std::tanh(r)) * L;
-    else
-      xf(c + q) = f + L * std::tanh(fq * std::fabs(r) / fn) / std::tanh(std::fabs(r));
-  }
-}
-
 // The arrays, count, inner range and extent of axis d (0 X, 1 Y, 2 Z).
 struct AxisRef {
   std::int32_t& N;
@@ -154,7 +130,7 @@ CoAxisZones coReadGridZones(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::s
                             bool cylindrical) {
   CoAxisZones z;
   const std::string section = std::string(axis) + " Grid";
-  if (!sectionpresent(rd, section, d.tools.os)) return z;
+  if (!coSectionInKFile(rd.dir, section, d.tools.os)) return z;
   float Rin = 0;
   coForEachStmt(rd, d, calc, section, [&](const CoStmt& s) {
     if (ft::comparestr(s.name, "Zone", 4, d.tools.os)) {
@@ -171,6 +147,28 @@ CoAxisZones coReadGridZones(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::s
 
 std::int32_t coAxisCells(std::int64_t total) {
   return total <= 1 ? 1 : static_cast<std::int32_t>(total + 2);
+}
+
+float coGradedZoneFace(const CoGridZone& z, float s, std::int32_t j) {
+  const float L = z.length, r = z.param;
+  const float fn = static_cast<float>(z.cells), fj = static_cast<float>(j);
+  if (z.kind == kZoneCosine) {
+    const float a = fj * 1.570795f / fn;
+    return r > 0 ? s + (1 - std::cos(a)) * L : s + std::sin(a) * L;
+  }
+  if (r >= 0) return s + (1 - std::tanh((fn - fj) * r / fn) / std::tanh(r)) * L;
+  return s + L * std::tanh(fj * std::fabs(r) / fn) / std::tanh(std::fabs(r));
+}
+
+const CoGridZone* coZoneOfCell(std::span<const CoGridZone> zones, std::int32_t i) {
+  for (const CoGridZone& z : zones)
+    if (z.first <= i && i <= z.last) return &z;
+  return nullptr;
+}
+
+void coReportZoneError(CoDiag& d, const CoGridZone* z, std::string_view text) {
+  if (z != nullptr) d.where = z->where;
+  coReportError(d, text);
 }
 
 std::int32_t coBuildAxisGrid(float s, std::span<CoGridZone> zones, cf::Array1<float>& x,
@@ -208,10 +206,8 @@ std::int32_t coBuildAxisGrid(float s, std::span<CoGridZone> zones, cf::Array1<fl
         symmetric(xface, c, m, n, z.param, f, L);
         break;
       case kZoneCosine:
-        cosine(xface, c, n, z.param, f, L);
-        break;
       case kZoneTanh:
-        hyperbolic(xface, c, n, z.param, f, L);
+        for (std::int32_t q = 0; q <= n; ++q) xface(c + q) = coGradedZoneFace(z, f, q);
         break;
       default:
         break;
@@ -299,20 +295,16 @@ void costAllocGridArrays(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoM
       n[k] = coAxisCells(z.total);
       toolarge = costGridBytes(n) > costGridMemoryLimit();
     }
-    if (toolarge) {
-      if (!z.zones.empty()) d.where = z.zones.back().where;
-      coReportError(d, coMsg(d, 68) + " Grid arrays");
-    }
+    if (toolarge)
+      coReportZoneError(d, z.zones.empty() ? nullptr : &z.zones.back(),
+                        coMsg(d, 68) + " Grid arrays");
     std::int32_t bad = 0;
     try {
       bad = costSetAxis(g, k, std::move(z));
     } catch (const std::bad_alloc&) {
       coReportError(d, coMsg(d, 68) + " Grid arrays");
     }
-    if (bad == 0) continue;
-    for (const CoGridZone& zn : axisref(g, k).zones)
-      if (zn.first <= bad && bad <= zn.last) d.where = zn.where;
-    coReportError(d, coMsg(d, 96));
+    if (bad != 0) coReportZoneError(d, coZoneOfCell(axisref(g, k).zones, bad), coMsg(d, 96));
   }
   if (!costAllocCellArrays(g)) coReportError(d, coMsg(d, 68) + " Grid arrays");
 }

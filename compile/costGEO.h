@@ -72,6 +72,16 @@ CoAxisZones coReadGridZones(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::s
 // two boundary cells.
 std::int32_t coAxisCells(std::int64_t total);
 
+// Face j (0 .. n) of a zone of kind 2 or 3 (n cells) that starts at s: s itself for j = 0,
+// else the high face of the zone's j-th cell. Both grid kinds place these faces alike; the
+// last one lies at the zone's end only for kind 3 (kind 2 ends L cos(1.570795) short of it
+// when its parameter is positive).
+float coGradedZoneFace(const CoGridZone& z, float s, std::int32_t j);
+// The zone that made cell i of its axis (first <= i <= last); nullptr when none did.
+const CoGridZone* coZoneOfCell(std::span<const CoGridZone> zones, std::int32_t i);
+// Reports the error at the zone's statement (at the current place when z is nullptr).
+void coReportZoneError(CoDiag& d, const CoGridZone* z, std::string_view text);
+
 // Builds one axis from start s into face, centre and size arrays of coAxisCells(total)
 // elements, and sets each zone's covered cells. Returns the first inner cell whose size is
 // not positive, 0 when there is none.

@@ -7,6 +7,7 @@
 
 #include "compile/tests/casebuild_run.h"
 
+using cbtest::CasebuildGridFindings;
 using cbtest::Finding;
 using cbtest::kfile;
 using cbtest::Result;
@@ -34,7 +35,7 @@ std::string zones(int n) {
   return s;
 }
 
-class CasebuildGridFindings : public ::testing::TestWithParam<Finding> {};
+}  // namespace
 
 TEST_P(CasebuildGridFindings, DiagnosticLines) {
   const Finding& f = GetParam();
@@ -42,8 +43,10 @@ TEST_P(CasebuildGridFindings, DiagnosticLines) {
   sb.file("case.k", f.text);
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, f.rc);
-  EXPECT_EQ(r.out, sb.console(f.out));
+  EXPECT_EQ(r.findings, sb.console(f.out));
 }
+
+namespace {
 
 const Finding kFindings[] = {
     {"too_many_zones",

@@ -161,6 +161,11 @@ inline void PrintTo(const Finding& f, std::ostream* os) {
   *os << f.name;
 }
 
+// Runs of the grid stages that end with findings: the test that runs them,
+// CasebuildGridFindings.DiagnosticLines, compares every line of the console after the K-file
+// line, those inside a stage included; each file instantiates it with its own table.
+class CasebuildGridFindings : public ::testing::TestWithParam<Finding> {};
+
 inline void writefile(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;

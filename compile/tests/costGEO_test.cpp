@@ -10,6 +10,7 @@
 
 #include "compile/coContext.h"
 #include "compile/comain.h"
+#include "compile/tests/gridzone.h"
 #include "ftools/atStop.h"
 #include "ftools/tests/kvtest.h"
 
@@ -23,14 +24,7 @@ struct Axis {
   std::int32_t bad = 0;
 };
 
-CoGridZone zone(float length, std::int32_t cells, float param, std::int32_t kind) {
-  CoGridZone z;
-  z.length = length;
-  z.cells = cells;
-  z.param = param;
-  z.kind = kind;
-  return z;
-}
+using cbtest::zone;
 
 Axis build(float s, std::vector<CoGridZone> zones) {
   Axis a;
