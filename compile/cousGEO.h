@@ -1,28 +1,56 @@
-// Settings and base grid of the unstructured grid: the keys of [Unstructed Cartesian Grid] and
-// the coordinate arrays of the fine grid lines.
-//
-// Only what the cut-cell output and the crossing moves read is defined so far; the grid stage
-// adds its keys and arrays to the same structs.
+// Settings and base grid of the unstructured grid: the keys of [Unstructed Cartesian Grid], the
+// zones of the three axis sections, the base grid with the coordinate arrays of every level of
+// the octree, the fine counts and the tables that tell the octree how a cell splits.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "compile/coGEO.h"
 #include "compile/coIO.h"
+#include "compile/coMainSet.h"
+#include "compile/coReader.h"
+#include "compile/costGEO.h"
+#include "ftools/atCalc.h"
 
 namespace co {
 
 // Keys of [Unstructed Cartesian Grid], with their defaults.
 struct CousGridKeys {
-  bool IsCUTCELL = false;    // cells cut by the geometry surfaces
-  bool IsSplitPH = true;     // cut cells written as standard cells around a centre node
-  float CriFracEdge = 0.1f;  // crossings within this fraction of a cell of a grid node snap
-  bool DbgCutCell = false;   // cut-cell traces
-  std::int32_t iDbgIX = 0;   // fine indices of the debug cell
+  std::int32_t MaxLevel = 3;      // finest level of the octree
+  std::int32_t NoLayers = 2;      // layers of cells of each level around the objects
+  std::int32_t BSLevel = -1;      // level at BS patches (outside 0..10: MaxLevel)
+  std::int32_t BSWallLevel = -1;  // level at BS(Wall) patches (outside 0..10: MaxLevel)
+  bool IsScanX = true;            // rays along X, Y, Z
+  bool IsScanY = true;
+  bool IsScanZ = true;
+  std::int32_t NoBaseCross = 16;  // capacity step of the ray records
+  bool IsCUTCELL = false;         // cells cut by the geometry surfaces
+  std::int32_t AlgoSFC = 0;       // order of the cells (0-6)
+  bool DbgStGrid = false;         // base grid into the debug log
+  bool DbgUnCreate = false;       // cell-creation trace
+  bool DbgTestScan = false;       // ray test trace
+  bool DbgScan2D = false;         // two-dimensional ray print
+  bool DbgRef = false;            // refinement trace
+  bool DbgTestCell = false;       // refinement cell test
+  bool DbgCutCell = false;        // cut-cell traces
+  bool DbgAllCutCell = false;     // traces of every cut cell
+  bool DbgGraphFile = false;      // the cell graph file
+  float CriFracEdge = 0.1f;       // crossings within this fraction of a cell of a grid node snap
+  std::int32_t iDbgCellID = 0;    // cell of the single-cell reports
+  float EQUTOL = 1e-5f;           // coincidence tolerance of the ray crossings (never reset)
+  std::int32_t iDbgIX = 0;        // fine indices of the debug cell
   std::int32_t iDbgIY = 0;
   std::int32_t iDbgIZ = 0;
+  std::int32_t iPrepareCutModel = 1;  // cut-face model: 1 first the cut plane, 2 usual faces
+  bool IsSplitPH = true;              // cut cells written as standard cells around a centre node
+  bool IsNoRefZ = false;              // no splitting along Z
+  bool IsCycleBC_XY = false;          // inclined cyclic pair
+  bool IsCutGrid = false;             // IsCUTCELL as read: the refinement's copy
 };
 
 // One level array of an axis: entry (k, L) for the fine index k = 1 .. size() and the level
@@ -31,6 +59,8 @@ class CousLevelArray {
  public:
   // size() x (top + 1) entries, all 0.
   void allocate(int size, int top);
+  void release();
+  bool allocated() const { return !v_.empty(); }
   float& operator()(int k, int level) { return v_[index(k, level)]; }
   float operator()(int k, int level) const { return v_[index(k, level)]; }
   int size() const { return size_; }
@@ -43,14 +73,51 @@ class CousLevelArray {
   std::vector<float> v_;
 };
 
-// The base grid: fine counts and, per axis, the low faces (k = 1 .. NF + 1, entry NF + 1 at
-// the finest level holding the high end of the axis), high faces and sizes (k = 1 .. NF) of
-// the cells of every level.
+inline constexpr std::int32_t kMaxBaseCells = 90000;  // base cells along an axis
+inline constexpr std::int32_t kMaxFineCells = 32767;  // fine cells along an axis (16-bit index)
+inline constexpr int kLevelEntries = 24;              // entries of DXLev, DYLev, DZLev
+inline constexpr int kNoNeighbour = -99;              // ChildNeighbour: outside the parent
+
+// Cell faces 1-6: W (-X), E (+X), S (-Y), N (+Y), L (-Z), H (+Z).
+using CousFaceTable = std::array<std::int32_t, 6>;
+
+// The base grid: the zones of the three axes, the base and fine counts, the level arrays, the
+// kind of grid and the octree tables.
+//
+// Level arrays, per axis: centres p, sizes d, low faces f (k = 1 .. NF + 1: entry NF + 1 at the
+// finest level holds the high end of the axis) and high faces l, for the cell of every level
+// whose first fine index is k. A coarser level fills only the first index of each of its cells
+// (the others stay 0), except along an axis that is not refined, where every level is the
+// finest.
 struct CousBaseGrid {
-  std::int32_t NFX = 0, NFY = 0, NFZ = 0;
+  CoAxisZones zoneX, zoneY, zoneZ;         // zones with the first and last base cell of each
+  std::int32_t NXb = 0, NYb = 0, NZb = 0;  // base cells
+  std::int32_t NFX = 0, NFY = 0, NFZ = 0;  // fine cells
+  // counts for the grid store and the node keys
+  std::int64_t NodesX = 0, NodesY = 0, NodesXY = 0;      // NFX + 1, NFY + 1, their product
+  std::int64_t NFXY = 0, NFYZ = 0, NFXZ = 0, NFXYZ = 0;  // products of the fine counts
+  std::int64_t KeyStrideY = 0, KeyNY = 0, KeyNZ = 0;     // 2 NFX + 1, 2 NFY + 1, 2 NFZ + 1
+  std::int64_t KeyStrideZ = 0;                           // (2 NFX + 1)(2 NFY + 1)
+  std::int64_t NXYb = 0, NoBaseCells = 0;                // NXb NYb, NXb NYb NZb
+  // 1 three-dimensional, 2 one base layer in Z, 3 one base cell in X, 4 one base cell in Y
+  std::int32_t GridDim = 1;
+  bool IsFlatGrid = false;  // some axis has one base cell
+  CousLevelArray axp, ayp, azp;
+  CousLevelArray adx, ady, adz;
   CousLevelArray axf, ayf, azf;
   CousLevelArray axl, ayl, azl;
-  CousLevelArray adx, ady, adz;
+  // per level L: 2^(MaxLevel - L) - 1, the fine steps a cell spans beyond its first (0 along an
+  // axis that is not refined)
+  std::array<std::int32_t, kLevelEntries> DXLev{}, DYLev{}, DZLev{};
+  // octree tables (children 1 + dx + 2 dy + 4 dz, or 1 + first axis + 2 second axis when a
+  // cell splits into four)
+  std::array<std::array<std::int32_t, 8>, 6> ChildNeighbour{};  // (face, child): sibling across
+  CousFaceTable ChildStep{};                    // matching child across the face minus the child
+  CousFaceTable FaceFirstChild{};               // lowest child touching the face, 0 face not used
+  CousFaceTable FaceList{};                     // faces in use, ended by 0
+  std::array<std::int32_t, 8> ChildOfOctant{};  // child of octant 4 dx + 2 dy + dz
+  // the base faces of the axis built last: entry i is the high face of base cell i
+  std::vector<float> CoarseFaces;
 };
 
 // The finest-level lines of one axis: N cells, cell j from F(j) to L(j) with width D(j);
@@ -69,6 +136,44 @@ struct CousAxisLines {
 
 // The finest-level lines of axis dir (1 X, 2 Y, 3 Z).
 CousAxisLines cousFineLines(const CousBaseGrid& g, int dir);
+
+// ---- settings -----------------------------------------------------------------------------
+
+// One statement of [Unstructed Cartesian Grid]: the first key of the table it is, read into
+// its setting; false when it is none (the statement is passed over).
+bool cousUnstructuredKey(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
+                         CousGridKeys& keys);
+// Sets the defaults (EQUTOL keeps its value), reads the section (macro-sub files, then the
+// K-file; an absent section leaves the defaults), clamps the values, lists them with the base
+// counts of g, sets IsCutGrid and drops IsNoRefZ on a flat grid, lists AlgoSFC and opens the
+// debug log <prefix>.log on slot 13 when a debug key asks for it.
+void cousReadUnstructuredKeys(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::string_view prefix,
+                              const CousBaseGrid& g, CousGridKeys& keys);
+// The AlgoSFC item of the listing; a value outside 0..6, which orders no cells, is message 182.
+void cousPrintAlgoSFC(CoDiag& d, const CousGridKeys& keys);
+
+// ---- base grid ----------------------------------------------------------------------------
+
+// Reads the zones of [XR Grid], [YFI Grid] and [ZZ Grid] (an axis without zones is one base
+// cell of length 1), the settings, builds the base grid and sets the domain box; then the
+// cyclic-boundary stage 1. The cut grid is refused after the settings listing (message 194).
+void cousReadGridSections(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoMainSet& m,
+                          CousGridKeys& keys, CousBaseGrid& g, CoDomainBox& dom, CoPatches& p);
+// The base grid of the zones and counts in g: the limits (message 185), kind and octree tables,
+// fine counts (listed), level arrays, DXLev, DYLev, DZLev, and with DbgStGrid the fine lines in
+// the debug log. A base cell of no size is message 96 at its zone.
+void cousCreateBaseGrid(CoDiag& d, const CousGridKeys& keys, bool cylindrical, CousBaseGrid& g);
+// The base faces of one axis from its origin: CoarseFaces(i) is the high face of base cell i;
+// each zone gets its first and last base cell. An axis of one base cell gets its length
+// instead: 1.0 without zones, the zone's length for one zone of one cell.
+void cousZoneFaces(float origin, std::span<CoGridZone> zones, std::vector<float>& CoarseFaces);
+// The four level arrays of one axis (allocated, all 0) from its N base faces; NF fine cells,
+// the finest level MaxLevel; norefine keeps the base cells as the fine cells. One base cell
+// lies from the origin on.
+void cousLevelArrays(float origin, std::int32_t N, std::int32_t NF, int MaxLevel,
+                     std::span<const float> CoarseFaces, CousLevelArray& centres,
+                     CousLevelArray& sizes, CousLevelArray& lows, CousLevelArray& highs,
+                     bool norefine);
 
 // Number of the unstructured cell that holds the point, 0 when none does. No unstructured
 // grid is built yet, so no cell holds any point.

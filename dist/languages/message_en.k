@@ -334,6 +334,10 @@
 180# Monitor point lies in no grid cell; the case has no monitor cell:
 181# Patch name is not a plain file name; no STL file is written for patch
 182# integer value out of range
+183# Unstructured Cartesian grid
+184# Order of cells (AlgoSFC)
+185# Unstructured base grid not allowed (more than 90000 base cells or 32767 fine cells along an axis, or more than one base cell in Y of a cylindrical grid):
+194# not yet available:
 
 ! Codes of the compiler's formula calculator (1..18).
 [atCalc]
