@@ -18,6 +18,7 @@
 #include "compile/coUserCode.h"
 #include "compile/codata.h"
 #include "compile/copar.h"
+#include "compile/cousStage.h"
 #include "compile/couser.h"
 #include "compile/couserf90.h"
 #include "ftools/atCalc.h"
@@ -40,6 +41,7 @@ struct CoContext {
   CoPatches patches;        // [Patches]
   CoObjects objects;        // grid objects
   CostGrid stgrid;          // the structured grid
+  CousState us;             // the unstructured grid
   CoStageCounts counts;     // counts of the section processors
   CoParall parall;          // [Parall]
   CoPHITable phi;           // [PHI Variables]

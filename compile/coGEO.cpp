@@ -14,6 +14,8 @@
 #include "compile/coWidths.h"
 #include "compile/costMark.h"
 #include "compile/costSTL.h"
+#include "compile/cousGEO.h"
+#include "compile/cousStage.h"
 #include "ftools/AtSTL.h"
 #include "ftools/atNumeric.h"
 #include "ftools/atString.h"
@@ -891,8 +893,21 @@ void coPrintDomain(CoDiag& d, const CoMainSet& m, const CoDomainBox& dom, const 
 void coBuildGeometry(CoContext& c) {
   CoDiag& d = c.diag;
   coReadTimeGrid(c.rd, d, c.calc, c.mainset);
-  // The structured grid comes before the patches, whose checks read its sizes and extents.
-  if (!c.mainset.unstructured()) {
+  // The grid comes before the patches, whose checks read its sizes and extents.
+  if (c.mainset.unstructured()) {
+    CousState& us = c.us;
+    cousReadGridSections(c.rd, d, c.calc, c.mainset, us.keys, us.base, c.domain, c.patches);
+    const CousBaseGrid& b = us.base;
+    c.grid.NX = b.NXb;
+    c.grid.NY = b.NYb;
+    c.grid.NZ = b.NZb;
+    c.grid.NFX = b.NFX;
+    c.grid.NFY = b.NFY;
+    c.grid.NFZ = b.NFZ;
+    c.grid.MaxLevel = us.keys.MaxLevel;
+    c.grid.IsCUTCELL = us.keys.IsCUTCELL;
+    c.grid.IsCycleBC_Incl = us.keys.IsCycleBC_XY;
+  } else {
     costAllocGridArrays(c.rd, d, c.calc, c.mainset, c.stgrid);
     const CostGrid& g = c.stgrid;
     c.grid.NX = g.NX;
@@ -910,7 +925,9 @@ void coBuildGeometry(CoContext& c) {
                 c.mainset.issavestlobj, c.patches, c.objects);
   coReportStage(d, stage, CoStageLine::End);
   coPrintDomain(d, c.mainset, c.domain, c.patches, c.names);
-  if (!c.mainset.unstructured()) {
+  if (c.mainset.unstructured()) {
+    cousBuildUnstructuredGrid(c);
+  } else {
     CostMarking w{d, c.mainset, c.patches, c.names, c.stgrid, c.objects};
     costBuildCells(w);
     c.counts.nopatch = coObjBoundaryIndex(c.objects, static_cast<int>(c.objects.list.size()));
@@ -919,7 +936,10 @@ void coBuildGeometry(CoContext& c) {
 
 void coFreeGeometry(CoContext& c) {
   coFreePatchTables(c.patches);
-  costFreeGridArrays(c.stgrid, c.objects);
+  if (c.mainset.unstructured())
+    cousReleaseGrid(c.us);
+  else
+    costFreeGridArrays(c.stgrid, c.objects);
 }
 
 }  // namespace co

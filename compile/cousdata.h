@@ -33,9 +33,16 @@ struct UNCell {
   ft::CutCode CutCode{};
 };
 
-// The flat unstructured grid: cells over NoNodes nodes. Cell c (1-based) is UNCells[c - 1].
+// Bits of a cell's flag word: the marks of the tests of the cut grid, and a cell of a cut
+// boundary layer.
+inline constexpr std::uint16_t kFlagCutTests = 0x001F;
+inline constexpr std::uint16_t kFlagBoundLayer = 0x0100;
+
+// The flat unstructured grid: cells over NoNodes nodes. Cell c (1-based) is UNCells[c - 1],
+// its flag word FlagCells[c - 1].
 struct CousGrid {
   std::vector<UNCell> UNCells;
+  std::vector<std::uint16_t> FlagCells;
   std::int32_t NoNodes = 0;
 
   std::int32_t NoCells() const { return static_cast<std::int32_t>(UNCells.size()); }

@@ -131,6 +131,35 @@ inline std::string mainline(const std::vector<std::string>& kid, const std::stri
   return "";
 }
 
+// The listing's settings of the unstructured grid (test catalogue) with every key at its
+// default, for nb base cells and nf fine cells along every axis: the title and 23 items.
+inline std::vector<std::string> usdefaultsettings(const std::string& nb, const std::string& nf) {
+  return {"   -------------------(C183)-------------------",
+          "  1.Kind of Nodes.......................= 8",
+          "  2.MaxLevel............................= 3",
+          "  3.BSLevel.............................= 3",
+          "  4.BSWallLevel.........................= 3",
+          "  5.NoLayers............................= 2",
+          "  6.NoBaseCross.........................= 16",
+          "  7.Coarse NX...........................= " + nb,
+          "  8.Coarse NY...........................= " + nb,
+          "  9.Coarse NZ...........................= " + nb,
+          " 10.Scan X-dir..........................= T",
+          " 11.Scan Y-dir..........................= T",
+          " 12.Scan Z-dir..........................= T",
+          " 13.CutCELL algorithm...................= F",
+          " 14.IsCycleBC_Incl......................= F",
+          " 15.CutCell model.......................= First-CutPlane",
+          " 16.CriFracEdge.........................= 0.100000",
+          " 17.EQUTOL..............................= 1.000000E-05",
+          " 18.Splitting PolyHedron................= T",
+          " 19.Is No splitting along Z.............= F",
+          " 20.C184................................= none",
+          " 21.NFX.................................= " + nf,
+          " 22.NFY.................................= " + nf,
+          " 23.NFZ.................................= " + nf};
+}
+
 // A named run that ends with one finding, on the K-file's first line that begins with the
 // given text; rest is the finding after "case.k(<line>) : ". The test that runs them is
 // CasebuildLineFindings.DiagnosticLines; each file instantiates it with its own table.

@@ -901,7 +901,8 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
             (Lines{"[CONTROL]", "TYPERESWIN,0,3", "TYPEMONWIN,0,4", "TIMEOUTSWEEP,0,0.750000",
                    "MONX,0,0.125000", "MONY,0,-1.00000", "MONZ,0,1.234567E+06", "IMONX,0,0",
                    "IMONY,0,0", "IMONZ,0,0", "IDMON,0,0", "NoDialogSweep,0,0"}));
-  Lines main = defaultmain("Every key");
+  // the base grid without grid sections: one cell along every axis, not refined
+  Lines main = defaultmain("Every key", "1");
   const struct {
     int at;
     const char* line;
@@ -918,6 +919,10 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
                  {12, "TYPEMESH,0,3"},
                  {31, "TYPEFLOWPHASE,0,2"},
                  {32, "TYPEENDSWEEP,0,1"},
+                 {42, "NFX,0,1"},
+                 {43, "NFY,0,1"},
+                 {44, "NFZ,0,1"},
+                 {45, "MAXLEVEL,0,3"},
                  {47, "IsSAveVTKbin,0,F"},
                  {48, "IsSaveVTKRES,0,T"},
                  {49, "IsSaveKVORRES,0,F"},
@@ -940,6 +945,11 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
                                       "   --------------------(C3)--------------------",
                                       "  1.H...................................= 2.00000",
                                       "  2.N...................................= 3"}));
+  // the settings of the unstructured grid, with the defaults, and its fine counts
+  const Lines us = cbtest::usdefaultsettings("1", "1");
+  const auto usat = std::find(lst.begin(), lst.end(), us[0]);
+  ASSERT_GE(lst.end() - usat, 24);
+  EXPECT_EQ(Lines(usat, usat + 24), us);
 }
 
 TEST(CasebuildMainSections, GridKindInTheSummary) {

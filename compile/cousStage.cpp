@@ -1,0 +1,177 @@
+#include "compile/cousStage.h"
+
+#include <string>
+
+#include "compile/coContext.h"
+#include "compile/coSpeDat.h"
+#include "ftools/atFile.h"
+#include "ftools/atString.h"
+
+namespace co {
+
+namespace {
+
+constexpr std::size_t kPatchXYZNameLen = 32;  // patch name of a FILE.PATCHXYZ item
+
+}  // namespace
+
+const CousCalls& cousStageCalls() {
+  // The steps not built yet do nothing, and end well.
+  const auto none = [](CoContext&) {};
+  const auto nonewith = [](CoContext&, int) {};
+  const auto ok = [](CoContext&) { return 0; };
+  static const CousCalls calls{
+      .coCutBoundLayers = nonewith,
+      .cousReadLevelZones = none,
+      .cousCastRays = ok,
+      .cousFreePatchGeometry = [](CoContext& c) { cousFreePatchGeometry(c.patches); },
+      .coMoveRayCrossings =
+          [](CoContext& c) { coMoveRayCrossings(c.diag, c.us.rays, c.us.base, c.us.keys); },
+      .cousRefineCells = ok,
+      .cousFreeRays = ok,
+      .cousCreateUNCells = ok,
+      .cousCreateUNFaces = ok,
+      .cousTestCellsFaces = none,
+      .cousFreeOctree = none,
+      .coCutNodes = none,
+      .cousCreateUNNodes = none,
+      .cousSetFaceNodes = none,
+      .coOrientFSFaces = none,
+      .cousSetCellObjects = none,
+      .cousCyclicStage = [](CoContext& c, int code) { cousCyclicStage(c.patches, code); },
+      .cousReadPIG = none,
+      .coReorderCells = ok,
+      .cousPrintObjects = none,
+      .cousWritePIG = none,
+      .coTestCutCells = none,
+      .cousApplyXPatches = none,
+      .cousWriteGrid = none,
+      .coSplitDomains = nonewith,
+      .unParAddNodes = [](CoContext& c) { unParAddNodes(c.diag, c.us.grid, c.us.keys, c.us.ph); },
+      .cousWriteCutCellsVTK = none,
+      .cousWriteCutFacesVTK = nonewith,
+      .cousWriteCellsVTK = none,
+      .cousWriteFacesVTK = nonewith,
+      .cousWriteVTKGeometry = none,
+      .coWriteCellOrder = none,
+      .coTestOneCell = none,
+      .coTestOneFace = none,
+      .coWriteCellGraph = none,
+      .coSumArea = none,
+      .usWriteInPatchXYZ = [](CoContext&, std::string_view) {},
+  };
+  return calls;
+}
+
+std::int16_t cousDomainMedium(CoDomainKind kind) {
+  if (kind == CoDomainKind::Block) return 0;  // no flow, structure or porous material
+  if (kind == CoDomainKind::Flow) return 1;   // flow material 1
+  return 32;                                  // structure material 1
+}
+
+std::int32_t cousNewCellID(const CousState& s, std::int32_t c) {
+  if (c < 1 || static_cast<std::size_t>(c) > s.NewCellID.size()) return c;
+  return s.NewCellID[static_cast<std::size_t>(c - 1)];
+}
+
+void cousFreePatchGeometry(CoPatches& p) {
+  for (CoPatch& r : p.table) {
+    if (r.Shape == CoPatchShape::Body2D) std::vector<CoSegment>().swap(r.Segments);
+    if (r.Shape == CoPatchShape::Body3D) std::vector<CoTriangle>().swap(r.Triangles);
+  }
+}
+
+void cousReleaseGrid(CousState& s) {
+  CousBaseGrid& g = s.base;
+  if (g.axp.allocated())
+    for (CousLevelArray* a : {&g.axp, &g.ayp, &g.azp, &g.adx, &g.ady, &g.adz, &g.axf, &g.ayf,
+                              &g.azf, &g.axl, &g.ayl, &g.azl})
+      a->release();
+  s.grid = CousGrid{};  // cells with their flags, nodes
+  std::vector<std::int32_t>().swap(s.NewCellID);
+  std::vector<std::int32_t>().swap(s.OldCellID);
+}
+
+void cousBuildUnstructuredGrid(CoContext& c) {
+  cousBuildUnstructuredGrid(c, cousStageCalls());
+}
+
+void cousBuildUnstructuredGrid(CoContext& c, const CousCalls& k) {
+  CousState& s = c.us;
+  const CousGridKeys& keys = s.keys;
+  const CoMainSet& m = c.mainset;
+  const bool cut = keys.IsCUTCELL;
+
+  k.coCutBoundLayers(c, 1);                           // 1
+  s.PRPSDomain = cousDomainMedium(c.patches.domain);  // 2
+  k.cousReadLevelZones(c);                            // 3
+  s.DbgCellTrace = true;                              // 4
+  if (k.cousCastRays(c) != 0) return;                 // 5
+  k.cousFreePatchGeometry(c);                         // 6
+  if (cut) k.coMoveRayCrossings(c);                   // 7
+  if (k.cousRefineCells(c) != 0) return;              // 8
+  if (k.cousFreeRays(c) != 0) return;                 // 9
+  if (k.cousCreateUNCells(c) != 0) return;            // 10
+  if (k.cousCreateUNFaces(c) != 0) return;            // 11
+  k.cousTestCellsFaces(c);                            // 12
+  s.DbgCellTrace = false;                             // 13
+  k.cousFreeOctree(c);                                // 14
+  if (cut) {                                          // 15
+    k.coCutNodes(c);
+  } else {
+    k.cousCreateUNNodes(c);
+    k.cousSetFaceNodes(c);
+  }
+  k.coOrientFSFaces(c);                  // 16
+  k.coCutBoundLayers(c, 2);              // 17
+  k.cousSetCellObjects(c);               // 18
+  k.cousCyclicStage(c, 3);               // 19
+  k.cousReadPIG(c);                      // 20
+  if (k.coReorderCells(c) != 0) return;  // 21
+  k.coCutBoundLayers(c, 3);              // 22: the .kcbl file and the layer marks
+  k.coCutBoundLayers(c, 4);              //     the boundary layers released
+  for (CoObject& o : c.objects.list)     // 23: point objects keep their cells
+    if (o.Kind == cf::kObjPoint) o.ObjID = cousNewCellID(s, o.ObjID);
+  k.cousPrintObjects(c);  // 24
+  k.cousWritePIG(c);      // 25
+  if (cut) {              // 26
+    k.coTestCutCells(c);
+  } else {
+    // The whole-cell grid has no marks of the cut-grid tests; the marks of the boundary-layer
+    // cells stay, for the readers of the .kcbl file check them against the grid.
+    for (std::uint16_t& w : s.grid.FlagCells) w = static_cast<std::uint16_t>(w & ~kFlagCutTests);
+  }
+  if (!c.patches.xtable.empty()) k.cousApplyXPatches(c);  // 27
+  k.cousWriteGrid(c);                                     // 28
+  if (c.parall.nosubdomus > 1)                            // 29
+    k.coSplitDomains(c, 4);
+  else  // no sub-domain file of an earlier parallel compile may stay (a folder stays)
+    ft::delete_file(ft::trimr(m.prefix) + ".upar");
+  if (m.issavevtkgrid || m.issavevtkres) k.unParAddNodes(c);  // 30
+  if (m.issavevtkgrid) {                                      // 31
+    coGetLogSpeDat(c.spe, "IsOutFaceALL", s.IsOutFaceALL, c.diag.tools.os);
+    if (cut) {
+      k.cousWriteCutCellsVTK(c);
+      k.cousWriteCutFacesVTK(c, 1);
+      if (s.IsOutFaceALL) k.cousWriteCutFacesVTK(c, 0);
+    } else {
+      k.cousWriteCellsVTK(c);
+      k.cousWriteFacesVTK(c, 1);
+      if (s.IsOutFaceALL) k.cousWriteFacesVTK(c, 0);
+    }
+  }
+  if (m.issavevtkres) k.cousWriteVTKGeometry(c);                             // 32
+  k.coWriteCellOrder(c);                                                     // 33
+  if (cut && keys.iDbgCellID >= 1 && keys.iDbgCellID <= s.grid.NoCells()) {  // 34
+    k.coTestOneCell(c);
+    k.coTestOneFace(c);
+  }
+  if (keys.DbgGraphFile) k.coWriteCellGraph(c);      // 35
+  k.coSumArea(c);                                    // 36
+  const cf::SpeItems<std::string>& items = c.spe.c;  // 37
+  for (std::size_t i = 0; i < items.names.size(); ++i)
+    if (ft::comparestr(items.names[i], "FILE.PATCHXYZ", c.diag.tools.os))
+      k.usWriteInPatchXYZ(c, coCut(items.values[i], kPatchXYZNameLen));
+}
+
+}  // namespace co

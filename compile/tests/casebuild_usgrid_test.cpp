@@ -1,0 +1,281 @@
+// End-to-end runs of casebuild on unstructured cases (test catalogue: message N reads "C<N>"):
+// the settings of [Unstructed Cartesian Grid] in the listing, the base grid's counts in the
+// compiled case, the findings of the grid sections and the base grid, the debug log of the base
+// grid and the sub-domain file a serial compile leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "compile/tests/casebuild_run.h"
+
+using cbtest::CasebuildGridFindings;
+using cbtest::Finding;
+using cbtest::kfile;
+using cbtest::Result;
+using cbtest::Sandbox;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// An unstructured case (TypeMesh 3 unless given) with the sections after [Internal Sources]:
+// their first line is line 14.
+std::string uscase(const std::string& sections, const std::string& mesh = "3") {
+  return kfile({.main = "PrefixResFiles = t\nTypeMesh = " + mesh + "\n", .tail = sections});
+}
+
+// The listing lines from the settings title on (n lines).
+Lines settingsblock(const Lines& lst, const std::string& title, std::size_t n) {
+  const auto at = std::find(lst.begin(), lst.end(), title);
+  if (at == lst.end() || static_cast<std::size_t>(lst.end() - at) < n) return {};
+  return Lines(at, at + static_cast<std::ptrdiff_t>(n));
+}
+
+const std::string kTitle = "   -------------------(C183)-------------------";
+
+// The settings block of box.k, with the defaults of every key, and the stage of the base grid.
+Lines boxsettings() {
+  Lines l = cbtest::usdefaultsettings("4", "32");
+  l.insert(l.end(), {" ", "C92 C183 CoarseGrid ..."});
+  return l;
+}
+
+TEST(CasebuildUnstructured, BoxListsItsSettingsAndFineCounts) {
+  Sandbox sb("us_box");
+  sb.fixture("box.k");
+  const Result r = sb.run({"box.k", "-nologo", "-list"});
+  EXPECT_EQ(r.rc, 2);
+  // the one finding: no cell holds the monitor point while the grid has no cells
+  ASSERT_EQ(r.findings.size(), 2u);
+  EXPECT_NE(r.findings[1].find(": C180 "), std::string::npos) << r.findings[1];
+  const Lines lst = cbtest::readlines(sb.work() / "box.kclst");
+  const Lines want = boxsettings();
+  EXPECT_EQ(settingsblock(lst, kTitle, want.size()), want);
+  // the domain the base grid spans
+  for (const char* l : {"  2. Xbeg,SizeX.........=    0.0000       1.0000",
+                        "  3. Ybeg,SizeY.........=    0.0000       2.0000",
+                        "  4. Zbeg,SizeZ.........=    0.0000       4.0000"})
+    EXPECT_NE(std::find(lst.begin(), lst.end(), l), lst.end()) << l;
+  const Lines kid = cbtest::readlines(sb.work() / "box.kid");
+  for (const char* key : {"NX", "NY", "NZ"})
+    EXPECT_EQ(cbtest::mainline(kid, key), std::string(key) + ",0,4");
+  for (const char* key : {"NFX", "NFY", "NFZ"})
+    EXPECT_EQ(cbtest::mainline(kid, key), std::string(key) + ",0,32");
+  EXPECT_EQ(cbtest::mainline(kid, "MAXLEVEL"), "MAXLEVEL,0,3");
+  EXPECT_EQ(cbtest::mainline(kid, "ISCUTCELL"), "ISCUTCELL,0,F");
+  EXPECT_EQ(cbtest::mainline(kid, "ISCYCLEBC_INCL"), "ISCYCLEBC_INCL,0,F");
+  // no debug key: no debug log
+  EXPECT_FALSE(std::filesystem::exists(sb.work() / "box.log"));
+}
+
+// The listing item of the label after the settings title of a compile of the sections.
+std::string listeditem(const std::string& name, const std::string& sections,
+                       const std::string& label, int* rc = nullptr) {
+  Sandbox sb("us_item_" + name);
+  sb.file("case.k", uscase(sections));
+  const Result r = sb.run({"case.k", "-nologo", "-list"});
+  if (rc != nullptr) *rc = r.rc;
+  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+  const auto at = std::find(lst.begin(), lst.end(), kTitle);
+  for (auto l = at; l != lst.end(); ++l)
+    if (l->size() > 4 && l->compare(4, label.size() + 1, label + ".") == 0) return *l;
+  return "";
+}
+
+TEST(CasebuildUnstructured, ClampedSettingsInTheListing) {
+  const std::string s = "[Unstructed Cartesian Grid]\n";
+  EXPECT_EQ(listeditem("clamp1",
+                       s + "MaxLevel = 17\nBSLevel = 0\nNoLayers = 11\nNoBaseCross = 41\n"
+                           "CriFracEdge = -0.2\niPrepareCutModel = 3\n",
+                       "MaxLevel"),
+            "  2.MaxLevel............................= 3");
+  const struct {
+    const char* name;
+    std::string sections;
+    std::string label, line;
+  } cases[] = {
+      {"bslevel", s + "BSLevel = 0\nMaxLevel = 17\n", "BSLevel",
+       "  3.BSLevel.............................= 0"},
+      {"nolayers", s + "NoLayers = 11\n", "NoLayers",
+       "  5.NoLayers............................= 2"},
+      {"nobasecross", s + "NoBaseCross = 41\n", "NoBaseCross",
+       "  6.NoBaseCross.........................= 40"},
+      {"crifracedge", s + "CriFracEdge = -0.2\n", "CriFracEdge",
+       " 16.CriFracEdge.........................= 1.000000E-04"},
+      {"cutmodel", s + "iPrepareCutModel = 2\n", "CutCell model",
+       " 15.CutCell model.......................= First-Usual-Faces"},
+      {"cutmodel3", s + "iPrepareCutModel = 3\n", "CutCell model",
+       " 15.CutCell model.......................= First-CutPlane"},
+      // listed as read, though one base layer in Z leaves Z refined
+      {"norefz", s + "IsNoRefZ = T\n", "Is No splitting along Z",
+       " 19.Is No splitting along Z.............= T"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(listeditem(c.name, c.sections, c.label), c.line) << c.name;
+}
+
+TEST(CasebuildUnstructured, OrderOfCellsByName) {
+  const char* names[] = {"none", "MeTis", "Morton", "by IZ", "by IY", "by IX", "iXYZ+MeTis"};
+  for (int k = 0; k <= 6; ++k) {
+    int rc = 0;
+    EXPECT_EQ(listeditem("algo" + std::to_string(k),
+                         "[Unstructed Cartesian Grid]\nAlgoSFC = " + std::to_string(k) + "\n",
+                         "C184", &rc),
+              std::string(" 20.C184................................= ") + names[k]);
+    EXPECT_EQ(rc, 2) << k;
+  }
+}
+
+const std::string kGridSettings = "[Unstructed Cartesian Grid]\n";
+
+const Finding kFindings[] = {
+    {"base_cells_y",
+     uscase("[YFI Grid]\nZone(1) = 1, 90001, 1, 1\n"),
+     {},
+     8,
+     {"case.k(15) : {YFI Grid}: C185 CoarseGrid"}},
+    {"fine_cells_x",
+     uscase("[XR Grid]\nZone(1) = 1, 4, 1, 1\n" + kGridSettings + "MaxLevel = 13\n"),
+     {},
+     8,
+     {"case.k(15) : {XR Grid}: C185 NFX"}},
+    {"cylindrical_y",
+     uscase("[YFI Grid]\nZone(1) = 1, 1, 1, 1\nZone(2) = 1, 1, 1, 1\n", "4"),
+     {},
+     8,
+     {"case.k(16) : {YFI Grid}: C185 NYb"}},
+    {"kind_5",
+     uscase("[XR Grid]\nZone(1) = 1, 2, 1, 5\n"),
+     {},
+     8,
+     {"case.k(15) : {XR Grid}: C177 \"ZONE(1)\""}},
+    {"tanh_without_parameter",
+     uscase("[ZZ Grid]\nZone(1) = 1, 2, 0, 3\n"),
+     {},
+     8,
+     {"case.k(15) : {ZZ Grid}: C178 \"ZONE(1)\""}},
+    {"no_cells",
+     uscase("[YFI Grid]\nZone(1) = 1, 0, 1, 1\n"),
+     {},
+     8,
+     {"case.k(15) : {YFI Grid}: C179 \"ZONE(1)\""}},
+    // sizes L, 0, 0
+    {"geometric_without_parameter",
+     uscase("[XR Grid]\nZone(1) = 1, 2, 1, 1\nZone(2) = 1, 3, 0, 1\n"),
+     {},
+     8,
+     {"case.k(16) : {XR Grid}: C96"}},
+    {"negative_length",
+     uscase("[ZZ Grid]\nZone(1) = -1, 1, 1, 1\n"),
+     {},
+     8,
+     {"case.k(15) : {ZZ Grid}: C96"}},
+    {"cut_cells",
+     uscase(kGridSettings + "IsCUTCELL = T\n"),
+     {},
+     8,
+     {"case.k : {Unstructed Cartesian Grid}: C194 IsCUTCELL"}},
+    {"algosfc_7",
+     uscase(kGridSettings + "AlgoSFC = 7\n"),
+     {},
+     8,
+     {"case.k : {Unstructed Cartesian Grid}: C182 AlgoSFC 7"}},
+    {"algosfc_negative",
+     uscase(kGridSettings + "AlgoSFC = -1\n"),
+     {},
+     8,
+     {"case.k : {Unstructed Cartesian Grid}: C182 AlgoSFC -1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Unstructured, CasebuildGridFindings, ::testing::ValuesIn(kFindings),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(CasebuildUnstructured, LargestFineCountCompiles) {
+  Sandbox sb("us_level12");
+  sb.file("case.k",
+          uscase("[XR Grid]\nZone(1) = 1, 4, 1, 1\n" + kGridSettings + "MaxLevel = 12\n"));
+  ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
+  const Lines kid = cbtest::readlines(sb.work() / "t.kid");
+  EXPECT_EQ(cbtest::mainline(kid, "NFX"), "NFX,0,16384");
+  EXPECT_EQ(cbtest::mainline(kid, "NFY"), "NFY,0,1");
+  EXPECT_EQ(cbtest::mainline(kid, "MAXLEVEL"), "MAXLEVEL,0,12");
+}
+
+TEST(CasebuildUnstructured, DebugLogOfTheBaseGrid) {
+  Sandbox sb("us_dbgstgrid");
+  sb.file("case.k", uscase("[XR Grid]\nZone(1) = 10, 5, 2, 0\n" + kGridSettings +
+                           "MaxLevel = 0\nDbgStGrid = T\n"));
+  ASSERT_EQ(sb.run({"case.k", "-nologo"}).rc, 2);
+  EXPECT_EQ(cbtest::readbytes(sb.work() / "t.log"),
+            "\n"
+            " ******* Creating structured grid ************\n"
+            "\n"
+            " ======= X-Fine St Grid ==============\n"
+            " I   XP    DX   XF     XL\n"
+            "    1   6.2500E-01   1.2500E+00   0.0000E+00   1.2500E+00\n"
+            "    2   2.5000E+00   2.5000E+00   1.2500E+00   3.7500E+00\n"
+            "    3   5.0000E+00   2.5000E+00   3.7500E+00   6.2500E+00\n"
+            "    4   7.5000E+00   2.5000E+00   6.2500E+00   8.7500E+00\n"
+            "    5   9.3750E+00   1.2500E+00   8.7500E+00   1.0000E+01\n"
+            "\n"
+            " ======= Y-Fine St Grid ==============\n"
+            " I   YP    DY   YF     YL\n"
+            "    1   5.0000E-01   1.0000E+00   0.0000E+00   1.0000E+00\n"
+            "\n"
+            " ======= Z-Fine St Grid ==============\n"
+            " I   ZP    DZ   ZF     ZL\n"
+            "    1   5.0000E-01   1.0000E+00   0.0000E+00   1.0000E+00\n");
+}
+
+TEST(CasebuildUnstructured, OneRadialCellStartsAtRin) {
+  Sandbox sb("us_rin");
+  sb.file("case.k", uscase("[XR Grid]\nRin = -0.5\nZone(1) = 1, 1, 1, 1\n", "4"));
+  ASSERT_EQ(sb.run({"case.k", "-nologo", "-list"}).rc, 2);
+  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+  EXPECT_NE(std::find(lst.begin(), lst.end(), "  2. Xbeg,SizeX.........=   0.50000       1.0000"),
+            lst.end());
+}
+
+TEST(CasebuildUnstructured, SerialCompileRemovesAStaleSubDomainFile) {
+  Sandbox sb("us_upar");
+  sb.fixture("box.k");
+  sb.file("box.upar", "$T$PAR$3.01$\n");
+  ASSERT_EQ(sb.run({"box.k", "-nologo"}).rc, 2);
+  EXPECT_FALSE(std::filesystem::exists(sb.work() / "box.upar"));
+  // a folder of that name stays, and the compile ends as before
+  std::filesystem::create_directories(sb.work() / "box.upar" / "keep");
+  ASSERT_EQ(sb.run({"box.k", "-nologo"}).rc, 2);
+  EXPECT_TRUE(std::filesystem::exists(sb.work() / "box.upar" / "keep"));
+}
+
+TEST(CasebuildUnstructured, TextsOfTheShippedCatalogue) {
+  Sandbox sb("us_english");
+  cbtest::writefile(sb.inst() / "etc" / "locale.k", "language=en\n");
+  sb.fixture("box.k");
+  ASSERT_EQ(sb.run({"box.k", "-nologo", "-list"}).rc, 2);
+  const Lines lst = cbtest::readlines(sb.work() / "box.kclst");
+  for (const char* l : {"   -------(Unstructured Cartesian grid)-------",
+                        " 20.Order of cells (AlgoSFC)............= none",
+                        "Started: Unstructured Cartesian grid CoarseGrid ..."})
+    EXPECT_NE(std::find(lst.begin(), lst.end(), l), lst.end()) << l;
+  const struct {
+    std::string sections;
+    std::string line;
+  } cases[] = {
+      {"[XR Grid]\nZone(1) = 1, 90001, 1, 1\n",
+       "case.k(15) : {XR Grid}: Unstructured base grid not allowed (more than 90000 base cells "
+       "or 32767 fine cells along an axis, or more than one base cell in Y of a cylindrical "
+       "grid): CoarseGrid"},
+      {kGridSettings + "IsCUTCELL = T\n",
+       "case.k : {Unstructed Cartesian Grid}: not yet available: IsCUTCELL"},
+  };
+  for (const auto& c : cases) {
+    sb.file("case.k", uscase(c.sections));
+    const Result r = sb.run({"case.k", "-nologo"});
+    EXPECT_EQ(r.rc, 8);
+    EXPECT_EQ(r.findings, (Lines{"case.k :", c.line}));
+  }
+}
+
+}  // namespace
