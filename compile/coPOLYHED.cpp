@@ -206,7 +206,7 @@ CoSplitCount coCellSplitCount(const CousGrid& g, std::int32_t cell) {
 }
 
 void unParAddNodes(CoDiag& d, const CousGrid& g, const CousGridKeys& keys, CoPHOutput& out) {
-  const std::int32_t ncells = g.NoCells();
+  const std::int32_t ncells = g.NoCells;
   out.NoPHlinCells.clear();
   out.NoPHSubCells.clear();
   if (!keys.IsCUTCELL) {

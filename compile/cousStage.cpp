@@ -32,7 +32,7 @@ const CousCalls& cousStageCalls() {
       .cousCreateUNCells = ok,
       .cousCreateUNFaces = ok,
       .cousTestCellsFaces = none,
-      .cousFreeOctree = none,
+      .cousFreeOctree = [](CoContext& c) { cousFreeOctree(c.us.oct); },
       .coCutNodes = none,
       .cousCreateUNNodes = none,
       .cousSetFaceNodes = none,
@@ -87,7 +87,8 @@ void cousReleaseGrid(CousState& s) {
     for (CousLevelArray* a : {&g.axp, &g.ayp, &g.azp, &g.adx, &g.ady, &g.adz, &g.axf, &g.ayf,
                               &g.azf, &g.axl, &g.ayl, &g.azl})
       a->release();
-  s.grid = CousGrid{};  // cells with their flags, nodes
+  cousFreeOctree(s.oct);  // left by a stage that ended before its release
+  s.grid = CousGrid{};    // cells with their flags, faces, nodes
   std::vector<std::int32_t>().swap(s.NewCellID);
   std::vector<std::int32_t>().swap(s.OldCellID);
 }
@@ -160,9 +161,9 @@ void cousBuildUnstructuredGrid(CoContext& c, const CousCalls& k) {
       if (s.IsOutFaceALL) k.cousWriteFacesVTK(c, 0);
     }
   }
-  if (m.issavevtkres) k.cousWriteVTKGeometry(c);                             // 32
-  k.coWriteCellOrder(c);                                                     // 33
-  if (cut && keys.iDbgCellID >= 1 && keys.iDbgCellID <= s.grid.NoCells()) {  // 34
+  if (m.issavevtkres) k.cousWriteVTKGeometry(c);                           // 32
+  k.coWriteCellOrder(c);                                                   // 33
+  if (cut && keys.iDbgCellID >= 1 && keys.iDbgCellID <= s.grid.NoCells) {  // 34
     k.coTestOneCell(c);
     k.coTestOneFace(c);
   }

@@ -1,14 +1,30 @@
 #include "compile/cousdata.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 namespace co {
 
-int cousListLength(const std::int64_t* list, int n) {
-  int k = 0;
-  while (k < n && list[k] != 0) ++k;
-  return k;
+namespace {
+
+constexpr int kMsgNoMemory = 68;
+constexpr std::string_view kNoChildMemory = "USC: мало пямяти при создании дочерних ячеек";
+
+// The fine index of a cell along axis a (1-3).
+std::int32_t fineindex(const ARCell& c, int a) {
+  return a == 1 ? c.IX : a == 2 ? c.IY : c.IZ;
 }
+
+// The child-position bit of axis a (1-3): 0 when a cell does not split along it.
+int childbit(const CousBaseGrid& g, int a) {
+  return g.ChildStep[static_cast<std::size_t>(2 * (a - 1))];
+}
+
+}  // namespace
+
+// ---- tolerance tests ------------------------------------------------------------------------
 
 bool cousInRangeTol(float a, float b, float x) {
   const float t = 1e-4f * std::fabs(b - a);
@@ -20,6 +36,174 @@ int cousFractionKind(float f) {
   if (f <= 0.001f) return 1;
   if (f >= 0.999f) return 2;
   return 3;
+}
+
+// ---- the octree -----------------------------------------------------------------------------
+
+int cousChildCount(const CousBaseGrid& g) {
+  int n = 1;
+  for (int a = 1; a <= 3; ++a)
+    if (childbit(g, a) != 0) n *= 2;
+  return n;
+}
+
+void cousCreateCoarseCells(CousOctree& t, CoDiag& d, const CousBaseGrid& g,
+                           std::array<bool, 3> IsCycleBC, std::int16_t PRPS) {
+  cousFreeOctree(t);
+  t.IsCycle = IsCycleBC;
+  const auto fail = [&d] { coReportError(d, coMsg(d, kMsgNoMemory) + " Coarse Cells"); };
+  if (g.NoBaseCells > t.MaxARCells) fail();
+  try {
+    t.ARCells.assign(static_cast<std::size_t>(g.NoBaseCells), ARCell{});
+  } catch (const std::bad_alloc&) {
+    fail();
+  }
+  t.NoBaseCells = static_cast<std::int32_t>(g.NoBaseCells);
+  t.NARCells = t.NoBaseCells;
+  const std::int32_t N[3] = {g.NXb, g.NYb, g.NZb};
+  // a boundary face only along an axis of more than one base cell that is not cyclic
+  bool bnd[3];
+  for (int a = 0; a < 3; ++a) bnd[a] = N[a] > 1 && !IsCycleBC[static_cast<std::size_t>(a)];
+  for (std::int32_t iz = 1; iz <= g.NZb; ++iz)
+    for (std::int32_t ix = 1; ix <= g.NXb; ++ix)
+      for (std::int32_t iy = 1; iy <= g.NYb; ++iy) {
+        const std::int32_t id =
+            static_cast<std::int32_t>(iy + (ix - 1) * std::int64_t{g.NYb} + (iz - 1) * g.NXYb);
+        ARCell& c = t.at(id);
+        c.ID = id;
+        const std::int32_t i[3] = {ix, iy, iz};
+        std::int32_t first[3];
+        for (int a = 0; a < 3; ++a) {
+          first[a] = 1 + (i[a] - 1) * (cousLevelSpan(g, a + 1, 0) + 1);
+          if (!bnd[a]) continue;
+          if (i[a] == 1) cousSetByteBit(c.BndFaces, 2 * a + 1);
+          if (i[a] == N[a]) cousSetByteBit(c.BndFaces, 2 * a + 2);
+        }
+        c.IX = static_cast<std::int16_t>(first[0]);
+        c.IY = static_cast<std::int16_t>(first[1]);
+        c.IZ = static_cast<std::int16_t>(first[2]);
+        c.PRPS = PRPS;
+      }
+}
+
+std::int32_t cousAddChildren(CousOctree& t, CoDiag& d, const CousBaseGrid& g, std::int32_t c) {
+  const int n = cousChildCount(g);
+  const int Lev = t.at(c).Lev;
+  // the step of the high children along each split axis: half the cell
+  std::int32_t half[3] = {0, 0, 0};
+  bool finest = true;
+  for (int a = 1; a <= 3; ++a) {
+    if (childbit(g, a) == 0) continue;
+    half[a - 1] = (cousLevelSpan(g, a, Lev) + 1) / 2;
+    if (half[a - 1] > 0) finest = false;
+  }
+  if (finest) return 0;
+  const std::size_t size = t.ARCells.size();
+  if (static_cast<std::int64_t>(size) + n > t.MaxARCells) coReportError(d, kNoChildMemory);
+  try {
+    t.ARCells.resize(size + static_cast<std::size_t>(n));
+  } catch (const std::bad_alloc&) {
+    coReportError(d, kNoChildMemory);
+  }
+  const std::int32_t first = static_cast<std::int32_t>(size) + 1;
+  ARCell& p = t.at(c);
+  for (int k = 1; k <= n; ++k) {
+    ARCell& ch = t.at(first + k - 1);
+    ch.ID = k;
+    ch.Lev = static_cast<std::int16_t>(Lev + 1);
+    ch.PRPS = p.PRPS;
+    ch.ObjVOL = p.ObjVOL;
+    ch.Parent = c;
+    std::int32_t at[3];
+    for (int a = 1; a <= 3; ++a) {
+      const int bit = childbit(g, a);
+      const bool high = bit != 0 && ((k - 1) & bit) != 0;
+      at[a - 1] = fineindex(p, a) + (high ? half[a - 1] : 0);
+      // the parent's boundary faces along this axis that the child lies on
+      for (const int f : {2 * a - 1, 2 * a})
+        if ((p.BndFaces & 1u << f) != 0 && (bit == 0 || high == cousIsHighFace(f)))
+          cousSetByteBit(ch.BndFaces, f);
+    }
+    ch.IX = static_cast<std::int16_t>(at[0]);
+    ch.IY = static_cast<std::int16_t>(at[1]);
+    ch.IZ = static_cast<std::int16_t>(at[2]);
+  }
+  p.cell = first;
+  p.NoChild = static_cast<std::uint8_t>(n);
+  t.NARCells += n - 1;
+  return first;
+}
+
+namespace {
+
+// The base cell across face f of base cell `id`: its row wraps on a cyclic axis; 0 when the
+// step leaves the base grid.
+std::int32_t basestep(const CousOctree& t, const CousBaseGrid& g, std::int32_t id, int f) {
+  const std::int64_t k = id - 1;
+  std::int64_t i[3] = {(k % g.NXYb) / g.NYb, k % g.NYb, k / g.NXYb};  // 0-based ix, iy, iz
+  const std::int64_t N[3] = {g.NXb, g.NYb, g.NZb};
+  const int a = cousFaceAxis(f) - 1;
+  i[a] += cousIsHighFace(f) ? 1 : -1;
+  if (i[a] < 0 || i[a] >= N[a]) {
+    if (!t.IsCycle[static_cast<std::size_t>(a)]) return 0;
+    i[a] = i[a] < 0 ? N[a] - 1 : 0;
+  }
+  return static_cast<std::int32_t>(1 + i[1] + i[0] * g.NYb + i[2] * g.NXYb);
+}
+
+// Descends from n while it is split, always to child `pos`.
+std::int32_t descend(const CousOctree& t, std::int32_t n, int pos) {
+  while (t.at(n).NoChild != 0) n = cousChild(t.at(n), pos);
+  return n;
+}
+
+}  // namespace
+
+std::int32_t arGetOneNeighb(const CousOctree& t, const CousBaseGrid& g, std::int32_t c, int f) {
+  const ARCell& C = t.at(c);
+  if ((C.BndFaces & 1u << f) != 0) return 0;
+  const std::size_t fi = static_cast<std::size_t>(f - 1);
+  const bool leaf = C.NoChild == 0;
+  if (C.Parent == 0) {
+    const std::int32_t n = basestep(t, g, C.ID, f);
+    if (n == 0 || !leaf) return n;
+    return descend(t, n, g.FaceFirstChild[fi] + g.ChildStep[fi]);
+  }
+  const int s = g.ChildNeighbour[fi][static_cast<std::size_t>(C.ID - 1)];
+  if (s != kNoNeighbour) {
+    const std::int32_t n = cousChild(t.at(C.Parent), s);
+    return leaf ? descend(t, n, C.ID) : n;
+  }
+  std::int32_t p = arGetOneNeighb(t, g, C.Parent, f);
+  if (p == 0) return 0;
+  const int mirror = C.ID + g.ChildStep[fi];
+  if (t.at(p).NoChild != 0) p = cousChild(t.at(p), mirror);
+  return leaf ? descend(t, p, mirror) : p;
+}
+
+int cousFaceQuarter(const ARCell& finer, const ARCell& coarser, int f) {
+  const int axis = cousFaceAxis(f);
+  const int a = axis % 3 + 1, b = (axis + 1) % 3 + 1;
+  const int ka = fineindex(finer, a) == fineindex(coarser, a) ? 1 : 2;
+  const int kb = fineindex(finer, b) == fineindex(coarser, b) ? 1 : 2;
+  return ka + 2 * (kb - 1);
+}
+
+void cousFreeOctree(CousOctree& t) {
+  std::vector<CutInfo>().swap(t.CutInfos);
+  std::vector<ARCell>().swap(t.ARCells);
+  t.NoBaseCells = 0;
+  t.NARCells = 0;
+  t.CurCell = 0;
+  t.DbgMark = false;
+}
+
+// ---- the flat grid --------------------------------------------------------------------------
+
+int cousListLength(const std::int64_t* list, int n) {
+  int k = 0;
+  while (k < n && list[k] != 0) ++k;
+  return k;
 }
 
 }  // namespace co

@@ -1,16 +1,180 @@
-// The flat cell table of the unstructured grid and the small helpers of the grid store.
+// The grid store of the unstructured grid and the small routines every step of the grid stage
+// shares.
 //
-// Only the cell fields that the polyhedral output reads are defined so far; the cell builders
-// add theirs to the same record.
+// The grid lives in two forms during the stage:
+// - the octree of Cartesian cells (CousOctree): one pool of ARCell records, the base cells
+//   first (cell n of the base grid is pool cell n), the children of a split cell contiguous
+//   and appended when it splits; cells refer to each other by their pool number (0 none);
+// - the flat grid (CousGrid) made from the octree's leaves: the cells UNCells, the faces
+//   UNFaces and the nodes UNNodes, numbered from 1.
+//
+// Positions are fine indices: the 1-based index of the first finest-level step a cell covers
+// along X, Y and Z, with its level; a cell of level L spans DXLev(L) more steps along X (and
+// likewise along Y, Z, from the base grid). Faces of a cell are 1 W (-X), 2 E (+X), 3 S (-Y),
+// 4 N (+Y), 5 L (-Z), 6 H (+Z); children are numbered 1 + dx + 2 dy + 4 dz, or 1 + da + 2 db
+// over the two split axes a, b when a cell splits into four.
+//
+// Besides the store: the medium codes of cells and ray stretches, tolerance tests, the location
+// of coordinates and points on the fine grid, cell and face centres, areas and volumes
+// (Cartesian or cylindrical sector), the object adder, and the lattice node keys that turn the
+// corners of the cells into numbered nodes without any geometric search.
+//
+// The per-cell and per-face routines allocate nothing.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "compile/coCutCell.h"
+#include "compile/cousGEO.h"
 #include "ftools/atCutHex.h"
+#include "ftools/atVector.h"
 
 namespace co {
+
+// ---- faces and axes -------------------------------------------------------------------------
+
+inline constexpr int kFaceW = 1, kFaceE = 2, kFaceS = 3, kFaceN = 4, kFaceL = 5, kFaceH = 6;
+
+// Axis (1 X, 2 Y, 3 Z) of face f.
+constexpr int cousFaceAxis(int f) {
+  return (f + 1) / 2;
+}
+// True for the faces on the high side of a cell (E, N, H).
+constexpr bool cousIsHighFace(int f) {
+  return f % 2 == 0;
+}
+// The face across: W <-> E, S <-> N, L <-> H.
+constexpr int cousOppositeFace(int f) {
+  return f % 2 == 0 ? f - 1 : f + 1;
+}
+
+// Fine steps beyond the first that a cell of level Lev spans along axis a (1-3).
+inline std::int32_t cousLevelSpan(const CousBaseGrid& g, int a, int Lev) {
+  const std::size_t L = static_cast<std::size_t>(Lev);
+  return a == 1 ? g.DXLev[L] : a == 2 ? g.DYLev[L] : g.DZLev[L];
+}
+
+// ---- tolerance tests ------------------------------------------------------------------------
+
+// x lies in [a, b] widened by 1e-4 of |b - a| at both ends (bounds excluded).
+bool cousInRangeTol(float a, float b, float x);
+// Where a surface crosses an edge, by the edge fraction f: 0 no crossing (f > 2), 1 at the
+// first node (f <= 0.001), 2 at the second node (f >= 0.999, up to 2), 3 inside the edge.
+int cousFractionKind(float f);
+
+// ---- the octree -----------------------------------------------------------------------------
+
+inline constexpr std::int64_t kMaxARCells = 2147483647;  // pool numbers are 32-bit
+
+// One cell of the octree.
+struct ARCell {
+  std::int32_t ID = 0;   // base cell: its number in the base grid; child: its position 1-8
+  std::int32_t iUN = 0;  // its UNCells entry once the leaves are numbered; 0 before
+  std::int16_t IX = 0, IY = 0, IZ = 0, Lev = 0;  // fine indices of the first step, level
+  std::uint8_t NeedSplit = 0;                    // 1: marked for splitting in this step
+  std::uint8_t MarkPass = 0;                     // refinement pass that marked the cell
+  std::uint8_t BndFaces = 0;  // bit 2^f: face f lies on the outer boundary of the domain
+  std::uint8_t NoChild = 0;   // 0 for a leaf, else 4 or 8
+  std::int16_t PRPS = 0;      // medium code
+  std::int16_t ObjVOL = 0;    // volume object whose inside holds the medium; 0 none
+  std::int16_t ObjCross = 0;  // object whose volume boundary crosses the cell; 0 none
+  std::array<std::int16_t, 3> ObjSlot{};  // further objects whose surfaces touch the cell
+  std::int32_t FaceID = 0;                // sub-face marks (cousSetSubFaceBit)
+  std::int32_t cell = 0;                  // pool number of the first child; 0 for a leaf
+  std::int32_t Parent = 0;                // pool number of the parent; 0 for a base cell
+  std::int32_t CutInfo = 0;               // its cut-cell record (CousOctree::CutInfos); 0 none
+};
+
+// The octree: the pool and the state of the walks.
+struct CousOctree {
+  std::vector<ARCell> ARCells;    // cell k at ARCells[k - 1]
+  std::vector<CutInfo> CutInfos;  // record k at CutInfos[k - 1]
+  std::int32_t NoBaseCells = 0;
+  std::int32_t NARCells = 0;              // leaves
+  std::array<bool, 3> IsCycle{};          // cyclic X, Y, Z: the base rows wrap around
+  std::int32_t CurCell = 0;               // the leaf the walk visits
+  bool DbgMark = false;                   // that leaf is the debug cell
+  std::int64_t MaxARCells = kMaxARCells;  // the most cells the pool may hold
+
+  ARCell& at(std::int32_t k) { return ARCells[static_cast<std::size_t>(k - 1)]; }
+  const ARCell& at(std::int32_t k) const { return ARCells[static_cast<std::size_t>(k - 1)]; }
+};
+
+// Pool number of child `pos` of a split cell.
+inline std::int32_t cousChild(const ARCell& a, int pos) {
+  return a.cell + pos - 1;
+}
+
+// Sets bit b (value 2^b) of the word (the boundary bits BndFaces).
+inline void cousSetByteBit(std::uint8_t& w, int b) {
+  w = static_cast<std::uint8_t>(w | 1u << b);
+}
+
+// Children of a split cell: 8 when the cell splits along all three axes, else 4.
+int cousChildCount(const CousBaseGrid& g);
+
+// Creates the base cells (the octree released first): cell n of the base grid at pool number
+// n, its ID n, at fine index 1 + (i - 1) 2^MaxLevel along each refined axis (i along one that
+// is not), level 0, medium PRPS, the boundary bits of its outer faces along the axes of more
+// than one base cell that are not cyclic. Cyclic axes X, Y, Z in IsCycleBC. A pool too large is
+// message 68 and " Coarse Cells".
+void cousCreateCoarseCells(CousOctree& t, CoDiag& d, const CousBaseGrid& g,
+                           std::array<bool, 3> IsCycleBC, std::int16_t PRPS);
+// Splits leaf c: its children are appended to the pool, each with its position as ID, one
+// level more, its fine indices, the parent's medium and volume object, and the parent's
+// boundary bits of the faces it lies on; returns the pool number of the first child. A leaf at
+// the finest level is not split (result 0). A pool too large is the fatal "USC: мало пямяти
+// при создании дочерних ячеек".
+std::int32_t cousAddChildren(CousOctree& t, CoDiag& d, const CousBaseGrid& g, std::int32_t c);
+
+// The neighbour of cell c across face f: 0 when the face lies on the outer boundary. For a
+// leaf the neighbour is a leaf: the cell of the same level, a coarser leaf, or one finer leaf
+// touching the face (a base leaf gets the lowest-numbered child at every level, a child leaf
+// the child at its own position inside a sibling or at its mirror position in another
+// parent). For a split cell it is the cell of the same level or the coarser leaf across.
+std::int32_t arGetOneNeighb(const CousOctree& t, const CousBaseGrid& g, std::int32_t c, int f);
+
+// Sub-face marks: bit 4 (f - 1) + k of the FaceID word for quarter k (1-4) of face f.
+inline bool cousTestSubFaceBit(std::int32_t FaceID, int f, int k) {
+  return ((static_cast<std::uint32_t>(FaceID) >> (4 * (f - 1) + k)) & 1u) != 0;
+}
+inline void cousSetSubFaceBit(std::int32_t& FaceID, int f, int k) {
+  FaceID = static_cast<std::int32_t>(static_cast<std::uint32_t>(FaceID) | 1u << (4 * (f - 1) + k));
+}
+// The quarter of face f of the coarser cell that the finer cell covers, by the two in-face
+// axes (a, b) = (Y, Z) for X faces, (Z, X) for Y faces, (X, Y) for Z faces: ka + 2 (kb - 1),
+// where ka is 1 when both cells start at the same fine index along a, else 2.
+int cousFaceQuarter(const ARCell& finer, const ARCell& coarser, int f);
+
+// Visits every leaf: the base cells in number order, the children of a cell in position order,
+// depth first. Before each visit the leaf becomes CurCell and DbgMark tells whether it is the
+// debug cell (DbgCellTrace on, its fine indices iDbgIX, iDbgIY, iDbgIZ). visit(c) gets the
+// leaf's pool number; it may change the fields of cells but splits none.
+template <class Visit>
+void cousForEachLeaf(CousOctree& t, bool DbgCellTrace, const CousGridKeys& keys, Visit&& visit) {
+  for (std::int32_t b = 1; b <= t.NoBaseCells; ++b) {
+    std::int32_t c = b;
+    for (;;) {
+      while (t.at(c).NoChild != 0) c = t.at(c).cell;
+      const ARCell& leaf = t.at(c);
+      t.CurCell = c;
+      t.DbgMark = DbgCellTrace && leaf.IX == keys.iDbgIX && leaf.IY == keys.iDbgIY &&
+                  leaf.IZ == keys.iDbgIZ;
+      visit(c);
+      // the next sibling, or the next sibling of the nearest ancestor that has one
+      while (c != b && t.at(c).ID == t.at(t.at(c).Parent).NoChild) c = t.at(c).Parent;
+      if (c == b) break;
+      ++c;
+    }
+  }
+}
+
+// Releases the pool and the cut-cell records.
+void cousFreeOctree(CousOctree& t);
+
+// ---- the flat grid --------------------------------------------------------------------------
 
 // Kind of a cell: its VTK cell type code.
 enum class CoCellKind : std::uint8_t {
@@ -23,14 +187,41 @@ enum class CoCellKind : std::uint8_t {
 };
 
 inline constexpr int kCellNodes = 10;  // vertex slots of a cell
+inline constexpr int kFaceNodes = 6;   // vertex slots of a face
 
 // One cell of UNCells.
 struct UNCell {
+  std::int16_t IX = 0, IY = 0, IZ = 0;  // as the leaf it was made from
+  std::uint8_t LEV = 0;
   CoCellKind CellKind = CoCellKind::NotUsed;
-  // Vertices: node numbers in the low 32 bits; the list ends at the first 0 entry.
+  std::int16_t ObjVOL = 0;  // volume object of the cell or cut part
+  std::int16_t PRPS = 0;    // medium code
+  // Vertices: node keys while the grid is built, node numbers (low 32 bits) after the
+  // numbering; the list ends at the first 0 entry.
   std::array<std::int64_t, kCellNodes> Nodes{};
   // The hexahedron point (1-20) of each Nodes slot, packed as the core's cut codes.
   ft::CutCode CutCode{};
+  std::int32_t CBLLayer = 0;  // boundary-layer column of the cell; 0 none
+};
+
+// Bits of a face's flag word.
+inline constexpr std::uint16_t kFaceBoundary = 0x0001;
+inline constexpr std::uint16_t kFaceSideS = 0x0002, kFaceSideN = 0x0004;  // its cell's side
+inline constexpr std::uint16_t kFaceSideW = 0x0010, kFaceSideE = 0x0020;
+inline constexpr std::uint16_t kFaceSideL = 0x0080, kFaceSideH = 0x0100;
+inline constexpr std::uint16_t kFaceInnerX = 0x0040, kFaceInnerY = 0x0008, kFaceInnerZ = 0x0200;
+inline constexpr std::uint16_t kFacePorous = 0x0400;     // porous/flow interface
+inline constexpr std::uint16_t kFaceFlowSolid = 0x0800;  // flow/non-flow interface (with wall)
+inline constexpr std::uint16_t kFaceWall = 0x1000;
+inline constexpr std::uint16_t kFaceSolidPair = 0x2000;
+inline constexpr std::uint16_t kFaceFree = 0x4000;  // not tied to an axis (cut faces, layers)
+
+// One face of UNFaces.
+struct UNFace {
+  std::int32_t Cell1 = 0, Cell2 = 0;  // low and high side (the normal points to Cell2); 0 none
+  std::uint16_t FaceFlags = 0;
+  std::int16_t ObjFace = 0;  // object of the face; -997..-999 cyclic X..Z, -996/-995 inclined
+  std::array<std::int64_t, kFaceNodes> FaceNodes{};  // vertices (keys, then numbers); 0 ends
 };
 
 // Bits of a cell's flag word: the marks of the tests of the cut grid, and a cell of a cut
@@ -38,15 +229,22 @@ struct UNCell {
 inline constexpr std::uint16_t kFlagCutTests = 0x001F;
 inline constexpr std::uint16_t kFlagBoundLayer = 0x0100;
 
-// The flat unstructured grid: cells over NoNodes nodes. Cell c (1-based) is UNCells[c - 1],
-// its flag word FlagCells[c - 1].
+// The flat unstructured grid. Cell c (1-based) is UNCells[c - 1] with its flag word
+// FlagCells[c - 1], face f UNFaces[f - 1], node n UNNodes[n - 1].
 struct CousGrid {
   std::vector<UNCell> UNCells;
+  std::vector<UNFace> UNFaces;
+  std::vector<ft::Vec3> UNNodes;
   std::vector<std::uint16_t> FlagCells;
-  std::int32_t NoNodes = 0;
+  std::int32_t NoCells = 0, NoFaces = 0, NoNodes = 0;
+  std::int32_t NoIFaces = 0, NoBFaces = 0, NoFSFaces = 0;  // inner, boundary, flow/non-flow
+  std::int32_t NoVoidLeaves = 0;                           // leaves without a medium
 
-  std::int32_t NoCells() const { return static_cast<std::int32_t>(UNCells.size()); }
+  UNCell& cell(std::int32_t c) { return UNCells.at(static_cast<std::size_t>(c - 1)); }
   const UNCell& cell(std::int32_t c) const { return UNCells.at(static_cast<std::size_t>(c - 1)); }
+  UNFace& face(std::int32_t f) { return UNFaces.at(static_cast<std::size_t>(f - 1)); }
+  const UNFace& face(std::int32_t f) const { return UNFaces.at(static_cast<std::size_t>(f - 1)); }
+  const ft::Vec3& node(std::int32_t n) const { return UNNodes.at(static_cast<std::size_t>(n - 1)); }
 };
 
 // Node number of a vertex entry (its low 32 bits).
@@ -54,14 +252,8 @@ inline std::int32_t cousNodeOf(std::int64_t entry) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(entry));
 }
 
-// Number of leading non-zero entries of the list, at most n.
+// Number of leading non-zero entries of the list, at most n (also known as the count of a
+// cell's nodes).
 int cousListLength(const std::int64_t* list, int n);
-
-// x lies in [a, b] widened by 1e-4 of |b - a| at both ends (bounds excluded).
-bool cousInRangeTol(float a, float b, float x);
-
-// Where a surface crosses an edge, by the edge fraction f: 0 no crossing (f > 2), 1 at the
-// first node (f <= 0.001), 2 at the second node (f >= 0.999, up to 2), 3 inside the edge.
-int cousFractionKind(float f);
 
 }  // namespace co

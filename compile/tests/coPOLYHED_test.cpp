@@ -40,6 +40,7 @@ UNCell cellOf(CoCellKind kind, const std::vector<int>& points) {
 CousGrid gridOf(std::vector<UNCell> cells, std::int32_t nonodes = 500) {
   CousGrid g;
   g.UNCells = std::move(cells);
+  g.NoCells = static_cast<std::int32_t>(g.UNCells.size());
   g.NoNodes = nonodes;
   return g;
 }
@@ -425,7 +426,7 @@ TEST(UnParAddNodes, CentreNodesFollowTheListInCellOrder) {
   co::unParAddNodes(d, g, keys, out);
   std::int32_t centres = 0, cells = 0, size = 0;
   std::size_t cut = 0;
-  for (std::int32_t c = 1; c <= g.NoCells(); ++c) {
+  for (std::int32_t c = 1; c <= g.NoCells; ++c) {
     const UNCell& u = g.cell(c);
     if (u.CellKind != CoCellKind::Polyhedron) {
       ++cells;

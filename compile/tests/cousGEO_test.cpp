@@ -17,6 +17,7 @@
 #include "compile/tests/casebuild_finding.h"
 #include "compile/tests/casebuild_inprocess.h"
 #include "compile/tests/gridzone.h"
+#include "compile/tests/usbasegrid.h"
 #include "ftools/tests/kvtest.h"
 
 namespace {
@@ -163,41 +164,12 @@ TEST(CousZoneFaces, WhereTheStructuredAxisDiffers) {
   }
 }
 
-// A base grid of the zones (empty: one cell of length 1) built by cousCreateBaseGrid.
-struct Axes {
-  std::vector<CoGridZone> x{}, y{}, z{};
-  float xstart = 0;
-};
+using cbtest::Axes;
+using cbtest::basegrid;
+using cbtest::levels;
 
 using LevelSteps = std::array<std::int32_t, 24>;
 const LevelSteps kNoSteps{};
-
-CousBaseGrid basegrid(const Axes& a, const CousGridKeys& keys, bool cylindrical = false) {
-  CousBaseGrid g;
-  g.zoneX.zones = a.x;
-  g.zoneX.start = a.xstart;
-  g.zoneY.zones = a.y;
-  g.zoneZ.zones = a.z;
-  const auto count = [](const std::vector<CoGridZone>& zs) {
-    std::int32_t n = 0;
-    for (const CoGridZone& z : zs) n += z.cells;
-    return zs.empty() ? 1 : n;
-  };
-  g.NXb = count(a.x);
-  g.NYb = count(a.y);
-  g.NZb = count(a.z);
-  co::CoDiag d;
-  cbtest::testdiag(d);
-  co::cousCreateBaseGrid(d, keys, cylindrical, g);
-  return g;
-}
-
-CousGridKeys levels(int MaxLevel, bool IsNoRefZ = false) {
-  CousGridKeys k;
-  k.MaxLevel = MaxLevel;
-  k.IsNoRefZ = IsNoRefZ;
-  return k;
-}
 
 TEST(CousBaseGrid, RefinedAxis) {
   const CousBaseGrid g = basegrid({.x = {zone(1, 4, 1, 1)}}, levels(3));

@@ -98,6 +98,7 @@ void prepare(co::CoContext& c, const kvtest::TempDir& dir) {
   c.mainset.prefix = dir.root() + "t";
   c.patches.domain = co::CoDomainKind::Block;
   c.us.grid.UNCells.resize(3);
+  c.us.grid.NoCells = 3;
   c.us.grid.FlagCells.assign(3, 0);
 }
 
