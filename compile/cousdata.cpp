@@ -24,6 +24,74 @@ int childbit(const CousBaseGrid& g, int a) {
 
 }  // namespace
 
+// ---- medium codes ---------------------------------------------------------------------------
+
+std::int16_t cousEncodeMedium(int F, int S, int P) {
+  return static_cast<std::int16_t>(P * 1024 + S * 32 + F);
+}
+
+void cousDecodeMedium(std::int16_t code, int& F, int& S, int& P) {
+  if (code == kPRPSNone || code == kPRPSBlockStart || code == kPRPSUndetermined ||
+      code == kPRPSNothingFound || code == kPRPSOpen) {
+    F = S = P = 0;
+    return;
+  }
+  P = code / 1024;
+  const int r = code % 1024;
+  S = r / 32;
+  F = r % 32;
+}
+
+void cousCompareMedia(std::int16_t a, std::int16_t b, int& interface, int& solidpair, int& porous) {
+  int Fa = 0, Sa = 0, Pa = 0, Fb = 0, Sb = 0, Pb = 0;
+  cousDecodeMedium(a, Fa, Sa, Pa);
+  cousDecodeMedium(b, Fb, Sb, Pb);
+  interface = (Fa == 0) != (Fb == 0) ? 1 : 0;
+  porous = 0;
+  if (Sa != 0 && Sb != 0 && Pa == 0 && Pb == 0) {
+    solidpair = 1;
+    return;
+  }
+  solidpair = 0;
+  if ((Pa > 0 && Pb == 0 && Fb > 0) || (Pa == 0 && Pb > 0 && Fa > 0)) {
+    porous = 1;
+    interface = 0;
+  }
+}
+
+std::string cousMediumText(std::int16_t code) {
+  int F = 0, S = 0, P = 0;
+  cousDecodeMedium(code, F, S, P);
+  std::string t;
+  if (F == 0 && S == 0)
+    t = "[Block]";
+  else if (F > 0 && S == 0 && P == 0)
+    t = "[F=" + std::to_string(F) + "]";
+  else if (F == 0 && S > 0 && P == 0)
+    t = "[S=" + std::to_string(S) + "]";
+  else
+    t = "[F=" + std::to_string(F) + ",S=" + std::to_string(S) + ",P=" + std::to_string(P) + "]";
+  t.resize(std::max<std::size_t>(t.size(), 16), ' ');
+  return t;
+}
+
+void cousFirstFlowCell(const CousGrid& g, std::int32_t& c) {
+  const auto flow = [&g](std::int32_t k) {
+    int F = 0, S = 0, P = 0;
+    cousDecodeMedium(g.cell(k).PRPS, F, S, P);
+    return F > 0;
+  };
+  const bool located = c >= 1 && c <= g.NoCells;
+  if (located && flow(c)) return;
+  for (std::int32_t k = 1; k <= g.NoCells; ++k)
+    if (flow(k)) {
+      c = k;
+      return;
+    }
+  // no flow cell: the reference stays a cell of the grid
+  if (!located) c = 1;
+}
+
 // ---- tolerance tests ------------------------------------------------------------------------
 
 bool cousInRangeTol(float a, float b, float x) {
@@ -31,11 +99,28 @@ bool cousInRangeTol(float a, float b, float x) {
   return x > a - t && x < b + t;
 }
 
+bool cousAtOrAboveTol(float a, float b, float x) {
+  return x >= b + 1e-4f * std::fabs(b - a);
+}
+
+bool cousAtOrBelowTol(float a, float b, float x) {
+  return x <= a - 1e-4f * std::fabs(b - a);
+}
+
 int cousFractionKind(float f) {
   if (f > 2.0f) return 0;
   if (f <= 0.001f) return 1;
   if (f >= 0.999f) return 2;
   return 3;
+}
+
+bool cousRealsEqual(float a, float b) {
+  if (std::fabs(a) < 1e-16f && std::fabs(b) < 1e-16f) return true;
+  return std::fabs(a - b) <= 1e-5f * (std::fabs(a) + std::fabs(b));
+}
+
+bool cousIsZero(float x) {
+  return std::fabs(x) <= 1e-10f;
 }
 
 // ---- the octree -----------------------------------------------------------------------------

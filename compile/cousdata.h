@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "compile/coCutCell.h"
@@ -56,13 +57,41 @@ inline std::int32_t cousLevelSpan(const CousBaseGrid& g, int a, int Lev) {
   return a == 1 ? g.DXLev[L] : a == 2 ? g.DYLev[L] : g.DZLev[L];
 }
 
+// ---- medium codes ---------------------------------------------------------------------------
+//
+// A medium code (PRPS) is P x 1024 + S x 32 + F: flow material F (0..31), structure material S
+// (0..31), porous model P. F > 0 is a flow medium; F = 0 with S > 0 a solid. The reserved codes
+// below stand for cells without a settled medium and decode to F = S = P = 0.
+
+inline constexpr std::int16_t kPRPSNone = 0;             // the space belongs to no cell
+inline constexpr std::int16_t kPRPSBlockStart = -1;      // base cells of a Block domain
+inline constexpr std::int16_t kPRPSUndetermined = -777;  // no ray information
+inline constexpr std::int16_t kPRPSNothingFound = -888;  // a ray found nothing in the cell
+inline constexpr std::int16_t kPRPSOpen = -999;          // a surface crosses the cell
+
+std::int16_t cousEncodeMedium(int F, int S, int P);
+void cousDecodeMedium(std::int16_t code, int& F, int& S, int& P);
+// The kind of the face between the media a and b: interface 1 between flow and non-flow; solid
+// pair 1 between two solids without porosity; porous interface 1 between a porous and a plain
+// flow medium (it then is no flow/non-flow interface).
+void cousCompareMedia(std::int16_t a, std::int16_t b, int& interface, int& solidpair, int& porous);
+// The medium for listings, 16 characters: "[Block]", "[F=f]", "[S=s]" or "[F=f,S=s,P=p]".
+std::string cousMediumText(std::int16_t code);
+
 // ---- tolerance tests ------------------------------------------------------------------------
 
 // x lies in [a, b] widened by 1e-4 of |b - a| at both ends (bounds excluded).
 bool cousInRangeTol(float a, float b, float x);
+// x lies at or beyond b + 1e-4 |b - a|; at or before a - 1e-4 |b - a|.
+bool cousAtOrAboveTol(float a, float b, float x);
+bool cousAtOrBelowTol(float a, float b, float x);
 // Where a surface crosses an edge, by the edge fraction f: 0 no crossing (f > 2), 1 at the
 // first node (f <= 0.001), 2 at the second node (f >= 0.999, up to 2), 3 inside the edge.
 int cousFractionKind(float f);
+// Both below 1e-16, or apart by at most 1e-5 of |a| + |b|.
+bool cousRealsEqual(float a, float b);
+// |x| <= 1e-10.
+bool cousIsZero(float x);
 
 // ---- the octree -----------------------------------------------------------------------------
 
@@ -255,5 +284,9 @@ inline std::int32_t cousNodeOf(std::int64_t entry) {
 // Number of leading non-zero entries of the list, at most n (also known as the count of a
 // cell's nodes).
 int cousListLength(const std::int64_t* list, int n);
+
+// The cell becomes a flow cell: a cell with a flow medium stays; otherwise the first flow cell;
+// when there is none, a located cell (not 0) stays and 0 becomes 1.
+void cousFirstFlowCell(const CousGrid& g, std::int32_t& c);
 
 }  // namespace co
