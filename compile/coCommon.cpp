@@ -4,7 +4,6 @@
 #include "compile/coWidths.h"
 #include "compile/codata.h"
 #include "compile/cosource.h"
-#include "compile/cousGEO.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 
@@ -110,12 +109,12 @@ void coPrintMainSummary(CoDiag& d, const CoMainSet& m, const ft::CalcState& calc
   }
 }
 
-void coWriteSolver(CoDiag& d, const CoMainSet& m, const CostGrid& g, CoSolverSet& s,
-                   CoControlSet& k) {
-  // No unstructured grid is built yet: on one no cell holds the reference point or the
-  // monitor point, so the reference cell is 0 and the monitor takes the first cell.
+void coWriteSolver(CoDiag& d, const CoMainSet& m, const CostGrid& g, const CousGrid& ug,
+                   const CousBaseGrid& ub, CoSolverSet& s, CoControlSet& k) {
   if (m.unstructured()) {
-    s.idcvpfzero = 0;
+    // the reference cell is a flow cell when the grid has one, and a cell of the grid always
+    s.idcvpfzero = cousCellAtPoint(ug, ub, s.xpfzero, s.ypfzero, s.zpfzero);
+    cousFirstFlowCell(ug, s.idcvpfzero);
     s.ixpfzero = s.iypfzero = s.izpfzero = 0;
   } else {
     s.idcvpfzero = 0;
@@ -143,7 +142,7 @@ void coWriteSolver(CoDiag& d, const CoMainSet& m, const CostGrid& g, CoSolverSet
   coPutBlock(d, {cf::kSectionSolver, cf::recordItems<cf::KidSolver>(cf::kSolverFields, rs)});
   if (m.unstructured()) {
     // a monitor point in no cell has no monitor cell (0), and the user is told so
-    k.idmon = cousFindPointCell(k.monx, k.mony, k.monz);
+    k.idmon = cousCellAtPoint(ug, ub, k.monx, k.mony, k.monz);
     k.imonx = k.imony = k.imonz = 0;
     if (k.idmon == 0)
       coReportError(d,

@@ -10,6 +10,7 @@
 #include "compile/coMacro.h"
 #include "compile/coMainSet.h"
 #include "compile/coReader.h"
+#include "compile/cousdata.h"
 #include "ftools/atCalc.h"
 
 namespace co {
@@ -29,10 +30,10 @@ void coReadMainSections(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoMainSet&
 // The case summary in the listing: the main settings and the K-file's macro variables.
 void coPrintMainSummary(CoDiag& d, const CoMainSet& m, const ft::CalcState& calc,
                         const CoMacros& macros);
-// Locates the pressure reference cell and the monitor cell, then writes [SOLVER] and
-// [CONTROL].
-void coWriteSolver(CoDiag& d, const CoMainSet& m, const CostGrid& g, CoSolverSet& sv,
-                   CoControlSet& ct);
+// Locates the pressure reference cell and the monitor cell (on the structured grid g, or on
+// the unstructured grid ug over its base grid ub), then writes [SOLVER] and [CONTROL].
+void coWriteSolver(CoDiag& d, const CoMainSet& m, const CostGrid& g, const CousGrid& ug,
+                   const CousBaseGrid& ub, CoSolverSet& sv, CoControlSet& ct);
 
 // The path with its last component lower-cased (the folders keep their letter case).
 std::string coLowerLastComponent(std::string_view path, ft::OsRule os);

@@ -115,13 +115,7 @@ AxisRef axisref(CostGrid& g, int d) {
 std::int32_t cellindex(float c, bool first, std::int32_t N, const cf::Array1<float>& face,
                        std::int32_t iF, std::int32_t iL) {
   if (N == 1) return 1;
-  if (c <= face(iF)) return iF;
-  if (c >= face(iL + 1)) return iL;
-  for (std::int32_t i = iF; i <= iL; ++i) {
-    if (cousNearGridLine(c, face, N, i)) return first && i != iL ? i + 1 : i;
-    if (face(i) < c && c < face(i + 1)) return i;
-  }
-  return 1;
+  return coFaceCellIndex(c, first, face, N, iF, iL);
 }
 
 }  // namespace
@@ -312,11 +306,6 @@ void costAllocGridArrays(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoM
 void costFreeGridArrays(CostGrid& g, CoObjects& o) {
   g = CostGrid{};
   for (CoObject& ob : o.list) std::vector<std::int16_t>().swap(ob.Flags);
-}
-
-bool cousNearGridLine(float c, const cf::Array1<float>& F, std::int32_t n, std::int32_t i) {
-  const float t = i + 1 == n ? 0.0f : 0.01f * (F(i + 2) - F(i + 1));
-  return F(i + 1) - 0.01f * (F(i + 1) - F(i)) < c && c < F(i + 1) + t;
 }
 
 std::int32_t coCellIndexX(const CostGrid& g, float c, bool first) {

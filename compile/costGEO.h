@@ -108,9 +108,28 @@ void costAllocGridArrays(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoM
 // grid already released stays as it is.
 void costFreeGridArrays(CostGrid& g, CoObjects& o);
 
-// True when c lies at face i+1 of the n faces F: within 1 % of cell i's width below it, or
-// within 1 % of the next cell's width above it (nothing above the last face).
-bool cousNearGridLine(float c, const cf::Array1<float>& F, std::int32_t n, std::int32_t i);
+// True when c lies at face i+1 of the n faces F (face j is F(j)): within 1 % of cell i's width
+// below it, or within 1 % of the next cell's width above it (nothing above the last face).
+template <class Faces>
+bool cousNearGridLine(float c, const Faces& F, std::int32_t n, std::int32_t i) {
+  const float t = i + 1 == n ? 0.0f : 0.01f * (F(i + 2) - F(i + 1));
+  return F(i + 1) - 0.01f * (F(i + 1) - F(i)) < c && c < F(i + 1) + t;
+}
+
+// Cell index of coordinate c among the cells iF..iL of an axis of n faces (cell i from face i
+// to face i + 1): a coordinate at a face (cousNearGridLine) gives the cell above it when first
+// is set, else the cell below; coordinates beyond the cells give the first or the last one.
+template <class Faces>
+std::int32_t coFaceCellIndex(float c, bool first, const Faces& face, std::int32_t n,
+                             std::int32_t iF, std::int32_t iL) {
+  if (c <= face(iF)) return iF;
+  if (c >= face(iL + 1)) return iL;
+  for (std::int32_t i = iF; i <= iL; ++i) {
+    if (cousNearGridLine(c, face, n, i)) return first && i != iL ? i + 1 : i;
+    if (face(i) < c && c < face(i + 1)) return i;
+  }
+  return 1;
+}
 
 // Cell index of a coordinate along an axis: a coordinate at a face (cousNearGridLine) gives
 // the cell above it when first is set, else the cell below; coordinates beyond the inner

@@ -540,10 +540,6 @@ void cousReadGridSections(CoReader& rd, CoDiag& d, ft::CalcState& calc, const Co
   cousCyclicStage(p, 1);
 }
 
-std::int32_t cousFindPointCell(float, float, float) {
-  return 0;
-}
-
 void cousWriteObjectRecord(CoDiag& d, bool isbin, const CoObject& o) {
   if (!cf::writeKgrUsObject(coUnit(d, kSlotOutput), o, isbin)) coReportError(d, coMsg(d, 29));
 }

@@ -132,6 +132,7 @@ struct CousAxisLines {
   float L(int j) const { return (*l)(j, l->top()); }
   float D(int j) const { return (*d)(j, d->top()); }
   float line(int j) const { return j <= N ? F(j) : L(N); }
+  float operator()(int j) const { return line(j); }  // as the face array of the axis
 };
 
 // The finest-level lines of axis dir (1 X, 2 Y, 3 Z).
@@ -174,10 +175,6 @@ void cousLevelArrays(float origin, std::int32_t N, std::int32_t NF, int MaxLevel
                      std::span<const float> CoarseFaces, CousLevelArray& centres,
                      CousLevelArray& sizes, CousLevelArray& lows, CousLevelArray& highs,
                      bool norefine);
-
-// Number of the unstructured cell that holds the point, 0 when none does. No unstructured
-// grid is built yet, so no cell holds any point.
-std::int32_t cousFindPointCell(float x, float y, float z);
 
 // One unstructured object record (no flag words) to the open grid file on slot 7, binary or
 // text; a failed write is message 29.

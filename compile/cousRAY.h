@@ -54,6 +54,8 @@ struct CousRays {
   CousRayTable rayx;  // along X: (Y line, Z line)
   CousRayTable rayy;  // along Y: (Z line, X line)
   CousRayTable rayz;  // along Z: (X line, Y line)
+  // the current ray axis and its transverse axes (1 X, 2 Y, 3 Z), set by cousSetScanDir
+  int ScanDir = 1, TransDir1 = 2, TransDir2 = 3;
 };
 
 // The family along direction dir (1 X, 2 Y, 3 Z).

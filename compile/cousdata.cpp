@@ -5,6 +5,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "compile/cousRAY.h"
+
 namespace co {
 
 namespace {
@@ -14,6 +16,9 @@ constexpr std::string_view kNoChildMemory = "USC: мало пямяти при �
 
 // The fine index of a cell along axis a (1-3).
 std::int32_t fineindex(const ARCell& c, int a) {
+  return a == 1 ? c.IX : a == 2 ? c.IY : c.IZ;
+}
+std::int32_t fineindex(const UNCell& c, int a) {
   return a == 1 ? c.IX : a == 2 ? c.IY : c.IZ;
 }
 
@@ -121,6 +126,10 @@ bool cousRealsEqual(float a, float b) {
 
 bool cousIsZero(float x) {
   return std::fabs(x) <= 1e-10f;
+}
+
+bool cousNearLineTol(float x, const CousAxisLines& lines, std::int32_t h) {
+  return cousNearGridLine(x, lines, lines.N + 1, h);
 }
 
 // ---- the octree -----------------------------------------------------------------------------
@@ -289,6 +298,59 @@ int cousListLength(const std::int64_t* list, int n) {
   int k = 0;
   while (k < n && list[k] != 0) ++k;
   return k;
+}
+
+// ---- locating coordinates and points --------------------------------------------------------
+
+void cousSetScanDir(CousRays& r, int A) {
+  r.ScanDir = A;
+  r.TransDir1 = A % 3 + 1;
+  r.TransDir2 = (A + 1) % 3 + 1;
+}
+
+std::int32_t cousAxisCellIndex(const CousAxisLines& lines, float x, bool start) {
+  if (lines.N == 1) return 1;
+  return coFaceCellIndex(x, start, lines, lines.N + 1, 1, lines.N);
+}
+
+void cousCoordToIndex(const CousBaseGrid& g, int axis, float x_lo, float x_hi, std::int32_t& i_lo,
+                      std::int32_t& i_hi) {
+  const CousAxisLines lines = cousFineLines(g, axis);
+  i_lo = cousAxisCellIndex(lines, x_lo, true);
+  i_hi = cousAxisCellIndex(lines, x_hi, false);
+}
+
+std::int32_t cousCellAtPoint(const CousGrid& g, const CousBaseGrid& b, float x, float y, float z) {
+  const CousAxisLines lines[3] = {cousFineLines(b, 1), cousFineLines(b, 2), cousFineLines(b, 3)};
+  float p[3] = {x, y, z};
+  for (int a = 0; a < 3; ++a) {
+    const CousAxisLines& l = lines[a];
+    if (p[a] <= l.F(1))
+      p[a] = l.F(1) + 0.2f * l.D(1);
+    else if (p[a] >= l.L(l.N))
+      p[a] = l.L(l.N) - 0.2f * l.D(l.N);
+  }
+  for (std::int32_t c = 1; c <= g.NoCells; ++c) {
+    const UNCell& u = g.cell(c);
+    bool inside = true;
+    for (int a = 0; a < 3 && inside; ++a) {
+      const std::int32_t i = fineindex(u, a + 1);
+      inside = lines[a].F(i) <= p[a] && p[a] <= lines[a].L(i + cousLevelSpan(b, a + 1, u.LEV));
+    }
+    if (inside) return c;
+  }
+  return 0;
+}
+
+bool cousCellInBox(const CousGrid& g, const CousBaseGrid& b, std::int32_t c,
+                   const std::array<std::int32_t, 3>& lo, const std::array<std::int32_t, 3>& hi) {
+  const UNCell& u = g.cell(c);
+  for (int a = 1; a <= 3; ++a) {
+    const std::size_t k = static_cast<std::size_t>(a - 1);
+    const std::int32_t first = fineindex(u, a), last = first + cousLevelSpan(b, a, u.LEV);
+    if (last < lo[k] || first > hi[k]) return false;
+  }
+  return true;
 }
 
 }  // namespace co

@@ -34,6 +34,8 @@
 
 namespace co {
 
+struct CousRays;
+
 // ---- faces and axes -------------------------------------------------------------------------
 
 inline constexpr int kFaceW = 1, kFaceE = 2, kFaceS = 3, kFaceN = 4, kFaceL = 5, kFaceH = 6;
@@ -92,6 +94,9 @@ int cousFractionKind(float f);
 bool cousRealsEqual(float a, float b);
 // |x| <= 1e-10.
 bool cousIsZero(float x);
+// x lies at the high face of fine cell h of the axis: within 1 % of that cell's width below
+// it, within 1 % of the next cell's width above it (nothing above the last face).
+bool cousNearLineTol(float x, const CousAxisLines& lines, std::int32_t h);
 
 // ---- the octree -----------------------------------------------------------------------------
 
@@ -288,5 +293,23 @@ int cousListLength(const std::int64_t* list, int n);
 // The cell becomes a flow cell: a cell with a flow medium stays; otherwise the first flow cell;
 // when there is none, a located cell (not 0) stays and 0 becomes 1.
 void cousFirstFlowCell(const CousGrid& g, std::int32_t& c);
+
+// ---- locating coordinates and points --------------------------------------------------------
+
+// Sets the ray axis ScanDir (1-3) and its transverse axes: X -> (Y, Z), Y -> (Z, X), Z -> (X, Y).
+void cousSetScanDir(CousRays& r, int A);
+// The fine cell of coordinate x along the axis: a coordinate at the high face of fine cell h
+// gives h + 1 as the start of an interval, h as its end (the last face gives n for both);
+// beyond the ends the first or last cell; 1 on an axis of one fine cell.
+std::int32_t cousAxisCellIndex(const CousAxisLines& lines, float x, bool start);
+// The fine indices of the cells holding x_lo (as a start) and x_hi (as an end) along axis 1-3.
+void cousCoordToIndex(const CousBaseGrid& g, int axis, float x_lo, float x_hi, std::int32_t& i_lo,
+                      std::int32_t& i_hi);
+// The first cell of UNCells whose box (bounds included) holds the point, 0 when none. A
+// coordinate at or beyond an end of the domain is first pulled 0.2 of the end cell's width in.
+std::int32_t cousCellAtPoint(const CousGrid& g, const CousBaseGrid& b, float x, float y, float z);
+// The cell's fine index box and the box lo..hi overlap in all three directions (inclusive).
+bool cousCellInBox(const CousGrid& g, const CousBaseGrid& b, std::int32_t c,
+                   const std::array<std::int32_t, 3>& lo, const std::array<std::int32_t, 3>& hi);
 
 }  // namespace co

@@ -896,7 +896,7 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
                    "FVESHEME,0,4", "TEMPORALSHEME,0,2", "LESSOLVER,0,\"Hypre\"",
                    "SPEEDRES,0,0.250000", "RHOFACEMODEL,0,1", "XPFZERO,0,1.50000",
                    "YPFZERO,0,-2.00000", "ZPFZERO,0,1.000000E-03", "IXPFZERO,0,0", "IYPFZERO,0,0",
-                   "IZPFZERO,0,0", "IDCVPFZERO,0,0"}));
+                   "IZPFZERO,0,0", "IDCVPFZERO,0,1"}));  // no cell holds it: the first cell
   EXPECT_EQ(cbtest::section(kid, "[CONTROL]"),
             (Lines{"[CONTROL]", "TYPERESWIN,0,3", "TYPEMONWIN,0,4", "TIMEOUTSWEEP,0,0.750000",
                    "MONX,0,0.125000", "MONY,0,-1.00000", "MONZ,0,1.234567E+06", "IMONX,0,0",

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compile/cousRAY.h"
 #include "compile/tests/usbasegrid.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 using co::CousBaseGrid;
 using co::CousGrid;
 using co::UNCell;
+using Box = std::array<std::int32_t, 3>;
 
 // ---- medium codes ---------------------------------------------------------------------------
 
@@ -91,7 +93,48 @@ TEST(CousTolerance, Tests) {
   EXPECT_EQ(co::cousFractionKind(0.5f), 3);
 }
 
-// ---- flow cells -----------------------------------------------------------------------------
+// ---- locating -------------------------------------------------------------------------------
+
+TEST(CousAxisCellIndex, FacesStartsAndEnds) {
+  // X: 2 base cells of 1, two levels: 8 fine cells of 0.25; Y one cell
+  const CousBaseGrid g = cbtest::unitgrid(2, 1, 1, 2);
+  const co::CousAxisLines x = co::cousFineLines(g, 1);
+  ASSERT_EQ(x.N, 8);
+  const struct {
+    float x;
+    int start, end;
+  } cases[] = {
+      {0.75f, 4, 3},    // the face between fine cells 3 and 4
+      {0.7499f, 4, 3},  // within 1 % of cell 3's width
+      {0.76f, 4, 4},    // inside cell 4, beyond 1 % of its width
+      {0.6f, 3, 3},     // inside
+      {2.0f, 8, 8},     // the last face
+      {1.999f, 8, 8},   // near the last face
+      {0.0f, 1, 1},     // the first face
+      {-4.0f, 1, 1},    // before the axis
+      {7.0f, 8, 8},     // beyond it
+      {0.25f, 2, 1},    // the face between 1 and 2
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(co::cousAxisCellIndex(x, c.x, true), c.start) << c.x;
+    EXPECT_EQ(co::cousAxisCellIndex(x, c.x, false), c.end) << c.x;
+  }
+  std::int32_t lo = 0, hi = 0;
+  co::cousCoordToIndex(g, 1, 0.75f, 0.75f, lo, hi);
+  EXPECT_EQ(lo, 4);
+  EXPECT_EQ(hi, 3);
+  co::cousCoordToIndex(g, 1, 0.3f, 2.0f, lo, hi);
+  EXPECT_EQ(lo, 2);
+  EXPECT_EQ(hi, 8);
+  co::cousCoordToIndex(g, 2, -3.0f, 9.0f, lo, hi);  // one base cell: always 1
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(hi, 1);
+  EXPECT_TRUE(co::cousNearLineTol(0.7476f, x, 3));
+  EXPECT_FALSE(co::cousNearLineTol(0.747f, x, 3));
+  EXPECT_TRUE(co::cousNearLineTol(0.7524f, x, 3));
+  EXPECT_FALSE(co::cousNearLineTol(0.753f, x, 3));
+  EXPECT_FALSE(co::cousNearLineTol(2.001f, x, 8));  // nothing above the last face
+}
 
 // The leaves of a tree with a medium as UNCells, numbered in walk order (their iUN set).
 CousGrid cellsOf(co::CousOctree& t) {
@@ -121,6 +164,46 @@ co::CousOctree octree(const CousBaseGrid& g, std::int16_t PRPS) {
   co::CoDiag d;
   co::cousCreateCoarseCells(t, d, g, {}, PRPS);
   return t;
+}
+
+TEST(CousCellAtPoint, TwoByTwoByTwo) {
+  // base cells of 1 from the origin, one level: base cell 1 split into 8 of 0.5; base cell 8
+  // (the high corner) without medium
+  const CousBaseGrid b = cbtest::unitgrid(2, 2, 2, 1);
+  co::CousOctree t = octree(b, 1);
+  co::CoDiag d;
+  co::cousAddChildren(t, d, b, 1);
+  t.at(8).PRPS = 0;
+  const CousGrid g = cellsOf(t);
+  ASSERT_EQ(g.NoCells, 8 + 6);
+  const auto cellof = [&t](std::int32_t pool) { return t.at(pool).iUN; };
+  const std::int32_t child2 = t.at(co::cousChild(t.at(1), 2)).iUN;
+  const struct {
+    const char* what;
+    float x, y, z;
+    std::int32_t want;
+  } cases[] = {
+      {"inside a child", 0.75f, 0.25f, 0.25f, child2},
+      {"on the domain boundary: pulled 0.2 of a cell in", 0.0f, 0.25f, 0.25f, 1},
+      {"beyond the boundary", -3.0f, -3.0f, -3.0f, 1},
+      {"on the face shared by cells 1 and 2: the lower", 0.5f, 0.25f, 0.25f, 1},
+      {"inside a base cell", 1.5f, 0.5f, 0.5f, cellof(3)},
+      {"on the face of a base cell and a child", 1.0f, 0.25f, 0.25f, child2},
+      {"on the high end: pulled into a base cell", 2.0f, 0.5f, 0.5f, cellof(3)},
+      {"Z from the base grid", 0.5f, 0.5f, 1.5f, cellof(5)},
+      {"a leaf without medium", 1.5f, 1.5f, 1.5f, 0},
+      {"the high corner, pulled into the leaf without medium", 2.0f, 2.0f, 2.0f, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(co::cousCellAtPoint(g, b, c.x, c.y, c.z), c.want) << c.what;
+  // no cells: none holds any point
+  EXPECT_EQ(co::cousCellAtPoint(CousGrid{}, b, 0.5f, 0.5f, 0.5f), 0);
+  // the index box of a cell: base cell 3 spans fine indices 3..4 along X, 1..2 along Y and Z
+  const std::int32_t c3 = cellof(3);
+  EXPECT_TRUE(co::cousCellInBox(g, b, c3, Box{4, 2, 2}, Box{9, 9, 9}));
+  EXPECT_TRUE(co::cousCellInBox(g, b, c3, Box{1, 1, 1}, Box{3, 1, 1}));
+  EXPECT_FALSE(co::cousCellInBox(g, b, c3, Box{5, 1, 1}, Box{9, 9, 9}));
+  EXPECT_FALSE(co::cousCellInBox(g, b, c3, Box{1, 3, 1}, Box{9, 9, 9}));
+  EXPECT_FALSE(co::cousCellInBox(g, b, c3, Box{1, 1, 1}, Box{2, 9, 9}));
 }
 
 TEST(CousFirstFlowCell, FlowCellsAndSolidOnlyStores) {
@@ -153,6 +236,17 @@ TEST(CousFirstFlowCell, FlowCellsAndSolidOnlyStores) {
   std::int32_t none = 0;
   co::cousFirstFlowCell(CousGrid{}, none);
   EXPECT_EQ(none, 1);
+}
+
+TEST(CousSetScanDir, TransverseAxesInCyclicOrder) {
+  co::CousRays r;
+  const int want[3][2] = {{2, 3}, {3, 1}, {1, 2}};
+  for (int a = 1; a <= 3; ++a) {
+    co::cousSetScanDir(r, a);
+    EXPECT_EQ(r.ScanDir, a);
+    EXPECT_EQ(r.TransDir1, want[a - 1][0]);
+    EXPECT_EQ(r.TransDir2, want[a - 1][1]);
+  }
 }
 
 }  // namespace
