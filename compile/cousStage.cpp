@@ -88,7 +88,8 @@ void cousReleaseGrid(CousState& s) {
                               &g.azf, &g.axl, &g.ayl, &g.azl})
       a->release();
   cousFreeOctree(s.oct);  // left by a stage that ended before its release
-  s.grid = CousGrid{};    // cells with their flags, faces, nodes
+  cousFreeNodeKeys(s.nodekeys);
+  s.grid = CousGrid{};  // cells with their flags, faces, nodes
   std::vector<std::int32_t>().swap(s.NewCellID);
   std::vector<std::int32_t>().swap(s.OldCellID);
 }

@@ -34,6 +34,7 @@ struct CousState {
   CousRays rays;              // crossings of the fine grid lines with the objects
   CousOctree oct;             // the octree, from the refinement to the faces
   CousGrid grid;              // cells, cell flags, faces and nodes of the flat grid
+  CousNodeKeys nodekeys;      // node keys of the node builders, cut nodes
   CoPHOutput ph;              // polyhedral output counts
   // the reordering: new number of old cell c at c - 1, and the inverse (empty: no reordering)
   std::vector<std::int32_t> NewCellID, OldCellID;
@@ -96,9 +97,9 @@ std::int32_t cousNewCellID(const CousState& s, std::int32_t c);
 // Drops the contour segments of the 2DBody patches and the triangles of the 3DBody patches of
 // the first table, which the rays no longer need; the #X_ table keeps its geometry.
 void cousFreePatchGeometry(CoPatches& p);
-// Releases what the stage leaves allocated, in its order: level arrays, the octree when a step
-// ended the stage before it was released, cells with their flags, faces, nodes, the
-// reordering.
+// Releases what the stage leaves allocated, in its order: level arrays, the octree and node
+// keys when a step ended the stage before they were released, cells with their flags, faces,
+// nodes, the reordering.
 void cousReleaseGrid(CousState& s);
 
 }  // namespace co

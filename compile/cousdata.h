@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -311,5 +312,66 @@ std::int32_t cousCellAtPoint(const CousGrid& g, const CousBaseGrid& b, float x, 
 // The cell's fine index box and the box lo..hi overlap in all three directions (inclusive).
 bool cousCellInBox(const CousGrid& g, const CousBaseGrid& b, std::int32_t c,
                    const std::array<std::int32_t, 3>& lo, const std::array<std::int32_t, 3>& hi);
+
+// ---- node keys ------------------------------------------------------------------------------
+//
+// A corner of a cell is a point of the finest lattice, lines ix = 1..NFX + 1, iy, iz likewise,
+// and its key CornerKey = (iz - 1) NodesXY + (iy - 1) NodesX + ix: equal in every cell that
+// shares the corner, ascending in z, then y, then x. The builders append one key per corner,
+// the table is sorted, equal keys become one node.
+
+// One cut node: its key and its point.
+struct CutNode {
+  std::int64_t NodeKey = 0;
+  float x = 0, y = 0, z = 0;
+};
+
+// The key table of one builder, and the cut nodes of the cut grid (ascending by key).
+struct CousNodeKeys {
+  std::vector<std::int64_t> FNodXYZ;    // key of each entry
+  std::vector<std::int64_t> FNodOldID;  // position of each entry before the sort
+  std::vector<std::int64_t> FNodNewID;  // node number of each entry, by its first position
+  std::int32_t NoFNod = 0;              // entries appended
+  std::vector<CutNode> CutNodes;
+};
+
+std::int64_t cousCornerKey(const CousBaseGrid& g, std::int32_t ix, std::int32_t iy,
+                           std::int32_t iz);
+// The lattice lines of a key.
+void cousKeyCorner(const CousBaseGrid& g, std::int64_t key, std::int32_t& ix, std::int32_t& iy,
+                   std::int32_t& iz);
+// The lattice lines of the corners of a cell in hexahedron order: with x0 = IX,
+// x1 = IX + DXLev(Lev) + 1 (and so on) 1 (x0, y0, z0), 2 (x1, y0, z0), 3 (x1, y1, z0),
+// 4 (x0, y1, z0), 5-8 the same at z1.
+void cousCellCorners(const CousBaseGrid& g, std::int32_t IX, std::int32_t IY, std::int32_t IZ,
+                     int Lev, std::array<std::int32_t, 8>& x, std::array<std::int32_t, 8>& y,
+                     std::array<std::int32_t, 8>& z);
+// Room for n entries (1 when n <= 0), none appended; failure is message 68 " UNNodes%FNodXYZ".
+void cousAllocNodeKeys(CousNodeKeys& k, CoDiag& d, std::int64_t n);
+// Appends the key of lattice point (ix, iy, iz); returns its position (1-based).
+std::int32_t cousAddNode(CousNodeKeys& k, const CousBaseGrid& g, std::int32_t ix, std::int32_t iy,
+                         std::int32_t iz);
+// Sorts the keys, gives every entry the number of its node (distinct keys numbered in
+// ascending order) and fills `nodes` with the points of the nodes; returns their count.
+// Failures: message 68 " FNodNewID", " UNNodes".
+std::int32_t cousNumberNodes(CousNodeKeys& k, CoDiag& d, const CousBaseGrid& g,
+                             std::vector<ft::Vec3>& nodes);
+// Node number of the entry appended at position p.
+inline std::int64_t cousNodeNumber(const CousNodeKeys& k, std::int32_t p) {
+  return k.FNodNewID.at(static_cast<std::size_t>(p - 1));
+}
+void cousFreeNodeKeys(CousNodeKeys& k);
+// The point of lattice lines (ix, iy, iz): the low faces of the fine cells, the high face of
+// the last one for line NF + 1.
+void cousGridLineXYZ(const CousBaseGrid& g, std::int32_t ix, std::int32_t iy, std::int32_t iz,
+                     float& x, float& y, float& z);
+// -v for a negative v (already a cut node index); else the index (1-based) of key v in
+// CutNodes, 0 when it is not there.
+std::int64_t cousFindCutNode(std::span<const CutNode> CutNodes, std::int64_t v);
+// Sorts the n keys ascending and moves the companion entries (null: none) with them; equal
+// keys end in any order. error is always 0: the sort needs no more room than it has.
+void cousSortKeys1(std::int64_t* keys, std::int64_t* companion, std::int64_t n, int& error);
+void cousSortKeys2(std::int64_t* keys, std::int64_t* a, std::int64_t* b, std::int64_t n,
+                   int& error);
 
 }  // namespace co
