@@ -5,6 +5,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "casefile/uskgeom.h"
+#include "compile/coPOLYHED.h"
 #include "compile/cousRAY.h"
 
 namespace co {
@@ -351,6 +353,140 @@ bool cousCellInBox(const CousGrid& g, const CousBaseGrid& b, std::int32_t c,
     if (last < lo[k] || first > hi[k]) return false;
   }
   return true;
+}
+
+// ---- cells and faces ------------------------------------------------------------------------
+
+namespace {
+
+// The points of the leading nodes of the list (at most n), three reals each; their count.
+int nodepoints(const CousGrid& g, const std::int64_t* list, int n, float* points) {
+  const int m = cousListLength(list, n);
+  for (int k = 0; k < m; ++k) {
+    const ft::Vec3& p = g.node(cousNodeOf(list[k]));
+    std::copy(p.begin(), p.end(), points + 3 * k);
+  }
+  return m;
+}
+
+void mean(const float* points, int n, ft::Vec3& c) {
+  c = {0, 0, 0};
+  if (n == 0) return;
+  ft::centroid(points, n, c.data());
+}
+
+}  // namespace
+
+float cousCellCentre(const CousGrid& g, std::int32_t c, ft::Vec3& centre) {
+  float p[3 * kCellNodes];
+  mean(p, nodepoints(g, g.cell(c).Nodes.data(), kCellNodes, p), centre);
+  return centre[2];
+}
+
+float cousCellVolume(const CousGrid& g, std::int32_t c, bool cyl) {
+  const UNCell& u = g.cell(c);
+  float p[3 * kCellNodes];
+  const int n = nodepoints(g, u.Nodes.data(), kCellNodes, p);
+  const int kind = static_cast<int>(u.CellKind);
+  return cyl ? cf::uskCylCellVolume(kind, n, u.CutCode, p)
+             : cf::uskCellVolumeByType(kind, n, u.CutCode, p);
+}
+
+void cousBoxVolume(const CousGrid& g, const CousBaseGrid& b, const std::array<std::int32_t, 3>& lo,
+                   const std::array<std::int32_t, 3>& hi, bool cyl, float& volume,
+                   std::int32_t& count) {
+  volume = 0;
+  count = 0;
+  for (std::int32_t c = 1; c <= g.NoCells; ++c)
+    if (cousCellInBox(g, b, c, lo, hi)) {
+      volume += cousCellVolume(g, c, cyl);
+      ++count;
+    }
+}
+
+void cousObjectVolume(const CousGrid& g, std::int32_t object, bool cyl, float& volume,
+                      std::int32_t& count) {
+  volume = 0;
+  count = 0;
+  for (std::int32_t c = 1; c <= g.NoCells; ++c)
+    if (g.cell(c).ObjVOL == object) {
+      volume += cousCellVolume(g, c, cyl);
+      ++count;
+    }
+}
+
+float cousFaceCentre(const CousGrid& g, std::int32_t f, bool cyl, ft::Vec3& centre,
+                     ft::Vec3& normal) {
+  float p[3 * kFaceNodes];
+  const int n = nodepoints(g, g.face(f).FaceNodes.data(), kFaceNodes, p);
+  mean(p, n, centre);
+  return cyl ? cf::uskCylFaceNormalArea(p, n, normal.data()) : ft::areapolygon(p, n, normal.data());
+}
+
+float cousFaceArea(const CousGrid& g, std::int32_t f, bool cyl) {
+  ft::Vec3 centre, normal;
+  return cousFaceCentre(g, f, cyl, centre, normal);
+}
+
+void cousBoxFaceArea(const CousGrid& g, const CousBaseGrid& b,
+                     const std::array<std::int32_t, 3>& lo, const std::array<std::int32_t, 3>& hi,
+                     int s, bool cyl, float& area, std::int32_t& count) {
+  area = 0;
+  count = 0;
+  const int axis = std::abs(s);
+  if (axis < 1 || axis > 3) return;
+  static constexpr std::uint16_t kInner[3] = {kFaceInnerX, kFaceInnerY, kFaceInnerZ};
+  const std::uint16_t inner = kInner[axis - 1];
+  for (std::int32_t f = 1; f <= g.NoFaces; ++f) {
+    const UNFace& u = g.face(f);
+    if ((u.FaceFlags & inner) == 0) continue;
+    const std::int32_t c = s < 0 ? u.Cell1 : u.Cell2;
+    if (c <= 0) continue;
+    // along the axis the cell spans the box's first index; across it, it meets the box
+    std::array<std::int32_t, 3> l = lo, h = hi;
+    h[static_cast<std::size_t>(axis - 1)] = l[static_cast<std::size_t>(axis - 1)];
+    if (!cousCellInBox(g, b, c, l, h)) continue;
+    area += cousFaceArea(g, f, cyl);
+    ++count;
+  }
+}
+
+void cousObjectFaceArea(const CousGrid& g, std::int32_t object, int bit, bool cyl, float& area,
+                        std::int32_t& count) {
+  area = 0;
+  count = 0;
+  for (std::int32_t f = 1; f <= g.NoFaces; ++f) {
+    const UNFace& u = g.face(f);
+    if (u.ObjFace != object) continue;
+    if (bit != -1 && (u.FaceFlags & 1u << bit) == 0) continue;
+    area += cousFaceArea(g, f, cyl);
+    ++count;
+  }
+}
+
+void cousReverseFaceNodes(CousGrid& g, std::int32_t f) {
+  UNFace& u = g.face(f);
+  if (u.Cell1 <= 0) return;
+  coReverseList(u.FaceNodes.data(), cousListLength(u.FaceNodes.data(), kFaceNodes));
+}
+
+std::string_view cousCellKindText(int kind) {
+  switch (kind) {
+    case 0:
+      return "notUsed   ";
+    case 10:
+      return "Tetra     ";
+    case 12:
+      return "HexaHedron";
+    case 13:
+      return "Wedge     ";
+    case 14:
+      return "Pyramid   ";
+    case 25:
+      return "PolyHedron";
+    default:
+      return "?UNKNOW?  ";
+  }
 }
 
 }  // namespace co

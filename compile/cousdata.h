@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compile/coCutCell.h"
@@ -312,6 +313,43 @@ std::int32_t cousCellAtPoint(const CousGrid& g, const CousBaseGrid& b, float x, 
 // The cell's fine index box and the box lo..hi overlap in all three directions (inclusive).
 bool cousCellInBox(const CousGrid& g, const CousBaseGrid& b, std::int32_t c,
                    const std::array<std::int32_t, 3>& lo, const std::array<std::int32_t, 3>& hi);
+
+// ---- cells and faces ------------------------------------------------------------------------
+//
+// Coordinates come from UNNodes through the node numbers of the cells and faces. On a
+// cylindrical grid (cyl) they are (r, angle, z) and volumes and areas are those of the
+// cylindrical sector.
+
+// The mean of the cell's vertices; returns its z.
+float cousCellCentre(const CousGrid& g, std::int32_t c, ft::Vec3& centre);
+// The cell's volume by kind (tetrahedron, hexahedron, prism, cut cell; 0 for other kinds).
+float cousCellVolume(const CousGrid& g, std::int32_t c, bool cyl);
+// Sum of the volumes of the cells in the index box (cousCellInBox), and their number.
+void cousBoxVolume(const CousGrid& g, const CousBaseGrid& b, const std::array<std::int32_t, 3>& lo,
+                   const std::array<std::int32_t, 3>& hi, bool cyl, float& volume,
+                   std::int32_t& count);
+// The same over the cells of volume object `object`.
+void cousObjectVolume(const CousGrid& g, std::int32_t object, bool cyl, float& volume,
+                      std::int32_t& count);
+// The mean of the face's vertices, its unit normal (along the order of its vertices) and its
+// area, which is the result.
+float cousFaceCentre(const CousGrid& g, std::int32_t f, bool cyl, ft::Vec3& centre,
+                     ft::Vec3& normal);
+float cousFaceArea(const CousGrid& g, std::int32_t f, bool cyl);
+// Over the inner faces normal to axis |s| whose cell on side s (Cell1 for s < 0, Cell2 for
+// s > 0) exists, spans fine index lo(|s|) along |s| and overlaps the box along the two other
+// axes: the sum of their areas and their number.
+void cousBoxFaceArea(const CousGrid& g, const CousBaseGrid& b,
+                     const std::array<std::int32_t, 3>& lo, const std::array<std::int32_t, 3>& hi,
+                     int s, bool cyl, float& area, std::int32_t& count);
+// Over the faces of object `object` whose flag word has bit `bit` (value 2^bit; -1 any): the
+// sum of their areas and their number.
+void cousObjectFaceArea(const CousGrid& g, std::int32_t object, int bit, bool cyl, float& area,
+                        std::int32_t& count);
+// Turns the face over (its vertices in reverse order) unless it has no cell on its low side.
+void cousReverseFaceNodes(CousGrid& g, std::int32_t f);
+// The name of a cell kind, 10 characters.
+std::string_view cousCellKindText(int kind);
 
 // ---- node keys ------------------------------------------------------------------------------
 //

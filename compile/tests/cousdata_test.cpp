@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "casefile/uskgeom.h"
 #include "compile/cousRAY.h"
+#include "compile/tests/allocount.h"
 #include "compile/tests/usbasegrid.h"
 
 namespace {
@@ -17,6 +20,7 @@ namespace {
 using co::CousBaseGrid;
 using co::CousGrid;
 using co::UNCell;
+using co::UNFace;
 using Box = std::array<std::int32_t, 3>;
 
 // ---- medium codes ---------------------------------------------------------------------------
@@ -247,6 +251,251 @@ TEST(CousSetScanDir, TransverseAxesInCyclicOrder) {
     EXPECT_EQ(r.TransDir1, want[a - 1][0]);
     EXPECT_EQ(r.TransDir2, want[a - 1][1]);
   }
+}
+
+// ---- cells and faces ------------------------------------------------------------------------
+
+// Node 1 + x + 3 y + 6 z of a lattice of 3 x 2 x 2 points (x 0..2, y and z 0..1).
+std::int64_t node(int x, int y, int z) {
+  return 1 + x + 3 * y + 6 * z;
+}
+
+// The vertex slots of the hexahedron between lattice lines x0 and x1 (y and z 0..1).
+std::array<std::int64_t, co::kCellNodes> hexaNodes(int x0, int x1) {
+  return {node(x0, 0, 0),
+          node(x1, 0, 0),
+          node(x1, 1, 0),
+          node(x0, 1, 0),
+          node(x0, 0, 1),
+          node(x1, 0, 1),
+          node(x1, 1, 1),
+          node(x0, 1, 1),
+          0,
+          0};
+}
+
+// Two hexahedra side by side along X (x 0..1 and 1..2, y and z 0..1) on a 2 x 1 x 1 base grid,
+// the second of volume object 3, with faces: the inner X face between them, the W boundary
+// face of the first and the low Z face of the second.
+CousGrid twoHexa() {
+  CousGrid g;
+  // node 1 + x + 3 y + 6 z at (x, y, z), x 0..2, y and z 0..1
+  for (int z = 0; z <= 1; ++z)
+    for (int y = 0; y <= 1; ++y)
+      for (int x = 0; x <= 2; ++x) g.UNNodes.push_back({float(x), float(y), float(z)});
+  g.NoNodes = 12;
+  for (int c = 0; c < 2; ++c) {
+    UNCell u;
+    u.IX = static_cast<std::int16_t>(c + 1);
+    u.IY = u.IZ = 1;
+    u.CellKind = co::CoCellKind::Hexa;
+    u.PRPS = 1;
+    u.ObjVOL = static_cast<std::int16_t>(c == 1 ? 3 : 0);
+    u.Nodes = hexaNodes(c, c + 1);
+    g.UNCells.push_back(u);
+  }
+  g.NoCells = 2;
+  UNFace inner;
+  inner.Cell1 = 1;
+  inner.Cell2 = 2;
+  inner.FaceFlags = co::kFaceInnerX;
+  inner.ObjFace = 5;
+  inner.FaceNodes = {node(1, 0, 0), node(1, 1, 0), node(1, 1, 1), node(1, 0, 1), 0, 0};
+  UNFace west;
+  west.Cell2 = 1;
+  west.FaceFlags = co::kFaceBoundary | co::kFaceSideW | co::kFaceWall;
+  west.ObjFace = 5;
+  west.FaceNodes = {node(0, 0, 0), node(0, 1, 0), node(0, 1, 1), node(0, 0, 1), 0, 0};
+  UNFace low;
+  low.Cell1 = 0;
+  low.Cell2 = 2;
+  low.FaceFlags = co::kFaceBoundary | co::kFaceSideL;
+  low.FaceNodes = {node(1, 0, 0), node(2, 0, 0), node(2, 1, 0), node(1, 1, 0), 0, 0};
+  g.UNFaces = {inner, west, low};
+  g.NoFaces = 3;
+  return g;
+}
+
+TEST(CousCellGeometry, CentresAndVolumes) {
+  CousGrid g = twoHexa();
+  ft::Vec3 c{};
+  EXPECT_EQ(co::cousCellCentre(g, 2, c), 0.5f);
+  EXPECT_EQ(c, (ft::Vec3{1.5f, 0.5f, 0.5f}));
+  EXPECT_NEAR(co::cousCellVolume(g, 1, false), 1.0f, 1e-6f);
+  // other kinds
+  UNCell& u = g.cell(1);
+  u.CellKind = co::CoCellKind::Tetra;
+  u.Nodes = {1, 2, 4, 7, 0, 0, 0, 0, 0, 0};  // (0,0,0) (1,0,0) (0,1,0) (0,0,1)
+  EXPECT_NEAR(std::fabs(co::cousCellVolume(g, 1, false)), 1.0f / 6, 1e-6f);
+  EXPECT_EQ(co::cousCellCentre(g, 1, c), 0.25f);
+  u.CellKind = co::CoCellKind::Pyramid;
+  EXPECT_EQ(co::cousCellVolume(g, 1, false), 0.0f);
+  // sums over an index box and over an object
+  g = twoHexa();
+  const CousBaseGrid b = cbtest::unitgrid(2, 1, 1, 0);
+  float v = 0;
+  std::int32_t n = 0;
+  co::cousBoxVolume(g, b, Box{2, 1, 1}, Box{2, 1, 1}, false, v, n);
+  EXPECT_EQ(n, 1);
+  EXPECT_NEAR(v, 1.0f, 1e-6f);
+  co::cousBoxVolume(g, b, Box{1, 1, 1}, Box{2, 1, 1}, false, v, n);
+  EXPECT_EQ(n, 2);
+  EXPECT_NEAR(v, 2.0f, 1e-6f);
+  co::cousObjectVolume(g, 3, false, v, n);
+  EXPECT_EQ(n, 1);
+  EXPECT_NEAR(v, 1.0f, 1e-6f);
+  co::cousObjectVolume(g, 4, false, v, n);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(v, 0.0f);
+}
+
+TEST(CousFaceGeometry, NormalsFollowTheNodeOrder) {
+  CousGrid g = twoHexa();
+  ft::Vec3 c{}, nrm{};
+  EXPECT_NEAR(co::cousFaceCentre(g, 1, false, c, nrm), 1.0f, 1e-6f);
+  EXPECT_EQ(c, (ft::Vec3{1.0f, 0.5f, 0.5f}));
+  EXPECT_NEAR(nrm[0], 1.0f, 1e-6f);  // (1,0,0) (1,1,0) (1,1,1): along +X, into Cell2
+  EXPECT_NEAR(co::cousFaceArea(g, 1, false), 1.0f, 1e-6f);
+  // turned over: the order, hence the normal, reverses
+  co::cousReverseFaceNodes(g, 1);
+  EXPECT_EQ(g.face(1).FaceNodes[0], twoHexa().face(1).FaceNodes[3]);
+  EXPECT_EQ(g.face(1).FaceNodes[4], 0);
+  co::cousFaceCentre(g, 1, false, c, nrm);
+  EXPECT_NEAR(nrm[0], -1.0f, 1e-6f);
+  // a face without a cell on its low side is never turned
+  co::cousReverseFaceNodes(g, 3);
+  EXPECT_EQ(g.face(3).FaceNodes, twoHexa().face(3).FaceNodes);
+  co::cousFaceCentre(g, 3, false, c, nrm);
+  EXPECT_NEAR(nrm[2], 1.0f, 1e-6f);
+  EXPECT_EQ(c, (ft::Vec3{1.5f, 0.5f, 0.0f}));
+}
+
+TEST(CousFaceGeometry, AreaSums) {
+  const CousGrid g = twoHexa();
+  const CousBaseGrid b = cbtest::unitgrid(2, 1, 1, 0);
+  const struct {
+    const char* what;
+    Box lo, hi;
+    int s;
+    std::int32_t count;
+  } cases[] = {
+      {"high side: Cell2 starts at the box", {2, 1, 1}, {2, 1, 1}, 1, 1},
+      {"low side: Cell1 spans the box's first index", {1, 1, 1}, {2, 1, 1}, -1, 1},
+      {"high side: Cell2 does not hold index 1", {1, 1, 1}, {2, 1, 1}, 1, 0},
+      {"no inner face normal to Y", {1, 1, 1}, {2, 1, 1}, 2, 0},
+      {"the box misses the cells across", {2, 2, 1}, {2, 2, 1}, 1, 0},
+      {"no axis", {1, 1, 1}, {2, 1, 1}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    float area = -1;
+    std::int32_t n = -1;
+    co::cousBoxFaceArea(g, b, c.lo, c.hi, c.s, false, area, n);
+    EXPECT_EQ(n, c.count) << c.what;
+    EXPECT_NEAR(area, static_cast<float>(c.count), 1e-6f) << c.what;
+  }
+  float area = 0;
+  std::int32_t n = 0;
+  co::cousObjectFaceArea(g, 5, -1, false, area, n);
+  EXPECT_EQ(n, 2);
+  EXPECT_NEAR(area, 2.0f, 1e-6f);
+  co::cousObjectFaceArea(g, 5, 12, false, area, n);  // 0x1000, the wall
+  EXPECT_EQ(n, 1);
+  co::cousObjectFaceArea(g, 5, 13, false, area, n);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(area, 0.0f);
+}
+
+TEST(CousCellGeometry, CylindricalSector) {
+  // one cell r 1..2, angle 0..A, z 0..1, and its face at r = 2 and on the axis
+  const float A = 0.4f;
+  CousGrid g;
+  for (int z = 0; z <= 1; ++z)
+    for (const float phi : {0.0f, A})
+      for (const float r : {0.0f, 1.0f, 2.0f}) g.UNNodes.push_back({r, phi, float(z)});
+  UNCell u;
+  u.CellKind = co::CoCellKind::Hexa;
+  u.Nodes = hexaNodes(1, 2);
+  g.UNCells = {u};
+  g.NoCells = 1;
+  UNFace outer, axis;
+  outer.Cell1 = 1;
+  outer.FaceNodes = {node(2, 0, 0), node(2, 1, 0), node(2, 1, 1), node(2, 0, 1), 0, 0};
+  axis.Cell2 = 1;
+  axis.FaceNodes = {node(0, 0, 0), node(0, 1, 0), node(0, 1, 1), node(0, 0, 1), 0, 0};
+  g.UNFaces = {outer, axis};
+  g.NoFaces = 2;
+  const double a = cf::kRefSectorAngle;
+  const double volume = 0.5 * (4 - 1) * A * std::sin(a) / a;
+  EXPECT_NEAR(co::cousCellVolume(g, 1, true), volume, 1e-6 * volume);
+  ft::Vec3 c{}, n{};
+  const double area = A * 2 * 2 * std::sin(a / 2) / a;
+  EXPECT_NEAR(co::cousFaceCentre(g, 1, true, c, n), area, 1e-6 * area);
+  EXPECT_NEAR(n[0], 1.0f, 1e-6f);
+  EXPECT_EQ(n[1], 0.0f);
+  EXPECT_NEAR(co::cousFaceArea(g, 2, true), 0.0f, 1e-12f);
+  co::cousFaceCentre(g, 2, true, c, n);
+  EXPECT_EQ(n, (ft::Vec3{-1, 0, 0}));
+}
+
+TEST(CousCellKindText, Names) {
+  const struct {
+    int kind;
+    const char* text;
+  } cases[] = {{0, "notUsed   "},  {10, "Tetra     "}, {12, "HexaHedron"}, {13, "Wedge     "},
+               {14, "Pyramid   "}, {25, "PolyHedron"}, {66, "?UNKNOW?  "}, {-1, "?UNKNOW?  "}};
+  for (const auto& c : cases) EXPECT_EQ(co::cousCellKindText(c.kind), c.text) << c.kind;
+  std::uint8_t w = 0;
+  co::cousSetByteBit(w, 1);
+  co::cousSetByteBit(w, 6);
+  co::cousSetByteBit(w, 1);
+  EXPECT_EQ(w, 2 + 64);
+}
+
+TEST(CousGridStore, PerCellAndPerFaceRoutinesAllocateNothing) {
+  const CousGrid g = twoHexa();
+  const CousBaseGrid b = cbtest::unitgrid(2, 1, 1, 0);
+  const CousBaseGrid tb = cbtest::unitgrid(2, 2, 2, 2);
+  co::CousOctree t = octree(tb, 1);
+  co::CoDiag d;
+  co::cousAddChildren(t, d, tb, 3);
+  co::CousNodeKeys k;
+  co::cousAllocNodeKeys(k, d, 8);
+  const std::vector<co::CutNode> cut = {{4, 0, 0, 0}};
+  const co::CousGridKeys keys;
+  double sink = 0;
+  {
+    // the count sees an allocation: the text of a medium is longer than a string holds inline
+    const cbtest::AllocCount text;
+    sink += static_cast<double>(co::cousMediumText(1057).size());
+    EXPECT_GE(text.count(), 1);
+  }
+  const cbtest::AllocCount scope;
+  for (std::int32_t c = 1; c <= 2; ++c) {
+    ft::Vec3 centre, normal;
+    sink += co::cousCellCentre(g, c, centre) + co::cousCellVolume(g, c, false) +
+            co::cousCellVolume(g, c, true) + co::cousFaceCentre(g, c, false, centre, normal) +
+            co::cousFaceCentre(g, c, true, centre, normal) + co::cousFaceArea(g, c, false);
+    sink += co::cousCellInBox(g, b, c, Box{1, 1, 1}, Box{1, 1, 1}) ? 1 : 0;
+    int F = 0, S = 0, P = 0, i = 0, sp = 0, pi = 0;
+    co::cousDecodeMedium(g.cell(c).PRPS, F, S, P);
+    co::cousCompareMedia(g.cell(c).PRPS, 32, i, sp, pi);
+    std::array<std::int32_t, 8> x{}, y{}, z{};
+    co::cousCellCorners(b, c, 1, 1, 0, x, y, z);
+    co::cousAddNode(k, b, x[0], y[0], z[0]);
+    sink += static_cast<double>(co::cousFindCutNode(cut, co::cousCornerKey(b, x[1], y[1], z[1])));
+  }
+  sink += co::cousCellAtPoint(g, b, 1.5f, 0.5f, 0.5f);
+  std::int32_t first = 0;
+  co::cousFirstFlowCell(g, first);
+  co::cousForEachLeaf(t, true, keys, [&](std::int32_t c) {
+    for (int f = 1; f <= 6; ++f) sink += co::arGetOneNeighb(t, tb, c, f);
+  });
+  float area = 0;
+  std::int32_t n = 0;
+  co::cousBoxFaceArea(g, b, Box{1, 1, 1}, Box{2, 1, 1}, -1, false, area, n);
+  co::cousObjectVolume(g, 3, false, area, n);
+  EXPECT_EQ(scope.count(), 0);
+  EXPECT_GT(sink, 0);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "compile/tests/allocount.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+bool counting = false;
+long allocations = 0;
+
+// Every allocation of the program: counted while a scope is open, then taken from malloc so
+// that each form is released by the matching free (the sanitizers check the pairing).
+void* take(std::size_t n) noexcept {
+  if (counting) ++allocations;
+  return std::malloc(n != 0 ? n : 1);
+}
+
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t n) {
+  if (void* p = take(n)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t n) {
+  if (void* p = take(n)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  return take(n);
+}
+[[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  return take(n);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+
+namespace cbtest {
+
+AllocCount::AllocCount() {
+  allocations = 0;
+  counting = true;
+}
+
+AllocCount::~AllocCount() {
+  counting = false;
+}
+
+long AllocCount::count() const {
+  return allocations;
+}
+
+}  // namespace cbtest
