@@ -235,14 +235,26 @@ std::string namekey(std::string_view name, ft::OsRule os) {
 
 }  // namespace
 
+std::string coNewObjectName(const CoObjects& o, CoDiag& d, std::string_view name) {
+  if (static_cast<int>(o.list.size()) >= kMaxObjects) coReportError(d, coMsg(d, 35));
+  std::string cut = coCut(name, kPatchNameLen);
+  if (coFindObject(o, cut, d.tools.os) > 0)
+    coReportError(d, "PATCH \"" + cut + "\" " + coMsg(d, 36));
+  return cut;
+}
+
+int coPushObject(CoObjects& o, CoObject ob, ft::OsRule os) {
+  const std::string key = namekey(ob.Name, os);
+  o.list.push_back(std::move(ob));
+  const int n = static_cast<int>(o.list.size());
+  if (!key.empty()) o.byname.emplace(key, n);
+  return n;
+}
+
 int coAddObject(CoObjects& o, CoDiag& d, std::string_view name, int kind, int ixF, int ixL, int iyF,
                 int iyL, int izF, int izL, bool wall) {
-  const ft::OsRule os = d.tools.os;
-  if (static_cast<int>(o.list.size()) >= kMaxObjects) coReportError(d, coMsg(d, 35));
   CoObject ob;
-  ob.Name = coCut(name, kPatchNameLen);
-  if (coFindObject(o, ob.Name, os) > 0)
-    coReportError(d, "PATCH \"" + ob.Name + "\" " + coMsg(d, 36));
+  ob.Name = coNewObjectName(o, d, name);
   ob.Kind = kind;
   ob.ixF = ixF;
   ob.ixL = ixL;
@@ -251,15 +263,13 @@ int coAddObject(CoObjects& o, CoDiag& d, std::string_view name, int kind, int ix
   ob.izF = izF;
   ob.izL = izL;
   ob.IsWall = wall;
-  const std::string key = namekey(ob.Name, os);
+  int n = 0;
   try {
     ob.Flags.assign(ob.boxcells(), 0);
-    o.list.push_back(std::move(ob));
+    n = coPushObject(o, std::move(ob), d.tools.os);
   } catch (const std::bad_alloc&) {
     coReportError(d, coMsg(d, 37));
   }
-  const int n = static_cast<int>(o.list.size());
-  if (!key.empty()) o.byname.emplace(key, n);
   return n;
 }
 

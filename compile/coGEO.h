@@ -192,6 +192,11 @@ struct CoObjects {
 // cannot be allocated.
 int coAddObject(CoObjects& o, CoDiag& d, std::string_view name, int kind, int ixF, int ixL, int iyF,
                 int iyL, int izF, int izL, bool wall);
+// The checks of every new object: room for one more (35) and a name not yet taken ("PATCH
+// "<name>" " and 36). Returns the name cut to its 16 characters.
+std::string coNewObjectName(const CoObjects& o, CoDiag& d, std::string_view name);
+// Appends the record and indexes its name; returns its number.
+int coPushObject(CoObjects& o, CoObject ob, ft::OsRule os);
 // Number of the object of that name (letter case ignored), 0 if none.
 int coFindObject(const CoObjects& o, std::string_view name, ft::OsRule os);
 // Number of active objects among 1..n: object n's place in the structured grid file.

@@ -489,4 +489,19 @@ std::string_view cousCellKindText(int kind) {
   }
 }
 
+// ---- objects --------------------------------------------------------------------------------
+
+int cousAddObject(CoObjects& o, CoDiag& d, std::string_view name, int kind, int patch, bool wall) {
+  CoObject ob;
+  ob.Name = coNewObjectName(o, d, name);
+  ob.IsStruct = 0;
+  ob.IsActive = 1;
+  ob.Kind = kind;
+  ob.ixF = patch;
+  ob.IsWall = wall;
+  ob.IsMapCV = false;
+  ob.IsVolume = false;
+  return coPushObject(o, std::move(ob), d.tools.os);
+}
+
 }  // namespace co

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "compile/coCutCell.h"
+#include "compile/coGEO.h"
 #include "compile/cousGEO.h"
 #include "ftools/atCutHex.h"
 #include "ftools/atVector.h"
@@ -350,6 +351,12 @@ void cousObjectFaceArea(const CousGrid& g, std::int32_t object, int bit, bool cy
 void cousReverseFaceNodes(CousGrid& g, std::int32_t f);
 // The name of a cell kind, 10 characters.
 std::string_view cousCellKindText(int kind);
+
+// ---- objects --------------------------------------------------------------------------------
+
+// Appends an object of the unstructured grid (kind, patch number, wall flag; every count, sum
+// and flag 0) and returns its number; the checks of coAddObject (35, 36) apply.
+int cousAddObject(CoObjects& o, CoDiag& d, std::string_view name, int kind, int patch, bool wall);
 
 // ---- node keys ------------------------------------------------------------------------------
 //

@@ -13,7 +13,9 @@
 #include "casefile/uskgeom.h"
 #include "compile/cousRAY.h"
 #include "compile/tests/allocount.h"
+#include "compile/tests/casebuild_finding.h"
 #include "compile/tests/usbasegrid.h"
+#include "ftools/tests/kvtest.h"
 
 namespace {
 
@@ -496,6 +498,44 @@ TEST(CousGridStore, PerCellAndPerFaceRoutinesAllocateNothing) {
   co::cousObjectVolume(g, 3, false, area, n);
   EXPECT_EQ(scope.count(), 0);
   EXPECT_GT(sink, 0);
+}
+
+// ---- objects --------------------------------------------------------------------------------
+
+TEST(CousAddObject, RecordAndChecks) {
+  co::CoDiag d;
+  cbtest::testdiag(d);
+  co::CoObjects o;
+  EXPECT_EQ(co::coAddObject(o, d, "Inlet", 4, 1, 2, 1, 1, 1, 1, false), 1);
+  EXPECT_EQ(co::cousAddObject(o, d, "Wall", 5, 7, true), 2);
+  EXPECT_EQ(co::cousAddObject(o, d, "A name longer than sixteen", 1, 8, false), 3);
+  const co::CoObject& w = o.list[1];
+  EXPECT_EQ(w.Name, "Wall");
+  EXPECT_EQ(w.IsStruct, 0);
+  EXPECT_EQ(w.IsActive, 1);
+  EXPECT_EQ(w.Kind, 5);
+  EXPECT_EQ(w.ixF, 7);
+  EXPECT_EQ(w.ixL + w.iyF + w.iyL + w.izF + w.izL, 0);
+  EXPECT_TRUE(w.IsWall);
+  EXPECT_FALSE(w.IsMapCV);
+  EXPECT_FALSE(w.IsVolume);
+  EXPECT_EQ(w.TypeCode + w.MatF + w.MatS + w.Model + w.USType + w.ObjID, 0);
+  EXPECT_EQ(w.VolTrue + w.VolGrid + w.AreaTrue + w.AreaGrid, 0.0f);
+  EXPECT_TRUE(w.Flags.empty());
+  EXPECT_EQ(o.list[2].Name, "A name longer th");
+  EXPECT_EQ(co::coFindObject(o, "WALL", d.tools.os), 2);
+  // a name already taken, by either adder
+  EXPECT_EQ(cbtest::finding([&] { co::cousAddObject(o, d, "Wall", 1, 9, false); }),
+            "PATCH \"Wall\" C36");
+  EXPECT_EQ(cbtest::finding([&] { co::cousAddObject(o, d, "inlet", 1, 9, false); }),
+            "PATCH \"inlet\" C36");
+  EXPECT_EQ(o.list.size(), 3u);
+  // the 10000th object
+  for (int k = 4; k <= co::kMaxObjects; ++k)
+    co::cousAddObject(o, d, kvtest::numbered('o', k), 1, k, false);
+  EXPECT_EQ(o.list.size(), 9999u);
+  EXPECT_EQ(cbtest::finding([&] { co::cousAddObject(o, d, "One more", 1, 1, false); }), "C35");
+  EXPECT_EQ(o.list.size(), 9999u);
 }
 
 }  // namespace
