@@ -19,111 +19,154 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
-// The arrays and switches one axis pass reads, looked up once before its face loop.
-struct PressKit {
-  i32 N = 1;       // CVs of the axis, boundary CVs included
-  Idx stride = 1;  // step of the held position along the axis
-  bool cyclic = false;
-  double *AP = nullptr, *RP = nullptr, *Alow = nullptr, *Ahigh = nullptr, *MassCV = nullptr;
-  const double* u = nullptr;  // the velocity component of the axis (null: none, taken as 0)
-  const double* d = nullptr;  // ApUGX/Y/Z
-  const float* mflow = nullptr;
-  const float* area = nullptr;
-  const float* rho = nullptr;
-  const float* porous = nullptr;  // null: not allocated, every face open
-  const float* psi = nullptr;     // dρ/dp, null unless the flow is compressible
-  const float* wP = nullptr;      // cxp/cyp/czp, element 0 is index 1
-  const float* wN = nullptr;      // cxe/cyn/czh
-  const i32* map = nullptr;
-  i32 mask = kMapFlow;
-  i32 PhaseMode = 1;
-  bool gala = false, upwind = false;
-};
-
-float* raw(cf::Array3<float>& a) {
-  return a.empty() ? nullptr : a.span().data();
-}
-double* raw(cf::Array3<double>& a) {
-  return a.empty() ? nullptr : a.span().data();
-}
-
-template <int A>
-PressKit pressKit(HcContext& c) {
-  StkGridState& s = c.stk;
-  StkLES& L = c.les;
-  StkDirArrays& dir = c.stkWork.dir[A];
-  const AcPhiIndex& x = c.cas.PhiIdx;
-  PressKit k;
-  k.N = s.N(A);
-  k.stride = stkiter::stride(s, A);
-  k.cyclic = s.IsCycleBC[A];
-  k.AP = L.Ap.data;
-  k.RP = L.Rp.data;
-  k.Alow = A == 0 ? L.Aw.data : A == 1 ? L.As.data : L.Al.data;
-  k.Ahigh = A == 0 ? L.Ae.data : A == 1 ? L.An.data : L.Ah.data;
-  k.MassCV = raw(c.stkWork.MassCV);
-  const i32 iu = A == 0 ? x.IUGX : A == 1 ? x.IUGY : x.IUGZ;
-  k.u = iu != 0 ? c.fields.F8.view().column(iu).data : nullptr;
-  k.d = raw(dir.ApUG);
-  k.mflow = raw(dir.MFlow);
-  k.area = raw(A == 0 ? s.areaw : A == 1 ? s.areas : s.areal);
-  AcStkModelArrays& m = c.marr.s;
-  k.rho = raw(m.RhoG);
-  k.porous = raw(m.Porous);
-  k.psi = c.cas.IsCompressible ? m.stAUX.view().column(1).data : nullptr;
-  k.wP = (A == 0 ? s.cxp : A == 1 ? s.cyp : s.czp).span().data();
-  k.wN = (A == 0 ? s.cxe : A == 1 ? s.cyn : s.czh).span().data();
-  k.map = s.mapcv.span().data();
-  k.mask = c.cur.PhaseMask;
-  k.PhaseMode = c.stkAsm.PhaseMode;
-  k.gala = c.model.IsGALA;
-  k.upwind = c.solver.Set.RhoFaceModel == 1 || c.cas.IsCompressible;
-  return k;
-}
-
 // ---- the INFO trace ---------------------------------------------------------------------------
 
 constexpr char kAxisLetter[3] = {'i', 'j', 'k'};
 
-bool isTraceCV(const StkInfo& in, const AcCurrent& cur, int A, i32 index) {
-  if (in.InfoIX == 0) return false;
-  const i32 ix = A == 0 ? index : cur.ix;
-  const i32 iy = A == 1 ? index : cur.iy;
-  const i32 iz = A == 2 ? index : cur.iz;
-  return ix == in.InfoIX && iy == in.InfoIY && iz == in.InfoIZ;
+// Whether the CV at index i along the kit's axis, the other indices those of q, is the INFO
+// trace CV.
+bool isTraceCV(const PressKit& k, const CvPos& q, i32 i) {
+  if (k.trace[0] == 0) return false;
+  const i32 ix = k.axis == 0 ? i : q.ix;
+  const i32 iy = k.axis == 1 ? i : q.iy;
+  const i32 iz = k.axis == 2 ? i : q.iz;
+  return ix == k.trace[0] && iy == k.trace[1] && iz == k.trace[2];
 }
 
-// The four lines of one side of a face: its index along the axis with the current indices, Rp
+// The four lines of one side of a face: its index along the axis with the indices of q, Rp
 // before the face flux, the flux it gets and Rp after it.
-void traceSide(HcContext& c, int A, bool high, i32 index, double rp, double add) {
-  if (!c.units.isOpen(kLuListing)) return;
+void traceSide(os::Unit& f, int A, bool high, i32 index, const CvPos& q, double rp, double add) {
   const std::string side = std::string(1, kAxisLetter[A]) + (high ? "POS" : "NEG");
-  auto& f = c.units[kLuListing].file;
-  const AcCurrent& cur = c.cur;
   f.write_line(ft::fwrite("(a,4(1x,i4))", {"PresssZZ(" + side + "): (" + side + ",IX,IY,IZ)......=",
-                                           std::int64_t{index}, std::int64_t{cur.ix},
-                                           std::int64_t{cur.iy}, std::int64_t{cur.iz}}));
+                                           std::int64_t{index}, std::int64_t{q.ix},
+                                           std::int64_t{q.iy}, std::int64_t{q.iz}}));
   f.write_line(ft::fwrite("(a,1pg13.6)", {"   RP(before).........................=", rp}));
   f.write_line(ft::fwrite("(a,1pg13.6)", {"   PR(add)............................=", add}));
   f.write_line(ft::fwrite("(a,1pg13.6)", {"   PR(new)............................=", rp + add}));
 }
 
-// ---- the face ---------------------------------------------------------------------------------
+// ---- the mass change ---------------------------------------------------------------------------
 
-template <int A>
-i32 axisIndex(const AcCurrent& cur) {
-  return A == 0 ? cur.ix : A == 1 ? cur.iy : cur.iz;
+// The views and settings of the mass-change term of an unsteady run.
+struct MassChangeKit {
+  const i32* map = nullptr;
+  const float* vol = nullptr;
+  const float *rho = nullptr, *rho1 = nullptr, *rho2 = nullptr;  // now, one and two steps back
+  const float *por = nullptr, *por1 = nullptr, *por2 = nullptr;  // null: not allocated
+  const float* psi = nullptr;  // dρ/dp, null unless the flow is compressible
+  double *AP = nullptr, *RP = nullptr, *MassCV = nullptr;
+  double dt = 1.0;
+  float C1 = 1.0f, C2 = 0.0f;
+  bool three = false, gala = false;
+};
+
+MassChangeKit massChangeKit(const StkGridState& s, const StkLES& L, StkWorkArrays& w,
+                            AcStkModelArrays& m, const PressSettings& set) {
+  MassChangeKit k;
+  k.three = set.TemporalSheme == 2;
+  k.gala = set.gala;
+  k.C1 = set.C1;
+  k.C2 = set.C2;
+  k.dt = set.dt;
+  k.map = s.mapcv.span().data();
+  k.vol = s.volume.span().data();
+  k.rho = m.RhoG.span().data();
+  k.rho1 = m.RhoGold.span().data();
+  k.rho2 = k.three ? m.RhoGold_2.span().data() : nullptr;
+  k.por = raw(m.Porous);
+  k.por1 = raw(m.PorousOld);
+  k.por2 = k.three ? raw(m.PorousOld_2) : nullptr;
+  k.psi = set.compressible ? m.stAUX.view().column(1).data : nullptr;
+  k.AP = L.Ap.data;
+  k.RP = L.Rp.data;
+  k.MassCV = raw(w.MassCV);
+  return k;
 }
 
-// One face of axis A at the current CV; the modes are those of stkForEachFace.
-template <int A>
-void pressFace(HcContext& c, const PressKit& k, int mode) {
-  const AcCurrent& cur = c.cur;
-  const i32 i = axisIndex<A>(cur);
-  const Idx p = c.stk.held(cur.ix, cur.iy, cur.iz);
+// The mass change of the CV at p when it is a flow CV: into MassCV and, unless the equation
+// balances volume, into Rp (with the dρ/dp time term into Ap).
+inline void massChangeCV(const MassChangeKit& k, Idx p, TResidual& r) {
+  if ((k.map[p] & kMapFlow) == 0) return;
+  const auto fr = [p](const float* a) { return a != nullptr ? a[p] : 1.0f; };
+  const double cv = double{k.vol[p]} / k.dt;
+  const float now = k.rho[p] * fr(k.por);
+  float t = k.rho1[p] * fr(k.por1) - now;
+  if (k.three) t = t * k.C1 - (k.rho2[p] * fr(k.por2) - now) * k.C2;
+  const double D = t * cv;
+  k.MassCV[p] += D;
+  r.RefMassBal += std::abs(D);
+  if (k.gala) return;
+  k.RP[p] += D;
+  if (k.psi != nullptr) k.AP[p] += double{k.psi[p]} * cv * fr(k.por);
+  r.CurRefTotRes += std::abs(D);
+}
+
+// The settings of the pass the context is set up for.
+PressSettings pressSettings(HcContext& c) {
+  PressSettings set;
+  set.mask = c.cur.PhaseMask;
+  set.PhaseMode = c.stkAsm.PhaseMode;
+  set.RhoFaceModel = c.solver.Set.RhoFaceModel;
+  set.compressible = c.cas.IsCompressible;
+  set.gala = c.model.IsGALA;
+  set.TemporalSheme = c.model.TemporalSheme;
+  set.C1 = c.solver.A;
+  set.C2 = c.solver.B;
+  set.dt = c.tgrid.dTime;
+  const StkInfo& info = c.stkAsm.info;
+  set.trace = {info.InfoIX, info.InfoIY, info.InfoIZ};
+  set.listing = c.units.isOpen(kLuListing) ? &c.units[kLuListing].file : nullptr;
+  return set;
+}
+
+// The velocity component of axis a, null when the case has none.
+const double* velocity(HcContext& c, int a) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const i32 iu = a == 0 ? x.IUGX : a == 1 ? x.IUGY : x.IUGZ;
+  return iu != 0 ? c.fields.F8.view().column(iu).data : nullptr;
+}
+
+PressKit pressKitOf(HcContext& c, int a) {
+  return pressKit(a, c.stk, c.les, c.stkWork, c.marr.s, velocity(c, a), pressSettings(c));
+}
+
+}  // namespace
+
+PressKit pressKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
+                  AcStkModelArrays& m, const double* u, const PressSettings& set) {
+  StkDirArrays& dir = w.dir[static_cast<std::size_t>(a)];
+  PressKit k;
+  k.axis = a;
+  k.N = s.N(a);
+  k.stride = stkiter::stride(s, a);
+  k.cyclic = s.IsCycleBC[static_cast<std::size_t>(a)];
+  k.AP = L.Ap.data;
+  k.RP = L.Rp.data;
+  k.Alow = a == 0 ? L.Aw.data : a == 1 ? L.As.data : L.Al.data;
+  k.Ahigh = a == 0 ? L.Ae.data : a == 1 ? L.An.data : L.Ah.data;
+  k.MassCV = raw(w.MassCV);
+  k.u = u;
+  k.d = raw(dir.ApUG);
+  k.mflow = raw(dir.MFlow);
+  k.area = raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
+  k.rho = raw(m.RhoG);
+  k.porous = raw(m.Porous);
+  k.psi = set.compressible ? m.stAUX.view().column(1).data : nullptr;
+  k.wP = (a == 0 ? s.cxp : a == 1 ? s.cyp : s.czp).span().data();
+  k.wN = (a == 0 ? s.cxe : a == 1 ? s.cyn : s.czh).span().data();
+  k.map = s.mapcv.span().data();
+  k.mask = set.mask;
+  k.PhaseMode = set.PhaseMode;
+  k.gala = set.gala;
+  k.upwind = set.RhoFaceModel == 1 || set.compressible;
+  k.trace = set.trace;
+  k.listing = set.listing;
+  return k;
+}
+
+void pressFace(const PressKit& k, const CvPos& q, int mode, TResidual& r) {
+  const i32 i = q.index(k.axis);
+  const Idx p = q.p;
   if (mode == 0) {
     // A cut wrap face is reported a second time at CV N-1; there the face to CV N-2 may be a
     // live one, so only the wrap face's own coefficient of CV N-1 is cleared.
@@ -146,7 +189,6 @@ void pressFace(HcContext& c, const PressKit& k, int mode) {
       k.porous != nullptr ? acFaceFraction(k.PhaseMode, k.porous[pH], k.porous[pL]) : 1.0f;
   const float s = std::abs(k.area[pH]) * f;
   const double d = k.d[pH];
-  TResidual& r = c.res;
 
   if (k.gala) {
     const double a = d * s;
@@ -154,13 +196,13 @@ void pressFace(HcContext& c, const PressKit& k, int mode) {
     k.Ahigh[pL] = a;
     k.AP[pH] += a;
     k.AP[pL] += a;
-    const float q = static_cast<float>(u) * s;
-    k.RP[pL] -= q;
-    k.RP[pH] += q;
+    const float vf = static_cast<float>(u) * s;
+    k.RP[pL] -= vf;
+    k.RP[pH] += vf;
     k.MassCV[pL] -= m;
     k.MassCV[pH] += m;
-    r.CurRefTotRes += std::abs(q);
-    r.RefVolBal += std::abs(q);
+    r.CurRefTotRes += std::abs(vf);
+    r.RefVolBal += std::abs(vf);
     r.RefMassBal += std::abs(m);
     return;
   }
@@ -183,9 +225,10 @@ void pressFace(HcContext& c, const PressKit& k, int mode) {
   k.AP[pH] += aH;
   k.AP[pL] += aL;
 
-  const StkInfo& info = c.stkAsm.info;
-  if (isTraceCV(info, cur, A, iL)) traceSide(c, A, false, iL, k.RP[pL], -m);
-  if (isTraceCV(info, cur, A, iH)) traceSide(c, A, true, iH, k.RP[pH], m);
+  if (k.listing != nullptr) {
+    if (isTraceCV(k, q, iL)) traceSide(*k.listing, k.axis, false, iL, q, k.RP[pL], -m);
+    if (isTraceCV(k, q, iH)) traceSide(*k.listing, k.axis, true, iH, q, k.RP[pH], m);
+  }
 
   k.RP[pL] -= m;
   k.RP[pH] += m;
@@ -195,71 +238,34 @@ void pressFace(HcContext& c, const PressKit& k, int mode) {
   r.RefMassBal += std::abs(m);
 }
 
-template <int A>
-void pressAxis(HcContext& c) {
-  const PressKit k = pressKit<A>(c);
-  stkForEachFace(c.stk, c.cur, A + 1, c.cur.PhaseMask, [&](int mode) { pressFace<A>(c, k, mode); });
-}
-
-// The mass change of every flow CV of the calculated range in an unsteady run.
-void massChange(HcContext& c) {
-  const StkGridState& s = c.stk;
-  AcStkModelArrays& m = c.marr.s;
-  StkLES& L = c.les;
-  TResidual& r = c.res;
-  const bool three = c.model.TemporalSheme == 2;
-  const bool gala = c.model.IsGALA;
-  const float C1 = c.solver.A, C2 = c.solver.B;
-  const double dt = c.tgrid.dTime;
-  const i32* map = s.mapcv.span().data();
-  const float* vol = s.volume.span().data();
-  const float* rho = m.RhoG.span().data();
-  const float* rho1 = m.RhoGold.span().data();
-  const float* rho2 = three ? m.RhoGold_2.span().data() : nullptr;
-  const float* por = raw(m.Porous);
-  const float* por1 = raw(m.PorousOld);
-  const float* por2 = three ? raw(m.PorousOld_2) : nullptr;
-  const float* psi = c.cas.IsCompressible ? m.stAUX.view().column(1).data : nullptr;
-  double* massCV = raw(c.stkWork.MassCV);
-  const auto fr = [](const float* a, Idx p) { return a != nullptr ? a[p] : 1.0f; };
-  stkiter::box(s, c.cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](Idx p) {
-    if ((map[p] & kMapFlow) == 0) return;
-    const double cv = double{vol[p]} / dt;
-    const float now = rho[p] * fr(por, p);
-    float t = rho1[p] * fr(por1, p) - now;
-    if (three) t = t * C1 - (rho2[p] * fr(por2, p) - now) * C2;
-    const double D = t * cv;
-    massCV[p] += D;
-    r.RefMassBal += std::abs(D);
-    if (gala) return;
-    L.Rp.data[p] += D;
-    if (psi != nullptr) L.Ap.data[p] += double{psi[p]} * cv * fr(por, p);
-    r.CurRefTotRes += std::abs(D);
-  });
-}
-
-}  // namespace
-
 void stkPreparePressFVE(HcContext& c) {
   StkGridState& s = c.stk;
   const std::int32_t listing = c.units.isOpen(kLuListing) ? 1 : 0;
   stkInfoSelectCell(c, s, c.stkAsm.info, listing, c.loop.iTime, 0);
   c.res.RefVolBal = 0.0;
   if (c.cas.IsCompressible) stkCalcBetaP(c);
-  if (s.N(0) > 1) pressAxis<0>(c);
-  if (s.N(1) > 1) pressAxis<1>(c);
-  if (s.N(2) > 1) pressAxis<2>(c);
-  if (!c.cas.Main.isSteady) massChange(c);
+  TResidual& r = c.res;
+  const PressSettings set = pressSettings(c);
+  for (int a = 0; a < 3; ++a) {
+    if (s.N(a) <= 1) continue;
+    const PressKit k = pressKit(a, s, c.les, c.stkWork, c.marr.s, velocity(c, a), set);
+    stkForEachFace(s, c.cur, a + 1, set.mask,
+                   [&](const CvPos& q, int mode) { pressFace(k, q, mode, r); });
+  }
+  if (c.cas.Main.isSteady) return;
+  const MassChangeKit k = massChangeKit(s, c.les, c.stkWork, c.marr.s, set);
+  stkiter::box(s, c.cur, stkiter::calcLo(s), stkiter::calcHi(s),
+               [&](Idx p) { massChangeCV(k, p, r); });
 }
 
-void stkPressFaceX(HcContext& c, int mode) {
-  pressFace<0>(c, pressKit<0>(c), mode);
+void stkPressFaceX(HcContext& c, const CvPos& q, int mode) {
+  pressFace(pressKitOf(c, 0), q, mode, c.res);
 }
-void stkPressFaceY(HcContext& c, int mode) {
-  pressFace<1>(c, pressKit<1>(c), mode);
+void stkPressFaceY(HcContext& c, const CvPos& q, int mode) {
+  pressFace(pressKitOf(c, 1), q, mode, c.res);
 }
-void stkPressFaceZ(HcContext& c, int mode) {
-  pressFace<2>(c, pressKit<2>(c), mode);
+void stkPressFaceZ(HcContext& c, const CvPos& q, int mode) {
+  pressFace(pressKitOf(c, 2), q, mode, c.res);
 }
 
 void stkPressCoefRes(HcContext& c) {

@@ -1,6 +1,7 @@
 #include "core/minigrid/mgStruct.h"
 
 #include <string>
+#include <utility>
 
 #include "core/acContext.h"
 #include "core/acParall.h"
@@ -88,6 +89,22 @@ void mgStructBox(HcContext& c, const MgStructSpec& sp) {
   c.views.XC = s.g.x.span();
   c.views.YC = s.g.y.span();
   c.views.ZC = s.g.z.span();
+}
+
+StkGridState mgStructGrid(const MgStructSpec& spec) {
+  // The solver's grid code reads the case counts and the split of a context and reports an
+  // allocation failure there; the context ends here and only the grid is handed on.
+  HcContext c;
+  mgStructBox(c, spec);
+  return std::move(c.stk);
+}
+
+void mgHeldSystem(const StkGridState& s, StkLES& L, StkCoefSet& set) {
+  StkSplit split;
+  for (int d = 0; d < 3; ++d) split.range(d) = s.R[static_cast<std::size_t>(d)];
+  stkLESSetBlock(L, split, {s.g.NX, s.g.NY, s.g.NZ}, s.IsCycleBC);
+  stkAllocCoefSet(set, L);
+  stkViewCoefSet(L, set);
 }
 
 }  // namespace hc

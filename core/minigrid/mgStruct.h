@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/stkGrid.h"
+
 namespace hc {
 
 struct HcContext;
@@ -42,5 +44,20 @@ struct MgStructSpec {
 // not parallel), with the table variants' centre coordinates. c needs no case file; a failed
 // split stops (ft::StopError).
 void mgStructBox(HcContext& c, const MgStructSpec& spec);
+
+// The grid of the block on one process alone, for a test that builds a kernel's kit over it
+// and the arrays it holds itself (mgHeldArray, mgHeldSystem) without a solver context.
+StkGridState mgStructGrid(const MgStructSpec& spec);
+
+// An array over the held CVs of grid s, every entry v.
+template <class T>
+cf::Array3<T> mgHeldArray(const StkGridState& s, T v = T{}) {
+  return cf::Array3<T>({s.R[0].IDF, s.R[1].IDF, s.R[2].IDF}, {s.R[0].IDL, s.R[1].IDL, s.R[2].IDL},
+                       v);
+}
+
+// The equation system over the held CVs of grid s: the block of L and its views on the
+// coefficient set, every entry 0.
+void mgHeldSystem(const StkGridState& s, StkLES& L, StkCoefSet& set);
 
 }  // namespace hc

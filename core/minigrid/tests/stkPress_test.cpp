@@ -51,6 +51,36 @@ struct PressBox : AsmBox {
 
 // ---- the face table ---------------------------------------------------------------------------
 
+// A line of four calculated CVs along X and the arrays the face kernel reads and writes, held
+// here without a solver context; kit() is the kit of X over them.
+struct FaceLine {
+  StkGridState s = mgStructGrid([] {
+    MgStructSpec spec;
+    spec.calc = {4, 1, 1};
+    return spec;
+  }());
+  StkLES L;
+  StkCoefSet sys;
+  StkWorkArrays w;
+  AcStkModelArrays m;
+  cf::Array3<double> u = mgHeldArray<double>(s);
+  FaceLine() {
+    mgHeldSystem(s, L, sys);
+    w.MassCV = mgHeldArray<double>(s);
+    w.dir[0].ApUG = mgHeldArray<double>(s);
+    w.dir[0].MFlow = mgHeldArray<float>(s);
+    m.RhoG = mgHeldArray<float>(s, 1.0f);
+    m.Porous = mgHeldArray<float>(s, 1.0f);
+    m.stAUX.lo = L.IDF;
+    m.stAUX.hi = L.IDL;
+    m.stAUX.n = 1;
+    m.stAUX.v.assign(m.RhoG.span().size(), 0.0f);
+    m.stAUX.allocated = true;
+  }
+  PressKit kit(const PressSettings& set) { return pressKit(0, s, L, w, m, raw(u), set); }
+  CvPos at(i32 ix) const { return {ix, 1, 1, s.held(ix, 1, 1)}; }
+};
+
 // One face along X between L = 3 and H = 4 (unit area, ApUGX 0.25, mass flux 1.5, ρ 2 and 4):
 // the coefficients of both sides, the fluxes into Rp and MassCV and the references, by density
 // model, compressibility (dρ/dp 0.125 at L, 0.375 at H), free surface, porosity and mode.
@@ -78,38 +108,35 @@ TEST(StkPressFace, TableOfFaces) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    MgStructSpec spec;
-    spec.calc = {4, 1, 1};
-    PressBox b(spec);
-    HcContext& c = b.c;
-    c.solver.Set.RhoFaceModel = k.RhoFaceModel;
-    c.cas.IsCompressible = k.compressible;
-    c.model.IsGALA = k.gala;
-    c.marr.s.RhoG(3, 1, 1) = 2.0f;
-    c.marr.s.RhoG(4, 1, 1) = 4.0f;
-    c.marr.s.Porous(4, 1, 1) = k.porousH;
-    c.marr.s.stAUX.view().column(1)(3, 1, 1) = 0.125f;
-    c.marr.s.stAUX.view().column(1)(4, 1, 1) = 0.375f;
-    b.dir(0).ApUG(4, 1, 1) = 0.25;
-    b.dir(0).MFlow(4, 1, 1) = 1.5f;
-    b.phi(2, 4, 1) = k.u;
-    c.les.Aw(4, 1, 1) = c.les.Ae(3, 1, 1) = 9.0;  // a cut face clears them
-    c.res = TResidual{};
-    b.at(4, 1, 1);
-    stkPressFaceX(c, k.mode);
-    const StkLES& L = c.les;
-    EXPECT_DOUBLE_EQ(L.Aw(4, 1, 1), k.aL);
-    EXPECT_DOUBLE_EQ(L.Ap(3, 1, 1), k.aL);
-    EXPECT_DOUBLE_EQ(L.Ae(3, 1, 1), k.aH);
-    EXPECT_DOUBLE_EQ(L.Ap(4, 1, 1), k.aH);
-    EXPECT_DOUBLE_EQ(L.Rp(3, 1, 1), k.rpL);
-    EXPECT_DOUBLE_EQ(L.Rp(4, 1, 1), k.rpH);
+    FaceLine b;
+    PressSettings set;
+    set.RhoFaceModel = k.RhoFaceModel;
+    set.compressible = k.compressible;
+    set.gala = k.gala;
+    b.m.RhoG(3, 1, 1) = 2.0f;
+    b.m.RhoG(4, 1, 1) = 4.0f;
+    b.m.Porous(4, 1, 1) = k.porousH;
+    b.m.stAUX.view().column(1)(3, 1, 1) = 0.125f;
+    b.m.stAUX.view().column(1)(4, 1, 1) = 0.375f;
+    b.w.dir[0].ApUG(4, 1, 1) = 0.25;
+    b.w.dir[0].MFlow(4, 1, 1) = 1.5f;
+    b.u(4, 1, 1) = k.u;
+    b.sys.Aw(4, 1, 1) = b.sys.Ae(3, 1, 1) = 9.0;  // a cut face clears them
+    TResidual r;
+    pressFace(b.kit(set), b.at(4), k.mode, r);
+    const StkCoefSet& A = b.sys;
+    EXPECT_DOUBLE_EQ(A.Aw(4, 1, 1), k.aL);
+    EXPECT_DOUBLE_EQ(A.Ap(3, 1, 1), k.aL);
+    EXPECT_DOUBLE_EQ(A.Ae(3, 1, 1), k.aH);
+    EXPECT_DOUBLE_EQ(A.Ap(4, 1, 1), k.aH);
+    EXPECT_DOUBLE_EQ(A.Rp(3, 1, 1), k.rpL);
+    EXPECT_DOUBLE_EQ(A.Rp(4, 1, 1), k.rpH);
     const double m = k.mode == 0 ? 0.0 : 1.5;
-    EXPECT_DOUBLE_EQ(c.stkWork.MassCV(3, 1, 1), -m);
-    EXPECT_DOUBLE_EQ(c.stkWork.MassCV(4, 1, 1), m);
-    EXPECT_DOUBLE_EQ(c.res.CurRefTotRes, std::abs(k.rpH));
-    EXPECT_DOUBLE_EQ(c.res.RefMassBal, m);
-    EXPECT_DOUBLE_EQ(c.res.RefVolBal, k.gala ? std::abs(k.rpH) : 0.0);
+    EXPECT_DOUBLE_EQ(b.w.MassCV(3, 1, 1), -m);
+    EXPECT_DOUBLE_EQ(b.w.MassCV(4, 1, 1), m);
+    EXPECT_DOUBLE_EQ(r.CurRefTotRes, std::abs(k.rpH));
+    EXPECT_DOUBLE_EQ(r.RefMassBal, m);
+    EXPECT_DOUBLE_EQ(r.RefVolBal, k.gala ? std::abs(k.rpH) : 0.0);
   }
 }
 
