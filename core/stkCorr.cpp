@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/acError.h"
+#include "core/acScheme.h"
 #include "core/acSolvers.h"
 #include "les/stkLES.h"
 #include "parall/mpReduce.h"
@@ -35,29 +36,43 @@ double levelShift(HcContext& c) {
   return s;
 }
 
+// The velocity component of axis a, null when the case has none.
+double* velocity(HcContext& c, int a) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const std::int32_t iu = a == 0 ? x.IUGX : a == 1 ? x.IUGY : x.IUGZ;
+  return iu != 0 ? c.views.F8.column(iu).data : nullptr;
+}
+
+CorrVelKit corrVelKitOf(HcContext& c, int a) {
+  return corrVelKit(a, c.stk, c.les, c.stkWork, velocity(c, a), c.cas.IsPISO);
+}
+
+// The face density of the case's mass fluxes.
+FaceDensity faceDensity(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  FaceDensity f;
+  if (x.IVOF != 0 && !c.model.IsSMO_VOFPROP) f.vof = c.views.F8.column(x.IVOF).data;
+  f.DensFLU = c.model.DensFLU;
+  f.DensGAS = c.model.DensGAS;
+  f.upwind = c.solver.Set.RhoFaceModel == 1;
+  return f;
+}
+
+MassFluxKit massFluxKitOf(HcContext& c, int a) {
+  return massFluxKit(a, c.stk, c.stkWork, c.marr.s, velocity(c, a), faceDensity(c));
+}
+
 // Step 8 for PF: the velocity component of each axis takes the pressure-correction difference
 // across its faces times its coefficient.
 void correctVelocities(HcContext& c) {
   const StkGridState& s = c.stk;
   const AcPhiIndex& idx = c.cas.PhiIdx;
   const std::int32_t iu[3] = {idx.IUGX, idx.IUGY, idx.IUGZ};
-  const StkArray3<double> fcor = stkView(c.les.FCOR);
   for (int d = 0; d < 3; ++d) {
     if (s.N(d) <= 1 || iu[d] == 0) continue;
-    StkDirArrays& w = c.stkWork.dir[static_cast<std::size_t>(d)];
-    const StkArray3<double> u = c.views.F8.column(iu[d]);
-    const bool piso = c.cas.IsPISO && !w.Corr_UG.empty();
-    const std::int32_t n = s.N(d);
-    AcCurrent& cur = c.cur;
-    stkForEachFace(s, cur, d + 1, cur.PhaseMask, [&](int flag) {
-      if (flag == 0) return;
-      std::array<std::int32_t, 3> b{cur.ix, cur.iy, cur.iz};
-      b[d] = flag == 2 ? n - 1 : b[d] - 1;
-      const double e =
-          (fcor(b[0], b[1], b[2]) - fcor(cur.ix, cur.iy, cur.iz)) * w.ApUG(cur.ix, cur.iy, cur.iz);
-      u(cur.ix, cur.iy, cur.iz) += e;
-      if (piso) w.Corr_UG(cur.ix, cur.iy, cur.iz) = e;
-    });
+    const CorrVelKit k = corrVelKitOf(c, d);
+    stkForEachFace(s, c.cur, d + 1, c.cur.PhaseMask,
+                   [&](const CvPos& q, int flag) { corrVelFace(k, q, flag); });
     if (c.run.IsParallel) stkExchangePhi(c.split, c.views.F8, iu[d]);
     stkRefreshBoundaryValues(c, iu[d]);
   }
@@ -150,6 +165,116 @@ void stkApplyCycleBC(HcContext& c) {
           at(p, n) = m;
         }
   }
+}
+
+// ---- the faces of the correction ----------------------------------------------------------------
+
+namespace {
+
+// The low CV of the face whose high CV is q: one below along the axis, or N-1 across the wrap
+// face (mode 2).
+inline Idx lowOf(const CvPos& q, i32 N, Idx stride, int mode) {
+  return mode == 2 ? q.p + (N - 3) * stride : q.p - stride;
+}
+
+// Index N along the axis, the other indices those of q (on the axis q is at index 2).
+inline Idx wrapHighOf(const CvPos& q, i32 N, Idx stride) {
+  return q.p + (N - 2) * stride;
+}
+
+}  // namespace
+
+CorrVelKit corrVelKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& w, double* u,
+                      bool piso) {
+  StkDirArrays& dir = w.dir[static_cast<std::size_t>(a)];
+  CorrVelKit k;
+  k.axis = a;
+  k.N = s.N(a);
+  k.stride = stkiter::stride(s, a);
+  k.fcor = raw(L.FCOR);
+  k.d = raw(dir.ApUG);
+  k.u = u;
+  k.corr = piso ? raw(dir.Corr_UG) : nullptr;
+  return k;
+}
+
+void corrVelFace(const CorrVelKit& k, const CvPos& q, int mode) {
+  if (mode == 0) return;
+  const Idx pb = lowOf(q, k.N, k.stride, mode);
+  const double e = (k.fcor[pb] - k.fcor[q.p]) * k.d[q.p];
+  k.u[q.p] += e;
+  if (k.corr != nullptr) k.corr[q.p] = e;
+}
+
+MassFluxKit massFluxKit(int a, const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
+                        double* u, const FaceDensity& dens) {
+  MassFluxKit k;
+  k.axis = a;
+  k.N = s.N(a);
+  k.stride = stkiter::stride(s, a);
+  k.u = u;
+  k.mflow = raw(w.dir[static_cast<std::size_t>(a)].MFlow);
+  k.area = raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
+  k.rho = raw(m.RhoG);
+  k.porous = raw(m.Porous);
+  k.wP = (a == 0 ? s.cxp : a == 1 ? s.cyp : s.czp).span().data();
+  k.wN = (a == 0 ? s.cxe : a == 1 ? s.cyn : s.czh).span().data();
+  k.dens = dens;
+  return k;
+}
+
+void massFluxFace(const MassFluxKit& k, const CvPos& q, int mode) {
+  if (mode == 0) return;
+  const Idx pa = q.p;
+  const Idx pb = lowOf(q, k.N, k.stride, mode);
+  const i32 ib = mode == 2 ? k.N - 1 : q.index(k.axis) - 1;  // index of the low CV
+  const double u = k.u[pa];
+  const FaceDensity& f = k.dens;
+  double t;
+  if (f.vof != nullptr) {
+    const double a =
+        static_cast<float>(k.wP[ib - 1] * f.vof[pb] + double{k.wN[ib - 1]} * f.vof[pa]);
+    t = (double{f.DensFLU} * a + (1.0 - a) * f.DensGAS) * u;
+  } else if (f.upwind) {
+    const double v = std::isnan(u) ? 0.0 : u;
+    t = std::max(v, 0.0) * k.rho[pb] - std::max(-v, 0.0) * k.rho[pa];
+  } else {
+    t = (double{k.rho[pb]} * k.wP[ib - 1] + double{k.rho[pa]} * k.wN[ib - 1]) * u;
+  }
+  const float fr = k.porous == nullptr ? 1.0f : acFaceFraction(1, k.porous[pa], k.porous[pb]);
+  const float A = std::abs(k.area[pa]);
+  const float mf = static_cast<float>(double{fr} * A * t);
+  k.mflow[pa] = mf;
+  if (mode == 2) {
+    const Idx pn = wrapHighOf(q, k.N, k.stride);
+    k.mflow[pn] = mf;
+    k.u[pn] = u;
+  }
+}
+
+void stkGMassFlux(HcContext& c) {
+  const MassFluxKit k[3] = {massFluxKitOf(c, 0), massFluxKitOf(c, 1), massFluxKitOf(c, 2)};
+  stkGMassFlux(c,
+               [&](const CvPos& q, int axis, int status) { massFluxFace(k[axis - 1], q, status); });
+}
+
+void stkMassFluxX(HcContext& c, const CvPos& q, int status) {
+  massFluxFace(massFluxKitOf(c, 0), q, status);
+}
+void stkMassFluxY(HcContext& c, const CvPos& q, int status) {
+  massFluxFace(massFluxKitOf(c, 1), q, status);
+}
+void stkMassFluxZ(HcContext& c, const CvPos& q, int status) {
+  massFluxFace(massFluxKitOf(c, 2), q, status);
+}
+void stkCorrVelFaceX(HcContext& c, const CvPos& q, int code) {
+  corrVelFace(corrVelKitOf(c, 0), q, code);
+}
+void stkCorrVelFaceY(HcContext& c, const CvPos& q, int code) {
+  corrVelFace(corrVelKitOf(c, 1), q, code);
+}
+void stkCorrVelFaceZ(HcContext& c, const CvPos& q, int code) {
+  corrVelFace(corrVelKitOf(c, 2), q, code);
 }
 
 }  // namespace hc

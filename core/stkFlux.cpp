@@ -9,7 +9,6 @@
 #include "core/acIO.h"
 #include "core/acScheme.h"
 #include "core/stkAsm.h"
-#include "core/stkCorr.h"
 #include "core/stkIter.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
@@ -45,15 +44,7 @@ FacePair facePair(const StkGridState& s, const AcCurrent& cur, int axis, int sta
   return f;
 }
 
-// Position of index N along the axis for the face whose high CV is at pa (index ia).
-Idx wrapHigh(const StkGridState& s, const FacePair& f, int axis) {
-  return f.pa + (s.N(axis - 1) - f.ia) * axisStride(s, axis);
-}
-
 double* raw(cf::Array3<double>& a) {
-  return a.span().data();
-}
-float* raw(cf::Array3<float>& a) {
   return a.span().data();
 }
 
@@ -74,9 +65,6 @@ const cf::Array1<float>& widths(const StkGridState& s, int axis) {
 }
 cf::Array3<double>& gradOf(AcStkModelArrays& m, int axis) {
   return axis == 1 ? m.Grad_X : axis == 2 ? m.Grad_Y : m.Grad_Z;
-}
-std::int32_t velocityOf(const AcPhiIndex& x, int axis) {
-  return axis == 1 ? x.IUGX : axis == 2 ? x.IUGY : x.IUGZ;
 }
 double* columnOf(HcContext& c, std::int32_t iphi) {
   return c.views.F8.column(iphi).data;
@@ -291,56 +279,6 @@ void diffCond(HcContext& c, const StkFaceKit& k, int status) {
   const double d = conductance(k, f, c.cur.ix);
   k.DDiff[f.pa] = d;
   if (status == 2) k.DDiff[wrapHigh(k, f)] = d;
-}
-
-// ---- mass fluxes --------------------------------------------------------------------------------
-
-void massFlux(HcContext& c, int axis, int status) {
-  if (status == 0) return;
-  StkGridState& s = c.stk;
-  const FacePair f = facePair(s, c.cur, axis, status);
-  double* U = columnOf(c, velocityOf(c.cas.PhiIdx, axis));
-  const double u = U[f.pa];
-  const float* rho = c.marr.s.RhoG.span().data();
-  const AcModel& m = c.model;
-  const AcPhiIndex& x = c.cas.PhiIdx;
-  double t;
-  if (x.IVOF != 0 && !m.IsSMO_VOFPROP) {
-    const StkModelArrays mv = acStkModelViews(c.marr.s);
-    const double a = stkFaceValueInterp(s, mv, c.views.F8, x.IVOF, false, c.cur, axis, f.ib, f.ia);
-    t = (double{m.DensFLU} * a + (1.0 - a) * m.DensGAS) * u;
-  } else if (c.solver.Set.RhoFaceModel == 1) {
-    const double v = std::isnan(u) ? 0.0 : u;
-    t = std::max(v, 0.0) * rho[f.pb] - std::max(-v, 0.0) * rho[f.pa];
-  } else {
-    t = (double{rho[f.pb]} * lowWeights(s, axis)(f.ib) +
-         double{rho[f.pa]} * highWeights(s, axis)(f.ib)) *
-        u;
-  }
-  const cf::Array3<float>& por = c.marr.s.Porous;
-  const float fr = por.empty() ? 1.0f : acFaceFraction(1, por.span()[f.pa], por.span()[f.pb]);
-  const float A = std::abs(faceAreas(s, axis).span()[static_cast<std::size_t>(f.pa)]);
-  float* MFlow = raw(c.stkWork.dir[static_cast<std::size_t>(axis - 1)].MFlow);
-  const float mf = static_cast<float>(double{fr} * A * t);
-  MFlow[f.pa] = mf;
-  if (status == 2) {
-    const Idx pn = wrapHigh(s, f, axis);
-    MFlow[pn] = mf;
-    U[pn] = u;
-  }
-}
-
-// ---- the velocity correction and the mass-flux copy --------------------------------------------
-
-void corrVel(HcContext& c, int axis, int status) {
-  if (status == 0) return;
-  StkGridState& s = c.stk;
-  const FacePair f = facePair(s, c.cur, axis, status);
-  StkDirArrays& d = c.stkWork.dir[static_cast<std::size_t>(axis - 1)];
-  const double* FCOR = c.les.FCOR.span().data();
-  const double e = (FCOR[f.pb] - FCOR[f.pa]) * raw(d.ApUG)[f.pa];
-  columnOf(c, velocityOf(c.cas.PhiIdx, axis))[f.pa] += e;
-  if (c.cas.IsPISO) raw(d.Corr_UG)[f.pa] = e;
 }
 
 void copyMFlow(HcContext& c, const StkFaceKit& k, int status) {
@@ -622,24 +560,6 @@ void stkDiffCondY(HcContext& c, int status) {
 void stkDiffCondZ(HcContext& c, int status) {
   diffCond(c, c.stkAsm.kit, status);
 }
-void stkMassFluxX(HcContext& c, int status) {
-  massFlux(c, 1, status);
-}
-void stkMassFluxY(HcContext& c, int status) {
-  massFlux(c, 2, status);
-}
-void stkMassFluxZ(HcContext& c, int status) {
-  massFlux(c, 3, status);
-}
-void stkCorrVelFaceX(HcContext& c, int status) {
-  corrVel(c, 1, status);
-}
-void stkCorrVelFaceY(HcContext& c, int status) {
-  corrVel(c, 2, status);
-}
-void stkCorrVelFaceZ(HcContext& c, int status) {
-  corrVel(c, 3, status);
-}
 void stkCopyMFlowFaceX(HcContext& c, int status) {
   copyMFlow(c, c.stkAsm.kit, status);
 }
@@ -650,21 +570,11 @@ void stkCopyMFlowFaceZ(HcContext& c, int status) {
   copyMFlow(c, c.stkAsm.kit, status);
 }
 
-void stkGMassFlux(HcContext& c) {
-  stkGMassFlux(c, [&](int axis, int status) { massFlux(c, axis, status); });
-}
-
 void stkAddFluxFace(HcContext& c, int status) {
   addFluxAt(c, status);
 }
 void stkDiffCondFace(HcContext& c, int status) {
   diffCond(c, c.stkAsm.kit, status);
-}
-void stkMassFluxFace(HcContext& c, int axis, int status) {
-  massFlux(c, axis, status);
-}
-void stkCorrVelFace(HcContext& c, int axis, int status) {
-  corrVel(c, axis, status);
 }
 void stkCopyMFlowFace(HcContext& c, int status) {
   copyMFlow(c, c.stkAsm.kit, status);

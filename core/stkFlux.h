@@ -9,8 +9,6 @@
 //   (Dwork2) and conductance DDiff (Dwork1) by the variable's scheme, with their explicit
 //   parts added to the residuals of both CVs;
 // - stkDiffCondX/Y/Z: DDiff from the diffusion coefficient of the axis;
-// - stkMassFluxX/Y/Z: the face mass flux MFlowX/Y/Z from the staggered velocity;
-// - stkCorrVelFaceX/Y/Z: the velocity correction of the face after the pressure correction;
 // - stkCopyMFlowFaceX/Y/Z: DConv = the face mass flux.
 //
 // The coefficient, conductance and copy routines read the face kit of their axis, which the
@@ -29,12 +27,6 @@ void stkAddFluxZ(HcContext& c, int status);
 void stkDiffCondX(HcContext& c, int status);
 void stkDiffCondY(HcContext& c, int status);
 void stkDiffCondZ(HcContext& c, int status);
-void stkMassFluxX(HcContext& c, int status);
-void stkMassFluxY(HcContext& c, int status);
-void stkMassFluxZ(HcContext& c, int status);
-void stkCorrVelFaceX(HcContext& c, int status);
-void stkCorrVelFaceY(HcContext& c, int status);
-void stkCorrVelFaceZ(HcContext& c, int status);
 void stkCopyMFlowFaceX(HcContext& c, int status);
 void stkCopyMFlowFaceY(HcContext& c, int status);
 void stkCopyMFlowFaceZ(HcContext& c, int status);
@@ -45,13 +37,6 @@ void stkCopyMFlowFaceZ(HcContext& c, int status);
 void stkAddFluxFace(HcContext& c, int status);
 void stkDiffCondFace(HcContext& c, int status);
 void stkCopyMFlowFace(HcContext& c, int status);
-// The mass flux and the velocity correction of a face by axis (1 X, 2 Y, 3 Z).
-void stkMassFluxFace(HcContext& c, int axis, int status);
-void stkCorrVelFace(HcContext& c, int axis, int status);
-
-// The face mass fluxes of every axis with a velocity (stkMassFluxX/Y/Z over the flow faces),
-// the halos of MFlowX/Y/Z exchanged in a parallel run.
-void stkGMassFlux(HcContext& c);
 
 // Prepares the face kit of the axis from the current variable, the views of the pass and the
 // diffusion coefficient chosen (StkAsmState::Gam).

@@ -549,31 +549,6 @@ TEST(StkAddFlux, TraceBlocksOfTheInfoCV) {
   EXPECT_DOUBLE_EQ(b.c.les.Rp(3, 3, 3), -0.5);
 }
 
-// The upwind density with a NaN velocity gives no mass flux; the interpolated density weighs
-// the two CVs.
-TEST(StkMassFlux, UpwindDensityAndNaNVelocity) {
-  MgStructSpec spec;
-  spec.calc = {4, 1, 1};
-  AsmBox b(spec, {"UGX"});
-  b.c.cas.PhiIdx.IUGX = 1;
-  std::fill(b.c.stkWork.dir[0].MFlow.span().begin(), b.c.stkWork.dir[0].MFlow.span().end(), 9.0f);
-  b.c.marr.s.RhoG(3, 1, 1) = 2.0f;
-  b.c.marr.s.RhoG(4, 1, 1) = 4.0f;
-  b.c.solver.Set.RhoFaceModel = 1;
-  b.phi(1, 4, 1) = std::nan("");
-  b.at(4, 1, 1);
-  stkMassFluxX(b.c, 1);
-  EXPECT_EQ(b.c.stkWork.dir[0].MFlow(4, 1, 1), 0.0f);
-  b.phi(1, 4, 1) = -0.5;
-  stkMassFluxX(b.c, 1);
-  EXPECT_FLOAT_EQ(b.c.stkWork.dir[0].MFlow(4, 1, 1), -0.5f * 4.0f);
-  b.c.solver.Set.RhoFaceModel = 2;
-  stkMassFluxX(b.c, 1);
-  EXPECT_FLOAT_EQ(b.c.stkWork.dir[0].MFlow(4, 1, 1), -0.5f * 3.0f);
-  stkMassFluxX(b.c, 0);  // a skipped face keeps its value
-  EXPECT_FLOAT_EQ(b.c.stkWork.dir[0].MFlow(4, 1, 1), -0.5f * 3.0f);
-}
-
 // ---- time terms -------------------------------------------------------------------------------
 
 // The Euler and three-level rows of each PhaseMode at CV (3, 2) of volume 1, Δt 0.5, the step
@@ -863,36 +838,6 @@ TEST(StkPrepareFVE, CyclicWrapFaceCouplesTheLastAndFirstCVs) {
   }
   // RP(2) holds the flux from CV 5 across the wrap face and from CV 3.
   EXPECT_DOUBLE_EQ(L.Rp(2, 1, 1), D * (50.0 - 20.0) + D * (30.0 - 20.0));
-}
-
-// The velocity correction of a face: code 1 uses FCOR of the CV before, code 2 (the wrap face)
-// that of CV NX − 1; with PISO the correction is kept; code 0 changes nothing.
-TEST(StkCorrVelFace, CodesOfTheFace) {
-  for (const bool piso : {false, true}) {
-    MgStructSpec spec;
-    spec.calc = {4, 1, 1};
-    spec.cyclic = {true, false, false};
-    AsmBox b(spec, {"UGX"});
-    b.c.cas.PhiIdx.IUGX = 1;
-    b.c.cas.IsPISO = piso;
-    StkDirArrays& d = b.c.stkWork.dir[0];
-    d.Corr_UG = cf::Array3<double>(b.c.les.IDF, b.c.les.IDL, 0.0);
-    for (i32 ix = 1; ix <= 6; ++ix) {
-      b.c.les.FCOR(ix, 1, 1) = ix * ix;
-      d.ApUG(ix, 1, 1) = 0.5;
-      b.phi(1, ix, 1) = 1.0;
-    }
-    b.at(4, 1, 1);
-    stkCorrVelFaceX(b.c, 1);
-    EXPECT_DOUBLE_EQ(b.phi(1, 4, 1), 1.0 + (9.0 - 16.0) * 0.5);
-    b.at(2, 1, 1);
-    stkCorrVelFaceX(b.c, 2);
-    EXPECT_DOUBLE_EQ(b.phi(1, 2, 1), 1.0 + (25.0 - 4.0) * 0.5);
-    EXPECT_DOUBLE_EQ(d.Corr_UG(2, 1, 1), piso ? (25.0 - 4.0) * 0.5 : 0.0);
-    b.at(3, 1, 1);
-    stkCorrVelFaceX(b.c, 0);
-    EXPECT_DOUBLE_EQ(b.phi(1, 3, 1), 1.0);
-  }
 }
 
 // The mass-flux copy into DConv: code 0 stores 0, code 1 the face's flux, code 2 the fluxes of

@@ -182,8 +182,8 @@ TEST(StkGMassFlux, FlowFacesOfTheAxesWithVelocities) {
   sp.solid = {{3, 2, 2}, {3, 2, 2}};
   CorrBlock b(sp, {"UGX", "UGZ"});
   std::vector<std::tuple<int, i32, i32, i32, int>> calls;
-  stkGMassFlux(b.c, [&](int axis, int flag) {
-    calls.emplace_back(axis, b.c.cur.ix, b.c.cur.iy, b.c.cur.iz, flag);
+  stkGMassFlux(b.c, [&](const CvPos& q, int axis, int flag) {
+    calls.emplace_back(axis, q.ix, q.iy, q.iz, flag);
   });
   // X: 3 x 2 x 2 faces, Z: 3 x 2 x 2; no UGY, so no Y faces.
   ASSERT_EQ(calls.size(), 24u);
@@ -194,6 +194,119 @@ TEST(StkGMassFlux, FlowFacesOfTheAxesWithVelocities) {
   // X: faces 3 and 4 of each row are between calculated CVs (8), less the two beside the
   // structure CV; Z: face 3 of each column (6), less the one above the structure CV.
   EXPECT_EQ(flow, 6 + 5);
+}
+
+// ---- the face kernels ------------------------------------------------------------------------
+
+// A line of four calculated CVs along X (cyclic when asked; NX 6) and the arrays the face
+// kernels of the correction read and write, held here without a solver context.
+struct CorrLine {
+  StkGridState s;
+  StkLES L;
+  StkCoefSet sys;
+  StkWorkArrays w;
+  AcStkModelArrays m;
+  cf::Array3<double> u, vof;
+  explicit CorrLine(bool cyclic) : s(mgStructGrid(line(cyclic))) {
+    mgHeldSystem(s, L, sys);
+    u = vof = mgHeldArray<double>(s);
+    StkDirArrays& d = w.dir[0];
+    d.ApUG = d.Corr_UG = mgHeldArray<double>(s);
+    d.MFlow = mgHeldArray<float>(s, 9.0f);
+    m.RhoG = mgHeldArray<float>(s, 1.0f);
+  }
+  static MgStructSpec line(bool cyclic) {
+    MgStructSpec sp;
+    sp.calc = {4, 1, 1};
+    sp.cyclic = {cyclic, false, false};
+    return sp;
+  }
+  CvPos at(i32 ix) const { return {ix, 1, 1, s.held(ix, 1, 1)}; }
+  MassFluxKit massKit(const FaceDensity& dens) { return massFluxKit(0, s, w, m, raw(u), dens); }
+  CorrVelKit corrKit(bool piso) { return corrVelKit(0, s, L, w, raw(u), piso); }
+  float mflow(i32 ix) const { return w.dir[0].MFlow(ix, 1, 1); }
+};
+
+// The face mass flux of the face at 4 (unit area, equal widths) by face density: the upwind
+// one (a NaN velocity gives no flux), the interpolated one, the one of the volume fraction; a
+// cut face keeps its value.
+TEST(StkMassFlux, FaceDensities) {
+  struct Case {
+    const char* name;
+    bool upwind, fromVOF;
+    double u;
+    int mode;
+    float mflow;
+  };
+  const Case cases[] = {
+      {"upwind, NaN velocity", true, false, std::nan(""), 1, 0.0f},
+      {"upwind, u < 0 takes H", true, false, -0.5, 1, -0.5f * 4.0f},
+      {"interpolated", false, false, -0.5, 1, -0.5f * 3.0f},
+      // α 0.5 on the face: ρ = 1000·0.5 + 2·0.5
+      {"volume fraction", false, true, 2.0, 1, 2.0f * 501.0f},
+      {"cut face", false, false, -0.5, 0, 9.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CorrLine b(false);
+    b.m.RhoG(3, 1, 1) = 2.0f;
+    b.m.RhoG(4, 1, 1) = 4.0f;
+    b.vof(3, 1, 1) = 0.25;
+    b.vof(4, 1, 1) = 0.75;
+    b.u(4, 1, 1) = k.u;
+    FaceDensity dens;
+    dens.upwind = k.upwind;
+    dens.vof = k.fromVOF ? raw(b.vof) : nullptr;
+    dens.DensFLU = 1000.0f;
+    dens.DensGAS = 2.0f;
+    massFluxFace(b.massKit(dens), b.at(4), k.mode);
+    EXPECT_FLOAT_EQ(b.mflow(4), k.mflow);
+    EXPECT_EQ(b.mflow(5), 9.0f);
+  }
+}
+
+// The wrap face of a cyclic line (mode 2 at CV 2, the low CV 5 = N-1) gives its flux to face 2
+// and to face N, and the velocity of face 2 to index N.
+TEST(StkMassFlux, WrapFaceWritesIndexN) {
+  CorrLine b(true);
+  b.m.RhoG(5, 1, 1) = 2.0f;
+  b.m.RhoG(2, 1, 1) = 4.0f;
+  b.u(2, 1, 1) = 0.5;
+  massFluxFace(b.massKit({}), b.at(2), 2);
+  EXPECT_FLOAT_EQ(b.mflow(2), 0.5f * 3.0f);
+  EXPECT_FLOAT_EQ(b.mflow(6), 0.5f * 3.0f);
+  EXPECT_EQ(b.u(6, 1, 1), 0.5);
+  EXPECT_EQ(b.mflow(3), 9.0f);
+}
+
+// The velocity correction of a face: code 1 uses FCOR of the CV before, code 2 (the wrap face)
+// that of CV NX − 1; with PISO the correction is kept; code 0 changes nothing.
+TEST(StkCorrVelFace, CodesOfTheFace) {
+  for (const bool piso : {false, true}) {
+    SCOPED_TRACE(piso ? "PISO" : "SIMPLE");
+    CorrLine b(true);
+    StkDirArrays& d = b.w.dir[0];
+    for (i32 ix = 1; ix <= 6; ++ix) {
+      b.L.FCOR(ix, 1, 1) = ix * ix;
+      d.ApUG(ix, 1, 1) = 0.5;
+      b.u(ix, 1, 1) = 1.0;
+    }
+    const CorrVelKit k = b.corrKit(piso);
+    corrVelFace(k, b.at(4), 1);
+    EXPECT_DOUBLE_EQ(b.u(4, 1, 1), 1.0 + (9.0 - 16.0) * 0.5);
+    corrVelFace(k, b.at(2), 2);
+    EXPECT_DOUBLE_EQ(b.u(2, 1, 1), 1.0 + (25.0 - 4.0) * 0.5);
+    EXPECT_DOUBLE_EQ(d.Corr_UG(2, 1, 1), piso ? (25.0 - 4.0) * 0.5 : 0.0);
+    corrVelFace(k, b.at(3), 0);
+    EXPECT_DOUBLE_EQ(b.u(3, 1, 1), 1.0);
+  }
+  // PISO without the kept corrections allocated corrects the velocity alone.
+  CorrLine b(false);
+  b.w.dir[0].Corr_UG.release();
+  b.L.FCOR(3, 1, 1) = 2.0;
+  b.w.dir[0].ApUG(4, 1, 1) = 0.5;
+  corrVelFace(b.corrKit(true), b.at(4), 1);
+  EXPECT_DOUBLE_EQ(b.u(4, 1, 1), 1.0);
 }
 
 }  // namespace
