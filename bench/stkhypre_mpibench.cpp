@@ -220,7 +220,8 @@ int main() {
   idx.IPF = 1;
   hc::StkHYPRE s;
   const std::vector<hc::TPhiInfo> table{v.pf};
-  hc::stkHYPREInit(h, s, L, split, table, idx);
+  hc::stkHYPREInit(h, s, L, split, hc::acHYPREVariables(h, std::span<const hc::TPhiInfo>(table)),
+                   {idx.IUGX, idx.IUGY, idx.IUGZ});
 
   Direct direct(L);
   hc::acHYPRESetStructValues(h, s, v.cur, L);

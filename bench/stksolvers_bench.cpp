@@ -99,7 +99,7 @@ void BM_KIVA_ILU(benchmark::State& state, std::array<i32, 3> calc, i32 lfil) {
     spent[std::string(label.substr(label.find("::") + 2))] +=
         std::chrono::duration<double>(Clock::now() - started).count();
   };
-  hc::TPhiInfo stat;
+  hc::LesPhi stat;
   stat.Name = "PF";
   const double stop = 1e-6 * b.ref;
   hc::AcCSRCurrent cc;
@@ -134,7 +134,7 @@ void BM_Solve(benchmark::State& state, std::array<i32, 3> calc, Solver solver) {
   hc::LesCurrent cur;
   cur.acGetPHIMaxIter = [] { return 100000; };
   const double stop = 1e-6 * b.ref;
-  hc::TPhiInfo stat;
+  hc::LesPhi stat;
   cur.CurPHI = &stat;
   std::int64_t iters = 0;  // calls of the stop test: one per iteration or pass
   cur.acLESConverged = [stop, &iters](double, double sumRes, double) {
@@ -186,7 +186,7 @@ void BM_Solve(benchmark::State& state, std::array<i32, 3> calc, Solver solver) {
 // A solve of the Block's system with a fixed iteration count (the stop test never holds).
 struct FixedRun {
   hc::StkKIVA kiva;
-  hc::TPhiInfo stat;
+  hc::LesPhi stat;
   i32 limit = 0;
   hc::LesCurrent cur;
 

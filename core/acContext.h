@@ -35,11 +35,11 @@
 #include "core/stkGrid.h"
 #include "core/stkSrc.h"
 #include "core/stkThermoDiff.h"
-#include "core/uskLES.h"
 #include "core/uskService.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atTOOLS.h"
 #include "ftools/atTimer.h"
+#include "les/uskLES.h"
 #include "parall/stkSplit.h"
 
 namespace hc {

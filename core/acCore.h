@@ -21,6 +21,7 @@
 
 #include "core/acSourceData.h"
 #include "ftools/atByteCode.h"
+#include "les/stkLES.h"
 #include "parall/stkExchange.h"
 
 namespace hc {
@@ -32,14 +33,15 @@ struct UnitTable;
 // ---- the PHI table --------------------------------------------------------------------------
 
 // One PHI variable: its name, the terms of its equation, how it is discretised and solved, its
-// limits, and the residual bookkeeping of the solve sequence (run-time fields).
+// limits, and the residual bookkeeping of the solve sequence (run-time fields). The name, the
+// tolerances, the linear solver and its statistics are the part the linear solvers see
+// (LesPhi).
 //
 // Other descriptions of the solver name some fields differently: IsBeforeLoop is IsSolvedApart;
 // IsSolvedInSweep and IsSweepDone are IsSolvedEarly; CurEps and ResWin are Err; FieldMin/Max and
 // MinPHI/MaxPHI are CurMinValue/CurMaxValue; SumRes is TotBalance; RefMaxRes, RefTotRes and
 // RefMaxCor are RefMax, RefTot and RefCor; NoLESIter is LESIter.
-struct TPhiInfo {
-  std::string Name;  // 16
+struct TPhiInfo : LesPhi {
   bool Solved = true;
   bool Restored = true;
   bool LConv = true;
@@ -56,19 +58,13 @@ struct TPhiInfo {
   double MinValue = static_cast<double>(-1.0e30f);
   double MaxValue = static_cast<double>(1.0e30f);
   float Relax = 1.0f;
-  float Eps = 1.0e-5f;
   std::int32_t MaxIter = 10;  // negative: always abs(MaxIter) iterations
   std::int32_t TypeEndSweep = 2;
   double MaxRes = 0, TotRes = 0, MaxCor = 0;
   double RefMax = 1.0e-20, RefTot = 1.0e-20, RefCor = 1.0;
-  float Err = 0;
   double CurMinValue = 0, CurMaxValue = 0, CurWork = 0;
   double TotBalance = 0;
-  std::string LESSolver = "*";  // 32
-  std::int32_t LESIter = 0;
-  double BegRes = 0, EndRes = 0;
   std::int32_t FVESheme = 0;  // 0 the default scheme, 1..9 FVES_UPWIND .. FVES_TrueCD
-  double FinalRelRes = 0;     // relative residual of the last hypre solve
   double MonValue = 0;        // value at the monitor point after the correction
   double ValidValue = 0;      // value kept for the validation output
 };

@@ -19,7 +19,7 @@
 #include "casefile/kid.h"
 #include "casefile/krs.h"
 #include "core/stkFinish.h"
-#include "core/uskGrid.h"
+#include "parall/uskGrid.h"
 
 namespace hc {
 

@@ -409,7 +409,9 @@ void acSolveHYPRE(HcContext& c, int mode) {
     if (c.cas.IsUnstructured) {
       backend(c, s.calls.acHYPREIJ, "acHYPRECreateIJ", mode);
     } else {
-      stkHYPREInit(s.hypre, s.stkhypre, c.les, c.split, c.cas.PhiINFO.e, c.cas.PhiIdx);
+      stkHYPREInit(s.hypre, s.stkhypre, c.les, c.split,
+                   acHYPREVariables(s.hypre, std::span<const TPhiInfo>(c.cas.PhiINFO.e)),
+                   {c.cas.PhiIdx.IUGX, c.cas.PhiIdx.IUGY, c.cas.PhiIdx.IUGZ});
     }
   } else if (mode == 2) {
     if (c.cas.IsUnstructured) {

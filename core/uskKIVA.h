@@ -13,9 +13,9 @@
 #include <span>
 
 #include "core/acFields.h"
-#include "core/uskLES.h"
 #include "core/uskService.h"
 #include "les/stkLES.h"
+#include "les/uskLES.h"
 
 namespace hc {
 

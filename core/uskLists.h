@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/uskGrid.h"
+#include "parall/uskGrid.h"
 
 namespace hc {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "core/uskGrid.h"
 #include "core/uskLists.h"
+#include "parall/uskGrid.h"
 
 namespace hc {
 

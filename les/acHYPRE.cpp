@@ -62,7 +62,7 @@ double acHYPREDefaultTol(float Eps, float ResWin) {
   return static_cast<double>(t < cap ? t : cap);
 }
 
-double acHYPRETol(const AcHYPRE& h, const TPhiInfo& phi, float def) {
+double acHYPRETol(const AcHYPRE& h, const LesPhi& phi, float def) {
   const float tol = acHYPRERealParam(h, phi.Name, "Tol", def);
   return tol < 0 ? acHYPREDefaultTol(phi.Eps, phi.Err) : static_cast<double>(tol);
 }
@@ -106,7 +106,7 @@ std::int32_t checkedParam(const AcHYPRE& h, std::string_view Name, std::string_v
 }  // namespace
 
 HypreStructParams acHYPRESMGParams(AcHYPRE& h, const HypreCurrent& cur) {
-  const TPhiInfo& phi = *cur.les.CurPHI;
+  const LesPhi& phi = *cur.les.CurPHI;
   HypreStructParams p;
   p.NumIter = cur.les.acGetPHIMaxIter();
   p.Tol = acHYPRETol(h, phi, -1.0f);
@@ -119,7 +119,7 @@ HypreStructParams acHYPREPFMGParams(AcHYPRE& h, const HypreCurrent& cur) {
   static constexpr std::int32_t kRAP[] = {0, 1, 2};
   static constexpr std::int32_t kRelax[] = {0, 1, 2, 3};
   static constexpr std::int32_t kSkip[] = {0, 1};
-  const TPhiInfo& phi = *cur.les.CurPHI;
+  const LesPhi& phi = *cur.les.CurPHI;
   HypreStructParams p;
   p.RAPtype = checkedParam(h, phi.Name, "RAPtype", 0, kRAP, 0);
   p.RelaxType = checkedParam(h, phi.Name, "RelaxType", 1, kRelax, 1);
@@ -140,7 +140,7 @@ HypreAMGParams acHYPREAMGParams(AcHYPRE& h, const HypreCurrent& cur) {
   static constexpr std::int32_t kCoarsen[] = {0, 1, 3, 6, 7, 8, 9, 10, 11, 21, 22};
   static constexpr std::int32_t kRelax[] = {1, 2, 3, 4, 5, 6, 8, 9, 15, 16, 17, 18};
   static constexpr std::int32_t kInterp[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-  const TPhiInfo& phi = *cur.les.CurPHI;
+  const LesPhi& phi = *cur.les.CurPHI;
   const std::string_view n = phi.Name;
   HypreAMGParams p;
   p.PrintLevel = checkedParam(h, n, "PrintLevel", 0, kPrint, 0);
@@ -164,7 +164,7 @@ HypreAMGParams acHYPREAMGParams(AcHYPRE& h, const HypreCurrent& cur) {
 
 HypreGMRESParams acHYPREGMRESParams(AcHYPRE& h, const HypreCurrent& cur) {
   static constexpr std::string_view kPrecondNames[] = {"None", "DS", "AMG", "PILUT", "ParaSails"};
-  const TPhiInfo& phi = *cur.les.CurPHI;
+  const LesPhi& phi = *cur.les.CurPHI;
   HypreGMRESParams p;
   p.NumIter = cur.les.acGetPHIMaxIter();
   p.Tol = acHYPREDefaultTol(phi.Eps, phi.Err);

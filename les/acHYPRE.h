@@ -101,7 +101,7 @@ float acHYPRERealParam(const AcHYPRE& h, std::string_view Name, std::string_view
 double acHYPREDefaultTol(float Eps, float ResWin);
 // The tolerance of a solve: the key "Tol" (default def); a negative value gives the default
 // tolerance from the variable's Eps and its current residual window Err.
-double acHYPRETol(const AcHYPRE& h, const TPhiInfo& phi, float def);
+double acHYPRETol(const AcHYPRE& h, const LesPhi& phi, float def);
 
 bool acHYPREIsOneOf(std::span<const std::int32_t> list, std::int32_t v);
 

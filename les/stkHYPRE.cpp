@@ -53,10 +53,6 @@ std::array<HYPRE_Int, 3> corner(const StkHYPRE& s, const A3& at) {
   return {at[s.dir[0]], at[s.dir[1]], 0};
 }
 
-bool onHYPRE(const AcHYPRE& h, const TPhiInfo& phi) {
-  return ft::comparestr(phi.LESSolver, "HYPRE", h.drv.os);
-}
-
 // The calculated CVs of the box, replaced along the staggered direction (0..2, or -1) by the
 // velocity faces.
 void boxOf(const StkSplit& split, int staggered, A3& first, A3& last) {
@@ -69,12 +65,16 @@ void boxOf(const StkSplit& split, int staggered, A3& first, A3& last) {
 
 }  // namespace
 
+bool acHYPREOn(const AcHYPRE& h, std::string_view LESSolver) {
+  return ft::comparestr(LESSolver, "HYPRE", h.drv.os);
+}
+
 void stkHYPREInit(AcHYPRE& h, StkHYPRE& s, const StkLES& L, const StkSplit& split,
-                  std::span<const TPhiInfo> PhiINFO, const AcPhiIndex& idx) {
+                  const std::vector<bool>& OnHYPRE, const std::array<std::int32_t, 3>& IUG) {
   const A3& N = L.N;
-  s.IUGX = idx.IUGX;
-  s.IUGY = idx.IUGY;
-  s.IUGZ = idx.IUGZ;
+  s.IUGX = IUG[0];
+  s.IUGY = IUG[1];
+  s.IUGZ = IUG[2];
   if (N[0] > 1 && N[1] > 1 && N[2] > 1) {
     s.ndim = 3;
     s.size = 7;
@@ -86,8 +86,8 @@ void stkHYPREInit(AcHYPRE& h, StkHYPRE& s, const StkLES& L, const StkSplit& spli
                         : std::array<int, 2>{1, 2};
   }
   const auto hypreVar = [&](i32 i) {
-    return i >= 1 && i <= static_cast<i32>(PhiINFO.size()) &&
-           onHYPRE(h, PhiINFO[static_cast<std::size_t>(i - 1)]);
+    return i >= 1 && i <= static_cast<i32>(OnHYPRE.size()) &&
+           OnHYPRE[static_cast<std::size_t>(i - 1)];
   };
   // A velocity component whose own direction has more than one CV has its set.
   const std::array<i32, 3> ug{s.IUGX, s.IUGY, s.IUGZ};
@@ -99,7 +99,7 @@ void stkHYPREInit(AcHYPRE& h, StkHYPRE& s, const StkLES& L, const StkSplit& spli
       stkHYPRECreate(h, s, L, d + 2, kTags[d], first, last);
     }
   // Every other variable, the first on HYPRE creating it.
-  for (i32 i = 1; i <= static_cast<i32>(PhiINFO.size()); ++i) {
+  for (i32 i = 1; i <= static_cast<i32>(OnHYPRE.size()); ++i) {
     bool own = false;
     for (int d = 0; d < 3; ++d) own = own || (i == ug[d] && N[d] > 1);
     if (own || !hypreVar(i)) continue;
@@ -363,7 +363,7 @@ void printMaxRes(const AcHYPRE& h, const HypreCurrent& cur) {
     if (!h.drv.acGetISpeDat("INFO.TimeStep", step)) step = 0;
     if (step != cur.iTime) return;
   }
-  const TPhiInfo& phi = *cur.les.CurPHI;
+  const LesPhi& phi = *cur.les.CurPHI;
   const std::string head = "*HYPRE(" + ft::trimr(phi.Name) + "): NoITER=";
   os::writeconsole(ft::fwrite("(a,i4,a,1pg11.3)",
                               {head, std::int64_t{phi.LESIter}, ", FinalRes=", phi.FinalRelRes}));
@@ -385,7 +385,7 @@ void setupAndSolve(AcHYPRE& h, const HypreCurrent& cur, const StkHYPRESet& set,
                    HYPRE_StructSolver solver, const StructSolverCalls& calls) {
   acHYPRECheck(h, cur, calls.setupText, calls.setup(solver, set.A, set.B, set.X));
   acHYPRESolveCheck(h, cur, calls.solveText, calls.solve(solver, set.A, set.B, set.X));
-  TPhiInfo& phi = *cur.les.CurPHI;
+  LesPhi& phi = *cur.les.CurPHI;
   HYPRE_Int iter = 0;
   calls.iterations(solver, &iter);
   phi.LESIter = iter;

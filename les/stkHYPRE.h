@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "core/acCore.h"
 #include "les/acHYPRE.h"
 #include "les/stkLES.h"
 #include "parall/stkSplit.h"
@@ -64,11 +63,21 @@ struct StkHYPRE {
   int iSet = 0;
 };
 
+// Whether a variable whose linear solver is LESSolver is solved by hypre.
+bool acHYPREOn(const AcHYPRE& h, std::string_view LESSolver);
+// acHYPREOn of each record of a table (element k for variable k + 1).
+template <class Rec>
+std::vector<bool> acHYPREVariables(const AcHYPRE& h, std::span<const Rec> records) {
+  std::vector<bool> on;
+  for (const Rec& r : records) on.push_back(acHYPREOn(h, r.LESSolver));
+  return on;
+}
 // Set-up: the dimension, the object sets the case needs (a set for each velocity component on
 // HYPRE whose direction has more than one CV; set 1 for the first other variable on HYPRE in
-// table order) and StruValues. PhiINFO holds the variables 1..NoPHI.
+// table order) and StruValues. OnHYPRE tells for the variables 1..NoPHI whether hypre solves
+// them (element k for variable k + 1); IUG holds the numbers of UGX, UGY, UGZ (0: none).
 void stkHYPREInit(AcHYPRE& h, StkHYPRE& s, const StkLES& L, const StkSplit& split,
-                  std::span<const TPhiInfo> PhiINFO, const AcPhiIndex& idx);
+                  const std::vector<bool>& OnHYPRE, const std::array<std::int32_t, 3>& IUG);
 // Creates set iSet (1..4) over the box first..last.
 void stkHYPRECreate(AcHYPRE& h, StkHYPRE& s, const StkLES& L, int iSet, std::string_view tag,
                     const std::array<std::int32_t, 3>& first,

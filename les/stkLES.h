@@ -20,10 +20,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "casefile/stkgrid.h"
-#include "core/acCore.h"
 #include "parall/stkExchange.h"
 #include "parall/stkSplit.h"
 
@@ -84,14 +84,27 @@ void stkCalcResidual(const StkLES& L, double& sum, double& max);
 // ---- what the solve sequence hands a solver -----------------------------------------------
 
 // Statistics of a linear solve: the iterations, the start and the end residual. The variable's
-// record (TPhiInfo) and each entry of the pressure-stage table carry them.
+// record and each entry of the pressure-stage table carry them.
 struct LesStat {
   std::int32_t LESIter = 0;
   double BegRes = 0, EndRes = 0;
 };
 
+// The part of a variable's record that the linear solvers read (its name, tolerances and
+// solver) and write (the statistics of its solves). The solver's record of a variable extends
+// it, so a solver is handed the record itself.
+struct LesPhi {
+  std::string Name;  // 16
+  float Eps = 1.0e-5f;
+  float Err = 0;
+  std::string LESSolver = "*";  // 32
+  std::int32_t LESIter = 0;
+  double BegRes = 0, EndRes = 0;
+  double FinalRelRes = 0;  // relative residual of the last hypre solve
+};
+
 // Writes the statistics into the fields LESIter, BegRes, EndRes of the variable's record.
-inline void stkStoreLesStat(TPhiInfo& phi, const LesStat& s) {
+inline void stkStoreLesStat(LesPhi& phi, const LesStat& s) {
   phi.LESIter = s.LESIter;
   phi.BegRes = s.BegRes;
   phi.EndRes = s.EndRes;
@@ -114,8 +127,8 @@ struct LesCurrent {
   // The stop test of the solve sequence: true means stop. Arguments: the largest and the sum
   // of the residual magnitudes and the largest correction magnitude, reduced over processes.
   std::function<bool(double maxRes, double sumRes, double maxCor)> acLESConverged;
-  TPhiInfo* CurPHI = nullptr;  // the variable's record, which receives the statistics
-  bool IsPF = false;           // the variable is the pressure correction PF
+  LesPhi* CurPHI = nullptr;  // the variable's record, which receives the statistics
+  bool IsPF = false;         // the variable is the pressure correction PF
   std::int32_t iPressStage = 1;
   PressStageStats* PressStageStat = nullptr;
   LesProfiler prof;

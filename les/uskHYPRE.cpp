@@ -329,7 +329,7 @@ void uskHYPRESolveAMG(AcHYPRE& h, UskHYPRE& u, const HypreCurrent& cur) {
   acHYPRESolveCheck(h, cur, "BoomerAMGSolve", u.amgSolve(solver, u.parA, u.parB, u.parX));
   HYPRE_Int iter = -1;
   HYPRE_BoomerAMGGetNumIterations(solver, &iter);
-  TPhiInfo& phi = *cur.les.CurPHI;
+  LesPhi& phi = *cur.les.CurPHI;
   phi.LESIter = iter;
   HYPRE_BoomerAMGGetFinalRelativeResidualNorm(solver, &phi.FinalRelRes);
   HYPRE_BoomerAMGDestroy(solver);
@@ -354,7 +354,7 @@ void uskHYPRESolveGMRES(AcHYPRE& h, UskHYPRE& u, const HypreCurrent& cur) {
   acHYPRESolveCheck(h, cur, "GMRESSolve", u.gmresSolve(solver, u.parA, u.parB, u.parX));
   HYPRE_Int iter = 0;
   HYPRE_ParCSRGMRESGetNumIterations(solver, &iter);
-  TPhiInfo& phi = *cur.les.CurPHI;
+  LesPhi& phi = *cur.les.CurPHI;
   phi.LESIter = iter;
   HYPRE_ParCSRGMRESGetFinalRelativeResidualNorm(solver, &phi.FinalRelRes);
   uskHYPREPilut(h, u, cur, 2);

@@ -23,9 +23,9 @@
 
 #include <cstdint>
 
-#include "core/uskGrid.h"
-#include "core/uskLES.h"
 #include "les/acHYPRE.h"
+#include "les/uskLES.h"
+#include "parall/uskGrid.h"
 
 namespace hc {
 

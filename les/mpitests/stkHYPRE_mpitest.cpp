@@ -104,7 +104,11 @@ struct HypreCase {
   HypreCase(const HypreCase&) = delete;
   HypreCase& operator=(const HypreCase&) = delete;
 
-  void init() { hc::stkHYPREInit(d.h, s, base.L, split, phi, idx); }
+  void init() {
+    hc::stkHYPREInit(d.h, s, base.L, split,
+                     hc::acHYPREVariables(d.h, std::span<const hc::TPhiInfo>(phi)),
+                     {idx.IUGX, idx.IUGY, idx.IUGZ});
+  }
 
   void setup(System& S, const Problem& p) {
     lestest::setup(S, p, split);

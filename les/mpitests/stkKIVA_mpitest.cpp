@@ -42,7 +42,7 @@ void setupSplit(System& S, const Problem& p, const A3& g) {
 }
 
 struct Result {
-  hc::TPhiInfo stat;
+  hc::LesPhi stat;
   System S;
 };
 

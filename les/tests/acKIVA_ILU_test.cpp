@@ -110,7 +110,7 @@ TEST(AcKIVA_ILU, PressureStagesKeepTheirOwnStatistics) {
   r.cur.cur.les.IsPF = true;
   r.init();
   r.solve();  // stage 1
-  const hc::TPhiInfo stage1 = r.phi;
+  const hc::LesPhi stage1 = r.phi;
   EXPECT_EQ(r.stages[0].LESIter, stage1.LESIter);
   EXPECT_EQ(r.stages[0].EndRes, stage1.EndRes);
 

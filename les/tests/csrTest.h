@@ -27,7 +27,7 @@ struct CsrRun {
   hypretest::Driver drv;
   lestest::System S;
   hc::AcCSR csr;
-  hc::TPhiInfo phi = lestest::untouchedPhi();
+  hc::LesPhi phi = lestest::untouchedPhi();
   hc::PressStageStats stages{};
   hc::AcCSRCurrent cur;
   std::vector<std::string> console;
@@ -38,7 +38,6 @@ struct CsrRun {
   // The variable: its name, and the stop test of lestest::current (MaxIter < 0: never).
   void variable(std::string_view name, i32 MaxIter, double eps, double ref, i32 iSWEEP = 3) {
     phi.Name = std::string(name);
-    phi.MaxIter = MaxIter;
     cur.cur.les = lestest::current(MaxIter, eps, ref, &phi);
     cur.cur.les.PressStageStat = &stages;
     cur.cur.iCurPHI = 1;

@@ -42,7 +42,7 @@ TEST(StkATDMA, OnePassSolvesASingleLineExactly) {
     lestest::setup(S, c.P, lestest::serialSplit(c.P));
     hc::StkATDMA a;
     ASSERT_EQ(hc::stkATDMAAlloc(a, S.L), "");
-    hc::TPhiInfo stat;
+    hc::LesPhi stat;
     hc::stkATDMASolve(a, S.L, lestest::current(-1, 0, 1, &stat));
     EXPECT_EQ(stat.LESIter, 1);
     EXPECT_LT(lestest::relError(S.L, oracle), 1e-12);
@@ -91,7 +91,7 @@ TEST(StkATDMA, PassesAndStatistics) {
   ASSERT_EQ(hc::stkATDMAAlloc(a, S.L), "");
 
   // MaxIter 0: no pass; the correction stays 0, EndRes = BegRes = the start residual.
-  hc::TPhiInfo stat = lestest::untouchedPhi();
+  hc::LesPhi stat = lestest::untouchedPhi();
   hc::stkATDMASolve(a, S.L, lestest::current(0, 0, 1, &stat));
   EXPECT_EQ(stat.LESIter, 0);
   EXPECT_DOUBLE_EQ(stat.BegRes, ref);

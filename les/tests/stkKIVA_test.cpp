@@ -29,7 +29,7 @@ Problem threeD() {
 struct KivaRun {
   System S;
   hc::StkKIVA k;
-  hc::TPhiInfo stat = lestest::untouchedPhi();
+  hc::LesPhi stat = lestest::untouchedPhi();
   lestest::StopLog log;
 };
 
@@ -233,7 +233,7 @@ TEST(StkKIVA, StatisticsOfThePressureStages) {
     KivaRun r;
     prepare(r, P);
     const hc::LesStat untouched{-1, -1, -1};
-    hc::TPhiInfo phi = lestest::untouchedPhi();
+    hc::LesPhi phi = lestest::untouchedPhi();
     hc::PressStageStats stages{untouched, untouched, untouched};
     hc::LesCurrent cur = lestest::current(-3, 0, 1, &phi);
     cur.IsPF = c.IsPF;

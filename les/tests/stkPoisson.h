@@ -242,8 +242,8 @@ inline void fixture3x2(System& S) {
 }
 
 // A variable's record whose statistics read -1, as none of the solvers writes them.
-inline hc::TPhiInfo untouchedPhi() {
-  hc::TPhiInfo phi;
+inline hc::LesPhi untouchedPhi() {
+  hc::LesPhi phi;
   phi.LESIter = -1;
   phi.BegRes = phi.EndRes = -1;
   return phi;
@@ -251,7 +251,7 @@ inline hc::TPhiInfo untouchedPhi() {
 
 // The stop test of the solve sequence for a variable of MaxIter: never with MaxIter < 0, else
 // when the residual sum falls below eps times the reference.
-inline hc::LesCurrent current(i32 MaxIter, double eps, double ref, hc::TPhiInfo* stat = nullptr) {
+inline hc::LesCurrent current(i32 MaxIter, double eps, double ref, hc::LesPhi* stat = nullptr) {
   hc::LesCurrent c;
   c.acGetPHIMaxIter = [MaxIter] { return MaxIter < 0 ? -MaxIter : MaxIter; };
   c.acLESConverged = [MaxIter, e = eps * ref](double, double sumRes, double) {
@@ -263,7 +263,7 @@ inline hc::LesCurrent current(i32 MaxIter, double eps, double ref, hc::TPhiInfo*
 
 // The arguments (maxRes, sumRes, maxCor) of every call of the stop test, which never stops.
 using StopLog = std::vector<std::array<double, 3>>;
-inline hc::LesCurrent recording(i32 MaxIter, StopLog& log, hc::TPhiInfo* stat = nullptr) {
+inline hc::LesCurrent recording(i32 MaxIter, StopLog& log, hc::LesPhi* stat = nullptr) {
   hc::LesCurrent c = current(MaxIter, 0, 0, stat);
   c.acLESConverged = [&log](double maxRes, double sumRes, double maxCor) {
     log.push_back({maxRes, sumRes, maxCor});
