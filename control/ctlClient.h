@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "casefile/monitorlink.h"
 #include "ftools/fformat.h"
+#include "os/atOS.h"
 
 namespace hc {
 
@@ -34,6 +36,12 @@ struct MonitorLink {
   // allocates nothing.
   std::string sweepText;
   std::vector<ft::FArg> sweepArgs;
+  // The run-control files being written: .cinf (then .cend) and .cswp.
+  os::Unit info, sweep;
+  // The solver's services the run control reports through: its fatal-error report (three
+  // texts) and the texts of its catalogue. Unset: failures go unreported.
+  std::function<void(std::string_view, std::string_view, std::string_view)> acError;
+  std::function<std::string(int)> acMsg;
 };
 
 // Sends or receives the whole byte count on the socket, over as many calls as it takes (a

@@ -5,10 +5,6 @@
 #include <istream>
 #include <vector>
 
-#include "core/acContext.h"
-#include "core/acError.h"
-#include "core/acParall.h"
-#include "core/acPrint.h"
 #include "ftools/atFile.h"
 #include "ftools/atTOOLS.h"
 #include "ftools/fformat.h"
@@ -21,10 +17,8 @@ namespace {
 constexpr int kMaxWait = 30;
 constexpr std::size_t kServerIPLen = 128;
 constexpr float kValueLimit = 1e20f;
-constexpr int kModeWidth = 40;
-constexpr int kMsgMode = 119;
-constexpr int kMsgWatched = 120;
-constexpr int kMsgVersion = 121;
+constexpr int kMsgOpenFailed = 21;
+constexpr int kMsgWriteFailed = 28;
 
 // The case base followed by an extension.
 std::string casefile(const MonitorLink& link, std::string_view ext) {
@@ -61,34 +55,57 @@ void cleanvalues(std::span<float> v) {
   }
 }
 
-void writeline(HcContext& c, int L, std::string_view line) {
-  acWriteUnitChar(c, L, line);
+// A fatal error through the solver's report, with a catalogue text first.
+void report(const MonitorLink& link, int msg, std::string_view tail, std::string_view p2) {
+  if (!link.acError) return;
+  const std::string text = link.acMsg ? link.acMsg(msg) : std::string();
+  link.acError(text + std::string(tail), p2, " ");
+}
+
+// The unit of logical unit L (kLuInfo or kLuSweep).
+os::Unit& unitOf(MonitorLink& link, int L) {
+  return L == kLuSweep ? link.sweep : link.info;
+}
+
+// Creates the file anew (an earlier one is deleted first) on the unit of L; a failure is the
+// error naming the file.
+void opennew(MonitorLink& link, int L, const std::string& name) {
+  ft::delete_file(name);
+  if (!unitOf(link, L).open_text(name, os::OpenStatus::New))
+    report(link, kMsgOpenFailed, "", ft::trimr(name));
+}
+
+// One line on the unit of L; a unit that is not open, or a failed write, is the write error.
+void writeline(MonitorLink& link, int L, std::string_view line) {
+  os::Unit& u = unitOf(link, L);
+  if (!u.is_open() || !u.write_line(line))
+    report(link, kMsgWriteFailed, " CHAR", "LUREF=" + ft::inttostr(L));
 }
 
 // The records of a format with its values as lines of unit L, formed in the link's scratch text.
-void writerecords(HcContext& c, int L, const ft::FFormat& f, std::span<const ft::FArg> args) {
-  std::string& text = c.link.sweepText;
+void writerecords(MonitorLink& link, int L, const ft::FFormat& f, std::span<const ft::FArg> args) {
+  std::string& text = link.sweepText;
   text.clear();
   ft::fwrite_append(text, f, args);  // records joined by '\n': one write gives every line
-  writeline(c, L, text);
+  writeline(link, L, text);
 }
 
 // A list of report values: six per line, one empty line when there are none.
-void writevalues(HcContext& c, std::span<const float> v) {
+void writevalues(MonitorLink& link, std::span<const float> v) {
   static const ft::FFormat f("(6(1x,e13.6))");
-  c.link.sweepArgs.assign(v.begin(), v.end());
-  writerecords(c, kLuSweep, f, c.link.sweepArgs);
+  link.sweepArgs.assign(v.begin(), v.end());
+  writerecords(link, kLuSweep, f, link.sweepArgs);
 }
 
-void writeint(HcContext& c, int L, std::int32_t v) {
+void writeint(MonitorLink& link, int L, std::int32_t v) {
   static const ft::FFormat f("(i10)");
   const ft::FArg arg{std::int64_t{v}};
-  writerecords(c, L, f, std::span<const ft::FArg>(&arg, 1));
+  writerecords(link, L, f, std::span<const ft::FArg>(&arg, 1));
 }
 
-void writenames(HcContext& c, std::span<const std::string> names) {
-  writeint(c, kLuInfo, static_cast<std::int32_t>(names.size()));
-  for (const std::string& n : names) writeline(c, kLuInfo, ft::fixlen(n, cf::kMonitorNameBytes));
+void writenames(MonitorLink& link, std::span<const std::string> names) {
+  writeint(link, kLuInfo, static_cast<std::int32_t>(names.size()));
+  for (const std::string& n : names) writeline(link, kLuInfo, ft::fixlen(n, cf::kMonitorNameBytes));
 }
 
 void sendnames(MonitorLink& link, std::int32_t code, std::span<const std::string> names) {
@@ -143,15 +160,6 @@ void ctlSetPort(MonitorLink& link, std::int32_t port) {
   if (port >= 1 && port <= 65535) link.port = static_cast<std::uint16_t>(port);
 }
 
-void ctlPrintMode(HcContext& c) {
-  if (!c.units.isOpen(kLuListing)) return;
-  acWriteUnitChar(c, kLuListing, "");
-  acPrintHeader(c, kModeWidth, acMsg(c.msg, kMsgMode));
-  acPrintItemText(c, acMsg(c.msg, kMsgWatched),
-                  c.link.linkOn ? "runwatch and CSWP file" : "CSWP file only");
-  acPrintItemText(c, acMsg(c.msg, kMsgVersion), kCtlVersion);
-}
-
 std::string ctlStopFilePath(const MonitorLink& link, ft::OsRule os) {
   const std::string& base = link.caseBase;
   std::size_t sep = std::string::npos;
@@ -161,31 +169,30 @@ std::string ctlStopFilePath(const MonitorLink& link, ft::OsRule os) {
   return folder + "stop.ccom";
 }
 
-void ctlWriteInfo(HcContext& c, std::string_view title, std::int32_t MaxSweep,
+void ctlWriteInfo(MonitorLink& link, std::string_view title, std::int32_t MaxSweep,
                   std::string_view resLabel, std::string_view monLabel,
                   std::span<const std::string> resNames, std::span<const std::string> balNames,
                   float x, float y, float z, bool isTime, float begTime, float endTime) {
-  MonitorLink& link = c.link;
   const std::int32_t mode = isTime ? 1 : 0;
-  acOpenUnitChecked(c, kLuInfo, casefile(link, ".cinf"));
-  if (c.units.isOpen(kLuInfo)) {
-    writeline(c, kLuInfo, "$KCINF$2.01$");
-    writeline(c, kLuInfo, ft::trimr(title));
-    writeline(c, kLuInfo, ft::fwrite("(2i10)", {std::int64_t{mode}, std::int64_t{MaxSweep}}));
-    writeline(c, kLuInfo, ft::fwrite("(5e13.6)", {begTime, endTime, x, y, z}));
-    writeline(c, kLuInfo, ft::trimr(resLabel));
-    writeline(c, kLuInfo, ft::trimr(monLabel));
-    writenames(c, resNames);
-    writenames(c, balNames);
-    acCloseUnit(c.units, kLuInfo);
+  if (!link.info.is_open()) opennew(link, kLuInfo, casefile(link, ".cinf"));
+  if (link.info.is_open()) {
+    writeline(link, kLuInfo, "$KCINF$2.01$");
+    writeline(link, kLuInfo, ft::trimr(title));
+    writeline(link, kLuInfo, ft::fwrite("(2i10)", {std::int64_t{mode}, std::int64_t{MaxSweep}}));
+    writeline(link, kLuInfo, ft::fwrite("(5e13.6)", {begTime, endTime, x, y, z}));
+    writeline(link, kLuInfo, ft::trimr(resLabel));
+    writeline(link, kLuInfo, ft::trimr(monLabel));
+    writenames(link, resNames);
+    writenames(link, balNames);
+    link.info.close();
   }
   link.nRes = static_cast<std::int32_t>(resNames.size());
   link.nBal = static_cast<std::int32_t>(balNames.size());
 
-  acOpenUnitChecked(c, kLuSweep, casefile(link, ".cswp"));
-  if (c.units.isOpen(kLuSweep)) {
-    writeline(c, kLuSweep, "$KCSWP$2.01$");
-    acFlushUnit(c.units, kLuSweep);
+  if (!link.sweep.is_open()) opennew(link, kLuSweep, casefile(link, ".cswp"));
+  if (link.sweep.is_open()) {
+    writeline(link, kLuSweep, "$KCSWP$2.01$");
+    link.sweep.flush();
   }
 
   if (!link.linkOn) return;
@@ -200,9 +207,8 @@ void ctlWriteInfo(HcContext& c, std::string_view title, std::int32_t MaxSweep,
   Client::SendFloats(link, cf::kMonRange, range, false);
 }
 
-void ctlWriteSweep(HcContext& c, std::int32_t num, float time, std::span<float> res,
+void ctlWriteSweep(MonitorLink& link, std::int32_t num, float time, std::span<float> res,
                    std::span<float> mon, std::span<float> bal) {
-  MonitorLink& link = c.link;
   const auto nRes = static_cast<std::size_t>(link.nRes);
   const auto nBal = static_cast<std::size_t>(link.nBal);
   if (res.size() < nRes || mon.size() < nRes || bal.size() < nBal)
@@ -214,15 +220,15 @@ void ctlWriteSweep(HcContext& c, std::int32_t num, float time, std::span<float> 
   cleanvalues(res);
   cleanvalues(mon);
 
-  if (c.units.isOpen(kLuSweep)) {
-    writeint(c, kLuSweep, num);
+  if (link.sweep.is_open()) {
+    writeint(link, kLuSweep, num);
     static const ft::FFormat timeFormat("(e13.6)");
     const ft::FArg arg{time};
-    writerecords(c, kLuSweep, timeFormat, std::span<const ft::FArg>(&arg, 1));
-    writevalues(c, bal);
-    writevalues(c, res);
-    writevalues(c, mon);
-    acFlushUnit(c.units, kLuSweep);
+    writerecords(link, kLuSweep, timeFormat, std::span<const ft::FArg>(&arg, 1));
+    writevalues(link, bal);
+    writevalues(link, res);
+    writevalues(link, mon);
+    link.sweep.flush();
   }
 
   if (!link.linkOn) return;
@@ -233,31 +239,36 @@ void ctlWriteSweep(HcContext& c, std::int32_t num, float time, std::span<float> 
   Client::SendFloats(link, cf::kMonMonitorValues, mon, false);
 }
 
-void ctlWriteEnd(UnitTable& units, MonitorLink& link, std::int32_t code) {
-  // Unit 8 may still hold a .cinf that an error interrupted; the end record takes it over.
-  acCloseUnit(units, kLuInfo);
-  if (!link.caseBase.empty() && acOpenUnit(units, kLuInfo, casefile(link, ".cend")) == 1) {
-    os::Unit& u = units[kLuInfo].file;
-    u.write_line("$KCEND$2.01$");
-    u.write_line(ft::fwrite("(i10)", {std::int64_t{code}}));
+void ctlWriteEnd(MonitorLink& link, std::int32_t code) {
+  // The unit may still hold a .cinf that an error interrupted; the end record takes it over.
+  link.info.close();
+  if (!link.caseBase.empty()) {
+    const std::string name = casefile(link, ".cend");
+    ft::delete_file(name);
+    if (link.info.open_text(name, os::OpenStatus::New)) {
+      link.info.write_line("$KCEND$2.01$");
+      link.info.write_line(ft::fwrite("(i10)", {std::int64_t{code}}));
+    }
   }
-  acCloseUnit(units, kLuInfo);
-  acCloseUnit(units, kLuSweep);
+  link.info.close();
+  link.sweep.close();
   if (link.linkOn) Client::Close(link, code);
 }
 
-std::int32_t ctlReadCommand(HcContext& c) {
-  const std::string path = ctlStopFilePath(c.link, c.tools.os);
+std::int32_t ctlReadCommand(MonitorLink& link, ft::OsRule os) {
+  const std::string path = ctlStopFilePath(link, os);
   if (!ft::isfileexists(path)) return 0;
-  acOpenUnitChecked(c, kLuStop, path);
-  if (!c.units.isOpen(kLuStop)) return 0;
+  os::Unit u;
+  if (!u.open_text(path, os::OpenStatus::Old)) {
+    report(link, kMsgOpenFailed, "", ft::trimr(path));
+    return 0;
+  }
   // The writer may not have finished: a missing line is no request.
-  os::Unit& u = c.units[kLuStop].file;
   std::string line;
   std::int32_t command = 0;
   if (u.read_line(line) && line.starts_with("$KCCOM$") && u.read_line(line))
     command = intoption(line);
-  acCloseUnit(c.units, kLuStop);
+  u.close();
   return command;
 }
 

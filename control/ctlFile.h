@@ -24,12 +24,10 @@
 #include <string_view>
 
 #include "control/ctlClient.h"
-#include "core/acIO.h"
+#include "control/ctlUnits.h"
 #include "ftools/atString.h"
 
 namespace hc {
-
-struct HcContext;
 
 // Version of the run-control records, shown in the listing.
 inline constexpr const char* kCtlVersion = "2.01";
@@ -51,32 +49,29 @@ void ctlInit(MonitorLink& link, std::string_view casebase, std::span<const std::
 int ctlDlgWait(std::string_view value);
 // Sets the port when it is in 1..65535; otherwise leaves it.
 void ctlSetPort(MonitorLink& link, std::int32_t port);
-// The link section of the listing when the listing is open: header 119, item 120 with how the
-// run is watched ("runwatch and CSWP file" or "CSWP file only") and item 121 with the version
-// of the run-control records.
-void ctlPrintMode(HcContext& c);
 // The stop file: "stop.ccom" in the folder of the case base. The folder ends at the last "/";
 // under the Windows rules at the last "\" (which wins over any "/"), else the last "/".
 std::string ctlStopFilePath(const MonitorLink& link, ft::OsRule os);
 
 // When the run loop starts: writes .cinf, keeps the series counts, creates .cswp with its tag
 // line and holds it open, and sends the run's layout when the link is on. A file that cannot be
-// opened is an error naming it.
-void ctlWriteInfo(HcContext& c, std::string_view title, std::int32_t MaxSweep,
+// opened is an error naming it (the link's error report).
+void ctlWriteInfo(MonitorLink& link, std::string_view title, std::int32_t MaxSweep,
                   std::string_view resLabel, std::string_view monLabel,
                   std::span<const std::string> resNames, std::span<const std::string> balNames,
                   float x, float y, float z, bool isTime, float begTime, float endTime);
 // One report: cleans the values in place (NaN and values above 1e20 become 1e20, values below
 // -1e20 become -1e20), appends the record group to .cswp and flushes it, and sends it when the
 // link is on. res and mon hold at least nRes values, bal at least nBal.
-void ctlWriteSweep(HcContext& c, std::int32_t num, float time, std::span<float> res,
+void ctlWriteSweep(MonitorLink& link, std::int32_t num, float time, std::span<float> res,
                    std::span<float> mon, std::span<float> bal);
 // The finish: writes .cend with the code (skipped silently when it cannot be written, or when
 // ctlInit never ran), closes the units of .cinf and .cswp, and closes the link (which sends
 // End with the code while the connection is up).
-void ctlWriteEnd(UnitTable& units, MonitorLink& link, std::int32_t code);
+void ctlWriteEnd(MonitorLink& link, std::int32_t code);
 // The command of the stop file: 0 when there is no file, no tag, no second line or no whole
-// number on it. The file is left in place.
-std::int32_t ctlReadCommand(HcContext& c);
+// number on it. The file is left in place; one that exists but cannot be opened is an error
+// naming it.
+std::int32_t ctlReadCommand(MonitorLink& link, ft::OsRule os);
 
 }  // namespace hc

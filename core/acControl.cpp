@@ -96,7 +96,7 @@ bool onCadence(std::int32_t n, std::int32_t every) {
 void report(HcContext& c, std::int32_t num, float time) {
   AcControl& t = c.ctl;
   acCalcResiduals(c);
-  ctlWriteSweep(c, num, time, t.ResRow, t.MonRow, t.BalRow);
+  ctlWriteSweep(c.link, num, time, t.ResRow, t.MonRow, t.BalRow);
 }
 
 // The free-surface lines of the step line.
@@ -129,6 +129,24 @@ std::string_view acResGraphLabel(std::int32_t kind) {
 
 std::string_view acMonGraphLabel(std::int32_t kind) {
   return kMonLabels.at(static_cast<std::size_t>(kind - 1));
+}
+
+void acBindLinkServices(HcContext& c) {
+  c.link.acError = [&c](std::string_view p1, std::string_view p2, std::string_view p3) {
+    acError(c, p1, p2, p3);
+  };
+  c.link.acMsg = [&c](int n) { return std::string(acMsg(c.msg, n)); };
+}
+
+void ctlPrintMode(HcContext& c) {
+  if (!c.units.isOpen(kLuListing)) return;
+  constexpr int kModeWidth = 40;
+  constexpr int kMsgMode = 119, kMsgWatched = 120, kMsgVersion = 121;
+  acWriteUnitChar(c, kLuListing, "");
+  acPrintHeader(c, kModeWidth, acMsg(c.msg, kMsgMode));
+  acPrintItemText(c, acMsg(c.msg, kMsgWatched),
+                  c.link.linkOn ? "runwatch and CSWP file" : "CSWP file only");
+  acPrintItemText(c, acMsg(c.msg, kMsgVersion), kCtlVersion);
 }
 
 void acReadControl(HcContext& c) {
@@ -189,7 +207,7 @@ void acSendRunInfo(HcContext& c) {
     res.push_back(name16(p));
     bal.push_back(name16(p));
   });
-  ctlWriteInfo(c, acFixChars(c.cas.Main.VarTitle, kTitleChars), c.solver.Set.MaxSweep,
+  ctlWriteInfo(c.link, acFixChars(c.cas.Main.VarTitle, kTitleChars), c.solver.Set.MaxSweep,
                acResGraphLabel(k.TypeResWin), acMonGraphLabel(k.TypeMonWin), res, bal, k.MonX,
                k.MonY, k.MonZ, !c.cas.Main.isSteady, static_cast<float>(c.tgrid.RunBegTime),
                static_cast<float>(c.tgrid.RunEndTime));
@@ -230,7 +248,7 @@ std::int32_t acPollCommands(HcContext& c) {
   const AcRun& r = c.loop;
   std::int32_t command = 0;
   if (c.cas.Main.isSteady && r.iSweep % r.NoPollSweep != 0) return command;
-  if (c.run.MyID == 0) command = ctlReadCommand(c);
+  if (c.run.MyID == 0) command = ctlReadCommand(c.link, c.tools.os);
   if (c.run.IsParallel) acBcastInt(c.run, command);
   return command;
 }

@@ -35,6 +35,13 @@ struct AcControl {
 std::string_view acResGraphLabel(std::int32_t kind);
 std::string_view acMonGraphLabel(std::int32_t kind);
 
+// Binds the run control's error report and catalogue texts (c.link) to the solver's services.
+void acBindLinkServices(HcContext& c);
+// The link section of the listing when the listing is open: header 119, item 120 with how the
+// run is watched ("runwatch and CSWP file" or "CSWP file only") and item 121 with the version
+// of the run-control records.
+void ctlPrintMode(HcContext& c);
+
 // Every process: the defaults, NoPollSweep 1; process 0 reads [Control] when the case has it (a
 // TypeResWin or TypeMonWin outside 1..3 is message 403 with the .kid line); a collective check
 // and the broadcast. NoDialogSweep below 1 becomes 1; NoOutTime from the special data, where a

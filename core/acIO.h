@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "casefile/spedat.h"
+#include "control/ctlUnits.h"
 #include "ftools/atTOOLS.h"
 #include "os/atOS.h"
 
@@ -49,9 +50,6 @@ inline constexpr int kLuDebug = 3;       // debug information file .deb
 inline constexpr int kLuResultsOut = 4;  // restart and result files written
 inline constexpr int kLuRestartIn = 5;   // restart file read at start
 inline constexpr int kLuGrid = 6;        // grid file .kgr
-inline constexpr int kLuStop = 7;        // stop-command file stop.ccom
-inline constexpr int kLuInfo = 8;        // run info and end files .cinf, .cend
-inline constexpr int kLuSweep = 9;       // sweep file .cswp
 inline constexpr int kLuProbe = 10;      // reserved for the header probe
 inline constexpr int kLuParInfo = 11;    // per-process parallel information file INFOPAR.P<n>
 inline constexpr int kLuPartition = 12;  // partition file .upar

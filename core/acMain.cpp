@@ -50,6 +50,7 @@ void opencase(HcContext& c) {
   }
   c.main.CasePath = found;
   c.main.CaseBase = casebase(found);
+  acBindLinkServices(c);
   ctlInit(c.link, c.main.CaseBase, std::span(c.args).subspan(1), c.tools.os, std::cin);
   acKidOpen(c, c.main.CasePath);
   acOpenUnitChecked(c, kLuListing, c.main.CaseBase + ".lst");
@@ -217,7 +218,7 @@ void acSolverStop(HcContext& c, int code) {
     if (c.units.isOpen(kLuListing))
       acWriteUnitChar(c, kLuListing,
                       " " + ft::trimr(acMsg(c.msg, kMsgElapsed)) + " = " + ft::trimr(elapsed));
-    ctlWriteEnd(c.units, c.link, code);
+    ctlWriteEnd(c.link, code);
   }
   acFreeCaseData(c);
   omFinishModels(c);

@@ -15,6 +15,7 @@
 
 #include "control/tests/monitorserver.h"
 #include "core/acContext.h"
+#include "core/acControl.h"
 #include "core/tests/hctest.h"
 #include "ftools/tests/kvtest.h"
 
@@ -46,6 +47,7 @@ void expectGolden(const fs::path& file, const std::string& golden) {
 Lines init(HcContext& c, const std::string& base, const Lines& options,
            const std::string& answers = "") {
   std::istringstream in(answers);
+  acBindLinkServices(c);
   return hctest::run([&] { ctlInit(c.link, base, options, ft::OsRule::Linux, in); }).console;
 }
 
@@ -61,11 +63,11 @@ struct Cavity {
   void run(HcContext& c) {
     const Lines res = {"UGX", "UGY", "PF"};
     const Lines bal = {"TotalMass", "UGX", "UGY", "PF"};
-    ctlWriteInfo(c, "Lid-driven cavity   ", 25, "Total Residual  ", "Monitor Value   ", res, bal,
-                 0.5f, 0.25f, 0.0f, false, 0.0f, 0.0f);
-    ctlWriteSweep(c, 1, 0.0f, res1, mon1, bal1);
-    ctlWriteSweep(c, 10, 0.0f, res10, mon10, bal10);
-    ctlWriteEnd(c.units, c.link, 0);
+    ctlWriteInfo(c.link, "Lid-driven cavity   ", 25, "Total Residual  ", "Monitor Value   ", res,
+                 bal, 0.5f, 0.25f, 0.0f, false, 0.0f, 0.0f);
+    ctlWriteSweep(c.link, 1, 0.0f, res1, mon1, bal1);
+    ctlWriteSweep(c.link, 10, 0.0f, res10, mon10, bal10);
+    ctlWriteEnd(c.link, 0);
   }
 };
 
@@ -91,8 +93,8 @@ TEST(RunControlFiles, CavityWithAndWithoutTheLink) {
     expectGolden(base + ".cinf", "cavity.cinf");
     expectGolden(base + ".cswp", "cavity.cswp");
     expectGolden(base + ".cend", "cavity.cend");
-    EXPECT_FALSE(c.units.isOpen(kLuInfo));
-    EXPECT_FALSE(c.units.isOpen(kLuSweep));
+    EXPECT_FALSE(c.link.info.is_open());
+    EXPECT_FALSE(c.link.sweep.is_open());
     EXPECT_EQ(k.bal1[2], 1e20f);
     EXPECT_EQ(k.bal1[3], 1e20f);
     EXPECT_EQ(k.mon1[0], -1e20f);
@@ -149,13 +151,13 @@ TEST(RunControlFiles, SeriesLayouts) {
     init(c, base, {});
     const Lines res = {"UGX", "UGY", "UGZ", "PF", "TE", "ED"};
     const Lines bal = {"TotalVol", "UGX", "UGY", "UGZ", "PF", "TE", "ED"};
-    ctlWriteInfo(c, "Seven series", 20, "Max Residual    ", "Max Value       ", res, bal, 0.0f,
+    ctlWriteInfo(c.link, "Seven series", 20, "Max Residual    ", "Max Value       ", res, bal, 0.0f,
                  0.0f, 0.0f, true, 0.0f, 10.0f);
     std::vector<float> b = {1, 2, 3, 4, 5, 6, 7};
     std::vector<float> r = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
     std::vector<float> m(6, 0.0f);
-    ctlWriteSweep(c, 25, 2.5f, r, m, b);
-    ctlWriteEnd(c.units, c.link, 0);
+    ctlWriteSweep(c.link, 25, 2.5f, r, m, b);
+    ctlWriteEnd(c.link, 0);
     expectGolden(base + ".cinf", "seven.cinf");
     expectGolden(base + ".cswp", "seven.cswp");
   }
@@ -166,11 +168,11 @@ TEST(RunControlFiles, SeriesLayouts) {
     const std::string base = d.root() + "empty";
     init(c, base, {});
     const Lines bal = {"TotalMass"};
-    ctlWriteInfo(c, "Empty", 5, "Total Residual  ", "Monitor Value   ", {}, bal, 0.0f, 0.0f, 0.0f,
-                 false, 0.0f, 0.0f);
+    ctlWriteInfo(c.link, "Empty", 5, "Total Residual  ", "Monitor Value   ", {}, bal, 0.0f, 0.0f,
+                 0.0f, false, 0.0f, 0.0f);
     std::vector<float> b = {kNaN};
-    ctlWriteSweep(c, 3, 0.0f, {}, {}, b);
-    ctlWriteEnd(c.units, c.link, 0);
+    ctlWriteSweep(c.link, 3, 0.0f, {}, {}, b);
+    ctlWriteEnd(c.link, 0);
     expectGolden(base + ".cswp", "empty.cswp");
   }
 }
@@ -185,7 +187,7 @@ TEST(RunControlFiles, EndRecord) {
     Server server;
     const std::string base = d.root() + "fatal";
     init(c, base, {"-dlg", server.portOption()});
-    ctlWriteEnd(c.units, c.link, 777);
+    ctlWriteEnd(c.link, 777);
     expectGolden(base + ".cend", "fatal.cend");
     EXPECT_FALSE(fs::exists(base + ".cinf"));
     EXPECT_FALSE(fs::exists(base + ".cswp"));
@@ -198,7 +200,7 @@ TEST(RunControlFiles, EndRecord) {
     hctest::InFolder here(d.path());
     HcContext c;
     hctest::setup(c);
-    ctlWriteEnd(c.units, c.link, 777);
+    ctlWriteEnd(c.link, 777);
     EXPECT_TRUE(fs::is_empty(d.path()));
   }
 }
@@ -210,8 +212,9 @@ TEST(RunControlFiles, FileThatCannotBeOpened) {
   hctest::setup(c);
   const std::string base = d.root() + "nosuch/case";
   init(c, base, {});
-  const hctest::Ended e = hctest::run(
-      [&] { ctlWriteInfo(c, "t", 1, "r", "m", {}, Lines{"TotalMass"}, 0, 0, 0, false, 0, 0); });
+  const hctest::Ended e = hctest::run([&] {
+    ctlWriteInfo(c.link, "t", 1, "r", "m", {}, Lines{"TotalMass"}, 0, 0, 0, false, 0, 0);
+  });
   EXPECT_EQ(e.code, 777);
   EXPECT_EQ(e.console, (Lines{"C1", "C21", base + ".cinf"}));
 }
@@ -310,10 +313,9 @@ TEST(RunControl, ReadCommand) {
     init(c, d.root() + "case", {});
     if (k.text) d.write("stop.ccom", k.text);
     std::int32_t got = -1;
-    const hctest::Ended e = hctest::run([&] { got = ctlReadCommand(c); });
+    const hctest::Ended e = hctest::run([&] { got = ctlReadCommand(c.link, c.tools.os); });
     EXPECT_EQ(got, k.command) << (k.text ? k.text : "no file");
     EXPECT_TRUE(e.console.empty());
-    EXPECT_FALSE(c.units.isOpen(kLuStop));
     EXPECT_EQ(fs::exists(d.path() / "stop.ccom"), k.text != nullptr);
   }
 }
@@ -390,7 +392,7 @@ TEST(RunControl, LinkTable) {
     EXPECT_EQ(init(c, d.root() + "case", options, "Y\nY\n"), k.console) << options[0];
     EXPECT_FALSE(c.link.linkOn);
     EXPECT_FALSE(c.link.connected);
-    ctlWriteEnd(c.units, c.link, 0);
+    ctlWriteEnd(c.link, 0);
     EXPECT_EQ(server.codes().size(), k.handshakes) << options[0];
   }
 }

@@ -310,7 +310,7 @@ TEST(AcReportSweepSteady, CadenceRowsAndTheMonitor) {
       t.c.loop.iSweep = s;
       acReportSweepSteady(t.c);
     }
-    ctlWriteEnd(t.c.units, t.c.link, 0);
+    ctlWriteEnd(t.c.link, 0);
     const std::vector<Lines> r = t.records();
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0], row1);
