@@ -14,8 +14,20 @@ import re
 import sys
 
 OS_FTOOLS_CASEFILE = ["os", "ftools", "casefile"]
-SOLVER = ["core", "control", "parall", "fmpich", "les", "sparskit2", "turbulence", "omodels",
-          "tbsm", "usersub"]
+# The solver's folders, lowest first: the MPI binding, the split and grid data with their
+# exchanges, the sparse kernels, the linear solvers, the run control; core (the solver's case
+# model, grids, equations, run and output) on them; the models to come on core.
+SOLVER_BASE = {
+    "fmpich": [],
+    "parall": ["fmpich"],
+    "sparskit2": [],
+    "les": ["parall", "fmpich", "sparskit2"],
+    "control": [],
+}
+SOLVER_LOW = list(SOLVER_BASE)
+SOLVER_MODELS = ["turbulence", "omodels", "tbsm", "usersub"]
+SOLVER_TESTS = "solver tests"
+TEST_FOLDERS = {"tests", "mpitests", "runtests"}
 GUI_BASE = ["gui/scene", "gui/common"]
 
 # folder -> the other folders it may include. Lower layers first; a folder of the tree that is
@@ -25,7 +37,14 @@ RULES = {
     "ftools": ["os"],
     "casefile": ["os", "ftools"],
     "compile": OS_FTOOLS_CASEFILE,
-    **{s: OS_FTOOLS_CASEFILE + SOLVER for s in SOLVER},
+    **{s: OS_FTOOLS_CASEFILE + lower for s, lower in SOLVER_BASE.items()},
+    "core": OS_FTOOLS_CASEFILE + SOLVER_LOW,
+    **{s: OS_FTOOLS_CASEFILE + SOLVER_LOW + ["core"] + SOLVER_MODELS for s in SOLVER_MODELS},
+    # The tests of les and control drive them through core's services (a solver context, its
+    # printer and catalogue, the test grids): they sit above core, as a program does.
+    # The solver's tests (tests/, mpitests/, runtests/ of a solver folder) sit on top of the
+    # solver: a test drives its folder through the services of the others and shares helpers.
+    SOLVER_TESTS: OS_FTOOLS_CASEFILE + SOLVER_LOW + ["core"] + SOLVER_MODELS,
     "vididev": OS_FTOOLS_CASEFILE,
     "post": OS_FTOOLS_CASEFILE,
     **{g: OS_FTOOLS_CASEFILE + GUI_BASE for g in GUI_BASE},
@@ -47,7 +66,11 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 
 def folder_of(rel):
     """The folder of RULES that holds the path rel (relative to the root, '/'-separated),
-    or None. Subfolders (tests/, utility/lua/) belong to their folder."""
+    or None. Subfolders (tests/, utility/lua/) belong to their folder; the test folders of the
+    solver's folders are SOLVER_TESTS."""
+    parts = rel.split("/")
+    if parts[0] in SOLVER_LOW + ["core"] + SOLVER_MODELS and TEST_FOLDERS & set(parts[1:-1]):
+        return SOLVER_TESTS
     best = None
     for f in RULES:
         if (rel == f or rel.startswith(f + "/")) and (best is None or len(f) > len(best)):

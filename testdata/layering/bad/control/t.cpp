@@ -1,0 +1,3 @@
+#include "control/t.h"
+
+#include "core/e.h"

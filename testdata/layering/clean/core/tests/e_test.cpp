@@ -1,0 +1,4 @@
+#include "core/e.h"
+
+#include "les/l.h"
+#include "les/tests/l_test.h"
