@@ -79,6 +79,12 @@ struct CoPatch {
   ft::Vec3 Origin{}, Half{};
   ft::Mat3 Rot{1, 0, 0, 0, 1, 0, 0, 0, 1};
   CoWhere where;  // the statement that made the patch, for the findings of the grid stages
+  // set by the patch preparation of the unstructured grid: the medium the patch gives (-777
+  // none), its box of fine indices and whether it is a volume object, a BS or a BS(Wall)
+  // surface object
+  std::int16_t PatchMedium = 0;
+  std::int32_t I1 = 0, J1 = 0, K1 = 0, I2 = 0, J2 = 0, K2 = 0;
+  bool IsMediumPatch = false, IsBSPatch = false, IsBSWallPatch = false;
 };
 
 // The current values of the logical keys of [Patches], copied into each patch stored after

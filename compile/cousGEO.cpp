@@ -1,6 +1,8 @@
 #include "compile/cousGEO.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -8,7 +10,9 @@
 
 #include "casefile/kgr.h"
 #include "compile/coKid.h"
+#include "compile/coSpeDat.h"
 #include "compile/codata.h"
+#include "compile/cousdata.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 
@@ -17,6 +21,7 @@ namespace co {
 namespace {
 
 constexpr std::string_view kSection = "Unstructed Cartesian Grid";
+constexpr int kMsgDirection = 11;
 constexpr int kMsgNoMemory = 68;
 constexpr int kMsgCellSize = 96;
 constexpr int kMsgOutOfRange = 182;
@@ -538,6 +543,156 @@ void cousReadGridSections(CoReader& rd, CoDiag& d, ft::CalcState& calc, const Co
   dom = {g.axf(1, top),    g.axl(g.NFX, top) - g.axf(1, top), 0, g.ayl(g.NFY, top), 0,
          g.azl(g.NFZ, top)};
   cousCyclicStage(p, 1);
+}
+
+// ---- patch preparation and level zones -----------------------------------------------------
+
+namespace {
+
+constexpr float kPlaneOffset = 0.399f;  // a BS plane's place inside the cell next to its line
+constexpr float kNearLine = 0.001f;     // a bound this near a grid line (cells) is moved
+constexpr float kNudge = 0.0005f;       // and lands this far from it
+
+// The first and last fine index of the record along axis a (1-3).
+std::int32_t& firstindex(CoPatch& r, int a) {
+  return a == 1 ? r.I1 : a == 2 ? r.J1 : r.K1;
+}
+std::int32_t& lastindex(CoPatch& r, int a) {
+  return a == 1 ? r.I2 : a == 2 ? r.J2 : r.K2;
+}
+float& lowbound(CoPatch& r, int a) {
+  return a == 1 ? r.XF : a == 2 ? r.YF : r.ZF;
+}
+float& highbound(CoPatch& r, int a) {
+  return a == 1 ? r.XL : a == 2 ? r.YL : r.ZL;
+}
+
+bool isbs(const CoPatch& r) {
+  return r.Type == CoPatchType::BS || r.Type == CoPatchType::BSWall;
+}
+
+// Whether the patch gives its cells a medium: Block, Flow and Porous patches, Struct patches
+// unless a Cube without volume.
+bool ismedium(const CoPatch& r) {
+  switch (r.Type) {
+    case CoPatchType::BlockWall:
+    case CoPatchType::Block:
+    case CoPatchType::Flow:
+    case CoPatchType::Porous:
+      return true;
+    case CoPatchType::Struct:
+      return !(r.Shape == CoPatchShape::Cube && r.Volume <= 1e-20f);
+    default:
+      return false;
+  }
+}
+
+// A BS or BS(Wall) patch becomes a plane 0.399 of a cell inside the cell next to its grid
+// plane, on the side its direction faces away from.
+void movebsplane(const CousBaseGrid& g, CoPatch& r) {
+  const int a = std::abs(r.Axis);
+  if (a < 1 || a > 3) return;
+  const float h = cousFineLines(g, a).D(firstindex(r, a));
+  float& lo = lowbound(r, a);
+  float& hi = highbound(r, a);
+  if (r.Axis < 0) {
+    lo = lo + kPlaneOffset * h;
+    hi = lo;
+  } else {
+    hi = hi - kPlaneOffset * h;
+    lo = hi;
+  }
+}
+
+}  // namespace
+
+void cousPatchIndexBox(CoDiag& d, const CousBaseGrid& g, CoPatch& r) {
+  for (int a = 1; a <= 3; ++a)
+    cousCoordToIndex(g, a, lowbound(r, a), highbound(r, a), firstindex(r, a), lastindex(r, a));
+  if (r.Shape == CoPatchShape::Point) {
+    r.I2 = r.I1;
+    r.J2 = r.J1;
+    r.K2 = r.K1;
+    return;
+  }
+  if (r.Type == CoPatchType::Surface) {
+    const int a = std::abs(r.Axis);
+    if (a < 1 || a > 3) return;
+    if (r.Axis > 0)
+      lastindex(r, a) = firstindex(r, a);
+    else
+      firstindex(r, a) = lastindex(r, a);
+    return;
+  }
+  if (isbs(r) && (r.Shape == CoPatchShape::Plate || r.Shape == CoPatchShape::Body2D)) {
+    const int a = std::abs(r.Axis);
+    if (a < 1 || a > 3) coReportError(d, coMsg(d, kMsgDirection) + coQuoted(r.Name));
+    std::int32_t& first = firstindex(r, a);
+    const std::int32_t last = lastindex(r, a);
+    if (last > first) {
+      first = last;
+    } else if (first == last) {
+      // on the first or last fine cell the patch faces out of the domain
+      if (first == 1) r.Axis = -a;
+      if (first == cousFineLines(g, a).N) r.Axis = a;
+    }
+  }
+}
+
+void cousNudgePatchBounds(const CousBaseGrid& g, int axis, float& lo, float& hi, std::int32_t i1,
+                          std::int32_t i2) {
+  const CousAxisLines l = cousFineLines(g, axis);
+  if (l.N == 1) {
+    lo = l.F(1);
+    hi = l.L(1);
+    return;
+  }
+  if (std::fabs(lo - l.F(i1)) / l.D(i1) <= kNearLine)
+    lo = i1 == 1 ? l.F(i1) - kNudge * l.D(i1) : l.F(i1) + kNudge * l.D(i1);
+  if (std::fabs(hi - l.L(i2)) / l.D(i2) <= kNearLine)
+    hi = i2 == l.N ? l.L(i2) + kNudge * l.D(i2) : l.L(i2) - kNudge * l.D(i2);
+}
+
+void cousReadLevelZones(CoDiag& d, const cf::SpeDatTables& spe, const CousGridKeys& keys,
+                        const CousBaseGrid& g, CoPatches& p, CousLevelZones& z) {
+  const ft::OsRule os = d.tools.os;
+  const auto minlevel = [&](const CoPatch& r, std::int32_t& level) {
+    return r.Type == CoPatchType::Volume &&
+           coGetIntSpeDat(spe, "MINLEVEL." + ft::trimr(r.Name), level, os);
+  };
+  z = CousLevelZones{};
+  std::int32_t level = 0;
+  for (CoPatch& r : p.table) {
+    r.IsMediumPatch = ismedium(r);
+    if (r.IsMediumPatch) {
+      r.PatchMedium = r.Type == CoPatchType::BlockWall || r.Type == CoPatchType::Block
+                          ? std::int16_t{0}
+                          : cousEncodeMedium(r.MatF, r.MatS, r.Model);
+    } else {
+      r.PatchMedium = kPRPSUndetermined;
+    }
+    r.IsBSPatch = r.Type == CoPatchType::BS;
+    r.IsBSWallPatch = r.Type == CoPatchType::BSWall;
+    cousPatchIndexBox(d, g, r);
+    if (isbs(r)) movebsplane(g, r);
+    if (keys.IsCUTCELL && r.IsMediumPatch && r.Shape == CoPatchShape::Cube)
+      for (int a = 1; a <= 3; ++a)
+        cousNudgePatchBounds(g, a, lowbound(r, a), highbound(r, a), firstindex(r, a),
+                             lastindex(r, a));
+    if (minlevel(r, level)) ++z.NoFixLevelZones;
+  }
+  if (z.NoFixLevelZones == 0) return;
+  try {
+    z.FixLevelZone.reserve(static_cast<std::size_t>(z.NoFixLevelZones));
+  } catch (const std::bad_alloc&) {
+    coReportError(d, coMsg(d, kMsgNoMemory) + " FixLevelZone");
+  }
+  const auto i16 = [](std::int32_t v) { return static_cast<std::int16_t>(v); };
+  for (const CoPatch& r : p.table)
+    if (minlevel(r, level))
+      z.FixLevelZone.push_back({coCut(r.Name, kPatchNameLen), i16(r.I1), i16(r.I2), i16(r.J1),
+                                i16(r.J2), i16(r.K1), i16(r.K2),
+                                i16(std::min(level, keys.MaxLevel))});
 }
 
 void cousWriteObjectRecord(CoDiag& d, bool isbin, const CoObject& o) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "casefile/spedat.h"
 #include "compile/coGEO.h"
 #include "compile/coIO.h"
 #include "compile/coMainSet.h"
@@ -175,6 +176,39 @@ void cousLevelArrays(float origin, std::int32_t N, std::int32_t NF, int MaxLevel
                      std::span<const float> CoarseFaces, CousLevelArray& centres,
                      CousLevelArray& sizes, CousLevelArray& lows, CousLevelArray& highs,
                      bool norefine);
+
+// ---- patch preparation and level zones -----------------------------------------------------
+
+// A Volume patch's least refinement level: its name, its box of fine indices and the level.
+struct CousLevelZone {
+  std::string Name;  // 16
+  std::int16_t I1 = 0, I2 = 0, J1 = 0, J2 = 0, K1 = 0, K2 = 0;
+  std::int16_t MinLevel = 0;
+};
+
+// The level zones of the case, one per Volume patch with an I(MINLEVEL.<patch>) item, in patch
+// order; no table when there is none.
+struct CousLevelZones {
+  std::vector<CousLevelZone> FixLevelZone;
+  std::int32_t NoFixLevelZones = 0;
+};
+
+// Prepares every patch of the first table for the rays: medium and the three object flags,
+// the index box (cousPatchIndexBox), a BS or BS(Wall) patch moved 0.399 of a cell off its grid
+// plane, on the cut grid the bounds of Cube medium patches off the grid lines; then the level
+// zones (message 68 " FixLevelZone" when they cannot be kept).
+void cousReadLevelZones(CoDiag& d, const cf::SpeDatTables& spe, const CousGridKeys& keys,
+                        const CousBaseGrid& g, CoPatches& p, CousLevelZones& z);
+// The patch's box of fine indices: the fine cells its bounds cover; one cell for a Point, the
+// side of its direction for a Surface; a BS or BS(Wall) Plate or 2DBody takes its last index
+// along its normal, and on the first or last fine cell faces out of the domain. A direction
+// of such a patch other than +-1..3 is message 11 with the quoted name.
+void cousPatchIndexBox(CoDiag& d, const CousBaseGrid& g, CoPatch& r);
+// Moves the bounds lo, hi of a patch along axis (1-3), whose fine cells are i1..i2, off the
+// grid lines: a bound within 0.001 of a cell of its line moves 0.0005 of a cell into its cell,
+// or out of the domain at the domain's ends; an axis of one fine cell takes the cell's faces.
+void cousNudgePatchBounds(const CousBaseGrid& g, int axis, float& lo, float& hi, std::int32_t i1,
+                          std::int32_t i2);
 
 // One unstructured object record (no flag words) to the open grid file on slot 7, binary or
 // text; a failed write is message 29.

@@ -22,7 +22,10 @@ const CousCalls& cousStageCalls() {
   const auto ok = [](CoContext&) { return 0; };
   static const CousCalls calls{
       .coCutBoundLayers = nonewith,
-      .cousReadLevelZones = none,
+      .cousReadLevelZones =
+          [](CoContext& c) {
+            cousReadLevelZones(c.diag, c.spe, c.us.keys, c.us.base, c.patches, c.us.zones);
+          },
       .cousCastRays = ok,
       .cousFreePatchGeometry = [](CoContext& c) { cousFreePatchGeometry(c.patches); },
       .coMoveRayCrossings =
@@ -90,6 +93,7 @@ void cousReleaseGrid(CousState& s) {
   cousFreeOctree(s.oct);  // left by a stage that ended before its release
   cousFreeNodeKeys(s.nodekeys);
   s.grid = CousGrid{};  // cells with their flags, faces, nodes
+  s.zones = CousLevelZones{};
   std::vector<std::int32_t>().swap(s.NewCellID);
   std::vector<std::int32_t>().swap(s.OldCellID);
 }

@@ -29,6 +29,7 @@ struct CousState {
   // medium of the space no object claims: 0 Block domain, 1 flow material 1, 32 structure
   // material 1
   std::int16_t PRPSDomain = 0;
+  CousLevelZones zones;       // least levels inside Volume patches
   bool DbgCellTrace = false;  // the leaf walk marks the debug cell
   bool IsOutFaceALL = false;  // L(IsOutFaceALL): every face into the VTK face file
   CousRays rays;              // crossings of the fine grid lines with the objects
@@ -99,7 +100,7 @@ std::int32_t cousNewCellID(const CousState& s, std::int32_t c);
 void cousFreePatchGeometry(CoPatches& p);
 // Releases what the stage leaves allocated, in its order: level arrays, the octree and node
 // keys when a step ended the stage before they were released, cells with their flags, faces,
-// nodes, the reordering.
+// nodes, the level zones, the reordering.
 void cousReleaseGrid(CousState& s);
 
 }  // namespace co
