@@ -26,12 +26,20 @@ const CousCalls& cousStageCalls() {
           [](CoContext& c) {
             cousReadLevelZones(c.diag, c.spe, c.us.keys, c.us.base, c.patches, c.us.zones);
           },
-      .cousCastRays = ok,
+      .cousCastRays =
+          [](CoContext& c) {
+            return cousCastRays(c.diag, c.us.keys, c.us.base, c.patches, c.us.PRPSDomain,
+                                c.us.rays);
+          },
       .cousFreePatchGeometry = [](CoContext& c) { cousFreePatchGeometry(c.patches); },
       .coMoveRayCrossings =
           [](CoContext& c) { coMoveRayCrossings(c.diag, c.us.rays, c.us.base, c.us.keys); },
       .cousRefineCells = ok,
-      .cousFreeRays = ok,
+      .cousFreeRays =
+          [](CoContext& c) {
+            cousFreeRays(c.us.rays);
+            return 0;
+          },
       .cousCreateUNCells = ok,
       .cousCreateUNFaces = ok,
       .cousTestCellsFaces = none,

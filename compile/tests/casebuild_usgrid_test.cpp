@@ -1,7 +1,7 @@
 // End-to-end runs of casebuild on unstructured cases (test catalogue: message N reads "C<N>"):
 // the settings of [Unstructed Cartesian Grid] in the listing, the base grid's counts in the
 // compiled case, the findings of the grid sections and the base grid, the debug log of the base
-// grid and the sub-domain file a serial compile leaves.
+// grid, the sub-domain file a serial compile leaves and the ray stages of a Flow cube.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,6 +249,36 @@ TEST(CasebuildUnstructured, SerialCompileRemovesAStaleSubDomainFile) {
   EXPECT_TRUE(std::filesystem::exists(sb.work() / "box.upar" / "keep"));
 }
 
+TEST(CasebuildUnstructured, RaysOfAFlowCubeInTheListingAndOnTheConsole) {
+  Sandbox sb("us_rays");
+  const std::string axes =
+      "[XR Grid]\nZone(1) = 1, 4, 1, 1\n[YFI Grid]\nZone(1) = 1, 4, 1, 1\n"
+      "[ZZ Grid]\nZone(1) = 1, 4, 1, 1\n";
+  sb.file("case.k",
+          kfile({.main = "PrefixResFiles = t\nTypeMesh = 3\n",
+                 .tail = axes + kGridSettings + "MaxLevel = 1\n",
+                 .patches = "Box = Domain(2)\nCube = PATCH(Cube, 10, 0.25, 0.25, 0.25, 0.5, 0.5, "
+                            "0.5, Water)\n",
+                 .properties = "PROP(\"Water.Dens\") = 1000\n"}));
+  const Result r = sb.run({"case.k", "-nologo", "-list"});
+  EXPECT_EQ(r.rc, 2) << ::testing::PrintToString(r.findings);
+  // one line per direction of the cube, inside the casting stage, then the clean-up stage
+  const Lines rays = {"C92 C138 ...",    "C135 Cube",    "C136 Cube",      "C137 Cube",
+                      "C93 C138, time=", "C92 C139 ...", "C93 C139, time="};
+  const auto at = std::find(r.stages.begin(), r.stages.end(), rays[0]);
+  ASSERT_LE(rays.size(), static_cast<std::size_t>(r.stages.end() - at));
+  EXPECT_EQ(Lines(at, at + static_cast<std::ptrdiff_t>(rays.size())), rays);
+  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+  auto l = std::find(lst.begin(), lst.end(), rays[0]);
+  ASSERT_LE(9, lst.end() - l);
+  // the end lines of the stages with their times cut off
+  Lines got(l, l + 9);
+  for (std::string& line : got)
+    if (const std::size_t t = line.find(", time="); t != std::string::npos) line.resize(t + 7);
+  EXPECT_EQ(got, (Lines{"C92 C138 ...", "C135 Cube", "C136 Cube", "C137 Cube",
+                        "C93 C138, time=", "", " ", "C92 C139 ...", "C93 C139, time="}));
+}
+
 TEST(CasebuildUnstructured, TextsOfTheShippedCatalogue) {
   Sandbox sb("us_english");
   cbtest::writefile(sb.inst() / "etc" / "locale.k", "language=en\n");
@@ -257,7 +287,8 @@ TEST(CasebuildUnstructured, TextsOfTheShippedCatalogue) {
   const Lines lst = cbtest::readlines(sb.work() / "box.kclst");
   for (const char* l : {"   -------(Unstructured Cartesian grid)-------",
                         " 20.Order of cells (AlgoSFC)............= none",
-                        "Started: Unstructured Cartesian grid CoarseGrid ..."})
+                        "Started: Unstructured Cartesian grid CoarseGrid ...",
+                        "Started: Casting rays ...", "Started: Cleaning rays ..."})
     EXPECT_NE(std::find(lst.begin(), lst.end(), l), lst.end()) << l;
   const struct {
     std::string sections;

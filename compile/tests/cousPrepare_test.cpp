@@ -11,6 +11,7 @@
 #include "compile/cousdata.h"
 #include "compile/tests/casebuild_finding.h"
 #include "compile/tests/usbasegrid.h"
+#include "compile/tests/uspatch.h"
 
 namespace {
 
@@ -18,17 +19,7 @@ using co::CoPatch;
 using co::CoPatchShape;
 using co::CoPatchType;
 
-// A patch with its box from (x0, y0, z0) with the sizes.
-CoPatch patch(const std::string& name, CoPatchType type, CoPatchShape shape, float x0, float y0,
-              float z0, float dx, float dy, float dz, int axis = 0) {
-  CoPatch r;
-  r.Name = name;
-  r.Type = type;
-  r.Shape = shape;
-  r.Axis = axis;
-  co::coSetPatchBox(r, x0, dx, y0, dy, z0, dz);
-  return r;
-}
+using cbtest::uspatch;
 
 struct Prepared {
   co::CoPatches p;
@@ -78,7 +69,7 @@ TEST(CousPrepare, MediumAndObjectFlagsByKind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const bool flat = c.shape == CoPatchShape::Plate;
-    CoPatch r = patch(c.name, c.type, c.shape, 1, 1, 1, 1, 1, flat ? 0 : 1, flat ? 3 : 0);
+    CoPatch r = uspatch(c.name, c.type, c.shape, 1, 1, 1, 1, 1, flat ? 0 : 1, flat ? 3 : 0);
     r.Volume = c.volume;
     r.MatF = c.F;
     r.MatS = c.S;
@@ -101,47 +92,47 @@ TEST(CousPrepare, IndexBoxes) {
     std::array<float, 2> x;           // XF, XL afterwards
   } cases[] = {
       {"volume",
-       patch("v", CoPatchType::Volume, CoPatchShape::Cube, 1, 1.5f, 0, 2, 1, 4),
+       uspatch("v", CoPatchType::Volume, CoPatchShape::Cube, 1, 1.5f, 0, 2, 1, 4),
        {3, 6, 4, 5, 1, 8},
        0,
        {1, 3}},
       {"point",
-       patch("p", CoPatchType::Point, CoPatchShape::Point, 1.2f, 0.7f, 3.9f, 0, 0, 0),
+       uspatch("p", CoPatchType::Point, CoPatchShape::Point, 1.2f, 0.7f, 3.9f, 0, 0, 0),
        {3, 3, 2, 2, 8, 8},
        0,
        {1.2f, 1.2f}},
       // a Surface collapses on its side of its direction
       {"surface+2",
-       patch("s", CoPatchType::Surface, CoPatchShape::Plate, 1, 1, 1, 1, 1, 1, 2),
+       uspatch("s", CoPatchType::Surface, CoPatchShape::Plate, 1, 1, 1, 1, 1, 1, 2),
        {3, 4, 3, 3, 3, 4},
        2,
        {1, 2}},
       {"surface-2",
-       patch("s", CoPatchType::Surface, CoPatchShape::Plate, 1, 1, 1, 1, 1, 1, -2),
+       uspatch("s", CoPatchType::Surface, CoPatchShape::Plate, 1, 1, 1, 1, 1, 1, -2),
        {3, 4, 4, 4, 3, 4},
        -2,
        {1, 2}},
       // a BS Plate over indices 3..5 of its normal axis keeps the last, and its plane moves
       // 0.399 of a cell inside that cell's low neighbour side
       {"bs over 3..5",
-       patch("b", CoPatchType::BS, CoPatchShape::Plate, 1, 1, 1, 1.5f, 1, 1, 1),
+       uspatch("b", CoPatchType::BS, CoPatchShape::Plate, 1, 1, 1, 1.5f, 1, 1, 1),
        {5, 5, 3, 4, 3, 4},
        1,
        {2.5f - 0.399f * h, 2.5f - 0.399f * h}},
       // on the low X end with direction 1 it faces out of the domain and sits inside cell 1
       {"bs low end",
-       patch("b", CoPatchType::BS, CoPatchShape::Plate, 0, 1, 1, 0, 1, 1, 1),
+       uspatch("b", CoPatchType::BS, CoPatchShape::Plate, 0, 1, 1, 0, 1, 1, 1),
        {1, 1, 3, 4, 3, 4},
        -1,
        {0.399f * h, 0.399f * h}},
       {"bswall high end",
-       patch("b", CoPatchType::BSWall, CoPatchShape::Plate, 4, 1, 1, 0, 1, 1, -1),
+       uspatch("b", CoPatchType::BSWall, CoPatchShape::Plate, 4, 1, 1, 0, 1, 1, -1),
        {8, 8, 3, 4, 3, 4},
        1,
        {4 - 0.399f * h, 4 - 0.399f * h}},
       // an inner plate keeps its direction; it moves by the size of its first cell
       {"bs inner",
-       patch("b", CoPatchType::BS, CoPatchShape::Plate, 2, 1, 1, 0, 1, 1, -1),
+       uspatch("b", CoPatchType::BS, CoPatchShape::Plate, 2, 1, 1, 0, 1, 1, -1),
        {5, 4, 3, 4, 3, 4},
        -1,
        {2 + 0.399f * h, 2 + 0.399f * h}},
@@ -157,12 +148,13 @@ TEST(CousPrepare, IndexBoxes) {
 }
 
 TEST(CousPrepare, BSPlateWithoutDirectionStops) {
+  grid8();  // its stage lines before the finding
   for (CoPatchShape shape : {CoPatchShape::Plate, CoPatchShape::Body2D}) {
-    const CoPatch r = patch("wall", CoPatchType::BSWall, shape, 1, 1, 1, 0, 1, 1, 0);
+    const CoPatch r = uspatch("wall", CoPatchType::BSWall, shape, 1, 1, 1, 0, 1, 1, 0);
     EXPECT_EQ(cbtest::finding([&] { prepare({r}, {}); }), "C11 \"wall\"");
   }
   // a 3DBody has no direction to check
-  const CoPatch r = patch("body", CoPatchType::BS, CoPatchShape::Body3D, 1, 1, 1, 1, 1, 1, 0);
+  const CoPatch r = uspatch("body", CoPatchType::BS, CoPatchShape::Body3D, 1, 1, 1, 1, 1, 1, 0);
   EXPECT_EQ(cbtest::finding([&] { prepare({r}, {}); }), "");
 }
 
@@ -198,8 +190,8 @@ TEST(CousPrepare, CutGridNudgesBoundsOffTheGridLines) {
   co::CousGridKeys cut;
   cut.IsCUTCELL = true;
   const std::vector<CoPatch> patches = {
-      patch("flow", CoPatchType::Flow, CoPatchShape::Cube, 1, 1, 1, 2, 2, 2),
-      patch("vol", CoPatchType::Volume, CoPatchShape::Cube, 1, 1, 1, 2, 2, 2)};
+      uspatch("flow", CoPatchType::Flow, CoPatchShape::Cube, 1, 1, 1, 2, 2, 2),
+      uspatch("vol", CoPatchType::Volume, CoPatchShape::Cube, 1, 1, 1, 2, 2, 2)};
   const Prepared on = prepare(patches, cut);
   EXPECT_FLOAT_EQ(on.p.table[0].YF, 1 + 0.0005f * h);
   EXPECT_FLOAT_EQ(on.p.table[0].ZL, 3 - 0.0005f * h);
@@ -222,11 +214,11 @@ TEST(CousPrepare, LevelZonesOfVolumePatches) {
     spe.i.values.push_back(value);
   }
   const std::vector<CoPatch> patches = {
-      patch("core", CoPatchType::Volume, CoPatchShape::Cube, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f),
-      patch("flow", CoPatchType::Flow, CoPatchShape::Cube, 0, 0, 0, 1, 1, 1),
-      patch("plain", CoPatchType::Volume, CoPatchShape::Cube, 0, 0, 0, 1, 1, 1),
-      patch("shell", CoPatchType::Volume, CoPatchShape::Cube, 0, 0, 0.25f, 2, 2, 0.25f),
-      patch("deep", CoPatchType::Volume, CoPatchShape::Cube, 1, 1, 1, 1, 1, 1)};
+      uspatch("core", CoPatchType::Volume, CoPatchShape::Cube, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f),
+      uspatch("flow", CoPatchType::Flow, CoPatchShape::Cube, 0, 0, 0, 1, 1, 1),
+      uspatch("plain", CoPatchType::Volume, CoPatchShape::Cube, 0, 0, 0, 1, 1, 1),
+      uspatch("shell", CoPatchType::Volume, CoPatchShape::Cube, 0, 0, 0.25f, 2, 2, 0.25f),
+      uspatch("deep", CoPatchType::Volume, CoPatchShape::Cube, 1, 1, 1, 1, 1, 1)};
   const Prepared r = prepare(patches, keys, spe, g);
   ASSERT_EQ(r.z.NoFixLevelZones, 3);
   const auto& zs = r.z.FixLevelZone;

@@ -312,6 +312,11 @@
 130# Too many user scalars (more than 511)
 131# Too many vectors (more than 64)
 132# A Vect statement needs exactly four values
+135# Rays along Z:
+136# Rays along Y:
+137# Rays along X:
+138# Casting rays
+139# Cleaning rays
 146# Boundary condition without object (expected Object.Variable)
 147# Coefficient or value not given for variable
 149# Moving ray crossings onto grid nodes
