@@ -74,7 +74,8 @@ TEST(CousPrepare, MediumAndObjectFlagsByKind) {
     r.MatF = c.F;
     r.MatS = c.S;
     r.Model = c.P;
-    const CoPatch& out = prepare({r}, {}).p.table[0];
+    const auto prepared = prepare({r}, {});
+    const CoPatch& out = prepared.p.table[0];
     EXPECT_EQ(out.IsMediumPatch, c.medium);
     EXPECT_EQ(out.PatchMedium, c.code);
     EXPECT_EQ(out.IsBSPatch, c.bs);
@@ -139,7 +140,8 @@ TEST(CousPrepare, IndexBoxes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const CoPatch& out = prepare({c.r}, {}).p.table[0];
+    const auto prepared = prepare({c.r}, {});
+    const CoPatch& out = prepared.p.table[0];
     EXPECT_EQ((std::array<std::int32_t, 6>{out.I1, out.I2, out.J1, out.J2, out.K1, out.K2}), c.box);
     EXPECT_EQ(out.Axis, c.axis);
     EXPECT_FLOAT_EQ(out.XF, c.x[0]);
