@@ -15,18 +15,7 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
 using Box = std::array<i32, 3>;
-
-template <class T>
-T* raw(cf::Array3<T>& a) {
-  return a.empty() ? nullptr : a.span().data();
-}
-template <class T>
-const T* raw(const cf::Array3<T>& a) {
-  return a.empty() ? nullptr : a.span().data();
-}
 
 const cf::Array1<float>& centres(const StkGridState& s, int a) {
   return a == 0 ? s.g.x : a == 1 ? s.g.y : s.g.z;
@@ -46,7 +35,7 @@ const cf::Array1<float>& highWeights(const StkGridState& s, int a) {
 const cf::Array3<float>& faceAreas(const StkGridState& s, int a) {
   return a == 0 ? s.areaw : a == 1 ? s.areas : s.areal;
 }
-cf::Array3<double>& gradOf(AcStkModelArrays& m, int a) {
+const cf::Array3<double>& gradOf(const AcStkModelArrays& m, int a) {
   return a == 0 ? m.Grad_X : a == 1 ? m.Grad_Y : m.Grad_Z;
 }
 const StkArray3<double>& lowView(const StkLES& L, int a) {
@@ -56,41 +45,9 @@ const StkArray3<double>& highView(const StkLES& L, int a) {
   return a == 0 ? L.Ae : a == 1 ? L.An : L.Ah;
 }
 
-// One axis of the block as a pass sees it: the step in the held arrays, the count, whether it
-// is cyclic and whether this process holds both ends of the seam.
-struct AxisInfo {
-  Idx stride = 1;
-  i32 N = 1;
-  bool cyclic = false;
-  bool seamHeld = false;  // indices 2 and N - 1 are both held
-  double period = 0;      // the length of a cyclic axis
-
-  AxisInfo(const StkGridState& s, int a) {
-    stride = stkiter::stride(s, a);
-    N = s.N(a);
-    cyclic = s.IsCycleBC[static_cast<std::size_t>(a)];
-    const StkRange& r = s.R[static_cast<std::size_t>(a)];
-    seamHeld = N > 2 && r.IDF <= 2 && r.IDL >= N - 1;
-    if (N > 1) period = double{faces(s, a)(N)} - faces(s, a)(2);
-  }
-};
-
-// The variable's arrays and settings, looked up once per assembly.
-struct MomKit {
-  const i32* map = nullptr;
-  const double* phi = nullptr;
-  const float* gam = nullptr;
-  const float* por = nullptr;
-  double* AP = nullptr;
-  double* RP = nullptr;
-  std::int32_t scheme = 1;
-  bool IsUP = true, LConv = true, piso = false, cyl = false;
-  float beta = 0.1f;
-};
-
 // Adds a residual increment of node p; tot is the pass's running CurRefTotRes, which every
 // increment adds to (a local of the pass, so that it stays in a register across the stores).
-inline void addRp(const MomKit& k, Idx p, double v, double& tot) {
+inline void addRp(const StkMomVar& k, Idx p, double v, double& tot) {
   k.RP[p] += v;
   tot += std::abs(v);
 }
@@ -98,23 +55,23 @@ inline void addRp(const MomKit& k, Idx p, double v, double& tot) {
 // The own-axis pass of the component along axis K. Flattened: the face rule and the CV loop
 // are inlined into the pass, with no call per face.
 template <int K>
-[[gnu::flatten]] void ownPass(HcContext& c, const MomKit& kit, bool LDif) {
-  // A copy whose address the loop never hands out: its members stay in registers.
-  const MomKit k = kit;
-  StkGridState& s = c.stk;
-  const AxisInfo ax(s, K);
+[[gnu::flatten]] void ownPass(const StkGridState& s, AcCurrent& cur, const StkMomKit& kit,
+                              double& norm) {
+  const StkMomAxis& ax = kit.axis[K];
   if (ax.N == 1) return;
-  const StkLES& L = c.les;
-  StkDirArrays& dir = c.stkWork.dir[K];
-  const float* mflow = raw(dir.MFlow);
-  const float* area = raw(faceAreas(s, K));
-  const float* width = widths(s, K).span().data();
-  const float* radius = s.g.x.span().data();
-  const double* grad = raw(gradOf(c.marr.s, K));
-  double* Alow = lowView(L, K).data;
-  double* Ahigh = highView(L, K).data;
-  double* copyLow = k.piso ? raw(dir.A_UG[K][0]) : nullptr;
-  double* copyHigh = k.piso ? raw(dir.A_UG[K][1]) : nullptr;
+  // Copies whose addresses the loop never hands out: their members stay in registers.
+  const StkMomVar k = kit.var;
+  const Idx stride = ax.stride;
+  const i32 N = ax.N;
+  const bool cyclic = ax.cyclic, seamHeld = ax.seamHeld, LDif = ax.LDif;
+  const float* mflow = ax.mflow;
+  const float* area = ax.area;
+  const float* width = ax.width;
+  const double* grad = ax.grad;
+  double* Alow = ax.Alow;
+  double* Ahigh = ax.Ahigh;
+  double* copyLow = ax.copyLow;
+  double* copyHigh = ax.copyHigh;
   const i32 lowBit = kMapFlowNb[2 * K], highBit = kMapFlowNb[2 * K + 1];
   const i32 need = kMapFlow | lowBit | highBit;
   const StkRange& r = s.R[K];
@@ -122,21 +79,20 @@ template <int K>
   lo[K] = r.IPF;
   const bool conv = k.LConv && mflow != nullptr;
   const bool useGrad = k.scheme > 2 && grad != nullptr;
-  AcCurrent& cur = c.cur;
-  double tot = c.res.CurRefTotRes;
-  stkiter::box(s, cur, lo, hi, [&](Idx p) {
+  double tot = norm;
+  stkiter::box(s, cur, lo, hi, [&](const CvPos& q) {
+    const Idx p = q.p;
     if ((k.map[p] & need) != need) return;
-    const i32 i = stkiter::index(cur, K);
+    const i32 i = q.index(K);
     const Idx pc = p;
     // The high node; the image of index N is index 2 on a cyclic axis.
-    const Idx pd =
-        i + 1 == ax.N && ax.cyclic && ax.seamHeld ? p + (2 - i) * ax.stride : p + ax.stride;
-    const i32 d = pd == p + ax.stride ? i + 1 : 2;
+    const Idx pd = i + 1 == N && cyclic && seamHeld ? p + (2 - i) * stride : p + stride;
+    const i32 d = pd == p + stride ? i + 1 : 2;
     float Df = 0.0f;
     if (LDif) {
-      Df = k.gam[p] / width[i - 1] * (k.por ? k.por[p] : 1.0f) * 0.5f *
-           (area[p] + area[p + ax.stride]);
-      if (K == 1 && k.cyl) Df /= radius[cur.ix - 1];
+      Df =
+          k.gam[p] / width[i - 1] * (k.por ? k.por[p] : 1.0f) * 0.5f * (area[p] + area[p + stride]);
+      if (K == 1 && k.cyl) Df /= k.radius[q.ix - 1];
     }
     const double F = conv ? double{0.5f * (mflow[pc] + mflow[pd])} : 0.0;
     StkMomFaceData fd;
@@ -147,7 +103,7 @@ template <int K>
     fd.delta = k.phi[pd] - k.phi[pc];
     fd.dist = width[i - 1];
     const StkMomFace f = stkMomFaceRule(k.scheme, k.IsUP, k.beta, F, Df, fd);
-    if (!(d == r.IPL && d != ax.N - 1)) {
+    if (!(d == r.IPL && d != N - 1)) {
       Alow[pd] = f.aB;
       if (copyLow) copyLow[pd] = f.aB;
       k.AP[pd] += f.aB;
@@ -160,32 +116,37 @@ template <int K>
       addRp(k, pc, f.rA * (k.phi[pd] - k.phi[pc]) - f.J, tot);
     }
   });
-  c.res.CurRefTotRes = tot;
+  norm = tot;
 }
 
 // The pass over the faces normal to axis A of the component along axis K, flattened as
 // ownPass.
 template <int K, int A>
-[[gnu::flatten]] void crossPass(HcContext& c, const MomKit& kit, bool LDif) {
-  // A copy whose address the loop never hands out: its members stay in registers.
-  const MomKit k = kit;
-  StkGridState& s = c.stk;
-  const AxisInfo fa(s, A), own(s, K);
+[[gnu::flatten]] void crossPass(const StkGridState& s, AcCurrent& cur, const StkMomKit& kit,
+                                double& norm) {
+  const StkMomAxis& fa = kit.axis[A];
   if (fa.N == 1) return;
-  const StkLES& L = c.les;
-  StkDirArrays& dir = c.stkWork.dir[A];
-  const float* mflow = raw(dir.MFlow);
-  const float* area = raw(faceAreas(s, A));
-  const float* width = widths(s, A).span().data();
-  const float* centre = centres(s, A).span().data();
-  const float* wlow = lowWeights(s, A).span().data();
-  const float* whigh = highWeights(s, A).span().data();
-  const float* radius = s.g.x.span().data();
-  const double* grad = raw(gradOf(c.marr.s, A));
-  double* Alow = lowView(L, A).data;
-  double* Ahigh = highView(L, A).data;
-  double* copyLow = k.piso ? raw(dir.A_UG[K][0]) : nullptr;
-  double* copyHigh = k.piso ? raw(dir.A_UG[K][1]) : nullptr;
+  // Copies whose addresses the loop never hands out: their members stay in registers.
+  const StkMomVar k = kit.var;
+  const Idx faStride = fa.stride;
+  const i32 faN = fa.N;
+  const bool faCyclic = fa.cyclic, faSeamHeld = fa.seamHeld, LDif = fa.LDif;
+  const double period = fa.period;
+  const StkMomAxis& own = kit.axis[K];
+  const Idx ownStride = own.stride;
+  const i32 ownN = own.N;
+  const bool ownCyclic = own.cyclic, ownSeamHeld = own.seamHeld;
+  const float* mflow = fa.mflow;
+  const float* area = fa.area;
+  const float* width = fa.width;
+  const float* centre = fa.centre;
+  const float* wlow = fa.wlow;
+  const float* whigh = fa.whigh;
+  const double* grad = fa.grad;
+  double* Alow = fa.Alow;
+  double* Ahigh = fa.Ahigh;
+  double* copyLow = fa.copyLow;
+  double* copyHigh = fa.copyHigh;
   const i32 faceBit = kMapFlowNb[2 * A];
   const i32 lowBit = kMapFlowNb[2 * K], highBit = kMapFlowNb[2 * K + 1];
   // On a cylindrical grid the angular conductances are divided by the radius.
@@ -195,27 +156,26 @@ template <int K, int A>
   hi[A] = s.R[A].IPL;
   const bool conv = k.LConv && mflow != nullptr;
   const bool useGrad = k.scheme > 2 && grad != nullptr;
-  const bool oneCV = own.N == 1;
-  AcCurrent& cur = c.cur;
-  double tot = c.res.CurRefTotRes;
-  stkiter::box(s, cur, lo, hi, [&](Idx pB) {
+  const bool oneCV = ownN == 1;
+  double tot = norm;
+  stkiter::box(s, cur, lo, hi, [&](const CvPos& q) {
+    const Idx pB = q.p;
     const i32 mB = k.map[pB];
     if ((mB & faceBit) == 0) return;
-    const i32 iB = stkiter::index(cur, A);
-    const bool seam = iB == 2 && fa.cyclic && fa.seamHeld;
-    const i32 iA = seam ? fa.N - 1 : iB - 1;
-    const Idx pA = pB + (iA - iB) * fa.stride;
+    const i32 iB = q.index(A);
+    const bool seam = iB == 2 && faCyclic && faSeamHeld;
+    const i32 iA = seam ? faN - 1 : iB - 1;
+    const Idx pA = pB + (iA - iB) * faStride;
     // The two velocity nodes of a CV: its own index and the next, index N standing for 2.
-    const i32 iK = stkiter::index(cur, K);
-    const Idx up =
-        iK + 1 == own.N && own.cyclic && own.seamHeld ? (2 - iK) * own.stride : own.stride;
+    const i32 iK = q.index(K);
+    const Idx up = iK + 1 == ownN && ownCyclic && ownSeamHeld ? (2 - iK) * ownStride : ownStride;
     double D = 0.0;
     if (LDif) {
       double hB = 2.0 * double{k.gam[pB]} / width[iB - 1];
       double hA = 2.0 * double{k.gam[pA]} / width[iA - 1];
       if (byRadius) {
-        hB /= radius[cur.ix - 1];
-        hA /= radius[cur.ix - 1];
+        hB /= k.radius[q.ix - 1];
+        hA /= k.radius[q.ix - 1];
       }
       const float fr = k.por ? acFaceFraction(1, k.por[pA], k.por[pB]) : 1.0f;
       D = area[pB] * (hB * hA / (hB + hA + 1e-20)) * fr;
@@ -228,11 +188,11 @@ template <int K, int A>
     }
     if (!oneCV)
       fd.delta =
-          0.5 * (k.phi[pB + own.stride] + k.phi[pB]) - 0.5 * (k.phi[pA + own.stride] + k.phi[pA]);
+          0.5 * (k.phi[pB + ownStride] + k.phi[pB]) - 0.5 * (k.phi[pA + ownStride] + k.phi[pA]);
     else
       fd.delta = k.phi[pB] - k.phi[pA];
     // Across the seam the low side lies one period lower.
-    fd.dist = double{centre[iB - 1]} - centre[iA - 1] + (seam ? fa.period : 0.0);
+    fd.dist = double{centre[iB - 1]} - centre[iA - 1] + (seam ? period : 0.0);
     fd.w = whigh[iA - 1];
     fd.qPos = wlow[iA - 1];
     fd.qNeg = whigh[iA - 1];
@@ -265,35 +225,34 @@ template <int K, int A>
       addRp(k, n, sh * f.rA * (k.phi[b] - k.phi[n]) - sh * f.J, tot);
     });
   });
-  c.res.CurRefTotRes = tot;
+  norm = tot;
+}
+
+template <int K>
+void momFaces(const StkGridState& s, AcCurrent& cur, const StkMomKit& k, double& norm) {
+  constexpr int A1 = K == 0 ? 1 : 0;
+  constexpr int A2 = K == 2 ? 1 : 2;
+  ownPass<K>(s, cur, k, norm);
+  crossPass<K, A1>(s, cur, k, norm);
+  crossPass<K, A2>(s, cur, k, norm);
 }
 
 template <int K>
 void assembleMom(HcContext& c) {
   const TPhiInfo& p = *c.solve.CurPHI;
-  const bool LDif[3] = {p.LDifX, p.LDifY, p.LDifZ};
-  if (!p.LConv && !LDif[0] && !LDif[1] && !LDif[2]) return;
+  StkMomScheme sch;
+  sch.FVESheme = p.FVESheme;
+  sch.IsUPCoefFVE = c.fields.IsUPCoefFVE;
+  sch.LConv = p.LConv;
+  sch.IsPISO = c.cas.IsPISO;
+  sch.LDif = {p.LDifX, p.LDifY, p.LDifZ};
+  sch.BetaFVES = c.solver.BetaFVES;
+  if (!p.LConv && !sch.LDif[0] && !sch.LDif[1] && !sch.LDif[2]) return;
   const i32 iphi = c.solve.iCurPHI;
   if (p.FVESheme > 2) stkCalcGradField(c, iphi);
-  StkGridState& s = c.stk;
-  MomKit k;
-  k.map = s.mapcv.span().data();
-  k.phi = c.views.F8.column(iphi).data;
-  k.gam = raw(c.stkWork.GamG);
-  k.por = raw(c.marr.s.Porous);
-  k.AP = c.les.Ap.data;
-  k.RP = c.les.Rp.data;
-  k.scheme = p.FVESheme;
-  k.IsUP = c.fields.IsUPCoefFVE;
-  k.LConv = p.LConv;
-  k.piso = c.cas.IsPISO;
-  k.cyl = !s.cartesian();
-  k.beta = c.solver.BetaFVES;
-  constexpr int A1 = K == 0 ? 1 : 0;
-  constexpr int A2 = K == 2 ? 1 : 2;
-  ownPass<K>(c, k, LDif[K]);
-  crossPass<K, A1>(c, k, LDif[A1]);
-  crossPass<K, A2>(c, k, LDif[A2]);
+  const StkMomKit k =
+      stkMomKit(K, sch, c.views.F8.column(iphi).data, c.stk, c.les, c.stkWork, c.marr.s);
+  momFaces<K>(c.stk, c.cur, k, c.res.CurRefTotRes);
 }
 
 // The NaN stop of the right-hand side at node (ix, iy, iz).
@@ -303,65 +262,134 @@ void reportNaN(HcContext& c, i32 ix, i32 iy, i32 iz) {
           "ix,iy,iz= " + std::to_string(ix) + " " + std::to_string(iy) + " " + std::to_string(iz));
 }
 
-template <int K>
-void momCoefRes(HcContext& c) {
+void momCoefRes(HcContext& c, int K) {
   StkGridState& s = c.stk;
-  StkLES& L = c.les;
   TResidual& res = c.res;
-  AcStkModelArrays& m = c.marr.s;
-  const TPhiInfo& p = *c.solve.CurPHI;
-  res.CurMaxRes = res.CurTotRes = res.CurSumRes = res.CurRefMaxCor = 0.0;
-  Box at{0, 0, 0};
-  const float relax = p.Relax;
-  const float absRelax = std::abs(relax);
-  const i32* map = s.mapcv.span().data();
-  const double* phi = c.views.F8.column(c.solve.iCurPHI).data;
-  const float* rho = raw(m.RhoG);
-  const float* vol = raw(s.volume);
-  const float* por = raw(m.Porous);
-  cf::Array3<double>& apug = c.stkWork.dir[K].ApUG;
-  double* ApUG = raw(apug);
-  float* aux = m.stAUX.allocated && m.stAUX.n >= 9 ? m.stAUX.view().column(9).data : nullptr;
-  // A node is live between two flow CVs; along an axis of one CV every flow CV is a node.
-  const i32 live = s.N(K) == 1 ? kMapFlow : kMapFlowNb[2 * K];
-  bool nanSeen = false;
-  AcCurrent& cur = c.cur;
-  stkiter::box(s, cur, L.SolveF, L.SolveL, [&](Idx q) {
-    double& ap = L.Ap.data[q];
-    double& rp = L.Rp.data[q];
-    if ((map[q] & live) == 0) {
-      ap = kStkOutsideAp;
-      rp = 0.0;
-      if (ApUG) ApUG[q] = 0.0;
-      return;
-    }
-    res.CurRefMaxCor = std::max(res.CurRefMaxCor, std::abs(phi[q]));
-    res.CurTotRes += std::abs(rp);
-    res.CurSumRes += rp;
-    if (std::abs(rp) > res.CurMaxRes) {
-      res.CurMaxRes = std::abs(rp);
-      at = {cur.ix, cur.iy, cur.iz};
-    }
-    if (aux) aux[q] = static_cast<float>(rp);
-    const double a = ap;
-    if (relax < 0) {
-      ap = a + rho[q] * vol[q] * (por ? por[q] : 1.0f) / absRelax;
-    } else {
-      ap = a / relax;
-    }
-    if (ApUG) ApUG[q] /= a;
-    if (std::isnan(rp) && !nanSeen) {
-      nanSeen = true;
-      reportNaN(c, cur.ix, cur.iy, cur.iz);
-    }
-  });
+  const StkMomFinishKit k =
+      stkMomFinishKit(K, c.solve.CurPHI->Relax, c.views.F8.column(c.solve.iCurPHI).data, s, c.les,
+                      c.stkWork, c.marr.s);
+  const StkMomFinish f = stkMomFinishPass(s, c.cur, k);
+  res.CurMaxRes = f.CurMaxRes;
+  res.CurTotRes = f.CurTotRes;
+  res.CurSumRes = f.CurSumRes;
+  res.CurRefMaxCor = f.CurRefMaxCor;
+  if (f.nanAt[0] != 0) reportNaN(c, f.nanAt[0], f.nanAt[1], f.nanAt[2]);
   acCheckErrors(c);
+  const Box& at = f.at;
   res.ResMaxCell = at[0] == 0 ? 0 : static_cast<i32>(stkLinearIndex(s, at[0], at[1], at[2]));
   if (c.stkAsm.calls.stkKeepMaxResCell) c.stkAsm.calls.stkKeepMaxResCell(c, at[0], at[1], at[2]);
-  if (c.run.IsParallel && ApUG) stkReal8Exchange(c.split, stkView(apug), false);
+  cf::Array3<double>& apug = c.stkWork.dir[static_cast<std::size_t>(K)].ApUG;
+  if (c.run.IsParallel && k.ApUG) stkReal8Exchange(c.split, stkView(apug), false);
 }
 
 }  // namespace
+
+StkMomKit stkMomKit(int K, const StkMomScheme& scheme, const double* phi, const StkGridState& s,
+                    const StkLES& L, StkWorkArrays& w, const AcStkModelArrays& m) {
+  StkMomKit k;
+  StkMomVar& v = k.var;
+  v.map = s.mapcv.span().data();
+  v.phi = phi;
+  v.gam = raw(w.GamG);
+  v.por = raw(m.Porous);
+  v.radius = s.g.x.span().data();
+  v.AP = L.Ap.data;
+  v.RP = L.Rp.data;
+  v.scheme = scheme.FVESheme;
+  v.IsUP = scheme.IsUPCoefFVE;
+  v.LConv = scheme.LConv;
+  v.cyl = !s.cartesian();
+  v.beta = scheme.BetaFVES;
+  for (int a = 0; a < 3; ++a) {
+    const std::size_t ua = static_cast<std::size_t>(a);
+    StkMomAxis& x = k.axis[ua];
+    x.stride = stkiter::stride(s, a);
+    x.N = s.N(a);
+    x.cyclic = s.IsCycleBC[ua];
+    const StkRange& r = s.R[ua];
+    x.seamHeld = x.N > 2 && r.IDF <= 2 && r.IDL >= x.N - 1;
+    if (x.N > 1) x.period = double{faces(s, a)(x.N)} - faces(s, a)(2);
+    x.LDif = scheme.LDif[ua];
+    StkDirArrays& dir = w.dir[ua];
+    x.mflow = raw(dir.MFlow);
+    x.area = raw(faceAreas(s, a));
+    x.width = widths(s, a).span().data();
+    x.centre = centres(s, a).span().data();
+    x.wlow = lowWeights(s, a).span().data();
+    x.whigh = highWeights(s, a).span().data();
+    x.grad = raw(gradOf(m, a));
+    x.Alow = lowView(L, a).data;
+    x.Ahigh = highView(L, a).data;
+    if (scheme.IsPISO) {
+      x.copyLow = raw(dir.A_UG[static_cast<std::size_t>(K)][0]);
+      x.copyHigh = raw(dir.A_UG[static_cast<std::size_t>(K)][1]);
+    }
+  }
+  return k;
+}
+
+void stkMomFaces(int K, const StkGridState& s, AcCurrent& cur, const StkMomKit& k, double& norm) {
+  if (K == 0) momFaces<0>(s, cur, k, norm);
+  if (K == 1) momFaces<1>(s, cur, k, norm);
+  if (K == 2) momFaces<2>(s, cur, k, norm);
+}
+
+StkMomFinishKit stkMomFinishKit(int K, float relax, const double* phi, const StkGridState& s,
+                                const StkLES& L, StkWorkArrays& w, AcStkModelArrays& m) {
+  StkMomFinishKit k;
+  k.lo = L.SolveF;
+  k.hi = L.SolveL;
+  // A node is live between two flow CVs; along an axis of one CV every flow CV is a node.
+  k.live = s.N(K) == 1 ? kMapFlow : kMapFlowNb[static_cast<std::size_t>(2 * K)];
+  k.relax = relax;
+  k.map = s.mapcv.span().data();
+  k.phi = phi;
+  k.rho = raw(m.RhoG);
+  k.vol = raw(s.volume);
+  k.por = raw(m.Porous);
+  k.AP = L.Ap.data;
+  k.RP = L.Rp.data;
+  k.ApUG = raw(w.dir[static_cast<std::size_t>(K)].ApUG);
+  k.aux = m.stAUX.allocated && m.stAUX.n >= 9 ? m.stAUX.view().column(9).data : nullptr;
+  return k;
+}
+
+StkMomFinish stkMomFinishPass(const StkGridState& s, AcCurrent& cur, const StkMomFinishKit& k) {
+  StkMomFinish f;
+  const float absRelax = std::abs(k.relax);
+  bool nanSeen = false;
+  stkiter::box(s, cur, k.lo, k.hi, [&](const CvPos& q) {
+    const Idx p = q.p;
+    double& ap = k.AP[p];
+    double& rp = k.RP[p];
+    if ((k.map[p] & k.live) == 0) {
+      ap = kStkOutsideAp;
+      rp = 0.0;
+      if (k.ApUG) k.ApUG[p] = 0.0;
+      return;
+    }
+    f.CurRefMaxCor = std::max(f.CurRefMaxCor, std::abs(k.phi[p]));
+    f.CurTotRes += std::abs(rp);
+    f.CurSumRes += rp;
+    if (std::abs(rp) > f.CurMaxRes) {
+      f.CurMaxRes = std::abs(rp);
+      f.at = {q.ix, q.iy, q.iz};
+    }
+    if (k.aux) k.aux[p] = static_cast<float>(rp);
+    const double a = ap;
+    if (k.relax < 0) {
+      ap = a + k.rho[p] * k.vol[p] * (k.por ? k.por[p] : 1.0f) / absRelax;
+    } else {
+      ap = a / k.relax;
+    }
+    if (k.ApUG) k.ApUG[p] /= a;
+    if (std::isnan(rp) && !nanSeen) {
+      nanSeen = true;
+      f.nanAt = {q.ix, q.iy, q.iz};
+    }
+  });
+  return f;
+}
 
 void stkAssembleMomX(HcContext& c) {
   assembleMom<0>(c);
@@ -374,37 +402,37 @@ void stkAssembleMomZ(HcContext& c) {
 }
 
 void stkMomCoefResX(HcContext& c) {
-  momCoefRes<0>(c);
+  momCoefRes(c, 0);
 }
 void stkMomCoefResY(HcContext& c) {
-  momCoefRes<1>(c);
+  momCoefRes(c, 1);
 }
 void stkMomCoefResZ(HcContext& c) {
-  momCoefRes<2>(c);
+  momCoefRes(c, 2);
 }
 
-float stkGamVelLam(const HcContext& c) {
-  const std::size_t q = static_cast<std::size_t>(stkCurHeld(c.stk, c.cur));
-  return c.marr.s.RhoG.span()[q] * c.marr.s.NuG.span()[q];
+float stkGamVelLam(const AcStkModelArrays& m, Idx p) {
+  return m.RhoG.span().data()[p] * m.NuG.span().data()[p];
 }
 
-float stkGamVelTurb(const HcContext& c, float sigma) {
-  const std::size_t q = static_cast<std::size_t>(stkCurHeld(c.stk, c.cur));
-  const AcStkModelArrays& m = c.marr.s;
-  return c.stkWork.GamG.span()[q] + m.RhoG.span()[q] * m.NuTur.span()[q] / (sigma + 1e-20f);
+float stkGamVelTurb(const AcStkModelArrays& m, const float* GamG, Idx p, float sigma) {
+  return GamG[p] + m.RhoG.span().data()[p] * m.NuTur.span().data()[p] / (sigma + 1e-20f);
 }
 
 void stkCalcGamVel(HcContext& c) {
   const StkGridState& s = c.stk;
+  const AcStkModelArrays& m = c.marr.s;
   cf::Array3<float>& GamG = c.stkWork.GamG;
-  stkForEachPhaseCellR4(s, c.cur, 'G', GamG, [&](float& v) { v = stkGamVelLam(c); });
+  stkForEachPhaseCellR4(s, c.cur, 'G', GamG,
+                        [&](const CvPos& q, float& v) { v = stkGamVelLam(m, q.p); });
   if (c.turb.TurbModel == 0 || !c.solve.CurPHI->LTurb) return;
   const TVariant& sigma = c.cas.SigmaTur(c.solve.iCurPHI);
   float value = 0.0f;
   bool isConst = false;
   acGetVariantConst(sigma, value, isConst);
-  stkForEachPhaseCellR4(s, c.cur, 'G', GamG, [&](float& v) {
-    v = stkGamVelTurb(c, isConst ? value : acGetVariantValue(c, sigma));
+  const float* gam = GamG.span().data();
+  stkForEachPhaseCellR4(s, c.cur, 'G', GamG, [&](const CvPos& q, float& v) {
+    v = stkGamVelTurb(m, gam, q.p, isConst ? value : acGetVariantValue(c, sigma));
   });
 }
 
