@@ -18,8 +18,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
 using Box = std::array<i32, 3>;
 
 // The axis (0 X, 1 Y, 2 Z) of a velocity component, -1 for any other variable.
@@ -71,14 +69,15 @@ struct MomKit {
   }
 };
 
-MomKit momKit(HcContext& c, int d) {
-  const StkGridState& s = c.stk;
+// The kit of the component of axis d with values u into the equation's current views of L, the
+// source norm norm.
+MomKit momKit(const StkGridState& s, const StkLES& L, const double* u, double& norm, int d) {
   MomKit k;
-  k.Ap = c.les.Ap.data;
-  k.Rp = c.les.Rp.data;
-  k.u = c.fields.F8.view().column(c.solve.iCurPHI).data;
+  k.Ap = L.Ap.data;
+  k.Rp = L.Rp.data;
+  k.u = u;
   k.map = s.mapcv.span().data();
-  k.norm = &c.res.CurRefTotRes;
+  k.norm = &norm;
   k.st = stkiter::stride(s, d);
   k.N = s.N(d);
   k.split = StkStagSplit(s, d);
@@ -93,12 +92,12 @@ struct CVFields {
   const float* gam = nullptr;
   const i32* map = nullptr;
 
-  explicit CVFields(HcContext& c)
-      : vol(c.stk.volume.span().data()),
-        pore(c.marr.s.Porous.empty() ? nullptr : c.marr.s.Porous.span().data()),
-        rho(c.marr.s.RhoG.span().data()),
-        gam(c.stkWork.GamG.span().data()),
-        map(c.stk.mapcv.span().data()) {}
+  CVFields(const StkGridState& s, const AcStkModelArrays& m, const StkWorkArrays& w)
+      : vol(s.volume.span().data()),
+        pore(raw(m.Porous)),
+        rho(m.RhoG.span().data()),
+        gam(w.GamG.span().data()),
+        map(s.mapcv.span().data()) {}
   double porosity(Idx p) const { return pore != nullptr ? double{pore[p]} : 1.0; }
   // volume·Pore.
   double open(Idx p) const { return double{vol[p]} * porosity(p); }
@@ -115,28 +114,25 @@ void loopRange(const StkGridState& s, int d, Box& lo, Box& hi) {
   if (s.N(d) > 1) lo[static_cast<std::size_t>(d)] = s.R[static_cast<std::size_t>(d)].IPF;
 }
 
-// f(p) for every CV of the loop range of axis d, the current indices set.
+// f(q) for every CV q of the loop range of axis d.
 template <class F>
-void forLoopRange(HcContext& c, int d, F&& f) {
+void forLoopRange(const StkGridState& s, AcCurrent& cur, int d, F&& f) {
   Box lo, hi;
-  loopRange(c.stk, d, lo, hi);
-  stkiter::box(c.stk, c.cur, lo, hi, f);
-}
-
-i32 indexAlong(const AcCurrent& cur, int d) {
-  return d == 0 ? cur.ix : d == 1 ? cur.iy : cur.iz;
+  loopRange(s, d, lo, hi);
+  stkiter::box(s, cur, lo, hi, f);
 }
 
 const double* column(HcContext& c, i32 iphi) {
   return c.fields.F8.view().column(iphi).data;
 }
 
-// Slot 1 of stAUX = deriv() at every flow CV (0 elsewhere), its halo exchanged in a parallel run.
+// Slot 1 of stAUX = deriv(q) at every flow CV q (0 elsewhere), its halo exchanged in a parallel
+// run.
 template <class F>
 const float* fillAux1(HcContext& c, F&& deriv) {
   StkTable4R4& aux = c.marr.s.stAUX;
   stkForEachPhaseCellI4(c.stk, c.cur, aux, c.run.IsParallel ? &c.split : nullptr, 'G', 1,
-                        [&](float& v) { v = static_cast<float>(deriv()); });
+                        [&](const CvPos& q, float& v) { v = static_cast<float>(deriv(q)); });
   return aux.view().column(1).data;
 }
 
@@ -162,8 +158,8 @@ struct CentreVel {
   double slope(Idx p) const { return d == nullptr || cell ? 0.0 : double{d[p]}; }
 };
 
-// The gravity component along axis d at the current CV: on a cylindrical grid the radial and
-// angular components turn with the angle θ of the CV.
+// The gravity component along axis d at a CV of index iy along Y: on a cylindrical grid the
+// radial and angular components turn with the angle θ of the CV.
 double gravity(const StkGridState& s, const AcIntSources& src, int d, i32 iy) {
   if (d == 2) return src.AGravZ;
   if (s.cartesian()) return d == 0 ? src.AGravX : src.AGravY;
@@ -185,17 +181,18 @@ void buoyancy(HcContext& c, const MomKit& k, int d) {
   const bool byTemp = !byDensity && src.ArxForce == 2 && x.ITG != 0;
   if (!byDensity && !byTemp) return;
   if (byTemp) stkCalcBeta(c);
-  const CVFields f(c);
   const StkGridState& s = c.stk;
+  const CVFields f(s, c.marr.s, c.stkWork);
   const double* T = byTemp ? column(c, x.ITG) : nullptr;
   const float* beta = byTemp ? c.marr.s.stAUX.view().column(1).data : nullptr;
-  forLoopRange(c, d, [&](Idx p) {
+  forLoopRange(s, c.cur, d, [&](const CvPos& q) {
+    const Idx p = q.p;
     if (!f.flow(p)) return;
-    const double g = gravity(s, src, d, c.cur.iy);
+    const double g = gravity(s, src, d, q.iy);
     const double V = f.open(p);
     const double su = byDensity ? V * (double{f.rho[p]} - src.DensArx) * g
                                 : -V * f.rho[p] * (T[p] - src.TArx) * g * beta[p];
-    k.add(p, indexAlong(c.cur, d), true, 0.0, su);
+    k.add(p, q.index(d), true, 0.0, su);
   });
 }
 
@@ -211,15 +208,16 @@ struct PressKit {
 
   explicit PressKit(HcContext& c)
       : s(c.stk),
-        f(c),
+        f(c.stk, c.marr.s, c.stkWork),
         pf(column(c, c.cas.PhiIdx.IPF)),
         Rp(c.les.Rp.data),
         ApUG(c.stkWork.dir[D].ApUG.span().data()),
         radial(D == 1 && !c.stk.cartesian()) {}
 
-  void face(const AcCurrent& cur, int mode, i32 q, i32 r, i32 mapq, i32 mapr) const {
+  // The face of CV cv between indices q and r along D.
+  void face(const CvPos& cv, int mode, i32 q, i32 r, i32 mapq, i32 mapr) const {
     if (mode == 0) return;
-    std::array<i32, 3> at{cur.ix, cur.iy, cur.iz};
+    std::array<i32, 3> at{cv.ix, cv.iy, cv.iz};
     at[D] = q;
     const Idx iq = s.held(at[0], at[1], at[2]);
     at[D] = r;
@@ -235,7 +233,7 @@ struct PressKit {
       num = hq * f.open(iq) + hr * f.open(ir);
       den = (wq + wr) / 2;
     }
-    if (radial) den *= s.g.x(cur.ix);
+    if (radial) den *= s.g.x(cv.ix);
     const double a = num / den;
     Rp[ir] += (pf[iq] - pf[ir]) * a;
     ApUG[ir] = a;
@@ -247,9 +245,10 @@ template <int D>
 void pressureFaces(HcContext& c) {
   if (c.cas.PhiIdx.IPF == 0 || c.stk.N(D) == 1) return;
   const PressKit<D> k(c);
-  stkForEachCycleFace(c.stk, c.cur, D + 1, [&](int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
-    k.face(c.cur, mode, q, r, mapq, mapr);
-  });
+  stkForEachCycleFace(c.stk, c.cur, D + 1,
+                      [&](const CvPos& cv, int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
+                        k.face(cv, mode, q, r, mapq, mapr);
+                      });
 }
 
 template <int D>
@@ -257,8 +256,8 @@ void wallFriction(HcContext& c) {
   const AcCase& cas = c.cas;
   if (cas.Patches.size() == 0) return;
   const StkGridState& s = c.stk;
-  const MomKit k = momKit(c, D);
-  const CVFields f(c);
+  const MomKit k = momKit(s, c.les, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, D);
+  const CVFields f(s, c.marr.s, c.stkWork);
   Box lo, hi;
   loopRange(s, D, lo, hi);
   const cf::StkGrid& g = s.g;
@@ -283,9 +282,6 @@ void wallFriction(HcContext& c) {
           if (flags == 0) continue;
           const Idx p = s.held(ix, iy, iz);
           if (!f.flow(p)) continue;
-          c.cur.ix = ix;
-          c.cur.iy = iy;
-          c.cur.iz = iz;
           const double nu = double{f.gam[p]} * f.porosity(p);
           const double rho = s.cartesian() ? 1.0 : double{g.x(ix)};
           const i32 own[3] = {ix, iy, iz};
@@ -313,8 +309,8 @@ void wallFriction(HcContext& c) {
 }
 
 template <int D>
-void pressureFace(HcContext& c, int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
-  if (c.cas.PhiIdx.IPF != 0) PressKit<D>(c).face(c.cur, mode, q, r, mapq, mapr);
+void pressureFace(HcContext& c, const CvPos& cv, int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
+  if (c.cas.PhiIdx.IPF != 0) PressKit<D>(c).face(cv, mode, q, r, mapq, mapr);
 }
 
 }  // namespace
@@ -322,21 +318,22 @@ void pressureFace(HcContext& c, int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
 void stkMomSourcesUGX(HcContext& c) {
   const StkGridState& s = c.stk;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const MomKit k = momKit(c, 0);
+  const MomKit k = momKit(s, c.les, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, 0);
   if (!s.cartesian()) {
     const StkArray4<double> F8 = c.fields.F8.view();
     CentreVel v(c, 1, x.IUGY);
-    v.derivative(c, [&] { return stkCurDUyDy(s, F8, x, c.cur); });
-    const CVFields f(c);
-    forLoopRange(c, 0, [&](Idx p) {
+    v.derivative(c, [&](const CvPos&) { return stkCurDUyDy(s, F8, x, c.cur); });
+    const CVFields f(s, c.marr.s, c.stkWork);
+    forLoopRange(s, c.cur, 0, [&](const CvPos& q) {
+      const Idx p = q.p;
       if (!f.flow(p)) return;
-      const double r = s.g.x(c.cur.ix);
+      const double r = s.g.x(q.ix);
       const double mu = f.gam[p];
       const double V = f.open(p);
       const double vc = v.at(p), w = v.slope(p);
       const double sp = mu / (r * r) * V;
       const double su = (f.rho[p] * vc * vc / r - 2 * mu / (r * r) * w) * V;
-      k.add(p, c.cur.ix, false, sp, su);
+      k.add(p, q.ix, false, sp, su);
     });
   }
   buoyancy(c, k, 0);
@@ -346,16 +343,17 @@ void stkMomSourcesUGX(HcContext& c) {
 void stkMomSourcesUGY(HcContext& c) {
   const StkGridState& s = c.stk;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const MomKit k = momKit(c, 1);
+  const MomKit k = momKit(s, c.les, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, 1);
   if (!s.cartesian()) {
     const StkArray4<double> F8 = c.fields.F8.view();
     CentreVel u(c, 0, x.IUGX);
-    u.derivative(c, [&] { return stkCurDUxDy(s, F8, x, c.cur); });
+    u.derivative(c, [&](const CvPos&) { return stkCurDUxDy(s, F8, x, c.cur); });
     const CentreVel v(c, 1, c.solve.iCurPHI);
-    const CVFields f(c);
-    forLoopRange(c, 1, [&](Idx p) {
+    const CVFields f(s, c.marr.s, c.stkWork);
+    forLoopRange(s, c.cur, 1, [&](const CvPos& q) {
+      const Idx p = q.p;
       if (!f.flow(p)) return;
-      const double r = s.g.x(c.cur.ix);
+      const double r = s.g.x(q.ix);
       const double mu = f.gam[p];
       const double V = f.open(p);
       const double uc = u.at(p), d = u.slope(p);
@@ -365,7 +363,7 @@ void stkMomSourcesUGY(HcContext& c) {
       const double gn = G < 0 ? -G : 0.0;
       const double sp = (gp + mu / (r * r)) * V;
       const double su = (gn * vc + 2 * mu / (r * r) * d) * V;
-      k.add(p, c.cur.iy, false, sp, su);
+      k.add(p, q.iy, false, sp, su);
     });
   }
   buoyancy(c, k, 1);
@@ -373,17 +371,18 @@ void stkMomSourcesUGY(HcContext& c) {
 }
 
 void stkMomSourcesUGZ(HcContext& c) {
-  const MomKit k = momKit(c, 2);
+  const StkGridState& s = c.stk;
+  const MomKit k = momKit(s, c.les, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, 2);
   buoyancy(c, k, 2);
   pressureFaces<2>(c);
   const AcIntSources& src = c.cas.Src;
   // The drive acts on the layer IZ = 1, on the processes whose arrays hold it.
-  if (src.DEV_MODE != 2 || c.stk.R[2].IDF != 1) return;
+  if (src.DEV_MODE != 2 || s.R[2].IDF != 1) return;
   Box lo, hi;
-  loopRange(c.stk, 2, lo, hi);
+  loopRange(s, 2, lo, hi);
   lo[2] = hi[2] = 1;
-  const CVFields f(c);
-  stkiter::box(c.stk, c.cur, lo, hi, [&](Idx p) {
+  const CVFields f(s, c.marr.s, c.stkWork);
+  stkiter::box(s, c.cur, lo, hi, [&](Idx p) {
     if (f.flow(p)) k.add(p, 1, true, 0.0, f.open(p) * src.DEV_DPDZ);
   });
 }
@@ -391,12 +390,14 @@ void stkMomSourcesUGZ(HcContext& c) {
 void stkPorousResistance(HcContext& c) {
   const int d = velocityAxis(c.cas.PhiIdx, c.solve.iCurPHI);
   if (d < 0) return;
-  const MomKit k = momKit(c, d);
-  const CVFields f(c);
+  const StkGridState& s = c.stk;
+  const MomKit k = momKit(s, c.les, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, d);
+  const CVFields f(s, c.marr.s, c.stkWork);
   const float* nuG = c.marr.s.NuG.span().data();
-  const cf::Array3<std::int8_t>& model = c.stk.g.ModelFS;
-  forLoopRange(c, d, [&](Idx p) {
-    const i32 m = model(c.cur.ix, c.cur.iy, c.cur.iz);
+  const cf::Array3<std::int8_t>& model = s.g.ModelFS;
+  forLoopRange(s, c.cur, d, [&](const CvPos& q) {
+    const Idx p = q.p;
+    const i32 m = model(q.ix, q.iy, q.iz);
     if (m == 0) return;
     float C = 0.0f, unusedValue = 0.0f;
     std::array<float, 3> K{}, unusedVec{};
@@ -406,7 +407,7 @@ void stkPorousResistance(HcContext& c) {
     const double sp =
         (f.porosity(p) * f.rho[p] * nuG[p] / (K[static_cast<std::size_t>(d)] + 1e-20) + C) *
         f.vol[p];
-    k.add(p, indexAlong(c.cur, d), false, sp, 0.0);
+    k.add(p, q.index(d), false, sp, 0.0);
   });
 }
 
@@ -420,17 +421,17 @@ void stkWallFrictionUGZ(HcContext& c) {
   wallFriction<2>(c);
 }
 
-void stkPressureFaceX(HcContext& c, int mode, std::int32_t q, std::int32_t r, std::int32_t mapq,
-                      std::int32_t mapr) {
-  pressureFace<0>(c, mode, q, r, mapq, mapr);
+void stkPressureFaceX(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+                      std::int32_t mapq, std::int32_t mapr) {
+  pressureFace<0>(c, at, mode, q, r, mapq, mapr);
 }
-void stkPressureFaceY(HcContext& c, int mode, std::int32_t q, std::int32_t r, std::int32_t mapq,
-                      std::int32_t mapr) {
-  pressureFace<1>(c, mode, q, r, mapq, mapr);
+void stkPressureFaceY(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+                      std::int32_t mapq, std::int32_t mapr) {
+  pressureFace<1>(c, at, mode, q, r, mapq, mapr);
 }
-void stkPressureFaceZ(HcContext& c, int mode, std::int32_t q, std::int32_t r, std::int32_t mapq,
-                      std::int32_t mapr) {
-  pressureFace<2>(c, mode, q, r, mapq, mapr);
+void stkPressureFaceZ(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+                      std::int32_t mapq, std::int32_t mapr) {
+  pressureFace<2>(c, at, mode, q, r, mapq, mapr);
 }
 
 }  // namespace hc

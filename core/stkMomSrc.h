@@ -28,6 +28,8 @@
 
 #include <cstdint>
 
+#include "core/acKernel.h"
+
 namespace hc {
 
 struct HcContext;
@@ -41,16 +43,16 @@ void stkWallFrictionUGY(HcContext& c);
 void stkWallFrictionUGZ(HcContext& c);
 
 // The pressure-gradient term of the face between CV q (before it) and CV r (after it) along X,
-// Y or Z, the other two indices the current ones: a = the momentum volume of the face over the
+// Y or Z, the other two indices those of CV at: a = the momentum volume of the face over the
 // distance of the two centres (each CV's volume·Pore halved where its half-volume bit is set;
 // mode 2, the wrap face of a cyclic axis, never halves), times the radius for Y on a cylindrical
 // grid in the denominator; Rp(r) += (PF(q) − PF(r))·a and ApUG(r) = a. Mode 0, or a case
 // without PF, does nothing.
-void stkPressureFaceX(HcContext& c, int mode, std::int32_t q, std::int32_t r, std::int32_t mapq,
-                      std::int32_t mapr);
-void stkPressureFaceY(HcContext& c, int mode, std::int32_t q, std::int32_t r, std::int32_t mapq,
-                      std::int32_t mapr);
-void stkPressureFaceZ(HcContext& c, int mode, std::int32_t q, std::int32_t r, std::int32_t mapq,
-                      std::int32_t mapr);
+void stkPressureFaceX(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+                      std::int32_t mapq, std::int32_t mapr);
+void stkPressureFaceY(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+                      std::int32_t mapq, std::int32_t mapr);
+void stkPressureFaceZ(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+                      std::int32_t mapq, std::int32_t mapr);
 
 }  // namespace hc
