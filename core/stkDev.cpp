@@ -16,22 +16,23 @@ namespace {
 
 using i32 = std::int32_t;
 
-// The arrays of the drive, looked up once per pass.
+// The arrays of the drive, looked up once per pass: UGZ (u), the grid, density and porosity,
+// and the working box of the last assembly.
 struct DevKit {
-  StkGridState& s;
+  const StkGridState& s;
   StkArray3<double> u;
   const cf::Array3<float>& rho;
   const cf::Array3<float>& por;
-  std::array<i32, 3> lo, hi;  // the working box of the last assembly
-  explicit DevKit(HcContext& c)
-      : s(c.stk),
-        u(c.views.F8.column(c.cas.PhiIdx.IUGZ)),
-        rho(c.marr.s.RhoG),
-        por(c.marr.s.Porous),
-        lo(c.les.SolveF),
-        hi(c.les.SolveL) {}
+  std::array<i32, 3> lo, hi;
+  DevKit(const StkGridState& grid, StkArray3<double> ugz, const AcStkModelArrays& m,
+         const StkLES& L)
+      : s(grid), u(ugz), rho(m.RhoG), por(m.Porous), lo(L.SolveF), hi(L.SolveL) {}
   bool flow(i32 ix, i32 iy, i32 iz) const { return (s.mapcv(ix, iy, iz) & kMapFlow) != 0; }
 };
+
+DevKit devKit(HcContext& c) {
+  return DevKit(c.stk, c.views.F8.column(c.cas.PhiIdx.IUGZ), c.marr.s, c.les);
+}
 
 float special(const HcContext& c, std::string_view key, float def) {
   float v = def;
@@ -103,7 +104,7 @@ bool correctField(HcContext& c, double scale, Corr corr) {
 
 // The friction factor of the rescaled field: |DPDZ|/(ρU²/2)·D with D the hydraulic diameter of
 // a pipe of radius (cylindrical grid) or a channel of half-width x(NX); 0 without a flow CV.
-float frictionFactor(HcContext& c, const DevKit& k, float dpdz) {
+float frictionFactor(const DevKit& k, float dpdz) {
   float rate = 0, area = 0, rho = 0;
   bool any = false;
   for (i32 iy = k.lo[1]; iy <= k.hi[1]; ++iy)
@@ -117,8 +118,8 @@ float frictionFactor(HcContext& c, const DevKit& k, float dpdz) {
       any = true;
     }
   if (!any) return 0;
-  const i32 mesh = c.stk.g.TypeMesh;
-  const float L = (mesh == 2 || mesh == 4 ? 2.0f : 4.0f) * c.stk.g.x(c.stk.g.NX);
+  const i32 mesh = k.s.g.TypeMesh;
+  const float L = (mesh == 2 || mesh == 4 ? 2.0f : 4.0f) * k.s.g.x(k.s.g.NX);
   const float U = rate / area / rho;
   return std::abs(dpdz) / (0.5f * rho * U * U) * L;
 }
@@ -126,12 +127,7 @@ float frictionFactor(HcContext& c, const DevKit& k, float dpdz) {
 }  // namespace
 
 void stkCalcMassRateZ(HcContext& c, float& rate) {
-  const DevKit k(c);
-  rate = planeRate(k, [](i32, i32) { return 0.0; });
-  // The loops leave the current CV past their ends.
-  c.cur.ix = k.hi[0] + 1;
-  c.cur.iy = k.hi[1] + 1;
-  c.cur.iz = 1;
+  rate = planeRate(devKit(c), [](i32, i32) { return 0.0; });
 }
 
 void stkCalcDevVel(HcContext& c, int mode) {
@@ -146,7 +142,7 @@ void stkCalcDevVel(HcContext& c, int mode) {
 void stkCalcDevVelScale(HcContext& c, int mode) {
   AcIntSources& src = c.cas.Src;
   StkDevState& dev = c.stkDev;
-  const DevKit k(c);
+  const DevKit k = devKit(c);
   if (mode == 1) {
     // The field and its equation become those of the unit gradient.
     const double d = src.DevDPDZCur + 1e-40f;
@@ -178,7 +174,7 @@ void stkCalcDevVelScale(HcContext& c, int mode) {
   }
   const double g = src.DevDPDZCur;
   correctField(c, g, [g](double f) { return f * g; });
-  dev.DevKsi = frictionFactor(c, k, src.DevDPDZCur);
+  dev.DevKsi = frictionFactor(k, src.DevDPDZCur);
   stkApplyCycleBC(c);
 }
 
@@ -186,7 +182,7 @@ void stkCalcDevVelRelax(HcContext& c, int mode) {
   AcIntSources& src = c.cas.Src;
   StkDevState& dev = c.stkDev;
   if (mode == 1) {
-    const DevKit k(c);
+    const DevKit k = devKit(c);
     TResidual& r = c.res;
     const StkLES& L = c.les;
     for (i32 iz = k.lo[2]; iz <= k.hi[2]; ++iz)

@@ -12,18 +12,16 @@
 
 namespace hc {
 
-// For every CV of patch p's box inside the calculation range with a non-zero side mask, and
-// each side of its mask (bit 1 low X ... 32 high Z): f(nb, area) with the current CV set, nb
-// the CV beyond that side and area the face between the two (signed as stored). A side whose
-// neighbour lies outside the held CVs is skipped. Nothing when the patch has no CV here.
+// For every CV q of patch p's box inside the calculation range with a non-zero side mask, and
+// each side of its mask (bit 1 low X ... 32 high Z): f(q, nb, area), nb the CV beyond that side
+// and area the face between the two (signed as stored). A side whose neighbour lies outside the
+// held CVs is skipped. Nothing when the patch has no CV here.
 template <class F>
-void stkForEachPatchSide(HcContext& c, const TPatch& p, F&& f) {
+void stkForEachPatchSide(const StkGridState& s, AcCurrent& cur, const TPatch& p, F&& f) {
   using i32 = std::int32_t;
   if (p.active != 1) return;
-  const StkGridState& s = c.stk;
-  AcCurrent& cur = c.cur;
-  stkForEachPatchCV(c.stk, p, cur, [&](std::int16_t flags) {
-    const std::array<i32, 3> at{cur.ix, cur.iy, cur.iz};
+  stkForEachPatchCV(s, p, cur, [&](const CvPos& q, std::int16_t flags) {
+    const std::array<i32, 3> at{q.ix, q.iy, q.iz};
     for (int d = 0; d < 3; ++d)
       if (at[d] < s.R[d].ISF || at[d] > s.R[d].ISL) return;
     for (int k = 0; k < 6; ++k) {
@@ -35,7 +33,7 @@ void stkForEachPatchSide(HcContext& c, const TPatch& p, F&& f) {
       if (step > 0) fc[d] += 1;
       if (nb[d] < s.R[d].IDF || nb[d] > s.R[d].IDL || fc[d] > s.R[d].IDL) continue;
       const cf::Array3<float>& area = d == 0 ? s.areaw : d == 1 ? s.areas : s.areal;
-      f(nb, area(fc[0], fc[1], fc[2]));
+      f(q, nb, area(fc[0], fc[1], fc[2]));
     }
   });
 }
