@@ -29,81 +29,6 @@ int velocityAxis(const AcPhiIndex& x, i32 iphi) {
   return -1;
 }
 
-// The equation of the velocity component of axis d being assembled, looked up once per pass.
-struct MomKit {
-  double* Ap = nullptr;
-  double* Rp = nullptr;
-  const double* u = nullptr;  // current values of the component
-  const i32* map = nullptr;
-  double* norm = nullptr;  // the source norm of the equation
-  Idx st = 1;              // step of the held arrays along d
-  i32 N = 1;
-  StkStagSplit split;  // the rule of the faces a CV term goes to
-
-  // The term at the velocity node at held position q: explicit (flux) Rp += src; else with
-  // coef >= 0 Ap += coef, Rp += coef·(0 − u) + src, with coef < 0 Ap += |coef|, Rp += src.
-  void at(Idx q, bool flux, double coef, double src) const {
-    double add = src;
-    if (!flux) {
-      if (coef >= 0) {
-        Ap[q] += coef;
-        add = coef * (0.0 - u[q]) + src;
-      } else {
-        Ap[q] += std::abs(coef);
-      }
-    }
-    Rp[q] += add;
-    *norm += std::abs(add);
-  }
-
-  // The term of the CV at held position p, index i along d, on the velocity nodes it carries
-  // (StkStagSplit). Along an axis of one CV the component lives at the CV itself.
-  void add(Idx p, i32 i, bool flux, double coef, double src) const {
-    if (N == 1) {
-      at(p, flux, coef, src);
-      return;
-    }
-    split(map[p], i, [&](i32 node, double share) {
-      at(p + st * (node - i), flux, share * coef, share * src);
-    });
-  }
-};
-
-// The kit of the component of axis d with values u into the equation's current views of L, the
-// source norm norm.
-MomKit momKit(const StkGridState& s, const StkLES& L, const double* u, double& norm, int d) {
-  MomKit k;
-  k.Ap = L.Ap.data;
-  k.Rp = L.Rp.data;
-  k.u = u;
-  k.map = s.mapcv.span().data();
-  k.norm = &norm;
-  k.st = stkiter::stride(s, d);
-  k.N = s.N(d);
-  k.split = StkStagSplit(s, d);
-  return k;
-}
-
-// The per-CV fields the sources read, over the held CVs.
-struct CVFields {
-  const float* vol = nullptr;
-  const float* pore = nullptr;  // null: porosity 1
-  const float* rho = nullptr;
-  const float* gam = nullptr;
-  const i32* map = nullptr;
-
-  CVFields(const StkGridState& s, const AcStkModelArrays& m, const StkWorkArrays& w)
-      : vol(s.volume.span().data()),
-        pore(raw(m.Porous)),
-        rho(m.RhoG.span().data()),
-        gam(w.GamG.span().data()),
-        map(s.mapcv.span().data()) {}
-  double porosity(Idx p) const { return pore != nullptr ? double{pore[p]} : 1.0; }
-  // volume·Pore.
-  double open(Idx p) const { return double{vol[p]} * porosity(p); }
-  bool flow(Idx p) const { return (map[p] & kMapFlow) != 0; }
-};
-
 // The loop range of the equation of the component of axis d: the calculated CVs, along d from
 // the first property CV.
 void loopRange(const StkGridState& s, int d, Box& lo, Box& hi) {
@@ -170,7 +95,7 @@ double gravity(const StkGridState& s, const AcIntSources& src, int d, i32 iy) {
 
 // Buoyancy of the component of axis d, explicit: by density (ArxForce 3) or by temperature
 // (ArxForce 2 with TG); with VOF the free-surface model's force instead.
-void buoyancy(HcContext& c, const MomKit& k, int d) {
+void buoyancy(HcContext& c, const StkMomSrcKit& k, int d) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const AcIntSources& src = c.cas.Src;
   if (x.IVOF != 0) {
@@ -182,7 +107,7 @@ void buoyancy(HcContext& c, const MomKit& k, int d) {
   if (!byDensity && !byTemp) return;
   if (byTemp) stkCalcBeta(c);
   const StkGridState& s = c.stk;
-  const CVFields f(s, c.marr.s, c.stkWork);
+  const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
   const double* T = byTemp ? column(c, x.ITG) : nullptr;
   const float* beta = byTemp ? c.marr.s.stAUX.view().column(1).data : nullptr;
   forLoopRange(s, c.cur, d, [&](const CvPos& q) {
@@ -196,73 +121,97 @@ void buoyancy(HcContext& c, const MomKit& k, int d) {
   });
 }
 
-// The pressure-gradient faces of axis D, looked up once per pass.
+// The face of CV cv between indices q and r along D.
 template <int D>
-struct PressKit {
-  const StkGridState& s;
-  CVFields f;
-  const double* pf;
-  double* Rp;
-  double* ApUG;
-  bool radial;  // Y on a cylindrical grid: the distance is an arc
-
-  explicit PressKit(HcContext& c)
-      : s(c.stk),
-        f(c.stk, c.marr.s, c.stkWork),
-        pf(column(c, c.cas.PhiIdx.IPF)),
-        Rp(c.les.Rp.data),
-        ApUG(c.stkWork.dir[D].ApUG.span().data()),
-        radial(D == 1 && !c.stk.cartesian()) {}
-
-  // The face of CV cv between indices q and r along D.
-  void face(const CvPos& cv, int mode, i32 q, i32 r, i32 mapq, i32 mapr) const {
-    if (mode == 0) return;
-    std::array<i32, 3> at{cv.ix, cv.iy, cv.iz};
-    at[D] = q;
-    const Idx iq = s.held(at[0], at[1], at[2]);
-    at[D] = r;
-    const Idx ir = s.held(at[0], at[1], at[2]);
-    const double wq = stkderiv::width<D>(s, q), wr = stkderiv::width<D>(s, r);
-    double num, den;
-    if (mode == 2) {
-      num = f.open(iq) + f.open(ir);
-      den = wq + wr;
-    } else {
-      const double hq = (mapq & kMapFlowNb[std::size_t{2 * D}]) != 0 ? 0.5 : 1.0;
-      const double hr = (mapr & kMapFlowNb[std::size_t{2 * D + 1}]) != 0 ? 0.5 : 1.0;
-      num = hq * f.open(iq) + hr * f.open(ir);
-      den = (wq + wr) / 2;
-    }
-    if (radial) den *= s.g.x(cv.ix);
-    const double a = num / den;
-    Rp[ir] += (pf[iq] - pf[ir]) * a;
-    ApUG[ir] = a;
+void pressFace(const StkGridState& s, const StkMomPressKit& k, const CvPos& cv, int mode, i32 q,
+               i32 r, i32 mapq, i32 mapr) {
+  if (mode == 0) return;
+  std::array<i32, 3> at{cv.ix, cv.iy, cv.iz};
+  at[D] = q;
+  const Idx iq = s.held(at[0], at[1], at[2]);
+  at[D] = r;
+  const Idx ir = s.held(at[0], at[1], at[2]);
+  const double wq = stkderiv::width<D>(s, q), wr = stkderiv::width<D>(s, r);
+  double num, den;
+  if (mode == 2) {
+    num = k.f.open(iq) + k.f.open(ir);
+    den = wq + wr;
+  } else {
+    const double hq = (mapq & kMapFlowNb[std::size_t{2 * D}]) != 0 ? 0.5 : 1.0;
+    const double hr = (mapr & kMapFlowNb[std::size_t{2 * D + 1}]) != 0 ? 0.5 : 1.0;
+    num = hq * k.f.open(iq) + hr * k.f.open(ir);
+    den = (wq + wr) / 2;
   }
-};
-
-// The pressure-gradient faces of axis D when the case has PF and the axis more than one CV.
-template <int D>
-void pressureFaces(HcContext& c) {
-  if (c.cas.PhiIdx.IPF == 0 || c.stk.N(D) == 1) return;
-  const PressKit<D> k(c);
-  stkForEachCycleFace(c.stk, c.cur, D + 1,
-                      [&](const CvPos& cv, int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
-                        k.face(cv, mode, q, r, mapq, mapr);
-                      });
+  // Y on a cylindrical grid: the distance is an arc.
+  if (D == 1 && !s.cartesian()) den *= s.g.x(cv.ix);
+  const double a = num / den;
+  k.Rp[ir] += (k.pf[iq] - k.pf[ir]) * a;
+  k.ApUG[ir] = a;
 }
 
-template <int D>
-void wallFriction(HcContext& c) {
-  const AcCase& cas = c.cas;
-  if (cas.Patches.size() == 0) return;
+StkMomPressKit pressKit(HcContext& c, int d) {
+  StkMomPressKit k;
+  k.pf = column(c, c.cas.PhiIdx.IPF);
+  k.Rp = c.les.Rp.data;
+  k.ApUG = c.stkWork.dir[static_cast<std::size_t>(d)].ApUG.span().data();
+  k.f = stkMomCVFields(c.stk, c.marr.s, c.stkWork);
+  return k;
+}
+
+// The pressure-gradient faces of axis d when the case has PF and the axis more than one CV.
+void pressureFaces(HcContext& c, int d) {
+  if (c.cas.PhiIdx.IPF == 0 || c.stk.N(d) == 1) return;
+  stkMomPressureFaces(d, c.stk, c.cur, pressKit(c, d));
+}
+
+void wallFriction(HcContext& c, int d) {
+  if (c.cas.Patches.size() == 0) return;
   const StkGridState& s = c.stk;
-  const MomKit k = momKit(s, c.les, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, D);
-  const CVFields f(s, c.marr.s, c.stkWork);
+  stkMomWallFriction(d, s, c.cas.Patches,
+                     stkMomSrcKit(d, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, s, c.les),
+                     stkMomCVFields(s, c.marr.s, c.stkWork));
+}
+
+void pressureFace(HcContext& c, int d, const CvPos& cv, int mode, i32 q, i32 r, i32 mapq,
+                  i32 mapr) {
+  if (c.cas.PhiIdx.IPF != 0)
+    stkMomPressureFace(d, c.stk, pressKit(c, d), cv, mode, q, r, mapq, mapr);
+}
+
+}  // namespace
+
+StkMomSrcKit stkMomSrcKit(int d, const double* u, double& norm, const StkGridState& s,
+                          const StkLES& L) {
+  StkMomSrcKit k;
+  k.Ap = L.Ap.data;
+  k.Rp = L.Rp.data;
+  k.u = u;
+  k.map = s.mapcv.span().data();
+  k.norm = &norm;
+  k.st = stkiter::stride(s, d);
+  k.N = s.N(d);
+  k.split = StkStagSplit(s, d);
+  return k;
+}
+
+StkMomCVFields stkMomCVFields(const StkGridState& s, const AcStkModelArrays& m,
+                              const StkWorkArrays& w) {
+  StkMomCVFields f;
+  f.vol = s.volume.span().data();
+  f.pore = raw(m.Porous);
+  f.rho = m.RhoG.span().data();
+  f.gam = w.GamG.span().data();
+  f.map = s.mapcv.span().data();
+  return f;
+}
+
+void stkMomWallFriction(int d, const StkGridState& s, const CaseTable<TPatch>& patches,
+                        const StkMomSrcKit& k, const StkMomCVFields& f) {
   Box lo, hi;
-  loopRange(s, D, lo, hi);
+  loopRange(s, d, lo, hi);
   const cf::StkGrid& g = s.g;
-  for (i32 ip = 1; ip <= cas.Patches.size(); ++ip) {
-    const TPatch& pt = cas.Patches(ip);
+  for (i32 ip = 1; ip <= patches.size(); ++ip) {
+    const TPatch& pt = patches(ip);
     if (pt.active != 1 || pt.Type != cf::kObjFSFace) continue;
     const i32 nx = pt.ixL - pt.ixF + 1, ny = pt.iyL - pt.iyF + 1;
     const i32 xl = std::min(pt.ixL, hi[0]), yl = std::min(pt.iyL, hi[1]);
@@ -300,30 +249,48 @@ void wallFriction(HcContext& c) {
               area = s.areal(ix, iy, iz + high);
               dist = g.dz(iz);
             }
-            if (a != D) dist /= 2;
+            if (a != d) dist /= 2;
             if (a == 1) dist *= rho;
-            k.add(p, own[D], false, std::abs(area) * nu / dist, 0.0);
+            k.add(p, own[d], false, std::abs(area) * nu / dist, 0.0);
           }
         }
   }
 }
 
+void stkMomPressureFace(int d, const StkGridState& s, const StkMomPressKit& k, const CvPos& at,
+                        int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
+  if (d == 0) pressFace<0>(s, k, at, mode, q, r, mapq, mapr);
+  if (d == 1) pressFace<1>(s, k, at, mode, q, r, mapq, mapr);
+  if (d == 2) pressFace<2>(s, k, at, mode, q, r, mapq, mapr);
+}
+
+namespace {
+
 template <int D>
-void pressureFace(HcContext& c, const CvPos& cv, int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
-  if (c.cas.PhiIdx.IPF != 0) PressKit<D>(c).face(cv, mode, q, r, mapq, mapr);
+void pressureFacesOf(const StkGridState& s, AcCurrent& cur, const StkMomPressKit& k) {
+  stkForEachCycleFace(s, cur, D + 1,
+                      [&](const CvPos& at, int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
+                        pressFace<D>(s, k, at, mode, q, r, mapq, mapr);
+                      });
 }
 
 }  // namespace
 
+void stkMomPressureFaces(int d, const StkGridState& s, AcCurrent& cur, const StkMomPressKit& k) {
+  if (d == 0) pressureFacesOf<0>(s, cur, k);
+  if (d == 1) pressureFacesOf<1>(s, cur, k);
+  if (d == 2) pressureFacesOf<2>(s, cur, k);
+}
+
 void stkMomSourcesUGX(HcContext& c) {
   const StkGridState& s = c.stk;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const MomKit k = momKit(s, c.les, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, 0);
+  const StkMomSrcKit k = stkMomSrcKit(0, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, s, c.les);
   if (!s.cartesian()) {
     const StkArray4<double> F8 = c.fields.F8.view();
     CentreVel v(c, 1, x.IUGY);
     v.derivative(c, [&](const CvPos&) { return stkCurDUyDy(s, F8, x, c.cur); });
-    const CVFields f(s, c.marr.s, c.stkWork);
+    const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
     forLoopRange(s, c.cur, 0, [&](const CvPos& q) {
       const Idx p = q.p;
       if (!f.flow(p)) return;
@@ -337,19 +304,19 @@ void stkMomSourcesUGX(HcContext& c) {
     });
   }
   buoyancy(c, k, 0);
-  pressureFaces<0>(c);
+  pressureFaces(c, 0);
 }
 
 void stkMomSourcesUGY(HcContext& c) {
   const StkGridState& s = c.stk;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const MomKit k = momKit(s, c.les, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, 1);
+  const StkMomSrcKit k = stkMomSrcKit(1, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, s, c.les);
   if (!s.cartesian()) {
     const StkArray4<double> F8 = c.fields.F8.view();
     CentreVel u(c, 0, x.IUGX);
     u.derivative(c, [&](const CvPos&) { return stkCurDUxDy(s, F8, x, c.cur); });
     const CentreVel v(c, 1, c.solve.iCurPHI);
-    const CVFields f(s, c.marr.s, c.stkWork);
+    const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
     forLoopRange(s, c.cur, 1, [&](const CvPos& q) {
       const Idx p = q.p;
       if (!f.flow(p)) return;
@@ -367,21 +334,21 @@ void stkMomSourcesUGY(HcContext& c) {
     });
   }
   buoyancy(c, k, 1);
-  pressureFaces<1>(c);
+  pressureFaces(c, 1);
 }
 
 void stkMomSourcesUGZ(HcContext& c) {
   const StkGridState& s = c.stk;
-  const MomKit k = momKit(s, c.les, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, 2);
+  const StkMomSrcKit k = stkMomSrcKit(2, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, s, c.les);
   buoyancy(c, k, 2);
-  pressureFaces<2>(c);
+  pressureFaces(c, 2);
   const AcIntSources& src = c.cas.Src;
   // The drive acts on the layer IZ = 1, on the processes whose arrays hold it.
   if (src.DEV_MODE != 2 || s.R[2].IDF != 1) return;
   Box lo, hi;
   loopRange(s, 2, lo, hi);
   lo[2] = hi[2] = 1;
-  const CVFields f(s, c.marr.s, c.stkWork);
+  const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
   stkiter::box(s, c.cur, lo, hi, [&](Idx p) {
     if (f.flow(p)) k.add(p, 1, true, 0.0, f.open(p) * src.DEV_DPDZ);
   });
@@ -391,8 +358,8 @@ void stkPorousResistance(HcContext& c) {
   const int d = velocityAxis(c.cas.PhiIdx, c.solve.iCurPHI);
   if (d < 0) return;
   const StkGridState& s = c.stk;
-  const MomKit k = momKit(s, c.les, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, d);
-  const CVFields f(s, c.marr.s, c.stkWork);
+  const StkMomSrcKit k = stkMomSrcKit(d, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, s, c.les);
+  const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
   const float* nuG = c.marr.s.NuG.span().data();
   const cf::Array3<std::int8_t>& model = s.g.ModelFS;
   forLoopRange(s, c.cur, d, [&](const CvPos& q) {
@@ -412,26 +379,26 @@ void stkPorousResistance(HcContext& c) {
 }
 
 void stkWallFrictionUGX(HcContext& c) {
-  wallFriction<0>(c);
+  wallFriction(c, 0);
 }
 void stkWallFrictionUGY(HcContext& c) {
-  wallFriction<1>(c);
+  wallFriction(c, 1);
 }
 void stkWallFrictionUGZ(HcContext& c) {
-  wallFriction<2>(c);
+  wallFriction(c, 2);
 }
 
 void stkPressureFaceX(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr) {
-  pressureFace<0>(c, at, mode, q, r, mapq, mapr);
+  pressureFace(c, 0, at, mode, q, r, mapq, mapr);
 }
 void stkPressureFaceY(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr) {
-  pressureFace<1>(c, at, mode, q, r, mapq, mapr);
+  pressureFace(c, 1, at, mode, q, r, mapq, mapr);
 }
 void stkPressureFaceZ(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr) {
-  pressureFace<2>(c, at, mode, q, r, mapq, mapr);
+  pressureFace(c, 2, at, mode, q, r, mapq, mapr);
 }
 
 }  // namespace hc

@@ -26,9 +26,11 @@
 // cylindrical grid exchange a halo (collective).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/acKernel.h"
+#include "core/stkBC.h"
 
 namespace hc {
 
@@ -54,5 +56,92 @@ void stkPressureFaceY(HcContext& c, const CvPos& at, int mode, std::int32_t q, s
                       std::int32_t mapq, std::int32_t mapr);
 void stkPressureFaceZ(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr);
+
+// ---- kits and kernels -------------------------------------------------------------------------
+
+// The equation of the velocity component of axis d as its sources add to it, built once per
+// pass: its Ap and Rp, the component's values u, the source norm (CurRefTotRes) and the faces a
+// CV term goes to.
+struct StkMomSrcKit {
+  double* Ap = nullptr;
+  double* Rp = nullptr;
+  const double* u = nullptr;
+  const i32* map = nullptr;
+  double* norm = nullptr;
+  Idx st = 1;  // step of the held arrays along d
+  i32 N = 1;
+  StkStagSplit split;
+
+  // The term at the velocity node at held position q: explicit (flux) Rp += src; else with
+  // coef >= 0 Ap += coef, Rp += coef·(0 − u) + src, with coef < 0 Ap += |coef|, Rp += src.
+  void at(Idx q, bool flux, double coef, double src) const {
+    double add = src;
+    if (!flux) {
+      if (coef >= 0) {
+        Ap[q] += coef;
+        add = coef * (0.0 - u[q]) + src;
+      } else {
+        Ap[q] += std::abs(coef);
+      }
+    }
+    Rp[q] += add;
+    *norm += std::abs(add);
+  }
+
+  // The term of the CV at held position p, index i along d, on the velocity nodes it carries
+  // (StkStagSplit). Along an axis of one CV the component lives at the CV itself.
+  void add(Idx p, i32 i, bool flux, double coef, double src) const {
+    if (N == 1) {
+      at(p, flux, coef, src);
+      return;
+    }
+    split(map[p], i, [&](i32 node, double share) {
+      at(p + st * (node - i), flux, share * coef, share * src);
+    });
+  }
+};
+
+// The kit of the component of axis d with values u into the system views of L.
+StkMomSrcKit stkMomSrcKit(int d, const double* u, double& norm, const StkGridState& s,
+                          const StkLES& L);
+
+// The per-CV fields the sources read, over the held CVs.
+struct StkMomCVFields {
+  const float* vol = nullptr;
+  const float* pore = nullptr;  // null: porosity 1
+  const float* rho = nullptr;
+  const float* gam = nullptr;  // GamG
+  const i32* map = nullptr;
+
+  double porosity(Idx p) const { return pore != nullptr ? double{pore[p]} : 1.0; }
+  // volume·Pore.
+  double open(Idx p) const { return double{vol[p]} * porosity(p); }
+  bool flow(Idx p) const { return (map[p] & kMapFlow) != 0; }
+};
+
+StkMomCVFields stkMomCVFields(const StkGridState& s, const AcStkModelArrays& m,
+                              const StkWorkArrays& w);
+
+// The interface-wall friction of the component of axis d: for every flagged side of each flow
+// CV of the in-use flow-structure patches (kind 5), clipped to the loop range, the implicit
+// term |area|·Pore·GamG / distance (the width across the side, halved unless the side is normal
+// to d, an arc on a cylindrical grid).
+void stkMomWallFriction(int d, const StkGridState& s, const CaseTable<TPatch>& patches,
+                        const StkMomSrcKit& k, const StkMomCVFields& f);
+
+// The pressure-gradient faces of axis d: the pressure PF, Rp and the face coefficient ApUG of
+// the component, the CV fields.
+struct StkMomPressKit {
+  const double* pf = nullptr;
+  double* Rp = nullptr;
+  double* ApUG = nullptr;
+  StkMomCVFields f;
+};
+
+// Every velocity face of axis d (stkForEachCycleFace) as stkPressureFaceX/Y/Z.
+void stkMomPressureFaces(int d, const StkGridState& s, AcCurrent& cur, const StkMomPressKit& k);
+// One face of axis d of CV at between CV q and CV r (the other two indices those of at).
+void stkMomPressureFace(int d, const StkGridState& s, const StkMomPressKit& k, const CvPos& at,
+                        int mode, i32 q, i32 r, i32 mapq, i32 mapr);
 
 }  // namespace hc
