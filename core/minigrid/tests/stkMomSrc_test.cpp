@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "casefile/gridobj.h"
+#include "core/minigrid/mgStruct.h"
 #include "core/minigrid/tests/stkmomsrcbox.h"
 #include "core/stkSrc.h"
 
@@ -399,38 +400,47 @@ TEST(AcCallFSModel, AnswersOfTheBoundModel) {
 
 // A flow-structure patch (kind 5) on the middle CV of a 3 x 3 x 3 block, one side at a time:
 // |area|·Pore·GamG / distance, the distance the full width across a wall normal to the
-// component's own direction and half of it across the others, half on each face.
+// component's own direction and half of it across the others, half on each face. The kernel
+// runs on a kit over the block's grid and arrays, without a solver context.
 TEST(StkWallFriction, DistanceBySideAndComponent) {
   MgStructSpec sp;
   sp.calc = {3, 3, 3};
   sp.width = {0.5f, 0.25f, 2.0f};
+  const StkGridState s = mgStructGrid(sp);
   // Areas of the X, Y, Z faces, and the distances of the table (rows: flags 0x1 ... 0x20;
   // columns: UGX, UGY, UGZ).
   const double area[3] = {0.25 * 2.0, 0.5 * 2.0, 0.5 * 0.25};
   const double dist[6][3] = {{0.5, 0.25, 0.25},    {0.5, 0.25, 0.25}, {0.125, 0.25, 0.125},
                              {0.125, 0.25, 0.125}, {1.0, 1.0, 2.0},   {1.0, 1.0, 2.0}};
-  void (*const wall[3])(HcContext&) = {stkWallFrictionUGX, stkWallFrictionUGY, stkWallFrictionUGZ};
   for (int bit = 0; bit < 6; ++bit)
-    for (i32 k = 1; k <= 3; ++k) {
-      MomBox b(sp, {"UGX", "UGY", "UGZ"});
+    for (int d = 0; d < 3; ++d) {
       TPatch p;
       p.Name = "WALL";
       p.active = 1;
       p.Type = cf::kObjFSFace;
       p.ixF = p.ixL = p.iyF = p.iyL = p.izF = p.izL = 3;
       p.SideFlags = static_cast<std::int16_t>(1 << bit);
-      b.c.cas.Patches.e = {p};
-      b.fill(b.c.stkWork.GamG, 0.3f);
-      b.fill(b.c.marr.s.Porous, 0.5f);
-      b.set(k, 2.0);
-      b.current(k);
-      wall[k - 1](b.c);
-      const double want = area[bit / 2] * (double{0.3f} * 0.5) / dist[bit][k - 1];
-      const std::array<i32, 3> hi{k == 1 ? 4 : 3, k == 2 ? 4 : 3, k == 3 ? 4 : 3};
-      const std::string at = std::to_string(1 << bit) + " " + std::to_string(k);
-      EXPECT_NEAR(b.ap(3, 3, 3), want / 2, 1e-12) << at;
-      EXPECT_NEAR(b.ap(hi[0], hi[1], hi[2]), want / 2, 1e-12) << at;
-      EXPECT_NEAR(b.rp(3, 3, 3), -want, 1e-12) << at;
+      CaseTable<TPatch> patches;
+      patches.e = {p};
+      StkLES L;
+      StkCoefSet sys;
+      mgHeldSystem(s, L, sys);
+      AcStkModelArrays m;
+      m.RhoG = mgHeldArray<float>(s, 1.0f);
+      m.Porous = mgHeldArray<float>(s, 0.5f);
+      StkWorkArrays w;
+      w.GamG = mgHeldArray<float>(s, 0.3f);
+      cf::Array3<double> u = mgHeldArray<double>(s, 2.0);
+      double norm = 0.0;
+      stkMomWallFriction(d, s, patches, stkMomSrcKit(d, raw(u), norm, s, L),
+                         stkMomCVFields(s, m, w));
+      const double want = area[bit / 2] * (double{0.3f} * 0.5) / dist[bit][d];
+      const std::array<i32, 3> hi{d == 0 ? 4 : 3, d == 1 ? 4 : 3, d == 2 ? 4 : 3};
+      const std::string at = std::to_string(1 << bit) + " " + std::to_string(d);
+      EXPECT_NEAR(L.Ap(3, 3, 3), want / 2, 1e-12) << at;
+      EXPECT_NEAR(L.Ap(hi[0], hi[1], hi[2]), want / 2, 1e-12) << at;
+      EXPECT_NEAR(L.Rp(3, 3, 3), -want, 1e-12) << at;
+      EXPECT_NEAR(norm, 2 * want, 1e-12) << at;
     }
 }
 
