@@ -5,4 +5,35 @@
 macro(PI, GRAV)
 PI = 3.14159265
 GRAV = 9.80665
+! Kinds of boundary conditions, the coefficient of COEF("<patch>.<variable>") (or TYPE(...)).
+! Any other coefficient is linear: flux density = Coef x (Val - boundary value).
+macro(BC_FIXVAL, BC_FIXFLUX, BC_MASSONLY, BC_FIXPRESS, BC_FIXMASS, BC_BYMASS, BC_OUTPRESS)
+! the value is held at Val (a wall's velocity, a wall's temperature, an inlet's velocity)
+BC_FIXVAL = -1.0E30
+! the flux density through the face is Val (a heat flux; 0 is an adiabatic wall)
+BC_FIXFLUX = -2.0E30
+! only the convective flux of the patch's mass flow carries the variable
+BC_MASSONLY = -3.0E30
+! PF only: the pressure is held at Val
+BC_FIXPRESS = -4.0E30
+! PF only: the mass-flux density into the domain is Val (kg/(m2 s)): an inlet
+BC_FIXMASS = -5.0E30
+! velocity components: the value is the mass-flux density over the density
+BC_BYMASS = -6.0E30
+! PF only: an outlet at the pressure Val
+BC_OUTPRESS = -7.0E30
+! Kinds of sources, the coefficient of COEF("<patch>.<variable>") in [Sources].
+macro(SR_FIXVAL, SR_FIXSOURCE, SR_MASSONLY, SR_FIXPRESS, SR_FIXMASS, SR_BYMASS)
+SR_FIXVAL = -1.0E30
+SR_FIXSOURCE = -2.0E30
+SR_MASSONLY = -3.0E30
+SR_FIXPRESS = -4.0E30
+SR_FIXMASS = -5.0E30
+SR_BYMASS = -6.0E30
+! Values that stand for something else: BC_SAME the value of the cell next to the boundary
+! itself; BC_GST and BC_PIG the inlet generators of the turbulence models.
+macro(BC_SAME, BC_GST, BC_PIG)
+BC_SAME = -1.66E22
+BC_GST = -1.76E22
+BC_PIG = -1.76E22
 [Variables]

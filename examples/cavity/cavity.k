@@ -65,10 +65,10 @@ Bottom = PATCH(Bottom, 3, 0, 0, 0, L, 0, 0.01)
 West = PATCH(West, 3, 0, 0, 0, 0, L, 0.01)
 East = PATCH(East, 3, L, 0, 0, 0, L, 0.01)
 [Boundary Conditions]
-! the lid drags the water along X: UGX is held at Ulid on it (a coefficient of -1.0E30 holds a
+! the lid drags the water along X: UGX is held at Ulid on it (the kind BC_FIXVAL holds a
 ! variable at its value); the velocities ask for it by themselves (WallFixNull) and are held at
 ! 0 on every other wall, UGY on the lid too
-COEF("Lid.UGX") = -1.0E30
+COEF("Lid.UGX") = BC_FIXVAL
 VAL("Lid.UGX") = Ulid
 [Sources]
 [Parall]

@@ -51,10 +51,10 @@ Box = Domain(10, Water)
 Hot = PATCH(Hot, 3, 0, 0, 0, 0, L, 0.01)
 Cold = PATCH(Cold, 3, L, 0, 0, 0, L, 0.01)
 [Boundary Conditions]
-! the wall temperatures are held (a coefficient of -1.0E30 holds a variable at its value)
-COEF("Hot.TG") = -1.0E30
+! the wall temperatures are held (the kind BC_FIXVAL holds a variable at its value)
+COEF("Hot.TG") = BC_FIXVAL
 VAL("Hot.TG") = Th
-COEF("Cold.TG") = -1.0E30
+COEF("Cold.TG") = BC_FIXVAL
 VAL("Cold.TG") = Tc
 [Sources]
 [Parall]
