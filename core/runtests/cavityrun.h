@@ -81,9 +81,9 @@ inline Ran runCavity(const Sandbox& s, int ranks) {
 
 // The sweep at which the steady run's listing reports convergence (message 71), or 0 when
 // it reports none.
-inline int convergedAt(const Sandbox& s) {
+inline int convergedAt(const Sandbox& s, const std::string& listing = "cavity.lst") {
   static const std::regex converged(R"( Solver :-\) C71 +(\d+))");
-  for (const std::string& l : readlines(s.work() / "cavity.lst")) {
+  for (const std::string& l : readlines(s.work() / listing)) {
     std::smatch m;
     if (std::regex_match(l, m, converged)) return std::stoi(m[1]);
   }

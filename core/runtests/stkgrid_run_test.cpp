@@ -213,19 +213,15 @@ TEST(StkReadGrid, ExamplesRunWithTheirGrid) {
   EXPECT_EQ(r.out, want);
 }
 
-// The cavity (split along X) and the annulus (cylindrical, periodic in the angle, split along Z)
-// start as parallel runs on 1, 2 and 4 processes with the parallel grid read and end with 0.
+// The cavity (split along X) and the annulus (cylindrical, periodic in the angle) start as
+// parallel runs on 1, 2 and 4 processes with the parallel grid read and end with 0.
 TEST(StkPReadGrid, ExamplesStartOnSeveralRanks) {
   for (const char* name : {"cavity", "annulus"}) {
     Sandbox s(std::string("example_np_") + name);
     const std::string k = std::string(name) + ".k";
     const std::string text = joined(shortCase(name));
+    s.file(k, text);
     for (int ranks : {1, 2, 4}) {
-      // the annulus names its split along the axis: one sub-domain per process
-      std::string kfile = text;
-      const std::size_t z = kfile.find("NoSubDomZ = 2");
-      if (z != std::string::npos) kfile.replace(z, 13, "NoSubDomZ = " + std::to_string(ranks));
-      s.file(k, kfile);
       ASSERT_EQ(s.run(kCasebuild, {k, "-nologo", "-nogenf90"}).status, 2) << name;
       const Ran r = s.run(kHydrocore, {std::string(name) + ".kid", "-p:"}, ranks);
       EXPECT_EQ(r.status, 0) << name << " on " << ranks;

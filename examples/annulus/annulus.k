@@ -1,59 +1,74 @@
 !$CODE_UTF8
-! Flow in an annulus: water between two coaxial cylinders, a full turn periodic in the angle,
-! driven along the axis by the inlet velocity.
+! Flow between two coaxial cylinders: the inner cylinder turns, the outer one stands. Far from
+! the ends the water turns in circles (circular Couette flow), its azimuthal velocity across the
+! gap being v(r) = A r + B / r.
 [Description]
-Annulus: water between the radii Rin and Rin + H over a full turn, flowing along Z.
+Annulus: water between a turning inner and a standing outer cylinder.
 [Macro Variables]
-macro(Rin, H, Len, Uin)
-macroint(NR, NFI, NZ)
+! Rin inner radius, H gap, Len length along the axis, Omega angular speed of the inner cylinder
+macro(Rin, H, Len, Omega, Nu)
+macroint(NR, NFI)
 Rin = 0.05
 H = 0.05
-Len = 0.5
-Uin = 0.01
-NR = 10
-NFI = 24
-NZ = 20
+Len = 0.01
+Omega = 0.01
+Nu = 1.0E-6
+! CVs across the gap and around the axis
+NR = 32
+NFI = 16
 [Main]
 VariantTitle = "Annulus"
 PrefixResFiles = annulus
 WayOfSolve = 2
+! a cylindrical grid: X is the radius, Y the angle (radians), Z the axis
 TypeMesh = 2
 IsSteady = T
+! a full turn: the angle is cyclic
 IsCycleBCY = T
 [Special Data]
+! each linear solve goes to 0.01 of the sweep tolerance Eps
+R("CorrEpsStopLES") = 0.01
 [PHI Variables]
-Used(PF, UGX, UGY, UGZ)
-Relax("PF") = 0.3
-Relax("UGX") = 0.7
-Relax("UGY") = 0.7
-Relax("UGZ") = 0.7
-Init("UGZ") = Uin
+! UGX the radial, UGY the azimuthal velocity; one CV along the axis, so no UGZ
+Used(PF, UGX, UGY)
+Relax("PF") = 0.1
+Relax("UGX") = 0.9
+Relax("UGY") = 0.9
+MaxIter("PF") = 20
+MaxIter("UGX") = 5
+MaxIter("UGY") = 5
 [Solver]
-MaxSweep = 200
+MaxSweep = 3000
+FVESheme = 3
 Eps = 1.0E-6
 [XR Grid]
+! the radial axis starts at the inner radius
 Rin = Rin
 Zone(1) = H, NR, 1, 1
 [YFI Grid]
-Zone(1) = 6.283185307, NFI, 1, 1
+Zone(1) = 2 * PI, NFI, 1, 1
 [ZZ Grid]
-Zone(1) = Len, NZ, 1, 1
+Zone(1) = Len, 1, 1, 1
 [Control]
+! the monitor point in the middle of the gap
+MonX = Rin + 0.5 * H
 [Properties]
 PROP("Water.Dens") = 1000
-PROP("Water.Visc") = 1.0E-6
+PROP("Water.Visc") = Nu
 [Patches]
-! the water between the cylinders; the inlet is the face at Z = 0
+! the water between the cylinders; the cylinders are walls (type 3) at the two radii
 Box = Domain(10, Water)
-Inlet = PATCH(Inlet, 3, Rin, 0, 0, H, 6.283185307, 0)
+Inner = PATCH(Inner, 3, Rin, 0, 0, 0, 2 * PI, Len)
+Outer = PATCH(Outer, 3, Rin + H, 0, 0, 0, 2 * PI, Len)
 [Boundary Conditions]
-COEF("Inlet.UGZ") = -1.0E30
-VAL("Inlet.UGZ") = Uin
+! the inner wall moves along the angle at Omega * Rin; the outer wall stands (velocities held
+! at 0 on walls by themselves)
+COEF("Inner.UGY") = BC_FIXVAL
+VAL("Inner.UGY") = Omega * Rin
 [Sources]
 [Parall]
-! split along the axis only, so the periodic angle is never cut
-TypeSplit = 2
-NoSubDomZ = 2
+! the processes share the grid as the solver chooses
+TypeSplit = 1
 [User Data]
 [Internal Sources]
 [Porous Models]
