@@ -6,7 +6,7 @@
 // the others in the collective check acCheckErrors, which brings the message of the lowest
 // failing process to process 0, prints it there and stops every process together.
 //
-// Every user-facing text of the solver is a catalogue number: section "Solver" (500 texts,
+// Every user-facing text of the solver is a catalogue number: section "Solver" (600 texts,
 // "?????" where the file defines none) and the calculator's section "atByteCode" (18 texts over
 // built-in English defaults), read on process 0 and broadcast.
 #pragma once
@@ -40,7 +40,7 @@ struct ErrorState {
   std::string ExtraLine;  // the collective check's count line, on process 0 only
 };
 
-inline constexpr int kSolverTexts = 500;
+inline constexpr int kSolverTexts = 600;
 inline constexpr int kByteCodeTexts = 18;
 
 // The catalogue texts; entry n is text n, without trailing blanks.
@@ -49,7 +49,7 @@ struct MessageCatalog {
   ft::MsgTable ByteCode;  // section "atByteCode"
 };
 
-// Solver text n; "?????" for a number outside 1..500 or before the catalogue is read.
+// Solver text n; "?????" for a number outside 1..600 or before the catalogue is read.
 std::string_view acMsg(const MessageCatalog& m, int n);
 
 // Records an error. withLine asks for the line number of the compiled case in the header
@@ -71,7 +71,8 @@ void acSetStopCode(ErrorState& e, std::int32_t code);
 // Process 0: text 143, " : " and the text, to the listing (when open) and the console.
 void acPrintMessage(HcContext& c, std::string_view text);
 // Loads the catalogue on process 0 and gives it to every process. A catalogue that cannot be
-// read ends every process with status 8 after the line "Error: Not found (or corrupt) MESSAGE.K".
+// read ends every process with status 8 after the line "Error: Not found (or corrupt) MESSAGE.K";
+// process 0 adds the file it looked for and where its install folder came from.
 void acReadMessages(HcContext& c);
 
 }  // namespace hc

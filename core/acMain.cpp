@@ -4,6 +4,7 @@
 #include <iostream>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "control/ctlFile.h"
 #include "core/acCase.h"
@@ -19,6 +20,7 @@
 #include "core/stkSrc.h"
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
+#include "os/atOS.h"
 
 namespace hc {
 
@@ -28,10 +30,49 @@ namespace {
 constexpr std::size_t kCasePathLen = 256;
 constexpr int kMsgNoCase = 29;
 constexpr int kMsgElapsed = 30;
+constexpr int kMsgAddP = 508;
+constexpr int kMsgKFile = 509;
 
 // The name without the extension of its last component ("dir.v2/case" keeps its point).
 std::string casebase(const std::string& name) {
   return std::filesystem::path(name).replace_extension().string();
+}
+
+// The number of processes an MPI launcher started this program on (Open MPI's or the PMI
+// variables), and whether this one is the first of them; 1 and true outside a launcher.
+std::pair<int, bool> launched() {
+  std::string size, rank;
+  std::int32_t n = 1, r = 0;
+  if (!os::rawgetenv("OMPI_COMM_WORLD_SIZE", size) && !os::rawgetenv("PMI_SIZE", size))
+    return {1, true};
+  if (!ft::strtoint(size, n)) return {1, true};
+  if (os::rawgetenv("OMPI_COMM_WORLD_RANK", rank) || os::rawgetenv("PMI_RANK", rank))
+    ft::strtoint(rank, r);
+  return {n, r == 0};
+}
+
+// Whether the file is a K-file rather than a compiled case: the first line of its section
+// [Main] (letter case ignored) that is a statement "Key = value" comes before any key line
+// "KEY,index,value" of a compiled case's [MAIN]. A file without the section is left to the
+// compiled case's reader, which names what it lacks.
+bool iskfile(const std::string& path, ft::OsRule os) {
+  os::Unit u;
+  if (!u.open_text_input(path)) return false;
+  bool inmain = false;
+  for (std::string l; u.read_line(l);) {
+    const std::string t = ft::trim(l);
+    if (!t.empty() && t[0] == '[') {
+      const std::size_t close = t.find(']');
+      inmain = close != std::string::npos &&
+               ft::comparestr(ft::trim(std::string_view(t).substr(1, close - 1)), "MAIN", os);
+      continue;
+    }
+    if (!inmain || t.empty() || t[0] == '!') continue;
+    const std::string key = t.substr(0, t.find(','));
+    if (key.size() < t.size() && key.find_first_of(" =\"(") == std::string::npos) return false;
+    if (t.find('=') != std::string::npos) return true;
+  }
+  return false;
 }
 
 // Process 0: finds the case file and opens the listing. The path is taken with the delimiters
@@ -45,6 +86,11 @@ void opencase(HcContext& c) {
                                 : ft::findinputfile(path, c.tools.os);
   if (found.empty()) {
     acError(c, acMsg(c.msg, kMsgNoCase), path, " ");
+    acSetStopCode(c.err, -1);
+    return;
+  }
+  if (iskfile(found, c.tools.os)) {
+    acError(c, acMsg(c.msg, kMsgKFile), found, " ");
     acSetStopCode(c.err, -1);
     return;
   }
@@ -133,6 +179,12 @@ void acSolverInit(HcContext& c) {
   c.tools = acInitUnits(c.units);
   c.timers.os = c.tools.os;
   acReadMessages(c);
+  // A launcher's processes without the option p would be as many serial runs writing the same
+  // files: stop before anything is written.
+  if (const auto [procs, first] = launched(); !c.run.IsParallel && procs > 1) {
+    if (first) os::writeconsole(ft::trimr(acMsg(c.msg, kMsgAddP)));
+    acSolverStop(c, -1);
+  }
   c.SaveCounter = 0;
   c.slots = UserSlots{};
   omInitModels(c);

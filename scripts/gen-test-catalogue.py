@@ -12,7 +12,7 @@ import pathlib
 import sys
 
 SECTIONS = [
-    ("Solver", 500),
+    ("Solver", 600),
     ("atByteCode", 18),
     ("Compiler", 200),
     ("atCalc", 18),

@@ -204,7 +204,7 @@ TEST(AcReadMessages, EveryRankHasTheCatalogue) {
 }
 
 // Without a catalogue every rank writes the line and stops at once with 8, leaving MPI running
-// (the program's main ends the job).
+// (the program's main ends the job); process 0 adds the file it looked for.
 TEST(AcReadMessages, MissingCatalogueStopsEveryRank) {
   kvtest::TempDir empty;
   HcContext c;
@@ -217,7 +217,16 @@ TEST(AcReadMessages, MissingCatalogueStopsEveryRank) {
   } catch (const ft::StopError& e) {
     code = e.code;
   }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Not found (or corrupt) MESSAGE.K\n");
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string line = "Error: Not found (or corrupt) MESSAGE.K\n";
+  if (c.run.MyID == 0) {
+    EXPECT_EQ(out.substr(0, line.size()), line);
+    EXPECT_EQ(out.substr(line.size()).rfind("Looked for " + empty.root() + "languages/message_", 0),
+              0u)
+        << out;
+  } else {
+    EXPECT_EQ(out, line);
+  }
   EXPECT_EQ(code, 8);
 }
 

@@ -3,6 +3,8 @@
 // whose text N reads "C<N>".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ TEST(HydrocoreRun, NoArgument) {
   }
 }
 
+// Every process says the catalogue is missing (a process may be ended before it does); process
+// 0 adds the file it looked for and that the install folder came from KVOR7QT.
 TEST(HydrocoreRun, MissingCatalogue) {
   for (const int ranks : {0, 2}) {
     Sandbox s("nocat" + std::to_string(ranks));
@@ -35,12 +39,59 @@ TEST(HydrocoreRun, MissingCatalogue) {
     fs::create_directories(empty);
     const Ran r = s.run(kHydrocore, {"case.kid", "-p:"}, ranks, empty.string());
     EXPECT_EQ(r.status, 8) << ranks;
-    if (ranks == 0) {
-      EXPECT_EQ(r.out, (Lines{"Error: Not found (or corrupt) MESSAGE.K"}));
-    }
-    expectOnly(r.out, "Error: Not found (or corrupt) MESSAGE.K", ranks);
+    const std::string hint = "Looked for " + empty.string() + "/languages/message_ru.k" +
+                             " (install folder from KVOR7QT=" + empty.string() + "/)";
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), hint), 1) << ranks;
+    Lines rest;
+    std::copy_if(r.out.begin(), r.out.end(), std::back_inserter(rest),
+                 [&](const std::string& l) { return l != hint; });
+    expectOnly(rest, "Error: Not found (or corrupt) MESSAGE.K", ranks);
     EXPECT_EQ(s.files(), (Lines{"case.kid"})) << ranks;
   }
+}
+
+// Under mpirun on 2 processes without the option p every process would run the case alone over
+// the same files: the first process says to add -p:, each stops with status 8 before writing
+// anything. On one process, or with -p:, the run is the normal one.
+TEST(HydrocoreRun, SeveralProcessesWithoutParallelOption) {
+  Sandbox s("nop");
+  s.fixture("split.kid", "case.kid");
+  s.fixture("grid_10x10.kgr", "case.kgr");
+  const Ran r = s.run(kHydrocore, {"case.kid"}, 2);
+  EXPECT_EQ(r.status, 8);
+  EXPECT_EQ(r.out, (Lines{"C508"}));
+  EXPECT_EQ(s.files(), (Lines{"case.kgr", "case.kid"}));
+  const Ran one = s.run(kHydrocore, {"case.kid"}, 1);
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.out, hctest::runBanner());
+}
+
+// A K-file given in place of the compiled case is named as one, whatever its extension, and
+// nothing is written; a compiled case is known by its [MAIN] lines, whatever its name.
+TEST(HydrocoreRun, KFileInPlaceOfTheCompiledCase) {
+  const std::string kfile =
+      "!$CODE_UTF8\n[Description]\nA case.\n[Main]\n! the title\nVariantTitle = \"A, B\"\n"
+      "PrefixResFiles = case\n[Solver]\n";
+  for (const char* name : {"case.k", "case.kid"}) {
+    Sandbox s(std::string("kfile_") + name);
+    s.file(name, kfile);
+    const Ran r = s.run(kHydrocore, {name});
+    EXPECT_EQ(r.status, 9) << name;
+    EXPECT_EQ(r.out, (Lines{"C1", "C509", name})) << name;
+    EXPECT_EQ(s.files(), (Lines{name})) << name;
+  }
+  Sandbox s("kfile_parallel");
+  s.file("case.k", kfile);
+  const Ran r = s.run(kHydrocore, {"case.k", "-p:"}, 2);
+  EXPECT_EQ(r.status, 8);
+  EXPECT_EQ(r.out, (Lines{"C1", "MaxError =     1 ErrorProcID =     0", "C509", "case.k"}));
+  EXPECT_EQ(s.files(), (Lines{"case.k"}));
+  Sandbox named("compiled_as_k");
+  named.fixture("split.kid", "case.k");
+  named.fixture("grid_10x10.kgr", "case.kgr");
+  const Ran ok = named.run(kHydrocore, {"case.k"});
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.out, hctest::runBanner());
 }
 
 // Serially the error stops at once with 777 (status 9); on 2 ranks process 0 reports it at the

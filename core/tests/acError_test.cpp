@@ -139,14 +139,14 @@ TEST(AcReadMessages, SectionsAndDefaults) {
   struct Case {
     const char* name;
     const char* catalogue;
-    std::string solver1, solver500, bytecode3, bytecode4;
+    std::string solver1, solver600, bytecode3, bytecode4;
   };
   const std::string def3 = ft::bcdefaulttexts()[3];
   const std::string def4 = ft::bcdefaulttexts()[4];
   const Case cases[] = {
       {"no Solver section", "[Compiler]\n1# compiler\n[atByteCode]\n3# three\n", "?????", "?????",
        "three", def4},
-      {"both sections", "[Solver]\n1# Ошибка\n500# last\n[atByteCode]\n4# four\n", "Ошибка", "last",
+      {"both sections", "[Solver]\n1# Ошибка\n600# last\n[atByteCode]\n4# four\n", "Ошибка", "last",
        def3, "four"},
   };
   for (const Case& k : cases) {
@@ -155,10 +155,10 @@ TEST(AcReadMessages, SectionsAndDefaults) {
     c.tools.pathkvor = inst.root();
     c.tools.lang = "xx";
     acReadMessages(c);
-    ASSERT_EQ(c.msg.Solver.size(), 501u) << k.name;
+    ASSERT_EQ(c.msg.Solver.size(), 601u) << k.name;
     EXPECT_EQ(acMsg(c.msg, 1), k.solver1) << k.name;
     EXPECT_EQ(acMsg(c.msg, 2), "?????") << k.name;
-    EXPECT_EQ(acMsg(c.msg, 500), k.solver500) << k.name;
+    EXPECT_EQ(acMsg(c.msg, 600), k.solver600) << k.name;
     EXPECT_EQ(c.msg.ByteCode[3], k.bytecode3) << k.name;
     EXPECT_EQ(c.msg.ByteCode[4], k.bytecode4) << k.name;
   }
@@ -170,7 +170,10 @@ TEST(AcReadMessages, MissingCatalogueStopsWith8) {
   c.tools.pathkvor = inst.root();
   const hctest::Ended e = hctest::run([&] { acReadMessages(c); });
   EXPECT_EQ(e.code, 8);
-  EXPECT_EQ(e.console, (Lines{"Error: Not found (or corrupt) MESSAGE.K"}));
+  ASSERT_EQ(e.console.size(), 2u);
+  EXPECT_EQ(e.console[0], "Error: Not found (or corrupt) MESSAGE.K");
+  EXPECT_EQ(e.console[1].rfind("Looked for " + inst.root() + "languages/message_", 0), 0u)
+      << e.console[1];
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 ! A message line: number, "#", one separator (a blank), a text of at most 160 characters.
 ! The numbers must match message_ru.k.
 
-! Messages of the solver hydrocore (1..500).
+! Messages of the solver hydrocore (1..600).
 ! 125: edition text of the banner; left unset, so no edition block is shown.
 [Solver]
 1# Solver error
@@ -175,6 +175,8 @@
 462# a TG source on an interface patch is not allowed with species tracking
 463# NoOutTime must be at least 1
 480# SPKT Krylov solver failed
+508# Started by an MPI launcher on several processes without the option -p: (each would run the case alone, over the same files); add -p: to run in parallel
+509# The file is a K-file, not a compiled case: casebuild compiles it into <PrefixResFiles>.kid, the file to give hydrocore:
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]
@@ -342,6 +344,7 @@
 183# Unstructured Cartesian grid
 184# Order of cells (AlgoSFC)
 185# Unstructured base grid not allowed (more than 90000 base cells or 32767 fine cells along an axis, or more than one base cell in Y of a cylindrical grid):
+191# Patch lies wholly outside the domain; its faces or cells are taken at the domain's edge:
 194# not yet available:
 
 ! Codes of the compiler's formula calculator (1..18).
