@@ -113,6 +113,13 @@ void solverline(HcContext& c, std::string_view text) {
   if (listing(c)) acPrintSolverLine(c, text);
 }
 
+// The verdict of a run (converged, or a limit reached): its listing line, and the same line on
+// the console, so the run's end says how it ended.
+void verdict(HcContext& c, std::string_view text) {
+  solverline(c, text);
+  console(c, "Solver :-) " + ft::trimr(text));
+}
+
 // The run-time limit: process 0 compares the run's elapsed seconds with TimeSolution and
 // writes message 70 when it is reached; the verdict is broadcast. True: go on.
 bool withintime(HcContext& c) {
@@ -123,7 +130,7 @@ bool withintime(HcContext& c) {
         c.loop.iSweep % c.loop.NoPollSweep == 0)
       os::writeconsole("Run Time= " + acMinutesText(t) + " min");
     go = static_cast<double>(c.loop.set.TimeSolution) > t;
-    if (!go) solverline(c, ft::fwrite("(a,f12.2,a)", {msg(c, kMsgTimeLimit) + " ", t, " sec"}));
+    if (!go) verdict(c, ft::fwrite("(a,f12.2,a)", {msg(c, kMsgTimeLimit) + " ", t, " sec"}));
   }
   if (c.run.IsParallel) acBcastLogical(c.run, go);
   return go;
@@ -442,7 +449,7 @@ void acTestConvergence(HcContext& c) {
   const bool steady = c.cas.Main.isSteady;
   if (r.iSweep >= r.set.MaxSweep) {
     if (steady)
-      solverline(c, ft::fwrite("(a,i6)", {msg(c, kMsgSweepLimit) + " ", std::int64_t{r.iSweep}}));
+      verdict(c, ft::fwrite("(a,i6)", {msg(c, kMsgSweepLimit) + " ", std::int64_t{r.iSweep}}));
     r.StatusRES = "Err";
     r.IsNextSweep = false;
     return;
@@ -470,7 +477,7 @@ void acTestConvergence(HcContext& c) {
       r.IsNextSweep = true;
     } else if (!r.IsNextSweep && listing(c)) {
       if (steady)
-        solverline(c, ft::fwrite("(a,i6)", {msg(c, kMsgConverged) + " ", std::int64_t{r.iSweep}}));
+        verdict(c, ft::fwrite("(a,i6)", {msg(c, kMsgConverged) + " ", std::int64_t{r.iSweep}}));
       r.StatusRES = itext(r.iSweep) + " OK";
     }
   }

@@ -59,7 +59,7 @@ std::vector<std::int32_t> sequence(int reports, bool end) {
 // NoDialogSweep 10 and MaxSweep 25: the monitor sees the layout of the three variables, reports
 // after sweeps 1, 10, 20 and 25 and the end with 0; the sweep file holds the same four records.
 // The console shows the sweep line at sweep 1 and at the limit (TimeOutSweep 100 keeps the poll
-// cadence at 40 sweeps).
+// cadence at 40 sweeps), then the verdict: the sweep limit reached.
 TEST(ControlRun, CavityReportsToTheMonitor) {
   const std::regex sweepLine(R"(ISweep= +(\d+) Err\(U?G?[XYPF]+\)= \d\.\d\dE[-+]\d\d )"
                              R"(TotBalance\(U?G?[XYPF]+\)=[- ]\d\.\d\dE[-+]\d\d)");
@@ -70,13 +70,14 @@ TEST(ControlRun, CavityReportsToTheMonitor) {
     const Ran r = s.run(kHydrocore, hydrocoreArgs(server, ranks), ranks);
     EXPECT_EQ(r.status, 0) << ranks;
     const Lines banner = hctest::startBanner();
-    ASSERT_EQ(r.out.size(), banner.size() + 3) << ranks;
+    ASSERT_EQ(r.out.size(), banner.size() + 4) << ranks;
     EXPECT_TRUE(std::equal(banner.begin(), banner.end(), r.out.begin())) << ranks;
     std::smatch m;
     for (const auto& [line, sweep] : {std::pair{banner.size(), "1"}, {banner.size() + 1, "25"}}) {
       ASSERT_TRUE(std::regex_match(r.out[line], m, sweepLine)) << r.out[line];
       EXPECT_EQ(m[1], sweep) << ranks;
     }
+    EXPECT_EQ(r.out[banner.size() + 2], "Solver :-) C69     25") << ranks;
     EXPECT_EQ(r.out.back(), "C63 @TIME@") << ranks;
     const std::vector<montest::Message> got = server.messages();
     ASSERT_EQ(server.codes(), sequence(4, true)) << ranks;

@@ -11,6 +11,7 @@
 
 #include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
+#include "ftools/fformat.h"
 
 namespace {
 
@@ -49,6 +50,12 @@ ExampleRun runExample(const std::string& name, const std::string& text, int rank
   ExampleRun r;
   r.ran = s.run(kHydrocore, ranks > 0 ? Lines{name + ".kid", "-p:"} : Lines{name + ".kid"}, ranks);
   r.converged = convergedAt(s, name + ".lst");
+  // the console ends with the listing's verdict and the run time
+  EXPECT_TRUE(ranToEnd(r.ran.out)) << name;
+  const Lines& out = r.ran.out;
+  EXPECT_EQ(out.size() < 2 ? "" : out[out.size() - 2],
+            ft::fwrite("(a,i6)", {"Solver :-) C71 ", std::int64_t{r.converged}}))
+      << name;
   r.res = readKrs(s.work() / (name + "0.krs"));
   return r;
 }

@@ -131,14 +131,16 @@ inline std::string joined(const Lines& lines) {
 }
 
 // The console of a run that ended normally: the start banner, the sweep lines of the loop
-// ("ISweep=" or, in a time-dependent run, "***iTIME="), then the run time.
+// ("ISweep=" or, in a time-dependent run, "***iTIME="), the verdict of a run that converged or
+// reached a limit ("Solver :-) "), then the run time.
 inline ::testing::AssertionResult ranToEnd(const Lines& out) {
   const Lines head = hctest::startBanner();
   if (out.size() < head.size() + 1 || !std::equal(head.begin(), head.end(), out.begin()))
     return ::testing::AssertionFailure() << "no start banner";
   if (out.back() != "C63 @TIME@") return ::testing::AssertionFailure() << "ends " << out.back();
   for (std::size_t i = head.size(); i + 1 < out.size(); ++i)
-    if (out[i].rfind("ISweep=", 0) != 0 && out[i].rfind("***iTIME=", 0) != 0)
+    if (out[i].rfind("ISweep=", 0) != 0 && out[i].rfind("***iTIME=", 0) != 0 &&
+        out[i].rfind("Solver :-) ", 0) != 0)
       return ::testing::AssertionFailure() << "line " << i << ": " << out[i];
   return ::testing::AssertionSuccess();
 }

@@ -245,9 +245,14 @@ TEST(AcRunSteady, StopCommands) {
     const bool ended = std::any_of(lst.begin(), lst.end(),
                                    [](const std::string& l) { return l.rfind(" C63 ", 0) == 0; });
     EXPECT_EQ(ended, k.cmd != 2) << k.cmd;
-    // The sweep line of sweep 1 (the cadence measured at sweep 2 is 40), then the run time.
-    ASSERT_EQ(console.size(), k.cmd == 2 ? 1u : 2u) << k.cmd;
+    // The sweep line of sweep 1 (the cadence measured at sweep 2 is 40), the verdict of a run
+    // that converged (a stop request is none), then the run time.
+    const bool converged = k.cmd != 1 && k.cmd != 2;
+    ASSERT_EQ(console.size(), k.cmd == 2 ? 1u : converged ? 3u : 2u) << k.cmd;
     EXPECT_EQ(console[0], "ISweep=     1 Err(UGX)= 1.00E+00 TotBalance(*)= 0.00E+00") << k.cmd;
+    if (converged) {
+      EXPECT_EQ(console[1], "Solver :-) C71      9") << k.cmd;
+    }
   }
 }
 

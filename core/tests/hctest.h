@@ -216,6 +216,7 @@ inline bool cutSummary(std::vector<std::string>& lst, std::size_t tail) {
 inline std::vector<std::string> runBanner() {
   std::vector<std::string> b = startBanner();
   b.push_back("ISweep=     1 Err(*)= 0.00E+00 TotBalance(*)= 0.00E+00");
+  b.push_back("Solver :-) C71      2");
   b.push_back("C63 @TIME@");
   return b;
 }
