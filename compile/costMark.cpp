@@ -129,11 +129,30 @@ int flataxis(CostMarking& w, const CoPatch& pt, std::string_view text) {
   return a;
 }
 
+// Whether the patch's box lies wholly beyond the domain along an axis of more than one cell:
+// beyond 1 % of the end cell, the nearness by which a coordinate snaps onto a face. The cell
+// range of such a patch is clamped onto the cells at the domain's edge.
+bool outsidedomain(const CostGrid& g, const CoPatch& pt) {
+  const CostRanges r = costRanges(g);
+  const std::array<const cf::Array1<float>*, 3> face = {&g.xface, &g.yface, &g.zface};
+  const std::array<float, 3> first = {pt.XF, pt.YF, pt.ZF}, last = {pt.XL, pt.YL, pt.ZL};
+  for (std::size_t d = 0; d < 3; ++d) {
+    if (r.N[d] == 1) continue;
+    const cf::Array1<float>& f = *face[d];
+    const float lo = f(r.F[d]), hi = f(r.L[d] + 1);
+    if (last[d] < lo - 0.01f * (f(r.F[d] + 1) - lo) || first[d] > hi + 0.01f * (hi - f(r.L[d])))
+      return true;
+  }
+  return false;
+}
+
 // Handles patch n with the body mode of its type and shape (the body masks built first).
 void handle(CostMarking& w, int n) {
   const CoPatch& pt = patchof(w, n);
   w.patch = n;
   w.d.where = pt.where;
+  if (outsidedomain(w.g, pt))
+    coReportError(w.d, coMsg(w.d, 191) + coQuoted(pt.Name), CoSeverity::Warning);
   const T t = pt.Type;
   const bool body =
       t == T::BlockWall || t == T::Block || t == T::Struct || t == T::Porous || t == T::Flow;

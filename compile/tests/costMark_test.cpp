@@ -356,6 +356,36 @@ TEST(CostMarkPatches, Findings) {
   }
 }
 
+// A patch whose box lies wholly beyond the domain along an axis of more than one cell is named
+// in a warning (its cells are still taken at the domain's edge); a patch on the domain's face,
+// or within 1 % of the end cell beyond it, is not, nor one beyond a one-cell axis.
+TEST(CostMarkPatches, PatchBeyondTheDomainIsNamed) {
+  const struct Case {
+    const char* name;
+    std::string patch, grid;
+    bool named;
+  } cases[] = {
+      {"plate_beyond_high_x", "P = PATCH(P, 4, 7, 1, 1, 0, 2, 2)\n", gridsections({}), true},
+      {"plate_just_beyond_the_snap", "P = PATCH(P, 4, 6.02, 1, 1, 0, 2, 2)\n", gridsections({}),
+       true},
+      {"volume_below_low_z", "P = PATCH(P, 5, 1, 1, -3, 1, 1, 1)\n", gridsections({}), true},
+      {"wall_beyond_high_y", "P = PATCH(P, 3, 1, 6.5, 1, 2, 0, 2)\n", gridsections({}), true},
+      {"plate_on_the_face", "P = PATCH(P, 4, 6, 1, 1, 0, 2, 2)\n", gridsections({}), false},
+      {"plate_within_the_snap", "P = PATCH(P, 4, 6.005, 1, 1, 0, 2, 2)\n", gridsections({}), false},
+      {"volume_across_the_face", "P = PATCH(P, 5, 5, 1, 1, 3, 1, 1)\n", gridsections({}), false},
+      {"beyond_a_one_cell_axis", "P = PATCH(P, 5, 1, 1, 5, 1, 1, 1)\n", gridsections({6, 6, 1}),
+       false},
+  };
+  for (const Case& k : cases) {
+    kvtest::TempDir dir;
+    Compile r;
+    compile(r, dir, "Box = Domain(10, Water)\n" + k.patch, k.grid);
+    EXPECT_EQ(r.code, -1) << k.name;
+    const std::vector<std::string> want = {dir.root() + "case.k(10) : {Patches}: C191 \"P\""};
+    EXPECT_EQ(r.found, k.named ? want : std::vector<std::string>{}) << k.name;
+  }
+}
+
 // A BS or Surface patch whose axis is none of the six directions (a record the reader never
 // makes) is rejected like a plate on a degenerate axis instead of reading out of range.
 TEST(CostMarkPatches, PlateWithoutAnAxisDirectionStops) {
