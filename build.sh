@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ./build.sh test  - install what is missing, configure, build, run every test
-# ./build.sh demo  - the same set-up, then compile the example case and run the solver on it,
-#                    serially and on 2 MPI processes
+# ./build.sh demo  - install what is missing, configure, build casebuild and hydrocore only,
+#                    compile the example channel and run it on 2 MPI processes and serially;
+#                    ends with the path of the VTK series to open in ParaView
 # ./build.sh asan  - the same as test in build-asan/, built with AddressSanitizer and
 #                    UndefinedBehaviorSanitizer (-DKV_SANITIZE=ON)
 set -euo pipefail
@@ -26,52 +27,59 @@ run_tests() {
   ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
 }
 
+# The demo builds the two programs it runs (and the install tree they read), compiles the
+# example channel with a block, runs it serially and on 2 MPI processes, and ends with the path
+# of the VTK series to open in ParaView.
 run_demo() {
-  local out=$BUILD/demo/cavity
+  bash scripts/install-deps.sh
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release ${KV_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$BUILD" -j "$JOBS" --target casebuild hydrocore
+  local name=channelblock
+  local out=$BUILD/demo/$name
   # exezz/ receives the user-code sources that casebuild writes by default
   rm -rf "$out" && mkdir -p "$out/exezz"
-  cp examples/cavity/* "$out/"
+  cp "examples/$name/$name.k" "$out/"
   export KVOR7QT=$STAGE/
-  echo "== casebuild $out/cavity.k"
+  echo "== casebuild $out/$name.k"
   local rc=0
-  (cd "$out" && "$STAGE/bin/casebuild" cavity.k -list -err:cavity.err) || rc=$?
-  # casebuild returns 0 (no findings) or 2 (warnings) when the compile reached its end.
-  if [ "$rc" -ne 0 ] && [ "$rc" -ne 2 ]; then
-    echo "casebuild stopped with return code $rc; see $out/cavity.err"
+  (cd "$out" && "$STAGE/bin/casebuild" "$name.k" -list -err:"$name.err") || rc=$?
+  # casebuild returns 2 when the compile reached its end (with or without warnings).
+  if [ "$rc" -ne 2 ]; then
+    echo "casebuild stopped with return code $rc; see $out/$name.err"
     exit 1
   fi
-  echo
-  echo "Outputs of the example case are in $out:"
-  ls -1 "$out"
-  # the compiled case handed to the solver: case, variables, grid and geometry files
   local f
-  for f in cavity.kid cavity.kphi cavity.kgr cavity.kgeo; do
+  for f in "$name.kid" "$name.kphi" "$name.kgr" "$name.kgeo"; do
     [ -f "$out/$f" ] || { echo "casebuild did not write $out/$f"; exit 1; }
   done
-  echo "Compiled case: $out/cavity.kid, cavity.kphi, cavity.kgr (grid), cavity.kgeo (geometry)"
+  echo "Compiled case: $out/$name.kid, $name.kphi, $name.kgr (grid), $name.kgeo (geometry)"
   # The solver on the compiled case: serially in $out, on 2 processes in a copy of it.
-  local par=$BUILD/demo/cavity-np2
+  local par=$BUILD/demo/$name-np2
   rm -rf "$par" && cp -r "$out" "$par"
   export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
   local failed=0
   echo
-  echo "== hydrocore $out/cavity.kid"
+  echo "== mpirun -np 2 hydrocore $par/$name.kid -p:"
   rc=0
-  (cd "$out" && "$STAGE/bin/hydrocore" cavity.kid) || rc=$?
-  echo "hydrocore ended with status $rc; its listing is $out/cavity.lst"
+  (cd "$par" && mpirun --oversubscribe --mca mpi_yield_when_idle 1 -np 2 "$STAGE/bin/hydrocore" "$name.kid" -p: | tail -n 3) || rc=$?
+  echo "hydrocore on 2 processes ended with status $rc; its listing is $par/$name.lst"
   [ "$rc" -eq 0 ] || failed=1
   echo
-  echo "== mpirun -np 2 hydrocore $par/cavity.kid -p:"
+  echo "== hydrocore $out/$name.kid"
   rc=0
-  (cd "$par" && mpirun --oversubscribe --mca mpi_yield_when_idle 1 -np 2 "$STAGE/bin/hydrocore" cavity.kid -p:) || rc=$?
-  echo "hydrocore on 2 processes ended with status $rc; its listing is $par/cavity.lst"
+  (cd "$out" && "$STAGE/bin/hydrocore" "$name.kid" | tail -n 3) || rc=$?
+  echo "hydrocore ended with status $rc; its listing is $out/$name.lst"
   [ "$rc" -eq 0 ] || failed=1
+  [ -f "$out/$name.vtk.series" ] || { echo "hydrocore wrote no $out/$name.vtk.series"; failed=1; }
+  echo
+  echo "Open in ParaView:"
+  echo "$out/$name.vtk.series"
   return "$failed"
 }
 
 case "${1:-}" in
   test) setup; run_tests ;;
-  demo) setup; run_demo ;;
+  demo) run_demo ;;
   asan)
     BUILD=$ROOT/build-asan
     # A sanitizer report prints the stack of the place it found.
