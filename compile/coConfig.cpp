@@ -31,7 +31,12 @@ CoMessages coLoadMessages(const ft::Tools& t, const ft::MsgTable& calcdefaults) 
   if (m.calc.size() < kCoCalcMessageCount + 1) m.calc.resize(kCoCalcMessageCount + 1);
   const ft::MsgSections sections{"Compiler", kCoMessageCount, "atCalc", kCoCalcMessageCount,
                                  "Error: Not found (or corrupt) MESSAGE.K"};
-  ft::atloadmessages(t, sections, m.compiler, m.calc);
+  try {
+    ft::atloadmessages(t, sections, m.compiler, m.calc);
+  } catch (const ft::StopError&) {
+    os::writeconsole(ft::atinstallhint(t));
+    throw;
+  }
   return m;
 }
 

@@ -26,7 +26,8 @@ inline constexpr int kCoCalcMessageCount = 18;
 // Loads the catalogue of the start-up state t: every compiler message starts as "?????", the
 // calculator messages start from calcdefaults (its entries 1..18, the calculator's built-in texts)
 // and the catalogue replaces those it has. A missing catalogue writes "Error: Not found (or
-// corrupt) MESSAGE.K" to the console and throws ft::StopError(8).
+// corrupt) MESSAGE.K" to the console, then the file looked for and where the install folder came
+// from, and throws ft::StopError(8).
 CoMessages coLoadMessages(const ft::Tools& t, const ft::MsgTable& calcdefaults);
 
 // One named value of the configuration file.

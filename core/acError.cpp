@@ -52,16 +52,6 @@ void bcasttable(ft::MsgTable& t) {
   }
 }
 
-// The line after a missing catalogue's: the file looked for, and where the install folder came
-// from (the environment variable KVOR7QT, or the home folder when it is not set).
-std::string cataloguehint(const ft::Tools& t) {
-  std::string v;
-  const bool set = os::rawgetenv("KVOR7QT", v) && ft::trimlen(v) > 0;
-  return "Looked for " + ft::atcataloguename(t) +
-         (set ? " (install folder from KVOR7QT=" + v + ")"
-              : " (KVOR7QT is not set: set it to the install folder)");
-}
-
 }  // namespace
 
 std::string_view acMsg(const MessageCatalog& m, int n) {
@@ -143,7 +133,7 @@ void acReadMessages(HcContext& c) {
       ft::atloadmessages(c.tools, sections, m.Solver, m.ByteCode);
     } catch (const ft::StopError&) {
       loaded = false;  // the loader has written the line on this process's console
-      os::writeconsole(cataloguehint(c.tools));
+      os::writeconsole(ft::atinstallhint(c.tools));
     }
   }
   acBcastLogical(c.run, loaded);

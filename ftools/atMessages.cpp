@@ -62,6 +62,14 @@ std::string atcataloguename(const Tools& t) {
   return trimr(t.pathkvor) + "languages/message_" + t.lang + ".k";
 }
 
+std::string atinstallhint(const Tools& t) {
+  std::string v;
+  const bool set = os::rawgetenv("KVOR7QT", v) && trimlen(v) > 0;
+  return "Looked for " + atcataloguename(t) +
+         (set ? " (install folder from KVOR7QT=" + v + ")"
+              : " (KVOR7QT is not set: set it to the install folder)");
+}
+
 namespace {
 
 void loadmessages(const Tools& t, const MsgSections& info, MsgTable& main, MsgTable* calc) {

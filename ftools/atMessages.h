@@ -52,6 +52,11 @@ struct MsgSections {
 // <pathkvor>languages/message_<lang>.k of the program's start-up state.
 std::string atcataloguename(const Tools& t);
 
+// The console line a program adds after its text for a catalogue that cannot be opened: the
+// file looked for and where the install folder came from (the environment variable KVOR7QT,
+// or the home folder when it is not set).
+std::string atinstallhint(const Tools& t);
+
 // Loads a program's sections from the catalogue of its start-up state. The main table becomes
 // mainmax + 1 entries of "?????" before it is read. The calculator table, for programs that
 // have one, is passed in holding the calculator's built-in texts (entries 1..18) and keeps

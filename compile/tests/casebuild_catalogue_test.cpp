@@ -1,4 +1,5 @@
-// casebuild started without its message catalogue: one console line and exit code 8.
+// casebuild started without its message catalogue: the catalogue's console line, then the file
+// looked for and where the install folder came from, and exit code 8.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,7 +28,7 @@ const MissingCase kMissing[] = {
      }},
 };
 
-TEST(CasebuildCatalogue, MissingCatalogueStopsWithOneLineAndCode8) {
+TEST(CasebuildCatalogue, MissingCatalogueNamesTheFileAndStopsWithCode8) {
   for (const MissingCase& c : kMissing) {
     SCOPED_TRACE(c.what);
     cbtest::Sandbox sb("catalogue");
@@ -37,7 +38,12 @@ TEST(CasebuildCatalogue, MissingCatalogueStopsWithOneLineAndCode8) {
     sb.file("case.k", "[Main]\nPrefixResFiles = case\n");
     const cbtest::Result r = sb.run({"case.k", "-list"});
     EXPECT_EQ(r.rc, 8);
-    EXPECT_EQ(r.out, std::vector<std::string>{"Error: Not found (or corrupt) MESSAGE.K"});
+    const std::string inst = sb.inst().string() + "/";
+    EXPECT_EQ(r.out, (std::vector<std::string>{"Error: Not found (or corrupt) MESSAGE.K",
+                                               "Looked for " + inst +
+                                                   "languages/message_ru.k (install folder from "
+                                                   "KVOR7QT=" +
+                                                   inst + ")"}));
     // Nothing else is written: no listing, no compiled case, no user code in the sandbox's
     // folder of the user-code sources.
     for (const auto& e : fs::recursive_directory_iterator(sb.work()))
@@ -45,6 +51,24 @@ TEST(CasebuildCatalogue, MissingCatalogueStopsWithOneLineAndCode8) {
         EXPECT_EQ(e.path().filename(), "case.k") << "unexpected file " << e.path();
       }
   }
+}
+
+// Without KVOR7QT the install folder is kvor7qt/ in the home folder; when that has no catalogue
+// the line after the catalogue's says to set KVOR7QT.
+TEST(CasebuildCatalogue, WithoutKVOR7QTTheHomeFolderIsNamed) {
+  cbtest::Sandbox sb("catalogue_home");
+  sb.file("case.k", "[Main]\nPrefixResFiles = case\n");
+  const std::string home = (sb.inst() / "home").string();
+  std::vector<std::string> env = {"HOME=" + home};
+  for (const std::string& e : kvtest::environWithout({"KVOR7QT", "KFILEDIR", "KVOROS", "HOME"}))
+    env.push_back(e);
+  const cbtest::Result r = sb.spawn({std::string(KV_BIN) + "/casebuild", "case.k"}, env, false);
+  EXPECT_EQ(r.rc, 8);
+  EXPECT_EQ(r.out, (std::vector<std::string>{
+                       "Error: Not found (or corrupt) MESSAGE.K",
+                       "Looked for " + home +
+                           "/kvor7qt/languages/message_ru.k (KVOR7QT is not set: set it to the "
+                           "install folder)"}));
 }
 
 TEST(CasebuildCatalogue, WithItsCatalogueTheCompileStarts) {

@@ -294,7 +294,13 @@ TEST(CoMessages, MissingCatalogue) {
   } catch (const ft::StopError& e) {
     code = e.code;
   }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Not found (or corrupt) MESSAGE.K\n");
+  // the catalogue's line, then the file looked for
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string line = "Error: Not found (or corrupt) MESSAGE.K\n";
+  EXPECT_EQ(out.substr(0, line.size()), line);
+  EXPECT_EQ(out.substr(line.size()).rfind("Looked for " + d.root() + "languages/message_ru.k (", 0),
+            0u)
+      << out;
   EXPECT_EQ(code, 8);
 }
 
