@@ -23,6 +23,11 @@ void acStopNotAvailable(HcContext& c, std::string_view name, std::string_view de
   acCheckErrors(c);
 }
 
+CvPos acCurrentCV(const HcContext& c) {
+  const AcCurrent& p = c.cur;
+  return {p.ix, p.iy, p.iz, c.stk.held(p.ix, p.iy, p.iz)};
+}
+
 bool acIsWallPatch(const TPatch& p) {
   return p.active != 0 && ((p.Type == cf::kObjBS && p.IsWall) || p.Type == cf::kObjFSFace);
 }
@@ -81,10 +86,20 @@ void stkVOFPropInitExtra(HcContext&) {}
 void uskWriteCoefLee(HcContext&) {}
 void uskWriteCoefLeeLine(HcContext&) {}
 void stkVOFTemReport(HcContext&) {}
-double stkVOFWallConductance(HcContext& c, std::int32_t, std::int32_t, std::int32_t, double d) {
-  return c.stkWork.GamG(c.cur.ix, c.cur.iy, c.cur.iz) / d;
+double stkVOFWallConductance(HcContext& c, const CvPos& at, std::int32_t, std::int32_t,
+                             std::int32_t, double d) {
+  return c.stkWork.GamG(at.ix, at.iy, at.iz) / d;
 }
-void stkVOFTempBCMassOnly(HcContext&, double, std::int32_t, std::int32_t, std::int32_t) {}
+double stkVOFWallConductance(HcContext& c, std::int32_t sx, std::int32_t sy, std::int32_t sz,
+                             double d) {
+  return stkVOFWallConductance(c, acCurrentCV(c), sx, sy, sz, d);
+}
+void stkVOFTempBCMassOnly(HcContext&, const CvPos&, double, std::int32_t, std::int32_t,
+                          std::int32_t) {}
+void stkVOFTempBCMassOnly(HcContext& c, double A, std::int32_t dix, std::int32_t diy,
+                          std::int32_t diz) {
+  stkVOFTempBCMassOnly(c, acCurrentCV(c), A, dix, diy, diz);
+}
 
 // ---- other physical models and the porous (FS) models ---------------------------------------
 
@@ -127,7 +142,7 @@ void acPrintFSModels(HcContext&) {}
 void acSetFSModelCellValue(HcContext&) {}
 void acCallAllFSModels(HcContext&, int) {}
 
-void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& value,
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& value,
                    std::array<float, 3>& vec) {
   if (model < 1 || model > c.cas.FSmodel.size()) return;
   AcFSCall& f = c.fscall;
@@ -135,15 +150,26 @@ void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& value,
   const FSModelProc proc = c.cas.FSmodel(model).ModelProc;
   if (proc == nullptr) return;
   f.Stage = stage;
+  f.at = at;
   proc(c, model);
   value = f.Value;
   vec = f.Vec;
 }
 
-void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& out1, float& out2) {
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& out1,
+                   float& out2) {
   std::array<float, 3> vec{out2, 0.0f, 0.0f};
-  acCallFSModel(c, model, stage, out1, vec);
+  acCallFSModel(c, model, stage, at, out1, vec);
   out2 = vec[0];
+}
+
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& value,
+                   std::array<float, 3>& vec) {
+  acCallFSModel(c, model, stage, acCurrentCV(c), value, vec);
+}
+
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& out1, float& out2) {
+  acCallFSModel(c, model, stage, acCurrentCV(c), out1, out2);
 }
 
 void acSetFSModelProc(HcContext& c, std::int32_t model, FSModelProc proc) {
@@ -162,8 +188,11 @@ void acL2CellSideOut(HcContext&) {}
 void acCompileMyForm(HcContext&) {}
 void acBindMyFormNames(HcContext&) {}
 
-void acRunMyForm(HcContext&, const ft::TByteCode&, float& value, std::string_view) {
-  // Formula variants stop before the run (acPrintVariant) until the formulas are evaluated.
+// Formula variants stop before the run (acPrintVariant) until the formulas are evaluated.
+void acRunMyForm(HcContext&, const ft::TByteCode&, const CvPos&, float& value, std::string_view) {
+  value = 0.0f;
+}
+void acRunMyForm(HcContext&, const ft::TByteCode&, std::int32_t, float& value, std::string_view) {
   value = 0.0f;
 }
 

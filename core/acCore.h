@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/acKernel.h"
 #include "core/acSourceData.h"
 #include "ftools/atByteCode.h"
 #include "les/stkLES.h"
@@ -119,10 +120,11 @@ struct AcWallFace {
   bool IsRough = false;
 };
 
-// Where the solver is working: every loop sets it before it asks a variant, a formula or a
-// per-cell routine for a value, and the iterators (core/stkIter.h and their unstructured
-// twins) set it before each call of the routine they are given. The current time is advanced
-// by the run loops.
+// Where the solver is working: the current time, advanced by the run loops, the phase mask of
+// the current pass and the wall values of the wall iterators. The loops hand the CV, cell or
+// face to the routine they call; they still copy it into iCELL, iFACE and ix, iy, iz for the
+// routines that read it there, and the readers whose position is not an argument (the *Cur
+// forms of the variant, model and boundary routines) read it there.
 struct AcCurrent {
   std::int32_t iCELL = 0;  // unstructured grid: the cell
   // Unstructured grid: the face; for the faces of a patch the signed entry of its face list.
@@ -134,6 +136,9 @@ struct AcCurrent {
   AcWallFace wall;
   double Time = 0;
 };
+
+// The current CV c.cur as a position, for the forms that still read it there.
+CvPos acCurrentCV(const HcContext& c);
 
 // A wall patch: in use, and a boundary-face patch (kind 4) with its wall flag, or a
 // flow/structure patch (kind 5).
@@ -176,11 +181,12 @@ struct AcTurb {
   std::vector<std::int32_t> MapWALLTUR, clMapWALLTUR;
 };
 
-// The porous model being called (acCallFSModel): its number and the stage it is asked for,
-// and the answers its routine writes, a value and three axis values.
+// The porous model being called (acCallFSModel): its number, the stage and the structured CV it
+// is asked for, and the answers its routine writes, a value and three axis values.
 struct AcFSCall {
   std::int32_t Model = 0;
   std::int32_t Stage = 0;
+  CvPos at;
   float Value = 0;
   std::array<float, 3> Vec{};
 };
@@ -242,12 +248,18 @@ void stkVOFPropInitExtra(HcContext& c);
 void uskWriteCoefLee(HcContext& c);
 void uskWriteCoefLeeLine(HcContext& c);
 void stkVOFTemReport(HcContext& c);
-// The VOF mixture conductance (per unit area) of the current structured CV towards its boundary
-// face (sx, sy, sz) at distance d.
+// The VOF mixture conductance (per unit area) of structured CV `at` towards its boundary face
+// (sx, sy, sz) at distance d.
+double stkVOFWallConductance(HcContext& c, const CvPos& at, std::int32_t sx, std::int32_t sy,
+                             std::int32_t sz, double d);
+// The same at the current CV c.cur.
 double stkVOFWallConductance(HcContext& c, std::int32_t sx, std::int32_t sy, std::int32_t sz,
                              double d);
-// The temperature term of a boundary face of area A with a mass flow and a MASSONLY condition
-// in a VOF run, added by the VOF module itself.
+// The temperature term of boundary face (dix, diy, diz) of structured CV `at`, of area A, with a
+// mass flow and a MASSONLY condition in a VOF run, added by the VOF module itself.
+void stkVOFTempBCMassOnly(HcContext& c, const CvPos& at, double A, std::int32_t dix,
+                          std::int32_t diy, std::int32_t diz);
+// The same at the current CV c.cur.
 void stkVOFTempBCMassOnly(HcContext& c, double A, std::int32_t dix, std::int32_t diy,
                           std::int32_t diz);
 
@@ -288,13 +300,18 @@ void acFSModelsOnFree(HcContext& c);
 void acPrintFSModels(HcContext& c);
 void acSetFSModelCellValue(HcContext& c);
 void acCallAllFSModels(HcContext& c, int stage);
-// Runs the routine of porous model `model` for the stage at the current CV or cell: the model
-// becomes current (c.fscall, with the stage), its routine writes its answers there, and they
-// are copied into value and vec. A model without a routine, or a number outside the table,
-// leaves the outputs as they are.
-void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& value,
+// Runs the routine of porous model `model` for the stage at structured CV `at`: the model
+// becomes current (c.fscall, with the stage and the CV), its routine writes its answers there,
+// and they are copied into value and vec. A model without a routine, or a number outside the
+// table, leaves the outputs as they are.
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& value,
                    std::array<float, 3>& vec);
 // The same with the value into out1 and the first axis value into out2.
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& out1,
+                   float& out2);
+// The same two at the current CV c.cur.
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& value,
+                   std::array<float, 3>& vec);
 void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& out1, float& out2);
 // Binds routine proc to porous model `model` (a user kind, or a stub model of a test); a
 // number outside the table binds nothing.
@@ -309,9 +326,13 @@ void acL2CellSideOut(HcContext& c);
 
 void acCompileMyForm(HcContext& c);
 void acBindMyFormNames(HcContext& c);
-// Runs a compiled formula at the current position into value; text names the quantity in an
-// error message.
-void acRunMyForm(HcContext& c, const ft::TByteCode& code, float& value, std::string_view text);
+// Runs a compiled formula at CV `at` of the structured grid into value; text names the quantity
+// in an error message.
+void acRunMyForm(HcContext& c, const ft::TByteCode& code, const CvPos& at, float& value,
+                 std::string_view text);
+// The same at cell `cell` of the unstructured grid.
+void acRunMyForm(HcContext& c, const ft::TByteCode& code, std::int32_t cell, float& value,
+                 std::string_view text);
 void acWriteUserSensors(HcContext& c, std::int32_t step);
 void acWriteUserScalars(HcContext& c);
 

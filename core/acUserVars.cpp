@@ -207,8 +207,7 @@ void stkCalcOnPatch(HcContext& c, const TPatch& p, const TVariant& v, const StkA
     for (std::int32_t iy = p.iyF; iy <= p.iyL; ++iy)
       for (std::int32_t ix = p.ixF; ix <= p.ixL; ++ix) {
         if (p.IsMapCV && p.PatchMapCV.at(q++) == 0) continue;
-        c.cur.ix = ix, c.cur.iy = iy, c.cur.iz = iz;
-        f(ix, iy, iz) = acGetVariantValue(c, v);
+        f(ix, iy, iz) = acGetVariantValue(c, v, CvPos{ix, iy, iz, c.stk.held(ix, iy, iz)});
       }
 }
 
@@ -238,8 +237,8 @@ void stkCalcUser(HcContext& c, std::int32_t i) {
         for (std::int32_t ix = g.R[0].ISF; ix <= g.R[0].ISL; ++ix) {
           const std::int32_t m = g.mapcv(ix, iy, iz);
           if ((m & 1) || !(m & mask)) continue;
-          c.cur.ix = ix, c.cur.iy = iy, c.cur.iz = iz;
-          f(ix, iy, iz) = acGetVariantValue(c, s.UserValue(i));
+          f(ix, iy, iz) =
+              acGetVariantValue(c, s.UserValue(i), CvPos{ix, iy, iz, g.held(ix, iy, iz)});
         }
     stkSetUserVarBounds(c, i);
   }
@@ -253,10 +252,7 @@ void uskCalcUser(HcContext& c, std::int32_t i) {
   const TUserInfo& u = s.UserInfo(i);
   UskTable<float>& f = c.fields.usF4;
   const TVariant& v = s.UserValue(i);
-  const auto calc = [&](std::int32_t cell) {
-    c.cur.iCELL = cell;
-    f(cell, i) = acGetVariantValue(c, v);
-  };
+  const auto calc = [&](std::int32_t cell) { f(cell, i) = acGetVariantValue(c, v, cell); };
   if (u.Phase == kPhasePatch) {
     const TPatch* p = userPatch(c, u);
     if (p == nullptr) return;
@@ -318,8 +314,11 @@ void acCalcUserScalars(HcContext& c, int k) {
   for (std::int32_t i = 1; i <= s.UserScalar.size(); ++i) {
     TUserScalar& u = s.UserScalar(i);
     if (!(u.EntryCalc & (1 << k)) || u.IsInternal) continue;
-    c.cur.iCELL = 0, c.cur.ix = 0, c.cur.iy = 0, c.cur.iz = 0;
-    u.Value = acGetVariantValue(c, s.UserScalarForm(i), ft::trimr(u.Name));
+    // A scalar has no position: CV (0, 0, 0), or cell 0.
+    const TVariant& v = s.UserScalarForm(i);
+    const std::string name = ft::trimr(u.Name);
+    u.Value = s.IsUnstructured ? acGetVariantValue(c, v, std::int32_t{0}, name)
+                               : acGetVariantValue(c, v, CvPos{0, 0, 0, 0}, name);
   }
   if (s.UserScalar.allocated) acCheckErrors(c);
 }

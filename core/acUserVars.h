@@ -37,8 +37,8 @@ void acCalcUserEvent(HcContext& c, int k, std::int32_t curPhi = 0);
 // Computes user variable i over its CVs (structured grid) or cells (unstructured grid).
 void CalcUser(HcContext& c, std::int32_t i);
 
-// Computes the user scalars of event k with the current position cleared; a collective check
-// follows.
+// Computes the user scalars of event k, each at no position (CV (0, 0, 0), or cell 0); a
+// collective check follows.
 void acCalcUserScalars(HcContext& c, int k);
 
 // Fills the end layers of structured user variable i along each axis of more than one CV: a

@@ -164,9 +164,9 @@ float element(const StkArray3<T>& a, std::int32_t ix, std::int32_t iy, std::int3
   return static_cast<float>(a(ix, iy, iz));
 }
 
-// Field N of the table at the current control volume, 0 when the table does not hold it.
+// Field N of the table at CV p, 0 when the table does not hold it.
 template <class T>
-float field(const StkArray4<T>& t, std::int32_t N, const AcCurrent& p) {
+float field(const StkArray4<T>& t, std::int32_t N, const CvPos& p) {
   if (t.data == nullptr || N < 1 || N > t.n) return 0.0f;
   return element(t.column(N), p.ix, p.iy, p.iz);
 }
@@ -192,17 +192,35 @@ float cellField(const UskTable<T>& t, std::int32_t N, std::int32_t iCELL) {
   return static_cast<float>(t(iCELL, N));
 }
 
-// The table argument on the unstructured grid: the variables at cell iCELL and the coordinates of
-// its centre (0 for a cell the grid does not hold); the gas temperature is not kept there.
-float uskTableArgValue(const HcContext& c, std::int32_t arg) {
-  const std::int32_t cell = c.cur.iCELL;
-  if (arg > kUserArg) return cellField(c.fields.usF4, arg - kUserArg, cell);
-  if (arg >= 1) return phiArg(c.cas, arg, cellField(c.fields.usF8, arg, cell));
-  if (arg == -4) return static_cast<float>(c.cur.Time);
-  const UskArray<UskCell>& cells = c.ugrid.grid.cells;
-  if (arg >= -3 && arg <= -1 && cell >= cells.lo() && cell <= cells.hi())
-    return cells(cell).Centre[static_cast<std::size_t>(-arg - 1)];
-  return 0.0f;
+// The value at position `at` (a CvPos or a cell), the table's argument read there.
+template <class P>
+float valueAt(HcContext& c, const TVariant& v, const P& at, std::string_view text) {
+  switch (v.kind) {
+    case VariantKind::NotDef:
+      return 0.0f;
+    case VariantKind::Const:
+      return v.value;
+    case VariantKind::Virt:
+    case VariantKind::Exter:
+    case VariantKind::Inter: {
+      float value = 0.0f;
+      if (v.fn != nullptr) v.fn(value);
+      return value;
+    }
+    case VariantKind::MyForm: {
+      float value = 0.0f;
+      acRunMyForm(c, v.code, at, value, os::utf8_firstchars(text, kTextChars));
+      return value;
+    }
+    case VariantKind::MyTable:
+      break;
+  }
+  const std::int32_t n = v.TablePoints;
+  if (!v.Table || n <= 0 || v.Table->size() < 2 * static_cast<std::size_t>(n)) return 0.0f;
+  const float* t = v.Table->data();
+  const auto un = static_cast<std::size_t>(n);
+  return ft::interptable(acTableArgValue(c, v.TableArg, at), ft::Axis(t, un, 2),
+                         ft::Axis(t + 1, un, 2));
 }
 
 }  // namespace
@@ -309,38 +327,20 @@ void acLoadFormulaVariant(HcContext& c, TVariant& v, std::string_view group, std
   if (acIsError(c.err)) acCheckErrors(c);
 }
 
-float acGetVariantValue(HcContext& c, const TVariant& v, std::string_view text) {
-  switch (v.kind) {
-    case VariantKind::NotDef:
-      return 0.0f;
-    case VariantKind::Const:
-      return v.value;
-    case VariantKind::Virt:
-    case VariantKind::Exter:
-    case VariantKind::Inter: {
-      float value = 0.0f;
-      if (v.fn != nullptr) v.fn(value);
-      return value;
-    }
-    case VariantKind::MyForm: {
-      float value = 0.0f;
-      acRunMyForm(c, v.code, value, os::utf8_firstchars(text, kTextChars));
-      return value;
-    }
-    case VariantKind::MyTable:
-      break;
-  }
-  const std::int32_t n = v.TablePoints;
-  if (!v.Table || n <= 0 || v.Table->size() < 2 * static_cast<std::size_t>(n)) return 0.0f;
-  const float* t = v.Table->data();
-  const auto un = static_cast<std::size_t>(n);
-  return ft::interptable(acTableArgValue(c, v.TableArg), ft::Axis(t, un, 2),
-                         ft::Axis(t + 1, un, 2));
+float acGetVariantValue(HcContext& c, const TVariant& v, const CvPos& at, std::string_view text) {
+  return valueAt(c, v, at, text);
 }
 
-float acTableArgValue(const HcContext& c, std::int32_t arg) {
-  if (c.cas.IsUnstructured) return uskTableArgValue(c, arg);
-  const AcCurrent& p = c.cur;
+float acGetVariantValue(HcContext& c, const TVariant& v, std::int32_t cell, std::string_view text) {
+  return valueAt(c, v, cell, text);
+}
+
+float acGetVariantValue(HcContext& c, const TVariant& v, std::string_view text) {
+  return c.cas.IsUnstructured ? valueAt(c, v, c.cur.iCELL, text)
+                              : valueAt(c, v, acCurrentCV(c), text);
+}
+
+float acTableArgValue(const HcContext& c, std::int32_t arg, const CvPos& p) {
   const AcFieldViews& f = c.views;
   const AcCase& s = c.cas;
   if (arg > kUserArg) return field(f.F4, arg - kUserArg, p);
@@ -353,12 +353,29 @@ float acTableArgValue(const HcContext& c, std::int32_t arg) {
     case -3:
       return centre(f.ZC, p.iz);
     case -4:
-      return static_cast<float>(p.Time);
+      return static_cast<float>(c.cur.Time);
     case -5:
       return element(f.TTG, p.ix, p.iy, p.iz) + s.T0;
     default:
       return 0.0f;
   }
+}
+
+// The unstructured grid: the variables at the cell and the coordinates of its centre (0 for a
+// cell the grid does not hold); the gas temperature is not kept there.
+float acTableArgValue(const HcContext& c, std::int32_t arg, std::int32_t cell) {
+  if (arg > kUserArg) return cellField(c.fields.usF4, arg - kUserArg, cell);
+  if (arg >= 1) return phiArg(c.cas, arg, cellField(c.fields.usF8, arg, cell));
+  if (arg == -4) return static_cast<float>(c.cur.Time);
+  const UskArray<UskCell>& cells = c.ugrid.grid.cells;
+  if (arg >= -3 && arg <= -1 && cell >= cells.lo() && cell <= cells.hi())
+    return cells(cell).Centre[static_cast<std::size_t>(-arg - 1)];
+  return 0.0f;
+}
+
+float acTableArgValue(const HcContext& c, std::int32_t arg) {
+  return c.cas.IsUnstructured ? acTableArgValue(c, arg, c.cur.iCELL)
+                              : acTableArgValue(c, arg, acCurrentCV(c));
 }
 
 void acGetVariantConst(const TVariant& v, float& value, bool& isConst) {

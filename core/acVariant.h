@@ -1,6 +1,6 @@
 // Variant values: a case quantity that may be a constant, a formula, a point table or a routine
 // bound by code (TVariant, core/acCase.h). How one is read from the compiled case, sent to every
-// process, compiled, evaluated at the current position, listed and checked before the run.
+// process, compiled, evaluated at a CV or cell, listed and checked before the run.
 //
 // Compiled-case lines of one variant: the key line KEY,index,kind (index 0 for a single
 // variant, the element number in an array of variants), then by kind
@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "core/acCase.h"
+#include "core/acKernel.h"
 
 namespace hc {
 
@@ -49,17 +50,28 @@ void parBCastVariant(HcContext& c, TVariant& v);
 void acLoadFormulaVariant(HcContext& c, TVariant& v, std::string_view group, std::string_view item,
                           int mode);
 
-// The value at the current position: NotDef 0; Const its value; a routine kind what its bound
-// routine writes (0 while none is bound); a formula what its program gives (text, at most 80
-// characters, names the quantity in the calculator's error); a table its value at the argument
-// (below the first abscissa the first value, above the last the last, between by bisection and
-// linear interpolation; 0 for a table without points).
+// The value at CV `at` of the structured grid: NotDef 0; Const its value; a routine kind what
+// its bound routine writes (0 while none is bound); a formula what its program gives (text, at
+// most 80 characters, names the quantity in the calculator's error); a table its value at the
+// argument (below the first abscissa the first value, above the last the last, between by
+// bisection and linear interpolation; 0 for a table without points). The CV's indices are read;
+// CV (0, 0, 0) is no position (a user scalar).
+float acGetVariantValue(HcContext& c, const TVariant& v, const CvPos& at,
+                        std::string_view text = {});
+// The same at cell `cell` of the unstructured grid.
+float acGetVariantValue(HcContext& c, const TVariant& v, std::int32_t cell,
+                        std::string_view text = {});
+// The same at the current position c.cur (its cell on the unstructured grid).
 float acGetVariantValue(HcContext& c, const TVariant& v, std::string_view text = {});
-// The table argument at the current position: 1001 and above the user variable code - 1000;
-// 1..1000 the PHI variable of the number (plus T0 for TG and TS, plus P0 for PF); -1, -2, -3
-// the centre coordinate along X, Y, Z; -4 the time; -5 the gas temperature TTG plus T0. A code
-// that names nothing gives 0. On the unstructured grid the position is the cell iCELL: its
-// variables, the coordinates of its centre, and 0 for -5.
+// The table argument at CV `at`: 1001 and above the user variable code - 1000; 1..1000 the PHI
+// variable of the number (plus T0 for TG and TS, plus P0 for PF); -1, -2, -3 the centre
+// coordinate along X, Y, Z; -4 the time; -5 the gas temperature TTG plus T0. A code that names
+// nothing, or a CV the views do not hold, gives 0.
+float acTableArgValue(const HcContext& c, std::int32_t arg, const CvPos& at);
+// The same at cell `cell` of the unstructured grid: its variables, the coordinates of its
+// centre, and 0 for -5.
+float acTableArgValue(const HcContext& c, std::int32_t arg, std::int32_t cell);
+// The same at the current position c.cur.
 float acTableArgValue(const HcContext& c, std::int32_t arg);
 // The value field and whether the variant is a Const.
 void acGetVariantConst(const TVariant& v, float& value, bool& isConst);

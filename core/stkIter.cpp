@@ -137,9 +137,9 @@ void stkSetContResFaces(HcContext& c) {
     if (e.IPHI != iphi || e.IPATCH < 1 || e.IPATCH > cas.Patches.size()) continue;
     const TPatch& p = cas.Patches(e.IPATCH);
     if (p.active == 0 || p.Type != cf::kObjSSFace) continue;
-    stkForEachPatchCV(c.stk, p, cur, [&](std::int16_t flags) {
-      const float v = acGetVariantValue(c, e.Value);
-      const std::array<std::int32_t, 3> at{cur.ix, cur.iy, cur.iz};
+    stkForEachPatchCV(c.stk, p, cur, [&](const CvPos& q, std::int16_t flags) {
+      const float v = acGetVariantValue(c, e.Value, q);
+      const std::array<std::int32_t, 3> at{q.ix, q.iy, q.iz};
       for (int d = 0; d < 3; ++d) {
         if (!cr[d]) continue;
         cf::Array3<float>& a = *cr[d];

@@ -131,21 +131,22 @@ TEST(AcReadUserVariables, InternalWithoutEventsAccepted) {
   EXPECT_TRUE(t.c.cas.UserInfo(1).IsInternal);
 }
 
-// The scalars of an event are computed with the current position cleared; the others keep
-// their values.
-TEST(AcCalcUserScalars, EventMaskAndClearedPosition) {
+// The scalars of an event are computed at no position: a table over the X centre reads no CV
+// (the centres of CVs 1 to 3 would give 10); the others keep their values.
+TEST(AcCalcUserScalars, EventMaskAndNoPosition) {
   hctest::TablesCase t(kCase);
   acReadUserVariables(t.c);
   t.c.cur.Time = 5;
-  t.c.cur.ix = 3, t.c.cur.iy = 4, t.c.cur.iz = 5;
   acCalcUserScalars(t.c, kEvBeforeTime);
   EXPECT_EQ(t.c.cas.UserScalar(2).Value, 10.0f);
   EXPECT_EQ(t.c.cas.UserScalar(1).Value, 0.0f);
-  EXPECT_EQ(t.c.cur.ix, 0);
-  EXPECT_EQ(t.c.cur.iy, 0);
-  EXPECT_EQ(t.c.cur.iz, 0);
   acCalcUserScalars(t.c, kEvReport);
   EXPECT_EQ(t.c.cas.UserScalar(1).Value, 7.0f);
+  const std::vector<float> xc = {5, 6, 7};
+  t.c.views.XC = xc;
+  t.c.cas.UserScalarForm(2).TableArg = -1;
+  acCalcUserScalars(t.c, kEvBeforeTime);
+  EXPECT_EQ(t.c.cas.UserScalar(2).Value, 0.0f);
 }
 
 }  // namespace

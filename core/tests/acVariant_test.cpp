@@ -184,10 +184,10 @@ TEST(AcReadVariantArray, ElementNumbers) {
   EXPECT_EQ(e.console, (Lines{"C1 ,Line(KID)=     2", "C25", "V"}));
 }
 
-// Values at the current position. The table's argument is read from the views of the grid and
-// the fields at the current control volume (2, 1, 1): centres 0.5, 1.5, 2.5 along X; PHI field 1
+// Values at a CV. The table's argument is read from the views of the grid and the fields at the
+// control volume (2, 1, 1): centres 0.5, 1.5, 2.5 along X; PHI field 1
 // (PF) 10, 20, 30 and field 2 (TG) 100, 200, 300; user variable 1: 7, 8, 9; TTG 50, 60, 70.
-TEST(AcGetVariantValue, AtTheCurrentPosition) {
+TEST(AcGetVariantValue, AtACV) {
   HcContext c;
   const std::vector<float> xc = {0.5f, 1.5f, 2.5f};
   std::vector<double> f8 = {10, 20, 30, 100, 200, 300};
@@ -201,8 +201,8 @@ TEST(AcGetVariantValue, AtTheCurrentPosition) {
   c.cas.PhiIdx.ITG = 2;
   c.cas.T0 = 273.0f;
   c.cas.P0 = 1000.0f;
-  c.cur.ix = 2;
   c.cur.Time = 4.0;
+  const CvPos at{2, 1, 1, 1};
 
   const std::vector<float> line = {0, 0, 10000, 10000000};  // y = 1000 x
   struct Case {
@@ -233,9 +233,8 @@ TEST(AcGetVariantValue, AtTheCurrentPosition) {
       {"centre along Y, not set", table(-2, line), 0.0f},
       {"no points", table(-1, {}), 0.0f},
   };
-  for (const Case& k : cases) EXPECT_FLOAT_EQ(acGetVariantValue(c, k.v), k.want) << k.name;
-  c.cur.ix = 4;  // outside the views
-  EXPECT_EQ(acGetVariantValue(c, table(1001, line)), 0.0f);
+  for (const Case& k : cases) EXPECT_FLOAT_EQ(acGetVariantValue(c, k.v, at), k.want) << k.name;
+  EXPECT_EQ(acGetVariantValue(c, table(1001, line), CvPos{4, 1, 1, 3}), 0.0f);  // outside the views
   float value = 0;
   bool isConst = false;
   acGetVariantConst(constant, value, isConst);

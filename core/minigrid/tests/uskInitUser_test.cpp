@@ -69,9 +69,9 @@ TEST(UskCalcUser, UnusedPatchNothingUnknownPatchStops) {
   for (const float v : c.fields.usF4.column(4)) EXPECT_EQ(v, kUntouched);
 }
 
-// A table's argument at the current cell: its variables (TG plus T0), its user variables, its
+// A table's argument at a cell: its variables (TG plus T0), its user variables, its
 // centre; the time; 0 for the gas temperature and for a cell the process does not hold.
-TEST(UskTableArg, ReadsTheCurrentCell) {
+TEST(UskTableArg, ReadsTheCell) {
   Box b;
   HcContext& c = b.c;
   const UskGrid& g = c.ugrid.grid;
@@ -83,7 +83,6 @@ TEST(UskTableArg, ReadsTheCurrentCell) {
   c.fields.usF8(cell, 2) = 10.0;
   c.fields.usF8(cell, 3) = 4.0;
   c.fields.usF4(cell, 2) = 6.5f;
-  c.cur.iCELL = cell;
   const UskVec3& x = g.cells(cell).Centre;
   struct Case {
     i32 arg;
@@ -91,11 +90,9 @@ TEST(UskTableArg, ReadsTheCurrentCell) {
   };
   const Case cases[] = {{2, 283.0f}, {3, 104.0f}, {1002, 6.5f}, {-1, x[0]}, {-2, x[1]},
                         {-3, x[2]},  {-4, 2.5f},  {-5, 0.0f},   {0, 0.0f}};
-  for (const Case& k : cases) EXPECT_EQ(acTableArgValue(c, k.arg), k.want) << k.arg;
-  for (const i32 outside : {0, g.IpCVL + 1}) {
-    c.cur.iCELL = outside;
-    for (const i32 arg : {5, 1002, -1}) EXPECT_EQ(acTableArgValue(c, arg), 0.0f) << arg;
-  }
+  for (const Case& k : cases) EXPECT_EQ(acTableArgValue(c, k.arg, cell), k.want) << k.arg;
+  for (const i32 outside : {0, g.IpCVL + 1})
+    for (const i32 arg : {5, 1002, -1}) EXPECT_EQ(acTableArgValue(c, arg, outside), 0.0f) << arg;
 }
 
 }  // namespace
