@@ -31,16 +31,6 @@ StkArray3<double> field(HcContext& c, i32 iphi) {
   return c.fields.F8.view().column(iphi);
 }
 
-// Slot k of stAUX.
-StkArray3<float> aux(HcContext& c, i32 k) {
-  return c.marr.s.stAUX.view().column(k);
-}
-
-// Whether a held-CV model array is there.
-bool has(const cf::Array3<float>& a) {
-  return !a.span().empty();
-}
-
 // The side index k (0 E, 1 W, 2 N, 3 S, 4 H, 5 L) of a direction.
 int sideIndex(i32 dix, i32 diy, i32 diz) {
   if (dix != 0) return dix > 0 ? 0 : 1;
@@ -100,25 +90,21 @@ void stkBCSelectPhi(HcContext& c, int mode, std::int32_t iphi) {
 }
 
 double stkPhaseWeight(const HcContext& c) {
-  const StkBCState& b = c.stkBC;
-  if (b.PhaseKind == 0) return 1.0;
-  const cf::Array3<float>& P = c.marr.s.Porous;
-  const double por = has(P) ? double{P(b.ixC, b.iyC, b.izC)} : 1.0;
-  if (b.PhaseKind == 1) return por;
-  const double w = 1.0 - por;
-  return w >= 0 ? w : 0.0;  // a negative or NaN solid fraction weighs nothing
+  return stkPhaseWeight(c.stkBC.PhaseKind, raw(c.marr.s.Porous), stkbc::at(c).cv.p);
 }
 
-std::int32_t stkCurSideWord(const HcContext& c) {
-  const StkBCState& b = c.stkBC;
-  const TPatch& p = c.cas.Patches(b.iCurPatch);
+std::int32_t stkCurSideWord(const TPatch& p, const CvPos& at) {
   if (!p.IsMapCV) return p.SideFlags & 0xFFFF;
   const std::size_t nx = static_cast<std::size_t>(p.ixL - p.ixF + 1);
   const std::size_t ny = static_cast<std::size_t>(p.iyL - p.iyF + 1);
   const std::size_t q =
-      static_cast<std::size_t>(b.ixC - p.ixF) +
-      nx * (static_cast<std::size_t>(b.iyC - p.iyF) + ny * static_cast<std::size_t>(b.izC - p.izF));
+      static_cast<std::size_t>(at.ix - p.ixF) +
+      nx * (static_cast<std::size_t>(at.iy - p.iyF) + ny * static_cast<std::size_t>(at.iz - p.izF));
   return q < p.PatchMapCV.size() ? p.PatchMapCV[q] & 0xFFFF : 0;
+}
+
+std::int32_t stkCurSideWord(const HcContext& c) {
+  return stkCurSideWord(c.cas.Patches(c.stkBC.iCurPatch), stkbc::at(c).cv);
 }
 
 std::int32_t stkSideOfWord(std::int32_t word) {
@@ -136,33 +122,31 @@ void stkNoOp() {}
 
 namespace stkbc {
 
-float faceDist(const HcContext& c, int k) {
-  const StkBCState& b = c.stkBC;
-  const cf::StkGrid& g = c.stk.g;
+float faceDist(const StkGridState& s, std::int32_t CurPpoint, const CvPos& at, int k) {
+  const cf::StkGrid& g = s.g;
   const int a = k / 2;
   const bool high = k % 2 == 0;
-  const i32 i = a == 0 ? b.ixC : a == 1 ? b.iyC : b.izC;
+  const i32 i = at.index(a);
   const cf::Array1<float>& centre = a == 0 ? g.x : a == 1 ? g.y : g.z;
   const cf::Array1<float>& face = a == 0 ? g.xface : a == 1 ? g.yface : g.zface;
   const cf::Array1<float>& width = a == 0 ? g.dx : a == 1 ? g.dy : g.dz;
   float d;
-  if (b.CurPpoint == a + 1) {
+  if (CurPpoint == a + 1) {
     d = width(i);
   } else if (!high) {
     d = centre(i) - face(i);
-  } else if (c.stk.N(a) > 1) {
+  } else if (s.N(a) > 1) {
     d = face(i + 1) - centre(i);
   } else {
     d = centre(i) - face(i);  // an axis of one CV: its two faces lie alike
   }
-  if (a == 1 && !g.cartesian()) d *= g.x(b.ixC);
+  if (a == 1 && !g.cartesian()) d *= g.x(at.ix);
   return d;
 }
 
-float wallDist(const HcContext& c) {
-  const StkBCWallMap& w = c.stkBC.wall;
+float wallDist(const StkBCWallMap& w, Idx p) {
   if (w.MapWALLTUR == nullptr) return 1e20f;
-  const std::int32_t r = w.MapWALLTUR[c.stk.held(c.stkBC.ixC, c.stkBC.iyC, c.stkBC.izC)];
+  const std::int32_t r = w.MapWALLTUR[p];
   if (r < 1 || static_cast<std::size_t>(r) > w.Dist.size()) return 1e20f;
   return w.Dist[static_cast<std::size_t>(r - 1)];
 }
@@ -171,57 +155,112 @@ float wallDist(const HcContext& c) {
 
 // ---- primitives --------------------------------------------------------------------------------
 
-void stkBCAddToCV(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
-                  const StkBCTerm& t) {
-  const std::ptrdiff_t p = c.stk.held(ix, iy, iz);
+namespace {
+
+// Slot k of stAUX, null when the table does not have it.
+float* auxSlot(AcStkModelArrays& m, i32 k) {
+  return m.stAUX.allocated && k <= m.stAUX.n ? m.stAUX.view().column(k).data : nullptr;
+}
+
+}  // namespace
+
+StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLES& les,
+                  TResidual& r, AcStkModelArrays& m) {
+  StkBCKit k;
+  k.s = &s;
+  if (b.iCurPhi >= 1 && b.iCurPhi <= f.F8.n) k.phi = f.F8.view().column(b.iCurPhi).data;
+  k.Ap = les.Ap.data;
+  k.Rp = les.Rp.data;
+  k.BCFluxSum = &r.CurRefTotRes;
+  k.porous = raw(m.Porous);
+  k.CurPpoint = b.CurPpoint;
+  k.PhaseKind = b.PhaseKind;
+  if (!b.IsConstValue) k.value = auxSlot(m, 3);
+  if (!b.IsConstCoef) k.coef = auxSlot(m, 2);
+  if (b.MassBC != 0) k.mass = auxSlot(m, 1);
+  k.ConstValue = b.ConstValue;
+  k.ConstCoef = b.ConstCoef;
+  k.BCFluxEvalMode = b.BCFluxEvalMode;
+  return k;
+}
+
+namespace {
+
+StkBCKit kitOf(HcContext& c) {
+  return stkBCKit(c.stk, c.stkBC, c.fields, c.les, c.res, c.marr.s);
+}
+
+}  // namespace
+
+StkBCValues stkBCValuesAt(const StkBCKit& k, Idx p) {
+  StkBCValues v;
+  v.phiP = k.phi[p];
+  if (k.mass != nullptr) v.m = k.mass[p];
+  v.mp = v.m > 0 ? v.m : 0.0;  // NaN counts as 0
+  v.Val = k.value != nullptr ? double{k.value[p]} : double{k.ConstValue};
+  v.Coef = k.coef != nullptr ? double{k.coef[p]} : double{k.ConstCoef};
+  if (stkBCIsSame(v.Val)) v.Val = v.phiP;
+  v.kind = stkBCKindOf(v.Coef);
+  return v;
+}
+
+void stkBCAddToCV(const StkBCKit& k, Idx p, const StkBCTerm& t) {
   double add;
   if (t.FluxOnly) {
     add = t.Source;
   } else if (t.Coef >= 0) {
-    const double phi = field(c, c.stkBC.iCurPhi).data[p];
-    c.les.Ap.data[p] += t.Coef;
-    add = t.Coef * (t.Value - phi) + t.Source;
+    k.Ap[p] += t.Coef;
+    add = t.Coef * (t.Value - k.phi[p]) + t.Source;
   } else {
-    c.les.Ap.data[p] += std::abs(t.Coef);
+    k.Ap[p] += std::abs(t.Coef);
     add = t.Source;
   }
-  c.les.Rp.data[p] += add;
-  c.res.CurRefTotRes += std::abs(add);  // BCFluxSum
+  k.Rp[p] += add;
+  *k.BCFluxSum += std::abs(add);
+}
+
+void stkBCAddToCV(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
+                  const StkBCTerm& t) {
+  stkBCAddToCV(kitOf(c), c.stk.held(ix, iy, iz), t);
+}
+
+void stkBCApplyToSide(const StkBCKit& k, const CvPos& at, bool FluxOnly, double Coef, double Value,
+                      double Source) {
+  if (k.CurPpoint == 0) {
+    stkBCAddToCV(k, at.p, {Value, Coef, Source, FluxOnly});
+    return;
+  }
+  const StkGridState& s = *k.s;
+  const int a = k.CurPpoint - 1;
+  const Idx step = a == 0 ? 1 : a == 1 ? s.HeldSY : s.HeldSZ;
+  const i32 i = at.index(a);
+  StkStagSplit(s, a)(
+      s.mapcv.span()[static_cast<std::size_t>(at.p)], i, [&](i32 node, double share) {
+        stkBCAddToCV(k, at.p + (node - i) * step, {Value, share * Coef, share * Source, FluxOnly});
+      });
 }
 
 void stkBCApplyToSide(HcContext& c, bool FluxOnly, double Coef, double Value, double Source) {
-  const StkBCState& b = c.stkBC;
-  if (b.CurPpoint == 0) {
-    stkBCAddToCV(c, b.ixC, b.iyC, b.izC, {Value, Coef, Source, FluxOnly});
-    return;
-  }
-  const int a = b.CurPpoint - 1;
-  const i32 map = c.stk.mapcv(b.ixC, b.iyC, b.izC);
-  i32 at[3] = {b.ixC, b.iyC, b.izC};
-  StkStagSplit(c.stk, a)(map, at[a], [&](i32 node, double share) {
-    at[a] = node;
-    stkBCAddToCV(c, at[0], at[1], at[2], {Value, share * Coef, share * Source, FluxOnly});
-  });
+  stkBCApplyToSide(kitOf(c), stkbc::at(c).cv, FluxOnly, Coef, Value, Source);
 }
 
-void stkBCSetOuterValue(HcContext& c, double Denom, double Mult, double Add, std::int32_t dix,
-                        std::int32_t diy, std::int32_t diz) {
-  const StkBCState& b = c.stkBC;
-  const StkGridState& s = c.stk;
-  const i32 cur[3] = {b.ixC, b.iyC, b.izC};
-  const i32 o[3] = {b.ixC + dix, b.iyC + diy, b.izC + diz};
+void stkBCSetOuterValue(const StkBCKit& k, const CvPos& at, double Denom, double Mult, double Add,
+                        std::int32_t dix, std::int32_t diy, std::int32_t diz) {
+  const StkGridState& s = *k.s;
+  const i32 cur[3] = {at.ix, at.iy, at.iz};
+  const i32 o[3] = {at.ix + dix, at.iy + diy, at.iz + diz};
   for (int d = 0; d < 3; ++d)
     if (o[d] < s.R[static_cast<std::size_t>(d)].IDF || o[d] > s.R[static_cast<std::size_t>(d)].IDL)
       return;
-  const StkArray3<double> F = field(c, b.iCurPhi);
+  double* F = k.phi;
   const auto set = [&](const i32(&to)[3], const i32(&from)[3]) {
-    F(to[0], to[1], to[2]) = (Mult * F(from[0], from[1], from[2]) + Add) / Denom;
+    F[s.held(to[0], to[1], to[2])] = (Mult * F[s.held(from[0], from[1], from[2])] + Add) / Denom;
   };
-  if (b.CurPpoint == 0) {
+  if (k.CurPpoint == 0) {
     set(o, cur);
     return;
   }
-  const std::size_t a = static_cast<std::size_t>(b.CurPpoint - 1);
+  const std::size_t a = static_cast<std::size_t>(k.CurPpoint - 1);
   if (cur[a] + 1 > s.R[a].IDL) return;
   const i32 dir[3] = {dix, diy, diz};
   i32 low[3] = {cur[0], cur[1], cur[2]}, high[3] = {cur[0], cur[1], cur[2]};
@@ -240,66 +279,34 @@ void stkBCSetOuterValue(HcContext& c, double Denom, double Mult, double Add, std
   }
 }
 
+void stkBCSetOuterValue(HcContext& c, double Denom, double Mult, double Add, std::int32_t dix,
+                        std::int32_t diy, std::int32_t diz) {
+  stkBCSetOuterValue(kitOf(c), stkbc::at(c).cv, Denom, Mult, Add, dix, diy, diz);
+}
+
 // ---- conditions ----------------------------------------------------------------------------
 
 namespace {
 
-// The per-CV values every face callback starts from.
-struct FaceValues {
-  int kind = BC_LINEAR;
-  double m = 0, mp = 0;  // mass-flux density (inflow positive) and its inflowing part
-  double Val = 0, Coef = 0;
-  double phiP = 0;
-};
+// The held position of the face of side (dix, diy, diz) of CV `at` along its axis: high faces
+// one past the CV.
+Idx faceAt(const StkGridState& s, const CvPos& at, i32 dix, i32 diy, i32 diz) {
+  if (dix != 0) return dix > 0 ? at.p + 1 : at.p;
+  if (diy != 0) return diy > 0 ? at.p + s.HeldSY : at.p;
+  return diz > 0 ? at.p + s.HeldSZ : at.p;
+}
 
-FaceValues faceValues(HcContext& c) {
+// The diffusion coefficient of the boundary face of axis a at CV `at`: the wall treatment's
+// where the wall distance is used, else the structure's of the axis or the CV's.
+double faceGamma(HcContext& c, const CvPos& at, int a) {
   const StkBCState& b = c.stkBC;
-  FaceValues v;
-  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
-  v.phiP = field(c, b.iCurPhi)(ix, iy, iz);
-  if (b.MassBC != 0) v.m = aux(c, 1)(ix, iy, iz);
-  v.mp = v.m > 0 ? v.m : 0.0;  // NaN counts as 0
-  v.Val = b.IsConstValue ? double{b.ConstValue} : double{aux(c, 3)(ix, iy, iz)};
-  v.Coef = b.IsConstCoef ? double{b.ConstCoef} : double{aux(c, 2)(ix, iy, iz)};
-  if (stkBCIsSame(v.Val)) v.Val = v.phiP;
-  v.kind = stkBCKindOf(v.Coef);
-  return v;
+  if (b.UseWallDist) return acTurbFaceGammaSt(c, b.iCurPhi, at.ix, at.iy, at.iz);
+  if (b.PhaseKind == 2) return c.stkWork.dir[static_cast<std::size_t>(a)].GamS(at.ix, at.iy, at.iz);
+  return c.stkWork.GamG(at.ix, at.iy, at.iz);
 }
 
-// The diffusion coefficient of the boundary face of axis a at the current CV.
-double faceGamma(HcContext& c, int a) {
-  const StkBCState& b = c.stkBC;
-  if (b.UseWallDist) return acTurbFaceGammaSt(c, b.iCurPhi, b.ixC, b.iyC, b.izC);
-  if (b.PhaseKind == 2) return c.stkWork.dir[static_cast<std::size_t>(a)].GamS(b.ixC, b.iyC, b.izC);
-  return c.stkWork.GamG(b.ixC, b.iyC, b.izC);
-}
-
-double rhoG(HcContext& c) {
-  const StkBCState& b = c.stkBC;
-  const cf::Array3<float>& R = c.marr.s.RhoG;
-  return has(R) ? double{R(b.ixC, b.iyC, b.izC)} : 1.0;
-}
-
-// Rp of the current CV += r (flux-evaluation mode).
-void addFlux(HcContext& c, double r) {
-  const StkBCState& b = c.stkBC;
-  c.les.Rp(b.ixC, b.iyC, b.izC) += r;
-}
-
-// The face index of a side along its axis: high faces one past the CV.
-i32 faceIndex(const StkBCState& b, i32 dix, i32 diy, i32 diz) {
-  if (dix != 0) return dix > 0 ? b.ixC + 1 : b.ixC;
-  if (diy != 0) return diy > 0 ? b.iyC + 1 : b.iyC;
-  return diz > 0 ? b.izC + 1 : b.izC;
-}
-
-// A face array of the axis at the face of a side.
-template <class A>
-auto& atFace(A&& arr, const StkBCState& b, i32 dix, i32 diy, i32 diz) {
-  const i32 f = faceIndex(b, dix, diy, diz);
-  if (dix != 0) return arr(f, b.iyC, b.izC);
-  if (diy != 0) return arr(b.ixC, f, b.izC);
-  return arr(b.ixC, b.iyC, f);
+double rhoAt(const float* RhoG, Idx p) {
+  return RhoG != nullptr ? double{RhoG[p]} : 1.0;
 }
 
 // The species column of a variable, 0 when it is none.
@@ -321,25 +328,30 @@ void byMassError(HcContext& c) {
   acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
 }
 
+void vofKindError(HcContext& c) {
+  acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
+}
+
 // The first DH coefficient of condition bc.
 double dhOf(const HcContext& c, i32 bc, i32 col = 1) {
   if (bc < 1 || bc > c.cas.DH_BC.size()) return 0.0;
   return c.cas.DH_BC(bc)[static_cast<std::size_t>(col - 1)];
 }
 
-// The enthalpy of the flow entering at the boundary temperature Val. With a VOF variable it is
-// that of the two-phase mixture, (Val − T0)(Y c1 + (1 − Y) c0) with Y the mass fraction of the
-// VOF phase for the volume fraction of the VOF condition (the CV's own for BC_SAME, clipped to
-// 0..1; 0 without a VOF condition); else the enthalpy of the CV's material at Val.
-double enthalpyAtValue(HcContext& c, double Val) {
+// The enthalpy of the flow entering at the boundary temperature Val at CV `at`. With a VOF
+// variable it is that of the two-phase mixture, (Val − T0)(Y c1 + (1 − Y) c0) with Y the mass
+// fraction of the VOF phase for the volume fraction of the VOF condition (the CV's own for
+// BC_SAME, clipped to 0..1; 0 without a VOF condition); else the enthalpy of the CV's material at
+// Val.
+double enthalpyAtValue(HcContext& c, const CvPos& at, double Val) {
   const StkBCState& b = c.stkBC;
-  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
   const i32 ivof = c.cas.PhiIdx.IVOF;
-  if (ivof == 0) return stkGetCellMatProp(c, c.stk.g.MatF(ix, iy, iz), static_cast<float>(Val), 1);
+  if (ivof == 0)
+    return stkGetCellMatProp(c, c.stk.g.MatF(at.ix, at.iy, at.iz), static_cast<float>(Val), 1);
   double alpha = 0.0;
   if (b.VOFBC != 0) {
-    const double v = acGetVariantValue(c, c.cas.VBound(b.VOFBC).Value);
-    alpha = stkBCIsSame(v) ? field(c, ivof)(ix, iy, iz) : v;
+    const double v = acGetVariantValue(c, c.cas.VBound(b.VOFBC).Value, at);
+    alpha = stkBCIsSame(v) ? field(c, ivof).data[at.p] : v;
     alpha = alpha > 1 ? 1.0 : alpha > 0 ? alpha : 0.0;  // NaN counts as 0
   }
   const AcModel& md = c.model;
@@ -348,52 +360,54 @@ double enthalpyAtValue(HcContext& c, double Val) {
   return (Val - c.cas.T0) * (Y * md.CPFLU + (1 - Y) * md.CPGAS);
 }
 
-// The convective quantities of the temperature condition at the current CV per unit area.
-StkHeatFlow singleFluidHeat(HcContext& c, const FaceValues& v) {
+// The convective quantities of the temperature condition at CV `at` per unit area.
+StkHeatFlow singleFluidHeat(HcContext& c, const CvPos& at, const StkBCValues& v) {
   const StkBCState& b = c.stkBC;
   StkHeatFlow h;
   if (b.MassBC == 0) return h;
   const AcStkModelArrays& m = c.marr.s;
-  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
-  const double cp = has(m.CpG) ? double{m.CpG(ix, iy, iz)} : 1.0;
+  const Idx p = at.p;
+  const float* CpG = raw(m.CpG);
+  const float* HHG = raw(m.HHG);
+  const double cp = CpG != nullptr ? double{CpG[p]} : 1.0;
   // The effective specific heat of the face: the enthalpy secant between the CV and the
   // boundary temperature where the enthalpy is tabulated per material, else the CV's.
   const double dT = v.phiP - v.Val;
   double ce = cp;
-  if (stkUsesEnthalpySecant(c, dT))
-    ce = (double{m.HHG(ix, iy, iz)} - enthalpyAtValue(c, v.Val)) / dT;
+  if (stkUsesEnthalpySecant(c, dT)) ce = (double{HHG[p]} - enthalpyAtValue(c, at, v.Val)) / dT;
   // The enthalpy the flow carries: CpG TG while the specific heats are constant (no enthalpy
   // is stored then), else the stored one; either from the reference enthalpy H0.
-  const bool stored = !c.loop.IsFlowPropDone.IsConstCP && has(m.HHG);
-  const double H = (stored ? double{m.HHG(ix, iy, iz)} : cp * v.phiP) + c.cas.H0G[0];
+  const bool stored = !c.loop.IsFlowPropDone.IsConstCP && HHG != nullptr;
+  const double H = (stored ? double{HHG[p]} : cp * v.phiP) + c.cas.H0G[0];
   h.cm = ce * v.mp;
   h.Hm = H * v.m;
   h.Q = dhOf(c, b.iCurBC) * v.mp;
   return h;
 }
 
-// The temperature condition with the convective quantities of heat().
+// The temperature condition with the convective quantities of heat(v).
 template <class Heat>
-void tempFace(HcContext& c, double A, float Dist, i32 dix, i32 diy, i32 diz, bool vofMix,
-              Heat&& heat) {
-  const StkBCState& b = c.stkBC;
-  FaceValues v = faceValues(c);
+void tempFace(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, float Dist, i32 dix,
+              i32 diy, i32 diz, bool vofMix, Heat&& heat) {
+  const StkBCKit& e = k.eq;
+  const CvPos& at = q.cv;
+  StkBCValues v = stkBCValuesAt(e, at.p);
   if (v.kind == BC_BYMASS) {
     byMassError(c);
     return;
   }
   const bool vof = c.cas.PhiIdx.IVOF != 0;
   const double D = vofMix && vof && c.turb.TurbModel == 0
-                       ? stkVOFWallConductance(c, dix, diy, diz, Dist)
-                       : faceGamma(c, axisOf(dix, diy)) / Dist;
+                       ? stkVOFWallConductance(c, at, dix, diy, diz, Dist)
+                       : faceGamma(c, at, axisOf(dix, diy)) / Dist;
   if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) {
     const double K = D * A;
-    if (b.BCFluxEvalMode) {
-      addFlux(c, K * (v.Val - v.phiP));
+    if (e.BCFluxEvalMode) {
+      e.Rp[at.p] += K * (v.Val - v.phiP);
       return;
     }
-    stkBCApplyToSide(c, false, K, v.Val, 0);
-    stkBCSetOuterFromBC(c, v.m, 1e20, D, v.Val, false, true, dix, diy, diz);
+    stkBCApplyToSide(e, at, false, K, v.Val, 0);
+    stkBCSetOuterFromBC(e, at, v.m, 1e20, D, v.Val, false, true, dix, diy, diz);
     return;
   }
   bool fixval = false;
@@ -402,8 +416,8 @@ void tempFace(HcContext& c, double A, float Dist, i32 dix, i32 diy, i32 diz, boo
     v.kind = BC_LINEAR;
     fixval = true;
   }
-  if (vofMix && vof && b.MassBC != 0 && v.kind == BC_MASSONLY) {
-    stkVOFTempBCMassOnly(c, A, dix, diy, diz);
+  if (vofMix && vof && e.mass != nullptr && v.kind == BC_MASSONLY) {
+    stkVOFTempBCMassOnly(c, at, A, dix, diy, diz);
     return;
   }
   const StkHeatFlow h = heat(v);
@@ -411,11 +425,11 @@ void tempFace(HcContext& c, double A, float Dist, i32 dix, i32 diy, i32 diz, boo
   double outerCoef = v.Coef;
   if (v.kind == BC_FIXFLUX) {
     outerCoef = 0;
-    if (b.BCFluxEvalMode) {
-      addFlux(c, A * v.Val);
+    if (e.BCFluxEvalMode) {
+      e.Rp[at.p] += A * v.Val;
       return;
     }
-    stkBCApplyToSide(c, true, 0, 0, (v.Val - h.Hm) * A + Q);
+    stkBCApplyToSide(e, at, true, 0, 0, (v.Val - h.Hm) * A + Q);
   } else {
     double K;
     if (v.kind == BC_MASSONLY)
@@ -425,47 +439,64 @@ void tempFace(HcContext& c, double A, float Dist, i32 dix, i32 diy, i32 diz, boo
     else
       K = (h.cm + v.Coef * D / (D + v.Coef + 1e-40)) * A;
     const double S = h.Hm * A + Q;
-    if (b.BCFluxEvalMode) {
-      addFlux(c, K * (v.Val - v.phiP) + S);
+    if (e.BCFluxEvalMode) {
+      e.Rp[at.p] += K * (v.Val - v.phiP) + S;
       return;
     }
-    stkBCApplyToSide(c, false, K, v.Val, S);
+    stkBCApplyToSide(e, at, false, K, v.Val, S);
   }
-  stkBCSetOuterFromBC(c, v.m, outerCoef, D, v.Val, v.kind == BC_FIXFLUX, fixval, dix, diy, diz);
+  stkBCSetOuterFromBC(e, at, v.m, outerCoef, D, v.Val, v.kind == BC_FIXFLUX, fixval, dix, diy, diz);
 }
 
 }  // namespace
 
-void stkBCSetOuterFromBC(HcContext& c, double m, double Coef, double D, double Value, bool IsFlux,
-                         bool IsFixVal, std::int32_t dix, std::int32_t diy, std::int32_t diz) {
+StkBCFaceKit stkBCFaceKit(const StkBCKit& eq, std::int32_t SpeciesCol, StkWorkArrays& w,
+                          AcStkModelArrays& m, const AcModel& md) {
+  StkBCFaceKit k;
+  k.eq = eq;
+  k.RhoG = raw(m.RhoG);
+  for (std::size_t a = 0; a < 3; ++a) {
+    StkTable4R4& t = w.dir[a].CoFlux;
+    if (SpeciesCol != 0 && t.allocated && SpeciesCol <= t.n)
+      k.CoFlux[a] = t.view().column(SpeciesCol).data;
+    k.FracVOF[a] = raw(m.FracVOF[a]);
+  }
+  k.DensFLU = md.DensFLU;
+  k.DensGAS = md.DensGAS;
+  return k;
+}
+
+void stkBCSetOuterFromBC(const StkBCKit& k, const CvPos& at, double m, double Coef, double D,
+                         double Value, bool IsFlux, bool IsFixVal, std::int32_t dix,
+                         std::int32_t diy, std::int32_t diz) {
   const double mp = m > 0 ? m : 0.0;
-  if (c.stkBC.MassBC != 0) {
+  if (k.mass != nullptr) {
     if (IsFlux)
-      stkBCSetOuterValue(c, mp + D, mp + D, Value, dix, diy, diz);
+      stkBCSetOuterValue(k, at, mp + D, mp + D, Value, dix, diy, diz);
     else if (m >= 0)
-      stkBCSetOuterValue(c, 1, 0, Value, dix, diy, diz);
+      stkBCSetOuterValue(k, at, 1, 0, Value, dix, diy, diz);
     else
-      stkBCSetOuterValue(c, 1, 1, 0, dix, diy, diz);
+      stkBCSetOuterValue(k, at, 1, 1, 0, dix, diy, diz);
     return;
   }
   if (Coef <= -1e-20 || IsFixVal)
-    stkBCSetOuterValue(c, 1, 0, Value, dix, diy, diz);
+    stkBCSetOuterValue(k, at, 1, 0, Value, dix, diy, diz);
   else if (IsFlux)
-    stkBCSetOuterValue(c, D, D, Value, dix, diy, diz);
+    stkBCSetOuterValue(k, at, D, D, Value, dix, diy, diz);
   else
-    stkBCSetOuterValue(c, Coef + D, D, Coef * Value, dix, diy, diz);
+    stkBCSetOuterValue(k, at, Coef + D, D, Coef * Value, dix, diy, diz);
 }
 
-void stkBCGeneralCB(HcContext& c, std::int32_t, double A, float Dist, std::int32_t dix,
+void stkBCGeneralCB(const StkBCFaceKit& k, const BcPos& q, double A, double D, std::int32_t dix,
                     std::int32_t diy, std::int32_t diz) {
-  StkBCState& b = c.stkBC;
-  FaceValues v = faceValues(c);
+  const StkBCKit& e = k.eq;
+  const CvPos& at = q.cv;
+  StkBCValues v = stkBCValuesAt(e, at.p);
   if (v.kind == BC_BYMASS) {
-    v.Val = v.Val * v.m / rhoG(c);
+    v.Val = v.Val * v.m / rhoAt(k.RhoG, at.p);
     v.Coef = 0;
     v.kind = BC_MASSONLY;
   }
-  const double D = faceGamma(c, axisOf(dix, diy)) / Dist;
   double K = 0;
   double flux;  // the whole boundary flux through the face
   double outerCoef = v.Coef;
@@ -488,141 +519,151 @@ void stkBCGeneralCB(HcContext& c, std::int32_t, double A, float Dist, std::int32
       flux = K * (v.Val - v.phiP) + v.m * A * v.phiP;
       break;
   }
-  if (b.BCFluxEvalMode) {
-    addFlux(c, flux);
+  if (e.BCFluxEvalMode) {
+    e.Rp[at.p] += flux;
   } else if (v.kind == BC_FIXFLUX) {
-    stkBCApplyToSide(c, true, 0, 0, (v.Val - v.m * v.phiP) * A);
+    stkBCApplyToSide(e, at, true, 0, 0, (v.Val - v.m * v.phiP) * A);
   } else {
-    stkBCApplyToSide(c, false, K, v.Val, 0);
+    stkBCApplyToSide(e, at, false, K, v.Val, 0);
   }
-  if (b.CurSpeciesCol != 0 && A != 0) {
-    StkTable4R4& t = c.stkWork.dir[static_cast<std::size_t>(axisOf(dix, diy))].CoFlux;
-    if (t.allocated && b.CurSpeciesCol <= t.n)
-      atFace(t.view().column(b.CurSpeciesCol), b, dix, diy, diz) = static_cast<float>(flux / A);
-  }
-  if (b.BCFluxEvalMode) return;
+  float* coflux = k.CoFlux[static_cast<std::size_t>(axisOf(dix, diy))];
+  if (coflux != nullptr && A != 0)
+    coflux[faceAt(*e.s, at, dix, diy, diz)] = static_cast<float>(flux / A);
+  if (e.BCFluxEvalMode) return;
   const bool flux1 = v.kind == BC_FIXFLUX;
-  stkBCSetOuterFromBC(c, v.m, outerCoef, D, flux1 ? v.Val - v.m * v.phiP : v.Val, flux1,
+  stkBCSetOuterFromBC(e, at, v.m, outerCoef, D, flux1 ? v.Val - v.m * v.phiP : v.Val, flux1,
                       v.kind == BC_FIXVAL, dix, diy, diz);
 }
 
-void stkBCTempCB(HcContext& c, std::int32_t, double A, float Dist, std::int32_t dix,
-                 std::int32_t diy, std::int32_t diz) {
-  tempFace(c, A, Dist, dix, diy, diz, true,
-           [&](const FaceValues& v) { return singleFluidHeat(c, v); });
+void stkBCTempCB(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, float Dist,
+                 std::int32_t dix, std::int32_t diy, std::int32_t diz) {
+  tempFace(c, k, q, A, Dist, dix, diy, diz, true,
+           [&](const StkBCValues& v) { return singleFluidHeat(c, q.cv, v); });
 }
 
-void stkBCTempSpeciesCB(HcContext& c, std::int32_t, double A, float Dist, std::int32_t dix,
-                        std::int32_t diy, std::int32_t diz) {
-  tempFace(c, A, Dist, dix, diy, diz, false,
-           [&](const FaceValues&) { return stkSpeciesHeatAt(c); });
+void stkBCTempSpeciesCB(HcContext& c, const StkBCFaceKit& k, const StkSpeciesKit& sk,
+                        const BcPos& q, double A, float Dist, std::int32_t dix, std::int32_t diy,
+                        std::int32_t diz) {
+  tempFace(c, k, q, A, Dist, dix, diy, diz, false,
+           [&](const StkBCValues&) { return stkSpeciesHeatAt(sk, q.cv.p); });
 }
 
-void stkBCVOFCB(HcContext& c, std::int32_t, double A, float, std::int32_t dix, std::int32_t diy,
+bool stkBCVOFCB(const StkBCFaceKit& k, const BcPos& q, double A, std::int32_t dix, std::int32_t diy,
                 std::int32_t diz) {
-  StkBCState& b = c.stkBC;
-  const FaceValues v = faceValues(c);
-  if (v.kind != BC_MASSONLY) {
-    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
-    return;
-  }
+  const StkBCKit& e = k.eq;
+  const CvPos& at = q.cv;
+  const StkBCValues v = stkBCValuesAt(e, at.p);
+  if (v.kind != BC_MASSONLY) return false;
   double alpha = v.m <= 0 ? v.phiP : v.Val;
   if (!(alpha <= 1)) alpha = 1;
   if (alpha < 0) alpha = 0;
-  const double r1 = c.model.DensFLU, r0 = c.model.DensGAS;
+  const double r1 = k.DensFLU, r0 = k.DensGAS;
   const double W = A * v.m / (alpha * r1 + (1 - alpha) * r0) * alpha;
-  addFlux(c, W);
-  if (b.BCFluxEvalMode) return;
-  c.res.CurRefTotRes += std::abs(W);
+  e.Rp[at.p] += W;
+  if (e.BCFluxEvalMode) return true;
+  *e.BCFluxSum += std::abs(W);
   if (v.m >= 0)
-    stkBCSetOuterValue(c, 1, 0, v.Val, dix, diy, diz);
+    stkBCSetOuterValue(e, at, 1, 0, v.Val, dix, diy, diz);
   else
-    stkBCSetOuterValue(c, 1, 1, 0, dix, diy, diz);
-  cf::Array3<float>& frac = c.marr.s.FracVOF[static_cast<std::size_t>(axisOf(dix, diy))];
-  if (has(frac)) atFace(frac, b, dix, diy, diz) = static_cast<float>(alpha);
+    stkBCSetOuterValue(e, at, 1, 1, 0, dix, diy, diz);
+  float* frac = k.FracVOF[static_cast<std::size_t>(axisOf(dix, diy))];
+  if (frac != nullptr) frac[faceAt(*e.s, at, dix, diy, diz)] = static_cast<float>(alpha);
+  return true;
 }
 
-void stkBCZeroGradCB(HcContext& c, std::int32_t, double, float, std::int32_t dix, std::int32_t diy,
+void stkBCZeroGradCB(const StkBCKit& k, const BcPos& q, std::int32_t dix, std::int32_t diy,
                      std::int32_t diz) {
-  stkBCSetOuterValue(c, 1, 1, 0, dix, diy, diz);
+  stkBCSetOuterValue(k, q.cv, 1, 1, 0, dix, diy, diz);
 }
 
-void stkBCOuterValueCB(HcContext& c, std::int32_t, double, float, std::int32_t dix,
+void stkBCOuterValueCB(HcContext& c, const StkBCKit& k, const BcPos& q, std::int32_t dix,
                        std::int32_t diy, std::int32_t diz) {
-  StkBCState& b = c.stkBC;
+  const StkBCState& b = c.stkBC;
+  const CvPos& at = q.cv;
   const TSourceEntry& e = c.cas.VBound(b.iCurBC);
-  const double phiP = field(c, b.iCurPhi)(b.ixC, b.iyC, b.izC);
+  const double phiP = k.phi[at.p];
   const auto value = [&] {
-    const double v = acGetVariantValue(c, e.Value);
+    const double v = acGetVariantValue(c, e.Value, at);
     return stkBCIsSame(v) ? phiP : v;
   };
   if (b.MassBC != 0) {
     const int a = axisOf(dix, diy);
     const bool high = dix + diy + diz > 0;
-    cf::Array3<float>& mflow = c.stkWork.dir[static_cast<std::size_t>(a)].MFlow;
-    const double flow = has(mflow) ? double{atFace(mflow, b, dix, diy, diz)} : 0.0;
+    const float* mflow = raw(c.stkWork.dir[static_cast<std::size_t>(a)].MFlow);
+    const double flow = mflow != nullptr ? double{mflow[faceAt(c.stk, at, dix, diy, diz)]} : 0.0;
     const double inflow = high ? -flow : flow;
     if (inflow >= 1e-30) {
-      const cf::Array3<float>& P = c.marr.s.Porous;
-      const double area = stkbc::faceArea(c, sideIndex(dix, diy, diz)) *
-                          (has(P) ? double{P(b.ixC, b.iyC, b.izC)} : 1.0);
-      double v = acGetVariantValue(c, e.Value);
-      if (stkBCKindOf(acGetVariantValue(c, e.Coef)) == BC_BYMASS)
-        v = v * inflow / rhoG(c) / area;
+      const double area = stkbc::faceArea(c.stk, at, sideIndex(dix, diy, diz)) *
+                          (k.porous != nullptr ? double{k.porous[at.p]} : 1.0);
+      double v = acGetVariantValue(c, e.Value, at);
+      if (stkBCKindOf(acGetVariantValue(c, e.Coef, at)) == BC_BYMASS)
+        v = v * inflow / rhoAt(raw(c.marr.s.RhoG), at.p) / area;
       else if (stkBCIsSame(v))
         v = phiP;
-      stkBCSetOuterValue(c, 1, 0, v, dix, diy, diz);
+      stkBCSetOuterValue(k, at, 1, 0, v, dix, diy, diz);
     } else {
-      stkBCSetOuterValue(c, 1, 1, 0, dix, diy, diz);
+      stkBCSetOuterValue(k, at, 1, 1, 0, dix, diy, diz);
     }
     return;
   }
   const bool isWall = c.cas.Patches(b.iCurPatch).IsWall;
-  if (isWall || stkBCKindOf(acGetVariantValue(c, e.Coef)) == BC_FIXVAL)
-    stkBCSetOuterValue(c, 1, 0, value(), dix, diy, diz);
+  if (isWall || stkBCKindOf(acGetVariantValue(c, e.Coef, at)) == BC_FIXVAL)
+    stkBCSetOuterValue(k, at, 1, 0, value(), dix, diy, diz);
   else
-    stkBCSetOuterValue(c, 1, 1, 0, dix, diy, diz);
+    stkBCSetOuterValue(k, at, 1, 1, 0, dix, diy, diz);
 }
 
-void stkBCSpeciesSums(HcContext& c, std::int32_t) {
-  StkBCState& b = c.stkBC;
-  const i32 s = b.CurSpeciesCol;
-  const int k = b.CurSide;  // 0 W, 1 E, 2 S, 3 N, 4 L, 5 H
-  const int a = k / 2;
-  const i32 d = k % 2 == 1 ? 1 : -1;
-  StkTable4R4& t = c.stkWork.dir[static_cast<std::size_t>(a)].CoFlux;
-  if (!t.allocated || s > t.n) return;
-  const double q = atFace(t.view().column(s), b, a == 0 ? d : 0, a == 1 ? d : 0, a == 2 ? d : 0);
-  stkAddSpeciesHeat(c, s, q, dhOf(c, b.iCurBC, s));
+void stkBCSpeciesSums(const StkSpeciesKit& k, const std::array<const float*, 3>& CoFlux,
+                      std::int32_t s, double DHs, const StkGridState& g, const BcPos& q) {
+  const int a = q.side / 2;  // sides 0 W, 1 E, 2 S, 3 N, 4 L, 5 H
+  const i32 d = q.side % 2 == 1 ? 1 : -1;
+  const float* flux = CoFlux[static_cast<std::size_t>(a)];
+  if (flux == nullptr) return;
+  const double qs = flux[faceAt(g, q.cv, a == 0 ? d : 0, a == 1 ? d : 0, a == 2 ? d : 0)];
+  stkAddSpeciesHeat(k, q.cv.p, s, qs, DHs);
+}
+
+StkSpeciesKit stkSpeciesKit(AcStkModelArrays& m, const AcCase& cas) {
+  StkSpeciesKit k;
+  k.cm = auxSlot(m, 4);
+  k.Hm = auxSlot(m, 5);
+  k.Q = auxSlot(m, 6);
+  k.CoCP = m.CoCP.view();
+  k.CoHH = m.CoHH.view();
+  k.H0G = cas.H0G.data();
+  return k;
 }
 
 void stkZeroSpeciesSums(HcContext& c, std::int32_t arg) {
-  const StkBCState& b = c.stkBC;
   for (i32 k = 4; k <= 6; ++k) {
-    const StkArray3<float> slot = aux(c, k);
-    stkVisitPatchCVs(c, arg, [&](std::int32_t) { slot(b.ixC, b.iyC, b.izC) = 0; });
+    float* slot = auxSlot(c.marr.s, k);
+    stkVisitPatchCVs(c, arg, [&](const BcPos& q, std::int32_t) { slot[q.cv.p] = 0; });
   }
 }
 
-void stkAddSpeciesHeat(HcContext& c, std::int32_t s, double q, double DHs) {
-  const StkBCState& b = c.stkBC;
-  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
-  const double cs = c.marr.s.CoCP.view().column(s)(ix, iy, iz);
-  const double hs = double{c.marr.s.CoHH.view().column(s)(ix, iy, iz)} +
-                    c.cas.H0G[static_cast<std::size_t>(s - 1)];
+void stkAddSpeciesHeat(const StkSpeciesKit& k, Idx p, std::int32_t s, double q, double DHs) {
+  const double cs = k.CoCP.column(s).data[p];
+  const double hs = double{k.CoHH.column(s).data[p]} + k.H0G[s - 1];
   const double qp = q > 0 ? q : 0.0;
-  aux(c, 4)(ix, iy, iz) += static_cast<float>(cs * qp);
-  aux(c, 5)(ix, iy, iz) += static_cast<float>(hs * q);
-  aux(c, 6)(ix, iy, iz) += static_cast<float>(DHs * qp);
+  k.cm[p] += static_cast<float>(cs * qp);
+  k.Hm[p] += static_cast<float>(hs * q);
+  k.Q[p] += static_cast<float>(DHs * qp);
+}
+
+void stkAddSpeciesHeat(HcContext& c, std::int32_t s, double q, double DHs) {
+  stkAddSpeciesHeat(stkSpeciesKit(c.marr.s, c.cas), stkbc::at(c).cv.p, s, q, DHs);
+}
+
+StkHeatFlow stkSpeciesHeatAt(const StkSpeciesKit& k, Idx p) {
+  StkHeatFlow h;
+  h.cm = k.cm[p];
+  h.Hm = k.Hm[p];
+  h.Q = k.Q[p];
+  return h;
 }
 
 StkHeatFlow stkSpeciesHeatAt(HcContext& c) {
-  const StkBCState& b = c.stkBC;
-  StkHeatFlow h;
-  h.cm = aux(c, 4)(b.ixC, b.iyC, b.izC);
-  h.Hm = aux(c, 5)(b.ixC, b.iyC, b.izC);
-  h.Q = aux(c, 6)(b.ixC, b.iyC, b.izC);
-  return h;
+  return stkSpeciesHeatAt(stkSpeciesKit(c.marr.s, c.cas), stkbc::at(c).cv.p);
 }
 
 bool stkBCSpeciesTracking(const HcContext& c) {
@@ -637,17 +678,51 @@ void stkEvalEntryVariants(HcContext& c, const TSourceEntry& e, std::int32_t arg)
   StkBCState& b = c.stkBC;
   acGetVariantConst(e.Value, b.ConstValue, b.IsConstValue);
   acGetVariantConst(e.Coef, b.ConstCoef, b.IsConstCoef);
-  if (!b.IsConstValue) {
-    const StkArray3<float> slot = aux(c, 3);
-    stkVisitPatchCVs(
-        c, arg, [&](std::int32_t) { slot(b.ixC, b.iyC, b.izC) = acGetVariantValue(c, e.Value); });
-  }
-  if (!b.IsConstCoef) {
-    const StkArray3<float> slot = aux(c, 2);
-    stkVisitPatchCVs(
-        c, arg, [&](std::int32_t) { slot(b.ixC, b.iyC, b.izC) = acGetVariantValue(c, e.Coef); });
+  const auto perCV = [&](const TVariant& v, i32 k) {
+    float* slot = auxSlot(c.marr.s, k);
+    stkVisitPatchCVs(c, arg, [&](const BcPos& q, std::int32_t) {
+      slot[q.cv.p] = acGetVariantValue(c, v, q.cv);
+    });
+  };
+  if (!b.IsConstValue) perCV(e.Value, 3);
+  if (!b.IsConstCoef) perCV(e.Coef, 2);
+}
+
+namespace {
+
+// The zero-gradient faces of the current patch.
+void zeroGradPatch(HcContext& c) {
+  const StkBCKit k = kitOf(c);
+  stkForEachPatchCV(
+      c, 0,
+      [&](const BcPos& q, std::int32_t, double, float, std::int32_t dix, std::int32_t diy,
+          std::int32_t diz) { stkBCZeroGradCB(k, q, dix, diy, diz); });
+}
+
+// The species sums of the temperature condition on the current patch: cleared, then each
+// species with a condition of its own adds its face fluxes.
+void speciesSums(HcContext& c) {
+  StkBCState& b = c.stkBC;
+  stkZeroSpeciesSums(c, b.iCurBC);
+  const StkSpeciesKit sk = stkSpeciesKit(c.marr.s, c.cas);
+  for (i32 s = 1; s <= c.model.ConcCount; ++s) {
+    const i32 sphi = c.model.ConcPhi[static_cast<std::size_t>(s - 1)];
+    if (acFindBound(c.cas, b.iCurPatch, sphi) == 0) continue;
+    b.CurSpeciesCol = s;
+    std::array<const float*, 3> flux{};
+    for (std::size_t a = 0; a < 3; ++a) {
+      StkTable4R4& t = c.stkWork.dir[a].CoFlux;
+      if (t.allocated && s <= t.n) flux[a] = t.view().column(s).data;
+    }
+    const double DHs = dhOf(c, b.iCurBC, s);
+    stkVisitPatchCVs(c, b.iCurBC, [&](const BcPos& q, std::int32_t) {
+      stkBCSpeciesSums(sk, flux, s, DHs, c.stk, q);
+    });
+    b.CurSpeciesCol = 0;
   }
 }
+
+}  // namespace
 
 void stkApplyOneBC(HcContext& c) {
   StkBCState& b = c.stkBC;
@@ -658,35 +733,39 @@ void stkApplyOneBC(HcContext& c) {
     stkBCEvalVariants(c, b.MassBC);
     stkVisitPatchCVs(c, b.MassBC, [&](std::int32_t arg) { stkBCMassFlowCB(c, arg); });
   }
-  const auto faces = [&](auto cb) {
+  // Each face of the patch: cb(q, A, Dist, dix, diy, diz).
+  const auto faces = [&](auto&& cb) {
+    stkForEachPatchCV(c, b.iCurBC,
+                      [&](const BcPos& q, std::int32_t, double A, float Dist, std::int32_t dix,
+                          std::int32_t diy, std::int32_t diz) { cb(q, A, Dist, dix, diy, diz); });
+  };
+  if (tracking) speciesSums(c);
+  stkBCEvalVariants(c, b.iCurBC);
+  const i32 species = !tracking && stkBCSpeciesTracking(c) ? speciesColumn(c, iphi) : 0;
+  const StkBCFaceKit k = stkBCFaceKit(kitOf(c), species, c.stkWork, c.marr.s, c.model);
+  if (tracking) {
+    const StkSpeciesKit sk = stkSpeciesKit(c.marr.s, c.cas);
+    faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
+      stkBCTempSpeciesCB(c, k, sk, q, A, Dist, dix, diy, diz);
+    });
+  } else if (isIndex(iphi, x.IPF)) {
     stkForEachPatchCV(
         c, b.iCurBC,
         [&](std::int32_t arg, double A, float Dist, std::int32_t dix, std::int32_t diy,
-            std::int32_t diz) { cb(c, arg, A, Dist, dix, diy, diz); });
-  };
-  if (tracking) {
-    stkZeroSpeciesSums(c, b.iCurBC);
-    for (i32 s = 1; s <= c.model.ConcCount; ++s) {
-      const i32 sphi = c.model.ConcPhi[static_cast<std::size_t>(s - 1)];
-      if (acFindBound(c.cas, b.iCurPatch, sphi) == 0) continue;
-      b.CurSpeciesCol = s;
-      stkVisitPatchCVs(c, b.iCurBC, [&](std::int32_t arg) { stkBCSpeciesSums(c, arg); });
-      b.CurSpeciesCol = 0;
-    }
-    stkBCEvalVariants(c, b.iCurBC);
-    faces(stkBCTempSpeciesCB);
-    return;
-  }
-  stkBCEvalVariants(c, b.iCurBC);
-  if (isIndex(iphi, x.IPF)) {
-    faces(stkBCPressCorrCB);
+            std::int32_t diz) { stkBCPressCorrCB(c, arg, A, Dist, dix, diy, diz); });
   } else if (isIndex(iphi, x.IVOF)) {
-    faces(stkBCVOFCB);
+    faces([&](const BcPos& q, double A, float, i32 dix, i32 diy, i32 diz) {
+      if (!stkBCVOFCB(k, q, A, dix, diy, diz)) vofKindError(c);
+    });
   } else if (isIndex(iphi, x.ITG)) {
-    faces(stkBCTempCB);
+    faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
+      stkBCTempCB(c, k, q, A, Dist, dix, diy, diz);
+    });
   } else {
-    b.CurSpeciesCol = stkBCSpeciesTracking(c) ? speciesColumn(c, iphi) : 0;
-    faces(stkBCGeneralCB);
+    b.CurSpeciesCol = species;
+    faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
+      stkBCGeneralCB(k, q, A, faceGamma(c, q.cv, axisOf(dix, diy)) / Dist, dix, diy, diz);
+    });
     b.CurSpeciesCol = 0;
   }
 }
@@ -724,8 +803,6 @@ void refresh(HcContext& c, std::int32_t iphi, bool unsetOnly) {
   stkBCSelectPhi(c, 2, iphi);
   const bool flux = b.BCFluxEvalMode;
   b.BCFluxEvalMode = false;
-  const auto zeroGrad = [&](std::int32_t arg, double A, float d, std::int32_t dix, std::int32_t diy,
-                            std::int32_t diz) { stkBCZeroGradCB(c, arg, A, d, dix, diy, diz); };
   for (i32 ip = 1; ip <= c.cas.Patches.size(); ++ip) {
     if (!stkbc::isBoundaryPatch(c.cas.Patches(ip))) continue;
     b.iCurPatch = ip;
@@ -733,13 +810,19 @@ void refresh(HcContext& c, std::int32_t iphi, bool unsetOnly) {
     b.iCurBC = acFindBound(c.cas, ip, iphi);
     b.UseWallDist = false;
     if (b.iCurBC == 0) {
-      stkForEachPatchCV(c, 0, zeroGrad);
+      zeroGradPatch(c);
     } else if (!unsetOnly) {
-      stkForEachPatchCV(c, b.iCurBC,
-                        [&](std::int32_t arg, double A, float d, std::int32_t dix, std::int32_t diy,
-                            std::int32_t diz) { stkBCOuterValueCB(c, arg, A, d, dix, diy, diz); });
+      const StkBCKit k = kitOf(c);
+      stkForEachPatchCV(
+          c, b.iCurBC,
+          [&](const BcPos& q, std::int32_t, double, float, std::int32_t dix, std::int32_t diy,
+              std::int32_t diz) { stkBCOuterValueCB(c, k, q, dix, diy, diz); });
     }
   }
+  const StkBCKit k = kitOf(c);
+  const auto zeroGrad = [&](const BcPos& q, std::int32_t, double, float, std::int32_t dix,
+                            std::int32_t diy,
+                            std::int32_t diz) { stkBCZeroGradCB(k, q, dix, diy, diz); };
   stkbc::openFaces(c, 0, zeroGrad);
   b.BCFluxEvalMode = flux;
   stkAxisTreatment(c, iphi);
@@ -760,13 +843,10 @@ void stkApplyBoundaryConds(HcContext& c) {
   for (i32 ip = 1; ip <= c.cas.Patches.size(); ++ip) {
     if (!stkbc::isBoundaryPatch(c.cas.Patches(ip))) continue;
     patchContext(c, ip);
-    if (b.iCurBC != 0) {
+    if (b.iCurBC != 0)
       stkApplyOneBC(c);
-    } else {
-      stkForEachPatchCV(c, 0,
-                        [&](std::int32_t arg, double A, float d, std::int32_t dix, std::int32_t diy,
-                            std::int32_t diz) { stkBCZeroGradCB(c, arg, A, d, dix, diy, diz); });
-    }
+    else
+      zeroGradPatch(c);
   }
   acCheckErrors(c);
 }

@@ -1,11 +1,11 @@
-// The boundary loops of the structured solver and their two primitives. Every boundary
-// condition, patch source and refresh of the boundary CVs walks the CVs of the current patch (or
-// every CV of the sub-domain) through one of these loops, which call the callback they are
-// given, inline, with the CV and its side (BcPos) before the arguments each loop names. A
-// callback that takes no position is called without it; for those the loops still keep the
-// current CV in the loop state (StkBCState, c.stkBC; the table variants' position c.cur follows
-// it), until every callback takes its position. A callback changes the equation with
-// stkBCApplyToSide and the value beyond a boundary face with stkBCSetOuterValue.
+// The boundary loops of the structured solver and their primitives. Every boundary condition,
+// patch source and refresh of the boundary CVs walks the CVs of the current patch (or every CV
+// of the sub-domain) through one of these loops, which call the callback they are given,
+// inline, with the CV and its side (BcPos) before the arguments each loop names. A callback that
+// takes no position is called without it; for those the loops still copy the CV and side into
+// the loop state (StkBCState, c.stkBC) and the current indices (c.cur), until every callback
+// takes its position. A callback changes the equation with stkBCApplyToSide and the value beyond
+// a boundary face with stkBCSetOuterValue, both on the kit of the current variable (StkBCKit).
 //
 // Side word of a patch CV (16 bits): 0x01 W, 0x02 E, 0x04 S, 0x08 N, 0x10 L, 0x20 H, 0x80 the
 // CV lies inside a volume patch. Faces are visited in the order E, W, N, S, H, L with the
@@ -65,10 +65,22 @@ void stkBCSetCurrent(HcContext& c, std::int32_t iphi);
 // solved here).
 void stkBCSelectPhi(HcContext& c, int mode, std::int32_t iphi);
 
-// The weight of the current CV in the phase: 1 for all CVs, the porosity in the flow, 1 -
-// porosity in the structure (0 when negative or NaN).
+// The weight of a CV in the phase of kind PhaseKind (0 all CVs, 1 flow, 2 structure): 1 for all
+// CVs, the porosity in the flow, 1 - porosity in the structure (0 when negative or NaN); porous
+// null counts as porosity 1. p is the CV's held position.
+inline double stkPhaseWeight(std::int32_t PhaseKind, const float* porous, Idx p) {
+  if (PhaseKind == 0) return 1.0;
+  const double por = porous != nullptr ? double{porous[p]} : 1.0;
+  if (PhaseKind == 1) return por;
+  const double w = 1.0 - por;
+  return w >= 0 ? w : 0.0;  // a negative or NaN solid fraction weighs nothing
+}
+// The same for the current CV of the loop state.
 double stkPhaseWeight(const HcContext& c);
-// The side word of the current CV in the current patch.
+// The side word of CV `at` in patch p (its one word, or its entry of the patch's map; 0 for a
+// CV outside the map).
+std::int32_t stkCurSideWord(const TPatch& p, const CvPos& at);
+// The same for the current CV in the current patch.
 std::int32_t stkCurSideWord(const HcContext& c);
 // CurSide of a side word: the last of E 1, W 0, N 3, S 2, H 5, L 4 that is set; 0 for none.
 std::int32_t stkSideOfWord(std::int32_t word);
@@ -76,6 +88,42 @@ std::int32_t stkSideOfWord(std::int32_t word);
 void stkNoOp();
 
 // ---- primitives --------------------------------------------------------------------------------
+
+// The current variable's field and equation with the record (condition or source) being
+// applied, as the primitives and the condition kernels read and write them. Every view lies over
+// the held CVs, so one held position serves all. Built once per record (stkBCKit), after its
+// variants are evaluated.
+struct StkBCKit {
+  const StkGridState* s = nullptr;
+  double* phi = nullptr;  // the current variable; null when none is current
+  double *Ap = nullptr, *Rp = nullptr;
+  double* BCFluxSum = nullptr;    // the residual scale: |what Rp received| is added to it
+  const float* porous = nullptr;  // null: not allocated
+  std::int32_t CurPpoint = 0;     // 0 CV centre, 1..3 the faces of X, Y, Z
+  std::int32_t PhaseKind = 0;     // 0 all CVs, 1 flow, 2 structure
+  // Value and Coef of the record: constants, or per CV (stAUX slots 3 and 2, null when
+  // constant); the mass-flux density of the patch's PF condition (slot 1, null without one).
+  const float *value = nullptr, *coef = nullptr, *mass = nullptr;
+  float ConstValue = 0, ConstCoef = 0;
+  // Every term adds the full boundary flux to Rp and changes nothing else.
+  bool BCFluxEvalMode = false;
+};
+// The kit of the current variable and record of the loop state b: the variable's column of F8,
+// the equation views of les, the residual scale of r, the porosity and stAUX slots of m.
+StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLES& les,
+                  TResidual& r, AcStkModelArrays& m);
+
+// What a condition or patch source starts from at a CV: the kind its Coef names, the mass-flux
+// density m (inflow positive; 0 without a PF condition) and its inflowing part mp (NaN counts
+// as 0), Value (BC_SAME gives the CV's own value), Coef, and the CV's own value phiP.
+struct StkBCValues {
+  int kind = BC_LINEAR;
+  double m = 0, mp = 0;
+  double Val = 0, Coef = 0;
+  double phiP = 0;
+};
+// The values at held position p.
+StkBCValues stkBCValuesAt(const StkBCKit& k, Idx p);
 
 // The split of a CV term between the velocity nodes of axis a (0 X, 1 Y, 2 Z) the CV carries:
 // all of it to its high node when its low neighbour is not flow, else all to its low node when
@@ -114,17 +162,26 @@ struct StkBCTerm {
   double Value = 0, Coef = 0, Source = 0;
   bool FluxOnly = false;
 };
-// FluxOnly: Rp += Source. Coef >= 0: Ap += Coef, Rp += Coef (Value - phi) + Source. Coef < 0:
-// Ap += |Coef|, Rp += Source. |what Rp received| goes to BCFluxSum (the residual scale).
+// The term at held position p. FluxOnly: Rp += Source. Coef >= 0: Ap += Coef, Rp += Coef (Value
+// - phi) + Source. Coef < 0: Ap += |Coef|, Rp += Source. |what Rp received| goes to BCFluxSum
+// (the residual scale).
+void stkBCAddToCV(const StkBCKit& k, Idx p, const StkBCTerm& t);
+// The same with the context's kit at CV (ix, iy, iz).
 void stkBCAddToCV(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
                   const StkBCTerm& t);
-// The term at the current CV, or at the faces of a face variable: both faces solved, each gets
-// half of Coef and Source (on a cyclic axis the last calculated CV's second half goes to the
-// first calculated face); one face solved, it gets everything.
+// The term at CV `at`, or at the faces of a face variable: both faces solved, each gets half of
+// Coef and Source (on a cyclic axis the last calculated CV's second half goes to the first
+// calculated face); one face solved, it gets everything.
+void stkBCApplyToSide(const StkBCKit& k, const CvPos& at, bool FluxOnly, double Coef, double Value,
+                      double Source);
+// The same with the context's kit at the current CV of the loop state.
 void stkBCApplyToSide(HcContext& c, bool FluxOnly, double Coef, double Value, double Source);
-// The value beyond face (dix, diy, diz) of the current CV = (Mult x inner + Add) / Denom. A face
+// The value beyond face (dix, diy, diz) of CV `at` = (Mult x inner + Add) / Denom. A face
 // variable sets the face beyond from the face inside; dix 0 (diy 0, diz 0) copies both faces of
 // the CV sideways. A target outside the held CVs is skipped.
+void stkBCSetOuterValue(const StkBCKit& k, const CvPos& at, double Denom, double Mult, double Add,
+                        std::int32_t dix, std::int32_t diy, std::int32_t diz);
+// The same with the context's kit at the current CV of the loop state.
 void stkBCSetOuterValue(HcContext& c, double Denom, double Mult, double Add, std::int32_t dix,
                         std::int32_t diy, std::int32_t diz);
 
@@ -134,163 +191,176 @@ namespace stkbc {
 
 using i32 = std::int32_t;
 
-inline void follow(HcContext& c) {
-  c.cur.ix = c.stkBC.ixC;
-  c.cur.iy = c.stkBC.iyC;
-  c.cur.iz = c.stkBC.izC;
+// The CV and side a loop hands over, copied into the loop state and the current indices for the
+// callbacks that still read them there.
+inline void follow(HcContext& c, const BcPos& q) {
+  StkBCState& b = c.stkBC;
+  b.ixC = q.cv.ix;
+  b.iyC = q.cv.iy;
+  b.izC = q.cv.iz;
+  b.CurSide = q.side;
+  c.cur.ix = q.cv.ix;
+  c.cur.iy = q.cv.iy;
+  c.cur.iz = q.cv.iz;
 }
 
-// The loop's current CV and side as the position handed to a callback.
+// The current CV and side of the loop state.
 inline BcPos at(const HcContext& c) {
   const StkBCState& b = c.stkBC;
   return {{b.ixC, b.iyC, b.izC, c.stk.held(b.ixC, b.iyC, b.izC)}, b.CurSide};
 }
 
-inline bool inPhase(const HcContext& c) {
-  const StkBCState& b = c.stkBC;
-  return (c.stk.mapcv(b.ixC, b.iyC, b.izC) & b.PhaseMask) != 0;
-}
-
-// |area| of the face of side k (0 E, 1 W, 2 N, 3 S, 4 H, 5 L) of the current CV. Along an axis
-// of one CV both faces are the CV's own face.
-inline double faceArea(const HcContext& c, int k) {
-  const StkBCState& b = c.stkBC;
-  const StkGridState& s = c.stk;
+// |area| of the face of side k (0 E, 1 W, 2 N, 3 S, 4 H, 5 L) of CV `at`. Along an axis of one
+// CV both faces are the CV's own face.
+inline double faceArea(const StkGridState& s, const CvPos& at, int k) {
   const int a = k / 2;
   const bool high = k % 2 == 0 && s.N(a) > 1;
-  const i32 ix = b.ixC + (a == 0 && high), iy = b.iyC + (a == 1 && high),
-            iz = b.izC + (a == 2 && high);
+  const i32 ix = at.ix + (a == 0 && high), iy = at.iy + (a == 1 && high),
+            iz = at.iz + (a == 2 && high);
   const cf::Array3<float>& area = a == 0 ? s.areaw : a == 1 ? s.areas : s.areal;
   return std::abs(double{area(ix, iy, iz)});
 }
 
-// Node-to-face distance of side k of the current CV (the CV width for a face variable on its
-// own faces; Y distances times the radius on a cylindrical grid).
-float faceDist(const HcContext& c, int k);
+// Node-to-face distance of side k of CV `at` for a variable placed at CurPpoint (the CV width
+// for a face variable on its own faces; Y distances times the radius on a cylindrical grid).
+float faceDist(const StkGridState& s, std::int32_t CurPpoint, const CvPos& at, int k);
 
 inline constexpr i32 kSideBit[6] = {0x02, 0x01, 0x08, 0x04, 0x20, 0x10};
 inline constexpr i32 kDir[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                    {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
 
-// The wall distance of the current CV: Dist of its wall record, 1e20 without one.
-float wallDist(const HcContext& c);
+// The wall distance of the CV at held position p: Dist of its wall record, 1e20 without one.
+float wallDist(const StkBCWallMap& w, Idx p);
 
-// The whole-sub-domain loop over LoopBounds: f(at) for every CV in the phase, the flag words
-// read along each line of X.
+// The whole-sub-domain loop over LoopBounds: f(q) for every CV in the phase, side 0, the flag
+// words read along each line of X.
 template <class F>
 void domain(HcContext& c, F&& f) {
-  StkBCState& b = c.stkBC;
+  const StkBCState& b = c.stkBC;
   const StkGridState& s = c.stk;
   const std::int32_t* map = s.mapcv.span().data();
-  for (b.izC = b.LoopFirst[2]; b.izC <= b.LoopLast[2]; ++b.izC)
-    for (b.iyC = b.LoopFirst[1]; b.iyC <= b.LoopLast[1]; ++b.iyC) {
-      std::ptrdiff_t p = s.held(b.LoopFirst[0], b.iyC, b.izC);
-      for (b.ixC = b.LoopFirst[0]; b.ixC <= b.LoopLast[0]; ++b.ixC, ++p) {
-        if ((map[p] & b.PhaseMask) == 0) continue;
-        follow(c);
-        f(BcPos{{b.ixC, b.iyC, b.izC, p}, b.CurSide});
+  BcPos q;
+  CvPos& v = q.cv;
+  for (v.iz = b.LoopFirst[2]; v.iz <= b.LoopLast[2]; ++v.iz)
+    for (v.iy = b.LoopFirst[1]; v.iy <= b.LoopLast[1]; ++v.iy) {
+      v.p = s.held(b.LoopFirst[0], v.iy, v.iz);
+      for (v.ix = b.LoopFirst[0]; v.ix <= b.LoopLast[0]; ++v.ix, ++v.p) {
+        if ((map[v.p] & b.PhaseMask) == 0) continue;
+        follow(c, q);
+        f(static_cast<const BcPos&>(q));
       }
     }
 }
 
-// The CVs of the patch box in the phase, X innermost: f(at) at each (the side as the loop
-// state holds it on entry), the loop indices in the loop state. Lower ends of the box as stored,
-// upper ends clipped to the own CVs; the loop continues from the indices f leaves.
+// The CVs of the patch box in the phase, X innermost: f(at) at each. Lower ends of the box as
+// stored, upper ends clipped to LoopBounds.
 template <class F>
-void patchBox(HcContext& c, const TPatch& p, F&& f) {
-  StkBCState& b = c.stkBC;
+void patchBox(const HcContext& c, const TPatch& p, F&& f) {
+  const StkBCState& b = c.stkBC;
+  const StkGridState& s = c.stk;
+  const std::int32_t* map = s.mapcv.span().data();
   const i32 hi[3] = {std::min(p.ixL, b.LoopLast[0]), std::min(p.iyL, b.LoopLast[1]),
                      std::min(p.izL, b.LoopLast[2])};
-  for (b.izC = p.izF; b.izC <= hi[2]; ++b.izC)
-    for (b.iyC = p.iyF; b.iyC <= hi[1]; ++b.iyC)
-      for (b.ixC = p.ixF; b.ixC <= hi[0]; ++b.ixC)
-        if (inPhase(c)) f(at(c));
+  CvPos q;
+  for (q.iz = p.izF; q.iz <= hi[2]; ++q.iz)
+    for (q.iy = p.iyF; q.iy <= hi[1]; ++q.iy) {
+      q.p = s.held(p.ixF, q.iy, q.iz);
+      for (q.ix = p.ixF; q.ix <= hi[0]; ++q.ix, ++q.p)
+        if ((map[q.p] & b.PhaseMask) != 0) f(static_cast<const CvPos&>(q));
+    }
 }
 
 }  // namespace stkbc
 
 // Each boundary face of each CV of the current patch in the phase: cb(at, arg, Area, Dist, dix,
 // diy, diz), Area = |face area| x phase weight. Lower ends of the box as stored, upper ends
-// clipped to the own CVs; X innermost. The loop continues from the indices the callback leaves.
+// clipped to the own CVs; X innermost.
 template <class F>
 void stkForEachPatchCV(HcContext& c, std::int32_t arg, F&& cb) {
-  StkBCState& b = c.stkBC;
-  stkbc::patchBox(c, c.cas.Patches(b.iCurPatch), [&](BcPos q) {
-    const std::int32_t word = stkCurSideWord(c);
+  const StkBCState& b = c.stkBC;
+  const StkGridState& s = c.stk;
+  const TPatch& patch = c.cas.Patches(b.iCurPatch);
+  const float* porous = raw(c.marr.s.Porous);
+  stkbc::patchBox(c, patch, [&](const CvPos& at) {
+    const std::int32_t word = stkCurSideWord(patch, at);
     if (word == 0) return;
-    const float wd = b.UseWallDist ? stkbc::wallDist(c) : 0.0f;
-    const double w = stkPhaseWeight(c);
-    b.CurSide = q.side = stkSideOfWord(word);
+    const float wd = b.UseWallDist ? stkbc::wallDist(b.wall, at.p) : 0.0f;
+    const double w = stkPhaseWeight(b.PhaseKind, porous, at.p);
+    const BcPos q{at, stkSideOfWord(word)};
     for (int k = 0; k < 6; ++k) {
       if ((word & stkbc::kSideBit[k]) == 0) continue;
-      stkbc::follow(c);
-      const double A = stkbc::faceArea(c, k) * w;
-      const float d = b.UseWallDist ? wd : stkbc::faceDist(c, k);
+      stkbc::follow(c, q);
+      const double A = stkbc::faceArea(s, at, k) * w;
+      const float d = b.UseWallDist ? wd : stkbc::faceDist(s, b.CurPpoint, at, k);
       callAt(cb, q, arg, A, d, stkbc::kDir[k][0], stkbc::kDir[k][1], stkbc::kDir[k][2]);
     }
   });
 }
 
-// Each CV of the current patch in the phase (the whole sub-domain when iCurPatch is 0):
-// cb(at, arg). With a per-CV side map only CVs whose word is not 0, CurSide from the word.
+// Each CV of the current patch in the phase (the whole sub-domain, side 0, when iCurPatch is 0):
+// cb(at, arg). With a per-CV side map only CVs whose word is not 0, the side from the word; else
+// the side of the patch's word.
 template <class F>
 void stkVisitPatchCVs(HcContext& c, std::int32_t arg, F&& cb) {
-  StkBCState& b = c.stkBC;
+  const StkBCState& b = c.stkBC;
   if (b.iCurPatch == 0) {
-    b.CurSide = 0;
     stkbc::domain(c, [&](const BcPos& q) { callAt(cb, q, arg); });
     return;
   }
   const TPatch& p = c.cas.Patches(b.iCurPatch);
-  if (!p.IsMapCV) b.CurSide = stkSideOfWord(p.SideFlags);
-  stkbc::patchBox(c, p, [&](BcPos q) {
+  const std::int32_t side = p.IsMapCV ? 0 : stkSideOfWord(p.SideFlags);
+  stkbc::patchBox(c, p, [&](const CvPos& at) {
+    BcPos q{at, side};
     if (p.IsMapCV) {
-      const std::int32_t word = stkCurSideWord(c);
+      const std::int32_t word = stkCurSideWord(p, at);
       if (word == 0) return;
-      b.CurSide = q.side = stkSideOfWord(word);
+      q.side = stkSideOfWord(word);
     }
-    stkbc::follow(c);
-    callAt(cb, q, arg);
+    stkbc::follow(c, q);
+    callAt(cb, static_cast<const BcPos&>(q), arg);
   });
 }
 
 // Each CV of the current patch with its measure: cb(at, arg, M). Whole sub-domain and volume
-// patches (type 1, CVs with bit 0x80): M = weight x volume; a point patch (type 3): its one CV,
-// M = weight; other patches: CVs with any face bit, M = weight x the flagged faces' areas.
+// patches (type 1, CVs with bit 0x80): M = weight x volume, side 0; a point patch (type 3): its
+// one CV, M = weight, side 0; other patches: CVs with any face bit, M = weight x the flagged
+// faces' areas, the side from the word.
 template <class F>
 void stkForEachPatchCVValue(HcContext& c, std::int32_t arg, F&& cb) {
-  StkBCState& b = c.stkBC;
+  const StkBCState& b = c.stkBC;
   const StkGridState& s = c.stk;
-  const auto volume = [&] { return double{s.volume(b.ixC, b.iyC, b.izC)}; };
+  const float* porous = raw(c.marr.s.Porous);
+  const auto weight = [&](const CvPos& at) { return stkPhaseWeight(b.PhaseKind, porous, at.p); };
+  const auto volume = [&](const CvPos& at) { return double{s.volume(at.ix, at.iy, at.iz)}; };
   if (b.iCurPatch == 0) {
-    b.CurSide = 0;
-    stkbc::domain(c, [&](const BcPos& q) { callAt(cb, q, arg, stkPhaseWeight(c) * volume()); });
+    stkbc::domain(c, [&](const BcPos& q) { callAt(cb, q, arg, weight(q.cv) * volume(q.cv)); });
     return;
   }
   const TPatch& p = c.cas.Patches(b.iCurPatch);
   if (p.Type == 3) {
-    b.ixC = p.ixF;
-    b.iyC = p.iyF;
-    b.izC = p.izF;
-    if (stkbc::inPhase(c)) {
-      stkbc::follow(c);
-      callAt(cb, stkbc::at(c), arg, stkPhaseWeight(c));
+    const BcPos q{{p.ixF, p.iyF, p.izF, s.held(p.ixF, p.iyF, p.izF)}, 0};
+    if ((s.mapcv.span()[static_cast<std::size_t>(q.cv.p)] & b.PhaseMask) != 0) {
+      stkbc::follow(c, q);
+      callAt(cb, q, arg, weight(q.cv));
     }
     return;
   }
-  stkbc::patchBox(c, p, [&](BcPos q) {
-    const std::int32_t word = stkCurSideWord(c);
-    stkbc::follow(c);
+  stkbc::patchBox(c, p, [&](const CvPos& at) {
+    const std::int32_t word = stkCurSideWord(p, at);
     if (p.Type == 1) {
-      if ((word & 0x80) != 0) callAt(cb, q, arg, stkPhaseWeight(c) * volume());
+      if ((word & 0x80) == 0) return;
+      const BcPos q{at, 0};
+      stkbc::follow(c, q);
+      callAt(cb, q, arg, weight(at) * volume(at));
       return;
     }
     if ((word & 0xFFFF) == 0) return;
-    b.CurSide = q.side = stkSideOfWord(word);
+    const BcPos q{at, stkSideOfWord(word)};
+    stkbc::follow(c, q);
     double sum = 0;
     for (int k = 0; k < 6; ++k)
-      if (word & stkbc::kSideBit[k]) sum += stkbc::faceArea(c, k);
-    callAt(cb, q, arg, stkPhaseWeight(c) * sum);
+      if (word & stkbc::kSideBit[k]) sum += stkbc::faceArea(s, at, k);
+    callAt(cb, q, arg, weight(at) * sum);
   });
 }
 
@@ -298,33 +368,37 @@ void stkForEachPatchCVValue(HcContext& c, std::int32_t arg, F&& cb) {
 // phase weight: cb(at, Area, dix, diy, diz).
 template <class F>
 void stkForEachPatchCVValue2(HcContext& c, F&& cb) {
-  StkBCState& b = c.stkBC;
+  const StkBCState& b = c.stkBC;
+  const StkGridState& s = c.stk;
   const TPatch& p = c.cas.Patches(b.iCurPatch);
-  for (b.izC = p.izF; b.izC <= p.izL; ++b.izC)
-    for (b.iyC = p.iyF; b.iyC <= p.iyL; ++b.iyC)
-      for (b.ixC = p.ixF; b.ixC <= p.ixL; ++b.ixC) {
-        if (!stkbc::inPhase(c)) continue;
-        const std::int32_t word = stkCurSideWord(c);
+  const std::int32_t* map = s.mapcv.span().data();
+  CvPos at;
+  for (at.iz = p.izF; at.iz <= p.izL; ++at.iz)
+    for (at.iy = p.iyF; at.iy <= p.iyL; ++at.iy) {
+      at.p = s.held(p.ixF, at.iy, at.iz);
+      for (at.ix = p.ixF; at.ix <= p.ixL; ++at.ix, ++at.p) {
+        if ((map[at.p] & b.PhaseMask) == 0) continue;
+        const std::int32_t word = stkCurSideWord(p, at);
         if (word == 0) continue;
-        b.CurSide = stkSideOfWord(word);
-        const BcPos q = stkbc::at(c);
+        const BcPos q{at, stkSideOfWord(word)};
         for (int k = 0; k < 6; ++k) {
           if ((word & stkbc::kSideBit[k]) == 0) continue;
-          stkbc::follow(c);
-          callAt(cb, q, stkbc::faceArea(c, k), stkbc::kDir[k][0], stkbc::kDir[k][1],
+          stkbc::follow(c, q);
+          callAt(cb, q, stkbc::faceArea(s, at, k), stkbc::kDir[k][0], stkbc::kDir[k][1],
                  stkbc::kDir[k][2]);
         }
       }
+    }
 }
 
 namespace stkbc {
 
 // The open outer faces (mapcv bits 16 to 21) of the sub-domain's domain edges: cb(at, arg, 0,
-// 0, dix, diy, diz) for each flagged CV.
+// 0, dix, diy, diz) for each flagged CV, the side that of the face.
 template <class F>
 void openFaces(HcContext& c, std::int32_t arg, F& cb) {
-  StkBCState& b = c.stkBC;
   const StkGridState& s = c.stk;
+  const std::int32_t* map = s.mapcv.span().data();
   for (int a = 0; a < 3; ++a) {
     const i32 n = s.N(a);
     if (n <= 1) continue;
@@ -336,13 +410,19 @@ void openFaces(HcContext& c, std::int32_t arg, F& cb) {
       std::array<i32, 3> hi{s.R[0].IPL, s.R[1].IPL, s.R[2].IPL};
       lo[static_cast<std::size_t>(a)] = hi[static_cast<std::size_t>(a)] = high ? n - 1 : 2;
       const i32 d = high ? 1 : -1;
-      for (b.izC = lo[2]; b.izC <= hi[2]; ++b.izC)
-        for (b.iyC = lo[1]; b.iyC <= hi[1]; ++b.iyC)
-          for (b.ixC = lo[0]; b.ixC <= hi[0]; ++b.ixC) {
-            if ((s.mapcv(b.ixC, b.iyC, b.izC) & bit) == 0) continue;
-            follow(c);
-            callAt(cb, at(c), arg, 0.0, 0.0f, a == 0 ? d : 0, a == 1 ? d : 0, a == 2 ? d : 0);
+      BcPos q;
+      q.side = 2 * a + high;
+      CvPos& v = q.cv;
+      for (v.iz = lo[2]; v.iz <= hi[2]; ++v.iz)
+        for (v.iy = lo[1]; v.iy <= hi[1]; ++v.iy) {
+          v.p = s.held(lo[0], v.iy, v.iz);
+          for (v.ix = lo[0]; v.ix <= hi[0]; ++v.ix, ++v.p) {
+            if ((map[v.p] & bit) == 0) continue;
+            follow(c, q);
+            callAt(cb, static_cast<const BcPos&>(q), arg, 0.0, 0.0f, a == 0 ? d : 0, a == 1 ? d : 0,
+                   a == 2 ? d : 0);
           }
+        }
     }
   }
 }
@@ -377,29 +457,58 @@ void stkApplyOneBC(HcContext& c);
 void stkBCEvalVariants(HcContext& c, std::int32_t bc);
 // The same for any condition or source record e; arg is handed to the CV loop.
 void stkEvalEntryVariants(HcContext& c, const TSourceEntry& e, std::int32_t arg);
-// The boundary value after a term: mass flow m, coefficient Coef (1e20 fixed value, 0 fixed
-// flux), conductance D, Value.
-void stkBCSetOuterFromBC(HcContext& c, double m, double Coef, double D, double Value, bool IsFlux,
-                         bool IsFixVal, std::int32_t dix, std::int32_t diy, std::int32_t diz);
 
-// The face callbacks of the conditions (the stkForEachPatchCV form).
-void stkBCGeneralCB(HcContext& c, std::int32_t arg, double A, float Dist, std::int32_t dix,
+// What the face kernels of the conditions read besides the primitives' kit: the density, the
+// face fluxes of the species whose own condition is applied (kept for the temperature
+// condition), the VOF face fractions and the densities of the two VOF phases. Views over the
+// held CVs, per axis X, Y, Z.
+struct StkBCFaceKit {
+  StkBCKit eq;
+  const float* RhoG = nullptr;      // null: density 1
+  std::array<float*, 3> CoFlux{};   // null: no species flux kept
+  std::array<float*, 3> FracVOF{};  // null: not allocated
+  double DensFLU = 0, DensGAS = 0;
+};
+// The face kit over the primitives' kit eq, keeping the face fluxes of species column
+// SpeciesCol (0: none) in CoFlux.
+StkBCFaceKit stkBCFaceKit(const StkBCKit& eq, std::int32_t SpeciesCol, StkWorkArrays& w,
+                          AcStkModelArrays& m, const AcModel& md);
+
+// The boundary value after a term at CV `at`: mass flow m (the kit's mass flux decides whether
+// the patch has one), coefficient Coef (1e20 fixed value, 0 fixed flux), conductance D, Value.
+void stkBCSetOuterFromBC(const StkBCKit& k, const CvPos& at, double m, double Coef, double D,
+                         double Value, bool IsFlux, bool IsFixVal, std::int32_t dix,
+                         std::int32_t diy, std::int32_t diz);
+
+// The face kernels of the conditions at face (dix, diy, diz) of CV q, of area A (x phase
+// weight). D is the face's conductance per unit area: its diffusion coefficient over the
+// node-to-face distance, or what the wall treatment gives.
+//
+// Any variable but PF, VOF and TG: a linear, fixed-value, fixed-flux, mass-only or by-mass
+// condition; the whole boundary flux goes to the species face flux when one is kept.
+void stkBCGeneralCB(const StkBCFaceKit& k, const BcPos& q, double A, double D, std::int32_t dix,
                     std::int32_t diy, std::int32_t diz);
-void stkBCTempCB(HcContext& c, std::int32_t arg, double A, float Dist, std::int32_t dix,
-                 std::int32_t diy, std::int32_t diz);
-void stkBCTempSpeciesCB(HcContext& c, std::int32_t arg, double A, float Dist, std::int32_t dix,
-                        std::int32_t diy, std::int32_t diz);
-void stkBCVOFCB(HcContext& c, std::int32_t arg, double A, float Dist, std::int32_t dix,
-                std::int32_t diy, std::int32_t diz);
-void stkBCZeroGradCB(HcContext& c, std::int32_t arg, double A, float Dist, std::int32_t dix,
-                     std::int32_t diy, std::int32_t diz);
-void stkBCOuterValueCB(HcContext& c, std::int32_t arg, double A, float Dist, std::int32_t dix,
+// The volume fraction: a MASSONLY condition adds the volume flux of the VOF phase and, on
+// inflow, takes its value outwards and into the face fraction. False, nothing done, for
+// another kind.
+bool stkBCVOFCB(const StkBCFaceKit& k, const BcPos& q, double A, std::int32_t dix, std::int32_t diy,
+                std::int32_t diz);
+// Zero gradient: the inner value beyond the face.
+void stkBCZeroGradCB(const StkBCKit& k, const BcPos& q, std::int32_t dix, std::int32_t diy,
+                     std::int32_t diz);
+// The temperature of a single fluid, and with species tracking (the species sums of sk in
+// place of the fluid's); the material enthalpy and the VOF model come from the context.
+void stkBCTempCB(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, float Dist,
+                 std::int32_t dix, std::int32_t diy, std::int32_t diz);
+// The value beyond the face after a correction, by the condition iCurBC: a wall or a fixed
+// value its Value, an inflow its Value (BYMASS: Value x inflow / density / area), else zero
+// gradient.
+void stkBCOuterValueCB(HcContext& c, const StkBCKit& k, const BcPos& q, std::int32_t dix,
                        std::int32_t diy, std::int32_t diz);
+// The face callbacks of the pressure correction (the stkForEachPatchCV form).
 void stkBCPressCorrCB(HcContext& c, std::int32_t arg, double A, float Dist, std::int32_t dix,
                       std::int32_t diy, std::int32_t diz);
-// CV callbacks: the species sums of the temperature condition (stAUX slots 4 to 6) and the
-// inflowing mass-flux density of the PF record arg (slot 1).
-void stkBCSpeciesSums(HcContext& c, std::int32_t arg);
+// The inflowing mass-flux density of the PF record arg at a CV of the patch (stAUX slot 1).
 void stkBCMassFlowCB(HcContext& c, std::int32_t arg);
 
 // The heat the flow of a temperature condition or source carries at a CV: c x m+, H x m and
@@ -408,12 +517,33 @@ struct StkHeatFlow {
   double cm = 0, Hm = 0, Q = 0;
 };
 // The species sums of the temperature condition or source (stAUX slots 4 to 6): c x q+, h x q
-// and DH x q+ over the species, q the species mass flux. Cleared over the CVs of the current
-// patch (stkVisitPatchCVs with arg); species s (its column) added at the current CV; read at
-// the current CV.
+// and DH x q+ over the species, q the species mass flux; with what a species adds to them, its
+// specific heat and enthalpy per CV (CoCP, CoHH, column s) and its reference enthalpy (H0G,
+// element s - 1). Views over the held CVs; the slots null when stAUX has not got them.
+struct StkSpeciesKit {
+  float *cm = nullptr, *Hm = nullptr, *Q = nullptr;
+  StkArray4<float> CoCP, CoHH;
+  const float* H0G = nullptr;
+};
+StkSpeciesKit stkSpeciesKit(AcStkModelArrays& m, const AcCase& cas);
+// Cleared over the CVs of the current patch (stkVisitPatchCVs with arg).
 void stkZeroSpeciesSums(HcContext& c, std::int32_t arg);
+// Species s (its column) with mass flux q and DH coefficient DHs added at held position p.
+void stkAddSpeciesHeat(const StkSpeciesKit& k, Idx p, std::int32_t s, double q, double DHs);
+// The same at the current CV of the loop state.
 void stkAddSpeciesHeat(HcContext& c, std::int32_t s, double q, double DHs);
+// The sums at held position p.
+StkHeatFlow stkSpeciesHeatAt(const StkSpeciesKit& k, Idx p);
+// The same at the current CV of the loop state.
 StkHeatFlow stkSpeciesHeatAt(HcContext& c);
+// The species s (column) with its own condition at CV q of the patch: its face flux of the
+// side of q (CoFlux per axis, null when not kept), with its DH coefficient DHs, into the sums.
+void stkBCSpeciesSums(const StkSpeciesKit& k, const std::array<const float*, 3>& CoFlux,
+                      std::int32_t s, double DHs, const StkGridState& g, const BcPos& q);
+// The temperature condition with species tracking (stkBCTempCB with the sums of sk).
+void stkBCTempSpeciesCB(HcContext& c, const StkBCFaceKit& k, const StkSpeciesKit& sk,
+                        const BcPos& q, double A, float Dist, std::int32_t dix, std::int32_t diy,
+                        std::int32_t diz);
 // The outlet-pressure formula per unit area at the current CV and CurSide: coefficient K and
 // mass-flux density I for the boundary pressure Pb.
 void stkBCPressCoef(HcContext& c, double Pb, double& I, double& K);

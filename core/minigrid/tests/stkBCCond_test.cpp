@@ -1,6 +1,6 @@
-// The structured boundary conditions on the test block: the kinds on one CV, the flux
-// evaluation, the errors, the conditions of the pressure correction and the refresh of the
-// boundary CVs after a correction.
+// The structured boundary conditions on the test block through the solver: the general condition
+// with the mass of the PF condition, the flux evaluation, the temperature, the errors, the
+// conditions of the pressure correction and the refresh of the boundary CVs after a correction.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,55 +55,33 @@ BCBox kindBox(const KindRow& r) {
   return b;
 }
 
-TEST(StkApplyBoundaryConds, KindTableOnOneCV) {
-  const KindRow rows[] = {
-      {"FIXVAL", kFixVal, 10, false, 0, 12, 72, 10},
-      {"FIXVAL inflow", kFixVal, 10, true, 1, 14, 84, 10},
-      {"FIXFLUX", kFixFlux, 5, false, 0, 0, 10, 4 + 5.0 / 6.0},
-      {"linear 2", 2, 10, false, 0, 3, 18, 5.5},
-      {"linear -2", -2, 10, false, 0, 4, 0, 10},
-      {"MASSONLY", kMassOnly, 10, false, 0, 0, 0, 10},
-      {"MASSONLY inflow", kMassOnly, 10, true, 1, 2, 12, 10},
-      {"BYMASS inflow", kByMass, 10, true, 1, 2, 2, 5},
-      {"FIXVAL same", kFixVal, kSame, false, 0, 12, 0, 4},
-      {"FIXVAL outflow", kFixVal, 10, true, -1, 12, 72, 4},
-      {"FIXFLUX outflow", kFixFlux, 5, true, -1, 0, 18, 5.5},
-      {"linear 2 outflow", 2, 10, true, -1, 3, 18, 4},
-      {"MASSONLY outflow", kMassOnly, 10, true, -1, 0, 0, 4},
-  };
-  for (const KindRow& r : rows) {
-    BCBox b = kindBox(r);
-    b.c.res.CurRefTotRes = 1e-40;
-    stkApplyBoundaryConds(b.c);
-    EXPECT_EQ(b.c.les.Ap(6, 3, 3), r.ap) << r.what;
-    EXPECT_EQ(b.c.les.Rp(6, 3, 3), r.rp) << r.what;
-    EXPECT_DOUBLE_EQ(b.phi(2, 7, 3, 3), r.outer) << r.what;
-    EXPECT_DOUBLE_EQ(b.c.res.CurRefTotRes, 1e-40 + std::abs(r.rp)) << r.what;
-    EXPECT_EQ(b.c.les.Ap(6, 3, 2), 0.0) << r.what;
-  }
+// The general condition through the solver (its kinds are the kernel's, stkBCKernel_test): the
+// patch's PF condition gives the mass-flux density, the conductance is Gamma over the distance.
+TEST(StkApplyBoundaryConds, GeneralConditionWithTheMassOfThePFCondition) {
+  const KindRow r = {"FIXVAL inflow", kFixVal, 10, true, 1, 14, 84, 10};
+  BCBox b = kindBox(r);
+  b.c.res.CurRefTotRes = 1e-40;
+  stkApplyBoundaryConds(b.c);
+  EXPECT_EQ(b.c.les.Ap(6, 3, 3), r.ap);
+  EXPECT_EQ(b.c.les.Rp(6, 3, 3), r.rp);
+  EXPECT_DOUBLE_EQ(b.phi(2, 7, 3, 3), r.outer);
+  EXPECT_DOUBLE_EQ(b.c.res.CurRefTotRes, 1e-40 + std::abs(r.rp));
+  EXPECT_EQ(b.c.les.Ap(6, 3, 2), 0.0);
 }
 
-// In flux-evaluation mode a condition adds the whole boundary flux to Rp and changes neither
+// In flux-evaluation mode the condition adds the whole boundary flux to Rp and changes neither
 // Ap nor the boundary value.
 TEST(StkApplyOneBC, FluxEvaluationChangesRpOnly) {
-  const KindRow rows[] = {
-      {"FIXVAL", kFixVal, 10, false, 0, 0, 72, -9},
-      {"FIXFLUX", kFixFlux, 5, false, 0, 0, 10, -9},
-      {"linear 2", 2, 10, false, 0, 0, 18, -9},
-      {"linear -2", -2, 10, false, 0, 0, -24, -9},
-  };
-  for (const KindRow& r : rows) {
-    BCBox b = kindBox(r);
-    StkBCState& s = b.bc();
-    s.iCurPatch = 1;
-    s.iCurBC = acFindBound(b.c.cas, 1, 2);
-    s.MassBC = 0;
-    s.BCFluxEvalMode = true;
-    stkApplyOneBC(b.c);
-    EXPECT_EQ(b.c.les.Ap(6, 3, 3), r.ap) << r.what;
-    EXPECT_EQ(b.c.les.Rp(6, 3, 3), r.rp) << r.what;
-    EXPECT_EQ(b.phi(2, 7, 3, 3), r.outer) << r.what;
-  }
+  BCBox b = kindBox({"linear -2", -2, 10, false, 0, 0, -24, -9});
+  StkBCState& s = b.bc();
+  s.iCurPatch = 1;
+  s.iCurBC = acFindBound(b.c.cas, 1, 2);
+  s.MassBC = 0;
+  s.BCFluxEvalMode = true;
+  stkApplyOneBC(b.c);
+  EXPECT_EQ(b.c.les.Ap(6, 3, 3), 0.0);
+  EXPECT_EQ(b.c.les.Rp(6, 3, 3), -24.0);
+  EXPECT_EQ(b.phi(2, 7, 3, 3), -9.0);
 }
 
 // BCFluxSum sums the magnitudes of the terms; a boundary patch without a condition of the

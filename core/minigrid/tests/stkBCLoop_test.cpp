@@ -1,6 +1,5 @@
-// The structured boundary loops and their two primitives on a 5 x 4 x 3 box: the order of the
-// CVs and faces with their areas, distances and sides, clipping, phase weights, wall
-// distances, measures, the split of a face variable's term and the values beyond a face.
+// The structured boundary loops on a 5 x 4 x 3 box: the order of the CVs and faces with their
+// areas, distances and sides, clipping, phase weights, wall distances and measures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,14 +42,20 @@ std::ostream& operator<<(std::ostream& o, const Call& c) {
            << " dir=" << c.dix << c.diy << c.diz << " side=" << c.side << ")";
 }
 
+// The position a loop hands over: its held position is that of its indices.
+void expectHeld(const BCBox& b, const CvPos& at) {
+  EXPECT_EQ(at.p, b.c.stk.held(at.ix, at.iy, at.iz)) << at.ix << "," << at.iy << "," << at.iz;
+}
+
 std::vector<Call> faces(BCBox& b, i32 patch) {
   std::vector<Call> out;
   b.bc().iCurPatch = patch;
-  stkForEachPatchCV(b.c, 7, [&](i32 arg, double A, float d, i32 dix, i32 diy, i32 diz) {
-    EXPECT_EQ(arg, 7);
-    const StkBCState& s = b.bc();
-    out.push_back({s.ixC, s.iyC, s.izC, A, d, dix, diy, diz, s.CurSide});
-  });
+  stkForEachPatchCV(b.c, 7,
+                    [&](const BcPos& q, i32 arg, double A, float d, i32 dix, i32 diy, i32 diz) {
+                      EXPECT_EQ(arg, 7);
+                      expectHeld(b, q.cv);
+                      out.push_back({q.cv.ix, q.cv.iy, q.cv.iz, A, d, dix, diy, diz, q.side});
+                    });
   return out;
 }
 
@@ -73,10 +78,6 @@ TEST(StkForEachPatchCV, VisitsFacesInOrderWithAreasAndDistances) {
                              {2, 2, 3, az, 0.5f, 0, 0, -1, 4},
                              {3, 2, 3, ax, 0.25f, -1, 0, 0, 0},
                          }));
-  // Each loop leaves the indices one past its range.
-  EXPECT_EQ(b.bc().ixC, 4);
-  EXPECT_EQ(b.bc().iyC, 3);
-  EXPECT_EQ(b.bc().izC, 4);
 }
 
 // On the cylindrical grid the Y distances (both forms) are multiplied by the radius of the CV;
@@ -143,8 +144,9 @@ TEST(StkForEachPatchCV, UpperEndsClippedLowerEndsAsStored) {
   }
   EXPECT_EQ(at, (std::vector<i32>{3, 4}));
   at.clear();
-  stkForEachPatchCVValue2(b.c, [&](double A, i32, i32 diy, i32) {
-    at.push_back(b.bc().ixC);
+  stkForEachPatchCVValue2(b.c, [&](const BcPos& q, double A, i32, i32 diy, i32) {
+    expectHeld(b, q.cv);
+    at.push_back(q.cv.ix);
     EXPECT_EQ(A, 0.5);
     EXPECT_EQ(diy, 1);
   });
@@ -194,9 +196,9 @@ TEST(StkForEachPatchCVValue, VolumeSurfaceAndDomainMeasures) {
   const auto measure = [&](i32 patch) {
     got.clear();
     b.bc().iCurPatch = patch;
-    stkForEachPatchCVValue(b.c, 0, [&](i32, double M) {
-      const StkBCState& s = b.bc();
-      got.emplace_back(s.ixC, s.iyC, s.izC, M, s.CurSide);
+    stkForEachPatchCVValue(b.c, 0, [&](const BcPos& q, i32, double M) {
+      expectHeld(b, q.cv);
+      got.emplace_back(q.cv.ix, q.cv.iy, q.cv.iz, M, q.side);
     });
     return got;
   };
@@ -239,10 +241,9 @@ TEST(StkVisitPatchCVs, MappedAndUniformPatches) {
   const auto visit = [&](i32 patch) {
     got.clear();
     b.bc().iCurPatch = patch;
-    stkVisitPatchCVs(b.c, 0, [&](i32) {
-      const StkBCState& s = b.bc();
-      EXPECT_EQ(b.c.cur.ix, s.ixC);
-      got.emplace_back(s.ixC, s.iyC, s.izC, s.CurSide);
+    stkVisitPatchCVs(b.c, 0, [&](const BcPos& q, i32) {
+      expectHeld(b, q.cv);
+      got.emplace_back(q.cv.ix, q.cv.iy, q.cv.iz, q.side);
     });
     return got;
   };
@@ -262,79 +263,31 @@ TEST(StkForEachOpenBoundaryFace, PatchesWithoutConditionThenOpenFaces) {
   b.current(2);
   i32 count[6] = {};
   i32 patchFaces = 0;
-  stkForEachOpenBoundaryFace(b.c, 0, [&](i32, double A, float, i32 dix, i32 diy, i32 diz) {
-    if (A != 0) {
-      ++patchFaces;
-      EXPECT_EQ(dix, -1);
-      EXPECT_EQ(b.bc().iCurPatch, 1);
-      return;
-    }
-    const StkBCState& s = b.bc();
-    const i32 k = dix != 0 ? (dix > 0 ? 1 : 0) : diy != 0 ? (diy > 0 ? 3 : 2) : (diz > 0 ? 5 : 4);
-    ++count[k];
-    const i32 at[3] = {s.ixC, s.iyC, s.izC}, n[3] = {7, 6, 5};
-    const i32 a = k / 2;
-    EXPECT_EQ(at[a], k % 2 ? n[a] - 1 : 2);
-  });
+  stkForEachOpenBoundaryFace(b.c, 0,
+                             [&](const BcPos& q, i32, double A, float, i32 dix, i32 diy, i32 diz) {
+                               expectHeld(b, q.cv);
+                               if (A != 0) {
+                                 ++patchFaces;
+                                 EXPECT_EQ(dix, -1);
+                                 EXPECT_EQ(b.bc().iCurPatch, 1);
+                                 return;
+                               }
+                               const i32 k = dix != 0   ? (dix > 0 ? 1 : 0)
+                                             : diy != 0 ? (diy > 0 ? 3 : 2)
+                                                        : (diz > 0 ? 5 : 4);
+                               ++count[k];
+                               EXPECT_EQ(q.side, k);  // an open face is handed with its own side
+                               const i32 at[3] = {q.cv.ix, q.cv.iy, q.cv.iz}, n[3] = {7, 6, 5};
+                               const i32 a = k / 2;
+                               EXPECT_EQ(at[a], k % 2 ? n[a] - 1 : 2);
+                             });
   EXPECT_EQ(patchFaces, 12);  // WEST has no condition of C; EAST has one
   // W and E covered by the patches; S, N: 5 x 3 faces; L, H: 5 x 4 faces.
   EXPECT_EQ(std::vector<i32>(count, count + 6), (std::vector<i32>{0, 0, 15, 15, 20, 20}));
 }
 
-// stkBCApplyToSide on a face variable (Ppoint 1 to 3): both faces solved, Coef and Source are
-// halved on each (Value is not); one face solved, everything goes to it; on a cyclic axis the
-// last calculated CV sends its second half to the first calculated face. A velocity component
-// along an axis of one CV keeps the term at its own index.
-TEST(StkBCApplyToSide, SplitsTheTermOverTheSolvedFaces) {
-  struct Row {
-    const char* var;
-    bool cyclic;
-    i32 at[3];         // the current CV
-    i32 face1, face2;  // nodes along the component's axis receiving the term (0: none)
-    double share;      // of Coef and Source at each
-  };
-  const Row rows[] = {
-      {"UGX", false, {4, 3, 3}, 4, 5, 0.5}, {"UGX", false, {2, 3, 3}, 3, 0, 1.0},
-      {"UGX", false, {6, 3, 3}, 6, 0, 1.0}, {"UGX", true, {6, 3, 3}, 6, 2, 0.5},
-      {"UGY", false, {4, 3, 3}, 3, 4, 0.5}, {"UGY", true, {4, 5, 3}, 5, 2, 0.5},
-      {"UGZ", false, {4, 3, 2}, 3, 0, 1.0}, {"UGZ", false, {4, 3, 3}, 3, 4, 0.5},
-  };
-  for (const Row& r : rows) {
-    MgStructSpec sp = box();
-    sp.solid = {};
-    const int a = r.var[2] - 'X';
-    sp.cyclic[static_cast<std::size_t>(a)] = r.cyclic;
-    BCBox b(sp, {r.var});
-    b.var(1).Phase = 4;
-    b.current(1);
-    StkBCState& s = b.bc();
-    s.ixC = r.at[0];
-    s.iyC = r.at[1];
-    s.izC = r.at[2];
-    const auto node = [&](i32 n, i32(&p)[3]) {
-      p[0] = r.at[0], p[1] = r.at[1], p[2] = r.at[2];
-      p[a] = n;
-    };
-    i32 p1[3], p2[3];
-    node(r.face1, p1);
-    node(r.face2, p2);
-    b.phi(1, p1[0], p1[1], p1[2]) = 1.0;
-    if (r.face2 != 0) b.phi(1, p2[0], p2[1], p2[2]) = 1.0;
-    const double res0 = b.c.res.CurRefTotRes;
-    stkBCApplyToSide(b.c, false, 8.0, 3.0, 4.0);
-    const double ap = 8.0 * r.share, rp = 8.0 * r.share * (3.0 - 1.0) + 4.0 * r.share;
-    EXPECT_EQ(b.c.les.Ap(p1[0], p1[1], p1[2]), ap) << r.var << r.at[a];
-    EXPECT_EQ(b.c.les.Rp(p1[0], p1[1], p1[2]), rp) << r.var << r.at[a];
-    if (r.face2 != 0) {
-      EXPECT_EQ(b.c.les.Ap(p2[0], p2[1], p2[2]), ap) << r.var << r.at[a];
-      EXPECT_EQ(b.c.les.Rp(p2[0], p2[1], p2[2]), rp) << r.var << r.at[a];
-    }
-    double total = 0;
-    for (double v : b.c.stkWork.G.Ap.span()) total += v;
-    EXPECT_EQ(total, 8.0) << r.var << r.at[a];
-    EXPECT_EQ(b.c.res.CurRefTotRes - res0, 20.0) << r.var << r.at[a];
-  }
-  // UGZ along an axis of one CV: a cell value, the term at the CV itself.
+// A velocity component along an axis of one CV is a cell value for the loops and primitives.
+TEST(StkBCSelectPhi, ComponentAlongAnAxisOfOneCVIsACellValue) {
   MgStructSpec flat = box();
   flat.calc = {5, 4, 1};
   flat.solid = {};
@@ -342,81 +295,7 @@ TEST(StkBCApplyToSide, SplitsTheTermOverTheSolvedFaces) {
   b.var(1).Phase = 4;
   b.current(1);
   EXPECT_EQ(b.bc().CurPpoint, 0);
-  b.bc().ixC = 3, b.bc().iyC = 4, b.bc().izC = 1;
-  stkBCApplyToSide(b.c, false, 2.0, 5.0, 0.0);
-  EXPECT_EQ(b.c.les.Ap(3, 4, 1), 2.0);
-  EXPECT_EQ(b.c.les.Rp(3, 4, 1), 10.0);
-}
-
-// stkBCAddToCV: flux only, a positive and a negative coefficient; BCFluxSum takes |Rp added|.
-TEST(StkBCAddToCV, CorrectionFormTerms) {
-  struct Row {
-    StkBCTerm t;
-    double ap, rp;
-  };
-  const Row rows[] = {
-      {{10.0, 2.0, 1.0, true}, 0.0, 1.0},
-      {{10.0, 2.0, 1.0, false}, 2.0, 2.0 * (10.0 - 4.0) + 1.0},
-      {{10.0, -2.0, -1.0, false}, 2.0, -1.0},
-      {{1.0, 3.0, 0.0, false}, 3.0, 3.0 * (1.0 - 4.0)},
-  };
-  for (const Row& r : rows) {
-    BCBox b(box(), {"T"});
-    b.current(1);
-    b.phi(1, 3, 3, 3) = 4.0;
-    b.c.res.CurRefTotRes = 1.0;
-    stkBCAddToCV(b.c, 3, 3, 3, r.t);
-    EXPECT_EQ(b.c.les.Ap(3, 3, 3), r.ap);
-    EXPECT_EQ(b.c.les.Rp(3, 3, 3), r.rp);
-    EXPECT_EQ(b.c.res.CurRefTotRes, 1.0 + std::abs(r.rp));
-  }
-}
-
-// stkBCSetOuterValue: a cell value beyond the face; a face variable from the face inside, or
-// both faces copied sideways; a target outside the held CVs is skipped.
-TEST(StkBCSetOuterValue, CellAndFaceVariables) {
-  struct Row {
-    const char* var;
-    i32 at[3];
-    i32 dir[3];
-    i32 to[3], from[3];  // to[0] 0: nothing set
-    i32 to2[3], from2[3];
-  };
-  const Row rows[] = {
-      {"T", {6, 3, 2}, {1, 0, 0}, {7, 3, 2}, {6, 3, 2}, {0, 0, 0}, {0, 0, 0}},
-      {"T", {2, 3, 2}, {0, 0, -1}, {2, 3, 1}, {2, 3, 2}, {0, 0, 0}, {0, 0, 0}},
-      {"T", {1, 3, 2}, {-1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-      {"UGX", {6, 3, 2}, {1, 0, 0}, {7, 3, 2}, {6, 3, 2}, {0, 0, 0}, {0, 0, 0}},
-      {"UGX", {2, 3, 2}, {-1, 0, 0}, {2, 3, 2}, {3, 3, 2}, {0, 0, 0}, {0, 0, 0}},
-      {"UGX", {3, 5, 2}, {0, 1, 0}, {4, 6, 2}, {4, 5, 2}, {3, 6, 2}, {3, 5, 2}},
-      {"UGX", {7, 5, 2}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-      {"UGZ", {3, 3, 4}, {0, 0, 1}, {3, 3, 5}, {3, 3, 4}, {0, 0, 0}, {0, 0, 0}},
-  };
-  for (const Row& r : rows) {
-    BCBox b(box(), {r.var});
-    b.current(1);
-    const StkArray3<double> F = b.c.fields.F8.view().column(1);
-    for (i32 iz = 1; iz <= 5; ++iz)
-      for (i32 iy = 1; iy <= 6; ++iy)
-        for (i32 ix = 1; ix <= 7; ++ix) F(ix, iy, iz) = ix + 10 * iy + 100 * iz;
-    b.bc().ixC = r.at[0], b.bc().iyC = r.at[1], b.bc().izC = r.at[2];
-    stkBCSetOuterValue(b.c, 2.0, 3.0, 1.0, r.dir[0], r.dir[1], r.dir[2]);
-    const auto orig = [](const i32(&p)[3]) { return double(p[0] + 10 * p[1] + 100 * p[2]); };
-    i32 changed = 0;
-    for (i32 iz = 1; iz <= 5; ++iz)
-      for (i32 iy = 1; iy <= 6; ++iy)
-        for (i32 ix = 1; ix <= 7; ++ix) {
-          const i32 p[3] = {ix, iy, iz};
-          double want = orig(p);
-          if (r.to[0] != 0 && ix == r.to[0] && iy == r.to[1] && iz == r.to[2])
-            want = (3.0 * orig(r.from) + 1.0) / 2.0;
-          if (r.to2[0] != 0 && ix == r.to2[0] && iy == r.to2[1] && iz == r.to2[2])
-            want = (3.0 * orig(r.from2) + 1.0) / 2.0;
-          if (want != orig(p)) ++changed;
-          ASSERT_EQ(F(ix, iy, iz), want) << r.var << " at " << ix << "," << iy << "," << iz;
-        }
-    EXPECT_EQ(changed, (r.to[0] != 0) + (r.to2[0] != 0)) << r.var;
-  }
+  EXPECT_EQ(b.kit().CurPpoint, 0);
 }
 
 }  // namespace

@@ -131,6 +131,8 @@ struct BCBox {
   }
 
   hc::TPhiInfo& var(i32 i) { return c.cas.PhiINFO(i); }
+  // The primitives' kit of the current variable and record.
+  hc::StkBCKit kit() { return hc::stkBCKit(c.stk, c.stkBC, c.fields, c.les, c.res, c.marr.s); }
   hc::StkGridState& s() { return c.stk; }
   hc::StkBCState& bc() { return c.stkBC; }
 
