@@ -530,9 +530,29 @@ TEST(CoSidePolygons, CutAlongCellEdgesLeavesTheFacesWhole) {
   EXPECT_EQ(listOf(c.r.sunny(6)), (Poly{5, 6, 7, 8}));
   EXPECT_EQ(listOf(c.r.CutFace), (Poly{1, 6, 7, 4}));
   checkParts(c, n, 0.5, "diagonal plane");
-  // construction 2 closes the same two parts
-  PlaneCell c2({1, 0, -1}, 0);
-  checkParts(c2, co::coUsualFacesFirst(c2.r, nullptr), 0.5, "diagonal plane, usual faces first");
+}
+
+// Planes through corners and cell edges close both parts in both constructions.
+TEST(CoSidePolygons, PlanesThroughCornersCloseBothParts) {
+  struct Row {
+    Vec n;
+    double d, volume;
+  };
+  const Row rows[] = {
+      {{1, 0, -1}, 0, 0.5},        // edges 1-4 and 6-7
+      {{1, 1, 0}, 1, 0.5},         // edges 2-6 and 4-8
+      {{0, -1, 1}, 0, 0.5},        // edges 1-2 and 8-7
+      {{1, 1, 1}, 1, 1.0 / 6},     // corners 2, 4, 5
+      {{1, 1, 1}, 2, 5.0 / 6},     // corners 3, 6, 8
+      {{-1, 1, 1}, 1, 5.0 / 6},    // corners 4, 5, 7
+      {{1, 1, 0.5}, 1, 7.0 / 24},  // corners 2, 4 and the middles of edges 5-6, 5-8
+      {{2, 1, 1}, 2, 0.5},         // corners 2, 8 and the middles of edges 4-3, 5-6
+  };
+  for (const Row& row : rows)
+    for (const auto& [name, build] : kConstructions) {
+      PlaneCell c(row.n, row.d);
+      checkParts(c, build(c.r), row.volume, name);
+    }
 }
 
 // An uncut face goes to the side of most corners, a tie to the dark side.
