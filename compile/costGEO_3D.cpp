@@ -27,85 +27,74 @@ void clip(std::int32_t& first, std::int32_t& last, std::int32_t lo, std::int32_t
   last = std::min(last, hi);
 }
 
-// The triangles sorted by line: bin (ia, ib) lists, ascending, the triangles whose extent
-// along the two cross axes holds the centres of cells ia and ib, which is the extent test of
-// costSurfaceCrossings for the line through them; the others can give that line no crossing.
-class LineBins {
- public:
-  LineBins(std::span<const CoTriangle> tri, const CostGrid& g, const CostBox& box, int qa, int qb)
-      : a0_(box.lo[qa]),
-        na_(std::max(box.count(qa), 0)),
-        b0_(box.lo[qb]),
-        nb_(std::max(box.count(qb), 0)) {
-    const cf::Array1<float>& A = centres(g, qa);
-    const cf::Array1<float>& B = centres(g, qb);
-    start_.assign(static_cast<std::size_t>(na_) * static_cast<std::size_t>(nb_) + 1, 0);
-    // two passes over the triangles: count per bin, then fill
-    for (int pass = 0; pass < 2; ++pass) {
-      std::vector<std::size_t> fill;
-      if (pass == 1) {
-        std::partial_sum(start_.begin(), start_.end(), start_.begin());
-        list_.resize(start_.back());
-        fill.assign(start_.begin(), start_.end() - 1);
-      }
-      for (std::size_t t = 0; t < tri.size(); ++t) {
-        std::int32_t ia1, ia2, ib1, ib2;
-        range(A, box.lo[qa], box.hi[qa], tri[t].bmin[qa], tri[t].bmax[qa], ia1, ia2);
-        range(B, box.lo[qb], box.hi[qb], tri[t].bmin[qb], tri[t].bmax[qb], ib1, ib2);
-        for (std::int32_t ib = ib1; ib <= ib2; ++ib)
-          for (std::int32_t ia = ia1; ia <= ia2; ++ia) {
-            const std::size_t k = bin(ia, ib);
-            if (pass == 0)
-              ++start_[k + 1];
-            else
-              list_[fill[k]++] = static_cast<std::int32_t>(t);
-          }
-      }
-    }
-  }
-  std::span<const std::int32_t> at(std::int32_t ia, std::int32_t ib) const {
-    const std::size_t k = bin(ia, ib);
-    return std::span<const std::int32_t>(list_).subspan(start_[k], start_[k + 1] - start_[k]);
-  }
+// The cell centres lo..hi of axis d, in order.
+std::vector<float> centrelist(const CostGrid& g, int d, const CostBox& box) {
+  std::vector<float> c;
+  for (std::int32_t i = box.lo[d]; i <= box.hi[d]; ++i) c.push_back(centres(g, d)(i));
+  return c;
+}
 
- private:
-  std::size_t bin(std::int32_t ia, std::int32_t ib) const {
-    return static_cast<std::size_t>(ia - a0_) +
-           static_cast<std::size_t>(na_) * static_cast<std::size_t>(ib - b0_);
+// The first index of lo..hi at which the predicate, false and then true, is true; hi + 1 when
+// there is none.
+template <class Pred>
+std::int32_t firstindex(std::int32_t lo, std::int32_t hi, Pred pred) {
+  std::int32_t a = lo, b = hi + 1;
+  while (a < b) {
+    const std::int32_t m = a + (b - a) / 2;
+    if (pred(m))
+      b = m;
+    else
+      a = m + 1;
   }
-  // The cells lo..hi whose centre c satisfies min <= c <= max: i1..i2 (empty when i1 > i2).
-  // Centres ascend, so both ends are found by bisection; a NaN bound leaves the whole range
-  // to the exact test.
-  static void range(const cf::Array1<float>& c, std::int32_t lo, std::int32_t hi, float min,
-                    float max, std::int32_t& i1, std::int32_t& i2) {
-    i1 = firstcell(lo, hi, [&](std::int32_t i) { return !(c(i) < min); });
-    i2 = firstcell(i1, hi, [&](std::int32_t i) { return c(i) > max; }) - 1;
-  }
-  // The first cell of lo..hi at which the predicate, false and then true, is true; hi + 1
-  // when there is none.
-  template <class Pred>
-  static std::int32_t firstcell(std::int32_t lo, std::int32_t hi, Pred pred) {
-    std::int32_t a = lo, b = hi + 1;
-    while (a < b) {
-      const std::int32_t m = a + (b - a) / 2;
-      if (pred(m))
-        b = m;
-      else
-        a = m + 1;
-    }
-    return a;
-  }
-  std::int32_t a0_, na_, b0_, nb_;
-  std::vector<std::size_t> start_;
-  std::vector<std::int32_t> list_;
-};
+  return a;
+}
 
-// One triangle against the line along axis index qi through (pa, pb).
-void surfacecrossing(const CoTriangle& t, float pa, float pb, int qi, CostCrossings& out) {
-  const int ai = (qi + 1) % 3, bi = (qi + 2) % 3;
+void push(const CoTriangle& t, float pa, float pb, int q, CostCrossings& out) {
+  float v = 0;
+  if (coTriangleHit(t, pa, pb, q, 0.0f, v))
+    out.push_back({v, static_cast<std::int8_t>(t.normal[q - 1] < 0 ? 1 : -1)});
+}
+
+}  // namespace
+
+void costSortCrossings(CostCrossings& c) {
+  coSortHits(c);
+  for (std::size_t k = 0; k + 1 < c.size(); ++k) {
+    const float a = c[k].v, b = c[k + 1].v;
+    if (c[k].flag == c[k + 1].flag &&
+        std::fabs(a - b) <= std::max(1e-4f * (std::fabs(a) + std::fabs(b)), 1e-10f))
+      c[k + 1].flag = 0;
+  }
+}
+
+bool coSegmentCrossing(const CoSegment& s, int direction, double c, double normtol, double& q) {
+  if (direction == 2) {
+    if (!(s.smin < c && c < s.smax) || std::fabs(s.nt) < normtol) return false;
+    q = s.ta + s.ns / (s.nt + 1e-20) * (s.sa - c);
+  } else {
+    if (!(s.tmin < c && c < s.tmax) || std::fabs(s.ns) < normtol) return false;
+    q = s.sa + s.nt / (s.ns + 1e-20) * (s.ta - c);
+  }
+  return true;
+}
+
+void costContourCrossings(std::span<const CoSegment> seg, int direction, float c,
+                          CostCrossings& out) {
+  out.clear();
+  for (const CoSegment& s : seg) {
+    double q = 0;
+    if (!coSegmentCrossing(s, direction, c, 0.0, q)) continue;
+    const double n = direction == 2 ? s.nt : s.ns;
+    out.push_back({static_cast<float>(q), static_cast<std::int8_t>(n < 0 ? 1 : -1)});
+  }
+}
+
+bool coTriangleHit(const CoTriangle& t, float pa, float pb, int q, float edgetol, float& v) {
+  const int qi = q - 1, ai = (qi + 1) % 3, bi = (qi + 2) % 3;
   const float nq = t.normal[qi];
-  if (std::fabs(nq) < 1e-6f) return;
-  if (!(t.bmin[ai] <= pa && pa <= t.bmax[ai] && t.bmin[bi] <= pb && pb <= t.bmax[bi])) return;
+  if (std::fabs(nq) < 1e-6f) return false;
+  if (!(t.bmin[ai] <= pa && pa <= t.bmax[ai] && t.bmin[bi] <= pb && pb <= t.bmax[bi]))
+    return false;
   const float P[2] = {pa, pb};
   const float V1[2] = {t.p1[ai], t.p1[bi]};
   const float V2[2] = {t.p2[ai], t.p2[bi]};
@@ -116,53 +105,50 @@ void surfacecrossing(const CoTriangle& t, float pa, float pb, int qi, CostCrossi
   const float c1 = ft::crossproduct2d(e1, r1);
   const float c2 = ft::crossproduct2d(e2, r2);
   const float c3 = ft::crossproduct2d(e3, r3);
-  if (c1 * c2 < 0 || c1 * c3 < 0 || c3 * c2 < 0) return;
-  const float v =
-      (ft::dotproduct(t.normal.data(), t.p1.data()) - t.normal[ai] * pa - t.normal[bi] * pb) / nq;
-  out.push_back({v, static_cast<std::int8_t>(nq < 0 ? 1 : -1)});
+  const float M = edgetol * std::max({std::fabs(c1), std::fabs(c2), std::fabs(c3)});
+  const auto opposite = [M](float a, float b) {
+    return (a > M && b < -M) || (a < -M && b > M);
+  };
+  if (opposite(c1, c2) || opposite(c1, c3) || opposite(c3, c2)) return false;
+  v = (ft::dotproduct(t.normal.data(), t.p1.data()) - t.normal[ai] * pa - t.normal[bi] * pb) / nq;
+  return true;
 }
 
-}  // namespace
-
-void costSortCrossings(CostCrossings& c) {
-  // insertion sort: a line has few crossings, and equal values keep their order
-  for (std::size_t k = 1; k < c.size(); ++k) {
-    const CostCrossing x = c[k];
-    std::size_t j = k;
-    for (; j > 0 && x.v < c[j - 1].v; --j) c[j] = c[j - 1];
-    c[j] = x;
-  }
-  for (std::size_t k = 0; k + 1 < c.size(); ++k) {
-    const float a = c[k].v, b = c[k + 1].v;
-    if (c[k].flag == c[k + 1].flag &&
-        std::fabs(a - b) <= std::max(1e-4f * (std::fabs(a) + std::fabs(b)), 1e-10f))
-      c[k + 1].flag = 0;
-  }
+void coBinRange(std::span<const float> lo, std::span<const float> hi, float min, float max,
+                std::int32_t& i1, std::int32_t& i2) {
+  const std::int32_t last = static_cast<std::int32_t>(lo.size()) - 1;
+  const auto at = [](std::span<const float> a, std::int32_t i) {
+    return a[static_cast<std::size_t>(i)];
+  };
+  i1 = firstindex(0, last, [&](std::int32_t i) { return !(at(hi, i) < min); });
+  i2 = firstindex(i1, last, [&](std::int32_t i) { return at(lo, i) > max; }) - 1;
 }
 
-std::int32_t coInsideByParity(const CostCrossings& c, float x) {
-  std::int32_t count = 0;
-  for (const CostCrossing& k : c) {
-    if (k.flag == 0) continue;
-    if (k.v > x) break;
-    ++count;
-  }
-  return count % 2;
-}
-
-void costContourCrossings(std::span<const CoSegment> seg, int direction, float c,
-                          CostCrossings& out) {
-  out.clear();
-  const double cd = c;
-  for (const CoSegment& s : seg) {
-    if (direction == 2) {
-      if (!(s.smin < cd && cd < s.smax)) continue;
-      const double b = s.ta + s.ns / (s.nt + 1e-20) * (s.sa - cd);
-      out.push_back({static_cast<float>(b), static_cast<std::int8_t>(s.nt < 0 ? 1 : -1)});
-    } else {
-      if (!(s.tmin < cd && cd < s.tmax)) continue;
-      const double a = s.sa + s.nt / (s.ns + 1e-20) * (s.ta - cd);
-      out.push_back({static_cast<float>(a), static_cast<std::int8_t>(s.ns < 0 ? 1 : -1)});
+CoTriangleBins::CoTriangleBins(std::span<const CoTriangle> tri, int qa, int qb,
+                               std::span<const float> alo, std::span<const float> ahi,
+                               std::span<const float> blo, std::span<const float> bhi)
+    : na_(alo.size()) {
+  start_.assign(na_ * blo.size() + 1, 0);
+  // two passes over the triangles: count per bin, then fill
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::size_t> fill;
+    if (pass == 1) {
+      std::partial_sum(start_.begin(), start_.end(), start_.begin());
+      list_.resize(start_.back());
+      fill.assign(start_.begin(), start_.end() - 1);
+    }
+    for (std::size_t t = 0; t < tri.size(); ++t) {
+      std::int32_t i1, i2, j1, j2;
+      coBinRange(alo, ahi, tri[t].bmin[qa], tri[t].bmax[qa], i1, i2);
+      coBinRange(blo, bhi, tri[t].bmin[qb], tri[t].bmax[qb], j1, j2);
+      for (std::int32_t j = j1; j <= j2; ++j)
+        for (std::int32_t i = i1; i <= i2; ++i) {
+          const std::size_t k = bin(i, j);
+          if (pass == 0)
+            ++start_[k + 1];
+          else
+            list_[fill[k]++] = static_cast<std::int32_t>(t);
+        }
     }
   }
 }
@@ -170,14 +156,13 @@ void costContourCrossings(std::span<const CoSegment> seg, int direction, float c
 void costSurfaceCrossings(std::span<const CoTriangle> tri, float pa, float pb, int q,
                           CostCrossings& out) {
   out.clear();
-  for (const CoTriangle& t : tri) surfacecrossing(t, pa, pb, q - 1, out);
+  for (const CoTriangle& t : tri) push(t, pa, pb, q, out);
 }
 
 void costSurfaceCrossings(std::span<const CoTriangle> tri, std::span<const std::int32_t> which,
                           float pa, float pb, int q, CostCrossings& out) {
   out.clear();
-  for (std::int32_t k : which)
-    surfacecrossing(tri[static_cast<std::size_t>(k)], pa, pb, q - 1, out);
+  for (std::int32_t k : which) push(tri[static_cast<std::size_t>(k)], pa, pb, q, out);
 }
 
 CostBox costWidenedBox(const CostGrid& g, const CoPatch& p) {
@@ -262,10 +247,11 @@ void cost3DBodyMask(CoDiag& d, CostGrid& g, const CoPatch& p, CostTriangleSearch
   const cf::Array1<float>& B = centres(g, bi);
   std::span<const CoTriangle> tri = p.Triangles;
   // without room for the bins every triangle is tested, which gives the same mask
-  std::optional<LineBins> bins;
+  std::optional<CoTriangleBins> bins;
   if (search == CostTriangleSearch::Bins) {
     try {
-      bins.emplace(tri, g, box, ai, bi);
+      const std::vector<float> a = centrelist(g, ai, box), b = centrelist(g, bi, box);
+      bins.emplace(tri, ai, bi, a, a, b, b);
     } catch (const std::bad_alloc&) {
       bins.reset();
     }
@@ -275,7 +261,8 @@ void cost3DBodyMask(CoDiag& d, CostGrid& g, const CoPatch& p, CostTriangleSearch
   for (std::int32_t ib = box.lo[bi]; ib <= box.hi[bi]; ++ib)
     for (std::int32_t ia = box.lo[ai]; ia <= box.hi[ai]; ++ia) {
       if (bins)
-        costSurfaceCrossings(tri, bins->at(ia, ib), A(ia), B(ib), q, c);
+        costSurfaceCrossings(tri, bins->at(ia - box.lo[ai], ib - box.lo[bi]), A(ia), B(ib), q,
+                             c);
       else
         costSurfaceCrossings(tri, A(ia), B(ib), q, c);
       if (c.empty()) continue;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compile/cousdata.h"
+#include "ftools/atTOOLS.h"
 
 namespace co {
 
@@ -196,13 +197,13 @@ bool crossroutine(CoDiag& d, CousRays& r, bool volume, float p1, float p2) {
         cousCrossBox(d, r, p1, p2);
         return true;
       case CoPatchShape::Body2D:
-        cousCrossContourVolume(r, p1, p2);
+        cousCrossContourVolume(d, r, p1, p2);
         return true;
       case CoPatchShape::Body3D:
-        cousCrossSurface3D(r, p1, p2);
+        cousCrossSurface3D(d, r, p1, p2);
         return true;
       case CoPatchShape::RotCub:
-        cousCrossRotBox(r, p1, p2);
+        cousCrossRotBox(d, r, p1, p2);
         return true;
       default:
         return false;
@@ -213,10 +214,29 @@ bool crossroutine(CoDiag& d, CousRays& r, bool volume, float p1, float p2) {
       cousCrossFlatPatch(d, r, p1, p2);
       return true;
     case CoPatchShape::Body2D:
-      cousCrossContourSurface(r, p1, p2);
+      cousCrossContourSurface(d, r, p1, p2);
       return true;
     default:
       return false;
+  }
+}
+
+// The triangles of the current patch sorted into the bins of the lines first..last of the two
+// transverse axes of the current direction. Without room for the bins every triangle is
+// tested, which gives the same hits.
+void bintriangles(const CousBaseGrid& g, CousRays& r, std::array<std::int32_t, 2> first,
+                  std::array<std::int32_t, 2> last, bool cut) {
+  const int axes[2] = {r.TransDir1, r.TransDir2};
+  try {
+    std::vector<float> lines[2];
+    for (int k = 0; k < 2; ++k)
+      for (std::int32_t a = first[k]; a <= last[k]; ++a)
+        lines[k].push_back(linecoord(g, axes[k], a, cut));
+    r.Bins.emplace(r.CurPatchRec->Triangles, axes[0] - 1, axes[1] - 1, lines[0], lines[0],
+                   lines[1], lines[1]);
+    r.BinFirst = first;
+  } catch (const std::bad_alloc&) {
+    r.Bins.reset();
   }
 }
 
@@ -234,6 +254,8 @@ void castdirection(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, C
   const int t1 = r.TransDir1, t2 = r.TransDir2;
   const std::int32_t lo[4] = {0, p.I1, p.J1, p.K1};
   const std::int32_t hi[4] = {0, p.I2 + up, p.J2 + up, p.K2 + up};
+  if (volume && p.Shape == CoPatchShape::Body3D && r.BinTriangles)
+    bintriangles(g, r, {lo[t1], lo[t2]}, {hi[t1], hi[t2]}, cut);
   for (std::int32_t b = lo[t2]; b <= hi[t2]; ++b) {
     const float p2 = linecoord(g, t2, b, cut);
     for (std::int32_t a = lo[t1]; a <= hi[t1]; ++a) {
@@ -247,6 +269,7 @@ void castdirection(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, C
       if (r.CurRay.NoCross > 0) cousAddCrossings(d, r, table, a, b, volume);
     }
   }
+  r.Bins.reset();
   if (r.NoErrorCross != 0)
     coPrintLine(d, " !!! NoErrorCross=" + std::to_string(r.NoErrorCross), true);
 }
@@ -306,63 +329,6 @@ void cousCurRayAdd(CousCurRay& c, float x, CoCrossType type, std::int16_t obj,
   c.ObjID_before[k] = obj_before;
   c.ObjID_after[k] = obj_after;
   ++c.NoCross;
-}
-
-namespace {
-
-// The patch's bounds along axis a (1-3).
-float lowof(const CoPatch& p, int a) {
-  return a == 1 ? p.XF : a == 2 ? p.YF : p.ZF;
-}
-float highof(const CoPatch& p, int a) {
-  return a == 1 ? p.XL : a == 2 ? p.YL : p.ZL;
-}
-
-// (p1, p2) lies in the patch's box on the transverse axes, bounds included.
-bool inbox(const CousRays& r, float p1, float p2) {
-  const CoPatch& p = *r.CurPatchRec;
-  return lowof(p, r.TransDir1) <= p1 && p1 <= highof(p, r.TransDir1) &&
-         lowof(p, r.TransDir2) <= p2 && p2 <= highof(p, r.TransDir2);
-}
-
-}  // namespace
-
-void cousCrossBox(CoDiag& d, CousRays& r, float p1, float p2) {
-  CousCurRay& c = r.CurRay;
-  c.NoCross = 0;
-  if (!inbox(r, p1, p2)) return;
-  cousCurRayRoom(d, c, 2);
-  const CoPatch& p = *r.CurPatchRec;
-  const std::int16_t n = r.CurPatch, m = p.PatchMedium, free = r.PRPSDomain;
-  cousCurRayAdd(c, lowof(p, r.ScanDir), CoCrossType::Volume, n, free, m, 0, n);
-  cousCurRayAdd(c, highof(p, r.ScanDir), CoCrossType::Volume, n, m, free, n, 0);
-}
-
-void cousCrossFlatPatch(CoDiag& d, CousRays& r, float p1, float p2) {
-  CousCurRay& c = r.CurRay;
-  c.NoCross = 0;
-  if (!inbox(r, p1, p2)) return;
-  cousCurRayRoom(d, c, 1);
-  const CoPatch& p = *r.CurPatchRec;
-  const CoCrossType type = p.IsBSWallPatch ? CoCrossType::BSWall : CoCrossType::BS;
-  const std::int16_t free = r.PRPSDomain;
-  cousCurRayAdd(c, lowof(p, r.ScanDir), type, r.CurPatch, free, free, 0, 0);
-}
-
-void cousCrossRotBox(CousRays& r, float, float) {
-  r.CurRay.NoCross = 0;
-}
-
-void cousCrossSurface3D(CousRays& r, float, float) {
-  r.CurRay.NoCross = 0;
-}
-
-void cousCrossContourVolume(CousRays& r, float, float) {
-  r.CurRay.NoCross = 0;
-}
-
-void cousCrossContourSurface(CousRays& r, float, float) {
-  r.CurRay.NoCross = 0;
 }
 
 void cousOpenCrossings(int position, int count, RayCrossings& rec) {
@@ -467,7 +433,7 @@ void cousCleanAllRays(CoDiag& d, CousRays& r, bool IsCUTCELL) {
 }
 
 int cousCastRays(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, const CoPatches& p,
-                 std::int16_t PRPSDomain, CousRays& r) {
+                 std::int16_t PRPSDomain, std::string_view PrefixResFiles, CousRays& r) {
   const std::string stage = coMsg(d, kMsgCasting);
   coReportStage(d, stage, CoStageLine::Start);
   cousFreeRays(r);
@@ -483,6 +449,10 @@ int cousCastRays(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, con
   }
   r.PRPSDomain = PRPSDomain;
   r.NoBaseCross = keys.NoBaseCross;
+  r.IsCUTCELL = keys.IsCUTCELL;
+  r.EQUTOL = keys.EQUTOL;
+  r.DbgTestScan = keys.DbgTestScan;
+  r.ResFolder = std::string(PrefixResFiles.substr(0, ft::lastcomponent(PrefixResFiles)));
   r.CurRay.NoCross = 0;
   cousCurRayRoom(d, r.CurRay, keys.NoBaseCross);
   // a direction is cast along an axis of more than one base cell whose table exists
@@ -509,6 +479,7 @@ int cousCastRays(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, con
   r.CurPatchRec = nullptr;
   coReportStage(d, stage, CoStageLine::End);
   cousCleanAllRays(d, r, keys.IsCUTCELL);
+  if (keys.DbgScan2D && g.IsFlatGrid) cousPrintRays2D(d, keys, g, r);
   return 0;
 }
 

@@ -10,11 +10,16 @@
 // stretch. The finished rays are cleaned of crossings that no longer separate two media.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "compile/coGEO.h"
+#include "compile/costGEO_3D.h"
 #include "compile/cousGEO.h"
 
 namespace co {
@@ -48,6 +53,25 @@ struct CousCurRay {
   std::vector<std::int16_t> CrossObjID;
   std::vector<std::int16_t> PRPS_before, PRPS_after;    // medium before and after the crossing
   std::vector<std::int16_t> ObjID_before, ObjID_after;  // volume object before and after
+};
+
+// One hit of a line with a triangulated surface or a contour (an entry of ScanHits): its
+// coordinate along the scanned axis (CrossPoints), its flag (FlagCrossRay: 1 entry where the
+// normal points against the line, -1 exit, 0 dropped), the normal's component along the ray
+// (ScaNorm, triangulated surfaces) and the number of the triangle or segment hit (FaceID).
+struct CousHit {
+  float v = 0;
+  std::int8_t flag = 0;
+  float ScaNorm = 0;
+  std::int32_t FaceID = 0;
+};
+
+// The hits of the current line with the current object, and the copy of them taken before
+// the filters for the reports of inconsistent lines (its length is the raw count DbNoCross).
+// Both grow as a line needs and keep their room from line to line.
+struct CousScanHits {
+  std::vector<CousHit> hits;
+  std::vector<CousHit> raw;
 };
 
 // The rays of one direction, record (a, b) for the grid lines a = 1 .. n1() and b = 1 .. n2()
@@ -88,6 +112,21 @@ struct CousRays {
   std::int16_t PRPSDomain = 0;
   std::int32_t NoBaseCross = 16;
   std::int32_t NoErrorCross = 0;
+  // the hits of the current line with a triangulated surface or a contour
+  CousScanHits ScanHits;
+  // the settings the crossings read: the cut grid, the coincidence tolerance of the hits, the
+  // reports of inconsistent lines, and the folder of the result files, where the triangles of
+  // an inconsistent line go
+  bool IsCUTCELL = false;
+  float EQUTOL = 1e-5f;
+  bool DbgTestScan = false;
+  std::string ResFolder;
+  // the triangles of the current triangulated surface sorted into bins over the lines of the
+  // current direction (absent: every triangle is tested); the bins start at the lines
+  // BinFirst of the transverse axes
+  bool BinTriangles = true;
+  std::optional<CoTriangleBins> Bins;
+  std::array<std::int32_t, 2> BinFirst{};
 };
 
 // The family along direction dir (1 X, 2 Y, 3 Z).
@@ -98,10 +137,11 @@ const CousRayTable& cousRayFamily(const CousRays& r, int dir);
 
 // Casts the rays: stage 138 with one listing line (echoed) per patch and direction, the tables
 // that GridDim asks for (message 68 " Ray Objects" when they cannot be allocated), every volume
-// object, then every surface object, merged line by line; then cousCleanAllRays (stage 139).
-// Returns 0.
+// object, then every surface object, merged line by line; then cousCleanAllRays (stage 139),
+// and the listing of the rays of a flat grid into the debug log when DbgScan2D asks for it.
+// The triangles of inconsistent lines go into the folder of PrefixResFiles. Returns 0.
 int cousCastRays(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, const CoPatches& p,
-                 std::int16_t PRPSDomain, CousRays& r);
+                 std::int16_t PRPSDomain, std::string_view PrefixResFiles, CousRays& r);
 // Releases the tables with their records; absent tables stay absent.
 void cousFreeRays(CousRays& r);
 
@@ -121,12 +161,73 @@ void cousCrossBox(CoDiag& d, CousRays& r, float p1, float p2);
 // one at its position when (p1, p2) lies in its box.
 void cousCrossFlatPatch(CoDiag& d, CousRays& r, float p1, float p2);
 
-// The crossings of a rotated box, a closed triangulated surface and an extruded contour (as a
-// volume and as a surface): none yet.
-void cousCrossRotBox(CousRays& r, float p1, float p2);
-void cousCrossSurface3D(CousRays& r, float p1, float p2);
-void cousCrossContourVolume(CousRays& r, float p1, float p2);
-void cousCrossContourSurface(CousRays& r, float p1, float p2);
+// The crossings of a rotated box (volume): the ray's segment through the patch's box taken
+// into the box's own frame, cut with the six face planes; an entry and an exit where the
+// segment meets the box at two points, none where it misses it or touches an edge or corner.
+void cousCrossRotBox(CoDiag& d, CousRays& r, float p1, float p2);
+// The crossings of a closed triangulated surface (volume): the hits of the triangles, sorted
+// and filtered (cousFilterHits), as entries and exits. A line whose crossings do not alternate
+// from an entry is counted in NoErrorCross and, the first three of a patch and direction with
+// DbgTestScan, reported (cousReportBadRay).
+void cousCrossSurface3D(CoDiag& d, CousRays& r, float p1, float p2);
+// The crossings of a contour extruded along its axis (volume): across the axis the hits of a
+// contour scan as entries and exits; along it the patch's two end faces when the line lies
+// inside the figure.
+void cousCrossContourVolume(CoDiag& d, CousRays& r, float p1, float p2);
+// The crossing of a contour surface: one at the patch's position along the ray when the line
+// lies inside the figure.
+void cousCrossContourSurface(CoDiag& d, CousRays& r, float p1, float p2);
+// The hits of the current contour patch with the line along its figure's axis `axis` (1 the
+// first, X_FIG, 2 the second, Y_FIG) at the value c of the other axis, in ScanHits: sorted,
+// copied into the raw hits, filtered. A scan whose hits do not alternate from an entry is
+// counted in NoErrorCross and, the first three with DbgTestScan, reported
+// (cousReportBadScan2D). Fewer than two hits give none.
+void cousScanContour(CoDiag& d, CousRays& r, int axis, float c);
+// The filters of the sorted hits of a line (contour: of a contour scan). Hits a, b coincide
+// when |a - b| <= (|a| + |b|) EQUTOL (strictly below in the single pass of a surface on the
+// whole-cell grid). On the cut grid a single hit, or hits all at one point, leave none; then
+// coincident neighbours of opposite flags go in pairs and coincident repeats of a flag go,
+// each pass repeated until it drops nothing, fewer than two hits leaving none. On the
+// whole-cell grid one pass drops the coincident repeats of a flag. Last, for a surface, two
+// entries in a row drop the second and two exits in a row the first. The dropped hits are
+// compacted away after every pass.
+void cousFilterHits(std::vector<CousHit>& h, bool IsCUTCELL, float EQUTOL, bool contour);
+// Removes the dropped hits (flag 0), keeping the order. Contour hits are the same records
+// without a normal, so this compaction serves them too (cousCompactHits2D).
+void cousCompactHits(std::vector<CousHit>& h);
+// CurRay from the live hits, in order: an entry for flag 1, an exit for -1.
+void cousHitsToCurRay(CoDiag& d, CousRays& r);
+
+// ---- reports and tallies ------------------------------------------------------------------
+
+// The report of an inconsistent line through a triangulated surface into the debug log: the
+// line, CurRay, the raw hits and their triangles; the triangles also as the STL file
+// "rays_<axis>_<NoErrorCross>.stl" in the folder of the result files (replacing an older
+// one). Nothing while the debug log is closed.
+void cousReportBadRay(CoDiag& d, const CousRays& r, float p1, float p2);
+// The report of an inconsistent contour scan (along figure axis `axis` at the value c) into
+// the debug log: the line, the raw and the filtered hits.
+void cousReportBadScan2D(CoDiag& d, const CousRays& r, int axis, float c);
+// The rays of a flat grid in the debug log, both directions of its plane; nothing for a
+// three-dimensional grid or while the log is closed.
+void cousPrintRays2D(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
+                     const CousRays& r);
+
+// The media of the ray stretches met in a cell, at most five: per code its count and the
+// object given with its first occurrence. The caller clears it.
+struct CousMediaTally {
+  std::array<std::int32_t, 5> object{}, count{}, code{};
+  std::int32_t n = 0;
+};
+// Counts the code: its count rises by one; a new code takes the next entry with the object,
+// and is ignored when five codes are in use.
+void cousTallyMedium(std::int16_t code, std::int16_t object, CousMediaTally& t);
+
+struct CousOctree;
+// Notes an object at the walk's current cell: mode 0 sets ObjCross and returns 0; otherwise
+// the first of the three ObjSlot places that holds the object, or the first empty one (which
+// receives it), gives the result 1-3; 4 when all three hold other objects.
+int cousNoteObject(CousOctree& t, std::int16_t object, int mode);
 
 // Merges CurRay into record (a, b) of the table: the record's lists made or grown first
 // (message 68 " Ray Properties" beyond what NoCross can count or when they cannot be had),

@@ -4,6 +4,7 @@
 
 #include "compile/coContext.h"
 #include "compile/coSpeDat.h"
+#include "compile/cousXPatch.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
 
@@ -29,7 +30,7 @@ const CousCalls& cousStageCalls() {
       .cousCastRays =
           [](CoContext& c) {
             return cousCastRays(c.diag, c.us.keys, c.us.base, c.patches, c.us.PRPSDomain,
-                                c.us.rays);
+                                ft::trimr(c.mainset.prefix), c.us.rays);
           },
       .cousFreePatchGeometry = [](CoContext& c) { cousFreePatchGeometry(c.patches); },
       .coMoveRayCrossings =
@@ -55,7 +56,8 @@ const CousCalls& cousStageCalls() {
       .cousPrintObjects = none,
       .cousWritePIG = none,
       .coTestCutCells = none,
-      .cousApplyXPatches = none,
+      .cousApplyXPatches =
+          [](CoContext& c) { cousApplyXPatches(c.diag, c.patches.xtable, c.us.grid); },
       .cousWriteGrid = none,
       .coSplitDomains = nonewith,
       .unParAddNodes = [](CoContext& c) { unParAddNodes(c.diag, c.us.grid, c.us.keys, c.us.ph); },

@@ -53,7 +53,7 @@ void cast(Cast& c, const co::CousGridKeys& keys, const co::CousBaseGrid& g) {
   co::CousLevelZones z;
   testing::internal::CaptureStdout();
   co::cousReadLevelZones(d, {}, keys, g, c.p, z);
-  co::cousCastRays(d, keys, g, c.p, 0, c.r);
+  co::cousCastRays(d, keys, g, c.p, 0, "", c.r);
   const std::string out = testing::internal::GetCapturedStdout();
   for (std::size_t p = 0, e; p < out.size(); p = e + 1) {
     e = out.find('\n', p);
