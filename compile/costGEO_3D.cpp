@@ -93,8 +93,7 @@ bool coTriangleHit(const CoTriangle& t, float pa, float pb, int q, float edgetol
   const int qi = q - 1, ai = (qi + 1) % 3, bi = (qi + 2) % 3;
   const float nq = t.normal[qi];
   if (std::fabs(nq) < 1e-6f) return false;
-  if (!(t.bmin[ai] <= pa && pa <= t.bmax[ai] && t.bmin[bi] <= pb && pb <= t.bmax[bi]))
-    return false;
+  if (!(t.bmin[ai] <= pa && pa <= t.bmax[ai] && t.bmin[bi] <= pb && pb <= t.bmax[bi])) return false;
   const float P[2] = {pa, pb};
   const float V1[2] = {t.p1[ai], t.p1[bi]};
   const float V2[2] = {t.p2[ai], t.p2[bi]};
@@ -106,9 +105,7 @@ bool coTriangleHit(const CoTriangle& t, float pa, float pb, int q, float edgetol
   const float c2 = ft::crossproduct2d(e2, r2);
   const float c3 = ft::crossproduct2d(e3, r3);
   const float M = edgetol * std::max({std::fabs(c1), std::fabs(c2), std::fabs(c3)});
-  const auto opposite = [M](float a, float b) {
-    return (a > M && b < -M) || (a < -M && b > M);
-  };
+  const auto opposite = [M](float a, float b) { return (a > M && b < -M) || (a < -M && b > M); };
   if (opposite(c1, c2) || opposite(c1, c3) || opposite(c3, c2)) return false;
   v = (ft::dotproduct(t.normal.data(), t.p1.data()) - t.normal[ai] * pa - t.normal[bi] * pb) / nq;
   return true;
@@ -261,8 +258,7 @@ void cost3DBodyMask(CoDiag& d, CostGrid& g, const CoPatch& p, CostTriangleSearch
   for (std::int32_t ib = box.lo[bi]; ib <= box.hi[bi]; ++ib)
     for (std::int32_t ia = box.lo[ai]; ia <= box.hi[ai]; ++ia) {
       if (bins)
-        costSurfaceCrossings(tri, bins->at(ia - box.lo[ai], ib - box.lo[bi]), A(ia), B(ib), q,
-                             c);
+        costSurfaceCrossings(tri, bins->at(ia - box.lo[ai], ib - box.lo[bi]), A(ia), B(ib), q, c);
       else
         costSurfaceCrossings(tri, A(ia), B(ib), q, c);
       if (c.empty()) continue;

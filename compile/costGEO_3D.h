@@ -47,7 +47,7 @@ void costSortCrossings(CostCrossings& c);
 
 // 1 when the number of active crossings (flag not 0) at or below x is odd, else 0; the hits
 // are sorted and carry a coordinate v and a flag.
-template <class Hits>
+template <class Hits = CostCrossings>
 std::int32_t coInsideByParity(const Hits& c, float x) {
   std::int32_t count = 0;
   for (const auto& k : c) {

@@ -232,8 +232,8 @@ void bintriangles(const CousBaseGrid& g, CousRays& r, std::array<std::int32_t, 2
     for (int k = 0; k < 2; ++k)
       for (std::int32_t a = first[k]; a <= last[k]; ++a)
         lines[k].push_back(linecoord(g, axes[k], a, cut));
-    r.Bins.emplace(r.CurPatchRec->Triangles, axes[0] - 1, axes[1] - 1, lines[0], lines[0],
-                   lines[1], lines[1]);
+    r.Bins.emplace(r.CurPatchRec->Triangles, axes[0] - 1, axes[1] - 1, lines[0], lines[0], lines[1],
+                   lines[1]);
     r.BinFirst = first;
   } catch (const std::bad_alloc&) {
     r.Bins.reset();

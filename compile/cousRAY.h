@@ -210,8 +210,7 @@ void cousReportBadRay(CoDiag& d, const CousRays& r, float p1, float p2);
 void cousReportBadScan2D(CoDiag& d, const CousRays& r, int axis, float c);
 // The rays of a flat grid in the debug log, both directions of its plane; nothing for a
 // three-dimensional grid or while the log is closed.
-void cousPrintRays2D(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                     const CousRays& r);
+void cousPrintRays2D(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, const CousRays& r);
 
 // The media of the ray stretches met in a cell, at most five: per code its count and the
 // object given with its first occurrence. The caller clears it.

@@ -237,8 +237,8 @@ void cousScanContour(CoDiag& d, CousRays& r, int axis, float c) {
       x = static_cast<float>(s1);
     else if (std::fabs(t - 1) <= kSnapEnd)
       x = static_cast<float>(s2);
-    h.push_back({x, static_cast<std::int8_t>(ns < 0 ? 1 : -1), 0.0f,
-                 static_cast<std::int32_t>(k + 1)});
+    h.push_back(
+        {x, static_cast<std::int8_t>(ns < 0 ? 1 : -1), 0.0f, static_cast<std::int32_t>(k + 1)});
   }
   if (h.size() < 2) {
     h.clear();

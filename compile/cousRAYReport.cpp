@@ -77,8 +77,8 @@ void puttitle(CoDiag& d, std::string_view text, int ScanDir) {
 // The name of the STL file of the triangles of an inconsistent line: "rays_" + axis + "_" +
 // count + ".stl", trimmed, in the folder of the result files.
 std::string badraystl(const CousRays& r) {
-  std::string name = "rays_" + std::to_string(r.ScanDir) + "_" + std::to_string(r.NoErrorCross) +
-                     ".stl";
+  std::string name =
+      "rays_" + std::to_string(r.ScanDir) + "_" + std::to_string(r.NoErrorCross) + ".stl";
   return r.ResFolder + coCut(name, 132);
 }
 
@@ -189,9 +189,9 @@ void cousPrintRays2D(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
     const std::string coord = std::string(1, letter) + (cut ? "F" : "P");
     for (int layer = 1; layer <= layers; ++layer) {
       const std::string rayname = std::string(1, axisletter(ray)) + "-direction ===========";
-      const std::string scan = layers == 2 ? "Scan(" + std::to_string(s + 1) + "*" +
-                                                 std::to_string(layer) + "): "
-                                           : "Scan(" + std::to_string(s + 1) + "): ";
+      const std::string scan =
+          layers == 2 ? "Scan(" + std::to_string(s + 1) + "*" + std::to_string(layer) + "): "
+                      : "Scan(" + std::to_string(s + 1) + "): ";
       put(d, "");
       put(d, std::string(" ========= ") + k.plane + ", " + scan + rayname);
       put(d, "");

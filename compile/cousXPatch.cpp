@@ -79,13 +79,13 @@ std::int32_t cousXPatchSurface(CoDiag& d, const CoPatch& x, CousGrid& g) {
   const std::size_t ai = static_cast<std::size_t>(a - 1), bi = (ai + 1) % 3, ci = (ai + 2) % 3;
   const std::array<float, 3> lo{x.XF, x.YF, x.ZF}, hi{x.XL, x.YL, x.ZL};
   // the triangles sorted into bins over the patch's bounds on the cross axes
-  const int n = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(x.Triangles.size()))),
-                           1, kMaxBins);
+  const int n =
+      std::clamp(static_cast<int>(std::sqrt(static_cast<double>(x.Triangles.size()))), 1, kMaxBins);
   std::vector<float> blo, bhi, clo, chi;
   intervals(lo[bi], hi[bi], n, blo, bhi);
   intervals(lo[ci], hi[ci], n, clo, chi);
-  const CoTriangleBins bins(x.Triangles, static_cast<int>(bi), static_cast<int>(ci), blo, bhi,
-                            clo, chi);
+  const CoTriangleBins bins(x.Triangles, static_cast<int>(bi), static_cast<int>(ci), blo, bhi, clo,
+                            chi);
   return markcells(d, x, g, [&](const ft::Vec3& p) {
     std::int32_t i = 0, j = 0, last = 0;
     coBinRange(blo, bhi, p[bi], p[bi], i, last);

@@ -13,9 +13,14 @@
 #include "compile/tests/casebuild_finding.h"
 #include "compile/tests/usbasegrid.h"
 #include "compile/tests/uspatch.h"
+#include "compile/tests/usrays.h"
 
 namespace {
 
+using cbtest::Cast;
+using cbtest::cast;
+using cbtest::contents;
+using cbtest::Ray;
 using co::CoCrossType;
 using co::CoPatch;
 using co::CoPatchShape;
@@ -37,65 +42,6 @@ co::CousBaseGrid unitcube(const char* flat = "") {
                : std::vector<co::CoGridZone>{cbtest::zone(1, 4, 1, 1)};
   };
   return cbtest::basegrid({axis('x'), axis('y'), axis('z')}, cbtest::levels(1));
-}
-
-// The patches prepared and the rays cast over a Block domain; the console lines of the
-// casting in `console`.
-struct Cast {
-  co::CoPatches p;
-  co::CousRays r;
-  std::vector<std::string> console;
-};
-
-void cast(Cast& c, const co::CousGridKeys& keys, const co::CousBaseGrid& g) {
-  co::CoDiag d;
-  cbtest::testdiag(d);
-  co::CousLevelZones z;
-  testing::internal::CaptureStdout();
-  co::cousReadLevelZones(d, {}, keys, g, c.p, z);
-  co::cousCastRays(d, keys, g, c.p, 0, "", c.r);
-  const std::string out = testing::internal::GetCapturedStdout();
-  for (std::size_t p = 0, e; p < out.size(); p = e + 1) {
-    e = out.find('\n', p);
-    if (e == std::string::npos) e = out.size();
-    std::string line = out.substr(p, e - p);
-    const std::size_t t = line.find(", time=");
-    c.console.push_back(t == std::string::npos ? line : line.substr(0, t));
-  }
-}
-
-// What a record holds: its crossings, their types and patches, and the stretches.
-struct Ray {
-  std::vector<float> points;
-  std::vector<CoCrossType> types;
-  std::vector<std::int16_t> objs;
-  std::vector<std::pair<std::int16_t, std::int16_t>> stretches;  // (medium, object)
-  bool operator==(const Ray&) const = default;
-};
-
-void PrintTo(const Ray& r, std::ostream* os) {
-  *os << "points";
-  for (float x : r.points) *os << " " << x;
-  *os << " types";
-  for (CoCrossType t : r.types) *os << " " << static_cast<int>(t);
-  *os << " objs";
-  for (auto o : r.objs) *os << " " << o;
-  *os << " stretches";
-  for (auto [m, o] : r.stretches) *os << " (" << m << "," << o << ")";
-}
-
-Ray contents(const RayCrossings& rec) {
-  Ray r;
-  for (int k = 0; k < rec.NoCross; ++k) {
-    const std::size_t u = static_cast<std::size_t>(k);
-    r.points.push_back(rec.CrossPoints[u]);
-    r.types.push_back(rec.TypeCross[u]);
-    r.objs.push_back(rec.CrossObjID[u]);
-  }
-  for (int k = 0; k <= rec.NoCross; ++k)
-    r.stretches.emplace_back(rec.PRPS_Before[static_cast<std::size_t>(k)],
-                             rec.ObjID_Before[static_cast<std::size_t>(k)]);
-  return r;
 }
 
 TEST(CousRays, FlowCubeOnTheCentreLines) {
