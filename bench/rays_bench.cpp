@@ -4,48 +4,18 @@
 // tables are compared.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <vector>
 
+#include "bench/bumpysurface.h"
 #include "compile/cousRAY.h"
 
 namespace {
 
 constexpr std::int32_t kLines = 128;
 
-// A bumpy closed surface about (0.5, 0.5, 0.5) of radius about 0.35 in nt rings and np
-// sectors: two fans at the poles, two triangles per quadrilateral between them, wound outwards.
-std::vector<co::CoTriangle> bumpysurface(int nt, int np) {
-  const auto at = [&](int i, int j) {
-    const double t = std::numbers::pi * i / nt, p = 2 * std::numbers::pi * j / np;
-    const double r = 0.35 * (1 + 0.1 * std::sin(5 * t) * std::cos(4 * p));
-    return ft::Vec3{static_cast<float>(0.5013 + r * std::sin(t) * std::cos(p)),
-                    static_cast<float>(0.4987 + r * std::sin(t) * std::sin(p)),
-                    static_cast<float>(0.5021 + r * std::cos(t))};
-  };
-  std::vector<co::CoTriangle> tri;
-  const auto add = [&](ft::Vec3 a, ft::Vec3 b, ft::Vec3 c) {
-    co::CoTriangle x;
-    x.p1 = a;
-    x.p2 = b;
-    x.p3 = c;
-    tri.push_back(x);
-  };
-  for (int j = 0; j < np; ++j) {
-    add(at(0, j), at(1, j), at(1, j + 1));
-    for (int i = 1; i < nt - 1; ++i) {
-      add(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-      add(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-    }
-    add(at(nt - 1, j), at(nt, j), at(nt - 1, j + 1));
-  }
-  return tri;
-}
-
-// The domain [0, 1]^3 of kLines base cells along each axis and one Flow 3DBody patch, its
-// box of fine indices prepared.
+// The domain [0, 1]^3 of kLines base cells along each axis and one Flow 3DBody patch, the
+// bumpy surface fitted into [0.1, 0.9]^3, its box of fine indices prepared.
 struct Case {
   co::CoDiag d;
   co::CousGridKeys keys;
@@ -69,7 +39,7 @@ struct Case {
     b.Shape = co::CoPatchShape::Body3D;
     b.MatF = 1;
     co::coSetPatchBox(b, 0.1f, 0.8f, 0.1f, 0.8f, 0.1f, 0.8f);
-    b.Triangles = bumpysurface(225, 224);
+    b.Triangles = bench::bumpysurface(225, 224);
     co::coFitSurface(b.Triangles, {{0.1f, 0.1f, 0.1f}, {0.8f, 0.8f, 0.8f}, false}, b.Volume,
                      b.Area);
     b.NoElement = static_cast<std::int32_t>(b.Triangles.size());

@@ -27,13 +27,12 @@ namespace {
 
 using cbtest::Cast;
 using cbtest::Facet;
-using co::CoCrossType;
 using co::CoPatch;
 using co::CoPatchShape;
 using co::CoPatchType;
 using co::RayCrossings;
 
-constexpr CoCrossType V = CoCrossType::Volume;
+constexpr co::CoCrossType V = co::CoCrossType::Volume;
 
 // The domain [0, 1]^3 in n base cells along each axis, MaxLevel 1 (fine lines every 1/2n).
 co::CousBaseGrid cube(int n) {
@@ -468,7 +467,7 @@ TEST(CousCrossings, AnLShapedContourAsASurface) {
       } else {
         EXPECT_EQ(
             cbtest::contents(c.r.rayz(i, j)),
-            (cbtest::Ray{{0.25f - 0.399f * 0.125f}, {CoCrossType::BS}, {1}, {{0, 0}, {0, 0}}}));
+            (cbtest::Ray{{0.25f - 0.399f * 0.125f}, {co::CoCrossType::BS}, {1}, {{0, 0}, {0, 0}}}));
       }
     }
   EXPECT_FALSE(c.r.rayx(4, 4).NoCross > 0);
