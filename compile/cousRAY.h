@@ -181,7 +181,9 @@ void cousCrossContourSurface(CoDiag& d, CousRays& r, float p1, float p2);
 // first, X_FIG, 2 the second, Y_FIG) at the value c of the other axis, in ScanHits: sorted,
 // copied into the raw hits, filtered. A scan whose hits do not alternate from an entry is
 // counted in NoErrorCross and, the first three with DbgTestScan, reported
-// (cousReportBadScan2D). Fewer than two hits give none.
+// (cousReportBadScan2D). Fewer than two hits give none. Whether a point of the scan line lies
+// inside the figure is the parity of the live hits at or before it (cousInsideByParity), the
+// rule of the structured masks: coInsideByParity.
 void cousScanContour(CoDiag& d, CousRays& r, int axis, float c);
 // The filters of the sorted hits of a line (contour: of a contour scan). Hits a, b coincide
 // when |a - b| <= (|a| + |b|) EQUTOL (strictly below in the single pass of a surface on the

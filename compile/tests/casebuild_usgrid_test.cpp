@@ -1,7 +1,8 @@
 // End-to-end runs of casebuild on unstructured cases (test catalogue: message N reads "C<N>"):
 // the settings of [Unstructed Cartesian Grid] in the listing, the base grid's counts in the
 // compiled case, the findings of the grid sections and the base grid, the debug log of the base
-// grid, the sub-domain file a serial compile leaves and the ray stages of a Flow cube.
+// grid, the sub-domain file a serial compile leaves, the ray stages of a Flow cube and the
+// reports of the rays through a cube with a hole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "compile/tests/casebuild_run.h"
+#include "compile/tests/stlbox.h"
 
 using cbtest::CasebuildGridFindings;
 using cbtest::Finding;
@@ -249,17 +251,23 @@ TEST(CasebuildUnstructured, SerialCompileRemovesAStaleSubDomainFile) {
   EXPECT_TRUE(std::filesystem::exists(sb.work() / "box.upar" / "keep"));
 }
 
-TEST(CasebuildUnstructured, RaysOfAFlowCubeInTheListingAndOnTheConsole) {
-  Sandbox sb("us_rays");
+// A Block domain [0, 1]^3 of 4 base cells along each axis, MaxLevel 1 and the further
+// settings, with the result prefix and one patch of the material Water.
+std::string unitcubecase(const std::string& prefix, const std::string& settings,
+                         const std::string& patch) {
   const std::string axes =
       "[XR Grid]\nZone(1) = 1, 4, 1, 1\n[YFI Grid]\nZone(1) = 1, 4, 1, 1\n"
       "[ZZ Grid]\nZone(1) = 1, 4, 1, 1\n";
+  return kfile({.main = "PrefixResFiles = " + prefix + "\nTypeMesh = 3\n",
+                .tail = axes + kGridSettings + "MaxLevel = 1\n" + settings,
+                .patches = "Box = Domain(2)\n" + patch + "\n",
+                .properties = "PROP(\"Water.Dens\") = 1000\n"});
+}
+
+TEST(CasebuildUnstructured, RaysOfAFlowCubeInTheListingAndOnTheConsole) {
+  Sandbox sb("us_rays");
   sb.file("case.k",
-          kfile({.main = "PrefixResFiles = t\nTypeMesh = 3\n",
-                 .tail = axes + kGridSettings + "MaxLevel = 1\n",
-                 .patches = "Box = Domain(2)\nCube = PATCH(Cube, 10, 0.25, 0.25, 0.25, 0.5, 0.5, "
-                            "0.5, Water)\n",
-                 .properties = "PROP(\"Water.Dens\") = 1000\n"}));
+          unitcubecase("t", "", "Cube = PATCH(Cube, 10, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5, Water)"));
   const Result r = sb.run({"case.k", "-nologo", "-list"});
   EXPECT_EQ(r.rc, 2) << ::testing::PrintToString(r.findings);
   // one line per direction of the cube, inside the casting stage, then the clean-up stage
@@ -277,6 +285,50 @@ TEST(CasebuildUnstructured, RaysOfAFlowCubeInTheListingAndOnTheConsole) {
     if (const std::size_t t = line.find(", time="); t != std::string::npos) line.resize(t + 7);
   EXPECT_EQ(got, (Lines{"C92 C138 ...", "C135 Cube", "C136 Cube", "C137 Cube",
                         "C93 C138, time=", "", " ", "C92 C139 ...", "C93 C139, time="}));
+}
+
+TEST(CasebuildUnstructured, ACubeWithAHoleHasItsInconsistentRaysReported) {
+  Sandbox sb("us_holed");
+  // the cube [0.25, 0.75]^3 without the top triangle over x > y
+  std::vector<cbtest::Facet> tri = cbtest::boxtriangles(0.25f, 0.75f);
+  tri.erase(tri.begin() + 2);
+  cbtest::writestl((sb.work() / "holed.stl").string(), tri);
+  std::filesystem::create_directories(sb.work() / "out");
+  sb.file("case.k",
+          unitcubecase("out/t", "DbgTestScan = T\n",
+                       "H = 3DPATCH(H, 10, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5, holed, Water)"));
+  const Result r = sb.run({"case.k", "-nologo"});
+  EXPECT_EQ(r.rc, 2) << ::testing::PrintToString(r.findings);
+  // the six Z lines through the hole are counted
+  const Lines rays = {"C92 C138 ...", "C135 H", " !!! NoErrorCross=6", "C136 H", "C137 H"};
+  const auto at = std::find(r.stages.begin(), r.stages.end(), rays[0]);
+  ASSERT_LE(rays.size(), static_cast<std::size_t>(r.stages.end() - at));
+  EXPECT_EQ(Lines(at, at + static_cast<std::ptrdiff_t>(rays.size())), rays);
+  // the first three reported in the debug log, their triangles beside it
+  const Lines log = cbtest::readlines(sb.work() / "out" / "t.log");
+  EXPECT_EQ(
+      std::count(log.begin(), log.end(), " ********** ERROR Scan in direction=3 *************"), 3);
+  for (const char* f : {"rays_3_1.stl", "rays_3_2.stl", "rays_3_3.stl"})
+    EXPECT_TRUE(std::filesystem::exists(sb.work() / "out" / f)) << f;
+  EXPECT_FALSE(std::filesystem::exists(sb.work() / "out" / "rays_3_4.stl"));
+  EXPECT_FALSE(std::filesystem::exists(sb.work() / "rays_3_1.stl"));
+}
+
+TEST(CasebuildUnstructured, XPatchesFrameTheirStageBeforeTheGridFile) {
+  Sandbox sb("us_xpatch");
+  sb.file("case.k",
+          kfile({.main = "PrefixResFiles = t\nTypeMesh = 3\n",
+                 .tail = "[XR Grid]\nZone(1) = 1, 4, 1, 1\n" + kGridSettings,
+                 .patches = "Box = Domain(8, Steel)\nHole = PATCH(Hole, 2, 0, 0, 0, 0.5, 1, 1)\n"
+                            "#X_Fin = PATCH(#X_Fin, 8, 0.5, 0, 0, 0.5, 1, 1, Copper)\n",
+                 .properties = "PROP(\"Steel.Dens\") = 7800\nPROP(\"Copper.Dens\") = 8900\n"}));
+  const Result r = sb.run({"case.k", "-nologo", "-nogenf90"});
+  EXPECT_EQ(r.rc, 2) << ::testing::PrintToString(r.findings);
+  // after the rays, with no cells to change yet, the patch's stage and no count line
+  const auto at = std::find(r.stages.begin(), r.stages.end(), "C92 C95 #X_Fin ...");
+  ASSERT_NE(at, r.stages.end()) << ::testing::PrintToString(r.stages);
+  ASSERT_NE(at + 1, r.stages.end());
+  EXPECT_EQ(at[1].substr(0, 20), "C93 C95 #X_Fin, time");
 }
 
 TEST(CasebuildUnstructured, TextsOfTheShippedCatalogue) {
