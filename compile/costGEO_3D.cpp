@@ -49,6 +49,8 @@ std::int32_t firstindex(std::int32_t lo, std::int32_t hi, Pred pred) {
   return a;
 }
 
+// The crossing of a triangle with a line of the mask, if any. The mask takes every edge value
+// at its sign (edge tolerance 0), where the rays pass over the values near zero.
 void push(const CoTriangle& t, float pa, float pb, int q, CostCrossings& out) {
   float v = 0;
   if (coTriangleHit(t, pa, pb, q, 0.0f, v))

@@ -284,6 +284,10 @@ void cousCompactHits(std::vector<CousHit>& h) {
   std::erase_if(h, [](const CousHit& x) { return x.flag == 0; });
 }
 
+// The structured body masks merge their sorted crossings differently (costSortCrossings:
+// neighbours of one flag within max(1e-4 (|a| + |b|), 1e-10), one pass): the rays take the
+// coincidence tolerance EQUTOL, drop touching pairs of opposite flags on the cut grid, and end
+// with the pass over entries and exits in a row, so the two keep their own filters.
 void cousFilterHits(std::vector<CousHit>& h, bool IsCUTCELL, float EQUTOL, bool contour) {
   if (IsCUTCELL) {
     bool atonepoint = true;
