@@ -1,6 +1,6 @@
 // Speed of the structured grid's accessors in the assembly's innermost loop: a seven-point
 // sweep over 100^3 calculated CVs that reads the flag word, the face areas and the field at
-// each CV and its six neighbours, once through the accessors of the current CV and once on
+// each CV and its six neighbours, once through the accessors of a CV's position and once on
 // the raw arrays with hand-computed strides. Goal: the accessor form within 1.1 times the raw.
 #include <benchmark/benchmark.h>
 
@@ -31,19 +31,19 @@ Setup& setup() {
 void BM_SevenPointAccessors(benchmark::State& st) {
   Setup& b = setup();
   const hc::StkGridState& s = b.s;
-  hc::AcCurrent& cur = b.c.cur;
   const std::span<const float> aw = s.areaw.span(), as = s.areas.span(), al = s.areal.span();
   const std::span<const double> phi = b.phi.span();
   const std::span<double> res = b.res.span();
   const std::size_t sy = static_cast<std::size_t>(s.HeldSY);
   const std::size_t sz = static_cast<std::size_t>(s.HeldSZ);
   for (auto _ : st) {
-    for (cur.iz = s.R[2].ISF; cur.iz <= s.R[2].ISL; ++cur.iz)
-      for (cur.iy = s.R[1].ISF; cur.iy <= s.R[1].ISL; ++cur.iy)
-        for (cur.ix = s.R[0].ISF; cur.ix <= s.R[0].ISL; ++cur.ix) {
-          if (!hc::stkCurIsFlowCV(s, cur)) continue;
-          const std::int32_t w = hc::stkCurMap(s, cur);
-          const std::size_t p = static_cast<std::size_t>(hc::stkCurHeld(s, cur));
+    for (std::int32_t iz = s.R[2].ISF; iz <= s.R[2].ISL; ++iz)
+      for (std::int32_t iy = s.R[1].ISF; iy <= s.R[1].ISL; ++iy)
+        for (std::int32_t ix = s.R[0].ISF; ix <= s.R[0].ISL; ++ix) {
+          const hc::CvPos q = hc::stkCvPos(s, ix, iy, iz);
+          if (!hc::stkCurIsFlowCV(s, q)) continue;
+          const std::int32_t w = hc::stkCurMap(s, q);
+          const std::size_t p = static_cast<std::size_t>(q.p);
           double acc = 0, ap = 0;
           if (w & 16) acc += aw[p] * phi[p - 1], ap += aw[p];
           if (w & 32) acc += aw[p + 1] * phi[p + 1], ap += aw[p + 1];

@@ -54,18 +54,22 @@ namespace {
 
 // The mass fractions of the species at the CV.
 std::array<float, kMaxConc> cvfractions(const StkArray4<double>& F8, const AcModel& sp,
-                                        const AcCurrent& cur) {
+                                        const CvPos& q) {
   std::array<float, kMaxConc> Y{};
   for (std::int32_t k = 0; k < std::min(sp.ConcCount, kMaxConc); ++k)
-    Y[k] = static_cast<float>(stkF8(F8, cur.ix, cur.iy, cur.iz, sp.ConcPhi[k]));
+    Y[k] = static_cast<float>(stkF8(F8, q.ix, q.iy, q.iz, sp.ConcPhi[k]));
   return Y;
 }
 
 }  // namespace
 
+float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, const CvPos& q,
+                              StkMixState& m) {
+  return acMixtureMolarMass(sp, cvfractions(F8, sp, q), m);
+}
 float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, const AcCurrent& cur,
                               StkMixState& m) {
-  return acMixtureMolarMass(sp, cvfractions(F8, sp, cur), m);
+  return stkCalcMixtureMolarMass(F8, sp, CvPos{cur.ix, cur.iy, cur.iz, 0}, m);
 }
 
 float stkCalcMixtureProps(HcContext& c, const AcModel& sp, const TVariant& v) {
@@ -78,7 +82,8 @@ float stkCalcMixtureProps(HcContext& c, const AcModel& sp, const TVariant& v) {
                                    : 0.0f;
     const float P =
         idx.IPF != 0 ? static_cast<float>(stkF8(F8, cur.ix, cur.iy, cur.iz, idx.IPF)) : 0.0f;
-    acSetMixPropArgs(c.cas, sp, cvfractions(F8, sp, cur), T, P, c.matprop.acPropArgs);
+    acSetMixPropArgs(c.cas, sp, cvfractions(F8, sp, {cur.ix, cur.iy, cur.iz, 0}), T, P,
+                     c.matprop.acPropArgs);
   }
   return acGetVariantValue(c, v);
 }

@@ -4,8 +4,8 @@
 // CV centre, the mixture of the species, the CV chosen for debug traces, the side code of side
 // flags, two temperature means and the allocators of per-CV arrays.
 //
-// Most of them work on the current CV (ix, iy, iz) of the solver (AcCurrent), which every loop
-// sets first. All are inline, allocate nothing (except the allocators) and read the grid
+// Most of them work on one CV, the position an iterator hands (CvPos: ix, iy, iz and the held
+// position p). All are inline, allocate nothing (except the allocators) and read the grid
 // through plain arrays.
 #pragma once
 
@@ -18,10 +18,22 @@
 
 #include "core/acCase.h"
 #include "core/acCore.h"
+#include "core/acKernel.h"
 #include "core/acModel.h"
 #include "core/stkGrid.h"
 
 namespace hc {
+
+// ---- positions -------------------------------------------------------------------------------
+
+// CV (ix, iy, iz) with its position in the arrays over the held CVs (StkGridState::held).
+inline CvPos stkCvPos(const StkGridState& s, std::int32_t ix, std::int32_t iy, std::int32_t iz) {
+  return {ix, iy, iz, s.held(ix, iy, iz)};
+}
+// The CV of the solver's current indices, for the routines that still read them there.
+inline CvPos stkCurPos(const StkGridState& s, const AcCurrent& c) {
+  return stkCvPos(s, c.ix, c.iy, c.iz);
+}
 
 // ---- flag-word and material tests --------------------------------------------------------------
 
@@ -29,33 +41,39 @@ namespace hc {
 inline std::ptrdiff_t stkCurHeld(const StkGridState& s, const AcCurrent& c) {
   return s.held(c.ix, c.iy, c.iz);
 }
-inline std::int32_t stkCurMap(const StkGridState& s, const AcCurrent& c) {
-  return s.mapcv.span()[static_cast<std::size_t>(stkCurHeld(s, c))];
+inline std::int32_t stkCurMap(const StkGridState& s, const CvPos& q) {
+  return s.mapcv.span()[static_cast<std::size_t>(q.p)];
+}
+inline bool stkCurMapBit0(const StkGridState& s, const CvPos& q) {
+  return (stkCurMap(s, q) & kMapEmpty) != 0;
+}
+inline bool stkCurMapBit1(const StkGridState& s, const CvPos& q) {
+  return (stkCurMap(s, q) & kMapFlow) != 0;
+}
+inline bool stkCurMapBit2(const StkGridState& s, const CvPos& q) {
+  return (stkCurMap(s, q) & kMapStruct) != 0;
 }
 inline bool stkCurMapBit0(const StkGridState& s, const AcCurrent& c) {
-  return (stkCurMap(s, c) & kMapEmpty) != 0;
-}
-inline bool stkCurMapBit1(const StkGridState& s, const AcCurrent& c) {
-  return (stkCurMap(s, c) & kMapFlow) != 0;
+  return stkCurMapBit0(s, stkCurPos(s, c));
 }
 inline bool stkCurMapBit2(const StkGridState& s, const AcCurrent& c) {
-  return (stkCurMap(s, c) & kMapStruct) != 0;
+  return stkCurMapBit2(s, stkCurPos(s, c));
 }
-inline bool stkCurIsFlowCV(const StkGridState& s, const AcCurrent& c) {
-  return (stkCurMap(s, c) & 6) == kMapFlow;
+inline bool stkCurIsFlowCV(const StkGridState& s, const CvPos& q) {
+  return (stkCurMap(s, q) & 6) == kMapFlow;
 }
-inline bool stkCurIsStructCV(const StkGridState& s, const AcCurrent& c) {
-  return (stkCurMap(s, c) & 6) == kMapStruct;
+inline bool stkCurIsStructCV(const StkGridState& s, const CvPos& q) {
+  return (stkCurMap(s, q) & 6) == kMapStruct;
 }
 inline bool stkIsPlainFlowCV(const StkModelArrays& m, std::int32_t ix, std::int32_t iy,
                              std::int32_t iz) {
   return (m.MapVOFCV(ix, iy, iz) & 14) == 2;
 }
-inline bool stkCurIsPlainFlowCV(const StkModelArrays& m, const AcCurrent& c) {
-  return stkIsPlainFlowCV(m, c.ix, c.iy, c.iz);
+inline bool stkCurIsPlainFlowCV(const StkModelArrays& m, const CvPos& q) {
+  return stkIsPlainFlowCV(m, q.ix, q.iy, q.iz);
 }
-inline bool stkCurNoMatF(const StkGridState& s, const AcCurrent& c) {
-  return s.g.MatF(c.ix, c.iy, c.iz) == 0;
+inline bool stkCurNoMatF(const StkGridState& s, const CvPos& q) {
+  return s.g.MatF(q.ix, q.iy, q.iz) == 0;
 }
 
 // ---- neighbour materials ------------------------------------------------------------------------
@@ -69,10 +87,10 @@ inline std::int32_t stkShiftIndex(std::int32_t i, std::int32_t lo, std::int32_t 
   return i > lo ? i + step : (cyclic ? hi - 1 : 0);
 }
 
-// The byte of a material array at the current CV shifted by (dx, dy, dz) over the held CVs; 0
-// when the case has no material of the kind or the shift leaves the held CVs.
+// The byte of a material array at CV c shifted by (dx, dy, dz) over the held CVs; 0 when the
+// case has no material of the kind or the shift leaves the held CVs.
 inline std::int32_t stkNeighbourMat(const StkGridState& s, const cf::Array3<std::int8_t>& mat,
-                                    std::int32_t count, const AcCurrent& c, std::int32_t dx,
+                                    std::int32_t count, const CvPos& c, std::int32_t dx,
                                     std::int32_t dy, std::int32_t dz) {
   if (count == 0) return 0;
   const std::int32_t i = stkShiftIndex(c.ix, s.R[0].IDF, s.R[0].IDL, dx, s.IsCycleBC[0]);
@@ -81,17 +99,24 @@ inline std::int32_t stkNeighbourMat(const StkGridState& s, const cf::Array3<std:
   if (i == 0 || j == 0 || k == 0) return 0;
   return mat(i, j, k);
 }
-inline std::int32_t stkNeighbourMatF(const StkGridState& s, const AcCurrent& c, std::int32_t dx,
+inline std::int32_t stkNeighbourMatF(const StkGridState& s, const CvPos& c, std::int32_t dx,
                                      std::int32_t dy, std::int32_t dz) {
   return stkNeighbourMat(s, s.g.MatF, s.NoFMat, c, dx, dy, dz);
 }
-inline std::int32_t stkNeighbourMatS(const StkGridState& s, const AcCurrent& c, std::int32_t dx,
+inline std::int32_t stkNeighbourMatS(const StkGridState& s, const CvPos& c, std::int32_t dx,
                                      std::int32_t dy, std::int32_t dz) {
   return stkNeighbourMat(s, s.g.MatS, s.NoSMat, c, dx, dy, dz);
 }
+inline std::int32_t stkNeighbourMatF(const StkGridState& s, const AcCurrent& c, std::int32_t dx,
+                                     std::int32_t dy, std::int32_t dz) {
+  return stkNeighbourMatF(s, stkCurPos(s, c), dx, dy, dz);
+}
+inline std::int32_t stkNeighbourMatS(const StkGridState& s, const AcCurrent& c, std::int32_t dx,
+                                     std::int32_t dy, std::int32_t dz) {
+  return stkNeighbourMatS(s, stkCurPos(s, c), dx, dy, dz);
+}
 
-// ---- sub-domain tests
-// ------------------------------------------------------------------------------
+// ---- sub-domain tests ---------------------------------------------------------------------------
 
 // The CV lies in the halo layer of a linked side of the sub-domain.
 inline bool stkIsAtSubdomainLink(const StkGridState& s, std::int32_t ix, std::int32_t iy,
@@ -105,7 +130,7 @@ inline bool stkIsAtSubdomainLink(const StkGridState& s, std::int32_t ix, std::in
   }
   return false;
 }
-inline bool stkCurIsAtSubdomainLink(const StkGridState& s, const AcCurrent& c) {
+inline bool stkCurIsAtSubdomainLink(const StkGridState& s, const CvPos& c) {
   return stkIsAtSubdomainLink(s, c.ix, c.iy, c.iz);
 }
 // Clips i1..i2 to the property CVs of direction dir (1 X, 2 Y, 3 Z); false with both 0 when
@@ -121,8 +146,8 @@ inline bool stkClipToPropRange(const StkGridState& s, int dir, std::int32_t& i1,
   i2 = std::min(i2, r.IPL);
   return true;
 }
-// The current line of a line-wise read belongs to this process.
-inline bool stkCurInHeldYZ(const StkGridState& s, const AcCurrent& c) {
+// The line (iy, iz) of CV c in a line-wise read belongs to this process.
+inline bool stkCurInHeldYZ(const StkGridState& s, const CvPos& c) {
   if (c.iz < s.R[2].IDF || c.iz > s.R[2].IDL) return false;
   return !s.IsLineX || (c.iy >= s.R[1].IDF && c.iy <= s.R[1].IDL);
 }
@@ -180,11 +205,11 @@ inline double stkGetVOFClipped(const StkArray4<double>& F8, std::int32_t IVOF, s
 }
 
 // The volume fraction on the face between CV i1 and the next CV i2 along dir (1 X, 2 Y, 3 Z),
-// the other indices those of the current CV: the stored face fraction (limited to 0..1, NaN
-// as 0) when fracTrue, else interpolated from the CV values.
+// the other indices those of CV c: the stored face fraction (limited to 0..1, NaN as 0) when
+// fracTrue, else interpolated from the CV values.
 inline float stkFaceValueInterp(const StkGridState& s, const StkModelArrays& m,
                                 const StkArray4<double>& F8, std::int32_t IVOF, bool fracTrue,
-                                const AcCurrent& c, int dir, std::int32_t i1, std::int32_t i2) {
+                                const CvPos& c, int dir, std::int32_t i1, std::int32_t i2) {
   if (fracTrue) {
     const float f = dir == 1   ? m.FracVOFX(i2, c.iy, c.iz)
                     : dir == 2 ? m.FracVOFY(c.ix, i2, c.iz)
@@ -201,12 +226,17 @@ inline float stkFaceValueInterp(const StkGridState& s, const StkModelArrays& m,
   return static_cast<float>(s.czp(i1) * stkF8(F8, c.ix, c.iy, i1, IVOF) +
                             double{s.czh(i1)} * stkF8(F8, c.ix, c.iy, i2, IVOF));
 }
+inline float stkFaceValueInterp(const StkGridState& s, const StkModelArrays& m,
+                                const StkArray4<double>& F8, std::int32_t IVOF, bool fracTrue,
+                                const AcCurrent& c, int dir, std::int32_t i1, std::int32_t i2) {
+  return stkFaceValueInterp(s, m, F8, IVOF, fracTrue, stkCurPos(s, c), dir, i1, i2);
+}
 
-// The velocity at the centre of the current CV from the staggered components: the mean of the
-// low and high face, or the low face alone at the last property CV or along a degenerate
-// direction; 0 for a component the case does not have.
+// The velocity at the centre of CV c from the staggered components: the mean of the low and
+// high face, or the low face alone at the last property CV or along a degenerate direction; 0
+// for a component the case does not have.
 inline void stkCurVelocity8(const StkGridState& s, const StkArray4<double>& F8,
-                            const AcPhiIndex& idx, const AcCurrent& c, double& u, double& v,
+                            const AcPhiIndex& idx, const CvPos& c, double& u, double& v,
                             double& w) {
   const std::int32_t iphi[3] = {idx.IUGX, idx.IUGY, idx.IUGZ};
   double out[3] = {0, 0, 0};
@@ -226,8 +256,7 @@ inline void stkCurVelocity8(const StkGridState& s, const StkArray4<double>& F8,
   w = out[2];
 }
 inline void stkCurVelocity4(const StkGridState& s, const StkArray4<double>& F8,
-                            const AcPhiIndex& idx, const AcCurrent& c, float& u, float& v,
-                            float& w) {
+                            const AcPhiIndex& idx, const CvPos& c, float& u, float& v, float& w) {
   double u8 = 0, v8 = 0, w8 = 0;
   stkCurVelocity8(s, F8, idx, c, u8, v8, w8);
   u = static_cast<float>(u8);
@@ -273,8 +302,10 @@ float acMixtureMolarMass(const AcModel& sp, const std::array<float, kMaxConc>& Y
 void acSetMixPropArgs(const AcCase& cas, const AcModel& sp, const std::array<float, kMaxConc>& Y,
                       float T, float P, MixPropArgs& a);
 
-// The molar mass of the mixture at the current CV, 1 / sum(Y/M), with the mole fractions into
+// The molar mass of the mixture at CV q, 1 / sum(Y/M), with the mole fractions into
 // m.ConcMolFrac. Without species the sum is 0 and the result 0 (no division).
+float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, const CvPos& q,
+                              StkMixState& m);
 float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, const AcCurrent& cur,
                               StkMixState& m);
 // The value of the variant at the current CV; for Ext and Int variants the argument block of
@@ -295,8 +326,7 @@ struct StkInfo {
 void stkInfoSelectCell(HcContext& c, const StkGridState& s, StkInfo& info, std::int32_t debugUnit,
                        std::int32_t timeStep, std::int32_t iphi = 0);
 
-// ---- temperature means
-// ----------------------------------------------------------------------------
+// ---- temperature means --------------------------------------------------------------------------
 
 // Mass-flux weighted TG over the plane iz = 1 (flow CVs).
 double stkCalcTBulkInlet(const StkGridState& s, const StkModelArrays& m,

@@ -3,7 +3,7 @@
 namespace hc {
 
 void stkCurVelocityGradient(const StkGridState& s, const StkArray4<double>& F8,
-                            const AcPhiIndex& idx, const AcCurrent& c,
+                            const AcPhiIndex& idx, const CvPos& c,
                             std::array<std::array<double, 3>, 3>& S) {
   // G(i, j): the derivative of velocity component i along direction j.
   const double G[3][3] = {

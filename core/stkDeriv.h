@@ -1,5 +1,6 @@
-// First derivatives of fields at the current CV (ix, iy, iz) of the structured grid, and the
-// strain-rate tensor built from them. Five families, each written once per direction:
+// First derivatives of fields at a CV of the structured grid (its indices ix, iy, iz and held
+// position p, as the iterators hand them), and the strain-rate tensor built from them. Five
+// families, each written once per direction:
 //
 //   A   stkCurGrad?ArrayR4   gradient of a 32-bit array, one-sided at faces without a flow
 //                            material (32-bit arithmetic)
@@ -12,7 +13,7 @@
 //
 // Conventions: the value on the high face of CV i between F(i) and F(i+1) is the interpolation
 // P(i)·F(i) + E(i)·F(i+1) with the grid's factors (cxp/cxe, cyp/cyn, czp/czh); h is the width
-// of the current CV; a one-sided face value is the CV's own value taken with h/2 in place of h
+// of the CV; a one-sided face value is the CV's own value taken with h/2 in place of h
 // (once per side); every derivative along a direction with a single CV is 0. The velocity UGX
 // of CV i lives on its low X face (UGY, UGZ alike).
 //
@@ -25,6 +26,7 @@
 #include <cstdint>
 
 #include "core/acCore.h"
+#include "core/acKernel.h"
 #include "core/stkAccess.h"
 #include "core/stkGrid.h"
 
@@ -32,17 +34,17 @@ namespace hc {
 
 namespace stkderiv {
 
-// Index of the current CV along direction D (0 X, 1 Y, 2 Z).
+// Index of the CV along direction D (0 X, 1 Y, 2 Z).
 template <int D>
-inline std::int32_t at(const AcCurrent& c) {
+inline std::int32_t at(const CvPos& c) {
   if constexpr (D == 0) return c.ix;
   if constexpr (D == 1) return c.iy;
   return c.iz;
 }
 
-// The current CV moved to index i along D and to index j along A (j only when A differs).
+// The CV moved to index i along D and to index j along A (j only when A differs).
 template <int D, int A = D>
-inline std::array<std::int32_t, 3> pos(const AcCurrent& c, std::int32_t i, std::int32_t j = 0) {
+inline std::array<std::int32_t, 3> pos(const CvPos& c, std::int32_t i, std::int32_t j = 0) {
   std::array<std::int32_t, 3> p{c.ix, c.iy, c.iz};
   if constexpr (A != D) p[A] = j;
   p[D] = i;
@@ -97,7 +99,7 @@ inline auto value(const Arr& a, const std::array<std::int32_t, 3>& p) {
 
 // Family A: F(i) gives the value of CV i along D in the arithmetic type T.
 template <int D, class T, class Val>
-inline T gradMatEdge(const StkGridState& s, const AcCurrent& c, Val F) {
+inline T gradMatEdge(const StkGridState& s, const CvPos& c, Val F) {
   if (s.N(D) == 1 || s.g.MatF(c.ix, c.iy, c.iz) == 0) return T(0);
   const StkRange& r = s.R[D];
   const bool cyclic = s.IsCycleBC[D];
@@ -153,17 +155,17 @@ inline std::array<std::ptrdiff_t, 3> strides(const Arr& a) {
   return {1, sy, sy * a.extent(1)};
 }
 
-// The line along D of a field array and of the flag words through the current CV.
+// The line along D of a field array and of the flag words through the CV.
 template <int D>
-inline Line<double> fieldLine(const StkArray3<double>& a, const AcCurrent& c) {
+inline Line<double> fieldLine(const StkArray3<double>& a, const CvPos& c) {
   const std::array<std::ptrdiff_t, 3> st = strides(a);
   const std::ptrdiff_t p = (c.ix - a.lo[0]) + st[1] * (c.iy - a.lo[1]) + st[2] * (c.iz - a.lo[2]);
   return lineAt(a.data, p, at<D>(c), st[D]);
 }
 template <int D>
-inline Line<std::int32_t> mapLine(const StkGridState& s, const AcCurrent& c) {
+inline Line<std::int32_t> mapLine(const StkGridState& s, const CvPos& c) {
   const std::ptrdiff_t st = D == 0 ? 1 : D == 1 ? s.HeldSY : s.HeldSZ;
-  return lineAt(s.mapcv.span().data(), s.held(c.ix, c.iy, c.iz), at<D>(c), st);
+  return lineAt(s.mapcv.span().data(), c.p, at<D>(c), st);
 }
 
 // Family B at index i along D over F(k) (the variable, or its power) with the flag words M(k).
@@ -202,7 +204,7 @@ inline double gradBoundary(const StkGridState& s, std::int32_t i, Val F, Map M) 
 
 // Of F^q; q = 1 reads the values as they are (F^1 = F exactly).
 template <int D>
-inline double gradB(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
+inline double gradB(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
                     std::int32_t iphi, float q = 1.0f) {
   const Line<double> F = fieldLine<D>(column(F8, iphi), c);
   const Line<std::int32_t> M = mapLine<D>(s, c);
@@ -216,7 +218,7 @@ inline double gradB(const StkGridState& s, const StkArray4<double>& F8, const Ac
 // Family C.
 template <int D>
 inline double dUdn(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                   const AcCurrent& c) {
+                   const CvPos& c) {
   const std::int32_t iphi = velocity<D>(idx);
   const std::int32_t n = s.N(D);
   if (n == 1 || iphi == 0 || (s.mapcv(c.ix, c.iy, c.iz) & kMapFlow) == 0) return 0.0;
@@ -254,12 +256,12 @@ inline double edgeGradLine(const StkGridState& s, std::int32_t i, const Line<dou
       own = d(i);
   }
   if ((M(k) & kMapFlow) != 0) return flow ? interp<D, double>(s, k, d(k), own) : d(k);
-  return own;  // 0 when the current CV is not flow either
+  return own;  // 0 when the CV is not flow either
 }
 
 template <int D>
 inline double edgeGrad(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                       const AcCurrent& c) {
+                       const CvPos& c) {
   const std::int32_t iphi = velocity<D>(idx);
   if (s.N(D) == 1 || iphi == 0) return 0.0;
   return edgeGradLine<D>(s, at<D>(c), fieldLine<D>(column(F8, iphi), c), mapLine<D>(s, c));
@@ -308,7 +310,7 @@ inline double dUcrossLine(const StkGridState& s, std::int32_t i, std::int32_t j,
 
 template <int D, int A>
 inline double dUcross(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                      const AcCurrent& c) {
+                      const CvPos& c) {
   const std::int32_t iphi = velocity<A>(idx);
   if (s.N(D) == 1 || iphi == 0) return 0.0;
   const StkArray3<double> u = column(F8, iphi);
@@ -323,17 +325,17 @@ inline double dUcross(const StkGridState& s, const StkArray4<double>& F8, const 
 // ---- family A: the gradient of a 32-bit array (over the held CVs) ---------------------------
 
 template <class Arr>
-inline float stkCurGradXArrayR4(const StkGridState& s, const AcCurrent& c, const Arr& a) {
+inline float stkCurGradXArrayR4(const StkGridState& s, const CvPos& c, const Arr& a) {
   return stkderiv::gradMatEdge<0, float>(
       s, c, [&](std::int32_t k) { return stkderiv::value(a, stkderiv::pos<0>(c, k)); });
 }
 template <class Arr>
-inline float stkCurGradYArrayR4(const StkGridState& s, const AcCurrent& c, const Arr& a) {
+inline float stkCurGradYArrayR4(const StkGridState& s, const CvPos& c, const Arr& a) {
   return stkderiv::gradMatEdge<1, float>(
       s, c, [&](std::int32_t k) { return stkderiv::value(a, stkderiv::pos<1>(c, k)); });
 }
 template <class Arr>
-inline float stkCurGradZArrayR4(const StkGridState& s, const AcCurrent& c, const Arr& a) {
+inline float stkCurGradZArrayR4(const StkGridState& s, const CvPos& c, const Arr& a) {
   return stkderiv::gradMatEdge<2, float>(
       s, c, [&](std::int32_t k) { return stkderiv::value(a, stkderiv::pos<2>(c, k)); });
 }
@@ -342,7 +344,7 @@ inline float stkCurGradZArrayR4(const StkGridState& s, const AcCurrent& c, const
 
 namespace stkderiv {
 template <int D>
-inline float gradMatEdgeR8(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
+inline float gradMatEdgeR8(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
                            std::int32_t iphi) {
   const StkArray3<double> a = column(F8, iphi);
   return static_cast<float>(
@@ -350,30 +352,30 @@ inline float gradMatEdgeR8(const StkGridState& s, const StkArray4<double>& F8, c
 }
 }  // namespace stkderiv
 
-inline float stkCurGradXArrayR8(const StkGridState& s, const StkArray4<double>& F8,
-                                const AcCurrent& c, std::int32_t iphi) {
+inline float stkCurGradXArrayR8(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
+                                std::int32_t iphi) {
   return stkderiv::gradMatEdgeR8<0>(s, F8, c, iphi);
 }
-inline float stkCurGradYArrayR8(const StkGridState& s, const StkArray4<double>& F8,
-                                const AcCurrent& c, std::int32_t iphi) {
+inline float stkCurGradYArrayR8(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
+                                std::int32_t iphi) {
   return stkderiv::gradMatEdgeR8<1>(s, F8, c, iphi);
 }
-inline float stkCurGradZArrayR8(const StkGridState& s, const StkArray4<double>& F8,
-                                const AcCurrent& c, std::int32_t iphi) {
+inline float stkCurGradZArrayR8(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
+                                std::int32_t iphi) {
   return stkderiv::gradMatEdgeR8<2>(s, F8, c, iphi);
 }
 
 // ---- family B: gradient of variable iphi with boundary values, optionally of F^q -------------
 
-inline double stkCurGradX(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
+inline double stkCurGradX(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
                           std::int32_t iphi, float q = 1.0f) {
   return stkderiv::gradB<0>(s, F8, c, iphi, q);
 }
-inline double stkCurGradY(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
+inline double stkCurGradY(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
                           std::int32_t iphi, float q = 1.0f) {
   return stkderiv::gradB<1>(s, F8, c, iphi, q);
 }
-inline double stkCurGradZ(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
+inline double stkCurGradZ(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
                           std::int32_t iphi, float q = 1.0f) {
   return stkderiv::gradB<2>(s, F8, c, iphi, q);
 }
@@ -381,67 +383,162 @@ inline double stkCurGradZ(const StkGridState& s, const StkArray4<double>& F8, co
 // ---- family C: dUX/dx, dUY/dy, dUZ/dz at the CV centre --------------------------------------
 
 inline double stkCurDUxDx(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                          const AcCurrent& c) {
+                          const CvPos& c) {
   return stkderiv::dUdn<0>(s, F8, idx, c);
 }
 inline double stkCurDUyDy(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                          const AcCurrent& c) {
+                          const CvPos& c) {
   return stkderiv::dUdn<1>(s, F8, idx, c);
 }
 inline double stkCurDUzDz(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                          const AcCurrent& c) {
+                          const CvPos& c) {
   return stkderiv::dUdn<2>(s, F8, idx, c);
 }
 
-// ---- family D: the same at the low face of the current CV, where the velocity lives ---------
+// ---- family D: the same at the low face of the CV, where the velocity lives -----------------
 
 inline double stkCurEdgeGradX(const StkGridState& s, const StkArray4<double>& F8,
-                              const AcPhiIndex& idx, const AcCurrent& c) {
+                              const AcPhiIndex& idx, const CvPos& c) {
   return stkderiv::edgeGrad<0>(s, F8, idx, c);
 }
 inline double stkCurEdgeGradY(const StkGridState& s, const StkArray4<double>& F8,
-                              const AcPhiIndex& idx, const AcCurrent& c) {
+                              const AcPhiIndex& idx, const CvPos& c) {
   return stkderiv::edgeGrad<1>(s, F8, idx, c);
 }
 inline double stkCurEdgeGradZ(const StkGridState& s, const StkArray4<double>& F8,
-                              const AcPhiIndex& idx, const AcCurrent& c) {
+                              const AcPhiIndex& idx, const CvPos& c) {
   return stkderiv::edgeGrad<2>(s, F8, idx, c);
 }
 
 // ---- family E: cross derivatives at the CV centre; 0 beside a sub-domain link ---------------
 
 inline double stkCurDUyDx(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                          const AcCurrent& c) {
+                          const CvPos& c) {
   return stkderiv::dUcross<0, 1>(s, F8, idx, c);
 }
 inline double stkCurDUzDx(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                          const AcCurrent& c) {
+                          const CvPos& c) {
   return stkderiv::dUcross<0, 2>(s, F8, idx, c);
 }
 inline double stkCurDUxDy(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                          const AcCurrent& c) {
+                          const CvPos& c) {
   return stkderiv::dUcross<1, 0>(s, F8, idx, c);
 }
 inline double stkCurDUzDy(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                          const AcCurrent& c) {
+                          const CvPos& c) {
   return stkderiv::dUcross<1, 2>(s, F8, idx, c);
 }
 inline double stkCurDUxDz(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                          const AcCurrent& c) {
+                          const CvPos& c) {
   return stkderiv::dUcross<2, 0>(s, F8, idx, c);
 }
 inline double stkCurDUyDz(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
-                          const AcCurrent& c) {
+                          const CvPos& c) {
   return stkderiv::dUcross<2, 1>(s, F8, idx, c);
 }
 
 // ---- the strain-rate tensor -----------------------------------------------------------------
 
-// S(i, j) at the current CV from the nine velocity derivatives (families C and E), in Cartesian
+// S(i, j) at the CV from the nine velocity derivatives (families C and E), in Cartesian
 // or cylindrical form (X the radius, Y the angle, Z the axis). In the cylindrical form the
 // terms over the centre radius are left out for a CV centred on the axis (radius 0).
 void stkCurVelocityGradient(const StkGridState& s, const StkArray4<double>& F8,
-                            const AcPhiIndex& idx, const AcCurrent& c,
+                            const AcPhiIndex& idx, const CvPos& c,
                             std::array<std::array<double, 3>, 3>& S);
+
+// ---- at the cursor's CV ----------------------------------------------------------------------
+//
+// The same routines at the CV the solver's current indices (AcCurrent) name, for the callers
+// that do not yet hand their position.
+
+template <class Arr>
+inline float stkCurGradXArrayR4(const StkGridState& s, const AcCurrent& c, const Arr& a) {
+  return stkCurGradXArrayR4(s, stkCurPos(s, c), a);
+}
+template <class Arr>
+inline float stkCurGradYArrayR4(const StkGridState& s, const AcCurrent& c, const Arr& a) {
+  return stkCurGradYArrayR4(s, stkCurPos(s, c), a);
+}
+template <class Arr>
+inline float stkCurGradZArrayR4(const StkGridState& s, const AcCurrent& c, const Arr& a) {
+  return stkCurGradZArrayR4(s, stkCurPos(s, c), a);
+}
+inline float stkCurGradXArrayR8(const StkGridState& s, const StkArray4<double>& F8,
+                                const AcCurrent& c, std::int32_t iphi) {
+  return stkCurGradXArrayR8(s, F8, stkCurPos(s, c), iphi);
+}
+inline float stkCurGradYArrayR8(const StkGridState& s, const StkArray4<double>& F8,
+                                const AcCurrent& c, std::int32_t iphi) {
+  return stkCurGradYArrayR8(s, F8, stkCurPos(s, c), iphi);
+}
+inline float stkCurGradZArrayR8(const StkGridState& s, const StkArray4<double>& F8,
+                                const AcCurrent& c, std::int32_t iphi) {
+  return stkCurGradZArrayR8(s, F8, stkCurPos(s, c), iphi);
+}
+inline double stkCurGradX(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
+                          std::int32_t iphi, float q = 1.0f) {
+  return stkCurGradX(s, F8, stkCurPos(s, c), iphi, q);
+}
+inline double stkCurGradY(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
+                          std::int32_t iphi, float q = 1.0f) {
+  return stkCurGradY(s, F8, stkCurPos(s, c), iphi, q);
+}
+inline double stkCurGradZ(const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
+                          std::int32_t iphi, float q = 1.0f) {
+  return stkCurGradZ(s, F8, stkCurPos(s, c), iphi, q);
+}
+inline double stkCurDUxDx(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
+                          const AcCurrent& c) {
+  return stkCurDUxDx(s, F8, idx, stkCurPos(s, c));
+}
+inline double stkCurDUyDy(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
+                          const AcCurrent& c) {
+  return stkCurDUyDy(s, F8, idx, stkCurPos(s, c));
+}
+inline double stkCurDUzDz(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
+                          const AcCurrent& c) {
+  return stkCurDUzDz(s, F8, idx, stkCurPos(s, c));
+}
+inline double stkCurEdgeGradX(const StkGridState& s, const StkArray4<double>& F8,
+                              const AcPhiIndex& idx, const AcCurrent& c) {
+  return stkCurEdgeGradX(s, F8, idx, stkCurPos(s, c));
+}
+inline double stkCurEdgeGradY(const StkGridState& s, const StkArray4<double>& F8,
+                              const AcPhiIndex& idx, const AcCurrent& c) {
+  return stkCurEdgeGradY(s, F8, idx, stkCurPos(s, c));
+}
+inline double stkCurEdgeGradZ(const StkGridState& s, const StkArray4<double>& F8,
+                              const AcPhiIndex& idx, const AcCurrent& c) {
+  return stkCurEdgeGradZ(s, F8, idx, stkCurPos(s, c));
+}
+inline double stkCurDUyDx(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
+                          const AcCurrent& c) {
+  return stkCurDUyDx(s, F8, idx, stkCurPos(s, c));
+}
+inline double stkCurDUzDx(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
+                          const AcCurrent& c) {
+  return stkCurDUzDx(s, F8, idx, stkCurPos(s, c));
+}
+inline double stkCurDUxDy(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
+                          const AcCurrent& c) {
+  return stkCurDUxDy(s, F8, idx, stkCurPos(s, c));
+}
+inline double stkCurDUzDy(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
+                          const AcCurrent& c) {
+  return stkCurDUzDy(s, F8, idx, stkCurPos(s, c));
+}
+inline double stkCurDUxDz(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
+                          const AcCurrent& c) {
+  return stkCurDUxDz(s, F8, idx, stkCurPos(s, c));
+}
+inline double stkCurDUyDz(const StkGridState& s, const StkArray4<double>& F8, const AcPhiIndex& idx,
+                          const AcCurrent& c) {
+  return stkCurDUyDz(s, F8, idx, stkCurPos(s, c));
+}
+inline void stkCurVelocityGradient(const StkGridState& s, const StkArray4<double>& F8,
+                                   const AcPhiIndex& idx, const AcCurrent& c,
+                                   std::array<std::array<double, 3>, 3>& S) {
+  stkCurVelocityGradient(s, F8, idx, stkCurPos(s, c), S);
+}
 
 }  // namespace hc

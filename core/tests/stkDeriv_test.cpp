@@ -13,8 +13,8 @@
 
 namespace {
 
-using hc::AcCurrent;
 using hc::AcPhiIndex;
+using hc::CvPos;
 using hc::StkArray4;
 using hc::StkGridState;
 using stktest::Fields;
@@ -31,12 +31,8 @@ AcPhiIndex velocities() {
   return idx;
 }
 
-AcCurrent at(const Pos& p) {
-  AcCurrent c;
-  c.ix = p[0];
-  c.iy = p[1];
-  c.iz = p[2];
-  return c;
+CvPos at(const StkGridState& s, const Pos& p) {
+  return hc::stkCvPos(s, p[0], p[1], p[2]);
 }
 
 // The CV with index i along d and 2 (or 1 on a single-CV axis) along the others.
@@ -90,28 +86,28 @@ void fillLinear(const Grid& g, Fields& f) {
 }
 
 using VelFn = double (*)(const StkGridState&, const StkArray4<double>&, const AcPhiIndex&,
-                         const AcCurrent&);
+                         const CvPos&);
 const VelFn kDUdn[3] = {hc::stkCurDUxDx, hc::stkCurDUyDy, hc::stkCurDUzDz};
 const VelFn kEdge[3] = {hc::stkCurEdgeGradX, hc::stkCurEdgeGradY, hc::stkCurEdgeGradZ};
 
-double gradB(int d, const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
+double gradB(int d, const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
              std::int32_t iphi) {
   return d == 0   ? hc::stkCurGradX(s, F8, c, iphi)
          : d == 1 ? hc::stkCurGradY(s, F8, c, iphi)
                   : hc::stkCurGradZ(s, F8, c, iphi);
 }
-double gradBq(int d, const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
+double gradBq(int d, const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
               std::int32_t iphi, float q) {
   return d == 0   ? hc::stkCurGradX(s, F8, c, iphi, q)
          : d == 1 ? hc::stkCurGradY(s, F8, c, iphi, q)
                   : hc::stkCurGradZ(s, F8, c, iphi, q);
 }
-float gradA(int d, const StkGridState& s, const AcCurrent& c, const cf::Array3<float>& a) {
+float gradA(int d, const StkGridState& s, const CvPos& c, const cf::Array3<float>& a) {
   return d == 0   ? hc::stkCurGradXArrayR4(s, c, a)
          : d == 1 ? hc::stkCurGradYArrayR4(s, c, a)
                   : hc::stkCurGradZArrayR4(s, c, a);
 }
-float gradA8(int d, const StkGridState& s, const StkArray4<double>& F8, const AcCurrent& c,
+float gradA8(int d, const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
              std::int32_t iphi) {
   return d == 0   ? hc::stkCurGradXArrayR8(s, F8, c, iphi)
          : d == 1 ? hc::stkCurGradYArrayR8(s, F8, c, iphi)
@@ -128,7 +124,7 @@ TEST(StkDeriv, NormalVelocityDerivatives) {
     Fields f(g.s, 3);
     forHeld(g, [&](const Pos& p) { f.at(p[0], p[1], p[2], d + 1) = p[d]; });
     for (std::int32_t i = 2; i <= 6; ++i) {
-      const AcCurrent c = at(line(g.s, d, i));
+      const CvPos c = at(g.s, line(g.s, d, i));
       EXPECT_EQ(kDUdn[d](g.s, f.F8, idx, c), 1.0) << d << " " << i;
       EXPECT_EQ(kEdge[d](g.s, f.F8, idx, c), 1.0) << d << " " << i;
     }
@@ -136,7 +132,7 @@ TEST(StkDeriv, NormalVelocityDerivatives) {
     forHeld(g, [&](const Pos& p) {
       if (p[d] == 7) f.at(p[0], p[1], p[2], d + 1) = 17;
     });
-    const AcCurrent last = at(line(g.s, d, 6));
+    const CvPos last = at(g.s, line(g.s, d, 6));
     EXPECT_EQ(kDUdn[d](g.s, f.F8, idx, last), 11.0) << d;
     EXPECT_EQ(kEdge[d](g.s, f.F8, idx, last), 0.5 * 1 + 0.5 * 11) << d;
 
@@ -144,19 +140,21 @@ TEST(StkDeriv, NormalVelocityDerivatives) {
     forHeld(g, [&](const Pos& p) { f.at(p[0], p[1], p[2], d + 1) = p[d] * p[d]; });
     const Pos obstacle = line(g.s, d, 4);
     g.s.mapcv(obstacle[0], obstacle[1], obstacle[2]) = hc::kMapStruct;
-    const auto edge = [&](std::int32_t i) { return kEdge[d](g.s, f.F8, idx, at(line(g.s, d, i))); };
+    const auto edge = [&](std::int32_t i) {
+      return kEdge[d](g.s, f.F8, idx, at(g.s, line(g.s, d, i)));
+    };
     EXPECT_EQ(edge(2), 5.0) << d;                // first CV: its own
     EXPECT_EQ(edge(3), 0.5 * 5 + 0.5 * 7) << d;  // both flow: interpolated
     EXPECT_EQ(edge(4), 7.0) << d;                // not flow: the CV below's
     EXPECT_EQ(edge(5), 11.0) << d;               // the CV below not flow: its own
-    EXPECT_EQ(kDUdn[d](g.s, f.F8, idx, at(obstacle)), 0.0) << d;
-    EXPECT_EQ(kDUdn[d](g.s, f.F8, idx, at(line(g.s, d, 5))), 11.0) << d;
+    EXPECT_EQ(kDUdn[d](g.s, f.F8, idx, at(g.s, obstacle)), 0.0) << d;
+    EXPECT_EQ(kDUdn[d](g.s, f.F8, idx, at(g.s, line(g.s, d, 5))), 11.0) << d;
 
     // Without the velocity component both give 0.
     AcPhiIndex none = idx;
     (d == 0 ? none.IUGX : d == 1 ? none.IUGY : none.IUGZ) = 0;
-    EXPECT_EQ(kDUdn[d](g.s, f.F8, none, at(line(g.s, d, 3))), 0.0) << d;
-    EXPECT_EQ(kEdge[d](g.s, f.F8, none, at(line(g.s, d, 3))), 0.0) << d;
+    EXPECT_EQ(kDUdn[d](g.s, f.F8, none, at(g.s, line(g.s, d, 3))), 0.0) << d;
+    EXPECT_EQ(kEdge[d](g.s, f.F8, none, at(g.s, line(g.s, d, 3))), 0.0) << d;
   }
   // A single CV along X: every X derivative is 0.
   Grid flat(1, 5, 4);
@@ -166,7 +164,7 @@ TEST(StkDeriv, NormalVelocityDerivatives) {
   Fields f(flat.s, 4);
   f.at(1, 3, 2, 1) = 5;
   f.at(1, 3, 2, 4) = 5;
-  const AcCurrent c = at({1, 3, 2});
+  const CvPos c = at(flat.s, {1, 3, 2});
   EXPECT_EQ(hc::stkCurDUxDx(flat.s, f.F8, idx, c), 0.0);
   EXPECT_EQ(hc::stkCurEdgeGradX(flat.s, f.F8, idx, c), 0.0);
   EXPECT_EQ(hc::stkCurGradX(flat.s, f.F8, c, 4), 0.0);
@@ -188,26 +186,26 @@ TEST(StkDeriv, GradientWithBoundaryValues) {
     Fields f(g.s, 4);
     forHeld(g, [&](const Pos& p) { f.at(p[0], p[1], p[2], 4) = 3 + 2.0 * centre(p[d]); });
     for (std::int32_t i = 2; i <= 6; ++i)
-      EXPECT_NEAR(gradB(d, g.s, f.F8, at(line(g.s, d, i)), 4), 2.0, 1e-5) << d << " " << i;
+      EXPECT_NEAR(gradB(d, g.s, f.F8, at(g.s, line(g.s, d, i)), 4), 2.0, 1e-5) << d << " " << i;
 
     // CV 5 empty, holding the value of its low face: CV 4 keeps the exact slope.
     const Pos hole = line(g.s, d, 5);
     g.s.mapcv(hole[0], hole[1], hole[2]) = hc::kMapEmpty;
     f.at(hole[0], hole[1], hole[2], 4) = 3 + 2.0 * face(5);
-    EXPECT_NEAR(gradB(d, g.s, f.F8, at(line(g.s, d, 4)), 4), 2.0, 1e-5) << d;
-    EXPECT_EQ(gradB(d, g.s, f.F8, at(hole), 4), 0.0) << d;
+    EXPECT_NEAR(gradB(d, g.s, f.F8, at(g.s, line(g.s, d, 4)), 4), 2.0, 1e-5) << d;
+    EXPECT_EQ(gradB(d, g.s, f.F8, at(g.s, hole), 4), 0.0) << d;
   }
   for (int d = 0; d < 3; ++d) {
     UnitGrid g(d, 7);
     Fields f(g.s, 4);
     forHeld(g, [&](const Pos& p) { f.at(p[0], p[1], p[2], 4) = 3; });
     for (std::int32_t i = 2; i <= 6; ++i)
-      EXPECT_EQ(gradBq(d, g.s, f.F8, at(line(g.s, d, i)), 4, 2.0f), 0.0) << d << " " << i;
+      EXPECT_EQ(gradBq(d, g.s, f.F8, at(g.s, line(g.s, d, i)), 4, 2.0f), 0.0) << d << " " << i;
     forHeld(g, [&](const Pos& p) { f.at(p[0], p[1], p[2], 4) = p[d]; });
     // (E(i)[i^2, (i+1)^2] - E(i-1)[(i-1)^2, i^2]) / 1 on unit CVs; CV 2 takes F(1)^2.
-    EXPECT_EQ(gradBq(d, g.s, f.F8, at(line(g.s, d, 3)), 4, 2.0f), 12.5 - 6.5) << d;
-    EXPECT_EQ(gradBq(d, g.s, f.F8, at(line(g.s, d, 2)), 4, 2.0f), 6.5 - 1.0) << d;
-    EXPECT_EQ(gradBq(d, g.s, f.F8, at(line(g.s, d, 6)), 4, 2.0f), 49.0 - 30.5) << d;
+    EXPECT_EQ(gradBq(d, g.s, f.F8, at(g.s, line(g.s, d, 3)), 4, 2.0f), 12.5 - 6.5) << d;
+    EXPECT_EQ(gradBq(d, g.s, f.F8, at(g.s, line(g.s, d, 2)), 4, 2.0f), 6.5 - 1.0) << d;
+    EXPECT_EQ(gradBq(d, g.s, f.F8, at(g.s, line(g.s, d, 6)), 4, 2.0f), 49.0 - 30.5) << d;
   }
 }
 
@@ -223,7 +221,7 @@ TEST(StkDeriv, GradientAtMaterialEdges) {
       f.at(p[0], p[1], p[2], 4) = p[d] * p[d];
     });
     const auto both = [&](std::int32_t i, float want) {
-      const AcCurrent c = at(line(g.s, d, i));
+      const CvPos c = at(g.s, line(g.s, d, i));
       EXPECT_EQ(gradA(d, g.s, c, a), want) << d << " " << i;
       EXPECT_EQ(gradA8(d, g.s, f.F8, c, 4), want) << d << " " << i;
     };
@@ -256,7 +254,7 @@ TEST(StkDeriv, GradientAtMaterialEdges) {
     a(i, 1, 1) = static_cast<float>(v[i]);
   }
   for (const auto& [i, want] : {std::pair{2, 1.5 - 4.5}, std::pair{5, 4.5 - 6.0}}) {
-    const AcCurrent c = at({i, 1, 1});
+    const CvPos c = at(g.s, {i, 1, 1});
     EXPECT_EQ(hc::stkCurGradX(g.s, f.F8, c, 4), want) << i;
     EXPECT_EQ(hc::stkCurGradXArrayR8(g.s, f.F8, c, 4), static_cast<float>(want)) << i;
     EXPECT_EQ(hc::stkCurGradXArrayR4(g.s, c, a), static_cast<float>(want)) << i;
@@ -265,8 +263,8 @@ TEST(StkDeriv, GradientAtMaterialEdges) {
   // for D, face 2 for C).
   const AcPhiIndex idx = velocities();
   for (std::int32_t i = 1; i <= 6; ++i) f.at(i, 1, 1, 1) = i * i;
-  EXPECT_EQ(hc::stkCurDUxDx(g.s, f.F8, idx, at({5, 1, 1})), 4.0 - 25.0);
-  EXPECT_EQ(hc::stkCurEdgeGradX(g.s, f.F8, idx, at({2, 1, 1})), 0.5 * 11 + 0.5 * 5);
+  EXPECT_EQ(hc::stkCurDUxDx(g.s, f.F8, idx, at(g.s, {5, 1, 1})), 4.0 - 25.0);
+  EXPECT_EQ(hc::stkCurEdgeGradX(g.s, f.F8, idx, at(g.s, {2, 1, 1})), 0.5 * 11 + 0.5 * 5);
 }
 
 // A sub-domain of X with a high link (CVs 1..6 of 10, CV 6 its linked halo): the centre
@@ -288,15 +286,15 @@ TEST(StkDeriv, SubdomainLinks) {
                           hc::stkCurDUzDy, hc::stkCurDUxDz, hc::stkCurDUyDz};
   const double want[6] = {M[1][0], M[2][0], M[0][1], M[2][1], M[0][2], M[1][2]};
   for (int k = 0; k < 6; ++k) {
-    EXPECT_NEAR(cross[k](g.s, f.F8, idx, at({5, 3, 3})), want[k], 1e-5) << k;
-    EXPECT_EQ(cross[k](g.s, f.F8, idx, at({6, 3, 3})), 0.0) << k;
+    EXPECT_NEAR(cross[k](g.s, f.F8, idx, at(g.s, {5, 3, 3})), want[k], 1e-5) << k;
+    EXPECT_EQ(cross[k](g.s, f.F8, idx, at(g.s, {6, 3, 3})), 0.0) << k;
   }
-  EXPECT_NEAR(hc::stkCurDUxDx(g.s, f.F8, idx, at({5, 3, 3})), M[0][0], 1e-5);
-  EXPECT_EQ(hc::stkCurDUxDx(g.s, f.F8, idx, at({6, 3, 3})), 0.0);
+  EXPECT_NEAR(hc::stkCurDUxDx(g.s, f.F8, idx, at(g.s, {5, 3, 3})), M[0][0], 1e-5);
+  EXPECT_EQ(hc::stkCurDUxDx(g.s, f.F8, idx, at(g.s, {6, 3, 3})), 0.0);
   // UGX = i^2 along X: d(5) = 11 is what CV 6 reports at its low face.
   for (std::int32_t ix = 1; ix <= 6; ++ix) f.at(ix, 3, 3, 1) = ix * ix;
-  EXPECT_EQ(hc::stkCurEdgeGradX(g.s, f.F8, idx, at({6, 3, 3})), 11.0);
-  EXPECT_EQ(hc::stkCurDUxDx(g.s, f.F8, idx, at({5, 3, 3})), 11.0);
+  EXPECT_EQ(hc::stkCurEdgeGradX(g.s, f.F8, idx, at(g.s, {6, 3, 3})), 11.0);
+  EXPECT_EQ(hc::stkCurDUxDx(g.s, f.F8, idx, at(g.s, {5, 3, 3})), 11.0);
 }
 
 // The Cartesian tensor of a linear velocity field on stretched grids (3-D, and 2-D where the
@@ -320,7 +318,7 @@ TEST(StkDeriv, CartesianTensorOfLinearField) {
       for (std::int32_t iy = 2; iy <= 5; ++iy)
         for (std::int32_t ix = 2; ix <= 6; ++ix) {
           std::array<std::array<double, 3>, 3> S{};
-          hc::stkCurVelocityGradient(g.s, f.F8, idx, at({ix, iy, iz}), S);
+          hc::stkCurVelocityGradient(g.s, f.F8, idx, at(g.s, {ix, iy, iz}), S);
           for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
               const double Gij = NZ == 1 && j == 2 ? 0 : M[i][j];
@@ -354,7 +352,7 @@ struct Annulus {
   }
   std::array<std::array<double, 3>, 3> S(std::int32_t ix, std::int32_t iy) const {
     std::array<std::array<double, 3>, 3> out{};
-    hc::stkCurVelocityGradient(g.s, f.F8, velocities(), at({ix, iy, 2}), out);
+    hc::stkCurVelocityGradient(g.s, f.F8, velocities(), at(g.s, {ix, iy, 2}), out);
     return out;
   }
 };

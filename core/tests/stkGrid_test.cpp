@@ -250,14 +250,12 @@ TEST(StkAccess, IndexTable) {
   // Neighbour materials wrap only around a cyclic direction and read 0 without materials.
   Grid cyc(6, 1, 1, 1, {true, false, false});
   for (std::int32_t ix = 1; ix <= 6; ++ix) cyc.s.g.MatF(ix, 1, 1) = static_cast<std::int8_t>(ix);
-  hc::AcCurrent cur;
-  cur.ix = 1;
-  EXPECT_EQ(hc::stkNeighbourMatF(cyc.s, cur, -1, 0, 0), 5);
-  cur.ix = 6;
-  EXPECT_EQ(hc::stkNeighbourMatF(cyc.s, cur, 1, 0, 0), 2);
-  EXPECT_EQ(hc::stkNeighbourMatS(cyc.s, cur, 1, 0, 0), 0);  // NoSMat 0
+  EXPECT_EQ(hc::stkNeighbourMatF(cyc.s, hc::stkCvPos(cyc.s, 1, 1, 1), -1, 0, 0), 5);
+  const hc::CvPos last = hc::stkCvPos(cyc.s, 6, 1, 1);
+  EXPECT_EQ(hc::stkNeighbourMatF(cyc.s, last, 1, 0, 0), 2);
+  EXPECT_EQ(hc::stkNeighbourMatS(cyc.s, last, 1, 0, 0), 0);  // NoSMat 0
   cyc.s.IsCycleBC[0] = false;
-  EXPECT_EQ(hc::stkNeighbourMatF(cyc.s, cur, 1, 0, 0), 0);
+  EXPECT_EQ(hc::stkNeighbourMatF(cyc.s, last, 1, 0, 0), 0);
 
   std::int32_t a = 0, b = 9;
   EXPECT_TRUE(hc::stkClipToPropRange(g.s, 1, a, b));
@@ -275,9 +273,7 @@ TEST(StkAccess, FaceValuesVelocityAndMixture) {
   g.fillFlow();
   g.geometry();
   Fields f(g.s, 4);  // 1 VOF, 2 UGX, 3 UGY, 4 species
-  hc::AcCurrent cur;
-  cur.ix = 2;
-  cur.iy = 2;
+  hc::CvPos cur = hc::stkCvPos(g.s, 2, 2, 1);
   f.at(2, 2, 1, 1) = 0.2;
   f.at(3, 2, 1, 1) = 0.6;
   std::vector<float> frac(5 * 4, 0.0f);
@@ -301,15 +297,13 @@ TEST(StkAccess, FaceValuesVelocityAndMixture) {
   for (std::int32_t ix = 1; ix <= 5; ++ix) f.at(ix, 3, 1, 2) = ix;  // UGX = face index
   f.at(4, 3, 1, 3) = 10;
   f.at(4, 4, 1, 3) = 20;
-  cur.ix = 4;  // IPXL
-  cur.iy = 3;
+  cur = hc::stkCvPos(g.s, 4, 3, 1);  // IPXL
   double u = 0, v = 0, w = 0;
   hc::stkCurVelocity8(g.s, f.F8, idx, cur, u, v, w);
   EXPECT_EQ(u, 4.0);   // the low face alone
   EXPECT_EQ(v, 10.0);  // iy = IPYL: the low face alone, not (10 + 20) / 2
   EXPECT_EQ(w, 0.0);   // no UGZ
-  cur.ix = 3;
-  cur.iy = 2;
+  cur = hc::stkCvPos(g.s, 3, 2, 1);
   f.at(3, 2, 1, 2) = 3;
   f.at(4, 2, 1, 2) = 5;
   hc::stkCurVelocity8(g.s, f.F8, idx, cur, u, v, w);

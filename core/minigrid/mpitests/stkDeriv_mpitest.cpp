@@ -1,4 +1,4 @@
-// The derivatives at the current CV on the test block split over the ranks: at every CV a
+// The derivatives at a CV on the test block split over the ranks: at every CV a
 // process calculates, each derivative of every family equals the serial block's exactly, and
 // so does the gradient field of each velocity component (the cross derivatives among them),
 // halos included. A seam reads the neighbour's values from the halo; only the true block
@@ -57,12 +57,12 @@ struct VelocityBlock : Block {
   cf::Array3<float> r4;  // the scalar as a 32-bit array
 };
 
-// Every derivative of the families at the current CV.
-std::array<double, 24> derivatives(VelocityBlock& b) {
+// Every derivative of the families at CV (ix, iy, iz).
+std::array<double, 24> derivatives(VelocityBlock& b, i32 ix, i32 iy, i32 iz) {
   const StkGridState& s = b.c.stk;
   const StkArray4<double>& F8 = b.c.views.F8;
   const AcPhiIndex& idx = b.c.cas.PhiIdx;
-  const AcCurrent& c = b.c.cur;
+  const CvPos c = stkCvPos(s, ix, iy, iz);
   return {stkCurGradXArrayR8(s, F8, c, kIScalar),
           stkCurGradYArrayR8(s, F8, c, kIScalar),
           stkCurGradZArrayR8(s, F8, c, kIScalar),
@@ -96,12 +96,8 @@ TEST(StkDerivMpi, EveryDerivativeAtACalculatedCVIsTheSerialOne) {
   for (i32 iz = s.R[2].ISF; iz <= s.R[2].ISL; ++iz)
     for (i32 iy = s.R[1].ISF; iy <= s.R[1].ISL; ++iy)
       for (i32 ix = s.R[0].ISF; ix <= s.R[0].ISL; ++ix) {
-        for (VelocityBlock* b : {&one, &par}) {
-          b->c.cur.ix = ix;
-          b->c.cur.iy = iy;
-          b->c.cur.iz = iz;
-        }
-        const std::array<double, 24> want = derivatives(one), got = derivatives(par);
+        const std::array<double, 24> want = derivatives(one, ix, iy, iz),
+                                     got = derivatives(par, ix, iy, iz);
         for (std::size_t k = 0; k < want.size(); ++k)
           ASSERT_EQ(got[k], want[k])
               << "derivative " << k << " at " << ix << "," << iy << "," << iz;
