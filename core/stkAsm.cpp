@@ -514,7 +514,6 @@ void tempFaces(HcContext& c, int axis,
 void stkFaceTermsTS(HcContext& c, int axis) {
   static constexpr const char* kNames[3] = {"stkFaceCondX", "stkFaceCondY", "stkFaceCondZ"};
   c.stkAsm.Gam = &c.stkWork.dir[static_cast<std::size_t>(axis - 1)].GamS;
-  stkSetFaceKit(c, axis, true);
   tempFaces(c, axis, c.stkAsm.calls.stkFaceCond, kNames);
 }
 

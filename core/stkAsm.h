@@ -34,33 +34,6 @@ inline constexpr double kStkOutsideAp = 1e40;
 // The diagonal of the pinned pressure reference CV (the single-precision 1e20 widened).
 inline constexpr double kStkPinAp = 1.0000000200408773e20;
 
-// The per-face work of one axis pass, looked up once before the face loop: raw arrays over the
-// held CVs (one linear index serves all of them), the axis arrays (element 0 is index 1) and the
-// settings the face routines read.
-struct StkFaceKit {
-  int axis = 1;               // 1 X, 2 Y, 3 Z
-  std::int32_t N = 1;         // CVs of the axis, boundary CVs included
-  std::ptrdiff_t stride = 1;  // step of the linear index along the axis
-  double *AP = nullptr, *RP = nullptr, *Alow = nullptr, *Ahigh = nullptr;
-  double *DDiff = nullptr, *DConv = nullptr;
-  const double* phi = nullptr;    // current values of the variable
-  const double* grad = nullptr;   // gradient component of the axis
-  const float* centre = nullptr;  // CV centres of the axis
-  const float* wlow = nullptr;    // cxp/cyp/czp of the axis
-  const float* whigh = nullptr;   // cxe/cyn/czh of the axis
-  const float* width = nullptr;   // dx/dy/dz of the axis
-  const float* area = nullptr;    // areaw/areas/areal
-  const float* gam = nullptr;     // the diffusion coefficient of the axis (null: none chosen)
-  const float* porous = nullptr;  // porosity, null when not allocated
-  const float* radius = nullptr;  // X centres on a cylindrical grid along Y, else null
-  const float* mflow = nullptr;   // MFlowX/Y/Z
-  float* coflux = nullptr;        // species flux column, null when not a species
-  std::int32_t scheme = 2;
-  std::int32_t PhaseMode = 0;
-  bool LConv = false, LDif = false, IsUPCoefFVE = true;
-  float beta = 0.1f;
-};
-
 // Named calls of the modules built later.
 struct StkAsmCalls {
   std::function<void(HcContext&)> stkPreparePressFVE, stkPressCoefRes;
@@ -102,7 +75,6 @@ struct StkAsmState {
   std::int32_t SpeciesCol = 0;  // species column of the variable, 0 when not a species
   // The diffusion coefficient the conductance routines read, chosen per axis.
   const cf::Array3<float>* Gam = nullptr;
-  StkFaceKit kit;
   StkInfo info;  // the INFO trace CV of the face routines
   StkAsmCalls calls;
 };

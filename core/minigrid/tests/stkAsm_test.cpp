@@ -142,12 +142,9 @@ TEST(StkDiffCond, AngularConductanceAtRadiusTwoIsHalf) {
   ASSERT_FLOAT_EQ(b.c.stk.g.x(2), 1.0f);
   ASSERT_FLOAT_EQ(b.c.stk.g.x(3), 2.0f);
   std::fill(b.c.stkWork.GamG.span().begin(), b.c.stkWork.GamG.span().end(), 3.0f);
-  b.c.stkAsm.Gam = &b.c.stkWork.GamG;
   b.c.stkAsm.PhaseMode = 1;
-  stkSetFaceKit(b.c, 2, true);
   const auto at = [&](i32 ix) {
-    b.at(ix, 3, 1);
-    stkDiffCondY(b.c, 1);
+    stkDiffCondY(b.c, stkCvPos(b.c.stk, ix, 3, 1), 1);
     return b.c.stkWork.Dwork1(ix, 3, 1);
   };
   EXPECT_DOUBLE_EQ(at(3), 0.5 * at(2));
@@ -279,17 +276,13 @@ struct Face {
     b.phi(1, 3, 1) = phiB;
     b.phi(1, 4, 1) = phiA;
     stkSetPhaseArrays(b.c.stk, b.c.stkWork, b.c.les, 3);
-    stkSetFaceKit(b.c, 1, true);
   }
   static MgStructSpec spec() {
     MgStructSpec s;
     s.calc = {4, 1, 1};
     return s;
   }
-  void run() {
-    b.at(4, 1, 1);
-    stkAddFluxX(b.c, 1);
-  }
+  void run() { stkAddFluxX(b.c, stkCvPos(b.c.stk, 4, 1, 1), 1); }
   double RP(i32 ix) { return b.c.les.Rp(ix, 1, 1); }
   double AP(i32 ix) { return b.c.les.Ap(ix, 1, 1); }
 };
@@ -362,9 +355,7 @@ TEST(StkAddFlux, WrapFaceTakesTheTrueDistance) {
     b.phi(1, r.a, 1) = pa;
     b.c.marr.s.Grad_X(r.b, 1, 1) = grad;
     stkSetPhaseArrays(b.c.stk, b.c.stkWork, b.c.les, 3);
-    stkSetFaceKit(b.c, 1, true);
-    b.at(r.a, 1, 1);
-    stkAddFluxX(b.c, r.status);
+    stkAddFluxX(b.c, stkCvPos(b.c.stk, r.a, 1, 1), r.status);
     const StkGridState& s = b.c.stk;
     const double period = double{s.g.xface(6)} - s.g.xface(2);
     const double dist = double{s.g.x(r.a)} - s.g.x(r.b) + (r.status == 2 ? period : 0.0);
@@ -848,19 +839,18 @@ TEST(StkCopyMFlowFace, CodesOfTheFace) {
   spec.cyclic = {true, false, false};
   AsmBox b(spec, {"T"});
   b.current(1);
-  stkSetFaceKit(b.c, 1, false);
   cf::Array3<float>& M = b.c.stkWork.dir[0].MFlow;
   cf::Array3<double>& D = b.c.stkWork.Dwork2;
   for (i32 ix = 1; ix <= 6; ++ix) {
     M(ix, 1, 1) = 1.5f * ix;
     D(ix, 1, 1) = -1.0;
   }
-  b.at(3, 1, 1);
-  stkCopyMFlowFaceX(b.c, 1);
-  b.at(4, 1, 1);
-  stkCopyMFlowFaceX(b.c, 0);
-  b.at(2, 1, 1);
-  stkCopyMFlowFaceX(b.c, 2);
+  const auto copy = [&](i32 ix, int status) {
+    stkCopyMFlowFaceX(b.c, stkCvPos(b.c.stk, ix, 1, 1), status);
+  };
+  copy(3, 1);
+  copy(4, 0);
+  copy(2, 2);
   EXPECT_EQ(D(3, 1, 1), 4.5);
   EXPECT_EQ(D(4, 1, 1), 0.0);
   EXPECT_EQ(D(2, 1, 1), 3.0);
