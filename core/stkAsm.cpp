@@ -28,10 +28,6 @@ bool isIndex(i32 i, i32 idx) {
   return idx != 0 && i == idx;
 }
 
-double* raw(cf::Array3<double>& a) {
-  return a.span().data();
-}
-
 void zero(cf::Array3<double>& a) {
   std::fill(a.span().begin(), a.span().end(), 0.0);
 }
@@ -118,14 +114,6 @@ void forCalcCVs(const StkGridState& s, F&& f) {
     }
 }
 
-// AP += a, RP += a·(target − φ) at position p.
-void addAtCV(HcContext& c, Idx p, double a, double target, double phi) {
-  const double s = a * (target - phi);
-  c.les.Ap.data[p] += a;
-  c.les.Rp.data[p] += s;
-  c.res.CurRefTotRes += std::abs(s);
-}
-
 // The NaN stop of the right-hand side.
 void stopOnNaN(HcContext& c, i32 ix, i32 iy, i32 iz) {
   const std::string name = ft::trimr(c.solve.CurPHI->Name);
@@ -133,70 +121,42 @@ void stopOnNaN(HcContext& c, i32 ix, i32 iy, i32 iz) {
           "ix,iy,iz= " + std::to_string(ix) + " " + std::to_string(iy) + " " + std::to_string(iz));
 }
 
-// The time term of the velocity component of axis d in every flow CV.
+// The time term's kit of the current variable.
+StkTimeKit timeKitOf(HcContext& c) {
+  const i32 iphi = c.solve.iCurPHI;
+  StkTimeSettings set;
+  set.PhaseMode = c.stkAsm.PhaseMode;
+  set.three = c.model.TemporalSheme == 2;
+  set.dt = c.tgrid.dTime;
+  set.Cold = c.solver.A;
+  set.Cold2 = c.solver.B;
+  set.Cp = c.solver.AmB;
+  const int vel = velocityAxis(c.cas.PhiIdx, iphi);
+  set.axis = vel != 0 ? vel - 1 : 0;
+  AcFields& f = c.fields;
+  return stkTimeKit(c.stk, c.les, c.marr.s, f.F8.view().column(iphi).data,
+                    f.F8OLD.view().column(iphi).data,
+                    f.F8OLD_2.allocated ? f.F8OLD_2.view().column(iphi).data : nullptr, set);
+}
+
+// The time term of the velocity component of the kit's axis in every flow CV.
 void velocityTimeTerm(HcContext& c) {
-  const StkGridState& s = c.stk;
-  const AcStkModelArrays& m = c.marr.s;
-  const double dt = c.tgrid.dTime;
-  const double Cold = c.solver.A, Cold2 = c.solver.B;
-  const bool three = c.model.TemporalSheme == 2;
-  forCalcCVs(s, [&](i32 ix, i32 iy, i32 iz, Idx p) {
-    if ((s.mapcv.span()[static_cast<std::size_t>(p)] & kMapFlow) == 0) return;
-    c.cur.ix = ix;
-    c.cur.iy = iy;
-    c.cur.iz = iz;
-    const std::size_t q = static_cast<std::size_t>(p);
-    const double V = s.volume.span()[q];
-    const double a1 =
-        double{m.RhoGold.span()[q]} * (three ? Cold : 1.0) * V * m.PorousOld.span()[q] / dt;
-    if (!three) {
-      stkAddStagTimeTerm(c, a1);
-      return;
-    }
-    const double a2 = double{m.RhoGold_2.span()[q]} * Cold2 * V * m.PorousOld_2.span()[q] / dt;
-    stkAddStagTimeTerm3(c, a1, a2);
+  const StkTimeKit k = timeKitOf(c);
+  const StkStagSplit split(c.stk, k.axis);
+  double term = c.res.CurRefTotRes;
+  forCalcCVs(c.stk, [&](i32 ix, i32 iy, i32 iz, Idx p) {
+    stkVelocityTimeCV(k, split, CvPos{ix, iy, iz, p}, term);
   });
+  c.res.CurRefTotRes = term;
 }
 
 // The time term of any other variable with LTrans, by PhaseMode.
 void scalarTimeTerm(HcContext& c) {
-  const StkGridState& s = c.stk;
-  AcStkModelArrays& m = c.marr.s;
-  const i32 mode = c.stkAsm.PhaseMode;
-  const double dt = c.tgrid.dTime;
-  const double Cold = c.solver.A, Cold2 = c.solver.B, Cp = c.solver.AmB;
-  const bool three = c.model.TemporalSheme == 2;
-  const StkArray3<double> F = c.fields.F8.view().column(c.solve.iCurPHI);
-  const StkArray3<double> Fo = c.fields.F8OLD.view().column(c.solve.iCurPHI);
-  const double* Fo2 = three ? c.fields.F8OLD_2.view().column(c.solve.iCurPHI).data : nullptr;
-  if (mode == 2) fillStructDensity(c);
-  const float* aux = mode == 2 ? c.marr.s.stAUX.view().column(1).data : nullptr;
-  const i32 want = mode == 0 ? 0 : mode == 1 ? kMapFlow : kMapStruct;
-  forCalcCVs(s, [&](i32, i32, i32, Idx p) {
-    const std::size_t q = static_cast<std::size_t>(p);
-    const i32 map = s.mapcv.span()[q];
-    if (mode == 0 ? (map & kMapEmpty) != 0 : (map & want) == 0) return;
-    const double V = s.volume.span()[q];
-    const double phi = F.data[p], old = Fo.data[p];
-    const double old2 = three ? Fo2[p] : 0.0;
-    double a, target;
-    if (mode == 1) {
-      if (!three) {
-        a = double{m.RhoGold.span()[q]} * m.PorousOld.span()[q] * V / dt;
-        target = old;
-      } else {
-        const double C = double{m.RhoGold.span()[q]} * Cold * m.PorousOld.span()[q];
-        const double E = double{m.RhoGold_2.span()[q]} * Cold2 * m.PorousOld_2.span()[q];
-        a = V / dt * (C - E);
-        target = (C * old - E * old2) / (C - E);
-      }
-    } else {
-      const double w = mode == 2 ? double{aux[p]} * (1.0 - m.Porous.span()[q]) : 1.0;
-      a = w * V / dt * (three ? Cp : 1.0);
-      target = three ? (Cold * old - Cold2 * old2) / Cp : old;
-    }
-    addAtCV(c, p, a, target, phi);
-  });
+  if (c.stkAsm.PhaseMode == 2) fillStructDensity(c);
+  const StkTimeKit k = timeKitOf(c);
+  double term = c.res.CurRefTotRes;
+  forCalcCVs(c.stk, [&](i32, i32, i32, Idx p) { stkScalarTimeCV(k, p, term); });
+  c.res.CurRefTotRes = term;
 }
 
 // The CV of the pinned pressure reference, when this process holds it.
@@ -439,63 +399,125 @@ void stkAddTimeTerm(HcContext& c) {
   if (c.solve.CurPHI->LTrans) scalarTimeTerm(c);
 }
 
-void stkAddTimeCV1(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz, double c1) {
-  const Idx p = c.stk.held(ix, iy, iz);
-  const i32 iphi = c.solve.iCurPHI;
-  const double phi = c.fields.F8.view().column(iphi).data[p];
-  const double old = c.fields.F8OLD.view().column(iphi).data[p];
-  addAtCV(c, p, c1, old, phi);
-}
+// ---- the time term's kit and kernels ----------------------------------------------------------
 
-void stkAddTimeCV2(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz, double c1,
-                   double c2) {
-  const Idx p = c.stk.held(ix, iy, iz);
-  const i32 iphi = c.solve.iCurPHI;
-  const double phi = c.fields.F8.view().column(iphi).data[p];
-  const double old = c.fields.F8OLD.view().column(iphi).data[p];
-  const double old2 = c.fields.F8OLD_2.view().column(iphi).data[p];
-  const double s = c1 * (old - phi) - c2 * (old2 - phi);
-  c.les.Ap.data[p] += c1 - c2;
-  c.les.Rp.data[p] += s;
-  c.res.CurRefTotRes += std::abs(s);
+StkTimeKit stkTimeKit(const StkGridState& s, const StkLES& L, AcStkModelArrays& m,
+                      const double* phi, const double* old, const double* old2,
+                      const StkTimeSettings& set) {
+  StkTimeKit k;
+  k.AP = L.Ap.data;
+  k.RP = L.Rp.data;
+  k.phi = phi;
+  k.old = old;
+  k.old2 = old2;
+  k.map = s.mapcv.span().data();
+  k.volume = s.volume.span().data();
+  k.rhoOld = raw(m.RhoGold);
+  k.rhoOld2 = raw(m.RhoGold_2);
+  k.porOld = raw(m.PorousOld);
+  k.porOld2 = raw(m.PorousOld_2);
+  k.porous = raw(m.Porous);
+  k.dens = set.PhaseMode == 2 ? m.stAUX.view().column(1).data : nullptr;
+  k.PhaseMode = set.PhaseMode;
+  k.three = set.three;
+  k.dt = set.dt;
+  k.Cold = set.Cold;
+  k.Cold2 = set.Cold2;
+  k.Cp = set.Cp;
+  k.axis = set.axis;
+  k.stride = stkiter::stride(s, set.axis);
+  return k;
 }
 
 namespace {
 
-// The staggered split of the current CV's time term: calls add(axis, node index along it,
-// share) once or twice.
-template <class F>
-void stagSplit(HcContext& c, F&& add) {
-  const StkGridState& s = c.stk;
-  const int d = velocityAxis(c.cas.PhiIdx, c.solve.iCurPHI) - 1;
-  const i32 i = d == 0 ? c.cur.ix : d == 1 ? c.cur.iy : c.cur.iz;
-  StkStagSplit(s, d)(s.mapcv(c.cur.ix, c.cur.iy, c.cur.iz), i,
-                     [&](i32 n, double share) { add(d, n, share); });
+// AP += a, RP += a·(target − φ) at position p.
+inline void addTime(const StkTimeKit& k, Idx p, double a, double target, double& term) {
+  const double s = a * (target - k.phi[p]);
+  k.AP[p] += a;
+  k.RP[p] += s;
+  term += std::abs(s);
 }
 
-// The current CV moved to node n along axis d.
-void nodeAt(const AcCurrent& cur, int d, i32 n, i32& ix, i32& iy, i32& iz) {
-  ix = d == 0 ? n : cur.ix;
-  iy = d == 1 ? n : cur.iy;
-  iz = d == 2 ? n : cur.iz;
+// The three-level time term at position p: AP += c1 − c2, RP += c1·(φold − φ) − c2·(φold2 − φ).
+inline void addTime3(const StkTimeKit& k, Idx p, double c1, double c2, double& term) {
+  const double phi = k.phi[p];
+  const double s = c1 * (k.old[p] - phi) - c2 * (k.old2[p] - phi);
+  k.AP[p] += c1 - c2;
+  k.RP[p] += s;
+  term += std::abs(s);
+}
+
+// The staggered split of CV q's time term: add(held position of the node, share) once or
+// twice.
+template <class F>
+inline void stagSplit(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q, F&& add) {
+  const i32 i = q.index(k.axis);
+  split(k.map[q.p], i, [&](i32 n, double share) { add(q.p + (n - i) * k.stride, share); });
 }
 
 }  // namespace
 
-void stkAddStagTimeTerm(HcContext& c, double a) {
-  stagSplit(c, [&](int d, i32 n, double share) {
-    i32 ix, iy, iz;
-    nodeAt(c.cur, d, n, ix, iy, iz);
-    stkAddTimeCV1(c, ix, iy, iz, a * share);
-  });
+void stkScalarTimeCV(const StkTimeKit& k, Idx p, double& term) {
+  const i32 mode = k.PhaseMode;
+  const i32 map = k.map[p];
+  const i32 want = mode == 0 ? 0 : mode == 1 ? kMapFlow : kMapStruct;
+  if (mode == 0 ? (map & kMapEmpty) != 0 : (map & want) == 0) return;
+  const double V = k.volume[p];
+  const double old = k.old[p];
+  const double old2 = k.three ? k.old2[p] : 0.0;
+  double a, target;
+  if (mode == 1) {
+    if (!k.three) {
+      a = double{k.rhoOld[p]} * k.porOld[p] * V / k.dt;
+      target = old;
+    } else {
+      const double C = double{k.rhoOld[p]} * k.Cold * k.porOld[p];
+      const double E = double{k.rhoOld2[p]} * k.Cold2 * k.porOld2[p];
+      a = V / k.dt * (C - E);
+      target = (C * old - E * old2) / (C - E);
+    }
+  } else {
+    const double w = mode == 2 ? double{k.dens[p]} * (1.0 - k.porous[p]) : 1.0;
+    a = w * V / k.dt * (k.three ? k.Cp : 1.0);
+    target = k.three ? (k.Cold * old - k.Cold2 * old2) / k.Cp : old;
+  }
+  addTime(k, p, a, target, term);
 }
 
-void stkAddStagTimeTerm3(HcContext& c, double a1, double a2) {
-  stagSplit(c, [&](int d, i32 n, double share) {
-    i32 ix, iy, iz;
-    nodeAt(c.cur, d, n, ix, iy, iz);
-    stkAddTimeCV2(c, ix, iy, iz, a1 * share, a2 * share);
-  });
+void stkVelocityTimeCV(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q,
+                       double& term) {
+  const Idx p = q.p;
+  if ((k.map[p] & kMapFlow) == 0) return;
+  const double V = k.volume[p];
+  const double a1 = double{k.rhoOld[p]} * (k.three ? k.Cold : 1.0) * V * k.porOld[p] / k.dt;
+  if (!k.three) {
+    stkStagTime(k, split, q, a1, term);
+    return;
+  }
+  const double a2 = double{k.rhoOld2[p]} * k.Cold2 * V * k.porOld2[p] / k.dt;
+  stkStagTime3(k, split, q, a1, a2, term);
+}
+
+void stkStagTime(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q, double a,
+                 double& term) {
+  stagSplit(k, split, q, [&](Idx n, double share) { addTime(k, n, a * share, k.old[n], term); });
+}
+
+void stkStagTime3(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q, double a1,
+                  double a2, double& term) {
+  stagSplit(k, split, q,
+            [&](Idx n, double share) { addTime3(k, n, a1 * share, a2 * share, term); });
+}
+
+void stkAddStagTimeTerm(HcContext& c, const CvPos& q, double a) {
+  const StkTimeKit k = timeKitOf(c);
+  stkStagTime(k, StkStagSplit(c.stk, k.axis), q, a, c.res.CurRefTotRes);
+}
+
+void stkAddStagTimeTerm3(HcContext& c, const CvPos& q, double a1, double a2) {
+  const StkTimeKit k = timeKitOf(c);
+  stkStagTime3(k, StkStagSplit(c.stk, k.axis), q, a1, a2, c.res.CurRefTotRes);
 }
 
 namespace {

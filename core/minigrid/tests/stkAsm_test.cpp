@@ -619,8 +619,7 @@ TEST(StkAddStagTimeTerm, SplitByTheSideBits) {
     b.old(1, k.ix, 1) = 1.0;
     b.old(1, k.ix + 1, 1) = 1.0;
     b.old(1, 2, 1) = 1.0;
-    b.at(k.ix, 1, 1);
-    stkAddStagTimeTerm(b.c, 4.0);
+    stkAddStagTimeTerm(b.c, stkCvPos(b.c.stk, k.ix, 1, 1), 4.0);
     EXPECT_DOUBLE_EQ(b.c.les.Ap(k.ix, 1, 1), k.own) << k.bits << k.cyclic;
     EXPECT_DOUBLE_EQ(b.c.les.Ap(k.ix + 1, 1, 1), k.high) << k.bits << k.cyclic;
     EXPECT_DOUBLE_EQ(b.c.les.Rp(k.ix, 1, 1), k.own) << k.bits << k.cyclic;
@@ -640,8 +639,7 @@ TEST(StkAddStagTimeTerm, SplitByTheSideBits) {
   b.old(1, 3, 1) = 3.0;
   b.old2(1, 3, 1) = 5.0;
   b.phi(1, 3, 1) = 1.0;
-  b.at(3, 1, 1);
-  stkAddStagTimeTerm3(b.c, 4.0, 1.0);
+  stkAddStagTimeTerm3(b.c, stkCvPos(b.c.stk, 3, 1, 1), 4.0, 1.0);
   EXPECT_DOUBLE_EQ(b.c.les.Ap(3, 1, 1), 3.0);
   EXPECT_DOUBLE_EQ(b.c.les.Rp(3, 1, 1), 2.0 * 4.0 - 4.0 * 1.0);
 }
