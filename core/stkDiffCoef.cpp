@@ -18,9 +18,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
 // The diffusion coefficient is the material property itself (a conductivity).
 constexpr i32 kTypeDiffProp = 3;
 
@@ -37,11 +34,9 @@ bool blank(const std::string& s) {
 }
 
 // gam = value(i) at each flow CV of the property range (i its position in the arrays over the
-// held CVs), 0 at the others, as stkForEachPhaseCellR4 with the flow selector fills it; the
-// current indices are left at the last CV, where that loop leaves them.
+// held CVs), 0 at the others, as stkForEachPhaseCellR4 with the flow selector fills it.
 template <class F>
-void forFlowPropCVs(HcContext& c, float* gam, F&& value) {
-  const StkGridState& s = c.stk;
+void forFlowPropCVs(const StkGridState& s, float* gam, F&& value) {
   const std::array<i32, 3> lo = stkiter::propLo(s), hi = stkiter::propHi(s);
   const std::int32_t* map = s.mapcv.span().data();
   for (i32 iz = lo[2]; iz <= hi[2]; ++iz)
@@ -50,15 +45,28 @@ void forFlowPropCVs(HcContext& c, float* gam, F&& value) {
       for (i32 ix = lo[0]; ix <= hi[0]; ++ix, ++i)
         gam[i] = (map[i] & (kMapEmpty | kMapFlow)) == kMapFlow ? value(i) : 0.0f;
     }
-  AcCurrent& cur = c.cur;
-  if (lo[2] > hi[2]) return;
-  cur.iz = hi[2];
-  if (lo[1] > hi[1]) return;
-  cur.iy = hi[1];
-  if (lo[0] <= hi[0]) cur.ix = hi[0];
 }
 
 }  // namespace
+
+StkGamKit stkGamKit(StkWorkArrays& w, AcStkModelArrays& m) {
+  StkGamKit k;
+  k.gam = raw(w.GamG);
+  k.rho = raw(m.RhoG);
+  k.nu = raw(m.NuG);
+  k.nut = raw(m.NuTur);
+  k.ddif = raw(m.DDifG);
+  return k;
+}
+
+float stkGamLaminar(const StkGamKit& k, Idx p, std::int32_t TypeDiff) {
+  if (TypeDiff == 2) return k.rho[p] * k.nu[p] / (1e-20f + k.ddif[p]);
+  return k.rho[p] * k.ddif[p];
+}
+
+float stkGamTurbulent(const StkGamKit& k, Idx p, float sigma) {
+  return k.gam[p] + k.rho[p] * k.nut[p] / (sigma + 1e-20f);
+}
 
 void stkCalcDiffCoef(HcContext& c) {
   const i32 iphi = c.solve.iCurPHI;
@@ -120,34 +128,23 @@ void stkCalcGamScalar(HcContext& c) {
     stkCalcMatProp(c, "G", ft::trimr(p.NamDiffX), GamG, allConst);
     return;
   }
-  float* gam = GamG.span().data();
-  const float* rho = m.RhoG.span().data();
-  const float* nu = m.NuG.span().data();
+  const StkGamKit k = stkGamKit(c.stkWork, m);
   if (p.TypeDiff == 2 && ft::trimr(p.NamDiffX) == "#turb") {
-    for (std::size_t i = 0; i < GamG.span().size(); ++i) gam[i] = nu[i] * rho[i];
+    for (std::size_t i = 0; i < GamG.span().size(); ++i) k.gam[i] = k.nu[i] * k.rho[i];
     return;
   }
   std::int32_t allConst = 0;
   stkCalcMatProp(c, "G", ft::trimr(p.NamDiffX), m.DDifG, allConst);
-  const float* ddif = m.DDifG.span().data();
-  if (p.TypeDiff == 2) {
-    forFlowPropCVs(c, gam, [&](Idx i) { return rho[i] * nu[i] / (1e-20f + ddif[i]); });
-  } else {
-    forFlowPropCVs(c, gam, [&](Idx i) { return rho[i] * ddif[i]; });
-  }
+  const i32 type = p.TypeDiff;
+  forFlowPropCVs(c.stk, k.gam, [&](Idx i) { return stkGamLaminar(k, i, type); });
   if (c.turb.TurbModel == 0 || !p.LTurb) return;
-  const float* nut = m.NuTur.span().data();
   const TVariant& sigma = c.cas.SigmaTur(c.solve.iCurPHI);
   if (sigma.kind == cf::VariantKind::Const) {
-    const float d = sigma.value + 1e-20f;
-    forFlowPropCVs(c, gam, [&](Idx i) { return gam[i] + rho[i] * nut[i] / d; });
+    forFlowPropCVs(c.stk, k.gam, [&](Idx i) { return stkGamTurbulent(k, i, sigma.value); });
   } else {
     // A Schmidt number given as a formula, table or routine is taken at each CV.
-    const StkGridState& s = c.stk;
-    AcCurrent& cur = c.cur;
-    stkForEachPhaseCellR4(s, cur, 'G', GamG, [&](float& v) {
-      const Idx i = s.held(cur.ix, cur.iy, cur.iz);
-      v = gam[i] + rho[i] * nut[i] / (acGetVariantValue(c, sigma) + 1e-20f);
+    stkForEachPhaseCellR4(c.stk, c.cur, 'G', GamG, [&](const CvPos& q, float& v) {
+      v = stkGamTurbulent(k, q.p, acGetVariantValue(c, sigma));
     });
   }
   acTurbWallBC(c);

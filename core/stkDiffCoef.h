@@ -8,9 +8,31 @@
 
 #include <cstdint>
 
+#include "core/acKernel.h"
+#include "core/stkGrid.h"
+
 namespace hc {
 
 struct HcContext;
+struct AcStkModelArrays;
+
+// The views the diffusion coefficient of a flow scalar is formed from, built once per pass by
+// stkGamKit. Arrays are over the held CVs (one position serves all of them).
+struct StkGamKit {
+  float* gam = nullptr;        // GamG
+  const float* rho = nullptr;  // RhoG
+  const float* nu = nullptr;   // NuG
+  const float* nut = nullptr;  // NuTur (null when not allocated)
+  // DDifG: the flow material's property NamDiffX (a diffusivity, or a Schmidt or Prandtl
+  // number with TypeDiff 2).
+  const float* ddif = nullptr;
+};
+// The kit of GamG of w over the density, viscosities and property of m.
+StkGamKit stkGamKit(StkWorkArrays& w, AcStkModelArrays& m);
+// The laminar coefficient at held position p: ρ·ν/Pr with TypeDiff 2, else ρ·D.
+float stkGamLaminar(const StkGamKit& k, Idx p, std::int32_t TypeDiff);
+// The coefficient at p with the turbulent part ρ·νt/σ added, σ the turbulent Schmidt number.
+float stkGamTurbulent(const StkGamKit& k, Idx p, float sigma);
 
 void stkCalcDiffCoef(HcContext& c);
 // Flow scalars: GamG from the flow material's property NamDiffX (a diffusivity, or with
