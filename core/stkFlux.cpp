@@ -133,11 +133,12 @@ struct FaceTerms {
 
 // The coefficients of one face with mass flux F and conductance D (0 where the kit's LConv or
 // LDif is off); returns the magnitudes added to the residuals. When the kit has a trace, the
-// trace block is written for a CV of the face that is the INFO trace CV. Coefs says whether
+// trace block is written for a CV of the face that is the INFO trace CV; where() gives the
+// face's high CV, asked for the trace alone. Coefs says whether
 // the scheme is one of coefScheme; Scheme, when not 0, is the kit's scheme known at compile
 // time.
-template <int Coefs = kAsk, std::int32_t Scheme = 0>
-[[gnu::always_inline]] inline FaceTerms addFlux(const StkFaceKit& k, const CvPos& q,
+template <int Coefs = kAsk, std::int32_t Scheme = 0, class Where>
+[[gnu::always_inline]] inline FaceTerms addFlux(const StkFaceKit& k, Where&& where,
                                                 const FacePair& f, double F, double D) {
   const std::int32_t scheme = Scheme != 0 ? Scheme : k.scheme;
   const double phia = k.phi[f.pa], phib = k.phi[f.pb];
@@ -179,7 +180,7 @@ template <int Coefs = kAsk, std::int32_t Scheme = 0>
   k.RP[f.pb] = rpB + Nb;
 
   if (k.trace)
-    traceFace(*k.trace, k.axis, q, f,
+    traceFace(*k.trace, k.axis, where(), f,
               {F, D, apA, rpA, impA, impA, phib, phia, Na, k.RP[f.pa], k.AP[f.pa]},
               {F, D, apB, rpB, impB, impB, phia, phib, Nb, k.RP[f.pb], k.AP[f.pb]});
   return {std::abs(Na), std::abs(Nb)};
@@ -271,7 +272,8 @@ void stkAddFluxFace(const StkFaceKit& k, const CvPos& q, int status, double& ter
   const FacePair f = facePair(k, q, status);
   const double F = k.LConv ? k.DConv[f.pa] : 0.0;
   const double D = k.LDif ? k.DDiff[f.pa] : 0.0;
-  const FaceTerms t = addFlux(k, q, f, F, D);
+  const FaceTerms t = addFlux(
+      k, [&] { return q; }, f, F, D);
   term += t.a;
   term += t.b;
 }
@@ -393,7 +395,7 @@ template <int A, std::int32_t Scheme, int Radius, int Porous>
     if (conv) k.DConv[f.pa] = 0.0;
   };
   // An open face with the conductance D the caller formed (0 without LDif).
-  const auto open = [&](const CvPos& q, const FacePair& f, bool wrap, double D) {
+  const auto open = [&](auto&& where, const FacePair& f, bool wrap, double D) {
     double F = 0.0;
     if (LDif) {
       k.DDiff[f.pa] = D;
@@ -404,7 +406,7 @@ template <int A, std::int32_t Scheme, int Radius, int Porous>
       k.DConv[f.pa] = F;
       if (wrap) k.DConv[wrapHigh(k, f)] = k.mflow[wrapHigh(k, f)];
     }
-    return addFlux<Coefs, Scheme>(k, q, f, F, D);
+    return addFlux<Coefs, Scheme>(k, where, f, F, D);
   };
   std::array<i32, 3> lo = stkiter::calcLo(s), hi = stkiter::calcHi(s);
   lo[A] = s.R[A].ISF;
@@ -442,7 +444,11 @@ template <int A, std::int32_t Scheme, int Radius, int Porous>
             blocked(f);
             continue;
           }
-          const FaceTerms t = open(CvPos{ix, iy, iz, p}, f, false, LDif ? cond[j] : 0.0);
+          const FaceTerms t = open(
+              [&] {
+                return CvPos{ix, iy, iz, p};
+              },
+              f, false, LDif ? cond[j] : 0.0);
           sum += t.a;
           sum += t.b;
         }
@@ -462,8 +468,11 @@ template <int A, std::int32_t Scheme, int Radius, int Porous>
         const Idx p = row + (ix - lo[0]);
         if ((map[p] & mask) != 0 && (map[p + wrap] & mask) != 0) {
           const FacePair f{2, n - 1, p, p + wrap};
-          const FaceTerms t = open(CvPos{ix, iy, iz, p}, f, true,
-                                   LDif ? conductance<Radius, Porous>(k, f, ix) : 0.0);
+          const FaceTerms t = open(
+              [&] {
+                return CvPos{ix, iy, iz, p};
+              },
+              f, true, LDif ? conductance<Radius, Porous>(k, f, ix) : 0.0);
           term += t.a;
           term += t.b;
           continue;
