@@ -520,34 +520,17 @@ void stkAddStagTimeTerm3(HcContext& c, const CvPos& q, double a1, double a2) {
   stkStagTime3(k, StkStagSplit(c.stk, k.axis), q, a1, a2, c.res.CurRefTotRes);
 }
 
-namespace {
-
-// The temperature face routine of the axis through the face loop.
-void tempFaces(HcContext& c, int axis,
-               const std::array<std::function<void(HcContext&, int)>, 3>& routines,
-               const char* const (&names)[3]) {
-  const std::function<void(HcContext&, int)>& f = routines[static_cast<std::size_t>(axis - 1)];
-  if (!f) acStopNotAvailable(c, names[axis - 1], "");
-  stkForEachFace(c.stk, c.cur, axis, c.cur.PhaseMask, [&](int status) { f(c, status); });
-}
-
-}  // namespace
-
 void stkFaceTermsTS(HcContext& c, int axis) {
-  static constexpr const char* kNames[3] = {"stkFaceCondX", "stkFaceCondY", "stkFaceCondZ"};
   c.stkAsm.Gam = &c.stkWork.dir[static_cast<std::size_t>(axis - 1)].GamS;
-  tempFaces(c, axis, c.stkAsm.calls.stkFaceCond, kNames);
+  stkCondFaces(c, axis);
 }
 
 void stkFaceTermsTG(HcContext& c, int axis) {
-  static constexpr const char* kNames[3] = {"stkFaceHeatCapFluxX", "stkFaceHeatCapFluxY",
-                                            "stkFaceHeatCapFluxZ"};
-  tempFaces(c, axis, c.stkAsm.calls.stkFaceHeatCapFlux, kNames);
+  stkHeatCapFaces(c, axis);
 }
 
 void stkFaceTermsTGConc(HcContext& c, int axis) {
-  static constexpr const char* kNames[3] = {"stkFaceTGCoefX", "stkFaceTGCoefY", "stkFaceTGCoefZ"};
-  tempFaces(c, axis, c.stkAsm.calls.stkFaceTGCoef, kNames);
+  stkTGCoefFaces(c, axis);
 }
 
 namespace {

@@ -52,15 +52,6 @@ struct StkAsmCalls {
       stkTimeTermTS{&hc::stkTimeTermTS};
   std::function<void(HcContext&)> stkAddTimeTermTGVOF;
   std::function<void(HcContext&, int axis)> stkAddConvFluxesTGVOF;
-  // The temperature face routines of each axis (X, Y, Z), called with the face status: the
-  // conduction conductance of TS, the heat-capacity flux of TG and the face coefficients of TG
-  // with species.
-  std::array<std::function<void(HcContext&, int status)>, 3> stkFaceCond{
-      &hc::stkFaceCondX, &hc::stkFaceCondY, &hc::stkFaceCondZ};
-  std::array<std::function<void(HcContext&, int status)>, 3> stkFaceHeatCapFlux{
-      &hc::stkFaceHeatCapFluxX, &hc::stkFaceHeatCapFluxY, &hc::stkFaceHeatCapFluxZ};
-  std::array<std::function<void(HcContext&, int status)>, 3> stkFaceTGCoef{
-      &hc::stkFaceTGCoefX, &hc::stkFaceTGCoefY, &hc::stkFaceTGCoefZ};
   // Diagnostics; nothing happens while they are empty: the largest-residual record and the
   // INFO dump of the trace CV with the coefficient listing (stage 2 after the assembly).
   std::function<void(HcContext&, std::int32_t ix, std::int32_t iy, std::int32_t iz)>

@@ -17,37 +17,16 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
-float* data(cf::Array3<float>& a) {
-  return a.empty() ? nullptr : a.span().data();
-}
-
-Idx here(const HcContext& c) {
-  return c.stk.held(c.cur.ix, c.cur.iy, c.cur.iz);
-}
-
-// The turbulent Prandtl or Schmidt number of variable iphi at the current position.
-float sigmaTur(HcContext& c, i32 iphi) {
+// The turbulent Prandtl or Schmidt number of variable iphi at CV q.
+float sigmaAt(HcContext& c, i32 iphi, const CvPos& q) {
   const TVariant& v = c.cas.SigmaTur(iphi);
   if (v.kind == cf::VariantKind::Const) return v.value;
+  static_cast<void>(q);
   return acGetVariantValue(c, v);
 }
 
 bool turbulent(const HcContext& c, i32 iphi) {
   return c.turb.TurbModel != 0 && iphi != 0 && c.cas.PhiINFO(iphi).LTurb;
-}
-
-// Whether flow material m has the enthalpy of slot k (1 the gas, k species k).
-bool hasEnthalpy(const AcCase& cas, i32 m, i32 k) {
-  if (m < 1 || m > cas.HgId.size() || k < 1 || k > 8) return false;
-  return cas.HgId(m)[static_cast<std::size_t>(k - 1)] != 0;
-}
-
-// The specific heats vary, so that the enthalpies are filled.
-bool enthalpiesFilled(const HcContext& c) {
-  return !c.loop.IsFlowPropDone.IsConstCP;
 }
 
 // The diffusion coefficient is the material property itself (a conductivity).
@@ -70,9 +49,415 @@ bool conductivityWithoutFlow(HcContext& c, i32 iphi, cf::Array3<float>& gam) {
   return true;
 }
 
+// The face of axis A at CV q with its status: the upper CV U (q) and the lower CV L, their
+// indices along the axis and positions over the held CVs; n the position of index N (the
+// mirror of the wrap face).
+struct Face {
+  i32 iu = 0, il = 0;
+  Idx pu = 0, pl = 0, pn = 0;
+};
+
+template <int A>
+Face faceOf(i32 N, Idx st, const CvPos& q, int status) {
+  Face f;
+  f.pu = q.p;
+  f.iu = q.index(A);
+  f.il = status == 2 ? N - 1 : f.iu - 1;
+  f.pl = f.pu + (f.il - f.iu) * st;
+  f.pn = f.pu + (N - f.iu) * st;
+  return f;
+}
+
+const float* widthsOf(const StkGridState& s, int a) {
+  const cf::Array1<float>& h = a == 0 ? s.g.dx : a == 1 ? s.g.dy : s.g.dz;
+  return h.span().data();
+}
+
+const float* areasOf(const StkGridState& s, int a) {
+  return raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
+}
+
+double* lowCoef(StkLES& L, int a) {
+  return a == 0 ? L.Aw.data : a == 1 ? L.As.data : L.Al.data;
+}
+double* highCoef(StkLES& L, int a) {
+  return a == 0 ? L.Ae.data : a == 1 ? L.An.data : L.Ah.data;
+}
+
+// The face loop of axis A over the pass's phase with the kernel f(q, status).
+template <int A, class F>
+void axisFaces(HcContext& c, F&& f) {
+  stkForEachFace(c.stk, c.cur, A + 1, c.cur.PhaseMask, f);
+}
+
+// f<A>() for the axis (1 X, 2 Y, 3 Z).
+template <class F>
+void onAxis(int axis, F&& f) {
+  switch (axis) {
+    case 1:
+      f.template operator()<0>();
+      break;
+    case 2:
+      f.template operator()<1>();
+      break;
+    case 3:
+      f.template operator()<2>();
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
+// ---- the effective specific heat ---------------------------------------------------------------
+
+StkCpEffKit stkCpEffKit(const StkGridState& s, AcStkModelArrays& m, AcFields& f, const AcCase& cas,
+                        bool constCP) {
+  StkCpEffKit k;
+  const i32 itg = cas.PhiIdx.ITG;
+  k.T = itg != 0 ? f.F8.view().column(itg).data : nullptr;
+  k.CpG = raw(m.CpG);
+  k.HHG = constCP ? nullptr : raw(m.HHG);
+  k.MatF = &s.g.MatF;
+  k.HgId = cas.HgId.e.data();
+  k.NoHgId = cas.HgId.size();
+  k.DELTMIN = cas.DELTMIN;
+  return k;
+}
+
+StkCpEffKit stkCpEffKit(HcContext& c) {
+  return stkCpEffKit(c.stk, c.marr.s, c.fields, c.cas, c.loop.IsFlowPropDone.IsConstCP);
+}
+
+bool stkUsesEnthalpySecant(const StkCpEffKit& k, const CvPos& q, double dT) {
+  return k.HHG != nullptr && k.hasEnthalpy(k.material(q), 1) && std::abs(dT) >= k.DELTMIN;
+}
+
+float stkFaceCpEff(const StkCpEffKit& k, const CvPos& q, Idx o) {
+  const double dT = k.T[q.p] - k.T[o];
+  if (stkUsesEnthalpySecant(k, q, dT)) {
+    const float dH = k.HHG[q.p] - k.HHG[o];
+    return static_cast<float>(dH / dT);
+  }
+  return k.CpG[q.p];
+}
+
+bool stkUsesEnthalpySecant(HcContext& c, const CvPos& q, double dT) {
+  return stkUsesEnthalpySecant(stkCpEffKit(c), q, dT);
+}
+
+bool stkUsesEnthalpySecant(HcContext& c, double dT) {
+  const AcCurrent& u = c.cur;
+  return stkUsesEnthalpySecant(c, CvPos{u.ix, u.iy, u.iz, c.stk.held(u.ix, u.iy, u.iz)}, dT);
+}
+
+// ---- face kernels -------------------------------------------------------------------------------
+
+StkCondFaceKit stkCondFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
+                              const cf::Array3<float>& gam, bool contRes, i32 PhaseMode, int a) {
+  StkCondFaceKit k;
+  const std::size_t ua = static_cast<std::size_t>(a);
+  k.N = s.N(a);
+  k.stride = stkiter::stride(s, a);
+  k.D1 = raw(w.Dwork1);
+  k.gam = raw(gam);
+  k.width = widthsOf(s, a);
+  k.radius = a == 1 && !s.cartesian() ? s.g.x.span().data() : nullptr;
+  k.contRes = contRes ? raw(w.dir[ua].ContRes) : nullptr;
+  k.porous = raw(m.Porous);
+  k.area = areasOf(s, a);
+  k.PhaseMode = PhaseMode;
+  return k;
+}
+
+template <int A>
+void stkCondFace(const StkCondFaceKit& k, const CvPos& q, int status) {
+  const Face f = faceOf<A>(k.N, k.stride, q, status);
+  if (status == 0) {
+    k.D1[f.pu] = 0.0;
+    return;
+  }
+  float aU = 2.0f * k.gam[f.pu] / k.width[f.iu - 1];
+  float aL = 2.0f * k.gam[f.pl] / k.width[f.il - 1];
+  if (A == 1 && k.radius != nullptr) {
+    // Angle widths become arc lengths at the radius of the CV centres.
+    const float r = k.radius[q.ix - 1];
+    aU /= r;
+    aL /= r;
+  }
+  float K;
+  if (k.contRes != nullptr) {
+    K = 1.0f / (1.0f / aU + 1.0f / aL + k.contRes[f.pu] + 1e-20f);
+  } else {
+    K = aU * aL / (aL + aU + 1e-20f);
+  }
+  const float F =
+      k.porous == nullptr ? 1.0f : acFaceFraction(k.PhaseMode, k.porous[f.pu], k.porous[f.pl]);
+  const float d = F * std::abs(k.area[f.pu]) * K;
+  k.D1[f.pu] = d;
+  if (status == 2) k.D1[f.pn] = d;
+}
+
+StkHeatCapFaceKit stkHeatCapFaceKit(const StkGridState& s, StkWorkArrays& w, const StkCpEffKit& cp,
+                                    int a) {
+  StkHeatCapFaceKit k;
+  k.N = s.N(a);
+  k.stride = stkiter::stride(s, a);
+  k.D2 = raw(w.Dwork2);
+  k.mflow = raw(w.dir[static_cast<std::size_t>(a)].MFlow);
+  k.cp = cp;
+  return k;
+}
+
+template <int A>
+void stkHeatCapFace(const StkHeatCapFaceKit& k, const CvPos& q, int status) {
+  const Face f = faceOf<A>(k.N, k.stride, q, status);
+  if (status == 0) {
+    k.D2[f.pu] = 0.0;
+    return;
+  }
+  const float d = k.mflow[f.pu] * stkFaceCpEff(k.cp, q, f.pl);
+  k.D2[f.pu] = d;
+  if (status == 2) k.D2[f.pn] = d;
+}
+
+StkTGCoefFaceKit stkTGCoefFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
+                                  StkLES& L, const AcModel& md, const StkCpEffKit& cp, bool constCP,
+                                  bool LDif, i32 scheme, bool IsUPCoefFVE, int a) {
+  StkTGCoefFaceKit k;
+  k.N = s.N(a);
+  k.stride = stkiter::stride(s, a);
+  k.AP = L.Ap.data;
+  k.RP = L.Rp.data;
+  k.Alow = lowCoef(L, a);
+  k.Ahigh = highCoef(L, a);
+  // Without diffusion along the axis Dwork1 still holds another axis's conductances.
+  k.D1 = LDif ? raw(w.Dwork1) : nullptr;
+  StkTable4R4& flux = w.dir[static_cast<std::size_t>(a)].CoFlux;
+  k.secant = !constCP && m.CoHH.allocated;
+  if (md.ConcCount > 0 && flux.allocated && m.CoCP.allocated) {
+    k.nConc = md.ConcCount;
+    const StkArray4<float> q4 = flux.view(), cp4 = m.CoCP.view(), hh4 = m.CoHH.view();
+    for (i32 j = 1; j <= k.nConc; ++j) {
+      const std::size_t u = static_cast<std::size_t>(j - 1);
+      k.flux[u] = q4.column(j).data;
+      k.cpk[u] = cp4.column(j).data;
+      if (k.secant) k.hhk[u] = hh4.column(j).data;
+    }
+  }
+  k.scheme = scheme;
+  k.IsUPCoefFVE = IsUPCoefFVE;
+  k.cp = cp;
+  return k;
+}
+
+template <int A>
+void stkTGCoefFace(const StkTGCoefFaceKit& k, const CvPos& q, int status, double& tot) {
+  if (status == 0) return;
+  const Face f = faceOf<A>(k.N, k.stride, q, status);
+  const double* T = k.cp.T;
+  const double dT = T[f.pu] - T[f.pl];
+  const i32 mat = k.cp.material(q);
+  const bool secant = k.secant && std::abs(dT) >= k.cp.DELTMIN;
+  float Fh = 0.0f, Fp = 0.0f, Fm = 0.0f;
+  for (i32 j = 1; j <= k.nConc; ++j) {
+    const std::size_t u = static_cast<std::size_t>(j - 1);
+    const float qf = k.flux[u][f.pu];
+    float ck = k.cpk[u][f.pu];
+    if (secant && k.cp.hasEnthalpy(mat, j)) {
+      const float* hh = k.hhk[u];
+      ck = static_cast<float>((hh[f.pu] - hh[f.pl]) / dT);
+    }
+    Fh += qf * ck;
+    Fp += std::max(qf, 0.0f) * ck;
+    Fm += std::max(-qf, 0.0f) * ck;
+  }
+  const double D = k.D1 != nullptr ? k.D1[f.pu] : 0.0;
+  const double a = acSchemeCoefs(k.scheme, std::abs(double{Fh}), D).r;
+  const double JU = a * D + Fp;
+  const double JL = a * D + Fm;
+  if (k.IsUPCoefFVE) {
+    k.Alow[f.pu] = D + Fp;
+    k.Ahigh[f.pl] = D + Fm;
+  } else {
+    k.Alow[f.pu] = JU;
+    k.Ahigh[f.pl] = JL;
+  }
+  k.AP[f.pu] += D + Fp;
+  k.AP[f.pl] += D + Fm;
+  const double ru = (T[f.pl] - T[f.pu]) * JU;
+  const double rl = (T[f.pu] - T[f.pl]) * JL;
+  k.RP[f.pu] += ru;
+  k.RP[f.pl] += rl;
+  tot += std::abs(ru) + std::abs(rl);
+}
+
+#define KV_HEAT_AXES(K)                                                         \
+  template void stkCondFace<K>(const StkCondFaceKit&, const CvPos&, int);       \
+  template void stkHeatCapFace<K>(const StkHeatCapFaceKit&, const CvPos&, int); \
+  template void stkTGCoefFace<K>(const StkTGCoefFaceKit&, const CvPos&, int, double&);
+KV_HEAT_AXES(0)
+KV_HEAT_AXES(1)
+KV_HEAT_AXES(2)
+#undef KV_HEAT_AXES
+
+namespace {
+
+template <int A>
+StkCondFaceKit condKit(HcContext& c) {
+  return stkCondFaceKit(c.stk, c.stkWork, c.marr.s, *c.stkAsm.Gam, c.fields.IsContRes,
+                        c.stkAsm.PhaseMode, A);
+}
+
+template <int A>
+StkHeatCapFaceKit heatCapKit(HcContext& c) {
+  return stkHeatCapFaceKit(c.stk, c.stkWork, stkCpEffKit(c), A);
+}
+
+template <int A>
+StkTGCoefFaceKit tgCoefKit(HcContext& c) {
+  const TPhiInfo& phi = *c.solve.CurPHI;
+  const bool dif = A == 0 ? phi.LDifX : A == 1 ? phi.LDifY : phi.LDifZ;
+  const bool constCP = c.loop.IsFlowPropDone.IsConstCP;
+  return stkTGCoefFaceKit(c.stk, c.stkWork, c.marr.s, c.les, c.model, stkCpEffKit(c), constCP, dif,
+                          c.stkAsm.Scheme, c.fields.IsUPCoefFVE, A);
+}
+
+}  // namespace
+
+void stkCondFaces(HcContext& c, int axis) {
+  onAxis(axis, [&]<int A>() {
+    const StkCondFaceKit k = condKit<A>(c);
+    axisFaces<A>(c, [&](const CvPos& q, int status) { stkCondFace<A>(k, q, status); });
+  });
+}
+
+void stkHeatCapFaces(HcContext& c, int axis) {
+  onAxis(axis, [&]<int A>() {
+    const StkHeatCapFaceKit k = heatCapKit<A>(c);
+    axisFaces<A>(c, [&](const CvPos& q, int status) { stkHeatCapFace<A>(k, q, status); });
+  });
+}
+
+void stkTGCoefFaces(HcContext& c, int axis) {
+  onAxis(axis, [&]<int A>() {
+    const StkTGCoefFaceKit k = tgCoefKit<A>(c);
+    double tot = c.res.CurRefTotRes;
+    axisFaces<A>(c, [&](const CvPos& q, int status) { stkTGCoefFace<A>(k, q, status, tot); });
+    c.res.CurRefTotRes = tot;
+  });
+}
+
+void stkFaceCondX(HcContext& c, const CvPos& q, int status) {
+  stkCondFace<0>(condKit<0>(c), q, status);
+}
+void stkFaceCondY(HcContext& c, const CvPos& q, int status) {
+  stkCondFace<1>(condKit<1>(c), q, status);
+}
+void stkFaceCondZ(HcContext& c, const CvPos& q, int status) {
+  stkCondFace<2>(condKit<2>(c), q, status);
+}
+void stkFaceHeatCapFluxX(HcContext& c, const CvPos& q, int status) {
+  stkHeatCapFace<0>(heatCapKit<0>(c), q, status);
+}
+void stkFaceHeatCapFluxY(HcContext& c, const CvPos& q, int status) {
+  stkHeatCapFace<1>(heatCapKit<1>(c), q, status);
+}
+void stkFaceHeatCapFluxZ(HcContext& c, const CvPos& q, int status) {
+  stkHeatCapFace<2>(heatCapKit<2>(c), q, status);
+}
+void stkFaceTGCoefX(HcContext& c, const CvPos& q, int status) {
+  stkTGCoefFace<0>(tgCoefKit<0>(c), q, status, c.res.CurRefTotRes);
+}
+void stkFaceTGCoefY(HcContext& c, const CvPos& q, int status) {
+  stkTGCoefFace<1>(tgCoefKit<1>(c), q, status, c.res.CurRefTotRes);
+}
+void stkFaceTGCoefZ(HcContext& c, const CvPos& q, int status) {
+  stkTGCoefFace<2>(tgCoefKit<2>(c), q, status, c.res.CurRefTotRes);
+}
+
 // ---- diffusion coefficients -------------------------------------------------------------------
+
+StkGamCVKit stkGamCVKit(StkWorkArrays& w, AcStkModelArrays& m, AcFields& f, const AcModel& md) {
+  StkGamCVKit k;
+  k.LamdaG = raw(m.LamdaG);
+  k.CpG = raw(m.CpG);
+  k.RhoG = raw(m.RhoG);
+  k.NuG = raw(m.NuG);
+  k.NuTur = raw(m.NuTur);
+  k.DDifG = raw(m.DDifG);
+  k.GamG = raw(w.GamG);
+  k.Work3D = raw(m.stWork3D);
+  if (md.ConcCount != 0 && m.CoCP.allocated) {
+    k.nConc = md.ConcCount;
+    const StkArray4<double> F8 = f.F8.view();
+    const StkArray4<float> CoCP = m.CoCP.view();
+    for (i32 j = 1; j <= k.nConc; ++j) {
+      const std::size_t u = static_cast<std::size_t>(j - 1);
+      k.Y[u] = F8.column(md.ConcPhi[u]).data;
+      k.cpk[u] = CoCP.column(j).data;
+    }
+  }
+  return k;
+}
+
+float stkGamSchmidtCV(const StkGamCVKit& k, Idx p) {
+  return k.RhoG[p] * k.NuG[p] / (1e-20f + k.DDifG[p]);
+}
+
+float stkGamDiffusivityCV(const StkGamCVKit& k, Idx p) {
+  return k.RhoG[p] * k.DDifG[p];
+}
+
+float stkGamTurbAddCV(const StkGamCVKit& k, Idx p, float sigma) {
+  return k.RhoG[p] * k.NuTur[p] / (sigma + 1e-20f) + k.GamG[p];
+}
+
+float stkCVLamdaG(const StkGamCVKit& k, Idx p) {
+  return k.LamdaG[p];
+}
+
+float stkCVCpMix(const StkGamCVKit& k, Idx p) {
+  if (k.nConc == 0) return k.CpG[p];
+  float sum = 0.0f;
+  for (i32 j = 0; j < k.nConc; ++j) {
+    const std::size_t u = static_cast<std::size_t>(j);
+    sum += k.cpk[u][p] * static_cast<float>(k.Y[u][p]);
+  }
+  return sum;
+}
+
+float stkCVGamTGTurb(const StkGamCVKit& k, Idx p, float sigma) {
+  return k.GamG[p] + k.RhoG[p] * k.NuTur[p] / (sigma + 1e-20f) * k.Work3D[p];
+}
+
+namespace {
+
+StkGamCVKit gamKit(HcContext& c) {
+  return stkGamCVKit(c.stkWork, c.marr.s, c.fields, c.model);
+}
+
+}  // namespace
+
+float stkGamSchmidtCV(HcContext& c, const CvPos& q) {
+  return stkGamSchmidtCV(gamKit(c), q.p);
+}
+float stkGamDiffusivityCV(HcContext& c, const CvPos& q) {
+  return stkGamDiffusivityCV(gamKit(c), q.p);
+}
+float stkGamTurbAddCV(HcContext& c, const CvPos& q) {
+  return stkGamTurbAddCV(gamKit(c), q.p, sigmaAt(c, c.solve.iCurPHI, q));
+}
+float stkCVLamdaG(HcContext& c, const CvPos& q) {
+  return stkCVLamdaG(gamKit(c), q.p);
+}
+float stkCVCpMix(HcContext& c, const CvPos& q) {
+  return stkCVCpMix(gamKit(c), q.p);
+}
+float stkCVGamTGTurb(HcContext& c, const CvPos& q) {
+  return stkCVGamTGTurb(gamKit(c), q.p, sigmaAt(c, c.cas.PhiIdx.ITG, q));
+}
 
 void uskCalcGamHG(HcContext& c, UskTable<float>& clGamG) {
   AcUskModelArrays& m = c.marr.u;
@@ -81,7 +466,7 @@ void uskCalcGamHG(HcContext& c, UskTable<float>& clGamG) {
   if (c.turb.TurbModel == 0) return;
   const i32 ihg = c.cas.PhiIdx.IHG;
   for (i32 i = first; i <= last; ++i) {
-    const float sigma = sigmaTur(c, ihg) + 1e-20f;
+    const float sigma = sigmaAt(c, ihg, CvPos{}) + 1e-20f;
     clGamG(i) = clGamG(i) + m.RhoG(i) * m.NuTur(i) / sigma;
     m.clWork3D(i) = m.CpG(i);
   }
@@ -91,84 +476,38 @@ void uskCalcGamHG(HcContext& c, UskTable<float>& clGamG) {
 void stkCalcGamHG(HcContext& c) {
   StkGridState& s = c.stk;
   AcStkModelArrays& m = c.marr.s;
-  float* gam = data(c.stkWork.GamG);
+  cf::Array3<float>& G = c.stkWork.GamG;
   const i32 ihg = c.cas.PhiIdx.IHG;
   if (m.LamdaG.empty()) {
     // No velocities: the conductivity of the materials over CpG (filled with HG's update);
     // there is no turbulent part without a flow.
-    if (!conductivityWithoutFlow(c, ihg, c.stkWork.GamG)) return;
-    const float* cp = data(m.CpG);
-    stkForEachPhaseCellR4(s, c.cur, 'G', c.stkWork.GamG, [&](float& v) {
-      const Idx p = here(c);
-      v = gam[p] / cp[p];
-    });
+    if (!conductivityWithoutFlow(c, ihg, G)) return;
+    const float* gam = raw(G);
+    const float* cp = raw(m.CpG);
+    stkForEachPhaseCellR4(s, c.cur, 'G', G,
+                          [&](const CvPos& q, float& v) { v = gam[q.p] / cp[q.p]; });
     return;
   }
-  const float* lam = data(m.LamdaG);
-  const float* cp = data(m.CpG);
+  float* gam = raw(G);
+  const float* lam = raw(m.LamdaG);
+  const float* cp = raw(m.CpG);
   const i32* map = s.mapcv.span().data();
   const auto lo = stkiter::propLo(s), hi = stkiter::propHi(s);
   stkiter::box(s, c.cur, lo, hi, [&](Idx p) {
     if ((map[p] & kMapEmpty) == 0) gam[p] = lam[p] / cp[p];
   });
   if (!turbulent(c, ihg)) return;
-  const float* rho = data(m.RhoG);
-  const float* nut = data(m.NuTur);
-  float* work = data(m.stWork3D);
-  stkiter::box(s, c.cur, lo, hi, [&](Idx p) {
+  const float* rho = raw(m.RhoG);
+  const float* nut = raw(m.NuTur);
+  float* work = raw(m.stWork3D);
+  stkiter::box(s, c.cur, lo, hi, [&](const CvPos& q) {
+    const Idx p = q.p;
     if ((map[p] & kMapEmpty) != 0) return;
-    const float sigma = sigmaTur(c, ihg) + 1e-20f;
+    const float sigma = sigmaAt(c, ihg, q) + 1e-20f;
     gam[p] = gam[p] + rho[p] * nut[p] / sigma;
     if (work != nullptr) work[p] = cp[p];
   });
   acTurbWallBC(c);
-}
-
-float stkCVLamdaG(HcContext& c) {
-  return c.marr.s.LamdaG.span()[static_cast<std::size_t>(here(c))];
-}
-
-float stkCVCpMix(HcContext& c) {
-  AcStkModelArrays& m = c.marr.s;
-  const AcModel& md = c.model;
-  const Idx p = here(c);
-  if (md.ConcCount == 0 || !m.CoCP.allocated) return m.CpG.span()[static_cast<std::size_t>(p)];
-  const StkArray4<double> F8 = c.fields.F8.view();
-  const StkArray4<float> CoCP = m.CoCP.view();
-  float sum = 0.0f;
-  for (i32 k = 1; k <= md.ConcCount; ++k) {
-    const float y =
-        static_cast<float>(F8.column(md.ConcPhi[static_cast<std::size_t>(k - 1)]).data[p]);
-    sum += CoCP.column(k).data[p] * y;
-  }
-  return sum;
-}
-
-float stkCVGamTGTurb(HcContext& c) {
-  AcStkModelArrays& m = c.marr.s;
-  const std::size_t p = static_cast<std::size_t>(here(c));
-  const float sigma = sigmaTur(c, c.cas.PhiIdx.ITG) + 1e-20f;
-  return c.stkWork.GamG.span()[p] +
-         m.RhoG.span()[p] * m.NuTur.span()[p] / sigma * m.stWork3D.span()[p];
-}
-
-float stkGamSchmidtCV(HcContext& c) {
-  const AcStkModelArrays& m = c.marr.s;
-  const std::size_t p = static_cast<std::size_t>(here(c));
-  return m.RhoG.span()[p] * m.NuG.span()[p] / (1e-20f + m.DDifG.span()[p]);
-}
-
-float stkGamDiffusivityCV(HcContext& c) {
-  const AcStkModelArrays& m = c.marr.s;
-  const std::size_t p = static_cast<std::size_t>(here(c));
-  return m.RhoG.span()[p] * m.DDifG.span()[p];
-}
-
-float stkGamTurbAddCV(HcContext& c) {
-  const AcStkModelArrays& m = c.marr.s;
-  const std::size_t p = static_cast<std::size_t>(here(c));
-  const float sigma = sigmaTur(c, c.solve.iCurPHI) + 1e-20f;
-  return m.RhoG.span()[p] * m.NuTur.span()[p] / sigma + c.stkWork.GamG.span()[p];
 }
 
 void stkCalcGamTG(HcContext& c) {
@@ -178,14 +517,20 @@ void stkCalcGamTG(HcContext& c) {
     // No velocities: the conductivity of the flow materials, 0 in the other CVs; there is no
     // turbulent part without a flow.
     if (!conductivityWithoutFlow(c, c.cas.PhiIdx.ITG, gam)) return;
-    const float* g = data(gam);
-    stkForEachPhaseCellR4(s, c.cur, 'G', gam, [&](float& v) { v = g[here(c)]; });
+    const float* g = raw(gam);
+    stkForEachPhaseCellR4(s, c.cur, 'G', gam, [&](const CvPos& q, float& v) { v = g[q.p]; });
     return;
   }
-  stkForEachPhaseCellR4(s, c.cur, 'G', gam, [&](float& v) { v = stkCVLamdaG(c); });
-  if (!turbulent(c, c.cas.PhiIdx.ITG)) return;
-  stkForEachPhaseCellR4(s, c.cur, 'G', c.marr.s.stWork3D, [&](float& v) { v = stkCVCpMix(c); });
-  stkForEachPhaseCellR4(s, c.cur, 'G', gam, [&](float& v) { v = stkCVGamTGTurb(c); });
+  const StkGamCVKit k = gamKit(c);
+  stkForEachPhaseCellR4(s, c.cur, 'G', gam,
+                        [&](const CvPos& q, float& v) { v = stkCVLamdaG(k, q.p); });
+  const i32 itg = c.cas.PhiIdx.ITG;
+  if (!turbulent(c, itg)) return;
+  stkForEachPhaseCellR4(s, c.cur, 'G', c.marr.s.stWork3D,
+                        [&](const CvPos& q, float& v) { v = stkCVCpMix(k, q.p); });
+  stkForEachPhaseCellR4(s, c.cur, 'G', gam, [&](const CvPos& q, float& v) {
+    v = stkCVGamTGTurb(k, q.p, sigmaAt(c, itg, q));
+  });
   acTurbWallBC(c);
 }
 
@@ -200,217 +545,6 @@ void stkCalcGamTS(HcContext& c) {
   q.iCurPHI = its;
   stkSetContResFaces(c);
   q.iCurPHI = keep;
-}
-
-// ---- face routines ------------------------------------------------------------------------------
-
-namespace {
-
-// The current face of axis A (0 X, 1 Y, 2 Z): the upper CV U (the current one) and the lower
-// CV L, their indices along the axis and positions over the held CVs; n the position of index
-// N (the mirror of the wrap face).
-struct Face {
-  i32 iu = 0, il = 0;
-  Idx pu = 0, pl = 0, pn = 0;
-};
-
-template <int A>
-Idx strideOf(const StkGridState& s) {
-  if constexpr (A == 0) return 1;
-  if constexpr (A == 1) return s.HeldSY;
-  return s.HeldSZ;
-}
-
-template <int A>
-i32 indexOf(const AcCurrent& cur) {
-  if constexpr (A == 0) return cur.ix;
-  if constexpr (A == 1) return cur.iy;
-  return cur.iz;
-}
-
-template <int A>
-Face faceOf(const StkGridState& s, const AcCurrent& cur, int status) {
-  Face f;
-  const Idx st = strideOf<A>(s);
-  f.pu = s.held(cur.ix, cur.iy, cur.iz);
-  f.iu = indexOf<A>(cur);
-  f.il = status == 2 ? s.N(A) - 1 : f.iu - 1;
-  f.pl = f.pu + (f.il - f.iu) * st;
-  f.pn = f.pu + (s.N(A) - f.iu) * st;
-  return f;
-}
-
-template <int A>
-const cf::Array1<float>& widthsOf(const StkGridState& s) {
-  if constexpr (A == 0) return s.g.dx;
-  if constexpr (A == 1) return s.g.dy;
-  return s.g.dz;
-}
-
-template <int A>
-const cf::Array3<float>& areasOf(const StkGridState& s) {
-  if constexpr (A == 0) return s.areaw;
-  if constexpr (A == 1) return s.areas;
-  return s.areal;
-}
-
-template <int A>
-void faceCond(HcContext& c, int status) {
-  const StkGridState& s = c.stk;
-  StkWorkArrays& w = c.stkWork;
-  double* D1 = w.Dwork1.span().data();
-  const Face f = faceOf<A>(s, c.cur, status);
-  if (status == 0) {
-    D1[f.pu] = 0.0;
-    return;
-  }
-  const float* gam = c.stkAsm.Gam->span().data();
-  const cf::Array1<float>& h = widthsOf<A>(s);
-  float aU = 2.0f * gam[f.pu] / h(f.iu);
-  float aL = 2.0f * gam[f.pl] / h(f.il);
-  if (A == 1 && !s.cartesian()) {
-    // Angle widths become arc lengths at the radius of the CV centres.
-    const float r = s.g.x(c.cur.ix);
-    aU /= r;
-    aL /= r;
-  }
-  const cf::Array3<float>& cr = w.dir[A].ContRes;
-  float K;
-  if (c.fields.IsContRes && !cr.empty()) {
-    K = 1.0f / (1.0f / aU + 1.0f / aL + cr.span()[static_cast<std::size_t>(f.pu)] + 1e-20f);
-  } else {
-    K = aU * aL / (aL + aU + 1e-20f);
-  }
-  const cf::Array3<float>& por = c.marr.s.Porous;
-  const float F =
-      por.empty() ? 1.0f
-                  : acFaceFraction(c.stkAsm.PhaseMode, por.span()[static_cast<std::size_t>(f.pu)],
-                                   por.span()[static_cast<std::size_t>(f.pl)]);
-  const float d = F * std::abs(areasOf<A>(s).span()[static_cast<std::size_t>(f.pu)]) * K;
-  D1[f.pu] = d;
-  if (status == 2) D1[f.pn] = d;
-}
-
-template <int A>
-void faceHeatCapFlux(HcContext& c, int status) {
-  const StkGridState& s = c.stk;
-  StkWorkArrays& w = c.stkWork;
-  double* D2 = w.Dwork2.span().data();
-  const Face f = faceOf<A>(s, c.cur, status);
-  if (status == 0) {
-    D2[f.pu] = 0.0;
-    return;
-  }
-  i32 o[3] = {c.cur.ix, c.cur.iy, c.cur.iz};
-  o[A] = f.il;
-  const float mf = w.dir[A].MFlow.span()[static_cast<std::size_t>(f.pu)];
-  const float d = mf * stkFaceCpEff(c, o[0], o[1], o[2]);
-  D2[f.pu] = d;
-  if (status == 2) D2[f.pn] = d;
-}
-
-template <int A>
-void faceTGCoef(HcContext& c, int status) {
-  if (status == 0) return;
-  const StkGridState& s = c.stk;
-  StkLES& L = c.les;
-  const AcModel& md = c.model;
-  AcStkModelArrays& m = c.marr.s;
-  const Face f = faceOf<A>(s, c.cur, status);
-  const StkArray4<double> F8 = c.fields.F8.view();
-  const double* T = F8.column(c.cas.PhiIdx.ITG).data;
-  const double dT = T[f.pu] - T[f.pl];
-  const i32 mat = s.g.MatF(c.cur.ix, c.cur.iy, c.cur.iz);
-  const bool secant = enthalpiesFilled(c) && std::abs(dT) >= c.cas.DELTMIN && m.CoHH.allocated;
-  float Fh = 0.0f, Fp = 0.0f, Fm = 0.0f;
-  StkTable4R4& flux = c.stkWork.dir[A].CoFlux;
-  if (md.ConcCount > 0 && flux.allocated && m.CoCP.allocated) {
-    const StkArray4<float> q4 = flux.view(), cp4 = m.CoCP.view(), hh4 = m.CoHH.view();
-    for (i32 k = 1; k <= md.ConcCount; ++k) {
-      const float q = q4.column(k).data[f.pu];
-      float ck = cp4.column(k).data[f.pu];
-      if (secant && hasEnthalpy(c.cas, mat, k)) {
-        const float* hh = hh4.column(k).data;
-        ck = static_cast<float>((hh[f.pu] - hh[f.pl]) / dT);
-      }
-      Fh += q * ck;
-      Fp += std::max(q, 0.0f) * ck;
-      Fm += std::max(-q, 0.0f) * ck;
-    }
-  }
-  // Without diffusion along the axis Dwork1 still holds another axis's conductances.
-  const TPhiInfo& phi = *c.solve.CurPHI;
-  const bool dif = A == 0 ? phi.LDifX : A == 1 ? phi.LDifY : phi.LDifZ;
-  const double D = dif ? c.stkWork.Dwork1.span()[static_cast<std::size_t>(f.pu)] : 0.0;
-  const double a = acSchemeCoefs(c.stkAsm.Scheme, std::abs(double{Fh}), D).r;
-  const double JU = a * D + Fp;
-  const double JL = a * D + Fm;
-  double* Alow = A == 0 ? L.Aw.data : A == 1 ? L.As.data : L.Al.data;
-  double* Ahigh = A == 0 ? L.Ae.data : A == 1 ? L.An.data : L.Ah.data;
-  if (c.fields.IsUPCoefFVE) {
-    Alow[f.pu] = D + Fp;
-    Ahigh[f.pl] = D + Fm;
-  } else {
-    Alow[f.pu] = JU;
-    Ahigh[f.pl] = JL;
-  }
-  L.Ap.data[f.pu] += D + Fp;
-  L.Ap.data[f.pl] += D + Fm;
-  const double ru = (T[f.pl] - T[f.pu]) * JU;
-  const double rl = (T[f.pu] - T[f.pl]) * JL;
-  L.Rp.data[f.pu] += ru;
-  L.Rp.data[f.pl] += rl;
-  c.res.CurRefTotRes += std::abs(ru) + std::abs(rl);
-}
-
-}  // namespace
-
-bool stkUsesEnthalpySecant(HcContext& c, double dT) {
-  return enthalpiesFilled(c) && !c.marr.s.HHG.empty() &&
-         hasEnthalpy(c.cas, c.stk.g.MatF(c.cur.ix, c.cur.iy, c.cur.iz), 1) &&
-         std::abs(dT) >= c.cas.DELTMIN;
-}
-
-float stkFaceCpEff(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz) {
-  AcStkModelArrays& m = c.marr.s;
-  const Idx p = here(c);
-  const std::size_t up = static_cast<std::size_t>(p);
-  const Idx o = c.stk.held(ix, iy, iz);
-  const double* T = c.fields.F8.view().column(c.cas.PhiIdx.ITG).data;
-  const double dT = T[p] - T[o];
-  if (stkUsesEnthalpySecant(c, dT)) {
-    const float dH = m.HHG.span()[up] - m.HHG.span()[static_cast<std::size_t>(o)];
-    return static_cast<float>(dH / dT);
-  }
-  return m.CpG.span()[up];
-}
-
-void stkFaceCondX(HcContext& c, int status) {
-  faceCond<0>(c, status);
-}
-void stkFaceCondY(HcContext& c, int status) {
-  faceCond<1>(c, status);
-}
-void stkFaceCondZ(HcContext& c, int status) {
-  faceCond<2>(c, status);
-}
-void stkFaceHeatCapFluxX(HcContext& c, int status) {
-  faceHeatCapFlux<0>(c, status);
-}
-void stkFaceHeatCapFluxY(HcContext& c, int status) {
-  faceHeatCapFlux<1>(c, status);
-}
-void stkFaceHeatCapFluxZ(HcContext& c, int status) {
-  faceHeatCapFlux<2>(c, status);
-}
-void stkFaceTGCoefX(HcContext& c, int status) {
-  faceTGCoef<0>(c, status);
-}
-void stkFaceTGCoefY(HcContext& c, int status) {
-  faceTGCoef<1>(c, status);
-}
-void stkFaceTGCoefZ(HcContext& c, int status) {
-  faceTGCoef<2>(c, status);
 }
 
 void stkSumBoundValue(HcContext& c, std::int32_t b, float w, StkBoundSum& sum) {

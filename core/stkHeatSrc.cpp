@@ -12,252 +12,292 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
-const float* data(const cf::Array3<float>& a) {
-  return a.empty() ? nullptr : a.span().data();
-}
-
 // A per-CV array that may be absent, read as 1 then (porosities).
-struct OrOne {
-  const float* a;
-  float operator()(Idx p) const { return a == nullptr ? 1.0f : a[p]; }
-};
-
-// Calls f(p) for every CV of the calculated range whose flag word has a bit of mask.
-template <class F>
-void forCVs(HcContext& c, i32 mask, F&& f) {
-  const StkGridState& s = c.stk;
-  const i32* map = s.mapcv.span().data();
-  stkiter::box(s, c.cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](Idx p) {
-    if ((map[p] & mask) != 0) f(p);
-  });
-}
-
-// The implicit term a toward target at position p: AP += a, RP += a·(target − φ).
-void addImplicit(HcContext& c, Idx p, double a, double target, double phi) {
-  const double s = a * (target - phi);
-  c.les.Ap.data[p] += a;
-  c.les.Rp.data[p] += s;
-  c.res.CurRefTotRes += std::abs(s);
-}
-
-void addSource(HcContext& c, Idx p, double s) {
-  c.les.Rp.data[p] += s;
-  c.res.CurRefTotRes += std::abs(s);
-}
-
-bool hasEnthalpy(const AcCase& cas, i32 m, i32 k) {
-  if (m < 1 || m > cas.HgId.size() || k < 1 || k > 8) return false;
-  return cas.HgId(m)[static_cast<std::size_t>(k - 1)] != 0;
+float orOne(const float* a, Idx p) {
+  return a == nullptr ? 1.0f : a[p];
 }
 
 double noNaN(double v) {
   return std::isnan(v) ? 0.0 : v;
 }
 
-// The pressure work along one axis at position p: inflow through the high face and through
-// the low face, each times the pressure difference toward the upwind CV.
-struct PressAxis {
-  const double* U = nullptr;  // velocity at the low face of each CV
-  const float* area = nullptr;
-  Idx st = 1;
-  bool clipArea = false;  // Z: areas below 0 (and NaN) count as 0
-  float A(Idx p) const {
-    if (!clipArea) return area[p];
-    const float a = area[p];
-    return a > 0.0f ? a : 0.0f;
+// The equation's diagonal, residual and residual sum a CV pass adds to.
+struct AddKit {
+  double *AP = nullptr, *RP = nullptr;
+  double tot = 0;
+
+  explicit AddKit(HcContext& c) : AP(c.les.Ap.data), RP(c.les.Rp.data), tot(c.res.CurRefTotRes) {}
+  // The implicit term a toward target: AP += a, RP += a·(target − φ).
+  void implicit(Idx p, double a, double target, double phi) {
+    const double s = a * (target - phi);
+    AP[p] += a;
+    RP[p] += s;
+    tot += std::abs(s);
   }
+  void source(Idx p, double s) {
+    RP[p] += s;
+    tot += std::abs(s);
+  }
+  void store(HcContext& c) const { c.res.CurRefTotRes = tot; }
 };
 
+// Calls f(q) for every CV of the calculated range whose flag word has a bit of mask.
+template <class F>
+void forCVs(HcContext& c, i32 mask, F&& f) {
+  const StkGridState& s = c.stk;
+  const i32* map = s.mapcv.span().data();
+  stkiter::box(s, c.cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](const CvPos& q) {
+    if ((map[q.p] & mask) != 0) f(q);
+  });
+}
+
 }  // namespace
+
+// ---- energy sources
+// ------------------------------------------------------------------------------
+
+StkPressWorkKit stkPressWorkKit(const StkGridState& s, AcStkModelArrays& m, AcFields& f,
+                                const AcCase& cas, bool unsteady, double dt) {
+  const AcPhiIndex& x = cas.PhiIdx;
+  const StkArray4<double> F8 = f.F8.view();
+  StkPressWorkKit k;
+  k.P = F8.column(x.IPF).data;
+  k.Po = unsteady ? f.F8OLD.view().column(x.IPF).data : nullptr;
+  k.dt = dt;
+  // The reference pressure is the same at both time levels of a run.
+  k.P0 = cas.P0;
+  k.P0Old = cas.P0;
+  k.vol = s.volume.span().data();
+  k.porous = raw(m.Porous);
+  const i32 vel[3] = {x.IUGX, x.IUGY, x.IUGZ};
+  const cf::Array3<float>* areas[3] = {&s.areaw, &s.areas, &s.areal};
+  for (int d = 0; d < 3; ++d) {
+    if (vel[d] == 0 || s.N(d) <= 1) continue;
+    k.ax[static_cast<std::size_t>(k.nAxes++)] = {F8.column(vel[d]).data, areas[d]->span().data(),
+                                                 stkiter::stride(s, d), d == 2};
+  }
+  return k;
+}
+
+double stkPressWorkCV(const StkPressWorkKit& k, Idx p) {
+  const double* P = k.P;
+  const auto frac = [&](Idx a, Idx b) {
+    return k.porous == nullptr ? 1.0f : acFaceFraction(1, k.porous[a], k.porous[b]);
+  };
+  const auto A = [](const StkPressWorkKit::Axis& a, Idx at) {
+    if (!a.clipArea) return a.area[at];
+    const float v = a.area[at];
+    return v > 0.0f ? v : 0.0f;
+  };
+  double S = 0.0;
+  if (k.Po != nullptr)
+    S = double{k.vol[p]} * orOne(k.porous, p) * ((k.P0 + P[p]) - (k.P0Old + k.Po[p])) / k.dt;
+  for (int j = 0; j < k.nAxes; ++j) {
+    const StkPressWorkKit::Axis& a = k.ax[static_cast<std::size_t>(j)];
+    const Idx h = p + a.stride, l = p - a.stride;
+    S += double{A(a, h)} * std::max(-noNaN(a.U[h]), 0.0) * (P[p] - P[h]) * frac(h, p) +
+         double{A(a, p)} * std::max(noNaN(a.U[p]), 0.0) * (P[p] - P[l]) * frac(p, l);
+  }
+  return S;
+}
+
+double stkViscHeatCV(const StkViscHeatKit& k, Idx p) {
+  const float v = k.nut == nullptr ? k.nu[p] : k.nu[p] + k.nut[p];
+  return orOne(k.porous, p) * k.rho[p] * v * k.G[p] * k.vol[p];
+}
+
+double stkTempDriveCV(const StkTempDriveKit& k, Idx p) {
+  const double w = k.W == nullptr ? 0.0 : k.W[p];
+  const double heat = double{k.cp[p]} * orOne(k.porous, p) * k.rho[p] * k.vol[p];
+  if (k.mode == 2) return -(k.DTDZ * w * heat);
+  const double share = (k.TWALL - k.T[p]) / (double{k.TWALL} - k.TBULK + 1e-10);
+  return share * (-k.DTDZ * w * heat);
+}
 
 void stkEnergySources(HcContext& c) {
   const AcIntSources& src = c.cas.Src;
   const AcPhiIndex& x = c.cas.PhiIdx;
   StkGridState& s = c.stk;
   AcStkModelArrays& m = c.marr.s;
-  const StkArray4<double> F8 = c.fields.F8.view();
-  const OrOne por{data(m.Porous)};
   const float* vol = s.volume.span().data();
+  const float* porous = raw(m.Porous);
+  AddKit add(c);
 
   if (src.IsSrcTG_PF && x.IPF != 0) {
-    const double* P = F8.column(x.IPF).data;
-    const bool unsteady = !c.cas.Main.isSteady;
-    const double* Po = unsteady ? c.fields.F8OLD.view().column(x.IPF).data : nullptr;
-    const double dt = c.tgrid.dTime;
-    // The reference pressure is the same at both time levels of a run.
-    const double P0 = c.cas.P0, P0Old = c.cas.P0;
-    PressAxis ax[3];
-    int n = 0;
-    const i32 vel[3] = {x.IUGX, x.IUGY, x.IUGZ};
-    const cf::Array3<float>* areas[3] = {&s.areaw, &s.areas, &s.areal};
-    const Idx strides[3] = {1, s.HeldSY, s.HeldSZ};
-    for (int d = 0; d < 3; ++d) {
-      if (vel[d] == 0 || s.N(d) <= 1) continue;
-      ax[n++] = {F8.column(vel[d]).data, areas[d]->span().data(), strides[d], d == 2};
-    }
-    const float* Pf = data(m.Porous);
-    const auto frac = [&](Idx a, Idx b) {
-      return Pf == nullptr ? 1.0f : acFaceFraction(1, Pf[a], Pf[b]);
-    };
-    forCVs(c, kMapFlow, [&](Idx p) {
-      double S = 0.0;
-      if (unsteady) S = double{vol[p]} * por(p) * ((P0 + P[p]) - (P0Old + Po[p])) / dt;
-      for (int k = 0; k < n; ++k) {
-        const PressAxis& a = ax[k];
-        const Idx h = p + a.st, l = p - a.st;
-        S += double{a.A(h)} * std::max(-noNaN(a.U[h]), 0.0) * (P[p] - P[h]) * frac(h, p) +
-             double{a.A(p)} * std::max(noNaN(a.U[p]), 0.0) * (P[p] - P[l]) * frac(p, l);
-      }
-      addSource(c, p, S);
-    });
+    const StkPressWorkKit k =
+        stkPressWorkKit(s, m, c.fields, c.cas, !c.cas.Main.isSteady, c.tgrid.dTime);
+    forCVs(c, kMapFlow, [&](const CvPos& q) { add.source(q.p, stkPressWorkCV(k, q.p)); });
   }
 
-  const float* rho = data(m.RhoG);
+  const float* rho = raw(m.RhoG);
   if (src.IsSrcTG_NU) {
+    add.store(c);
     stkCalcGFUN(c);
-    const float* nu = data(m.NuG);
-    const float* nut = c.turb.TurbModel != 0 ? data(m.NuTur) : nullptr;
-    const float* G = data(m.GFUN);
-    if (G != nullptr)
-      forCVs(c, kMapFlow, [&](Idx p) {
-        const float v = nut == nullptr ? nu[p] : nu[p] + nut[p];
-        addSource(c, p, por(p) * rho[p] * v * G[p] * vol[p]);
-      });
+    add.tot = c.res.CurRefTotRes;
+    StkViscHeatKit k;
+    k.rho = rho;
+    k.nu = raw(m.NuG);
+    k.nut = c.turb.TurbModel != 0 ? raw(m.NuTur) : nullptr;
+    k.G = raw(m.GFUN);
+    k.vol = vol;
+    k.porous = porous;
+    if (k.G != nullptr)
+      forCVs(c, kMapFlow, [&](const CvPos& q) { add.source(q.p, stkViscHeatCV(k, q.p)); });
   }
 
-  if (x.IHG != 0) return;
   const i32 mode = src.DEV_TG_MODE;
-  if (mode != 1 && mode != 2) return;
   // The drive is carried by the axial velocity: without it (nor the density and heat capacity
-  // of a flow) it adds nothing.
-  if (x.IUGZ == 0 || rho == nullptr) return;
-  const double* W = x.IUGZ != 0 ? F8.column(x.IUGZ).data : nullptr;
-  const double* T = F8.column(x.ITG).data;
-  const float* cp = data(m.CpG);
-  forCVs(c, kMapFlow, [&](Idx p) {
-    const double w = W == nullptr ? 0.0 : W[p];
-    const double heat = double{cp[p]} * por(p) * rho[p] * vol[p];
-    if (mode == 2) {
-      addSource(c, p, -(src.DEV_DTDZ * w * heat));
-    } else {
-      const double share = (src.DEV_TWALL - T[p]) / (double{src.DEV_TWALL} - src.DEV_TBULK + 1e-10);
-      addSource(c, p, share * (-src.DEV_DTDZ * w * heat));
+  // of a flow) it adds nothing; a case with HG has none.
+  if (x.IHG == 0 && (mode == 1 || mode == 2) && x.IUGZ != 0 && rho != nullptr) {
+    const StkArray4<double> F8 = c.fields.F8.view();
+    StkTempDriveKit k;
+    k.mode = mode;
+    k.W = F8.column(x.IUGZ).data;
+    k.T = F8.column(x.ITG).data;
+    k.cp = raw(m.CpG);
+    k.rho = rho;
+    k.vol = vol;
+    k.porous = porous;
+    k.DTDZ = src.DEV_DTDZ;
+    k.TWALL = src.DEV_TWALL;
+    k.TBULK = src.DEV_TBULK;
+    forCVs(c, kMapFlow, [&](const CvPos& q) { add.source(q.p, stkTempDriveCV(k, q.p)); });
+  }
+  add.store(c);
+}
+
+// ---- time terms --------------------------------------------------------------------------------
+
+void stkTimeTGCV(const StkTimeTGKit& k, const CvPos& q, double& a, double& target) {
+  const Idx p = q.p;
+  const double* T = k.T;
+  const i32 mat = k.mat.material(q);
+  // The secant of the enthalpy against a time level (he, Te) where it applies, else fallback.
+  const auto secant = [&](bool slot, const float* h, const float* he, double Te,
+                          float fallback) -> float {
+    if (!slot || h == nullptr || he == nullptr) return fallback;
+    const double dT = T[p] - Te;
+    if (!(std::abs(dT) >= k.mat.DELTMIN)) return fallback;
+    return static_cast<float>((h[p] - he[p]) / dT);
+  };
+  const bool gas = k.mat.hasEnthalpy(mat, 1);
+  const float cp1 = secant(gas, k.H, k.Ho, k.To[p], k.cp[p]);
+  if (k.three) {
+    const float cp2 = secant(gas, k.H, k.Hoo, k.Too[p], k.cp[p]);
+    const double Lw = double{k.rhoO[p]} * k.C1 * orOne(k.porO, p) * cp1;
+    const double Mw = double{k.rhoOO[p]} * k.C2 * orOne(k.porOO, p) * cp2;
+    a = double{k.vol[p]} / k.dt * (Lw - Mw);
+    target = (Lw * k.To[p] - Mw * k.Too[p]) / (Lw - Mw);
+    return;
+  }
+  const double w = double{k.rhoO[p]} * orOne(k.porO, p) * (double{k.vol[p]} / k.dt);
+  if (k.nConc == 0) {
+    a = w * cp1;
+  } else {
+    double sum = 0.0;
+    for (i32 j = 0; j < k.nConc; ++j) {
+      const std::size_t u = static_cast<std::size_t>(j);
+      const float cpj =
+          secant(k.mat.hasEnthalpy(mat, j + 1), k.hk[u], k.hko[u], k.To[p], k.cpk[u][p]);
+      sum += double{cpj} * k.Yo[u][p];
     }
-  });
+    a = w * sum;
+  }
+  target = k.To[p];
 }
 
 void stkTimeTermTG(HcContext& c) {
   const StkGridState& s = c.stk;
   AcStkModelArrays& m = c.marr.s;
   const AcModel& md = c.model;
-  const AcCase& cas = c.cas;
-  const i32 itg = cas.PhiIdx.ITG;
-  const bool three = md.TemporalSheme == 2;
-  const double dt = c.tgrid.dTime;
-  const double C1 = c.solver.A, C2 = c.solver.B;
-  const double* T = c.fields.F8.view().column(itg).data;
-  const double* To = c.fields.F8OLD.view().column(itg).data;
-  const double* Too = three ? c.fields.F8OLD_2.view().column(itg).data : nullptr;
-  const float* vol = s.volume.span().data();
-  const float* cp = data(m.CpG);
-  const float* rhoO = data(m.RhoGold);
-  const float* rhoOO = three ? data(m.RhoGold_2) : nullptr;
+  const i32 itg = c.cas.PhiIdx.ITG;
+  StkTimeTGKit k;
+  k.three = md.TemporalSheme == 2;
+  k.dt = c.tgrid.dTime;
+  k.C1 = c.solver.A;
+  k.C2 = c.solver.B;
+  k.T = c.fields.F8.view().column(itg).data;
+  k.To = c.fields.F8OLD.view().column(itg).data;
+  k.Too = k.three ? c.fields.F8OLD_2.view().column(itg).data : nullptr;
+  k.vol = s.volume.span().data();
+  k.cp = raw(m.CpG);
+  k.rhoO = raw(m.RhoGold);
+  k.rhoOO = k.three ? raw(m.RhoGold_2) : nullptr;
   if (m.RhoGold.empty()) {
     // A case without velocities has no density or heat-capacity arrays: the density and heat
     // capacity of the flow materials (at the current temperatures) stand for every level.
     std::int32_t allConst = 0;
     stkCalcMatPropCol(c, "G", "Dens", m.stAUX, 1, allConst);
     stkCalcMatPropCol(c, "G", "CP", m.stAUX, 2, allConst);
-    rhoO = rhoOO = m.stAUX.view().column(1).data;
-    cp = m.stAUX.view().column(2).data;
+    k.rhoO = k.rhoOO = m.stAUX.view().column(1).data;
+    k.cp = m.stAUX.view().column(2).data;
   }
-  const OrOne porO{data(m.PorousOld)}, porOO{data(m.PorousOld_2)};
+  k.porO = raw(m.PorousOld);
+  k.porOO = raw(m.PorousOld_2);
   const bool enth = !c.loop.IsFlowPropDone.IsConstCP && !m.HHG.empty();
-  const float* H = enth ? data(m.HHG) : nullptr;
-  const float* Ho = enth ? data(m.HHGold) : nullptr;
-  const float* Hoo = enth && three ? data(m.HHGold_2) : nullptr;
-  const bool species = md.ConcCount > 0 && m.CoCP.allocated;
-  std::array<const double*, kMaxConc> Yo{};
-  std::array<const float*, kMaxConc> cpk{}, hk{}, hko{};
-  if (species)
-    for (i32 k = 0; k < md.ConcCount; ++k) {
-      const std::size_t j = static_cast<std::size_t>(k);
-      Yo[j] = c.fields.F8OLD.view().column(md.ConcPhi[j]).data;
-      cpk[j] = m.CoCP.view().column(k + 1).data;
+  if (enth) {
+    k.H = raw(m.HHG);
+    k.Ho = raw(m.HHGold);
+    k.Hoo = k.three ? raw(m.HHGold_2) : nullptr;
+  }
+  if (md.ConcCount > 0 && m.CoCP.allocated) {
+    k.nConc = md.ConcCount;
+    for (i32 j = 0; j < md.ConcCount; ++j) {
+      const std::size_t u = static_cast<std::size_t>(j);
+      k.Yo[u] = c.fields.F8OLD.view().column(md.ConcPhi[u]).data;
+      k.cpk[u] = m.CoCP.view().column(j + 1).data;
       if (enth && m.CoHH.allocated && m.CoHHold.allocated) {
-        hk[j] = m.CoHH.view().column(k + 1).data;
-        hko[j] = m.CoHHold.view().column(k + 1).data;
+        k.hk[u] = m.CoHH.view().column(j + 1).data;
+        k.hko[u] = m.CoHHold.view().column(j + 1).data;
       }
     }
-  // The secant of the enthalpy against a time level (He, Te) where it applies, else fallback.
-  const auto secant = [&](Idx p, bool slot, const float* h, const float* he, double Te,
-                          float fallback) -> float {
-    if (!slot || h == nullptr || he == nullptr) return fallback;
-    const double dT = T[p] - Te;
-    if (!(std::abs(dT) >= cas.DELTMIN)) return fallback;
-    return static_cast<float>((h[p] - he[p]) / dT);
-  };
-  AcCurrent& cur = c.cur;
-  forCVs(c, kMapFlow, [&](Idx p) {
-    const i32 mat = s.g.MatF(cur.ix, cur.iy, cur.iz);
-    const float cp1 = secant(p, hasEnthalpy(cas, mat, 1), H, Ho, To[p], cp[p]);
+  }
+  k.mat = stkCpEffKit(c);
+  AddKit add(c);
+  forCVs(c, kMapFlow, [&](const CvPos& q) {
     double a, target;
-    if (three) {
-      const float cp2 = secant(p, hasEnthalpy(cas, mat, 1), H, Hoo, Too[p], cp[p]);
-      const double Lw = double{rhoO[p]} * C1 * porO(p) * cp1;
-      const double Mw = double{rhoOO[p]} * C2 * porOO(p) * cp2;
-      a = double{vol[p]} / dt * (Lw - Mw);
-      target = (Lw * To[p] - Mw * Too[p]) / (Lw - Mw);
-    } else {
-      const double w = double{rhoO[p]} * porO(p) * (double{vol[p]} / dt);
-      if (!species) {
-        a = w * cp1;
-      } else {
-        double sum = 0.0;
-        for (i32 k = 0; k < md.ConcCount; ++k) {
-          const std::size_t j = static_cast<std::size_t>(k);
-          const float cpj =
-              secant(p, hasEnthalpy(cas, mat, k + 1), hk[j], hko[j], To[p], cpk[j][p]);
-          sum += double{cpj} * Yo[j][p];
-        }
-        a = w * sum;
-      }
-      target = To[p];
-    }
-    addImplicit(c, p, a, target, T[p]);
+    stkTimeTGCV(k, q, a, target);
+    add.implicit(q.p, a, target, k.T[q.p]);
   });
+  add.store(c);
+}
+
+void stkTimeTSCV(const StkTimeTSKit& k, Idx p, double& a, double& target) {
+  const double por = k.porous == nullptr ? 0.0 : k.porous[p];
+  a = double{k.dens[p]} * k.cp[p] * k.vol[p] * (1.0 - por) / k.dt;
+  target = k.So[p];
+  if (k.three) {
+    a *= k.C0;
+    target = (k.C1 * k.So[p] - k.C2 * k.Soo[p]) / k.C0;
+  }
 }
 
 void stkTimeTermTS(HcContext& c) {
-  const StkGridState& s = c.stk;
   AcStkModelArrays& m = c.marr.s;
   std::int32_t allConst = 0;
   stkCalcMatPropCol(c, "S", "Dens", m.stAUX, 1, allConst);
   stkCalcMatPropCol(c, "S", "CP", m.stAUX, 2, allConst);
-  const float* dens = m.stAUX.view().column(1).data;
-  const float* cp = m.stAUX.view().column(2).data;
   const i32 its = c.cas.PhiIdx.ITS;
-  const bool three = c.model.TemporalSheme == 2;
-  const double dt = c.tgrid.dTime;
-  const double C0 = c.solver.AmB, C1 = c.solver.A, C2 = c.solver.B;
-  const double* S = c.fields.F8.view().column(its).data;
-  const double* So = c.fields.F8OLD.view().column(its).data;
-  const double* Soo = three ? c.fields.F8OLD_2.view().column(its).data : nullptr;
-  const float* vol = s.volume.span().data();
-  const float* Pf = data(m.Porous);
-  forCVs(c, kMapStruct, [&](Idx p) {
-    const double por = Pf == nullptr ? 0.0 : Pf[p];
-    double a = double{dens[p]} * cp[p] * vol[p] * (1.0 - por) / dt;
-    double target = So[p];
-    if (three) {
-      a *= C0;
-      target = (C1 * So[p] - C2 * Soo[p]) / C0;
-    }
-    addImplicit(c, p, a, target, S[p]);
+  StkTimeTSKit k;
+  k.three = c.model.TemporalSheme == 2;
+  k.dt = c.tgrid.dTime;
+  k.C0 = c.solver.AmB;
+  k.C1 = c.solver.A;
+  k.C2 = c.solver.B;
+  k.S = c.fields.F8.view().column(its).data;
+  k.So = c.fields.F8OLD.view().column(its).data;
+  k.Soo = k.three ? c.fields.F8OLD_2.view().column(its).data : nullptr;
+  k.dens = m.stAUX.view().column(1).data;
+  k.cp = m.stAUX.view().column(2).data;
+  k.vol = c.stk.volume.span().data();
+  k.porous = raw(m.Porous);
+  AddKit add(c);
+  forCVs(c, kMapStruct, [&](const CvPos& q) {
+    double a, target;
+    stkTimeTSCV(k, q.p, a, target);
+    add.implicit(q.p, a, target, k.S[q.p]);
   });
+  add.store(c);
 }
 
 }  // namespace hc

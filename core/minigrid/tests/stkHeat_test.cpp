@@ -187,10 +187,10 @@ TEST(StkGamRules, SchmidtDiffusivityAndTurbulentAddition) {
   fill(b.c.stkWork.GamG, 1.5f);
   acInitVariant(b.c.cas.SigmaTur(1), 0.8f);
   b.current(1);
-  b.at(1, 1, 1);
-  EXPECT_EQ(stkGamSchmidtCV(b.c), 2.0f * 3.0f / 0.5f);
-  EXPECT_EQ(stkGamDiffusivityCV(b.c), 1.0f);
-  EXPECT_FLOAT_EQ(stkGamTurbAddCV(b.c), 2.0f * 4.0f / 0.8f + 1.5f);
+  const CvPos q{1, 1, 1, b.c.stk.held(1, 1, 1)};
+  EXPECT_EQ(stkGamSchmidtCV(b.c, q), 2.0f * 3.0f / 0.5f);
+  EXPECT_EQ(stkGamDiffusivityCV(b.c, q), 1.0f);
+  EXPECT_FLOAT_EQ(stkGamTurbAddCV(b.c, q), 2.0f * 4.0f / 0.8f + 1.5f);
 }
 
 // ---- conduction conductance of TS faces --------------------------------------------------------
@@ -411,8 +411,7 @@ TEST(StkFaceTGCoef, SpeciesFluxesSchemesAndUpwindCoefficients) {
     arm(b, 1);
     b.c.stkWork.Dwork1(3, 1, 1) = 50.0;
     b.c.res.CurRefTotRes = 0.0;
-    b.at(3, 1, 1);
-    stkFaceTGCoefX(b.c, 1);
+    stkFaceTGCoefX(b.c, CvPos{3, 1, 1, b.c.stk.held(3, 1, 1)}, 1);
 
     const double Fh = r.withSpecies ? 0.4 * cp1 - 0.1 * cp2 : 0.0;
     const double Fp = r.withSpecies ? 0.4 * cp1 : 0.0;
