@@ -59,58 +59,30 @@ i32 speciesColumn(const AcModel& m, i32 iphi) {
   return 0;
 }
 
+template <int A>
+StkDiffFluxKit fluxKit(HcContext& c) {
+  const i32 drive = c.thermoDiff.Selector == 2 ? c.cas.PhiIdx.IPF : c.cas.PhiIdx.ITG;
+  const double* psi = c.fields.F8.view().column(drive).data;
+  return stkDiffFluxKit(c.stk, c.stkWork, c.marr.s, c.les, psi,
+                        speciesColumn(c.model, c.solve.iCurPHI), c.stkAsm.PhaseMode, A);
+}
+
+template <int A>
+void axisPass(HcContext& c) {
+  const StkDiffFluxKit k = fluxKit<A>(c);
+  double tot = c.res.CurRefTotRes;
+  stkForEachFace(c.stk, c.cur, A + 1, c.cur.PhaseMask,
+                 [&](const CvPos& q, int mode) { stkDiffFluxFace<A>(k, q, mode, tot); });
+  c.res.CurRefTotRes = tot;
+}
+
 void facePass(HcContext& c) {
   StkGridState& s = c.stk;
   const StkArray3<float> k = c.marr.s.stAUX.view().column(1);
   if (c.run.IsParallel) stkReal4Exchange(c.split, k, false);
-  static void (*const kFace[3])(HcContext&, int) = {stkDiffFluxX, stkDiffFluxY, stkDiffFluxZ};
-  for (int a = 1; a <= 3; ++a) {
-    if (s.N(a - 1) <= 1) continue;
-    stkForEachFace(s, c.cur, a, c.cur.PhaseMask, [&](int mode) { kFace[a - 1](c, mode); });
-  }
-}
-
-void diffFlux(HcContext& c, int a, int mode) {
-  if (mode != 1 && mode != 2) return;
-  const StkGridState& s = c.stk;
-  const cf::StkGrid& g = s.g;
-  const std::size_t ua = static_cast<std::size_t>(a);
-  i32 H[3] = {c.cur.ix, c.cur.iy, c.cur.iz};
-  i32 L[3] = {H[0], H[1], H[2]};
-  if (mode == 1) {
-    L[a] -= 1;
-  } else {
-    H[a] = 2;
-    L[a] = s.N(a) - 1;
-  }
-  const Idx pH = s.held(H[0], H[1], H[2]), pL = s.held(L[0], L[1], L[2]);
-  const cf::Array1<float>& width = a == 0 ? g.dx : a == 1 ? g.dy : g.dz;
-  float DL = width(L[a]), DH = width(H[a]);
-  if (a == 1 && !g.cartesian()) {
-    DL *= g.x(c.cur.ix);
-    DH *= g.x(c.cur.ix);
-  }
-  const float* k = c.marr.s.stAUX.view().column(1).data;
-  const float gL = 2.0f * k[pL] / DL;
-  const float gH = 2.0f * k[pH] / DH;
-  const float G = gL * gH / (gL + gH + 1e-20f);
-  const i32 drive = c.thermoDiff.Selector == 2 ? c.cas.PhiIdx.IPF : c.cas.PhiIdx.ITG;
-  const double* psi = c.fields.F8.view().column(drive).data;
-  const cf::Array3<float>& area = a == 0 ? s.areaw : a == 1 ? s.areas : s.areal;
-  const cf::Array3<float>& por = c.marr.s.Porous;
-  const float f = por.span().empty()
-                      ? 1.0f
-                      : acFaceFraction(c.stkAsm.PhaseMode, por.span()[static_cast<std::size_t>(pH)],
-                                       por.span()[static_cast<std::size_t>(pL)]);
-  const double F = double{G} * (psi[pL] - psi[pH]) *
-                   std::abs(double{area.span()[static_cast<std::size_t>(pH)]}) * double{f};
-  StkTable4R4& flux = c.stkWork.dir[ua].CoFlux;
-  const i32 col = speciesColumn(c.model, c.solve.iCurPHI);
-  if (flux.allocated && col >= 1 && col <= flux.n)
-    flux.view().column(col).data[pH] += static_cast<float>(F);
-  c.les.Rp.data[pH] += F;
-  c.les.Rp.data[pL] -= F;
-  c.res.CurRefTotRes += std::abs(F);
+  if (s.N(0) > 1) axisPass<0>(c);
+  if (s.N(1) > 1) axisPass<1>(c);
+  if (s.N(2) > 1) axisPass<2>(c);
 }
 
 }  // namespace
@@ -161,14 +133,61 @@ void stkThermoBaroDiff(HcContext& c, std::int32_t) {
   }
 }
 
-void stkDiffFluxX(HcContext& c, int mode) {
-  diffFlux(c, 0, mode);
+StkDiffFluxKit stkDiffFluxKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
+                              StkLES& L, const double* psi, i32 species, i32 PhaseMode, int a) {
+  StkDiffFluxKit k;
+  const cf::StkGrid& g = s.g;
+  k.N = s.N(a);
+  k.stride = stkiter::stride(s, a);
+  k.width = (a == 0 ? g.dx : a == 1 ? g.dy : g.dz).span().data();
+  k.radius = a == 1 && !g.cartesian() ? g.x.span().data() : nullptr;
+  k.k = m.stAUX.view().column(1).data;
+  k.psi = psi;
+  k.area = raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
+  k.porous = raw(m.Porous);
+  k.PhaseMode = PhaseMode;
+  StkTable4R4& flux = w.dir[static_cast<std::size_t>(a)].CoFlux;
+  if (flux.allocated && species >= 1 && species <= flux.n)
+    k.coflux = flux.view().column(species).data;
+  k.RP = L.Rp.data;
+  return k;
 }
-void stkDiffFluxY(HcContext& c, int mode) {
-  diffFlux(c, 1, mode);
+
+template <int A>
+void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, int mode, double& tot) {
+  if (mode != 1 && mode != 2) return;
+  const i32 iH = q.index(A);
+  const i32 iL = mode == 1 ? iH - 1 : k.N - 1;
+  const Idx pH = q.p, pL = q.p + (iL - iH) * k.stride;
+  float DL = k.width[iL - 1], DH = k.width[iH - 1];
+  if (A == 1 && k.radius != nullptr) {
+    DL *= k.radius[q.ix - 1];
+    DH *= k.radius[q.ix - 1];
+  }
+  const float gL = 2.0f * k.k[pL] / DL;
+  const float gH = 2.0f * k.k[pH] / DH;
+  const float G = gL * gH / (gL + gH + 1e-20f);
+  const float f =
+      k.porous == nullptr ? 1.0f : acFaceFraction(k.PhaseMode, k.porous[pH], k.porous[pL]);
+  const double F = double{G} * (k.psi[pL] - k.psi[pH]) * std::abs(double{k.area[pH]}) * double{f};
+  if (k.coflux != nullptr) k.coflux[pH] += static_cast<float>(F);
+  k.RP[pH] += F;
+  k.RP[pL] -= F;
+  tot += std::abs(F);
 }
-void stkDiffFluxZ(HcContext& c, int mode) {
-  diffFlux(c, 2, mode);
+
+template void stkDiffFluxFace<0>(const StkDiffFluxKit&, const CvPos&, int, double&);
+template void stkDiffFluxFace<1>(const StkDiffFluxKit&, const CvPos&, int, double&);
+template void stkDiffFluxFace<2>(const StkDiffFluxKit&, const CvPos&, int, double&);
+
+void stkDiffFluxX(HcContext& c, const CvPos& q, int mode) {
+  stkDiffFluxFace<0>(fluxKit<0>(c), q, mode, c.res.CurRefTotRes);
+}
+void stkDiffFluxY(HcContext& c, const CvPos& q, int mode) {
+  stkDiffFluxFace<1>(fluxKit<1>(c), q, mode, c.res.CurRefTotRes);
+}
+void stkDiffFluxZ(HcContext& c, const CvPos& q, int mode) {
+  stkDiffFluxFace<2>(fluxKit<2>(c), q, mode, c.res.CurRefTotRes);
 }
 
 }  // namespace hc

@@ -20,23 +20,53 @@
 
 #include <cstdint>
 
+#include "core/acKernel.h"
+
 namespace hc {
 
 struct HcContext;
+struct StkGridState;
+struct StkWorkArrays;
+struct AcStkModelArrays;
+struct StkLES;
 
 // Which driving force the face routines apply: 1 thermodiffusion (TG), 2 barodiffusion (PF).
 struct StkThermoDiffState {
   int Selector = 0;
 };
 
+// The face flux of one axis pass: the views it reads and writes.
+struct StkDiffFluxKit {
+  i32 N = 1;                      // CVs of the axis, boundary CVs included
+  Idx stride = 1;                 // step of the held position along the axis
+  const float* width = nullptr;   // dx/dy/dz, element 0 is index 1
+  const float* radius = nullptr;  // X centres along Y of a cylindrical grid, else null
+  const float* k = nullptr;       // the transport coefficient (stAUX column 1)
+  const double* psi = nullptr;    // the driving field
+  const float* area = nullptr;    // areaw/areas/areal
+  const float* porous = nullptr;  // null: not allocated, the whole face open
+  i32 PhaseMode = 0;
+  float* coflux = nullptr;  // the species' column of CoFlux of the axis, null when none
+  double* RP = nullptr;
+};
+// a the axis (0 X, 1 Y, 2 Z); psi the driving field; species the place of the species in the
+// species list (1-based, 0 none).
+StkDiffFluxKit stkDiffFluxKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
+                              StkLES& L, const double* psi, i32 species, i32 PhaseMode, int a);
+// The flux F of the face of axis A at CV q (the high CV H) with the mode of stkForEachFace: 1
+// the face to its low neighbour, 2 the cyclic face between CV 2 and CV N-1, 0 nothing. The
+// residual sum tot takes |F|.
+template <int A>
+void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, int mode, double& tot);
+
 // Both fluxes of the current species when their switches are on, thermodiffusion first. A
 // missing molar mass stops the run (Solver 105 and 106 naming the property and flow material
 // 1). The argument is not used: the routine works on the current variable.
 void stkThermoBaroDiff(HcContext& c, std::int32_t species);
-// The face routines of the X, Y and Z faces of stkForEachFace: mode 1 the face between the
-// current CV and its low neighbour, 2 the cyclic face between CV 2 and CV N-1, 0 nothing.
-void stkDiffFluxX(HcContext& c, int mode);
-void stkDiffFluxY(HcContext& c, int mode);
-void stkDiffFluxZ(HcContext& c, int mode);
+// The face kernel at face q of the X, Y and Z faces, its kit built from the context (the current
+// species and the driving force of StkThermoDiffState).
+void stkDiffFluxX(HcContext& c, const CvPos& q, int mode);
+void stkDiffFluxY(HcContext& c, const CvPos& q, int mode);
+void stkDiffFluxZ(HcContext& c, const CvPos& q, int mode);
 
 }  // namespace hc
