@@ -9,6 +9,7 @@
 #include "core/acSolvers.h"
 #include "core/acUserVars.h"
 #include "core/acVersion.h"
+#include "core/stkIter.h"
 #include "core/stkPairLocal.h"
 #include "ftools/atString.h"
 #include "parall/stkExchange.h"
@@ -94,74 +95,79 @@ void acSolvePairPHI(HcContext& c, std::int32_t p, std::int32_t q) {
   if (s.calls.acSweepProfStop) s.calls.acSweepProfStop(c, label);
 }
 
-void stkPairEliminate(HcContext& c, int mode, std::int32_t ig, std::int32_t is) {
-  const StkGridState& s = c.stk;
-  StkWorkArrays& w = c.stkWork;
-  StkLES& L = c.les;
-  const bool gasPass = mode != 0;
-  stkSetPhaseArrays(s, w, L, gasPass ? 4 : 5);
-  makeCurrent(c, gasPass ? ig : is);
-  const double *ApG = raw(w.G.Ap), *RpG = raw(w.G.Rp), *ApS = raw(w.S.Ap), *RpS = raw(w.S.Rp);
-  const double *C12G = raw(w.Coef12G), *C12S = raw(w.Coef12S);
-  const double* dG = raw(L.FCOR);
-  const std::int32_t* map = s.mapcv.span().data();
-  // The gas neighbour coefficients and the step to the neighbour of each axis with N > 1, low
-  // side first; across a cyclic axis CV N-1 and CV 2 are neighbours.
-  struct Side {
-    const double* A = nullptr;
-    int axis = 0;
-    int dir = 0;
-  };
-  std::array<Side, 6> sides{};
-  int nsides = 0;
+StkPairKit stkPairKit(const StkGridState& s, StkWorkArrays& w, StkLES& L) {
+  StkPairKit k;
+  k.ApG = raw(w.G.Ap);
+  k.RpG = raw(w.G.Rp);
+  k.ApS = raw(w.S.Ap);
+  k.RpS = raw(w.S.Rp);
+  k.C12G = raw(w.Coef12G);
+  k.C12S = raw(w.Coef12S);
+  k.dG = raw(L.FCOR);
+  k.AP = L.Ap.data;
+  k.RP = L.Rp.data;
+  k.map = s.mapcv.span().data();
   for (int d = 0; d < 3; ++d) {
-    if (s.N(d) <= 1) continue;
     const std::size_t a = static_cast<std::size_t>(d);
+    k.N[a] = s.N(d);
+    k.step[a] = stkiter::stride(s, d);
+    k.cyclic[a] = s.IsCycleBC[a];
+    if (s.N(d) <= 1) continue;
     cf::Array3<double>& lo = d == 0 ? w.G.Aw : d == 1 ? w.G.As : w.G.Al;
     cf::Array3<double>& hi = d == 0 ? w.G.Ae : d == 1 ? w.G.An : w.G.Ah;
-    sides[static_cast<std::size_t>(nsides++)] = {raw(lo), static_cast<int>(a), -1};
-    sides[static_cast<std::size_t>(nsides++)] = {raw(hi), static_cast<int>(a), +1};
+    k.sides[static_cast<std::size_t>(k.nsides++)] = {raw(lo), d, -1};
+    k.sides[static_cast<std::size_t>(k.nsides++)] = {raw(hi), d, +1};
   }
-  const std::ptrdiff_t step[3] = {1, s.HeldSY, s.HeldSZ};
-  for (i32 iz = s.R[2].ISF; iz <= s.R[2].ISL; ++iz)
-    for (i32 iy = s.R[1].ISF; iy <= s.R[1].ISL; ++iy)
-      for (i32 ix = s.R[0].ISF; ix <= s.R[0].ISL; ++ix) {
-        const Idx p = s.held(ix, iy, iz);
-        double& AP = L.Ap.data[p];
-        double& RP = L.Rp.data[p];
-        if (gasPass) {
-          if ((map[p] & kMapFlow) != 0) {
-            const double m = C12G[p] / (C12S[p] + ApS[p] + 1e-40);
-            AP = ApG[p] + m * ApS[p];
-            RP = RpG[p] + m * RpS[p];
-          } else {
-            AP = ApG[p];
-            RP = RpG[p];
-          }
-          continue;
-        }
-        if ((map[p] & kMapStruct) == 0) {
-          AP = ApS[p];
-          RP = RpS[p];
-          continue;
-        }
-        const double h = C12S[p] / (C12G[p] + ApG[p] + 1e-40);
-        AP = ApS[p] + h * ApG[p];
-        double l = RpG[p];
-        const i32 at[3] = {ix, iy, iz};
-        for (int k = 0; k < nsides; ++k) {
-          const Side& sd = sides[static_cast<std::size_t>(k)];
-          const i32 n = s.N(sd.axis);
-          const i32 i = at[sd.axis];
-          std::ptrdiff_t off = sd.dir * step[sd.axis];
-          if (s.IsCycleBC[static_cast<std::size_t>(sd.axis)]) {
-            if (sd.dir > 0 && i == n - 1) off = -(n - 3) * step[sd.axis];
-            if (sd.dir < 0 && i == 2) off = (n - 3) * step[sd.axis];
-          }
-          l += sd.A[p] * dG[p + off];
-        }
-        RP = RpS[p] + h * l;
-      }
+  return k;
+}
+
+void stkPairEliminateCV(const StkPairKit& k, const CvPos& q, bool gas) {
+  const Idx p = q.p;
+  double& AP = k.AP[p];
+  double& RP = k.RP[p];
+  if (gas) {
+    if ((k.map[p] & kMapFlow) != 0) {
+      const double m = k.C12G[p] / (k.C12S[p] + k.ApS[p] + 1e-40);
+      AP = k.ApG[p] + m * k.ApS[p];
+      RP = k.RpG[p] + m * k.RpS[p];
+    } else {
+      AP = k.ApG[p];
+      RP = k.RpG[p];
+    }
+    return;
+  }
+  if ((k.map[p] & kMapStruct) == 0) {
+    AP = k.ApS[p];
+    RP = k.RpS[p];
+    return;
+  }
+  const double h = k.C12S[p] / (k.C12G[p] + k.ApG[p] + 1e-40);
+  AP = k.ApS[p] + h * k.ApG[p];
+  double l = k.RpG[p];
+  // Across a cyclic axis CV N-1 and CV 2 are neighbours.
+  for (int j = 0; j < k.nsides; ++j) {
+    const StkPairKit::Side& sd = k.sides[static_cast<std::size_t>(j)];
+    const std::size_t a = static_cast<std::size_t>(sd.axis);
+    const i32 n = k.N[a];
+    const i32 i = q.index(sd.axis);
+    Idx off = sd.dir * k.step[a];
+    if (k.cyclic[a]) {
+      if (sd.dir > 0 && i == n - 1) off = -(n - 3) * k.step[a];
+      if (sd.dir < 0 && i == 2) off = (n - 3) * k.step[a];
+    }
+    l += sd.A[p] * k.dG[p + off];
+  }
+  RP = k.RpS[p] + h * l;
+}
+
+void stkPairEliminate(HcContext& c, int mode, std::int32_t ig, std::int32_t is) {
+  const StkGridState& s = c.stk;
+  const bool gas = mode != 0;
+  stkSetPhaseArrays(s, c.stkWork, c.les, gas ? 4 : 5);
+  makeCurrent(c, gas ? ig : is);
+  const StkPairKit k = stkPairKit(s, c.stkWork, c.les);
+  stkiter::box(s, c.cur, stkiter::calcLo(s), stkiter::calcHi(s),
+               [&](const CvPos& q) { stkPairEliminateCV(k, q, gas); });
 }
 
 void stkSumConcCorr(HcContext& c) {

@@ -12,9 +12,14 @@
 #include <array>
 #include <cstdint>
 
+#include "core/acKernel.h"
+
 namespace hc {
 
 struct HcContext;
+struct StkGridState;
+struct StkWorkArrays;
+struct StkLES;
 
 // p the gas temperature TG, q the structure temperature TS; any other pair stops the run.
 // Collective in a parallel run. Leaves TS current.
@@ -28,6 +33,29 @@ void acSolvePairPHI(HcContext& c, std::int32_t p, std::int32_t q);
 // gas correction FCOR there, across a cyclic axis CV 2 and CV N-1 being neighbours). Every
 // other CV takes the plain equation of the pass's phase.
 void stkPairEliminate(HcContext& c, int mode, std::int32_t ig, std::int32_t is);
+
+// What the elimination at one CV reads and writes: the gas and structure equations, the pair
+// coefficients, the gas correction, the gas neighbour coefficients of each axis with N > 1 (low
+// side first) and the pass's system (AP, RP: the pair's working views).
+struct StkPairKit {
+  struct Side {
+    const double* A = nullptr;
+    int axis = 0;
+    int dir = 0;  // -1 the low neighbour, +1 the high one
+  };
+  const double *ApG = nullptr, *RpG = nullptr, *ApS = nullptr, *RpS = nullptr;
+  const double *C12G = nullptr, *C12S = nullptr, *dG = nullptr;
+  double *AP = nullptr, *RP = nullptr;
+  const i32* map = nullptr;
+  std::array<Side, 6> sides{};
+  int nsides = 0;
+  std::array<i32, 3> N{1, 1, 1};
+  std::array<Idx, 3> step{1, 1, 1};
+  std::array<bool, 3> cyclic{};
+};
+StkPairKit stkPairKit(const StkGridState& s, StkWorkArrays& w, StkLES& L);
+// The elimination at CV q: the gas pass (gas true) or the structure pass.
+void stkPairEliminateCV(const StkPairKit& k, const CvPos& q, bool gas);
 
 // The sum s of the species in every flow CV of the property CVs that is not a boundary CV: into
 // the saved user variable "SumConcTru" when the case has it (its halo exchanged afterwards),
