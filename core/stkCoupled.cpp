@@ -1,6 +1,7 @@
 #include "core/stkCoupled.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "core/acUserVars.h"
 #include "core/stkAccess.h"
 #include "core/stkCorr.h"
+#include "core/stkIter.h"
 #include "core/stkPairLocal.h"
 #include "ftools/atString.h"
 
@@ -55,28 +57,53 @@ i32 sideWord(const TPatch& p, i32 ix, i32 iy, i32 iz) {
   return q < p.PatchMapCV.size() ? p.PatchMapCV[q] & 0xFFFF : 0;
 }
 
-// Calls f(side) for every flagged side of every active interface patch, the current position
-// (c.cur) on C.
+// What the walk over the interface sides reads, looked up once per walk: TG, the porosity (null
+// when not allocated), the gas coefficient GamG, per axis the CV widths (element 0 is index 1),
+// the structure conductivities GamS and the face areas, the X centres on a cylindrical grid
+// (else null), the steps of the held position; W: the turbulence wall treatment gives the gas
+// coefficient; vofWall: the mixture's wall conductance stands for the gas one.
+struct InterfaceKit {
+  const double* TG = nullptr;
+  const float *porous = nullptr, *gam = nullptr, *radius = nullptr;
+  std::array<const float*, 3> width{}, GamS{}, area{};
+  std::array<Idx, 3> step{};
+  bool W = false, vofWall = false;
+};
+
+InterfaceKit interfaceKit(HcContext& c) {
+  const StkGridState& s = c.stk;
+  const cf::StkGrid& g = s.g;
+  StkWorkArrays& w = c.stkWork;
+  InterfaceKit k;
+  k.TG = c.fields.F8.view().column(c.cas.PhiIdx.ITG).data;
+  k.porous = hc::raw(c.marr.s.Porous);
+  k.gam = w.GamG.span().data();
+  k.radius = g.cartesian() ? nullptr : g.x.span().data();
+  for (int a = 0; a < 3; ++a) {
+    const std::size_t u = static_cast<std::size_t>(a);
+    k.width[u] = (a == 0 ? g.dx : a == 1 ? g.dy : g.dz).span().data();
+    k.GamS[u] = w.dir[u].GamS.span().data();
+    k.area[u] = (a == 0 ? s.areaw : a == 1 ? s.areas : s.areal).span().data();
+    k.step[u] = stkiter::stride(s, a);
+  }
+  TurbSweepState t;
+  t.iSweep = c.loop.iSweep;
+  t.TurbModel = c.turb.TurbModel;
+  t.SweepBeforeKE = c.loop.set.SweepBeforeKE;
+  k.W = c.stkBC.wall.MapWALLTUR != nullptr && acTurbTransportActive(t);
+  k.vofWall = c.cas.PhiIdx.IVOF != 0 && c.turb.TurbModel == 0;
+  return k;
+}
+
+// Calls f(side) for every flagged side of every active interface patch.
 template <class F>
 void forInterfaceSides(HcContext& c, F&& f) {
   const AcCase& cas = c.cas;
   if (cas.Patches.size() == 0) return;
   const StkGridState& s = c.stk;
-  const cf::StkGrid& g = s.g;
-  const StkWorkArrays& w = c.stkWork;
-  const AcStkModelArrays& m = c.marr.s;
+  const InterfaceKit k = interfaceKit(c);
   const i32 itg = cas.PhiIdx.ITG;
-  const double* TG = c.fields.F8.view().column(itg).data;
-  const float* porous = m.Porous.span().empty() ? nullptr : m.Porous.span().data();
-  const float* gam = w.GamG.span().data();
-  TurbSweepState t;
-  t.iSweep = c.loop.iSweep;
-  t.TurbModel = c.turb.TurbModel;
-  t.SweepBeforeKE = c.loop.set.SweepBeforeKE;
-  const bool W = c.stkBC.wall.MapWALLTUR != nullptr && acTurbTransportActive(t);
-  const bool vofWall = cas.PhiIdx.IVOF != 0 && c.turb.TurbModel == 0;
   static constexpr i32 kBits[6] = {2, 1, 8, 4, 32, 16};
-  const std::ptrdiff_t step[3] = {1, s.HeldSY, s.HeldSZ};
   for (const TPatch& p : cas.Patches.e) {
     if (p.active != 1 || p.Type != cf::kObjFSFace) continue;
     for (i32 iz = p.izF; iz <= p.izL; ++iz)
@@ -84,44 +111,44 @@ void forInterfaceSides(HcContext& c, F&& f) {
         for (i32 ix = p.ixF; ix <= p.ixL; ++ix) {
           const i32 word = sideWord(p, ix, iy, iz);
           if (word == 0) continue;
-          c.cur.ix = ix;
-          c.cur.iy = iy;
-          c.cur.iz = iz;
-          const Idx pc = s.held(ix, iy, iz);
-          const double por = porous != nullptr ? double{porous[pc]} : 1.0;
-          const double gc = (W ? acTurbFaceGammaSt(c, itg, ix, iy, iz) : double{gam[pc]}) * por;
-          const i32 at[3] = {ix, iy, iz};
-          for (int k = 0; k < 6; ++k) {
-            if ((word & kBits[k]) == 0) continue;
-            const int a = k / 2;
-            const bool high = k % 2 == 0;
+          const CvPos C{ix, iy, iz, s.held(ix, iy, iz)};
+          const Idx pc = C.p;
+          const double por = k.porous != nullptr ? double{k.porous[pc]} : 1.0;
+          const double gc = (k.W ? acTurbFaceGammaSt(c, itg, ix, iy, iz) : double{k.gam[pc]}) * por;
+          if (k.vofWall) {
+            // The mixture's wall conductance is taken at the current CV.
+            c.cur.ix = ix;
+            c.cur.iy = iy;
+            c.cur.iz = iz;
+          }
+          for (int side = 0; side < 6; ++side) {
+            if ((word & kBits[side]) == 0) continue;
+            const int a = side / 2;
+            const bool high = side % 2 == 0;
             const std::size_t ua = static_cast<std::size_t>(a);
-            const i32 i = at[a];
+            const i32 i = C.index(a);
             const i32 j = high ? i + 1 : i - 1;
             if (j < s.R[ua].IDF || j > s.R[ua].IDL) continue;
-            const cf::Array1<float>& width = a == 0 ? g.dx : a == 1 ? g.dy : g.dz;
-            const Idx pn = pc + (high ? step[a] : -step[a]);
-            const double h = 0.5 * double{width(i)};
-            const double D = width(j);
+            const Idx pn = pc + (high ? k.step[ua] : -k.step[ua]);
+            const double h = 0.5 * double{k.width[ua][i - 1]};
+            const double D = k.width[ua][j - 1];
             const int sgn = high ? 1 : -1;
-            double kg = vofWall ? stkVOFWallConductance(c, a == 0 ? sgn : 0, a == 1 ? sgn : 0,
-                                                        a == 2 ? sgn : 0, h)
-                                : gc / h;
-            double ks = 2.0 * double{w.dir[ua].GamS.span()[static_cast<std::size_t>(pn)]} / D;
-            if (a == 1 && !g.cartesian()) {
-              kg /= g.x(ix);
-              ks /= g.x(ix);
+            double kg = k.vofWall ? stkVOFWallConductance(c, a == 0 ? sgn : 0, a == 1 ? sgn : 0,
+                                                          a == 2 ? sgn : 0, h)
+                                  : gc / h;
+            double ks = 2.0 * double{k.GamS[ua][pn]} / D;
+            if (a == 1 && k.radius != nullptr) {
+              kg /= k.radius[ix - 1];
+              ks /= k.radius[ix - 1];
             }
-            const cf::Array3<float>& area = a == 0 ? s.areaw : a == 1 ? s.areas : s.areal;
-            const double A =
-                std::abs(double{area.span()[static_cast<std::size_t>(high ? pn : pc)]});
+            const double A = std::abs(double{k.area[ua][high ? pn : pc]});
             InterfaceSide sd;
             sd.pc = pc;
             sd.pn = pn;
             sd.axis = a;
             sd.high = high;
             sd.c = kg * ks / (kg + ks + 1e-40) * A * por;
-            sd.T = TG[pc];
+            sd.T = k.TG[pc];
             sd.ownC = inside(s.R[0], ix) && inside(s.R[1], iy) && inside(s.R[2], iz);
             const i32 nb[3] = {a == 0 ? j : ix, a == 1 ? j : iy, a == 2 ? j : iz};
             sd.ownN = inside(s.R[0], nb[0]) && inside(s.R[1], nb[1]) && inside(s.R[2], nb[2]);
