@@ -104,10 +104,10 @@ struct SrcValues {
   double m = 0, mp = 0, Val = 0, Coef = 0, phiP = 0;
 };
 
-SrcValues srcValues(HcContext& c) {
+SrcValues srcValues(HcContext& c, const CvPos& q) {
   const StkBCState& b = c.stkBC;
   SrcValues v;
-  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
+  const i32 ix = q.ix, iy = q.iy, iz = q.iz;
   v.phiP = field(c, b.iCurPhi)(ix, iy, iz);
   if (b.MassBC != 0) v.m = aux(c, 1)(ix, iy, iz);
   v.mp = v.m > 0 ? v.m : 0.0;
@@ -118,9 +118,8 @@ SrcValues srcValues(HcContext& c) {
   return v;
 }
 
-void addFlux(HcContext& c, double r) {
-  const StkBCState& b = c.stkBC;
-  c.les.Rp(b.ixC, b.iyC, b.izC) += r;
+void addFlux(HcContext& c, const CvPos& q, double r) {
+  c.les.Rp.data[q.p] += r;
 }
 
 double dhSrc(const HcContext& c, i32 src, i32 col = 1) {
@@ -140,14 +139,14 @@ struct SrcHeat : StkHeatFlow {
   double cp = 0;
 };
 
-SrcHeat fluidHeat(HcContext& c, const SrcValues& v) {
+SrcHeat fluidHeat(HcContext& c, const CvPos& q, const SrcValues& v) {
   const StkBCState& b = c.stkBC;
   SrcHeat h;
   if (b.MassBC == 0) return h;
   const AcStkModelArrays& m = c.marr.s;
-  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
-  const double cp = has(m.CpG) ? double{m.CpG(ix, iy, iz)} : 1.0;
-  const double H = has(m.HHG) ? double{m.HHG(ix, iy, iz)} : cp * v.phiP;
+  const std::size_t p = static_cast<std::size_t>(q.p);
+  const double cp = has(m.CpG) ? double{m.CpG.span()[p]} : 1.0;
+  const double H = has(m.HHG) ? double{m.HHG.span()[p]} : cp * v.phiP;
   h.cp = cp;
   h.cm = cp * v.mp;
   h.Hm = H * v.m;
@@ -160,16 +159,16 @@ SrcHeat speciesHeat(HcContext& c) {
 }
 
 template <class Heat>
-void tempSource(HcContext& c, double M, bool vofMix, Heat&& heat) {
+void tempSource(HcContext& c, const CvPos& q, double M, bool vofMix, Heat&& heat) {
   const StkBCState& b = c.stkBC;
-  const SrcValues v = srcValues(c);
+  const SrcValues v = srcValues(c, q);
   if (v.kind == BC_BYMASS) {
     acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
     return;
   }
   if (v.kind == BC_FIXVAL) {
     if (b.BCFluxEvalMode)
-      addFlux(c, (v.Val - v.phiP) * 1e20);
+      addFlux(c, q, (v.Val - v.phiP) * 1e20);
     else
       stkBCApplyToSide(c, false, 1e20, v.Val, 0);
     return;
@@ -182,14 +181,14 @@ void tempSource(HcContext& c, double M, bool vofMix, Heat&& heat) {
   const double Q = h.Q * M;
   if (v.kind == BC_FIXFLUX) {
     if (b.BCFluxEvalMode)
-      addFlux(c, M * v.Val);
+      addFlux(c, q, M * v.Val);
     else
       stkBCApplyToSide(c, true, 0, 0, (v.Val - h.Hm) * M + Q);
     return;
   }
   const double K = v.kind == BC_MASSONLY ? h.cm * M : (h.cm + v.Coef) * M;
   if (b.BCFluxEvalMode)
-    addFlux(c, K * (v.Val - v.phiP) + h.Hm * M + Q);
+    addFlux(c, q, K * (v.Val - v.phiP) + h.Hm * M + Q);
   else
     stkBCApplyToSide(c, false, K, v.Val, Q);
 }
@@ -220,7 +219,7 @@ void speciesSums(HcContext& c, i32 tgSrc) {
     stkBCSetCurrent(c, sphi);
     b.CurSpeciesCol = s;
     stkSourceEvalVariants(c, src);
-    stkVisitPatchCVs(c, tgSrc, [&](i32 arg) { stkSrcSpeciesSums(c, arg); });
+    stkVisitPatchCVs(c, tgSrc, [&](const BcPos& at, i32 arg) { stkSrcSpeciesSums(c, at, arg); });
     b.CurSpeciesCol = 0;
     stkBCSetCurrent(c, tgPhi);
   }
@@ -232,48 +231,49 @@ void stkSourceEvalVariants(HcContext& c, std::int32_t src) {
   stkEvalEntryVariants(c, c.cas.VSource(src), src);
 }
 
-void stkSrcGeneralCB(HcContext& c, std::int32_t, double M) {
+void stkSrcGeneralCB(HcContext& c, const BcPos& at, std::int32_t, double M) {
   const StkBCState& b = c.stkBC;
-  SrcValues v = srcValues(c);
+  const CvPos& q = at.cv;
+  SrcValues v = srcValues(c, q);
   if (v.kind == BC_BYMASS) {
     const cf::Array3<float>& R = c.marr.s.RhoG;
-    v.Val = v.Val * v.m / (has(R) ? double{R(b.ixC, b.iyC, b.izC)} : 1.0);
+    v.Val = v.Val * v.m / (has(R) ? double{R.span()[static_cast<std::size_t>(q.p)]} : 1.0);
     v.kind = BC_MASSONLY;
   }
   switch (v.kind) {
     case BC_FIXVAL:
       if (b.BCFluxEvalMode)
-        addFlux(c, (v.Val - v.phiP) * 1e20 + v.m * M * v.phiP);
+        addFlux(c, q, (v.Val - v.phiP) * 1e20 + v.m * M * v.phiP);
       else
         stkBCApplyToSide(c, false, 1e20, v.Val, 0);
       return;
     case BC_FIXFLUX:
       if (b.BCFluxEvalMode)
-        addFlux(c, M * v.Val);
+        addFlux(c, q, M * v.Val);
       else
         stkBCApplyToSide(c, true, 0, 0, (v.Val - v.m * v.phiP) * M);
       return;
     default: {
       const double K = v.kind == BC_MASSONLY ? v.mp * M : (v.Coef + v.mp) * M;
       if (b.BCFluxEvalMode)
-        addFlux(c, K * (v.Val - v.phiP) + v.m * M * v.phiP);
+        addFlux(c, q, K * (v.Val - v.phiP) + v.m * M * v.phiP);
       else
         stkBCApplyToSide(c, false, K, v.Val, 0);
     }
   }
 }
 
-void stkSrcTempCB(HcContext& c, std::int32_t, double M) {
-  tempSource(c, M, true, [&](const SrcValues& v) { return fluidHeat(c, v); });
+void stkSrcTempCB(HcContext& c, const BcPos& at, std::int32_t, double M) {
+  tempSource(c, at.cv, M, true, [&](const SrcValues& v) { return fluidHeat(c, at.cv, v); });
 }
 
-void stkSrcTempSpeciesCB(HcContext& c, std::int32_t, double M) {
-  tempSource(c, M, false, [&](const SrcValues&) { return speciesHeat(c); });
+void stkSrcTempSpeciesCB(HcContext& c, const BcPos& at, std::int32_t, double M) {
+  tempSource(c, at.cv, M, false, [&](const SrcValues&) { return speciesHeat(c); });
 }
 
-void stkSrcPressCorrCB(HcContext& c, std::int32_t, double M) {
+void stkSrcPressCorrCB(HcContext& c, const BcPos& at, std::int32_t, double M) {
   const StkBCState& b = c.stkBC;
-  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
+  const i32 ix = at.cv.ix, iy = at.cv.iy, iz = at.cv.iz;
   const double pf = field(c, b.iCurPhi)(ix, iy, iz);
   double Val = b.IsConstValue ? double{b.ConstValue} : double{aux(c, 3)(ix, iy, iz)};
   const double Coef = b.IsConstCoef ? double{b.ConstCoef} : double{aux(c, 2)(ix, iy, iz)};
@@ -309,9 +309,10 @@ void stkSrcPressCorrCB(HcContext& c, std::int32_t, double M) {
   (c.model.IsGALA ? c.res.RefVolBal : c.res.RefMassBal) += std::abs(I / J);
 }
 
-void stkSrcVOFCB(HcContext& c, std::int32_t, double M) {
+void stkSrcVOFCB(HcContext& c, const BcPos& at, std::int32_t, double M) {
   const StkBCState& b = c.stkBC;
-  const SrcValues v = srcValues(c);
+  const CvPos& q = at.cv;
+  const SrcValues v = srcValues(c, q);
   if (v.kind != BC_MASSONLY) {
     acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
     return;
@@ -320,7 +321,7 @@ void stkSrcVOFCB(HcContext& c, std::int32_t, double M) {
   if (!(alpha <= 1)) alpha = 1;
   if (alpha < 0) alpha = 0;
   const double W = v.m / (alpha * c.model.DensFLU + (1 - alpha) * c.model.DensGAS) * M * alpha;
-  addFlux(c, W);
+  addFlux(c, q, W);
   if (!b.BCFluxEvalMode) c.res.CurRefTotRes += std::abs(W);
 }
 
@@ -331,18 +332,19 @@ void stkSrcStructExchange(HcContext& c, std::int32_t ix, std::int32_t iy, std::i
   c.stkWork.S.Rp(ix, iy, iz) += (tgP - ts) * (cp * mm + Coef) * A - DH * mm * A;
 }
 
-void stkSrcTempInterfaceCB(HcContext& c, double A, std::int32_t dix, std::int32_t diy,
-                           std::int32_t diz) {
+void stkSrcTempInterfaceCB(HcContext& c, const BcPos& at, double A, std::int32_t dix,
+                           std::int32_t diy, std::int32_t diz) {
   const StkBCState& b = c.stkBC;
-  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
+  const CvPos& q = at.cv;
+  const i32 ix = q.ix, iy = q.iy, iz = q.iz;
   const i32 nx = ix + dix, ny = iy + diy, nz = iz + diz;
   const i32 its = c.cas.PhiIdx.ITS;
-  const SrcValues v = srcValues(c);
+  const SrcValues v = srcValues(c, q);
   if (v.kind == BC_BYMASS) {
     acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
     return;
   }
-  const SrcHeat h = fluidHeat(c, v);
+  const SrcHeat h = fluidHeat(c, q, v);
   const double DH = dhSrc(c, b.iCurBC);
   const bool ownP = isOwn(c, ix, iy, iz);
   const bool ownN = its != 0 && isOwn(c, nx, ny, nz);
@@ -351,18 +353,18 @@ void stkSrcTempInterfaceCB(HcContext& c, double A, std::int32_t dix, std::int32_
     const double Q = h.Q * A;
     if (v.kind == BC_FIXVAL) {
       if (b.BCFluxEvalMode)
-        addFlux(c, (v.Val - v.phiP) * 1e20);
+        addFlux(c, q, (v.Val - v.phiP) * 1e20);
       else
         stkBCApplyToSide(c, false, 1e20, v.Val, 0);
     } else if (v.kind == BC_FIXFLUX) {
       if (b.BCFluxEvalMode)
-        addFlux(c, A * v.Val);
+        addFlux(c, q, A * v.Val);
       else
         stkBCApplyToSide(c, true, 0, 0, (v.Val - h.Hm) * A + Q);
     } else {
       const double K = v.kind == BC_MASSONLY ? h.cm * A : (h.cm + v.Coef) * A;
       if (b.BCFluxEvalMode)
-        addFlux(c, K * (tsN - v.phiP) + Q);
+        addFlux(c, q, K * (tsN - v.phiP) + Q);
       else
         stkBCApplyToSide(c, false, K, tsN, Q);
     }
@@ -374,10 +376,10 @@ void stkSrcTempInterfaceCB(HcContext& c, double A, std::int32_t dix, std::int32_
   stkSrcStructExchange(c, nx, ny, nz, v.phiP, A, b.MassBC != 0 ? h.cp : 0.0, v.m, coef, DH);
 }
 
-void stkSrcSpeciesSums(HcContext& c, std::int32_t arg) {
+void stkSrcSpeciesSums(HcContext& c, const BcPos& at, std::int32_t arg) {
   StkBCState& b = c.stkBC;
   const i32 s = b.CurSpeciesCol;
-  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
+  const i32 ix = at.cv.ix, iy = at.cv.iy, iz = at.cv.iz;
   const double phis = field(c, b.iCurPhi)(ix, iy, iz);
   const double m = b.MassBC != 0 ? double{aux(c, 1)(ix, iy, iz)} : 0.0;
   const double mp = m > 0 ? m : 0.0;
@@ -454,7 +456,8 @@ void stkApplySources(HcContext& c) {
       stkVisitPatchCVs(c, b.MassBC, [&](i32 arg) { stkBCMassFlowCB(c, arg); });
     }
     const auto measure = [&](auto cb) {
-      stkForEachPatchCVValue(c, src, [&](i32 arg, double M) { cb(c, arg, M); });
+      stkForEachPatchCVValue(c, src,
+                             [&](const BcPos& at, i32 arg, double M) { cb(c, at, arg, M); });
     };
     if (tracking && isInterfaceZone(c, zone)) {
       // The species would carry no heat through the interface: refused, not dropped.
@@ -474,8 +477,8 @@ void stkApplySources(HcContext& c) {
     } else if (isIndex(iphi, x.IVOF)) {
       measure(stkSrcVOFCB);
     } else if (isTG && isInterfaceZone(c, zone)) {
-      stkForEachPatchCVValue2(c, [&](double A, i32 dix, i32 diy, i32 diz) {
-        stkSrcTempInterfaceCB(c, A, dix, diy, diz);
+      stkForEachPatchCVValue2(c, [&](const BcPos& at, double A, i32 dix, i32 diy, i32 diz) {
+        stkSrcTempInterfaceCB(c, at, A, dix, diy, diz);
       });
     } else if (isTG) {
       measure(stkSrcTempCB);
