@@ -374,7 +374,7 @@ StkHeatFlow singleFluidHeat(HcContext& c, const CvPos& at, const StkBCValues& v)
   // boundary temperature where the enthalpy is tabulated per material, else the CV's.
   const double dT = v.phiP - v.Val;
   double ce = cp;
-  if (stkUsesEnthalpySecant(c, dT)) ce = (double{HHG[p]} - enthalpyAtValue(c, at, v.Val)) / dT;
+  if (stkUsesEnthalpySecant(c, at, dT)) ce = (double{HHG[p]} - enthalpyAtValue(c, at, v.Val)) / dT;
   // The enthalpy the flow carries: CpG TG while the specific heats are constant (no enthalpy
   // is stored then), else the stored one; either from the reference enthalpy H0.
   const bool stored = !c.loop.IsFlowPropDone.IsConstCP && HHG != nullptr;

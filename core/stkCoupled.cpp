@@ -115,12 +115,6 @@ void forInterfaceSides(HcContext& c, F&& f) {
           const Idx pc = C.p;
           const double por = k.porous != nullptr ? double{k.porous[pc]} : 1.0;
           const double gc = (k.W ? acTurbFaceGammaSt(c, itg, ix, iy, iz) : double{k.gam[pc]}) * por;
-          if (k.vofWall) {
-            // The mixture's wall conductance is taken at the current CV.
-            c.cur.ix = ix;
-            c.cur.iy = iy;
-            c.cur.iz = iz;
-          }
           for (int side = 0; side < 6; ++side) {
             if ((word & kBits[side]) == 0) continue;
             const int a = side / 2;
@@ -133,7 +127,7 @@ void forInterfaceSides(HcContext& c, F&& f) {
             const double h = 0.5 * double{k.width[ua][i - 1]};
             const double D = k.width[ua][j - 1];
             const int sgn = high ? 1 : -1;
-            double kg = k.vofWall ? stkVOFWallConductance(c, a == 0 ? sgn : 0, a == 1 ? sgn : 0,
+            double kg = k.vofWall ? stkVOFWallConductance(c, C, a == 0 ? sgn : 0, a == 1 ? sgn : 0,
                                                           a == 2 ? sgn : 0, h)
                                   : gc / h;
             double ks = 2.0 * double{k.GamS[ua][pn]} / D;
