@@ -184,13 +184,9 @@ StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLE
   return k;
 }
 
-namespace {
-
-StkBCKit kitOf(HcContext& c) {
+StkBCKit stkBCKit(HcContext& c) {
   return stkBCKit(c.stk, c.stkBC, c.fields, c.les, c.res, c.marr.s);
 }
-
-}  // namespace
 
 StkBCValues stkBCValuesAt(const StkBCKit& k, Idx p) {
   StkBCValues v;
@@ -221,7 +217,7 @@ void stkBCAddToCV(const StkBCKit& k, Idx p, const StkBCTerm& t) {
 
 void stkBCAddToCV(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
                   const StkBCTerm& t) {
-  stkBCAddToCV(kitOf(c), c.stk.held(ix, iy, iz), t);
+  stkBCAddToCV(stkBCKit(c), c.stk.held(ix, iy, iz), t);
 }
 
 void stkBCApplyToSide(const StkBCKit& k, const CvPos& at, bool FluxOnly, double Coef, double Value,
@@ -241,7 +237,7 @@ void stkBCApplyToSide(const StkBCKit& k, const CvPos& at, bool FluxOnly, double 
 }
 
 void stkBCApplyToSide(HcContext& c, bool FluxOnly, double Coef, double Value, double Source) {
-  stkBCApplyToSide(kitOf(c), stkbc::at(c).cv, FluxOnly, Coef, Value, Source);
+  stkBCApplyToSide(stkBCKit(c), stkbc::at(c).cv, FluxOnly, Coef, Value, Source);
 }
 
 void stkBCSetOuterValue(const StkBCKit& k, const CvPos& at, double Denom, double Mult, double Add,
@@ -281,7 +277,7 @@ void stkBCSetOuterValue(const StkBCKit& k, const CvPos& at, double Denom, double
 
 void stkBCSetOuterValue(HcContext& c, double Denom, double Mult, double Add, std::int32_t dix,
                         std::int32_t diy, std::int32_t diz) {
-  stkBCSetOuterValue(kitOf(c), stkbc::at(c).cv, Denom, Mult, Add, dix, diy, diz);
+  stkBCSetOuterValue(stkBCKit(c), stkbc::at(c).cv, Denom, Mult, Add, dix, diy, diz);
 }
 
 // ---- conditions ----------------------------------------------------------------------------
@@ -692,7 +688,7 @@ namespace {
 
 // The zero-gradient faces of the current patch.
 void zeroGradPatch(HcContext& c) {
-  const StkBCKit k = kitOf(c);
+  const StkBCKit k = stkBCKit(c);
   stkForEachPatchCV(
       c, 0,
       [&](const BcPos& q, std::int32_t, double, float, std::int32_t dix, std::int32_t diy,
@@ -742,7 +738,7 @@ void stkApplyOneBC(HcContext& c) {
   if (tracking) speciesSums(c);
   stkBCEvalVariants(c, b.iCurBC);
   const i32 species = !tracking && stkBCSpeciesTracking(c) ? speciesColumn(c, iphi) : 0;
-  const StkBCFaceKit k = stkBCFaceKit(kitOf(c), species, c.stkWork, c.marr.s, c.model);
+  const StkBCFaceKit k = stkBCFaceKit(stkBCKit(c), species, c.stkWork, c.marr.s, c.model);
   if (tracking) {
     const StkSpeciesKit sk = stkSpeciesKit(c.marr.s, c.cas);
     faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
@@ -812,14 +808,14 @@ void refresh(HcContext& c, std::int32_t iphi, bool unsetOnly) {
     if (b.iCurBC == 0) {
       zeroGradPatch(c);
     } else if (!unsetOnly) {
-      const StkBCKit k = kitOf(c);
+      const StkBCKit k = stkBCKit(c);
       stkForEachPatchCV(
           c, b.iCurBC,
           [&](const BcPos& q, std::int32_t, double, float, std::int32_t dix, std::int32_t diy,
               std::int32_t diz) { stkBCOuterValueCB(c, k, q, dix, diy, diz); });
     }
   }
-  const StkBCKit k = kitOf(c);
+  const StkBCKit k = stkBCKit(c);
   const auto zeroGrad = [&](const BcPos& q, std::int32_t, double, float, std::int32_t dix,
                             std::int32_t diy,
                             std::int32_t diz) { stkBCZeroGradCB(k, q, dix, diy, diz); };

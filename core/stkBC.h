@@ -112,6 +112,8 @@ struct StkBCKit {
 // the equation views of les, the residual scale of r, the porosity and stAUX slots of m.
 StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLES& les,
                   TResidual& r, AcStkModelArrays& m);
+// The same with the context's loop state and arrays.
+StkBCKit stkBCKit(HcContext& c);
 
 // What a condition or patch source starts from at a CV: the kind its Coef names, the mass-flux
 // density m (inflow positive; 0 without a PF condition) and its inflowing part mp (NaN counts

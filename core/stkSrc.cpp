@@ -90,36 +90,8 @@ constexpr int kMsgInterfaceSpecies = 462;
 StkArray3<double> field(HcContext& c, i32 iphi) {
   return c.fields.F8.view().column(iphi);
 }
-StkArray3<float> aux(HcContext& c, i32 k) {
-  return c.marr.s.stAUX.view().column(k);
-}
-bool has(const cf::Array3<float>& a) {
-  return !a.span().empty();
-}
-
-// The value, coefficient and kind of the current source at the current CV, m the zone's
-// mass-source density (0 without MassBC) and m+ its inflowing part (NaN counts as 0).
-struct SrcValues {
-  int kind = BC_LINEAR;
-  double m = 0, mp = 0, Val = 0, Coef = 0, phiP = 0;
-};
-
-SrcValues srcValues(HcContext& c, const CvPos& q) {
-  const StkBCState& b = c.stkBC;
-  SrcValues v;
-  const i32 ix = q.ix, iy = q.iy, iz = q.iz;
-  v.phiP = field(c, b.iCurPhi)(ix, iy, iz);
-  if (b.MassBC != 0) v.m = aux(c, 1)(ix, iy, iz);
-  v.mp = v.m > 0 ? v.m : 0.0;
-  v.Val = b.IsConstValue ? double{b.ConstValue} : double{aux(c, 3)(ix, iy, iz)};
-  v.Coef = b.IsConstCoef ? double{b.ConstCoef} : double{aux(c, 2)(ix, iy, iz)};
-  if (stkBCIsSame(v.Val)) v.Val = v.phiP;
-  v.kind = stkBCKindOf(v.Coef);
-  return v;
-}
-
-void addFlux(HcContext& c, const CvPos& q, double r) {
-  c.les.Rp.data[q.p] += r;
+double rhoAt(const float* RhoG, Idx p) {
+  return RhoG != nullptr ? double{RhoG[p]} : 1.0;
 }
 
 double dhSrc(const HcContext& c, i32 src, i32 col = 1) {
@@ -139,14 +111,14 @@ struct SrcHeat : StkHeatFlow {
   double cp = 0;
 };
 
-SrcHeat fluidHeat(HcContext& c, const CvPos& q, const SrcValues& v) {
+SrcHeat fluidHeat(HcContext& c, const CvPos& q, const StkBCValues& v) {
   const StkBCState& b = c.stkBC;
   SrcHeat h;
   if (b.MassBC == 0) return h;
-  const AcStkModelArrays& m = c.marr.s;
-  const std::size_t p = static_cast<std::size_t>(q.p);
-  const double cp = has(m.CpG) ? double{m.CpG.span()[p]} : 1.0;
-  const double H = has(m.HHG) ? double{m.HHG.span()[p]} : cp * v.phiP;
+  const float* CpG = raw(c.marr.s.CpG);
+  const float* HHG = raw(c.marr.s.HHG);
+  const double cp = CpG != nullptr ? double{CpG[q.p]} : 1.0;
+  const double H = HHG != nullptr ? double{HHG[q.p]} : cp * v.phiP;
   h.cp = cp;
   h.cm = cp * v.mp;
   h.Hm = H * v.m;
@@ -154,23 +126,21 @@ SrcHeat fluidHeat(HcContext& c, const CvPos& q, const SrcValues& v) {
   return h;
 }
 
-SrcHeat speciesHeat(HcContext& c) {
-  return {stkSpeciesHeatAt(c), 0.0};
-}
-
+// The temperature source at CV q of measure M with the heat heat(v) of the flow it carries.
 template <class Heat>
-void tempSource(HcContext& c, const CvPos& q, double M, bool vofMix, Heat&& heat) {
+void tempSource(HcContext& c, const StkBCKit& k, const CvPos& q, double M, bool vofMix,
+                Heat&& heat) {
   const StkBCState& b = c.stkBC;
-  const SrcValues v = srcValues(c, q);
+  const StkBCValues v = stkBCValuesAt(k, q.p);
   if (v.kind == BC_BYMASS) {
     acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
     return;
   }
   if (v.kind == BC_FIXVAL) {
-    if (b.BCFluxEvalMode)
-      addFlux(c, q, (v.Val - v.phiP) * 1e20);
+    if (k.BCFluxEvalMode)
+      k.Rp[q.p] += (v.Val - v.phiP) * 1e20;
     else
-      stkBCApplyToSide(c, false, 1e20, v.Val, 0);
+      stkBCApplyToSide(k, q, false, 1e20, v.Val, 0);
     return;
   }
   if (vofMix && c.cas.PhiIdx.IVOF != 0 && b.MassBC != 0 && v.kind == BC_MASSONLY) {
@@ -180,17 +150,17 @@ void tempSource(HcContext& c, const CvPos& q, double M, bool vofMix, Heat&& heat
   const SrcHeat h = heat(v);
   const double Q = h.Q * M;
   if (v.kind == BC_FIXFLUX) {
-    if (b.BCFluxEvalMode)
-      addFlux(c, q, M * v.Val);
+    if (k.BCFluxEvalMode)
+      k.Rp[q.p] += M * v.Val;
     else
-      stkBCApplyToSide(c, true, 0, 0, (v.Val - h.Hm) * M + Q);
+      stkBCApplyToSide(k, q, true, 0, 0, (v.Val - h.Hm) * M + Q);
     return;
   }
   const double K = v.kind == BC_MASSONLY ? h.cm * M : (h.cm + v.Coef) * M;
-  if (b.BCFluxEvalMode)
-    addFlux(c, q, K * (v.Val - v.phiP) + h.Hm * M + Q);
+  if (k.BCFluxEvalMode)
+    k.Rp[q.p] += K * (v.Val - v.phiP) + h.Hm * M + Q;
   else
-    stkBCApplyToSide(c, false, K, v.Val, Q);
+    stkBCApplyToSide(k, q, false, K, v.Val, Q);
 }
 
 // Whether a CV is one this process calculates (not a halo CV of a sub-domain link, which the
@@ -219,7 +189,12 @@ void speciesSums(HcContext& c, i32 tgSrc) {
     stkBCSetCurrent(c, sphi);
     b.CurSpeciesCol = s;
     stkSourceEvalVariants(c, src);
-    stkVisitPatchCVs(c, tgSrc, [&](const BcPos& at, i32 arg) { stkSrcSpeciesSums(c, at, arg); });
+    const StkBCKit k = stkBCKit(c);
+    const StkSpeciesKit sk = stkSpeciesKit(c.marr.s, c.cas);
+    const float* RhoG = raw(c.marr.s.RhoG);
+    const double DHs = dhSrc(c, tgSrc, s);
+    stkVisitPatchCVs(c, tgSrc,
+                     [&](const BcPos& at, i32) { stkSrcSpeciesSums(k, sk, RhoG, s, DHs, at); });
     b.CurSpeciesCol = 0;
     stkBCSetCurrent(c, tgPhi);
   }
@@ -231,88 +206,84 @@ void stkSourceEvalVariants(HcContext& c, std::int32_t src) {
   stkEvalEntryVariants(c, c.cas.VSource(src), src);
 }
 
-void stkSrcGeneralCB(HcContext& c, const BcPos& at, std::int32_t, double M) {
-  const StkBCState& b = c.stkBC;
+void stkSrcGeneralCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M) {
   const CvPos& q = at.cv;
-  SrcValues v = srcValues(c, q);
+  StkBCValues v = stkBCValuesAt(k, q.p);
   if (v.kind == BC_BYMASS) {
-    const cf::Array3<float>& R = c.marr.s.RhoG;
-    v.Val = v.Val * v.m / (has(R) ? double{R.span()[static_cast<std::size_t>(q.p)]} : 1.0);
+    v.Val = v.Val * v.m / rhoAt(raw(c.marr.s.RhoG), q.p);
     v.kind = BC_MASSONLY;
   }
   switch (v.kind) {
     case BC_FIXVAL:
-      if (b.BCFluxEvalMode)
-        addFlux(c, q, (v.Val - v.phiP) * 1e20 + v.m * M * v.phiP);
+      if (k.BCFluxEvalMode)
+        k.Rp[q.p] += (v.Val - v.phiP) * 1e20 + v.m * M * v.phiP;
       else
-        stkBCApplyToSide(c, false, 1e20, v.Val, 0);
+        stkBCApplyToSide(k, q, false, 1e20, v.Val, 0);
       return;
     case BC_FIXFLUX:
-      if (b.BCFluxEvalMode)
-        addFlux(c, q, M * v.Val);
+      if (k.BCFluxEvalMode)
+        k.Rp[q.p] += M * v.Val;
       else
-        stkBCApplyToSide(c, true, 0, 0, (v.Val - v.m * v.phiP) * M);
+        stkBCApplyToSide(k, q, true, 0, 0, (v.Val - v.m * v.phiP) * M);
       return;
     default: {
       const double K = v.kind == BC_MASSONLY ? v.mp * M : (v.Coef + v.mp) * M;
-      if (b.BCFluxEvalMode)
-        addFlux(c, q, K * (v.Val - v.phiP) + v.m * M * v.phiP);
+      if (k.BCFluxEvalMode)
+        k.Rp[q.p] += K * (v.Val - v.phiP) + v.m * M * v.phiP;
       else
-        stkBCApplyToSide(c, false, K, v.Val, 0);
+        stkBCApplyToSide(k, q, false, K, v.Val, 0);
     }
   }
 }
 
-void stkSrcTempCB(HcContext& c, const BcPos& at, std::int32_t, double M) {
-  tempSource(c, at.cv, M, true, [&](const SrcValues& v) { return fluidHeat(c, at.cv, v); });
+void stkSrcTempCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M) {
+  tempSource(c, k, at.cv, M, true, [&](const StkBCValues& v) { return fluidHeat(c, at.cv, v); });
 }
 
-void stkSrcTempSpeciesCB(HcContext& c, const BcPos& at, std::int32_t, double M) {
-  tempSource(c, at.cv, M, false, [&](const SrcValues&) { return speciesHeat(c); });
+void stkSrcTempSpeciesCB(HcContext& c, const StkBCKit& k, const StkSpeciesKit& sk, const BcPos& at,
+                         double M) {
+  tempSource(c, k, at.cv, M, false, [&](const StkBCValues&) {
+    return SrcHeat{stkSpeciesHeatAt(sk, at.cv.p), 0.0};
+  });
 }
 
-void stkSrcPressCorrCB(HcContext& c, const BcPos& at, std::int32_t, double M) {
+void stkSrcPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M) {
   const StkBCState& b = c.stkBC;
-  const i32 ix = at.cv.ix, iy = at.cv.iy, iz = at.cv.iz;
-  const double pf = field(c, b.iCurPhi)(ix, iy, iz);
-  double Val = b.IsConstValue ? double{b.ConstValue} : double{aux(c, 3)(ix, iy, iz)};
-  const double Coef = b.IsConstCoef ? double{b.ConstCoef} : double{aux(c, 2)(ix, iy, iz)};
-  if (stkBCIsSame(Val)) Val = pf;
-  const int kind = stkBCKindOf(Coef);
+  const CvPos& q = at.cv;
+  const StkBCValues v = stkBCValuesAt(k, q.p);
   double K = 0, I;
-  if (kind == BC_FIXMASS) {
-    I = Val * M;
+  if (v.kind == BC_FIXMASS) {
+    I = v.Val * M;
   } else {
-    K = (kind == BC_FIXPRESS ? 1000.0 : Coef) * M;
-    I = K * (Val - pf);
+    K = (v.kind == BC_FIXPRESS ? 1000.0 : v.Coef) * M;
+    I = K * (v.Val - v.phiP);
     c.loop.sweep.IsPLevelFree = false;
   }
-  if (b.BCFluxEvalMode) {
-    c.les.Rp(ix, iy, iz) += I;
+  if (k.BCFluxEvalMode) {
+    k.Rp[q.p] += I;
     return;
   }
   double J = 1.0;
   if (c.model.IsGALA) {
-    const double vof = field(c, c.cas.PhiIdx.IVOF)(ix, iy, iz);
+    const double vof = field(c, c.cas.PhiIdx.IVOF).data[q.p];
     double alpha = vof;
     if (b.VOFBC != 0 && I > 0) {
-      const double v = acGetVariantValue(c, c.cas.VSource(b.VOFBC).Value);
-      alpha = stkBCIsSame(v) ? vof : v;
+      const double a = acGetVariantValue(c, c.cas.VSource(b.VOFBC).Value, q);
+      alpha = stkBCIsSame(a) ? vof : a;
     }
     alpha = alpha <= 0 ? 0.0 : alpha >= 1 ? 1.0 : alpha;
     J = alpha * c.model.DensFLU + (1 - alpha) * c.model.DensGAS;
   }
-  c.les.Ap(ix, iy, iz) += K / J;
-  c.les.Rp(ix, iy, iz) += I / J;
-  c.stkWork.MassCV(ix, iy, iz) += I;
-  c.res.CurRefTotRes += std::abs(I / J);
+  k.Ap[q.p] += K / J;
+  k.Rp[q.p] += I / J;
+  raw(c.stkWork.MassCV)[q.p] += I;
+  *k.BCFluxSum += std::abs(I / J);
   (c.model.IsGALA ? c.res.RefVolBal : c.res.RefMassBal) += std::abs(I / J);
 }
 
-void stkSrcVOFCB(HcContext& c, const BcPos& at, std::int32_t, double M) {
-  const StkBCState& b = c.stkBC;
+void stkSrcVOFCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M) {
   const CvPos& q = at.cv;
-  const SrcValues v = srcValues(c, q);
+  const StkBCValues v = stkBCValuesAt(k, q.p);
   if (v.kind != BC_MASSONLY) {
     acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
     return;
@@ -321,8 +292,8 @@ void stkSrcVOFCB(HcContext& c, const BcPos& at, std::int32_t, double M) {
   if (!(alpha <= 1)) alpha = 1;
   if (alpha < 0) alpha = 0;
   const double W = v.m / (alpha * c.model.DensFLU + (1 - alpha) * c.model.DensGAS) * M * alpha;
-  addFlux(c, q, W);
-  if (!b.BCFluxEvalMode) c.res.CurRefTotRes += std::abs(W);
+  k.Rp[q.p] += W;
+  if (!k.BCFluxEvalMode) *k.BCFluxSum += std::abs(W);
 }
 
 void stkSrcStructExchange(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
@@ -332,14 +303,14 @@ void stkSrcStructExchange(HcContext& c, std::int32_t ix, std::int32_t iy, std::i
   c.stkWork.S.Rp(ix, iy, iz) += (tgP - ts) * (cp * mm + Coef) * A - DH * mm * A;
 }
 
-void stkSrcTempInterfaceCB(HcContext& c, const BcPos& at, double A, std::int32_t dix,
-                           std::int32_t diy, std::int32_t diz) {
+void stkSrcTempInterfaceCB(HcContext& c, const StkBCKit& k, const BcPos& at, double A,
+                           std::int32_t dix, std::int32_t diy, std::int32_t diz) {
   const StkBCState& b = c.stkBC;
   const CvPos& q = at.cv;
   const i32 ix = q.ix, iy = q.iy, iz = q.iz;
   const i32 nx = ix + dix, ny = iy + diy, nz = iz + diz;
   const i32 its = c.cas.PhiIdx.ITS;
-  const SrcValues v = srcValues(c, q);
+  const StkBCValues v = stkBCValuesAt(k, q.p);
   if (v.kind == BC_BYMASS) {
     acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
     return;
@@ -352,48 +323,40 @@ void stkSrcTempInterfaceCB(HcContext& c, const BcPos& at, double A, std::int32_t
     const double tsN = its != 0 ? field(c, its)(nx, ny, nz) : 0.0;
     const double Q = h.Q * A;
     if (v.kind == BC_FIXVAL) {
-      if (b.BCFluxEvalMode)
-        addFlux(c, q, (v.Val - v.phiP) * 1e20);
+      if (k.BCFluxEvalMode)
+        k.Rp[q.p] += (v.Val - v.phiP) * 1e20;
       else
-        stkBCApplyToSide(c, false, 1e20, v.Val, 0);
+        stkBCApplyToSide(k, q, false, 1e20, v.Val, 0);
     } else if (v.kind == BC_FIXFLUX) {
-      if (b.BCFluxEvalMode)
-        addFlux(c, q, A * v.Val);
+      if (k.BCFluxEvalMode)
+        k.Rp[q.p] += A * v.Val;
       else
-        stkBCApplyToSide(c, true, 0, 0, (v.Val - h.Hm) * A + Q);
+        stkBCApplyToSide(k, q, true, 0, 0, (v.Val - h.Hm) * A + Q);
     } else {
       const double K = v.kind == BC_MASSONLY ? h.cm * A : (h.cm + v.Coef) * A;
-      if (b.BCFluxEvalMode)
-        addFlux(c, q, K * (tsN - v.phiP) + Q);
+      if (k.BCFluxEvalMode)
+        k.Rp[q.p] += K * (tsN - v.phiP) + Q;
       else
-        stkBCApplyToSide(c, false, K, tsN, Q);
+        stkBCApplyToSide(k, q, false, K, tsN, Q);
     }
   }
-  if (b.BCFluxEvalMode || !ownN) return;
+  if (k.BCFluxEvalMode || !ownN) return;
   // The structure side of a FIXVAL or FIXSOURCE source exchanges nothing through the face.
   if (v.kind == BC_FIXVAL || v.kind == BC_FIXFLUX) return;
   const double coef = v.kind == BC_MASSONLY ? 0.0 : v.Coef;
   stkSrcStructExchange(c, nx, ny, nz, v.phiP, A, b.MassBC != 0 ? h.cp : 0.0, v.m, coef, DH);
 }
 
-void stkSrcSpeciesSums(HcContext& c, const BcPos& at, std::int32_t arg) {
-  StkBCState& b = c.stkBC;
-  const i32 s = b.CurSpeciesCol;
-  const i32 ix = at.cv.ix, iy = at.cv.iy, iz = at.cv.iz;
-  const double phis = field(c, b.iCurPhi)(ix, iy, iz);
-  const double m = b.MassBC != 0 ? double{aux(c, 1)(ix, iy, iz)} : 0.0;
-  const double mp = m > 0 ? m : 0.0;
-  double Val = b.IsConstValue ? double{b.ConstValue} : double{aux(c, 3)(ix, iy, iz)};
-  const double Coef = b.IsConstCoef ? double{b.ConstCoef} : double{aux(c, 2)(ix, iy, iz)};
-  if (stkBCIsSame(Val)) Val = phis;
+void stkSrcSpeciesSums(const StkBCKit& k, const StkSpeciesKit& sk, const float* RhoG,
+                       std::int32_t s, double DHs, const BcPos& at) {
+  const Idx p = at.cv.p;
+  const StkBCValues v = stkBCValuesAt(k, p);
+  const double phis = v.phiP, m = v.m, mp = v.mp, Val = v.Val;
   double q;
-  switch (stkBCKindOf(Coef)) {
-    case BC_BYMASS: {
-      const cf::Array3<float>& R = c.marr.s.RhoG;
-      const double rho = has(R) ? double{R(ix, iy, iz)} : 1.0;
-      q = (Val * m / rho - phis) * mp + m * phis;
+  switch (v.kind) {
+    case BC_BYMASS:
+      q = (Val * m / rhoAt(RhoG, p) - phis) * mp + m * phis;
       break;
-    }
     case BC_FIXVAL:
       q = 0;
       break;
@@ -404,10 +367,10 @@ void stkSrcSpeciesSums(HcContext& c, const BcPos& at, std::int32_t arg) {
       q = (Val - phis) * mp + m * phis;
       break;
     default:
-      q = (Val - phis) * (Coef + mp) + m * phis;
+      q = (Val - phis) * (v.Coef + mp) + m * phis;
       break;
   }
-  stkAddSpeciesHeat(c, s, q, dhSrc(c, arg, s));
+  stkAddSpeciesHeat(sk, p, s, q, DHs);
 }
 
 void stkSrcCheckInterfaceSpecies(HcContext& c) {
@@ -455,9 +418,11 @@ void stkApplySources(HcContext& c) {
       stkSourceEvalVariants(c, b.MassBC);
       stkVisitPatchCVs(c, b.MassBC, [&](i32 arg) { stkBCMassFlowCB(c, arg); });
     }
-    const auto measure = [&](auto cb) {
-      stkForEachPatchCVValue(c, src,
-                             [&](const BcPos& at, i32 arg, double M) { cb(c, at, arg, M); });
+    // The kernel cb(c, k, at, M) at each CV of the zone with its measure, the record's kit
+    // built once its variants are evaluated.
+    const auto measure = [&](auto&& cb) {
+      const StkBCKit k = stkBCKit(c);
+      stkForEachPatchCVValue(c, src, [&](const BcPos& at, i32, double M) { cb(c, k, at, M); });
     };
     if (tracking && isInterfaceZone(c, zone)) {
       // The species would carry no heat through the interface: refused, not dropped.
@@ -468,7 +433,10 @@ void stkApplySources(HcContext& c) {
     if (tracking) {
       speciesSums(c, src);
       stkSourceEvalVariants(c, src);
-      measure(stkSrcTempSpeciesCB);
+      const StkSpeciesKit sk = stkSpeciesKit(c.marr.s, c.cas);
+      measure([&](HcContext& cc, const StkBCKit& k, const BcPos& at, double M) {
+        stkSrcTempSpeciesCB(cc, k, sk, at, M);
+      });
       continue;
     }
     stkSourceEvalVariants(c, src);
@@ -477,8 +445,9 @@ void stkApplySources(HcContext& c) {
     } else if (isIndex(iphi, x.IVOF)) {
       measure(stkSrcVOFCB);
     } else if (isTG && isInterfaceZone(c, zone)) {
+      const StkBCKit k = stkBCKit(c);
       stkForEachPatchCVValue2(c, [&](const BcPos& at, double A, i32 dix, i32 diy, i32 diz) {
-        stkSrcTempInterfaceCB(c, at, A, dix, diy, diz);
+        stkSrcTempInterfaceCB(c, k, at, A, dix, diy, diz);
       });
     } else if (isTG) {
       measure(stkSrcTempCB);

@@ -37,6 +37,8 @@
 namespace hc {
 
 struct HcContext;
+struct StkBCKit;
+struct StkSpeciesKit;
 
 struct StkSrcCalls {
   // Every variable: the models' hook first, the turbulence hook last (nothing while empty).
@@ -75,32 +77,37 @@ void stkApplyModelTerms(HcContext& c);
 // slots 3 and 2.
 void stkSourceEvalVariants(HcContext& c, std::int32_t src);
 
-// The measure callbacks cb(at, arg, M) of the sources at patch CV at.
-void stkSrcGeneralCB(HcContext& c, const BcPos& at, std::int32_t arg, double M);
+// The kernels of the sources at patch CV at of measure M (the zone loop's cb(at, arg, M)), on
+// the kit of the current variable and source record (stkBCKit), built once per record after its
+// variants are evaluated.
+void stkSrcGeneralCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
 // TG with species tracking off: BYMASS stops (Solver 118); with a mass source the heat it
 // carries (CpG, HHG) and the DH coefficient of DH_SRC.
-void stkSrcTempCB(HcContext& c, const BcPos& at, std::int32_t arg, double M);
-// TG with species tracking: the species sums of stAUX slots 4 to 6 in place of the heat of one
-// fluid.
-void stkSrcTempSpeciesCB(HcContext& c, const BcPos& at, std::int32_t arg, double M);
+void stkSrcTempCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
+// TG with species tracking: the species sums of sk (stAUX slots 4 to 6) in place of the heat of
+// one fluid.
+void stkSrcTempSpeciesCB(HcContext& c, const StkBCKit& k, const StkSpeciesKit& sk, const BcPos& at,
+                         double M);
 // PF: FIXMASS a mass source, FIXPRESS K = 1000 M, other K = Coef M; every kind but FIXMASS
 // clears the pressure-pin flag.
-void stkSrcPressCorrCB(HcContext& c, const BcPos& at, std::int32_t arg, double M);
+void stkSrcPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
 // VOF: MASSONLY only (else Solver 150).
-void stkSrcVOFCB(HcContext& c, const BcPos& at, std::int32_t arg, double M);
+void stkSrcVOFCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
 // TG on a flow-structure interface patch (type 5), per flagged face of area A: the exchange
 // with the structure temperature TS beyond the face. A halo flow CV adds nothing to the gas
 // side; an own structure CV beyond the face gets its explicit exchange whatever side the flow
 // CV lies on.
-void stkSrcTempInterfaceCB(HcContext& c, const BcPos& at, double A, std::int32_t dix,
-                           std::int32_t diy, std::int32_t diz);
+void stkSrcTempInterfaceCB(HcContext& c, const StkBCKit& k, const BcPos& at, double A,
+                           std::int32_t dix, std::int32_t diy, std::int32_t diz);
 // RpS of structure CV (ix, iy, iz) += (TG(P) - TS) x (c m- + Coef) x A - DH m- A, m- the
 // outflowing part of the mass-source density m.
 void stkSrcStructExchange(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
                           double tgP, double A, double cp, double m, double Coef, double DH);
-// CV callback: the source density q of the current species (source row evaluated) added to
-// stAUX slots 4 to 6; arg is the TG source whose DH_SRC column of the species is taken.
-void stkSrcSpeciesSums(HcContext& c, const BcPos& at, std::int32_t arg);
+// The source density q of species s at patch CV at (its source's kit k, its evaluated row; RhoG
+// null for density 1) added to the species sums of sk with the DH coefficient DHs, the species'
+// DH_SRC column of the TG source.
+void stkSrcSpeciesSums(const StkBCKit& k, const StkSpeciesKit& sk, const float* RhoG,
+                       std::int32_t s, double DHs, const BcPos& at);
 // Every TG source on a flow-structure interface patch in a case with species tracking stops
 // with Solver 462 naming the patch, on every process. The start-up calls it once the fields
 // and the models are known, so such a case stops before its first sweep.

@@ -134,8 +134,9 @@ TEST(StkSrcGeneralCB, FluxEvaluation) {
     b.bc().iCurBC = 1;
     stkSourceEvalVariants(b.c, 1);
     b.bc().BCFluxEvalMode = true;
-    stkForEachPatchCVValue(
-        b.c, 1, [&](const BcPos& at, i32 arg, double M) { stkSrcGeneralCB(b.c, at, arg, M); });
+    const StkBCKit k = stkBCKit(b.c);
+    stkForEachPatchCVValue(b.c, 1,
+                           [&](const BcPos& at, i32, double M) { stkSrcGeneralCB(b.c, k, at, M); });
     EXPECT_EQ(b.c.les.Rp(4, 3, 3), r.rp) << r.what;
     EXPECT_EQ(sum(b.c.stkWork.G.Ap.span()), 0.0) << r.what;
   }
