@@ -377,17 +377,17 @@ void acFreeCaseData(HcContext& c) {
   if (s.IsStructured) {
     stkFreeGrid(c);
   } else {
-    uskFreeGrid(c);
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskFreeGrid)) m->uskFreeGrid(c);
   }
   acFreeModelArrays(c);
-  acTurbFree(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbFree)) m->acTurbFree(c);
   if (s.IsStructured) {
     stkFreeWorkArrays(c);
   } else {
-    uskFreeWorkArrays(c);
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskFreeWorkArrays)) m->uskFreeWorkArrays(c);
   }
   acSetupSolvers(c, 2);
-  acFSModelsOnFree(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acFSModelsOnFree)) m->acFSModelsOnFree(c);
 }
 
 }  // namespace hc

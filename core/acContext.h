@@ -2,9 +2,7 @@
 // driver. Each module keeps its state in its own member, so a test builds a fresh context.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "core/acKidLine.h"
 #include "core/acMatProp.h"
 #include "core/acModel.h"
+#include "core/acModels.h"
 #include "core/acPrint.h"
 #include "core/acResults.h"
 #include "core/acRun.h"
@@ -53,21 +52,6 @@ struct AcMain {
   std::string CaseBase;
 };
 
-// A procedure of user code attached to the solver; it receives one integer code.
-using UserProc = std::function<void(int)>;
-
-// The attachment points of user code, empty unless user code fills them. Slots 1..9 are
-// called with their event code: 1 before and 2 after the initial state, 3 before and 4 after
-// a sweep, 5 before and 6 after a time step, 7 at the step report, 8 at finish, 9 at the end of
-// the time loop. Slot 10 is the user linear solver, called with the linear-solver mode.
-struct UserSlots {
-  static constexpr int kSlots = 10;
-  static constexpr int kLinearSolver = 10;
-  std::array<UserProc, kSlots> slot;
-  UserProc& operator[](int k) { return slot.at(static_cast<std::size_t>(k - 1)); }
-  const UserProc& operator[](int k) const { return slot.at(static_cast<std::size_t>(k - 1)); }
-};
-
 // Whether the finish runs, and with which code: a stop asked for during the finish ends the
 // process with this first code instead of entering the finish again.
 struct FinishState {
@@ -96,7 +80,7 @@ struct HcContext {
   AcTurb turb;         // the turbulence framework
   AcForm form;         // the user formulas' calculator
   AcPrint print;
-  UserSlots slots;
+  AcModelRegistry models;        // the models and user code, by the hooks they implement
   StkSplit split;                // structured split: sub-domain ranges, links, exchange buffers
   StkGridState stk;              // the structured grid of this process
   StkWorkArrays stkWork;         // coefficient and work arrays of the structured equations
@@ -123,11 +107,11 @@ struct HcContext {
   // The material-property fills and the enthalpy mode.
   AcMatPropState matprop;
   AcHGState hg;
-  // The run loops: their state, the settings they read and their call points.
+  // The run loops: their state, the settings they read and the steps they hand out.
   AcRun loop;
   // The [Control] settings and the report rows.
   AcControl ctl;
-  // The porous model being called, and the model terms' calls of the structured equations.
+  // The porous model being called, and the model terms of the structured equations.
   AcFSCall fscall;
   StkSrcState stkSrc;
   // The periodic drive of a fully developed flow on the structured grid.

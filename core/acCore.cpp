@@ -54,93 +54,19 @@ void acTurbRead(HcContext& c) {
   if (model != 0) acStopNotAvailable(c, "TurbModel", std::to_string(model));
 }
 
-void acTurbSetup(HcContext&) {}
-void acTurbInitFields(HcContext&) {}
-void acTurbFree(HcContext&) {}
-void acTurbPrintConstants(HcContext&) {}
-void acTurbStep(HcContext&) {}
-void acTurbOutput(HcContext&) {}
-void acTurbBeginSweep(HcContext&) {}
-void acTurbBeforeSolve(HcContext&) {}
-void acTurbReport(HcContext&) {}
-void acTurbWallBC(HcContext&) {}
-void acTurbWallShear(HcContext&) {}
-void uskLdisFromWDIS(HcContext&) {}
-void uskCalcGamWDIS(HcContext&) {}
-void uskAddWDISSource(HcContext&) {}
-double acTurbFaceGammaSt(HcContext& c, std::int32_t, std::int32_t ix, std::int32_t iy,
-                         std::int32_t iz) {
-  return c.stkWork.GamG(ix, iy, iz);
-}
-
-// ---- free-surface (VOF) models --------------------------------------------------------------
-
-void uskVOFBalance(HcContext&, int) {}
-void uskVOFLeeCoefTime(HcContext&) {}
-void stkVOFBalance(HcContext&, int) {}
-void stkVOFLeeCoefTime(HcContext&) {}
-void uskVOFPropInit(HcContext&) {}
-void uskVOFPropInitExtra(HcContext&) {}
-void stkVOFPropInit(HcContext&) {}
-void stkVOFPropInitExtra(HcContext&) {}
-void uskWriteCoefLee(HcContext&) {}
-void uskWriteCoefLeeLine(HcContext&) {}
-void stkVOFTemReport(HcContext&) {}
-double stkVOFWallConductance(HcContext& c, const CvPos& at, std::int32_t, std::int32_t,
-                             std::int32_t, double d) {
-  return c.stkWork.GamG(at.ix, at.iy, at.iz) / d;
-}
-double stkVOFWallConductance(HcContext& c, std::int32_t sx, std::int32_t sy, std::int32_t sz,
-                             double d) {
-  return stkVOFWallConductance(c, acCurrentCV(c), sx, sy, sz, d);
-}
-void stkVOFTempBCMassOnly(HcContext&, const CvPos&, double, std::int32_t, std::int32_t,
-                          std::int32_t) {}
-void stkVOFTempBCMassOnly(HcContext& c, double A, std::int32_t dix, std::int32_t diy,
-                          std::int32_t diz) {
-  stkVOFTempBCMassOnly(c, acCurrentCV(c), A, dix, diy, diz);
-}
-
 // ---- other physical models and the porous (FS) models ---------------------------------------
-
-void omInitModels(HcContext&) {}
-void omListingHook(UnitTable&) {}
-void omReadModels(HcContext&) {}
-void omAfterGrid(HcContext&) {}
 
 void omInitFields(HcContext& c) {
   bool ldpm = false;
   if (acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsUseLDPM", ldpm) && ldpm)
     acStopNotAvailable(c, "IsUseLDPM", "T");
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omInitFields)) m->omInitFields(c);
 }
-
-void omPrintModels(HcContext&) {}
-void omFinishModels(HcContext&) {}
-void omBeforeTimeLoop(HcContext&) {}
-void omBeforeTimeStep(HcContext&) {}
-void omAfterTimeStep(HcContext&) {}
-void omBeforeSweep(HcContext&) {}
-void omMHDStep(HcContext&) {}
-void omAfterSolve(HcContext&) {}
-void omBeforeSave(HcContext&) {}
-void omEndRun(HcContext&) {}
-void omFveHook(HcContext&) {}
-void omAddSources(HcContext&) {}
-bool omCheckMeltPhi(HcContext&, std::int32_t) {
-  return false;
-}
-void prpBindH2(HcContext&, std::string_view, VariantFn&) {}
 
 void acBindFSModelKinds(HcContext& c) {
   const std::int32_t n = c.cas.Main.NoFSModel;
   if (n > 0) acStopNotAvailable(c, "NoFSModel", std::to_string(n));
 }
-
-void acFSModelsOnAlloc(HcContext&) {}
-void acFSModelsOnFree(HcContext&) {}
-void acPrintFSModels(HcContext&) {}
-void acSetFSModelCellValue(HcContext&) {}
-void acCallAllFSModels(HcContext&, int) {}
 
 void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& value,
                    std::array<float, 3>& vec) {
@@ -180,13 +106,8 @@ std::int32_t acFSModelMassMode(HcContext& c, std::int32_t model) {
   if (model < 1 || model > c.cas.FSmodel.size()) return 0;
   return c.cas.FSmodel(model).MassMode;
 }
-void acL2CellSideIn(HcContext&) {}
-void acL2CellSideOut(HcContext&) {}
 
-// ---- user formulas and user routines ----------------------------------------------------------
-
-void acCompileMyForm(HcContext&) {}
-void acBindMyFormNames(HcContext&) {}
+// ---- user formulas ----------------------------------------------------------------------------
 
 // Formula variants stop before the run (acPrintVariant) until the formulas are evaluated.
 void acRunMyForm(HcContext&, const ft::TByteCode&, const CvPos&, float& value, std::string_view) {
@@ -195,8 +116,5 @@ void acRunMyForm(HcContext&, const ft::TByteCode&, const CvPos&, float& value, s
 void acRunMyForm(HcContext&, const ft::TByteCode&, std::int32_t, float& value, std::string_view) {
   value = 0.0f;
 }
-
-void acWriteUserSensors(HcContext&, std::int32_t) {}
-void acWriteUserScalars(HcContext&) {}
 
 }  // namespace hc

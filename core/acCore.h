@@ -4,12 +4,11 @@
 //   variables, and TResidual, the residual accumulators of the variable being solved;
 // - AcCurrent, the current position, and AcFieldViews, the grid and field values that a table
 //   variant reads there;
-// - the entry points of the turbulence models, the free-surface (VOF) models, the other
-//   physical models and the user formulas and routines, under the one set of names the driver
-//   and the discretisation call. Until a model is built its entry points are stand-ins that do
-//   nothing in a laminar case, and a case that needs what is not built yet stops at start-up
-//   with Solver message 420 (acStopNotAvailable). Whoever builds a model gives its entry
-//   points their work and removes its stop.
+// - the state of the turbulence framework, the porous models and the user formulas, and the
+//   entry points of the models that the solver itself holds: the turbulence reader, the stops
+//   of what a case may ask for before any model provides it (Solver message 420,
+//   acStopNotAvailable), the porous models' routines and the formulas' evaluation. The models
+//   join the loops through their hooks (core/acModels.h).
 #pragma once
 
 #include <array>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "core/acKernel.h"
+#include "core/acModels.h"
 #include "core/acSourceData.h"
 #include "ftools/atByteCode.h"
 #include "les/stkLES.h"
@@ -29,7 +29,6 @@ namespace hc {
 
 struct HcContext;
 struct TPatch;
-struct UnitTable;
 
 // ---- the PHI table --------------------------------------------------------------------------
 
@@ -196,9 +195,6 @@ struct AcForm {
   ft::BcState calc;
 };
 
-// The routine bound to a variant or a property: writes the value at the current position.
-using VariantFn = void (*)(float& value);
-
 // Records Solver message 420 (a feature not yet available) with the feature's name and a detail
 // and runs the collective check, which stops the run (status 9): it does not return. Every
 // process calls it at the same point, as the case data it tests are the same on all.
@@ -209,20 +205,6 @@ void acStopNotAvailable(HcContext& c, std::string_view name, std::string_view de
 // Every SigmaTur becomes the constant 1 and NuTVar the constant 0; process 0 reads TurbModel of
 // [Turbulence] (when the case has the section) and sends it. A model other than 0 stops.
 void acTurbRead(HcContext& c);
-void acTurbSetup(HcContext& c);
-void acTurbInitFields(HcContext& c);
-void acTurbFree(HcContext& c);
-void acTurbPrintConstants(HcContext& c);
-void acTurbStep(HcContext& c);
-void acTurbOutput(HcContext& c);
-void acTurbBeginSweep(HcContext& c);
-void acTurbBeforeSolve(HcContext& c);
-void acTurbReport(HcContext& c);
-void acTurbWallBC(HcContext& c);
-void acTurbWallShear(HcContext& c);
-void uskLdisFromWDIS(HcContext& c);
-void uskCalcGamWDIS(HcContext& c);
-void uskAddWDISSource(HcContext& c);
 // The structured conditions and sources of the current variable into its equation, and the
 // boundary values and axis treatment of a variable after its correction.
 void stkApplyBoundaryConds(HcContext& c);
@@ -230,76 +212,18 @@ void stkApplySources(HcContext& c);
 void stkRefreshBoundaryValues(HcContext& c, std::int32_t iphi);
 void stkRefreshUnsetBoundaryValues(HcContext& c, std::int32_t iphi);
 void stkAxisTreatment(HcContext& c, std::int32_t iphi);
-// The diffusion coefficient of the structured CV (ix, iy, iz) for variable iphi at a wall: the
-// wall-function value where the CV has a wall record, else its ordinary coefficient.
-double acTurbFaceGammaSt(HcContext& c, std::int32_t iphi, std::int32_t ix, std::int32_t iy,
-                         std::int32_t iz);
-
-// ---- free-surface (VOF) models --------------------------------------------------------------
-
-void uskVOFBalance(HcContext& c, int mode);
-void uskVOFLeeCoefTime(HcContext& c);
-void stkVOFBalance(HcContext& c, int mode);
-void stkVOFLeeCoefTime(HcContext& c);
-void uskVOFPropInit(HcContext& c);
-void uskVOFPropInitExtra(HcContext& c);
-void stkVOFPropInit(HcContext& c);
-void stkVOFPropInitExtra(HcContext& c);
-void uskWriteCoefLee(HcContext& c);
-void uskWriteCoefLeeLine(HcContext& c);
-void stkVOFTemReport(HcContext& c);
-// The VOF mixture conductance (per unit area) of structured CV `at` towards its boundary face
-// (sx, sy, sz) at distance d.
-double stkVOFWallConductance(HcContext& c, const CvPos& at, std::int32_t sx, std::int32_t sy,
-                             std::int32_t sz, double d);
-// The same at the current CV c.cur.
-double stkVOFWallConductance(HcContext& c, std::int32_t sx, std::int32_t sy, std::int32_t sz,
-                             double d);
-// The temperature term of boundary face (dix, diy, diz) of structured CV `at`, of area A, with a
-// mass flow and a MASSONLY condition in a VOF run, added by the VOF module itself.
-void stkVOFTempBCMassOnly(HcContext& c, const CvPos& at, double A, std::int32_t dix,
-                          std::int32_t diy, std::int32_t diz);
-// The same at the current CV c.cur.
-void stkVOFTempBCMassOnly(HcContext& c, double A, std::int32_t dix, std::int32_t diy,
-                          std::int32_t diz);
 
 // ---- other physical models and the porous (FS) models ---------------------------------------
 
-void omInitModels(HcContext& c);
-void omListingHook(UnitTable& units);
-void omReadModels(HcContext& c);
-void omAfterGrid(HcContext& c);
-// The models' field hook; the discrete-particle model (special datum IsUseLDPM) stops.
+// The discrete-particle model (special datum IsUseLDPM) stops; then the models' field hook.
 void omInitFields(HcContext& c);
-void omPrintModels(HcContext& c);
-void omFinishModels(HcContext& c);
-void omBeforeTimeLoop(HcContext& c);
-void omBeforeTimeStep(HcContext& c);
-void omAfterTimeStep(HcContext& c);
-void omBeforeSweep(HcContext& c);
-void omMHDStep(HcContext& c);
-void omAfterSolve(HcContext& c);
-void omBeforeSave(HcContext& c);
-void omEndRun(HcContext& c);
-void omFveHook(HcContext& c);
-void omAddSources(HcContext& c);
-// Whether the variable belongs to the melting model, which then solves it itself.
-bool omCheckMeltPhi(HcContext& c, std::int32_t iphi);
-// Binds the built-in property function of the name (prp_H2_DENS, ...) to fn; leaves fn as it is
-// when no function has the name.
-void prpBindH2(HcContext& c, std::string_view name, VariantFn& fn);
-// The porous models: completion and check of their records (a case with porous models stops),
-// set-up, initial state, release, listing.
+// The porous models: completion and check of their records (a case with porous models stops)
+// and the initial state.
 void acBindFSModelKinds(HcContext& c);
-void acFSModelsOnAlloc(HcContext& c);
 // The initial state of the porous models and the flow fraction `Porous` of every cell: 1, but
 // 0 in a cell of structure material alone (no porous structure can exist yet: a case with
 // porous models stops at start-up); the earlier time levels start equal to it.
 void acFSModelsInit(HcContext& c);
-void acFSModelsOnFree(HcContext& c);
-void acPrintFSModels(HcContext& c);
-void acSetFSModelCellValue(HcContext& c);
-void acCallAllFSModels(HcContext& c, int stage);
 // Runs the routine of porous model `model` for the stage at structured CV `at`: the model
 // becomes current (c.fscall, with the stage and the CV), its routine writes its answers there,
 // and they are copied into value and vec. A model without a routine, or a number outside the
@@ -318,14 +242,9 @@ void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& out1, flo
 void acSetFSModelProc(HcContext& c, std::int32_t model, FSModelProc proc);
 // The kind code of porous model `model`: the MassMode of its record (0 while none is set).
 std::int32_t acFSModelMassMode(HcContext& c, std::int32_t model);
-// The second-level (L2) models' data gathered from and scattered back to the cells.
-void acL2CellSideIn(HcContext& c);
-void acL2CellSideOut(HcContext& c);
 
-// ---- user formulas and user routines ----------------------------------------------------------
+// ---- user formulas ----------------------------------------------------------------------------
 
-void acCompileMyForm(HcContext& c);
-void acBindMyFormNames(HcContext& c);
 // Runs a compiled formula at CV `at` of the structured grid into value; text names the quantity
 // in an error message.
 void acRunMyForm(HcContext& c, const ft::TByteCode& code, const CvPos& at, float& value,
@@ -333,7 +252,5 @@ void acRunMyForm(HcContext& c, const ft::TByteCode& code, const CvPos& at, float
 // The same at cell `cell` of the unstructured grid.
 void acRunMyForm(HcContext& c, const ft::TByteCode& code, std::int32_t cell, float& value,
                  std::string_view text);
-void acWriteUserSensors(HcContext& c, std::int32_t step);
-void acWriteUserScalars(HcContext& c);
 
 }  // namespace hc

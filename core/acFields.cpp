@@ -129,15 +129,6 @@ void uskFreeCellTableR4(StkRegistry& reg, UskTable<float>& a) {
   uskFreeArray(reg, a);
 }
 
-// ---- steps of other modules the initial state calls ---------------------------------------
-
-// The body-force switches of the unstructured momentum interpolation; the body-force model
-// replaces this when it is built.
-void acReadBodyForceModel(HcContext&) {}
-// The faces of the pressure-condition patches of the unstructured grid; the unstructured
-// boundary conditions replace this when they are built.
-void uskMarkPressBoundFaces(HcContext&) {}
-
 // ---- field tables ---------------------------------------------------------------------------
 
 namespace {
@@ -227,7 +218,7 @@ bool allocusk(HcContext& c) {
     if (ft::comparestr(ft::trim(text), "W_UNIT", os)) f.ModelLSM_WEIGHT = 1;
     if (ft::comparestr(ft::trim(text), "W_NORM", os)) f.ModelLSM_WEIGHT = 2;
   }
-  acReadBodyForceModel(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acReadBodyForceModel)) m->acReadBodyForceModel(c);
 
   f.IsP_BN_EXT = spedatLog(c, "IsP_BN_EXT", false);
   for (UskTable<double>& v : f.clVEC)
@@ -273,8 +264,8 @@ void acAllocFields(HcContext& c) {
   const bool ok = c.cas.IsUnstructured ? allocusk(c) : allocstk(c);
   if (!ok) return;
   acReadModel(c);
-  acTurbSetup(c);
-  acFSModelsOnAlloc(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbSetup)) m->acTurbSetup(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acFSModelsOnAlloc)) m->acFSModelsOnAlloc(c);
   acCheckErrors(c);
   c.fields.IsContRes = contactResistance(c.cas);
 }
@@ -306,7 +297,9 @@ void acInitState(HcContext& c) {
   // The enthalpy rows and H0G, and the DH columns of the species: each moves its data once.
   acPrepareMaterials(c);
   acReorderDH(c);
-  if (c.cas.IsUnstructured) uskMarkPressBoundFaces(c);
+  if (c.cas.IsUnstructured)
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskMarkPressBoundFaces))
+      m->uskMarkPressBoundFaces(c);
 
   AcFields& f = c.fields;
   const cf::SpeDatTables& t = c.cas.SpeDat;
@@ -315,7 +308,7 @@ void acInitState(HcContext& c) {
   if (!acGetRSpeDat(t, os, "AlfaPF_CDS", f.AlfaPF_CDS)) f.AlfaPF_CDS = 0.0f;
   f.InclFacePF = spedatLog(c, "InclFacePF", false) && c.cas.Main.IsCUTCELL;
   f.IsUPCoefFVE = spedatLog(c, "IsUPCoefFVE", true);
-  acWriteUserSensors(c, 1);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acWriteUserSensors)) m->acWriteUserSensors(c, 1);
 }
 
 double acCellPhaseFraction(const HcContext& c, std::int32_t iCell) {

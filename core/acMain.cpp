@@ -21,6 +21,7 @@
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "os/atOS.h"
+#include "parall/stkExchange.h"
 
 namespace hc {
 
@@ -102,7 +103,7 @@ void opencase(HcContext& c) {
   acOpenUnitChecked(c, kLuListing, c.main.CaseBase + ".lst");
   acVersionRecord(c);
   ctlPrintMode(c);
-  omListingHook(c.units);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omListingHook)) m->omListingHook(c);
 }
 
 // The structured split of a parallel run; a buffer that cannot be had is an allocation error.
@@ -173,8 +174,8 @@ void acSolverInit(HcContext& c) {
     c.run.MyID = 0;
   }
 
-  // 5-10. The run's clock, the units and the tools' start-up state, the catalogue, the empty
-  // user slots, the models and the linear-solver names.
+  // 5-10. The run's clock, the units and the tools' start-up state, the catalogue, the models
+  // (user code among them) and the linear-solver names.
   ft::timerstart(c.timers, 1);
   c.tools = acInitUnits(c.units);
   c.timers.os = c.tools.os;
@@ -186,8 +187,8 @@ void acSolverInit(HcContext& c) {
     acSolverStop(c, -1);
   }
   c.SaveCounter = 0;
-  c.slots = UserSlots{};
-  omInitModels(c);
+  acRegisterModels(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omInitModels)) m->omInitModels(c);
   acRegisterSolvers(c);
 
   // 11-12. Process 0 opens the case and the listing.
@@ -196,10 +197,10 @@ void acSolverInit(HcContext& c) {
 
   // 13-19. The case.
   acReadMain(c);
-  acCompileMyForm(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acCompileMyForm)) m->acCompileMyForm(c);
   acAllocCaseTables(c);
   acReadCase(c);
-  omReadModels(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omReadModels)) m->omReadModels(c);
   if (c.run.MyID == 0) acKidClose(c);
   acCheckCase(c);
   acCheckErrors(c);
@@ -216,38 +217,38 @@ void acSolverInit(HcContext& c) {
   acCheckErrors(c);
   // A source the run would refuse at its first assembly stops the case before any sweep.
   if (c.cas.IsStructured) stkSrcCheckInterfaceSpecies(c);
-  omAfterGrid(c);
-  acUserHookGrid();
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omAfterGrid)) m->omAfterGrid(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acUserHookGrid)) m->acUserHookGrid(c);
   acCheckErrors(c);
-  acUserHookInit();
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acUserHookInit)) m->acUserHookInit(c);
   acBindPropFunctions(c);
   acCheckCaseVariants(c);
   acCheckErrors(c);
   if (c.cas.IsStructured) {
     stkInitWorkArrays(c);
   } else {
-    uskInitWorkArrays(c);
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskInitWorkArrays)) m->uskInitWorkArrays(c);
   }
   acSetupSolvers(c, 1);
   acCheckErrors(c);
-  acBindMyFormNames(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acBindMyFormNames)) m->acBindMyFormNames(c);
   acCheckErrors(c);
   acRunCheckpoint(c, "Before Init");
 
   // 32-38. The initial state, with the user events before and after it.
-  uskCallHook(c.slots[1], 1);
+  uskCallHook(c, 1);
   acCheckErrors(c);
   acInitState(c);
   omInitFields(c);
   acCheckErrors(c);
-  uskCallHook(c.slots[2], 2);
-  acTurbInitFields(c);
+  uskCallHook(c, 2);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbInitFields)) m->acTurbInitFields(c);
   if (c.run.IsParallel) {
     for (int iphi = 1; iphi <= c.cas.Main.NoPHI; ++iphi) {
       if (c.cas.IsStructured) {
-        stkExchangePhi(c, iphi);
+        stkExchangePhi(c.split, c.views.F8, iphi);
       } else {
-        uskExchangePhi(c, iphi);
+        for (AcModelHooks* m : acModelsWith(c, AcHook::uskExchangePhi)) m->uskExchangePhi(c, iphi);
       }
     }
   }
@@ -256,7 +257,7 @@ void acSolverInit(HcContext& c) {
 
   // 39. The case summary.
   acPrintSummary(c);
-  omPrintModels(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omPrintModels)) m->omPrintModels(c);
 }
 
 void acSolverStop(HcContext& c, int code) {
@@ -273,20 +274,16 @@ void acSolverStop(HcContext& c, int code) {
     ctlWriteEnd(c.link, code);
   }
   acFreeCaseData(c);
-  omFinishModels(c);
-  acUserHookFinish();
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omFinishModels)) m->omFinishModels(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acUserHookFinish)) m->acUserHookFinish(c);
   acCloseAllUnits(c.units);
-  uskCallHook(c.slots[8], 8);
+  uskCallHook(c, 8);
   acParall(c.run, c.split);
   throw ft::StopError(code, "stop " + std::to_string(code));
 }
 
-void acUserHookGrid() {}
-void acUserHookInit() {}
-void acUserHookFinish() {}
-
-void uskCallHook(const UserProc& proc, int code) {
-  if (proc) proc(code);
+void uskCallHook(HcContext& c, int code) {
+  for (AcModelHooks* m : acModelsWith(c, AcHook::uskCallHook)) m->uskCallHook(c, code);
 }
 
 int acExitStatus(int code) {

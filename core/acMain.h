@@ -17,20 +17,15 @@ namespace hc {
 void acSolverInit(HcContext& c);
 // The finish, then the stop exception (ft::StopError) with the code: code -1 skips the finish
 // and ends with status 8; any other code takes the elapsed time, writes it to the listing (and
-// the end record), releases the case, closes every unit, calls the user slot of code 8 and
+// the end record), releases the case, closes every unit, calls the user event of code 8 and
 // ends MPI in a parallel run. In a parallel run every process calls it together (the normal
 // end and the collective check do); a stop asked for during the finish ends with the first
 // code without entering the finish again.
 [[noreturn]] void acSolverStop(HcContext& c, int code);
 
-// Empty entry points at which user code linked into the solver may act on the grid, on the
-// initial values and at finish.
-void acUserHookGrid();
-void acUserHookInit();
-void acUserHookFinish();
-
-// Calls the user procedure with the code when it is filled.
-void uskCallHook(const UserProc& proc, int code);
+// The user event of the code: the event hook (AcHook::uskCallHook) of every model that has
+// one, user code above all. The codes are listed with the hook (core/acModels.h).
+void uskCallHook(HcContext& c, int code);
 
 // The process exit status of a stop code: the code modulo 256 (777 gives 9).
 int acExitStatus(int code);

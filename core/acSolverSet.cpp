@@ -185,7 +185,8 @@ void acPrintSolverSection(HcContext& c) {
   acPrintItemReal(c, "CorrEpsStopLES", ' ', s.CorrEpsStopLES, " ");
   if (c.cas.IsUnstructured) {
     acPrintItemInt(c, "IDCVpfZERO", s.IDCVpfZERORead);
-    uskBlockCorr(c, 3);
+    // The block correction's lines, where a model provides it.
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskBlockCorr)) m->uskBlockCorr(c, 3);
   } else {
     acPrintItemInt(c, "IxpfZERO", s.IxpfZERORead);
     acPrintItemInt(c, "IypfZERO", s.IypfZERORead);
@@ -255,7 +256,5 @@ void acSetTimeWeights(HcContext& c) {
 double uskCourantMinRatio(HcContext&) {
   return kNoRatio;
 }
-
-void uskBlockCorr(HcContext&, int) {}
 
 }  // namespace hc

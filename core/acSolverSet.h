@@ -72,8 +72,4 @@ void acSetTimeWeights(HcContext& c);
 // grid (1e20 without velocities); until the unstructured grid is built, 1e20.
 double uskCourantMinRatio(HcContext& c);
 
-// The block-correction listing of the unstructured grid (mode 3); nothing until the block
-// correction is built.
-void uskBlockCorr(HcContext& c, int mode);
-
 }  // namespace hc

@@ -498,7 +498,8 @@ void acBindPropFunctions(HcContext& c) {
   CaseTable<TVariant>& t = c.cas.MatPropValue;
   for (std::int32_t i = 1; i <= t.size(); ++i) {
     TVariant& v = t(i);
-    if (v.kind == VK::Inter) prpBindH2(c, v.name, v.fn);
+    if (v.kind != VK::Inter) continue;
+    for (AcModelHooks* m : acModelsWith(c, AcHook::prpBindH2)) m->prpBindH2(c, v.name, v.fn);
   }
 }
 

@@ -8,16 +8,12 @@
 
 namespace hc {
 
-void acClearPressStageStat(HcContext&) {}
+void acClearPressStageStat(HcContext& c) {
+  c.lsolv.PressStageStat = PressStageStats{};
+}
 
 void uskLoadGrid(HcContext& c) {
   acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));
 }
-
-void uskInitWorkArrays(HcContext&) {}
-void uskExchangePhi(HcContext&, int) {}
-void stkExchangePhi(HcContext&, int) {}
-void uskFreeGrid(HcContext&) {}
-void uskFreeWorkArrays(HcContext&) {}
 
 }  // namespace hc

@@ -1,8 +1,6 @@
-// Steps of the start-up, the run and the finish that belong to solver modules not written yet
-// (case sections, grid, fields, linear solvers, run control). Each is named as the driver calls
-// it and does nothing yet; the module that does the work takes its entry over, so the driver's
-// sequence stays as it is. The entry points of the models and of the user formulas are those
-// of the core header (core/acCore.h).
+// Steps of the start-up, the run and the finish that the driver calls by name from modules
+// without a header of their own (case sections, grid, work arrays, the run). The steps of the
+// unstructured grid still to be written are hooks of the models (core/acModels.h).
 #pragma once
 
 #include <cstdint>
@@ -27,18 +25,13 @@ void stkReadGrid(HcContext& c);
 void uskLoadGrid(HcContext& c);
 
 // Fields, solvers and the initial state.
-void uskInitWorkArrays(HcContext& c);
 void stkInitWorkArrays(HcContext& c);
-void uskExchangePhi(HcContext& c, int iphi);
-void stkExchangePhi(HcContext& c, int iphi);
 
 // The run.
 void acRunCase(HcContext& c);
 
 // The finish.
-void uskFreeGrid(HcContext& c);
 void stkFreeGrid(HcContext& c);
-void uskFreeWorkArrays(HcContext& c);
 void stkFreeWorkArrays(HcContext& c);
 
 }  // namespace hc

@@ -172,8 +172,8 @@ void acPrintSummary(HcContext& c) {
   acPrintSolverSection(c);
   acListSources(c);
   acListMaterials(c);
-  acPrintFSModels(c);
-  acTurbPrintConstants(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acPrintFSModels)) m->acPrintFSModels(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbPrintConstants)) m->acTurbPrintConstants(c);
 }
 
 }  // namespace hc

@@ -296,7 +296,9 @@ Idx faceAt(const StkGridState& s, const CvPos& at, i32 dix, i32 diy, i32 diz) {
 // where the wall distance is used, else the structure's of the axis or the CV's.
 double faceGamma(HcContext& c, const CvPos& at, int a) {
   const StkBCState& b = c.stkBC;
-  if (b.UseWallDist) return acTurbFaceGammaSt(c, b.iCurPhi, at.ix, at.iy, at.iz);
+  if (b.UseWallDist)
+    return acModelFor(c, AcHook::acTurbFaceGammaSt)
+        .acTurbFaceGammaSt(c, b.iCurPhi, at.ix, at.iy, at.iz);
   if (b.PhaseKind == 2) return c.stkWork.dir[static_cast<std::size_t>(a)].GamS(at.ix, at.iy, at.iz);
   return c.stkWork.GamG(at.ix, at.iy, at.iz);
 }
@@ -394,7 +396,8 @@ void tempFace(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, flo
   }
   const bool vof = c.cas.PhiIdx.IVOF != 0;
   const double D = vofMix && vof && c.turb.TurbModel == 0
-                       ? stkVOFWallConductance(c, at, dix, diy, diz, Dist)
+                       ? acModelFor(c, AcHook::stkVOFWallConductance)
+                             .stkVOFWallConductance(c, at.ix, at.iy, at.iz, dix, diy, diz, Dist)
                        : faceGamma(c, at, axisOf(dix, diy)) / Dist;
   if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) {
     const double K = D * A;
@@ -413,7 +416,7 @@ void tempFace(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, flo
     fixval = true;
   }
   if (vofMix && vof && e.mass != nullptr && v.kind == BC_MASSONLY) {
-    stkVOFTempBCMassOnly(c, at, A, dix, diy, diz);
+    acModelFor(c, AcHook::stkVOFTempBCMassOnly).stkVOFTempBCMassOnly(c, at, A, dix, diy, diz);
     return;
   }
   const StkHeatFlow h = heat(v);

@@ -470,7 +470,7 @@ void uskCalcGamHG(HcContext& c, UskTable<float>& clGamG) {
     clGamG(i) = clGamG(i) + m.RhoG(i) * m.NuTur(i) / sigma;
     m.clWork3D(i) = m.CpG(i);
   }
-  acTurbWallBC(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);
 }
 
 void stkCalcGamHG(HcContext& c) {
@@ -507,7 +507,7 @@ void stkCalcGamHG(HcContext& c) {
     gam[p] = gam[p] + rho[p] * nut[p] / sigma;
     if (work != nullptr) work[p] = cp[p];
   });
-  acTurbWallBC(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);
 }
 
 void stkCalcGamTG(HcContext& c) {
@@ -531,7 +531,7 @@ void stkCalcGamTG(HcContext& c) {
   stkForEachPhaseCellR4(s, c.cur, 'G', gam, [&](const CvPos& q, float& v) {
     v = stkCVGamTGTurb(k, q.p, sigmaAt(c, itg, q));
   });
-  acTurbWallBC(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);
 }
 
 void stkCalcGamTS(HcContext& c) {

@@ -78,8 +78,6 @@ const double* column(HcContext& c, i32 iphi) {
 
 }  // namespace
 
-void stkPressHook(HcContext&) {}
-
 void stkPressPorousSource(HcContext& c) {
   const bool vof = c.cas.PhiIdx.IVOF != 0;
   const double gas = c.model.DensGAS;

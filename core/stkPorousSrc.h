@@ -20,8 +20,6 @@ namespace hc {
 
 struct HcContext;
 
-// PF: a hook of the pressure correction with no effect.
-void stkPressHook(HcContext& c);
 // PF: Rp += f·volume (divided by the gas density with the free-surface model) and MassCV +=
 // f·volume for every CV with a model, f the stage-10 mass rate.
 void stkPressPorousSource(HcContext& c);

@@ -1,5 +1,5 @@
-// The stand-ins of the models in a serial run: the turbulence reader's defaults, and the stops
-// of a case that needs what is not built yet (Solver 420 with the feature's name and a detail).
+// The turbulence reader's defaults, and the stops of a case that needs what no model of the
+// run provides yet (Solver 420 with the feature's name and a detail).
 #include "core/acCore.h"
 
 #include <gtest/gtest.h>

@@ -145,18 +145,20 @@ TEST_F(SolverRun, OptionsAfterTheCase) {
   }
 }
 
-// The start-up empties the user slots; the finish calls slot 8 with code 8.
-TEST_F(SolverRun, UserSlots) {
+// The start-up registers the models anew, so user code attached before it is gone; the finish
+// calls the user event with code 8.
+TEST_F(SolverRun, UserEvents) {
   kvtest::TempDir d;
   HcContext c;
   c.args = {hctest::writeSmallest(d, "case.kid")};
   std::vector<int> calls;
-  for (int k = 1; k <= UserSlots::kSlots; ++k)
-    c.slots[k] = [&](int code) { calls.push_back(code); };
+  const auto record = [&](int code) { calls.push_back(code); };
+  hctest::addUserCode(c, record, record);
   acSolverInit(c);
-  for (int k = 1; k <= UserSlots::kSlots; ++k) EXPECT_FALSE(c.slots[k]) << k;
+  EXPECT_TRUE(acModelsWith(c, AcHook::uskCallHook).empty());
+  EXPECT_TRUE(acModelsWith(c, AcHook::acUserSolver).empty());
   EXPECT_TRUE(calls.empty());
-  c.slots[8] = [&](int code) { calls.push_back(code); };
+  hctest::addUserCode(c, record);
   const hctest::Ended e = hctest::run([&] { acSolverStop(c, 0); });
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(calls, (std::vector<int>{8}));
@@ -170,10 +172,10 @@ TEST_F(SolverRun, ErrorDuringTheFinishKeepsTheFirstCode) {
   c.args = {hctest::writeSmallest(d, "case.kid")};
   acSolverInit(c);
   int finishes = 0;
-  c.slots[8] = [&](int) {
+  hctest::addUserCode(c, [&](int) {
     ++finishes;
     acError(c, "late", " ", " ");
-  };
+  });
   const hctest::Ended e = hctest::run([&] { acSolverStop(c, 5); });
   EXPECT_EQ(e.code, 5);
   EXPECT_EQ(finishes, 1);

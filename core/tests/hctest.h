@@ -8,6 +8,8 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -275,6 +277,64 @@ inline void expectListing(std::vector<std::string> lst, const std::vector<std::s
   std::vector<std::string> want = startListing();
   want.insert(want.end(), more.begin(), more.end());
   EXPECT_EQ(lst, want);
+}
+
+// User code as a test attaches it: a model whose user events and linear solver (the solver name
+// USER) call the procedures given; an empty procedure leaves its hook out.
+struct UserCode final : hc::AcModelHooks {
+  std::function<void(int)> event, solver;
+  hc::AcHookSet hooks() const override {
+    hc::AcHookSet s;
+    if (event) s.set(static_cast<std::size_t>(hc::AcHook::uskCallHook));
+    if (solver) s.set(static_cast<std::size_t>(hc::AcHook::acUserSolver));
+    return s;
+  }
+  void uskCallHook(hc::HcContext&, int code) override { event(code); }
+  void acUserSolver(hc::HcContext&, int mode) override { solver(mode); }
+};
+
+inline void addUserCode(hc::HcContext& c, std::function<void(int)> event,
+                        std::function<void(int)> solver = {}) {
+  auto u = std::make_shared<UserCode>();
+  u->event = std::move(event);
+  u->solver = std::move(solver);
+  hc::acRegisterModel(c.models, std::move(u));
+}
+
+// The parts of the unstructured grid still to be written, as a test provides them: each
+// procedure given becomes the hook of its name (uskPrepareFVE, uskAddCOR, uskZeroCorrection,
+// uskReal8ExchangeFCOR, uskCalcVolumeTotals, uskAddLESARRAYS, uskBlockCorr); an empty one
+// leaves its hook out.
+struct UskParts final : hc::AcModelHooks {
+  std::function<void(hc::HcContext&)> prepare, addCOR, zeroCorrection, exchangeFCOR, volumeTotals;
+  std::function<void(hc::HcContext&, int)> faceArrays, blockCorr;
+  hc::AcHookSet hooks() const override {
+    hc::AcHookSet s;
+    const auto with = [&s](bool given, hc::AcHook h) {
+      if (given) s.set(static_cast<std::size_t>(h));
+    };
+    with(bool(prepare), hc::AcHook::uskPrepareFVE);
+    with(bool(addCOR), hc::AcHook::uskAddCOR);
+    with(bool(zeroCorrection), hc::AcHook::uskZeroCorrection);
+    with(bool(exchangeFCOR), hc::AcHook::uskReal8ExchangeFCOR);
+    with(bool(volumeTotals), hc::AcHook::uskCalcVolumeTotals);
+    with(bool(faceArrays), hc::AcHook::uskAddLESARRAYS);
+    with(bool(blockCorr), hc::AcHook::uskBlockCorr);
+    return s;
+  }
+  void uskPrepareFVE(hc::HcContext& c) override { prepare(c); }
+  void uskAddCOR(hc::HcContext& c) override { addCOR(c); }
+  void uskZeroCorrection(hc::HcContext& c) override { zeroCorrection(c); }
+  void uskReal8ExchangeFCOR(hc::HcContext& c) override { exchangeFCOR(c); }
+  void uskCalcVolumeTotals(hc::HcContext& c) override { volumeTotals(c); }
+  void uskAddLESARRAYS(hc::HcContext& c, int mode) override { faceArrays(c, mode); }
+  void uskBlockCorr(hc::HcContext& c, int mode) override { blockCorr(c, mode); }
+};
+
+// Registers the model m of a test with the context's models.
+template <class M>
+void addModel(hc::HcContext& c, M m) {
+  hc::acRegisterModel(c.models, std::make_shared<M>(std::move(m)));
 }
 
 }  // namespace hctest

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,15 @@ TEST(StkApplyBoundaryConds, TemperatureConditions) {
 // carried is HHG + H0, or CpG TG + H0 = 19 with constant specific heats. With a VOF variable
 // h(Val) is the mixture's (Val − T0)(Y c1 + (1 − Y) c0): T0 2, densities 3 and 1, specific heats
 // 40 and 20, so 8 x 35 = 280 at volume fraction 0.5 (Y 0.75) and 8 x 20 = 160 without a VOF
-// condition.
+// condition; the free-surface model gives the wall conductance GamG / Dist of the CV.
+struct VOFWall final : AcModelHooks {
+  AcHookSet hooks() const override { return acHookSet({AcHook::stkVOFWallConductance}); }
+  double stkVOFWallConductance(HcContext& c, i32 ix, i32 iy, i32 iz, i32, i32, i32,
+                               double d) override {
+    return c.stkWork.GamG(ix, iy, iz) / d;
+  }
+};
+
 TEST(StkApplyBoundaryConds, TemperatureTabulatedEnthalpy) {
   struct Row {
     const char* what;
@@ -190,6 +199,7 @@ TEST(StkApplyBoundaryConds, TemperatureTabulatedEnthalpy) {
     cas.MatPropValue.allocated = true;
     AcModel& md = b.c.model;
     if (r.vof != 0) {
+      acRegisterModel(b.c.models, std::make_shared<VOFWall>());
       cas.T0 = 2.0f;
       md.DensFLU = 3.0f;
       md.DensGAS = 1.0f;

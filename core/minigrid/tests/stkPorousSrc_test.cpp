@@ -191,7 +191,6 @@ TEST(StkPressPorousSource, FreeSurfaceDividesRpByGasDensity) {
     b.c.model.DensGAS = 4.0f;
     stub.stage[10] = {9.0f, 2.0f};
     b.arm(3);
-    stkPressHook(b.c);
     stkPressPorousSource(b.c);
     const double u = 2.0 * b.V();
     EXPECT_NEAR(b.c.les.Rp(2, 1, 1), vof ? u / 4.0 : u, 1e-12) << vof;
