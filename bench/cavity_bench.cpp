@@ -151,17 +151,24 @@ long allocationsAfterSweep1(const fs::path& dir) {
   ::dup2(file, 1);
   ::close(file);
   long after1 = -1, last = -1;
+  // The solver's sweep report, with the count taken after it.
+  struct Counted final : hc::AcLoopSteps {
+    long *after1, *last;
+    void acSweepReport(hc::HcContext& x) override {
+      hc::AcLoopSteps::acSweepReport(x);
+      *last = gNews.load();
+      if (x.loop.iSweep == 1) *after1 = *last;
+    }
+  };
+  Counted counted;
+  counted.after1 = &after1;
+  counted.last = &last;
   {
     hc::HcContext c;
     c.args = {"cavity.kid"};
     hc::acSolverInit(c);
     hc::acRunTakeSettings(c);
-    const hc::AcRunCalls::Step report = c.loop.calls.sweepReport;
-    c.loop.calls.sweepReport = [&](hc::HcContext& x) {
-      if (report) report(x);
-      last = gNews.load();
-      if (x.loop.iSweep == 1) after1 = last;
-    };
+    c.loop.steps = &counted;
     hc::acRunCase(c);
   }
   std::fflush(stdout);

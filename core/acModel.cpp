@@ -12,6 +12,7 @@
 #include "core/acPrint.h"
 #include "core/acVersion.h"
 #include "core/stkAccess.h"
+#include "core/stkDevTEM.h"
 #include "ftools/atString.h"
 #include "os/atEncoding.h"
 
@@ -637,7 +638,7 @@ void acCheckModel(HcContext& c) {
   if (m.ConcModel == 2 && x.ITG == 0) acError(c, acMsg(c.msg, kMsgWilkeNoTG), " ", " ");
 
   // 9. The walls of the streamwise-periodic temperature (structured grid).
-  if (s.IsStructured && c.solve.calls.stkCalcDevTEM) c.solve.calls.stkCalcDevTEM(c, 1);
+  if (s.IsStructured) stkCalcDevTEM(c, 1);
 }
 
 }  // namespace hc

@@ -10,6 +10,7 @@
 #include "core/acScheme.h"
 #include "core/acSolvers.h"
 #include "core/acUserVars.h"
+#include "core/stkFinish.h"
 #include "core/stkResults.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atStop.h"
@@ -217,7 +218,7 @@ bool isFlow(const HcContext& c) {
 // variable; the data mode matters on the unstructured grid only.
 void writeVariable(HcContext& c, std::int32_t i, std::int32_t kind, std::int32_t DataMode) {
   if (c.cas.IsUnstructured) {
-    acNamedCall(c, c.results.calls.uskWriteVariable, "uskWriteVariable", i, kind, DataMode);
+    acModelFor(c, AcHook::uskWriteVariable).uskWriteVariable(c, i, kind, DataMode);
   } else if (kind == 1) {
     stkWriteVariable(c, c.stk.buf, c.views.F8.column(i));
   } else {
@@ -236,11 +237,6 @@ std::span<double> faceFluxes(HcContext& c) {
   const UskGrid& g = c.ugrid.grid;
   if (c.results.fcMflow.size() != g.IFXYZ_P) c.results.fcMflow = UskArray<double>(1, g.IFXYZ_P);
   return c.results.fcMflow.span();
-}
-
-template <class F, class... A>
-void optionalCall(HcContext& c, const F& f, A&&... a) {
-  if (f) f(c, std::forward<A>(a)...);
 }
 
 }  // namespace
@@ -282,8 +278,9 @@ void acSaveResults(HcContext& c) {
     c.cur.Time = 0;
   }
   // 3-4. The user event and the listing of a steady unstructured run.
-  r.calls.calcUserEvent(c, kEvSave);
-  if (m.isSteady && c.cas.IsUnstructured) optionalCall(c, c.results.calls.uskPrintMinMaxPhi);
+  r.steps->acCalcUserEvent(c, kEvSave);
+  if (m.isSteady && c.cas.IsUnstructured)
+    for (AcModelHooks* h : acModelsWith(c, AcHook::uskPrintMinMaxPhi)) h->uskPrintMinMaxPhi(c);
   // 5. The results file.
   if (m.IsSaveKVORRES) {
     acRunCheckpoint(c, "Before SaveRES");
@@ -301,11 +298,11 @@ void acSaveResults(HcContext& c) {
     acRunCheckpoint(c, "After SaveVTK");
   }
   // 7-10. The epilogues.
-  if (c.cas.IsStructured) optionalCall(c, c.results.calls.stkFinishResults);
-  optionalCall(c, c.results.calls.saveL2Results, std::string_view(name));
+  if (c.cas.IsStructured) stkFinishResults(c);
+  for (AcModelHooks* h : acModelsWith(c, AcHook::saveL2Results)) h->saveL2Results(c, name);
   markStatus(c, " >RES");
   if (c.cas.PhiIdx.IVOF != 0 && specialL(c, "IsSurfVOF"))
-    optionalCall(c, c.results.calls.saveSurfVOF, m.IsSAveVTKbin);
+    for (AcModelHooks* h : acModelsWith(c, AcHook::saveSurfVOF)) h->saveSurfVOF(c, m.IsSAveVTKbin);
 }
 
 void acWriteKCP(HcContext& c) {
@@ -317,8 +314,8 @@ void acWriteKCP(HcContext& c) {
   closeResultFile(c);
   markStatus(c, " >CP");
   if (c.cas.IsUnstructured) {
-    optionalCall(c, c.results.calls.uskSaveGradient);
-    optionalCall(c, c.results.calls.uskSaveKCPOld);
+    for (AcModelHooks* h : acModelsWith(c, AcHook::uskSaveGradient)) h->uskSaveGradient(c);
+    for (AcModelHooks* h : acModelsWith(c, AcHook::uskSaveKCPOld)) h->uskSaveKCPOld(c);
   }
   acRunCheckpoint(c, "After WriteKCP");
 }
@@ -383,7 +380,7 @@ void acReadRestart(HcContext& c) {
   for (std::int32_t i = 1; i <= m.NoPHI; ++i) {
     const bool keep = c.cas.PhiINFO(i).Restored;
     if (c.cas.IsUnstructured) {
-      acNamedCall(c, c.results.calls.uskReadVariable, "uskReadVariable", i, keep, h.Head.DataMode);
+      acModelFor(c, AcHook::uskReadVariable).uskReadVariable(c, i, keep, h.Head.DataMode);
     } else {
       stkReadVariable(c, c.stk.buf, c.views.F8.column(i), keep);
     }
@@ -392,7 +389,7 @@ void acReadRestart(HcContext& c) {
   // 10. The face fluxes and old levels of an unstructured restart file of cell values.
   if (c.cas.IsUnstructured && m.StartMode == 3 && h.Head.DataMode == 1) {
     c.results.IsFaceFluxRestored = uskReadFaceFlux(c, c.ugrid.grid, faceFluxes(c), isFlow(c), name);
-    optionalCall(c, c.results.calls.uskReadKCPOld);
+    for (AcModelHooks* k : acModelsWith(c, AcHook::uskReadKCPOld)) k->uskReadKCPOld(c);
   }
   // 11. Process 0 closes the file.
   if (isroot(c)) acCloseUnit(c.units, kLuRestartIn);
@@ -400,8 +397,8 @@ void acReadRestart(HcContext& c) {
   // 12. The gradients of the restored variables on the unstructured grid.
   if (c.cas.IsUnstructured) {
     for (std::int32_t i = 1; i <= m.NoPHI; ++i)
-      if (c.cas.PhiINFO(i).Restored && c.loop.calls.phiGrad) c.loop.calls.phiGrad(c, i);
-    optionalCall(c, c.results.calls.uskFreeCellOrder);
+      if (c.cas.PhiINFO(i).Restored) acModelFor(c, AcHook::usCalcPHIGrad).usCalcPHIGrad(c, i);
+    for (AcModelHooks* k : acModelsWith(c, AcHook::uskFreeCellOrder)) k->uskFreeCellOrder(c);
   }
 }
 

@@ -11,14 +11,12 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "casefile/kid.h"
 #include "casefile/krs.h"
-#include "core/stkFinish.h"
 #include "parall/uskGrid.h"
 
 namespace hc {
@@ -36,30 +34,6 @@ inline constexpr int kTagFaceValues = 3015;
 inline constexpr int kTagFaceCount = 3016;
 inline constexpr int kTagFaceIDs = 3017;
 
-// The work of other modules that the saves and the restart call. The variable records of the
-// unstructured grid are required: an empty one stops the run with Solver message 420 naming
-// it. The others are outputs or companions a case may go without: an empty one does nothing.
-struct AcResultsCalls {
-  // Variable number, kind (1 PHI, 2 user variable) and data mode (1 cells, 2 nodes).
-  std::function<void(HcContext&, std::int32_t, std::int32_t, std::int32_t)> uskWriteVariable;
-  // Variable number, its Restored flag and the file's data mode.
-  std::function<void(HcContext&, std::int32_t, bool, std::int32_t)> uskReadVariable;
-  // The Max/Min PHI listing of a steady unstructured save.
-  std::function<void(HcContext&)> uskPrintMinMaxPhi;
-  // The structured epilogue of a save (flow-development profile files).
-  std::function<void(HcContext&)> stkFinishResults = hc::stkFinishResults;  // core/stkFinish.h
-  // The micro-level (L2) results under the results name.
-  std::function<void(HcContext&, std::string_view)> saveL2Results;
-  // The VOF interface output, with the binary switch of the VTK files.
-  std::function<void(HcContext&, bool)> saveSurfVOF;
-  // Beside an unstructured restart file: the gradient file and the old-level file written,
-  // the old-level file read back, and the cell-order map released after the restart.
-  std::function<void(HcContext&)> uskSaveGradient;
-  std::function<void(HcContext&)> uskSaveKCPOld;
-  std::function<void(HcContext&)> uskReadKCPOld;
-  std::function<void(HcContext&)> uskFreeCellOrder;
-};
-
 // The state of the saves and the restart that no other module holds.
 struct AcResults {
   // Flow-development value 8, the friction Reynolds number at mid-channel of the LES runs.
@@ -68,7 +42,6 @@ struct AcResults {
   // restart gave them (the first sweep of the continued run then uses them).
   UskArray<double> fcMflow;
   bool IsFaceFluxRestored = false;
-  AcResultsCalls calls;
 };
 
 // The run values a results or restart file carries beside those of the case: the time, the

@@ -191,14 +191,6 @@ void restable(HcContext& c, int title, std::string_view head, std::string_view d
   }
 }
 
-void call(const AcRunCalls::Step& f, HcContext& c) {
-  if (f) f(c);
-}
-
-void call(const AcRunCalls::PhiStep& f, HcContext& c, std::int32_t k) {
-  if (f) f(c, k);
-}
-
 // Copies the levels of one field: old into old-old first in a three-level run, then current
 // into old.
 template <class T>
@@ -219,21 +211,53 @@ void driveline(HcContext& c, std::string_view label, float v, std::string_view u
   }
 }
 
+// The debug dump of the cell chosen by the INFO special data, by the grid kind.
+void infoprintcell(HcContext& c, int mode) {
+  if (c.cas.IsUnstructured) {
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskInfoPrintCell)) m->uskInfoPrintCell(c, mode);
+  } else {
+    for (AcModelHooks* m : acModelsWith(c, AcHook::stkInfoPrintCell)) m->stkInfoPrintCell(c, mode);
+  }
+}
+
 // The next sweep of either loop up to its solves: the sweep start, the models' and the user's
 // before-sweep hooks, the solves.
 void solvesweep(HcContext& c) {
   ++c.loop.iSweep;
   acBeginSweep(c);
-  omBeforeSweep(c);
-  uskCallHook(c.slots[3], 3);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omBeforeSweep)) m->omBeforeSweep(c);
+  uskCallHook(c, 3);
   acSolveSweep(c);
 }
 
 // The sweep's end: the after-sweep work and the models' and the user's after-sweep hooks.
 void endsweep(HcContext& c) {
   acAfterSweep(c);
-  omAfterSolve(c);
-  uskCallHook(c.slots[4], 4);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omAfterSolve)) m->omAfterSolve(c);
+  uskCallHook(c, 4);
+}
+
+// The models' steps before each save.
+void beforesave(HcContext& c) {
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omBeforeSave)) m->omBeforeSave(c);
+}
+
+// The restart file of the time loop with the turbulence models' output beside it.
+void writekcp(HcContext& c) {
+  c.loop.steps->acWriteKCP(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbOutput)) m->acTurbOutput(c);
+}
+
+// The reports of the sweep's end after its convergence test: the linear-solver report and the
+// debug dump of the chosen CV or cell (mode 8).
+void sweepdebug(HcContext& c) {
+  for (AcModelHooks* m : acModelsWith(c, AcHook::stkPrintLESIter)) m->stkPrintLESIter(c);
+  infoprintcell(c, 8);
+}
+
+// The PrintMAXRES table at the end of a loop or a step.
+void printmaxres(HcContext& c) {
+  for (AcModelHooks* m : acModelsWith(c, AcHook::uskPrintMaxRes)) m->uskPrintMaxRes(c);
 }
 
 }  // namespace
@@ -245,39 +269,68 @@ std::int32_t acPollCadence(float TimeOutSweep, float TimePerSweep) {
   return n > 40 ? 40 : (n <= 0 ? 1 : n);
 }
 
-AcRunCalls acDefaultRunCalls() {
-  AcRunCalls k;
-  k.solvePHI = [](HcContext& c, std::int32_t i) { acSolvePHI(c, i); };
-  k.solvePairPHI = [](HcContext& c, std::int32_t i, std::int32_t j) { acSolvePairPHI(c, i, j); };
-  // The structured coupled temperatures; the unstructured coupled solve is not built yet.
-  k.solveCoupledTGS = [](HcContext& c) {
-    if (!c.cas.IsUnstructured) stkSolveCoupled_TGS(c);
-  };
-  k.calcFlowProp = [](HcContext& c) { acCalcFlowProp(c); };
-  // The face mass fluxes from the velocities: at the first sweep (a continued run starts from
-  // restored velocities whose fluxes the restart file does not hold) and after the momentum
-  // solves, so the pressure correction sees this sweep's imbalance. The unstructured form is
-  // not built yet.
-  k.massFlux = [](HcContext& c, std::int32_t) {
-    if (!c.cas.IsUnstructured) acNamedCall(c, c.solve.calls.stkGMassFlux, "stkGMassFlux");
-  };
-  k.calcUserEvent = [](HcContext& c, std::int32_t bit) { acCalcUserEvent(c, bit); };
-  k.writeUserSensors = [](HcContext& c, std::int32_t step) { acWriteUserSensors(c, step); };
-  k.pollCommands = [](HcContext& c) { return acPollCommands(c); };
-  k.reportSweepSteady = [](HcContext& c) { acReportSweepSteady(c); };
-  k.sweepReport = [](HcContext& c) { acSweepReport(c); };
-  k.reportStepUnsteady = [](HcContext& c) { acReportStepUnsteady(c); };
-  k.stepConsoleLine = [](HcContext& c) { acStepConsoleLine(c); };
-  k.adaptTimeStep = [](HcContext& c) { acAdaptTimeStep(c); };
-  k.setTimeWeights = [](HcContext& c) { acSetTimeWeights(c); };
-  k.validReport = [](HcContext& c) {
-    acValidReport(c, std::string_view(c.loop.RunTimeText).substr(0, kValidRunTimeLen),
-                  c.loop.iSweep);
-  };
-  k.saveResults = [](HcContext& c) { acSaveResults(c); };
-  k.writeKCP = [](HcContext& c) { acWriteKCP(c); };
-  k.periodicDrive = [](HcContext& c, std::int32_t mode) { stkPeriodicDrive(c, mode); };
-  return k;
+void AcLoopSteps::acSolvePHI(HcContext& c, std::int32_t iPHI) {
+  hc::acSolvePHI(c, iPHI);
+}
+
+void AcLoopSteps::acSolvePairPHI(HcContext& c, std::int32_t p, std::int32_t q) {
+  hc::acSolvePairPHI(c, p, q);
+}
+
+void AcLoopSteps::solveCoupledTGS(HcContext& c) {
+  if (c.cas.IsUnstructured) {
+    acModelFor(c, AcHook::usSolveHypreTGS).usSolveHypreTGS(c);
+  } else {
+    stkSolveCoupled_TGS(c);
+  }
+}
+
+// The face mass fluxes from the velocities: at the first sweep (a continued run starts from
+// restored velocities whose fluxes the restart file does not hold) and after the momentum
+// solves, so the pressure correction sees this sweep's imbalance.
+void AcLoopSteps::massFlux(HcContext& c, std::int32_t mode) {
+  if (c.cas.IsUnstructured) {
+    acModelFor(c, AcHook::uskGMassFlux).uskGMassFlux(c, mode);
+  } else {
+    c.solve.steps->stkGMassFlux(c);
+  }
+}
+
+void AcLoopSteps::acCalcFlowProp(HcContext& c) {
+  hc::acCalcFlowProp(c);
+}
+
+void AcLoopSteps::acSumConcCorr(HcContext& c) {
+  hc::acSumConcCorr(c);
+}
+
+void AcLoopSteps::acCopyTGTS(HcContext& c) {
+  hc::acCopyTGTS(c);
+}
+
+void AcLoopSteps::acCalcUserEvent(HcContext& c, std::int32_t bit) {
+  hc::acCalcUserEvent(c, bit);
+}
+
+std::int32_t AcLoopSteps::acPollCommands(HcContext& c) {
+  return hc::acPollCommands(c);
+}
+
+void AcLoopSteps::acSaveResults(HcContext& c) {
+  hc::acSaveResults(c);
+}
+
+void AcLoopSteps::acWriteKCP(HcContext& c) {
+  hc::acWriteKCP(c);
+}
+
+void AcLoopSteps::acSweepReport(HcContext& c) {
+  hc::acSweepReport(c);
+}
+
+AcLoopSteps& acSolverLoopSteps() {
+  static AcLoopSteps steps;
+  return steps;
 }
 
 void acRunTakeSettings(HcContext& c) {
@@ -340,9 +393,28 @@ void acRunCase(HcContext& c) {
                  acFixChars(c.loop.set.LESSolver, 32));
 }
 
+namespace {
+
+// The wall distance LDIS: from the solved WDIS, or geometric, on the grid of the case.
+void calcldis(HcContext& c, bool wdis) {
+  if (c.cas.IsUnstructured) {
+    if (wdis) {
+      acModelFor(c, AcHook::uskLdisFromWDIS).uskLdisFromWDIS(c);
+    } else {
+      acModelFor(c, AcHook::uskCalcLDIS).uskCalcLDIS(c);
+    }
+  } else if (wdis) {
+    acModelFor(c, AcHook::stkCalcLDISFromWDIS).stkCalcLDISFromWDIS(c);
+  } else {
+    acModelFor(c, AcHook::stkCalcLDIS).stkCalcLDIS(c);
+  }
+}
+
+}  // namespace
+
 void acRunPrologue(HcContext& c) {
   AcRun& r = c.loop;
-  call(r.calls.infoPrintCell, c, 1);
+  infoprintcell(c, 1);
   banner(c, "=====  The solution BEFORE SWEEP/TIME loop   ===========");
   for (std::int32_t i = 1; i <= nophi(c); ++i) {
     const TPhiInfo& p = phi(c, i);
@@ -354,7 +426,7 @@ void acRunPrologue(HcContext& c) {
     const bool wdis = c.cas.PhiIdx.IWDIS != 0;
     const std::string what = msg(c, wdis ? kMsgLDISWDIS : kMsgLDISGeom);
     console(c, msg(c, kMsgLDISStart) + " " + what);
-    call(wdis ? r.calls.calcLDISFromWDIS : r.calls.calcLDIS, c);
+    calcldis(c, wdis);
     console(c, msg(c, kMsgLDISEnd) + " " + what);
   }
   acRunCheckpoint(c, "After LDIS");
@@ -370,7 +442,7 @@ void acSolveBeforeSweep(HcContext& c, std::int32_t n) {
   console(c, ".Solve Before SWEEP: " + name);
   for (std::int32_t k = 1; k <= r.set.MaxBeforeSweep; ++k) {
     r.iSweep = k;
-    r.calls.solvePHI(c, n);
+    r.steps->acSolvePHI(c, n);
     const TPhiInfo& p = phi(c, n);
     if (p.Eps >= p.Err) break;
     if (k % r.NoPollSweep == 0) console(c, errline("iSweep=", k, err, p.Err));
@@ -382,7 +454,7 @@ void acSolveBeforeSweep(HcContext& c, std::int32_t n) {
 
 void acRunSteady(HcContext& c) {
   AcRun& r = c.loop;
-  const AcRunCalls& k = r.calls;
+  AcLoopSteps& k = *r.steps;
   const std::int32_t StepOutCP = c.cas.Main.StepOutCP;
   banner(c, "=====     Steady SWEEPS loop            ================");
   ft::timerstart(c.timers, kTimerLoop);
@@ -402,12 +474,12 @@ void acRunSteady(HcContext& c) {
 
   while (r.IsNextSweep) {
     solvesweep(c);
-    if (c.cas.Src.DEV_MODE != 0) call(k.periodicDrive, c, 0);
+    if (c.cas.Src.DEV_MODE != 0) stkPeriodicDrive(c, 0);
     endsweep(c);
-    if (StepOutCP > 0 && r.iSweep % StepOutCP == 0) call(k.writeKCP, c);
+    if (StepOutCP > 0 && r.iSweep % StepOutCP == 0) k.acWriteKCP(c);
     if (r.iSweep == 2) measurecadence(c);
 
-    const std::int32_t cmd = k.pollCommands ? k.pollCommands(c) : 0;
+    const std::int32_t cmd = k.acPollCommands(c);
     r.IsStopCommand = cmd == 1;
     if (cmd == 1) {
       solverline(c, msg(c, kMsgStopSave) + ": NoSWEEP = " + itext(r.iSweep));
@@ -418,17 +490,16 @@ void acRunSteady(HcContext& c) {
       acPrintResidualTable(c);
       return;
     }
-    call(k.reportSweepSteady, c);
-    call(k.sweepReport, c);
+    acReportSweepSteady(c);
+    k.acSweepReport(c);
     acTestConvergence(c);
-    call(k.printLESIter, c);
-    call(k.infoPrintCell, c, 8);
+    sweepdebug(c);
 
     if (r.StepOutSweepRES > 0 && r.iSweep >= r.BegOutSweepRES &&
         (r.iSweep - r.BegOutSweepRES) % r.StepOutSweepRES == 0) {
       r.IsSaveSweep = true;
-      k.calcUserEvent(c, kEvReport);
-      call(k.saveResults, c);
+      k.acCalcUserEvent(c, kEvReport);
+      k.acSaveResults(c);
       r.IsSaveSweep = false;
     }
   }
@@ -436,12 +507,12 @@ void acRunSteady(HcContext& c) {
   runtime(c);
   runtimeconsole(c);
   acPrintResidualTable(c);
-  call(k.printMaxRes, c);
-  call(k.validReport, c);
-  omBeforeSave(c);
+  printmaxres(c);
+  acValidReport(c, std::string_view(r.RunTimeText).substr(0, kValidRunTimeLen), r.iSweep);
+  beforesave(c);
   acStepReport(c);
-  if (StepOutCP != 0) call(k.writeKCP, c);
-  call(k.saveResults, c);
+  if (StepOutCP != 0) k.acWriteKCP(c);
+  k.acSaveResults(c);
 }
 
 void acTestConvergence(HcContext& c) {
@@ -517,7 +588,7 @@ void acPrintResidualTable(HcContext& c) {
 
 void acRunUnsteady(HcContext& c) {
   AcRun& r = c.loop;
-  const AcRunCalls& k = r.calls;
+  AcLoopSteps& k = *r.steps;
   const std::int32_t StepOutCP = c.cas.Main.StepOutCP;
   const bool threeLevel = r.set.TemporalSheme == 2;
   r.MaxSweepIter = 0;
@@ -529,7 +600,7 @@ void acRunUnsteady(HcContext& c) {
   r.NoStep = 0;
   if (!r.set.IsTimeRestart) {
     r.dTimeOld = -1.0;
-    call(k.setTimeWeights, c);
+    acSetTimeWeights(c);
   }
   r.MaxTimeStep = specialI(c, "MaxTimeStep", -1);
   banner(c, "=====     UnSteady Calculation            ================");
@@ -538,20 +609,20 @@ void acRunUnsteady(HcContext& c) {
   r.IsFlowPropDone = {};
   r.IsStopCommand = false;
   acRunFlowPropInit(c);
-  omBeforeTimeLoop(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omBeforeTimeLoop)) m->omBeforeTimeLoop(c);
 
   bool stopped = false;
   while (r.IsNextTime) {
-    call(k.adaptTimeStep, c);
-    if (threeLevel) call(k.setTimeWeights, c);
+    acAdaptTimeStep(c);
+    if (threeLevel) acSetTimeWeights(c);
     c.cur.Time += c.tgrid.dTime;
     ++r.iTime;
     ++r.NoStep;
 
     acBeforeTime(c);
-    omBeforeTimeStep(c);
-    uskCallHook(c.slots[5], 5);
-    acTurbStep(c);
+    for (AcModelHooks* m : acModelsWith(c, AcHook::omBeforeTimeStep)) m->omBeforeTimeStep(c);
+    uskCallHook(c, 5);
+    for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbStep)) m->acTurbStep(c);
 
     r.iSweep = 0;
     r.IsNextSweep = true;
@@ -562,20 +633,19 @@ void acRunUnsteady(HcContext& c) {
       solvesweep(c);
       endsweep(c);
       if (r.iSweep == 2 && !r.IsPollCadenceSet) measurecadence(c);
-      call(k.sweepReport, c);
+      k.acSweepReport(c);
       acTestConvergence(c);
-      call(k.printLESIter, c);
-      call(k.infoPrintCell, c, 8);
+      sweepdebug(c);
     }
 
-    call(k.printMaxRes, c);
+    printmaxres(c);
     if (c.cas.PhiIdx.IVOF != 0) {
       if (c.cas.IsStructured) {
-        stkVOFBalance(c, 3);
-        stkVOFLeeCoefTime(c);
+        for (AcModelHooks* m : acModelsWith(c, AcHook::stkVOFBalance)) m->stkVOFBalance(c, 3);
+        for (AcModelHooks* m : acModelsWith(c, AcHook::stkVOFLeeCoefTime)) m->stkVOFLeeCoefTime(c);
       } else {
-        uskVOFBalance(c, 2);
-        uskVOFLeeCoefTime(c);
+        for (AcModelHooks* m : acModelsWith(c, AcHook::uskVOFBalance)) m->uskVOFBalance(c, 2);
+        for (AcModelHooks* m : acModelsWith(c, AcHook::uskVOFLeeCoefTime)) m->uskVOFLeeCoefTime(c);
       }
     }
 
@@ -586,24 +656,21 @@ void acRunUnsteady(HcContext& c) {
     r.MinCicsamIter = std::min(r.MinCicsamIter, r.set.CicsamIter);
     r.SumCicsamIter += r.set.CicsamIter;
 
-    omAfterTimeStep(c);
-    k.calcUserEvent(c, kEvAfterTime);
-    call(k.writeUserSensors, c, 2);
+    for (AcModelHooks* m : acModelsWith(c, AcHook::omAfterTimeStep)) m->omAfterTimeStep(c);
+    k.acCalcUserEvent(c, kEvAfterTime);
+    for (AcModelHooks* m : acModelsWith(c, AcHook::acWriteUserSensors)) m->acWriteUserSensors(c, 2);
 
-    const std::int32_t cmd = k.pollCommands ? k.pollCommands(c) : 0;
+    const std::int32_t cmd = k.acPollCommands(c);
     r.IsStopCommand = cmd == 1;
-    uskCallHook(c.slots[6], 6);
+    uskCallHook(c, 6);
 
     if (r.IsStopCommand || r.iTime == r.MaxTimeStep) {
       r.IsStopCommand = true;
       solverline(c, msg(c, kMsgStopSave) + ": iTIME = " + itext(r.iTime));
-      omBeforeSave(c);
+      beforesave(c);
       acStepReport(c);
-      call(k.saveResults, c);
-      if (StepOutCP != 0) {
-        call(k.writeKCP, c);
-        acTurbOutput(c);
-      }
+      k.acSaveResults(c);
+      if (StepOutCP != 0) writekcp(c);
       stopped = true;
       break;
     }
@@ -611,24 +678,18 @@ void acRunUnsteady(HcContext& c) {
       solverline(c, msg(c, kMsgStopNow));
       return;
     }
-    if (StepOutCP > 0 && r.iTime % StepOutCP == 0) {
-      call(k.writeKCP, c);
-      acTurbOutput(c);
-    }
-    omBeforeSave(c);
+    if (StepOutCP > 0 && r.iTime % StepOutCP == 0) writekcp(c);
+    beforesave(c);
     acStepReport(c);
-    call(k.saveResults, c);
-    call(k.reportStepUnsteady, c);
-    call(k.stepConsoleLine, c);
+    k.acSaveResults(c);
+    acReportStepUnsteady(c);
+    acStepConsoleLine(c);
     acStepEndCheck(c);
     if (threeLevel) r.dTimeOld = c.tgrid.dTime;
   }
-  if (!stopped && StepOutCP != 0) {
-    call(k.writeKCP, c);
-    acTurbOutput(c);
-  }
+  if (!stopped && StepOutCP != 0) writekcp(c);
 
-  omEndRun(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omEndRun)) m->omEndRun(c);
   acRunEndHook(c);
   runtime(c);
   const double steps = r.NoStep;
@@ -649,10 +710,11 @@ void acBeforeTime(HcContext& c) {
   const bool threeLevel = r.set.TemporalSheme == 2;
   for (const AcTimeLevels<double>& l : r.levels8) shiftlevels(l, threeLevel);
   for (const AcTimeLevels<float>& l : r.levels4) shiftlevels(l, threeLevel);
-  r.calls.calcUserEvent(c, kEvBeforeTime);
+  r.steps->acCalcUserEvent(c, kEvBeforeTime);
   if (r.iTime >= r.set.TimeBeforeKE) r.set.SweepBeforeKE = 0;
   acSweepProfStop(c, "acBeforeTime");
-  if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) call(r.calls.periodicDrive, c, 4);
+  if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured)
+    acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 4);
 }
 
 void acStepEndCheck(HcContext& c) {
@@ -665,13 +727,26 @@ void acStepEndCheck(HcContext& c) {
   }
 }
 
+namespace {
+
+// The listing of the variables at a save, by the grid kind.
+void savereport(HcContext& c) {
+  if (c.cas.IsUnstructured) {
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskSaveReport)) m->uskSaveReport(c);
+  } else {
+    for (AcModelHooks* m : acModelsWith(c, AcHook::stkSaveReport)) m->stkSaveReport(c);
+  }
+}
+
+}  // namespace
+
 void acStepReport(HcContext& c) {
   AcRun& r = c.loop;
   const AcIntSources& s = c.cas.Src;
   const bool save = acIsSaveTime(c.cur.Time, c.tgrid.dTime, c.tgrid.TimeNextRes,
                                  c.cas.Main.isSteady, r.IsStopCommand);
   if (s.DEV_MODE != 0) {
-    call(r.calls.periodicDrive, c, 0);
+    stkPeriodicDrive(c, 0);
     if (c.cas.Main.isSteady || save) {
       lst(c, "");
       lst(c, std::string(42, '-'));
@@ -694,12 +769,12 @@ void acStepReport(HcContext& c) {
     driveline(c, " T(Wall)=", s.DEV_TWALL, " C");
     driveline(c, " q(Wall)=", s.DEV_QWALL, " Wt/m^2");
   }
-  if (save) r.calls.calcUserEvent(c, kEvReport);
+  if (save) r.steps->acCalcUserEvent(c, kEvReport);
   acSweepProfStart(c, "acTurb_REPORT", 1);
-  acTurbReport(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbReport)) m->acTurbReport(c);
   acSweepProfStop(c, "acTurb_REPORT");
-  uskCallHook(c.slots[7], 7);
-  if (save) call(r.calls.saveReport, c);
+  uskCallHook(c, 7);
+  if (save) savereport(c);
   const CaseTable<TUserScalar>& us = c.cas.UserScalar;
   if (save && us.allocated && us.size() > 0 && c.run.MyID == 0) {
     if (listing(c)) {
@@ -712,22 +787,26 @@ void acStepReport(HcContext& c) {
       for (const TUserScalar& u : us.e)
         acPrintItemReal(c, acFixChars(u.Name, 16), ' ', u.Value, "");
     }
-    if (specialL(c, "IsSaveUScalar")) acWriteUserScalars(c);
+    if (specialL(c, "IsSaveUScalar"))
+      for (AcModelHooks* m : acModelsWith(c, AcHook::acWriteUserScalars)) m->acWriteUserScalars(c);
     if (specialL(c, "Cluster")) {
       os::writeconsole("------- " + msg(c, kMsgUserScalars) + " -------------");
       for (const TUserScalar& u : us.e)
         os::writeconsole(ft::trimr(u.Name) + " = " + ft::realtostr(u.Value));
     }
   }
-  if (c.cas.PhiIdx.IVOF != 0 && c.cas.PhiIdx.ITG != 0) stkVOFTemReport(c);
+  if (c.cas.PhiIdx.IVOF != 0 && c.cas.PhiIdx.ITG != 0)
+    for (AcModelHooks* m : acModelsWith(c, AcHook::stkVOFTemReport)) m->stkVOFTemReport(c);
 }
 
 void acRunFlowPropInit(HcContext& c) {
   AcRun& r = c.loop;
-  if (c.cas.IsFSModel) acSetFSModelCellValue(c);
+  if (c.cas.IsFSModel)
+    for (AcModelHooks* m : acModelsWith(c, AcHook::acSetFSModelCellValue))
+      m->acSetFSModelCellValue(c);
   acSweepProfStart(c, "acCalcFlowProp", 1);
   if (c.cas.IsFlowMat) {
-    call(r.calls.calcFlowProp, c);
+    r.steps->acCalcFlowProp(c);
     AcUskModelArrays& m = c.marr.u;
     if (c.cas.IsUnstructured && !r.set.IsTimeRestart) {
       if (m.RhoGold.v.size() == m.RhoG.v.size()) std::ranges::copy(m.RhoG.v, m.RhoGold.v.begin());
@@ -738,15 +817,15 @@ void acRunFlowPropInit(HcContext& c) {
   acSweepProfStop(c, "acCalcFlowProp");
   if (c.cas.PhiIdx.IVOF != 0) {
     if (c.cas.IsStructured) {
-      stkVOFPropInit(c);
+      for (AcModelHooks* m : acModelsWith(c, AcHook::stkVOFPropInit)) m->stkVOFPropInit(c);
     } else {
-      uskVOFPropInit(c);
+      for (AcModelHooks* m : acModelsWith(c, AcHook::uskVOFPropInit)) m->uskVOFPropInit(c);
     }
   }
 }
 
 void acRunEndHook(HcContext& c) {
-  uskCallHook(c.slots[9], 9);
+  uskCallHook(c, 9);
 }
 
 }  // namespace hc

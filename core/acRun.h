@@ -7,16 +7,14 @@
 // stop command, convergence) are taken on process 0 and broadcast at fixed points; listing and
 // console lines come from process 0 only.
 //
-// The work of other modules that the loops drive (the solve of one variable, the property
-// update, the face mass fluxes, the reports and the stop-file poll, the saves, the time-step
-// control) is reached through the call points of AcRunCalls. Each defaults to the module's
-// routine, or to a stand-in until that module is built; tests replace them with scripted or
-// recording fakes.
+// The loops call the work of the other modules directly, and the models through their hooks
+// (core/acModels.h). The steps a test scripts (the solves, the flux and property updates, the
+// closures, the user event, the poll, the saves and the sweep report) go through one narrow
+// interface, AcLoopSteps, whose own methods are the solver's.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,62 +25,35 @@ namespace hc {
 
 struct HcContext;
 
-// The call points of the loops.
-struct AcRunCalls {
-  using Step = std::function<void(HcContext&)>;
-  using PhiStep = std::function<void(HcContext&, std::int32_t)>;
-
+// The steps of other modules that the loops hand work to, each defaulting to the solver's
+// routine; a test derives and overrides the ones it scripts or records (c.loop.steps).
+class AcLoopSteps {
+ public:
+  virtual ~AcLoopSteps() = default;
   // The solve of one variable (assembly, linear solve, correction, residuals: it sets the
-  // variable's Err, LESIter and IsSolvedEarly), and of a pair solved together. The stand-ins
-  // only mark the variables solved in this sweep (the solve sequence is not built yet).
-  PhiStep solvePHI;
-  std::function<void(HcContext&, std::int32_t, std::int32_t)> solvePairPHI;
-  // The coupled solve of TG and TS (structured or hypre on the unstructured grid).
-  Step solveCoupledTGS;
-  // The PISO pass after the pressure correction.
-  Step piso;
+  // variable's Err, LESIter and IsSolvedEarly), and of a pair solved together.
+  virtual void acSolvePHI(HcContext& c, std::int32_t iPHI);
+  virtual void acSolvePairPHI(HcContext& c, std::int32_t p, std::int32_t q);
+  // The coupled solve of TG and TS: stkSolveCoupled_TGS, or usSolveHypreTGS on the
+  // unstructured grid.
+  virtual void solveCoupledTGS(HcContext& c);
   // The face mass fluxes of the grid kind; mode 0 at the first sweep, 1 after the momentum.
-  PhiStep massFlux;
-  // The flow properties (acCalcFlowProp).
-  Step calcFlowProp;
-  // The closure steps after the species and after the temperature pair.
-  Step concClosure;
-  Step tempPairClosure;
-  // The periodic drive: mode 0 the flow rate through the periodic section (sets the run
-  // state's DEV_FLOWRATE), 3, 4 and 5 the velocity updates of the unstructured drive.
-  PhiStep periodicDrive;
-  // The gradient of a variable on the unstructured grid.
-  PhiStep phiGrad;
-  // The wall distance from the solved WDIS field, and the geometric one.
-  Step calcLDISFromWDIS;
-  Step calcLDIS;
-  // The user events (bit of the event) and the user sensors (step code).
-  PhiStep calcUserEvent;
-  PhiStep writeUserSensors;
-  // Reports and the stop-file poll: the poll gives the command (0 none, 1 stop after saving,
-  // above 1 stop at once).
-  std::function<std::int32_t(HcContext&)> pollCommands;
-  Step reportSweepSteady;
-  Step sweepReport;
-  Step reportStepUnsteady;
-  Step stepConsoleLine;
-  // Saves and results-side outputs.
-  Step saveResults;
-  Step writeKCP;
-  Step validReport;
-  Step printMaxRes;
-  Step printLESIter;
-  Step saveReport;        // the results-side step report of a save step
-  Step sweepDebug;        // the per-sweep residual debug output
-  PhiStep infoPrintCell;  // the debug dump of the selected cell, with its mode
-  // The time step: dTime of the step from the time table and the step controls, and the
-  // three time-level coefficients of the three-level scheme.
-  Step adaptTimeStep;
-  Step setTimeWeights;
+  virtual void massFlux(HcContext& c, std::int32_t mode);
+  virtual void acCalcFlowProp(HcContext& c);
+  // The closures after the species and at the end of the sweep.
+  virtual void acSumConcCorr(HcContext& c);
+  virtual void acCopyTGTS(HcContext& c);
+  // The user event of a bit (core/acUserVars.h).
+  virtual void acCalcUserEvent(HcContext& c, std::int32_t bit);
+  // The stop-file poll: 0 no command, 1 stop after saving, above 1 stop at once.
+  virtual std::int32_t acPollCommands(HcContext& c);
+  virtual void acSaveResults(HcContext& c);
+  virtual void acWriteKCP(HcContext& c);
+  virtual void acSweepReport(HcContext& c);
 };
 
-// The loops' call points with their defaults.
-AcRunCalls acDefaultRunCalls();
+// The solver's own steps.
+AcLoopSteps& acSolverLoopSteps();
 
 // The settings of other modules that the loops read. The module that reads or derives each one
 // sets it here; until then each keeps the default of its section.
@@ -184,7 +155,7 @@ struct AcRun {
   float DEV_FLOWRATE = 0, KSI = 0;
   AcProf prof;
   AcRunSettings set;
-  AcRunCalls calls = acDefaultRunCalls();
+  AcLoopSteps* steps = &acSolverLoopSteps();
   std::vector<AcTimeLevels<double>> levels8;
   std::vector<AcTimeLevels<float>> levels4;
 };

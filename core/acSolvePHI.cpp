@@ -8,9 +8,14 @@
 #include <utility>
 
 #include "core/acContext.h"
+#include "core/acHG.h"
 #include "core/acIO.h"
 #include "core/acSolvers.h"
 #include "core/acUserVars.h"
+#include "core/stkAsm.h"
+#include "core/stkCorr.h"
+#include "core/stkDevTEM.h"
+#include "core/stkFlux.h"
 #include "ftools/atString.h"
 #include "parall/mpReduce.h"
 
@@ -22,11 +27,11 @@ namespace {
 class ProfTimer {
  public:
   ProfTimer(HcContext& c, std::string label, int level) : c_(c), label_(std::move(label)) {
-    if (c_.solve.calls.acSweepProfStart) c_.solve.calls.acSweepProfStart(c_, label_, level);
+    acSweepProfStart(c_, label_, level);
   }
   ~ProfTimer() { stop(); }
   void stop() {
-    if (running_ && c_.solve.calls.acSweepProfStop) c_.solve.calls.acSweepProfStop(c_, label_);
+    if (running_) acSweepProfStop(c_, label_);
     running_ = false;
   }
   ProfTimer(const ProfTimer&) = delete;
@@ -42,14 +47,13 @@ bool isIndex(std::int32_t i, std::int32_t idx) {
   return idx != 0 && i == idx;
 }
 
-// The unstructured or the structured form of a step, by the grid kind.
-template <class F, class... A>
-void byGrid(HcContext& c, const F& usk, std::string_view uskName, const F& stk,
-            std::string_view stkName, A... a) {
+// The periodic temperature step of the grid kind (mode 2 before the assembly of TG, 3 after
+// its correction).
+void calcDevTEM(HcContext& c, int mode) {
   if (c.cas.IsUnstructured) {
-    acNamedCall(c, usk, uskName, a...);
+    acModelFor(c, AcHook::uskCalcDevTEM).uskCalcDevTEM(c, mode);
   } else {
-    acNamedCall(c, stk, stkName, a...);
+    stkCalcDevTEM(c, mode);
   }
 }
 
@@ -92,7 +96,7 @@ double monitorValue(HcContext& c) {
 
 void acSolvePHI(HcContext& c, std::int32_t iPHI) {
   AcSolveSeq& q = c.solve;
-  const AcSolveCalls& k = q.calls;
+  AcSolveSteps& k = *q.steps;
   const AcPhiIndex& x = c.cas.PhiIdx;
   const bool usk = c.cas.IsUnstructured;
   q.iCurPHI = iPHI;
@@ -102,20 +106,26 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
   const std::int32_t& devTG = c.cas.Src.DEV_TG_MODE;
 
   ProfTimer whole(c, "acSolvePHI::" + name, 1);
-  if (isIndex(iPHI, x.ITG) && devTG != 0) {
-    byGrid(c, k.uskCalcDevTEM, "uskCalcDevTEM", k.stkCalcDevTEM, "stkCalcDevTEM", 2);
-  }
+  if (isIndex(iPHI, x.ITG) && devTG != 0) calcDevTEM(c, 2);
   if (isIndex(iPHI, x.IVOF)) {
-    byGrid(c, k.uskSolveVOF, "uskSolveVOF", k.stkSolveVOF, "stkSolveVOF");
+    if (usk) {
+      acModelFor(c, AcHook::uskSolveVOF).uskSolveVOF(c);
+    } else {
+      acModelFor(c, AcHook::stkSolveVOF).stkSolveVOF(c);
+    }
     return;
   }
   if (usk && isIndex(iPHI, x.IPF)) {
-    acNamedCall(c, k.uskSolvePressCorr, "uskSolvePressCorr");
+    acModelFor(c, AcHook::uskSolvePressCorr).uskSolvePressCorr(c);
     return;
   }
   {
     ProfTimer t(c, "PrepareFVE::" + name, 2);
-    byGrid(c, k.uskPrepareFVE, "uskPrepareFVE", k.stkPrepareFVE, "stkPrepareFVE");
+    if (usk) {
+      acModelFor(c, AcHook::uskPrepareFVE).uskPrepareFVE(c);
+    } else {
+      k.stkPrepareFVE(c);
+    }
   }
   acCalcPHIResidual(c, 1);
   {
@@ -126,24 +136,30 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
   acCalcUserEvent(c, 7, iPHI);
   {
     ProfTimer t(c, "AddCOR::" + name, 2);
-    byGrid(c, k.uskAddCOR, "uskAddCOR", k.stkAddCOR, "stkAddCOR");
+    if (usk) {
+      acModelFor(c, AcHook::uskAddCOR).uskAddCOR(c);
+    } else {
+      k.stkAddCOR(c);
+    }
   }
   acCalcPHIResidual(c, 2);
   bool printMaxRes = false;
   if (usk && acGetLSpeDat(c.cas.SpeDat, c.tools.os, "INFO.PrintMAXRES", printMaxRes) && printMaxRes)
-    acNamedCall(c, k.uskLogMaxRes, "uskLogMaxRes", 2, 0);
+    acModelFor(c, AcHook::uskLogMaxRes).uskLogMaxRes(c, 2, 0);
   whole.stop();
 
   if (isIndex(iPHI, x.ITG)) {
-    if (devTG != 0) {
-      byGrid(c, k.uskCalcDevTEM, "uskCalcDevTEM", k.stkCalcDevTEM, "stkCalcDevTEM", 3);
-    }
+    if (devTG != 0) calcDevTEM(c, 3);
     // The periodic step may have switched the mode off: the shift then runs at once.
     if (devTG == 0) {
-      byGrid(c, k.uskShiftTempRef, "uskShiftTempRef", k.stkShiftTempRef, "stkShiftTempRef");
+      if (usk) {
+        acModelFor(c, AcHook::uskShiftTempRef).uskShiftTempRef(c);
+      } else {
+        k.stkShiftTempRef(c);
+      }
     }
   } else if (isIndex(iPHI, x.IHG)) {
-    acNamedCall(c, k.acBoundaryTempFromHG, "acBoundaryTempFromHG");
+    k.acBoundaryTempFromHG(c);
   }
 }
 
@@ -254,8 +270,11 @@ std::int32_t acGetPHIMaxIter(const HcContext& c) {
 }
 
 void acSumConcCorr(HcContext& c) {
-  const AcSolveCalls& k = c.solve.calls;
-  byGrid(c, k.uskSumConcCorr, "uskSumConcCorr", k.stkSumConcCorr, "stkSumConcCorr");
+  if (c.cas.IsUnstructured) {
+    acModelFor(c, AcHook::uskSumConcCorr).uskSumConcCorr(c);
+  } else {
+    stkSumConcCorr(c);
+  }
 }
 
 void acCopyTGTS(HcContext& c) {
@@ -263,7 +282,32 @@ void acCopyTGTS(HcContext& c) {
   if (!c.cas.IsUnstructured || x.ITG == 0 || x.ITS == 0) return;
   bool coupled = false;
   if (acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsCoupledSolveTGS", coupled) && coupled) return;
-  acNamedCall(c, c.solve.calls.uskCopyTGTS, "uskCopyTGTS");
+  acModelFor(c, AcHook::uskCopyTGTS).uskCopyTGTS(c);
+}
+
+void AcSolveSteps::stkPrepareFVE(HcContext& c) {
+  hc::stkPrepareFVE(c);
+}
+
+void AcSolveSteps::stkAddCOR(HcContext& c) {
+  hc::stkAddCOR(c);
+}
+
+void AcSolveSteps::stkGMassFlux(HcContext& c) {
+  hc::stkGMassFlux(c);
+}
+
+void AcSolveSteps::acBoundaryTempFromHG(HcContext& c) {
+  hc::acBoundaryTempFromHG(c);
+}
+
+void AcSolveSteps::stkShiftTempRef(HcContext& c) {
+  hc::stkShiftTempRef(c);
+}
+
+AcSolveSteps& acSolverSolveSteps() {
+  static AcSolveSteps steps;
+  return steps;
 }
 
 }  // namespace hc

@@ -2,60 +2,40 @@
 // correction, bookkeeping after it; the stop test and iteration limit every linear solver
 // asks for; and two end-of-sweep services (concentration sum, gas/structure temperature fill).
 //
-// The assembly and the correction of both grids, the VOF and unstructured pressure-correction
-// solves, the periodic-temperature steps and the unstructured list routines live in modules
-// built later: the sequence reaches them through AcSolveCalls. A call left empty stops the run
-// when reached, naming the routine (Solver message 420); its module (or a test) fills it. The
-// structured assembly is there already (core/stkAsm.h). The loop numbers read 0 and the
-// profiler keeps no timers while theirs are empty.
+// The structured steps of the sequence that a test scripts (the assembly, the correction, the
+// face mass fluxes the correction forms, the follow-ups of HG and TG) go through one narrow
+// interface, AcSolveSteps, whose own methods are the solver's; the steps of the unstructured
+// grid and the free-surface solve are hooks of the models (core/acModels.h).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "core/acCore.h"
-#include "core/acHG.h"
-#include "core/stkAsm.h"
-#include "core/stkDev.h"
-#include "core/stkDevTEM.h"
 #include "core/stkPair.h"
 
 namespace hc {
 
 struct HcContext;
 
-void stkAddCOR(HcContext& c);
-void stkGMassFlux(HcContext& c);
-
-struct AcSolveCalls {
-  std::function<void(HcContext&)> uskPrepareFVE;
-  std::function<void(HcContext&)> stkPrepareFVE = hc::stkPrepareFVE;  // core/stkAsm.h
-  std::function<void(HcContext&)> uskAddCOR;
-  std::function<void(HcContext&)> stkAddCOR = hc::stkAddCOR;  // core/stkCorr.h
-  // The structured face mass fluxes of every axis (stkGMassFlux of core/stkFlux.h) and the
-  // periodic drive's velocity step, which the correction reaches.
-  std::function<void(HcContext&)> stkGMassFlux = [](HcContext& c) { hc::stkGMassFlux(c); };
-  std::function<void(HcContext&, int mode)> stkCalcDevVel = hc::stkCalcDevVel;  // core/stkDev.h
-  std::function<void(HcContext&)> uskSolveVOF, stkSolveVOF;
-  std::function<void(HcContext&)> uskSolvePressCorr;
-  std::function<void(HcContext&, int mode)> uskCalcDevTEM;
-  std::function<void(HcContext&, int mode)> stkCalcDevTEM = hc::stkCalcDevTEM;  // core/stkDevTEM.h
-  std::function<void(HcContext&)> uskShiftTempRef;
-  std::function<void(HcContext&)> stkShiftTempRef = hc::stkShiftTempRef;  // core/stkDevTEM.h
-  std::function<void(HcContext&)> acBoundaryTempFromHG = hc::acBoundaryTempFromHG;
-  std::function<void(HcContext&, int, int)> uskLogMaxRes;
-  std::function<void(HcContext&)> uskSumConcCorr;
-  std::function<void(HcContext&)> stkSumConcCorr = hc::stkSumConcCorr;  // core/stkPair.h
-  // The elimination step of the temperature pair on the unstructured grid (mode, gas, solid).
-  std::function<void(HcContext&, int, std::int32_t, std::int32_t)> uskPairEliminate;
-  std::function<void(HcContext&)> uskCopyTGTS;
-  // The sweep profiler: a timer of the label at the level, and its stop. Empty: no timers.
-  std::function<void(HcContext&, std::string_view label, int level)> acSweepProfStart;
-  std::function<void(HcContext&, std::string_view label)> acSweepProfStop;
-  // Where the run loops are: the sweep and the time-step number.
-  std::function<std::int32_t(HcContext&)> iSWEEP, iTime;
+// The structured steps of a solve, each defaulting to the solver's routine; a test derives and
+// overrides the ones it scripts or records (c.solve.steps).
+class AcSolveSteps {
+ public:
+  virtual ~AcSolveSteps() = default;
+  // The assembly of the current variable (core/stkAsm.h) and its correction (core/stkCorr.h).
+  virtual void stkPrepareFVE(HcContext& c);
+  virtual void stkAddCOR(HcContext& c);
+  // The face mass fluxes of every axis (core/stkFlux.h), formed by the pressure correction and
+  // by the loops.
+  virtual void stkGMassFlux(HcContext& c);
+  // After HG: the boundary temperatures; after TG: the shift of the temperature reference.
+  virtual void acBoundaryTempFromHG(HcContext& c);
+  virtual void stkShiftTempRef(HcContext& c);
 };
+
+// The solver's own steps.
+AcSolveSteps& acSolverSolveSteps();
 
 struct AcSolveSeq {
   std::int32_t iCurPHI = 0;
@@ -69,7 +49,7 @@ struct AcSolveSeq {
   std::int32_t TypeResWin = 2;
   std::int32_t IDMon = 0;
   std::int32_t IMonX = 0, IMonY = 0, IMonZ = 0;
-  AcSolveCalls calls;
+  AcSolveSteps* steps = &acSolverSolveSteps();
 };
 
 void acSolvePHI(HcContext& c, std::int32_t iPHI);

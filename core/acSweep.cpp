@@ -25,15 +25,16 @@ bool solved(HcContext& c, std::int32_t i) {
 
 // acSolvePHI of the variable when it exists and is solved.
 void solve(HcContext& c, std::int32_t i) {
-  if (solved(c, i)) c.loop.calls.solvePHI(c, i);
+  if (solved(c, i)) c.loop.steps->acSolvePHI(c, i);
 }
 
-void call(const AcRunCalls::Step& f, HcContext& c) {
-  if (f) f(c);
-}
-
-void call(const AcRunCalls::PhiStep& f, HcContext& c, std::int32_t k) {
-  if (f) f(c, k);
+// The PISO pass after the pressure correction.
+void piso(HcContext& c) {
+  if (c.cas.IsUnstructured) {
+    acModelFor(c, AcHook::uskPISO).uskPISO(c);
+  } else {
+    acModelFor(c, AcHook::stkPISO).stkPISO(c);
+  }
 }
 
 // The solves of the SIMPLE family: momentum, face mass fluxes, pressure (and PISO), species.
@@ -44,20 +45,20 @@ void solvesimple(HcContext& c) {
   solve(c, x.IUGY);
   solve(c, x.IUGZ);
   if (c.cas.IsUnstructured) acSweepProfStart(c, "uskGMassFlux(1)", 1);
-  call(r.calls.massFlux, c, 1);
+  r.steps->massFlux(c, 1);
   if (c.cas.IsUnstructured) acSweepProfStop(c, "uskGMassFlux(1)");
   if (x.IPF != 0) {
     solve(c, x.IPF);
-    if (c.cas.Main.WayOfSolve == 3) call(r.calls.piso, c);
+    if (c.cas.Main.WayOfSolve == 3) piso(c);
   } else if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) {
-    call(r.calls.periodicDrive, c, 3);
+    acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 3);
   }
   if (c.model.ConcCount > 0) {
     for (std::int32_t i = 1; i <= c.model.ConcCount; ++i) {
       r.iConcPos = i;
       solve(c, c.model.ConcPhi.at(static_cast<std::size_t>(i - 1)));
     }
-    call(r.calls.concClosure, c);
+    r.steps->acSumConcCorr(c);
     r.iConcPos = 0;
   }
 }
@@ -92,12 +93,12 @@ void solveenergy(HcContext& c) {
   if (x.ITG != 0 && x.ITS != 0) {
     const bool both = solved(c, x.ITG) && solved(c, x.ITS);
     if (c.cas.IsFSModel && both && !c.cas.IsL2Model) {
-      r.calls.solvePairPHI(c, x.ITG, x.ITS);
+      r.steps->acSolvePairPHI(c, x.ITG, x.ITS);
       markpair(c, x.ITG, x.ITS);
       return;
     }
     if (solvedcoupled(c)) {
-      call(r.calls.solveCoupledTGS, c);
+      r.steps->solveCoupledTGS(c);
       markpair(c, x.ITG, x.ITS);
     } else {
       solve(c, x.ITG);
@@ -112,6 +113,13 @@ void solveenergy(HcContext& c) {
   }
 }
 
+// Whether a model solves the variable itself (the sweep then passes it over).
+bool solvedbymodel(HcContext& c, std::int32_t i) {
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omCheckMeltPhi))
+    if (m->omCheckMeltPhi(c, i)) return true;
+  return false;
+}
+
 // The turbulence model's list: solved once its update is allowed, else held back (marked).
 void solveturbulence(HcContext& c) {
   AcRun& r = c.loop;
@@ -121,7 +129,7 @@ void solveturbulence(HcContext& c) {
     if (i == 0) break;
     if (!solved(c, i)) continue;
     if (allowed) {
-      r.calls.solvePHI(c, i);
+      r.steps->acSolvePHI(c, i);
     } else {
       phi(c, i).IsSolvedEarly = true;
     }
@@ -133,16 +141,18 @@ void solveturbulence(HcContext& c) {
 void acBeginSweep(HcContext& c) {
   AcRun& r = c.loop;
   if (c.cas.IsFSModel) {
-    acSetFSModelCellValue(c);
-    acCallAllFSModels(c, kFSStageSweep);
+    for (AcModelHooks* m : acModelsWith(c, AcHook::acSetFSModelCellValue))
+      m->acSetFSModelCellValue(c);
+    for (AcModelHooks* m : acModelsWith(c, AcHook::acCallAllFSModels))
+      m->acCallAllFSModels(c, kFSStageSweep);
   }
   if (c.cas.IsFlowMat) {
     acSweepProfStart(c, "acCalcFlowProp", 1);
-    call(r.calls.calcFlowProp, c);
+    r.steps->acCalcFlowProp(c);
     acSweepProfStop(c, "acCalcFlowProp");
-    if (r.iSweep == 1) call(r.calls.massFlux, c, 0);
+    if (r.iSweep == 1) r.steps->massFlux(c, 0);
   }
-  r.calls.calcUserEvent(c, kEvBeforeSweep);
+  r.steps->acCalcUserEvent(c, kEvBeforeSweep);
   if (c.cas.PhiINFO.allocated)
     for (TPhiInfo& p : c.cas.PhiINFO.e)
       if (p.Solved && !p.IsSolvedApart) p.IsSolvedEarly = false;
@@ -150,13 +160,15 @@ void acBeginSweep(HcContext& c) {
   if (c.cas.IsUnstructured) {
     if (c.cas.PhiIdx.IPF != 0) {
       acSweepProfStart(c, "usCalcPHIGrad::PF", 1);
-      call(r.calls.phiGrad, c, c.cas.PhiIdx.IPF);
+      acModelFor(c, AcHook::usCalcPHIGrad).usCalcPHIGrad(c, c.cas.PhiIdx.IPF);
       acSweepProfStop(c, "usCalcPHIGrad::PF");
     }
-    omMHDStep(c);
+    for (AcModelHooks* m : acModelsWith(c, AcHook::omMHDStep)) m->omMHDStep(c);
   }
-  if (c.turb.TurbModel != 0) acTurbBeginSweep(c);
-  if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) call(r.calls.periodicDrive, c, 5);
+  if (c.turb.TurbModel != 0)
+    for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbBeginSweep)) m->acTurbBeginSweep(c);
+  if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured)
+    acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 5);
 }
 
 void acSolveSweep(HcContext& c) {
@@ -169,9 +181,13 @@ void acSolveSweep(HcContext& c) {
     solvesimple(c);
     // The free-surface mass-transfer table of the unstructured grid: started at sweep 1 of
     // its output step, one line per sweep.
-    if (r.iSweep == 1 && x.IVOF != 0 && c.cas.IsUnstructured) uskWriteCoefLee(c);
+    const bool uskVOF = x.IVOF != 0 && c.cas.IsUnstructured;
+    if (r.iSweep == 1 && uskVOF)
+      for (AcModelHooks* m : acModelsWith(c, AcHook::uskWriteCoefLee)) m->uskWriteCoefLee(c);
     solveenergy(c);
-    if (x.IVOF != 0 && c.cas.IsUnstructured) uskWriteCoefLeeLine(c);
+    if (uskVOF)
+      for (AcModelHooks* m : acModelsWith(c, AcHook::uskWriteCoefLeeLine))
+        m->uskWriteCoefLeeLine(c);
     switch (c.turb.TurbModel) {
       case 2:
       case 3:
@@ -180,7 +196,7 @@ void acSolveSweep(HcContext& c) {
       case 6:
       case 8:
       case 12:
-        acTurbBeforeSolve(c);
+        for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbBeforeSolve)) m->acTurbBeforeSolve(c);
         break;
       default:
         break;
@@ -192,27 +208,32 @@ void acSolveSweep(HcContext& c) {
   for (std::int32_t i = 1; i <= n; ++i) {
     TPhiInfo& p = phi(c, i);
     if (p.IsSolvedApart || p.IsSolvedEarly || !p.Solved) continue;
-    if (omCheckMeltPhi(c, i)) continue;
+    if (solvedbymodel(c, i)) continue;
     if ((i == x.ITG || i == x.ITS) && solvedcoupled(c)) {
       // A balance-equation case reaches the temperatures here; assembled for the one system
       // (the TG equation then reaches into the structure), they are solved as one.
-      call(r.calls.solveCoupledTGS, c);
+      r.steps->solveCoupledTGS(c);
       markpair(c, x.ITG, x.ITS);
     } else if (p.PairPHI != 0) {
-      r.calls.solvePairPHI(c, i, p.PairPHI);
+      r.steps->acSolvePairPHI(c, i, p.PairPHI);
       markpair(c, i, p.PairPHI);
     } else {
-      r.calls.solvePHI(c, i);
+      r.steps->acSolvePHI(c, i);
     }
   }
-  if (x.ITG != 0 && x.ITS != 0) call(r.calls.tempPairClosure, c);
-  call(r.calls.sweepDebug, c);
+  if (x.ITG != 0 && x.ITS != 0) r.steps->acCopyTGTS(c);
+  if (c.cas.IsUnstructured) {
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskPrintMaxResSweep)) m->uskPrintMaxResSweep(c);
+  } else {
+    for (AcModelHooks* m : acModelsWith(c, AcHook::stkPrintMaxResSweep)) m->stkPrintMaxResSweep(c);
+  }
 }
 
 void acAfterSweep(HcContext& c) {
   AcRun& r = c.loop;
-  r.calls.calcUserEvent(c, kEvAfterSweep);
-  if (c.cas.Main.isSteady && r.calls.writeUserSensors) r.calls.writeUserSensors(c, 2);
+  r.steps->acCalcUserEvent(c, kEvAfterSweep);
+  if (c.cas.Main.isSteady)
+    for (AcModelHooks* m : acModelsWith(c, AcHook::acWriteUserSensors)) m->acWriteUserSensors(c, 2);
 }
 
 }  // namespace hc

@@ -2,7 +2,8 @@
 // user hooks, acSolveSweep, then acAfterSweep. acSolveSweep fixes the order of the solves: the
 // free-surface fraction first, then the SIMPLE family's momentum, face mass fluxes and pressure,
 // the species, the energy branch, the turbulence list, and last every variable not yet solved
-// in table order. The solves themselves go through the run's call points (core/acRun.h).
+// in table order. The solves themselves go through the loops' steps (core/acRun.h), the
+// models' parts through their hooks (core/acModels.h).
 #pragma once
 
 namespace hc {

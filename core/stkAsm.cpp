@@ -10,6 +10,7 @@
 #include "core/acMatProp.h"
 #include "core/acSolvers.h"
 #include "core/stkBC.h"
+#include "core/stkDev.h"
 #include "core/stkDiffCoef.h"
 #include "core/stkFlux.h"
 #include "core/stkIter.h"
@@ -89,7 +90,8 @@ struct ResidualScan {
   // Hands the CV of the largest residual to the residual record.
   void keep(HcContext& c, const StkGridState& s) const {
     r.ResMaxCell = at[0] == 0 ? 0 : static_cast<i32>(stkLinearIndex(s, at[0], at[1], at[2]));
-    if (c.stkAsm.calls.stkKeepMaxResCell) c.stkAsm.calls.stkKeepMaxResCell(c, at[0], at[1], at[2]);
+    for (AcModelHooks* m : acModelsWith(c, AcHook::stkKeepMaxResCell))
+      m->stkKeepMaxResCell(c, at[0], at[1], at[2]);
   }
 };
 
@@ -188,7 +190,7 @@ void stkPrepareFVE(HcContext& c) {
   const i32 iphi = q.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   StkAsmState& st = c.stkAsm;
-  const StkAsmCalls& k = st.calls;
+  StkAsmSteps& k = *st.steps;
   StkGridState& s = c.stk;
   StkLES& L = c.les;
   StkWorkArrays& w = c.stkWork;
@@ -242,15 +244,9 @@ void stkPrepareFVE(HcContext& c) {
   if (unsteady) stkAddTimeTerm(c);
 
   if (isPF) {
-    if (k.stkPreparePressFVE) {
-      k.stkPreparePressFVE(c);
-    } else {
-      stkPreparePressFVE(c);
-    }
+    k.stkPreparePressFVE(c);
   } else if (p.Ppoint >= 1 && p.Ppoint <= 3) {
-    static constexpr const char* kMom[3] = {"stkAssembleMomX", "stkAssembleMomY",
-                                            "stkAssembleMomZ"};
-    acNamedCall(c, k.stkAssembleMom[static_cast<std::size_t>(p.Ppoint - 1)], kMom[p.Ppoint - 1]);
+    k.stkAssembleMom(c, p.Ppoint - 1);
   } else {
     if (st.Scheme > 2) stkCalcGradField(c, iphi);
     const bool isTG = isIndex(iphi, x.ITG);
@@ -269,7 +265,7 @@ void stkPrepareFVE(HcContext& c) {
         continue;
       }
       if (isTG && x.IVOF != 0) {
-        acNamedCall(c, k.stkAddConvFluxesTGVOF, "stkAddConvFluxesTGVOF", axis);
+        acModelFor(c, AcHook::stkAddConvFluxesTGVOF).stkAddConvFluxesTGVOF(c, axis);
         continue;
       }
       if (p.LConv) {
@@ -285,7 +281,7 @@ void stkPrepareFVE(HcContext& c) {
 
   if (isIndex(iphi, x.IUGZ)) {
     AcIntSources& src = c.cas.Src;
-    if (src.DEV_MODE == 1) acNamedCall(c, q.calls.stkCalcDevVel, "stkCalcDevVel", 1);
+    if (src.DEV_MODE == 1) stkCalcDevVel(c, 1);
     if (src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
   }
   // The pinned pressure reference, while PF is assembled only: pinning every variable there
@@ -298,9 +294,9 @@ void stkPrepareFVE(HcContext& c) {
     L.Ap(ks.IxpfZERO, ks.IypfZERO, ks.IzpfZERO) = kStkPinAp;
     L.Rp(ks.IxpfZERO, ks.IypfZERO, ks.IzpfZERO) = 0.0;
   }
-  omFveHook(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omFveHook)) m->omFveHook(c);
   stkCalcCoefRes(c);
-  if (k.stkInfoDump) k.stkInfoDump(c, 2);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::stkInfoPrintCell)) m->stkInfoPrintCell(c, 2);
 }
 
 void stkCalcCoefRes(HcContext& c) {
@@ -309,19 +305,13 @@ void stkCalcCoefRes(HcContext& c) {
   const i32 iphi = q.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   StkAsmState& st = c.stkAsm;
-  const StkAsmCalls& k = st.calls;
   if (isIndex(iphi, x.IPF)) {
-    if (k.stkPressCoefRes) {
-      k.stkPressCoefRes(c);
-    } else {
-      stkPressCoefRes(c);
-    }
+    st.steps->stkPressCoefRes(c);
     return;
   }
   const int vel = velocityAxis(x, iphi);
   if (vel != 0 && p.Ppoint == vel) {
-    static constexpr const char* kMom[3] = {"stkMomCoefResX", "stkMomCoefResY", "stkMomCoefResZ"};
-    acNamedCall(c, k.stkMomCoefRes[static_cast<std::size_t>(vel - 1)], kMom[vel - 1]);
+    st.steps->stkMomCoefRes(c, vel - 1);
     return;
   }
   if (isIndex(iphi, x.ITG)) {
@@ -377,18 +367,17 @@ void stkCalcCoefRes(HcContext& c) {
 void stkAddTimeTerm(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const i32 iphi = c.solve.iCurPHI;
-  const StkAsmCalls& k = c.stkAsm.calls;
   if (isIndex(iphi, x.IPF)) return;
   if (isIndex(iphi, x.ITG)) {
     if (x.IVOF != 0) {
-      acNamedCall(c, k.stkAddTimeTermTGVOF, "stkAddTimeTermTGVOF");
+      acModelFor(c, AcHook::stkAddTimeTermTGVOF).stkAddTimeTermTGVOF(c);
     } else {
-      acNamedCall(c, k.stkTimeTermTG, "stkTimeTermTG");
+      stkTimeTermTG(c);
     }
     return;
   }
   if (isIndex(iphi, x.ITS)) {
-    acNamedCall(c, k.stkTimeTermTS, "stkTimeTermTS");
+    stkTimeTermTS(c);
     return;
   }
   const int vel = velocityAxis(x, iphi);
@@ -613,6 +602,34 @@ void stkCoefResTS(HcContext& c) {
         return double{dens[at]} * cp[at] * s.volume.span()[q] * (1.0 - m.Porous.span()[q]);
       },
       [](double) { return true; });
+}
+
+void StkAsmSteps::stkPreparePressFVE(HcContext& c) {
+  hc::stkPreparePressFVE(c);
+}
+
+void StkAsmSteps::stkPressCoefRes(HcContext& c) {
+  hc::stkPressCoefRes(c);
+}
+
+void StkAsmSteps::stkAssembleMom(HcContext& c, int axis) {
+  static constexpr void (*kMom[3])(HcContext&) = {stkAssembleMomX, stkAssembleMomY,
+                                                  stkAssembleMomZ};
+  kMom[axis](c);
+}
+
+void StkAsmSteps::stkMomCoefRes(HcContext& c, int axis) {
+  static constexpr void (*kEnd[3])(HcContext&) = {stkMomCoefResX, stkMomCoefResY, stkMomCoefResZ};
+  kEnd[axis](c);
+}
+
+void StkAsmSteps::stkCalcGamVel(HcContext& c) {
+  hc::stkCalcGamVel(c);
+}
+
+StkAsmSteps& stkSolverAsmSteps() {
+  static StkAsmSteps steps;
+  return steps;
 }
 
 }  // namespace hc

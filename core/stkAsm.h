@@ -9,14 +9,13 @@
 // outside CVs, residual measures, NaN stop). The face routines of each axis are in
 // core/stkFlux.h, the diffusion coefficients in core/stkDiffCoef.h.
 //
-// The routines of modules built later (pressure correction, momentum, temperatures, free
-// surface, periodic drive, the coefficient listing) are reached through StkAsmCalls: an empty
-// call stops the run where it is needed (Solver message 420).
+// The pressure and momentum equations and the velocity viscosity go through one narrow
+// interface, StkAsmSteps, whose own methods are the solver's routines; the free-surface terms of
+// TG and the debug dumps are hooks of the models (core/acModels.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "core/acCore.h"
 #include "core/acKernel.h"
@@ -35,29 +34,24 @@ inline constexpr double kStkOutsideAp = 1e40;
 // The diagonal of the pinned pressure reference CV (the single-precision 1e20 widened).
 inline constexpr double kStkPinAp = 1.0000000200408773e20;
 
-// Named calls of the modules built later.
-struct StkAsmCalls {
-  std::function<void(HcContext&)> stkPreparePressFVE, stkPressCoefRes;
-  // The momentum and heat routines (core/stkMom.h, core/stkHeat.h) are bound from the start;
-  // a test may put others in their place.
-  std::array<std::function<void(HcContext&)>, 3> stkAssembleMom{stkAssembleMomX, stkAssembleMomY,
-                                                                stkAssembleMomZ};
-  std::array<std::function<void(HcContext&)>, 3> stkMomCoefRes{stkMomCoefResX, stkMomCoefResY,
-                                                               stkMomCoefResZ};
-  std::function<void(HcContext&)> stkCalcGamVel{hc::stkCalcGamVel};
-  std::function<void(HcContext&)> stkCalcGamHG{&hc::stkCalcGamHG}, stkCalcGamTG{&hc::stkCalcGamTG},
-      stkCalcGamTS{&hc::stkCalcGamTS};
-  std::function<void(HcContext&)> stkCalcGamWDIS;
-  std::function<void(HcContext&)> stkTimeTermTG{&hc::stkTimeTermTG},
-      stkTimeTermTS{&hc::stkTimeTermTS};
-  std::function<void(HcContext&)> stkAddTimeTermTGVOF;
-  std::function<void(HcContext&, int axis)> stkAddConvFluxesTGVOF;
-  // Diagnostics; nothing happens while they are empty: the largest-residual record and the
-  // INFO dump of the trace CV with the coefficient listing (stage 2 after the assembly).
-  std::function<void(HcContext&, std::int32_t ix, std::int32_t iy, std::int32_t iz)>
-      stkKeepMaxResCell;
-  std::function<void(HcContext&, int stage)> stkInfoDump;
+// The pressure and momentum steps of stkPrepareFVE and stkCalcCoefRes and the viscosity of the
+// velocity components, each defaulting to the solver's routine; a test derives and overrides
+// the ones it scripts (c.stkAsm.steps).
+class StkAsmSteps {
+ public:
+  virtual ~StkAsmSteps() = default;
+  // PF: its faces and mass balance (core/stkPress.h), and its end step.
+  virtual void stkPreparePressFVE(HcContext& c);
+  virtual void stkPressCoefRes(HcContext& c);
+  // A velocity component, axis 0 X, 1 Y, 2 Z: its faces and sources, and its end step
+  // (core/stkMom.h).
+  virtual void stkAssembleMom(HcContext& c, int axis);
+  virtual void stkMomCoefRes(HcContext& c, int axis);
+  virtual void stkCalcGamVel(HcContext& c);
 };
+
+// The solver's own steps.
+StkAsmSteps& stkSolverAsmSteps();
 
 // The assembly's state: what stkPrepareFVE settles for its pass and the face routines read. The
 // pass's phase mask (the flag-word bits of its CVs) is AcCurrent::PhaseMask.
@@ -68,7 +62,7 @@ struct StkAsmState {
   // The diffusion coefficient the conductance routines read, chosen per axis.
   const cf::Array3<float>* Gam = nullptr;
   StkInfo info;  // the INFO trace CV of the face routines
-  StkAsmCalls calls;
+  StkAsmSteps* steps = &stkSolverAsmSteps();
 };
 
 // ---- the assembly -----------------------------------------------------------------------------

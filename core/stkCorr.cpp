@@ -19,7 +19,7 @@ bool isIndex(std::int32_t i, std::int32_t idx) {
 }
 
 std::int32_t sweepNumber(HcContext& c) {
-  return c.solve.calls.iSWEEP ? c.solve.calls.iSWEEP(c) : c.loop.iSweep;
+  return c.loop.iSweep;
 }
 
 // The shift of the pressure level: the correction of the reference CV, on the process that
@@ -76,7 +76,7 @@ void correctVelocities(HcContext& c) {
     if (c.run.IsParallel) stkExchangePhi(c.split, c.views.F8, iu[d]);
     stkRefreshBoundaryValues(c, iu[d]);
   }
-  acNamedCall(c, c.solve.calls.stkGMassFlux, "stkGMassFlux");
+  c.solve.steps->stkGMassFlux(c);
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ void stkAddCOR(HcContext& c) {
   const TPhiInfo& phi = c.cas.PhiINFO(iphi);
   const AcPhiIndex& idx = c.cas.PhiIdx;
   if (c.cas.Src.DEV_MODE == 1 && isIndex(iphi, idx.IUGZ)) {
-    acNamedCall(c, c.solve.calls.stkCalcDevVel, "stkCalcDevVel", 2);
+    stkCalcDevVel(c, 2);
     stkApplyCycleBC(c);
     stkAxisTreatment(c, idx.IUGZ);
     return;

@@ -24,9 +24,9 @@ namespace hc {
 // "iSWEEP= " and the sweep). PF then corrects each existing velocity component over the faces
 // of the phase mask (c.cur.PhaseMask) with ApUGX.. and the FCOR difference across the face
 // (kept in Corr_UGX.. with PISO), exchanges its halo, refreshes its boundary values and, after
-// the three, runs the face mass fluxes (c.solve.calls.stkGMassFlux). Then stkApplyCycleBC, and
-// for a variable that is not a velocity component the refresh of its unset boundary values.
-// With DEV_MODE 1 the periodic drive corrects UGZ instead (c.solve.calls.stkCalcDevVel, mode
+// the three, runs the face mass fluxes (stkGMassFlux through c.solve.steps). Then
+// stkApplyCycleBC, and for a variable that is not a velocity component the refresh of its unset
+// boundary values. With DEV_MODE 1 the periodic drive corrects UGZ instead (stkCalcDevVel, mode
 // 2), followed by stkApplyCycleBC and the axis treatment of UGZ. Collective in a parallel run.
 void stkAddCOR(HcContext& c);
 

@@ -15,6 +15,7 @@
 #include "core/stkAccess.h"
 #include "core/stkCorr.h"
 #include "core/stkIter.h"
+#include "core/stkDevTEM.h"
 #include "core/stkPairLocal.h"
 #include "ftools/atString.h"
 
@@ -28,7 +29,7 @@ using stkpair::makeCurrent;
 using stkpair::raw;
 
 std::int32_t sweepNumber(HcContext& c) {
-  return c.solve.calls.iSWEEP ? c.solve.calls.iSWEEP(c) : c.loop.iSweep;
+  return c.loop.iSweep;
 }
 
 bool inside(const StkRange& r, i32 i) {
@@ -114,7 +115,10 @@ void forInterfaceSides(HcContext& c, F&& f) {
           const CvPos C{ix, iy, iz, s.held(ix, iy, iz)};
           const Idx pc = C.p;
           const double por = k.porous != nullptr ? double{k.porous[pc]} : 1.0;
-          const double gc = (k.W ? acTurbFaceGammaSt(c, itg, ix, iy, iz) : double{k.gam[pc]}) * por;
+          const double gc =
+              (k.W ? acModelFor(c, AcHook::acTurbFaceGammaSt).acTurbFaceGammaSt(c, itg, ix, iy, iz)
+                   : double{k.gam[pc]}) *
+              por;
           for (int side = 0; side < 6; ++side) {
             if ((word & kBits[side]) == 0) continue;
             const int a = side / 2;
@@ -127,8 +131,9 @@ void forInterfaceSides(HcContext& c, F&& f) {
             const double h = 0.5 * double{k.width[ua][i - 1]};
             const double D = k.width[ua][j - 1];
             const int sgn = high ? 1 : -1;
-            double kg = k.vofWall ? stkVOFWallConductance(c, C, a == 0 ? sgn : 0, a == 1 ? sgn : 0,
-                                                          a == 2 ? sgn : 0, h)
+            double kg = k.vofWall ? acModelFor(c, AcHook::stkVOFWallConductance)
+                                        .stkVOFWallConductance(c, ix, iy, iz, a == 0 ? sgn : 0,
+                                                               a == 1 ? sgn : 0, a == 2 ? sgn : 0, h)
                                   : gc / h;
             double ks = 2.0 * double{k.GamS[ua][pn]} / D;
             if (a == 1 && k.radius != nullptr) {
@@ -211,22 +216,22 @@ void stkCoupledInterfaceTGTS(HcContext& c) {
 
 void stkSolveCoupled_TGS(HcContext& c) {
   AcSolveSeq& q = c.solve;
-  const AcSolveCalls& k = q.calls;
+  AcSolveSteps& k = *q.steps;
   const AcPhiIndex& x = c.cas.PhiIdx;
   StkGridState& s = c.stk;
   StkWorkArrays& w = c.stkWork;
   StkLES& L = c.les;
   const std::string label = "stkSolveCoupled_TGS";
-  if (k.acSweepProfStart) k.acSweepProfStart(c, label, 1);
+  acSweepProfStart(c, label, 1);
   const std::int32_t& devTG = c.cas.Src.DEV_TG_MODE;
 
   q.IsCurVel = false;
   makeCurrent(c, x.ITG);
-  if (devTG != 0) acNamedCall(c, k.stkCalcDevTEM, "stkCalcDevTEM", 2);
-  acNamedCall(c, k.stkPrepareFVE, "stkPrepareFVE");
+  if (devTG != 0) stkCalcDevTEM(c, 2);
+  k.stkPrepareFVE(c);
   const TResidual g = c.res;
   makeCurrent(c, x.ITS);
-  acNamedCall(c, k.stkPrepareFVE, "stkPrepareFVE");
+  k.stkPrepareFVE(c);
   const TResidual t = c.res;
 
   // The structure CVs take the structure equation, with its coefficients toward structure
@@ -286,17 +291,17 @@ void stkSolveCoupled_TGS(HcContext& c) {
   ps.RefTot = pg.RefTot;
   ps.RefCor = pg.RefCor;
 
-  if (devTG != 0) acNamedCall(c, k.stkCalcDevTEM, "stkCalcDevTEM", 3);
+  if (devTG != 0) stkCalcDevTEM(c, 3);
   // The periodic step may have switched the mode off: the shift then runs at once.
-  if (devTG == 0) acNamedCall(c, k.stkShiftTempRef, "stkShiftTempRef");
-  if (k.acSweepProfStop) k.acSweepProfStop(c, label);
+  if (devTG == 0) k.stkShiftTempRef(c);
+  acSweepProfStop(c, label);
 }
 
 void stkAddCoupledCOR(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const StkGridState& s = c.stk;
   TResidual& r = c.res;
-  if (c.stkAsm.calls.stkInfoDump) c.stkAsm.calls.stkInfoDump(c, 3);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::stkInfoPrintCell)) m->stkInfoPrintCell(c, 3);
   r.CurMaxCor = 0;
   r.CurMinPHI = 1e40;
   r.CurMaxPHI = -1e40;

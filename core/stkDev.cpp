@@ -41,7 +41,7 @@ float special(const HcContext& c, std::string_view key, float def) {
 }
 
 std::int32_t sweepNumber(HcContext& c) {
-  return c.solve.calls.iSWEEP ? c.solve.calls.iSWEEP(c) : c.loop.iSweep;
+  return c.loop.iSweep;
 }
 
 // The target rate, evaluated at the first held CV of the plane.

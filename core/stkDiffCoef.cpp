@@ -72,25 +72,24 @@ void stkCalcDiffCoef(HcContext& c) {
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   AcSweepFlags& sw = c.loop.sweep;
-  const StkAsmCalls& k = c.stkAsm.calls;
   if (isIndex(iphi, x.IPF)) return;
   if (isIndex(iphi, x.IUGX) || isIndex(iphi, x.IUGY) || isIndex(iphi, x.IUGZ)) {
-    if (!sw.IsGamVelDone) acNamedCall(c, k.stkCalcGamVel, "stkCalcGamVel");
+    if (!sw.IsGamVelDone) c.stkAsm.steps->stkCalcGamVel(c);
     sw.IsGamVelDone = true;
     return;
   }
   if (isIndex(iphi, x.IHG)) {
-    acNamedCall(c, k.stkCalcGamHG, "stkCalcGamHG");
+    stkCalcGamHG(c);
   } else if (isIndex(iphi, x.ITG)) {
-    acNamedCall(c, k.stkCalcGamTG, "stkCalcGamTG");
+    stkCalcGamTG(c);
     if (x.ITS != 0) {
-      acNamedCall(c, k.stkCalcGamTS, "stkCalcGamTS");
+      stkCalcGamTS(c);
       sw.IsGamTSDone = true;
     }
   } else if (isIndex(iphi, x.ITS)) {
-    if (!sw.IsGamTSDone) acNamedCall(c, k.stkCalcGamTS, "stkCalcGamTS");
+    if (!sw.IsGamTSDone) stkCalcGamTS(c);
   } else if (isIndex(iphi, x.IWDIS)) {
-    acNamedCall(c, k.stkCalcGamWDIS, "stkCalcGamWDIS");
+    acModelFor(c, AcHook::stkCalcGamWDIS).stkCalcGamWDIS(c);
   } else {
     i32 i = iphi;
     switch (c.solve.CurPHI->Phase) {
@@ -147,7 +146,7 @@ void stkCalcGamScalar(HcContext& c) {
       v = stkGamTurbulent(k, q.p, acGetVariantValue(c, sigma));
     });
   }
-  acTurbWallBC(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);
 }
 
 void stkCalcGamAniso(HcContext& c, std::int32_t& iphi) {

@@ -3,7 +3,7 @@
 // and GamSX, GamSY, GamSZ, the conductivities along each axis of structure variables (each only
 // where its axis has more than one CV). stkCalcDiffCoef picks the routine by variable and
 // phase; the velocity viscosity and the temperatures' coefficients belong to their modules
-// (StkAsmCalls, core/stkAsm.h).
+// (core/stkMom.h, core/stkHeat.h).
 #pragma once
 
 #include <cstdint>

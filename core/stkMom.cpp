@@ -277,7 +277,8 @@ void momCoefRes(HcContext& c, int K) {
   acCheckErrors(c);
   const Box& at = f.at;
   res.ResMaxCell = at[0] == 0 ? 0 : static_cast<i32>(stkLinearIndex(s, at[0], at[1], at[2]));
-  if (c.stkAsm.calls.stkKeepMaxResCell) c.stkAsm.calls.stkKeepMaxResCell(c, at[0], at[1], at[2]);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::stkKeepMaxResCell))
+    m->stkKeepMaxResCell(c, at[0], at[1], at[2]);
   cf::Array3<double>& apug = c.stkWork.dir[static_cast<std::size_t>(K)].ApUG;
   if (c.run.IsParallel && k.ApUG) stkReal8Exchange(c.split, stkView(apug), false);
 }

@@ -99,7 +99,7 @@ void buoyancy(HcContext& c, const StkMomSrcKit& k, int d) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const AcIntSources& src = c.cas.Src;
   if (x.IVOF != 0) {
-    acNamedCall(c, c.stkSrc.calls.stkCalcVOFForceVars, "stkCalcVOFForceVars", d + 1);
+    acModelFor(c, AcHook::stkCalcVOFForceVars).stkCalcVOFForceVars(c, d + 1);
     return;
   }
   const bool byDensity = src.ArxForce == 3;

@@ -38,17 +38,16 @@ struct Sums {
 };
 
 void assemble(HcContext& c) {
-  const AcSolveCalls& k = c.solve.calls;
   if (c.cas.IsUnstructured) {
-    acNamedCall(c, k.uskPrepareFVE, "uskPrepareFVE");
+    acModelFor(c, AcHook::uskPrepareFVE).uskPrepareFVE(c);
   } else {
-    acNamedCall(c, k.stkPrepareFVE, "stkPrepareFVE");
+    c.solve.steps->stkPrepareFVE(c);
   }
 }
 
 void eliminate(HcContext& c, int mode, i32 p, i32 q) {
   if (c.cas.IsUnstructured) {
-    acNamedCall(c, c.solve.calls.uskPairEliminate, "uskPairEliminate", mode, p, q);
+    acModelFor(c, AcHook::uskPairEliminate).uskPairEliminate(c, mode, p, q);
   } else {
     stkPairEliminate(c, mode, p, q);
   }
@@ -56,15 +55,14 @@ void eliminate(HcContext& c, int mode, i32 p, i32 q) {
 
 // The solve of the eliminated equation of the current variable and its correction.
 void solvePass(HcContext& c, const Sums& sums) {
-  const AcSolveCalls& k = c.solve.calls;
   sums.give(c.res);
   acCalcPHIResidual(c, 1);
   acRunLES(c);
   acCalcUserEvent(c, 7, c.solve.iCurPHI);
   if (c.cas.IsUnstructured) {
-    acNamedCall(c, k.uskAddCOR, "uskAddCOR");
+    acModelFor(c, AcHook::uskAddCOR).uskAddCOR(c);
   } else {
-    acNamedCall(c, k.stkAddCOR, "stkAddCOR");
+    c.solve.steps->stkAddCOR(c);
   }
   acCalcPHIResidual(c, 2);
 }
@@ -80,7 +78,7 @@ void acSolvePairPHI(HcContext& c, std::int32_t p, std::int32_t q) {
   AcSolveSeq& s = c.solve;
   const std::string label = "acSolvePairPHI::" + ft::trimr(c.cas.PhiINFO(p).Name) + "-" +
                             ft::trimr(c.cas.PhiINFO(q).Name);
-  if (s.calls.acSweepProfStart) s.calls.acSweepProfStart(c, label, 1);
+  acSweepProfStart(c, label, 1);
   s.IsCurVel = false;
   makeCurrent(c, p);
   assemble(c);
@@ -92,7 +90,7 @@ void acSolvePairPHI(HcContext& c, std::int32_t p, std::int32_t q) {
   solvePass(c, gas);
   eliminate(c, 0, p, q);
   solvePass(c, structure);
-  if (s.calls.acSweepProfStop) s.calls.acSweepProfStop(c, label);
+  acSweepProfStop(c, label);
 }
 
 StkPairKit stkPairKit(const StkGridState& s, StkWorkArrays& w, StkLES& L) {

@@ -339,7 +339,8 @@ void stkPressCoefRes(HcContext& c) {
   }
 
   r.ResMaxCell = at[0] == 0 ? 0 : static_cast<i32>(stkLinearIndex(s, at[0], at[1], at[2]));
-  if (c.stkAsm.calls.stkKeepMaxResCell) c.stkAsm.calls.stkKeepMaxResCell(c, at[0], at[1], at[2]);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::stkKeepMaxResCell))
+    m->stkKeepMaxResCell(c, at[0], at[1], at[2]);
 }
 
 }  // namespace hc

@@ -13,6 +13,7 @@
 #include "core/stkAsm.h"
 #include "core/stkBC.h"
 #include "core/stkCoupled.h"
+#include "core/stkHeat.h"
 #include "core/stkMomSrc.h"
 #include "core/stkPorousSrc.h"
 #include "core/stkThermoDiff.h"
@@ -26,36 +27,6 @@ using i32 = std::int32_t;
 
 bool isIndex(i32 iphi, i32 idx) {
   return idx != 0 && iphi == idx;
-}
-
-// A term of another module: runs it when bound; an empty call stops the run (Solver 420) when
-// the case needs the term, and does nothing otherwise.
-template <class F, class... A>
-void term(HcContext& c, const F& f, std::string_view name, bool needed, A... a) {
-  if (f) {
-    f(c, a...);
-  } else if (needed) {
-    acStopNotAvailable(c, name, "");
-  }
-}
-
-// A term built in this library: the call when one is bound in its place (a test), else the
-// routine.
-template <class F, class R, class... A>
-void own(HcContext& c, const F& f, R&& routine, A... a) {
-  if (f) {
-    f(c, a...);
-  } else {
-    routine(c, a...);
-  }
-}
-
-// Whether the energy sources add anything: pressure work, viscous dissipation, and for TG (no
-// HG in the case) the periodic temperature drive.
-bool energyNeeded(const HcContext& c, bool isTG) {
-  const AcIntSources& s = c.cas.Src;
-  if ((s.IsSrcTG_PF && c.cas.PhiIdx.IPF != 0) || s.IsSrcTG_NU) return true;
-  return isTG && c.cas.PhiIdx.IHG == 0 && (s.DEV_TG_MODE == 1 || s.DEV_TG_MODE == 2);
 }
 
 // The species number (the digit of its name) of a concentration variable, 0 for any other.
@@ -144,7 +115,7 @@ void tempSource(HcContext& c, const StkBCKit& k, const CvPos& q, double M, bool 
     return;
   }
   if (vofMix && c.cas.PhiIdx.IVOF != 0 && b.MassBC != 0 && v.kind == BC_MASSONLY) {
-    term(c, c.stkSrc.calls.stkVOFTempSrcMassOnly, "stkVOFTempSrcMassOnly", true, M);
+    acModelFor(c, AcHook::stkVOFTempSrcMassOnly).stkVOFTempSrcMassOnly(c, M);
     return;
   }
   const SrcHeat h = heat(v);
@@ -465,18 +436,17 @@ void stkApplySources(HcContext& c) {
 void stkApplyModelTerms(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const AcModel& md = c.model;
-  const StkSrcCalls& k = c.stkSrc.calls;
+  StkModelTerms& k = *c.stkSrc.terms;
   const i32 iphi = c.solve.iCurPHI;
   const bool porous = c.cas.Main.NoFSModel > 0;
   const bool vofChange = x.IVOF != 0 && md.IsVOFMassTransf;
-  term(c, k.omAddSourcesSt, "omAddSourcesSt", false);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omAddSourcesSt)) m->omAddSourcesSt(c);
   bool other = false;
   if (isIndex(iphi, x.IPF)) {
-    stkPressHook(c);
-    if (porous) own(c, k.stkPressPorousSource, stkPressPorousSource);
-    if (vofChange) term(c, k.stkVOFMassTransfPF, "stkVOFMassTransfPF", true);
+    if (porous) k.stkPressPorousSource(c);
+    if (vofChange) acModelFor(c, AcHook::stkVOFMassTransfPF).stkVOFMassTransfPF(c);
   } else if (isIndex(iphi, x.IWDIS)) {
-    term(c, k.stkAddWDISSource, "stkAddWDISSource", true);
+    acModelFor(c, AcHook::stkAddWDISSource).stkAddWDISSource(c);
   } else if (isIndex(iphi, x.IUGX)) {
     momentumTerms(c, 0, porous);
   } else if (isIndex(iphi, x.IUGY)) {
@@ -484,32 +454,67 @@ void stkApplyModelTerms(HcContext& c) {
   } else if (isIndex(iphi, x.IUGZ)) {
     momentumTerms(c, 2, porous);
   } else if (isIndex(iphi, x.ITG)) {
-    term(c, k.stkEnergySources, "stkEnergySources", energyNeeded(c, true));
-    if (porous) own(c, k.stkPorousTGTS, stkPorousTGTS);
+    k.stkEnergySources(c);
+    if (porous) k.stkPorousTGTS(c);
     // The structure's conductivities are ready: the diffusion coefficients of TG include
     // those of TS (stkCalcDiffCoef).
     if (x.ITS != 0) {
       if (c.fields.IsCoupledSolveTGS)
-        own(c, k.stkCoupledInterfaceTGTS, stkCoupledInterfaceTGTS);
+        k.stkCoupledInterfaceTGTS(c);
       else
-        own(c, k.stkInterfaceTGTS, stkInterfaceTGTS);
+        k.stkInterfaceTGTS(c);
     }
-    if (vofChange) term(c, k.stkVOFMassTransfTG, "stkVOFMassTransfTG", true);
+    if (vofChange) acModelFor(c, AcHook::stkVOFMassTransfTG).stkVOFMassTransfTG(c);
   } else if (isIndex(iphi, x.IHG)) {
-    term(c, k.stkEnergySources, "stkEnergySources", energyNeeded(c, false));
+    k.stkEnergySources(c);
   } else if (isIndex(iphi, x.IVOF)) {
-    if (md.IsVOFMassTransf) term(c, k.stkVOFMassTransfVOF, "stkVOFMassTransfVOF", true);
+    if (md.IsVOFMassTransf) acModelFor(c, AcHook::stkVOFMassTransfVOF).stkVOFMassTransfVOF(c);
   } else if (const i32 n = speciesNumber(md, iphi); n != 0) {
-    if (porous) own(c, k.stkPorousConcSource, stkPorousConcSource, n);
-    if (md.IsSrcConc_TERMO || md.IsSrcConc_BARO)
-      own(c, k.stkThermoBaroDiff, [n](HcContext& cc) { stkThermoBaroDiff(cc, n); });
+    if (porous) k.stkPorousConcSource(c, n);
+    if (md.IsSrcConc_TERMO || md.IsSrcConc_BARO) k.stkThermoBaroDiff(c, n);
   } else {
     other = true;
   }
-  term(c, k.acTurbModelSources, "acTurbModelSources", false);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbModelSources)) m->acTurbModelSources(c);
   const i32 kind = stkPhaseOf(c.solve.CurPHI->Phase).mode;
-  if (other && porous && (kind == 1 || kind == 2))
-    own(c, k.stkAddPorousModelSources, stkAddPorousModelSources);
+  if (other && porous && (kind == 1 || kind == 2)) k.stkAddPorousModelSources(c);
+}
+
+void StkModelTerms::stkEnergySources(HcContext& c) {
+  hc::stkEnergySources(c);
+}
+
+void StkModelTerms::stkPressPorousSource(HcContext& c) {
+  hc::stkPressPorousSource(c);
+}
+
+void StkModelTerms::stkPorousTGTS(HcContext& c) {
+  hc::stkPorousTGTS(c);
+}
+
+void StkModelTerms::stkPorousConcSource(HcContext& c, std::int32_t species) {
+  hc::stkPorousConcSource(c, species);
+}
+
+void StkModelTerms::stkAddPorousModelSources(HcContext& c) {
+  hc::stkAddPorousModelSources(c);
+}
+
+void StkModelTerms::stkInterfaceTGTS(HcContext& c) {
+  hc::stkInterfaceTGTS(c);
+}
+
+void StkModelTerms::stkCoupledInterfaceTGTS(HcContext& c) {
+  hc::stkCoupledInterfaceTGTS(c);
+}
+
+void StkModelTerms::stkThermoBaroDiff(HcContext& c, std::int32_t species) {
+  hc::stkThermoBaroDiff(c, species);
+}
+
+StkModelTerms& stkSolverModelTerms() {
+  static StkModelTerms terms;
+  return terms;
 }
 
 }  // namespace hc

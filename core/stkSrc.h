@@ -23,16 +23,16 @@
 // hook; last, for any other variable of the flow or structure phase in a case with porous
 // models, the generic porous term.
 //
-// The terms built in other modules are reached through StkSrcCalls. An empty call does nothing
-// where the case needs nothing of it, and stops the run with Solver message 420 naming the
-// routine where the case needs the term.
+// The terms of the other modules go through one narrow interface, StkModelTerms, whose own
+// methods are the solver's routines; the terms of the models still to come are their hooks
+// (core/acModels.h): the models' and the turbulence hook are events, the free-surface and
+// wall-distance terms required steps (Solver message 420 naming the hook where no model has
+// it).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "core/acKernel.h"
-#include "core/stkHeat.h"
 
 namespace hc {
 
@@ -40,35 +40,33 @@ struct HcContext;
 struct StkBCKit;
 struct StkSpeciesKit;
 
-struct StkSrcCalls {
-  // Every variable: the models' hook first, the turbulence hook last (nothing while empty).
-  std::function<void(HcContext&)> omAddSourcesSt;
-  std::function<void(HcContext&)> acTurbModelSources;
-  // PF.
-  std::function<void(HcContext&)> stkPressPorousSource, stkVOFMassTransfPF;
-  // WDIS.
-  std::function<void(HcContext&)> stkAddWDISSource;
-  // TG and HG.
-  std::function<void(HcContext&)> stkEnergySources = hc::stkEnergySources;  // core/stkHeat.h
-  std::function<void(HcContext&)> stkPorousTGTS, stkInterfaceTGTS, stkCoupledInterfaceTGTS,
-      stkVOFMassTransfTG;
-  // VOF.
-  std::function<void(HcContext&)> stkVOFMassTransfVOF;
-  // A species, called with its number (the digit of its name).
-  std::function<void(HcContext&, std::int32_t species)> stkPorousConcSource;
-  std::function<void(HcContext&)> stkThermoBaroDiff;
-  // Any other variable with porous models.
-  std::function<void(HcContext&)> stkAddPorousModelSources;
-  // The free-surface body force of a velocity component (axis 1 X, 2 Y, 3 Z) in place of
-  // buoyancy in a case with VOF.
-  std::function<void(HcContext&, int axis)> stkCalcVOFForceVars;
-  // The temperature term of a MASSONLY source of measure M with a mass source in a VOF run,
-  // added by the VOF module itself.
-  std::function<void(HcContext&, double M)> stkVOFTempSrcMassOnly;
+// The built model terms of the structured equation, each defaulting to the solver's routine; a
+// test derives and overrides the ones it records (c.stkSrc.terms).
+class StkModelTerms {
+ public:
+  virtual ~StkModelTerms() = default;
+  // TG and HG: the energy sources (core/stkHeat.h).
+  virtual void stkEnergySources(HcContext& c);
+  // With porous models: the pressure term of PF, the heat terms of TG and TS, the term of a
+  // species (its number, the digit of its name), the generic term of any other variable
+  // (core/stkPorousSrc.h).
+  virtual void stkPressPorousSource(HcContext& c);
+  virtual void stkPorousTGTS(HcContext& c);
+  virtual void stkPorousConcSource(HcContext& c, std::int32_t species);
+  virtual void stkAddPorousModelSources(HcContext& c);
+  // TG with TS: the interface exchange in its source form or its coupled form
+  // (core/stkCoupled.h).
+  virtual void stkInterfaceTGTS(HcContext& c);
+  virtual void stkCoupledInterfaceTGTS(HcContext& c);
+  // A species: the thermo- and barodiffusion (core/stkThermoDiff.h).
+  virtual void stkThermoBaroDiff(HcContext& c, std::int32_t species);
 };
 
+// The solver's own terms.
+StkModelTerms& stkSolverModelTerms();
+
 struct StkSrcState {
-  StkSrcCalls calls;
+  StkModelTerms* terms = &stkSolverModelTerms();
 };
 
 void stkApplyModelTerms(HcContext& c);

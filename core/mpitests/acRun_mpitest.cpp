@@ -25,21 +25,27 @@ TEST(AcRunSteadyParallel, ProcessZeroDecides) {
   c.timers.clock = [&] { return now; };
   acAllocTable(c, c.cas.PhiINFO, 1, "PhiINFO");
   c.cas.PhiINFO(1).Name = "UGX";
-  std::int32_t solves = 0;
-  c.loop.calls.solvePHI = [&](HcContext& cc, std::int32_t i) {
-    now += zero ? 0.01 : 3.0;
-    ++solves;
-    cc.cas.PhiINFO(i).Err = zero && cc.loop.iSweep >= 4 ? 0.0f : 1.0f;
-    cc.cas.PhiINFO(i).IsSolvedEarly = true;
-  };
-  c.loop.calls.calcUserEvent = [](HcContext&, std::int32_t) {};
-  c.loop.calls.writeUserSensors = nullptr;
+  // The solve advances the clock by the process's time per sweep; no user event.
+  struct Steps final : AcLoopSteps {
+    double& now;
+    bool zero;
+    std::int32_t solves = 0;
+    Steps(double& n, bool z) : now(n), zero(z) {}
+    void acSolvePHI(HcContext& cc, std::int32_t i) override {
+      now += zero ? 0.01 : 3.0;
+      ++solves;
+      cc.cas.PhiINFO(i).Err = zero && cc.loop.iSweep >= 4 ? 0.0f : 1.0f;
+      cc.cas.PhiINFO(i).IsSolvedEarly = true;
+    }
+    void acCalcUserEvent(HcContext&, std::int32_t) override {}
+  } steps(now, zero);
+  c.loop.steps = &steps;
   testing::internal::CaptureStdout();
   acRunSteady(c);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(c.loop.NoPollSweep, 40);
   EXPECT_EQ(c.loop.iSweep, 4);
-  EXPECT_EQ(solves, 4);
+  EXPECT_EQ(steps.solves, 4);
 }
 
 }  // namespace

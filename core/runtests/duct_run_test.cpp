@@ -132,7 +132,7 @@ TEST(DuctRun, RescalingGivesFrictionFactorAndPeak) {
     EXPECT_NEAR(d.c.stkDev.DevKsi * Re, ref.fRe, 0.01 * ref.fRe);
     EXPECT_NEAR(d.fRe(), ref.fRe, 0.01 * ref.fRe);
     // The run loops report the drive's rate and friction factor.
-    d.c.loop.calls.periodicDrive(d.c, 0);
+    hc::stkPeriodicDrive(d.c, 0);
     EXPECT_NEAR(d.c.loop.DEV_FLOWRATE, kRate, 1e-5 * kRate);
     EXPECT_EQ(d.c.loop.KSI, d.c.stkDev.DevKsi);
     // The profile file: the largest axial velocity against the mean.
@@ -208,8 +208,6 @@ TEST(DuctRun, PeriodicTemperatureGivesTheNusseltNumber) {
     SCOPED_TRACE(pipe ? "pipe" : "plates");
     const Reference& ref = pipe ? kPipe : kPlates;
     Duct d(pipe ? "pipe_heat" : "plates_heat", pipe, "Default", true);
-    // The energy sources of TG (the streamwise-gradient term) are not bound by default yet.
-    d.c.stkSrc.calls.stkEnergySources = hc::stkEnergySources;
     d.solve(d.c.cas.PhiIdx.IUGZ, 3);
     d.solve(d.c.cas.PhiIdx.ITG, 3);
     const hc::AcIntSources& s = d.c.cas.Src;

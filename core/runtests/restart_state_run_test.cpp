@@ -52,16 +52,16 @@ double relativeDifference(const std::vector<T>& a, const std::vector<T>& b) {
   return m > 0 ? d / m : d;
 }
 
-// The case of the work folder run to its end in this process; `probe` replaces the solve of
-// one variable when given. The state at the end of the run.
-SweepState runHere(const Sandbox& s, const hc::AcRunCalls::PhiStep& probe = nullptr) {
+// The case of the work folder run to its end in this process, with the loops' steps `probe`
+// when given. The state at the end of the run.
+SweepState runHere(const Sandbox& s, hc::AcLoopSteps* probe = nullptr) {
   ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
   hctest::InFolder here(s.work());
   hc::HcContext c;
   c.args = {"cavity.kid"};
   hc::acSolverInit(c);
   hc::acRunTakeSettings(c);
-  if (probe) c.loop.calls.solvePHI = probe;
+  if (probe) c.loop.steps = probe;
   hc::acRunCase(c);
   return stateOf(c);
 }
@@ -79,11 +79,18 @@ TEST(RestartState, FirstSweepOfAContinuedRunStartsFromTheWritersEndState) {
                 "StartMode = 2\nNameStart = \"converged.krs\"\n");
   bool seen = false;
   SweepState start;
-  (void)runHere(s, [&](hc::HcContext& c, std::int32_t i) {
-    if (!seen) start = stateOf(c);
-    seen = true;
-    hc::acSolvePHI(c, i);
-  });
+  // The state the first solve of the continued run starts from.
+  struct Probe final : hc::AcLoopSteps {
+    bool& seen;
+    SweepState& start;
+    Probe(bool& s, SweepState& st) : seen(s), start(st) {}
+    void acSolvePHI(hc::HcContext& c, std::int32_t i) override {
+      if (!seen) start = stateOf(c);
+      seen = true;
+      hc::AcLoopSteps::acSolvePHI(c, i);
+    }
+  } probe(seen, start);
+  (void)runHere(s, &probe);
   ASSERT_TRUE(seen);
   EXPECT_EQ(start.P0, end.P0);
   // The fields come back as real32 values, the fluxes are formed from them.

@@ -75,6 +75,37 @@ KrsRunValues runValues(bool structured) {
   return v;
 }
 
+// The loops' user event recorded, their other steps the solver's.
+struct EventSteps final : AcLoopSteps {
+  std::vector<std::int32_t> bits;
+  void acCalcUserEvent(HcContext&, std::int32_t bit) override { bits.push_back(bit); }
+};
+
+// The records of the unstructured grid as a test sees them: each written or read variable
+// record, the gradients after the read, the companion files of a restart file.
+struct UskRecords final : AcModelHooks {
+  Lines log;
+  AcHookSet hooks() const override {
+    return acHookSet({AcHook::uskWriteVariable, AcHook::uskReadVariable, AcHook::usCalcPHIGrad,
+                      AcHook::uskSaveGradient, AcHook::uskSaveKCPOld});
+  }
+  void uskWriteVariable(HcContext&, std::int32_t i, std::int32_t kind, std::int32_t mode) override {
+    log.push_back("variable " + std::to_string(i) + " " + std::to_string(kind) + " " +
+                  std::to_string(mode));
+  }
+  void uskReadVariable(HcContext&, std::int32_t i, bool keep, std::int32_t mode) override {
+    log.push_back(std::to_string(i) + (keep ? " kept " : " skipped ") + std::to_string(mode));
+  }
+  void usCalcPHIGrad(HcContext&, std::int32_t i) override {
+    log.push_back("gradient " + std::to_string(i));
+  }
+  void uskSaveGradient(HcContext& c) override {
+    EXPECT_FALSE(c.units.isOpen(kLuResultsOut));
+    log.push_back("gradient");
+  }
+  void uskSaveKCPOld(HcContext&) override { log.push_back("old level"); }
+};
+
 class SolverResults : public testing::Test {
  protected:
   void SetUp() override {
@@ -267,8 +298,8 @@ TEST_F(SolverResults, SaveTableOfTimeDependentRun) {
   c.tgrid.NoTimeZone = 2;
   c.tgrid.zone(1) = {0.0f, 1.0f, 0.1f, 0.25f, 0};
   c.tgrid.zone(2) = {1.0f, 2.0f, 0.1f, 0.5f, 0};
-  std::vector<std::int32_t> events;
-  c.loop.calls.calcUserEvent = [&](HcContext&, std::int32_t bit) { events.push_back(bit); };
+  EventSteps events;
+  c.loop.steps = &events;
   const struct {
     double Time, NextBefore;
     bool stop;
@@ -291,14 +322,15 @@ TEST_F(SolverResults, SaveTableOfTimeDependentRun) {
     c.tgrid.TimeNextRes = k.NextBefore;
     c.loop.IsStopCommand = k.stop;
     c.loop.StatusRES = "12 OK";
-    events.clear();
+    events.bits.clear();
     const hctest::Ended e = hctest::run([&] { acSaveResults(c); });
     EXPECT_EQ(e.code, INT_MIN);
     EXPECT_EQ(c.SaveCounter, k.count);
     EXPECT_NEAR(c.tgrid.TimeNextRes, k.NextAfter, 1e-12);
     EXPECT_EQ(e.console, k.console ? Lines{k.console} : Lines{});
     EXPECT_EQ(c.loop.StatusRES, k.saves ? "12 OK >RES" : "12 OK");
-    EXPECT_EQ(events, k.saves ? std::vector<std::int32_t>{kEvSave} : std::vector<std::int32_t>{});
+    EXPECT_EQ(events.bits,
+              k.saves ? std::vector<std::int32_t>{kEvSave} : std::vector<std::int32_t>{});
   }
 }
 
@@ -310,7 +342,8 @@ TEST_F(SolverResults, SteadySavesNameAndTime) {
   c.cas.Main.IsSaveKVORRES = true;
   c.cas.IsStructured = true;
   acAllocCaseTables(c);
-  c.loop.calls.calcUserEvent = [](HcContext&, std::int32_t) {};
+  EventSteps events;
+  c.loop.steps = &events;
   c.loop.iSweep = 40;
   c.loop.IsSaveSweep = true;
   c.loop.StatusRES = "OK(les)= 123456789";
@@ -346,20 +379,11 @@ TEST_F(SolverResults, SteadySavesNameAndTime) {
 // old-level files beside it, in this order.
 TEST_F(SolverResults, RestartFileOfUnstructuredGridWithoutFlow) {
   setCase(c, false);
-  Lines calls;
-  c.results.calls.uskWriteVariable = [&](HcContext&, std::int32_t i, std::int32_t kind,
-                                         std::int32_t mode) {
-    calls.push_back("variable " + std::to_string(i) + " " + std::to_string(kind) + " " +
-                    std::to_string(mode));
-  };
-  c.results.calls.uskSaveGradient = [&](HcContext& c) {
-    EXPECT_FALSE(c.units.isOpen(kLuResultsOut));
-    calls.push_back("gradient");
-  };
-  c.results.calls.uskSaveKCPOld = [&](HcContext&) { calls.push_back("old level"); };
+  auto records = std::make_shared<UskRecords>();
+  acRegisterModel(c.models, records);
   c.loop.StatusRES = "12 OK";
   acWriteKCP(c);
-  EXPECT_EQ(calls,
+  EXPECT_EQ(records->log,
             (Lines{"variable 1 1 1", "variable 2 1 1", "variable 3 1 1", "gradient", "old level"}));
   EXPECT_EQ(c.loop.StatusRES, "12 OK >CP");
   const std::string b = bytes(d.root() + "pipe.kcp");
@@ -411,15 +435,13 @@ TEST_F(SolverResults, RestartTakesRunValuesByStartMode) {
     c.tgrid.TimeNextRes = 6.0;
     c.loop.iTime = 1;
     c.SaveCounter = 4;
-    Lines reads;
-    c.results.calls.uskReadVariable = [&](HcContext&, std::int32_t i, bool keep,
-                                          std::int32_t mode) {
-      reads.push_back(std::to_string(i) + (keep ? " kept " : " skipped ") + std::to_string(mode));
-    };
+    auto records = std::make_shared<UskRecords>();
+    acRegisterModel(c.models, records);
     const hctest::Ended e = hctest::run([&] { acReadRestart(c); });
     EXPECT_EQ(e.code, INT_MIN);
     EXPECT_EQ(e.console, k.console);
-    EXPECT_EQ(reads, (Lines{"1 kept 2", "2 skipped 2", "3 kept 2"}));
+    EXPECT_EQ(records->log,
+              (Lines{"1 kept 2", "2 skipped 2", "3 kept 2", "gradient 1", "gradient 3"}));
     EXPECT_FALSE(c.units.isOpen(kLuRestartIn));
     EXPECT_EQ(c.cur.Time, k.timeTaken ? 1.0e5 : 5.0);
     EXPECT_EQ(c.tgrid.dTime, k.timeTaken ? 0.5 : 0.25);

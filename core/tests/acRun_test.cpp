@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,9 +28,50 @@ namespace {
 using namespace hc;
 using Lines = std::vector<std::string>;
 
-// A serial run over the named variables with every call point recording into `log`. The
-// solve of a variable takes its error (and linear iterations) for sweep k from the k-th entry
-// of its script, the last entry once the script runs out (0 without a script).
+struct Loop;
+
+// The loops' steps of a Loop: the solves are scripted, the others record into its log; the
+// flow properties are the solver's unless the Loop gives its own.
+struct Steps final : AcLoopSteps {
+  Loop& t;
+  explicit Steps(Loop& loop) : t(loop) {}
+  void acSolvePHI(HcContext& cc, std::int32_t i) override;
+  void acSolvePairPHI(HcContext& cc, std::int32_t i, std::int32_t j) override;
+  void solveCoupledTGS(HcContext&) override;
+  void massFlux(HcContext&, std::int32_t mode) override;
+  void acCalcFlowProp(HcContext& cc) override;
+  void acSumConcCorr(HcContext&) override;
+  void acCopyTGTS(HcContext&) override;
+  void acCalcUserEvent(HcContext&, std::int32_t) override {}
+  std::int32_t acPollCommands(HcContext& cc) override;
+  void acSaveResults(HcContext& cc) override;
+  void acWriteKCP(HcContext& cc) override;
+};
+
+// The models' parts the loops reach in these tests (PISO, the wall distance, the user sensors
+// and the user event of the step report), recording into the log of a Loop.
+struct Parts final : AcModelHooks {
+  Lines& log;
+  const AcRun& r;
+  Parts(Lines& l, const AcRun& run) : log(l), r(run) {}
+  AcHookSet hooks() const override {
+    return acHookSet({AcHook::stkPISO, AcHook::stkCalcLDIS, AcHook::stkCalcLDISFromWDIS,
+                      AcHook::acWriteUserSensors, AcHook::uskCallHook});
+  }
+  void stkPISO(HcContext&) override { log.push_back("PISO"); }
+  void stkCalcLDIS(HcContext&) override { log.push_back("LDIS"); }
+  void stkCalcLDISFromWDIS(HcContext&) override { log.push_back("LDIS from WDIS"); }
+  void acWriteUserSensors(HcContext&, std::int32_t step) override {
+    log.push_back("sensors " + std::to_string(step));
+  }
+  void uskCallHook(HcContext&, int code) override {
+    if (code == 7) log.push_back("report " + std::to_string(r.iTime));
+  }
+};
+
+// A serial run over the named variables with the loops' steps and the models' parts recording
+// into `log`. The solve of a variable takes its error (and linear iterations) for sweep k from
+// the k-th entry of its script, the last entry once the script runs out (0 without a script).
 struct Loop {
   kvtest::TempDir dir;
   HcContext c;
@@ -36,7 +80,10 @@ struct Loop {
   std::map<std::string, std::vector<std::int32_t>> les;
   std::map<std::int32_t, std::int32_t> commands;  // sweep (steady) or step -> command
   double now = 0;
-  double perSolve = 0;  // seconds the fake clock advances at each solve
+  double perSolve = 0;                       // seconds the fake clock advances at each solve
+  bool fluxes = true;                        // the face mass fluxes are recorded
+  std::function<void(HcContext&)> flowProp;  // in place of the solver's property update
+  Steps steps{*this};
 
   explicit Loop(const Lines& names, bool steady = true) {
     hctest::setup(c);
@@ -54,36 +101,11 @@ struct Loop {
       if (std.count(names[i])) *std.at(names[i]) = n;
     }
     acOpenUnitChecked(c, kLuListing, dir.root() + "case.lst");
-    AcRunCalls& k = c.loop.calls;
-    k.solvePHI = [this](HcContext& cc, std::int32_t i) { solve(cc, i); };
-    k.solvePairPHI = [this](HcContext& cc, std::int32_t i, std::int32_t j) {
-      log.push_back("pair " + cc.cas.PhiINFO(i).Name + " " + cc.cas.PhiINFO(j).Name);
-    };
-    k.solveCoupledTGS = rec("coupledTGS");
-    k.piso = rec("PISO");
-    k.massFlux = [this](HcContext&, std::int32_t mode) {
-      log.push_back("flux " + std::to_string(mode));
-    };
-    k.calcUserEvent = [](HcContext&, std::int32_t) {};
-    k.writeUserSensors = [this](HcContext&, std::int32_t s) {
-      log.push_back("sensors " + std::to_string(s));
-    };
-    k.pollCommands = [this](HcContext& cc) {
-      const std::int32_t at = cc.cas.Main.isSteady ? cc.loop.iSweep : cc.loop.iTime;
-      return commands.count(at) ? commands.at(at) : 0;
-    };
-    k.saveResults = [this](HcContext& cc) {
-      log.push_back("save " +
-                    std::to_string(cc.cas.Main.isSteady ? cc.loop.iSweep : cc.loop.iTime) +
-                    (cc.loop.IsSaveSweep ? " sweep" : "") + (cc.loop.IsStopCommand ? " stop" : ""));
-    };
-    k.writeKCP = [this](HcContext& cc) { log.push_back("kcp " + std::to_string(cc.loop.iSweep)); };
-    c.slots[7] = [this](int) { log.push_back("report " + std::to_string(c.loop.iTime)); };
+    c.loop.steps = &steps;
+    acRegisterModel(c.models, std::make_shared<Parts>(log, c.loop));
   }
-
-  AcRunCalls::Step rec(const std::string& what) {
-    return [this, what](HcContext&) { log.push_back(what); };
-  }
+  Loop(const Loop&) = delete;
+  Loop& operator=(const Loop&) = delete;
 
   void solve(HcContext& cc, std::int32_t i) {
     TPhiInfo& p = cc.cas.PhiINFO(i);
@@ -134,6 +156,43 @@ struct Loop {
     return hctest::readlines(dir.path() / "case.lst");
   }
 };
+
+void Steps::acSolvePHI(HcContext& cc, std::int32_t i) {
+  t.solve(cc, i);
+}
+void Steps::acSolvePairPHI(HcContext& cc, std::int32_t i, std::int32_t j) {
+  t.log.push_back("pair " + cc.cas.PhiINFO(i).Name + " " + cc.cas.PhiINFO(j).Name);
+}
+void Steps::solveCoupledTGS(HcContext&) {
+  t.log.push_back("coupledTGS");
+}
+void Steps::massFlux(HcContext&, std::int32_t mode) {
+  if (t.fluxes) t.log.push_back("flux " + std::to_string(mode));
+}
+void Steps::acCalcFlowProp(HcContext& cc) {
+  if (t.flowProp) {
+    t.flowProp(cc);
+  } else {
+    AcLoopSteps::acCalcFlowProp(cc);
+  }
+}
+void Steps::acSumConcCorr(HcContext&) {
+  t.log.push_back("closure C");
+}
+void Steps::acCopyTGTS(HcContext&) {
+  t.log.push_back("tgts");
+}
+std::int32_t Steps::acPollCommands(HcContext& cc) {
+  const std::int32_t at = cc.cas.Main.isSteady ? cc.loop.iSweep : cc.loop.iTime;
+  return t.commands.count(at) ? t.commands.at(at) : 0;
+}
+void Steps::acSaveResults(HcContext& cc) {
+  t.log.push_back("save " + std::to_string(cc.cas.Main.isSteady ? cc.loop.iSweep : cc.loop.iTime) +
+                  (cc.loop.IsSaveSweep ? " sweep" : "") + (cc.loop.IsStopCommand ? " stop" : ""));
+}
+void Steps::acWriteKCP(HcContext& cc) {
+  t.log.push_back("kcp " + std::to_string(cc.loop.iSweep));
+}
 
 bool has(const Lines& l, const std::string& s) {
   return std::find(l.begin(), l.end(), s) != l.end();
@@ -317,7 +376,6 @@ TEST(AcSolveSweep, Order) {
       if (n == "KTUR") t.c.loop.set.TurbPhi[0] = i;
       if (n == "EPSTUR") t.c.loop.set.TurbPhi[1] = i;
     }
-    t.c.loop.calls.concClosure = t.rec("closure C");
     t.c.loop.iSweep = 3;
     acBeginSweep(t.c);
     acSolveSweep(t.c);
@@ -347,8 +405,7 @@ TEST(AcSolveSweep, EnergyPairsAndApart) {
     t.c.cas.IsFSModel = k.fs;
     t.c.cas.IsL2Model = k.l2;
     t.c.loop.set.IsCoupledSolveTGS = k.coupled;
-    t.c.loop.calls.massFlux = nullptr;
-    t.c.loop.calls.tempPairClosure = t.rec("tgts");
+    t.fluxes = false;
     t.c.loop.iSweep = 1;
     acBeginSweep(t.c);
     acSolveSweep(t.c);
@@ -361,8 +418,7 @@ TEST(AcSolveSweep, EnergyPairsAndApart) {
     t.c.cas.Main.WayOfSolve = 1;
     t.c.cas.PhiINFO(2).Solved = tsSolved;
     t.c.loop.set.IsCoupledSolveTGS = true;
-    t.c.loop.calls.massFlux = nullptr;
-    t.c.loop.calls.tempPairClosure = t.rec("tgts");
+    t.fluxes = false;
     t.c.loop.iSweep = 1;
     acBeginSweep(t.c);
     acSolveSweep(t.c);
@@ -385,7 +441,7 @@ TEST(AcSolveSweep, TurbulenceDelay) {
   for (const std::int32_t delay : {0, 5}) {
     Loop t({"EPSTUR", "KTUR", "UGX", "PF"});
     t.c.cas.Main.WayOfSolve = 2;
-    t.c.loop.calls.massFlux = nullptr;
+    t.fluxes = false;
     t.c.loop.set.TurbPhi = {2, 1};
     t.c.loop.set.SweepBeforeKE = delay;
     for (std::int32_t s = 1; s <= 2; ++s) {
@@ -413,8 +469,6 @@ TEST(AcRunPrologue, SolveBeforeAndWallDistance) {
     t.c.cas.Main.StartMode = restart ? 2 : 1;
     t.err["WDIS"] = {0.5f, 0.01f, 1e-6f};
     t.c.loop.set.IsLDIS = true;
-    t.c.loop.calls.calcLDISFromWDIS = t.rec("LDIS from WDIS");
-    t.c.loop.calls.calcLDIS = t.rec("LDIS");
     testing::internal::CaptureStdout();
     acRunPrologue(t.c);
     const Lines console = hctest::splitlines(testing::internal::GetCapturedStdout());
@@ -436,7 +490,6 @@ TEST(AcRunPrologue, SolveBeforeAndWallDistance) {
   // Without WDIS the geometric distance; the profiling switches are read.
   Loop t({"UGX"});
   t.c.loop.set.IsLDIS = true;
-  t.c.loop.calls.calcLDIS = t.rec("LDIS");
   t.special("IsSweepProf", true);
   t.special("LesProf", std::int32_t{3});
   testing::internal::CaptureStdout();
@@ -652,7 +705,7 @@ TEST(AcRunCase, FlowPropFlagsClearedAtStart) {
     t.c.cas.IsFlowMat = true;
     t.c.loop.IsFlowPropDone = {true, true, true, true};
     std::vector<bool> anySet;
-    t.c.loop.calls.calcFlowProp = [&](HcContext& cc) {
+    t.flowProp = [&](HcContext& cc) {
       AcFlowPropFlags& f = cc.loop.IsFlowPropDone;
       anySet.push_back(f.IsConstDens || f.IsConstVisc || f.IsConstCP || f.IsConstCond);
       f = {true, true, true, true};
@@ -662,6 +715,145 @@ TEST(AcRunCase, FlowPropFlagsClearedAtStart) {
     EXPECT_FALSE(anySet[0]) << steady;
     EXPECT_TRUE(anySet[1]) << steady;
   }
+}
+
+// ---- the models' hooks --------------------------------------------------------------------
+
+// A model with the event hooks of the loops, each recording its name (and its code or mode).
+struct EventModel final : AcModelHooks {
+  Lines seen;
+  AcHookSet hooks() const override {
+    return acHookSet({AcHook::omBeforeTimeLoop, AcHook::omBeforeTimeStep, AcHook::acTurbStep,
+                      AcHook::omBeforeSweep, AcHook::omCheckMeltPhi, AcHook::omAfterSolve,
+                      AcHook::stkPrintLESIter, AcHook::stkInfoPrintCell, AcHook::uskPrintMaxRes,
+                      AcHook::omAfterTimeStep, AcHook::acWriteUserSensors, AcHook::uskCallHook,
+                      AcHook::omBeforeSave, AcHook::acTurbReport, AcHook::stkSaveReport,
+                      AcHook::omEndRun});
+  }
+  void omBeforeTimeLoop(HcContext&) override { seen.push_back("omBeforeTimeLoop"); }
+  void omBeforeTimeStep(HcContext&) override { seen.push_back("omBeforeTimeStep"); }
+  void acTurbStep(HcContext&) override { seen.push_back("acTurbStep"); }
+  void omBeforeSweep(HcContext&) override { seen.push_back("omBeforeSweep"); }
+  bool omCheckMeltPhi(HcContext& c, std::int32_t i) override {
+    seen.push_back("omCheckMeltPhi " + c.cas.PhiINFO(i).Name);
+    return false;
+  }
+  void omAfterSolve(HcContext&) override { seen.push_back("omAfterSolve"); }
+  void stkPrintLESIter(HcContext&) override { seen.push_back("stkPrintLESIter"); }
+  void stkInfoPrintCell(HcContext&, int mode) override {
+    seen.push_back("stkInfoPrintCell " + std::to_string(mode));
+  }
+  void uskPrintMaxRes(HcContext&) override { seen.push_back("uskPrintMaxRes"); }
+  void omAfterTimeStep(HcContext&) override { seen.push_back("omAfterTimeStep"); }
+  void acWriteUserSensors(HcContext&, std::int32_t step) override {
+    seen.push_back("acWriteUserSensors " + std::to_string(step));
+  }
+  void uskCallHook(HcContext&, int code) override {
+    seen.push_back("uskCallHook " + std::to_string(code));
+  }
+  void omBeforeSave(HcContext&) override { seen.push_back("omBeforeSave"); }
+  void acTurbReport(HcContext&) override { seen.push_back("acTurbReport"); }
+  void stkSaveReport(HcContext&) override { seen.push_back("stkSaveReport"); }
+  void omEndRun(HcContext&) override { seen.push_back("omEndRun"); }
+};
+
+// A registered model sees its hooks called in the order of the run: the prologue's dump, then
+// one time step of two sweeps (the last one stops the run with a save), then the end of the
+// time loop. A variable the model solves itself is passed over by the sweep.
+TEST(AcModelHooks, EventsInTheOrderOfTheLoops) {
+  Loop t({"UGX", "T"}, false);
+  stepsUpTo(t, 1);
+  auto m = std::make_shared<EventModel>();
+  acRegisterModel(t.c.models, m);
+  testing::internal::CaptureStdout();
+  acRunCase(t.c);
+  testing::internal::GetCapturedStdout();
+  const Lines sweep = {"omBeforeSweep",    "uskCallHook 3",     "omCheckMeltPhi UGX",
+                       "omCheckMeltPhi T", "omAfterSolve",      "uskCallHook 4",
+                       "stkPrintLESIter",  "stkInfoPrintCell 8"};
+  Lines want = {"stkInfoPrintCell 1", "omBeforeTimeLoop", "omBeforeTimeStep", "uskCallHook 5",
+                "acTurbStep"};
+  for (int k = 0; k < 2; ++k) want.insert(want.end(), sweep.begin(), sweep.end());
+  for (const char* e : {"uskPrintMaxRes", "omAfterTimeStep", "acWriteUserSensors 2",
+                        "uskCallHook 6", "omBeforeSave", "acTurbReport", "uskCallHook 7",
+                        "stkSaveReport", "omEndRun", "uskCallHook 9"})
+    want.emplace_back(e);
+  EXPECT_EQ(m->seen, want);
+  EXPECT_EQ(t.only("UGX"), (Lines{"UGX", "UGX"}));
+  EXPECT_EQ(t.only("T"), (Lines{"T", "T"}));
+  // The part of the loops' own fixture registered first also saw its events.
+  EXPECT_EQ(t.only("sensors"), Lines{"sensors 2"});
+}
+
+// A model that solves a variable itself takes it out of the sweep's catch-all step.
+struct MeltModel final : AcModelHooks {
+  AcHookSet hooks() const override { return acHookSet({AcHook::omCheckMeltPhi}); }
+  bool omCheckMeltPhi(HcContext& c, std::int32_t i) override {
+    return c.cas.PhiINFO(i).Name == "T";
+  }
+};
+
+TEST(AcModelHooks, ModelSolvesItsOwnVariable) {
+  Loop t({"UGX", "T"});
+  acRegisterModel(t.c.models, std::make_shared<MeltModel>());
+  acBeginSweep(t.c);
+  acSolveSweep(t.c);
+  EXPECT_EQ(t.log, Lines{"UGX"});
+}
+
+// A required step that no registered model has stops the run with Solver 420 naming it, where
+// the run needs it (the console shows what came before the stop).
+TEST(AcModelHooks, UnregisteredRequiredHookStops420) {
+  struct Row {
+    const char* what;
+    Lines names;
+    void (*run)(Loop&);
+    Lines console;
+  };
+  const Row rows[] = {
+      {"PISO after the pressure",
+       {"UGX", "PF"},
+       [](Loop& t) {
+         t.c.cas.Main.WayOfSolve = 3;
+         acSolveSweep(t.c);
+       },
+       {"C1", "C420", "stkPISO"}},
+      {"wall distance",
+       {"UGX"},
+       [](Loop& t) {
+         t.c.loop.set.IsLDIS = true;
+         acRunPrologue(t.c);
+       },
+       {"C138 C140", "C1", "C420", "stkCalcLDIS"}},
+      {"free-surface solve",
+       {"VOF"},
+       [](Loop& t) { acSolverLoopSteps().acSolvePHI(t.c, 1); },
+       {"C1", "C420", "stkSolveVOF"}},
+      {"unstructured coupled temperatures",
+       {"TG", "TS"},
+       [](Loop& t) {
+         t.c.cas.IsUnstructured = true;
+         acSolverLoopSteps().solveCoupledTGS(t.c);
+       },
+       {"C1", "C420", "usSolveHypreTGS"}},
+  };
+  for (const Row& w : rows) {
+    Loop t(w.names);
+    t.c.models = AcModelRegistry{};  // without the fixture's parts
+    const hctest::Ended e = hctest::run([&] { w.run(t); });
+    EXPECT_EQ(e.code, 777) << w.what;
+    EXPECT_EQ(e.console, w.console) << w.what;
+  }
+  // The stop names each hook as the solver calls it.
+  std::set<std::string_view> names;
+  for (std::size_t h = 0; h < kAcHookCount; ++h) {
+    const std::string_view n = acHookName(static_cast<AcHook>(h));
+    EXPECT_FALSE(n.empty()) << h;
+    names.insert(n);
+  }
+  EXPECT_EQ(names.size(), kAcHookCount);
+  EXPECT_EQ(acHookName(AcHook::stkSolveVOF), "stkSolveVOF");
+  EXPECT_EQ(acHookName(AcHook::uskSaveReport), "uskSaveReport");
 }
 
 }  // namespace

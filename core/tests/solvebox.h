@@ -106,28 +106,23 @@ struct Box {
     return 1.0 + 0.25 * ix - 0.125 * iy * iy + 0.5 * iz;
   }
 
-  // The assembly and the correction faked: the assembly leaves the source reference refTot
-  // and a zero field, the correction leaves no change; the profiler and both steps write
-  // into log.
-  void fakeSequence(double refTot, std::vector<std::string>* log = nullptr) {
-    hc::AcSolveCalls& k = c.solve.calls;
-    k.stkPrepareFVE = [=](hc::HcContext& cc) {
-      if (log) log->push_back("prepare");
+  // The assembly and the correction faked: the assembly leaves the source reference refTot and
+  // a zero field, the correction leaves no change.
+  struct FakeSteps final : hc::AcSolveSteps {
+    double refTot = 0;
+    void stkPrepareFVE(hc::HcContext& cc) override {
       cc.res = hc::TResidual{};
       cc.res.CurRefTotRes = refTot;
       cc.res.CurTotRes = 0.5 * refTot;
-    };
-    k.stkAddCOR = [=](hc::HcContext&) {
-      if (log) log->push_back("addcor");
-    };
-    if (log == nullptr) return;
-    k.acSweepProfStart = [=](hc::HcContext&, std::string_view l, int level) {
-      log->push_back("start " + std::string(l) + " " + std::to_string(level));
-    };
-    k.acSweepProfStop = [=](hc::HcContext&, std::string_view l) {
-      log->push_back("stop " + std::string(l));
-    };
+    }
+    void stkAddCOR(hc::HcContext&) override {}
+  } fake;
+  void fakeSequence(double refTot) {
+    fake.refTot = refTot;
+    c.solve.steps = &fake;
   }
+  Box(const Box&) = delete;
+  Box& operator=(const Box&) = delete;
 
   // The field table over the held CVs for the variables of the table, with the value v of
   // variable iphi at (ix, iy, iz).

@@ -21,10 +21,16 @@ using stkitertest::fillHeld;
 using stkitertest::splitSpec;
 using i32 = std::int32_t;
 
+// The solve's steps without the face mass fluxes of the correction.
+struct NoFluxes final : AcSolveSteps {
+  void stkGMassFlux(HcContext&) override {}
+};
+
 // PF with the reference CV (5, 4, 3) on the process that calculates it.
 void pressure(CorrBlock& b, double (*fcor)(i32, i32, i32)) {
+  static NoFluxes none;
   b.phi(b.c.cas.PhiIdx.IPF).Relax = 0.8f;
-  b.c.solve.calls.stkGMassFlux = [](HcContext&) {};
+  b.c.solve.steps = &none;
   b.c.cur.PhaseMask = kMapFlow;
   const bool mine = calculates(b.s(), 5, 4, 3);
   b.c.solver.Set.IxpfZERO = mine ? 5 : 0;
@@ -72,7 +78,7 @@ TEST(StkCorrMpi, CorrectedVelocitiesMatchTheSerialBlock) {
 
 TEST(StkCorrMpi, NaNCorrectionStopsEveryRank) {
   CorrBlock b(splitSpec(), {"TG"}, &mpitest::run());
-  b.c.solve.calls.iSWEEP = [](HcContext&) { return 3; };
+  b.c.loop.iSweep = 3;
   const StkGridState& s = b.s();
   fillHeld(b.c.les.FCOR, s, [](i32, i32, i32) { return 1.0; });
   // The last calculated CV: on the last rank only.

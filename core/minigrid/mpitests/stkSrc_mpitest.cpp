@@ -42,6 +42,10 @@ MgStructSpec line(const Seam& k, const NtRun* run) {
 // The block with TG 4 in the gas CV, TS 10 in the structure CV, and a linear TG source
 // (coefficient 3) on the interface patch of the gas CV, applied.
 struct SeamBox : BCBox {
+  // The solver's terms without the interface exchange.
+  struct NoInterface final : StkModelTerms {
+    void stkInterfaceTGTS(HcContext&) override {}
+  } terms;
   SeamBox(const Seam& k, const NtRun* run)
       : BCBox(line(k, run), {"TG", "TS"},
               {{"SEAM",
@@ -53,7 +57,7 @@ struct SeamBox : BCBox {
     var(1).Phase = 4;
     var(2).Phase = 5;
     c.cas.PhiIdx.ITS = 2;
-    c.stkSrc.calls.stkInterfaceTGTS = [](HcContext&) {};  // the model term is not tested here
+    c.stkSrc.terms = &terms;  // the interface exchange is not tested here
     AcCase& s = c.cas;
     s.Main.NoSource = 1;
     s.VSource.e.assign(1, {});

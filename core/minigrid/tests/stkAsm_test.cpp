@@ -781,13 +781,16 @@ TEST(StkPrepareFVE, StrongZeroPinsOnlyThePressure) {
   k.IxpfZERO = 3;
   k.IypfZERO = 2;
   k.IzpfZERO = 1;
-  std::vector<std::string> calls;
-  StkAsmCalls& a = b.c.stkAsm.calls;
-  a.stkPreparePressFVE = [&](HcContext&) { calls.push_back("press"); };
-  a.stkPressCoefRes = [&](HcContext&) { calls.push_back("pressres"); };
+  // The pressure's own steps recorded in place of run.
+  struct Press final : StkAsmSteps {
+    std::vector<std::string> calls;
+    void stkPreparePressFVE(HcContext&) override { calls.push_back("press"); }
+    void stkPressCoefRes(HcContext&) override { calls.push_back("pressres"); }
+  } press;
+  b.c.stkAsm.steps = &press;
   b.current(1);
   stkPrepareFVE(b.c);
-  EXPECT_EQ(calls, (std::vector<std::string>{"press", "pressres"}));
+  EXPECT_EQ(press.calls, (std::vector<std::string>{"press", "pressres"}));
   EXPECT_EQ(b.c.les.Ap(3, 2, 1), 1.0000000200408773e20);
   EXPECT_EQ(b.c.les.Rp(3, 2, 1), 0.0);
   b.current(2);

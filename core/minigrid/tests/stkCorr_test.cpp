@@ -31,6 +31,12 @@ double pattern(i32 ix, i32 iy, i32 iz) {
   return 0.1 * ix + 0.37 * iy * iy - 0.05 * iz;
 }
 
+// The solve's steps with the face mass fluxes of the correction counted in place of formed.
+struct CountFluxes final : AcSolveSteps {
+  int n = 0;
+  void stkGMassFlux(HcContext&) override { ++n; }
+};
+
 TEST(StkAddCOR, ClipsToTheLimitsAndKeepsTheMeasures) {
   CorrBlock b(flat(false), {"T1"});
   TPhiInfo& t = b.phi(1);
@@ -85,8 +91,8 @@ TEST(StkAddCOR, FreePressureLevelMovesP0) {
     b.c.solver.Set.IypfZERO = 3;
     b.c.solver.Set.IzpfZERO = 1;
     b.c.cas.P0 = 100.0f;
-    int massFluxes = 0;
-    b.c.solve.calls.stkGMassFlux = [&](HcContext&) { ++massFluxes; };
+    CountFluxes fluxes;
+    b.c.solve.steps = &fluxes;
     const StkArray3<double> pf = b.c.views.F8.column(2), u = b.c.views.F8.column(1);
     fillHeld(pf, b.s(), pattern);
     fillHeld(u, b.s(), pattern);
@@ -97,7 +103,7 @@ TEST(StkAddCOR, FreePressureLevelMovesP0) {
     EXPECT_EQ(pf(3, 3, 1), free ? pattern(3, 3, 1) : pattern(3, 3, 1) + 0.5 * double{0.8f});
     EXPECT_EQ(u(4, 3, 1), pattern(4, 3, 1));  // a uniform correction moves no velocity
     EXPECT_EQ(b.c.res.CurMaxCor, 0.5);
-    EXPECT_EQ(massFluxes, 1);
+    EXPECT_EQ(fluxes.n, 1);
   }
 }
 
@@ -105,7 +111,8 @@ TEST(StkAddCOR, PressureCorrectionMovesTheFaceVelocities) {
   CorrBlock b(flat(true), {"UGX", "UGY", "PF"});
   b.c.cas.IsPISO = true;
   b.c.loop.sweep.IsPLevelFree = false;
-  b.c.solve.calls.stkGMassFlux = [](HcContext&) {};
+  CountFluxes fluxes;
+  b.c.solve.steps = &fluxes;
   b.c.cur.PhaseMask = kMapFlow;
   const StkGridState& s = b.s();
   const StkArray3<double> u = b.c.views.F8.column(1), v = b.c.views.F8.column(2);
@@ -135,7 +142,7 @@ TEST(StkAddCOR, PressureCorrectionMovesTheFaceVelocities) {
 
 TEST(StkAddCOR, NaNCorrectionStopsAfterThePass) {
   CorrBlock b(flat(false), {"UGX", "TG"});
-  b.c.solve.calls.iSWEEP = [](HcContext&) { return 3; };
+  b.c.loop.iSweep = 3;
   const StkArray3<double> t = b.c.views.F8.column(2);
   fillHeld(b.c.les.FCOR, b.s(), [](i32, i32, i32) { return 1.0; });
   b.c.les.FCOR(3, 2, 1) = std::numeric_limits<double>::quiet_NaN();
@@ -152,7 +159,7 @@ TEST(StkAddCOR, NaNCorrectionStopsAfterThePass) {
 
 // The pressure correction forms the face mass fluxes of the corrected velocities by default
 // (density 2, unit faces): faces 3 to 5 of each row carry 2·(FCOR(ix − 1) − FCOR(ix))·ApUGX,
-// face 2 against the boundary CV keeps its flux. A call emptied stops, naming the routine.
+// face 2 against the boundary CV keeps its flux.
 TEST(StkAddCOR, PressureCorrectionFormsTheMassFluxes) {
   CorrBlock b(flat(false), {"UGX", "PF"});
   b.c.loop.sweep.IsPLevelFree = false;
@@ -170,10 +177,6 @@ TEST(StkAddCOR, PressureCorrectionFormsTheMassFluxes) {
       EXPECT_FLOAT_EQ(mflow(ix, iy, 1), 2.0f * 0.25f * static_cast<float>(1 - 2 * ix))
           << ix << "," << iy;
   }
-  b.c.solve.calls.stkGMassFlux = nullptr;
-  const hctest::Ended e = hctest::run([&] { b.addCOR(2); });
-  EXPECT_NE(e.code, INT_MIN);
-  EXPECT_EQ(b.c.err.ErrorText[2], "stkGMassFlux");
 }
 
 TEST(StkGMassFlux, FlowFacesOfTheAxesWithVelocities) {

@@ -46,7 +46,7 @@ TEST(StkCalcDevTEM, ConstantWallTemperatureCheck) {
     TemBox b;
     b.c.cas.Src.DEV_TG_MODE = 1;
     b.conditions({{1, 2, r.coef1, r.value1}, {2, 2, r.coef2, r.value2}});
-    const hctest::Ended e = hctest::run([&] { b.c.solve.calls.stkCalcDevTEM(b.c, 1); });
+    const hctest::Ended e = hctest::run([&] { stkCalcDevTEM(b.c, 1); });
     if (r.fault == nullptr) {
       EXPECT_EQ(e.code, INT_MIN) << r.name;
       EXPECT_EQ(b.c.cas.Src.DEV_TWALL, 300.0f) << r.name;
@@ -186,7 +186,7 @@ TEST(StkShiftTempRef, ShiftsOnlyAPeriodicLayer) {
     s.WhatTZEROID = 2;
     s.DEV_TBULK = s.DEV_TVOL = 9.0f;
     b.temperature([](i32 ix, i32 iy) { return 10.0 * iy + ix; });
-    b.c.solve.calls.stkShiftTempRef(b.c);
+    stkShiftTempRef(b.c);
     EXPECT_EQ(s.DEV_TVOL, 0.0f) << r.name;
     EXPECT_NEAR(s.DEV_TBULK, 0.0f, 1e-5) << r.name;
     EXPECT_NEAR(b.T(3, 3), r.shifts ? 33.0 - 28.0 : 33.0, 1e-5) << r.name;

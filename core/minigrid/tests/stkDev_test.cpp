@@ -37,7 +37,6 @@ struct DevBox : asmtest::AsmBox {
     c.cas.Src.DEV_MODE = 1;
     target(1.0f);
     sweep = 100;
-    c.solve.calls.iSWEEP = [this](HcContext&) { return sweep; };
   }
   static MgStructSpec spec(std::int32_t TypeMesh) {
     MgStructSpec sp;
@@ -76,7 +75,7 @@ struct DevBox : asmtest::AsmBox {
     ugz([&](i32, i32, i32) { return M / k; });
     std::ranges::fill(c.les.FCOR.span(), 0.0);
   }
-  std::int32_t sweep;
+  std::int32_t& sweep = c.loop.iSweep;
 };
 
 TEST(StkCalcMassRateZ, SumsTheFlowCVsOfThePlane) {
@@ -91,7 +90,7 @@ TEST(StkCalcMassRateZ, SumsTheFlowCVsOfThePlane) {
   EXPECT_DOUBLE_EQ(b.rateOf([&](i32 ix, i32 iy) { return b.u(ix, iy); }), want);
   // The run loops' call stores it as the reported flow rate, with the friction factor.
   b.c.stkDev.DevKsi = 3.5f;
-  b.c.loop.calls.periodicDrive(b.c, 0);
+  stkPeriodicDrive(b.c, 0);
   EXPECT_FLOAT_EQ(b.c.loop.DEV_FLOWRATE, m);
   EXPECT_EQ(b.c.loop.KSI, 3.5f);
 }
@@ -334,7 +333,7 @@ TEST(StkCalcDevVel, BoundAsTheSolveSequenceCall) {
   b.c.cas.Src.DevDPDZCur = 1.0f;
   b.target(2.0f);
   b.setRate(1.0f);
-  b.c.solve.calls.stkCalcDevVel(b.c, 2);
+  stkCalcDevVel(b.c, 2);
   EXPECT_FLOAT_EQ(b.c.cas.Src.DevDPDZCur, 2.0f);
 }
 

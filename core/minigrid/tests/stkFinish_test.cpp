@@ -143,7 +143,7 @@ TEST(StkFinishResults, RunsThatWriteNoProfile) {
   // Without UGZ neither velocity file; TG still comes.
   FinishBox b({3, 3, 1}, [](i32, i32) { return 1.0f; });
   b.c.cas.PhiIdx.IUGZ = 0;
-  b.c.results.calls.stkFinishResults(b.c);
+  stkFinishResults(b.c);
   EXPECT_FALSE(std::filesystem::exists(b.file("_pf.dat")));
   EXPECT_FALSE(std::filesystem::exists(b.file("_ugz.dat")));
   EXPECT_TRUE(std::filesystem::exists(b.file("_tg.dat")));

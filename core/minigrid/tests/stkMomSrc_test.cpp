@@ -110,6 +110,12 @@ TEST(StkMomSources, NoCylindricalTermsOnACartesianGrid) {
 
 int vofAxis = 0;
 
+// The free-surface body force of a velocity component, recording its axis.
+struct VOFForce final : AcModelHooks {
+  AcHookSet hooks() const override { return acHookSet({AcHook::stkCalcVOFForceVars}); }
+  void stkCalcVOFForceVars(HcContext&, int axis) override { vofAxis = axis; }
+};
+
 // Buoyancy along X on a line of two CVs, both carried by face 3: by density (ArxForce 3), by
 // temperature with βT of the flow material (ArxForce 2 and TG); none by temperature without
 // TG, none without a model, and with VOF the free-surface force instead of either.
@@ -146,7 +152,7 @@ TEST(StkMomSources, BuoyancyByDensityAndByTemperature) {
     b.property("BetaT", static_cast<float>(beta));
     if (b.c.cas.PhiIdx.ITG != 0) b.set(b.c.cas.PhiIdx.ITG, 300.0 + dT);
     vofAxis = 0;
-    b.c.stkSrc.calls.stkCalcVOFForceVars = [](HcContext&, int axis) { vofAxis = axis; };
+    acRegisterModel(b.c.models, std::make_shared<VOFForce>());
     stkMomSourcesUGX(b.c);
     const double V = 0.5 * (b.vol(2, 1, 1) + b.vol(3, 1, 1));
     EXPECT_NEAR(b.rp(3, 1, 1), w.perVolume * V, 1e-6 * std::abs(w.perVolume * V)) << w.name;
@@ -479,28 +485,44 @@ TEST(StkWallFriction, PatchMapKindsAndArcs) {
 
 Lines trail;
 
-// Every term of the calls records its name (with the species number or axis).
-void recordAll(StkSrcCalls& k) {
-  const auto rec = [](const char* n) { return [n](HcContext&) { trail.emplace_back(n); }; };
-  k.omAddSourcesSt = rec("models");
-  k.acTurbModelSources = rec("turbulence");
-  k.stkPressPorousSource = rec("porous PF");
-  k.stkVOFMassTransfPF = rec("VOF PF");
-  k.stkAddWDISSource = rec("WDIS");
-  k.stkEnergySources = rec("energy");
-  k.stkPorousTGTS = rec("porous TG");
-  k.stkInterfaceTGTS = rec("interface TG-TS");
-  k.stkCoupledInterfaceTGTS = rec("coupled TG-TS");
-  k.stkVOFMassTransfTG = rec("VOF TG");
-  k.stkVOFMassTransfVOF = rec("VOF VOF");
-  k.stkPorousConcSource = [](HcContext&, std::int32_t n) {
+// Every built term records its name (with the species number).
+struct RecordTerms final : StkModelTerms {
+  void stkEnergySources(HcContext&) override { trail.emplace_back("energy"); }
+  void stkPressPorousSource(HcContext&) override { trail.emplace_back("porous PF"); }
+  void stkPorousTGTS(HcContext&) override { trail.emplace_back("porous TG"); }
+  void stkPorousConcSource(HcContext&, std::int32_t n) override {
     trail.push_back("porous C" + std::to_string(n));
-  };
-  k.stkThermoBaroDiff = rec("thermo-baro");
-  k.stkAddPorousModelSources = rec("porous other");
-  k.stkCalcVOFForceVars = [](HcContext&, int axis) {
+  }
+  void stkAddPorousModelSources(HcContext&) override { trail.emplace_back("porous other"); }
+  void stkInterfaceTGTS(HcContext&) override { trail.emplace_back("interface TG-TS"); }
+  void stkCoupledInterfaceTGTS(HcContext&) override { trail.emplace_back("coupled TG-TS"); }
+  void stkThermoBaroDiff(HcContext&, std::int32_t) override { trail.emplace_back("thermo-baro"); }
+};
+
+// Every model term records its name (with the axis).
+struct RecordModel final : AcModelHooks {
+  AcHookSet hooks() const override {
+    return acHookSet({AcHook::omAddSourcesSt, AcHook::acTurbModelSources,
+                      AcHook::stkVOFMassTransfPF, AcHook::stkAddWDISSource,
+                      AcHook::stkVOFMassTransfTG, AcHook::stkVOFMassTransfVOF,
+                      AcHook::stkCalcVOFForceVars});
+  }
+  void omAddSourcesSt(HcContext&) override { trail.emplace_back("models"); }
+  void acTurbModelSources(HcContext&) override { trail.emplace_back("turbulence"); }
+  void stkVOFMassTransfPF(HcContext&) override { trail.emplace_back("VOF PF"); }
+  void stkAddWDISSource(HcContext&) override { trail.emplace_back("WDIS"); }
+  void stkVOFMassTransfTG(HcContext&) override { trail.emplace_back("VOF TG"); }
+  void stkVOFMassTransfVOF(HcContext&) override { trail.emplace_back("VOF VOF"); }
+  void stkCalcVOFForceVars(HcContext&, int axis) override {
     trail.push_back("VOF force " + std::to_string(axis));
-  };
+  }
+};
+
+// Every term of the context records: the built ones and those of the models.
+void recordAll(HcContext& c) {
+  static RecordTerms terms;
+  c.stkSrc.terms = &terms;
+  acRegisterModel(c.models, std::make_shared<RecordModel>());
 }
 
 // The terms of each variable in their order, models' hook first and turbulence hook last, with
@@ -535,7 +557,7 @@ TEST(StkApplyModelTerms, TermsByVariableInOrder) {
     m.ConcPhi[0] = 7;
     m.ConcNo[0] = 3;
     b.c.cas.PhiINFO(8).Phase = 4;
-    recordAll(b.c.stkSrc.calls);
+    recordAll(b.c);
     if (w.porous) {
       b.c.cas.Main.NoFSModel = 1;
       b.c.cas.FSmodel.e.resize(1);
@@ -560,7 +582,7 @@ TEST(StkApplyModelTerms, CoupledExchangeAndPhaseChange) {
   MgStructSpec sp;
   sp.calc = {2, 1, 1};
   MomBox b(sp, {"UGX", "PF", "TG", "TS", "VOF"});
-  recordAll(b.c.stkSrc.calls);
+  recordAll(b.c);
   b.c.model.IsVOFMassTransf = true;
   b.c.fields.IsCoupledSolveTGS = true;
   const std::pair<i32, Lines> rows[] = {
@@ -577,9 +599,21 @@ TEST(StkApplyModelTerms, CoupledExchangeAndPhaseChange) {
   }
 }
 
-// An empty term stops the run with Solver 420 naming the routine where the case needs it, and
-// is passed over where it does not.
-TEST(StkApplyModelTerms, EmptyTermStopsWhereTheCaseNeedsIt) {
+// The built terms doing nothing.
+struct NoTerms final : StkModelTerms {
+  void stkEnergySources(HcContext&) override {}
+  void stkPressPorousSource(HcContext&) override {}
+  void stkPorousTGTS(HcContext&) override {}
+  void stkPorousConcSource(HcContext&, std::int32_t) override {}
+  void stkAddPorousModelSources(HcContext&) override {}
+  void stkInterfaceTGTS(HcContext&) override {}
+  void stkCoupledInterfaceTGTS(HcContext&) override {}
+  void stkThermoBaroDiff(HcContext&, std::int32_t) override {}
+};
+
+// A model term that no model provides stops the run with Solver 420 naming it where the case
+// needs it, and is passed over where it does not (the built terms stand aside here).
+TEST(StkApplyModelTerms, MissingTermStopsWhereTheCaseNeedsIt) {
   struct Row {
     const char* name;
     const char* var;
@@ -588,22 +622,28 @@ TEST(StkApplyModelTerms, EmptyTermStopsWhereTheCaseNeedsIt) {
   };
   const Row rows[] = {
       {"plain TG", "TG", [](HcContext&) {}, {}},
-      {"viscous heating",
-       "TG",
-       [](HcContext& c) { c.cas.Src.IsSrcTG_NU = true; },
-       {"C1", "C420", "stkEnergySources"}},
-      {"pressure work",
-       "HG",
-       [](HcContext& c) { c.cas.Src.IsSrcTG_PF = true; },
-       {"C1", "C420", "stkEnergySources"}},
-      {"drive with HG", "HG", [](HcContext& c) { c.cas.Src.DEV_TG_MODE = 2; }, {}},
-      {"drive",
+      {"TG with VOF but no phase change", "TG", [](HcContext& c) { c.cas.PhiIdx.IVOF = 7; }, {}},
+      {"phase change of PF",
+       "PF",
+       [](HcContext& c) {
+         c.cas.PhiIdx.IVOF = 7;
+         c.model.IsVOFMassTransf = true;
+       },
+       {"C1", "C420", "stkVOFMassTransfPF"}},
+      {"phase change of TG",
        "TG",
        [](HcContext& c) {
-         c.cas.Src.DEV_TG_MODE = 1;
-         c.cas.PhiIdx.IHG = 0;
+         c.cas.PhiIdx.IVOF = 7;
+         c.model.IsVOFMassTransf = true;
        },
-       {"C1", "C420", "stkEnergySources"}},
+       {"C1", "C420", "stkVOFMassTransfTG"}},
+      {"phase change of VOF",
+       "VOF",
+       [](HcContext& c) {
+         c.cas.PhiIdx.IVOF = 7;
+         c.model.IsVOFMassTransf = true;
+       },
+       {"C1", "C420", "stkVOFMassTransfVOF"}},
       {"porous PF", "PF", [](HcContext& c) { c.cas.Main.NoFSModel = 1; }, {}},
       {"WDIS", "WDIS", [](HcContext&) {}, {"C1", "C420", "stkAddWDISSource"}},
       {"VOF force",
@@ -616,7 +656,8 @@ TEST(StkApplyModelTerms, EmptyTermStopsWhereTheCaseNeedsIt) {
   for (const Row& w : rows) {
     MomBox b(sp, {"UGX", "PF", "TG", "HG", "WDIS", "TS", "VOF"});
     b.c.cas.PhiIdx.IVOF = 0;
-    b.c.stkSrc.calls.stkEnergySources = nullptr;  // bound by default: emptied to test the stop
+    static NoTerms none;
+    b.c.stkSrc.terms = &none;
     w.set(b.c);
     i32 iphi = 0;
     for (i32 i = 1; i <= b.c.cas.PhiINFO.size(); ++i)
@@ -639,11 +680,17 @@ TEST(StkApplySources, AssemblyOfUGXTakesThePressureGradient) {
   sp.calc = {4, 2, 1};
   sp.width = {0.5f, 1.0f, 1.0f};
   MomBox b(sp, {"UGX", "PF"});
-  StkAsmCalls& k = b.c.stkAsm.calls;
-  const auto none = [](HcContext&) {};
-  k.stkAssembleMom[0] = none;
-  k.stkMomCoefRes[0] = none;
-  k.stkCalcGamVel = none;
+  // The momentum faces, end step and viscosity stand aside.
+  struct Sources final : StkAsmSteps {
+    void stkAssembleMom(HcContext& c, int axis) override {
+      if (axis != 0) StkAsmSteps::stkAssembleMom(c, axis);
+    }
+    void stkMomCoefRes(HcContext& c, int axis) override {
+      if (axis != 0) StkAsmSteps::stkMomCoefRes(c, axis);
+    }
+    void stkCalcGamVel(HcContext&) override {}
+  } sources;
+  b.c.stkAsm.steps = &sources;
   const StkGridState& s = b.c.stk;
   const StkArray3<double> pf = b.c.views.F8.column(2);
   stkitertest::fillHeld(pf, s, [&](i32 ix, i32, i32) { return 1.0 - 4.0 * s.g.x(ix); });

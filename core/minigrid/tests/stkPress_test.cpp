@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -253,7 +254,6 @@ TEST(StkPreparePressFVE, SolvedCorrectionBalancesEveryCV) {
         b.phi(2, ix, iy) = std::sin(1.0 + ix * 0.7 + iy * 1.3);
       if (flow(ix, iy) && iy >= 3 && flow(ix, iy - 1)) b.phi(3, ix, iy) = std::cos(ix * iy * 0.4);
     }
-  c.solve.calls.stkGMassFlux = [](HcContext& cc) { stkGMassFlux(cc); };
   stkGMassFlux(c);
   stkPrepareFVE(c);
   const double before = c.res.CurMaxRes;
@@ -372,10 +372,15 @@ TEST(StkPressCoefRes, MeasuresOverThePressureDomain) {
       c.stkWork.MassCV(ix, iy, 1) = 0.25 * ix;
       b.phi(1, ix, iy) = iy == 3 && ix != 3 ? -99.0 : -0.5 * ix * iy;
     }
-  std::vector<i32> kept;
-  c.stkAsm.calls.stkKeepMaxResCell = [&](HcContext&, i32 ix, i32 iy, i32 iz) {
-    kept = {ix, iy, iz};
+  // The CV of the largest residual as the residual record of a model keeps it.
+  struct Keep final : AcModelHooks {
+    std::vector<i32>& kept;
+    explicit Keep(std::vector<i32>& k) : kept(k) {}
+    AcHookSet hooks() const override { return acHookSet({AcHook::stkKeepMaxResCell}); }
+    void stkKeepMaxResCell(HcContext&, i32 ix, i32 iy, i32 iz) override { kept = {ix, iy, iz}; }
   };
+  std::vector<i32> kept;
+  acRegisterModel(c.models, std::make_shared<Keep>(kept));
   stkPressCoefRes(c);
   const TResidual& r = c.res;
   for (const i32 ix : {2, 4}) {

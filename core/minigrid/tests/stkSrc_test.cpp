@@ -309,7 +309,12 @@ TEST(StkSrcTempInterfaceCB, ExchangeWithTheStructure) {
     b.var(1).Phase = 4;
     b.var(2).Phase = 5;
     b.c.cas.PhiIdx.ITS = 2;
-    b.c.stkSrc.calls.stkInterfaceTGTS = [](HcContext&) {};  // the model term is not tested here
+    // The solver's terms without the interface exchange, which is not tested here.
+    struct NoInterface final : StkModelTerms {
+      void stkInterfaceTGTS(HcContext&) override {}
+    };
+    static NoInterface terms;
+    b.c.stkSrc.terms = &terms;
     sources(b, {{1, 1, r.coef, r.value}});
     b.current(1);
     b.phi(1, 4, 3, 3) = 4.0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/minigrid/tests/stkiterbox.h"
+#include "core/stkCorr.h"
 #include "les/stkLES.h"
 
 namespace stkitertest {
@@ -47,7 +48,7 @@ struct CorrBlock : Block {
   void addCOR(std::int32_t i) {
     c.solve.iCurPHI = i;
     c.solve.CurPHI = &phi(i);
-    c.solve.calls.stkAddCOR(c);
+    hc::stkAddCOR(c);
   }
 };
 

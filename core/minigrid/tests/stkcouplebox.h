@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,23 @@ inline void stubModel(hc::HcContext& c, std::int32_t) {
   c.fscall.Vec = {v[1], 0.0f, 0.0f};
 }
 
+// The solver's steps of a solve without the shift of the temperature reference.
+struct NoShift final : hc::AcSolveSteps {
+  void stkShiftTempRef(hc::HcContext&) override {}
+};
+
+// The debug dump of a structured assembly (stage 2 after it) as a test's hook.
+struct AfterAssembly final : hc::AcModelHooks {
+  std::function<void(hc::HcContext&)> then;
+  hc::AcHookSet hooks() const override { return hc::acHookSet({hc::AcHook::stkInfoPrintCell}); }
+  void stkInfoPrintCell(hc::HcContext& c, int stage) override {
+    if (stage == 2) then(c);
+  }
+};
+
 struct PairBox : asmtest::AsmBox {
+  NoShift noShift;
+
   // extra: variables after TG and TS.
   PairBox(const hc::MgStructSpec& spec, const std::vector<std::string>& extra = {},
           const hc::NtRun* run = nullptr)
@@ -72,8 +90,7 @@ struct PairBox : asmtest::AsmBox {
     property("Dens", 1.0f, false);
     property("CP", 1.0f, false);
     porosityByMaterial();
-    hc::AcSolveCalls& k = c.solve.calls;
-    k.stkShiftTempRef = [](hc::HcContext&) {};
+    c.solve.steps = &noShift;
     c.solver.LESNames = {"KIVA"};
     hc::acRegisterSolvers(c);
     hc::acCheckSolvers(c);
@@ -171,14 +188,15 @@ struct PairBox : asmtest::AsmBox {
   // After each assembly of TG (TS), the CVs of its list that this process holds keep their
   // values.
   void holdAfterAssembly(std::vector<std::array<i32, 3>> tg, std::vector<std::array<i32, 3>> ts) {
-    c.stkAsm.calls.stkInfoDump = [this, tg, ts](hc::HcContext& cc, int stage) {
-      if (stage != 2) return;
+    AfterAssembly a;
+    a.then = [this, tg, ts](hc::HcContext& cc) {
       for (const auto& at : cc.solve.iCurPHI == 1 ? tg : ts) {
         bool held = true;
         for (int d = 0; d < 3; ++d) held = held && at[d] >= cc.les.IDF[d] && at[d] <= cc.les.IDL[d];
         if (held) hold(at[0], at[1], at[2]);
       }
     };
+    hc::acRegisterModel(c.models, std::make_shared<AfterAssembly>(std::move(a)));
   }
 };
 
