@@ -35,12 +35,11 @@ std::string spktMethod(std::string_view name) {
   return m;
 }
 
-// A named call of a back-end with the mode; a release (mode 2) of a back-end that is not there
-// releases nothing, so a run that stops early can still finish.
-template <class F, class... A>
-void backend(HcContext& c, const F& f, std::string_view name, int mode, A&&... a) {
-  if (mode == 2 && !f) return;
-  acNamedCall(c, f, name, std::forward<A>(a)..., mode);
+// Whether a linear-solver service of the unstructured grid (the face arrays, the block
+// correction) runs with the mode: its release (mode 2) is skipped when no model has it, so a
+// run that stops early can still finish.
+bool serviceRuns(const HcContext& c, AcHook h, int mode) {
+  return mode != 2 || !acModelsWith(c, h).empty();
 }
 
 const cf::SpeDatTables& spedat(const HcContext& c) {
@@ -71,8 +70,8 @@ HypreCurrent hypreCurrent(HcContext& c) {
   HypreCurrent h;
   h.les = lesCurrent(c);
   h.iCurPHI = c.solve.iCurPHI;
-  h.iSWEEP = c.solve.calls.iSWEEP ? c.solve.calls.iSWEEP(c) : 0;
-  h.iTime = c.solve.calls.iTime ? c.solve.calls.iTime(c) : 0;
+  h.iSWEEP = c.loop.iSweep;
+  h.iTime = c.loop.iTime;
   h.IsSteady = c.cas.Main.isSteady;
   return h;
 }
@@ -119,57 +118,256 @@ AcCSRCurrent csrCurrent(HcContext& c) {
 void exchangeFCOR(HcContext& c) {
   if (!c.run.IsParallel) return;
   if (c.cas.IsUnstructured) {
-    acNamedCall(c, c.lsolv.calls.uskReal8ExchangeFCOR, "uskReal8Exchange");
+    acModelFor(c, AcHook::uskReal8ExchangeFCOR).uskReal8ExchangeFCOR(c);
   } else {
     stkReal8Exchange(c.split, stkView(c.les.FCOR), false);
   }
 }
 
-// The entry of a serial structured back-end: allocation, release, or a solve from a zero
-// correction without exchange.
-template <class State, class Alloc, class Free, class Solve>
-void serialEntry(HcContext& c, int mode, State& s, Alloc alloc, Free release, Solve solve) {
+// Mode 1 the set-up, 2 the release, any other value a solve.
+void byMode(AcLinearSolver& s, HcContext& c, int mode) {
   if (mode == 1) {
-    checkAlloc(c, alloc(s, c.les));
+    s.setup(c);
   } else if (mode == 2) {
-    release(s);
+    s.release(c);
   } else {
-    acZeroCorrection(c);
-    stkCompleteViews(c);
-    solve(s);
+    s.solve(c);
   }
 }
 
-// Calls the entry of a solver name (trailing blanks ignored) with the mode; a name that is
-// none of them calls nothing. The USER slot: at set-up (mode 1) an empty slot is message 117;
-// its release and a solve skip it.
-void callSolver(HcContext& c, std::string_view name, int mode, bool setup) {
-  const std::string n = ft::trimr(name);
-  if (n == "USER") {
-    const UserProc& user = c.slots[UserSlots::kLinearSolver];
-    if (user) {
-      user(mode);
-    } else if (setup && mode == 1) {
+// USER: the user linear solver of the first model that has one (user code), with the mode; a
+// set-up without one is message 117, its release and a solve skip it.
+class UserSolver final : public AcLinearSolver {
+ public:
+  void setup(HcContext& c) override {
+    if (!user(c, 1)) {
       acError(c, acMsg(c.msg, kMsgLesNoUser), "USER", " ");
       acCheckErrors(c);
     }
-  } else if (n == "KIVA") {
-    acSolveKIVA(c, mode);
-  } else if (n == "KIVA_ILU") {
-    acSolveKIVA_ILU(c, mode);
-  } else if (n == "ATDMA") {
-    stkSolveATDMA(c, mode);
-  } else if (n == "SIP_PHO") {
-    stkSolveSIPPHO(c, mode);
-  } else if (n == "P.SIPSOL") {
-    stkSolveSIPSOL(c, mode);
-  } else if (n == "P.CGS") {
-    stkSolveCGS(c, mode);
-  } else if (n == "HYPRE") {
-    acSolveHYPRE(c, mode);
-  } else if (isSpkt(n)) {
-    acSolveSPARSKIT(c, spktMethod(n), mode);
   }
+  void solve(HcContext& c) override { user(c, 3); }
+  void release(HcContext& c) override { user(c, 2); }
+
+ private:
+  static bool user(HcContext& c, int mode) {
+    const std::span<AcModelHooks* const> m = acModelsWith(c, AcHook::acUserSolver);
+    if (m.empty()) return false;
+    m.front()->acUserSolver(c, mode);
+    return true;
+  }
+};
+
+// KIVA on either grid.
+class KivaSolver final : public AcLinearSolver {
+ public:
+  void setup(HcContext& c) override {
+    AcSolvers& s = c.lsolv;
+    if (c.cas.IsUnstructured) {
+      uskKIVAAlloc(c, s.ukiva);
+    } else {
+      checkAlloc(c, stkKIVAAlloc(s.kiva, c.les));
+    }
+  }
+  void solve(HcContext& c) override {
+    AcSolvers& s = c.lsolv;
+    acZeroCorrection(c);
+    std::int32_t NoJacobi = 0;
+    if (!acGetISpeDat(spedat(c), c.tools.os, "KIVA.NoJacobi", NoJacobi)) NoJacobi = 0;
+    if (c.cas.IsUnstructured) {
+      // TG of the coupled gas/structure temperature solve spans every cell and face.
+      const bool allCells = c.fields.IsCoupledSolveTGS && c.cas.PhiIdx.ITG != 0 &&
+                            c.solve.iCurPHI == c.cas.PhiIdx.ITG;
+      uskKIVASolve(s.ukiva, c.ules, c.ugrid, lesCurrent(c), NoJacobi, allCells);
+    } else {
+      stkCompleteViews(c);
+      stkKIVASolve(s.kiva, c.les, lesCurrent(c), NoJacobi);
+    }
+    exchangeFCOR(c);
+  }
+  void release(HcContext& c) override {
+    AcSolvers& s = c.lsolv;
+    if (c.cas.IsUnstructured) {
+      uskKIVAFree(c, s.ukiva);
+    } else {
+      stkKIVAFree(s.kiva);
+    }
+  }
+};
+
+// KIVA_ILU on the CSR store; the unstructured half through the back-ends.
+class KivaIluSolver final : public AcLinearSolver {
+ public:
+  void setup(HcContext& c) override {
+    AcSolvers& s = c.lsolv;
+    if (c.cas.IsUnstructured) {
+      s.usk->acKIVA_ILU(c, 1);
+    } else {
+      acHYPREBindDriver(c);
+      acKIVA_ILUInit(s.kivaIlu, s.csr, s.hypre.drv, acCSRStkSizes(c.les));
+    }
+  }
+  void solve(HcContext& c) override {
+    AcSolvers& s = c.lsolv;
+    acZeroCorrection(c);
+    if (c.cas.IsUnstructured) {
+      s.usk->acKIVA_ILU(c, 3);
+    } else {
+      stkCompleteViews(c);
+      acKIVA_ILUSolve(s.kivaIlu, s.csr, s.hypre.drv, stkCSRSystem(c), csrCurrent(c));
+    }
+    exchangeFCOR(c);
+  }
+  void release(HcContext& c) override {
+    AcSolvers& s = c.lsolv;
+    if (c.cas.IsUnstructured) {
+      s.usk->acKIVA_ILU(c, 2);
+    } else {
+      acKIVA_ILUFree(s.kivaIlu, s.csr);
+    }
+  }
+};
+
+// An SPKT method (the text after "SPKT.", padded to 27) on the CSR store; the unstructured half
+// through the back-ends.
+class SpktMethodSolver final : public AcLinearSolver {
+ public:
+  explicit SpktMethodSolver(std::string_view method) : method_(method) {}
+  void setup(HcContext& c) override {
+    AcSolvers& s = c.lsolv;
+    if (c.cas.IsUnstructured) {
+      s.usk->acSPARSKIT(c, method_, 1);
+    } else {
+      acHYPREBindDriver(c);
+      acSPARSKITInit(s.spkt, s.csr, s.hypre.drv, acCSRStkSizes(c.les), method_,
+                     c.solver.Set.SpeedRES);
+    }
+  }
+  void solve(HcContext& c) override {
+    AcSolvers& s = c.lsolv;
+    acZeroCorrection(c);
+    if (c.cas.IsUnstructured) {
+      s.usk->acSPARSKIT(c, method_, 3);
+    } else {
+      stkCompleteViews(c);
+      acSPARSKITSolve(s.spkt, s.csr, s.hypre.drv, stkCSRSystem(c), csrCurrent(c), method_);
+    }
+    exchangeFCOR(c);
+    if (!c.cas.IsUnstructured) stkRecordLESIter(c);
+  }
+  void release(HcContext& c) override {
+    AcSolvers& s = c.lsolv;
+    if (c.cas.IsUnstructured) {
+      s.usk->acSPARSKIT(c, method_, 2);
+    } else {
+      acSPARSKITFree(s.csr);
+    }
+  }
+
+ private:
+  std::string method_;
+};
+
+// HYPRE: hypre's structured solvers, or its IJ system on the unstructured grid through the
+// back-ends.
+class HypreSolver final : public AcLinearSolver {
+ public:
+  void setup(HcContext& c) override {
+    AcSolvers& s = c.lsolv;
+    acHYPREBindDriver(c);
+    acHYPREParamPrintOn(s.hypre, c.cas.PhiINFO.size());
+    if (c.cas.IsUnstructured) {
+      s.usk->acHYPREIJ(c, 1);
+    } else {
+      stkHYPREInit(s.hypre, s.stkhypre, c.les, c.split,
+                   acHYPREVariables(s.hypre, std::span<const TPhiInfo>(c.cas.PhiINFO.e)),
+                   {c.cas.PhiIdx.IUGX, c.cas.PhiIdx.IUGY, c.cas.PhiIdx.IUGZ});
+    }
+  }
+  void solve(HcContext& c) override {
+    AcSolvers& s = c.lsolv;
+    acZeroCorrection(c);
+    if (c.cas.IsUnstructured) {
+      s.usk->acHYPREIJ(c, 3);
+      exchangeFCOR(c);
+    } else {
+      stkCompleteViews(c);
+      stkHYPRESolve(s.hypre, s.stkhypre, c.les, hypreCurrent(c));
+      exchangeFCOR(c);
+      stkRecordLESIter(c);
+    }
+  }
+  void release(HcContext& c) override {
+    AcSolvers& s = c.lsolv;
+    if (c.cas.IsUnstructured) {
+      s.usk->acHYPREIJ(c, 2);
+    } else {
+      stkHYPREFree(s.stkhypre);
+    }
+  }
+};
+
+// A serial back-end of the structured grid, B its state in AcSolvers with its allocation,
+// release and solve: storage made and freed with the system, a solve from a zero correction
+// without exchange.
+template <class B>
+class SerialSolver final : public AcLinearSolver {
+ public:
+  void setup(HcContext& c) override { checkAlloc(c, B::alloc(B::state(c), c.les)); }
+  void solve(HcContext& c) override {
+    acZeroCorrection(c);
+    stkCompleteViews(c);
+    B::solve(c, B::state(c));
+  }
+  void release(HcContext& c) override { B::release(B::state(c)); }
+};
+
+struct ATDMA {
+  static StkATDMA& state(HcContext& c) { return c.lsolv.atdma; }
+  static constexpr auto alloc = stkATDMAAlloc;
+  static constexpr auto release = stkATDMAFree;
+  static void solve(HcContext& c, StkATDMA& a) { stkATDMASolve(a, c.les, lesCurrent(c)); }
+};
+
+struct SIPPHO {
+  static StkSIPPHO& state(HcContext& c) { return c.lsolv.sippho; }
+  static constexpr auto alloc = stkSIPPHOAlloc;
+  static constexpr auto release = stkSIPPHOFree;
+  static void solve(HcContext& c, StkSIPPHO& s) { stkSIPPHOSolve(s, c.les, lesCurrent(c)); }
+};
+
+struct SIPSOL {
+  static StkSIPSOL& state(HcContext& c) { return c.lsolv.sipsol; }
+  static constexpr auto alloc = stkSIPSOLAlloc;
+  static constexpr auto release = stkSIPSOLFree;
+  static void solve(HcContext& c, StkSIPSOL& s) {
+    float alfa = 0;
+    const double a = acGetRSpeDat(spedat(c), c.tools.os, "SIPSOL.Alfa", alfa)
+                         ? static_cast<double>(alfa)
+                         : kSIPSOLAlfa;
+    stkSIPSOLSolve(s, c.les, lesCurrent(c), a);
+  }
+};
+
+struct CGS {
+  static StkCGS& state(HcContext& c) { return c.lsolv.cgs; }
+  static constexpr auto alloc = stkCGSAlloc;
+  static constexpr auto release = stkCGSFree;
+  static void solve(HcContext& c, StkCGS& s) { stkCGSSolve(s, c.les, lesCurrent(c)); }
+};
+
+template <class S>
+std::shared_ptr<AcLinearSolver> make(std::string_view) {
+  return std::make_shared<S>();
+}
+
+std::shared_ptr<AcLinearSolver> makeSpkt(std::string_view name) {
+  return std::make_shared<SpktMethodSolver>(spktMethod(name));
+}
+
+// The solve or set-up of a solver name with the mode; a name the registry does not have calls
+// nothing.
+void callSolver(HcContext& c, std::string_view name, int mode) {
+  if (AcLinearSolver* s = acFindSolver(c.lsolv, name)) byMode(*s, c, mode);
 }
 
 // Appends " /" and Solver text n without trailing blanks, the whole cut to 60 characters.
@@ -184,7 +382,7 @@ void addRestriction(const HcContext& c, std::string& text, int n) {
 
 void acRegisterSolver(AcSolvers& s, std::string_view name, bool unstructured,
                       bool parallelStructured, bool parallelUnstructured, bool twoPhase,
-                      bool cyclic, bool faceArrays) {
+                      bool cyclic, bool faceArrays, std::shared_ptr<AcLinearSolver> solver) {
   AcSolverEntry e;
   e.Name = ft::trimr(name.substr(0, std::min(name.size(), kLesNameLen)));
   e.Unstructured = unstructured;
@@ -193,7 +391,15 @@ void acRegisterSolver(AcSolvers& s, std::string_view name, bool unstructured,
   e.TwoPhase = twoPhase;
   e.Cyclic = cyclic;
   e.FaceArrays = faceArrays;
+  e.solver = std::move(solver);
   s.Registry.push_back(std::move(e));
+}
+
+AcLinearSolver* acFindSolver(AcSolvers& s, std::string_view name) {
+  const std::string n = ft::trimr(name);
+  for (AcSolverEntry& e : s.Registry)
+    if (e.Name == n) return e.solver.get();
+  return nullptr;
 }
 
 void acRegisterSolvers(HcContext& c) {
@@ -202,17 +408,25 @@ void acRegisterSolvers(HcContext& c) {
   struct Row {
     std::string_view name;
     bool u, ps, pu, two, cyc, face;
+    std::shared_ptr<AcLinearSolver> (*make)(std::string_view name);
   };
   static constexpr Row kRows[] = {
-      {"USER", 1, 1, 1, 1, 1, 1},         {"KIVA", 1, 1, 1, 1, 1, 0},
-      {"KIVA_ILU", 1, 1, 1, 1, 1, 1},     {"ATDMA", 0, 0, 0, 1, 1, 0},
-      {"SIP_PHO", 0, 0, 0, 1, 0, 0},      {"P.SIPSOL", 0, 0, 0, 1, 0, 0},
-      {"P.CGS", 0, 0, 0, 0, 1, 0},        {"SPKT.CG", 1, 1, 1, 0, 1, 1},
-      {"SPKT.BCGSTAB", 1, 1, 1, 1, 1, 1}, {"SPKT.FOM", 1, 1, 1, 1, 1, 1},
-      {"SPKT.GMRES", 1, 1, 1, 1, 1, 1},   {"SPKT.FGMRES", 1, 1, 1, 1, 1, 1},
-      {"HYPRE", 1, 1, 1, 1, 1, 1},
+      {"USER", 1, 1, 1, 1, 1, 1, make<UserSolver>},
+      {"KIVA", 1, 1, 1, 1, 1, 0, make<KivaSolver>},
+      {"KIVA_ILU", 1, 1, 1, 1, 1, 1, make<KivaIluSolver>},
+      {"ATDMA", 0, 0, 0, 1, 1, 0, make<SerialSolver<ATDMA>>},
+      {"SIP_PHO", 0, 0, 0, 1, 0, 0, make<SerialSolver<SIPPHO>>},
+      {"P.SIPSOL", 0, 0, 0, 1, 0, 0, make<SerialSolver<SIPSOL>>},
+      {"P.CGS", 0, 0, 0, 0, 1, 0, make<SerialSolver<CGS>>},
+      {"SPKT.CG", 1, 1, 1, 0, 1, 1, makeSpkt},
+      {"SPKT.BCGSTAB", 1, 1, 1, 1, 1, 1, makeSpkt},
+      {"SPKT.FOM", 1, 1, 1, 1, 1, 1, makeSpkt},
+      {"SPKT.GMRES", 1, 1, 1, 1, 1, 1, makeSpkt},
+      {"SPKT.FGMRES", 1, 1, 1, 1, 1, 1, makeSpkt},
+      {"HYPRE", 1, 1, 1, 1, 1, 1, make<HypreSolver>},
   };
-  for (const Row& r : kRows) acRegisterSolver(s, r.name, r.u, r.ps, r.pu, r.two, r.cyc, r.face);
+  for (const Row& r : kRows)
+    acRegisterSolver(s, r.name, r.u, r.ps, r.pu, r.two, r.cyc, r.face, r.make(r.name));
 }
 
 void acCheckSolverName(HcContext& c, std::string& name) {
@@ -266,7 +480,7 @@ void acCheckSolvers(HcContext& c) {
 
   AcRefCounts& k = s.counts;
   if (c.cas.IsUnstructured) {
-    acNamedCall(c, s.calls.uskCalcVolumeTotals, "uskCalcVolumeTotals");
+    acModelFor(c, AcHook::uskCalcVolumeTotals).uskCalcVolumeTotals(c);
     // The grid's cell counts, summed over the processes; every node kind counts the flow cells.
     const UskGrid& g = c.ugrid.grid;
     k.NoCellsAll = g.glNoCellSpace;
@@ -297,12 +511,13 @@ void acSetupSolvers(HcContext& c, int mode) {
     c.les.IsParallel = c.run.IsParallel;
     c.les.split = &c.split;
   }
-  if (c.cas.IsUnstructured && s.FaceArraysNeeded)
-    backend(c, s.calls.uskAddLESARRAYS, "uskAddLESARRAYS", mode);
-  if (c.cas.IsUnstructured && s.HypreUsed) backend(c, s.calls.acHYPRERows, "acHYPRERows", mode);
-  for (const std::string& name : c.solver.LESNames) callSolver(c, name, mode, true);
+  if (c.cas.IsUnstructured && s.FaceArraysNeeded && serviceRuns(c, AcHook::uskAddLESARRAYS, mode))
+    acModelFor(c, AcHook::uskAddLESARRAYS).uskAddLESARRAYS(c, mode);
+  if (c.cas.IsUnstructured && s.HypreUsed) s.usk->acHYPRERows(c, mode);
+  for (const std::string& name : c.solver.LESNames) callSolver(c, name, mode);
   // The block correction belongs to the unstructured grid only.
-  if (c.cas.IsUnstructured) backend(c, s.calls.uskBlockCorr, "uskBlockCorr", mode);
+  if (c.cas.IsUnstructured && serviceRuns(c, AcHook::uskBlockCorr, mode))
+    acModelFor(c, AcHook::uskBlockCorr).uskBlockCorr(c, mode);
 }
 
 void acRunLES(HcContext& c) {
@@ -316,14 +531,14 @@ void acRunLES(HcContext& c) {
     acSolvePointJacobi(c);
     return;
   }
-  callSolver(c, phi.LESSolver, 3, false);
+  if (AcLinearSolver* s = acFindSolver(c.lsolv, phi.LESSolver)) s->solve(c);
   acCheckErrors(c);
 }
 
 void acZeroCorrection(HcContext& c) {
   if (c.cas.IsUnstructured) {
-    acNamedCall(c, c.lsolv.calls.uskZeroCorrection, "uskZeroCorrection");
-    acNamedCall(c, c.lsolv.calls.uskBlockCorr, "uskBlockCorr", 4);
+    acModelFor(c, AcHook::uskZeroCorrection).uskZeroCorrection(c);
+    acModelFor(c, AcHook::uskBlockCorr).uskBlockCorr(c, 4);
   } else {
     std::span<double> f = c.les.FCOR.span();
     std::fill(f.begin(), f.end(), 0.0);
@@ -333,104 +548,23 @@ void acZeroCorrection(HcContext& c) {
 // ---- entries -------------------------------------------------------------------------------
 
 void acSolveKIVA(HcContext& c, int mode) {
-  AcSolvers& s = c.lsolv;
-  if (mode == 1) {
-    if (c.cas.IsUnstructured) {
-      uskKIVAAlloc(c, s.ukiva);
-    } else {
-      checkAlloc(c, stkKIVAAlloc(s.kiva, c.les));
-    }
-  } else if (mode == 2) {
-    if (c.cas.IsUnstructured) {
-      uskKIVAFree(c, s.ukiva);
-    } else {
-      stkKIVAFree(s.kiva);
-    }
-  } else {
-    acZeroCorrection(c);
-    std::int32_t NoJacobi = 0;
-    if (!acGetISpeDat(spedat(c), c.tools.os, "KIVA.NoJacobi", NoJacobi)) NoJacobi = 0;
-    if (c.cas.IsUnstructured) {
-      // TG of the coupled gas/structure temperature solve spans every cell and face.
-      const bool allCells = c.fields.IsCoupledSolveTGS && c.cas.PhiIdx.ITG != 0 &&
-                            c.solve.iCurPHI == c.cas.PhiIdx.ITG;
-      uskKIVASolve(s.ukiva, c.ules, c.ugrid, lesCurrent(c), NoJacobi, allCells);
-    } else {
-      stkCompleteViews(c);
-      stkKIVASolve(s.kiva, c.les, lesCurrent(c), NoJacobi);
-    }
-    exchangeFCOR(c);
-  }
+  KivaSolver s;
+  byMode(s, c, mode);
 }
 
 void acSolveKIVA_ILU(HcContext& c, int mode) {
-  AcSolvers& s = c.lsolv;
-  const bool solve = mode != 1 && mode != 2;
-  if (solve) acZeroCorrection(c);
-  if (c.cas.IsUnstructured) {
-    backend(c, s.calls.acKIVA_ILU, "acKIVA_ILUSolve", mode);
-  } else if (mode == 1) {
-    acHYPREBindDriver(c);
-    acKIVA_ILUInit(s.kivaIlu, s.csr, s.hypre.drv, acCSRStkSizes(c.les));
-  } else if (mode == 2) {
-    acKIVA_ILUFree(s.kivaIlu, s.csr);
-  } else {
-    stkCompleteViews(c);
-    acKIVA_ILUSolve(s.kivaIlu, s.csr, s.hypre.drv, stkCSRSystem(c), csrCurrent(c));
-  }
-  if (solve) exchangeFCOR(c);
+  KivaIluSolver s;
+  byMode(s, c, mode);
 }
 
 void acSolveSPARSKIT(HcContext& c, std::string_view method, int mode) {
-  AcSolvers& s = c.lsolv;
-  const bool solve = mode != 1 && mode != 2;
-  if (solve) acZeroCorrection(c);
-  if (c.cas.IsUnstructured) {
-    backend(c, s.calls.acSPARSKIT, "acSPARSKITSolve", mode, method);
-  } else if (mode == 1) {
-    acHYPREBindDriver(c);
-    acSPARSKITInit(s.spkt, s.csr, s.hypre.drv, acCSRStkSizes(c.les), method, c.solver.Set.SpeedRES);
-  } else if (mode == 2) {
-    acSPARSKITFree(s.csr);
-  } else {
-    stkCompleteViews(c);
-    acSPARSKITSolve(s.spkt, s.csr, s.hypre.drv, stkCSRSystem(c), csrCurrent(c), method);
-  }
-  if (!solve) return;
-  exchangeFCOR(c);
-  if (!c.cas.IsUnstructured) stkRecordLESIter(c);
+  SpktMethodSolver s(method);
+  byMode(s, c, mode);
 }
 
 void acSolveHYPRE(HcContext& c, int mode) {
-  AcSolvers& s = c.lsolv;
-  if (mode == 1) {
-    acHYPREBindDriver(c);
-    acHYPREParamPrintOn(s.hypre, c.cas.PhiINFO.size());
-    if (c.cas.IsUnstructured) {
-      backend(c, s.calls.acHYPREIJ, "acHYPRECreateIJ", mode);
-    } else {
-      stkHYPREInit(s.hypre, s.stkhypre, c.les, c.split,
-                   acHYPREVariables(s.hypre, std::span<const TPhiInfo>(c.cas.PhiINFO.e)),
-                   {c.cas.PhiIdx.IUGX, c.cas.PhiIdx.IUGY, c.cas.PhiIdx.IUGZ});
-    }
-  } else if (mode == 2) {
-    if (c.cas.IsUnstructured) {
-      backend(c, s.calls.acHYPREIJ, "acHYPREFreeIJ", mode);
-    } else {
-      stkHYPREFree(s.stkhypre);
-    }
-  } else {
-    acZeroCorrection(c);
-    if (c.cas.IsUnstructured) {
-      backend(c, s.calls.acHYPREIJ, "acHYPRESolveIJ", mode);
-      exchangeFCOR(c);
-    } else {
-      stkCompleteViews(c);
-      stkHYPRESolve(s.hypre, s.stkhypre, c.les, hypreCurrent(c));
-      exchangeFCOR(c);
-      stkRecordLESIter(c);
-    }
-  }
+  HypreSolver s;
+  byMode(s, c, mode);
 }
 
 void acHYPREIJ(HcContext& c, int mode) {
@@ -553,33 +687,28 @@ void acHYPRERowsIJ(HcContext& c, int mode) {
 }
 
 void stkSolveATDMA(HcContext& c, int mode) {
-  serialEntry(c, mode, c.lsolv.atdma, stkATDMAAlloc, stkATDMAFree,
-              [&](StkATDMA& a) { stkATDMASolve(a, c.les, lesCurrent(c)); });
+  SerialSolver<ATDMA> s;
+  byMode(s, c, mode);
 }
 
 void stkSolveSIPPHO(HcContext& c, int mode) {
-  serialEntry(c, mode, c.lsolv.sippho, stkSIPPHOAlloc, stkSIPPHOFree,
-              [&](StkSIPPHO& s) { stkSIPPHOSolve(s, c.les, lesCurrent(c)); });
+  SerialSolver<SIPPHO> s;
+  byMode(s, c, mode);
 }
 
 void stkSolveSIPSOL(HcContext& c, int mode) {
-  serialEntry(c, mode, c.lsolv.sipsol, stkSIPSOLAlloc, stkSIPSOLFree, [&](StkSIPSOL& s) {
-    float alfa = 0;
-    const double a = acGetRSpeDat(spedat(c), c.tools.os, "SIPSOL.Alfa", alfa)
-                         ? static_cast<double>(alfa)
-                         : kSIPSOLAlfa;
-    stkSIPSOLSolve(s, c.les, lesCurrent(c), a);
-  });
+  SerialSolver<SIPSOL> s;
+  byMode(s, c, mode);
 }
 
 void stkSolveCGS(HcContext& c, int mode) {
-  serialEntry(c, mode, c.lsolv.cgs, stkCGSAlloc, stkCGSFree,
-              [&](StkCGS& s) { stkCGSSolve(s, c.les, lesCurrent(c)); });
+  SerialSolver<CGS> s;
+  byMode(s, c, mode);
 }
 
 void acSolvePointJacobi(HcContext& c) {
   if (c.cas.IsUnstructured) {
-    acNamedCall(c, c.lsolv.calls.uskSolvePointJacobi, "uskSolvePointJacobi");
+    acModelFor(c, AcHook::uskSolvePointJacobi).uskSolvePointJacobi(c);
   } else {
     stkSolvePointJacobi(c);
   }
@@ -651,8 +780,7 @@ void stkRecordLESIter(HcContext& c) {
   if (!c.cas.Main.isSteady) {
     std::int32_t step = -1;
     if (!acGetISpeDat(spedat(c), os, "INFO.TimeStep", step)) step = -1;
-    const std::int32_t iTime = c.solve.calls.iTime ? c.solve.calls.iTime(c) : 0;
-    record = step == iTime;
+    record = step == c.loop.iTime;
   }
   if (!record) return;
   TPhiInfo& phi = *c.solve.CurPHI;
@@ -696,12 +824,29 @@ void acHYPREBindDriver(HcContext& c) {
     return acCheckAlloc(c, status, name);
   };
   d.acMsg = [&c](int n) { return std::string(acMsg(c.msg, n)); };
-  d.acSweepProfStart = [&c](std::string_view l, int level) {
-    if (c.solve.calls.acSweepProfStart) c.solve.calls.acSweepProfStart(c, l, level);
-  };
-  d.acSweepProfStop = [&c](std::string_view l) {
-    if (c.solve.calls.acSweepProfStop) c.solve.calls.acSweepProfStop(c, l);
-  };
+  d.acSweepProfStart = [&c](std::string_view l, int level) { acSweepProfStart(c, l, level); };
+  d.acSweepProfStop = [&c](std::string_view l) { acSweepProfStop(c, l); };
+}
+
+void AcUskBackends::acKIVA_ILU(HcContext& c, int mode) {
+  acKIVA_ILUUsk(c, mode);
+}
+
+void AcUskBackends::acSPARSKIT(HcContext& c, std::string_view method, int mode) {
+  acSPARSKITUsk(c, method, mode);
+}
+
+void AcUskBackends::acHYPREIJ(HcContext& c, int mode) {
+  hc::acHYPREIJ(c, mode);
+}
+
+void AcUskBackends::acHYPRERows(HcContext& c, int mode) {
+  acHYPRERowsIJ(c, mode);
+}
+
+AcUskBackends& acSolverUskBackends() {
+  static AcUskBackends backends;
+  return backends;
 }
 
 }  // namespace hc

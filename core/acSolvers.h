@@ -1,21 +1,23 @@
-// The linear solvers as the driver sees them: the registry of the solver names the run knows
-// and where each may be used, the start-up check of the names the variables chose, the set-up
-// and release of the solvers' storage, and the dispatch of one solve to its entry.
+// The linear solvers as the driver sees them: the registry of the solver names the run knows,
+// where each may be used and the solver itself (AcLinearSolver: set-up, solve, release), the
+// start-up check of the names the variables chose, the set-up and release of the solvers'
+// storage, and the dispatch of one solve to the solver of the variable's name.
 //
-// Every solver is reached through one entry with the mode: 1 set up, 2 release, any other
-// value solve the correction equation of the current variable (the dispatch passes 3). The
-// solution is the correction (FCOR on the structured grid), zeroed by the entry before its
-// back-end runs and exchanged over the halo after it where the back-end needs that.
+// A solve finds the correction of the current variable's equation (FCOR on the structured
+// grid), zeroed by the solver before its back-end runs and exchanged over the halo after it
+// where the back-end needs that. Each solver keeps its Parts entry with the mode (acSolveKIVA,
+// ...: 1 set up, 2 release, any other value solve).
 //
-// The unstructured back-ends are reached through AcLesCalls; one left empty stops the run with
-// Solver message 420 naming the routine. hypre's IJ solves (acHYPREIJ, acHYPRERowsIJ) and the
-// CSR families (acKIVA_ILUUsk, acSPARSKITUsk) fill them from the start. On both grid kinds
-// KIVA_ILU and the SPKT solvers work on the CSR store held here.
+// The unstructured halves of KIVA_ILU, the SPKT solvers and HYPRE go through one narrow
+// interface, AcUskBackends, whose own methods are the solver's routines; the services of the
+// unstructured grid still to be written (the zeroed correction, its exchange, the block
+// correction, ...) are hooks of the models (core/acModels.h). On both grid kinds KIVA_ILU and
+// the SPKT solvers work on the CSR store held here.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,14 +41,6 @@ namespace hc {
 
 struct HcContext;
 
-// Runs a named call of AcLesCalls or AcSolveCalls; an empty one stops the run with Solver
-// message 420 naming the routine.
-template <class F, class... A>
-decltype(auto) acNamedCall(HcContext& c, const F& f, std::string_view name, A&&... a) {
-  if (!f) acStopNotAvailable(c, name, "");
-  return f(c, std::forward<A>(a)...);
-}
-
 // Catalogue numbers of the solver-name checks.
 inline constexpr int kMsgLesUnknown = 110;      // the name is not a known solver
 inline constexpr int kMsgLesForbidden = 111;    // the solver cannot be used in this run
@@ -64,8 +58,18 @@ inline constexpr std::size_t kSpktMethodLen = 27;  // the text after "SPKT."
 // The text hypre's check gives in a parallel unstructured run with porous models.
 inline constexpr std::string_view kHyprePorous = "G  + S porous phases";
 
-// One registered solver: its name (upper case, without trailing blanks) and where it may be
-// used. Every solver may be used on the structured grid in a serial run.
+// A linear solver: the set-up of its storage for the run's grid before the loops, one solve of
+// the correction equation of the current variable, the release of its storage.
+class AcLinearSolver {
+ public:
+  virtual ~AcLinearSolver() = default;
+  virtual void setup(HcContext& c) = 0;
+  virtual void solve(HcContext& c) = 0;
+  virtual void release(HcContext& c) = 0;
+};
+
+// One registered solver: its name (upper case, without trailing blanks), where it may be used,
+// and the solver. Every solver may be used on the structured grid in a serial run.
 struct AcSolverEntry {
   std::string Name;
   bool Structured = true;
@@ -75,6 +79,7 @@ struct AcSolverEntry {
   bool TwoPhase = false;  // TypeFlowPhase 2 or 3
   bool Cyclic = false;    // IsCycleBCX, IsCycleBCY or IsCycleBCZ set
   bool FaceArrays = false;
+  std::shared_ptr<AcLinearSolver> solver;
 };
 
 // hypre's IJ system on the unstructured grid of the context: mode 1 creates it, mode 2
@@ -102,21 +107,20 @@ AcCSRSizes uskCSRSizes(const HcContext& c);
 void acKIVA_ILUUsk(HcContext& c, int mode);
 void acSPARSKITUsk(HcContext& c, std::string_view method, int mode);
 
-// The back-ends outside this library, with the driver routines of the unstructured grid that
-// the entries call. One left empty stops the run when reached, naming the routine; its
-// module fills it.
-struct AcLesCalls {
-  std::function<void(HcContext&, int mode)> acKIVA_ILU = acKIVA_ILUUsk;
-  std::function<void(HcContext&, std::string_view method, int mode)> acSPARSKIT = acSPARSKITUsk;
-  std::function<void(HcContext&, int mode)> acHYPREIJ = hc::acHYPREIJ;
-  std::function<void(HcContext&, int mode)> acHYPRERows = acHYPRERowsIJ;
-  std::function<void(HcContext&, int mode)> uskAddLESARRAYS;
-  std::function<void(HcContext&, int mode)> uskBlockCorr;
-  std::function<void(HcContext&)> uskZeroCorrection;  // clFCOR, halo included
-  std::function<void(HcContext&)> uskReal8ExchangeFCOR;
-  std::function<void(HcContext&)> uskSolvePointJacobi;
-  std::function<void(HcContext&)> uskCalcVolumeTotals;
+// The unstructured halves of the solvers and hypre's row structure, each defaulting to the
+// solver's routine (mode 1 set-up, 2 release, another a solve); a test without an unstructured
+// system derives and overrides the ones it records (c.lsolv.usk).
+class AcUskBackends {
+ public:
+  virtual ~AcUskBackends() = default;
+  virtual void acKIVA_ILU(HcContext& c, int mode);
+  virtual void acSPARSKIT(HcContext& c, std::string_view method, int mode);
+  virtual void acHYPREIJ(HcContext& c, int mode);
+  virtual void acHYPRERows(HcContext& c, int mode);
 };
+
+// The solver's own back-ends.
+AcUskBackends& acSolverUskBackends();
 
 // The counts the residual references divide by, each summed over the processes: all own
 // cells, flow cells, structure cells, and the CVs carrying the flow-face flags of X, Y, Z
@@ -152,13 +156,15 @@ struct AcSolvers {
   // Zero coefficients over the held CVs: the neighbour views of a direction with one CV, which
   // the work arrays leave empty, read them during a structured solve.
   cf::Array3<double> ZeroCoef;
-  AcLesCalls calls;
+  AcUskBackends* usk = &acSolverUskBackends();
 };
 
 void acRegisterSolvers(HcContext& c);
 void acRegisterSolver(AcSolvers& s, std::string_view name, bool unstructured,
                       bool parallelStructured, bool parallelUnstructured, bool twoPhase,
-                      bool cyclic, bool faceArrays);
+                      bool cyclic, bool faceArrays, std::shared_ptr<AcLinearSolver> solver);
+// The solver of the name (trailing blanks ignored), null when the registry has none of it.
+AcLinearSolver* acFindSolver(AcSolvers& s, std::string_view name);
 // Upper-cases the name in place and checks it against the registry and the run: 110 when it
 // is unknown; 111 with the name and the restriction text when it cannot be used here.
 void acCheckSolverName(HcContext& c, std::string& name);
@@ -167,7 +173,7 @@ void acSetupSolvers(HcContext& c, int mode);
 void acRunLES(HcContext& c);
 void acZeroCorrection(HcContext& c);
 
-// The entries.
+// The entries with the mode: 1 set-up, 2 release, any other value a solve.
 void acSolveKIVA(HcContext& c, int mode);
 void acSolveKIVA_ILU(HcContext& c, int mode);
 void acSolveSPARSKIT(HcContext& c, std::string_view method, int mode);

@@ -142,6 +142,42 @@ TEST(AcCheckSolverName, FlagsAndUpperCase) {
   EXPECT_EQ(c.lsolv.Registry.back().Name, "HYPRE");
 }
 
+// Each registry entry holds its solver, found by the name (trailing blanks ignored); the
+// set-up, the solves of the variables and the release reach the entry's solver of each name
+// the run uses, whatever object the entry holds.
+TEST(AcSolverRegistry, EntriesHoldTheirSolvers) {
+  Box b;
+  HcContext& c = b.c;
+  for (const hc::AcSolverEntry& e : c.lsolv.Registry) {
+    EXPECT_NE(e.solver, nullptr) << e.Name;
+    EXPECT_EQ(hc::acFindSolver(c.lsolv, e.Name + "   "), e.solver.get()) << e.Name;
+  }
+  EXPECT_EQ(hc::acFindSolver(c.lsolv, "SPKTX"), nullptr);
+  EXPECT_EQ(hc::acFindSolver(c.lsolv, "KIVA_"), nullptr);
+  struct Recorder final : hc::AcLinearSolver {
+    std::vector<std::string>& log;
+    std::string name;
+    Recorder(std::vector<std::string>& l, std::string n) : log(l), name(std::move(n)) {}
+    void setup(HcContext&) override { log.push_back(name + " setup"); }
+    void solve(HcContext&) override { log.push_back(name + " solve"); }
+    void release(HcContext&) override { log.push_back(name + " release"); }
+  };
+  std::vector<std::string> log;
+  for (hc::AcSolverEntry& e : c.lsolv.Registry)
+    if (e.Name == "ATDMA" || e.Name == "P.CGS") e.solver = std::make_shared<Recorder>(log, e.Name);
+  c.solver.LESNames = {"P.CGS", "ATDMA"};
+  hc::acSetupSolvers(c, 1);
+  hc::TPhiInfo& p = b.var(1, "T");
+  b.poisson(1);
+  for (const char* name : {"ATDMA", "P.CGS ", "KIVA_"}) {
+    p.LESSolver = name;
+    hc::acRunLES(c);
+  }
+  hc::acSetupSolvers(c, 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"P.CGS setup", "ATDMA setup", "ATDMA solve",
+                                           "P.CGS solve", "P.CGS release", "ATDMA release"}));
+}
+
 // The pairing rule, then the totals and the special data of a case that passes.
 TEST(AcCheckSolvers, PairingTotalsAndSpecialData) {
   {
@@ -175,7 +211,7 @@ TEST(AcSetupSolvers, UserWithoutUserCodeIs117) {
   r.c.solver.LESNames = {"USER"};
   EXPECT_EQ(stopParts(r.c, [&] { hc::acSetupSolvers(r.c, 2); }), Parts{});
   std::vector<int> modes;
-  r.c.slots[hc::UserSlots::kLinearSolver] = [&](int m) { modes.push_back(m); };
+  hctest::addUserCode(r.c, {}, [&](int m) { modes.push_back(m); });
   hc::acSetupSolvers(r.c, 1);
   hc::TPhiInfo& p = r.var(1, "T");
   p.LESSolver = "USER";
@@ -190,11 +226,14 @@ TEST(AcSolveHYPRE, PrintFlagsSizedByTheVariables) {
   Box b;
   b.c.cas.PhiINFO.e.resize(600);
   b.c.cas.IsUnstructured = true;
-  std::vector<int> modes;
-  b.c.lsolv.calls.acHYPREIJ = [&](HcContext&, int m) { modes.push_back(m); };
+  struct IJ final : hc::AcUskBackends {
+    std::vector<int> modes;
+    void acHYPREIJ(HcContext&, int m) override { modes.push_back(m); }
+  } ij;
+  b.c.lsolv.usk = &ij;
   hc::acSolveHYPRE(b.c, 1);
   EXPECT_EQ(b.c.lsolv.hypre.IsHYPREParamPrint, std::vector<bool>(600, true));
-  EXPECT_EQ(modes, std::vector<int>{1});
+  EXPECT_EQ(ij.modes, std::vector<int>{1});
 }
 
 TEST(AcHYPREUnavailable, SerialText) {
@@ -280,26 +319,32 @@ TEST(AcRunLES, DispatchAndPointSolution) {
   HcContext& c = b.c;
   hc::TPhiInfo& p = b.var(1, "T");
   b.poisson(1);
-  std::vector<std::string> calls;
-  c.lsolv.calls.acSPARSKIT = [&](HcContext&, std::string_view m, int mode) {
-    calls.push_back("SPKT[" + std::string(m) + "] " + std::to_string(mode));
-  };
-  c.lsolv.calls.acKIVA_ILU = [&](HcContext&, int mode) {
-    calls.push_back("KIVA_ILU " + std::to_string(mode));
-  };
+  struct Backends final : hc::AcUskBackends {
+    std::vector<std::string> calls;
+    void acSPARSKIT(HcContext&, std::string_view m, int mode) override {
+      calls.push_back("SPKT[" + std::string(m) + "] " + std::to_string(mode));
+    }
+    void acKIVA_ILU(HcContext&, int mode) override {
+      calls.push_back("KIVA_ILU " + std::to_string(mode));
+    }
+  } backends;
+  c.lsolv.usk = &backends;
   c.solver.LESNames = {"KIVA"};
   hc::acSetupSolvers(c, 1);
 
   // The hand-over is seen on the unstructured grid, where every entry reaches its call.
   c.cas.IsUnstructured = true;
-  c.lsolv.calls.uskZeroCorrection = [](HcContext&) {};
-  c.lsolv.calls.uskBlockCorr = [](HcContext&, int) {};
+  hctest::UskParts parts;
+  parts.zeroCorrection = [](HcContext&) {};
+  parts.blockCorr = [](HcContext&, int) {};
+  hctest::addModel(c, std::move(parts));
   p.LESIter = -1;
   for (const char* name : {"SPKT.GMRES", "SPKTX", "KIVA"}) {
     p.LESSolver = name;
     hc::acRunLES(c);
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{"SPKT[GMRES" + std::string(22, ' ') + "] 3"}));
+  EXPECT_EQ(backends.calls,
+            (std::vector<std::string>{"SPKT[GMRES" + std::string(22, ' ') + "] 3"}));
   // Unstructured KIVA on an empty cell list ends at the breakdown test of iteration 1.
   EXPECT_EQ(p.LESIter, 1);
   c.cas.IsUnstructured = false;
@@ -346,7 +391,7 @@ TEST(AcSolveSPARSKIT, LESIterRecord) {
     hc::TPhiInfo& p = b.var(1, "T");
     b.poisson(1);
     c.cas.Main.isSteady = k.steady;
-    c.solve.calls.iTime = [](HcContext&) { return 3; };
+    c.loop.iTime = 3;
     if (k.present >= 0) b.logical("INFO.LESIter", k.present == 1);
     if (k.timeStep != -2) b.integer("INFO.TimeStep", k.timeStep);
     p.LESSolver = "SPKT.CG";
@@ -458,7 +503,7 @@ TEST(AcSolvePHI, VelocityReferenceAndZeroField) {
     }
     b.fakeSequence(2.0);
     c.cas.PhiINFO(2).LESSolver = "USER";
-    c.slots[hc::UserSlots::kLinearSolver] = [](int) {};
+    hctest::addUserCode(c, {}, [](int) {});
     hc::acSolvePHI(c, 2);
     const hc::TPhiInfo& p = c.cas.PhiINFO(2);
     EXPECT_TRUE(c.solve.IsCurVel);
@@ -515,8 +560,10 @@ TEST(AcCalcPHIResidual, ReferenceCountAndWindow) {
   }
 }
 
-// The calling order of the sequence and its timers; VOF does its own solve; PF sets the
-// pressure stage; HG recomputes the boundary temperatures; TG shifts its reference.
+// The calling order of the sequence and its timers (the profiler on, a clock that each step
+// advances: the assembly 1 s, the linear solve 10 s, the correction 100 s, the follow-ups of HG
+// and TG 1000 s); VOF does its own solve; PF sets the pressure stage; HG recomputes the
+// boundary temperatures and TG shifts its reference, both after the timer of the solve stops.
 TEST(AcSolvePHI, OrderTimersAndFollowUps) {
   Box b;
   HcContext& c = b.c;
@@ -529,30 +576,70 @@ TEST(AcSolvePHI, OrderTimersAndFollowUps) {
   c.cas.PhiIdx.IHG = 3;
   c.cas.PhiIdx.ITG = 4;
   std::vector<std::string> log;
-  b.fakeSequence(1.0, &log);
+  double now = 0;
+  c.timers.clock = [&] { return now; };
+  c.loop.prof.IsSweepProf = true;
+  struct Steps final : hc::AcSolveSteps {
+    std::vector<std::string>& log;
+    double& now;
+    Steps(std::vector<std::string>& l, double& n) : log(l), now(n) {}
+    void step(const char* what, double seconds) {
+      log.emplace_back(what);
+      now += seconds;
+    }
+    void stkPrepareFVE(HcContext& cc) override {
+      step("prepare", 1);
+      cc.res = hc::TResidual{};
+      cc.res.CurRefTotRes = 1.0;
+      cc.res.CurTotRes = 0.5;
+    }
+    void stkAddCOR(HcContext&) override { step("addcor", 100); }
+    void acBoundaryTempFromHG(HcContext&) override { step("HG bound", 1000); }
+    void stkShiftTempRef(HcContext&) override { step("shift", 1000); }
+  } steps(log, now);
+  c.solve.steps = &steps;
+  // The free surface's own solve.
+  struct VOF final : hc::AcModelHooks {
+    std::vector<std::string>& log;
+    explicit VOF(std::vector<std::string>& l) : log(l) {}
+    hc::AcHookSet hooks() const override { return hc::acHookSet({hc::AcHook::stkSolveVOF}); }
+    void stkSolveVOF(HcContext&) override { log.emplace_back("VOF"); }
+  };
+  hc::acRegisterModel(c.models, std::make_shared<VOF>(log));
   for (std::int32_t i = 1; i <= 4; ++i) c.cas.PhiINFO(i).LESSolver = "USER";
-  c.slots[hc::UserSlots::kLinearSolver] = [&](int m) { log.push_back("LES " + std::to_string(m)); };
-  c.solve.calls.stkSolveVOF = [&](HcContext&) { log.push_back("VOF"); };
-  c.solve.calls.acBoundaryTempFromHG = [&](HcContext&) { log.push_back("HG bound"); };
-  c.solve.calls.stkShiftTempRef = [&](HcContext&) { log.push_back("shift"); };
+  hctest::addUserCode(c, {}, [&](int m) {
+    log.push_back("LES " + std::to_string(m));
+    now += 10;
+  });
+  // Each timer by its name: level, intervals, seconds.
+  const auto timer = [&](std::string_view name) {
+    for (const ft::ProfTimer& t : c.timers.prof)
+      if (ft::trimr(t.name) == name)
+        return std::to_string(t.level) + " " + std::to_string(t.calls) + " " +
+               std::to_string(static_cast<int>(t.total));
+    return std::string("none");
+  };
   c.solve.iPressStage = 3;
   hc::acSolvePHI(c, 1);
   EXPECT_EQ(c.solve.iPressStage, 1);
-  EXPECT_EQ(log, (std::vector<std::string>{"start acSolvePHI::PF 1", "start PrepareFVE::PF 2",
-                                           "prepare", "stop PrepareFVE::PF", "start RunLES::PF 2",
-                                           "LES 3", "stop RunLES::PF", "start AddCOR::PF 2",
-                                           "addcor", "stop AddCOR::PF", "stop acSolvePHI::PF"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"prepare", "LES 3", "addcor"}));
+  EXPECT_EQ(timer("acSolvePHI::PF"), "1 1 111");
+  EXPECT_EQ(timer("PrepareFVE::PF"), "2 1 1");
+  EXPECT_EQ(timer("RunLES::PF"), "2 1 10");
+  EXPECT_EQ(timer("AddCOR::PF"), "2 1 100");
   log.clear();
   hc::acSolvePHI(c, 2);
-  EXPECT_EQ(log,
-            (std::vector<std::string>{"start acSolvePHI::VOF 1", "VOF", "stop acSolvePHI::VOF"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"VOF"}));
+  EXPECT_EQ(timer("acSolvePHI::VOF"), "1 1 0");
+  EXPECT_EQ(timer("PrepareFVE::VOF"), "none");
   log.clear();
   hc::acSolvePHI(c, 3);
   EXPECT_EQ(log.back(), "HG bound");
+  EXPECT_EQ(timer("acSolvePHI::HG"), "1 1 111");
   log.clear();
   hc::acSolvePHI(c, 4);
   EXPECT_EQ(log.back(), "shift");
-  EXPECT_EQ(log[log.size() - 2], "stop acSolvePHI::TG");
+  EXPECT_EQ(timer("acSolvePHI::TG"), "1 1 111");
 }
 
 // The monitor value is the field's value at the monitor CV of this process, 0 without one.

@@ -260,13 +260,14 @@ TEST(AcSolveHYPREMpi, UnstructuredEntry) {
   hypretest::add(c.cas.SpeDat.r, "BOOMERAMG.Tol", -1.0f);
   c.solve.iCurPHI = 1;
   c.solve.CurPHI = &pf;
+  hc::acRegisterSolvers(c);
   c.solver.LESNames = {"HYPRE"};
   c.lsolv.HypreUsed = true;
-  c.lsolv.calls.uskZeroCorrection = [&S](hc::HcContext&) { std::ranges::fill(S.x, 0.0); };
-  c.lsolv.calls.uskBlockCorr = [](hc::HcContext&, int) {};
-  c.lsolv.calls.uskReal8ExchangeFCOR = [&S](hc::HcContext& cc) {
-    hc::uskReal8Exchange(cc.ugrid.grid, S.x);
-  };
+  hctest::UskParts parts;
+  parts.zeroCorrection = [&S](hc::HcContext&) { std::ranges::fill(S.x, 0.0); };
+  parts.blockCorr = [](hc::HcContext&, int) {};
+  parts.exchangeFCOR = [&S](hc::HcContext& cc) { hc::uskReal8Exchange(cc.ugrid.grid, S.x); };
+  hctest::addModel(c, std::move(parts));
   hc::acSetupSolvers(c, 1);
   EXPECT_EQ(c.lsolv.uskhypre.n, c.ugrid.grid.IsCVL - c.ugrid.grid.IsCVF + 1);
   std::ranges::fill(S.x, 7.0);

@@ -212,8 +212,10 @@ TEST(AcSolveKIVA, UnstructuredEntryAndPressureStages) {
   c.cas.PhiINFO(2).Name = "TG";
   c.cas.PhiIdx.IPF = 1;
   c.cas.PhiIdx.ITG = 2;
-  c.lsolv.calls.uskZeroCorrection = [&S](hc::HcContext&) { std::ranges::fill(S.x, 0.0); };
-  c.lsolv.calls.uskBlockCorr = [](hc::HcContext&, int) {};
+  hctest::UskParts parts;
+  parts.zeroCorrection = [&S](hc::HcContext&) { std::ranges::fill(S.x, 0.0); };
+  parts.blockCorr = [](hc::HcContext&, int) {};
+  hctest::addModel(c, std::move(parts));
   c.res.CurRefTotRes = S.refRes();
   hc::acSolveKIVA(c, 1);
   EXPECT_TRUE(c.fields.reg.has("KIV_B") && c.fields.reg.has("KIV_WRK"));

@@ -50,7 +50,9 @@ struct Line {
     setRanges(c);
     hc::acRegisterSolvers(c);
     // The minigrid's totals are already those of the whole line.
-    c.lsolv.calls.uskCalcVolumeTotals = [](hc::HcContext&) {};
+    hctest::UskParts totals;
+    totals.volumeTotals = [](hc::HcContext&) {};
+    hctest::addModel(c, std::move(totals));
   }
 
   // Variables 1..n named by names, the field tables allocated for them, every one solved by a
@@ -69,7 +71,7 @@ struct Line {
     EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usF8", f.usF8, r.IpCVF, r.IpCVL, 1, i, 5014));
     EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usFBV", f.usFBV, 1, r.IFBS_L + 1, 1, i, 5014));
     c.solver.LESNames = {"USER"};
-    c.slots[hc::UserSlots::kLinearSolver] = [](int) {};
+    hctest::addUserCode(c, {}, [](int) {});
     hc::acCheckSolvers(c);
     fakeSequence(refTot);
   }
@@ -79,8 +81,8 @@ struct Line {
   // the correction leaves the field, reporting a largest correction of 0.1 and the field's
   // extremes over the own cells.
   void fakeSequence(double refTot) {
-    hc::AcSolveCalls& k = c.solve.calls;
-    k.uskPrepareFVE = [refTot](hc::HcContext& cc) {
+    hctest::UskParts k;
+    k.prepare = [refTot](hc::HcContext& cc) {
       hc::TResidual& r = cc.res;
       r = hc::TResidual{};
       r.CurRefTotRes = refTot;
@@ -89,7 +91,7 @@ struct Line {
       r.CurRefMaxCor = 0;
       forOwn(cc, [&](double v) { r.CurRefMaxCor = std::max(r.CurRefMaxCor, std::abs(v)); });
     };
-    k.uskAddCOR = [](hc::HcContext& cc) {
+    k.addCOR = [](hc::HcContext& cc) {
       hc::TResidual& r = cc.res;
       r.CurMaxCor = 0.1;
       r.CurMinPHI = 1e40;
@@ -99,6 +101,7 @@ struct Line {
         r.CurMaxPHI = std::max(r.CurMaxPHI, v);
       });
     };
+    hctest::addModel(c, std::move(k));
   }
 
   // The field of the current variable over the own cells.

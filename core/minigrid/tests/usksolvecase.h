@@ -33,16 +33,17 @@ struct SolveCase {
     double ref = S.refRes();
     if (c.run.IsParallel) hc::mpSUM_8(ref);
     c.res.CurRefTotRes = ref;
+    hc::acRegisterSolvers(c);
     c.solver.LESNames = {solver};
     if (lfil >= 0) hypretest::add(c.cas.SpeDat.i, "SPKT.LFIL", lfil);
     // The SPKT solvers stop at the absolute tolerance SPKT.TOL too: out of the way here.
     hypretest::add(c.cas.SpeDat.r, "SPKT.TOL", 1e-14f);
-    c.lsolv.calls.uskAddLESARRAYS = [](hc::HcContext&, int) {};
-    c.lsolv.calls.uskZeroCorrection = [this](hc::HcContext&) { std::ranges::fill(S.x, 0.0); };
-    c.lsolv.calls.uskBlockCorr = [](hc::HcContext&, int) {};
-    c.lsolv.calls.uskReal8ExchangeFCOR = [this](hc::HcContext& cc) {
-      hc::uskReal8Exchange(cc.ugrid.grid, S.x);
-    };
+    hctest::UskParts parts;
+    parts.faceArrays = [](hc::HcContext&, int) {};
+    parts.zeroCorrection = [this](hc::HcContext&) { std::ranges::fill(S.x, 0.0); };
+    parts.blockCorr = [](hc::HcContext&, int) {};
+    parts.exchangeFCOR = [this](hc::HcContext& cc) { hc::uskReal8Exchange(cc.ugrid.grid, S.x); };
+    hctest::addModel(c, std::move(parts));
     hc::acSetupSolvers(c, 1);
   }
   ~SolveCase() { hc::acSetupSolvers(S.c, 2); }
