@@ -29,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/acKernel.h"
+
 namespace hc {
 
 struct HcContext;
