@@ -89,10 +89,6 @@ void stkBCSelectPhi(HcContext& c, int mode, std::int32_t iphi) {
   b.LoopFirst[a] = s.R[a].IPF;
 }
 
-double stkPhaseWeight(const HcContext& c) {
-  return stkPhaseWeight(c.stkBC.PhaseKind, raw(c.marr.s.Porous), stkbc::at(c).cv.p);
-}
-
 std::int32_t stkCurSideWord(const TPatch& p, const CvPos& at) {
   if (!p.IsMapCV) return p.SideFlags & 0xFFFF;
   const std::size_t nx = static_cast<std::size_t>(p.ixL - p.ixF + 1);
@@ -101,10 +97,6 @@ std::int32_t stkCurSideWord(const TPatch& p, const CvPos& at) {
       static_cast<std::size_t>(at.ix - p.ixF) +
       nx * (static_cast<std::size_t>(at.iy - p.iyF) + ny * static_cast<std::size_t>(at.iz - p.izF));
   return q < p.PatchMapCV.size() ? p.PatchMapCV[q] & 0xFFFF : 0;
-}
-
-std::int32_t stkCurSideWord(const HcContext& c) {
-  return stkCurSideWord(c.cas.Patches(c.stkBC.iCurPatch), stkbc::at(c).cv);
 }
 
 std::int32_t stkSideOfWord(std::int32_t word) {
@@ -215,11 +207,6 @@ void stkBCAddToCV(const StkBCKit& k, Idx p, const StkBCTerm& t) {
   *k.BCFluxSum += std::abs(add);
 }
 
-void stkBCAddToCV(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
-                  const StkBCTerm& t) {
-  stkBCAddToCV(stkBCKit(c), c.stk.held(ix, iy, iz), t);
-}
-
 void stkBCApplyToSide(const StkBCKit& k, const CvPos& at, bool FluxOnly, double Coef, double Value,
                       double Source) {
   if (k.CurPpoint == 0) {
@@ -234,10 +221,6 @@ void stkBCApplyToSide(const StkBCKit& k, const CvPos& at, bool FluxOnly, double 
       s.mapcv.span()[static_cast<std::size_t>(at.p)], i, [&](i32 node, double share) {
         stkBCAddToCV(k, at.p + (node - i) * step, {Value, share * Coef, share * Source, FluxOnly});
       });
-}
-
-void stkBCApplyToSide(HcContext& c, bool FluxOnly, double Coef, double Value, double Source) {
-  stkBCApplyToSide(stkBCKit(c), stkbc::at(c).cv, FluxOnly, Coef, Value, Source);
 }
 
 void stkBCSetOuterValue(const StkBCKit& k, const CvPos& at, double Denom, double Mult, double Add,
@@ -273,11 +256,6 @@ void stkBCSetOuterValue(const StkBCKit& k, const CvPos& at, double Denom, double
     set(ohigh, high);
     set(olow, low);
   }
-}
-
-void stkBCSetOuterValue(HcContext& c, double Denom, double Mult, double Add, std::int32_t dix,
-                        std::int32_t diy, std::int32_t diz) {
-  stkBCSetOuterValue(stkBCKit(c), stkbc::at(c).cv, Denom, Mult, Add, dix, diy, diz);
 }
 
 // ---- conditions ----------------------------------------------------------------------------
@@ -649,20 +627,12 @@ void stkAddSpeciesHeat(const StkSpeciesKit& k, Idx p, std::int32_t s, double q, 
   k.Q[p] += static_cast<float>(DHs * qp);
 }
 
-void stkAddSpeciesHeat(HcContext& c, std::int32_t s, double q, double DHs) {
-  stkAddSpeciesHeat(stkSpeciesKit(c.marr.s, c.cas), stkbc::at(c).cv.p, s, q, DHs);
-}
-
 StkHeatFlow stkSpeciesHeatAt(const StkSpeciesKit& k, Idx p) {
   StkHeatFlow h;
   h.cm = k.cm[p];
   h.Hm = k.Hm[p];
   h.Q = k.Q[p];
   return h;
-}
-
-StkHeatFlow stkSpeciesHeatAt(HcContext& c) {
-  return stkSpeciesHeatAt(stkSpeciesKit(c.marr.s, c.cas), stkbc::at(c).cv.p);
 }
 
 bool stkBCSpeciesTracking(const HcContext& c) {
@@ -730,7 +700,8 @@ void stkApplyOneBC(HcContext& c) {
   const bool tracking = stkBCSpeciesTracking(c) && isIndex(iphi, x.ITG);
   if (b.MassBC != 0) {
     stkBCEvalVariants(c, b.MassBC);
-    stkVisitPatchCVs(c, b.MassBC, [&](std::int32_t arg) { stkBCMassFlowCB(c, arg); });
+    const StkBCKit pf = stkBCPressKit(c);
+    stkVisitPatchCVs(c, b.MassBC, [&](const BcPos& q, std::int32_t) { stkBCMassFlowCB(c, pf, q); });
   }
   // Each face of the patch: cb(q, A, Dist, dix, diy, diz).
   const auto faces = [&](auto&& cb) {
@@ -748,10 +719,9 @@ void stkApplyOneBC(HcContext& c) {
       stkBCTempSpeciesCB(c, k, sk, q, A, Dist, dix, diy, diz);
     });
   } else if (isIndex(iphi, x.IPF)) {
-    stkForEachPatchCV(
-        c, b.iCurBC,
-        [&](std::int32_t arg, double A, float Dist, std::int32_t dix, std::int32_t diy,
-            std::int32_t diz) { stkBCPressCorrCB(c, arg, A, Dist, dix, diy, diz); });
+    faces([&](const BcPos& q, double A, float, i32 dix, i32 diy, i32 diz) {
+      stkBCPressCorrCB(c, k.eq, q, A, dix, diy, diz);
+    });
   } else if (isIndex(iphi, x.IVOF)) {
     faces([&](const BcPos& q, double A, float, i32 dix, i32 diy, i32 diz) {
       if (!stkBCVOFCB(k, q, A, dix, diy, diz)) vofKindError(c);

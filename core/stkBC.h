@@ -75,13 +75,9 @@ inline double stkPhaseWeight(std::int32_t PhaseKind, const float* porous, Idx p)
   const double w = 1.0 - por;
   return w >= 0 ? w : 0.0;  // a negative or NaN solid fraction weighs nothing
 }
-// The same for the current CV of the loop state.
-double stkPhaseWeight(const HcContext& c);
 // The side word of CV `at` in patch p (its one word, or its entry of the patch's map; 0 for a
 // CV outside the map).
 std::int32_t stkCurSideWord(const TPatch& p, const CvPos& at);
-// The same for the current CV in the current patch.
-std::int32_t stkCurSideWord(const HcContext& c);
 // CurSide of a side word: the last of E 1, W 0, N 3, S 2, H 5, L 4 that is set; 0 for none.
 std::int32_t stkSideOfWord(std::int32_t word);
 // Does nothing: the coupled solvers call it as a hook.
@@ -168,24 +164,16 @@ struct StkBCTerm {
 // - phi) + Source. Coef < 0: Ap += |Coef|, Rp += Source. |what Rp received| goes to BCFluxSum
 // (the residual scale).
 void stkBCAddToCV(const StkBCKit& k, Idx p, const StkBCTerm& t);
-// The same with the context's kit at CV (ix, iy, iz).
-void stkBCAddToCV(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
-                  const StkBCTerm& t);
 // The term at CV `at`, or at the faces of a face variable: both faces solved, each gets half of
 // Coef and Source (on a cyclic axis the last calculated CV's second half goes to the first
 // calculated face); one face solved, it gets everything.
 void stkBCApplyToSide(const StkBCKit& k, const CvPos& at, bool FluxOnly, double Coef, double Value,
                       double Source);
-// The same with the context's kit at the current CV of the loop state.
-void stkBCApplyToSide(HcContext& c, bool FluxOnly, double Coef, double Value, double Source);
 // The value beyond face (dix, diy, diz) of CV `at` = (Mult x inner + Add) / Denom. A face
 // variable sets the face beyond from the face inside; dix 0 (diy 0, diz 0) copies both faces of
 // the CV sideways. A target outside the held CVs is skipped.
 void stkBCSetOuterValue(const StkBCKit& k, const CvPos& at, double Denom, double Mult, double Add,
                         std::int32_t dix, std::int32_t diy, std::int32_t diz);
-// The same with the context's kit at the current CV of the loop state.
-void stkBCSetOuterValue(HcContext& c, double Denom, double Mult, double Add, std::int32_t dix,
-                        std::int32_t diy, std::int32_t diz);
 
 // ---- loops ------------------------------------------------------------------------------------
 
@@ -204,12 +192,6 @@ inline void follow(HcContext& c, const BcPos& q) {
   c.cur.ix = q.cv.ix;
   c.cur.iy = q.cv.iy;
   c.cur.iz = q.cv.iz;
-}
-
-// The current CV and side of the loop state.
-inline BcPos at(const HcContext& c) {
-  const StkBCState& b = c.stkBC;
-  return {{b.ixC, b.iyC, b.izC, c.stk.held(b.ixC, b.iyC, b.izC)}, b.CurSide};
 }
 
 // |area| of the face of side k (0 E, 1 W, 2 N, 3 S, 4 H, 5 L) of CV `at`. Along an axis of one
@@ -507,11 +489,18 @@ void stkBCTempCB(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, 
 // gradient.
 void stkBCOuterValueCB(HcContext& c, const StkBCKit& k, const BcPos& q, std::int32_t dix,
                        std::int32_t diy, std::int32_t diz);
-// The face callbacks of the pressure correction (the stkForEachPatchCV form).
-void stkBCPressCorrCB(HcContext& c, std::int32_t arg, double A, float Dist, std::int32_t dix,
+// The kit of the PF record whose variants were evaluated last: the primitives' kit of the loop
+// state with the pressure correction PF as its field, so that stkBCValuesAt gives the record's
+// Value (BC_SAME: the CV's PF), Coef and kind, and phiP the CV's PF.
+StkBCKit stkBCPressKit(HcContext& c);
+// The pressure correction's term at face (dix, diy, diz) of CV q, of area A, by the PF
+// condition iCurBC (k: its own kit, PF current): the mass through the face into the equation,
+// the mass balance and the face mass flow, and the boundary value.
+void stkBCPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& q, double A, std::int32_t dix,
                       std::int32_t diy, std::int32_t diz);
-// The inflowing mass-flux density of the PF record arg at a CV of the patch (stAUX slot 1).
-void stkBCMassFlowCB(HcContext& c, std::int32_t arg);
+// The inflowing mass-flux density of the PF record of kit k (stkBCPressKit) at CV q of the
+// patch (stAUX slot 1).
+void stkBCMassFlowCB(HcContext& c, const StkBCKit& k, const BcPos& q);
 
 // The heat the flow of a temperature condition or source carries at a CV: c x m+, H x m and
 // the DH term.
@@ -532,12 +521,8 @@ StkSpeciesKit stkSpeciesKit(AcStkModelArrays& m, const AcCase& cas);
 void stkZeroSpeciesSums(HcContext& c, std::int32_t arg);
 // Species s (its column) with mass flux q and DH coefficient DHs added at held position p.
 void stkAddSpeciesHeat(const StkSpeciesKit& k, Idx p, std::int32_t s, double q, double DHs);
-// The same at the current CV of the loop state.
-void stkAddSpeciesHeat(HcContext& c, std::int32_t s, double q, double DHs);
 // The sums at held position p.
 StkHeatFlow stkSpeciesHeatAt(const StkSpeciesKit& k, Idx p);
-// The same at the current CV of the loop state.
-StkHeatFlow stkSpeciesHeatAt(HcContext& c);
 // The species s (column) with its own condition at CV q of the patch: its face flux of the
 // side of q (CoFlux per axis, null when not kept), with its DH coefficient DHs, into the sums.
 void stkBCSpeciesSums(const StkSpeciesKit& k, const std::array<const float*, 3>& CoFlux,
@@ -546,9 +531,9 @@ void stkBCSpeciesSums(const StkSpeciesKit& k, const std::array<const float*, 3>&
 void stkBCTempSpeciesCB(HcContext& c, const StkBCFaceKit& k, const StkSpeciesKit& sk,
                         const BcPos& q, double A, float Dist, std::int32_t dix, std::int32_t diy,
                         std::int32_t diz);
-// The outlet-pressure formula per unit area at the current CV and CurSide: coefficient K and
-// mass-flux density I for the boundary pressure Pb.
-void stkBCPressCoef(HcContext& c, double Pb, double& I, double& K);
+// The outlet-pressure formula per unit area at CV q and its side: coefficient K and mass-flux
+// density I for the boundary pressure Pb.
+void stkBCPressCoef(HcContext& c, const BcPos& q, double Pb, double& I, double& K);
 
 // Whether species tracking is on: species variables and the species enthalpy of the
 // temperature condition.

@@ -21,27 +21,23 @@ double porous(const HcContext& c, i32 ix, i32 iy, i32 iz) {
   return P.span().empty() ? 1.0 : double{P(ix, iy, iz)};
 }
 
-// Value (BC_SAME resolved to the CV's PF) and Coef of the PF record at the current CV.
-void pfValues(HcContext& c, double& Val, double& Coef, double& pf) {
-  const StkBCState& b = c.stkBC;
-  StkTable4R4& aux = c.marr.s.stAUX;
-  pf = field(c, c.cas.PhiIdx.IPF)(b.ixC, b.iyC, b.izC);
-  Val = b.IsConstValue ? double{b.ConstValue} : double{aux.view().column(3)(b.ixC, b.iyC, b.izC)};
-  Coef = b.IsConstCoef ? double{b.ConstCoef} : double{aux.view().column(2)(b.ixC, b.iyC, b.izC)};
-  if (stkBCIsSame(Val)) Val = pf;
-}
-
 }  // namespace
 
-void stkBCPressCoef(HcContext& c, double Pb, double& I, double& K) {
-  const StkBCState& b = c.stkBC;
+StkBCKit stkBCPressKit(HcContext& c) {
+  StkBCKit k = stkBCKit(c);
+  k.phi = field(c, c.cas.PhiIdx.IPF).data;
+  return k;
+}
+
+void stkBCPressCoef(HcContext& c, const BcPos& q, double Pb, double& I, double& K) {
   const StkGridState& s = c.stk;
-  const int a = b.CurSide / 2;
-  const bool high = b.CurSide % 2 == 1;
+  const int a = q.side / 2;
+  const bool high = q.side % 2 == 1;
   const std::size_t ua = static_cast<std::size_t>(a);
-  i32 P[3] = {b.ixC, b.iyC, b.izC};
-  i32 N[3] = {b.ixC, b.iyC, b.izC};
-  i32 F[3] = {b.ixC, b.iyC, b.izC};  // the face one CV inside the boundary
+  const CvPos& at = q.cv;
+  i32 P[3] = {at.ix, at.iy, at.iz};
+  i32 N[3] = {at.ix, at.iy, at.iz};
+  i32 F[3] = {at.ix, at.iy, at.iz};  // the face one CV inside the boundary
   N[a] += high ? -1 : 1;
   F[a] += high ? 0 : 1;
   const double sgn = high ? -1.0 : 1.0;
@@ -61,7 +57,7 @@ void stkBCPressCoef(HcContext& c, double Pb, double& I, double& K) {
   double delta = (Delta + width(N[a])) / 2;
   double h = Delta / 2;
   if (a == 1 && !s.g.cartesian()) {
-    const double r = s.g.x(b.ixC);
+    const double r = s.g.x(at.ix);
     Delta *= r;
     delta *= r;
     h *= r;
@@ -83,36 +79,36 @@ void stkBCPressCoef(HcContext& c, double Pb, double& I, double& K) {
   I = sgn * rho * (S / aa + U) - rho * ApU * ((pf(P[0], P[1], P[2]) - Pb) * delta / h + bb);
 }
 
-void stkBCMassFlowCB(HcContext& c, std::int32_t) {
-  const StkBCState& b = c.stkBC;
-  double Val, Coef, pf;
-  pfValues(c, Val, Coef, pf);
+void stkBCMassFlowCB(HcContext& c, const StkBCKit& k, const BcPos& q) {
+  const StkBCValues v = stkBCValuesAt(k, q.cv.p);
   double m;
-  switch (stkBCKindOf(Coef)) {
+  switch (v.kind) {
     case BC_FIXMASS:
-      m = Val;
+      m = v.Val;
       break;
     case BC_OUTPRESS: {
       double K;
-      stkBCPressCoef(c, Val, m, K);
+      stkBCPressCoef(c, q, v.Val, m, K);
       break;
     }
     case BC_FIXPRESS:
-      m = (Val - pf) * 1000.0;
+      m = (v.Val - v.phiP) * 1000.0;
       break;
     default:
-      m = (Val - pf) * Coef;
+      m = (v.Val - v.phiP) * v.Coef;
       break;
   }
-  c.marr.s.stAUX.view().column(1)(b.ixC, b.iyC, b.izC) = static_cast<float>(m);
+  c.marr.s.stAUX.view().column(1).data[q.cv.p] = static_cast<float>(m);
 }
 
-void stkBCPressCorrCB(HcContext& c, std::int32_t, double A, float, std::int32_t dix,
+void stkBCPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& q, double A, std::int32_t dix,
                       std::int32_t diy, std::int32_t diz) {
   const StkBCState& b = c.stkBC;
-  double Val, Coef, pf;
-  pfValues(c, Val, Coef, pf);
-  const int kind = stkBCKindOf(Coef);
+  const CvPos& at = q.cv;
+  const Idx p = at.p;
+  const StkBCValues v = stkBCValuesAt(k, p);
+  const double Val = v.Val, pf = v.phiP;
+  const int kind = v.kind;
   double K, I;
   switch (kind) {
     case BC_FIXMASS:
@@ -124,54 +120,53 @@ void stkBCPressCorrCB(HcContext& c, std::int32_t, double A, float, std::int32_t 
       I = K * (Val - pf);
       break;
     case BC_OUTPRESS:
-      stkBCPressCoef(c, Val, I, K);
+      stkBCPressCoef(c, q, Val, I, K);
       K *= A;
       I *= A;
       break;
     default:
-      K = Coef * A;
+      K = v.Coef * A;
       I = K * (Val - pf);
       break;
   }
   if (kind != BC_FIXMASS) c.loop.sweep.IsPLevelFree = false;
-  const i32 ix = b.ixC, iy = b.iyC, iz = b.izC;
-  if (b.BCFluxEvalMode) {
-    c.les.Rp(ix, iy, iz) += I;
+  if (k.BCFluxEvalMode) {
+    k.Rp[p] += I;
     return;
   }
   double J = 1.0;
   if (c.model.IsGALA) {
-    const AcPhiIndex& x = c.cas.PhiIdx;
-    const double vof = field(c, x.IVOF)(ix, iy, iz);
+    const double vof = field(c, c.cas.PhiIdx.IVOF).data[p];
     double alpha = vof;
     if (kind != BC_OUTPRESS && b.VOFBC != 0 && I > 0) {
       const TSourceEntry& e = c.cas.VBound(b.VOFBC);
-      const double v = acGetVariantValue(c, e.Value);
-      alpha = stkBCIsSame(v) ? vof : v;
+      const double w = acGetVariantValue(c, e.Value, at);
+      alpha = stkBCIsSame(w) ? vof : w;
     }
     alpha = alpha <= 0 ? 0.0 : alpha >= 1 ? 1.0 : alpha;
-    J = kind == BC_OUTPRESS && !c.marr.s.RhoG.span().empty()
-            ? double{c.marr.s.RhoG(ix, iy, iz)}
+    const float* RhoG = raw(c.marr.s.RhoG);
+    J = kind == BC_OUTPRESS && RhoG != nullptr
+            ? double{RhoG[p]}
             : alpha * c.model.DensFLU + (1 - alpha) * c.model.DensGAS;
   }
-  c.les.Ap(ix, iy, iz) += K / J;
-  c.les.Rp(ix, iy, iz) += I / J;
-  c.stkWork.MassCV(ix, iy, iz) += I;
-  c.res.CurRefTotRes += std::abs(I / J);
+  k.Ap[p] += K / J;
+  k.Rp[p] += I / J;
+  raw(c.stkWork.MassCV)[p] += I;
+  *k.BCFluxSum += std::abs(I / J);
   (c.model.IsGALA ? c.res.RefVolBal : c.res.RefMassBal) += std::abs(I / J);
   // The face mass flow, positive into the domain through a low face.
   const int a = dix != 0 ? 0 : diy != 0 ? 1 : 2;
   cf::Array3<float>& flow = c.stkWork.dir[static_cast<std::size_t>(a)].MFlow;
   if (!flow.span().empty()) {
     const bool high = dix + diy + diz > 0;
-    i32 f[3] = {ix, iy, iz};
+    i32 f[3] = {at.ix, at.iy, at.iz};
     if (high) f[a] += 1;
     flow(f[0], f[1], f[2]) = static_cast<float>(high ? -I : I);
   }
   if (kind == BC_FIXMASS)
-    stkBCSetOuterValue(c, 1, 1, 0, dix, diy, diz);
+    stkBCSetOuterValue(k, at, 1, 1, 0, dix, diy, diz);
   else
-    stkBCSetOuterValue(c, 1, 0, Val, dix, diy, diz);
+    stkBCSetOuterValue(k, at, 1, 0, Val, dix, diy, diz);
 }
 
 }  // namespace hc

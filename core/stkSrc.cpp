@@ -387,7 +387,8 @@ void stkApplySources(HcContext& c) {
     b.VOFBC = x.IVOF != 0 ? acFindSource(s, zone, x.IVOF) : 0;
     if (b.MassBC != 0) {
       stkSourceEvalVariants(c, b.MassBC);
-      stkVisitPatchCVs(c, b.MassBC, [&](i32 arg) { stkBCMassFlowCB(c, arg); });
+      const StkBCKit pf = stkBCPressKit(c);
+      stkVisitPatchCVs(c, b.MassBC, [&](const BcPos& at, i32) { stkBCMassFlowCB(c, pf, at); });
     }
     // The kernel cb(c, k, at, M) at each CV of the zone with its measure, the record's kit
     // built once its variants are evaluated.

@@ -37,14 +37,14 @@ TEST(StkBCMpi, OpenFacesOnlyAtDomainEdges) {
   const StkGridState& s = b.s();
   const i32 n[3] = {8, 7, 6};
   i32 count[6] = {};
-  stkForEachOpenBoundaryFace(b.c, 0, [&](i32, double, float, i32 dix, i32 diy, i32 diz) {
-    const StkBCState& st = b.bc();
-    const i32 at[3] = {st.ixC, st.iyC, st.izC};
-    const i32 dir[3] = {dix, diy, diz};
-    const int a = dix != 0 ? 0 : diy != 0 ? 1 : 2;
-    EXPECT_EQ(at[a], dir[a] > 0 ? n[a] - 1 : 2);
-    if (calculates(s, st.ixC, st.iyC, st.izC)) ++count[2 * a + (dir[a] > 0)];
-  });
+  stkForEachOpenBoundaryFace(b.c, 0,
+                             [&](const BcPos& q, i32, double, float, i32 dix, i32 diy, i32 diz) {
+                               const i32 dir[3] = {dix, diy, diz};
+                               const int a = dix != 0 ? 0 : diy != 0 ? 1 : 2;
+                               EXPECT_EQ(q.cv.index(a), dir[a] > 0 ? n[a] - 1 : 2);
+                               if (calculates(s, q.cv.ix, q.cv.iy, q.cv.iz))
+                                 ++count[2 * a + (dir[a] > 0)];
+                             });
   for (i32& k : count) mpSUM_I(k);
   EXPECT_EQ(std::vector<i32>(count, count + 6), (std::vector<i32>{20, 20, 24, 24, 30, 30}));
 }

@@ -406,7 +406,8 @@ TEST(StkBCMassFlowCB, MassFluxDensityPerKind) {
     b.c.marr.s.stAUX.view().column(9)(6, 3, 3) = 4.0f;
     b.bc().iCurPatch = 1;
     stkBCEvalVariants(b.c, 1);
-    stkVisitPatchCVs(b.c, 1, [&](i32 arg) { stkBCMassFlowCB(b.c, arg); });
+    const StkBCKit pf = stkBCPressKit(b.c);
+    stkVisitPatchCVs(b.c, 1, [&](const BcPos& q, i32) { stkBCMassFlowCB(b.c, pf, q); });
     EXPECT_DOUBLE_EQ(b.c.marr.s.stAUX.view().column(1)(6, 3, 3), r.m) << r.coef;
   }
 }

@@ -65,7 +65,7 @@ PatchSpec mapped() {
 }
 
 // Faces in the order E, W, N, S, H, L, X innermost, with the areas and node-to-face distances
-// of the box; a word with E and W gives two calls with CurSide 0 (W), E + N + L gives L (4).
+// of the box; a word with E and W gives two calls with side 0 (W), E + N + L gives L (4).
 TEST(StkForEachPatchCV, VisitsFacesInOrderWithAreasAndDistances) {
   BCBox b(box(), {"T"}, {mapped()});
   b.current(1);
@@ -230,8 +230,8 @@ TEST(StkForEachPatchCV, WallDistanceFromTheWallRecords) {
   EXPECT_EQ(got, (std::vector<float>{1e20f, 1e20f, 0.03f, 0.03f}));
 }
 
-// stkVisitPatchCVs: the box CVs in the phase (those with a side word when mapped), CurSide from
-// the word; the whole sub-domain with CurSide 0.
+// stkVisitPatchCVs: the box CVs in the phase (those with a side word when mapped), the side from
+// the word; the whole sub-domain with side 0.
 TEST(StkVisitPatchCVs, MappedAndUniformPatches) {
   BCBox b(box(), {"T"}, {mapped(), {"U", 4, {5, 6, 3, 3, 4, 4}, S | N, {}}});
   b.var(1).Phase = 4;
