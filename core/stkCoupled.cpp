@@ -14,8 +14,8 @@
 #include "core/acUserVars.h"
 #include "core/stkAccess.h"
 #include "core/stkCorr.h"
-#include "core/stkIter.h"
 #include "core/stkDevTEM.h"
+#include "core/stkIter.h"
 #include "core/stkPairLocal.h"
 #include "ftools/atString.h"
 
@@ -131,10 +131,11 @@ void forInterfaceSides(HcContext& c, F&& f) {
             const double h = 0.5 * double{k.width[ua][i - 1]};
             const double D = k.width[ua][j - 1];
             const int sgn = high ? 1 : -1;
-            double kg = k.vofWall ? acModelFor(c, AcHook::stkVOFWallConductance)
-                                        .stkVOFWallConductance(c, ix, iy, iz, a == 0 ? sgn : 0,
-                                                               a == 1 ? sgn : 0, a == 2 ? sgn : 0, h)
-                                  : gc / h;
+            double kg = k.vofWall
+                            ? acModelFor(c, AcHook::stkVOFWallConductance)
+                                  .stkVOFWallConductance(c, ix, iy, iz, a == 0 ? sgn : 0,
+                                                         a == 1 ? sgn : 0, a == 2 ? sgn : 0, h)
+                            : gc / h;
             double ks = 2.0 * double{k.GamS[ua][pn]} / D;
             if (a == 1 && k.radius != nullptr) {
               kg /= k.radius[ix - 1];
@@ -244,17 +245,15 @@ void stkSolveCoupled_TGS(HcContext& c) {
         if ((map[p] & kMapStruct) == 0) continue;
         raw(w.G.Ap)[p] = raw(w.S.Ap)[p];
         raw(w.G.Rp)[p] = raw(w.S.Rp)[p];
-        c.cur.ix = ix;
-        c.cur.iy = iy;
-        c.cur.iz = iz;
+        const CvPos q{ix, iy, iz, p};
         for (int a = 0; a < 3; ++a) {
           if (s.N(a) <= 1) continue;
           const int d[3] = {a == 0, a == 1, a == 2};
-          if (stkNeighbourMatS(s, c.cur, d[0], d[1], d[2]) != 0) {
+          if (stkNeighbourMatS(s, q, d[0], d[1], d[2]) != 0) {
             cf::Array3<double>& hs = a == 0 ? w.S.Ae : a == 1 ? w.S.An : w.S.Ah;
             highCoef(w, a)[p] = raw(hs)[p];
           }
-          if (stkNeighbourMatS(s, c.cur, -d[0], -d[1], -d[2]) != 0) {
+          if (stkNeighbourMatS(s, q, -d[0], -d[1], -d[2]) != 0) {
             cf::Array3<double>& ls = a == 0 ? w.S.Aw : a == 1 ? w.S.As : w.S.Al;
             lowCoef(w, a)[p] = raw(ls)[p];
           }

@@ -46,10 +46,9 @@ std::int32_t sweepNumber(HcContext& c) {
 
 // The target rate, evaluated at the first held CV of the plane.
 float target(HcContext& c) {
-  c.cur.ix = c.stk.R[0].IDF;
-  c.cur.iy = c.stk.R[1].IDF;
-  c.cur.iz = 1;
-  return acGetVariantValue(c, c.cas.MassRateZ);
+  const StkGridState& s = c.stk;
+  const CvPos at{s.R[0].IDF, s.R[1].IDF, 1, s.held(s.R[0].IDF, s.R[1].IDF, 1)};
+  return acGetVariantValue(c, c.cas.MassRateZ, at);
 }
 
 // u limited to [lo, hi], the upper limit first.

@@ -39,7 +39,6 @@ void stkCalcGFUN(HcContext& c) {
     sw.IsGFUNDone = true;
     return;
   }
-  AcCurrent& cur = c.cur;
   const AcTurb& turb = c.turb;
   const AcPhiIndex& x = c.cas.PhiIdx;
   const StkArray4<double> F8 = c.fields.F8.view();
@@ -49,27 +48,28 @@ void stkCalcGFUN(HcContext& c) {
   const bool singleX = s.g.NX == 1, singleY = s.g.NY == 1;
   const i32* map = s.mapcv.span().data();
   float* g = GFUN.span().data();
-  stkiter::box(s, cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](Idx p) {
+  stkiter::box(s, c.cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](const CvPos& q) {
+    const Idx p = q.p;
     if ((map[p] & kMapFlow) == 0) {
       g[p] = 0.0f;
       return;
     }
     if (wallOwned(turb, turb.MapWALLTUR, static_cast<std::size_t>(p))) return;
-    const float Ux = static_cast<float>(stkCurDUxDx(s, F8, x, cur));
-    const float Vy = static_cast<float>(stkCurDUyDy(s, F8, x, cur));
-    const float Wz = static_cast<float>(stkCurDUzDz(s, F8, x, cur));
-    const float Uy = static_cast<float>(stkCurDUxDy(s, F8, x, cur));
-    const float Uz = static_cast<float>(stkCurDUxDz(s, F8, x, cur));
-    const float Vx = static_cast<float>(stkCurDUyDx(s, F8, x, cur));
-    const float Vz = static_cast<float>(stkCurDUyDz(s, F8, x, cur));
-    const float Wx = static_cast<float>(stkCurDUzDx(s, F8, x, cur));
-    const float Wy = static_cast<float>(stkCurDUzDy(s, F8, x, cur));
+    const float Ux = static_cast<float>(stkCurDUxDx(s, F8, x, q));
+    const float Vy = static_cast<float>(stkCurDUyDy(s, F8, x, q));
+    const float Wz = static_cast<float>(stkCurDUzDz(s, F8, x, q));
+    const float Uy = static_cast<float>(stkCurDUxDy(s, F8, x, q));
+    const float Uz = static_cast<float>(stkCurDUxDz(s, F8, x, q));
+    const float Vx = static_cast<float>(stkCurDUyDx(s, F8, x, q));
+    const float Vz = static_cast<float>(stkCurDUyDz(s, F8, x, q));
+    const float Wx = static_cast<float>(stkCurDUzDx(s, F8, x, q));
+    const float Wy = static_cast<float>(stkCurDUzDy(s, F8, x, q));
     if (!cyl) {
       g[p] = 2.0f * (Ux * Ux + Vy * Vy + Wz * Wz) + (Uy + Vx) * (Uy + Vx) + (Uz + Wx) * (Uz + Wx) +
              (Wy + Vz) * (Wy + Vz);
       return;
     }
-    const float r = s.g.x(cur.ix);
+    const float r = s.g.x(q.ix);
     float Uc = 0.0f, Vc = 0.0f;
     if (U != nullptr) Uc = static_cast<float>(singleX ? U[p] : 0.5 * (U[p] + U[p + 1]));
     if (V != nullptr) Vc = static_cast<float>(singleY ? V[p] : 0.5 * (V[p] + V[p + s.HeldSY]));

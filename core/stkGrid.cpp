@@ -211,12 +211,9 @@ void stkCalcInterpFactors(StkGridState& s) {
 void stkBuildMapCV(StkGridState& s, const CaseTable<TPatch>& patches) {
   std::fill(s.mapcv.span().begin(), s.mapcv.span().end(), 0);
   const std::array<StkRange, 3>& R = s.R;
-  AcCurrent cur;
   forbox(R[0].IPF, R[0].IPL, R[1].IPF, R[1].IPL, R[2].IPF, R[2].IPL,
          [&](std::int32_t ix, std::int32_t iy, std::int32_t iz) {
-           cur.ix = ix;
-           cur.iy = iy;
-           cur.iz = iz;
+           const CvPos at = stkCvPos(s, ix, iy, iz);
            const bool m = s.g.MatF(ix, iy, iz) != 0;
            const bool st = s.g.MatS(ix, iy, iz) != 0;
            if (!m && !st) {
@@ -229,13 +226,13 @@ void stkBuildMapCV(StkGridState& s, const CaseTable<TPatch>& patches) {
              const std::int32_t ox = d == 0, oy = d == 1, oz = d == 2;
              const std::size_t lo = static_cast<std::size_t>(2 * d);
              if (m) {
-               if (stkNeighbourMatF(s, cur, ox, oy, oz) != 0) w += kMapFlowNb[lo + 1];
-               if (stkNeighbourMatF(s, cur, -ox, -oy, -oz) != 0) w += kMapFlowNb[lo];
+               if (stkNeighbourMatF(s, at, ox, oy, oz) != 0) w += kMapFlowNb[lo + 1];
+               if (stkNeighbourMatF(s, at, -ox, -oy, -oz) != 0) w += kMapFlowNb[lo];
              }
              if (st) {
-               if (stkNeighbourMatS(s, cur, ox, oy, oz) != 0)
+               if (stkNeighbourMatS(s, at, ox, oy, oz) != 0)
                  w += kMapFlowNb[lo + 1] * kMapStructShift;
-               if (stkNeighbourMatS(s, cur, -ox, -oy, -oz) != 0)
+               if (stkNeighbourMatS(s, at, -ox, -oy, -oz) != 0)
                  w += kMapFlowNb[lo] * kMapStructShift;
              }
            }

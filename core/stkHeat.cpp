@@ -147,11 +147,6 @@ bool stkUsesEnthalpySecant(HcContext& c, const CvPos& q, double dT) {
   return stkUsesEnthalpySecant(stkCpEffKit(c), q, dT);
 }
 
-bool stkUsesEnthalpySecant(HcContext& c, double dT) {
-  const AcCurrent& u = c.cur;
-  return stkUsesEnthalpySecant(c, CvPos{u.ix, u.iy, u.iz, c.stk.held(u.ix, u.iy, u.iz)}, dT);
-}
-
 // ---- face kernels -------------------------------------------------------------------------------
 
 StkCondFaceKit stkCondFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,

@@ -149,8 +149,6 @@ void stkFaceTGCoefZ(HcContext& c, const CvPos& q, int status);
 // The effective specific heat kit of the context, and whether the secant applies at CV q.
 StkCpEffKit stkCpEffKit(HcContext& c);
 bool stkUsesEnthalpySecant(HcContext& c, const CvPos& q, double dT);
-// At the current CV of the loops (c.cur).
-bool stkUsesEnthalpySecant(HcContext& c, double dT);
 
 // ---- diffusion coefficients -------------------------------------------------------------------
 

@@ -21,11 +21,9 @@ using Idx = std::ptrdiff_t;
 
 constexpr double kTie = 1e40;
 
-// Calls f(ix, iy, iz, p, model) for every calculated CV with a porous model, iz outermost, the
-// current position (c.cur) on the CV.
+// Calls f(q, model) for every calculated CV q with a porous model, iz outermost.
 template <class F>
-void forModelCVs(HcContext& c, F&& f) {
-  const StkGridState& s = c.stk;
+void forModelCVs(const StkGridState& s, F&& f) {
   const cf::Array3<std::int8_t>& mfs = s.g.ModelFS;
   if (mfs.span().empty()) return;
   for (i32 iz = s.R[2].ISF; iz <= s.R[2].ISL; ++iz)
@@ -33,25 +31,22 @@ void forModelCVs(HcContext& c, F&& f) {
       for (i32 ix = s.R[0].ISF; ix <= s.R[0].ISL; ++ix) {
         const i32 m = mfs(ix, iy, iz);
         if (m == 0) continue;
-        c.cur.ix = ix;
-        c.cur.iy = iy;
-        c.cur.iz = iz;
-        f(ix, iy, iz, s.held(ix, iy, iz), m);
+        f(CvPos{ix, iy, iz, s.held(ix, iy, iz)}, m);
       }
 }
 
-// The model's answers to a stage: the first and the second output.
+// The model's answers to a stage at CV q: the first and the second output.
 struct Answer {
   float a = 0, b = 0;
 };
-Answer ask(HcContext& c, i32 model, int stage) {
+Answer ask(HcContext& c, const CvPos& q, i32 model, int stage) {
   Answer r;
-  acCallFSModel(c, model, stage, r.a, r.b);
+  acCallFSModel(c, model, stage, q, r.a, r.b);
   return r;
 }
 // The stage-10 mass rate (the second output).
-double massRate(HcContext& c, i32 model) {
-  return ask(c, model, 10).b;
+double massRate(HcContext& c, const CvPos& q, i32 model) {
+  return ask(c, q, model, 10).b;
 }
 
 // A linearised source at position p of the current views: c >= 0 gives Ap += c and Rp += c·(v
@@ -83,8 +78,9 @@ void stkPressPorousSource(HcContext& c) {
   const double gas = c.model.DensGAS;
   const float* vol = c.stk.volume.span().data();
   double* mass = raw(c.stkWork.MassCV);
-  forModelCVs(c, [&](i32, i32, i32, Idx p, i32 m) {
-    const double u = massRate(c, m) * vol[p];
+  forModelCVs(c.stk, [&](const CvPos& q, i32 m) {
+    const Idx p = q.p;
+    const double u = massRate(c, q, m) * vol[p];
     c.les.Rp.data[p] += vof ? u / gas : u;
     mass[p] += u;
   });
@@ -113,16 +109,17 @@ void stkPorousTGTS(HcContext& c) {
     return c.fields.F4.view().column(u).data + p;
   };
 
-  forModelCVs(c, [&](i32 ix, i32 iy, i32 iz, Idx p, i32 m) {
+  forModelCVs(s, [&](const CvPos& q, i32 m) {
+    const Idx p = q.p;
     const double V = vol[p];
     const double tg = TG[p], ts = TS[p];
     if (!species) {
-      const double wr = massRate(c, m);
-      const double A = ask(c, m, 12).a;
-      const double B = ask(c, m, 29).a;
+      const double wr = massRate(c, q, m);
+      const double A = ask(c, q, m, 12).a;
+      const double B = ask(c, q, m, 29).a;
       double l = cpg != nullptr ? double{cpg[p]} : 1.0;
-      if (stkUsesEnthalpySecant(c, tg - ts)) {
-        const float h = stkGetCellMatProp(c, s.g.MatF(ix, iy, iz), static_cast<float>(ts), 1);
+      if (stkUsesEnthalpySecant(c, q, tg - ts)) {
+        const float h = stkGetCellMatProp(c, s.g.MatF(q.ix, q.iy, q.iz), static_cast<float>(ts), 1);
         l = (double{ma.HHG.span()[static_cast<std::size_t>(p)]} - h) / (tg - ts);
       }
       const double E = std::max(wr, 0.0);
@@ -137,21 +134,21 @@ void stkPorousTGTS(HcContext& c) {
       C12S[p] += As * V;
       return;
     }
-    const double A0 = massRate(c, m);
+    const double A0 = massRate(c, q, m);
     const i32 K = acFSModelMassMode(c, m);
-    double Fg = ask(c, m, 12).a, Fs = Fg, Qg = 0, Qs = 0;
+    double Fg = ask(c, q, m, 12).a, Fs = Fg, Qg = 0, Qs = 0;
     for (i32 j = 0; j < md.ConcCount; ++j) {
       const std::size_t k = static_cast<std::size_t>(j);
       const i32 n = md.ConcNo[k];
       const double y = Y[k][p];
       double X = 0;
       if (K == 1) {
-        const Answer r = ask(c, m, 20 + n);
+        const Answer r = ask(c, q, m, 20 + n);
         X = (double{r.a} + std::max(A0, 0.0)) * (double{r.b} - y) + A0 * y;
       } else if (K == 2) {
-        X = A0 * double{ask(c, m, 12 + n).a};
+        X = A0 * double{ask(c, q, m, 12 + n).a};
       }
-      const double Q = ask(c, m, 28 + n).a;
+      const double Q = ask(c, q, m, 28 + n).a;
       const double cj = ma.CoCP.view().column(j + 1).data[p];
       Fg += std::max(X, 0.0) * cj;
       Qg += std::max(X, 0.0) * Q;
@@ -192,16 +189,17 @@ void stkPorousTGTS(HcContext& c) {
 void stkPorousConcSource(HcContext& c, std::int32_t n) {
   const float* vol = c.stk.volume.span().data();
   const double* Y = column(c, c.solve.iCurPHI);
-  forModelCVs(c, [&](i32, i32, i32, Idx p, i32 m) {
+  forModelCVs(c.stk, [&](const CvPos& q, i32 m) {
+    const Idx p = q.p;
     const i32 K = acFSModelMassMode(c, m);
     const double V = vol[p];
     if (K == 1) {
-      const double t = massRate(c, m);
-      const Answer r = ask(c, m, 20 + n);
+      const double t = massRate(c, q, m);
+      const Answer r = ask(c, q, m, 20 + n);
       addSource(c, p, false, (std::max(t, 0.0) + r.a) * V, r.b, 0, Y[p]);
     } else if (K == 2) {
-      const double t = massRate(c, m);
-      const double ystar = ask(c, m, 12 + n).a;
+      const double t = massRate(c, q, m);
+      const double ystar = ask(c, q, m, 12 + n).a;
       const double cf = V * t;
       if (t > 0) {
         addSource(c, p, false, cf, ystar, 0, Y[p]);
@@ -217,13 +215,14 @@ void stkAddPorousModelSources(HcContext& c) {
   const bool structure = c.solve.CurPHI->Phase == 5;
   const float* vol = c.stk.volume.span().data();
   const double* phi = column(c, iphi);
-  forModelCVs(c, [&](i32, i32, i32, Idx p, i32 m) {
+  forModelCVs(c.stk, [&](const CvPos& q, i32 m) {
+    const Idx p = q.p;
     double d = 0;
     if (!structure) {
-      d = massRate(c, m);
+      d = massRate(c, q, m);
       if (std::isnan(d) || d < 0) d = 0;
     }
-    const Answer r = ask(c, m, iphi + 37);
+    const Answer r = ask(c, q, m, iphi + 37);
     addSource(c, p, false, (double{r.a} + d) * vol[p], r.b, 0, phi[p]);
   });
 }
