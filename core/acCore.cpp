@@ -23,11 +23,6 @@ void acStopNotAvailable(HcContext& c, std::string_view name, std::string_view de
   acCheckErrors(c);
 }
 
-CvPos acCurrentCV(const HcContext& c) {
-  const AcCurrent& p = c.cur;
-  return {p.ix, p.iy, p.iz, c.stk.held(p.ix, p.iy, p.iz)};
-}
-
 bool acIsWallPatch(const TPatch& p) {
   return p.active != 0 && ((p.Type == cf::kObjBS && p.IsWall) || p.Type == cf::kObjFSFace);
 }
@@ -87,15 +82,6 @@ void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at,
   std::array<float, 3> vec{out2, 0.0f, 0.0f};
   acCallFSModel(c, model, stage, at, out1, vec);
   out2 = vec[0];
-}
-
-void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& value,
-                   std::array<float, 3>& vec) {
-  acCallFSModel(c, model, stage, acCurrentCV(c), value, vec);
-}
-
-void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& out1, float& out2) {
-  acCallFSModel(c, model, stage, acCurrentCV(c), out1, out2);
 }
 
 void acSetFSModelProc(HcContext& c, std::int32_t model, FSModelProc proc) {

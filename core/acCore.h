@@ -123,7 +123,7 @@ struct AcWallFace {
 // the current pass and the wall values of the wall iterators. The loops hand the CV, cell or
 // face to the routine they call; they still copy it into iCELL, iFACE and ix, iy, iz for the
 // routines that read it there, and the readers whose position is not an argument (the *Cur
-// forms of the variant, model and boundary routines) read it there.
+// forms of the boundary routines) read it there.
 struct AcCurrent {
   std::int32_t iCELL = 0;  // unstructured grid: the cell
   // Unstructured grid: the face; for the faces of a patch the signed entry of its face list.
@@ -135,9 +135,6 @@ struct AcCurrent {
   AcWallFace wall;
   double Time = 0;
 };
-
-// The current CV c.cur as a position, for the forms that still read it there.
-CvPos acCurrentCV(const HcContext& c);
 
 // A wall patch: in use, and a boundary-face patch (kind 4) with its wall flag, or a
 // flow/structure patch (kind 5).
@@ -233,10 +230,6 @@ void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at,
 // The same with the value into out1 and the first axis value into out2.
 void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& out1,
                    float& out2);
-// The same two at the current CV c.cur.
-void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& value,
-                   std::array<float, 3>& vec);
-void acCallFSModel(HcContext& c, std::int32_t model, int stage, float& out1, float& out2);
 // Binds routine proc to porous model `model` (a user kind, or a stub model of a test); a
 // number outside the table binds nothing.
 void acSetFSModelProc(HcContext& c, std::int32_t model, FSModelProc proc);

@@ -38,7 +38,7 @@ enum class Tab { CoCP, CoHH, Aux };
 using Species = std::array<float, kMaxConc>;
 
 // The unstructured grid: the cells IpCVF..IpCVL the arrays are allocated over (halo cells
-// included), each made current in turn.
+// included), each in turn the cell the values are read and written at.
 struct UskCells {
   HcContext& c;
   AcUskModelArrays& a;
@@ -54,7 +54,6 @@ struct UskCells {
       const std::int32_t mat = g.usmatf(i);
       if (m == 0 ? mat == 0 : mat != m) continue;
       cell = i;
-      c.cur.iCELL = i;
       f();
     }
   }
@@ -62,8 +61,8 @@ struct UskCells {
   float& at(Arr w) { return array(w)(cell); }
   bool has(Arr w) { return array(w).allocated; }
   float& at(Tab w, std::int32_t k) { return table(w)(cell, k); }
-  float molarMass(AcMixState& m) const { return uskCalcMixtureMolarMass(c, m); }
-  float props(const TVariant& v) { return uskCalcMixtureProps(c, v); }
+  float molarMass(AcMixState& m) const { return uskCalcMixtureMolarMass(c, cell, m); }
+  float props(const TVariant& v) { return uskCalcMixtureProps(c, v, cell); }
   void fill(std::string_view name, Arr w, std::int32_t& isConst) {
     uskCalcMatProp(c, kGas, name, array(w), isConst);
   }
@@ -85,12 +84,12 @@ struct UskCells {
 };
 
 // The structured grid: the property CVs of the sub-domain (calculated CVs and linked halos)
-// whose flag word has bit 0 clear, each made current in turn.
+// whose flag word has bit 0 clear, each in turn the CV the values are read and written at.
 struct StkCVs {
   HcContext& c;
   AcStkModelArrays& a;
   const StkGridState& s;
-  std::int32_t ix = 0, iy = 0, iz = 0;
+  CvPos q;
 
   explicit StkCVs(HcContext& ctx) : c(ctx), a(ctx.marr.s), s(ctx.stk) {}
 
@@ -102,19 +101,18 @@ struct StkCVs {
           if ((s.mapcv(i, j, k) & kMapEmpty) != 0) continue;
           const std::int32_t mat = s.g.MatF(i, j, k);
           if (m == 0 ? mat == 0 : mat != m) continue;
-          ix = i, iy = j, iz = k;
-          c.cur.ix = i, c.cur.iy = j, c.cur.iz = k;
+          q = stkCvPos(s, i, j, k);
           f();
         }
   }
-  double phi(std::int32_t iphi) const { return stkF8(c.views.F8, ix, iy, iz, iphi); }
-  float& at(Arr w) { return array(w)(ix, iy, iz); }
+  double phi(std::int32_t iphi) const { return stkF8(c.views.F8, q.ix, q.iy, q.iz, iphi); }
+  float& at(Arr w) { return array(w)(q.ix, q.iy, q.iz); }
   bool has(Arr w) { return !array(w).empty(); }
-  float& at(Tab w, std::int32_t k) { return table(w).view().column(k)(ix, iy, iz); }
+  float& at(Tab w, std::int32_t k) { return table(w).view().column(k)(q.ix, q.iy, q.iz); }
   float molarMass(AcMixState& m) const {
-    return stkCalcMixtureMolarMass(c.views.F8, c.model, c.cur, m);
+    return stkCalcMixtureMolarMass(c.views.F8, c.model, q, m);
   }
-  float props(const TVariant& v) { return stkCalcMixtureProps(c, c.model, v); }
+  float props(const TVariant& v) { return stkCalcMixtureProps(c, c.model, v, q); }
   void fill(std::string_view name, Arr w, std::int32_t& isConst) {
     stkCalcMatProp(c, kGas, name, array(w), isConst);
   }
@@ -172,7 +170,7 @@ WilkeMatrix wilke(const AcModel& sp, const Species& mu, float factor) {
   return Phi;
 }
 
-// The value of the species property of each species at the current cell (rows by species).
+// The value of the species property of each species at the loop's cell (rows by species).
 template <class G>
 Species speciesvalues(G& g, std::int32_t ConcPropRef::*row) {
   Species v{};
@@ -182,7 +180,7 @@ Species speciesvalues(G& g, std::int32_t ConcPropRef::*row) {
   return v;
 }
 
-// The absolute temperature T0 + TG of the current cell (T0 alone without TG), in double.
+// The absolute temperature T0 + TG of the loop's cell (T0 alone without TG), in double.
 template <class G>
 double abstemperature(const G& g) {
   const std::int32_t itg = g.c.cas.PhiIdx.ITG;
@@ -383,11 +381,11 @@ void calcflowprop(G g) {
   }
 }
 
-// The mass fractions of the species at the current cell.
-Species cellfractions(const HcContext& c) {
+// The mass fractions of the species at the cell.
+Species cellfractions(const HcContext& c, std::int32_t cell) {
   Species Y{};
   for (std::int32_t k = 0; k < species(c.model); ++k)
-    Y[k] = static_cast<float>(c.fields.usF8(c.cur.iCELL, c.model.ConcPhi[k]));
+    Y[k] = static_cast<float>(c.fields.usF8(cell, c.model.ConcPhi[k]));
   return Y;
 }
 
@@ -433,36 +431,33 @@ void stkCalcBetaP(HcContext& c) {
   calcbetap(StkCVs(c));
 }
 
-float uskCalcMixtureMolarMass(const HcContext& c, AcMixState& m) {
-  return acMixtureMolarMass(c.model, cellfractions(c), m);
+float uskCalcMixtureMolarMass(const HcContext& c, std::int32_t cell, AcMixState& m) {
+  return acMixtureMolarMass(c.model, cellfractions(c, cell), m);
 }
 
-float uskCalcMixtureProps(HcContext& c, const TVariant& v) {
+float uskCalcMixtureProps(HcContext& c, const TVariant& v, std::int32_t cell) {
   if (v.kind == cf::VariantKind::Exter || v.kind == cf::VariantKind::Inter) {
-    const std::int32_t cell = c.cur.iCELL;
     const AcPhiIndex& idx = c.cas.PhiIdx;
     const UskTable<double>& F8 = c.fields.usF8;
     const float T = idx.ITG != 0                           ? static_cast<float>(F8(cell, idx.ITG))
                     : idx.IHG != 0 && c.hg.u.TTG.allocated ? c.hg.u.TTG(cell)
                                                            : 0.0f;
     const float P = idx.IPF != 0 ? static_cast<float>(F8(cell, idx.IPF)) : 0.0f;
-    acSetMixPropArgs(c.cas, c.model, cellfractions(c), T, P, c.matprop.acPropArgs);
+    acSetMixPropArgs(c.cas, c.model, cellfractions(c, cell), T, P, c.matprop.acPropArgs);
   }
-  return acGetVariantValue(c, v);
+  return acGetVariantValue(c, v, cell);
 }
 
-void uskCellAbsAvgAdd(const HcContext& c, AcAbsAvg& a) {
-  const std::int32_t cell = c.cur.iCELL;
+void uskCellAbsAvgAdd(const HcContext& c, std::int32_t cell, AcAbsAvg& a) {
   const double vol = c.ugrid.grid.cells(cell).Volume;
   a.AvgVolSum += vol;
   a.AvgAbsSum += std::abs(c.fields.usF8(cell, a.iAvgPHI)) * vol;
 }
 
-void stkCellAbsAvgAdd(const HcContext& c, AcAbsAvg& a) {
-  const AcCurrent& p = c.cur;
-  const double vol = c.stk.volume(p.ix, p.iy, p.iz);
+void stkCellAbsAvgAdd(const HcContext& c, const CvPos& at, AcAbsAvg& a) {
+  const double vol = c.stk.volume(at.ix, at.iy, at.iz);
   a.AvgVolSum += vol;
-  a.AvgAbsSum += std::abs(stkF8(c.views.F8, p.ix, p.iy, p.iz, a.iAvgPHI)) * vol;
+  a.AvgAbsSum += std::abs(stkF8(c.views.F8, at.ix, at.iy, at.iz, a.iAvgPHI)) * vol;
 }
 
 }  // namespace hc

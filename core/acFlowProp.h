@@ -64,13 +64,12 @@ void stkCalcBetaP(HcContext& c);
 
 // ---- mixture of an unstructured cell ------------------------------------------------------
 
-// The molar mass of the mixture at the current cell (c.cur.iCELL), with its mole fractions
-// into m.ConcMolFrac.
-float uskCalcMixtureMolarMass(const HcContext& c, AcMixState& m);
-// The value of the variant at the current cell; for Ext and Int variants the argument block of
-// the property routines (c.matprop.acPropArgs) is filled first (reference values, mass
-// fractions, temperature TG, else TTG with HG, pressure).
-float uskCalcMixtureProps(HcContext& c, const TVariant& v);
+// The molar mass of the mixture at cell `cell`, with its mole fractions into m.ConcMolFrac.
+float uskCalcMixtureMolarMass(const HcContext& c, std::int32_t cell, AcMixState& m);
+// The value of the variant at cell `cell`; for Ext and Int variants the argument block of the
+// property routines (c.matprop.acPropArgs) is filled first (reference values, mass fractions,
+// temperature TG, else TTG with HG, pressure).
+float uskCalcMixtureProps(HcContext& c, const TVariant& v, std::int32_t cell);
 
 // ---- validation summary -------------------------------------------------------------------
 
@@ -80,9 +79,8 @@ struct AcAbsAvg {
   double AvgAbsSum = 0;
   double AvgVolSum = 0;
 };
-// Adds the current cell (c.cur.iCELL) or CV (c.cur.ix, iy, iz): its volume to AvgVolSum and
-// |value| x volume to AvgAbsSum.
-void uskCellAbsAvgAdd(const HcContext& c, AcAbsAvg& a);
-void stkCellAbsAvgAdd(const HcContext& c, AcAbsAvg& a);
+// Adds cell `cell` (CV `at`): its volume to AvgVolSum and |value| x volume to AvgAbsSum.
+void uskCellAbsAvgAdd(const HcContext& c, std::int32_t cell, AcAbsAvg& a);
+void stkCellAbsAvgAdd(const HcContext& c, const CvPos& at, AcAbsAvg& a);
 
 }  // namespace hc

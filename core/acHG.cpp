@@ -30,10 +30,10 @@ bool hasHG(const HcContext& c) {
   return c.cas.PhiIdx.IHG != 0;
 }
 
-// The temperature of enthalpy h by the property "T"; hgSlot gives the HG value of the cell the
-// conversion belongs to, which a formula or table reads while it holds h.
-template <class Slot>
-float tempFromEnthalpy(HcContext& c, float h, Slot&& hgSlot) {
+// The temperature of enthalpy h by the property "T" at position `at` (a cell or a CV); hgSlot
+// gives the HG value there, which a formula or table reads while it holds h.
+template <class At, class Slot>
+float tempFromEnthalpy(HcContext& c, float h, const At& at, Slot&& hgSlot) {
   const std::int32_t row = c.hg.TempRow;
   if (row <= 0 || row > c.cas.MatPropValue.size()) return 0.0f;
   const TVariant& v = c.cas.MatPropValue(row);
@@ -47,7 +47,7 @@ float tempFromEnthalpy(HcContext& c, float h, Slot&& hgSlot) {
       a.T0 = c.cas.T0;
       a.P0 = c.cas.P0;
       a.T = h;
-      return acGetVariantValue(c, v);
+      return acGetVariantValue(c, v, at);
     }
     default:
       break;
@@ -55,7 +55,7 @@ float tempFromEnthalpy(HcContext& c, float h, Slot&& hgSlot) {
   double& slot = hgSlot();
   const double saved = slot;
   slot = h;
-  const float value = acGetVariantValue(c, v, "T");
+  const float value = acGetVariantValue(c, v, at, "T");
   slot = saved;
   return value;
 }
@@ -63,19 +63,15 @@ float tempFromEnthalpy(HcContext& c, float h, Slot&& hgSlot) {
 void uskUpdateTTG(HcContext& c) {
   const std::int32_t iHG = c.cas.PhiIdx.IHG;
   UskTable<float>& TTG = c.hg.u.TTG;
-  for (std::int32_t cell = c.uskr.IpCVF; cell <= c.uskr.IpCVL; ++cell) {
-    c.cur.iCELL = cell;
-    TTG(cell) = uskTempFromEnthalpy(c, static_cast<float>(c.fields.usF8(cell, iHG)));
-  }
+  for (std::int32_t cell = c.uskr.IpCVF; cell <= c.uskr.IpCVL; ++cell)
+    TTG(cell) = uskTempFromEnthalpy(c, static_cast<float>(c.fields.usF8(cell, iHG)), cell);
 }
 
-// TTG of the CV from its HG value, with the CV current.
+// TTG of the CV from its HG value.
 void stkCVTempFromHG(HcContext& c, const StkArray3<double>& HG, std::int32_t ix, std::int32_t iy,
                      std::int32_t iz) {
-  c.cur.ix = ix;
-  c.cur.iy = iy;
-  c.cur.iz = iz;
-  c.hg.s.TTG(ix, iy, iz) = stkTempFromEnthalpy(c, static_cast<float>(HG(ix, iy, iz)));
+  c.hg.s.TTG(ix, iy, iz) =
+      stkTempFromEnthalpy(c, static_cast<float>(HG(ix, iy, iz)), stkCvPos(c.stk, ix, iy, iz));
 }
 
 void stkUpdateTTG(HcContext& c) {
@@ -117,12 +113,9 @@ void stkBoundaryTTG(HcContext& c) {
 void uskBoundaryTTG(HcContext& c) {
   const std::int32_t iHG = c.cas.PhiIdx.IHG;
   const UskGrid& g = c.ugrid.grid;
-  const std::int32_t current = c.cur.iCELL;
-  for (std::int32_t b = 1; b <= g.IFBS_L; ++b) {
-    c.cur.iCELL = g.facebs(b).Cell;
-    c.hg.u.usTG_BS(b) = uskTempFromEnthalpy(c, static_cast<float>(c.fields.usFBV(b, iHG)));
-  }
-  c.cur.iCELL = current;
+  for (std::int32_t b = 1; b <= g.IFBS_L; ++b)
+    c.hg.u.usTG_BS(b) =
+        uskTempFromEnthalpy(c, static_cast<float>(c.fields.usFBV(b, iHG)), g.facebs(b).Cell);
 }
 
 }  // namespace
@@ -177,14 +170,14 @@ void acFreeHG(HcContext& c) {
   c.views.TTG = {};
 }
 
-float uskTempFromEnthalpy(HcContext& c, float h) {
-  return tempFromEnthalpy(
-      c, h, [&c]() -> double& { return c.fields.usF8(c.cur.iCELL, c.cas.PhiIdx.IHG); });
+float uskTempFromEnthalpy(HcContext& c, float h, std::int32_t cell) {
+  return tempFromEnthalpy(c, h, cell,
+                          [&]() -> double& { return c.fields.usF8(cell, c.cas.PhiIdx.IHG); });
 }
 
-float stkTempFromEnthalpy(HcContext& c, float h) {
-  return tempFromEnthalpy(c, h, [&c]() -> double& {
-    return c.views.F8.column(c.cas.PhiIdx.IHG)(c.cur.ix, c.cur.iy, c.cur.iz);
+float stkTempFromEnthalpy(HcContext& c, float h, const CvPos& at) {
+  return tempFromEnthalpy(c, h, at, [&]() -> double& {
+    return c.views.F8.column(c.cas.PhiIdx.IHG)(at.ix, at.iy, at.iz);
   });
 }
 

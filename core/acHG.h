@@ -1,7 +1,7 @@
 // The enthalpy mode: the gas energy equation solved for the enthalpy HG instead of the
 // temperature TG, the temperature TTG derived from it through the property "T" of flow
 // material 1 (a function of the enthalpy). The set-up check and the arrays of the mode, the
-// conversion at the current cell, the per-sweep update of TTG, CpG and the conductivity, and
+// conversion at a cell, the per-sweep update of TTG, CpG and the conductivity, and
 // the temperatures of the boundary after each solve of HG.
 #pragma once
 
@@ -36,9 +36,9 @@ void acCheckHGModel(HcContext& c);
 void acAllocHG(HcContext& c);
 void acFreeHG(HcContext& c);
 
-// The temperature for enthalpy h at the current cell (CV).
-float uskTempFromEnthalpy(HcContext& c, float h);
-float stkTempFromEnthalpy(HcContext& c, float h);
+// The temperature for enthalpy h at cell `cell` (CV `at`).
+float uskTempFromEnthalpy(HcContext& c, float h, std::int32_t cell);
+float stkTempFromEnthalpy(HcContext& c, float h, const CvPos& at);
 
 // The per-sweep step with HG solved: TTG from HG in every cell, CpG from "CP" (property
 // functions see TTG), IsConstCP set, then the conductivity routine calcCondG of the grid kind.

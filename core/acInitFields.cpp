@@ -5,6 +5,7 @@
 #include "core/acContext.h"
 #include "core/acSteps.h"
 #include "core/acVariant.h"
+#include "core/stkAccess.h"
 #include "core/uskService.h"
 
 namespace hc {
@@ -39,8 +40,7 @@ void stkInitPhiFields(HcContext& c) {
         for (std::int32_t ix = g.R[0].IPF; ix <= g.R[0].IPL; ++ix) {
           const std::int32_t m = g.mapcv(ix, iy, iz);
           if ((m & 1) || !(m & mask)) continue;
-          c.cur.ix = ix, c.cur.iy = iy, c.cur.iz = iz;
-          f(ix, iy, iz) = acGetVariantValue(c, s.PhiINIT(i));
+          f(ix, iy, iz) = acGetVariantValue(c, s.PhiINIT(i), stkCvPos(g, ix, iy, iz));
         }
     if (c.run.IsParallel) stkExchangePhi(c.split, c.views.F8, i);
   }
@@ -56,10 +56,8 @@ void uskInitPhiFields(HcContext& c) {
   for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i) {
     TPhiInfo& p = s.PhiINFO(i);
     const TVariant& init = s.PhiINIT(i);
-    uskForOwnCells(uskPhaseCellList(c.ugrid, p.Phase), c.ugrid.grid.IsCVL, [&](std::int32_t cell) {
-      c.cur.iCELL = cell;
-      f(cell, i) = acGetVariantValue(c, init);
-    });
+    uskForOwnCells(uskPhaseCellList(c.ugrid, p.Phase), c.ugrid.grid.IsCVL,
+                   [&](std::int32_t cell) { f(cell, i) = acGetVariantValue(c, init, cell); });
     if (c.run.IsParallel) uskReal8Exchange(c.ugrid.grid, f.column(i));
     p.CurMinValue = p.MinValue;
     p.CurMaxValue = p.MaxValue;

@@ -73,8 +73,8 @@ void resetArgs(HcContext& c) {
   a.P0 = c.cas.P0;
 }
 
-// The grid kinds as the fill sees them: the cells of a material, each made current, and the
-// values of the current cell.
+// The grid kinds as the fill sees them: the cells of a material, each handed to the routine
+// with its position (the cell number, or the CV), and the values at a position.
 struct UskPos {
   HcContext& c;
   const UskArray<std::int8_t>& mat(bool flow) const {
@@ -83,21 +83,14 @@ struct UskPos {
   template <class F>
   void forMaterial(bool flow, std::int32_t m, F&& f) const {
     const UskArray<std::int8_t>& a = mat(flow);
-    for (std::int32_t cell = c.uskr.IpCVF; cell <= c.uskr.IpCVL; ++cell) {
-      if (a(cell) != m) continue;
-      c.cur.iCELL = cell;
-      f(cell);
-    }
+    for (std::int32_t cell = c.uskr.IpCVF; cell <= c.uskr.IpCVL; ++cell)
+      if (a(cell) == m) f(cell);
   }
-  float phi(std::int32_t iphi) const {
-    return static_cast<float>(c.fields.usF8(c.cur.iCELL, iphi));
+  float phi(std::int32_t cell, std::int32_t iphi) const {
+    return static_cast<float>(c.fields.usF8(cell, iphi));
   }
-  double& phiRef(std::int32_t iphi) const { return c.fields.usF8(c.cur.iCELL, iphi); }
-  float ttg() const { return c.hg.u.TTG(c.cur.iCELL); }
-};
-
-struct StkIdx {
-  std::int32_t ix, iy, iz;
+  double& phiRef(std::int32_t cell, std::int32_t iphi) const { return c.fields.usF8(cell, iphi); }
+  float ttg(std::int32_t cell) const { return c.hg.u.TTG(cell); }
 };
 
 struct StkPos {
@@ -113,34 +106,34 @@ struct StkPos {
       for (std::int32_t iy = s.R[1].IPF; iy <= s.R[1].IPL; ++iy) {
         const std::int32_t* map = &s.mapcv(x0, iy, iz);
         const std::int8_t* mat = &a(x0, iy, iz);
+        const Idx p0 = s.held(x0, iy, iz);
         for (std::int32_t ix = x0; ix <= x1; ++ix) {
           if ((map[ix - x0] & kMapEmpty) != 0 || mat[ix - x0] != m) continue;
-          c.cur.ix = ix;
-          c.cur.iy = iy;
-          c.cur.iz = iz;
-          f(StkIdx{ix, iy, iz});
+          f(CvPos{ix, iy, iz, p0 + (ix - x0)});
         }
       }
   }
-  float phi(std::int32_t iphi) const { return static_cast<float>(phiRef(iphi)); }
-  double& phiRef(std::int32_t iphi) const {
-    return c.views.F8.column(iphi)(c.cur.ix, c.cur.iy, c.cur.iz);
+  float phi(const CvPos& at, std::int32_t iphi) const {
+    return static_cast<float>(phiRef(at, iphi));
   }
-  float ttg() const { return c.hg.s.TTG(c.cur.ix, c.cur.iy, c.cur.iz); }
+  double& phiRef(const CvPos& at, std::int32_t iphi) const {
+    return c.views.F8.column(iphi)(at.ix, at.iy, at.iz);
+  }
+  float ttg(const CvPos& at) const { return c.hg.s.TTG(at.ix, at.iy, at.iz); }
 };
 
-// The cell's pressure and species values into the argument record (flow phases).
-template <class Pos>
-void flowArgs(HcContext& c, const Pos& pos) {
+// The pressure and species values at position `at` into the argument record (flow phases).
+template <class Pos, class At>
+void flowArgs(HcContext& c, const Pos& pos, const At& at) {
   MixPropArgs& a = c.matprop.acPropArgs;
   const AcModel& m = c.model;
-  if (c.cas.PhiIdx.IPF != 0) a.P = pos.phi(c.cas.PhiIdx.IPF);
+  if (c.cas.PhiIdx.IPF != 0) a.P = pos.phi(at, c.cas.PhiIdx.IPF);
   if (m.IsConc)
     for (std::int32_t k = 0; k < std::min(m.ConcCount, kMaxConc); ++k)
-      a.Y[static_cast<std::size_t>(k)] = pos.phi(m.ConcPhi[static_cast<std::size_t>(k)]);
+      a.Y[static_cast<std::size_t>(k)] = pos.phi(at, m.ConcPhi[static_cast<std::size_t>(k)]);
 }
 
-// The fill shared by the four routines: slot(cell) is the target's element of the cell.
+// The fill shared by the four routines: slot(at) is the target's element at position `at`.
 // A fill into the scratch table (scratch) is never relaxed: what the table held before is
 // another quantity.
 template <class Pos, class Slot>
@@ -167,28 +160,29 @@ void fillMatProp(HcContext& c, const Pos& pos, std::string_view phase, std::stri
     }
     if (v->kind == VariantKind::Const) {
       const float value = v->value;
-      pos.forMaterial(p.flow, m, [&](auto cell) { slot(cell) = value; });
+      pos.forMaterial(p.flow, m, [&](const auto& at) { slot(at) = value; });
       continue;
     }
     allConst = 0;
     if (takesArgs(v->kind)) {
-      pos.forMaterial(p.flow, m, [&](auto cell) {
-        if (p.iT != 0) a.T = pos.phi(p.iT);
-        if (p.useTTG) a.T = pos.ttg();
-        if (p.flow) flowArgs(c, pos);
-        store(slot(cell), acGetVariantValue(c, *v));
+      pos.forMaterial(p.flow, m, [&](const auto& at) {
+        if (p.iT != 0) a.T = pos.phi(at, p.iT);
+        if (p.useTTG) a.T = pos.ttg(at);
+        if (p.flow) flowArgs(c, pos, at);
+        store(slot(at), acGetVariantValue(c, *v, at));
       });
     } else {
       pos.forMaterial(p.flow, m,
-                      [&](auto cell) { store(slot(cell), acGetVariantValue(c, *v, prop)); });
+                      [&](const auto& at) { store(slot(at), acGetVariantValue(c, *v, at, prop)); });
     }
   }
 }
 
-// The value of the enthalpy-type property of material m, slot k, at the current cell for the
+// The value of the enthalpy-type property of material m, slot k, at position `at` for the
 // temperature T.
-template <class Pos>
-float cellMatProp(HcContext& c, const Pos& pos, std::int32_t m, float T, std::int32_t k) {
+template <class Pos, class At>
+float cellMatProp(HcContext& c, const Pos& pos, std::int32_t m, float T, std::int32_t k,
+                  const At& at) {
   const AcCase& s = c.cas;
   if (m < 1 || m > s.HgId.size() || k < 1 || k > 8) return 0.0f;
   const std::int32_t row = s.HgId(m)[static_cast<std::size_t>(k - 1)];
@@ -198,17 +192,17 @@ float cellMatProp(HcContext& c, const Pos& pos, std::int32_t m, float T, std::in
   if (takesArgs(v.kind)) {
     resetArgs(c);
     c.matprop.acPropArgs.T = T;
-    flowArgs(c, pos);
-    return acGetVariantValue(c, v);
+    flowArgs(c, pos, at);
+    return acGetVariantValue(c, v, at);
   }
   // A formula or table reads the temperature from the cell: TG holds T while it is evaluated.
   // Without TG there is no slot to put it in, and the variant is evaluated as it stands.
   const std::int32_t iTG = s.PhiIdx.ITG;
-  if (iTG == 0) return acGetVariantValue(c, v);
-  double& slot = pos.phiRef(iTG);
+  if (iTG == 0) return acGetVariantValue(c, v, at);
+  double& slot = pos.phiRef(at, iTG);
   const double saved = slot;
   slot = T;
-  const float value = acGetVariantValue(c, v);
+  const float value = acGetVariantValue(c, v, at);
   slot = saved;
   return value;
 }
@@ -228,7 +222,7 @@ void stkCalcMatProp(HcContext& c, std::string_view phase, std::string_view name,
                     cf::Array3<float>& target, std::int32_t& allConst) {
   const StkArray3<float> t = view(target);
   fillMatProp(c, StkPos{c}, phase, name, allConst, true, false,
-              [&](StkIdx i) -> float& { return t(i.ix, i.iy, i.iz); });
+              [&](const CvPos& at) -> float& { return t(at.ix, at.iy, at.iz); });
 }
 
 void uskCalcMatPropCol(HcContext& c, std::string_view phase, std::string_view name,
@@ -241,15 +235,15 @@ void stkCalcMatPropCol(HcContext& c, std::string_view phase, std::string_view na
                        StkTable4R4& target, std::int32_t k, std::int32_t& allConst) {
   const StkArray3<float> t = target.view().column(k);
   fillMatProp(c, StkPos{c}, phase, name, allConst, false, &target == &c.marr.s.stAUX,
-              [&](StkIdx i) -> float& { return t(i.ix, i.iy, i.iz); });
+              [&](const CvPos& at) -> float& { return t(at.ix, at.iy, at.iz); });
 }
 
-float uskGetCellMatProp(HcContext& c, std::int32_t m, float T, std::int32_t k) {
-  return cellMatProp(c, UskPos{c}, m, T, k);
+float uskGetCellMatProp(HcContext& c, std::int32_t m, float T, std::int32_t k, std::int32_t cell) {
+  return cellMatProp(c, UskPos{c}, m, T, k, cell);
 }
 
-float stkGetCellMatProp(HcContext& c, std::int32_t m, float T, std::int32_t k) {
-  return cellMatProp(c, StkPos{c}, m, T, k);
+float stkGetCellMatProp(HcContext& c, std::int32_t m, float T, std::int32_t k, const CvPos& at) {
+  return cellMatProp(c, StkPos{c}, m, T, k, at);
 }
 
 }  // namespace hc

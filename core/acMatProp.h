@@ -2,7 +2,7 @@
 // "CP", "H", "Cond", a variable's diffusion property ...) filled into a cell array material by
 // material, each cell evaluated where the property is not a constant, optionally under-relaxed
 // by the special datum "Relax." + the property name; and the value of an enthalpy-type property
-// at the current cell for a given temperature. Twins: `usk` over the cells IpCVF..IpCVL of the
+// at a given cell (CV) for a given temperature. Twins: `usk` over the cells IpCVF..IpCVL of the
 // unstructured grid (halo cells included), `stk` over the property CVs of the structured
 // sub-domain whose flag word has bit 0 clear.
 //
@@ -42,8 +42,8 @@ void stkCalcMatPropCol(HcContext& c, std::string_view phase, std::string_view na
                        StkTable4R4& target, std::int32_t k, std::int32_t& allConst);
 
 // The enthalpy-type property of flow material m registered in slot k (1..8) of HgId, evaluated
-// at the current cell (CV) for temperature T: 0 without a row or for a constant.
-float uskGetCellMatProp(HcContext& c, std::int32_t m, float T, std::int32_t k);
-float stkGetCellMatProp(HcContext& c, std::int32_t m, float T, std::int32_t k);
+// at cell `cell` (CV `at`) for temperature T: 0 without a row or for a constant.
+float uskGetCellMatProp(HcContext& c, std::int32_t m, float T, std::int32_t k, std::int32_t cell);
+float stkGetCellMatProp(HcContext& c, std::int32_t m, float T, std::int32_t k, const CvPos& at);
 
 }  // namespace hc

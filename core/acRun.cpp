@@ -755,7 +755,11 @@ void acStepReport(HcContext& c) {
       driveline(c, " KSI= ", r.KSI, "");
       driveline(c, " FlowRate= ", r.DEV_FLOWRATE, " ks/s");
       if (s.DEV_MODE == 1) {
-        const float v = acGetVariantValue(c, c.cas.MassRateZ);
+        // The rate the drive aims at: taken where the drive takes it, at the first CV of the
+        // plane.
+        const StkGridState& g = c.stk;
+        const float v =
+            acGetVariantValue(c, c.cas.MassRateZ, stkCvPos(g, g.R[0].IDF, g.R[1].IDF, 1));
         driveline(c, " FlowRate_TRUE= ", v, " ks/s");
       }
     }

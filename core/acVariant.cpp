@@ -335,11 +335,6 @@ float acGetVariantValue(HcContext& c, const TVariant& v, std::int32_t cell, std:
   return valueAt(c, v, cell, text);
 }
 
-float acGetVariantValue(HcContext& c, const TVariant& v, std::string_view text) {
-  return c.cas.IsUnstructured ? valueAt(c, v, c.cur.iCELL, text)
-                              : valueAt(c, v, acCurrentCV(c), text);
-}
-
 float acTableArgValue(const HcContext& c, std::int32_t arg, const CvPos& p) {
   const AcFieldViews& f = c.views;
   const AcCase& s = c.cas;
@@ -371,11 +366,6 @@ float acTableArgValue(const HcContext& c, std::int32_t arg, std::int32_t cell) {
   if (arg >= -3 && arg <= -1 && cell >= cells.lo() && cell <= cells.hi())
     return cells(cell).Centre[static_cast<std::size_t>(-arg - 1)];
   return 0.0f;
-}
-
-float acTableArgValue(const HcContext& c, std::int32_t arg) {
-  return c.cas.IsUnstructured ? acTableArgValue(c, arg, c.cur.iCELL)
-                              : acTableArgValue(c, arg, acCurrentCV(c));
 }
 
 void acGetVariantConst(const TVariant& v, float& value, bool& isConst) {

@@ -61,8 +61,6 @@ float acGetVariantValue(HcContext& c, const TVariant& v, const CvPos& at,
 // The same at cell `cell` of the unstructured grid.
 float acGetVariantValue(HcContext& c, const TVariant& v, std::int32_t cell,
                         std::string_view text = {});
-// The same at the current position c.cur (its cell on the unstructured grid).
-float acGetVariantValue(HcContext& c, const TVariant& v, std::string_view text = {});
 // The table argument at CV `at`: 1001 and above the user variable code - 1000; 1..1000 the PHI
 // variable of the number (plus T0 for TG and TS, plus P0 for PF); -1, -2, -3 the centre
 // coordinate along X, Y, Z; -4 the time; -5 the gas temperature TTG plus T0. A code that names
@@ -71,8 +69,6 @@ float acTableArgValue(const HcContext& c, std::int32_t arg, const CvPos& at);
 // The same at cell `cell` of the unstructured grid: its variables, the coordinates of its
 // centre, and 0 for -5.
 float acTableArgValue(const HcContext& c, std::int32_t arg, std::int32_t cell);
-// The same at the current position c.cur.
-float acTableArgValue(const HcContext& c, std::int32_t arg);
 // The value field and whether the variant is a Const.
 void acGetVariantConst(const TVariant& v, float& value, bool& isConst);
 // The listing text, at most 21 characters: "????", the constant as 1Pg13.6, "Virt(name)",

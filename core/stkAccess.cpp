@@ -67,25 +67,17 @@ float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, co
                               StkMixState& m) {
   return acMixtureMolarMass(sp, cvfractions(F8, sp, q), m);
 }
-float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, const AcCurrent& cur,
-                              StkMixState& m) {
-  return stkCalcMixtureMolarMass(F8, sp, CvPos{cur.ix, cur.iy, cur.iz, 0}, m);
-}
-
-float stkCalcMixtureProps(HcContext& c, const AcModel& sp, const TVariant& v) {
+float stkCalcMixtureProps(HcContext& c, const AcModel& sp, const TVariant& v, const CvPos& q) {
   if (v.kind == cf::VariantKind::Exter || v.kind == cf::VariantKind::Inter) {
-    const AcCurrent& cur = c.cur;
     const StkArray4<double>& F8 = c.views.F8;
     const AcPhiIndex& idx = c.cas.PhiIdx;
-    const float T = idx.ITG != 0   ? static_cast<float>(stkF8(F8, cur.ix, cur.iy, cur.iz, idx.ITG))
-                    : idx.IHG != 0 ? heldvalue(c.views.TTG, cur.ix, cur.iy, cur.iz)
+    const float T = idx.ITG != 0   ? static_cast<float>(stkF8(F8, q.ix, q.iy, q.iz, idx.ITG))
+                    : idx.IHG != 0 ? heldvalue(c.views.TTG, q.ix, q.iy, q.iz)
                                    : 0.0f;
-    const float P =
-        idx.IPF != 0 ? static_cast<float>(stkF8(F8, cur.ix, cur.iy, cur.iz, idx.IPF)) : 0.0f;
-    acSetMixPropArgs(c.cas, sp, cvfractions(F8, sp, {cur.ix, cur.iy, cur.iz, 0}), T, P,
-                     c.matprop.acPropArgs);
+    const float P = idx.IPF != 0 ? static_cast<float>(stkF8(F8, q.ix, q.iy, q.iz, idx.IPF)) : 0.0f;
+    acSetMixPropArgs(c.cas, sp, cvfractions(F8, sp, q), T, P, c.matprop.acPropArgs);
   }
-  return acGetVariantValue(c, v);
+  return acGetVariantValue(c, v, q);
 }
 
 void stkInfoSelectCell(HcContext& c, const StkGridState& s, StkInfo& info, std::int32_t debugUnit,

@@ -306,12 +306,10 @@ void acSetMixPropArgs(const AcCase& cas, const AcModel& sp, const std::array<flo
 // m.ConcMolFrac. Without species the sum is 0 and the result 0 (no division).
 float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, const CvPos& q,
                               StkMixState& m);
-float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, const AcCurrent& cur,
-                              StkMixState& m);
-// The value of the variant at the current CV; for Ext and Int variants the argument block of
-// the property routines (c.matprop.acPropArgs) is filled first (reference values, mass
-// fractions, temperature, pressure).
-float stkCalcMixtureProps(HcContext& c, const AcModel& sp, const TVariant& v);
+// The value of the variant at CV q; for Ext and Int variants the argument block of the property
+// routines (c.matprop.acPropArgs) is filled first (reference values, mass fractions,
+// temperature, pressure).
+float stkCalcMixtureProps(HcContext& c, const AcModel& sp, const TVariant& v, const CvPos& q);
 
 // ---- the CV of the debug traces
 // -------------------------------------------------------------------

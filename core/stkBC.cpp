@@ -323,7 +323,7 @@ double enthalpyAtValue(HcContext& c, const CvPos& at, double Val) {
   const StkBCState& b = c.stkBC;
   const i32 ivof = c.cas.PhiIdx.IVOF;
   if (ivof == 0)
-    return stkGetCellMatProp(c, c.stk.g.MatF(at.ix, at.iy, at.iz), static_cast<float>(Val), 1);
+    return stkGetCellMatProp(c, c.stk.g.MatF(at.ix, at.iy, at.iz), static_cast<float>(Val), 1, at);
   double alpha = 0.0;
   if (b.VOFBC != 0) {
     const double v = acGetVariantValue(c, c.cas.VBound(b.VOFBC).Value, at);

@@ -99,7 +99,7 @@ void wallHeat(HcContext& c, double& Q, double& S) {
       const TVariant& v = cas.VBound(ib).Value;
       stkForEachPatchSide(s, c.cur, p, [&](const CvPos& at, const std::array<i32, 3>&, float area) {
         if ((s.mapcv(at.ix, at.iy, at.iz) & side) == 0) return;
-        const float q = acGetVariantValue(c, v);
+        const float q = acGetVariantValue(c, v, at);
         Q += double{q} * std::abs(area);
         S += std::abs(area);
       });

@@ -143,7 +143,7 @@ void stkCalcGamScalar(HcContext& c) {
   } else {
     // A Schmidt number given as a formula, table or routine is taken at each CV.
     stkForEachPhaseCellR4(c.stk, c.cur, 'G', GamG, [&](const CvPos& q, float& v) {
-      v = stkGamTurbulent(k, q.p, acGetVariantValue(c, sigma));
+      v = stkGamTurbulent(k, q.p, acGetVariantValue(c, sigma, q));
     });
   }
   for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);

@@ -21,8 +21,7 @@ namespace {
 float sigmaAt(HcContext& c, i32 iphi, const CvPos& q) {
   const TVariant& v = c.cas.SigmaTur(iphi);
   if (v.kind == cf::VariantKind::Const) return v.value;
-  static_cast<void>(q);
-  return acGetVariantValue(c, v);
+  return acGetVariantValue(c, v, q);
 }
 
 bool turbulent(const HcContext& c, i32 iphi) {
@@ -542,9 +541,9 @@ void stkCalcGamTS(HcContext& c) {
   q.iCurPHI = keep;
 }
 
-void stkSumBoundValue(HcContext& c, std::int32_t b, float w, StkBoundSum& sum) {
+void stkSumBoundValue(HcContext& c, const CvPos& at, std::int32_t b, float w, StkBoundSum& sum) {
   sum.Weight += w;
-  sum.Sum += double{w} * acGetVariantValue(c, c.cas.VBound(b).Value);
+  sum.Sum += double{w} * acGetVariantValue(c, c.cas.VBound(b).Value, at);
 }
 
 }  // namespace hc

@@ -199,8 +199,8 @@ struct StkBoundSum {
   double Weight = 0;
   double Sum = 0;
 };
-// At the current patch CV: Weight += w, Sum += w · (value variant of boundary entry b there).
-void stkSumBoundValue(HcContext& c, std::int32_t b, float w, StkBoundSum& sum);
+// At patch CV `at`: Weight += w, Sum += w · (value variant of boundary entry b there).
+void stkSumBoundValue(HcContext& c, const CvPos& at, std::int32_t b, float w, StkBoundSum& sum);
 
 // ---- sources and time terms -------------------------------------------------------------------
 

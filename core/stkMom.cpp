@@ -433,7 +433,7 @@ void stkCalcGamVel(HcContext& c) {
   acGetVariantConst(sigma, value, isConst);
   const float* gam = GamG.span().data();
   stkForEachPhaseCellR4(s, c.cur, 'G', GamG, [&](const CvPos& q, float& v) {
-    v = stkGamVelTurb(m, gam, q.p, isConst ? value : acGetVariantValue(c, sigma));
+    v = stkGamVelTurb(m, gam, q.p, isConst ? value : acGetVariantValue(c, sigma, q));
   });
 }
 

@@ -368,8 +368,8 @@ void stkPorousResistance(HcContext& c) {
     if (m == 0) return;
     float C = 0.0f, unusedValue = 0.0f;
     std::array<float, 3> K{}, unusedVec{};
-    acCallFSModel(c, m, 10, C, unusedVec);
-    acCallFSModel(c, m, 7, unusedValue, K);
+    acCallFSModel(c, m, 10, q, C, unusedVec);
+    acCallFSModel(c, m, 7, q, unusedValue, K);
     if (!(C >= 0.0f)) C = 0.0f;  // negative or not a number
     const double sp =
         (f.porosity(p) * f.rho[p] * nuG[p] / (K[static_cast<std::size_t>(d)] + 1e-20) + C) *

@@ -119,7 +119,8 @@ void stkPorousTGTS(HcContext& c) {
       const double B = ask(c, q, m, 29).a;
       double l = cpg != nullptr ? double{cpg[p]} : 1.0;
       if (stkUsesEnthalpySecant(c, q, tg - ts)) {
-        const float h = stkGetCellMatProp(c, s.g.MatF(q.ix, q.iy, q.iz), static_cast<float>(ts), 1);
+        const float h =
+            stkGetCellMatProp(c, s.g.MatF(q.ix, q.iy, q.iz), static_cast<float>(ts), 1, q);
         l = (double{ma.HHG.span()[static_cast<std::size_t>(p)]} - h) / (tg - ts);
       }
       const double E = std::max(wr, 0.0);

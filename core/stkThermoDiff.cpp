@@ -34,7 +34,8 @@ bool molarMass(HcContext& c, const std::string& species, float& M) {
             ft::trimr(acMsg(c.msg, kMsgOfMaterial)) + " " + acQuoted(mat), " ");
     return false;
   }
-  M = v->kind == cf::VariantKind::Const ? v->value : acGetVariantValue(c, *v);
+  // A molar mass belongs to no CV: it is taken at no position, as a user scalar is.
+  M = v->kind == cf::VariantKind::Const ? v->value : acGetVariantValue(c, *v, CvPos{0, 0, 0, 0});
   return true;
 }
 

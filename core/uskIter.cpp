@@ -45,7 +45,7 @@ void uskSetContResFaces(HcContext& c, UskIterCur& w, std::span<float> fcContRes)
       const std::int32_t f = h < 0 ? -h : h;
       w.iFACE = h;
       c.cur.iCELL = g.posCell(f);
-      fcContRes[static_cast<std::size_t>(f - 1)] = acGetVariantValue(c, e.Value);
+      fcContRes[static_cast<std::size_t>(f - 1)] = acGetVariantValue(c, e.Value, g.posCell(f));
     }
   }
 }

@@ -394,8 +394,8 @@ TEST_P(FlowProp, ExpansionAndCompressibility) {
   EXPECT_EQ(t.c.err.ErrorText[2], "C106 \"Air\"");
 }
 
-// The two callbacks add volume and |value| x volume of the current cell; over the flow cells
-// the mean equals the hand sum.
+// The two callbacks add volume and |value| x volume of the cell given; over the flow cells the
+// mean equals the hand sum.
 TEST_P(FlowProp, AbsoluteMean) {
   Case t(GetParam(), {"PF", "TG"});
   AcAbsAvg avg;
@@ -408,8 +408,7 @@ TEST_P(FlowProp, AbsoluteMean) {
     ++k;
   }
   for (const At& a : t.flow) {
-    t.current(a);
-    t.usk ? uskCellAbsAvgAdd(t.c, avg) : stkCellAbsAvgAdd(t.c, avg);
+    t.usk ? uskCellAbsAvgAdd(t.c, a.cell, avg) : stkCellAbsAvgAdd(t.c, t.cv(a), avg);
   }
   EXPECT_GT(sum, 0);
   EXPECT_DOUBLE_EQ(avg.AvgVolSum, vol);

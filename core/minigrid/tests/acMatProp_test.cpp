@@ -1,10 +1,11 @@
 // Material-property fills and the enthalpy mode on both grid kinds in a serial run: constants,
 // bound routines and their arguments, under-relaxation, a missing property, the enthalpy-type
-// value of the current cell, the set-up check of HG and the temperature derived from HG.
+// value at a cell, the set-up check of HG and the temperature derived from HG.
 #include "core/acMatProp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -130,10 +131,10 @@ TEST(MatPropFill, MissingPropertyStopsAfterTheMaterialsBefore) {
   }
 }
 
-// The enthalpy-type value of the current cell: 0 without a row and for a constant; a bound
-// routine gets the temperature given and the cell's pressure and species; a table over TG reads
-// the temperature given through TG, which is restored.
-TEST(MatPropCell, EnthalpyValueAtTheCurrentCell) {
+// The enthalpy-type value at a cell: 0 without a row and for a constant; a bound routine gets
+// the temperature given and the cell's pressure and species; a table over TG reads the
+// temperature given through TG, which is restored.
+TEST(MatPropCell, EnthalpyValueAtTheCellGiven) {
   for (Grid g : kGrids) {
     SCOPED_TRACE(gridName(g));
     Case k(g, {"TG", "PF", "C1", "C2"});
@@ -143,24 +144,23 @@ TEST(MatPropCell, EnthalpyValueAtTheCurrentCell) {
                  {1, "H.C1", constant(9.0f)}});
     k.c.cas.HgId(1) = {1, 3, 0, 0, 0, 0, 0, 0};
     k.c.cas.HgId(2) = {2, 0, 0, 0, 0, 0, 0, 0};
-    const auto value = [&](i32 m, float T, i32 slot) {
-      return g == Grid::Usk ? uskGetCellMatProp(k.c, m, T, slot)
-                            : stkGetCellMatProp(k.c, m, T, slot);
-    };
     i32 checked = 0;
     for (const Cell& x : k.cells) {
       if (!x.covered || x.matf == 0) continue;
       ++checked;
-      k.current(x);
+      const auto value = [&](i32 m, float T, i32 slot) {
+        return g == Grid::Usk ? uskGetCellMatProp(k.c, m, T, slot, x.cell)
+                              : stkGetCellMatProp(k.c, m, T, slot, k.cv(x));
+      };
       watch(k);
       EXPECT_EQ(value(1, 42.0f, 1), 84.5f) << k.where(x);
       ASSERT_EQ(gSeen.size(), 1u);
-      const MixPropArgs& a = gSeen.begin()->second;
-      EXPECT_EQ(a.T, 42.0f);
-      EXPECT_EQ(a.T0, kT0);
-      EXPECT_EQ(a.P0, kP0);
-      EXPECT_EQ(a.P, static_cast<float>(k.field(x, k.phi("PF"))));
-      EXPECT_EQ(a.Y[1], static_cast<float>(k.field(x, k.phi("C2"))));
+      const auto [T0, P0, T, P, Y1, Y2, Y3] = gSeen.front();
+      EXPECT_EQ(T, 42.0f);
+      EXPECT_EQ(T0, kT0);
+      EXPECT_EQ(P0, kP0);
+      EXPECT_EQ(P, static_cast<float>(k.field(x, k.phi("PF"))));
+      EXPECT_EQ(Y2, static_cast<float>(k.field(x, k.phi("C2"))));
       const double tg = k.field(x, TG);
       EXPECT_NEAR(value(2, 40.0f, 1), 85.0f, 1e-3f) << k.where(x);
       EXPECT_EQ(k.field(x, TG), tg) << "TG restored";
@@ -267,16 +267,23 @@ TEST(HGModel, TemperatureAtEachCellsOwnState) {
     watch(k);
     bool isConstCP = false;
     acUpdateHG(k.c, isConstCP, {});
+    std::vector<float> temperatures;
     for (const Cell& x : k.cells) {
       if (!x.covered) continue;
       const float pf = static_cast<float>(k.field(x, PF));
       const float ttg = g == Grid::Usk ? k.c.hg.u.TTG(x.cell) : k.c.hg.s.TTG(x.ix, x.iy, x.iz);
       EXPECT_NEAR(ttg, pf, 1e-5f) << k.where(x);
       if (x.matf != 1) continue;
-      const auto seen = gSeen.find(Case::key(g, x));
-      ASSERT_NE(seen, gSeen.end()) << k.where(x);
-      EXPECT_EQ(seen->second.T, ttg) << k.where(x);
+      temperatures.push_back(ttg);
+      const float cp = g == Grid::Usk ? k.c.marr.u.CpG(x.cell) : k.c.marr.s.CpG(x.ix, x.iy, x.iz);
+      EXPECT_EQ(cp, 2.0f * ttg + 0.5f) << k.where(x);
     }
+    std::vector<float> seenT;
+    for (const Seen& e : gSeen) seenT.push_back(std::get<2>(e));
+    std::sort(temperatures.begin(), temperatures.end());
+    std::sort(seenT.begin(), seenT.end());
+    EXPECT_FALSE(seenT.empty());
+    EXPECT_EQ(seenT, temperatures);
     if (g == Grid::Usk) {
       const UskGrid& u = k.c.ugrid.grid;
       acBoundaryTempFromHG(k.c);

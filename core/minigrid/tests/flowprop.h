@@ -119,10 +119,8 @@ struct Case {
   i32 material(const At& a) const {
     return usk ? c.ugrid.grid.usmatf(a.cell) : c.stk.g.MatF(a.ix, a.iy, a.iz);
   }
-  void current(const At& a) {
-    c.cur.iCELL = a.cell;
-    c.cur.ix = a.ix, c.cur.iy = a.iy, c.cur.iz = a.iz;
-  }
+  // The CV of a structured cell with its held position.
+  hc::CvPos cv(const At& a) const { return hc::stkCvPos(c.stk, a.ix, a.iy, a.iz); }
   double& phi(const At& a, i32 iphi) {
     if (usk) return c.fields.usF8(a.cell, iphi);
     return c.views.F8.column(iphi)(a.ix, a.iy, a.iz);

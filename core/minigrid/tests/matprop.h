@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -166,21 +166,8 @@ struct Case {
     else
       hc::stkCalcMatPropCol(c, phase, name, sTab, col, allConst);
   }
-  void current(const Cell& k) {
-    c.cur.iCELL = k.cell;
-    c.cur.ix = k.ix;
-    c.cur.iy = k.iy;
-    c.cur.iz = k.iz;
-  }
-  // The key of the current position: the cell, or the CV indices.
-  std::tuple<i32, i32, i32> here() const {
-    if (grid == Grid::Usk) return {c.cur.iCELL, 0, 0};
-    return {c.cur.ix, c.cur.iy, c.cur.iz};
-  }
-  static std::tuple<i32, i32, i32> key(Grid g, const Cell& k) {
-    if (g == Grid::Usk) return {k.cell, 0, 0};
-    return {k.ix, k.iy, k.iz};
-  }
+  // The CV of a structured cell with its held position.
+  hc::CvPos cv(const Cell& k) const { return hc::stkCvPos(c.stk, k.ix, k.iy, k.iz); }
   std::string where(const Cell& k) const {
     return std::string(gridName(grid)) + " process " + std::to_string(c.run.MyID) +
            (grid == Grid::Usk ? " cell " + std::to_string(k.cell)
@@ -272,18 +259,28 @@ struct Case {
 
 // ---- a routine bound to a property --------------------------------------------------------
 
-// The argument record each evaluation saw, by the position current at the call.
+// What a bound routine sees of an evaluation: the argument record (it is given no position).
+using Seen = std::tuple<float, float, float, float, float, float, float>;  // T0 P0 T P Y1..Y3
+inline Seen seen(const hc::MixPropArgs& a) {
+  return {a.T0, a.P0, a.T, a.P, a.Y[0], a.Y[1], a.Y[2]};
+}
+
+// The argument record of each evaluation, in the order of the calls.
 inline Case* gCase = nullptr;
-inline std::map<std::tuple<i32, i32, i32>, hc::MixPropArgs> gSeen;
+inline std::vector<Seen> gSeen;
 // The probe gives 2 T + 0.5 and records what it saw.
 inline void probe(float& v) {
   const hc::MixPropArgs& a = gCase->c.matprop.acPropArgs;
-  gSeen[gCase->here()] = a;
+  gSeen.push_back(seen(a));
   v = 2.0f * a.T + 0.5f;
 }
 inline void watch(Case& k) {
   gCase = &k;
   gSeen.clear();
+}
+inline std::vector<Seen> sorted(std::vector<Seen> v) {
+  std::sort(v.begin(), v.end());
+  return v;
 }
 
 // ---- checks shared by the serial and the MPI tests ------------------------------------------
@@ -336,9 +333,9 @@ inline void checkConstantFill(Grid g, const hc::NtRun& run = {}) {
   EXPECT_EQ(after, before);
 }
 
-// A bound property: evaluated once per covered cell of its material, with that cell current,
-// and given T0, P0, the cell's temperature and pressure as stored (relative to them) and its
-// species values; flag 0. The structure phase passes TS and neither pressure nor species.
+// A bound property: evaluated once per covered cell of its material, given T0, P0, the cell's
+// temperature and pressure as stored (relative to them) and its species values, its value
+// stored in that cell; flag 0. The structure phase passes TS and neither pressure nor species.
 inline void checkBoundFill(Grid g, const hc::NtRun& run = {}) {
   Case k(g, {"TG", "PF", "C1", "C2", "TS"}, run);
   k.materials({{1, "Visc", bound(probe)}, {2, "Visc", constant(3.0f)}, {-1, "Visc", bound(probe)}});
@@ -350,22 +347,21 @@ inline void checkBoundFill(Grid g, const hc::NtRun& run = {}) {
     k.fill(phase, "Visc", flag);
     EXPECT_EQ(flag, 0) << phase;
     const bool flowPhase = phase[0] == 'G';
+    std::vector<Seen> want;
     for (const Cell& x : k.cells) {
       const bool probed = x.covered && (flowPhase ? x.matf == 1 : x.mats == 1);
-      const auto seen = gSeen.find(Case::key(g, x));
-      ASSERT_EQ(seen != gSeen.end(), probed) << phase << " " << k.where(x);
       if (!probed) continue;
-      const hc::MixPropArgs& a = seen->second;
-      EXPECT_EQ(a.T0, kT0);
-      EXPECT_EQ(a.P0, kP0);
+      const auto f = [&](i32 iphi) {
+        return flowPhase ? static_cast<float>(k.field(x, iphi)) : 0.0f;
+      };
       const float T = static_cast<float>(k.field(x, flowPhase ? TG : TS));
-      EXPECT_EQ(a.T, T) << phase << " " << k.where(x);
-      EXPECT_EQ(a.P, flowPhase ? static_cast<float>(k.field(x, PF)) : 0.0f) << k.where(x);
-      EXPECT_EQ(a.Y[0], flowPhase ? static_cast<float>(k.field(x, C1)) : 0.0f) << k.where(x);
-      EXPECT_EQ(a.Y[1], flowPhase ? static_cast<float>(k.field(x, C2)) : 0.0f) << k.where(x);
-      EXPECT_EQ(a.Y[2], 0.0f);
-      EXPECT_EQ(k.target(x), 2.0f * T + 0.5f) << k.where(x);
+      want.emplace_back(kT0, kP0, T, f(PF), f(C1), f(C2), 0.0f);
+      EXPECT_EQ(k.target(x), 2.0f * T + 0.5f) << phase << " " << k.where(x);
     }
+    if (flowPhase || run.NoProc <= 1) {
+      EXPECT_FALSE(want.empty()) << phase;
+    }
+    EXPECT_EQ(sorted(gSeen), sorted(want)) << phase << " " << gridName(g);
   }
   for (const Cell& x : k.cells) {
     if (x.covered && x.matf == 2) {

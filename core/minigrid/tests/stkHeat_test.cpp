@@ -441,8 +441,9 @@ TEST(StkSumBoundValue, WeightsAndValues) {
   acInitVariant(b.c.cas.VBound(1).Value, 20.0f);
   acInitVariant(b.c.cas.VBound(2).Value, 50.0f);
   StkBoundSum sum;
-  stkSumBoundValue(b.c, 1, 0.5f, sum);
-  stkSumBoundValue(b.c, 2, 1.5f, sum);
+  const CvPos at = stkCvPos(b.c.stk, 2, 2, 2);
+  stkSumBoundValue(b.c, at, 1, 0.5f, sum);
+  stkSumBoundValue(b.c, at, 2, 1.5f, sum);
   EXPECT_DOUBLE_EQ(sum.Weight, 2.0);
   EXPECT_DOUBLE_EQ(sum.Sum, 0.5 * 20.0 + 1.5 * 50.0);
 }

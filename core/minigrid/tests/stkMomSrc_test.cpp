@@ -325,7 +325,7 @@ void stubModel(HcContext& c, std::int32_t) {
   f.Value = 0;
   f.Vec = {0, 0, 0};
   stub.stages.push_back(f.Stage);
-  stub.at = {c.cur.ix, c.cur.iy, c.cur.iz};
+  stub.at = {f.at.ix, f.at.iy, f.at.iz};
   if (f.Stage == 10) f.Value = stub.C;
   if (f.Stage == 7) f.Vec = stub.K;
 }
@@ -373,8 +373,8 @@ TEST(StkPorousResistance, StubModelGivesTheResistance) {
     }
 }
 
-// acCallFSModel: the model's answers come back through both forms; a model without a routine
-// or a number outside the table leaves the outputs alone.
+// acCallFSModel: the model's answers come back through both forms, the model asked at the CV
+// given; a model without a routine or a number outside the table leaves the outputs alone.
 TEST(AcCallFSModel, AnswersOfTheBoundModel) {
   MgStructSpec sp;
   MomBox b(sp, {"UGX"});
@@ -384,20 +384,23 @@ TEST(AcCallFSModel, AnswersOfTheBoundModel) {
   stub = StubModel{4.5f, {1.0f, 2.0f, 3.0f}, {}, {}};
   float value = -1.0f;
   std::array<float, 3> vec{-1.0f, -1.0f, -1.0f};
+  const CvPos at{2, 3, 4, 0};
   for (const i32 model : {0, 1, 3}) {
-    acCallFSModel(b.c, model, 7, value, vec);
+    acCallFSModel(b.c, model, 7, at, value, vec);
     EXPECT_EQ(value, -1.0f) << model;
     EXPECT_EQ(vec, (std::array<float, 3>{-1.0f, -1.0f, -1.0f})) << model;
   }
   EXPECT_TRUE(stub.stages.empty());
-  acCallFSModel(b.c, 2, 7, value, vec);
+  acCallFSModel(b.c, 2, 7, at, value, vec);
   EXPECT_EQ(value, 0.0f);
   EXPECT_EQ(vec, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(stub.at, (std::array<i32, 3>{2, 3, 4}));
   float out1 = -1.0f, out2 = -1.0f;
-  acCallFSModel(b.c, 2, 10, out1, out2);
+  acCallFSModel(b.c, 2, 10, CvPos{3, 1, 2, 0}, out1, out2);
   EXPECT_EQ(out1, 4.5f);
   EXPECT_EQ(out2, 0.0f);
   EXPECT_EQ(stub.stages, (std::vector<i32>{7, 10}));
+  EXPECT_EQ(stub.at, (std::array<i32, 3>{3, 1, 2}));
   EXPECT_EQ(b.c.fscall.Model, 2);
   EXPECT_EQ(b.c.fscall.Stage, 10);
 }
