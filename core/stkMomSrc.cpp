@@ -289,7 +289,7 @@ void stkMomSourcesUGX(HcContext& c) {
   if (!s.cartesian()) {
     const StkArray4<double> F8 = c.fields.F8.view();
     CentreVel v(c, 1, x.IUGY);
-    v.derivative(c, [&](const CvPos&) { return stkCurDUyDy(s, F8, x, c.cur); });
+    v.derivative(c, [&](const CvPos& q) { return stkCurDUyDy(s, F8, x, q); });
     const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
     forLoopRange(s, c.cur, 0, [&](const CvPos& q) {
       const Idx p = q.p;
@@ -314,7 +314,7 @@ void stkMomSourcesUGY(HcContext& c) {
   if (!s.cartesian()) {
     const StkArray4<double> F8 = c.fields.F8.view();
     CentreVel u(c, 0, x.IUGX);
-    u.derivative(c, [&](const CvPos&) { return stkCurDUxDy(s, F8, x, c.cur); });
+    u.derivative(c, [&](const CvPos& q) { return stkCurDUxDy(s, F8, x, q); });
     const CentreVel v(c, 1, c.solve.iCurPHI);
     const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
     forLoopRange(s, c.cur, 1, [&](const CvPos& q) {
