@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::size_t kPatchXYZNameLen = 32;  // patch name of a FILE.PATCHXYZ item
 
+// The cut pass does nothing until it is built: the cut grid is refused before the stage.
+const CousCutPass kCutPass{.coClassifyCell = [](std::int32_t) {},
+                           .coNumberCutCell = [](std::int32_t) {},
+                           .coCollectCutNodes = [] {}};
+
 }  // namespace
 
 const CousCalls& cousStageCalls() {
@@ -35,13 +40,26 @@ const CousCalls& cousStageCalls() {
       .cousFreePatchGeometry = [](CoContext& c) { cousFreePatchGeometry(c.patches); },
       .coMoveRayCrossings =
           [](CoContext& c) { coMoveRayCrossings(c.diag, c.us.rays, c.us.base, c.us.keys); },
-      .cousRefineCells = ok,
+      .cousRefineCells =
+          [](CoContext& c) {
+            CousState& s = c.us;
+            const CoMainSet& m = c.mainset;
+            return cousRefineCells(c.diag, s.keys, s.base,
+                                   {m.iscyclebcx, m.iscyclebcy, m.iscyclebcz}, s.zones, c.patches,
+                                   s.rays, s.oct, s.grid, s.refi, kCutPass);
+          },
       .cousFreeRays =
           [](CoContext& c) {
             cousFreeRays(c.us.rays);
             return 0;
           },
-      .cousCreateUNCells = ok,
+      // No cell records are made yet, so the grid keeps none (the refinement has listed how
+      // many the leaves give).
+      .cousCreateUNCells =
+          [](CoContext& c) {
+            c.us.grid.NoCells = 0;
+            return 0;
+          },
       .cousCreateUNFaces = ok,
       .cousTestCellsFaces = none,
       .cousFreeOctree = [](CoContext& c) { cousFreeOctree(c.us.oct); },

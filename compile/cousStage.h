@@ -16,6 +16,7 @@
 #include "compile/coPOLYHED.h"
 #include "compile/cousGEO.h"
 #include "compile/cousRAY.h"
+#include "compile/cousREFI.h"
 #include "compile/cousdata.h"
 
 namespace co {
@@ -34,6 +35,7 @@ struct CousState {
   bool IsOutFaceALL = false;  // L(IsOutFaceALL): every face into the VTK face file
   CousRays rays;              // crossings of the fine grid lines with the objects
   CousOctree oct;             // the octree, from the refinement to the faces
+  CousRefineState refi;       // the refinement's work values and counters
   CousGrid grid;              // cells, cell flags, faces and nodes of the flat grid
   CousNodeKeys nodekeys;      // node keys of the node builders, cut nodes
   CoPHOutput ph;              // polyhedral output counts

@@ -1,0 +1,568 @@
+#include "compile/cousREFI.h"
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "ftools/atString.h"
+#include "ftools/atTimer.h"
+#include "ftools/fformat.h"
+
+namespace co {
+
+namespace {
+
+constexpr int kMsgStage = 140;
+constexpr int kMsgTitle = 141;
+constexpr int kMsgBaseCells = 142;
+constexpr int kMsgFineCells = 143;
+constexpr int kMsgCells = 144;
+constexpr int kMsgVoidLeaves = 145;
+constexpr int kTimerSlot = 2;  // the steps of the trace
+constexpr std::size_t kCountField = 16;
+
+std::int32_t fineindex(const ARCell& c, int a) {
+  return a == 1 ? c.IX : a == 2 ? c.IY : c.IZ;
+}
+
+const CousLevelArray& lowfaces(const CousBaseGrid& g, int a) {
+  return a == 1 ? g.axf : a == 2 ? g.ayf : g.azf;
+}
+const CousLevelArray& highfaces(const CousBaseGrid& g, int a) {
+  return a == 1 ? g.axl : a == 2 ? g.ayl : g.azl;
+}
+const CousLevelArray& centres(const CousBaseGrid& g, int a) {
+  return a == 1 ? g.axp : a == 2 ? g.ayp : g.azp;
+}
+
+void mark(ARCell& c, CousRefineState& w) {
+  c.NeedSplit = 1;
+  c.MarkPass = 1;
+  ++w.NoNeedSplit;
+}
+
+// Calls visit(record) for the rays of axis A whose transverse lines lie in the cell's ranges
+// (fine indices i, level Lev), each widened by e lines: the first transverse axis outer, the
+// second inner. Stops when visit returns true. False when the axis has no table.
+template <class Visit>
+bool eachcellray(const CousRays& r, const CousBaseGrid& g, int A, const std::int32_t (&i)[3],
+                 int Lev, int e, Visit visit) {
+  const CousRayTable& table = cousRayFamily(r, A);
+  if (!table.present()) return false;
+  const int B = A % 3 + 1, C = (A + 1) % 3 + 1;
+  const std::int32_t b0 = i[B - 1], b1 = b0 + cousLevelSpan(g, B, Lev) + e;
+  const std::int32_t c0 = i[C - 1], c1 = c0 + cousLevelSpan(g, C, Lev) + e;
+  for (std::int32_t b = b0; b <= b1; ++b)
+    for (std::int32_t c = c0; c <= c1; ++c)
+      if (visit(table(b, c))) return true;
+  return true;
+}
+
+float point(const RayCrossings& rec, int k) {
+  return rec.CrossPoints[static_cast<std::size_t>(k - 1)];
+}
+// Medium and volume object of stretch k (before crossing k; NoCross + 1 after the last).
+std::int16_t stretchmedium(const RayCrossings& rec, int k) {
+  return rec.PRPS_Before[static_cast<std::size_t>(k - 1)];
+}
+std::int16_t stretchobject(const RayCrossings& rec, int k) {
+  return rec.ObjID_Before[static_cast<std::size_t>(k - 1)];
+}
+
+// Notes the kind and object of crossing k in the answer.
+void notekind(const RayCrossings& rec, int k, CousRayAnswer& a) {
+  const std::size_t s = cousKindSlot(rec.TypeCross[static_cast<std::size_t>(k - 1)]);
+  a.Kind[s] = true;
+  a.KindObj[s] = rec.CrossObjID[static_cast<std::size_t>(k - 1)];
+}
+
+// The fine indices of a cell.
+struct Fine {
+  std::int32_t i[3];
+};
+Fine fineof(const ARCell& c) {
+  return {{c.IX, c.IY, c.IZ}};
+}
+
+// The answers of the three axes for a cell: -777 for an axis without rays.
+std::array<CousRayAnswer, 3> rayanswers(const ARCell& c, CousRays& r, const CousBaseGrid& g) {
+  std::array<CousRayAnswer, 3> a{};
+  for (int A = 1; A <= 3; ++A) {
+    if (!cousRayFamily(r, A).present()) continue;
+    cousSetScanDir(r, A);
+    a[static_cast<std::size_t>(A - 1)] = cousRayMedium(r, g, c.IX, c.IY, c.IZ, c.Lev);
+  }
+  return a;
+}
+
+bool anyopen(const std::array<CousRayAnswer, 3>& a) {
+  for (const CousRayAnswer& x : a)
+    if (x.PRPS == kPRPSOpen) return true;
+  return false;
+}
+
+// The first answer (X, Y, Z) other than `skip`; null when all are.
+const CousRayAnswer* firstknown(const std::array<CousRayAnswer, 3>& a, std::int16_t skip) {
+  for (const CousRayAnswer& x : a)
+    if (x.PRPS != skip) return &x;
+  return nullptr;
+}
+
+// Notes the surface objects the axes saw at CurCell: kinds 3 and 2 in the slots, axis by axis.
+void notesurfaces(CousOctree& t, const std::array<CousRayAnswer, 3>& a) {
+  for (const std::size_t s : {std::size_t{0}, std::size_t{1}})
+    for (const CousRayAnswer& x : a)
+      if (x.Kind[s]) cousAddCellObjectR(t, x.KindObj[s], 1);
+}
+
+// ---- the trace ----------------------------------------------------------------------------
+
+struct Trace {
+  CoDiag& d;
+  bool on;
+
+  void line(std::string_view text) const {
+    if (on) coWriteSlot(d, kSlotDebugLog, text);
+  }
+  void count(std::string_view label, std::int64_t n) const {
+    if (on) line(ft::fwrite("(a,i6)", {label, n}));
+  }
+  void time() const {
+    if (!on) return;
+    double secs = 0;
+    line("   Time=" + ft::timertext(d.timers, kTimerSlot, secs));
+  }
+  void restart() const {
+    if (on) ft::timerstart(d.timers, kTimerSlot);
+  }
+};
+
+// A count line of the settling: the label and the count left-adjusted in 16 columns.
+std::string countline(std::string_view label, std::int32_t n) {
+  return std::string(label) + coPad(std::to_string(n), kCountField);
+}
+
+}  // namespace
+
+// ---- rays inside a cell ---------------------------------------------------------------------
+
+CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, std::int32_t IX,
+                            std::int32_t IY, std::int32_t IZ, int Lev) {
+  const int A = r.ScanDir;
+  const std::int32_t i[3] = {IX, IY, IZ};
+  const std::int32_t ia = i[A - 1];
+  const float lo = lowfaces(g, A)(ia, Lev);
+  const float hi = highfaces(g, A)(ia, Lev);
+  CousRayAnswer a;
+  CousMediaTally tally;
+  bool crossed = false;
+  const bool present =
+      eachcellray(r, g, A, i, Lev, r.IsCUTCELL ? 1 : 0, [&](const RayCrossings& rec) {
+        const int n = rec.NoCross;
+        if (n == -1) {
+          cousTallyMedium(kPRPSUndetermined, 0, tally);
+        } else if (n == 0) {
+          cousTallyMedium(r.PRPSDomain, 0, tally);
+        } else if (lo > point(rec, n)) {
+          cousTallyMedium(stretchmedium(rec, n + 1), stretchobject(rec, n + 1), tally);
+        } else if (point(rec, 1) > hi) {
+          cousTallyMedium(stretchmedium(rec, 1), stretchobject(rec, 1), tally);
+        } else {
+          for (int k = 1; k <= n; ++k)
+            if (cousInRangeTol(lo, hi, point(rec, k))) {
+              notekind(rec, k, a);
+              crossed = true;
+            }
+          if (crossed) return true;
+          for (int l = 2; l <= n; ++l)
+            if (lo > point(rec, l - 1) && hi < point(rec, l)) {
+              cousTallyMedium(stretchmedium(rec, l), stretchobject(rec, l), tally);
+              break;
+            }
+        }
+        return false;
+      });
+  if (!present) return a;
+  if (crossed) {
+    a.PRPS = kPRPSOpen;
+    a.ObjVOL = 0;
+    return a;
+  }
+  // the medium of the largest count, the first of equal counts
+  std::int32_t best = -1;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(tally.n); ++k)
+    if (tally.count[k] > best) {
+      best = tally.count[k];
+      a.PRPS = static_cast<std::int16_t>(tally.code[k]);
+      a.ObjVOL = static_cast<std::int16_t>(tally.object[k]);
+    }
+  return a;
+}
+
+CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, std::int32_t IX,
+                                 std::int32_t IY, std::int32_t IZ) {
+  const int A = r.ScanDir, B = r.TransDir1, C = r.TransDir2;
+  const std::int32_t i[3] = {IX, IY, IZ};
+  CousRayAnswer a;
+  a.PRPS = kPRPSNothingFound;
+  const CousRayTable& table = cousRayFamily(r, A);
+  if (!table.present()) return a;
+  const RayCrossings& rec = table(i[B - 1], i[C - 1]);
+  const int n = rec.NoCross;
+  if (n <= 0) return a;
+  const int top = lowfaces(g, A).top();
+  const std::int32_t ia = i[A - 1];
+  const float lo = lowfaces(g, A)(ia, top), hi = highfaces(g, A)(ia, top);
+  const float centre = centres(g, A)(ia, top);
+  int last[3] = {0, 0, 0};  // last crossing inside the cell of kinds 3, 2, 1
+  for (int k = 1; k <= n; ++k)
+    if (cousInRangeTol(lo, hi, point(rec, k))) {
+      notekind(rec, k, a);
+      last[cousKindSlot(rec.TypeCross[static_cast<std::size_t>(k - 1)])] = k;
+    }
+  const int D = last[0] != 0 ? last[0] : last[1] != 0 ? last[1] : last[2];
+  if (D == 0) return a;
+  const int s = centre >= point(rec, D) ? D + 1 : D;
+  a.PRPS = stretchmedium(rec, s);
+  a.ObjVOL = stretchobject(rec, s);
+  return a;
+}
+
+void cousPlateMedium(const CousOctree& t, const CousRays& r, const CousBaseGrid& g,
+                     const CoPatches& p, std::int16_t object, std::int16_t& PRPS,
+                     std::int16_t& ObjVOL) {
+  PRPS = r.PRPSDomain;
+  ObjVOL = 0;
+  if (object < 1 || static_cast<std::size_t>(object) > p.table.size()) return;
+  const int A = std::abs(p.table[static_cast<std::size_t>(object - 1)].Axis);
+  if (A < 1 || A > 3) return;
+  const ARCell& c = t.at(t.CurCell);
+  eachcellray(r, g, A, fineof(c).i, c.Lev, 0, [&](const RayCrossings& rec) {
+    for (int k = 1; k <= rec.NoCross; ++k)
+      if (rec.CrossObjID[static_cast<std::size_t>(k - 1)] == object) {
+        PRPS = stretchmedium(rec, k + 1);
+        ObjVOL = stretchobject(rec, k + 1);
+        return true;
+      }
+    return false;
+  });
+}
+
+// ---- per-leaf passes ------------------------------------------------------------------------
+
+void cousMarkCut(CousOctree& t, CousRays& r, const CousBaseGrid& g, const CousGridKeys& keys,
+                 const CousLevelZones& z, CousRefineState& w) {
+  {
+    const ARCell& c = t.at(t.CurCell);
+    if (c.PRPS == kPRPSNone) return;
+    if (keys.MaxLevel != 0 && c.Lev >= keys.MaxLevel) return;
+  }
+  const std::array<CousRayAnswer, 3> a = rayanswers(t.at(t.CurCell), r, g);
+  if (!anyopen(a)) {
+    ARCell& c = t.at(t.CurCell);
+    const CousRayAnswer* x = firstknown(a, kPRPSUndetermined);
+    if (x == nullptr) {
+      c.PRPS = r.PRPSDomain;
+      c.ObjVOL = 0;
+      return;
+    }
+    c.PRPS = x->PRPS;
+    c.ObjVOL = x->ObjVOL;
+    cousMarkZones(t, g, z, w);
+    return;
+  }
+  bool seen[3] = {false, false, false};
+  for (const CousRayAnswer& x : a)
+    for (std::size_t s = 0; s < 3; ++s) seen[s] = seen[s] || x.Kind[s];
+  notesurfaces(t, a);
+  ARCell& c = t.at(t.CurCell);
+  if (seen[2]) {
+    for (const CousRayAnswer& x : a)
+      if (x.Kind[2]) {
+        cousAddCellObjectR(t, x.KindObj[2], 0);
+        mark(c, w);
+        c.PRPS = x.PRPS;
+        c.ObjVOL = x.ObjVOL;
+        break;
+      }
+  }
+  if (seen[0] || seen[1]) {
+    const std::int32_t limit = seen[0] ? keys.BSWallLevel : keys.BSLevel;
+    if (c.Lev < limit) mark(c, w);
+  }
+  c.PRPS = kPRPSOpen;
+  c.ObjVOL = 0;
+}
+
+void cousMarkZones(CousOctree& t, const CousBaseGrid& g, const CousLevelZones& z,
+                   CousRefineState& w) {
+  ARCell& c = t.at(t.CurCell);
+  const std::int32_t NF[3] = {g.NFX, g.NFY, g.NFZ};
+  for (auto it = z.FixLevelZone.rbegin(); it != z.FixLevelZone.rend(); ++it) {
+    if (it->MinLevel <= c.Lev) continue;
+    const std::int32_t lo[3] = {it->I1, it->J1, it->K1}, hi[3] = {it->I2, it->J2, it->K2};
+    bool meets = true;
+    for (int a = 1; a <= 3 && meets; ++a) {
+      if (NF[a - 1] < 2) continue;
+      const std::int32_t first = fineindex(c, a);
+      meets = lo[a - 1] <= first + cousLevelSpan(g, a, c.Lev) && first <= hi[a - 1];
+    }
+    if (meets) {
+      mark(c, w);
+      return;
+    }
+  }
+}
+
+void cousMarkLayers(CousOctree& t, const CousBaseGrid& g, CousRefineState& w) {
+  const std::int32_t c = t.CurCell;
+  if (t.at(c).MarkPass != w.LayerPass) return;
+  for (const std::int32_t f : g.FaceList) {
+    if (f == 0) break;
+    const std::int32_t n = arGetOneNeighb(t, g, c, f);
+    if (n == 0) continue;
+    ARCell& N = t.at(n);
+    if (N.PRPS == kPRPSNone || N.MarkPass != 0) continue;
+    N.NeedSplit = 1;
+    N.MarkPass = static_cast<std::uint8_t>(w.LayerPass + 1);
+    ++w.NoNeedSplit;
+  }
+}
+
+void cousMarkSmooth(CousOctree& t, const CousBaseGrid& g, CousRefineState& w) {
+  const std::int32_t c = t.CurCell;
+  if (t.at(c).PRPS == kPRPSNone) return;
+  for (const std::int32_t f : g.FaceList) {
+    if (f == 0) break;
+    const std::int32_t n = arGetOneNeighb(t, g, c, f);
+    if (n == 0) continue;
+    ARCell& N = t.at(n);
+    ARCell& C = t.at(c);
+    if (N.PRPS == kPRPSNone) continue;
+    for (ARCell* coarse : {C.Lev < N.Lev - 1 ? &C : nullptr, N.Lev + 1 < C.Lev ? &N : nullptr})
+      if (coarse != nullptr) {
+        coarse->NeedSplit = 1;
+        ++w.NoNeedSplit;
+      }
+  }
+}
+
+void cousMarkHole(CousOctree& t, const CousBaseGrid& g, CousRefineState& w) {
+  const std::int32_t c = t.CurCell;
+  if (t.at(c).PRPS == kPRPSNone) return;
+  int finer = 0;
+  for (const std::int32_t f : g.FaceList) {
+    if (f == 0) break;
+    const std::int32_t n = arGetOneNeighb(t, g, c, f);
+    if (n != 0 && t.at(n).PRPS != kPRPSNone && t.at(n).Lev > t.at(c).Lev) ++finer;
+  }
+  if (finer >= (cousChildCount(g) == 8 ? 4 : 3)) {
+    t.at(c).NeedSplit = 1;
+    ++w.NoNeedSplit;
+  }
+}
+
+void cousSettleOpenCells(CousOctree& t, CousRays& r, const CousBaseGrid& g,
+                         const CousGridKeys& keys, const CoPatches& p, CousRefineState& w) {
+  if (t.at(t.CurCell).PRPS != kPRPSOpen) return;
+  if (t.at(t.CurCell).Lev < keys.MaxLevel) {
+    for (const std::int16_t o : t.at(t.CurCell).ObjSlot) {
+      if (o < 1 || static_cast<std::size_t>(o) > p.table.size()) continue;
+      const CoPatch& rec = p.table[static_cast<std::size_t>(o - 1)];
+      if (!rec.IsBSPatch && !rec.IsBSWallPatch) continue;
+      std::int16_t PRPS = 0, ObjVOL = 0;
+      cousPlateMedium(t, r, g, p, o, PRPS, ObjVOL);
+      t.at(t.CurCell).PRPS = PRPS;
+      t.at(t.CurCell).ObjVOL = ObjVOL;
+      return;
+    }
+    ++w.NoUnknowPlate;
+    return;
+  }
+  const ARCell& cell = t.at(t.CurCell);
+  const std::array<CousRayAnswer, 3> a = rayanswers(cell, r, g);
+  if (!anyopen(a)) {
+    ARCell& c = t.at(t.CurCell);
+    const CousRayAnswer* x = firstknown(a, kPRPSUndetermined);
+    c.PRPS = x != nullptr ? x->PRPS : r.PRPSDomain;
+    if (x != nullptr) c.ObjVOL = x->ObjVOL;
+    return;
+  }
+  std::array<CousRayAnswer, 3> s{};
+  for (CousRayAnswer& x : s) x.PRPS = kPRPSNothingFound;
+  for (int A = 1; A <= 3; ++A) {
+    if (!cousRayFamily(r, A).present()) continue;
+    cousSetScanDir(r, A);
+    s[static_cast<std::size_t>(A - 1)] = cousRayCellSegment(r, g, cell.IX, cell.IY, cell.IZ);
+  }
+  const CousRayAnswer* x = firstknown(s, kPRPSNothingFound);
+  if (x == nullptr) {
+    ++w.NoUnknowCell;
+    return;
+  }
+  // the objects each axis saw: surfaces in the slots, a volume boundary as ObjCross
+  for (const CousRayAnswer& y : s) {
+    for (const std::size_t k : {std::size_t{0}, std::size_t{1}})
+      if (y.Kind[k]) cousAddCellObjectR(t, y.KindObj[k], 1);
+    if (y.Kind[2]) cousAddCellObjectR(t, y.KindObj[2], 0);
+  }
+  ARCell& c = t.at(t.CurCell);
+  c.PRPS = x->PRPS;
+  c.ObjVOL = x->ObjVOL;
+}
+
+void cousNumberLeaves(CousOctree& t, CousGrid& grid, const CousCutPass& cut) {
+  ARCell& c = t.at(t.CurCell);
+  if (c.CutInfo != 0) {
+    cut.coNumberCutCell(t.CurCell);
+  } else if (c.PRPS != kPRPSNone) {
+    c.iUN = ++grid.NoCells;
+  } else {
+    ++grid.NoVoidLeaves;
+  }
+}
+
+// ---- splitting ------------------------------------------------------------------------------
+
+void cousSplitCell(CoDiag& d, CousOctree& t, const CousBaseGrid& g, std::int32_t c) {
+  ARCell& a = t.at(c);
+  if (a.NeedSplit == 0) return;
+  a.NeedSplit = 0;
+  a.MarkPass = 0;
+  cousAddChildren(t, d, g, c);  // none at the finest level
+}
+
+void cousSplitMarked(CoDiag& d, CousOctree& t, const CousBaseGrid& g, const CousGridKeys& keys,
+                     CousRefineState& w) {
+  w.NoNeedSplit = 0;
+  cousForEachLeaf(t, false, keys, [&](std::int32_t c) { cousSplitCell(d, t, g, c); });
+}
+
+// ---- the driver -----------------------------------------------------------------------------
+
+int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
+                    std::array<bool, 3> IsCycleBC, const CousLevelZones& z, const CoPatches& p,
+                    CousRays& r, CousOctree& t, CousGrid& grid, CousRefineState& w,
+                    const CousCutPass& cut) {
+  const std::string stage = coMsg(d, kMsgStage);
+  coReportStage(d, stage, CoStageLine::Start);  // 1
+  const Trace tr{d, keys.DbgRef};
+  const auto walk = [&](auto visit) {
+    cousForEachLeaf(t, false, keys, [&](std::int32_t) { visit(); });
+  };
+  const auto split = [&] { cousSplitMarked(d, t, g, keys, w); };
+
+  // 2: the base cells; a Block domain starts them open to the rays
+  cousCreateCoarseCells(t, d, g, IsCycleBC,
+                        r.PRPSDomain == kPRPSNone ? kPRPSBlockStart : r.PRPSDomain);
+  tr.count("***RefineCells/CreateCoarseCells: NARCells=", t.NARCells);
+
+  if (keys.MaxLevel > 0) {  // 3
+    for (std::int64_t step = 1;; ++step) {
+      if (tr.on)
+        tr.line(ft::fwrite("(a,i6,a)",
+                           {"============STep#", step, " ================================"}));
+      tr.restart();
+      w.NoNeedSplit = 0;
+      walk([&] { cousMarkCut(t, r, g, keys, z, w); });
+      tr.count("***RefineCells/MARK_CUT: arNeedSplit=", w.NoNeedSplit);
+      tr.time();
+      tr.line("***RefineCells/MARK_LAYERS:");
+      tr.restart();
+      for (w.LayerPass = 1; w.LayerPass <= keys.NoLayers; ++w.LayerPass) {
+        walk([&] { cousMarkLayers(t, g, w); });
+        tr.count("   MARK_LAYERS: arNeedSplit=", w.NoNeedSplit);
+      }
+      tr.time();
+      if (w.NoNeedSplit == 0) break;
+      tr.line("***RefineCells/DoSplit:");
+      tr.count("   Before Split: NARCells=", t.NARCells);
+      tr.restart();
+      split();
+      tr.count("   After Split: NARCells=", t.NARCells);
+      tr.time();
+      tr.line("***RefineCells/SMOOTH:");
+      for (;;) {
+        w.NoNeedSplit = 0;
+        walk([&] { cousMarkSmooth(t, g, w); });
+        tr.count("   MARK_SNOOTH: arNeedSplit=", w.NoNeedSplit);
+        if (w.NoNeedSplit == 0) break;
+        split();
+      }
+    }
+    tr.line("***RefineCells/HOLE:");
+    for (;;) {
+      w.NoNeedSplit = 0;
+      walk([&] { cousMarkHole(t, g, w); });
+      tr.count("   MARK_HOLE: arNeedSplit=", w.NoNeedSplit);
+      if (w.NoNeedSplit == 0) break;
+      split();
+    }
+  }
+
+  walk([&] { cousMarkCut(t, r, g, keys, z, w); });  // 4: the media of the last leaves
+
+  w.NoUnknowPlate = w.NoUnknowCell = w.NoCutToWhole = 0;  // 5
+  if (keys.IsCUTCELL) {
+    w.NoCutCells = 0;
+    w.No_UNKNOW_CUT_CELL = w.No_TETRA_CUT_CELL = w.No_PYRAMID = w.No_WEDGE = w.No_HEXAHEDRON =
+        w.No_POLYHEDRON = 0;
+    w.No_CUT_SUMPOINT = 0;
+    cousForEachLeaf(t, false, keys, [&](std::int32_t c) { cut.coClassifyCell(c); });
+    coPrintLine(d, countline(" No. Cut-Cells...................= ", w.NoCutCells));
+    if (keys.DbgCutCell) {
+      const std::pair<std::string_view, std::int32_t> counts[] = {
+          {"##No_UNKNOW_CUT_CELL.............= ", w.No_UNKNOW_CUT_CELL},
+          {"##No_TETRA_CUT_CELL..............= ", w.No_TETRA_CUT_CELL},
+          {"##No_PYRAMID.....................= ", w.No_PYRAMID},
+          {"##No_WEDGE.......................= ", w.No_WEDGE},
+          {"##No_HEXAHEDRON..................= ", w.No_HEXAHEDRON},
+          {"##No_POLYHEDRON..................= ", w.No_POLYHEDRON},
+          {"##No_CUT_SUMPOINT................= ", w.No_CUT_SUMPOINT}};
+      for (const auto& [label, n] : counts) coPrintLine(d, countline(label, n));
+    }
+  } else {
+    walk([&] { cousSettleOpenCells(t, r, g, keys, p, w); });
+  }
+
+  // 6: open leaves left become cells without a material: besides its line, each count is a
+  // warning, so such a grid never passes as clean
+  const struct {
+    std::string_view label;
+    std::int32_t n;
+    bool warn;
+  } open[] = {{"!WARNING: No. Unknow Plate/In/Out PRPS =", w.NoUnknowPlate, true},
+              {"!WARNING: No. Unknow Cell PRPS=", w.NoUnknowCell, true},
+              {"!WARNING: No. converted CUT to WHOLE cells=", w.NoCutToWhole, false}};
+  for (const auto& o : open) {
+    if (o.n == 0) continue;
+    const std::string line = countline(o.label, o.n);
+    coPrintLine(d, line, true);
+    if (o.warn) coReportError(d, ft::trimr(line), CoSeverity::Warning);
+  }
+
+  grid.NoCells = grid.NoVoidLeaves = 0;  // 7
+  w.NoCutUnCells = 0;
+  w.MinVertexes = 100;
+  w.MaxVertexes = 0;
+  walk([&] { cousNumberLeaves(t, grid, cut); });
+
+  coReportStage(d, stage, CoStageLine::End);  // 8
+  coPrintTitle(d, coMsg(d, kMsgTitle));
+  coPrintItem(d, coMsg(d, kMsgBaseCells), std::to_string(t.NoBaseCells));
+  coPrintItem(d, coMsg(d, kMsgFineCells), std::to_string(g.NFXYZ));
+  coPrintItem(d, coMsg(d, kMsgCells), std::to_string(grid.NoCells));
+  coPrintItem(d, coMsg(d, kMsgVoidLeaves), std::to_string(grid.NoVoidLeaves));
+
+  if (keys.IsCUTCELL) {  // 9
+    if (keys.DbgCutCell) {
+      coPrintItem(d, "Max Vertexes of Cut-Cells", std::to_string(w.MaxVertexes));
+      coPrintItem(d, "Min Vertexes of Cut-Cells", std::to_string(w.MinVertexes));
+    }
+    cut.coCollectCutNodes();
+  }
+  return 0;  // 10
+}
+
+}  // namespace co

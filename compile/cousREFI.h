@@ -1,0 +1,143 @@
+// Octree refinement of the unstructured grid: from the base cells towards the geometry objects.
+//
+// Each refinement step marks the leaves to split and then splits them, in separate walks over
+// the octree: leaves that an object boundary crosses (seen in the ray tables) are marked until
+// they reach the finest level, or the level limit of BS and BS(Wall) surfaces; leaves inside a
+// level zone below its level are marked; NoLayers layers of face neighbours follow the marks.
+// After each split, smoothing holds the level jump between face neighbours to one. After the
+// last step, cells with enough finer face neighbours (holes) are filled in.
+//
+// Every leaf takes its medium from the rays through it: the medium most of them report, or the
+// open code -999 when a surface passes through the leaf. Open leaves are settled at the end,
+// by the medium beyond a plate or by the ray through the leaf's centre (or, on the cut grid, by
+// the cut pass). Last, the leaves with a medium are numbered as the cells of the flat grid.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "compile/coGEO.h"
+#include "compile/coIO.h"
+#include "compile/cousGEO.h"
+#include "compile/cousRAY.h"
+#include "compile/cousdata.h"
+
+namespace co {
+
+// The work values of the refinement and the counters of the pass that settles the open leaves.
+struct CousRefineState {
+  std::int32_t NoNeedSplit = 0;  // marks of the current pass (a cell marked twice counts twice)
+  std::int32_t LayerPass = 0;    // the current layer pass, 1 .. NoLayers
+  // open leaves left: coarser leaves without a plate object, finest leaves without a crossing
+  std::int32_t NoUnknowPlate = 0, NoUnknowCell = 0;
+  // the cut pass: cut cells made whole, cut cells, cut parts by kind, cut points
+  std::int32_t NoCutToWhole = 0, NoCutCells = 0;
+  std::int32_t No_UNKNOW_CUT_CELL = 0, No_TETRA_CUT_CELL = 0, No_PYRAMID = 0, No_WEDGE = 0,
+               No_HEXAHEDRON = 0, No_POLYHEDRON = 0;
+  std::int32_t No_CUT_SUMPOINT = 0;
+  // the numbering of the cut cells: their cells, and the fewest and most vertices of a part
+  std::int32_t NoCutUnCells = 0, MinVertexes = 100, MaxVertexes = 0;
+};
+
+// The cut pass of the cut grid, called by the refinement: the classification and cutting of
+// each leaf, the numbering of a cut leaf's cells, the gathering of the cut nodes. Each gets
+// the leaf (CurCell of the octree) or nothing.
+struct CousCutPass {
+  std::function<void(std::int32_t)> coClassifyCell;
+  std::function<void(std::int32_t)> coNumberCutCell;
+  std::function<void()> coCollectCutNodes;
+};
+
+// What the rays of one axis say about a cell: its medium and volume object, and the surface
+// kinds crossing it with the object of each, in the order (kind 3 BS(Wall), kind 2 BS,
+// kind 1 volume boundary).
+struct CousRayAnswer {
+  std::int16_t PRPS = kPRPSUndetermined;
+  std::int16_t ObjVOL = 0;
+  std::array<bool, 3> Kind{};
+  std::array<std::int16_t, 3> KindObj{};
+};
+
+// Slot of a crossing type in the kind triples.
+constexpr std::size_t cousKindSlot(CoCrossType t) {
+  return t == CoCrossType::BSWall ? 0 : t == CoCrossType::BS ? 1 : 2;
+}
+
+// ---- the driver ---------------------------------------------------------------------------
+
+// The whole refinement: stage 140; the base cells (medium PRPSDomain of the rays, -1 in a
+// Block domain); with MaxLevel > 0 the refinement steps until the cut marks nothing, then the
+// holes; the media of the leaves; the open leaves settled (the cut pass on the cut grid) with
+// the warnings of those left open; the leaves numbered into grid.NoCells and
+// grid.NoVoidLeaves; the summary (title 141, items 142-145). DbgRef traces the steps into the
+// debug log (timer slot 2). Returns 0.
+int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
+                    std::array<bool, 3> IsCycleBC, const CousLevelZones& z, const CoPatches& p,
+                    CousRays& r, CousOctree& t, CousGrid& grid, CousRefineState& w,
+                    const CousCutPass& cut);
+
+// ---- per-leaf passes (on CurCell) ---------------------------------------------------------
+
+// MARK_CUT: the medium of a leaf with a medium (not yet at MaxLevel when MaxLevel > 0) from the
+// rays of X, Y, Z. Uncrossed: the first medium an axis knows (PRPSDomain when none does, with
+// no zone test), then the zones. Crossed: the surface objects noted, a volume boundary marks
+// the leaf, a surface below its level limit (BSWallLevel, else BSLevel) marks it (again); the
+// leaf becomes open (-999, no volume object).
+void cousMarkCut(CousOctree& t, CousRays& r, const CousBaseGrid& g, const CousGridKeys& keys,
+                 const CousLevelZones& z, CousRefineState& w);
+// Marks CurCell at the last zone whose level exceeds the cell's and whose index box meets the
+// cell's along every axis of at least two fine cells.
+void cousMarkZones(CousOctree& t, const CousBaseGrid& g, const CousLevelZones& z,
+                   CousRefineState& w);
+// MARK_LAYERS: a leaf marked by pass LayerPass marks its unmarked face neighbours with a
+// medium (MarkPass LayerPass + 1).
+void cousMarkLayers(CousOctree& t, const CousBaseGrid& g, CousRefineState& w);
+// SMOOTH: of two face neighbours with a medium more than one level apart, the coarser is
+// marked.
+void cousMarkSmooth(CousOctree& t, const CousBaseGrid& g, CousRefineState& w);
+// HOLE: a leaf with a medium and finer face neighbours with a medium on 4 faces (3 when cells
+// split into four) is marked.
+void cousMarkHole(CousOctree& t, const CousBaseGrid& g, CousRefineState& w);
+// An open leaf without the cut grid: coarser than MaxLevel the medium beyond its first plate
+// object (else NoUnknowPlate); at MaxLevel the media of its rays, or, when a surface crosses
+// it, of the ray through its centre (else NoUnknowCell). Others are left alone.
+void cousSettleOpenCells(CousOctree& t, CousRays& r, const CousBaseGrid& g,
+                         const CousGridKeys& keys, const CoPatches& p, CousRefineState& w);
+// A leaf with a medium gets the next cell number (iUN); a cut leaf is numbered by the cut
+// pass; a leaf without a medium is counted as void.
+void cousNumberLeaves(CousOctree& t, CousGrid& grid, const CousCutPass& cut);
+
+// ---- splitting ----------------------------------------------------------------------------
+
+// Every leaf through cousSplitCell; NoNeedSplit starts at 0.
+void cousSplitMarked(CoDiag& d, CousOctree& t, const CousBaseGrid& g, const CousGridKeys& keys,
+                     CousRefineState& w);
+// A marked leaf loses its marks and, below MaxLevel, splits into its children.
+void cousSplitCell(CoDiag& d, CousOctree& t, const CousBaseGrid& g, std::int32_t c);
+
+// ---- rays inside a cell -------------------------------------------------------------------
+
+// The medium of the cell (fine indices, level) from the rays of the current axis (ScanDir)
+// inside it (with the lines of its high faces on the cut grid): -999 with the kinds and
+// objects at the first ray crossed inside the cell; otherwise the medium most rays report (the
+// first of equal counts, at most five media counted) with its volume object; -777 without a
+// table.
+CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, std::int32_t IX,
+                            std::int32_t IY, std::int32_t IZ, int Lev);
+// The medium of a finest cell from its own ray on the current axis: -888 when nothing crosses
+// the cell; else the stretch beyond the deciding crossing (the last of kind 3, else 2, else 1)
+// on the side of the cell's centre, with the kinds and objects of the crossings.
+CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, std::int32_t IX,
+                                 std::int32_t IY, std::int32_t IZ);
+// The medium and volume object beyond plate object `object` inside CurCell, from the rays
+// along the plate's normal; (PRPSDomain, 0) when none of them crosses it.
+void cousPlateMedium(const CousOctree& t, const CousRays& r, const CousBaseGrid& g,
+                     const CoPatches& p, std::int16_t object, std::int16_t& PRPS,
+                     std::int16_t& ObjVOL);
+// Notes an object at CurCell: mode 0 as ObjCross, mode 1 in the object slots.
+inline void cousAddCellObjectR(CousOctree& t, std::int16_t object, int mode) {
+  cousNoteObject(t, object, mode);
+}
+
+}  // namespace co
