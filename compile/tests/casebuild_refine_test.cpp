@@ -113,6 +113,21 @@ TEST(CasebuildRefine, StageLinesFrameTheSummary) {
                                         "  1.C142................................= 64"}));
 }
 
+TEST(CasebuildRefine, TextsOfTheShippedCatalogue) {
+  Sandbox sb("refine_english");
+  cbtest::writefile(sb.inst() / "etc" / "locale.k", "language=en\n");
+  sb.file("case.k", case4("MaxLevel = 1\nNoLayers = 0\n", kFlowBox));
+  ASSERT_EQ(sb.run({"case.k", "-nologo", "-list"}).rc, 2);
+  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+  auto l = std::find(lst.begin(), lst.end(), "Started: Refining the octree ...");
+  ASSERT_LE(8, lst.end() - l);
+  EXPECT_EQ(Lines(l + 3, l + 8),
+            (Lines{" ", "   ------------(Octree refinement)------------",
+                   "  1.Base cells..........................= 64",
+                   "  2.Cells of the finest level...........= 512",
+                   "  3.Cells...............................= 456"}));
+}
+
 TEST(CasebuildRefine, TraceOfTheSteps) {
   Sandbox sb("refine_trace");
   sb.file("case.k", case4("MaxLevel = 1\nNoLayers = 0\nDbgRef = T\n", kFlowBox));

@@ -319,6 +319,12 @@
 137# Rays along X:
 138# Casting rays
 139# Cleaning rays
+140# Refining the octree
+141# Octree refinement
+142# Base cells
+143# Cells of the finest level
+144# Cells
+145# Leaves without medium
 146# Boundary condition without object (expected Object.Variable)
 147# Coefficient or value not given for variable
 149# Moving ray crossings onto grid nodes
