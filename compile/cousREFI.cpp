@@ -439,6 +439,24 @@ void cousSplitMarked(CoDiag& d, CousOctree& t, const CousBaseGrid& g, const Cous
   cousForEachLeaf(t, false, keys, [&](std::int32_t c) { cousSplitCell(d, t, g, c); });
 }
 
+void cousReportOpenCells(CoDiag& d, const CousRefineState& w) {
+  // Open leaves left become cells without a material: besides its line, each of their counts is
+  // a warning, so that such a grid never passes as clean.
+  const struct {
+    std::string_view label;
+    std::int32_t n;
+    bool warn;
+  } counts[] = {{"!WARNING: No. Unknow Plate/In/Out PRPS =", w.NoUnknowPlate, true},
+                {"!WARNING: No. Unknow Cell PRPS=", w.NoUnknowCell, true},
+                {"!WARNING: No. converted CUT to WHOLE cells=", w.NoCutToWhole, false}};
+  for (const auto& c : counts) {
+    if (c.n == 0) continue;
+    const std::string line = countline(c.label, c.n);
+    coPrintLine(d, line, true);
+    if (c.warn) coReportError(d, ft::trimr(line), CoSeverity::Warning);
+  }
+}
+
 // ---- the driver -----------------------------------------------------------------------------
 
 int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
@@ -452,6 +470,16 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
     cousForEachLeaf(t, false, keys, [&](std::int32_t) { visit(); });
   };
   const auto split = [&] { cousSplitMarked(d, t, g, keys, w); };
+  // marks with the pass and splits, until the pass marks nothing
+  const auto marksplit = [&](std::string_view label, auto pass) {
+    for (;;) {
+      w.NoNeedSplit = 0;
+      walk(pass);
+      tr.count(label, w.NoNeedSplit);
+      if (w.NoNeedSplit == 0) return;
+      split();
+    }
+  };
 
   // 2: the base cells; a Block domain starts them open to the rays
   cousCreateCoarseCells(t, d, g, IsCycleBC,
@@ -483,22 +511,10 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
       tr.count("   After Split: NARCells=", t.NARCells);
       tr.time();
       tr.line("***RefineCells/SMOOTH:");
-      for (;;) {
-        w.NoNeedSplit = 0;
-        walk([&] { cousMarkSmooth(t, g, w); });
-        tr.count("   MARK_SNOOTH: arNeedSplit=", w.NoNeedSplit);
-        if (w.NoNeedSplit == 0) break;
-        split();
-      }
+      marksplit("   MARK_SNOOTH: arNeedSplit=", [&] { cousMarkSmooth(t, g, w); });
     }
     tr.line("***RefineCells/HOLE:");
-    for (;;) {
-      w.NoNeedSplit = 0;
-      walk([&] { cousMarkHole(t, g, w); });
-      tr.count("   MARK_HOLE: arNeedSplit=", w.NoNeedSplit);
-      if (w.NoNeedSplit == 0) break;
-      split();
-    }
+    marksplit("   MARK_HOLE: arNeedSplit=", [&] { cousMarkHole(t, g, w); });
   }
 
   walk([&] { cousMarkCut(t, r, g, keys, z, w); });  // 4: the media of the last leaves
@@ -526,21 +542,7 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
     walk([&] { cousSettleOpenCells(t, r, g, keys, p, w); });
   }
 
-  // 6: open leaves left become cells without a material: besides its line, each count is a
-  // warning, so such a grid never passes as clean
-  const struct {
-    std::string_view label;
-    std::int32_t n;
-    bool warn;
-  } open[] = {{"!WARNING: No. Unknow Plate/In/Out PRPS =", w.NoUnknowPlate, true},
-              {"!WARNING: No. Unknow Cell PRPS=", w.NoUnknowCell, true},
-              {"!WARNING: No. converted CUT to WHOLE cells=", w.NoCutToWhole, false}};
-  for (const auto& o : open) {
-    if (o.n == 0) continue;
-    const std::string line = countline(o.label, o.n);
-    coPrintLine(d, line, true);
-    if (o.warn) coReportError(d, ft::trimr(line), CoSeverity::Warning);
-  }
+  cousReportOpenCells(d, w);  // 6
 
   grid.NoCells = grid.NoVoidLeaves = 0;  // 7
   w.NoCutUnCells = 0;

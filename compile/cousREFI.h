@@ -77,6 +77,11 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
                     CousRays& r, CousOctree& t, CousGrid& grid, CousRefineState& w,
                     const CousCutPass& cut);
 
+// The counts of the open leaves left, each non-zero one as a line in the listing and on the
+// console: leaves without a plate object and finest leaves without a crossing also as warnings
+// (return code 2); cut cells made whole by the line alone.
+void cousReportOpenCells(CoDiag& d, const CousRefineState& w);
+
 // ---- per-leaf passes (on CurCell) ---------------------------------------------------------
 
 // MARK_CUT: the medium of a leaf with a medium (not yet at MaxLevel when MaxLevel > 0) from the

@@ -188,7 +188,8 @@ int cousFaceQuarter(const ARCell& finer, const ARCell& coarser, int f);
 // Visits every leaf: the base cells in number order, the children of a cell in position order,
 // depth first. Before each visit the leaf becomes CurCell and DbgMark tells whether it is the
 // debug cell (DbgCellTrace on, its fine indices iDbgIX, iDbgIY, iDbgIZ). visit(c) gets the
-// leaf's pool number; it may change the fields of cells but splits none.
+// leaf's pool number; it may change the fields of cells and split the leaf it is given, whose
+// children the walk does not visit (a split splits no other cell).
 template <class Visit>
 void cousForEachLeaf(CousOctree& t, bool DbgCellTrace, const CousGridKeys& keys, Visit&& visit) {
   for (std::int32_t b = 1; b <= t.NoBaseCells; ++b) {

@@ -121,11 +121,10 @@ TEST(CasebuildRefine, TextsOfTheShippedCatalogue) {
   const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
   auto l = std::find(lst.begin(), lst.end(), "Started: Refining the octree ...");
   ASSERT_LE(8, lst.end() - l);
-  EXPECT_EQ(Lines(l + 3, l + 8),
-            (Lines{" ", "   ------------(Octree refinement)------------",
-                   "  1.Base cells..........................= 64",
-                   "  2.Cells of the finest level...........= 512",
-                   "  3.Cells...............................= 456"}));
+  EXPECT_EQ(Lines(l + 3, l + 8), (Lines{" ", "   ------------(Octree refinement)------------",
+                                        "  1.Base cells..........................= 64",
+                                        "  2.Cells of the finest level...........= 512",
+                                        "  3.Cells...............................= 456"}));
 }
 
 TEST(CasebuildRefine, TraceOfTheSteps) {

@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@ namespace {
 
 using cbtest::Cast;
 using cbtest::Facet;
+using cbtest::surfacepatch;
 using co::CoPatch;
 using co::CoPatchShape;
 using co::CoPatchType;
@@ -38,69 +38,6 @@ constexpr co::CoCrossType V = co::CoCrossType::Volume;
 co::CousBaseGrid cube(int n) {
   const std::vector<co::CoGridZone> z{cbtest::zone(1, n, 1, 1)};
   return cbtest::basegrid({z, z, z}, cbtest::levels(1));
-}
-
-// A Flow 3DBody patch of the triangles, written as an STL file and read back, fitted into
-// their own bounding box.
-CoPatch surfacepatch(const kvtest::TempDir& dir, const std::vector<Facet>& tri) {
-  cbtest::writestl(dir.root() + "body.stl", tri);
-  ft::Vec3 lo = tri[0][0], hi = lo;
-  for (const Facet& f : tri)
-    for (const ft::Vec3& p : f)
-      for (std::size_t k = 0; k < 3; ++k) {
-        lo[k] = std::min(lo[k], p[k]);
-        hi[k] = std::max(hi[k], p[k]);
-      }
-  CoPatch p = cbtest::uspatch("body", CoPatchType::Flow, CoPatchShape::Body3D, lo[0], lo[1], lo[2],
-                              hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
-  EXPECT_EQ(co::coReadSTL(dir.root() + "body.stl", p.Triangles).msg, 0);
-  co::coFitSurface(p.Triangles, {lo, {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}, false},
-                   p.Volume, p.Area);
-  p.NoElement = static_cast<std::int32_t>(p.Triangles.size());
-  return p;
-}
-
-// An icosphere: the icosahedron with every triangle split into four `levels` times, the
-// vertices pushed onto the sphere, wound outwards.
-std::vector<Facet> icosphere(ft::Vec3 c, float R, int levels) {
-  const double t = (1 + std::sqrt(5.0)) / 2;
-  std::vector<std::array<double, 3>> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
-                                          {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
-                                          {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-  std::vector<std::array<int, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
-                                       {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-                                       {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
-                                       {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
-  const auto unit = [](std::array<double, 3> p) {
-    const double n = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-    return std::array<double, 3>{p[0] / n, p[1] / n, p[2] / n};
-  };
-  for (auto& p : v) p = unit(p);
-  for (int l = 0; l < levels; ++l) {
-    std::map<std::pair<int, int>, int> mid;
-    const auto middle = [&](int a, int b) {
-      const auto key = std::minmax(a, b);
-      const auto it = mid.find(key);
-      if (it != mid.end()) return it->second;
-      v.push_back(unit({v[a][0] + v[b][0], v[a][1] + v[b][1], v[a][2] + v[b][2]}));
-      return mid[key] = static_cast<int>(v.size()) - 1;
-    };
-    std::vector<std::array<int, 3>> g;
-    for (const auto& x : f) {
-      const int a = middle(x[0], x[1]), b = middle(x[1], x[2]), d = middle(x[2], x[0]);
-      g.insert(g.end(), {{x[0], a, d}, {x[1], b, a}, {x[2], d, b}, {a, b, d}});
-    }
-    f = std::move(g);
-  }
-  std::vector<Facet> tri;
-  for (const auto& x : f) {
-    Facet q;
-    for (std::size_t k = 0; k < 3; ++k)
-      for (std::size_t i = 0; i < 3; ++i)
-        q[k][i] = static_cast<float>(c[i] + R * v[static_cast<std::size_t>(x[k])][i]);
-    tri.push_back(q);
-  }
-  return tri;
 }
 
 // The table's records whose line lies in the box of lines lo..hi of both indices.
@@ -120,7 +57,7 @@ TEST(CousCrossings, IcosphereEveryLineEntersAndLeavesOnTheSphere) {
   kvtest::TempDir dir;
   const ft::Vec3 centre{0.503f, 0.497f, 0.511f};
   const float R = 0.3f;
-  const CoPatch sphere = surfacepatch(dir, icosphere(centre, R, 5));
+  const CoPatch sphere = surfacepatch(dir, cbtest::icosphere(centre, R, 5));
   ASSERT_EQ(sphere.NoElement, 20480);
   const co::CousBaseGrid g = cube(16);
   for (const bool cut : {false, true}) {
@@ -168,7 +105,7 @@ TEST(CousCrossings, IcosphereEveryLineEntersAndLeavesOnTheSphere) {
 
 TEST(CousCrossings, BinnedAndPlainTrianglesGiveTheSameRays) {
   kvtest::TempDir dir;
-  const CoPatch sphere = surfacepatch(dir, icosphere({0.503f, 0.497f, 0.511f}, 0.3f, 3));
+  const CoPatch sphere = surfacepatch(dir, cbtest::icosphere({0.503f, 0.497f, 0.511f}, 0.3f, 3));
   for (const bool cut : {false, true}) {
     co::CousGridKeys keys;
     keys.IsCUTCELL = cut;

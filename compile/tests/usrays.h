@@ -16,8 +16,8 @@
 
 namespace cbtest {
 
-// The patches prepared and the rays cast over a Block domain; the console lines of the
-// casting in `console`.
+// The patches prepared and the rays cast over a Block domain (or a domain of the medium
+// PRPSDomain); the console lines of the casting in `console`.
 struct Cast {
   co::CoPatches p;
   co::CousRays r;
@@ -26,11 +26,11 @@ struct Cast {
 
 // With a diagnostics state given, its debug log and result prefix serve the reports.
 inline void cast(Cast& c, co::CoDiag& d, const co::CousGridKeys& keys, const co::CousBaseGrid& g,
-                 std::string_view prefix = "") {
+                 std::string_view prefix = "", std::int16_t PRPSDomain = 0) {
   co::CousLevelZones z;
   testing::internal::CaptureStdout();
   co::cousReadLevelZones(d, {}, keys, g, c.p, z);
-  co::cousCastRays(d, keys, g, c.p, 0, prefix, c.r);
+  co::cousCastRays(d, keys, g, c.p, PRPSDomain, prefix, c.r);
   const std::string out = testing::internal::GetCapturedStdout();
   for (std::size_t p = 0, e; p < out.size(); p = e + 1) {
     e = out.find('\n', p);
@@ -41,10 +41,11 @@ inline void cast(Cast& c, co::CoDiag& d, const co::CousGridKeys& keys, const co:
   }
 }
 
-inline void cast(Cast& c, const co::CousGridKeys& keys, const co::CousBaseGrid& g) {
+inline void cast(Cast& c, const co::CousGridKeys& keys, const co::CousBaseGrid& g,
+                 std::int16_t PRPSDomain = 0) {
   co::CoDiag d;
   testdiag(d);
-  cast(c, d, keys, g);
+  cast(c, d, keys, g, "", PRPSDomain);
 }
 
 // What a record holds: its crossings, their types and patches, and the stretches.
