@@ -109,7 +109,8 @@ const CousRayAnswer* firstknown(const std::array<CousRayAnswer, 3>& a, std::int1
   return nullptr;
 }
 
-// Notes the surface objects the axes saw at CurCell: kinds 3 and 2 in the slots, axis by axis.
+// Notes the surface objects the axes saw at CurCell in the slots: kind 3 of the axes X, Y, Z,
+// then kind 2.
 void notesurfaces(CousOctree& t, const std::array<CousRayAnswer, 3>& a) {
   for (const std::size_t s : {std::size_t{0}, std::size_t{1}})
     for (const CousRayAnswer& x : a)
@@ -434,9 +435,9 @@ void cousSplitCell(CoDiag& d, CousOctree& t, const CousBaseGrid& g, std::int32_t
 }
 
 void cousSplitMarked(CoDiag& d, CousOctree& t, const CousBaseGrid& g, const CousGridKeys& keys,
-                     CousRefineState& w) {
+                     bool DbgCellTrace, CousRefineState& w) {
   w.NoNeedSplit = 0;
-  cousForEachLeaf(t, false, keys, [&](std::int32_t c) { cousSplitCell(d, t, g, c); });
+  cousForEachLeaf(t, DbgCellTrace, keys, [&](std::int32_t c) { cousSplitCell(d, t, g, c); });
 }
 
 void cousReportOpenCells(CoDiag& d, const CousRefineState& w) {
@@ -460,16 +461,16 @@ void cousReportOpenCells(CoDiag& d, const CousRefineState& w) {
 // ---- the driver -----------------------------------------------------------------------------
 
 int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                    std::array<bool, 3> IsCycleBC, const CousLevelZones& z, const CoPatches& p,
-                    CousRays& r, CousOctree& t, CousGrid& grid, CousRefineState& w,
-                    const CousCutPass& cut) {
+                    std::array<bool, 3> IsCycleBC, bool DbgCellTrace, const CousLevelZones& z,
+                    const CoPatches& p, CousRays& r, CousOctree& t, CousGrid& grid,
+                    CousRefineState& w, const CousCutPass& cut) {
   const std::string stage = coMsg(d, kMsgStage);
   coReportStage(d, stage, CoStageLine::Start);  // 1
   const Trace tr{d, keys.DbgRef};
   const auto walk = [&](auto visit) {
-    cousForEachLeaf(t, false, keys, [&](std::int32_t) { visit(); });
+    cousForEachLeaf(t, DbgCellTrace, keys, [&](std::int32_t) { visit(); });
   };
-  const auto split = [&] { cousSplitMarked(d, t, g, keys, w); };
+  const auto split = [&] { cousSplitMarked(d, t, g, keys, DbgCellTrace, w); };
   // marks with the pass and splits, until the pass marks nothing
   const auto marksplit = [&](std::string_view label, auto pass) {
     for (;;) {
@@ -525,7 +526,7 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
     w.No_UNKNOW_CUT_CELL = w.No_TETRA_CUT_CELL = w.No_PYRAMID = w.No_WEDGE = w.No_HEXAHEDRON =
         w.No_POLYHEDRON = 0;
     w.No_CUT_SUMPOINT = 0;
-    cousForEachLeaf(t, false, keys, [&](std::int32_t c) { cut.coClassifyCell(c); });
+    cousForEachLeaf(t, DbgCellTrace, keys, [&](std::int32_t c) { cut.coClassifyCell(c); });
     coPrintLine(d, countline(" No. Cut-Cells...................= ", w.NoCutCells));
     if (keys.DbgCutCell) {
       const std::pair<std::string_view, std::int32_t> counts[] = {

@@ -71,11 +71,11 @@ constexpr std::size_t cousKindSlot(CoCrossType t) {
 // holes; the media of the leaves; the open leaves settled (the cut pass on the cut grid) with
 // the warnings of those left open; the leaves numbered into grid.NoCells and
 // grid.NoVoidLeaves; the summary (title 141, items 142-145). DbgRef traces the steps into the
-// debug log (timer slot 2). Returns 0.
+// debug log (timer slot 2). The walks mark the debug cell when DbgCellTrace is on. Returns 0.
 int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                    std::array<bool, 3> IsCycleBC, const CousLevelZones& z, const CoPatches& p,
-                    CousRays& r, CousOctree& t, CousGrid& grid, CousRefineState& w,
-                    const CousCutPass& cut);
+                    std::array<bool, 3> IsCycleBC, bool DbgCellTrace, const CousLevelZones& z,
+                    const CoPatches& p, CousRays& r, CousOctree& t, CousGrid& grid,
+                    CousRefineState& w, const CousCutPass& cut);
 
 // The counts of the open leaves left, each non-zero one as a line in the listing and on the
 // console: leaves without a plate object and finest leaves without a crossing also as warnings
@@ -115,9 +115,10 @@ void cousNumberLeaves(CousOctree& t, CousGrid& grid, const CousCutPass& cut);
 
 // ---- splitting ----------------------------------------------------------------------------
 
-// Every leaf through cousSplitCell; NoNeedSplit starts at 0.
+// Every leaf through cousSplitCell (the walk marking the debug cell when DbgCellTrace is on);
+// NoNeedSplit starts at 0.
 void cousSplitMarked(CoDiag& d, CousOctree& t, const CousBaseGrid& g, const CousGridKeys& keys,
-                     CousRefineState& w);
+                     bool DbgCellTrace, CousRefineState& w);
 // A marked leaf loses its marks and, below MaxLevel, splits into its children.
 void cousSplitCell(CoDiag& d, CousOctree& t, const CousBaseGrid& g, std::int32_t c);
 

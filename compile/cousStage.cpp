@@ -45,8 +45,8 @@ const CousCalls& cousStageCalls() {
             CousState& s = c.us;
             const CoMainSet& m = c.mainset;
             return cousRefineCells(c.diag, s.keys, s.base,
-                                   {m.iscyclebcx, m.iscyclebcy, m.iscyclebcz}, s.zones, c.patches,
-                                   s.rays, s.oct, s.grid, s.refi, kCutPass);
+                                   {m.iscyclebcx, m.iscyclebcy, m.iscyclebcz}, s.DbgCellTrace,
+                                   s.zones, c.patches, s.rays, s.oct, s.grid, s.refi, kCutPass);
           },
       .cousFreeRays =
           [](CoContext& c) {

@@ -60,7 +60,7 @@ void refine(Refined& x, std::int16_t PRPSDomain) {
   cbtest::testdiag(d);
   cbtest::cast(x.c, d, x.keys, x.g, "", PRPSDomain);
   testing::internal::CaptureStdout();
-  co::cousRefineCells(d, x.keys, x.g, {}, x.z, x.c.p, x.c.r, x.t, x.grid, x.w, kNoCut);
+  co::cousRefineCells(d, x.keys, x.g, {}, false, x.z, x.c.p, x.c.r, x.t, x.grid, x.w, kNoCut);
   testing::internal::GetCapturedStdout();
 }
 
@@ -375,6 +375,69 @@ TEST(CousRefine, ASphereRefinedToTheFinestLevelWithJumpsOfOneLevel) {
     previous = x.grid.NoCells;
     EXPECT_EQ(x.grid.NoCells + x.grid.NoVoidLeaves, x.t.NARCells);
   }
+}
+
+// ---- the cut grid -------------------------------------------------------------------------------
+
+TEST(CousRefine, TheCutPassSettlesAndNumbersTheLeavesOfTheCutGrid) {
+  kvtest::TempDir dir;
+  co::CoDiag d;
+  co::coInitIO(d);
+  cbtest::testdiag(d);
+  ASSERT_TRUE(co::coOpenTextUnit(d, co::kSlotListing, dir.root() + "t.kclst", true));
+  Refined x = setup(3, 1, 1, 0);
+  x.keys.IsCUTCELL = true;
+  x.keys.DbgCutCell = true;
+  cbtest::cast(x.c, d, x.keys, x.g, "", 1);
+  // the cut pass makes the second leaf a cut cell of two parts
+  std::vector<std::int32_t> classified;
+  int collected = 0;
+  const co::CousCutPass cut{.coClassifyCell =
+                                [&](std::int32_t c) {
+                                  classified.push_back(c);
+                                  if (c != 2) return;
+                                  ++x.w.NoCutCells;
+                                  x.w.No_POLYHEDRON += 2;
+                                  x.t.at(c).CutInfo = 1;
+                                },
+                            .coNumberCutCell =
+                                [&](std::int32_t c) {
+                                  x.t.at(c).iUN = x.grid.NoCells + 1;
+                                  x.grid.NoCells += 2;
+                                  x.w.NoCutUnCells += 2;
+                                  x.w.MaxVertexes = 7;
+                                  x.w.MinVertexes = 5;
+                                },
+                            .coCollectCutNodes = [&] { ++collected; }};
+  testing::internal::CaptureStdout();
+  co::cousRefineCells(d, x.keys, x.g, {}, false, x.z, x.c.p, x.c.r, x.t, x.grid, x.w, cut);
+  testing::internal::GetCapturedStdout();
+  co::coCloseUnit(d, co::kSlotListing);
+  EXPECT_EQ(classified, (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(collected, 1);
+  EXPECT_EQ(x.t.at(1).iUN, 1);
+  EXPECT_EQ(x.t.at(2).iUN, 2);
+  EXPECT_EQ(x.t.at(3).iUN, 4);
+  EXPECT_EQ(x.grid.NoCells, 4);
+  std::vector<std::string> lst = kvtest::readlines(dir.root() + "t.kclst");
+  for (std::string& l : lst)
+    if (const std::size_t t = l.find(", time="); t != std::string::npos) l.resize(t);
+  const auto at = std::find(lst.begin(), lst.end(), "C92 C140 ...");
+  ASSERT_NE(at, lst.end());
+  lst.erase(lst.begin(), at);
+  EXPECT_EQ(lst, (std::vector<std::string>{
+                     "C92 C140 ...", " No. Cut-Cells...................= 1",
+                     "##No_UNKNOW_CUT_CELL.............= 0", "##No_TETRA_CUT_CELL..............= 0",
+                     "##No_PYRAMID.....................= 0", "##No_WEDGE.......................= 0",
+                     "##No_HEXAHEDRON..................= 0", "##No_POLYHEDRON..................= 2",
+                     "##No_CUT_SUMPOINT................= 0", "C93 C140", "", " ",
+                     "   -------------------(C141)-------------------",
+                     "  1.C142................................= 3",
+                     "  2.C143................................= 3",
+                     "  3.C144................................= 4",
+                     "  4.C145................................= 0",
+                     "  5.Max Vertexes of Cut-Cells...........= 7",
+                     "  6.Min Vertexes of Cut-Cells...........= 5"}));
 }
 
 // ---- leaves left open ---------------------------------------------------------------------------
