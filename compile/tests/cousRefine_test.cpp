@@ -64,6 +64,13 @@ void refine(Refined& x, std::int16_t PRPSDomain) {
   testing::internal::GetCapturedStdout();
 }
 
+// A diagnostics state of the test catalogue writing its listing t.kclst into the folder.
+bool withlisting(co::CoDiag& d, const kvtest::TempDir& dir) {
+  co::coInitIO(d);
+  cbtest::testdiag(d);
+  return co::coOpenTextUnit(d, co::kSlotListing, dir.root() + "t.kclst", true);
+}
+
 std::vector<std::int32_t> leaves(CousOctree& t) {
   std::vector<std::int32_t> l;
   co::cousForEachLeaf(t, false, {}, [&](std::int32_t c) { l.push_back(c); });
@@ -382,9 +389,7 @@ TEST(CousRefine, ASphereRefinedToTheFinestLevelWithJumpsOfOneLevel) {
 TEST(CousRefine, TheCutPassSettlesAndNumbersTheLeavesOfTheCutGrid) {
   kvtest::TempDir dir;
   co::CoDiag d;
-  co::coInitIO(d);
-  cbtest::testdiag(d);
-  ASSERT_TRUE(co::coOpenTextUnit(d, co::kSlotListing, dir.root() + "t.kclst", true));
+  ASSERT_TRUE(withlisting(d, dir));
   Refined x = setup(3, 1, 1, 0);
   x.keys.IsCUTCELL = true;
   x.keys.DbgCutCell = true;
@@ -445,9 +450,7 @@ TEST(CousRefine, TheCutPassSettlesAndNumbersTheLeavesOfTheCutGrid) {
 TEST(CousRefine, LeavesLeftOpenAreWarnings) {
   kvtest::TempDir dir;
   co::CoDiag d;
-  co::coInitIO(d);
-  cbtest::testdiag(d);
-  ASSERT_TRUE(co::coOpenTextUnit(d, co::kSlotListing, dir.root() + "t.kclst", true));
+  ASSERT_TRUE(withlisting(d, dir));
   ASSERT_TRUE(co::coOpenTextUnit(d, co::kSlotError, dir.root() + "t.err", true));
   // a coarse open leaf without a plate object
   Refined x = setup(2, 1, 1, 1);
