@@ -3,6 +3,7 @@
 #include <string>
 
 #include "compile/coContext.h"
+#include "compile/coCutGrid.h"
 #include "compile/coSpeDat.h"
 #include "compile/cousXPatch.h"
 #include "ftools/atFile.h"
@@ -18,6 +19,11 @@ constexpr std::size_t kPatchXYZNameLen = 32;  // patch name of a FILE.PATCHXYZ i
 const CousCutPass kCutPass{.coClassifyCell = [](std::int32_t) {},
                            .coNumberCutCell = [](std::int32_t) {},
                            .coCollectCutNodes = [] {}};
+// Nor do the cut grid's cell and face builders.
+const CousCutFaces kCutFaces{.coCountCutCellFaces = [](std::int32_t) {},
+                             .coMakeCutCellFaces = [](std::int32_t) {},
+                             .ConvertFaceVertex = [] {},
+                             .coCutCellNodes = [](std::int32_t, int) {}};
 
 }  // namespace
 
@@ -53,20 +59,29 @@ const CousCalls& cousStageCalls() {
             cousFreeRays(c.us.rays);
             return 0;
           },
-      // No cell records are made yet, so the grid keeps none (the refinement has listed how
-      // many the leaves give).
       .cousCreateUNCells =
           [](CoContext& c) {
-            c.us.grid.NoCells = 0;
-            return 0;
+            CousState& s = c.us;
+            return cousCreateUNCells(c.diag, s.keys, s.base, s.DbgCellTrace, s.oct, s.grid,
+                                     kCutFaces);
           },
-      .cousCreateUNFaces = ok,
-      .cousTestCellsFaces = none,
+      .cousCreateUNFaces =
+          [](CoContext& c) {
+            CousState& s = c.us;
+            return cousCreateUNFaces(c.diag, s.keys, s.base, c.patches, s.DbgCellTrace, s.oct,
+                                     s.grid, s.cutfaces, kCutFaces);
+          },
+      .cousTestCellsFaces =
+          [](CoContext& c) {
+            CousState& s = c.us;
+            cousTestCellsFaces(c.diag, s.keys, s.base, s.DbgCellTrace, s.oct, s.grid);
+          },
       .cousFreeOctree = [](CoContext& c) { cousFreeOctree(c.us.oct); },
       .coCutNodes = none,
-      .cousCreateUNNodes = none,
-      .cousSetFaceNodes = none,
-      .coOrientFSFaces = none,
+      .cousCreateUNNodes =
+          [](CoContext& c) { cousCreateUNNodes(c.diag, c.us.base, c.us.nodekeys, c.us.grid); },
+      .cousSetFaceNodes = [](CoContext& c) { cousSetFaceNodes(c.us.grid); },
+      .coOrientFSFaces = [](CoContext& c) { coOrientFSFaces(c.us.grid); },
       .cousSetCellObjects = none,
       .cousCyclicStage = [](CoContext& c, int code) { cousCyclicStage(c.patches, code); },
       .cousReadPIG = none,

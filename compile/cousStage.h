@@ -14,6 +14,7 @@
 
 #include "compile/coGEO.h"
 #include "compile/coPOLYHED.h"
+#include "compile/cousCELL.h"
 #include "compile/cousGEO.h"
 #include "compile/cousRAY.h"
 #include "compile/cousREFI.h"
@@ -30,15 +31,16 @@ struct CousState {
   // medium of the space no object claims: 0 Block domain, 1 flow material 1, 32 structure
   // material 1
   std::int16_t PRPSDomain = 0;
-  CousLevelZones zones;       // least levels inside Volume patches
-  bool DbgCellTrace = false;  // the leaf walk marks the debug cell
-  bool IsOutFaceALL = false;  // L(IsOutFaceALL): every face into the VTK face file
-  CousRays rays;              // crossings of the fine grid lines with the objects
-  CousOctree oct;             // the octree, from the refinement to the faces
-  CousRefineState refi;       // the refinement's work values and counters
-  CousGrid grid;              // cells, cell flags, faces and nodes of the flat grid
-  CousNodeKeys nodekeys;      // node keys of the node builders, cut nodes
-  CoPHOutput ph;              // polyhedral output counts
+  CousLevelZones zones;        // least levels inside Volume patches
+  bool DbgCellTrace = false;   // the leaf walk marks the debug cell
+  bool IsOutFaceALL = false;   // L(IsOutFaceALL): every face into the VTK face file
+  CousRays rays;               // crossings of the fine grid lines with the objects
+  CousOctree oct;              // the octree, from the refinement to the faces
+  CousRefineState refi;        // the refinement's work values and counters
+  CousGrid grid;               // cells, cell flags, faces and nodes of the flat grid
+  CousNodeKeys nodekeys;       // node keys of the node builders, cut nodes
+  CousCutFaceCounts cutfaces;  // counters of the cut grid's face builder
+  CoPHOutput ph;               // polyhedral output counts
   // the reordering: new number of old cell c at c - 1, and the inverse (empty: no reordering)
   std::vector<std::int32_t> NewCellID, OldCellID;
 };

@@ -277,6 +277,12 @@ struct CousGrid {
   std::int32_t NoCells = 0, NoFaces = 0, NoNodes = 0;
   std::int32_t NoIFaces = 0, NoBFaces = 0, NoFSFaces = 0;  // inner, boundary, flow/non-flow
   std::int32_t NoVoidLeaves = 0;                           // leaves without a medium
+  // the cell builder: entries made, entries whose number differs from their leaf's
+  std::int32_t NoMadeCells = 0, NoErrCreateUNCell = 0;
+  // the VTK cell list: its size (nodes + 1 per cell) and its cells; the node entries of all
+  // cell lists
+  std::int32_t CellListSize = 0, NoVTKCells = 0;
+  std::int64_t NoCellNodeEntries = 0;
 
   UNCell& cell(std::int32_t c) { return UNCells.at(static_cast<std::size_t>(c - 1)); }
   const UNCell& cell(std::int32_t c) const { return UNCells.at(static_cast<std::size_t>(c - 1)); }

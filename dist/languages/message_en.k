@@ -350,6 +350,7 @@
 183# Unstructured Cartesian grid
 184# Order of cells (AlgoSFC)
 185# Unstructured base grid not allowed (more than 90000 base cells or 32767 fine cells along an axis, or more than one base cell in Y of a cylindrical grid):
+186# Faces and nodes of the unstructured grid
 191# Patch lies wholly outside the domain; its faces or cells are taken at the domain's edge:
 194# not yet available:
 
