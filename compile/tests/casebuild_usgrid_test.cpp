@@ -324,11 +324,11 @@ TEST(CasebuildUnstructured, XPatchesFrameTheirStageBeforeTheGridFile) {
                  .properties = "PROP(\"Steel.Dens\") = 7800\nPROP(\"Copper.Dens\") = 8900\n"}));
   const Result r = sb.run({"case.k", "-nologo", "-nogenf90"});
   EXPECT_EQ(r.rc, 2) << ::testing::PrintToString(r.findings);
-  // after the rays, with no cells to change yet, the patch's stage and no count line
+  // after the grid is built, the patch's stage with the count of the solid cells it changed
   const auto at = std::find(r.stages.begin(), r.stages.end(), "C92 C95 #X_Fin ...");
-  ASSERT_NE(at, r.stages.end()) << ::testing::PrintToString(r.stages);
-  ASSERT_NE(at + 1, r.stages.end());
-  EXPECT_EQ(at[1].substr(0, 20), "C93 C95 #X_Fin, time");
+  ASSERT_LE(3, r.stages.end() - at) << ::testing::PrintToString(r.stages);
+  EXPECT_EQ(at[1].substr(0, 11), " No. Cells=");
+  EXPECT_EQ(at[2].substr(0, 20), "C93 C95 #X_Fin, time");
 }
 
 TEST(CasebuildUnstructured, TextsOfTheShippedCatalogue) {
