@@ -136,6 +136,7 @@ void cousReleaseGrid(CousState& s) {
   cousFreeOctree(s.oct);  // left by a stage that ended before its release
   cousFreeNodeKeys(s.nodekeys);
   s.grid = CousGrid{};  // cells with their flags, faces, nodes
+  s.cutfaces = CousCutFaceCounts{};
   s.zones = CousLevelZones{};
   std::vector<std::int32_t>().swap(s.NewCellID);
   std::vector<std::int32_t>().swap(s.OldCellID);
