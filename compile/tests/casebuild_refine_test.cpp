@@ -8,27 +8,14 @@
 #include <vector>
 
 #include "compile/tests/casebuild_run.h"
+#include "compile/tests/usbox.h"
 
-using cbtest::kfile;
+using cbtest::case4;
 using cbtest::Result;
 using cbtest::Sandbox;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-// A domain [0, 4]^3 of 4 unit base cells along each axis, with the grid settings, the
-// patches (the domain first), and the special data.
-std::string case4(const std::string& settings, const std::string& patches,
-                  const std::string& spedata = "") {
-  const std::string axes =
-      "[XR Grid]\nZone(1) = 4, 4, 1, 1\n[YFI Grid]\nZone(1) = 4, 4, 1, 1\n"
-      "[ZZ Grid]\nZone(1) = 4, 4, 1, 1\n";
-  return kfile({.main = "PrefixResFiles = t\nTypeMesh = 3\n",
-                .spedata = spedata,
-                .tail = axes + "[Unstructed Cartesian Grid]\n" + settings,
-                .patches = patches,
-                .properties = "PROP(\"Water.Dens\") = 1000\n"});
-}
 
 // The summary of the refinement: the values of items C142 to C145 after title C141.
 struct Summary {
