@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "bench/bumpysurface.h"
+#include "bench/usbody.h"
 #include "compile/cousRAY.h"
 
 namespace {
@@ -23,26 +23,9 @@ struct Case {
   co::CoPatches p;
   Case() {
     keys.MaxLevel = 0;
-    for (co::CoAxisZones* z : {&g.zoneX, &g.zoneY, &g.zoneZ}) {
-      co::CoGridZone zn;
-      zn.length = 1;
-      zn.cells = kLines;
-      zn.param = 1;
-      zn.kind = co::kZoneGeometric;
-      z->zones.push_back(zn);
-    }
-    g.NXb = g.NYb = g.NZb = kLines;
-    co::cousCreateBaseGrid(d, keys, false, g);
-    co::CoPatch b;
-    b.Name = "body";
-    b.Type = co::CoPatchType::Flow;
-    b.Shape = co::CoPatchShape::Body3D;
+    bench::unitbox(d, keys, kLines, g);
+    co::CoPatch b = bench::bodypatch(co::CoPatchType::Flow, 0.1f, 0.8f, 225, 224);
     b.MatF = 1;
-    co::coSetPatchBox(b, 0.1f, 0.8f, 0.1f, 0.8f, 0.1f, 0.8f);
-    b.Triangles = bench::bumpysurface(225, 224);
-    co::coFitSurface(b.Triangles, {{0.1f, 0.1f, 0.1f}, {0.8f, 0.8f, 0.8f}, false}, b.Volume,
-                     b.Area);
-    b.NoElement = static_cast<std::int32_t>(b.Triangles.size());
     p.table = {b};
     co::CousLevelZones zones;
     co::cousReadLevelZones(d, {}, keys, g, p, zones);

@@ -1,0 +1,41 @@
+// The unstructured grid's benchmark cases: a unit box of n base cells along each axis with one
+// closed body of the bumpy surface.
+#pragma once
+
+#include <cstdint>
+
+#include "bench/bumpysurface.h"
+#include "compile/cousGEO.h"
+
+namespace bench {
+
+// The base grid of [0, 1]^3 with n base cells along each axis.
+inline void unitbox(co::CoDiag& d, const co::CousGridKeys& keys, std::int32_t n,
+                    co::CousBaseGrid& g) {
+  for (co::CoAxisZones* z : {&g.zoneX, &g.zoneY, &g.zoneZ}) {
+    co::CoGridZone zn;
+    zn.length = 1;
+    zn.cells = n;
+    zn.param = 1;
+    zn.kind = co::kZoneGeometric;
+    z->zones.push_back(zn);
+  }
+  g.NXb = g.NYb = g.NZb = n;
+  co::cousCreateBaseGrid(d, keys, false, g);
+}
+
+// A 3DBody patch of the given type whose bumpy surface (nt rings, np sectors) is fitted into
+// the cube from `lo` with the edge `size`.
+inline co::CoPatch bodypatch(co::CoPatchType type, float lo, float size, int nt, int np) {
+  co::CoPatch b;
+  b.Name = "body";
+  b.Type = type;
+  b.Shape = co::CoPatchShape::Body3D;
+  co::coSetPatchBox(b, lo, size, lo, size, lo, size);
+  b.Triangles = bumpysurface(nt, np);
+  co::coFitSurface(b.Triangles, {{lo, lo, lo}, {size, size, size}, false}, b.Volume, b.Area);
+  b.NoElement = static_cast<std::int32_t>(b.Triangles.size());
+  return b;
+}
+
+}  // namespace bench
