@@ -2,8 +2,9 @@
 // direction of every face's normal, cyclic faces, the objects of faces toward and beside a
 // cube, porous faces), of a hand-built store with one split base cell (faces from the finer
 // side with the fine cell's corners, the corner order of boundary faces), the objects a face
-// takes from its leaf and its neighbour, the node keys, and the consistency tests on damaged
-// copies.
+// takes from its leaf and its neighbour, the trace of a cell of an unsettled medium, the node
+// keys, the consistency tests on damaged copies, and the listing of the faces with the reports
+// of the cut grid's face builder.
 #include "compile/cousCELL.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +286,21 @@ TEST(CousFlatGrid, APorousBoxAtTheDomainsEndKeepsItsObjectOnlyTowardTheFlow) {
   EXPECT_EQ(porous, 4 + 4 * 4);
 }
 
+TEST(CousFlatGrid, FacesBetweenFlowAndASolidCubeAreWallsCountedApart) {
+  Built b;
+  refined(b, 0, {cube(CoPatchType::Struct)}, 1);
+  std::int32_t fs = 0;
+  for (const UNFace& u : b.grid.UNFaces) {
+    if ((u.FaceFlags & co::kFaceFlowSolid) == 0) continue;
+    ++fs;
+    const std::uint16_t axis = u.FaceFlags & (co::kFaceInnerX | co::kFaceInnerY | co::kFaceInnerZ);
+    EXPECT_EQ(u.FaceFlags, co::kFaceFlowSolid | co::kFaceWall | axis);
+    EXPECT_TRUE(axis == co::kFaceInnerX || axis == co::kFaceInnerY || axis == co::kFaceInnerZ);
+    EXPECT_EQ(u.ObjFace, 1);
+  }
+  EXPECT_EQ(fs, 24);
+}
+
 // ---- a hand-built store ------------------------------------------------------------------------
 
 // 2 x 2 x 2 base cells of medium 1, MaxLevel 1; base cells `split` split; the leaves numbered.
@@ -425,6 +441,22 @@ TEST(CousFlatGrid, ObjectsOfFacesFromTheLeafAndItsNeighbour) {
   }
 }
 
+TEST(CousAddLeafCells, ACellOfAnUnsettledMediumIsTracedWithDbgUnCreate) {
+  for (const bool dbg : {false, true}) {
+    SCOPED_TRACE(dbg);
+    Built b;
+    b.keys.DbgUnCreate = dbg;
+    store(b, {});
+    b.t.at(6).PRPS = co::kPRPSOpen;  // base cell (ix 1, iy 2, iz 2): fine indices 1, 3, 3
+    flatten(b);
+    EXPECT_EQ(b.grid.cell(6).PRPS, co::kPRPSOpen);
+    EXPECT_EQ(
+        b.debuglog(),
+        dbg ? Lines{" Error UN PRPS: IX,IY,IZ,LEV, PRPS =       1       3       3       0    -999"}
+            : Lines{});
+  }
+}
+
 // ---- node keys ----------------------------------------------------------------------------------
 
 TEST(CoKeyOfVertex, CellsAroundANodeOrAnEdgeAgree) {
@@ -562,6 +594,45 @@ TEST(CousTestCellsFaces, TwoMarksOnAnOuterFaceAreAnExternalError) {
   co::cousSetSubFaceBit(b.t.at(1).FaceID, co::kFaceW, 2);
   const Lines l = testlines(b);
   EXPECT_EQ(l.at(1), "! No. Error Test External Faces of Cells=1");
+}
+
+TEST(CousCreateUNFaces, ReportsOfTheCutGridsFaceBuilder) {
+  Built b;
+  store(b, {});
+  b.keys.IsCUTCELL = true;
+  const co::CousCutFaces fake{.coCountCutCellFaces = [](std::int32_t) {},
+                              .coMakeCutCellFaces = [&b](std::int32_t) { b.cc.NoCutSideFaces = 7; },
+                              .ConvertFaceVertex =
+                                  [&b] {
+                                    b.cc.NoSideMismatch = 3;
+                                    b.cc.NoBadFaceVertex = 2;
+                                    b.cc.BadFaceVertex = {{12, 4, 0, {1, 2, 3}, {0, 0, 0}},
+                                                          {15, 5, 2, {2, 2, 1}, {2, 1, 1}}};
+                                  },
+                              .coCutCellNodes = [](std::int32_t, int) {}};
+  testing::internal::CaptureStdout();
+  bool stopped = false;
+  try {
+    co::cousCreateUNFaces(b.d, b.keys, b.g, b.c.p, false, b.t, b.grid, b.cc, fake);
+  } catch (const ft::StopError&) {
+    stopped = true;
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(stopped);
+  EXPECT_NE(out.find("\n!!! WARNING: NoErrorCutFaces(CReateUsualCutFace)=3\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Internal ERROR of ConvertFaceVertex. See KCLST file!"), std::string::npos)
+      << out;
+  const Lines lst = b.listing();
+  const auto at = std::find(lst.begin(), lst.end(), "  5. No. Cut Faces......................= 7");
+  ASSERT_LE(10, lst.end() - at) << ::testing::PrintToString(lst);
+  EXPECT_EQ(Lines(at + 1, at + 10),
+            (Lines{"!!! WARNING: NoErrorCutFaces(CReateUsualCutFace)=3", "",
+                   ":-( Internal ERROR of ConvertFaceVertex. NoErrorCutFaces=         2",
+                   " ====== iFACE=         12 ======", "   iPOS=          4 (     1     2     3)",
+                   "   iNEG=          0 (     0     0     0)",
+                   " ====== iFACE=         15 ======", "   iPOS=          5 (     2     2     1)",
+                   "   iNEG=          2 (     2     1     1)"}));
 }
 
 // ---- listing ------------------------------------------------------------------------------------
