@@ -1,6 +1,6 @@
 // Speed of the structured face iterator: the X faces of 100^3 calculated CVs, each flow face
 // giving its conductance to the two CVs beside it (Aw of the high CV, Ae of the low one), once
-// through stkForEachFace with a lambda that reads the current indices, once as a hand-written
+// through stkForEachFace with a lambda that takes the position, once as a hand-written
 // triple loop over the raw arrays doing the same work. Goal: the iterator within 1.1 times the
 // hand-written loop.
 #include <benchmark/benchmark.h>
@@ -27,16 +27,15 @@ Setup& setup() {
 void BM_FacesIterator(benchmark::State& st) {
   Setup& b = setup();
   const hc::StkGridState& s = b.s;
-  hc::AcCurrent& cur = b.c.cur;
   const float* area = s.areaw.span().data();
   const float* x = s.g.x.span().data();
   double* aw = b.Aw.span().data();
   double* ae = b.Ae.span().data();
   for (auto _ : st) {
-    hc::stkForEachFace(s, cur, 1, hc::kMapFlow, [&](int flag) {
+    hc::stkForEachFace(s, 1, hc::kMapFlow, [&](const hc::CvPos& q, int flag) {
       if (flag == 0) return;
-      const std::ptrdiff_t p = hc::stkCurHeld(s, cur);
-      const double d = area[p] / (x[cur.ix - 1] - x[cur.ix - 2]);
+      const std::ptrdiff_t p = q.p;
+      const double d = area[p] / (x[q.ix - 1] - x[q.ix - 2]);
       aw[p] = d;
       ae[p - 1] = d;
     });

@@ -121,14 +121,8 @@ struct AcWallFace {
 
 // Where the solver is working: the current time, advanced by the run loops, the phase mask of
 // the current pass and the wall values of the wall iterators. The loops hand the CV, cell or
-// face to the routine they call; they still copy it into iCELL, iFACE and ix, iy, iz for the
-// routines that read it there, and the readers whose position is not an argument (the *Cur
-// forms of the boundary routines) read it there.
+// face to the routine they call.
 struct AcCurrent {
-  std::int32_t iCELL = 0;  // unstructured grid: the cell
-  // Unstructured grid: the face; for the faces of a patch the signed entry of its face list.
-  std::int32_t iFACE = 0;
-  std::int32_t ix = 1, iy = 1, iz = 1;  // structured grid: the control volume (IX, IY, IZ)
   // The structured phase mask: the flag-word bits (2 flow, 4 structure) of the CVs the current
   // pass works on; stkForEachCV sets it from its phase kind.
   std::int32_t PhaseMask = 6;

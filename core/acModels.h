@@ -35,8 +35,15 @@ namespace hc {
 
 struct HcContext;
 
-// The routine bound to a variant or a property: writes the value at the current position.
-using VariantFn = void (*)(float& value);
+// Where a bound routine is asked for its value: the CV on a structured grid, the cell on an
+// unstructured one (0 when the value is asked for a CV).
+struct VariantAt {
+  CvPos cv;
+  i32 cell = 0;
+};
+
+// The routine bound to a variant or a property: writes the value at position at.
+using VariantFn = void (*)(const VariantAt& at, float& value);
 
 // The hooks, by the routine names the solver calls them under.
 enum class AcHook : int {

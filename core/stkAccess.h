@@ -30,17 +30,9 @@ namespace hc {
 inline CvPos stkCvPos(const StkGridState& s, std::int32_t ix, std::int32_t iy, std::int32_t iz) {
   return {ix, iy, iz, s.held(ix, iy, iz)};
 }
-// The CV of the solver's current indices, for the routines that still read them there.
-inline CvPos stkCurPos(const StkGridState& s, const AcCurrent& c) {
-  return stkCvPos(s, c.ix, c.iy, c.iz);
-}
 
 // ---- flag-word and material tests --------------------------------------------------------------
 
-// The position of the current CV in the arrays over the held CVs (StkGridState::held).
-inline std::ptrdiff_t stkCurHeld(const StkGridState& s, const AcCurrent& c) {
-  return s.held(c.ix, c.iy, c.iz);
-}
 inline std::int32_t stkCurMap(const StkGridState& s, const CvPos& q) {
   return s.mapcv.span()[static_cast<std::size_t>(q.p)];
 }
@@ -52,12 +44,6 @@ inline bool stkCurMapBit1(const StkGridState& s, const CvPos& q) {
 }
 inline bool stkCurMapBit2(const StkGridState& s, const CvPos& q) {
   return (stkCurMap(s, q) & kMapStruct) != 0;
-}
-inline bool stkCurMapBit0(const StkGridState& s, const AcCurrent& c) {
-  return stkCurMapBit0(s, stkCurPos(s, c));
-}
-inline bool stkCurMapBit2(const StkGridState& s, const AcCurrent& c) {
-  return stkCurMapBit2(s, stkCurPos(s, c));
 }
 inline bool stkCurIsFlowCV(const StkGridState& s, const CvPos& q) {
   return (stkCurMap(s, q) & 6) == kMapFlow;
@@ -106,14 +92,6 @@ inline std::int32_t stkNeighbourMatF(const StkGridState& s, const CvPos& c, std:
 inline std::int32_t stkNeighbourMatS(const StkGridState& s, const CvPos& c, std::int32_t dx,
                                      std::int32_t dy, std::int32_t dz) {
   return stkNeighbourMat(s, s.g.MatS, s.NoSMat, c, dx, dy, dz);
-}
-inline std::int32_t stkNeighbourMatF(const StkGridState& s, const AcCurrent& c, std::int32_t dx,
-                                     std::int32_t dy, std::int32_t dz) {
-  return stkNeighbourMatF(s, stkCurPos(s, c), dx, dy, dz);
-}
-inline std::int32_t stkNeighbourMatS(const StkGridState& s, const AcCurrent& c, std::int32_t dx,
-                                     std::int32_t dy, std::int32_t dz) {
-  return stkNeighbourMatS(s, stkCurPos(s, c), dx, dy, dz);
 }
 
 // ---- sub-domain tests ---------------------------------------------------------------------------
@@ -225,11 +203,6 @@ inline float stkFaceValueInterp(const StkGridState& s, const StkModelArrays& m,
                               double{s.cyn(i1)} * stkF8(F8, c.ix, i2, c.iz, IVOF));
   return static_cast<float>(s.czp(i1) * stkF8(F8, c.ix, c.iy, i1, IVOF) +
                             double{s.czh(i1)} * stkF8(F8, c.ix, c.iy, i2, IVOF));
-}
-inline float stkFaceValueInterp(const StkGridState& s, const StkModelArrays& m,
-                                const StkArray4<double>& F8, std::int32_t IVOF, bool fracTrue,
-                                const AcCurrent& c, int dir, std::int32_t i1, std::int32_t i2) {
-  return stkFaceValueInterp(s, m, F8, IVOF, fracTrue, stkCurPos(s, c), dir, i1, i2);
 }
 
 // The velocity at the centre of CV c from the staggered components: the mean of the low and

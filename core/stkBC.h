@@ -181,19 +181,6 @@ namespace stkbc {
 
 using i32 = std::int32_t;
 
-// The CV and side a loop hands over, copied into the loop state and the current indices for the
-// callbacks that still read them there.
-inline void follow(HcContext& c, const BcPos& q) {
-  StkBCState& b = c.stkBC;
-  b.ixC = q.cv.ix;
-  b.iyC = q.cv.iy;
-  b.izC = q.cv.iz;
-  b.CurSide = q.side;
-  c.cur.ix = q.cv.ix;
-  c.cur.iy = q.cv.iy;
-  c.cur.iz = q.cv.iz;
-}
-
 // |area| of the face of side k (0 E, 1 W, 2 N, 3 S, 4 H, 5 L) of CV `at`. Along an axis of one
 // CV both faces are the CV's own face.
 inline double faceArea(const StkGridState& s, const CvPos& at, int k) {
@@ -230,7 +217,6 @@ void domain(HcContext& c, F&& f) {
       v.p = s.held(b.LoopFirst[0], v.iy, v.iz);
       for (v.ix = b.LoopFirst[0]; v.ix <= b.LoopLast[0]; ++v.ix, ++v.p) {
         if ((map[v.p] & b.PhaseMask) == 0) continue;
-        follow(c, q);
         f(static_cast<const BcPos&>(q));
       }
     }
@@ -273,7 +259,6 @@ void stkForEachPatchCV(HcContext& c, std::int32_t arg, F&& cb) {
     const BcPos q{at, stkSideOfWord(word)};
     for (int k = 0; k < 6; ++k) {
       if ((word & stkbc::kSideBit[k]) == 0) continue;
-      stkbc::follow(c, q);
       const double A = stkbc::faceArea(s, at, k) * w;
       const float d = b.UseWallDist ? wd : stkbc::faceDist(s, b.CurPpoint, at, k);
       callAt(cb, q, arg, A, d, stkbc::kDir[k][0], stkbc::kDir[k][1], stkbc::kDir[k][2]);
@@ -300,7 +285,6 @@ void stkVisitPatchCVs(HcContext& c, std::int32_t arg, F&& cb) {
       if (word == 0) return;
       q.side = stkSideOfWord(word);
     }
-    stkbc::follow(c, q);
     callAt(cb, static_cast<const BcPos&>(q), arg);
   });
 }
@@ -324,7 +308,6 @@ void stkForEachPatchCVValue(HcContext& c, std::int32_t arg, F&& cb) {
   if (p.Type == 3) {
     const BcPos q{{p.ixF, p.iyF, p.izF, s.held(p.ixF, p.iyF, p.izF)}, 0};
     if ((s.mapcv.span()[static_cast<std::size_t>(q.cv.p)] & b.PhaseMask) != 0) {
-      stkbc::follow(c, q);
       callAt(cb, q, arg, weight(q.cv));
     }
     return;
@@ -334,13 +317,11 @@ void stkForEachPatchCVValue(HcContext& c, std::int32_t arg, F&& cb) {
     if (p.Type == 1) {
       if ((word & 0x80) == 0) return;
       const BcPos q{at, 0};
-      stkbc::follow(c, q);
       callAt(cb, q, arg, weight(at) * volume(at));
       return;
     }
     if ((word & 0xFFFF) == 0) return;
     const BcPos q{at, stkSideOfWord(word)};
-    stkbc::follow(c, q);
     double sum = 0;
     for (int k = 0; k < 6; ++k)
       if (word & stkbc::kSideBit[k]) sum += stkbc::faceArea(s, at, k);
@@ -367,7 +348,6 @@ void stkForEachPatchCVValue2(HcContext& c, F&& cb) {
         const BcPos q{at, stkSideOfWord(word)};
         for (int k = 0; k < 6; ++k) {
           if ((word & stkbc::kSideBit[k]) == 0) continue;
-          stkbc::follow(c, q);
           callAt(cb, q, stkbc::faceArea(s, at, k), stkbc::kDir[k][0], stkbc::kDir[k][1],
                  stkbc::kDir[k][2]);
         }
@@ -402,7 +382,6 @@ void openFaces(HcContext& c, std::int32_t arg, F& cb) {
           v.p = s.held(lo[0], v.iy, v.iz);
           for (v.ix = lo[0]; v.ix <= hi[0]; ++v.ix, ++v.p) {
             if ((map[v.p] & bit) == 0) continue;
-            follow(c, q);
             callAt(cb, static_cast<const BcPos&>(q), arg, 0.0, 0.0f, a == 0 ? d : 0, a == 1 ? d : 0,
                    a == 2 ? d : 0);
           }

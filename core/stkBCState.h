@@ -31,10 +31,6 @@ struct StkBCState {
   bool IsVelocityPhi = false;
   std::int32_t PhaseKind = 0;  // 0 all CVs, 1 flow, 2 structure
   std::int32_t PhaseMask = 6;  // mapcv bits a CV must share: 6 all, 2 flow, 4 structure
-  // The CV and side the loops hand over (0 W, 1 E, 2 S, 3 N, 4 L, 5 H), copied here for the
-  // callbacks that still read them here.
-  std::int32_t ixC = 1, iyC = 1, izC = 1;
-  std::int32_t CurSide = 0;
   // LoopBounds: first and last CV per axis (X, Y, Z) of the whole-sub-domain loops.
   std::array<std::int32_t, 3> LoopFirst{1, 1, 1}, LoopLast{1, 1, 1};
   bool UseWallDist = false;

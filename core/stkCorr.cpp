@@ -71,7 +71,7 @@ void correctVelocities(HcContext& c) {
   for (int d = 0; d < 3; ++d) {
     if (s.N(d) <= 1 || iu[d] == 0) continue;
     const CorrVelKit k = corrVelKitOf(c, d);
-    stkForEachFace(s, c.cur, d + 1, c.cur.PhaseMask,
+    stkForEachFace(s, d + 1, c.cur.PhaseMask,
                    [&](const CvPos& q, int flag) { corrVelFace(k, q, flag); });
     if (c.run.IsParallel) stkExchangePhi(c.split, c.views.F8, iu[d]);
     stkRefreshBoundaryValues(c, iu[d]);

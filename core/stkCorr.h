@@ -116,8 +116,7 @@ void stkGMassFlux(HcContext& c, Face&& face) {
   const std::int32_t iu[3] = {c.cas.PhiIdx.IUGX, c.cas.PhiIdx.IUGY, c.cas.PhiIdx.IUGZ};
   for (int d = 0; d < 3; ++d) {
     if (c.stk.N(d) <= 1 || iu[d] == 0) continue;
-    stkForEachFace(c.stk, c.cur, d + 1, kMapFlow,
-                   [&](const CvPos& q, int flag) { face(q, d + 1, flag); });
+    stkForEachFace(c.stk, d + 1, kMapFlow, [&](const CvPos& q, int flag) { face(q, d + 1, flag); });
   }
   if (!c.run.IsParallel) return;
   for (int d = 0; d < 3; ++d) {

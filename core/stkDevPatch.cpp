@@ -21,7 +21,7 @@ StkPatchStats stkAverageOnBS(HcContext& c, std::int32_t iphi, std::int32_t ipatc
     if (v4 < r.min) r.min = v4;
     if (v4 > r.max) r.max = v4;
   };
-  stkForEachPatchSide(c.stk, c.cur, p, [&](const CvPos&, const std::array<i32, 3>& nb, float area) {
+  stkForEachPatchSide(c.stk, p, [&](const CvPos&, const std::array<i32, 3>& nb, float area) {
     sample(f(nb[0], nb[1], nb[2]), area);
   });
   if (c.run.IsParallel) {

@@ -17,10 +17,10 @@ namespace hc {
 // and area the face between the two (signed as stored). A side whose neighbour lies outside the
 // held CVs is skipped. Nothing when the patch has no CV here.
 template <class F>
-void stkForEachPatchSide(const StkGridState& s, AcCurrent& cur, const TPatch& p, F&& f) {
+void stkForEachPatchSide(const StkGridState& s, const TPatch& p, F&& f) {
   using i32 = std::int32_t;
   if (p.active != 1) return;
-  stkForEachPatchCV(s, p, cur, [&](const CvPos& q, std::int16_t flags) {
+  stkForEachPatchCV(s, p, [&](const CvPos& q, std::int16_t flags) {
     const std::array<i32, 3> at{q.ix, q.iy, q.iz};
     for (int d = 0; d < 3; ++d)
       if (at[d] < s.R[d].ISF || at[d] > s.R[d].ISL) return;

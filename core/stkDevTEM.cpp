@@ -97,7 +97,7 @@ void wallHeat(HcContext& c, double& Q, double& S) {
       const i32 ib = acFindBound(cas, ip, iphi);
       if (ib == 0) return;
       const TVariant& v = cas.VBound(ib).Value;
-      stkForEachPatchSide(s, c.cur, p, [&](const CvPos& at, const std::array<i32, 3>&, float area) {
+      stkForEachPatchSide(s, p, [&](const CvPos& at, const std::array<i32, 3>&, float area) {
         if ((s.mapcv(at.ix, at.iy, at.iz) & side) == 0) return;
         const float q = acGetVariantValue(c, v, at);
         Q += double{q} * std::abs(area);

@@ -142,7 +142,7 @@ void stkCalcGamScalar(HcContext& c) {
     forFlowPropCVs(c.stk, k.gam, [&](Idx i) { return stkGamTurbulent(k, i, sigma.value); });
   } else {
     // A Schmidt number given as a formula, table or routine is taken at each CV.
-    stkForEachPhaseCellR4(c.stk, c.cur, 'G', GamG, [&](const CvPos& q, float& v) {
+    stkForEachPhaseCellR4(c.stk, 'G', GamG, [&](const CvPos& q, float& v) {
       v = stkGamTurbulent(k, q.p, acGetVariantValue(c, sigma, q));
     });
   }

@@ -363,14 +363,14 @@ void stkAddFluxAxis(HcContext& c, int axis, bool LDif) {
   const StkFaceTrace trace = armTrace(c) ? faceTraceOf(c) : StkFaceTrace{};
   const StkFaceKit k = faceKitOf(c, axis, LDif, nullptr, trace.cv[0] != 0 ? &trace : nullptr);
   double term = c.res.CurRefTotRes;
-  stkForEachFace(c.stk, c.cur, axis, k.mask,
+  stkForEachFace(c.stk, axis, k.mask,
                  [&](const CvPos& q, int status) { stkAddFluxFace(k, q, status, term); });
   c.res.CurRefTotRes = term;
 }
 
 void stkAddConvAxis(HcContext& c, int axis) {
   const StkFaceKit k = faceKitOf(c, axis, false, nullptr, nullptr);
-  stkForEachFace(c.stk, c.cur, axis, k.mask,
+  stkForEachFace(c.stk, axis, k.mask,
                  [&](const CvPos& q, int status) { stkCopyMFlowFace(k, q, status); });
 }
 
@@ -534,7 +534,7 @@ void stkAddDiffAxis(HcContext& c, int axis) {
     return;
   }
   const StkFaceKit k = faceKitOf(c, axis, true, diffusionOf(c, axis), nullptr);
-  stkForEachFace(c.stk, c.cur, axis, k.mask,
+  stkForEachFace(c.stk, axis, k.mask,
                  [&](const CvPos& q, int status) { stkDiffCondFace(k, q, status); });
 }
 

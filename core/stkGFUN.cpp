@@ -48,7 +48,7 @@ void stkCalcGFUN(HcContext& c) {
   const bool singleX = s.g.NX == 1, singleY = s.g.NY == 1;
   const i32* map = s.mapcv.span().data();
   float* g = GFUN.span().data();
-  stkiter::box(s, c.cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](const CvPos& q) {
+  stkiter::box(s, stkiter::calcLo(s), stkiter::calcHi(s), [&](const CvPos& q) {
     const Idx p = q.p;
     if ((map[p] & kMapFlow) == 0) {
       g[p] = 0.0f;

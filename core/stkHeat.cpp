@@ -86,7 +86,7 @@ double* highCoef(StkLES& L, int a) {
 // The face loop of axis A over the pass's phase with the kernel f(q, status).
 template <int A, class F>
 void axisFaces(HcContext& c, F&& f) {
-  stkForEachFace(c.stk, c.cur, A + 1, c.cur.PhaseMask, f);
+  stkForEachFace(c.stk, A + 1, c.cur.PhaseMask, f);
 }
 
 // f<A>() for the axis (1 X, 2 Y, 3 Z).
@@ -478,8 +478,7 @@ void stkCalcGamHG(HcContext& c) {
     if (!conductivityWithoutFlow(c, ihg, G)) return;
     const float* gam = raw(G);
     const float* cp = raw(m.CpG);
-    stkForEachPhaseCellR4(s, c.cur, 'G', G,
-                          [&](const CvPos& q, float& v) { v = gam[q.p] / cp[q.p]; });
+    stkForEachPhaseCellR4(s, 'G', G, [&](const CvPos& q, float& v) { v = gam[q.p] / cp[q.p]; });
     return;
   }
   float* gam = raw(G);
@@ -487,14 +486,14 @@ void stkCalcGamHG(HcContext& c) {
   const float* cp = raw(m.CpG);
   const i32* map = s.mapcv.span().data();
   const auto lo = stkiter::propLo(s), hi = stkiter::propHi(s);
-  stkiter::box(s, c.cur, lo, hi, [&](Idx p) {
+  stkiter::box(s, lo, hi, [&](Idx p) {
     if ((map[p] & kMapEmpty) == 0) gam[p] = lam[p] / cp[p];
   });
   if (!turbulent(c, ihg)) return;
   const float* rho = raw(m.RhoG);
   const float* nut = raw(m.NuTur);
   float* work = raw(m.stWork3D);
-  stkiter::box(s, c.cur, lo, hi, [&](const CvPos& q) {
+  stkiter::box(s, lo, hi, [&](const CvPos& q) {
     const Idx p = q.p;
     if ((map[p] & kMapEmpty) != 0) return;
     const float sigma = sigmaAt(c, ihg, q) + 1e-20f;
@@ -512,17 +511,16 @@ void stkCalcGamTG(HcContext& c) {
     // turbulent part without a flow.
     if (!conductivityWithoutFlow(c, c.cas.PhiIdx.ITG, gam)) return;
     const float* g = raw(gam);
-    stkForEachPhaseCellR4(s, c.cur, 'G', gam, [&](const CvPos& q, float& v) { v = g[q.p]; });
+    stkForEachPhaseCellR4(s, 'G', gam, [&](const CvPos& q, float& v) { v = g[q.p]; });
     return;
   }
   const StkGamCVKit k = gamKit(c);
-  stkForEachPhaseCellR4(s, c.cur, 'G', gam,
-                        [&](const CvPos& q, float& v) { v = stkCVLamdaG(k, q.p); });
+  stkForEachPhaseCellR4(s, 'G', gam, [&](const CvPos& q, float& v) { v = stkCVLamdaG(k, q.p); });
   const i32 itg = c.cas.PhiIdx.ITG;
   if (!turbulent(c, itg)) return;
-  stkForEachPhaseCellR4(s, c.cur, 'G', c.marr.s.stWork3D,
+  stkForEachPhaseCellR4(s, 'G', c.marr.s.stWork3D,
                         [&](const CvPos& q, float& v) { v = stkCVCpMix(k, q.p); });
-  stkForEachPhaseCellR4(s, c.cur, 'G', gam, [&](const CvPos& q, float& v) {
+  stkForEachPhaseCellR4(s, 'G', gam, [&](const CvPos& q, float& v) {
     v = stkCVGamTGTurb(k, q.p, sigmaAt(c, itg, q));
   });
   for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);

@@ -46,7 +46,7 @@ template <class F>
 void forCVs(HcContext& c, i32 mask, F&& f) {
   const StkGridState& s = c.stk;
   const i32* map = s.mapcv.span().data();
-  stkiter::box(s, c.cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](const CvPos& q) {
+  stkiter::box(s, stkiter::calcLo(s), stkiter::calcHi(s), [&](const CvPos& q) {
     if ((map[q.p] & mask) != 0) f(q);
   });
 }

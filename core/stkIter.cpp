@@ -130,14 +130,13 @@ void stkSetContResFaces(HcContext& c) {
         for (std::int32_t ix = s.R[0].IPF; ix <= s.R[0].IPL; ++ix) (*cr[d])(ix, iy, iz) = 0;
   }
   const std::int32_t iphi = c.solve.iCurPHI;
-  AcCurrent& cur = c.cur;
   const std::int32_t n = std::min(cas.Main.NoSource, cas.VSource.size());
   for (std::int32_t i = 1; i <= n; ++i) {
     const TSourceEntry& e = cas.VSource(i);
     if (e.IPHI != iphi || e.IPATCH < 1 || e.IPATCH > cas.Patches.size()) continue;
     const TPatch& p = cas.Patches(e.IPATCH);
     if (p.active == 0 || p.Type != cf::kObjSSFace) continue;
-    stkForEachPatchCV(c.stk, p, cur, [&](const CvPos& q, std::int16_t flags) {
+    stkForEachPatchCV(c.stk, p, [&](const CvPos& q, std::int16_t flags) {
       const float v = acGetVariantValue(c, e.Value, q);
       const std::array<std::int32_t, 3> at{q.ix, q.iy, q.iz};
       for (int d = 0; d < 3; ++d) {

@@ -1,8 +1,7 @@
 // The loops of the structured solver over CVs, faces and wall CVs, each written once: an
 // iterator walks its selection and calls the routine it is given with the position (CvPos:
-// ix, iy, iz and the held position p) before the arguments each loop names. A routine that
-// takes no position is called without it; for those the iterators still store the position in
-// the current indices (AcCurrent: ix, iy, iz), until every routine takes its position.
+// ix, iy, iz and the held position p) before the arguments each loop names; a routine that
+// does not need the position may leave it out of its parameters.
 // Routines are passed inline (a lambda), so a loop costs what a hand-written triple loop costs.
 // Every loop runs IZ outermost, then IY, then IX.
 //
@@ -37,30 +36,16 @@ inline std::ptrdiff_t stride(const StkGridState& s, int a) {
   return a == 0 ? 1 : a == 1 ? s.HeldSY : s.HeldSZ;
 }
 
-inline std::int32_t& index(AcCurrent& cur, int a) {
-  return a == 0 ? cur.ix : a == 1 ? cur.iy : cur.iz;
-}
-
-// The current indices of q, for the routines that still read them there.
-inline void follow(AcCurrent& cur, const CvPos& q) {
-  cur.ix = q.ix;
-  cur.iy = q.iy;
-  cur.iz = q.iz;
-}
-
-// The loop over lo..hi (inclusive per direction) with IZ outermost: f(q) (or f(q.p) when f
-// takes the held position alone), after the current indices are set.
+// The loop over lo..hi (inclusive per direction) with IZ outermost: f(q), or f(q.p) when f
+// takes the held position alone.
 template <class F>
-inline void box(const StkGridState& s, AcCurrent& cur, const std::array<std::int32_t, 3>& lo,
+inline void box(const StkGridState& s, const std::array<std::int32_t, 3>& lo,
                 const std::array<std::int32_t, 3>& hi, F&& f) {
   CvPos q;
   for (q.iz = lo[2]; q.iz <= hi[2]; ++q.iz) {
-    cur.iz = q.iz;
     for (q.iy = lo[1]; q.iy <= hi[1]; ++q.iy) {
-      cur.iy = q.iy;
       q.p = s.held(lo[0], q.iy, q.iz);
       for (q.ix = lo[0]; q.ix <= hi[0]; ++q.ix, ++q.p) {
-        cur.ix = q.ix;
         if constexpr (std::is_invocable_v<F&, const CvPos&>)
           f(static_cast<const CvPos&>(q));
         else
@@ -92,7 +77,7 @@ inline StkArray3<float> view(cf::Array3<float>& a) {
 // stkForEachFace along direction A (0 X, 1 Y, 2 Z), each direction its own loop so the
 // neighbour's distance in the arrays is known at compile time along X.
 template <int A, class F>
-void faces(const StkGridState& s, AcCurrent& cur, std::int32_t mask, F& routine, bool subbox) {
+void faces(const StkGridState& s, std::int32_t mask, F& routine, bool subbox) {
   if (s.N(A) == 1) return;
   std::array<std::int32_t, 3> lo = subbox ? propLo(s) : calcLo(s);
   std::array<std::int32_t, 3> hi = subbox ? propHi(s) : calcHi(s);
@@ -102,14 +87,14 @@ void faces(const StkGridState& s, AcCurrent& cur, std::int32_t mask, F& routine,
   if (cyclic && lo[A] == 2) lo[A] = 3;
   const std::int32_t* map = s.mapcv.span().data();
   const std::ptrdiff_t st = A == 0 ? 1 : stride(s, A);
-  box(s, cur, lo, hi, [&](const CvPos& q) {
+  box(s, lo, hi, [&](const CvPos& q) {
     callAt(routine, q, (map[q.p] & mask) != 0 && (map[q.p - st] & mask) != 0 ? 1 : 0);
   });
   if (!cyclic) return;
   const std::int32_t n = s.N(A);
   lo[A] = hi[A] = 2;
   const std::ptrdiff_t wrap = st * (n - 3);  // from CV 2 to CV N-1
-  box(s, cur, lo, hi, [&](const CvPos& q) {
+  box(s, lo, hi, [&](const CvPos& q) {
     if ((map[q.p] & mask) != 0 && (map[q.p + wrap] & mask) != 0) {
       callAt(routine, q, 2);
       return;
@@ -118,7 +103,6 @@ void faces(const StkGridState& s, AcCurrent& cur, std::int32_t mask, F& routine,
     CvPos last = q;
     (A == 0 ? last.ix : A == 1 ? last.iy : last.iz) = n - 1;
     last.p += wrap;
-    index(cur, A) = n - 1;
     callAt(routine, last, 0);
   });
 }
@@ -155,17 +139,17 @@ inline std::int32_t stkKindMask(std::int32_t kind, std::int32_t mask) {
 // face between CV N-1 and CV 2: once with flag 2 when both share a bit with mask, else twice with
 // flag 0, at index 2 and at index N-1. A direction with a single CV has no faces.
 template <class F>
-void stkForEachFace(const StkGridState& s, AcCurrent& cur, int d, std::int32_t mask, F&& routine,
+void stkForEachFace(const StkGridState& s, int d, std::int32_t mask, F&& routine,
                     bool subbox = false) {
   switch (d) {
     case 1:
-      stkiter::faces<0>(s, cur, mask, routine, subbox);
+      stkiter::faces<0>(s, mask, routine, subbox);
       break;
     case 2:
-      stkiter::faces<1>(s, cur, mask, routine, subbox);
+      stkiter::faces<1>(s, mask, routine, subbox);
       break;
     case 3:
-      stkiter::faces<2>(s, cur, mask, routine, subbox);
+      stkiter::faces<2>(s, mask, routine, subbox);
       break;
     default:
       break;
@@ -178,7 +162,7 @@ void stkForEachFace(const StkGridState& s, AcCurrent& cur, int d, std::int32_t m
 // = 2), routine(q, 2, N-1, 2, map(N-1), map(2)); any other CV routine(q, 0, i-1, i, 0, 0).
 // Indices are those along d; q is the CV at index i.
 template <class F>
-void stkForEachCycleFace(const StkGridState& s, AcCurrent& cur, int d, F&& routine) {
+void stkForEachCycleFace(const StkGridState& s, int d, F&& routine) {
   const int a = d - 1;
   if (a < 0 || a > 2) return;
   std::array<std::int32_t, 3> lo = stkiter::calcLo(s), hi = stkiter::calcHi(s);
@@ -189,7 +173,7 @@ void stkForEachCycleFace(const StkGridState& s, AcCurrent& cur, int d, F&& routi
   const std::int32_t n = s.N(a);
   const std::int32_t* map = s.mapcv.span().data();
   const std::ptrdiff_t st = stkiter::stride(s, a);
-  stkiter::box(s, cur, lo, hi, [&](const CvPos& q) {
+  stkiter::box(s, lo, hi, [&](const CvPos& q) {
     const std::int32_t i = q.index(a);
     const std::ptrdiff_t p = q.p;
     if ((map[p] & bit) == 0) {
@@ -202,13 +186,13 @@ void stkForEachCycleFace(const StkGridState& s, AcCurrent& cur, int d, F&& routi
   });
 }
 
-// The CVs a phase kind works on: sets cur.PhaseMask from kind (stkKindMask), then calls
+// The CVs a phase kind works on: sets the phase mask from kind (stkKindMask), then calls
 // routine(q) for every calculated CV whose flag word has bit 0 clear, whatever the mask.
 template <class F>
-void stkForEachCV(const StkGridState& s, AcCurrent& cur, std::int32_t kind, F&& routine) {
-  cur.PhaseMask = stkKindMask(kind, cur.PhaseMask);
+void stkForEachCV(const StkGridState& s, std::int32_t& PhaseMask, std::int32_t kind, F&& routine) {
+  PhaseMask = stkKindMask(kind, PhaseMask);
   const std::int32_t* map = s.mapcv.span().data();
-  stkiter::box(s, cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](const CvPos& q) {
+  stkiter::box(s, stkiter::calcLo(s), stkiter::calcHi(s), [&](const CvPos& q) {
     if ((map[q.p] & kMapEmpty) == 0) callAt(routine, q);
   });
 }
@@ -217,11 +201,11 @@ void stkForEachCV(const StkGridState& s, AcCurrent& cur, std::int32_t kind, F&& 
 // column k (1..n) of table stAUX then holds the value there and 0 at every other calculated CV.
 // In a parallel run (split not null) the halo of the column is exchanged.
 template <class F>
-void stkForEachPhaseCellI4(const StkGridState& s, AcCurrent& cur, StkTable4R4& stAUX,
-                           StkSplit* split, char sel, std::int32_t k, F&& routine) {
+void stkForEachPhaseCellI4(const StkGridState& s, StkTable4R4& stAUX, StkSplit* split, char sel,
+                           std::int32_t k, F&& routine) {
   const StkArray3<float> col = stAUX.view().column(k);
   const std::int32_t* map = s.mapcv.span().data();
-  stkiter::box(s, cur, stkiter::calcLo(s), stkiter::calcHi(s), [&](const CvPos& q) {
+  stkiter::box(s, stkiter::calcLo(s), stkiter::calcHi(s), [&](const CvPos& q) {
     float value = 0;
     if (stkSelects(sel, map[q.p])) callAt(routine, q, value);
     col(q.ix, q.iy, q.iz) = value;
@@ -233,9 +217,9 @@ void stkForEachPhaseCellI4(const StkGridState& s, AcCurrent& cur, StkTable4R4& s
 // (a 32-bit real array over the held CVs) then holds the value there and 0 at every other
 // property CV.
 template <class Arr, class F>
-void stkForEachPhaseCellR4(const StkGridState& s, AcCurrent& cur, char sel, Arr& A, F&& routine) {
+void stkForEachPhaseCellR4(const StkGridState& s, char sel, Arr& A, F&& routine) {
   const std::int32_t* map = s.mapcv.span().data();
-  stkiter::box(s, cur, stkiter::propLo(s), stkiter::propHi(s), [&](const CvPos& q) {
+  stkiter::box(s, stkiter::propLo(s), stkiter::propHi(s), [&](const CvPos& q) {
     float value = 0;
     if (stkSelects(sel, map[q.p])) callAt(routine, q, value);
     A(q.ix, q.iy, q.iz) = value;
@@ -244,19 +228,18 @@ void stkForEachPhaseCellR4(const StkGridState& s, AcCurrent& cur, char sel, Arr&
 
 // The property CVs: target = source at each CV the selector takes; other CVs keep their values.
 template <class Src, class Dst>
-void stkCopyPhaseCellsR4(const StkGridState& s, AcCurrent& cur, char sel, const Src& source,
-                         Dst& target) {
+void stkCopyPhaseCellsR4(const StkGridState& s, char sel, const Src& source, Dst& target) {
   const std::int32_t* map = s.mapcv.span().data();
-  stkiter::box(s, cur, stkiter::propLo(s), stkiter::propHi(s), [&](const CvPos& q) {
+  stkiter::box(s, stkiter::propLo(s), stkiter::propHi(s), [&](const CvPos& q) {
     if (stkSelects(sel, map[q.p])) target(q.ix, q.iy, q.iz) = source(q.ix, q.iy, q.iz);
   });
 }
 
 // The halo CVs of a parallel run: for each side, in the order H, L, N, S, W, E, whose link is
-// set, every CV of its receive rectangle: routine(side letter, the letter as a one-character
+// set, every CV of its receive rectangle: routine(q, side letter, the letter as a one-character
 // text). A serial run (parallel false) calls nothing.
 template <class F>
-void stkForEachHaloCV(const StkSplit& split, bool parallel, AcCurrent& cur, F&& routine) {
+void stkForEachHaloCV(const StkGridState& s, const StkSplit& split, bool parallel, F&& routine) {
   if (!parallel) return;
   const struct {
     const TSplitLink* link;
@@ -266,16 +249,15 @@ void stkForEachHaloCV(const StkSplit& split, bool parallel, AcCurrent& cur, F&& 
   for (const auto& side : sides) {
     if (!side.link->IsLINK) continue;
     const std::array<std::int32_t, 6>& r = side.link->RecvRect;
-    for (cur.iz = r[4]; cur.iz <= r[5]; ++cur.iz)
-      for (cur.iy = r[2]; cur.iy <= r[3]; ++cur.iy)
-        for (cur.ix = r[0]; cur.ix <= r[1]; ++cur.ix) routine(side.text[0], side.text);
+    stkiter::box(s, {r[0], r[2], r[4]}, {r[1], r[3], r[5]},
+                 [&](const CvPos& q) { callAt(routine, q, side.text[0], side.text); });
   }
 }
 
 // The CVs of a patch box (X fastest) whose side-flag word (the patch's map, else its one word)
-// is not 0: f(q, flags), the current indices set.
+// is not 0: f(q, flags).
 template <class F>
-void stkForEachPatchCV(const StkGridState& s, const TPatch& p, AcCurrent& cur, F&& f) {
+void stkForEachPatchCV(const StkGridState& s, const TPatch& p, F&& f) {
   std::size_t k = 0;
   CvPos q;
   for (q.iz = p.izF; q.iz <= p.izL; ++q.iz)
@@ -287,7 +269,6 @@ void stkForEachPatchCV(const StkGridState& s, const TPatch& p, AcCurrent& cur, F
         ++k;
         if (flags == 0) continue;
         q.p = s.held(q.ix, q.iy, q.iz);
-        stkiter::follow(cur, q);
         callAt(f, static_cast<const CvPos&>(q), flags);
       }
 }
@@ -309,7 +290,7 @@ void stkForEachWallPatchHR(HcContext& c, F&& routine) {
     const std::int32_t bx = bs ? acFindBound(cas, ip, idx.IUGX) : 0;
     const std::int32_t by = bs ? acFindBound(cas, ip, idx.IUGY) : 0;
     const std::int32_t bz = bs ? acFindBound(cas, ip, idx.IUGZ) : 0;
-    stkForEachPatchCV(c.stk, p, c.cur, [&](const CvPos& q, std::int16_t flags) {
+    stkForEachPatchCV(c.stk, p, [&](const CvPos& q, std::int16_t flags) {
       if (c.stk.g.MatF(q.ix, q.iy, q.iz) != 0) callAt(routine, q, flags, bx, by, bz, ip);
     });
   }
@@ -324,7 +305,7 @@ void stkForEachWallFace(HcContext& c, F&& routine) {
     const TPatch& p = cas.Patches(ip);
     if (!acIsWallPatch(p)) continue;
     const bool bs = p.Type == cf::kObjBS;
-    stkForEachPatchCV(c.stk, p, c.cur, [&](const CvPos& q, std::int16_t flags) {
+    stkForEachPatchCV(c.stk, p, [&](const CvPos& q, std::int16_t flags) {
       if (c.stk.g.MatF(q.ix, q.iy, q.iz) != 0) callAt(routine, q, flags, bs);
     });
   }

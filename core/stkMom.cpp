@@ -55,8 +55,7 @@ inline void addRp(const StkMomVar& k, Idx p, double v, double& tot) {
 // The own-axis pass of the component along axis K. Flattened: the face rule and the CV loop
 // are inlined into the pass, with no call per face.
 template <int K>
-[[gnu::flatten]] void ownPass(const StkGridState& s, AcCurrent& cur, const StkMomKit& kit,
-                              double& norm) {
+[[gnu::flatten]] void ownPass(const StkGridState& s, const StkMomKit& kit, double& norm) {
   const StkMomAxis& ax = kit.axis[K];
   if (ax.N == 1) return;
   // Copies whose addresses the loop never hands out: their members stay in registers.
@@ -80,7 +79,7 @@ template <int K>
   const bool conv = k.LConv && mflow != nullptr;
   const bool useGrad = k.scheme > 2 && grad != nullptr;
   double tot = norm;
-  stkiter::box(s, cur, lo, hi, [&](const CvPos& q) {
+  stkiter::box(s, lo, hi, [&](const CvPos& q) {
     const Idx p = q.p;
     if ((k.map[p] & need) != need) return;
     const i32 i = q.index(K);
@@ -122,8 +121,7 @@ template <int K>
 // The pass over the faces normal to axis A of the component along axis K, flattened as
 // ownPass.
 template <int K, int A>
-[[gnu::flatten]] void crossPass(const StkGridState& s, AcCurrent& cur, const StkMomKit& kit,
-                                double& norm) {
+[[gnu::flatten]] void crossPass(const StkGridState& s, const StkMomKit& kit, double& norm) {
   const StkMomAxis& fa = kit.axis[A];
   if (fa.N == 1) return;
   // Copies whose addresses the loop never hands out: their members stay in registers.
@@ -158,7 +156,7 @@ template <int K, int A>
   const bool useGrad = k.scheme > 2 && grad != nullptr;
   const bool oneCV = ownN == 1;
   double tot = norm;
-  stkiter::box(s, cur, lo, hi, [&](const CvPos& q) {
+  stkiter::box(s, lo, hi, [&](const CvPos& q) {
     const Idx pB = q.p;
     const i32 mB = k.map[pB];
     if ((mB & faceBit) == 0) return;
@@ -229,12 +227,12 @@ template <int K, int A>
 }
 
 template <int K>
-void momFaces(const StkGridState& s, AcCurrent& cur, const StkMomKit& k, double& norm) {
+void momFaces(const StkGridState& s, const StkMomKit& k, double& norm) {
   constexpr int A1 = K == 0 ? 1 : 0;
   constexpr int A2 = K == 2 ? 1 : 2;
-  ownPass<K>(s, cur, k, norm);
-  crossPass<K, A1>(s, cur, k, norm);
-  crossPass<K, A2>(s, cur, k, norm);
+  ownPass<K>(s, k, norm);
+  crossPass<K, A1>(s, k, norm);
+  crossPass<K, A2>(s, k, norm);
 }
 
 template <int K>
@@ -252,7 +250,7 @@ void assembleMom(HcContext& c) {
   if (p.FVESheme > 2) stkCalcGradField(c, iphi);
   const StkMomKit k =
       stkMomKit(K, sch, c.views.F8.column(iphi).data, c.stk, c.les, c.stkWork, c.marr.s);
-  momFaces<K>(c.stk, c.cur, k, c.res.CurRefTotRes);
+  momFaces<K>(c.stk, k, c.res.CurRefTotRes);
 }
 
 // The NaN stop of the right-hand side at node (ix, iy, iz).
@@ -268,7 +266,7 @@ void momCoefRes(HcContext& c, int K) {
   const StkMomFinishKit k =
       stkMomFinishKit(K, c.solve.CurPHI->Relax, c.views.F8.column(c.solve.iCurPHI).data, s, c.les,
                       c.stkWork, c.marr.s);
-  const StkMomFinish f = stkMomFinishPass(s, c.cur, k);
+  const StkMomFinish f = stkMomFinishPass(s, k);
   res.CurMaxRes = f.CurMaxRes;
   res.CurTotRes = f.CurTotRes;
   res.CurSumRes = f.CurSumRes;
@@ -329,10 +327,10 @@ StkMomKit stkMomKit(int K, const StkMomScheme& scheme, const double* phi, const 
   return k;
 }
 
-void stkMomFaces(int K, const StkGridState& s, AcCurrent& cur, const StkMomKit& k, double& norm) {
-  if (K == 0) momFaces<0>(s, cur, k, norm);
-  if (K == 1) momFaces<1>(s, cur, k, norm);
-  if (K == 2) momFaces<2>(s, cur, k, norm);
+void stkMomFaces(int K, const StkGridState& s, const StkMomKit& k, double& norm) {
+  if (K == 0) momFaces<0>(s, k, norm);
+  if (K == 1) momFaces<1>(s, k, norm);
+  if (K == 2) momFaces<2>(s, k, norm);
 }
 
 StkMomFinishKit stkMomFinishKit(int K, float relax, const double* phi, const StkGridState& s,
@@ -355,11 +353,11 @@ StkMomFinishKit stkMomFinishKit(int K, float relax, const double* phi, const Stk
   return k;
 }
 
-StkMomFinish stkMomFinishPass(const StkGridState& s, AcCurrent& cur, const StkMomFinishKit& k) {
+StkMomFinish stkMomFinishPass(const StkGridState& s, const StkMomFinishKit& k) {
   StkMomFinish f;
   const float absRelax = std::abs(k.relax);
   bool nanSeen = false;
-  stkiter::box(s, cur, k.lo, k.hi, [&](const CvPos& q) {
+  stkiter::box(s, k.lo, k.hi, [&](const CvPos& q) {
     const Idx p = q.p;
     double& ap = k.AP[p];
     double& rp = k.RP[p];
@@ -424,15 +422,14 @@ void stkCalcGamVel(HcContext& c) {
   const StkGridState& s = c.stk;
   const AcStkModelArrays& m = c.marr.s;
   cf::Array3<float>& GamG = c.stkWork.GamG;
-  stkForEachPhaseCellR4(s, c.cur, 'G', GamG,
-                        [&](const CvPos& q, float& v) { v = stkGamVelLam(m, q.p); });
+  stkForEachPhaseCellR4(s, 'G', GamG, [&](const CvPos& q, float& v) { v = stkGamVelLam(m, q.p); });
   if (c.turb.TurbModel == 0 || !c.solve.CurPHI->LTurb) return;
   const TVariant& sigma = c.cas.SigmaTur(c.solve.iCurPHI);
   float value = 0.0f;
   bool isConst = false;
   acGetVariantConst(sigma, value, isConst);
   const float* gam = GamG.span().data();
-  stkForEachPhaseCellR4(s, c.cur, 'G', GamG, [&](const CvPos& q, float& v) {
+  stkForEachPhaseCellR4(s, 'G', GamG, [&](const CvPos& q, float& v) {
     v = stkGamVelTurb(m, gam, q.p, isConst ? value : acGetVariantValue(c, sigma, q));
   });
 }

@@ -108,7 +108,7 @@ StkMomKit stkMomKit(int K, const StkMomScheme& scheme, const double* phi, const 
 // The convection and diffusion terms of component K in correction form, pass by pass (own
 // axis, then the other two in the order X, Y, Z); every residual increment is added in
 // absolute value to norm (CurRefTotRes).
-void stkMomFaces(int K, const StkGridState& s, AcCurrent& cur, const StkMomKit& k, double& norm);
+void stkMomFaces(int K, const StkGridState& s, const StkMomKit& k, double& norm);
 
 // ---- the kit of the finish --------------------------------------------------------------------
 
@@ -144,7 +144,7 @@ StkMomFinishKit stkMomFinishKit(int K, float relax, const double* phi, const Stk
                                 const StkLES& L, StkWorkArrays& w, AcStkModelArrays& m);
 // Over the solve range: a node that is not live gets Ap 1e40, Rp 0 and ApUG 0; a live node
 // enters the measures, then its Ap is relaxed and its ApUG divided by the unrelaxed Ap.
-StkMomFinish stkMomFinishPass(const StkGridState& s, AcCurrent& cur, const StkMomFinishKit& k);
+StkMomFinish stkMomFinishPass(const StkGridState& s, const StkMomFinishKit& k);
 
 // What one momentum face gives the velocity nodes on its two sides, A (low) and B (high), the
 // flux F running from A to B: aB the coefficient of A in B's equation, aA that of B in A's, rB

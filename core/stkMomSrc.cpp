@@ -41,10 +41,10 @@ void loopRange(const StkGridState& s, int d, Box& lo, Box& hi) {
 
 // f(q) for every CV q of the loop range of axis d.
 template <class F>
-void forLoopRange(const StkGridState& s, AcCurrent& cur, int d, F&& f) {
+void forLoopRange(const StkGridState& s, int d, F&& f) {
   Box lo, hi;
   loopRange(s, d, lo, hi);
-  stkiter::box(s, cur, lo, hi, f);
+  stkiter::box(s, lo, hi, f);
 }
 
 const double* column(HcContext& c, i32 iphi) {
@@ -56,7 +56,7 @@ const double* column(HcContext& c, i32 iphi) {
 template <class F>
 const float* fillAux1(HcContext& c, F&& deriv) {
   StkTable4R4& aux = c.marr.s.stAUX;
-  stkForEachPhaseCellI4(c.stk, c.cur, aux, c.run.IsParallel ? &c.split : nullptr, 'G', 1,
+  stkForEachPhaseCellI4(c.stk, aux, c.run.IsParallel ? &c.split : nullptr, 'G', 1,
                         [&](const CvPos& q, float& v) { v = static_cast<float>(deriv(q)); });
   return aux.view().column(1).data;
 }
@@ -110,7 +110,7 @@ void buoyancy(HcContext& c, const StkMomSrcKit& k, int d) {
   const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
   const double* T = byTemp ? column(c, x.ITG) : nullptr;
   const float* beta = byTemp ? c.marr.s.stAUX.view().column(1).data : nullptr;
-  forLoopRange(s, c.cur, d, [&](const CvPos& q) {
+  forLoopRange(s, d, [&](const CvPos& q) {
     const Idx p = q.p;
     if (!f.flow(p)) return;
     const double g = gravity(s, src, d, q.iy);
@@ -161,7 +161,7 @@ StkMomPressKit pressKit(HcContext& c, int d) {
 // The pressure-gradient faces of axis d when the case has PF and the axis more than one CV.
 void pressureFaces(HcContext& c, int d) {
   if (c.cas.PhiIdx.IPF == 0 || c.stk.N(d) == 1) return;
-  stkMomPressureFaces(d, c.stk, c.cur, pressKit(c, d));
+  stkMomPressureFaces(d, c.stk, pressKit(c, d));
 }
 
 void wallFriction(HcContext& c, int d) {
@@ -267,19 +267,18 @@ void stkMomPressureFace(int d, const StkGridState& s, const StkMomPressKit& k, c
 namespace {
 
 template <int D>
-void pressureFacesOf(const StkGridState& s, AcCurrent& cur, const StkMomPressKit& k) {
-  stkForEachCycleFace(s, cur, D + 1,
-                      [&](const CvPos& at, int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
-                        pressFace<D>(s, k, at, mode, q, r, mapq, mapr);
-                      });
+void pressureFacesOf(const StkGridState& s, const StkMomPressKit& k) {
+  stkForEachCycleFace(s, D + 1, [&](const CvPos& at, int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
+    pressFace<D>(s, k, at, mode, q, r, mapq, mapr);
+  });
 }
 
 }  // namespace
 
-void stkMomPressureFaces(int d, const StkGridState& s, AcCurrent& cur, const StkMomPressKit& k) {
-  if (d == 0) pressureFacesOf<0>(s, cur, k);
-  if (d == 1) pressureFacesOf<1>(s, cur, k);
-  if (d == 2) pressureFacesOf<2>(s, cur, k);
+void stkMomPressureFaces(int d, const StkGridState& s, const StkMomPressKit& k) {
+  if (d == 0) pressureFacesOf<0>(s, k);
+  if (d == 1) pressureFacesOf<1>(s, k);
+  if (d == 2) pressureFacesOf<2>(s, k);
 }
 
 void stkMomSourcesUGX(HcContext& c) {
@@ -291,7 +290,7 @@ void stkMomSourcesUGX(HcContext& c) {
     CentreVel v(c, 1, x.IUGY);
     v.derivative(c, [&](const CvPos& q) { return stkCurDUyDy(s, F8, x, q); });
     const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
-    forLoopRange(s, c.cur, 0, [&](const CvPos& q) {
+    forLoopRange(s, 0, [&](const CvPos& q) {
       const Idx p = q.p;
       if (!f.flow(p)) return;
       const double r = s.g.x(q.ix);
@@ -317,7 +316,7 @@ void stkMomSourcesUGY(HcContext& c) {
     u.derivative(c, [&](const CvPos& q) { return stkCurDUxDy(s, F8, x, q); });
     const CentreVel v(c, 1, c.solve.iCurPHI);
     const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
-    forLoopRange(s, c.cur, 1, [&](const CvPos& q) {
+    forLoopRange(s, 1, [&](const CvPos& q) {
       const Idx p = q.p;
       if (!f.flow(p)) return;
       const double r = s.g.x(q.ix);
@@ -349,7 +348,7 @@ void stkMomSourcesUGZ(HcContext& c) {
   loopRange(s, 2, lo, hi);
   lo[2] = hi[2] = 1;
   const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
-  stkiter::box(s, c.cur, lo, hi, [&](Idx p) {
+  stkiter::box(s, lo, hi, [&](Idx p) {
     if (f.flow(p)) k.add(p, 1, true, 0.0, f.open(p) * src.DEV_DPDZ);
   });
 }
@@ -362,7 +361,7 @@ void stkPorousResistance(HcContext& c) {
   const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
   const float* nuG = c.marr.s.NuG.span().data();
   const cf::Array3<std::int8_t>& model = s.g.ModelFS;
-  forLoopRange(s, c.cur, d, [&](const CvPos& q) {
+  forLoopRange(s, d, [&](const CvPos& q) {
     const Idx p = q.p;
     const i32 m = model(q.ix, q.iy, q.iz);
     if (m == 0) return;

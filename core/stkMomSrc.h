@@ -139,7 +139,7 @@ struct StkMomPressKit {
 };
 
 // Every velocity face of axis d (stkForEachCycleFace) as stkPressureFaceX/Y/Z.
-void stkMomPressureFaces(int d, const StkGridState& s, AcCurrent& cur, const StkMomPressKit& k);
+void stkMomPressureFaces(int d, const StkGridState& s, const StkMomPressKit& k);
 // One face of axis d of CV at between CV q and CV r (the other two indices those of at).
 void stkMomPressureFace(int d, const StkGridState& s, const StkMomPressKit& k, const CvPos& at,
                         int mode, i32 q, i32 r, i32 mapq, i32 mapr);

@@ -164,7 +164,7 @@ void stkPairEliminate(HcContext& c, int mode, std::int32_t ig, std::int32_t is) 
   stkSetPhaseArrays(s, c.stkWork, c.les, gas ? 4 : 5);
   makeCurrent(c, gas ? ig : is);
   const StkPairKit k = stkPairKit(s, c.stkWork, c.les);
-  stkiter::box(s, c.cur, stkiter::calcLo(s), stkiter::calcHi(s),
+  stkiter::box(s, stkiter::calcLo(s), stkiter::calcHi(s),
                [&](const CvPos& q) { stkPairEliminateCV(k, q, gas); });
 }
 

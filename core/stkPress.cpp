@@ -249,13 +249,11 @@ void stkPreparePressFVE(HcContext& c) {
   for (int a = 0; a < 3; ++a) {
     if (s.N(a) <= 1) continue;
     const PressKit k = pressKit(a, s, c.les, c.stkWork, c.marr.s, velocity(c, a), set);
-    stkForEachFace(s, c.cur, a + 1, set.mask,
-                   [&](const CvPos& q, int mode) { pressFace(k, q, mode, r); });
+    stkForEachFace(s, a + 1, set.mask, [&](const CvPos& q, int mode) { pressFace(k, q, mode, r); });
   }
   if (c.cas.Main.isSteady) return;
   const MassChangeKit k = massChangeKit(s, c.les, c.stkWork, c.marr.s, set);
-  stkiter::box(s, c.cur, stkiter::calcLo(s), stkiter::calcHi(s),
-               [&](Idx p) { massChangeCV(k, p, r); });
+  stkiter::box(s, stkiter::calcLo(s), stkiter::calcHi(s), [&](Idx p) { massChangeCV(k, p, r); });
 }
 
 void stkPressFaceX(HcContext& c, const CvPos& q, int mode) {

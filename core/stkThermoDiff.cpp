@@ -72,7 +72,7 @@ template <int A>
 void axisPass(HcContext& c) {
   const StkDiffFluxKit k = fluxKit<A>(c);
   double tot = c.res.CurRefTotRes;
-  stkForEachFace(c.stk, c.cur, A + 1, c.cur.PhaseMask,
+  stkForEachFace(c.stk, A + 1, c.cur.PhaseMask,
                  [&](const CvPos& q, int mode) { stkDiffFluxFace<A>(k, q, mode, tot); });
   c.res.CurRefTotRes = tot;
 }

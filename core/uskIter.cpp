@@ -31,7 +31,7 @@ void readPatchRoughness(HcContext& c, UskIterCur& w, std::int32_t ip) {
 
 }  // namespace uskiter
 
-void uskSetContResFaces(HcContext& c, UskIterCur& w, std::span<float> fcContRes) {
+void uskSetContResFaces(HcContext& c, std::span<float> fcContRes) {
   const UskGrid& g = c.ugrid.grid;
   std::fill_n(fcContRes.begin(), g.IFXYZ_P, 0.0f);
   const AcCase& cas = c.cas;
@@ -43,8 +43,6 @@ void uskSetContResFaces(HcContext& c, UskIterCur& w, std::span<float> fcContRes)
     for (std::int32_t k = 0; k < p.NoFaces; ++k) {
       const std::int32_t h = p.fcLIst[static_cast<std::size_t>(k)];
       const std::int32_t f = h < 0 ? -h : h;
-      w.iFACE = h;
-      c.cur.iCELL = g.posCell(f);
       fcContRes[static_cast<std::size_t>(f - 1)] = acGetVariantValue(c, e.Value, g.posCell(f));
     }
   }

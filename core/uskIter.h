@@ -1,9 +1,8 @@
 // The loops of the unstructured grid over the cells of a phase, the inner faces of a phase and
 // the wall faces of the wall patches, each written once. An iterator calls the routine it was
 // given, inline, with the position first: the cell, the face, or for a wall face both
-// (UskWallPos). A routine that takes no position is called without it; for those the iterators
-// still store the position in the current indices (the cell in AcCurrent::iCELL, the face and
-// the wall-face values in UskIterCur), until every routine takes its position.
+// (UskWallPos). A routine that does not need the position may leave it out of its parameters.
+// The wall iterators also store the wall-face values in UskIterCur.
 //
 // Selectors of the cell and face iterators: ' ' or '*' every cell (face) of the iterator's
 // range, 'G' or 'L' the flow list, 'S' the structure list, any other character nothing. A list
@@ -29,9 +28,8 @@
 
 namespace hc {
 
-// The current face and the wall-face values the iterators set for the routine they call.
+// The wall-face values the wall iterators set for the routine they call.
 struct UskIterCur {
-  std::int32_t iFACE = 0;  // inner face; for patch faces the signed entry of the face list
   // uskForEachWallFace: distance from the cell centre to the face along its normal, the unit
   // normal and the area.
   float WallDist = 0, WallNormX = 0, WallNormY = 0, WallNormZ = 0, WallArea = 0;
@@ -111,9 +109,9 @@ void forSelectedCells(const UskGridService& s, char sel, F&& f) {
 
 // For each inner face of the selection: ' ' or '*' the current phase face list, 'G' or 'L'
 // the flow faces, 'S' the structure faces (implicit: every inner face 1..IFXYZ_P, own and halo
-// faces): iFACE = face, routine(face).
+// faces): routine(face).
 template <class F>
-void uskForEachPhaseFace(const UskGridService& s, std::int32_t& iFACE, char sel, F&& routine) {
+void uskForEachPhaseFace(const UskGridService& s, char sel, F&& routine) {
   UskListView l;
   switch (sel) {
     case ' ':
@@ -130,34 +128,27 @@ void uskForEachPhaseFace(const UskGridService& s, std::int32_t& iFACE, char sel,
     default:
       return;
   }
-  uskiter::forList(l, 1, s.grid.IFXYZ_P, [&](std::int32_t f) {
-    iFACE = f;
-    callAt(routine, f);
-  });
+  uskiter::forList(l, 1, s.grid.IFXYZ_P, [&](std::int32_t f) { callAt(routine, f); });
 }
 
 // For each cell of the selection (' ' and '*': IpCVF..IpCVL; 'G', 'L', 'S': every entry of
-// the list, halo cells included): iCELL = cell, A(cell) = value(cell). A holds the local cells
+// the list, halo cells included): A(cell) = value(cell). A holds the local cells
 // (element c - IpCVF).
 template <class F>
-void uskForEachPhaseCellR4(const UskGridService& s, AcCurrent& cur, char sel, std::span<float> A,
-                           F&& value) {
+void uskForEachPhaseCellR4(const UskGridService& s, char sel, std::span<float> A, F&& value) {
   const std::int32_t lo = s.grid.IpCVF;
-  uskiter::forSelectedCells(s, sel, [&](std::int32_t c) {
-    cur.iCELL = c;
-    A[static_cast<std::size_t>(c - lo)] = callAt(value, c);
-  });
+  uskiter::forSelectedCells(
+      s, sel, [&](std::int32_t c) { A[static_cast<std::size_t>(c - lo)] = callAt(value, c); });
 }
 
 // target(c) = source(c) for the cells uskForEachPhaseCellR4 selects.
 void uskCopyPhaseCellsR4(const UskGridService& s, char sel, std::span<const float> source,
                          std::span<float> target);
 
-// For each own cell of the phase kind: iCELL = cell, routine(cell). Implicit lists give
+// For each own cell of the phase kind: routine(cell). Implicit lists give
 // IsCVF..IsCVL; explicit lists are read up to their first cell beyond IsCVL.
 template <class F>
-void uskForEachPhaseKindCell(const UskGridService& s, AcCurrent& cur, std::int32_t kind,
-                             F&& routine) {
+void uskForEachPhaseKindCell(const UskGridService& s, std::int32_t kind, F&& routine) {
   const UskGrid& g = s.grid;
   UskListView l;
   switch (kind) {
@@ -175,16 +166,12 @@ void uskForEachPhaseKindCell(const UskGridService& s, AcCurrent& cur, std::int32
       break;
   }
   if (l.count < 0) {
-    for (std::int32_t c = g.IsCVF; c <= g.IsCVL; ++c) {
-      cur.iCELL = c;
-      callAt(routine, c);
-    }
+    for (std::int32_t c = g.IsCVF; c <= g.IsCVL; ++c) callAt(routine, c);
     return;
   }
   for (std::int32_t k = 1; k <= l.count; ++k) {
     const std::int32_t c = l.list[k - 1];
     if (c > g.IsCVL) return;
-    cur.iCELL = c;
     callAt(routine, c);
   }
 }
@@ -193,11 +180,10 @@ namespace uskiter {
 
 // The wall faces of the wall patches, patch by patch in table order. For each wall patch:
 // atPatch(patch) once; then for a kind-4 patch, for each boundary face whose cell has a flow
-// material, iFACE = face, iCELL = its cell and onBoundary({cell, face}, patch, face record); for
-// a kind-5 patch, for each entry h, iFACE = h, iCELL = the patch cell of face |h| and
-// onContact({cell, h}, patch, face record).
+// material, onBoundary({its cell, face}, patch, face record); for a kind-5 patch, for each entry
+// h, onContact({the patch cell of face |h|, h}, patch, face record).
 template <class P, class B, class K>
-void wallFaces(HcContext& c, UskIterCur& w, P&& atPatch, B&& onBoundary, K&& onContact) {
+void wallFaces(HcContext& c, P&& atPatch, B&& onBoundary, K&& onContact) {
   const UskGrid& g = c.ugrid.grid;
   for (std::int32_t ip = 1; ip <= c.cas.Patches.size(); ++ip) {
     const TPatch& p = c.cas.Patches(ip);
@@ -208,17 +194,13 @@ void wallFaces(HcContext& c, UskIterCur& w, P&& atPatch, B&& onBoundary, K&& onC
         const std::int32_t f = p.fcLIst[static_cast<std::size_t>(k)];
         const UskFaceBS& r = g.facebs(f);
         if (g.usmatf(r.Cell) == 0) continue;
-        w.iFACE = f;
-        c.cur.iCELL = r.Cell;
         onBoundary(UskWallPos{r.Cell, f}, ip, r);
       }
     } else {
       for (std::int32_t k = 0; k < p.NoFaces; ++k) {
         const std::int32_t h = p.fcLIst[static_cast<std::size_t>(k)];
         const std::int32_t f = h < 0 ? -h : h;
-        w.iFACE = h;
-        c.cur.iCELL = h > 0 ? g.posCell(f) : g.negCell(f);
-        onContact(UskWallPos{c.cur.iCELL, h}, ip, g.facexyz(f));
+        onContact(UskWallPos{h > 0 ? g.posCell(f) : g.negCell(f), h}, ip, g.facexyz(f));
       }
     }
   }
@@ -249,7 +231,7 @@ void uskForEachWallPatchHR(HcContext& c, UskIterCur& w, F&& routine) {
   std::int32_t bc[3] = {0, 0, 0};
   const UskGrid& g = c.ugrid.grid;
   uskiter::wallFaces(
-      c, w,
+      c,
       [&](std::int32_t ip) {
         uskiter::readPatchRoughness(c, w, ip);
         if (w.IsHRPatch) {
@@ -293,7 +275,7 @@ void uskForEachWallFace(HcContext& c, UskIterCur& w, F&& routine) {
     w.WallArea = r.Area;
   };
   uskiter::wallFaces(
-      c, w, [](std::int32_t) {},
+      c, [](std::int32_t) {},
       [&](const UskWallPos& at, std::int32_t, const UskFaceBS& r) {
         set(r, r.Dist);
         callAt(routine, at, true);
@@ -306,18 +288,18 @@ void uskForEachWallFace(HcContext& c, UskIterCur& w, F&& routine) {
 
 // The wall faces of uskForEachWallFace: routine(x, y, z) with the face centre.
 template <class F>
-void uskForEachWallFaceNodes(HcContext& c, UskIterCur& w, F&& routine) {
+void uskForEachWallFaceNodes(HcContext& c, F&& routine) {
   const auto centre = [&](const UskWallPos&, std::int32_t, const auto& r) {
     routine(r.Centre[0], r.Centre[1], r.Centre[2]);
   };
   uskiter::wallFaces(
-      c, w, [](std::int32_t) {}, centre, centre);
+      c, [](std::int32_t) {}, centre, centre);
 }
 
 // The contact resistances of the inner faces: fcContRes (element f - 1 for face f, over
 // 1..IFXYZ_P) is cleared, then for each source of the current variable on an in-use contact-
 // resistance patch (kind 7) with faces, each face f of the patch gets the source's value at
-// iFACE = the entry, iCELL = |POS| of f.
-void uskSetContResFaces(HcContext& c, UskIterCur& w, std::span<float> fcContRes);
+// its POS cell.
+void uskSetContResFaces(HcContext& c, std::span<float> fcContRes);
 
 }  // namespace hc

@@ -372,7 +372,7 @@ TEST(AcListSources, TablesAndDHLines) {
 // Binding a routine by table name: the variant must be Virt or Ext; an unknown table, an index
 // outside the table and a variant of another kind are refused with the table and the label,
 // and nothing is bound.
-void proc(float& v) {
+void proc(const VariantAt&, float& v) {
   v = 42.0f;
 }
 
@@ -384,7 +384,7 @@ TEST(AcSetVarProc, BindsOnlyRoutineVariantsOfKnownTables) {
   acSetVarProc(t.c, "bc.val", 3, 0, proc);
   ASSERT_NE(s.VBound(3).Value.fn, nullptr);
   float v = 0;
-  s.VBound(3).Value.fn(v);
+  s.VBound(3).Value.fn(VariantAt{}, v);
   EXPECT_EQ(v, 42.0f);
 
   struct Refused {

@@ -213,7 +213,8 @@ TEST(AcGetVariantValue, AtACV) {
   TVariant constant, unbound = routine(VariantKind::Virt, "Heat");
   acInitVariant(constant, 2.5f);
   TVariant withfn = unbound;
-  withfn.fn = [](float& v) { v = 42.5f; };
+  // The routine is handed the CV it is asked at (ix 2).
+  withfn.fn = [](const VariantAt& p, float& v) { v = 40.5f + static_cast<float>(p.cv.ix); };
   const Case cases[] = {
       {"not defined", TVariant{}, 0.0f},
       {"constant", constant, 2.5f},
@@ -293,7 +294,7 @@ TEST(AcPrintVariant, RefusesWhatCannotBeEvaluated) {
   };
   TVariant constant, withfn = routine(VariantKind::Exter, "Flux");
   acInitVariant(constant, 1.0f);
-  withfn.fn = [](float& v) { v = 1; };
+  withfn.fn = [](const VariantAt&, float& v) { v = 1; };
   const Case cases[] = {
       {"not defined", TVariant{}, {"C1", "C103", "PhiInit", item.substr(0, 60)}},
       {"unbound Virt",

@@ -60,10 +60,9 @@ TEST(StkIterMpi, AuxiliaryColumnHalosAreExchanged) {
     aux.hi = {s.R[0].IDL, s.R[1].IDL, s.R[2].IDL};
     aux.n = 2;
     aux.v.assign(static_cast<std::size_t>(s.mapcv.span().size()) * 2, -1.0f);
-    AcCurrent& cur = b->c.cur;
     stkForEachPhaseCellI4(
-        s, cur, aux, b->c.run.IsParallel ? &b->c.split : nullptr, 'G', 2,
-        [&](float& v) { v = static_cast<float>(100 * cur.iz + 10 * cur.iy + cur.ix); });
+        s, aux, b->c.run.IsParallel ? &b->c.split : nullptr, 'G', 2,
+        [&](const CvPos& q, float& v) { v = static_cast<float>(100 * q.iz + 10 * q.iy + q.ix); });
   }
   const StkArray3<float> a = par.c.marr.s.stAUX.view().column(2);
   const StkArray3<float> b = one.c.marr.s.stAUX.view().column(2);
@@ -90,10 +89,10 @@ TEST(StkIterMpi, SubBoxFacesReachTheTransverseHalos) {
       std::size_t n = 0;
       i32 lo = INT32_MAX, hi = INT32_MIN;
       stkForEachFace(
-          s, par.c.cur, d + 1, kMapFlow,
-          [&](int) {
+          s, d + 1, kMapFlow,
+          [&](const CvPos& q, int) {
             ++n;
-            const i32 t = d == 0 ? par.c.cur.iy : par.c.cur.ix;  // a transverse index
+            const i32 t = d == 0 ? q.iy : q.ix;  // a transverse index
             lo = std::min(lo, t);
             hi = std::max(hi, t);
           },
@@ -109,11 +108,12 @@ TEST(StkIterMpi, HaloCVsOfTheLinkedSidesInOrder) {
   const StkSplit& sp = par.c.split;
   std::string order;
   std::vector<stkitertest::Visit> seen;
-  stkForEachHaloCV(sp, par.c.run.IsParallel, par.c.cur, [&](char side, std::string_view text) {
-    EXPECT_EQ(std::string_view(&side, 1), text);
-    if (order.empty() || order.back() != side) order += side;
-    seen.push_back(par.at());
-  });
+  stkForEachHaloCV(par.s(), sp, par.c.run.IsParallel,
+                   [&](const CvPos& q, char side, std::string_view text) {
+                     EXPECT_EQ(std::string_view(&side, 1), text);
+                     if (order.empty() || order.back() != side) order += side;
+                     seen.push_back({q.ix, q.iy, q.iz});
+                   });
   std::string want;
   std::size_t count = 0;
   const std::pair<char, const TSplitLink*> sides[] = {{'H', &sp.H_Side}, {'L', &sp.L_Side},

@@ -302,7 +302,7 @@ TEST_P(FlowProp, OneSpeciesAndByConc) {
 // The argument record the bound routine of the test reads.
 const MixPropArgs* gArgs = nullptr;
 // A species viscosity bound as a routine: T + P / 1000 + Y(1) / 10, relative values.
-void viscosityRoutine(float& value) {
+void viscosityRoutine(const VariantAt&, float& value) {
   value = gArgs->T + gArgs->P / 1000.0f + gArgs->Y[0] / 10.0f;
 }
 

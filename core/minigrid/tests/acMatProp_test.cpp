@@ -40,7 +40,7 @@ TEST(MatPropFill, BoundRoutineSeesTheCellsState) {
 
 // A bound value of 20 into targets holding 10: new = 10 + f (20 - 10) with f the clamped
 // datum, from the second sweep on; never into the scratch table.
-void bound20(float& v) {
+void bound20(const hc::VariantAt&, float& v) {
   v = 20.0f;
 }
 

@@ -269,7 +269,7 @@ inline Seen seen(const hc::MixPropArgs& a) {
 inline Case* gCase = nullptr;
 inline std::vector<Seen> gSeen;
 // The probe gives 2 T + 0.5 and records what it saw.
-inline void probe(float& v) {
+inline void probe(const hc::VariantAt&, float& v) {
   const hc::MixPropArgs& a = gCase->c.matprop.acPropArgs;
   gSeen.push_back(seen(a));
   v = 2.0f * a.T + 0.5f;

@@ -209,10 +209,9 @@ TEST(StkCalcGamScalar, TypesOfDiffusion) {
   EXPECT_FLOAT_EQ(G(3, 3, 1), 2.0f * 0.5f);
 }
 
-// The Schmidt number a routine gives at the current CV: 1 + ix / 2.
-const AcCurrent* gSigmaAt = nullptr;
-void sigmaByColumn(float& value) {
-  value = 1.0f + static_cast<float>(gSigmaAt->ix) / 2.0f;
+// The Schmidt number a routine gives at its CV: 1 + ix / 2.
+void sigmaByColumn(const VariantAt& at, float& value) {
+  value = 1.0f + static_cast<float>(at.cv.ix) / 2.0f;
 }
 
 // With a turbulence model the eddy part ρ·νt/σ is added at each flow CV with the σ of that CV,
@@ -237,7 +236,6 @@ TEST(StkCalcGamScalar, TurbulentPartTakesSigmaAtEachCV) {
     if (perCV) {
       sigma.kind = cf::VariantKind::Exter;
       sigma.fn = &sigmaByColumn;
-      gSigmaAt = &b.c.cur;
     } else {
       acInitVariant(sigma, 0.5f);
     }

@@ -36,8 +36,8 @@ MgStructSpec flat(bool cyclicX, MgCVBox solid = {}) {
 
 std::vector<FaceCall> faces(Block& b, int d, i32 mask) {
   std::vector<FaceCall> calls;
-  stkForEachFace(b.s(), b.c.cur, d, mask,
-                 [&](int flag) { calls.emplace_back(b.c.cur.ix, b.c.cur.iy, b.c.cur.iz, flag); });
+  stkForEachFace(b.s(), d, mask,
+                 [&](const CvPos& q, int flag) { calls.emplace_back(q.ix, q.iy, q.iz, flag); });
   return calls;
 }
 
@@ -129,24 +129,24 @@ TEST(StkIterators, LoopsRunIZOutermost) {
     return v.size() > 1;
   };
   std::vector<Visit> seen;
-  const auto record = [&] { seen.push_back(b.at()); };
+  const auto record = [&](const CvPos& q) { seen.push_back({q.ix, q.iy, q.iz}); };
   for (int d = 1; d <= 3; ++d) {
     seen.clear();
-    stkForEachFace(b.s(), b.c.cur, d, kMapFlow, [&](int) { record(); });
+    stkForEachFace(b.s(), d, kMapFlow, [&](const CvPos& q, int) { record(q); });
     EXPECT_EQ(seen.size(), 27u) << d;
     EXPECT_TRUE(ascending(seen)) << "faces " << d;
   }
   seen.clear();
-  stkForEachCV(b.s(), b.c.cur, 4, record);
+  stkForEachCV(b.s(), b.c.cur.PhaseMask, 4, record);
   EXPECT_EQ(seen.size(), 27u);
   EXPECT_TRUE(ascending(seen)) << "CVs";
   seen.clear();
   cf::Array3<float> A({1, 1, 1}, {5, 5, 5});
-  stkForEachPhaseCellR4(b.s(), b.c.cur, 'G', A, [&](float&) { record(); });
+  stkForEachPhaseCellR4(b.s(), 'G', A, [&](const CvPos& q, float&) { record(q); });
   EXPECT_EQ(seen.size(), 26u);
   EXPECT_TRUE(ascending(seen)) << "R4";
   seen.clear();
-  stkForEachCycleFace(b.s(), b.c.cur, 2, [&](int, i32, i32, i32, i32) { record(); });
+  stkForEachCycleFace(b.s(), 2, [&](const CvPos& q, int, i32, i32, i32, i32) { record(q); });
   EXPECT_TRUE(ascending(seen)) << "velocity faces";
 }
 
@@ -157,9 +157,9 @@ TEST(StkForEachCycleFace, CyclicAndPlainVelocityFaces) {
   Block b(flat(true, {{4, 3, 1}, {4, 3, 1}}));
   const StkGridState& s = b.s();
   std::vector<Call> row2, row3;
-  stkForEachCycleFace(s, b.c.cur, 1, [&](int flag, i32 lo, i32 hi, i32 mlo, i32 mhi) {
-    if (b.c.cur.iy == 2) row2.emplace_back(flag, lo, hi, mlo, mhi);
-    if (b.c.cur.iy == 3) row3.emplace_back(flag, lo, hi, mlo, mhi);
+  stkForEachCycleFace(s, 1, [&](const CvPos& q, int flag, i32 lo, i32 hi, i32 mlo, i32 mhi) {
+    if (q.iy == 2) row2.emplace_back(flag, lo, hi, mlo, mhi);
+    if (q.iy == 3) row3.emplace_back(flag, lo, hi, mlo, mhi);
   });
   const auto m = [&](i32 ix, i32 iy) { return s.mapcv(ix, iy, 1); };
   EXPECT_EQ(row2, (std::vector<Call>{{2, 5, 2, m(5, 2), m(2, 2)},
@@ -173,8 +173,8 @@ TEST(StkForEachCycleFace, CyclicAndPlainVelocityFaces) {
   // Plain X: the velocity faces start at 3 (face 2 is the boundary).
   Block p(flat(false));
   std::vector<Call> first;
-  stkForEachCycleFace(p.s(), p.c.cur, 1, [&](int flag, i32 lo, i32 hi, i32, i32) {
-    if (p.c.cur.iy == 2) first.emplace_back(flag, lo, hi, 0, 0);
+  stkForEachCycleFace(p.s(), 1, [&](const CvPos& q, int flag, i32 lo, i32 hi, i32, i32) {
+    if (q.iy == 2) first.emplace_back(flag, lo, hi, 0, 0);
   });
   EXPECT_EQ(first, (std::vector<Call>{{1, 2, 3, 0, 0}, {1, 3, 4, 0, 0}, {1, 4, 5, 0, 0}}));
 }
@@ -189,11 +189,11 @@ TEST(StkForEachCV, PhaseMaskAndVisitedCVs) {
   for (const auto& [kind, mask] : table) {
     b.c.cur.PhaseMask = 4;
     i32 n = 0, nStruct = 0, seenMask = -1;
-    stkForEachCV(b.s(), b.c.cur, kind, [&] {
+    stkForEachCV(b.s(), b.c.cur.PhaseMask, kind, [&](const CvPos& q) {
       ++n;
       seenMask = b.c.cur.PhaseMask;
-      if (stkCurMapBit2(b.s(), b.c.cur)) ++nStruct;
-      EXPECT_FALSE(stkCurMapBit0(b.s(), b.c.cur));
+      if (stkCurMapBit2(b.s(), q)) ++nStruct;
+      EXPECT_FALSE(stkCurMapBit0(b.s(), q));
     });
     EXPECT_EQ(b.c.cur.PhaseMask, mask) << kind;
     EXPECT_EQ(seenMask, mask) << kind;
@@ -214,9 +214,9 @@ TEST(StkPhaseCells, SelectorsFillAndCopy) {
   for (const auto& [sel, count] : table) {
     cf::Array3<float> A({1, 1, 1}, {6, 5, 1}, -1.0f);
     i32 n = 0;
-    stkForEachPhaseCellR4(s, b.c.cur, sel, A, [&](float& v) {
+    stkForEachPhaseCellR4(s, sel, A, [&](const CvPos& q, float& v) {
       EXPECT_EQ(v, 0.0f);
-      v = static_cast<float>(10 * b.c.cur.ix + b.c.cur.iy);
+      v = static_cast<float>(10 * q.ix + q.iy);
       ++n;
     });
     EXPECT_EQ(n, count) << sel;
@@ -234,7 +234,7 @@ TEST(StkPhaseCells, SelectorsFillAndCopy) {
     aux.hi = {6, 5, 1};
     aux.n = 3;
     aux.v.assign(6 * 5 * 3, -1.0f);
-    stkForEachPhaseCellI4(s, b.c.cur, aux, nullptr, sel, 2, [&](float& v) { v = 5.0f; });
+    stkForEachPhaseCellI4(s, aux, nullptr, sel, 2, [&](float& v) { v = 5.0f; });
     const StkArray3<float> col = aux.view().column(2), other = aux.view().column(3);
     for (i32 iy = 2; iy <= 4; ++iy)
       for (i32 ix = 2; ix <= 5; ++ix) {
@@ -243,7 +243,7 @@ TEST(StkPhaseCells, SelectorsFillAndCopy) {
       }
     // The copy takes the selected CVs and leaves the others.
     cf::Array3<float> src({1, 1, 1}, {6, 5, 1}, 3.0f), dst({1, 1, 1}, {6, 5, 1}, 8.0f);
-    stkCopyPhaseCellsR4(s, b.c.cur, sel, src, dst);
+    stkCopyPhaseCellsR4(s, sel, src, dst);
     i32 copied = 0;
     for (float v : dst.span()) copied += v == 3.0f;
     EXPECT_EQ(copied, count) << sel;
@@ -253,8 +253,7 @@ TEST(StkPhaseCells, SelectorsFillAndCopy) {
 TEST(StkForEachHaloCV, SerialRunCallsNothing) {
   Block b(flat(true));
   int calls = 0;
-  stkForEachHaloCV(b.c.split, b.c.run.IsParallel, b.c.cur,
-                   [&](char, std::string_view) { ++calls; });
+  stkForEachHaloCV(b.s(), b.c.split, b.c.run.IsParallel, [&](char, std::string_view) { ++calls; });
   EXPECT_EQ(calls, 0);
 }
 
@@ -300,10 +299,11 @@ TEST(StkWallIterators, WallPatchesFlowCVsAndRoughness) {
   using Call = std::tuple<i32, i32, int, i32, i32, i32, i32, float, bool>;
   std::vector<Call> calls;
   w.c.cur.wall.HRMax = 9.0f;
-  stkForEachWallPatchHR(w.c, [&](std::int16_t flags, i32 bx, i32 by, i32 bz, i32 patch) {
-    calls.emplace_back(w.c.cur.ix, w.c.cur.iy, flags, bx, by, bz, patch, w.c.cur.wall.HRPatch,
-                       w.c.cur.wall.IsHRPatch);
-  });
+  stkForEachWallPatchHR(w.c,
+                        [&](const CvPos& q, std::int16_t flags, i32 bx, i32 by, i32 bz, i32 patch) {
+                          calls.emplace_back(q.ix, q.iy, flags, bx, by, bz, patch,
+                                             w.c.cur.wall.HRPatch, w.c.cur.wall.IsHRPatch);
+                        });
   EXPECT_EQ(calls, (std::vector<Call>{{2, 2, 4, 0, 1, 0, 1, 0.25f, true},
                                       {3, 2, 4, 0, 1, 0, 1, 0.25f, true},
                                       {4, 2, 4, 0, 1, 0, 1, 0.25f, true},
@@ -315,8 +315,8 @@ TEST(StkWallIterators, WallPatchesFlowCVsAndRoughness) {
   EXPECT_FALSE(w.c.cur.wall.IsRough);
 
   std::vector<std::tuple<i32, i32, bool>> faces;
-  stkForEachWallFace(w.c, [&](std::int16_t, bool isBoundary) {
-    faces.emplace_back(w.c.cur.ix, w.c.cur.iy, isBoundary);
+  stkForEachWallFace(w.c, [&](const CvPos& q, std::int16_t, bool isBoundary) {
+    faces.emplace_back(q.ix, q.iy, isBoundary);
   });
   ASSERT_EQ(faces.size(), 6u);
   EXPECT_EQ(faces[0], std::make_tuple(2, 2, true));

@@ -84,13 +84,6 @@ struct AsmBox {
     hc::stkLESSetSolveRange(c.les, c.split, var(iphi).Ppoint);
   }
 
-  // The current CV, as an iterator sets it.
-  void at(i32 ix, i32 iy, i32 iz) {
-    c.cur.ix = ix;
-    c.cur.iy = iy;
-    c.cur.iz = iz;
-  }
-
   double& phi(i32 iphi, i32 ix, i32 iy, i32 iz = 1) {
     return c.fields.F8.view().column(iphi)(ix, iy, iz);
   }

@@ -47,7 +47,6 @@ struct Block {
         for (std::int32_t ix = a.lo[0]; ix <= a.hi[0]; ++ix)
           a(ix, iy, iz) = f(double{g.g.x(ix)}, double{g.g.y(iy)}, double{g.g.z(iz)});
   }
-  Visit at() const { return {c.cur.ix, c.cur.iy, c.cur.iz}; }
 };
 
 // Every held CV of array a (any array addressed by ix, iy, iz) from f(ix, iy, iz).

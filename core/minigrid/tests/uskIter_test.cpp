@@ -55,10 +55,9 @@ Cells entries(const UskListView& l) {
 Cells visitCellsR4(const UskGridService& s, char sel) {
   const UskGrid& g = s.grid;
   std::vector<float> A(static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1), -5.0f);
-  AcCurrent cur;
   Cells seen;
-  uskForEachPhaseCellR4(s, cur, sel, A, [&] {
-    seen.push_back(cur.iCELL);
+  uskForEachPhaseCellR4(s, sel, A, [&](i32 c) {
+    seen.push_back(c);
     return uskSetOneR4();
   });
   for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) {
@@ -112,9 +111,8 @@ TEST(UskCopyPhaseCellsR4, CopiesTheSelectedCellsOnly) {
 }
 
 Cells visitKind(const UskGridService& s, i32 kind) {
-  AcCurrent cur;
   Cells seen;
-  uskForEachPhaseKindCell(s, cur, kind, [&] { seen.push_back(cur.iCELL); });
+  uskForEachPhaseKindCell(s, kind, [&](i32 c) { seen.push_back(c); });
   return seen;
 }
 
@@ -152,9 +150,8 @@ TEST(UskForEachPhaseKindCell, StopsAtTheFirstCellBeyondTheOwnCells) {
 }
 
 Cells visitFaces(const UskGridService& s, char sel) {
-  i32 iFACE = 0;
   Cells seen;
-  uskForEachPhaseFace(s, iFACE, sel, [&] { seen.push_back(iFACE); });
+  uskForEachPhaseFace(s, sel, [&](i32 f) { seen.push_back(f); });
   return seen;
 }
 
@@ -261,8 +258,8 @@ TEST(UskForEachWallFace, BoundaryFacesOfFlowCellsAndEveryContactFace) {
   UskIterCur it;
   using Visit = std::tuple<bool, i32, i32, float, float, float>;  // face, cell, dist, nz, area
   std::vector<Visit> seen;
-  uskForEachWallFace(w.c, it, [&](bool isBoundary) {
-    seen.emplace_back(isBoundary, it.iFACE, w.c.cur.iCELL, it.WallDist, it.WallNormZ, it.WallArea);
+  uskForEachWallFace(w.c, it, [&](const UskWallPos& at, bool isBoundary) {
+    seen.emplace_back(isBoundary, at.face, at.cell, it.WallDist, it.WallNormZ, it.WallArea);
   });
   std::vector<Visit> want;
   for (i32 f : w.lowZ) {
@@ -281,9 +278,7 @@ TEST(UskForEachWallFace, BoundaryFacesOfFlowCellsAndEveryContactFace) {
 
   // The face centres of the same faces.
   std::vector<std::array<float, 3>> centres, wantCentres;
-  uskForEachWallFaceNodes(w.c, it, [&](float x, float y, float z) {
-    centres.push_back({x, y, z});
-  });
+  uskForEachWallFaceNodes(w.c, [&](float x, float y, float z) { centres.push_back({x, y, z}); });
   for (i32 f : w.lowZ) wantCentres.push_back(g.facebs(f).Centre);
   for (i32 f : w.contact) wantCentres.push_back(g.facexyz(f).Centre);
   EXPECT_EQ(centres, wantCentres);
@@ -314,10 +309,11 @@ TEST(UskForEachWallPatchHR, RoughnessAxisAndVelocityConditions) {
   };
   const auto run = [&](UskIterCur& it) {
     std::vector<Call> calls;
-    uskForEachWallPatchHR(w.c, it, [&](bool b, i32 axis, i32 bx, i32 by, i32 bz, i32 patch) {
-      calls.push_back({b, axis, bx, by, bz, patch, it.iFACE, it.HRPatch, it.IsHRPatch,
-                       it.HRWallDist, it.HRWallNormZ});
-    });
+    uskForEachWallPatchHR(
+        w.c, it, [&](const UskWallPos& at, bool b, i32 axis, i32 bx, i32 by, i32 bz, i32 patch) {
+          calls.push_back({b, axis, bx, by, bz, patch, at.face, it.HRPatch, it.IsHRPatch,
+                           it.HRWallDist, it.HRWallNormZ});
+        });
     return calls;
   };
   const auto expected = [&](float hr1) {
@@ -382,15 +378,12 @@ TEST(UskSetContResFaces, FacesOfTheCurrentVariablesContactPatches) {
   source(4, 2, 8);  // another variable
   w.c.solve.iCurPHI = 7;
   std::vector<float> res(static_cast<std::size_t>(g.IFXYZ_P), 9.0f);
-  UskIterCur it;
-  uskSetContResFaces(w.c, it, res);
+  uskSetContResFaces(w.c, res);
   for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
     const bool onPatch = std::find(w.contact.begin(), w.contact.end(), f) != w.contact.end();
     const float want = onPatch ? g.cells(g.posCell(f)).Centre[2] : 0.0f;
     EXPECT_FLOAT_EQ(res[static_cast<std::size_t>(f - 1)], want) << f;
   }
-  EXPECT_EQ(w.c.cur.iCELL, g.posCell(w.contact.back()));
-  EXPECT_EQ(it.iFACE, w.signedContact.back());
 }
 
 }  // namespace
