@@ -13,30 +13,21 @@
 #include <vector>
 
 #include "casefile/kid.h"
+#include "core/acControlState.h"
 
 namespace hc {
 
 struct HcContext;
 
-struct AcControl {
-  // [Control] as read: TypeResWin and TypeMonWin 1..3, NoDialogSweep at least 1.
-  cf::KidControl Set;
-  // The special datum NoOutTime: time steps between the unsteady console lines (at least 1).
-  std::int32_t NoOutTime = 1;
-  // The rows of the last report: CurEps, the monitor value by TypeMonWin, and the balances
-  // (the total first).
-  std::vector<float> ResRow, MonRow, BalRow;
-  // The sweep debug file has its header.
-  bool IsDebugStarted = false;
-};
-
 // The 16-character labels of the residual graph (TypeResWin 1..3) and of the monitor graph
 // (TypeMonWin 1..3).
 std::string_view acResGraphLabel(std::int32_t kind);
+
 std::string_view acMonGraphLabel(std::int32_t kind);
 
 // Binds the run control's error report and catalogue texts (c.link) to the solver's services.
 void acBindLinkServices(HcContext& c);
+
 // The link section of the listing when the listing is open: header 119, item 120 with how the
 // run is watched ("runwatch and CSWP file" or "CSWP file only") and item 121 with the version
 // of the run-control records.
@@ -47,29 +38,38 @@ void ctlPrintMode(HcContext& c);
 // and the broadcast. NoDialogSweep below 1 becomes 1; NoOutTime from the special data, where a
 // value below 1 is message 463. The solve sequence and the loops take their settings.
 void acReadControl(HcContext& c);
+
 // Every process, after the domain split: clears the monitor cell (unstructured) or the three
 // monitor indices (structured) where they lie outside this process's own cells, so that one
 // process alone contributes the monitor value.
 void acCheckMonitorPoint(HcContext& c);
+
 // Process 0, when the run loop is about to start: the run's layout to the run-control files and
 // the monitor (series names of the residuals and, with the total first, of the balances).
 void acSendRunInfo(HcContext& c);
+
 // Process 0: the three report rows from the reported variables.
 void acCalcResiduals(HcContext& c);
+
 // Process 0: the report of a steady sweep at sweep 1, every NoDialogSweep sweeps and at
 // MaxSweep; of a time step at step 1 and every NoDialogSweep steps.
 void acReportSweepSteady(HcContext& c);
+
 void acReportStepUnsteady(HcContext& c);
+
 // The stop command (0 none, 1 stop after saving, 2 stop at once): process 0 reads the stop
 // file, after every step of a time-dependent run and every NoPollSweep sweeps of a steady one;
 // the command is broadcast.
 std::int32_t acPollCommands(HcContext& c);
+
 // Every process after every sweep: a NaN error of a reported variable is fatal (collective
 // check), the sweep debug file, and process 0's steady console line at the poll cadence.
 void acSweepReport(HcContext& c);
+
 // Process 0 after a time step, at step 1 and every NoOutTime steps: the step line, and the
 // free-surface lines when the case has a VOF variable.
 void acStepConsoleLine(HcContext& c);
+
 // Process 0, steady runs with the special datum IsDebugSweepInfo: the sweep's errors as one
 // line of <case path>_sweep.dat (the header on the first call).
 void acDebugSweep(HcContext& c);

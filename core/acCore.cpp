@@ -5,8 +5,10 @@
 #include "casefile/gridobj.h"
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acKid.h"
+#include "core/acModels.h"
 #include "core/acVariant.h"
 #include "ftools/atString.h"
 

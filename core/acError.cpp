@@ -5,6 +5,7 @@
 
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acIO.h"
 #include "core/acMain.h"
 #include "ftools/atByteCode.h"
 #include "ftools/atStop.h"

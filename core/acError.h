@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/acErrorState.h"
 #include "ftools/atMessages.h"
 
 namespace hc {
@@ -24,30 +25,16 @@ struct HcContext;
 
 // Characters kept of each error text.
 inline constexpr std::size_t kErrorTextLen = 160;
+
 // Exit code of a recorded fatal error.
 inline constexpr int kErrorStopCode = 777;
+
 // Message tag of the transfer of a failing process's code and texts to process 0.
 inline constexpr int kErrorTag = 2000;
 
-// Error state of one process.
-struct ErrorState {
-  bool ErrorFlag = false;        // set by acError; never cleared (the run ends)
-  std::int32_t StopCode = 0;     // exit code of the collective stop
-  std::int32_t MaxError = 0;     // failing processes at the last collective check
-  std::int32_t ErrorProcID = 0;  // lowest failing process at the last collective check
-  // 0: the header (catalogue text 1, with the .kid line when asked); 1-3: the message parts.
-  std::array<std::string, 4> ErrorText;
-  std::string ExtraLine;  // the collective check's count line, on process 0 only
-};
-
 inline constexpr int kSolverTexts = 600;
-inline constexpr int kByteCodeTexts = 18;
 
-// The catalogue texts; entry n is text n, without trailing blanks.
-struct MessageCatalog {
-  ft::MsgTable Solver;    // section "Solver"
-  ft::MsgTable ByteCode;  // section "atByteCode"
-};
+inline constexpr int kByteCodeTexts = 18;
 
 // Solver text n; "?????" for a number outside 1..600 or before the catalogue is read.
 std::string_view acMsg(const MessageCatalog& m, int n);
@@ -56,20 +43,27 @@ std::string_view acMsg(const MessageCatalog& m, int n);
 // (given only while the .kid is open). Serial run: prints it and stops (does not return).
 void acError(HcContext& c, std::string_view p1, std::string_view p2, std::string_view p3,
              bool withLine = false);
+
 bool acIsError(const ErrorState& e);
+
 // The collective check; every process calls it at the same point. Returns only when no
 // process has recorded an error; otherwise stops every process (process 0 and the failing
 // process with the error's code, the others with their own, normally 0).
 void acCheckErrors(HcContext& c);
+
 // After an allocation: a non-zero status records the allocation error naming the array and
 // returns true; 0 returns false.
 bool acCheckAlloc(HcContext& c, int status, std::string_view name);
+
 // Prints the recorded error: the header, the extra line and the non-blank parts, to the listing
 // (indented by 1, 2 and 6 blanks) when it is open, and to the console without indentation.
 void acPrintError(HcContext& c);
+
 void acSetStopCode(ErrorState& e, std::int32_t code);
+
 // Process 0: text 143, " : " and the text, to the listing (when open) and the console.
 void acPrintMessage(HcContext& c, std::string_view text);
+
 // Loads the catalogue on process 0 and gives it to every process. A catalogue that cannot be
 // read ends every process with status 8 after the line "Error: Not found (or corrupt) MESSAGE.K";
 // process 0 adds the file it looked for and where its install folder came from.

@@ -7,10 +7,12 @@
 
 #include "core/acContext.h"
 #include "core/acControl.h"
+#include "core/acCore.h"
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acInitFields.h"
 #include "core/acModel.h"
+#include "core/acModels.h"
 #include "core/acProps.h"
 #include "core/acResults.h"
 #include "core/acSources.h"

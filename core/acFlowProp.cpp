@@ -16,6 +16,8 @@
 #include "core/acProps.h"
 #include "core/acScheme.h"
 #include "core/acVariant.h"
+#include "core/stkAccess.h"
+#include "core/stkGrid.h"
 #include "ftools/atString.h"
 
 namespace hc {

@@ -5,6 +5,7 @@
 #include "casefile/kgr.h"
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acError.h"
 #include "core/acIO.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"

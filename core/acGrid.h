@@ -12,26 +12,22 @@
 #include <cstdint>
 #include <string>
 
+#include "core/acGridState.h"
+
 namespace hc {
 
 struct HcContext;
 struct AcCase;
-
-// What the solver keeps of the head: the version and the box on every process, the title on
-// process 0. The box's extents are also the periods of periodic boundaries.
-struct AcGridHead {
-  std::int32_t GridVersion = 0;
-  std::string GridTitle;  // 160
-  float Xbeg = 0, SizeX = 0, Ybeg = 0, SizeY = 0, Zbeg = 0, SizeZ = 0;
-};
 
 // Collective. Process 0 opens logical unit 6 on the case's base name + ".kgr" in the form its
 // kind record names (a failed open is message 21), refuses a file that is no grid file (message
 // 4 + " .KGR") and one whose mesh kind is not the case's (message 5), each at a collective
 // check; every process then holds the version and the box. The unit stands after the mesh kind.
 void acOpenGridFile(HcContext& c);
+
 // Process 0 closes the grid file; the others do nothing.
 void acCloseGridFile(HcContext& c);
+
 // The 8-character label of the patch's kind: "Volume  ", "Surface ", "POINT   ", "BS      "
 // ("BS(Wall)" for a wall), "FS-face ", "SF-face ", "SS-face "; "???     " for any other kind
 // and for a number that names no patch.

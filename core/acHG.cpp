@@ -5,10 +5,12 @@
 
 #include "core/acContext.h"
 #include "core/acError.h"
+#include "core/acFields.h"
 #include "core/acIO.h"
 #include "core/acMatProp.h"
 #include "core/acVariant.h"
 #include "core/stkAccess.h"
+#include "core/stkGrid.h"
 #include "ftools/atString.h"
 #include "os/atEncoding.h"
 

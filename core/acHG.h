@@ -9,41 +9,34 @@
 #include <functional>
 
 #include "core/acFields.h"
+#include "core/acHGState.h"
 #include "core/stkGrid.h"
 
 namespace hc {
 
 struct HcContext;
 
-struct AcHGState {
-  // The row of the property "T" of flow material 1 in the case's property values (0 none).
-  std::int32_t TempRow = 0;
-  struct Usk {
-    UskTable<float> TTG;      // IpCVF..IpCVL
-    UskTable<float> usTG_BS;  // boundary faces 1..NoFaceBS + 1
-  } u;
-  struct Stk {
-    cf::Array3<float> TTG;  // over the held CVs
-  } s;
-};
-
 // Set-up, called by acReadModel: with HG solved, refuses TG or TS solved too (187), species
 // (188), no flow material with "CP" (189), the periodic modes DEV_MODE and DEV_TG_MODE (190) and
 // a flow material 1 without "T" (105 " T(Hg)"), each as "PHI variable HG:" with the text, and
 // keeps the row of "T". Nothing without HG.
 void acCheckHGModel(HcContext& c);
+
 // CpG, TTG and (unstructured) usTG_BS for the grid kind, with HG solved; acFreeHG releases them.
 void acAllocHG(HcContext& c);
+
 void acFreeHG(HcContext& c);
 
 // The temperature for enthalpy h at cell `cell` (CV `at`).
 float uskTempFromEnthalpy(HcContext& c, float h, std::int32_t cell);
+
 float stkTempFromEnthalpy(HcContext& c, float h, const CvPos& at);
 
 // The per-sweep step with HG solved: TTG from HG in every cell, CpG from "CP" (property
 // functions see TTG), IsConstCP set, then the conductivity routine calcCondG of the grid kind.
 // Nothing without HG.
 void acUpdateHG(HcContext& c, bool& IsConstCP, const std::function<void(HcContext&)>& calcCondG);
+
 // After each solve of HG: the boundary temperatures (unstructured usTG_BS, structured the
 // boundary layers of TTG that the sub-domain owns).
 void acBoundaryTempFromHG(HcContext& c);

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "core/acContext.h"
+#include "core/acError.h"
+#include "core/acIO.h"
 #include "ftools/atString.h"
 #include "os/atEncoding.h"
 

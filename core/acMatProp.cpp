@@ -8,6 +8,7 @@
 #include "core/acIO.h"
 #include "core/acPrint.h"
 #include "core/acVariant.h"
+#include "core/stkGrid.h"
 #include "ftools/atString.h"
 
 namespace hc {

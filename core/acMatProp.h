@@ -14,18 +14,12 @@
 #include <string_view>
 
 #include "core/acFields.h"
+#include "core/acMatPropState.h"
 #include "core/stkAccess.h"
 
 namespace hc {
 
 struct HcContext;
-
-// The module's state: the argument record that routines bound to Ext and Int property values
-// read (T0, P0, the cell's temperature and pressure relative to them, its species values). It
-// holds the values of the cell evaluated last.
-struct AcMatPropState {
-  MixPropArgs acPropArgs;
-};
 
 // Fills the whole target (or column k of the table) with the property `name` (used trimmed) of
 // the phase's materials. allConst becomes 1 when every material gives the property as a
@@ -34,16 +28,20 @@ struct AcMatPropState {
 // materials before it were filled.
 void uskCalcMatProp(HcContext& c, std::string_view phase, std::string_view name,
                     UskTable<float>& target, std::int32_t& allConst);
+
 void stkCalcMatProp(HcContext& c, std::string_view phase, std::string_view name,
                     cf::Array3<float>& target, std::int32_t& allConst);
+
 void uskCalcMatPropCol(HcContext& c, std::string_view phase, std::string_view name,
                        UskTable<float>& target, std::int32_t k, std::int32_t& allConst);
+
 void stkCalcMatPropCol(HcContext& c, std::string_view phase, std::string_view name,
                        StkTable4R4& target, std::int32_t k, std::int32_t& allConst);
 
 // The enthalpy-type property of flow material m registered in slot k (1..8) of HgId, evaluated
 // at cell `cell` (CV `at`) for temperature T: 0 without a row or for a constant.
 float uskGetCellMatProp(HcContext& c, std::int32_t m, float T, std::int32_t k, std::int32_t cell);
+
 float stkGetCellMatProp(HcContext& c, std::int32_t m, float T, std::int32_t k, const CvPos& at);
 
 }  // namespace hc

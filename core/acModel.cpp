@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "core/acContext.h"
+#include "core/acCore.h"
+#include "core/acError.h"
+#include "core/acFields.h"
 #include "core/acHG.h"
 #include "core/acIO.h"
 #include "core/acPrint.h"

@@ -8,7 +8,10 @@
 
 #include "casefile/models.h"
 #include "core/acBcast.h"
+#include "core/acCase.h"
 #include "core/acContext.h"
+#include "core/acCore.h"
+#include "core/acError.h"
 #include "core/acKid.h"
 #include "core/stkGrid.h"
 

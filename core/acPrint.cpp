@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/acContext.h"
+#include "core/acError.h"
+#include "core/acIO.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 #include "os/atEncoding.h"

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/acProfState.h"
+
 namespace hc {
 
 struct HcContext;
@@ -15,22 +17,20 @@ struct HcContext;
 // Profiler group of the linear solvers' stages; the sweep stages of the driver use group 1.
 inline constexpr int kLesProfGroup = 16;
 
-// The profiling switches, read by the run's prologue (acRunPrologue) so that profiling covers
-// the loops and not the start-up.
-struct AcProf {
-  bool IsSweepProf = false;  // special datum IsSweepProf
-  std::int32_t LesProf = 0;  // special datum LesProf: the linear-solver iteration timed, 0 off
-};
-
 // profstart/profstop of the label when IsSweepProf is set.
 void acSweepProfStart(HcContext& c, std::string_view label, int group);
+
 void acSweepProfStop(HcContext& c, std::string_view label);
+
 // The same in group 16 for the stage of linear-solver iteration iter (0: a stage outside the
 // iterations), when IsSweepProf is set, LesProf is not 0 and iter is 0 or LesProf.
 void acLesProfStart(HcContext& c, std::int32_t iter, std::string_view label);
+
 void acLesProfStop(HcContext& c, std::int32_t iter, std::string_view label);
+
 // Process 0, when the special datum IsCurTimeRUN is set: acPrintWorkingTime with the label.
 void acRunCheckpoint(HcContext& c, std::string_view label);
+
 // The console line `Working Time at "<label>"=<minutes> min`, the run's elapsed minutes
 // (timer 1) as (f10.1) without blanks.
 void acPrintWorkingTime(HcContext& c, std::string_view label);

@@ -9,6 +9,7 @@
 #include "casefile/props.h"
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acKid.h"
 #include "core/acModel.h"

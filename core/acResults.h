@@ -17,6 +17,7 @@
 
 #include "casefile/kid.h"
 #include "casefile/krs.h"
+#include "core/acResultsState.h"
 #include "parall/uskGrid.h"
 
 namespace hc {
@@ -25,24 +26,18 @@ struct HcContext;
 
 // Catalogue texts of the restart read.
 inline constexpr int kMsgRestartMissing = 59;  // restart file missing, unreadable or not KRS
-inline constexpr int kMsgRestartOther = 60;    // restart file of another grid or table
+
+inline constexpr int kMsgRestartOther = 60;  // restart file of another grid or table
 
 // Tags of the face mass-flux record's messages: the turn token, the fluxes, the local face
 // count and the global face numbers.
 inline constexpr int kTagFaceToken = 3014;
-inline constexpr int kTagFaceValues = 3015;
-inline constexpr int kTagFaceCount = 3016;
-inline constexpr int kTagFaceIDs = 3017;
 
-// The state of the saves and the restart that no other module holds.
-struct AcResults {
-  // Flow-development value 8, the friction Reynolds number at mid-channel of the LES runs.
-  float RETAU_MID = 1.0f;
-  // The face mass fluxes of the unstructured grid, local faces 1..IFXYZ_P, and whether the
-  // restart gave them (the first sweep of the continued run then uses them).
-  UskArray<double> fcMflow;
-  bool IsFaceFluxRestored = false;
-};
+inline constexpr int kTagFaceValues = 3015;
+
+inline constexpr int kTagFaceCount = 3016;
+
+inline constexpr int kTagFaceIDs = 3017;
 
 // The run values a results or restart file carries beside those of the case: the time, the
 // time step, the time of the next results save, the time-step and save counters, and the
@@ -122,6 +117,7 @@ void acReadRestart(HcContext& c);
 // in rank order after the turn token sends its local face count, its faces' global numbers
 // and their fluxes). fcMflow holds the fluxes of the local faces 1..IFXYZ_P.
 void uskWriteFaceFlux(HcContext& c, const UskGrid& g, std::span<const double> fcMflow, bool IsFlow);
+
 // Reads the record back from logical unit 5 into fcMflow of every process; true when the file
 // held fluxes. Without flow nothing is read. A count other than the grid's NoFaceXYZ is
 // message 60 with the file name and "Field: NoFaceXYZ: " and both counts.
@@ -130,7 +126,9 @@ bool uskReadFaceFlux(HcContext& c, const UskGrid& g, std::span<double> fcMflow, 
 
 // File names from the run's case base: <case><SaveCount>.krs, <case>0.krs, <case>.kcp.
 std::string acResultsName(const HcContext& c, std::int32_t SaveCount);
+
 std::string acFinalResultsName(const HcContext& c);
+
 std::string acRestartName(const HcContext& c);
 
 // Process 0: writes the header of a results or restart file on logical unit 4, in the unit's

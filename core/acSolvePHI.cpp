@@ -10,6 +10,8 @@
 #include "core/acContext.h"
 #include "core/acHG.h"
 #include "core/acIO.h"
+#include "core/acModels.h"
+#include "core/acProf.h"
 #include "core/acSolvers.h"
 #include "core/acUserVars.h"
 #include "core/stkAsm.h"

@@ -5,11 +5,17 @@
 #include <span>
 
 #include "core/acBcast.h"
+#include "core/acCase.h"
 #include "core/acContext.h"
+#include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acKid.h"
+#include "core/acModels.h"
 #include "core/acPHI.h"
+#include "core/acPrint.h"
 #include "core/acScheme.h"
+#include "core/acTimeGrid.h"
+#include "core/stkGrid.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 #include "parall/mpReduce.h"

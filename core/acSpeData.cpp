@@ -13,6 +13,8 @@
 #include "casefile/userdata.h"
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acError.h"
+#include "core/acIO.h"
 #include "core/acKid.h"
 #include "core/acPrint.h"
 #include "ftools/atString.h"

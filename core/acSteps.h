@@ -7,7 +7,10 @@
 #include <string_view>
 
 #include "core/acContext.h"
+#include "core/acProf.h"
+#include "core/acRun.h"
 #include "core/acSolvers.h"
+#include "core/stkGrid.h"
 
 namespace hc {
 

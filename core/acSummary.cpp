@@ -5,8 +5,11 @@
 #include <string_view>
 
 #include "core/acContext.h"
+#include "core/acError.h"
 #include "core/acIO.h"
+#include "core/acModels.h"
 #include "core/acPHI.h"
+#include "core/acPrint.h"
 #include "core/acProps.h"
 #include "core/acSolverSet.h"
 #include "core/acSources.h"

@@ -3,8 +3,11 @@
 #include <string_view>
 
 #include "core/acContext.h"
+#include "core/acModels.h"
+#include "core/acProf.h"
 #include "core/acRun.h"
 #include "core/acScheme.h"
+#include "core/acSolvePHI.h"
 #include "core/acUserVars.h"
 #include "ftools/atString.h"
 

@@ -6,6 +6,7 @@
 #include "casefile/ktime.h"
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acError.h"
 #include "core/acGrid.h"
 #include "core/acIO.h"
 #include "core/acKid.h"

@@ -7,6 +7,8 @@
 
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acCore.h"
+#include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acInitFields.h"
 #include "core/acKid.h"

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/acVTKState.h"
+
 namespace ft {
 struct VtkWriter;
 }
@@ -28,11 +30,6 @@ struct HcContext;
 
 // Catalogue text of a VTK file that was not written.
 inline constexpr int kMsgVTKNotWritten = 461;
-
-// Run state of the VTK saves.
-struct AcVTKState {
-  bool IsFirstVTKSave = true;  // cleared at the first listed save of a run
-};
 
 // Collective: every process calls the writer of the grid kind (unstructured for TypeMesh 3
 // and 4, structured otherwise) with the name and the binary switch; then process 0 updates the

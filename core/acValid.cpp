@@ -8,6 +8,7 @@
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acPrint.h"
+#include "core/stkGrid.h"
 #include "core/uskService.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"

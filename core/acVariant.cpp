@@ -8,6 +8,8 @@
 
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acCore.h"
+#include "core/acError.h"
 #include "core/acKid.h"
 #include "ftools/atCalc.h"
 #include "ftools/atNumeric.h"

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/acContext.h"
+#include "core/acError.h"
+#include "core/acIO.h"
 #include "core/acPrint.h"
 #include "ftools/atTOOLS.h"
 #include "os/atEncoding.h"

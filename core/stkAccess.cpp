@@ -3,8 +3,10 @@
 #include <string>
 
 #include "core/acContext.h"
+#include "core/acCore.h"
 #include "core/acIO.h"
 #include "core/acVariant.h"
+#include "core/stkGrid.h"
 
 namespace hc {
 

@@ -20,6 +20,7 @@
 #include "core/acCore.h"
 #include "core/acKernel.h"
 #include "core/acModel.h"
+#include "core/stkAccessState.h"
 #include "core/stkGrid.h"
 
 namespace hc {
@@ -36,28 +37,36 @@ inline CvPos stkCvPos(const StkGridState& s, std::int32_t ix, std::int32_t iy, s
 inline std::int32_t stkCurMap(const StkGridState& s, const CvPos& q) {
   return s.mapcv.span()[static_cast<std::size_t>(q.p)];
 }
+
 inline bool stkCurMapBit0(const StkGridState& s, const CvPos& q) {
   return (stkCurMap(s, q) & kMapEmpty) != 0;
 }
+
 inline bool stkCurMapBit1(const StkGridState& s, const CvPos& q) {
   return (stkCurMap(s, q) & kMapFlow) != 0;
 }
+
 inline bool stkCurMapBit2(const StkGridState& s, const CvPos& q) {
   return (stkCurMap(s, q) & kMapStruct) != 0;
 }
+
 inline bool stkCurIsFlowCV(const StkGridState& s, const CvPos& q) {
   return (stkCurMap(s, q) & 6) == kMapFlow;
 }
+
 inline bool stkCurIsStructCV(const StkGridState& s, const CvPos& q) {
   return (stkCurMap(s, q) & 6) == kMapStruct;
 }
+
 inline bool stkIsPlainFlowCV(const StkModelArrays& m, std::int32_t ix, std::int32_t iy,
                              std::int32_t iz) {
   return (m.MapVOFCV(ix, iy, iz) & 14) == 2;
 }
+
 inline bool stkCurIsPlainFlowCV(const StkModelArrays& m, const CvPos& q) {
   return stkIsPlainFlowCV(m, q.ix, q.iy, q.iz);
 }
+
 inline bool stkCurNoMatF(const StkGridState& s, const CvPos& q) {
   return s.g.MatF(q.ix, q.iy, q.iz) == 0;
 }
@@ -85,10 +94,12 @@ inline std::int32_t stkNeighbourMat(const StkGridState& s, const cf::Array3<std:
   if (i == 0 || j == 0 || k == 0) return 0;
   return mat(i, j, k);
 }
+
 inline std::int32_t stkNeighbourMatF(const StkGridState& s, const CvPos& c, std::int32_t dx,
                                      std::int32_t dy, std::int32_t dz) {
   return stkNeighbourMat(s, s.g.MatF, s.NoFMat, c, dx, dy, dz);
 }
+
 inline std::int32_t stkNeighbourMatS(const StkGridState& s, const CvPos& c, std::int32_t dx,
                                      std::int32_t dy, std::int32_t dz) {
   return stkNeighbourMat(s, s.g.MatS, s.NoSMat, c, dx, dy, dz);
@@ -108,9 +119,11 @@ inline bool stkIsAtSubdomainLink(const StkGridState& s, std::int32_t ix, std::in
   }
   return false;
 }
+
 inline bool stkCurIsAtSubdomainLink(const StkGridState& s, const CvPos& c) {
   return stkIsAtSubdomainLink(s, c.ix, c.iy, c.iz);
 }
+
 // Clips i1..i2 to the property CVs of direction dir (1 X, 2 Y, 3 Z); false with both 0 when
 // the range misses them.
 inline bool stkClipToPropRange(const StkGridState& s, int dir, std::int32_t& i1, std::int32_t& i2) {
@@ -124,6 +137,7 @@ inline bool stkClipToPropRange(const StkGridState& s, int dir, std::int32_t& i1,
   i2 = std::min(i2, r.IPL);
   return true;
 }
+
 // The line (iy, iz) of CV c in a line-wise read belongs to this process.
 inline bool stkCurInHeldYZ(const StkGridState& s, const CvPos& c) {
   if (c.iz < s.R[2].IDF || c.iz > s.R[2].IDL) return false;
@@ -136,6 +150,7 @@ inline std::int64_t stkLinearIndex(const StkGridState& s, std::int32_t ix, std::
                                    std::int32_t iz) {
   return ix + std::int64_t{s.g.NX} * (iy - 1) + std::int64_t{s.g.NX} * s.g.NY * (iz - 1);
 }
+
 inline void stkIndexToIJK(const StkGridState& s, std::int64_t n, std::int32_t& ix, std::int32_t& iy,
                           std::int32_t& iz) {
   const std::int64_t plane = std::int64_t{s.g.NX} * s.g.NY;
@@ -228,6 +243,7 @@ inline void stkCurVelocity8(const StkGridState& s, const StkArray4<double>& F8,
   v = out[1];
   w = out[2];
 }
+
 inline void stkCurVelocity4(const StkGridState& s, const StkArray4<double>& F8,
                             const AcPhiIndex& idx, const CvPos& c, float& u, float& v, float& w) {
   double u8 = 0, v8 = 0, w8 = 0;
@@ -251,25 +267,19 @@ inline std::int32_t stkSetSideCode(std::int16_t flags) {
   return code;
 }
 
-// ---- species mixture ------------------------------------------------------------------------
-
-// The argument block of the property routines bound to Ext and Int variants.
-struct MixPropArgs {
-  float T0 = 0, P0 = 0, T = 0, P = 0;
-  std::array<float, kMaxConc> Y{};
-};
-
 // The mixture at the CV (or unstructured cell) last evaluated.
 struct AcMixState {
   std::array<float, kMaxConc> ConcMolFrac{};
   float MixMolW = 0;
 };
+
 using StkMixState = AcMixState;
 
 // The molar mass of the mixture of the species mass fractions Y (the first ConcCount used),
 // 1 / sum(Y/M) in single precision, with the mole fractions into m.ConcMolFrac. Without
 // species the sum is 0 and the result 0 (no division). Both grid kinds use it.
 float acMixtureMolarMass(const AcModel& sp, const std::array<float, kMaxConc>& Y, AcMixState& m);
+
 // The argument block of a cell: the reference values of the case, the cell's temperature and
 // pressure, and its mass fractions (all eight 0 without species).
 void acSetMixPropArgs(const AcCase& cas, const AcModel& sp, const std::array<float, kMaxConc>& Y,
@@ -279,18 +289,12 @@ void acSetMixPropArgs(const AcCase& cas, const AcModel& sp, const std::array<flo
 // m.ConcMolFrac. Without species the sum is 0 and the result 0 (no division).
 float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, const CvPos& q,
                               StkMixState& m);
+
 // The value of the variant at CV q; for Ext and Int variants the argument block of the property
 // routines (c.matprop.acPropArgs) is filled first (reference values, mass fractions,
 // temperature, pressure).
 float stkCalcMixtureProps(HcContext& c, const AcModel& sp, const TVariant& v, const CvPos& q);
 
-// ---- the CV of the debug traces
-// -------------------------------------------------------------------
-
-struct StkInfo {
-  std::int32_t InfoIX = 0, InfoIY = 0, InfoIZ = 0;
-  std::int32_t InfoUnit = 0;
-};
 // Selects the CV of the debug traces from INFO.IX, INFO.IY, INFO.IZ (within the calculated
 // CVs), for the variable INFO.PHI (when iphi is not 0) and the time step INFO.TimeStep of an
 // unsteady run; all three 0 when none. debugUnit is the debug-trace unit flag.
@@ -302,6 +306,7 @@ void stkInfoSelectCell(HcContext& c, const StkGridState& s, StkInfo& info, std::
 // Mass-flux weighted TG over the plane iz = 1 (flow CVs).
 double stkCalcTBulkInlet(const StkGridState& s, const StkModelArrays& m,
                          const StkArray4<double>& F8, const AcPhiIndex& idx);
+
 // Porosity-and-volume weighted TG over the calculated flow CVs of this process.
 double stkCalcTVolMean(const StkGridState& s, const StkModelArrays& m, const StkArray4<double>& F8,
                        const AcPhiIndex& idx);
@@ -313,20 +318,26 @@ double stkCalcTVolMean(const StkGridState& s, const StkModelArrays& m, const Stk
 template <class T>
 bool stkAllocArray(HcContext& c, StkRegistry& reg, const StkGridState& s, std::string_view name,
                    cf::Array3<T>& a, bool wanted, T value = T{});
+
 inline bool stkAllocArrayR8(HcContext& c, StkRegistry& reg, const StkGridState& s,
                             std::string_view name, cf::Array3<double>& a, bool wanted) {
   return stkAllocArray<double>(c, reg, s, name, a, wanted);
 }
+
 inline bool stkAllocArrayR4(HcContext& c, StkRegistry& reg, const StkGridState& s,
                             std::string_view name, cf::Array3<float>& a, bool wanted,
                             float value = 0.0f) {
   return stkAllocArray<float>(c, reg, s, name, a, wanted, value);
 }
+
 bool stkAllocArray4DR4(HcContext& c, StkRegistry& reg, const StkGridState& s, std::string_view name,
                        StkTable4R4& a, std::int32_t n, bool wanted);
+
 // Release an allocated array and drop its name; nothing otherwise.
 void stkFreeArrayR8(StkRegistry& reg, std::string_view name, cf::Array3<double>& a);
+
 void stkFreeArrayR4(StkRegistry& reg, std::string_view name, cf::Array3<float>& a);
+
 void stkFreeArray(StkRegistry& reg, std::string_view name, StkTable4R4& a);
 
 }  // namespace hc

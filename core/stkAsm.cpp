@@ -5,14 +5,18 @@
 #include <string>
 
 #include "core/acContext.h"
+#include "core/acCore.h"
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acMatProp.h"
+#include "core/acModels.h"
 #include "core/acSolvers.h"
+#include "core/stkAccess.h"
 #include "core/stkBC.h"
 #include "core/stkDev.h"
 #include "core/stkDiffCoef.h"
 #include "core/stkFlux.h"
+#include "core/stkGrid.h"
 #include "core/stkIter.h"
 #include "core/stkPress.h"
 #include "ftools/atString.h"

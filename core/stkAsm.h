@@ -20,72 +20,53 @@
 #include "core/acCore.h"
 #include "core/acKernel.h"
 #include "core/stkAccess.h"
+#include "core/stkAsmState.h"
 #include "core/stkHeat.h"
 #include "core/stkMom.h"
 
 namespace hc {
 
 struct HcContext;
+struct StkStagSplit;
 
 // A diagonal above this marks a fixed CV (the single-precision 5e19 widened).
 inline constexpr double kStkFixedApFVE = 5.000000100204387e19;
+
 // The diagonal of a CV outside the phase, or pinned by a model.
 inline constexpr double kStkOutsideAp = 1e40;
+
 // The diagonal of the pinned pressure reference CV (the single-precision 1e20 widened).
 inline constexpr double kStkPinAp = 1.0000000200408773e20;
-
-// The pressure and momentum steps of stkPrepareFVE and stkCalcCoefRes and the viscosity of the
-// velocity components, each defaulting to the solver's routine; a test derives and overrides
-// the ones it scripts (c.stkAsm.steps).
-class StkAsmSteps {
- public:
-  virtual ~StkAsmSteps() = default;
-  // PF: its faces and mass balance (core/stkPress.h), and its end step.
-  virtual void stkPreparePressFVE(HcContext& c);
-  virtual void stkPressCoefRes(HcContext& c);
-  // A velocity component, axis 0 X, 1 Y, 2 Z: its faces and sources, and its end step
-  // (core/stkMom.h).
-  virtual void stkAssembleMom(HcContext& c, int axis);
-  virtual void stkMomCoefRes(HcContext& c, int axis);
-  virtual void stkCalcGamVel(HcContext& c);
-};
-
-// The solver's own steps.
-StkAsmSteps& stkSolverAsmSteps();
-
-// The assembly's state: what stkPrepareFVE settles for its pass and the face routines read. The
-// pass's phase mask (the flag-word bits of its CVs) is AcCurrent::PhaseMask.
-struct StkAsmState {
-  std::int32_t PhaseMode = 0;   // 0 no weight, 1 flow density and porosity, 2 solid fraction
-  std::int32_t Scheme = 2;      // FVESheme of the variable
-  std::int32_t SpeciesCol = 0;  // species column of the variable, 0 when not a species
-  // The diffusion coefficient the conductance routines read, chosen per axis.
-  const cf::Array3<float>* Gam = nullptr;
-  StkInfo info;  // the INFO trace CV of the face routines
-  StkAsmSteps* steps = &stkSolverAsmSteps();
-};
 
 // ---- the assembly -----------------------------------------------------------------------------
 
 void stkPrepareFVE(HcContext& c);
+
 void stkCalcCoefRes(HcContext& c);
+
 // The time term of the current variable: the temperatures' routines for TG and TS, the
 // staggered split of each flow CV's term for a velocity component, the term of PhaseMode for
 // any other variable with LTrans; nothing for PF.
 void stkAddTimeTerm(HcContext& c);
+
 // Face coefficients of one axis (1 X, 2 Y, 3 Z) with the variable's LDif flag of that axis.
 void stkAddFluxAxis(HcContext& c, int axis, bool LDif);
+
 // stkAddDiffAxis (when LDif), stkAddConvAxis (when the variable has LConv) and stkAddFluxAxis
 // of the axis in one loop over its faces, for a variable whose conductances and face mass
 // fluxes are the generic ones (neither TG nor TS): the same coefficients and work arrays.
 void stkAddFacesAxis(HcContext& c, int axis, bool LDif);
+
 // Dwork2 = the face mass fluxes of the axis.
 void stkAddConvAxis(HcContext& c, int axis);
+
 // Dwork1 = the face conductances of the axis.
 void stkAddDiffAxis(HcContext& c, int axis);
+
 // The time term a of CV q added to the staggered velocity nodes of its faces; the three-level
 // form with a1 and a2 (the current variable is a velocity component).
 void stkAddStagTimeTerm(HcContext& c, const CvPos& q, double a);
+
 void stkAddStagTimeTerm3(HcContext& c, const CvPos& q, double a1, double a2);
 
 // ---- the time term's kit and kernels ----------------------------------------------------------
@@ -128,21 +109,22 @@ StkTimeKit stkTimeKit(const StkGridState& s, const StkLES& L, AcStkModelArrays& 
                       const double* phi, const double* old, const double* old2,
                       const StkTimeSettings& set);
 
-struct StkStagSplit;
-
 // The time term of a variable that is not a velocity at the CV of held position p, nothing at
 // a CV outside the pass's phase: AP += a, RP += a·(target − φ), term += |a·(target − φ)|, with
 // a = w·V/Δt and target φold (first order), or the three-level a and target.
 void stkScalarTimeCV(const StkTimeKit& k, Idx p, double& term);
+
 // The time term of a velocity component at flow CV q (nothing at another CV), split over the
 // nodes of its faces along the kit's axis (split of that axis).
 void stkVelocityTimeCV(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q,
                        double& term);
+
 // The time term a of CV q split over the nodes of its faces: at node n AP += a·share, RP +=
 // a·share·(φold − φ); the three-level form AP += (a1 − a2)·share, RP += ((φold − φ)·a1 −
 // (φold2 − φ)·a2)·share. term takes the magnitudes added to RP.
 void stkStagTime(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q, double a,
                  double& term);
+
 void stkStagTime3(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q, double a1,
                   double a2, double& term);
 
@@ -150,10 +132,14 @@ void stkStagTime3(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q
 
 // The per-axis dispatch of the temperature face routines.
 void stkFaceTermsTS(HcContext& c, int axis);
+
 void stkFaceTermsTG(HcContext& c, int axis);
+
 void stkFaceTermsTGConc(HcContext& c, int axis);
+
 // The end steps of TG and TS in place of the generic part of stkCalcCoefRes.
 void stkCoefResTG(HcContext& c);
+
 void stkCoefResTS(HcContext& c);
 
 // The phase of a variable's Phase code: mask of MapCV bits, PhaseMode and the selector of
@@ -161,6 +147,7 @@ void stkCoefResTS(HcContext& c);
 struct StkPhaseOf {
   std::int32_t mask = 6, mode = 0, selector = 3;
 };
+
 StkPhaseOf stkPhaseOf(std::int32_t Phase);
 
 }  // namespace hc

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/acContext.h"
+#include "core/acCore.h"
 
 namespace hc {
 

@@ -12,30 +12,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/stkAxisState.h"
+
 namespace hc {
 
 struct HcContext;
 
-// The angular sampling tables (built by stkAxisInit when the grid has an axis).
-struct StkAxisState {
-  bool built = false;  // stkAxisInit has run on this grid
-  bool IsAxis = false;
-  std::int32_t NoTheta = 0;         // samples nθ
-  std::vector<float> theta;         // sample angles θk = (k − 1)·2π/nθ
-  std::vector<std::int32_t> cvY;    // the Y CV at or below each sample (its bracket's first)
-  std::vector<std::int32_t> faceY;  // the Y face at or below each sample
-  std::vector<float> ur, ut;        // sampled radial and angular velocities
-};
-
 // Whether the grid has an axis: cylindrical, first radial node on the axis (x(1) < 1e-10),
 // cyclic angle, NX > 1 and an angular extent of at least 355 degrees.
 bool stkHasAxis(const HcContext& c);
+
 // Mode 1 builds the tables when the grid has an axis; every mode first clears them. The
 // work-array steps call it through stkAxisBuffers.
 void stkAxisInit(HcContext& c, int mode);
+
 // The axis values of variable iphi, on the process that holds the axis (X starts at 1); nothing
 // on a grid without axis. A grid whose work-array step has not run gets its tables here.
 void stkAxisTreatment(HcContext& c, std::int32_t iphi);
+
 // The UGX and UGY part of stkAxisTreatment.
 void stkAxisVelocityAverage(HcContext& c);
 

@@ -20,8 +20,10 @@
 #include <cstdint>
 
 #include "core/acContext.h"
+#include "core/acIO.h"
 #include "core/acKernel.h"
 #include "core/stkBCState.h"
+#include "core/stkGrid.h"
 
 namespace hc {
 

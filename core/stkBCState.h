@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/acCore.h"
+#include "core/acCoreState.h"
 
 namespace hc {
 

@@ -7,6 +7,7 @@
 #include "core/acError.h"
 #include "core/acScheme.h"
 #include "core/acSolvers.h"
+#include "core/stkDev.h"
 #include "les/stkLES.h"
 #include "parall/mpReduce.h"
 

@@ -12,6 +12,7 @@
 
 #include "core/acContext.h"
 #include "core/acKernel.h"
+#include "core/stkGrid.h"
 #include "core/stkIter.h"
 
 namespace hc {

@@ -8,6 +8,7 @@
 #include "core/acIO.h"
 #include "core/acVariant.h"
 #include "core/stkCorr.h"
+#include "core/stkGrid.h"
 #include "parall/mpReduce.h"
 
 namespace hc {

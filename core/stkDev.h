@@ -16,20 +16,11 @@
 
 #include <cstdint>
 
+#include "core/stkDevState.h"
+
 namespace hc {
 
 struct HcContext;
-
-// The drive's memory over the run (the gradient itself is AcIntSources::DevDPDZCur).
-struct StkDevState {
-  float DevMassRate = 0;        // rate found by the last gradient update
-  float DevMassRatePrev = 0;    // rate of the previous Newton update
-  float DevDPDZPrev = -999.0f;  // gradient before the previous update; below -900: none yet
-  float DevDPDZUsed = 0;        // gradient in force when the last Newton update started
-  float DevRateDev = 0;         // |target - rate| / (|target| + 1e-10) of the last update
-  float DevDPDZSlope = 0;       // last positive d(rate)/d(gradient) (Newton)
-  float DevKsi = 0;             // friction factor of the last rescaling (0 with Newton, DBS)
-};
 
 // The mass flow rate through the plane IZ = 1: Σ RhoG·UGZ·Porous·|areal| over its flow CVs in
 // the working X and Y ranges of the last assembly (terms in double, the sum in single
@@ -39,7 +30,9 @@ void stkCalcMassRateZ(HcContext& c, float& rate);
 // Mode 1 after the assembly of UGZ, mode 2 in place of its correction: Newton (2) and DBS (3)
 // run stkCalcDevVelRelax, every other model stkCalcDevVelScale.
 void stkCalcDevVel(HcContext& c, int mode);
+
 void stkCalcDevVelScale(HcContext& c, int mode);
+
 void stkCalcDevVelRelax(HcContext& c, int mode);
 
 // The run loops' call of the periodic drive on the structured grid: mode 0 stores the flow rate

@@ -6,10 +6,12 @@
 #include <limits>
 
 #include "core/acContext.h"
+#include "core/acCore.h"
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acVariant.h"
 #include "core/stkDevPatch.h"
+#include "core/stkGrid.h"
 #include "parall/mpReduce.h"
 
 namespace hc {

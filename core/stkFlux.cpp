@@ -8,6 +8,7 @@
 #include "core/acContext.h"
 #include "core/acIO.h"
 #include "core/acScheme.h"
+#include "core/stkAccess.h"
 #include "core/stkAsm.h"
 #include "core/stkIter.h"
 #include "ftools/atString.h"

@@ -5,6 +5,7 @@
 
 #include "core/acContext.h"
 #include "core/stkDeriv.h"
+#include "core/stkGrid.h"
 #include "core/stkIter.h"
 
 namespace hc {

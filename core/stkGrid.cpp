@@ -10,6 +10,7 @@
 #include "core/acIO.h"
 #include "core/acSteps.h"
 #include "core/stkAccess.h"
+#include "core/stkAxis.h"
 #include "core/stkPRead.h"
 #include "ftools/atTOOLS.h"
 #include "parall/mpReduce.h"

@@ -25,6 +25,7 @@
 
 #include "casefile/stkgrid.h"
 #include "core/acCase.h"
+#include "core/stkGridState.h"
 #include "core/stkResults.h"
 #include "les/stkLES.h"
 #include "parall/stkSplit.h"
@@ -35,59 +36,19 @@ struct HcContext;
 
 // Bits of mapcv.
 inline constexpr std::int32_t kMapEmpty = 1;
+
 inline constexpr std::int32_t kMapFlow = 2;
+
 inline constexpr std::int32_t kMapStruct = 4;
+
 // Flow neighbour bits W, E, S, N, L, H; structure neighbour bits are these times 64.
 inline constexpr std::array<std::int32_t, 6> kMapFlowNb{16, 32, 64, 128, 256, 512};
+
 inline constexpr std::int32_t kMapStructShift = 64;
+
 // Boundary bits W, E, S, N, L, H.
 inline constexpr std::array<std::int32_t, 6> kMapBound{65536,  131072,  262144,
                                                        524288, 1048576, 2097152};
-
-// The names of the arrays an allocator created, in order; releasing removes the name.
-struct StkRegistry {
-  std::vector<std::string> names;
-  void add(std::string_view n) { names.emplace_back(n); }
-  void drop(std::string_view n);
-  bool has(std::string_view n) const;
-};
-
-// The grid of this process.
-struct StkGridState {
-  // The case values the grid is built from (copied by stkAllocGrid).
-  cf::StkGrid g;  // TypeMesh, NX, NY, NZ, the axes, matf (MatF), mats (MatS), modelfs (ModelFS)
-  std::array<bool, 3> IsCycleBC{};
-  std::int32_t NoFMat = 0, NoSMat = 0, NoFSModel = 0;
-  std::array<StkRange, 3> R;  // the ranges of X, Y, Z as the split (or serial run) set them
-
-  cf::Array1<float> cxp, cxe, cyp, cyn, czp, czh;  // interpolation factors of the high faces
-  cf::Array3<float> volume, areaw, areas, areal;
-  cf::Array3<std::int32_t> mapcv;
-  std::vector<std::int8_t> i1buf;
-  std::vector<std::int16_t> i2buf;
-  StkResultBuffers buf;  // r4buf, r4bufxy
-  std::vector<std::int32_t> sglvertex;
-  std::vector<float> sglphi;
-  bool IsLineX = false;
-  bool IsBufXY = false;
-
-  // Totals (stkCalcGridTotals): this process's volumes, and the global volumes and counts.
-  float VolFlow = 0, VolStruct = 0, VolSpace = 0;
-  float glVolFlow = 0, glVolStruct = 0, glVolSpace = 0;
-  float glNoCVFlow = 0, glNoCVStruct = 0, glNoCVSpace = 0;
-  float glNoFaceX = 0, glNoFaceY = 0, glNoFaceZ = 0;
-
-  StkRegistry reg;
-
-  // Position of a CV in every array over the held CVs (X fastest): base + ix + sy*iy + sz*iz.
-  std::ptrdiff_t HeldSY = 0, HeldSZ = 0, HeldBase = 0;
-  std::ptrdiff_t held(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
-    return HeldBase + ix + HeldSY * iy + HeldSZ * iz;
-  }
-
-  std::int32_t N(int d) const { return d == 0 ? g.NX : d == 1 ? g.NY : g.NZ; }
-  bool cartesian() const { return g.cartesian(); }
-};
 
 // Ranges of a serial run: every direction whole, no shifts, a process grid of 1 x 1 x 1.
 void stkSetSerialRanges(HcContext& c);
@@ -100,18 +61,25 @@ void stkAllocGrid(HcContext& c, StkGridState& s);
 // i is P(i)·φ(i) + E(i)·φ(i+1).
 void stkCalcInterpFactors1D(std::int32_t N, cf::Array1<float>& P, cf::Array1<float>& E, bool cyclic,
                             const cf::Array1<float>& c, const cf::Array1<float>& w);
+
 void stkCalcInterpFactors(StkGridState& s);
+
 // The flag words from the materials and the boundary patches (type 4) that are active.
 void stkBuildMapCV(StkGridState& s, const CaseTable<TPatch>& patches);
+
 // Kind 1 areaw, 2 areas, 3 areal over the held CVs; other kinds write nothing.
 void stkCalcFaceAreas(StkGridState& s, int kind);
+
 // The volumes of the property CVs (0 for an empty CV) and the three face areas.
 void stkCalcVolumesAreas(StkGridState& s);
+
 // Interpolation factors, flag words, volumes and the three face areas.
 void stkCalcGeometry(StkGridState& s, const CaseTable<TPatch>& patches);
+
 // Volumes and counts of flow, structure and all CVs, and the flow-face counts (each from
 // 1e-20), summed over the processes in a parallel run.
 void stkCalcGridTotals(const NtRun& run, StkGridState& s);
+
 // Releases the grid; nothing when it was never allocated.
 void stkFreeGrid(StkGridState& s);
 
@@ -119,60 +87,23 @@ void stkFreeGrid(StkGridState& s);
 // 5 when they are not the case's), axes, material and model bytes, the patch records, then
 // stkCalcGeometry.
 void stkReadGrid(HcContext& c, StkGridState& s);
+
 // Clears the fields of a patch record that the run fills (lists, counts, method).
 void stkClearPatchRunFields(TPatch& p);
+
 // One patch record into the case's patch p.
 void stkReadPatchGeometry(HcContext& c, StkGridState& s, TPatch& p);
 
-// ---- work arrays of the structured equations ----------------------------------------------
-
-// What decides which work arrays a case needs.
-struct StkWorkNeeds {
-  std::int32_t NoFMat = 0, NoSMat = 0, NoFSModel = 0;
-  bool HasTG = false, HasTS = false, HasPairPHI = false;  // a coupled pair can occur
-  bool IsPISO = false;                                    // WayOfSolve 3
-  std::array<bool, 3> HasUG{};                            // UGX, UGY, UGZ exist
-  std::int32_t ConcCount = 0;
-  bool IsConc = false;
-  bool IsContRes = false;  // the contact-resistance flag
-};
 // The needs of the case as read.
 StkWorkNeeds stkWorkNeedsOf(const AcCase& cas, std::int32_t ConcCount, bool IsConc, bool IsContRes);
-
-// A 4-D 32-bit table over the held CVs with a last index 1..n; allocated even when n is 0.
-struct StkTable4R4 {
-  std::vector<float> v;
-  std::array<std::int32_t, 3> lo{1, 1, 1}, hi{0, 0, 0};
-  std::int32_t n = 0;
-  bool allocated = false;
-  StkArray4<float> view() { return {v.data(), lo, hi, n}; }
-};
-
-// Per direction X, Y, Z (index 0, 1, 2).
-struct StkDirArrays {
-  cf::Array3<float> GamS, MFlow, ContRes;
-  cf::Array3<double> ApUG, H_VEC, Corr_UG;
-  StkTable4R4 CoFlux;
-  // Neighbour coefficients of the three velocity components along this direction (PISO):
-  // [component][low, high], e.g. X: Aw_UGX, Ae_UGX; Y: As_UGX, An_UGX.
-  std::array<std::array<cf::Array3<double>, 2>, 3> A_UG;
-};
-
-struct StkWorkArrays {
-  StkWorkNeeds need;
-  cf::Array3<double> Dwork1, Dwork2, MassCV, Coef12G, Coef12S;
-  cf::Array3<float> GamG;
-  // Flow, structure and coupled-pair coefficients (of the pair only Ap and Rp).
-  StkCoefSet G, S, ZZ;
-  std::array<StkDirArrays, 3> dir;
-  StkRegistry reg;
-};
 
 // Allocates the work arrays the case needs (each zero-filled) and points the phase aliases of L
 // at the flow arrays; sets the block of L from the split.
 void stkInitWorkArrays(HcContext& c, const StkGridState& s, StkWorkArrays& w, StkLES& L);
+
 // Releases every allocated work array.
 void stkFreeWorkArrays(StkWorkArrays& w, StkLES& L);
+
 // Points the aliases Ap, Rp and the neighbour coefficients of L: kind 1 structure, 3 flow,
 // 4 pair with flow neighbours, 5 pair with structure neighbours. Neighbour aliases of a
 // direction with N = 1 stay empty.
@@ -181,9 +112,13 @@ void stkSetPhaseArrays(const StkGridState& s, StkWorkArrays& w, StkLES& L, int k
 // The driver's steps on the context's grid, work arrays and system (c.stk, c.stkWork, c.les);
 // the grid read also gives the table variants the centre coordinates.
 void stkAllocGrid(HcContext& c);
+
 void stkReadGrid(HcContext& c);
+
 void stkInitWorkArrays(HcContext& c);
+
 void stkFreeGrid(HcContext& c);
+
 void stkFreeWorkArrays(HcContext& c);
 
 // The axis tables of the context's grid (stkAxisInit): mode 1 builds them when the grid is a

@@ -7,9 +7,11 @@
 #include "core/acContext.h"
 #include "core/acCore.h"
 #include "core/acMatProp.h"
+#include "core/acModels.h"
 #include "core/acScheme.h"
 #include "core/acVariant.h"
 #include "core/stkDiffCoef.h"
+#include "core/stkGrid.h"
 #include "core/stkIter.h"
 #include "ftools/atString.h"
 

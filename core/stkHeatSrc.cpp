@@ -5,6 +5,7 @@
 #include "core/acMatProp.h"
 #include "core/acScheme.h"
 #include "core/stkGFUN.h"
+#include "core/stkGrid.h"
 #include "core/stkHeat.h"
 #include "core/stkIter.h"
 

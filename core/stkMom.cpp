@@ -5,8 +5,11 @@
 
 #include "core/acContext.h"
 #include "core/acError.h"
+#include "core/acModels.h"
 #include "core/acVariant.h"
+#include "core/stkAccess.h"
 #include "core/stkAsm.h"
+#include "core/stkGrid.h"
 #include "core/stkIter.h"
 #include "ftools/atString.h"
 #include "parall/stkExchange.h"

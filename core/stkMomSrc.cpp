@@ -7,10 +7,13 @@
 
 #include "casefile/gridobj.h"
 #include "core/acContext.h"
+#include "core/acCore.h"
 #include "core/acFlowProp.h"
+#include "core/acModels.h"
 #include "core/acSolvers.h"
 #include "core/stkBC.h"
 #include "core/stkDeriv.h"
+#include "core/stkGrid.h"
 #include "core/stkIter.h"
 #include "core/stkSrc.h"
 

@@ -10,6 +10,7 @@
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acSteps.h"
+#include "core/stkGrid.h"
 #include "parall/stkExchange.h"
 
 namespace hc {

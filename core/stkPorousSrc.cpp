@@ -7,9 +7,11 @@
 #include <cstdint>
 
 #include "core/acContext.h"
+#include "core/acCore.h"
 #include "core/acIO.h"
 #include "core/acMatProp.h"
 #include "core/stkAsm.h"
+#include "core/stkGrid.h"
 #include "core/stkHeat.h"
 
 namespace hc {

@@ -6,6 +6,7 @@
 #include "casefile/krs.h"
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acError.h"
 #include "core/acIO.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atStop.h"

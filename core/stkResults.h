@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/stkResultsState.h"
 #include "parall/stkExchange.h"
 
 namespace hc {
@@ -34,22 +35,17 @@ namespace hc {
 struct HcContext;
 
 inline constexpr int kStkTagRange = 3001;
+
 inline constexpr int kStkTagToken = 3002;
+
 inline constexpr int kStkTagValues = 3003;
 
-// Work buffers: the line buffer r4buf (max(NX, NY) values) and the plane buffer r4bufxy
-// (NX x NY values), allocated once with the grid; on process 0 the whole-grid array of
-// stkGatherField (NX x NY x NZ values, X fastest), allocated at its first call.
-struct StkResultBuffers {
-  std::vector<float> r4buf;
-  std::vector<float> r4bufxy;
-  std::vector<float> whole;
-};
 void stkAllocResultBuffers(StkResultBuffers& b, std::int32_t NX, std::int32_t NY);
 
 // Writes the field as the body of its variable record on logical unit 4: a PHI variable
 // (real64, converted to real32) or a user variable (real32, unchanged).
 void stkWriteVariable(HcContext& c, StkResultBuffers& b, const StkArray3<double>& phi);
+
 void stkWriteVariable(HcContext& c, StkResultBuffers& b, const StkArray3<float>& user);
 
 // Reads the next variable record of logical unit 5. With keep every process stores the values
@@ -58,6 +54,7 @@ void stkReadVariable(HcContext& c, StkResultBuffers& b, const StkArray3<double>&
 
 // Brings the whole field into b.whole on process 0.
 void stkGatherField(HcContext& c, StkResultBuffers& b, const StkArray3<double>& phi);
+
 void stkGatherField(HcContext& c, StkResultBuffers& b, const StkArray3<float>& user);
 
 }  // namespace hc

@@ -7,8 +7,10 @@
 
 #include "casefile/gridobj.h"
 #include "core/acContext.h"
+#include "core/acCore.h"
 #include "core/acError.h"
 #include "core/acIO.h"
+#include "core/acModels.h"
 #include "core/acVariant.h"
 #include "core/stkAsm.h"
 #include "core/stkBC.h"

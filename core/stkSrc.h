@@ -33,41 +33,13 @@
 #include <cstdint>
 
 #include "core/acKernel.h"
+#include "core/stkSrcState.h"
 
 namespace hc {
 
 struct HcContext;
 struct StkBCKit;
 struct StkSpeciesKit;
-
-// The built model terms of the structured equation, each defaulting to the solver's routine; a
-// test derives and overrides the ones it records (c.stkSrc.terms).
-class StkModelTerms {
- public:
-  virtual ~StkModelTerms() = default;
-  // TG and HG: the energy sources (core/stkHeat.h).
-  virtual void stkEnergySources(HcContext& c);
-  // With porous models: the pressure term of PF, the heat terms of TG and TS, the term of a
-  // species (its number, the digit of its name), the generic term of any other variable
-  // (core/stkPorousSrc.h).
-  virtual void stkPressPorousSource(HcContext& c);
-  virtual void stkPorousTGTS(HcContext& c);
-  virtual void stkPorousConcSource(HcContext& c, std::int32_t species);
-  virtual void stkAddPorousModelSources(HcContext& c);
-  // TG with TS: the interface exchange in its source form or its coupled form
-  // (core/stkCoupled.h).
-  virtual void stkInterfaceTGTS(HcContext& c);
-  virtual void stkCoupledInterfaceTGTS(HcContext& c);
-  // A species: the thermo- and barodiffusion (core/stkThermoDiff.h).
-  virtual void stkThermoBaroDiff(HcContext& c, std::int32_t species);
-};
-
-// The solver's own terms.
-StkModelTerms& stkSolverModelTerms();
-
-struct StkSrcState {
-  StkModelTerms* terms = &stkSolverModelTerms();
-};
 
 void stkApplyModelTerms(HcContext& c);
 
@@ -79,33 +51,41 @@ void stkSourceEvalVariants(HcContext& c, std::int32_t src);
 // the kit of the current variable and source record (stkBCKit), built once per record after its
 // variants are evaluated.
 void stkSrcGeneralCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
+
 // TG with species tracking off: BYMASS stops (Solver 118); with a mass source the heat it
 // carries (CpG, HHG) and the DH coefficient of DH_SRC.
 void stkSrcTempCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
+
 // TG with species tracking: the species sums of sk (stAUX slots 4 to 6) in place of the heat of
 // one fluid.
 void stkSrcTempSpeciesCB(HcContext& c, const StkBCKit& k, const StkSpeciesKit& sk, const BcPos& at,
                          double M);
+
 // PF: FIXMASS a mass source, FIXPRESS K = 1000 M, other K = Coef M; every kind but FIXMASS
 // clears the pressure-pin flag.
 void stkSrcPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
+
 // VOF: MASSONLY only (else Solver 150).
 void stkSrcVOFCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
+
 // TG on a flow-structure interface patch (type 5), per flagged face of area A: the exchange
 // with the structure temperature TS beyond the face. A halo flow CV adds nothing to the gas
 // side; an own structure CV beyond the face gets its explicit exchange whatever side the flow
 // CV lies on.
 void stkSrcTempInterfaceCB(HcContext& c, const StkBCKit& k, const BcPos& at, double A,
                            std::int32_t dix, std::int32_t diy, std::int32_t diz);
+
 // RpS of structure CV (ix, iy, iz) += (TG(P) - TS) x (c m- + Coef) x A - DH m- A, m- the
 // outflowing part of the mass-source density m.
 void stkSrcStructExchange(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
                           double tgP, double A, double cp, double m, double Coef, double DH);
+
 // The source density q of species s at patch CV at (its source's kit k, its evaluated row; RhoG
 // null for density 1) added to the species sums of sk with the DH coefficient DHs, the species'
 // DH_SRC column of the TG source.
 void stkSrcSpeciesSums(const StkBCKit& k, const StkSpeciesKit& sk, const float* RhoG,
                        std::int32_t s, double DHs, const BcPos& at);
+
 // Every TG source on a flow-structure interface patch in a case with species tracking stops
 // with Solver 462 naming the patch, on every process. The start-up calls it once the fields
 // and the models are known, so such a case stops before its first sweep.

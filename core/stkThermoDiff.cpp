@@ -6,10 +6,12 @@
 #include <string>
 
 #include "core/acContext.h"
+#include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acPrint.h"
 #include "core/acScheme.h"
 #include "core/acVariant.h"
+#include "core/stkGrid.h"
 #include "core/stkIter.h"
 #include "ftools/atString.h"
 #include "parall/stkExchange.h"

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "core/acKernel.h"
+#include "core/stkThermoDiffState.h"
 
 namespace hc {
 
@@ -29,11 +30,6 @@ struct StkGridState;
 struct StkWorkArrays;
 struct AcStkModelArrays;
 struct StkLES;
-
-// Which driving force the face routines apply: 1 thermodiffusion (TG), 2 barodiffusion (PF).
-struct StkThermoDiffState {
-  int Selector = 0;
-};
 
 // The face flux of one axis pass: the views it reads and writes.
 struct StkDiffFluxKit {
@@ -49,10 +45,12 @@ struct StkDiffFluxKit {
   float* coflux = nullptr;  // the species' column of CoFlux of the axis, null when none
   double* RP = nullptr;
 };
+
 // a the axis (0 X, 1 Y, 2 Z); psi the driving field; species the place of the species in the
 // species list (1-based, 0 none).
 StkDiffFluxKit stkDiffFluxKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
                               StkLES& L, const double* psi, i32 species, i32 PhaseMode, int a);
+
 // The flux F of the face of axis A at CV q (the high CV H) with the mode of stkForEachFace: 1
 // the face to its low neighbour, 2 the cyclic face between CV 2 and CV N-1, 0 nothing. The
 // residual sum tot takes |F|.
@@ -63,10 +61,13 @@ void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, int mode, double& 
 // missing molar mass stops the run (Solver 105 and 106 naming the property and flow material
 // 1). The argument is not used: the routine works on the current variable.
 void stkThermoBaroDiff(HcContext& c, std::int32_t species);
+
 // The face kernel at face q of the X, Y and Z faces, its kit built from the context (the current
 // species and the driving force of StkThermoDiffState).
 void stkDiffFluxX(HcContext& c, const CvPos& q, int mode);
+
 void stkDiffFluxY(HcContext& c, const CvPos& q, int mode);
+
 void stkDiffFluxZ(HcContext& c, const CvPos& q, int mode);
 
 }  // namespace hc

@@ -6,6 +6,8 @@
 
 #include "core/acContext.h"
 #include "core/acError.h"
+#include "core/acFields.h"
+#include "core/acSolvePHI.h"
 #include "les/kivaLoop.h"
 #include "parall/mpReduce.h"
 

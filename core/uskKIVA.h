@@ -13,6 +13,7 @@
 #include <span>
 
 #include "core/acFields.h"
+#include "core/uskKIVAState.h"
 #include "core/uskService.h"
 #include "les/stkLES.h"
 #include "les/uskLES.h"
@@ -21,21 +22,11 @@ namespace hc {
 
 struct HcContext;
 
-// The work vectors over the local cells IpCVF..IpCVL, allocated once per run.
-struct UskKIVA {
-  UskTable<double> KIV_B;    // current residual r
-  UskTable<double> KIV_FB;   // preconditioned residual
-  UskTable<double> KIV_Q;    // product vector of the search direction, -A·KIV_PK
-  UskTable<double> KIV_QB;   // preconditioned product vector
-  UskTable<double> KIV_PK;   // search direction
-  UskTable<double> KIV_RK;   // residual saved before the trial update
-  UskTable<double> KIV_WRK;  // previous sweep of the Jacobi preconditioner
-};
-
 // Allocates the seven vectors, zero-filled, under their names in the order KIV_B, KIV_FB,
 // KIV_Q, KIV_QB, KIV_PK, KIV_RK, KIV_WRK (a failure is an allocation error naming the
 // vector), then runs the collective error check.
 void uskKIVAAlloc(HcContext& c, UskKIVA& k);
+
 // Releases the seven vectors in the same order; unallocated ones are skipped.
 void uskKIVAFree(HcContext& c, UskKIVA& k);
 
@@ -55,6 +46,7 @@ void uskKIVASolve(UskKIVA& k, const UskLES& L, UskGridService& s, const LesCurre
 // KIV_WRK and leaves w as it is. v and w hold the local cells (element c - IpCVF).
 void uskKIVAPrecond(UskKIVA& k, const UskLES& L, UskGridService& s, std::int32_t n,
                     std::span<const double> v, std::span<double> w);
+
 // KIV_B = the residual of L.clFCOR over the own cells of the current list (face terms reach
 // fixed cells and halo cells too); sum = the sum of its magnitudes over the own cells of the
 // list, fixed cells included, on this process. An empty cell list leaves KIV_B alone, sum 0.

@@ -8,6 +8,8 @@
 #include "core/acBcast.h"
 #include "core/acCase.h"
 #include "core/acContext.h"
+#include "core/acError.h"
+#include "core/acIO.h"
 #include "core/acKid.h"
 #include "core/tests/hctest.h"
 #include "fmpich/testing/mpitest.h"

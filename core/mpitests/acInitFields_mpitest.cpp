@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/acContext.h"
+#include "core/acIO.h"
 #include "core/acInitFields.h"
 #include "core/acKid.h"
 #include "core/acPHI.h"

@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "core/acCase.h"
 #include "core/acContext.h"
 #include "core/acRun.h"
+#include "core/acSolvePHI.h"
 #include "core/tests/hctest.h"
 #include "fmpich/testing/mpitest.h"
 

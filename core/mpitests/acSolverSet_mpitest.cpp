@@ -8,6 +8,7 @@
 
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acIO.h"
 #include "core/acKid.h"
 #include "core/acPHI.h"
 #include "core/acSolverSet.h"

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "core/acBcast.h"
+#include "core/acCase.h"
 #include "core/acContext.h"
+#include "core/acError.h"
+#include "core/acIO.h"
 #include "core/acKid.h"
 #include "core/acPHI.h"
 #include "core/acPorous.h"

@@ -10,6 +10,7 @@
 #include "core/acCase.h"
 #include "core/acContext.h"
 #include "core/acGrid.h"
+#include "core/acIO.h"
 #include "core/acKid.h"
 #include "core/acModel.h"
 #include "core/acProps.h"

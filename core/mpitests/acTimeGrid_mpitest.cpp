@@ -6,6 +6,7 @@
 
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acIO.h"
 #include "core/acKid.h"
 #include "core/acTimeGrid.h"
 #include "core/tests/hctest.h"

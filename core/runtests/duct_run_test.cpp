@@ -22,6 +22,7 @@
 #include "core/runtests/sandbox.h"
 #include "core/stkDev.h"
 #include "core/stkFinish.h"
+#include "core/stkGrid.h"
 #include "core/stkHeat.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/acControl.h"
+#include "core/acError.h"
 #include "core/acProgram.h"
 #include "core/runtests/rank_status.h"
 

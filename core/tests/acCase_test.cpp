@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/acContext.h"
+#include "core/acIO.h"
 #include "core/acKid.h"
 #include "core/acVariant.h"
 #include "core/acVersion.h"

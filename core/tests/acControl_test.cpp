@@ -21,6 +21,7 @@
 #include "control/tests/monitorserver.h"
 #include "core/acCase.h"
 #include "core/acContext.h"
+#include "core/acIO.h"
 #include "core/acValid.h"
 #include "core/tests/hctest.h"
 #include "ftools/atTimer.h"

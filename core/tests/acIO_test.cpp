@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/acContext.h"
+#include "core/acError.h"
 #include "core/acParall.h"
 #include "core/tests/hctest.h"
 #include "ftools/tests/kvtest.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/acContext.h"
+#include "core/acIO.h"
 #include "core/tests/hctest.h"
 #include "ftools/tests/kvtest.h"
 

@@ -13,6 +13,9 @@
 
 #include "core/acCase.h"
 #include "core/acContext.h"
+#include "core/acError.h"
+#include "core/acIO.h"
+#include "core/acModels.h"
 #include "core/acUserVars.h"
 #include "core/tests/hctest.h"
 #include "ftools/tests/kvtest.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/acCase.h"
 #include "core/acContext.h"
 #include "core/tests/hctest.h"
 

@@ -21,6 +21,7 @@
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acKid.h"
+#include "core/acModels.h"
 #include "ftools/atStop.h"
 #include "ftools/atTOOLS.h"
 #include "ftools/fformat.h"

@@ -16,6 +16,7 @@
 #include "core/acContext.h"
 #include "core/acParall.h"
 #include "core/acSolvers.h"
+#include "core/stkAsm.h"
 #include "core/stkGrid.h"
 #include "core/tests/hctest.h"
 #include "parall/stkSplit.h"

@@ -9,6 +9,7 @@
 
 #include "casefile/kgr.h"
 #include "core/acContext.h"
+#include "core/acCore.h"
 #include "core/stkAccess.h"
 #include "core/tests/hctest.h"
 #include "core/tests/stkgrid_fixture.h"

@@ -19,6 +19,8 @@
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acPrint.h"
+#include "core/acProf.h"
+#include "core/acSolvePHI.h"
 #include "core/tests/hctest.h"
 #include "ftools/atStop.h"
 #include "ftools/tests/kvtest.h"

@@ -20,6 +20,7 @@
 #include "core/minigrid/mgStruct.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "core/minigrid/tests/proprows.h"
+#include "core/stkAccess.h"
 #include "core/tests/hctest.h"
 
 namespace flowprop {

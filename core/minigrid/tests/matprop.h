@@ -29,6 +29,7 @@
 #include "core/minigrid/mgUnstruct.h"
 #include "core/minigrid/tests/proprows.h"
 #include "core/stkAccess.h"
+#include "core/stkGrid.h"
 #include "core/tests/hctest.h"
 
 namespace matprop {

@@ -17,6 +17,8 @@
 
 #include "casefile/gridobj.h"
 #include "core/acContext.h"
+#include "core/acCore.h"
+#include "core/acModels.h"
 #include "core/acSolvers.h"
 #include "core/acVariant.h"
 #include "core/minigrid/tests/stkasmbox.h"

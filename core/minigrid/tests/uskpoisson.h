@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/acContext.h"
+#include "core/acSolvePHI.h"
 #include "core/acSolvers.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "core/minigrid/tests/uskline.h"
