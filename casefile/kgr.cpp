@@ -275,6 +275,132 @@ bool readKgrStructured(os::Unit& u, const KgrHeader& h, KgrStructured& s, bool i
   return true;
 }
 
+int kgrUsCellInts(int kind) {
+  switch (kind) {
+    case 10:  // tetrahedron
+      return 2 + 4;
+    case 12:  // hexahedron
+      return 2 + 8;
+    case 13:  // wedge
+      return 2 + 6;
+    case 14:  // pyramid
+      return 2 + 5;
+    case 25:  // cut cell
+      return 2 + 10;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+std::array<std::int32_t, 10> sizesarray(const KgrUsSizes& s) {
+  return {s.NFX,     s.NFY,       s.NFZ,      s.MaxLevel, s.NoCells,
+          s.NoFaces, s.NoFaceXYZ, s.NoFaceBS, s.NoFaceFS, s.NoNodes};
+}
+
+bool readsizes(os::Unit& u, KgrUsSizes& s, bool isbin) {
+  std::array<std::int32_t, 10> v{};
+  if (!ft::atreadintarr(u, v, 10, isbin)) return false;
+  s = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
+  for (const std::int32_t n : {s.NFX, s.NFY, s.NoCells, s.NoFaces, s.NoNodes})
+    if (n < 0) return false;
+  return true;
+}
+
+// True when every value lies in 0..n.
+bool within(std::span<const std::int32_t> v, std::int32_t n) {
+  for (const std::int32_t k : v)
+    if (k < 0 || k > n) return false;
+  return true;
+}
+
+bool readcell(os::Unit& u, std::int32_t version, std::int32_t NoNodes, KgrUsCell& c, bool isbin) {
+  // a file before version 211 has no flag word
+  const int nwords = version < kKgrVersion ? 4 : 5;
+  if (!ft::atreadint2arr(u, c.words, nwords, isbin) || !ft::atreadint1arr(u, c.bytes, 5, isbin))
+    return false;
+  const int n = kgrUsCellInts(c.bytes[4]);
+  if (n == 0) return false;
+  c.ints.assign(static_cast<std::size_t>(n), 0);
+  return ft::atreadintarr(u, c.ints, n, isbin) &&
+         within(std::span<const std::int32_t>(c.ints).subspan(2), NoNodes);
+}
+
+bool readface(os::Unit& u, const KgrUsSizes& s, KgrUsFace& f, bool isbin) {
+  if (!ft::atreadint2arr(u, f.words, 2, isbin) || !ft::atreadintarr(u, f.ints, 8, isbin))
+    return false;
+  const std::span<const std::int32_t> v = f.ints;
+  return within(v.first(2), s.NoCells) && within(v.subspan(2), s.NoNodes);
+}
+
+}  // namespace
+
+bool writeKgrUsSizes(os::Unit& u, const KgrUsSizes& s, bool isbin) {
+  return ft::atwriteintarr(u, sizesarray(s), 10, isbin);
+}
+
+bool writeKgrUsAxis(os::Unit& u, std::span<const float> lo, std::span<const float> hi,
+                    std::int32_t n, bool isbin) {
+  if (n < 0 || lo.size() < static_cast<std::size_t>(n) || hi.size() < static_cast<std::size_t>(n))
+    return false;
+  return ft::atwriterealarr(u, lo, n, isbin) && ft::atwriterealarr(u, hi, n, isbin);
+}
+
+bool writeKgrUsNode(os::Unit& u, float x, float y, float z, bool isbin) {
+  const float p[3] = {x, y, z};
+  return ft::atwriterealarr(u, p, 3, isbin);
+}
+
+bool writeKgrUsCell(os::Unit& u, const std::array<std::int16_t, 5>& words,
+                    const std::array<std::int8_t, 5>& bytes, std::span<const std::int32_t> ints,
+                    bool isbin) {
+  const int n = kgrUsCellInts(bytes[4]);
+  if (n == 0 || ints.size() != static_cast<std::size_t>(n)) return false;
+  return ft::atwriteint2arr(u, words, 5, isbin) && ft::atwriteint1arr(u, bytes, 5, isbin) &&
+         ft::atwriteintarr(u, ints, n, isbin);
+}
+
+bool writeKgrUsFace(os::Unit& u, const KgrUsFace& f, bool isbin) {
+  return ft::atwriteint2arr(u, f.words, 2, isbin) && ft::atwriteintarr(u, f.ints, 8, isbin);
+}
+
+bool readKgrUnstructured(os::Unit& u, const KgrHeader& h, KgrUnstructured& s, bool isbin) {
+  s = KgrUnstructured{};
+  if (h.structured() || !readsizes(u, s.sizes, isbin)) return false;
+  const KgrUsSizes& z = s.sizes;
+  const std::int32_t fine[3] = {z.NFX, z.NFY, z.NFZ < 0 ? -z.NFZ : z.NFZ};
+  for (int k = 0; k < 6; ++k) {
+    std::vector<float>& a = s.axes[static_cast<std::size_t>(k)];
+    a.assign(static_cast<std::size_t>(fine[k / 2]), 0.0f);
+    if (!ft::atreadrealarr(u, a, fine[k / 2], isbin)) return false;
+  }
+  // the records are taken one by one, so a count beyond the file's end fails at its end
+  for (std::int32_t k = 0; k < z.NoNodes; ++k) {
+    std::array<float, 3> p{};
+    if (!ft::atreadrealarr(u, p, 3, isbin)) return false;
+    s.nodes.push_back(p);
+  }
+  for (std::int32_t k = 0; k < z.NoCells; ++k) {
+    KgrUsCell c;
+    if (!readcell(u, h.version, z.NoNodes, c, isbin)) return false;
+    s.cells.push_back(std::move(c));
+  }
+  for (std::int32_t k = 0; k < z.NoFaces; ++k) {
+    KgrUsFace f;
+    if (!readface(u, z, f, isbin)) return false;
+    s.faces.push_back(f);
+  }
+  std::int32_t nobj = 0;
+  if (!ft::atreadint(u, nobj, isbin) || nobj < 0) return false;
+  for (std::int32_t k = 0; k < nobj; ++k) {
+    GridObject o;
+    if (!readKgrUsObject(u, o, isbin)) return false;
+    s.objects.push_back(std::move(o));
+  }
+  return true;
+}
+
 int kgrOpen(os::Unit& u, const std::string& name) {
   const int form = openTypedInput(u, name, kKgrTag);
   std::string kind;

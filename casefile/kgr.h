@@ -27,6 +27,22 @@
 // VolGrid, AreaTrue, AreaGrid; when IsMapCV the int16 rows of the flag words: with NX = 1 one
 // row Flags(1, iyF..iyL, iz) per iz, else one row Flags(ixF..ixL, iy, iz) per iz, iy.
 //
+// Unstructured part (TypeMesh 3 or 4):
+//   sizes             int[10]           NFX, NFY, NFZ (negated when Z is not refined), MaxLevel,
+//                                       NoCells, NoFaces (all), inner faces (interfaces
+//                                       included), boundary faces, flow/non-flow faces, NoNodes
+//   fine axes         real[NFX] x 2, real[NFY] x 2, real[|NFZ|] x 2: low faces, then high faces
+//                     of the finest cells along X, Y, Z
+//   nodes             NoNodes x real[3] x, y, z
+//   cells             NoCells x (int16[5] IX, IY, IZ, object, flag word; int8[5] level, MatF,
+//                     MatS, Model, cell kind; int[2 + n] two cut-code words and n nodes, n by
+//                     the kind: 10 tetrahedron 4, 12 hexahedron 8, 13 wedge 6, 14 pyramid 5,
+//                     25 cut cell 10); a file of version below 211 has four words (no flag
+//                     word)
+//   faces             NoFaces x (int16[2] flag word, object; int[8] Cell1, Cell2, six nodes, 0
+//                     after the last)
+//   NObj, objects     int, NObj unstructured object records
+//
 // Unstructured object record: name (text 16); int[15] Kind, ixF, ixL, iyF, iyL, izF, izL,
 // TypeCode, MatF, MatS, Model, USType, ObjID, NoCells, NoFaces; log[3]; real[4] as above; no
 // flag words.
@@ -37,6 +53,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +118,60 @@ bool readKgrUsObject(os::Unit& u, GridObject& o, bool isbin);
 
 // The whole structured part after the header h (axes, byte fields, objects).
 bool readKgrStructured(os::Unit& u, const KgrHeader& h, KgrStructured& s, bool isbin);
+
+// ---- the unstructured part ----------------------------------------------------------------
+
+// The ten sizes, in file order.
+struct KgrUsSizes {
+  std::int32_t NFX = 0, NFY = 0, NFZ = 0;  // NFZ negative: Z not refined, |NFZ| fine cells
+  std::int32_t MaxLevel = 0;
+  std::int32_t NoCells = 0, NoFaces = 0;
+  std::int32_t NoFaceXYZ = 0;  // inner faces, flow/non-flow faces included
+  std::int32_t NoFaceBS = 0, NoFaceFS = 0, NoNodes = 0;
+};
+
+// One cell record.
+struct KgrUsCell {
+  std::array<std::int16_t, 5> words{};  // IX, IY, IZ, object, flag word
+  std::array<std::int8_t, 5> bytes{};   // level, MatF, MatS, Model, cell kind
+  std::vector<std::int32_t> ints;       // two cut-code words, then the nodes
+};
+
+// One face record.
+struct KgrUsFace {
+  std::array<std::int16_t, 2> words{};  // flag word, object
+  std::array<std::int32_t, 8> ints{};   // Cell1, Cell2, six nodes (0 after the last)
+};
+
+// The unstructured part.
+struct KgrUnstructured {
+  KgrUsSizes sizes;
+  std::array<std::vector<float>, 6> axes;  // low X, high X, low Y, high Y, low Z, high Z
+  std::vector<std::array<float, 3>> nodes;
+  std::vector<KgrUsCell> cells;
+  std::vector<KgrUsFace> faces;
+  std::vector<GridObject> objects;
+};
+
+// The integers of a cell record of kind `kind` (two cut-code words and its nodes); 0 for a kind
+// that no cell has.
+int kgrUsCellInts(int kind);
+
+bool writeKgrUsSizes(os::Unit& u, const KgrUsSizes& s, bool isbin);
+// The low and the high faces of the n finest cells of one axis.
+bool writeKgrUsAxis(os::Unit& u, std::span<const float> lo, std::span<const float> hi,
+                    std::int32_t n, bool isbin);
+bool writeKgrUsNode(os::Unit& u, float x, float y, float z, bool isbin);
+// One cell record; ints holds kgrUsCellInts(kind) values (false otherwise).
+bool writeKgrUsCell(os::Unit& u, const std::array<std::int16_t, 5>& words,
+                    const std::array<std::int8_t, 5>& bytes, std::span<const std::int32_t> ints,
+                    bool isbin);
+bool writeKgrUsFace(os::Unit& u, const KgrUsFace& f, bool isbin);
+
+// The whole unstructured part after the header h (sizes to objects). False on a short or
+// broken file: a negative count, a cell kind without a layout, a node or cell number out of
+// range.
+bool readKgrUnstructured(os::Unit& u, const KgrHeader& h, KgrUnstructured& s, bool isbin);
 
 // Opens a grid file for reading, positioned after its kind record: 1 binary, 2 text, 0 when it
 // cannot be opened or does not begin with a grid file's kind record.

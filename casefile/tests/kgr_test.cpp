@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,130 @@ TEST(KgrFile, UnstructuredObjectRecord) {
     EXPECT_EQ(r.AreaTrue, 0.25f);
     EXPECT_FALSE(r.IsMapCV);
   }
+}
+
+// A one-cell unstructured grid (a unit hexahedron, its 8 nodes, its 6 boundary faces and one
+// object) written through the writers in form isbin; `version` is the header's.
+std::string writeOneCell(const kvtest::TempDir& d, bool isbin, std::int32_t version = 211) {
+  const std::string path = d.str() + (isbin ? "/one.kgr" : "/one_text.kgr");
+  os::Unit u;
+  EXPECT_TRUE(isbin ? u.open_binary(path, os::OpenStatus::Replace)
+                    : u.open_text(path, os::OpenStatus::Replace));
+  cf::KgrHeader h;
+  h.version = version;
+  h.title = "one cell";
+  h.flow = {"Water"};
+  h.domain = {0, 1, 0, 1, 0, 1};
+  h.TypeMesh = 3;
+  EXPECT_TRUE(cf::writeKgrHeader(u, h, isbin));
+  EXPECT_TRUE(cf::writeKgrUsSizes(u, {1, 1, -1, 0, 1, 6, 0, 6, 0, 8}, isbin));
+  const float lo[1] = {0}, hi[1] = {1};
+  for (int a = 0; a < 3; ++a) EXPECT_TRUE(cf::writeKgrUsAxis(u, lo, hi, 1, isbin));
+  for (int n = 0; n < 8; ++n)
+    EXPECT_TRUE(cf::writeKgrUsNode(u, static_cast<float>(n & 1), static_cast<float>(n >> 1 & 1),
+                                   static_cast<float>(n >> 2), isbin));
+  const std::int32_t ints[10] = {11, 22, 1, 2, 4, 3, 5, 6, 8, 7};
+  if (version < 211) {
+    // the four words of an old file: no flag word
+    const std::int16_t words[4] = {1, 1, 1, 0};
+    const std::int8_t bytes[5] = {0, 1, 0, 0, 12};
+    EXPECT_TRUE(ft::atwriteint2arr(u, words, 4, isbin) && ft::atwriteint1arr(u, bytes, 5, isbin) &&
+                ft::atwriteintarr(u, ints, 10, isbin));
+  } else {
+    EXPECT_TRUE(cf::writeKgrUsCell(u, {1, 1, 1, 0, 0}, {0, 1, 0, 0, 12}, ints, isbin));
+  }
+  static const std::int32_t kSides[6][4] = {{1, 3, 7, 5}, {2, 4, 8, 6}, {1, 2, 6, 5},
+                                            {3, 4, 8, 7}, {1, 2, 4, 3}, {5, 6, 8, 7}};
+  for (const auto& s : kSides) {
+    const cf::KgrUsFace f{{1, 1}, {0, 1, s[0], s[1], s[2], s[3], 0, 0}};
+    EXPECT_TRUE(cf::writeKgrUsFace(u, f, isbin));
+  }
+  cf::GridObject o;
+  o.Name = "Walls";
+  o.Kind = cf::kObjBS;
+  o.IsMapCV = false;
+  o.USType = 2;
+  o.ObjID = 1;
+  o.NoFaces = 6;
+  o.AreaGrid = 6;
+  EXPECT_TRUE(ft::atwriteint(u, 1, isbin) && cf::writeKgrUsObject(u, o, isbin));
+  return path;
+}
+
+bool readUnstructured(const std::string& path, cf::KgrUnstructured& s) {
+  os::Unit u;
+  const int form = cf::kgrOpen(u, path);
+  cf::KgrHeader h;
+  return form != 0 && cf::readKgrHeader(u, h, form == 1) &&
+         cf::readKgrUnstructured(u, h, s, form == 1);
+}
+
+// The unstructured part read back in both forms; the binary sizes are those of the layout
+// (216 + 16 names + 40 + 8 per fine cell + 12 per node + 55 a hexahedron + 36 a face + 4 +
+// 104 an object); a file before version 211 has cells of four words.
+TEST(KgrFile, UnstructuredPartInBothForms) {
+  kvtest::TempDir d;
+  for (const bool isbin : {true, false}) {
+    SCOPED_TRACE(isbin ? "binary" : "text");
+    const std::string path = writeOneCell(d, isbin);
+    if (isbin) {
+      EXPECT_EQ(bytes(path).size(), 216u + 16 + 40 + 8 * 3 + 12 * 8 + 55 + 36 * 6 + 4 + 104);
+    }
+    cf::KgrUnstructured s;
+    ASSERT_TRUE(readUnstructured(path, s));
+    EXPECT_EQ(s.sizes.NFZ, -1);
+    EXPECT_EQ(s.sizes.NoFaceBS, 6);
+    EXPECT_EQ(s.axes[5], std::vector<float>{1});
+    ASSERT_EQ(s.nodes.size(), 8u);
+    EXPECT_EQ(s.nodes[6], (std::array<float, 3>{0, 1, 1}));
+    ASSERT_EQ(s.cells.size(), 1u);
+    EXPECT_EQ(s.cells[0].bytes[4], 12);
+    EXPECT_EQ(s.cells[0].ints, (std::vector<std::int32_t>{11, 22, 1, 2, 4, 3, 5, 6, 8, 7}));
+    ASSERT_EQ(s.faces.size(), 6u);
+    EXPECT_EQ(s.faces[5].ints, (std::array<std::int32_t, 8>{0, 1, 5, 6, 8, 7, 0, 0}));
+    ASSERT_EQ(s.objects.size(), 1u);
+    EXPECT_EQ(s.objects[0].Name, "Walls");
+    EXPECT_EQ(s.objects[0].NoFaces, 6);
+  }
+  cf::KgrUnstructured s;
+  ASSERT_TRUE(readUnstructured(writeOneCell(d, true, 210), s));
+  EXPECT_EQ(s.cells[0].words, (std::array<std::int16_t, 5>{1, 1, 1, 0, 0}));
+  EXPECT_EQ(s.cells[0].ints[9], 7);
+  // a structured header has no unstructured part, and a cell of a kind without layout is not
+  // written
+  os::Unit u;
+  ASSERT_TRUE(u.open_binary(d.str() + "/x.bin", os::OpenStatus::Replace));
+  const std::int32_t ten[10] = {};
+  EXPECT_FALSE(cf::writeKgrUsCell(u, {}, {0, 1, 0, 0, 11}, ten, true));
+  EXPECT_FALSE(cf::writeKgrUsCell(u, {}, {0, 1, 0, 0, 12}, std::span(ten).first(9), true));
+}
+
+// Broken unstructured parts are refused: cut short, a cell kind without layout, a node or a
+// cell number beyond the counts, a negative count.
+TEST(KgrFile, BrokenUnstructuredParts) {
+  kvtest::TempDir d;
+  const std::string good = bytes(writeOneCell(d, true));
+  cf::KgrUnstructured s;
+  ASSERT_TRUE(readUnstructured(d.write("good.kgr", good), s));
+  // offsets: sizes at 232 (NoCells at +16, NoNodes at +36), axes 24, nodes 96: the cell at 392
+  // (kind byte at 392 + 14, first node at 392 + 15 + 8), the faces from 447 (Cell2 at +8)
+  constexpr std::size_t kSizes = 232, kCell = 392, kFace = 447;
+  const auto patched = [&](std::size_t at, std::int32_t v) {
+    std::string b = good;
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<char>(v >> (8 * k) & 0xFF);
+    return d.write("bad.kgr", b);
+  };
+  const auto kind = [&](char k) {
+    std::string b = good;
+    b[kCell + 14] = k;
+    return d.write("bad.kgr", b);
+  };
+  EXPECT_FALSE(readUnstructured(d.write("cut.kgr", good.substr(0, good.size() - 1)), s));
+  EXPECT_FALSE(readUnstructured(d.write("mid.kgr", good.substr(0, 600)), s));
+  EXPECT_FALSE(readUnstructured(kind(11), s));
+  EXPECT_FALSE(readUnstructured(patched(kCell + 15 + 8, 9), s));  // node 9 of 8
+  EXPECT_FALSE(readUnstructured(patched(kFace + 8, 2), s));       // cell 2 of 1
+  EXPECT_FALSE(readUnstructured(patched(kSizes + 16, -1), s));    // NoCells -1
 }
 
 // Geometry records: a point and a plate read back; a kind with counts of another kind is no
