@@ -937,6 +937,14 @@ void coBuildGeometry(CoContext& c) {
   coPrintDomain(d, c.mainset, c.domain, c.patches, c.names);
   if (c.mainset.unstructured()) {
     cousBuildUnstructuredGrid(c);
+    const CousGrid& g = c.us.grid;
+    c.grid.NoCELLS = g.NoCells;
+    c.grid.NoFaceALL = g.NoFaces;
+    c.grid.NoFaceXYZ = g.NoIFaces + g.NoFSFaces;
+    c.grid.NoFaceBS = g.NoBFaces;
+    c.grid.NoFaceFS = g.NoFSFaces;
+    c.grid.NoNodes = g.NoNodes;
+    c.counts.nopatch = static_cast<std::int32_t>(c.objects.list.size());
   } else {
     CostMarking w{d, c.mainset, c.patches, c.names, c.stgrid, c.objects};
     costBuildCells(w);

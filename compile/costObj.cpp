@@ -269,45 +269,32 @@ std::string costObjKindText(const CoObject& ob) {
   }
 }
 
+void coObjectListHeading(CoDiag& d, int msg, std::string_view header) {
+  coPrintLine(d, "");
+  coPrintLine(d, " ------- " + coMsg(d, msg) + " -------");
+  coPrintLine(d, header);
+}
+
+void coListObjectSizes(CoDiag& d, const CoObjects& o) {
+  static const ft::FFormat kSizes("(i3,1x,a,1x,a,4(1X,g12.4))");
+  coObjectListHeading(
+      d, 99, "#   Name             Type     Vol(True) Vol(Solver) Area(True) Area(Solver)");
+  coListObjectRows(d, o, kSizes, [](const CoObject& ob, std::vector<ft::FArg>& args) {
+    args.insert(args.end(), {ob.VolTrue, ob.VolGrid, ob.AreaTrue, ob.AreaGrid});
+  });
+}
+
 void costListObjects(CoDiag& d, const CoObjects& o) {
   if (!coIsOpen(d, kSlotListing)) return;
   static const ft::FFormat kRanges("(i3,1x,a,1x,a,6(1X,i3),1X,l7)");
-  static const ft::FFormat kSizes("(i3,1x,a,1x,a,4(1X,g12.4))");
-  const auto heading = [&](int msg, std::string_view header) {
-    coPrintLine(d, "");
-    coPrintLine(d, " ------- " + coMsg(d, msg) + " -------");
-    coPrintLine(d, header);
-  };
   coPrintTitle(d, coMsg(d, 97));
-  heading(98, "#   Name             Type     ixF ixL iyF iyL izF izL IsMapCV");
-  std::int64_t k = 0;
-  for (const CoObject& ob : o.list) {
-    const std::string name = coPad(ob.Name, kPatchNameLen), kind = costObjKindText(ob);
-    const ft::FArg args[] = {++k,
-                             std::string_view(name),
-                             std::string_view(kind),
-                             std::int64_t{ob.ixF},
-                             std::int64_t{ob.ixL},
-                             std::int64_t{ob.iyF},
-                             std::int64_t{ob.iyL},
-                             std::int64_t{ob.izF},
-                             std::int64_t{ob.izL},
-                             ob.IsMapCV};
-    coPrintLine(d, ft::fwrite(kRanges, args));
-  }
-  heading(99, "#   Name             Type     Vol(True) Vol(Solver) Area(True) Area(Solver)");
-  k = 0;
-  for (const CoObject& ob : o.list) {
-    const std::string name = coPad(ob.Name, kPatchNameLen), kind = costObjKindText(ob);
-    const ft::FArg args[] = {++k,
-                             std::string_view(name),
-                             std::string_view(kind),
-                             ob.VolTrue,
-                             ob.VolGrid,
-                             ob.AreaTrue,
-                             ob.AreaGrid};
-    coPrintLine(d, ft::fwrite(kSizes, args));
-  }
+  coObjectListHeading(d, 98, "#   Name             Type     ixF ixL iyF iyL izF izL IsMapCV");
+  coListObjectRows(d, o, kRanges, [](const CoObject& ob, std::vector<ft::FArg>& args) {
+    args.insert(args.end(),
+                {std::int64_t{ob.ixF}, std::int64_t{ob.ixL}, std::int64_t{ob.iyF},
+                 std::int64_t{ob.iyL}, std::int64_t{ob.izF}, std::int64_t{ob.izL}, ob.IsMapCV});
+  });
+  coListObjectSizes(d, o);
 }
 
 }  // namespace co

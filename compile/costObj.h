@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "compile/coMainSet.h"
 #include "compile/costGEO.h"
 #include "compile/costGEO_3D.h"
+#include "ftools/fformat.h"
 
 namespace co {
 
@@ -200,5 +202,22 @@ void costFinishObjects(CostMarking& w);
 std::string costObjKindText(const CoObject& ob);
 // The two lists of the objects in the listing: index ranges, volumes and areas.
 void costListObjects(CoDiag& d, const CoObjects& o);
+// A blank line, " ------- " + message msg + " -------" and the column header.
+void coObjectListHeading(CoDiag& d, int msg, std::string_view header);
+// One listing line per object in the format f: its number, name and type name, then the
+// values more(object, args) appends.
+template <class More>
+void coListObjectRows(CoDiag& d, const CoObjects& o, const ft::FFormat& f, More more) {
+  std::int64_t k = 0;
+  std::vector<ft::FArg> args;
+  for (const CoObject& ob : o.list) {
+    const std::string name = coPad(ob.Name, kPatchNameLen), kind = costObjKindText(ob);
+    args.assign({++k, std::string_view(name), std::string_view(kind)});
+    more(ob, args);
+    coPrintLine(d, ft::fwrite(f, args));
+  }
+}
+// The list of the volumes and areas of the objects (both grid kinds), under message 99.
+void coListObjectSizes(CoDiag& d, const CoObjects& o);
 
 }  // namespace co

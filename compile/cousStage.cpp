@@ -5,6 +5,7 @@
 #include "compile/coContext.h"
 #include "compile/coCutGrid.h"
 #include "compile/coSpeDat.h"
+#include "compile/cousOBJ.h"
 #include "compile/cousXPatch.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
@@ -82,16 +83,25 @@ const CousCalls& cousStageCalls() {
           [](CoContext& c) { cousCreateUNNodes(c.diag, c.us.base, c.us.nodekeys, c.us.grid); },
       .cousSetFaceNodes = [](CoContext& c) { cousSetFaceNodes(c.us.grid); },
       .coOrientFSFaces = [](CoContext& c) { coOrientFSFaces(c.us.grid); },
-      .cousSetCellObjects = none,
+      .cousSetCellObjects =
+          [](CoContext& c) {
+            CousObjWork w{c.diag,    c.spe,     c.mainset, c.names,
+                          c.patches, c.us.base, c.us.grid, c.objects};
+            cousSetCellObjects(w);
+          },
       .cousCyclicStage = [](CoContext& c, int code) { cousCyclicStage(c.patches, code); },
       .cousReadPIG = none,
       .coReorderCells = ok,
-      .cousPrintObjects = none,
+      .cousPrintObjects = [](CoContext& c) { cousPrintObjects(c.diag, c.objects); },
       .cousWritePIG = none,
       .coTestCutCells = none,
       .cousApplyXPatches =
           [](CoContext& c) { cousApplyXPatches(c.diag, c.patches.xtable, c.us.grid); },
-      .cousWriteGrid = none,
+      .cousWriteGrid =
+          [](CoContext& c) {
+            const CousState& s = c.us;
+            cousWriteGrid(c.diag, c.mainset, c.names, c.domain, s.keys, s.base, s.grid, c.objects);
+          },
       .coSplitDomains = nonewith,
       .unParAddNodes = [](CoContext& c) { unParAddNodes(c.diag, c.us.grid, c.us.keys, c.us.ph); },
       .cousWriteCutCellsVTK = none,
@@ -172,9 +182,11 @@ void cousBuildUnstructuredGrid(CoContext& c, const CousCalls& k) {
     k.cousCreateUNNodes(c);
     k.cousSetFaceNodes(c);
   }
-  k.coOrientFSFaces(c);                  // 16
-  k.coCutBoundLayers(c, 2);              // 17
-  k.cousSetCellObjects(c);               // 18
+  k.coOrientFSFaces(c);                                          // 16
+  k.coCutBoundLayers(c, 2);                                      // 17
+  coReportStage(c.diag, coMsg(c.diag, 97), CoStageLine::Start);  // 18
+  k.cousSetCellObjects(c);
+  coReportStage(c.diag, coMsg(c.diag, 97), CoStageLine::End);
   k.cousCyclicStage(c, 3);               // 19
   k.cousReadPIG(c);                      // 20
   if (k.coReorderCells(c) != 0) return;  // 21
@@ -191,9 +203,11 @@ void cousBuildUnstructuredGrid(CoContext& c, const CousCalls& k) {
     // cells stay, for the readers of the .kcbl file check them against the grid.
     for (std::uint16_t& w : s.grid.FlagCells) w = static_cast<std::uint16_t>(w & ~kFlagCutTests);
   }
-  if (!c.patches.xtable.empty()) k.cousApplyXPatches(c);  // 27
-  k.cousWriteGrid(c);                                     // 28
-  if (c.parall.nosubdomus > 1)                            // 29
+  if (!c.patches.xtable.empty()) k.cousApplyXPatches(c);          // 27
+  coReportStage(c.diag, coMsg(c.diag, 171), CoStageLine::Start);  // 28
+  k.cousWriteGrid(c);
+  coReportStage(c.diag, coMsg(c.diag, 171), CoStageLine::End);
+  if (c.parall.nosubdomus > 1)  // 29
     k.coSplitDomains(c, 4);
   else  // no sub-domain file of an earlier parallel compile may stay (a folder stays)
     ft::delete_file(ft::trimr(m.prefix) + ".upar");

@@ -49,9 +49,14 @@ TEST(CasebuildUnstructured, BoxListsItsSettingsAndFineCounts) {
   sb.fixture("box.k");
   const Result r = sb.run({"box.k", "-nologo", "-list"});
   EXPECT_EQ(r.rc, 2);
-  // the one finding: no cell holds the monitor point while the grid has no cells
-  ASSERT_EQ(r.findings.size(), 2u);
-  EXPECT_NE(r.findings[1].find(": C180 "), std::string::npos) << r.findings[1];
+  // the findings: while the grid has no cells no cell holds the Point patch's point nor the
+  // monitor point (the grid file's progress lines aside)
+  Lines found;
+  for (const std::string& l : r.findings)
+    if (l.rfind("C171 ", 0) != 0) found.push_back(l);
+  ASSERT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
+  EXPECT_NE(found[1].find(": C103 Patch(Point) \"Probe\""), std::string::npos) << found[1];
+  EXPECT_NE(found[2].find(": C180 "), std::string::npos) << found[2];
   const Lines lst = cbtest::readlines(sb.work() / "box.kclst");
   const Lines want = boxsettings();
   EXPECT_EQ(settingsblock(lst, kTitle, want.size()), want);

@@ -143,6 +143,8 @@ TEST(CoPatches, EveryStatementKindStoresItsRecord) {
     Grid grid;
     std::string stmt;
     Want want;
+    // the finding the grid stage stops with once the record is stored; none: no stop
+    const char* stop = nullptr;
   } cases[] = {
       // the code digit: value 9 of a Block with exactly 9 values, else the default
       {"block_digit",
@@ -392,7 +394,9 @@ TEST(CoPatches, EveryStatementKindStoresItsRecord) {
       {"rotated_volume",
        uns,
        "R = ROTPATCH(R, 5, 0, 0, 0, 1, 1, 1, 1, 0)",
-       {.type = 5, .shape = 6, .code = 151, .size = {1, 1, 1}, .axis = 1, .volume = 1}},
+       {.type = 5, .shape = 6, .code = 151, .size = {1, 1, 1}, .axis = 1, .volume = 1},
+       // a rotated Volume box makes no object of its own: it must take a parent's faces
+       "C187 RotPatch"},
   };
   for (const auto& k : cases) {
     kvtest::TempDir dir;
@@ -400,7 +404,13 @@ TEST(CoPatches, EveryStatementKindStoresItsRecord) {
     cbtest::writeboxstl(dir.root() + "cube.stl", 0, 1);
     Compile r;
     compile(r, dir, k.grid, std::string(k.stmt) + "\n");
-    ASSERT_EQ(r.code, -1) << k.name << ": " << (r.found.empty() ? "" : r.found.back());
+    if (k.stop != nullptr) {
+      EXPECT_EQ(r.code, 8) << k.name;
+      ASSERT_FALSE(r.found.empty()) << k.name;
+      EXPECT_NE(r.found.back().find(k.stop), std::string::npos) << r.found.back();
+    } else {
+      ASSERT_EQ(r.code, -1) << k.name << ": " << (r.found.empty() ? "" : r.found.back());
+    }
     const auto& table = k.want.xtable ? r.c.patches.xtable : r.c.patches.table;
     ASSERT_EQ(table.size(), 1u) << k.name;
     EXPECT_EQ(r.c.patches.xtable.size(), k.want.xtable ? 1u : 0u) << k.name;

@@ -341,6 +341,8 @@
 164# 1. TypeMesh...........= cylindrical unstructured
 170# Boundary condition on an object that is not BS
 171# Grid file:
+172# Object or patch not found: "
+173# Object or patch of an unsuitable kind
 177# Grid zone: the distribution kind must be 0, 1, 2 or 3:
 178# Grid zone: distribution kind 3 needs a parameter other than 0:
 179# Grid zone: the number of cells must be 1 or more:
@@ -351,6 +353,8 @@
 184# Order of cells (AlgoSFC)
 185# Unstructured base grid not allowed (more than 90000 base cells or 32767 fine cells along an axis, or more than one base cell in Y of a cylindrical grid):
 186# Faces and nodes of the unstructured grid
+187# A rotated-box Volume patch must be a sub-patch
+188# Object members
 191# Patch lies wholly outside the domain; its faces or cells are taken at the domain's edge:
 194# not yet available:
 
