@@ -101,12 +101,122 @@ def check(name, want, work, casebuild, text=False):
     return errors
 
 
+def compile_case(folder, casebuild, k):
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "case.k"), "w", encoding="utf-8") as f:
+        f.write(k)
+    return subprocess.run([casebuild, "case.k", "-nologo", "-nogenf90"], cwd=folder,
+                          stdout=subprocess.DEVNULL).returncode
+
+
+# The unstructured fixture obstacle.k: a unit cube of 4 x 4 x 4 base cells without refinement,
+# a flow domain and a Block(Wall) cube from 0.25 to 0.75: 64 - 8 cells, each with its 8 corner
+# nodes (125 lattice points, the cube's centre point in no cell), 24 wall faces around the cube.
+OBSTACLE_SIZES = dict(NFX=4, NFY=4, NFZ=4, MAXLEVEL=0, NoCELLS=56, NoFaceALL=228, NoFaceXYZ=108,
+                      NoFaceBS=120, NoFaceFS=0, NoNodes=124)
+# [MAIN] keys of the counts, by the name of the grid file's size
+MAIN_KEYS = dict(NoCELLS="NoCELLS", NoFaceALL="NoFaceALL", NoFaceXYZ="NoFaceXYZ",
+                 NoFaceBS="NoFaceBS", NoFaceFS="NoFaceFS", NoNodes="NoNodes")
+
+
+def binary_size(g):
+    """The size of the binary form, from the layout."""
+    names = len(g["flow"]) + len(g["struct"]) + len(g["model"])
+    axes = g["NFX"] + g["NFY"] + abs(g["NFZ"])
+    cells = sum(15 + 4 * (2 + CELL_NODES[c["shape"]]) for c in g["cells"])
+    return (216 + 16 * names + 40 + 8 * axes + 12 * g["NoNodes"] + cells + 36 * g["NoFaceALL"] +
+            4 + 104 * len(g["objects"]))
+
+
+CELL_NODES = kgr_reader.CELL_NODES
+
+
+def check_obstacle(work, casebuild):
+    with open(os.path.join(HERE, "obstacle.k"), encoding="utf-8") as f:
+        k = f.read()
+    errors, read = [], {}
+    for form, text in (("B", k), ("T", k.replace("[Main]\n", "[Main]\nIsBinFormat = F\n", 1))):
+        folder = os.path.join(work, "obstacle_" + form)
+        rc = compile_case(folder, casebuild, text)
+        if rc != 2:
+            return ["obstacle %s: return code %d" % (form, rc)]
+        path = os.path.join(folder, "t.kgr")
+        g = kgr_reader.read(path)
+        read[form] = g
+        if g["form"] != form or g["TypeMesh"] != 3:
+            errors.append("obstacle %s: form %s, grid kind %d" % (form, g["form"], g["TypeMesh"]))
+        m = mainvalues(os.path.join(folder, "t.kid"))
+        for key, value in list(MAIN_KEYS.items()) + [("NOPATCH", None)]:
+            want = str(len(g["objects"]) if value is None else g[key])
+            if m.get(key) != want:
+                errors.append("obstacle %s: [MAIN] %s = %s, the file %s" % (form, key, m.get(key),
+                                                                           want))
+    b, t = read["B"], read["T"]
+    size = os.path.getsize(os.path.join(work, "obstacle_B", "t.kgr"))
+    if size != binary_size(b) or size != 13252:
+        errors.append("obstacle: %d bytes, the layout %d" % (size, binary_size(b)))
+    for key, want in OBSTACLE_SIZES.items():
+        if b[key] != want:
+            errors.append("obstacle: %s %d, not %d" % (key, b[key], want))
+    for key in b:
+        if key != "form" and b[key] != t[key]:
+            errors.append("obstacle: %s differs between the binary and the text form" % key)
+    lines = [0.0, 0.25, 0.5, 0.75]
+    for axis in "xyz":
+        if b[axis + "lo"] != lines or b[axis + "hi"] != lines[1:] + [1.0]:
+            errors.append("obstacle: fine axis %s %r %r" % (axis, b[axis + "lo"], b[axis + "hi"]))
+    nodes = b["nodes"]
+    for n, c in enumerate(b["cells"], 1):
+        if c["shape"] != 12 or len(c["nodes"]) != 8 or c["flags"] != 0 or c["MatF"] != 1:
+            errors.append("obstacle: cell %d %r" % (n, c))
+            continue
+        # the corners in hexahedron order span one base cell from its fine indices
+        x0, y0, z0 = [(i - 1) * 0.25 for i in (c["ix"], c["iy"], c["iz"])]
+        corners = [(x0 + dx, y0 + dy, z0 + dz) for dz in (0, 0.25)
+                   for dx, dy in ((0, 0), (0.25, 0), (0.25, 0.25), (0, 0.25))]
+        got = [tuple(nodes[k - 1]) for k in c["nodes"]]
+        if got != corners:
+            errors.append("obstacle: cell %d corners %r" % (n, got))
+    walls = 0
+    for n, f in enumerate(b["faces"], 1):
+        boundary = f["flags"] & 1 != 0
+        if f["nodes"][4:] != [0, 0] or 0 in f["nodes"][:4]:
+            errors.append("obstacle: face %d nodes %r" % (n, f["nodes"]))
+        if boundary != (0 in f["cells"]) or max(f["cells"]) == 0:
+            errors.append("obstacle: face %d cells %r, flags %d" % (n, f["cells"], f["flags"]))
+        walls += f["ObjID"] == 1
+    if walls != 24:
+        errors.append("obstacle: %d faces of the cube, not 24" % walls)
+    want = [("Cube", 4, 133, 2, 1, 0, 24, True, 1.5, 1.5)]
+    got = [(o["name"], o["Kind"], o["TypeCode"], o["USType"], o["ObjID"], o["NoCells"],
+            o["NoFaces"], o["IsWall"], o["AreaTrue"], o["AreaGrid"]) for o in b["objects"]]
+    if got != want:
+        errors.append("obstacle: objects %r" % got)
+    # Z not refined: 6 base layers, stored as -6, each Z section of 6 values
+    k6 = k.replace("[ZZ Grid]\nZone(1) = 1, 4, 1, 1", "[ZZ Grid]\nZone(1) = 1, 6, 1, 1")
+    k6 = k6.replace("MaxLevel = 0", "MaxLevel = 1\nIsNoRefZ = T")
+    folder = os.path.join(work, "obstacle_norefz")
+    rc = compile_case(folder, casebuild, k6)
+    if rc != 2:
+        return errors + ["obstacle without Z refinement: return code %d" % rc]
+    g = kgr_reader.read(os.path.join(folder, "t.kgr"))
+    if g["NFZ"] != -6 or len(g["zlo"]) != 6 or g["NFX"] != 8:
+        errors.append("obstacle without Z refinement: NFX %d, NFZ %d" % (g["NFX"], g["NFZ"]))
+    if any(c["flags"] != 0 for c in g["cells"]):
+        errors.append("obstacle without Z refinement: a cell's flag word is not 0")
+    if os.path.getsize(os.path.join(folder, "t.kgr")) != binary_size(g):
+        errors.append("obstacle without Z refinement: size unlike the layout")
+    return errors
+
+
 def main():
     casebuild, work = sys.argv[1], sys.argv[2]
     errors = []
     for name, want in FIXTURES.items():
         for text in (False, True):
             errors += check(name, want, work, casebuild, text)
+    errors += check_obstacle(work, casebuild)
     for e in errors:
         print(e)
     return 1 if errors else 0

@@ -94,6 +94,47 @@ class Text:
             raise ValueError("%d lines after the last item" % (len(self.lines) - self.pos))
 
 
+# The integers after the cut code of a cell: its nodes, by the cell's shape code.
+CELL_NODES = {10: 4, 12: 8, 13: 6, 14: 5, 25: 10}
+
+SIZES = ("NFX", "NFY", "NFZ", "MAXLEVEL", "NoCELLS", "NoFaceALL", "NoFaceXYZ", "NoFaceBS",
+         "NoFaceFS", "NoNodes")
+
+
+def unstructured(r, one, g):
+    """The unstructured part: ten counts, the fine intervals of the axes, nodes, cells, faces,
+    objects."""
+    g.update(zip(SIZES, r.ints(10)))
+    for axis, n in (("x", g["NFX"]), ("y", g["NFY"]), ("z", abs(g["NFZ"]))):
+        g[axis + "lo"], g[axis + "hi"] = r.reals(n), r.reals(n)
+    g["nodes"] = [r.reals(3) for _ in range(g["NoNodes"])]
+    g["cells"] = []
+    for _ in range(g["NoCELLS"]):
+        words = r.ints(5 if g["version"] >= 211 else 4, 2)
+        level, matf, mats, model, shape = r.ints(5, 1)
+        if shape not in CELL_NODES:
+            raise ValueError("cell shape %d" % shape)
+        ints = r.ints(2 + CELL_NODES[shape])
+        g["cells"].append(dict(ix=words[0], iy=words[1], iz=words[2], ObjID=words[3],
+                               flags=words[4] if len(words) == 5 else 0, level=level,
+                               MatF=matf, MatS=mats, Model=model, shape=shape,
+                               cutcode=ints[:2], nodes=ints[2:]))
+    g["faces"] = []
+    for _ in range(g["NoFaceALL"]):
+        flags, obj = r.ints(2, 2)
+        ints = r.ints(8)
+        g["faces"].append(dict(flags=flags, ObjID=obj, cells=ints[:2], nodes=ints[2:]))
+    g["objects"] = []
+    for _ in range(one()):
+        o = {"name": r.text(16)}
+        keys = ("Kind", "ixF", "ixL", "iyF", "iyL", "izF", "izL", "TypeCode", "MatF", "MatS",
+                "Model", "USType", "ObjID", "NoCells", "NoFaces")
+        o.update(zip(keys, r.ints(15)))
+        o.update(zip(("IsWall", "IsMapCV", "IsVolume"), r.logs(3)))
+        o.update(zip(("VolTrue", "VolGrid", "AreaTrue", "AreaGrid"), r.reals(4)))
+        g["objects"].append(o)
+
+
 def read(path):
     with open(path, "rb") as f:
         data = f.read()
@@ -114,8 +155,12 @@ def read(path):
         g[key] = [r.text(16) for _ in range(one())]
     g["domain"] = r.reals(6)
     g["TypeMesh"] = one()
+    if g["TypeMesh"] in (3, 4):
+        unstructured(r, one, g)
+        r.done()
+        return g
     if g["TypeMesh"] not in (1, 2):
-        raise ValueError("only the structured part is read here")
+        raise ValueError("grid kind %d" % g["TypeMesh"])
     NX, NY, NZ = r.ints(3)
     g["NX"], g["NY"], g["NZ"] = NX, NY, NZ
     for axis, n in (("x", NX), ("y", NY), ("z", NZ)):
