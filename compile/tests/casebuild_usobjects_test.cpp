@@ -21,8 +21,8 @@ namespace {
 // A domain of 14 x 6 x 6 base cells of 0.25 (3.5 x 1.5 x 1.5) without refinement. A Struct
 // box (with SF and SS objects), a Porous box and a Block(Wall) box of 2 x 2 x 2 cells lie two
 // cells from the domain's faces and from one another; a Volume box of 2 x 6 x 1 cells at the
-// origin, a Surface plate of 2 x 2 faces at x = 0.25 toward +X, and a Point and the monitor
-// point inside the Block.
+// origin, a Surface plate of 2 x 2 faces at x = 0.25 toward +X, and a Point, the monitor point
+// and the pressure-reference point inside the Block.
 std::string objectsCase(const std::string& spedata = "", const std::string& patches = "") {
   const std::string axes =
       "[XR Grid]\nZone(1) = 3.5, 14, 1, 1\n[YFI Grid]\nZone(1) = 1.5, 6, 1, 1\n"
@@ -30,6 +30,7 @@ std::string objectsCase(const std::string& spedata = "", const std::string& patc
   return cbtest::kfile(
       {.main = "PrefixResFiles = t\nTypeMesh = 3\n",
        .spedata = spedata,
+       .solver = "XpfZERO = 2.7\nYpfZERO = 0.7\nZpfZERO = 0.7\n",
        .control = "MonX = 2.7\nMonY = 0.7\nMonZ = 0.7\n",
        .tail = axes + "[Unstructed Cartesian Grid]\nMaxLevel = 0\n",
        .patches = "Box = Domain(10, Water)\n"
@@ -154,6 +155,7 @@ TEST(CasebuildUsObjects, EveryPatchKindGivesItsObjects) {
   };
   EXPECT_TRUE(has("NOPATCH,0,8"));
   EXPECT_TRUE(has("IDMON,0,0"));
+  EXPECT_TRUE(has("IDCVPFZERO,0,1"));  // the first flow cell
   EXPECT_TRUE(std::any_of(r.findings.begin(), r.findings.end(),
                           [](const std::string& l) { return l.find(": C180 ") != l.npos; }));
 }
@@ -261,6 +263,27 @@ TEST(CasebuildUsObjects, SubPatchesTakeTheirParentsFaces) {
                 4);
     }
   }
+}
+
+// The sub-patch table grows: 600 sub-patches, the first 599 of them without faces in their box
+// (warnings), the last over the Struct box's low X side.
+TEST(CasebuildUsObjects, ManySubPatches) {
+  std::string spedata, patches;
+  for (int k = 1; k <= 600; ++k) {
+    std::string name = "S";
+    name += std::to_string(k);
+    spedata += "C(\"SUBPATCH." + name + "\") = FS_Hull\n";
+    patches += name + " = PATCH(" + name + ", 5, " +
+               (k < 600 ? "0.1, 0.1, 0.1, 0.1, 0.1, 0.1" : "0.4, 0.5, 0.5, 0.2, 0.5, 0.5") + ")\n";
+  }
+  Sandbox sb("usobjects_many");
+  sb.file("case.k", objectsCase(spedata, patches));
+  const Result r = sb.run({"case.k", "-nologo", "-nogenf90"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(objectFindings(r).size(), 4u + 599);
+  const cf::KgrUnstructured g = readGrid(sb.work() / "t.kgr");
+  ASSERT_EQ(g.objects.size(), 9u);
+  EXPECT_EQ(subobject(g.objects[8]), (SubObject{"S600", cf::kObjFSFace, 116, 7, 4, true, 0.25f}));
 }
 
 TEST(CasebuildUsObjects, RotatedVolumePatchMustBeASubPatch) {
