@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ./build.sh test  - install what is missing, configure, build, run every test
 # ./build.sh demo  - install what is missing, configure, build casebuild and hydrocore only,
-#                    compile the example channel and run it on 2 MPI processes and serially;
+#                    compile the example channel and run it on 2 MPI processes and serially,
+#                    compile the octree cavity;
 #                    ends with the path of the VTK series to open in ParaView
 # ./build.sh asan  - the same as test in build-asan/, built with AddressSanitizer and
 #                    UndefinedBehaviorSanitizer (-DKV_SANITIZE=ON)
@@ -28,7 +29,8 @@ run_tests() {
 }
 
 # The demo builds the two programs it runs (and the install tree they read), compiles the
-# example channel with a block, runs it serially and on 2 MPI processes, and ends with the path
+# example channel with a block and the cavity on the octree grid, runs the channel serially and
+# on 2 MPI processes, and ends with the path
 # of the VTK series to open in ParaView.
 run_demo() {
   bash scripts/install-deps.sh
@@ -53,6 +55,19 @@ run_demo() {
     [ -f "$out/$f" ] || { echo "casebuild did not write $out/$f"; exit 1; }
   done
   echo "Compiled case: $out/$name.kid, $name.kphi, $name.kgr (grid), $name.kgeo (geometry)"
+  # The octree variant of the cavity compiles to an unstructured grid file.
+  local oct=cavityoct
+  local octout=$BUILD/demo/$oct
+  rm -rf "$octout" && mkdir -p "$octout/exezz"
+  cp "examples/$oct/$oct.k" "$octout/"
+  echo "== casebuild $octout/$oct.k"
+  rc=0
+  (cd "$octout" && "$STAGE/bin/casebuild" "$oct.k" -nologo -list -err:"$oct.err" >/dev/null) || rc=$?
+  if [ "$rc" -ne 2 ] || [ ! -f "$octout/$oct.kgr" ]; then
+    echo "casebuild stopped on the octree cavity with return code $rc; see $octout/$oct.err"
+    exit 1
+  fi
+  echo "Octree cavity: $octout/$oct.kgr (unstructured grid); its objects in $octout/$oct.kclst"
   # The solver on the compiled case: serially in $out, on 2 processes in a copy of it.
   local par=$BUILD/demo/$name-np2
   rm -rf "$par" && cp -r "$out" "$par"
