@@ -11,6 +11,7 @@
 
 #include "casefile/kgr.h"
 #include "compile/tests/casebuild_run.h"
+#include "compile/tests/usbox.h"
 
 using cbtest::Result;
 using cbtest::Sandbox;
@@ -358,6 +359,106 @@ TEST(CasebuildUsObjects, GridFileInBothFormsReadsTheSame) {
   }
   ASSERT_EQ(t.objects.size(), 1u);
   EXPECT_EQ(subobject(t.objects[0]), (SubObject{"Cube", cf::kObjBS, 133, 1, 24, true, 1.5f}));
+}
+
+}  // namespace
+
+namespace {
+
+// The grid file of the unstructured grid cannot be created (a folder of its name): message 29.
+TEST(CasebuildUsObjects, GridFileThatCannotBeCreatedIsMessage29) {
+  Sandbox sb("usobjects_kgr_folder");
+  sb.file("case.k", objectsCase());
+  sb.file("t.kgr/keep", "");
+  const Result r = sb.run({"case.k", "-nologo", "-nogenf90"});
+  EXPECT_EQ(r.rc, 8);
+  ASSERT_FALSE(r.findings.empty());
+  EXPECT_NE(r.findings.back().find(": C29"), std::string::npos) << r.findings.back();
+}
+
+// The texts of the shipped English catalogue in the object listing and the warnings.
+TEST(CasebuildUsObjects, TextsOfTheShippedCatalogue) {
+  Sandbox sb("usobjects_english");
+  cbtest::writefile(sb.inst() / "etc" / "locale.k", "language=en\n");
+  sb.file("case.k", objectsCase("C(\"SUBPATCH.Hot\") = NOPE\nC(\"SUBPATCH.Cold\") = Hull\n",
+                                "Hot = PATCH(Hot, 5, 0.4, 0.5, 0.5, 0.2, 0.5, 0.5)\n"
+                                "Cold = PATCH(Cold, 5, 0.4, 0.5, 0.5, 0.2, 0.5, 0.5)\n"));
+  const Result r = sb.run({"case.k", "-nologo", "-list", "-nogenf90"});
+  ASSERT_EQ(r.rc, 2);
+  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+  EXPECT_TRUE(std::any_of(lst.begin(), lst.end(), [](const std::string& l) {
+    return l.rfind("   -", 0) == 0 && l.find("-(Grid objects)-") != std::string::npos;
+  }));
+  for (const char* l : {" ------- Object members -------", " ------- Volumes and areas -------"})
+    EXPECT_NE(std::find(lst.begin(), lst.end(), l), lst.end()) << l;
+  const auto found = [&](const std::string& text) {
+    return std::any_of(r.findings.begin(), r.findings.end(), [&](const std::string& l) {
+      return l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0;
+    });
+  };
+  for (const char* t :
+       {"Object covers no grid cell Patch(Struct_BS) \"BS_Hull\"",
+        "Object or patch not found: \"SF_NOPE\"", "Object or patch of an unsuitable kind"})
+    EXPECT_TRUE(found(t)) << t << "\n" << ::testing::PrintToString(r.findings);
+}
+
+}  // namespace
+
+namespace {
+
+// An object as the grid file holds it: name, type, code, members.
+struct Members {
+  std::string name;
+  std::int32_t Kind = 0, TypeCode = 0, NoCells = 0, NoFaces = 0;
+  bool IsWall = false;
+  bool operator==(const Members&) const = default;
+};
+
+void PrintTo(const Members& m, std::ostream* os) {
+  *os << m.name << " kind " << m.Kind << " code " << m.TypeCode << " cells " << m.NoCells
+      << " faces " << m.NoFaces << (m.IsWall ? " wall" : "");
+}
+
+// A Struct patch in a structure domain has no interface but solid/solid faces; a Flow patch in
+// a Block domain has its outer boundary (a wall, as IsWallBS is by default). Cube of 2 x 2 x 2
+// unit cells in the box of 4 x 4 x 4.
+TEST(CasebuildUsObjects, StructAndFlowPatchesByTheirDomain) {
+  const std::string props = "PROP(\"Steel.Dens\") = 7800\nPROP(\"Copper.Dens\") = 8900\n";
+  const struct {
+    const char* name;
+    std::string patches;
+    cbtest::Box4Extra x;
+    Lines findings;
+    std::vector<Members> want;
+  } cases[] = {
+      {"struct_in_struct",
+       "Box = Domain(8, Steel)\nIsCreateSS = T\nIsCreateSF = T\n"
+       "Core = PATCH(Core, 8, 1, 1, 1, 2, 2, 2, Copper)\n",
+       {.properties = props, .water = false},
+       {"C103 Patch(Struct_BS) \"BS_Core\""},
+       {{"Core", cf::kObjVolume, 0, 8, 0, false}, {"SS_Core", cf::kObjSSFace, 118, 0, 24, false}}},
+      {"flow_in_block",
+       "Box = Domain(2)\nPool = PATCH(Pool, 10, 1, 1, 1, 2, 2, 2, Water)\n",
+       {},
+       {},
+       {{"Pool", cf::kObjVolume, 0, 8, 0, false}, {"BS_Pool", cf::kObjBS, 133, 0, 24, true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb(std::string("usobjects_domain_") + c.name);
+    sb.file("case.k", cbtest::case4("MaxLevel = 0\n", c.patches, "", c.x));
+    const Result r = sb.run({"case.k", "-nologo", "-nogenf90"});
+    EXPECT_EQ(r.rc, 2) << ::testing::PrintToString(r.findings);
+    EXPECT_EQ(objectFindings(r), c.findings);
+    const cf::KgrUnstructured g = readGrid(sb.work() / "t.kgr");
+    std::vector<Members> got;
+    for (const cf::GridObject& o : g.objects)
+      got.push_back({o.Name, o.Kind, o.TypeCode, o.NoCells, o.NoFaces, o.IsWall});
+    // the volume's own code is the patch's; compare the rest
+    for (Members& m : got)
+      if (m.Kind == cf::kObjVolume) m.TypeCode = 0;
+    EXPECT_EQ(got, c.want);
+  }
 }
 
 }  // namespace
