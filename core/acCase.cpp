@@ -20,7 +20,6 @@
 #include "core/acSolvers.h"
 #include "core/acSources.h"
 #include "core/acSpeData.h"
-#include "core/acSteps.h"
 #include "core/acTimeGrid.h"
 #include "core/acUserVars.h"
 #include "core/acVariant.h"

@@ -1,10 +1,12 @@
 #include "core/acGrid.h"
 
 #include <array>
+#include <string>
 
 #include "casefile/kgr.h"
 #include "core/acBcast.h"
 #include "core/acContext.h"
+#include "core/acCore.h"
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "ftools/atFile.h"
@@ -75,6 +77,10 @@ std::string acPatchKindLabel(const AcCase& s, std::int32_t patch) {
   if (p.Type == 4 && p.IsWall) return "BS(Wall)";
   if (p.Type < 1 || p.Type > static_cast<std::int32_t>(kLabels.size())) return "???     ";
   return std::string(kLabels[static_cast<std::size_t>(p.Type - 1)]);
+}
+
+void uskLoadGrid(HcContext& c) {
+  acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));
 }
 
 }  // namespace hc

@@ -33,4 +33,7 @@ void acCloseGridFile(HcContext& c);
 // and for a number that names no patch.
 std::string acPatchKindLabel(const AcCase& s, std::int32_t patch);
 
+// The unstructured grid of the case: not built yet, a stop (Solver 420 naming TypeMesh).
+void uskLoadGrid(HcContext& c);
+
 }  // namespace hc

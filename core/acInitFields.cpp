@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/acContext.h"
-#include "core/acSteps.h"
 #include "core/acVariant.h"
 #include "core/stkAccess.h"
 #include "core/uskService.h"

@@ -11,7 +11,7 @@
 #include "core/acIO.h"
 #include "core/acKid.h"
 #include "core/acPrint.h"
-#include "core/acSteps.h"
+#include "core/acSolvers.h"
 #include "core/acVariant.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"

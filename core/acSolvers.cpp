@@ -851,4 +851,8 @@ AcUskBackends& acSolverUskBackends() {
   return backends;
 }
 
+void acClearPressStageStat(HcContext& c) {
+  c.lsolv.PressStageStat = PressStageStats{};
+}
+
 }  // namespace hc

@@ -154,4 +154,8 @@ void stkRecordLESIter(HcContext& c);
 // The hypre layer's driver routines from the context (once per run, before set-up).
 void acHYPREBindDriver(HcContext& c);
 
+// Clears the statistics of the pressure-correction solves (iterations, first and last
+// residual of each stage).
+void acClearPressStageStat(HcContext& c);
+
 }  // namespace hc

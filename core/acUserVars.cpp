@@ -14,7 +14,6 @@
 #include "core/acKid.h"
 #include "core/acPHI.h"
 #include "core/acPrint.h"
-#include "core/acSteps.h"
 #include "core/acVariant.h"
 #include "core/uskService.h"
 #include "ftools/atString.h"

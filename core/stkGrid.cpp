@@ -8,7 +8,6 @@
 #include "core/acContext.h"
 #include "core/acError.h"
 #include "core/acIO.h"
-#include "core/acSteps.h"
 #include "core/stkAccess.h"
 #include "core/stkAxis.h"
 #include "core/stkPRead.h"

@@ -9,7 +9,6 @@
 #include "core/acContext.h"
 #include "core/acError.h"
 #include "core/acIO.h"
-#include "core/acSteps.h"
 #include "core/stkGrid.h"
 #include "parall/stkExchange.h"
 

@@ -15,6 +15,8 @@ struct HcContext;
 // when they are not the case's, stopping every process), axes, material and model bytes, the
 // patch records, then stkExchangeGridData.
 void stkPReadGrid(HcContext& c, StkGridState& s);
+// The same into the context's grid.
+void stkPReadGrid(HcContext& c);
 // One per-CV byte field (rows of NX values per (iy, iz), or of NY values per iz when NX = 1):
 // process 0 reads each row and broadcasts it; process 0 keeps the whole block, the others
 // their held CVs. A serial run is process 0 without the broadcasts.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/acCase.h"
-#include "core/acSteps.h"
+#include "core/acGrid.h"
 #include "core/tests/casedump.h"
 #include "core/tests/hctest.h"
 
