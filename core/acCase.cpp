@@ -10,21 +10,18 @@
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acKid.h"
-#include "core/acModel.h"
 #include "core/acModels.h"
 #include "core/acPHI.h"
 #include "core/acPorous.h"
 #include "core/acPrint.h"
 #include "core/acProps.h"
 #include "core/acSolverSet.h"
-#include "core/acSolvers.h"
 #include "core/acSources.h"
 #include "core/acSpeData.h"
 #include "core/acTimeGrid.h"
 #include "core/acUserVars.h"
 #include "core/acVariant.h"
 #include "core/acVersion.h"
-#include "core/stkGrid.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 #include "os/atEncoding.h"
@@ -381,20 +378,16 @@ void acFreeCaseData(HcContext& c) {
   s.SpeDat = cf::SpeDatTables{};
   s.NuTVar = TVariant{};
   s.MassRateZ = TVariant{};
-  if (s.IsStructured) {
-    stkFreeGrid(c);
-  } else {
-    for (AcModelHooks* m : acModelsWith(c, AcHook::uskFreeGrid)) m->uskFreeGrid(c);
-  }
-  acFreeModelArrays(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbFree)) m->acTurbFree(c);
-  if (s.IsStructured) {
-    stkFreeWorkArrays(c);
-  } else {
-    for (AcModelHooks* m : acModelsWith(c, AcHook::uskFreeWorkArrays)) m->uskFreeWorkArrays(c);
-  }
-  acSetupSolvers(c, 2);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acFSModelsOnFree)) m->acFSModelsOnFree(c);
+}
+
+std::string acPatchKindLabel(const AcCase& s, std::int32_t patch) {
+  static constexpr std::array<std::string_view, 7> kLabels = {
+      "Volume  ", "Surface ", "POINT   ", "BS      ", "FS-face ", "SF-face ", "SS-face "};
+  if (patch < 1 || patch > s.Patches.size()) return "???     ";
+  const TPatch& p = s.Patches(patch);
+  if (p.Type == 4 && p.IsWall) return "BS(Wall)";
+  if (p.Type < 1 || p.Type > static_cast<std::int32_t>(kLabels.size())) return "???     ";
+  return std::string(kLabels[static_cast<std::size_t>(p.Type - 1)]);
 }
 
 }  // namespace hc

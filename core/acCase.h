@@ -90,8 +90,8 @@ void acCheckCase(HcContext& c);
 // Checks every variant of the case tables (acPrintVariant), each followed by a collective check.
 void acCheckCaseVariants(HcContext& c);
 
-// Releases the case tables, each when it is allocated, and then the grid, the model arrays, the
-// turbulence data, the work arrays, the linear solvers and the porous models.
+// Releases the case tables, each when it is allocated (the finish then releases the run's data,
+// acFreeRunData).
 void acFreeCaseData(HcContext& c);
 
 // ---- tables ------------------------------------------------------------------------------------
@@ -122,5 +122,10 @@ void acFreeTable(HcContext& c, CaseTable<T>& table, std::string_view checkedName
   std::vector<T>().swap(table.e);
   table.allocated = false;
 }
+
+// The 8-character label of the patch's kind: "Volume  ", "Surface ", "POINT   ", "BS      "
+// ("BS(Wall)" for a wall), "FS-face ", "SF-face ", "SS-face "; "???     " for any other kind
+// and for a number that names no patch.
+std::string acPatchKindLabel(const AcCase& s, std::int32_t patch);
 
 }  // namespace hc

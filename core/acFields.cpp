@@ -10,13 +10,10 @@
 #include "core/acCore.h"
 #include "core/acError.h"
 #include "core/acIO.h"
-#include "core/acInitFields.h"
 #include "core/acModel.h"
 #include "core/acModels.h"
 #include "core/acProps.h"
-#include "core/acResults.h"
 #include "core/acSources.h"
-#include "core/acUserVars.h"
 #include "ftools/atString.h"
 
 namespace hc {
@@ -285,24 +282,7 @@ void acFreeFields(AcFields& f) {
   freetable4(reg, "F4", f.F4);
 }
 
-// ---- initial state --------------------------------------------------------------------------
-
-void acInitState(HcContext& c) {
-  acCheckModel(c);
-  acCheckErrors(c);
-  acCalcUserEvent(c, 0);
-  acInitPhiFields(c);
-  acReadRestart(c);
-  acCheckErrors(c);
-  acFSModelsInit(c);
-  acSendRunInfo(c);
-  // The enthalpy rows and H0G, and the DH columns of the species: each moves its data once.
-  acPrepareMaterials(c);
-  acReorderDH(c);
-  if (c.cas.IsUnstructured)
-    for (AcModelHooks* m : acModelsWith(c, AcHook::uskMarkPressBoundFaces))
-      m->uskMarkPressBoundFaces(c);
-
+void acReadPFOptions(HcContext& c) {
   AcFields& f = c.fields;
   const cf::SpeDatTables& t = c.cas.SpeDat;
   const ft::OsRule os = c.tools.os;
@@ -310,7 +290,6 @@ void acInitState(HcContext& c) {
   if (!acGetRSpeDat(t, os, "AlfaPF_CDS", f.AlfaPF_CDS)) f.AlfaPF_CDS = 0.0f;
   f.InclFacePF = spedatLog(c, "InclFacePF", false) && c.cas.Main.IsCUTCELL;
   f.IsUPCoefFVE = spedatLog(c, "IsUPCoefFVE", true);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acWriteUserSensors)) m->acWriteUserSensors(c, 1);
 }
 
 double acCellPhaseFraction(const HcContext& c, std::int32_t iCell) {

@@ -6,7 +6,7 @@
 // - AcFields: the values of the PHI variables (with the two previous time levels), the
 //   user-variable values and, on the unstructured grid, boundary-face values and gradients,
 //   with the assembly options settled when they are allocated (acAllocFields);
-// - acInitState: model checks, Init event, initial fields, restart, the first user sensors.
+// - acReadPFOptions: the pressure-correction options of the special data.
 #pragma once
 
 #include <array>
@@ -75,10 +75,9 @@ void acAllocFields(HcContext& c);
 // Releases every field table that is allocated.
 void acFreeFields(AcFields& f);
 
-// The initial state: model checks, Init event, initial fields, restart (acReadRestart),
-// porous-model state, run information, material preparation, DH reorder,
-// pressure-condition faces, the PF options and the first user sensors.
-void acInitState(HcContext& c);
+// The options of the pressure correction from the special data: ComprsPF, AlfaPF_CDS,
+// InclFacePF (cut-cell grids only) and IsUPCoefFVE.
+void acReadPFOptions(HcContext& c);
 
 // The value of VOF in the unstructured cell clipped to 0..1; not positive or not a number: 0.
 double acCellPhaseFraction(const HcContext& c, std::int32_t iCell);

@@ -69,16 +69,6 @@ void acCloseGridFile(HcContext& c) {
   if (isroot(c)) acCloseUnit(c.units, kLuGrid);
 }
 
-std::string acPatchKindLabel(const AcCase& s, std::int32_t patch) {
-  static constexpr std::array<std::string_view, 7> kLabels = {
-      "Volume  ", "Surface ", "POINT   ", "BS      ", "FS-face ", "SF-face ", "SS-face "};
-  if (patch < 1 || patch > s.Patches.size()) return "???     ";
-  const TPatch& p = s.Patches(patch);
-  if (p.Type == 4 && p.IsWall) return "BS(Wall)";
-  if (p.Type < 1 || p.Type > static_cast<std::int32_t>(kLabels.size())) return "???     ";
-  return std::string(kLabels[static_cast<std::size_t>(p.Type - 1)]);
-}
-
 void uskLoadGrid(HcContext& c) {
   acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));
 }

@@ -28,11 +28,6 @@ void acOpenGridFile(HcContext& c);
 // Process 0 closes the grid file; the others do nothing.
 void acCloseGridFile(HcContext& c);
 
-// The 8-character label of the patch's kind: "Volume  ", "Surface ", "POINT   ", "BS      "
-// ("BS(Wall)" for a wall), "FS-face ", "SF-face ", "SS-face "; "???     " for any other kind
-// and for a number that names no patch.
-std::string acPatchKindLabel(const AcCase& s, std::int32_t patch);
-
 // The unstructured grid of the case: not built yet, a stop (Solver 420 naming TypeMesh).
 void uskLoadGrid(HcContext& c);
 

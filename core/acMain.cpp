@@ -11,13 +11,18 @@
 #include "core/acControl.h"
 #include "core/acFields.h"
 #include "core/acGrid.h"
+#include "core/acInitFields.h"
 #include "core/acKid.h"
+#include "core/acModel.h"
 #include "core/acParall.h"
 #include "core/acProf.h"
+#include "core/acProps.h"
+#include "core/acResults.h"
 #include "core/acRun.h"
 #include "core/acSolvers.h"
 #include "core/acSources.h"
 #include "core/acSummary.h"
+#include "core/acUserVars.h"
 #include "core/acVersion.h"
 #include "core/stkGrid.h"
 #include "core/stkPRead.h"
@@ -278,12 +283,50 @@ void acSolverStop(HcContext& c, int code) {
     ctlWriteEnd(c.link, code);
   }
   acFreeCaseData(c);
+  acFreeRunData(c);
   for (AcModelHooks* m : acModelsWith(c, AcHook::omFinishModels)) m->omFinishModels(c);
   for (AcModelHooks* m : acModelsWith(c, AcHook::acUserHookFinish)) m->acUserHookFinish(c);
   acCloseAllUnits(c.units);
   uskCallHook(c, 8);
   acParall(c.run, c.split);
   throw ft::StopError(code, "stop " + std::to_string(code));
+}
+
+void acInitState(HcContext& c) {
+  acCheckModel(c);
+  acCheckErrors(c);
+  acCalcUserEvent(c, 0);
+  acInitPhiFields(c);
+  acReadRestart(c);
+  acCheckErrors(c);
+  acFSModelsInit(c);
+  acSendRunInfo(c);
+  // The enthalpy rows and H0G, and the DH columns of the species: each moves its data once.
+  acPrepareMaterials(c);
+  acReorderDH(c);
+  if (c.cas.IsUnstructured)
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskMarkPressBoundFaces))
+      m->uskMarkPressBoundFaces(c);
+  acReadPFOptions(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acWriteUserSensors)) m->acWriteUserSensors(c, 1);
+}
+
+void acFreeRunData(HcContext& c) {
+  const AcCase& s = c.cas;
+  if (s.IsStructured) {
+    stkFreeGrid(c);
+  } else {
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskFreeGrid)) m->uskFreeGrid(c);
+  }
+  acFreeModelArrays(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbFree)) m->acTurbFree(c);
+  if (s.IsStructured) {
+    stkFreeWorkArrays(c);
+  } else {
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskFreeWorkArrays)) m->uskFreeWorkArrays(c);
+  }
+  acSetupSolvers(c, 2);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acFSModelsOnFree)) m->acFSModelsOnFree(c);
 }
 
 void uskCallHook(HcContext& c, int code) {

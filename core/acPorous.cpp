@@ -13,7 +13,7 @@
 #include "core/acCore.h"
 #include "core/acError.h"
 #include "core/acKid.h"
-#include "core/stkGrid.h"
+#include "core/stkGridState.h"
 
 namespace hc {
 

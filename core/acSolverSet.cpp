@@ -15,7 +15,7 @@
 #include "core/acPrint.h"
 #include "core/acScheme.h"
 #include "core/acTimeGrid.h"
-#include "core/stkGrid.h"
+#include "core/stkGridState.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 #include "parall/mpReduce.h"

@@ -8,6 +8,7 @@
 // conditions of the turbulence variables.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,35 @@
 #include "core/acCase.h"
 
 namespace hc {
+
+// ---- kinds of boundary conditions ---------------------------------------------------------------
+
+enum StkBCKind : int {
+  BC_LINEAR = 0,
+  BC_FIXVAL = 1,   // sources: SR_FIXVAL
+  BC_FIXFLUX = 2,  // SR_FIXSOURCE
+  BC_MASSONLY = 3,
+  BC_FIXPRESS = 4,
+  BC_FIXMASS = 5,
+  BC_BYMASS = 6,
+  BC_OUTPRESS = 7,
+};
+
+// The kind k (1 to most) a coefficient -k x 1e30 names; BC_LINEAR for a plain coefficient (and
+// for NaN).
+inline int stkCoefKind(double coef, int most) {
+  if (!(coef < 0)) return BC_LINEAR;
+  const double k = std::nearbyint(coef * 1e-30);
+  return k <= -1 && k >= -most ? static_cast<int>(-k) : BC_LINEAR;
+}
+// The condition kind a coefficient names (1 to BC_OUTPRESS).
+inline int stkBCKindOf(double coef) {
+  return stkCoefKind(coef, BC_OUTPRESS);
+}
+// Whether a value is the marker of the near-boundary CV's own value.
+inline bool stkBCIsSame(double value) {
+  return std::nearbyint(value * 1e-20) == -166.0;
+}
 
 // Every process: reads [Sources], [Boundary Conditions] and [Internal Sources] (process 0) and
 // shares them, fills the spare boundary entries, checks the periodic-flow drive against the

@@ -5,9 +5,9 @@
 
 #include "casefile/ktime.h"
 #include "core/acBcast.h"
+#include "core/acCase.h"
 #include "core/acContext.h"
 #include "core/acError.h"
-#include "core/acGrid.h"
 #include "core/acIO.h"
 #include "core/acKid.h"
 #include "core/acPrint.h"

@@ -13,6 +13,7 @@
 #include "core/acSolvers.h"
 #include "core/stkAccess.h"
 #include "core/stkBC.h"
+#include "core/stkDeriv.h"
 #include "core/stkDev.h"
 #include "core/stkDiffCoef.h"
 #include "core/stkFlux.h"

@@ -22,39 +22,11 @@
 #include "core/acContext.h"
 #include "core/acIO.h"
 #include "core/acKernel.h"
+#include "core/acSources.h"
 #include "core/stkBCState.h"
 #include "core/stkGrid.h"
 
 namespace hc {
-
-// ---- kinds ----------------------------------------------------------------------------------
-
-enum StkBCKind : int {
-  BC_LINEAR = 0,
-  BC_FIXVAL = 1,   // sources: SR_FIXVAL
-  BC_FIXFLUX = 2,  // SR_FIXSOURCE
-  BC_MASSONLY = 3,
-  BC_FIXPRESS = 4,
-  BC_FIXMASS = 5,
-  BC_BYMASS = 6,
-  BC_OUTPRESS = 7,
-};
-
-// The kind k (1 to most) a coefficient -k x 1e30 names; BC_LINEAR for a plain coefficient (and
-// for NaN).
-inline int stkCoefKind(double coef, int most) {
-  if (!(coef < 0)) return BC_LINEAR;
-  const double k = std::nearbyint(coef * 1e-30);
-  return k <= -1 && k >= -most ? static_cast<int>(-k) : BC_LINEAR;
-}
-// The condition kind a coefficient names (1 to BC_OUTPRESS).
-inline int stkBCKindOf(double coef) {
-  return stkCoefKind(coef, BC_OUTPRESS);
-}
-// Whether a value is the marker of the near-boundary CV's own value.
-inline bool stkBCIsSame(double value) {
-  return std::nearbyint(value * 1e-20) == -166.0;
-}
 
 // ---- current variable -------------------------------------------------------------------------
 

@@ -32,6 +32,8 @@
 
 namespace hc {
 
+struct HcContext;
+
 namespace stkderiv {
 
 // Index of the CV along direction D (0 X, 1 Y, 2 Z).
@@ -445,5 +447,12 @@ inline double stkCurDUyDz(const StkGridState& s, const StkArray4<double>& F8, co
 void stkCurVelocityGradient(const StkGridState& s, const StkArray4<double>& F8,
                             const AcPhiIndex& idx, const CvPos& c,
                             std::array<std::array<double, 3>, 3>& S);
+
+// In a parallel run collective (the halos are exchanged).
+// The cell-centre gradient of variable iphi into Grad_X, Grad_Y, Grad_Z (c.marr.s), each only
+// along a direction with more than one CV: cleared, then set at every property flow CV from the
+// derivatives at the CV (the staggered forms for UGX, UGY, UGZ); in a parallel run the halos of
+// the three arrays are exchanged.
+void stkCalcGradField(HcContext& c, std::int32_t iphi);
 
 }  // namespace hc

@@ -34,22 +34,6 @@ namespace hc {
 
 struct HcContext;
 
-// Bits of mapcv.
-inline constexpr std::int32_t kMapEmpty = 1;
-
-inline constexpr std::int32_t kMapFlow = 2;
-
-inline constexpr std::int32_t kMapStruct = 4;
-
-// Flow neighbour bits W, E, S, N, L, H; structure neighbour bits are these times 64.
-inline constexpr std::array<std::int32_t, 6> kMapFlowNb{16, 32, 64, 128, 256, 512};
-
-inline constexpr std::int32_t kMapStructShift = 64;
-
-// Boundary bits W, E, S, N, L, H.
-inline constexpr std::array<std::int32_t, 6> kMapBound{65536,  131072,  262144,
-                                                       524288, 1048576, 2097152};
-
 // Ranges of a serial run: every direction whole, no shifts, a process grid of 1 x 1 x 1.
 void stkSetSerialRanges(HcContext& c);
 

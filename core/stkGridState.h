@@ -15,6 +15,19 @@
 
 namespace hc {
 
+// Bits of mapcv.
+inline constexpr std::int32_t kMapEmpty = 1;
+inline constexpr std::int32_t kMapFlow = 2;
+inline constexpr std::int32_t kMapStruct = 4;
+
+// Flow neighbour bits W, E, S, N, L, H; structure neighbour bits are these times 64.
+inline constexpr std::array<std::int32_t, 6> kMapFlowNb{16, 32, 64, 128, 256, 512};
+inline constexpr std::int32_t kMapStructShift = 64;
+
+// Boundary bits W, E, S, N, L, H.
+inline constexpr std::array<std::int32_t, 6> kMapBound{65536,  131072,  262144,
+                                                       524288, 1048576, 2097152};
+
 // The names of the arrays an allocator created, in order; releasing removes the name.
 struct StkRegistry {
   std::vector<std::string> names;

@@ -12,7 +12,7 @@
 //
 // Directions are numbered 1 X, 2 Y, 3 Z. The face at index i of a direction lies between CV i-1
 // and CV i. Only the routines that say so exchange halos (stkForEachPhaseCellI4,
-// stkCalcGradField, stkSetContResFaces); in a parallel run they are collective.
+// stkSetContResFaces); in a parallel run they are collective.
 #pragma once
 
 #include <array>
@@ -310,12 +310,6 @@ void stkForEachWallFace(HcContext& c, F&& routine) {
     });
   }
 }
-
-// The cell-centre gradient of variable iphi into Grad_X, Grad_Y, Grad_Z (c.marr.s), each only
-// along a direction with more than one CV: cleared, then set at every property flow CV from the
-// derivatives at the CV (the staggered forms for UGX, UGY, UGZ); in a parallel run the halos of
-// the three arrays are exchanged.
-void stkCalcGradField(HcContext& c, std::int32_t iphi);
 
 // The contact resistances of the current variable on the faces: ContResX, ContResY, ContResZ
 // (c.stkWork), each only along a direction with more than one CV and when allocated, cleared

@@ -9,6 +9,7 @@
 #include "core/acVariant.h"
 #include "core/stkAccess.h"
 #include "core/stkAsm.h"
+#include "core/stkDeriv.h"
 #include "core/stkGrid.h"
 #include "core/stkIter.h"
 #include "ftools/atString.h"

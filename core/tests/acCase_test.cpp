@@ -300,4 +300,19 @@ TEST(UskCellListPos, BinarySearchWithinTheCellRange) {
   EXPECT_EQ(uskCellListPos(31, list, 5, 1, 30), 0);
 }
 
+TEST(AcPatchKindLabel, EveryKind) {
+  AcCase s;
+  s.Patches.e.resize(10);
+  const Lines want = {"Volume  ", "Surface ", "POINT   ", "BS      ", "FS-face ",
+                      "SF-face ", "SS-face ", "???     ", "???     ", "BS(Wall)"};
+  for (std::int32_t i = 1; i <= 9; ++i) s.Patches(i).Type = i;
+  s.Patches(9).Type = 0;
+  s.Patches(10).Type = 4;
+  s.Patches(10).IsWall = true;
+  s.Patches(1).IsWall = true;  // the wall flag marks boundary patches only
+  for (std::int32_t i = 1; i <= 10; ++i) EXPECT_EQ(acPatchKindLabel(s, i), want[i - 1]) << i;
+  EXPECT_EQ(acPatchKindLabel(s, 0), "???     ");
+  EXPECT_EQ(acPatchKindLabel(s, 11), "???     ");
+}
+
 }  // namespace

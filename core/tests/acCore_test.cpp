@@ -9,6 +9,7 @@
 
 #include "core/acCase.h"
 #include "core/acGrid.h"
+#include "core/acMain.h"
 #include "core/tests/casedump.h"
 #include "core/tests/hctest.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/acMain.h"
 #include "core/acModel.h"
 #include "core/acVariant.h"
 #include "core/tests/hctest.h"

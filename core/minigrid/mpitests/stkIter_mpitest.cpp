@@ -11,6 +11,7 @@
 
 #include "core/minigrid/tests/stkiterbox.h"
 #include "core/stkAccess.h"
+#include "core/stkDeriv.h"
 #include "core/stkIter.h"
 #include "fmpich/testing/mpitest.h"
 

@@ -14,6 +14,7 @@
 #include "core/acVariant.h"
 #include "core/minigrid/tests/stkiterbox.h"
 #include "core/stkAccess.h"
+#include "core/stkDeriv.h"
 
 namespace {
 
