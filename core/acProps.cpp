@@ -12,7 +12,7 @@
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acKid.h"
-#include "core/acModel.h"
+#include "core/acModelState.h"
 #include "core/acPrint.h"
 #include "core/acVariant.h"
 #include "ftools/atString.h"

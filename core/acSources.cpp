@@ -13,7 +13,6 @@
 #include "core/acModels.h"
 #include "core/acPrint.h"
 #include "core/acVariant.h"
-#include "core/stkBC.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 

@@ -19,7 +19,7 @@
 #include "core/acCase.h"
 #include "core/acCore.h"
 #include "core/acKernel.h"
-#include "core/acModel.h"
+#include "core/acModelState.h"
 #include "core/stkAccessState.h"
 #include "core/stkGrid.h"
 
