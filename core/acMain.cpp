@@ -208,6 +208,7 @@ void acSolverInit(HcContext& c) {
   acReadMain(c);
   for (AcModelHooks* m : acModelsWith(c, AcHook::acCompileMyForm)) m->acCompileMyForm(c);
   acAllocCaseTables(c);
+  acClearPressStageStat(c);
   acReadCase(c);
   for (AcModelHooks* m : acModelsWith(c, AcHook::omReadModels)) m->omReadModels(c);
   if (c.run.MyID == 0) acKidClose(c);

@@ -11,7 +11,6 @@
 #include "core/acIO.h"
 #include "core/acKid.h"
 #include "core/acPrint.h"
-#include "core/acSolvers.h"
 #include "core/acVariant.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
@@ -221,7 +220,6 @@ void acReadPHIVariables(HcContext& c) {
     p.TypeEndSweep = m.TypeEndSweep;
     acInitVariant(s.PhiINIT(i), 0.0f);
   }
-  acClearPressStageStat(c);
   if (c.run.MyID == 0) readsection(c);
   acCheckErrors(c);
   for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i) {
