@@ -22,6 +22,7 @@
 #include "core/acSolvers.h"
 #include "core/acSources.h"
 #include "core/acSummary.h"
+#include "core/acUserCalc.h"
 #include "core/acUserVars.h"
 #include "core/acVersion.h"
 #include "core/stkGrid.h"

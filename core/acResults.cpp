@@ -12,6 +12,7 @@
 #include "core/acScheme.h"
 #include "core/acSolvers.h"
 #include "core/acTimeGrid.h"
+#include "core/acUserCalc.h"
 #include "core/acUserVars.h"
 #include "core/acVTK.h"
 #include "core/stkFinish.h"

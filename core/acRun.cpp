@@ -21,6 +21,7 @@
 #include "core/acSolverSet.h"
 #include "core/acSweep.h"
 #include "core/acTimeGrid.h"
+#include "core/acUserCalc.h"
 #include "core/acUserVars.h"
 #include "core/acValid.h"
 #include "core/acVariant.h"

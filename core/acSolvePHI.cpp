@@ -13,6 +13,7 @@
 #include "core/acModels.h"
 #include "core/acProf.h"
 #include "core/acSolvers.h"
+#include "core/acUserCalc.h"
 #include "core/acUserVars.h"
 #include "core/stkAsm.h"
 #include "core/stkCorr.h"

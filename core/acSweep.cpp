@@ -8,6 +8,7 @@
 #include "core/acRun.h"
 #include "core/acScheme.h"
 #include "core/acSolvePHI.h"
+#include "core/acUserCalc.h"
 #include "core/acUserVars.h"
 #include "ftools/atString.h"
 

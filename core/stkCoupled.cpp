@@ -16,6 +16,7 @@
 #include "core/acScheme.h"
 #include "core/acSolvePHI.h"
 #include "core/acSolvers.h"
+#include "core/acUserCalc.h"
 #include "core/acUserVars.h"
 #include "core/stkAccess.h"
 #include "core/stkAsm.h"

@@ -10,6 +10,7 @@
 #include "core/acProf.h"
 #include "core/acSolvePHI.h"
 #include "core/acSolvers.h"
+#include "core/acUserCalc.h"
 #include "core/acUserVars.h"
 #include "core/acVersion.h"
 #include "core/stkAsm.h"

@@ -9,6 +9,7 @@
 #include "core/acContext.h"
 #include "core/acRun.h"
 #include "core/acSolvePHI.h"
+#include "core/acUserCalc.h"
 #include "core/tests/hctest.h"
 #include "fmpich/testing/mpitest.h"
 

@@ -16,6 +16,7 @@
 #include "core/acError.h"
 #include "core/acIO.h"
 #include "core/acModels.h"
+#include "core/acUserCalc.h"
 #include "core/acUserVars.h"
 #include "core/tests/hctest.h"
 #include "ftools/tests/kvtest.h"

@@ -25,6 +25,7 @@
 #include "core/acResults.h"
 #include "core/acSolvePHI.h"
 #include "core/acSweep.h"
+#include "core/acUserCalc.h"
 #include "core/tests/hctest.h"
 #include "ftools/tests/kvtest.h"
 

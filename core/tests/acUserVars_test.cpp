@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/acUserCalc.h"
 #include "core/stkGrid.h"
 #include "core/tests/hctest.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/acInitFields.h"
+#include "core/acUserCalc.h"
 #include "core/minigrid/tests/uskfields.h"
 #include "fmpich/testing/mpitest.h"
 

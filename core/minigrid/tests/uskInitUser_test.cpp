@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/acInitFields.h"
+#include "core/acUserCalc.h"
 #include "core/acVariant.h"
 #include "core/minigrid/tests/uskfields.h"
 
