@@ -49,9 +49,7 @@ Report run(std::int32_t n) {
   b.MatS = 1;
   p.table = {b};
 
-  const co::CousCutPass nocut{.coClassifyCell = [](std::int32_t) {},
-                              .coNumberCutCell = [](std::int32_t) {},
-                              .coCollectCutNodes = [] {}};
+  const co::CousCutPass nocut{.coNumberCutCell = [](std::int32_t) {}, .coCollectCutNodes = [] {}};
   const co::CousCutFaces nocutfaces{.coCountCutCellFaces = [](std::int32_t) {},
                                     .coMakeCutCellFaces = [](std::int32_t) {},
                                     .ConvertFaceVertex = [] {},

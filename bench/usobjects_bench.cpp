@@ -26,9 +26,7 @@ void buildgrid(co::CoDiag& d, std::int32_t n, co::CousBaseGrid& g, co::CousGrid&
   keys.MaxLevel = 0;
   bench::unitbox(d, keys, n, g);
   co::CoPatches p;
-  const co::CousCutPass nocut{.coClassifyCell = [](std::int32_t) {},
-                              .coNumberCutCell = [](std::int32_t) {},
-                              .coCollectCutNodes = [] {}};
+  const co::CousCutPass nocut{.coNumberCutCell = [](std::int32_t) {}, .coCollectCutNodes = [] {}};
   const co::CousCutFaces nocutfaces{.coCountCutCellFaces = [](std::int32_t) {},
                                     .coMakeCutCellFaces = [](std::int32_t) {},
                                     .ConvertFaceVertex = [] {},

@@ -1,8 +1,11 @@
 #include "compile/coCutCell2.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
+#include "compile/coCutGrid.h"
+#include "compile/coCutPass.h"
 #include "compile/co_TEST.h"
 #include "ftools/fformat.h"
 
@@ -552,6 +555,231 @@ CoCutCounts coUsualFacesFirst(CutInfo& r, CoLines* log) {
   }
   n.c = SetCutFace(r, log) ? r.CutFace.size() : 0;
   return n;
+}
+
+// ---- cutting one cell -----------------------------------------------------------------------
+
+namespace {
+
+constexpr int kMsgNoMemory = 68;
+
+// The record of a cell about to be cut: the edge fields of the table, no keys, no cut points,
+// every state unknown, the media chosen, no polygons.
+CutInfo newRecord(const CutInfo& edges, const CoSunnyDark& m) {
+  CutInfo r;
+  r.Frac = edges.Frac;
+  r.PRPS_Before = edges.PRPS_Before;
+  r.PRPS_After = edges.PRPS_After;
+  r.ObjVOL_Before = edges.ObjVOL_Before;
+  r.ObjVOL_After = edges.ObjVOL_After;
+  r.ObjCross = edges.ObjCross;
+  r.PRPS_SUNNY = m.PRPS_SUNNY;
+  r.PRPS_DARK = m.PRPS_DARK;
+  r.OBJVOL_SUNNY = m.OBJVOL_SUNNY;
+  r.OBJVOL_DARK = m.OBJVOL_DARK;
+  r.OBJ_CUT = m.OBJ_CUT;
+  return r;
+}
+
+// No ring edge of a face joins a sunny and a dark corner without a cut point.
+bool edgesCut(const CutInfo& r) {
+  for (int face = 1; face <= 6; ++face)
+    for (int k = 1; k <= 7; k += 2) {
+      const int a = r.state(ringVertex(face, k)), p = r.state(ringVertex(face, k + 1));
+      const int b = r.state(ringVertex(face, nextPosition(k + 1)));
+      if (p != kStateCut &&
+          ((a == kStateSunny && b == kStateDark) || (a == kStateDark && b == kStateSunny)))
+        return false;
+    }
+  return true;
+}
+
+void printRecord(CoLines& log, const CutInfo& r) {
+  const auto text = [](std::string_view label, std::int16_t m) {
+    return std::string(label) + cousMediumText(m);
+  };
+  const auto number = [](std::string_view label, std::string_view f, std::int16_t n) {
+    return ft::fwrite(f, {label, std::int64_t{n}});
+  };
+  static constexpr std::string_view kNames[6] = {"W", "E", "S", "N", "L", "H"};
+  log.emplace_back(" ----- Sunny faces -----");
+  log.push_back(text("PRPS_SUNNY....= ", r.PRPS_SUNNY));
+  log.push_back(number("OBJVOL_SUNNY..= ", "(a,i4)", r.OBJVOL_SUNNY));
+  log.push_back(text("PRPS_DARK.....= ", r.PRPS_DARK));
+  log.push_back(number("OBJVOL_DARK...= ", "(a,i4)", r.OBJVOL_DARK));
+  for (int f = 1; f <= 6; ++f) coPrintFaceVertices(log, kNames[f - 1], r.sunny(f));
+  log.emplace_back(" ----- Dark faces -----");
+  for (int f = 1; f <= 6; ++f) coPrintFaceVertices(log, kNames[f - 1], r.dark(f));
+  log.emplace_back(" ----- Cut face -----");
+  log.push_back(number("OBJ_CUT.......= ", "(a,i5)", r.OBJ_CUT));
+  coPrintFaceVertices(log, "CUT", r.CutFace);
+}
+
+}  // namespace
+
+void coSetVertexState(CutInfo& r, std::int16_t m, int v) {
+  std::uint8_t& s = r.state(v);
+  if (s == kStateUnknown) {
+    if (m == r.PRPS_SUNNY)
+      s = kStateSunny;
+    else if (m == r.PRPS_DARK)
+      s = kStateDark;
+  } else if ((s == kStateDark && m == r.PRPS_SUNNY) || (s == kStateSunny && m == r.PRPS_DARK)) {
+    s = kStateUnknown;  // seen on both sides
+  }
+}
+
+void coSetNodesState(CutInfo& r, const CousBaseGrid& g, std::int32_t IX, std::int32_t IY,
+                     std::int32_t IZ, int dir, bool present) {
+  const std::int32_t at = dir == 1 ? IX : dir == 2 ? IY : IZ;
+  const CousAxisLines lines = cousFineLines(g, dir);
+  for (int e = 1; e <= 4; ++e) {
+    const CoCutEdge& E = coCutEdge(dir, e);
+    if (!present) {
+      r.state(E.p) = kStateNone;
+      continue;
+    }
+    const std::int16_t before = coEdgeValue(r.PRPS_Before, dir, e);
+    const int kind = coEdgeCutKind(r, dir, e);
+    if (kind == 0) {
+      coSetVertexState(r, before, E.a);
+      coSetVertexState(r, before, E.b);
+      r.state(E.p) = kStateNone;
+      continue;
+    }
+    coSetVertexState(r, before, E.a);
+    coSetVertexState(r, coEdgeValue(r.PRPS_After, dir, e), E.b);
+    r.state(E.p) = kStateCut;
+    if (kind == 1) {  // the surface passes through the first corner
+      r.state(E.a) = kStateCut;
+      r.state(E.p) = kStateNone;
+    } else if (kind == 2) {  // through the second
+      r.state(E.b) = kStateCut;
+      r.state(E.p) = kStateNone;
+    } else {
+      r.EdgeXYZ.at(static_cast<std::size_t>(E.p - 9)) = r.frac(dir, e) * lines.D(at) + lines.F(at);
+    }
+  }
+}
+
+int SetTypeCutCells(CoCutPass& s, const std::array<CoSidePolygon, 6>& sides,
+                    const CoCutPolygon& cut) {
+  int t = 0, q = 0, o = 0;
+  const auto count = [&](int n) {
+    if (n == 0) return;
+    if (n == 3)
+      ++t;
+    else if (n == 4)
+      ++q;
+    else
+      ++o;
+  };
+  for (const CoSidePolygon& p : sides) count(p.size());
+  count(cut.size());
+  const int n = t + q + o;
+  if (n <= 2) return ++s.No_UNKNOW_CUT_CELL, 66;
+  if (n == 4 && t == 4) return ++s.No_TETRA_CUT_CELL, 10;
+  if (n == 5 && t == 4 && q == 1) return ++s.No_PYRAMID, 14;
+  if (n == 5 && t == 2 && q == 3) return ++s.No_WEDGE, 13;
+  if (n == 6 && q == 6) return ++s.No_HEXAHEDRON, 12;
+  return ++s.No_POLYHEDRON, 25;
+}
+
+void coWholeCell(CousOctree& t, std::string_view step, bool sunny, CoLines* log) {
+  const CutInfo& r = t.CutInfos.back();
+  ARCell& c = t.at(t.CurCell);
+  c.ObjCross = r.OBJ_CUT;
+  c.PRPS = sunny ? r.PRPS_SUNNY : r.PRPS_DARK;
+  c.ObjVOL = sunny ? r.OBJVOL_SUNNY : r.OBJVOL_DARK;
+  t.CutInfos.pop_back();
+  if (log != nullptr)
+    log->push_back("******* " + std::string(step) +
+                   (sunny ? ": GO to SUNNY WHOLE CELL!" : ": GO to DARK WHOLE CELL!"));
+}
+
+bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
+                  const std::array<bool, 3>& present, CousOctree& t) {
+  CoLines lines;
+  CoLines* log = s.print && coIsOpen(d, kSlotDebugLog) ? &lines : nullptr;
+  const auto flush = [&] {
+    for (const std::string& l : lines) coWriteSlot(d, kSlotDebugLog, l);
+    lines.clear();
+  };
+  const auto fail = [&](std::string_view step, bool sunny) {
+    coWholeCell(t, step, sunny, log);
+    flush();
+    return false;
+  };
+  const std::int32_t IX = t.at(t.CurCell).IX, IY = t.at(t.CurCell).IY, IZ = t.at(t.CurCell).IZ;
+
+  if (log != nullptr) coPrintCutInfo(*log, s.Edges, IX, IY, IZ, keys.DbgCutCell);  // 1
+  if (!coSetSunnyDark(s.media, s.Edges, present, t.at(t.CurCell), log)) {          // 2
+    flush();
+    return false;
+  }
+  bool stored = static_cast<std::int64_t>(t.CutInfos.size()) < t.MaxCutInfos;  // 3
+  if (stored) {
+    try {
+      t.CutInfos.push_back(newRecord(s.Edges, s.media));
+    } catch (const std::bad_alloc&) {
+      stored = false;
+    }
+  }
+  if (!stored) {
+    flush();
+    coReportError(d, coMsg(d, kMsgNoMemory) + " ARCells.CutInfo");
+  }
+  CutInfo& r = t.CutInfos.back();
+
+  for (int dir = 1; dir <= 3; ++dir)  // 4
+    coSetNodesState(r, g, IX, IY, IZ, dir, present[static_cast<std::size_t>(dir - 1)]);
+
+  s.nS = countStates(r, kStateSunny);  // 5: TestNodesState
+  s.nD = countStates(r, kStateDark);
+  int unknown = 0;
+  for (int v = 1; v <= kCutVertices; ++v) {
+    if (r.state(v) != kStateUnknown) continue;
+    ++unknown;
+    if (log != nullptr)
+      log->push_back(ft::fwrite(
+          "(a,i2)",
+          {std::string_view(" Error::TestNodesState: unknow vertex iPH="), std::int64_t{v}}));
+  }
+  if (log != nullptr && (unknown == 0 || !keys.DbgCutCell))
+    coPrintNodesState(*log, r, keys.DbgCutCell);
+  if (unknown != 0) return fail("TestNodesState", s.nS >= s.nD);
+  if (s.nS == 0 || s.nD == 0) return fail("OneFaceIntersection", s.nS != 0);  // 6
+
+  const CoCutCounts n =
+      keys.iPrepareCutModel == 1 ? coCutPlaneFirst(r) : coUsualFacesFirst(r, log);  // 7
+  if (log != nullptr && !keys.DbgCutCell) printRecord(*log, r);                     // 8
+  if (n.vS == 0 || n.vD == 0) return fail("SetUsualFace", n.vS != 0);               // 9
+  if (n.c == 0) return fail("SetCutFace", n.vS >= n.vD);                            // 10
+  if (!edgesCut(r)) return fail("TestEdge", n.vS >= n.vD);                          // 11
+
+  for (int v = 1; v <= kCutVertices; ++v) {  // 12: the vertex keys
+    const std::uint8_t st = r.state(v);
+    if (st == kStateNone || (st == kStateDark && r.PRPS_DARK == kPRPSNone)) continue;
+    const CoVertexOffset& o = coVertexOffset(v);
+    r.Point[static_cast<std::size_t>(v - 1)] = coKeyOfVertex(g, IX, IY, IZ, o[0], o[1], o[2]);
+    if (isEdgePoint(v)) ++s.No_CUT_SUMPOINT;
+  }
+
+  const auto rejected = [](int kind) { return kind == 14 || kind == 66; };
+  r.TypeSunny = static_cast<std::uint8_t>(SetTypeCutCells(s, r.SunnyFaces, r.CutFace));  // 13
+  if (rejected(r.TypeSunny)) return fail("SetTypeCutCells(Sunny)", n.fS >= n.fD);
+  r.TypeDark = 0;  // 14
+  if (r.PRPS_DARK != kPRPSNone) {
+    r.TypeDark = static_cast<std::uint8_t>(SetTypeCutCells(s, r.DarkFaces, r.CutFace));
+    if (rejected(r.TypeDark)) return fail("SetTypeCutCells(Dark)", n.fS >= n.fD);
+  }
+  if (log != nullptr) {  // 15
+    log->push_back(" Type of SUNNY CELL : " + std::string(cousCellKindText(r.TypeSunny)));
+    log->push_back(" Type of DARK  CELL : " + std::string(cousCellKindText(r.TypeDark)));
+  }
+  t.at(t.CurCell).CutInfo = static_cast<std::int32_t>(t.CutInfos.size());  // 16
+  flush();
+  return true;
 }
 
 }  // namespace co

@@ -28,7 +28,6 @@ constexpr int kMsgOutOfRange = 182;
 constexpr int kMsgTitle = 183;
 constexpr int kMsgAlgoSFC = 184;
 constexpr int kMsgBaseGrid = 185;
-constexpr int kMsgNotYet = 194;
 
 // The axes 0 X, 1 Y, 2 Z and their faces: 2a + 1 low, 2a + 2 high.
 constexpr int kAxes = 3;
@@ -536,8 +535,6 @@ void cousReadGridSections(CoReader& rd, CoDiag& d, ft::CalcState& calc, const Co
   g.NYb = basecount(g.zoneY);
   g.NZb = basecount(g.zoneZ);
   cousReadUnstructuredKeys(rd, d, calc, ft::trimr(m.prefix), g, keys);
-  // The cut grid is not built yet.
-  if (keys.IsCUTCELL) coReportError(d, coMsg(d, kMsgNotYet) + " IsCUTCELL");
   cousCreateBaseGrid(d, keys, cylindrical, g);
   const int top = keys.MaxLevel;
   dom = {g.axf(1, top),    g.axl(g.NFX, top) - g.axf(1, top), 0, g.ayl(g.NFY, top), 0,

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "compile/coCutPass.h"
 #include "ftools/atString.h"
 #include "ftools/atTimer.h"
 #include "ftools/fformat.h"
@@ -24,16 +25,6 @@ constexpr std::size_t kCountField = 16;
 
 std::int32_t fineindex(const ARCell& c, int a) {
   return a == 1 ? c.IX : a == 2 ? c.IY : c.IZ;
-}
-
-const CousLevelArray& lowfaces(const CousBaseGrid& g, int a) {
-  return a == 1 ? g.axf : a == 2 ? g.ayf : g.azf;
-}
-const CousLevelArray& highfaces(const CousBaseGrid& g, int a) {
-  return a == 1 ? g.axl : a == 2 ? g.ayl : g.azl;
-}
-const CousLevelArray& centres(const CousBaseGrid& g, int a) {
-  return a == 1 ? g.axp : a == 2 ? g.ayp : g.azp;
 }
 
 void mark(ARCell& c, CousRefineState& w) {
@@ -57,17 +48,6 @@ bool eachcellray(const CousRays& r, const CousBaseGrid& g, int A, const std::int
     for (std::int32_t c = c0; c <= c1; ++c)
       if (visit(table(b, c))) return true;
   return true;
-}
-
-float point(const RayCrossings& rec, int k) {
-  return rec.CrossPoints[static_cast<std::size_t>(k - 1)];
-}
-// Medium and volume object of stretch k (before crossing k; NoCross + 1 after the last).
-std::int16_t stretchmedium(const RayCrossings& rec, int k) {
-  return rec.PRPS_Before[static_cast<std::size_t>(k - 1)];
-}
-std::int16_t stretchobject(const RayCrossings& rec, int k) {
-  return rec.ObjID_Before[static_cast<std::size_t>(k - 1)];
 }
 
 // Notes the kind and object of crossing k in the answer.
@@ -153,8 +133,8 @@ CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, std::int32
   const int A = r.ScanDir;
   const std::int32_t i[3] = {IX, IY, IZ};
   const std::int32_t ia = i[A - 1];
-  const float lo = lowfaces(g, A)(ia, Lev);
-  const float hi = highfaces(g, A)(ia, Lev);
+  const float lo = cousLowFaces(g, A)(ia, Lev);
+  const float hi = cousHighFaces(g, A)(ia, Lev);
   CousRayAnswer a;
   CousMediaTally tally;
   bool crossed = false;
@@ -165,20 +145,20 @@ CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, std::int32
           cousTallyMedium(kPRPSUndetermined, 0, tally);
         } else if (n == 0) {
           cousTallyMedium(r.PRPSDomain, 0, tally);
-        } else if (lo > point(rec, n)) {
-          cousTallyMedium(stretchmedium(rec, n + 1), stretchobject(rec, n + 1), tally);
-        } else if (point(rec, 1) > hi) {
-          cousTallyMedium(stretchmedium(rec, 1), stretchobject(rec, 1), tally);
+        } else if (lo > cousCrossPoint(rec, n)) {
+          cousTallyMedium(cousStretchMedium(rec, n + 1), cousStretchObject(rec, n + 1), tally);
+        } else if (cousCrossPoint(rec, 1) > hi) {
+          cousTallyMedium(cousStretchMedium(rec, 1), cousStretchObject(rec, 1), tally);
         } else {
           for (int k = 1; k <= n; ++k)
-            if (cousInRangeTol(lo, hi, point(rec, k))) {
+            if (cousInRangeTol(lo, hi, cousCrossPoint(rec, k))) {
               notekind(rec, k, a);
               crossed = true;
             }
           if (crossed) return true;
           for (int l = 2; l <= n; ++l)
-            if (lo > point(rec, l - 1) && hi < point(rec, l)) {
-              cousTallyMedium(stretchmedium(rec, l), stretchobject(rec, l), tally);
+            if (lo > cousCrossPoint(rec, l - 1) && hi < cousCrossPoint(rec, l)) {
+              cousTallyMedium(cousStretchMedium(rec, l), cousStretchObject(rec, l), tally);
               break;
             }
         }
@@ -212,21 +192,21 @@ CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, std::
   const RayCrossings& rec = table(i[B - 1], i[C - 1]);
   const int n = rec.NoCross;
   if (n <= 0) return a;
-  const int top = lowfaces(g, A).top();
+  const int top = cousLowFaces(g, A).top();
   const std::int32_t ia = i[A - 1];
-  const float lo = lowfaces(g, A)(ia, top), hi = highfaces(g, A)(ia, top);
-  const float centre = centres(g, A)(ia, top);
+  const float lo = cousLowFaces(g, A)(ia, top), hi = cousHighFaces(g, A)(ia, top);
+  const float centre = cousCentres(g, A)(ia, top);
   int last[3] = {0, 0, 0};  // last crossing inside the cell of kinds 3, 2, 1
   for (int k = 1; k <= n; ++k)
-    if (cousInRangeTol(lo, hi, point(rec, k))) {
+    if (cousInRangeTol(lo, hi, cousCrossPoint(rec, k))) {
       notekind(rec, k, a);
       last[cousKindSlot(rec.TypeCross[static_cast<std::size_t>(k - 1)])] = k;
     }
   const int D = last[0] != 0 ? last[0] : last[1] != 0 ? last[1] : last[2];
   if (D == 0) return a;
-  const int s = centre >= point(rec, D) ? D + 1 : D;
-  a.PRPS = stretchmedium(rec, s);
-  a.ObjVOL = stretchobject(rec, s);
+  const int s = centre >= cousCrossPoint(rec, D) ? D + 1 : D;
+  a.PRPS = cousStretchMedium(rec, s);
+  a.ObjVOL = cousStretchObject(rec, s);
   return a;
 }
 
@@ -242,8 +222,8 @@ void cousPlateMedium(const CousOctree& t, const CousRays& r, const CousBaseGrid&
   eachcellray(r, g, A, fineof(c).i, c.Lev, 0, [&](const RayCrossings& rec) {
     for (int k = 1; k <= rec.NoCross; ++k)
       if (rec.CrossObjID[static_cast<std::size_t>(k - 1)] == object) {
-        PRPS = stretchmedium(rec, k + 1);
-        ObjVOL = stretchobject(rec, k + 1);
+        PRPS = cousStretchMedium(rec, k + 1);
+        ObjVOL = cousStretchObject(rec, k + 1);
         return true;
       }
     return false;
@@ -364,32 +344,48 @@ void cousMarkHole(CousOctree& t, const CousBaseGrid& g, CousRefineState& w) {
   }
 }
 
+void cousSettlePlateCell(CousOctree& t, CousRays& r, const CousBaseGrid& g, const CoPatches& p,
+                         CousRefineState& w) {
+  for (const std::int16_t o : t.at(t.CurCell).ObjSlot) {
+    if (o < 1 || static_cast<std::size_t>(o) > p.table.size()) continue;
+    const CoPatch& rec = p.table[static_cast<std::size_t>(o - 1)];
+    if (!rec.IsBSPatch && !rec.IsBSWallPatch) continue;
+    std::int16_t PRPS = 0, ObjVOL = 0;
+    cousPlateMedium(t, r, g, p, o, PRPS, ObjVOL);
+    t.at(t.CurCell).PRPS = PRPS;
+    t.at(t.CurCell).ObjVOL = ObjVOL;
+    return;
+  }
+  ++w.NoUnknowPlate;
+}
+
+bool cousSettleByRays(CousOctree& t, CousRays& r, const CousBaseGrid& g) {
+  const std::array<CousRayAnswer, 3> a = rayanswers(t.at(t.CurCell), r, g);
+  if (anyopen(a)) return false;
+  ARCell& c = t.at(t.CurCell);
+  const CousRayAnswer* x = firstknown(a, kPRPSUndetermined);
+  c.PRPS = x != nullptr ? x->PRPS : r.PRPSDomain;
+  if (x != nullptr) c.ObjVOL = x->ObjVOL;
+  return true;
+}
+
+void cousNoteAxisObjects(CousOctree& t, const std::array<CousRayAnswer, 3>& a) {
+  for (const CousRayAnswer& y : a) {
+    for (const std::size_t k : {std::size_t{0}, std::size_t{1}})
+      if (y.Kind[k]) cousAddCellObjectR(t, y.KindObj[k], 1);
+    if (y.Kind[2]) cousAddCellObjectR(t, y.KindObj[2], 0);
+  }
+}
+
 void cousSettleOpenCells(CousOctree& t, CousRays& r, const CousBaseGrid& g,
                          const CousGridKeys& keys, const CoPatches& p, CousRefineState& w) {
   if (t.at(t.CurCell).PRPS != kPRPSOpen) return;
   if (t.at(t.CurCell).Lev < keys.MaxLevel) {
-    for (const std::int16_t o : t.at(t.CurCell).ObjSlot) {
-      if (o < 1 || static_cast<std::size_t>(o) > p.table.size()) continue;
-      const CoPatch& rec = p.table[static_cast<std::size_t>(o - 1)];
-      if (!rec.IsBSPatch && !rec.IsBSWallPatch) continue;
-      std::int16_t PRPS = 0, ObjVOL = 0;
-      cousPlateMedium(t, r, g, p, o, PRPS, ObjVOL);
-      t.at(t.CurCell).PRPS = PRPS;
-      t.at(t.CurCell).ObjVOL = ObjVOL;
-      return;
-    }
-    ++w.NoUnknowPlate;
+    cousSettlePlateCell(t, r, g, p, w);
     return;
   }
+  if (cousSettleByRays(t, r, g)) return;
   const ARCell& cell = t.at(t.CurCell);
-  const std::array<CousRayAnswer, 3> a = rayanswers(cell, r, g);
-  if (!anyopen(a)) {
-    ARCell& c = t.at(t.CurCell);
-    const CousRayAnswer* x = firstknown(a, kPRPSUndetermined);
-    c.PRPS = x != nullptr ? x->PRPS : r.PRPSDomain;
-    if (x != nullptr) c.ObjVOL = x->ObjVOL;
-    return;
-  }
   std::array<CousRayAnswer, 3> s{};
   for (CousRayAnswer& x : s) x.PRPS = kPRPSNothingFound;
   for (int A = 1; A <= 3; ++A) {
@@ -402,12 +398,7 @@ void cousSettleOpenCells(CousOctree& t, CousRays& r, const CousBaseGrid& g,
     ++w.NoUnknowCell;
     return;
   }
-  // the objects each axis saw: surfaces in the slots, a volume boundary as ObjCross
-  for (const CousRayAnswer& y : s) {
-    for (const std::size_t k : {std::size_t{0}, std::size_t{1}})
-      if (y.Kind[k]) cousAddCellObjectR(t, y.KindObj[k], 1);
-    if (y.Kind[2]) cousAddCellObjectR(t, y.KindObj[2], 0);
-  }
+  cousNoteAxisObjects(t, s);
   ARCell& c = t.at(t.CurCell);
   c.PRPS = x->PRPS;
   c.ObjVOL = x->ObjVOL;
@@ -449,7 +440,7 @@ void cousReportOpenCells(CoDiag& d, const CousRefineState& w) {
     bool warn;
   } counts[] = {{"!WARNING: No. Unknow Plate/In/Out PRPS =", w.NoUnknowPlate, true},
                 {"!WARNING: No. Unknow Cell PRPS=", w.NoUnknowCell, true},
-                {"!WARNING: No. converted CUT to WHOLE cells=", w.NoCutToWhole, false}};
+                {"!WARNING: No. converted CUT to WHOLE cells=", w.cut.NoCutToWhole, false}};
   for (const auto& c : counts) {
     if (c.n == 0) continue;
     const std::string line = countline(c.label, c.n);
@@ -520,23 +511,24 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
 
   walk([&] { cousMarkCut(t, r, g, keys, z, w); });  // 4: the media of the last leaves
 
-  w.NoUnknowPlate = w.NoUnknowCell = w.NoCutToWhole = 0;  // 5
+  w.NoUnknowPlate = w.NoUnknowCell = w.cut.NoCutToWhole = 0;  // 5
   if (keys.IsCUTCELL) {
-    w.NoCutCells = 0;
-    w.No_UNKNOW_CUT_CELL = w.No_TETRA_CUT_CELL = w.No_PYRAMID = w.No_WEDGE = w.No_HEXAHEDRON =
-        w.No_POLYHEDRON = 0;
-    w.No_CUT_SUMPOINT = 0;
-    cousForEachLeaf(t, DbgCellTrace, keys, [&](std::int32_t c) { cut.coClassifyCell(c); });
-    coPrintLine(d, countline(" No. Cut-Cells...................= ", w.NoCutCells));
+    CoCutPass& k = w.cut;
+    k.NoCutCells = 0;
+    k.No_UNKNOW_CUT_CELL = k.No_TETRA_CUT_CELL = k.No_PYRAMID = k.No_WEDGE = k.No_HEXAHEDRON =
+        k.No_POLYHEDRON = 0;
+    k.No_CUT_SUMPOINT = 0;
+    walk([&] { coClassifyCell(d, keys, g, p, r, t, w); });
+    coPrintLine(d, countline(" No. Cut-Cells...................= ", k.NoCutCells));
     if (keys.DbgCutCell) {
       const std::pair<std::string_view, std::int32_t> counts[] = {
-          {"##No_UNKNOW_CUT_CELL.............= ", w.No_UNKNOW_CUT_CELL},
-          {"##No_TETRA_CUT_CELL..............= ", w.No_TETRA_CUT_CELL},
-          {"##No_PYRAMID.....................= ", w.No_PYRAMID},
-          {"##No_WEDGE.......................= ", w.No_WEDGE},
-          {"##No_HEXAHEDRON..................= ", w.No_HEXAHEDRON},
-          {"##No_POLYHEDRON..................= ", w.No_POLYHEDRON},
-          {"##No_CUT_SUMPOINT................= ", w.No_CUT_SUMPOINT}};
+          {"##No_UNKNOW_CUT_CELL.............= ", k.No_UNKNOW_CUT_CELL},
+          {"##No_TETRA_CUT_CELL..............= ", k.No_TETRA_CUT_CELL},
+          {"##No_PYRAMID.....................= ", k.No_PYRAMID},
+          {"##No_WEDGE.......................= ", k.No_WEDGE},
+          {"##No_HEXAHEDRON..................= ", k.No_HEXAHEDRON},
+          {"##No_POLYHEDRON..................= ", k.No_POLYHEDRON},
+          {"##No_CUT_SUMPOINT................= ", k.No_CUT_SUMPOINT}};
       for (const auto& [label, n] : counts) coPrintLine(d, countline(label, n));
     }
   } else {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "compile/coCutCell2.h"
 #include "compile/coGEO.h"
 #include "compile/coIO.h"
 #include "compile/cousGEO.h"
@@ -25,26 +26,21 @@
 
 namespace co {
 
-// The work values of the refinement and the counters of the pass that settles the open leaves.
+// The work values of the refinement, the counters of the passes that settle the open leaves,
+// and the cut pass.
 struct CousRefineState {
   std::int32_t NoNeedSplit = 0;  // marks of the current pass (a cell marked twice counts twice)
   std::int32_t LayerPass = 0;    // the current layer pass, 1 .. NoLayers
   // open leaves left: coarser leaves without a plate object, finest leaves without a crossing
   std::int32_t NoUnknowPlate = 0, NoUnknowCell = 0;
-  // the cut pass: cut cells made whole, cut cells, cut parts by kind, cut points
-  std::int32_t NoCutToWhole = 0, NoCutCells = 0;
-  std::int32_t No_UNKNOW_CUT_CELL = 0, No_TETRA_CUT_CELL = 0, No_PYRAMID = 0, No_WEDGE = 0,
-               No_HEXAHEDRON = 0, No_POLYHEDRON = 0;
-  std::int32_t No_CUT_SUMPOINT = 0;
+  CoCutPass cut;  // the cut pass of the cut grid: its tables and counters
   // the numbering of the cut cells: their cells, and the fewest and most vertices of a part
   std::int32_t NoCutUnCells = 0, MinVertexes = 100, MaxVertexes = 0;
 };
 
-// The cut pass of the cut grid, called by the refinement: the classification and cutting of
-// each leaf, the numbering of a cut leaf's cells, the gathering of the cut nodes. Each gets
-// the leaf (CurCell of the octree) or nothing.
+// The cut grid's steps of the refinement that its cell builder owns: the numbering of a cut
+// leaf's cells and the gathering of the cut nodes.
 struct CousCutPass {
-  std::function<void(std::int32_t)> coClassifyCell;
   std::function<void(std::int32_t)> coNumberCutCell;
   std::function<void()> coCollectCutNodes;
 };
@@ -58,6 +54,29 @@ struct CousRayAnswer {
   std::array<bool, 3> Kind{};
   std::array<std::int16_t, 3> KindObj{};
 };
+
+// The low faces, high faces and centres of the cells of axis a (1-3) by fine index and level.
+inline const CousLevelArray& cousLowFaces(const CousBaseGrid& g, int a) {
+  return a == 1 ? g.axf : a == 2 ? g.ayf : g.azf;
+}
+inline const CousLevelArray& cousHighFaces(const CousBaseGrid& g, int a) {
+  return a == 1 ? g.axl : a == 2 ? g.ayl : g.azl;
+}
+inline const CousLevelArray& cousCentres(const CousBaseGrid& g, int a) {
+  return a == 1 ? g.axp : a == 2 ? g.ayp : g.azp;
+}
+
+// Crossing k (1-based) of a ray; the medium and volume object of stretch k (before crossing
+// k; NoCross + 1 after the last).
+inline float cousCrossPoint(const RayCrossings& rec, int k) {
+  return rec.CrossPoints[static_cast<std::size_t>(k - 1)];
+}
+inline std::int16_t cousStretchMedium(const RayCrossings& rec, int k) {
+  return rec.PRPS_Before[static_cast<std::size_t>(k - 1)];
+}
+inline std::int16_t cousStretchObject(const RayCrossings& rec, int k) {
+  return rec.ObjID_Before[static_cast<std::size_t>(k - 1)];
+}
 
 // Slot of a crossing type in the kind triples.
 constexpr std::size_t cousKindSlot(CoCrossType t) {
@@ -104,11 +123,21 @@ void cousMarkSmooth(CousOctree& t, const CousBaseGrid& g, CousRefineState& w);
 // HOLE: a leaf with a medium and finer face neighbours with a medium on 4 faces (3 when cells
 // split into four) is marked.
 void cousMarkHole(CousOctree& t, const CousBaseGrid& g, CousRefineState& w);
+// The objects each axis saw at CurCell, X, Y, Z in turn: its surfaces (kinds 3, 2) in the
+// slots, its volume boundary (kind 1) as ObjCross.
+void cousNoteAxisObjects(CousOctree& t, const std::array<CousRayAnswer, 3>& a);
 // An open leaf without the cut grid: coarser than MaxLevel the medium beyond its first plate
 // object (else NoUnknowPlate); at MaxLevel the media of its rays, or, when a surface crosses
 // it, of the ray through its centre (else NoUnknowCell). Others are left alone.
 void cousSettleOpenCells(CousOctree& t, CousRays& r, const CousBaseGrid& g,
                          const CousGridKeys& keys, const CoPatches& p, CousRefineState& w);
+// An open leaf coarser than MaxLevel: the medium beyond its first plate object (a BS or
+// BS(Wall) patch in its ObjSlot); without one NoUnknowPlate + 1 and the leaf stays open.
+void cousSettlePlateCell(CousOctree& t, CousRays& r, const CousBaseGrid& g, const CoPatches& p,
+                         CousRefineState& w);
+// An open finest leaf whose rays (X, Y, Z) see no surface inside it takes the first medium an
+// axis knows (PRPSDomain when none does): true. False when a surface crosses it.
+bool cousSettleByRays(CousOctree& t, CousRays& r, const CousBaseGrid& g);
 // A leaf with a medium gets the next cell number (iUN); a cut leaf is numbered by the cut
 // pass; a leaf without a medium is counted as void.
 void cousNumberLeaves(CousOctree& t, CousGrid& grid, const CousCutPass& cut);

@@ -16,10 +16,10 @@ namespace {
 
 constexpr std::size_t kPatchXYZNameLen = 32;  // patch name of a FILE.PATCHXYZ item
 
-// The cut pass does nothing until it is built: the cut grid is refused before the stage.
-const CousCutPass kCutPass{.coClassifyCell = [](std::int32_t) {},
-                           .coNumberCutCell = [](std::int32_t) {},
-                           .coCollectCutNodes = [] {}};
+// The cut grid's cell numbering and cut nodes are not built yet: the stage stops after the
+// refinement on the cut grid.
+const CousCutPass kCutPass{.coNumberCutCell = [](std::int32_t) {}, .coCollectCutNodes = [] {}};
+constexpr int kMsgNotYet = 194;
 // Nor do the cut grid's cell and face builders.
 const CousCutFaces kCutFaces{.coCountCutCellFaces = [](std::int32_t) {},
                              .coMakeCutCellFaces = [](std::int32_t) {},
@@ -51,9 +51,12 @@ const CousCalls& cousStageCalls() {
           [](CoContext& c) {
             CousState& s = c.us;
             const CoMainSet& m = c.mainset;
-            return cousRefineCells(c.diag, s.keys, s.base,
-                                   {m.iscyclebcx, m.iscyclebcy, m.iscyclebcz}, s.DbgCellTrace,
-                                   s.zones, c.patches, s.rays, s.oct, s.grid, s.refi, kCutPass);
+            const int e = cousRefineCells(
+                c.diag, s.keys, s.base, {m.iscyclebcx, m.iscyclebcy, m.iscyclebcz}, s.DbgCellTrace,
+                s.zones, c.patches, s.rays, s.oct, s.grid, s.refi, kCutPass);
+            // The cells of the cut grid are not built yet: a cut case stops after its cut pass.
+            if (s.keys.IsCUTCELL) coReportError(c.diag, coMsg(c.diag, kMsgNotYet) + " IsCUTCELL");
+            return e;
           },
       .cousFreeRays =
           [](CoContext& c) {

@@ -129,11 +129,12 @@ struct CousOctree {
   std::vector<ARCell> ARCells;    // cell k at ARCells[k - 1]
   std::vector<CutInfo> CutInfos;  // record k at CutInfos[k - 1]
   std::int32_t NoBaseCells = 0;
-  std::int32_t NARCells = 0;              // leaves
-  std::array<bool, 3> IsCycle{};          // cyclic X, Y, Z: the base rows wrap around
-  std::int32_t CurCell = 0;               // the leaf the walk visits
-  bool DbgMark = false;                   // that leaf is the debug cell
-  std::int64_t MaxARCells = kMaxARCells;  // the most cells the pool may hold
+  std::int32_t NARCells = 0;               // leaves
+  std::array<bool, 3> IsCycle{};           // cyclic X, Y, Z: the base rows wrap around
+  std::int32_t CurCell = 0;                // the leaf the walk visits
+  bool DbgMark = false;                    // that leaf is the debug cell
+  std::int64_t MaxARCells = kMaxARCells;   // the most cells the pool may hold
+  std::int64_t MaxCutInfos = kMaxARCells;  // the most cut-cell records (numbers are 32-bit)
 
   ARCell& at(std::int32_t k) { return ARCells[static_cast<std::size_t>(k - 1)]; }
   const ARCell& at(std::int32_t k) const { return ARCells[static_cast<std::size_t>(k - 1)]; }

@@ -182,7 +182,7 @@ const Finding kFindings[] = {
      uscase(kGridSettings + "IsCUTCELL = T\n"),
      {},
      8,
-     {"case.k : {Unstructed Cartesian Grid}: C194 IsCUTCELL"}},
+     {"case.k(19) : C194 IsCUTCELL"}},
     {"algosfc_7",
      uscase(kGridSettings + "AlgoSFC = 7\n"),
      {},
@@ -355,8 +355,6 @@ TEST(CasebuildUnstructured, TextsOfTheShippedCatalogue) {
        "case.k(15) : {XR Grid}: Unstructured base grid not allowed (more than 90000 base cells "
        "or 32767 fine cells along an axis, or more than one base cell in Y of a cylindrical "
        "grid): CoarseGrid"},
-      {kGridSettings + "IsCUTCELL = T\n",
-       "case.k : {Unstructed Cartesian Grid}: not yet available: IsCUTCELL"},
   };
   for (const auto& c : cases) {
     sb.file("case.k", uscase(c.sections));
@@ -364,6 +362,13 @@ TEST(CasebuildUnstructured, TextsOfTheShippedCatalogue) {
     EXPECT_EQ(r.rc, 8);
     EXPECT_EQ(r.findings, (Lines{"case.k :", c.line}));
   }
+  // the cut grid is refined and its cells settled by the cut pass, then the compile stops
+  sb.file("case.k", uscase(kGridSettings + "IsCUTCELL = T\n"));
+  const Result r = sb.run({"case.k", "-nologo"});
+  EXPECT_EQ(r.rc, 8);
+  ASSERT_GE(r.findings.size(), 2u);
+  EXPECT_EQ(r.findings.back(), "case.k(19) : not yet available: IsCUTCELL");
+  EXPECT_EQ(r.findings[r.findings.size() - 2].rfind("Finished: Refining the octree, time=", 0), 0u);
 }
 
 }  // namespace

@@ -39,8 +39,7 @@ using co::CousOctree;
 using co::UNFace;
 using Lines = std::vector<std::string>;
 
-const co::CousCutPass kNoCutPass{.coClassifyCell = [](std::int32_t) {},
-                                 .coNumberCutCell = [](std::int32_t) {},
+const co::CousCutPass kNoCutPass{.coNumberCutCell = [](std::int32_t) {},
                                  .coCollectCutNodes = [] {}};
 const co::CousCutFaces kNoCutFaces{.coCountCutCellFaces = [](std::int32_t) {},
                                    .coMakeCutCellFaces = [](std::int32_t) {},

@@ -29,9 +29,7 @@ using co::CoPatchShape;
 using co::CoPatchType;
 using co::CousOctree;
 
-const co::CousCutPass kNoCut{.coClassifyCell = [](std::int32_t) {},
-                             .coNumberCutCell = [](std::int32_t) {},
-                             .coCollectCutNodes = [] {}};
+const co::CousCutPass kNoCut{.coNumberCutCell = [](std::int32_t) {}, .coCollectCutNodes = [] {}};
 
 // A refinement in-process: the patches and rays, the base grid, the settings and what the
 // refinement makes.
@@ -390,40 +388,49 @@ TEST(CousRefine, TheCutPassSettlesAndNumbersTheLeavesOfTheCutGrid) {
   kvtest::TempDir dir;
   co::CoDiag d;
   ASSERT_TRUE(withlisting(d, dir));
-  Refined x = setup(3, 1, 1, 0);
+  // 3 x 2 x 2 unit cells of flow; a Block from x = 1.5 on cuts the cells of the second layer
+  // across X and fills the third
+  Refined x = setup(
+      3, 2, 2, 0,
+      {cbtest::uspatch("blk", CoPatchType::Block, CoPatchShape::Cube, 1.5f, -1, -1, 2, 4, 4)});
   x.keys.IsCUTCELL = true;
   x.keys.DbgCutCell = true;
   cbtest::cast(x.c, d, x.keys, x.g, "", 1);
-  // the cut pass makes the second leaf a cut cell of two parts
-  std::vector<std::int32_t> classified;
+  // the cut leaf's cells and the cut nodes are numbered and gathered by the cell builder
+  std::vector<std::int32_t> numbered;
   int collected = 0;
-  const co::CousCutPass cut{.coClassifyCell =
+  const co::CousCutPass cut{.coNumberCutCell =
                                 [&](std::int32_t c) {
-                                  classified.push_back(c);
-                                  if (c != 2) return;
-                                  ++x.w.NoCutCells;
-                                  x.w.No_POLYHEDRON += 2;
-                                  x.t.at(c).CutInfo = 1;
-                                },
-                            .coNumberCutCell =
-                                [&](std::int32_t c) {
+                                  numbered.push_back(c);
                                   x.t.at(c).iUN = x.grid.NoCells + 1;
-                                  x.grid.NoCells += 2;
-                                  x.w.NoCutUnCells += 2;
-                                  x.w.MaxVertexes = 7;
-                                  x.w.MinVertexes = 5;
+                                  x.grid.NoCells += 1;
+                                  x.w.NoCutUnCells += 1;
+                                  x.w.MaxVertexes = 8;
+                                  x.w.MinVertexes = 8;
                                 },
                             .coCollectCutNodes = [&] { ++collected; }};
   testing::internal::CaptureStdout();
   co::cousRefineCells(d, x.keys, x.g, {}, false, x.z, x.c.p, x.c.r, x.t, x.grid, x.w, cut);
   testing::internal::GetCapturedStdout();
   co::coCloseUnit(d, co::kSlotListing);
-  EXPECT_EQ(classified, (std::vector<std::int32_t>{1, 2, 3}));
+  // base cells in the order iz, ix, iy (iy inner): the cut ones at ix = 2
+  EXPECT_EQ(numbered, (std::vector<std::int32_t>{3, 4, 9, 10}));
   EXPECT_EQ(collected, 1);
-  EXPECT_EQ(x.t.at(1).iUN, 1);
-  EXPECT_EQ(x.t.at(2).iUN, 2);
-  EXPECT_EQ(x.t.at(3).iUN, 4);
-  EXPECT_EQ(x.grid.NoCells, 4);
+  const std::int32_t iUN[12] = {1, 2, 3, 4, 0, 0, 5, 6, 7, 8, 0, 0};
+  for (std::int32_t c = 1; c <= 12; ++c) EXPECT_EQ(x.t.at(c).iUN, iUN[c - 1]) << c;
+  EXPECT_EQ(x.grid.NoCells, 8);
+  EXPECT_EQ(x.grid.NoVoidLeaves, 4);
+  // the cut: flow sunny, no dark part behind the Block; the cut points on the four X edges
+  ASSERT_EQ(x.t.at(3).CutInfo, 1);
+  EXPECT_EQ(x.t.at(3).PRPS, co::kPRPSOpen);
+  EXPECT_EQ(x.t.at(3).ObjCross, 1);
+  const co::CutInfo& r = x.t.CutInfos.at(0);
+  EXPECT_EQ(r.PRPS_SUNNY, 1);
+  EXPECT_EQ(r.PRPS_DARK, 0);
+  EXPECT_EQ(r.TypeSunny, 12);
+  EXPECT_EQ(r.TypeDark, 0);
+  for (int p : {9, 11, 13, 15})
+    EXPECT_FLOAT_EQ(r.EdgeXYZ.at(static_cast<std::size_t>(p - 9)), 1.5f);
   std::vector<std::string> lst = kvtest::readlines(dir.root() + "t.kclst");
   for (std::string& l : lst)
     if (const std::size_t t = l.find(", time="); t != std::string::npos) l.resize(t);
@@ -431,18 +438,18 @@ TEST(CousRefine, TheCutPassSettlesAndNumbersTheLeavesOfTheCutGrid) {
   ASSERT_NE(at, lst.end());
   lst.erase(lst.begin(), at);
   EXPECT_EQ(lst, (std::vector<std::string>{
-                     "C92 C140 ...", " No. Cut-Cells...................= 1",
+                     "C92 C140 ...", " No. Cut-Cells...................= 4",
                      "##No_UNKNOW_CUT_CELL.............= 0", "##No_TETRA_CUT_CELL..............= 0",
                      "##No_PYRAMID.....................= 0", "##No_WEDGE.......................= 0",
-                     "##No_HEXAHEDRON..................= 0", "##No_POLYHEDRON..................= 2",
-                     "##No_CUT_SUMPOINT................= 0", "C93 C140", "", " ",
+                     "##No_HEXAHEDRON..................= 4", "##No_POLYHEDRON..................= 0",
+                     "##No_CUT_SUMPOINT................= 16", "C93 C140", "", " ",
                      "   -------------------(C141)-------------------",
-                     "  1.C142................................= 3",
-                     "  2.C143................................= 3",
-                     "  3.C144................................= 4",
-                     "  4.C145................................= 0",
-                     "  5.Max Vertexes of Cut-Cells...........= 7",
-                     "  6.Min Vertexes of Cut-Cells...........= 5"}));
+                     "  1.C142................................= 12",
+                     "  2.C143................................= 12",
+                     "  3.C144................................= 8",
+                     "  4.C145................................= 4",
+                     "  5.Max Vertexes of Cut-Cells...........= 8",
+                     "  6.Min Vertexes of Cut-Cells...........= 8"}));
 }
 
 // ---- leaves left open ---------------------------------------------------------------------------
@@ -462,7 +469,7 @@ TEST(CousRefine, LeavesLeftOpenAreWarnings) {
   EXPECT_EQ(x.w.NoUnknowPlate, 1);
   EXPECT_EQ(x.t.at(2).PRPS, co::kPRPSOpen);
   x.w.NoUnknowCell = 1;
-  x.w.NoCutToWhole = 3;
+  x.w.cut.NoCutToWhole = 3;
   testing::internal::CaptureStdout();
   co::cousReportOpenCells(d, x.w);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -482,7 +489,7 @@ TEST(CousRefine, LeavesLeftOpenAreWarnings) {
   co::CoDiag e;
   cbtest::testdiag(e);
   co::CousRefineState w;
-  w.NoCutToWhole = 1;
+  w.cut.NoCutToWhole = 1;
   testing::internal::CaptureStdout();
   co::cousReportOpenCells(e, w);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
