@@ -101,6 +101,32 @@ void printmore(CoDiag& d, std::int32_t ix, std::int32_t iy, std::int32_t iz, int
   }
 }
 
+// Distinct values in the order first met, at most one per edge of a cell: the count of each
+// and the companion value given with its first occurrence.
+struct Tally {
+  std::array<std::int16_t, 12> key{}, first{};
+  std::array<int, 12> count{};
+  int n = 0;
+
+  void add(std::int16_t k, std::int16_t companion) {
+    int i = 0;
+    while (i < n && key[static_cast<std::size_t>(i)] != k) ++i;
+    if (i == n) {
+      key[static_cast<std::size_t>(n)] = k;
+      first[static_cast<std::size_t>(n)] = companion;
+      ++n;
+    }
+    ++count[static_cast<std::size_t>(i)];
+  }
+  // The most frequent value, the first of equal counts (n > 0).
+  std::size_t most() const {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < static_cast<std::size_t>(n); ++i)
+      if (count[i] > count[best]) best = i;
+    return best;
+  }
+};
+
 // The rays along the four edges of direction dir of cell i.
 std::array<const RayCrossings*, 4> edgerays(const CousRayTable& table, const std::int32_t (&i)[3],
                                             int dir) {
@@ -250,23 +276,8 @@ CousRayAnswer coEdgeIntersections(CoCutPass& s, CoDiag& d, const CousGridKeys& k
 
 bool coWholeCellMedium(const CoCutPass& s, const std::array<bool, 3>& present, std::int16_t& m,
                        std::int16_t& v, std::int16_t& obj) {
-  // distinct media of the uncut edges and objects of the cut edges, with their counts
-  std::array<std::int16_t, 12> media{}, mediavol{}, objs{};
-  std::array<int, 12> mediacount{}, objcount{};
-  int nmedia = 0, nobjs = 0, ncut = 0;
-  const auto tally = [](auto& keys, std::array<int, 12>& count, int& n, std::int16_t key) {
-    int k = 0;
-    while (k < n && keys[static_cast<std::size_t>(k)] != key) ++k;
-    if (k == n) keys[static_cast<std::size_t>(n++)] = key;
-    ++count[static_cast<std::size_t>(k)];
-    return k == n - 1 && count[static_cast<std::size_t>(k)] == 1;
-  };
-  const auto most = [](const std::array<int, 12>& count, int n) {
-    int best = 0;
-    for (int k = 1; k < n; ++k)
-      if (count[static_cast<std::size_t>(k)] > count[static_cast<std::size_t>(best)]) best = k;
-    return static_cast<std::size_t>(best);
-  };
+  Tally media, objs;  // the media of the uncut edges, the objects of the cut ones
+  int ncut = 0;
   const CutInfo& E = s.Edges;
   int face = 0;  // the last direction whose four edges are cut at one end: +dir start, -dir end
   for (int dir = 1; dir <= 3; ++dir) {
@@ -275,19 +286,18 @@ bool coWholeCellMedium(const CoCutPass& s, const std::array<bool, 3>& present, s
     for (int e = 1; e <= 4; ++e) {
       const int k = cousFractionKind(E.frac(dir, e));
       if (k == 0) {
-        if (tally(media, mediacount, nmedia, coEdgeValue(E.PRPS_Before, dir, e)))
-          mediavol[static_cast<std::size_t>(nmedia - 1)] = coEdgeValue(E.ObjVOL_Before, dir, e);
+        media.add(coEdgeValue(E.PRPS_Before, dir, e), coEdgeValue(E.ObjVOL_Before, dir, e));
         continue;
       }
       ++ncut;
       starts += k == 1 ? 1 : 0;
       ends += k == 2 ? 1 : 0;
-      tally(objs, objcount, nobjs, coEdgeValue(E.ObjCross, dir, e));
+      objs.add(coEdgeValue(E.ObjCross, dir, e), 0);
     }
     if (starts == 4) face = dir;
     if (ends == 4) face = -dir;
   }
-  obj = nobjs == 0 ? std::int16_t{0} : objs[most(objcount, nobjs)];
+  obj = objs.n == 0 ? std::int16_t{0} : objs.key[objs.most()];
   if (ncut > 2) {
     if (face == 0) return false;
     const int dir = face > 0 ? face : -face;
@@ -295,8 +305,8 @@ bool coWholeCellMedium(const CoCutPass& s, const std::array<bool, 3>& present, s
     v = coEdgeValue(face > 0 ? E.ObjVOL_After : E.ObjVOL_Before, dir, 1);
     return true;
   }
-  m = nmedia == 0 ? std::int16_t{0} : media[most(mediacount, nmedia)];
-  v = nmedia == 0 ? std::int16_t{0} : mediavol[most(mediacount, nmedia)];
+  m = media.n == 0 ? std::int16_t{0} : media.key[media.most()];
+  v = media.n == 0 ? std::int16_t{0} : media.first[media.most()];
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -295,8 +296,9 @@ TEST(CoWholeCellMedium, Table) {
 // ---- vertex states --------------------------------------------------------------------------
 
 TEST(CoSetNodesState, StatesAndCutPoints) {
-  // cell 2 of a unit grid along X: X edges from 1 to 2
-  const co::CousBaseGrid g = cbtest::unitgrid(2, 1, 1, 0);
+  // cell 2 of two cells of width 2 along X: X edges from 2 to 4
+  const co::CousBaseGrid g =
+      cbtest::basegrid({{cbtest::zone(4, 2, 1, 1)}, {}, {}}, cbtest::levels(0));
   CutInfo r = edgetable({{1, 1, 0.25f, kFlow, kSolid},
                          {1, 2, -0.0005f, kFlow, kSolid},
                          {1, 3, 0.9995f, kFlow, kSolid},
@@ -308,7 +310,7 @@ TEST(CoSetNodesState, StatesAndCutPoints) {
   EXPECT_EQ(r.state(1), co::kStateSunny);
   EXPECT_EQ(r.state(2), co::kStateDark);
   EXPECT_EQ(r.state(9), co::kStateCut);
-  EXPECT_FLOAT_EQ(r.EdgeXYZ[0], 1.25f);  // Frac x width + low
+  EXPECT_FLOAT_EQ(r.EdgeXYZ[0], 2.5f);   // Frac x width + low
   EXPECT_EQ(r.state(4), co::kStateCut);  // |Frac| < 0.001: the corner on the surface
   EXPECT_EQ(r.state(11), co::kStateNone);
   EXPECT_EQ(r.EdgeXYZ[2], 0.0f);
@@ -382,6 +384,10 @@ struct Fallback {
   std::int16_t medium;
   bool pyramid = false;
 };
+
+void PrintTo(const Fallback& f, std::ostream* os) {
+  *os << f.name;
+}
 
 class CoCutOneCellFallback : public testing::TestWithParam<Fallback> {};
 
@@ -559,6 +565,66 @@ const Fallback kFallbacks[] = {
 
 INSTANTIATE_TEST_SUITE_P(Steps, CoCutOneCellFallback, testing::ValuesIn(kFallbacks),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// ---- the traces of the cut ------------------------------------------------------------------
+
+// The plane x = 0.5 across the four X edges of the one cell: flow before it, solid after.
+const std::vector<Edge> kPlaneX{{1, 1, kM, kFlow, kSolid},  {1, 2, kM, kFlow, kSolid},
+                                {1, 3, kM, kFlow, kSolid},  {1, 4, kM, kFlow, kSolid},
+                                {2, 3, kN, kSolid, kSolid}, {2, 4, kN, kSolid, kSolid},
+                                {3, 2, kN, kSolid, kSolid}, {3, 3, kN, kSolid, kSolid}};
+
+// Classifies the one cell with its traces in t.log of the folder; the lines of the log.
+Lines classified(OneCell& c, const kvtest::TempDir& dir) {
+  co::coInitIO(c.d);
+  cbtest::testdiag(c.d);
+  EXPECT_TRUE(co::coOpenTextUnit(c.d, co::kSlotDebugLog, dir.root() + "t.log", true));
+  co::cousForEachLeaf(c.t, false, c.keys, [&](std::int32_t) {
+    co::coClassifyCell(c.d, c.keys, c.g, c.p, c.r, c.t, c.w);
+  });
+  co::coCloseUnit(c.d, co::kSlotDebugLog);
+  return kvtest::readlines(dir.root() + "t.log");
+}
+
+TEST(CoCutOneCell, EveryCutCellTraced) {
+  // DbgAllCutCell: the cell, its states as a table, the kinds of its parts
+  kvtest::TempDir dir;
+  OneCell c;
+  c.keys.DbgCutCell = c.keys.DbgAllCutCell = true;
+  raysof(c, kPlaneX);
+  EXPECT_EQ(classified(c, dir),
+            (Lines{"", " ========= ARCell%CutInfo =====================",
+                   " ix,iy,iz =      1     1     1", " ----- NodesState ------ ",
+                   " in=  1 S  D  D  S ", " in=  5 S  D  D  S ", " in=  9 *  .  *  . ",
+                   " in= 13 *  .  *  . ", " in= 17 .  .  .  . ", " Type of SUNNY CELL : HexaHedron",
+                   " Type of DARK  CELL : HexaHedron"}));
+  EXPECT_EQ(c.t.at(1).CutInfo, 1);
+}
+
+TEST(CoCutOneCell, AFailedCutIsTracedOnItsSecondTry) {
+  // DbgCutCell alone: a cut that holds is silent; a failed one is cut again with its traces,
+  // and counted once
+  kvtest::TempDir ok;
+  OneCell c;
+  c.keys.DbgCutCell = true;
+  raysof(c, kPlaneX);
+  EXPECT_EQ(classified(c, ok), Lines{});
+  kvtest::TempDir failed;
+  OneCell f;
+  f.keys.DbgCutCell = true;
+  raysof(f, kFallbacks[0].edges);
+  const Lines log = classified(f, failed);
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(Lines(log.begin(), log.begin() + 3),
+            (Lines{"", " ========= ARCell%CutInfo =====================",
+                   " ix,iy,iz =      1     1     1"}));
+  for (auto l = log.begin() + 3; l + 1 != log.end(); ++l)
+    EXPECT_EQ(l->rfind(" Error::TestNodesState: unknow vertex iPH=", 0), 0u) << *l;
+  EXPECT_EQ(log.back(), "******* TestNodesState: GO to SUNNY WHOLE CELL!");
+  EXPECT_EQ(f.w.cut.NoCutToWhole, 1);
+  EXPECT_EQ(f.w.cut.NoCutCells, 0);
+  EXPECT_EQ(f.t.at(1).PRPS, kFlow);
+}
 
 // ---- the record that cannot be had, the leaf no rule settles ---------------------------------
 
