@@ -9,6 +9,7 @@
 #include "casefile/kgeo.h"
 #include "casefile/kgr.h"
 #include "compile/coContext.h"
+#include "compile/coParall.h"
 #include "compile/coStages.h"
 #include "compile/coTime.h"
 #include "compile/coWidths.h"
@@ -954,10 +955,12 @@ void coBuildGeometry(CoContext& c) {
 
 void coFreeGeometry(CoContext& c) {
   coFreePatchTables(c.patches);
-  if (c.mainset.unstructured())
+  if (c.mainset.unstructured()) {
     cousReleaseGrid(c.us);
-  else
+    if (c.parall.nosubdomus > 1) coFreeSubDomains(c.parall);
+  } else {
     costFreeGridArrays(c.stgrid, c.objects);
+  }
 }
 
 }  // namespace co

@@ -218,7 +218,7 @@ void coMain(CoContext& c) {
   for (const auto& l : coBannerLines(d, true)) coPrintLine(d, l);
   coPrintMainSummary(d, c.mainset, c.calc, c.macros);                                       // 13
   if (!coOpenTextUnit(d, kSlotKid, prefix + ".kid", true)) coReportError(d, coMsg(d, 58));  // 14
-  coReadParall(rd, d, c.calc, c.parall, c.set.nproc);                                       // 15
+  coReadParall(rd, d, c.calc, c.parall, c.set.nproc, c.mainset.unstructured());             // 15
   coBuildGeometry(c);                                                                       // 16
   coWriteSolver(d, c.mainset, c.stgrid, c.us.grid, c.us.base, c.solver, c.control);         // 17
   coUserVarsPass(c, 1);                                                                     // 18

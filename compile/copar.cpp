@@ -2,6 +2,7 @@
 
 #include "casefile/kid.h"
 #include "compile/coKid.h"
+#include "compile/coParall.h"
 #include "compile/codata.h"
 
 namespace co {
@@ -14,7 +15,8 @@ void coParallStmt(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt&
               {"NoSubDomZ", &p.nosubdomz}});
 }
 
-void coReadParall(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoParall& p, int nproc) {
+void coReadParall(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoParall& p, int nproc,
+                  bool unstructured) {
   p.nosubdomus = nproc;
   p.typesplit = 1;
   p.nosubdomx = p.nosubdomy = p.nosubdomz = 1;
@@ -23,6 +25,7 @@ void coReadParall(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoParall& p, int
   if (p.typesplit != 1 && p.typesplit != 2) p.typesplit = 1;
   const cf::KidParall r{p.typesplit, p.nosubdomx, p.nosubdomy, p.nosubdomz, p.nosubdomus};
   coPutBlock(d, {cf::kSectionParall, cf::recordItems<cf::KidParall>(cf::kParallFields, r)});
+  if (unstructured && p.nosubdomus > 1) coSplitDomains(d, 1, p, {}, {});
 }
 
 }  // namespace co

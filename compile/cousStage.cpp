@@ -4,6 +4,8 @@
 
 #include "compile/coContext.h"
 #include "compile/coCutGrid.h"
+#include "compile/coParall.h"
+#include "compile/coReorder.h"
 #include "compile/coSpeDat.h"
 #include "compile/cousOBJ.h"
 #include "compile/cousXPatch.h"
@@ -32,7 +34,6 @@ const CousCalls& cousStageCalls() {
   // The steps not built yet do nothing, and end well.
   const auto none = [](CoContext&) {};
   const auto nonewith = [](CoContext&, int) {};
-  const auto ok = [](CoContext&) { return 0; };
   static const CousCalls calls{
       .coCutBoundLayers = nonewith,
       .cousReadLevelZones =
@@ -94,7 +95,13 @@ const CousCalls& cousStageCalls() {
           },
       .cousCyclicStage = [](CoContext& c, int code) { cousCyclicStage(c.patches, code); },
       .cousReadPIG = none,
-      .coReorderCells = ok,
+      .coReorderCells =
+          [](CoContext& c) {
+            CousState& s = c.us;
+            CoReorderWork w{c.diag,   s.keys.AlgoSFC, s.base,      s.grid,
+                            c.parall, s.NewCellID,    s.OldCellID, coMetisLibrary()};
+            return coReorderCells(w);
+          },
       .cousPrintObjects = [](CoContext& c) { cousPrintObjects(c.diag, c.objects); },
       .cousWritePIG = none,
       .coTestCutCells = none,
@@ -105,17 +112,24 @@ const CousCalls& cousStageCalls() {
             const CousState& s = c.us;
             cousWriteGrid(c.diag, c.mainset, c.names, c.domain, s.keys, s.base, s.grid, c.objects);
           },
-      .coSplitDomains = nonewith,
+      .coSplitDomains =
+          [](CoContext& c, int code) {
+            coSplitDomains(c.diag, code, c.parall, c.us.grid, ft::trimr(c.mainset.prefix));
+          },
       .unParAddNodes = [](CoContext& c) { unParAddNodes(c.diag, c.us.grid, c.us.keys, c.us.ph); },
       .cousWriteCutCellsVTK = none,
       .cousWriteCutFacesVTK = nonewith,
       .cousWriteCellsVTK = none,
       .cousWriteFacesVTK = nonewith,
       .cousWriteVTKGeometry = none,
-      .coWriteCellOrder = none,
+      .coWriteCellOrder =
+          [](CoContext& c) {
+            coWriteCellOrder(c.diag, ft::trimr(c.mainset.prefix), c.us.NewCellID, c.us.OldCellID);
+          },
       .coTestOneCell = none,
       .coTestOneFace = none,
-      .coWriteCellGraph = none,
+      .coWriteCellGraph =
+          [](CoContext& c) { coWriteCellGraph(c.diag, ft::trimr(c.mainset.prefix), c.us.grid); },
       .coSumArea = none,
       .usWriteInPatchXYZ = [](CoContext&, std::string_view) {},
   };
@@ -130,7 +144,7 @@ std::int16_t cousDomainMedium(CoDomainKind kind) {
 
 std::int32_t cousNewCellID(const CousState& s, std::int32_t c) {
   if (c < 1 || static_cast<std::size_t>(c) > s.NewCellID.size()) return c;
-  return s.NewCellID[static_cast<std::size_t>(c - 1)];
+  return static_cast<std::int32_t>(s.NewCellID[static_cast<std::size_t>(c - 1)]);
 }
 
 void cousFreePatchGeometry(CoPatches& p) {
@@ -151,8 +165,8 @@ void cousReleaseGrid(CousState& s) {
   s.grid = CousGrid{};  // cells with their flags, faces, nodes
   s.cutfaces = CousCutFaceCounts{};
   s.zones = CousLevelZones{};
-  std::vector<std::int32_t>().swap(s.NewCellID);
-  std::vector<std::int32_t>().swap(s.OldCellID);
+  std::vector<std::int64_t>().swap(s.NewCellID);
+  std::vector<std::int64_t>().swap(s.OldCellID);
 }
 
 void cousBuildUnstructuredGrid(CoContext& c) {

@@ -42,7 +42,7 @@ struct CousState {
   CousCutFaceCounts cutfaces;  // counters of the cut grid's face builder
   CoPHOutput ph;               // polyhedral output counts
   // the reordering: new number of old cell c at c - 1, and the inverse (empty: no reordering)
-  std::vector<std::int32_t> NewCellID, OldCellID;
+  std::vector<std::int64_t> NewCellID, OldCellID;
 };
 
 // The steps' calls, each named after the routine it runs (step numbers in the comments).

@@ -10,6 +10,9 @@ PACKAGES=(
   libopenmpi-dev openmpi-bin
   # hypre (C API) for the solver's parallel multigrid and Krylov solves
   libhypre-dev
+  # METIS for the partition and order of the unstructured cells; its gpmetis and ndmetis
+  # tools are the oracle of the tests
+  libmetis-dev metis
   # tests and benchmarks; python3 runs the layering check
   libgtest-dev libgmock-dev libbenchmark-dev python3
   # format check of CI (scripts/check-format.sh)

@@ -274,7 +274,9 @@
 72# Invalid value or qualifier
 73# Double quote not allowed in a text value:
 74# Porous model value cannot be evaluated
+75# Sub-domains of the unstructured grid
 76# Cannot create or write file
+77# Sub-domains
 78# PHI variable not declared
 79# Unknown PHI variable key
 80# PHI variable declared twice
@@ -303,6 +305,9 @@
 104# Too many time zones (more than 256)
 105# A time zone needs exactly five values
 106# Time zone value cannot be evaluated:
+108# Sorting
+109# Sorted
+110# Renumbering
 121# Too many user fields (more than 64000)
 122# Cannot open file
 123# User variable not declared
@@ -338,6 +343,7 @@
 159# ROTPATCH: angle cannot be evaluated, or rotation axis not 1..3
 161# Porous model defined twice:
 162# L2Model not given for porous model
+163# METIS reordering
 164# 1. TypeMesh...........= cylindrical unstructured
 170# Boundary condition on an object that is not BS
 171# Grid file:
@@ -355,6 +361,7 @@
 186# Faces and nodes of the unstructured grid
 187# A rotated-box Volume patch must be a sub-patch
 188# Object members
+190# The cells cannot be reordered or split:
 191# Patch lies wholly outside the domain; its faces or cells are taken at the domain's edge:
 194# not yet available:
 

@@ -1,0 +1,70 @@
+#include "casefile/cord.h"
+
+#include "ftools/fformat.h"
+
+namespace cf {
+
+namespace {
+
+constexpr std::string_view kUparLine = "(7I10)";
+
+bool writeints(os::Unit& u, std::span<const std::int64_t> v) {
+  std::vector<std::int32_t> w(v.begin(), v.end());
+  return u.write_bytes(w.data(), w.size() * sizeof(std::int32_t));
+}
+
+}  // namespace
+
+bool writeCord(os::Unit& u, std::span<const std::int64_t> NewCellID,
+               std::span<const std::int64_t> OldCellID) {
+  const auto n = static_cast<std::int32_t>(NewCellID.size());
+  return u.write_bytes(kCordKind.data(), kCordKind.size()) && u.write_value(n) &&
+         writeints(u, NewCellID) && writeints(u, OldCellID);
+}
+
+bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
+              std::vector<std::int32_t>& OldCellID) {
+  NewCellID.clear();
+  OldCellID.clear();
+  os::Unit u;
+  if (!os::open_binary_file(u, name, false)) return false;
+  std::string kind(kCordKind.size(), ' ');
+  std::int32_t n = 0;
+  if (!u.read_bytes(kind.data(), kind.size()) || kind.rfind("$B$ORD$", 0) != 0 ||
+      !u.read_value(n) || n < 0)
+    return false;
+  NewCellID.resize(static_cast<std::size_t>(n));
+  OldCellID.resize(static_cast<std::size_t>(n));
+  const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(std::int32_t);
+  if (!u.read_bytes(NewCellID.data(), bytes) || !u.read_bytes(OldCellID.data(), bytes)) {
+    NewCellID.clear();
+    OldCellID.clear();
+    return false;
+  }
+  return true;
+}
+
+std::string uparLine(const SubDomRec& s) {
+  return ft::fwrite(kUparLine, {s.IDCF, s.IDCL, s.NoFaceXYZ, s.NoFaceBS, s.NoCellHALO, s.NoFaceHALO,
+                                s.NoSubDomNB});
+}
+
+bool readUpar(const std::string& name, std::vector<SubDomRec>& table) {
+  table.clear();
+  os::Unit u;
+  std::string line;
+  if (!u.open_text(name, os::OpenStatus::Old) || !u.read_line(line) || line.rfind("$T$PAR", 0) != 0)
+    return false;
+  while (u.read_line(line)) {
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    SubDomRec s;
+    const ft::FRef outs[] = {&s.IDCF,       &s.IDCL,       &s.NoFaceXYZ, &s.NoFaceBS,
+                             &s.NoCellHALO, &s.NoFaceHALO, &s.NoSubDomNB};
+    if (ft::fread(kUparLine, line, outs) != ft::FReadStatus::Ok) return false;
+    s.NoCell = s.IDCL - s.IDCF + 1;
+    table.push_back(s);
+  }
+  return true;
+}
+
+}  // namespace cf

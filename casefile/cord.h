@@ -1,0 +1,56 @@
+// The cell order file "<case>.cord" and the sub-domain file "<case>.upar" of an unstructured
+// grid. casebuild writes both after it has renumbered the cells; hydrocore reads them.
+//
+// .cord, a plain little-endian byte stream without record markers:
+//
+//   kind record   12 characters "$B$ORD$3.01$"
+//   NoCells       int32
+//   NewCellID     NoCells x int32: the new number of the cell that had number i before
+//   OldCellID     NoCells x int32: the number before of the cell that has number k now
+//
+// .upar, text: the line "$T$PAR$3.01$", then one line per sub-domain of seven integers each
+// right-aligned in 10 columns: IDCF, IDCL, NoFaceXYZ, NoFaceBS, NoCellHALO, NoFaceHALO,
+// NoSubDomNB.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/atOS.h"
+
+namespace cf {
+
+inline constexpr std::string_view kCordKind = "$B$ORD$3.01$";
+inline constexpr std::string_view kUparKind = "$T$PAR$3.01$";
+
+// One sub-domain of an unstructured split: a contiguous range of cells.
+struct SubDomRec {
+  std::int32_t NoCell = 0;      // cells
+  std::int32_t IDCF = 0;        // first cell
+  std::int32_t IDCL = 0;        // last cell (IDCF + NoCell - 1)
+  std::int32_t NoFaceXYZ = 0;   // inner faces with both cells inside
+  std::int32_t NoFaceBS = 0;    // boundary faces of its cells
+  std::int32_t NoCellHALO = 0;  // inner faces with one cell inside
+  std::int32_t NoFaceHALO = 0;  // the same count
+  std::int32_t NoSubDomNB = 0;  // other sub-domains reached through those faces
+  bool operator==(const SubDomRec&) const = default;
+};
+
+// Writes the cell order file to the open binary unit; false when a write fails.
+bool writeCord(os::Unit& u, std::span<const std::int64_t> NewCellID,
+               std::span<const std::int64_t> OldCellID);
+// Reads a cell order file whole; false when it cannot be opened, its kind record does not
+// begin with "$B$ORD$", its count is negative or it is shorter than its count says.
+bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
+              std::vector<std::int32_t>& OldCellID);
+
+// The .upar line of one sub-domain (NoCell is not written).
+std::string uparLine(const SubDomRec& s);
+// Reads the sub-domain lines of a .upar file; false when it cannot be opened, its first line
+// does not begin with "$T$PAR" or a line is not seven integers. NoCell is IDCL - IDCF + 1.
+bool readUpar(const std::string& name, std::vector<SubDomRec>& table);
+
+}  // namespace cf
