@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "bench/bumpysurface.h"
+#include "compile/cousCELL.h"
 #include "compile/cousGEO.h"
+#include "compile/cousREFI.h"
 
 namespace bench {
 
@@ -36,6 +38,17 @@ inline co::CoPatch bodypatch(co::CoPatchType type, float lo, float size, int nt,
   co::coFitSurface(b.Triangles, {{lo, lo, lo}, {size, size, size}, false}, b.Volume, b.Area);
   b.NoElement = static_cast<std::int32_t>(b.Triangles.size());
   return b;
+}
+
+// The cut-grid calls of a grid without cut cells: none does anything.
+inline co::CousCutPass nocutpass() {
+  return {.coNumberCutCell = [](std::int32_t) {}, .coCollectCutNodes = [] {}};
+}
+inline co::CousCutFaces nocutgrid() {
+  return {.coCountCutCellFaces = [](std::int32_t) {},
+          .coMakeCutCellFaces = [](std::int32_t) {},
+          .ConvertFaceVertex = [] {},
+          .coCutCellNodes = [](std::int32_t, int) {}};
 }
 
 }  // namespace bench

@@ -49,11 +49,8 @@ Report run(std::int32_t n) {
   b.MatS = 1;
   p.table = {b};
 
-  const co::CousCutPass nocut{.coNumberCutCell = [](std::int32_t) {}, .coCollectCutNodes = [] {}};
-  const co::CousCutFaces nocutfaces{.coCountCutCellFaces = [](std::int32_t) {},
-                                    .coMakeCutCellFaces = [](std::int32_t) {},
-                                    .ConvertFaceVertex = [] {},
-                                    .coCutCellNodes = [](std::int32_t, int) {}};
+  const co::CousCutPass nocut = bench::nocutpass();
+  const co::CousCutFaces nocutfaces = bench::nocutgrid();
   co::CousRays r;
   co::CousOctree t;
   co::CousGrid grid;

@@ -26,11 +26,8 @@ void buildgrid(co::CoDiag& d, std::int32_t n, co::CousBaseGrid& g, co::CousGrid&
   keys.MaxLevel = 0;
   bench::unitbox(d, keys, n, g);
   co::CoPatches p;
-  const co::CousCutPass nocut{.coNumberCutCell = [](std::int32_t) {}, .coCollectCutNodes = [] {}};
-  const co::CousCutFaces nocutfaces{.coCountCutCellFaces = [](std::int32_t) {},
-                                    .coMakeCutCellFaces = [](std::int32_t) {},
-                                    .ConvertFaceVertex = [] {},
-                                    .coCutCellNodes = [](std::int32_t, int) {}};
+  const co::CousCutPass nocut = bench::nocutpass();
+  const co::CousCutFaces nocutfaces = bench::nocutgrid();
   co::CousRays r;
   co::CousOctree t;
   co::CousRefineState w;
