@@ -1,11 +1,10 @@
 // The boundary loops of the structured solver and their primitives. Every boundary condition,
 // patch source and refresh of the boundary CVs walks the CVs of the current patch (or every CV
 // of the sub-domain) through one of these loops, which call the callback they are given,
-// inline, with the CV and its side (BcPos) before the arguments each loop names. A callback that
-// takes no position is called without it; for those the loops still copy the CV and side into
-// the loop state (StkBCState, c.stkBC) and the current indices (c.cur), until every callback
-// takes its position. A callback changes the equation with stkBCApplyToSide and the value beyond
-// a boundary face with stkBCSetOuterValue, both on the kit of the current variable (StkBCKit).
+// inline, with the CV and its side (BcPos) before the arguments each loop names; a callback
+// that does not need the position may leave it out of its parameters. A callback changes the
+// equation with stkBCApplyToSide and the value beyond a boundary face with stkBCSetOuterValue,
+// both on the kit of the current variable (StkBCKit).
 //
 // Side word of a patch CV (16 bits): 0x01 W, 0x02 E, 0x04 S, 0x08 N, 0x10 L, 0x20 H, 0x80 the
 // CV lies inside a volume patch. Faces are visited in the order E, W, N, S, H, L with the
