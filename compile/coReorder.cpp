@@ -104,6 +104,9 @@ void coMetisOrder(CoReorderWork& w, CoCellGraph& g) {
   }
   idx_t nvtxs = static_cast<idx_t>(inew.size());
   std::vector<idx_t> options = metisOptions();
+  // the first separators from a node-based bisection, as METIS's ndmetis program orders: the
+  // library's own default (from an edge cut) gives another order of the same graph
+  options[METIS_OPTION_IPTYPE] = METIS_IPTYPE_NODE;
   checked(w.d, "METIS_NodeND",
           w.metis.NodeND(&nvtxs, m.xadj.data(), m.adjncy.data(), nullptr, options.data(),
                          iold.data(), inew.data()));

@@ -1,7 +1,7 @@
 // End-to-end runs of casebuild with the METIS orders on the octree cavity of the examples
-// (AlgoSFC 1): the sub-domain file against the grid file, and METIS's own partitioning program
-// (gpmetis) on the same graph, written from the grid file in the numbering before the
-// reordering without repeated neighbours, as the oracle of the partition.
+// (AlgoSFC 1): the sub-domain file against the grid file, and METIS's own command-line programs
+// (gpmetis, ndmetis) on the same graph, written from the grid file in the numbering before the
+// reordering without repeated neighbours, as the oracles of the partition and of the order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,17 +146,18 @@ TEST(CasebuildMetis, FourSubDomainsMatchTheGridFileAndGpmetis) {
   }
 }
 
-// -p:0: the nested-dissection order of the cells (compared with METIS_NodeND itself in
-// coReorder_test), no table and no sub-domain file, an earlier one deleted.
-TEST(CasebuildMetis, NoSubDomainsOrdersTheCellsWithoutAFile) {
+// -p:0: the nested-dissection order of ndmetis on the same graph, no table and no sub-domain
+// file, an earlier one deleted.
+TEST(CasebuildMetis, NoSubDomainsIsTheNestedDissectionOfNdmetis) {
   Sandbox sb("metis_order");
   sb.file("cavityoct.upar", "$T$PAR$3.01$\n");
   const Compiled run = compile(sb, "-p:0");
   EXPECT_FALSE(fs::exists(sb.work() / "cavityoct.upar"));
-  std::vector<std::int32_t> sorted = run.New;
-  std::sort(sorted.begin(), sorted.end());
-  for (std::size_t i = 0; i < sorted.size(); ++i)
-    ASSERT_EQ(sorted[i], static_cast<std::int32_t>(i + 1));
+  writeMetisGraph(run, sb.work() / "cells.graph");
+  ASSERT_TRUE(metisTool(sb, {KV_NDMETIS, "cells.graph"}));
+  std::vector<std::int32_t> iperm = readInts(sb.work() / "cells.graph.iperm");
+  for (std::int32_t& v : iperm) ++v;  // 0-based in the file
+  EXPECT_EQ(run.New, iperm);
   EXPECT_FALSE(std::is_sorted(run.New.begin(), run.New.end()));
 }
 

@@ -257,6 +257,7 @@ TEST(CoReorderCells, NestedDissectionWithoutSubDomains) {
   idx_t n = 60, options[METIS_NOPTIONS];
   METIS_SetDefaultOptions(options);
   options[METIS_OPTION_NUMBERING] = 1;
+  options[METIS_OPTION_IPTYPE] = METIS_IPTYPE_NODE;  // as the ndmetis program
   std::vector<idx_t> perm(60), iperm(60);
   ASSERT_EQ(
       METIS_NodeND(&n, g.GNode.data(), g.GLink.data(), nullptr, options, perm.data(), iperm.data()),
