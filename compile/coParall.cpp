@@ -35,12 +35,18 @@ void countFaces(CoParall& p, const CousGrid& g) {
       owner[at(c)] = static_cast<std::int32_t>(s);
   const auto of = [&owner](std::int32_t c) { return c == 0 ? 0 : owner[at(c)]; };
   for (cf::SubDomRec& s : t) s.NoFaceXYZ = s.NoFaceBS = s.NoCellHALO = s.NoFaceHALO = 0;
-  std::vector<std::int64_t> pairs;  // (sub-domain, neighbour) of the halo faces
+  // (sub-domain, neighbour) of the halo faces; a pair is kept again only when the sub-domain
+  // met another neighbour since, so that the list stays short
+  std::vector<std::int64_t> pairs;
+  std::vector<std::int32_t> last(t.size(), 0);
   const auto halo = [&](std::int32_t s, std::int32_t other) {
     if (s == 0) return;
     ++t[at(s)].NoCellHALO;
     ++t[at(s)].NoFaceHALO;
-    if (other != 0) pairs.push_back(std::int64_t{s} << 32 | other);
+    if (other != 0 && last[at(s)] != other) {
+      last[at(s)] = other;
+      pairs.push_back(std::int64_t{s} << 32 | other);
+    }
   };
   for (const UNFace& f : g.UNFaces) {
     const std::int32_t a = of(f.Cell1), b = of(f.Cell2);
