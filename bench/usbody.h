@@ -51,4 +51,25 @@ inline co::CousCutFaces nocutgrid() {
           .coCutCellNodes = [](std::int32_t, int) {}};
 }
 
+// The cells and faces of the box of n^3 whole base cells without objects (numbered along X
+// last).
+inline void wholecellgrid(co::CoDiag& d, std::int32_t n, co::CousBaseGrid& g, co::CousGrid& grid) {
+  co::CousGridKeys keys;
+  keys.MaxLevel = 0;
+  unitbox(d, keys, n, g);
+  co::CoPatches p;
+  co::CousRays r;
+  co::CousOctree t;
+  co::CousRefineState w;
+  co::CousCutFaceCounts cc;
+  co::CousLevelZones zones;
+  co::cousReadLevelZones(d, {}, keys, g, p, zones);
+  co::cousCastRays(d, keys, g, p, 1, "", r);
+  co::cousRefineCells(d, keys, g, {}, false, zones, p, r, t, grid, w, nocutpass());
+  co::cousFreeRays(r);
+  co::cousCreateUNCells(d, keys, g, false, t, grid, nocutgrid());
+  co::cousCreateUNFaces(d, keys, g, p, false, t, grid, cc, nocutgrid());
+  co::cousFreeOctree(t);
+}
+
 }  // namespace bench

@@ -20,27 +20,10 @@ namespace {
 
 constexpr int kRuns = 3;
 
-// The whole-cell grid of the box without objects.
+// The whole-cell grid of the box without objects, with its nodes.
 void buildgrid(co::CoDiag& d, std::int32_t n, co::CousBaseGrid& g, co::CousGrid& grid) {
-  co::CousGridKeys keys;
-  keys.MaxLevel = 0;
-  bench::unitbox(d, keys, n, g);
-  co::CoPatches p;
-  const co::CousCutPass nocut = bench::nocutpass();
-  const co::CousCutFaces nocutfaces = bench::nocutgrid();
-  co::CousRays r;
-  co::CousOctree t;
-  co::CousRefineState w;
+  bench::wholecellgrid(d, n, g, grid);
   co::CousNodeKeys k;
-  co::CousCutFaceCounts cc;
-  co::CousLevelZones zones;
-  co::cousReadLevelZones(d, {}, keys, g, p, zones);
-  co::cousCastRays(d, keys, g, p, 1, "", r);
-  co::cousRefineCells(d, keys, g, {}, false, zones, p, r, t, grid, w, nocut);
-  co::cousFreeRays(r);
-  co::cousCreateUNCells(d, keys, g, false, t, grid, nocutfaces);
-  co::cousCreateUNFaces(d, keys, g, p, false, t, grid, cc, nocutfaces);
-  co::cousFreeOctree(t);
   co::cousCreateUNNodes(d, g, k, grid);
   co::cousSetFaceNodes(grid);
 }
