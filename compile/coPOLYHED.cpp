@@ -281,16 +281,13 @@ int coOppositePoint(int dir, int point) {
 }
 
 void coRotatePairs(CoNodePoint* pairs, int n, int s) {
-  if (n <= 0) return;
-  s %= n;
-  if (s < 0) s += n;
-  std::rotate(pairs, pairs + s, pairs + n);
+  if (n > 0) coRotateList(pairs, n, -(s % n));
 }
 
 int coRotatePairsTo(CoNodePoint* pairs, int n, int p) {
   for (int k = 0; k < n; ++k)
     if (pairs[k].point == p) {
-      coRotatePairs(pairs, n, k);
+      coRotateList(pairs, n, -k);
       return k + 1;
     }
   return 0;

@@ -85,6 +85,25 @@ template <class T>
 void coReverseList(T* list, int n) {
   std::reverse(list, list + n);
 }
+// Moves every one of the first n entries k places on, cyclically (entry i goes to i + k);
+// -n <= k <= n, a negative k moves them back.
+template <class T>
+void coRotateList(T* list, int n, int k) {
+  if (n <= 0) return;
+  const int back = ((-k) % n + n) % n;  // entries that move from the front to the end
+  std::rotate(list, list + back, list + n);
+}
+// Rotates the first n entries so that the first one equal to v comes first; its former
+// position (1-based), or 0 (list unchanged) when none is.
+template <class T>
+int coRotateToValue(T* list, int n, T v) {
+  for (int k = 0; k < n; ++k)
+    if (list[k] == v) {
+      coRotateList(list, n, -k);
+      return k + 1;
+    }
+  return 0;
+}
 // The point across direction dir (1-3) from a point of the face at the low end of that
 // direction; 0 for any other point.
 int coOppositePoint(int dir, int point);
