@@ -202,7 +202,7 @@ CoTableBuf coReadMyTable(ft::CalcState& calc, CoDiag& d, const CoNames& n, const
   if (nval % 2 == 0) coReportError(d, coMsg(d, 154));
   t.n = (nval - 1) / 2;
   // a table without points would leave the solver reading past its end
-  if (t.n == 0) coReportError(d, coMsg(d, 155));
+  if (t.n == 0) coReportError(d, coMsg(d, 189));
   t.xy.assign(2 * static_cast<std::size_t>(t.n), 0.0f);
   for (int i = 0; i < 2 * t.n; ++i) {
     float x = 0;

@@ -292,7 +292,7 @@ const VariantFinding kVariantFindings[] = {
      {"case.k(14) : {User Data}: C154"}},
     {"statement_table_empty",
      kfile({.userdata = "var(h)\nh = MyTable(Time)\n"}),
-     {"case.k(14) : {User Data}: C155"}},
+     {"case.k(14) : {User Data}: C189"}},
     // point counts outside 1..1000 in a table file
     {"file_zero",
      kfile({.phi = "Used(P)\nInit(\"P\") = MyTable(X, FILE:zero.tab)\n"}),

@@ -574,7 +574,7 @@ const Finding kFindings[] = {
      phi("Init(\"P\") = MyTable(X)\n"),
      {},
      8,
-     {"case.k(10) : {PHI Variables}: C155"}},
+     {"case.k(10) : {PHI Variables}: C189"}},
     {"table_nofile",
      phi("Init(\"P\") = MyTable(X, FILE:none.tab)\n"),
      {},

@@ -336,7 +336,7 @@
 152# Unknown table argument
 153# Table file missing or unreadable, or point count outside 1..1000
 154# Bad inline table: even number of values or a bad formula
-155# Table has no points
+155# Face-area check of the cells
 156# No property block for material in the database
 157# Unknown vector component
 158# ROTPATCH is allowed only on an unstructured Cartesian grid
@@ -353,7 +353,7 @@
 178# Grid zone: distribution kind 3 needs a parameter other than 0:
 179# Grid zone: the number of cells must be 1 or more:
 180# Monitor point lies in no grid cell; the case has no monitor cell:
-181# Patch name is not a plain file name; no STL file is written for patch
+181# Patch name is not a plain file name; no file is written for patch
 182# integer value out of range
 183# Unstructured Cartesian grid
 184# Order of cells (AlgoSFC)
@@ -361,6 +361,7 @@
 186# Faces and nodes of the unstructured grid
 187# A rotated-box Volume patch must be a sub-patch
 188# Object members
+189# Table has no points
 190# The cells cannot be reordered or split:
 191# Patch lies wholly outside the domain; its faces or cells are taken at the domain's edge:
 194# not yet available:
