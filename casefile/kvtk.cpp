@@ -53,7 +53,19 @@ KvtkStatus readBody(os::Unit& u, std::uintmax_t size, KvtkGeometry& g) {
   return KvtkStatus::Ok;
 }
 
+template <class T>
+bool writeArray(os::Unit& u, const std::vector<T>& a) {
+  return a.empty() || u.write_bytes(a.data(), a.size() * sizeof(T));
+}
+
 }  // namespace
+
+bool kvtkWrite(os::Unit& u, const KvtkGeometry& g) {
+  return u.write_bytes(kKvtkKind.data(), kKvtkKind.size()) && u.write_value(g.NoCellsVTK) &&
+         u.write_value(g.CellListSize) && u.write_value(g.NoExtraPoints) &&
+         u.write_value(g.NoSplitBytes) && writeArray(u, g.ExtraPointCells) &&
+         writeArray(u, g.SplitCounts) && writeArray(u, g.CellList) && writeArray(u, g.CellTypes);
+}
 
 KvtkStatus kvtkRead(const std::string& name, KvtkGeometry& g) {
   g = KvtkGeometry{};

@@ -1,6 +1,6 @@
 // The cell geometry file "<case>.kvtk" of an unstructured grid with cut cells: the VTK cells
 // that stand for the grid's cells when the solver writes its results as VTK files. casebuild
-// writes it; hydrocore reads it whole before it writes a VTK file of the grid.
+// writes it (kvtkWrite); hydrocore reads it whole before it writes a VTK file of the grid.
 //
 // A plain little-endian byte stream without record markers:
 //
@@ -20,8 +20,11 @@
 #include <string_view>
 #include <vector>
 
+#include "os/atOS.h"
+
 namespace cf {
 
+inline constexpr std::string_view kKvtkKind = "$B$VTK$3.01$";
 inline constexpr std::string_view kKvtkKindPrefix = "$B$VTK$";
 inline constexpr std::size_t kKvtkKindLen = 12;
 inline constexpr std::int32_t kKvtkMaxCellPoints = 20;
@@ -45,6 +48,10 @@ enum class KvtkStatus {
   Truncated,  // the file is shorter than its counts say
   BadCell,    // a cell of 0 or more than 20 points, or a cell list size that does not add up
 };
+
+// Writes g to the open unit: the kind record, the four counts and the arrays as they are (the
+// counts are the caller's). False when a write fails.
+bool kvtkWrite(os::Unit& u, const KvtkGeometry& g);
 
 // Reads the whole file into g (cleared first). Anything but Ok leaves g empty.
 KvtkStatus kvtkRead(const std::string& name, KvtkGeometry& g);

@@ -1,10 +1,12 @@
-// The cell geometry file: a whole file read back field by field, and the files the reader
-// refuses, each leaving nothing read.
+// The cell geometry file: a whole file read back field by field, the writer giving the same
+// bytes, and the files the reader refuses, each leaving nothing read.
 #include "casefile/kvtk.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,20 @@ TEST(KvtkRead, WholeFile) {
             (std::vector<std::int32_t>{8, 1, 2,  3,  4, 5,  6, 7, 8,  5,  2,  9, 10, 3, 13,
                                        5, 6, 11, 12, 7, 13, 8, 9, 10, 11, 12, 2, 3,  6, 7}));
   EXPECT_EQ(g.CellTypes, (std::vector<std::int8_t>{12, 14, 14, 12}));
+}
+
+// What the reader took from a hand-laid file, written again, is the same file byte for byte.
+TEST(KvtkWrite, GivesTheBytesTheReaderTook) {
+  kvtest::TempDir d;
+  const std::string bytes = kvtkFile(sample());
+  cf::KvtkGeometry g;
+  ASSERT_EQ(cf::kvtkRead(d.write("case.kvtk", bytes), g), KvtkStatus::Ok);
+  os::Unit u;
+  ASSERT_TRUE(u.open_binary(d.root() + "again.kvtk", os::OpenStatus::Replace));
+  ASSERT_TRUE(cf::kvtkWrite(u, g));
+  u.close();
+  std::ifstream in(d.root() + "again.kvtk", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
 }
 
 TEST(KvtkRead, RefusedFiles) {
