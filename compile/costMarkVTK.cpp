@@ -16,7 +16,6 @@ namespace {
 using Nodes = cf::Array3<std::int32_t>;
 
 constexpr std::size_t kFileNameChars = 256;
-constexpr float kSectorAngle = 0.1570795f;  // 9 degrees: the angle of a grid of one cell in Y
 
 // Node offsets of the corners of a cell, in the order of a VTK hexahedron.
 constexpr int kCellCorners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
@@ -87,19 +86,6 @@ std::string vtkname(CoDiag& d, const CoMainSet& m, std::string_view suffix) {
   return name;
 }
 
-// Opens the file; a file that cannot be made is reported as a warning, and the compile goes on.
-bool openvtk(CoDiag& d, ft::VtkWriter& vtk, const std::string& name, const std::string& title,
-             std::int32_t npoints, std::int32_t ncells, int kind, bool binary) {
-  if (ft::atopenvtk(vtk, name, title, npoints, ncells, kind, binary ? ft::kVtkBinary : 1))
-    return true;
-  coReportError(d, coMsg(d, 76) + coQuoted(name), CoSeverity::Warning);
-  return false;
-}
-
-void closevtk(CoDiag& d, ft::VtkWriter& vtk, const std::string& name) {
-  if (!ft::atclosevtk(vtk)) coReportError(d, coMsg(d, 76) + coQuoted(name), CoSeverity::Warning);
-}
-
 // The numbered nodes in their order; a cylindrical grid's nodes (radius, angle, axial) turned
 // into Cartesian coordinates.
 void writepoints(ft::VtkWriter& vtk, const CostGrid& g, const Nodes& v) {
@@ -110,7 +96,7 @@ void writepoints(ft::VtkWriter& vtk, const CostGrid& g, const Nodes& v) {
         float X = 0, Y = 0, Z = 0;
         cf::stkCellHighFaceXYZ(g, i, j, k, X, Y, Z);
         if (!g.cartesian()) {
-          if (g.NY == 1 && j == 2) Y = kSectorAngle;
+          if (g.NY == 1 && j == 2) Y = kVtkSectorAngle;
           const float r = X;
           X = r * std::cos(Y);
           Y = r * std::sin(Y);
@@ -159,6 +145,18 @@ void forfaces(const CostGrid& g, const CoObjects& o, F f) {
 
 }  // namespace
 
+bool coOpenVtk(CoDiag& d, ft::VtkWriter& vtk, const std::string& name, const std::string& title,
+               std::int32_t npoints, std::int32_t ncells, int kind, bool binary) {
+  if (ft::atopenvtk(vtk, name, title, npoints, ncells, kind, binary ? ft::kVtkBinary : 1))
+    return true;
+  coReportError(d, coMsg(d, 76) + coQuoted(name), CoSeverity::Warning);
+  return false;
+}
+
+void coCloseVtk(CoDiag& d, ft::VtkWriter& vtk, const std::string& name) {
+  if (!ft::atclosevtk(vtk)) coReportError(d, coMsg(d, 76) + coQuoted(name), CoSeverity::Warning);
+}
+
 void costWriteCellsVTK(CoDiag& d, const CoMainSet& m, const CostGrid& g, bool binary) {
   Nodes v = allocnodes(d, g);
   std::int32_t ncells = 0;
@@ -170,8 +168,8 @@ void costWriteCellsVTK(CoDiag& d, const CoMainSet& m, const CostGrid& g, bool bi
   const std::int32_t npoints = numbernodes(v);
   const std::string name = vtkname(d, m, "_cells.vtk");
   ft::VtkWriter vtk;
-  if (!openvtk(d, vtk, name, coJoin({"Cells of ", ft::trimr(m.prefix)}), npoints, ncells,
-               ft::kVtkHexahedra, binary))
+  if (!coOpenVtk(d, vtk, name, coJoin({"Cells of ", ft::trimr(m.prefix)}), npoints, ncells,
+                 ft::kVtkHexahedra, binary))
     return;
   writepoints(vtk, g, v);
   ft::atbegincellsvtk(vtk);
@@ -196,7 +194,7 @@ void costWriteCellsVTK(CoDiag& d, const CoMainSet& m, const CostGrid& g, bool bi
     });
     if (any) ft::atscalarvtk(vtk, f.name, phi, ft::kVtkCellData);
   }
-  closevtk(d, vtk, name);
+  coCloseVtk(d, vtk, name);
 }
 
 void costWriteObjFacesVTK(CoDiag& d, const CoMainSet& m, const CostGrid& g, const CoObjects& o,
@@ -210,7 +208,7 @@ void costWriteObjFacesVTK(CoDiag& d, const CoMainSet& m, const CostGrid& g, cons
   const std::int32_t npoints = numbernodes(v);
   const std::string name = vtkname(d, m, "_obj_faces.vtk");
   ft::VtkWriter vtk;
-  if (!openvtk(d, vtk, name, "Patches Faces", npoints, nfaces, ft::kVtkQuads, binary)) return;
+  if (!coOpenVtk(d, vtk, name, "Patches Faces", npoints, nfaces, ft::kVtkQuads, binary)) return;
   writepoints(vtk, g, v);
   ft::atbegincellsvtk(vtk);
   std::vector<float> phi = allocphi(d, nfaces, " VTK.Faces");
@@ -221,7 +219,7 @@ void costWriteObjFacesVTK(CoDiag& d, const CoMainSet& m, const CostGrid& g, cons
   });
   ft::atcelltypesvtk(vtk);
   ft::atscalarvtk(vtk, "PatchID", phi, ft::kVtkCellData);
-  closevtk(d, vtk, name);
+  coCloseVtk(d, vtk, name);
 }
 
 }  // namespace co

@@ -6,12 +6,27 @@
 // coordinates; with one cell in the angle it shows a 9-degree sector.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "compile/coGEO.h"
 #include "compile/coIO.h"
 #include "compile/coMainSet.h"
 #include "compile/costGEO.h"
+#include "ftools/atVTK.h"
 
 namespace co {
+
+// The angle (9 degrees) at which the debug VTK files draw the far side of a cylindrical grid
+// of one cell in the angle.
+inline constexpr float kVtkSectorAngle = 0.1570795f;
+
+// Opens a debug VTK file; one that cannot be made is warning 76 with its name (false), and the
+// compile goes on.
+bool coOpenVtk(CoDiag& d, ft::VtkWriter& vtk, const std::string& name, const std::string& title,
+               std::int32_t npoints, std::int32_t ncells, int kind, bool binary);
+// Closes it; a file not wholly written is warning 76 with its name.
+void coCloseVtk(CoDiag& d, ft::VtkWriter& vtk, const std::string& name);
 
 // The cells file: every inner cell that is not empty as a hexahedron, with the cell fields
 // "MatF", "MatS" and "ModelFS" (each only when not all 0).

@@ -7,7 +7,9 @@
 #include "compile/coParall.h"
 #include "compile/coReorder.h"
 #include "compile/coSpeDat.h"
+#include "compile/coSumArea.h"
 #include "compile/cousOBJ.h"
+#include "compile/cousVTK.h"
 #include "compile/cousXPatch.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
@@ -27,6 +29,15 @@ const CousCutFaces kCutFaces{.coCountCutCellFaces = [](std::int32_t) {},
                              .coMakeCutCellFaces = [](std::int32_t) {},
                              .ConvertFaceVertex = [] {},
                              .coCutCellNodes = [](std::int32_t, int) {}};
+
+// Runs a writer of the grid outputs with what it reads of the compile.
+template <class F>
+void vtkwork(CoContext& c, F f) {
+  const std::string prefix = ft::trimr(c.mainset.prefix);
+  CousVtkWork w{c.diag,   prefix, c.mainset.cylindrical(), c.us.keys, c.us.base, c.us.grid,
+                c.parall, c.us.ph};
+  f(w);
+}
 
 }  // namespace
 
@@ -117,11 +128,25 @@ const CousCalls& cousStageCalls() {
             coSplitDomains(c.diag, code, c.parall, c.us.grid, ft::trimr(c.mainset.prefix));
           },
       .unParAddNodes = [](CoContext& c) { unParAddNodes(c.diag, c.us.grid, c.us.keys, c.us.ph); },
-      .cousWriteCutCellsVTK = none,
-      .cousWriteCutFacesVTK = nonewith,
-      .cousWriteCellsVTK = none,
-      .cousWriteFacesVTK = nonewith,
-      .cousWriteVTKGeometry = none,
+      .cousWriteCutCellsVTK =
+          [](CoContext& c) {
+            vtkwork(c, [&](CousVtkWork& w) { cousWriteCutCellsVTK(w, c.mainset.issavevtkbin); });
+          },
+      .cousWriteCutFacesVTK =
+          [](CoContext& c, int mode) {
+            vtkwork(c,
+                    [&](CousVtkWork& w) { cousWriteCutFacesVTK(w, c.mainset.issavevtkbin, mode); });
+          },
+      .cousWriteCellsVTK =
+          [](CoContext& c) {
+            vtkwork(c, [&](CousVtkWork& w) { cousWriteCellsVTK(w, c.mainset.issavevtkbin); });
+          },
+      .cousWriteFacesVTK =
+          [](CoContext& c, int mode) {
+            vtkwork(c, [&](CousVtkWork& w) { cousWriteFacesVTK(w, c.mainset.issavevtkbin, mode); });
+          },
+      .cousWriteVTKGeometry =
+          [](CoContext& c) { vtkwork(c, [](CousVtkWork& w) { cousWriteVTKGeometry(w); }); },
       .coWriteCellOrder =
           [](CoContext& c) {
             coWriteCellOrder(c.diag, ft::trimr(c.mainset.prefix), c.us.NewCellID, c.us.OldCellID);
@@ -130,8 +155,15 @@ const CousCalls& cousStageCalls() {
       .coTestOneFace = none,
       .coWriteCellGraph =
           [](CoContext& c) { coWriteCellGraph(c.diag, ft::trimr(c.mainset.prefix), c.us.grid); },
-      .coSumArea = none,
-      .usWriteInPatchXYZ = [](CoContext&, std::string_view) {},
+      .coSumArea =
+          [](CoContext& c) {
+            coSumArea(c.diag, c.spe, ft::trimr(c.mainset.prefix), c.us.base, c.us.grid);
+          },
+      .usWriteInPatchXYZ =
+          [](CoContext& c, std::string_view patch) {
+            usWriteInPatchXYZ(c.diag, ft::trimr(c.mainset.prefix), c.objects, c.us.grid,
+                              c.parall.nosubdomus, patch);
+          },
   };
   return calls;
 }
@@ -241,7 +273,10 @@ void cousBuildUnstructuredGrid(CoContext& c, const CousCalls& k) {
       if (s.IsOutFaceALL) k.cousWriteFacesVTK(c, 0);
     }
   }
-  if (m.issavevtkres) k.cousWriteVTKGeometry(c);                           // 32
+  if (m.issavevtkres)  // 32
+    k.cousWriteVTKGeometry(c);
+  else  // the solver must not read the cells of an earlier grid
+    ft::delete_file(ft::trimr(m.prefix) + ".kvtk");
   k.coWriteCellOrder(c);                                                   // 33
   if (cut && keys.iDbgCellID >= 1 && keys.iDbgCellID <= s.grid.NoCells) {  // 34
     k.coTestOneCell(c);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "compile/tests/casebuild_run.h"
-#include "ftools/tests/kvspawn.h"
+#include "compile/tests/vtkread.h"
 
 using cbtest::Result;
 using cbtest::Sandbox;
@@ -22,6 +22,8 @@ using Lines = std::vector<std::string>;
 namespace {
 
 namespace fs = std::filesystem;
+using cbtest::readvtk;
+using cbtest::VtkRead;
 
 // The text of the fixture marking.k with further [Main] keys after TypeMesh.
 std::string markingcase(const std::string& keys) {
@@ -63,58 +65,6 @@ TEST(CasebuildMarking, ObjectListingOfEveryPatchType) {
   EXPECT_FALSE(fs::exists(sb.work() / "mark_cells.vtk"));
   EXPECT_FALSE(fs::exists(sb.work() / "mark_obj_faces.vtk"));
   for (const std::string& l : lst) EXPECT_EQ(l.find("C100"), std::string::npos) << l;
-}
-
-// What VTK's reader found in a file (testdata/vtk/check_vtk.py).
-struct VtkRead {
-  std::string form, title, dataset;
-  std::vector<std::array<double, 3>> points;
-  std::vector<std::vector<int>> cells;  // point ids of each cell
-  std::vector<int> types;               // VTK cell type of each cell
-  std::map<std::string, std::vector<double>> celldata;
-};
-
-// Runs the reader on the file (its outputs beside it); false (with the reason in why) when it
-// fails or complains.
-bool readvtk(const fs::path& file, VtkRead& v, std::string& why) {
-  const fs::path outfile = file.string() + ".read", errfile = file.string() + ".err";
-  const int status = kvtest::spawnWait(
-      {"/usr/bin/python3", std::string(KV_TESTDATA) + "/vtk/check_vtk.py", file.string()},
-      kvtest::environWithout({}), {}, outfile, errfile);
-  const std::string out = cbtest::readbytes(outfile);
-  if (status != 0) {
-    why = "reader failed with status " + std::to_string(status) + ": " + cbtest::readbytes(errfile);
-    return false;
-  }
-  std::istringstream in(out);
-  std::string line, array;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::string tag;
-    ls >> tag;
-    std::string rest;
-    std::getline(ls >> std::ws, rest);
-    if (tag == "form") v.form = rest;
-    if (tag == "title") v.title = rest;
-    if (tag == "dataset") v.dataset = rest;
-    if (tag == "p") {
-      std::array<double, 3> x{};
-      std::istringstream(rest) >> x[0] >> x[1] >> x[2];
-      v.points.push_back(x);
-    }
-    if (tag == "c") {
-      std::istringstream cs(rest);
-      int type = 0, n = 0;
-      cs >> type >> n;
-      std::vector<int> ids(static_cast<std::size_t>(n));
-      for (int& id : ids) cs >> id;
-      v.types.push_back(type);
-      v.cells.push_back(ids);
-    }
-    if (tag == "array") array = rest.substr(0, rest.find(' '));
-    if (tag == "v") v.celldata[array].push_back(std::stod(rest));
-  }
-  return true;
 }
 
 // How many times each value occurs.

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Reads a legacy VTK file with VTK's own reader and prints what it found, one item a line:
 
+    check_vtk.py FILE [--volumes]
+
     form ASCII|BINARY
     title <header line>
     dataset UNSTRUCTURED_GRID|POLYDATA
@@ -11,6 +13,7 @@
     celldata <array count>   /  pointdata <array count>
     array <name> <components> <tuples>
     v <values of one tuple>
+    vol <volume of a cell by vtkCellSizeFilter>, one line per cell, only with --volumes
 
 Numbers are printed with %.9g. Exits with status 1 when the reader reports an error or a
 warning, so a file VTK cannot read fully never passes as read.
@@ -25,8 +28,9 @@ def fmt(x):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: check_vtk.py FILE", file=sys.stderr)
+    volumes = len(sys.argv) == 3 and sys.argv[2] == "--volumes"
+    if len(sys.argv) != 2 and not volumes:
+        print("usage: check_vtk.py FILE [--volumes]", file=sys.stderr)
         return 2
     problems = []
     out_window = vtk.vtkStringOutputWindow()
@@ -72,6 +76,13 @@ def main():
             lines.append("array %s %d %d" % (arr.GetName(), nc, nt))
             for t in range(nt):
                 lines.append("v " + " ".join(fmt(arr.GetComponent(t, c)) for c in range(nc)))
+    if volumes:
+        sizes = vtk.vtkCellSizeFilter()
+        sizes.SetInputData(data)
+        sizes.Update()
+        arr = sizes.GetOutput().GetCellData().GetArray("Volume")
+        for i in range(m):
+            lines.append("vol " + fmt(arr.GetValue(i)))
     print("\n".join(lines))
     return 0
 

@@ -1,0 +1,202 @@
+// End-to-end runs of casebuild through the last outputs of the unstructured grid (test
+// catalogue: message N reads "C<N>"): the debug VTK files read by VTK's own reader, the cell
+// geometry file, the face-area check of the cells and the patch coordinate tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <numeric>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "casefile/kgr.h"
+#include "casefile/kvtk.h"
+#include "compile/tests/casebuild_run.h"
+#include "compile/tests/vtkread.h"
+
+using cbtest::Result;
+using cbtest::Sandbox;
+using cbtest::VtkRead;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The unit box of 4 x 4 x 4 cells of 0.25 with the Block(Wall) box BOX of 2 x 2 x 2 cells at
+// its centre: 56 hexahedra of 0.015625 (0.875 together), 124 nodes, 228 faces, 24 of them the
+// faces of BOX.
+std::string boxCase(const std::string& main, const std::string& spedata = "",
+                    const std::string& settings = "MaxLevel = 0\n") {
+  return cbtest::kfile(
+      {.main = "PrefixResFiles = t\nTypeMesh = 3\n" + main,
+       .spedata = spedata,
+       .tail = "[XR Grid]\nZone(1) = 1, 4, 1, 1\n[YFI Grid]\nZone(1) = 1, 4, 1, 1\n"
+               "[ZZ Grid]\nZone(1) = 1, 4, 1, 1\n[Unstructed Cartesian Grid]\n" +
+               settings,
+       .patches = "Box = Domain(10, Water)\n"
+                  "BOX = PATCH(BOX, 1, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5)\n",
+       .properties = "PROP(\"Water.Dens\") = 1000\n"});
+}
+
+cf::KgrUnstructured readGrid(const fs::path& file) {
+  cf::KgrUnstructured g;
+  os::Unit u;
+  const int form = cf::kgrOpen(u, file.string());
+  cf::KgrHeader h;
+  EXPECT_TRUE(form != 0 && cf::readKgrHeader(u, h, form == 1) &&
+              cf::readKgrUnstructured(u, h, g, form == 1))
+      << file;
+  return g;
+}
+
+VtkRead read(const fs::path& file) {
+  VtkRead v;
+  std::string why;
+  EXPECT_TRUE(cbtest::readvtk(file, v, why)) << file << ": " << why;
+  return v;
+}
+
+using Point = std::array<double, 3>;
+
+Point centre(const VtkRead& v, const std::vector<int>& ids) {
+  Point c{};
+  for (int i : ids)
+    for (std::size_t k = 0; k < 3; ++k) c[k] += v.points[static_cast<std::size_t>(i)][k];
+  for (double& x : c) x /= static_cast<double>(ids.size());
+  return c;
+}
+
+// The normal of a quadrilateral by the right-hand rule (not normalised).
+Point normal(const VtkRead& v, const std::vector<int>& q) {
+  const auto p = [&](int i) {
+    return v.points[static_cast<std::size_t>(q[static_cast<std::size_t>(i)])];
+  };
+  Point a{}, b{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    a[k] = p(2)[k] - p(0)[k];
+    b[k] = p(3)[k] - p(1)[k];
+  }
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// The flag bits of a grid-file face (its third word).
+constexpr std::int64_t kBoundary = 0x0001, kSideS = 0x0002, kSideN = 0x0004, kInnerY = 0x0008;
+constexpr std::int64_t kSideW = 0x0010, kSideE = 0x0020, kInnerX = 0x0040, kSideL = 0x0080;
+constexpr std::int64_t kSideH = 0x0100, kInnerZ = 0x0200;
+
+// The cell the face is drawn from and its side (the first flag that is set, in the order of
+// the drawing rule; the finer cell of an inner face, Cell2 of two of one level).
+std::int32_t drawnFrom(const cf::KgrUnstructured& g, const cf::KgrUsFace& f) {
+  const std::int64_t fl = f.words[0];
+  const std::int32_t c1 = f.ints[0], c2 = f.ints[1];
+  for (const auto& [bit, cell] : {std::pair{kSideN, c1},
+                                  {kSideS, c2},
+                                  {kSideE, c1},
+                                  {kSideW, c2},
+                                  {kSideH, c1},
+                                  {kSideL, c2}})
+    if (fl & bit) return cell;
+  (void)kBoundary;
+  if (fl & (kInnerX | kInnerY | kInnerZ)) {
+    const auto lev = [&](std::int32_t c) {
+      return g.cells[static_cast<std::size_t>(c - 1)].bytes[0];
+    };
+    return lev(c1) > lev(c2) ? c1 : c2;
+  }
+  return 0;
+}
+
+// The box with every output in binary and text VTK: VTK reads the three files; the cells are
+// the 56 hexahedra of the grid file's volumes, each face is drawn from the cell the drawing rule
+// names with its normal into that cell, and the cell geometry file holds the 56 hexahedra.
+TEST(CasebuildUsVtk, BoxWithObstacleInBinaryAndTextVtk) {
+  for (const bool binary : {true, false}) {
+    const std::string at = binary ? "binary" : "text";
+    Sandbox sb("usvtk_box_" + at);
+    sb.file("case.k", boxCase(std::string("IsSaveVTKgrid = T\nIsSaveVTKRES = T\n") +
+                                  (binary ? "" : "IsSaveVTKbin = F\n"),
+                              "L(\"IsOutFaceALL\") = T\n"));
+    const Result r = sb.run({"case.k", "-nologo", "-nogenf90"});
+    ASSERT_EQ(r.rc, 2) << ::testing::PrintToString(r.findings);
+    for (const char* f : {"t_cells.vtk", "t_obj_faces.vtk", "t_faces.vtk"})
+      EXPECT_NE(
+          std::find(r.stages.begin(), r.stages.end(), std::string("C92 C100 \"") + f + "\" ..."),
+          r.stages.end())
+          << f << ::testing::PrintToString(r.stages);
+    const cf::KgrUnstructured g = readGrid(sb.work() / "t.kgr");
+    ASSERT_EQ(g.sizes.NoCells, 56);
+    // every cell is closed by its faces
+    const Lines closed = {" >Sum of Area Faces along X is OK!", "  >Max error=0.00000          %",
+                          " >Sum of Area Faces along Y is OK!", "  >Max error=0.00000          %",
+                          " >Sum of Area Faces along Z is OK!", "  >Max error=0.00000          %"};
+    ASSERT_GE(r.findings.size(), closed.size());
+    EXPECT_EQ(Lines(r.findings.end() - 6, r.findings.end()), closed) << at;
+
+    const VtkRead cells = read(sb.work() / "t_cells.vtk");
+    EXPECT_EQ(cells.form, binary ? "BINARY" : "ASCII") << at;
+    EXPECT_EQ(cells.title, "Cells of t");
+    EXPECT_EQ(cells.points.size(), 124u);
+    ASSERT_EQ(cells.cells.size(), 56u);
+    EXPECT_EQ(std::set<int>(cells.types.begin(), cells.types.end()), std::set<int>{12});
+    Lines fields;
+    for (const auto& [name, values] : cells.celldata) fields.push_back(name);
+    EXPECT_EQ(fields, (Lines{"CellID", "MatF", "ObjID"})) << at;
+    std::vector<double> ids(56);
+    std::iota(ids.begin(), ids.end(), 1.0);
+    EXPECT_EQ(cells.celldata.at("CellID"), ids);
+    EXPECT_EQ(cells.celldata.at("MatF"), std::vector<double>(56, 1.0));
+    ASSERT_EQ(cells.volumes.size(), 56u);
+    double volume = 0;
+    for (double x : cells.volumes) volume += x;
+    EXPECT_NEAR(volume, 0.875, 1e-6);
+    for (double x : cells.volumes) EXPECT_NEAR(x, 0.015625, 1e-7);
+
+    const VtkRead obj = read(sb.work() / "t_obj_faces.vtk");
+    EXPECT_EQ(obj.title, "Objects Faces");
+    EXPECT_EQ(obj.dataset, "POLYDATA");
+    EXPECT_EQ(obj.cells.size(), 24u);
+    EXPECT_EQ(obj.points.size(), 26u);  // the lattice points on the box's surface
+    EXPECT_EQ(obj.celldata.at("OBJID"), std::vector<double>(24, 1.0));
+    for (const auto& q : obj.cells) {  // around the centre of the domain
+      const Point c = centre(obj, q);
+      for (double x : c) EXPECT_TRUE(x >= 0.25 - 1e-6 && x <= 0.75 + 1e-6) << at;
+    }
+
+    const VtkRead all = read(sb.work() / "t_faces.vtk");
+    EXPECT_EQ(all.title, "All Faces");
+    ASSERT_EQ(all.cells.size(), 228u);
+    EXPECT_EQ(all.points.size(), 124u);
+    ASSERT_EQ(g.faces.size(), 228u);
+    for (std::size_t f = 0; f < 228; ++f) {
+      const std::int32_t c = drawnFrom(g, g.faces[f]);
+      ASSERT_GE(c, 1) << f;
+      // the normal points from the face toward the centre of its cell
+      const Point fc = centre(all, all.cells[f]);
+      const Point cc = centre(cells, cells.cells[static_cast<std::size_t>(c - 1)]);
+      const Point n = normal(all, all.cells[f]);
+      double dot = 0;
+      for (std::size_t k = 0; k < 3; ++k) dot += n[k] * (cc[k] - fc[k]);
+      EXPECT_GT(dot, 0) << "face " << f + 1 << " " << at;
+    }
+
+    cf::KvtkGeometry k;
+    ASSERT_EQ(cf::kvtkRead((sb.work() / "t.kvtk").string(), k), cf::KvtkStatus::Ok);
+    EXPECT_EQ(fs::file_size(sb.work() / "t.kvtk"), 2100u);
+    EXPECT_EQ(k.NoCellsVTK, 56);
+    EXPECT_EQ(k.CellListSize, 504);
+    EXPECT_EQ(k.NoExtraPoints, 0);
+    EXPECT_EQ(k.NoSplitBytes, 0);
+    EXPECT_EQ(k.CellTypes, std::vector<std::int8_t>(56, 12));
+    for (std::size_t c = 0; c < 56; ++c) {
+      EXPECT_EQ(k.CellList[9 * c], 8);
+      for (std::size_t j = 0; j < 8; ++j)  // the grid file's nodes of the cell
+        EXPECT_EQ(k.CellList[9 * c + 1 + j], g.cells[c].ints[2 + j]) << c;
+    }
+  }
+}
+
+}  // namespace
