@@ -50,10 +50,12 @@ TEST(CasebuildUnstructured, BoxListsItsSettingsAndFineCounts) {
   const Result r = sb.run({"box.k", "-nologo", "-list"});
   EXPECT_EQ(r.rc, 2);
   // the findings: while the grid has no cells no cell holds the Point patch's point nor the
-  // monitor point (the grid file's progress lines aside)
+  // monitor point (the grid file's progress lines and the face-area check's lines aside)
   Lines found;
   for (const std::string& l : r.findings)
-    if (l.rfind("C171 ", 0) != 0) found.push_back(l);
+    if (l.rfind("C171 ", 0) != 0 && l.rfind(" >Sum of Area Faces along ", 0) != 0 &&
+        l.rfind("  >Max error=", 0) != 0)
+      found.push_back(l);
   ASSERT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
   EXPECT_NE(found[1].find(": C103 Patch(Point) \"Probe\""), std::string::npos) << found[1];
   EXPECT_NE(found[2].find(": C180 "), std::string::npos) << found[2];
