@@ -1,7 +1,7 @@
 // The unstructured grid stage in-process with recording calls: the order of its steps and
 // their conditions, the stop at a step's error code, and the work of the steps the driver does
-// itself (medium of the domain, debug trace, point objects, cell flags, the stale .upar file,
-// the patch coordinate files); the release of the patch geometry and of the grid.
+// itself (medium of the domain, debug trace, point objects, cell flags, the stale .upar and
+// .kvtk files, the patch coordinate files); the release of the patch geometry and of the grid.
 #include "compile/cousStage.h"
 
 #include <gtest/gtest.h>
@@ -348,6 +348,22 @@ TEST(CousBuildUnstructuredGrid, SerialCompileLeavesNoSubDomainFile) {
   Recorder r;
   co::cousBuildUnstructuredGrid(c, r.table);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "t.upar" / "x"));
+}
+
+// Without IsSaveVTKRES an earlier cell geometry file goes, so that the solver never reads the
+// cells of another grid; with it the writer makes the file (here a call that does nothing).
+TEST(CousBuildUnstructuredGrid, WithoutVtkResultsNoCellGeometryFileStays) {
+  kvtest::TempDir dir;
+  for (bool vtkres : {false, true}) {
+    const std::string kvtk = dir.write("t.kvtk", "from an earlier compile");
+    co::CoContext c;
+    prepare(c, dir);
+    c.mainset.issavevtkres = vtkres;
+    Recorder r;
+    co::cousBuildUnstructuredGrid(c, r.table);
+    EXPECT_EQ(std::filesystem::exists(kvtk), vtkres) << vtkres;
+    EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "cousWriteVTKGeometry"), vtkres ? 1 : 0);
+  }
 }
 
 TEST(CousFreePatchGeometry, ContoursAndTrianglesOfTheFirstTableGo) {
