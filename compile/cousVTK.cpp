@@ -427,6 +427,7 @@ void cousWriteVTKGeometry(CousVtkWork& w) {
 void usWriteInPatchXYZ(CoDiag& d, const std::string& prefix, const CoObjects& objects,
                        const CousGrid& g, int NoSubDomUS, std::string_view patch) {
   const std::string name = ft::trimr(patch);
+  if (!coStlNameAllowed(d, name)) return;  // the name would lead out of the case's folder
   const std::string quoted = "usWriteInPatchXYZ: Patch \"" + name + "\"";
   const int n = coFindObject(objects, name, d.tools.os);
   if (n == 0) {
@@ -438,7 +439,6 @@ void usWriteInPatchXYZ(CoDiag& d, const std::string& prefix, const CoObjects& ob
     coReportError(d, quoted + " is not BS!", CoSeverity::Warning);
     return;
   }
-  if (!coStlNameAllowed(d, name)) return;  // the name would leave the case's folder
   const std::string file = prefix + "-" + name + "-xy-p" + std::to_string(NoSubDomUS) + ".dat";
   if (!coOpenTextUnit(d, kSlotOutput, file, true)) {
     coReportError(d, "usWriteInPatchXYZ: Error write file \"" + file + "\" !", CoSeverity::Warning);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "casefile/cord.h"
 #include "casefile/kgr.h"
 #include "casefile/kvtk.h"
 #include "compile/tests/casebuild_run.h"
@@ -197,6 +198,83 @@ TEST(CasebuildUsVtk, BoxWithObstacleInBinaryAndTextVtk) {
         EXPECT_EQ(k.CellList[9 * c + 1 + j], g.cells[c].ints[2 + j]) << c;
     }
   }
+}
+
+// The patch coordinate table of BOX with two sub-domains, with and without the debug VTK files
+// (which must leave the faces' nodes to the table); SubDomID of the cells file holds the
+// sub-domain of each cell.
+TEST(CasebuildUsVtk, PatchTableOfTheBoxWithTwoSubDomains) {
+  std::vector<std::string> tables;
+  for (const bool vtk : {false, true}) {
+    Sandbox sb(std::string("usvtk_patch_") + (vtk ? "vtk" : "plain"));
+    sb.file("case.k", boxCase(vtk ? "IsSaveVTKgrid = T\n" : "", "C(\"FILE.PATCHXYZ\") = BOX\n"));
+    const Result r = sb.run({"case.k", "-nologo", "-nogenf90", "-p:2"});
+    ASSERT_EQ(r.rc, 2) << ::testing::PrintToString(r.findings);
+    tables.push_back(cbtest::readbytes(sb.work() / "t-BOX-xy-p2.dat"));
+    if (!vtk) continue;
+    const VtkRead cells = read(sb.work() / "t_cells.vtk");
+    std::vector<cf::SubDomRec> t;
+    ASSERT_TRUE(cf::readUpar((sb.work() / "t.upar").string(), t));
+    ASSERT_EQ(t.size(), 2u);
+    std::vector<double> sub;
+    for (std::size_t s = 0; s < 2; ++s)
+      for (std::int32_t c = t[s].IDCF; c <= t[s].IDCL; ++c) sub.push_back(double(s + 1));
+    EXPECT_EQ(cells.celldata.at("SubDomID"), sub);
+  }
+  EXPECT_EQ(tables[0], tables[1]);
+  // Hand-checked: the cells beside BOX (cells of 0.25 numbered X fastest, Z slowest) in face
+  // order, the centres of the faces on the box's sides 0.25 and 0.75.
+  EXPECT_EQ(
+      tables[0],
+      "\"iCELL\" \"X\"  \"Y\"  \"Z\"\n"
+      "             6   0.375000       0.375000       0.250000           2       2       1\n"
+      "             7   0.375000       0.625000       0.250000           2       3       1\n"
+      "            10   0.625000       0.375000       0.250000           3       2       1\n"
+      "            11   0.625000       0.625000       0.250000           3       3       1\n"
+      "            18   0.250000       0.375000       0.375000           1       2       2\n"
+      "            19   0.250000       0.625000       0.375000           1       3       2\n"
+      "            21   0.375000       0.250000       0.375000           2       1       2\n"
+      "            22   0.375000       0.750000       0.375000           2       4       2\n"
+      "            23   0.625000       0.250000       0.375000           3       1       2\n"
+      "            24   0.625000       0.750000       0.375000           3       4       2\n"
+      "            26   0.750000       0.375000       0.375000           4       2       2\n"
+      "            27   0.750000       0.625000       0.375000           4       3       2\n"
+      "            30   0.250000       0.375000       0.625000           1       2       3\n"
+      "            31   0.250000       0.625000       0.625000           1       3       3\n"
+      "            33   0.375000       0.250000       0.625000           2       1       3\n"
+      "            34   0.375000       0.750000       0.625000           2       4       3\n"
+      "            35   0.625000       0.250000       0.625000           3       1       3\n"
+      "            36   0.625000       0.750000       0.625000           3       4       3\n"
+      "            38   0.750000       0.375000       0.625000           4       2       3\n"
+      "            39   0.750000       0.625000       0.625000           4       3       3\n"
+      "            46   0.375000       0.375000       0.750000           2       2       4\n"
+      "            47   0.375000       0.625000       0.750000           2       3       4\n"
+      "            50   0.625000       0.375000       0.750000           3       2       4\n"
+      "            51   0.625000       0.625000       0.750000           3       3       4\n");
+}
+
+// The items in their order: an unknown name, a Volume object, a name that cannot name a file
+// (it would lead out of the case's folder), then BOX, whose table alone is written.
+TEST(CasebuildUsVtk, PatchTableWarnings) {
+  Sandbox sb("usvtk_patch_warnings");
+  std::string k = boxCase("",
+                          "C(\"FILE.PATCHXYZ\") = NOPE\nC(\"file.patchxyz\") = Zone\n"
+                          "C(\"FILE.PATCHXYZ\") = ../BOX\nC(\"FILE.PATCHXYZ\") = BOX\n");
+  k.insert(k.find("BOX = PATCH"), "Zone = PATCH(Zone, 5, 0, 0, 0, 0.25, 0.25, 0.25)\n");
+  sb.file("case.k", k);
+  const Result r = sb.run({"case.k", "-nologo", "-nogenf90"});
+  EXPECT_EQ(r.rc, 2);
+  Lines found;
+  for (const std::string& l : r.findings)
+    if (l.find("usWriteInPatchXYZ") != std::string::npos || l.find("C181") != std::string::npos)
+      found.push_back(l.substr(l.find(": ") + 2));
+  EXPECT_EQ(found, (Lines{"usWriteInPatchXYZ: Patch \"NOPE\" not found!",
+                          "usWriteInPatchXYZ: Patch \"Zone\" is not BS!", "C181 \"../BOX\""}));
+  std::vector<std::string> tables;
+  for (const auto& e : fs::directory_iterator(sb.work()))
+    if (e.path().extension() == ".dat") tables.push_back(e.path().filename().string());
+  EXPECT_EQ(tables, (std::vector<std::string>{"t-BOX-xy-p1.dat"}));
+  EXPECT_FALSE(fs::exists(sb.root() / "BOX-xy-p1.dat"));
 }
 
 }  // namespace
