@@ -16,6 +16,7 @@
 #include "compile/tests/casebuild_run.h"
 #include "compile/tests/usbox.h"
 
+using cbtest::readGrid;
 using cbtest::Result;
 using cbtest::Sandbox;
 using Lines = std::vector<std::string>;
@@ -29,17 +30,6 @@ std::string boxCase(int algo, const std::string& extra = "") {
                        "Box = Domain(10, Water)\n"
                        "Cube = PATCH(Cube, 1, 1, 1, 1, 1, 1, 1)\n"
                        "Probe = PATCH(Probe, 7, 3.5, 0.5, 2.5, 0, 0, 0)\n");
-}
-
-cf::KgrUnstructured readGrid(const fs::path& file) {
-  cf::KgrUnstructured g;
-  os::Unit u;
-  const int form = cf::kgrOpen(u, file.string());
-  cf::KgrHeader h;
-  EXPECT_TRUE(form != 0 && cf::readKgrHeader(u, h, form == 1) &&
-              cf::readKgrUnstructured(u, h, g, form == 1))
-      << file;
-  return g;
 }
 
 struct Compiled {

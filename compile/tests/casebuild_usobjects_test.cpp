@@ -13,6 +13,7 @@
 #include "compile/tests/casebuild_run.h"
 #include "compile/tests/usbox.h"
 
+using cbtest::readGrid;
 using cbtest::Result;
 using cbtest::Sandbox;
 using Lines = std::vector<std::string>;
@@ -64,19 +65,6 @@ Lines objectFindings(const Result& r) {
     for (const char* m : {": C103", ": C172", ": C173"})
       if (l.find(m) != std::string::npos) out.push_back(l.substr(l.find(m) + 2));
   return out;
-}
-
-// Reads the grid file of the run in its folder; fails the test when it cannot.
-cf::KgrUnstructured readGrid(const std::filesystem::path& file) {
-  cf::KgrUnstructured g;
-  os::Unit u;
-  const int form = cf::kgrOpen(u, file.string());
-  EXPECT_NE(form, 0) << file;
-  cf::KgrHeader h;
-  EXPECT_TRUE(form != 0 && cf::readKgrHeader(u, h, form == 1) &&
-              cf::readKgrUnstructured(u, h, g, form == 1))
-      << file;
-  return g;
 }
 
 TEST(CasebuildUsObjects, EveryPatchKindGivesItsObjects) {

@@ -17,8 +17,10 @@
 #include "casefile/kgr.h"
 #include "casefile/kvtk.h"
 #include "compile/tests/casebuild_run.h"
+#include "compile/tests/usbox.h"
 #include "compile/tests/vtkread.h"
 
+using cbtest::readGrid;
 using cbtest::Result;
 using cbtest::Sandbox;
 using cbtest::VtkRead;
@@ -41,17 +43,6 @@ std::string boxCase(const std::string& main, const std::string& spedata = "",
        .patches = "Box = Domain(10, Water)\n"
                   "BOX = PATCH(BOX, 1, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5)\n",
        .properties = "PROP(\"Water.Dens\") = 1000\n"});
-}
-
-cf::KgrUnstructured readGrid(const fs::path& file) {
-  cf::KgrUnstructured g;
-  os::Unit u;
-  const int form = cf::kgrOpen(u, file.string());
-  cf::KgrHeader h;
-  EXPECT_TRUE(form != 0 && cf::readKgrHeader(u, h, form == 1) &&
-              cf::readKgrUnstructured(u, h, g, form == 1))
-      << file;
-  return g;
 }
 
 VtkRead read(const fs::path& file) {

@@ -1,9 +1,13 @@
 // The K-file of the end-to-end runs of the unstructured grid: a domain [0, 4]^3 of 4 unit base
-// cells along each axis.
+// cells along each axis; the reader of their grid files.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
 
+#include "casefile/kgr.h"
 #include "compile/tests/casebuild_run.h"
 
 namespace cbtest {
@@ -29,6 +33,19 @@ inline std::string case4(const std::string& settings, const std::string& patches
                 .tail = axes + "[Unstructed Cartesian Grid]\n" + settings,
                 .patches = patches,
                 .properties = (x.water ? "PROP(\"Water.Dens\") = 1000\n" : "") + x.properties});
+}
+
+// The unstructured part of a grid file, read by the casefile reader in either form; fails
+// the test when it cannot be read.
+inline cf::KgrUnstructured readGrid(const std::filesystem::path& file) {
+  cf::KgrUnstructured g;
+  os::Unit u;
+  const int form = cf::kgrOpen(u, file.string());
+  cf::KgrHeader h;
+  EXPECT_TRUE(form != 0 && cf::readKgrHeader(u, h, form == 1) &&
+              cf::readKgrUnstructured(u, h, g, form == 1))
+      << file;
+  return g;
 }
 
 }  // namespace cbtest
