@@ -91,9 +91,17 @@ void splitPrismXY(CoSubCells& out, const ft::CutFaces& nodes, const ft::CutFaces
   const bool forward = axis == 1 ? (pj == 20 || pj == 17) : (pj == 17 || pj == 18);
   const int tj = forward ? wrap5(j + 1) : wrap5(j - 2);
   const int ti = forward ? wrap5(i + 1) : wrap5(i - 2);
-  addSubCell(out, CoCellKind::Wedge,
-             {first[wrap5(j - 1) - 1].node, first[j - 1].node, first[tj - 1].node,
-              second[wrap5(i - 1) - 1].node, second[i - 1].node, second[ti - 1].node});
+  // VTK's wedge has the normal of its first triangle pointing away from the second: the
+  // pentagon x0 runs toward x1 and its triangles are turned; y0 runs away from y1
+  const bool turn = axis == 1;
+  const std::int32_t a = first[wrap5(j - 1) - 1].node, b = first[j - 1].node,
+                     c = first[tj - 1].node;
+  const std::int32_t d = second[wrap5(i - 1) - 1].node, e = second[i - 1].node,
+                     f = second[ti - 1].node;
+  if (turn)
+    addSubCell(out, CoCellKind::Wedge, {a, c, b, d, f, e});
+  else
+    addSubCell(out, CoCellKind::Wedge, {a, b, c, d, e, f});
 }
 
 // Prism along Z: faces 5 and 6 are the pentagons.
@@ -108,8 +116,9 @@ void splitPrismZ(CoSubCells& out, const ft::CutFaces& nodes, const ft::CutFaces&
     }
   const int j = lastEdgePoint(high, 5);
   const int jm = wrap5(j - 1), jp = wrap5(j + 1);
-  const std::int32_t wedge[6] = {low[jm - 1].node,  low[j - 1].node,  low[jp - 1].node,
-                                 high[jm - 1].node, high[j - 1].node, high[jp - 1].node};
+  // the pentagon z0 runs toward z1: its triangles turned, as VTK's wedge has them
+  const std::int32_t wedge[6] = {low[jm - 1].node,  low[jp - 1].node,  low[j - 1].node,
+                                 high[jm - 1].node, high[jp - 1].node, high[j - 1].node};
   // Without entry J both pentagons are the quadrilaterals of the hexahedron.
   std::copy(low + j, low + 5, low + j - 1);
   std::copy(high + j, high + 5, high + j - 1);
@@ -117,29 +126,51 @@ void splitPrismZ(CoSubCells& out, const ft::CutFaces& nodes, const ft::CutFaces&
   addSubCell(out, CoCellKind::Wedge, wedge, 6);
 }
 
-// Pyramids and tetrahedra from every face to the centre node c.
+// True when the face runs from node a straight to node b.
+bool runsFromTo(const std::int32_t* v, int n, std::int32_t a, std::int32_t b) {
+  for (int k = 0; k < n; ++k)
+    if (v[k] == a && v[(k + 1) % n] == b) return true;
+  return false;
+}
+
+// Pyramids and tetrahedra from every face to the centre node c. Every face is first turned so
+// that its normal (right-hand rule) points into the cell, toward c, as VTK's tetrahedra and
+// pyramids have their bases: of the hexahedron's faces x0, y1 and z0 run so, x1, y0 and z1 the
+// other way; the cut face runs against the face it shares its first edge with.
 void splitAroundCentre(CoSubCells& out, const ft::CutFaces& nodes, std::int32_t c) {
+  std::int32_t v[kFaceRows][6];
+  int n[kFaceRows];
   for (int f = 1; f <= kFaceRows; ++f) {
     const auto& row = nodes[static_cast<std::size_t>(f - 1)];
-    const int n = std::min(row[0], 6);
-    std::int32_t v[6];
-    for (int k = 0; k < n; ++k) v[k] = row[static_cast<std::size_t>(k + 1)];
-    if (f == 2 || f == 4 || f == 6) coReverseList(v, n);
-    switch (n) {
+    std::int32_t* w = v[f - 1];
+    n[f - 1] = std::min(row[0], 6);
+    for (int k = 0; k < n[f - 1]; ++k) w[k] = row[static_cast<std::size_t>(k + 1)];
+    if (f == 2 || f == 3 || f == 6) coReverseList(w, n[f - 1]);
+  }
+  std::int32_t* cutface = v[kFaceRows - 1];
+  if (n[kFaceRows - 1] >= 3)
+    for (int f = 0; f < kFaceRows - 1; ++f)
+      if (runsFromTo(v[f], n[f], cutface[0], cutface[1])) {
+        coReverseList(cutface, n[kFaceRows - 1]);
+        break;
+      }
+  for (int f = 0; f < kFaceRows; ++f) {
+    const std::int32_t* w = v[f];
+    switch (n[f]) {
       case 3:
-        addSubCell(out, CoCellKind::Tetra, {v[0], v[1], v[2], c});
+        addSubCell(out, CoCellKind::Tetra, {w[0], w[1], w[2], c});
         break;
       case 4:
-        addSubCell(out, CoCellKind::Pyramid, {v[0], v[1], v[2], v[3], c});
+        addSubCell(out, CoCellKind::Pyramid, {w[0], w[1], w[2], w[3], c});
         break;
       case 5:
-        addSubCell(out, CoCellKind::Tetra, {v[0], v[1], v[2], c});
-        addSubCell(out, CoCellKind::Pyramid, {v[0], v[2], v[3], v[4], c});
+        addSubCell(out, CoCellKind::Tetra, {w[0], w[1], w[2], c});
+        addSubCell(out, CoCellKind::Pyramid, {w[0], w[2], w[3], w[4], c});
         break;
       case 6:
-        addSubCell(out, CoCellKind::Tetra, {v[0], v[1], v[2], c});
-        addSubCell(out, CoCellKind::Tetra, {v[0], v[2], v[3], c});
-        addSubCell(out, CoCellKind::Pyramid, {v[0], v[3], v[4], v[5], c});
+        addSubCell(out, CoCellKind::Tetra, {w[0], w[1], w[2], c});
+        addSubCell(out, CoCellKind::Tetra, {w[0], w[2], w[3], c});
+        addSubCell(out, CoCellKind::Pyramid, {w[0], w[3], w[4], w[5], c});
         break;
       default:
         break;  // an absent face

@@ -11,39 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "compile/tests/cutcells.h"
 #include "ftools/atCutHex.h"
 #include "ftools/atVector.h"
 
 namespace {
 
+using cbtest::cellOf;
+using cbtest::fiveCells;
+using cbtest::gridOf;
+using cbtest::kCorner;
+using cbtest::kEdgeEnds;
+using cbtest::nodeOf;
 using co::CoCellKind;
 using co::CousGrid;
 using co::UNCell;
-
-// Node number of hexahedron point p in the fixture cells: unlike the point numbers and the
-// vertex positions, so that a mixed-up table shows.
-std::int32_t nodeOf(int p) {
-  return 100 + p;
-}
-
-// A cell of the given kind whose vertices are the hexahedron points, in that order.
-UNCell cellOf(CoCellKind kind, const std::vector<int>& points) {
-  UNCell u;
-  u.CellKind = kind;
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    u.Nodes[k] = nodeOf(points[k]);
-    ft::cutcodeset(u.CutCode, static_cast<int>(k) + 1, points[k]);
-  }
-  return u;
-}
-
-CousGrid gridOf(std::vector<UNCell> cells, std::int32_t nonodes = 500) {
-  CousGrid g;
-  g.UNCells = std::move(cells);
-  g.NoCells = static_cast<std::int32_t>(g.UNCells.size());
-  g.NoNodes = nonodes;
-  return g;
-}
 
 // Nodes of sub-cell k up to the first zero.
 std::vector<std::int32_t> subNodes(const co::CoSubCells& s, int k) {
@@ -76,13 +58,13 @@ TEST(CoCellPolyhedron, PentagonalPrismIsAHexahedronAndAWedge) {
        {20, 1, 14, 2, 19, 3, 16, 4, 5, 6},
        1,
        {1, 2, 3, 4, 5, 6, 14, 16},
-       {20, 16, 4, 19, 14, 3}},
+       {20, 4, 16, 19, 3, 14}},
       // edge 1-2: faces 1 and 2 are 12, 4, 8, 5, 17 and 10, 3, 7, 6, 18
       {"edge 1-2",
        {18, 3, 17, 4, 12, 5, 10, 6, 7, 8},
        1,
        {12, 10, 3, 4, 5, 6, 7, 8},
-       {5, 17, 12, 6, 18, 10}},
+       {5, 12, 17, 6, 10, 18}},
       // edge 1-4 cut off parallel to Y: faces 3 and 4 are 9, 2, 6, 5, 17 and 11, 3, 7, 8, 20
       {"edge 1-4",
        {2, 3, 5, 6, 7, 8, 9, 11, 17, 20},
@@ -100,13 +82,13 @@ TEST(CoCellPolyhedron, PentagonalPrismIsAHexahedronAndAWedge) {
        {15, 14, 11, 10, 8, 6, 5, 4, 2, 1},
        3,
        {1, 2, 10, 4, 5, 6, 14, 8},
-       {10, 11, 4, 14, 15, 8}},
+       {10, 4, 11, 14, 8, 15}},
       // edge 1-5 parallel to Z: faces 5 and 6 start at the edge points 9 and 13
       {"edge 1-5",
        {2, 3, 4, 6, 7, 8, 9, 12, 13, 16},
        3,
        {9, 2, 3, 4, 13, 6, 7, 8},
-       {4, 12, 9, 8, 16, 13}},
+       {4, 9, 12, 8, 13, 16}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,14 +178,16 @@ TEST(CoCellPolyhedron, PentagonsAndHexagonsFanFromTheirFirstNode) {
     EXPECT_EQ(n.size, 3 * 11 + 3 * 6 + 5);
   }
   // The plane x + y + z = 1.5 keeps corners 1, 2, 4, 5 and cuts six edges: the cut face is a
-  // hexagon, the last three sub-cells.
+  // hexagon, the last three sub-cells, fanned from its first node once it is turned to run
+  // into the cell (its edge 120-116 runs the way face x0 runs it).
   {
     const CousGrid g =
         gridOf({cellOf(CoCellKind::Polyhedron, {1, 2, 4, 5, 10, 11, 13, 16, 18, 20})});
     ft::CutFaces nodes, points;
     co::coCellCutFaces(g, 1, nodes, points);
-    const std::vector<int> v = faceRow(nodes, 7);
-    ASSERT_EQ(v.size(), 6u);
+    std::vector<int> v = faceRow(nodes, 7);
+    ASSERT_EQ(v, (std::vector<int>{120, 116, 113, 118, 110, 111}));
+    std::reverse(v.begin(), v.end());
     co::CoSubCells s;
     std::int32_t centres = 0;
     co::coCellPolyhedron(g, true, 1, s, centres);
@@ -219,13 +203,6 @@ TEST(CoCellPolyhedron, PentagonsAndHexagonsFanFromTheirFirstNode) {
 }
 
 // ---- property test over cells cut by planes ---------------------------------------------
-
-// Coordinates of the 20 hexahedron points of the unit cube (edge points at their middles;
-// the generator moves them onto the plane).
-constexpr int kEdgeEnds[12][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7},
-                                  {7, 8}, {8, 5}, {1, 5}, {2, 6}, {3, 7}, {4, 8}};
-constexpr float kCorner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                                 {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
 
 struct CutCase {
   std::vector<int> points;                // vertex points in code order
@@ -277,9 +254,30 @@ float subCellVolume(CoCellKind type, const std::vector<const float*>& p) {
   }
 }
 
+// Positive when the sub-cell runs as VTK's cell of its type: the normal (right-hand rule) of
+// the base of a tetrahedron or pyramid toward the apex, of a hexahedron's first quadrilateral
+// toward the second, of a wedge's first triangle away from the second.
+float vtkSense(CoCellKind type, const std::vector<const float*>& p) {
+  const std::size_t base = type == CoCellKind::Tetra || type == CoCellKind::Wedge ? 3 : 4;
+  std::vector<float> flat;
+  for (std::size_t k = 0; k < base; ++k) flat.insert(flat.end(), p[k], p[k] + 3);
+  float normal[3];
+  ft::areapolygon(flat.data(), static_cast<int>(base), normal);
+  float toward = 0;
+  for (int a = 0; a < 3; ++a) {
+    float low = 0, high = 0;
+    for (std::size_t k = 0; k < base; ++k) low += p[k][a] / static_cast<float>(base);
+    for (std::size_t k = base; k < p.size(); ++k)
+      high += p[k][a] / static_cast<float>(p.size() - base);
+    toward += normal[a] * (high - low);
+  }
+  return type == CoCellKind::Wedge ? -toward : toward;
+}
+
 // Every cut cell of at most 10 vertices that planes of many directions and offsets make:
 // the split count agrees with the sub-cells made, every sub-cell has its type's node count
-// and uses only the cell's nodes and its centre node, and the sub-cells fill the cut cell
+// and uses only the cell's nodes and its centre node, runs as VTK's cells of its type do (else
+// a viewer sees it inverted), and the sub-cells fill the cut cell
 // (their volumes add up to the cell's). The volumes are compared where the sub-cells have
 // plane faces: around the centre node always, for a pentagonal prism only when the plane is
 // parallel to its axis (else the face the hexahedron and the wedge share is warped).
@@ -340,7 +338,9 @@ TEST(CoCellPolyhedron, SplitCountAndSubCellsAgreeOnCellsCutByPlanes) {
               ASSERT_TRUE(at.count(node)) << "sub-cell " << k << " node " << node;
               p.push_back(at[node]);
             }
-            if (v.size() == want) volume += subCellVolume(type, p);
+            if (v.size() != want) continue;
+            volume += subCellVolume(type, p);
+            EXPECT_GT(vtkSense(type, p), 0.0f) << "sub-cell " << k;
           }
           EXPECT_EQ(size, count.size);
           ft::CutFaces nodes, points;
@@ -358,26 +358,6 @@ TEST(CoCellPolyhedron, SplitCountAndSubCellsAgreeOnCellsCutByPlanes) {
 }
 
 // ---- counts of the whole grid ------------------------------------------------------------
-
-// Five cells, checked by hand:
-//   1 hexahedron (8 nodes)                                 1 cell, 9
-//   2 cut cell, corner 8 cut off: faces x0, y1, z1 pentagons (2 sub-cells, 11 each), faces
-//     x1, y0, z0 quadrilaterals (1, 6 each), cut face a triangle (1, 5): centre node
-//                                                          10 cells, 56
-//   3 tetrahedron (4 nodes)                                1 cell, 5
-//   4 cut cell, pentagonal prism (edge 7-8 cut off)        2 cells, 16, no centre node
-//   5 cut cell, lower half (corners 1-4, points 17-20): five quadrilateral faces and the
-//     quadrilateral cut face, 6 pyramids: centre node      6 cells, 36
-CousGrid fiveCells() {
-  UNCell tetra;
-  tetra.CellKind = CoCellKind::Tetra;
-  tetra.Nodes = {1, 2, 3, 4, 0, 0, 0, 0, 0, 0};
-  return gridOf({cellOf(CoCellKind::Hexa, {1, 2, 3, 4, 5, 6, 7, 8}),
-                 cellOf(CoCellKind::Polyhedron, {1, 2, 3, 4, 5, 6, 7, 15, 16, 20}), tetra,
-                 cellOf(CoCellKind::Polyhedron, {1, 2, 3, 4, 5, 6, 14, 16, 19, 20}),
-                 cellOf(CoCellKind::Polyhedron, {1, 2, 3, 4, 17, 18, 19, 20})},
-                300);
-}
 
 TEST(UnParAddNodes, CountsOfEachMode) {
   const CousGrid g = fiveCells();
