@@ -22,6 +22,7 @@ struct VtkRead {
   std::vector<int> types;               // VTK cell type of each cell
   std::map<std::string, std::vector<double>> celldata;
   std::vector<double> volumes;  // volume of each cell (vtkCellSizeFilter)
+  std::vector<bool> valid;      // each cell valid (vtkCellValidator)
 };
 
 // Runs the reader on the file (its outputs beside it); false (with the reason in why) when it
@@ -30,7 +31,7 @@ inline bool readvtk(const std::filesystem::path& file, VtkRead& v, std::string& 
   const std::filesystem::path outfile = file.string() + ".read", errfile = file.string() + ".err";
   const int status =
       kvtest::spawnWait({"/usr/bin/python3", std::string(KV_TESTDATA) + "/vtk/check_vtk.py",
-                         file.string(), "--volumes"},
+                         file.string(), "--cells"},
                         kvtest::environWithout({}), {}, outfile, errfile);
   const std::string out = cbtest::readbytes(outfile);
   if (status != 0) {
@@ -63,6 +64,7 @@ inline bool readvtk(const std::filesystem::path& file, VtkRead& v, std::string& 
       v.cells.push_back(ids);
     }
     if (tag == "vol") v.volumes.push_back(std::stod(rest));
+    if (tag == "valid") v.valid.push_back(rest == "1");
     if (tag == "array") array = rest.substr(0, rest.find(' '));
     if (tag == "v") v.celldata[array].push_back(std::stod(rest));
   }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reads a legacy VTK file with VTK's own reader and prints what it found, one item a line:
 
-    check_vtk.py FILE [--volumes]
+    check_vtk.py FILE [--cells]
 
     form ASCII|BINARY
     title <header line>
@@ -13,11 +13,13 @@
     celldata <array count>   /  pointdata <array count>
     array <name> <components> <tuples>
     v <values of one tuple>
-    vol <volume of a cell by vtkCellSizeFilter>, one line per cell, only with --volumes
+    vol <volume of a cell by vtkCellSizeFilter>, one line per cell, only with --cells
+    valid 1|0 <whether vtkCellValidator finds the cell valid>, one line per cell, only with --cells
 
 Numbers are printed with %.9g. Exits with status 1 when the reader reports an error or a
 warning, so a file VTK cannot read fully never passes as read.
 """
+import os
 import sys
 
 import vtk
@@ -28,9 +30,9 @@ def fmt(x):
 
 
 def main():
-    volumes = len(sys.argv) == 3 and sys.argv[2] == "--volumes"
-    if len(sys.argv) != 2 and not volumes:
-        print("usage: check_vtk.py FILE [--volumes]", file=sys.stderr)
+    cells = len(sys.argv) == 3 and sys.argv[2] == "--cells"
+    if len(sys.argv) != 2 and not cells:
+        print("usage: check_vtk.py FILE [--cells]", file=sys.stderr)
         return 2
     problems = []
     out_window = vtk.vtkStringOutputWindow()
@@ -76,13 +78,26 @@ def main():
             lines.append("array %s %d %d" % (arr.GetName(), nc, nt))
             for t in range(nt):
                 lines.append("v " + " ".join(fmt(arr.GetComponent(t, c)) for c in range(nc)))
-    if volumes:
+    if cells:
         sizes = vtk.vtkCellSizeFilter()
         sizes.SetInputData(data)
         sizes.Update()
         arr = sizes.GetOutput().GetCellData().GetArray("Volume")
         for i in range(m):
             lines.append("vol " + fmt(arr.GetValue(i)))
+        validator = vtk.vtkCellValidator()
+        validator.SetInputData(data)
+        # the validator prints each invalid cell on the standard output: not into ours
+        sys.stdout.flush()
+        saved = os.dup(1)
+        with open(os.devnull, "w") as null:
+            os.dup2(null.fileno(), 1)
+            validator.Update()
+        os.dup2(saved, 1)
+        os.close(saved)
+        states = validator.GetOutput().GetCellData().GetArray("ValidityState")
+        for i in range(m):
+            lines.append("valid %d" % (1 if states.GetValue(i) == 0 else 0))
     print("\n".join(lines))
     return 0
 

@@ -1,0 +1,267 @@
+// The grid output files in-process: the cut-grid cells of hand-made cut cells read by VTK's
+// own reader (every cell valid, the parts filling their cells) and their cell geometry file
+// with and without the split, the face file of a grid refined around a cube (each face drawn
+// as the quadrilateral of its own nodes, the faces' node lists left as they were), the points
+// of a cylindrical sector, and the cell fields.
+#include "compile/cousVTK.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "casefile/kvtk.h"
+#include "compile/tests/cutcells.h"
+#include "compile/tests/usbuilt.h"
+#include "compile/tests/uspatch.h"
+#include "compile/tests/vtkread.h"
+
+namespace {
+
+using cbtest::VtkRead;
+using Lines = std::vector<std::string>;
+
+// The five cells of cbtest::fiveCells with coordinates: node 100 + p at point p of the unit
+// cube (edge points at the middles), the tetrahedron's nodes 1-4 at the origin and the ends of
+// the three unit vectors.
+co::CousGrid fiveCellsInSpace() {
+  co::CousGrid g = cbtest::fiveCells();
+  g.UNNodes.assign(static_cast<std::size_t>(g.NoNodes), ft::Vec3{});
+  for (int p = 1; p <= 8; ++p)
+    for (std::size_t k = 0; k < 3; ++k)
+      g.UNNodes[static_cast<std::size_t>(cbtest::nodeOf(p) - 1)][k] = cbtest::kCorner[p - 1][k];
+  for (int e = 0; e < 12; ++e) {
+    const int a = cbtest::kEdgeEnds[e][0] - 1, b = cbtest::kEdgeEnds[e][1] - 1;
+    for (std::size_t k = 0; k < 3; ++k)
+      g.UNNodes[static_cast<std::size_t>(cbtest::nodeOf(9 + e) - 1)][k] =
+          (cbtest::kCorner[a][k] + cbtest::kCorner[b][k]) / 2;
+  }
+  g.UNNodes[1] = {1, 0, 0};
+  g.UNNodes[2] = {0, 1, 0};
+  g.UNNodes[3] = {0, 0, 1};
+  return g;
+}
+
+// What the writers read, over one grid.
+struct Output {
+  kvtest::TempDir dir;
+  co::CoDiag d;
+  std::string prefix = dir.root() + "t";
+  co::CousGridKeys keys;
+  co::CousBaseGrid base;
+  co::CousGrid grid;
+  co::CoParall par;
+  co::CoPHOutput ph;
+  bool cylindrical = false;
+
+  Output() {
+    co::coInitIO(d);
+    cbtest::testdiag(d);
+  }
+  co::CousVtkWork work() { return {d, prefix, cylindrical, keys, base, grid, par, ph}; }
+};
+
+VtkRead read(const std::string& file) {
+  VtkRead v;
+  std::string why;
+  EXPECT_TRUE(cbtest::readvtk(file, v, why)) << file << ": " << why;
+  return v;
+}
+
+// Split into standard cells: 20 VTK cells over the nodes and the two centre points, each
+// valid; the parts of a cell repeat its fields and fill it (the cut-off corner is 1/48 of the
+// cube, the cut-off edge 1/8).
+TEST(CousWriteCutCellsVTK, SplitCutCellsAreValidAndFillTheirCells) {
+  Output o;
+  o.grid = fiveCellsInSpace();
+  o.keys.IsCUTCELL = true;
+  co::unParAddNodes(o.d, o.grid, o.keys, o.ph);
+  co::CousVtkWork w = o.work();
+  testing::internal::CaptureStdout();
+  co::cousWriteCutCellsVTK(w, true);
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_NE(console.find("C92 C100 " + o.prefix + "_cells.vtk ..."), std::string::npos) << console;
+  const VtkRead v = read(o.prefix + "_cells.vtk");
+  EXPECT_EQ(v.dataset, "UNSTRUCTURED_GRID");
+  EXPECT_EQ(v.points.size(), 302u);
+  // the centre points: the means of the nodes of cells 2 and 5
+  const std::array<double, 3> c5 = {0.5, 0.5, 0.25};
+  EXPECT_EQ(v.points[301], c5);
+  ASSERT_EQ(v.cells.size(), 20u);
+  for (std::size_t k = 0; k < v.valid.size(); ++k) EXPECT_TRUE(v.valid[k]) << "VTK cell " << k;
+  EXPECT_EQ(v.valid.size(), 20u);
+  std::map<double, double> volume;  // by CellID
+  const std::vector<double>& id = v.celldata.at("CellID");
+  ASSERT_EQ(id.size(), 20u);
+  for (std::size_t k = 0; k < 20; ++k) volume[id[k]] += v.volumes[k];
+  const std::map<double, double> want = {
+      {1, 1}, {2, 1 - 1.0 / 48}, {3, 1.0 / 6}, {4, 1 - 1.0 / 8}, {5, 0.5}};
+  ASSERT_EQ(volume.size(), want.size());
+  for (const auto& [cell, vol] : want) EXPECT_NEAR(volume[cell], vol, 1e-6) << cell;
+  Lines fields;
+  for (const auto& [name, values] : v.celldata) fields.push_back(name);
+  EXPECT_EQ(fields, (Lines{"CellID", "ObjID", "POOR_CELL"}));  // no materials, one sub-domain
+}
+
+// The cell geometry file follows the cells the polyhedra give, with the centre and split
+// lists only when split; without the split a cut cell is one quadratic hexahedron.
+TEST(CousWriteVTKGeometry, CutCellsWithAndWithoutTheSplit) {
+  for (const bool split : {true, false}) {
+    Output o;
+    o.grid = fiveCellsInSpace();
+    o.keys.IsCUTCELL = true;
+    o.keys.IsSplitPH = split;
+    co::unParAddNodes(o.d, o.grid, o.keys, o.ph);
+    co::CousVtkWork w = o.work();
+    testing::internal::CaptureStdout();
+    co::cousWriteVTKGeometry(w);
+    co::cousWriteCutCellsVTK(w, false);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(o.ph.NoPHlinCells.empty());  // released
+    EXPECT_TRUE(o.ph.NoPHSubCells.empty());
+    cf::KvtkGeometry k;
+    ASSERT_EQ(cf::kvtkRead(o.prefix + ".kvtk", k), cf::KvtkStatus::Ok);
+    const VtkRead v = read(o.prefix + "_cells.vtk");
+    if (split) {
+      EXPECT_EQ(k.NoCellsVTK, 20);
+      EXPECT_EQ(k.CellListSize, 9 + 56 + 5 + 16 + 36);
+      EXPECT_EQ(k.ExtraPointCells, (std::vector<std::int32_t>{2, 5}));
+      EXPECT_EQ(k.SplitCounts, (std::vector<std::int8_t>{10, 2, 6}));
+    } else {
+      EXPECT_EQ(k.NoCellsVTK, 5);
+      EXPECT_EQ(k.CellListSize, 9 + 21 + 5 + 21 + 21);
+      EXPECT_EQ(k.NoExtraPoints, 0);
+      EXPECT_EQ(k.NoSplitBytes, 0);
+      EXPECT_EQ(k.CellTypes, (std::vector<std::int8_t>{12, 25, 10, 25, 25}));
+    }
+    // the same cells as the VTK file, whose points count from 0
+    std::vector<std::int32_t> list;
+    for (const auto& c : v.cells) {
+      list.push_back(static_cast<std::int32_t>(c.size()));
+      for (int p : c) list.push_back(p + 1);
+    }
+    EXPECT_EQ(k.CellList, list) << split;
+    EXPECT_EQ(std::vector<int>(k.CellTypes.begin(), k.CellTypes.end()), v.types) << split;
+    EXPECT_EQ(std::filesystem::file_size(o.prefix + ".kvtk"),
+              28 + 4 * k.ExtraPointCells.size() + k.SplitCounts.size() + 4 * k.CellList.size() +
+                  k.CellTypes.size());
+  }
+}
+
+// A cell geometry file that cannot be written stops the compile with 76 and its name.
+TEST(CousWriteVTKGeometry, FileThatCannotBeWrittenIsError76) {
+  Output o;
+  o.grid = fiveCellsInSpace();
+  std::filesystem::create_directories(o.prefix + ".kvtk");
+  co::CousVtkWork w = o.work();
+  const std::string out = cbtest::finding([&] { co::cousWriteVTKGeometry(w); });
+  EXPECT_EQ(out.substr(out.find('\n') + 1),
+            " : C76 " + o.prefix + ".kvtk");  // after the stage line
+}
+
+// The box refined around a cube: every face of the all-faces file is the quadrilateral of the
+// face's own nodes (a coarse cell's side beside four finer cells is four quadrilaterals), the
+// object file holds the faces of objects only, and the faces keep their node lists.
+TEST(CousWriteFacesVTK, EachFaceIsTheQuadrilateralOfItsNodes) {
+  cbtest::Built b;
+  co::CoPatch cube =
+      cbtest::uspatch("Cube", co::CoPatchType::Block, co::CoPatchShape::Cube, 1, 1, 1, 1, 1, 1);
+  cbtest::refined(b, 1, {cube}, 1);
+  const std::vector<co::UNFace> before = b.grid.UNFaces;
+  co::CoParall par;
+  co::CoPHOutput ph;
+  const std::string prefix = b.dir.root() + "t";
+  co::CousVtkWork w{b.d, prefix, false, b.keys, b.g, b.grid, par, ph};
+  testing::internal::CaptureStdout();
+  co::cousWriteFacesVTK(w, true, 0);
+  co::cousWriteFacesVTK(w, false, 1);
+  testing::internal::GetCapturedStdout();
+  for (std::size_t f = 0; f < before.size(); ++f)
+    EXPECT_EQ(b.grid.UNFaces[f].FaceNodes, before[f].FaceNodes) << f;
+  const VtkRead all = read(prefix + "_faces.vtk");
+  ASSERT_EQ(all.cells.size(), before.size());
+  std::set<double> areas;
+  for (std::size_t f = 0; f < before.size(); ++f) {
+    std::set<std::array<double, 3>> drawn, own;
+    for (int p : all.cells[f]) drawn.insert(all.points[static_cast<std::size_t>(p)]);
+    for (std::size_t j = 0; j < 4; ++j) {
+      const ft::Vec3& x = b.grid.node(co::cousNodeOf(before[f].FaceNodes[j]));
+      own.insert({x[0], x[1], x[2]});
+    }
+    EXPECT_EQ(drawn, own) << "face " << f + 1;
+  }
+  const VtkRead obj = read(prefix + "_obj_faces.vtk");
+  EXPECT_EQ(obj.title, "Objects Faces");
+  const auto objects = std::count_if(before.begin(), before.end(),
+                                     [](const co::UNFace& f) { return f.ObjFace != 0; });
+  EXPECT_GT(objects, 0);
+  EXPECT_EQ(obj.cells.size(), static_cast<std::size_t>(objects));
+  for (double id : obj.celldata.at("OBJID")) EXPECT_NE(id, 0);
+}
+
+// A cylindrical grid of one sector: its points away from the axis plane are drawn at 9 degrees
+// whatever the sector's angle.
+TEST(CousWriteCellsVTK, CylindricalSectorIsDrawnAtNineDegrees) {
+  Output o;
+  o.cylindrical = true;
+  o.grid.UNNodes = {{1, 0, 0}, {2, 0, 0}, {2, 0.7f, 0}, {1, 0.7f, 0},
+                    {1, 0, 1}, {2, 0, 1}, {2, 0.7f, 1}, {1, 0.7f, 1}};
+  o.grid.NoNodes = 8;
+  o.grid.UNCells.resize(1);
+  o.grid.UNCells[0].CellKind = co::CoCellKind::Hexa;
+  o.grid.UNCells[0].Nodes = {1, 2, 3, 4, 5, 6, 7, 8, 0, 0};
+  o.grid.NoCells = 1;
+  o.par.nosubdomus = 1;
+  co::CousVtkWork w = o.work();
+  testing::internal::CaptureStdout();
+  co::cousWriteCellsVTK(w, true);
+  testing::internal::GetCapturedStdout();
+  const VtkRead v = read(o.prefix + "_cells.vtk");
+  ASSERT_EQ(v.points.size(), 8u);
+  for (std::size_t p = 0; p < 8; ++p) {
+    const double r = p % 4 == 0 || p % 4 == 3 ? 1 : 2;
+    const double angle = p % 4 >= 2 ? 0.1570795 : 0;
+    EXPECT_NEAR(v.points[p][0], r * std::cos(angle), 1e-6) << p;
+    EXPECT_NEAR(v.points[p][1], r * std::sin(angle), 1e-6) << p;
+  }
+  Lines fields;
+  for (const auto& [name, values] : v.celldata) fields.push_back(name);
+  EXPECT_EQ(fields, (Lines{"CellID", "ObjID"}));
+}
+
+// The value of every field and when it is present.
+TEST(CousCellFieldValue, ValuesAndPresence) {
+  co::CousGrid g;
+  g.UNCells.resize(2);
+  g.NoCells = 2;
+  g.UNCells[1].PRPS = co::cousEncodeMedium(2, 0, 0);
+  g.UNCells[1].ObjVOL = 4;
+  g.FlagCells = {0, 0x0011};
+  co::CoParall p;
+  p.nosubdomus = 2;
+  p.SubDomInfo.resize(2);
+  p.SubDomInfo[0].IDCF = p.SubDomInfo[0].IDCL = 1;
+  p.SubDomInfo[1].IDCF = p.SubDomInfo[1].IDCL = 2;
+  using F = co::CousCellField;
+  const struct {
+    F k;
+    float value;
+    bool present;
+  } cases[] = {{F::MatF, 2, true},      {F::MatS, 0, false},  {F::ModelFS, 0, false},
+               {F::ObjID, 4, true},     {F::CellID, 2, true}, {F::SubDomID, 2, true},
+               {F::POOR_CELL, 17, true}};
+  for (const auto& k : cases) {
+    bool present = false;
+    EXPECT_EQ(co::cousCellFieldValue(g, p, 2, k.k, present), k.value) << static_cast<int>(k.k);
+    EXPECT_EQ(present, k.present) << static_cast<int>(k.k);
+  }
+  bool present = false;  // a cell without material leaves the materials absent
+  co::cousCellFieldValue(g, p, 1, F::MatF, present);
+  EXPECT_FALSE(present);
+}
+
+}  // namespace
