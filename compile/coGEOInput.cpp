@@ -227,19 +227,21 @@ void coFitContour(CoContour& c, float s0, float t0, float A, float B, bool keepa
     g.ta = c.t[i];
     g.sb = c.s[i + 1];
     g.tb = c.t[i + 1];
-    const double ws = kWiden * std::abs(g.sb - g.sa), wt = kWiden * std::abs(g.tb - g.ta);
-    g.smin = std::min(g.sa, g.sb) - ws;
-    g.smax = std::max(g.sa, g.sb) + ws;
-    g.tmin = std::min(g.ta, g.tb) - wt;
-    g.tmax = std::max(g.ta, g.tb) + wt;
-    // a segment of length 0 (a point repeated, or a contour file that closes itself) has no
-    // direction: its normal stays 0
-    const double len = std::hypot(g.sb - g.sa, g.tb - g.ta);
-    if (len > 0) {
-      g.ns = (g.tb - g.ta) / len;
-      g.nt = (g.sa - g.sb) / len;
-    }
+    coSegmentShape(g);
   }
+}
+
+void coSegmentShape(CoSegment& g) {
+  const double ws = kWiden * std::abs(g.sb - g.sa), wt = kWiden * std::abs(g.tb - g.ta);
+  g.smin = std::min(g.sa, g.sb) - ws;
+  g.smax = std::max(g.sa, g.sb) + ws;
+  g.tmin = std::min(g.ta, g.tb) - wt;
+  g.tmax = std::max(g.ta, g.tb) + wt;
+  // a segment of length 0 (a point repeated, or a contour file that closes itself) has no
+  // direction: its normal is 0
+  const double len = std::hypot(g.sb - g.sa, g.tb - g.ta);
+  g.ns = len > 0 ? (g.tb - g.ta) / len : 0.0;
+  g.nt = len > 0 ? (g.sa - g.sb) / len : 0.0;
 }
 
 CoGeoFinding coStoreContour(const CoContour& c, std::vector<CoSegment>& seg,

@@ -107,6 +107,9 @@ CoGeoFinding coRead2GR(CoContour& c, std::span<const std::string> folders, std::
 // from the points' bounding box; with the keep-aspect rule both by the smaller scale; an axis
 // without extent maps to the corner), closes the contour and builds its segments.
 void coFitContour(CoContour& c, float s0, float t0, float A, float B, bool keepaspect);
+// The widened bounding box and the unit normal of the segment from its end points: the box
+// grows on both sides by 1e-4 of its extent; a segment of length 0 has the normal 0.
+void coSegmentShape(CoSegment& g);
 // Copies the segments for a patch record; NoElement becomes their number.
 CoGeoFinding coStoreContour(const CoContour& c, std::vector<CoSegment>& seg,
                             std::int32_t& NoElement);

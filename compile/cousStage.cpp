@@ -46,7 +46,16 @@ const CousCalls& cousStageCalls() {
   const auto none = [](CoContext&) {};
   const auto nonewith = [](CoContext&, int) {};
   static const CousCalls calls{
-      .coCutBoundLayers = nonewith,
+      .coCutBoundLayers =
+          [](CoContext& c, int code) {
+            CousState& s = c.us;
+            CoCBLWork w{c.diag, c.spe, c.patches, s.keys, s.base, s.grid, c.mainset.iscyclebcz,
+                        s.cbl};
+            coCutBoundLayers(w, code);
+            // The layer cells are not built yet: a case with layers stops after their topology.
+            if (code == 2 && s.cbl.NoCBLpatch != 0)
+              coReportError(c.diag, coMsg(c.diag, kMsgNotYet) + " CBL");
+          },
       .cousReadLevelZones =
           [](CoContext& c) {
             cousReadLevelZones(c.diag, c.spe, c.us.keys, c.us.base, c.patches, c.us.zones);

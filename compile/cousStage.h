@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compile/coCutBoundLayer.h"
 #include "compile/coGEO.h"
 #include "compile/coPOLYHED.h"
 #include "compile/cousCELL.h"
@@ -41,6 +42,7 @@ struct CousState {
   CousNodeKeys nodekeys;       // node keys of the node builders, cut nodes
   CousCutFaceCounts cutfaces;  // counters of the cut grid's face builder
   CoPHOutput ph;               // polyhedral output counts
+  CoCBL cbl;                   // cut boundary layers
   // the reordering: new number of old cell c at c - 1, and the inverse (empty: no reordering)
   std::vector<std::int64_t> NewCellID, OldCellID;
 };

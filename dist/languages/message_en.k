@@ -349,6 +349,7 @@
 171# Grid file:
 172# Object or patch not found: "
 173# Object or patch of an unsuitable kind
+176# Cut boundary layers (CBL)
 177# Grid zone: the distribution kind must be 0, 1, 2 or 3:
 178# Grid zone: distribution kind 3 needs a parameter other than 0:
 179# Grid zone: the number of cells must be 1 or more:
@@ -365,6 +366,9 @@
 190# The cells cannot be reordered or split:
 191# Patch lies wholly outside the domain; its faces or cells are taken at the domain's edge:
 194# not yet available:
+197# CBL: the number of layer cells must be at least 1 for patch
+198# CBL: the contour turns back at a vertex of patch
+199# CBL: the layers at an open end of the patch have no direction (no neighbouring boundary face, or one parallel to the patch)
 
 ! Codes of the compiler's formula calculator (1..18).
 [atCalc]
