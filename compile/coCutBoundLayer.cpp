@@ -241,17 +241,18 @@ std::int32_t coReadCBLModel(CoDiag& d, const CoPatches& p, std::string& name) {
 void SetLayerFractions(std::span<float> list, std::int32_t n, float q) {
   std::fill(list.begin(), list.end(), 0.0f);
   if (n < 1) return;
-  float s = 0, qk = 1;
+  // the sum of the series and the step in double, so that the last fraction comes to 1
+  double s = 0, qk = 1;
   for (std::int32_t i = 0; i < n; ++i) {
     s += qk;
     qk *= q;
   }
-  const float h = 1.0f / s;
-  list[0] = h;
+  const double h = 1.0 / s;
+  list[0] = static_cast<float>(h);
   qk = 1;
   for (std::size_t i = 1; i < static_cast<std::size_t>(n); ++i) {
     qk *= q;
-    list[i] = list[i - 1] + h * qk;
+    list[i] = static_cast<float>(list[i - 1] + h * qk);
   }
 }
 

@@ -54,18 +54,7 @@ void compile(Compile& r, const kvtest::TempDir& dir, const std::string& patches,
   const std::string kfile = dir.write(
       "case.k", "[Macro Variables]\n[Main]\nPrefixResFiles = " + dir.root() + "t\n" + main +
                     "\nWayOfSolve = 2\n[Solver]\n[Control]\n[Patches]\n" + patches + grid);
-  const std::string err = dir.root() + "case.err";
-  cbtest::readmain(r.c, {kfile, "-nologo", "-err:" + err}, cbtest::Catalogue::Test);
-  try {
-    co::coBuildGeometry(r.c);
-    co::coCloseUnit(r.c.diag, co::kSlotError);
-  } catch (const ft::StopError& e) {
-    r.code = e.code;
-  }
-  std::ifstream in(err);
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) r.found.push_back(line);
+  r.code = cbtest::compilegeometry(r.c, kfile, dir.root() + "case.err", r.found, false);
 }
 
 const co::CoObject* object(const Compile& r, const std::string& name) {

@@ -1,0 +1,259 @@
+// End-to-end runs of casebuild with cut boundary layers (test catalogue: message N reads
+// "C<N>"): every fault of the model a K-file can make (one exact line, exit 8), the patches that
+// are passed over with a warning, the switch that moves the contours only, the faults of the
+// patch faces that a K-file can make, and the listing block of a pipe with its wall.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "compile/tests/casebuild_run.h"
+
+using cbtest::Result;
+using cbtest::Sandbox;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const char* const kSquare2GR = "! unit square\n0, 0\n1, 0\n1, 1\n0, 1\n";
+
+// A case on nx x 5 cells of 1 (x 0..nx, y 0..5) without refinement, nz levels of 1 along Z (more
+// than one without splitting along Z), with the Special Data and the patches after a Water
+// domain. The grid stage's findings are on the line of [Properties], the last line read.
+std::string cblcase(const std::string& spedata, const std::string& patches, int nz = 1,
+                    const std::string& props = "", int nx = 6) {
+  const std::string x = std::to_string(nx);
+  std::string axes =
+      "[XR Grid]\nZone(1) = " + x + ", " + x + ", 1, 1\n[YFI Grid]\nZone(1) = 5, 5, 1, 1\n";
+  std::string keys = "[Unstructed Cartesian Grid]\nMaxLevel = 0\n";
+  if (nz > 1) {
+    const std::string n = std::to_string(nz);
+    axes += "[ZZ Grid]\nZone(1) = " + n + ", " + n + ", 1, 1\n";
+    keys += "IsNoRefZ = T\n";
+  }
+  return cbtest::kfile({.main = "PrefixResFiles = t\nTypeMesh = 3\n",
+                        .spedata = spedata,
+                        .control = "MonX = 3.5\nMonY = 4.5\nMonZ = 0.5\n",
+                        .tail = axes + keys,
+                        .patches = "Box = Domain(10, Water)\n" + patches,
+                        .properties = "PROP(\"Water.Dens\") = 1000\n" + props});
+}
+
+// The slab y 0..1.3 along the bottom wall (moved out by 0.3 it takes rows 1 and 2).
+const std::string kSlab = "Slab = 2DPATCH(Slab, 2, 0, 0, 0, 6, 1.3, 1, square, 3)\n";
+const std::string kSlabLayers =
+    "C(\"CBLpatch\") = \"Slab\"\nR(\"CBLsize.Slab\") = 0.3\nI(\"CBLNoSubCell.Slab\") = 3\n";
+// A steel box for the wall layers.
+const std::string kTube = "Tube = PATCH(Tube, 8, 5, 4, 0, 1, 1, 1, Steel)\n";
+const std::string kSteel = "PROP(\"Steel.Dens\") = 7800\n";
+// A pipe's keys for Slab.
+const std::string kPipe = "R(\"CBLRadiusPIPE.Slab\") = 2\nV(\"CBLCenterPIPE.Slab\") = 3, 3, 0.5\n";
+
+struct ModelFault {
+  const char* name;
+  std::string spedata;
+  std::string finding;  // after "case.k(<line of [Properties]>) : "
+};
+
+TEST(CasebuildCBL, ModelFaultsStopWithOneLine) {
+  const std::string size = "C(\"CBLpatch\") = \"Slab\"\nR(\"CBLsize.Slab\") = 0.3\n";
+  const std::string wall = "C(\"CBLStructPatch.Slab\") = \"Tube\"\n";
+  const std::string hwall = "R(\"CBLHwall.Slab\") = 0.1\n";
+  const ModelFault faults[] = {
+      {"no_size", "C(\"CBLpatch\") = \"Slab\"\nI(\"CBLNoSubCell.Slab\") = 3\n",
+       "Не задана высота CBL ячеек для патча \"Slab\""},
+      {"no_subcells", size, "Не задано число базовых CBL ячеек для патча \"Slab\""},
+      {"no_centre", kSlabLayers + "R(\"CBLRadiusPIPE.Slab\") = 2\n",
+       "Не задан центр трубы для CBL патча \"Slab\""},
+      {"no_wall_width", kSlabLayers + kPipe + wall, "Не задана ширина стенки CBL патча \"Slab\""},
+      {"no_wall_cells", kSlabLayers + kPipe + wall + hwall,
+       "Не задано число ячеек в стенке для CBL патча \"Slab\""},
+      {"wall_not_found", kSlabLayers + kPipe + "C(\"CBLStructPatch.Slab\") = \"Nope\"\n",
+       "CBLStructPatch: C172Nope\""},
+      {"wall_not_struct", kSlabLayers + kPipe + "C(\"CBLStructPatch.Slab\") = \"Slab\"\n",
+       "CBLStructPatch: C173 \"Slab\""},
+      {"duplicate", kSlabLayers + "C(\"CBLpatch\") = \"BS_slab\"\n",
+       "CBL: дублирование патча \"Slab\""},
+      {"no_layer", size + "I(\"CBLNoSubCell.Slab\") = 0\n", "C197 \"Slab\""},
+      {"no_wall_layer", kSlabLayers + kPipe + wall + hwall + "I(\"CBLNoWallCell.Slab\") = -1\n",
+       "C197 \"Slab\""},
+  };
+  for (const ModelFault& f : faults) {
+    SCOPED_TRACE(f.name);
+    Sandbox sb(std::string("cbl_") + f.name);
+    const std::string text = cblcase(f.spedata, kSlab + kTube, 1, kSteel);
+    sb.file("case.k", text);
+    sb.file("square.2gr", kSquare2GR);
+    const Result r = sb.run({"case.k", "-nologo"});
+    EXPECT_EQ(r.rc, 8);
+    EXPECT_EQ(r.out, sb.console({cbtest::at(text, "[Properties]", f.finding)}));
+  }
+}
+
+// A compile of the case in a sandbox of its own, with the contour files.
+Result run(Sandbox& sb, const std::string& text, const Lines& args = {"case.k", "-nologo"}) {
+  sb.file("case.k", text);
+  sb.file("square.2gr", kSquare2GR);
+  return sb.run(args);
+}
+
+TEST(CasebuildCBL, UnsuitablePatchesArePassedOverWithTwoWarnings) {
+  // A contour across Y, a surface of triangles and a name no patch has, on two levels, beside
+  // the slab: each is warned in both scans of the items and passed over. The slab's layers
+  // are listed alone.
+  const std::string patches =
+      "Slab = 2DPATCH(Slab, 2, 0, 0, 0, 6, 1.3, 2, square, 3)\n"
+      "Bar = 2DPATCH(Bar, 2, 4, 4, 0, 1, 1, 1, square, 2)\n"
+      "Tet = 3DPATCH(Tet, 2, 1, 4, 0, 1, 1, 1, tetra)\n";
+  const std::string text = cblcase("C(\"CBLpatch\") = \"Bar\"\n" + kSlabLayers +
+                                       "C(\"CBLpatch\") = \"BS_Tet\"\nC(\"CBLpatch\") = \"Nope\"\n",
+                                   patches, 2);
+  Sandbox sb("cbl_unsuitable");
+  sb.file("tetra.tri",
+          "0 0 0 1 0 0 0 1 0\n0 0 0 0 1 0 0 0 1\n0 0 0 0 0 1 1 0 0\n1 0 0 0 1 0 0 0 1\n");
+  const Result r = run(sb, text, {"case.k", "-nologo", "-list"});
+  EXPECT_EQ(r.rc, 8);
+  const std::string at = cbtest::at(text, "[Properties]", "");
+  const Lines once = {at + "CBL model: C173 \"Bar\"", at + "CBL model: C173 \"Tet\"",
+                      at + "CBL model: C172Nope\""};
+  Lines want = once;
+  want.insert(want.end(), once.begin(), once.end());
+  want.push_back(at + "C194 CBL");
+  EXPECT_EQ(r.out, sb.console(want));
+  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+  EXPECT_EQ(
+      std::count_if(lst.begin(), lst.end(),
+                    [](const std::string& l) { return l.find("CBL Patch=") != std::string::npos; }),
+      1);
+}
+
+// The layer blocks of the listing: from the blank line before the first block to the line of
+// hyphens after the last.
+Lines layerblocks(const Lines& lst) {
+  const auto first = std::find_if(lst.begin(), lst.end(), [](const std::string& l) {
+    return l.rfind(" =============== CBL Patch=", 0) == 0;
+  });
+  if (first == lst.begin() || first == lst.end()) return {};
+  const auto end = std::find(first, lst.end(), " " + std::string(67, '-'));
+  if (end == lst.end()) return {};
+  return Lines(first - 1, end + 1);
+}
+
+TEST(CasebuildCBL, PipeWithItsWallListsItsLayers) {
+  // Water inside a circle of radius 2 in a Block domain; three layers thinning by half
+  // outward, 0.3 high, and two equal wall layers 0.2 thick. Hand-checked: the fractions 4/7,
+  // 6/7, 1 of 0.3, the outer layer 0.3/7; the wall layers 0.1 and 0.2.
+  std::string circle = "! 24 points on the unit circle\n";
+  for (int k = 0; k < 24; ++k) {
+    const double a = 2 * 3.14159265358979 * k / 24;
+    circle += std::to_string(std::cos(a)) + ", " + std::to_string(std::sin(a)) + "\n";
+  }
+  const std::string spedata =
+      "C(\"CBLpatch\") = \"Pipe\"\nR(\"CBLsize.Pipe\") = 0.3\nI(\"CBLNoSubCell.Pipe\") = 3\n"
+      "R(\"CBLqMesh.Pipe\") = 0.5\nR(\"CBLRadiusPIPE.Pipe\") = 2\n"
+      "V(\"CBLCenterPIPE.Pipe\") = 3, 2.5, 0.5\nC(\"CBLStructPatch.Pipe\") = \"Tube\"\n"
+      "R(\"CBLHwall.Pipe\") = 0.2\nI(\"CBLNoWallCell.Pipe\") = 2\n";
+  const std::string text =
+      cbtest::kfile({.main = "PrefixResFiles = t\nTypeMesh = 3\n",
+                     .spedata = spedata,
+                     .tail = "[XR Grid]\nZone(1) = 6, 6, 1, 1\n[YFI Grid]\nZone(1) = 5, 5, 1, 1\n"
+                             "[Unstructed Cartesian Grid]\nMaxLevel = 0\n",
+                     .patches = "Box = Domain(2)\n"
+                                "Pipe = 2DPATCH(Pipe, 10, 1, 0.5, 0, 4, 4, 1, circle, 3, Water)\n"
+                                "Tube = PATCH(Tube, 8, 0, 0, 0, 1, 1, 1, Steel)\n",
+                     .properties = "PROP(\"Water.Dens\") = 1000\nPROP(\"Steel.Dens\") = 7800\n"});
+  Sandbox sb("cbl_pipe");
+  sb.file("circle.2gr", circle);
+  const Result r = run(sb, text, {"case.k", "-nologo", "-list"});
+  EXPECT_EQ(r.rc, 8);
+  // the layer cells are not built yet
+  EXPECT_EQ(r.out, sb.console({cbtest::at(text, "[Properties]", "C194 CBL")}));
+  EXPECT_EQ(layerblocks(cbtest::readlines(sb.work() / "t.kclst")),
+            (Lines{"",
+                   " =============== CBL Patch= Pipe =================",
+                   " --------- Базовый слои ----------------------",
+                   " hLayers ................=  0.3000",
+                   " NoSubCell ..............=    3",
+                   " QMsubCell ..............= 0.50",
+                   " DY(Wall/FS).............=  0.4286E-01",
+                   " --- iSubCell --- hCell ---",
+                   " 1  0.1714",
+                   " 2  0.2571",
+                   " 3  0.3000",
+                   " --------- Слои в стенке ----------------------",
+                   " hWallSize...............=  0.2000",
+                   " NoWallCell..............=    2",
+                   " QMWallCell..............= 1.00",
+                   " DY(Wall/FS).............=  0.1000",
+                   " --- iWallCell --- hCell ---",
+                   " 1  0.1000",
+                   " 2  0.2000",
+                   "",
+                   " " + std::string(67, '-')}));
+  const auto stage = [&](const std::string& l) {
+    return std::find(r.stages.begin(), r.stages.end(), l) != r.stages.end();
+  };
+  EXPECT_TRUE(stage("C92 C176 ..."));
+  EXPECT_TRUE(stage("C93 C176, time="));
+}
+
+TEST(CasebuildCBL, WithoutRadiusNoWallLayers) {
+  // the wall keys of a patch that is no pipe are not read: a structure patch that does not
+  // exist is no fault, and the block has no wall layers
+  const std::string text = cblcase(
+      kSlabLayers + "C(\"CBLStructPatch.Slab\") = \"Nope\"\nI(\"CBLNoWallCell.Slab\") = 0\n",
+      kSlab);
+  Sandbox sb("cbl_noradius");
+  const Result r = run(sb, text, {"case.k", "-nologo", "-list"});
+  EXPECT_EQ(r.rc, 8);
+  EXPECT_EQ(r.out, sb.console({cbtest::at(text, "[Properties]", "C194 CBL")}));
+  const Lines block = layerblocks(cbtest::readlines(sb.work() / "t.kclst"));
+  ASSERT_EQ(block.size(), 13u);
+  EXPECT_EQ(block[9], " 2  0.2000");
+  EXPECT_EQ(block[11], "");
+}
+
+TEST(CasebuildCBL, NoCreateCBLCellMovesTheContoursOnly) {
+  // the slab moved out by 0.3 takes rows 1 and 2 (18 cells stay); no stage of the layers
+  const std::string text = cblcase(kSlabLayers + "L(\"CBL.NoCreateCBLCell\") = T\n", kSlab);
+  Sandbox sb("cbl_nocreate");
+  const Result r = run(sb, text);
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.out, sb.console({}));
+  EXPECT_EQ(cbtest::mainline(cbtest::readlines(sb.work() / "t.kid"), "NoCELLS"), "NoCELLS,0,18");
+  EXPECT_EQ(std::count_if(r.stages.begin(), r.stages.end(),
+                          [](const std::string& l) { return l.find("C176") != std::string::npos; }),
+            0);
+}
+
+TEST(CasebuildCBL, PatchFacesThatDoNotRepeatOnEveryLevel) {
+  const struct Case {
+    const char* name;
+    std::string patch;
+    int nz;
+    std::string finding;
+  } cases[] = {
+      // a slab 2 cells thick over levels 1-2 of 3: 10 side faces and 10 above its end
+      {"mod", "Slab = 2DPATCH(Slab, 2, 0, 0, 0, 5, 1.3, 2, square, 3)\n", 3,
+       "CBL:: patch=Slab : mod(NoFaces,NFZ) /= 0"},
+      // a slab 3 cells thick over level 2 of 2: 15 faces below it on level 1, 5 beside it on
+      // level 2
+      {"level", "Slab = 2DPATCH(Slab, 2, 0, 0, 1, 5, 2.3, 1, square, 3)\n", 2,
+       "CBL:: patch=Slab iz/NoFaces/NoFacesOneZ , iz= 1, 15, 10"},
+      // a block too small to take a cell: no face
+      {"none", "Slab = 2DPATCH(Slab, 2, 2.85, 2.85, 0, 0.1, 0.1, 1, square, 3)\n", 1,
+       "CBL:: patch=Slab : Нет граней патча !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb(std::string("cbl_faces_") + c.name);
+    const std::string text = cblcase(kSlabLayers, c.patch, c.nz, "", 5);
+    const Result r = run(sb, text);
+    EXPECT_EQ(r.rc, 8);
+    EXPECT_EQ(r.findings.back(), cbtest::at(text, "[Properties]", c.finding));
+  }
+}
+
+}  // namespace
