@@ -44,7 +44,6 @@ void vtkwork(CoContext& c, F f) {
 const CousCalls& cousStageCalls() {
   // The steps not built yet do nothing, and end well.
   const auto none = [](CoContext&) {};
-  const auto nonewith = [](CoContext&, int) {};
   static const CousCalls calls{
       .coCutBoundLayers =
           [](CoContext& c, int code) {
