@@ -268,4 +268,21 @@ TEST(CasebuildUsVtk, PatchTableWarnings) {
   EXPECT_FALSE(fs::exists(sb.root() / "BOX-xy-p1.dat"));
 }
 
+// A debug VTK file that cannot be made (a folder of its name) is warning 76; the other files
+// are written and the compile ends well.
+TEST(CasebuildUsVtk, DebugFileThatCannotBeMadeIsAWarning) {
+  Sandbox sb("usvtk_folder");
+  sb.file("case.k", boxCase("IsSaveVTKgrid = T\nIsSaveVTKRES = T\n"));
+  sb.file("t_cells.vtk/keep", "");
+  const Result r = sb.run({"case.k", "-nologo", "-nogenf90"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_TRUE(std::any_of(r.findings.begin(), r.findings.end(), [](const std::string& l) {
+    return l.ends_with(": C76 \"t_cells.vtk\"");
+  })) << ::testing::PrintToString(r.findings);
+  EXPECT_TRUE(fs::exists(sb.work() / "t_cells.vtk" / "keep"));
+  EXPECT_EQ(read(sb.work() / "t_obj_faces.vtk").cells.size(), 24u);
+  cf::KvtkGeometry k;
+  EXPECT_EQ(cf::kvtkRead((sb.work() / "t.kvtk").string(), k), cf::KvtkStatus::Ok);
+}
+
 }  // namespace

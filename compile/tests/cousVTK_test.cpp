@@ -233,6 +233,72 @@ TEST(CousWriteCellsVTK, CylindricalSectorIsDrawnAtNineDegrees) {
   EXPECT_EQ(fields, (Lines{"CellID", "ObjID"}));
 }
 
+// The face files of the cut grid: polygons of 3 to 6 nodes; all faces over every node, or the
+// faces of objects over the nodes they use, numbered in node order.
+TEST(CousWriteCutFacesVTK, PolygonsOfAllFacesOrOfObjects) {
+  Output o;
+  o.grid = fiveCellsInSpace();
+  const auto face = [](std::int16_t object, std::vector<int> points) {
+    co::UNFace f;
+    f.ObjFace = object;
+    for (std::size_t k = 0; k < points.size(); ++k) f.FaceNodes[k] = cbtest::nodeOf(points[k]);
+    return f;
+  };
+  // the triangle cutting corner 8 off, the pentagon x0 of that cell, the hexagon that the
+  // plane x + y + z = 1.5 makes, the quadrilateral z0
+  o.grid.UNFaces = {face(2, {15, 16, 20}), face(0, {1, 4, 20, 16, 5}),
+                    face(3, {10, 11, 13, 16, 18, 20}), face(0, {1, 2, 3, 4})};
+  o.grid.NoFaces = 4;
+  co::CousVtkWork w = o.work();
+  testing::internal::CaptureStdout();
+  co::cousWriteCutFacesVTK(w, true, 0);
+  co::cousWriteCutFacesVTK(w, false, 1);
+  testing::internal::GetCapturedStdout();
+  const VtkRead all = read(o.prefix + "_faces.vtk");
+  EXPECT_EQ(all.title, "All Faces");
+  EXPECT_EQ(all.points.size(), 300u);
+  ASSERT_EQ(all.cells.size(), 4u);
+  EXPECT_EQ(all.cells[1], (std::vector<int>{100, 103, 119, 115, 104}));  // node - 1
+  EXPECT_EQ(all.celldata.at("OBJID"), (std::vector<double>{2, 0, 3, 0}));
+  const VtkRead obj = read(o.prefix + "_obj_faces.vtk");
+  EXPECT_EQ(obj.title, "Objects Faces");
+  // nodes 110, 111, 113, 115, 116, 118, 120 become points 0-6
+  ASSERT_EQ(obj.points.size(), 7u);
+  EXPECT_EQ(obj.points[0], (std::array<double, 3>{1, 0.5, 0}));  // node 110: middle of edge 2-3
+  EXPECT_EQ(obj.cells, (std::vector<std::vector<int>>{{3, 4, 6}, {0, 1, 2, 4, 5, 6}}));
+  EXPECT_EQ(obj.celldata.at("OBJID"), (std::vector<double>{2, 3}));
+}
+
+// The table of a boundary object whose face count differs from its faces: written, then the
+// warning.
+TEST(UsWriteInPatchXYZ, FaceCountOtherThanTheObjectsIsAWarning) {
+  Output o;
+  o.grid = fiveCellsInSpace();
+  co::UNFace f;
+  f.Cell1 = 1;
+  f.ObjFace = 7;
+  f.FaceNodes = {101, 102, 103, 104, 0, 0};
+  o.grid.UNFaces = {f};
+  o.grid.NoFaces = 1;
+  co::CoObjects objects;
+  co::CoObject b;
+  b.Name = "WALL";
+  b.Kind = cf::kObjBS;
+  b.ObjID = 7;
+  b.NoFaces = 2;
+  co::coPushObject(objects, b, o.d.tools.os);
+  testing::internal::CaptureStdout();
+  co::usWriteInPatchXYZ(o.d, o.prefix, objects, o.grid, 3, "wall    ");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " : usWriteInPatchXYZ: Patch \"wall\" illegal NoFaces!\n");
+  EXPECT_EQ(o.d.retcode, 2);
+  EXPECT_EQ(
+      kvtest::readlines(o.prefix + "-wall-xy-p3.dat"),
+      (Lines{
+          "\"iCELL\" \"X\"  \"Y\"  \"Z\"",
+          "             1   0.500000       0.500000        0.00000           0       0       0"}));
+}
+
 // The value of every field and when it is present.
 TEST(CousCellFieldValue, ValuesAndPresence) {
   co::CousGrid g;
