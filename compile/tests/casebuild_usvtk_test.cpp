@@ -285,4 +285,34 @@ TEST(CasebuildUsVtk, DebugFileThatCannotBeMadeIsAWarning) {
   EXPECT_EQ(cf::kvtkRead((sb.work() / "t.kvtk").string(), k), cf::KvtkStatus::Ok);
 }
 
+// A cylindrical grid of one sector of 0.5 (radius 1 to 2, 2 x 1 x 2 cells): the cells and the
+// faces are drawn in Cartesian coordinates with the sector's far side at 9 degrees.
+TEST(CasebuildUsVtk, CylindricalSectorIsDrawnAtNineDegrees) {
+  Sandbox sb("usvtk_cylinder");
+  sb.file("case.k",
+          cbtest::kfile({.main = "PrefixResFiles = t\nTypeMesh = 4\nIsSaveVTKgrid = T\n",
+                         .spedata = "L(\"IsOutFaceALL\") = T\n",
+                         .tail = "[XR Grid]\nRin = 1\nZone(1) = 1, 2, 1, 1\n[YFI Grid]\n"
+                                 "Zone(1) = 0.5, 1, 1, 1\n[ZZ Grid]\nZone(1) = 1, 2, 1, 1\n"
+                                 "[Unstructed Cartesian Grid]\nMaxLevel = 0\n",
+                         .patches = "Box = Domain(10, Water)\n"
+                                    "Zone = PATCH(Zone, 5, 1, 0, 0, 0.5, 0.5, 0.5)\n",
+                         .properties = "PROP(\"Water.Dens\") = 1000\n"}));
+  const Result r = sb.run({"case.k", "-nologo", "-nogenf90"});
+  ASSERT_EQ(r.rc, 2) << ::testing::PrintToString(r.findings);
+  for (const char* f : {"t_cells.vtk", "t_faces.vtk"}) {
+    const VtkRead v = read(sb.work() / f);
+    EXPECT_EQ(v.points.size(), 18u) << f;
+    for (const auto& p : v.points) {
+      const double radius = std::hypot(p[0], p[1]);
+      EXPECT_TRUE(std::fabs(radius - 1) < 1e-6 || std::fabs(radius - 1.5) < 1e-6 ||
+                  std::fabs(radius - 2) < 1e-6)
+          << f << " " << radius;
+      if (std::fabs(p[1]) > 1e-9) {
+        EXPECT_NEAR(std::atan2(p[1], p[0]), 0.1570795, 1e-6) << f;
+      }
+    }
+  }
+}
+
 }  // namespace
