@@ -518,6 +518,26 @@ TEST(CoCBLFaults, EditedStores) {
     EXPECT_EQ(resort(r), " Create CBLedgeXY: iz/NoCBLedgeXY/NoFacesOneZ , iz= 2, 5, 6");
   }
   {
+    SCOPED_TRACE("two links too many");
+    // two Z-normal faces between cells without patch faces take the cells of a link: 8 links
+    // on an interface of 6 positions, counted before any is stored
+    Compiled r;
+    healthy(r, slab, 3);
+    const co::CoCBLEdgeXY e = r.cbl().CBLedgeXY(1, 2);
+    const co::UNFace& link = r.c.us.grid.face(e.iFace);
+    int moved = 0;
+    for (std::int32_t f = 1; f <= r.c.us.grid.NoFaces && moved < 2; ++f) {
+      co::UNFace& u = r.c.us.grid.face(f);
+      if (u.FaceFlags != co::kFaceInnerZ || u.ObjFace != 0 || f == e.iFace) continue;
+      if (co::FindPFace(r.cbl(), u.Cell2, r.c.us.grid.cell(u.Cell2).IZ) != 0) continue;
+      u.Cell1 = link.Cell1;
+      u.Cell2 = link.Cell2;
+      ++moved;
+    }
+    ASSERT_EQ(moved, 2);
+    EXPECT_EQ(resort(r), " Create CBLedgeXY: iz/NoCBLedgeXY/NoFacesOneZ , iz= 2, 8, 6");
+  }
+  {
     SCOPED_TRACE("an obstacle's underside above a patch cell");
     Compiled r;
     healthy(r, slab, 3);
@@ -529,6 +549,22 @@ TEST(CoCBLFaults, EditedStores) {
     EXPECT_EQ(resort(r),
               " Create CBLedgeXY: negPface not Found!: CellBNFace=" + std::to_string(below));
   }
+}
+
+TEST(CoCBLStages, LaterStagesAndTheRelease) {
+  Compiled r;
+  healthy(r, shapes(1)[0], 1);
+  co::CoCBLWork w = r.work();
+  // 3 (the file, not yet) and codes outside 1-4 leave the data; 4 releases it
+  for (const int code : {3, 0, 5}) {
+    co::coCutBoundLayers(w, code);
+    EXPECT_EQ(r.c.us.cbl.NoCBLpatch, 1) << code;
+  }
+  co::coCutBoundLayers(w, 4);
+  EXPECT_EQ(r.c.us.cbl.NoCBLpatch, 0);
+  EXPECT_TRUE(r.c.us.cbl.CBLpatch.empty());
+  // without patches stage 2 lists nothing
+  EXPECT_EQ(stopped([&] { co::coCutBoundLayers(w, 2); }), Lines{});
 }
 
 TEST(CoCBLFaults, SecondChainOnALevel) {
