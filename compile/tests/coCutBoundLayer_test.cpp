@@ -453,6 +453,21 @@ TEST(CoCBLFaults, EditedStores) {
     EXPECT_EQ(resort(r), "");
   }
   {
+    SCOPED_TRACE("one face per level");
+    // only the faces of column 1 stay in the patch: the middle position of a level of one face
+    // is that face, and the topology holds
+    Compiled r;
+    healthy(r, slab, 3);
+    for (const std::int32_t f : patchfaces(r)) {
+      co::UNFace& u = r.c.us.grid.face(f);
+      if (r.c.us.grid.cell(std::max(u.Cell1, u.Cell2)).IX != 1) u.ObjFace = 0;
+    }
+    EXPECT_EQ(resort(r), "");
+    EXPECT_EQ(r.cbl().NoFacesOneZ, 1);
+    EXPECT_EQ(r.cbl().NoCBLedgeZ, (std::vector<std::int32_t>{2, 2, 2}));
+    EXPECT_EQ(r.cbl().NoCBLedgeXY, (std::vector<std::int32_t>{1, 1, 1, 1}));
+  }
+  {
     SCOPED_TRACE("no face");
     Compiled r;
     healthy(r, slab, 3);
