@@ -130,6 +130,7 @@ int cousCreateUNFaces(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
   if (cutgrid) {
     cc.NoSideMismatch = 0;
     walk([&](std::int32_t c) { cut.coMakeCutCellFaces(c); });
+    grid.UNFaces.resize(static_cast<std::size_t>(grid.NoFaces));  // the count was a bound
     cc.NoBadFaceVertex = 0;
     cc.BadFaceVertex.clear();
     cut.ConvertFaceVertex();

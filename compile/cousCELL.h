@@ -54,11 +54,24 @@ struct CousCutFaces {
 // A patch that makes wall faces: Block(Wall), a BS(Wall) surface, or IsWallBS set on its
 // statement. Object 0 and numbers outside the table are none.
 bool cousIsWallPatch(const CoPatches& p, std::int32_t object);
+// The object's patch lies in side f of a cell: its direction is -1 W, +1 E, -2 S, +2 N, -3 L or
+// +3 H for f = 1..6.
+bool coPlateOnSide(const CoPatches& p, std::int32_t object, int f);
+// Marks quarter 1 of side f of the leaf and, unless the face is a boundary face, the quarter of
+// the opposite side of neighbour N that the leaf covers (quarter 1 when both have one level).
+void cousMarkFace(CousOctree& t, std::int32_t leaf, bool boundary, std::int32_t N, int f);
 // The first non-zero slot object whose patch's direction (-1 W, +1 E, -2 S, +2 N, -3 L, +3 H)
 // is side f; 0 when none.
 std::int16_t cousFaceSurfaceObject(const CoPatches& p, int f,
                                    const std::array<std::int16_t, 3>& ObjSlot);
 
+// The object of face f of leaf c (level Lev) on the end of a cyclic axis: -997, -998, -999 for
+// X, Y, Z; 0 elsewhere.
+std::int16_t cousCyclicObject(const CousOctree& t, const CousBaseGrid& g, const ARCell& c, int Lev,
+                              int f);
+// The flags of an inner face between media a and b: flow/non-flow with wall (the face moves from
+// the inner faces to the flow/non-flow ones), porous/flow, solid/solid.
+std::uint16_t cousMediaFaceFlags(CousGrid& grid, std::int16_t a, std::int16_t b);
 // The per-leaf routines of the count walk and of the build walk (on CurCell): each face of a
 // leaf with a medium toward the outside, toward a leaf of its level or a coarser one whose
 // quarter 1 is not yet marked; a boundary face when there is no neighbour or the neighbour has

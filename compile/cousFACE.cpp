@@ -24,16 +24,6 @@ std::int32_t fineindex(const ARCell& c, int a) {
   return a == 1 ? c.IX : a == 2 ? c.IY : c.IZ;
 }
 
-// Marks quarter 1 of side f of the leaf and, with a neighbour N of a medium, the quarter of
-// N's opposite side that the leaf covers (quarter 1 when both have one level).
-void markface(CousOctree& t, std::int32_t leaf, bool boundary, std::int32_t N, int f) {
-  ARCell& c = t.at(leaf);
-  cousSetSubFaceBit(c.FaceID, f, 1);
-  if (boundary) return;
-  ARCell& n = t.at(N);
-  cousSetSubFaceBit(n.FaceID, cousOppositeFace(f), n.Lev == c.Lev ? 1 : cousFaceQuarter(c, n, f));
-}
-
 // The faces of CurCell that it builds: face(boundary, hasN, N, Lev, f) for each side f toward
 // the outside, or toward a leaf of its level or coarser while quarter 1 of f is unmarked.
 template <class Face>
@@ -68,14 +58,49 @@ bool cousIsWallPatch(const CoPatches& p, std::int32_t object) {
   return r != nullptr && (r->Type == CoPatchType::BlockWall || r->IsBSWallPatch || r->IsWallBS);
 }
 
+bool coPlateOnSide(const CoPatches& p, std::int32_t object, int f) {
+  const CoPatch* r = patchof(p, object);
+  return r != nullptr && r->Axis == (cousIsHighFace(f) ? cousFaceAxis(f) : -cousFaceAxis(f));
+}
+
 std::int16_t cousFaceSurfaceObject(const CoPatches& p, int f,
                                    const std::array<std::int16_t, 3>& ObjSlot) {
-  const int code = cousIsHighFace(f) ? cousFaceAxis(f) : -cousFaceAxis(f);
-  for (const std::int16_t o : ObjSlot) {
-    const CoPatch* r = patchof(p, o);
-    if (r != nullptr && r->Axis == code) return o;
-  }
+  for (const std::int16_t o : ObjSlot)
+    if (coPlateOnSide(p, o, f)) return o;
   return 0;
+}
+
+void cousMarkFace(CousOctree& t, std::int32_t leaf, bool boundary, std::int32_t N, int f) {
+  ARCell& c = t.at(leaf);
+  cousSetSubFaceBit(c.FaceID, f, 1);
+  if (boundary) return;
+  ARCell& n = t.at(N);
+  cousSetSubFaceBit(n.FaceID, cousOppositeFace(f), n.Lev == c.Lev ? 1 : cousFaceQuarter(c, n, f));
+}
+
+std::int16_t cousCyclicObject(const CousOctree& t, const CousBaseGrid& g, const ARCell& c, int Lev,
+                              int f) {
+  const int axis = cousFaceAxis(f);
+  const std::size_t a = static_cast<std::size_t>(axis - 1);
+  if (!t.IsCycle[a]) return 0;
+  const std::int32_t NF = axis == 1 ? g.NFX : axis == 2 ? g.NFY : g.NFZ;
+  const std::int32_t i = fineindex(c, axis);
+  const bool low = !cousIsHighFace(f);
+  return (low && i == 1) || (!low && i + cousLevelSpan(g, axis, Lev) == NF) ? kCyclicObject[a] : 0;
+}
+
+std::uint16_t cousMediaFaceFlags(CousGrid& grid, std::int16_t a, std::int16_t b) {
+  int interface = 0, solidpair = 0, porous = 0;
+  cousCompareMedia(a, b, interface, solidpair, porous);
+  std::uint16_t flags = 0;
+  if (interface != 0) {
+    flags = kFaceFlowSolid | kFaceWall;
+    --grid.NoIFaces;
+    ++grid.NoFSFaces;
+  }
+  if (porous != 0) flags |= kFacePorous;
+  if (solidpair != 0) flags |= kFaceSolidPair;
+  return flags;
 }
 
 void cousCountCellFaces(CousOctree& t, const CousBaseGrid& g, CousGrid& grid) {
@@ -95,7 +120,7 @@ void cousCountFace(CousOctree& t, CousGrid& grid, bool boundary, bool hasN, std:
   ++grid.NoFaces;
   boundary = boundary || !hasN;
   ++(boundary ? grid.NoBFaces : grid.NoIFaces);
-  markface(t, t.CurCell, boundary, N, f);
+  cousMarkFace(t, t.CurCell, boundary, N, f);
 }
 
 void cousCreateFace(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, CousGrid& grid,
@@ -128,30 +153,17 @@ void cousCreateFace(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, Co
     ++grid.NoIFaces;
     if (c.PRPS == n.PRPS) {
       if (object != 0 && cousIsWallPatch(p, object)) flags = kFaceWall;
-      const std::size_t a = static_cast<std::size_t>(axis - 1);
-      if (t.IsCycle[a]) {
-        const std::int32_t NF = axis == 1 ? g.NFX : axis == 2 ? g.NFY : g.NFZ;
-        const std::int32_t i = fineindex(c, axis);
-        if ((low && i == 1) || (!low && i + cousLevelSpan(g, axis, Lev) == NF))
-          object = kCyclicObject[a];
-      }
+      const std::int16_t cyclic = cousCyclicObject(t, g, c, Lev, f);
+      if (cyclic != 0) object = cyclic;
     } else {
       object = c.ObjCross != 0 ? c.ObjCross : n.ObjCross;
-      int interface = 0, solidpair = 0, porous = 0;
-      cousCompareMedia(c.PRPS, n.PRPS, interface, solidpair, porous);
-      if (interface != 0) {
-        flags = kFaceFlowSolid | kFaceWall;
-        --grid.NoIFaces;
-        ++grid.NoFSFaces;
-      }
-      if (porous != 0) flags |= kFacePorous;
-      if (solidpair != 0) flags |= kFaceSolidPair;
+      flags = cousMediaFaceFlags(grid, c.PRPS, n.PRPS);
     }
     u.Cell1 = low ? n.iUN : c.iUN;
     u.Cell2 = low ? c.iUN : n.iUN;
     flags |= kAxisBit[static_cast<std::size_t>(axis - 1)];
   }
-  markface(t, t.CurCell, boundary, N, f);
+  cousMarkFace(t, t.CurCell, boundary, N, f);
   u.FaceFlags = flags;
   u.ObjFace = object;
 }

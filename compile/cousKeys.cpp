@@ -9,23 +9,6 @@
 
 namespace co {
 
-namespace {
-
-constexpr int kMsgNoMemory = 68;
-
-// v gets n zero entries; a failure is message 68 followed by the label.
-template <class T>
-void allocate(CoDiag& d, std::vector<T>& v, std::int64_t n, std::string_view label) {
-  try {
-    if (n < 0 || static_cast<std::uint64_t>(n) > v.max_size()) throw std::bad_alloc();
-    v.assign(static_cast<std::size_t>(n), T{});
-  } catch (const std::bad_alloc&) {
-    coReportError(d, coMsg(d, kMsgNoMemory) + std::string(label));
-  }
-}
-
-}  // namespace
-
 std::int64_t cousCornerKey(const CousBaseGrid& g, std::int32_t ix, std::int32_t iy,
                            std::int32_t iz) {
   return (iz - 1) * g.NodesXY + (iy - 1) * g.NodesX + ix;
@@ -52,8 +35,8 @@ void cousCellCorners(const CousBaseGrid& g, std::int32_t IX, std::int32_t IY, st
 
 void cousAllocNodeKeys(CousNodeKeys& k, CoDiag& d, std::int64_t n) {
   const std::int64_t room = std::max<std::int64_t>(n, 1);
-  allocate(d, k.FNodXYZ, room, " UNNodes%FNodXYZ");
-  allocate(d, k.FNodOldID, room, " UNNodes%FNodXYZ");
+  coAllocate(d, k.FNodXYZ, room, " UNNodes%FNodXYZ");
+  coAllocate(d, k.FNodOldID, room, " UNNodes%FNodXYZ");
   k.NoFNod = 0;
 }
 
@@ -70,13 +53,13 @@ std::int32_t cousNumberNodes(CousNodeKeys& k, CoDiag& d, const CousBaseGrid& g,
   const std::int32_t n = k.NoFNod;
   int error = 0;
   cousSortKeys1(k.FNodXYZ.data(), k.FNodOldID.data(), n, error);
-  allocate(d, k.FNodNewID, n, " FNodNewID");
+  coAllocate(d, k.FNodNewID, n, " FNodNewID");
   std::int32_t count = 0;
   for (std::int32_t i = 0; i < n; ++i)
     if (i == 0 ||
         k.FNodXYZ[static_cast<std::size_t>(i)] != k.FNodXYZ[static_cast<std::size_t>(i - 1)])
       ++count;
-  allocate(d, nodes, count, " UNNodes");
+  coAllocate(d, nodes, count, " UNNodes");
   std::int32_t j = 0;
   std::int64_t previous = -1;
   for (std::int32_t i = 0; i < n; ++i) {

@@ -19,16 +19,39 @@ namespace co {
 namespace {
 
 constexpr std::size_t kPatchXYZNameLen = 32;  // patch name of a FILE.PATCHXYZ item
+constexpr int kMsgNotYet = 194;               // a step not built yet
 
-// The cut grid's cell numbering and cut nodes are not built yet: the stage stops after the
-// refinement on the cut grid.
-const CousCutPass kCutPass{.coNumberCutCell = [](std::int32_t) {}, .coCollectCutNodes = [] {}};
-constexpr int kMsgNotYet = 194;
-// Nor do the cut grid's cell and face builders.
-const CousCutFaces kCutFaces{.coCountCutCellFaces = [](std::int32_t) {},
-                             .coMakeCutCellFaces = [](std::int32_t) {},
-                             .ConvertFaceVertex = [] {},
-                             .coCutCellNodes = [](std::int32_t, int) {}};
+// The cut grid's routines that the refinement and the cell and face builders call.
+CousCutPass cutpass(CoContext& c) {
+  CousState& s = c.us;
+  return {.coNumberCutCell =
+              [&c, &s](std::int32_t) {
+                coNumberCutCell(c.diag, s.keys.DbgCutCell, s.oct, s.grid, s.refi);
+              },
+          .coCollectCutNodes =
+              [&c, &s] {
+                coCollectCutNodes(c.diag, s.base, s.oct, s.refi.cut.No_CUT_SUMPOINT, s.nodekeys);
+              }};
+}
+
+CousCutFaces cutfaces(CoContext& c, CoCutFaceWork& w) {
+  CousState& s = c.us;
+  return {.coCountCutCellFaces = [&w](std::int32_t) { coCountCutCellFaces(w); },
+          .coMakeCutCellFaces = [&w](std::int32_t) { coMakeCutCellFaces(w); },
+          .ConvertFaceVertex = [&w] { ConvertFaceVertex(w); },
+          .coCutCellNodes =
+              [&c, &s](std::int32_t n, int sunny) {
+                const ARCell& l = s.oct.at(s.oct.CurCell);
+                coCutCellNodes(c.diag, s.grid,
+                               s.oct.CutInfos.at(static_cast<std::size_t>(l.CutInfo - 1)), n,
+                               sunny);
+              }};
+}
+
+CoCutFaceWork facework(CoContext& c) {
+  CousState& s = c.us;
+  return {c.diag, s.keys, s.base, c.patches, s.oct, s.grid, s.cutfaces};
+}
 
 // Runs a writer of the grid outputs with what it reads of the compile.
 template <class F>
@@ -71,12 +94,9 @@ const CousCalls& cousStageCalls() {
           [](CoContext& c) {
             CousState& s = c.us;
             const CoMainSet& m = c.mainset;
-            const int e = cousRefineCells(
-                c.diag, s.keys, s.base, {m.iscyclebcx, m.iscyclebcy, m.iscyclebcz}, s.DbgCellTrace,
-                s.zones, c.patches, s.rays, s.oct, s.grid, s.refi, kCutPass);
-            // The cells of the cut grid are not built yet: a cut case stops after its cut pass.
-            if (s.keys.IsCUTCELL) coReportError(c.diag, coMsg(c.diag, kMsgNotYet) + " IsCUTCELL");
-            return e;
+            return cousRefineCells(c.diag, s.keys, s.base,
+                                   {m.iscyclebcx, m.iscyclebcy, m.iscyclebcz}, s.DbgCellTrace,
+                                   s.zones, c.patches, s.rays, s.oct, s.grid, s.refi, cutpass(c));
           },
       .cousFreeRays =
           [](CoContext& c) {
@@ -86,14 +106,16 @@ const CousCalls& cousStageCalls() {
       .cousCreateUNCells =
           [](CoContext& c) {
             CousState& s = c.us;
+            CoCutFaceWork w = facework(c);
             return cousCreateUNCells(c.diag, s.keys, s.base, s.DbgCellTrace, s.oct, s.grid,
-                                     kCutFaces);
+                                     cutfaces(c, w));
           },
       .cousCreateUNFaces =
           [](CoContext& c) {
             CousState& s = c.us;
+            CoCutFaceWork w = facework(c);
             return cousCreateUNFaces(c.diag, s.keys, s.base, c.patches, s.DbgCellTrace, s.oct,
-                                     s.grid, s.cutfaces, kCutFaces);
+                                     s.grid, s.cutfaces, cutfaces(c, w));
           },
       .cousTestCellsFaces =
           [](CoContext& c) {
@@ -101,7 +123,7 @@ const CousCalls& cousStageCalls() {
             cousTestCellsFaces(c.diag, s.keys, s.base, s.DbgCellTrace, s.oct, s.grid);
           },
       .cousFreeOctree = [](CoContext& c) { cousFreeOctree(c.us.oct); },
-      .coCutNodes = none,
+      .coCutNodes = [](CoContext& c) { coCutNodes(c.diag, c.us.base, c.us.grid, c.us.nodekeys); },
       .cousCreateUNNodes =
           [](CoContext& c) { cousCreateUNNodes(c.diag, c.us.base, c.us.nodekeys, c.us.grid); },
       .cousSetFaceNodes = [](CoContext& c) { cousSetFaceNodes(c.us.grid); },
@@ -202,6 +224,7 @@ void cousReleaseGrid(CousState& s) {
       a->release();
   cousFreeOctree(s.oct);  // left by a stage that ended before its release
   cousFreeNodeKeys(s.nodekeys);
+  std::vector<CutNode>().swap(s.nodekeys.CutNodes);
   s.grid = CousGrid{};  // cells with their flags, faces, nodes
   s.cutfaces = CousCutFaceCounts{};
   s.zones = CousLevelZones{};

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -365,6 +366,21 @@ std::string_view cousCellKindText(int kind);
 // Appends an object of the unstructured grid (kind, patch number, wall flag; every count, sum
 // and flag 0) and returns its number; the checks of coAddObject (35, 36) apply.
 int cousAddObject(CoObjects& o, CoDiag& d, std::string_view name, int kind, int patch, bool wall);
+
+// ---- allocation -----------------------------------------------------------------------------
+
+// v gets n zero entries; false, with message 68 and the label as an error, when it cannot.
+template <class T>
+bool coAllocate(CoDiag& d, std::vector<T>& v, std::int64_t n, std::string_view label) {
+  try {
+    if (n < 0 || static_cast<std::uint64_t>(n) > v.max_size()) throw std::bad_alloc();
+    v.assign(static_cast<std::size_t>(n), T{});
+  } catch (const std::bad_alloc&) {
+    coReportError(d, coMsg(d, 68) + std::string(label));
+    return false;
+  }
+  return true;
+}
 
 // ---- node keys ------------------------------------------------------------------------------
 //

@@ -180,11 +180,6 @@ const Finding kFindings[] = {
      {},
      8,
      {"case.k(15) : {ZZ Grid}: C96"}},
-    {"cut_cells",
-     uscase(kGridSettings + "IsCUTCELL = T\n"),
-     {},
-     8,
-     {"case.k(19) : C194 IsCUTCELL"}},
     {"algosfc_7",
      uscase(kGridSettings + "AlgoSFC = 7\n"),
      {},
@@ -364,13 +359,17 @@ TEST(CasebuildUnstructured, TextsOfTheShippedCatalogue) {
     EXPECT_EQ(r.rc, 8);
     EXPECT_EQ(r.findings, (Lines{"case.k :", c.line}));
   }
-  // the cut grid is refined and its cells settled by the cut pass, then the compile stops
+  // the cut grid is refined, its cells settled by the cut pass, and it compiles through its
+  // nodes
   sb.file("case.k", uscase(kGridSettings + "IsCUTCELL = T\n"));
   const Result r = sb.run({"case.k", "-nologo"});
-  EXPECT_EQ(r.rc, 8);
-  ASSERT_GE(r.findings.size(), 2u);
-  EXPECT_EQ(r.findings.back(), "case.k(19) : not yet available: IsCUTCELL");
-  EXPECT_EQ(r.findings[r.findings.size() - 2].rfind("Finished: Refining the octree, time=", 0), 0u);
+  EXPECT_EQ(r.rc, 2);
+  for (const char* stage : {"Finished: Refining the octree, time=",
+                            "Finished: Unstructured Cartesian grid UNNodes, time="})
+    EXPECT_EQ(std::count_if(r.findings.begin(), r.findings.end(),
+                            [&](const std::string& l) { return l.rfind(stage, 0) == 0; }),
+              1)
+        << stage << ::testing::PrintToString(r.findings);
 }
 
 }  // namespace

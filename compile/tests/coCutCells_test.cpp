@@ -11,6 +11,7 @@
 #include "compile/coCutGrid.h"
 #include "compile/coPOLYHED.h"
 #include "compile/tests/casebuild_finding.h"
+#include "compile/tests/uslogged.h"
 #include "ftools/atCutHex.h"
 #include "ftools/tests/kvspawn.h"
 #include "ftools/tests/kvtest.h"
@@ -169,18 +170,11 @@ TEST(CoCutCellNodes, PyramidIsRefusedAndOtherKindsGetNoList) {
 
 // ---- numbers of the cut leaves ----------------------------------------------------------------
 
-struct Leaves {
-  kvtest::TempDir dir;
-  co::CoDiag d;
+struct Leaves : cbtest::Logged {
   co::CousOctree t;
   co::CousGrid grid;
   co::CousRefineState w;
 
-  Leaves() {
-    co::coInitIO(d);
-    cbtest::testdiag(d);
-    EXPECT_TRUE(co::coOpenTextUnit(d, co::kSlotDebugLog, dir.root() + "t.log", true));
-  }
   // A leaf at (3, 4, 5) of level 2 with the record r; it becomes CurCell.
   void leaf(const CutInfo& r) {
     co::ARCell a;
@@ -192,10 +186,6 @@ struct Leaves {
     a.CutInfo = static_cast<std::int32_t>(t.CutInfos.size());
     t.ARCells.push_back(a);
     t.CurCell = static_cast<std::int32_t>(t.ARCells.size());
-  }
-  std::vector<std::string> log() {
-    co::coCloseUnit(d, co::kSlotDebugLog);
-    return kvtest::readlines(dir.root() + "t.log");
   }
 };
 
@@ -212,7 +202,7 @@ TEST(CoNumberCutCell, LeafWithADarkPartTakesTwoNumbers) {
   EXPECT_EQ(x.w.NoCutUnCells, 3);
   EXPECT_EQ(x.w.MinVertexes, 100);  // counted only with DbgCutCell
   EXPECT_EQ(x.w.MaxVertexes, 0);
-  EXPECT_EQ(x.log(), std::vector<std::string>{});
+  EXPECT_EQ(x.debuglog(), std::vector<std::string>{});
 }
 
 TEST(CoNumberCutCell, VertexExtremesAndTheReportOfMoreThanTen) {
@@ -231,7 +221,7 @@ TEST(CoNumberCutCell, VertexExtremesAndTheReportOfMoreThanTen) {
   co::coNumberCutCell(x.d, true, x.t, x.grid, x.w);
   EXPECT_EQ(x.w.MaxVertexes, 11);
   EXPECT_EQ(x.grid.NoCells, 4);
-  EXPECT_EQ(x.log(),
+  EXPECT_EQ(x.debuglog(),
             (std::vector<std::string>{
                 "",
                 "!!!===  Error. MaxVetex>10 =    11 ix,iy,iz,lev =      3     4     5     2",

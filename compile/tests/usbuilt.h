@@ -15,6 +15,7 @@
 #include "compile/cousREFI.h"
 #include "compile/tests/casebuild_finding.h"
 #include "compile/tests/usbasegrid.h"
+#include "compile/tests/uslogged.h"
 #include "compile/tests/usrays.h"
 #include "ftools/tests/kvspawn.h"
 #include "ftools/tests/kvtest.h"
@@ -29,9 +30,7 @@ inline const co::CousCutFaces kNoCutFaces{.coCountCutCellFaces = [](std::int32_t
                                           .coCutCellNodes = [](std::int32_t, int) {}};
 
 // A grid built in-process as the stage builds it, with its listing and debug log in `dir`.
-struct Built {
-  kvtest::TempDir dir;
-  co::CoDiag d;
+struct Built : Logged {
   co::CousGridKeys keys;
   co::CousBaseGrid g;
   cbtest::Cast c;
@@ -41,21 +40,6 @@ struct Built {
   co::CousNodeKeys k;
   co::CousCutFaceCounts cc;
   std::string console;
-
-  Built() {
-    co::coInitIO(d);
-    cbtest::testdiag(d);
-    EXPECT_TRUE(co::coOpenTextUnit(d, co::kSlotListing, dir.root() + "t.kclst", true));
-    EXPECT_TRUE(co::coOpenTextUnit(d, co::kSlotDebugLog, dir.root() + "t.log", true));
-  }
-  std::vector<std::string> listing() {
-    co::coCloseUnit(d, co::kSlotListing);
-    return kvtest::readlines(dir.root() + "t.kclst");
-  }
-  std::vector<std::string> debuglog() {
-    co::coCloseUnit(d, co::kSlotDebugLog);
-    return kvtest::readlines(dir.root() + "t.log");
-  }
 };
 
 // Cells and faces of the octree t (its leaves numbered), the tests, the octree released, the
