@@ -10,11 +10,11 @@
 namespace bench {
 
 // A bumpy closed surface about the origin in nt rings and np sectors: two fans at the poles,
-// two triangles per quadrilateral between them (2 np (nt - 1) triangles).
-inline std::vector<co::CoTriangle> bumpysurface(int nt, int np) {
+// two triangles per quadrilateral between them (2 np (nt - 1) triangles); with bump 0 a sphere.
+inline std::vector<co::CoTriangle> bumpysurface(int nt, int np, double bump = 0.1) {
   const auto at = [&](int i, int j) {
     const double t = std::numbers::pi * i / nt, p = 2 * std::numbers::pi * j / np;
-    const double r = 1 + 0.1 * std::sin(5 * t) * std::cos(4 * p);
+    const double r = 1 + bump * std::sin(5 * t) * std::cos(4 * p);
     return ft::Vec3{static_cast<float>(r * std::sin(t) * std::cos(p)),
                     static_cast<float>(r * std::sin(t) * std::sin(p)),
                     static_cast<float>(r * std::cos(t))};

@@ -2,6 +2,8 @@
 // closed body of the bumpy surface.
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 
 #include "bench/bumpysurface.h"
@@ -26,19 +28,35 @@ inline void unitbox(co::CoDiag& d, const co::CousGridKeys& keys, std::int32_t n,
   co::cousCreateBaseGrid(d, keys, false, g);
 }
 
-// A 3DBody patch of the given type whose bumpy surface (nt rings, np sectors) is fitted into
-// the cube from `lo` with the edge `size`.
-inline co::CoPatch bodypatch(co::CoPatchType type, float lo, float size, int nt, int np) {
+// A 3DBody patch of the given type whose bumpy surface (nt rings, np sectors; bump 0 a sphere)
+// is fitted into the cube from `lo` with the edge `size`.
+inline co::CoPatch bodypatch(co::CoPatchType type, float lo, float size, int nt, int np,
+                             double bump = 0.1) {
   co::CoPatch b;
   b.Name = "body";
   b.Type = type;
   b.Shape = co::CoPatchShape::Body3D;
   co::coSetPatchBox(b, lo, size, lo, size, lo, size);
-  b.Triangles = bumpysurface(nt, np);
+  b.Triangles = bumpysurface(nt, np, bump);
   co::coFitSurface(b.Triangles, {{lo, lo, lo}, {size, size, size}, false}, b.Volume, b.Area);
   b.NoElement = static_cast<std::int32_t>(b.Triangles.size());
   return b;
 }
+
+// Times of consecutive steps: each call notes in the next entry of `seconds` the time since the
+// previous call (or since the lap counter was made).
+template <std::size_t N>
+struct Laps {
+  std::array<double, N>& seconds;
+  std::size_t step = 0;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+
+  void operator()() {
+    const auto now = std::chrono::steady_clock::now();
+    seconds.at(step++) = std::chrono::duration<double>(now - last).count();
+    last = now;
+  }
+};
 
 // The cut-grid calls of a grid without cut cells: none does anything.
 inline co::CousCutPass nocutpass() {

@@ -60,14 +60,7 @@ Report run(std::int32_t n) {
   co::CousLevelZones zones;
 
   Report rep;
-  int step = 0;
-  auto last = std::chrono::steady_clock::now();
-  const auto lap = [&] {
-    const auto now = std::chrono::steady_clock::now();
-    rep.seconds[static_cast<std::size_t>(step++)] =
-        std::chrono::duration<double>(now - last).count();
-    last = now;
-  };
+  bench::Laps<kSteps> lap{rep.seconds};
   co::cousReadLevelZones(d, {}, keys, g, p, zones);
   co::cousCastRays(d, keys, g, p, 1, "", r);
   lap();
