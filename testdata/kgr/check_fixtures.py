@@ -210,6 +210,70 @@ def check_obstacle(work, casebuild):
     return errors
 
 
+def write_sphere(path, levels):
+    """An ASCII STL sphere about (0.5, 0.5, 0.5) of radius 0.3: the octahedron with each
+    triangle split into four `levels` times, the points pushed onto the sphere, wound
+    outwards; its bounding box is the sphere's."""
+    def unit(p):
+        n = sum(x * x for x in p) ** 0.5
+        return tuple(x / n for x in p)
+    v = [(1, 0, 0), (-1, 0, 0), (0, 1, 0), (0, -1, 0), (0, 0, 1), (0, 0, -1)]
+    tri = [(0, 2, 4), (2, 1, 4), (1, 3, 4), (3, 0, 4), (2, 0, 5), (1, 2, 5), (3, 1, 5), (0, 3, 5)]
+    tri = [tuple(v[i] for i in t) for t in tri]
+    for _ in range(levels):
+        finer = []
+        for a, b, c in tri:
+            ab, bc, ca = (unit(tuple((p + q) / 2 for p, q in zip(x, y)))
+                          for x, y in ((a, b), (b, c), (c, a)))
+            finer += [(a, ab, ca), (ab, b, bc), (ca, bc, c), (ab, bc, ca)]
+        tri = finer
+    with open(path, "w", encoding="ascii") as f:
+        f.write("solid ball\n")
+        for t in tri:
+            f.write(" facet normal 0 0 0\n  outer loop\n")
+            for p in t:
+                f.write("   vertex %.7f %.7f %.7f\n" % tuple(0.5 + 0.3 * x for x in p))
+            f.write("  endloop\n endfacet\n")
+        f.write("endsolid ball\n")
+
+
+# The cut grid: a Struct sphere cut out of obstacle.k's box refined twice; its cells of the
+# cut grid's kinds with at most 10 nodes, its faces of at most 6.
+def check_cutsphere(work, casebuild):
+    with open(os.path.join(HERE, "obstacle.k"), encoding="utf-8") as f:
+        k = f.read()
+    k = k.replace("MaxLevel = 0", "MaxLevel = 2\nIsCUTCELL = T")
+    k = k.replace("Cube = PATCH(Cube, 1, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5)",
+                  "Ball = 3DPATCH(Ball, 8, 0.2, 0.2, 0.2, 0.6, 0.6, 0.6, ball, Steel)")
+    k = k.replace('PROP("Water.Dens") = 1000', 'PROP("Water.Dens") = 1000\nPROP("Steel.Dens") = 7800')
+    folder = os.path.join(work, "cutsphere")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    write_sphere(os.path.join(folder, "ball.stl"), 4)
+    with open(os.path.join(folder, "case.k"), "w", encoding="utf-8") as f:
+        f.write(k)
+    rc = subprocess.run([casebuild, "case.k", "-nologo", "-nogenf90"], cwd=folder,
+                        stdout=subprocess.DEVNULL).returncode
+    if rc != 2:
+        return ["cut sphere: return code %d" % rc]
+    g = kgr_reader.read(os.path.join(folder, "t.kgr"))
+    errors = []
+    kinds = {c["shape"] for c in g["cells"]}
+    if not kinds <= {10, 12, 13, 25} or 25 not in kinds:
+        errors.append("cut sphere: cell kinds %r" % sorted(kinds))
+    for n, c in enumerate(g["cells"], 1):
+        used = [x for x in c["nodes"] if x != 0]
+        if len(used) > 10 or c["nodes"][:len(used)] != used or max(used) > g["NoNodes"]:
+            errors.append("cut sphere: cell %d nodes %r" % (n, c["nodes"]))
+    for n, f in enumerate(g["faces"], 1):
+        used = [x for x in f["nodes"] if x != 0]
+        if len(used) < 3 or f["nodes"][:len(used)] != used or max(f["cells"]) == 0:
+            errors.append("cut sphere: face %d nodes %r, cells %r" % (n, f["nodes"], f["cells"]))
+    if os.path.getsize(os.path.join(folder, "t.kgr")) != binary_size(g):
+        errors.append("cut sphere: size unlike the layout")
+    return errors[:10]
+
+
 def main():
     casebuild, work = sys.argv[1], sys.argv[2]
     errors = []
@@ -217,6 +281,7 @@ def main():
         for text in (False, True):
             errors += check(name, want, work, casebuild, text)
     errors += check_obstacle(work, casebuild)
+    errors += check_cutsphere(work, casebuild)
     for e in errors:
         print(e)
     return 1 if errors else 0
