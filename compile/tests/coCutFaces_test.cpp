@@ -341,6 +341,26 @@ TEST(CoCutFaces, SunnyAgainstDarkGivesOneInnerFaceAndTheCutFacesJoinTheParts) {
   for (double vol : checkgrid(x.grid)) EXPECT_NEAR(vol, 0.5, 1e-6);
 }
 
+TEST(CoCutFaces, OuterFacesTakeTheCrossingObjectOnlyAsTheirCellsVolume) {
+  // the dark part lies inside object 1 (its volume object), the sunny part outside it
+  Octree x(1, 1, 1);
+  x.cut(1, 1, 1, halfx(kSolid));
+  x.t.at(1).ObjCross = 1;
+  x.build();
+  int outer = 0;
+  for (std::int32_t f = 1; f <= x.grid.NoFaces; ++f) {
+    const co::UNFace& u = x.grid.face(f);
+    const std::vector<V> p = points(x.grid, f);
+    bool domain = false;  // on the low end of an axis: the outer boundary
+    for (std::size_t i = 0; i < 3; ++i)
+      domain = domain || std::all_of(p.begin(), p.end(), [i](const V& q) { return q[i] == 0; });
+    if (!domain) continue;
+    ++outer;
+    EXPECT_EQ(u.ObjFace, u.Cell1 + u.Cell2 == 2 ? 1 : 0) << f;
+  }
+  EXPECT_EQ(outer, 5);  // W dark; S and L sunny and dark
+}
+
 TEST(CoCutFaces, FacesOnTheEndsOfCyclicAxesTakeTheirCodes) {
   // the cut leaf at the high end of X: its sunny side E faces the leaf at the low end
   Octree x(3, 3, 3, {true, true, true});
