@@ -43,6 +43,8 @@
 
 namespace hc {
 
+struct HcContext;
+
 // The case the run works on.
 struct AcMain {
   // Command-line argument 1, whole; on process 0 after start-up the name the case opened by.
@@ -54,9 +56,14 @@ struct AcMain {
 
 // Whether the finish runs, and with which code: a stop asked for during the finish ends the
 // process with this first code instead of entering the finish again.
+//
+// Stop is the run's stop (acSolverStop), set by the driver before anything can fail: the error
+// service, below the driver, ends the run through it. A context without one (a module driven
+// alone, as in the module tests) stops with the code and no finish.
 struct FinishState {
   bool Finishing = false;
   int Code = 0;
+  void (*Stop)(HcContext& c, int code) = nullptr;
 };
 
 struct HcContext {

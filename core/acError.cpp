@@ -6,7 +6,6 @@
 #include "core/acBcast.h"
 #include "core/acContext.h"
 #include "core/acIO.h"
-#include "core/acMain.h"
 #include "ftools/atByteCode.h"
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
@@ -53,6 +52,14 @@ void bcasttable(ft::MsgTable& t) {
   }
 }
 
+// Ends the run with the code through the driver's stop. Without one the stop only ends, with
+// the same codes: a stop during the finish keeps the finish's code, -1 ends with 8.
+[[noreturn]] void errorstop(HcContext& c, int code) {
+  if (c.fin.Stop != nullptr) c.fin.Stop(c, code);
+  if (c.fin.Finishing) throw ft::StopError(c.fin.Code, "stop during the finish");
+  throw ft::StopError(code == -1 ? 8 : code, "stop " + std::to_string(code));
+}
+
 }  // namespace
 
 std::string_view acMsg(const MessageCatalog& m, int n) {
@@ -78,7 +85,7 @@ void acError(HcContext& c, std::string_view p1, std::string_view p2, std::string
   e.ExtraLine.clear();
   if (c.run.IsParallel) return;
   acPrintError(c);
-  acSolverStop(c, e.StopCode);
+  errorstop(c, e.StopCode);
 }
 
 bool acIsError(const ErrorState& e) {
@@ -95,7 +102,7 @@ void acCheckErrors(HcContext& c) {
                                            " ErrorProcID = ", std::int64_t{e.ErrorProcID}});
     acPrintError(c);
   }
-  acSolverStop(c, e.StopCode);
+  errorstop(c, e.StopCode);
 }
 
 bool acCheckAlloc(HcContext& c, int status, std::string_view name) {
@@ -140,7 +147,7 @@ void acReadMessages(HcContext& c) {
   acBcastLogical(c.run, loaded);
   if (!loaded) {
     if (c.run.MyID != 0) os::writeconsole(kCatalogueMissing);
-    acSolverStop(c, -1);
+    errorstop(c, -1);
   }
   if (!c.run.IsParallel) return;
   bcasttable(m.Solver);

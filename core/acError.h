@@ -2,9 +2,10 @@
 //
 // Any routine of any process records a fatal error with acError: three message parts and, for
 // input errors of the compiled case, the .kid line number. A serial run prints it at once and
-// stops through the finish (acSolverStop). A parallel run only records it; every process meets
-// the others in the collective check acCheckErrors, which brings the message of the lowest
-// failing process to process 0, prints it there and stops every process together.
+// stops through the run's stop (FinishState::Stop, the driver's acSolverStop). A parallel run only
+// records it; every process meets the others in the collective check acCheckErrors, which brings
+// the message of the lowest failing process to process 0, prints it there and stops every process
+// together.
 //
 // Every user-facing text of the solver is a catalogue number: section "Solver" (600 texts,
 // "?????" where the file defines none) and the calculator's section "atByteCode" (18 texts over

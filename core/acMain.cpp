@@ -161,6 +161,7 @@ void acSolverMain(HcContext& c) {
 }
 
 void acSolverInit(HcContext& c) {
+  c.fin.Stop = acSolverStop;
   // 1-3. The command line: the case, and whether the run is parallel.
   if (c.args.empty()) {
     os::writeconsole("Invalid arguments of the KVOR solver!");
@@ -274,7 +275,8 @@ void acSolverInit(HcContext& c) {
 void acSolverStop(HcContext& c, int code) {
   if (c.fin.Finishing) throw ft::StopError(c.fin.Code, "stop during the finish");
   if (code == -1) throw ft::StopError(8, "stop at start-up");
-  c.fin = FinishState{true, code};
+  c.fin.Finishing = true;
+  c.fin.Code = code;
 
   double seconds = 0.0;
   const std::string elapsed = ft::timertext(c.timers, 1, seconds);

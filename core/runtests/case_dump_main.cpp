@@ -77,6 +77,7 @@ std::vector<cf::KidItem> phiitems(const hc::AcCase& s) {
 }
 
 void casedump(hc::HcContext& c) {
+  c.fin.Stop = hc::acSolverStop;  // errors end through the run's finish
   c.main.CasePath = c.args.at(0);
   std::string value;
   c.run.IsParallel = ft::getargkey(std::span(c.args).subspan(1), "p", value, ft::OsRule::Linux);

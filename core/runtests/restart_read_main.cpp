@@ -21,6 +21,7 @@
 namespace {
 
 void reading(hc::HcContext& c) {
+  c.fin.Stop = hc::acSolverStop;  // errors end through the run's finish
   std::string value;
   c.run.IsParallel = ft::getargkey(std::span(c.args).subspan(1), "p", value, c.tools.os);
   if (!c.run.IsParallel || hc::acParallInit(c.run) != 0) c.run = hc::NtRun{};

@@ -9,6 +9,7 @@
 
 #include "core/acContext.h"
 #include "core/acIO.h"
+#include "core/acMain.h"
 #include "core/tests/hctest.h"
 #include "ftools/atByteCode.h"
 #include "ftools/tests/kvtest.h"
@@ -18,12 +19,14 @@ namespace {
 using namespace hc;
 using Lines = std::vector<std::string>;
 
-// A serial context with the test catalogue and the listing open on <folder>/case.lst.
+// A serial context with the test catalogue, the run's stop and the listing open on
+// <folder>/case.lst.
 struct Listed {
   kvtest::TempDir dir;
   HcContext c;
   Listed() {
     hctest::setup(c);
+    c.fin.Stop = acSolverStop;
     EXPECT_EQ(acOpenUnit(c.units, kLuListing, dir.root() + "case.lst"), 1);
   }
   // The listing without its last line, which must be the elapsed time of the finish.
