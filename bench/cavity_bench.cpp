@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "casefile/krs.h"
-#include "core/acMain.h"
-#include "core/acRun.h"
+#include "core/run/acMain.h"
+#include "core/run/acRun.h"
 #include "core/runtests/ghia_re100.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/acParall.h"
+#include "core/base/acParall.h"
 #include "fmpich/ntMpich.h"
 #include "parall/stkExchange.h"
 #include "parall/stkSplit.h"

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <string>
 
-#include "core/acContext.h"
-#include "core/acMain.h"
-#include "core/acProgram.h"
-#include "core/acRun.h"
+#include "core/base/acContext.h"
+#include "core/run/acMain.h"
+#include "core/run/acProgram.h"
+#include "core/run/acRun.h"
 #include "core/runtests/heatcav.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/acCore.h"
+#include "core/case/acCore.h"
 #include "les/acHYPRE.h"
 
 namespace hyprebench {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bench/stkbench.h"
-#include "core/acContext.h"
-#include "core/stkAccess.h"
-#include "core/stkGrid.h"
+#include "core/base/acContext.h"
+#include "core/grid/stkAccess.h"
+#include "core/grid/stkGrid.h"
 
 namespace {
 

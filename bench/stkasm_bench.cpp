@@ -13,11 +13,11 @@
 #include <span>
 #include <vector>
 
-#include "core/acContext.h"
-#include "core/acScheme.h"
-#include "core/acVariant.h"
-#include "core/stkAsm.h"
-#include "core/stkGrid.h"
+#include "core/base/acContext.h"
+#include "core/case/acScheme.h"
+#include "core/case/acVariant.h"
+#include "core/equation/stkAsm.h"
+#include "core/grid/stkGrid.h"
 
 namespace {
 

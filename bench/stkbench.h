@@ -2,8 +2,8 @@
 // CVs, all flow except CV (50, 50, 50), with its geometry and flag words, in a serial context.
 #pragma once
 
-#include "core/acContext.h"
-#include "core/stkGrid.h"
+#include "core/base/acContext.h"
+#include "core/grid/stkGrid.h"
 
 namespace stkbench {
 

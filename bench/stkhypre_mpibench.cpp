@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "bench/hyprebench.h"
-#include "core/acParall.h"
+#include "core/base/acParall.h"
 #include "fmpich/ntMpich.h"
 #include "les/stkHYPRE.h"
 #include "parall/stkSplit.h"

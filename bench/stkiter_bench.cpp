@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/stkbench.h"
-#include "core/acContext.h"
-#include "core/stkAccess.h"
-#include "core/stkGrid.h"
-#include "core/stkIter.h"
+#include "core/base/acContext.h"
+#include "core/grid/stkAccess.h"
+#include "core/grid/stkGrid.h"
+#include "core/grid/stkIter.h"
 
 namespace {
 

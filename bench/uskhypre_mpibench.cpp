@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "bench/hyprebench.h"
-#include "core/acParall.h"
+#include "core/base/acParall.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "fmpich/ntMpich.h"
 #include "les/uskHYPRE.h"

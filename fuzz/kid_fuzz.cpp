@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/acKidLine.h"
+#include "core/case/acKidLine.h"
 
 namespace {
 

@@ -25,9 +25,18 @@ SOLVER_BASE = {
     "control": [],
 }
 SOLVER_LOW = list(SOLVER_BASE)
+# core in wings, lowest first: each wing may include the wings below it.
+CORE_WINGS = ["core/base", "core/case", "core/grid", "core/equation", "core/output", "core/run"]
+# The context (core/base/acContext.h) gathers every wing's state: any wing may include it and
+# the state headers (*State.h) of every wing. The context and the state headers include only
+# each other, lower folders and the headers of the types below, which declare no routine.
+STATE_TYPES = {"core/case/acKidLine.h", "core/case/acSourceData.h", "core/grid/uskService.h",
+               "core/grid/uskLists.h"}
 SOLVER_MODELS = ["turbulence", "omodels", "tbsm", "usersub"]
 SOLVER_TESTS = "solver tests"
 TEST_FOLDERS = {"tests", "mpitests", "runtests"}
+# core's test code outside tests/: the test grids and the helpers the tests share.
+CORE_TEST_FOLDERS = {"minigrid", "testing"}
 GUI_BASE = ["gui/scene", "gui/common"]
 
 # folder -> the other folders it may include. Lower layers first; a folder of the tree that is
@@ -38,13 +47,13 @@ RULES = {
     "casefile": ["os", "ftools"],
     "compile": OS_FTOOLS_CASEFILE,
     **{s: OS_FTOOLS_CASEFILE + lower for s, lower in SOLVER_BASE.items()},
-    "core": OS_FTOOLS_CASEFILE + SOLVER_LOW,
-    **{s: OS_FTOOLS_CASEFILE + SOLVER_LOW + ["core"] + SOLVER_MODELS for s in SOLVER_MODELS},
+    **{w: OS_FTOOLS_CASEFILE + SOLVER_LOW + CORE_WINGS[:i] for i, w in enumerate(CORE_WINGS)},
+    **{s: OS_FTOOLS_CASEFILE + SOLVER_LOW + CORE_WINGS + SOLVER_MODELS for s in SOLVER_MODELS},
     # The tests of les and control drive them through core's services (a solver context, its
     # printer and catalogue, the test grids): they sit above core, as a program does.
     # The solver's tests (tests/, mpitests/, runtests/ of a solver folder) sit on top of the
     # solver: a test drives its folder through the services of the others and shares helpers.
-    SOLVER_TESTS: OS_FTOOLS_CASEFILE + SOLVER_LOW + ["core"] + SOLVER_MODELS,
+    SOLVER_TESTS: OS_FTOOLS_CASEFILE + SOLVER_LOW + CORE_WINGS + SOLVER_MODELS,
     "vididev": OS_FTOOLS_CASEFILE,
     "post": OS_FTOOLS_CASEFILE,
     **{g: OS_FTOOLS_CASEFILE + GUI_BASE for g in GUI_BASE},
@@ -70,6 +79,8 @@ def folder_of(rel):
     solver's folders are SOLVER_TESTS."""
     parts = rel.split("/")
     if parts[0] in SOLVER_LOW + ["core"] + SOLVER_MODELS and TEST_FOLDERS & set(parts[1:-1]):
+        return SOLVER_TESTS
+    if parts[0] == "core" and len(parts) > 2 and parts[1] in CORE_TEST_FOLDERS:
         return SOLVER_TESTS
     best = None
     for f in RULES:
@@ -119,6 +130,20 @@ def include_target(root, rel, name, quoted):
     return None
 
 
+def is_state(rel):
+    """Whether rel is the context header or a state header of a core wing."""
+    name = rel.rsplit("/", 1)[-1]
+    return rel.startswith("core/") and (name == "acContext.h" or name.endswith("State.h"))
+
+
+def state_include(rel, target):
+    """Whether a core wing's file rel may include target as the context's state: any wing may
+    include a state header, and a state header the headers of the types it holds."""
+    if folder_of(rel) not in CORE_WINGS or folder_of(target) not in CORE_WINGS:
+        return False
+    return is_state(target) or (is_state(rel) and target in STATE_TYPES)
+
+
 def check(root):
     """Returns the list of broken rules as "file:line: message" and the number of files read."""
     errors = []
@@ -145,7 +170,7 @@ def check(root):
                     errors.append(f"{rel}:{lineno}: includes \"{name}\" of folder "
                                   f"{unknown_folder(root, target)}, which is not in the "
                                   "layering table")
-                elif dep != own and dep not in RULES[own]:
+                elif dep != own and dep not in RULES[own] and not state_include(rel, target):
                     errors.append(f"{rel}:{lineno}: {own} may not include {dep} "
                                   f"(\"{name}\"); {own} may include {allowed}")
     return errors, files

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs check_layering.py on the two fixture trees of testdata/layering/: the clean tree keeps
 every rule (own-folder, beside-the-file and "../" includes, headers that are not ours, the solver
-folders on their layers with their tests on top, the GUI base folders, a subfolder of utility/,
+folders on their layers with their tests on top, core's wings with the context and the state
+headers every wing may include, the GUI base folders, a subfolder of utility/,
 bench/ and fuzz/ on top);
 the bad tree breaks one rule of each kind, and each must be reported with its file and line."""
 import os
@@ -15,18 +16,27 @@ FIXTURES = os.path.join(HERE, "..", "testdata", "layering")
 
 BASE = "os, ftools, casefile"
 GUI = BASE + ", gui/scene, gui/common"
-CORE = BASE + ", fmpich, parall, sparskit2, les, control"
+SOLVER = BASE + ", fmpich, parall, sparskit2, les, control"
 
 BAD_TREE_REPORT = [
     # an include of a folder the table does not know
     'casefile/c.cpp:2: includes "newlib/n.h" of folder newlib, which is not in the layering table',
     # compile and the solver never include each other, also through a relative path
-    f'compile/d.cpp:3: compile may not include core ("core/e.h"); compile may include {BASE}',
+    f'compile/d.cpp:3: compile may not include core/case ("core/case/e.h"); '
+    f'compile may include {BASE}',
     # the run control and the linear solvers never include core, nor core its tests
-    f'control/t.cpp:3: control may not include core ("core/e.h"); control may include {BASE}',
-    f'core/e.cpp:3: core may not include compile ("../compile/d.h"); core may include {CORE}',
-    f'core/e.cpp:4: core may not include solver tests ("core/tests/e_test.h"); '
-    f'core may include {CORE}',
+    f'control/t.cpp:3: control may not include core/case ("core/case/e.h"); '
+    f'control may include {BASE}',
+    # a lower wing of core including a higher one, and a state header including a routine's
+    # header of a higher wing
+    f'core/base/w.cpp:3: core/base may not include core/run ("core/run/r.h"); '
+    f'core/base may include {SOLVER}',
+    f'core/base/wState.h:2: core/base may not include core/case ("core/case/e.h"); '
+    f'core/base may include {SOLVER}',
+    f'core/case/e.cpp:3: core/case may not include compile ("../../compile/d.h"); '
+    f'core/case may include {SOLVER}, core/base',
+    f'core/case/e.cpp:4: core/case may not include solver tests ("core/tests/e_test.h"); '
+    f'core/case may include {SOLVER}, core/base',
     # a lower layer including a higher one
     'ftools/b.cpp:3: ftools may not include compile ("compile/d.h"); ftools may include os',
     # a GUI including compile, and a GUI including another GUI's folder
@@ -34,8 +44,8 @@ BAD_TREE_REPORT = [
     f'gui/shell may include {GUI}',
     f'gui/shell/s.cpp:2: gui/shell may not include gui/postview ("gui/postview/p.h"); '
     f'gui/shell may include {GUI}',
-    f'les/l.h:2: les may not include core ("core/e.h"); les may include {BASE}, parall, fmpich, '
-    'sparskit2',
+    f'les/l.h:2: les may not include core/case ("core/case/e.h"); les may include {BASE}, '
+    'parall, fmpich, sparskit2',
     # a source file in a folder the table does not know
     'newlib/n.h:1: folder newlib is not in the layering table',
     # the lowest layer, through an include in angle brackets
@@ -54,7 +64,7 @@ class CheckLayering(unittest.TestCase):
     def test_clean_tree_passes(self):
         r = run("clean")
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-        self.assertEqual(r.stdout, "layering: 19 files checked\n")
+        self.assertEqual(r.stdout, "layering: 25 files checked\n")
 
     def test_bad_tree_fails_naming_each_broken_rule(self):
         r = run("bad")

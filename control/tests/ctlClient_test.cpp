@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "control/tests/monitorserver.h"
-#include "core/tests/hctest.h"
+#include "core/testing/hctest.h"
 
 namespace {
 

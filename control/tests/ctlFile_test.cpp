@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "control/tests/monitorserver.h"
-#include "core/acContext.h"
-#include "core/acControl.h"
-#include "core/tests/hctest.h"
+#include "core/base/acContext.h"
+#include "core/case/acControl.h"
+#include "core/testing/hctest.h"
 #include "ftools/tests/kvtest.h"
 
 namespace {

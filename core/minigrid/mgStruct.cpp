@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "core/acContext.h"
-#include "core/acParall.h"
-#include "core/stkGrid.h"
-#include "core/stkPRead.h"
+#include "core/base/acContext.h"
+#include "core/base/acParall.h"
+#include "core/grid/stkGrid.h"
+#include "core/grid/stkPRead.h"
 #include "ftools/atStop.h"
 #include "parall/stkSplit.h"
 

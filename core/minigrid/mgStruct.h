@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/stkGrid.h"
+#include "core/grid/stkGrid.h"
 
 namespace hc {
 

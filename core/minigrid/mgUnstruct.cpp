@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/acContext.h"
+#include "core/base/acContext.h"
 #include "ftools/atStop.h"
 
 namespace hc {

@@ -22,7 +22,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/uskService.h"
+#include "core/grid/uskService.h"
 
 namespace hc {
 

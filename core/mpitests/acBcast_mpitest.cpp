@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/acBcast.h"
-#include "core/acContext.h"
-#include "core/acError.h"
-#include "core/acMain.h"
+#include "core/base/acBcast.h"
+#include "core/base/acContext.h"
+#include "core/base/acError.h"
+#include "core/run/acMain.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/atByteCode.h"
 #include "ftools/atStop.h"

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/acBcast.h"
-#include "core/acCase.h"
-#include "core/acContext.h"
-#include "core/acError.h"
-#include "core/acIO.h"
-#include "core/acKid.h"
-#include "core/tests/hctest.h"
+#include "core/base/acBcast.h"
+#include "core/base/acContext.h"
+#include "core/base/acError.h"
+#include "core/base/acIO.h"
+#include "core/case/acCase.h"
+#include "core/case/acKid.h"
+#include "core/testing/hctest.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/tests/kvtest.h"
 

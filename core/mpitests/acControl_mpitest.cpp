@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "core/acControl.h"
-#include "core/tests/solvebox.h"
+#include "core/case/acControl.h"
+#include "core/testing/solvebox.h"
 #include "fmpich/testing/mpitest.h"
 #include "parall/mpReduce.h"
 

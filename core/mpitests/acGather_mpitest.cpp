@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/acContext.h"
-#include "core/acError.h"
-#include "core/acGather.h"
+#include "core/base/acContext.h"
+#include "core/base/acError.h"
+#include "core/base/acGather.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/atStop.h"
 

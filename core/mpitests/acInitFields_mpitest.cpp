@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "core/acContext.h"
-#include "core/acIO.h"
-#include "core/acInitFields.h"
-#include "core/acKid.h"
-#include "core/acPHI.h"
-#include "core/acParall.h"
-#include "core/stkGrid.h"
-#include "core/tests/hctest.h"
+#include "core/base/acContext.h"
+#include "core/base/acIO.h"
+#include "core/base/acParall.h"
+#include "core/case/acKid.h"
+#include "core/case/acPHI.h"
+#include "core/equation/acInitFields.h"
+#include "core/grid/stkGrid.h"
+#include "core/testing/hctest.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/tests/kvtest.h"
 

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "core/acCase.h"
-#include "core/acContext.h"
-#include "core/acRun.h"
-#include "core/acSolvePHI.h"
-#include "core/acUserCalc.h"
-#include "core/tests/hctest.h"
+#include "core/base/acContext.h"
+#include "core/case/acCase.h"
+#include "core/equation/acSolvePHI.h"
+#include "core/equation/acUserCalc.h"
+#include "core/run/acRun.h"
+#include "core/testing/hctest.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

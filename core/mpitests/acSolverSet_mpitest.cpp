@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "core/acBcast.h"
-#include "core/acContext.h"
-#include "core/acIO.h"
-#include "core/acKid.h"
-#include "core/acPHI.h"
-#include "core/acSolverSet.h"
-#include "core/tests/flowgrid.h"
-#include "core/tests/hctest.h"
+#include "core/base/acBcast.h"
+#include "core/base/acContext.h"
+#include "core/base/acIO.h"
+#include "core/case/acKid.h"
+#include "core/case/acPHI.h"
+#include "core/case/acSolverSet.h"
+#include "core/testing/flowgrid.h"
+#include "core/testing/hctest.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/tests/kvtest.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/acSolvePHI.h"
-#include "core/acSolvers.h"
-#include "core/tests/solvebox.h"
+#include "core/equation/acSolvePHI.h"
+#include "core/equation/acSolvers.h"
+#include "core/testing/solvebox.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

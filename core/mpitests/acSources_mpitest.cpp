@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "core/acBcast.h"
-#include "core/acCase.h"
-#include "core/acContext.h"
-#include "core/acError.h"
-#include "core/acIO.h"
-#include "core/acKid.h"
-#include "core/acPHI.h"
-#include "core/acPorous.h"
-#include "core/acSources.h"
-#include "core/tests/casedump.h"
-#include "core/tests/hctest.h"
+#include "core/base/acBcast.h"
+#include "core/base/acContext.h"
+#include "core/base/acError.h"
+#include "core/base/acIO.h"
+#include "core/case/acCase.h"
+#include "core/case/acKid.h"
+#include "core/case/acPHI.h"
+#include "core/case/acPorous.h"
+#include "core/case/acSources.h"
+#include "core/testing/casedump.h"
+#include "core/testing/hctest.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/tests/kvtest.h"
 

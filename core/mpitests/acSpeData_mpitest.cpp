@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "core/acBcast.h"
-#include "core/acCase.h"
-#include "core/acContext.h"
-#include "core/acGrid.h"
-#include "core/acIO.h"
-#include "core/acKid.h"
-#include "core/acModel.h"
-#include "core/acProps.h"
-#include "core/acSpeData.h"
-#include "core/tests/casedump.h"
-#include "core/tests/hctest.h"
+#include "core/base/acBcast.h"
+#include "core/base/acContext.h"
+#include "core/base/acIO.h"
+#include "core/case/acCase.h"
+#include "core/case/acKid.h"
+#include "core/case/acProps.h"
+#include "core/case/acSpeData.h"
+#include "core/equation/acModel.h"
+#include "core/grid/acGrid.h"
+#include "core/testing/casedump.h"
+#include "core/testing/hctest.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/tests/kvtest.h"
 

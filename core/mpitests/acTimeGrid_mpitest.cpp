@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "core/acBcast.h"
-#include "core/acContext.h"
-#include "core/acIO.h"
-#include "core/acKid.h"
-#include "core/acTimeGrid.h"
-#include "core/tests/hctest.h"
+#include "core/base/acBcast.h"
+#include "core/base/acContext.h"
+#include "core/base/acIO.h"
+#include "core/case/acKid.h"
+#include "core/case/acTimeGrid.h"
+#include "core/testing/hctest.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/tests/kvtest.h"
 

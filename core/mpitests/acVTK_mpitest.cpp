@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/acVTK.h"
-#include "core/acValid.h"
-#include "core/stkVTK.h"
-#include "core/tests/stkcase.h"
+#include "core/output/acVTK.h"
+#include "core/output/acValid.h"
+#include "core/output/stkVTK.h"
+#include "core/testing/stkcase.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "casefile/krs.h"
-#include "core/acContext.h"
-#include "core/acIO.h"
-#include "core/acParall.h"
-#include "core/stkResults.h"
-#include "core/tests/hctest.h"
+#include "core/base/acContext.h"
+#include "core/base/acIO.h"
+#include "core/base/acParall.h"
+#include "core/grid/stkResults.h"
+#include "core/testing/hctest.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/tests/kvtest.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/acFlowProp.h"
-#include "core/acMain.h"
-#include "core/acSolvePHI.h"
+#include "core/equation/acFlowProp.h"
+#include "core/equation/acSolvePHI.h"
+#include "core/run/acMain.h"
 #include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
 

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "core/acFlowProp.h"
-#include "core/acMain.h"
-#include "core/acSolvePHI.h"
+#include "core/equation/acFlowProp.h"
+#include "core/equation/acSolvePHI.h"
+#include "core/run/acMain.h"
 #include "core/runtests/rank_status.h"
 
 namespace {

@@ -14,14 +14,14 @@
 
 #include "casefile/kid.h"
 #include "casefile/phivar.h"
-#include "core/acCase.h"
-#include "core/acKid.h"
-#include "core/acPHI.h"
-#include "core/acParall.h"
-#include "core/acPorous.h"
-#include "core/acProgram.h"
-#include "core/acSources.h"
-#include "core/tests/casedump.h"
+#include "core/base/acParall.h"
+#include "core/case/acCase.h"
+#include "core/case/acKid.h"
+#include "core/case/acPHI.h"
+#include "core/case/acPorous.h"
+#include "core/case/acSources.h"
+#include "core/run/acProgram.h"
+#include "core/testing/casedump.h"
 
 namespace {
 

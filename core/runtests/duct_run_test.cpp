@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "core/acContext.h"
-#include "core/acFlowProp.h"
-#include "core/acMain.h"
-#include "core/acSolvePHI.h"
+#include "core/base/acContext.h"
+#include "core/equation/acFlowProp.h"
+#include "core/equation/acSolvePHI.h"
+#include "core/equation/stkDev.h"
+#include "core/equation/stkFinish.h"
+#include "core/equation/stkHeat.h"
+#include "core/grid/stkGrid.h"
+#include "core/run/acMain.h"
 #include "core/runtests/ductcase.h"
 #include "core/runtests/sandbox.h"
-#include "core/stkDev.h"
-#include "core/stkFinish.h"
-#include "core/stkGrid.h"
-#include "core/stkHeat.h"
 
 namespace {
 

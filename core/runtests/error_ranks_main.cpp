@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/acControl.h"
-#include "core/acError.h"
-#include "core/acProgram.h"
+#include "core/base/acError.h"
+#include "core/case/acControl.h"
+#include "core/run/acProgram.h"
 #include "core/runtests/rank_status.h"
 
 namespace {

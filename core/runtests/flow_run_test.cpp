@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/acMain.h"
-#include "core/acRun.h"
+#include "core/run/acMain.h"
+#include "core/run/acRun.h"
 #include "core/runtests/ghia_re100.h"
 #include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"

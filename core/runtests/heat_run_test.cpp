@@ -11,15 +11,15 @@
 #include <tuple>
 #include <vector>
 
-#include "core/acCore.h"
-#include "core/acFlowProp.h"
-#include "core/acMain.h"
-#include "core/acRun.h"
-#include "core/acSolvePHI.h"
+#include "core/case/acCore.h"
+#include "core/equation/acFlowProp.h"
+#include "core/equation/acSolvePHI.h"
+#include "core/run/acMain.h"
+#include "core/run/acRun.h"
 #include "core/runtests/heatcav.h"
 #include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
-#include "core/tests/hctest.h"
+#include "core/testing/hctest.h"
 
 namespace {
 

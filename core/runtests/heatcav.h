@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/acContext.h"
+#include "core/base/acContext.h"
 #include "core/runtests/ktail.h"
 #include "parall/mpReduce.h"
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/acContext.h"
-#include "core/acMain.h"
-#include "core/acTimeGrid.h"
+#include "core/base/acContext.h"
+#include "core/case/acTimeGrid.h"
+#include "core/run/acMain.h"
 #include "core/runtests/sandbox.h"
 
 namespace {

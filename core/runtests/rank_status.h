@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/acProgram.h"
+#include "core/run/acProgram.h"
 
 namespace runtest {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/acCase.h"
-#include "core/acKid.h"
-#include "core/acParall.h"
-#include "core/acProgram.h"
-#include "core/acResults.h"
+#include "core/base/acParall.h"
+#include "core/case/acCase.h"
+#include "core/case/acKid.h"
+#include "core/grid/stkResults.h"
+#include "core/output/acResults.h"
+#include "core/run/acProgram.h"
 #include "core/runtests/rank_status.h"
-#include "core/stkResults.h"
 
 namespace {
 

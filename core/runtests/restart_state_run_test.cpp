@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/acMain.h"
-#include "core/acRun.h"
-#include "core/acSolvePHI.h"
+#include "core/equation/acSolvePHI.h"
+#include "core/run/acMain.h"
+#include "core/run/acRun.h"
 #include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
 

@@ -15,7 +15,7 @@
 #include "casefile/krs.h"
 #include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
-#include "core/tests/vtkread.h"
+#include "core/testing/vtkread.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/hctest.h"
+#include "core/testing/hctest.h"
 #include "ftools/tests/kvspawn.h"
 
 namespace runtest {

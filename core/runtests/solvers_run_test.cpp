@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/runtests/sandbox.h"
-#include "core/tests/hctest.h"
+#include "core/testing/hctest.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/acMain.h"
+#include "core/run/acMain.h"
 #include "core/runtests/sandbox.h"
-#include "core/tests/hctest.h"
+#include "core/testing/hctest.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/acMain.h"
-#include "core/acRun.h"
+#include "core/run/acMain.h"
+#include "core/run/acRun.h"
 #include "core/runtests/rank_status.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "casefile/kgr.h"
-#include "core/acContext.h"
-#include "core/acIO.h"
+#include "core/base/acContext.h"
+#include "core/base/acIO.h"
+#include "core/grid/stkGrid.h"
 #include "core/runtests/sandbox.h"
-#include "core/stkGrid.h"
 #include "ftools/atFile.h"
 
 namespace {

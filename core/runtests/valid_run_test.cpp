@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "core/acValid.h"
+#include "core/output/acValid.h"
 #include "core/runtests/sandbox.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/minigrid/tests/uskpoisson.h"
-#include "core/minigrid/tests/usksolvecase.h"
+#include "core/testing/uskpoisson.h"
+#include "core/testing/usksolvecase.h"
 #include "fmpich/testing/mpitest.h"
 #include "les/tests/gaussSolve.h"
 #include "les/tests/hypreDriver.h"

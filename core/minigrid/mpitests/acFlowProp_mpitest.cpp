@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/acFlowProp.h"
-#include "core/minigrid/tests/flowprop.h"
+#include "core/equation/acFlowProp.h"
+#include "core/testing/flowprop.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // stop ends MPI, so the stop of a missing property is tested serially.)
 #include <gtest/gtest.h>
 
-#include "core/minigrid/tests/matprop.h"
+#include "core/testing/matprop.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/acContext.h"
+#include "core/base/acContext.h"
 #include "core/minigrid/mgStruct.h"
 #include "core/minigrid/mgUnstruct.h"
-#include "core/tests/hctest.h"
+#include "core/testing/hctest.h"
 #include "fmpich/testing/mpitest.h"
 #include "parall/mpReduce.h"
 

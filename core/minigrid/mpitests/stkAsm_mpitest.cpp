@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/minigrid/mpitests/stopall.h"
-#include "core/minigrid/tests/stkasmbox.h"
+#include "core/testing/stkasmbox.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

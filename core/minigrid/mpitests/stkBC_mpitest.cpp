@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/minigrid/mpitests/stopall.h"
-#include "core/minigrid/tests/stkbcbox.h"
-#include "core/minigrid/tests/stkiterbox.h"
+#include "core/testing/stkbcbox.h"
+#include "core/testing/stkiterbox.h"
 #include "fmpich/testing/mpitest.h"
 #include "parall/mpReduce.h"
 

@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
+#include "core/equation/stkCorr.h"
 #include "core/minigrid/mpitests/stopall.h"
-#include "core/minigrid/tests/stkcorrbox.h"
-#include "core/stkCorr.h"
+#include "core/testing/stkcorrbox.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

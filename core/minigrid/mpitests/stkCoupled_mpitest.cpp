@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "core/acSolvePHI.h"
-#include "core/minigrid/tests/stkcouplebox.h"
-#include "core/stkCoupled.h"
+#include "core/equation/acSolvePHI.h"
+#include "core/equation/stkCoupled.h"
+#include "core/testing/stkcouplebox.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "core/minigrid/tests/stkdevbox.h"
-#include "core/stkDevPatch.h"
-#include "core/stkDevTEM.h"
+#include "core/equation/stkDevPatch.h"
+#include "core/equation/stkDevTEM.h"
+#include "core/testing/stkdevbox.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

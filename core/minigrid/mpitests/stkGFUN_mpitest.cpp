@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/minigrid/tests/stkiterbox.h"
-#include "core/stkGFUN.h"
+#include "core/equation/stkGFUN.h"
+#include "core/testing/stkiterbox.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

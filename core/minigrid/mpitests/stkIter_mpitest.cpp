@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/minigrid/tests/stkiterbox.h"
-#include "core/stkAccess.h"
-#include "core/stkDeriv.h"
-#include "core/stkIter.h"
+#include "core/equation/stkDeriv.h"
+#include "core/grid/stkAccess.h"
+#include "core/grid/stkIter.h"
+#include "core/testing/stkiterbox.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

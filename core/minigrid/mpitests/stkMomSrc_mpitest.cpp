@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/minigrid/tests/stkmomsrcbox.h"
-#include "core/stkMomSrc.h"
+#include "core/equation/stkMomSrc.h"
+#include "core/testing/stkmomsrcbox.h"
 #include "fmpich/testing/mpitest.h"
 #include "parall/mpReduce.h"
 

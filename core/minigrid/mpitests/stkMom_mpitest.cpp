@@ -8,9 +8,9 @@
 #include <limits>
 #include <string>
 
+#include "core/equation/stkMom.h"
 #include "core/minigrid/mpitests/stopall.h"
-#include "core/minigrid/tests/stkmombox.h"
-#include "core/stkMom.h"
+#include "core/testing/stkmombox.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/minigrid/tests/stkcorrbox.h"
-#include "core/stkPress.h"
+#include "core/equation/stkPress.h"
+#include "core/testing/stkcorrbox.h"
 #include "fmpich/testing/mpitest.h"
 #include "parall/mpReduce.h"
 

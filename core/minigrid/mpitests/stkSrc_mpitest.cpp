@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/acVariant.h"
-#include "core/minigrid/tests/stkbcbox.h"
-#include "core/minigrid/tests/stkiterbox.h"
-#include "core/stkSrc.h"
+#include "core/case/acVariant.h"
+#include "core/equation/stkSrc.h"
+#include "core/testing/stkbcbox.h"
+#include "core/testing/stkiterbox.h"
 #include "fmpich/testing/mpitest.h"
 #include "parall/mpReduce.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/minigrid/tests/stkthermobox.h"
+#include "core/testing/stkthermobox.h"
 #include "fmpich/testing/mpitest.h"
 #include "parall/mpReduce.h"
 

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/acContext.h"
+#include "core/base/acContext.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/atStop.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/minigrid/tests/uskfaceflux.h"
+#include "core/testing/uskfaceflux.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

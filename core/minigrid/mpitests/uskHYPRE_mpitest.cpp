@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/acSolvers.h"
-#include "core/minigrid/tests/uskpoisson.h"
+#include "core/equation/acSolvers.h"
+#include "core/testing/uskpoisson.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/atStop.h"
 #include "les/mpitests/hyprerun.h"

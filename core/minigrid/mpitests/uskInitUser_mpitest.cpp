@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "core/acInitFields.h"
-#include "core/acUserCalc.h"
-#include "core/minigrid/tests/uskfields.h"
+#include "core/equation/acInitFields.h"
+#include "core/equation/acUserCalc.h"
+#include "core/testing/uskfields.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/minigrid/tests/uskpoisson.h"
-#include "core/uskKIVA.h"
+#include "core/equation/uskKIVA.h"
+#include "core/testing/uskpoisson.h"
 #include "fmpich/testing/mpitest.h"
 #include "parall/mpReduce.h"
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "core/acSolvePHI.h"
-#include "core/acSolvers.h"
-#include "core/minigrid/tests/uskline.h"
+#include "core/equation/acSolvePHI.h"
+#include "core/equation/acSolvers.h"
+#include "core/testing/uskline.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/acBcast.h"
-#include "core/acValid.h"
-#include "core/minigrid/tests/uskmeans.h"
-#include "core/uskVTK.h"
+#include "core/base/acBcast.h"
+#include "core/output/acValid.h"
+#include "core/output/uskVTK.h"
+#include "core/testing/uskmeans.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/tests/kvtest.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "casefile/kgr.h"
-#include "core/acContext.h"
-#include "core/acIO.h"
-#include "core/stkGrid.h"
-#include "core/tests/hctest.h"
+#include "core/base/acContext.h"
+#include "core/base/acIO.h"
+#include "core/grid/stkGrid.h"
+#include "core/testing/hctest.h"
 #include "ftools/atFile.h"
 
 namespace {

@@ -1,3 +1,3 @@
 #include "d.h"
 
-#include "core/e.h"
+#include "core/case/e.h"

@@ -1,3 +1,3 @@
 #include "control/t.h"
 
-#include "core/e.h"
+#include "core/case/e.h"

@@ -1,3 +1,3 @@
 #include "compile/d.h"
-#include "core/e.h"
+#include "core/case/e.h"
 #include "gui/scene/g.h"

@@ -1,4 +1,4 @@
-#include "core/e.h"
+#include "core/case/e.h"
 
 #include "les/l.h"
 #include "les/tests/l_test.h"

@@ -1,2 +1,2 @@
 #pragma once
-#include "core/e.h"
+#include "core/case/e.h"

@@ -1,0 +1,185 @@
+// The state of the module of core/case/acCase.h, as the solver context holds it.
+#pragma once
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "casefile/kid.h"
+#include "casefile/props.h"
+#include "casefile/spedat.h"
+#include "casefile/userdata.h"
+#include "casefile/variant.h"
+#include "core/base/acErrorState.h"
+#include "core/case/acCoreState.h"
+#include "core/case/acSourceData.h"
+#include "ftools/atByteCode.h"
+
+namespace hc {
+
+// ---- records of the case tables -------------------------------------------------------------
+
+// A case quantity that may be a constant, a formula, a point table or a routine. A fresh record
+// is not defined (NotDef).
+struct TVariant {
+  cf::VariantKind kind = cf::VariantKind::NotDef;
+  float value = 0.0f;            // the constant of a Const
+  VariantFn fn = nullptr;        // Virt, Ext, Int: bound by each process, never sent
+  std::string name = "#NotDef";  // 32: the kind's name, or the routine's for Virt, Ext, Int
+  std::optional<std::vector<std::string>> CharCode;  // MyForm: 32-character formula records
+  ft::TByteCode code;                                // MyForm: the program built from CharCode
+  std::int16_t TableArg = -666;                      // MyTable: argument code
+  std::int16_t TablePoints = -1;                     // MyTable: number of points
+  std::optional<std::vector<float>> Table;  // MyTable: x1, y1, x2, y2, ... (2 x TablePoints)
+};
+
+// One user variable (thirteen 32-bit words).
+struct TUserInfo {
+  std::string Name;  // 16
+  bool Saved = true;
+  std::int32_t EntryCalc = 0;  // event mask
+  std::int32_t IPHI = 0;
+  bool IsInternal = true;
+  std::int32_t Phase = 6;
+  std::string SpeName;  // 16
+};
+
+// One user scalar (eight 32-bit words).
+struct TUserScalar {
+  std::string Name;  // 16
+  bool Restored = true;
+  std::int32_t EntryCalc = 0;
+  float Value = 0;
+  bool IsInternal = true;
+};
+
+// One patch, filled by the grid reader of its kind. A fresh record has every integer at 0 and
+// its lists empty.
+struct TPatch {
+  std::string Name;         // 16
+  std::int32_t active = 0;  // 1 once the grid reader has filled it
+  std::int32_t Type = 0;
+  // The box: structured, the CV box (clipped to the process in a parallel run); unstructured,
+  // the box on the finest background grid that the list builders read.
+  std::int32_t ixF = 0, ixL = 0, iyF = 0, iyL = 0, izF = 0, izL = 0;
+  std::array<std::int32_t, 6> FileBox{};  // the whole box as the grid file gives it
+  std::int32_t USType = 0;  // patch method: 4 cells, 5 faces by the box, else by ObjID
+  std::int32_t ObjID = 0;   // object id; the cell of a point patch
+  std::int32_t NoCells = 0, NoFaces = 0;          // lengths of the lists
+  std::int32_t NoCellsFile = 0, NoFacesFile = 0;  // the counts of the grid file
+  bool IsWall = false;                            // the patch flag of the grid file
+  bool IsMapCV = false;                           // the patch carries PatchMapCV
+  float VolTrue = 0, VolMesh = 0, AreaTrue = 0, AreaMesh = 0;
+  std::int16_t SideFlags = 0;
+  std::vector<std::int32_t> clLIst;      // cells
+  std::vector<std::int32_t> fcLIst;      // faces, signed by side for inner faces
+  std::vector<std::int32_t> ExtraList;   // a further list of the patch
+  std::vector<std::int16_t> PatchMapCV;  // side flags per CV of the box, when IsMapCV
+};
+
+// One source or boundary-condition entry: the patch (0 the whole domain), the PHI variable,
+// and the coefficient and value variants.
+struct TSourceEntry {
+  std::int32_t IPATCH = 0;
+  std::int32_t IPHI = 0;
+  TVariant Coef, Value;
+};
+
+// A case table of elements 1..size. It exists once allocated and until released.
+template <class T>
+struct CaseTable {
+  std::vector<T> e;
+  bool allocated = false;
+  std::int32_t size() const { return static_cast<std::int32_t>(e.size()); }
+  T& operator()(std::int32_t i) { return e.at(static_cast<std::size_t>(i - 1)); }
+  const T& operator()(std::int32_t i) const { return e.at(static_cast<std::size_t>(i - 1)); }
+};
+
+// The user data: three arrays that user code and formulas address by position (1..64).
+struct AcUserData {
+  std::array<std::int32_t, cf::kUserDataLen> IUDat{};
+  std::array<float, cf::kUserDataLen> RUDat{};
+  std::array<std::string, cf::kUserDataLen> CUDat;  // 32
+};
+
+// The property rows of one species of the material last checked (acCheckMaterialProps): its
+// dynamic viscosity, its conductivity (with TG) and its density (with the byCONC mixture);
+// 0 when not looked up.
+struct ConcPropRef {
+  std::int32_t DinVisc = 0, Cond = 0, Dens = 0;
+};
+
+// ---- the case -----------------------------------------------------------------------------
+
+struct AcCase {
+  cf::KidMain Main;      // [Main]: switches, counts and grid sizes
+  cf::KidParall Parall;  // [Parall]: the split over the processes
+
+  // Derived from [Main] on every process.
+  bool IsStructCart = true;     // TypeMesh 1
+  bool IsUnstructured = false;  // TypeMesh 3 or 4
+  bool IsStructured = true;
+  bool IsCylindrical = false;  // TypeMesh 2 or 4
+  bool IsFlowMat = false, IsStructMat = false;
+  bool IsFSModel = false, IsL2Model = false;
+  bool IsSIMPLE = false;  // WayOfSolve 2 or 3
+  bool IsPISO = false;    // WayOfSolve 3
+  // Structured grid, per direction X, Y, Z: the number of calculated CVs of the whole block
+  // and the first and last of them.
+  std::array<std::int32_t, 3> NoCalcCV{1, 1, 1};
+  std::array<std::int32_t, 3> CalcCVF{1, 1, 1};
+  std::array<std::int32_t, 3> CalcCVL{1, 1, 1};
+
+  // The two global variants of the case model.
+  TVariant NuTVar, MassRateZ;
+  // The PHI numbers of the standard variables (set when [PHI Variables] is read).
+  AcPhiIndex PhiIdx;
+  // The special data: named values of five kinds (read with [Main]). Each kind holds the
+  // items of the case (its count of [Main]) followed by 64 spare rows, blank until a datum is
+  // set by a name the case does not have.
+  cf::SpeDatTables SpeDat;
+  AcUserData UserData;
+  // The case-wide values of the materials: reference temperature and pressure, the reference
+  // enthalpies of the species (by species digit as read, by concentration position once the
+  // materials are prepared), the smallest temperature difference of the enthalpy form of the
+  // heat capacity; and whether the flow is compressible.
+  float T0 = 0, P0 = 0;
+  std::array<float, cf::kNoH0G> H0G{};
+  double DELTMIN = 0;
+  bool IsCompressible = false;
+  std::array<ConcPropRef, cf::kNoH0G> ConcProp;
+
+  // The case tables.
+  CaseTable<TPhiInfo> PhiINFO;
+  CaseTable<TVariant> PhiINIT, SigmaTur;
+  CaseTable<TUserInfo> UserInfo;
+  CaseTable<TVariant> UserValue;
+  CaseTable<TUserScalar> UserScalar;
+  CaseTable<TVariant> UserScalarForm;
+  CaseTable<TPatch> Patches;
+  CaseTable<TSourceEntry> VSource;
+  CaseTable<std::array<float, 8>> DH_SRC;  // DH.C1-DH.C8 of each source
+  CaseTable<TSourceEntry> VBound;          // NoBound + 2 entries
+  CaseTable<std::array<float, 8>> DH_BC;
+  AcIntSources Src;                             // [Internal Sources] and the periodic-flow drive
+  CaseTable<std::string> FlowMat;               // 16
+  CaseTable<std::array<std::int32_t, 8>> HgId;  // 8 per flow material
+  CaseTable<std::string> StructMat;             // 16
+  CaseTable<std::string> MatPropName;           // 16
+  CaseTable<TVariant> MatPropValue;
+  CaseTable<std::int16_t> MatIndex;   // > 0 flow material, < 0 structure material
+  CaseTable<std::int16_t> PropIndex;  // property name of each property value
+  // The porous models and their named parameters (allocated by their reader).
+  CaseTable<TFSModel> FSmodel;
+  CaseTable<std::string> FSParamName;  // 34
+  CaseTable<float> FSParamVal;
+};
+
+}  // namespace hc

@@ -1,0 +1,108 @@
+#include "core/case/acCore.h"
+
+#include <string>
+
+#include "casefile/gridobj.h"
+#include "core/base/acBcast.h"
+#include "core/base/acContext.h"
+#include "core/base/acError.h"
+#include "core/base/acIO.h"
+#include "core/case/acKid.h"
+#include "core/case/acModels.h"
+#include "core/case/acVariant.h"
+#include "ftools/atString.h"
+
+namespace hc {
+
+namespace {
+
+constexpr int kMsgNotAvailable = 420;
+
+}  // namespace
+
+void acStopNotAvailable(HcContext& c, std::string_view name, std::string_view detail) {
+  acError(c, acMsg(c.msg, kMsgNotAvailable), name, detail);
+  acCheckErrors(c);
+}
+
+bool acIsWallPatch(const TPatch& p) {
+  return p.active != 0 && ((p.Type == cf::kObjBS && p.IsWall) || p.Type == cf::kObjFSFace);
+}
+
+void acReadPatchHR(const HcContext& c, const TPatch& p, AcWallFace& w) {
+  w.HRPatch = 0;
+  w.IsHRPatch = acGetRSpeDat(c.cas.SpeDat, c.tools.os, ft::trim(p.Name) + ".HR", w.HRPatch);
+  if (!w.IsHRPatch) w.HRPatch = 0;
+}
+
+// ---- turbulence models ------------------------------------------------------------------------
+
+void acTurbRead(HcContext& c) {
+  AcCase& s = c.cas;
+  for (TVariant& v : s.SigmaTur.e) acSetVariantConst(v, 1.0f);
+  acSetVariantConst(s.NuTVar, 0.0f);
+  std::int32_t& model = c.turb.TurbModel;
+  model = 0;
+  // The other keys of the section belong to the models' own readers.
+  if (c.run.MyID == 0 && acKidSeekSection(c, "Turbulence")) {
+    while (acKidNextLine(c)) acKidGetInt(c, "TurbModel", model);
+  }
+  acBcastInt(c.run, model);
+  if (model != 0) acStopNotAvailable(c, "TurbModel", std::to_string(model));
+}
+
+// ---- other physical models and the porous (FS) models ---------------------------------------
+
+void omInitFields(HcContext& c) {
+  bool ldpm = false;
+  if (acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsUseLDPM", ldpm) && ldpm)
+    acStopNotAvailable(c, "IsUseLDPM", "T");
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omInitFields)) m->omInitFields(c);
+}
+
+void acBindFSModelKinds(HcContext& c) {
+  const std::int32_t n = c.cas.Main.NoFSModel;
+  if (n > 0) acStopNotAvailable(c, "NoFSModel", std::to_string(n));
+}
+
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& value,
+                   std::array<float, 3>& vec) {
+  if (model < 1 || model > c.cas.FSmodel.size()) return;
+  AcFSCall& f = c.fscall;
+  f.Model = model;
+  const FSModelProc proc = c.cas.FSmodel(model).ModelProc;
+  if (proc == nullptr) return;
+  f.Stage = stage;
+  f.at = at;
+  proc(c, model);
+  value = f.Value;
+  vec = f.Vec;
+}
+
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& out1,
+                   float& out2) {
+  std::array<float, 3> vec{out2, 0.0f, 0.0f};
+  acCallFSModel(c, model, stage, at, out1, vec);
+  out2 = vec[0];
+}
+
+void acSetFSModelProc(HcContext& c, std::int32_t model, FSModelProc proc) {
+  if (model >= 1 && model <= c.cas.FSmodel.size()) c.cas.FSmodel(model).ModelProc = proc;
+}
+
+std::int32_t acFSModelMassMode(HcContext& c, std::int32_t model) {
+  if (model < 1 || model > c.cas.FSmodel.size()) return 0;
+  return c.cas.FSmodel(model).MassMode;
+}
+
+// ---- user formulas ----------------------------------------------------------------------------
+
+// Formula variants stop before the run (acPrintVariant) until the formulas are evaluated.
+void acRunMyForm(HcContext&, const ft::TByteCode&, const CvPos&, float& value, std::string_view) {
+  value = 0.0f;
+}
+void acRunMyForm(HcContext&, const ft::TByteCode&, std::int32_t, float& value, std::string_view) {
+  value = 0.0f;
+}
+
+}  // namespace hc

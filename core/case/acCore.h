@@ -1,0 +1,117 @@
+// The solver's core header: the records and entry points that every solver module shares.
+//
+// - TPhiInfo, one record of the PHI table, with AcPhiIndex, the PHI numbers of the standard
+//   variables, and TResidual, the residual accumulators of the variable being solved;
+// - AcCurrent, the current position, and AcFieldViews, the grid and field values that a table
+//   variant reads there;
+// - the state of the turbulence framework, the porous models and the user formulas, and the
+//   entry points of the models that the solver itself holds: the turbulence reader, the stops
+//   of what a case may ask for before any model provides it (Solver message 420,
+//   acStopNotAvailable), the porous models' routines and the formulas' evaluation. The models
+//   join the loops through their hooks (core/case/acModels.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/acKernel.h"
+#include "core/case/acCoreState.h"
+#include "core/case/acModels.h"
+#include "core/case/acSourceData.h"
+#include "ftools/atByteCode.h"
+#include "les/stkLES.h"
+#include "parall/stkExchange.h"
+
+namespace hc {
+
+struct HcContext;
+struct TPatch;
+
+// A wall patch: in use, and a boundary-face patch (kind 4) with its wall flag, or a
+// flow/structure patch (kind 5).
+bool acIsWallPatch(const TPatch& p);
+
+// The roughness of a patch: w.HRPatch from the real special datum named by the trimmed patch
+// name followed by ".HR" (0 when the case has none), w.IsHRPatch whether it exists.
+void acReadPatchHR(const HcContext& c, const TPatch& p, AcWallFace& w);
+
+// Per-CV arrays of the structured models that the grid accessors read, as views of the arrays
+// their models allocate: the free-surface CV flags MapVOFCV and face fractions FracVOFX/Y/Z,
+// the gas density RhoG and the porosity Porous. A view that is not set holds no CV.
+struct StkModelArrays {
+  StkArray3<std::int32_t> MapVOFCV;
+  StkArray3<float> FracVOFX, FracVOFY, FracVOFZ;
+  StkArray3<float> RhoG, Porous;
+};
+
+// Records Solver message 420 (a feature not yet available) with the feature's name and a detail
+// and runs the collective check, which stops the run (status 9): it does not return. Every
+// process calls it at the same point, as the case data it tests are the same on all.
+void acStopNotAvailable(HcContext& c, std::string_view name, std::string_view detail);
+
+// ---- turbulence models ------------------------------------------------------------------------
+
+// Every SigmaTur becomes the constant 1 and NuTVar the constant 0; process 0 reads TurbModel of
+// [Turbulence] (when the case has the section) and sends it. A model other than 0 stops.
+void acTurbRead(HcContext& c);
+
+// The structured conditions and sources of the current variable into its equation, and the
+// boundary values and axis treatment of a variable after its correction.
+void stkApplyBoundaryConds(HcContext& c);
+
+void stkApplySources(HcContext& c);
+
+void stkRefreshBoundaryValues(HcContext& c, std::int32_t iphi);
+
+void stkRefreshUnsetBoundaryValues(HcContext& c, std::int32_t iphi);
+
+void stkAxisTreatment(HcContext& c, std::int32_t iphi);
+
+// ---- other physical models and the porous (FS) models ---------------------------------------
+
+// The discrete-particle model (special datum IsUseLDPM) stops; then the models' field hook.
+void omInitFields(HcContext& c);
+
+// The porous models: completion and check of their records (a case with porous models stops)
+// and the initial state.
+void acBindFSModelKinds(HcContext& c);
+
+// The initial state of the porous models and the flow fraction `Porous` of every cell: 1, but
+// 0 in a cell of structure material alone (no porous structure can exist yet: a case with
+// porous models stops at start-up); the earlier time levels start equal to it.
+void acFSModelsInit(HcContext& c);
+
+// Runs the routine of porous model `model` for the stage at structured CV `at`: the model
+// becomes current (c.fscall, with the stage and the CV), its routine writes its answers there,
+// and they are copied into value and vec. A model without a routine, or a number outside the
+// table, leaves the outputs as they are.
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& value,
+                   std::array<float, 3>& vec);
+
+// The same with the value into out1 and the first axis value into out2.
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& out1,
+                   float& out2);
+
+// Binds routine proc to porous model `model` (a user kind, or a stub model of a test); a
+// number outside the table binds nothing.
+void acSetFSModelProc(HcContext& c, std::int32_t model, FSModelProc proc);
+
+// The kind code of porous model `model`: the MassMode of its record (0 while none is set).
+std::int32_t acFSModelMassMode(HcContext& c, std::int32_t model);
+
+// ---- user formulas ----------------------------------------------------------------------------
+
+// Runs a compiled formula at CV `at` of the structured grid into value; text names the quantity
+// in an error message.
+void acRunMyForm(HcContext& c, const ft::TByteCode& code, const CvPos& at, float& value,
+                 std::string_view text);
+
+// The same at cell `cell` of the unstructured grid.
+void acRunMyForm(HcContext& c, const ft::TByteCode& code, std::int32_t cell, float& value,
+                 std::string_view text);
+
+}  // namespace hc

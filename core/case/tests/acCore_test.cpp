@@ -1,0 +1,88 @@
+// The turbulence reader's defaults, and the stops of a case that needs what no model of the
+// run provides yet (Solver 420 with the feature's name and a detail).
+#include "core/case/acCore.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/case/acCase.h"
+#include "core/grid/acGrid.h"
+#include "core/run/acMain.h"
+#include "core/testing/casedump.h"
+#include "core/testing/hctest.h"
+
+namespace {
+
+using namespace hc;
+using Lines = std::vector<std::string>;
+
+using Case = hctest::TablesCase;
+
+// Every SigmaTur is the constant 1 and NuTVar the constant 0; TurbModel is read from
+// [Turbulence] when the case has it (other keys belong to the models) and is 0 otherwise.
+TEST(AcTurbRead, DefaultsAndTheModel) {
+  for (const char* kid :
+       {"[TURBULENCE]\nSIGMATUR,1,2\nTURBMODEL,0,0\nCTMU,0,0.09\n[MAIN]\nNOPHI,0,2\n",
+        "[MAIN]\nNOPHI,0,2\n"}) {
+    Case t(kid);
+    t.c.turb.TurbModel = 7;
+    acTurbRead(t.c);
+    EXPECT_EQ(t.c.turb.TurbModel, 0) << kid;
+    EXPECT_FALSE(acIsError(t.c.err)) << kid;
+    for (std::int32_t i = 1; i <= 2; ++i)
+      EXPECT_EQ(hctest::variantLine(t.c.cas.SigmaTur(i)),
+                "kind=0 value=1 name=[#Const] arg=-666 points=-1")
+          << kid;
+    EXPECT_EQ(hctest::variantLine(t.c.cas.NuTVar),
+              "kind=0 value=0 name=[#Const] arg=-666 points=-1");
+  }
+}
+
+// Each feature that is not built yet stops the start-up at its own step; the same settings
+// without the feature pass.
+TEST(AcStopNotAvailable, FeaturesNotBuiltYet) {
+  struct Stop {
+    const char* name;
+    const char* kid;
+    void (*step)(HcContext&);
+    Lines console;  // empty: the step passes
+  };
+  const Stop cases[] = {
+      {"turbulence model",
+       "[TURBULENCE]\nTURBMODEL,0,2\n[MAIN]\n",
+       acTurbRead,
+       {"C1", "C420", "TurbModel", "2"}},
+      {"porous models",
+       "[MAIN]\nNOFSMODEL,0,1\n",
+       acBindFSModelKinds,
+       {"C1", "C420", "NoFSModel", "1"}},
+      {"no porous model", "[MAIN]\nNOFSMODEL,0,0\n", acBindFSModelKinds, {}},
+      {"unstructured grid", "[MAIN]\nTYPEMESH,0,3\n", uskLoadGrid, {"C1", "C420", "TypeMesh", "3"}},
+      {"cylindrical unstructured grid",
+       "[MAIN]\nTYPEMESH,0,4\n",
+       uskLoadGrid,
+       {"C1", "C420", "TypeMesh", "4"}},
+      {"new run", "[MAIN]\nSTARTMODE,0,1\n", acInitState, {}},
+  };
+  for (const Stop& k : cases) {
+    Case t(k.kid);
+    const hctest::Ended e = hctest::run([&] { k.step(t.c); });
+    EXPECT_EQ(e.code, k.console.empty() ? INT_MIN : 777) << k.name;
+    EXPECT_EQ(e.console, k.console) << k.name;
+  }
+}
+
+// The discrete-particle model is switched on by its special datum.
+TEST(AcStopNotAvailable, DiscreteParticleModel) {
+  for (const bool on : {false, true}) {
+    Case t("[MAIN]\n");
+    t.c.cas.SpeDat.l = {{"ISUSELDPM"}, {on}};
+    const hctest::Ended e = hctest::run([&] { omInitFields(t.c); });
+    EXPECT_EQ(e.code, on ? 777 : INT_MIN);
+    EXPECT_EQ(e.console, on ? Lines({"C1", "C420", "IsUseLDPM", "T"}) : Lines());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+#include "core/equation/acFields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "core/base/acContext.h"
+#include "core/base/acError.h"
+#include "core/base/acIO.h"
+#include "core/case/acControl.h"
+#include "core/case/acCore.h"
+#include "core/case/acModels.h"
+#include "core/case/acProps.h"
+#include "core/case/acSources.h"
+#include "core/equation/acModel.h"
+#include "ftools/atString.h"
+
+namespace hc {
+
+// ---- the allocator family -----------------------------------------------------------------
+
+namespace {
+
+// The status of a failed reservation, as the allocation check reports it.
+constexpr int kAllocFailed = 5014;
+
+}  // namespace
+
+template <class T>
+bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, UskTable<T>& a,
+                   std::int32_t lo, std::int32_t hi, std::int32_t lead, std::int32_t cols,
+                   int failStatus, bool clear) {
+  a = UskTable<T>{};
+  a.lo = lo;
+  a.hi = std::max(hi, lo - 1);
+  a.lead = lead;
+  a.cols = std::max(cols, 0);
+  // At least one element, so an empty range still gives an allocated array.
+  const std::size_t count = std::max<std::size_t>(
+      1, static_cast<std::size_t>(lead) * a.len() * static_cast<std::size_t>(a.cols));
+  try {
+    if (clear)
+      a.v.assign(count, T{});
+    else
+      a.v.resize(count);
+  } catch (const std::exception&) {
+    a = UskTable<T>{};
+    acCheckAlloc(c, failStatus, name);
+    return false;
+  }
+  a.allocated = true;
+  a.name = std::string(name);
+  reg.add(name);
+  return true;
+}
+
+template <class T>
+void uskFreeArray(StkRegistry& reg, UskTable<T>& a) {
+  if (!a.allocated) return;
+  reg.drop(a.name);
+  a = UskTable<T>{};
+}
+
+template bool uskAllocArray<double>(HcContext&, StkRegistry&, std::string_view, UskTable<double>&,
+                                    std::int32_t, std::int32_t, std::int32_t, std::int32_t, int,
+                                    bool);
+template bool uskAllocArray<float>(HcContext&, StkRegistry&, std::string_view, UskTable<float>&,
+                                   std::int32_t, std::int32_t, std::int32_t, std::int32_t, int,
+                                   bool);
+template bool uskAllocArray<std::int32_t>(HcContext&, StkRegistry&, std::string_view,
+                                          UskTable<std::int32_t>&, std::int32_t, std::int32_t,
+                                          std::int32_t, std::int32_t, int, bool);
+template void uskFreeArray<double>(StkRegistry&, UskTable<double>&);
+template void uskFreeArray<float>(StkRegistry&, UskTable<float>&);
+template void uskFreeArray<std::int32_t>(StkRegistry&, UskTable<std::int32_t>&);
+
+namespace {
+
+template <class T>
+bool family(HcContext& c, StkRegistry& reg, std::string_view name, UskTable<T>& a, bool wanted,
+            std::int32_t lo, std::int32_t hi, std::int32_t cols = 1) {
+  if (!wanted) {
+    uskFreeArray(reg, a);
+    return false;
+  }
+  return uskAllocArray(c, reg, name, a, lo, hi, 1, cols, kAllocFailed);
+}
+
+}  // namespace
+
+bool uskAllocCellArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
+                         UskTable<double>& a, bool wanted) {
+  return family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL);
+}
+bool uskAllocCellArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
+                         UskTable<float>& a, bool wanted) {
+  return family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL);
+}
+bool uskAllocFaceArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
+                         UskTable<double>& a, bool wanted) {
+  return family(c, reg, name, a, wanted, 1, r.faceHi());
+}
+bool uskAllocFaceArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
+                         UskTable<float>& a, bool wanted) {
+  return family(c, reg, name, a, wanted, 1, r.faceHi());
+}
+bool uskAllocCellTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
+                         UskTable<float>& a, std::int32_t n, bool wanted) {
+  return family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL, n);
+}
+bool uskAllocFaceTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
+                         UskTable<float>& a, std::int32_t n, bool wanted) {
+  return family(c, reg, name, a, wanted, 1, r.faceHi(), n);
+}
+bool uskAllocCellArrayR4Global(HcContext& c, StkRegistry& reg, const UskRanges& r,
+                               std::string_view name, UskTable<float>& a, bool wanted) {
+  return r.IsGlobalHolder ? family(c, reg, name, a, wanted, 1, r.NoCells)
+                          : family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL);
+}
+void uskFreeCellArrayR8(StkRegistry& reg, UskTable<double>& a) {
+  uskFreeArray(reg, a);
+}
+void uskFreeCellArrayR4(StkRegistry& reg, UskTable<float>& a) {
+  uskFreeArray(reg, a);
+}
+void uskFreeCellTableR4(StkRegistry& reg, UskTable<float>& a) {
+  uskFreeArray(reg, a);
+}
+
+// ---- field tables ---------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+bool alloctable4(HcContext& c, StkRegistry& reg, const StkGridState& g, std::string_view name,
+                 StkTable4<T>& a, std::int32_t n) {
+  std::int64_t cells = 1;
+  for (int d = 0; d < 3; ++d) cells *= std::int64_t{g.R[d].IDL} - g.R[d].IDF + 1;
+  try {
+    a.v.assign(static_cast<std::size_t>(cells * std::max(n, 0)), T{});
+  } catch (const std::exception&) {
+    a = StkTable4<T>{};
+    acCheckAlloc(c, kAllocFailed, name);
+    return false;
+  }
+  a.lo = {g.R[0].IDF, g.R[1].IDF, g.R[2].IDF};
+  a.hi = {g.R[0].IDL, g.R[1].IDL, g.R[2].IDL};
+  a.n = n;
+  a.allocated = true;
+  reg.add(name);
+  return true;
+}
+
+template <class T>
+void freetable4(StkRegistry& reg, std::string_view name, StkTable4<T>& a) {
+  if (!a.allocated) return;
+  a = StkTable4<T>{};
+  reg.drop(name);
+}
+
+bool spedatLog(const HcContext& c, std::string_view name, bool absent) {
+  bool v = false;
+  return acGetLSpeDat(c.cas.SpeDat, c.tools.os, name, v) ? v : absent;
+}
+
+// Whether the solver name of the variable is exactly the word (trailing blanks ignored).
+bool solvedBy(const AcCase& s, std::int32_t iphi, std::string_view word) {
+  return iphi >= 1 && iphi <= s.PhiINFO.size() && ft::trimr(s.PhiINFO(iphi).LESSolver) == word;
+}
+
+// TG and TS solved as one system: flow and structure materials without porous models, and the
+// special datum (absent: true). On the unstructured grid only when TG or TS is solved by
+// "HYPRE" or "KIVA".
+bool coupledTGS(const HcContext& c) {
+  const AcCase& s = c.cas;
+  if (s.Main.NoFMat <= 0 || s.Main.NoSMat <= 0 || s.Main.NoFSModel > 0) return false;
+  if (!spedatLog(c, "IsCoupledSolveTGS", true)) return false;
+  if (!s.IsUnstructured) return true;
+  for (const std::int32_t iphi : {s.PhiIdx.ITG, s.PhiIdx.ITS})
+    if (solvedBy(s, iphi, "HYPRE") || solvedBy(s, iphi, "KIVA")) return true;
+  return false;
+}
+
+// The unstructured tables; false after a failure.
+bool allocusk(HcContext& c) {
+  AcFields& f = c.fields;
+  const UskRanges& r = c.uskr;
+  StkRegistry& reg = f.reg;
+  const AcCase& s = c.cas;
+  const std::int32_t NoPHI = s.PhiINFO.size();
+  const bool unsteady = !s.Main.isSteady;
+  const auto cells = [&](std::string_view name, auto& a, std::int32_t lead, std::int32_t cols,
+                         bool clear = true) {
+    return uskAllocArray(c, reg, name, a, r.IpCVF, r.IpCVL, lead, cols, kAllocFailed, clear);
+  };
+  if (!cells("usF8", f.usF8, 1, NoPHI)) return false;
+  if (unsteady && !cells("usF8OLD", f.usF8OLD, 1, NoPHI)) return false;
+  if (unsteady && c.model.TemporalSheme == 2 && !cells("usF8OLD_2", f.usF8OLD_2, 1, NoPHI))
+    return false;
+  if (s.Main.NoUSER != 0 && !cells("usF4", f.usF4, 1, s.Main.NoUSER)) return false;
+  if (!uskAllocArray(c, reg, "usFBV", f.usFBV, 1, r.IFBS_L + 1, 1, NoPHI, kAllocFailed))
+    return false;
+  if (c.usk.NoFaceFS != 0 &&
+      !uskAllocArray(c, reg, "usTG_FS", f.usTG_FS, 1, c.usk.NoFaceFS, 1, 1, kAllocFailed, false))
+    return false;
+  if (!cells("clGrad", f.clgrad, 3, NoPHI) || !cells("clgradcor", f.clgradcor, 3, 1)) return false;
+
+  // The gradient method and the least-squares weights.
+  const ft::OsRule os = c.tools.os;
+  std::string text;
+  f.ModelCALC_GRAD = 2;
+  if (acGetCSpeDat(s.SpeDat, os, "ModelCALC_GRAD", text))
+    f.ModelCALC_GRAD = ft::comparestr(ft::trim(text), "LSM", os) ? 2 : 1;
+  f.ModelLSM_WEIGHT = 3;
+  if (acGetCSpeDat(s.SpeDat, os, "ModelLSM_WEIGHT", text)) {
+    if (ft::comparestr(ft::trim(text), "W_UNIT", os)) f.ModelLSM_WEIGHT = 1;
+    if (ft::comparestr(ft::trim(text), "W_NORM", os)) f.ModelLSM_WEIGHT = 2;
+  }
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acReadBodyForceModel)) m->acReadBodyForceModel(c);
+
+  f.IsP_BN_EXT = spedatLog(c, "IsP_BN_EXT", false);
+  for (UskTable<double>& v : f.clVEC)
+    if (!cells("clVEC?", v, 3, 1, false)) return false;
+  f.IsIntStressSource = spedatLog(c, "IsIntStressSource", false);
+  if (f.IsIntStressSource && !cells("clGradMuG", f.clGradMuG, 3, 1)) return false;
+  f.IsCoupledSolveTGS = coupledTGS(c);
+  f.IsPHI_BNCV_2ORDER = spedatLog(c, "IsPHI_BNCV_2ORDER", false);
+  return true;
+}
+
+bool allocstk(HcContext& c) {
+  AcFields& f = c.fields;
+  const AcCase& s = c.cas;
+  const std::int32_t NoPHI = s.PhiINFO.size();
+  const bool unsteady = !s.Main.isSteady;
+  f.IsCoupledSolveTGS = coupledTGS(c);
+  const bool ok = alloctable4(c, f.reg, c.stk, "F8", f.F8, NoPHI) &&
+                  (!unsteady || alloctable4(c, f.reg, c.stk, "F8OLD", f.F8OLD, NoPHI)) &&
+                  (!unsteady || c.model.TemporalSheme != 2 ||
+                   alloctable4(c, f.reg, c.stk, "F8OLD_2", f.F8OLD_2, NoPHI)) &&
+                  (s.Main.NoUSER == 0 || alloctable4(c, f.reg, c.stk, "F4", f.F4, s.Main.NoUSER));
+  // The table variants read the fields through the views.
+  c.views.F8 = f.F8.allocated ? f.F8.view() : StkArray4<double>{};
+  c.views.F4 = f.F4.allocated ? f.F4.view() : StkArray4<float>{};
+  return ok;
+}
+
+// A source entry of a structure variable (phase 5) on a patch of kind 7.
+bool contactResistance(const AcCase& s) {
+  for (std::int32_t i = 1; i <= std::min(s.Main.NoSource, s.VSource.size()); ++i) {
+    const TSourceEntry& e = s.VSource(i);
+    if (e.IPATCH < 1 || e.IPATCH > s.Patches.size()) continue;
+    if (e.IPHI < 1 || e.IPHI > s.PhiINFO.size()) continue;
+    if (s.PhiINFO(e.IPHI).Phase == 5 && s.Patches(e.IPATCH).Type == 7) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void acAllocFields(HcContext& c) {
+  const bool ok = c.cas.IsUnstructured ? allocusk(c) : allocstk(c);
+  if (!ok) return;
+  acReadModel(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbSetup)) m->acTurbSetup(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acFSModelsOnAlloc)) m->acFSModelsOnAlloc(c);
+  acCheckErrors(c);
+  c.fields.IsContRes = contactResistance(c.cas);
+}
+
+void acFreeFields(AcFields& f) {
+  StkRegistry& reg = f.reg;
+  for (UskTable<double>* a : {&f.usF8, &f.usF8OLD, &f.usF8OLD_2, &f.usFBV, &f.usTG_FS, &f.clgrad,
+                              &f.clgradcor, &f.clVEC[0], &f.clVEC[1], &f.clVEC[2]})
+    uskFreeArray(reg, *a);
+  uskFreeArray(reg, f.usF4);
+  uskFreeArray(reg, f.clGradMuG);
+  freetable4(reg, "F8", f.F8);
+  freetable4(reg, "F8OLD", f.F8OLD);
+  freetable4(reg, "F8OLD_2", f.F8OLD_2);
+  freetable4(reg, "F4", f.F4);
+}
+
+void acReadPFOptions(HcContext& c) {
+  AcFields& f = c.fields;
+  const cf::SpeDatTables& t = c.cas.SpeDat;
+  const ft::OsRule os = c.tools.os;
+  f.ComprsPF = spedatLog(c, "ComprsPF", false);
+  if (!acGetRSpeDat(t, os, "AlfaPF_CDS", f.AlfaPF_CDS)) f.AlfaPF_CDS = 0.0f;
+  f.InclFacePF = spedatLog(c, "InclFacePF", false) && c.cas.Main.IsCUTCELL;
+  f.IsUPCoefFVE = spedatLog(c, "IsUPCoefFVE", true);
+}
+
+double acCellPhaseFraction(const HcContext& c, std::int32_t iCell) {
+  const UskTable<double>& F = c.fields.usF8;
+  const std::int32_t ivof = c.cas.PhiIdx.IVOF;
+  if (!F.allocated || ivof < 1 || ivof > F.cols || iCell < F.lo || iCell > F.hi) return 0.0;
+  const double v = F(iCell, ivof);
+  if (!(v > 0.0)) return 0.0;
+  return std::min(v, 1.0);
+}
+
+bool acPhiUsesHypre(const HcContext& c, std::int32_t iPhi) {
+  if (!solvedBy(c.cas, iPhi, "HYPRE") || c.fields.IsCoupledSolveTGS) return false;
+  const bool cells = c.cas.IsUnstructured ? c.usk.VolFlow > 0 || c.usk.VolStruct > 0
+                                          : c.stk.VolFlow > 0 || c.stk.VolStruct > 0;
+  return cells;
+}
+
+}  // namespace hc

@@ -1,0 +1,640 @@
+#include "core/equation/stkAsm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/base/acContext.h"
+#include "core/base/acError.h"
+#include "core/base/acIO.h"
+#include "core/case/acCore.h"
+#include "core/case/acModels.h"
+#include "core/equation/acMatProp.h"
+#include "core/equation/acSolvers.h"
+#include "core/equation/stkBC.h"
+#include "core/equation/stkDeriv.h"
+#include "core/equation/stkDev.h"
+#include "core/equation/stkDiffCoef.h"
+#include "core/equation/stkFlux.h"
+#include "core/equation/stkPress.h"
+#include "core/grid/stkAccess.h"
+#include "core/grid/stkGrid.h"
+#include "core/grid/stkIter.h"
+#include "ftools/atString.h"
+#include "parall/mpReduce.h"
+
+namespace hc {
+
+namespace {
+
+using i32 = std::int32_t;
+using Idx = std::ptrdiff_t;
+
+bool isIndex(i32 i, i32 idx) {
+  return idx != 0 && i == idx;
+}
+
+void zero(cf::Array3<double>& a) {
+  std::fill(a.span().begin(), a.span().end(), 0.0);
+}
+void zero(const StkArray3<double>& a) {
+  if (a.data != nullptr) std::fill(a.data, a.data + a.size(), 0.0);
+}
+
+// The velocity component (1 X, 2 Y, 3 Z) a variable is, 0 for any other.
+int velocityAxis(const AcPhiIndex& x, i32 iphi) {
+  if (isIndex(iphi, x.IUGX)) return 1;
+  if (isIndex(iphi, x.IUGY)) return 2;
+  if (isIndex(iphi, x.IUGZ)) return 3;
+  return 0;
+}
+
+bool isSolvedPhi(const AcCase& cas, i32 iphi) {
+  return iphi != 0 && cas.PhiINFO(iphi).Solved;
+}
+
+// The species column of a variable: its place in the species list, 0 when it is none.
+i32 speciesColumn(const AcModel& m, i32 iphi) {
+  if (!m.IsConc) return 0;
+  for (i32 k = 0; k < m.ConcCount; ++k)
+    if (m.ConcPhi[static_cast<std::size_t>(k)] == iphi) return k + 1;
+  return 0;
+}
+
+// Column 1 of stAUX = the structure density "Dens".
+void fillStructDensity(HcContext& c) {
+  std::int32_t allConst = 0;
+  stkCalcMatPropCol(c, "S", "Dens", c.marr.s.stAUX, 1, allConst);
+}
+
+// The residual measures of the current variable over its free CVs: the largest value, the sums
+// of the residual and the CV of the largest residual (the first in loop order wins a tie). They
+// are summed here and stored by keep().
+struct ResidualScan {
+  TResidual& r;
+  double maxRes = 0.0, totRes = 0.0, sumRes = 0.0, maxPhi = 0.0;
+  i32 at[3] = {0, 0, 0};
+  explicit ResidualScan(TResidual& res) : r(res) {}
+  void add(double phi, double rp, bool inLimits, i32 ix, i32 iy, i32 iz) {
+    maxPhi = std::max(maxPhi, std::abs(phi));
+    if (inLimits) totRes += std::abs(rp);
+    sumRes += rp;
+    if (std::abs(rp) > maxRes) {
+      maxRes = std::abs(rp);
+      at[0] = ix;
+      at[1] = iy;
+      at[2] = iz;
+    }
+  }
+  void store() const {
+    r.CurMaxRes = maxRes;
+    r.CurTotRes = totRes;
+    r.CurSumRes = sumRes;
+    r.CurRefMaxCor = maxPhi;
+  }
+  // Hands the CV of the largest residual to the residual record.
+  void keep(HcContext& c, const StkGridState& s) const {
+    r.ResMaxCell = at[0] == 0 ? 0 : static_cast<i32>(stkLinearIndex(s, at[0], at[1], at[2]));
+    for (AcModelHooks* m : acModelsWith(c, AcHook::stkKeepMaxResCell))
+      m->stkKeepMaxResCell(c, at[0], at[1], at[2]);
+  }
+};
+
+// Calls f(ix, iy, iz, p) for every CV of the variable's range, iz outermost, p its position in
+// the arrays over the held CVs.
+template <class F>
+void forSolveRange(const StkGridState& s, const StkLES& L, F&& f) {
+  for (i32 iz = L.SolveF[2]; iz <= L.SolveL[2]; ++iz)
+    for (i32 iy = L.SolveF[1]; iy <= L.SolveL[1]; ++iy) {
+      const Idx row = s.held(0, iy, iz);
+      for (i32 ix = L.SolveF[0]; ix <= L.SolveL[0]; ++ix) f(ix, iy, iz, row + ix);
+    }
+}
+
+// Calls f(ix, iy, iz, p) for every calculated CV of the sub-domain.
+template <class F>
+void forCalcCVs(const StkGridState& s, F&& f) {
+  for (i32 iz = s.R[2].ISF; iz <= s.R[2].ISL; ++iz)
+    for (i32 iy = s.R[1].ISF; iy <= s.R[1].ISL; ++iy) {
+      const Idx row = s.held(0, iy, iz);
+      for (i32 ix = s.R[0].ISF; ix <= s.R[0].ISL; ++ix) f(ix, iy, iz, row + ix);
+    }
+}
+
+// The NaN stop of the right-hand side.
+void stopOnNaN(HcContext& c, i32 ix, i32 iy, i32 iz) {
+  const std::string name = ft::trimr(c.solve.CurPHI->Name);
+  acError(c, " RP NAN detected! PHI=" + name, "iSWEEP= " + std::to_string(c.loop.iSweep),
+          "ix,iy,iz= " + std::to_string(ix) + " " + std::to_string(iy) + " " + std::to_string(iz));
+}
+
+// The time term's kit of the current variable.
+StkTimeKit timeKitOf(HcContext& c) {
+  const i32 iphi = c.solve.iCurPHI;
+  StkTimeSettings set;
+  set.PhaseMode = c.stkAsm.PhaseMode;
+  set.three = c.model.TemporalSheme == 2;
+  set.dt = c.tgrid.dTime;
+  set.Cold = c.solver.A;
+  set.Cold2 = c.solver.B;
+  set.Cp = c.solver.AmB;
+  const int vel = velocityAxis(c.cas.PhiIdx, iphi);
+  set.axis = vel != 0 ? vel - 1 : 0;
+  AcFields& f = c.fields;
+  return stkTimeKit(c.stk, c.les, c.marr.s, f.F8.view().column(iphi).data,
+                    f.F8OLD.view().column(iphi).data,
+                    f.F8OLD_2.allocated ? f.F8OLD_2.view().column(iphi).data : nullptr, set);
+}
+
+// The time term of the velocity component of the kit's axis in every flow CV.
+void velocityTimeTerm(HcContext& c) {
+  const StkTimeKit k = timeKitOf(c);
+  const StkStagSplit split(c.stk, k.axis);
+  double term = c.res.CurRefTotRes;
+  forCalcCVs(c.stk, [&](i32 ix, i32 iy, i32 iz, Idx p) {
+    stkVelocityTimeCV(k, split, CvPos{ix, iy, iz, p}, term);
+  });
+  c.res.CurRefTotRes = term;
+}
+
+// The time term of any other variable with LTrans, by PhaseMode.
+void scalarTimeTerm(HcContext& c) {
+  if (c.stkAsm.PhaseMode == 2) fillStructDensity(c);
+  const StkTimeKit k = timeKitOf(c);
+  double term = c.res.CurRefTotRes;
+  forCalcCVs(c.stk, [&](i32, i32, i32, Idx p) { stkScalarTimeCV(k, p, term); });
+  c.res.CurRefTotRes = term;
+}
+
+// The CV of the pinned pressure reference, when this process holds it.
+bool holdsPin(const StkLES& L, const cf::KidSolver& k) {
+  const i32 at[3] = {k.IxpfZERO, k.IypfZERO, k.IzpfZERO};
+  if (at[0] == 0) return false;
+  for (int d = 0; d < 3; ++d)
+    if (at[d] < L.IDF[d] || at[d] > L.IDL[d]) return false;
+  return true;
+}
+
+// The relaxation of a CV's diagonal: a false time step u/|Relax| or the division by Relax.
+double relaxed(double ap, float relax, double u) {
+  if (relax < 0) return ap + u / std::abs(relax);
+  return ap / relax;
+}
+
+}  // namespace
+
+StkPhaseOf stkPhaseOf(std::int32_t Phase) {
+  if (Phase >= 2 && Phase <= 4) return {kMapFlow, 1, 3};
+  if (Phase == 5) return {kMapStruct, 2, 1};
+  return {kMapFlow | kMapStruct, 0, 3};
+}
+
+void stkPrepareFVE(HcContext& c) {
+  AcSolveSeq& q = c.solve;
+  const TPhiInfo& p = *q.CurPHI;
+  const i32 iphi = q.iCurPHI;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  StkAsmState& st = c.stkAsm;
+  StkAsmSteps& k = *st.steps;
+  StkGridState& s = c.stk;
+  StkLES& L = c.les;
+  StkWorkArrays& w = c.stkWork;
+  const bool isPF = isIndex(iphi, x.IPF);
+
+  const StkPhaseOf ph = stkPhaseOf(p.Phase);
+  c.cur.PhaseMask = ph.mask;
+  st.PhaseMode = ph.mode;
+  stkSetPhaseArrays(s, w, L, ph.selector);
+  stkLESSetSolveRange(L, c.split, p.Ppoint);
+  st.Scheme = p.FVESheme;
+  st.SpeciesCol = speciesColumn(c.model, iphi);
+
+  const int vel = velocityAxis(x, iphi);
+  for (int d = 0; d < 3; ++d) {
+    if (s.N(d) == 1) continue;
+    zero(d == 0 ? L.Aw : d == 1 ? L.As : L.Al);
+    zero(d == 0 ? L.Ae : d == 1 ? L.An : L.Ah);
+    if (vel != 0 && c.cas.IsPISO)
+      for (cf::Array3<double>& a : w.dir[static_cast<std::size_t>(d)].A_UG[vel - 1]) zero(a);
+  }
+  if (isIndex(iphi, x.ITG)) {
+    zero(w.G.Ap);
+    zero(w.G.Rp);
+    zero(w.Coef12G);
+    if (x.ITS != 0) {
+      zero(w.S.Ap);
+      zero(w.S.Rp);
+      zero(w.Coef12S);
+    }
+  } else if (!(isIndex(iphi, x.ITS) && x.ITG != 0)) {
+    zero(L.Ap);
+    zero(L.Rp);
+  }
+  c.res.CurRefTotRes = 1e-40;
+  stkCalcDiffCoef(c);
+  if (isPF) {
+    zero(w.MassCV);
+    c.res.SumMassBal = 0;
+    c.res.RefMassBal = 0;
+  }
+  stkApplySources(c);
+  stkApplyBoundaryConds(c);
+  bool& levelFree = c.loop.sweep.IsPLevelFree;
+  if (c.run.IsParallel && isPF) {
+    std::int32_t notFree = levelFree ? 0 : 1;
+    mpMAX_I(notFree);
+    levelFree = notFree == 0;
+  }
+  const bool unsteady = !c.cas.Main.isSteady;
+  if (unsteady) stkAddTimeTerm(c);
+
+  if (isPF) {
+    k.stkPreparePressFVE(c);
+  } else if (p.Ppoint >= 1 && p.Ppoint <= 3) {
+    k.stkAssembleMom(c, p.Ppoint - 1);
+  } else {
+    if (st.Scheme > 2) stkCalcGradField(c, iphi);
+    const bool isTG = isIndex(iphi, x.ITG);
+    const bool isTS = isIndex(iphi, x.ITS);
+    const bool LDif[3] = {p.LDifX, p.LDifY, p.LDifZ};
+    for (int axis = 1; axis <= 3; ++axis) {
+      if (s.N(axis - 1) == 1) continue;
+      const bool dif = LDif[axis - 1];
+      if (!isTG && !isTS) {
+        stkAddFacesAxis(c, axis, dif);
+        continue;
+      }
+      if (dif) stkAddDiffAxis(c, axis);
+      if (isTG && c.model.ConcCount > 0) {
+        stkFaceTermsTGConc(c, axis);
+        continue;
+      }
+      if (isTG && x.IVOF != 0) {
+        acModelFor(c, AcHook::stkAddConvFluxesTGVOF).stkAddConvFluxesTGVOF(c, axis);
+        continue;
+      }
+      if (p.LConv) {
+        if (isTG) {
+          stkFaceTermsTG(c, axis);
+        } else {
+          stkAddConvAxis(c, axis);
+        }
+      }
+      stkAddFluxAxis(c, axis, dif);
+    }
+  }
+
+  if (isIndex(iphi, x.IUGZ)) {
+    AcIntSources& src = c.cas.Src;
+    if (src.DEV_MODE == 1) stkCalcDevVel(c, 1);
+    if (src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
+  }
+  // The pinned pressure reference, while PF is assembled only: pinning every variable there
+  // would freeze velocity and temperature in that CV.
+  bool strong = false;
+  if (isPF && levelFree && unsteady &&
+      acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsStrongZeroPF", strong) && strong &&
+      holdsPin(L, c.solver.Set)) {
+    const cf::KidSolver& ks = c.solver.Set;
+    L.Ap(ks.IxpfZERO, ks.IypfZERO, ks.IzpfZERO) = kStkPinAp;
+    L.Rp(ks.IxpfZERO, ks.IypfZERO, ks.IzpfZERO) = 0.0;
+  }
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omFveHook)) m->omFveHook(c);
+  stkCalcCoefRes(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::stkInfoPrintCell)) m->stkInfoPrintCell(c, 2);
+}
+
+void stkCalcCoefRes(HcContext& c) {
+  AcSolveSeq& q = c.solve;
+  const TPhiInfo& p = *q.CurPHI;
+  const i32 iphi = q.iCurPHI;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  StkAsmState& st = c.stkAsm;
+  if (isIndex(iphi, x.IPF)) {
+    st.steps->stkPressCoefRes(c);
+    return;
+  }
+  const int vel = velocityAxis(x, iphi);
+  if (vel != 0 && p.Ppoint == vel) {
+    st.steps->stkMomCoefRes(c, vel - 1);
+    return;
+  }
+  if (isIndex(iphi, x.ITG)) {
+    stkCoefResTG(c);
+    return;
+  }
+  if (isIndex(iphi, x.ITS)) {
+    stkCoefResTS(c);
+    return;
+  }
+
+  const StkGridState& s = c.stk;
+  StkLES& L = c.les;
+  AcStkModelArrays& m = c.marr.s;
+  const float relax = p.Relax;
+  const i32 mode = st.PhaseMode;
+  ResidualScan scan(c.res);
+  if (relax < 0 && mode == 2) fillStructDensity(c);
+  const i32 species = speciesColumn(c.model, iphi);
+  const double* phi = c.fields.F8.view().column(iphi).data;
+  const double* massCV = species != 0 ? raw(c.stkWork.MassCV) : nullptr;
+  const float* aux = relax < 0 && mode == 2 ? m.stAUX.view().column(1).data : nullptr;
+  const std::int32_t* map = s.mapcv.span().data();
+  const float* vol = s.volume.span().data();
+  bool nanSeen = false;
+  forSolveRange(s, L, [&](i32 ix, i32 iy, i32 iz, Idx at) {
+    double& ap = L.Ap.data[at];
+    double& rp = L.Rp.data[at];
+    if ((map[at] & c.cur.PhaseMask) == 0) {
+      ap = kStkOutsideAp;
+      rp = 0.0;
+    } else {
+      if (ap <= kStkFixedApFVE) {
+        if (massCV != nullptr && massCV[at] < 0) ap -= massCV[at];
+        const double v = std::abs(phi[at]);
+        scan.add(phi[at], rp, p.MinValue < v && v < p.MaxValue, ix, iy, iz);
+      }
+      double u = vol[at];
+      if (relax < 0 && mode == 1) u *= double{m.RhoG.span()[at]} * m.Porous.span()[at];
+      if (relax < 0 && mode == 2) u = double{aux[at]} * vol[at] * (1.0 - m.Porous.span()[at]);
+      ap = relaxed(ap, relax, u);
+    }
+    if (!nanSeen && std::isnan(rp)) {
+      nanSeen = true;
+      stopOnNaN(c, ix, iy, iz);
+    }
+  });
+  scan.store();
+  acCheckErrors(c);
+  scan.keep(c, s);
+}
+
+void stkAddTimeTerm(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const i32 iphi = c.solve.iCurPHI;
+  if (isIndex(iphi, x.IPF)) return;
+  if (isIndex(iphi, x.ITG)) {
+    if (x.IVOF != 0) {
+      acModelFor(c, AcHook::stkAddTimeTermTGVOF).stkAddTimeTermTGVOF(c);
+    } else {
+      stkTimeTermTG(c);
+    }
+    return;
+  }
+  if (isIndex(iphi, x.ITS)) {
+    stkTimeTermTS(c);
+    return;
+  }
+  const int vel = velocityAxis(x, iphi);
+  if (vel != 0) {
+    if (c.stk.N(vel - 1) > 1) velocityTimeTerm(c);
+    return;
+  }
+  if (c.solve.CurPHI->LTrans) scalarTimeTerm(c);
+}
+
+// ---- the time term's kit and kernels ----------------------------------------------------------
+
+StkTimeKit stkTimeKit(const StkGridState& s, const StkLES& L, AcStkModelArrays& m,
+                      const double* phi, const double* old, const double* old2,
+                      const StkTimeSettings& set) {
+  StkTimeKit k;
+  k.AP = L.Ap.data;
+  k.RP = L.Rp.data;
+  k.phi = phi;
+  k.old = old;
+  k.old2 = old2;
+  k.map = s.mapcv.span().data();
+  k.volume = s.volume.span().data();
+  k.rhoOld = raw(m.RhoGold);
+  k.rhoOld2 = raw(m.RhoGold_2);
+  k.porOld = raw(m.PorousOld);
+  k.porOld2 = raw(m.PorousOld_2);
+  k.porous = raw(m.Porous);
+  k.dens = set.PhaseMode == 2 ? m.stAUX.view().column(1).data : nullptr;
+  k.PhaseMode = set.PhaseMode;
+  k.three = set.three;
+  k.dt = set.dt;
+  k.Cold = set.Cold;
+  k.Cold2 = set.Cold2;
+  k.Cp = set.Cp;
+  k.axis = set.axis;
+  k.stride = stkiter::stride(s, set.axis);
+  return k;
+}
+
+namespace {
+
+// AP += a, RP += a·(target − φ) at position p.
+inline void addTime(const StkTimeKit& k, Idx p, double a, double target, double& term) {
+  const double s = a * (target - k.phi[p]);
+  k.AP[p] += a;
+  k.RP[p] += s;
+  term += std::abs(s);
+}
+
+// The three-level time term at position p: AP += c1 − c2, RP += c1·(φold − φ) − c2·(φold2 − φ).
+inline void addTime3(const StkTimeKit& k, Idx p, double c1, double c2, double& term) {
+  const double phi = k.phi[p];
+  const double s = c1 * (k.old[p] - phi) - c2 * (k.old2[p] - phi);
+  k.AP[p] += c1 - c2;
+  k.RP[p] += s;
+  term += std::abs(s);
+}
+
+// The staggered split of CV q's time term: add(held position of the node, share) once or
+// twice.
+template <class F>
+inline void stagSplit(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q, F&& add) {
+  const i32 i = q.index(k.axis);
+  split(k.map[q.p], i, [&](i32 n, double share) { add(q.p + (n - i) * k.stride, share); });
+}
+
+}  // namespace
+
+void stkScalarTimeCV(const StkTimeKit& k, Idx p, double& term) {
+  const i32 mode = k.PhaseMode;
+  const i32 map = k.map[p];
+  const i32 want = mode == 0 ? 0 : mode == 1 ? kMapFlow : kMapStruct;
+  if (mode == 0 ? (map & kMapEmpty) != 0 : (map & want) == 0) return;
+  const double V = k.volume[p];
+  const double old = k.old[p];
+  const double old2 = k.three ? k.old2[p] : 0.0;
+  double a, target;
+  if (mode == 1) {
+    if (!k.three) {
+      a = double{k.rhoOld[p]} * k.porOld[p] * V / k.dt;
+      target = old;
+    } else {
+      const double C = double{k.rhoOld[p]} * k.Cold * k.porOld[p];
+      const double E = double{k.rhoOld2[p]} * k.Cold2 * k.porOld2[p];
+      a = V / k.dt * (C - E);
+      target = (C * old - E * old2) / (C - E);
+    }
+  } else {
+    const double w = mode == 2 ? double{k.dens[p]} * (1.0 - k.porous[p]) : 1.0;
+    a = w * V / k.dt * (k.three ? k.Cp : 1.0);
+    target = k.three ? (k.Cold * old - k.Cold2 * old2) / k.Cp : old;
+  }
+  addTime(k, p, a, target, term);
+}
+
+void stkVelocityTimeCV(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q,
+                       double& term) {
+  const Idx p = q.p;
+  if ((k.map[p] & kMapFlow) == 0) return;
+  const double V = k.volume[p];
+  const double a1 = double{k.rhoOld[p]} * (k.three ? k.Cold : 1.0) * V * k.porOld[p] / k.dt;
+  if (!k.three) {
+    stkStagTime(k, split, q, a1, term);
+    return;
+  }
+  const double a2 = double{k.rhoOld2[p]} * k.Cold2 * V * k.porOld2[p] / k.dt;
+  stkStagTime3(k, split, q, a1, a2, term);
+}
+
+void stkStagTime(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q, double a,
+                 double& term) {
+  stagSplit(k, split, q, [&](Idx n, double share) { addTime(k, n, a * share, k.old[n], term); });
+}
+
+void stkStagTime3(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q, double a1,
+                  double a2, double& term) {
+  stagSplit(k, split, q,
+            [&](Idx n, double share) { addTime3(k, n, a1 * share, a2 * share, term); });
+}
+
+void stkAddStagTimeTerm(HcContext& c, const CvPos& q, double a) {
+  const StkTimeKit k = timeKitOf(c);
+  stkStagTime(k, StkStagSplit(c.stk, k.axis), q, a, c.res.CurRefTotRes);
+}
+
+void stkAddStagTimeTerm3(HcContext& c, const CvPos& q, double a1, double a2) {
+  const StkTimeKit k = timeKitOf(c);
+  stkStagTime3(k, StkStagSplit(c.stk, k.axis), q, a1, a2, c.res.CurRefTotRes);
+}
+
+void stkFaceTermsTS(HcContext& c, int axis) {
+  c.stkAsm.Gam = &c.stkWork.dir[static_cast<std::size_t>(axis - 1)].GamS;
+  stkCondFaces(c, axis);
+}
+
+void stkFaceTermsTG(HcContext& c, int axis) {
+  stkHeatCapFaces(c, axis);
+}
+
+void stkFaceTermsTGConc(HcContext& c, int axis) {
+  stkTGCoefFaces(c, axis);
+}
+
+namespace {
+
+// The end step of a temperature: the CVs outside the grid and those tied to the other
+// temperature fixed, the residual measures and the relaxation of the others; u(p) is the
+// false-time-step weight of a CV, free(ap) whether its measures count.
+template <class U, class Free>
+void coefResTemp(HcContext& c, i32 other, i32 tieMask, U&& u, Free&& free) {
+  const StkGridState& s = c.stk;
+  StkLES& L = c.les;
+  const TPhiInfo& p = *c.solve.CurPHI;
+  const float relax = p.Relax;
+  ResidualScan scan(c.res);
+  const double* phi = c.fields.F8.view().column(c.solve.iCurPHI).data;
+  const bool tie = isSolvedPhi(c.cas, other);
+  const double* phiOther = tie ? c.fields.F8.view().column(other).data : nullptr;
+  const std::int32_t* map = s.mapcv.span().data();
+  forSolveRange(s, L, [&](i32 ix, i32 iy, i32 iz, Idx at) {
+    double& ap = L.Ap.data[at];
+    double& rp = L.Rp.data[at];
+    if ((map[at] & kMapEmpty) != 0) {
+      ap = kStkOutsideAp;
+      rp = 0.0;
+    } else if (tie && (map[at] & (kMapFlow | kMapStruct)) == tieMask) {
+      ap = kStkOutsideAp;
+      rp = (phiOther[at] - phi[at]) * kStkOutsideAp;
+    } else if (free(ap)) {
+      scan.add(phi[at], rp, true, ix, iy, iz);
+      ap = relaxed(ap, relax, relax < 0 ? u(at) : 0.0);
+    }
+  });
+  scan.store();
+  scan.keep(c, s);
+}
+
+}  // namespace
+
+void stkCoefResTG(HcContext& c) {
+  const StkGridState& s = c.stk;
+  AcStkModelArrays& m = c.marr.s;
+  const AcModel& md = c.model;
+  const bool species = md.ConcCount > 0 && m.CoCP.allocated;
+  std::array<const double*, kMaxConc> Y{};
+  if (species)
+    for (i32 k = 0; k < md.ConcCount; ++k)
+      Y[static_cast<std::size_t>(k)] =
+          c.fields.F8.view().column(md.ConcPhi[static_cast<std::size_t>(k)]).data;
+  const auto cp = [&](Idx at) {
+    if (!species) return double{m.CpG.span()[static_cast<std::size_t>(at)]};
+    double sum = 0;
+    for (i32 k = 0; k < md.ConcCount; ++k)
+      sum += double{m.CoCP.view().column(k + 1).data[at]} * Y[static_cast<std::size_t>(k)][at];
+    return sum;
+  };
+  coefResTemp(
+      c, c.cas.PhiIdx.ITS, kMapStruct,
+      [&](Idx at) {
+        const std::size_t q = static_cast<std::size_t>(at);
+        return cp(at) * m.RhoG.span()[q] * s.volume.span()[q] * m.Porous.span()[q];
+      },
+      [](double ap) { return std::abs(ap) <= kStkFixedApFVE; });
+}
+
+void stkCoefResTS(HcContext& c) {
+  const StkGridState& s = c.stk;
+  AcStkModelArrays& m = c.marr.s;
+  const bool falseStep = c.solve.CurPHI->Relax < 0;
+  if (falseStep) {
+    std::int32_t allConst = 0;
+    stkCalcMatPropCol(c, "S", "Dens", m.stAUX, 1, allConst);
+    stkCalcMatPropCol(c, "S", "CP", m.stAUX, 2, allConst);
+  }
+  const float* dens = falseStep ? m.stAUX.view().column(1).data : nullptr;
+  const float* cp = falseStep ? m.stAUX.view().column(2).data : nullptr;
+  coefResTemp(
+      c, c.cas.PhiIdx.ITG, kMapFlow,
+      [&](Idx at) {
+        const std::size_t q = static_cast<std::size_t>(at);
+        return double{dens[at]} * cp[at] * s.volume.span()[q] * (1.0 - m.Porous.span()[q]);
+      },
+      [](double) { return true; });
+}
+
+void StkAsmSteps::stkPreparePressFVE(HcContext& c) {
+  hc::stkPreparePressFVE(c);
+}
+
+void StkAsmSteps::stkPressCoefRes(HcContext& c) {
+  hc::stkPressCoefRes(c);
+}
+
+void StkAsmSteps::stkAssembleMom(HcContext& c, int axis) {
+  static constexpr void (*kMom[3])(HcContext&) = {stkAssembleMomX, stkAssembleMomY,
+                                                  stkAssembleMomZ};
+  kMom[axis](c);
+}
+
+void StkAsmSteps::stkMomCoefRes(HcContext& c, int axis) {
+  static constexpr void (*kEnd[3])(HcContext&) = {stkMomCoefResX, stkMomCoefResY, stkMomCoefResZ};
+  kEnd[axis](c);
+}
+
+void StkAsmSteps::stkCalcGamVel(HcContext& c) {
+  hc::stkCalcGamVel(c);
+}
+
+StkAsmSteps& stkSolverAsmSteps() {
+  static StkAsmSteps steps;
+  return steps;
+}
+
+}  // namespace hc

@@ -1,0 +1,153 @@
+// The seven-point equation of the variable being solved on the structured grid, in correction
+// form: for every CV P of the variable's phase
+//
+//   AP(P)·δφ(P) − AW·δφ(W) − AE·δφ(E) − AS·δφ(S) − AN·δφ(N) − AL·δφ(L) − AH·δφ(H) = RP(P)
+//
+// with RP the residual of the current field. stkPrepareFVE zeroes the views of the phase's
+// coefficient set, fills the diffusion coefficients, adds conditions and sources, the time term
+// and the face coefficients of each axis, and ends with stkCalcCoefRes (relaxation, fixed and
+// outside CVs, residual measures, NaN stop). The face routines of each axis are in
+// core/equation/stkFlux.h, the diffusion coefficients in core/equation/stkDiffCoef.h.
+//
+// The pressure and momentum equations and the velocity viscosity go through one narrow
+// interface, StkAsmSteps, whose own methods are the solver's routines; the free-surface terms of
+// TG and the debug dumps are hooks of the models (core/case/acModels.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/base/acKernel.h"
+#include "core/case/acCore.h"
+#include "core/equation/stkAsmState.h"
+#include "core/equation/stkHeat.h"
+#include "core/equation/stkMom.h"
+#include "core/grid/stkAccess.h"
+
+namespace hc {
+
+struct HcContext;
+struct StkStagSplit;
+
+// A diagonal above this marks a fixed CV (the single-precision 5e19 widened).
+inline constexpr double kStkFixedApFVE = 5.000000100204387e19;
+
+// The diagonal of a CV outside the phase, or pinned by a model.
+inline constexpr double kStkOutsideAp = 1e40;
+
+// The diagonal of the pinned pressure reference CV (the single-precision 1e20 widened).
+inline constexpr double kStkPinAp = 1.0000000200408773e20;
+
+// ---- the assembly -----------------------------------------------------------------------------
+
+void stkPrepareFVE(HcContext& c);
+
+void stkCalcCoefRes(HcContext& c);
+
+// The time term of the current variable: the temperatures' routines for TG and TS, the
+// staggered split of each flow CV's term for a velocity component, the term of PhaseMode for
+// any other variable with LTrans; nothing for PF.
+void stkAddTimeTerm(HcContext& c);
+
+// Face coefficients of one axis (1 X, 2 Y, 3 Z) with the variable's LDif flag of that axis.
+void stkAddFluxAxis(HcContext& c, int axis, bool LDif);
+
+// stkAddDiffAxis (when LDif), stkAddConvAxis (when the variable has LConv) and stkAddFluxAxis
+// of the axis in one loop over its faces, for a variable whose conductances and face mass
+// fluxes are the generic ones (neither TG nor TS): the same coefficients and work arrays.
+void stkAddFacesAxis(HcContext& c, int axis, bool LDif);
+
+// Dwork2 = the face mass fluxes of the axis.
+void stkAddConvAxis(HcContext& c, int axis);
+
+// Dwork1 = the face conductances of the axis.
+void stkAddDiffAxis(HcContext& c, int axis);
+
+// The time term a of CV q added to the staggered velocity nodes of its faces; the three-level
+// form with a1 and a2 (the current variable is a velocity component).
+void stkAddStagTimeTerm(HcContext& c, const CvPos& q, double a);
+
+void stkAddStagTimeTerm3(HcContext& c, const CvPos& q, double a1, double a2);
+
+// ---- the time term's kit and kernels ----------------------------------------------------------
+
+// What a time-term pass is set to besides its arrays.
+struct StkTimeSettings {
+  // 0 every CV that is not empty (weight 1), 1 the flow CVs (old density and porosity), 2 the
+  // structure CVs (structure density and 1 − porosity).
+  std::int32_t PhaseMode = 0;
+  bool three = false;  // the three-level scheme (TemporalSheme 2)
+  double dt = 1.0;     // the time step
+  // The factors of the current, the previous and their difference (A, B, AmB) of the
+  // three-level scheme.
+  double Cold = 1.0, Cold2 = 0.0, Cp = 1.0;
+  int axis = 0;  // the axis of a velocity component (0 X, 1 Y, 2 Z)
+};
+
+// The views and settings the time term reads and writes, built once per pass by stkTimeKit.
+// Arrays are over the held CVs (one position serves all of them).
+struct StkTimeKit {
+  double *AP = nullptr, *RP = nullptr;
+  const double *phi = nullptr, *old = nullptr;  // the current and the previous level
+  const double* old2 = nullptr;                 // the level before (three-level forms)
+  const std::int32_t* map = nullptr;
+  const float* volume = nullptr;
+  const float *rhoOld = nullptr, *rhoOld2 = nullptr;  // RhoGold, RhoGold_2
+  const float *porOld = nullptr, *porOld2 = nullptr;  // PorousOld, PorousOld_2
+  const float* porous = nullptr;
+  const float* dens = nullptr;  // the structure density (column 1 of stAUX), PhaseMode 2
+  std::int32_t PhaseMode = 0;
+  bool three = false;
+  double dt = 1.0, Cold = 1.0, Cold2 = 0.0, Cp = 1.0;
+  int axis = 0;
+  Idx stride = 1;  // step of the held position along the axis
+};
+
+// The kit over grid s, the system views of L and the model arrays of m, for the variable of
+// values phi, old and old2 (read by the three-level forms alone; null when not kept).
+StkTimeKit stkTimeKit(const StkGridState& s, const StkLES& L, AcStkModelArrays& m,
+                      const double* phi, const double* old, const double* old2,
+                      const StkTimeSettings& set);
+
+// The time term of a variable that is not a velocity at the CV of held position p, nothing at
+// a CV outside the pass's phase: AP += a, RP += a·(target − φ), term += |a·(target − φ)|, with
+// a = w·V/Δt and target φold (first order), or the three-level a and target.
+void stkScalarTimeCV(const StkTimeKit& k, Idx p, double& term);
+
+// The time term of a velocity component at flow CV q (nothing at another CV), split over the
+// nodes of its faces along the kit's axis (split of that axis).
+void stkVelocityTimeCV(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q,
+                       double& term);
+
+// The time term a of CV q split over the nodes of its faces: at node n AP += a·share, RP +=
+// a·share·(φold − φ); the three-level form AP += (a1 − a2)·share, RP += ((φold − φ)·a1 −
+// (φold2 − φ)·a2)·share. term takes the magnitudes added to RP.
+void stkStagTime(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q, double a,
+                 double& term);
+
+void stkStagTime3(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q, double a1,
+                  double a2, double& term);
+
+// ---- the temperatures -------------------------------------------------------------------------
+
+// The per-axis dispatch of the temperature face routines.
+void stkFaceTermsTS(HcContext& c, int axis);
+
+void stkFaceTermsTG(HcContext& c, int axis);
+
+void stkFaceTermsTGConc(HcContext& c, int axis);
+
+// The end steps of TG and TS in place of the generic part of stkCalcCoefRes.
+void stkCoefResTG(HcContext& c);
+
+void stkCoefResTS(HcContext& c);
+
+// The phase of a variable's Phase code: mask of MapCV bits, PhaseMode and the selector of
+// stkSetPhaseArrays.
+struct StkPhaseOf {
+  std::int32_t mask = 6, mode = 0, selector = 3;
+};
+
+StkPhaseOf stkPhaseOf(std::int32_t Phase);
+
+}  // namespace hc

@@ -1,0 +1,831 @@
+#include "core/equation/stkBC.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "core/base/acError.h"
+#include "core/base/acIO.h"
+#include "core/case/acScheme.h"
+#include "core/case/acVariant.h"
+#include "core/equation/acMatProp.h"
+#include "core/equation/stkHeat.h"
+#include "ftools/atString.h"
+
+namespace hc {
+
+namespace {
+
+using i32 = std::int32_t;
+
+constexpr int kMsgByMassNotAllowed = 118;
+constexpr int kMsgVOFKind = 150;
+
+bool isIndex(i32 i, i32 idx) {
+  return idx != 0 && i == idx;
+}
+
+// The field of variable iphi over the held CVs.
+StkArray3<double> field(HcContext& c, i32 iphi) {
+  return c.fields.F8.view().column(iphi);
+}
+
+// The side index k (0 E, 1 W, 2 N, 3 S, 4 H, 5 L) of a direction.
+int sideIndex(i32 dix, i32 diy, i32 diz) {
+  if (dix != 0) return dix > 0 ? 0 : 1;
+  if (diy != 0) return diy > 0 ? 2 : 3;
+  return diz > 0 ? 4 : 5;
+}
+int axisOf(i32 dix, i32 diy) {
+  return dix != 0 ? 0 : diy != 0 ? 1 : 2;
+}
+
+}  // namespace
+
+// ---- current variable -------------------------------------------------------------------------
+
+void stkBCSetCurrent(HcContext& c, std::int32_t iphi) {
+  StkBCState& b = c.stkBC;
+  b.iCurPhi = iphi;
+  b.CurPhiRec = iphi >= 1 && iphi <= c.cas.PhiINFO.size() ? &c.cas.PhiINFO(iphi) : nullptr;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  b.IsVelocityPhi = isIndex(iphi, x.IUGX) || isIndex(iphi, x.IUGY) || isIndex(iphi, x.IUGZ);
+  const i32 phase = b.CurPhiRec ? b.CurPhiRec->Phase : 0;
+  if (phase >= 2 && phase <= 4) {
+    b.PhaseKind = 1;
+    b.PhaseMask = kMapFlow;
+  } else if (phase == 5) {
+    b.PhaseKind = 2;
+    b.PhaseMask = kMapStruct;
+  } else {
+    b.PhaseKind = 0;
+    b.PhaseMask = kMapFlow | kMapStruct;
+  }
+}
+
+void stkBCSelectPhi(HcContext& c, int mode, std::int32_t iphi) {
+  StkBCState& b = c.stkBC;
+  const StkGridState& s = c.stk;
+  if (mode > 1) {
+    stkBCSetCurrent(c, iphi);
+    stkSetPhaseArrays(c.stk, c.stkWork, c.les, b.PhaseKind == 2 ? 1 : 3);
+  }
+  for (int d = 0; d < 3; ++d) {
+    b.LoopFirst[static_cast<std::size_t>(d)] = s.R[static_cast<std::size_t>(d)].ISF;
+    b.LoopLast[static_cast<std::size_t>(d)] = s.R[static_cast<std::size_t>(d)].ISL;
+  }
+  b.CurPpoint = b.CurPhiRec ? b.CurPhiRec->Ppoint : 0;
+  if (b.CurPpoint < 1 || b.CurPpoint > 3) {
+    b.CurPpoint = 0;
+    return;
+  }
+  const std::size_t a = static_cast<std::size_t>(b.CurPpoint - 1);
+  // A component along an axis of one CV has no faces there: it is a value of the CV itself.
+  if (s.N(static_cast<int>(a)) == 1) {
+    b.CurPpoint = 0;
+    return;
+  }
+  b.LoopFirst[a] = s.R[a].IPF;
+}
+
+std::int32_t stkCurSideWord(const TPatch& p, const CvPos& at) {
+  if (!p.IsMapCV) return p.SideFlags & 0xFFFF;
+  const std::size_t nx = static_cast<std::size_t>(p.ixL - p.ixF + 1);
+  const std::size_t ny = static_cast<std::size_t>(p.iyL - p.iyF + 1);
+  const std::size_t q =
+      static_cast<std::size_t>(at.ix - p.ixF) +
+      nx * (static_cast<std::size_t>(at.iy - p.iyF) + ny * static_cast<std::size_t>(at.iz - p.izF));
+  return q < p.PatchMapCV.size() ? p.PatchMapCV[q] & 0xFFFF : 0;
+}
+
+std::int32_t stkSideOfWord(std::int32_t word) {
+  std::int32_t side = 0;
+  if (word & 0x02) side = 1;
+  if (word & 0x01) side = 0;
+  if (word & 0x08) side = 3;
+  if (word & 0x04) side = 2;
+  if (word & 0x20) side = 5;
+  if (word & 0x10) side = 4;
+  return side;
+}
+
+void stkNoOp() {}
+
+namespace stkbc {
+
+float faceDist(const StkGridState& s, std::int32_t CurPpoint, const CvPos& at, int k) {
+  const cf::StkGrid& g = s.g;
+  const int a = k / 2;
+  const bool high = k % 2 == 0;
+  const i32 i = at.index(a);
+  const cf::Array1<float>& centre = a == 0 ? g.x : a == 1 ? g.y : g.z;
+  const cf::Array1<float>& face = a == 0 ? g.xface : a == 1 ? g.yface : g.zface;
+  const cf::Array1<float>& width = a == 0 ? g.dx : a == 1 ? g.dy : g.dz;
+  float d;
+  if (CurPpoint == a + 1) {
+    d = width(i);
+  } else if (!high) {
+    d = centre(i) - face(i);
+  } else if (s.N(a) > 1) {
+    d = face(i + 1) - centre(i);
+  } else {
+    d = centre(i) - face(i);  // an axis of one CV: its two faces lie alike
+  }
+  if (a == 1 && !g.cartesian()) d *= g.x(at.ix);
+  return d;
+}
+
+float wallDist(const StkBCWallMap& w, Idx p) {
+  if (w.MapWALLTUR == nullptr) return 1e20f;
+  const std::int32_t r = w.MapWALLTUR[p];
+  if (r < 1 || static_cast<std::size_t>(r) > w.Dist.size()) return 1e20f;
+  return w.Dist[static_cast<std::size_t>(r - 1)];
+}
+
+}  // namespace stkbc
+
+// ---- primitives --------------------------------------------------------------------------------
+
+namespace {
+
+// Slot k of stAUX, null when the table does not have it.
+float* auxSlot(AcStkModelArrays& m, i32 k) {
+  return m.stAUX.allocated && k <= m.stAUX.n ? m.stAUX.view().column(k).data : nullptr;
+}
+
+}  // namespace
+
+StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLES& les,
+                  TResidual& r, AcStkModelArrays& m) {
+  StkBCKit k;
+  k.s = &s;
+  if (b.iCurPhi >= 1 && b.iCurPhi <= f.F8.n) k.phi = f.F8.view().column(b.iCurPhi).data;
+  k.Ap = les.Ap.data;
+  k.Rp = les.Rp.data;
+  k.BCFluxSum = &r.CurRefTotRes;
+  k.porous = raw(m.Porous);
+  k.CurPpoint = b.CurPpoint;
+  k.PhaseKind = b.PhaseKind;
+  if (!b.IsConstValue) k.value = auxSlot(m, 3);
+  if (!b.IsConstCoef) k.coef = auxSlot(m, 2);
+  if (b.MassBC != 0) k.mass = auxSlot(m, 1);
+  k.ConstValue = b.ConstValue;
+  k.ConstCoef = b.ConstCoef;
+  k.BCFluxEvalMode = b.BCFluxEvalMode;
+  return k;
+}
+
+StkBCKit stkBCKit(HcContext& c) {
+  return stkBCKit(c.stk, c.stkBC, c.fields, c.les, c.res, c.marr.s);
+}
+
+StkBCValues stkBCValuesAt(const StkBCKit& k, Idx p) {
+  StkBCValues v;
+  v.phiP = k.phi[p];
+  if (k.mass != nullptr) v.m = k.mass[p];
+  v.mp = v.m > 0 ? v.m : 0.0;  // NaN counts as 0
+  v.Val = k.value != nullptr ? double{k.value[p]} : double{k.ConstValue};
+  v.Coef = k.coef != nullptr ? double{k.coef[p]} : double{k.ConstCoef};
+  if (stkBCIsSame(v.Val)) v.Val = v.phiP;
+  v.kind = stkBCKindOf(v.Coef);
+  return v;
+}
+
+void stkBCAddToCV(const StkBCKit& k, Idx p, const StkBCTerm& t) {
+  double add;
+  if (t.FluxOnly) {
+    add = t.Source;
+  } else if (t.Coef >= 0) {
+    k.Ap[p] += t.Coef;
+    add = t.Coef * (t.Value - k.phi[p]) + t.Source;
+  } else {
+    k.Ap[p] += std::abs(t.Coef);
+    add = t.Source;
+  }
+  k.Rp[p] += add;
+  *k.BCFluxSum += std::abs(add);
+}
+
+void stkBCApplyToSide(const StkBCKit& k, const CvPos& at, bool FluxOnly, double Coef, double Value,
+                      double Source) {
+  if (k.CurPpoint == 0) {
+    stkBCAddToCV(k, at.p, {Value, Coef, Source, FluxOnly});
+    return;
+  }
+  const StkGridState& s = *k.s;
+  const int a = k.CurPpoint - 1;
+  const Idx step = a == 0 ? 1 : a == 1 ? s.HeldSY : s.HeldSZ;
+  const i32 i = at.index(a);
+  StkStagSplit(s, a)(
+      s.mapcv.span()[static_cast<std::size_t>(at.p)], i, [&](i32 node, double share) {
+        stkBCAddToCV(k, at.p + (node - i) * step, {Value, share * Coef, share * Source, FluxOnly});
+      });
+}
+
+void stkBCSetOuterValue(const StkBCKit& k, const CvPos& at, double Denom, double Mult, double Add,
+                        std::int32_t dix, std::int32_t diy, std::int32_t diz) {
+  const StkGridState& s = *k.s;
+  const i32 cur[3] = {at.ix, at.iy, at.iz};
+  const i32 o[3] = {at.ix + dix, at.iy + diy, at.iz + diz};
+  for (int d = 0; d < 3; ++d)
+    if (o[d] < s.R[static_cast<std::size_t>(d)].IDF || o[d] > s.R[static_cast<std::size_t>(d)].IDL)
+      return;
+  double* F = k.phi;
+  const auto set = [&](const i32(&to)[3], const i32(&from)[3]) {
+    F[s.held(to[0], to[1], to[2])] = (Mult * F[s.held(from[0], from[1], from[2])] + Add) / Denom;
+  };
+  if (k.CurPpoint == 0) {
+    set(o, cur);
+    return;
+  }
+  const std::size_t a = static_cast<std::size_t>(k.CurPpoint - 1);
+  if (cur[a] + 1 > s.R[a].IDL) return;
+  const i32 dir[3] = {dix, diy, diz};
+  i32 low[3] = {cur[0], cur[1], cur[2]}, high[3] = {cur[0], cur[1], cur[2]};
+  high[a] += 1;
+  if (dir[a] > 0) {
+    set(high, low);
+  } else if (dir[a] < 0) {
+    set(low, high);
+  } else {
+    // Sideways: both faces of the CV into the CV beside it.
+    i32 olow[3] = {o[0], o[1], o[2]}, ohigh[3] = {o[0], o[1], o[2]};
+    olow[a] = cur[a];
+    ohigh[a] = cur[a] + 1;
+    set(ohigh, high);
+    set(olow, low);
+  }
+}
+
+// ---- conditions ----------------------------------------------------------------------------
+
+namespace {
+
+// The held position of the face of side (dix, diy, diz) of CV `at` along its axis: high faces
+// one past the CV.
+Idx faceAt(const StkGridState& s, const CvPos& at, i32 dix, i32 diy, i32 diz) {
+  if (dix != 0) return dix > 0 ? at.p + 1 : at.p;
+  if (diy != 0) return diy > 0 ? at.p + s.HeldSY : at.p;
+  return diz > 0 ? at.p + s.HeldSZ : at.p;
+}
+
+// The diffusion coefficient of the boundary face of axis a at CV `at`: the wall treatment's
+// where the wall distance is used, else the structure's of the axis or the CV's.
+double faceGamma(HcContext& c, const CvPos& at, int a) {
+  const StkBCState& b = c.stkBC;
+  if (b.UseWallDist)
+    return acModelFor(c, AcHook::acTurbFaceGammaSt)
+        .acTurbFaceGammaSt(c, b.iCurPhi, at.ix, at.iy, at.iz);
+  if (b.PhaseKind == 2) return c.stkWork.dir[static_cast<std::size_t>(a)].GamS(at.ix, at.iy, at.iz);
+  return c.stkWork.GamG(at.ix, at.iy, at.iz);
+}
+
+double rhoAt(const float* RhoG, Idx p) {
+  return RhoG != nullptr ? double{RhoG[p]} : 1.0;
+}
+
+// The species column of a variable, 0 when it is none.
+i32 speciesColumn(const HcContext& c, i32 iphi) {
+  const AcModel& m = c.model;
+  for (i32 k = 0; k < m.ConcCount; ++k)
+    if (m.ConcPhi[static_cast<std::size_t>(k)] == iphi) return k + 1;
+  return 0;
+}
+
+// The 16-character name of the current variable.
+std::string name16(const HcContext& c) {
+  std::string n = c.stkBC.CurPhiRec ? c.stkBC.CurPhiRec->Name : std::string();
+  n.resize(16, ' ');
+  return n;
+}
+
+void byMassError(HcContext& c) {
+  acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
+}
+
+void vofKindError(HcContext& c) {
+  acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
+}
+
+// The first DH coefficient of condition bc.
+double dhOf(const HcContext& c, i32 bc, i32 col = 1) {
+  if (bc < 1 || bc > c.cas.DH_BC.size()) return 0.0;
+  return c.cas.DH_BC(bc)[static_cast<std::size_t>(col - 1)];
+}
+
+// The enthalpy of the flow entering at the boundary temperature Val at CV `at`. With a VOF
+// variable it is that of the two-phase mixture, (Val − T0)(Y c1 + (1 − Y) c0) with Y the mass
+// fraction of the VOF phase for the volume fraction of the VOF condition (the CV's own for
+// BC_SAME, clipped to 0..1; 0 without a VOF condition); else the enthalpy of the CV's material at
+// Val.
+double enthalpyAtValue(HcContext& c, const CvPos& at, double Val) {
+  const StkBCState& b = c.stkBC;
+  const i32 ivof = c.cas.PhiIdx.IVOF;
+  if (ivof == 0)
+    return stkGetCellMatProp(c, c.stk.g.MatF(at.ix, at.iy, at.iz), static_cast<float>(Val), 1, at);
+  double alpha = 0.0;
+  if (b.VOFBC != 0) {
+    const double v = acGetVariantValue(c, c.cas.VBound(b.VOFBC).Value, at);
+    alpha = stkBCIsSame(v) ? field(c, ivof).data[at.p] : v;
+    alpha = alpha > 1 ? 1.0 : alpha > 0 ? alpha : 0.0;  // NaN counts as 0
+  }
+  const AcModel& md = c.model;
+  const double r1 = alpha * md.DensFLU;
+  const double Y = r1 / (r1 + (1 - alpha) * md.DensGAS);
+  return (Val - c.cas.T0) * (Y * md.CPFLU + (1 - Y) * md.CPGAS);
+}
+
+// The convective quantities of the temperature condition at CV `at` per unit area.
+StkHeatFlow singleFluidHeat(HcContext& c, const CvPos& at, const StkBCValues& v) {
+  const StkBCState& b = c.stkBC;
+  StkHeatFlow h;
+  if (b.MassBC == 0) return h;
+  const AcStkModelArrays& m = c.marr.s;
+  const Idx p = at.p;
+  const float* CpG = raw(m.CpG);
+  const float* HHG = raw(m.HHG);
+  const double cp = CpG != nullptr ? double{CpG[p]} : 1.0;
+  // The effective specific heat of the face: the enthalpy secant between the CV and the
+  // boundary temperature where the enthalpy is tabulated per material, else the CV's.
+  const double dT = v.phiP - v.Val;
+  double ce = cp;
+  if (stkUsesEnthalpySecant(c, at, dT)) ce = (double{HHG[p]} - enthalpyAtValue(c, at, v.Val)) / dT;
+  // The enthalpy the flow carries: CpG TG while the specific heats are constant (no enthalpy
+  // is stored then), else the stored one; either from the reference enthalpy H0.
+  const bool stored = !c.loop.IsFlowPropDone.IsConstCP && HHG != nullptr;
+  const double H = (stored ? double{HHG[p]} : cp * v.phiP) + c.cas.H0G[0];
+  h.cm = ce * v.mp;
+  h.Hm = H * v.m;
+  h.Q = dhOf(c, b.iCurBC) * v.mp;
+  return h;
+}
+
+// The temperature condition with the convective quantities of heat(v).
+template <class Heat>
+void tempFace(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, float Dist, i32 dix,
+              i32 diy, i32 diz, bool vofMix, Heat&& heat) {
+  const StkBCKit& e = k.eq;
+  const CvPos& at = q.cv;
+  StkBCValues v = stkBCValuesAt(e, at.p);
+  if (v.kind == BC_BYMASS) {
+    byMassError(c);
+    return;
+  }
+  const bool vof = c.cas.PhiIdx.IVOF != 0;
+  const double D = vofMix && vof && c.turb.TurbModel == 0
+                       ? acModelFor(c, AcHook::stkVOFWallConductance)
+                             .stkVOFWallConductance(c, at.ix, at.iy, at.iz, dix, diy, diz, Dist)
+                       : faceGamma(c, at, axisOf(dix, diy)) / Dist;
+  if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) {
+    const double K = D * A;
+    if (e.BCFluxEvalMode) {
+      e.Rp[at.p] += K * (v.Val - v.phiP);
+      return;
+    }
+    stkBCApplyToSide(e, at, false, K, v.Val, 0);
+    stkBCSetOuterFromBC(e, at, v.m, 1e20, D, v.Val, false, true, dix, diy, diz);
+    return;
+  }
+  bool fixval = false;
+  if (v.kind == BC_FIXVAL) {
+    v.Coef = 1e20;
+    v.kind = BC_LINEAR;
+    fixval = true;
+  }
+  if (vofMix && vof && e.mass != nullptr && v.kind == BC_MASSONLY) {
+    acModelFor(c, AcHook::stkVOFTempBCMassOnly).stkVOFTempBCMassOnly(c, at, A, dix, diy, diz);
+    return;
+  }
+  const StkHeatFlow h = heat(v);
+  const double Q = h.Q * A;
+  double outerCoef = v.Coef;
+  if (v.kind == BC_FIXFLUX) {
+    outerCoef = 0;
+    if (e.BCFluxEvalMode) {
+      e.Rp[at.p] += A * v.Val;
+      return;
+    }
+    stkBCApplyToSide(e, at, true, 0, 0, (v.Val - h.Hm) * A + Q);
+  } else {
+    double K;
+    if (v.kind == BC_MASSONLY)
+      K = h.cm * A;
+    else if (v.Coef < 0)
+      K = (h.cm + v.Coef) * A;
+    else
+      K = (h.cm + v.Coef * D / (D + v.Coef + 1e-40)) * A;
+    const double S = h.Hm * A + Q;
+    if (e.BCFluxEvalMode) {
+      e.Rp[at.p] += K * (v.Val - v.phiP) + S;
+      return;
+    }
+    stkBCApplyToSide(e, at, false, K, v.Val, S);
+  }
+  stkBCSetOuterFromBC(e, at, v.m, outerCoef, D, v.Val, v.kind == BC_FIXFLUX, fixval, dix, diy, diz);
+}
+
+}  // namespace
+
+StkBCFaceKit stkBCFaceKit(const StkBCKit& eq, std::int32_t SpeciesCol, StkWorkArrays& w,
+                          AcStkModelArrays& m, const AcModel& md) {
+  StkBCFaceKit k;
+  k.eq = eq;
+  k.RhoG = raw(m.RhoG);
+  for (std::size_t a = 0; a < 3; ++a) {
+    StkTable4R4& t = w.dir[a].CoFlux;
+    if (SpeciesCol != 0 && t.allocated && SpeciesCol <= t.n)
+      k.CoFlux[a] = t.view().column(SpeciesCol).data;
+    k.FracVOF[a] = raw(m.FracVOF[a]);
+  }
+  k.DensFLU = md.DensFLU;
+  k.DensGAS = md.DensGAS;
+  return k;
+}
+
+void stkBCSetOuterFromBC(const StkBCKit& k, const CvPos& at, double m, double Coef, double D,
+                         double Value, bool IsFlux, bool IsFixVal, std::int32_t dix,
+                         std::int32_t diy, std::int32_t diz) {
+  const double mp = m > 0 ? m : 0.0;
+  if (k.mass != nullptr) {
+    if (IsFlux)
+      stkBCSetOuterValue(k, at, mp + D, mp + D, Value, dix, diy, diz);
+    else if (m >= 0)
+      stkBCSetOuterValue(k, at, 1, 0, Value, dix, diy, diz);
+    else
+      stkBCSetOuterValue(k, at, 1, 1, 0, dix, diy, diz);
+    return;
+  }
+  if (Coef <= -1e-20 || IsFixVal)
+    stkBCSetOuterValue(k, at, 1, 0, Value, dix, diy, diz);
+  else if (IsFlux)
+    stkBCSetOuterValue(k, at, D, D, Value, dix, diy, diz);
+  else
+    stkBCSetOuterValue(k, at, Coef + D, D, Coef * Value, dix, diy, diz);
+}
+
+void stkBCGeneralCB(const StkBCFaceKit& k, const BcPos& q, double A, double D, std::int32_t dix,
+                    std::int32_t diy, std::int32_t diz) {
+  const StkBCKit& e = k.eq;
+  const CvPos& at = q.cv;
+  StkBCValues v = stkBCValuesAt(e, at.p);
+  if (v.kind == BC_BYMASS) {
+    v.Val = v.Val * v.m / rhoAt(k.RhoG, at.p);
+    v.Coef = 0;
+    v.kind = BC_MASSONLY;
+  }
+  double K = 0;
+  double flux;  // the whole boundary flux through the face
+  double outerCoef = v.Coef;
+  switch (v.kind) {
+    case BC_FIXVAL:
+      K = (v.mp + D) * A;
+      flux = K * (v.Val - v.phiP) + v.m * A * v.phiP;
+      outerCoef = 1e20;
+      break;
+    case BC_FIXFLUX:
+      flux = A * v.Val;
+      outerCoef = 0;
+      break;
+    case BC_MASSONLY:
+      K = v.mp * A;
+      flux = K * (v.Val - v.phiP) + v.m * A * v.phiP;
+      break;
+    default:
+      K = v.Coef < 0 ? (v.mp + v.Coef) * A : (v.mp + v.Coef * D / (D + v.Coef + 1e-40)) * A;
+      flux = K * (v.Val - v.phiP) + v.m * A * v.phiP;
+      break;
+  }
+  if (e.BCFluxEvalMode) {
+    e.Rp[at.p] += flux;
+  } else if (v.kind == BC_FIXFLUX) {
+    stkBCApplyToSide(e, at, true, 0, 0, (v.Val - v.m * v.phiP) * A);
+  } else {
+    stkBCApplyToSide(e, at, false, K, v.Val, 0);
+  }
+  float* coflux = k.CoFlux[static_cast<std::size_t>(axisOf(dix, diy))];
+  if (coflux != nullptr && A != 0)
+    coflux[faceAt(*e.s, at, dix, diy, diz)] = static_cast<float>(flux / A);
+  if (e.BCFluxEvalMode) return;
+  const bool flux1 = v.kind == BC_FIXFLUX;
+  stkBCSetOuterFromBC(e, at, v.m, outerCoef, D, flux1 ? v.Val - v.m * v.phiP : v.Val, flux1,
+                      v.kind == BC_FIXVAL, dix, diy, diz);
+}
+
+void stkBCTempCB(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, float Dist,
+                 std::int32_t dix, std::int32_t diy, std::int32_t diz) {
+  tempFace(c, k, q, A, Dist, dix, diy, diz, true,
+           [&](const StkBCValues& v) { return singleFluidHeat(c, q.cv, v); });
+}
+
+void stkBCTempSpeciesCB(HcContext& c, const StkBCFaceKit& k, const StkSpeciesKit& sk,
+                        const BcPos& q, double A, float Dist, std::int32_t dix, std::int32_t diy,
+                        std::int32_t diz) {
+  tempFace(c, k, q, A, Dist, dix, diy, diz, false,
+           [&](const StkBCValues&) { return stkSpeciesHeatAt(sk, q.cv.p); });
+}
+
+bool stkBCVOFCB(const StkBCFaceKit& k, const BcPos& q, double A, std::int32_t dix, std::int32_t diy,
+                std::int32_t diz) {
+  const StkBCKit& e = k.eq;
+  const CvPos& at = q.cv;
+  const StkBCValues v = stkBCValuesAt(e, at.p);
+  if (v.kind != BC_MASSONLY) return false;
+  double alpha = v.m <= 0 ? v.phiP : v.Val;
+  if (!(alpha <= 1)) alpha = 1;
+  if (alpha < 0) alpha = 0;
+  const double r1 = k.DensFLU, r0 = k.DensGAS;
+  const double W = A * v.m / (alpha * r1 + (1 - alpha) * r0) * alpha;
+  e.Rp[at.p] += W;
+  if (e.BCFluxEvalMode) return true;
+  *e.BCFluxSum += std::abs(W);
+  if (v.m >= 0)
+    stkBCSetOuterValue(e, at, 1, 0, v.Val, dix, diy, diz);
+  else
+    stkBCSetOuterValue(e, at, 1, 1, 0, dix, diy, diz);
+  float* frac = k.FracVOF[static_cast<std::size_t>(axisOf(dix, diy))];
+  if (frac != nullptr) frac[faceAt(*e.s, at, dix, diy, diz)] = static_cast<float>(alpha);
+  return true;
+}
+
+void stkBCZeroGradCB(const StkBCKit& k, const BcPos& q, std::int32_t dix, std::int32_t diy,
+                     std::int32_t diz) {
+  stkBCSetOuterValue(k, q.cv, 1, 1, 0, dix, diy, diz);
+}
+
+void stkBCOuterValueCB(HcContext& c, const StkBCKit& k, const BcPos& q, std::int32_t dix,
+                       std::int32_t diy, std::int32_t diz) {
+  const StkBCState& b = c.stkBC;
+  const CvPos& at = q.cv;
+  const TSourceEntry& e = c.cas.VBound(b.iCurBC);
+  const double phiP = k.phi[at.p];
+  const auto value = [&] {
+    const double v = acGetVariantValue(c, e.Value, at);
+    return stkBCIsSame(v) ? phiP : v;
+  };
+  if (b.MassBC != 0) {
+    const int a = axisOf(dix, diy);
+    const bool high = dix + diy + diz > 0;
+    const float* mflow = raw(c.stkWork.dir[static_cast<std::size_t>(a)].MFlow);
+    const double flow = mflow != nullptr ? double{mflow[faceAt(c.stk, at, dix, diy, diz)]} : 0.0;
+    const double inflow = high ? -flow : flow;
+    if (inflow >= 1e-30) {
+      const double area = stkbc::faceArea(c.stk, at, sideIndex(dix, diy, diz)) *
+                          (k.porous != nullptr ? double{k.porous[at.p]} : 1.0);
+      double v = acGetVariantValue(c, e.Value, at);
+      if (stkBCKindOf(acGetVariantValue(c, e.Coef, at)) == BC_BYMASS)
+        v = v * inflow / rhoAt(raw(c.marr.s.RhoG), at.p) / area;
+      else if (stkBCIsSame(v))
+        v = phiP;
+      stkBCSetOuterValue(k, at, 1, 0, v, dix, diy, diz);
+    } else {
+      stkBCSetOuterValue(k, at, 1, 1, 0, dix, diy, diz);
+    }
+    return;
+  }
+  const bool isWall = c.cas.Patches(b.iCurPatch).IsWall;
+  if (isWall || stkBCKindOf(acGetVariantValue(c, e.Coef, at)) == BC_FIXVAL)
+    stkBCSetOuterValue(k, at, 1, 0, value(), dix, diy, diz);
+  else
+    stkBCSetOuterValue(k, at, 1, 1, 0, dix, diy, diz);
+}
+
+void stkBCSpeciesSums(const StkSpeciesKit& k, const std::array<const float*, 3>& CoFlux,
+                      std::int32_t s, double DHs, const StkGridState& g, const BcPos& q) {
+  const int a = q.side / 2;  // sides 0 W, 1 E, 2 S, 3 N, 4 L, 5 H
+  const i32 d = q.side % 2 == 1 ? 1 : -1;
+  const float* flux = CoFlux[static_cast<std::size_t>(a)];
+  if (flux == nullptr) return;
+  const double qs = flux[faceAt(g, q.cv, a == 0 ? d : 0, a == 1 ? d : 0, a == 2 ? d : 0)];
+  stkAddSpeciesHeat(k, q.cv.p, s, qs, DHs);
+}
+
+StkSpeciesKit stkSpeciesKit(AcStkModelArrays& m, const AcCase& cas) {
+  StkSpeciesKit k;
+  k.cm = auxSlot(m, 4);
+  k.Hm = auxSlot(m, 5);
+  k.Q = auxSlot(m, 6);
+  k.CoCP = m.CoCP.view();
+  k.CoHH = m.CoHH.view();
+  k.H0G = cas.H0G.data();
+  return k;
+}
+
+void stkZeroSpeciesSums(HcContext& c, std::int32_t arg) {
+  for (i32 k = 4; k <= 6; ++k) {
+    float* slot = auxSlot(c.marr.s, k);
+    stkVisitPatchCVs(c, arg, [&](const BcPos& q, std::int32_t) { slot[q.cv.p] = 0; });
+  }
+}
+
+void stkAddSpeciesHeat(const StkSpeciesKit& k, Idx p, std::int32_t s, double q, double DHs) {
+  const double cs = k.CoCP.column(s).data[p];
+  const double hs = double{k.CoHH.column(s).data[p]} + k.H0G[s - 1];
+  const double qp = q > 0 ? q : 0.0;
+  k.cm[p] += static_cast<float>(cs * qp);
+  k.Hm[p] += static_cast<float>(hs * q);
+  k.Q[p] += static_cast<float>(DHs * qp);
+}
+
+StkHeatFlow stkSpeciesHeatAt(const StkSpeciesKit& k, Idx p) {
+  StkHeatFlow h;
+  h.cm = k.cm[p];
+  h.Hm = k.Hm[p];
+  h.Q = k.Q[p];
+  return h;
+}
+
+bool stkBCSpeciesTracking(const HcContext& c) {
+  return c.model.IsConc && c.model.ConcCount > 0;
+}
+
+void stkBCEvalVariants(HcContext& c, std::int32_t bc) {
+  stkEvalEntryVariants(c, c.cas.VBound(bc), bc);
+}
+
+void stkEvalEntryVariants(HcContext& c, const TSourceEntry& e, std::int32_t arg) {
+  StkBCState& b = c.stkBC;
+  acGetVariantConst(e.Value, b.ConstValue, b.IsConstValue);
+  acGetVariantConst(e.Coef, b.ConstCoef, b.IsConstCoef);
+  const auto perCV = [&](const TVariant& v, i32 k) {
+    float* slot = auxSlot(c.marr.s, k);
+    stkVisitPatchCVs(c, arg, [&](const BcPos& q, std::int32_t) {
+      slot[q.cv.p] = acGetVariantValue(c, v, q.cv);
+    });
+  };
+  if (!b.IsConstValue) perCV(e.Value, 3);
+  if (!b.IsConstCoef) perCV(e.Coef, 2);
+}
+
+namespace {
+
+// The zero-gradient faces of the current patch.
+void zeroGradPatch(HcContext& c) {
+  const StkBCKit k = stkBCKit(c);
+  stkForEachPatchCV(
+      c, 0,
+      [&](const BcPos& q, std::int32_t, double, float, std::int32_t dix, std::int32_t diy,
+          std::int32_t diz) { stkBCZeroGradCB(k, q, dix, diy, diz); });
+}
+
+// The species sums of the temperature condition on the current patch: cleared, then each
+// species with a condition of its own adds its face fluxes.
+void speciesSums(HcContext& c) {
+  StkBCState& b = c.stkBC;
+  stkZeroSpeciesSums(c, b.iCurBC);
+  const StkSpeciesKit sk = stkSpeciesKit(c.marr.s, c.cas);
+  for (i32 s = 1; s <= c.model.ConcCount; ++s) {
+    const i32 sphi = c.model.ConcPhi[static_cast<std::size_t>(s - 1)];
+    if (acFindBound(c.cas, b.iCurPatch, sphi) == 0) continue;
+    b.CurSpeciesCol = s;
+    std::array<const float*, 3> flux{};
+    for (std::size_t a = 0; a < 3; ++a) {
+      StkTable4R4& t = c.stkWork.dir[a].CoFlux;
+      if (t.allocated && s <= t.n) flux[a] = t.view().column(s).data;
+    }
+    const double DHs = dhOf(c, b.iCurBC, s);
+    stkVisitPatchCVs(c, b.iCurBC, [&](const BcPos& q, std::int32_t) {
+      stkBCSpeciesSums(sk, flux, s, DHs, c.stk, q);
+    });
+    b.CurSpeciesCol = 0;
+  }
+}
+
+}  // namespace
+
+void stkApplyOneBC(HcContext& c) {
+  StkBCState& b = c.stkBC;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const i32 iphi = b.iCurPhi;
+  const bool tracking = stkBCSpeciesTracking(c) && isIndex(iphi, x.ITG);
+  if (b.MassBC != 0) {
+    stkBCEvalVariants(c, b.MassBC);
+    const StkBCKit pf = stkBCPressKit(c);
+    stkVisitPatchCVs(c, b.MassBC, [&](const BcPos& q, std::int32_t) { stkBCMassFlowCB(c, pf, q); });
+  }
+  // Each face of the patch: cb(q, A, Dist, dix, diy, diz).
+  const auto faces = [&](auto&& cb) {
+    stkForEachPatchCV(c, b.iCurBC,
+                      [&](const BcPos& q, std::int32_t, double A, float Dist, std::int32_t dix,
+                          std::int32_t diy, std::int32_t diz) { cb(q, A, Dist, dix, diy, diz); });
+  };
+  if (tracking) speciesSums(c);
+  stkBCEvalVariants(c, b.iCurBC);
+  const i32 species = !tracking && stkBCSpeciesTracking(c) ? speciesColumn(c, iphi) : 0;
+  const StkBCFaceKit k = stkBCFaceKit(stkBCKit(c), species, c.stkWork, c.marr.s, c.model);
+  if (tracking) {
+    const StkSpeciesKit sk = stkSpeciesKit(c.marr.s, c.cas);
+    faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
+      stkBCTempSpeciesCB(c, k, sk, q, A, Dist, dix, diy, diz);
+    });
+  } else if (isIndex(iphi, x.IPF)) {
+    faces([&](const BcPos& q, double A, float, i32 dix, i32 diy, i32 diz) {
+      stkBCPressCorrCB(c, k.eq, q, A, dix, diy, diz);
+    });
+  } else if (isIndex(iphi, x.IVOF)) {
+    faces([&](const BcPos& q, double A, float, i32 dix, i32 diy, i32 diz) {
+      if (!stkBCVOFCB(k, q, A, dix, diy, diz)) vofKindError(c);
+    });
+  } else if (isIndex(iphi, x.ITG)) {
+    faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
+      stkBCTempCB(c, k, q, A, Dist, dix, diy, diz);
+    });
+  } else {
+    b.CurSpeciesCol = species;
+    faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
+      stkBCGeneralCB(k, q, A, faceGamma(c, q.cv, axisOf(dix, diy)) / Dist, dix, diy, diz);
+    });
+    b.CurSpeciesCol = 0;
+  }
+}
+
+namespace {
+
+// The per-patch context of the conditions of the current variable on patch ip.
+void patchContext(HcContext& c, i32 ip) {
+  StkBCState& b = c.stkBC;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const TPatch& p = c.cas.Patches(ip);
+  const i32 iphi = b.iCurPhi;
+  const TPhiInfo* rec = b.CurPhiRec;
+  b.iCurPatch = ip;
+  b.iCurBC = acFindBound(c.cas, ip, iphi);
+  const bool convected = isIndex(iphi, x.IVOF) || (rec != nullptr && rec->LConv);
+  b.MassBC = isIndex(iphi, x.IPF) || !convected ? 0 : acFindBound(c.cas, ip, x.IPF);
+  b.VOFBC = x.IVOF != 0 ? acFindBound(c.cas, ip, x.IVOF) : 0;
+  TurbSweepState t;
+  t.iSweep = c.loop.iSweep;
+  t.TurbModel = c.turb.TurbModel;
+  b.UseWallDist = b.wall.MapWALLTUR != nullptr && p.IsWall && rec != nullptr && rec->LTurb &&
+                  b.PhaseKind == 1 && acTurbTransportActive(t);
+}
+
+// The boundary values of every boundary-surface patch: with a condition by the outer-value
+// callback (unless unsetOnly), without by zero gradient.
+void refresh(HcContext& c, std::int32_t iphi, bool unsetOnly) {
+  StkBCState& b = c.stkBC;
+  const i32 remembered = b.iCurPhi;
+  // The refresh touches no equation: whatever views the caller works with stay as they are.
+  StkLES& les = c.les;
+  const std::array<StkArray3<double>, 8> views = {les.Ap, les.Rp, les.Aw, les.Ae,
+                                                  les.As, les.An, les.Al, les.Ah};
+  stkBCSelectPhi(c, 2, iphi);
+  const bool flux = b.BCFluxEvalMode;
+  b.BCFluxEvalMode = false;
+  for (i32 ip = 1; ip <= c.cas.Patches.size(); ++ip) {
+    if (!stkbc::isBoundaryPatch(c.cas.Patches(ip))) continue;
+    b.iCurPatch = ip;
+    b.MassBC = acFindBound(c.cas, ip, c.cas.PhiIdx.IPF);
+    b.iCurBC = acFindBound(c.cas, ip, iphi);
+    b.UseWallDist = false;
+    if (b.iCurBC == 0) {
+      zeroGradPatch(c);
+    } else if (!unsetOnly) {
+      const StkBCKit k = stkBCKit(c);
+      stkForEachPatchCV(
+          c, b.iCurBC,
+          [&](const BcPos& q, std::int32_t, double, float, std::int32_t dix, std::int32_t diy,
+              std::int32_t diz) { stkBCOuterValueCB(c, k, q, dix, diy, diz); });
+    }
+  }
+  const StkBCKit k = stkBCKit(c);
+  const auto zeroGrad = [&](const BcPos& q, std::int32_t, double, float, std::int32_t dix,
+                            std::int32_t diy,
+                            std::int32_t diz) { stkBCZeroGradCB(k, q, dix, diy, diz); };
+  stkbc::openFaces(c, 0, zeroGrad);
+  b.BCFluxEvalMode = flux;
+  stkAxisTreatment(c, iphi);
+  if (remembered != 0) stkBCSetCurrent(c, remembered);
+  stkBCSelectPhi(c, 1, 0);
+  les.Ap = views[0], les.Rp = views[1], les.Aw = views[2], les.Ae = views[3];
+  les.As = views[4], les.An = views[5], les.Al = views[6], les.Ah = views[7];
+}
+
+}  // namespace
+
+void stkApplyBoundaryConds(HcContext& c) {
+  StkBCState& b = c.stkBC;
+  b.BCFluxEvalMode = false;
+  b.BCApplyingBC = true;
+  if (c.solve.iCurPHI != 0) stkBCSetCurrent(c, c.solve.iCurPHI);
+  stkBCSelectPhi(c, 1, 0);
+  for (i32 ip = 1; ip <= c.cas.Patches.size(); ++ip) {
+    if (!stkbc::isBoundaryPatch(c.cas.Patches(ip))) continue;
+    patchContext(c, ip);
+    if (b.iCurBC != 0)
+      stkApplyOneBC(c);
+    else
+      zeroGradPatch(c);
+  }
+  acCheckErrors(c);
+}
+
+void stkRefreshBoundaryValues(HcContext& c, std::int32_t iphi) {
+  refresh(c, iphi, false);
+}
+
+void stkRefreshUnsetBoundaryValues(HcContext& c, std::int32_t iphi) {
+  refresh(c, iphi, true);
+}
+
+}  // namespace hc

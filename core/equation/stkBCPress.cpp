@@ -1,0 +1,172 @@
+// The conditions of the pressure correction PF: the mass that enters or leaves the domain
+// through a boundary-surface patch, the outlet-pressure formula, and the mass-flux density per
+// CV that the convected variables of the patch take from it.
+#include <cmath>
+
+#include "core/case/acVariant.h"
+#include "core/equation/stkBC.h"
+
+namespace hc {
+
+namespace {
+
+using i32 = std::int32_t;
+
+StkArray3<double> field(HcContext& c, i32 iphi) {
+  return c.fields.F8.view().column(iphi);
+}
+
+double porous(const HcContext& c, i32 ix, i32 iy, i32 iz) {
+  const cf::Array3<float>& P = c.marr.s.Porous;
+  return P.span().empty() ? 1.0 : double{P(ix, iy, iz)};
+}
+
+}  // namespace
+
+StkBCKit stkBCPressKit(HcContext& c) {
+  StkBCKit k = stkBCKit(c);
+  k.phi = field(c, c.cas.PhiIdx.IPF).data;
+  return k;
+}
+
+void stkBCPressCoef(HcContext& c, const BcPos& q, double Pb, double& I, double& K) {
+  const StkGridState& s = c.stk;
+  const int a = q.side / 2;
+  const bool high = q.side % 2 == 1;
+  const std::size_t ua = static_cast<std::size_t>(a);
+  const CvPos& at = q.cv;
+  i32 P[3] = {at.ix, at.iy, at.iz};
+  i32 N[3] = {at.ix, at.iy, at.iz};
+  i32 F[3] = {at.ix, at.iy, at.iz};  // the face one CV inside the boundary
+  N[a] += high ? -1 : 1;
+  F[a] += high ? 0 : 1;
+  const double sgn = high ? -1.0 : 1.0;
+  const double rho = c.marr.s.RhoG.span().empty() ? 1.0 : double{c.marr.s.RhoG(P[0], P[1], P[2])};
+  const StkDirArrays& dir = c.stkWork.dir[ua];
+  const double ApU = dir.ApUG(F[0], F[1], F[2]);
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const i32 iu = a == 0 ? x.IUGX : a == 1 ? x.IUGY : x.IUGZ;
+  const double U = iu != 0 ? field(c, iu)(F[0], F[1], F[2]) : 0.0;
+  if (std::abs(ApU) < 1e-30) {
+    K = 1000.0;
+    I = sgn * rho * U;
+    return;
+  }
+  const cf::Array1<float>& width = a == 0 ? s.g.dx : a == 1 ? s.g.dy : s.g.dz;
+  double Delta = width(P[a]);
+  double delta = (Delta + width(N[a])) / 2;
+  double h = Delta / 2;
+  if (a == 1 && !s.g.cartesian()) {
+    const double r = s.g.x(at.ix);
+    Delta *= r;
+    delta *= r;
+    h *= r;
+  }
+  const double vol = double{s.volume(P[0], P[1], P[2])} * porous(c, P[0], P[1], P[2]) +
+                     0.5 * double{s.volume(N[0], N[1], N[2])} * porous(c, N[0], N[1], N[2]);
+  const double aa = ApU * delta / vol;
+  // PF interpolated to the face with the factors of its lower CV.
+  i32 L[3] = {F[0], F[1], F[2]};
+  L[a] -= 1;
+  const cf::Array1<float>& wl = a == 0 ? s.cxp : a == 1 ? s.cyp : s.czp;
+  const cf::Array1<float>& wh = a == 0 ? s.cxe : a == 1 ? s.cyn : s.czh;
+  const StkArray3<double> pf = field(c, x.IPF);
+  const double pfL = pf(L[0], L[1], L[2]), pfH = pf(F[0], F[1], F[2]);
+  const double pff = double{wl(L[a])} * pfL + double{wh(L[a])} * pfH;
+  const double bb = (Pb - pff) * delta / Delta;
+  const double S = c.marr.s.stAUX.view().column(9 + a)(F[0], F[1], F[2]);
+  K = rho * ApU * delta / h;
+  I = sgn * rho * (S / aa + U) - rho * ApU * ((pf(P[0], P[1], P[2]) - Pb) * delta / h + bb);
+}
+
+void stkBCMassFlowCB(HcContext& c, const StkBCKit& k, const BcPos& q) {
+  const StkBCValues v = stkBCValuesAt(k, q.cv.p);
+  double m;
+  switch (v.kind) {
+    case BC_FIXMASS:
+      m = v.Val;
+      break;
+    case BC_OUTPRESS: {
+      double K;
+      stkBCPressCoef(c, q, v.Val, m, K);
+      break;
+    }
+    case BC_FIXPRESS:
+      m = (v.Val - v.phiP) * 1000.0;
+      break;
+    default:
+      m = (v.Val - v.phiP) * v.Coef;
+      break;
+  }
+  c.marr.s.stAUX.view().column(1).data[q.cv.p] = static_cast<float>(m);
+}
+
+void stkBCPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& q, double A, std::int32_t dix,
+                      std::int32_t diy, std::int32_t diz) {
+  const StkBCState& b = c.stkBC;
+  const CvPos& at = q.cv;
+  const Idx p = at.p;
+  const StkBCValues v = stkBCValuesAt(k, p);
+  const double Val = v.Val, pf = v.phiP;
+  const int kind = v.kind;
+  double K, I;
+  switch (kind) {
+    case BC_FIXMASS:
+      K = 0;
+      I = Val * A;
+      break;
+    case BC_FIXPRESS:
+      K = 1000.0 * A;
+      I = K * (Val - pf);
+      break;
+    case BC_OUTPRESS:
+      stkBCPressCoef(c, q, Val, I, K);
+      K *= A;
+      I *= A;
+      break;
+    default:
+      K = v.Coef * A;
+      I = K * (Val - pf);
+      break;
+  }
+  if (kind != BC_FIXMASS) c.loop.sweep.IsPLevelFree = false;
+  if (k.BCFluxEvalMode) {
+    k.Rp[p] += I;
+    return;
+  }
+  double J = 1.0;
+  if (c.model.IsGALA) {
+    const double vof = field(c, c.cas.PhiIdx.IVOF).data[p];
+    double alpha = vof;
+    if (kind != BC_OUTPRESS && b.VOFBC != 0 && I > 0) {
+      const TSourceEntry& e = c.cas.VBound(b.VOFBC);
+      const double w = acGetVariantValue(c, e.Value, at);
+      alpha = stkBCIsSame(w) ? vof : w;
+    }
+    alpha = alpha <= 0 ? 0.0 : alpha >= 1 ? 1.0 : alpha;
+    const float* RhoG = raw(c.marr.s.RhoG);
+    J = kind == BC_OUTPRESS && RhoG != nullptr
+            ? double{RhoG[p]}
+            : alpha * c.model.DensFLU + (1 - alpha) * c.model.DensGAS;
+  }
+  k.Ap[p] += K / J;
+  k.Rp[p] += I / J;
+  raw(c.stkWork.MassCV)[p] += I;
+  *k.BCFluxSum += std::abs(I / J);
+  (c.model.IsGALA ? c.res.RefVolBal : c.res.RefMassBal) += std::abs(I / J);
+  // The face mass flow, positive into the domain through a low face.
+  const int a = dix != 0 ? 0 : diy != 0 ? 1 : 2;
+  cf::Array3<float>& flow = c.stkWork.dir[static_cast<std::size_t>(a)].MFlow;
+  if (!flow.span().empty()) {
+    const bool high = dix + diy + diz > 0;
+    i32 f[3] = {at.ix, at.iy, at.iz};
+    if (high) f[a] += 1;
+    flow(f[0], f[1], f[2]) = static_cast<float>(high ? -I : I);
+  }
+  if (kind == BC_FIXMASS)
+    stkBCSetOuterValue(k, at, 1, 1, 0, dix, diy, diz);
+  else
+    stkBCSetOuterValue(k, at, 1, 0, Val, dix, diy, diz);
+}
+
+}  // namespace hc

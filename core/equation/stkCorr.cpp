@@ -1,0 +1,281 @@
+#include "core/equation/stkCorr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/base/acError.h"
+#include "core/case/acScheme.h"
+#include "core/equation/acSolvers.h"
+#include "core/equation/stkDev.h"
+#include "les/stkLES.h"
+#include "parall/mpReduce.h"
+
+namespace hc {
+
+namespace {
+
+bool isIndex(std::int32_t i, std::int32_t idx) {
+  return idx != 0 && i == idx;
+}
+
+std::int32_t sweepNumber(HcContext& c) {
+  return c.loop.iSweep;
+}
+
+// The shift of the pressure level: the correction of the reference CV, on the process that
+// owns it, summed over the processes. A halo copy of the CV on a neighbour does not count: it
+// would add the shift once more.
+double levelShift(HcContext& c) {
+  const cf::KidSolver& k = c.solver.Set;
+  const std::int32_t at[3] = {k.IxpfZERO, k.IypfZERO, k.IzpfZERO};
+  bool owns = at[0] != 0;
+  for (int d = 0; d < 3 && owns; ++d) owns = at[d] >= c.stk.R[d].IAF && at[d] <= c.stk.R[d].IAL;
+  double s = 0;
+  if (owns && c.les.FCOR.holds(at[0], at[1], at[2])) s = c.les.FCOR(at[0], at[1], at[2]);
+  if (c.run.IsParallel) mpSUM_8(s);
+  return s;
+}
+
+// The velocity component of axis a, null when the case has none.
+double* velocity(HcContext& c, int a) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const std::int32_t iu = a == 0 ? x.IUGX : a == 1 ? x.IUGY : x.IUGZ;
+  return iu != 0 ? c.views.F8.column(iu).data : nullptr;
+}
+
+CorrVelKit corrVelKitOf(HcContext& c, int a) {
+  return corrVelKit(a, c.stk, c.les, c.stkWork, velocity(c, a), c.cas.IsPISO);
+}
+
+// The face density of the case's mass fluxes.
+FaceDensity faceDensity(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  FaceDensity f;
+  if (x.IVOF != 0 && !c.model.IsSMO_VOFPROP) f.vof = c.views.F8.column(x.IVOF).data;
+  f.DensFLU = c.model.DensFLU;
+  f.DensGAS = c.model.DensGAS;
+  f.upwind = c.solver.Set.RhoFaceModel == 1;
+  return f;
+}
+
+MassFluxKit massFluxKitOf(HcContext& c, int a) {
+  return massFluxKit(a, c.stk, c.stkWork, c.marr.s, velocity(c, a), faceDensity(c));
+}
+
+// Step 8 for PF: the velocity component of each axis takes the pressure-correction difference
+// across its faces times its coefficient.
+void correctVelocities(HcContext& c) {
+  const StkGridState& s = c.stk;
+  const AcPhiIndex& idx = c.cas.PhiIdx;
+  const std::int32_t iu[3] = {idx.IUGX, idx.IUGY, idx.IUGZ};
+  for (int d = 0; d < 3; ++d) {
+    if (s.N(d) <= 1 || iu[d] == 0) continue;
+    const CorrVelKit k = corrVelKitOf(c, d);
+    stkForEachFace(s, d + 1, c.cur.PhaseMask,
+                   [&](const CvPos& q, int flag) { corrVelFace(k, q, flag); });
+    if (c.run.IsParallel) stkExchangePhi(c.split, c.views.F8, iu[d]);
+    stkRefreshBoundaryValues(c, iu[d]);
+  }
+  c.solve.steps->stkGMassFlux(c);
+}
+
+}  // namespace
+
+void stkAddCOR(HcContext& c) {
+  const std::int32_t iphi = c.solve.iCurPHI;
+  const TPhiInfo& phi = c.cas.PhiINFO(iphi);
+  const AcPhiIndex& idx = c.cas.PhiIdx;
+  if (c.cas.Src.DEV_MODE == 1 && isIndex(iphi, idx.IUGZ)) {
+    stkCalcDevVel(c, 2);
+    stkApplyCycleBC(c);
+    stkAxisTreatment(c, idx.IUGZ);
+    return;
+  }
+  TResidual& r = c.res;
+  r.CurMaxCor = 0;
+  r.CurMinPHI = 1e40;
+  r.CurMaxPHI = -1e40;
+  double alpha = 1, shift = 0;
+  const bool isPF = isIndex(iphi, idx.IPF);
+  if (isPF) {
+    alpha = phi.Relax;
+    if (c.loop.sweep.IsPLevelFree) {
+      shift = levelShift(c);
+      c.cas.P0 = static_cast<float>(c.cas.P0 + shift);
+    }
+  }
+
+  const StkGridState& s = c.stk;
+  const StkArray3<double> f = c.views.F8.column(iphi);
+  const StkArray3<double> fcor = stkView(c.les.FCOR);
+  bool nan = false;
+  for (std::int32_t iz = s.R[2].IPF; iz <= s.R[2].IPL; ++iz)
+    for (std::int32_t iy = s.R[1].IPF; iy <= s.R[1].IPL; ++iy)
+      for (std::int32_t ix = s.R[0].IPF; ix <= s.R[0].IPL; ++ix) {
+        const double d = fcor(ix, iy, iz);
+        if (std::isnan(d)) nan = true;
+        r.CurMaxCor = std::max(r.CurMaxCor, std::abs(d));
+        double v = f(ix, iy, iz) + (d - shift) * alpha;
+        // A NaN passes the limits unchanged, so the field shows where it came from.
+        if (!std::isnan(v)) v = std::max(phi.MinValue, std::min(phi.MaxValue, v));
+        f(ix, iy, iz) = v;
+        r.CurMinPHI = std::min(r.CurMinPHI, v);
+        r.CurMaxPHI = std::max(r.CurMaxPHI, v);
+      }
+  if (nan)
+    acError(c, " Correction NAN detected!", " PHI=" + ft::trimr(phi.Name),
+            "iSWEEP= " + std::to_string(sweepNumber(c)));
+  acCheckErrors(c);
+
+  if (isPF) correctVelocities(c);
+  stkApplyCycleBC(c);
+  const bool vel = isIndex(iphi, idx.IUGX) || isIndex(iphi, idx.IUGY) || isIndex(iphi, idx.IUGZ);
+  if (!vel) stkRefreshUnsetBoundaryValues(c, iphi);
+}
+
+void stkApplyCycleBC(HcContext& c) {
+  const StkGridState& s = c.stk;
+  const std::int32_t iphi = c.solve.iCurPHI;
+  const AcPhiIndex& idx = c.cas.PhiIdx;
+  const std::int32_t iu[3] = {idx.IUGX, idx.IUGY, idx.IUGZ};
+  const StkArray3<double> f = c.views.F8.column(iphi);
+  for (int d = 0; d < 3; ++d) {
+    const std::int32_t n = s.N(d);
+    if (!s.IsCycleBC[d] || n <= 1) continue;
+    const bool velocity = isIndex(iphi, iu[d]);
+    const float w1 = d == 0 ? s.cxp(n - 1) : d == 1 ? s.cyp(n - 1) : s.czp(n - 1);
+    const float w2 = d == 0 ? s.cxe(n - 1) : d == 1 ? s.cyn(n - 1) : s.czh(n - 1);
+    std::array<std::int32_t, 3> lo{s.R[0].IPF, s.R[1].IPF, s.R[2].IPF};
+    std::array<std::int32_t, 3> hi{s.R[0].IPL, s.R[1].IPL, s.R[2].IPL};
+    lo[d] = hi[d] = 1;
+    const auto at = [&](std::array<std::int32_t, 3> p, std::int32_t i) -> double& {
+      p[d] = i;
+      return f(p[0], p[1], p[2]);
+    };
+    for (std::int32_t iz = lo[2]; iz <= hi[2]; ++iz)
+      for (std::int32_t iy = lo[1]; iy <= hi[1]; ++iy)
+        for (std::int32_t ix = lo[0]; ix <= hi[0]; ++ix) {
+          const std::array<std::int32_t, 3> p{ix, iy, iz};
+          if (velocity) {
+            at(p, n) = at(p, 2);
+            continue;
+          }
+          const double m = at(p, n - 1) * w1 + at(p, 2) * w2;
+          at(p, 1) = m;
+          at(p, n) = m;
+        }
+  }
+}
+
+// ---- the faces of the correction ----------------------------------------------------------------
+
+namespace {
+
+// The low CV of the face whose high CV is q: one below along the axis, or N-1 across the wrap
+// face (mode 2).
+inline Idx lowOf(const CvPos& q, i32 N, Idx stride, int mode) {
+  return mode == 2 ? q.p + (N - 3) * stride : q.p - stride;
+}
+
+// Index N along the axis, the other indices those of q (on the axis q is at index 2).
+inline Idx wrapHighOf(const CvPos& q, i32 N, Idx stride) {
+  return q.p + (N - 2) * stride;
+}
+
+}  // namespace
+
+CorrVelKit corrVelKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& w, double* u,
+                      bool piso) {
+  StkDirArrays& dir = w.dir[static_cast<std::size_t>(a)];
+  CorrVelKit k;
+  k.axis = a;
+  k.N = s.N(a);
+  k.stride = stkiter::stride(s, a);
+  k.fcor = raw(L.FCOR);
+  k.d = raw(dir.ApUG);
+  k.u = u;
+  k.corr = piso ? raw(dir.Corr_UG) : nullptr;
+  return k;
+}
+
+void corrVelFace(const CorrVelKit& k, const CvPos& q, int mode) {
+  if (mode == 0) return;
+  const Idx pb = lowOf(q, k.N, k.stride, mode);
+  const double e = (k.fcor[pb] - k.fcor[q.p]) * k.d[q.p];
+  k.u[q.p] += e;
+  if (k.corr != nullptr) k.corr[q.p] = e;
+}
+
+MassFluxKit massFluxKit(int a, const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
+                        double* u, const FaceDensity& dens) {
+  MassFluxKit k;
+  k.axis = a;
+  k.N = s.N(a);
+  k.stride = stkiter::stride(s, a);
+  k.u = u;
+  k.mflow = raw(w.dir[static_cast<std::size_t>(a)].MFlow);
+  k.area = raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
+  k.rho = raw(m.RhoG);
+  k.porous = raw(m.Porous);
+  k.wP = (a == 0 ? s.cxp : a == 1 ? s.cyp : s.czp).span().data();
+  k.wN = (a == 0 ? s.cxe : a == 1 ? s.cyn : s.czh).span().data();
+  k.dens = dens;
+  return k;
+}
+
+void massFluxFace(const MassFluxKit& k, const CvPos& q, int mode) {
+  if (mode == 0) return;
+  const Idx pa = q.p;
+  const Idx pb = lowOf(q, k.N, k.stride, mode);
+  const i32 ib = mode == 2 ? k.N - 1 : q.index(k.axis) - 1;  // index of the low CV
+  const double u = k.u[pa];
+  const FaceDensity& f = k.dens;
+  double t;
+  if (f.vof != nullptr) {
+    const double a =
+        static_cast<float>(k.wP[ib - 1] * f.vof[pb] + double{k.wN[ib - 1]} * f.vof[pa]);
+    t = (double{f.DensFLU} * a + (1.0 - a) * f.DensGAS) * u;
+  } else if (f.upwind) {
+    const double v = std::isnan(u) ? 0.0 : u;
+    t = std::max(v, 0.0) * k.rho[pb] - std::max(-v, 0.0) * k.rho[pa];
+  } else {
+    t = (double{k.rho[pb]} * k.wP[ib - 1] + double{k.rho[pa]} * k.wN[ib - 1]) * u;
+  }
+  const float fr = k.porous == nullptr ? 1.0f : acFaceFraction(1, k.porous[pa], k.porous[pb]);
+  const float A = std::abs(k.area[pa]);
+  const float mf = static_cast<float>(double{fr} * A * t);
+  k.mflow[pa] = mf;
+  if (mode == 2) {
+    const Idx pn = wrapHighOf(q, k.N, k.stride);
+    k.mflow[pn] = mf;
+    k.u[pn] = u;
+  }
+}
+
+void stkGMassFlux(HcContext& c) {
+  const MassFluxKit k[3] = {massFluxKitOf(c, 0), massFluxKitOf(c, 1), massFluxKitOf(c, 2)};
+  stkGMassFlux(c,
+               [&](const CvPos& q, int axis, int status) { massFluxFace(k[axis - 1], q, status); });
+}
+
+void stkMassFluxX(HcContext& c, const CvPos& q, int status) {
+  massFluxFace(massFluxKitOf(c, 0), q, status);
+}
+void stkMassFluxY(HcContext& c, const CvPos& q, int status) {
+  massFluxFace(massFluxKitOf(c, 1), q, status);
+}
+void stkMassFluxZ(HcContext& c, const CvPos& q, int status) {
+  massFluxFace(massFluxKitOf(c, 2), q, status);
+}
+void stkCorrVelFaceX(HcContext& c, const CvPos& q, int code) {
+  corrVelFace(corrVelKitOf(c, 0), q, code);
+}
+void stkCorrVelFaceY(HcContext& c, const CvPos& q, int code) {
+  corrVelFace(corrVelKitOf(c, 1), q, code);
+}
+void stkCorrVelFaceZ(HcContext& c, const CvPos& q, int code) {
+  corrVelFace(corrVelKitOf(c, 2), q, code);
+}
+
+}  // namespace hc

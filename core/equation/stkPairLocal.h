@@ -1,0 +1,24 @@
+// The small lookups the solves of the temperature pair share (core/equation/stkPair.cpp,
+// core/equation/stkCoupled.cpp): the data of a work array and the variable made current.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/base/acContext.h"
+
+namespace hc::stkpair {
+
+using i32 = std::int32_t;
+using Idx = std::ptrdiff_t;
+
+inline double* raw(cf::Array3<double>& a) {
+  return a.span().data();
+}
+
+inline void makeCurrent(HcContext& c, i32 iphi) {
+  c.solve.iCurPHI = iphi;
+  c.solve.CurPHI = &c.cas.PhiINFO(iphi);
+}
+
+}  // namespace hc::stkpair

@@ -1,0 +1,587 @@
+// The field tables and model arrays a case gets (the allocation registries), the options settled
+// with them, the model checks and the helpers that read the fields (test catalogue: text N
+// reads "C<N>").
+#include "core/equation/acFields.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/case/acVariant.h"
+#include "core/equation/acModel.h"
+#include "core/run/acMain.h"
+#include "core/testing/hctest.h"
+
+namespace {
+
+using namespace hc;
+using Lines = std::vector<std::string>;
+
+// The standard variables' index fields, as the PHI reader sets them.
+void setIndexes(AcCase& s) {
+  const std::pair<const char*, std::int32_t AcPhiIndex::*> idx[] = {
+      {"PF", &AcPhiIndex::IPF},     {"UGX", &AcPhiIndex::IUGX}, {"UGY", &AcPhiIndex::IUGY},
+      {"UGZ", &AcPhiIndex::IUGZ},   {"TG", &AcPhiIndex::ITG},   {"TS", &AcPhiIndex::ITS},
+      {"WDIS", &AcPhiIndex::IWDIS}, {"VOF", &AcPhiIndex::IVOF}, {"HG", &AcPhiIndex::IHG}};
+  s.PhiIdx = AcPhiIndex{};
+  for (const auto& [name, member] : idx)
+    for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i)
+      if (s.PhiINFO(i).Name == name) s.PhiIdx.*member = i;
+}
+
+// A property row of flow material 1: a constant, or a formula when no value is given.
+struct Prop {
+  std::string name;
+  std::optional<float> value;
+};
+
+const std::vector<Prop> kVofConstants = {
+    {"Dens.FLU", 1}, {"Dens.GAS", 1}, {"Visc.FLU", 1}, {"Visc.GAS", 1}};
+// What the free surface needs with TG.
+const std::vector<Prop> kVofThermal = {
+    {"Cond.GAS", 1}, {"Cond.FLU", 1}, {"CP.GAS", 1}, {"CP.FLU", 1}};
+
+// A serial case of the variables, flow material 1 with the property rows, on a structured
+// block of NX x NY x NZ CVs held whole (or, unstructured, on the ranges of `usk`).
+struct FieldCase {
+  HcContext c;
+  FieldCase(const Lines& vars, const std::vector<Prop>& props = {},
+            std::array<std::int32_t, 3> n = {6, 5, 1}) {
+    hctest::setup(c);
+    AcCase& s = c.cas;
+    s.PhiINFO.e.assign(vars.size(), {});
+    s.PhiINFO.allocated = true;
+    for (std::size_t i = 0; i < vars.size(); ++i) s.PhiINFO.e[i].Name = vars[i];
+    setIndexes(s);
+    s.Main.NoPHI = s.PhiINFO.size();
+    s.Main.NoFMat = 1;
+    s.FlowMat.e = {"Water"};
+    for (const Prop& p : props) {
+      s.MatPropName.e.push_back(p.name);
+      s.MatPropValue.e.emplace_back();
+      if (p.value) {
+        acInitVariant(s.MatPropValue.e.back(), *p.value);
+      } else {
+        s.MatPropValue.e.back().kind = cf::VariantKind::MyTable;
+      }
+      s.MatIndex.e.push_back(1);
+      s.PropIndex.e.push_back(static_cast<std::int16_t>(s.MatPropName.size()));
+    }
+    s.Main.NX = n[0];
+    s.Main.NY = n[1];
+    s.Main.NZ = n[2];
+    c.stk.g.NX = n[0];
+    c.stk.g.NY = n[1];
+    c.stk.g.NZ = n[2];
+    for (int d = 0; d < 3; ++d) {
+      c.stk.R[d].IDF = 1;
+      c.stk.R[d].IDL = n[d];
+      c.stk.R[d].IVF = 1;
+      c.stk.R[d].IVL = n[d] + 1;
+    }
+  }
+  void unsteady(std::int32_t scheme = 1) {
+    c.cas.Main.isSteady = false;
+    c.model.TemporalSheme = scheme;
+  }
+  void unstructured(const UskRanges& r) {
+    c.cas.IsUnstructured = true;
+    c.cas.IsStructured = false;
+    c.cas.Main.TypeMesh = 3;
+    c.uskr = r;
+  }
+  Lines modelArrays() {
+    acAllocFields(c);
+    return c.marr.reg.names;
+  }
+};
+
+const Lines kStkAlways = {"StkFVEDebug", "Porous", "stAUX", "stWork3D",
+                          "Grad_X",      "Grad_Y", "Grad_Z"};
+
+template <class T>
+std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Which arrays a structured case gets, in their order: time levels, flow, heat capacity and
+// enthalpy (constant or tabled CP, species), the wall distance, the free surface of a flat case.
+TEST(AcAllocModelArrays, StructuredMatrix) {
+  struct Case {
+    const char* name;
+    Lines vars;
+    std::vector<Prop> props;
+    std::int32_t scheme;  // 0 steady
+    Lines model, fields;
+  };
+  const Lines flow = {"PF", "UGX", "UGY"};
+  const Case cases[] = {
+      {"steady", flow, {}, 0, kStkAlways + Lines{"RhoG", "NuG", "DDifG"}, {"F8"}},
+      {"unsteady",
+       flow,
+       {},
+       1,
+       {"StkFVEDebug", "Porous", "PorousOld", "stAUX", "stWork3D", "Grad_X", "Grad_Y", "Grad_Z",
+        "RhoG", "RhoGold", "NuG", "DDifG"},
+       {"F8", "F8OLD"}},
+      {"three-level",
+       flow,
+       {},
+       2,
+       {"StkFVEDebug", "Porous", "PorousOld", "PorousOld_2", "stAUX", "stWork3D", "Grad_X",
+        "Grad_Y", "Grad_Z", "RhoG", "RhoGold", "RhoGold_2", "NuG", "DDifG"},
+       {"F8", "F8OLD", "F8OLD_2"}},
+      {"TG, constant CP",
+       flow + Lines{"TG"},
+       {{"CP", 4180}},
+       0,
+       kStkAlways + Lines{"RhoG", "NuG", "LamdaG", "DDifG", "CpG"},
+       {"F8"}},
+      {"TG, tabled CP",
+       flow + Lines{"TG"},
+       {{"CP", std::nullopt}},
+       1,
+       {"StkFVEDebug", "Porous", "PorousOld", "stAUX", "stWork3D", "Grad_X", "Grad_Y", "Grad_Z",
+        "RhoG", "RhoGold", "NuG", "LamdaG", "DDifG", "CpG", "HHG", "HHGold"},
+       {"F8", "F8OLD"}},
+      {"TG, no CP at all",
+       flow + Lines{"TG"},
+       {},
+       0,
+       kStkAlways + Lines{"RhoG", "NuG", "LamdaG", "DDifG", "CpG", "HHG"},
+       {"F8"}},
+      {"two species, constant CP",
+       flow + Lines{"TG", "C1", "C3"},
+       {{"CP.C1", 1000}, {"CP.C3", 2000}},
+       1,
+       {"StkFVEDebug", "Porous", "PorousOld", "stAUX", "stWork3D", "Grad_X", "Grad_Y", "Grad_Z",
+        "RhoG", "RhoGold", "NuG", "LamdaG", "DDifG", "CoCP"},
+       {"F8", "F8OLD"}},
+      {"two species, one tabled CP",
+       flow + Lines{"TG", "C1", "C3"},
+       {{"CP.C1", 1000}, {"CP.C3", std::nullopt}},
+       1,
+       {"StkFVEDebug", "Porous", "PorousOld", "stAUX", "stWork3D", "Grad_X", "Grad_Y", "Grad_Z",
+        "RhoG", "RhoGold", "NuG", "LamdaG", "DDifG", "CoCP", "CoHH", "CoHHold"},
+       {"F8", "F8OLD"}},
+      {"two species, one without CP, one tabled",
+       flow + Lines{"TG", "C1", "C3"},
+       {{"CP.C3", std::nullopt}},
+       0,
+       kStkAlways + Lines{"RhoG", "NuG", "LamdaG", "DDifG", "CoCP", "CoHH"},
+       {"F8"}},
+      {"WDIS without USE_LDIS",
+       flow + Lines{"WDIS"},
+       {},
+       0,
+       {"StkFVEDebug", "Porous", "stAUX", "stWork3D", "LDIS", "Grad_X", "Grad_Y", "Grad_Z", "RhoG",
+        "NuG", "DDifG"},
+       {"F8"}},
+      {"no velocities", {"TG"}, {{"CP", 1}}, 0, kStkAlways, {"F8"}},
+      {"flat VOF",
+       flow + Lines{"VOF"},
+       kVofConstants,
+       1,
+       {"StkFVEDebug", "Porous",      "PorousOld",   "stAUX",       "stWork3D",  "Grad_X",
+        "Grad_Y",      "Grad_Z",      "RhoG",        "RhoGold",     "NuG",       "DDifG",
+        "VertexF8",    "FracVOFX",    "FracVOFY",    "stVOF_A2V",   "stVOF_SMO", "stVOF_CURV",
+        "stVOF_GRADX", "stVOF_GRADY", "stVOF_NORMX", "stVOF_NORMY", "MapVOFCV",  "MapFacetVOF"},
+       {"F8", "F8OLD"}},
+  };
+  for (const Case& k : cases) {
+    FieldCase t(k.vars, k.props);
+    if (k.scheme != 0) t.unsteady(k.scheme);
+    EXPECT_EQ(t.modelArrays(), k.model) << k.name;
+    EXPECT_EQ(t.c.fields.reg.names, k.fields) << k.name;
+
+    // Everything is released once; a second release finds nothing.
+    acFreeModelArrays(t.c);
+    EXPECT_TRUE(t.c.marr.reg.names.empty()) << k.name;
+    EXPECT_TRUE(t.c.marr.s.Porous.empty()) << k.name;
+    EXPECT_FALSE(t.c.marr.s.stAUX.allocated) << k.name;
+    acFreeModelArrays(t.c);
+    EXPECT_TRUE(t.c.marr.reg.names.empty()) << k.name;
+    acFreeFields(t.c.fields);
+    EXPECT_TRUE(t.c.fields.reg.names.empty()) << k.name;
+  }
+
+  // The wall-distance array without WDIS only when asked for; user variables get F4.
+  FieldCase ldis({"PF", "UGX"});
+  ldis.c.cas.SpeDat.l = {{"USE_LDIS"}, {true}};
+  ldis.c.cas.Main.NoUSER = 2;
+  ldis.modelArrays();
+  EXPECT_TRUE(ldis.c.marr.reg.has("LDIS"));
+  EXPECT_EQ(ldis.c.fields.reg.names, (Lines{"F8", "F4"}));
+  EXPECT_EQ(ldis.c.fields.F4.n, 2);
+  EXPECT_EQ(ldis.c.views.F8.n, 2);  // the table variants read the new fields
+}
+
+// Shapes and contents right after the allocation: tables over the held CVs with their column
+// count, zero-filled mark arrays, the vertex table over the vertex ranges.
+TEST(AcAllocModelArrays, StructuredShapes) {
+  FieldCase t({"PF", "UGX", "UGY", "TG", "VOF", "C1", "C2"},
+              kVofConstants + kVofThermal + std::vector<Prop>{{"CP.C1", 1}, {"CP.C2", 1}});
+  t.unsteady();
+  // The model check refuses VOF with species; the allocation itself does not.
+  t.modelArrays();
+  const AcStkModelArrays& a = t.c.marr.s;
+  EXPECT_EQ(a.stAUX.n, 11);
+  EXPECT_EQ(a.stAUX.v.size(), 6u * 5 * 1 * 11);
+  EXPECT_EQ(a.CoCP.n, 2);
+  EXPECT_EQ(a.VertexF8.v.size(), 7u * 6 * 2 * 2);
+  EXPECT_EQ(a.VertexF8.hi, (std::array<std::int32_t, 3>{7, 6, 2}));
+  EXPECT_EQ(a.StkFVEDebug.size(), 7u);
+  for (const std::int32_t v : a.MapFacetVOF.span()) EXPECT_EQ(v, 0);
+  EXPECT_TRUE(a.FracVOF[2].empty());
+  EXPECT_FALSE(a.FracVOF[1].empty());
+  const StkModelArrays views = acStkModelViews(t.c.marr.s);
+  EXPECT_EQ(views.Porous.hi, (std::array<std::int32_t, 3>{6, 5, 1}));
+  EXPECT_EQ(views.FracVOFZ.data, nullptr);
+}
+
+// The unstructured arrays follow from the ranges alone: cells IpCVF..IpCVL, faces 1..M + 1, the
+// global L2 arrays over the whole grid on the holding process, a direction of one background
+// column without its L2 arrays.
+TEST(AcAllocModelArrays, UnstructuredFromRanges) {
+  UskRanges r;
+  r.IpCVF = 3;
+  r.IpCVL = 12;
+  r.IFXYZ_P = 20;
+  r.IFBS_L = 25;
+  r.NoCells = 40;
+  r.NoNodes = 30;
+  r.NFX = 4;
+  r.NFY = 3;
+  r.NFZ = 1;
+  FieldCase t({"PF", "UGX", "UGY", "VOF", "TG"},
+              kVofConstants + kVofThermal + std::vector<Prop>{{"VOF_TSAT", 373}, {"VOF_DHSAT", 1}});
+  t.unstructured(r);
+  t.unsteady();
+  t.c.cas.Main.NoL2Model = 1;
+  t.c.usk.NoFaceFS = 4;
+  EXPECT_EQ(t.modelArrays(), (Lines{"UskFVEDebug",
+                                    "UskFVEInfoIter",
+                                    "Porous",
+                                    "PorousOld",
+                                    "clAUX",
+                                    "clWork3D",
+                                    "clInt3D",
+                                    "RhoG",
+                                    "NuG",
+                                    "DDifG",
+                                    "RhoGold",
+                                    "LamdaG",
+                                    "AlfaL2",
+                                    "TL2",
+                                    "TL2_X",
+                                    "AlfaL2_X",
+                                    "TL2_Y",
+                                    "AlfaL2_Y",
+                                    "CpG",
+                                    "HHG",
+                                    "HHGold",
+                                    "clVOF_SMO",
+                                    "clVOF_A2V",
+                                    "clVOF_CURV",
+                                    "fcFracVOF",
+                                    "clVOF_GRAD",
+                                    "clVOF_QSUM_CV",
+                                    "clVOF_MASS_CV",
+                                    "clVOF_QSUM_PRE_CV",
+                                    "clMapVOFCV",
+                                    "clMapFacetVOF",
+                                    "ndVOF"}));
+  EXPECT_EQ(t.c.fields.reg.names, (Lines{"usF8", "usF8OLD", "usFBV", "usTG_FS", "clGrad",
+                                         "clgradcor", "clVEC?", "clVEC?", "clVEC?"}));
+  const AcUskModelArrays& a = t.c.marr.u;
+  EXPECT_EQ(a.Porous.lo, 3);
+  EXPECT_EQ(a.Porous.v.size(), 10u);
+  EXPECT_EQ(a.clAUX.v.size(), 110u);
+  EXPECT_EQ(a.clInt3D.v.size(), 30u);
+  EXPECT_EQ(a.fcFracVOF.hi, 26);
+  EXPECT_EQ(a.TL2.lo, 1);
+  EXPECT_EQ(a.TL2.hi, 40);
+  EXPECT_EQ(a.ndVOF.v.size(), 30u);
+  EXPECT_EQ(a.UskFVEInfoIter.at(0).Sweep.size(), 2000u);
+  const AcFields& f = t.c.fields;
+  EXPECT_EQ(f.usF8.v.size(), 10u * 5);
+  EXPECT_EQ(f.usFBV.hi, 26);
+  EXPECT_EQ(f.clgrad.v.size(), 3u * 10 * 5);
+
+  // On another process the global arrays cover its own cells; NFZ 1 keeps out the Z arrays.
+  FieldCase other({"PF", "UGX"});
+  r.IsGlobalHolder = false;
+  other.unstructured(r);
+  other.c.cas.Main.NoL2Model = 1;
+  other.modelArrays();
+  EXPECT_EQ(other.c.marr.u.TL2.lo, 3);
+  EXPECT_EQ(other.c.marr.u.TL2.hi, 12);
+  EXPECT_FALSE(other.c.marr.reg.has("TL2_Z"));
+  acFreeModelArrays(other.c);
+  EXPECT_TRUE(other.c.marr.reg.names.empty());
+  EXPECT_FALSE(other.c.marr.u.clInt3D.allocated);
+}
+
+// The allocator family: an unwanted array stays unallocated; an empty range still allocates;
+// the releasers leave an unallocated array alone.
+TEST(UskAllocators, FamilyRules) {
+  HcContext c;
+  hctest::setup(c);
+  StkRegistry reg;
+  UskRanges r;  // no cells, no faces
+  UskTable<double> a;
+  EXPECT_FALSE(uskAllocCellArrayR8(c, reg, r, "clA", a, false));
+  EXPECT_FALSE(a.allocated);
+  EXPECT_TRUE(uskAllocCellArrayR8(c, reg, r, "clA", a, true));
+  EXPECT_TRUE(a.allocated);
+  EXPECT_EQ(a.v.size(), 1u);
+  UskTable<float> t;
+  r.IpCVL = 4;
+  r.IFBS_L = 2;
+  EXPECT_TRUE(uskAllocFaceTableR4(c, reg, r, "fcT", t, 3, true));
+  EXPECT_EQ(t.hi, 3);
+  t(3, 2) = 5;
+  EXPECT_EQ(t.v[2 + 3], 5.0f);
+  EXPECT_EQ(reg.names, (Lines{"clA", "fcT"}));
+  uskFreeCellArrayR8(reg, a);
+  uskFreeCellArrayR8(reg, a);
+  uskFreeCellTableR4(reg, t);
+  EXPECT_TRUE(reg.names.empty());
+}
+
+// Options settled with the tables.
+TEST(AcAllocFields, Options) {
+  UskRanges r;
+  r.IpCVL = 4;
+  struct Grad {
+    std::optional<std::string> text;
+    std::int32_t method;
+  };
+  for (const Grad& g : {Grad{"lsm", 2}, Grad{" LSM ", 2}, Grad{"GG", 1}, Grad{std::nullopt, 2}}) {
+    FieldCase t({"PF"});
+    t.unstructured(r);
+    if (g.text) t.c.cas.SpeDat.c = {{"ModelCALC_GRAD"}, {*g.text}};
+    acAllocFields(t.c);
+    EXPECT_EQ(t.c.fields.ModelCALC_GRAD, g.method) << g.text.value_or("absent");
+  }
+
+  // Coupled TG/TS: flow and structure materials, no porous model; the special datum can
+  // switch it off; on the unstructured grid only when TG or TS is solved by HYPRE or KIVA.
+  struct Coupled {
+    const char* name;
+    bool unstructured;
+    std::int32_t NoSMat, NoFSModel;
+    std::optional<bool> datum;
+    const char* solverTS;
+    bool coupled;
+  };
+  for (const Coupled& k : {
+           Coupled{"structured", false, 1, 0, std::nullopt, "*", true},
+           Coupled{"no structure", false, 0, 0, std::nullopt, "*", false},
+           Coupled{"porous model", false, 1, 1, std::nullopt, "*", false},
+           Coupled{"switched off", false, 1, 0, false, "*", false},
+           Coupled{"unstructured, default solver", true, 1, 0, std::nullopt, "*", false},
+           Coupled{"unstructured, KIVA", true, 1, 0, std::nullopt, "KIVA  ", true},
+           Coupled{"unstructured, kiva", true, 1, 0, std::nullopt, "kiva", false},
+           Coupled{"unstructured, HYPRE switched off", true, 1, 0, false, "HYPRE", false},
+       }) {
+    FieldCase t({"TG", "TS"});
+    if (k.unstructured) t.unstructured(r);
+    t.c.cas.Main.NoSMat = k.NoSMat;
+    t.c.cas.Main.NoFSModel = k.NoFSModel;
+    t.c.cas.PhiINFO(2).LESSolver = k.solverTS;
+    if (k.datum) t.c.cas.SpeDat.l = {{"IsCoupledSolveTGS"}, {*k.datum}};
+    acAllocFields(t.c);
+    EXPECT_EQ(t.c.fields.IsCoupledSolveTGS, k.coupled) << k.name;
+  }
+
+  // The contact-resistance flag: a source of a structure variable on a patch of kind 7.
+  FieldCase cr({"TG", "TS"});
+  cr.c.cas.PhiINFO(2).Phase = 5;
+  cr.c.cas.Patches.e.resize(2);
+  cr.c.cas.Patches(2).Type = 7;
+  cr.c.cas.Main.NoSource = 2;
+  cr.c.cas.VSource.e = {{2, 1, {}, {}}, {1, 2, {}, {}}};
+  acAllocFields(cr.c);
+  EXPECT_FALSE(cr.c.fields.IsContRes);
+  cr.c.cas.VSource(2).IPATCH = 2;
+  acFreeFields(cr.c.fields);
+  acFreeModelArrays(cr.c);
+  acAllocFields(cr.c);
+  EXPECT_TRUE(cr.c.fields.IsContRes);
+}
+
+// The PF options of the initial state: InclFacePF only with cut cells; IsUPCoefFVE true when
+// absent.
+TEST(AcInitState, PressureOptions) {
+  for (const bool cut : {false, true}) {
+    FieldCase t({}, {}, {1, 1, 1});
+    t.c.cas.Main.IsCUTCELL = cut;
+    t.c.cas.SpeDat.l = {{"InclFacePF", "ComprsPF"}, {true, true}};
+    t.c.cas.SpeDat.r = {{"AlfaPF_CDS"}, {0.25f}};
+    acAllocFields(t.c);
+    acInitState(t.c);
+    EXPECT_EQ(t.c.fields.InclFacePF, cut);
+    EXPECT_TRUE(t.c.fields.ComprsPF);
+    EXPECT_EQ(t.c.fields.AlfaPF_CDS, 0.25f);
+    EXPECT_TRUE(t.c.fields.IsUPCoefFVE);
+  }
+}
+
+TEST(AcCellPhaseFraction, ClippedValue) {
+  UskRanges r;
+  r.IpCVL = 5;
+  FieldCase t({"PF", "VOF"}, kVofConstants);
+  t.unstructured(r);
+  acAllocFields(t.c);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double values[] = {nan, -0.2, 1.3, 0.4, 0.0};
+  for (std::int32_t i = 1; i <= 5; ++i) t.c.fields.usF8(i, 2) = values[i - 1];
+  EXPECT_EQ(acCellPhaseFraction(t.c, 1), 0.0);
+  EXPECT_EQ(acCellPhaseFraction(t.c, 2), 0.0);
+  EXPECT_EQ(acCellPhaseFraction(t.c, 3), 1.0);
+  EXPECT_EQ(acCellPhaseFraction(t.c, 4), 0.4);
+  EXPECT_EQ(acCellPhaseFraction(t.c, 5), 0.0);
+}
+
+TEST(AcPhiUsesHypre, SolverCellsAndCoupling) {
+  FieldCase t({"TG", "TS"});
+  t.c.cas.PhiINFO(1).LESSolver = "HYPRE ";
+  t.c.cas.PhiINFO(2).LESSolver = "hypre";
+  EXPECT_FALSE(acPhiUsesHypre(t.c, 1));  // no cell on this process
+  t.c.stk.VolStruct = 1;
+  EXPECT_TRUE(acPhiUsesHypre(t.c, 1));
+  EXPECT_FALSE(acPhiUsesHypre(t.c, 2));
+  EXPECT_FALSE(acPhiUsesHypre(t.c, 0));
+  t.c.fields.IsCoupledSolveTGS = true;
+  EXPECT_FALSE(acPhiUsesHypre(t.c, 1));
+}
+
+// ---- model checks ---------------------------------------------------------------------------
+
+struct Check {
+  const char* name;
+  Lines vars;
+  std::array<std::int32_t, 3> n;
+  std::int32_t scheme;  // 0 steady
+  std::int32_t NoFMat;
+  bool termo;
+  Lines console;  // empty: passes
+};
+
+TEST(AcCheckModel, ForbiddenCombinations) {
+  const Lines vof = {"PF", "UGX", "UGY", "VOF"};
+  const auto named = [](const char* text) {
+    return Lines{"C1", "C19", std::string(":") + text, "!!!"};
+  };
+  const Check cases[] = {
+      {"VOF steady first",
+       vof + Lines{"C1"},
+       {5, 5, 1},
+       0,
+       1,
+       false,
+       named("VOF and IsSteady = .TRUE.")},
+      {"VOF three-level",
+       vof,
+       {5, 5, 1},
+       2,
+       1,
+       false,
+       named("VOF and TemporalSheme == TTS_3LEVEL")},
+      {"VOF with species",
+       vof + Lines{"C1"},
+       {5, 5, 1},
+       1,
+       1,
+       false,
+       named("VOF and NoUseConc /= 0")},
+      {"VOF unsteady", vof, {5, 5, 1}, 1, 1, false, {}},
+      {"species three-level", {"PF", "UGX", "UGY", "C1"}, {5, 5, 1}, 2, 1, false, {}},
+      {"thermo-diffusion, two species, one material",
+       {"PF", "UGX", "UGY", "C1", "C2"},
+       {5, 5, 1},
+       0,
+       1,
+       true,
+       {}},
+      {"thermo-diffusion, two flow materials",
+       {"PF", "UGX", "UGY", "C1", "C2"},
+       {5, 5, 1},
+       0,
+       2,
+       true,
+       named("Thermo(baro)diffusion: NoUseConc <> 2 or NoFMAT <> 1")},
+      {"thermo-diffusion, one species",
+       {"PF", "UGX", "UGY", "C1"},
+       {5, 5, 1},
+       0,
+       1,
+       true,
+       named("Thermo(baro)diffusion: NoUseConc <> 2 or NoFMAT <> 1")},
+      {"flow in x and z without UGX, UGZ",
+       {"PF", "UGY"},
+       {5, 1, 5},
+       0,
+       1,
+       false,
+       {"C1", "C123 \"UgZ\""}},
+      {"flat x-y without UGZ", {"PF", "UGX", "UGY"}, {5, 5, 1}, 0, 1, false, {}},
+      {"no flow, no velocities", {"TG"}, {5, 5, 5}, 0, 1, false, {}},
+  };
+  for (const Check& k : cases) {
+    FieldCase t(k.vars, kVofConstants, k.n);
+    if (k.scheme != 0) t.unsteady(k.scheme);
+    t.c.cas.Main.NoFMat = k.NoFMat;
+    t.c.cas.SpeDat.l = {{"IsSrcConc_TERMO"}, {k.termo}};
+    acReadModel(t.c);
+    const hctest::Ended e = hctest::run([&] { acCheckModel(t.c); });
+    EXPECT_EQ(e.code, k.console.empty() ? INT_MIN : 777) << k.name;
+    EXPECT_EQ(e.console, k.console) << k.name;
+  }
+}
+
+// Step 1 on the unstructured grid counts the background columns.
+TEST(AcCheckModel, UnstructuredColumns) {
+  FieldCase t({"PF", "UGX", "UGY"}, {}, {1, 1, 1});
+  t.unstructured(UskRanges{});
+  t.c.cas.Main.NFZ = 3;
+  acReadModel(t.c);
+  const hctest::Ended e = hctest::run([&] { acCheckModel(t.c); });
+  EXPECT_EQ(e.console, (Lines{"C1", "C123 \"UgZ\""}));
+}
+
+// The pressure correction's relaxation: 0 and NaN pass, -0.5 is refused with the name; WDIS is
+// solved apart with 500 iterations whatever the case gave.
+TEST(AcCheckModel, RelaxationAndWallDistance) {
+  for (const float relax : {0.0f, std::nanf(""), -0.5f}) {
+    FieldCase t({"PF", "UGX", "WDIS"}, {}, {5, 1, 1});
+    t.c.cas.PhiINFO(1).Relax = relax;
+    t.c.cas.PhiINFO(3).MaxIter = 20;
+    acReadModel(t.c);
+    const hctest::Ended e = hctest::run([&] { acCheckModel(t.c); });
+    EXPECT_EQ(e.console, relax < 0 ? (Lines{"C1", "C151", "PF"}) : Lines{}) << relax;
+    if (relax < 0) continue;  // the stop released the case tables
+    const TPhiInfo& w = t.c.cas.PhiINFO(3);
+    EXPECT_EQ(w.MaxIter, 500);
+    EXPECT_EQ(w.Phase, 4);
+    EXPECT_EQ(w.TypeDiff, 1);
+    EXPECT_FALSE(w.LConv || w.LTrans || w.LTurb);
+    EXPECT_TRUE(w.IsSolvedApart);
+  }
+
+  // The streamwise-periodic temperature mode needs TG and the periodic flow.
+  FieldCase d({"PF", "UGX"}, {}, {5, 1, 1});
+  d.c.cas.Src.DEV_MODE = 1;
+  d.c.cas.Src.DEV_TG_MODE = 2;
+  acCheckModel(d.c);
+  EXPECT_EQ(d.c.cas.Src.DEV_TG_MODE, 0);
+}
+
+}  // namespace

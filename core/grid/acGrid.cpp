@@ -1,0 +1,76 @@
+#include "core/grid/acGrid.h"
+
+#include <array>
+#include <string>
+
+#include "casefile/kgr.h"
+#include "core/base/acBcast.h"
+#include "core/base/acContext.h"
+#include "core/base/acError.h"
+#include "core/base/acIO.h"
+#include "core/case/acCore.h"
+#include "ftools/atFile.h"
+#include "ftools/atString.h"
+
+namespace hc {
+
+namespace {
+
+constexpr int kMsgNotGridFile = 4;
+constexpr int kMsgOtherGrid = 5;
+
+bool isroot(const HcContext& c) {
+  return c.run.MyID == 0;
+}
+
+}  // namespace
+
+void acOpenGridFile(HcContext& c) {
+  const std::string name = ft::trimr(c.main.CaseBase) + ".kgr";
+  // The kind record's form letter, not IsBinFormat, decides how the file is read.
+  FileHeader kind;
+  if (isroot(c)) {
+    kind = acReadFileHeader(name);
+    if (kind.kind != 0)
+      acSetUnitMode(c.units, kLuGrid, kind.kind == 1 ? kUnitBinary : kUnitText, 0);
+    acOpenUnitChecked(c, kLuGrid, name);
+  }
+  acCheckErrors(c);
+
+  if (isroot(c)) {
+    std::string record;
+    if (kind.kind != 0) acReadUnitChar(c, kLuGrid, record, ft::kAtHeaderLen);
+    if (!acIsError(c.err) && (kind.kind == 0 || record.substr(3, 3) != cf::kKgrTag))
+      acError(c, std::string(acMsg(c.msg, kMsgNotGridFile)) + " .KGR", " ", " ");
+  }
+  acCheckErrors(c);
+
+  // The rest of the head; the name lists are read and dropped.
+  AcGridHead& g = c.grid;
+  cf::KgrHeader h;
+  if (isroot(c)) {
+    if (!cf::readKgrHeader(c.units[kLuGrid].file, h, c.units[kLuGrid].mode == kUnitBinary)) {
+      acReadUnitFailed(c, kLuGrid, " .KGR");
+    } else if (h.TypeMesh != c.cas.Main.TypeMesh) {
+      acError(c, acMsg(c.msg, kMsgOtherGrid), " ", " ");
+    }
+    g.GridTitle = h.title;
+  }
+  acCheckErrors(c);
+
+  acBcastRealArr(c.run, h.domain, static_cast<int>(h.domain.size()));
+  g.Xbeg = h.domain[0], g.SizeX = h.domain[1], g.Ybeg = h.domain[2];
+  g.SizeY = h.domain[3], g.Zbeg = h.domain[4], g.SizeZ = h.domain[5];
+  g.GridVersion = h.version;
+  acBcastInt(c.run, g.GridVersion);
+}
+
+void acCloseGridFile(HcContext& c) {
+  if (isroot(c)) acCloseUnit(c.units, kLuGrid);
+}
+
+void uskLoadGrid(HcContext& c) {
+  acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));
+}
+
+}  // namespace hc

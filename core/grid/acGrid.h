@@ -1,0 +1,34 @@
+// The grid file of the case (<case>.kgr): opening it and checking its head before a grid reader
+// takes the open unit over, closing it after; and the labels of the patch kinds that the grid
+// listing prints.
+//
+// Head of the grid file, each item one typed record in the file's form: the kind record
+// ("$B$KGR$3.01$" or "$T$KGR$3.01$"; its second character decides whether the file is read as
+// binary or as text), the version, the title (160 characters), three name lists (a count and
+// that many texts of 16, not used by the solver), the box (Xbeg, SizeX, Ybeg, SizeY, Zbeg,
+// SizeZ in one record) and the mesh kind, which must be the case's TypeMesh.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/grid/acGridState.h"
+
+namespace hc {
+
+struct HcContext;
+struct AcCase;
+
+// Collective. Process 0 opens logical unit 6 on the case's base name + ".kgr" in the form its
+// kind record names (a failed open is message 21), refuses a file that is no grid file (message
+// 4 + " .KGR") and one whose mesh kind is not the case's (message 5), each at a collective
+// check; every process then holds the version and the box. The unit stands after the mesh kind.
+void acOpenGridFile(HcContext& c);
+
+// Process 0 closes the grid file; the others do nothing.
+void acCloseGridFile(HcContext& c);
+
+// The unstructured grid of the case: not built yet, a stop (Solver 420 naming TypeMesh).
+void uskLoadGrid(HcContext& c);
+
+}  // namespace hc

@@ -1,0 +1,543 @@
+#include "core/output/acResults.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/base/acBcast.h"
+#include "core/base/acContext.h"
+#include "core/base/acError.h"
+#include "core/base/acIO.h"
+#include "core/base/acProf.h"
+#include "core/case/acModels.h"
+#include "core/case/acScheme.h"
+#include "core/case/acTimeGrid.h"
+#include "core/case/acUserVars.h"
+#include "core/equation/acSolvers.h"
+#include "core/equation/acUserCalc.h"
+#include "core/equation/stkFinish.h"
+#include "core/grid/stkResults.h"
+#include "core/output/acVTK.h"
+#include "fmpich/ntMpich.h"
+#include "ftools/atStop.h"
+#include "ftools/atString.h"
+#include "ftools/fformat.h"
+#include "os/atOS.h"
+
+namespace hc {
+
+namespace {
+
+bool isroot(const HcContext& c) {
+  return c.run.MyID == 0;
+}
+
+// A transfer that failed has recorded its error; the templates then stop.
+bool fine(const HcContext& c) {
+  return !acIsError(c.err);
+}
+
+}  // namespace
+
+bool AcUnitOut::chars(std::string_view s) {
+  acWriteUnitChar(c_, L_, s);
+  return fine(c_);
+}
+bool AcUnitOut::real(float v) {
+  acWriteUnitReal(c_, L_, v);
+  return fine(c_);
+}
+bool AcUnitOut::ints(std::span<const std::int32_t> a) {
+  acWriteUnitIntArr(c_, L_, a, static_cast<int>(a.size()));
+  return fine(c_);
+}
+bool AcUnitOut::reals(std::span<const float> a) {
+  acWriteUnitRealArr(c_, L_, a, static_cast<int>(a.size()));
+  return fine(c_);
+}
+bool AcUnitIn::chars(std::string& s, std::size_t len) {
+  acReadUnitChar(c_, L_, s, len);
+  return fine(c_);
+}
+bool AcUnitIn::real(float& v) {
+  acReadUnitReal(c_, L_, v);
+  return fine(c_);
+}
+bool AcUnitIn::ints(std::span<std::int32_t> a) {
+  acReadUnitIntArr(c_, L_, a, static_cast<int>(a.size()));
+  return fine(c_);
+}
+bool AcUnitIn::reals(std::span<float> a) {
+  acReadUnitRealArr(c_, L_, a, static_cast<int>(a.size()));
+  return fine(c_);
+}
+
+std::string acResultsName(const HcContext& c, std::int32_t SaveCount) {
+  return cf::krsResultsName(c.main.CaseBase, SaveCount);
+}
+std::string acFinalResultsName(const HcContext& c) {
+  return cf::krsFinalName(c.main.CaseBase);
+}
+std::string acRestartName(const HcContext& c) {
+  return cf::krsRestartName(c.main.CaseBase);
+}
+
+void acWriteKRSHeader(HcContext& c, std::int32_t DataMode, const KrsRunValues& v) {
+  const cf::KidMain& m = c.cas.Main;
+  cf::KrsHeader h;
+  h.Time = v.Time;
+  h.dTime = v.dTime;
+  h.NextSaveTime = v.NextSaveTime;
+  h.Head.TypeMesh = m.TypeMesh;
+  if (c.cas.IsUnstructured) {
+    h.Head.DataMode = DataMode;
+    h.Head.NX = m.NFX;
+    h.Head.NY = m.NFY;
+    h.Head.NZ = m.NFZ;
+    h.Head.NoCELLS = m.NoCELLS;
+    h.Head.NoNodes = m.NoNodes;
+  } else {
+    h.Head.DataMode = 1;
+    h.Head.NX = m.NX;
+    h.Head.NY = m.NY;
+    h.Head.NZ = m.NZ;
+  }
+  for (std::int32_t i = 1; i <= m.NoUSER; ++i)
+    if (c.cas.UserInfo(i).Saved) ++h.Head.NoSavedUSER;
+  h.Head.iTIME = v.iTIME;
+  h.Head.SaveCount = v.SaveCount;
+  for (std::int32_t i = 1; i <= m.NoPHI; ++i) h.Relax.push_back(c.cas.PhiINFO(i).Relax);
+  h.Dev.assign(v.Dev.begin(), v.Dev.end());
+  for (std::int32_t i = 1; i <= m.NoUSERSCAL; ++i) h.UserScal.push_back(c.cas.UserScalar(i).Value);
+  AcUnitOut out(c, kLuResultsOut);
+  cf::krsWriteHeader(out, h, c.units[kLuResultsOut].mode == kUnitBinary);
+}
+
+void acOpenResultFile(HcContext& c, std::string_view name, std::int32_t DataMode,
+                      const KrsRunValues& v) {
+  if (isroot(c)) acOpenUnitChecked(c, kLuResultsOut, name);
+  acCheckErrors(c);
+  if (isroot(c)) acWriteKRSHeader(c, DataMode, v);
+}
+
+std::string acRestartFileName(const HcContext& c) {
+  const std::string given = ft::trimr(c.cas.Main.NameStart);
+  if (c.cas.Main.StartMode == 3 && given.empty()) return acRestartName(c);
+  return given;
+}
+
+std::string acKrsHeadMismatch(const cf::KidMain& m, const cf::KrsHead& h) {
+  std::string field;
+  if (h.TypeMesh != m.TypeMesh) field = "TypeMesh";
+  if (h.NoPHI != m.NoPHI) field = "NoPHI";
+  if (m.TypeMesh == 3 || m.TypeMesh == 4) {
+    if (m.NFX != h.NX) field = "NFX";
+    if (m.NFY != h.NY) field = "NFY";
+    if (m.NFZ != h.NZ) field = "NFZ";
+    if (m.NoCELLS != h.NoCELLS)
+      field = "NoCells: " + std::to_string(h.NoCELLS) + " & " + std::to_string(m.NoCELLS);
+    if (m.NoNodes != h.NoNodes)
+      field = "NoNodes: " + std::to_string(h.NoNodes) + " & " + std::to_string(m.NoNodes);
+  } else {
+    if (m.NX != h.NX) field = "NX";
+    if (m.NY != h.NY) field = "NY";
+    if (m.NZ != h.NZ) field = "NZ";
+  }
+  return field;
+}
+
+namespace {
+
+// The header reals of process 0 go to every process, each vector at the length of its count
+// in the header (process 0's vectors already have it unless its read failed).
+void bcastHeaderReals(const NtRun& r, cf::KrsHeader& h) {
+  acBcastReal3(r, h.Time, h.dTime, h.NextSaveTime);
+  for (auto [v, n] : {std::pair{&h.Relax, h.Head.NoPHI}, std::pair{&h.Dev, h.Head.NoDevReals},
+                      std::pair{&h.UserScal, h.Head.NoUSERSCAL}}) {
+    v->resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    acBcastRealArr(r, *v, static_cast<int>(v->size()));
+  }
+}
+
+}  // namespace
+
+bool acReadRestartHeader(HcContext& c, cf::KrsHeader& h) {
+  if (c.cas.Main.StartMode == 1) return false;
+  const std::string name = acRestartFileName(c);
+  if (isroot(c)) {
+    const FileHeader kind = acReadFileHeader(name);
+    if (kind.kind == 0 || kind.tag != cf::kKrsTag) {
+      acError(c, acMsg(c.msg, kMsgRestartMissing), name, " ");
+    } else {
+      acSetUnitMode(c.units, kLuRestartIn, kind.kind == 1 ? kUnitBinary : kUnitText, 0);
+      acOpenUnitChecked(c, kLuRestartIn, name);
+    }
+  }
+  acCheckErrors(c);
+
+  AcUnitIn in(c, kLuRestartIn);
+  if (isroot(c) && cf::krsReadHeadStart(in, h)) {
+    const std::string field = acKrsHeadMismatch(c.cas.Main, h.Head);
+    if (!field.empty()) acError(c, acMsg(c.msg, kMsgRestartOther), name, "Field: " + field);
+  }
+  acCheckErrors(c);
+
+  std::array<std::int32_t, cf::kKrsHeadItems> items = cf::krsHeadItems(h.Head);
+  acBcastIntArr(c.run, items, cf::kKrsHeadItems);
+  h.Head = cf::krsHeadFromItems(items);
+  // Process 0 reads the rest of the header whole and passes the check before any count of the
+  // file sizes a vector on the other processes.
+  if (isroot(c)) cf::krsReadHeadRest(in, h);
+  acCheckErrors(c);
+  bcastHeaderReals(c.run, h);
+  return true;
+}
+
+// ---- run values, saves and the restart writer ---------------------------------------------
+
+namespace {
+
+constexpr std::size_t kStatusLen = 20;
+
+bool specialL(const HcContext& c, std::string_view name) {
+  bool v = false;
+  return acGetLSpeDat(c.cas.SpeDat, c.tools.os, name, v) && v;
+}
+
+// The value as "(1Pg13.6)" writes it, without its blanks.
+std::string gtext(double v) {
+  return ft::trim(ft::fwrite("(1Pg13.6)", {v}));
+}
+
+// The step status of the console line with the mark appended, at most 20 characters.
+void markStatus(HcContext& c, std::string_view mark) {
+  c.loop.StatusRES = (ft::trimr(c.loop.StatusRES) + std::string(mark)).substr(0, kStatusLen);
+}
+
+// Whether the case computes flow: one of the velocity variables exists.
+bool isFlow(const HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  return x.IUGX != 0 || x.IUGY != 0 || x.IUGZ != 0 || x.IULX != 0 || x.IULY != 0 || x.IULZ != 0;
+}
+
+// One variable record of the open results or restart file: kind 1 PHI variable, 2 user
+// variable; the data mode matters on the unstructured grid only.
+void writeVariable(HcContext& c, std::int32_t i, std::int32_t kind, std::int32_t DataMode) {
+  if (c.cas.IsUnstructured) {
+    acModelFor(c, AcHook::uskWriteVariable).uskWriteVariable(c, i, kind, DataMode);
+  } else if (kind == 1) {
+    stkWriteVariable(c, c.stk.buf, c.views.F8.column(i));
+  } else {
+    stkWriteVariable(c, c.stk.buf, c.views.F4.column(i));
+  }
+}
+
+// Process 0 closes logical unit 4; a failed transfer of the file stops every process here.
+void closeResultFile(HcContext& c) {
+  if (isroot(c)) acCloseUnit(c.units, kLuResultsOut);
+  acCheckErrors(c);
+}
+
+// The face mass fluxes of the local faces, sized to the grid at first use.
+std::span<double> faceFluxes(HcContext& c) {
+  const UskGrid& g = c.ugrid.grid;
+  if (c.results.fcMflow.size() != g.IFXYZ_P) c.results.fcMflow = UskArray<double>(1, g.IFXYZ_P);
+  return c.results.fcMflow.span();
+}
+
+}  // namespace
+
+KrsRunValues acKrsRunValues(const HcContext& c) {
+  const AcIntSources& s = c.cas.Src;
+  KrsRunValues v;
+  v.Time = static_cast<float>(c.cur.Time);
+  v.dTime = static_cast<float>(c.tgrid.dTime);
+  v.NextSaveTime = static_cast<float>(c.tgrid.TimeNextRes);
+  v.iTIME = c.loop.iTime;
+  v.SaveCount = c.SaveCounter;
+  v.Dev = {c.cas.P0,    s.DEV_DPDZ,  s.DEV_DTDZ, s.DEV_TBULK,
+           s.DEV_TWALL, s.DEV_QWALL, s.DEV_TVOL, c.results.RETAU_MID};
+  return v;
+}
+
+void acSaveResults(HcContext& c) {
+  const cf::KidMain& m = c.cas.Main;
+  AcRun& r = c.loop;
+  // 1-2. The data mode, whether to save, and the name.
+  const std::int32_t DataMode = specialL(c, "KRS.OUTCELL") ? 1 : 2;
+  std::string name;
+  if (!m.isSteady) {
+    if (!acIsSaveTime(c.cur.Time, c.tgrid.dTime, c.tgrid.TimeNextRes, false, r.IsStopCommand))
+      return;
+    ++c.SaveCounter;
+    name = acResultsName(c, c.SaveCounter);
+    if (!r.IsStopCommand && c.tgrid.NoTimeZone > 0)
+      c.tgrid.TimeNextRes += acZoneStepTimeRes(c.tgrid, c.cur.Time);
+    if (isroot(c)) os::writeconsole("*Next Time of save KRS=" + gtext(c.tgrid.TimeNextRes));
+  } else if (r.IsSaveSweep) {
+    ++c.SaveCounter;
+    name = acResultsName(c, c.SaveCounter);
+    c.cur.Time = r.iSweep;
+  } else {
+    name = acFinalResultsName(c);
+    c.SaveCounter = 0;
+    c.cur.Time = 0;
+  }
+  // 3-4. The user event and the listing of a steady unstructured run.
+  r.steps->acCalcUserEvent(c, kEvSave);
+  if (m.isSteady && c.cas.IsUnstructured)
+    for (AcModelHooks* h : acModelsWith(c, AcHook::uskPrintMinMaxPhi)) h->uskPrintMinMaxPhi(c);
+  // 5. The results file.
+  if (m.IsSaveKVORRES) {
+    acRunCheckpoint(c, "Before SaveRES");
+    acOpenResultFile(c, name, DataMode, acKrsRunValues(c));
+    for (std::int32_t i = 1; i <= m.NoPHI; ++i) writeVariable(c, i, 1, DataMode);
+    for (std::int32_t i = 1; i <= m.NoUSER; ++i)
+      if (c.cas.UserInfo(i).Saved) writeVariable(c, i, 2, DataMode);
+    closeResultFile(c);
+    acRunCheckpoint(c, "After SaveRES");
+  }
+  // 6. The VTK file: the results name with "vtk" for its last three characters.
+  if (m.IsSaveVTKRES) {
+    acRunCheckpoint(c, "Before SaveVTK");
+    acSaveVTK(c, name.substr(0, name.size() - 3) + "vtk", m.IsSAveVTKbin);
+    acRunCheckpoint(c, "After SaveVTK");
+  }
+  // 7-10. The epilogues.
+  if (c.cas.IsStructured) stkFinishResults(c);
+  for (AcModelHooks* h : acModelsWith(c, AcHook::saveL2Results)) h->saveL2Results(c, name);
+  markStatus(c, " >RES");
+  if (c.cas.PhiIdx.IVOF != 0 && specialL(c, "IsSurfVOF"))
+    for (AcModelHooks* h : acModelsWith(c, AcHook::saveSurfVOF)) h->saveSurfVOF(c, m.IsSAveVTKbin);
+}
+
+void acWriteKCP(HcContext& c) {
+  const cf::KidMain& m = c.cas.Main;
+  acRunCheckpoint(c, "Before WriteKCP");
+  acOpenResultFile(c, acRestartName(c), 1, acKrsRunValues(c));
+  for (std::int32_t i = 1; i <= m.NoPHI; ++i) writeVariable(c, i, 1, 1);
+  if (c.cas.IsUnstructured) uskWriteFaceFlux(c, c.ugrid.grid, faceFluxes(c), isFlow(c));
+  closeResultFile(c);
+  markStatus(c, " >CP");
+  if (c.cas.IsUnstructured) {
+    for (AcModelHooks* h : acModelsWith(c, AcHook::uskSaveGradient)) h->uskSaveGradient(c);
+    for (AcModelHooks* h : acModelsWith(c, AcHook::uskSaveKCPOld)) h->uskSaveKCPOld(c);
+  }
+  acRunCheckpoint(c, "After WriteKCP");
+}
+
+// ---- restart read ---------------------------------------------------------------------------
+
+namespace {
+
+// Every process takes the run values of the header (steps 4-8 of the read).
+void applyRestartHeader(HcContext& c, const cf::KrsHeader& h) {
+  const cf::KidMain& m = c.cas.Main;
+  const bool cp = m.StartMode == 3;
+  if (cp) {
+    c.loop.iTime = h.Head.iTIME;
+    c.SaveCounter = h.Head.SaveCount;
+    c.cur.Time = h.Time;
+    c.tgrid.dTime = h.dTime;
+    c.tgrid.TimeNextRes = h.NextSaveTime;
+    float reset = 0;
+    if (acGetRSpeDat(c.cas.SpeDat, c.tools.os, "ReSetCurTimeRes", reset) &&
+        static_cast<double>(reset) > c.cur.Time) {
+      c.tgrid.TimeNextRes = reset;
+      if (isroot(c)) os::writeconsole("*ReSet CurTimeRes=" + gtext(c.tgrid.TimeNextRes));
+    }
+  }
+  if (cp && !m.isSteady)
+    for (std::int32_t i = 1; i <= m.NoPHI && i <= static_cast<std::int32_t>(h.Relax.size()); ++i)
+      c.cas.PhiINFO(i).Relax = h.Relax[static_cast<std::size_t>(i - 1)];
+
+  const std::size_t n = h.Dev.size();
+  if (n > 0) {
+    AcIntSources& s = c.cas.Src;
+    float* const first6[] = {&c.cas.P0,    &s.DEV_DPDZ,  &s.DEV_DTDZ,
+                             &s.DEV_TBULK, &s.DEV_TWALL, &s.DEV_QWALL};
+    for (std::size_t k = 0; k < 6 && k < n; ++k) *first6[k] = h.Dev[k];
+    s.DEV_TVOL = n >= 7 ? h.Dev[6] : 0.0f;
+    float retau = 1.0f;
+    if (n >= 8) {
+      retau = h.Dev[7];
+    } else if (!acGetRSpeDat(c.cas.SpeDat, c.tools.os, "LES.RETAU_INI", retau)) {
+      retau = 1.0f;
+    }
+    c.results.RETAU_MID = retau;
+  }
+
+  if (!h.UserScal.empty() && static_cast<std::int32_t>(h.UserScal.size()) == m.NoUSERSCAL)
+    for (std::int32_t i = 1; i <= m.NoUSERSCAL; ++i) {
+      TUserScalar& u = c.cas.UserScalar(i);
+      if (u.Restored) u.Value = h.UserScal[static_cast<std::size_t>(i - 1)];
+    }
+}
+
+}  // namespace
+
+void acReadRestart(HcContext& c) {
+  cf::KrsHeader h;
+  if (!acReadRestartHeader(c, h)) return;
+  applyRestartHeader(c, h);
+  const cf::KidMain& m = c.cas.Main;
+  const std::string name = acRestartFileName(c);
+  // 9. Every variable record, kept by the variables with their Restored flag.
+  for (std::int32_t i = 1; i <= m.NoPHI; ++i) {
+    const bool keep = c.cas.PhiINFO(i).Restored;
+    if (c.cas.IsUnstructured) {
+      acModelFor(c, AcHook::uskReadVariable).uskReadVariable(c, i, keep, h.Head.DataMode);
+    } else {
+      stkReadVariable(c, c.stk.buf, c.views.F8.column(i), keep);
+    }
+  }
+  acCheckErrors(c);
+  // 10. The face fluxes and old levels of an unstructured restart file of cell values.
+  if (c.cas.IsUnstructured && m.StartMode == 3 && h.Head.DataMode == 1) {
+    c.results.IsFaceFluxRestored = uskReadFaceFlux(c, c.ugrid.grid, faceFluxes(c), isFlow(c), name);
+    for (AcModelHooks* k : acModelsWith(c, AcHook::uskReadKCPOld)) k->uskReadKCPOld(c);
+  }
+  // 11. Process 0 closes the file.
+  if (isroot(c)) acCloseUnit(c.units, kLuRestartIn);
+  acCheckErrors(c);
+  // 12. The gradients of the restored variables on the unstructured grid.
+  if (c.cas.IsUnstructured) {
+    for (std::int32_t i = 1; i <= m.NoPHI; ++i)
+      if (c.cas.PhiINFO(i).Restored) acModelFor(c, AcHook::usCalcPHIGrad).usCalcPHIGrad(c, i);
+    for (AcModelHooks* k : acModelsWith(c, AcHook::uskFreeCellOrder)) k->uskFreeCellOrder(c);
+  }
+}
+
+// ---- face mass-flux record ------------------------------------------------------------------
+
+namespace {
+
+// The global number of local face f.
+std::int32_t globalFace(const HcContext& c, const UskGrid& g, std::int32_t f) {
+  return c.run.IsParallel && g.MyFaceXYZ_ID.size() >= f ? g.MyFaceXYZ_ID(f) : f;
+}
+
+// The global numbers of the local faces 1..IFXYZ_P.
+std::vector<std::int32_t> localFaceIDs(const HcContext& c, const UskGrid& g) {
+  std::vector<std::int32_t> ids(static_cast<std::size_t>(std::max(g.IFXYZ_P, 0)));
+  for (std::int32_t f = 1; f <= g.IFXYZ_P; ++f)
+    ids[static_cast<std::size_t>(f - 1)] = globalFace(c, g, f);
+  return ids;
+}
+
+// Face numbers and counts from another process that do not fit the grid are a fault of the
+// run, never stored past the array.
+void checkFaces(std::span<const std::int32_t> ids, std::int32_t NoFaceXYZ) {
+  for (const std::int32_t id : ids)
+    if (id < 1 || id > NoFaceXYZ) throw ft::StopError(kErrorStopCode);
+}
+
+// Process r >= 1 waits for the turn token of process r - 1 (r >= 2), exchanges its faces with
+// process 0 in `talk`, then passes the token on.
+template <class Talk>
+void inTurn(const HcContext& c, Talk talk) {
+  const int me = c.run.MyID;
+  std::int32_t token = 0;
+  if (me > 1) ntRecvI4(kTagFaceToken, &token, 1, me - 1);
+  talk();
+  token = 0;
+  if (me < c.run.NoProc - 1) ntSsendI4(kTagFaceToken, &token, 1, me + 1);
+}
+
+// Process 0 receives the local face count and the global face numbers of process p.
+std::vector<std::int32_t> receiveFaceIDs(int p, std::int32_t NoFaceXYZ) {
+  std::int32_t n = 0;
+  ntRecvI4(kTagFaceCount, &n, 1, p);
+  if (n < 0 || n > NoFaceXYZ) throw ft::StopError(kErrorStopCode);
+  std::vector<std::int32_t> ids(static_cast<std::size_t>(n));
+  ntRecvI4(kTagFaceIDs, ids.data(), n, p);
+  checkFaces(ids, NoFaceXYZ);
+  return ids;
+}
+
+// Process r >= 1 sends its local face count and global face numbers to process 0.
+void sendFaceIDs(const std::vector<std::int32_t>& ids) {
+  const std::int32_t n = static_cast<std::int32_t>(ids.size());
+  ntSsendI4(kTagFaceCount, &n, 1, 0);
+  ntSsendI4(kTagFaceIDs, ids.data(), n, 0);
+}
+
+}  // namespace
+
+void uskWriteFaceFlux(HcContext& c, const UskGrid& g, std::span<const double> fcMflow,
+                      bool IsFlow) {
+  AcUnitOut out(c, kLuResultsOut);
+  if (!IsFlow) {
+    if (isroot(c)) out.ints(std::array<std::int32_t, 1>{0});
+    return;
+  }
+  const std::int32_t NoFaceXYZ = g.NoFaceXYZ;
+  const std::vector<std::int32_t> ids = localFaceIDs(c, g);
+  std::vector<float> mine(ids.size());
+  for (std::size_t k = 0; k < ids.size() && k < fcMflow.size(); ++k)
+    mine[k] = static_cast<float>(fcMflow[k]);
+  if (!isroot(c)) {
+    inTurn(c, [&] {
+      sendFaceIDs(ids);
+      ntSsendR4(kTagFaceValues, mine.data(), static_cast<int>(mine.size()), 0);
+    });
+    return;
+  }
+  std::vector<float> usr4buf(static_cast<std::size_t>(std::max(NoFaceXYZ, 0)), 0.0f);
+  auto place = [&](std::span<const std::int32_t> at, std::span<const float> v) {
+    for (std::size_t k = 0; k < at.size(); ++k) usr4buf[static_cast<std::size_t>(at[k] - 1)] = v[k];
+  };
+  checkFaces(ids, NoFaceXYZ);
+  place(ids, mine);
+  for (int p = 1; c.run.IsParallel && p < c.run.NoProc; ++p) {
+    const std::vector<std::int32_t> theirs = receiveFaceIDs(p, NoFaceXYZ);
+    std::vector<float> v(theirs.size());
+    ntRecvR4(kTagFaceValues, v.data(), static_cast<int>(v.size()), p);
+    place(theirs, v);
+  }
+  if (out.ints(std::array<std::int32_t, 1>{NoFaceXYZ})) out.reals(usr4buf);
+}
+
+bool uskReadFaceFlux(HcContext& c, const UskGrid& g, std::span<double> fcMflow, bool IsFlow,
+                     std::string_view name) {
+  if (!IsFlow) return false;
+  const std::int32_t NoFaceXYZ = g.NoFaceXYZ;
+  AcUnitIn in(c, kLuRestartIn);
+  std::array<std::int32_t, 1> n{0};
+  std::vector<float> usr4buf;
+  if (isroot(c) && in.ints(n) && n[0] != 0) {
+    if (n[0] != NoFaceXYZ) {
+      acError(c, acMsg(c.msg, kMsgRestartOther), name,
+              "Field: NoFaceXYZ: " + std::to_string(n[0]) + " & " + std::to_string(NoFaceXYZ));
+    } else {
+      usr4buf.resize(static_cast<std::size_t>(NoFaceXYZ));
+      in.reals(usr4buf);
+    }
+  }
+  acCheckErrors(c);
+  acBcastInt(c.run, n[0]);
+  if (n[0] == 0) return false;
+
+  const std::vector<std::int32_t> ids = localFaceIDs(c, g);
+  std::vector<float> mine(ids.size());
+  if (isroot(c)) {
+    checkFaces(ids, NoFaceXYZ);
+    for (std::size_t k = 0; k < ids.size(); ++k)
+      mine[k] = usr4buf[static_cast<std::size_t>(ids[k] - 1)];
+    for (int p = 1; c.run.IsParallel && p < c.run.NoProc; ++p) {
+      const std::vector<std::int32_t> theirs = receiveFaceIDs(p, NoFaceXYZ);
+      std::vector<float> v(theirs.size());
+      for (std::size_t k = 0; k < theirs.size(); ++k)
+        v[k] = usr4buf[static_cast<std::size_t>(theirs[k] - 1)];
+      ntSsendR4(kTagFaceValues, v.data(), static_cast<int>(v.size()), p);
+    }
+  } else {
+    inTurn(c, [&] {
+      sendFaceIDs(ids);
+      ntRecvR4(kTagFaceValues, mine.data(), static_cast<int>(mine.size()), 0);
+    });
+  }
+  for (std::size_t k = 0; k < mine.size() && k < fcMflow.size(); ++k) fcMflow[k] = mine[k];
+  return true;
+}
+
+}  // namespace hc

@@ -1,0 +1,502 @@
+// Results and restart files in a serial run: the header the solver writes, the file names,
+// and the start of the restart read with its checks against the case. The byte fixtures are
+// those of testdata/krs (written by gfortran, checked by hand: testdata/krs/README).
+#include "core/output/acResults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/base/acContext.h"
+#include "core/base/acError.h"
+#include "core/base/acIO.h"
+#include "core/case/acCase.h"
+#include "core/case/acModels.h"
+#include "core/case/acUserVars.h"
+#include "core/equation/acUserCalc.h"
+#include "core/testing/hctest.h"
+#include "ftools/tests/kvtest.h"
+
+namespace {
+
+using namespace hc;
+using Lines = std::vector<std::string>;
+
+std::string fixture(const std::string& name) {
+  return std::string(KV_TESTDATA) + "/krs/" + name;
+}
+
+std::string bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The case of struct_u0.krs (structured 12 x 8 x 1, NoPHI 3, one saved and one unsaved user
+// variable, no user scalars) or unstruct_u2.krs (TypeMesh 3, NFX/NFY/NFZ 4 4 2, 10 cells, 20
+// nodes, no saved user variable, two user scalars), with the tables allocated and filled.
+void setCase(HcContext& c, bool structured) {
+  cf::KidMain& m = c.cas.Main;
+  m.NoPHI = 3;
+  if (structured) {
+    m.TypeMesh = 1;
+    m.NX = 12;
+    m.NY = 8;
+    m.NZ = 1;
+    m.NoUSER = 2;
+  } else {
+    m.TypeMesh = 3;
+    m.NFX = 4;
+    m.NFY = 4;
+    m.NFZ = 2;
+    m.NoCELLS = 10;
+    m.NoNodes = 20;
+    m.NoUSERSCAL = 2;
+  }
+  c.cas.IsUnstructured = !structured;
+  c.cas.IsStructured = structured;
+  acAllocCaseTables(c);
+  const float relax[] = {0.7f, 0.3f, 1.0f};
+  for (int i = 1; i <= 3; ++i) c.cas.PhiINFO(i).Relax = relax[i - 1];
+  if (structured) c.cas.UserInfo(2).Saved = false;
+  if (!structured) {
+    c.cas.UserScalar(1).Value = 1.5f;
+    c.cas.UserScalar(2).Value = -2.0f;
+  }
+}
+
+KrsRunValues runValues(bool structured) {
+  KrsRunValues v;
+  v.Time = structured ? 0.1f : 1.0e5f;
+  v.dTime = structured ? 0.01f : 0.5f;
+  v.NextSaveTime = structured ? 0.2f : 1.0e5f;
+  v.iTIME = structured ? 10 : 7;
+  v.SaveCount = structured ? 3 : 12;
+  v.Dev = {101325.0f, -0.5f, 0.0f, 20.0f, 25.0f, 1500.0f, 0.0f, 180.0f};
+  return v;
+}
+
+// The loops' user event recorded, their other steps the solver's.
+struct EventSteps final : AcLoopSteps {
+  std::vector<std::int32_t> bits;
+  void acCalcUserEvent(HcContext&, std::int32_t bit) override { bits.push_back(bit); }
+};
+
+// The records of the unstructured grid as a test sees them: each written or read variable
+// record, the gradients after the read, the companion files of a restart file.
+struct UskRecords final : AcModelHooks {
+  Lines log;
+  AcHookSet hooks() const override {
+    return acHookSet({AcHook::uskWriteVariable, AcHook::uskReadVariable, AcHook::usCalcPHIGrad,
+                      AcHook::uskSaveGradient, AcHook::uskSaveKCPOld});
+  }
+  void uskWriteVariable(HcContext&, std::int32_t i, std::int32_t kind, std::int32_t mode) override {
+    log.push_back("variable " + std::to_string(i) + " " + std::to_string(kind) + " " +
+                  std::to_string(mode));
+  }
+  void uskReadVariable(HcContext&, std::int32_t i, bool keep, std::int32_t mode) override {
+    log.push_back(std::to_string(i) + (keep ? " kept " : " skipped ") + std::to_string(mode));
+  }
+  void usCalcPHIGrad(HcContext&, std::int32_t i) override {
+    log.push_back("gradient " + std::to_string(i));
+  }
+  void uskSaveGradient(HcContext& c) override {
+    EXPECT_FALSE(c.units.isOpen(kLuResultsOut));
+    log.push_back("gradient");
+  }
+  void uskSaveKCPOld(HcContext&) override { log.push_back("old level"); }
+};
+
+class SolverResults : public testing::Test {
+ protected:
+  void SetUp() override {
+    hctest::setup(c);
+    c.main.CaseBase = d.root() + "pipe";
+  }
+  kvtest::TempDir d;
+  HcContext c;
+};
+
+// Both grid kinds, both forms; an existing file of the name is replaced.
+TEST_F(SolverResults, HeaderOfBothGridKindsInBothForms) {
+  const struct {
+    bool structured, isbin;
+    std::int32_t DataMode;
+    const char* fixture;
+  } cases[] = {
+      {true, true, 2, "struct_u0.krs"},  // a structured file holds cells whatever the mode
+      {true, false, 1, "struct_u0_text.krs"},
+      {false, true, 2, "unstruct_u2.krs"},
+      {false, false, 2, "unstruct_u2_text.krs"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.fixture);
+    HcContext c;
+    hctest::setup(c);
+    setCase(c, k.structured);
+    acSetUnitMode(c.units, kLuResultsOut, k.isbin ? kUnitBinary : kUnitText, 0);
+    const std::string name = d.write(k.fixture, std::string(1000, 'x'));
+    acOpenResultFile(c, name, k.DataMode, runValues(k.structured));
+    acCloseUnit(c.units, kLuResultsOut);
+    EXPECT_EQ(bytes(name), bytes(fixture(k.fixture)));
+  }
+}
+
+TEST_F(SolverResults, OpenFailureIsMessage21WithTheName) {
+  setCase(c, true);
+  const std::string name = d.root() + "no/such/folder/pipe1.krs";
+  const hctest::Ended e = hctest::run([&] { acOpenResultFile(c, name, 1, runValues(true)); });
+  EXPECT_EQ(e.code, kErrorStopCode);
+  EXPECT_EQ(e.console, (Lines{"C1", "C21", name}));
+}
+
+TEST_F(SolverResults, FileNamesFromTheCaseBase) {
+  const std::string base = d.root() + "pipe";
+  EXPECT_EQ(acResultsName(c, 12), base + "12.krs");
+  EXPECT_EQ(acResultsName(c, 1000000), base + "1000000.krs");
+  EXPECT_EQ(acFinalResultsName(c), base + "0.krs");
+  EXPECT_EQ(acRestartName(c), base + ".kcp");
+
+  c.cas.Main.StartMode = 3;
+  EXPECT_EQ(acRestartFileName(c), base + ".kcp") << "a blank NameStart";
+  c.cas.Main.NameStart = "other.krs   ";
+  EXPECT_EQ(acRestartFileName(c), "other.krs");
+  c.cas.Main.StartMode = 2;
+  EXPECT_EQ(acRestartFileName(c), "other.krs");
+}
+
+TEST(KrsHeadMismatch, FieldsInOrderTheLastOneReported) {
+  cf::KidMain s;  // structured 12 x 8 x 1, NoPHI 3
+  s.NX = 12;
+  s.NY = 8;
+  s.NoPHI = 3;
+  cf::KidMain u;  // unstructured 4 x 4 x 2, 12 cells, 21 nodes, NoPHI 3
+  u.TypeMesh = 3;
+  u.NFX = u.NFY = 4;
+  u.NFZ = 2;
+  u.NoCELLS = 12;
+  u.NoNodes = 21;
+  u.NoPHI = 3;
+  auto head = [](std::int32_t TypeMesh, std::int32_t NX, std::int32_t NY, std::int32_t NZ,
+                 std::int32_t cells, std::int32_t nodes, std::int32_t NoPHI) {
+    cf::KrsHead h;
+    h.TypeMesh = TypeMesh;
+    h.NX = NX;
+    h.NY = NY;
+    h.NZ = NZ;
+    h.NoCELLS = cells;
+    h.NoNodes = nodes;
+    h.NoPHI = NoPHI;
+    return h;
+  };
+  const struct {
+    const cf::KidMain* m;
+    cf::KrsHead h;
+    const char* field;
+  } cases[] = {
+      {&s, head(1, 12, 8, 1, 0, 0, 3), ""},
+      {&s, head(2, 12, 8, 1, 0, 0, 3), "TypeMesh"},
+      {&s, head(1, 12, 8, 1, 0, 0, 4), "NoPHI"},
+      {&s, head(1, 11, 8, 1, 0, 0, 3), "NX"},
+      {&s, head(1, 12, 9, 1, 0, 0, 3), "NY"},
+      {&s, head(1, 12, 8, 2, 0, 0, 3), "NZ"},
+      {&s, head(1, 11, 8, 2, 0, 0, 4), "NZ"},
+      {&s, head(3, 12, 8, 1, 10, 20, 3), "TypeMesh"},  // the case's kind decides the checks
+      {&u, head(3, 4, 4, 2, 12, 21, 3), ""},
+      {&u, head(3, 5, 4, 2, 12, 21, 3), "NFX"},
+      {&u, head(3, 4, 5, 2, 12, 21, 3), "NFY"},
+      {&u, head(3, 4, 4, 3, 12, 21, 3), "NFZ"},
+      {&u, head(3, 4, 4, 2, 10, 21, 3), "NoCells: 10 & 12"},
+      {&u, head(3, 4, 4, 2, 10, 20, 3), "NoNodes: 20 & 21"},
+      {&u, head(1, 4, 4, 2, 12, 21, 2), "NoPHI"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(acKrsHeadMismatch(*k.m, k.h), k.field) << k.field;
+}
+
+// A new run reads nothing; a restart reads the header in either form into every field.
+TEST_F(SolverResults, RestartHeaderReadInBothForms) {
+  setCase(c, false);
+  cf::KrsHeader h;
+  EXPECT_FALSE(acReadRestartHeader(c, h));
+  EXPECT_FALSE(c.units.isOpen(kLuRestartIn));
+  for (const char* name : {"unstruct_u2.krs", "unstruct_u2_text.krs"}) {
+    SCOPED_TRACE(name);
+    c.cas.Main.StartMode = 2;
+    c.cas.Main.NameStart = fixture(name);
+    c.cas.Main.NoCELLS = 10;
+    c.cas.Main.NoNodes = 20;
+    ASSERT_TRUE(acReadRestartHeader(c, h));
+    EXPECT_EQ(c.units[kLuRestartIn].mode,
+              std::string(name).find("text") == std::string::npos ? kUnitBinary : kUnitText);
+    EXPECT_EQ(h.Time, 1.0e5f);
+    EXPECT_EQ(cf::krsHeadItems(h.Head),
+              (std::array<std::int32_t, 13>{3, 2, 4, 4, 2, 10, 20, 3, 0, 2, 8, 7, 12}));
+    EXPECT_EQ(h.dTime, 0.5f);
+    EXPECT_EQ(h.Relax, (std::vector<float>{0.7f, 0.3f, 1.0f}));
+    EXPECT_EQ(h.Dev[7], 180.0f);
+    EXPECT_EQ(h.UserScal, (std::vector<float>{1.5f, -2.0f}));
+    acCloseUnit(c.units, kLuRestartIn);
+  }
+}
+
+// Every failure names the file: 59 when it is missing or not a KRS file, 60 with the field
+// when it belongs to another grid or table.
+TEST_F(SolverResults, RestartHeaderErrors) {
+  const std::string kgr = d.write("case.kgr", "$B$KGR$1.00$" + std::string(100, '\0'));
+  const std::string missing = d.root() + "case.kcp";
+  const struct {
+    bool structured;
+    std::int32_t StartMode;
+    std::string name;
+    std::int32_t NX, NoCELLS;
+    Lines console;
+  } cases[] = {
+      {true, 3, "", 12, 0, {"C1", "C59", missing}},  // blank NameStart: <case>.kcp
+      {true, 2, kgr, 12, 0, {"C1", "C59", kgr}},
+      {true, 2, d.root(), 12, 0, {"C1", "C59", d.root()}},
+      {true, 2, fixture("struct_u0.krs"), 12, 0, {}},
+      {true,
+       2,
+       fixture("struct_u0.krs"),
+       13,
+       0,
+       {"C1", "C60", fixture("struct_u0.krs"), "Field: NX"}},
+      {true,
+       3,
+       fixture("struct_u0_text.krs"),
+       13,
+       0,
+       {"C1", "C60", fixture("struct_u0_text.krs"), "Field: NX"}},
+      {false,
+       2,
+       fixture("unstruct_u2.krs"),
+       0,
+       12,
+       {"C1", "C60", fixture("unstruct_u2.krs"), "Field: NoCells: 10 & 12"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    HcContext c;
+    hctest::setup(c);
+    c.main.CaseBase = d.root() + "case";
+    setCase(c, k.structured);
+    c.cas.Main.StartMode = k.StartMode;
+    c.cas.Main.NameStart = k.name;
+    if (k.structured) c.cas.Main.NX = k.NX;
+    if (!k.structured) c.cas.Main.NoCELLS = k.NoCELLS;
+    cf::KrsHeader h;
+    const hctest::Ended e = hctest::run([&] { acReadRestartHeader(c, h); });
+    EXPECT_EQ(e.console, k.console);
+    EXPECT_EQ(e.code, k.console.empty() ? INT_MIN : kErrorStopCode);
+  }
+}
+
+// The save table of a run with two time zones (0..1 saving every 0.25, 1..2 every 0.5) and no
+// files asked for: whether a step saves, the counter, the next save time and the status.
+TEST_F(SolverResults, SaveTableOfTimeDependentRun) {
+  c.cas.Main.isSteady = false;
+  c.cas.IsStructured = true;
+  c.tgrid.NoTimeZone = 2;
+  c.tgrid.zone(1) = {0.0f, 1.0f, 0.1f, 0.25f, 0};
+  c.tgrid.zone(2) = {1.0f, 2.0f, 0.1f, 0.5f, 0};
+  EventSteps events;
+  c.loop.steps = &events;
+  const struct {
+    double Time, NextBefore;
+    bool stop;
+    bool saves;
+    std::int32_t count;
+    double NextAfter;
+    const char* console;
+  } steps[] = {
+      {0.0, 0.5, false, false, 0, 0.5, nullptr},                                // 0 < 0.5 - 0.01
+      {0.495, 0.5, false, true, 1, 0.75, "*Next Time of save KRS=0.750000"},    // within 0.1 dTime
+      {0.6, 0.75, true, true, 2, 0.75, "*Next Time of save KRS=0.750000"},      // stop: not moved
+      {1.2, 1.2, false, true, 3, 1.7, "*Next Time of save KRS=1.70000"},        // the second zone
+      {2.5, 2.5, false, true, 4, 3.0, "*Next Time of save KRS=3.00000"},        // after the last
+      {-1.0, -1.0, false, true, 5, -0.75, "*Next Time of save KRS=-0.750000"},  // before the first
+  };
+  for (const auto& k : steps) {
+    SCOPED_TRACE(k.Time);
+    c.cur.Time = k.Time;
+    c.tgrid.dTime = 0.1;
+    c.tgrid.TimeNextRes = k.NextBefore;
+    c.loop.IsStopCommand = k.stop;
+    c.loop.StatusRES = "12 OK";
+    events.bits.clear();
+    const hctest::Ended e = hctest::run([&] { acSaveResults(c); });
+    EXPECT_EQ(e.code, INT_MIN);
+    EXPECT_EQ(c.SaveCounter, k.count);
+    EXPECT_NEAR(c.tgrid.TimeNextRes, k.NextAfter, 1e-12);
+    EXPECT_EQ(e.console, k.console ? Lines{k.console} : Lines{});
+    EXPECT_EQ(c.loop.StatusRES, k.saves ? "12 OK >RES" : "12 OK");
+    EXPECT_EQ(events.bits,
+              k.saves ? std::vector<std::int32_t>{kEvSave} : std::vector<std::int32_t>{});
+  }
+}
+
+// Steady saves: intermediate ones numbered from 1 with the sweep as their time, the final one
+// <case>0.krs with time 0 and counter 0; the file of each holds the header of that moment (no
+// variables here). The status keeps 20 characters.
+TEST_F(SolverResults, SteadySavesNameAndTime) {
+  c.cas.Main.isSteady = true;
+  c.cas.Main.IsSaveKVORRES = true;
+  c.cas.IsStructured = true;
+  acAllocCaseTables(c);
+  EventSteps events;
+  c.loop.steps = &events;
+  c.loop.iSweep = 40;
+  c.loop.IsSaveSweep = true;
+  c.loop.StatusRES = "OK(les)= 123456789";
+  acSaveResults(c);
+  EXPECT_EQ(c.loop.StatusRES, "OK(les)= 123456789 >");
+  c.loop.iSweep = 80;
+  acSaveResults(c);
+  c.loop.IsSaveSweep = false;
+  acSaveResults(c);
+  EXPECT_EQ(c.SaveCounter, 0);
+  const struct {
+    const char* file;
+    const char* time;
+    std::int32_t count;
+  } files[] = {{"pipe1.krs", "  40.000    ", 1},
+               {"pipe2.krs", "  80.000    ", 2},
+               {"pipe0.krs", "  0.0000    ", 0}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    os::Unit u;
+    ASSERT_EQ(cf::krsOpen(u, d.root() + f.file), 1);
+    cf::KrsUnitIn in(u, true);
+    cf::KrsHeader h;
+    ASSERT_TRUE(cf::krsReadHeader(in, h));
+    EXPECT_EQ(h.TimeText, f.time);
+    EXPECT_EQ(h.Head.SaveCount, f.count);
+  }
+}
+
+// The restart file of an unstructured grid without flow: the header of cell values (KrsHead
+// item 2 is 1 whatever the results files hold), every PHI variable as cells, the face
+// mass-flux record as the integer 0 alone; then " >CP" on the status and the gradient and
+// old-level files beside it, in this order.
+TEST_F(SolverResults, RestartFileOfUnstructuredGridWithoutFlow) {
+  setCase(c, false);
+  auto records = std::make_shared<UskRecords>();
+  acRegisterModel(c.models, records);
+  c.loop.StatusRES = "12 OK";
+  acWriteKCP(c);
+  EXPECT_EQ(records->log,
+            (Lines{"variable 1 1 1", "variable 2 1 1", "variable 3 1 1", "gradient", "old level"}));
+  EXPECT_EQ(c.loop.StatusRES, "12 OK >CP");
+  const std::string b = bytes(d.root() + "pipe.kcp");
+  ASSERT_EQ(b.size(), 120u + 4 * (3 + 2) + 4);
+  EXPECT_EQ(b.substr(0, 12), "$B$KRS$3.01$");
+  std::int32_t DataMode = 0, flux = -1;
+  std::memcpy(&DataMode, b.data() + 12 + 12 + 4 + 4, 4);
+  std::memcpy(&flux, b.data() + b.size() - 4, 4);
+  EXPECT_EQ(DataMode, 1);
+  EXPECT_EQ(flux, 0);
+}
+
+// The run values a restart takes from unstruct_u2.krs (time 1e5, dTime 0.5, NextSaveTime 1e5,
+// iTIME 7, SaveCount 12, Relax 0.7 0.3 1.0, flow development 101325 -0.5 0 20 25 1500 0 180,
+// user scalars 1.5 -2.0), by StartMode and kind of run; every variable record is handed to the
+// unstructured reader with its Restored flag and the file's data mode.
+TEST_F(SolverResults, RestartTakesRunValuesByStartMode) {
+  const struct {
+    std::int32_t StartMode;
+    bool steady;
+    float reset;  // ReSetCurTimeRes, 0 none
+    bool timeTaken, relaxTaken;
+    double next;
+    Lines console;
+  } cases[] = {
+      {2, false, 0, false, false, 6.0, {}},
+      {3, false, 0, true, true, 1.0e5, {}},
+      {3, true, 0, true, false, 1.0e5, {}},
+      {3, false, 2.0e5f, true, true, 2.0e5, {"*ReSet CurTimeRes=200000."}},
+      {3, false, 5.0e4f, true, true, 1.0e5, {}},  // not above the restored time
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.StartMode) + (k.steady ? " steady " : " ") +
+                 std::to_string(k.reset));
+    HcContext c;
+    hctest::setup(c);
+    setCase(c, false);
+    cf::KidMain& m = c.cas.Main;
+    m.StartMode = k.StartMode;
+    m.isSteady = k.steady;
+    m.NameStart = fixture("unstruct_u2.krs");
+    if (k.reset > 0) c.cas.SpeDat.r = {{"ReSetCurTimeRes"}, {k.reset}};
+    for (int i = 1; i <= 3; ++i) c.cas.PhiINFO(i).Relax = 0.5f;
+    for (int i = 1; i <= 3; ++i) c.cas.PhiINFO(i).Restored = i != 2;
+    c.cas.UserScalar(2).Restored = false;
+    c.cas.UserScalar(2).Value = 9.0f;
+    c.cur.Time = 5.0;
+    c.tgrid.dTime = 0.25;
+    c.tgrid.TimeNextRes = 6.0;
+    c.loop.iTime = 1;
+    c.SaveCounter = 4;
+    auto records = std::make_shared<UskRecords>();
+    acRegisterModel(c.models, records);
+    const hctest::Ended e = hctest::run([&] { acReadRestart(c); });
+    EXPECT_EQ(e.code, INT_MIN);
+    EXPECT_EQ(e.console, k.console);
+    EXPECT_EQ(records->log,
+              (Lines{"1 kept 2", "2 skipped 2", "3 kept 2", "gradient 1", "gradient 3"}));
+    EXPECT_FALSE(c.units.isOpen(kLuRestartIn));
+    EXPECT_EQ(c.cur.Time, k.timeTaken ? 1.0e5 : 5.0);
+    EXPECT_EQ(c.tgrid.dTime, k.timeTaken ? 0.5 : 0.25);
+    EXPECT_EQ(c.tgrid.TimeNextRes, k.next);
+    EXPECT_EQ(c.loop.iTime, k.timeTaken ? 7 : 1);
+    EXPECT_EQ(c.SaveCounter, k.timeTaken ? 12 : 4);
+    EXPECT_EQ(c.cas.PhiINFO(1).Relax, k.relaxTaken ? 0.7f : 0.5f);
+    EXPECT_EQ(c.cas.PhiINFO(2).Relax, k.relaxTaken ? 0.3f : 0.5f);
+    const AcIntSources& s = c.cas.Src;
+    EXPECT_EQ((std::vector<float>{c.cas.P0, s.DEV_DPDZ, s.DEV_DTDZ, s.DEV_TBULK, s.DEV_TWALL,
+                                  s.DEV_QWALL, s.DEV_TVOL, c.results.RETAU_MID}),
+              (std::vector<float>{101325.0f, -0.5f, 0.0f, 20.0f, 25.0f, 1500.0f, 0.0f, 180.0f}));
+    EXPECT_EQ(c.cas.UserScalar(1).Value, 1.5f);
+    EXPECT_EQ(c.cas.UserScalar(2).Value, 9.0f) << "not restored";
+  }
+}
+
+// A file of 6 flow-development values and 3 user scalars: DEV_TVOL becomes 0, RETAU_MID comes
+// from LES.RETAU_INI or is 1.0, and the user scalars, whose count is not the case's, are
+// ignored.
+TEST_F(SolverResults, RestartOfOlderFileWithSixDevelopmentValues) {
+  setCase(c, true);
+  c.cas.Main.NoPHI = 0;
+  c.cas.Main.NoUSERSCAL = 2;
+  c.cas.Main.StartMode = 2;
+  acAllocCaseTables(c);
+  cf::KrsHeader h;
+  h.Head.NX = 12;
+  h.Head.NY = 8;
+  h.Dev = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+  h.UserScal = {7.0f, 8.0f, 9.0f};
+  const std::string name = d.root() + "old.krs";
+  {
+    os::Unit u;
+    ASSERT_TRUE(u.open_binary(name, os::OpenStatus::Replace));
+    cf::KrsUnitOut out(u, true);
+    ASSERT_TRUE(cf::krsWriteHeader(out, h, true));
+  }
+  c.cas.Main.NameStart = name;
+  for (const bool ini : {false, true}) {
+    SCOPED_TRACE(ini);
+    c.cas.SpeDat.r = ini ? cf::SpeItems<float>{{"LES.RETAU_INI"}, {395.0f}} : cf::SpeItems<float>{};
+    c.cas.Src.DEV_TVOL = 42.0f;
+    c.cas.UserScalar(1).Value = -1.0f;
+    acReadRestart(c);
+    EXPECT_EQ(c.cas.P0, 1.0f);
+    EXPECT_EQ(c.cas.Src.DEV_QWALL, 6.0f);
+    EXPECT_EQ(c.cas.Src.DEV_TVOL, 0.0f);
+    EXPECT_EQ(c.results.RETAU_MID, ini ? 395.0f : 1.0f);
+    EXPECT_EQ(c.cas.UserScalar(1).Value, -1.0f);
+  }
+}
+
+}  // namespace

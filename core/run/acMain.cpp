@@ -1,0 +1,344 @@
+#include "core/run/acMain.h"
+
+#include <filesystem>
+#include <iostream>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "control/ctlFile.h"
+#include "core/base/acParall.h"
+#include "core/base/acProf.h"
+#include "core/base/acVersion.h"
+#include "core/case/acCase.h"
+#include "core/case/acControl.h"
+#include "core/case/acKid.h"
+#include "core/case/acProps.h"
+#include "core/case/acSources.h"
+#include "core/case/acUserVars.h"
+#include "core/equation/acFields.h"
+#include "core/equation/acInitFields.h"
+#include "core/equation/acModel.h"
+#include "core/equation/acSolvers.h"
+#include "core/equation/acUserCalc.h"
+#include "core/equation/stkSrc.h"
+#include "core/grid/acGrid.h"
+#include "core/grid/stkGrid.h"
+#include "core/grid/stkPRead.h"
+#include "core/output/acResults.h"
+#include "core/output/acSummary.h"
+#include "core/run/acRun.h"
+#include "ftools/atStop.h"
+#include "ftools/atString.h"
+#include "os/atOS.h"
+#include "parall/stkExchange.h"
+
+namespace hc {
+
+namespace {
+
+// Most bytes of the case path.
+constexpr std::size_t kCasePathLen = 256;
+constexpr int kMsgNoCase = 29;
+constexpr int kMsgElapsed = 30;
+constexpr int kMsgAddP = 508;
+constexpr int kMsgKFile = 509;
+
+// The name without the extension of its last component ("dir.v2/case" keeps its point).
+std::string casebase(const std::string& name) {
+  return std::filesystem::path(name).replace_extension().string();
+}
+
+// The number of processes an MPI launcher started this program on (Open MPI's or the PMI
+// variables), and whether this one is the first of them; 1 and true outside a launcher.
+std::pair<int, bool> launched() {
+  std::string size, rank;
+  std::int32_t n = 1, r = 0;
+  if (!os::rawgetenv("OMPI_COMM_WORLD_SIZE", size) && !os::rawgetenv("PMI_SIZE", size))
+    return {1, true};
+  if (!ft::strtoint(size, n)) return {1, true};
+  if (os::rawgetenv("OMPI_COMM_WORLD_RANK", rank) || os::rawgetenv("PMI_RANK", rank))
+    ft::strtoint(rank, r);
+  return {n, r == 0};
+}
+
+// Whether the file is a K-file rather than a compiled case: the first line of its section
+// [Main] (letter case ignored) that is a statement "Key = value" comes before any key line
+// "KEY,index,value" of a compiled case's [MAIN]. A file without the section is left to the
+// compiled case's reader, which names what it lacks.
+bool iskfile(const std::string& path, ft::OsRule os) {
+  os::Unit u;
+  if (!u.open_text_input(path)) return false;
+  bool inmain = false;
+  for (std::string l; u.read_line(l);) {
+    const std::string t = ft::trim(l);
+    if (!t.empty() && t[0] == '[') {
+      const std::size_t close = t.find(']');
+      inmain = close != std::string::npos &&
+               ft::comparestr(ft::trim(std::string_view(t).substr(1, close - 1)), "MAIN", os);
+      continue;
+    }
+    if (!inmain || t.empty() || t[0] == '!') continue;
+    const std::string key = t.substr(0, t.find(','));
+    if (key.size() < t.size() && key.find_first_of(" =\"(") == std::string::npos) return false;
+    if (t.find('=') != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Process 0: finds the case file and opens the listing. The path is taken with the delimiters
+// of the running rules and opens as given, else with its last component lower-cased, else
+// matched without regard to letter case in its folder. A blank, over-long or missing case is
+// message 29, with the stop code -1 for the collective stop of a parallel run.
+void opencase(HcContext& c) {
+  const std::string path = ft::fixpathdelim(c.main.CasePath, c.tools.os);
+  const std::string found = path.empty() || path.size() > kCasePathLen
+                                ? std::string()
+                                : ft::findinputfile(path, c.tools.os);
+  if (found.empty()) {
+    acError(c, acMsg(c.msg, kMsgNoCase), path, " ");
+    acSetStopCode(c.err, -1);
+    return;
+  }
+  if (iskfile(found, c.tools.os)) {
+    acError(c, acMsg(c.msg, kMsgKFile), found, " ");
+    acSetStopCode(c.err, -1);
+    return;
+  }
+  c.main.CasePath = found;
+  c.main.CaseBase = casebase(found);
+  acBindLinkServices(c);
+  ctlInit(c.link, c.main.CaseBase, std::span(c.args).subspan(1), c.tools.os, std::cin);
+  acKidOpen(c, c.main.CasePath);
+  acOpenUnitChecked(c, kLuListing, c.main.CaseBase + ".lst");
+  acVersionRecord(c);
+  ctlPrintMode(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omListingHook)) m->omListingHook(c);
+}
+
+// The structured split of a parallel run; a buffer that cannot be had is an allocation error.
+// The split reports into the parallel information file when it is open.
+void splitdomain(HcContext& c) {
+  const cf::KidMain& m = c.cas.Main;
+  os::Unit* info = c.units.isOpen(kLuParInfo) ? &c.units[kLuParInfo].file : nullptr;
+  const std::string_view failed =
+      stkSplitDomain(c.split, c.run, {m.NX, m.NY, m.NZ}, {m.IsCycleBCX, m.IsCycleBCY, m.IsCycleBCZ},
+                     acSplitNeighbours(), info);
+  if (!failed.empty()) acCheckAlloc(c, 1, failed);
+  acCheckErrors(c);
+}
+
+// The grid of the case, by its kind.
+void readgrid(HcContext& c) {
+  if (c.cas.IsStructured) {
+    if (c.run.IsParallel) {
+      splitdomain(c);
+    } else {
+      stkSetSerialRanges(c);
+    }
+    stkAllocGrid(c);
+    acCheckErrors(c);
+    acOpenGridFile(c);
+    if (c.run.IsParallel) {
+      stkPReadGrid(c);
+    } else {
+      stkReadGrid(c);
+    }
+    acCloseGridFile(c);
+    acCheckErrors(c);
+  } else {
+    uskLoadGrid(c);
+  }
+}
+
+}  // namespace
+
+void acSolverMain(HcContext& c) {
+  acSolverInit(c);
+  acRunTakeSettings(c);
+  acRunCase(c);
+  acSolverStop(c, 0);
+}
+
+void acSolverInit(HcContext& c) {
+  c.fin.Stop = acSolverStop;
+  // 1-3. The command line: the case, and whether the run is parallel.
+  if (c.args.empty()) {
+    os::writeconsole("Invalid arguments of the KVOR solver!");
+    acSolverStop(c, -1);
+  }
+  c.main.CasePath = c.args[0];
+  // Options follow the case: a case file whose name reads as the option is no option.
+  std::string value;
+  c.run.IsParallel = ft::getargkey(std::span(c.args).subspan(1), "p", value, c.tools.os);
+
+  // 4. MPI in a parallel run; a serial run is process 0 of 1.
+  if (c.run.IsParallel) {
+    const int rc = acParallInit(c.run);
+    if (rc != 0) {
+      os::writeconsole("Error: MPI initialization!");
+      os::writeconsole("  RC = " + ft::trimr(ft::inttostr(rc)));
+      acSolverStop(c, -1);
+    }
+  } else {
+    c.run.NoProc = 1;
+    c.run.MyID = 0;
+  }
+
+  // 5-10. The run's clock, the units and the tools' start-up state, the catalogue, the models
+  // (user code among them) and the linear-solver names.
+  ft::timerstart(c.timers, 1);
+  c.tools = acInitUnits(c.units);
+  c.timers.os = c.tools.os;
+  acReadMessages(c);
+  // A launcher's processes without the option p would be as many serial runs writing the same
+  // files: stop before anything is written.
+  if (const auto [procs, first] = launched(); !c.run.IsParallel && procs > 1) {
+    if (first) os::writeconsole(ft::trimr(acMsg(c.msg, kMsgAddP)));
+    acSolverStop(c, -1);
+  }
+  c.SaveCounter = 0;
+  acRegisterModels(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omInitModels)) m->omInitModels(c);
+  acRegisterSolvers(c);
+
+  // 11-12. Process 0 opens the case and the listing.
+  if (c.run.MyID == 0) opencase(c);
+  acCheckErrors(c);
+
+  // 13-19. The case.
+  acReadMain(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acCompileMyForm)) m->acCompileMyForm(c);
+  acAllocCaseTables(c);
+  acClearPressStageStat(c);
+  acReadCase(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omReadModels)) m->omReadModels(c);
+  if (c.run.MyID == 0) acKidClose(c);
+  acCheckCase(c);
+  acCheckErrors(c);
+
+  // 20-24. The grid.
+  acRunCheckpoint(c, "Before KGR");
+  readgrid(c);
+  acCheckMonitorPoint(c);
+  acCheckSolvers(c);
+  acRunCheckpoint(c, "After KGR");
+
+  // 25-31. Fields, property functions, work arrays, linear solvers, formula names.
+  acAllocFields(c);
+  acCheckErrors(c);
+  // A source the run would refuse at its first assembly stops the case before any sweep.
+  if (c.cas.IsStructured) stkSrcCheckInterfaceSpecies(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omAfterGrid)) m->omAfterGrid(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acUserHookGrid)) m->acUserHookGrid(c);
+  acCheckErrors(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acUserHookInit)) m->acUserHookInit(c);
+  acBindPropFunctions(c);
+  acCheckCaseVariants(c);
+  acCheckErrors(c);
+  if (c.cas.IsStructured) {
+    stkInitWorkArrays(c);
+  } else {
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskInitWorkArrays)) m->uskInitWorkArrays(c);
+  }
+  acSetupSolvers(c, 1);
+  acCheckErrors(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acBindMyFormNames)) m->acBindMyFormNames(c);
+  acCheckErrors(c);
+  acRunCheckpoint(c, "Before Init");
+
+  // 32-38. The initial state, with the user events before and after it.
+  uskCallHook(c, 1);
+  acCheckErrors(c);
+  acInitState(c);
+  omInitFields(c);
+  acCheckErrors(c);
+  uskCallHook(c, 2);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbInitFields)) m->acTurbInitFields(c);
+  if (c.run.IsParallel) {
+    for (int iphi = 1; iphi <= c.cas.Main.NoPHI; ++iphi) {
+      if (c.cas.IsStructured) {
+        stkExchangePhi(c.split, c.views.F8, iphi);
+      } else {
+        for (AcModelHooks* m : acModelsWith(c, AcHook::uskExchangePhi)) m->uskExchangePhi(c, iphi);
+      }
+    }
+  }
+  acCheckErrors(c);
+  acRunCheckpoint(c, "After Init");
+
+  // 39. The case summary.
+  acPrintSummary(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omPrintModels)) m->omPrintModels(c);
+}
+
+void acSolverStop(HcContext& c, int code) {
+  if (c.fin.Finishing) throw ft::StopError(c.fin.Code, "stop during the finish");
+  if (code == -1) throw ft::StopError(8, "stop at start-up");
+  c.fin.Finishing = true;
+  c.fin.Code = code;
+
+  double seconds = 0.0;
+  const std::string elapsed = ft::timertext(c.timers, 1, seconds);
+  if (c.run.MyID == 0) {
+    if (c.units.isOpen(kLuListing))
+      acWriteUnitChar(c, kLuListing,
+                      " " + ft::trimr(acMsg(c.msg, kMsgElapsed)) + " = " + ft::trimr(elapsed));
+    ctlWriteEnd(c.link, code);
+  }
+  acFreeCaseData(c);
+  acFreeRunData(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omFinishModels)) m->omFinishModels(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acUserHookFinish)) m->acUserHookFinish(c);
+  acCloseAllUnits(c.units);
+  uskCallHook(c, 8);
+  acParall(c.run, c.split);
+  throw ft::StopError(code, "stop " + std::to_string(code));
+}
+
+void acInitState(HcContext& c) {
+  acCheckModel(c);
+  acCheckErrors(c);
+  acCalcUserEvent(c, 0);
+  acInitPhiFields(c);
+  acReadRestart(c);
+  acCheckErrors(c);
+  acFSModelsInit(c);
+  acSendRunInfo(c);
+  // The enthalpy rows and H0G, and the DH columns of the species: each moves its data once.
+  acPrepareMaterials(c);
+  acReorderDH(c);
+  if (c.cas.IsUnstructured)
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskMarkPressBoundFaces))
+      m->uskMarkPressBoundFaces(c);
+  acReadPFOptions(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acWriteUserSensors)) m->acWriteUserSensors(c, 1);
+}
+
+void acFreeRunData(HcContext& c) {
+  const AcCase& s = c.cas;
+  if (s.IsStructured) {
+    stkFreeGrid(c);
+  } else {
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskFreeGrid)) m->uskFreeGrid(c);
+  }
+  acFreeModelArrays(c);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbFree)) m->acTurbFree(c);
+  if (s.IsStructured) {
+    stkFreeWorkArrays(c);
+  } else {
+    for (AcModelHooks* m : acModelsWith(c, AcHook::uskFreeWorkArrays)) m->uskFreeWorkArrays(c);
+  }
+  acSetupSolvers(c, 2);
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acFSModelsOnFree)) m->acFSModelsOnFree(c);
+}
+
+void uskCallHook(HcContext& c, int code) {
+  for (AcModelHooks* m : acModelsWith(c, AcHook::uskCallHook)) m->uskCallHook(c, code);
+}
+
+int acExitStatus(int code) {
+  return ((code % 256) + 256) % 256;
+}
+
+}  // namespace hc

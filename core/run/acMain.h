@@ -1,0 +1,42 @@
+// The spine of hydrocore: the program entry, the start-up sequence that turns a compiled case
+// into a ready-to-run state, and the finish through which every run ends.
+//
+// Every process runs the same sequence; the steps for process 0 run only where MyID is 0 (the
+// only process of a serial run). Command line: argument 1 is the compiled case .kid; options
+// are -key or -key:value, the option -p: (any leading character instead of the dash) asks for
+// a parallel run. A serial run makes no MPI call.
+#pragma once
+
+#include "core/base/acContext.h"
+
+namespace hc {
+
+// acSolverInit, the run, then acSolverStop with code 0. Never returns.
+[[noreturn]] void acSolverMain(HcContext& c);
+// The start-up sequence; returns only when every step succeeded on every process.
+void acSolverInit(HcContext& c);
+// The finish, then the stop exception (ft::StopError) with the code: code -1 skips the finish
+// and ends with status 8; any other code takes the elapsed time, writes it to the listing (and
+// the end record), releases the case, closes every unit, calls the user event of code 8 and
+// ends MPI in a parallel run. In a parallel run every process calls it together (the normal
+// end and the collective check do); a stop asked for during the finish ends with the first
+// code without entering the finish again.
+[[noreturn]] void acSolverStop(HcContext& c, int code);
+
+// The user event of the code: the event hook (AcHook::uskCallHook) of every model that has
+// one, user code above all. The codes are listed with the hook (core/case/acModels.h).
+void uskCallHook(HcContext& c, int code);
+
+// The process exit status of a stop code: the code modulo 256 (777 gives 9).
+int acExitStatus(int code);
+
+// The finish after the case tables: releases the grid, the model arrays, the turbulence data,
+// the work arrays, the linear solvers and the porous models.
+void acFreeRunData(HcContext& c);
+
+// The initial state: model checks, Init event, initial fields, restart (acReadRestart),
+// porous-model state, run information, material preparation, DH reorder,
+// pressure-condition faces, the PF options and the first user sensors.
+void acInitState(HcContext& c);
+
+}  // namespace hc

@@ -1,0 +1,11 @@
+// hydrocore: the flow solver. Builds its context from the command line, runs the solver and
+// returns its exit status (0 normal end, 8 a stop at start-up, 9 for the fatal error code 777).
+#include <memory>
+
+#include "core/run/acProgram.h"
+
+int main(int argc, char** argv) {
+  auto c = std::make_unique<hc::HcContext>();
+  c->args.assign(argv + 1, argv + argc);
+  return hc::acRunProgram(*c, "hydrocore", hc::acSolverMain);
+}

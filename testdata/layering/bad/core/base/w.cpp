@@ -1,0 +1,3 @@
+#include "core/base/w.h"
+
+#include "core/run/r.h"

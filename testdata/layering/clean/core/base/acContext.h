@@ -1,0 +1,3 @@
+#pragma once
+#include "core/case/eState.h"
+#include "core/grid/uskService.h"

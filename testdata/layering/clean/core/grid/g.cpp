@@ -1,0 +1,3 @@
+#include "core/base/acContext.h"
+#include "core/case/e.h"
+#include "core/equation/zState.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "core/grid/uskService.h"
+#include "core/tests/e_test.h"
