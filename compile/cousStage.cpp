@@ -8,6 +8,7 @@
 #include "compile/coReorder.h"
 #include "compile/coSpeDat.h"
 #include "compile/coSumArea.h"
+#include "compile/coTestCutCells.h"
 #include "compile/cousOBJ.h"
 #include "compile/cousVTK.h"
 #include "compile/cousXPatch.h"
@@ -145,7 +146,10 @@ const CousCalls& cousStageCalls() {
           },
       .cousPrintObjects = [](CoContext& c) { cousPrintObjects(c.diag, c.objects); },
       .cousWritePIG = none,
-      .coTestCutCells = none,
+      .coTestCutCells =
+          [](CoContext& c) {
+            coTestCutCells(c.diag, c.mainset.cylindrical(), c.us.base, c.us.grid);
+          },
       .cousApplyXPatches =
           [](CoContext& c) { cousApplyXPatches(c.diag, c.patches.xtable, c.us.grid); },
       .cousWriteGrid =

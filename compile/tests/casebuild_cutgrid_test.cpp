@@ -36,7 +36,8 @@ struct Compiled {
 
 // The unit box of n x n x n base cells, the settings and the patches.
 Compiled compile(const std::string& name, int n, const std::string& settings,
-                 const std::string& patches, const std::vector<cbtest::Facet>& stl = {}) {
+                 const std::string& patches, const std::vector<cbtest::Facet>& stl = {},
+                 const std::vector<std::string>& options = {}) {
   Sandbox sb(name);
   if (!stl.empty()) cbtest::writestl((sb.work() / "ball.stl").string(), stl);
   const std::string axis = "Zone(1) = 1, " + std::to_string(n) + ", 1, 1\n";
@@ -50,7 +51,9 @@ Compiled compile(const std::string& name, int n, const std::string& settings,
                                                        ? "PROP(\"Steel.Dens\") = 7800\n"
                                                        : "")}));
   Compiled c;
-  c.r = sb.run({"case.k", "-nologo", "-nogenf90", "-list"});
+  std::vector<std::string> args = {"case.k", "-nologo", "-nogenf90", "-list"};
+  args.insert(args.end(), options.begin(), options.end());
+  c.r = sb.run(args);
   c.listing = cbtest::readlines(sb.work() / "t.kclst");
   if (c.r.rc == 2) c.grid = cbtest::readGrid(sb.work() / "t.kgr");
   return c;
@@ -309,6 +312,78 @@ TEST(CasebuildCutGrid, StructSphereFillsTheBoxWithFlowAndStructureCells) {
     EXPECT_GT(dot(a, {into[0] - m[0], into[1] - m[1], into[2] - m[2]}), 0);
   }
   EXPECT_GT(fs, 0);
+}
+
+// ---- the quality tests of the cut grid ------------------------------------------------------
+
+// The lines of the tests in the listing, from the volume test's title to the stage's end line.
+Lines testlines(const Lines& listing) {
+  const auto first =
+      std::find(listing.begin(), listing.end(), "=========== Test Volume of CELLS ===============");
+  const auto part = [](const std::string& x) {
+    return x.rfind("======", 0) == 0 || x.rfind(" >", 0) == 0 || x.rfind(" !WARNING", 0) == 0;
+  };
+  return Lines(first, std::find_if_not(first, listing.end(), part));
+}
+
+// The thin cells of a compile: those whose centre lies in the second X column; every other cell
+// has no flag of the tests, every thin one `flags`.
+std::set<std::int32_t> thincells(const Compiled& c, std::uint16_t flags) {
+  std::set<std::int32_t> thin;
+  for (std::size_t k = 0; k < c.grid.cells.size(); ++k) {
+    const std::int32_t id = static_cast<std::int32_t>(k + 1);
+    const double x = centre(c.grid, id)[0];
+    const auto word = static_cast<std::uint16_t>(c.grid.cells[k].words[4]);
+    if (x > 0.25 && x < 0.5) {
+      thin.insert(id);
+      EXPECT_EQ(word, flags) << id;
+    } else {
+      EXPECT_EQ(word, 0) << id;
+    }
+  }
+  return thin;
+}
+
+// A wall across X cuts the second column of the 4 x 4 x 4 whole cells: 5 % of its cells stay
+// (the cut 0.0125 from the column's low face), their centres 0.00625 from the wall against half
+// a cell of 0.125, straight above it. Reordered cells (-p:2): the flags travel with the cells
+// into the grid file and the reports name cells of the written grid.
+TEST(CasebuildCutGrid, ThinCutCellsAreReportedAndFlagged) {
+  const Compiled c = compile("cut_tests5", 4, cutsettings(0, "1e-4"),
+                             "Wall = PATCH(Cube, 1, 0.2625, 0, 0, 0.7375, 1, 1)\n", {}, {"-p:2"});
+  ASSERT_EQ(c.r.rc, 2) << ::testing::PrintToString(c.r.findings);
+  const std::set<std::int32_t> thin = thincells(c, 0x0003);
+  EXPECT_EQ(thin.size(), 16u);
+  EXPECT_EQ(thin.count(5), 1u);  // the cell named by the classes of the thin cells
+  const Lines want = {"=========== Test Volume of CELLS ===============",
+                      " >Frac of Volume Cell = > 0.5     , No. Cells=16, Cell ID=1",
+                      " >Frac of Volume Cell = 0.1 - 0.01, No. Cells=16, Cell ID=5",
+                      "=========== Test Wall Distance ===============",
+                      " >Frac of Wall Distance = 0.1 - 0.01, No. Cells=16, Cell ID=5",
+                      "=========== Test Angle Distance ===============",
+                      " >Wall Angle Distance = < 10 град , No. Cells=16, Cell ID=5",
+                      "=========== Test Angle XYZ faces ===============",
+                      "=========== Test Isolated cells ==============="};
+  EXPECT_EQ(testlines(c.listing), want);
+}
+
+// 0.5 % of the column's cells: both fractions in class 4, with the warnings on the console.
+TEST(CasebuildCutGrid, VeryThinCutCellsAreWarnedOf) {
+  const Compiled c = compile("cut_tests05", 4, cutsettings(0, "1e-4"),
+                             "Wall = PATCH(Cube, 1, 0.25125, 0, 0, 0.74875, 1, 1)\n");
+  ASSERT_EQ(c.r.rc, 2) << ::testing::PrintToString(c.r.findings);
+  EXPECT_EQ(thincells(c, 0x0003).size(), 16u);
+  const Lines l = testlines(c.listing);
+  for (const char* line : {" !WARNING: Frac of Volume Cell < 0.01 , No. Cells=16",
+                           " !WARNING: Wall Distance < 0.01 , No. Cells=16"}) {
+    EXPECT_NE(std::find(l.begin(), l.end(), line), l.end()) << line;
+    EXPECT_NE(std::find(c.r.findings.begin(), c.r.findings.end(), line), c.r.findings.end())
+        << line;
+  }
+  const auto classline = std::find_if(l.begin(), l.end(), [](const std::string& x) {
+    return x.rfind(" >Frac of Volume Cell = < 0.01    , No. Cells=16, Cell ID=", 0) == 0;
+  });
+  EXPECT_NE(classline, l.end()) << ::testing::PrintToString(l);
 }
 
 }  // namespace

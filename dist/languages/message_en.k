@@ -345,6 +345,7 @@
 162# L2Model not given for porous model
 163# METIS reordering
 164# 1. TypeMesh...........= cylindrical unstructured
+166# Quality tests of the cut grid
 170# Boundary condition on an object that is not BS
 171# Grid file:
 172# Object or patch not found: "
