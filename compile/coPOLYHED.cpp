@@ -238,8 +238,8 @@ CoSplitCount coCellSplitCount(const CousGrid& g, std::int32_t cell) {
 
 void unParAddNodes(CoDiag& d, const CousGrid& g, const CousGridKeys& keys, CoPHOutput& out) {
   const std::int32_t ncells = g.NoCells;
+  out.PHCentreCells.clear();
   out.NoPHlinCells.clear();
-  out.NoPHSubCells.clear();
   if (!keys.IsCUTCELL) {
     out.NoVTKCells = ncells;
     out.CellListSize = 9 * ncells;
@@ -255,9 +255,9 @@ void unParAddNodes(CoDiag& d, const CousGrid& g, const CousGridKeys& keys, CoPHO
     ++ncut;
     if (coCellSplitCount(g, c).centre) ++ncentre;
   }
-  if (ncentre > 0 && !allocateList(out.NoPHlinCells, ncentre))
+  if (ncentre > 0 && !allocateList(out.PHCentreCells, ncentre))
     coReportError(d, coMsg(d, kMsgOutOfMemory) + " unParAddNodes");
-  if (ncut > 0 && !allocateList(out.NoPHSubCells, ncut))
+  if (ncut > 0 && !allocateList(out.NoPHlinCells, ncut))
     coReportError(d, coMsg(d, kMsgOutOfMemory) + " NoPHlinCells");
   out.NoVTKCells = 0;
   out.CellListSize = 0;
@@ -265,8 +265,8 @@ void unParAddNodes(CoDiag& d, const CousGrid& g, const CousGridKeys& keys, CoPHO
     const UNCell& u = g.cell(c);
     if (u.CellKind == CoCellKind::Polyhedron) {
       const CoSplitCount s = coCellSplitCount(g, c);
-      if (s.centre) out.NoPHlinCells.push_back(c);
-      out.NoPHSubCells.push_back(static_cast<std::uint8_t>(s.subcells));
+      if (s.centre) out.PHCentreCells.push_back(c);
+      out.NoPHlinCells.push_back(static_cast<std::uint8_t>(s.subcells));
       out.NoVTKCells += s.subcells;
       out.CellListSize += s.size;
     } else {

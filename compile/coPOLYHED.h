@@ -35,8 +35,8 @@ struct CoPHOutput {
   std::int32_t NoVTKCells = 0;    // output cells, each sub-cell counted
   std::int32_t CellListSize = 0;  // sum over the output cells of node count + 1; on the cut
                                   // grid without splitting the cut-cell builder keeps it
-  std::vector<std::int32_t> NoPHlinCells;  // cells that get a centre node, in cell order
-  std::vector<std::uint8_t> NoPHSubCells;  // per cut cell, in cell order: its sub-cell count
+  std::vector<std::int32_t> PHCentreCells;  // cells that get a centre node, in cell order
+  std::vector<std::uint8_t> NoPHlinCells;   // per cut cell, in cell order: its sub-cell count
 };
 
 inline constexpr int kMaxSubCells = 32;

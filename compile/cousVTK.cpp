@@ -326,7 +326,7 @@ void cousWriteCutCellsVTK(CousVtkWork& w, bool binary) {
   const std::string stage = stagetext(w.d, name, false);
   coReportStage(w.d, stage, CoStageLine::Start);
   const VtkCells v = vtkcells(g, split);
-  const std::vector<std::int32_t>& centres = w.ph.NoPHlinCells;
+  const std::vector<std::int32_t>& centres = w.ph.PHCentreCells;
   const auto extra = static_cast<std::int32_t>(split ? centres.size() : 0);
   ft::VtkWriter vtk;
   if (coOpenVtk(w.d, vtk, name, "Cells of " + w.prefix, g.NoNodes + extra,
@@ -409,9 +409,9 @@ void cousWriteVTKGeometry(CousVtkWork& w) {
   cf::KvtkGeometry k;
   k.NoCellsVTK = static_cast<std::int32_t>(v.types.size());
   k.CellListSize = static_cast<std::int32_t>(v.list.size());
-  if (split) k.ExtraPointCells = w.ph.NoPHlinCells;
+  if (split) k.ExtraPointCells = w.ph.PHCentreCells;
   k.NoExtraPoints = static_cast<std::int32_t>(k.ExtraPointCells.size());
-  k.SplitCounts.assign(w.ph.NoPHSubCells.begin(), w.ph.NoPHSubCells.end());
+  k.SplitCounts.assign(w.ph.NoPHlinCells.begin(), w.ph.NoPHlinCells.end());
   k.NoSplitBytes = static_cast<std::int32_t>(k.SplitCounts.size());
   k.CellList = std::move(v.list);
   k.CellTypes = std::move(v.types);
@@ -419,8 +419,8 @@ void cousWriteVTKGeometry(CousVtkWork& w) {
       coOpenBinUnit(w.d, kSlotOutput, name, true) && cf::kvtkWrite(coUnit(w.d, kSlotOutput), k);
   coCloseUnit(w.d, kSlotOutput);
   if (!ok) coReportError(w.d, coMsg(w.d, kMsgCannotWrite) + " " + name);
-  std::vector<std::int32_t>().swap(w.ph.NoPHlinCells);
-  std::vector<std::uint8_t>().swap(w.ph.NoPHSubCells);
+  std::vector<std::int32_t>().swap(w.ph.PHCentreCells);
+  std::vector<std::uint8_t>().swap(w.ph.NoPHlinCells);
   coReportStage(w.d, stage, CoStageLine::End);
 }
 

@@ -383,19 +383,19 @@ TEST(UnParAddNodes, CountsOfEachMode) {
     keys.IsSplitPH = c.split;
     co::CoPHOutput out;
     out.CellListSize = 777;
-    out.NoPHlinCells = {9, 9};  // left over from an earlier run
-    out.NoPHSubCells = {9};
+    out.PHCentreCells = {9, 9};  // left over from an earlier run
+    out.NoPHlinCells = {9};
     co::unParAddNodes(d, g, keys, out);
     EXPECT_EQ(out.NoVTKCells, c.cells);
     EXPECT_EQ(out.CellListSize, c.size);
-    EXPECT_EQ(out.NoPHlinCells, c.centres);
-    EXPECT_EQ(out.NoPHSubCells, c.subcells);
+    EXPECT_EQ(out.PHCentreCells, c.centres);
+    EXPECT_EQ(out.NoPHlinCells, c.subcells);
   }
   EXPECT_EQ(d.retcode, 0);
 }
 
 // The writers walk the cells in order with one centre counter: centre node k belongs to the
-// k-th entry of NoPHlinCells, and the sub-cells add up to the counts.
+// k-th entry of PHCentreCells, and the sub-cells add up to the counts.
 TEST(UnParAddNodes, CentreNodesFollowTheListInCellOrder) {
   const CousGrid g = fiveCells();
   co::CousGridKeys keys;
@@ -417,12 +417,12 @@ TEST(UnParAddNodes, CentreNodesFollowTheListInCellOrder) {
     const std::int32_t before = centres;
     co::coCellPolyhedron(g, true, c, s, centres);
     if (centres != before) {
-      ASSERT_LE(static_cast<std::size_t>(centres), out.NoPHlinCells.size());
-      EXPECT_EQ(out.NoPHlinCells[static_cast<std::size_t>(centres - 1)], c);
+      ASSERT_LE(static_cast<std::size_t>(centres), out.PHCentreCells.size());
+      EXPECT_EQ(out.PHCentreCells[static_cast<std::size_t>(centres - 1)], c);
       EXPECT_EQ(subNodes(s, 0).back(), g.NoNodes + centres);
     }
-    ASSERT_LT(cut, out.NoPHSubCells.size());
-    EXPECT_EQ(out.NoPHSubCells[cut++], s.count);
+    ASSERT_LT(cut, out.NoPHlinCells.size());
+    EXPECT_EQ(out.NoPHlinCells[cut++], s.count);
     cells += s.count;
     for (int k = 0; k < s.count; ++k) size += static_cast<std::int32_t>(subNodes(s, k).size()) + 1;
   }
