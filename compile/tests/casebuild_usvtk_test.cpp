@@ -134,9 +134,8 @@ TEST(CasebuildUsVtk, BoxWithObstacleInBinaryAndTextVtk) {
     EXPECT_EQ(cells.points.size(), 124u);
     ASSERT_EQ(cells.cells.size(), 56u);
     EXPECT_EQ(std::set<int>(cells.types.begin(), cells.types.end()), std::set<int>{12});
-    Lines fields;
-    for (const auto& [name, values] : cells.celldata) fields.push_back(name);
-    EXPECT_EQ(fields, (Lines{"CellID", "MatF", "ObjID"})) << at;
+    // no structure material, porous model or sub-domains
+    EXPECT_EQ(cells.cellfields, (Lines{"MatF", "ObjID", "CellID"})) << at;
     std::vector<double> ids(56);
     std::iota(ids.begin(), ids.end(), 1.0);
     EXPECT_EQ(cells.celldata.at("CellID"), ids);
@@ -204,6 +203,7 @@ TEST(CasebuildUsVtk, PatchTableOfTheBoxWithTwoSubDomains) {
     tables.push_back(cbtest::readbytes(sb.work() / "t-BOX-xy-p2.dat"));
     if (!vtk) continue;
     const VtkRead cells = read(sb.work() / "t_cells.vtk");
+    EXPECT_EQ(cells.cellfields, (Lines{"MatF", "ObjID", "CellID", "SubDomID"}));
     std::vector<cf::SubDomRec> t;
     ASSERT_TRUE(cf::readUpar((sb.work() / "t.upar").string(), t));
     ASSERT_EQ(t.size(), 2u);
@@ -213,7 +213,7 @@ TEST(CasebuildUsVtk, PatchTableOfTheBoxWithTwoSubDomains) {
     EXPECT_EQ(cells.celldata.at("SubDomID"), sub);
   }
   EXPECT_EQ(tables[0], tables[1]);
-  // Hand-checked: the cells beside BOX (cells of 0.25 numbered X fastest, Z slowest) in face
+  // Hand-checked: the cells beside BOX (cells of 0.25 numbered Y fastest, Z slowest) in face
   // order, the centres of the faces on the box's sides 0.25 and 0.75.
   EXPECT_EQ(
       tables[0],
@@ -245,13 +245,17 @@ TEST(CasebuildUsVtk, PatchTableOfTheBoxWithTwoSubDomains) {
 }
 
 // The items in their order: an unknown name, a Volume object, a name that cannot name a file
-// (it would lead out of the case's folder), then BOX, whose table alone is written.
+// (it would lead out of the case's folder), then BOX and the Block CORNER in the domain's
+// corner, whose two tables alone are written (CORNER's of its three faces inside the domain).
 TEST(CasebuildUsVtk, PatchTableWarnings) {
   Sandbox sb("usvtk_patch_warnings");
   std::string k = boxCase("",
                           "C(\"FILE.PATCHXYZ\") = NOPE\nC(\"file.patchxyz\") = Zone\n"
-                          "C(\"FILE.PATCHXYZ\") = ../BOX\nC(\"FILE.PATCHXYZ\") = BOX\n");
-  k.insert(k.find("BOX = PATCH"), "Zone = PATCH(Zone, 5, 0, 0, 0, 0.25, 0.25, 0.25)\n");
+                          "C(\"FILE.PATCHXYZ\") = ../BOX\nC(\"FILE.PATCHXYZ\") = BOX\n"
+                          "C(\"FILE.PATCHXYZ\") = CORNER\n");
+  k.insert(k.find("BOX = PATCH"),
+           "Zone = PATCH(Zone, 5, 0, 0, 0, 0.25, 0.25, 0.25)\n"
+           "CORNER = PATCH(CORNER, 1, 0.75, 0.75, 0.75, 0.25, 0.25, 0.25)\n");
   sb.file("case.k", k);
   const Result r = sb.run({"case.k", "-nologo", "-nogenf90"});
   EXPECT_EQ(r.rc, 2);
@@ -264,7 +268,16 @@ TEST(CasebuildUsVtk, PatchTableWarnings) {
   std::vector<std::string> tables;
   for (const auto& e : fs::directory_iterator(sb.work()))
     if (e.path().extension() == ".dat") tables.push_back(e.path().filename().string());
-  EXPECT_EQ(tables, (std::vector<std::string>{"t-BOX-xy-p1.dat"}));
+  std::sort(tables.begin(), tables.end());
+  EXPECT_EQ(tables, (std::vector<std::string>{"t-BOX-xy-p1.dat", "t-CORNER-xy-p1.dat"}));
+  // Hand-checked: the cells below, beside and behind the corner cell (4, 4, 4), numbered Y
+  // fastest past the cells of the two objects.
+  EXPECT_EQ(
+      cbtest::readbytes(sb.work() / "t-CORNER-xy-p1.dat"),
+      "\"iCELL\" \"X\"  \"Y\"  \"Z\"\n"
+      "            40   0.875000       0.875000       0.750000           4       4       3\n"
+      "            52   0.750000       0.875000       0.875000           3       4       4\n"
+      "            55   0.875000       0.750000       0.875000           4       3       4\n");
   EXPECT_FALSE(fs::exists(sb.root() / "BOX-xy-p1.dat"));
 }
 

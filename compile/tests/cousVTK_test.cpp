@@ -1,13 +1,15 @@
 // The grid output files in-process: the cut-grid cells of hand-made cut cells read by VTK's
 // own reader (every cell valid, the parts filling their cells) and their cell geometry file
 // with and without the split, the face file of a grid refined around a cube (each face drawn
-// as the quadrilateral of its own nodes, the faces' node lists left as they were), the points
+// as the quadrilateral of its own nodes, a coarse side beside finer cells as their four
+// quadrilaterals, the faces' node lists left as they were), the points
 // of a cylindrical sector, and the cell fields.
 #include "compile/cousVTK.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -72,6 +74,19 @@ VtkRead read(const std::string& file) {
   return v;
 }
 
+// The area of a planar quadrilateral: half the cross product of its diagonals.
+double quadArea(const VtkRead& v, const std::vector<int>& q) {
+  const auto p = [&](std::size_t i) { return v.points[static_cast<std::size_t>(q[i])]; };
+  std::array<double, 3> a{}, b{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    a[k] = p(2)[k] - p(0)[k];
+    b[k] = p(3)[k] - p(1)[k];
+  }
+  return std::hypot(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                    a[0] * b[1] - a[1] * b[0]) /
+         2;
+}
+
 // Split into standard cells: 20 VTK cells over the nodes and the two centre points, each
 // valid; the parts of a cell repeat its fields and fill it (the cut-off corner is 1/48 of the
 // cube, the cut-off edge 1/8).
@@ -102,9 +117,8 @@ TEST(CousWriteCutCellsVTK, SplitCutCellsAreValidAndFillTheirCells) {
       {1, 1}, {2, 1 - 1.0 / 48}, {3, 1.0 / 6}, {4, 1 - 1.0 / 8}, {5, 0.5}};
   ASSERT_EQ(volume.size(), want.size());
   for (const auto& [cell, vol] : want) EXPECT_NEAR(volume[cell], vol, 1e-6) << cell;
-  Lines fields;
-  for (const auto& [name, values] : v.celldata) fields.push_back(name);
-  EXPECT_EQ(fields, (Lines{"CellID", "ObjID", "POOR_CELL"}));  // no materials, one sub-domain
+  // no materials, one sub-domain
+  EXPECT_EQ(v.cellfields, (Lines{"ObjID", "CellID", "POOR_CELL"}));
 }
 
 // The cell geometry file follows the cells the polyhedra give, with the centre and split
@@ -121,8 +135,8 @@ TEST(CousWriteVTKGeometry, CutCellsWithAndWithoutTheSplit) {
     co::cousWriteVTKGeometry(w);
     co::cousWriteCutCellsVTK(w, false);
     testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(o.ph.NoPHlinCells.empty());  // released
-    EXPECT_TRUE(o.ph.NoPHSubCells.empty());
+    EXPECT_TRUE(o.ph.PHCentreCells.empty());  // released
+    EXPECT_TRUE(o.ph.NoPHlinCells.empty());
     cf::KvtkGeometry k;
     ASSERT_EQ(cf::kvtkRead(o.prefix + ".kvtk", k), cf::KvtkStatus::Ok);
     const VtkRead v = read(o.prefix + "_cells.vtk");
@@ -194,6 +208,23 @@ TEST(CousWriteFacesVTK, EachFaceIsTheQuadrilateralOfItsNodes) {
     }
     EXPECT_EQ(drawn, own) << "face " << f + 1;
   }
+  // a coarse cell's side beside four finer cells: four quadrilaterals, each a quarter of it
+  int between = 0;
+  for (std::size_t f = 0; f < before.size(); ++f) {
+    const co::UNFace& u = before[f];
+    if (u.Cell1 == 0 || u.Cell2 == 0) continue;
+    const co::UNCell &c1 = b.grid.cell(u.Cell1), &c2 = b.grid.cell(u.Cell2);
+    if (c1.LEV == c2.LEV) continue;
+    const co::UNCell& coarse = c1.LEV < c2.LEV ? c1 : c2;
+    const double dx = b.g.adx(coarse.IX, coarse.LEV), dy = b.g.ady(coarse.IY, coarse.LEV),
+                 dz = b.g.adz(coarse.IZ, coarse.LEV);
+    const double side = (u.FaceFlags & co::kFaceInnerX)   ? dy * dz
+                        : (u.FaceFlags & co::kFaceInnerY) ? dx * dz
+                                                          : dx * dy;
+    EXPECT_NEAR(quadArea(all, all.cells[f]), side / 4, 1e-9) << "face " << f + 1;
+    ++between;
+  }
+  EXPECT_GT(between, 0);
   const VtkRead obj = read(prefix + "_obj_faces.vtk");
   EXPECT_EQ(obj.title, "Objects Faces");
   const auto objects = std::count_if(before.begin(), before.end(),
@@ -228,9 +259,7 @@ TEST(CousWriteCellsVTK, CylindricalSectorIsDrawnAtNineDegrees) {
     EXPECT_NEAR(v.points[p][0], r * std::cos(angle), 1e-6) << p;
     EXPECT_NEAR(v.points[p][1], r * std::sin(angle), 1e-6) << p;
   }
-  Lines fields;
-  for (const auto& [name, values] : v.celldata) fields.push_back(name);
-  EXPECT_EQ(fields, (Lines{"CellID", "ObjID"}));
+  EXPECT_EQ(v.cellfields, (Lines{"ObjID", "CellID"}));
 }
 
 // The face files of the cut grid: polygons of 3 to 6 nodes; all faces over every node, or the

@@ -21,8 +21,9 @@ struct VtkRead {
   std::vector<std::vector<int>> cells;  // point ids of each cell
   std::vector<int> types;               // VTK cell type of each cell
   std::map<std::string, std::vector<double>> celldata;
-  std::vector<double> volumes;  // volume of each cell (vtkCellSizeFilter)
-  std::vector<bool> valid;      // each cell valid (vtkCellValidator)
+  std::vector<std::string> cellfields;  // names of the cell arrays, in the file's order
+  std::vector<double> volumes;          // volume of each cell (vtkCellSizeFilter)
+  std::vector<bool> valid;              // each cell valid (vtkCellValidator)
 };
 
 // Runs the reader on the file (its outputs beside it); false (with the reason in why) when it
@@ -40,6 +41,7 @@ inline bool readvtk(const std::filesystem::path& file, VtkRead& v, std::string& 
   }
   std::istringstream in(out);
   std::string line, array;
+  bool cellsection = false;
   while (std::getline(in, line)) {
     std::istringstream ls(line);
     std::string tag;
@@ -65,7 +67,11 @@ inline bool readvtk(const std::filesystem::path& file, VtkRead& v, std::string& 
     }
     if (tag == "vol") v.volumes.push_back(std::stod(rest));
     if (tag == "valid") v.valid.push_back(rest == "1");
-    if (tag == "array") array = rest.substr(0, rest.find(' '));
+    if (tag == "celldata" || tag == "pointdata") cellsection = tag == "celldata";
+    if (tag == "array") {
+      array = rest.substr(0, rest.find(' '));
+      if (cellsection) v.cellfields.push_back(array);
+    }
     if (tag == "v") v.celldata[array].push_back(std::stod(rest));
   }
   return true;
