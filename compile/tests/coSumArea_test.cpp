@@ -238,4 +238,23 @@ TEST(CoSumArea, TraceOfOneCellAlongY) {
   EXPECT_EQ(Lines(at - 1, log.end()), want);
 }
 
+// I(VRFCELL.XDIR)=7 with I(VRFCELL.ZDIR)=3: cell 7 (the larger) is traced along Z (the last
+// axis given) alone, its six faces.
+TEST(CoSumArea, TraceOfTheLargerCellAlongTheLastAxisGiven) {
+  cbtest::Built b;
+  cbtest::refined(b, 0, {}, 1);
+  cf::SpeDatTables spe;
+  spe.i.names = {"vrfcell.xdir", "vrfcell.zdir"};
+  spe.i.values = {7, 3};
+  EXPECT_EQ(check(b, spe), kClosedXYZ);
+  Lines headers;
+  int faces = 0;
+  for (const std::string& l : b.debuglog()) {
+    if (l.starts_with(" *************")) headers.push_back(l);
+    if (l.starts_with(" Тип грани")) ++faces;
+  }
+  EXPECT_EQ(headers, Lines{" ************* DIR = Z , CellID= 7                *****************"});
+  EXPECT_EQ(faces, 6);
+}
+
 }  // namespace
