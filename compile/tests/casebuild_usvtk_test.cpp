@@ -119,6 +119,8 @@ TEST(CasebuildUsVtk, BoxWithObstacleInBinaryAndTextVtk) {
           std::find(r.stages.begin(), r.stages.end(), std::string("C92 C100 \"") + f + "\" ..."),
           r.stages.end())
           << f << ::testing::PrintToString(r.stages);
+    EXPECT_NE(std::find(r.stages.begin(), r.stages.end(), "C92 C100 t.kvtk ..."), r.stages.end())
+        << ::testing::PrintToString(r.stages);
     const cf::KgrUnstructured g = readGrid(sb.work() / "t.kgr");
     ASSERT_EQ(g.sizes.NoCells, 56);
     // every cell is closed by its faces
