@@ -1,8 +1,9 @@
-// Faces and nodes of the cut grid on small hand-built octrees of unit cells: a cut leaf beside an
-// empty leaf, beside a whole leaf (the polygon and its complement), two cut leaves facing sunny
-// against dark, the cut face with and without a dark part, the cyclic codes, the whole leaf that
-// leaves the shared face to its cut neighbour, the mismatch of facing polygons and the face whose
-// key neither cell holds (its log block and the stop). Every grid built is also checked to be
+// Cells, faces and nodes of the cut grid on small hand-built octrees of unit cells: a degenerate
+// part, a cut leaf beside an empty leaf, beside a whole leaf (the polygon and its complement), two
+// cut leaves facing sunny against dark, the cut face with and without a dark part, the objects of
+// faces on the outer boundary, the cyclic codes, the whole leaf that leaves the shared face to its
+// cut neighbour, the mismatch of facing polygons and the face whose key neither cell holds (its
+// log block and the stop). Every grid built is also checked to be
 // closed (the area vectors of each cell's faces sum to zero) and every face to point from Cell1
 // to Cell2, or into the cell of a boundary face.
 #include <gtest/gtest.h>
@@ -245,6 +246,31 @@ std::vector<std::array<double, 3>> points(const co::CousGrid& g, std::int32_t f)
   return facepoints(g, f);
 }
 
+// ---- cells of the cut leaves ------------------------------------------------------------------
+
+TEST(CoCutCells, DegeneratePartMakesNoCellAndTheTwoWarnings) {
+  // the sunny part degenerate: the leaf is numbered for both parts, but only its dark part
+  // becomes a cell, with the leaf's first number
+  Octree x(1, 1, 1);
+  CutInfo r = halfx(kSolid);
+  r.TypeSunny = 66;
+  x.cut(1, 1, 1, r);
+  x.cells();
+  EXPECT_EQ(x.grid.NoCells, 2);
+  EXPECT_EQ(x.grid.NoMadeCells, 1);
+  EXPECT_EQ(x.grid.NoErrCreateUNCell, 1);
+  EXPECT_EQ(x.grid.cell(1).PRPS, kSolid);
+  EXPECT_EQ(x.grid.cell(1).CellKind, co::CoCellKind::Hexa);
+  EXPECT_EQ(x.grid.cell(2).Nodes[0], 0);
+  const Lines lst = x.listing();
+  for (const std::string want :
+       {"!!! WARNING: NoUnCells <> IDC =2                - 1", "!!! WARNING: NoErrCreateUNCell =1"})
+    EXPECT_NE(std::find_if(lst.begin(), lst.end(),
+                           [&](const std::string& l) { return l.rfind(want, 0) == 0; }),
+              lst.end())
+        << want << ::testing::PrintToString(lst);
+}
+
 // ---- the cut leaf and its neighbours ----------------------------------------------------------
 
 TEST(CoCutFaces, CutLeafBesideAnEmptyLeafGivesReversedBoundaryFaces) {
@@ -306,6 +332,9 @@ TEST(CoCutFaces, PartialSunnyPolygonBesideAWholeLeafGivesItsComplement) {
   EXPECT_NEAR(v[1], 1.0, 1e-6);
   EXPECT_EQ(x.cc.NoSideMismatch, 0);
   EXPECT_EQ(x.cc.NoBadFaceVertex, 0);
+  // the whole leaf's eight corners, the cut leaf's four corners in its sunny part (two of them
+  // the whole leaf's, one node each) and its four cut points
+  EXPECT_EQ(x.grid.NoNodes, 8 + 4 - 2 + 4);
 }
 
 TEST(CoCutFaces, SunnyAgainstDarkGivesOneInnerFaceAndTheCutFacesJoinTheParts) {
@@ -339,6 +368,13 @@ TEST(CoCutFaces, SunnyAgainstDarkGivesOneInnerFaceAndTheCutFacesJoinTheParts) {
   }
   EXPECT_EQ(x.grid.NoFSFaces, 3);
   for (double vol : checkgrid(x.grid)) EXPECT_NEAR(vol, 0.5, 1e-6);
+  // the 12 corners, each shared by both leaves' parts, and the 8 cut points; numbered as their
+  // keys ascend: by z, then y, then x
+  ASSERT_EQ(x.grid.NoNodes, 20);
+  for (std::int64_t n = 2; n <= x.grid.NoNodes; ++n) {
+    const V a = point(x.grid, n - 1), b = point(x.grid, n);
+    EXPECT_LT((V{a[2], a[1], a[0]}), (V{b[2], b[1], b[0]})) << n;
+  }
 }
 
 TEST(CoCutFaces, OuterFacesTakeTheCrossingObjectOnlyAsTheirCellsVolume) {
@@ -359,6 +395,29 @@ TEST(CoCutFaces, OuterFacesTakeTheCrossingObjectOnlyAsTheirCellsVolume) {
     EXPECT_EQ(u.ObjFace, u.Cell1 + u.Cell2 == 2 ? 1 : 0) << f;
   }
   EXPECT_EQ(outer, 5);  // W dark; S and L sunny and dark
+
+  // A whole leaf crossed by object 1 beside the cut leaf: its outer faces (E, S, L) take the
+  // object only when it is the leaf's volume object; its faces toward the empty leaves (N, H)
+  // take it either way.
+  for (const std::int16_t vol : {0, 1}) {
+    SCOPED_TRACE(vol);
+    Octree y(2, 1, 1);
+    y.cut(1, 1, 1, halfx(kSolid));
+    co::ARCell& whole = y.t.at(y.at(2, 1, 1));
+    whole.ObjCross = 1;
+    whole.ObjVOL = vol;
+    y.build();
+    const std::int32_t c = whole.iUN;
+    int faces = 0;
+    for (std::int32_t f = 1; f <= y.grid.NoFaces; ++f) {
+      const co::UNFace& u = y.grid.face(f);
+      if (u.Cell1 + u.Cell2 != c || (u.FaceFlags & co::kFaceBoundary) == 0) continue;
+      ++faces;
+      const bool domain = (u.FaceFlags & (co::kFaceSideE | co::kFaceSideS | co::kFaceSideL)) != 0;
+      EXPECT_EQ(u.ObjFace, domain ? vol : 1) << u.FaceFlags;
+    }
+    EXPECT_EQ(faces, 5);
+  }
 }
 
 TEST(CoCutFaces, FacesOnTheEndsOfCyclicAxesTakeTheirCodes) {
@@ -439,8 +498,17 @@ TEST(CoCutFaces, KeyInNeitherCellIsReportedAndStopsTheCompile) {
   for (int v : {9, 11, 15, 17}) r.CutFace.append(v);  // 17 lies on no side polygon
   x.cut(1, 1, 1, r);
   x.cells();
-  const std::string stop = cbtest::finding([&] { x.faces(); });
+  int status = 0;
+  const std::string stop = cbtest::finding([&] {
+    try {
+      x.faces();
+    } catch (const ft::StopError& e) {
+      status = e.code;
+      throw;
+    }
+  });
   EXPECT_TRUE(stop.ends_with("\n : Internal ERROR of ConvertFaceVertex. See KCLST file!")) << stop;
+  EXPECT_EQ(status, 8);
   EXPECT_EQ(x.cc.NoBadFaceVertex, 1);
   // keys on the half-step lattice of the 2 x 2 x 2 grid (strides 5 and 25): the cut nodes 9 (2),
   // 11 (12), 17 (26), 13 (52), 15 (62) are -1 .. -5; the cell lists the vertices of its side
