@@ -53,17 +53,6 @@ Report run(bool IsCUTCELL, int MaxLevel) {
   const co::CousCutPass cutpass{
       .coNumberCutCell = [&](std::int32_t) { co::coNumberCutCell(d, false, t, grid, w); },
       .coCollectCutNodes = [&] { co::coCollectCutNodes(d, g, t, w.cut.No_CUT_SUMPOINT, k); }};
-  const co::CousCutFaces cutfaces{
-      .coCountCutCellFaces = [&](std::int32_t) { co::coCountCutCellFaces(x); },
-      .coMakeCutCellFaces = [&](std::int32_t) { co::coMakeCutCellFaces(x); },
-      .ConvertFaceVertex = [&] { co::ConvertFaceVertex(x); },
-      .coCutCellNodes =
-          [&](std::int32_t n, int sunny) {
-            const co::ARCell& l = t.at(t.CurCell);
-            co::coCutCellNodes(d, grid, t.CutInfos.at(static_cast<std::size_t>(l.CutInfo - 1)), n,
-                               sunny);
-          }};
-
   Report rep;
   bench::Laps<kSteps> lap{rep.seconds};
   co::cousReadLevelZones(d, {}, keys, g, p, zones);
@@ -74,7 +63,7 @@ Report run(bool IsCUTCELL, int MaxLevel) {
                       IsCUTCELL ? cutpass : bench::nocutpass());
   co::cousFreeRays(r);
   lap();
-  const co::CousCutFaces calls = IsCUTCELL ? cutfaces : bench::nocutgrid();
+  const co::CousCutFaces calls = IsCUTCELL ? co::coCutFaceCalls(x) : bench::nocutgrid();
   co::cousCreateUNCells(d, keys, g, false, t, grid, calls);
   lap();
   co::cousCreateUNFaces(d, keys, g, p, false, t, grid, cc, calls);

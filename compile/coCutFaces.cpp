@@ -453,6 +453,16 @@ void coMakeCutCellFaces(CoCutFaceWork& w) {
   if (cut) coMakeCutFace(w);
 }
 
+CousCutFaces coCutFaceCalls(CoCutFaceWork& w) {
+  return {.coCountCutCellFaces = [&w](std::int32_t) { coCountCutCellFaces(w); },
+          .coMakeCutCellFaces = [&w](std::int32_t) { coMakeCutCellFaces(w); },
+          .ConvertFaceVertex = [&w] { ConvertFaceVertex(w); },
+          .coCutCellNodes =
+              [&w](std::int32_t n, int sunny) {
+                coCutCellNodes(w.d, w.grid, cutof(w.t, w.t.CurCell), n, sunny);
+              }};
+}
+
 // ---- node references --------------------------------------------------------------------------
 
 bool coFaceNodeRefs(CousGrid& grid, std::int32_t c, int sign, std::int32_t f) {

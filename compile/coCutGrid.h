@@ -162,6 +162,9 @@ void coUsualFaceNodes(const CoCutFaceWork& w, int s, std::int32_t c, std::int32_
 // references negative); false when a key is not there (its entry 0).
 bool coFaceNodeRefs(CousGrid& grid, std::int32_t c, int sign, std::int32_t f);
 
+// The cut grid's routines that the cell and face builders call, on w (CurCell of its octree).
+CousCutFaces coCutFaceCalls(CoCutFaceWork& w);
+
 // Every flow/non-flow face (0x0800) that is not the cut face of a cut cell (0x4000) and whose
 // high-side cell has no flow material is turned over, so that it faces its flow cell.
 void coOrientFSFaces(CousGrid& grid);

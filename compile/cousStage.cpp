@@ -35,20 +35,6 @@ CousCutPass cutpass(CoContext& c) {
               }};
 }
 
-CousCutFaces cutfaces(CoContext& c, CoCutFaceWork& w) {
-  CousState& s = c.us;
-  return {.coCountCutCellFaces = [&w](std::int32_t) { coCountCutCellFaces(w); },
-          .coMakeCutCellFaces = [&w](std::int32_t) { coMakeCutCellFaces(w); },
-          .ConvertFaceVertex = [&w] { ConvertFaceVertex(w); },
-          .coCutCellNodes =
-              [&c, &s](std::int32_t n, int sunny) {
-                const ARCell& l = s.oct.at(s.oct.CurCell);
-                coCutCellNodes(c.diag, s.grid,
-                               s.oct.CutInfos.at(static_cast<std::size_t>(l.CutInfo - 1)), n,
-                               sunny);
-              }};
-}
-
 CoCutFaceWork facework(CoContext& c) {
   CousState& s = c.us;
   return {c.diag, s.keys, s.base, c.patches, s.oct, s.grid, s.cutfaces};
@@ -109,14 +95,14 @@ const CousCalls& cousStageCalls() {
             CousState& s = c.us;
             CoCutFaceWork w = facework(c);
             return cousCreateUNCells(c.diag, s.keys, s.base, s.DbgCellTrace, s.oct, s.grid,
-                                     cutfaces(c, w));
+                                     coCutFaceCalls(w));
           },
       .cousCreateUNFaces =
           [](CoContext& c) {
             CousState& s = c.us;
             CoCutFaceWork w = facework(c);
             return cousCreateUNFaces(c.diag, s.keys, s.base, c.patches, s.DbgCellTrace, s.oct,
-                                     s.grid, s.cutfaces, cutfaces(c, w));
+                                     s.grid, s.cutfaces, coCutFaceCalls(w));
           },
       .cousTestCellsFaces =
           [](CoContext& c) {

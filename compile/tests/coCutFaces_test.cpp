@@ -122,17 +122,6 @@ struct Octree : cbtest::Logged {
   void walk(const std::function<void()>& visit) {
     co::cousForEachLeaf(t, false, keys, [&](std::int32_t) { visit(); });
   }
-  co::CousCutFaces calls(co::CoCutFaceWork& x) {
-    return {.coCountCutCellFaces = [&x](std::int32_t) { co::coCountCutCellFaces(x); },
-            .coMakeCutCellFaces = [&x](std::int32_t) { co::coMakeCutCellFaces(x); },
-            .ConvertFaceVertex = [&x] { co::ConvertFaceVertex(x); },
-            .coCutCellNodes =
-                [this](std::int32_t n, int sunny) {
-                  const co::ARCell& l = t.at(t.CurCell);
-                  co::coCutCellNodes(
-                      d, grid, t.CutInfos.at(static_cast<std::size_t>(l.CutInfo - 1)), n, sunny);
-                }};
-  }
   // Numbers, cut nodes and cells.
   void cells() {
     const co::CousCutPass numbering{
@@ -143,13 +132,13 @@ struct Octree : cbtest::Logged {
     co::coCollectCutNodes(d, g, t, sumpoint, k);
     co::CoCutFaceWork x = work();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(co::cousCreateUNCells(d, keys, g, false, t, grid, calls(x)), 0);
+    EXPECT_EQ(co::cousCreateUNCells(d, keys, g, false, t, grid, co::coCutFaceCalls(x)), 0);
     testing::internal::GetCapturedStdout();
   }
   // The faces (the octree kept); the console not captured.
   void faces() {
     co::CoCutFaceWork x = work();
-    EXPECT_EQ(co::cousCreateUNFaces(d, keys, g, p, false, t, grid, cc, calls(x)), 0);
+    EXPECT_EQ(co::cousCreateUNFaces(d, keys, g, p, false, t, grid, cc, co::coCutFaceCalls(x)), 0);
   }
   void cellsfaces() {
     cells();
