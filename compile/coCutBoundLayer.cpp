@@ -263,8 +263,9 @@ void OffsetContourCBL(CoDiag& d, CoPatches& p, std::int32_t iPatch, bool IsFlowS
   const std::size_t n = s.size();
   // Twice the enclosed area, negative when the contour turns clockwise: its normals (to the
   // right of the walk) then point inward, and the move turns round with them.
-  double area = 0;
-  for (const CoSegment& g : s) area += g.sa * g.tb - g.sb * g.ta;
+  const double area = coTwiceSignedArea(n, [&s](std::size_t i) {
+    return std::pair{s[i].sa, s[i].ta};
+  });
   const double side = (IsFlowSide ? 1.0 : -1.0) * (area < 0 ? -1.0 : 1.0);
   // The nearest segment with a direction from segment i on, forward or backward: a segment of
   // length 0 (a repeated point) has none and lends none to its ends.

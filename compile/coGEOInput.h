@@ -6,11 +6,13 @@
 // catalogue message of the fault and the texts the caller puts around it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ftools/atCalc.h"
@@ -110,6 +112,19 @@ void coFitContour(CoContour& c, float s0, float t0, float A, float B, bool keepa
 // The widened bounding box and the unit normal of the segment from its end points: the box
 // grows on both sides by 1e-4 of its extent; a segment of length 0 has the normal 0.
 void coSegmentShape(CoSegment& g);
+// Twice the signed area of the closed polygon of the n points point(i) = {s, t}, i = 0..n-1,
+// summed in the points' type: negative when the polygon turns clockwise. Wherever the turning
+// sense of a contour matters it comes from here.
+template <class Point>
+auto coTwiceSignedArea(std::size_t n, Point&& point) {
+  decltype(point(0).first) area = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto [s1, t1] = point(i);
+    const auto [s2, t2] = point((i + 1) % n);
+    area += s1 * t2 - s2 * t1;
+  }
+  return area;
+}
 // Copies the segments for a patch record; NoElement becomes their number.
 CoGeoFinding coStoreContour(const CoContour& c, std::vector<CoSegment>& seg,
                             std::int32_t& NoElement);

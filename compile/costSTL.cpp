@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numeric>
+#include <utility>
 
 #include "ftools/atNumeric.h"
 
@@ -109,13 +110,10 @@ void costStl2DPatch(ft::AtSTLSave& st, const CoContour& c, bool cylindrical) {
   const std::int32_t n = c.count() - 1;
   if (n < 1) return;
   std::vector<float> a(c.s.begin(), c.s.begin() + n), b(c.t.begin(), c.t.begin() + n);
-  // twice the enclosed area, negative for a clockwise contour
-  float area = 0;
-  for (std::int32_t i = 0; i < n; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i), l = static_cast<std::size_t>((i + 1) % n);
-    area += a[k] * b[l] - a[l] * b[k];
-  }
-  if (area < 0) {
+  const float area = coTwiceSignedArea(a.size(), [&](std::size_t i) {
+    return std::pair{a[i], b[i]};
+  });
+  if (area < 0) {  // clockwise
     std::reverse(a.begin(), a.end());
     std::reverse(b.begin(), b.end());
   }
