@@ -51,10 +51,15 @@ const std::string kSteel = "PROP(\"Steel.Dens\") = 7800\n";
 // A pipe's keys for Slab.
 const std::string kPipe = "R(\"CBLRadiusPIPE.Slab\") = 2\nV(\"CBLCenterPIPE.Slab\") = 3, 3, 0.5\n";
 
+// A contour that runs up to (0.5, 2) and straight back down: fitted into 1..3 x 1..3 its tip
+// is at (2, 3), where the layers of the two sides would never meet.
+const char* const kNeedle2GR = "0, 0\n1, 0\n1, 1\n0.5, 1\n0.5, 2\n0.5, 1\n0, 1\n";
+
 struct ModelFault {
   const char* name;
   std::string spedata;
   std::string finding;  // after "case.k(<line of [Properties]>) : "
+  std::string patches = kSlab + kTube;
 };
 
 TEST(CasebuildCBL, ModelFaultsStopWithOneLine) {
@@ -79,13 +84,21 @@ TEST(CasebuildCBL, ModelFaultsStopWithOneLine) {
       {"no_layer", size + "I(\"CBLNoSubCell.Slab\") = 0\n", "C197 \"Slab\""},
       {"no_wall_layer", kSlabLayers + kPipe + wall + hwall + "I(\"CBLNoWallCell.Slab\") = -1\n",
        "C197 \"Slab\""},
+      // more layers than a 32-bit count holds
+      {"too_many_layers",
+       size + "I(\"CBLNoSubCell.Slab\") = 1200000000\n" + kPipe + wall + hwall +
+           "I(\"CBLNoWallCell.Slab\") = 1000000000\n",
+       "C68 HFSubCell/HwallCell"},
+      {"turns_back", kSlabLayers, "C198 \"Slab\" 2.00000 , 3.00000",
+       "Slab = 2DPATCH(Slab, 2, 1, 1, 0, 2, 2, 1, needle, 3)\n" + kTube},
   };
   for (const ModelFault& f : faults) {
     SCOPED_TRACE(f.name);
     Sandbox sb(std::string("cbl_") + f.name);
-    const std::string text = cblcase(f.spedata, kSlab + kTube, 1, kSteel);
+    const std::string text = cblcase(f.spedata, f.patches, 1, kSteel);
     sb.file("case.k", text);
     sb.file("square.2gr", kSquare2GR);
+    sb.file("needle.2gr", kNeedle2GR);
     const Result r = sb.run({"case.k", "-nologo"});
     EXPECT_EQ(r.rc, 8);
     EXPECT_EQ(r.out, sb.console({cbtest::at(text, "[Properties]", f.finding)}));
