@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ftools/atStop.h"
+#include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 #include "ftools/tests/kvtest.h"
 
@@ -373,6 +374,34 @@ TEST(CoMessages, ShippedCataloguesHaveEveryUsedMessage) {
     EXPECT_EQ(langs[0].msg(n) == "?????", langs[1].msg(n) == "?????") << "message " << n;
   // Message 160 (the edition text of the banner) stays unset: no edition block.
   EXPECT_EQ(langs[0].msg(160), "?????");
+}
+
+// The stage line and the faults of the cut boundary layers, as the shipped catalogues word them.
+TEST(CoMessages, ShippedCutBoundaryLayerTexts) {
+  const struct Case {
+    const char* lang;
+    int n;
+    const char* text;
+  } cases[] = {
+      {"ru", 176, "Срезанные пограничные слои (CBL)"},
+      {"ru", 197, "CBL: число ячеек слоя должно быть не меньше 1 для патча"},
+      {"ru", 198, "CBL: контур поворачивает назад в вершине патча"},
+      {"ru", 199,
+       "CBL: у слоёв на открытом конце патча нет направления (нет соседней граничной грани, или "
+       "она параллельна патчу)"},
+      {"en", 176, "Cut boundary layers (CBL)"},
+      {"en", 197, "CBL: the number of layer cells must be at least 1 for patch"},
+      {"en", 198, "CBL: the contour turns back at a vertex of patch"},
+      {"en", 199,
+       "CBL: the layers at an open end of the patch have no direction (no neighbouring boundary "
+       "face, or one parallel to the patch)"},
+  };
+  for (const Case& c : cases) {
+    ft::Tools t;
+    t.pathkvor = std::string(KV_STAGE) + "/";
+    t.lang = c.lang;
+    EXPECT_EQ(ft::trimr(co::coLoadMessages(t, builtin()).msg(c.n)), c.text) << c.lang << " " << c.n;
+  }
 }
 
 }  // namespace
