@@ -269,4 +269,27 @@ TEST(CasebuildCBL, PatchFacesThatDoNotRepeatOnEveryLevel) {
   }
 }
 
+TEST(CasebuildCBL, TwoChainsOnALevelStop) {
+  // A slab across the middle (y 1.9..3.1, moved out to 1.6..3.4, takes row 3): its faces below
+  // and above are two open chains of 6, whose 14 vertical edges do not fit the 13 of a level.
+  // The last edge made, the east end of the upper chain, is named before the advice.
+  Sandbox sb("cbl_two_chains");
+  const std::string text =
+      cblcase(kSlabLayers, "Slab = 2DPATCH(Slab, 2, 0, 1.9, 0, 6, 1.2, 1, square, 3)\n");
+  const Result r = run(sb, text);
+  EXPECT_EQ(r.rc, 8);
+  const Lines want = {
+      " Патч = Slab",
+      " NoFacesOneZ = 12",
+      " node1(x,y,z) = 6.00000 , 3.00000 , 1.00000",
+      " node2(x,y,z) = 6.00000 , 3.00000 , 0.00000",
+      " CreateEdgesZ: Неверная структура граничного патча. Используйте "
+      "L(\"CBL.NoCreateCBLCell\")=.True.",
+  };
+  ASSERT_GE(r.findings.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(r.findings[r.findings.size() - want.size() + i],
+              cbtest::at(text, "[Properties]", want[i]));
+}
+
 }  // namespace
