@@ -605,6 +605,31 @@ TEST(CoCBLFaults, SecondChainOnALevel) {
             "L(\"CBL.NoCreateCBLCell\")=.True.");
 }
 
+TEST(CoCBLTopology, EndFaceOfTheCellOrOfANeighbour) {
+  // On the slab's grid of one level every cell has boundary faces below and above (L, H).
+  Compiled r;
+  healthy(r, shapes(1)[0], 1);
+  const co::CousGrid& g = r.c.us.grid;
+  const std::int32_t patch = r.cbl().iPatch;
+  const auto cellat = [&](int ix, int iy) {
+    for (std::int32_t c = 1; c <= g.NoCells; ++c)
+      if (g.cell(c).IX == ix && g.cell(c).IY == iy) return c;
+    return 0;
+  };
+  // the corner cell: the later of its two wall faces, W and N (not L or H)
+  EXPECT_EQ(co::FindEndFace(g, cellat(1, 5), patch),
+            std::max(wallface(g, 1, 5, 1, 1), wallface(g, 1, 5, 1, 4)));
+  // a cell on the patch with no wall: the first boundary face of its neighbours (2, 3), (4, 3)
+  // and (3, 4) that is not the patch's, of any side
+  std::int32_t first = 0;
+  for (const auto [ix, iy] : {std::array{2, 3}, std::array{4, 3}, std::array{3, 4}})
+    for (const int side : {5, 6}) {
+      const std::int32_t f = wallface(g, ix, iy, 1, side);
+      if (first == 0 || f < first) first = f;
+    }
+  EXPECT_EQ(co::FindEndFace(g, cellat(3, 3), patch), first);
+}
+
 TEST(CoCBLFaults, OpenEndWithoutNeighbourIs199) {
   Compiled r;
   healthy(r, shapes(1)[0], 1);
