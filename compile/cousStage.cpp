@@ -9,6 +9,7 @@
 #include "compile/coSpeDat.h"
 #include "compile/coSumArea.h"
 #include "compile/coTestCutCells.h"
+#include "compile/coTestOneCell.h"
 #include "compile/cousOBJ.h"
 #include "compile/cousVTK.h"
 #include "compile/cousXPatch.h"
@@ -171,8 +172,14 @@ const CousCalls& cousStageCalls() {
           [](CoContext& c) {
             coWriteCellOrder(c.diag, ft::trimr(c.mainset.prefix), c.us.NewCellID, c.us.OldCellID);
           },
-      .coTestOneCell = none,
-      .coTestOneFace = none,
+      .coTestOneCell =
+          [](CoContext& c) {
+            coTestOneCell(c.diag, ft::trimr(c.mainset.prefix), c.us.grid, c.us.keys.iDbgCellID);
+          },
+      .coTestOneFace =
+          [](CoContext& c) {
+            coTestOneFace(c.diag, ft::trimr(c.mainset.prefix), c.us.grid, c.us.keys.iDbgCellID);
+          },
       .coWriteCellGraph =
           [](CoContext& c) { coWriteCellGraph(c.diag, ft::trimr(c.mainset.prefix), c.us.grid); },
       .coSumArea =
