@@ -2,6 +2,7 @@
 
 #include <array>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "casefile/gridobj.h"
@@ -73,6 +74,34 @@ ft::Vec3 cellmean(const CousGrid& g, const UNCell& c) {
   return m;
 }
 
+// A tetrahedron or wedge of the cut grid with its nodes in VTK's orientation, as drawn: the
+// tetrahedron's first triangle faces its apex, the wedge's first triangle faces away from its
+// second. The node lists of these parts follow the cut polygon and the sides of the cell,
+// which run either way round; a list that runs the other way has its triangles turned.
+void vtkorientation(const CousGrid& g, bool cylindrical, CoCellKind kind,
+                    std::vector<std::int32_t>& nodes) {
+  const bool tetra = kind == CoCellKind::Tetra && nodes.size() == 4;
+  const bool wedge = kind == CoCellKind::Wedge && nodes.size() == 6;
+  if (!tetra && !wedge) return;
+  std::array<ft::Vec3d, 6> p{};
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    const ft::Vec3 q = vtkpoint(g.node(nodes[k]), cylindrical);
+    p[k] = {q[0], q[1], q[2]};
+  }
+  ft::Vec3d a{}, b{}, n{}, d{};
+  for (std::size_t x = 0; x < 3; ++x) {
+    a[x] = p[1][x] - p[0][x];
+    b[x] = p[2][x] - p[0][x];
+    // from the first triangle toward the apex, or toward the second triangle
+    d[x] = tetra ? p[3][x] - p[0][x] : (p[3][x] + p[4][x] + p[5][x] - p[0][x] - p[1][x] - p[2][x]);
+  }
+  ft::crossproduct8(a.data(), b.data(), n.data());
+  const double s = ft::dotproduct8(n.data(), d.data());
+  if (tetra ? s >= 0 : s <= 0) return;
+  std::swap(nodes[1], nodes[2]);
+  if (wedge) std::swap(nodes[4], nodes[5]);
+}
+
 // The VTK cells of the grid: each cell, a cut cell as its parts (coCellPolyhedron), with the
 // cell each VTK cell stands for.
 struct VtkCells {
@@ -81,7 +110,7 @@ struct VtkCells {
   std::vector<std::int32_t> owner;  // the cell of each VTK cell
 };
 
-VtkCells vtkcells(const CousGrid& g, bool IsSplitPH) {
+VtkCells vtkcells(const CousGrid& g, bool IsSplitPH, bool cylindrical) {
   VtkCells v;
   std::int32_t centres = 0;
   CoSubCells sub;
@@ -99,7 +128,8 @@ VtkCells vtkcells(const CousGrid& g, bool IsSplitPH) {
         v.owner.push_back(c);
       }
     } else {
-      const std::vector<std::int32_t> nodes = listnodes(u.Nodes);
+      std::vector<std::int32_t> nodes = listnodes(u.Nodes);
+      vtkorientation(g, cylindrical, u.CellKind, nodes);
       v.list.push_back(static_cast<std::int32_t>(nodes.size()));
       v.list.insert(v.list.end(), nodes.begin(), nodes.end());
       v.types.push_back(static_cast<std::int8_t>(u.CellKind));
@@ -325,7 +355,7 @@ void cousWriteCutCellsVTK(CousVtkWork& w, bool binary) {
   const std::string name = w.prefix + "_cells.vtk";
   const std::string stage = stagetext(w.d, name, false);
   coReportStage(w.d, stage, CoStageLine::Start);
-  const VtkCells v = vtkcells(g, split);
+  const VtkCells v = vtkcells(g, split, w.cylindrical);
   const std::vector<std::int32_t>& centres = w.ph.PHCentreCells;
   const auto extra = static_cast<std::int32_t>(split ? centres.size() : 0);
   ft::VtkWriter vtk;
@@ -405,7 +435,7 @@ void cousWriteVTKGeometry(CousVtkWork& w) {
   const std::string stage = stagetext(w.d, name, false);
   coReportStage(w.d, stage, CoStageLine::Start);
   const bool split = w.keys.IsSplitPH;
-  VtkCells v = vtkcells(w.grid, split);
+  VtkCells v = vtkcells(w.grid, split, w.cylindrical);
   cf::KvtkGeometry k;
   k.NoCellsVTK = static_cast<std::int32_t>(v.types.size());
   k.CellListSize = static_cast<std::int32_t>(v.list.size());

@@ -359,4 +359,53 @@ TEST(CousCellFieldValue, ValuesAndPresence) {
   EXPECT_FALSE(present);
 }
 
+// Tetrahedra and wedges of the cut grid whose node lists run either way round: VTK gets each
+// in its own orientation (the tetrahedron's first triangle facing its apex, the wedge's first
+// triangle facing away from its second), in the cells file and the cell geometry file alike;
+// a list that runs VTK's way is written as it is.
+TEST(CousWriteCutCellsVTK, TetrahedraAndWedgesInVtkOrientation) {
+  Output o;
+  o.keys.IsCUTCELL = true;
+  o.grid.UNNodes = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+  o.grid.NoNodes = 6;
+  const struct {
+    co::CoCellKind kind;
+    std::vector<std::int64_t> nodes;
+    std::vector<int> vtk;  // 0-based
+  } cells[] = {{co::CoCellKind::Tetra, {1, 2, 3, 4}, {0, 1, 2, 3}},
+               {co::CoCellKind::Tetra, {1, 3, 2, 4}, {0, 1, 2, 3}},
+               {co::CoCellKind::Wedge, {1, 3, 2, 4, 6, 5}, {0, 2, 1, 3, 5, 4}},
+               {co::CoCellKind::Wedge, {1, 2, 3, 4, 5, 6}, {0, 2, 1, 3, 5, 4}}};
+  for (const auto& c : cells) {
+    co::UNCell u;
+    u.CellKind = c.kind;
+    std::copy(c.nodes.begin(), c.nodes.end(), u.Nodes.begin());
+    o.grid.UNCells.push_back(u);
+  }
+  o.grid.NoCells = 4;
+  co::unParAddNodes(o.d, o.grid, o.keys, o.ph);
+  co::CousVtkWork w = o.work();
+  testing::internal::CaptureStdout();
+  co::cousWriteCutCellsVTK(w, true);
+  co::cousWriteVTKGeometry(w);
+  testing::internal::GetCapturedStdout();
+  const VtkRead v = read(o.prefix + "_cells.vtk");
+  ASSERT_EQ(v.cells.size(), 4u);
+  cf::KvtkGeometry k;
+  ASSERT_EQ(cf::kvtkRead(o.prefix + ".kvtk", k), cf::KvtkStatus::Ok);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(v.cells[i], cells[i].vtk) << i;
+    EXPECT_TRUE(v.valid[i]) << i;
+    EXPECT_NEAR(v.volumes[i], i < 2 ? 1.0 / 6 : 0.5, 1e-6) << i;
+    const std::vector<std::int32_t> kv(
+        k.CellList.begin() + static_cast<long>(at) + 1,
+        k.CellList.begin() + static_cast<long>(at) + 1 + k.CellList[at]);
+    std::vector<std::int32_t> want;
+    for (int n : cells[i].vtk) want.push_back(n + 1);
+    EXPECT_EQ(kv, want) << i;
+    at += kv.size() + 1;
+  }
+}
+
 }  // namespace
