@@ -24,16 +24,19 @@ struct VtkRead {
   std::vector<std::string> cellfields;  // names of the cell arrays, in the file's order
   std::vector<double> volumes;          // volume of each cell (vtkCellSizeFilter)
   std::vector<bool> valid;              // each cell valid (vtkCellValidator)
+  std::vector<int> validity;            // and the validator's state bits of each (0 valid)
 };
 
 // Runs the reader on the file (its outputs beside it); false (with the reason in why) when it
-// fails or complains.
-inline bool readvtk(const std::filesystem::path& file, VtkRead& v, std::string& why) {
+// fails or complains. Without `cells` the volumes and the validity of the cells are not asked
+// for (the validator takes its time on a large grid).
+inline bool readvtk(const std::filesystem::path& file, VtkRead& v, std::string& why,
+                    bool cells = true) {
   const std::filesystem::path outfile = file.string() + ".read", errfile = file.string() + ".err";
-  const int status =
-      kvtest::spawnWait({"/usr/bin/python3", std::string(KV_TESTDATA) + "/vtk/check_vtk.py",
-                         file.string(), "--cells"},
-                        kvtest::environWithout({}), {}, outfile, errfile);
+  std::vector<std::string> argv = {"/usr/bin/python3",
+                                   std::string(KV_TESTDATA) + "/vtk/check_vtk.py", file.string()};
+  if (cells) argv.push_back("--cells");
+  const int status = kvtest::spawnWait(argv, kvtest::environWithout({}), {}, outfile, errfile);
   const std::string out = cbtest::readbytes(outfile);
   if (status != 0) {
     why = "reader failed with status " + std::to_string(status) + ": " + cbtest::readbytes(errfile);
@@ -66,7 +69,12 @@ inline bool readvtk(const std::filesystem::path& file, VtkRead& v, std::string& 
       v.cells.push_back(ids);
     }
     if (tag == "vol") v.volumes.push_back(std::stod(rest));
-    if (tag == "valid") v.valid.push_back(rest == "1");
+    if (tag == "valid") {
+      int ok = 0, state = 0;
+      std::istringstream(rest) >> ok >> state;
+      v.valid.push_back(ok == 1);
+      v.validity.push_back(state);
+    }
     if (tag == "celldata" || tag == "pointdata") cellsection = tag == "celldata";
     if (tag == "array") {
       array = rest.substr(0, rest.find(' '));

@@ -14,7 +14,9 @@
     array <name> <components> <tuples>
     v <values of one tuple>
     vol <volume of a cell by vtkCellSizeFilter>, one line per cell, only with --cells
-    valid 1|0 <whether vtkCellValidator finds the cell valid>, one line per cell, only with --cells
+    valid 1|0 <state> <whether vtkCellValidator finds the cell valid, and its ValidityState bits:
+        1 wrong number of points, 2 intersecting edges, 4 intersecting faces, 8 noncontiguous
+        edges, 16 nonconvex, 32 faces oriented incorrectly>, one line per cell, only with --cells
 
 Numbers are printed with %.9g. Exits with status 1 when the reader reports an error or a
 warning, so a file VTK cannot read fully never passes as read.
@@ -97,7 +99,8 @@ def main():
         os.close(saved)
         states = validator.GetOutput().GetCellData().GetArray("ValidityState")
         for i in range(m):
-            lines.append("valid %d" % (1 if states.GetValue(i) == 0 else 0))
+            state = states.GetValue(i)
+            lines.append("valid %d %d" % (1 if state == 0 else 0, state))
     print("\n".join(lines))
     return 0
 
