@@ -15,6 +15,7 @@
 
 #include "casefile/kgr.h"
 #include "compile/tests/casebuild_run.h"
+#include "compile/tests/cutsphere.h"
 #include "compile/tests/polygonvector.h"
 #include "compile/tests/stlbox.h"
 #include "compile/tests/usbox.h"
@@ -171,36 +172,9 @@ TEST(CasebuildCutGrid, ObstacleOnGridLinesGivesTheWholeCellGrid) {
 
 // ---- the sphere -----------------------------------------------------------------------------
 
-constexpr double kR = 0.3;
-
-struct Sphere {
-  std::vector<cbtest::Facet> stl;
-  std::string box;    // the patch box: the surface's own bounding box, so that it fits as it is
-  double volume = 0;  // of the surface's triangles
-};
-
-Sphere sphere(int levels) {
-  Sphere s;
-  s.stl = cbtest::icosphere({0.5f, 0.5f, 0.5f}, static_cast<float>(kR), levels);
-  V lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
-  for (const cbtest::Facet& t : s.stl) {
-    for (const ft::Vec3& p : t)
-      for (std::size_t i = 0; i < 3; ++i) {
-        lo[i] = std::min(lo[i], double{p[i]});
-        hi[i] = std::max(hi[i], double{p[i]});
-      }
-    const V a{t[0][0], t[0][1], t[0][2]}, b{t[1][0], t[1][1], t[1][2]},
-        c{t[2][0], t[2][1], t[2][2]};
-    s.volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-                 a[2] * (b[0] * c[1] - b[1] * c[0])) /
-                6;
-  }
-  char text[200];
-  std::snprintf(text, sizeof text, "%.9g, %.9g, %.9g, %.9g, %.9g, %.9g", lo[0], lo[1], lo[2],
-                hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
-  s.box = text;
-  return s;
-}
+using cbtest::Sphere;
+using cbtest::sphere;
+constexpr double kR = cbtest::kSphereR;
 
 std::string cutsettings(int MaxLevel, const std::string& CriFracEdge) {
   return "MaxLevel = " + std::to_string(MaxLevel) + "\nIsCUTCELL = T\n" +
