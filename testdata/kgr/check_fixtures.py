@@ -274,6 +274,44 @@ def check_cutsphere(work, casebuild):
     return errors[:10]
 
 
+# The quality marks of the cut grid travel with the cells: a Block(Wall) from x = 0.2625 cuts
+# obstacle.k's second X column down to 5 % of its cells, so its 16 cells, and no other, carry
+# the bits of a small volume and a small wall distance (0x0003); the cells are reordered for two
+# sub-domains, and the listing's cell of the smallest fraction is one of them.
+def check_thincolumn(work, casebuild):
+    with open(os.path.join(HERE, "obstacle.k"), encoding="utf-8") as f:
+        k = f.read()
+    k = k.replace("MaxLevel = 0", "MaxLevel = 0\nIsCUTCELL = T\nCriFracEdge = 1e-4")
+    k = k.replace("Cube = PATCH(Cube, 1, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5)",
+                  "Wall = PATCH(Cube, 1, 0.2625, 0, 0, 0.7375, 1, 1)")
+    folder = os.path.join(work, "thincolumn")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "case.k"), "w", encoding="utf-8") as f:
+        f.write(k)
+    rc = subprocess.run([casebuild, "case.k", "-nologo", "-nogenf90", "-list", "-p:2"],
+                        cwd=folder, stdout=subprocess.DEVNULL).returncode
+    if rc != 2:
+        return ["thin column: return code %d" % rc]
+    g = kgr_reader.read(os.path.join(folder, "t.kgr"))
+    errors, thin = [], set()
+    for n, c in enumerate(g["cells"], 1):
+        used = [x for x in c["nodes"] if x != 0]
+        x = sum(g["nodes"][i - 1][0] for i in used) / len(used)
+        if 0.25 < x < 0.5:
+            thin.add(n)
+        if c["flags"] != (3 if 0.25 < x < 0.5 else 0):
+            errors.append("thin column: cell %d at x %g flags %#x" % (n, x, c["flags"]))
+    if len(thin) != 16:
+        errors.append("thin column: %d cells in the column" % len(thin))
+    with open(os.path.join(folder, "t.kclst"), encoding="utf-8") as f:
+        named = [line.split("Cell ID=")[1] for line in f
+                 if line.startswith(" >Frac of Volume Cell = 0.1 - 0.01")]
+    if len(named) != 1 or int(named[0]) not in thin:
+        errors.append("thin column: the listing names %r" % named)
+    return errors[:10]
+
+
 def main():
     casebuild, work = sys.argv[1], sys.argv[2]
     errors = []
@@ -282,6 +320,7 @@ def main():
             errors += check(name, want, work, casebuild, text)
     errors += check_obstacle(work, casebuild)
     errors += check_cutsphere(work, casebuild)
+    errors += check_thincolumn(work, casebuild)
     for e in errors:
         print(e)
     return 1 if errors else 0
