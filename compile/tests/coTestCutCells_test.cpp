@@ -70,9 +70,9 @@ struct Store : cbtest::Logged {
   // The low face of cell c as its boundary wall.
   void wall(std::int32_t c) { face(c, {1, 4, 3, 2}, c, 0, co::kFaceBoundary | co::kFaceWall); }
   // The tests; the listing without its stage lines, and the console.
-  Lines run(const co::CoCounterAlloc& alloc = co::coAllocCounters) {
+  Lines run(const co::CoCounterAlloc& alloc = co::coAllocCounters, bool cyl = false) {
     testing::internal::CaptureStdout();
-    co::coTestCutCells(d, false, b, g, alloc);
+    co::coTestCutCells(d, cyl, b, g, alloc);
     console.clear();
     for (const std::string& x : split(testing::internal::GetCapturedStdout()))
       if (!stageline(x)) console += x + "\n";
@@ -297,6 +297,19 @@ TEST(CoTestCutCells, CountersNotObtainedSkipTheIsolationTest) {
     warned = warned || x.find("C68 NoFXYZofCells") != std::string::npos;
   }
   EXPECT_TRUE(warned) << ::testing::PrintToString(l);
+}
+
+// On a cylindrical grid a whole cell's volume takes the radius of its centre: a cell of
+// (r, angle, z) 1.5..2.5 x 0..1 x 0..0.08 holds 0.16, against 1 x 1 x 1 times the radius 2 a
+// fraction of 0.08 (class 3, flagged), where the plain product would give 0.16 (class 2).
+TEST(CoTestCutCells, CylindricalWholeCellTakesTheRadius) {
+  Store s;
+  s.b.axp(1, 0) = 2;
+  s.hexa(1.5f, 0, 0, 0.08f);
+  const Lines l = s.run(co::coAllocCounters, true);
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[1], " >Frac of Volume Cell = 0.1 - 0.01, No. Cells=1, Cell ID=1");
+  EXPECT_EQ(s.g.FlagCells, std::vector<std::uint16_t>{co::kFlagSmallVolume});
 }
 
 }  // namespace
