@@ -101,13 +101,13 @@ def check(name, want, work, casebuild, text=False):
     return errors
 
 
-def compile_case(folder, casebuild, k):
+def compile_case(folder, casebuild, k, options=()):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     with open(os.path.join(folder, "case.k"), "w", encoding="utf-8") as f:
         f.write(k)
-    return subprocess.run([casebuild, "case.k", "-nologo", "-nogenf90"], cwd=folder,
-                          stdout=subprocess.DEVNULL).returncode
+    return subprocess.run([casebuild, "case.k", "-nologo", "-nogenf90"] + list(options),
+                          cwd=folder, stdout=subprocess.DEVNULL).returncode
 
 
 # The unstructured fixture obstacle.k: a unit cube of 4 x 4 x 4 base cells without refinement,
@@ -130,11 +130,20 @@ def binary_size(g):
 
 
 CELL_NODES = kgr_reader.CELL_NODES
+OBSTACLE_CUBE = "Cube = PATCH(Cube, 1, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5)"
+
+
+def obstacle(*replacements):
+    """The text of obstacle.k with each (old, new) pair replaced."""
+    with open(os.path.join(HERE, "obstacle.k"), encoding="utf-8") as f:
+        k = f.read()
+    for old, new in replacements:
+        k = k.replace(old, new)
+    return k
 
 
 def check_obstacle(work, casebuild):
-    with open(os.path.join(HERE, "obstacle.k"), encoding="utf-8") as f:
-        k = f.read()
+    k = obstacle()
     errors, read = [], {}
     for form, text in (("B", k), ("T", k.replace("[Main]\n", "[Main]\nIsBinFormat = F\n", 1))):
         folder = os.path.join(work, "obstacle_" + form)
@@ -240,12 +249,10 @@ def write_sphere(path, levels):
 # The cut grid: a Struct sphere cut out of obstacle.k's box refined twice; its cells of the
 # cut grid's kinds with at most 10 nodes, its faces of at most 6.
 def check_cutsphere(work, casebuild):
-    with open(os.path.join(HERE, "obstacle.k"), encoding="utf-8") as f:
-        k = f.read()
-    k = k.replace("MaxLevel = 0", "MaxLevel = 2\nIsCUTCELL = T")
-    k = k.replace("Cube = PATCH(Cube, 1, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5)",
-                  "Ball = 3DPATCH(Ball, 8, 0.2, 0.2, 0.2, 0.6, 0.6, 0.6, ball, Steel)")
-    k = k.replace('PROP("Water.Dens") = 1000', 'PROP("Water.Dens") = 1000\nPROP("Steel.Dens") = 7800')
+    k = obstacle(("MaxLevel = 0", "MaxLevel = 2\nIsCUTCELL = T"),
+                 (OBSTACLE_CUBE, "Ball = 3DPATCH(Ball, 8, 0.2, 0.2, 0.2, 0.6, 0.6, 0.6, ball, Steel)"),
+                 ('PROP("Water.Dens") = 1000',
+                  'PROP("Water.Dens") = 1000\nPROP("Steel.Dens") = 7800'))
     folder = os.path.join(work, "cutsphere")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -279,18 +286,10 @@ def check_cutsphere(work, casebuild):
 # the bits of a small volume and a small wall distance (0x0003); the cells are reordered for two
 # sub-domains, and the listing's cell of the smallest fraction is one of them.
 def check_thincolumn(work, casebuild):
-    with open(os.path.join(HERE, "obstacle.k"), encoding="utf-8") as f:
-        k = f.read()
-    k = k.replace("MaxLevel = 0", "MaxLevel = 0\nIsCUTCELL = T\nCriFracEdge = 1e-4")
-    k = k.replace("Cube = PATCH(Cube, 1, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5)",
-                  "Wall = PATCH(Cube, 1, 0.2625, 0, 0, 0.7375, 1, 1)")
+    k = obstacle(("MaxLevel = 0", "MaxLevel = 0\nIsCUTCELL = T\nCriFracEdge = 1e-4"),
+                 (OBSTACLE_CUBE, "Wall = PATCH(Cube, 1, 0.2625, 0, 0, 0.7375, 1, 1)"))
     folder = os.path.join(work, "thincolumn")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    with open(os.path.join(folder, "case.k"), "w", encoding="utf-8") as f:
-        f.write(k)
-    rc = subprocess.run([casebuild, "case.k", "-nologo", "-nogenf90", "-list", "-p:2"],
-                        cwd=folder, stdout=subprocess.DEVNULL).returncode
+    rc = compile_case(folder, casebuild, k, ["-list", "-p:2"])
     if rc != 2:
         return ["thin column: return code %d" % rc]
     g = kgr_reader.read(os.path.join(folder, "t.kgr"))
