@@ -140,130 +140,152 @@ void checkkvtk(const fs::path& file, const VtkRead& cells, const cf::KgrUnstruct
   }
 }
 
+// The sphere at MaxLevel 3 compiled with every debug VTK file and the cell geometry file, in
+// binary or text VTK, the cut cells split or whole.
+struct SphereVtk {
+  Sandbox sb;
+  fs::path res;
+  cf::KgrUnstructured g;
+
+  SphereVtk(const std::string& name, bool binary, bool split)
+      : sb("cutvtk_" + name), res(sb.work() / "res") {
+    const Result r = compile(
+        sb, 3,
+        std::string("IsSaveVTKgrid = T\nIsSaveVTKRES = T\n") + (binary ? "" : "IsSaveVTKbin = F\n"),
+        split ? "" : "IsSplitPH = F\n");
+    EXPECT_EQ(r.rc, 2) << ::testing::PrintToString(r.findings);
+    if (r.rc == 2) g = cbtest::readGrid(res / "t.kgr");
+  }
+};
+
+// The cells file of the sphere against its grid: each VTK cell stands for a cell of the grid
+// in order, every part of a split cut cell repeating its CellID, every other cell one VTK cell.
+void checkcells(const VtkRead& cells, const cf::KgrUnstructured& g, bool split) {
+  EXPECT_EQ(cells.title, "Cells of res/t");
+  EXPECT_EQ(cells.dataset, "UNSTRUCTURED_GRID");
+  ASSERT_FALSE(g.cells.empty());
+  EXPECT_GT(std::count_if(g.cells.begin(), g.cells.end(),
+                          [](const cf::KgrUsCell& c) { return kind(c) == 25; }),
+            0);
+  const std::vector<double>& id = cells.celldata.at("CellID");
+  ASSERT_EQ(id.size(), cells.cells.size());
+  std::vector<std::size_t> partsof(g.cells.size() + 1);
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const auto c = static_cast<std::size_t>(id[i]);
+    ASSERT_TRUE(c >= 1 && c <= g.cells.size()) << i;
+    if (i > 0) {
+      EXPECT_TRUE(id[i] == id[i - 1] || id[i] == id[i - 1] + 1) << i;
+    }
+    ++partsof[c];
+  }
+  EXPECT_EQ(id.front(), 1);
+  EXPECT_EQ(id.back(), static_cast<double>(g.cells.size()));
+  for (std::size_t c = 1; c <= g.cells.size(); ++c)
+    if (kind(g.cells[c - 1]) != 25 || !split) {
+      EXPECT_EQ(partsof[c], 1u) << c;
+    }
+}
+
+// The face files: all faces over every node; the faces of objects, whose areas add up to the
+// grid area of each object, the sphere's among them.
+void checkfaces(const fs::path& res, const cf::KgrUnstructured& g, const std::string& form) {
+  const VtkRead all = read(res / "t_faces.vtk", false);
+  EXPECT_EQ(all.form, form);
+  EXPECT_EQ(all.title, "All Faces");
+  EXPECT_EQ(all.cells.size(), g.faces.size());
+  EXPECT_EQ(all.points.size(), g.nodes.size());
+  const VtkRead obj = read(res / "t_obj_faces.vtk", false);
+  EXPECT_EQ(obj.form, form);
+  EXPECT_EQ(obj.title, "Objects Faces");
+  std::map<int, double> area;  // by OBJID
+  const std::vector<double>& objid = obj.celldata.at("OBJID");
+  ASSERT_EQ(objid.size(), obj.cells.size());
+  for (std::size_t f = 0; f < obj.cells.size(); ++f) {
+    EXPECT_NE(objid[f], 0) << f;
+    EXPECT_GE(obj.cells[f].size(), 3u) << f;
+    area[static_cast<int>(objid[f])] += polygonarea(obj, obj.cells[f]);
+  }
+  bool ball = false;
+  for (const cf::GridObject& o : g.objects) {
+    if (o.NoFaces == 0) continue;
+    SCOPED_TRACE(o.Name);
+    EXPECT_NEAR(area[o.ObjID], o.AreaGrid, 1e-5 * o.AreaGrid);
+    ball = ball || (o.Name == "FS_Ball" && o.AreaGrid > 1);
+  }
+  EXPECT_TRUE(ball);
+}
+
 // The validator's marks that a non-planar face gives: the cut face of a cell cut by a curved
 // surface is not flat, and the validator then finds edges or faces that cross and the cell not
 // convex. Points, edges and the orientation of the faces must be right in every cell.
 constexpr int kNonPlanarMarks = 2 | 4 | 16;
 
-// The sphere at MaxLevel 3 with every debug VTK file and the cell geometry file: binary with
-// the cut cells split, text the same (VTK reads both alike), and binary with the cut cells whole.
-TEST(CasebuildCutVtk, StructSphereCellsFacesAndCellGeometry) {
-  const struct {
-    const char* name;
-    bool binary, split;
-  } cases[] = {{"binary_split", true, true}, {"text_split", false, true}, {"whole", true, false}};
-  VtkRead binarysplit;
-  for (const auto& x : cases) {
-    SCOPED_TRACE(x.name);
-    Sandbox sb(std::string("cutvtk_") + x.name);
-    const Result r = compile(sb, 3,
-                             std::string("IsSaveVTKgrid = T\nIsSaveVTKRES = T\n") +
-                                 (x.binary ? "" : "IsSaveVTKbin = F\n"),
-                             x.split ? "" : "IsSplitPH = F\n");
-    ASSERT_EQ(r.rc, 2) << ::testing::PrintToString(r.findings);
-    const fs::path res = sb.work() / "res";
-    const cf::KgrUnstructured g = cbtest::readGrid(res / "t.kgr");
-    // the volumes and the validator once, on the split cells in binary form
-    const VtkRead cells = read(res / "t_cells.vtk", x.split && x.binary);
-    const VtkRead obj = read(res / "t_obj_faces.vtk", false);
-    const VtkRead all = read(res / "t_faces.vtk", false);
-    EXPECT_EQ(cells.form, x.binary ? "BINARY" : "ASCII");
-    EXPECT_EQ(obj.form, cells.form);
-    EXPECT_EQ(cells.title, "Cells of res/t");
-    ASSERT_FALSE(cells.cells.empty());
-    std::size_t cut = 0;
-    for (const cf::KgrUsCell& c : g.cells) cut += kind(c) == 25;
-    ASSERT_GT(cut, 0u);
-
-    // each VTK cell stands for a cell of the grid in order, every part of a cut cell repeating
-    // its CellID
-    const std::vector<double>& id = cells.celldata.at("CellID");
-    ASSERT_EQ(id.size(), cells.cells.size());
-    std::vector<std::size_t> partsof(g.cells.size() + 1);
-    for (std::size_t i = 0; i < id.size(); ++i) {
-      const auto c = static_cast<std::size_t>(id[i]);
-      ASSERT_TRUE(c >= 1 && c <= g.cells.size()) << i;
-      if (i > 0) {
-        EXPECT_TRUE(id[i] == id[i - 1] || id[i] == id[i - 1] + 1) << i;
-      }
-      ++partsof[c];
-    }
-    EXPECT_EQ(id.front(), 1);
-    EXPECT_EQ(id.back(), static_cast<double>(g.cells.size()));
-    for (std::size_t c = 1; c <= g.cells.size(); ++c)
-      if (kind(g.cells[c - 1]) != 25 || !x.split) {
-        EXPECT_EQ(partsof[c], 1u) << c;
-      }
-    if (x.split && x.binary) {
-      // every cell the right way round and of its points, of a positive volume, and the
-      // volumes the compiler's
-      ASSERT_EQ(cells.validity.size(), cells.cells.size());
-      for (std::size_t i = 0; i < cells.validity.size(); ++i)
-        EXPECT_EQ(cells.validity[i] & ~kNonPlanarMarks, 0) << i;
-      const std::vector<double> volume = cellvolumes(g);
-      std::vector<double> parts(g.cells.size() + 1);
-      for (std::size_t i = 0; i < cells.volumes.size(); ++i) {
-        EXPECT_GT(cells.volumes[i], 0) << i;
-        parts[static_cast<std::size_t>(id[i])] += cells.volumes[i];
-      }
-      const double sum = std::accumulate(parts.begin(), parts.end(), 0.0);
-      const double want = std::accumulate(volume.begin(), volume.end(), 0.0);
-      EXPECT_NEAR(sum, want, 1e-5 * want);
-      EXPECT_NEAR(want, 1.0, 1e-5);
-      EXPECT_GT(cells.cells.size(), g.cells.size());
-    }
-    if (!x.split) {
-      // a cut cell is the quadratic hexahedron of its points: 20 references, type 25
-      std::size_t listsize = 0;
-      ASSERT_EQ(cells.cells.size(), g.cells.size());
-      for (std::size_t c = 0; c < g.cells.size(); ++c) {
-        const int k = kind(g.cells[c]);
-        EXPECT_EQ(cells.types[c], k) << c;
-        const std::size_t n = k == 25 ? 20 : cellnodes(g.cells[c]).size();
-        EXPECT_EQ(cells.cells[c].size(), n) << c;
-        listsize += n + 1;
-      }
-      cf::KvtkGeometry k;
-      ASSERT_EQ(cf::kvtkRead((res / "t.kvtk").string(), k), cf::KvtkStatus::Ok);
-      EXPECT_EQ(static_cast<std::size_t>(k.NoCellsVTK), g.cells.size());
-      EXPECT_EQ(static_cast<std::size_t>(k.CellListSize), listsize);
-    }
-    checkkvtk(res / "t.kvtk", cells, g, x.split);
-
-    // the faces: all of them over every node; those of objects, whose areas add up to the
-    // grid area of each object, the sphere's among them
-    EXPECT_EQ(all.title, "All Faces");
-    EXPECT_EQ(all.cells.size(), g.faces.size());
-    EXPECT_EQ(all.points.size(), g.nodes.size());
-    EXPECT_EQ(obj.title, "Objects Faces");
-    std::map<int, double> area;  // by OBJID
-    const std::vector<double>& objid = obj.celldata.at("OBJID");
-    ASSERT_EQ(objid.size(), obj.cells.size());
-    for (std::size_t f = 0; f < obj.cells.size(); ++f) {
-      EXPECT_NE(objid[f], 0) << f;
-      EXPECT_GE(obj.cells[f].size(), 3u) << f;
-      area[static_cast<int>(objid[f])] += polygonarea(obj, obj.cells[f]);
-    }
-    bool ball = false;
-    for (const cf::GridObject& o : g.objects) {
-      if (o.NoFaces == 0) continue;
-      SCOPED_TRACE(o.Name);
-      EXPECT_NEAR(area[o.ObjID], o.AreaGrid, 1e-5 * o.AreaGrid);
-      ball = ball || (o.Name == "FS_Ball" && o.AreaGrid > 1);
-    }
-    EXPECT_TRUE(ball);
-
-    if (x.split && x.binary) binarysplit = cells;
-    if (x.split && !x.binary) {
-      ASSERT_EQ(cells.points.size(), binarysplit.points.size());
-      for (std::size_t i = 0; i < cells.points.size(); ++i)
-        for (std::size_t k = 0; k < 3; ++k)  // six digits in text
-          EXPECT_NEAR(cells.points[i][k], binarysplit.points[i][k], 5e-6) << i;
-      EXPECT_EQ(cells.cells, binarysplit.cells);
-      EXPECT_EQ(cells.types, binarysplit.types);
-      EXPECT_EQ(cells.celldata, binarysplit.celldata);
-    }
+// Binary VTK, the cut cells split: every VTK cell the right way round and of its points, of a
+// positive volume, together the compiler's volume of the grid; the cell geometry file and the
+// face files.
+TEST(CasebuildCutVtk, SplitCellsOfTheSphereFillTheBox) {
+  const SphereVtk s("split", true, true);
+  ASSERT_FALSE(s.g.cells.empty());
+  const VtkRead cells = read(s.res / "t_cells.vtk");
+  EXPECT_EQ(cells.form, "BINARY");
+  checkcells(cells, s.g, true);
+  EXPECT_GT(cells.cells.size(), s.g.cells.size());
+  ASSERT_EQ(cells.validity.size(), cells.cells.size());
+  for (std::size_t i = 0; i < cells.validity.size(); ++i)
+    EXPECT_EQ(cells.validity[i] & ~kNonPlanarMarks, 0) << i;
+  double sum = 0;
+  for (std::size_t i = 0; i < cells.volumes.size(); ++i) {
+    EXPECT_GT(cells.volumes[i], 0) << i;
+    sum += cells.volumes[i];
   }
+  const std::vector<double> volume = cellvolumes(s.g);
+  const double want = std::accumulate(volume.begin(), volume.end(), 0.0);
+  EXPECT_NEAR(sum, want, 1e-5 * want);
+  EXPECT_NEAR(want, 1.0, 1e-5);
+  checkkvtk(s.res / "t.kvtk", cells, s.g, true);
+  checkfaces(s.res, s.g, "BINARY");
+}
+
+// Text VTK holds what binary VTK holds (points to the six digits of the text form).
+TEST(CasebuildCutVtk, TextFilesOfTheSphereHoldWhatTheBinaryOnesHold) {
+  const SphereVtk text("text", false, true), binary("binary", true, true);
+  ASSERT_FALSE(text.g.cells.empty());
+  const VtkRead cells = read(text.res / "t_cells.vtk", false);
+  const VtkRead bin = read(binary.res / "t_cells.vtk", false);
+  EXPECT_EQ(cells.form, "ASCII");
+  checkcells(cells, text.g, true);
+  ASSERT_EQ(cells.points.size(), bin.points.size());
+  for (std::size_t i = 0; i < cells.points.size(); ++i)
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(cells.points[i][k], bin.points[i][k], 5e-6) << i;
+  EXPECT_EQ(cells.cells, bin.cells);
+  EXPECT_EQ(cells.types, bin.types);
+  EXPECT_EQ(cells.celldata, bin.celldata);
+  checkkvtk(text.res / "t.kvtk", cells, text.g, true);
+  checkfaces(text.res, text.g, "ASCII");
+}
+
+// The cut cells whole: each a quadratic hexahedron of 20 point references (type 25), the counts
+// of the cell geometry file those of the grid's cells.
+TEST(CasebuildCutVtk, WholeCutCellsOfTheSphereAreQuadraticHexahedra) {
+  const SphereVtk s("whole", true, false);
+  ASSERT_FALSE(s.g.cells.empty());
+  const VtkRead cells = read(s.res / "t_cells.vtk", false);
+  checkcells(cells, s.g, false);
+  std::size_t listsize = 0;
+  ASSERT_EQ(cells.cells.size(), s.g.cells.size());
+  for (std::size_t c = 0; c < s.g.cells.size(); ++c) {
+    const int k = kind(s.g.cells[c]);
+    EXPECT_EQ(cells.types[c], k) << c;
+    const std::size_t n = k == 25 ? 20 : cellnodes(s.g.cells[c]).size();
+    EXPECT_EQ(cells.cells[c].size(), n) << c;
+    listsize += n + 1;
+  }
+  cf::KvtkGeometry k;
+  ASSERT_EQ(cf::kvtkRead((s.res / "t.kvtk").string(), k), cf::KvtkStatus::Ok);
+  EXPECT_EQ(static_cast<std::size_t>(k.NoCellsVTK), s.g.cells.size());
+  EXPECT_EQ(static_cast<std::size_t>(k.CellListSize), listsize);
+  checkkvtk(s.res / "t.kvtk", cells, s.g, false);
 }
 
 // The section of the debug log that the single-cell report of cell c writes: from its title
