@@ -3,13 +3,13 @@
 #include <metis.h>
 
 #include <algorithm>
-#include <charconv>
 #include <new>
 #include <type_traits>
 
 #include "casefile/cord.h"
 #include "compile/coParall.h"
 #include "compile/cosource.h"
+#include "ftools/fformat.h"
 
 namespace co {
 
@@ -317,13 +317,10 @@ void coWriteCellOrder(CoDiag& d, const std::string& prefix, std::span<const std:
 }
 
 std::vector<std::string> coGraphLines(const CoCellGraph& graph) {
-  // every value as a blank and 11 columns
+  static const ft::FFormat value("(1X,I11)");  // every value as a blank and 11 columns
   const auto put = [](std::string& line, std::int64_t v) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    const auto len = static_cast<std::size_t>(end - digits);
-    line.append(len < 12 ? 12 - len : 1, ' ');
-    line.append(digits, len);
+    const ft::FArg arg = v;
+    ft::fwrite_append(line, value, {&arg, 1});
   };
   const std::size_t n = graph.GNode.empty() ? 0 : graph.GNode.size() - 1;
   std::vector<std::string> lines(n + 1);
