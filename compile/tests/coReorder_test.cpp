@@ -8,11 +8,19 @@
 #include <metis.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "compile/coContext.h"
 #include "compile/coParall.h"
+#include "compile/tests/allocount.h"
+#include "compile/tests/casebuild_finding.h"
+#include "compile/tests/casebuild_inprocess.h"
+#include "compile/tests/casebuild_run.h"
 #include "ftools/atStop.h"
 #include "ftools/tests/kvtest.h"
 
@@ -242,6 +250,19 @@ TEST(CoReorderCells, MetisPartsAreContiguousRangesInTheirOrder) {
   for (const cf::SubDomRec& s : r.par.SubDomInfo)
     for (std::int32_t k = s.IDCF + 1; k <= s.IDCL; ++k)
       EXPECT_LT(r.Old[static_cast<std::size_t>(k - 2)], r.Old[static_cast<std::size_t>(k - 1)]);
+  // with the Morton pre-order of AlgoSFC 6 (the lattice numbered backwards) the Morton keys of
+  // each range ascend
+  std::vector<int> back(36);
+  std::iota(back.rbegin(), back.rend(), 0);
+  Lattice m(6, 6, 1, back);
+  const Reordered q = reorder(m, 6, 3);
+  const int nb = co::coMortonBits(6, 6, 1);
+  const auto key = [&](std::int32_t k) {
+    const co::UNCell& c = m.grid.UNCells[static_cast<std::size_t>(k - 1)];
+    return co::coCurveKey(2, c.IX, c.IY, c.IZ, nb, 6, 6, 1);
+  };
+  for (const cf::SubDomRec& s : q.par.SubDomInfo)
+    for (std::int32_t k = s.IDCF + 1; k <= s.IDCL; ++k) EXPECT_LT(key(k - 1), key(k)) << k;
 }
 
 TEST(CoReorderCells, NestedDissectionWithoutSubDomains) {
@@ -304,6 +325,112 @@ TEST(CoReorderCells, MetisFailuresAndTooManySubDomainsStopTheCompile) {
     EXPECT_NE(out.find(c.finding), std::string::npos) << out;
     EXPECT_EQ(l.grid.UNCells.front().IX, 1) << "no record moved: " << c.finding;
   }
+}
+
+// The console lines of the call and the code it stops with (0 when it returns).
+std::pair<Lines, int> run(const std::function<void()>& call) {
+  testing::internal::CaptureStdout();
+  int code = 0;
+  try {
+    call();
+  } catch (const ft::StopError& e) {
+    code = e.code;
+  }
+  Lines lines;
+  std::istringstream in(testing::internal::GetCapturedStdout());
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return {lines, code};
+}
+
+// The arrays of the reordering on 12 x 10 cells by their sizes in bytes: the two maps, the row
+// starts (and the per-cell counts before them), the 2 x 218 neighbours, an integer per cell.
+constexpr std::size_t kMapBytes = 8 * 120, kRowBytes = 4 * 121, kLinkBytes = 4 * 436;
+constexpr std::size_t kCellBytes = 4 * 120;
+
+// No memory for an array of the reordering: message 68 with the array's label stops the
+// compile before a record moves.
+TEST(CoReorderCells, NoMemoryStopsWithTheLabelOfTheArray) {
+  const struct {
+    int parts;
+    std::size_t bytes;
+    int nth;  // of the allocations of that size
+    const char* finding;
+  } cases[] = {
+      {2, kMapBytes, 1, " : C68 NewCellID/OLdCEllID"},
+      {2, kMapBytes, 2, " : C68 NewCellID/OLdCEllID"},
+      {2, kRowBytes, 1, " : C68 NoFacesofCells/GNode"},
+      {2, kRowBytes, 2, " : C68 NoFacesofCells/GNode"},
+      {2, kLinkBytes, 1, " : C68 GLink"},
+      {2, kCellBytes, 1, " : C68 Metis/iPART"},
+      {2, kLinkBytes, 2, " : C68 Metis/iPART"},  // the copy without repeats
+      {0, kCellBytes, 1, " : C68 Metis/iNEW & iOLD"},
+      {0, kCellBytes, 2, " : C68 Metis/iNEW & iOLD"},
+      {0, kRowBytes, 3, " : C68 Metis/iNEW & iOLD"},
+  };
+  for (const auto& c : cases) {
+    Lattice l(12, 10, 1);
+    co::CoDiag d;
+    cbtest::testdiag(d);
+    co::CoParall par;
+    par.nosubdomus = c.parts;
+    co::coSplitDomains(d, 1, par, l.grid, {});
+    Ids New, Old;
+    co::CoReorderWork w{d, 1, l.base, l.grid, par, New, Old, co::coMetisLibrary()};
+    const cbtest::AllocFail fail(c.bytes, c.nth);
+    const auto [out, code] = run([&] { co::coReorderCells(w); });
+    EXPECT_TRUE(fail.failed()) << c.finding;
+    EXPECT_EQ(code, 8) << c.finding;
+    ASSERT_FALSE(out.empty()) << c.finding;
+    EXPECT_EQ(out.back(), c.finding);
+    for (std::size_t i = 0; i < l.grid.UNCells.size(); ++i)
+      ASSERT_EQ(l.grid.UNCells[i].IX, static_cast<int>(i % 12 + 1)) << "moved: " << c.finding;
+  }
+}
+
+// For the graph file alone no memory for the graph is a warning (return code 2) and no file.
+TEST(CoWriteCellGraph, NoMemoryIsAWarningAndNoFile) {
+  for (const auto& [bytes, finding] :
+       {std::pair{kRowBytes, " : C68 NoFacesofCells/GNode"}, {kLinkBytes, " : C68 GLink"}}) {
+    kvtest::TempDir dir;
+    Lattice l(12, 10, 1);
+    co::CoDiag d;
+    cbtest::testdiag(d);
+    const cbtest::AllocFail fail(bytes);
+    const auto [out, code] = run([&] { co::coWriteCellGraph(d, dir.str() + "/t", l.grid); });
+    EXPECT_TRUE(fail.failed());
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(d.retcode, 2);
+    EXPECT_EQ(out, Lines{finding});
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "t.graph"));
+  }
+}
+
+// The geometry stage of a compile with AlgoSFC 1 on 37 x 23 base cells in two sub-domains, in
+// this process: no memory for the graph's neighbours (2 x 1642) stops it at the reordering,
+// before the grid file.
+TEST(CoReorderCells, NoMemoryStopsTheCompileWithoutAGridFile) {
+  kvtest::TempDir dir;
+  const std::string kfile = dir.write(
+      "case.k", cbtest::kfile({.main = "PrefixResFiles = " + dir.root() + "t\nTypeMesh = 3\n",
+                               .tail = "[XR Grid]\nZone(1) = 37, 37, 1, 1\n"
+                                       "[YFI Grid]\nZone(1) = 23, 23, 1, 1\n"
+                                       "[Unstructed Cartesian Grid]\nMaxLevel = 0\nAlgoSFC = 1\n",
+                               .patches = "Box = Domain(10, Water)\n"
+                                          "Probe = PATCH(Probe, 7, 0.5, 0.5, 0.5, 0, 0, 0)\n",
+                               .properties = "PROP(\"Water.Dens\") = 1000\n"}));
+  co::CoContext c;
+  c.parall.nosubdomus = 2;
+  co::coSplitDomains(c.diag, 1, c.parall, {}, {});
+  Lines found;
+  const cbtest::AllocFail fail(4 * 2 * 1642);
+  testing::internal::CaptureStdout();
+  const int code = cbtest::compilegeometry(c, kfile, dir.root() + "case.err", found, true);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, 8);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].ends_with(" : C68 GLink")) << found[0];
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "t.kgr"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "t.cord"));
 }
 
 TEST(CoSplitDomains, EqualRangesAndFaceCounts) {
