@@ -104,6 +104,10 @@ TEST(CasebuildMetis, FourSubDomainsMatchTheGridFileAndGpmetis) {
     std::vector<cf::SubDomRec> t;
     ASSERT_TRUE(cf::readUpar((sb.work() / "cavityoct.upar").string(), t));
     ASSERT_EQ(t.size(), static_cast<std::size_t>(parts));
+    const std::vector<std::string> lines = cbtest::readlines(sb.work() / "cavityoct.upar");
+    ASSERT_EQ(lines.size(), t.size() + 1);
+    EXPECT_EQ(lines[0], "$T$PAR$3.01$");
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 70u) << lines[i];
     const std::int32_t cells = run.grid.sizes.NoCells;
     std::vector<std::int32_t> part(static_cast<std::size_t>(cells), 0);
     std::int32_t next = 1, bs = 0, xyz = 0, halo = 0;
@@ -153,6 +157,8 @@ TEST(CasebuildMetis, NoSubDomainsIsTheNestedDissectionOfNdmetis) {
   sb.file("cavityoct.upar", "$T$PAR$3.01$\n");
   const Compiled run = compile(sb, "-p:0");
   EXPECT_FALSE(fs::exists(sb.work() / "cavityoct.upar"));
+  EXPECT_EQ(std::find(run.r.stages.begin(), run.r.stages.end(), "C92 C75 ..."), run.r.stages.end())
+      << "no sub-domain stage";
   writeMetisGraph(run, sb.work() / "cells.graph");
   ASSERT_TRUE(metisTool(sb, {KV_NDMETIS, "cells.graph"}));
   std::vector<std::int32_t> iperm = readInts(sb.work() / "cells.graph.iperm");

@@ -69,7 +69,7 @@ TEST(CasebuildReorder, EveryOrderReadsBackAsAPermutationOfTheSameGrid) {
   const auto& fine = none.grid.sizes;
   std::vector<std::int32_t> morton;
   for (int algo : {2, 1, 3, 4, 5, 6}) {  // Morton before the METIS orders
-    const Compiled c = compile(sb, boxCase(algo));
+    const Compiled c = compile(sb, boxCase(algo), {"-p:1"});
     ASSERT_EQ(c.r.rc, 2) << algo << ::testing::PrintToString(c.r.findings);
     ASSERT_EQ(c.New.size(), n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -115,64 +115,88 @@ TEST(CasebuildReorder, EveryOrderReadsBackAsAPermutationOfTheSameGrid) {
   }
 }
 
-// A 5 x 2 x 1 base grid of 10 cells, without refinement.
-std::string tenCells(int algo, const std::string& parall = "") {
+// A base grid of nx x ny x 1 cells of 1 (5 x 2 x 1 by default, 10 cells), without refinement.
+std::string tenCells(int algo, const std::string& parall = "", int nx = 5, int ny = 2,
+                     const std::string& main = "") {
+  const auto zone = [](int n) {
+    return "Zone(1) = " + std::to_string(n) + ", " + std::to_string(n) + ", 1, 1\n";
+  };
   return cbtest::kfile(
-      {.main = "PrefixResFiles = t\nTypeMesh = 3\n",
-       .tail = "[XR Grid]\nZone(1) = 5, 5, 1, 1\n[YFI Grid]\nZone(1) = 2, 2, 1, 1\n"
-               "[ZZ Grid]\nZone(1) = 1, 1, 1, 1\n"
-               "[Unstructed Cartesian Grid]\nMaxLevel = 0\nAlgoSFC = " +
-               std::to_string(algo) + "\n" + parall,
+      {.main = "PrefixResFiles = t\nTypeMesh = 3\n" + main,
+       .tail = "[XR Grid]\n" + zone(nx) + "[YFI Grid]\n" + zone(ny) + "[ZZ Grid]\n" + zone(1) +
+               "[Unstructed Cartesian Grid]\nMaxLevel = 0\nAlgoSFC = " + std::to_string(algo) +
+               "\n" + parall,
        .patches = "Box = Domain(10, Water)\n"
                   "Probe = PATCH(Probe, 7, 0.5, 0.5, 0.5, 0, 0, 0)\n",
        .properties = "PROP(\"Water.Dens\") = 1000\n"});
 }
 
-// Along the Morton curve the 5 x 2 cells go column by column: sub-domain 1 holds the columns
-// x = 1, 2, sub-domain 2 the column x = 3 and the low cell of x = 4; faces counted by hand (the
-// flat grid has no boundary faces along Z; listing lines end without blanks).
+// Along the Morton curve the 5 x 2 cells go column by column, the low cell first: in 3
+// sub-domains the first holds the columns x = 1, 2, the second the column x = 3 and the low
+// cell of x = 4; in 2 the first holds the columns x = 1, 2 and the low cell of x = 3. Faces
+// counted by hand (the flat grid has no boundary faces along Z; listing lines end without
+// blanks).
 TEST(CasebuildSplit, EqualRangesTheFileAndItsTables) {
-  Sandbox sb("split_ten");
-  const Compiled c = compile(sb, tenCells(2), {"-p:3", "-list"});
-  ASSERT_EQ(c.r.rc, 2) << ::testing::PrintToString(c.r.findings);
-  std::vector<cf::SubDomRec> t;
-  ASSERT_TRUE(cf::readUpar((sb.work() / "t.upar").string(), t));
-  ASSERT_EQ(t.size(), 3u);
-  EXPECT_EQ(std::vector({t[0].IDCF, t[0].IDCL, t[1].IDCF, t[1].IDCL, t[2].IDCF, t[2].IDCL}),
-            std::vector({1, 4, 5, 7, 8, 10}));
-  const Lines upar = cbtest::readlines(sb.work() / "t.upar");
-  EXPECT_EQ(upar.front(), "$T$PAR$3.01$");
-  for (std::size_t i = 1; i < upar.size(); ++i) EXPECT_EQ(upar[i].size(), 70u) << upar[i];
-  // sums over the sub-domains against the grid file
-  std::int32_t bs = 0, xyz = 0, halo = 0;
-  for (const cf::SubDomRec& s : t) {
-    bs += s.NoFaceBS;
-    xyz += s.NoFaceXYZ;
-    halo += s.NoFaceHALO;
-    EXPECT_EQ(s.NoCellHALO, s.NoFaceHALO);
+  const struct {
+    int parts;
+    std::vector<std::int32_t> ranges;  // IDCF, IDCL of each sub-domain
+    Lines cells, halos;                // the lines of the two tables
+  } cases[] = {
+      {2,
+       {1, 5, 6, 10},
+       {"    1          1          5          5          5          0          5          7",
+        "    2          6         10          5          5          0          5          7"},
+       {"    1          3          3          1  60.00",
+        "    2          3          3          1  60.00"}},
+      {3,
+       {1, 4, 5, 7, 8, 10},
+       {"    1          1          4          4          4          0          4          6",
+        "    2          5          7          3          3          0          2          3",
+        "    3          8         10          3          3          0          2          5"},
+       {"    1          2          2          1  50.00",
+        "    2          5          5          2 166.67",
+        "    3          3          3          1 100.00"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.parts);
+    Sandbox sb("split_ten");
+    const Compiled c = compile(sb, tenCells(2), {"-p:" + std::to_string(k.parts), "-list"});
+    ASSERT_EQ(c.r.rc, 2) << ::testing::PrintToString(c.r.findings);
+    std::vector<cf::SubDomRec> t;
+    ASSERT_TRUE(cf::readUpar((sb.work() / "t.upar").string(), t));
+    std::vector<std::int32_t> ranges;
+    for (const cf::SubDomRec& s : t) ranges.insert(ranges.end(), {s.IDCF, s.IDCL});
+    EXPECT_EQ(ranges, k.ranges);
+    const Lines upar = cbtest::readlines(sb.work() / "t.upar");
+    ASSERT_EQ(upar.size(), t.size() + 1);
+    EXPECT_EQ(upar.front(), "$T$PAR$3.01$");
+    for (std::size_t i = 1; i < upar.size(); ++i) EXPECT_EQ(upar[i].size(), 70u) << upar[i];
+    // sums over the sub-domains against the grid file
+    std::int32_t bs = 0, xyz = 0, halo = 0;
+    for (const cf::SubDomRec& s : t) {
+      bs += s.NoFaceBS;
+      xyz += s.NoFaceXYZ;
+      halo += s.NoFaceHALO;
+      EXPECT_EQ(s.NoCellHALO, s.NoFaceHALO);
+    }
+    EXPECT_EQ(bs, c.grid.sizes.NoFaceBS);
+    EXPECT_EQ(xyz + halo / 2, c.grid.sizes.NoFaceXYZ);
+    // the stage, and the tables in the listing
+    EXPECT_NE(std::find(c.r.stages.begin(), c.r.stages.end(), "C92 C75 ..."), c.r.stages.end());
+    const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+    const auto title =
+        std::find(lst.begin(), lst.end(), "   -------------------(C77)-------------------");
+    ASSERT_NE(title, lst.end());
+    Lines want = {
+        "", "  ID   IDCF        IDCL        NoCell    NoFloCell   NoStruCell   NoFaceXYZ  NoFaceBS",
+        " ---- ---------- ----------  ---------- ------------ ----------  ----------- ---------"};
+    want.insert(want.end(), k.cells.begin(), k.cells.end());
+    want.insert(want.end(), {"", "  ID  NoCellHALO NoFaceHALO  NoSubDomNB Halo/Cell,%",
+                             " ---- ---------- ----------  ---------- ----------"});
+    want.insert(want.end(), k.halos.begin(), k.halos.end());
+    ASSERT_LE(want.size(), static_cast<std::size_t>(lst.end() - title - 1));
+    EXPECT_EQ(Lines(title + 1, title + 1 + static_cast<std::ptrdiff_t>(want.size())), want);
   }
-  EXPECT_EQ(bs, c.grid.sizes.NoFaceBS);
-  EXPECT_EQ(xyz + halo / 2, c.grid.sizes.NoFaceXYZ);
-  // the stage, and the tables in the listing
-  EXPECT_NE(std::find(c.r.stages.begin(), c.r.stages.end(), "C92 C75 ..."), c.r.stages.end());
-  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
-  const auto title =
-      std::find(lst.begin(), lst.end(), "   -------------------(C77)-------------------");
-  ASSERT_NE(title, lst.end());
-  EXPECT_EQ(
-      Lines(title + 1, title + 13),
-      (Lines{
-          "",
-          "  ID   IDCF        IDCL        NoCell    NoFloCell   NoStruCell   NoFaceXYZ  NoFaceBS",
-          " ---- ---------- ----------  ---------- ------------ ----------  ----------- ---------",
-          "    1          1          4          4          4          0          4          6",
-          "    2          5          7          3          3          0          2          3",
-          "    3          8         10          3          3          0          2          5", "",
-          "  ID  NoCellHALO NoFaceHALO  NoSubDomNB Halo/Cell,%",
-          " ---- ---------- ----------  ---------- ----------",
-          "    1          2          2          1  50.00",
-          "    2          5          5          2 166.67",
-          "    3          3          3          1 100.00"}));
 }
 
 TEST(CasebuildSplit, TooManySubDomainsStaleFileAndParallKeys) {
@@ -203,16 +227,99 @@ TEST(CasebuildSplit, TooManySubDomainsStaleFileAndParallKeys) {
 }
 
 TEST(CasebuildReorder, GraphFileListsTheNeighboursWithRepeats) {
+  const struct {
+    const char* what;
+    std::string kfile;
+    Lines head;  // the first lines of the file
+    std::size_t lines;
+  } cases[] = {
+      // 13 inner faces of the 5 x 2 grid; by IZ X runs fastest: cell 1 joins 2 and 6
+      {"5 x 2",
+       tenCells(3, "DbgGraphFile = T\n"),
+       {"          10          26", "           2           6",
+        "           1           3           7"},
+       11},
+      // two cells along a cyclic X: the inner face and the one across the ends join them
+      {"cyclic pair",
+       tenCells(3, "DbgGraphFile = T\n", 2, 1, "IsCycleBCX = T\n"),
+       {"           2           4", "           2           2", "           1           1"},
+       3},
+      // one cell: no face joins two cells, an empty line
+      {"one cell", tenCells(3, "DbgGraphFile = T\n", 1, 1), {"           1           0", ""}, 2},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Sandbox sb("reorder_graph");
+    const Compiled c = compile(sb, k.kfile);
+    ASSERT_EQ(c.r.rc, 2) << ::testing::PrintToString(c.r.findings);
+    const Lines g = cbtest::readlines(sb.work() / "t.graph");
+    ASSERT_EQ(g.size(), k.lines);
+    EXPECT_EQ(Lines(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(k.head.size())), k.head);
+  }
+  // the last line of the 5 x 2 grid: cell 10 joins 5 and 9
   Sandbox sb("reorder_graph");
-  const Compiled c = compile(sb, tenCells(3, "DbgGraphFile = T\n"));
-  ASSERT_EQ(c.r.rc, 2) << ::testing::PrintToString(c.r.findings);
-  const Lines g = cbtest::readlines(sb.work() / "t.graph");
-  // 13 inner faces of the 5 x 2 grid; by IZ X runs fastest: cell 1 joins 2 and 6
-  ASSERT_EQ(g.size(), 11u);
-  EXPECT_EQ(g[0], "          10          26");
-  EXPECT_EQ(g[1], "           2           6");
-  EXPECT_EQ(g[7], "           2           6           8");
-  EXPECT_EQ(g[10], "           5           9");
+  ASSERT_EQ(compile(sb, tenCells(3, "DbgGraphFile = T\n")).r.rc, 2);
+  EXPECT_EQ(cbtest::readlines(sb.work() / "t.graph").back(), "           5           9");
+}
+
+// The stage lines of the reordering: the key sort with its listing line (also on the console),
+// or the METIS stage; then the move of the cells and the faces.
+TEST(CasebuildReorder, StageLinesOfTheOrders) {
+  const Lines moved = {"C92 C110 UNCells ...", "C93 C110 UNCells, time=", "C92 C110 UNFaces ...",
+                       "C93 C110 UNFaces, time="};
+  const struct {
+    int algo;
+    const char* parts;
+    Lines lines;
+  } cases[] = {
+      {2,
+       "-p:1",
+       {"C92 C108 UNCells ...", "C109 UNCells - \u041e\u041a", "C93 C108 UNCells, time="}},
+      {1, "-p:2", {"C92 C163 UNCells ...", "C93 C163 UNCells, time="}},
+      {1, "-p:0", {"C92 C163 UNCells ...", "C93 C163 UNCells, time="}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.algo);
+    Sandbox sb("reorder_stages");
+    const Compiled c = compile(sb, tenCells(k.algo), {k.parts, "-list"});
+    ASSERT_EQ(c.r.rc, 2) << ::testing::PrintToString(c.r.findings);
+    const auto at = std::find(c.r.stages.begin(), c.r.stages.end(), k.lines.front());
+    ASSERT_NE(at, c.r.stages.end()) << ::testing::PrintToString(c.r.stages);
+    Lines want = k.lines;
+    want.insert(want.end(), moved.begin(), moved.end());
+    ASSERT_LE(want.size(), static_cast<std::size_t>(c.r.stages.end() - at));
+    EXPECT_EQ(Lines(at, at + static_cast<std::ptrdiff_t>(want.size())), want);
+    const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+    EXPECT_EQ(std::count(lst.begin(), lst.end(), "C109 UNCells - \u041e\u041a"),
+              k.algo == 2 ? 1 : 0);
+  }
+}
+
+// A folder in the place of the cell order, sub-domain or graph file stops the compile with
+// message 76 and the file's suffix; the folder stays.
+TEST(CasebuildReorder, FolderInThePlaceOfAnOutput) {
+  const struct {
+    const char* folder;
+    std::string kfile;
+    const char* parts;
+    const char* message;
+  } cases[] = {
+      {"t.cord", tenCells(2), "-p:1", " : C76 .cord"},
+      {"t.upar", tenCells(2), "-p:2", " : C76 .UPAR"},
+      {"t.graph", tenCells(2, "DbgGraphFile = T\n"), "-p:1", " : C76 .GRAPH"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.folder);
+    Sandbox sb("reorder_folder");
+    sb.file("case.k", k.kfile);
+    fs::create_directories(sb.work() / k.folder);
+    const Result r = sb.run({"case.k", "-nologo", "-nogenf90", k.parts});
+    EXPECT_EQ(r.rc, 8);
+    ASSERT_FALSE(r.findings.empty());
+    const std::string& last = r.findings.back();
+    EXPECT_EQ(last.substr(last.find(" : ")), k.message);
+    EXPECT_TRUE(fs::is_directory(sb.work() / k.folder));
+  }
 }
 
 }  // namespace
