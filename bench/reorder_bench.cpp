@@ -4,7 +4,8 @@
 //   the numbering part by part, the move of the records and the renumbering of the faces)
 //   against METIS's gpmetis program (-ptype=rb) on the same graph, its partitioning time as it
 //   reports it (file input and output excluded); goal at most 1.1x (also printed: against the
-//   same METIS call alone in this process);
+//   same METIS call alone in this process, and the part of the reordering that is not the
+//   METIS call, which a loaded machine slows less than METIS's own work);
 // - the face counts of the sub-domains (with the .upar file) for 64 sub-domains against 2;
 //   goal at most 1.5x.
 // Times are processor seconds (gpmetis reports those), each the least of three runs (of ten
@@ -39,6 +40,19 @@ double cpu(F&& f) {
   const std::clock_t t0 = std::clock();
   f();
   return static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
+}
+
+// The METIS partition of the reordering, timed.
+double partSecs = 0;
+int timedRecursive(idx_t* nvtxs, idx_t* ncon, idx_t* xadj, idx_t* adjncy, idx_t* vwgt, idx_t* vsize,
+                   idx_t* adjwgt, idx_t* nparts, real_t* tpwgts, real_t* ubvec, idx_t* options,
+                   idx_t* edgecut, idx_t* part) {
+  int rc = 0;
+  partSecs = cpu([&] {
+    rc = METIS_PartGraphRecursive(nvtxs, ncon, xadj, adjncy, vwgt, vsize, adjwgt, nparts, tpwgts,
+                                  ubvec, options, edgecut, part);
+  });
+  return rc;
 }
 
 // The cell graph in METIS's file form: the graph file's rows under a line with the number of
@@ -114,17 +128,22 @@ int main(int argc, char** argv) {
   par.nosubdomus = 8;
   co::coSplitDomains(d, 1, par, grid, {});
   std::vector<std::int64_t> New, Old;
-  double ours = 1e30;
+  const co::CoMetis timed{timedRecursive, METIS_PartGraphKway, METIS_NodeND};
+  double ours = 1e30, rest = 1e30;
   for (int k = 0; k < kRuns; ++k) {  // each run on the grid as built
     co::CousGrid copy = grid;
-    co::CoReorderWork w{d, 1, g, copy, par, New, Old, co::coMetisLibrary()};
-    ours = std::min(ours, cpu([&] { co::coReorderCells(w); }));
+    co::CoReorderWork w{d, 1, g, copy, par, New, Old, timed};
+    const double run = cpu([&] { co::coReorderCells(w); });
+    ours = std::min(ours, run);
+    rest = std::min(rest, run - partSecs);
   }
   std::printf(
       "AlgoSFC 1, 8 parts: %.3f s, gpmetis -ptype=rb %.3f s: ratio %.2f (goal: at most 1.1)\n",
       ours, theirs, ours / theirs);
   std::printf("  METIS_PartGraphRecursive alone in this process %.3f s: ratio %.2f\n", alone,
               ours / alone);
+  std::printf("  the reordering without its METIS call %.3f s: %.2f of the call alone\n", rest,
+              rest / alone);
 
   const std::string prefix = (dir / "cells").string();
   double split[2] = {1e30, 1e30};
