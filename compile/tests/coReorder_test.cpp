@@ -17,6 +17,7 @@
 
 #include "compile/coContext.h"
 #include "compile/coParall.h"
+#include "compile/coStages.h"
 #include "compile/tests/allocount.h"
 #include "compile/tests/casebuild_finding.h"
 #include "compile/tests/casebuild_inprocess.h"
@@ -302,6 +303,7 @@ TEST(CoReorderCells, MetisFailuresAndTooManySubDomainsStopTheCompile) {
     std::string finding;
   } cases[] = {
       {1, 2, {failedPart, lib.PartGraphKway, lib.NodeND}, " METIS_PartGraphRecursive -2"},
+      {1, 8, {failedPart, lib.PartGraphKway, lib.NodeND}, " METIS_PartGraphRecursive -2"},
       {6, 9, {lib.PartGraphRecursive, failedPart, lib.NodeND}, " METIS_PartGraphKway -2"},
       {1, 0, {lib.PartGraphRecursive, lib.PartGraphKway, failedOrder}, " METIS_NodeND -3"},
       {2, 13, lib, " NoSubDomUS 13 > NoCells 12"},
@@ -472,6 +474,14 @@ TEST(CoSplitDomains, EqualRangesAndFaceCounts) {
   }
   co::coFreeSubDomains(p);
   EXPECT_TRUE(p.SubDomInfo.empty());
+  // the end of the compile releases the table with the unstructured grid
+  co::CoContext c;
+  c.mainset.typemesh = 3;
+  c.parall.nosubdomus = 2;
+  co::coSplitDomains(c.diag, 1, c.parall, {}, {});
+  ASSERT_EQ(c.parall.SubDomInfo.size(), 2u);
+  co::coFreeGeometry(c);
+  EXPECT_TRUE(c.parall.SubDomInfo.empty());
 }
 
 }  // namespace
