@@ -657,7 +657,8 @@ void coPatchStmt(const CoStmt& s, CoPatchWork& w) {
 
 void coReadPatches(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoNames& names,
                    const CoPatchGrid& grid, std::span<const std::string> folders,
-                   std::string_view prefix, bool IsSaveStlObj, CoPatches& p, CoObjects& o) {
+                   std::string_view prefix, bool IsSaveStlObj, CoPatches& p, CoObjects& o,
+                   const std::function<void()>& addpatches) {
   const ft::OsRule os = d.tools.os;
   names.fmat.clear();
   names.smat.clear();
@@ -687,7 +688,7 @@ void coReadPatches(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoNames& names,
     fail(d, 7);
   CoPatchWork w{rd.keys, d, calc, names, grid, folders, p};
   coForEachStmt(rd, d, calc, "Patches", [&w](const CoStmt& s) { coPatchStmt(s, w); });
-  cousCyclicStage(p, 2);
+  addpatches();
   coCloseUnit(d, kSlotKgeo);
 }
 
@@ -826,8 +827,6 @@ void coWrite3DPatchGeo(CoDiag& d, const CoGeoOut& geo, const CoPatch& r) {
   if (stl.on()) costStl3DPatch(stl.st(), r.Triangles);
 }
 
-void cousCyclicStage(CoPatches&, int) {}
-
 void coWriteGridFile(CoDiag& d, const CoMainSet& m, const CoNames& n,
                      const std::array<float, 6>& domain) {
   const std::string name = ft::trimr(m.prefix) + ".kgr";
@@ -907,7 +906,7 @@ void coBuildGeometry(CoContext& c) {
   // The grid comes before the patches, whose checks read its sizes and extents.
   if (c.mainset.unstructured()) {
     CousState& us = c.us;
-    cousReadGridSections(c.rd, d, c.calc, c.mainset, us.keys, us.base, c.domain, c.patches);
+    cousReadGridSections(c.rd, d, c.calc, c.mainset, us.keys, us.base, c.domain);
     const CousBaseGrid& b = us.base;
     c.grid.NX = b.NXb;
     c.grid.NY = b.NYb;
@@ -918,6 +917,7 @@ void coBuildGeometry(CoContext& c) {
     c.grid.MaxLevel = us.keys.MaxLevel;
     c.grid.IsCUTCELL = us.keys.IsCUTCELL;
     c.grid.IsCycleBC_Incl = us.keys.IsCycleBC_XY;
+    cousCyclicStage(c, 1);
   } else {
     costAllocGridArrays(c.rd, d, c.calc, c.mainset, c.stgrid);
     const CostGrid& g = c.stgrid;
@@ -933,7 +933,9 @@ void coBuildGeometry(CoContext& c) {
   const std::string stage = coMsg(d, 4);
   coReportStage(d, stage, CoStageLine::Start);
   coReadPatches(c.rd, d, c.calc, c.names, grid, folders, ft::trimr(c.mainset.prefix),
-                c.mainset.issavestlobj, c.patches, c.objects);
+                c.mainset.issavestlobj, c.patches, c.objects, [&c] {
+                  if (c.mainset.unstructured()) cousCyclicStage(c, 2);
+                });
   coReportStage(d, stage, CoStageLine::End);
   coPrintDomain(d, c.mainset, c.domain, c.patches, c.names);
   if (c.mainset.unstructured()) {

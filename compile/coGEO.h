@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -235,11 +236,13 @@ struct CoPatchWork {
 
 // Reads [Patches]: the Domain statement and the patch count (first pass), the geometry file
 // prefix.kgeo opened on slot 11 with its kind record, every patch statement through
-// coPatchStmt (second pass), then the cyclic-boundary stage. Empties the material, porous
+// coPatchStmt (second pass), then the patches the grid adds (addpatches, while the geometry
+// file is open: the corner patches of the inclined cyclic pair). Empties the material, porous
 // model and object tables first.
 void coReadPatches(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoNames& names,
                    const CoPatchGrid& grid, std::span<const std::string> folders,
-                   std::string_view prefix, bool IsSaveStlObj, CoPatches& p, CoObjects& o);
+                   std::string_view prefix, bool IsSaveStlObj, CoPatches& p, CoObjects& o,
+                   const std::function<void()>& addpatches);
 // One statement of [Patches]: a logical key, or a patch statement (DPATCH, PATCH, 2DPATCH,
 // 3DPATCH, ROTPATCH, recognised by their leading characters) stored in its table. Any other
 // statement is passed over.
@@ -282,9 +285,5 @@ void coPrintDomain(CoDiag& d, const CoMainSet& m, const CoDomainBox& dom, const 
 // Message 29 when it cannot be opened or written.
 void coWriteGridFile(CoDiag& d, const CoMainSet& m, const CoNames& n,
                      const std::array<float, 6>& domain);
-
-// The cyclic-boundary stage of the unstructured grid (stage 2 adds its contour patches); it
-// does nothing until the unstructured grid exists.
-void cousCyclicStage(CoPatches& p, int stage);
 
 }  // namespace co

@@ -525,7 +525,7 @@ std::int32_t basecount(const CoAxisZones& z) {
 }  // namespace
 
 void cousReadGridSections(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoMainSet& m,
-                          CousGridKeys& keys, CousBaseGrid& g, CoDomainBox& dom, CoPatches& p) {
+                          CousGridKeys& keys, CousBaseGrid& g, CoDomainBox& dom) {
   g = CousBaseGrid{};
   const bool cylindrical = m.cylindrical();
   g.zoneX = coReadGridZones(rd, d, calc, "XR", cylindrical);
@@ -539,7 +539,6 @@ void cousReadGridSections(CoReader& rd, CoDiag& d, ft::CalcState& calc, const Co
   const int top = keys.MaxLevel;
   dom = {g.axf(1, top),    g.axl(g.NFX, top) - g.axf(1, top), 0, g.ayl(g.NFY, top), 0,
          g.azl(g.NFZ, top)};
-  cousCyclicStage(p, 1);
 }
 
 // ---- patch preparation and level zones -----------------------------------------------------

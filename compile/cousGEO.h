@@ -157,10 +157,10 @@ void cousPrintAlgoSFC(CoDiag& d, const CousGridKeys& keys);
 // ---- base grid ----------------------------------------------------------------------------
 
 // Reads the zones of [XR Grid], [YFI Grid] and [ZZ Grid] (an axis without zones is one base
-// cell of length 1), the settings, builds the base grid and sets the domain box; then the
-// cyclic-boundary stage 1. The cut grid is refused after the settings listing (message 194).
+// cell of length 1), the settings, builds the base grid and sets the domain box (the geometry
+// stage then runs step 1 of the cyclic stage, cousCycBC.h).
 void cousReadGridSections(CoReader& rd, CoDiag& d, ft::CalcState& calc, const CoMainSet& m,
-                          CousGridKeys& keys, CousBaseGrid& g, CoDomainBox& dom, CoPatches& p);
+                          CousGridKeys& keys, CousBaseGrid& g, CoDomainBox& dom);
 // The base grid of the zones and counts in g: the limits (message 185), kind and octree tables,
 // fine counts (listed), level arrays, DXLev, DYLev, DZLev, and with DbgStGrid the fine lines in
 // the debug log. A base cell of no size is message 96 at its zone.

@@ -5,6 +5,7 @@
 
 #include "compile/coSpeDat.h"
 #include "compile/costObj.h"
+#include "compile/cousCycBC.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 
@@ -159,15 +160,10 @@ std::string cousObjectTypeName(const CoObjects& o, int n) {
 }
 
 std::int32_t cousNextObjectID(const CoObjects& o) {
-  if (o.list.empty()) return 0;
   std::int32_t top = 0;
   for (const CoObject& ob : o.list)
     if (ob.USType == kUSCellsByMark || ob.USType == kUSFacesByMark) top = std::max(top, ob.ObjID);
   return top + 1;
-}
-
-void cousSetCyclicObjects(CousObjWork&) {
-  // the cyclic boundaries of the unstructured grid come with their pairing of faces
 }
 
 void cousSetCellObjects(CousObjWork& w) {

@@ -20,6 +20,7 @@
 
 #include "casefile/spedat.h"
 #include "compile/coGEO.h"
+#include "compile/coGrid.h"
 #include "compile/coIO.h"
 #include "compile/coMainSet.h"
 #include "compile/codata.h"
@@ -48,6 +49,7 @@ struct CousObjWork {
   const CousBaseGrid& b;
   CousGrid& grid;
   CoObjects& o;
+  CoGridCounts& counts;  // the marks of the cyclic objects (CycleBC_ID_X, _Y, _Z)
 };
 
 // A Volume patch that names a parent object: it takes the parent's faces in its box.
@@ -70,8 +72,8 @@ struct CousFaceSelection {
 };
 
 // The whole object table of the grid from the patches, in patch order, then the cyclic
-// objects and the sub-patches. A Volume patch of rotated-box geometry without SUBPATCH item is
-// message 187 " RotPatch".
+// objects (cousSetCyclicObjects, cousCycBC.h) and the sub-patches. A Volume patch of
+// rotated-box geometry without SUBPATCH item is message 187 " RotPatch".
 void cousSetCellObjects(CousObjWork& w);
 // The sub-patches in order: each takes the faces of its parent in its box under a new mark
 // (the warnings 172, 173, 103 make no object). Parent and twin keep the count and area of the
@@ -84,13 +86,12 @@ std::int32_t cousFacesInBox(CousGrid& grid, bool cyl, bool move, std::int32_t ne
 void cousNoItemsWarning(CoDiag& d, std::string_view kind, std::string_view name);
 // The listing name of the type of object n (8 characters).
 std::string cousObjectTypeName(const CoObjects& o, int n);
-// A new face mark: 0 without objects, else 1 + the largest ObjID of the objects by mark.
+// A new face mark: 1 + the largest ObjID of the objects by mark, 1 when there is none (0 is the
+// mark of the faces of no object).
 std::int32_t cousNextObjectID(const CoObjects& o);
 // The two object tables of the listing (members; volumes and areas); nothing when the listing
 // is not open.
 void cousPrintObjects(CoDiag& d, const CoObjects& o);
-// Until the cyclic boundaries are built: their objects (the cyclic keys of [Main]).
-void cousSetCyclicObjects(CousObjWork& w);
 
 // The grid file <prefix>.kgr: header, sizes, fine axes, nodes, cells, faces, objects, with a
 // console line after each of the last four; a failed write is message 29.

@@ -118,11 +118,11 @@ const CousCalls& cousStageCalls() {
       .coOrientFSFaces = [](CoContext& c) { coOrientFSFaces(c.us.grid); },
       .cousSetCellObjects =
           [](CoContext& c) {
-            CousObjWork w{c.diag,    c.spe,     c.mainset, c.names,
-                          c.patches, c.us.base, c.us.grid, c.objects};
+            CousObjWork w{c.diag,    c.spe,     c.mainset, c.names, c.patches,
+                          c.us.base, c.us.grid, c.objects, c.grid};
             cousSetCellObjects(w);
           },
-      .cousCyclicStage = [](CoContext& c, int code) { cousCyclicStage(c.patches, code); },
+      .cousCyclicStage = [](CoContext& c, int code) { cousCyclicStage(c, code); },
       .cousReadPIG = none,
       .coReorderCells =
           [](CoContext& c) {
@@ -227,6 +227,7 @@ void cousReleaseGrid(CousState& s) {
   s.zones = CousLevelZones{};
   std::vector<std::int64_t>().swap(s.NewCellID);
   std::vector<std::int64_t>().swap(s.OldCellID);
+  s.incl = CousInclined{};
 }
 
 void cousBuildUnstructuredGrid(CoContext& c) {

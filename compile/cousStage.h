@@ -16,6 +16,7 @@
 #include "compile/coGEO.h"
 #include "compile/coPOLYHED.h"
 #include "compile/cousCELL.h"
+#include "compile/cousCycBC.h"
 #include "compile/cousGEO.h"
 #include "compile/cousRAY.h"
 #include "compile/cousREFI.h"
@@ -43,6 +44,7 @@ struct CousState {
   CousCutFaceCounts cutfaces;  // counters of the cut grid's face builder
   CoPHOutput ph;               // polyhedral output counts
   CoCBL cbl;                   // cut boundary layers
+  CousInclined incl;           // the inclined cyclic pair
   // the reordering: new number of old cell c at c - 1, and the inverse (empty: no reordering)
   std::vector<std::int64_t> NewCellID, OldCellID;
 };

@@ -21,13 +21,14 @@ co::CoObjects objects(const std::vector<std::pair<std::int32_t, std::int32_t>>& 
 }
 
 // The next mark comes after the marks of the objects by mark (cells or faces, USType 1, 2);
-// a point's cell number, a box's 0 and a surface's direction are no marks.
+// a point's cell number, a box's 0 and a surface's direction are no marks; without objects the
+// mark is 1, for 0 marks the faces of no object.
 TEST(CousNextObjectID, AfterTheLargestMark) {
   const struct {
     std::vector<std::pair<std::int32_t, std::int32_t>> objects;
     std::int32_t want;
   } cases[] = {
-      {{}, 0},
+      {{}, 1},
       {{{3, 57}, {4, 0}, {5, 2}}, 1},
       {{{1, 4}, {2, 9}, {2, 3}, {3, 500}}, 10},
       {{{2, 1}, {1, 1}}, 2},
