@@ -110,11 +110,13 @@ void coPrintMainSummary(CoDiag& d, const CoMainSet& m, const ft::CalcState& calc
 }
 
 void coWriteSolver(CoDiag& d, const CoMainSet& m, const CostGrid& g, const CousGrid& ug,
-                   const CousBaseGrid& ub, CoSolverSet& s, CoControlSet& k) {
+                   const CousBaseGrid& ub, bool IsPIG, CoSolverSet& s, CoControlSet& k) {
   if (m.unstructured()) {
     // the reference cell is a flow cell when the grid has one, and a cell of the grid always
-    s.idcvpfzero = cousCellAtPoint(ug, ub, s.xpfzero, s.ypfzero, s.zpfzero);
-    cousFirstFlowCell(ug, s.idcvpfzero);
+    if (!IsPIG) {
+      s.idcvpfzero = cousCellAtPoint(ug, ub, s.xpfzero, s.ypfzero, s.zpfzero);
+      cousFirstFlowCell(ug, s.idcvpfzero);
+    }
     s.ixpfzero = s.iypfzero = s.izpfzero = 0;
   } else {
     s.idcvpfzero = 0;

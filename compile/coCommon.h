@@ -31,9 +31,10 @@ void coReadMainSections(CoReader& rd, CoDiag& d, ft::CalcState& calc, CoMainSet&
 void coPrintMainSummary(CoDiag& d, const CoMainSet& m, const ft::CalcState& calc,
                         const CoMacros& macros);
 // Locates the pressure reference cell and the monitor cell (on the structured grid g, or on
-// the unstructured grid ug over its base grid ub), then writes [SOLVER] and [CONTROL].
+// the unstructured grid ug over its base grid ub), then writes [SOLVER] and [CONTROL]. With the
+// periodic inlet generator (IsPIG) the grid stage has placed the reference point and its cell.
 void coWriteSolver(CoDiag& d, const CoMainSet& m, const CostGrid& g, const CousGrid& ug,
-                   const CousBaseGrid& ub, CoSolverSet& sv, CoControlSet& ct);
+                   const CousBaseGrid& ub, bool IsPIG, CoSolverSet& sv, CoControlSet& ct);
 
 // The path with its last component lower-cased (the folders keep their letter case).
 std::string coLowerLastComponent(std::string_view path, ft::OsRule os);

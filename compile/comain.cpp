@@ -220,8 +220,9 @@ void coMain(CoContext& c) {
   if (!coOpenTextUnit(d, kSlotKid, prefix + ".kid", true)) coReportError(d, coMsg(d, 58));  // 14
   coReadParall(rd, d, c.calc, c.parall, c.set.nproc, c.mainset.unstructured());             // 15
   coBuildGeometry(c);                                                                       // 16
-  coWriteSolver(d, c.mainset, c.stgrid, c.us.grid, c.us.base, c.solver, c.control);         // 17
-  coUserVarsPass(c, 1);                                                                     // 18
+  coWriteSolver(d, c.mainset, c.stgrid, c.us.grid, c.us.base, c.us.pig.IsPIG, c.solver,
+                c.control);  // 17
+  coUserVarsPass(c, 1);      // 18
   coReadPHI(rd, c.calc, d, c.phi, c.names, c.usercode, c.mainset, c.solver, c.grid);
   coUserVarsPass(c, 2);
   coUserVarsPass(c, 3);

@@ -123,7 +123,13 @@ const CousCalls& cousStageCalls() {
             cousSetCellObjects(w);
           },
       .cousCyclicStage = [](CoContext& c, int code) { cousCyclicStage(c, code); },
-      .cousReadPIG = none,
+      .cousReadPIG =
+          [](CoContext& c) {
+            CousState& s = c.us;
+            CousPIGWork w{c.diag, c.spe,     c.domain, s.keys, s.base, c.mainset.cylindrical(),
+                          s.grid, c.objects, c.grid,   s.pig};
+            cousReadPIG(w);
+          },
       .coReorderCells =
           [](CoContext& c) {
             CousState& s = c.us;
@@ -132,7 +138,11 @@ const CousCalls& cousStageCalls() {
             return coReorderCells(w);
           },
       .cousPrintObjects = [](CoContext& c) { cousPrintObjects(c.diag, c.objects); },
-      .cousWritePIG = none,
+      .cousWritePIG =
+          [](CoContext& c) {
+            CousPIGOutput w{c.diag, ft::trimr(c.mainset.prefix), c.domain, c.solver, c.us};
+            cousWritePIG(w);
+          },
       .coTestCutCells =
           [](CoContext& c) {
             coTestCutCells(c.diag, c.mainset.cylindrical(), c.us.base, c.us.grid);
@@ -228,6 +238,8 @@ void cousReleaseGrid(CousState& s) {
   std::vector<std::int64_t>().swap(s.NewCellID);
   std::vector<std::int64_t>().swap(s.OldCellID);
   s.incl = CousInclined{};
+  std::vector<std::int32_t>().swap(s.pig.cellposid_in);
+  std::vector<std::int32_t>().swap(s.pig.cellnegid_in);
 }
 
 void cousBuildUnstructuredGrid(CoContext& c) {

@@ -18,6 +18,7 @@
 #include "compile/cousCELL.h"
 #include "compile/cousCycBC.h"
 #include "compile/cousGEO.h"
+#include "compile/cousPIZ.h"
 #include "compile/cousRAY.h"
 #include "compile/cousREFI.h"
 #include "compile/cousdata.h"
@@ -45,6 +46,7 @@ struct CousState {
   CoPHOutput ph;               // polyhedral output counts
   CoCBL cbl;                   // cut boundary layers
   CousInclined incl;           // the inclined cyclic pair
+  CousPIG pig;                 // the periodic inlet generator zone
   // the reordering: new number of old cell c at c - 1, and the inverse (empty: no reordering)
   std::vector<std::int64_t> NewCellID, OldCellID;
 };

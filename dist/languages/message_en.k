@@ -350,6 +350,8 @@
 171# Grid file:
 172# Object or patch not found: "
 173# Object or patch of an unsuitable kind
+174# Periodic inlet generator: unsuitable inlet faces (off the plane z = 0, with a cell below, with the normal down, not all faces) or no memory for the lists
+175# Periodic inlet generator: the faces of the plane z = SizePIG do not match the inlet faces
 176# Cut boundary layers (CBL)
 177# Grid zone: the distribution kind must be 0, 1, 2 or 3:
 178# Grid zone: distribution kind 3 needs a parameter other than 0:
