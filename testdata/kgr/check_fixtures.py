@@ -7,6 +7,7 @@ Usage: check_fixtures.py CASEBUILD WORKDIR   (KVOR7QT names the install tree)
 """
 import os
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -311,6 +312,59 @@ def check_thincolumn(work, casebuild):
     return errors[:10]
 
 
+# The periodic inlet generator zone of pig.k: a channel of 1 x 1 x 5 in cells of 0.25 whose
+# inlet at z = 0 moves to the top of the zone, z = 1. The .kpig file (read here from its
+# layout) lists for the k-th face of the zone's cyclic object (in face order) the zone's cell
+# below z = 1 and the flow cell above it, in the grid file's numbering, whatever the order of
+# the cells (AlgoSFC 0 and 2).
+def read_kpig(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:12] != b"$B$PIZ$3.01$":
+        raise ValueError("not an inlet generator file")
+    size, n = struct.unpack_from("<fi", data, 12)
+    if len(data) != 20 + 8 * n:
+        raise ValueError("%d bytes for %d faces" % (len(data), n))
+    ints = struct.unpack_from("<%di" % (2 * n), data, 20)
+    return size, list(ints[:n]), list(ints[n:])
+
+
+def check_pig(work, casebuild):
+    with open(os.path.join(HERE, "pig.k"), encoding="utf-8") as f:
+        k = f.read()
+    errors = []
+    for algo in (0, 2):
+        folder = os.path.join(work, "pig_%d" % algo)
+        rc = compile_case(folder, casebuild, k.replace("MaxLevel = 0", "MaxLevel = 0\nAlgoSFC = %d"
+                                                       % algo))
+        if rc != 2:
+            return errors + ["pig %d: return code %d" % (algo, rc)]
+        g = kgr_reader.read(os.path.join(folder, "t.kgr"))
+        size, below, above = read_kpig(os.path.join(folder, "t.kpig"))
+        cyclic = [o["ObjID"] for o in g["objects"] if o["name"] == "CYCLE_BS_Z"]
+        if size != 1.0 or len(below) != 16 or len(cyclic) != 1:
+            errors.append("pig %d: SizePIG %r, %d faces, %r" % (algo, size, len(below), cyclic))
+            continue
+        nodes = g["nodes"]
+
+        def corners(entries):
+            p = [nodes[n - 1] for n in entries if n != 0]
+            return [min(q[a] for q in p) for a in range(3)], [max(q[a] for q in p) for a in range(3)]
+
+        faces = [f for f in g["faces"] if f["ObjID"] == cyclic[0]]
+        for n, f in enumerate(faces):
+            lo, hi = corners(f["nodes"])
+            blo, bhi = corners(g["cells"][below[n] - 1]["nodes"])
+            alo, ahi = corners(g["cells"][above[n] - 1]["nodes"])
+            column = lambda clo: clo[0] == lo[0] and clo[1] == lo[1]
+            if not (lo[2] == 0 and hi[2] == 0 and f["cells"][0] == below[n]):
+                errors.append("pig %d: face %d of the zone %r" % (algo, n + 1, f))
+            if not (column(blo) and bhi[2] == 1.0 and column(alo) and alo[2] == 1.0):
+                errors.append("pig %d: entry %d: below %r..%r, above %r..%r at %r"
+                              % (algo, n + 1, blo, bhi, alo, ahi, lo))
+    return errors[:10]
+
+
 def main():
     casebuild, work = sys.argv[1], sys.argv[2]
     errors = []
@@ -320,6 +374,7 @@ def main():
     errors += check_obstacle(work, casebuild)
     errors += check_cutsphere(work, casebuild)
     errors += check_thincolumn(work, casebuild)
+    errors += check_pig(work, casebuild)
     for e in errors:
         print(e)
     return 1 if errors else 0
