@@ -247,6 +247,9 @@ const Finding kRefusals[] = {
     refusal("pig_no_size", named("C(\"PIG.INLET\") = \"Inlet\"\n"), "C1 PIZ.Size"),
     refusal("pig_too_long", named("C(\"PIG.INLET\") = \"Inlet\"\nR(\"PIG.Size\") = 4.96\n"),
             "C72 PIG.Size > DomZ"),
+    // the outlet at z = 5 has its cell on its low side
+    refusal("pig_inlet_at_the_top", named("C(\"PIG.INLET\") = \"Outlet\"\n" + kSize),
+            "C174: PIG.Inlet= \"Outlet\""),
     refusal("pig_finer_above",
             named(kZone + "I(\"MINLEVEL.Fine\") = 1\n",
                   "Fine = PATCH(Fine, 5, 0, 0, 1, 1, 1, 0.5)\n", kFiner),
@@ -255,6 +258,30 @@ const Finding kRefusals[] = {
 
 INSTANTIATE_TEST_SUITE_P(PIG, CasebuildGridFindings, ::testing::ValuesIn(kRefusals),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// The texts 174 and 175 of the shipped catalogue.
+TEST(CasebuildPIG, ShippedCatalogueTexts) {
+  const struct {
+    std::string text, line;
+  } cases[] = {
+      {named("C(\"PIG.INLET\") = \"Outlet\"\n" + kSize),
+       "Генератор периодического входа: грани входа не годятся (не в плоскости z = 0, с ячейкой "
+       "снизу, с нормалью вниз, не все грани) или нет памяти для списков: PIG.Inlet= \"Outlet\""},
+      {named(kZone + "I(\"MINLEVEL.Fine\") = 1\n", "Fine = PATCH(Fine, 5, 0, 0, 1, 1, 1, 0.5)\n",
+             kFiner),
+       "Генератор периодического входа: грани плоскости z = SizePIG не соответствуют граням входа "
+       "{NoTempFace /= NoPigFace}"},
+  };
+  for (const auto& c : cases) {
+    Sandbox sb("pig_catalogue");
+    cbtest::writefile(sb.inst() / "etc" / "locale.k", "language=ru\n");
+    sb.file("case.k", c.text);
+    const Result r = sb.run({"case.k", "-nologo"});
+    EXPECT_EQ(r.rc, 8);
+    ASSERT_FALSE(r.findings.empty());
+    EXPECT_EQ(r.findings.back(), cbtest::at(c.text, "[Properties]", c.line));
+  }
+}
 
 // The same grid without the finer zone above the plane compiles: its plane is as coarse as
 // the inlet; the zone's base layer found on the grid refined along Z.
