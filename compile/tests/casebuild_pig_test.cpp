@@ -82,24 +82,29 @@ void facebox(const cf::KgrUnstructured& g, const cf::KgrUsFace& f, std::array<fl
   box(g, std::vector<std::int32_t>(f.ints.begin() + 2, f.ints.end()), lo, hi);
 }
 
+// The four items of the block "PIG parameters" of the listing t.kclst.
+Lines pigparameters(const Sandbox& sb) {
+  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+  const auto at =
+      std::find(lst.begin(), lst.end(), "   --------------(PIG parameters)--------------");
+  return lst.end() - at < 5 ? Lines{} : Lines(at + 1, at + 5);
+}
+
 TEST(CasebuildPIG, ChannelClosedOnItself) {
   Sandbox sb("pig_channel");
   sb.file("case.k", channel());
   const Result r = sb.run({"case.k", "-nologo", "-list"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.out, (Lines{"case.k :"}));
-  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
   // 0.9 lies in the fourth layer of 0.25: the zone ends at its top
-  const auto block =
-      std::find(lst.begin(), lst.end(), "   --------------(PIG parameters)--------------");
-  ASSERT_LT(block + 4, lst.end());
-  EXPECT_EQ(Lines(block + 1, block + 5), (Lines{"  1.SizePIG(true).......................= 1.00000",
-                                                "  2.IZlastPIG...........................= 4",
-                                                "  3.IZfirst(PIG_VOLUME).................= 1",
-                                                "  4.IZlast(PIG_VOLUME)..................= 4"}));
+  EXPECT_EQ(pigparameters(sb), (Lines{"  1.SizePIG(true).......................= 1.00000",
+                                      "  2.IZlastPIG...........................= 4",
+                                      "  3.IZfirst(PIG_VOLUME).................= 1",
+                                      "  4.IZlast(PIG_VOLUME)..................= 4"}));
   for (const char* s :
        {"C92 Periodic Inlet Generator model ...", "C93 Periodic Inlet Generator model, time="})
     EXPECT_NE(std::find(r.stages.begin(), r.stages.end(), s), r.stages.end()) << s;
+  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
   for (const char* row : {"  3 CYCLE_BS_Z       Surface  Faces          0         16    3",
                           "  4 PIG_VOLUME       Volume   Cells         64          0    0"})
     EXPECT_NE(std::find(lst.begin(), lst.end(), row), lst.end()) << row;
@@ -217,9 +222,9 @@ TEST(CasebuildPIG, LengthOfTheZoneAtItsLimit) {
   k.replace(k.find("0.9\n"), 4, "4.95\n");
   sb.file("case.k", k);
   EXPECT_EQ(sb.run({"case.k", "-nologo", "-list"}).rc, 2);
-  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
-  EXPECT_NE(std::find(lst.begin(), lst.end(), "  1.SizePIG(true).......................= 4.95000"),
-            lst.end());
+  const Lines items = pigparameters(sb);
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0], "  1.SizePIG(true).......................= 4.95000");
 }
 
 std::string named(const std::string& spedata, const std::string& patches = "",
@@ -289,14 +294,10 @@ TEST(CasebuildPIG, RefinedAlongZWithoutTheFinerZone) {
   Sandbox sb("pig_refined");
   sb.file("case.k", named(kZone, "", kFiner));
   EXPECT_EQ(sb.run({"case.k", "-nologo", "-list"}).rc, 2);
-  const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
-  const auto block =
-      std::find(lst.begin(), lst.end(), "   --------------(PIG parameters)--------------");
-  ASSERT_LT(block + 4, lst.end());
-  EXPECT_EQ(Lines(block + 1, block + 5), (Lines{"  1.SizePIG(true).......................= 1.00000",
-                                                "  2.IZlastPIG...........................= 4",
-                                                "  3.IZfirst(PIG_VOLUME).................= 1",
-                                                "  4.IZlast(PIG_VOLUME)..................= 8"}));
+  EXPECT_EQ(pigparameters(sb), (Lines{"  1.SizePIG(true).......................= 1.00000",
+                                      "  2.IZlastPIG...........................= 4",
+                                      "  3.IZfirst(PIG_VOLUME).................= 1",
+                                      "  4.IZlast(PIG_VOLUME)..................= 8"}));
 }
 
 }  // namespace
