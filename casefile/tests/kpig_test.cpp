@@ -30,8 +30,8 @@ TEST(InletGeneratorFile, BytesOfTwoFacesAndReadBack) {
   }
   // hand-made: the kind, 1.5 as a little-endian 32-bit real (0x3FC00000), the count, the
   // cells below the plane, the cells above it (20 + 8 x 2 bytes)
-  EXPECT_EQ(bytesOf(name), "$B$PIZ$3.01$"s + "\0\0\xc0\x3f"s + "\2\0\0\0"s +
-                               "\5\0\0\0\7\0\0\0"s + "\x09\0\0\0\x2c\x01\0\0"s);
+  EXPECT_EQ(bytesOf(name), "$B$PIZ$3.01$"s + "\0\0\xc0\x3f"s + "\2\0\0\0"s + "\5\0\0\0\7\0\0\0"s +
+                               "\x09\0\0\0\x2c\x01\0\0"s);
   cf::Kpig k;
   ASSERT_TRUE(cf::readKpig(name, k));
   EXPECT_EQ(k.SizePIG, 1.5f);
@@ -48,10 +48,10 @@ TEST(InletGeneratorFile, RefusedFilesLeaveNothing) {
       {"another kind", "$B$ORD$3.01$"s + "\0\0\x80\x3f"s + "\1\0\0\0\1\0\0\0\2\0\0\0"s},
       {"a negative count", "$B$PIZ$3.01$"s + "\0\0\x80\x3f"s + "\xff\xff\xff\xff"s},
       // a count far beyond the file is refused before its lists are made
-      {"shorter than its count", "$B$PIZ$3.01$"s + "\0\0\x80\x3f"s + "\xff\xff\xff\x7f"s +
-                                     "\1\0\0\0\2\0\0\0"s},
-      {"one list short", "$B$PIZ$3.01$"s + "\0\0\x80\x3f"s + "\2\0\0\0"s +
-                             "\1\0\0\0\2\0\0\0\3\0\0\0"s},
+      {"shorter than its count",
+       "$B$PIZ$3.01$"s + "\0\0\x80\x3f"s + "\xff\xff\xff\x7f"s + "\1\0\0\0\2\0\0\0"s},
+      {"one list short",
+       "$B$PIZ$3.01$"s + "\0\0\x80\x3f"s + "\2\0\0\0"s + "\1\0\0\0\2\0\0\0\3\0\0\0"s},
       {"no count", "$B$PIZ$3.01$"s + "\0\0\x80\x3f"s},
   };
   for (const auto& c : cases) {
