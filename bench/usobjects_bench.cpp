@@ -64,7 +64,8 @@ double timed(co::CoDiag& d, co::CousBaseGrid& g, co::CousGrid& grid, const co::C
   double best = 0;
   for (int k = 0; k < kRuns; ++k) {
     co::CoObjects o;
-    co::CousObjWork w{d, spe, m, names, p, g, grid, o};
+    co::CoGridCounts counts;
+    co::CousObjWork w{d, spe, m, names, p, g, grid, o, counts};
     const auto start = std::chrono::steady_clock::now();
     co::cousSetCellObjects(w);
     const double s =
