@@ -53,8 +53,6 @@ void vtkwork(CoContext& c, F f) {
 }  // namespace
 
 const CousCalls& cousStageCalls() {
-  // The steps not built yet do nothing, and end well.
-  const auto none = [](CoContext&) {};
   static const CousCalls calls{
       .coCutBoundLayers =
           [](CoContext& c, int code) {

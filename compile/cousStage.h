@@ -3,8 +3,7 @@
 // contours to the patch coordinate files.
 //
 // The driver calls every step through one table of named calls (CousCalls), so that a test
-// can watch the order; cousStageCalls() holds the compiler's own routines, some of which do
-// nothing until the step is built.
+// can watch the order; cousStageCalls() holds the compiler's own routines.
 #pragma once
 
 #include <cstdint>
