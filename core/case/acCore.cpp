@@ -29,7 +29,7 @@ bool acIsWallPatch(const TPatch& p) {
   return p.active != 0 && ((p.Type == cf::kObjBS && p.IsWall) || p.Type == cf::kObjFSFace);
 }
 
-void acReadPatchHR(const HcContext& c, const TPatch& p, AcWallFace& w) {
+void acReadPatchHR(const HcContext& c, const TPatch& p, AcPatchRoughness& w) {
   w.HRPatch = 0;
   w.IsHRPatch = acGetRSpeDat(c.cas.SpeDat, c.tools.os, ft::trim(p.Name) + ".HR", w.HRPatch);
   if (!w.IsHRPatch) w.HRPatch = 0;

@@ -35,9 +35,16 @@ struct TPatch;
 // flow/structure patch (kind 5).
 bool acIsWallPatch(const TPatch& p);
 
+// The roughness of the wall patch a roughness iterator is on, for the routine it calls: the
+// height HRPatch (0 without a datum) and whether the patch has one.
+struct AcPatchRoughness {
+  float HRPatch = 0;
+  bool IsHRPatch = false;
+};
+
 // The roughness of a patch: w.HRPatch from the real special datum named by the trimmed patch
 // name followed by ".HR" (0 when the case has none), w.IsHRPatch whether it exists.
-void acReadPatchHR(const HcContext& c, const TPatch& p, AcWallFace& w);
+void acReadPatchHR(const HcContext& c, const TPatch& p, AcPatchRoughness& w);
 
 // Per-CV arrays of the structured models that the grid accessors read, as views of the arrays
 // their models allocate: the free-surface CV flags MapVOFCV and face fractions FracVOFX/Y/Z,

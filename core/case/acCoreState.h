@@ -88,32 +88,12 @@ struct TResidual {
 
 // ---- the current position ---------------------------------------------------------------------
 
-// The values of the current wall face that the wall iterators set before each call, read by
-// the turbulence wall treatment. Wall*: set by uskForEachWallFace; HRWall*: the same for the
-// roughness pass (uskForEachWallPatchHR); HRPatch and IsHRPatch: the roughness height of the
-// current patch (0 without a ".HR" datum) and whether it has one, set by both roughness
-// iterators; HRMax and IsRough: the largest roughness height over the wall patches and whether
-// any has one, gathered by uskForEachWallPatchHR and cleared by the turbulence set-up.
-struct AcWallFace {
-  float WallDist = 0;  // cell centre to the face along its normal
-  float WallNormX = 0, WallNormY = 0, WallNormZ = 0;
-  float WallArea = 0;
-  float HRWallDist = 0;
-  float HRWallNormX = 0, HRWallNormY = 0, HRWallNormZ = 0;
-  float HRPatch = 0;
-  bool IsHRPatch = false;
-  float HRMax = 0;
-  bool IsRough = false;
-};
-
-// Where the solver is working: the current time, advanced by the run loops, the phase mask of
-// the current pass and the wall values of the wall iterators. The loops hand the CV, cell or
-// face to the routine they call.
+// Where the solver is working: the current time, advanced by the run loops, and the phase mask
+// of the current pass. The loops hand the CV, cell or face to the routine they call.
 struct AcCurrent {
   // The structured phase mask: the flag-word bits (2 flow, 4 structure) of the CVs the current
   // pass works on; stkForEachCV sets it from its phase kind.
   std::int32_t PhaseMask = 6;
-  AcWallFace wall;
   double Time = 0;
 };
 

@@ -273,19 +273,18 @@ void stkForEachPatchCV(const StkGridState& s, const TPatch& p, F&& f) {
       }
 }
 
-// The wall CVs: for each wall patch (acIsWallPatch) in table order, its roughness into
-// c.cur.wall (acReadPatchHR; HRMax and IsRough are left alone) and, for a boundary-face patch
-// (kind 4), the boundary conditions of UGX, UGY, UGZ on it (0 when none; always 0 on kind 5);
-// then routine(q, side flags, bcUGX, bcUGY, bcUGZ, patch) for each CV of the box with side
-// flags and a flow material.
+// The wall CVs: for each wall patch (acIsWallPatch) in table order, its roughness into w
+// (acReadPatchHR) and, for a boundary-face patch (kind 4), the boundary conditions of UGX, UGY,
+// UGZ on it (0 when none; always 0 on kind 5); then routine(q, side flags, bcUGX, bcUGY, bcUGZ,
+// patch) for each CV of the box with side flags and a flow material.
 template <class F>
-void stkForEachWallPatchHR(HcContext& c, F&& routine) {
+void stkForEachWallPatchHR(HcContext& c, AcPatchRoughness& w, F&& routine) {
   const AcCase& cas = c.cas;
   const AcPhiIndex& idx = cas.PhiIdx;
   for (std::int32_t ip = 1; ip <= cas.Patches.size(); ++ip) {
     const TPatch& p = cas.Patches(ip);
     if (!acIsWallPatch(p)) continue;
-    acReadPatchHR(c, p, c.cur.wall);
+    acReadPatchHR(c, p, w);
     const bool bs = p.Type == cf::kObjBS;
     const std::int32_t bx = bs ? acFindBound(cas, ip, idx.IUGX) : 0;
     const std::int32_t by = bs ? acFindBound(cas, ip, idx.IUGY) : 0;

@@ -1,10 +1,8 @@
 #include "core/grid/uskIter.h"
 
 #include <algorithm>
-#include <string>
 
 #include "core/case/acVariant.h"
-#include "ftools/atString.h"
 
 namespace hc {
 
@@ -20,16 +18,6 @@ void uskCopyPhaseCellsR4(const UskGridService& s, char sel, std::span<const floa
     target[i] = source[i];
   });
 }
-
-namespace uskiter {
-
-void readPatchRoughness(HcContext& c, UskIterCur& w, std::int32_t ip) {
-  w.HRPatch = 0;
-  const std::string name = ft::trimr(c.cas.Patches(ip).Name) + ".HR";
-  w.IsHRPatch = acGetRSpeDat(c.cas.SpeDat, c.tools.os, name, w.HRPatch);
-}
-
-}  // namespace uskiter
 
 void uskSetContResFaces(HcContext& c, std::span<float> fcContRes) {
   const UskGrid& g = c.ugrid.grid;

@@ -28,15 +28,14 @@
 
 namespace hc {
 
-// The wall-face values the wall iterators set for the routine they call.
-struct UskIterCur {
+// The wall-face values the wall iterators set for the routine they call; the roughness of the
+// current patch (AcPatchRoughness) from uskForEachWallPatchHR.
+struct UskIterCur : AcPatchRoughness {
   // uskForEachWallFace: distance from the cell centre to the face along its normal, the unit
   // normal and the area.
   float WallDist = 0, WallNormX = 0, WallNormY = 0, WallNormZ = 0, WallArea = 0;
   // uskForEachWallPatchHR: distance and normal as above, for the roughness pass.
   float HRWallDist = 0, HRWallNormX = 0, HRWallNormY = 0, HRWallNormZ = 0;
-  float HRPatch = 0;       // roughness height of the current patch, 0 without one
-  bool IsHRPatch = false;  // the current patch has a roughness datum
   // Largest roughness height over the wall patches, and whether any patch has one; the
   // turbulence set-up clears both before the roughness pass.
   float HRMax = 0;
@@ -213,10 +212,6 @@ inline float wallDistance(const UskGrid& g, std::int32_t cell, const UskFaceXYZ&
                   r.Normal[2] * (r.Centre[2] - cc[2]));
 }
 
-// Reads the roughness of wall patch ip into w: HRPatch from the special datum
-// "<trimmed name>.HR" (0 without one), IsHRPatch whether it exists.
-void readPatchRoughness(HcContext& c, UskIterCur& w, std::int32_t ip);
-
 }  // namespace uskiter
 
 // The roughness pass over the wall faces. Per wall patch the roughness is read (see
@@ -233,7 +228,7 @@ void uskForEachWallPatchHR(HcContext& c, UskIterCur& w, F&& routine) {
   uskiter::wallFaces(
       c,
       [&](std::int32_t ip) {
-        uskiter::readPatchRoughness(c, w, ip);
+        acReadPatchHR(c, c.cas.Patches(ip), w);
         if (w.IsHRPatch) {
           w.IsRough = true;
           if (std::isnan(w.HRMax) || w.HRPatch > w.HRMax) w.HRMax = w.HRPatch;

@@ -299,21 +299,17 @@ TEST(StkWallIterators, WallPatchesFlowCVsAndRoughness) {
   s.SpeDat.r.values = {0.25f};
   using Call = std::tuple<i32, i32, int, i32, i32, i32, i32, float, bool>;
   std::vector<Call> calls;
-  w.c.cur.wall.HRMax = 9.0f;
-  stkForEachWallPatchHR(w.c,
-                        [&](const CvPos& q, std::int16_t flags, i32 bx, i32 by, i32 bz, i32 patch) {
-                          calls.emplace_back(q.ix, q.iy, flags, bx, by, bz, patch,
-                                             w.c.cur.wall.HRPatch, w.c.cur.wall.IsHRPatch);
-                        });
+  AcPatchRoughness hr;
+  stkForEachWallPatchHR(
+      w.c, hr, [&](const CvPos& q, std::int16_t flags, i32 bx, i32 by, i32 bz, i32 patch) {
+        calls.emplace_back(q.ix, q.iy, flags, bx, by, bz, patch, hr.HRPatch, hr.IsHRPatch);
+      });
   EXPECT_EQ(calls, (std::vector<Call>{{2, 2, 4, 0, 1, 0, 1, 0.25f, true},
                                       {3, 2, 4, 0, 1, 0, 1, 0.25f, true},
                                       {4, 2, 4, 0, 1, 0, 1, 0.25f, true},
                                       {5, 2, 4, 0, 1, 0, 1, 0.25f, true},
                                       {2, 3, 2, 0, 0, 0, 3, 0.0f, false},
                                       {4, 3, 1, 0, 0, 0, 3, 0.0f, false}}));
-  // The roughness summary is not this iterator's.
-  EXPECT_EQ(w.c.cur.wall.HRMax, 9.0f);
-  EXPECT_FALSE(w.c.cur.wall.IsRough);
 
   std::vector<std::tuple<i32, i32, bool>> faces;
   stkForEachWallFace(w.c, [&](const CvPos& q, std::int16_t, bool isBoundary) {
@@ -326,15 +322,15 @@ TEST(StkWallIterators, WallPatchesFlowCVsAndRoughness) {
 
 TEST(StkWallIterators, NoRoughnessDatumLeavesEveryPatchSmooth) {
   WallCase w;
-  w.c.cur.wall.HRPatch = 3.0f;
+  AcPatchRoughness hr;
+  hr.HRPatch = 3.0f;
   int n = 0;
-  stkForEachWallPatchHR(w.c, [&](std::int16_t, i32, i32, i32, i32) {
+  stkForEachWallPatchHR(w.c, hr, [&](std::int16_t, i32, i32, i32, i32) {
     ++n;
-    EXPECT_EQ(w.c.cur.wall.HRPatch, 0.0f);
-    EXPECT_FALSE(w.c.cur.wall.IsHRPatch);
+    EXPECT_EQ(hr.HRPatch, 0.0f);
+    EXPECT_FALSE(hr.IsHRPatch);
   });
   EXPECT_EQ(n, 6);
-  EXPECT_FALSE(w.c.cur.wall.IsRough);
 }
 
 TEST(StkSetContResFaces, SideFlagsChooseTheFaces) {
