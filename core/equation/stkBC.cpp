@@ -110,8 +110,6 @@ std::int32_t stkSideOfWord(std::int32_t word) {
   return side;
 }
 
-void stkNoOp() {}
-
 namespace stkbc {
 
 float faceDist(const StkGridState& s, std::int32_t CurPpoint, const CvPos& at, int k) {

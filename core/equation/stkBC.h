@@ -53,8 +53,6 @@ inline double stkPhaseWeight(std::int32_t PhaseKind, const float* porous, Idx p)
 std::int32_t stkCurSideWord(const TPatch& p, const CvPos& at);
 // CurSide of a side word: the last of E 1, W 0, N 3, S 2, H 5, L 4 that is set; 0 for none.
 std::int32_t stkSideOfWord(std::int32_t word);
-// Does nothing: the coupled solvers call it as a hook.
-void stkNoOp();
 
 // ---- primitives --------------------------------------------------------------------------------
 

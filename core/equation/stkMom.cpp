@@ -254,7 +254,7 @@ void assembleMom(HcContext& c) {
   if (p.FVESheme > 2) stkCalcGradField(c, iphi);
   const StkMomKit k =
       stkMomKit(K, sch, c.views.F8.column(iphi).data, c.stk, c.les, c.stkWork, c.marr.s);
-  momFaces<K>(c.stk, k, c.res.CurRefTotRes);
+  stkMomFaces(K, c.stk, k, c.res.CurRefTotRes);
 }
 
 // The NaN stop of the right-hand side at node (ix, iy, iz).
