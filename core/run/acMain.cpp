@@ -322,6 +322,7 @@ void acFreeRunData(HcContext& c) {
   } else {
     for (AcModelHooks* m : acModelsWith(c, AcHook::uskFreeGrid)) m->uskFreeGrid(c);
   }
+  acFreeFields(c.fields);
   acFreeModelArrays(c);
   for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbFree)) m->acTurbFree(c);
   if (s.IsStructured) {

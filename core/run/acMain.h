@@ -30,8 +30,8 @@ void uskCallHook(HcContext& c, int code);
 // The process exit status of a stop code: the code modulo 256 (777 gives 9).
 int acExitStatus(int code);
 
-// The finish after the case tables: releases the grid, the model arrays, the turbulence data,
-// the work arrays, the linear solvers and the porous models.
+// The finish after the case tables: releases the grid, the field tables, the model arrays, the
+// turbulence data, the work arrays, the linear solvers and the porous models.
 void acFreeRunData(HcContext& c);
 
 // The initial state: model checks, Init event, initial fields, restart (acReadRestart),

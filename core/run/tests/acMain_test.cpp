@@ -71,6 +71,27 @@ TEST_F(SolverRun, NormalEndWritesTheElapsedTime) {
   for (int L = 1; L <= UnitTable::kUnits; ++L) EXPECT_FALSE(c.units.isOpen(L)) << L;
 }
 
+// The finish releases the field tables with the rest of the run's data.
+TEST_F(SolverRun, FinishReleasesTheFieldTables) {
+  kvtest::TempDir d;
+  HcContext c;
+  c.args = {hctest::writeSmallest(d, "case.kid")};
+  acSolverInit(c);
+  // The tables of two variables over the one CV, as the field set-up leaves them.
+  for (StkTable4<double>* t : {&c.fields.F8, &c.fields.F8OLD}) {
+    t->n = 2;
+    t->v.assign(2, 1.0);
+    t->allocated = true;
+  }
+  c.fields.reg.names = {"F8", "F8OLD"};
+  const hctest::Ended e = hctest::run([&] { acSolverStop(c, 0); });
+  EXPECT_EQ(e.code, 0);
+  EXPECT_FALSE(c.fields.F8.allocated);
+  EXPECT_TRUE(c.fields.F8.v.empty());
+  EXPECT_FALSE(c.fields.F8OLD.allocated);
+  EXPECT_TRUE(c.fields.reg.names.empty());
+}
+
 // The case opens as given, then with its last component lower-cased, then matched without
 // regard to letter case in its folder; folder names are never changed. The listing takes the
 // name that opened without the extension of its last component.
