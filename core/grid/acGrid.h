@@ -28,7 +28,7 @@ void acOpenGridFile(HcContext& c);
 // Process 0 closes the grid file; the others do nothing.
 void acCloseGridFile(HcContext& c);
 
-// The unstructured grid of the case: not built yet, a stop (Solver 420 naming TypeMesh).
+// The unstructured grid of the case: the solver stops here (Solver 420 naming TypeMesh).
 void uskLoadGrid(HcContext& c);
 
 }  // namespace hc

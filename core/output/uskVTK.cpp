@@ -126,9 +126,9 @@ bool allocWork(const UskGrid& g, UskVTKWork& w) {
   return true;
 }
 
-// Stand-ins of the whole-grid gathers until they are built: in a serial run the own cells
-// are the whole grid, so the gather is a copy, and the node value is the mean of the values
-// of the cells around the node.
+// The values over the whole grid, as a serial run has them: the own cells are the whole grid,
+// so the gather is a copy, and the node value is the mean of the values of the cells around
+// the node.
 void uskGatherCells(HcContext& c, UskVTKWork& w, i32 iVar, int kind) {
   const UskGrid& g = c.ugrid.grid;
   for (i32 cell = 1; cell <= g.NoCells; ++cell)
