@@ -5,9 +5,11 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "compile/coSpeDat.h"
+#include "ftools/atFile.h"
 #include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 #include "ftools/atVector.h"
@@ -167,6 +169,24 @@ std::int32_t levelof(const CousGrid& grid, std::int32_t cell) {
   return cell == 0 ? 0 : grid.cell(cell).IZ;
 }
 
+// The side (1-6, W E S N L H) of its cell that a face is on; 0 for a face on none.
+std::int32_t faceside(const UNFace& u) {
+  static constexpr std::uint16_t kSide[] = {kFaceSideW, kFaceSideE, kFaceSideS,
+                                            kFaceSideN, kFaceSideL, kFaceSideH};
+  for (std::int32_t s = 1; s <= 6; ++s)
+    if ((u.FaceFlags & kSide[s - 1]) != 0) return s;
+  return 0;
+}
+
+// The order of the faces of a level: by column, the faces of one cell by their side, so that
+// a position holds the same face on every level.
+std::pair<std::int64_t, std::int32_t> sortkey(const CoCBLWork& w, std::int32_t k, std::int32_t iz) {
+  const CoCBL& c = w.cbl;
+  const CoCBLPatch& r = c.CBLpatch.at(static_cast<std::size_t>(c.curCBL - 1));
+  const std::int32_t j = k == 0 ? c.PFaceHeld : r.PFaceByZID(k, iz);
+  return {ColumnKeyXY(w, k, iz), r.pface(j).iSide};
+}
+
 std::string coords(const ft::Vec3& p) {
   return real(p[0]) + " , " + real(p[1]) + " , " + real(p[2]);
 }
@@ -186,8 +206,49 @@ void closeopenends(CoCBLWork& w, CoCBLPatch& r, std::int32_t iz) {
   }
 }
 
-// Stage 2: the topology of every patch and its listing. The layer nodes, cells and faces are
-// not built yet.
+// Appends the made entities to the grid array (its first n entries kept), or message 68 with
+// the label.
+template <class T>
+void append(CoDiag& d, std::vector<T>& grid, std::int32_t n, const std::vector<T>& made,
+            std::string_view label) {
+  try {
+    grid.resize(static_cast<std::size_t>(n));
+    grid.insert(grid.end(), made.begin(), made.end());
+  } catch (const std::exception&) {  // bad_alloc, length_error
+    coReportError(d, coMsg(d, kMsgNoMemory) + std::string(label));
+  }
+}
+
+// The grid store with the layers appended (step 6 of stage 2): cells, faces, nodes and their
+// counts, the length of the cells' node lists (a count and eight nodes per layer cell).
+void growgrid(CoCBLWork& w) {
+  CoDiag& d = w.d;
+  CoCBL& c = w.cbl;
+  CousGrid& g = w.grid;
+  for (const auto& [now, made, label] : {std::tuple{g.NoCells, c.CellsMade, " UnCells_new"},
+                                         std::tuple{g.NoFaces, c.FacesMade, " UnFaces_new"},
+                                         std::tuple{g.NoNodes, c.NodesMade, " UnNodes_new"}})
+    if (std::int64_t{now} + made > INT32_MAX) coReportError(d, coMsg(d, kMsgNoMemory) + label);
+  append(d, g.UNCells, g.NoCells, c.CBLCells, " UnCells_new");
+  append(d, g.UNFaces, g.NoFaces, c.CBLfaces, " UnFaces_new");
+  append(d, g.UNNodes, g.NoNodes, c.CBLnodes, " UnNodes_new");
+  g.NoCells += c.CellsMade;
+  g.NoFaces += c.FacesMade;
+  g.NoIFaces += c.InnerFacesMade;
+  g.NoBFaces += c.BoundFacesMade;
+  g.NoFSFaces += c.FSFacesMade;
+  g.NoNodes += c.NodesMade;
+  g.NoVTKCells += c.CellsMade;
+  g.CellListSize += 9 * c.CellsMade;
+  g.NoCellNodeEntries += 8 * std::int64_t{c.CellsMade};
+  std::vector<UNCell>().swap(c.CBLCells);
+  std::vector<UNFace>().swap(c.CBLfaces);
+  std::vector<ft::Vec3>().swap(c.CBLnodes);
+  // the flags of every cell anew
+  coAllocate(d, g.FlagCells, g.NoCells, " FlagCells");
+}
+
+// Stage 2: the layers of every patch, appended to the grid store, and their listing.
 void buildlayers(CoCBLWork& w) {
   CoCBL& c = w.cbl;
   if (c.NoCBLpatch == 0) return;
@@ -195,6 +256,35 @@ void buildlayers(CoCBLWork& w) {
   c.NoNewNodes = c.NoNewFaces = c.NoNewCells = 0;
   coReportStage(d, coMsg(d, kMsgStage), CoStageLine::Start);
   for (std::int32_t i = 1; i <= c.NoCBLpatch; ++i) coSortCBLFaces(w, i);
+  try {
+    c.CBLnodes.reserve(static_cast<std::size_t>(c.NoNewNodes));
+    c.CBLfaces.reserve(static_cast<std::size_t>(c.NoNewFaces));
+    c.CBLCells.reserve(static_cast<std::size_t>(c.NoNewCells));
+  } catch (const std::exception&) {  // bad_alloc, length_error
+    coReportError(d, coMsg(d, kMsgNoMemory) + " CBLCells");
+  }
+  c.NodesMade = c.FacesMade = c.CellsMade = 0;
+  c.InnerFacesMade = c.BoundFacesMade = c.FSFacesMade = 0;
+  c.NoCBLLayers = 0;
+  for (std::int32_t i = 1; i <= c.NoCBLpatch; ++i) {
+    c.curCBL = i;
+    const CoCBLPatch& r = c.cur();
+    CreateNodesCBL(w);
+    CreateCellsCBL(w);
+    const std::int64_t columns =
+        std::int64_t{c.NoCBLLayers} + std::int64_t{r.NoFacesOneZ} * r.NoLayerCells;
+    if (columns > INT32_MAX) coReportError(d, coMsg(d, kMsgNoMemory) + " CBLCells");
+    c.NoCBLLayers = static_cast<std::int32_t>(columns);
+    CreateFacesSide(w);
+    CreateFacesWall(w);
+    if (w.g.NFZ >= 2) CreateFacesZ(w);
+  }
+  growgrid(w);
+  const CousGrid& g = w.grid;
+  coPrintTitle(d, "After Cut Boundary Layers");
+  coPrintItem(d, "NoNodes", std::to_string(g.NoNodes));
+  coPrintItem(d, "NoFaces", std::to_string(g.NoFaces));
+  coPrintItem(d, "NoCells", std::to_string(g.NoCells));
   for (const CoCBLPatch& r : c.CBLpatch) coListCBLPatch(d, r);
   coPrintLine(d, "");
   coPrintLine(d, " " + std::string(67, '-'));
@@ -211,10 +301,17 @@ void coCutBoundLayers(CoCBLWork& w, int code) {
     case 2:
       buildlayers(w);
       break;
+    case 3:
+      // a compile without layers leaves no file of an earlier one
+      if (w.cbl.NoCBLpatch != 0)
+        coWriteCBL(w);
+      else
+        ft::delete_file(w.prefix + ".kcbl");
+      break;
     case 4:
       if (w.cbl.NoCBLpatch != 0) w.cbl = CoCBL{};
       break;
-    default:  // 3: the .kcbl file is not written yet
+    default:
       break;
   }
 }
@@ -339,6 +436,11 @@ void coSortCBLFaces(CoCBLWork& w, std::int32_t i) {
       coReportError(d, head + " iz/NoFaces/NoFacesOneZ , iz= " + num(iz) + ", " + num(k) + ", " +
                            num(r.NoFacesOneZ));
   }
+  // The layers fill the gap between a patch face and the wall: a face with cells on both
+  // sides (a Struct or Flow patch inside another medium) has none.
+  for (const UNFace& u : faces)
+    if (ofpatch(u) && u.Cell1 != 0 && u.Cell2 != 0)
+      coReportError(d, head + " : " + coMsg(d, kMsgUnsuitable) + " " + std::to_string(facecell(u)));
   allocate(d, r.PFaces, r.NoPFaces, " CBLfaces");
   allocate(d, r.PFaceByZID, r.NoFacesOneZ, NFZ, " CBLfaces");
   allocate(d, r.NoCBLedgeZ, NFZ, " CBLfaces");
@@ -350,15 +452,16 @@ void coSortCBLFaces(CoCBLWork& w, std::int32_t i) {
     pf.iFaceID = f;
     pf.iCell = facecell(u);
     pf.iz = levelof(grid, pf.iCell);
+    pf.iSide = faceside(u);
     std::int32_t& placed = r.NoCBLedgeZ[static_cast<std::size_t>(pf.iz - 1)];
     r.PFaceByZID(++placed, pf.iz) = t;
     allocate(d, pf.iNewCell, r.NoLayerCells, " PFaces%iNewCell");
   }
   for (std::int32_t iz = 1; iz <= NFZ; ++iz) SortFacesOneZ(w, iz);
   if (NFZ >= 2) {
-    // the middle position (the first of a level of one face) holds the same column everywhere
+    // the middle position (the first of a level of one face) holds the same face everywhere
     const std::int32_t k = std::max(r.NoFacesOneZ / 2, 1);
-    if (ColumnKeyXY(w, k, 1) != ColumnKeyXY(w, k, NFZ))
+    if (sortkey(w, k, 1) != sortkey(w, k, NFZ))
       coReportError(d, head + " Not Correct Sorting PFaceByZID !");
   }
   const std::int64_t layers = r.NoLayerCells, perz = r.NoFacesOneZ, all = r.NoPFaces;
@@ -385,7 +488,7 @@ std::int64_t ColumnKeyXY(const CoCBLWork& w, std::int32_t k, std::int32_t iz) {
 void SortFacesOneZ(CoCBLWork& w, std::int32_t iz) {
   CoCBL& c = w.cbl;
   CoCBLTable<std::int32_t>& t = c.cur().PFaceByZID;
-  const auto key = [&](int k) { return ColumnKeyXY(w, k, iz); };
+  const auto key = [&](int k) { return sortkey(w, k, iz); };
   int failed = 0;
   ft::quicksortcb(
       1, c.cur().NoFacesOneZ, [&](int i) { c.PFaceHeld = t(i, iz); },
@@ -529,26 +632,31 @@ void coCreateCBLEdgesXY(CoCBLWork& w) {
         continue;
       const std::int32_t U = u.Cell2, D = u.Cell1;
       const std::int32_t zU = levelof(grid, U), zD = levelof(grid, D);
-      CoCBLEdgeXY* e = nullptr;
-      if (U != 0) {
-        const std::int32_t P = FindPFace(r, U, zU);
-        if (P == 0) continue;
-        e = add(zU, f);
-        if (e != nullptr) e->iPFaceHigh = P;
-      }
-      if (!cyclic && zU == 1) continue;  // the bottom: iPFaceLow stays 0
-      if (!cyclic && U == 0 && zD == NFZ) {
-        const std::int32_t Q = FindPFace(r, D, NFZ);
-        if (Q == 0) continue;
-        CoCBLEdgeXY* top = add(NFZ + 1, f);
-        if (top != nullptr) top->iPFaceLow = Q;
+      if (U == 0) {
+        // A face without an upper cell below the top (an obstacle's underside) has no link
+        // to keep.
+        if (cyclic || zD != NFZ)
+          coReportError(d, " Create CBLedgeXY: negPface not Found!: CellBNFace=" + num(D));
+        for (std::int32_t s = 0; s <= 6; ++s) {
+          const std::int32_t Q = FindPFace(r, D, NFZ, s);
+          if (Q == 0) continue;
+          CoCBLEdgeXY* top = add(NFZ + 1, f);
+          if (top != nullptr) top->iPFaceLow = Q;
+        }
         continue;
       }
-      // A face without an upper cell below the top (an obstacle's underside) has no link to
-      // keep either.
-      const std::int32_t Q = U == 0 ? 0 : FindPFace(r, D, zD);
-      if (Q == 0) coReportError(d, " Create CBLedgeXY: negPface not Found!: CellBNFace=" + num(D));
-      if (e != nullptr) e->iPFaceLow = Q;
+      // one link for each face of the upper cell, to the face of the lower cell on its side
+      for (std::int32_t s = 0; s <= 6; ++s) {
+        const std::int32_t P = FindPFace(r, U, zU, s);
+        if (P == 0) continue;
+        CoCBLEdgeXY* e = add(zU, f);
+        if (e != nullptr) e->iPFaceHigh = P;
+        if (!cyclic && zU == 1) continue;  // the bottom: iPFaceLow stays 0
+        const std::int32_t Q = FindPFace(r, D, zD, s);
+        if (Q == 0)
+          coReportError(d, " Create CBLedgeXY: negPface not Found!: CellBNFace=" + num(D));
+        if (e != nullptr) e->iPFaceLow = Q;
+      }
     }
   };
   walk(false);
@@ -561,11 +669,11 @@ void coCreateCBLEdgesXY(CoCBLWork& w) {
   walk(true);
 }
 
-std::int32_t FindPFace(const CoCBLPatch& r, std::int32_t cell, std::int32_t iz) {
+std::int32_t FindPFace(const CoCBLPatch& r, std::int32_t cell, std::int32_t iz, std::int32_t side) {
   if (iz < 1 || iz > r.PFaceByZID.cols()) return 0;
   for (std::int32_t k = 1; k <= r.NoFacesOneZ; ++k) {
     const std::int32_t j = r.PFaceByZID(k, iz);
-    if (r.pface(j).iCell == cell) return j;
+    if (r.pface(j).iCell == cell && r.pface(j).iSide == side) return j;
   }
   return 0;
 }

@@ -14,6 +14,14 @@
 // Layers are built only when the grid has more than one fine cell along X and Y and one fine
 // cell along Z, or several without splitting along Z: every level then holds the same patch
 // faces in the same arrangement, and a face is addressed by its position on its level.
+//
+// From the topology the layers are made: nodes along every vertical edge of the patch, a
+// stack of hexahedra on every patch face (fluid layers, then for a pipe the layers of its
+// wall), the faces between neighbouring stacks, between the layers and towards the wall, and
+// with several levels the horizontal faces between the levels. They are appended to the grid
+// store; the old patch face becomes an inner face between its cell and the first layer, and
+// the outermost layer carries the patch from then on. After the cells are renumbered the file
+// <case>.kcbl lists every layer cell with its column (casefile/kcbl.h).
 #pragma once
 
 #include <array>
@@ -64,6 +72,9 @@ struct CoCBLPFace {
   std::int32_t iEdgeNEG = 0;  // vertical edge of the level on which the face is the POS face
   std::int32_t iEdgePOS = 0;  // vertical edge of the level on which the face is the NEG face
   std::vector<std::int32_t> iNewCell;  // layer cells on the face, layer 1 first
+  // the side (1-6, W E S N L H) of its cell that the face is on; 0 none (a cut face): the
+  // faces of one cell are told apart by it on every level
+  std::int32_t iSide = 0;
 };
 
 // One vertical edge of a CBL patch on a level.
@@ -127,8 +138,15 @@ struct CoCBL {
   std::int32_t curCBL = 0;       // the record being built (1-based)
   std::int32_t PFaceHeld = 0;    // the PFaces index the sort holds aside
   std::int32_t NoCBLLayers = 0;  // layer columns handed out
-  // capacities of the layer nodes, faces and cells (sums over the patches)
+  // capacities of the layer nodes, faces and cells (sums over the patches), room reserved at once
   std::int64_t NoNewNodes = 0, NoNewFaces = 0, NoNewCells = 0;
+  // what the layers made: the k-th of each kind has the grid number (count before) + k
+  std::vector<ft::Vec3> CBLnodes;
+  std::vector<UNFace> CBLfaces;
+  std::vector<UNCell> CBLCells;
+  std::int32_t NodesMade = 0, FacesMade = 0, CellsMade = 0;
+  // faces made or turned inner; balance of boundary faces; flow/wall interfaces
+  std::int32_t InnerFacesMade = 0, BoundFacesMade = 0, FSFacesMade = 0;
 
   CoCBLPatch& cur() { return CBLpatch.at(static_cast<std::size_t>(curCBL - 1)); }
 };
@@ -143,11 +161,13 @@ struct CoCBLWork {
   CousGrid& grid;
   bool IsCycleBCZ;  // the Z direction is cyclic
   CoCBL& cbl;
+  std::string prefix;  // the case path prefix of the output files
 };
 
-// The stages: 1 reads the model and moves the contours (before the rays), 2 collects the
-// topology of every patch and lists it (after the nodes), 3 the .kcbl file (not yet), 4
-// releases the data. Other codes do nothing; 2 to 4 do nothing without CBL patches.
+// The stages: 1 reads the model and moves the contours (before the rays), 2 builds the layers
+// of every patch into the grid store and lists them (after the nodes), 3 writes the .kcbl file
+// and marks the layer cells (after the renumbering; without CBL patches it deletes an older
+// file), 4 releases the data. Other codes do nothing; 2 and 4 do nothing without CBL patches.
 void coCutBoundLayers(CoCBLWork& w, int code);
 
 // Checks one requested patch: drops a leading "BS_" of the name (letter case ignored) and
@@ -181,8 +201,31 @@ void CreateEdgesZ(CoCBLWork& w);
 std::int32_t FindEndFace(const CousGrid& grid, std::int32_t cell, std::int32_t iPatch);
 // The links of the current record between the levels (NFZ >= 2).
 void coCreateCBLEdgesXY(CoCBLWork& w);
-// The PFaces index of the face on level iz whose cell is the cell; 0 when none.
-std::int32_t FindPFace(const CoCBLPatch& r, std::int32_t cell, std::int32_t iz);
+// The PFaces index of the face on level iz whose cell is the cell and which lies on the side
+// (iSide) of it; 0 when none.
+std::int32_t FindPFace(const CoCBLPatch& r, std::int32_t cell, std::int32_t iz, std::int32_t side);
+
+// The layers of the current record, in this order (each reads what the one before made):
+// The layer nodes of every vertical edge (VB, VB_new), shared between levels; an open end
+// without a growth direction is message 199, a layer cell turned inside out the error
+// "*ОШИБКА: Нельзя построить HEXA-ячейку: iBNCell=<cell>, Патч=<name>".
+void CreateNodesCBL(CoCBLWork& w);
+// The radial direction of the pipe at P, outward along d, replaces d; the distance from P to
+// the pipe wall is the result.
+float PipeDirection(const CoCBLPatch& r, ft::Vec3& d, const ft::Vec3& P);
+// The layer cells of every patch face (iNewCell) with their columns (CBLLayer).
+void CreateCellsCBL(CoCBLWork& w);
+// The faces through the vertical edges, between two stacks or at an open end.
+void CreateFacesSide(CoCBLWork& w);
+// The old patch faces made inner, the faces between the layers, the outer wall faces.
+void CreateFacesWall(CoCBLWork& w);
+// The horizontal faces at every Z interface (NFZ >= 2).
+void CreateFacesZ(CoCBLWork& w);
+// The node of grid number n: a node of the grid or one the layers made.
+const ft::Vec3& coCBLNode(const CoCBLWork& w, std::int32_t n);
+
+// The file <prefix>.kcbl: every cell with a column, in cell order, each marked in FlagCells.
+void coWriteCBL(CoCBLWork& w);
 
 // The listing block of one CBL patch: its layer heights, and those of its wall.
 void coListCBLPatch(CoDiag& d, const CoCBLPatch& r);

@@ -901,6 +901,10 @@ void coPrintDomain(CoDiag& d, const CoMainSet& m, const CoDomainBox& dom, const 
 }
 
 void coBuildGeometry(CoContext& c) {
+  coBuildGeometry(c, cousStageCalls());
+}
+
+void coBuildGeometry(CoContext& c, const CousCalls& k) {
   CoDiag& d = c.diag;
   coReadTimeGrid(c.rd, d, c.calc, c.mainset);
   // The grid comes before the patches, whose checks read its sizes and extents.
@@ -939,7 +943,7 @@ void coBuildGeometry(CoContext& c) {
   coReportStage(d, stage, CoStageLine::End);
   coPrintDomain(d, c.mainset, c.domain, c.patches, c.names);
   if (c.mainset.unstructured()) {
-    cousBuildUnstructuredGrid(c);
+    cousBuildUnstructuredGrid(c, k);
     const CousGrid& g = c.us.grid;
     c.grid.NoCELLS = g.NoCells;
     c.grid.NoFaceALL = g.NoFaces;

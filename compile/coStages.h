@@ -11,6 +11,7 @@
 namespace co {
 
 struct CoContext;
+struct CousCalls;
 
 // Counts of the section processors that [MAIN] reports (zero until their stage exists).
 struct CoStageCounts {
@@ -23,7 +24,9 @@ struct CoStageCounts {
   std::int32_t nol2model = 0;   // L2 models of the porous models
 };
 
-void coBuildGeometry(CoContext& c);           // patches, objects, grids, time grid
+void coBuildGeometry(CoContext& c);  // patches, objects, grids, time grid
+// The same with the unstructured grid stage's steps called through the table.
+void coBuildGeometry(CoContext& c, const CousCalls& k);
 void coUserVarsPass(CoContext& c, int pass);  // user variables (1 names, 2 and 3 sections)
 void coWriteBounds(CoContext& c);             // [BOUNDARY CONDITIONS]
 void coWriteSources(CoContext& c);            // [SOURCES]

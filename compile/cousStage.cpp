@@ -21,7 +21,6 @@ namespace co {
 namespace {
 
 constexpr std::size_t kPatchXYZNameLen = 32;  // patch name of a FILE.PATCHXYZ item
-constexpr int kMsgNotYet = 194;               // a step not built yet
 
 // The cut grid's routines that the refinement and the cell and face builders call.
 CousCutPass cutpass(CoContext& c) {
@@ -57,12 +56,16 @@ const CousCalls& cousStageCalls() {
       .coCutBoundLayers =
           [](CoContext& c, int code) {
             CousState& s = c.us;
-            CoCBLWork w{c.diag, c.spe, c.patches, s.keys, s.base, s.grid, c.mainset.iscyclebcz,
-                        s.cbl};
+            CoCBLWork w{c.diag,
+                        c.spe,
+                        c.patches,
+                        s.keys,
+                        s.base,
+                        s.grid,
+                        c.mainset.iscyclebcz,
+                        s.cbl,
+                        ft::trimr(c.mainset.prefix)};
             coCutBoundLayers(w, code);
-            // The layer cells are not built yet: a case with layers stops after their topology.
-            if (code == 2 && s.cbl.NoCBLpatch != 0)
-              coReportError(c.diag, coMsg(c.diag, kMsgNotYet) + " CBL");
           },
       .cousReadLevelZones =
           [](CoContext& c) {

@@ -127,13 +127,12 @@ TEST(CasebuildCBL, UnsuitablePatchesArePassedOverWithTwoWarnings) {
   sb.file("tetra.tri",
           "0 0 0 1 0 0 0 1 0\n0 0 0 0 1 0 0 0 1\n0 0 0 0 0 1 1 0 0\n1 0 0 0 1 0 0 0 1\n");
   const Result r = run(sb, text, {"case.k", "-nologo", "-list"});
-  EXPECT_EQ(r.rc, 8);
+  EXPECT_EQ(r.rc, 2);
   const std::string at = cbtest::at(text, "[Properties]", "");
   const Lines once = {at + "CBL model: C173 \"Bar\"", at + "CBL model: C173 \"Tet\"",
                       at + "CBL model: C172Nope\""};
   Lines want = once;
   want.insert(want.end(), once.begin(), once.end());
-  want.push_back(at + "C194 CBL");
   EXPECT_EQ(r.out, sb.console(want));
   const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
   EXPECT_EQ(
@@ -180,9 +179,8 @@ TEST(CasebuildCBL, PipeWithItsWallListsItsLayers) {
   Sandbox sb("cbl_pipe");
   sb.file("circle.2gr", circle);
   const Result r = run(sb, text, {"case.k", "-nologo", "-list"});
-  EXPECT_EQ(r.rc, 8);
-  // the layer cells are not built yet
-  EXPECT_EQ(r.out, sb.console({cbtest::at(text, "[Properties]", "C194 CBL")}));
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.out, sb.console({}));
   EXPECT_EQ(layerblocks(cbtest::readlines(sb.work() / "t.kclst")),
             (Lines{"",
                    " =============== CBL Patch= Pipe =================",
@@ -220,8 +218,8 @@ TEST(CasebuildCBL, WithoutRadiusNoWallLayers) {
       kSlab);
   Sandbox sb("cbl_noradius");
   const Result r = run(sb, text, {"case.k", "-nologo", "-list"});
-  EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out, sb.console({cbtest::at(text, "[Properties]", "C194 CBL")}));
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.out, sb.console({}));
   const Lines block = layerblocks(cbtest::readlines(sb.work() / "t.kclst"));
   ASSERT_EQ(block.size(), 13u);
   EXPECT_EQ(block[9], " 2  0.2000");

@@ -15,6 +15,7 @@
 #include "compile/coSpeDat.h"
 #include "compile/coStages.h"
 #include "compile/comain.h"
+#include "compile/cousStage.h"
 #include "ftools/atStop.h"
 
 namespace cbtest {
@@ -47,14 +48,18 @@ inline void readmain(co::CoContext& c, const std::vector<std::string>& args,
 // The main sequence up to [Main] (test catalogue), [Special Data] when the K-file has it
 // (spedata), and the geometry stage for the K-file, with its findings in the error file err: the
 // stop code (-1 when the stage ran to its end); found gets the error file's lines after the
-// K-file's.
+// K-file's. The unstructured grid stage calls its steps through the table when one is given.
 inline int compilegeometry(co::CoContext& c, const std::string& kfile, const std::string& err,
-                           std::vector<std::string>& found, bool spedata) {
+                           std::vector<std::string>& found, bool spedata,
+                           const co::CousCalls* calls = nullptr) {
   readmain(c, {kfile, "-nologo", "-err:" + err}, Catalogue::Test);
   int code = -1;
   try {
     if (spedata) co::coSpeDat(c.rd, c.diag, c.calc, c.spe, co::CoSpeDatPass::Read);
-    co::coBuildGeometry(c);
+    if (calls != nullptr)
+      co::coBuildGeometry(c, *calls);
+    else
+      co::coBuildGeometry(c);
     co::coCloseUnit(c.diag, co::kSlotError);
   } catch (const ft::StopError& e) {
     code = e.code;

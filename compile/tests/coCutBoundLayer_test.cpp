@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -19,7 +20,7 @@
 #include "compile/coContext.h"
 #include "compile/coSpeDat.h"
 #include "compile/tests/casebuild_finding.h"
-#include "compile/tests/casebuild_inprocess.h"
+#include "compile/tests/cblcompiled.h"
 #include "ftools/atStop.h"
 #include "ftools/tests/kvtest.h"
 
@@ -162,51 +163,16 @@ TEST(CoCBLOffset, ContourThatTurnsBackIsMessage198) {
 
 // ---- the model and the topology of real compiles ------------------------------------------
 
-const char* const kSquare2GR = "0, 0\n1, 0\n1, 1\n0, 1\n";
-
-// A compile of case.k in-process up to the end of the grid stage, or to the stop that ends it.
-struct Compiled {
-  kvtest::TempDir dir;
-  co::CoContext c;
-  int code = -1;  // the stop code; -1 when the geometry stage ran to its end
-  Lines found;    // the error file's lines after the K-file's
-
-  co::CoCBLWork work() {
-    co::CousState& s = c.us;
-    return {c.diag, c.spe, c.patches, s.keys, s.base, s.grid, c.mainset.iscyclebcz, s.cbl};
-  }
-  const CoCBLPatch& cbl(std::size_t i = 0) const { return c.us.cbl.CBLpatch.at(i); }
-};
-
-// The compile of the patches with the Special Data, the axis sections, [Main] keys and keys of
-// the unstructured grid (MaxLevel 0 comes first).
-void compileaxes(Compiled& r, const std::string& patches, const std::string& spedata,
-                 const std::string& axes, const std::string& main, const std::string& keys) {
-  const std::string k = r.dir.write(
-      "case.k", "[Macro Variables]\n[Main]\nPrefixResFiles = " + r.dir.root() +
-                    "t\nTypeMesh = 3\nWayOfSolve = 2\n" + main + "[Special Data]\n" + spedata +
-                    "[Solver]\n[Control]\n" + axes + "[Unstructed Cartesian Grid]\nMaxLevel = 0\n" +
-                    keys + "[Patches]\n" + patches);
-  r.dir.write("square.2gr", kSquare2GR);
-  r.code = cbtest::compilegeometry(r.c, k, r.dir.root() + "case.err", r.found, true);
-  for (std::string& l : r.found) l.erase(0, l.find(" : ") + 3);
-}
-
-// The grid: 6 x 5 cells of 1 (x 0..6, y 0..5) without refinement and nfz layers of 1 in Z
-// (nfz > 1 without splitting along Z); the patches, Special Data and [Main] keys given.
-void compile(Compiled& r, const std::string& patches, const std::string& spedata, int nfz = 1,
-             const std::string& main = "", const std::string& keys = "") {
-  const std::string zz = nfz > 1 ? "[ZZ Grid]\nZone(1) = " + std::to_string(nfz) + ", " +
-                                       std::to_string(nfz) + ", 1, 1\n"
-                                 : "";
-  compileaxes(r, patches, spedata,
-              "[XR Grid]\nZone(1) = 6, 6, 1, 1\n[YFI Grid]\nZone(1) = 5, 5, 1, 1\n" + zz, main,
-              (nfz > 1 ? "IsNoRefZ = T\n" : "") + keys);
-}
+using cbltest::compile;
+using cbltest::compileaxes;
+using cbltest::Compiled;
+using cbltest::sqpatch;
+using cbltest::StopAt;
+using cbltest::stopped;
+using cbltest::wallface;
 
 // The layers of patch Sq: 0.3 high in three layers.
-const std::string kSqLayers =
-    "C(\"CBLpatch\") = \"Sq\"\nR(\"CBLsize.Sq\") = 0.3\nI(\"CBLNoSubCell.Sq\") = 3\n";
+const std::string kSqLayers = cbltest::sqlayers("0.3", 3);
 
 // Block contours that, moved out by 0.3, take whole cells (by their centres):
 // the slab y 0..1.3 takes rows 1-2, its patch the 6 faces below row 3 (an open chain ending on
@@ -224,30 +190,10 @@ struct Shape {
   std::vector<std::array<int, 3>> ends;
 };
 
-std::string sqpatch(double x0, double y0, double dx, double dy, double z = 1) {
-  const auto f = [](double v) { return std::to_string(v); };
-  return "Sq = 2DPATCH(Sq, 2, " + f(x0) + ", " + f(y0) + ", 0, " + f(dx) + ", " + f(dy) + ", " +
-         f(z) + ", square, 3)\n";
-}
-
 std::vector<Shape> shapes(int nfz) {
   return {{"slab", sqpatch(0, 0, 6, 1.3, nfz), 6, false, {{1, 3, 1}, {6, 3, 2}}},
           {"step", sqpatch(0, 0, 2.6, 1.3, nfz), 5, false, {{1, 3, 1}, {4, 1, 3}}},
           {"square", sqpatch(2.4, 1.4, 1.2, 1.2, nfz), 8, true, {}}};
-}
-
-// The boundary face on side f (1-6) of the cell at (IX, IY, IZ).
-std::int32_t wallface(const co::CousGrid& g, int ix, int iy, int iz, int side) {
-  static constexpr std::uint16_t kSide[] = {co::kFaceSideW, co::kFaceSideE, co::kFaceSideS,
-                                            co::kFaceSideN, co::kFaceSideL, co::kFaceSideH};
-  for (std::int32_t f = 1; f <= g.NoFaces; ++f) {
-    const co::UNFace& u = g.face(f);
-    const std::int32_t c = std::max(u.Cell1, u.Cell2);
-    if ((u.Cell1 == 0 || u.Cell2 == 0) && (u.FaceFlags & kSide[side - 1]) != 0 &&
-        g.cell(c).IX == ix && g.cell(c).IY == iy && g.cell(c).IZ == iz)
-      return f;
-  }
-  return 0;
 }
 
 // The cell of patch face j.
@@ -314,8 +260,8 @@ TEST(CoCBLTopology, OneLevel) {
     SCOPED_TRACE(s.name);
     Compiled r;
     compile(r, "Box = Domain(10, Water)\n" + s.patch, kSqLayers);
-    EXPECT_EQ(r.code, 8);
-    EXPECT_EQ(r.found, Lines{"C194 CBL"});  // the layer cells are not built yet
+    EXPECT_EQ(r.code, cbltest::kStopped);
+    EXPECT_EQ(r.found, Lines{});
     ASSERT_EQ(r.c.us.cbl.NoCBLpatch, 1);
     const CoCBLPatch& p = r.cbl();
     checkEdges(r, p, s, 1);
@@ -330,7 +276,8 @@ TEST(CoCBLTopology, ThreeLevels) {
       Compiled r;
       compile(r, "Box = Domain(10, Water)\n" + s.patch, kSqLayers, 3,
               cyclic ? "IsCycleBCZ = T\n" : "");
-      EXPECT_EQ(r.found, Lines{"C194 CBL"});
+      EXPECT_EQ(r.code, cbltest::kStopped);
+      EXPECT_EQ(r.found, Lines{});
       ASSERT_EQ(r.c.us.cbl.NoCBLpatch, 1);
       const CoCBLPatch& p = r.cbl();
       checkEdges(r, p, s, 3);
@@ -406,25 +353,17 @@ TEST(CoCBLModel, NoCreateCBLCellMovesTheContourOnly) {
 
 // ---- the faults of the topology, on edited copies of a real store ---------------------------
 
-// A healthy compile of the shape with its layers, ready for the topology to run again.
-void healthy(Compiled& r, const Shape& s, int nfz) {
-  compile(r, "Box = Domain(10, Water)\n" + s.patch, kSqLayers, nfz);
-  ASSERT_EQ(r.found, Lines{"C194 CBL"});
-  ASSERT_EQ(r.c.us.cbl.NoCBLpatch, 1);
-}
+// The finding that the topology of the store stops with.
+std::string resort(Compiled& r);
 
-// The console lines of the call until its stop, each without the place in front of it.
-Lines stopped(const std::function<void()>& call) {
-  testing::internal::CaptureStdout();
-  try {
-    call();
-  } catch (const ft::StopError&) {
-  }
-  Lines out;
-  std::string line;
-  for (std::istringstream in(testing::internal::GetCapturedStdout()); std::getline(in, line);)
-    out.push_back(line.substr(line.find(" : ") + 3));
-  return out;
+// A healthy compile of the shape with its layers, stopped before they are built, with the
+// topology of its patch; ready for the topology to run again.
+void healthy(Compiled& r, const Shape& s, int nfz) {
+  compile(r, "Box = Domain(10, Water)\n" + s.patch, kSqLayers, nfz, "", "", StopAt::BeforeLayers);
+  ASSERT_EQ(r.code, cbltest::kStopped);
+  ASSERT_EQ(r.found, Lines{});
+  ASSERT_EQ(r.c.us.cbl.NoCBLpatch, 1);
+  ASSERT_EQ(resort(r), "");
 }
 
 // The finding that the topology of the store stops with.
@@ -544,7 +483,7 @@ TEST(CoCBLFaults, EditedStores) {
     for (std::int32_t f = 1; f <= r.c.us.grid.NoFaces && moved < 2; ++f) {
       co::UNFace& u = r.c.us.grid.face(f);
       if (u.FaceFlags != co::kFaceInnerZ || u.ObjFace != 0 || f == e.iFace) continue;
-      if (co::FindPFace(r.cbl(), u.Cell2, r.c.us.grid.cell(u.Cell2).IZ) != 0) continue;
+      if (co::FindPFace(r.cbl(), u.Cell2, r.c.us.grid.cell(u.Cell2).IZ, co::kFaceS) != 0) continue;
       u.Cell1 = link.Cell1;
       u.Cell2 = link.Cell2;
       ++moved;
@@ -568,18 +507,27 @@ TEST(CoCBLFaults, EditedStores) {
 
 TEST(CoCBLStages, LaterStagesAndTheRelease) {
   Compiled r;
-  healthy(r, shapes(1)[0], 1);
+  compile(r, "Box = Domain(10, Water)\n" + shapes(1)[0].patch, kSqLayers);
+  ASSERT_EQ(r.code, cbltest::kStopped);
   co::CoCBLWork w = r.work();
-  // 3 (the file, not yet) and codes outside 1-4 leave the data; 4 releases it
-  for (const int code : {3, 0, 5}) {
+  const std::string file = r.dir.root() + "t.kcbl";
+  // 3 writes the file and marks the 18 layer cells; codes outside 1-4 leave the data; 4
+  // releases it
+  co::coCutBoundLayers(w, 3);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(std::count(r.grid().FlagCells.begin(), r.grid().FlagCells.end(), co::kFlagBoundLayer),
+            18);
+  for (const int code : {0, 5}) {
     co::coCutBoundLayers(w, code);
     EXPECT_EQ(r.c.us.cbl.NoCBLpatch, 1) << code;
   }
   co::coCutBoundLayers(w, 4);
   EXPECT_EQ(r.c.us.cbl.NoCBLpatch, 0);
   EXPECT_TRUE(r.c.us.cbl.CBLpatch.empty());
-  // without patches stage 2 lists nothing
+  // without patches stage 2 lists nothing, and 3 leaves no file of an earlier compile
   EXPECT_EQ(stopped([&] { co::coCutBoundLayers(w, 2); }), Lines{});
+  co::coCutBoundLayers(w, 3);
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(CoCBLFaults, SecondChainOnALevel) {
