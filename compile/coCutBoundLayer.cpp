@@ -169,6 +169,13 @@ std::int32_t levelof(const CousGrid& grid, std::int32_t cell) {
   return cell == 0 ? 0 : grid.cell(cell).IZ;
 }
 
+// A face of the patch's wall, which the layers grow on. The patch's faces on the low or high
+// Z side of their cells (a Flow patch's ends in a Block domain) close it along Z: the layers
+// take them over as they take the other faces across the levels.
+bool iswallface(const UNFace& u, std::int32_t iPatch) {
+  return u.ObjFace == iPatch && (u.FaceFlags & (kFaceSideL | kFaceSideH)) == 0;
+}
+
 // The side (1-6, W E S N L H) of its cell that a face is on; 0 for a face on none.
 std::int32_t faceside(const UNFace& u) {
   static constexpr std::uint16_t kSide[] = {kFaceSideW, kFaceSideE, kFaceSideS,
@@ -419,7 +426,7 @@ void coSortCBLFaces(CoCBLWork& w, std::int32_t i) {
   const CousGrid& grid = w.grid;
   const std::int32_t NFZ = w.g.NFZ;
   const std::string head = "CBL:: patch=" + ft::trimr(r.Name);
-  const auto ofpatch = [&](const UNFace& u) { return u.ObjFace == r.iPatch; };
+  const auto ofpatch = [&](const UNFace& u) { return iswallface(u, r.iPatch); };
   const auto faces = std::span(grid.UNFaces).first(static_cast<std::size_t>(grid.NoFaces));
   r.NoPFaces = static_cast<std::int32_t>(std::count_if(faces.begin(), faces.end(), ofpatch));
   if (r.NoPFaces == 0) coReportError(d, head + " : Нет граней патча !");
@@ -628,7 +635,7 @@ void coCreateCBLEdgesXY(CoCBLWork& w) {
     };
     for (std::int32_t f = 1; f <= grid.NoFaces; ++f) {
       const UNFace& u = grid.face(f);
-      if (u.ObjFace == r.iPatch || (u.FaceFlags & (kFaceSideL | kFaceSideH | kFaceInnerZ)) == 0)
+      if (iswallface(u, r.iPatch) || (u.FaceFlags & (kFaceSideL | kFaceSideH | kFaceInnerZ)) == 0)
         continue;
       const std::int32_t U = u.Cell2, D = u.Cell1;
       const std::int32_t zU = levelof(grid, U), zD = levelof(grid, D);

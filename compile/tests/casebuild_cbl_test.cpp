@@ -249,10 +249,10 @@ TEST(CasebuildCBL, PatchFacesThatDoNotRepeatOnEveryLevel) {
       // a slab 2 cells thick over levels 1-2 of 3: 10 side faces and 10 above its end
       {"mod", "Slab = 2DPATCH(Slab, 2, 0, 0, 0, 5, 1.3, 2, square, 3)\n", 3,
        "CBL:: patch=Slab : mod(NoFaces,NFZ) /= 0"},
-      // a slab 3 cells thick over level 2 of 2: 15 faces below it on level 1, 5 beside it on
-      // level 2
-      {"level", "Slab = 2DPATCH(Slab, 2, 0, 0, 1, 5, 2.3, 1, square, 3)\n", 2,
-       "CBL:: patch=Slab iz/NoFaces/NoFacesOneZ , iz= 1, 15, 10"},
+      // a block of 4 x 2 cells over level 2 of 2: 6 faces beside it on level 2, none on level
+      // 1 (its faces below it close it along Z and are not its wall)
+      {"level", "Slab = 2DPATCH(Slab, 2, 0, 0, 1, 3.7, 1.3, 1, square, 3)\n", 2,
+       "CBL:: patch=Slab iz/NoFaces/NoFacesOneZ , iz= 1, 0, 3"},
       // a block too small to take a cell: no face
       {"none", "Slab = 2DPATCH(Slab, 2, 2.85, 2.85, 0, 0.1, 0.1, 1, square, 3)\n", 1,
        "CBL:: patch=Slab : Нет граней патча !"},
