@@ -6,11 +6,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "casefile/kcbl.h"
 #include "compile/tests/casebuild_run.h"
+#include "compile/tests/usbox.h"
 
+namespace fs = std::filesystem;
 using cbtest::Result;
 using cbtest::Sandbox;
 using Lines = std::vector<std::string>;
@@ -23,11 +29,12 @@ const char* const kSquare2GR = "! unit square\n0, 0\n1, 0\n1, 1\n0, 1\n";
 // than one without splitting along Z), with the Special Data and the patches after a Water
 // domain. The grid stage's findings are on the line of [Properties], the last line read.
 std::string cblcase(const std::string& spedata, const std::string& patches, int nz = 1,
-                    const std::string& props = "", int nx = 6) {
+                    const std::string& props = "", int nx = 6, const std::string& gridkeys = "",
+                    const std::string& control = "MonX = 3.5\nMonY = 4.5\nMonZ = 0.5\n") {
   const std::string x = std::to_string(nx);
   std::string axes =
       "[XR Grid]\nZone(1) = " + x + ", " + x + ", 1, 1\n[YFI Grid]\nZone(1) = 5, 5, 1, 1\n";
-  std::string keys = "[Unstructed Cartesian Grid]\nMaxLevel = 0\n";
+  std::string keys = "[Unstructed Cartesian Grid]\nMaxLevel = 0\n" + gridkeys;
   if (nz > 1) {
     const std::string n = std::to_string(nz);
     axes += "[ZZ Grid]\nZone(1) = " + n + ", " + n + ", 1, 1\n";
@@ -35,7 +42,7 @@ std::string cblcase(const std::string& spedata, const std::string& patches, int 
   }
   return cbtest::kfile({.main = "PrefixResFiles = t\nTypeMesh = 3\n",
                         .spedata = spedata,
-                        .control = "MonX = 3.5\nMonY = 4.5\nMonZ = 0.5\n",
+                        .control = control,
                         .tail = axes + keys,
                         .patches = "Box = Domain(10, Water)\n" + patches,
                         .properties = "PROP(\"Water.Dens\") = 1000\n" + props});
@@ -288,6 +295,229 @@ TEST(CasebuildCBL, TwoChainsOnALevelStop) {
   for (std::size_t i = 0; i < want.size(); ++i)
     EXPECT_EQ(r.findings[r.findings.size() - want.size() + i],
               cbtest::at(text, "[Properties]", want[i]));
+}
+
+// ---- the layers built -------------------------------------------------------------------
+
+// The stage lines of the closure check: "is OK!" along each axis given.
+void closed(const Result& r, const std::string& axes) {
+  for (const char a : axes) {
+    const std::string line = std::string(" >Sum of Area Faces along ") + a + " is OK!";
+    EXPECT_NE(std::find(r.stages.begin(), r.stages.end(), line), r.stages.end()) << a;
+  }
+}
+
+// Counts of the faces of a grid file by kind: inner, boundary, flow/non-flow.
+std::array<std::int32_t, 3> facekinds(const cf::KgrUnstructured& g) {
+  std::array<std::int32_t, 3> n{};
+  for (const cf::KgrUsFace& f : g.faces) {
+    const bool boundary = f.ints[0] == 0 || f.ints[1] == 0;
+    const bool fs = (static_cast<std::uint16_t>(f.words[0]) & 0x0800) != 0;
+    ++n[boundary ? 1 : fs ? 2 : 0];
+  }
+  return n;
+}
+
+TEST(CasebuildCBL, LayersCloseEveryCellAndTheCountsAgree) {
+  // Every cell of the grid file is closed by its faces along each axis, with layers along the
+  // x = 0 wall (the slab of column 1), along an L-shaped step, and in a pipe with its wall on
+  // two cyclic levels (a circle of radius 1 about (1.2, 1.2) in cells of 0.1). The listing's
+  // totals after the layers are [MAIN]'s and the grid file's; the faces of each kind in the
+  // file are as many as its header says.
+  std::string circle;
+  for (int k = 0; k < 24; ++k) {
+    const double a = 2 * 3.14159265358979 * k / 24;
+    circle += std::to_string(std::cos(a)) + ", " + std::to_string(std::sin(a)) + "\n";
+  }
+  const std::string pipe = cbtest::kfile(
+      {.main = "PrefixResFiles = t\nTypeMesh = 3\nIsCycleBCZ = T\n",
+       .spedata = "C(\"CBLpatch\") = \"Pipe\"\nR(\"CBLsize.Pipe\") = 0.1\n"
+                  "I(\"CBLNoSubCell.Pipe\") = 2\nR(\"CBLRadiusPIPE.Pipe\") = 1\n"
+                  "V(\"CBLCenterPIPE.Pipe\") = 1.2, 1.2, 0\nC(\"CBLStructPatch.Pipe\") = \"Tube\"\n"
+                  "R(\"CBLHwall.Pipe\") = 0.05\nI(\"CBLNoWallCell.Pipe\") = 2\n",
+       .control = "MonX = 1.25\nMonY = 1.25\nMonZ = 0.5\n",
+       .tail = "[XR Grid]\nZone(1) = 2.4, 24, 1, 1\n[YFI Grid]\nZone(1) = 2.4, 24, 1, 1\n"
+               "[ZZ Grid]\nZone(1) = 2, 2, 1, 1\n[Unstructed Cartesian Grid]\nMaxLevel = 0\n"
+               "IsNoRefZ = T\n",
+       .patches = "Box = Domain(2)\nPipe = 2DPATCH(Pipe, 10, 0.2, 0.2, 0, 2, 2, 2, circle, 3, "
+                  "Water)\nTube = PATCH(Tube, 8, 0, 0, 0, 0.2, 0.2, 2, Steel)\n",
+       .properties = "PROP(\"Water.Dens\") = 1000\nPROP(\"Steel.Dens\") = 7800\n"});
+  const std::string layers =
+      "C(\"CBLpatch\") = \"Slab\"\nR(\"CBLsize.Slab\") = 0.1\nI(\"CBLNoSubCell.Slab\") = 2\n";
+  const struct Case {
+    const char* name;
+    std::string text;
+    std::string axes;
+    bool fs;  // flow/non-flow faces (the pipe's wall)
+  } cases[] = {
+      {"slab", cblcase(layers, "Slab = 2DPATCH(Slab, 2, 0, 0, 0, 0.6, 5, 3, square, 3)\n", 3),
+       "XYZ", false},
+      {"step", cblcase(layers, "Slab = 2DPATCH(Slab, 2, 0, 0, 0, 2.6, 1.6, 1, square, 3)\n"), "XY",
+       false},
+      {"pipe", pipe, "XYZ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb(std::string("cbl_closed_") + c.name);
+    sb.file("circle.2gr", circle);
+    const Result r = run(sb, c.text, {"case.k", "-nologo", "-list"});
+    ASSERT_EQ(r.rc, 2);
+    EXPECT_EQ(r.out, sb.console({}));
+    closed(r, c.axes);
+    const Lines kid = cbtest::readlines(sb.work() / "t.kid");
+    const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
+    const auto title = std::find_if(lst.begin(), lst.end(), [](const std::string& l) {
+      return l.find("(After Cut Boundary Layers)") != std::string::npos;
+    });
+    ASSERT_LT(title + 3, lst.end());
+    const cf::KgrUnstructured g = cbtest::readGrid(sb.work() / "t.kgr");
+    const cf::KgrUsSizes& z = g.sizes;
+    const auto value = [](const std::string& l) { return l.substr(l.rfind("= ") + 2); };
+    EXPECT_EQ(value(title[1]), std::to_string(z.NoNodes));
+    EXPECT_EQ(value(title[2]), std::to_string(z.NoFaces));
+    EXPECT_EQ(value(title[3]), std::to_string(z.NoCells));
+    EXPECT_EQ(cbtest::mainline(kid, "NoCELLS"), "NoCELLS,0," + std::to_string(z.NoCells));
+    const std::array<std::int32_t, 3> kinds = facekinds(g);
+    EXPECT_EQ(kinds[0] + kinds[2], z.NoFaceXYZ);
+    EXPECT_EQ(kinds[1], z.NoFaceBS);
+    EXPECT_EQ(kinds[2], z.NoFaceFS);
+    EXPECT_EQ(kinds[2] > 0, c.fs);
+    EXPECT_EQ(cbtest::mainline(kid, "NoFaceFS"), "NoFaceFS,0," + std::to_string(z.NoFaceFS));
+  }
+}
+
+TEST(CasebuildCBL, LayersThickerThanTheFaceStop) {
+  // cells of 0.05: the corner of a block of 3 x 3 cells moved beyond its neighbours by layers
+  // of 0.15; the first face whose layer turns is below cell (3, 4), cell 11
+  Sandbox sb("cbl_inverted");
+  const std::string text = cbtest::kfile(
+      {.main = "PrefixResFiles = t\nTypeMesh = 3\n",
+       .spedata =
+           "C(\"CBLpatch\") = \"Sq\"\nR(\"CBLsize.Sq\") = 0.15\nI(\"CBLNoSubCell.Sq\") = 1\n",
+       .control = "MonX = 0.4\nMonY = 0.3\nMonZ = 0.5\n",
+       .tail = "[XR Grid]\nZone(1) = 0.5, 10, 1, 1\n[YFI Grid]\nZone(1) = 0.4, 8, 1, 1\n"
+               "[Unstructed Cartesian Grid]\nMaxLevel = 0\n",
+       .patches =
+           "Box = Domain(10, Water)\nSq = 2DPATCH(Sq, 2, 0, 0, 0, 0.01, 0.01, 1, square, 3)\n",
+       .properties = "PROP(\"Water.Dens\") = 1000\n"});
+  const Result r = run(sb, text);
+  EXPECT_EQ(r.rc, 8);
+  ASSERT_FALSE(r.findings.empty());
+  EXPECT_EQ(r.findings.back(),
+            cbtest::at(text, "[Properties]",
+                       "*ОШИБКА: Нельзя построить HEXA-ячейку: iBNCell=11, Патч=Sq"));
+  EXPECT_FALSE(fs::exists(sb.work() / "t.kgr"));
+}
+
+// The boundary-layer file of a compile: its column count and pairs (the test fails when it
+// cannot be read).
+struct Kcbl {
+  std::int32_t NoCBLLayers = 0;
+  std::vector<cf::KcblPair> pairs;
+};
+Kcbl readkcbl(const fs::path& p) {
+  Kcbl k;
+  EXPECT_TRUE(cf::readKcbl(p.string(), k.NoCBLLayers, k.pairs)) << p;
+  return k;
+}
+
+TEST(CasebuildCBL, BoundaryLayerFileNamesTheColumnsOfTheGridFile) {
+  // 3 columns of cells, 4 levels: the slab along the bottom wall has 3 faces per level and 2
+  // layers; a second slab along the top wall (row 5) numbers its columns after the first's. Along a
+  // Morton curve (AlgoSFC 2) the cells are renumbered: the pairs name the grid file's cells,
+  // which alone carry the mark 0x0100, and the cells of a column stand over one another.
+  const std::string bottom = "Low = 2DPATCH(Low, 2, 0, 0, 0, 3, 1.3, 4, square, 3)\n";
+  const std::string top = "High = 2DPATCH(High, 2, 0, 4.3, 0, 3, 0.7, 4, square, 3)\n";
+  const auto keys = [](const char* p) {
+    const std::string n(p);
+    return "C(\"CBLpatch\") = \"" + n + "\"\nR(\"CBLsize." + n + "\") = 0.3\nI(\"CBLNoSubCell." +
+           n + "\") = 2\n";
+  };
+  const struct Case {
+    const char* name;
+    std::string spedata, patches, gridkeys;
+    std::int32_t columns;
+  } cases[] = {
+      {"one", keys("Low"), bottom, "", 6},
+      {"two", keys("Low") + keys("High"), bottom + top, "", 12},
+      {"morton", keys("Low"), bottom, "AlgoSFC = 2\n", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb(std::string("cbl_kcbl_") + c.name);
+    const std::string text =
+        cblcase(c.spedata, c.patches, 4, "", 3, c.gridkeys, "MonX = 1.5\nMonY = 2.5\nMonZ = 0.5\n");
+    const Result r = run(sb, text);
+    ASSERT_EQ(r.rc, 2);
+    EXPECT_EQ(r.out, sb.console({}));
+    const fs::path file = sb.work() / "t.kcbl";
+    const Kcbl k = readkcbl(file);
+    EXPECT_EQ(k.NoCBLLayers, c.columns);
+    ASSERT_EQ(k.pairs.size(), static_cast<std::size_t>(4 * c.columns));
+    EXPECT_EQ(fs::file_size(file), 16u + 8u * k.pairs.size());
+    if (std::string(c.name) == "one") {
+      EXPECT_EQ(fs::file_size(file), 208u);
+    }
+    // ascending cells; each column four times, once per level, over one footprint
+    const cf::KgrUnstructured g = cbtest::readGrid(sb.work() / "t.kgr");
+    std::map<std::int32_t, std::set<std::int16_t>> levels;
+    std::map<std::int32_t, std::set<std::array<float, 2>>> footprint;
+    std::set<std::int32_t> named;
+    for (std::size_t i = 0; i < k.pairs.size(); ++i) {
+      const cf::KcblPair& p = k.pairs[i];
+      if (i > 0) {
+        EXPECT_LT(k.pairs[i - 1].cell, p.cell);
+      }
+      ASSERT_GE(p.cell, 1);
+      ASSERT_LE(p.cell, g.sizes.NoCells);
+      named.insert(p.cell);
+      const cf::KgrUsCell& cell = g.cells[static_cast<std::size_t>(p.cell - 1)];
+      EXPECT_EQ(cell.bytes[4], 12);  // a hexahedron
+      levels[p.layer].insert(cell.words[2]);
+      for (std::size_t n = 2; n < 10; ++n) {
+        const std::array<float, 3>& q = g.nodes[static_cast<std::size_t>(cell.ints[n] - 1)];
+        footprint[p.layer].insert({q[0], q[1]});
+      }
+    }
+    ASSERT_EQ(levels.size(), static_cast<std::size_t>(c.columns));
+    EXPECT_EQ(levels.begin()->first, 1);
+    EXPECT_EQ(levels.rbegin()->first, c.columns);
+    for (const auto& [column, iz] : levels) {
+      EXPECT_EQ(iz, (std::set<std::int16_t>{1, 2, 3, 4})) << column;
+      EXPECT_EQ(footprint[column].size(), 4u) << column;  // four corners over all levels
+    }
+    std::set<std::int32_t> marked;
+    for (std::size_t i = 0; i < g.cells.size(); ++i)
+      if ((static_cast<std::uint16_t>(g.cells[i].words[4]) & 0x0100) != 0)
+        marked.insert(static_cast<std::int32_t>(i + 1));
+    EXPECT_EQ(marked, named);
+    if (std::string(c.name) == "morton") {
+      // the layer cells are not all at the end of the file
+      EXPECT_LT(*named.begin(), g.sizes.NoCells - 24 + 1);
+    }
+  }
+}
+
+TEST(CasebuildCBL, CompileWithoutLayersLeavesNoBoundaryLayerFile) {
+  Sandbox sb("cbl_stale");
+  const std::string text = cblcase(kSlabLayers, kSlab);
+  ASSERT_EQ(run(sb, text).rc, 2);
+  ASSERT_TRUE(fs::exists(sb.work() / "t.kcbl"));
+  const Result r = run(sb, cblcase(kSlabLayers + "L(\"CBL.NoCreateCBLCell\") = T\n", kSlab));
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_FALSE(fs::exists(sb.work() / "t.kcbl"));
+  // so does a grid that takes no layers: two levels without IsNoRefZ
+  ASSERT_EQ(run(sb, text).rc, 2);
+  ASSERT_TRUE(fs::exists(sb.work() / "t.kcbl"));
+  std::string split =
+      cblcase(kSlabLayers, "Slab = 2DPATCH(Slab, 2, 0, 0, 0, 6, 1.3, 2, square, 3)\n", 2);
+  const std::string norefz = "IsNoRefZ = T\n";
+  split.erase(split.find(norefz), norefz.size());
+  {
+    auto rr = run(sb, split);
+    for (auto& l : rr.findings) printf("G %s\n", l.c_str());
+  }
+  EXPECT_FALSE(fs::exists(sb.work() / "t.kcbl"));
 }
 
 }  // namespace
