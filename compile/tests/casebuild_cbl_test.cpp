@@ -520,4 +520,16 @@ TEST(CasebuildCBL, CompileWithoutLayersLeavesNoBoundaryLayerFile) {
   EXPECT_FALSE(fs::exists(sb.work() / "t.kcbl"));
 }
 
+TEST(CasebuildCBL, StructPatchInsideTheFlowHasNoGapForLayers) {
+  // The faces of a Struct patch in a flow domain have cells on both sides: the first, west of
+  // the Steel cell (3, 2), names it (the cells go along Y first: 2 x 5 before it, then (3, 1)).
+  Sandbox sb("cbl_struct_in_flow");
+  const std::string text = cblcase(
+      kSlabLayers, "Slab = 2DPATCH(Slab, 8, 2, 1, 0, 2, 2, 1, square, 3, Steel)\n", 1, kSteel);
+  const Result r = run(sb, text);
+  EXPECT_EQ(r.rc, 8);
+  ASSERT_FALSE(r.findings.empty());
+  EXPECT_EQ(r.findings.back(), cbtest::at(text, "[Properties]", "CBL:: patch=Slab : C173 12"));
+}
+
 }  // namespace
