@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,10 +13,7 @@ namespace {
 
 using std::string_literals::operator""s;
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using kvtest::bytesOf;
 
 TEST(CellOrderFile, BytesOfThreeCellsAndReadBack) {
   kvtest::TempDir dir;

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,10 +12,7 @@ namespace {
 
 using std::string_literals::operator""s;
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using kvtest::bytesOf;
 
 TEST(InletGeneratorFile, BytesOfTwoFacesAndReadBack) {
   kvtest::TempDir dir;
