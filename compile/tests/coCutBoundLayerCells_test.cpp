@@ -312,14 +312,21 @@ TEST(CoCBLFaces, OldPatchFacesBecomeInner) {
   }
 }
 
+// The store of the slab along the bottom wall (the 6 faces below row 3, in three layers)
+// before its layers, and the boundary face beside its west end, west of cell (1, 3).
+void westend(Compiled& r, std::int32_t& west) {
+  before(r, sqpatch(0, 0, 6, 1.3), cbltest::sqlayers("0.3", 3));
+  west = cbltest::wallface(r.grid(), 1, 3, 1, 1);
+  ASSERT_NE(west, 0);
+}
+
 TEST(CoCBLFaces, SideFacesOfAnOpenEndTakeTheBoundary) {
   // The slab's open ends lie on the walls x = 0 and x = 6, faces without object; made a wall
   // of object 7 by hand, the side faces there take both.
   Compiled r;
-  before(r, sqpatch(0, 0, 6, 1.3), cbltest::sqlayers("0.3", 3));
+  std::int32_t west = 0;
+  ASSERT_NO_FATAL_FAILURE(westend(r, west));
   CousGrid& g = r.c.us.grid;
-  const std::int32_t west = cbltest::wallface(g, 1, 3, 1, 1);
-  ASSERT_NE(west, 0);
   g.face(west).FaceFlags |= co::kFaceWall;
   g.face(west).ObjFace = 7;
   const std::int32_t faces = g.NoFaces, cells = g.NoCells;
@@ -351,11 +358,9 @@ TEST(CoCBLFaults, GrowthDirectionWithNothingLeftIs199) {
   // The boundary face beside the slab's west end made a face normal to Y: the layers there
   // would slide along Y, which the patch's faces are normal to.
   Compiled r;
-  before(r, sqpatch(0, 0, 6, 1.3), cbltest::sqlayers("0.3", 3));
-  CousGrid& g = r.c.us.grid;
-  const std::int32_t west = cbltest::wallface(g, 1, 3, 1, 1);
-  ASSERT_NE(west, 0);
-  g.face(west).FaceFlags = co::kFaceBoundary | co::kFaceSideS;
+  std::int32_t west = 0;
+  ASSERT_NO_FATAL_FAILURE(westend(r, west));
+  r.c.us.grid.face(west).FaceFlags = co::kFaceBoundary | co::kFaceSideS;
   EXPECT_EQ(build(r), "C199 \"Sq\"");
 }
 
