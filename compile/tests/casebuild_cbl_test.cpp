@@ -297,6 +297,18 @@ TEST(CasebuildCBL, TwoChainsOnALevelStop) {
               cbtest::at(text, "[Properties]", want[i]));
 }
 
+// The boundary-layer file of a compile: its column count and pairs (the test fails when it
+// cannot be read).
+struct Kcbl {
+  std::int32_t NoCBLLayers = 0;
+  std::vector<cf::KcblPair> pairs;
+};
+Kcbl readkcbl(const fs::path& p) {
+  Kcbl k;
+  EXPECT_TRUE(cf::readKcbl(p.string(), k.NoCBLLayers, k.pairs)) << p;
+  return k;
+}
+
 // ---- the layers built -------------------------------------------------------------------
 
 // The stage lines of the closure check: "is OK!" along each axis given.
@@ -383,6 +395,25 @@ TEST(CasebuildCBL, LayersCloseEveryCellAndTheCountsAgree) {
     EXPECT_EQ(kinds[2], z.NoFaceFS);
     EXPECT_EQ(kinds[2] > 0, c.fs);
     EXPECT_EQ(cbtest::mainline(kid, "NoFaceFS"), "NoFaceFS,0," + std::to_string(z.NoFaceFS));
+    if (!c.fs) continue;
+    // the pipe's levels are cyclic: the object of the cyclic faces holds one face between the
+    // two levels of each layer column, beside those of the grid's cells
+    const auto cyclic =
+        std::find_if(g.objects.begin(), g.objects.end(),
+                     [](const cf::GridObject& o) { return o.Name == "CYCLE_BS_Z"; });
+    ASSERT_NE(cyclic, g.objects.end());
+    const auto layercell = [&g](std::int32_t n) {
+      return n != 0 && (g.cells[static_cast<std::size_t>(n - 1)].words[4] & 0x0100) != 0;
+    };
+    int all = 0, layers = 0;
+    for (const cf::KgrUsFace& f : g.faces) {
+      if (f.words[1] != cyclic->ObjID) continue;
+      ++all;
+      EXPECT_EQ(layercell(f.ints[0]), layercell(f.ints[1]));
+      layers += layercell(f.ints[0]);
+    }
+    EXPECT_EQ(all, cyclic->NoFaces);
+    EXPECT_EQ(layers, readkcbl(sb.work() / "t.kcbl").NoCBLLayers);
   }
 }
 
@@ -407,18 +438,6 @@ TEST(CasebuildCBL, LayersThickerThanTheFaceStop) {
             cbtest::at(text, "[Properties]",
                        "*ОШИБКА: Нельзя построить HEXA-ячейку: iBNCell=11, Патч=Sq"));
   EXPECT_FALSE(fs::exists(sb.work() / "t.kgr"));
-}
-
-// The boundary-layer file of a compile: its column count and pairs (the test fails when it
-// cannot be read).
-struct Kcbl {
-  std::int32_t NoCBLLayers = 0;
-  std::vector<cf::KcblPair> pairs;
-};
-Kcbl readkcbl(const fs::path& p) {
-  Kcbl k;
-  EXPECT_TRUE(cf::readKcbl(p.string(), k.NoCBLLayers, k.pairs)) << p;
-  return k;
 }
 
 TEST(CasebuildCBL, BoundaryLayerFileNamesTheColumnsOfTheGridFile) {
