@@ -26,10 +26,6 @@ constexpr int kMsgCannotWrite = 76;
 constexpr int kMsgNoDirection = 199;
 constexpr int kSlotCBL = 9;  // the file slot of the .kcbl file
 
-const CoCBLEdgeZ& edgeof(const CoCBLPatch& r, std::int32_t k, std::int32_t iz) {
-  return r.CBLedgeZ(k, iz);
-}
-
 // The layer entry of a list (layer 1 first).
 std::int32_t& layer(std::vector<std::int32_t>& v, std::int32_t m) {
   return v.at(static_cast<std::size_t>(m - 1));
@@ -171,13 +167,13 @@ void CreateNodesCBL(CoCBLWork& w) {
       const CoCBLEdgeXY& R = r.CBLedgeXY(q, v);
       const CoCBLPFace& Q = r.pface(R.iPFaceLow);
       const CoCBLPFace& P = r.pface(R.iPFaceHigh);
-      r.CBLedgeZ(Q.iEdgeNEG, v - 1).VB_new = edgeof(r, P.iEdgeNEG, v).VB;
-      r.CBLedgeZ(Q.iEdgePOS, v - 1).VB_new = edgeof(r, P.iEdgePOS, v).VB;
+      r.CBLedgeZ(Q.iEdgeNEG, v - 1).VB_new = r.CBLedgeZ(P.iEdgeNEG, v).VB;
+      r.CBLedgeZ(Q.iEdgePOS, v - 1).VB_new = r.CBLedgeZ(P.iEdgePOS, v).VB;
     }
   // a layer whose outer side runs the other way than its inner side is turned inside out
   for (const CoCBLPFace& F : r.PFaces) {
-    const CoCBLEdgeZ& EP = edgeof(r, F.iEdgePOS, F.iz);
-    const CoCBLEdgeZ& EN = edgeof(r, F.iEdgeNEG, F.iz);
+    const CoCBLEdgeZ& EP = r.CBLedgeZ(F.iEdgePOS, F.iz);
+    const CoCBLEdgeZ& EN = r.CBLedgeZ(F.iEdgeNEG, F.iz);
     const ft::Vec3 a = minus(coCBLNode(w, EP.iNodeLow), coCBLNode(w, EN.iNodeLow));
     const ft::Vec3 b =
         minus(coCBLNode(w, layer(EP.VB, r.NoSubCell)), coCBLNode(w, layer(EN.VB, r.NoSubCell)));
@@ -195,8 +191,8 @@ void CreateCellsCBL(CoCBLWork& w) {
     std::int32_t a = c.NoCBLLayers;
     for (std::int32_t j = 1; j <= r.NoFacesOneZ; ++j) {
       CoCBLPFace& F = r.pface(r.PFaceByZID(j, iz));
-      const CoCBLEdgeZ& EP = edgeof(r, F.iEdgePOS, iz);
-      const CoCBLEdgeZ& EN = edgeof(r, F.iEdgeNEG, iz);
+      const CoCBLEdgeZ& EP = r.CBLedgeZ(F.iEdgePOS, iz);
+      const CoCBLEdgeZ& EN = r.CBLedgeZ(F.iEdgeNEG, iz);
       const UNCell& below = w.grid.cell(F.iCell);
       for (std::int32_t k = 1; k <= L; ++k) {
         UNCell& u = c.CBLCells.emplace_back();
@@ -223,7 +219,7 @@ void CreateFacesSide(CoCBLWork& w) {
   const CousGrid& g = w.grid;
   for (std::int32_t lev = 1; lev <= w.g.NFZ; ++lev)
     for (std::int32_t k = 1; k <= r.NoCBLedgeZ[static_cast<std::size_t>(lev - 1)]; ++k) {
-      const CoCBLEdgeZ& E = edgeof(r, k, lev);
+      const CoCBLEdgeZ& E = r.CBLedgeZ(k, lev);
       // the boundary face beside an open end lends the side faces its object and wall bit
       const std::int32_t B = E.iPFaceNEG < 1 ? -E.iFaceNEG : E.iPFacePOS < 1 ? -E.iFacePOS : 0;
       const std::int16_t object = B == 0 ? 0 : g.face(B).ObjFace;
@@ -261,8 +257,8 @@ void CreateFacesWall(CoCBLWork& w) {
                {kFaceSideS, kFaceInnerY, false}, {kFaceSideN, kFaceInnerY, true},
                {kFaceSideL, kFaceInnerZ, false}, {kFaceSideH, kFaceInnerZ, true}};
   for (const CoCBLPFace& F : r.PFaces) {
-    const CoCBLEdgeZ& EP = edgeof(r, F.iEdgePOS, F.iz);
-    const CoCBLEdgeZ& EN = edgeof(r, F.iEdgeNEG, F.iz);
+    const CoCBLEdgeZ& EP = r.CBLedgeZ(F.iEdgePOS, F.iz);
+    const CoCBLEdgeZ& EN = r.CBLedgeZ(F.iEdgeNEG, F.iz);
     UNFace& G = w.grid.face(F.iFaceID);
     const bool waswall = (G.FaceFlags & kFaceWall) != 0;
     // the old patch face: between its cell and the first layer
@@ -311,8 +307,8 @@ void CreateFacesZ(CoCBLWork& w) {
       const bool top = v == NFZ + 1;
       // the face whose edges give the corners: the lower one at the top, else the upper one
       const CoCBLPFace& F = r.pface(top ? R.iPFaceLow : R.iPFaceHigh);
-      const CoCBLEdgeZ& EN = edgeof(r, F.iEdgeNEG, top ? NFZ : v);
-      const CoCBLEdgeZ& EP = edgeof(r, F.iEdgePOS, top ? NFZ : v);
+      const CoCBLEdgeZ& EN = r.CBLedgeZ(F.iEdgeNEG, top ? NFZ : v);
+      const CoCBLEdgeZ& EP = r.CBLedgeZ(F.iEdgePOS, top ? NFZ : v);
       std::int32_t nN = top ? EN.iNodeHigh : EN.iNodeLow, nP = top ? EP.iNodeHigh : EP.iNodeLow;
       const std::vector<std::int32_t>& N = top ? EN.VB_new : EN.VB;
       const std::vector<std::int32_t>& P = top ? EP.VB_new : EP.VB;
