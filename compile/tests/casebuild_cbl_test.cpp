@@ -504,6 +504,8 @@ TEST(CasebuildCBL, BoundaryLayerFileNamesTheColumnsOfTheGridFile) {
     for (const auto& [column, iz] : levels) {
       EXPECT_EQ(iz, (std::set<std::int16_t>{1, 2, 3, 4})) << column;
       EXPECT_EQ(footprint[column].size(), 4u) << column;  // four corners over all levels
+      // the layers of Low lie below y = 2, those of High, columns 7-12, above y = 4
+      for (const auto& q : footprint[column]) EXPECT_EQ(q[1] > 3, column > 6) << column;
     }
     std::set<std::int32_t> marked;
     for (std::size_t i = 0; i < g.cells.size(); ++i)
