@@ -1,7 +1,9 @@
 #include "control/ctlClient.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -40,13 +42,39 @@ void closesocket(MonitorLink& link) {
   link.sock = -1;
 }
 
-// The receive time limit of the socket, so that a peer that never answers cannot hold the
-// solver.
+// The time limits of the socket's receives and sends, so that a peer that never answers, or
+// stops reading once the buffers are full, cannot hold the solver: a transfer that waits longer
+// fails and drops the link.
 void setreplywait(int sock, int ms) {
   timeval tv{};
   tv.tv_sec = ms / 1000;
   tv.tv_usec = (ms % 1000) * 1000;
   ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+// One connection attempt that lasts at most ms milliseconds (a non-blocking connect and a
+// poll): a host that drops the connection requests would otherwise hold the run for the
+// kernel's retries, minutes whatever wait was asked for.
+bool connectwithin(int sock, const sockaddr_in& addr, int ms) {
+  const int flags = ::fcntl(sock, F_GETFL, 0);
+  if (flags < 0 || ::fcntl(sock, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+  bool connected = ::connect(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+  if (!connected && errno == EINPROGRESS) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    pollfd p{sock, POLLOUT, 0};
+    int ready = 0;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      ready = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+      if (ready >= 0 || errno != EINTR) break;
+    }
+    int err = 0;
+    socklen_t len = sizeof err;
+    connected = ready == 1 && ::getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+  }
+  return ::fcntl(sock, F_SETFL, flags) == 0 && connected;
 }
 
 // Header and payload; a failed transfer or acknowledgement drops the link.
@@ -106,8 +134,16 @@ int Connect(MonitorLink& link, int wait, std::string_view address) {
   if (wait == 0) return -1;
   if (Init(link, address) != 0) return -1;
   const auto start = std::chrono::steady_clock::now();
-  while (::connect(link.sock, reinterpret_cast<const sockaddr*>(&link.addr), sizeof link.addr) !=
-         0) {
+  // The time-out comes at the first check after wait + 1 whole seconds; no attempt lasts past
+  // it. A single attempt lasts at most the reply wait.
+  const auto deadline = start + std::chrono::seconds(wait + 1);
+  const auto attempt = [&] {
+    if (wait < 0) return link.ReplyWaitMs;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::int64_t>(left.count(), 1));
+  };
+  while (!connectwithin(link.sock, link.addr, attempt())) {
     // A socket whose connect failed is not used again.
     closesocket(link);
     if (wait < 0) return 1;

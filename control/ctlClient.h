@@ -30,7 +30,8 @@ struct MonitorLink {
   std::string caseBase;    // the case path without its extension, at most 256 bytes
   std::int32_t nRes = 0;   // residual series, set by ctlWriteInfo
   std::int32_t nBal = 0;   // balance series, set by ctlWriteInfo
-  // How long the handshake's reply is waited for, in milliseconds.
+  // How long the handshake's reply, a send that the peer does not take and a single connection
+  // attempt are waited for, in milliseconds.
   int ReplyWaitMs = 5000;
   // The sweep record's text and values, kept so that once they have grown a sweep's report
   // allocates nothing.
@@ -58,9 +59,9 @@ namespace Client {
 int Init(MonitorLink& link, std::string_view address);
 // Connects and passes the handshake. wait 0: no attempt (-1). wait > 0: attempts every 200 ms,
 // each on a new socket, until one succeeds or more than wait whole seconds have passed
-// ("IDKC: Client::Connect() TimeOut", 1). wait < 0: one attempt (1 on failure). 0 once the
-// monitor echoed the handshake token; -1 ("IDKC: Server is not runwatch") when it did not
-// within ReplyWaitMs, or when Init failed.
+// ("IDKC: Client::Connect() TimeOut", 1); no attempt lasts past wait + 1 seconds. wait < 0: one
+// attempt of at most ReplyWaitMs (1 on failure). 0 once the monitor echoed the handshake token;
+// -1 ("IDKC: Server is not runwatch") when it did not within ReplyWaitMs, or when Init failed.
 int Connect(MonitorLink& link, int wait, std::string_view address);
 // rc unchanged, or -1 after the line "IDKC: <name>() error" when rc is -1.
 int CheckRC(std::string_view name, int rc);
@@ -69,7 +70,8 @@ void MakeHeader(cf::MonitorHeader& h, std::int32_t code, std::int32_t token, std
                 std::int32_t length);
 // One message of kind text, reals or integers; nothing unless connected. A payload over 100
 // bytes follows the header as a second block. With ack the reply token is -code, and the reply
-// must carry -code in its word 1. A failed transfer or acknowledgement drops the link.
+// must carry -code in its word 1. A failed transfer or acknowledgement drops the link, and so
+// does a send that a peer which stopped reading leaves waiting for ReplyWaitMs.
 void SendText(MonitorLink& link, std::int32_t code, std::string_view text, bool ack);
 void SendFloats(MonitorLink& link, std::int32_t code, std::span<const float> v, bool ack);
 void SendInts(MonitorLink& link, std::int32_t code, std::span<const std::int32_t> v, bool ack);

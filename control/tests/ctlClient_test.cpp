@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -188,6 +189,73 @@ TEST(MonitorClient, MonitorClosesDuringTheRun) {
   EXPECT_FALSE(link.connected);
   EXPECT_EQ(link.sock, -1);
   EXPECT_EQ(server.codes(), (std::vector<std::int32_t>{100, 201}));
+}
+
+// A monitor that stops reading fills the socket's buffers; the send that then waits longer than
+// the reply wait fails, the link drops, and the run goes on at once without it.
+TEST(MonitorClient, MonitorThatStopsReading) {
+  Server server(Reply::Freeze);
+  MonitorLink link = linkTo(server.port());
+  ASSERT_EQ(Client::Connect(link, -1, ""), 0);
+  const std::string block(1 << 20, 'x');
+  int sent = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const hctest::Ended e = hctest::run([&] {
+    for (; sent < 256 && link.connected; ++sent) Client::SendText(link, 205, block, false);
+    Client::Close(link, 0);
+  });
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(link.connected);
+  EXPECT_LT(sent, 256);
+  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_EQ(e.console, (Lines{"IDKC: Send() error"}));
+  EXPECT_EQ(server.codes(), (std::vector<std::int32_t>{100}));
+}
+
+// A listening port whose queue of connections is full drops the connection requests, as a host
+// behind a filter does: each attempt lasts no longer than asked, one attempt the reply wait, a
+// wait of 1 s its 2 s until the time-out.
+TEST(MonitorClient, ConnectHasATimeLimit) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  std::vector<int> queued;
+  for (int i = 0; i < 3; ++i) {
+    const int q = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(q, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    queued.push_back(q);
+  }
+  struct Case {
+    int wait;
+    std::chrono::milliseconds least, most;
+    Lines console;
+  };
+  const Case cases[] = {
+      {-1, std::chrono::milliseconds(250), std::chrono::milliseconds(2000), {}},
+      {1,
+       std::chrono::milliseconds(2000),
+       std::chrono::milliseconds(4000),
+       {"IDKC: Client::Connect() TimeOut"}},
+  };
+  for (const Case& k : cases) {
+    MonitorLink link = linkTo(ntohs(a.sin_port));
+    int rc = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const hctest::Ended e = hctest::run([&] { rc = Client::Connect(link, k.wait, ""); });
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(rc, 1) << k.wait;
+    EXPECT_GE(took, k.least) << k.wait;
+    EXPECT_LT(took, k.most) << k.wait;
+    EXPECT_EQ(e.console, k.console) << k.wait;
+    Client::Close(link, 0);
+  }
+  for (const int q : queued) ::close(q);
+  ::close(listener);
 }
 
 }  // namespace

@@ -50,8 +50,9 @@ struct Message {
 };
 
 // Echo: as the monitor; WrongToken: every reply carries another token; Never: no reply;
-// WrongAck: the handshake is echoed, acknowledgements carry another token.
-enum class Reply { Echo, WrongToken, Never, WrongAck };
+// WrongAck: the handshake is echoed, acknowledgements carry another token; Freeze: the
+// handshake is echoed, then nothing more is read until the server is done (a monitor that hangs).
+enum class Reply { Echo, WrongToken, Never, WrongAck, Freeze };
 
 // A port on which nobody listens (bound once and released).
 inline int freeport() {
@@ -98,6 +99,11 @@ class Server {
   // The messages once the solver is done with the link: no further connection is taken, and
   // an accepted one is read to its end.
   std::vector<Message> messages() {
+    {
+      std::lock_guard lock(m_);
+      done_ = true;
+      cv_.notify_all();
+    }
     ::shutdown(listen_, SHUT_RDWR);
     if (thread_.joinable()) thread_.join();
     return messages_;
@@ -150,12 +156,17 @@ class Server {
       if (m.w[2] != 0 && reply_ != Reply::Never) {
         cf::MonitorHeader r;
         r.setWord(0, cf::kMonitorTag);
-        const bool right =
-            reply_ == Reply::Echo || (reply_ == Reply::WrongAck && m.w[1] == cf::kMonHello);
+        const bool right = reply_ == Reply::Echo || reply_ == Reply::Freeze ||
+                           (reply_ == Reply::WrongAck && m.w[1] == cf::kMonHello);
         r.setWord(1, right ? m.w[2] : m.w[2] + 1);
         ::send(s, r.bytes.data(), r.bytes.size(), MSG_NOSIGNAL);
       }
       if (closeAfter_ > 0 && static_cast<int>(messages_.size()) == closeAfter_) break;
+      if (reply_ == Reply::Freeze) {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [this] { return done_; });
+        break;
+      }
     }
     ::close(s);
     std::lock_guard lock(m_);
@@ -174,6 +185,7 @@ class Server {
   std::mutex m_;
   std::condition_variable cv_;
   bool closed_ = false;
+  bool done_ = false;  // the test is done with the server
 };
 
 }  // namespace montest
