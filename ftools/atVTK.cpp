@@ -326,10 +326,7 @@ bool ataddvectorvtk(VtkWriter& w, float x, float y, float z) {
 bool atclosevtk(VtkWriter& w) {
   if (!w.isopen()) return false;
   bool ok = !w.failed;
-  if (std::FILE* f = w.unit.file()) {
-    if (std::fflush(f) != 0 || std::ferror(f) != 0) ok = false;
-  }
-  w.unit.close();
+  if (!w.unit.close()) ok = false;
   w.kind = 0;
   w.dataheaderdue = false;
   w.cellformat.reset();

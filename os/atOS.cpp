@@ -120,17 +120,19 @@ void Unit::attach_stdout() {
   name_ = "con";
 }
 
-void Unit::close(bool deletefile) {
-  if (!f_) return;
+bool Unit::close(bool deletefile) {
+  if (!f_) return true;
+  bool ok = std::ferror(f_) == 0;
   if (owned_) {
-    std::fclose(f_);
+    if (std::fclose(f_) != 0) ok = false;
     if (deletefile && !name_.empty()) std::remove(name_.c_str());
-  } else {
-    std::fflush(f_);
+  } else if (std::fflush(f_) != 0) {
+    ok = false;
   }
   f_ = nullptr;
   form_ = UnitForm::None;
   cp1251_ = false;
+  return ok;
 }
 
 void Unit::swap_if_needed(void* p, std::size_t n) const {
@@ -156,6 +158,10 @@ bool Unit::write_line(std::string_view s) {
 }
 
 bool Unit::read_line(std::string& s) {
+  return read_line(s, std::string::npos - 1);
+}
+
+bool Unit::read_line(std::string& s, std::size_t maxbytes) {
   s.clear();
   if (!f_) return false;
   int c;
@@ -163,7 +169,7 @@ bool Unit::read_line(std::string& s) {
   while ((c = std::getc(f_)) != EOF) {
     any = true;
     if (c == '\n') break;
-    s += static_cast<char>(c);
+    if (s.size() <= maxbytes) s += static_cast<char>(c);
   }
   if (!any) return false;
   if (!s.empty() && s.back() == '\r') s.pop_back();
@@ -183,8 +189,14 @@ void Unit::rewind() {
   if (f_) std::rewind(f_);
 }
 
-void Unit::flush() {
-  if (f_) std::fflush(f_);
+bool Unit::flush() {
+  if (!f_) return true;
+  return std::fflush(f_) == 0 && std::ferror(f_) == 0;
+}
+
+bool Unit::sync() {
+  if (!flush()) return false;
+  return !f_ || !owned_ || ::fsync(::fileno(f_)) == 0;
 }
 
 bool open_binary_file(Unit& u, const std::string& name, bool isnew) {

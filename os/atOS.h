@@ -36,9 +36,14 @@ class Unit {
   bool open_text_input(const std::string& name);
   // Standard output as a text unit (never closed).
   void attach_stdout();
-  void close(bool deletefile = false);
+  // Closes the file (standard output is only flushed). False when a write to it failed since it
+  // was opened or the close itself failed (a full disk shows there, when the buffer is written):
+  // the file is then not whole.
+  bool close(bool deletefile = false);
 
   bool is_open() const { return f_ != nullptr; }
+  // The name the unit was opened on ("con" for standard output).
+  const std::string& name() const { return name_; }
   UnitForm form() const { return form_; }
   bool bigendian() const { return big_; }
 
@@ -60,10 +65,17 @@ class Unit {
   // Text transfers: one record (line) without its end-of-line.
   bool write_line(std::string_view s);
   bool read_line(std::string& s);  // false at end of file or on error
+  // The same for a reader with a longest record: the bytes of a record after its first
+  // maxbytes + 1 are read past and dropped, so a record that is too long comes back longer than
+  // maxbytes without being held whole.
+  bool read_line(std::string& s, std::size_t maxbytes);
   bool at_eof();
 
   void rewind();
-  void flush();
+  // Writes the buffered output out; false when that, or an earlier write, failed.
+  bool flush();
+  // flush, then asks the system to put the file's data on its disk; false when either failed.
+  bool sync();
   std::FILE* file() { return f_; }
 
  private:

@@ -153,6 +153,49 @@ TEST_F(OsFiles, TextLastLineWithoutNewlineAndCrLf) {
   EXPECT_FALSE(u.read_line(s));
 }
 
+// A record longer than the reader's limit comes back cut just past it, and the next record is
+// read whole, so a file of one endless line is never held whole.
+TEST_F(OsFiles, TextLineLimit) {
+  const std::string p = path("long.txt");
+  put(p, std::string(5000, 'x') + "\nabc\n" + std::string(4, 'y'));
+  os::Unit u;
+  ASSERT_TRUE(u.open_text(p, os::OpenStatus::Old));
+  std::string s;
+  ASSERT_TRUE(u.read_line(s, 10));
+  EXPECT_EQ(s, std::string(11, 'x'));
+  ASSERT_TRUE(u.read_line(s, 10));
+  EXPECT_EQ(s, "abc");
+  ASSERT_TRUE(u.read_line(s, 4));
+  EXPECT_EQ(s, "yyyy");
+  EXPECT_FALSE(u.read_line(s, 4));
+}
+
+// A device that takes no data (a full disk) fails the flush or the close of a file whose writes
+// all went to the buffer; a file written whole closes with true.
+TEST_F(OsFiles, FullDiskFailsTheFlushOrTheClose) {
+  for (const bool flushFirst : {true, false}) {
+    os::Unit u;
+    ASSERT_TRUE(u.open_text("/dev/full", os::OpenStatus::Unknown));
+    EXPECT_EQ(u.name(), "/dev/full");
+    EXPECT_TRUE(u.write_line("buffered"));
+    if (flushFirst) {
+      EXPECT_FALSE(u.flush());
+    }
+    EXPECT_FALSE(u.close()) << flushFirst;
+  }
+  os::Unit full;
+  ASSERT_TRUE(full.open_binary("/dev/full", os::OpenStatus::Unknown));
+  EXPECT_TRUE(full.write_bytes("ab", 2));
+  EXPECT_FALSE(full.sync());
+  full.close();
+  os::Unit u;
+  ASSERT_TRUE(u.open_text(path("whole.txt"), os::OpenStatus::New));
+  EXPECT_TRUE(u.write_line("line"));
+  EXPECT_TRUE(u.sync());
+  EXPECT_TRUE(u.close());
+  EXPECT_TRUE(u.close());  // a closed unit has nothing left to fail
+}
+
 TEST_F(OsFiles, OpenNewTextOnExistingFileFails) {
   const std::string p = path("old.txt");
   put(p, "old contents\n");
