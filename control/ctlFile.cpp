@@ -19,6 +19,8 @@ constexpr std::size_t kServerIPLen = 128;
 constexpr float kValueLimit = 1e20f;
 constexpr int kMsgOpenFailed = 21;
 constexpr int kMsgWriteFailed = 28;
+// The code of a run that ends with an error (that of the solver's fatal errors).
+constexpr std::int32_t kErrorCode = 777;
 
 // The case base followed by an extension.
 std::string casefile(const MonitorLink& link, std::string_view ext) {
@@ -55,11 +57,20 @@ void cleanvalues(std::span<float> v) {
   }
 }
 
+std::string msgtext(const MonitorLink& link, int msg) {
+  return link.acMsg ? link.acMsg(msg) : std::string();
+}
+
 // A fatal error through the solver's report, with a catalogue text first.
-void report(const MonitorLink& link, int msg, std::string_view tail, std::string_view p2) {
+void report(const MonitorLink& link, int msg, std::string_view tail, std::string_view p2,
+            std::string_view p3 = " ") {
   if (!link.acError) return;
-  const std::string text = link.acMsg ? link.acMsg(msg) : std::string();
-  link.acError(text + std::string(tail), p2, " ");
+  link.acError(msgtext(link, msg) + std::string(tail), p2, p3);
+}
+
+// The write error of a file that could not be written whole.
+void writefailed(const MonitorLink& link, std::string_view name) {
+  report(link, kMsgWriteFailed, "", name);
 }
 
 // The unit of logical unit L (kLuInfo or kLuSweep).
@@ -79,7 +90,13 @@ void opennew(MonitorLink& link, int L, const std::string& name) {
 void writeline(MonitorLink& link, int L, std::string_view line) {
   os::Unit& u = unitOf(link, L);
   if (!u.is_open() || !u.write_line(line))
-    report(link, kMsgWriteFailed, " CHAR", "LUREF=" + ft::inttostr(L));
+    report(link, kMsgWriteFailed, " CHAR", "LUREF=" + ft::inttostr(L),
+           u.is_open() ? u.name() : std::string(" "));
+}
+
+// The sweep file's lines written out; a failure is the write error naming it.
+void flushsweep(MonitorLink& link) {
+  if (!link.sweep.flush()) writefailed(link, link.sweep.name());
 }
 
 // The records of a format with its values as lines of unit L, formed in the link's scratch text.
@@ -184,7 +201,8 @@ void ctlWriteInfo(MonitorLink& link, std::string_view title, std::int32_t MaxSwe
     writeline(link, kLuInfo, ft::trimr(monLabel));
     writenames(link, resNames);
     writenames(link, balNames);
-    link.info.close();
+    const std::string name = link.info.name();
+    if (!link.info.close()) writefailed(link, name);
   }
   link.nRes = static_cast<std::int32_t>(resNames.size());
   link.nBal = static_cast<std::int32_t>(balNames.size());
@@ -192,7 +210,7 @@ void ctlWriteInfo(MonitorLink& link, std::string_view title, std::int32_t MaxSwe
   if (!link.sweep.is_open()) opennew(link, kLuSweep, casefile(link, ".cswp"));
   if (link.sweep.is_open()) {
     writeline(link, kLuSweep, "$KCSWP$2.01$");
-    link.sweep.flush();
+    flushsweep(link);
   }
 
   if (!link.linkOn) return;
@@ -228,7 +246,7 @@ void ctlWriteSweep(MonitorLink& link, std::int32_t num, float time, std::span<fl
     writevalues(link, bal);
     writevalues(link, res);
     writevalues(link, mon);
-    link.sweep.flush();
+    flushsweep(link);
   }
 
   if (!link.linkOn) return;
@@ -239,20 +257,28 @@ void ctlWriteSweep(MonitorLink& link, std::int32_t num, float time, std::span<fl
   Client::SendFloats(link, cf::kMonMonitorValues, mon, false);
 }
 
-void ctlWriteEnd(MonitorLink& link, std::int32_t code) {
+std::int32_t ctlWriteEnd(MonitorLink& link, std::int32_t code, std::string* failed) {
+  if (failed) failed->clear();
+  const auto fail = [&](const std::string& name) {
+    if (failed && failed->empty()) *failed = name;
+    if (code == 0) code = kErrorCode;
+  };
   // The unit may still hold a .cinf that an error interrupted; the end record takes it over.
   link.info.close();
+  const std::string sweep = link.sweep.name();
+  if (!link.sweep.close()) fail(sweep);
   if (!link.caseBase.empty()) {
     const std::string name = casefile(link, ".cend");
     ft::delete_file(name);
     if (link.info.open_text(name, os::OpenStatus::New)) {
       link.info.write_line("$KCEND$2.01$");
       link.info.write_line(ft::fwrite("(i10)", {std::int64_t{code}}));
+      if (!link.info.close()) fail(name);
     }
   }
   link.info.close();
-  link.sweep.close();
   if (link.linkOn) Client::Close(link, code);
+  return code;
 }
 
 std::int32_t ctlReadCommand(MonitorLink& link, ft::OsRule os) {

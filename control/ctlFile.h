@@ -65,10 +65,12 @@ void ctlWriteInfo(MonitorLink& link, std::string_view title, std::int32_t MaxSwe
 // link is on. res and mon hold at least nRes values, bal at least nBal.
 void ctlWriteSweep(MonitorLink& link, std::int32_t num, float time, std::span<float> res,
                    std::span<float> mon, std::span<float> bal);
-// The finish: writes .cend with the code (skipped silently when it cannot be written, or when
-// ctlInit never ran), closes the units of .cinf and .cswp, and closes the link (which sends
-// End with the code while the connection is up).
-void ctlWriteEnd(MonitorLink& link, std::int32_t code);
+// The finish: closes the unit of .cswp, writes .cend with the code (skipped silently when it
+// cannot be created, or when ctlInit never ran), and closes the link (which sends End with the
+// code while the connection is up). A .cswp or .cend that could not be written whole is named
+// in `failed` (when given) and turns a code 0 into the error code 777, which .cend and End then
+// carry. The code the run ends with is returned.
+std::int32_t ctlWriteEnd(MonitorLink& link, std::int32_t code, std::string* failed = nullptr);
 // The command of the stop file: 0 when there is no file, no tag, no second line or no whole
 // number on it. The file is left in place; one that exists but cannot be opened is an error
 // naming it.

@@ -205,6 +205,39 @@ TEST(RunControlFiles, EndRecord) {
   }
 }
 
+// A sweep file on a full disk: the report that cannot be written out is the write error naming
+// it ("C28"); at the finish it turns the code 0 into 777, which the end record and the monitor
+// get, and the file is named.
+TEST(RunControlFiles, FullDisk) {
+  kvtest::TempDir d;
+  const std::string base = d.root() + "case";
+  {
+    HcContext c;
+    hctest::setup(c);
+    init(c, base, {});
+    ctlWriteInfo(c.link, "t", 1, "r", "m", Lines{"UGX"}, Lines{"TotalMass", "UGX"}, 0, 0, 0, false,
+                 0, 0);
+    ASSERT_TRUE(c.link.sweep.open_text("/dev/full", os::OpenStatus::Unknown));
+    std::vector<float> res{1.0f}, mon{2.0f}, bal{3.0f, 4.0f};
+    const hctest::Ended e = hctest::run([&] { ctlWriteSweep(c.link, 1, 0.0f, res, mon, bal); });
+    EXPECT_EQ(e.code, 777);
+    EXPECT_EQ(e.console, (Lines{"C1", "C28", "/dev/full"}));
+  }
+  HcContext c;
+  hctest::setup(c);
+  Server server;
+  init(c, base, {"-dlg", server.portOption()});
+  ASSERT_TRUE(c.link.sweep.open_text("/dev/full", os::OpenStatus::Unknown));
+  c.link.sweep.write_line("buffered");
+  std::string failed;
+  EXPECT_EQ(ctlWriteEnd(c.link, 0, &failed), 777);
+  EXPECT_EQ(failed, "/dev/full");
+  EXPECT_EQ(hctest::readlines(base + ".cend"), (Lines{"$KCEND$2.01$", "       777"}));
+  const std::vector<Message> got = server.messages();
+  ASSERT_EQ(server.codes(), (std::vector<std::int32_t>{100, 201, 102}));
+  EXPECT_EQ(got[2].w[4], 777);
+}
+
 // .cinf and .cswp that cannot be created are errors naming the file (test catalogue: "C21").
 TEST(RunControlFiles, FileThatCannotBeOpened) {
   kvtest::TempDir d;

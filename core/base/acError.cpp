@@ -66,8 +66,11 @@ std::string_view acMsg(const MessageCatalog& m, int n) {
   return ft::atmsg(m.Solver, n);
 }
 
-void acError(HcContext& c, std::string_view p1, std::string_view p2, std::string_view p3,
-             bool withLine) {
+namespace {
+
+// Keeps the error's texts and the error code.
+void recorderror(HcContext& c, std::string_view p1, std::string_view p2, std::string_view p3,
+                 bool withLine) {
   ErrorState& e = c.err;
   e.ErrorFlag = true;
   e.StopCode = kErrorStopCode;
@@ -83,9 +86,21 @@ void acError(HcContext& c, std::string_view p1, std::string_view p2, std::string
   }
   e.ErrorText[0] = errortext(header);
   e.ExtraLine.clear();
+}
+
+}  // namespace
+
+void acError(HcContext& c, std::string_view p1, std::string_view p2, std::string_view p3,
+             bool withLine) {
+  recorderror(c, p1, p2, p3, withLine);
   if (c.run.IsParallel) return;
   acPrintError(c);
-  errorstop(c, e.StopCode);
+  errorstop(c, c.err.StopCode);
+}
+
+void acErrorAtFinish(HcContext& c, std::string_view p1, std::string_view p2, std::string_view p3) {
+  recorderror(c, p1, p2, p3, false);
+  acPrintError(c);
 }
 
 bool acIsError(const ErrorState& e) {

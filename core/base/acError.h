@@ -45,6 +45,10 @@ std::string_view acMsg(const MessageCatalog& m, int n);
 void acError(HcContext& c, std::string_view p1, std::string_view p2, std::string_view p3,
              bool withLine = false);
 
+// Records the error and prints it at once without a stop: for the finish, which is ending the
+// run already.
+void acErrorAtFinish(HcContext& c, std::string_view p1, std::string_view p2, std::string_view p3);
+
 bool acIsError(const ErrorState& e);
 
 // The collective check; every process calls it at the same point. Returns only when no

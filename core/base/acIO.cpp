@@ -1,6 +1,9 @@
 #include "core/base/acIO.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "core/base/acContext.h"
@@ -49,9 +52,12 @@ bool opennew(os::Unit& u, const std::string& name, bool binary) {
 constexpr int kMsgReadFailed = 27;
 constexpr int kMsgWriteFailed = 28;
 
-// Error 27 (read) or 28 (write) with the type tag and "LUREF=" L.
+// Error 27 (read) or 28 (write) with the type tag and "LUREF=" L; a write error names the file
+// of an open entry too.
 void failed(HcContext& c, int L, int msg, std::string_view tag) {
-  acError(c, std::string(acMsg(c.msg, msg)) + std::string(tag), "LUREF=" + ft::inttostr(L), " ");
+  const bool named = msg == kMsgWriteFailed && c.units.isOpen(L);
+  acError(c, std::string(acMsg(c.msg, msg)) + std::string(tag), "LUREF=" + ft::inttostr(L),
+          named ? c.units[L].file.name() : std::string(" "));
 }
 
 // One typed transfer on entry L: a failure, or an entry that is not open, is an error (failed).
@@ -115,11 +121,36 @@ void acOpenUnitChecked(HcContext& c, int L, std::string_view name) {
   if (acOpenUnit(c.units, L, name) == 0) acError(c, acMsg(c.msg, 21), ft::trimr(name), " ");
 }
 
-void acCloseUnit(UnitTable& t, int L) {
+bool acCloseUnit(UnitTable& t, int L) {
   UnitEntry& e = t[L];
-  if (!e.isOpen()) return;
-  e.file.close();
+  if (!e.isOpen()) return true;
+  const bool whole = e.file.close();
   e.unit = -e.unit;
+  return whole;
+}
+
+void acWriteFailed(HcContext& c, std::string_view name) {
+  acError(c, acMsg(c.msg, kMsgWriteFailed), ft::trimr(name), " ");
+}
+
+void acCloseUnitChecked(HcContext& c, int L) {
+  if (!c.units.isOpen(L)) return;
+  const std::string name = c.units[L].file.name();
+  if (!acCloseUnit(c.units, L)) acWriteFailed(c, name);
+}
+
+void acFlushUnitChecked(HcContext& c, int L) {
+  if (c.units.isOpen(L) && !c.units[L].file.flush()) acWriteFailed(c, c.units[L].file.name());
+}
+
+std::uintmax_t acBytesLeft(UnitTable& t, int L) {
+  if (!t.isOpen(L)) return 0;
+  std::FILE* f = t[L].file.file();
+  const long at = std::ftell(f);
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(t[L].file.name(), ec);
+  if (at < 0 || ec || size < static_cast<std::uintmax_t>(at)) return 0;
+  return size - static_cast<std::uintmax_t>(at);
 }
 
 void acCloseAllUnits(UnitTable& t) {

@@ -78,14 +78,29 @@ int acOpenUnit(UnitTable& t, int L, std::string_view name);
 // acOpenUnit; a failed open (0) is a fatal error naming the file, -1 is ignored.
 void acOpenUnitChecked(HcContext& c, int L, std::string_view name);
 
-// Closes the entry's file when it is open.
-void acCloseUnit(UnitTable& t, int L);
+// Closes the entry's file when it is open; false when the file is not whole (a write to it or
+// the close failed).
+bool acCloseUnit(UnitTable& t, int L);
+
+// The write error of a file: text 28 with the file name.
+void acWriteFailed(HcContext& c, std::string_view name);
+
+// acCloseUnit; a file that is not whole is the write error naming it.
+void acCloseUnitChecked(HcContext& c, int L);
+
+// Writes out the buffered lines of the entry when it is open; a failure, or an earlier failed
+// write, is the write error naming the file.
+void acFlushUnitChecked(HcContext& c, int L);
+
+// The bytes of the entry's file after the position reached; 0 for an entry that is not open.
+std::uintmax_t acBytesLeft(UnitTable& t, int L);
 
 // Closes every open entry.
 void acCloseAllUnits(UnitTable& t);
 
-// The typed header record of a file ("$T$KRS$3.01$"): kind 0 none (missing file, short or
-// unreadable header, second character neither "T" nor "B"), 1 binary ("B"), 2 text ("T");
+// The typed header record of a file ("$T$KRS$3.01$"): kind 0 none (missing file, not a regular
+// file, short or unreadable header, second character neither "T" nor "B"), 1 binary ("B"), 2
+// text ("T");
 // tag = characters 4-6, version = characters 8-11 (left as they were for kind 0).
 struct FileHeader {
   int kind = 0;
@@ -97,7 +112,8 @@ FileHeader acReadFileHeader(std::string_view name);
 
 // ---- typed reads and writes on entry L --------------------------------------------------------
 // The "Arr" forms transfer the first n elements of the array, the "Alloc" forms the elements
-// lo..hi of an array whose first element has the index `first`.
+// lo..hi of an array whose first element has the index `first`. A failed write names the file
+// in the error's third part.
 
 // The fatal error of a failed read on entry L of a record read outside these routines: text
 // 27 with the type tag, "LUREF=" L.

@@ -262,12 +262,16 @@ void acSweepReport(HcContext& c) {
     acError(c, "Current Eps NAN detected!", "PHI=" + ft::trimr(p.Name),
             "iSWEEP=" + std::to_string(r.iSweep));
   });
+  const bool report = c.run.MyID == 0 &&
+                      (c.cas.Main.isSteady || onCadence(r.iTime, c.ctl.NoOutTime)) &&
+                      (r.iSweep % r.NoPollSweep == 0 || r.iSweep == r.set.MaxSweep);
+  // At each console line the listing is written out, so a run that is killed keeps it up to
+  // there, and a listing that cannot be written stops the run.
+  if (report) acFlushUnitChecked(c, kLuListing);
   acCheckErrors(c);
   acDebugSweep(c);
 
-  if (c.run.MyID != 0) return;
-  if (!c.cas.Main.isSteady && !onCadence(r.iTime, c.ctl.NoOutTime)) return;
-  if (r.iSweep % r.NoPollSweep != 0 && r.iSweep != r.set.MaxSweep) return;
+  if (!report) return;
   std::string_view errName = "*", balName = "*";
   float err = 0.0f;
   double bal = 0.0;
@@ -308,6 +312,7 @@ void acStepConsoleLine(HcContext& c) {
            ", Run=" + acFixChars(acMinutesText(ft::timerelapsed(c.timers, kTimerRun)), 16) + " min";
   os::writeconsole(ft::trimr(line));
   if (c.cas.PhiIdx.IVOF != 0) vofLines(c);
+  acFlushUnitChecked(c, kLuListing);
 }
 
 void acDebugSweep(HcContext& c) {

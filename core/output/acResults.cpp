@@ -1,6 +1,8 @@
 #include "core/output/acResults.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "core/base/acBcast.h"
@@ -15,9 +17,11 @@
 #include "core/equation/acSolvers.h"
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkFinish.h"
+#include "core/grid/acGrid.h"
 #include "core/grid/stkResults.h"
 #include "core/output/acVTK.h"
 #include "fmpich/ntMpich.h"
+#include "ftools/atFile.h"
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
@@ -112,11 +116,42 @@ void acWriteKRSHeader(HcContext& c, std::int32_t DataMode, const KrsRunValues& v
   cf::krsWriteHeader(out, h, c.units[kLuResultsOut].mode == kUnitBinary);
 }
 
+std::string acResultTempName(std::string_view name) {
+  return ft::trimr(name) + ".tmp";
+}
+
 void acOpenResultFile(HcContext& c, std::string_view name, std::int32_t DataMode,
                       const KrsRunValues& v) {
-  if (isroot(c)) acOpenUnitChecked(c, kLuResultsOut, name);
+  if (isroot(c)) {
+    c.results.WritingName = ft::trimr(name);
+    if (acOpenUnit(c.units, kLuResultsOut, acResultTempName(name)) == 0)
+      acError(c, acMsg(c.msg, 21), c.results.WritingName, " ");
+  }
   acCheckErrors(c);
   if (isroot(c)) acWriteKRSHeader(c, DataMode, v);
+}
+
+void acCloseResultFile(HcContext& c) {
+  if (isroot(c) && c.units.isOpen(kLuResultsOut)) {
+    const std::string temp = c.units[kLuResultsOut].file.name();
+    const std::string name = std::exchange(c.results.WritingName, std::string());
+    bool whole = !acIsError(c.err) && c.units[kLuResultsOut].file.sync();
+    whole = acCloseUnit(c.units, kLuResultsOut) && whole;
+    if (whole && !name.empty()) whole = std::rename(temp.c_str(), name.c_str()) == 0;
+    if (!whole) {
+      ft::delete_file(temp);
+      if (!acIsError(c.err)) acWriteFailed(c, name);
+    }
+  }
+  acCheckErrors(c);
+}
+
+void acDropResultFile(HcContext& c) {
+  if (c.results.WritingName.empty() || !c.units.isOpen(kLuResultsOut)) return;
+  const std::string temp = c.units[kLuResultsOut].file.name();
+  acCloseUnit(c.units, kLuResultsOut);
+  ft::delete_file(temp);
+  c.results.WritingName.clear();
 }
 
 std::string acRestartFileName(const HcContext& c) {
@@ -231,12 +266,6 @@ void writeVariable(HcContext& c, std::int32_t i, std::int32_t kind, std::int32_t
   }
 }
 
-// Process 0 closes logical unit 4; a failed transfer of the file stops every process here.
-void closeResultFile(HcContext& c) {
-  if (isroot(c)) acCloseUnit(c.units, kLuResultsOut);
-  acCheckErrors(c);
-}
-
 // The face mass fluxes of the local faces, sized to the grid at first use.
 std::span<double> faceFluxes(HcContext& c) {
   const UskGrid& g = c.ugrid.grid;
@@ -293,7 +322,7 @@ void acSaveResults(HcContext& c) {
     for (std::int32_t i = 1; i <= m.NoPHI; ++i) writeVariable(c, i, 1, DataMode);
     for (std::int32_t i = 1; i <= m.NoUSER; ++i)
       if (c.cas.UserInfo(i).Saved) writeVariable(c, i, 2, DataMode);
-    closeResultFile(c);
+    acCloseResultFile(c);
     acRunCheckpoint(c, "After SaveRES");
   }
   // 6. The VTK file: the results name with "vtk" for its last three characters.
@@ -316,7 +345,7 @@ void acWriteKCP(HcContext& c) {
   acOpenResultFile(c, acRestartName(c), 1, acKrsRunValues(c));
   for (std::int32_t i = 1; i <= m.NoPHI; ++i) writeVariable(c, i, 1, 1);
   if (c.cas.IsUnstructured) uskWriteFaceFlux(c, c.ugrid.grid, faceFluxes(c), isFlow(c));
-  closeResultFile(c);
+  acCloseResultFile(c);
   markStatus(c, " >CP");
   if (c.cas.IsUnstructured) {
     for (AcModelHooks* h : acModelsWith(c, AcHook::uskSaveGradient)) h->uskSaveGradient(c);

@@ -136,10 +136,25 @@ std::string acRestartName(const HcContext& c);
 // files always hold cell values.
 void acWriteKRSHeader(HcContext& c, std::int32_t DataMode, const KrsRunValues& v);
 
-// Process 0 opens logical unit 4 on the name, replacing an existing file (a failure is message
-// 21 with the name); every process passes the collective check; process 0 writes the header.
+// A results or restart file is written under a temporary name beside its own (the name and
+// ".tmp") and put in place of the old file only once it is whole, so the earlier file survives
+// a stop, a crash or a full disk during the save.
+std::string acResultTempName(std::string_view name);
+
+// Process 0 opens logical unit 4 on the temporary name of the file, replacing an existing one
+// (a failure is message 21 with the file's name); every process passes the collective check;
+// process 0 writes the header.
 void acOpenResultFile(HcContext& c, std::string_view name, std::int32_t DataMode,
                       const KrsRunValues& v);
+
+// Process 0 writes the open file out to its disk, closes it and renames it over the file of its
+// own name; a file that is not whole (a failed write, flush, close or rename) is deleted, and
+// is the write error with the name unless an error was recorded already. Every process passes
+// the collective check.
+void acCloseResultFile(HcContext& c);
+
+// Process 0 at a stop: a results or restart file still being written is closed and deleted.
+void acDropResultFile(HcContext& c);
 
 // The file the restart read takes: with StartMode 3 and a blank NameStart the restart file
 // <case>.kcp, otherwise NameStart without trailing blanks.

@@ -21,6 +21,9 @@ struct AcResults {
   // restart gave them (the first sweep of the continued run then uses them).
   UskArray<double> fcMflow;
   bool IsFaceFluxRestored = false;
+  // Process 0: the name of the results or restart file being written under its temporary name
+  // on logical unit 4; empty between saves.
+  std::string WritingName;
 };
 
 }  // namespace hc

@@ -43,22 +43,23 @@ bool readBytes(const std::string& name, std::string& out) {
 }
 
 // Replaces the file by the bytes through a file beside it, so a failed write leaves the old
-// index as it was.
-void replaceFile(const std::string& name, const std::string& bytes) {
+// index as it was; false when the new index could not be put in place.
+bool replaceFile(const std::string& name, const std::string& bytes) {
   const std::string tmp = name + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return;
+    if (!out) return false;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
       ft::delete_file(tmp);
-      return;
+      return false;
     }
   }
   std::error_code ec;
   std::filesystem::rename(tmp, name, ec);
   if (ec) ft::delete_file(tmp);
+  return !ec;
 }
 
 // Process 0: the entry of the written file appended to the series.
@@ -91,7 +92,7 @@ void updateSeries(HcContext& c, std::string_view vtkname) {
   entry += kEntryEnd;
   acSeriesAppend(entry, buffer);
   acSeriesAppend(kSeriesClosing, buffer);
-  replaceFile(series, buffer);
+  if (!replaceFile(series, buffer)) acWriteFailed(c, series);
 }
 
 }  // namespace
@@ -116,6 +117,13 @@ void acVTKForEachField(const HcContext& c, const std::function<void(std::int32_t
   for (std::int32_t i = 1; i <= c.cas.PhiINFO.size(); ++i) f(i, 1);
   for (std::int32_t k = 1; k <= c.cas.UserInfo.size(); ++k)
     if (c.cas.UserInfo(k).Saved) f(k, 2);
+}
+
+bool acVTKClose(HcContext& c, ft::VtkWriter& vtk, bool complete) {
+  const std::string name = vtk.filename;
+  const bool written = ft::atclosevtk(vtk);
+  if (!written && complete) acWriteFailed(c, name);
+  return written;
 }
 
 void acVTKReportNoMemory(HcContext& c) {
@@ -174,14 +182,18 @@ std::int32_t acVTKWriteVelocity(
 void acSaveVTK(HcContext& c, std::string_view name, bool binary) {
   const bool written =
       c.cas.IsUnstructured ? uskWriteVTK(c, name, binary) : stkWriteVTK(c, name, binary);
-  if (c.run.MyID != 0) return;
-  if (written) {
-    updateSeries(c, name);
-    return;
+  if (c.run.MyID == 0) {
+    if (written) {
+      updateSeries(c, name);
+    } else if (!acIsError(c.err)) {
+      const std::string line =
+          ft::trimr(acMsg(c.msg, kMsgVTKNotWritten)) + " " + ft::vtkfilename(name);
+      if (c.units.isOpen(kLuListing)) c.units[kLuListing].file.write_line(line);
+      os::writeconsole(line);
+    }
   }
-  const std::string line = ft::trimr(acMsg(c.msg, kMsgVTKNotWritten)) + " " + ft::vtkfilename(name);
-  if (c.units.isOpen(kLuListing)) c.units[kLuListing].file.write_line(line);
-  os::writeconsole(line);
+  // A file, or the series, that could not be written stops every process here.
+  acCheckErrors(c);
 }
 
 }  // namespace hc

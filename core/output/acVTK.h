@@ -8,7 +8,8 @@
 // saves. The time is the run's time as "(g12.5)" writes it, trailing blanks removed. A new run
 // starts the index afresh at its first listed save; a run that continues a restart file
 // (StartMode 3) appends to it. A file is listed only when it was written; otherwise process 0
-// writes Solver message 461 with its name to the console and the listing.
+// writes Solver message 461 with its name to the console and the listing. A file or an index
+// that could not be written whole (a full disk) is the write error naming it: the run stops.
 #pragma once
 
 #include <array>
@@ -53,6 +54,11 @@ bool acVTKOpen(HcContext& c, ft::VtkWriter& vtk, std::string_view name, bool bin
 // Calls f(iVar, kind) for every PHI variable in table order (kind 1), then for every user
 // variable whose Saved flag is set (kind 2).
 void acVTKForEachField(const HcContext& c, const std::function<void(std::int32_t, int)>& f);
+
+// Process 0: closes the file; false when it is not whole. A file whose every part was given
+// (complete) that could not be written whole is the write error naming it; one that lacks a
+// part for want of memory is only not written.
+bool acVTKClose(HcContext& c, ft::VtkWriter& vtk, bool complete);
 
 // Process 0: catalogue message 109 to the listing (format "(a)").
 void acVTKReportNoMemory(HcContext& c);

@@ -292,7 +292,7 @@ bool stkWriteVTK(HcContext& c, std::string_view name, bool binary) {
       ft::atscalarvtk(vtk, fieldName(c, iVar, kind), w.sglphi, outcell ? ft::kVtkCellData : 2);
   });
 
-  acVTKWriteVelocity(
+  const i32 velocity = acVTKWriteVelocity(
       c, vtk, w.NoPointsVTK, outcell, false,
       [&](i32 iphi, std::span<float> out) {
         stkVTKNodeValues(c, w, iphi, 1);
@@ -300,7 +300,7 @@ bool stkWriteVTK(HcContext& c, std::string_view name, bool binary) {
       },
       w.angle);
   bool written = true;
-  if (root) written = ft::atclosevtk(vtk);
+  if (root) written = acVTKClose(c, vtk, velocity == 0);
   acBarrier(c.run);
   return written;
 }

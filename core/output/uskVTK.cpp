@@ -214,7 +214,7 @@ bool uskWriteVTK(HcContext& c, std::string_view name, bool binary) {
   bool written = !root;
   if (root && vtk.isopen()) {
     if (status != 0) vtk.failed = true;
-    written = ft::atclosevtk(vtk);
+    written = acVTKClose(c, vtk, status == 0);
   }
   acBarrier(c.run);
   return written;

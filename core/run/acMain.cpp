@@ -39,8 +39,10 @@ namespace {
 
 // Most bytes of the case path.
 constexpr std::size_t kCasePathLen = 256;
+constexpr int kMsgOpenFailed = 21;
 constexpr int kMsgNoCase = 29;
 constexpr int kMsgElapsed = 30;
+constexpr int kMsgWriteFailed = 28;
 constexpr int kMsgAddP = 508;
 constexpr int kMsgKFile = 509;
 
@@ -281,10 +283,26 @@ void acSolverStop(HcContext& c, int code) {
   double seconds = 0.0;
   const std::string elapsed = ft::timertext(c.timers, 1, seconds);
   if (c.run.MyID == 0) {
-    if (c.units.isOpen(kLuListing))
-      acWriteUnitChar(c, kLuListing,
-                      " " + ft::trimr(acMsg(c.msg, kMsgElapsed)) + " = " + ft::trimr(elapsed));
-    ctlWriteEnd(c.link, code);
+    // A results or restart file that a stop cut is dropped; the earlier one stays.
+    acDropResultFile(c);
+    // The listing and the run-control files that cannot be written whole end the run with the
+    // write error, whatever the code was; the end record and the monitor then get that code.
+    std::string failed;
+    if (c.units.isOpen(kLuListing)) {
+      os::Unit& lst = c.units[kLuListing].file;
+      const bool whole =
+          lst.write_line(" " + ft::trimr(acMsg(c.msg, kMsgElapsed)) + " = " + ft::trimr(elapsed)) &&
+          lst.flush();
+      if (!whole) failed = lst.name();
+    }
+    if (!failed.empty() && code == 0) code = kErrorStopCode;
+    std::string ctlFailed;
+    code = ctlWriteEnd(c.link, code, &ctlFailed);
+    if (failed.empty()) failed = ctlFailed;
+    // An error recorded before (the listing's own write error, say) has been printed already.
+    if (!failed.empty() && !acIsError(c.err))
+      acErrorAtFinish(c, acMsg(c.msg, kMsgWriteFailed), failed, " ");
+    c.fin.Code = code;
   }
   acFreeCaseData(c);
   acFreeRunData(c);

@@ -194,7 +194,7 @@ TEST(AcUnitTransfers, FailuresNameTheLogicalUnit) {
        {"C1", "C27 INT(*)", "LUREF=4"}},
       {"write on a read-only file",
        [](HcContext& c) { acWriteUnitLogical(c, kLuRestartIn, true); },
-       {"C1", "C28 LOGICAL", "LUREF=5"}},
+       {"C1", "C28 LOGICAL", "LUREF=5", "@DIR@in.krs"}},
       {"read on a closed entry",
        [](HcContext& c) {
          float v = 7.0f;

@@ -4,8 +4,12 @@
 #include "core/output/acResults.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -140,8 +144,9 @@ TEST_F(SolverResults, HeaderOfBothGridKindsInBothForms) {
     acSetUnitMode(c.units, kLuResultsOut, k.isbin ? kUnitBinary : kUnitText, 0);
     const std::string name = d.write(k.fixture, std::string(1000, 'x'));
     acOpenResultFile(c, name, k.DataMode, runValues(k.structured));
-    acCloseUnit(c.units, kLuResultsOut);
+    acCloseResultFile(c);
     EXPECT_EQ(bytes(name), bytes(fixture(k.fixture)));
+    EXPECT_FALSE(std::filesystem::exists(acResultTempName(name)));
   }
 }
 
@@ -151,6 +156,101 @@ TEST_F(SolverResults, OpenFailureIsMessage21WithTheName) {
   const hctest::Ended e = hctest::run([&] { acOpenResultFile(c, name, 1, runValues(true)); });
   EXPECT_EQ(e.code, kErrorStopCode);
   EXPECT_EQ(e.console, (Lines{"C1", "C21", name}));
+}
+
+// A save is written under a temporary name and put in place only once it is whole: one that
+// fails (the file-size limit a full disk stands for, or a folder in the way of the rename)
+// leaves the earlier file as it was and no temporary file, and is the write error naming it.
+TEST_F(SolverResults, SaveThatCannotBeWrittenLeavesTheEarlierFile) {
+  setCase(c, true);
+  const std::string earlier = d.write("pipe0.krs", "earlier results");
+  const std::string folder = d.root() + "pipe1.krs";
+  std::filesystem::create_directories(folder + "/kept");
+  for (const std::string& name : {earlier, folder}) {
+    SCOPED_TRACE(name);
+    HcContext c;
+    hctest::setup(c);
+    setCase(c, true);
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+    if (name == earlier) {
+      rlimit small = was;
+      small.rlim_cur = 64;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    acOpenResultFile(c, name, 1, runValues(true));
+    const hctest::Ended e = hctest::run([&] { acCloseResultFile(c); });
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, xfsz);
+    EXPECT_EQ(e.code, kErrorStopCode);
+    EXPECT_EQ(e.console, (Lines{"C1", "C28", name}));
+    EXPECT_FALSE(std::filesystem::exists(acResultTempName(name)));
+    EXPECT_FALSE(c.units.isOpen(kLuResultsOut));
+  }
+  EXPECT_EQ(bytes(earlier), "earlier results");
+  EXPECT_TRUE(std::filesystem::exists(folder + "/kept"));
+}
+
+// A stop while a save is being written drops the temporary file; the earlier file stays.
+TEST_F(SolverResults, StopDuringASaveDropsItsTemporaryFile) {
+  setCase(c, true);
+  const std::string name = d.write("pipe.kcp", "earlier restart");
+  acOpenResultFile(c, name, 1, runValues(true));
+  ASSERT_TRUE(std::filesystem::exists(acResultTempName(name)));
+  acDropResultFile(c);
+  EXPECT_FALSE(std::filesystem::exists(acResultTempName(name)));
+  EXPECT_FALSE(c.units.isOpen(kLuResultsOut));
+  EXPECT_EQ(bytes(name), "earlier restart");
+}
+
+// A start file with bytes after its last record is refused (message 60 with their count), in
+// either form: in the binary form before any value is read, by the size the header implies. A
+// FIFO or a device in its place is not opened (59).
+TEST_F(SolverResults, StartFileWithSurplusBytesOrNoRegularFile) {
+  for (const bool isbin : {true, false}) {
+    for (const int extra : {0, 8}) {
+      SCOPED_TRACE(std::to_string(isbin) + " " + std::to_string(extra));
+      HcContext c;
+      hctest::setup(c);
+      setCase(c, true);
+      c.cas.Main.NoPHI = 0;
+      c.cas.Main.StartMode = 2;
+      acAllocCaseTables(c);
+      cf::KrsHeader h;
+      h.Head.NX = 12;
+      h.Head.NY = 8;
+      const std::string name = d.root() + "start" + std::to_string(isbin) + ".krs";
+      {
+        os::Unit u;
+        ASSERT_TRUE(isbin ? u.open_binary(name, os::OpenStatus::Replace)
+                          : u.open_text(name, os::OpenStatus::Replace));
+        cf::KrsUnitOut out(u, isbin);
+        ASSERT_TRUE(cf::krsWriteHeader(out, h, isbin));
+        if (extra > 0) u.write_bytes("12345678", 8);
+      }
+      c.cas.Main.NameStart = name;
+      const hctest::Ended e = hctest::run([&] { acReadRestart(c); });
+      const Lines want = extra == 0 ? Lines{}
+                                    : Lines{"C1", "C60", name,
+                                            isbin ? "Field: 8 bytes after the header, not 0"
+                                                  : "Field: 8 bytes after the last record"};
+      EXPECT_EQ(e.console, want);
+    }
+  }
+  const std::string fifo = d.root() + "fifo.kcp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = d.root() + "zero.kcp";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  for (const std::string& name : {fifo, zero}) {
+    HcContext c;
+    hctest::setup(c);
+    setCase(c, true);
+    c.cas.Main.StartMode = 3;
+    c.cas.Main.NameStart = name;
+    const hctest::Ended e = hctest::run([&] { acReadRestart(c); });
+    EXPECT_EQ(e.console, (Lines{"C1", "C59", name}));
+  }
 }
 
 TEST_F(SolverResults, FileNamesFromTheCaseBase) {

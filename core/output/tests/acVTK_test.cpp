@@ -2,7 +2,9 @@
 #include "core/output/acVTK.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,6 +106,38 @@ TEST(AcSaveVTK, FailedWriteIsNotListed) {
   // The next written file is listed after the first.
   p.save("pipe3.vtk", 0.3);
   EXPECT_EQ(p.series(), kOpening + kEntry1 + ", " + kEntry3 + "]}");
+}
+
+// A file cut by a full disk (the file-size limit stands for it) is no file not written: it is
+// the write error naming it, and the run stops; an index that cannot be replaced (a folder in
+// the way of its temporary file) is the write error naming the index. Either way the index
+// keeps its earlier entries.
+TEST(AcSaveVTK, FullDiskIsTheWriteError) {
+  Pipe p;
+  p.save("pipe1.vtk", 0.1);
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = was;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  p.c.cur.Time = 0.2;
+  const hctest::Ended cut = hctest::run([&] { hc::acSaveVTK(p.c, p.path("pipe2.vtk"), false); });
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, xfsz);
+  EXPECT_EQ(cut.code, 777);
+  EXPECT_EQ(cut.console, (std::vector<std::string>{"C1", "C28", p.path("pipe2.vtk")}));
+  EXPECT_EQ(p.series(), kOpening + kEntry1 + "]}");
+
+  Pipe q;
+  q.c.main.CaseBase = p.dir.root() + "pipe";
+  q.c.vtk.IsFirstVTKSave = false;
+  std::filesystem::create_directories(p.path("pipe.vtk.series.tmp"));
+  q.c.cur.Time = 0.3;
+  const hctest::Ended index = hctest::run([&] { hc::acSaveVTK(q.c, p.path("pipe3.vtk"), false); });
+  EXPECT_EQ(index.code, 777);
+  EXPECT_EQ(index.console, (std::vector<std::string>{"C1", "C28", p.path("pipe.vtk.series")}));
+  EXPECT_EQ(p.series(), kOpening + kEntry1 + "]}");
 }
 
 // A failed first save of a new run leaves an earlier run's index alone until a file is listed.
