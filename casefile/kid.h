@@ -37,6 +37,9 @@ std::string kidValueText(const KidValue& v);
 // comma-separated fields of a line.
 inline constexpr std::size_t kKidMaxLineChars = 270;
 inline constexpr int kKidMaxFields = 32;
+// The most bytes such a line takes (four per UTF-8 character): a reader holds no more of a line,
+// so a file of one endless line is refused as a line too long instead of filling the memory.
+inline constexpr std::size_t kKidMaxLineBytes = 4 * kKidMaxLineChars;
 
 // "[NAME]"
 std::string kidHeader(std::string_view name);

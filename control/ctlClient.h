@@ -24,12 +24,13 @@ struct MonitorLink {
   int sock = -1;       // the socket; -1 when there is none
   sockaddr_in addr{};  // the monitor's IPv4 address and port, set by Client::Init
   std::uint16_t port = cf::kMonitorPort;
-  bool connected = false;  // the handshake passed and no transfer has failed since
-  bool linkOn = false;     // the run is monitored (set by ctlInit)
-  std::string serverIP;    // the option dlgip, at most 128 bytes, trailing blanks removed
-  std::string caseBase;    // the case path without its extension, at most 256 bytes
-  std::int32_t nRes = 0;   // residual series, set by ctlWriteInfo
-  std::int32_t nBal = 0;   // balance series, set by ctlWriteInfo
+  bool connected = false;       // the handshake passed and no transfer has failed since
+  bool linkOn = false;          // the run is monitored (set by ctlInit)
+  std::string serverIP;         // the option dlgip, at most 128 bytes, trailing blanks removed
+  std::string caseBase;         // the case path without its extension, at most 256 bytes
+  std::int32_t nRes = 0;        // residual series, set by ctlWriteInfo
+  std::int32_t nBal = 0;        // balance series, set by ctlWriteInfo
+  bool stopFileWarned = false;  // the stop file was found not to be a small regular file
   // How long the handshake's reply, a send that the peer does not take and a single connection
   // attempt are waited for, in milliseconds.
   int ReplyWaitMs = 5000;

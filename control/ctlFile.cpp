@@ -17,10 +17,13 @@ namespace {
 constexpr int kMaxWait = 30;
 constexpr std::size_t kServerIPLen = 128;
 constexpr float kValueLimit = 1e20f;
+constexpr int kMsgNotOfKind = 4;
 constexpr int kMsgOpenFailed = 21;
 constexpr int kMsgWriteFailed = 28;
 // The code of a run that ends with an error (that of the solver's fatal errors).
 constexpr std::int32_t kErrorCode = 777;
+// The most bytes a stop file may have: its two short lines, with room to spare.
+constexpr std::uintmax_t kStopFileBytes = 4096;
 
 // The case base followed by an extension.
 std::string casefile(const MonitorLink& link, std::string_view ext) {
@@ -284,6 +287,14 @@ std::int32_t ctlWriteEnd(MonitorLink& link, std::int32_t code, std::string* fail
 std::int32_t ctlReadCommand(MonitorLink& link, ft::OsRule os) {
   const std::string path = ctlStopFilePath(link, os);
   if (!ft::isfileexists(path)) return 0;
+  // Only a small regular file is read: a FIFO would hold the run at the open, a device or a
+  // huge file would fill the memory. Anything else in its place is no request.
+  if (ft::checkinputfile(path, kStopFileBytes) != ft::InputFileKind::Regular) {
+    if (!link.stopFileWarned)
+      os::writeconsole(ft::trimr(msgtext(link, kMsgNotOfKind)) + " " + path);
+    link.stopFileWarned = true;
+    return 0;
+  }
   os::Unit u;
   if (!u.open_text(path, os::OpenStatus::Old)) {
     report(link, kMsgOpenFailed, "", ft::trimr(path));

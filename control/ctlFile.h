@@ -73,7 +73,9 @@ void ctlWriteSweep(MonitorLink& link, std::int32_t num, float time, std::span<fl
 std::int32_t ctlWriteEnd(MonitorLink& link, std::int32_t code, std::string* failed = nullptr);
 // The command of the stop file: 0 when there is no file, no tag, no second line or no whole
 // number on it. The file is left in place; one that exists but cannot be opened is an error
-// naming it.
+// naming it. Anything but a regular file of at most 4096 bytes (a FIFO, a device, a link to
+// one) is never opened: no request, and the console line of Solver text 4 with its path the
+// first time.
 std::int32_t ctlReadCommand(MonitorLink& link, ft::OsRule os);
 
 }  // namespace hc

@@ -3,11 +3,13 @@
 #include "control/ctlFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -350,6 +352,43 @@ TEST(RunControl, ReadCommand) {
     EXPECT_EQ(got, k.command) << (k.text ? k.text : "no file");
     EXPECT_TRUE(e.console.empty());
     EXPECT_EQ(fs::exists(d.path() / "stop.ccom"), k.text != nullptr);
+  }
+}
+
+// A stop file that is a FIFO (left from an earlier run too: the start does not remove it), a
+// link to /dev/zero or a file too large is never opened: no request, and one console line naming
+// it at the first poll (test catalogue: "C4").
+TEST(RunControl, StopFileThatIsNoSmallRegularFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"/dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+      {"large",
+       [](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << "$KCCOM$2.00$\n1\n" << std::string(5000, ' ');
+       }},
+  };
+  for (const Case& k : cases) {
+    kvtest::TempDir d;
+    const std::string stop = d.root() + "stop.ccom";
+    const bool fifo = std::string(k.what) == "fifo";
+    if (fifo) k.make(stop);  // from before the run: the start leaves it there
+    HcContext c;
+    hctest::setup(c);
+    init(c, d.root() + "case", {});
+    if (!fifo) k.make(stop);
+    std::int32_t first = -1, second = -1;
+    const hctest::Ended e = hctest::run([&] {
+      first = ctlReadCommand(c.link, c.tools.os);
+      second = ctlReadCommand(c.link, c.tools.os);
+    });
+    EXPECT_EQ(first, 0) << k.what;
+    EXPECT_EQ(second, 0) << k.what;
+    EXPECT_EQ(e.console, (Lines{"C4 " + stop})) << k.what;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(stop))) << k.what;
   }
 }
 

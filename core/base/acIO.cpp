@@ -103,7 +103,8 @@ int acOpenUnit(UnitTable& t, int L, std::string_view name) {
   const bool binary = e.mode == kUnitBinary;
   bool opened = false;
   if (e.kind == kAccessRead) {
-    if (!ft::isfileexists(file)) return 0;
+    // Only a regular file is read: a FIFO would wait for a writer, a device never end.
+    if (ft::checkinputfile(file) != ft::InputFileKind::Regular) return 0;
     opened = binary ? e.file.open_binary(file, os::OpenStatus::Old)
                     : e.file.open_text(file, os::OpenStatus::Old);
   } else if (e.kind == kAccessReplace) {
@@ -161,7 +162,9 @@ FileHeader acReadFileHeader(std::string_view name) {
   FileHeader h;
   const std::string file = ft::trimr(name);
   os::Unit u;
-  if (!ft::isfileexists(file) || !u.open_binary(file, os::OpenStatus::Old)) return h;
+  if (ft::checkinputfile(file) != ft::InputFileKind::Regular ||
+      !u.open_binary(file, os::OpenStatus::Old))
+    return h;
   std::string rec(ft::kAtHeaderLen, ' ');
   const bool read = u.read_bytes(rec.data(), rec.size());
   u.close();

@@ -70,7 +70,8 @@ ft::Tools acInitUnits(UnitTable& t);
 void acSetUnitMode(UnitTable& t, int L, std::int32_t mode, std::int32_t kind);
 
 // Opens entry L on the file: -1 when the entry is open already or has no unit, 0 when the open
-// failed (the entry stays closed), 1 when it opened. Kind 1 opens an existing file; kinds 2
+// failed (the entry stays closed), 1 when it opened. Kind 1 opens an existing regular file (or
+// a link to one; never a FIFO or a device, which would wait or never end); kinds 2
 // and 3 delete an existing file first and create it anew (binary kind 3 never opens). The name
 // "con" is the console: it is never deleted, and writing kinds open it as standard output.
 int acOpenUnit(UnitTable& t, int L, std::string_view name);

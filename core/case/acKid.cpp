@@ -158,7 +158,7 @@ bool acKidSeekSection(HcContext& c, std::string_view name) {
   k.SectionsSeen = false;
   u.rewind();
   std::string raw, header;
-  while (u.read_line(raw)) {
+  while (u.read_line(raw, cf::kKidMaxLineBytes)) {
     ++k.LineNo;
     if (!acKidHeaderName(raw, header)) continue;
     k.SectionsSeen = true;
@@ -176,7 +176,7 @@ bool acKidNextLine(HcContext& c) {
   std::string raw;
   k.FieldCount = 0;
   k.line.clear();
-  if (!c.units[kLuKid].file.read_line(raw)) {
+  if (!c.units[kLuKid].file.read_line(raw, cf::kKidMaxLineBytes)) {
     k.SectionOpen = false;
     return false;
   }

@@ -28,6 +28,7 @@
 #include "core/output/acResults.h"
 #include "core/output/acSummary.h"
 #include "core/run/acRun.h"
+#include "ftools/atFile.h"
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "os/atOS.h"
@@ -72,7 +73,7 @@ bool iskfile(const std::string& path, ft::OsRule os) {
   os::Unit u;
   if (!u.open_text_input(path)) return false;
   bool inmain = false;
-  for (std::string l; u.read_line(l);) {
+  for (std::string l; u.read_line(l, cf::kKidMaxLineBytes);) {
     const std::string t = ft::trim(l);
     if (!t.empty() && t[0] == '[') {
       const std::size_t close = t.find(']');
@@ -99,6 +100,13 @@ void opencase(HcContext& c) {
                                 : ft::findinputfile(path, c.tools.os);
   if (found.empty()) {
     acError(c, acMsg(c.msg, kMsgNoCase), path, " ");
+    acSetStopCode(c.err, -1);
+    return;
+  }
+  // Only a regular file is read: a FIFO would hold the run (every process of it) waiting for a
+  // writer, a device would never end.
+  if (ft::checkinputfile(found) != ft::InputFileKind::Regular) {
+    acError(c, std::string(acMsg(c.msg, kMsgOpenFailed)) + " .kid:", found, " ");
     acSetStopCode(c.err, -1);
     return;
   }

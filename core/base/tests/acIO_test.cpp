@@ -3,6 +3,7 @@
 #include "core/base/acIO.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -215,8 +216,75 @@ TEST(AcUnitTransfers, FailuresNameTheLogicalUnit) {
     ASSERT_EQ(acOpenUnit(c.units, kLuRestartIn, d.write("in.krs", "$B$KRS$3.01$")), 1);
     const hctest::Ended e = hctest::run([&] { k.op(c); });
     EXPECT_EQ(e.code, 777) << k.name;
-    EXPECT_EQ(e.console, k.console) << k.name;
+    std::vector<std::string> want = k.console;
+    for (std::string& l : want)
+      if (l.starts_with("@DIR@")) l = d.root() + l.substr(5);
+    EXPECT_EQ(e.console, want) << k.name;
   }
+}
+
+// A file whose buffered lines cannot be written out (a full disk) is the write error naming it,
+// at the flush or at the checked close; a file written whole is no error.
+TEST(AcUnitTransfers, FullDiskAtFlushOrClose) {
+  for (const bool flush : {true, false}) {
+    HcContext c;
+    hctest::setup(c);
+    // The entry opened on the device as it stands (the writing kinds create a new file).
+    UnitEntry& u = c.units[kLuTextOut];
+    ASSERT_TRUE(u.file.open_text("/dev/full", os::OpenStatus::Unknown));
+    u.unit = -u.unit;
+    acWriteUnitChar(c, kLuTextOut, "a line that fits the buffer");
+    EXPECT_FALSE(acIsError(c.err));
+    const hctest::Ended e = hctest::run([&] {
+      if (flush) acFlushUnitChecked(c, kLuTextOut);
+      acCloseUnitChecked(c, kLuTextOut);
+    });
+    EXPECT_EQ(e.code, 777) << flush;
+    EXPECT_EQ(e.console, (std::vector<std::string>{"C1", "C28", "/dev/full"})) << flush;
+  }
+  kvtest::TempDir d;
+  HcContext c;
+  hctest::setup(c);
+  ASSERT_EQ(acOpenUnit(c.units, kLuTextOut, d.root() + "whole.txt"), 1);
+  acWriteUnitChar(c, kLuTextOut, "line");
+  acFlushUnitChecked(c, kLuTextOut);
+  acCloseUnitChecked(c, kLuTextOut);
+  EXPECT_FALSE(acIsError(c.err));
+  EXPECT_EQ(contents(d.path() / "whole.txt"), "line\n");
+}
+
+// An input that is a FIFO or a link to a device is never opened (a FIFO would wait for a writer
+// for ever, a device never end): the open fails at once and the header probe finds no kind.
+TEST(AcOpenUnit, OnlyRegularFilesAreRead) {
+  kvtest::TempDir d;
+  const std::string fifo = d.root() + "case.kid";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = d.root() + "zero.kgr";
+  fs::create_symlink("/dev/zero", zero);
+  const std::string file = d.write("real.kgr", "$B$KGR$3.01$");
+  const std::string link = d.root() + "link.kgr";
+  fs::create_symlink(file, link);
+  UnitTable t;
+  acInitUnits(t);
+  EXPECT_EQ(acOpenUnit(t, kLuKid, fifo), 0);
+  EXPECT_EQ(acOpenUnit(t, kLuGrid, zero), 0);
+  EXPECT_EQ(acReadFileHeader(fifo).kind, 0);
+  EXPECT_EQ(acReadFileHeader(zero).kind, 0);
+  EXPECT_EQ(acReadFileHeader(link).kind, 1);  // a link to a regular file is that file
+  EXPECT_EQ(acOpenUnit(t, kLuGrid, link), 1);
+}
+
+// The bytes after the position reached, for the checks of a file's end.
+TEST(AcOpenUnit, BytesLeft) {
+  kvtest::TempDir d;
+  UnitTable t;
+  acInitUnits(t);
+  EXPECT_EQ(acBytesLeft(t, kLuGrid), 0u);
+  ASSERT_EQ(acOpenUnit(t, kLuGrid, d.write("g.kgr", "0123456789")), 1);
+  EXPECT_EQ(acBytesLeft(t, kLuGrid), 10u);
+  char b[4];
+  ASSERT_TRUE(t[kLuGrid].file.read_bytes(b, 4));
+  EXPECT_EQ(acBytesLeft(t, kLuGrid), 6u);
 }
 
 TEST(AcOpenUnitChecked, AFailedOpenNamesTheFile) {

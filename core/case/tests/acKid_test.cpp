@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/acContext.h"
+#include "core/base/acError.h"
 #include "core/testing/hctest.h"
 #include "ftools/tests/kvtest.h"
 
@@ -206,6 +207,18 @@ TEST(AcKidNextLine, BlankLineAndNextHeader) {
   EXPECT_EQ(acKidFieldCount(r.c), 0);
 }
 
+// The longest line in characters passes the reader's byte limit whole, even in characters of
+// four bytes.
+TEST(AcKidNextLine, LongestLineOfWideCharacters) {
+  std::string wide;
+  for (int i = 0; i < 264; ++i) wide += "\U0001F600";
+  Reader r("[Main]\nA,0,\"" + wide + "\"\n");
+  acKidFindSection(r.c, "Main");
+  ASSERT_TRUE(acKidNextLine(r.c));
+  EXPECT_TRUE(acKidFieldText(r.c, 3) == wide);
+  EXPECT_FALSE(acIsError(r.c.err));
+}
+
 // Lines the reader refuses, values that do not read and indexes outside the bounds: each an
 // error with the .kid line number, the serial run stopping at once.
 TEST(AcKidErrors, WithTheLineNumber) {
@@ -220,8 +233,11 @@ TEST(AcKidErrors, WithTheLineNumber) {
     Lines console;
   };
   const std::string longLine = "VARTITLE,0,\"" + std::string(300, 'x') + "\"";
+  // A file of one endless line (no line end for 4 MB) is held only to the reader's limit.
+  const std::string endless = "VARTITLE,0,\"" + std::string(4 << 20, 'x');
   const Case cases[] = {
       {"too long", longLine, {}, stop(2, {"C400", longLine.substr(0, 32)})},
+      {"endless", endless, {}, stop(2, {"C400", endless.substr(0, 32)})},
       {"40 fields", values(40), {}, stop(2, {"C401", values(40).substr(0, 32)})},
       {"open quote", "KEY,0,\"abc", {}, stop(2, {"C402", "KEY,0,\"abc"})},
       {"real", "X,0,abc", [&](HcContext& c) { acKidGetReal(c, "X", x); },
