@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 #include <utility>
@@ -243,6 +244,30 @@ double wallclock(double& seconds) {
 double wallclock() {
   double s;
   return wallclock(s);
+}
+
+namespace {
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void onstopsignal(int sig) {
+  if (gStopSignal == 0) gStopSignal = sig;
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+}
+}  // namespace
+
+void catchstopsignals() {
+  gStopSignal = 0;
+  struct sigaction sa {};
+  sa.sa_handler = onstopsignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
+
+int stopsignal() {
+  return gStopSignal;
 }
 
 bool rawgetenv(const char* name, std::string& value) {

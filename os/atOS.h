@@ -105,6 +105,14 @@ void cputime(double& seconds);
 double wallclock(double& seconds);
 double wallclock();
 
+// The stop signals SIGTERM and SIGINT (a batch system's time limit, Ctrl-C). catchstopsignals
+// installs their handler and clears the flag; the handler only keeps the number of the first
+// signal and gives both signals back their default action, so a second one ends the process at
+// once. stopsignal is that number, 0 while none came. The flag is the one state of the process
+// that a signal handler may reach, so it lives here and not in a program's context.
+void catchstopsignals();
+int stopsignal();
+
 // An environment variable; false when it is unset.
 bool rawgetenv(const char* name, std::string& value);
 

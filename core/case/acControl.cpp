@@ -13,6 +13,7 @@
 #include "core/base/acProf.h"
 #include "core/case/acCase.h"
 #include "core/case/acKid.h"
+#include "fmpich/ntMpich.h"
 #include "ftools/atString.h"
 #include "ftools/atTimer.h"
 #include "ftools/fformat.h"
@@ -244,12 +245,21 @@ void acReportStepUnsteady(HcContext& c) {
     report(c, r.iSweep, static_cast<float>(c.cur.Time));
 }
 
+bool acStopSignalled(const HcContext& c) {
+  std::int32_t mine = os::stopsignal() != 0 ? 1 : 0;
+  std::int32_t any = mine;
+  if (c.run.IsParallel) ntAllReduceMaxI4(&mine, &any, 1);
+  return any != 0;
+}
+
 std::int32_t acPollCommands(HcContext& c) {
   const AcRun& r = c.loop;
   std::int32_t command = 0;
-  if (c.cas.Main.isSteady && r.iSweep % r.NoPollSweep != 0) return command;
-  if (c.run.MyID == 0) command = ctlReadCommand(c.link, c.tools.os);
-  if (c.run.IsParallel) acBcastInt(c.run, command);
+  if (!c.cas.Main.isSteady || r.iSweep % r.NoPollSweep == 0) {
+    if (c.run.MyID == 0) command = ctlReadCommand(c.link, c.tools.os);
+    if (c.run.IsParallel) acBcastInt(c.run, command);
+  }
+  if (command < 1 && acStopSignalled(c)) command = 1;
   return command;
 }
 

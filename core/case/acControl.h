@@ -57,17 +57,23 @@ void acReportSweepSteady(HcContext& c);
 
 void acReportStepUnsteady(HcContext& c);
 
+// Whether a stop signal (SIGTERM, SIGINT) reached any process of the run: collective in a
+// parallel run (one reduction).
+bool acStopSignalled(const HcContext& c);
+
 // The stop command (0 none, 1 stop after saving, 2 stop at once): process 0 reads the stop
 // file, after every step of a time-dependent run and every NoPollSweep sweeps of a steady one;
-// the command is broadcast.
+// the command is broadcast. A stop signal that reached any process is command 1 at every call
+// (after every sweep or step), unless the stop file asks for more.
 std::int32_t acPollCommands(HcContext& c);
 
 // Every process after every sweep: a NaN error of a reported variable is fatal (collective
-// check), the sweep debug file, and process 0's steady console line at the poll cadence.
+// check), the sweep debug file, and process 0's steady console line at the poll cadence, before
+// which the listing is written out (a listing that cannot be written is the write error).
 void acSweepReport(HcContext& c);
 
 // Process 0 after a time step, at step 1 and every NoOutTime steps: the step line, and the
-// free-surface lines when the case has a VOF variable.
+// free-surface lines when the case has a VOF variable; then the listing is written out.
 void acStepConsoleLine(HcContext& c);
 
 // Process 0, steady runs with the special datum IsDebugSweepInfo: the sweep's errors as one

@@ -194,6 +194,9 @@ void acSolverInit(HcContext& c) {
     c.run.NoProc = 1;
     c.run.MyID = 0;
   }
+  // SIGTERM and SIGINT ask every process to stop after its sweep or time step, saving as a stop
+  // request does (after MPI, which may have set handlers of its own).
+  os::catchstopsignals();
 
   // 5-10. The run's clock, the units and the tools' start-up state, the catalogue, the models
   // (user code among them) and the linear-solver names.

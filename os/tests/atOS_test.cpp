@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -273,6 +274,26 @@ TEST(OsProcess, CpuTimeGrows) {
   os::cputime(b);
   EXPECT_GE(a, 0.0);
   EXPECT_GE(b, a);
+}
+
+// The first stop signal is kept and gives both signals their default action back, so that the
+// second one would end the process; installing the handler again clears the flag.
+TEST(OsProcess, StopSignalIsKept) {
+  os::catchstopsignals();
+  EXPECT_EQ(os::stopsignal(), 0);
+  std::raise(SIGTERM);
+  EXPECT_EQ(os::stopsignal(), SIGTERM);
+  for (const int sig : {SIGTERM, SIGINT}) {
+    struct sigaction now {};
+    ::sigaction(sig, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
+  }
+  os::catchstopsignals();
+  EXPECT_EQ(os::stopsignal(), 0);
+  std::raise(SIGINT);
+  EXPECT_EQ(os::stopsignal(), SIGINT);
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
 }
 
 TEST(OsConsole, WriteConsoleWritesOneLine) {

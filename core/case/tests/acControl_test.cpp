@@ -10,6 +10,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -26,6 +27,7 @@
 #include "core/testing/hctest.h"
 #include "ftools/atTimer.h"
 #include "ftools/tests/kvtest.h"
+#include "os/atOS.h"
 
 namespace {
 
@@ -407,6 +409,29 @@ TEST(AcPollCommands, CadenceAndCommands) {
   EXPECT_EQ(acPollCommands(t.c), 2);
   std::filesystem::remove(t.dir.path() / "stop.ccom");
   EXPECT_EQ(acPollCommands(t.c), 0);
+}
+
+// A stop signal is the stop request with a save at the next sweep, whatever the poll cadence;
+// a stop file asking to stop at once still wins.
+TEST(AcPollCommands, StopSignalAtEverySweep) {
+  Reports t;
+  t.c.loop.NoPollSweep = 40;
+  os::catchstopsignals();
+  t.c.loop.iSweep = 1;
+  EXPECT_EQ(acPollCommands(t.c), 0);
+  std::raise(SIGTERM);
+  std::vector<std::int32_t> got;
+  for (std::int32_t s = 2; s <= 4; ++s) {
+    t.c.loop.iSweep = s;
+    got.push_back(acPollCommands(t.c));
+  }
+  EXPECT_EQ(got, (std::vector<std::int32_t>{1, 1, 1}));
+  std::ofstream(t.dir.path() / "stop.ccom", std::ios::binary) << "$KCCOM$\n2\n";
+  t.c.loop.iSweep = 40;
+  EXPECT_EQ(acPollCommands(t.c), 2);
+  os::catchstopsignals();  // clears the flag
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
 }
 
 // ---- the sweep's console line and the NaN stop ----------------------------------------------
