@@ -116,6 +116,18 @@ void complete(cf::PHIVar& v, ft::OsRule os) {
   }
 }
 
+// The solver refuses a solved pressure without any velocity: the compile says so.
+void warnPressureWithoutFlow(CoDiag& d, const CoPHITable& phi) {
+  const ft::OsRule os = d.tools.os;
+  bool pressure = false, flow = false;
+  for (const cf::PHIVar& v : phi.vars) {
+    pressure = pressure || (isname(v, "PF", os) && v.solved);
+    for (const char* u : {"UGX", "UGY", "UGZ", "ULX", "ULY", "ULZ"})
+      flow = flow || isname(v, u, os);
+  }
+  if (pressure && !flow) coReportError(d, coMsg(d, 192), CoSeverity::Warning);
+}
+
 void writephi(CoDiag& d, const CoPHITable& phi, const CoNames& n, const CoMainSet& m) {
   coPutSection(d, cf::kSectionPHI);
   for (std::size_t k = 0; k < phi.vars.size(); ++k) {
@@ -234,6 +246,7 @@ void coReadPHI(CoReader& rd, ft::CalcState& calc, CoDiag& d, CoPHITable& phi, Co
   coForEachStmt(rd, d, calc, "PHI Variables",
                 [&](const CoStmt& s) { coPHIStmt(calc, d, rd.dir, s, phi, n, u); });
   for (auto& v : phi.vars) complete(v, d.tools.os);
+  warnPressureWithoutFlow(d, phi);
   writephi(d, phi, n, m);
 }
 

@@ -40,6 +40,7 @@ constexpr int kMsgL2Count = 132;
 constexpr int kMsgSplitOneCV = 136;
 constexpr int kMsgOutOfRange = 403;
 constexpr int kMsgExcessSplit = 423;
+constexpr int kMsgPressureNoFlow = 510;
 
 // Characters of the context text of a variant check.
 constexpr std::size_t kContextChars = 38;
@@ -298,6 +299,14 @@ void acCheckCase(HcContext& c) {
     return;
   }
   if (m.WayOfSolve == 3 && m.isSteady) acStopNamed(c, "PIMPLE & IsSTEADY = .TRUE.");
+  // The pressure correction works on the velocities and the face fluxes: a solved PF needs one.
+  const AcPhiIndex& x = s.PhiIdx;
+  const bool flow =
+      x.IUGX != 0 || x.IUGY != 0 || x.IUGZ != 0 || x.IULX != 0 || x.IULY != 0 || x.IULZ != 0;
+  if (x.IPF != 0 && x.IPF <= s.PhiINFO.size() && s.PhiINFO(x.IPF).Solved && !flow) {
+    if (rank0) acError(c, acMsg(c.msg, kMsgPressureNoFlow), ft::trimr(s.PhiINFO(x.IPF).Name), " ");
+    return;
+  }
 }
 
 void acCheckCaseVariants(HcContext& c) {

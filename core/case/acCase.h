@@ -83,8 +83,9 @@ void acAllocCaseTables(HcContext& c);
 void acReadCase(HcContext& c);
 
 // Checks combinations of settings that no reader can check alone: a cyclic direction split over
-// processes (45), L2 models (131, 132) and PIMPLE in a steady run (a named stop). Every
-// process calls it: the data are the same on all, process 0 records the errors.
+// processes (45), L2 models (131, 132), PIMPLE in a steady run (a named stop) and a solved
+// pressure PF without any velocity variable (510 with the name). Every process calls it: the
+// data are the same on all, process 0 records the errors.
 void acCheckCase(HcContext& c);
 
 // Checks every variant of the case tables (acPrintVariant), each followed by a collective check.

@@ -177,6 +177,7 @@
 480# SPKT Krylov solver failed
 508# Started by an MPI launcher on several processes without the option -p: (each would run the case alone, over the same files); add -p: to run in parallel
 509# The file is a K-file, not a compiled case: casebuild compiles it into <PrefixResFiles>.kid, the file to give hydrocore:
+510# The pressure is solved without a velocity variable (UGX, UGY, UGZ, ULX, ULY, ULZ): add the velocities or do not solve the pressure:
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]
@@ -368,6 +369,7 @@
 189# Table has no points
 190# The cells cannot be reordered or split:
 191# Patch lies wholly outside the domain; its faces or cells are taken at the domain's edge:
+192# The pressure PF is solved, but the case has no velocity variable: the solver will refuse the case
 194# not yet available:
 197# CBL: the number of layer cells must be at least 1 for patch
 198# CBL: the contour turns back at a vertex of patch

@@ -174,6 +174,44 @@ TEST(AcCheckCase, CombinationsOfSettings) {
   }
 }
 
+// A solved pressure needs a velocity variable (the pressure correction works on them): without
+// one the run is refused at start-up with message 510 and the name.
+TEST(AcCheckCase, PressureWithoutVelocity) {
+  struct Check {
+    Lines names;
+    bool solved;
+    Lines console;
+  };
+  const Check cases[] = {
+      {{"PF"}, true, {"C1", "C510", "PF"}},
+      {{"PF", "TG"}, true, {"C1", "C510", "PF"}},
+      {{"PF"}, false, {}},
+      {{"PF", "ULZ"}, true, {}},
+      {{"TG", "PF", "UGX"}, true, {}},
+      {{"TG"}, true, {}},
+  };
+  for (const Check& k : cases) {
+    Case t("[Main]\n");
+    acReadMain(t.c);
+    AcCase& s = t.c.cas;
+    s.PhiINFO.e.resize(k.names.size());
+    s.PhiINFO.allocated = true;
+    for (std::size_t i = 0; i < k.names.size(); ++i) {
+      TPhiInfo& p = s.PhiINFO.e[i];
+      p.Name = k.names[i];
+      p.Solved = k.names[i] != "PF" || k.solved;
+      const auto at = static_cast<std::int32_t>(i + 1);
+      if (p.Name == "PF") s.PhiIdx.IPF = at;
+      if (p.Name == "UGX") s.PhiIdx.IUGX = at;
+      if (p.Name == "ULZ") s.PhiIdx.IULZ = at;
+      if (p.Name == "TG") s.PhiIdx.ITG = at;
+    }
+    const hctest::Ended e = hctest::run([&] { acCheckCase(t.c); });
+    EXPECT_EQ(e.code, k.console.empty() ? INT_MIN : 777) << k.names.size() << k.solved;
+    EXPECT_EQ(e.console, k.console) << k.names.size() << k.solved;
+  }
+}
+
 // The variants of the case are checked in order (NuTVar, each variable's initial value and
 // SigmaTur, each defined user value and user-scalar formula), each with its group and the
 // context "for " + the 16-character name; the first that cannot be evaluated stops the run. The
