@@ -65,6 +65,18 @@ void acOpenGridFile(HcContext& c) {
   acBcastInt(c.run, g.GridVersion);
 }
 
+std::string acSurplusText(std::uintmax_t bytes) {
+  return std::to_string(bytes) + " bytes after the last record";
+}
+
+void acCheckGridFileEnd(HcContext& c) {
+  if (!isroot(c) || acIsError(c.err) || !c.units.isOpen(kLuGrid)) return;
+  const std::uintmax_t left = acBytesLeft(c.units, kLuGrid);
+  if (left != 0)
+    acError(c, std::string(acMsg(c.msg, kMsgOtherGrid)) + " .KGR", c.units[kLuGrid].file.name(),
+            acSurplusText(left));
+}
+
 void acCloseGridFile(HcContext& c) {
   if (isroot(c)) acCloseUnit(c.units, kLuGrid);
 }

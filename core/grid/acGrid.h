@@ -25,6 +25,14 @@ struct AcCase;
 // check; every process then holds the version and the box. The unit stands after the mesh kind.
 void acOpenGridFile(HcContext& c);
 
+// The text of a file with bytes after its last record: "8 bytes after the last record".
+std::string acSurplusText(std::uintmax_t bytes);
+
+// Process 0, once the grid is read: bytes after the last record of the grid file (a file cut
+// together from two, or with bytes put in that shift every later value) are message 5 with
+// " .KGR", the file's name and their count. Nothing after an error.
+void acCheckGridFileEnd(HcContext& c);
+
 // Process 0 closes the grid file; the others do nothing.
 void acCloseGridFile(HcContext& c);
 

@@ -1,7 +1,9 @@
 #include "core/grid/stkResults.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
+#include <string>
 
 #include "casefile/krs.h"
 #include "core/base/acBcast.h"
@@ -10,12 +12,15 @@
 #include "core/base/acIO.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atStop.h"
+#include "ftools/atString.h"
 
 namespace hc {
 
 namespace {
 
 using i32 = std::int32_t;
+
+constexpr int kMsgStartNotFinite = 512;
 
 bool owns(const StkRange& r, const TSplitLink& low, const TSplitLink& high, i32 i) {
   return (!low.IsLINK || r.ISF <= i) && (!high.IsLINK || i <= r.ISL);
@@ -219,7 +224,8 @@ void stkGatherField(HcContext& c, StkResultBuffers& b, const StkArray3<float>& u
   gatherField(c, b, user);
 }
 
-void stkReadVariable(HcContext& c, StkResultBuffers& b, const StkArray3<double>& phi, bool keep) {
+void stkReadVariable(HcContext& c, StkResultBuffers& b, const StkArray3<double>& phi, bool keep,
+                     std::string_view name) {
   const cf::KidMain& m = c.cas.Main;
   const StkSplit& s = c.split;
   ensureBuffers(b, m);
@@ -228,11 +234,26 @@ void stkReadVariable(HcContext& c, StkResultBuffers& b, const StkArray3<double>&
   const std::span<float> rec = std::span<float>(buf).first(static_cast<std::size_t>(l.length));
   const auto [x0, x1] = within(s.X.IDF, s.X.IDL, m.NX);
   const auto [z0, z1] = within(s.Z.IDF, s.Z.IDL, m.NZ);
+  bool refused = false;
   for (std::int64_t k = 0; k < l.count; ++k) {
-    if (c.run.MyID == 0) acReadUnitRealArr(c, kLuRestartIn, rec, static_cast<int>(rec.size()));
+    const RecordBox box = recordBox(l, m.NY, k);
+    if (c.run.MyID == 0) {
+      acReadUnitRealArr(c, kLuRestartIn, rec, static_cast<int>(rec.size()));
+      const auto bad =
+          std::find_if(rec.begin(), rec.end(), [](float v) { return !std::isfinite(v); });
+      if (!refused && !acIsError(c.err) && bad != rec.end()) {
+        refused = true;
+        const auto j = static_cast<i32>(bad - rec.begin());
+        acError(
+            c,
+            ft::trimr(acMsg(c.msg, kMsgStartNotFinite)) + " " + c.units[kLuRestartIn].file.name(),
+            "PHI=" + ft::trimr(name),
+            "ix,iy,iz= " + std::to_string(j % m.NX + 1) + " " + std::to_string(box.iy0 + j / m.NX) +
+                " " + std::to_string(box.iz));
+      }
+    }
     if (!keep) continue;
     acBcastRealArr(c.run, rec, static_cast<int>(rec.size()));
-    const RecordBox box = recordBox(l, m.NY, k);
     if (box.iz < z0 || box.iz > z1) continue;
     const auto [y0, y1] = within(std::max(s.Y.IDF, box.iy0), std::min(s.Y.IDL, box.iy1), m.NY);
     for (i32 iy = y0; iy <= y1; ++iy)

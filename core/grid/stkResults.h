@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/grid/stkResultsState.h"
@@ -50,7 +51,10 @@ void stkWriteVariable(HcContext& c, StkResultBuffers& b, const StkArray3<float>&
 
 // Reads the next variable record of logical unit 5. With keep every process stores the values
 // of its All-CV ranges, halo included, into phi; without, process 0 only consumes the record.
-void stkReadVariable(HcContext& c, StkResultBuffers& b, const StkArray3<double>& phi, bool keep);
+// A value that is not a finite number, kept or not, is refused: Solver message 512 with the
+// file, "PHI=" and the variable's name, and the CV ("ix,iy,iz= 3 1 2") of the first one.
+void stkReadVariable(HcContext& c, StkResultBuffers& b, const StkArray3<double>& phi, bool keep,
+                     std::string_view name);
 
 // Brings the whole field into b.whole on process 0.
 void stkGatherField(HcContext& c, StkResultBuffers& b, const StkArray3<double>& phi);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,8 @@ void readBack(SplitRun& r, const std::string& file, const std::string& what) {
   const StkSplit& s = r.c.split;
   Field<double> skipped(s, 1, true), kept(s, 2, true);
   if (root()) acOpenUnitChecked(r.c, kLuRestartIn, r.path(file));
-  stkReadVariable(r.c, r.b, skipped.a, false);
-  stkReadVariable(r.c, r.b, kept.a, true);
+  stkReadVariable(r.c, r.b, skipped.a, false, "SKIPPED");
+  stkReadVariable(r.c, r.b, kept.a, true, "KEPT");
   if (root()) acCloseUnit(r.c.units, kLuRestartIn);
   EXPECT_FALSE(r.c.err.ErrorFlag);
   int wrong = 0;
@@ -263,6 +264,61 @@ TEST(StkVariableRecords, GridsWithOneCVAlongXOrZ) {
         const std::string what = name(k.N) + (isbin ? " binary" : " text") + ", written by " +
                                  name(w) + ", read by " + name(rd);
         writeCompareRead(r, want, w, rd, what);
+      }
+    }
+  }
+}
+
+// A start value that is not a finite number, in a variable kept or only read past, is refused
+// by process 0 with the file, the variable and the CV of the first one (Solver text 512); the
+// read goes on to the end of the record on every process, so the collective calls stay in step.
+TEST(StkVariableRecords, ValueThatIsNotFiniteIsRefusedWithItsCV) {
+  const A3 N = kGrid;
+  const struct {
+    int variable;
+    A3 cv;
+    float bad;
+    const char* name;
+  } cases[] = {
+      {1, {3, 2, 5}, std::numeric_limits<float>::quiet_NaN(), "SKIPPED"},
+      {2, {7, 6, 6}, std::numeric_limits<float>::infinity(), "KEPT"},
+      {2, {1, 1, 1}, -std::numeric_limits<float>::infinity(), "KEPT"},
+  };
+  for (const bool isbin : {true, false}) {
+    for (const auto& k : cases) {
+      SplitRun r(N, isbin);
+      const std::string path = r.path("bad.krs");
+      if (root()) {
+        os::Unit u;
+        ASSERT_TRUE(isbin ? u.open_binary(path, os::OpenStatus::Replace)
+                          : u.open_text(path, os::OpenStatus::Replace));
+        cf::KrsUnitOut out(u, isbin);
+        const cf::KrsStkLayout l = cf::krsStkLayout(N[0], N[1], N[2], false);
+        for (int v = 1; v <= 2; ++v) {
+          std::vector<float> w = whole(N, v);
+          if (v == k.variable)
+            w[static_cast<std::size_t>((k.cv[0] - 1) +
+                                       N[0] * ((k.cv[1] - 1) + N[1] * (k.cv[2] - 1)))] = k.bad;
+          for (std::int64_t rec = 0; rec < l.count; ++rec)
+            ASSERT_TRUE(out.reals(std::span<const float>(w).subspan(
+                static_cast<std::size_t>(rec * l.length), static_cast<std::size_t>(l.length))));
+        }
+      }
+      r.split(splits().front()[1]);
+      const StkSplit& s = r.c.split;
+      Field<double> skipped(s, 1, true), kept(s, 2, true);
+      if (root()) acOpenUnitChecked(r.c, kLuRestartIn, path);
+      stkReadVariable(r.c, r.b, skipped.a, false, "SKIPPED");
+      stkReadVariable(r.c, r.b, kept.a, true, "KEPT");
+      if (root()) acCloseUnit(r.c.units, kLuRestartIn);
+      const std::string what = std::string(isbin ? "binary " : "text ") + k.name;
+      EXPECT_EQ(r.c.err.ErrorFlag, root()) << what;
+      if (root()) {
+        const std::string cv = "ix,iy,iz= " + std::to_string(k.cv[0]) + " " +
+                               std::to_string(k.cv[1]) + " " + std::to_string(k.cv[2]);
+        EXPECT_EQ(r.c.err.ErrorText[1], "C512 " + path) << what;
+        EXPECT_EQ(r.c.err.ErrorText[2], std::string("PHI=") + k.name) << what;
+        EXPECT_EQ(r.c.err.ErrorText[3], cv) << what;
       }
     }
   }

@@ -182,6 +182,39 @@ std::string acKrsHeadMismatch(const cf::KidMain& m, const cf::KrsHead& h) {
 
 namespace {
 
+// The bytes of the variable records of a binary structured file: NoPHI records, then in a
+// results file one more per saved user variable. A file of any other size is message 60 with
+// the bytes it has after the header, before a value is read: bytes put in would shift every
+// later value.
+void checkBinaryBody(HcContext& c, const cf::KrsHead& h, const std::string& name) {
+  if (!isroot(c) || !c.cas.IsStructured || c.units[kLuRestartIn].mode != kUnitBinary) return;
+  const std::uintmax_t record = static_cast<std::uintmax_t>(cf::krsVariableSize(h)) * sizeof(float);
+  const std::uintmax_t phi = record * static_cast<std::uintmax_t>(std::max(h.NoPHI, 0));
+  const std::uintmax_t users = record * static_cast<std::uintmax_t>(std::max(h.NoSavedUSER, 0));
+  const std::uintmax_t left = acBytesLeft(c.units, kLuRestartIn);
+  if (left != phi && left != phi + users)
+    acError(
+        c, acMsg(c.msg, kMsgRestartOther), name,
+        "Field: " + std::to_string(left) + " bytes after the header, not " + std::to_string(phi));
+}
+
+// Process 0 after the PHI variables' records of a structured file: nothing may follow but the
+// records of the saved user variables of a results file (read past); bytes after the last
+// record are message 60 with their count.
+void checkRestartEnd(HcContext& c, const cf::KrsHead& h, const std::string& name) {
+  if (!isroot(c) || !c.cas.IsStructured || acIsError(c.err)) return;
+  if (acBytesLeft(c.units, kLuRestartIn) != 0 && h.NoSavedUSER > 0) {
+    AcUnitIn in(c, kLuRestartIn);
+    std::vector<float>& record = c.stk.buf.whole;
+    record.resize(static_cast<std::size_t>(cf::krsVariableSize(h)));
+    for (std::int32_t i = 1; i <= h.NoSavedUSER; ++i)
+      if (!cf::krsReadVariable(in, h, record)) break;
+  }
+  const std::uintmax_t left = acBytesLeft(c.units, kLuRestartIn);
+  if (!acIsError(c.err) && left != 0)
+    acError(c, acMsg(c.msg, kMsgRestartOther), name, "Field: " + acSurplusText(left));
+}
+
 // The header reals of process 0 go to every process, each vector at the length of its count
 // in the header (process 0's vectors already have it unless its read failed).
 void bcastHeaderReals(const NtRun& r, cf::KrsHeader& h) {
@@ -407,18 +440,21 @@ void applyRestartHeader(HcContext& c, const cf::KrsHeader& h) {
 void acReadRestart(HcContext& c) {
   cf::KrsHeader h;
   if (!acReadRestartHeader(c, h)) return;
+  const std::string name = acRestartFileName(c);
+  checkBinaryBody(c, h.Head, name);
+  acCheckErrors(c);
   applyRestartHeader(c, h);
   const cf::KidMain& m = c.cas.Main;
-  const std::string name = acRestartFileName(c);
   // 9. Every variable record, kept by the variables with their Restored flag.
   for (std::int32_t i = 1; i <= m.NoPHI; ++i) {
     const bool keep = c.cas.PhiINFO(i).Restored;
     if (c.cas.IsUnstructured) {
       acModelFor(c, AcHook::uskReadVariable).uskReadVariable(c, i, keep, h.Head.DataMode);
     } else {
-      stkReadVariable(c, c.stk.buf, c.views.F8.column(i), keep);
+      stkReadVariable(c, c.stk.buf, c.views.F8.column(i), keep, c.cas.PhiINFO(i).Name);
     }
   }
+  checkRestartEnd(c, h.Head, name);
   acCheckErrors(c);
   // 10. The face fluxes and old levels of an unstructured restart file of cell values.
   if (c.cas.IsUnstructured && m.StartMode == 3 && h.Head.DataMode == 1) {

@@ -154,6 +154,7 @@ void readgrid(HcContext& c) {
     } else {
       stkReadGrid(c);
     }
+    acCheckGridFileEnd(c);
     acCloseGridFile(c);
     acCheckErrors(c);
   } else {

@@ -53,7 +53,7 @@ void reading(hc::HcContext& c) {
   std::vector<double> v(static_cast<std::size_t>(a.size()), -1.0);
   a.data = v.data();
   for (int k = 1; k <= m.NoPHI; ++k) {
-    hc::stkReadVariable(c, b, a, true);
+    hc::stkReadVariable(c, b, a, true, "PHI" + std::to_string(k));
     for (std::int32_t iz = a.lo[2]; iz <= a.hi[2]; ++iz)
       for (std::int32_t iy = a.lo[1]; iy <= a.hi[1]; ++iy)
         for (std::int32_t ix = a.lo[0]; ix <= a.hi[0]; ++ix)

@@ -4,8 +4,10 @@
 #include "core/grid/acGrid.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,44 @@ TEST(AcOpenGridFile, Refusals) {
   acOpenGridFile(cyl.c);
   EXPECT_EQ(cyl.c.grid.SizeZ, 1.0f);
   acCloseAllUnits(cyl.c.units);
+}
+
+// A grid file that is a FIFO or a link to a device is never opened (a FIFO would hold every
+// process of the run, a device never end): message 21 with the name, at once.
+TEST(AcOpenGridFile, FifoOrDeviceIsNoGridFile) {
+  for (const bool fifo : {true, false}) {
+    GridCase t(1, true);
+    const std::string name = t.dir.root() + "case.kgr";
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    } else {
+      fs::create_symlink("/dev/zero", name);
+    }
+    const hctest::Ended e = hctest::run([&] { acOpenGridFile(t.c); });
+    EXPECT_EQ(e.code, 777) << fifo;
+    EXPECT_EQ(e.console, (Lines{"C1", "C21", name})) << fifo;
+    acCloseAllUnits(t.c.units);
+  }
+}
+
+// Bytes after the last record of the grid file are refused once the grid is read: message 5
+// with " .KGR", the name and their count, in both forms; a file read to its end passes.
+TEST(AcCheckGridFileEnd, BytesAfterTheLastRecord) {
+  for (const char* fixture : {"grid.kgr", "grid_bin.kgr"}) {
+    for (const int extra : {0, 8}) {
+      GridCase t(1, true);
+      t.grid(fixture);
+      const fs::path file = t.dir.path() / "case.kgr";
+      if (extra > 0) std::ofstream(file, std::ios::binary | std::ios::app) << std::string(8, '\0');
+      acOpenGridFile(t.c);
+      const hctest::Ended e = hctest::run([&] { acCheckGridFileEnd(t.c); });
+      const Lines want =
+          extra == 0 ? Lines{}
+                     : Lines{"C1", "C5 .KGR", file.string(), "8 bytes after the last record"};
+      EXPECT_EQ(e.console, want) << fixture << extra;
+      acCloseAllUnits(t.c.units);
+    }
+  }
 }
 
 }  // namespace
