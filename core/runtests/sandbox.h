@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,12 @@ class Sandbox {
   // (0: started directly), with the install folder `install`.
   Ran run(const std::string& program, const Lines& args, int ranks = 0,
           const std::string& install = KV_TESTSTAGE) const {
+    return finish(start(program, args, ranks, install));
+  }
+  // The same in two steps: start gives the process id (of mpirun under it) while the program
+  // runs; finish waits for its end, at most `limit`.
+  pid_t start(const std::string& program, const Lines& args, int ranks = 0,
+              const std::string& install = KV_TESTSTAGE) const {
     Lines argv = ranks > 0 ? mpirun(ranks) : Lines{};
     argv.push_back(program);
     argv.insert(argv.end(), args.begin(), args.end());
@@ -93,14 +100,17 @@ class Sandbox {
     // status, so each process's own status can be seen (mpirun's own is then 0).
     if (eachStatus_) env.push_back("OMPI_MCA_orte_abort_on_non_zero_status=0");
     for (const std::string& e : kvtest::environWithout({"KVOR7QT", "KVOROS"})) env.push_back(e);
-    const fs::path out = root_ / "stdout.txt";
+    return kvtest::spawnStart(argv, env, work(), stdoutFile(), root_ / "stderr.txt");
+  }
+  Ran finish(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(240)) const {
     Ran r;
-    r.status = kvtest::spawnWait(argv, env, work(), out, root_ / "stderr.txt");
-    r.out = hctest::maskRunTime(readlines(out));
+    r.status = kvtest::spawnFinish(pid, limit);
+    r.out = hctest::maskRunTime(readlines(stdoutFile()));
     return r;
   }
 
  private:
+  fs::path stdoutFile() const { return root_ / "stdout.txt"; }
   fs::path root_;
   bool eachStatus_ = false;
 };

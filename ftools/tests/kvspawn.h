@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -39,15 +40,12 @@ inline std::vector<std::string> environWithout(const std::vector<std::string>& n
   return env;
 }
 
-// Runs argv[0] with the arguments and the environment in the folder cwd (empty: this one),
-// its standard output into the file out and, when err is given, its standard error there. A
-// run that outlives the limit (one waiting on a FIFO, say) is killed, so the test fails
-// instead of waiting for the test driver's time-out. Returns the exit status, or -1 when the
-// program did not start, died of a signal or was killed.
-inline int spawnWait(std::vector<std::string> argv, std::vector<std::string> env,
-                     const std::filesystem::path& cwd, const std::filesystem::path& out,
-                     const std::filesystem::path& err = {},
-                     std::chrono::seconds limit = std::chrono::seconds(240)) {
+// Starts argv[0] with the arguments and the environment in the folder cwd (empty: this one),
+// its standard output into the file out and, when err is given, its standard error there.
+// Returns its process id, or -1 when it did not start.
+inline pid_t spawnStart(std::vector<std::string> argv, std::vector<std::string> env,
+                        const std::filesystem::path& cwd, const std::filesystem::path& out,
+                        const std::filesystem::path& err = {}) {
   const auto pointers = [](std::vector<std::string>& s) {
     std::vector<char*> p;
     for (std::string& x : s) p.push_back(x.data());
@@ -65,7 +63,15 @@ inline int spawnWait(std::vector<std::string> argv, std::vector<std::string> env
   pid_t pid = 0;
   const int started = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
-  if (started != 0) return -1;
+  return started == 0 ? pid : -1;
+}
+
+// Waits for the process started by spawnStart. One that outlives the limit (one waiting on a
+// FIFO, say) is killed, so the test fails instead of waiting for the test driver's time-out.
+// Returns the exit status, or -1 when the process did not start, died of a signal or was
+// killed.
+inline int spawnFinish(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(240)) {
+  if (pid < 0) return -1;
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -77,6 +83,14 @@ inline int spawnWait(std::vector<std::string> argv, std::vector<std::string> env
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// spawnStart, then spawnFinish.
+inline int spawnWait(std::vector<std::string> argv, std::vector<std::string> env,
+                     const std::filesystem::path& cwd, const std::filesystem::path& out,
+                     const std::filesystem::path& err = {},
+                     std::chrono::seconds limit = std::chrono::seconds(240)) {
+  return spawnFinish(spawnStart(std::move(argv), std::move(env), cwd, out, err), limit);
 }
 
 }  // namespace kvtest
