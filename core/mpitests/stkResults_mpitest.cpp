@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -109,21 +110,26 @@ std::vector<float> whole(const A3& N, int k) {
 }
 
 // The file of variables 1 (a PHI variable) and 2 (a user variable) that a serial writer
-// makes: line records of the casefile layout in the given form.
-std::string expectedFile(const A3& N, bool isbin, const std::string& path) {
-  {
-    os::Unit u;
-    EXPECT_TRUE(isbin ? u.open_binary(path, os::OpenStatus::Replace)
-                      : u.open_text(path, os::OpenStatus::Replace));
-    cf::KrsUnitOut out(u, isbin);
-    const cf::KrsStkLayout l = cf::krsStkLayout(N[0], N[1], N[2], false);
-    for (int k = 1; k <= 2; ++k) {
-      const std::vector<float> w = whole(N, k);
-      for (std::int64_t r = 0; r < l.count; ++r)
-        EXPECT_TRUE(out.reals(std::span<const float>(w).subspan(
-            static_cast<std::size_t>(r * l.length), static_cast<std::size_t>(l.length))));
-    }
+// makes: line records of the casefile layout in the given form. `edit` may change the values
+// of a variable before they are written.
+void serialFile(const A3& N, bool isbin, const std::string& path,
+                const std::function<void(int, std::vector<float>&)>& edit = {}) {
+  os::Unit u;
+  EXPECT_TRUE(isbin ? u.open_binary(path, os::OpenStatus::Replace)
+                    : u.open_text(path, os::OpenStatus::Replace));
+  cf::KrsUnitOut out(u, isbin);
+  const cf::KrsStkLayout l = cf::krsStkLayout(N[0], N[1], N[2], false);
+  for (int k = 1; k <= 2; ++k) {
+    std::vector<float> w = whole(N, k);
+    if (edit) edit(k, w);
+    for (std::int64_t r = 0; r < l.count; ++r)
+      EXPECT_TRUE(out.reals(std::span<const float>(w).subspan(
+          static_cast<std::size_t>(r * l.length), static_cast<std::size_t>(l.length))));
   }
+}
+
+std::string expectedFile(const A3& N, bool isbin, const std::string& path) {
+  serialFile(N, isbin, path);
   return bytes(path);
 }
 
@@ -289,20 +295,11 @@ TEST(StkVariableRecords, ValueThatIsNotFiniteIsRefusedWithItsCV) {
       SplitRun r(N, isbin);
       const std::string path = r.path("bad.krs");
       if (root()) {
-        os::Unit u;
-        ASSERT_TRUE(isbin ? u.open_binary(path, os::OpenStatus::Replace)
-                          : u.open_text(path, os::OpenStatus::Replace));
-        cf::KrsUnitOut out(u, isbin);
-        const cf::KrsStkLayout l = cf::krsStkLayout(N[0], N[1], N[2], false);
-        for (int v = 1; v <= 2; ++v) {
-          std::vector<float> w = whole(N, v);
+        serialFile(N, isbin, path, [&](int v, std::vector<float>& w) {
           if (v == k.variable)
             w[static_cast<std::size_t>((k.cv[0] - 1) +
                                        N[0] * ((k.cv[1] - 1) + N[1] * (k.cv[2] - 1)))] = k.bad;
-          for (std::int64_t rec = 0; rec < l.count; ++rec)
-            ASSERT_TRUE(out.reals(std::span<const float>(w).subspan(
-                static_cast<std::size_t>(rec * l.length), static_cast<std::size_t>(l.length))));
-        }
+        });
       }
       r.split(splits().front()[1]);
       const StkSplit& s = r.c.split;

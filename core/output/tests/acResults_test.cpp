@@ -83,6 +83,26 @@ KrsRunValues runValues(bool structured) {
   return v;
 }
 
+// The structured case of setCase without variables, reading a start file (StartMode 2) that
+// holds the header h (of the case's grid) alone, with `tail` after it, in either form.
+void headerOnlyStart(HcContext& c, std::int32_t NoUSERSCAL, cf::KrsHeader& h,
+                     const std::string& name, bool isbin, std::string_view tail = {}) {
+  setCase(c, true);
+  c.cas.Main.NoPHI = 0;
+  c.cas.Main.NoUSERSCAL = NoUSERSCAL;
+  c.cas.Main.StartMode = 2;
+  c.cas.Main.NameStart = name;
+  acAllocCaseTables(c);
+  h.Head.NX = 12;
+  h.Head.NY = 8;
+  os::Unit u;
+  ASSERT_TRUE(isbin ? u.open_binary(name, os::OpenStatus::Replace)
+                    : u.open_text(name, os::OpenStatus::Replace));
+  cf::KrsUnitOut out(u, isbin);
+  ASSERT_TRUE(cf::krsWriteHeader(out, h, isbin));
+  u.write_bytes(tail.data(), tail.size());
+}
+
 // The loops' user event recorded, their other steps the solver's.
 struct EventSteps final : AcLoopSteps {
   std::vector<std::int32_t> bits;
@@ -213,23 +233,9 @@ TEST_F(SolverResults, StartFileWithSurplusBytesOrNoRegularFile) {
       SCOPED_TRACE(std::to_string(isbin) + " " + std::to_string(extra));
       HcContext c;
       hctest::setup(c);
-      setCase(c, true);
-      c.cas.Main.NoPHI = 0;
-      c.cas.Main.StartMode = 2;
-      acAllocCaseTables(c);
       cf::KrsHeader h;
-      h.Head.NX = 12;
-      h.Head.NY = 8;
       const std::string name = d.root() + "start" + std::to_string(isbin) + ".krs";
-      {
-        os::Unit u;
-        ASSERT_TRUE(isbin ? u.open_binary(name, os::OpenStatus::Replace)
-                          : u.open_text(name, os::OpenStatus::Replace));
-        cf::KrsUnitOut out(u, isbin);
-        ASSERT_TRUE(cf::krsWriteHeader(out, h, isbin));
-        if (extra > 0) u.write_bytes("12345678", 8);
-      }
-      c.cas.Main.NameStart = name;
+      headerOnlyStart(c, 0, h, name, isbin, std::string("12345678").substr(0, extra));
       const hctest::Ended e = hctest::run([&] { acReadRestart(c); });
       const Lines want = extra == 0 ? Lines{}
                                     : Lines{"C1", "C60", name,
@@ -567,24 +573,10 @@ TEST_F(SolverResults, RestartTakesRunValuesByStartMode) {
 // from LES.RETAU_INI or is 1.0, and the user scalars, whose count is not the case's, are
 // ignored.
 TEST_F(SolverResults, RestartOfOlderFileWithSixDevelopmentValues) {
-  setCase(c, true);
-  c.cas.Main.NoPHI = 0;
-  c.cas.Main.NoUSERSCAL = 2;
-  c.cas.Main.StartMode = 2;
-  acAllocCaseTables(c);
   cf::KrsHeader h;
-  h.Head.NX = 12;
-  h.Head.NY = 8;
   h.Dev = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
   h.UserScal = {7.0f, 8.0f, 9.0f};
-  const std::string name = d.root() + "old.krs";
-  {
-    os::Unit u;
-    ASSERT_TRUE(u.open_binary(name, os::OpenStatus::Replace));
-    cf::KrsUnitOut out(u, true);
-    ASSERT_TRUE(cf::krsWriteHeader(out, h, true));
-  }
-  c.cas.Main.NameStart = name;
+  headerOnlyStart(c, 2, h, d.root() + "old.krs", true);
   for (const bool ini : {false, true}) {
     SCOPED_TRACE(ini);
     c.cas.SpeDat.r = ini ? cf::SpeItems<float>{{"LES.RETAU_INI"}, {395.0f}} : cf::SpeItems<float>{};
