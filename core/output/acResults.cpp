@@ -31,6 +31,8 @@ namespace hc {
 
 namespace {
 
+constexpr int kMsgOpenFailed = 21;
+
 bool isroot(const HcContext& c) {
   return c.run.MyID == 0;
 }
@@ -125,7 +127,7 @@ void acOpenResultFile(HcContext& c, std::string_view name, std::int32_t DataMode
   if (isroot(c)) {
     c.results.WritingName = ft::trimr(name);
     if (acOpenUnit(c.units, kLuResultsOut, acResultTempName(name)) == 0)
-      acError(c, acMsg(c.msg, 21), c.results.WritingName, " ");
+      acError(c, acMsg(c.msg, kMsgOpenFailed), c.results.WritingName, " ");
   }
   acCheckErrors(c);
   if (isroot(c)) acWriteKRSHeader(c, DataMode, v);
