@@ -12,8 +12,9 @@ Each case is run serially by both codes, interleaved (hydrocore, peer, hydrocore
 (median), peak resident memory and the ratios, and checks both solutions against the published
 tables (Ghia et al. 1982 for the cavity, de Vahl Davis 1983 for the heated cavity).
 Scaling (-scaling, default 256,512): the cavity on N^2 CVs run for a fixed number of sweeps or
-iterations (-sweeps, default 100) on 1, 2 and 4 processes by both codes; prints the wall times,
-the speed-up and the parallel efficiency T1 / (P T_P).
+iterations on 1, 2 and 4 processes by both codes, S (512 / N)^2 of them (-sweeps S, default 100:
+400 on 256^2, 100 on 512^2, so that every run is long beside its start-up); prints the wall
+times, the speed-up and the parallel efficiency T1 / (P T_P).
 
 The peer is tuned as its users tune it: SIMPLE in its consistent form (SIMPLEC), GAMG for the
 pressure, relaxation 0.9 for the velocity equations and 1.0 for the pressure, second-order
@@ -592,7 +593,7 @@ def main():
         for case in [c for c in a.cases.split(",") if c]:
             serial_case(build, work, case, max(1, a.reps))
         for n in [int(x) for x in a.scaling.split(",") if x]:
-            scaling(build, work, n, a.sweeps)
+            scaling(build, work, n, max(1, round(a.sweeps * (512 / n) ** 2)))
     finally:
         if not a.keep:
             shutil.rmtree(work, ignore_errors=True)
