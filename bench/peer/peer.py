@@ -24,7 +24,6 @@ relaxation 0.9 / 0.1, each linear solve to 0.01 of the sweep tolerance (CorrEpsS
 linear iterations per sweep.
 """
 import argparse
-import math
 import os
 import re
 import shutil
