@@ -18,11 +18,11 @@
 #include "compile/coContext.h"
 #include "compile/coParall.h"
 #include "compile/coStages.h"
-#include "compile/tests/allocount.h"
 #include "compile/tests/casebuild_finding.h"
 #include "compile/tests/casebuild_inprocess.h"
 #include "compile/tests/casebuild_run.h"
 #include "ftools/atStop.h"
+#include "ftools/testing/allocount.h"
 #include "ftools/tests/kvtest.h"
 
 namespace {
@@ -378,7 +378,7 @@ TEST(CoReorderCells, NoMemoryStopsWithTheLabelOfTheArray) {
     co::coSplitDomains(d, 1, par, l.grid, {});
     Ids New, Old;
     co::CoReorderWork w{d, 1, l.base, l.grid, par, New, Old, co::coMetisLibrary()};
-    const cbtest::AllocFail fail(c.bytes, c.nth);
+    const kvtest::AllocFail fail(c.bytes, c.nth);
     const auto [out, code] = run([&] { co::coReorderCells(w); });
     EXPECT_TRUE(fail.failed()) << c.finding;
     EXPECT_EQ(code, 8) << c.finding;
@@ -397,7 +397,7 @@ TEST(CoWriteCellGraph, NoMemoryIsAWarningAndNoFile) {
     Lattice l(12, 10, 1);
     co::CoDiag d;
     cbtest::testdiag(d);
-    const cbtest::AllocFail fail(bytes);
+    const kvtest::AllocFail fail(bytes);
     const auto [out, code] = run([&] { co::coWriteCellGraph(d, dir.str() + "/t", l.grid); });
     EXPECT_TRUE(fail.failed());
     EXPECT_EQ(code, 0);
@@ -424,7 +424,7 @@ TEST(CoReorderCells, NoMemoryStopsTheCompileWithoutAGridFile) {
   c.parall.nosubdomus = 2;
   co::coSplitDomains(c.diag, 1, c.parall, {}, {});
   Lines found;
-  const cbtest::AllocFail fail(4 * 2 * 1642);
+  const kvtest::AllocFail fail(4 * 2 * 1642);
   testing::internal::CaptureStdout();
   const int code = cbtest::compilegeometry(c, kfile, dir.root() + "case.err", found, true);
   testing::internal::GetCapturedStdout();

@@ -12,9 +12,9 @@
 
 #include "casefile/uskgeom.h"
 #include "compile/cousRAY.h"
-#include "compile/tests/allocount.h"
 #include "compile/tests/casebuild_finding.h"
 #include "compile/tests/usbasegrid.h"
+#include "ftools/testing/allocount.h"
 #include "ftools/tests/kvtest.h"
 
 namespace {
@@ -467,11 +467,11 @@ TEST(CousGridStore, PerCellAndPerFaceRoutinesAllocateNothing) {
   double sink = 0;
   {
     // the count sees an allocation: the text of a medium is longer than a string holds inline
-    const cbtest::AllocCount text;
+    const kvtest::AllocCount text;
     sink += static_cast<double>(co::cousMediumText(1057).size());
     EXPECT_GE(text.count(), 1);
   }
-  const cbtest::AllocCount scope;
+  const kvtest::AllocCount scope;
   for (std::int32_t c = 1; c <= 2; ++c) {
     ft::Vec3 centre, normal;
     sink += co::cousCellCentre(g, c, centre) + co::cousCellVolume(g, c, false) +

@@ -1,4 +1,4 @@
-#include "compile/tests/allocount.h"
+#include "ftools/testing/allocount.h"
 
 #include <cstdlib>
 #include <new>
@@ -60,7 +60,7 @@ void* take(std::size_t n) noexcept {
   std::free(p);
 }
 
-namespace cbtest {
+namespace kvtest {
 
 AllocCount::AllocCount() {
   allocations = 0;
@@ -89,4 +89,4 @@ bool AllocFail::failed() const {
   return hasFailed;
 }
 
-}  // namespace cbtest
+}  // namespace kvtest

@@ -1,11 +1,11 @@
-// Allocations made while a scope lives: the compile test program replaces the global
-// allocation functions (allocount.cpp) so that the per-cell and per-face routines of the grid
-// store can be shown to allocate nothing, and so that an allocation can be made to fail.
+// Allocations made while a scope lives: a test program that links kv_allocount has the global
+// allocation functions replaced (allocount.cpp), so that a routine can be shown to allocate
+// nothing and an allocation can be made to fail.
 #pragma once
 
 #include <cstddef>
 
-namespace cbtest {
+namespace kvtest {
 
 class AllocCount {
  public:
@@ -29,4 +29,4 @@ class AllocFail {
   bool failed() const;
 };
 
-}  // namespace cbtest
+}  // namespace kvtest
