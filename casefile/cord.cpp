@@ -49,6 +49,14 @@ std::string uparLine(const SubDomRec& s) {
                                 s.NoSubDomNB});
 }
 
+bool uparFields(std::string_view line, SubDomRec& s) {
+  const ft::FRef outs[] = {&s.IDCF,       &s.IDCL,       &s.NoFaceXYZ, &s.NoFaceBS,
+                           &s.NoCellHALO, &s.NoFaceHALO, &s.NoSubDomNB};
+  if (ft::fread(kUparLine, line, outs) != ft::FReadStatus::Ok) return false;
+  s.NoCell = s.IDCL - s.IDCF + 1;
+  return true;
+}
+
 bool readUpar(const std::string& name, std::vector<SubDomRec>& table) {
   table.clear();
   os::Unit u;
@@ -58,10 +66,7 @@ bool readUpar(const std::string& name, std::vector<SubDomRec>& table) {
   while (u.read_line(line)) {
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     SubDomRec s;
-    const ft::FRef outs[] = {&s.IDCF,       &s.IDCL,       &s.NoFaceXYZ, &s.NoFaceBS,
-                             &s.NoCellHALO, &s.NoFaceHALO, &s.NoSubDomNB};
-    if (ft::fread(kUparLine, line, outs) != ft::FReadStatus::Ok) return false;
-    s.NoCell = s.IDCL - s.IDCF + 1;
+    if (!uparFields(line, s)) return false;
     table.push_back(s);
   }
   return true;

@@ -49,6 +49,9 @@ bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
 
 // The .upar line of one sub-domain (NoCell is not written).
 std::string uparLine(const SubDomRec& s);
+// Reads one sub-domain line into s (NoCell = IDCL - IDCF + 1); false when the line is not
+// seven integers of 10 columns (a short line reads as padded with blanks).
+bool uparFields(std::string_view line, SubDomRec& s);
 // Reads the sub-domain lines of a .upar file; false when it cannot be opened, its first line
 // does not begin with "$T$PAR" or a line is not seven integers. NoCell is IDCL - IDCF + 1.
 bool readUpar(const std::string& name, std::vector<SubDomRec>& table);
