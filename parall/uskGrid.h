@@ -23,20 +23,25 @@
 #include <span>
 #include <vector>
 
+#include "casefile/cord.h"
+#include "fmpich/ntMpich.h"
+
 namespace hc {
 
-// A one-dimensional array with inclusive bounds lo..hi: element i is a(i).
+// A one-dimensional array with inclusive bounds lo..hi: element i is a(i). An array made over
+// bounds is allocated (also when the range is empty) until it is released.
 template <class T>
 class UskArray {
  public:
   UskArray() = default;
   UskArray(std::int32_t lo, std::int32_t hi, T value = T{})
-      : lo_(lo), v_(hi >= lo ? static_cast<std::size_t>(hi - lo + 1) : 0, value) {}
+      : lo_(lo), v_(hi >= lo ? static_cast<std::size_t>(hi - lo + 1) : 0, value), held_(true) {}
 
   std::int32_t lo() const { return lo_; }
   std::int32_t hi() const { return lo_ + size() - 1; }
   std::int32_t size() const { return static_cast<std::int32_t>(v_.size()); }
   bool empty() const { return v_.empty(); }
+  bool allocated() const { return held_; }
   T& operator()(std::int32_t i) { return v_[static_cast<std::size_t>(i - lo_)]; }
   const T& operator()(std::int32_t i) const { return v_[static_cast<std::size_t>(i - lo_)]; }
   std::span<T> span() { return v_; }
@@ -44,11 +49,13 @@ class UskArray {
   void release() {
     std::vector<T>().swap(v_);
     lo_ = 1;
+    held_ = false;
   }
 
  private:
   std::int32_t lo_ = 1;
   std::vector<T> v_;
+  bool held_ = false;
 };
 
 using UskVec3 = std::array<float, 3>;
@@ -109,17 +116,19 @@ struct UskHaloFace {
   std::int32_t Cell = 0;
 };
 
-// One process's share of the grid.
-struct UskSubDomInfo {
-  std::int32_t first = 0, last = 0;  // own cells, global numbers
-  std::int32_t NoFaceXYZ = 0, NoFaceBS = 0, NoCellHALO = 0, NoFaceHALO = 0, NoSubNB = 0;
-};
+// One process's share of the grid, as the sub-domain file gives it: its range of own cells
+// IDCF..IDCL and its face, halo and neighbour counts.
+using UskSubDomInfo = cf::SubDomRec;
 
 inline constexpr int kUskMaxLevels = 40;
 inline constexpr int kUskCellNodeSlots = 10;
 inline constexpr int kUskFaceNodeSlots = 6;
 using UskCellNodes = std::array<std::int32_t, kUskCellNodeSlots>;  // empty slots 0
 using UskFaceNodes = std::array<std::int32_t, kUskFaceNodeSlots>;
+
+// Values per halo cell that the 64-bit exchange buffers hold: a gradient's three components
+// travel in one message.
+inline constexpr int kUskR8BufValues = 3;
 
 struct UskGrid {
   // Whole-grid counts, the same on every process.
@@ -139,6 +148,9 @@ struct UskGrid {
   std::int32_t IFXYZ_H = 0;  // first halo face, IFXYZ_L + 1 (0 in a serial run)
   std::int32_t IFBS_L = 0;
   std::int32_t NoSubNB = 0;
+  // The cell offset IsCVF - 1, kept for the exchanges and for the sparse-row index.
+  std::int32_t ExchCellOffset = 0, CSRCellOffset = 0;
+  std::int32_t MaxFaceXYZ = 0;  // the largest IFXYZ_L + NoFaceHALO of all sub-domains
 
   std::array<std::int32_t, kUskMaxLevels> usLevelMaskX{}, usLevelMaskY{}, usLevelMaskZ{};
   // Background grid, one entry per finest column.
@@ -149,34 +161,49 @@ struct UskGrid {
   UskArray<std::uint16_t> clflags;
   UskArray<UskFaceXYZ> facexyz;  // 1..IFXYZ_P
   UskArray<UskFaceBS> facebs;    // 1..IFBS_L + 1, the last record spare
+  UskArray<float> usAREA_ZR_2D;  // IpCVF..IpCVL, TypeMesh 4: the cell's area in the Z-R plane
 
   // Nodes: process 0 (and every process when usIsVOF) holds nodes; process 0 the node lists of
   // the whole grid; every process with usIsVOF those of its local cells and faces.
-  UskArray<UskVec3> nodes;            // 1..NoNodes
-  UskArray<UskCellNodes> cell_nodes;  // 1..NoCells
+  UskArray<UskVec3> nodes;                // 1..NoNodes
+  UskArray<float> phi_nodes, rden_nodes;  // 1..NoNodes, wherever nodes is
+  UskArray<UskCellNodes> cell_nodes;      // 1..NoCells
   // 1..NoCells, process 0: bit 0 a cut cell, bit 1 a flow material, bit 2 a structure
   // material, bit 3 a model (empty: no cut cell).
   UskArray<std::int8_t> cell_bites;
+  UskArray<std::int8_t> den_nodes;           // 1..max(NoCells, NoNodes), process 0
   UskArray<UskFaceNodes> face_xyz_nodes;     // 1..NoFaceXYZ
   UskArray<UskFaceNodes> face_bs_nodes;      // 1..NoFaceBS
   UskArray<UskCellNodes> cell_nodes_sd;      // IpCVF..IpCVL
   UskArray<UskFaceNodes> face_xyz_nodes_sd;  // 1..IFXYZ_P + 1
   UskArray<UskFaceNodes> face_bs_nodes_sd;   // 1..IFBS_L + 1
+  // Centre and volume of every cell of the grid (1..NoCells), process 0 of a parallel run.
+  UskArray<UskVec3> cell_centre;
+  UskArray<float> cell_volume;
+
+  // Work buffers: usr4buf, the staging buffer of the gathers (process 0:
+  // 1..max(NoCells, NoFaceXYZ), the others IsCVF..IsCVL); usgradbuf, a gradient of 32-bit
+  // components (process 0: IpCVF..max(IpCVL, NoCells), the others IpCVF..IpCVL).
+  UskArray<float> usr4buf;
+  UskArray<UskVec3> usgradbuf;
 
   // Sub-domains and exchange data of a parallel run.
-  std::vector<UskSubDomInfo> ussubdominfo;       // process 0..NoProc - 1
+  UskArray<UskSubDomInfo> ussubdominfo;          // process 0..NoProc - 1
   UskArray<std::int32_t> usidsubnb, usnumsubnb;  // neighbour i = 1..NoSubNB: process, faces
   UskArray<UskHaloFace> HaloFaces;               // IFXYZ_L + 1..IFXYZ_P
   UskArray<std::int32_t> MyFaceXYZ_ID;           // global number of each local inner face
-  // Exchange buffers: column i (neighbour i) holds rows 1..NoCellHALO + 1, stored one column
-  // after the other.
-  std::vector<float> ussendbufr, usrecvbufr;
-  std::vector<double> ussendbufr8, usrecvbufr8;
-  std::vector<std::int32_t> ussendbufi, usrecvbufi;
+  // Exchange buffers, stored one column after the other: column i serves neighbour i and holds
+  // NoCellHALO + 1 rows (the 64-bit buffers kUskR8BufValues values a row); NoSubNB + 1
+  // columns. The request table holds the two requests of each neighbour.
+  UskArray<float> ussendbufr, usrecvbufr;
+  UskArray<double> ussendbufr8, usrecvbufr8;
+  UskArray<std::int32_t> ussendbufi, usrecvbufi;
+  UskArray<MPI_Request> usrequests;
 
   // Volume sums over the own cells and over all processes, with the matching cell counts.
   float VolFlow = 0, VolStruct = 0, VolSpace = 0;
   float glVolFlow = 0, glVolStruct = 0, glVolSpace = 0;
+  float NoCellFlow = 0, NoCellStruct = 0, NoCellSpace = 0;
   float glNoCellFlow = 0, glNoCellStruct = 0, glNoCellSpace = 0;
 
   // The cell numbers of an inner face by absolute value.
@@ -189,9 +216,8 @@ struct UskGrid {
   // The process owning global cell c (-1 when none); in a serial run 0 for every cell.
   std::int32_t ownerOf(std::int32_t c) const {
     if (ussubdominfo.empty()) return c >= 1 && c <= NoCells ? 0 : -1;
-    for (std::size_t p = 0; p < ussubdominfo.size(); ++p)
-      if (c >= ussubdominfo[p].first && c <= ussubdominfo[p].last)
-        return static_cast<std::int32_t>(p);
+    for (std::int32_t p = ussubdominfo.lo(); p <= ussubdominfo.hi(); ++p)
+      if (c >= ussubdominfo(p).IDCF && c <= ussubdominfo(p).IDCL) return p;
     return -1;
   }
 };

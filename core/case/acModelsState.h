@@ -114,8 +114,6 @@ enum class AcHook : int {
   // The equations of the unstructured grid: start-up and finish (events), the solve sequence
   // (required).
   uskInitWorkArrays,
-  uskExchangePhi,
-  uskFreeGrid,
   uskFreeWorkArrays,
   uskMarkPressBoundFaces,
   uskPrepareFVE,
@@ -137,7 +135,6 @@ enum class AcHook : int {
   uskZeroCorrection,
   uskReal8ExchangeFCOR,
   uskSolvePointJacobi,
-  uskCalcVolumeTotals,
   // The results and restart records of the unstructured grid: the variables (required), the
   // companions (events).
   uskWriteVariable,
@@ -308,11 +305,8 @@ class AcModelHooks {
   virtual void uskPISO(HcContext&) {}
 
   // ---- the equations of the unstructured grid ------------------------------------------------
-  // Events: the work arrays, the variable's halo exchange at start-up, the release, the faces
-  // of the pressure-condition patches.
+  // Events: the work arrays, their release, the faces of the pressure-condition patches.
   virtual void uskInitWorkArrays(HcContext&) {}
-  virtual void uskExchangePhi(HcContext&, int /*iphi*/) {}
-  virtual void uskFreeGrid(HcContext&) {}
   virtual void uskFreeWorkArrays(HcContext&) {}
   virtual void uskMarkPressBoundFaces(HcContext&) {}
   // Required: the assembly and the correction, the pressure-correction solve, the face mass
@@ -337,13 +331,12 @@ class AcModelHooks {
   // ---- the linear-solver services of the unstructured grid (required) ------------------------
   // The face arrays and the block correction (mode 1 set-up, 2 release, 3 listing, 4 after
   // zeroing), the zeroed correction clFCOR (halo included), its halo exchange, the point
-  // solution, the volume totals.
+  // solution.
   virtual void uskAddLESARRAYS(HcContext&, int /*mode*/) {}
   virtual void uskBlockCorr(HcContext&, int /*mode*/) {}
   virtual void uskZeroCorrection(HcContext&) {}
   virtual void uskReal8ExchangeFCOR(HcContext&) {}
   virtual void uskSolvePointJacobi(HcContext&) {}
-  virtual void uskCalcVolumeTotals(HcContext&) {}
 
   // ---- the results and restart records of the unstructured grid ------------------------------
   // Required: a variable record written (number, kind 1 PHI or 2 user variable, data mode 1

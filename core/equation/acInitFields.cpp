@@ -57,7 +57,7 @@ void uskInitPhiFields(HcContext& c) {
     const TVariant& init = s.PhiINIT(i);
     uskForOwnCells(uskPhaseCellList(c.ugrid, p.Phase), c.ugrid.grid.IsCVL,
                    [&](std::int32_t cell) { f(cell, i) = acGetVariantValue(c, init, cell); });
-    if (c.run.IsParallel) uskReal8Exchange(c.ugrid.grid, f.column(i));
+    if (c.run.IsParallel) uskExchangePhi(c, i);
     p.CurMinValue = p.MinValue;
     p.CurMaxValue = p.MaxValue;
   }

@@ -15,6 +15,7 @@
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/uskKIVA.h"
 #include "core/grid/stkGrid.h"
+#include "core/grid/uskArrays.h"
 #include "ftools/atString.h"
 #include "os/atEncoding.h"
 #include "os/atOS.h"
@@ -482,7 +483,7 @@ void acCheckSolvers(HcContext& c) {
 
   AcRefCounts& k = s.counts;
   if (c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::uskCalcVolumeTotals).uskCalcVolumeTotals(c);
+    uskCalcVolumeTotals(c);
     // The grid's cell counts, summed over the processes; every node kind counts the flow cells.
     const UskGrid& g = c.ugrid.grid;
     k.NoCellsAll = g.glNoCellSpace;

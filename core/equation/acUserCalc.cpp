@@ -100,7 +100,7 @@ void uskCalcUser(HcContext& c, std::int32_t i) {
   } else {
     uskForOwnCells(uskPhaseCellList(c.ugrid, u.Phase), c.ugrid.grid.IsCVL, calc);
   }
-  if (c.run.IsParallel) uskReal4Exchange(c.ugrid.grid, f.column(i));
+  if (c.run.IsParallel) uskExchangeUserVar(c, i);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-// The grid service through which solver code reaches the unstructured grid: its records, the
-// phase cell and face lists, the row starts of the sparse linear systems, and the halo
-// exchanges of 64-bit real, 32-bit real and integer cell arrays. The grid loader fills it (for
-// now the test grids of core/minigrid).
+// The grid service through which solver code reaches the unstructured grid: its records with
+// the registry of their allocation, the phase cell and face lists, the row starts of the sparse
+// linear systems, and the halo exchanges (core/grid/uskExchange.h). The grid loader fills it
+// (for now the test grids of core/minigrid).
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include "core/grid/stkGridState.h"
+#include "core/grid/uskExchange.h"
 #include "core/grid/uskLists.h"
 #include "parall/uskGrid.h"
 
@@ -30,6 +32,7 @@ struct UskListView {
 
 struct UskGridService {
   UskGrid grid;
+  StkRegistry reg;  // the groups of grid arrays uskAllocGrid created, in order
   UskLists lists;
   UskCSRIndex csr;
   // The current phase cell and face lists (uskSetPhaseCellList, uskSetPhaseFaceList): the
@@ -63,13 +66,5 @@ void uskForOwnCells(const UskListView& l, std::int32_t IsCVL, F&& f) {
     if (cell <= IsCVL) f(cell);
   }
 }
-
-// Halo exchanges: every halo cell receives its owner's value. The array holds the local cells
-// IpCVF..IpCVL (element c - IpCVF is cell c). One message each way per neighbour, posted
-// together; nothing happens (and no MPI call) when the process has no neighbour. Collective
-// among neighbours. Tags 1001, 1002 and 1005.
-void uskReal8Exchange(UskGrid& g, std::span<double> a);
-void uskReal4Exchange(UskGrid& g, std::span<float> a);
-void uskIntExchange(UskGrid& g, std::span<std::int32_t> a);
 
 }  // namespace hc

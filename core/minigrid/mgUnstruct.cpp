@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/base/acContext.h"
+#include "core/grid/uskArrays.h"
+#include "core/grid/uskSubDom.h"
 #include "ftools/atStop.h"
 
 namespace hc {
@@ -304,7 +306,6 @@ void background(const MgUnstructSpec& sp, const Box& b, UskGrid& g) {
       {&g.usxf, &g.usxl, &g.usx}, {&g.usyf, &g.usyl, &g.usy}, {&g.uszf, &g.uszl, &g.usz}};
   for (int d = 0; d < 3; ++d) {
     const i32 n = b.NF[static_cast<std::size_t>(d)];
-    for (UskArray<float>* a : arr[d]) *a = UskArray<float>(1, n);
     for (i32 i = 1; i <= n; ++i) {
       (*arr[d][0])(i) = coord(sp, b, d, i - 1);
       (*arr[d][1])(i) = coord(sp, b, d, i);
@@ -314,6 +315,84 @@ void background(const MgUnstructSpec& sp, const Box& b, UskGrid& g) {
 }
 
 }  // namespace
+
+void mgSplitRecords(UskGridService& s, std::span<const MgFace> faces,
+                    std::span<const std::int32_t> last) {
+  const i32 P = static_cast<i32>(last.size());
+  if (!uskAllocSubDomInfo(s, P)) throw ft::StopError(777, "minigrid: no memory for usSubDomInfo");
+  UskGrid& g = s.grid;
+  i32 first = 1;
+  for (i32 p = 0; p < P; ++p) {
+    UskSubDomInfo& r = g.ussubdominfo(p);
+    r.IDCF = first;
+    r.IDCL = last[static_cast<std::size_t>(p)];
+    r.NoCell = r.IDCL - r.IDCF + 1;
+    first = r.IDCL + 1;
+  }
+  std::vector<std::vector<i32>> nbOf(static_cast<std::size_t>(P));
+  for (const MgFace& f : faces) {
+    const i32 on = g.ownerOf(f.neg), op = g.ownerOf(f.pos);
+    if (on == op) {
+      ++g.ussubdominfo(on).NoFaceXYZ;
+      continue;
+    }
+    for (auto [x, y] : {std::pair{on, op}, std::pair{op, on}}) {
+      UskSubDomInfo& r = g.ussubdominfo(x);
+      ++r.NoFaceHALO;
+      ++r.NoCellHALO;
+      std::vector<i32>& nb = nbOf[static_cast<std::size_t>(x)];
+      if (std::find(nb.begin(), nb.end(), y) == nb.end()) nb.push_back(y);
+    }
+  }
+  for (i32 p = 0; p < P; ++p)
+    g.ussubdominfo(p).NoSubDomNB = static_cast<i32>(nbOf[static_cast<std::size_t>(p)].size());
+}
+
+std::vector<std::int32_t> mgLocalFaces(UskGrid& g, std::span<const MgFace> faces, std::int32_t me) {
+  std::vector<i32> local(static_cast<std::size_t>(std::max(g.IFXYZ_P, 0)));
+  i32 t = 0, h = g.IFXYZ_L, count = 0;
+  for (std::size_t k = 0; k < faces.size(); ++k) {
+    const MgFace& f = faces[k];
+    const bool ownN = g.ownerOf(f.neg) == me, ownP = g.ownerOf(f.pos) == me;
+    if (!ownN && !ownP) continue;
+    const i32 j = ownN && ownP ? ++t : ++h;
+    if (j > (ownN && ownP ? g.IFXYZ_L : g.IFXYZ_P))
+      throw ft::StopError(777, "minigrid: more local faces than the ranges hold");
+    UskFaceXYZ& r = g.facexyz(j);
+    r.NEG = f.neg;
+    r.POS = f.pos;
+    if (j > g.IFXYZ_L) {
+      const i32 foreign = ownN ? f.pos : f.neg;
+      const i32 owner = g.ownerOf(foreign);
+      uskAddNeighbour(g, owner, count);
+      g.HaloFaces(j) = {owner, foreign};
+      (ownN ? r.POS : r.NEG) = -(g.IsCVL + (j - g.IFXYZ_L));
+    }
+    local[static_cast<std::size_t>(j - 1)] = static_cast<i32>(k + 1);
+    if (g.MyFaceXYZ_ID.allocated()) g.MyFaceXYZ_ID(j) = static_cast<i32>(k + 1);
+  }
+  if (t != g.IFXYZ_L || h != g.IFXYZ_P || count != g.NoSubNB)
+    throw ft::StopError(777, "minigrid: the faces do not give the counts of the ranges");
+  return local;
+}
+
+void mgFaceGrid(UskGridService& s, std::int32_t NoCells, std::span<const MgFace> faces,
+                std::span<const std::int32_t> last, std::int32_t me) {
+  s = UskGridService{};
+  UskGrid& g = s.grid;
+  g.NoCells = NoCells;
+  g.NoFaceXYZ = static_cast<i32>(faces.size());
+  const bool parallel = last.size() > 1;
+  if (parallel) {
+    mgSplitRecords(s, faces, last);
+    uskSetSubDomRanges(g, g.ussubdominfo(me));
+  } else {
+    uskSetSerialRanges(g);
+  }
+  const std::string_view failed = uskAllocGrid(s, parallel, me == 0);
+  if (!failed.empty()) throw ft::StopError(777, "minigrid: no memory for " + std::string(failed));
+  mgLocalFaces(g, faces, me);
+}
 
 void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
   if (sp.NoProc < 1 || sp.MyID < 0 || sp.MyID >= sp.NoProc)
@@ -337,84 +416,35 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
   g.usIsVOF = sp.usIsVOF;
   g.Size = sp.extent;
   levelMasks(g);
-  background(sp, b, g);
 
   std::vector<UskCell> all(static_cast<std::size_t>(N));
   for (i32 c = 1; c <= N; ++c) all[static_cast<std::size_t>(c - 1)] = cellRecord(sp, b, c);
-  const auto ownerOf = [&](i32 c) {
-    i32 p = static_cast<i32>(std::int64_t{c - 1} * P / N);
-    while (c < partFirst(N, P, p)) --p;
-    while (p + 1 < P && c >= partFirst(N, P, p + 1)) ++p;
-    return p;
-  };
+  std::vector<MgFace> faces(b.faces.size());
+  for (std::size_t f = 0; f < b.faces.size(); ++f) faces[f] = {b.faces[f].neg, b.faces[f].pos};
 
-  // The sub-domain records of every process, and this process's faces and neighbours.
-  if (parallel) g.ussubdominfo.resize(static_cast<std::size_t>(P));
-  std::vector<std::vector<i32>> nbOf(static_cast<std::size_t>(P));
-  std::vector<i32> ownFaces, haloFaces, localBnds;
-  for (i32 f = 1; f <= g.NoFaceXYZ; ++f) {
-    const BoxFace& fc = b.faces[static_cast<std::size_t>(f - 1)];
-    const i32 on = ownerOf(fc.neg), op = ownerOf(fc.pos);
-    if (on == op) {
-      if (parallel) ++g.ussubdominfo[static_cast<std::size_t>(on)].NoFaceXYZ;
-      if (on == me) ownFaces.push_back(f);
-      continue;
-    }
-    for (auto [x, y] : {std::pair{on, op}, std::pair{op, on}}) {
-      UskSubDomInfo& r = g.ussubdominfo[static_cast<std::size_t>(x)];
-      ++r.NoFaceHALO;
-      ++r.NoCellHALO;
-      std::vector<i32>& nb = nbOf[static_cast<std::size_t>(x)];
-      if (std::find(nb.begin(), nb.end(), y) == nb.end()) nb.push_back(y);
-    }
-    if (on == me || op == me) haloFaces.push_back(f);
-  }
-  for (i32 k = 1; k <= g.NoFaceBS; ++k) {
-    const i32 p = ownerOf(b.bnds[static_cast<std::size_t>(k - 1)].cell);
-    if (parallel) ++g.ussubdominfo[static_cast<std::size_t>(p)].NoFaceBS;
-    if (p == me) localBnds.push_back(k);
-  }
-  for (i32 p = 0; p < P && parallel; ++p) {
-    UskSubDomInfo& r = g.ussubdominfo[static_cast<std::size_t>(p)];
-    r.first = partFirst(N, P, p);
-    r.last = partFirst(N, P, p + 1) - 1;
-    r.NoSubNB = static_cast<i32>(nbOf[static_cast<std::size_t>(p)].size());
-  }
-
-  g.IsCVF = g.IpCVF = partFirst(N, P, me);
-  g.IsCVL = partFirst(N, P, me + 1) - 1;
-  g.NoCellHALO = g.NoFaceHALO = static_cast<i32>(haloFaces.size());
-  g.IpCVL = g.IsCVL + g.NoCellHALO;
+  // The sub-domain records of every process and the ranges of this one.
   if (parallel) {
-    g.IhCVF = g.IsCVL + 1;
-    g.IhCVL = g.IpCVL;
+    std::vector<i32> last(static_cast<std::size_t>(P));
+    for (i32 p = 0; p < P; ++p) last[static_cast<std::size_t>(p)] = partFirst(N, P, p + 1) - 1;
+    mgSplitRecords(s, faces, last);
+    for (i32 k = 1; k <= g.NoFaceBS; ++k)
+      ++g.ussubdominfo(g.ownerOf(b.bnds[static_cast<std::size_t>(k - 1)].cell)).NoFaceBS;
+    uskSetSubDomRanges(g, g.ussubdominfo(me));
+  } else {
+    uskSetSerialRanges(g);
   }
-  g.IFXYZ_L = static_cast<i32>(ownFaces.size());
-  g.IFXYZ_P = g.IFXYZ_L + g.NoFaceHALO;
-  g.IFXYZ_H = parallel ? g.IFXYZ_L + 1 : 0;
-  g.IFBS_L = static_cast<i32>(localBnds.size());
-  g.NoSubNB = static_cast<i32>(nbOf[static_cast<std::size_t>(me)].size());
+  const std::string_view failed = uskAllocGrid(s, parallel, me == 0);
+  if (!failed.empty()) throw ft::StopError(777, "minigrid: no memory for " + std::string(failed));
+  background(sp, b, g);
 
-  // Cells: own ones, then each halo face's halo cell as a copy of the foreign cell.
-  g.cells = UskArray<UskCell>(g.IpCVF, g.IpCVL);
-  g.usmatf = UskArray<std::int8_t>(g.IpCVF, g.IpCVL);
-  g.usmats = UskArray<std::int8_t>(g.IpCVF, g.IpCVL);
-  g.usmodelfs = UskArray<std::int8_t>(g.IpCVF, g.IpCVL);
-  g.clflags = UskArray<std::uint16_t>(g.IpCVF, g.IpCVL);
+  // Inner faces: this process's own ones, then its halo faces, each in the box's order; each
+  // halo face's halo cell is a copy of the foreign cell.
+  const std::vector<i32> local = mgLocalFaces(g, faces, me);
   std::vector<i32> globalOf(static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1));
-  for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) globalOf[static_cast<std::size_t>(c - g.IpCVF)] = c;
-
-  g.facexyz = UskArray<UskFaceXYZ>(1, g.IFXYZ_P);
-  if (parallel) {
-    g.HaloFaces = UskArray<UskHaloFace>(g.IFXYZ_H, g.IFXYZ_P);
-    g.MyFaceXYZ_ID = UskArray<i32>(1, g.IFXYZ_P);
-    g.usidsubnb = UskArray<i32>(1, P);
-    g.usnumsubnb = UskArray<i32>(1, P);
-  }
+  for (i32 c = g.IpCVF; c <= g.IpCVL; ++c)
+    globalOf[static_cast<std::size_t>(c - g.IpCVF)] = mgGlobalCell(g, c);
   const bool rootNodes = me == 0;
   const bool sdNodes = parallel && sp.usIsVOF;
-  if (sdNodes) g.face_xyz_nodes_sd = UskArray<UskFaceNodes>(1, g.IFXYZ_P + 1);
-  if (rootNodes) g.face_xyz_nodes = UskArray<UskFaceNodes>(1, g.NoFaceXYZ);
   std::vector<UskFaceXYZ> whole(static_cast<std::size_t>(g.NoFaceXYZ));
   for (i32 f = 1; f <= g.NoFaceXYZ; ++f) {
     std::array<A3, 4> v{};
@@ -424,20 +454,12 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
       g.face_xyz_nodes(f) = faceNodes(
           b, v, whole[static_cast<std::size_t>(f - 1)].Normal[static_cast<std::size_t>(fc.d)] < 0);
   }
-  std::vector<i32> local = ownFaces;
-  local.insert(local.end(), haloFaces.begin(), haloFaces.end());
   for (i32 j = 1; j <= g.IFXYZ_P; ++j) {
     const i32 gf = local[static_cast<std::size_t>(j - 1)];
     UskFaceXYZ r = whole[static_cast<std::size_t>(gf - 1)];
-    if (j > g.IFXYZ_L) {
-      const i32 h = g.IsCVL + (j - g.IFXYZ_L);
-      i32& foreign = ownerOf(r.POS) == me ? r.NEG : r.POS;
-      g.HaloFaces(j) = {ownerOf(foreign), foreign};
-      globalOf[static_cast<std::size_t>(h - g.IpCVF)] = foreign;
-      foreign = -h;
-    }
+    r.POS = g.facexyz(j).POS;
+    r.NEG = g.facexyz(j).NEG;
     g.facexyz(j) = r;
-    if (parallel) g.MyFaceXYZ_ID(j) = gf;
   }
   if (sdNodes) {
     // Every process has the whole box: take the node lists from it.
@@ -449,15 +471,7 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
           whole[static_cast<std::size_t>(gf - 1)].Normal[static_cast<std::size_t>(fc.d)] < 0);
     }
   }
-  for (i32 i = 1; i <= g.NoSubNB; ++i) {
-    g.usidsubnb(i) = nbOf[static_cast<std::size_t>(me)][static_cast<std::size_t>(i - 1)];
-    g.usnumsubnb(i) = 0;
-  }
-  for (i32 j = g.IFXYZ_H; j <= g.IFXYZ_P && parallel; ++j)
-    for (i32 i = 1; i <= g.NoSubNB; ++i)
-      if (g.usidsubnb(i) == g.HaloFaces(j).SubDom) ++g.usnumsubnb(i);
 
-  if (sdNodes) g.cell_nodes_sd = UskArray<UskCellNodes>(g.IpCVF, g.IpCVL);
   for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) {
     const i32 gc = globalOf[static_cast<std::size_t>(c - g.IpCVF)];
     const bool solid = b.cells[static_cast<std::size_t>(gc - 1)].solid;
@@ -468,9 +482,6 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
   }
 
   // Boundary faces, normal out of the box; the low X side is object 4 when not periodic.
-  g.facebs = UskArray<UskFaceBS>(1, g.IFBS_L + 1);
-  if (rootNodes) g.face_bs_nodes = UskArray<UskFaceNodes>(1, g.NoFaceBS);
-  if (sdNodes) g.face_bs_nodes_sd = UskArray<UskFaceNodes>(1, g.IFBS_L + 1);
   i32 t = 0;
   for (i32 k = 1; k <= g.NoFaceBS; ++k) {
     const BoxBnd& bd = b.bnds[static_cast<std::size_t>(k - 1)];
@@ -482,7 +493,7 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
     const std::array<A3, 4> v = faceVertices(bd.d, bd.high ? chi[du] : c.lo[du] - 1, clo, chi);
     const UskFaceNodes fn = faceNodes(b, v, !bd.high);
     if (rootNodes) g.face_bs_nodes(k) = fn;
-    if (ownerOf(bd.cell) != me) continue;
+    if (g.ownerOf(bd.cell) != me) continue;
     UskFaceBS& r = g.facebs(++t);
     r.Cell = bd.cell;
     r.flags = kUskFaceBoundary;
@@ -499,43 +510,17 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
 
   // Nodes and the whole grid's cell node lists.
   if (rootNodes || sp.usIsVOF) {
-    g.nodes = UskArray<UskVec3>(1, g.NoNodes);
     for (i32 n = 1; n <= g.NoNodes; ++n)
       for (int d = 0; d < 3; ++d)
         g.nodes(n)[static_cast<std::size_t>(d)] = coord(
             sp, b, d, b.nodeVertex[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(d)]);
   }
   if (rootNodes) {
-    g.cell_nodes = UskArray<UskCellNodes>(1, N);
     for (i32 c = 1; c <= N; ++c)
       g.cell_nodes(c) = cellNodes(b, b.cells[static_cast<std::size_t>(c - 1)]);
   }
 
-  if (parallel) {
-    const std::size_t n =
-        (static_cast<std::size_t>(g.NoCellHALO) + 1) * (static_cast<std::size_t>(g.NoSubNB) + 1);
-    g.ussendbufr.assign(n, 0.0f);
-    g.usrecvbufr.assign(n, 0.0f);
-    g.ussendbufr8.assign(n, 0.0);
-    g.usrecvbufr8.assign(n, 0.0);
-    g.ussendbufi.assign(n, 0);
-    g.usrecvbufi.assign(n, 0);
-  }
-
-  // Volume sums: the box is known whole, so the global sums need no reduction.
-  for (i32 c = 1; c <= N; ++c) {
-    const float v = all[static_cast<std::size_t>(c - 1)].Volume;
-    const bool solid = b.cells[static_cast<std::size_t>(c - 1)].solid;
-    const bool mine = c >= g.IsCVF && c <= g.IsCVL;
-    g.glVolSpace += v;
-    g.glNoCellSpace += 1.0f;
-    (solid ? g.glVolStruct : g.glVolFlow) += v;
-    (solid ? g.glNoCellStruct : g.glNoCellFlow) += 1.0f;
-    if (!mine) continue;
-    g.VolSpace += v;
-    (solid ? g.VolStruct : g.VolFlow) += v;
-  }
-
+  uskSumVolumes(g);
   mgBuildLists(g, s.lists);
   mgBuildCSR(g, s.lists, s.csr);
 }
@@ -685,12 +670,8 @@ void mgUnstructBox(HcContext& c, MgUnstructSpec sp) {
   u.NFY = g.NFY;
   u.NFZ = g.NFZ;
   u.MaxLevel = g.MaxLevel;
-  u.VolFlow = g.VolFlow;
-  u.VolStruct = g.VolStruct;
-  u.VolSpace = g.VolSpace;
-  u.glVolFlow = g.glVolFlow;
-  u.glVolStruct = g.glVolStruct;
-  u.glVolSpace = g.glVolSpace;
+  c.uskr = uskRangesOf(g, c.run.MyID == 0);
+  uskCalcVolumes(c);
 }
 
 }  // namespace hc

@@ -16,11 +16,14 @@
 // eight corners in VTK hexahedron order. Objects: 1 flow cells, 2 structure cells, 3 periodic
 // faces, 4 the low X side's boundary faces (when not periodic), 0 other faces.
 //
-// The builder makes no MPI call: every process computes the whole box and keeps its part.
+// The builder allocates the records through uskAllocGrid and makes no MPI call: every process
+// computes the whole box and keeps its part, with the volume sums of its own cells.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "core/grid/uskService.h"
 
@@ -51,8 +54,32 @@ inline constexpr std::int16_t kMgObjInlet = 4;  // boundary faces of the low X s
 // Builds the box into s (replacing what it held).
 void mgUnstructBox(const MgUnstructSpec& spec, UskGridService& s);
 // Builds the part of this process (c.run) into c.ugrid, with the counts of [Main] (TypeMesh
-// 3, the periodic X flag and object) and of the grid listing (c.usk).
+// 3, the periodic X flag and object) and of the grid listing (c.usk), the ranges c.uskr and
+// the volume totals (uskCalcVolumes: collective in a parallel run).
 void mgUnstructBox(HcContext& c, MgUnstructSpec spec);
+
+// An inner face of a whole grid: its first (NEG) and its second (POS) cell.
+struct MgFace {
+  std::int32_t neg = 0, pos = 0;
+};
+
+// The sub-domain records of a grid whose cells are cut into the contiguous ranges ending at
+// last[p], p = 0, 1, ...: made through uskAllocSubDomInfo, with the inner, halo and neighbour
+// counts of the faces (no boundary faces).
+void mgSplitRecords(UskGridService& s, std::span<const MgFace> faces,
+                    std::span<const std::int32_t> last);
+
+// The inner faces of process me, whose ranges are set and arrays allocated: its own faces
+// 1..IFXYZ_L, then its halo faces, each in the order of `faces`, with POS and NEG (the halo
+// cell of the k-th halo face IsCVL + k, stored negative), HaloFaces, MyFaceXYZ_ID when
+// allocated, and the neighbours through uskAddNeighbour. Returns the number in `faces` of each
+// local face; faces that do not give the counts of the ranges stop.
+std::vector<std::int32_t> mgLocalFaces(UskGrid& g, std::span<const MgFace> faces, std::int32_t me);
+
+// A grid of cells and inner faces without geometry, cut into the ranges ending at last[p], as
+// process me holds it (one range: the serial grid): for hand-built exchange topologies.
+void mgFaceGrid(UskGridService& s, std::int32_t NoCells, std::span<const MgFace> faces,
+                std::span<const std::int32_t> last, std::int32_t me);
 
 // The global number of local cell c of a part: an own cell keeps it, halo cell IsCVL + k is the
 // foreign cell of the k-th halo face.

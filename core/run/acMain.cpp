@@ -25,6 +25,7 @@
 #include "core/grid/acGrid.h"
 #include "core/grid/stkGrid.h"
 #include "core/grid/stkPRead.h"
+#include "core/grid/uskArrays.h"
 #include "core/output/acResults.h"
 #include "core/output/acSummary.h"
 #include "core/run/acRun.h"
@@ -274,7 +275,7 @@ void acSolverInit(HcContext& c) {
       if (c.cas.IsStructured) {
         stkExchangePhi(c.split, c.views.F8, iphi);
       } else {
-        for (AcModelHooks* m : acModelsWith(c, AcHook::uskExchangePhi)) m->uskExchangePhi(c, iphi);
+        uskExchangePhi(c, iphi);
       }
     }
   }
@@ -350,7 +351,7 @@ void acFreeRunData(HcContext& c) {
   if (s.IsStructured) {
     stkFreeGrid(c);
   } else {
-    for (AcModelHooks* m : acModelsWith(c, AcHook::uskFreeGrid)) m->uskFreeGrid(c);
+    uskFreeGrid(c);
   }
   acFreeFields(c.fields);
   acFreeModelArrays(c);

@@ -85,8 +85,6 @@ struct Case {
       s.refine = false;
       s.solid = true;
       hc::mgUnstructBox(c, s);
-      c.uskr.IpCVF = c.ugrid.grid.IpCVF;
-      c.uskr.IpCVL = c.ugrid.grid.IpCVL;
     } else {
       hc::MgStructSpec s;
       s.calc = {4, 4, 2};

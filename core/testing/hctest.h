@@ -304,10 +304,10 @@ inline void addUserCode(hc::HcContext& c, std::function<void(int)> event,
 
 // The parts of the unstructured grid still to be written, as a test provides them: each
 // procedure given becomes the hook of its name (uskPrepareFVE, uskAddCOR, uskZeroCorrection,
-// uskReal8ExchangeFCOR, uskCalcVolumeTotals, uskAddLESARRAYS, uskBlockCorr); an empty one
+// uskReal8ExchangeFCOR, uskAddLESARRAYS, uskBlockCorr); an empty one
 // leaves its hook out.
 struct UskParts final : hc::AcModelHooks {
-  std::function<void(hc::HcContext&)> prepare, addCOR, zeroCorrection, exchangeFCOR, volumeTotals;
+  std::function<void(hc::HcContext&)> prepare, addCOR, zeroCorrection, exchangeFCOR;
   std::function<void(hc::HcContext&, int)> faceArrays, blockCorr;
   hc::AcHookSet hooks() const override {
     hc::AcHookSet s;
@@ -318,7 +318,6 @@ struct UskParts final : hc::AcModelHooks {
     with(bool(addCOR), hc::AcHook::uskAddCOR);
     with(bool(zeroCorrection), hc::AcHook::uskZeroCorrection);
     with(bool(exchangeFCOR), hc::AcHook::uskReal8ExchangeFCOR);
-    with(bool(volumeTotals), hc::AcHook::uskCalcVolumeTotals);
     with(bool(faceArrays), hc::AcHook::uskAddLESARRAYS);
     with(bool(blockCorr), hc::AcHook::uskBlockCorr);
     return s;
@@ -327,7 +326,6 @@ struct UskParts final : hc::AcModelHooks {
   void uskAddCOR(hc::HcContext& c) override { addCOR(c); }
   void uskZeroCorrection(hc::HcContext& c) override { zeroCorrection(c); }
   void uskReal8ExchangeFCOR(hc::HcContext& c) override { exchangeFCOR(c); }
-  void uskCalcVolumeTotals(hc::HcContext& c) override { volumeTotals(c); }
   void uskAddLESARRAYS(hc::HcContext& c, int mode) override { faceArrays(c, mode); }
   void uskBlockCorr(hc::HcContext& c, int mode) override { blockCorr(c, mode); }
 };

@@ -227,12 +227,6 @@ struct Case {
     c.cas.IsStructured = false;
     c.cas.IsUnstructured = true;
     hc::UskGrid& g = c.ugrid.grid;
-    hc::UskRanges& r = c.uskr;
-    r.IpCVF = g.IpCVF;
-    r.IpCVL = g.IpCVL;
-    r.IFXYZ_P = g.IFXYZ_P;
-    r.IFBS_L = g.IFBS_L;
-    r.NoCells = g.NoCells;
     const auto alloc = [](auto& t, i32 lo, i32 hi, i32 cols, auto value) {
       t.lo = lo;
       t.hi = hi;

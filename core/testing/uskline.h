@@ -22,18 +22,6 @@
 
 namespace usktest {
 
-// The unstructured ranges of the context from the grid its box built.
-inline void setRanges(hc::HcContext& c) {
-  const hc::UskGrid& g = c.ugrid.grid;
-  hc::UskRanges& r = c.uskr;
-  r.IpCVF = g.IpCVF;
-  r.IpCVL = g.IpCVL;
-  r.IFXYZ_P = g.IFXYZ_P;
-  r.IFBS_L = g.IFBS_L;
-  r.NoCells = g.NoCells;
-  r.IsGlobalHolder = c.run.MyID == 0;
-}
-
 struct Line {
   hc::HcContext c;
 
@@ -47,12 +35,7 @@ struct Line {
     sp.refine = false;
     sp.solidX = 3;
     hc::mgUnstructBox(c, sp);
-    setRanges(c);
     hc::acRegisterSolvers(c);
-    // The minigrid's totals are already those of the whole line.
-    hctest::UskParts totals;
-    totals.volumeTotals = [](hc::HcContext&) {};
-    hctest::addModel(c, std::move(totals));
   }
 
   // Variables 1..n named by names, the field tables allocated for them, every one solved by a

@@ -82,7 +82,6 @@ struct System {
     c.cas.IsUnstructured = true;
     hc::mgUnstructBox(c, sp);
     hc::UskGrid& g = c.ugrid.grid;
-    usktest::setRanges(c);
     const std::size_t n = static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1);
     Ap.assign(n, 0.0);
     Rp.assign(n, 0.0);

@@ -1,5 +1,5 @@
 // The test grids on 1, 2 and 4 ranks: the unstructured halo exchanges give every halo cell its
-// owner's value, the volume sums agree with the reductions, and the structured block split over
+// owner's value, the volume totals are the serial box's, and the structured block split over
 // the ranks holds what the serial block holds.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/acContext.h"
+#include "core/equation/acSolvers.h"
 #include "core/minigrid/mgStruct.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/hctest.h"
@@ -68,13 +69,52 @@ TEST(MgUnstructMpi, HaloExchangesGiveTheOwnersValues) {
   }
 }
 
-TEST(MgUnstructMpi, VolumeSumsMatchTheReduction) {
-  UskGridService s = box(true);
-  float flow = s.grid.VolFlow, solid = s.grid.VolStruct, space = s.grid.VolSpace;
-  if (mpitest::run().NoProc > 1) mpSUM3_4(flow, solid, space);
-  EXPECT_NEAR(flow, s.grid.glVolFlow, 1e-5);
-  EXPECT_NEAR(solid, s.grid.glVolStruct, 1e-5);
-  EXPECT_NEAR(space, 1.0, 1e-5);
+// The volume totals of the box with its top coarse layer structure: every process's whole-grid
+// volumes and counts are the sums over the serial box, those its geometry fixes (a unit cube of
+// 120 cells, 16 of them structure filling a quarter), and the linear solvers' set-up takes its
+// reference counts from them.
+TEST(UskCalcVolumes, WholeGridSumsOfTheSerialBox) {
+  MgUnstructSpec sp;
+  sp.jitter = sp.periodicX = sp.solid = true;
+  UskGridService one;
+  mgUnstructBox(sp, one);
+  const UskGrid& w = one.grid;
+  float flow = 0, solid = 0, space = 0, nflow = 0, nsolid = 0;
+  for (i32 c = 1; c <= w.NoCells; ++c) {
+    space += w.cells(c).Volume;
+    (w.usmats(c) != 0 ? solid : flow) += w.cells(c).Volume;
+    (w.usmats(c) != 0 ? nsolid : nflow) += 1.0f;
+  }
+  EXPECT_EQ(space, 1.0f);
+  EXPECT_EQ(solid, 0.25f);
+  EXPECT_EQ(nsolid, 16.0f);
+
+  HcContext c;
+  hctest::setup(c);
+  c.run = mpitest::run();
+  c.cas.IsUnstructured = true;
+  c.cas.IsStructured = false;
+  mgUnstructBox(c, sp);
+  const UskGrid& g = c.ugrid.grid;
+  EXPECT_EQ(g.glVolSpace, space);
+  EXPECT_EQ(g.glVolFlow, flow);
+  EXPECT_EQ(g.glVolStruct, solid);
+  EXPECT_EQ(g.glNoCellSpace, 120.0f);
+  EXPECT_EQ(g.glNoCellFlow, nflow);
+  EXPECT_EQ(g.glNoCellStruct, nsolid);
+  EXPECT_EQ(g.NoCellSpace, static_cast<float>(g.IsCVL - g.IsCVF + 1));
+  EXPECT_EQ(c.usk.glVolStruct, solid);
+  EXPECT_EQ(c.usk.VolFlow, g.VolFlow);
+
+  acRegisterSolvers(c);
+  acCheckSolvers(c);
+  const AcRefCounts& k = c.lsolv.counts;
+  EXPECT_EQ(k.NoCellsAll, 120.0f);
+  EXPECT_EQ(k.NoCellsFlow, nflow);
+  EXPECT_EQ(k.NoCellsStruct, nsolid);
+  EXPECT_EQ(k.NoNodesX, nflow);
+  EXPECT_EQ(k.NoNodesY, nflow);
+  EXPECT_EQ(k.NoNodesZ, nflow);
 }
 
 TEST(MgUnstructMpi, ContextBoxHoldsThisProcessPart) {

@@ -71,8 +71,13 @@ TEST(MgUnstruct, VolumesFillTheBoxOnEveryCut) {
         }
         EXPECT_NEAR(g.VolSpace + 0.0, g.VolFlow + g.VolStruct, 1e-5);
         flow += g.VolFlow;
-        EXPECT_NEAR(g.glVolSpace, 3.0, 1e-5) << v.name();
-        EXPECT_NEAR(g.glVolStruct, v.solid ? 0.75 : 0.0, 1e-5) << v.name();
+        // Without MPI a part's whole-grid sums are its own.
+        EXPECT_EQ(g.glVolSpace, g.VolSpace) << v.name();
+        EXPECT_EQ(g.glNoCellStruct, g.NoCellStruct) << v.name();
+        if (P == 1) {
+          EXPECT_NEAR(g.glVolSpace, 3.0, 1e-5) << v.name();
+          EXPECT_NEAR(g.glVolStruct, v.solid ? 0.75 : 0.0, 1e-5) << v.name();
+        }
       }
       EXPECT_NEAR(own, 3.0, 1e-5) << v.name() << " P=" << P;
       EXPECT_NEAR(flow, v.solid ? 2.25 : 3.0, 1e-5) << v.name() << " P=" << P;
@@ -138,15 +143,16 @@ TEST(MgUnstruct, CutIsContiguousAndHaloFacesMatchAcrossParts) {
       // Every process holds the same sub-domain table, matching each part.
       ASSERT_EQ(static_cast<i32>(g.ussubdominfo.size()), P);
       for (i32 q = 0; q < P; ++q) {
-        const UskSubDomInfo& r = g.ussubdominfo[static_cast<std::size_t>(q)];
+        const UskSubDomInfo& r = g.ussubdominfo(q);
         const UskGrid& o = part[static_cast<std::size_t>(q)];
-        EXPECT_EQ(r.first, o.IsCVF);
-        EXPECT_EQ(r.last, o.IsCVL);
+        EXPECT_EQ(r.IDCF, o.IsCVF);
+        EXPECT_EQ(r.IDCL, o.IsCVL);
+        EXPECT_EQ(r.NoCell, o.IsCVL - o.IsCVF + 1);
         EXPECT_EQ(r.NoFaceXYZ, o.IFXYZ_L);
         EXPECT_EQ(r.NoFaceBS, o.IFBS_L);
         EXPECT_EQ(r.NoCellHALO, o.NoCellHALO);
         EXPECT_EQ(r.NoFaceHALO, o.NoFaceHALO);
-        EXPECT_EQ(r.NoSubNB, o.NoSubNB);
+        EXPECT_EQ(r.NoSubDomNB, o.NoSubNB);
       }
       // Own faces join own cells; the k-th halo face has halo cell IsCVL + k, stored negative,
       // a copy of the foreign cell.
