@@ -98,6 +98,7 @@
 104# No routine bound to the value
 105# Material property not found
 106# of the material
+108# The sub-domain file (.upar) does not fit this case
 109# Not enough memory for the VTK output
 110# Unknown linear solver:
 111# The linear solver cannot be used in this run:
