@@ -199,6 +199,10 @@ struct UskGrid {
   UskArray<double> ussendbufr8, usrecvbufr8;
   UskArray<std::int32_t> ussendbufi, usrecvbufi;
   UskArray<MPI_Request> usrequests;
+  // The exchanges' lists, grouped by neighbour in the order of the halo faces: the own cell and
+  // the halo cell of each halo face shared with neighbour i are entries HaloStart(i) ..
+  // HaloStart(i + 1) - 1 of HaloOwnCell and HaloCell (uskSetExchangeLists).
+  UskArray<std::int32_t> HaloOwnCell, HaloCell, HaloStart;
 
   // Volume sums over the own cells and over all processes, with the matching cell counts.
   float VolFlow = 0, VolStruct = 0, VolSpace = 0;

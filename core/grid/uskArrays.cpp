@@ -101,6 +101,9 @@ std::string_view uskAllocGrid(UskGridService& s, bool parallel, bool root) {
         *b = UskArray<double>(1, kUskR8BufValues * rows * cols);
       for (UskArray<i32>* b : {&g.ussendbufi, &g.usrecvbufi}) *b = UskArray<i32>(1, rows * cols);
       g.usrequests = UskArray<MPI_Request>(1, 2 * g.NoSubNB, MPI_REQUEST_NULL);
+      g.HaloOwnCell = UskArray<i32>(1, g.NoFaceHALO);
+      g.HaloCell = UskArray<i32>(1, g.NoFaceHALO);
+      g.HaloStart = UskArray<i32>(1, g.NoSubNB + 1, 0);
     });
     group("MyFaceXYZ_ID", [&] { g.MyFaceXYZ_ID = UskArray<i32>(1, g.IFXYZ_P); });
   }
@@ -181,6 +184,9 @@ std::string_view uskFreeGrid(UskGridService& s, bool parallel, bool root) {
     drop("HaloFaces", "ussendbufi", g.ussendbufi);
     drop("HaloFaces", "usrecvbufi", g.usrecvbufi);
     drop("", "usrequests", g.usrequests);
+    drop("", "haloowncell", g.HaloOwnCell);
+    drop("", "halocell", g.HaloCell);
+    drop("", "halostart", g.HaloStart);
     drop("", "myfacexyz_id", g.MyFaceXYZ_ID);
   }
   if (missing.empty()) s.reg.names.clear();

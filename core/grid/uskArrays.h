@@ -21,7 +21,7 @@ struct HcContext;
 //   "CELL_NODES": the node lists of the whole grid with phi_nodes, cell_bites and den_nodes,
 //   and "rDen_Nodes"; on the other processes with usIsVOF "NODES": nodes, rden_nodes and
 //   phi_nodes; with TypeMesh 4 "usAREA_ZR_2D"; in a parallel run "HaloFaces": HaloFaces, the
-//   six exchange buffers and the request table, then "MyFaceXYZ_ID".
+//   six exchange buffers, the request table and the exchange lists, then "MyFaceXYZ_ID".
 // Returns the name of the group that could not be made (the later ones stay unallocated), or
 // an empty name.
 std::string_view uskAllocGrid(UskGridService& s, bool parallel, bool root);

@@ -1,5 +1,6 @@
 #include "core/grid/uskExchange.h"
 
+#include <string>
 #include <type_traits>
 
 #include "core/base/acContext.h"
@@ -8,11 +9,37 @@ namespace hc {
 
 namespace uskx {
 
-void notSized() {
-  throw ft::StopError(777, "halo exchange: the exchange buffers are not sized for the neighbours");
+void notReady() {
+  throw ft::StopError(777,
+                      "halo exchange: the buffers or the lists are not made for the neighbours");
 }
 
 }  // namespace uskx
+
+void uskSetExchangeLists(UskGrid& g) {
+  if (g.NoSubNB == 0) return;
+  if (!g.HaloStart.allocated() || g.HaloOwnCell.size() != g.NoFaceHALO)
+    throw ft::StopError(777, "uskSetExchangeLists: the grid's arrays are not made");
+  std::int32_t j = 1;
+  for (std::int32_t i = 1; i <= g.NoSubNB; ++i) {
+    g.HaloStart(i) = j;
+    const std::int32_t peer = g.usidsubnb(i);
+    for (std::int32_t f = g.IFXYZ_L + 1; f <= g.IFXYZ_P; ++f) {
+      if (g.HaloFaces(f).SubDom != peer) continue;
+      const UskFaceXYZ& r = g.facexyz(f);
+      g.HaloOwnCell(j) = r.POS >= 1 ? r.POS : r.NEG;
+      g.HaloCell(j) = r.POS < 0 ? -r.POS : -r.NEG;
+      ++j;
+    }
+    if (j - g.HaloStart(i) != g.usnumsubnb(i))
+      throw ft::StopError(777, "uskSetExchangeLists: neighbour " + std::to_string(i) + " has " +
+                                   std::to_string(j - g.HaloStart(i)) + " halo faces, not " +
+                                   std::to_string(g.usnumsubnb(i)));
+  }
+  if (j != g.NoFaceHALO + 1)
+    throw ft::StopError(777, "uskSetExchangeLists: a halo face of a process that is no neighbour");
+  g.HaloStart(g.NoSubNB + 1) = j;
+}
 
 namespace {
 

@@ -7,10 +7,11 @@
 // buffer and posts the send; one ntWaitAll completes the 2 NoSubNB requests, and the values
 // received go to the halo cells of the same faces in the same order. Both processes of a pair
 // list their shared faces in the same order, so the k-th value of a message lands in the halo
-// cell of the k-th shared face. The buffers and the request table are the ones uskAllocGrid
-// sized; an exchange allocates nothing. A process without neighbours (every serial run) returns
-// at once and makes no MPI call. Collective among neighbours: every process calls the same
-// exchanges in the same order.
+// cell of the k-th shared face. The buffers, the request table and the lists of the own and
+// halo cells of each neighbour's faces are the ones uskAllocGrid sized; uskSetExchangeLists
+// fills the lists once the halo faces and the neighbours are known, and an exchange allocates
+// nothing. A process without neighbours (every serial run) returns at once and makes no MPI
+// call. Collective among neighbours: every process calls the same exchanges in the same order.
 //
 // Message tags: 1001 64-bit arrays, 1002 32-bit arrays, 1003 32-bit values through callbacks
 // (reals and integers), 1004 64-bit values through callbacks, 1005 integer arrays.
@@ -76,9 +77,15 @@ inline UskArray<std::int32_t>& recvbuf(UskGrid& g, std::int32_t*) {
   return g.usrecvbufi;
 }
 
-[[noreturn]] void notSized();
+[[noreturn]] void notReady();
 
 }  // namespace uskx
+
+// The exchange lists from the halo faces and the neighbour tables: for each neighbour, in the
+// order of the halo faces, the own cell and the halo cell of each face shared with it. The
+// parallel read calls it once its halo faces are numbered and its neighbours found; a face of
+// a process that is no neighbour, or a count that is not the neighbour's, stops.
+void uskSetExchangeLists(UskGrid& g);
 
 // The exchange of K values per cell of element type T under the tag: get(cell, q) gives value
 // q (0..K-1) of an own cell, put(cell, q, v) stores it in a halo cell.
@@ -90,36 +97,30 @@ void uskExchangeCells(UskGrid& g, int tag, Get&& get, Put&& put) {
   const std::size_t cols = static_cast<std::size_t>(g.NoSubNB) + 1;
   const std::size_t stride = static_cast<std::size_t>(sbuf.size()) / cols;
   if (stride < static_cast<std::size_t>(K) * static_cast<std::size_t>(g.NoCellHALO) ||
-      rbuf.size() != sbuf.size() || g.usrequests.size() < 2 * g.NoSubNB)
-    uskx::notSized();
+      rbuf.size() != sbuf.size() || g.usrequests.size() < 2 * g.NoSubNB ||
+      g.HaloStart.size() <= g.NoSubNB || g.HaloStart(g.NoSubNB + 1) != g.NoFaceHALO + 1)
+    uskx::notReady();
   T* const send = sbuf.span().data();
   T* const recv = rbuf.span().data();
   MPI_Request* const req = g.usrequests.span().data();
+  const std::int32_t* const own = g.HaloOwnCell.span().data() - 1;
+  const std::int32_t* const halo = g.HaloCell.span().data() - 1;
   const int most = K * g.NoCellHALO;
   for (std::int32_t i = 1; i <= g.NoSubNB; ++i) {
     const std::int32_t peer = g.usidsubnb(i);
     T* const s = send + stride * static_cast<std::size_t>(i - 1);
     uskx::irecv(recv + stride * static_cast<std::size_t>(i - 1), most, peer, tag, req[2 * i - 2]);
     std::size_t k = 0;
-    for (std::int32_t f = g.IFXYZ_L + 1; f <= g.IFXYZ_P; ++f) {
-      if (g.HaloFaces(f).SubDom != peer) continue;
-      const UskFaceXYZ& r = g.facexyz(f);
-      const std::int32_t own = r.POS >= 1 ? r.POS : r.NEG;
-      for (int q = 0; q < K; ++q) s[k++] = get(own, q);
-    }
-    uskx::isend(s, K * g.usnumsubnb(i), peer, tag, req[2 * i - 1]);
+    for (std::int32_t j = g.HaloStart(i); j < g.HaloStart(i + 1); ++j)
+      for (int q = 0; q < K; ++q) s[k++] = get(own[j], q);
+    uskx::isend(s, static_cast<int>(k), peer, tag, req[2 * i - 1]);
   }
   ntWaitAll(2 * g.NoSubNB, req);
   for (std::int32_t i = 1; i <= g.NoSubNB; ++i) {
-    const std::int32_t peer = g.usidsubnb(i);
     const T* const r = recv + stride * static_cast<std::size_t>(i - 1);
     std::size_t k = 0;
-    for (std::int32_t f = g.IFXYZ_L + 1; f <= g.IFXYZ_P; ++f) {
-      if (g.HaloFaces(f).SubDom != peer) continue;
-      const UskFaceXYZ& x = g.facexyz(f);
-      const std::int32_t halo = x.POS < 0 ? -x.POS : -x.NEG;
-      for (int q = 0; q < K; ++q) put(halo, q, r[k++]);
-    }
+    for (std::int32_t j = g.HaloStart(i); j < g.HaloStart(i + 1); ++j)
+      for (int q = 0; q < K; ++q) put(halo[j], q, r[k++]);
   }
 }
 

@@ -373,6 +373,7 @@ std::vector<std::int32_t> mgLocalFaces(UskGrid& g, std::span<const MgFace> faces
   }
   if (t != g.IFXYZ_L || h != g.IFXYZ_P || count != g.NoSubNB)
     throw ft::StopError(777, "minigrid: the faces do not give the counts of the ranges");
+  uskSetExchangeLists(g);
   return local;
 }
 

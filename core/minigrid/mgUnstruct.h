@@ -72,8 +72,8 @@ void mgSplitRecords(UskGridService& s, std::span<const MgFace> faces,
 // The inner faces of process me, whose ranges are set and arrays allocated: its own faces
 // 1..IFXYZ_L, then its halo faces, each in the order of `faces`, with POS and NEG (the halo
 // cell of the k-th halo face IsCVL + k, stored negative), HaloFaces, MyFaceXYZ_ID when
-// allocated, and the neighbours through uskAddNeighbour. Returns the number in `faces` of each
-// local face; faces that do not give the counts of the ranges stop.
+// allocated, the neighbours through uskAddNeighbour and the exchange lists. Returns the number
+// in `faces` of each local face; faces that do not give the counts of the ranges stop.
 std::vector<std::int32_t> mgLocalFaces(UskGrid& g, std::span<const MgFace> faces, std::int32_t me);
 
 // A grid of cells and inner faces without geometry, cut into the ranges ending at last[p], as

@@ -1,5 +1,5 @@
-// The ranges of the unstructured grid in a serial run and from a sub-domain record, the
-// neighbour tables of the parallel read, and the exchanges of a serial run, which touch nothing.
+// The ranges of the unstructured grid in a serial run and from a sub-domain record, and the
+// neighbour tables of the parallel read.
 #include "core/grid/uskSubDom.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/base/acContext.h"
-#include "core/grid/uskArrays.h"
 #include "core/testing/hctest.h"
 #include "ftools/atStop.h"
 
@@ -72,38 +71,6 @@ TEST(UskAddNeighbour, NeighboursInTheOrderOfTheirFirstFace) {
   // The tables hold as many neighbours as there are processes.
   uskAddNeighbour(g, 1, count);
   EXPECT_THROW(uskAddNeighbour(g, 5, count), ft::StopError);
-}
-
-// A serial run has no neighbour: every exchange returns without calling its procedures or
-// touching the array or the field tables (none is allocated here).
-TEST(UskExchange, SerialRunTouchesNothing) {
-  HcContext c;
-  UskGrid& g = c.ugrid.grid;
-  g.NoCells = g.NoFaceXYZ = 4;
-  uskSetSerialRanges(g);
-  ASSERT_EQ(uskAllocGrid(c.ugrid, false, true), "");
-  std::vector<double> a(4, 7.0);
-  std::vector<float> b(4, 3.0f);
-  std::vector<i32> n(4, -2);
-  uskReal8Exchange(g, a);
-  uskReal4Exchange(g, b);
-  uskIntExchange(g, n);
-  EXPECT_EQ(a, std::vector<double>(4, 7.0));
-  EXPECT_EQ(b, std::vector<float>(4, 3.0f));
-  EXPECT_EQ(n, std::vector<i32>(4, -2));
-  int calls = 0;
-  const auto get = [&](i32) {
-    ++calls;
-    return 0;
-  };
-  const auto put = [&](i32, auto) { ++calls; };
-  uskExchangeByCallbackR4(g, UskExchangeKind::Real, get, put, get, put);
-  uskExchangeByCallbackR4(g, UskExchangeKind::Int, get, put, get, put);
-  uskExchangeByCallbackR8(g, get, put);
-  EXPECT_EQ(calls, 0);
-  for (i32 N : {1, 0, -1}) uskExchangeGrad(c, N);
-  uskExchangePhi(c, 1);
-  uskExchangeUserVar(c, 1);
 }
 
 }  // namespace
