@@ -264,4 +264,62 @@ TEST(UskExchange, CasebuildsSplitOfTheOctreeCavity) {
   exchangeTwice(c);
 }
 
+// The records of the halo cells as the parallel read fills them: the box's halo cells cleared,
+// then each field of the cell accessors exchanged, integers (the cell's indices, object, level
+// and flag word), reals (volume, centre, size), materials and node lists; every halo cell then
+// holds the record of its foreign cell in the whole box.
+TEST(UskExchange, CellRecordsThroughTheCellAccessors) {
+  MgUnstructSpec sp;
+  sp.jitter = sp.solid = sp.usIsVOF = true;
+  UskGridService whole;
+  mgUnstructBox(sp, whole);
+  sp.NoProc = P();
+  sp.MyID = me();
+  UskGridService part;
+  mgUnstructBox(sp, part);
+  UskGrid& g = part.grid;
+  for (i32 c = g.IhCVF; c <= g.IhCVL && g.IhCVF > 0; ++c) {
+    g.cells(c) = UskCell{};
+    g.clflags(c) = 0;
+    g.usmatf(c) = g.usmats(c) = g.usmodelfs(c) = 0;
+    g.cell_nodes_sd(c) = UskCellNodes{};
+  }
+  for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) g.clflags(c) = static_cast<std::uint16_t>(c % 7);
+  for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) g.usmodelfs(c) = static_cast<std::int8_t>(c % 3);
+  UskCellAccess a{&g, 0};
+  const auto getI = [&a](i32 c) { return uskGetCellInt(a, c); };
+  const auto putI = [&a](i32 c, i32 v) { uskPutCellInt(a, c, v); };
+  const auto getR = [&a](i32 c) { return uskGetCellReal(a, c); };
+  const auto putR = [&a](i32 c, float v) { uskPutCellReal(a, c, v); };
+  const auto getM = [&a](i32 c) { return uskGetCellMat(a, c); };
+  const auto putM = [&a](i32 c, i32 v) { uskPutCellMat(a, c, v); };
+  const auto getN = [&a](i32 c) { return uskGetCellNode(a, c); };
+  const auto putN = [&a](i32 c, i32 v) { uskPutCellNode(a, c, v); };
+  const auto none = [](i32) { return 0; };
+  const auto drop = [](i32, auto) {};
+  for (a.usExchangeField = 1; a.usExchangeField <= 6; ++a.usExchangeField)
+    uskExchangeByCallbackR4(g, UskExchangeKind::Int, none, drop, getI, putI);
+  for (a.usExchangeField = 1; a.usExchangeField <= 7; ++a.usExchangeField)
+    uskExchangeByCallbackR4(g, UskExchangeKind::Real, getR, putR, none, drop);
+  for (a.usExchangeField = 1; a.usExchangeField <= 3; ++a.usExchangeField)
+    uskExchangeByCallbackR4(g, UskExchangeKind::Int, none, drop, getM, putM);
+  for (a.usExchangeField = 1; a.usExchangeField <= kUskCellNodeSlots; ++a.usExchangeField)
+    uskExchangeByCallbackR4(g, UskExchangeKind::Int, none, drop, getN, putN);
+  for (i32 c = g.IhCVF; c <= g.IhCVL && g.IhCVF > 0; ++c) {
+    const i32 gc = global(g, c);
+    const UskCell &h = g.cells(c), &w = whole.grid.cells(gc);
+    EXPECT_EQ(std::vector<i32>({h.ix, h.iy, h.iz, h.ObjID, h.level}),
+              std::vector<i32>({w.ix, w.iy, w.iz, w.ObjID, w.level}))
+        << "cell " << c;
+    EXPECT_EQ(h.Volume, w.Volume);
+    EXPECT_EQ(h.Centre, w.Centre);
+    EXPECT_EQ(h.size, w.size);
+    EXPECT_EQ(g.clflags(c), gc % 7);
+    EXPECT_EQ(g.usmatf(c), whole.grid.usmatf(gc));
+    EXPECT_EQ(g.usmats(c), whole.grid.usmats(gc));
+    EXPECT_EQ(g.usmodelfs(c), gc % 3);
+    EXPECT_EQ(g.cell_nodes_sd(c), whole.grid.cell_nodes(gc));
+  }
+}
+
 }  // namespace

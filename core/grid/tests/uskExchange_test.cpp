@@ -42,6 +42,41 @@ TEST(UskSetExchangeLists, OwnAndHaloCellsOfEachNeighboursFaces) {
   EXPECT_THROW(uskSetExchangeLists(g), ft::StopError);
 }
 
+// Each field of the cell accessors reads and stores its own member of the records; a field
+// outside the list reads 0 and stores nothing.
+TEST(UskCellAccess, EachFieldItsMember) {
+  UskGrid g;
+  g.cells = UskArray<UskCell>(7, 7);
+  g.clflags = UskArray<std::uint16_t>(7, 7, 0);
+  for (UskArray<std::int8_t>* m : {&g.usmatf, &g.usmats, &g.usmodelfs})
+    *m = UskArray<std::int8_t>(7, 7, 0);
+  g.cell_nodes_sd = UskArray<UskCellNodes>(7, 7);
+  for (i32 f = 0; f <= 11; ++f) {
+    UskCellAccess a{&g, f};
+    uskPutCellInt(a, 7, 100 + f);
+    uskPutCellReal(a, 7, 0.5f + static_cast<float>(f));
+    uskPutCellMat(a, 7, 20 + f);
+    uskPutCellNode(a, 7, 300 + f);
+  }
+  const UskCell& r = g.cells(7);
+  EXPECT_EQ(std::vector<i32>({r.ix, r.iy, r.iz, r.ObjID, r.level, g.clflags(7)}),
+            (std::vector<i32>{101, 102, 103, 104, 105, 106}));
+  EXPECT_EQ(std::vector<float>(
+                {r.Volume, r.Centre[0], r.Centre[1], r.Centre[2], r.size[0], r.size[1], r.size[2]}),
+            (std::vector<float>{1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f}));
+  EXPECT_EQ(std::vector<i32>({g.usmatf(7), g.usmats(7), g.usmodelfs(7)}),
+            (std::vector<i32>{21, 22, 23}));
+  const UskCellNodes nodes{301, 302, 303, 304, 305, 306, 307, 308, 309, 310};
+  EXPECT_EQ(g.cell_nodes_sd(7), nodes);
+  for (i32 f = 1; f <= 11; ++f) {
+    const UskCellAccess a{&g, f};
+    EXPECT_EQ(uskGetCellInt(a, 7), f <= 6 ? 100 + f : 0) << f;
+    EXPECT_EQ(uskGetCellReal(a, 7), f <= 7 ? 0.5f + static_cast<float>(f) : 0.0f) << f;
+    EXPECT_EQ(uskGetCellMat(a, 7), f <= 3 ? 20 + f : 0) << f;
+    EXPECT_EQ(uskGetCellNode(a, 7), f <= 10 ? 300 + f : 0) << f;
+  }
+}
+
 // A serial run has no neighbour: every exchange returns without calling its procedures or
 // touching the array or the field tables (none is allocated here).
 TEST(UskExchange, SerialRunTouchesNothing) {
