@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/halobench.h"
 #include "core/base/acParall.h"
 #include "fmpich/ntMpich.h"
 #include "parall/stkExchange.h"
@@ -81,17 +82,6 @@ struct Plain {
   }
 };
 
-// Seconds per exchange of the slowest rank over n exchanges.
-template <class F>
-double timed(int n, F exchange) {
-  MPI_Barrier(MPI_COMM_WORLD);
-  const double t0 = MPI_Wtime();
-  for (int i = 0; i < n; ++i) exchange();
-  double t = (MPI_Wtime() - t0) / n;
-  MPI_Allreduce(MPI_IN_PLACE, &t, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
-  return t;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,11 +115,8 @@ int main(int argc, char** argv) {
   int same = ours == plain ? 1 : 0;
   MPI_Allreduce(MPI_IN_PLACE, &same, 1, MPI_INT, MPI_LAND, MPI_COMM_WORLD);
 
-  double best = 1e30, bestRef = 1e30;
-  for (int round = 0; round < 7; ++round) {
-    best = std::min(best, timed(n, [&] { hc::stkReal8Exchange(s, a, false); }));
-    bestRef = std::min(bestRef, timed(n, [&] { ref.exchange(plain.data()); }));
-  }
+  const auto [best, bestRef] = halobench::best(
+      n, [&] { hc::stkReal8Exchange(s, a, false); }, [&] { ref.exchange(plain.data()); });
   if (run.MyID == 0) {
     std::printf("%d ranks, process grid %d x %d x %d, %d^3 calculated CVs, %d exchanges x 7\n",
                 run.NoProc, s.NoSD[0], s.NoSD[1], s.NoSD[2], Nc, n);

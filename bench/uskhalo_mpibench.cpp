@@ -7,8 +7,7 @@
 //   mpirun -n 2 build/bench/uskhalo_mpibench [iterations]
 //   mpirun -n 4 build/bench/uskhalo_mpibench [iterations]
 //
-// Each variant is timed over blocks of iterations, alternating, and the best block counts; the
-// time of a block is that of the slowest rank.
+// The two are timed as bench/halobench.h says.
 #include <mpi.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/halobench.h"
 #include "core/grid/uskService.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "fmpich/ntMpich.h"
@@ -67,17 +67,6 @@ struct Plain {
   }
 };
 
-// Seconds per exchange of the slowest rank over n exchanges.
-template <class F>
-double timed(int n, F exchange) {
-  MPI_Barrier(MPI_COMM_WORLD);
-  const double t0 = MPI_Wtime();
-  for (int i = 0; i < n; ++i) exchange();
-  double t = (MPI_Wtime() - t0) / n;
-  MPI_Allreduce(MPI_IN_PLACE, &t, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
-  return t;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,11 +100,8 @@ int main(int argc, char** argv) {
   MPI_Allreduce(MPI_IN_PLACE, &halo, 1, MPI_INT32_T, MPI_MAX, MPI_COMM_WORLD);
   MPI_Allreduce(MPI_IN_PLACE, &most, 1, MPI_INT32_T, MPI_MAX, MPI_COMM_WORLD);
 
-  double best = 1e30, bestRef = 1e30;
-  for (int round = 0; round < 7; ++round) {
-    best = std::min(best, timed(n, [&] { hc::uskReal8Exchange(g, ours); }));
-    bestRef = std::min(bestRef, timed(n, [&] { ref.exchange(plain.data()); }));
-  }
+  const auto [best, bestRef] = halobench::best(
+      n, [&] { hc::uskReal8Exchange(g, ours); }, [&] { ref.exchange(plain.data()); });
   if (run.MyID == 0) {
     std::printf(
         "%d ranks, %d^3 cells, at most %d halo faces and %d neighbours a rank, "

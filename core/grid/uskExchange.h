@@ -57,24 +57,20 @@ inline void irecv(std::int32_t* b, int n, int peer, int tag, MPI_Request& r) {
   ntIrecvI4(tag, b, n, peer, r);
 }
 
-// The send and receive buffers of an element type.
-inline UskArray<double>& sendbuf(UskGrid& g, double*) {
-  return g.ussendbufr8;
+// The send and the receive buffer of an element type.
+template <class T>
+struct Buffers {
+  UskArray<T>& send;
+  UskArray<T>& recv;
+};
+inline Buffers<double> buffers(UskGrid& g, double*) {
+  return {g.ussendbufr8, g.usrecvbufr8};
 }
-inline UskArray<float>& sendbuf(UskGrid& g, float*) {
-  return g.ussendbufr;
+inline Buffers<float> buffers(UskGrid& g, float*) {
+  return {g.ussendbufr, g.usrecvbufr};
 }
-inline UskArray<std::int32_t>& sendbuf(UskGrid& g, std::int32_t*) {
-  return g.ussendbufi;
-}
-inline UskArray<double>& recvbuf(UskGrid& g, double*) {
-  return g.usrecvbufr8;
-}
-inline UskArray<float>& recvbuf(UskGrid& g, float*) {
-  return g.usrecvbufr;
-}
-inline UskArray<std::int32_t>& recvbuf(UskGrid& g, std::int32_t*) {
-  return g.usrecvbufi;
+inline Buffers<std::int32_t> buffers(UskGrid& g, std::int32_t*) {
+  return {g.ussendbufi, g.usrecvbufi};
 }
 
 [[noreturn]] void notReady();
@@ -92,8 +88,9 @@ void uskSetExchangeLists(UskGrid& g);
 template <class T, int K, class Get, class Put>
 void uskExchangeCells(UskGrid& g, int tag, Get&& get, Put&& put) {
   if (g.NoSubNB == 0) return;
-  UskArray<T>& sbuf = uskx::sendbuf(g, static_cast<T*>(nullptr));
-  UskArray<T>& rbuf = uskx::recvbuf(g, static_cast<T*>(nullptr));
+  const uskx::Buffers<T> buf = uskx::buffers(g, static_cast<T*>(nullptr));
+  UskArray<T>& sbuf = buf.send;
+  UskArray<T>& rbuf = buf.recv;
   const std::size_t cols = static_cast<std::size_t>(g.NoSubNB) + 1;
   const std::size_t stride = static_cast<std::size_t>(sbuf.size()) / cols;
   if (stride < static_cast<std::size_t>(K) * static_cast<std::size_t>(g.NoCellHALO) ||

@@ -377,21 +377,34 @@ std::vector<std::int32_t> mgLocalFaces(UskGrid& g, std::span<const MgFace> faces
   return local;
 }
 
-void mgFaceGrid(UskGridService& s, std::int32_t NoCells, std::span<const MgFace> faces,
-                std::span<const std::int32_t> last, std::int32_t me) {
-  s = UskGridService{};
+namespace {
+
+// The ranges of process me, from the records of the cut into the ranges ending at last[p] (the
+// cell of each boundary face in bndCells) or of the whole grid for one range, and its arrays.
+void cutAndAllocate(UskGridService& s, std::span<const MgFace> faces, std::span<const i32> bndCells,
+                    std::span<const i32> last, i32 me) {
   UskGrid& g = s.grid;
-  g.NoCells = NoCells;
-  g.NoFaceXYZ = static_cast<i32>(faces.size());
   const bool parallel = last.size() > 1;
   if (parallel) {
     mgSplitRecords(s, faces, last);
+    for (const i32 c : bndCells) ++g.ussubdominfo(g.ownerOf(c)).NoFaceBS;
     uskSetSubDomRanges(g, g.ussubdominfo(me));
   } else {
     uskSetSerialRanges(g);
   }
   const std::string_view failed = uskAllocGrid(s, parallel, me == 0);
   if (!failed.empty()) throw ft::StopError(777, "minigrid: no memory for " + std::string(failed));
+}
+
+}  // namespace
+
+void mgFaceGrid(UskGridService& s, std::int32_t NoCells, std::span<const MgFace> faces,
+                std::span<const std::int32_t> last, std::int32_t me) {
+  s = UskGridService{};
+  UskGrid& g = s.grid;
+  g.NoCells = NoCells;
+  g.NoFaceXYZ = static_cast<i32>(faces.size());
+  cutAndAllocate(s, faces, {}, last, me);
   mgLocalFaces(g, faces, me);
 }
 
@@ -423,19 +436,11 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
   std::vector<MgFace> faces(b.faces.size());
   for (std::size_t f = 0; f < b.faces.size(); ++f) faces[f] = {b.faces[f].neg, b.faces[f].pos};
 
-  // The sub-domain records of every process and the ranges of this one.
-  if (parallel) {
-    std::vector<i32> last(static_cast<std::size_t>(P));
-    for (i32 p = 0; p < P; ++p) last[static_cast<std::size_t>(p)] = partFirst(N, P, p + 1) - 1;
-    mgSplitRecords(s, faces, last);
-    for (i32 k = 1; k <= g.NoFaceBS; ++k)
-      ++g.ussubdominfo(g.ownerOf(b.bnds[static_cast<std::size_t>(k - 1)].cell)).NoFaceBS;
-    uskSetSubDomRanges(g, g.ussubdominfo(me));
-  } else {
-    uskSetSerialRanges(g);
-  }
-  const std::string_view failed = uskAllocGrid(s, parallel, me == 0);
-  if (!failed.empty()) throw ft::StopError(777, "minigrid: no memory for " + std::string(failed));
+  // The sub-domain records of every process, the ranges of this one and its arrays.
+  std::vector<i32> last(static_cast<std::size_t>(P)), bndCells;
+  for (i32 p = 0; p < P; ++p) last[static_cast<std::size_t>(p)] = partFirst(N, P, p + 1) - 1;
+  for (const BoxBnd& bd : b.bnds) bndCells.push_back(bd.cell);
+  cutAndAllocate(s, faces, bndCells, last, me);
   background(sp, b, g);
 
   // Inner faces: this process's own ones, then its halo faces, each in the box's order; each
