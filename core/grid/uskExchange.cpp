@@ -59,9 +59,11 @@ void uskExchange(UskGrid& g, std::span<T> a) {
   if (g.NoSubNB == 0) return;
   if (a.size() < static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1))
     throw ft::StopError(777, "halo exchange: the array does not hold every local cell");
-  T* const at = a.data() - g.IpCVF;
+  T* const at = a.data();
+  const i32 first = g.IpCVF;
   uskExchangeCells<T, 1>(
-      g, arrayTag<T>(), [at](i32 c, int) { return at[c]; }, [at](i32 c, int, T v) { at[c] = v; });
+      g, arrayTag<T>(), [at, first](i32 c, int) { return at[c - first]; },
+      [at, first](i32 c, int, T v) { at[c - first] = v; });
 }
 
 template void uskExchange<double>(UskGrid&, std::span<double>);

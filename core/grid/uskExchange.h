@@ -100,15 +100,15 @@ void uskExchangeCells(UskGrid& g, int tag, Get&& get, Put&& put) {
   T* const send = sbuf.span().data();
   T* const recv = rbuf.span().data();
   MPI_Request* const req = g.usrequests.span().data();
-  const std::int32_t* const own = g.HaloOwnCell.span().data() - 1;
-  const std::int32_t* const halo = g.HaloCell.span().data() - 1;
+  const std::int32_t* const own = g.HaloOwnCell.span().data();
+  const std::int32_t* const halo = g.HaloCell.span().data();
   const int most = K * g.NoCellHALO;
   for (std::int32_t i = 1; i <= g.NoSubNB; ++i) {
     const std::int32_t peer = g.usidsubnb(i);
     T* const s = send + stride * static_cast<std::size_t>(i - 1);
     uskx::irecv(recv + stride * static_cast<std::size_t>(i - 1), most, peer, tag, req[2 * i - 2]);
     std::size_t k = 0;
-    for (std::int32_t j = g.HaloStart(i); j < g.HaloStart(i + 1); ++j)
+    for (std::int32_t j = g.HaloStart(i) - 1; j < g.HaloStart(i + 1) - 1; ++j)
       for (int q = 0; q < K; ++q) s[k++] = get(own[j], q);
     uskx::isend(s, static_cast<int>(k), peer, tag, req[2 * i - 1]);
   }
@@ -116,7 +116,7 @@ void uskExchangeCells(UskGrid& g, int tag, Get&& get, Put&& put) {
   for (std::int32_t i = 1; i <= g.NoSubNB; ++i) {
     const T* const r = recv + stride * static_cast<std::size_t>(i - 1);
     std::size_t k = 0;
-    for (std::int32_t j = g.HaloStart(i); j < g.HaloStart(i + 1); ++j)
+    for (std::int32_t j = g.HaloStart(i) - 1; j < g.HaloStart(i + 1) - 1; ++j)
       for (int q = 0; q < K; ++q) put(halo[j], q, r[k++]);
   }
 }
