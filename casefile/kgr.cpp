@@ -1,5 +1,6 @@
 #include "casefile/kgr.h"
 
+#include <algorithm>
 #include <span>
 
 #include "casefile/typedopen.h"
@@ -299,39 +300,11 @@ std::array<std::int32_t, 10> sizesarray(const KgrUsSizes& s) {
           s.NoFaces, s.NoFaceXYZ, s.NoFaceBS, s.NoFaceFS, s.NoNodes};
 }
 
-bool readsizes(os::Unit& u, KgrUsSizes& s, bool isbin) {
-  std::array<std::int32_t, 10> v{};
-  if (!ft::atreadintarr(u, v, 10, isbin)) return false;
-  s = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
-  for (const std::int32_t n : {s.NFX, s.NFY, s.NoCells, s.NoFaces, s.NoNodes})
-    if (n < 0) return false;
-  return true;
-}
-
 // True when every value lies in 0..n.
 bool within(std::span<const std::int32_t> v, std::int32_t n) {
   for (const std::int32_t k : v)
     if (k < 0 || k > n) return false;
   return true;
-}
-
-bool readcell(os::Unit& u, std::int32_t version, std::int32_t NoNodes, KgrUsCell& c, bool isbin) {
-  // a file before version 211 has no flag word
-  const int nwords = version < kKgrVersion ? 4 : 5;
-  if (!ft::atreadint2arr(u, c.words, nwords, isbin) || !ft::atreadint1arr(u, c.bytes, 5, isbin))
-    return false;
-  const int n = kgrUsCellInts(c.bytes[4]);
-  if (n == 0) return false;
-  c.ints.assign(static_cast<std::size_t>(n), 0);
-  return ft::atreadintarr(u, c.ints, n, isbin) &&
-         within(std::span<const std::int32_t>(c.ints).subspan(2), NoNodes);
-}
-
-bool readface(os::Unit& u, const KgrUsSizes& s, KgrUsFace& f, bool isbin) {
-  if (!ft::atreadint2arr(u, f.words, 2, isbin) || !ft::atreadintarr(u, f.ints, 8, isbin))
-    return false;
-  const std::span<const std::int32_t> v = f.ints;
-  return within(v.first(2), s.NoCells) && within(v.subspan(2), s.NoNodes);
 }
 
 }  // namespace
@@ -365,30 +338,76 @@ bool writeKgrUsFace(os::Unit& u, const KgrUsFace& f, bool isbin) {
   return ft::atwriteint2arr(u, f.words, 2, isbin) && ft::atwriteintarr(u, f.ints, 8, isbin);
 }
 
+bool readKgrUsSizes(os::Unit& u, KgrUsSizes& s, bool isbin) {
+  std::array<std::int32_t, 10> v{};
+  if (!ft::atreadintarr(u, v, 10, isbin)) return false;
+  s = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
+  for (const std::int32_t n : {s.NFX, s.NFY, s.NoCells, s.NoFaces, s.NoNodes})
+    if (n < 0) return false;
+  return true;
+}
+
+bool readKgrUsAxis(os::Unit& u, std::span<float> lo, std::span<float> hi, std::int32_t n,
+                   bool isbin) {
+  if (n < 0 || lo.size() < static_cast<std::size_t>(n) || hi.size() < static_cast<std::size_t>(n))
+    return false;
+  return ft::atreadrealarr(u, lo, n, isbin) && ft::atreadrealarr(u, hi, n, isbin);
+}
+
+bool readKgrUsNode(os::Unit& u, std::array<float, 3>& p, bool isbin) {
+  return ft::atreadrealarr(u, p, 3, isbin);
+}
+
+bool readKgrUsCellHead(os::Unit& u, std::int32_t version, KgrUsCell& c, bool isbin) {
+  c.words = {};
+  const int nwords = version < kKgrVersion ? 4 : 5;
+  return ft::atreadint2arr(u, c.words, nwords, isbin) && ft::atreadint1arr(u, c.bytes, 5, isbin);
+}
+
+bool readKgrUsCellInts(os::Unit& u, std::int32_t NoNodes, KgrUsCell& c, bool isbin) {
+  const int n = kgrUsCellInts(c.bytes[4]);
+  if (n == 0) return false;
+  c.ints.assign(static_cast<std::size_t>(n), 0);
+  return ft::atreadintarr(u, c.ints, n, isbin) &&
+         within(std::span<const std::int32_t>(c.ints).subspan(2), NoNodes);
+}
+
+bool readKgrUsFace(os::Unit& u, std::int32_t NoCells, std::int32_t NoNodes, KgrUsFace& f,
+                   bool isbin) {
+  if (!ft::atreadint2arr(u, f.words, 2, isbin) || !ft::atreadintarr(u, f.ints, 8, isbin))
+    return false;
+  const std::span<const std::int32_t> v = f.ints;
+  const bool boundary = (f.words[0] & 1) != 0;
+  const bool cells = boundary ? std::max(v[0], v[1]) >= 1 : std::min(v[0], v[1]) >= 1;
+  return cells && within(v.first(2), NoCells) && within(v.subspan(2), NoNodes);
+}
+
 bool readKgrUnstructured(os::Unit& u, const KgrHeader& h, KgrUnstructured& s, bool isbin) {
   s = KgrUnstructured{};
-  if (h.structured() || !readsizes(u, s.sizes, isbin)) return false;
+  if (h.structured() || !readKgrUsSizes(u, s.sizes, isbin)) return false;
   const KgrUsSizes& z = s.sizes;
   const std::int32_t fine[3] = {z.NFX, z.NFY, z.NFZ < 0 ? -z.NFZ : z.NFZ};
-  for (int k = 0; k < 6; ++k) {
-    std::vector<float>& a = s.axes[static_cast<std::size_t>(k)];
-    a.assign(static_cast<std::size_t>(fine[k / 2]), 0.0f);
-    if (!ft::atreadrealarr(u, a, fine[k / 2], isbin)) return false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::vector<float>&lo = s.axes[2 * k], &hi = s.axes[2 * k + 1];
+    lo.assign(static_cast<std::size_t>(fine[k]), 0.0f);
+    hi.assign(static_cast<std::size_t>(fine[k]), 0.0f);
+    if (!readKgrUsAxis(u, lo, hi, fine[k], isbin)) return false;
   }
   // the records are taken one by one, so a count beyond the file's end fails at its end
   for (std::int32_t k = 0; k < z.NoNodes; ++k) {
     std::array<float, 3> p{};
-    if (!ft::atreadrealarr(u, p, 3, isbin)) return false;
+    if (!readKgrUsNode(u, p, isbin)) return false;
     s.nodes.push_back(p);
   }
   for (std::int32_t k = 0; k < z.NoCells; ++k) {
     KgrUsCell c;
-    if (!readcell(u, h.version, z.NoNodes, c, isbin)) return false;
+    if (!readKgrUsCellHead(u, h.version, c, isbin) || !readKgrUsCellInts(u, z.NoNodes, c, isbin))
+      return false;
     s.cells.push_back(std::move(c));
   }
   for (std::int32_t k = 0; k < z.NoFaces; ++k) {
     KgrUsFace f;
-    if (!readface(u, z, f, isbin)) return false;
+    if (!readKgrUsFace(u, z.NoCells, z.NoNodes, f, isbin)) return false;
     s.faces.push_back(f);
   }
   std::int32_t nobj = 0;

@@ -168,9 +168,27 @@ bool writeKgrUsCell(os::Unit& u, const std::array<std::int16_t, 5>& words,
                     bool isbin);
 bool writeKgrUsFace(os::Unit& u, const KgrUsFace& f, bool isbin);
 
-// The whole unstructured part after the header h (sizes to objects). False on a short or
-// broken file: a negative count, a cell kind without a layout, a node or cell number out of
-// range.
+// The records of the unstructured part one by one, for readers that keep what they read their
+// own way; each is false on a short or broken record.
+// The ten sizes; false for a negative count.
+bool readKgrUsSizes(os::Unit& u, KgrUsSizes& s, bool isbin);
+// The low and the high faces of the n finest cells of one axis.
+bool readKgrUsAxis(os::Unit& u, std::span<float> lo, std::span<float> hi, std::int32_t n,
+                   bool isbin);
+bool readKgrUsNode(os::Unit& u, std::array<float, 3>& p, bool isbin);
+// The words and bytes of a cell record of a file of the version: a file before version 211
+// has no flag word, which then reads 0.
+bool readKgrUsCellHead(os::Unit& u, std::int32_t version, KgrUsCell& c, bool isbin);
+// The integers of the cell record whose head c holds; false for a kind without a layout or a
+// node number outside 0..NoNodes. c.ints is reused (no allocation once it has held a cut cell).
+bool readKgrUsCellInts(os::Unit& u, std::int32_t NoNodes, KgrUsCell& c, bool isbin);
+// One face record; false for a cell number outside 0..NoCells, an inner face without both
+// cells, a boundary face without a cell, or a node number outside 0..NoNodes.
+bool readKgrUsFace(os::Unit& u, std::int32_t NoCells, std::int32_t NoNodes, KgrUsFace& f,
+                   bool isbin);
+
+// The whole unstructured part after the header h (sizes to objects), through the record
+// readers above. False on a short or broken file.
 bool readKgrUnstructured(os::Unit& u, const KgrHeader& h, KgrUnstructured& s, bool isbin);
 
 // Opens a grid file for reading, positioned after its kind record: 1 binary, 2 text, 0 when it

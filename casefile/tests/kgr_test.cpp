@@ -288,7 +288,7 @@ TEST(KgrFile, UnstructuredPartInBothForms) {
 }
 
 // Broken unstructured parts are refused: cut short, a cell kind without layout, a node or a
-// cell number beyond the counts, a negative count.
+// cell number beyond the counts, a face without its cells, a negative count.
 TEST(KgrFile, BrokenUnstructuredParts) {
   kvtest::TempDir d;
   const std::string good = bytes(writeOneCell(d, true));
@@ -312,6 +312,8 @@ TEST(KgrFile, BrokenUnstructuredParts) {
   EXPECT_FALSE(readUnstructured(kind(11), s));
   EXPECT_FALSE(readUnstructured(patched(kCell + 15 + 8, 9), s));  // node 9 of 8
   EXPECT_FALSE(readUnstructured(patched(kFace + 8, 2), s));       // cell 2 of 1
+  EXPECT_FALSE(readUnstructured(patched(kFace + 8, 0), s));       // a boundary face of no cell
+  EXPECT_FALSE(readUnstructured(patched(kFace, 1 << 16), s));     // an inner face of cells 0, 1
   EXPECT_FALSE(readUnstructured(patched(kSizes + 16, -1), s));    // NoCells -1
 }
 
