@@ -6,6 +6,7 @@
 
 #include "core/base/acContext.h"
 #include "core/grid/uskArrays.h"
+#include "core/grid/uskGeom.h"
 #include "core/grid/uskSubDom.h"
 #include "ftools/atStop.h"
 
@@ -292,15 +293,6 @@ i32 partFirst(i32 N, i32 P, i32 p) {
   return static_cast<i32>(std::int64_t{p} * N / P) + 1;
 }
 
-void levelMasks(UskGrid& g) {
-  for (i32 L = 0; L <= g.MaxLevel; ++L) {
-    const i32 m = (i32{1} << (g.MaxLevel - L)) - 1;
-    g.usLevelMaskX[static_cast<std::size_t>(L)] = g.NFX == 1 ? 0 : m;
-    g.usLevelMaskY[static_cast<std::size_t>(L)] = g.NFY == 1 ? 0 : m;
-    g.usLevelMaskZ[static_cast<std::size_t>(L)] = g.NFZ == 1 || g.IsNoRefZ ? 0 : m;
-  }
-}
-
 void background(const MgUnstructSpec& sp, const Box& b, UskGrid& g) {
   UskArray<float>* arr[3][3] = {
       {&g.usxf, &g.usxl, &g.usx}, {&g.usyf, &g.usyl, &g.usy}, {&g.uszf, &g.uszl, &g.usz}};
@@ -429,7 +421,7 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
   g.MaxLevel = sp.refine ? 1 : 0;
   g.usIsVOF = sp.usIsVOF;
   g.Size = sp.extent;
-  levelMasks(g);
+  uskSetLevelMasks(g);
 
   std::vector<UskCell> all(static_cast<std::size_t>(N));
   for (i32 c = 1; c <= N; ++c) all[static_cast<std::size_t>(c - 1)] = cellRecord(sp, b, c);
