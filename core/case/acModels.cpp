@@ -87,6 +87,8 @@ constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
     "acWriteUserScalars",
     "stkPISO",
     "uskPISO",
+    "uskBuildCellFaceLists",
+    "uskPIGInit",
     "uskInitWorkArrays",
     "uskFreeWorkArrays",
     "uskMarkPressBoundFaces",

@@ -111,6 +111,9 @@ enum class AcHook : int {
   // The PISO step (required).
   stkPISO,
   uskPISO,
+  // The unstructured grid after its read: the lists and the periodic inlet generator (events).
+  uskBuildCellFaceLists,
+  uskPIGInit,
   // The equations of the unstructured grid: start-up and finish (events), the solve sequence
   // (required).
   uskInitWorkArrays,
@@ -303,6 +306,12 @@ class AcModelHooks {
   // ---- the PISO step (required) --------------------------------------------------------------
   virtual void stkPISO(HcContext&) {}
   virtual void uskPISO(HcContext&) {}
+
+  // ---- the unstructured grid after its read (events) -----------------------------------------
+  // The cell and face lists of the phases and the patches (with the level masks), then the
+  // set-up of the periodic inlet generator; uskLoadGrid calls them once the grid file is closed.
+  virtual void uskBuildCellFaceLists(HcContext&) {}
+  virtual void uskPIGInit(HcContext&) {}
 
   // ---- the equations of the unstructured grid ------------------------------------------------
   // Events: the work arrays, their release, the faces of the pressure-condition patches.
