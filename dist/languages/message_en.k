@@ -98,6 +98,7 @@
 104# No routine bound to the value
 105# Material property not found
 106# of the material
+107# The neighbour sub-domains the grid gives differ from the sub-domain file (.upar)
 108# The sub-domain file (.upar) does not fit this case
 109# Not enough memory for the VTK output
 110# Unknown linear solver:
@@ -176,6 +177,7 @@
 462# a TG source on an interface patch is not allowed with species tracking
 463# NoOutTime must be at least 1
 480# SPKT Krylov solver failed
+506# Cell kind not supported by the solver
 508# Started by an MPI launcher on several processes without the option -p: (each would run the case alone, over the same files); add -p: to run in parallel
 509# The file is a K-file, not a compiled case: casebuild compiles it into <PrefixResFiles>.kid, the file to give hydrocore:
 510# The pressure is solved without a velocity variable (UGX, UGY, UGZ, ULX, ULY, ULZ): add the velocities or do not solve the pressure:
