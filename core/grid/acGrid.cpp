@@ -8,7 +8,6 @@
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
 #include "core/base/acIO.h"
-#include "core/case/acCore.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
 
@@ -79,10 +78,6 @@ void acCheckGridFileEnd(HcContext& c) {
 
 void acCloseGridFile(HcContext& c) {
   if (isroot(c)) acCloseUnit(c.units, kLuGrid);
-}
-
-void uskLoadGrid(HcContext& c) {
-  acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));
 }
 
 }  // namespace hc

@@ -36,7 +36,4 @@ void acCheckGridFileEnd(HcContext& c);
 // Process 0 closes the grid file; the others do nothing.
 void acCloseGridFile(HcContext& c);
 
-// The unstructured grid of the case: the solver stops here (Solver 420 naming TypeMesh).
-void uskLoadGrid(HcContext& c);
-
 }  // namespace hc

@@ -12,6 +12,7 @@
 #include "core/base/acVersion.h"
 #include "core/case/acCase.h"
 #include "core/case/acControl.h"
+#include "core/case/acCore.h"
 #include "core/case/acKid.h"
 #include "core/case/acProps.h"
 #include "core/case/acSources.h"
@@ -26,6 +27,7 @@
 #include "core/grid/stkGrid.h"
 #include "core/grid/stkPRead.h"
 #include "core/grid/uskArrays.h"
+#include "core/grid/uskRead.h"
 #include "core/output/acResults.h"
 #include "core/output/acSummary.h"
 #include "core/run/acRun.h"
@@ -160,10 +162,15 @@ void readgrid(HcContext& c) {
     acCheckErrors(c);
   } else {
     uskLoadGrid(c);
+    uskStopNotAvailable(c);
   }
 }
 
 }  // namespace
+
+void uskStopNotAvailable(HcContext& c) {
+  acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));
+}
 
 void acSolverMain(HcContext& c) {
   acSolverInit(c);

@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,40 +16,29 @@
 #include "core/base/acContext.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/hctest.h"
+#include "core/testing/uskgrids.h"
 #include "fmpich/testing/mpitest.h"
-#include "ftools/tests/kvspawn.h"
 
 namespace usktest {
 
-struct Cavity {
-  std::string base;  // the folder and the case's name, without an extension
-  int rc = -1;       // casebuild's status (2: compiled)
-};
+using Cavity = Compiled;
 
-// Collective the first time: process 0 compiles, every process learns the status.
+// Collective: process 0 compiles the K-file text in the folder (usktest::compile), split into
+// as many sub-domains as the run has processes; every process learns the base and the status.
+inline Compiled compileSplit(const std::string& folder, const std::string& prefix,
+                             const std::string& k, std::vector<std::string> options = {}) {
+  const hc::NtRun& run = mpitest::run();
+  if (run.NoProc > 1) options.push_back("-p:" + std::to_string(run.NoProc));
+  Compiled c;
+  if (run.MyID == 0) c = compile(folder + "_np" + std::to_string(run.NoProc), prefix, k, options);
+  hc::acBcastString(run, c.base);
+  hc::acBcastInt(run, c.rc);
+  return c;
+}
+
+// Collective the first time: the cavity compiled once per test program.
 inline const Cavity& cavity() {
-  static const Cavity k = [] {
-    const hc::NtRun& run = mpitest::run();
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::current_path() / ("usk_cavity_np" + std::to_string(run.NoProc));
-    Cavity c;
-    c.base = (dir / "cavityoct").string();
-    std::int32_t rc = -1;
-    if (run.MyID == 0) {
-      fs::remove_all(dir);
-      fs::create_directories(dir);
-      std::ifstream in(fs::path(KV_TESTDATA) / ".." / "examples" / "cavityoct" / "cavityoct.k");
-      std::ofstream(dir / "cavityoct.k")
-          << std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      std::vector<std::string> argv = {std::string(KV_BIN) + "/casebuild", "cavityoct.k", "-nologo",
-                                       "-nogenf90"};
-      if (run.NoProc > 1) argv.push_back("-p:" + std::to_string(run.NoProc));
-      rc = kvtest::spawnWait(argv, kvtest::environWithout({}), dir, dir / "casebuild.txt");
-    }
-    hc::acBcastInt(run, rc);
-    c.rc = rc;
-    return c;
-  }();
+  static const Cavity k = compileSplit("usk_cavity", "cavityoct", edited(cavityK(), {}));
   return k;
 }
 

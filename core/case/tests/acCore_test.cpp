@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/case/acCase.h"
-#include "core/grid/acGrid.h"
 #include "core/run/acMain.h"
 #include "core/testing/casedump.h"
 #include "core/testing/hctest.h"
@@ -59,10 +58,13 @@ TEST(AcStopNotAvailable, FeaturesNotBuiltYet) {
        acBindFSModelKinds,
        {"C1", "C420", "NoFSModel", "1"}},
       {"no porous model", "[MAIN]\nNOFSMODEL,0,0\n", acBindFSModelKinds, {}},
-      {"unstructured grid", "[MAIN]\nTYPEMESH,0,3\n", uskLoadGrid, {"C1", "C420", "TypeMesh", "3"}},
+      {"unstructured grid",
+       "[MAIN]\nTYPEMESH,0,3\n",
+       uskStopNotAvailable,
+       {"C1", "C420", "TypeMesh", "3"}},
       {"cylindrical unstructured grid",
        "[MAIN]\nTYPEMESH,0,4\n",
-       uskLoadGrid,
+       uskStopNotAvailable,
        {"C1", "C420", "TypeMesh", "4"}},
       {"new run", "[MAIN]\nSTARTMODE,0,1\n", acInitState, {}},
   };
