@@ -202,6 +202,36 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
   }
 }
 
+// The octree cavity compiled by casebuild: hydrocore reads its unstructured grid, serially and
+// on two processes, and stops after the grid step, its solver not being built yet (420
+// naming TypeMesh, status 9). A grid file cut short stops the read itself, before that step.
+TEST(CompiledCase, UnstructuredGridIsReadThenTheRunStops) {
+  const fs::path kfile = fs::path(KV_TESTDATA) / "../examples/cavityoct/cavityoct.k";
+  for (const int ranks : {0, 2}) {
+    Sandbox s("usgrid_" + std::to_string(ranks));
+    fs::copy_file(kfile, s.work() / "cavityoct.k");
+    Lines compile = {"cavityoct.k", "-nologo", "-nogenf90"};
+    if (ranks > 0) compile.push_back("-p:" + std::to_string(ranks));
+    ASSERT_EQ(s.run(kCasebuild, compile).status, 2);
+    const Lines args = ranks > 0 ? Lines{"cavityoct.kid", "-p:"} : Lines{"cavityoct.kid"};
+    const Lines all = ranks > 0 ? Lines{"MaxError =     2 ErrorProcID =     0"} : Lines{};
+    const auto report = [&](Lines r) {
+      r.insert(r.begin() + 1, all.begin(), all.end());
+      return stopped(r);
+    };
+    Ran r = s.run(kHydrocore, args, ranks);
+    EXPECT_EQ(r.status, 9) << ranks;
+    EXPECT_EQ(r.out, report({"C1", "C420", "TypeMesh", "3"})) << ranks;
+    // the faces, last before the patches, cut short: process 0 alone fails
+    fs::resize_file(s.work() / "cavityoct.kgr", fs::file_size(s.work() / "cavityoct.kgr") * 9 / 10);
+    r = s.run(kHydrocore, args, ranks);
+    EXPECT_EQ(r.status, 9) << ranks;
+    Lines cut = {"C1", "C27 FACE", "LUREF=6"};
+    if (ranks > 0) cut.insert(cut.begin() + 1, "MaxError =     1 ErrorProcID =     0");
+    EXPECT_EQ(r.out, stopped(cut)) << ranks;
+  }
+}
+
 // A variant whose routine no user code binds stops the run with message 104, serially and on
 // every process of a parallel run.
 TEST(CaseChecks, UnboundRoutine) {
