@@ -74,6 +74,27 @@ TEST(UskCylCellVolume, SectorCellAgainstClosedForm) {
   EXPECT_EQ(cf::uskCylCellVolume(14, 8, code, p.data()), 0.0f);
 }
 
+// The angle rule of the sector vertices: an angle of at most 1e-5 is kept (a cell that thin is
+// measured at its own angle), any larger one is placed at the reference angle, so 0.0698 and
+// 0.0349 both measure at 0.06981333 and scale by their own largest angle (0.0349 about half).
+TEST(UskCylCellVolume, AnglesOfTheVertices) {
+  const ft::CutCode code = cornerscode();
+  const double a = cf::kRefSectorAngle;
+  const struct {
+    float A;
+    double measured;  // the angle the cell is measured at
+  } cases[] = {{1e-6f, 1e-6f}, {0.0698f, a}, {0.0349f, a}};
+  for (const auto& c : cases) {
+    const Points p = hexa({1, 0, 0}, {2, c.A, 1});
+    const double want = 0.5 * 3 * std::sin(c.measured) * c.A / a;
+    EXPECT_NEAR(cf::uskCylCellVolume(12, 8, code, p.data()), want, 1e-5 * want) << c.A;
+  }
+  const Points half = hexa({1, 0, 0}, {2, 0.0349f, 1}), whole = hexa({1, 0, 0}, {2, 0.0698f, 1});
+  EXPECT_NEAR(cf::uskCylCellVolume(12, 8, code, half.data()) /
+                  cf::uskCylCellVolume(12, 8, code, whole.data()),
+              0.5, 1e-3);
+}
+
 TEST(UskCylFaceNormalArea, FacesOfASectorCell) {
   const float A = 0.5f;
   const double a = cf::kRefSectorAngle;
