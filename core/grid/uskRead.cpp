@@ -33,9 +33,6 @@ constexpr int kMsgNeighbours = 107;
 constexpr int kMsgSubDomFile = 108;
 constexpr int kMsgCellKind = 506;
 
-// Records of one broadcast: cells, faces or nodes.
-constexpr i32 kBlock = 4096;
-
 // The words and values of a cell and a face message (a cell's ten node numbers and a face's six
 // travel only when every process keeps its node lists).
 constexpr int kCellInts = 10, kCellReals = 8;
@@ -63,6 +60,7 @@ struct Reader {
   bool nodesEverywhere = false;  // every process keeps node lists (a parallel run with VOF)
   bool isbin = false;
   std::int32_t version = 0;
+  i32 block = 1;          // records of one message
   std::vector<i32> ints;  // block messages: a status word, then the records' integers
   std::vector<float> reals;
 
@@ -74,6 +72,7 @@ struct Reader {
         nodesEverywhere(par && ctx.ugrid.grid.usIsVOF) {
     if (root) isbin = c.units[kLuGrid].mode == kUnitBinary;
     version = c.grid.GridVersion;
+    block = std::max(1, ctx.ugrid.ReadBlock);
   }
   os::Unit& unit() { return c.units[kLuGrid].file; }
   bool own(i32 cell) const { return cell >= g.IsCVF && cell <= g.IsCVL; }
@@ -91,9 +90,11 @@ struct Reader {
     if (nr > 0) acBcastRealArr(c.run, reals, n * nr);
     return true;
   }
-  void size(int ni, int nr) {
-    ints.assign(1 + static_cast<std::size_t>(kBlock) * static_cast<std::size_t>(ni), 0);
-    reals.assign(static_cast<std::size_t>(kBlock) * static_cast<std::size_t>(nr), 0.0f);
+  // Sizes the messages for blocks of ni integers and nr reals a record, of at most `records`.
+  void size(int ni, int nr, i32 records) {
+    const std::size_t n = static_cast<std::size_t>(std::max(1, std::min(block, records)));
+    ints.assign(1 + n * static_cast<std::size_t>(ni), 0);
+    reals.assign(n * static_cast<std::size_t>(nr), 0.0f);
   }
 };
 
@@ -146,10 +147,10 @@ void readNodes(Reader& r) {
       }
   acCheckErrors(r.c);
   if (!r.nodesEverywhere) return;
-  r.size(0, 3);
+  r.size(0, 3, g.NoNodes);
   r.ints[0] = 1;
-  for (i32 first = 1; first <= g.NoNodes; first += kBlock) {
-    const i32 n = std::min(kBlock, g.NoNodes - first + 1);
+  for (i32 first = 1; first <= g.NoNodes; first += r.block) {
+    const i32 n = std::min(r.block, g.NoNodes - first + 1);
     for (i32 k = 0; r.root && k < n; ++k)
       std::copy_n(g.nodes(first + k).begin(), 3, r.reals.begin() + 3 * k);
     acBcastRealArr(r.c.run, r.reals, 3 * n);
@@ -244,11 +245,11 @@ void keepCell(Reader& r, i32 cell, const i32* ints, const float* reals) {
 void readCells(Reader& r) {
   UskGrid& g = r.g;
   const int ni = kCellInts + (r.nodesEverywhere ? kUskCellNodeSlots : 0);
-  r.size(ni, kCellReals);
+  r.size(ni, kCellReals, g.NoCells);
   if (r.root) std::fill(g.den_nodes.span().begin(), g.den_nodes.span().end(), std::int8_t{0});
   cf::KgrUsCell rec;
-  for (i32 first = 1; first <= g.NoCells; first += kBlock) {
-    const i32 n = std::min(kBlock, g.NoCells - first + 1);
+  for (i32 first = 1; first <= g.NoCells; first += r.block) {
+    const i32 n = std::min(r.block, g.NoCells - first + 1);
     if (r.root) {
       r.ints[0] = 1;
       for (i32 k = 0; k < n; ++k)
@@ -362,11 +363,11 @@ void keepFace(Reader& r, FaceCounts& n, const i32* ints, const float* reals) {
 FaceCounts readFaces(Reader& r) {
   const i32 NoFaces = r.c.cas.Main.NoFaceALL;
   const int ni = kFaceInts + (r.nodesEverywhere ? kUskFaceNodeSlots : 0);
-  r.size(ni, kFaceReals);
+  r.size(ni, kFaceReals, NoFaces);
   cf::KgrUsFace rec;
   FaceCounts read, kept;  // process 0's count of the file, and what this process keeps
-  for (i32 first = 1; first <= NoFaces; first += kBlock) {
-    const i32 n = std::min(kBlock, NoFaces - first + 1);
+  for (i32 first = 1; first <= NoFaces; first += r.block) {
+    const i32 n = std::min(r.block, NoFaces - first + 1);
     if (r.root) {
       r.ints[0] = 1;
       for (i32 k = 0; k < n; ++k)

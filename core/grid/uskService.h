@@ -38,6 +38,10 @@ struct UskGridService {
   // The current phase cell and face lists (uskSetPhaseCellList, uskSetPhaseFaceList): the
   // lists the assembly and the linear solvers of the variable being solved walk.
   UskListView PhaseCells, PhaseFaces;
+  // The records (cells, faces or nodes) of one message of the grid read: fewer and larger
+  // messages make the parallel read faster (bench/uskread_mpibench); the grid read does not
+  // depend on it otherwise.
+  std::int32_t ReadBlock = 65536;
 };
 
 // The cells of phase 4 (flow), 5 (structure) or 6 (all local cells); any other code stops.

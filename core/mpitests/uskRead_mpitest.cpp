@@ -41,12 +41,12 @@ i32 me() {
   return mpitest::run().MyID;
 }
 
-// The compiled case read serially by this process, and in parallel by every process; usIsVOF
-// asks every process to keep its node lists.
+// The compiled case read serially by this process, and in parallel by every process in
+// messages of `block` records; usIsVOF asks every process to keep its node lists.
 struct Loads {
   std::unique_ptr<HcContext> serial = std::make_unique<HcContext>();
   std::unique_ptr<HcContext> split = std::make_unique<HcContext>();
-  Loads(const std::string& base, bool usIsVOF) {
+  Loads(const std::string& base, bool usIsVOF, i32 block) {
     usktest::openSerial(*serial, base);
     serial->cas.PhiIdx.IVOF = usIsVOF ? 1 : 0;
     uskLoadGrid(*serial);
@@ -54,6 +54,7 @@ struct Loads {
     split->main.CaseBase = base;
     hctest::readMainOn(*split, mpitest::run(), base + ".kid");
     split->cas.PhiIdx.IVOF = serial->cas.PhiIdx.IVOF;
+    split->ugrid.ReadBlock = block;
     uskLoadGrid(*split);
   }
 };
@@ -159,9 +160,11 @@ TEST(UskPReadGrid, EveryProcessHoldsTheSerialValues) {
     const char* name;
     usktest::Compiled k;
     bool usIsVOF;
+    i32 block = 65536;
   } cases[] = {
       {"cavity", usktest::cavity(), false},
-      {"cavity with node lists", usktest::cavity(), true},
+      // messages of 7 records: blocks of cells, faces and nodes end anywhere
+      {"cavity with node lists", usktest::cavity(), true, 7},
       {"X periodic", usktest::compileSplit("uskpread_cyclic", "t", usktest::cyclicX()), false},
       {"structure cube", usktest::compileSplit("uskpread_struct", "t", usktest::structCube()),
        false},
@@ -172,7 +175,7 @@ TEST(UskPReadGrid, EveryProcessHoldsTheSerialValues) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     ASSERT_EQ(k.k.rc, 2);
-    Loads l(k.k.base, k.usIsVOF);
+    Loads l(k.k.base, k.usIsVOF, k.block);
     const UskGrid& s = l.serial->ugrid.grid;
     if (std::string(k.name) == "poor cells") {
       EXPECT_TRUE(l.serial->usk.IsPOOR_MESH);
