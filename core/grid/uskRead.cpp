@@ -479,6 +479,7 @@ void readBody(Reader& r) {
   acCheckErrors(c);
   if (r.parallel) {
     if (c.units.isOpen(kLuParInfo)) printExchangeParameters(c, r.g);
+    uskSetExchangeLists(r.g);
     exchangeHaloCells(r.g);
   }
   applyFaceRules(r);
