@@ -29,7 +29,9 @@ struct Loaded {
   }
 };
 
-// Each variant compiled once per test program: its K-file text and PrefixResFiles.
+// Each variant compiled once per test program: its K-file text and PrefixResFiles. CTest runs
+// the tests of this file side by side, each in a program of its own, so each test compiles in a
+// folder of its own.
 const usktest::Compiled& compiled(const std::string& name) {
   static std::map<std::string, usktest::Compiled> done;
   const auto found = done.find(name);
@@ -68,7 +70,8 @@ const usktest::Compiled& compiled(const std::string& name) {
                         {{"[ZZ Grid]\nZone(1) = 1, 4, 1, 1", "[ZZ Grid]\nZone(1) = 1, 6, 1, 1"},
                          {"MaxLevel = 0", "MaxLevel = 1\nIsNoRefZ = T"}});
   }
-  std::string folder = "uskread_" + name;
+  std::string folder = std::string("uskread_") +
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
   std::replace(folder.begin(), folder.end(), ' ', '_');
   return done[name] = usktest::compile(folder, prefix, k);
 }
