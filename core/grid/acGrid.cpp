@@ -80,4 +80,22 @@ void acCloseGridFile(HcContext& c) {
   if (isroot(c)) acCloseUnit(c.units, kLuGrid);
 }
 
+void acTakePatchRecord(TPatch& p, const cf::GridObject& o) {
+  p.Name = o.Name;
+  p.Type = o.Kind;
+  p.ixF = o.ixF;
+  p.ixL = o.ixL;
+  p.iyF = o.iyF;
+  p.iyL = o.iyL;
+  p.izF = o.izF;
+  p.izL = o.izL;
+  p.FileBox = {o.ixF, o.ixL, o.iyF, o.iyL, o.izF, o.izL};
+  p.IsWall = o.IsWall;
+  p.IsMapCV = o.IsMapCV;
+  p.VolTrue = o.VolTrue;
+  p.VolMesh = o.VolGrid;
+  p.AreaTrue = o.AreaTrue;
+  p.AreaMesh = o.AreaGrid;
+}
+
 }  // namespace hc

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <string>
 
+#include "casefile/gridobj.h"
 #include "core/grid/acGridState.h"
 
 namespace hc {
 
 struct HcContext;
 struct AcCase;
+struct TPatch;
 
 // Collective. Process 0 opens logical unit 6 on the case's base name + ".kgr" in the form its
 // kind record names (a failed open is message 21), refuses a file that is no grid file (message
@@ -35,5 +37,9 @@ void acCheckGridFileEnd(HcContext& c);
 
 // Process 0 closes the grid file; the others do nothing.
 void acCloseGridFile(HcContext& c);
+
+// The fields a patch takes from its patch record in either grid's file: the name, the kind, the
+// box (kept as the file's box too), the wall flag, IsMapCV and the four volumes and areas.
+void acTakePatchRecord(TPatch& p, const cf::GridObject& o);
 
 }  // namespace hc

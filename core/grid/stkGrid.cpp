@@ -8,6 +8,7 @@
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
 #include "core/base/acIO.h"
+#include "core/grid/acGrid.h"
 #include "core/grid/stkAccess.h"
 #include "core/grid/stkAxis.h"
 #include "core/grid/stkPRead.h"
@@ -389,21 +390,7 @@ void stkReadPatchGeometry(HcContext& c, StkGridState& s, TPatch& p) {
     acReadUnitFailed(c, kLuGrid, " PATCH");
     return;
   }
-  p.Name = o.Name;
-  p.Type = o.Kind;
-  p.ixF = o.ixF;
-  p.ixL = o.ixL;
-  p.iyF = o.iyF;
-  p.iyL = o.iyL;
-  p.izF = o.izF;
-  p.izL = o.izL;
-  p.FileBox = {o.ixF, o.ixL, o.iyF, o.iyL, o.izF, o.izL};
-  p.IsWall = o.IsWall;
-  p.IsMapCV = o.IsMapCV;
-  p.VolTrue = o.VolTrue;
-  p.VolMesh = o.VolGrid;
-  p.AreaTrue = o.AreaTrue;
-  p.AreaMesh = o.AreaGrid;
+  acTakePatchRecord(p, o);
   p.SideFlags = o.Uniform;
   p.PatchMapCV.clear();
   if (p.IsMapCV &&

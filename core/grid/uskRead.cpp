@@ -486,22 +486,6 @@ void readBody(Reader& r) {
   readPatches(r);
 }
 
-// The counts of the grid listing, from [Main].
-void takeListingCounts(HcContext& c) {
-  const cf::KidMain& m = c.cas.Main;
-  UskGridCounts& u = c.usk;
-  u.NoCells = m.NoCELLS;
-  u.NoFaceALL = m.NoFaceALL;
-  u.NoFaceXYZ = m.NoFaceXYZ;
-  u.NoFaceFS = m.NoFaceFS;
-  u.NoFaceBS = m.NoFaceBS;
-  u.NoNodes = m.NoNodes;
-  u.NFX = m.NFX;
-  u.NFY = m.NFY;
-  u.NFZ = m.NFZ;
-  u.MaxLevel = m.MaxLevel;
-}
-
 cf::GridObject bcastPatch(const NtRun& run, cf::GridObject o) {
   acBcastText(run, o.Name, static_cast<int>(cf::kKgrNameLen));
   o.Name.erase(o.Name.find_last_not_of(' ') + 1);
@@ -519,20 +503,11 @@ cf::GridObject bcastPatch(const NtRun& run, cf::GridObject o) {
 }
 
 void setPatch(TPatch& p, const cf::GridObject& o) {
-  p.Name = o.Name;
-  p.Type = o.Kind;
-  p.ixF = o.ixF, p.ixL = o.ixL, p.iyF = o.iyF, p.iyL = o.iyL, p.izF = o.izF, p.izL = o.izL;
-  p.FileBox = {o.ixF, o.ixL, o.iyF, o.iyL, o.izF, o.izL};
+  acTakePatchRecord(p, o);
   p.USType = o.USType;
   p.ObjID = o.ObjID;
   p.NoCells = p.NoCellsFile = o.NoCells;
   p.NoFaces = p.NoFacesFile = o.NoFaces;
-  p.IsWall = o.IsWall;
-  p.IsMapCV = o.IsMapCV;
-  p.VolTrue = o.VolTrue;
-  p.VolMesh = o.VolGrid;
-  p.AreaTrue = o.AreaTrue;
-  p.AreaMesh = o.AreaGrid;
   p.active = 1;
   p.SideFlags = 0;
   p.clLIst.clear();
@@ -565,6 +540,21 @@ bool uskReadPatchRecord(HcContext& c, TPatch& p) {
   return true;
 }
 
+void uskTakeListingCounts(HcContext& c) {
+  const cf::KidMain& m = c.cas.Main;
+  UskGridCounts& u = c.usk;
+  u.NoCells = m.NoCELLS;
+  u.NoFaceALL = m.NoFaceALL;
+  u.NoFaceXYZ = m.NoFaceXYZ;
+  u.NoFaceFS = m.NoFaceFS;
+  u.NoFaceBS = m.NoFaceBS;
+  u.NoNodes = m.NoNodes;
+  u.NFX = m.NFX;
+  u.NFY = m.NFY;
+  u.NFZ = m.NFZ;
+  u.MaxLevel = m.MaxLevel;
+}
+
 void uskReadGrid(HcContext& c) {
   Reader r(c, false);
   readBody(r);
@@ -577,7 +567,7 @@ void uskPReadGrid(HcContext& c) {
 
 void uskLoadGrid(HcContext& c) {
   UskGrid& g = c.ugrid.grid;
-  takeListingCounts(c);
+  uskTakeListingCounts(c);
   acOpenGridFile(c);
   if (c.run.IsParallel) {
     uskReadSubDomInfo(c);

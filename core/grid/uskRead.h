@@ -37,6 +37,9 @@ struct TPatch;
 // counts the arrays were made for. A record that cannot be read is the unit's read error.
 void uskLoadGrid(HcContext& c);
 
+// The counts of the grid listing (c.usk) from the case's [Main].
+void uskTakeListingCounts(HcContext& c);
+
 // The serial read of the records after the head, the unit of the grid file open.
 void uskReadGrid(HcContext& c);
 // The parallel read of the same records; collective. Its end, when the parallel information

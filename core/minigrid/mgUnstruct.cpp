@@ -7,6 +7,7 @@
 #include "core/base/acContext.h"
 #include "core/grid/uskArrays.h"
 #include "core/grid/uskGeom.h"
+#include "core/grid/uskRead.h"
 #include "core/grid/uskSubDom.h"
 #include "ftools/atStop.h"
 
@@ -658,16 +659,7 @@ void mgUnstructBox(HcContext& c, MgUnstructSpec sp) {
   m.CycleBC_ID_X = sp.periodicX ? kMgObjPeriodic : -1;
   m.NoFMat = 1;
   m.NoSMat = sp.solid || sp.solidX > 0 ? 1 : 0;
-  UskGridCounts& u = c.usk;
-  u.NoCells = g.NoCells;
-  u.NoFaceALL = m.NoFaceALL;
-  u.NoFaceXYZ = g.NoFaceXYZ;
-  u.NoFaceBS = g.NoFaceBS;
-  u.NoNodes = g.NoNodes;
-  u.NFX = g.NFX;
-  u.NFY = g.NFY;
-  u.NFZ = g.NFZ;
-  u.MaxLevel = g.MaxLevel;
+  uskTakeListingCounts(c);
   c.uskr = uskRangesOf(g, c.run.MyID == 0);
   uskCalcVolumes(c);
 }
