@@ -24,8 +24,8 @@ usage() {
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 
 # The texts that change from run to run of one program: the run times ("hhh.mm.ss:ms"), the
-# folders the cases ran in, and what mpirun says of its processes (their names, its own
-# notes and crash reports). Applied to every text file of a record.
+# folders the cases ran in, what mpirun says of its processes (their names, its own notes and
+# crash reports) and the console's sweep lines. Applied to every text file of a record.
 mask() {
   local dir=$1 f
   while IFS= read -r -d '' f; do
@@ -42,6 +42,9 @@ mask() {
   # mpirun's own notes on the error output, each between two lines of dashes: which process
   # it names first depends on the timing.
   find "$dir" -type f -name stderr.txt -exec sed -i -E '/^-{20,}$/,/^-{20,}$/d' {} +
+  # The console's sweep lines come at a cadence measured on the clock (TimeOutSweep); the
+  # listing keeps every sweep's figures.
+  find "$dir" -type f \( -name stdout.txt -o -name hydrocore.out \) -exec sed -i -E '/^ISweep=/d' {} +
 }
 
 record() {
