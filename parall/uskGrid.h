@@ -130,11 +130,16 @@ using UskFaceNodes = std::array<std::int32_t, kUskFaceNodeSlots>;
 // travel in one message.
 inline constexpr int kUskR8BufValues = 3;
 
+// TypeMesh of an unstructured grid: Cartesian, or a cylindrical sector.
+inline constexpr std::int32_t kUskCartesian = 3;
+inline constexpr std::int32_t kUskCylindrical = 4;
+
 struct UskGrid {
   // Whole-grid counts, the same on every process.
-  std::int32_t TypeMesh = 3;  // 3 Cartesian, 4 cylindrical sector
+  std::int32_t TypeMesh = kUskCartesian;
   std::int32_t NoCells = 0, NoFaceXYZ = 0, NoFaceBS = 0, NoNodes = 0;
   std::int32_t NFX = 1, NFY = 1, NFZ = 1, MaxLevel = 0;
+  bool cylindrical() const { return TypeMesh == kUskCylindrical; }
   bool IsNoRefZ = false;
   bool usIsVOF = false;  // every process holds the nodes and its cells' node lists
   UskVec3 Size{};        // SizeX, SizeY, SizeZ: the domain's extents (periods)

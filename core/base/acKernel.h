@@ -29,6 +29,11 @@ inline const T* raw(const cf::Array3<T>& a) {
   return a.empty() ? nullptr : a.span().data();
 }
 
+// A face as the face loops hand it (with the CV on its high side): Cut when a CV of the face is
+// outside the pass's phase (no flux), Interior between CV i-1 and CV i, Wrap the face of a
+// cyclic axis between CV N-1 and CV 2.
+enum class FaceKind : int { Cut = 0, Interior = 1, Wrap = 2 };
+
 // A CV of the structured grid as the iterators hand it: its indices and its held position.
 struct CvPos {
   i32 ix = 1, iy = 1, iz = 1;

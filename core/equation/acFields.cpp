@@ -196,7 +196,8 @@ bool allocusk(HcContext& c) {
   };
   if (!cells("usF8", f.usF8, 1, NoPHI)) return false;
   if (unsteady && !cells("usF8OLD", f.usF8OLD, 1, NoPHI)) return false;
-  if (unsteady && c.model.TemporalSheme == 2 && !cells("usF8OLD_2", f.usF8OLD_2, 1, NoPHI))
+  if (unsteady && c.model.TemporalSheme == TimeScheme::TTS_3LEVEL &&
+      !cells("usF8OLD_2", f.usF8OLD_2, 1, NoPHI))
     return false;
   if (s.Main.NoUSER != 0 && !cells("usF4", f.usF4, 1, s.Main.NoUSER)) return false;
   if (!uskAllocArray(c, reg, "usFBV", f.usFBV, 1, r.IFBS_L + 1, 1, NoPHI, kAllocFailed))
@@ -237,7 +238,7 @@ bool allocstk(HcContext& c) {
   f.IsCoupledSolveTGS = coupledTGS(c);
   const bool ok = alloctable4(c, f.reg, c.stk, "F8", f.F8, NoPHI) &&
                   (!unsteady || alloctable4(c, f.reg, c.stk, "F8OLD", f.F8OLD, NoPHI)) &&
-                  (!unsteady || c.model.TemporalSheme != 2 ||
+                  (!unsteady || c.model.TemporalSheme != TimeScheme::TTS_3LEVEL ||
                    alloctable4(c, f.reg, c.stk, "F8OLD_2", f.F8OLD_2, NoPHI)) &&
                   (s.Main.NoUSER == 0 || alloctable4(c, f.reg, c.stk, "F4", f.F4, s.Main.NoUSER));
   // The table variants read the fields through the views.

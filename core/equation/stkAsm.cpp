@@ -61,10 +61,10 @@ i32 speciesColumn(const AcModel& m, i32 iphi) {
   return 0;
 }
 
-// Column 1 of stAUX = the structure density "Dens".
+// stAUX StructDens = the structure density "Dens".
 void fillStructDensity(HcContext& c) {
   std::int32_t allConst = 0;
-  stkCalcMatPropCol(c, "S", "Dens", c.marr.s.stAUX, 1, allConst);
+  stkCalcMatPropCol(c, "S", "Dens", c.marr.s.stAUX, auxColumn(AuxCol::StructDens), allConst);
 }
 
 // The residual measures of the current variable over its free CVs: the largest value, the sums
@@ -133,7 +133,7 @@ StkTimeKit timeKitOf(HcContext& c) {
   const i32 iphi = c.solve.iCurPHI;
   StkTimeSettings set;
   set.PhaseMode = c.stkAsm.PhaseMode;
-  set.three = c.model.TemporalSheme == 2;
+  set.three = c.model.TemporalSheme == TimeScheme::TTS_3LEVEL;
   set.dt = c.tgrid.dTime;
   set.Cold = c.solver.A;
   set.Cold2 = c.solver.B;
@@ -338,7 +338,7 @@ void stkCalcCoefRes(HcContext& c) {
   const i32 species = speciesColumn(c.model, iphi);
   const double* phi = c.fields.F8.view().column(iphi).data;
   const double* massCV = species != 0 ? raw(c.stkWork.MassCV) : nullptr;
-  const float* aux = relax < 0 && mode == 2 ? m.stAUX.view().column(1).data : nullptr;
+  const float* aux = relax < 0 && mode == 2 ? stAuxColumn(m, AuxCol::StructDens).data : nullptr;
   const std::int32_t* map = s.mapcv.span().data();
   const float* vol = s.volume.span().data();
   bool nanSeen = false;
@@ -411,7 +411,7 @@ StkTimeKit stkTimeKit(const StkGridState& s, const StkLES& L, AcStkModelArrays& 
   k.porOld = raw(m.PorousOld);
   k.porOld2 = raw(m.PorousOld_2);
   k.porous = raw(m.Porous);
-  k.dens = set.PhaseMode == 2 ? m.stAUX.view().column(1).data : nullptr;
+  k.dens = set.PhaseMode == 2 ? stAuxColumn(m, AuxCol::StructDens).data : nullptr;
   k.PhaseMode = set.PhaseMode;
   k.three = set.three;
   k.dt = set.dt;
@@ -595,11 +595,11 @@ void stkCoefResTS(HcContext& c) {
   const bool falseStep = c.solve.CurPHI->Relax < 0;
   if (falseStep) {
     std::int32_t allConst = 0;
-    stkCalcMatPropCol(c, "S", "Dens", m.stAUX, 1, allConst);
-    stkCalcMatPropCol(c, "S", "CP", m.stAUX, 2, allConst);
+    stkCalcMatPropCol(c, "S", "Dens", m.stAUX, auxColumn(AuxCol::StructDens), allConst);
+    stkCalcMatPropCol(c, "S", "CP", m.stAUX, auxColumn(AuxCol::StructCP), allConst);
   }
-  const float* dens = falseStep ? m.stAUX.view().column(1).data : nullptr;
-  const float* cp = falseStep ? m.stAUX.view().column(2).data : nullptr;
+  const float* dens = falseStep ? stAuxColumn(m, AuxCol::StructDens).data : nullptr;
+  const float* cp = falseStep ? stAuxColumn(m, AuxCol::StructCP).data : nullptr;
   coefResTemp(
       c, c.cas.PhiIdx.ITG, kMapFlow,
       [&](Idx at) {

@@ -95,7 +95,7 @@ struct StkTimeKit {
   const float *rhoOld = nullptr, *rhoOld2 = nullptr;  // RhoGold, RhoGold_2
   const float *porOld = nullptr, *porOld2 = nullptr;  // PorousOld, PorousOld_2
   const float* porous = nullptr;
-  const float* dens = nullptr;  // the structure density (column 1 of stAUX), PhaseMode 2
+  const float* dens = nullptr;  // the structure density (stAUX StructDens), PhaseMode 2
   std::int32_t PhaseMode = 0;
   bool three = false;
   double dt = 1.0, Cold = 1.0, Cold2 = 0.0, Cp = 1.0;

@@ -15,6 +15,8 @@
 
 namespace hc {
 
+using enum StkBCKind;
+
 namespace {
 
 using i32 = std::int32_t;
@@ -147,9 +149,9 @@ float wallDist(const StkBCWallMap& w, Idx p) {
 
 namespace {
 
-// Slot k of stAUX, null when the table does not have it.
-float* auxSlot(AcStkModelArrays& m, i32 k) {
-  return m.stAUX.allocated && k <= m.stAUX.n ? m.stAUX.view().column(k).data : nullptr;
+// Column k of stAUX, null when the table does not have it.
+float* auxSlot(AcStkModelArrays& m, AuxCol k) {
+  return m.stAUX.allocated && auxColumn(k) <= m.stAUX.n ? stAuxColumn(m, k).data : nullptr;
 }
 
 }  // namespace
@@ -165,9 +167,9 @@ StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLE
   k.porous = raw(m.Porous);
   k.CurPpoint = b.CurPpoint;
   k.PhaseKind = b.PhaseKind;
-  if (!b.IsConstValue) k.value = auxSlot(m, 3);
-  if (!b.IsConstCoef) k.coef = auxSlot(m, 2);
-  if (b.MassBC != 0) k.mass = auxSlot(m, 1);
+  if (!b.IsConstValue) k.value = auxSlot(m, AuxCol::BCValue);
+  if (!b.IsConstCoef) k.coef = auxSlot(m, AuxCol::BCCoef);
+  if (b.MassBC != 0) k.mass = auxSlot(m, AuxCol::BCMassFlux);
   k.ConstValue = b.ConstValue;
   k.ConstCoef = b.ConstCoef;
   k.BCFluxEvalMode = b.BCFluxEvalMode;
@@ -600,9 +602,9 @@ void stkBCSpeciesSums(const StkSpeciesKit& k, const std::array<const float*, 3>&
 
 StkSpeciesKit stkSpeciesKit(AcStkModelArrays& m, const AcCase& cas) {
   StkSpeciesKit k;
-  k.cm = auxSlot(m, 4);
-  k.Hm = auxSlot(m, 5);
-  k.Q = auxSlot(m, 6);
+  k.cm = auxSlot(m, AuxCol::SpeciesCQ);
+  k.Hm = auxSlot(m, AuxCol::SpeciesHQ);
+  k.Q = auxSlot(m, AuxCol::SpeciesDQ);
   k.CoCP = m.CoCP.view();
   k.CoHH = m.CoHH.view();
   k.H0G = cas.H0G.data();
@@ -610,7 +612,7 @@ StkSpeciesKit stkSpeciesKit(AcStkModelArrays& m, const AcCase& cas) {
 }
 
 void stkZeroSpeciesSums(HcContext& c, std::int32_t arg) {
-  for (i32 k = 4; k <= 6; ++k) {
+  for (const AuxCol k : {AuxCol::SpeciesCQ, AuxCol::SpeciesHQ, AuxCol::SpeciesDQ}) {
     float* slot = auxSlot(c.marr.s, k);
     stkVisitPatchCVs(c, arg, [&](const BcPos& q, std::int32_t) { slot[q.cv.p] = 0; });
   }
@@ -645,14 +647,14 @@ void stkEvalEntryVariants(HcContext& c, const TSourceEntry& e, std::int32_t arg)
   StkBCState& b = c.stkBC;
   acGetVariantConst(e.Value, b.ConstValue, b.IsConstValue);
   acGetVariantConst(e.Coef, b.ConstCoef, b.IsConstCoef);
-  const auto perCV = [&](const TVariant& v, i32 k) {
+  const auto perCV = [&](const TVariant& v, AuxCol k) {
     float* slot = auxSlot(c.marr.s, k);
     stkVisitPatchCVs(c, arg, [&](const BcPos& q, std::int32_t) {
       slot[q.cv.p] = acGetVariantValue(c, v, q.cv);
     });
   };
-  if (!b.IsConstValue) perCV(e.Value, 3);
-  if (!b.IsConstCoef) perCV(e.Coef, 2);
+  if (!b.IsConstValue) perCV(e.Value, AuxCol::BCValue);
+  if (!b.IsConstCoef) perCV(e.Coef, AuxCol::BCCoef);
 }
 
 namespace {

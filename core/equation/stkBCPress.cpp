@@ -8,6 +8,8 @@
 
 namespace hc {
 
+using enum StkBCKind;
+
 namespace {
 
 using i32 = std::int32_t;
@@ -74,7 +76,7 @@ void stkBCPressCoef(HcContext& c, const BcPos& q, double Pb, double& I, double& 
   const double pfL = pf(L[0], L[1], L[2]), pfH = pf(F[0], F[1], F[2]);
   const double pff = double{wl(L[a])} * pfL + double{wh(L[a])} * pfH;
   const double bb = (Pb - pff) * delta / Delta;
-  const double S = c.marr.s.stAUX.view().column(9 + a)(F[0], F[1], F[2]);
+  const double S = stAuxColumn(c.marr.s, auxMomRes(a))(F[0], F[1], F[2]);
   K = rho * ApU * delta / h;
   I = sgn * rho * (S / aa + U) - rho * ApU * ((pf(P[0], P[1], P[2]) - Pb) * delta / h + bb);
 }
@@ -98,7 +100,7 @@ void stkBCMassFlowCB(HcContext& c, const StkBCKit& k, const BcPos& q) {
       m = (v.Val - v.phiP) * v.Coef;
       break;
   }
-  c.marr.s.stAUX.view().column(1).data[q.cv.p] = static_cast<float>(m);
+  stAuxColumn(c.marr.s, AuxCol::BCMassFlux).data[q.cv.p] = static_cast<float>(m);
 }
 
 void stkBCPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& q, double A, std::int32_t dix,
@@ -108,7 +110,7 @@ void stkBCPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& q, double A,
   const Idx p = at.p;
   const StkBCValues v = stkBCValuesAt(k, p);
   const double Val = v.Val, pf = v.phiP;
-  const int kind = v.kind;
+  const StkBCKind kind = v.kind;
   double K, I;
   switch (kind) {
     case BC_FIXMASS:

@@ -73,7 +73,7 @@ void correctVelocities(HcContext& c) {
     if (s.N(d) <= 1 || iu[d] == 0) continue;
     const CorrVelKit k = corrVelKitOf(c, d);
     stkForEachFace(s, d + 1, c.cur.PhaseMask,
-                   [&](const CvPos& q, int flag) { corrVelFace(k, q, flag); });
+                   [&](const CvPos& q, FaceKind flag) { corrVelFace(k, q, flag); });
     if (c.run.IsParallel) stkExchangePhi(c.split, c.views.F8, iu[d]);
     stkRefreshBoundaryValues(c, iu[d]);
   }
@@ -174,8 +174,8 @@ namespace {
 
 // The low CV of the face whose high CV is q: one below along the axis, or N-1 across the wrap
 // face (mode 2).
-inline Idx lowOf(const CvPos& q, i32 N, Idx stride, int mode) {
-  return mode == 2 ? q.p + (N - 3) * stride : q.p - stride;
+inline Idx lowOf(const CvPos& q, i32 N, Idx stride, FaceKind mode) {
+  return mode == FaceKind::Wrap ? q.p + (N - 3) * stride : q.p - stride;
 }
 
 // Index N along the axis, the other indices those of q (on the axis q is at index 2).
@@ -199,8 +199,8 @@ CorrVelKit corrVelKit(int a, const StkGridState& s, const StkLES& L, StkWorkArra
   return k;
 }
 
-void corrVelFace(const CorrVelKit& k, const CvPos& q, int mode) {
-  if (mode == 0) return;
+void corrVelFace(const CorrVelKit& k, const CvPos& q, FaceKind mode) {
+  if (mode == FaceKind::Cut) return;
   const Idx pb = lowOf(q, k.N, k.stride, mode);
   const double e = (k.fcor[pb] - k.fcor[q.p]) * k.d[q.p];
   k.u[q.p] += e;
@@ -224,11 +224,11 @@ MassFluxKit massFluxKit(int a, const StkGridState& s, StkWorkArrays& w, AcStkMod
   return k;
 }
 
-void massFluxFace(const MassFluxKit& k, const CvPos& q, int mode) {
-  if (mode == 0) return;
+void massFluxFace(const MassFluxKit& k, const CvPos& q, FaceKind mode) {
+  if (mode == FaceKind::Cut) return;
   const Idx pa = q.p;
   const Idx pb = lowOf(q, k.N, k.stride, mode);
-  const i32 ib = mode == 2 ? k.N - 1 : q.index(k.axis) - 1;  // index of the low CV
+  const i32 ib = mode == FaceKind::Wrap ? k.N - 1 : q.index(k.axis) - 1;  // index of the low CV
   const double u = k.u[pa];
   const FaceDensity& f = k.dens;
   double t;
@@ -246,7 +246,7 @@ void massFluxFace(const MassFluxKit& k, const CvPos& q, int mode) {
   const float A = std::abs(k.area[pa]);
   const float mf = static_cast<float>(double{fr} * A * t);
   k.mflow[pa] = mf;
-  if (mode == 2) {
+  if (mode == FaceKind::Wrap) {
     const Idx pn = wrapHighOf(q, k.N, k.stride);
     k.mflow[pn] = mf;
     k.u[pn] = u;
@@ -255,26 +255,26 @@ void massFluxFace(const MassFluxKit& k, const CvPos& q, int mode) {
 
 void stkGMassFlux(HcContext& c) {
   const MassFluxKit k[3] = {massFluxKitOf(c, 0), massFluxKitOf(c, 1), massFluxKitOf(c, 2)};
-  stkGMassFlux(c,
-               [&](const CvPos& q, int axis, int status) { massFluxFace(k[axis - 1], q, status); });
+  stkGMassFlux(
+      c, [&](const CvPos& q, int axis, FaceKind status) { massFluxFace(k[axis - 1], q, status); });
 }
 
-void stkMassFluxX(HcContext& c, const CvPos& q, int status) {
+void stkMassFluxX(HcContext& c, const CvPos& q, FaceKind status) {
   massFluxFace(massFluxKitOf(c, 0), q, status);
 }
-void stkMassFluxY(HcContext& c, const CvPos& q, int status) {
+void stkMassFluxY(HcContext& c, const CvPos& q, FaceKind status) {
   massFluxFace(massFluxKitOf(c, 1), q, status);
 }
-void stkMassFluxZ(HcContext& c, const CvPos& q, int status) {
+void stkMassFluxZ(HcContext& c, const CvPos& q, FaceKind status) {
   massFluxFace(massFluxKitOf(c, 2), q, status);
 }
-void stkCorrVelFaceX(HcContext& c, const CvPos& q, int code) {
+void stkCorrVelFaceX(HcContext& c, const CvPos& q, FaceKind code) {
   corrVelFace(corrVelKitOf(c, 0), q, code);
 }
-void stkCorrVelFaceY(HcContext& c, const CvPos& q, int code) {
+void stkCorrVelFaceY(HcContext& c, const CvPos& q, FaceKind code) {
   corrVelFace(corrVelKitOf(c, 1), q, code);
 }
-void stkCorrVelFaceZ(HcContext& c, const CvPos& q, int code) {
+void stkCorrVelFaceZ(HcContext& c, const CvPos& q, FaceKind code) {
   corrVelFace(corrVelKitOf(c, 2), q, code);
 }
 

@@ -39,10 +39,10 @@ void stkApplyCycleBC(HcContext& c);
 
 // ---- the faces of the correction ----------------------------------------------------------------
 //
-// The face kernels below take the CV q on the high side of the face and the mode the face
-// iterator hands (stkForEachFace): 0 a cut face, which they leave alone; 1 an interior face
-// (low CV one below q along the axis); 2 the wrap face of a cyclic axis (q at index 2, the low
-// CV at N-1; the values of the face are also written at index N).
+// The face kernels below take the CV q on the high side of the face and the kind the face
+// iterator hands (stkForEachFace): a Cut face, which they leave alone; an Interior face (low CV
+// one below q along the axis); the Wrap face of a cyclic axis (q at index 2, the low CV at N-1;
+// the values of the face are also written at index N).
 
 // The views the velocity correction of one axis reads and writes.
 struct CorrVelKit {
@@ -61,7 +61,7 @@ CorrVelKit corrVelKit(int a, const StkGridState& s, const StkLES& L, StkWorkArra
                       bool piso);
 
 // u(q) += (FCOR(low CV) − FCOR(q))·ApUG(q), the term kept in Corr_UG(q).
-void corrVelFace(const CorrVelKit& k, const CvPos& q, int mode);
+void corrVelFace(const CorrVelKit& k, const CvPos& q, FaceKind mode);
 
 // How the face mass flux forms its face density.
 struct FaceDensity {
@@ -93,16 +93,16 @@ MassFluxKit massFluxKit(int a, const StkGridState& s, StkWorkArrays& w, AcStkMod
                         double* u, const FaceDensity& dens);
 
 // MFlow(q) = open fraction · |area| · ρ(face) · u(q).
-void massFluxFace(const MassFluxKit& k, const CvPos& q, int mode);
+void massFluxFace(const MassFluxKit& k, const CvPos& q, FaceKind mode);
 
 // The spec-named face routines: massFluxFace (MFlowX/Y/Z) and corrVelFace (UGX/UGY/UGZ) at CV
 // q with the kit of the case the context holds.
-void stkMassFluxX(HcContext& c, const CvPos& q, int status);
-void stkMassFluxY(HcContext& c, const CvPos& q, int status);
-void stkMassFluxZ(HcContext& c, const CvPos& q, int status);
-void stkCorrVelFaceX(HcContext& c, const CvPos& q, int code);
-void stkCorrVelFaceY(HcContext& c, const CvPos& q, int code);
-void stkCorrVelFaceZ(HcContext& c, const CvPos& q, int code);
+void stkMassFluxX(HcContext& c, const CvPos& q, FaceKind status);
+void stkMassFluxY(HcContext& c, const CvPos& q, FaceKind status);
+void stkMassFluxZ(HcContext& c, const CvPos& q, FaceKind status);
+void stkCorrVelFaceX(HcContext& c, const CvPos& q, FaceKind code);
+void stkCorrVelFaceY(HcContext& c, const CvPos& q, FaceKind code);
+void stkCorrVelFaceZ(HcContext& c, const CvPos& q, FaceKind code);
 
 // The face mass fluxes of every axis with a velocity (massFluxFace over the flow faces, the
 // kit of each axis built once), the halos of MFlowX/Y/Z exchanged in a parallel run.
@@ -117,7 +117,8 @@ void stkGMassFlux(HcContext& c, Face&& face) {
   const std::int32_t iu[3] = {c.cas.PhiIdx.IUGX, c.cas.PhiIdx.IUGY, c.cas.PhiIdx.IUGZ};
   for (int d = 0; d < 3; ++d) {
     if (c.stk.N(d) <= 1 || iu[d] == 0) continue;
-    stkForEachFace(c.stk, d + 1, kMapFlow, [&](const CvPos& q, int flag) { face(q, d + 1, flag); });
+    stkForEachFace(c.stk, d + 1, kMapFlow,
+                   [&](const CvPos& q, FaceKind flag) { face(q, d + 1, flag); });
   }
   if (!c.run.IsParallel) return;
   for (int d = 0; d < 3; ++d) {

@@ -29,11 +29,11 @@ struct FacePair {
 };
 
 // The face of the kit's axis whose high CV is q, by its status.
-FacePair facePair(const StkFaceKit& k, const CvPos& q, int status) {
+FacePair facePair(const StkFaceKit& k, const CvPos& q, FaceKind status) {
   FacePair f;
   f.pa = q.p;
   f.ia = q.index(k.axis);
-  f.ib = status == 2 ? k.N - 1 : f.ia - 1;
+  f.ib = status == FaceKind::Wrap ? k.N - 1 : f.ia - 1;
   f.pb = f.pa + (f.ib - f.ia) * k.stride;
   return f;
 }
@@ -268,8 +268,8 @@ StkFaceKit stkFaceKit(int a, const StkGridState& s, const StkLES& L, StkWorkArra
   return k;
 }
 
-void stkAddFluxFace(const StkFaceKit& k, const CvPos& q, int status, double& term) {
-  if (status == 0) return;
+void stkAddFluxFace(const StkFaceKit& k, const CvPos& q, FaceKind status, double& term) {
+  if (status == FaceKind::Cut) return;
   const FacePair f = facePair(k, q, status);
   const double F = k.LConv ? k.DConv[f.pa] : 0.0;
   const double D = k.LDif ? k.DDiff[f.pa] : 0.0;
@@ -279,25 +279,25 @@ void stkAddFluxFace(const StkFaceKit& k, const CvPos& q, int status, double& ter
   term += t.b;
 }
 
-void stkDiffCondFace(const StkFaceKit& k, const CvPos& q, int status) {
+void stkDiffCondFace(const StkFaceKit& k, const CvPos& q, FaceKind status) {
   const FacePair f = facePair(k, q, status);
-  if (status == 0) {
+  if (status == FaceKind::Cut) {
     if (zeroesWork(k, f)) k.DDiff[f.pa] = 0.0;
     return;
   }
   const double d = conductance(k, f, q.ix);
   k.DDiff[f.pa] = d;
-  if (status == 2) k.DDiff[wrapHigh(k, f)] = d;
+  if (status == FaceKind::Wrap) k.DDiff[wrapHigh(k, f)] = d;
 }
 
-void stkCopyMFlowFace(const StkFaceKit& k, const CvPos& q, int status) {
+void stkCopyMFlowFace(const StkFaceKit& k, const CvPos& q, FaceKind status) {
   const FacePair f = facePair(k, q, status);
-  if (status == 0) {
+  if (status == FaceKind::Cut) {
     if (zeroesWork(k, f)) k.DConv[f.pa] = 0.0;
     return;
   }
   k.DConv[f.pa] = k.mflow[f.pa];
-  if (status == 2) {
+  if (status == FaceKind::Wrap) {
     const Idx pn = wrapHigh(k, f);
     k.DConv[pn] = k.mflow[pn];
   }
@@ -365,14 +365,14 @@ void stkAddFluxAxis(HcContext& c, int axis, bool LDif) {
   const StkFaceKit k = faceKitOf(c, axis, LDif, nullptr, trace.cv[0] != 0 ? &trace : nullptr);
   double term = c.res.CurRefTotRes;
   stkForEachFace(c.stk, axis, k.mask,
-                 [&](const CvPos& q, int status) { stkAddFluxFace(k, q, status, term); });
+                 [&](const CvPos& q, FaceKind status) { stkAddFluxFace(k, q, status, term); });
   c.res.CurRefTotRes = term;
 }
 
 void stkAddConvAxis(HcContext& c, int axis) {
   const StkFaceKit k = faceKitOf(c, axis, false, nullptr, nullptr);
   stkForEachFace(c.stk, axis, k.mask,
-                 [&](const CvPos& q, int status) { stkCopyMFlowFace(k, q, status); });
+                 [&](const CvPos& q, FaceKind status) { stkCopyMFlowFace(k, q, status); });
 }
 
 namespace {
@@ -536,14 +536,14 @@ void stkAddDiffAxis(HcContext& c, int axis) {
   }
   const StkFaceKit k = faceKitOf(c, axis, true, diffusionOf(c, axis), nullptr);
   stkForEachFace(c.stk, axis, k.mask,
-                 [&](const CvPos& q, int status) { stkDiffCondFace(k, q, status); });
+                 [&](const CvPos& q, FaceKind status) { stkDiffCondFace(k, q, status); });
 }
 
 // ---- the per-face routines of the context's variable ------------------------------------------
 
 namespace {
 
-void addFluxOf(HcContext& c, int axis, const CvPos& q, int status) {
+void addFluxOf(HcContext& c, int axis, const CvPos& q, FaceKind status) {
   const bool LDif[3] = {c.solve.CurPHI->LDifX, c.solve.CurPHI->LDifY, c.solve.CurPHI->LDifZ};
   const StkFaceTrace trace = c.stkAsm.info.InfoIX != 0 ? faceTraceOf(c) : StkFaceTrace{};
   const StkFaceKit k =
@@ -553,31 +553,31 @@ void addFluxOf(HcContext& c, int axis, const CvPos& q, int status) {
 
 }  // namespace
 
-void stkAddFluxX(HcContext& c, const CvPos& q, int status) {
+void stkAddFluxX(HcContext& c, const CvPos& q, FaceKind status) {
   addFluxOf(c, 1, q, status);
 }
-void stkAddFluxY(HcContext& c, const CvPos& q, int status) {
+void stkAddFluxY(HcContext& c, const CvPos& q, FaceKind status) {
   addFluxOf(c, 2, q, status);
 }
-void stkAddFluxZ(HcContext& c, const CvPos& q, int status) {
+void stkAddFluxZ(HcContext& c, const CvPos& q, FaceKind status) {
   addFluxOf(c, 3, q, status);
 }
-void stkDiffCondX(HcContext& c, const CvPos& q, int status) {
+void stkDiffCondX(HcContext& c, const CvPos& q, FaceKind status) {
   stkDiffCondFace(faceKitOf(c, 1, true, diffusionOf(c, 1), nullptr), q, status);
 }
-void stkDiffCondY(HcContext& c, const CvPos& q, int status) {
+void stkDiffCondY(HcContext& c, const CvPos& q, FaceKind status) {
   stkDiffCondFace(faceKitOf(c, 2, true, diffusionOf(c, 2), nullptr), q, status);
 }
-void stkDiffCondZ(HcContext& c, const CvPos& q, int status) {
+void stkDiffCondZ(HcContext& c, const CvPos& q, FaceKind status) {
   stkDiffCondFace(faceKitOf(c, 3, true, diffusionOf(c, 3), nullptr), q, status);
 }
-void stkCopyMFlowFaceX(HcContext& c, const CvPos& q, int status) {
+void stkCopyMFlowFaceX(HcContext& c, const CvPos& q, FaceKind status) {
   stkCopyMFlowFace(faceKitOf(c, 1, false, nullptr, nullptr), q, status);
 }
-void stkCopyMFlowFaceY(HcContext& c, const CvPos& q, int status) {
+void stkCopyMFlowFaceY(HcContext& c, const CvPos& q, FaceKind status) {
   stkCopyMFlowFace(faceKitOf(c, 2, false, nullptr, nullptr), q, status);
 }
-void stkCopyMFlowFaceZ(HcContext& c, const CvPos& q, int status) {
+void stkCopyMFlowFaceZ(HcContext& c, const CvPos& q, FaceKind status) {
   stkCopyMFlowFace(faceKitOf(c, 3, false, nullptr, nullptr), q, status);
 }
 }  // namespace hc

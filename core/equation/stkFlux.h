@@ -1,8 +1,8 @@
 // The per-face routines of the structured assembly, called for every face normal to an axis.
 // The face of index a lies between the low CV b and the high CV a; the face loop hands the high
-// CV a (its position q) and the face status: 0 one of the two CVs is outside the pass's mask, 1
-// an ordinary face (b = a − 1), 2 the wrap face of a cyclic axis (a = 2, b = N − 1; work arrays
-// and mass fluxes are also written at index N).
+// CV a (its position q) and the face's kind: Cut, one of the two CVs is outside the pass's mask;
+// Interior (b = a − 1); Wrap, the wrap face of a cyclic axis (a = 2, b = N − 1; work arrays and
+// mass fluxes are also written at index N).
 //
 // - stkAddFluxFace: the two neighbour coefficients of the face from its mass flux DConv
 //   (Dwork2) and conductance DDiff (Dwork1) by the variable's scheme, with their explicit
@@ -92,26 +92,26 @@ StkFaceKit stkFaceKit(int a, const StkGridState& s, const StkLES& L, StkWorkArra
                       AcStkModelArrays& m, const double* phi, const float* gam,
                       const StkFaceSettings& set);
 
-// The coefficients of the face whose high CV is q (status 1 or 2; nothing for 0) from the kit's
-// DConv (when LConv) and DDiff (when LDif); the magnitudes added to the two residuals are added
-// to term.
-void stkAddFluxFace(const StkFaceKit& k, const CvPos& q, int status, double& term);
-// DDiff of the face: the conductance, or 0 for a face of status 0.
-void stkDiffCondFace(const StkFaceKit& k, const CvPos& q, int status);
-// DConv of the face: the face mass flux, or 0 for a face of status 0.
-void stkCopyMFlowFace(const StkFaceKit& k, const CvPos& q, int status);
+// The coefficients of the face whose high CV is q (Interior or Wrap; nothing for Cut) from the
+// kit's DConv (when LConv) and DDiff (when LDif); the magnitudes added to the two residuals are
+// added to term.
+void stkAddFluxFace(const StkFaceKit& k, const CvPos& q, FaceKind status, double& term);
+// DDiff of the face: the conductance, or 0 for a Cut face.
+void stkDiffCondFace(const StkFaceKit& k, const CvPos& q, FaceKind status);
+// DConv of the face: the face mass flux, or 0 for a Cut face.
+void stkCopyMFlowFace(const StkFaceKit& k, const CvPos& q, FaceKind status);
 
 // The kernels above along X, Y, Z with the kit of the context's current variable (its LDif
 // of the axis, and the diffusion coefficient stkAddDiffAxis chooses), the term sum into
 // CurRefTotRes.
-void stkAddFluxX(HcContext& c, const CvPos& q, int status);
-void stkAddFluxY(HcContext& c, const CvPos& q, int status);
-void stkAddFluxZ(HcContext& c, const CvPos& q, int status);
-void stkDiffCondX(HcContext& c, const CvPos& q, int status);
-void stkDiffCondY(HcContext& c, const CvPos& q, int status);
-void stkDiffCondZ(HcContext& c, const CvPos& q, int status);
-void stkCopyMFlowFaceX(HcContext& c, const CvPos& q, int status);
-void stkCopyMFlowFaceY(HcContext& c, const CvPos& q, int status);
-void stkCopyMFlowFaceZ(HcContext& c, const CvPos& q, int status);
+void stkAddFluxX(HcContext& c, const CvPos& q, FaceKind status);
+void stkAddFluxY(HcContext& c, const CvPos& q, FaceKind status);
+void stkAddFluxZ(HcContext& c, const CvPos& q, FaceKind status);
+void stkDiffCondX(HcContext& c, const CvPos& q, FaceKind status);
+void stkDiffCondY(HcContext& c, const CvPos& q, FaceKind status);
+void stkDiffCondZ(HcContext& c, const CvPos& q, FaceKind status);
+void stkCopyMFlowFaceX(HcContext& c, const CvPos& q, FaceKind status);
+void stkCopyMFlowFaceY(HcContext& c, const CvPos& q, FaceKind status);
+void stkCopyMFlowFaceZ(HcContext& c, const CvPos& q, FaceKind status);
 
 }  // namespace hc

@@ -59,11 +59,11 @@ struct Face {
 };
 
 template <int A>
-Face faceOf(i32 N, Idx st, const CvPos& q, int status) {
+Face faceOf(i32 N, Idx st, const CvPos& q, FaceKind status) {
   Face f;
   f.pu = q.p;
   f.iu = q.index(A);
-  f.il = status == 2 ? N - 1 : f.iu - 1;
+  f.il = status == FaceKind::Wrap ? N - 1 : f.iu - 1;
   f.pl = f.pu + (f.il - f.iu) * st;
   f.pn = f.pu + (N - f.iu) * st;
   return f;
@@ -168,9 +168,9 @@ StkCondFaceKit stkCondFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkMode
 }
 
 template <int A>
-void stkCondFace(const StkCondFaceKit& k, const CvPos& q, int status) {
+void stkCondFace(const StkCondFaceKit& k, const CvPos& q, FaceKind status) {
   const Face f = faceOf<A>(k.N, k.stride, q, status);
-  if (status == 0) {
+  if (status == FaceKind::Cut) {
     k.D1[f.pu] = 0.0;
     return;
   }
@@ -192,7 +192,7 @@ void stkCondFace(const StkCondFaceKit& k, const CvPos& q, int status) {
       k.porous == nullptr ? 1.0f : acFaceFraction(k.PhaseMode, k.porous[f.pu], k.porous[f.pl]);
   const float d = F * std::abs(k.area[f.pu]) * K;
   k.D1[f.pu] = d;
-  if (status == 2) k.D1[f.pn] = d;
+  if (status == FaceKind::Wrap) k.D1[f.pn] = d;
 }
 
 StkHeatCapFaceKit stkHeatCapFaceKit(const StkGridState& s, StkWorkArrays& w, const StkCpEffKit& cp,
@@ -207,15 +207,15 @@ StkHeatCapFaceKit stkHeatCapFaceKit(const StkGridState& s, StkWorkArrays& w, con
 }
 
 template <int A>
-void stkHeatCapFace(const StkHeatCapFaceKit& k, const CvPos& q, int status) {
+void stkHeatCapFace(const StkHeatCapFaceKit& k, const CvPos& q, FaceKind status) {
   const Face f = faceOf<A>(k.N, k.stride, q, status);
-  if (status == 0) {
+  if (status == FaceKind::Cut) {
     k.D2[f.pu] = 0.0;
     return;
   }
   const float d = k.mflow[f.pu] * stkFaceCpEff(k.cp, q, f.pl);
   k.D2[f.pu] = d;
-  if (status == 2) k.D2[f.pn] = d;
+  if (status == FaceKind::Wrap) k.D2[f.pn] = d;
 }
 
 StkTGCoefFaceKit stkTGCoefFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
@@ -249,8 +249,8 @@ StkTGCoefFaceKit stkTGCoefFaceKit(const StkGridState& s, StkWorkArrays& w, AcStk
 }
 
 template <int A>
-void stkTGCoefFace(const StkTGCoefFaceKit& k, const CvPos& q, int status, double& tot) {
-  if (status == 0) return;
+void stkTGCoefFace(const StkTGCoefFaceKit& k, const CvPos& q, FaceKind status, double& tot) {
+  if (status == FaceKind::Cut) return;
   const Face f = faceOf<A>(k.N, k.stride, q, status);
   const double* T = k.cp.T;
   const double dT = T[f.pu] - T[f.pl];
@@ -289,10 +289,10 @@ void stkTGCoefFace(const StkTGCoefFaceKit& k, const CvPos& q, int status, double
   tot += std::abs(ru) + std::abs(rl);
 }
 
-#define KV_HEAT_AXES(K)                                                         \
-  template void stkCondFace<K>(const StkCondFaceKit&, const CvPos&, int);       \
-  template void stkHeatCapFace<K>(const StkHeatCapFaceKit&, const CvPos&, int); \
-  template void stkTGCoefFace<K>(const StkTGCoefFaceKit&, const CvPos&, int, double&);
+#define KV_HEAT_AXES(K)                                                              \
+  template void stkCondFace<K>(const StkCondFaceKit&, const CvPos&, FaceKind);       \
+  template void stkHeatCapFace<K>(const StkHeatCapFaceKit&, const CvPos&, FaceKind); \
+  template void stkTGCoefFace<K>(const StkTGCoefFaceKit&, const CvPos&, FaceKind, double&);
 KV_HEAT_AXES(0)
 KV_HEAT_AXES(1)
 KV_HEAT_AXES(2)
@@ -325,14 +325,14 @@ StkTGCoefFaceKit tgCoefKit(HcContext& c) {
 void stkCondFaces(HcContext& c, int axis) {
   onAxis(axis, [&]<int A>() {
     const StkCondFaceKit k = condKit<A>(c);
-    axisFaces<A>(c, [&](const CvPos& q, int status) { stkCondFace<A>(k, q, status); });
+    axisFaces<A>(c, [&](const CvPos& q, FaceKind status) { stkCondFace<A>(k, q, status); });
   });
 }
 
 void stkHeatCapFaces(HcContext& c, int axis) {
   onAxis(axis, [&]<int A>() {
     const StkHeatCapFaceKit k = heatCapKit<A>(c);
-    axisFaces<A>(c, [&](const CvPos& q, int status) { stkHeatCapFace<A>(k, q, status); });
+    axisFaces<A>(c, [&](const CvPos& q, FaceKind status) { stkHeatCapFace<A>(k, q, status); });
   });
 }
 
@@ -340,36 +340,36 @@ void stkTGCoefFaces(HcContext& c, int axis) {
   onAxis(axis, [&]<int A>() {
     const StkTGCoefFaceKit k = tgCoefKit<A>(c);
     double tot = c.res.CurRefTotRes;
-    axisFaces<A>(c, [&](const CvPos& q, int status) { stkTGCoefFace<A>(k, q, status, tot); });
+    axisFaces<A>(c, [&](const CvPos& q, FaceKind status) { stkTGCoefFace<A>(k, q, status, tot); });
     c.res.CurRefTotRes = tot;
   });
 }
 
-void stkFaceCondX(HcContext& c, const CvPos& q, int status) {
+void stkFaceCondX(HcContext& c, const CvPos& q, FaceKind status) {
   stkCondFace<0>(condKit<0>(c), q, status);
 }
-void stkFaceCondY(HcContext& c, const CvPos& q, int status) {
+void stkFaceCondY(HcContext& c, const CvPos& q, FaceKind status) {
   stkCondFace<1>(condKit<1>(c), q, status);
 }
-void stkFaceCondZ(HcContext& c, const CvPos& q, int status) {
+void stkFaceCondZ(HcContext& c, const CvPos& q, FaceKind status) {
   stkCondFace<2>(condKit<2>(c), q, status);
 }
-void stkFaceHeatCapFluxX(HcContext& c, const CvPos& q, int status) {
+void stkFaceHeatCapFluxX(HcContext& c, const CvPos& q, FaceKind status) {
   stkHeatCapFace<0>(heatCapKit<0>(c), q, status);
 }
-void stkFaceHeatCapFluxY(HcContext& c, const CvPos& q, int status) {
+void stkFaceHeatCapFluxY(HcContext& c, const CvPos& q, FaceKind status) {
   stkHeatCapFace<1>(heatCapKit<1>(c), q, status);
 }
-void stkFaceHeatCapFluxZ(HcContext& c, const CvPos& q, int status) {
+void stkFaceHeatCapFluxZ(HcContext& c, const CvPos& q, FaceKind status) {
   stkHeatCapFace<2>(heatCapKit<2>(c), q, status);
 }
-void stkFaceTGCoefX(HcContext& c, const CvPos& q, int status) {
+void stkFaceTGCoefX(HcContext& c, const CvPos& q, FaceKind status) {
   stkTGCoefFace<0>(tgCoefKit<0>(c), q, status, c.res.CurRefTotRes);
 }
-void stkFaceTGCoefY(HcContext& c, const CvPos& q, int status) {
+void stkFaceTGCoefY(HcContext& c, const CvPos& q, FaceKind status) {
   stkTGCoefFace<1>(tgCoefKit<1>(c), q, status, c.res.CurRefTotRes);
 }
-void stkFaceTGCoefZ(HcContext& c, const CvPos& q, int status) {
+void stkFaceTGCoefZ(HcContext& c, const CvPos& q, FaceKind status) {
   stkTGCoefFace<2>(tgCoefKit<2>(c), q, status, c.res.CurRefTotRes);
 }
 

@@ -353,7 +353,9 @@ StkMomFinishKit stkMomFinishKit(int K, float relax, const double* phi, const Stk
   k.AP = L.Ap.data;
   k.RP = L.Rp.data;
   k.ApUG = raw(w.dir[static_cast<std::size_t>(K)].ApUG);
-  k.aux = m.stAUX.allocated && m.stAUX.n >= 9 ? m.stAUX.view().column(9).data : nullptr;
+  k.aux = m.stAUX.allocated && m.stAUX.n >= auxColumn(AuxCol::MomRes)
+              ? stAuxColumn(m, AuxCol::MomRes).data
+              : nullptr;
   return k;
 }
 

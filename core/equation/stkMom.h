@@ -115,7 +115,7 @@ void stkMomFaces(int K, const StkGridState& s, const StkMomKit& k, double& norm)
 // What the finish of component K reads and writes over its solve range lo..hi: a node is live
 // where its flag word has a bit of `live`; relaxation Relax (negative: a false time step by
 // density·volume·Porous); ApUG divided by the unrelaxed Ap (null when not allocated); the
-// residual copied into aux (stAUX column 9, null when not there).
+// residual copied into aux (stAUX MomRes, null when not there).
 struct StkMomFinishKit {
   std::array<i32, 3> lo{1, 1, 1}, hi{1, 1, 1};
   i32 live = 0;

@@ -54,19 +54,20 @@ const double* column(HcContext& c, i32 iphi) {
   return c.fields.F8.view().column(iphi).data;
 }
 
-// Slot 1 of stAUX = deriv(q) at every flow CV q (0 elsewhere), its halo exchanged in a parallel
+// stAUX VelDeriv = deriv(q) at every flow CV q (0 elsewhere), its halo exchanged in a parallel
 // run.
 template <class F>
-const float* fillAux1(HcContext& c, F&& deriv) {
+const float* fillVelDeriv(HcContext& c, F&& deriv) {
   StkTable4R4& aux = c.marr.s.stAUX;
-  stkForEachPhaseCellI4(c.stk, aux, c.run.IsParallel ? &c.split : nullptr, 'G', 1,
+  stkForEachPhaseCellI4(c.stk, aux, c.run.IsParallel ? &c.split : nullptr, 'G',
+                        auxColumn(AuxCol::VelDeriv),
                         [&](const CvPos& q, float& v) { v = static_cast<float>(deriv(q)); });
-  return aux.view().column(1).data;
+  return stAuxColumn(c.marr.s, AuxCol::VelDeriv).data;
 }
 
 // Velocity component iphi, along axis a (X or Y), at the CV centres: the mean of its two faces,
 // or its one value along an axis of one CV; 0 without the component. With a derivative field
-// (stAUX slot 1, filled when the component is there), that field where the component has two
+// (stAUX VelDeriv, filled when the component is there), that field where the component has two
 // faces, else 0.
 struct CentreVel {
   const double* u = nullptr;
@@ -80,7 +81,7 @@ struct CentreVel {
         step(a == 0 ? 1 : c.stk.HeldSY) {}
   template <class F>
   void derivative(HcContext& c, F&& deriv) {
-    if (u != nullptr) d = fillAux1(c, deriv);
+    if (u != nullptr) d = fillVelDeriv(c, deriv);
   }
   double at(Idx p) const { return u == nullptr ? 0.0 : cell ? u[p] : (u[p] + u[p + step]) / 2; }
   double slope(Idx p) const { return d == nullptr || cell ? 0.0 : double{d[p]}; }
@@ -112,7 +113,7 @@ void buoyancy(HcContext& c, const StkMomSrcKit& k, int d) {
   const StkGridState& s = c.stk;
   const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
   const double* T = byTemp ? column(c, x.ITG) : nullptr;
-  const float* beta = byTemp ? c.marr.s.stAUX.view().column(1).data : nullptr;
+  const float* beta = byTemp ? stAuxColumn(c.marr.s, AuxCol::BetaT).data : nullptr;
   forLoopRange(s, d, [&](const CvPos& q) {
     const Idx p = q.p;
     if (!f.flow(p)) return;
@@ -126,9 +127,9 @@ void buoyancy(HcContext& c, const StkMomSrcKit& k, int d) {
 
 // The face of CV cv between indices q and r along D.
 template <int D>
-void pressFace(const StkGridState& s, const StkMomPressKit& k, const CvPos& cv, int mode, i32 q,
-               i32 r, i32 mapq, i32 mapr) {
-  if (mode == 0) return;
+void pressFace(const StkGridState& s, const StkMomPressKit& k, const CvPos& cv, FaceKind mode,
+               i32 q, i32 r, i32 mapq, i32 mapr) {
+  if (mode == FaceKind::Cut) return;
   std::array<i32, 3> at{cv.ix, cv.iy, cv.iz};
   at[D] = q;
   const Idx iq = s.held(at[0], at[1], at[2]);
@@ -136,7 +137,7 @@ void pressFace(const StkGridState& s, const StkMomPressKit& k, const CvPos& cv, 
   const Idx ir = s.held(at[0], at[1], at[2]);
   const double wq = stkderiv::width<D>(s, q), wr = stkderiv::width<D>(s, r);
   double num, den;
-  if (mode == 2) {
+  if (mode == FaceKind::Wrap) {
     num = k.f.open(iq) + k.f.open(ir);
     den = wq + wr;
   } else {
@@ -175,7 +176,7 @@ void wallFriction(HcContext& c, int d) {
                      stkMomCVFields(s, c.marr.s, c.stkWork));
 }
 
-void pressureFace(HcContext& c, int d, const CvPos& cv, int mode, i32 q, i32 r, i32 mapq,
+void pressureFace(HcContext& c, int d, const CvPos& cv, FaceKind mode, i32 q, i32 r, i32 mapq,
                   i32 mapr) {
   if (c.cas.PhiIdx.IPF != 0)
     stkMomPressureFace(d, c.stk, pressKit(c, d), cv, mode, q, r, mapq, mapr);
@@ -261,7 +262,7 @@ void stkMomWallFriction(int d, const StkGridState& s, const CaseTable<TPatch>& p
 }
 
 void stkMomPressureFace(int d, const StkGridState& s, const StkMomPressKit& k, const CvPos& at,
-                        int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
+                        FaceKind mode, i32 q, i32 r, i32 mapq, i32 mapr) {
   if (d == 0) pressFace<0>(s, k, at, mode, q, r, mapq, mapr);
   if (d == 1) pressFace<1>(s, k, at, mode, q, r, mapq, mapr);
   if (d == 2) pressFace<2>(s, k, at, mode, q, r, mapq, mapr);
@@ -271,9 +272,10 @@ namespace {
 
 template <int D>
 void pressureFacesOf(const StkGridState& s, const StkMomPressKit& k) {
-  stkForEachCycleFace(s, D + 1, [&](const CvPos& at, int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
-    pressFace<D>(s, k, at, mode, q, r, mapq, mapr);
-  });
+  stkForEachCycleFace(s, D + 1,
+                      [&](const CvPos& at, FaceKind mode, i32 q, i32 r, i32 mapq, i32 mapr) {
+                        pressFace<D>(s, k, at, mode, q, r, mapq, mapr);
+                      });
 }
 
 }  // namespace
@@ -390,15 +392,15 @@ void stkWallFrictionUGZ(HcContext& c) {
   wallFriction(c, 2);
 }
 
-void stkPressureFaceX(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+void stkPressureFaceX(HcContext& c, const CvPos& at, FaceKind mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr) {
   pressureFace(c, 0, at, mode, q, r, mapq, mapr);
 }
-void stkPressureFaceY(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+void stkPressureFaceY(HcContext& c, const CvPos& at, FaceKind mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr) {
   pressureFace(c, 1, at, mode, q, r, mapq, mapr);
 }
-void stkPressureFaceZ(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+void stkPressureFaceZ(HcContext& c, const CvPos& at, FaceKind mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr) {
   pressureFace(c, 2, at, mode, q, r, mapq, mapr);
 }

@@ -47,14 +47,14 @@ void stkWallFrictionUGZ(HcContext& c);
 // The pressure-gradient term of the face between CV q (before it) and CV r (after it) along X,
 // Y or Z, the other two indices those of CV at: a = the momentum volume of the face over the
 // distance of the two centres (each CV's volume·Pore halved where its half-volume bit is set;
-// mode 2, the wrap face of a cyclic axis, never halves), times the radius for Y on a cylindrical
-// grid in the denominator; Rp(r) += (PF(q) − PF(r))·a and ApUG(r) = a. Mode 0, or a case
+// the Wrap face of a cyclic axis never halves), times the radius for Y on a cylindrical
+// grid in the denominator; Rp(r) += (PF(q) − PF(r))·a and ApUG(r) = a. A Cut face, or a case
 // without PF, does nothing.
-void stkPressureFaceX(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+void stkPressureFaceX(HcContext& c, const CvPos& at, FaceKind mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr);
-void stkPressureFaceY(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+void stkPressureFaceY(HcContext& c, const CvPos& at, FaceKind mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr);
-void stkPressureFaceZ(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+void stkPressureFaceZ(HcContext& c, const CvPos& at, FaceKind mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr);
 
 // ---- kits and kernels -------------------------------------------------------------------------
@@ -142,6 +142,6 @@ struct StkMomPressKit {
 void stkMomPressureFaces(int d, const StkGridState& s, const StkMomPressKit& k);
 // One face of axis d of CV at between CV q and CV r (the other two indices those of at).
 void stkMomPressureFace(int d, const StkGridState& s, const StkMomPressKit& k, const CvPos& at,
-                        int mode, i32 q, i32 r, i32 mapq, i32 mapr);
+                        FaceKind mode, i32 q, i32 r, i32 mapq, i32 mapr);
 
 }  // namespace hc

@@ -65,7 +65,7 @@ struct MassChangeKit {
 MassChangeKit massChangeKit(const StkGridState& s, const StkLES& L, StkWorkArrays& w,
                             AcStkModelArrays& m, const PressSettings& set) {
   MassChangeKit k;
-  k.three = set.TemporalSheme == 2;
+  k.three = set.TemporalSheme == TimeScheme::TTS_3LEVEL;
   k.gala = set.gala;
   k.C1 = set.C1;
   k.C2 = set.C2;
@@ -78,7 +78,7 @@ MassChangeKit massChangeKit(const StkGridState& s, const StkLES& L, StkWorkArray
   k.por = raw(m.Porous);
   k.por1 = raw(m.PorousOld);
   k.por2 = k.three ? raw(m.PorousOld_2) : nullptr;
-  k.psi = set.compressible ? m.stAUX.view().column(1).data : nullptr;
+  k.psi = set.compressible ? stAuxColumn(m, AuxCol::BetaP).data : nullptr;
   k.AP = L.Ap.data;
   k.RP = L.Rp.data;
   k.MassCV = raw(w.MassCV);
@@ -153,7 +153,7 @@ PressKit pressKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& 
   k.area = raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
   k.rho = raw(m.RhoG);
   k.porous = raw(m.Porous);
-  k.psi = set.compressible ? m.stAUX.view().column(1).data : nullptr;
+  k.psi = set.compressible ? stAuxColumn(m, AuxCol::BetaP).data : nullptr;
   k.wP = (a == 0 ? s.cxp : a == 1 ? s.cyp : s.czp).span().data();
   k.wN = (a == 0 ? s.cxe : a == 1 ? s.cyn : s.czh).span().data();
   k.map = s.mapcv.span().data();
@@ -166,10 +166,10 @@ PressKit pressKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& 
   return k;
 }
 
-void pressFace(const PressKit& k, const CvPos& q, int mode, TResidual& r) {
+void pressFace(const PressKit& k, const CvPos& q, FaceKind mode, TResidual& r) {
   const i32 i = q.index(k.axis);
   const Idx p = q.p;
-  if (mode == 0) {
+  if (mode == FaceKind::Cut) {
     // A cut wrap face is reported a second time at CV N-1; there the face to CV N-2 may be a
     // live one, so only the wrap face's own coefficient of CV N-1 is cleared.
     if (k.cyclic && i == k.N - 1 && (k.map[p] & k.mask) != 0 &&
@@ -181,8 +181,8 @@ void pressFace(const PressKit& k, const CvPos& q, int mode, TResidual& r) {
     k.Ahigh[p - k.stride] = 0.0;
     return;
   }
-  const i32 iH = mode == 2 ? 2 : i;
-  const i32 iL = mode == 2 ? k.N - 1 : i - 1;
+  const i32 iH = mode == FaceKind::Wrap ? 2 : i;
+  const i32 iL = mode == FaceKind::Wrap ? k.N - 1 : i - 1;
   const Idx pH = p + (iH - i) * k.stride;
   const Idx pL = p + (iL - i) * k.stride;
   const double u = k.u != nullptr ? k.u[pH] : 0.0;
@@ -251,20 +251,21 @@ void stkPreparePressFVE(HcContext& c) {
   for (int a = 0; a < 3; ++a) {
     if (s.N(a) <= 1) continue;
     const PressKit k = pressKit(a, s, c.les, c.stkWork, c.marr.s, velocity(c, a), set);
-    stkForEachFace(s, a + 1, set.mask, [&](const CvPos& q, int mode) { pressFace(k, q, mode, r); });
+    stkForEachFace(s, a + 1, set.mask,
+                   [&](const CvPos& q, FaceKind mode) { pressFace(k, q, mode, r); });
   }
   if (c.cas.Main.isSteady) return;
   const MassChangeKit k = massChangeKit(s, c.les, c.stkWork, c.marr.s, set);
   stkiter::box(s, stkiter::calcLo(s), stkiter::calcHi(s), [&](Idx p) { massChangeCV(k, p, r); });
 }
 
-void stkPressFaceX(HcContext& c, const CvPos& q, int mode) {
+void stkPressFaceX(HcContext& c, const CvPos& q, FaceKind mode) {
   pressFace(pressKitOf(c, 0), q, mode, c.res);
 }
-void stkPressFaceY(HcContext& c, const CvPos& q, int mode) {
+void stkPressFaceY(HcContext& c, const CvPos& q, FaceKind mode) {
   pressFace(pressKitOf(c, 1), q, mode, c.res);
 }
-void stkPressFaceZ(HcContext& c, const CvPos& q, int mode) {
+void stkPressFaceZ(HcContext& c, const CvPos& q, FaceKind mode) {
   pressFace(pressKitOf(c, 2), q, mode, c.res);
 }
 
@@ -317,8 +318,8 @@ void stkPressCoefRes(HcContext& c) {
     // change of a level shift carries C0 both in the sum and in each CV, so the shifted
     // residuals sum to 0 under either scheme.
     const double dt = c.tgrid.dTime;
-    const double C0 = c.model.TemporalSheme == 2 ? double{c.solver.AmB} : 1.0;
-    const float* psi = m.stAUX.view().column(1).data;
+    const double C0 = c.model.TemporalSheme == TimeScheme::TTS_3LEVEL ? double{c.solver.AmB} : 1.0;
+    const float* psi = stAuxColumn(m, AuxCol::BetaP).data;
     const float* por = raw(m.Porous);
     const float* vol = s.volume.span().data();
     const auto weight = [&](Idx p) {

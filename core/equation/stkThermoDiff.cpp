@@ -75,13 +75,13 @@ void axisPass(HcContext& c) {
   const StkDiffFluxKit k = fluxKit<A>(c);
   double tot = c.res.CurRefTotRes;
   stkForEachFace(c.stk, A + 1, c.cur.PhaseMask,
-                 [&](const CvPos& q, int mode) { stkDiffFluxFace<A>(k, q, mode, tot); });
+                 [&](const CvPos& q, FaceKind mode) { stkDiffFluxFace<A>(k, q, mode, tot); });
   c.res.CurRefTotRes = tot;
 }
 
 void facePass(HcContext& c) {
   StkGridState& s = c.stk;
-  const StkArray3<float> k = c.marr.s.stAUX.view().column(1);
+  const StkArray3<float> k = stAuxColumn(c.marr.s, AuxCol::DiffCoef);
   if (c.run.IsParallel) stkReal4Exchange(c.split, k, false);
   if (s.N(0) > 1) axisPass<0>(c);
   if (s.N(1) > 1) axisPass<1>(c);
@@ -106,7 +106,7 @@ void stkThermoBaroDiff(HcContext& c, std::int32_t) {
   const double* Yo = c.fields.F8.view().column(first ? md.ConcPhi[1] : md.ConcPhi[0]).data;
   const float dM = Mc - Mo;
   const float* gam = c.stkWork.GamG.span().data();
-  const StkArray3<float> kcol = c.marr.s.stAUX.view().column(1);
+  const StkArray3<float> kcol = stAuxColumn(c.marr.s, AuxCol::DiffCoef);
   const auto clear = [&] { std::fill(kcol.data, kcol.data + kcol.size(), 0.0f); };
 
   if (md.IsSrcConc_TERMO && x.ITG != 0) {
@@ -144,7 +144,7 @@ StkDiffFluxKit stkDiffFluxKit(const StkGridState& s, StkWorkArrays& w, AcStkMode
   k.stride = stkiter::stride(s, a);
   k.width = (a == 0 ? g.dx : a == 1 ? g.dy : g.dz).span().data();
   k.radius = a == 1 && !g.cartesian() ? g.x.span().data() : nullptr;
-  k.k = m.stAUX.view().column(1).data;
+  k.k = stAuxColumn(m, AuxCol::DiffCoef).data;
   k.psi = psi;
   k.area = raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
   k.porous = raw(m.Porous);
@@ -157,10 +157,10 @@ StkDiffFluxKit stkDiffFluxKit(const StkGridState& s, StkWorkArrays& w, AcStkMode
 }
 
 template <int A>
-void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, int mode, double& tot) {
-  if (mode != 1 && mode != 2) return;
+void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, FaceKind mode, double& tot) {
+  if (mode == FaceKind::Cut) return;
   const i32 iH = q.index(A);
-  const i32 iL = mode == 1 ? iH - 1 : k.N - 1;
+  const i32 iL = mode == FaceKind::Interior ? iH - 1 : k.N - 1;
   const Idx pH = q.p, pL = q.p + (iL - iH) * k.stride;
   float DL = k.width[iL - 1], DH = k.width[iH - 1];
   if (A == 1 && k.radius != nullptr) {
@@ -179,17 +179,17 @@ void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, int mode, double& 
   tot += std::abs(F);
 }
 
-template void stkDiffFluxFace<0>(const StkDiffFluxKit&, const CvPos&, int, double&);
-template void stkDiffFluxFace<1>(const StkDiffFluxKit&, const CvPos&, int, double&);
-template void stkDiffFluxFace<2>(const StkDiffFluxKit&, const CvPos&, int, double&);
+template void stkDiffFluxFace<0>(const StkDiffFluxKit&, const CvPos&, FaceKind, double&);
+template void stkDiffFluxFace<1>(const StkDiffFluxKit&, const CvPos&, FaceKind, double&);
+template void stkDiffFluxFace<2>(const StkDiffFluxKit&, const CvPos&, FaceKind, double&);
 
-void stkDiffFluxX(HcContext& c, const CvPos& q, int mode) {
+void stkDiffFluxX(HcContext& c, const CvPos& q, FaceKind mode) {
   stkDiffFluxFace<0>(fluxKit<0>(c), q, mode, c.res.CurRefTotRes);
 }
-void stkDiffFluxY(HcContext& c, const CvPos& q, int mode) {
+void stkDiffFluxY(HcContext& c, const CvPos& q, FaceKind mode) {
   stkDiffFluxFace<1>(fluxKit<1>(c), q, mode, c.res.CurRefTotRes);
 }
-void stkDiffFluxZ(HcContext& c, const CvPos& q, int mode) {
+void stkDiffFluxZ(HcContext& c, const CvPos& q, FaceKind mode) {
   stkDiffFluxFace<2>(fluxKit<2>(c), q, mode, c.res.CurRefTotRes);
 }
 

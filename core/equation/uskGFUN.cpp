@@ -18,7 +18,7 @@ void uskCalcGFUN(HcContext& c) {
   const UskTable<double>& grad = c.fields.clgrad;
   const AcPhiIndex& x = c.cas.PhiIdx;
   const std::int32_t vel[3] = {x.IUGX, x.IUGY, x.IUGZ};
-  const bool cyl = g.TypeMesh == 4;
+  const bool cyl = g.cylindrical();
   const bool walls = !turb.WALLTUR.empty() && !turb.clMapWALLTUR.empty();
   for (std::int32_t k = 1; k <= cells.size(); ++k) {
     const std::int32_t cell = cells.at(k);

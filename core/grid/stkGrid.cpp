@@ -494,7 +494,7 @@ StkWorkNeeds stkWorkNeedsOf(const AcCase& cas, std::int32_t ConcCount, bool IsCo
   n.HasTS = cas.PhiIdx.ITS != 0;
   for (const TPhiInfo& p : cas.PhiINFO.e)
     if (p.PairPHI != 0) n.HasPairPHI = true;
-  n.IsPISO = m.WayOfSolve == 3;
+  n.IsPISO = cas.IsPISO;
   n.HasUG = {cas.PhiIdx.IUGX != 0, cas.PhiIdx.IUGY != 0, cas.PhiIdx.IUGZ != 0};
   n.ConcCount = ConcCount;
   n.IsConc = IsConc;

@@ -88,7 +88,9 @@ void faces(const StkGridState& s, std::int32_t mask, F& routine, bool subbox) {
   const std::int32_t* map = s.mapcv.span().data();
   const std::ptrdiff_t st = A == 0 ? 1 : stride(s, A);
   box(s, lo, hi, [&](const CvPos& q) {
-    callAt(routine, q, (map[q.p] & mask) != 0 && (map[q.p - st] & mask) != 0 ? 1 : 0);
+    callAt(
+        routine, q,
+        (map[q.p] & mask) != 0 && (map[q.p - st] & mask) != 0 ? FaceKind::Interior : FaceKind::Cut);
   });
   if (!cyclic) return;
   const std::int32_t n = s.N(A);
@@ -96,14 +98,14 @@ void faces(const StkGridState& s, std::int32_t mask, F& routine, bool subbox) {
   const std::ptrdiff_t wrap = st * (n - 3);  // from CV 2 to CV N-1
   box(s, lo, hi, [&](const CvPos& q) {
     if ((map[q.p] & mask) != 0 && (map[q.p + wrap] & mask) != 0) {
-      callAt(routine, q, 2);
+      callAt(routine, q, FaceKind::Wrap);
       return;
     }
-    callAt(routine, q, 0);
+    callAt(routine, q, FaceKind::Cut);
     CvPos last = q;
     (A == 0 ? last.ix : A == 1 ? last.iy : last.iz) = n - 1;
     last.p += wrap;
-    callAt(routine, last, 0);
+    callAt(routine, last, FaceKind::Cut);
   });
 }
 
@@ -133,11 +135,11 @@ inline std::int32_t stkKindMask(std::int32_t kind, std::int32_t mask) {
 }
 
 // The faces normal to direction d (1 X, 2 Y, 3 Z): the normal index over ISdF..IPdL, the other
-// two over the calculated CVs (the property CVs with subbox). routine(q, flag) with q the CV on
-// the high side of the face: flag 1 when both CVs of the face share a bit with mask, else 0. On a
-// cyclic direction the face at index 2 is taken out of the loop and visited after it as the wrap
-// face between CV N-1 and CV 2: once with flag 2 when both share a bit with mask, else twice with
-// flag 0, at index 2 and at index N-1. A direction with a single CV has no faces.
+// two over the calculated CVs (the property CVs with subbox). routine(q, kind) with q the CV on
+// the high side of the face: Interior when both CVs of the face share a bit with mask, else Cut.
+// On a cyclic direction the face at index 2 is taken out of the loop and visited after it as the
+// wrap face between CV N-1 and CV 2: once as Wrap when both share a bit with mask, else twice as
+// Cut, at index 2 and at index N-1. A direction with a single CV has no faces.
 template <class F>
 void stkForEachFace(const StkGridState& s, int d, std::int32_t mask, F&& routine,
                     bool subbox = false) {
@@ -158,8 +160,9 @@ void stkForEachFace(const StkGridState& s, int d, std::int32_t mask, F&& routine
 
 // The velocity faces of direction d: the normal index over IUdF..IUdL, the other two over the
 // calculated CVs. A CV whose flag word says its low neighbour along d is flow (16 X, 64 Y, 256
-// Z) gives routine(q, 1, i-1, i, map(i-1), map(i)), or, at index 2 of a cyclic direction (IUdF
-// = 2), routine(q, 2, N-1, 2, map(N-1), map(2)); any other CV routine(q, 0, i-1, i, 0, 0).
+// Z) gives routine(q, Interior, i-1, i, map(i-1), map(i)), or, at index 2 of a cyclic direction
+// (IUdF = 2), routine(q, Wrap, N-1, 2, map(N-1), map(2)); any other CV routine(q, Cut, i-1, i, 0,
+// 0).
 // Indices are those along d; q is the CV at index i.
 template <class F>
 void stkForEachCycleFace(const StkGridState& s, int d, F&& routine) {
@@ -177,11 +180,11 @@ void stkForEachCycleFace(const StkGridState& s, int d, F&& routine) {
     const std::int32_t i = q.index(a);
     const std::ptrdiff_t p = q.p;
     if ((map[p] & bit) == 0) {
-      callAt(routine, q, 0, i - 1, i, 0, 0);
+      callAt(routine, q, FaceKind::Cut, i - 1, i, 0, 0);
     } else if (i == 2 && wraps) {
-      callAt(routine, q, 2, n - 1, 2, map[p + st * (n - 3)], map[p]);
+      callAt(routine, q, FaceKind::Wrap, n - 1, 2, map[p + st * (n - 3)], map[p]);
     } else {
-      callAt(routine, q, 1, i - 1, i, map[p - st], map[p]);
+      callAt(routine, q, FaceKind::Interior, i - 1, i, map[p - st], map[p]);
     }
   });
 }

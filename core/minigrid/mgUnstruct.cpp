@@ -418,7 +418,7 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
   const i32 N = static_cast<i32>(b.cells.size());
   const i32 P = sp.NoProc, me = sp.MyID;
   const bool parallel = P > 1;
-  g.TypeMesh = 3;
+  g.TypeMesh = kUskCartesian;
   g.NoCells = N;
   g.NoFaceXYZ = static_cast<i32>(b.faces.size());
   g.NoFaceBS = static_cast<i32>(b.bnds.size());

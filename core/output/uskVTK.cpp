@@ -83,7 +83,7 @@ i32 buildGeometry(const HcContext& c, UskVTKWork& w) {
 // Process 0: the points, cells and cell types.
 void writeGeometry(const HcContext& c, const UskVTKWork& w, ft::VtkWriter& vtk) {
   const UskGrid& g = c.ugrid.grid;
-  const bool cylindrical = g.TypeMesh == 4;
+  const bool cylindrical = g.cylindrical();
   for (i32 n = 1; n <= g.NoNodes; ++n) {
     UskVec3 p = g.nodes(n);
     if (cylindrical && p[1] > kWedgeMinAngle) {

@@ -73,7 +73,7 @@ struct Soret : AsmBox {
   // each.
   void relax(int steps) {
     c.cas.Main.isSteady = false;
-    c.model.TemporalSheme = 1;
+    c.model.TemporalSheme = hc::TimeScheme::TTS_IMPLICIT;
     c.tgrid.dTime = 1.0;
     TPhiInfo& p = var(2);
     p.LESSolver = "KIVA";

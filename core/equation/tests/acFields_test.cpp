@@ -85,7 +85,7 @@ struct FieldCase {
       c.stk.R[d].IVL = n[d] + 1;
     }
   }
-  void unsteady(std::int32_t scheme = 1) {
+  void unsteady(TimeScheme scheme = TimeScheme::TTS_IMPLICIT) {
     c.cas.Main.isSteady = false;
     c.model.TemporalSheme = scheme;
   }
@@ -196,7 +196,7 @@ TEST(AcAllocModelArrays, StructuredMatrix) {
   };
   for (const Case& k : cases) {
     FieldCase t(k.vars, k.props);
-    if (k.scheme != 0) t.unsteady(k.scheme);
+    if (k.scheme != 0) t.unsteady(static_cast<TimeScheme>(k.scheme));
     EXPECT_EQ(t.modelArrays(), k.model) << k.name;
     EXPECT_EQ(t.c.fields.reg.names, k.fields) << k.name;
 
@@ -537,7 +537,7 @@ TEST(AcCheckModel, ForbiddenCombinations) {
   };
   for (const Check& k : cases) {
     FieldCase t(k.vars, kVofConstants, k.n);
-    if (k.scheme != 0) t.unsteady(k.scheme);
+    if (k.scheme != 0) t.unsteady(static_cast<TimeScheme>(k.scheme));
     t.c.cas.Main.NoFMat = k.NoFMat;
     t.c.cas.SpeDat.l = {{"IsSrcConc_TERMO"}, {k.termo}};
     acReadModel(t.c);

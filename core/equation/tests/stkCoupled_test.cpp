@@ -132,7 +132,7 @@ TEST(PorousRelaxation, TemperaturesDecayExponentially) {
   acInitVariant(b.c.cas.MatPropValue.e.at(2), 500.0f);  // "CP"
   const double lambda = A * (1.0 / (phi * rcg) + 1.0 / ((1.0 - phi) * rcs));
   b.c.cas.Main.isSteady = false;
-  b.c.model.TemporalSheme = 1;
+  b.c.model.TemporalSheme = TimeScheme::TTS_IMPLICIT;
   b.c.solver.A = 1.0f;
   b.c.solver.B = 0.0f;
   b.c.solver.AmB = 1.0f;

@@ -411,7 +411,7 @@ TEST(StkFaceTGCoef, SpeciesFluxesSchemesAndUpwindCoefficients) {
     arm(b, 1);
     b.c.stkWork.Dwork1(3, 1, 1) = 50.0;
     b.c.res.CurRefTotRes = 0.0;
-    stkFaceTGCoefX(b.c, CvPos{3, 1, 1, b.c.stk.held(3, 1, 1)}, 1);
+    stkFaceTGCoefX(b.c, CvPos{3, 1, 1, b.c.stk.held(3, 1, 1)}, FaceKind::Interior);
 
     const double Fh = r.withSpecies ? 0.4 * cp1 - 0.1 * cp2 : 0.0;
     const double Fp = r.withSpecies ? 0.4 * cp1 : 0.0;
@@ -557,7 +557,7 @@ TEST(StkTimeTermTG, OneAndThreeLevelRows) {
     AsmBox b(spec, {"TG"});
     b.c.cas.PhiIdx.ITG = 1;
     b.c.cas.DELTMIN = 1.0;
-    b.c.model.TemporalSheme = r.scheme;
+    b.c.model.TemporalSheme = static_cast<TimeScheme>(r.scheme);
     b.c.solver.A = r.A;
     b.c.solver.B = r.B;
     b.c.solver.AmB = r.A - r.B;
@@ -635,7 +635,7 @@ TEST(StkTimeTermTG, WithoutFlowTakesTheMaterialCapacity) {
     spec.calc = {1, 1, 1};
     AsmBox b(spec, {"TG"});
     b.c.cas.PhiIdx.ITG = 1;
-    b.c.model.TemporalSheme = r.scheme;
+    b.c.model.TemporalSheme = static_cast<TimeScheme>(r.scheme);
     b.c.solver.A = r.A;
     b.c.solver.B = r.B;
     b.c.solver.AmB = r.A - r.B;
@@ -683,7 +683,7 @@ TEST(StkTimeTermTS, RowsOfBothSchemes) {
     b.var(1).Phase = 5;
     b.property("Dens", 4.0f, false);
     b.property("CP", 500.0f, false);
-    b.c.model.TemporalSheme = r.scheme;
+    b.c.model.TemporalSheme = static_cast<TimeScheme>(r.scheme);
     b.c.solver.A = 2.0f;
     b.c.solver.B = 0.5f;
     b.c.solver.AmB = 1.5f;
@@ -809,7 +809,7 @@ TEST(StkPrepareFVE, ThreeLevelStructureTimeTermIsSecondOrder) {
     b.property("CP", 1.0f, false);
     fill(b.c.marr.s.Porous, 0.0f);
     b.c.cas.Main.isSteady = false;
-    b.c.model.TemporalSheme = 2;
+    b.c.model.TemporalSheme = TimeScheme::TTS_3LEVEL;
     b.c.tgrid.dTime = dt;
     const StkGridState& s = b.c.stk;
     const double x0 = s.g.x(2), x1 = s.g.x(13);

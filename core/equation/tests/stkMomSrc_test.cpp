@@ -278,9 +278,9 @@ TEST(StkPressureFaces, WrapFaceNeverHalvesTheVolumes) {
   // The single-face routine does the same for a face given by hand.
   b.clear();
   const CvPos at{2, 1, 1, s.held(2, 1, 1)};
-  stkPressureFaceX(b.c, at, 2, 5, 2, 0, 0);
+  stkPressureFaceX(b.c, at, FaceKind::Wrap, 5, 2, 0, 0);
   EXPECT_NEAR(apug(2, 1, 1), (V + V) / (w + w), 1e-15);
-  stkPressureFaceX(b.c, at, 0, 3, 4, 0, 0);
+  stkPressureFaceX(b.c, at, FaceKind::Cut, 3, 4, 0, 0);
   EXPECT_EQ(b.rp(4, 1, 1), 0.0);
 }
 

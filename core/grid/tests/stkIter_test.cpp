@@ -37,8 +37,9 @@ MgStructSpec flat(bool cyclicX, MgCVBox solid = {}) {
 
 std::vector<FaceCall> faces(Block& b, int d, i32 mask) {
   std::vector<FaceCall> calls;
-  stkForEachFace(b.s(), d, mask,
-                 [&](const CvPos& q, int flag) { calls.emplace_back(q.ix, q.iy, q.iz, flag); });
+  stkForEachFace(b.s(), d, mask, [&](const CvPos& q, FaceKind f) {
+    calls.emplace_back(q.ix, q.iy, q.iz, static_cast<int>(f));
+  });
   return calls;
 }
 
@@ -133,7 +134,7 @@ TEST(StkIterators, LoopsRunIZOutermost) {
   const auto record = [&](const CvPos& q) { seen.push_back({q.ix, q.iy, q.iz}); };
   for (int d = 1; d <= 3; ++d) {
     seen.clear();
-    stkForEachFace(b.s(), d, kMapFlow, [&](const CvPos& q, int) { record(q); });
+    stkForEachFace(b.s(), d, kMapFlow, [&](const CvPos& q, FaceKind) { record(q); });
     EXPECT_EQ(seen.size(), 27u) << d;
     EXPECT_TRUE(ascending(seen)) << "faces " << d;
   }
@@ -147,7 +148,7 @@ TEST(StkIterators, LoopsRunIZOutermost) {
   EXPECT_EQ(seen.size(), 26u);
   EXPECT_TRUE(ascending(seen)) << "R4";
   seen.clear();
-  stkForEachCycleFace(b.s(), 2, [&](const CvPos& q, int, i32, i32, i32, i32) { record(q); });
+  stkForEachCycleFace(b.s(), 2, [&](const CvPos& q, FaceKind, i32, i32, i32, i32) { record(q); });
   EXPECT_TRUE(ascending(seen)) << "velocity faces";
 }
 
@@ -158,7 +159,8 @@ TEST(StkForEachCycleFace, CyclicAndPlainVelocityFaces) {
   Block b(flat(true, {{4, 3, 1}, {4, 3, 1}}));
   const StkGridState& s = b.s();
   std::vector<Call> row2, row3;
-  stkForEachCycleFace(s, 1, [&](const CvPos& q, int flag, i32 lo, i32 hi, i32 mlo, i32 mhi) {
+  stkForEachCycleFace(s, 1, [&](const CvPos& q, FaceKind f, i32 lo, i32 hi, i32 mlo, i32 mhi) {
+    const int flag = static_cast<int>(f);
     if (q.iy == 2) row2.emplace_back(flag, lo, hi, mlo, mhi);
     if (q.iy == 3) row3.emplace_back(flag, lo, hi, mlo, mhi);
   });
@@ -174,8 +176,8 @@ TEST(StkForEachCycleFace, CyclicAndPlainVelocityFaces) {
   // Plain X: the velocity faces start at 3 (face 2 is the boundary).
   Block p(flat(false));
   std::vector<Call> first;
-  stkForEachCycleFace(p.s(), 1, [&](const CvPos& q, int flag, i32 lo, i32 hi, i32, i32) {
-    if (q.iy == 2) first.emplace_back(flag, lo, hi, 0, 0);
+  stkForEachCycleFace(p.s(), 1, [&](const CvPos& q, FaceKind f, i32 lo, i32 hi, i32, i32) {
+    if (q.iy == 2) first.emplace_back(static_cast<int>(f), lo, hi, 0, 0);
   });
   EXPECT_EQ(first, (std::vector<Call>{{1, 2, 3, 0, 0}, {1, 3, 4, 0, 0}, {1, 4, 5, 0, 0}}));
 }

@@ -91,7 +91,7 @@ TEST(StkIterMpi, SubBoxFacesReachTheTransverseHalos) {
       i32 lo = INT32_MAX, hi = INT32_MIN;
       stkForEachFace(
           s, d + 1, kMapFlow,
-          [&](const CvPos& q, int) {
+          [&](const CvPos& q, FaceKind) {
             ++n;
             const i32 t = d == 0 ? q.iy : q.ix;  // a transverse index
             lo = std::min(lo, t);

@@ -54,7 +54,7 @@ struct LevelBlock : CorrBlock {
     c.cas.IsCompressible = true;
     c.cas.P0 = 1000.0f;
     c.tgrid.dTime = 0.05;
-    c.model.TemporalSheme = scheme;
+    c.model.TemporalSheme = static_cast<TimeScheme>(scheme);
     c.solver.A = scheme == 2 ? 3.0f : 1.0f;
     c.solver.B = scheme == 2 ? 4.0f / 3.0f : 0.0f;
     c.solver.AmB = c.solver.A - c.solver.B;
