@@ -40,8 +40,8 @@ mask() {
     fi
   done < <(find "$dir" -type f -print0)
   # mpirun's own notes on the error output, each between two lines of dashes: which process
-  # it names first depends on the timing.
-  find "$dir" -type f -name stderr.txt -exec sed -i -E '/^-{20,}$/,/^-{20,}$/d' {} +
+  # it names first depends on the timing, and the warnings of its event library.
+  find "$dir" -type f -name stderr.txt -exec sed -i -E '/^-{20,}$/,/^-{20,}$/d; /^\[warn\] /d' {} +
   # The console's sweep lines come at a cadence measured on the clock (TimeOutSweep); the
   # listing keeps every sweep's figures.
   find "$dir" -type f \( -name stdout.txt -o -name hydrocore.out \) -exec sed -i -E '/^ISweep=/d' {} +
