@@ -22,6 +22,17 @@
 
 namespace cf {
 
+// An axis of the grid: X, Y, Z, numbered 0, 1, 2 wherever an axis is an index.
+enum class Axis : std::int32_t { X = 0, Y = 1, Z = 2 };
+inline constexpr std::array<Axis, 3> kAxes{Axis::X, Axis::Y, Axis::Z};
+// The axis as an index of the per-axis tables (0 X, 1 Y, 2 Z), and the axis of an index.
+constexpr int ax(Axis a) {
+  return static_cast<int>(a);
+}
+constexpr Axis axisOf(int i) {
+  return static_cast<Axis>(i);
+}
+
 // A one-dimensional array with indices 1..size().
 template <class T>
 class Array1 {

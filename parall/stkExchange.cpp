@@ -246,10 +246,9 @@ void faceSide(StkSplit& s, const TSplitLink& l, bool highSide, const StkArray3<T
 }
 
 template <class T>
-void faceExchange(StkSplit& s, const StkArray3<T>& a, int d) {
-  if (d < 1 || d > 3) return;
-  const TSplitLink& low = s.lowLink(d - 1);
-  const TSplitLink& high = s.highLink(d - 1);
+void faceExchange(StkSplit& s, const StkArray3<T>& a, cf::Axis d) {
+  const TSplitLink& low = s.lowLink(cf::ax(d));
+  const TSplitLink& high = s.highLink(cf::ax(d));
   const Target<T> t(s, a, false);
   t.check(low);
   t.check(high);
@@ -331,13 +330,13 @@ void stkExchangeUserVar(StkSplit& s, const StkArray4<float>& F4, std::int32_t N)
   stkReal4Exchange(s, relativeColumn(s, F4, N), true);
 }
 
-void stkExchangeFaceR4(StkSplit& s, const StkArray3<float>& a, int d) {
+void stkExchangeFaceR4(StkSplit& s, const StkArray3<float>& a, cf::Axis d) {
   faceExchange(s, a, d);
 }
-void stkExchangeFaceR4(StkSplit& s, const StkArray3<std::int32_t>& a, int d) {
+void stkExchangeFaceR4(StkSplit& s, const StkArray3<std::int32_t>& a, cf::Axis d) {
   faceExchange(s, a, d);
 }
-void stkExchangeFaceR8(StkSplit& s, const StkArray4<double>& a, std::int32_t N, int d) {
+void stkExchangeFaceR8(StkSplit& s, const StkArray4<double>& a, std::int32_t N, cf::Axis d) {
   faceExchange(s, a.column(N), d);
 }
 

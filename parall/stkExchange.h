@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 
+#include "casefile/stkgrid.h"
 #include "parall/stkSplit.h"
 
 namespace hc {
@@ -77,14 +78,13 @@ void stkDiagExchangeI4(StkSplit& s, const StkArray3<std::int32_t>& a, bool fromO
 void stkExchangePhi(StkSplit& s, const StkArray4<double>& F8, std::int32_t N);
 void stkExchangeUserVar(StkSplit& s, const StkArray4<float>& F4, std::int32_t N);
 
-// Face arrays normal to direction d (1 X, 2 Y, 3 Z; any other d exchanges nothing), addressed
-// absolutely: face i lies between CVs i-1 and i. Only the two links along d take part; each
-// process sends its faces of the plane ISxL to the high neighbour and receives the plane
-// ISxF-1 from the low neighbour.
-void stkExchangeFaceR4(StkSplit& s, const StkArray3<float>& a, int d);
-void stkExchangeFaceR4(StkSplit& s, const StkArray3<std::int32_t>& a, int d);
+// Face arrays normal to axis d, addressed absolutely: face i lies between CVs i-1 and i. Only
+// the two links along d take part; each process sends its faces of the plane ISxL to the high
+// neighbour and receives the plane ISxF-1 from the low neighbour.
+void stkExchangeFaceR4(StkSplit& s, const StkArray3<float>& a, cf::Axis d);
+void stkExchangeFaceR4(StkSplit& s, const StkArray3<std::int32_t>& a, cf::Axis d);
 // Array N of a face table.
-void stkExchangeFaceR8(StkSplit& s, const StkArray4<double>& a, std::int32_t N, int d);
+void stkExchangeFaceR8(StkSplit& s, const StkArray4<double>& a, std::int32_t N, cf::Axis d);
 
 // One link of a face exchange: on the high side pack SendRect and send, on the low side
 // receive and unpack into RecvRect (sendFirst plays no part).

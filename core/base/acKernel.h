@@ -15,6 +15,11 @@
 
 namespace hc {
 
+using cf::ax;
+using cf::Axis;
+using cf::axisOf;
+using cf::kAxes;
+
 using i32 = std::int32_t;
 // A linear position in the held arrays of the structured grid (one index serves all of them).
 using Idx = std::ptrdiff_t;
@@ -38,7 +43,7 @@ enum class FaceKind : int { Cut = 0, Interior = 1, Wrap = 2 };
 struct CvPos {
   i32 ix = 1, iy = 1, iz = 1;
   Idx p = 0;
-  i32 index(int axis) const { return axis == 0 ? ix : axis == 1 ? iy : iz; }
+  i32 index(Axis a) const { return a == Axis::X ? ix : a == Axis::Y ? iy : iz; }
 };
 
 // A CV of a boundary loop with the side it is visited for: 0 W, 1 E, 2 S, 3 N, 4 L, 5 H (the

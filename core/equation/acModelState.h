@@ -157,6 +157,12 @@ struct AcStkModelArrays {
   cf::Array3<float> stVOF_QSUM_CV, stVOF_QSUM_PRE_CV, stVOF_MASS_CV;
 };
 
+// The gradient component along axis a (Grad_X/Y/Z).
+template <class M>
+inline auto& stkGrad(M& m, Axis a) {
+  return a == Axis::X ? m.Grad_X : a == Axis::Y ? m.Grad_Y : m.Grad_Z;
+}
+
 // Column k of stAUX over the held CVs.
 inline StkArray3<float> stAuxColumn(AcStkModelArrays& m, AuxCol k) {
   return m.stAUX.view().column(auxColumn(k));

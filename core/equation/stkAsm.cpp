@@ -41,14 +41,6 @@ void zero(const StkArray3<double>& a) {
   if (a.data != nullptr) std::fill(a.data, a.data + a.size(), 0.0);
 }
 
-// The velocity component (1 X, 2 Y, 3 Z) a variable is, 0 for any other.
-int velocityAxis(const AcPhiIndex& x, i32 iphi) {
-  if (isIndex(iphi, x.IUGX)) return 1;
-  if (isIndex(iphi, x.IUGY)) return 2;
-  if (isIndex(iphi, x.IUGZ)) return 3;
-  return 0;
-}
-
 bool isSolvedPhi(const AcCase& cas, i32 iphi) {
   return iphi != 0 && cas.PhiINFO(iphi).Solved;
 }
@@ -138,8 +130,7 @@ StkTimeKit timeKitOf(HcContext& c) {
   set.Cold = c.solver.A;
   set.Cold2 = c.solver.B;
   set.Cp = c.solver.AmB;
-  const int vel = velocityAxis(c.cas.PhiIdx, iphi);
-  set.axis = vel != 0 ? vel - 1 : 0;
+  c.cas.PhiIdx.isVelocity(iphi, set.axis);
   AcFields& f = c.fields;
   return stkTimeKit(c.stk, c.les, c.marr.s, f.F8.view().column(iphi).data,
                     f.F8OLD.view().column(iphi).data,
@@ -209,13 +200,14 @@ void stkPrepareFVE(HcContext& c) {
   st.Scheme = p.FVESheme;
   st.SpeciesCol = speciesColumn(c.model, iphi);
 
-  const int vel = velocityAxis(x, iphi);
-  for (int d = 0; d < 3; ++d) {
+  Axis vel = Axis::X;
+  const bool isVel = x.isVelocity(iphi, vel);
+  for (const Axis d : kAxes) {
     if (s.N(d) == 1) continue;
-    zero(d == 0 ? L.Aw : d == 1 ? L.As : L.Al);
-    zero(d == 0 ? L.Ae : d == 1 ? L.An : L.Ah);
-    if (vel != 0 && c.cas.IsPISO)
-      for (cf::Array3<double>& a : w.dir[static_cast<std::size_t>(d)].A_UG[vel - 1]) zero(a);
+    zero(d == Axis::X ? L.Aw : d == Axis::Y ? L.As : L.Al);
+    zero(d == Axis::X ? L.Ae : d == Axis::Y ? L.An : L.Ah);
+    if (isVel && c.cas.IsPISO)
+      for (cf::Array3<double>& a : w.dir[ax(d)].A_UG[ax(vel)]) zero(a);
   }
   if (isIndex(iphi, x.ITG)) {
     zero(w.G.Ap);
@@ -251,15 +243,15 @@ void stkPrepareFVE(HcContext& c) {
   if (isPF) {
     k.stkPreparePressFVE(c);
   } else if (p.Ppoint >= 1 && p.Ppoint <= 3) {
-    k.stkAssembleMom(c, p.Ppoint - 1);
+    k.stkAssembleMom(c, axisOf(p.Ppoint - 1));
   } else {
     if (st.Scheme > 2) stkCalcGradField(c, iphi);
     const bool isTG = isIndex(iphi, x.ITG);
     const bool isTS = isIndex(iphi, x.ITS);
     const bool LDif[3] = {p.LDifX, p.LDifY, p.LDifZ};
-    for (int axis = 1; axis <= 3; ++axis) {
-      if (s.N(axis - 1) == 1) continue;
-      const bool dif = LDif[axis - 1];
+    for (const Axis axis : kAxes) {
+      if (s.N(axis) == 1) continue;
+      const bool dif = LDif[ax(axis)];
       if (!isTG && !isTS) {
         stkAddFacesAxis(c, axis, dif);
         continue;
@@ -314,9 +306,9 @@ void stkCalcCoefRes(HcContext& c) {
     st.steps->stkPressCoefRes(c);
     return;
   }
-  const int vel = velocityAxis(x, iphi);
-  if (vel != 0 && p.Ppoint == vel) {
-    st.steps->stkMomCoefRes(c, vel - 1);
+  Axis vel = Axis::X;
+  if (x.isVelocity(iphi, vel) && p.Ppoint == ax(vel) + 1) {
+    st.steps->stkMomCoefRes(c, vel);
     return;
   }
   if (isIndex(iphi, x.ITG)) {
@@ -385,9 +377,9 @@ void stkAddTimeTerm(HcContext& c) {
     stkTimeTermTS(c);
     return;
   }
-  const int vel = velocityAxis(x, iphi);
-  if (vel != 0) {
-    if (c.stk.N(vel - 1) > 1) velocityTimeTerm(c);
+  Axis vel = Axis::X;
+  if (x.isVelocity(iphi, vel)) {
+    if (c.stk.N(vel) > 1) velocityTimeTerm(c);
     return;
   }
   if (c.solve.CurPHI->LTrans) scalarTimeTerm(c);
@@ -514,16 +506,16 @@ void stkAddStagTimeTerm3(HcContext& c, const CvPos& q, double a1, double a2) {
   stkStagTime3(k, StkStagSplit(c.stk, k.axis), q, a1, a2, c.res.CurRefTotRes);
 }
 
-void stkFaceTermsTS(HcContext& c, int axis) {
-  c.stkAsm.Gam = &c.stkWork.dir[static_cast<std::size_t>(axis - 1)].GamS;
+void stkFaceTermsTS(HcContext& c, Axis axis) {
+  c.stkAsm.Gam = &c.stkWork.dir[ax(axis)].GamS;
   stkCondFaces(c, axis);
 }
 
-void stkFaceTermsTG(HcContext& c, int axis) {
+void stkFaceTermsTG(HcContext& c, Axis axis) {
   stkHeatCapFaces(c, axis);
 }
 
-void stkFaceTermsTGConc(HcContext& c, int axis) {
+void stkFaceTermsTGConc(HcContext& c, Axis axis) {
   stkTGCoefFaces(c, axis);
 }
 
@@ -617,15 +609,12 @@ void StkAsmSteps::stkPressCoefRes(HcContext& c) {
   hc::stkPressCoefRes(c);
 }
 
-void StkAsmSteps::stkAssembleMom(HcContext& c, int axis) {
-  static constexpr void (*kMom[3])(HcContext&) = {stkAssembleMomX, stkAssembleMomY,
-                                                  stkAssembleMomZ};
-  kMom[axis](c);
+void StkAsmSteps::stkAssembleMom(HcContext& c, Axis axis) {
+  hc::stkAssembleMom(c, axis);
 }
 
-void StkAsmSteps::stkMomCoefRes(HcContext& c, int axis) {
-  static constexpr void (*kEnd[3])(HcContext&) = {stkMomCoefResX, stkMomCoefResY, stkMomCoefResZ};
-  kEnd[axis](c);
+void StkAsmSteps::stkMomCoefRes(HcContext& c, Axis axis) {
+  hc::stkMomCoefRes(c, axis);
 }
 
 void StkAsmSteps::stkCalcGamVel(HcContext& c) {

@@ -11,6 +11,7 @@
 #include "core/case/acVariant.h"
 #include "core/equation/acMatProp.h"
 #include "core/equation/stkHeat.h"
+#include "core/grid/stkIter.h"
 #include "ftools/atString.h"
 
 namespace hc {
@@ -39,7 +40,7 @@ int sideIndex(i32 dix, i32 diy, i32 diz) {
   if (diy != 0) return diy > 0 ? 2 : 3;
   return diz > 0 ? 4 : 5;
 }
-int axisOf(i32 dix, i32 diy) {
+int directionAxis(i32 dix, i32 diy) {
   return dix != 0 ? 0 : diy != 0 ? 1 : 2;
 }
 
@@ -118,10 +119,10 @@ float faceDist(const StkGridState& s, std::int32_t CurPpoint, const CvPos& at, i
   const cf::StkGrid& g = s.g;
   const int a = k / 2;
   const bool high = k % 2 == 0;
-  const i32 i = at.index(a);
-  const cf::Array1<float>& centre = a == 0 ? g.x : a == 1 ? g.y : g.z;
-  const cf::Array1<float>& face = a == 0 ? g.xface : a == 1 ? g.yface : g.zface;
-  const cf::Array1<float>& width = a == 0 ? g.dx : a == 1 ? g.dy : g.dz;
+  const i32 i = at.index(axisOf(a));
+  const cf::Array1<float>& centre = stkCentres(s, axisOf(a));
+  const cf::Array1<float>& face = stkFaces(s, axisOf(a));
+  const cf::Array1<float>& width = stkWidths(s, axisOf(a));
   float d;
   if (CurPpoint == a + 1) {
     d = width(i);
@@ -214,8 +215,8 @@ void stkBCApplyToSide(const StkBCKit& k, const CvPos& at, bool FluxOnly, double 
     return;
   }
   const StkGridState& s = *k.s;
-  const int a = k.CurPpoint - 1;
-  const Idx step = a == 0 ? 1 : a == 1 ? s.HeldSY : s.HeldSZ;
+  const Axis a = axisOf(k.CurPpoint - 1);
+  const Idx step = stkiter::stride(s, a);
   const i32 i = at.index(a);
   StkStagSplit(s, a)(
       s.mapcv.span()[static_cast<std::size_t>(at.p)], i, [&](i32 node, double share) {
@@ -376,7 +377,7 @@ void tempFace(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, flo
   const double D = vofMix && vof && c.turb.TurbModel == 0
                        ? acModelFor(c, AcHook::stkVOFWallConductance)
                              .stkVOFWallConductance(c, at.ix, at.iy, at.iz, dix, diy, diz, Dist)
-                       : faceGamma(c, at, axisOf(dix, diy)) / Dist;
+                       : faceGamma(c, at, directionAxis(dix, diy)) / Dist;
   if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) {
     const double K = D * A;
     if (e.BCFluxEvalMode) {
@@ -503,7 +504,7 @@ void stkBCGeneralCB(const StkBCFaceKit& k, const BcPos& q, double A, double D, s
   } else {
     stkBCApplyToSide(e, at, false, K, v.Val, 0);
   }
-  float* coflux = k.CoFlux[static_cast<std::size_t>(axisOf(dix, diy))];
+  float* coflux = k.CoFlux[static_cast<std::size_t>(directionAxis(dix, diy))];
   if (coflux != nullptr && A != 0)
     coflux[faceAt(*e.s, at, dix, diy, diz)] = static_cast<float>(flux / A);
   if (e.BCFluxEvalMode) return;
@@ -543,7 +544,7 @@ bool stkBCVOFCB(const StkBCFaceKit& k, const BcPos& q, double A, std::int32_t di
     stkBCSetOuterValue(e, at, 1, 0, v.Val, dix, diy, diz);
   else
     stkBCSetOuterValue(e, at, 1, 1, 0, dix, diy, diz);
-  float* frac = k.FracVOF[static_cast<std::size_t>(axisOf(dix, diy))];
+  float* frac = k.FracVOF[static_cast<std::size_t>(directionAxis(dix, diy))];
   if (frac != nullptr) frac[faceAt(*e.s, at, dix, diy, diz)] = static_cast<float>(alpha);
   return true;
 }
@@ -564,7 +565,7 @@ void stkBCOuterValueCB(HcContext& c, const StkBCKit& k, const BcPos& q, std::int
     return stkBCIsSame(v) ? phiP : v;
   };
   if (b.MassBC != 0) {
-    const int a = axisOf(dix, diy);
+    const int a = directionAxis(dix, diy);
     const bool high = dix + diy + diz > 0;
     const float* mflow = raw(c.stkWork.dir[static_cast<std::size_t>(a)].MFlow);
     const double flow = mflow != nullptr ? double{mflow[faceAt(c.stk, at, dix, diy, diz)]} : 0.0;
@@ -733,7 +734,7 @@ void stkApplyOneBC(HcContext& c) {
   } else {
     b.CurSpeciesCol = species;
     faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
-      stkBCGeneralCB(k, q, A, faceGamma(c, q.cv, axisOf(dix, diy)) / Dist, dix, diy, diz);
+      stkBCGeneralCB(k, q, A, faceGamma(c, q.cv, directionAxis(dix, diy)) / Dist, dix, diy, diz);
     });
     b.CurSpeciesCol = 0;
   }

@@ -105,12 +105,12 @@ struct StkStagSplit {
   bool cyclic = false;
 
   StkStagSplit() = default;
-  StkStagSplit(const StkGridState& s, int a)
-      : lowBit(kMapFlowNb[static_cast<std::size_t>(2 * a)]),
-        highBit(kMapFlowNb[static_cast<std::size_t>(2 * a + 1)]),
-        IPF(s.R[static_cast<std::size_t>(a)].IPF),
-        IPL(s.R[static_cast<std::size_t>(a)].IPL),
-        cyclic(s.IsCycleBC[static_cast<std::size_t>(a)]) {}
+  StkStagSplit(const StkGridState& s, Axis a)
+      : lowBit(kMapFlowNb[static_cast<std::size_t>(2 * ax(a))]),
+        highBit(kMapFlowNb[static_cast<std::size_t>(2 * ax(a) + 1)]),
+        IPF(s.R[static_cast<std::size_t>(ax(a))].IPF),
+        IPL(s.R[static_cast<std::size_t>(ax(a))].IPL),
+        cyclic(s.IsCycleBC[static_cast<std::size_t>(ax(a))]) {}
 
   // The CV with map word `map` at index i along the axis: fn(node index, share) once or twice.
   template <class F>
@@ -160,7 +160,7 @@ inline double faceArea(const StkGridState& s, const CvPos& at, int k) {
   const bool high = k % 2 == 0 && s.N(a) > 1;
   const i32 ix = at.ix + (a == 0 && high), iy = at.iy + (a == 1 && high),
             iz = at.iz + (a == 2 && high);
-  const cf::Array3<float>& area = a == 0 ? s.areaw : a == 1 ? s.areas : s.areal;
+  const cf::Array3<float>& area = stkAreas(s, axisOf(a));
   return std::abs(double{area(ix, iy, iz)});
 }
 

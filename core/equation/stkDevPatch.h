@@ -32,7 +32,7 @@ void stkForEachPatchSide(const StkGridState& s, const TPatch& p, F&& f) {
       nb[d] += step;
       if (step > 0) fc[d] += 1;
       if (nb[d] < s.R[d].IDF || nb[d] > s.R[d].IDL || fc[d] > s.R[d].IDL) continue;
-      const cf::Array3<float>& area = d == 0 ? s.areaw : d == 1 ? s.areas : s.areal;
+      const cf::Array3<float>& area = stkAreas(s, axisOf(d));
       f(q, nb, area(fc[0], fc[1], fc[2]));
     }
   });

@@ -56,7 +56,7 @@ struct StkFaceSettings {
 // stkFaceKit: raw arrays over the held CVs (one linear index serves all of them), the axis
 // arrays (element 0 is index 1) and the settings of the pass.
 struct StkFaceKit {
-  int axis = 0;               // 0 X, 1 Y, 2 Z
+  Axis axis = Axis::X;
   std::int32_t N = 1;         // CVs of the axis, boundary CVs included
   std::ptrdiff_t stride = 1;  // step of the linear index along the axis
   bool cyclic = false;
@@ -84,11 +84,11 @@ struct StkFaceKit {
   const StkFaceTrace* trace = nullptr;
 };
 
-// The kit of axis a (0 X, 1 Y, 2 Z): the grid's arrays of the axis, the system views of L, the
+// The kit of axis a: the grid's arrays of the axis, the system views of L, the
 // work arrays Dwork1 (DDiff), Dwork2 (DConv) and the mass and species fluxes of the axis of w,
 // the gradient of the axis and the porosity of m, phi the variable's values and gam its
 // diffusion coefficient along the axis (null when none is chosen).
-StkFaceKit stkFaceKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
+StkFaceKit stkFaceKit(Axis a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
                       AcStkModelArrays& m, const double* phi, const float* gam,
                       const StkFaceSettings& set);
 
@@ -101,9 +101,12 @@ void stkDiffCondFace(const StkFaceKit& k, const CvPos& q, FaceKind status);
 // DConv of the face: the face mass flux, or 0 for a Cut face.
 void stkCopyMFlowFace(const StkFaceKit& k, const CvPos& q, FaceKind status);
 
-// The kernels above along X, Y, Z with the kit of the context's current variable (its LDif
-// of the axis, and the diffusion coefficient stkAddDiffAxis chooses), the term sum into
-// CurRefTotRes.
+// The kernels above along an axis with the kit of the context's current variable (its LDif of
+// the axis, and the diffusion coefficient stkAddDiffAxis chooses), the term sum into
+// CurRefTotRes; the X, Y, Z entries are these on their axis.
+void stkAddFlux(HcContext& c, Axis axis, const CvPos& q, FaceKind status);
+void stkDiffCond(HcContext& c, Axis axis, const CvPos& q, FaceKind status);
+void stkCopyMFlowFace(HcContext& c, Axis axis, const CvPos& q, FaceKind status);
 void stkAddFluxX(HcContext& c, const CvPos& q, FaceKind status);
 void stkAddFluxY(HcContext& c, const CvPos& q, FaceKind status);
 void stkAddFluxZ(HcContext& c, const CvPos& q, FaceKind status);

@@ -62,49 +62,31 @@ template <int A>
 Face faceOf(i32 N, Idx st, const CvPos& q, FaceKind status) {
   Face f;
   f.pu = q.p;
-  f.iu = q.index(A);
+  f.iu = q.index(axisOf(A));
   f.il = status == FaceKind::Wrap ? N - 1 : f.iu - 1;
   f.pl = f.pu + (f.il - f.iu) * st;
   f.pn = f.pu + (N - f.iu) * st;
   return f;
 }
 
-const float* widthsOf(const StkGridState& s, int a) {
-  const cf::Array1<float>& h = a == 0 ? s.g.dx : a == 1 ? s.g.dy : s.g.dz;
-  return h.span().data();
-}
-
-const float* areasOf(const StkGridState& s, int a) {
-  return raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
-}
-
-double* lowCoef(StkLES& L, int a) {
-  return a == 0 ? L.Aw.data : a == 1 ? L.As.data : L.Al.data;
-}
-double* highCoef(StkLES& L, int a) {
-  return a == 0 ? L.Ae.data : a == 1 ? L.An.data : L.Ah.data;
-}
-
 // The face loop of axis A over the pass's phase with the kernel f(q, status).
 template <int A, class F>
 void axisFaces(HcContext& c, F&& f) {
-  stkForEachFace(c.stk, A + 1, c.cur.PhaseMask, f);
+  stkForEachFace(c.stk, axisOf(A), c.cur.PhaseMask, f);
 }
 
-// f<A>() for the axis (1 X, 2 Y, 3 Z).
+// f<A>() for the axis (A 0 X, 1 Y, 2 Z).
 template <class F>
-void onAxis(int axis, F&& f) {
+void onAxis(Axis axis, F&& f) {
   switch (axis) {
-    case 1:
+    case Axis::X:
       f.template operator()<0>();
       break;
-    case 2:
+    case Axis::Y:
       f.template operator()<1>();
       break;
-    case 3:
+    case Axis::Z:
       f.template operator()<2>();
-      break;
-    default:
       break;
   }
 }
@@ -151,18 +133,17 @@ bool stkUsesEnthalpySecant(HcContext& c, const CvPos& q, double dT) {
 // ---- face kernels -------------------------------------------------------------------------------
 
 StkCondFaceKit stkCondFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                              const cf::Array3<float>& gam, bool contRes, i32 PhaseMode, int a) {
+                              const cf::Array3<float>& gam, bool contRes, i32 PhaseMode, Axis a) {
   StkCondFaceKit k;
-  const std::size_t ua = static_cast<std::size_t>(a);
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);
   k.D1 = raw(w.Dwork1);
   k.gam = raw(gam);
-  k.width = widthsOf(s, a);
-  k.radius = a == 1 && !s.cartesian() ? s.g.x.span().data() : nullptr;
-  k.contRes = contRes ? raw(w.dir[ua].ContRes) : nullptr;
+  k.width = stkWidths(s, a).span().data();
+  k.radius = a == Axis::Y && !s.cartesian() ? s.g.x.span().data() : nullptr;
+  k.contRes = contRes ? raw(w.dir[ax(a)].ContRes) : nullptr;
   k.porous = raw(m.Porous);
-  k.area = areasOf(s, a);
+  k.area = raw(stkAreas(s, a));
   k.PhaseMode = PhaseMode;
   return k;
 }
@@ -196,12 +177,12 @@ void stkCondFace(const StkCondFaceKit& k, const CvPos& q, FaceKind status) {
 }
 
 StkHeatCapFaceKit stkHeatCapFaceKit(const StkGridState& s, StkWorkArrays& w, const StkCpEffKit& cp,
-                                    int a) {
+                                    Axis a) {
   StkHeatCapFaceKit k;
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);
   k.D2 = raw(w.Dwork2);
-  k.mflow = raw(w.dir[static_cast<std::size_t>(a)].MFlow);
+  k.mflow = raw(w.dir[ax(a)].MFlow);
   k.cp = cp;
   return k;
 }
@@ -220,14 +201,14 @@ void stkHeatCapFace(const StkHeatCapFaceKit& k, const CvPos& q, FaceKind status)
 
 StkTGCoefFaceKit stkTGCoefFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
                                   StkLES& L, const AcModel& md, const StkCpEffKit& cp, bool constCP,
-                                  bool LDif, i32 scheme, bool IsUPCoefFVE, int a) {
+                                  bool LDif, i32 scheme, bool IsUPCoefFVE, Axis a) {
   StkTGCoefFaceKit k;
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);
   k.AP = L.Ap.data;
   k.RP = L.Rp.data;
-  k.Alow = lowCoef(L, a);
-  k.Ahigh = highCoef(L, a);
+  k.Alow = stkLowCoef(L, a).data;
+  k.Ahigh = stkHighCoef(L, a).data;
   // Without diffusion along the axis Dwork1 still holds another axis's conductances.
   k.D1 = LDif ? raw(w.Dwork1) : nullptr;
   StkTable4R4& flux = w.dir[static_cast<std::size_t>(a)].CoFlux;
@@ -303,12 +284,12 @@ namespace {
 template <int A>
 StkCondFaceKit condKit(HcContext& c) {
   return stkCondFaceKit(c.stk, c.stkWork, c.marr.s, *c.stkAsm.Gam, c.fields.IsContRes,
-                        c.stkAsm.PhaseMode, A);
+                        c.stkAsm.PhaseMode, axisOf(A));
 }
 
 template <int A>
 StkHeatCapFaceKit heatCapKit(HcContext& c) {
-  return stkHeatCapFaceKit(c.stk, c.stkWork, stkCpEffKit(c), A);
+  return stkHeatCapFaceKit(c.stk, c.stkWork, stkCpEffKit(c), axisOf(A));
 }
 
 template <int A>
@@ -317,26 +298,26 @@ StkTGCoefFaceKit tgCoefKit(HcContext& c) {
   const bool dif = A == 0 ? phi.LDifX : A == 1 ? phi.LDifY : phi.LDifZ;
   const bool constCP = c.loop.IsFlowPropDone.IsConstCP;
   return stkTGCoefFaceKit(c.stk, c.stkWork, c.marr.s, c.les, c.model, stkCpEffKit(c), constCP, dif,
-                          c.stkAsm.Scheme, c.fields.IsUPCoefFVE, A);
+                          c.stkAsm.Scheme, c.fields.IsUPCoefFVE, axisOf(A));
 }
 
 }  // namespace
 
-void stkCondFaces(HcContext& c, int axis) {
+void stkCondFaces(HcContext& c, Axis axis) {
   onAxis(axis, [&]<int A>() {
     const StkCondFaceKit k = condKit<A>(c);
     axisFaces<A>(c, [&](const CvPos& q, FaceKind status) { stkCondFace<A>(k, q, status); });
   });
 }
 
-void stkHeatCapFaces(HcContext& c, int axis) {
+void stkHeatCapFaces(HcContext& c, Axis axis) {
   onAxis(axis, [&]<int A>() {
     const StkHeatCapFaceKit k = heatCapKit<A>(c);
     axisFaces<A>(c, [&](const CvPos& q, FaceKind status) { stkHeatCapFace<A>(k, q, status); });
   });
 }
 
-void stkTGCoefFaces(HcContext& c, int axis) {
+void stkTGCoefFaces(HcContext& c, Axis axis) {
   onAxis(axis, [&]<int A>() {
     const StkTGCoefFaceKit k = tgCoefKit<A>(c);
     double tot = c.res.CurRefTotRes;
@@ -345,32 +326,42 @@ void stkTGCoefFaces(HcContext& c, int axis) {
   });
 }
 
+void stkFaceCond(HcContext& c, Axis axis, const CvPos& q, FaceKind status) {
+  onAxis(axis, [&]<int A>() { stkCondFace<A>(condKit<A>(c), q, status); });
+}
+void stkFaceHeatCapFlux(HcContext& c, Axis axis, const CvPos& q, FaceKind status) {
+  onAxis(axis, [&]<int A>() { stkHeatCapFace<A>(heatCapKit<A>(c), q, status); });
+}
+void stkFaceTGCoef(HcContext& c, Axis axis, const CvPos& q, FaceKind status) {
+  onAxis(axis, [&]<int A>() { stkTGCoefFace<A>(tgCoefKit<A>(c), q, status, c.res.CurRefTotRes); });
+}
+
 void stkFaceCondX(HcContext& c, const CvPos& q, FaceKind status) {
-  stkCondFace<0>(condKit<0>(c), q, status);
+  stkFaceCond(c, Axis::X, q, status);
 }
 void stkFaceCondY(HcContext& c, const CvPos& q, FaceKind status) {
-  stkCondFace<1>(condKit<1>(c), q, status);
+  stkFaceCond(c, Axis::Y, q, status);
 }
 void stkFaceCondZ(HcContext& c, const CvPos& q, FaceKind status) {
-  stkCondFace<2>(condKit<2>(c), q, status);
+  stkFaceCond(c, Axis::Z, q, status);
 }
 void stkFaceHeatCapFluxX(HcContext& c, const CvPos& q, FaceKind status) {
-  stkHeatCapFace<0>(heatCapKit<0>(c), q, status);
+  stkFaceHeatCapFlux(c, Axis::X, q, status);
 }
 void stkFaceHeatCapFluxY(HcContext& c, const CvPos& q, FaceKind status) {
-  stkHeatCapFace<1>(heatCapKit<1>(c), q, status);
+  stkFaceHeatCapFlux(c, Axis::Y, q, status);
 }
 void stkFaceHeatCapFluxZ(HcContext& c, const CvPos& q, FaceKind status) {
-  stkHeatCapFace<2>(heatCapKit<2>(c), q, status);
+  stkFaceHeatCapFlux(c, Axis::Z, q, status);
 }
 void stkFaceTGCoefX(HcContext& c, const CvPos& q, FaceKind status) {
-  stkTGCoefFace<0>(tgCoefKit<0>(c), q, status, c.res.CurRefTotRes);
+  stkFaceTGCoef(c, Axis::X, q, status);
 }
 void stkFaceTGCoefY(HcContext& c, const CvPos& q, FaceKind status) {
-  stkTGCoefFace<1>(tgCoefKit<1>(c), q, status, c.res.CurRefTotRes);
+  stkFaceTGCoef(c, Axis::Y, q, status);
 }
 void stkFaceTGCoefZ(HcContext& c, const CvPos& q, FaceKind status) {
-  stkTGCoefFace<2>(tgCoefKit<2>(c), q, status, c.res.CurRefTotRes);
+  stkFaceTGCoef(c, Axis::Z, q, status);
 }
 
 // ---- diffusion coefficients -------------------------------------------------------------------

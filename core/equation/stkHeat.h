@@ -87,10 +87,9 @@ struct StkCondFaceKit {
   const float* area = nullptr;     // areaw/areas/areal
   i32 PhaseMode = 0;
 };
-// a: the axis (0 X, 1 Y, 2 Z); gam the working coefficient; contRes the case's
-// contact-resistance flag.
+// a: the axis; gam the working coefficient; contRes the case's contact-resistance flag.
 StkCondFaceKit stkCondFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                              const cf::Array3<float>& gam, bool contRes, i32 PhaseMode, int a);
+                              const cf::Array3<float>& gam, bool contRes, i32 PhaseMode, Axis a);
 template <int A>
 void stkCondFace(const StkCondFaceKit& k, const CvPos& q, FaceKind status);
 
@@ -104,7 +103,7 @@ struct StkHeatCapFaceKit {
   StkCpEffKit cp;
 };
 StkHeatCapFaceKit stkHeatCapFaceKit(const StkGridState& s, StkWorkArrays& w, const StkCpEffKit& cp,
-                                    int a);
+                                    Axis a);
 template <int A>
 void stkHeatCapFace(const StkHeatCapFaceKit& k, const CvPos& q, FaceKind status);
 
@@ -126,17 +125,21 @@ struct StkTGCoefFaceKit {
 };
 StkTGCoefFaceKit stkTGCoefFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
                                   StkLES& L, const AcModel& md, const StkCpEffKit& cp, bool constCP,
-                                  bool LDif, i32 scheme, bool IsUPCoefFVE, int a);
+                                  bool LDif, i32 scheme, bool IsUPCoefFVE, Axis a);
 template <int A>
 void stkTGCoefFace(const StkTGCoefFaceKit& k, const CvPos& q, FaceKind status, double& tot);
 
-// The face passes of one axis (1 X, 2 Y, 3 Z) over the faces of the pass's phase (the
-// conduction conductances read the working coefficient StkAsmState::Gam).
-void stkCondFaces(HcContext& c, int axis);
-void stkHeatCapFaces(HcContext& c, int axis);
-void stkTGCoefFaces(HcContext& c, int axis);
+// The face passes of one axis over the faces of the pass's phase (the conduction conductances
+// read the working coefficient StkAsmState::Gam).
+void stkCondFaces(HcContext& c, Axis axis);
+void stkHeatCapFaces(HcContext& c, Axis axis);
+void stkTGCoefFaces(HcContext& c, Axis axis);
 
-// The same kernels at one face, each with its kit built from the context.
+// The same kernels at one face of an axis, each with its kit built from the context; the X, Y,
+// Z entries are these on their axis.
+void stkFaceCond(HcContext& c, Axis axis, const CvPos& q, FaceKind status);
+void stkFaceHeatCapFlux(HcContext& c, Axis axis, const CvPos& q, FaceKind status);
+void stkFaceTGCoef(HcContext& c, Axis axis, const CvPos& q, FaceKind status);
 void stkFaceCondX(HcContext& c, const CvPos& q, FaceKind status);
 void stkFaceCondY(HcContext& c, const CvPos& q, FaceKind status);
 void stkFaceCondZ(HcContext& c, const CvPos& q, FaceKind status);

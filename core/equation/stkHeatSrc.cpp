@@ -76,7 +76,7 @@ StkPressWorkKit stkPressWorkKit(const StkGridState& s, AcStkModelArrays& m, AcFi
   for (int d = 0; d < 3; ++d) {
     if (vel[d] == 0 || s.N(d) <= 1) continue;
     k.ax[static_cast<std::size_t>(k.nAxes++)] = {F8.column(vel[d]).data, areas[d]->span().data(),
-                                                 stkiter::stride(s, d), d == 2};
+                                                 stkiter::stride(s, axisOf(d)), d == 2};
   }
   return k;
 }

@@ -114,11 +114,11 @@ StkPairKit stkPairKit(const StkGridState& s, StkWorkArrays& w, StkLES& L) {
   for (int d = 0; d < 3; ++d) {
     const std::size_t a = static_cast<std::size_t>(d);
     k.N[a] = s.N(d);
-    k.step[a] = stkiter::stride(s, d);
+    k.step[a] = stkiter::stride(s, axisOf(d));
     k.cyclic[a] = s.IsCycleBC[a];
     if (s.N(d) <= 1) continue;
-    cf::Array3<double>& lo = d == 0 ? w.G.Aw : d == 1 ? w.G.As : w.G.Al;
-    cf::Array3<double>& hi = d == 0 ? w.G.Ae : d == 1 ? w.G.An : w.G.Ah;
+    cf::Array3<double>& lo = stkLowCoef(w.G, axisOf(d));
+    cf::Array3<double>& hi = stkHighCoef(w.G, axisOf(d));
     k.sides[static_cast<std::size_t>(k.nsides++)] = {raw(lo), d, -1};
     k.sides[static_cast<std::size_t>(k.nsides++)] = {raw(hi), d, +1};
   }
@@ -153,7 +153,7 @@ void stkPairEliminateCV(const StkPairKit& k, const CvPos& q, bool gas) {
     const StkPairKit::Side& sd = k.sides[static_cast<std::size_t>(j)];
     const std::size_t a = static_cast<std::size_t>(sd.axis);
     const i32 n = k.N[a];
-    const i32 i = q.index(sd.axis);
+    const i32 i = q.index(axisOf(sd.axis));
     Idx off = sd.dir * k.step[a];
     if (k.cyclic[a]) {
       if (sd.dir > 0 && i == n - 1) off = -(n - 3) * k.step[a];

@@ -51,7 +51,7 @@ struct PressSettings {
 // pressKit. Arrays are over the held CVs (one position serves all of them); axis arrays
 // (wP, wN) have index 1 at element 0.
 struct PressKit {
-  int axis = 0;    // 0 X, 1 Y, 2 Z
+  Axis axis = Axis::X;
   i32 N = 1;       // CVs of the axis, boundary CVs included
   Idx stride = 1;  // step of the held position along the axis
   bool cyclic = false;
@@ -73,10 +73,10 @@ struct PressKit {
   os::Unit* listing = nullptr;
 };
 
-// The kit of axis a (0 X, 1 Y, 2 Z): the system views of L, MassCV and the axis arrays of w,
+// The kit of axis a: the system views of L, MassCV and the axis arrays of w,
 // the density, porosity and dρ/dp (stAUX BetaP) of m, u the velocity component of the
 // axis (null when the case has none).
-PressKit pressKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
+PressKit pressKit(Axis a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
                   AcStkModelArrays& m, const double* u, const PressSettings& set);
 
 // The face of the kit's axis whose high-side CV is q, by the kind the face iterator passes: a
@@ -92,7 +92,9 @@ void pressFace(const PressKit& k, const CvPos& q, FaceKind mode, TResidual& r);
 // Selects the INFO trace CV first and, for a compressible flow, refreshes dρ/dp (stkCalcBetaP).
 void stkPreparePressFVE(HcContext& c);
 
-// pressFace at CV q for X, Y, Z, with the kit of the pass the context is set up for.
+// pressFace at CV q along an axis, with the kit of the pass the context is set up for; the X,
+// Y, Z entries are this on their axis.
+void stkPressFace(HcContext& c, Axis a, const CvPos& q, FaceKind mode);
 void stkPressFaceX(HcContext& c, const CvPos& q, FaceKind mode);
 void stkPressFaceY(HcContext& c, const CvPos& q, FaceKind mode);
 void stkPressFaceZ(HcContext& c, const CvPos& q, FaceKind mode);

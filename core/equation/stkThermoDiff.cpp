@@ -67,14 +67,14 @@ StkDiffFluxKit fluxKit(HcContext& c) {
   const i32 drive = c.thermoDiff.Selector == 2 ? c.cas.PhiIdx.IPF : c.cas.PhiIdx.ITG;
   const double* psi = c.fields.F8.view().column(drive).data;
   return stkDiffFluxKit(c.stk, c.stkWork, c.marr.s, c.les, psi,
-                        speciesColumn(c.model, c.solve.iCurPHI), c.stkAsm.PhaseMode, A);
+                        speciesColumn(c.model, c.solve.iCurPHI), c.stkAsm.PhaseMode, axisOf(A));
 }
 
 template <int A>
 void axisPass(HcContext& c) {
   const StkDiffFluxKit k = fluxKit<A>(c);
   double tot = c.res.CurRefTotRes;
-  stkForEachFace(c.stk, A + 1, c.cur.PhaseMask,
+  stkForEachFace(c.stk, axisOf(A), c.cur.PhaseMask,
                  [&](const CvPos& q, FaceKind mode) { stkDiffFluxFace<A>(k, q, mode, tot); });
   c.res.CurRefTotRes = tot;
 }
@@ -137,19 +137,18 @@ void stkThermoBaroDiff(HcContext& c, std::int32_t) {
 }
 
 StkDiffFluxKit stkDiffFluxKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                              StkLES& L, const double* psi, i32 species, i32 PhaseMode, int a) {
+                              StkLES& L, const double* psi, i32 species, i32 PhaseMode, Axis a) {
   StkDiffFluxKit k;
-  const cf::StkGrid& g = s.g;
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);
-  k.width = (a == 0 ? g.dx : a == 1 ? g.dy : g.dz).span().data();
-  k.radius = a == 1 && !g.cartesian() ? g.x.span().data() : nullptr;
+  k.width = stkWidths(s, a).span().data();
+  k.radius = a == Axis::Y && !s.cartesian() ? s.g.x.span().data() : nullptr;
   k.k = stAuxColumn(m, AuxCol::DiffCoef).data;
   k.psi = psi;
-  k.area = raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
+  k.area = raw(stkAreas(s, a));
   k.porous = raw(m.Porous);
   k.PhaseMode = PhaseMode;
-  StkTable4R4& flux = w.dir[static_cast<std::size_t>(a)].CoFlux;
+  StkTable4R4& flux = w.dir[ax(a)].CoFlux;
   if (flux.allocated && species >= 1 && species <= flux.n)
     k.coflux = flux.view().column(species).data;
   k.RP = L.Rp.data;
@@ -159,7 +158,7 @@ StkDiffFluxKit stkDiffFluxKit(const StkGridState& s, StkWorkArrays& w, AcStkMode
 template <int A>
 void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, FaceKind mode, double& tot) {
   if (mode == FaceKind::Cut) return;
-  const i32 iH = q.index(A);
+  const i32 iH = q.index(axisOf(A));
   const i32 iL = mode == FaceKind::Interior ? iH - 1 : k.N - 1;
   const Idx pH = q.p, pL = q.p + (iL - iH) * k.stride;
   float DL = k.width[iL - 1], DH = k.width[iH - 1];
@@ -183,14 +182,27 @@ template void stkDiffFluxFace<0>(const StkDiffFluxKit&, const CvPos&, FaceKind, 
 template void stkDiffFluxFace<1>(const StkDiffFluxKit&, const CvPos&, FaceKind, double&);
 template void stkDiffFluxFace<2>(const StkDiffFluxKit&, const CvPos&, FaceKind, double&);
 
+void stkDiffFlux(HcContext& c, Axis a, const CvPos& q, FaceKind mode) {
+  switch (a) {
+    case Axis::X:
+      stkDiffFluxFace<0>(fluxKit<0>(c), q, mode, c.res.CurRefTotRes);
+      break;
+    case Axis::Y:
+      stkDiffFluxFace<1>(fluxKit<1>(c), q, mode, c.res.CurRefTotRes);
+      break;
+    case Axis::Z:
+      stkDiffFluxFace<2>(fluxKit<2>(c), q, mode, c.res.CurRefTotRes);
+      break;
+  }
+}
 void stkDiffFluxX(HcContext& c, const CvPos& q, FaceKind mode) {
-  stkDiffFluxFace<0>(fluxKit<0>(c), q, mode, c.res.CurRefTotRes);
+  stkDiffFlux(c, Axis::X, q, mode);
 }
 void stkDiffFluxY(HcContext& c, const CvPos& q, FaceKind mode) {
-  stkDiffFluxFace<1>(fluxKit<1>(c), q, mode, c.res.CurRefTotRes);
+  stkDiffFlux(c, Axis::Y, q, mode);
 }
 void stkDiffFluxZ(HcContext& c, const CvPos& q, FaceKind mode) {
-  stkDiffFluxFace<2>(fluxKit<2>(c), q, mode, c.res.CurRefTotRes);
+  stkDiffFlux(c, Axis::Z, q, mode);
 }
 
 }  // namespace hc

@@ -46,15 +46,14 @@ struct StkDiffFluxKit {
   double* RP = nullptr;
 };
 
-// a the axis (0 X, 1 Y, 2 Z); psi the driving field; species the place of the species in the
+// a the axis; psi the driving field; species the place of the species in the
 // species list (1-based, 0 none).
 StkDiffFluxKit stkDiffFluxKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                              StkLES& L, const double* psi, i32 species, i32 PhaseMode, int a);
+                              StkLES& L, const double* psi, i32 species, i32 PhaseMode, Axis a);
 
 // The flux F of the face of axis A at CV q (the high CV H) with the kind stkForEachFace hands:
 // Interior, the face to its low neighbour; Wrap, the cyclic face between CV 2 and CV N-1; Cut,
-// nothing. The
-// residual sum tot takes |F|.
+// nothing. The residual sum tot takes |F|.
 template <int A>
 void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, FaceKind mode, double& tot);
 
@@ -63,8 +62,10 @@ void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, FaceKind mode, dou
 // 1). The argument is not used: the routine works on the current variable.
 void stkThermoBaroDiff(HcContext& c, std::int32_t species);
 
-// The face kernel at face q of the X, Y and Z faces, its kit built from the context (the current
-// species and the driving force of StkThermoDiffState).
+// The face kernel at face q of an axis, its kit built from the context (the current species
+// and the driving force of StkThermoDiffState); the X, Y, Z entries are this on their axis.
+void stkDiffFlux(HcContext& c, Axis a, const CvPos& q, FaceKind mode);
+
 void stkDiffFluxX(HcContext& c, const CvPos& q, FaceKind mode);
 
 void stkDiffFluxY(HcContext& c, const CvPos& q, FaceKind mode);

@@ -294,18 +294,14 @@ void stkBuildMapCV(StkGridState& s, const CaseTable<TPatch>& patches) {
   }
 }
 
-void stkCalcFaceAreas(StkGridState& s, int kind) {
-  cf::Array3<float>* a = kind == 1   ? &s.areaw
-                         : kind == 2 ? &s.areas
-                         : kind == 3 ? &s.areal
-                                     : nullptr;
-  if (a == nullptr) return;
+void stkCalcFaceAreas(StkGridState& s, Axis a) {
+  cf::Array3<float>& area = a == Axis::X ? s.areaw : a == Axis::Y ? s.areas : s.areal;
   const auto& R = s.R;
   forbox(R[0].IDF, R[0].IDL, R[1].IDF, R[1].IDL, R[2].IDF, R[2].IDL,
          [&](std::int32_t ix, std::int32_t iy, std::int32_t iz) {
-           (*a)(ix, iy, iz) = kind == 1   ? cf::stkCalcAreaW(s.g, ix, iy, iz)
-                              : kind == 2 ? cf::stkCalcAreaS(s.g, ix, iy, iz)
-                                          : cf::stkCalcAreaL(s.g, ix, iy, iz);
+           area(ix, iy, iz) = a == Axis::X   ? cf::stkCalcAreaW(s.g, ix, iy, iz)
+                              : a == Axis::Y ? cf::stkCalcAreaS(s.g, ix, iy, iz)
+                                             : cf::stkCalcAreaL(s.g, ix, iy, iz);
          });
 }
 
@@ -316,7 +312,7 @@ void stkCalcVolumesAreas(StkGridState& s) {
            s.volume(ix, iy, iz) =
                (s.mapcv(ix, iy, iz) & kMapEmpty) == 0 ? cf::stkCalcVolume(s.g, ix, iy, iz) : 0.0f;
          });
-  for (int kind = 1; kind <= 3; ++kind) stkCalcFaceAreas(s, kind);
+  for (const Axis a : kAxes) stkCalcFaceAreas(s, a);
 }
 
 void stkCalcGeometry(StkGridState& s, const CaseTable<TPatch>& patches) {
@@ -514,19 +510,6 @@ constexpr const char* kComp[3] = {"UGX", "UGY", "UGZ"};
 constexpr const char* kNbLow[3] = {"Aw", "As", "Al"};
 constexpr const char* kNbHigh[3] = {"Ae", "An", "Ah"};
 
-cf::Array3<double>& nblow(StkCoefSet& set, int d) {
-  return d == 0 ? set.Aw : d == 1 ? set.As : set.Al;
-}
-cf::Array3<double>& nbhigh(StkCoefSet& set, int d) {
-  return d == 0 ? set.Ae : d == 1 ? set.An : set.Ah;
-}
-StkArray3<double>& aliaslow(StkLES& L, int d) {
-  return d == 0 ? L.Aw : d == 1 ? L.As : L.Al;
-}
-StkArray3<double>& aliashigh(StkLES& L, int d) {
-  return d == 0 ? L.Ae : d == 1 ? L.An : L.Ah;
-}
-
 StkArray3<double> viewof(cf::Array3<double>& a) {
   return a.empty() ? StkArray3<double>{} : stkView(a);
 }
@@ -566,16 +549,16 @@ void stkInitWorkArrays(HcContext& c, const StkGridState& s, StkWorkArrays& w, St
     const bool on = s.N(d) > 1;
     const std::string X = kDirLetter[d];
     StkDirArrays& a = w.dir[static_cast<std::size_t>(d)];
-    r8(std::string(kNbHigh[d]) + "G", nbhigh(w.G, d), on);
-    r8(std::string(kNbLow[d]) + "G", nblow(w.G, d), on);
-    r8(std::string(kNbHigh[d]) + "S", nbhigh(w.S, d), on);
-    r8(std::string(kNbLow[d]) + "S", nblow(w.S, d), on);
+    r8(std::string(kNbHigh[d]) + "G", stkHighCoef(w.G, axisOf(d)), on);
+    r8(std::string(kNbLow[d]) + "G", stkLowCoef(w.G, axisOf(d)), on);
+    r8(std::string(kNbHigh[d]) + "S", stkHighCoef(w.S, axisOf(d)), on);
+    r8(std::string(kNbLow[d]) + "S", stkLowCoef(w.S, axisOf(d)), on);
     r4("GamS" + X, a.GamS, on && n.NoSMat > 0);
     r4("MFlow" + X, a.MFlow, on && n.NoFMat > 0);
     r8("ApUG" + X, a.ApUG, on);
     if (on) {
-      aliashigh(L, d) = viewof(nbhigh(w.G, d));
-      aliaslow(L, d) = viewof(nblow(w.G, d));
+      stkHighCoef(L, axisOf(d)) = viewof(stkHighCoef(w.G, axisOf(d)));
+      stkLowCoef(L, axisOf(d)) = viewof(stkLowCoef(w.G, axisOf(d)));
     }
     stkAllocArray4DR4(c, w.reg, s, "CoFlux" + X, a.CoFlux, n.ConcCount, on && n.IsConc);
     if (!n.IsPISO) continue;
@@ -611,10 +594,10 @@ void stkFreeWorkArrays(StkWorkArrays& w, StkLES& L) {
   for (int d = 0; d < 3; ++d) {
     const std::string X = kDirLetter[d];
     StkDirArrays& a = w.dir[static_cast<std::size_t>(d)];
-    stkFreeArrayR8(w.reg, std::string(kNbHigh[d]) + "G", nbhigh(w.G, d));
-    stkFreeArrayR8(w.reg, std::string(kNbLow[d]) + "G", nblow(w.G, d));
-    stkFreeArrayR8(w.reg, std::string(kNbHigh[d]) + "S", nbhigh(w.S, d));
-    stkFreeArrayR8(w.reg, std::string(kNbLow[d]) + "S", nblow(w.S, d));
+    stkFreeArrayR8(w.reg, std::string(kNbHigh[d]) + "G", stkHighCoef(w.G, axisOf(d)));
+    stkFreeArrayR8(w.reg, std::string(kNbLow[d]) + "G", stkLowCoef(w.G, axisOf(d)));
+    stkFreeArrayR8(w.reg, std::string(kNbHigh[d]) + "S", stkHighCoef(w.S, axisOf(d)));
+    stkFreeArrayR8(w.reg, std::string(kNbLow[d]) + "S", stkLowCoef(w.S, axisOf(d)));
     stkFreeArrayR4(w.reg, "GamS" + X, a.GamS);
     stkFreeArrayR4(w.reg, "MFlow" + X, a.MFlow);
     stkFreeArray(w.reg, "CoFlux" + X, a.CoFlux);
@@ -635,8 +618,8 @@ void stkSetPhaseArrays(const StkGridState& s, StkWorkArrays& w, StkLES& L, int k
   L.Rp = viewof(diag.Rp);
   for (int d = 0; d < 3; ++d) {
     if (s.N(d) <= 1) continue;
-    aliashigh(L, d) = viewof(nbhigh(nb, d));
-    aliaslow(L, d) = viewof(nblow(nb, d));
+    stkHighCoef(L, axisOf(d)) = viewof(stkHighCoef(nb, axisOf(d)));
+    stkLowCoef(L, axisOf(d)) = viewof(stkLowCoef(nb, axisOf(d)));
   }
 }
 

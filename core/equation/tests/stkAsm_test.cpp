@@ -430,7 +430,7 @@ TEST(StkAddFacesAxis, EqualsTheThreePasses) {
       AsmBox one(*spec, {"T"}), three(*spec, {"T"});
       facesBlock(one, k.scheme, k.upwindCoefs);
       facesBlock(three, k.scheme, k.upwindCoefs);
-      for (int axis = 1; axis <= 3; ++axis) {
+      for (const Axis axis : kAxes) {
         stkAddFacesAxis(one.c, axis, k.LDif);
         if (k.LDif) stkAddDiffAxis(three.c, axis);
         stkAddConvAxis(three.c, axis);

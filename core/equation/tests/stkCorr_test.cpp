@@ -185,8 +185,8 @@ TEST(StkGMassFlux, FlowFacesOfTheAxesWithVelocities) {
   sp.solid = {{3, 2, 2}, {3, 2, 2}};
   CorrBlock b(sp, {"UGX", "UGZ"});
   std::vector<std::tuple<int, i32, i32, i32, int>> calls;
-  stkGMassFlux(b.c, [&](const CvPos& q, int axis, FaceKind flag) {
-    calls.emplace_back(axis, q.ix, q.iy, q.iz, static_cast<int>(flag));
+  stkGMassFlux(b.c, [&](const CvPos& q, Axis axis, FaceKind flag) {
+    calls.emplace_back(ax(axis) + 1, q.ix, q.iy, q.iz, static_cast<int>(flag));
   });
   // X: 3 x 2 x 2 faces, Z: 3 x 2 x 2; no UGY, so no Y faces.
   ASSERT_EQ(calls.size(), 24u);
@@ -225,8 +225,10 @@ struct CorrLine {
     return sp;
   }
   CvPos at(i32 ix) const { return {ix, 1, 1, s.held(ix, 1, 1)}; }
-  MassFluxKit massKit(const FaceDensity& dens) { return massFluxKit(0, s, w, m, raw(u), dens); }
-  CorrVelKit corrKit(bool piso) { return corrVelKit(0, s, L, w, raw(u), piso); }
+  MassFluxKit massKit(const FaceDensity& dens) {
+    return massFluxKit(Axis::X, s, w, m, raw(u), dens);
+  }
+  CorrVelKit corrKit(bool piso) { return corrVelKit(Axis::X, s, L, w, raw(u), piso); }
   float mflow(i32 ix) const { return w.dir[0].MFlow(ix, 1, 1); }
 };
 

@@ -229,7 +229,7 @@ TEST(StkFaceCond, SeriesConductanceWithContactResistance) {
     b.c.fields.IsContRes = r.contRes;
     arm(b, 1);
     make(b, b.c.stkWork.Dwork1, 9.0);
-    stkFaceTermsTS(b.c, 1);
+    stkFaceTermsTS(b.c, Axis::X);
     const cf::Array3<double>& D = b.c.stkWork.Dwork1;
     EXPECT_FLOAT_EQ(static_cast<float>(D(4, 1, 1)), r.K) << r.gL << " " << r.R;
     EXPECT_FLOAT_EQ(static_cast<float>(D(3, 1, 1)),
@@ -250,7 +250,7 @@ TEST(StkFaceCond, SolidShareOfTheFace) {
   fill(b.c.marr.s.Porous, 0.5f);
   fill(b.c.stkWork.dir[0].GamS, 3.0f);
   arm(b, 1);
-  stkFaceTermsTS(b.c, 1);
+  stkFaceTermsTS(b.c, Axis::X);
   EXPECT_FLOAT_EQ(static_cast<float>(b.c.stkWork.Dwork1(3, 1, 1)), 0.5f * 3.0f);
 }
 
@@ -271,7 +271,7 @@ TEST(StkFaceCond, CylindricalAngleAndCyclicWrap) {
     fill(b.c.marr.s.Porous, 0.0f);
     fill(b.c.stkWork.dir[1].GamS, 1.0f);
     arm(b, 1);
-    stkFaceTermsTS(b.c, 2);
+    stkFaceTermsTS(b.c, Axis::Y);
     const StkGridState& s = b.c.stk;
     for (i32 ix : {2, 3}) {
       const float r = s.g.x(ix);
@@ -290,7 +290,7 @@ TEST(StkFaceCond, CylindricalAngleAndCyclicWrap) {
     fill(b.c.marr.s.Porous, 0.0f);
     fill(b.c.stkWork.dir[2].GamS, 2.0f);
     arm(b, 1);
-    stkFaceTermsTS(b.c, 3);
+    stkFaceTermsTS(b.c, Axis::Z);
     const cf::Array3<double>& D = b.c.stkWork.Dwork1;
     ASSERT_EQ(b.c.stk.g.NZ, 6);
     EXPECT_DOUBLE_EQ(D(1, 1, 4), 2.0);
@@ -336,7 +336,7 @@ TEST(StkFaceHeatCapFlux, EffectiveSpecificHeat) {
     b.c.stkWork.dir[0].MFlow(4, 1, 1) = 0.5f;
     arm(b, 1);
     make(b, b.c.stkWork.Dwork2, 9.0);
-    stkFaceTermsTG(b.c, 1);
+    stkFaceTermsTG(b.c, Axis::X);
     EXPECT_FLOAT_EQ(static_cast<float>(b.c.stkWork.Dwork2(4, 1, 1)), 0.5f * r.cp)
         << r.constCP << " " << r.hgRow << " " << r.TU;
     EXPECT_EQ(b.c.stkWork.Dwork2(2, 1, 1), 0.0);  // the boundary face
@@ -361,7 +361,7 @@ TEST(StkFaceHeatCapFlux, CyclicWrapStoredTwice) {
   b.phi(1, 5, 1) = 2.0;
   b.c.stkWork.dir[0].MFlow(2, 1, 1) = -2.0f;
   arm(b, 1);
-  stkFaceTermsTG(b.c, 1);
+  stkFaceTermsTG(b.c, Axis::X);
   const cf::Array3<double>& D = b.c.stkWork.Dwork2;
   EXPECT_DOUBLE_EQ(D(2, 1, 1), -2.0 * 2000.0);
   EXPECT_DOUBLE_EQ(D(6, 1, 1), -2.0 * 2000.0);

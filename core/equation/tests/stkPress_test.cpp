@@ -78,7 +78,7 @@ struct FaceLine {
     m.stAUX.v.assign(m.RhoG.span().size(), 0.0f);
     m.stAUX.allocated = true;
   }
-  PressKit kit(const PressSettings& set) { return pressKit(0, s, L, w, m, raw(u), set); }
+  PressKit kit(const PressSettings& set) { return pressKit(Axis::X, s, L, w, m, raw(u), set); }
   CvPos at(i32 ix) const { return {ix, 1, 1, s.held(ix, 1, 1)}; }
 };
 

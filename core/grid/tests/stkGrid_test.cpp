@@ -259,11 +259,11 @@ TEST(StkAccess, IndexTable) {
   EXPECT_EQ(hc::stkNeighbourMatF(cyc.s, last, 1, 0, 0), 0);
 
   std::int32_t a = 0, b = 9;
-  EXPECT_TRUE(hc::stkClipToPropRange(g.s, 1, a, b));
+  EXPECT_TRUE(hc::stkClipToPropRange(g.s, hc::Axis::X, a, b));
   EXPECT_EQ((std::array{a, b}), (std::array{2, 4}));
   a = 5;
   b = 7;
-  EXPECT_FALSE(hc::stkClipToPropRange(g.s, 1, a, b));
+  EXPECT_FALSE(hc::stkClipToPropRange(g.s, hc::Axis::X, a, b));
   EXPECT_EQ((std::array{a, b}), (std::array{0, 0}));
   EXPECT_FALSE(hc::stkIsAtSubdomainLink(g.s, 2, 2, 2));  // serial: no links
 }
@@ -280,12 +280,13 @@ TEST(StkAccess, FaceValuesVelocityAndMixture) {
   std::vector<float> frac(5 * 4, 0.0f);
   hc::StkModelArrays m;
   m.FracVOFX = {frac.data(), {1, 1, 1}, {5, 4, 1}};
-  EXPECT_FLOAT_EQ(hc::stkFaceValueInterp(g.s, m, f.F8, 1, false, cur, 1, 2, 3),
+  EXPECT_FLOAT_EQ(hc::stkFaceValueInterp(g.s, m, f.F8, 1, false, cur, hc::Axis::X, 2, 3),
                   g.s.cxp(2) * 0.2f + g.s.cxe(2) * 0.6f);
   for (const auto& [stored, want] :
        {std::pair{1.2f, 1.0f}, {std::nanf(""), 0.0f}, {-0.5f, 0.0f}, {0.25f, 0.25f}}) {
     m.FracVOFX(3, 2, 1) = stored;
-    EXPECT_EQ(hc::stkFaceValueInterp(g.s, m, f.F8, 1, true, cur, 1, 2, 3), want) << stored;
+    EXPECT_EQ(hc::stkFaceValueInterp(g.s, m, f.F8, 1, true, cur, hc::Axis::X, 2, 3), want)
+        << stored;
   }
   f.at(2, 2, 1, 1) = 1.5;
   EXPECT_EQ(hc::stkGetVOFClipped(f.F8, 1, 2, 2, 1), 1.0);

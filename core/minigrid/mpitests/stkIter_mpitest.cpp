@@ -90,7 +90,7 @@ TEST(StkIterMpi, SubBoxFacesReachTheTransverseHalos) {
       std::size_t n = 0;
       i32 lo = INT32_MAX, hi = INT32_MIN;
       stkForEachFace(
-          s, d + 1, kMapFlow,
+          s, axisOf(d), kMapFlow,
           [&](const CvPos& q, FaceKind) {
             ++n;
             const i32 t = d == 0 ? q.iy : q.ix;  // a transverse index
