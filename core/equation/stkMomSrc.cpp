@@ -273,31 +273,41 @@ void stkMomPressureFaces(Axis d, const StkGridState& s, const StkMomPressKit& k)
 
 namespace {
 
-// The curvature terms of the radial component UGX on a cylindrical grid, v the angular
-// velocity at the CV centre: Sp = μ/r²·V, Su = (ρv²/r − 2μ/r²·∂v/∂θ)·V.
+// The curvature terms of a component on a cylindrical grid over the flow CVs of the loop range
+// of axis a: terms(p, r, μ, V, f) gives the implicit and explicit parts (Sp, Su) of the CV at
+// held position p, r its radius, μ = GamG, V = volume·Pore.
+template <class Terms>
+void curvatureTerms(HcContext& c, const StkMomSrcKit& k, Axis a, Terms&& terms) {
+  const StkGridState& s = c.stk;
+  const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
+  forLoopRange(s, a, [&](const CvPos& q) {
+    const Idx p = q.p;
+    if (!f.flow(p)) return;
+    const double r = s.g.x(q.ix);
+    const double mu = f.gam[p];
+    const std::array<double, 2> t = terms(p, r, mu, f.open(p), f);
+    k.add(p, q.index(a), false, t[0], t[1]);
+  });
+}
+
+// The radial component UGX, v the angular velocity at the CV centre: Sp = μ/r²·V,
+// Su = (ρv²/r − 2μ/r²·∂v/∂θ)·V.
 void radialCurvature(HcContext& c, const StkMomSrcKit& k) {
   const StkGridState& s = c.stk;
   const AcPhiIndex& x = c.cas.PhiIdx;
   const StkArray4<double> F8 = c.fields.F8.view();
   CentreVel v(c, Axis::Y, x.IUGY);
   v.derivative(c, [&](const CvPos& q) { return stkCurDUyDy(s, F8, x, q); });
-  const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
-  forLoopRange(s, Axis::X, [&](const CvPos& q) {
-    const Idx p = q.p;
-    if (!f.flow(p)) return;
-    const double r = s.g.x(q.ix);
-    const double mu = f.gam[p];
-    const double V = f.open(p);
+  curvatureTerms(c, k, Axis::X, [&](Idx p, double r, double mu, double V, const StkMomCVFields& f) {
     const double vc = v.at(p), w = v.slope(p);
     const double sp = mu / (r * r) * V;
     const double su = (f.rho[p] * vc * vc / r - 2 * mu / (r * r) * w) * V;
-    k.add(p, q.ix, false, sp, su);
+    return std::array<double, 2>{sp, su};
   });
 }
 
-// The curvature terms of the angular component UGY on a cylindrical grid, u the radial velocity
-// at the CV centre and G = ρu/r: Sp = (max(G, 0) + μ/r²)·V, Su = (max(−G, 0)·v +
-// 2μ/r²·∂u/∂θ)·V.
+// The angular component UGY, u the radial velocity at the CV centre and G = ρu/r:
+// Sp = (max(G, 0) + μ/r²)·V, Su = (max(−G, 0)·v + 2μ/r²·∂u/∂θ)·V.
 void angularCurvature(HcContext& c, const StkMomSrcKit& k) {
   const StkGridState& s = c.stk;
   const AcPhiIndex& x = c.cas.PhiIdx;
@@ -305,13 +315,7 @@ void angularCurvature(HcContext& c, const StkMomSrcKit& k) {
   CentreVel u(c, Axis::X, x.IUGX);
   u.derivative(c, [&](const CvPos& q) { return stkCurDUxDy(s, F8, x, q); });
   const CentreVel v(c, Axis::Y, c.solve.iCurPHI);
-  const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
-  forLoopRange(s, Axis::Y, [&](const CvPos& q) {
-    const Idx p = q.p;
-    if (!f.flow(p)) return;
-    const double r = s.g.x(q.ix);
-    const double mu = f.gam[p];
-    const double V = f.open(p);
+  curvatureTerms(c, k, Axis::Y, [&](Idx p, double r, double mu, double V, const StkMomCVFields& f) {
     const double uc = u.at(p), d = u.slope(p);
     const double vc = v.at(p);
     const double G = f.rho[p] * uc / r;
@@ -319,7 +323,7 @@ void angularCurvature(HcContext& c, const StkMomSrcKit& k) {
     const double gn = G < 0 ? -G : 0.0;
     const double sp = (gp + mu / (r * r)) * V;
     const double su = (gn * vc + 2 * mu / (r * r) * d) * V;
-    k.add(p, q.iy, false, sp, su);
+    return std::array<double, 2>{sp, su};
   });
 }
 
