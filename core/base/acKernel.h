@@ -24,14 +24,14 @@ using i32 = std::int32_t;
 // A linear position in the held arrays of the structured grid (one index serves all of them).
 using Idx = std::ptrdiff_t;
 
-// The first element of a held array, null when the array is not allocated.
-template <class T>
-inline T* raw(cf::Array3<T>& a) {
-  return a.empty() ? nullptr : a.span().data();
+// The first element of an array, null when the array is not allocated.
+template <class T, int R>
+inline T* raw(cf::Array<T, R>& a) {
+  return a.empty() ? nullptr : a.data();
 }
-template <class T>
-inline const T* raw(const cf::Array3<T>& a) {
-  return a.empty() ? nullptr : a.span().data();
+template <class T, int R>
+inline const T* raw(const cf::Array<T, R>& a) {
+  return a.empty() ? nullptr : a.data();
 }
 
 // A face as the face loops hand it (with the CV on its high side): Cut when a CV of the face is

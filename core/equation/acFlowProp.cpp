@@ -61,7 +61,7 @@ struct UskCells {
   }
   double phi(std::int32_t iphi) const { return c.fields.usF8(cell, iphi); }
   float& at(Arr w) { return array(w)(cell); }
-  bool has(Arr w) { return array(w).allocated; }
+  bool has(Arr w) { return array(w).allocated(); }
   float& at(Tab w, std::int32_t k) { return table(w)(cell, k); }
   float& at(AuxCol k) { return a.clAUX(cell, auxColumn(k)); }
   float molarMass(AcMixState& m) const { return uskCalcMixtureMolarMass(c, cell, m); }
@@ -447,9 +447,9 @@ float uskCalcMixtureProps(HcContext& c, const TVariant& v, std::int32_t cell) {
   if (v.kind == cf::VariantKind::Exter || v.kind == cf::VariantKind::Inter) {
     const AcPhiIndex& idx = c.cas.PhiIdx;
     const UskTable<double>& F8 = c.fields.usF8;
-    const float T = idx.ITG != 0                           ? static_cast<float>(F8(cell, idx.ITG))
-                    : idx.IHG != 0 && c.hg.u.TTG.allocated ? c.hg.u.TTG(cell)
-                                                           : 0.0f;
+    const float T = idx.ITG != 0                             ? static_cast<float>(F8(cell, idx.ITG))
+                    : idx.IHG != 0 && c.hg.u.TTG.allocated() ? c.hg.u.TTG(cell)
+                                                             : 0.0f;
     const float P = idx.IPF != 0 ? static_cast<float>(F8(cell, idx.IPF)) : 0.0f;
     acSetMixPropArgs(c.cas, c.model, cellfractions(c, cell), T, P, c.matprop.acPropArgs);
   }

@@ -361,20 +361,14 @@ bool allocints(HcContext& c, StkRegistry& reg, const StkGridState& g, std::strin
 
 // The vertex table of the free surface: two values per grid vertex of the held ranges.
 bool allocvertex(HcContext& c, StkRegistry& reg, const StkGridState& g, StkTable4R4& a) {
-  std::int64_t count = 2;
-  for (int d = 0; d < 3; ++d)
-    count *= std::max<std::int64_t>(0, std::int64_t{g.R[d].IVL} - g.R[d].IVF + 1);
   try {
-    a.v.assign(static_cast<std::size_t>(count), 0.0f);
+    a = stkTable4<float>({g.R[0].IVF, g.R[1].IVF, g.R[2].IVF}, {g.R[0].IVL, g.R[1].IVL, g.R[2].IVL},
+                         2);
   } catch (const std::exception&) {
     a = StkTable4R4{};
     acCheckAlloc(c, 1, "VertexF8");
     return false;
   }
-  a.lo = {g.R[0].IVF, g.R[1].IVF, g.R[2].IVF};
-  a.hi = {g.R[0].IVL, g.R[1].IVL, g.R[2].IVL};
-  a.n = 2;
-  a.allocated = true;
   reg.add("VertexF8");
   return true;
 }

@@ -27,9 +27,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
 bool isIndex(i32 i, i32 idx) {
   return idx != 0 && i == idx;
 }
@@ -134,7 +131,7 @@ StkTimeKit timeKitOf(HcContext& c) {
   AcFields& f = c.fields;
   return stkTimeKit(c.stk, c.les, c.marr.s, f.F8.view().column(iphi).data,
                     f.F8OLD.view().column(iphi).data,
-                    f.F8OLD_2.allocated ? f.F8OLD_2.view().column(iphi).data : nullptr, set);
+                    !f.F8OLD_2.empty() ? f.F8OLD_2.view().column(iphi).data : nullptr, set);
 }
 
 // The time term of the velocity component of the kit's axis in every flow CV.
@@ -559,7 +556,7 @@ void stkCoefResTG(HcContext& c) {
   const StkGridState& s = c.stk;
   AcStkModelArrays& m = c.marr.s;
   const AcModel& md = c.model;
-  const bool species = md.ConcCount > 0 && m.CoCP.allocated;
+  const bool species = md.ConcCount > 0 && !m.CoCP.empty();
   std::array<const double*, kMaxConc> Y{};
   if (species)
     for (i32 k = 0; k < md.ConcCount; ++k)

@@ -20,8 +20,6 @@ using enum StkBCKind;
 
 namespace {
 
-using i32 = std::int32_t;
-
 constexpr int kMsgByMassNotAllowed = 118;
 constexpr int kMsgVOFKind = 150;
 
@@ -152,7 +150,7 @@ namespace {
 
 // Column k of stAUX, null when the table does not have it.
 float* auxSlot(AcStkModelArrays& m, AuxCol k) {
-  return m.stAUX.allocated && auxColumn(k) <= m.stAUX.n ? stAuxColumn(m, k).data : nullptr;
+  return !m.stAUX.empty() && auxColumn(k) <= m.stAUX.hi(3) ? stAuxColumn(m, k).data : nullptr;
 }
 
 }  // namespace
@@ -161,7 +159,7 @@ StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLE
                   TResidual& r, AcStkModelArrays& m) {
   StkBCKit k;
   k.s = &s;
-  if (b.iCurPhi >= 1 && b.iCurPhi <= f.F8.n) k.phi = f.F8.view().column(b.iCurPhi).data;
+  if (b.iCurPhi >= 1 && b.iCurPhi <= f.F8.hi(3)) k.phi = f.F8.view().column(b.iCurPhi).data;
   k.Ap = les.Ap.data;
   k.Rp = les.Rp.data;
   k.BCFluxSum = &r.CurRefTotRes;
@@ -435,7 +433,7 @@ StkBCFaceKit stkBCFaceKit(const StkBCKit& eq, std::int32_t SpeciesCol, StkWorkAr
   k.RhoG = raw(m.RhoG);
   for (std::size_t a = 0; a < 3; ++a) {
     StkTable4R4& t = w.dir[a].CoFlux;
-    if (SpeciesCol != 0 && t.allocated && SpeciesCol <= t.n)
+    if (SpeciesCol != 0 && !t.empty() && SpeciesCol <= t.hi(3))
       k.CoFlux[a] = t.view().column(SpeciesCol).data;
     k.FracVOF[a] = raw(m.FracVOF[a]);
   }
@@ -682,7 +680,7 @@ void speciesSums(HcContext& c) {
     std::array<const float*, 3> flux{};
     for (std::size_t a = 0; a < 3; ++a) {
       StkTable4R4& t = c.stkWork.dir[a].CoFlux;
-      if (t.allocated && s <= t.n) flux[a] = t.view().column(s).data;
+      if (!t.empty() && s <= t.hi(3)) flux[a] = t.view().column(s).data;
     }
     const double DHs = dhOf(c, b.iCurBC, s);
     stkVisitPatchCVs(c, b.iCurBC, [&](const BcPos& q, std::int32_t) {

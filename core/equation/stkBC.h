@@ -151,8 +151,6 @@ void stkBCSetOuterValue(const StkBCKit& k, const CvPos& at, double Denom, double
 
 namespace stkbc {
 
-using i32 = std::int32_t;
-
 // |area| of the face of side k (0 E, 1 W, 2 N, 3 S, 4 H, 5 L) of CV `at`. Along an axis of one
 // CV both faces are the CV's own face.
 inline double faceArea(const StkGridState& s, const CvPos& at, int k) {

@@ -12,8 +12,6 @@ using enum StkBCKind;
 
 namespace {
 
-using i32 = std::int32_t;
-
 StkArray3<double> field(HcContext& c, i32 iphi) {
   return c.fields.F8.view().column(iphi);
 }

@@ -31,10 +31,7 @@ namespace hc {
 
 namespace {
 
-using stkpair::i32;
-using stkpair::Idx;
 using stkpair::makeCurrent;
-using stkpair::raw;
 
 std::int32_t sweepNumber(HcContext& c) {
   return c.loop.iSweep;

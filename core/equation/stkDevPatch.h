@@ -18,7 +18,6 @@ namespace hc {
 // held CVs is skipped. Nothing when the patch has no CV here.
 template <class F>
 void stkForEachPatchSide(const StkGridState& s, const TPatch& p, F&& f) {
-  using i32 = std::int32_t;
   if (p.active != 1) return;
   stkForEachPatchCV(s, p, [&](const CvPos& q, std::int16_t flags) {
     const std::array<i32, 3> at{q.ix, q.iy, q.iz};

@@ -18,9 +18,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
 // The two CVs of a face of an axis: the index of each along the axis and its position in the
 // arrays over the held CVs.
 struct FacePair {
@@ -254,7 +251,7 @@ StkFaceKit stkFaceKit(Axis a, const StkGridState& s, const StkLES& L, StkWorkArr
   k.radius = a == Axis::Y && !s.cartesian() ? s.g.x.span().data() : nullptr;
   StkDirArrays& dir = w.dir[ax(a)];
   k.mflow = raw(dir.MFlow);
-  if (set.SpeciesCol > 0 && dir.CoFlux.allocated)
+  if (set.SpeciesCol > 0 && !dir.CoFlux.empty())
     k.coflux = dir.CoFlux.view().column(set.SpeciesCol).data;
   k.map = s.mapcv.span().data();
   k.mask = set.mask;

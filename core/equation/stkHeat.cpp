@@ -212,8 +212,8 @@ StkTGCoefFaceKit stkTGCoefFaceKit(const StkGridState& s, StkWorkArrays& w, AcStk
   // Without diffusion along the axis Dwork1 still holds another axis's conductances.
   k.D1 = LDif ? raw(w.Dwork1) : nullptr;
   StkTable4R4& flux = w.dir[static_cast<std::size_t>(a)].CoFlux;
-  k.secant = !constCP && m.CoHH.allocated;
-  if (md.ConcCount > 0 && flux.allocated && m.CoCP.allocated) {
+  k.secant = !constCP && !m.CoHH.empty();
+  if (md.ConcCount > 0 && !flux.empty() && !m.CoCP.empty()) {
     k.nConc = md.ConcCount;
     const StkArray4<float> q4 = flux.view(), cp4 = m.CoCP.view(), hh4 = m.CoHH.view();
     for (i32 j = 1; j <= k.nConc; ++j) {
@@ -376,7 +376,7 @@ StkGamCVKit stkGamCVKit(StkWorkArrays& w, AcStkModelArrays& m, AcFields& f, cons
   k.DDifG = raw(m.DDifG);
   k.GamG = raw(w.GamG);
   k.Work3D = raw(m.stWork3D);
-  if (md.ConcCount != 0 && m.CoCP.allocated) {
+  if (md.ConcCount != 0 && !m.CoCP.empty()) {
     k.nConc = md.ConcCount;
     const StkArray4<double> F8 = f.F8.view();
     const StkArray4<float> CoCP = m.CoCP.view();

@@ -242,13 +242,13 @@ void stkTimeTermTG(HcContext& c) {
     k.Ho = raw(m.HHGold);
     k.Hoo = k.three ? raw(m.HHGold_2) : nullptr;
   }
-  if (md.ConcCount > 0 && m.CoCP.allocated) {
+  if (md.ConcCount > 0 && !m.CoCP.empty()) {
     k.nConc = md.ConcCount;
     for (i32 j = 0; j < md.ConcCount; ++j) {
       const std::size_t u = static_cast<std::size_t>(j);
       k.Yo[u] = c.fields.F8OLD.view().column(md.ConcPhi[u]).data;
       k.cpk[u] = m.CoCP.view().column(j + 1).data;
-      if (enth && m.CoHH.allocated && m.CoHHold.allocated) {
+      if (enth && !m.CoHH.empty() && !m.CoHHold.empty()) {
         k.hk[u] = m.CoHH.view().column(j + 1).data;
         k.hko[u] = m.CoHHold.view().column(j + 1).data;
       }

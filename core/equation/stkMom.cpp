@@ -323,7 +323,7 @@ StkMomFinishKit stkMomFinishKit(Axis K, float relax, const double* phi, const St
   k.AP = L.Ap.data;
   k.RP = L.Rp.data;
   k.ApUG = raw(w.dir[ax(K)].ApUG);
-  k.aux = m.stAUX.allocated && m.stAUX.n >= auxColumn(AuxCol::MomRes)
+  k.aux = !m.stAUX.empty() && m.stAUX.hi(3) >= auxColumn(AuxCol::MomRes)
               ? stAuxColumn(m, AuxCol::MomRes).data
               : nullptr;
   return k;

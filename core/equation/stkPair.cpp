@@ -24,10 +24,7 @@ namespace hc {
 
 namespace {
 
-using stkpair::i32;
-using stkpair::Idx;
 using stkpair::makeCurrent;
-using stkpair::raw;
 
 // The four residual sums an assembly leaves, kept while the partner is assembled.
 struct Sums {
@@ -179,7 +176,7 @@ void stkSumConcCorr(HcContext& c) {
   acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsSumConcCORR", correct);
   const i32 u = acFindSavedUserVar(c.cas, c.tools.os, "SumConcTru");
   StkTable4<float>& F4 = c.fields.F4;
-  const bool keep = u != 0 && F4.allocated && u <= F4.n;
+  const bool keep = u != 0 && !F4.empty() && u <= F4.hi(3);
   const StkArray3<float> sum = keep ? F4.view().column(u) : StkArray3<float>{};
   const AcModel& md = c.model;
   std::array<StkArray3<double>, kMaxConc> Y{};

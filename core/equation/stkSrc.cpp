@@ -27,8 +27,6 @@ using enum StkBCKind;
 
 namespace {
 
-using i32 = std::int32_t;
-
 bool isIndex(i32 iphi, i32 idx) {
   return idx != 0 && iphi == idx;
 }

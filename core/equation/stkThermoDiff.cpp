@@ -20,9 +20,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
 constexpr int kMsgNoProperty = 105;
 constexpr int kMsgOfMaterial = 106;
 
@@ -149,7 +146,7 @@ StkDiffFluxKit stkDiffFluxKit(const StkGridState& s, StkWorkArrays& w, AcStkMode
   k.porous = raw(m.Porous);
   k.PhaseMode = PhaseMode;
   StkTable4R4& flux = w.dir[ax(a)].CoFlux;
-  if (flux.allocated && species >= 1 && species <= flux.n)
+  if (!flux.empty() && species >= 1 && species <= flux.hi(3))
     k.coflux = flux.view().column(species).data;
   k.RP = L.Rp.data;
   return k;

@@ -332,10 +332,16 @@ inline bool stkAllocArrayR4(HcContext& c, StkRegistry& reg, const StkGridState& 
 bool stkAllocArray4DR4(HcContext& c, StkRegistry& reg, const StkGridState& s, std::string_view name,
                        StkTable4R4& a, std::int32_t n, bool wanted);
 
-// Release an allocated array and drop its name; nothing otherwise.
-void stkFreeArrayR8(StkRegistry& reg, std::string_view name, cf::Array3<double>& a);
-
-void stkFreeArrayR4(StkRegistry& reg, std::string_view name, cf::Array3<float>& a);
+// Release an allocated array and drop its name; nothing otherwise. The typed entries are the
+// template for their type.
+template <class T>
+void stkFreeArray(StkRegistry& reg, std::string_view name, cf::Array3<T>& a);
+inline void stkFreeArrayR8(StkRegistry& reg, std::string_view name, cf::Array3<double>& a) {
+  stkFreeArray(reg, name, a);
+}
+inline void stkFreeArrayR4(StkRegistry& reg, std::string_view name, cf::Array3<float>& a) {
+  stkFreeArray(reg, name, a);
+}
 
 void stkFreeArray(StkRegistry& reg, std::string_view name, StkTable4R4& a);
 

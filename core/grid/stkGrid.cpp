@@ -448,32 +448,24 @@ template bool stkAllocArray<float>(HcContext&, StkRegistry&, const StkGridState&
 bool stkAllocArray4DR4(HcContext& c, StkRegistry& reg, const StkGridState& s, std::string_view name,
                        StkTable4R4& a, std::int32_t n, bool wanted) {
   if (!wanted) return false;
-  const std::int32_t cnt = std::max(n, 0);
-  std::int64_t cells = 1;
-  for (int d = 0; d < 3; ++d) cells *= std::int64_t{s.R[d].IDL} - s.R[d].IDF + 1;
-  if (!tryalloc(c, name, [&] { a.v.assign(static_cast<std::size_t>(cells * cnt), 0.0f); }))
+  if (!tryalloc(c, name, [&] { a = stkTable4<float>(heldlo(s), heldhi(s), std::max(n, 0)); }))
     return false;
-  a.lo = heldlo(s);
-  a.hi = heldhi(s);
-  a.n = cnt;
-  a.allocated = true;
   reg.add(name);
   return true;
 }
 
-void stkFreeArrayR8(StkRegistry& reg, std::string_view name, cf::Array3<double>& a) {
+template <class T>
+void stkFreeArray(StkRegistry& reg, std::string_view name, cf::Array3<T>& a) {
   if (a.empty()) return;
   a.release();
   reg.drop(name);
 }
-void stkFreeArrayR4(StkRegistry& reg, std::string_view name, cf::Array3<float>& a) {
-  if (a.empty()) return;
-  a.release();
-  reg.drop(name);
-}
+template void stkFreeArray<double>(StkRegistry&, std::string_view, cf::Array3<double>&);
+template void stkFreeArray<float>(StkRegistry&, std::string_view, cf::Array3<float>&);
+// A table of no columns holds no values but was created: the registry says which ones were.
 void stkFreeArray(StkRegistry& reg, std::string_view name, StkTable4R4& a) {
-  if (!a.allocated) return;
-  a = StkTable4R4{};
+  if (!reg.has(name)) return;
+  a.release();
   reg.drop(name);
 }
 

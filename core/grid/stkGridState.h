@@ -122,14 +122,18 @@ struct StkWorkNeeds {
   bool IsContRes = false;  // the contact-resistance flag
 };
 
-// A 4-D 32-bit table over the held CVs with a last index 1..n; allocated even when n is 0.
-struct StkTable4R4 {
-  std::vector<float> v;
-  std::array<std::int32_t, 3> lo{1, 1, 1}, hi{0, 0, 0};
-  std::int32_t n = 0;
-  bool allocated = false;
-  StkArray4<float> view() { return {v.data(), lo, hi, n}; }
-};
+// A 4-D table over the held CVs (X fastest) with a last index 1..n: a field table (the
+// variable as fourth index) or a table of columns.
+template <class T>
+using StkTable4 = cf::Array4<T>;
+using StkTable4R4 = StkTable4<float>;
+
+// A table over the 3-D bounds lo..hi with n arrays, filled with value.
+template <class T>
+StkTable4<T> stkTable4(const std::array<std::int32_t, 3>& lo, const std::array<std::int32_t, 3>& hi,
+                       std::int32_t n, T value = T{}) {
+  return StkTable4<T>({lo[0], lo[1], lo[2], 1}, {hi[0], hi[1], hi[2], n}, value);
+}
 
 // Per direction X, Y, Z (index 0, 1, 2).
 struct StkDirArrays {

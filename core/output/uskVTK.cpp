@@ -18,8 +18,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-
 // Nodes of a cylindrical grid above this angle are put on the wedge angle.
 constexpr float kWedgeMinAngle = 0.001f;
 

@@ -351,7 +351,7 @@ void acRunTakeSettings(HcContext& c) {
   r.LESSolver = s.Set.LESSolver;
   r.IsStopOneIterLES = s.IsStopOneIterLES;
   r.IsCoupledSolveTGS = c.fields.IsCoupledSolveTGS;
-  r.IsLDIS = !c.marr.s.LDIS.empty() || c.marr.u.LDIS.allocated;
+  r.IsLDIS = !c.marr.s.LDIS.empty() || c.marr.u.LDIS.allocated();
   acRegisterTimeLevels(c);
 }
 
@@ -383,7 +383,7 @@ void acRegisterTimeLevels(HcContext& c) {
   } else {
     AcFields& f = c.fields;
     AcStkModelArrays& m = c.marr.s;
-    addlevels<double>(r.levels8, f.F8.v, f.F8OLD.v, f.F8OLD_2.v);
+    addlevels<double>(r.levels8, f.F8.span(), f.F8OLD.span(), f.F8OLD_2.span());
     addlevels<float>(r.levels4, m.RhoG.span(), m.RhoGold.span(), m.RhoGold_2.span());
     addlevels<float>(r.levels4, m.Porous.span(), m.PorousOld.span(), m.PorousOld_2.span());
     addlevels<float>(r.levels4, m.HHG.span(), m.HHGold.span(), m.HHGold_2.span());

@@ -111,14 +111,7 @@ struct PairBox : asmtest::AsmBox {
   }
 
   // The user-variable table with n columns.
-  void table4(i32 n) {
-    hc::StkTable4<float>& t = c.fields.F4;
-    t.lo = c.les.IDF;
-    t.hi = c.les.IDL;
-    t.n = n;
-    t.v.assign(static_cast<std::size_t>(held() * n), 0.0f);
-    t.allocated = true;
-  }
+  void table4(i32 n) { c.fields.F4 = hc::stkTable4<float>(c.les.IDF, c.les.IDL, n); }
 
   // The work arrays again, now with the needs of a temperature pair.
   void rearm() {

@@ -84,7 +84,7 @@ struct Soret : AsmBox {
     acCheckSolvers(c);
     acSetupSolvers(c, 1);
     for (int n = 0; n < steps; ++n) {
-      c.fields.F8OLD.v = c.fields.F8.v;
+      c.fields.F8OLD = c.fields.F8;
       acSolvePHI(c, 2);
       for (i32 ix = c.les.IDF[0]; ix <= c.les.IDL[0]; ++ix) phi(3, ix, 1) = 1.0 - phi(2, ix, 1);
     }

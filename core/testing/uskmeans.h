@@ -42,8 +42,7 @@ struct Means {
     f.lo = g.IpCVF;
     f.hi = g.IpCVL;
     f.cols = static_cast<i32>(phases.size());
-    f.v.assign(f.len() * phases.size(), 0.0);
-    f.allocated = true;
+    f.v = cf::Array1<double>(1, static_cast<i32>(f.len() * phases.size()), 0.0);
     for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell)
       for (i32 k = 1; k <= f.cols; ++k) f(cell, k) = value(g.cells(cell));
   }

@@ -144,7 +144,7 @@ TEST(PorousRelaxation, TemperaturesDecayExponentially) {
   const auto enthalpy = [&] { return phi * rcg * b.phi(1, 2) + (1.0 - phi) * rcs * b.phi(2, 2); };
   const double H0 = enthalpy();
   for (int step = 0; step < 100; ++step) {
-    b.c.fields.F8OLD.v = b.c.fields.F8.v;
+    b.c.fields.F8OLD = b.c.fields.F8;
     for (int sweep = 0; sweep < 2; ++sweep) acSolvePairPHI(b.c, 1, 2);
   }
   for (i32 ix = 2; ix <= 3; ++ix)

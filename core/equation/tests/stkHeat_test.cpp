@@ -152,10 +152,9 @@ TEST(UskCalcGamHG, TurbulentPartWithoutLTurb) {
   c.uskr.IpCVF = 1;
   c.uskr.IpCVL = 2;
   const auto table = [](UskTable<float>& a, float v) {
-    a.v.assign(2, v);
+    a.v = cf::Array1<float>(1, 2, v);
     a.lo = 1;
     a.hi = 2;
-    a.allocated = true;
   };
   AcUskModelArrays& m = c.marr.u;
   table(m.LamdaG, 0.5f);
@@ -818,8 +817,8 @@ TEST(StkPrepareFVE, ThreeLevelStructureTimeTermIsSecondOrder) {
     b.phi(1, 2, 1) = 0.0;
     b.phi(1, 13, 1) = 0.0;
     for (i32 n = 1; n <= steps; ++n) {
-      b.c.fields.F8OLD_2.v = b.c.fields.F8OLD.v;
-      b.c.fields.F8OLD.v = b.c.fields.F8.v;
+      b.c.fields.F8OLD_2 = b.c.fields.F8OLD;
+      b.c.fields.F8OLD = b.c.fields.F8;
       b.c.solver.A = n == 1 ? 1.0f : 2.0f;
       b.c.solver.B = n == 1 ? 0.0f : 0.5f;
       b.c.solver.AmB = n == 1 ? 1.0f : 1.5f;

@@ -72,11 +72,7 @@ struct FaceLine {
     w.dir[0].MFlow = mgHeldArray<float>(s);
     m.RhoG = mgHeldArray<float>(s, 1.0f);
     m.Porous = mgHeldArray<float>(s, 1.0f);
-    m.stAUX.lo = L.IDF;
-    m.stAUX.hi = L.IDL;
-    m.stAUX.n = 1;
-    m.stAUX.v.assign(m.RhoG.span().size(), 0.0f);
-    m.stAUX.allocated = true;
+    m.stAUX = stkTable4<float>(L.IDF, L.IDL, 1);
   }
   PressKit kit(const PressSettings& set) { return pressKit(Axis::X, s, L, w, m, raw(u), set); }
   CvPos at(i32 ix) const { return {ix, 1, 1, s.held(ix, 1, 1)}; }

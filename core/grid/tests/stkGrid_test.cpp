@@ -68,7 +68,7 @@ TEST(StkGrid, InterpolationFactors) {
   EXPECT_FLOAT_EQ(E(5), 2.0f / (1.0f + 2.0f));
   EXPECT_FLOAT_EQ(P(5), 1.0f / 3.0f);
 
-  cf::Array1<float> c1(1, 0.5f), w1(1, 1.0f), P1(1, 9.0f), E1(1, 9.0f);
+  cf::Array1<float> c1(1, 1, 0.5f), w1(1, 1, 1.0f), P1(1, 1, 9.0f), E1(1, 1, 9.0f);
   hc::stkCalcInterpFactors1D(1, P1, E1, false, c1, w1);
   EXPECT_EQ(P1(1), 1.0f);
   EXPECT_EQ(E1(1), 0.0f);
@@ -343,8 +343,8 @@ TEST(StkAccess, InfoSelectAndAllocators) {
   hc::StkRegistry reg;
   hc::StkTable4R4 t4;
   EXPECT_TRUE(hc::stkAllocArray4DR4(g.c, reg, g.s, "CoFluxX", t4, 0, true));
-  EXPECT_TRUE(t4.allocated);
-  EXPECT_TRUE(t4.v.empty());
+  EXPECT_TRUE(reg.has("CoFluxX"));  // created, without values
+  EXPECT_TRUE(t4.empty());
   cf::Array3<float> r4;
   EXPECT_FALSE(hc::stkAllocArrayR4(g.c, reg, g.s, "GamG", r4, false));
   EXPECT_TRUE(r4.empty());
@@ -356,7 +356,7 @@ TEST(StkAccess, InfoSelectAndAllocators) {
   hc::stkFreeArrayR4(reg, "GamG", r4);
   hc::stkFreeArrayR4(reg, "GamG", r4);  // not allocated: nothing
   EXPECT_TRUE(reg.names.empty());
-  EXPECT_FALSE(t4.allocated);
+  EXPECT_FALSE(reg.has("CoFluxX"));
 }
 
 // The work arrays each kind of case gets, by name and in order, and where the phase aliases
@@ -440,7 +440,7 @@ TEST(StkWork, ArrayMatrixAndPhaseAliases) {
     EXPECT_EQ(L.Aw.data, w.G.Aw.span().data()) << k.what;
     for (double v : w.G.Ap.span()) ASSERT_EQ(v, 0.0);
     if (k.need.IsConc) {
-      EXPECT_EQ(w.dir[0].CoFlux.n, 2);
+      EXPECT_EQ(w.dir[0].CoFlux.hi(3), 2);
     }
 
     struct Kind {

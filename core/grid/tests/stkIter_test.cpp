@@ -234,11 +234,7 @@ TEST(StkPhaseCells, SelectorsFillAndCopy) {
         EXPECT_EQ(A(ix, iy, 1), want) << sel << " " << ix << "," << iy;
       }
     // The same selection into a column of the auxiliary table, 0 where not selected.
-    StkTable4R4 aux;
-    aux.lo = {1, 1, 1};
-    aux.hi = {6, 5, 1};
-    aux.n = 3;
-    aux.v.assign(6 * 5 * 3, -1.0f);
+    StkTable4R4 aux = stkTable4<float>({1, 1, 1}, {6, 5, 1}, 3, -1.0f);
     stkForEachPhaseCellI4(s, aux, nullptr, sel, 2, [&](float& v) { v = 5.0f; });
     const StkArray3<float> col = aux.view().column(2), other = aux.view().column(3);
     for (i32 iy = 2; iy <= 4; ++iy)

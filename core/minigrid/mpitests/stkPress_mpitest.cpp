@@ -35,11 +35,7 @@ struct LevelBlock : CorrBlock {
     AcStkModelArrays& m = c.marr.s;
     m.Porous = cf::Array3<float>(lo, hi, 1.0f);
     StkTable4R4& aux = m.stAUX;
-    aux.lo = lo;
-    aux.hi = hi;
-    aux.n = 1;
-    aux.v.assign(g.mapcv.span().size(), 0.0f);
-    aux.allocated = true;
+    aux = stkTable4<float>(lo, hi, 1);
     fillHeld(m.Porous, g, [](i32 ix, i32, i32 iz) { return ix == 3 || iz == 4 ? 0.5f : 1.0f; });
     StkArray3<float> psi = aux.view().column(1);
     fillHeld(psi, g,
