@@ -254,6 +254,7 @@ TEST_F(SolverResults, StartFileWithSurplusBytesOrNoRegularFile) {
     hctest::setup(c);
     setCase(c, true);
     c.cas.Main.StartMode = 3;
+    c.cas.Start = StartKind::FromRestart;
     c.cas.Main.NameStart = name;
     const hctest::Ended e = hctest::run([&] { acReadRestart(c); });
     EXPECT_EQ(e.console, (Lines{"C1", "C59", name}));
