@@ -52,38 +52,6 @@ struct Bufs<i32> {
   static std::vector<i32>& diagRecv(StkSplit& s) { return s.irecvbuf_diag; }
 };
 
-// The blocking and non-blocking transfers of each buffer type.
-void sendMsg(int tag, const double* b, int n, int peer) {
-  ntSendR8(tag, b, n, peer);
-}
-void sendMsg(int tag, const float* b, int n, int peer) {
-  ntSendR4(tag, b, n, peer);
-}
-void sendMsg(int tag, const i32* b, int n, int peer) {
-  ntSendI4(tag, b, n, peer);
-}
-void recvMsg(int tag, double* b, int n, int peer) {
-  ntRecvR8(tag, b, n, peer);
-}
-void recvMsg(int tag, float* b, int n, int peer) {
-  ntRecvR4(tag, b, n, peer);
-}
-void recvMsg(int tag, i32* b, int n, int peer) {
-  ntRecvI4(tag, b, n, peer);
-}
-void isendMsg(int tag, const double* b, int n, int peer, MPI_Request& r) {
-  ntIsendR8(tag, b, n, peer, r);
-}
-void isendMsg(int tag, const i32* b, int n, int peer, MPI_Request& r) {
-  ntIsendI4(tag, b, n, peer, r);
-}
-void irecvMsg(int tag, double* b, int n, int peer, MPI_Request& r) {
-  ntIrecvR8(tag, b, n, peer, r);
-}
-void irecvMsg(int tag, i32* b, int n, int peer, MPI_Request& r) {
-  ntIrecvI4(tag, b, n, peer, r);
-}
-
 // A view and the shift from CV to element indices: the index shifts with fromOne, else 0.
 template <class T>
 struct Target {
@@ -164,10 +132,10 @@ void stkSideSendRecv(StkSplit& s, const TSplitLink& l, bool sendFirst, const Stk
   needBuffer(rb, l.NoRecv, "receive buffer");
   const auto sendPart = [&] {
     t.pack(l.SendRect, sb.data());
-    sendMsg(kSideTag, sb.data(), l.NoSend, l.LinkID);
+    ntSend(kSideTag, sb.data(), l.NoSend, l.LinkID);
   };
   const auto recvPart = [&] {
-    recvMsg(kSideTag, rb.data(), l.NoRecv, l.LinkID);
+    ntRecv(kSideTag, rb.data(), l.NoRecv, l.LinkID);
     t.unpack(l.RecvRect, rb.data());
   };
   if (sendFirst) {
@@ -195,9 +163,9 @@ void stkDiagExchange(StkSplit& s, const StkArray3<T>& a, bool fromOne) {
   i64 b = 0;
   for (const TSplitLink& l : s.BI_DIAG) {
     if (!l.IsLINK) continue;
-    irecvMsg(tag, rb.data() + b * col, s.MaxNoDiag, l.LinkID, req[nreq++]);
+    ntIrecv(tag, rb.data() + b * col, s.MaxNoDiag, l.LinkID, req[nreq++]);
     t.pack(l.SendRect, sb.data() + b * col);
-    isendMsg(tag, sb.data() + b * col, l.NoSend, l.LinkID, req[nreq++]);
+    ntIsend(tag, sb.data() + b * col, l.NoSend, l.LinkID, req[nreq++]);
     ++b;
   }
   ntWaitAll(nreq, req.data());
@@ -238,11 +206,11 @@ void stkFaceSide(StkSplit& s, const TSplitLink& l, bool highSide, const StkArray
     std::vector<T>& sb = Bufs<T>::send(s);
     needBuffer(sb, l.NoSend, "send buffer");
     t.pack(l.SendRect, sb.data());
-    sendMsg(kSideTag, sb.data(), l.NoSend, l.LinkID);
+    ntSend(kSideTag, sb.data(), l.NoSend, l.LinkID);
   } else {
     std::vector<T>& rb = Bufs<T>::recv(s);
     needBuffer(rb, l.NoRecv, "receive buffer");
-    recvMsg(kSideTag, rb.data(), l.NoRecv, l.LinkID);
+    ntRecv(kSideTag, rb.data(), l.NoRecv, l.LinkID);
     t.unpack(l.RecvRect, rb.data());
   }
 }
