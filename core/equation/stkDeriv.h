@@ -335,27 +335,26 @@ inline decltype(auto) onAxis(Axis a, F&& f) {
   }
 }
 
-template <int D>
-inline float gradMatEdgeR8(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
-                           std::int32_t iphi) {
-  const StkArray3<double> a = column(F8, iphi);
-  return static_cast<float>(
-      gradMatEdge<D, double>(s, c, [&](std::int32_t k) { return value(a, pos<D>(c, k)); }));
-}
-
 }  // namespace stkderiv
 
 // Each family below is one routine on an axis; the X, Y, Z entries are that routine on their
 // axis.
 
-// ---- family A: the gradient of a 32-bit array (over the held CVs) ---------------------------
+// ---- families A and A': the gradient of an array (over the held CVs) in the arithmetic T -----
+
+template <class T, class Arr>
+inline float stkCurGradArray(const StkGridState& s, Axis axis, const CvPos& c, const Arr& a) {
+  return stkderiv::onAxis(axis, [&]<int D>() {
+    return static_cast<float>(stkderiv::gradMatEdge<D, T>(
+        s, c, [&](std::int32_t k) { return stkderiv::value(a, stkderiv::pos<D>(c, k)); }));
+  });
+}
+
+// ---- family A: the gradient of a 32-bit array, computed in 32 bits --------------------------
 
 template <class Arr>
 inline float stkCurGradArrayR4(const StkGridState& s, Axis axis, const CvPos& c, const Arr& a) {
-  return stkderiv::onAxis(axis, [&]<int D>() {
-    return stkderiv::gradMatEdge<D, float>(
-        s, c, [&](std::int32_t k) { return stkderiv::value(a, stkderiv::pos<D>(c, k)); });
-  });
+  return stkCurGradArray<float>(s, axis, c, a);
 }
 template <class Arr>
 inline float stkCurGradXArrayR4(const StkGridState& s, const CvPos& c, const Arr& a) {
@@ -374,8 +373,7 @@ inline float stkCurGradZArrayR4(const StkGridState& s, const CvPos& c, const Arr
 
 inline float stkCurGradArrayR8(const StkGridState& s, Axis axis, const StkArray4<double>& F8,
                                const CvPos& c, std::int32_t iphi) {
-  return stkderiv::onAxis(axis,
-                          [&]<int D>() { return stkderiv::gradMatEdgeR8<D>(s, F8, c, iphi); });
+  return stkCurGradArray<double>(s, axis, c, stkderiv::column(F8, iphi));
 }
 inline float stkCurGradXArrayR8(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
                                 std::int32_t iphi) {
