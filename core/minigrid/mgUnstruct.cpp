@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/acContext.h"
+#include "core/base/acKernel.h"
 #include "core/grid/uskArrays.h"
 #include "core/grid/uskSubDom.h"
 #include "ftools/atStop.h"
@@ -13,7 +14,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
 using A3 = std::array<i32, 3>;
 
 // A cell of the whole box: its first finest column per axis, the columns it spans, its level

@@ -15,6 +15,7 @@
 
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
+#include "core/base/acKernel.h"
 #include "core/case/acCase.h"
 #include "core/case/acVariant.h"
 #include "core/grid/stkAccess.h"
@@ -25,7 +26,7 @@
 
 namespace flowprop {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 // The value every property array holds before a routine runs.
 inline constexpr float kUntouched = -9.0f;

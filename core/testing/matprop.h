@@ -22,6 +22,7 @@
 
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
+#include "core/base/acKernel.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acHG.h"
 #include "core/equation/acMatProp.h"
@@ -34,7 +35,7 @@
 
 namespace matprop {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 inline constexpr float kOld = -7.0f;
 inline constexpr float kT0 = 300.0f;

@@ -17,6 +17,7 @@
 
 #include "casefile/gridobj.h"
 #include "core/base/acContext.h"
+#include "core/base/acKernel.h"
 #include "core/case/acCore.h"
 #include "core/case/acModels.h"
 #include "core/case/acVariant.h"
@@ -26,7 +27,7 @@
 
 namespace couplebox {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 // The answers of the stub porous model by stage (the first and the second output; 0 for a
 // stage not in the table) and the stages it was asked.

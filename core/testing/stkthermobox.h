@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/acIO.h"
+#include "core/base/acKernel.h"
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/acSolvers.h"
 #include "core/equation/stkAsm.h"
@@ -16,7 +17,7 @@ namespace thermobox {
 
 using namespace hc;
 using asmtest::AsmBox;
-using i32 = std::int32_t;
+using hc::i32;
 
 constexpr i32 kN = 20;  // calculated CVs of the line
 constexpr double kT0 = 273.0, kDT = 300.0, kTD = 0.05;

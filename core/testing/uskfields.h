@@ -12,6 +12,7 @@
 
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
+#include "core/base/acKernel.h"
 #include "core/case/acCase.h"
 #include "core/case/acKid.h"
 #include "core/case/acPHI.h"
@@ -21,7 +22,7 @@
 
 namespace uskfields {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 // The value a field holds before the routines run.
 inline constexpr double kUntouched = -9;

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "core/base/acContext.h"
+#include "core/base/acKernel.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/hctest.h"
 
 namespace usktest {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 // The refined box with its top layer solid, cells of unequal volumes; variable k of phase
 // phases[k - 1], each holding the same signed value that differs from cell to cell.
