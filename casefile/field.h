@@ -51,7 +51,10 @@ struct View {
 };
 
 // An owning array of rank R with bounds lo..hi per index (hi < lo along some index: empty).
-template <class T, int R>
+// FromOne fixes every lower bound at 1, so that an element is found without reading the bound
+// (the axes of the structured grid, read in the inner loops); creating it with another lower
+// bound throws ft::StopError (777).
+template <class T, int R, bool FromOne = false>
 class Array {
  public:
   using Bounds = std::array<std::int32_t, R>;
@@ -61,7 +64,12 @@ class Array {
     hi_.fill(0);
   }
   Array(const Bounds& lo, const Bounds& hi, T value = T{})
-      : lo_(lo), hi_(hi), v_(count(), value), made_(true) {}
+      : lo_(lo), hi_(hi), v_(count(), value), made_(true) {
+    if constexpr (FromOne)
+      for (int d = 0; d < R; ++d)
+        if (lo_[d] != 1)
+          throw ft::StopError(777, "an array from 1 given the lower bound " + std::to_string(lo_[d]));
+  }
   // A one-dimensional array lo..hi, or 1..n (the upper bound an int32_t, so that (n, value)
   // of another type does not pass for bounds).
   template <std::same_as<std::int32_t> I>
@@ -125,7 +133,9 @@ class Array {
     return n;
   }
   std::size_t offset(const Bounds& at) const {
-    if constexpr (R == 1) {
+    if constexpr (FromOne && R == 1) {
+      return static_cast<std::size_t>(at[0] - 1);
+    } else if constexpr (R == 1) {
       return static_cast<std::size_t>(at[0] - lo_[0]);
     } else if constexpr (R == 3) {
       return static_cast<std::size_t>(
@@ -141,8 +151,11 @@ class Array {
   bool made_ = false;
 };
 
+// A one-dimensional array 1..n, and one with any lower bound.
 template <class T>
-using Array1 = Array<T, 1>;
+using Array1 = Array<T, 1, true>;
+template <class T>
+using ArrayLo1 = Array<T, 1>;
 template <class T>
 using Array3 = Array<T, 3>;
 template <class T>

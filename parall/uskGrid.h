@@ -32,7 +32,7 @@ namespace hc {
 // A one-dimensional array with inclusive bounds lo..hi: element i is a(i). An array made over
 // bounds is allocated (also when the range is empty) until it is released.
 template <class T>
-using UskArray = cf::Array1<T>;
+using UskArray = cf::ArrayLo1<T>;
 
 using UskVec3 = std::array<float, 3>;
 

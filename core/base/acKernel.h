@@ -25,12 +25,12 @@ using i32 = std::int32_t;
 using Idx = std::ptrdiff_t;
 
 // The first element of an array, null when the array is not allocated.
-template <class T, int R>
-inline T* raw(cf::Array<T, R>& a) {
+template <class T, int R, bool B>
+inline T* raw(cf::Array<T, R, B>& a) {
   return a.empty() ? nullptr : a.data();
 }
-template <class T, int R>
-inline const T* raw(const cf::Array<T, R>& a) {
+template <class T, int R, bool B>
+inline const T* raw(const cf::Array<T, R, B>& a) {
   return a.empty() ? nullptr : a.data();
 }
 
