@@ -6,7 +6,8 @@
 //
 // An Array owns its storage: it is empty until created with its bounds, and its storage goes
 // with it (release() empties it early). An array created over bounds counts as allocated,
-// even over an empty range, until it is released. A View only points into storage that lives elsewhere.
+// even over an empty range, until it is released. A View only points into storage that lives
+// elsewhere.
 #pragma once
 
 #include <array>
@@ -68,7 +69,8 @@ class Array {
     if constexpr (FromOne)
       for (int d = 0; d < R; ++d)
         if (lo_[d] != 1)
-          throw ft::StopError(777, "an array from 1 given the lower bound " + std::to_string(lo_[d]));
+          throw ft::StopError(777,
+                              "an array from 1 given the lower bound " + std::to_string(lo_[d]));
   }
   // A one-dimensional array lo..hi, or 1..n (the upper bound an int32_t, so that (n, value)
   // of another type does not pass for bounds).

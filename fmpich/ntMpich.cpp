@@ -143,10 +143,10 @@ int ntIrecv(int tag, T* buf, int count, int peer, MPI_Request& request) {
   return MPI_Irecv(buf, count, ntType<T>(), peer, tag, MPI_COMM_WORLD, &request);
 }
 
-#define KV_NT_POINT_TO_POINT(T)                                             \
-  template int ntSend<T>(int, const T*, int, int);                          \
-  template int ntRecv<T>(int, T*, int, int);                                \
-  template int ntIsend<T>(int, const T*, int, int, MPI_Request&);           \
+#define KV_NT_POINT_TO_POINT(T)                                   \
+  template int ntSend<T>(int, const T*, int, int);                \
+  template int ntRecv<T>(int, T*, int, int);                      \
+  template int ntIsend<T>(int, const T*, int, int, MPI_Request&); \
   template int ntIrecv<T>(int, T*, int, int, MPI_Request&);
 KV_NT_POINT_TO_POINT(std::int32_t)
 KV_NT_POINT_TO_POINT(std::int16_t)

@@ -15,7 +15,6 @@ namespace hc {
 
 namespace {
 
-
 void axis(i32 n, float origin, float width, cf::Array1<float>& face, cf::Array1<float>& centre,
           cf::Array1<float>& w) {
   float f = origin;
