@@ -47,13 +47,9 @@ struct Setup {
     for (cf::Array3<float>* x : {&a.RhoG, &a.NuG, &a.DDifG, &a.Porous})
       *x = cf::Array3<float>(lo, hi, 1.0f);
     std::fill(a.RhoG.span().begin(), a.RhoG.span().end(), 1.2f);
-    c.fields.F8.lo = lo;
-    c.fields.F8.hi = hi;
-    c.fields.F8.n = 1;
-    c.fields.F8.v.resize(s.volume.span().size());
+    c.fields.F8 = hc::stkTable4<double>(lo, hi, 1);
     double v = 0;
-    for (double& p : c.fields.F8.v) p = std::sin(v += 0.001);
-    c.fields.F8.allocated = true;
+    for (double& p : c.fields.F8) p = std::sin(v += 0.001);
     c.views.F8 = c.fields.F8.view();
     std::fill(c.stkWork.dir[0].MFlow.span().begin(), c.stkWork.dir[0].MFlow.span().end(), 0.002f);
 
@@ -111,7 +107,7 @@ void handLoop(Setup& b) {
   const float* mflow[3] = {c.stkWork.dir[0].MFlow.span().data(),
                            c.stkWork.dir[1].MFlow.span().data(),
                            c.stkWork.dir[2].MFlow.span().data()};
-  const double* phi = c.fields.F8.v.data();
+  const double* phi = c.fields.F8.data();
   const std::int32_t* map = s.mapcv.span().data();
   const std::ptrdiff_t stride[3] = {1, s.HeldSY, s.HeldSZ};
   const std::size_t n = s.volume.span().size();

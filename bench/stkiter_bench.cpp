@@ -32,8 +32,8 @@ void BM_FacesIterator(benchmark::State& st) {
   double* aw = b.Aw.span().data();
   double* ae = b.Ae.span().data();
   for (auto _ : st) {
-    hc::stkForEachFace(s, 1, hc::kMapFlow, [&](const hc::CvPos& q, int flag) {
-      if (flag == 0) return;
+    hc::stkForEachFace(s, hc::Axis::X, hc::kMapFlow, [&](const hc::CvPos& q, hc::FaceKind kind) {
+      if (kind == hc::FaceKind::Cut) return;
       const std::ptrdiff_t p = q.p;
       const double d = area[p] / (x[q.ix - 1] - x[q.ix - 2]);
       aw[p] = d;

@@ -20,73 +20,20 @@
 #include <span>
 #include <vector>
 
+#include "casefile/field.h"
+
 namespace cf {
 
-// A one-dimensional array with indices 1..size().
-template <class T>
-class Array1 {
- public:
-  Array1() = default;
-  explicit Array1(std::int32_t n, T value = T{}) : v_(static_cast<std::size_t>(n), value) {}
-
-  std::int32_t size() const { return static_cast<std::int32_t>(v_.size()); }
-  bool empty() const { return v_.empty(); }
-  T& operator()(std::int32_t i) { return v_[static_cast<std::size_t>(i - 1)]; }
-  const T& operator()(std::int32_t i) const { return v_[static_cast<std::size_t>(i - 1)]; }
-  std::span<T> span() { return v_; }
-  std::span<const T> span() const { return v_; }
-  // Frees the storage; the array is empty afterwards.
-  void release() { std::vector<T>().swap(v_); }
-
- private:
-  std::vector<T> v_;
-};
-
-// A three-dimensional array with inclusive bounds lo..hi per direction, X fastest.
-template <class T>
-class Array3 {
- public:
-  Array3() = default;
-  // Bounds with hi < lo along some direction give an empty array.
-  Array3(std::array<std::int32_t, 3> lo, std::array<std::int32_t, 3> hi, T value = T{})
-      : lo_(lo), hi_(hi), v_(count(), value) {}
-
-  std::int64_t extent(int d) const { return std::int64_t{hi_[d]} - lo_[d] + 1; }
-  std::int32_t lo(int d) const { return lo_[d]; }
-  std::int32_t hi(int d) const { return hi_[d]; }
-  bool empty() const { return v_.empty(); }
-  // True when (ix, iy, iz) lies within the bounds (never for an empty array).
-  bool holds(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
-    return lo_[0] <= ix && ix <= hi_[0] && lo_[1] <= iy && iy <= hi_[1] && lo_[2] <= iz &&
-           iz <= hi_[2];
-  }
-  T& operator()(std::int32_t ix, std::int32_t iy, std::int32_t iz) { return v_[at(ix, iy, iz)]; }
-  const T& operator()(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
-    return v_[at(ix, iy, iz)];
-  }
-  std::span<T> span() { return v_; }
-  std::span<const T> span() const { return v_; }
-  // Frees the storage; the array is empty (bounds 1..0) afterwards.
-  void release() {
-    std::vector<T>().swap(v_);
-    lo_ = {1, 1, 1};
-    hi_ = {0, 0, 0};
-  }
-
- private:
-  std::size_t count() const {
-    for (int d = 0; d < 3; ++d)
-      if (extent(d) <= 0) return 0;
-    return static_cast<std::size_t>(extent(0) * extent(1) * extent(2));
-  }
-  std::size_t at(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
-    return static_cast<std::size_t>((ix - lo_[0]) +
-                                    extent(0) * ((iy - lo_[1]) + extent(1) * (iz - lo_[2])));
-  }
-  std::array<std::int32_t, 3> lo_{1, 1, 1};
-  std::array<std::int32_t, 3> hi_{0, 0, 0};
-  std::vector<T> v_;
-};
+// An axis of the grid: X, Y, Z, numbered 0, 1, 2 wherever an axis is an index.
+enum class Axis : std::int32_t { X = 0, Y = 1, Z = 2 };
+inline constexpr std::array<Axis, 3> kAxes{Axis::X, Axis::Y, Axis::Z};
+// The axis as an index of the per-axis tables (0 X, 1 Y, 2 Z), and the axis of an index.
+constexpr int ax(Axis a) {
+  return static_cast<int>(a);
+}
+constexpr Axis axisOf(int i) {
+  return static_cast<Axis>(i);
+}
 
 // The grid. The axis arrays run 1..NX (NY, NZ); the per-cell arrays over the cells a program
 // holds (the whole block in casebuild).

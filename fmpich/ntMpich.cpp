@@ -48,19 +48,8 @@ int bcast(T* buf, int count, int root) {
 }
 
 template <class T>
-int send(int tag, const T* buf, int count, int dest) {
-  return MPI_Send(buf, count, ntType<T>(), dest, tag, MPI_COMM_WORLD);
-}
-
-template <class T>
 int ssend(int tag, const T* buf, int count, int dest) {
   return MPI_Ssend(buf, count, ntType<T>(), dest, tag, MPI_COMM_WORLD);
-}
-
-template <class T>
-int recv(int tag, T* buf, int count, int source) {
-  MPI_Status status;
-  return MPI_Recv(buf, count, ntType<T>(), source, tag, MPI_COMM_WORLD, &status);
 }
 
 template <class T>
@@ -77,16 +66,6 @@ int recvAny(int tag, T* buf, int capacity, int& sender, int& count) {
   if (rc != MPI_SUCCESS) return rc;
   sender = status.MPI_SOURCE;
   return MPI_Get_count(&status, ntType<T>(), &count);
-}
-
-template <class T>
-int isend(int tag, const T* buf, int count, int peer, MPI_Request& request) {
-  return MPI_Isend(buf, count, ntType<T>(), peer, tag, MPI_COMM_WORLD, &request);
-}
-
-template <class T>
-int irecv(int tag, T* buf, int count, int peer, MPI_Request& request) {
-  return MPI_Irecv(buf, count, ntType<T>(), peer, tag, MPI_COMM_WORLD, &request);
 }
 
 template <class T>
@@ -142,6 +121,38 @@ void cart(int NoProc, std::array<int, D> dims, std::array<int, D>& coords,
 }
 
 }  // namespace
+
+template <class T>
+int ntSend(int tag, const T* buf, int count, int dest) {
+  return MPI_Send(buf, count, ntType<T>(), dest, tag, MPI_COMM_WORLD);
+}
+
+template <class T>
+int ntRecv(int tag, T* buf, int count, int source) {
+  MPI_Status status;
+  return MPI_Recv(buf, count, ntType<T>(), source, tag, MPI_COMM_WORLD, &status);
+}
+
+template <class T>
+int ntIsend(int tag, const T* buf, int count, int peer, MPI_Request& request) {
+  return MPI_Isend(buf, count, ntType<T>(), peer, tag, MPI_COMM_WORLD, &request);
+}
+
+template <class T>
+int ntIrecv(int tag, T* buf, int count, int peer, MPI_Request& request) {
+  return MPI_Irecv(buf, count, ntType<T>(), peer, tag, MPI_COMM_WORLD, &request);
+}
+
+#define KV_NT_POINT_TO_POINT(T)                                   \
+  template int ntSend<T>(int, const T*, int, int);                \
+  template int ntRecv<T>(int, T*, int, int);                      \
+  template int ntIsend<T>(int, const T*, int, int, MPI_Request&); \
+  template int ntIrecv<T>(int, T*, int, int, MPI_Request&);
+KV_NT_POINT_TO_POINT(std::int32_t)
+KV_NT_POINT_TO_POINT(std::int16_t)
+KV_NT_POINT_TO_POINT(float)
+KV_NT_POINT_TO_POINT(double)
+#undef KV_NT_POINT_TO_POINT
 
 std::string ntRankText(std::int32_t MyID) {
   if (MyID < 0 || MyID > 999) return "*** ";
@@ -242,27 +253,27 @@ int ntBcastText(std::string& text, int length, int root) {
 int ntSendText(int tag, const std::string& text, int length, int dest) {
   TextCodes t(length);
   t.pack(text);
-  return send(tag, t.code.data(), t.n, dest);
+  return ntSend(tag, t.code.data(), t.n, dest);
 }
 
 int ntRecvText(int tag, std::string& text, int length, int source) {
   TextCodes t(length);
-  const int rc = recv(tag, t.code.data(), t.n, source);
+  const int rc = ntRecv(tag, t.code.data(), t.n, source);
   t.unpack(text);
   return rc;
 }
 
 int ntSendI4(int tag, const std::int32_t* b, int n, int p) {
-  return send(tag, b, n, p);
+  return ntSend(tag, b, n, p);
 }
 int ntSendI2(int tag, const std::int16_t* b, int n, int p) {
-  return send(tag, b, n, p);
+  return ntSend(tag, b, n, p);
 }
 int ntSendR4(int tag, const float* b, int n, int p) {
-  return send(tag, b, n, p);
+  return ntSend(tag, b, n, p);
 }
 int ntSendR8(int tag, const double* b, int n, int p) {
-  return send(tag, b, n, p);
+  return ntSend(tag, b, n, p);
 }
 int ntSsendI4(int tag, const std::int32_t* b, int n, int p) {
   return ssend(tag, b, n, p);
@@ -277,16 +288,16 @@ int ntSsendR8(int tag, const double* b, int n, int p) {
   return ssend(tag, b, n, p);
 }
 int ntRecvI4(int tag, std::int32_t* b, int n, int p) {
-  return recv(tag, b, n, p);
+  return ntRecv(tag, b, n, p);
 }
 int ntRecvI2(int tag, std::int16_t* b, int n, int p) {
-  return recv(tag, b, n, p);
+  return ntRecv(tag, b, n, p);
 }
 int ntRecvR4(int tag, float* b, int n, int p) {
-  return recv(tag, b, n, p);
+  return ntRecv(tag, b, n, p);
 }
 int ntRecvR8(int tag, double* b, int n, int p) {
-  return recv(tag, b, n, p);
+  return ntRecv(tag, b, n, p);
 }
 
 void ntSendRecvR4(int tag, const float* s, float* r, int n, int p) {
@@ -304,22 +315,22 @@ int ntRecvAnyI4(int tag, std::int32_t* buf, int capacity, int& sender, int& coun
 }
 
 int ntIsendR4(int tag, const float* b, int n, int p, MPI_Request& q) {
-  return isend(tag, b, n, p, q);
+  return ntIsend(tag, b, n, p, q);
 }
 int ntIsendR8(int tag, const double* b, int n, int p, MPI_Request& q) {
-  return isend(tag, b, n, p, q);
+  return ntIsend(tag, b, n, p, q);
 }
 int ntIsendI4(int tag, const std::int32_t* b, int n, int p, MPI_Request& q) {
-  return isend(tag, b, n, p, q);
+  return ntIsend(tag, b, n, p, q);
 }
 int ntIrecvR4(int tag, float* b, int n, int p, MPI_Request& q) {
-  return irecv(tag, b, n, p, q);
+  return ntIrecv(tag, b, n, p, q);
 }
 int ntIrecvR8(int tag, double* b, int n, int p, MPI_Request& q) {
-  return irecv(tag, b, n, p, q);
+  return ntIrecv(tag, b, n, p, q);
 }
 int ntIrecvI4(int tag, std::int32_t* b, int n, int p, MPI_Request& q) {
-  return irecv(tag, b, n, p, q);
+  return ntIrecv(tag, b, n, p, q);
 }
 
 void ntWaitAll(int count, MPI_Request* requests) {

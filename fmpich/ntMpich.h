@@ -124,6 +124,17 @@ int ntIrecvR4(int tag, float* buf, int count, int peer, MPI_Request& request);
 int ntIrecvR8(int tag, double* buf, int count, int peer, MPI_Request& request);
 int ntIrecvI4(int tag, std::int32_t* buf, int count, int peer, MPI_Request& request);
 
+// The blocking and non-blocking point-to-point procedures as one template over the element
+// kinds I4, I2, R4 and R8, for code that is itself a template over them (each typed procedure
+// above is the template for its kind).
+template <class T>
+int ntSend(int tag, const T* buf, int count, int dest);
+template <class T>
+int ntRecv(int tag, T* buf, int count, int source);
+template <class T>
+int ntIsend(int tag, const T* buf, int count, int peer, MPI_Request& request);
+template <class T>
+int ntIrecv(int tag, T* buf, int count, int peer, MPI_Request& request);
 // Completes the first count requests. A count outside 0..kNtMaxRequests throws ft::StopError
 // (777) before any MPI call, as it would overrun the status storage.
 void ntWaitAll(int count, MPI_Request* requests);

@@ -52,38 +52,6 @@ struct Bufs<i32> {
   static std::vector<i32>& diagRecv(StkSplit& s) { return s.irecvbuf_diag; }
 };
 
-// The blocking and non-blocking transfers of each buffer type.
-void sendMsg(int tag, const double* b, int n, int peer) {
-  ntSendR8(tag, b, n, peer);
-}
-void sendMsg(int tag, const float* b, int n, int peer) {
-  ntSendR4(tag, b, n, peer);
-}
-void sendMsg(int tag, const i32* b, int n, int peer) {
-  ntSendI4(tag, b, n, peer);
-}
-void recvMsg(int tag, double* b, int n, int peer) {
-  ntRecvR8(tag, b, n, peer);
-}
-void recvMsg(int tag, float* b, int n, int peer) {
-  ntRecvR4(tag, b, n, peer);
-}
-void recvMsg(int tag, i32* b, int n, int peer) {
-  ntRecvI4(tag, b, n, peer);
-}
-void isendMsg(int tag, const double* b, int n, int peer, MPI_Request& r) {
-  ntIsendR8(tag, b, n, peer, r);
-}
-void isendMsg(int tag, const i32* b, int n, int peer, MPI_Request& r) {
-  ntIsendI4(tag, b, n, peer, r);
-}
-void irecvMsg(int tag, double* b, int n, int peer, MPI_Request& r) {
-  ntIrecvR8(tag, b, n, peer, r);
-}
-void irecvMsg(int tag, i32* b, int n, int peer, MPI_Request& r) {
-  ntIrecvI4(tag, b, n, peer, r);
-}
-
 // A view and the shift from CV to element indices: the index shifts with fromOne, else 0.
 template <class T>
 struct Target {
@@ -150,9 +118,11 @@ void needBuffer(const std::vector<B>& b, i64 n, const char* name) {
            std::to_string(n) + " needed");
 }
 
+}  // namespace
+
 template <class T>
-void sideSendRecv(StkSplit& s, const TSplitLink& l, bool sendFirst, const StkArray3<T>& a,
-                  bool fromOne) {
+void stkSideSendRecv(StkSplit& s, const TSplitLink& l, bool sendFirst, const StkArray3<T>& a,
+                     bool fromOne) {
   if (!l.IsLINK) return;
   const Target<T> t(s, a, fromOne);
   t.check(l);
@@ -162,10 +132,10 @@ void sideSendRecv(StkSplit& s, const TSplitLink& l, bool sendFirst, const StkArr
   needBuffer(rb, l.NoRecv, "receive buffer");
   const auto sendPart = [&] {
     t.pack(l.SendRect, sb.data());
-    sendMsg(kSideTag, sb.data(), l.NoSend, l.LinkID);
+    ntSend(kSideTag, sb.data(), l.NoSend, l.LinkID);
   };
   const auto recvPart = [&] {
-    recvMsg(kSideTag, rb.data(), l.NoRecv, l.LinkID);
+    ntRecv(kSideTag, rb.data(), l.NoRecv, l.LinkID);
     t.unpack(l.RecvRect, rb.data());
   };
   if (sendFirst) {
@@ -178,7 +148,7 @@ void sideSendRecv(StkSplit& s, const TSplitLink& l, bool sendFirst, const StkArr
 }
 
 template <class T>
-void diagExchange(StkSplit& s, const StkArray3<T>& a, bool fromOne) {
+void stkDiagExchange(StkSplit& s, const StkArray3<T>& a, bool fromOne) {
   using D = typename Bufs<T>::Diag;
   constexpr int tag = Bufs<T>::kDiagTag;
   const Target<T> t(s, a, fromOne);
@@ -193,9 +163,9 @@ void diagExchange(StkSplit& s, const StkArray3<T>& a, bool fromOne) {
   i64 b = 0;
   for (const TSplitLink& l : s.BI_DIAG) {
     if (!l.IsLINK) continue;
-    irecvMsg(tag, rb.data() + b * col, s.MaxNoDiag, l.LinkID, req[nreq++]);
+    ntIrecv(tag, rb.data() + b * col, s.MaxNoDiag, l.LinkID, req[nreq++]);
     t.pack(l.SendRect, sb.data() + b * col);
-    isendMsg(tag, sb.data() + b * col, l.NoSend, l.LinkID, req[nreq++]);
+    ntIsend(tag, sb.data() + b * col, l.NoSend, l.LinkID, req[nreq++]);
     ++b;
   }
   ntWaitAll(nreq, req.data());
@@ -208,7 +178,7 @@ void diagExchange(StkSplit& s, const StkArray3<T>& a, bool fromOne) {
 }
 
 template <class T>
-void wholeExchange(StkSplit& s, const StkArray3<T>& a, bool fromOne) {
+void stkExchange(StkSplit& s, const StkArray3<T>& a, bool fromOne) {
   // Every link is checked before the first message, so a bad view stops the process before it
   // leaves a neighbour waiting halfway through.
   const Target<T> t(s, a, fromOne);
@@ -219,16 +189,16 @@ void wholeExchange(StkSplit& s, const StkArray3<T>& a, bool fromOne) {
   for (const TSplitLink& l : s.BI_DIAG) t.check(l);
   if ((s.IxSD + s.IySD + s.IzSD) % 2 == 0) {
     for (const TSplitLink* l : {&s.H_Side, &s.L_Side, &s.N_Side, &s.S_Side, &s.E_Side, &s.W_Side})
-      sideSendRecv(s, *l, true, a, fromOne);
+      stkSideSendRecv(s, *l, true, a, fromOne);
   } else {
     for (const TSplitLink* l : {&s.L_Side, &s.H_Side, &s.S_Side, &s.N_Side, &s.W_Side, &s.E_Side})
-      sideSendRecv(s, *l, false, a, fromOne);
+      stkSideSendRecv(s, *l, false, a, fromOne);
   }
-  if (s.NoDiag > 0) diagExchange(s, a, fromOne);
+  if (s.NoDiag > 0) stkDiagExchange(s, a, fromOne);
 }
 
 template <class T>
-void faceSide(StkSplit& s, const TSplitLink& l, bool highSide, const StkArray3<T>& a) {
+void stkFaceSide(StkSplit& s, const TSplitLink& l, bool highSide, const StkArray3<T>& a) {
   if (!l.IsLINK) return;
   const Target<T> t(s, a, false);
   t.check(l);
@@ -236,31 +206,43 @@ void faceSide(StkSplit& s, const TSplitLink& l, bool highSide, const StkArray3<T
     std::vector<T>& sb = Bufs<T>::send(s);
     needBuffer(sb, l.NoSend, "send buffer");
     t.pack(l.SendRect, sb.data());
-    sendMsg(kSideTag, sb.data(), l.NoSend, l.LinkID);
+    ntSend(kSideTag, sb.data(), l.NoSend, l.LinkID);
   } else {
     std::vector<T>& rb = Bufs<T>::recv(s);
     needBuffer(rb, l.NoRecv, "receive buffer");
-    recvMsg(kSideTag, rb.data(), l.NoRecv, l.LinkID);
+    ntRecv(kSideTag, rb.data(), l.NoRecv, l.LinkID);
     t.unpack(l.RecvRect, rb.data());
   }
 }
 
 template <class T>
-void faceExchange(StkSplit& s, const StkArray3<T>& a, int d) {
-  if (d < 1 || d > 3) return;
-  const TSplitLink& low = s.lowLink(d - 1);
-  const TSplitLink& high = s.highLink(d - 1);
+void stkExchangeFace(StkSplit& s, const StkArray3<T>& a, cf::Axis d) {
+  const TSplitLink& low = s.lowLink(cf::ax(d));
+  const TSplitLink& high = s.highLink(cf::ax(d));
   const Target<T> t(s, a, false);
   t.check(low);
   t.check(high);
   if ((s.IxSD + s.IySD + s.IzSD) % 2 == 0) {
-    faceSide(s, high, true, a);
-    faceSide(s, low, false, a);
+    stkFaceSide(s, high, true, a);
+    stkFaceSide(s, low, false, a);
   } else {
-    faceSide(s, low, false, a);
-    faceSide(s, high, true, a);
+    stkFaceSide(s, low, false, a);
+    stkFaceSide(s, high, true, a);
   }
 }
+
+#define KV_EXCHANGE_TYPES(T)                                                                       \
+  template void stkExchange<T>(StkSplit&, const StkArray3<T>&, bool);                              \
+  template void stkSideSendRecv<T>(StkSplit&, const TSplitLink&, bool, const StkArray3<T>&, bool); \
+  template void stkDiagExchange<T>(StkSplit&, const StkArray3<T>&, bool);                          \
+  template void stkExchangeFace<T>(StkSplit&, const StkArray3<T>&, cf::Axis);                      \
+  template void stkFaceSide<T>(StkSplit&, const TSplitLink&, bool, const StkArray3<T>&);
+KV_EXCHANGE_TYPES(double)
+KV_EXCHANGE_TYPES(float)
+KV_EXCHANGE_TYPES(std::int32_t)
+#undef KV_EXCHANGE_TYPES
+
+namespace {
 
 // Array N of a table held over the All-CV ranges, as a view with lower bounds 1.
 template <class T>
@@ -280,48 +262,37 @@ StkArray3<T> relativeColumn(const StkSplit& s, const StkArray4<T>& table, i32 N)
 
 }  // namespace
 
-template <class T>
-StkArray3<T> StkArray4<T>::column(std::int32_t N) const {
-  if (N < 1 || N > n) misuse("array " + std::to_string(N) + " of a table of " + std::to_string(n));
-  StkArray3<T> c{data, lo, hi};
-  c.data += (N - 1) * c.size();
-  return c;
-}
-template struct StkArray4<double>;
-template struct StkArray4<float>;
-template struct StkArray4<std::int32_t>;
-
 void stkReal8Exchange(StkSplit& s, const StkArray3<double>& a, bool fromOne) {
-  wholeExchange(s, a, fromOne);
+  stkExchange(s, a, fromOne);
 }
 void stkReal4Exchange(StkSplit& s, const StkArray3<float>& a, bool fromOne) {
-  wholeExchange(s, a, fromOne);
+  stkExchange(s, a, fromOne);
 }
 void stkIntExchange(StkSplit& s, const StkArray3<std::int32_t>& a, bool fromOne) {
-  wholeExchange(s, a, fromOne);
+  stkExchange(s, a, fromOne);
 }
 
 void stkSideSendRecvR8(StkSplit& s, const TSplitLink& link, bool sendFirst,
                        const StkArray3<double>& a, bool fromOne) {
-  sideSendRecv(s, link, sendFirst, a, fromOne);
+  stkSideSendRecv(s, link, sendFirst, a, fromOne);
 }
 void stkSideSendRecvR4(StkSplit& s, const TSplitLink& link, bool sendFirst,
                        const StkArray3<float>& a, bool fromOne) {
-  sideSendRecv(s, link, sendFirst, a, fromOne);
+  stkSideSendRecv(s, link, sendFirst, a, fromOne);
 }
 void stkSideSendRecvI4(StkSplit& s, const TSplitLink& link, bool sendFirst,
                        const StkArray3<std::int32_t>& a, bool fromOne) {
-  sideSendRecv(s, link, sendFirst, a, fromOne);
+  stkSideSendRecv(s, link, sendFirst, a, fromOne);
 }
 
 void stkDiagExchangeR8(StkSplit& s, const StkArray3<double>& a, bool fromOne) {
-  diagExchange(s, a, fromOne);
+  stkDiagExchange(s, a, fromOne);
 }
 void stkDiagExchangeR4(StkSplit& s, const StkArray3<float>& a, bool fromOne) {
-  diagExchange(s, a, fromOne);
+  stkDiagExchange(s, a, fromOne);
 }
 void stkDiagExchangeI4(StkSplit& s, const StkArray3<std::int32_t>& a, bool fromOne) {
-  diagExchange(s, a, fromOne);
+  stkDiagExchange(s, a, fromOne);
 }
 
 void stkExchangePhi(StkSplit& s, const StkArray4<double>& F8, std::int32_t N) {
@@ -331,27 +302,27 @@ void stkExchangeUserVar(StkSplit& s, const StkArray4<float>& F4, std::int32_t N)
   stkReal4Exchange(s, relativeColumn(s, F4, N), true);
 }
 
-void stkExchangeFaceR4(StkSplit& s, const StkArray3<float>& a, int d) {
-  faceExchange(s, a, d);
+void stkExchangeFaceR4(StkSplit& s, const StkArray3<float>& a, cf::Axis d) {
+  stkExchangeFace(s, a, d);
 }
-void stkExchangeFaceR4(StkSplit& s, const StkArray3<std::int32_t>& a, int d) {
-  faceExchange(s, a, d);
+void stkExchangeFaceR4(StkSplit& s, const StkArray3<std::int32_t>& a, cf::Axis d) {
+  stkExchangeFace(s, a, d);
 }
-void stkExchangeFaceR8(StkSplit& s, const StkArray4<double>& a, std::int32_t N, int d) {
-  faceExchange(s, a.column(N), d);
+void stkExchangeFaceR8(StkSplit& s, const StkArray4<double>& a, std::int32_t N, cf::Axis d) {
+  stkExchangeFace(s, a.column(N), d);
 }
 
 void stkFaceSideR4(StkSplit& s, const TSplitLink& link, bool, bool highSide,
                    const StkArray3<float>& a) {
-  faceSide(s, link, highSide, a);
+  stkFaceSide(s, link, highSide, a);
 }
 void stkFaceSideR4(StkSplit& s, const TSplitLink& link, bool, bool highSide,
                    const StkArray3<std::int32_t>& a) {
-  faceSide(s, link, highSide, a);
+  stkFaceSide(s, link, highSide, a);
 }
 void stkFaceSideR8(StkSplit& s, const TSplitLink& link, bool, bool highSide,
                    const StkArray3<double>& a) {
-  faceSide(s, link, highSide, a);
+  stkFaceSide(s, link, highSide, a);
 }
 
 }  // namespace hc

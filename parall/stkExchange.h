@@ -21,44 +21,35 @@
 #include <array>
 #include <cstdint>
 
+#include "casefile/field.h"
+#include "casefile/stkgrid.h"
 #include "parall/stkSplit.h"
 
 namespace hc {
 
-// A three-dimensional array of values with inclusive bounds lo..hi per direction.
+// The arrays the exchange reads and writes: views over 3-D values, and tables of n such arrays
+// of equal bounds stored one after another (a field table with the variable number as fourth
+// index, or a face array with a fourth index); one view type serves both.
 template <class T>
-struct StkArray3 {
-  T* data = nullptr;
-  std::array<std::int32_t, 3> lo{1, 1, 1};
-  std::array<std::int32_t, 3> hi{0, 0, 0};
-
-  std::int64_t extent(int d) const { return std::int64_t{hi[d]} - lo[d] + 1; }
-  std::int64_t size() const { return extent(0) * extent(1) * extent(2); }
-  T& operator()(std::int32_t ix, std::int32_t iy, std::int32_t iz) const {
-    return data[(ix - lo[0]) + extent(0) * ((iy - lo[1]) + extent(1) * (iz - lo[2]))];
-  }
-};
-
-// A table of n such arrays of equal bounds stored one after another (a field table with the
-// variable number as fourth index, or a face array with a fourth index).
+using StkArray3 = cf::View<T>;
 template <class T>
-struct StkArray4 {
-  T* data = nullptr;
-  std::array<std::int32_t, 3> lo{1, 1, 1};
-  std::array<std::int32_t, 3> hi{0, 0, 0};
-  std::int32_t n = 0;
+using StkArray4 = cf::View<T>;
 
-  // Array N (1..n) with the table's bounds; throws ft::StopError (777) for another N.
-  StkArray3<T> column(std::int32_t N) const;
-};
+// Every routine below is one template over the element type (64-bit reals, 32-bit reals, 32-bit
+// integers); the typed entries (R8, R4, I4, Real8, Real4, Int) are it for their type.
 
 // Whole-array exchanges: side links by parity, then the diagonal links when there are any.
+template <class T>
+void stkExchange(StkSplit& s, const StkArray3<T>& a, bool fromOne);
 void stkReal8Exchange(StkSplit& s, const StkArray3<double>& a, bool fromOne);
 void stkReal4Exchange(StkSplit& s, const StkArray3<float>& a, bool fromOne);
 void stkIntExchange(StkSplit& s, const StkArray3<std::int32_t>& a, bool fromOne);
 
 // One side link: with sendFirst pack SendRect, send, receive, unpack into RecvRect; without,
 // receive and unpack first. An empty link returns at once.
+template <class T>
+void stkSideSendRecv(StkSplit& s, const TSplitLink& link, bool sendFirst, const StkArray3<T>& a,
+                     bool fromOne);
 void stkSideSendRecvR8(StkSplit& s, const TSplitLink& link, bool sendFirst,
                        const StkArray3<double>& a, bool fromOne);
 void stkSideSendRecvR4(StkSplit& s, const TSplitLink& link, bool sendFirst,
@@ -67,6 +58,8 @@ void stkSideSendRecvI4(StkSplit& s, const TSplitLink& link, bool sendFirst,
                        const StkArray3<std::int32_t>& a, bool fromOne);
 
 // All diagonal links at once.
+template <class T>
+void stkDiagExchange(StkSplit& s, const StkArray3<T>& a, bool fromOne);
 void stkDiagExchangeR8(StkSplit& s, const StkArray3<double>& a, bool fromOne);
 void stkDiagExchangeR4(StkSplit& s, const StkArray3<float>& a, bool fromOne);
 void stkDiagExchangeI4(StkSplit& s, const StkArray3<std::int32_t>& a, bool fromOne);
@@ -77,17 +70,20 @@ void stkDiagExchangeI4(StkSplit& s, const StkArray3<std::int32_t>& a, bool fromO
 void stkExchangePhi(StkSplit& s, const StkArray4<double>& F8, std::int32_t N);
 void stkExchangeUserVar(StkSplit& s, const StkArray4<float>& F4, std::int32_t N);
 
-// Face arrays normal to direction d (1 X, 2 Y, 3 Z; any other d exchanges nothing), addressed
-// absolutely: face i lies between CVs i-1 and i. Only the two links along d take part; each
-// process sends its faces of the plane ISxL to the high neighbour and receives the plane
-// ISxF-1 from the low neighbour.
-void stkExchangeFaceR4(StkSplit& s, const StkArray3<float>& a, int d);
-void stkExchangeFaceR4(StkSplit& s, const StkArray3<std::int32_t>& a, int d);
+// Face arrays normal to axis d, addressed absolutely: face i lies between CVs i-1 and i. Only
+// the two links along d take part; each process sends its faces of the plane ISxL to the high
+// neighbour and receives the plane ISxF-1 from the low neighbour.
+template <class T>
+void stkExchangeFace(StkSplit& s, const StkArray3<T>& a, cf::Axis d);
+void stkExchangeFaceR4(StkSplit& s, const StkArray3<float>& a, cf::Axis d);
+void stkExchangeFaceR4(StkSplit& s, const StkArray3<std::int32_t>& a, cf::Axis d);
 // Array N of a face table.
-void stkExchangeFaceR8(StkSplit& s, const StkArray4<double>& a, std::int32_t N, int d);
+void stkExchangeFaceR8(StkSplit& s, const StkArray4<double>& a, std::int32_t N, cf::Axis d);
 
 // One link of a face exchange: on the high side pack SendRect and send, on the low side
 // receive and unpack into RecvRect (sendFirst plays no part).
+template <class T>
+void stkFaceSide(StkSplit& s, const TSplitLink& link, bool highSide, const StkArray3<T>& a);
 void stkFaceSideR4(StkSplit& s, const TSplitLink& link, bool sendFirst, bool highSide,
                    const StkArray3<float>& a);
 void stkFaceSideR4(StkSplit& s, const TSplitLink& link, bool sendFirst, bool highSide,

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "casefile/cord.h"
+#include "casefile/field.h"
 #include "fmpich/ntMpich.h"
 
 namespace hc {
@@ -31,32 +32,7 @@ namespace hc {
 // A one-dimensional array with inclusive bounds lo..hi: element i is a(i). An array made over
 // bounds is allocated (also when the range is empty) until it is released.
 template <class T>
-class UskArray {
- public:
-  UskArray() = default;
-  UskArray(std::int32_t lo, std::int32_t hi, T value = T{})
-      : lo_(lo), v_(hi >= lo ? static_cast<std::size_t>(hi - lo + 1) : 0, value), held_(true) {}
-
-  std::int32_t lo() const { return lo_; }
-  std::int32_t hi() const { return lo_ + size() - 1; }
-  std::int32_t size() const { return static_cast<std::int32_t>(v_.size()); }
-  bool empty() const { return v_.empty(); }
-  bool allocated() const { return held_; }
-  T& operator()(std::int32_t i) { return v_[static_cast<std::size_t>(i - lo_)]; }
-  const T& operator()(std::int32_t i) const { return v_[static_cast<std::size_t>(i - lo_)]; }
-  std::span<T> span() { return v_; }
-  std::span<const T> span() const { return v_; }
-  void release() {
-    std::vector<T>().swap(v_);
-    lo_ = 1;
-    held_ = false;
-  }
-
- private:
-  std::int32_t lo_ = 1;
-  std::vector<T> v_;
-  bool held_ = false;
-};
+using UskArray = cf::ArrayLo1<T>;
 
 using UskVec3 = std::array<float, 3>;
 
@@ -130,11 +106,16 @@ using UskFaceNodes = std::array<std::int32_t, kUskFaceNodeSlots>;
 // travel in one message.
 inline constexpr int kUskR8BufValues = 3;
 
+// TypeMesh of an unstructured grid: Cartesian, or a cylindrical sector.
+inline constexpr std::int32_t kUskCartesian = 3;
+inline constexpr std::int32_t kUskCylindrical = 4;
+
 struct UskGrid {
   // Whole-grid counts, the same on every process.
-  std::int32_t TypeMesh = 3;  // 3 Cartesian, 4 cylindrical sector
+  std::int32_t TypeMesh = kUskCartesian;
   std::int32_t NoCells = 0, NoFaceXYZ = 0, NoFaceBS = 0, NoNodes = 0;
   std::int32_t NFX = 1, NFY = 1, NFZ = 1, MaxLevel = 0;
+  bool cylindrical() const { return TypeMesh == kUskCylindrical; }
   bool IsNoRefZ = false;
   bool usIsVOF = false;  // every process holds the nodes and its cells' node lists
   UskVec3 Size{};        // SizeX, SizeY, SizeZ: the domain's extents (periods)

@@ -15,25 +15,35 @@
 
 namespace hc {
 
+using cf::ax;
+using cf::Axis;
+using cf::axisOf;
+using cf::kAxes;
+
 using i32 = std::int32_t;
 // A linear position in the held arrays of the structured grid (one index serves all of them).
 using Idx = std::ptrdiff_t;
 
-// The first element of a held array, null when the array is not allocated.
-template <class T>
-inline T* raw(cf::Array3<T>& a) {
-  return a.empty() ? nullptr : a.span().data();
+// The first element of an array, null when the array is not allocated.
+template <class T, int R, bool B>
+inline T* raw(cf::Array<T, R, B>& a) {
+  return a.empty() ? nullptr : a.data();
 }
-template <class T>
-inline const T* raw(const cf::Array3<T>& a) {
-  return a.empty() ? nullptr : a.span().data();
+template <class T, int R, bool B>
+inline const T* raw(const cf::Array<T, R, B>& a) {
+  return a.empty() ? nullptr : a.data();
 }
+
+// A face as the face loops hand it (with the CV on its high side): Cut when a CV of the face is
+// outside the pass's phase (no flux), Interior between CV i-1 and CV i, Wrap the face of a
+// cyclic axis between CV N-1 and CV 2.
+enum class FaceKind : int { Cut = 0, Interior = 1, Wrap = 2 };
 
 // A CV of the structured grid as the iterators hand it: its indices and its held position.
 struct CvPos {
   i32 ix = 1, iy = 1, iz = 1;
   Idx p = 0;
-  i32 index(int axis) const { return axis == 0 ? ix : axis == 1 ? iy : iz; }
+  i32 index(Axis a) const { return a == Axis::X ? ix : a == Axis::Y ? iy : iz; }
 };
 
 // A CV of a boundary loop with the side it is visited for: 0 W, 1 E, 2 S, 3 N, 4 L, 5 H (the

@@ -104,24 +104,36 @@ std::array<std::int32_t, 3> subdomains(const cf::KidParall& p) {
   return {p.NoSubDomX, p.NoSubDomY, p.NoSubDomZ};
 }
 
+// The mode fields of [Main] (their ranges checked on reading) and what follows from them.
 void derive(AcCase& s) {
   const cf::KidMain& m = s.Main;
-  s.IsStructCart = m.TypeMesh == 1;
-  s.IsUnstructured = m.TypeMesh == 3 || m.TypeMesh == 4;
+  s.Mesh = static_cast<MeshKind>(m.TypeMesh);
+  s.Way = static_cast<SolveWay>(m.WayOfSolve);
+  s.Start = static_cast<StartKind>(m.StartMode);
+  s.Phases = static_cast<FlowPhase>(m.TypeFlowPhase);
+  s.IsStructCart = s.Mesh == MeshKind::StructCartesian;
+  s.IsUnstructured =
+      s.Mesh == MeshKind::UnstructCartesian || s.Mesh == MeshKind::UnstructCylindrical;
   s.IsStructured = !s.IsUnstructured;
-  s.IsCylindrical = m.TypeMesh == 2 || m.TypeMesh == 4;
+  s.IsCylindrical =
+      s.Mesh == MeshKind::StructCylindrical || s.Mesh == MeshKind::UnstructCylindrical;
   s.IsFlowMat = m.NoFMat != 0;
   s.IsStructMat = m.NoSMat != 0;
   s.IsFSModel = m.NoFSModel != 0;
   s.IsL2Model = m.NoL2Model != 0;
-  s.IsSIMPLE = m.WayOfSolve == 2 || m.WayOfSolve == 3;
-  s.IsPISO = m.WayOfSolve == 3;
+  s.IsSIMPLE = s.Way == SolveWay::SIMPLE || s.Way == SolveWay::PISO;
+  s.IsPISO = s.Way == SolveWay::PISO;
   const std::array<std::int32_t, 3> N = gridsize(m);
   for (int d = 0; d < 3; ++d) {
     s.NoCalcCV[d] = stkCalcCount(N[d]);
     s.CalcCVF[d] = N[d] == 1 ? 1 : 2;
     s.CalcCVL[d] = N[d] == 1 ? 1 : N[d] - 1;
   }
+}
+
+// The split kind of [Parall] (its range checked on reading).
+void deriveParall(AcCase& s) {
+  s.Split = static_cast<SplitKind>(s.Parall.TypeSplit);
 }
 
 // Process 0 of a parallel run: the sub-domains of [Parall] against the processes and the grid.
@@ -134,7 +146,7 @@ void checkprocgrid(HcContext& c) {
       acError(c, acMsg(c.msg, kMsgSubDomains), procs, "NoSub=" + num(p.NoSubDomUS));
     return;
   }
-  if (p.TypeSplit != 2) return;
+  if (s.Split != SplitKind::Given) return;
   const std::array<std::int32_t, 3> NoSD = subdomains(p);
   const std::array<std::int32_t, 3> N = gridsize(s.Main);
   const std::int64_t product = std::int64_t{NoSD[0]} * NoSD[1] * NoSD[2];
@@ -157,7 +169,7 @@ void checkprocgrid(HcContext& c) {
 void setprocgrid(HcContext& c) {
   AcCase& s = c.cas;
   c.split.NoSD = subdomains(s.Parall);
-  if (!s.IsStructured || s.Parall.TypeSplit != 1) return;
+  if (!s.IsStructured || s.Split != SplitKind::Chosen) return;
   bool failed = false;
   mpChooseProcGrid(s.NoCalcCV[0], s.NoCalcCV[1], s.NoCalcCV[2], c.run.NoProc, c.split.NoSD, failed);
   if (failed) {
@@ -212,12 +224,14 @@ void acReadMain(HcContext& c) {
   if (c.run.IsParallel) {
     if (c.run.MyID == 0) {
       readsection<cf::KidParall>(c, cf::kSectionParall, cf::kParallFields, kParallRanges, s.Parall);
+      deriveParall(s);
       checkprocgrid(c);
     }
     acCheckErrors(c);
   }
   acCheckErrors(c);
   acBcastRecord<cf::KidParall>(c.run, cf::kParallFields, s.Parall);
+  deriveParall(s);
   setprocgrid(c);
 
   if (s.Main.IsDbgMain) {
@@ -298,7 +312,7 @@ void acCheckCase(HcContext& c) {
     if (rank0) acError(c, acMsg(c.msg, kMsgL2Structured), " ", " ");
     return;
   }
-  if (m.WayOfSolve == 3 && m.isSteady) acStopNamed(c, "PIMPLE & IsSTEADY = .TRUE.");
+  if (c.cas.Way == SolveWay::PISO && m.isSteady) acStopNamed(c, "PIMPLE & IsSTEADY = .TRUE.");
   // The pressure correction works on the velocities and the face fluxes: a solved PF needs one.
   const AcPhiIndex& x = s.PhiIdx;
   const bool flow =

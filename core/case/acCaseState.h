@@ -116,15 +116,48 @@ struct ConcPropRef {
   std::int32_t DinVisc = 0, Cond = 0, Dens = 0;
 };
 
+// ---- the case's modes ---------------------------------------------------------------------
+//
+// The mode fields of [Main] and [Solver] as the solver reads them, decoded once where the case
+// is read; the records keep the numbers the files and listings show.
+
+// TypeMesh: the structured grid, Cartesian or cylindrical, or the unstructured grid.
+enum class MeshKind : std::int32_t {
+  StructCartesian = 1,
+  StructCylindrical = 2,
+  UnstructCartesian = 3,
+  UnstructCylindrical = 4,
+};
+
+// WayOfSolve: the balance equations alone ("BalanceEQU"), SIMPLE, or SIMPLE with PISO.
+enum class SolveWay : std::int32_t { BalanceEQU = 1, SIMPLE = 2, PISO = 3 };
+
+// StartMode: a new run, a start from a results file, a restart from a checkpoint.
+enum class StartKind : std::int32_t { NewRun = 1, FromResults = 2, FromRestart = 3 };
+
+// TemporalSheme of [Solver]: implicit Euler, or the three-level scheme.
+enum class TimeScheme : std::int32_t { TTS_IMPLICIT = 1, TTS_3LEVEL = 2 };
+
+// TypeSplit of [Parall]: the process grid chosen from the grid, or given.
+enum class SplitKind : std::int32_t { Chosen = 1, Given = 2 };
+
+// TypeFlowPhase: one phase, two phases, a mixture.
+enum class FlowPhase : std::int32_t { ONEPHASE = 1, TWOPHASE = 2, MIXTURE = 3 };
+
 // ---- the case -----------------------------------------------------------------------------
 
 struct AcCase {
   cf::KidMain Main;      // [Main]: switches, counts and grid sizes
   cf::KidParall Parall;  // [Parall]: the split over the processes
 
-  // Derived from [Main] on every process.
-  bool IsStructCart = true;     // TypeMesh 1
-  bool IsUnstructured = false;  // TypeMesh 3 or 4
+  // Derived from [Main] and [Parall] on every process.
+  MeshKind Mesh = MeshKind::StructCartesian;  // TypeMesh
+  SolveWay Way = SolveWay::BalanceEQU;        // WayOfSolve
+  StartKind Start = StartKind::NewRun;        // StartMode
+  SplitKind Split = SplitKind::Chosen;        // TypeSplit
+  FlowPhase Phases = FlowPhase::ONEPHASE;     // TypeFlowPhase
+  bool IsStructCart = true;                   // TypeMesh 1
+  bool IsUnstructured = false;                // TypeMesh 3 or 4
   bool IsStructured = true;
   bool IsCylindrical = false;  // TypeMesh 2 or 4
   bool IsFlowMat = false, IsStructMat = false;

@@ -65,6 +65,18 @@ struct AcPhiIndex {
   std::int32_t IKTUR = 0, IEPSTUR = 0, IOMTUR = 0;
   std::int32_t IHG = 0, IWDIS = 0, IVOF = 0, IKSGS = 0;
   bool IsVOF = false;
+
+  // The velocity component along axis a, 0 when the case has none.
+  std::int32_t UG(Axis a) const { return a == Axis::X ? IUGX : a == Axis::Y ? IUGY : IUGZ; }
+  // Whether variable iphi (not 0) is a velocity component, and along which axis.
+  bool isVelocity(std::int32_t iphi, Axis& a) const {
+    for (const Axis d : kAxes)
+      if (iphi != 0 && iphi == UG(d)) {
+        a = d;
+        return true;
+      }
+    return false;
+  }
 };
 
 // The residual accumulators of the variable being solved: the assembly and the correction fill

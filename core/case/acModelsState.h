@@ -263,14 +263,14 @@ class AcModelHooks {
                                     std::int32_t /*diz*/) {}
   virtual void stkVOFTempSrcMassOnly(HcContext&, double /*M*/) {}
   // Required: the phase-change terms of PF, TG and VOF; the body force of a velocity component
-  // (axis 1 X, 2 Y, 3 Z) in place of buoyancy; the time term and the face terms (axis 1..3) of
-  // TG with VOF.
+  // along its axis in place of buoyancy; the time term and the face terms of an axis of TG with
+  // VOF.
   virtual void stkVOFMassTransfPF(HcContext&) {}
   virtual void stkVOFMassTransfTG(HcContext&) {}
   virtual void stkVOFMassTransfVOF(HcContext&) {}
-  virtual void stkCalcVOFForceVars(HcContext&, int /*axis*/) {}
+  virtual void stkCalcVOFForceVars(HcContext&, Axis /*axis*/) {}
   virtual void stkAddTimeTermTGVOF(HcContext&) {}
-  virtual void stkAddConvFluxesTGVOF(HcContext&, int /*axis*/) {}
+  virtual void stkAddConvFluxesTGVOF(HcContext&, Axis /*axis*/) {}
   // Event of a save: the interface output, with the binary switch of the VTK files.
   virtual void saveSurfVOF(HcContext&, bool /*binary*/) {}
 

@@ -215,7 +215,7 @@ void acReadPHIVariables(HcContext& c) {
   for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i) {
     TPhiInfo& p = s.PhiINFO(i);
     p = TPhiInfo{};
-    p.Restored = m.StartMode != 1;
+    p.Restored = s.Start != StartKind::NewRun;
     p.LTrans = !m.isSteady;
     p.TypeEndSweep = m.TypeEndSweep;
     acInitVariant(s.PhiINIT(i), 0.0f);
@@ -233,7 +233,7 @@ void acReadPHIVariables(HcContext& c) {
   AcPhiIndex& x = s.PhiIdx;
   for (const StdVar& v : kStdVars) x.*v.index = acFindPhi(s, c.tools.os, v.name);
   x.IsVOF = x.IVOF != 0;
-  if (m.WayOfSolve == 3 && x.IPF != 0) s.PhiINFO(x.IPF).Relax = 1.0f;
+  if (s.Way == SolveWay::PISO && x.IPF != 0) s.PhiINFO(x.IPF).Relax = 1.0f;
   if (x.IsVOF) acStopNotAvailable(c, "VOF", "IVOF=" + std::to_string(x.IVOF));
 }
 

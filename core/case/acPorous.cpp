@@ -155,12 +155,12 @@ void acFSModelsInit(HcContext& c) {
   const bool unsteady = !c.cas.Main.isSteady;
   if (c.cas.IsUnstructured) {
     AcUskModelArrays& a = c.marr.u;
-    if (!a.Porous.allocated) return;
+    if (!a.Porous.allocated()) return;
     const UskGrid& g = c.ugrid.grid;
     for (std::int32_t i = a.Porous.lo; i <= a.Porous.hi; ++i)
       a.Porous(i) = g.usmatf(i) == 0 && g.usmats(i) != 0 ? 0.0f : 1.0f;
     for (UskTable<float>* old : {&a.PorousOld, &a.PorousOld_2})
-      if (unsteady && old->allocated) old->v = a.Porous.v;
+      if (unsteady && old->allocated()) old->v = a.Porous.v;
     return;
   }
   AcStkModelArrays& a = c.marr.s;

@@ -46,8 +46,6 @@ constexpr KeyRange<cf::KidSolver> kSolverRanges[] = {
     {&cf::KidSolver::RhoFaceModel, 1, 2},
 };
 
-// The three-level time scheme.
-constexpr std::int32_t kThreeLevel = 2;
 // A CriCourant above this switches the Courant limit off.
 constexpr float kCourantOff = 999.0f;
 constexpr double kMaxChangeDefault = 1000.0;
@@ -159,7 +157,7 @@ void acReadSolver(HcContext& c) {
   s.IDCVpfZERORead = k.IDCVpfZERO;
   if (k.TimeSolution > 0.0f) k.TimeSolution *= 60.0f;
   // The model arrays (old-old levels) and the model checks read the time scheme from the model.
-  c.model.TemporalSheme = k.TemporalSheme;
+  c.model.TemporalSheme = static_cast<TimeScheme>(k.TemporalSheme);
   k.LESSolver = ft::trimr(k.LESSolver);
   ft::toupper(k.LESSolver, c.tools.os);
   s.BetaFVES = kBetaFVESDefault;
@@ -237,7 +235,7 @@ void acAdaptTimeStep(HcContext& c) {
                                       : uskCourantMinRatio(c);
     if (c.run.IsParallel) mpMIN_8(ratio);
     candidate = static_cast<double>(CriCourant) * ratio;
-    if (s.dt_old > 0.0 && s.Set.TemporalSheme == kThreeLevel)
+    if (s.dt_old > 0.0 && c.model.TemporalSheme == TimeScheme::TTS_3LEVEL)
       candidate = bounded(candidate, s.dt_old, M);
   }
   dt = std::min(dt, candidate);

@@ -19,7 +19,9 @@ namespace hc {
 
 // ---- kinds of boundary conditions ---------------------------------------------------------------
 
-enum StkBCKind : int {
+// The kind of a condition or source its coefficient names; BC_LINEAR: the coefficient is a
+// number.
+enum class StkBCKind : int {
   BC_LINEAR = 0,
   BC_FIXVAL = 1,   // sources: SR_FIXVAL
   BC_FIXFLUX = 2,  // SR_FIXSOURCE
@@ -30,16 +32,16 @@ enum StkBCKind : int {
   BC_OUTPRESS = 7,
 };
 
-// The kind k (1 to most) a coefficient -k x 1e30 names; BC_LINEAR for a plain coefficient (and
-// for NaN).
+// The kind k (1 to most) a coefficient -k x 1e30 names; 0 for a plain coefficient (and for
+// NaN).
 inline int stkCoefKind(double coef, int most) {
-  if (!(coef < 0)) return BC_LINEAR;
+  if (!(coef < 0)) return 0;
   const double k = std::nearbyint(coef * 1e-30);
-  return k <= -1 && k >= -most ? static_cast<int>(-k) : BC_LINEAR;
+  return k <= -1 && k >= -most ? static_cast<int>(-k) : 0;
 }
-// The condition kind a coefficient names (1 to BC_OUTPRESS).
-inline int stkBCKindOf(double coef) {
-  return stkCoefKind(coef, BC_OUTPRESS);
+// The condition kind a coefficient names (BC_FIXVAL to BC_OUTPRESS, else BC_LINEAR).
+inline StkBCKind stkBCKindOf(double coef) {
+  return static_cast<StkBCKind>(stkCoefKind(coef, static_cast<int>(StkBCKind::BC_OUTPRESS)));
 }
 // Whether a value is the marker of the near-boundary CV's own value.
 inline bool stkBCIsSame(double value) {

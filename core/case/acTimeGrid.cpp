@@ -205,8 +205,7 @@ void liststructured(HcContext& c, os::Unit& u) {
   for (int d = 0; d < 3; ++d)
     put(u,
         ft::fwrite("(a,1X,i5)", {ft::trimr(acMsg(c.msg, kMsgCountX + d)) + " ", calccount(n[d])}));
-  put(u,
-      ft::fwrite("(a,a)", {acMsg(c.msg, m.TypeMesh == 1 ? kMsgCartesian : kMsgCylindrical), ""}));
+  put(u, ft::fwrite("(a,a)", {acMsg(c.msg, s.IsStructCart ? kMsgCartesian : kMsgCylindrical), ""}));
   put(u, titled(c, " ======== ", kMsgPatchTable));
   u.write_line("  #   Name             Type     ixF  ixL  iyF  iyL  izF  izL  IsMapCV");
   u.write_line(" --- ---------------- --------  ---- ---- ---- ---- ---- ---- -------");

@@ -39,17 +39,15 @@ bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, UskTab
   // At least one element, so an empty range still gives an allocated array.
   const std::size_t count = std::max<std::size_t>(
       1, static_cast<std::size_t>(lead) * a.len() * static_cast<std::size_t>(a.cols));
+  // The values start at T{} whether or not the caller asks for them cleared.
+  static_cast<void>(clear);
   try {
-    if (clear)
-      a.v.assign(count, T{});
-    else
-      a.v.resize(count);
+    a.v = cf::Array1<T>(1, static_cast<std::int32_t>(count), T{});
   } catch (const std::exception&) {
     a = UskTable<T>{};
     acCheckAlloc(c, failStatus, name);
     return false;
   }
-  a.allocated = true;
   a.name = std::string(name);
   reg.add(name);
   return true;
@@ -57,7 +55,7 @@ bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, UskTab
 
 template <class T>
 void uskFreeArray(StkRegistry& reg, UskTable<T>& a) {
-  if (!a.allocated) return;
+  if (!a.allocated()) return;
   reg.drop(a.name);
   a = UskTable<T>{};
 }
@@ -89,43 +87,29 @@ bool family(HcContext& c, StkRegistry& reg, std::string_view name, UskTable<T>& 
 
 }  // namespace
 
-bool uskAllocCellArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskTable<double>& a, bool wanted) {
-  return family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL);
-}
-bool uskAllocCellArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskTable<float>& a, bool wanted) {
-  return family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL);
-}
-bool uskAllocFaceArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskTable<double>& a, bool wanted) {
-  return family(c, reg, name, a, wanted, 1, r.faceHi());
-}
-bool uskAllocFaceArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskTable<float>& a, bool wanted) {
-  return family(c, reg, name, a, wanted, 1, r.faceHi());
-}
-bool uskAllocCellTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskTable<float>& a, std::int32_t n, bool wanted) {
+template <class T>
+bool uskAllocCellArray(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
+                       UskTable<T>& a, bool wanted, std::int32_t n) {
   return family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL, n);
 }
-bool uskAllocFaceTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskTable<float>& a, std::int32_t n, bool wanted) {
+template <class T>
+bool uskAllocFaceArray(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
+                       UskTable<T>& a, bool wanted, std::int32_t n) {
   return family(c, reg, name, a, wanted, 1, r.faceHi(), n);
 }
+template bool uskAllocCellArray<double>(HcContext&, StkRegistry&, const UskRanges&,
+                                        std::string_view, UskTable<double>&, bool, std::int32_t);
+template bool uskAllocCellArray<float>(HcContext&, StkRegistry&, const UskRanges&, std::string_view,
+                                       UskTable<float>&, bool, std::int32_t);
+template bool uskAllocFaceArray<double>(HcContext&, StkRegistry&, const UskRanges&,
+                                        std::string_view, UskTable<double>&, bool, std::int32_t);
+template bool uskAllocFaceArray<float>(HcContext&, StkRegistry&, const UskRanges&, std::string_view,
+                                       UskTable<float>&, bool, std::int32_t);
+
 bool uskAllocCellArrayR4Global(HcContext& c, StkRegistry& reg, const UskRanges& r,
                                std::string_view name, UskTable<float>& a, bool wanted) {
   return r.IsGlobalHolder ? family(c, reg, name, a, wanted, 1, r.NoCells)
                           : family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL);
-}
-void uskFreeCellArrayR8(StkRegistry& reg, UskTable<double>& a) {
-  uskFreeArray(reg, a);
-}
-void uskFreeCellArrayR4(StkRegistry& reg, UskTable<float>& a) {
-  uskFreeArray(reg, a);
-}
-void uskFreeCellTableR4(StkRegistry& reg, UskTable<float>& a) {
-  uskFreeArray(reg, a);
 }
 
 // ---- field tables ---------------------------------------------------------------------------
@@ -135,27 +119,23 @@ namespace {
 template <class T>
 bool alloctable4(HcContext& c, StkRegistry& reg, const StkGridState& g, std::string_view name,
                  StkTable4<T>& a, std::int32_t n) {
-  std::int64_t cells = 1;
-  for (int d = 0; d < 3; ++d) cells *= std::int64_t{g.R[d].IDL} - g.R[d].IDF + 1;
   try {
-    a.v.assign(static_cast<std::size_t>(cells * std::max(n, 0)), T{});
+    a = stkTable4<T>({g.R[0].IDF, g.R[1].IDF, g.R[2].IDF}, {g.R[0].IDL, g.R[1].IDL, g.R[2].IDL},
+                     std::max(n, 0));
   } catch (const std::exception&) {
     a = StkTable4<T>{};
     acCheckAlloc(c, kAllocFailed, name);
     return false;
   }
-  a.lo = {g.R[0].IDF, g.R[1].IDF, g.R[2].IDF};
-  a.hi = {g.R[0].IDL, g.R[1].IDL, g.R[2].IDL};
-  a.n = n;
-  a.allocated = true;
   reg.add(name);
   return true;
 }
 
+// A table of no arrays holds no values but was created: the registry says which ones were.
 template <class T>
 void freetable4(StkRegistry& reg, std::string_view name, StkTable4<T>& a) {
-  if (!a.allocated) return;
-  a = StkTable4<T>{};
+  if (!reg.has(name)) return;
+  a.release();
   reg.drop(name);
 }
 
@@ -196,7 +176,8 @@ bool allocusk(HcContext& c) {
   };
   if (!cells("usF8", f.usF8, 1, NoPHI)) return false;
   if (unsteady && !cells("usF8OLD", f.usF8OLD, 1, NoPHI)) return false;
-  if (unsteady && c.model.TemporalSheme == 2 && !cells("usF8OLD_2", f.usF8OLD_2, 1, NoPHI))
+  if (unsteady && c.model.TemporalSheme == TimeScheme::TTS_3LEVEL &&
+      !cells("usF8OLD_2", f.usF8OLD_2, 1, NoPHI))
     return false;
   if (s.Main.NoUSER != 0 && !cells("usF4", f.usF4, 1, s.Main.NoUSER)) return false;
   if (!uskAllocArray(c, reg, "usFBV", f.usFBV, 1, r.IFBS_L + 1, 1, NoPHI, kAllocFailed))
@@ -237,12 +218,12 @@ bool allocstk(HcContext& c) {
   f.IsCoupledSolveTGS = coupledTGS(c);
   const bool ok = alloctable4(c, f.reg, c.stk, "F8", f.F8, NoPHI) &&
                   (!unsteady || alloctable4(c, f.reg, c.stk, "F8OLD", f.F8OLD, NoPHI)) &&
-                  (!unsteady || c.model.TemporalSheme != 2 ||
+                  (!unsteady || c.model.TemporalSheme != TimeScheme::TTS_3LEVEL ||
                    alloctable4(c, f.reg, c.stk, "F8OLD_2", f.F8OLD_2, NoPHI)) &&
                   (s.Main.NoUSER == 0 || alloctable4(c, f.reg, c.stk, "F4", f.F4, s.Main.NoUSER));
   // The table variants read the fields through the views.
-  c.views.F8 = f.F8.allocated ? f.F8.view() : StkArray4<double>{};
-  c.views.F4 = f.F4.allocated ? f.F4.view() : StkArray4<float>{};
+  c.views.F8 = f.F8.view();
+  c.views.F4 = f.F4.view();
   return ok;
 }
 
@@ -295,7 +276,7 @@ void acReadPFOptions(HcContext& c) {
 double acCellPhaseFraction(const HcContext& c, std::int32_t iCell) {
   const UskTable<double>& F = c.fields.usF8;
   const std::int32_t ivof = c.cas.PhiIdx.IVOF;
-  if (!F.allocated || ivof < 1 || ivof > F.cols || iCell < F.lo || iCell > F.hi) return 0.0;
+  if (!F.allocated() || ivof < 1 || ivof > F.cols || iCell < F.lo || iCell > F.hi) return 0.0;
   const double v = F(iCell, ivof);
   if (!(v > 0.0)) return 0.0;
   return std::min(v, 1.0);

@@ -25,35 +25,45 @@ struct HcContext;
 
 // The allocator family: when `wanted` is false the array is left unallocated; otherwise it is
 // created over its range (cells IpCVF..IpCVL; faces 1..M + 1; the global form 1..NoCells on
-// the process holding the whole grid), zero-filled and entered in the registry. A failure is
-// message 20 with the name (status 5014) and returns false.
-bool uskAllocCellArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskTable<double>& a, bool wanted);
+// the process holding the whole grid), zero-filled and entered in the registry; a table has n
+// columns. A failure is message 20 with the name (status 5014) and returns false. Each kind is
+// one template; the typed entries (R8, R4) are it for their type.
+template <class T>
+bool uskAllocCellArray(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
+                       UskTable<T>& a, bool wanted, std::int32_t n = 1);
+template <class T>
+bool uskAllocFaceArray(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
+                       UskTable<T>& a, bool wanted, std::int32_t n = 1);
 
-bool uskAllocCellArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskTable<float>& a, bool wanted);
-
-bool uskAllocFaceArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskTable<double>& a, bool wanted);
-
-bool uskAllocFaceArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskTable<float>& a, bool wanted);
-
-bool uskAllocCellTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskTable<float>& a, std::int32_t n, bool wanted);
-
-bool uskAllocFaceTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                         UskTable<float>& a, std::int32_t n, bool wanted);
+inline bool uskAllocCellArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r,
+                                std::string_view name, UskTable<double>& a, bool wanted) {
+  return uskAllocCellArray(c, reg, r, name, a, wanted);
+}
+inline bool uskAllocCellArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r,
+                                std::string_view name, UskTable<float>& a, bool wanted) {
+  return uskAllocCellArray(c, reg, r, name, a, wanted);
+}
+inline bool uskAllocFaceArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r,
+                                std::string_view name, UskTable<double>& a, bool wanted) {
+  return uskAllocFaceArray(c, reg, r, name, a, wanted);
+}
+inline bool uskAllocFaceArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r,
+                                std::string_view name, UskTable<float>& a, bool wanted) {
+  return uskAllocFaceArray(c, reg, r, name, a, wanted);
+}
+inline bool uskAllocCellTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r,
+                                std::string_view name, UskTable<float>& a, std::int32_t n,
+                                bool wanted) {
+  return uskAllocCellArray(c, reg, r, name, a, wanted, n);
+}
+inline bool uskAllocFaceTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r,
+                                std::string_view name, UskTable<float>& a, std::int32_t n,
+                                bool wanted) {
+  return uskAllocFaceArray(c, reg, r, name, a, wanted, n);
+}
 
 bool uskAllocCellArrayR4Global(HcContext& c, StkRegistry& reg, const UskRanges& r,
                                std::string_view name, UskTable<float>& a, bool wanted);
-
-// Releases an allocated array and removes its registry entry; an unallocated one is left alone.
-void uskFreeCellArrayR8(StkRegistry& reg, UskTable<double>& a);
-
-void uskFreeCellArrayR4(StkRegistry& reg, UskTable<float>& a);
-
-void uskFreeCellTableR4(StkRegistry& reg, UskTable<float>& a);
 
 // Any array of the family's kind over lo..hi (lead components, cols columns), cleared to `fill`
 // when clear is set; message 20 with the name on failure. The allocators above and the arrays
@@ -65,6 +75,18 @@ bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, UskTab
 
 template <class T>
 void uskFreeArray(StkRegistry& reg, UskTable<T>& a);
+
+// Releases an allocated array and removes its registry entry; an unallocated one is left alone
+// (uskFreeArray for its type).
+inline void uskFreeCellArrayR8(StkRegistry& reg, UskTable<double>& a) {
+  uskFreeArray(reg, a);
+}
+inline void uskFreeCellArrayR4(StkRegistry& reg, UskTable<float>& a) {
+  uskFreeArray(reg, a);
+}
+inline void uskFreeCellTableR4(StkRegistry& reg, UskTable<float>& a) {
+  uskFreeArray(reg, a);
+}
 
 // Allocates the field tables of the grid kind and settles the options, then reads the model
 // settings (acReadModel, which allocates the model arrays), sets up the turbulence framework and

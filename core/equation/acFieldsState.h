@@ -26,25 +26,29 @@ struct UskRanges {
 };
 
 // An array over an index range lo..hi with `lead` components per index (1, or 3 for vectors
-// stored component fastest) and `cols` columns (a table stores index fastest within a column).
-// Not allocated until an allocator creates it; `name` is its registry entry.
+// stored component fastest) and `cols` columns (a table stores index fastest within a column),
+// its values held by v (at least one value once allocated, so that an empty range still gives
+// an allocated table). Not allocated until an allocator creates it; `name` is its registry
+// entry.
 template <class T>
 struct UskTable {
-  std::vector<T> v;
+  cf::Array1<T> v;
   std::int32_t lo = 1, hi = 0, lead = 1, cols = 1;
-  bool allocated = false;
   std::string name;
 
+  bool allocated() const { return !v.empty(); }
   std::size_t len() const { return hi >= lo ? static_cast<std::size_t>(hi - lo + 1) : 0; }
-  T& operator()(std::int32_t i, std::int32_t col = 1) { return v[at(1, i, col)]; }
-  const T& operator()(std::int32_t i, std::int32_t col = 1) const { return v[at(1, i, col)]; }
+  T& operator()(std::int32_t i, std::int32_t col = 1) { return v.data()[at(1, i, col)]; }
+  const T& operator()(std::int32_t i, std::int32_t col = 1) const {
+    return v.data()[at(1, i, col)];
+  }
   // Column col whole (every index, each with its lead components).
   std::span<T> column(std::int32_t col) {
     const std::size_t n = static_cast<std::size_t>(lead) * len();
-    return std::span<T>(v).subspan(n * static_cast<std::size_t>(col - 1), n);
+    return v.span().subspan(n * static_cast<std::size_t>(col - 1), n);
   }
   // Component k (1..lead) at index i of column col.
-  T& comp(std::int32_t k, std::int32_t i, std::int32_t col = 1) { return v[at(k, i, col)]; }
+  T& comp(std::int32_t k, std::int32_t i, std::int32_t col = 1) { return v.data()[at(k, i, col)]; }
   std::size_t at(std::int32_t k, std::int32_t i, std::int32_t col) const {
     return static_cast<std::size_t>(k - 1) +
            static_cast<std::size_t>(lead) *
@@ -53,16 +57,6 @@ struct UskTable {
 };
 
 // ---- field tables ---------------------------------------------------------------------------
-
-// Structured 4-D table over the held CVs with a last index 1..n (X fastest).
-template <class T>
-struct StkTable4 {
-  std::vector<T> v;
-  std::array<std::int32_t, 3> lo{1, 1, 1}, hi{0, 0, 0};
-  std::int32_t n = 0;
-  bool allocated = false;
-  StkArray4<T> view() { return {v.data(), lo, hi, n}; }
-};
 
 struct AcFields {
   // Unstructured grid.

@@ -31,10 +31,10 @@ constexpr std::int32_t kConcByCONC = 1;
 constexpr std::int32_t kConcByWILKE = 2;
 constexpr std::int32_t kTypeDiffProp = 3;
 
-// The property arrays a fill targets, and the per-species tables (the scratch table's column
-// being a table column too).
+// The property arrays a fill targets, and the per-species tables (a column per species); the
+// columns of the scratch table are AuxCol.
 enum class Arr { RhoG, NuG, CpG, HHG, LamdaG };
-enum class Tab { CoCP, CoHH, Aux };
+enum class Tab { CoCP, CoHH };
 
 // The species values of one cell.
 using Species = std::array<float, kMaxConc>;
@@ -61,8 +61,9 @@ struct UskCells {
   }
   double phi(std::int32_t iphi) const { return c.fields.usF8(cell, iphi); }
   float& at(Arr w) { return array(w)(cell); }
-  bool has(Arr w) { return array(w).allocated; }
+  bool has(Arr w) { return array(w).allocated(); }
   float& at(Tab w, std::int32_t k) { return table(w)(cell, k); }
+  float& at(AuxCol k) { return a.clAUX(cell, auxColumn(k)); }
   float molarMass(AcMixState& m) const { return uskCalcMixtureMolarMass(c, cell, m); }
   float props(const TVariant& v) { return uskCalcMixtureProps(c, v, cell); }
   void fill(std::string_view name, Arr w, std::int32_t& isConst) {
@@ -70,6 +71,9 @@ struct UskCells {
   }
   void fill(std::string_view name, Tab w, std::int32_t k, std::int32_t& isConst) {
     uskCalcMatPropCol(c, kGas, name, table(w), k, isConst);
+  }
+  void fill(std::string_view name, AuxCol k, std::int32_t& isConst) {
+    uskCalcMatPropCol(c, kGas, name, a.clAUX, auxColumn(k), isConst);
   }
 
  private:
@@ -80,9 +84,7 @@ struct UskCells {
            : w == Arr::HHG ? a.HHG
                            : a.LamdaG;
   }
-  UskTable<float>& table(Tab w) {
-    return w == Tab::CoCP ? a.CoCP : w == Tab::CoHH ? a.CoHH : a.clAUX;
-  }
+  UskTable<float>& table(Tab w) { return w == Tab::CoCP ? a.CoCP : a.CoHH; }
 };
 
 // The structured grid: the property CVs of the sub-domain (calculated CVs and linked halos)
@@ -111,6 +113,7 @@ struct StkCVs {
   float& at(Arr w) { return array(w)(q.ix, q.iy, q.iz); }
   bool has(Arr w) { return !array(w).empty(); }
   float& at(Tab w, std::int32_t k) { return table(w).view().column(k)(q.ix, q.iy, q.iz); }
+  float& at(AuxCol k) { return stAuxColumn(a, k)(q.ix, q.iy, q.iz); }
   float molarMass(AcMixState& m) const {
     return stkCalcMixtureMolarMass(c.views.F8, c.model, q, m);
   }
@@ -121,6 +124,9 @@ struct StkCVs {
   void fill(std::string_view name, Tab w, std::int32_t k, std::int32_t& isConst) {
     stkCalcMatPropCol(c, kGas, name, table(w), k, isConst);
   }
+  void fill(std::string_view name, AuxCol k, std::int32_t& isConst) {
+    stkCalcMatPropCol(c, kGas, name, a.stAUX, auxColumn(k), isConst);
+  }
 
  private:
   cf::Array3<float>& array(Arr w) {
@@ -130,7 +136,7 @@ struct StkCVs {
            : w == Arr::HHG ? a.HHG
                            : a.LamdaG;
   }
-  StkTable4R4& table(Tab w) { return w == Tab::CoCP ? a.CoCP : w == Tab::CoHH ? a.CoHH : a.stAUX; }
+  StkTable4R4& table(Tab w) { return w == Tab::CoCP ? a.CoCP : a.CoHH; }
 };
 
 // The property value of a row of the property table; a row 0 (not looked up) is undefined and
@@ -216,7 +222,7 @@ void calccondg(G g) {
     f.IsConstCond = isConst == 1;
     return;
   }
-  g.fill(name.empty() ? "Pran" : name, Tab::Aux, 1, isConst);
+  g.fill(name.empty() ? "Pran" : name, AuxCol::Pran, isConst);
   const AcModel& sp = c.model;
   g.each(0, [&] {
     float cp = 0;
@@ -226,7 +232,7 @@ void calccondg(G g) {
     } else {
       cp = g.at(Arr::CpG);
     }
-    g.at(Arr::LamdaG) = g.at(Arr::RhoG) * cp * g.at(Arr::NuG) / g.at(Tab::Aux, 1);
+    g.at(Arr::LamdaG) = g.at(Arr::RhoG) * cp * g.at(Arr::NuG) / g.at(AuxCol::Pran);
   });
   if (!sp.IsConc) f.IsConstCond = isConst == 1 && f.IsConstDens && f.IsConstCP && f.IsConstVisc;
 }
@@ -297,7 +303,7 @@ void calcbeta(G g) {
   const AcModel& sp = c.model;
   std::int32_t isConst = 0;
   if (sp.ConcModel != kConcByCONC) {
-    g.fill("BetaT", Tab::Aux, 1, isConst);
+    g.fill("BetaT", AuxCol::BetaT, isConst);
     return;
   }
   AcMixState mix;
@@ -309,7 +315,7 @@ void calcbeta(G g) {
       Species beta{};
       for (std::int32_t i = 0; i < species(sp); ++i)
         beta[i] = g.props(rowvalue(c.cas, rows[static_cast<std::size_t>(i)]));
-      g.at(Tab::Aux, 1) = molemix(species(sp), mix.ConcMolFrac, beta);
+      g.at(AuxCol::BetaT) = molemix(species(sp), mix.ConcMolFrac, beta);
     });
   }
 }
@@ -319,13 +325,13 @@ void calcbetap(G g) {
   HcContext& c = g.c;
   std::int32_t isConst = 0;
   if (c.model.ConcModel != kConcByWILKE) {
-    g.fill("BetaP", Tab::Aux, 1, isConst);
+    g.fill("BetaP", AuxCol::BetaP, isConst);
     return;
   }
   AcMixState mix;
   eachmixturecell(g, [&] {
     const float Mmix = g.molarMass(mix);
-    g.at(Tab::Aux, 1) =
+    g.at(AuxCol::BetaP) =
         static_cast<float>(double{kInvGasConstant} / abstemperature(g) * double{Mmix});
   });
 }
@@ -441,9 +447,9 @@ float uskCalcMixtureProps(HcContext& c, const TVariant& v, std::int32_t cell) {
   if (v.kind == cf::VariantKind::Exter || v.kind == cf::VariantKind::Inter) {
     const AcPhiIndex& idx = c.cas.PhiIdx;
     const UskTable<double>& F8 = c.fields.usF8;
-    const float T = idx.ITG != 0                           ? static_cast<float>(F8(cell, idx.ITG))
-                    : idx.IHG != 0 && c.hg.u.TTG.allocated ? c.hg.u.TTG(cell)
-                                                           : 0.0f;
+    const float T = idx.ITG != 0                             ? static_cast<float>(F8(cell, idx.ITG))
+                    : idx.IHG != 0 && c.hg.u.TTG.allocated() ? c.hg.u.TTG(cell)
+                                                             : 0.0f;
     const float P = idx.IPF != 0 ? static_cast<float>(F8(cell, idx.IPF)) : 0.0f;
     acSetMixPropArgs(c.cas, c.model, cellfractions(c, cell), T, P, c.matprop.acPropArgs);
   }

@@ -149,7 +149,7 @@ void acAllocHG(HcContext& c) {
   StkRegistry& reg = c.marr.reg;
   if (c.cas.IsUnstructured) {
     AcUskModelArrays& u = c.marr.u;
-    if (!u.CpG.allocated && !uskAllocCellArrayR4(c, reg, c.uskr, "CpG", u.CpG, true)) return;
+    if (!u.CpG.allocated() && !uskAllocCellArrayR4(c, reg, c.uskr, "CpG", u.CpG, true)) return;
     if (!uskAllocCellArrayR4(c, reg, c.uskr, "TTG", c.hg.u.TTG, true)) return;
     uskAllocArray(c, reg, "usTG_BS", c.hg.u.usTG_BS, 1, c.ugrid.grid.IFBS_L + 1, 1, 1,
                   kAllocFailed);

@@ -160,7 +160,8 @@ void acReadModel(HcContext& c) {
   for (std::string_view u : {"UGX", "UGY", "UGZ", "ULX", "ULY", "ULZ"})
     m.IsFlow = m.IsFlow || has(u);
   if (!m.IsFlow) {
-    s.Main.WayOfSolve = 1;
+    s.Main.WayOfSolve = static_cast<std::int32_t>(SolveWay::BalanceEQU);
+    s.Way = SolveWay::BalanceEQU;
     s.IsSIMPLE = s.IsPISO = false;
   }
 
@@ -193,7 +194,6 @@ void acReadModel(HcContext& c) {
 namespace {
 
 constexpr int kMsgAlloc = 20;
-constexpr std::int32_t kAuxColumns = 11;
 
 // Which arrays the case needs; the same rules hold on both grid kinds.
 struct Needs {
@@ -211,7 +211,7 @@ Needs needsOf(HcContext& c) {
   const ft::OsRule os = c.tools.os;
   Needs n;
   n.unsteady = !s.Main.isSteady;
-  n.three = n.unsteady && m.TemporalSheme == 2;
+  n.three = n.unsteady && m.TemporalSheme == TimeScheme::TTS_3LEVEL;
   n.turb = c.turb.TurbModel != 0;
   n.L2 = s.Main.NoL2Model != 0;
   n.flow = m.IsFlow;
@@ -361,20 +361,14 @@ bool allocints(HcContext& c, StkRegistry& reg, const StkGridState& g, std::strin
 
 // The vertex table of the free surface: two values per grid vertex of the held ranges.
 bool allocvertex(HcContext& c, StkRegistry& reg, const StkGridState& g, StkTable4R4& a) {
-  std::int64_t count = 2;
-  for (int d = 0; d < 3; ++d)
-    count *= std::max<std::int64_t>(0, std::int64_t{g.R[d].IVL} - g.R[d].IVF + 1);
   try {
-    a.v.assign(static_cast<std::size_t>(count), 0.0f);
+    a = stkTable4<float>({g.R[0].IVF, g.R[1].IVF, g.R[2].IVF}, {g.R[0].IVL, g.R[1].IVL, g.R[2].IVL},
+                         2);
   } catch (const std::exception&) {
     a = StkTable4R4{};
     acCheckAlloc(c, 1, "VertexF8");
     return false;
   }
-  a.lo = {g.R[0].IVF, g.R[1].IVF, g.R[2].IVF};
-  a.hi = {g.R[0].IVL, g.R[1].IVL, g.R[2].IVL};
-  a.n = 2;
-  a.allocated = true;
   reg.add("VertexF8");
   return true;
 }
@@ -624,7 +618,8 @@ void acCheckModel(HcContext& c) {
   // 4-6. The free surface, the species and their thermo- and barodiffusion.
   const bool vof = x.IVOF != 0;
   if (vof && s.Main.isSteady) acStopNamed(c, "VOF and IsSteady = .TRUE.");
-  if (vof && m.TemporalSheme == 2) acStopNamed(c, "VOF and TemporalSheme == TTS_3LEVEL");
+  if (vof && m.TemporalSheme == TimeScheme::TTS_3LEVEL)
+    acStopNamed(c, "VOF and TemporalSheme == TTS_3LEVEL");
   bool diffusionAllowed = false;
   if (m.ConcCount != 0) {
     if (vof) acStopNamed(c, "VOF and NoUseConc /= 0");

@@ -57,8 +57,8 @@ struct AcModel {
   // The shift of the normalised VOF gradients; the CICSAM set-up computes it.
   double D_ZERO_GRAD = 0;
 
-  // The [Solver] time scheme (2 three time levels): the solver-settings reader sets it.
-  std::int32_t TemporalSheme = 1;
+  // The [Solver] time scheme: the solver-settings reader sets it.
+  TimeScheme TemporalSheme = TimeScheme::TTS_IMPLICIT;
 };
 
 // The debug record of a PHI variable: the cell (or CV number) of its maximum residual, 0 none.
@@ -80,7 +80,7 @@ struct AcUskModelArrays {
   std::vector<AcFVEDebug> UskFVEDebug;
   std::vector<AcFVEInfoIter> UskFVEInfoIter;
   UskTable<float> Porous, PorousOld, PorousOld_2;
-  UskTable<float> clAUX;  // (cells, 1..11)
+  UskTable<float> clAUX;  // (cells, 1..kAuxColumns), by AuxCol
   UskTable<float> clWork3D;
   UskTable<std::int32_t> clInt3D;  // (1..3, cells)
   UskTable<float> LDIS;
@@ -97,11 +97,52 @@ struct AcUskModelArrays {
   UskTable<float> ndVOF;  // nodes
 };
 
+// The columns of the scratch tables stAUX (structured) and clAUX (unstructured), a name per
+// use: a column serves several steps one after another, each filling it before it reads it.
+enum class AuxCol : std::int32_t {
+  // Column 1.
+  StructDens = 1,  // the structure density "Dens" (time terms and false time steps)
+  FlowDens = 1,    // the flow density "Dens" (the time term of TG without its own density)
+  Pran = 1,        // the Prandtl number of the conductivity from the viscosity
+  BetaT = 1,       // the thermal expansion coefficient (buoyancy by temperature)
+  BetaP = 1,       // dρ/dp of a compressible flow (the pressure correction)
+  VelDeriv = 1,    // a velocity derivative of the momentum sources, its halo exchanged
+  BCMassFlux = 1,  // the mass-flux density of a patch's PF condition or source
+  DiffCoef = 1,    // the transport coefficient of the thermo- and barodiffusion
+  // Column 2.
+  StructCP = 2,  // the structure heat capacity "CP"
+  FlowCP = 2,    // the flow heat capacity "CP" (the time term of TG)
+  BCCoef = 2,    // Coef of a condition or source per CV
+  // Column 3.
+  BCValue = 3,  // Value of a condition or source per CV
+  // Columns 4 to 6: the species sums of the temperature condition or source.
+  SpeciesCQ = 4,  // Σ c·q+
+  SpeciesHQ = 5,  // Σ h·q
+  SpeciesDQ = 6,  // Σ DH·q+
+  // Column 9: the residual of the velocity nodes of the component being solved.
+  MomRes = 9,
+  // Columns 9 to 11: the residual of the velocity nodes of X, Y, Z the outlet-pressure
+  // condition reads.
+  MomResX = 9,
+  MomResY = 10,
+  MomResZ = 11,
+};
+inline constexpr std::int32_t kAuxColumns = 11;
+
+// The table column of a scratch column.
+constexpr std::int32_t auxColumn(AuxCol k) {
+  return static_cast<std::int32_t>(k);
+}
+// The residual column of the velocity nodes of axis a (0 X, 1 Y, 2 Z).
+constexpr AuxCol auxMomRes(int a) {
+  return static_cast<AuxCol>(auxColumn(AuxCol::MomResX) + a);
+}
+
 // The model arrays of the structured grid, over the held CVs.
 struct AcStkModelArrays {
   std::vector<AcFVEDebug> StkFVEDebug;
   cf::Array3<float> Porous, PorousOld, PorousOld_2;
-  StkTable4R4 stAUX;  // n = 11
+  StkTable4R4 stAUX;  // n = kAuxColumns, by AuxCol
   cf::Array3<float> stWork3D, LDIS;
   cf::Array3<double> Grad_X, Grad_Y, Grad_Z;
   cf::Array3<float> RhoG, RhoGold, RhoGold_2, NuG, NuTur, LamdaG, DDifG;
@@ -115,6 +156,17 @@ struct AcStkModelArrays {
   cf::Array3<std::int32_t> MapVOFCV, MapFacetVOF;
   cf::Array3<float> stVOF_QSUM_CV, stVOF_QSUM_PRE_CV, stVOF_MASS_CV;
 };
+
+// The gradient component along axis a (Grad_X/Y/Z).
+template <class M>
+inline auto& stkGrad(M& m, Axis a) {
+  return a == Axis::X ? m.Grad_X : a == Axis::Y ? m.Grad_Y : m.Grad_Z;
+}
+
+// Column k of stAUX over the held CVs.
+inline StkArray3<float> stAuxColumn(AcStkModelArrays& m, AuxCol k) {
+  return m.stAUX.view().column(auxColumn(k));
+}
 
 struct AcModelArrays {
   AcUskModelArrays u;

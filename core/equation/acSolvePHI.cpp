@@ -82,7 +82,7 @@ double monitorValue(HcContext& c) {
   const AcSolveSeq& q = c.solve;
   if (c.cas.IsUnstructured) {
     const UskTable<double>& F8 = c.fields.usF8;
-    if (q.IDMon == 0 || !F8.allocated) return 0.0;
+    if (q.IDMon == 0 || !F8.allocated()) return 0.0;
     if (q.IDMon < F8.lo || q.IDMon > F8.hi || q.iCurPHI < 1 || q.iCurPHI > F8.cols) return 0.0;
     return F8(q.IDMon, q.iCurPHI);
   }
@@ -239,7 +239,7 @@ void acCalcVelRefTot(HcContext& c) {
 void uskBoundMinMax(HcContext& c) {
   const UskTable<double>& FBV = c.fields.usFBV;
   const std::int32_t iphi = c.solve.iCurPHI;
-  if (!FBV.allocated || iphi < 1 || iphi > FBV.cols) return;
+  if (!FBV.allocated() || iphi < 1 || iphi > FBV.cols) return;
   TResidual& r = c.res;
   const std::int32_t last = std::min(c.uskr.IFBS_L, FBV.hi);
   for (std::int32_t f = FBV.lo; f <= last; ++f) {

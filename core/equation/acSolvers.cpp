@@ -453,8 +453,7 @@ void acCheckSolverName(HcContext& c, std::string& name) {
     addRestriction(c, text, kMsgLesParallel);
   if ((m.IsCycleBCX || m.IsCycleBCY || m.IsCycleBCZ) && !e->Cyclic)
     addRestriction(c, text, kMsgLesCyclic);
-  if ((m.TypeFlowPhase == 2 || m.TypeFlowPhase == 3) && !e->TwoPhase)
-    addRestriction(c, text, kMsgLesTwoPhase);
+  if (c.cas.Phases != FlowPhase::ONEPHASE && !e->TwoPhase) addRestriction(c, text, kMsgLesTwoPhase);
   if (n == "HYPRE") {
     text = acHYPREUnavailable(c, kLesRestrictLen);
     s.HypreUsed = true;

@@ -27,9 +27,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
 bool isIndex(i32 i, i32 idx) {
   return idx != 0 && i == idx;
 }
@@ -39,14 +36,6 @@ void zero(cf::Array3<double>& a) {
 }
 void zero(const StkArray3<double>& a) {
   if (a.data != nullptr) std::fill(a.data, a.data + a.size(), 0.0);
-}
-
-// The velocity component (1 X, 2 Y, 3 Z) a variable is, 0 for any other.
-int velocityAxis(const AcPhiIndex& x, i32 iphi) {
-  if (isIndex(iphi, x.IUGX)) return 1;
-  if (isIndex(iphi, x.IUGY)) return 2;
-  if (isIndex(iphi, x.IUGZ)) return 3;
-  return 0;
 }
 
 bool isSolvedPhi(const AcCase& cas, i32 iphi) {
@@ -61,10 +50,10 @@ i32 speciesColumn(const AcModel& m, i32 iphi) {
   return 0;
 }
 
-// Column 1 of stAUX = the structure density "Dens".
+// stAUX StructDens = the structure density "Dens".
 void fillStructDensity(HcContext& c) {
   std::int32_t allConst = 0;
-  stkCalcMatPropCol(c, "S", "Dens", c.marr.s.stAUX, 1, allConst);
+  stkCalcMatPropCol(c, "S", "Dens", c.marr.s.stAUX, auxColumn(AuxCol::StructDens), allConst);
 }
 
 // The residual measures of the current variable over its free CVs: the largest value, the sums
@@ -133,17 +122,16 @@ StkTimeKit timeKitOf(HcContext& c) {
   const i32 iphi = c.solve.iCurPHI;
   StkTimeSettings set;
   set.PhaseMode = c.stkAsm.PhaseMode;
-  set.three = c.model.TemporalSheme == 2;
+  set.three = c.model.TemporalSheme == TimeScheme::TTS_3LEVEL;
   set.dt = c.tgrid.dTime;
   set.Cold = c.solver.A;
   set.Cold2 = c.solver.B;
   set.Cp = c.solver.AmB;
-  const int vel = velocityAxis(c.cas.PhiIdx, iphi);
-  set.axis = vel != 0 ? vel - 1 : 0;
+  c.cas.PhiIdx.isVelocity(iphi, set.axis);
   AcFields& f = c.fields;
   return stkTimeKit(c.stk, c.les, c.marr.s, f.F8.view().column(iphi).data,
                     f.F8OLD.view().column(iphi).data,
-                    f.F8OLD_2.allocated ? f.F8OLD_2.view().column(iphi).data : nullptr, set);
+                    !f.F8OLD_2.empty() ? f.F8OLD_2.view().column(iphi).data : nullptr, set);
 }
 
 // The time term of the velocity component of the kit's axis in every flow CV.
@@ -209,13 +197,14 @@ void stkPrepareFVE(HcContext& c) {
   st.Scheme = p.FVESheme;
   st.SpeciesCol = speciesColumn(c.model, iphi);
 
-  const int vel = velocityAxis(x, iphi);
-  for (int d = 0; d < 3; ++d) {
+  Axis vel = Axis::X;
+  const bool isVel = x.isVelocity(iphi, vel);
+  for (const Axis d : kAxes) {
     if (s.N(d) == 1) continue;
-    zero(d == 0 ? L.Aw : d == 1 ? L.As : L.Al);
-    zero(d == 0 ? L.Ae : d == 1 ? L.An : L.Ah);
-    if (vel != 0 && c.cas.IsPISO)
-      for (cf::Array3<double>& a : w.dir[static_cast<std::size_t>(d)].A_UG[vel - 1]) zero(a);
+    zero(d == Axis::X ? L.Aw : d == Axis::Y ? L.As : L.Al);
+    zero(d == Axis::X ? L.Ae : d == Axis::Y ? L.An : L.Ah);
+    if (isVel && c.cas.IsPISO)
+      for (cf::Array3<double>& a : w.dir[ax(d)].A_UG[ax(vel)]) zero(a);
   }
   if (isIndex(iphi, x.ITG)) {
     zero(w.G.Ap);
@@ -251,15 +240,15 @@ void stkPrepareFVE(HcContext& c) {
   if (isPF) {
     k.stkPreparePressFVE(c);
   } else if (p.Ppoint >= 1 && p.Ppoint <= 3) {
-    k.stkAssembleMom(c, p.Ppoint - 1);
+    k.stkAssembleMom(c, axisOf(p.Ppoint - 1));
   } else {
     if (st.Scheme > 2) stkCalcGradField(c, iphi);
     const bool isTG = isIndex(iphi, x.ITG);
     const bool isTS = isIndex(iphi, x.ITS);
     const bool LDif[3] = {p.LDifX, p.LDifY, p.LDifZ};
-    for (int axis = 1; axis <= 3; ++axis) {
-      if (s.N(axis - 1) == 1) continue;
-      const bool dif = LDif[axis - 1];
+    for (const Axis axis : kAxes) {
+      if (s.N(axis) == 1) continue;
+      const bool dif = LDif[ax(axis)];
       if (!isTG && !isTS) {
         stkAddFacesAxis(c, axis, dif);
         continue;
@@ -314,9 +303,9 @@ void stkCalcCoefRes(HcContext& c) {
     st.steps->stkPressCoefRes(c);
     return;
   }
-  const int vel = velocityAxis(x, iphi);
-  if (vel != 0 && p.Ppoint == vel) {
-    st.steps->stkMomCoefRes(c, vel - 1);
+  Axis vel = Axis::X;
+  if (x.isVelocity(iphi, vel) && p.Ppoint == ax(vel) + 1) {
+    st.steps->stkMomCoefRes(c, vel);
     return;
   }
   if (isIndex(iphi, x.ITG)) {
@@ -338,7 +327,7 @@ void stkCalcCoefRes(HcContext& c) {
   const i32 species = speciesColumn(c.model, iphi);
   const double* phi = c.fields.F8.view().column(iphi).data;
   const double* massCV = species != 0 ? raw(c.stkWork.MassCV) : nullptr;
-  const float* aux = relax < 0 && mode == 2 ? m.stAUX.view().column(1).data : nullptr;
+  const float* aux = relax < 0 && mode == 2 ? stAuxColumn(m, AuxCol::StructDens).data : nullptr;
   const std::int32_t* map = s.mapcv.span().data();
   const float* vol = s.volume.span().data();
   bool nanSeen = false;
@@ -385,9 +374,9 @@ void stkAddTimeTerm(HcContext& c) {
     stkTimeTermTS(c);
     return;
   }
-  const int vel = velocityAxis(x, iphi);
-  if (vel != 0) {
-    if (c.stk.N(vel - 1) > 1) velocityTimeTerm(c);
+  Axis vel = Axis::X;
+  if (x.isVelocity(iphi, vel)) {
+    if (c.stk.N(vel) > 1) velocityTimeTerm(c);
     return;
   }
   if (c.solve.CurPHI->LTrans) scalarTimeTerm(c);
@@ -411,7 +400,7 @@ StkTimeKit stkTimeKit(const StkGridState& s, const StkLES& L, AcStkModelArrays& 
   k.porOld = raw(m.PorousOld);
   k.porOld2 = raw(m.PorousOld_2);
   k.porous = raw(m.Porous);
-  k.dens = set.PhaseMode == 2 ? m.stAUX.view().column(1).data : nullptr;
+  k.dens = set.PhaseMode == 2 ? stAuxColumn(m, AuxCol::StructDens).data : nullptr;
   k.PhaseMode = set.PhaseMode;
   k.three = set.three;
   k.dt = set.dt;
@@ -514,16 +503,16 @@ void stkAddStagTimeTerm3(HcContext& c, const CvPos& q, double a1, double a2) {
   stkStagTime3(k, StkStagSplit(c.stk, k.axis), q, a1, a2, c.res.CurRefTotRes);
 }
 
-void stkFaceTermsTS(HcContext& c, int axis) {
-  c.stkAsm.Gam = &c.stkWork.dir[static_cast<std::size_t>(axis - 1)].GamS;
+void stkFaceTermsTS(HcContext& c, Axis axis) {
+  c.stkAsm.Gam = &c.stkWork.dir[ax(axis)].GamS;
   stkCondFaces(c, axis);
 }
 
-void stkFaceTermsTG(HcContext& c, int axis) {
+void stkFaceTermsTG(HcContext& c, Axis axis) {
   stkHeatCapFaces(c, axis);
 }
 
-void stkFaceTermsTGConc(HcContext& c, int axis) {
+void stkFaceTermsTGConc(HcContext& c, Axis axis) {
   stkTGCoefFaces(c, axis);
 }
 
@@ -567,7 +556,7 @@ void stkCoefResTG(HcContext& c) {
   const StkGridState& s = c.stk;
   AcStkModelArrays& m = c.marr.s;
   const AcModel& md = c.model;
-  const bool species = md.ConcCount > 0 && m.CoCP.allocated;
+  const bool species = md.ConcCount > 0 && !m.CoCP.empty();
   std::array<const double*, kMaxConc> Y{};
   if (species)
     for (i32 k = 0; k < md.ConcCount; ++k)
@@ -595,11 +584,11 @@ void stkCoefResTS(HcContext& c) {
   const bool falseStep = c.solve.CurPHI->Relax < 0;
   if (falseStep) {
     std::int32_t allConst = 0;
-    stkCalcMatPropCol(c, "S", "Dens", m.stAUX, 1, allConst);
-    stkCalcMatPropCol(c, "S", "CP", m.stAUX, 2, allConst);
+    stkCalcMatPropCol(c, "S", "Dens", m.stAUX, auxColumn(AuxCol::StructDens), allConst);
+    stkCalcMatPropCol(c, "S", "CP", m.stAUX, auxColumn(AuxCol::StructCP), allConst);
   }
-  const float* dens = falseStep ? m.stAUX.view().column(1).data : nullptr;
-  const float* cp = falseStep ? m.stAUX.view().column(2).data : nullptr;
+  const float* dens = falseStep ? stAuxColumn(m, AuxCol::StructDens).data : nullptr;
+  const float* cp = falseStep ? stAuxColumn(m, AuxCol::StructCP).data : nullptr;
   coefResTemp(
       c, c.cas.PhiIdx.ITG, kMapFlow,
       [&](Idx at) {
@@ -617,15 +606,12 @@ void StkAsmSteps::stkPressCoefRes(HcContext& c) {
   hc::stkPressCoefRes(c);
 }
 
-void StkAsmSteps::stkAssembleMom(HcContext& c, int axis) {
-  static constexpr void (*kMom[3])(HcContext&) = {stkAssembleMomX, stkAssembleMomY,
-                                                  stkAssembleMomZ};
-  kMom[axis](c);
+void StkAsmSteps::stkAssembleMom(HcContext& c, Axis axis) {
+  hc::stkAssembleMom(c, axis);
 }
 
-void StkAsmSteps::stkMomCoefRes(HcContext& c, int axis) {
-  static constexpr void (*kEnd[3])(HcContext&) = {stkMomCoefResX, stkMomCoefResY, stkMomCoefResZ};
-  kEnd[axis](c);
+void StkAsmSteps::stkMomCoefRes(HcContext& c, Axis axis) {
+  hc::stkMomCoefRes(c, axis);
 }
 
 void StkAsmSteps::stkCalcGamVel(HcContext& c) {

@@ -49,19 +49,19 @@ void stkCalcCoefRes(HcContext& c);
 // any other variable with LTrans; nothing for PF.
 void stkAddTimeTerm(HcContext& c);
 
-// Face coefficients of one axis (1 X, 2 Y, 3 Z) with the variable's LDif flag of that axis.
-void stkAddFluxAxis(HcContext& c, int axis, bool LDif);
+// Face coefficients of one axis with the variable's LDif flag of that axis.
+void stkAddFluxAxis(HcContext& c, Axis axis, bool LDif);
 
 // stkAddDiffAxis (when LDif), stkAddConvAxis (when the variable has LConv) and stkAddFluxAxis
 // of the axis in one loop over its faces, for a variable whose conductances and face mass
 // fluxes are the generic ones (neither TG nor TS): the same coefficients and work arrays.
-void stkAddFacesAxis(HcContext& c, int axis, bool LDif);
+void stkAddFacesAxis(HcContext& c, Axis axis, bool LDif);
 
 // Dwork2 = the face mass fluxes of the axis.
-void stkAddConvAxis(HcContext& c, int axis);
+void stkAddConvAxis(HcContext& c, Axis axis);
 
 // Dwork1 = the face conductances of the axis.
-void stkAddDiffAxis(HcContext& c, int axis);
+void stkAddDiffAxis(HcContext& c, Axis axis);
 
 // The time term a of CV q added to the staggered velocity nodes of its faces; the three-level
 // form with a1 and a2 (the current variable is a velocity component).
@@ -81,7 +81,7 @@ struct StkTimeSettings {
   // The factors of the current, the previous and their difference (A, B, AmB) of the
   // three-level scheme.
   double Cold = 1.0, Cold2 = 0.0, Cp = 1.0;
-  int axis = 0;  // the axis of a velocity component (0 X, 1 Y, 2 Z)
+  Axis axis = Axis::X;  // the axis of a velocity component
 };
 
 // The views and settings the time term reads and writes, built once per pass by stkTimeKit.
@@ -95,11 +95,11 @@ struct StkTimeKit {
   const float *rhoOld = nullptr, *rhoOld2 = nullptr;  // RhoGold, RhoGold_2
   const float *porOld = nullptr, *porOld2 = nullptr;  // PorousOld, PorousOld_2
   const float* porous = nullptr;
-  const float* dens = nullptr;  // the structure density (column 1 of stAUX), PhaseMode 2
+  const float* dens = nullptr;  // the structure density (stAUX StructDens), PhaseMode 2
   std::int32_t PhaseMode = 0;
   bool three = false;
   double dt = 1.0, Cold = 1.0, Cold2 = 0.0, Cp = 1.0;
-  int axis = 0;
+  Axis axis = Axis::X;
   Idx stride = 1;  // step of the held position along the axis
 };
 
@@ -131,11 +131,11 @@ void stkStagTime3(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q
 // ---- the temperatures -------------------------------------------------------------------------
 
 // The per-axis dispatch of the temperature face routines.
-void stkFaceTermsTS(HcContext& c, int axis);
+void stkFaceTermsTS(HcContext& c, Axis axis);
 
-void stkFaceTermsTG(HcContext& c, int axis);
+void stkFaceTermsTG(HcContext& c, Axis axis);
 
-void stkFaceTermsTGConc(HcContext& c, int axis);
+void stkFaceTermsTGConc(HcContext& c, Axis axis);
 
 // The end steps of TG and TS in place of the generic part of stkCalcCoefRes.
 void stkCoefResTG(HcContext& c);

@@ -21,10 +21,10 @@ class StkAsmSteps {
   // PF: its faces and mass balance (core/equation/stkPress.h), and its end step.
   virtual void stkPreparePressFVE(HcContext& c);
   virtual void stkPressCoefRes(HcContext& c);
-  // A velocity component, axis 0 X, 1 Y, 2 Z: its faces and sources, and its end step
+  // A velocity component along an axis: its faces and sources, and its end step
   // (core/equation/stkMom.h).
-  virtual void stkAssembleMom(HcContext& c, int axis);
-  virtual void stkMomCoefRes(HcContext& c, int axis);
+  virtual void stkAssembleMom(HcContext& c, Axis axis);
+  virtual void stkMomCoefRes(HcContext& c, Axis axis);
   virtual void stkCalcGamVel(HcContext& c);
 };
 

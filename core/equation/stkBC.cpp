@@ -11,13 +11,14 @@
 #include "core/case/acVariant.h"
 #include "core/equation/acMatProp.h"
 #include "core/equation/stkHeat.h"
+#include "core/grid/stkIter.h"
 #include "ftools/atString.h"
 
 namespace hc {
 
-namespace {
+using enum StkBCKind;
 
-using i32 = std::int32_t;
+namespace {
 
 constexpr int kMsgByMassNotAllowed = 118;
 constexpr int kMsgVOFKind = 150;
@@ -37,7 +38,7 @@ int sideIndex(i32 dix, i32 diy, i32 diz) {
   if (diy != 0) return diy > 0 ? 2 : 3;
   return diz > 0 ? 4 : 5;
 }
-int axisOf(i32 dix, i32 diy) {
+int directionAxis(i32 dix, i32 diy) {
   return dix != 0 ? 0 : diy != 0 ? 1 : 2;
 }
 
@@ -116,10 +117,10 @@ float faceDist(const StkGridState& s, std::int32_t CurPpoint, const CvPos& at, i
   const cf::StkGrid& g = s.g;
   const int a = k / 2;
   const bool high = k % 2 == 0;
-  const i32 i = at.index(a);
-  const cf::Array1<float>& centre = a == 0 ? g.x : a == 1 ? g.y : g.z;
-  const cf::Array1<float>& face = a == 0 ? g.xface : a == 1 ? g.yface : g.zface;
-  const cf::Array1<float>& width = a == 0 ? g.dx : a == 1 ? g.dy : g.dz;
+  const i32 i = at.index(axisOf(a));
+  const cf::Array1<float>& centre = stkCentres(s, axisOf(a));
+  const cf::Array1<float>& face = stkFaces(s, axisOf(a));
+  const cf::Array1<float>& width = stkWidths(s, axisOf(a));
   float d;
   if (CurPpoint == a + 1) {
     d = width(i);
@@ -147,9 +148,9 @@ float wallDist(const StkBCWallMap& w, Idx p) {
 
 namespace {
 
-// Slot k of stAUX, null when the table does not have it.
-float* auxSlot(AcStkModelArrays& m, i32 k) {
-  return m.stAUX.allocated && k <= m.stAUX.n ? m.stAUX.view().column(k).data : nullptr;
+// Column k of stAUX, null when the table does not have it.
+float* auxSlot(AcStkModelArrays& m, AuxCol k) {
+  return !m.stAUX.empty() && auxColumn(k) <= m.stAUX.hi(3) ? stAuxColumn(m, k).data : nullptr;
 }
 
 }  // namespace
@@ -158,16 +159,16 @@ StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLE
                   TResidual& r, AcStkModelArrays& m) {
   StkBCKit k;
   k.s = &s;
-  if (b.iCurPhi >= 1 && b.iCurPhi <= f.F8.n) k.phi = f.F8.view().column(b.iCurPhi).data;
+  if (b.iCurPhi >= 1 && b.iCurPhi <= f.F8.hi(3)) k.phi = f.F8.view().column(b.iCurPhi).data;
   k.Ap = les.Ap.data;
   k.Rp = les.Rp.data;
   k.BCFluxSum = &r.CurRefTotRes;
   k.porous = raw(m.Porous);
   k.CurPpoint = b.CurPpoint;
   k.PhaseKind = b.PhaseKind;
-  if (!b.IsConstValue) k.value = auxSlot(m, 3);
-  if (!b.IsConstCoef) k.coef = auxSlot(m, 2);
-  if (b.MassBC != 0) k.mass = auxSlot(m, 1);
+  if (!b.IsConstValue) k.value = auxSlot(m, AuxCol::BCValue);
+  if (!b.IsConstCoef) k.coef = auxSlot(m, AuxCol::BCCoef);
+  if (b.MassBC != 0) k.mass = auxSlot(m, AuxCol::BCMassFlux);
   k.ConstValue = b.ConstValue;
   k.ConstCoef = b.ConstCoef;
   k.BCFluxEvalMode = b.BCFluxEvalMode;
@@ -212,8 +213,8 @@ void stkBCApplyToSide(const StkBCKit& k, const CvPos& at, bool FluxOnly, double 
     return;
   }
   const StkGridState& s = *k.s;
-  const int a = k.CurPpoint - 1;
-  const Idx step = a == 0 ? 1 : a == 1 ? s.HeldSY : s.HeldSZ;
+  const Axis a = axisOf(k.CurPpoint - 1);
+  const Idx step = stkiter::stride(s, a);
   const i32 i = at.index(a);
   StkStagSplit(s, a)(
       s.mapcv.span()[static_cast<std::size_t>(at.p)], i, [&](i32 node, double share) {
@@ -374,7 +375,7 @@ void tempFace(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, flo
   const double D = vofMix && vof && c.turb.TurbModel == 0
                        ? acModelFor(c, AcHook::stkVOFWallConductance)
                              .stkVOFWallConductance(c, at.ix, at.iy, at.iz, dix, diy, diz, Dist)
-                       : faceGamma(c, at, axisOf(dix, diy)) / Dist;
+                       : faceGamma(c, at, directionAxis(dix, diy)) / Dist;
   if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) {
     const double K = D * A;
     if (e.BCFluxEvalMode) {
@@ -432,7 +433,7 @@ StkBCFaceKit stkBCFaceKit(const StkBCKit& eq, std::int32_t SpeciesCol, StkWorkAr
   k.RhoG = raw(m.RhoG);
   for (std::size_t a = 0; a < 3; ++a) {
     StkTable4R4& t = w.dir[a].CoFlux;
-    if (SpeciesCol != 0 && t.allocated && SpeciesCol <= t.n)
+    if (SpeciesCol != 0 && !t.empty() && SpeciesCol <= t.hi(3))
       k.CoFlux[a] = t.view().column(SpeciesCol).data;
     k.FracVOF[a] = raw(m.FracVOF[a]);
   }
@@ -501,7 +502,7 @@ void stkBCGeneralCB(const StkBCFaceKit& k, const BcPos& q, double A, double D, s
   } else {
     stkBCApplyToSide(e, at, false, K, v.Val, 0);
   }
-  float* coflux = k.CoFlux[static_cast<std::size_t>(axisOf(dix, diy))];
+  float* coflux = k.CoFlux[static_cast<std::size_t>(directionAxis(dix, diy))];
   if (coflux != nullptr && A != 0)
     coflux[faceAt(*e.s, at, dix, diy, diz)] = static_cast<float>(flux / A);
   if (e.BCFluxEvalMode) return;
@@ -541,7 +542,7 @@ bool stkBCVOFCB(const StkBCFaceKit& k, const BcPos& q, double A, std::int32_t di
     stkBCSetOuterValue(e, at, 1, 0, v.Val, dix, diy, diz);
   else
     stkBCSetOuterValue(e, at, 1, 1, 0, dix, diy, diz);
-  float* frac = k.FracVOF[static_cast<std::size_t>(axisOf(dix, diy))];
+  float* frac = k.FracVOF[static_cast<std::size_t>(directionAxis(dix, diy))];
   if (frac != nullptr) frac[faceAt(*e.s, at, dix, diy, diz)] = static_cast<float>(alpha);
   return true;
 }
@@ -562,7 +563,7 @@ void stkBCOuterValueCB(HcContext& c, const StkBCKit& k, const BcPos& q, std::int
     return stkBCIsSame(v) ? phiP : v;
   };
   if (b.MassBC != 0) {
-    const int a = axisOf(dix, diy);
+    const int a = directionAxis(dix, diy);
     const bool high = dix + diy + diz > 0;
     const float* mflow = raw(c.stkWork.dir[static_cast<std::size_t>(a)].MFlow);
     const double flow = mflow != nullptr ? double{mflow[faceAt(c.stk, at, dix, diy, diz)]} : 0.0;
@@ -600,9 +601,9 @@ void stkBCSpeciesSums(const StkSpeciesKit& k, const std::array<const float*, 3>&
 
 StkSpeciesKit stkSpeciesKit(AcStkModelArrays& m, const AcCase& cas) {
   StkSpeciesKit k;
-  k.cm = auxSlot(m, 4);
-  k.Hm = auxSlot(m, 5);
-  k.Q = auxSlot(m, 6);
+  k.cm = auxSlot(m, AuxCol::SpeciesCQ);
+  k.Hm = auxSlot(m, AuxCol::SpeciesHQ);
+  k.Q = auxSlot(m, AuxCol::SpeciesDQ);
   k.CoCP = m.CoCP.view();
   k.CoHH = m.CoHH.view();
   k.H0G = cas.H0G.data();
@@ -610,7 +611,7 @@ StkSpeciesKit stkSpeciesKit(AcStkModelArrays& m, const AcCase& cas) {
 }
 
 void stkZeroSpeciesSums(HcContext& c, std::int32_t arg) {
-  for (i32 k = 4; k <= 6; ++k) {
+  for (const AuxCol k : {AuxCol::SpeciesCQ, AuxCol::SpeciesHQ, AuxCol::SpeciesDQ}) {
     float* slot = auxSlot(c.marr.s, k);
     stkVisitPatchCVs(c, arg, [&](const BcPos& q, std::int32_t) { slot[q.cv.p] = 0; });
   }
@@ -645,14 +646,14 @@ void stkEvalEntryVariants(HcContext& c, const TSourceEntry& e, std::int32_t arg)
   StkBCState& b = c.stkBC;
   acGetVariantConst(e.Value, b.ConstValue, b.IsConstValue);
   acGetVariantConst(e.Coef, b.ConstCoef, b.IsConstCoef);
-  const auto perCV = [&](const TVariant& v, i32 k) {
+  const auto perCV = [&](const TVariant& v, AuxCol k) {
     float* slot = auxSlot(c.marr.s, k);
     stkVisitPatchCVs(c, arg, [&](const BcPos& q, std::int32_t) {
       slot[q.cv.p] = acGetVariantValue(c, v, q.cv);
     });
   };
-  if (!b.IsConstValue) perCV(e.Value, 3);
-  if (!b.IsConstCoef) perCV(e.Coef, 2);
+  if (!b.IsConstValue) perCV(e.Value, AuxCol::BCValue);
+  if (!b.IsConstCoef) perCV(e.Coef, AuxCol::BCCoef);
 }
 
 namespace {
@@ -679,7 +680,7 @@ void speciesSums(HcContext& c) {
     std::array<const float*, 3> flux{};
     for (std::size_t a = 0; a < 3; ++a) {
       StkTable4R4& t = c.stkWork.dir[a].CoFlux;
-      if (t.allocated && s <= t.n) flux[a] = t.view().column(s).data;
+      if (!t.empty() && s <= t.hi(3)) flux[a] = t.view().column(s).data;
     }
     const double DHs = dhOf(c, b.iCurBC, s);
     stkVisitPatchCVs(c, b.iCurBC, [&](const BcPos& q, std::int32_t) {
@@ -731,7 +732,7 @@ void stkApplyOneBC(HcContext& c) {
   } else {
     b.CurSpeciesCol = species;
     faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
-      stkBCGeneralCB(k, q, A, faceGamma(c, q.cv, axisOf(dix, diy)) / Dist, dix, diy, diz);
+      stkBCGeneralCB(k, q, A, faceGamma(c, q.cv, directionAxis(dix, diy)) / Dist, dix, diy, diz);
     });
     b.CurSpeciesCol = 0;
   }

@@ -68,15 +68,16 @@ struct StkBCKit {
   const float* porous = nullptr;  // null: not allocated
   std::int32_t CurPpoint = 0;     // 0 CV centre, 1..3 the faces of X, Y, Z
   std::int32_t PhaseKind = 0;     // 0 all CVs, 1 flow, 2 structure
-  // Value and Coef of the record: constants, or per CV (stAUX slots 3 and 2, null when
-  // constant); the mass-flux density of the patch's PF condition (slot 1, null without one).
+  // Value and Coef of the record: constants, or per CV (stAUX BCValue and BCCoef, null when
+  // constant); the mass-flux density of the patch's PF condition (BCMassFlux, null without
+  // one).
   const float *value = nullptr, *coef = nullptr, *mass = nullptr;
   float ConstValue = 0, ConstCoef = 0;
   // Every term adds the full boundary flux to Rp and changes nothing else.
   bool BCFluxEvalMode = false;
 };
 // The kit of the current variable and record of the loop state b: the variable's column of F8,
-// the equation views of les, the residual scale of r, the porosity and stAUX slots of m.
+// the equation views of les, the residual scale of r, the porosity and stAUX columns of m.
 StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLES& les,
                   TResidual& r, AcStkModelArrays& m);
 // The same with the context's loop state and arrays.
@@ -86,7 +87,7 @@ StkBCKit stkBCKit(HcContext& c);
 // density m (inflow positive; 0 without a PF condition) and its inflowing part mp (NaN counts
 // as 0), Value (BC_SAME gives the CV's own value), Coef, and the CV's own value phiP.
 struct StkBCValues {
-  int kind = BC_LINEAR;
+  StkBCKind kind = StkBCKind::BC_LINEAR;
   double m = 0, mp = 0;
   double Val = 0, Coef = 0;
   double phiP = 0;
@@ -104,12 +105,12 @@ struct StkStagSplit {
   bool cyclic = false;
 
   StkStagSplit() = default;
-  StkStagSplit(const StkGridState& s, int a)
-      : lowBit(kMapFlowNb[static_cast<std::size_t>(2 * a)]),
-        highBit(kMapFlowNb[static_cast<std::size_t>(2 * a + 1)]),
-        IPF(s.R[static_cast<std::size_t>(a)].IPF),
-        IPL(s.R[static_cast<std::size_t>(a)].IPL),
-        cyclic(s.IsCycleBC[static_cast<std::size_t>(a)]) {}
+  StkStagSplit(const StkGridState& s, Axis a)
+      : lowBit(kMapFlowNb[static_cast<std::size_t>(2 * ax(a))]),
+        highBit(kMapFlowNb[static_cast<std::size_t>(2 * ax(a) + 1)]),
+        IPF(s.R[static_cast<std::size_t>(ax(a))].IPF),
+        IPL(s.R[static_cast<std::size_t>(ax(a))].IPL),
+        cyclic(s.IsCycleBC[static_cast<std::size_t>(ax(a))]) {}
 
   // The CV with map word `map` at index i along the axis: fn(node index, share) once or twice.
   template <class F>
@@ -150,8 +151,6 @@ void stkBCSetOuterValue(const StkBCKit& k, const CvPos& at, double Denom, double
 
 namespace stkbc {
 
-using i32 = std::int32_t;
-
 // |area| of the face of side k (0 E, 1 W, 2 N, 3 S, 4 H, 5 L) of CV `at`. Along an axis of one
 // CV both faces are the CV's own face.
 inline double faceArea(const StkGridState& s, const CvPos& at, int k) {
@@ -159,7 +158,7 @@ inline double faceArea(const StkGridState& s, const CvPos& at, int k) {
   const bool high = k % 2 == 0 && s.N(a) > 1;
   const i32 ix = at.ix + (a == 0 && high), iy = at.iy + (a == 1 && high),
             iz = at.iz + (a == 2 && high);
-  const cf::Array3<float>& area = a == 0 ? s.areaw : a == 1 ? s.areas : s.areal;
+  const cf::Array3<float>& area = stkAreas(s, axisOf(a));
   return std::abs(double{area(ix, iy, iz)});
 }
 
@@ -387,7 +386,7 @@ void stkForEachOpenBoundaryFace(HcContext& c, std::int32_t arg, F&& cb) {
 // The condition iCurBC on the current patch (the per-patch context set).
 void stkApplyOneBC(HcContext& c);
 // Value and Coef of condition bc into the constants, or per CV of the current patch into stAUX
-// slots 3 and 2.
+// BCValue and BCCoef.
 void stkBCEvalVariants(HcContext& c, std::int32_t bc);
 // The same for any condition or source record e; arg is handed to the CV loop.
 void stkEvalEntryVariants(HcContext& c, const TSourceEntry& e, std::int32_t arg);
@@ -449,7 +448,7 @@ StkBCKit stkBCPressKit(HcContext& c);
 void stkBCPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& q, double A, std::int32_t dix,
                       std::int32_t diy, std::int32_t diz);
 // The inflowing mass-flux density of the PF record of kit k (stkBCPressKit) at CV q of the
-// patch (stAUX slot 1).
+// patch (stAUX BCMassFlux).
 void stkBCMassFlowCB(HcContext& c, const StkBCKit& k, const BcPos& q);
 
 // The heat the flow of a temperature condition or source carries at a CV: c x m+, H x m and
@@ -457,10 +456,10 @@ void stkBCMassFlowCB(HcContext& c, const StkBCKit& k, const BcPos& q);
 struct StkHeatFlow {
   double cm = 0, Hm = 0, Q = 0;
 };
-// The species sums of the temperature condition or source (stAUX slots 4 to 6): c x q+, h x q
-// and DH x q+ over the species, q the species mass flux; with what a species adds to them, its
-// specific heat and enthalpy per CV (CoCP, CoHH, column s) and its reference enthalpy (H0G,
-// element s - 1). Views over the held CVs; the slots null when stAUX has not got them.
+// The species sums of the temperature condition or source (stAUX SpeciesCQ, SpeciesHQ, SpeciesDQ):
+// c x q+, h x q and DH x q+ over the species, q the species mass flux; with what a species adds to
+// them, its specific heat and enthalpy per CV (CoCP, CoHH, column s) and its reference enthalpy
+// (H0G, element s - 1). Views over the held CVs; the columns null when stAUX has not got them.
 struct StkSpeciesKit {
   float *cm = nullptr, *Hm = nullptr, *Q = nullptr;
   StkArray4<float> CoCP, CoHH;

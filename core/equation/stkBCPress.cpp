@@ -8,9 +8,9 @@
 
 namespace hc {
 
-namespace {
+using enum StkBCKind;
 
-using i32 = std::int32_t;
+namespace {
 
 StkArray3<double> field(HcContext& c, i32 iphi) {
   return c.fields.F8.view().column(iphi);
@@ -45,14 +45,14 @@ void stkBCPressCoef(HcContext& c, const BcPos& q, double Pb, double& I, double& 
   const StkDirArrays& dir = c.stkWork.dir[ua];
   const double ApU = dir.ApUG(F[0], F[1], F[2]);
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const i32 iu = a == 0 ? x.IUGX : a == 1 ? x.IUGY : x.IUGZ;
+  const i32 iu = x.UG(axisOf(a));
   const double U = iu != 0 ? field(c, iu)(F[0], F[1], F[2]) : 0.0;
   if (std::abs(ApU) < 1e-30) {
     K = 1000.0;
     I = sgn * rho * U;
     return;
   }
-  const cf::Array1<float>& width = a == 0 ? s.g.dx : a == 1 ? s.g.dy : s.g.dz;
+  const cf::Array1<float>& width = stkWidths(s, axisOf(a));
   double Delta = width(P[a]);
   double delta = (Delta + width(N[a])) / 2;
   double h = Delta / 2;
@@ -68,13 +68,13 @@ void stkBCPressCoef(HcContext& c, const BcPos& q, double Pb, double& I, double& 
   // PF interpolated to the face with the factors of its lower CV.
   i32 L[3] = {F[0], F[1], F[2]};
   L[a] -= 1;
-  const cf::Array1<float>& wl = a == 0 ? s.cxp : a == 1 ? s.cyp : s.czp;
-  const cf::Array1<float>& wh = a == 0 ? s.cxe : a == 1 ? s.cyn : s.czh;
+  const cf::Array1<float>& wl = stkLowWeights(s, axisOf(a));
+  const cf::Array1<float>& wh = stkHighWeights(s, axisOf(a));
   const StkArray3<double> pf = field(c, x.IPF);
   const double pfL = pf(L[0], L[1], L[2]), pfH = pf(F[0], F[1], F[2]);
   const double pff = double{wl(L[a])} * pfL + double{wh(L[a])} * pfH;
   const double bb = (Pb - pff) * delta / Delta;
-  const double S = c.marr.s.stAUX.view().column(9 + a)(F[0], F[1], F[2]);
+  const double S = stAuxColumn(c.marr.s, auxMomRes(a))(F[0], F[1], F[2]);
   K = rho * ApU * delta / h;
   I = sgn * rho * (S / aa + U) - rho * ApU * ((pf(P[0], P[1], P[2]) - Pb) * delta / h + bb);
 }
@@ -98,7 +98,7 @@ void stkBCMassFlowCB(HcContext& c, const StkBCKit& k, const BcPos& q) {
       m = (v.Val - v.phiP) * v.Coef;
       break;
   }
-  c.marr.s.stAUX.view().column(1).data[q.cv.p] = static_cast<float>(m);
+  stAuxColumn(c.marr.s, AuxCol::BCMassFlux).data[q.cv.p] = static_cast<float>(m);
 }
 
 void stkBCPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& q, double A, std::int32_t dix,
@@ -108,7 +108,7 @@ void stkBCPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& q, double A,
   const Idx p = at.p;
   const StkBCValues v = stkBCValuesAt(k, p);
   const double Val = v.Val, pf = v.phiP;
-  const int kind = v.kind;
+  const StkBCKind kind = v.kind;
   double K, I;
   switch (kind) {
     case BC_FIXMASS:

@@ -36,7 +36,7 @@ struct StkBCState {
   bool UseWallDist = false;
 
   // The patch being processed: the PF condition that gives its mass flow, the VOF condition,
-  // and the Value and Coef of the condition (constants, or per CV in stAUX slots 3 and 2).
+  // and the Value and Coef of the condition (constants, or per CV in stAUX BCValue and BCCoef).
   std::int32_t MassBC = 0, VOFBC = 0;
   bool IsConstValue = true, IsConstCoef = true;
   float ConstValue = 0, ConstCoef = 0;

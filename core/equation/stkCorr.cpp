@@ -38,13 +38,12 @@ double levelShift(HcContext& c) {
 }
 
 // The velocity component of axis a, null when the case has none.
-double* velocity(HcContext& c, int a) {
-  const AcPhiIndex& x = c.cas.PhiIdx;
-  const std::int32_t iu = a == 0 ? x.IUGX : a == 1 ? x.IUGY : x.IUGZ;
+double* velocity(HcContext& c, Axis a) {
+  const std::int32_t iu = c.cas.PhiIdx.UG(a);
   return iu != 0 ? c.views.F8.column(iu).data : nullptr;
 }
 
-CorrVelKit corrVelKitOf(HcContext& c, int a) {
+CorrVelKit corrVelKitOf(HcContext& c, Axis a) {
   return corrVelKit(a, c.stk, c.les, c.stkWork, velocity(c, a), c.cas.IsPISO);
 }
 
@@ -59,7 +58,7 @@ FaceDensity faceDensity(HcContext& c) {
   return f;
 }
 
-MassFluxKit massFluxKitOf(HcContext& c, int a) {
+MassFluxKit massFluxKitOf(HcContext& c, Axis a) {
   return massFluxKit(a, c.stk, c.stkWork, c.marr.s, velocity(c, a), faceDensity(c));
 }
 
@@ -67,15 +66,14 @@ MassFluxKit massFluxKitOf(HcContext& c, int a) {
 // across its faces times its coefficient.
 void correctVelocities(HcContext& c) {
   const StkGridState& s = c.stk;
-  const AcPhiIndex& idx = c.cas.PhiIdx;
-  const std::int32_t iu[3] = {idx.IUGX, idx.IUGY, idx.IUGZ};
-  for (int d = 0; d < 3; ++d) {
-    if (s.N(d) <= 1 || iu[d] == 0) continue;
+  for (const Axis d : kAxes) {
+    const std::int32_t iu = c.cas.PhiIdx.UG(d);
+    if (s.N(d) <= 1 || iu == 0) continue;
     const CorrVelKit k = corrVelKitOf(c, d);
-    stkForEachFace(s, d + 1, c.cur.PhaseMask,
-                   [&](const CvPos& q, int flag) { corrVelFace(k, q, flag); });
-    if (c.run.IsParallel) stkExchangePhi(c.split, c.views.F8, iu[d]);
-    stkRefreshBoundaryValues(c, iu[d]);
+    stkForEachFace(s, d, c.cur.PhaseMask,
+                   [&](const CvPos& q, FaceKind kind) { corrVelFace(k, q, kind); });
+    if (c.run.IsParallel) stkExchangePhi(c.split, c.views.F8, iu);
+    stkRefreshBoundaryValues(c, iu);
   }
   c.solve.steps->stkGMassFlux(c);
 }
@@ -144,8 +142,8 @@ void stkApplyCycleBC(HcContext& c) {
     const std::int32_t n = s.N(d);
     if (!s.IsCycleBC[d] || n <= 1) continue;
     const bool velocity = isIndex(iphi, iu[d]);
-    const float w1 = d == 0 ? s.cxp(n - 1) : d == 1 ? s.cyp(n - 1) : s.czp(n - 1);
-    const float w2 = d == 0 ? s.cxe(n - 1) : d == 1 ? s.cyn(n - 1) : s.czh(n - 1);
+    const float w1 = stkLowWeights(s, axisOf(d))(n - 1);
+    const float w2 = stkHighWeights(s, axisOf(d))(n - 1);
     std::array<std::int32_t, 3> lo{s.R[0].IPF, s.R[1].IPF, s.R[2].IPF};
     std::array<std::int32_t, 3> hi{s.R[0].IPL, s.R[1].IPL, s.R[2].IPL};
     lo[d] = hi[d] = 1;
@@ -174,8 +172,8 @@ namespace {
 
 // The low CV of the face whose high CV is q: one below along the axis, or N-1 across the wrap
 // face (mode 2).
-inline Idx lowOf(const CvPos& q, i32 N, Idx stride, int mode) {
-  return mode == 2 ? q.p + (N - 3) * stride : q.p - stride;
+inline Idx lowOf(const CvPos& q, i32 N, Idx stride, FaceKind mode) {
+  return mode == FaceKind::Wrap ? q.p + (N - 3) * stride : q.p - stride;
 }
 
 // Index N along the axis, the other indices those of q (on the axis q is at index 2).
@@ -185,9 +183,9 @@ inline Idx wrapHighOf(const CvPos& q, i32 N, Idx stride) {
 
 }  // namespace
 
-CorrVelKit corrVelKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& w, double* u,
+CorrVelKit corrVelKit(Axis a, const StkGridState& s, const StkLES& L, StkWorkArrays& w, double* u,
                       bool piso) {
-  StkDirArrays& dir = w.dir[static_cast<std::size_t>(a)];
+  StkDirArrays& dir = w.dir[ax(a)];
   CorrVelKit k;
   k.axis = a;
   k.N = s.N(a);
@@ -199,36 +197,36 @@ CorrVelKit corrVelKit(int a, const StkGridState& s, const StkLES& L, StkWorkArra
   return k;
 }
 
-void corrVelFace(const CorrVelKit& k, const CvPos& q, int mode) {
-  if (mode == 0) return;
+void corrVelFace(const CorrVelKit& k, const CvPos& q, FaceKind mode) {
+  if (mode == FaceKind::Cut) return;
   const Idx pb = lowOf(q, k.N, k.stride, mode);
   const double e = (k.fcor[pb] - k.fcor[q.p]) * k.d[q.p];
   k.u[q.p] += e;
   if (k.corr != nullptr) k.corr[q.p] = e;
 }
 
-MassFluxKit massFluxKit(int a, const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
+MassFluxKit massFluxKit(Axis a, const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
                         double* u, const FaceDensity& dens) {
   MassFluxKit k;
   k.axis = a;
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);
   k.u = u;
-  k.mflow = raw(w.dir[static_cast<std::size_t>(a)].MFlow);
-  k.area = raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
+  k.mflow = raw(w.dir[ax(a)].MFlow);
+  k.area = raw(stkAreas(s, a));
   k.rho = raw(m.RhoG);
   k.porous = raw(m.Porous);
-  k.wP = (a == 0 ? s.cxp : a == 1 ? s.cyp : s.czp).span().data();
-  k.wN = (a == 0 ? s.cxe : a == 1 ? s.cyn : s.czh).span().data();
+  k.wP = stkLowWeights(s, a).span().data();
+  k.wN = stkHighWeights(s, a).span().data();
   k.dens = dens;
   return k;
 }
 
-void massFluxFace(const MassFluxKit& k, const CvPos& q, int mode) {
-  if (mode == 0) return;
+void massFluxFace(const MassFluxKit& k, const CvPos& q, FaceKind mode) {
+  if (mode == FaceKind::Cut) return;
   const Idx pa = q.p;
   const Idx pb = lowOf(q, k.N, k.stride, mode);
-  const i32 ib = mode == 2 ? k.N - 1 : q.index(k.axis) - 1;  // index of the low CV
+  const i32 ib = mode == FaceKind::Wrap ? k.N - 1 : q.index(k.axis) - 1;  // index of the low CV
   const double u = k.u[pa];
   const FaceDensity& f = k.dens;
   double t;
@@ -246,7 +244,7 @@ void massFluxFace(const MassFluxKit& k, const CvPos& q, int mode) {
   const float A = std::abs(k.area[pa]);
   const float mf = static_cast<float>(double{fr} * A * t);
   k.mflow[pa] = mf;
-  if (mode == 2) {
+  if (mode == FaceKind::Wrap) {
     const Idx pn = wrapHighOf(q, k.N, k.stride);
     k.mflow[pn] = mf;
     k.u[pn] = u;
@@ -254,28 +252,35 @@ void massFluxFace(const MassFluxKit& k, const CvPos& q, int mode) {
 }
 
 void stkGMassFlux(HcContext& c) {
-  const MassFluxKit k[3] = {massFluxKitOf(c, 0), massFluxKitOf(c, 1), massFluxKitOf(c, 2)};
-  stkGMassFlux(c,
-               [&](const CvPos& q, int axis, int status) { massFluxFace(k[axis - 1], q, status); });
+  const MassFluxKit k[3] = {massFluxKitOf(c, Axis::X), massFluxKitOf(c, Axis::Y),
+                            massFluxKitOf(c, Axis::Z)};
+  stkGMassFlux(
+      c, [&](const CvPos& q, Axis axis, FaceKind status) { massFluxFace(k[ax(axis)], q, status); });
 }
 
-void stkMassFluxX(HcContext& c, const CvPos& q, int status) {
-  massFluxFace(massFluxKitOf(c, 0), q, status);
+void stkMassFlux(HcContext& c, Axis a, const CvPos& q, FaceKind status) {
+  massFluxFace(massFluxKitOf(c, a), q, status);
 }
-void stkMassFluxY(HcContext& c, const CvPos& q, int status) {
-  massFluxFace(massFluxKitOf(c, 1), q, status);
+void stkCorrVelFace(HcContext& c, Axis a, const CvPos& q, FaceKind code) {
+  corrVelFace(corrVelKitOf(c, a), q, code);
 }
-void stkMassFluxZ(HcContext& c, const CvPos& q, int status) {
-  massFluxFace(massFluxKitOf(c, 2), q, status);
+void stkMassFluxX(HcContext& c, const CvPos& q, FaceKind status) {
+  stkMassFlux(c, Axis::X, q, status);
 }
-void stkCorrVelFaceX(HcContext& c, const CvPos& q, int code) {
-  corrVelFace(corrVelKitOf(c, 0), q, code);
+void stkMassFluxY(HcContext& c, const CvPos& q, FaceKind status) {
+  stkMassFlux(c, Axis::Y, q, status);
 }
-void stkCorrVelFaceY(HcContext& c, const CvPos& q, int code) {
-  corrVelFace(corrVelKitOf(c, 1), q, code);
+void stkMassFluxZ(HcContext& c, const CvPos& q, FaceKind status) {
+  stkMassFlux(c, Axis::Z, q, status);
 }
-void stkCorrVelFaceZ(HcContext& c, const CvPos& q, int code) {
-  corrVelFace(corrVelKitOf(c, 2), q, code);
+void stkCorrVelFaceX(HcContext& c, const CvPos& q, FaceKind code) {
+  stkCorrVelFace(c, Axis::X, q, code);
+}
+void stkCorrVelFaceY(HcContext& c, const CvPos& q, FaceKind code) {
+  stkCorrVelFace(c, Axis::Y, q, code);
+}
+void stkCorrVelFaceZ(HcContext& c, const CvPos& q, FaceKind code) {
+  stkCorrVelFace(c, Axis::Z, q, code);
 }
 
 }  // namespace hc

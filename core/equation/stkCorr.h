@@ -39,15 +39,15 @@ void stkApplyCycleBC(HcContext& c);
 
 // ---- the faces of the correction ----------------------------------------------------------------
 //
-// The face kernels below take the CV q on the high side of the face and the mode the face
-// iterator hands (stkForEachFace): 0 a cut face, which they leave alone; 1 an interior face
-// (low CV one below q along the axis); 2 the wrap face of a cyclic axis (q at index 2, the low
-// CV at N-1; the values of the face are also written at index N).
+// The face kernels below take the CV q on the high side of the face and the kind the face
+// iterator hands (stkForEachFace): a Cut face, which they leave alone; an Interior face (low CV
+// one below q along the axis); the Wrap face of a cyclic axis (q at index 2, the low CV at N-1;
+// the values of the face are also written at index N).
 
 // The views the velocity correction of one axis reads and writes.
 struct CorrVelKit {
-  int axis = 0;  // 0 X, 1 Y, 2 Z
-  i32 N = 1;     // CVs of the axis, boundary CVs included
+  Axis axis = Axis::X;
+  i32 N = 1;  // CVs of the axis, boundary CVs included
   Idx stride = 1;
   const double* fcor = nullptr;  // the pressure correction FCOR
   const double* d = nullptr;     // ApUGX/Y/Z
@@ -55,13 +55,13 @@ struct CorrVelKit {
   double* corr = nullptr;        // Corr_UGX/Y/Z, null unless the correction is kept (PISO)
 };
 
-// The kit of axis a (0 X, 1 Y, 2 Z): FCOR of L, ApUG and (with piso, when allocated) Corr_UG
-// of the axis, u the velocity component of the axis.
-CorrVelKit corrVelKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& w, double* u,
+// The kit of axis a: FCOR of L, ApUG and (with piso, when allocated) Corr_UG of the axis, u the
+// velocity component of the axis.
+CorrVelKit corrVelKit(Axis a, const StkGridState& s, const StkLES& L, StkWorkArrays& w, double* u,
                       bool piso);
 
 // u(q) += (FCOR(low CV) − FCOR(q))·ApUG(q), the term kept in Corr_UG(q).
-void corrVelFace(const CorrVelKit& k, const CvPos& q, int mode);
+void corrVelFace(const CorrVelKit& k, const CvPos& q, FaceKind mode);
 
 // How the face mass flux forms its face density.
 struct FaceDensity {
@@ -74,8 +74,8 @@ struct FaceDensity {
 
 // The views and settings the face mass flux of one axis reads and writes.
 struct MassFluxKit {
-  int axis = 0;  // 0 X, 1 Y, 2 Z
-  i32 N = 1;     // CVs of the axis, boundary CVs included
+  Axis axis = Axis::X;
+  i32 N = 1;  // CVs of the axis, boundary CVs included
   Idx stride = 1;
   double* u = nullptr;     // the velocity component (its copy at index N set on a wrap face)
   float* mflow = nullptr;  // MFlowX/Y/Z
@@ -87,42 +87,42 @@ struct MassFluxKit {
   FaceDensity dens;
 };
 
-// The kit of axis a (0 X, 1 Y, 2 Z): MFlow of the axis in w, RhoG and Porous of m, u the
-// velocity component of the axis.
-MassFluxKit massFluxKit(int a, const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
+// The kit of axis a: MFlow of the axis in w, RhoG and Porous of m, u the velocity component of
+// the axis.
+MassFluxKit massFluxKit(Axis a, const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
                         double* u, const FaceDensity& dens);
 
 // MFlow(q) = open fraction · |area| · ρ(face) · u(q).
-void massFluxFace(const MassFluxKit& k, const CvPos& q, int mode);
+void massFluxFace(const MassFluxKit& k, const CvPos& q, FaceKind mode);
 
-// The spec-named face routines: massFluxFace (MFlowX/Y/Z) and corrVelFace (UGX/UGY/UGZ) at CV
-// q with the kit of the case the context holds.
-void stkMassFluxX(HcContext& c, const CvPos& q, int status);
-void stkMassFluxY(HcContext& c, const CvPos& q, int status);
-void stkMassFluxZ(HcContext& c, const CvPos& q, int status);
-void stkCorrVelFaceX(HcContext& c, const CvPos& q, int code);
-void stkCorrVelFaceY(HcContext& c, const CvPos& q, int code);
-void stkCorrVelFaceZ(HcContext& c, const CvPos& q, int code);
+// massFluxFace (MFlowX/Y/Z) and corrVelFace (UGX/UGY/UGZ) at CV q along an axis, with the kit
+// of the case the context holds; the X, Y, Z entries are these on their axis.
+void stkMassFlux(HcContext& c, Axis a, const CvPos& q, FaceKind status);
+void stkCorrVelFace(HcContext& c, Axis a, const CvPos& q, FaceKind code);
+void stkMassFluxX(HcContext& c, const CvPos& q, FaceKind status);
+void stkMassFluxY(HcContext& c, const CvPos& q, FaceKind status);
+void stkMassFluxZ(HcContext& c, const CvPos& q, FaceKind status);
+void stkCorrVelFaceX(HcContext& c, const CvPos& q, FaceKind code);
+void stkCorrVelFaceY(HcContext& c, const CvPos& q, FaceKind code);
+void stkCorrVelFaceZ(HcContext& c, const CvPos& q, FaceKind code);
 
 // The face mass fluxes of every axis with a velocity (massFluxFace over the flow faces, the
 // kit of each axis built once), the halos of MFlowX/Y/Z exchanged in a parallel run.
 void stkGMassFlux(HcContext& c);
 
 // The face loop of stkGMassFlux: for X when NX > 1 and UGX exists, then Y and Z alike, face(q,
-// axis, flag) for every face of the axis with the flow mask (stkForEachFace, mask 2; axis 1 X, 2 Y,
-// 3 Z). In a parallel run the halos of MFlowX, MFlowY, MFlowZ of those axes are exchanged
-// afterwards.
+// axis, kind) for every face of the axis with the flow mask (stkForEachFace, mask 2). In a
+// parallel run the halos of MFlowX, MFlowY, MFlowZ of those axes are exchanged afterwards.
 template <class Face>
 void stkGMassFlux(HcContext& c, Face&& face) {
-  const std::int32_t iu[3] = {c.cas.PhiIdx.IUGX, c.cas.PhiIdx.IUGY, c.cas.PhiIdx.IUGZ};
-  for (int d = 0; d < 3; ++d) {
-    if (c.stk.N(d) <= 1 || iu[d] == 0) continue;
-    stkForEachFace(c.stk, d + 1, kMapFlow, [&](const CvPos& q, int flag) { face(q, d + 1, flag); });
+  for (const Axis d : kAxes) {
+    if (c.stk.N(d) <= 1 || c.cas.PhiIdx.UG(d) == 0) continue;
+    stkForEachFace(c.stk, d, kMapFlow, [&](const CvPos& q, FaceKind kind) { face(q, d, kind); });
   }
   if (!c.run.IsParallel) return;
-  for (int d = 0; d < 3; ++d) {
-    cf::Array3<float>& m = c.stkWork.dir[static_cast<std::size_t>(d)].MFlow;
-    if (c.stk.N(d) > 1 && iu[d] != 0 && !m.empty())
+  for (const Axis d : kAxes) {
+    cf::Array3<float>& m = c.stkWork.dir[ax(d)].MFlow;
+    if (c.stk.N(d) > 1 && c.cas.PhiIdx.UG(d) != 0 && !m.empty())
       stkReal4Exchange(c.split, stkiter::view(m), false);
   }
 }

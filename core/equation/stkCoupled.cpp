@@ -31,10 +31,7 @@ namespace hc {
 
 namespace {
 
-using stkpair::i32;
-using stkpair::Idx;
 using stkpair::makeCurrent;
-using stkpair::raw;
 
 std::int32_t sweepNumber(HcContext& c) {
   return c.loop.iSweep;
@@ -88,12 +85,11 @@ InterfaceKit interfaceKit(HcContext& c) {
   k.porous = hc::raw(c.marr.s.Porous);
   k.gam = w.GamG.span().data();
   k.radius = g.cartesian() ? nullptr : g.x.span().data();
-  for (int a = 0; a < 3; ++a) {
-    const std::size_t u = static_cast<std::size_t>(a);
-    k.width[u] = (a == 0 ? g.dx : a == 1 ? g.dy : g.dz).span().data();
-    k.GamS[u] = w.dir[u].GamS.span().data();
-    k.area[u] = (a == 0 ? s.areaw : a == 1 ? s.areas : s.areal).span().data();
-    k.step[u] = stkiter::stride(s, a);
+  for (const Axis a : kAxes) {
+    k.width[ax(a)] = stkWidths(s, a).span().data();
+    k.GamS[ax(a)] = w.dir[ax(a)].GamS.span().data();
+    k.area[ax(a)] = stkAreas(s, a).span().data();
+    k.step[ax(a)] = stkiter::stride(s, a);
   }
   TurbSweepState t;
   t.iSweep = c.loop.iSweep;
@@ -132,7 +128,7 @@ void forInterfaceSides(HcContext& c, F&& f) {
             const int a = side / 2;
             const bool high = side % 2 == 0;
             const std::size_t ua = static_cast<std::size_t>(a);
-            const i32 i = C.index(a);
+            const i32 i = C.index(axisOf(a));
             const i32 j = high ? i + 1 : i - 1;
             if (j < s.R[ua].IDF || j > s.R[ua].IDL) continue;
             const Idx pn = pc + (high ? k.step[ua] : -k.step[ua]);
@@ -168,10 +164,10 @@ void forInterfaceSides(HcContext& c, F&& f) {
 
 // The gas neighbour coefficient arrays of an axis: toward the low and the high neighbour.
 double* lowCoef(StkWorkArrays& w, int a) {
-  return raw(a == 0 ? w.G.Aw : a == 1 ? w.G.As : w.G.Al);
+  return raw(stkLowCoef(w.G, axisOf(a)));
 }
 double* highCoef(StkWorkArrays& w, int a) {
-  return raw(a == 0 ? w.G.Ae : a == 1 ? w.G.An : w.G.Ah);
+  return raw(stkHighCoef(w.G, axisOf(a)));
 }
 
 }  // namespace
@@ -258,11 +254,11 @@ void stkSolveCoupled_TGS(HcContext& c) {
           if (s.N(a) <= 1) continue;
           const int d[3] = {a == 0, a == 1, a == 2};
           if (stkNeighbourMatS(s, q, d[0], d[1], d[2]) != 0) {
-            cf::Array3<double>& hs = a == 0 ? w.S.Ae : a == 1 ? w.S.An : w.S.Ah;
+            cf::Array3<double>& hs = stkHighCoef(w.S, axisOf(a));
             highCoef(w, a)[p] = raw(hs)[p];
           }
           if (stkNeighbourMatS(s, q, -d[0], -d[1], -d[2]) != 0) {
-            cf::Array3<double>& ls = a == 0 ? w.S.Aw : a == 1 ? w.S.As : w.S.Al;
+            cf::Array3<double>& ls = stkLowCoef(w.S, axisOf(a));
             lowCoef(w, a)[p] = raw(ls)[p];
           }
         }

@@ -322,64 +322,89 @@ inline double dUcross(const StkGridState& s, const StkArray4<double>& F8, const 
                            stkCurIsAtSubdomainLink(s, c));
 }
 
+// f.template operator()<D>() for the axis a (D 0 X, 1 Y, 2 Z).
+template <class F>
+inline decltype(auto) onAxis(Axis a, F&& f) {
+  switch (a) {
+    case Axis::X:
+      return f.template operator()<0>();
+    case Axis::Y:
+      return f.template operator()<1>();
+    default:
+      return f.template operator()<2>();
+  }
+}
+
 }  // namespace stkderiv
 
-// ---- family A: the gradient of a 32-bit array (over the held CVs) ---------------------------
+// Each family below is one routine on an axis; the X, Y, Z entries are that routine on their
+// axis.
+
+// ---- families A and A': the gradient of an array (over the held CVs) in the arithmetic T -----
+
+template <class T, class Arr>
+inline float stkCurGradArray(const StkGridState& s, Axis axis, const CvPos& c, const Arr& a) {
+  return stkderiv::onAxis(axis, [&]<int D>() {
+    return static_cast<float>(stkderiv::gradMatEdge<D, T>(
+        s, c, [&](std::int32_t k) { return stkderiv::value(a, stkderiv::pos<D>(c, k)); }));
+  });
+}
+
+// ---- family A: the gradient of a 32-bit array, computed in 32 bits --------------------------
 
 template <class Arr>
+inline float stkCurGradArrayR4(const StkGridState& s, Axis axis, const CvPos& c, const Arr& a) {
+  return stkCurGradArray<float>(s, axis, c, a);
+}
+template <class Arr>
 inline float stkCurGradXArrayR4(const StkGridState& s, const CvPos& c, const Arr& a) {
-  return stkderiv::gradMatEdge<0, float>(
-      s, c, [&](std::int32_t k) { return stkderiv::value(a, stkderiv::pos<0>(c, k)); });
+  return stkCurGradArrayR4(s, Axis::X, c, a);
 }
 template <class Arr>
 inline float stkCurGradYArrayR4(const StkGridState& s, const CvPos& c, const Arr& a) {
-  return stkderiv::gradMatEdge<1, float>(
-      s, c, [&](std::int32_t k) { return stkderiv::value(a, stkderiv::pos<1>(c, k)); });
+  return stkCurGradArrayR4(s, Axis::Y, c, a);
 }
 template <class Arr>
 inline float stkCurGradZArrayR4(const StkGridState& s, const CvPos& c, const Arr& a) {
-  return stkderiv::gradMatEdge<2, float>(
-      s, c, [&](std::int32_t k) { return stkderiv::value(a, stkderiv::pos<2>(c, k)); });
+  return stkCurGradArrayR4(s, Axis::Z, c, a);
 }
 
 // ---- family A': the same for PHI variable iphi, computed in 64 bits -------------------------
 
-namespace stkderiv {
-template <int D>
-inline float gradMatEdgeR8(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
-                           std::int32_t iphi) {
-  const StkArray3<double> a = column(F8, iphi);
-  return static_cast<float>(
-      gradMatEdge<D, double>(s, c, [&](std::int32_t k) { return value(a, pos<D>(c, k)); }));
+inline float stkCurGradArrayR8(const StkGridState& s, Axis axis, const StkArray4<double>& F8,
+                               const CvPos& c, std::int32_t iphi) {
+  return stkCurGradArray<double>(s, axis, c, stkderiv::column(F8, iphi));
 }
-}  // namespace stkderiv
-
 inline float stkCurGradXArrayR8(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
                                 std::int32_t iphi) {
-  return stkderiv::gradMatEdgeR8<0>(s, F8, c, iphi);
+  return stkCurGradArrayR8(s, Axis::X, F8, c, iphi);
 }
 inline float stkCurGradYArrayR8(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
                                 std::int32_t iphi) {
-  return stkderiv::gradMatEdgeR8<1>(s, F8, c, iphi);
+  return stkCurGradArrayR8(s, Axis::Y, F8, c, iphi);
 }
 inline float stkCurGradZArrayR8(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
                                 std::int32_t iphi) {
-  return stkderiv::gradMatEdgeR8<2>(s, F8, c, iphi);
+  return stkCurGradArrayR8(s, Axis::Z, F8, c, iphi);
 }
 
 // ---- family B: gradient of variable iphi with boundary values, optionally of F^q -------------
 
+inline double stkCurGrad(const StkGridState& s, Axis axis, const StkArray4<double>& F8,
+                         const CvPos& c, std::int32_t iphi, float q = 1.0f) {
+  return stkderiv::onAxis(axis, [&]<int D>() { return stkderiv::gradB<D>(s, F8, c, iphi, q); });
+}
 inline double stkCurGradX(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
                           std::int32_t iphi, float q = 1.0f) {
-  return stkderiv::gradB<0>(s, F8, c, iphi, q);
+  return stkCurGrad(s, Axis::X, F8, c, iphi, q);
 }
 inline double stkCurGradY(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
                           std::int32_t iphi, float q = 1.0f) {
-  return stkderiv::gradB<1>(s, F8, c, iphi, q);
+  return stkCurGrad(s, Axis::Y, F8, c, iphi, q);
 }
 inline double stkCurGradZ(const StkGridState& s, const StkArray4<double>& F8, const CvPos& c,
                           std::int32_t iphi, float q = 1.0f) {
-  return stkderiv::gradB<2>(s, F8, c, iphi, q);
+  return stkCurGrad(s, Axis::Z, F8, c, iphi, q);
 }
 
 // ---- family C: dUX/dx, dUY/dy, dUZ/dz at the CV centre --------------------------------------
@@ -399,17 +424,21 @@ inline double stkCurDUzDz(const StkGridState& s, const StkArray4<double>& F8, co
 
 // ---- family D: the same at the low face of the CV, where the velocity lives -----------------
 
+inline double stkCurEdgeGrad(const StkGridState& s, Axis axis, const StkArray4<double>& F8,
+                             const AcPhiIndex& idx, const CvPos& c) {
+  return stkderiv::onAxis(axis, [&]<int D>() { return stkderiv::edgeGrad<D>(s, F8, idx, c); });
+}
 inline double stkCurEdgeGradX(const StkGridState& s, const StkArray4<double>& F8,
                               const AcPhiIndex& idx, const CvPos& c) {
-  return stkderiv::edgeGrad<0>(s, F8, idx, c);
+  return stkCurEdgeGrad(s, Axis::X, F8, idx, c);
 }
 inline double stkCurEdgeGradY(const StkGridState& s, const StkArray4<double>& F8,
                               const AcPhiIndex& idx, const CvPos& c) {
-  return stkderiv::edgeGrad<1>(s, F8, idx, c);
+  return stkCurEdgeGrad(s, Axis::Y, F8, idx, c);
 }
 inline double stkCurEdgeGradZ(const StkGridState& s, const StkArray4<double>& F8,
                               const AcPhiIndex& idx, const CvPos& c) {
-  return stkderiv::edgeGrad<2>(s, F8, idx, c);
+  return stkCurEdgeGrad(s, Axis::Z, F8, idx, c);
 }
 
 // ---- family E: cross derivatives at the CV centre; 0 beside a sub-domain link ---------------

@@ -15,8 +15,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-
 // The arrays of the drive, looked up once per pass: UGZ (u), the grid, density and porosity,
 // and the working box of the last assembly.
 struct DevKit {

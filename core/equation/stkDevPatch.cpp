@@ -8,7 +8,6 @@
 namespace hc {
 
 StkPatchStats stkAverageOnBS(HcContext& c, std::int32_t iphi, std::int32_t ipatch) {
-  using i32 = std::int32_t;
   const TPatch& p = c.cas.Patches(ipatch);
   const StkArray3<double> f = c.views.F8.column(iphi);
   StkPatchStats r;

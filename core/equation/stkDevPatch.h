@@ -18,7 +18,6 @@ namespace hc {
 // held CVs is skipped. Nothing when the patch has no CV here.
 template <class F>
 void stkForEachPatchSide(const StkGridState& s, const TPatch& p, F&& f) {
-  using i32 = std::int32_t;
   if (p.active != 1) return;
   stkForEachPatchCV(s, p, [&](const CvPos& q, std::int16_t flags) {
     const std::array<i32, 3> at{q.ix, q.iy, q.iz};
@@ -32,7 +31,7 @@ void stkForEachPatchSide(const StkGridState& s, const TPatch& p, F&& f) {
       nb[d] += step;
       if (step > 0) fc[d] += 1;
       if (nb[d] < s.R[d].IDF || nb[d] > s.R[d].IDL || fc[d] > s.R[d].IDL) continue;
-      const cf::Array3<float>& area = d == 0 ? s.areaw : d == 1 ? s.areas : s.areal;
+      const cf::Array3<float>& area = stkAreas(s, axisOf(d));
       f(q, nb, area(fc[0], fc[1], fc[2]));
     }
   });

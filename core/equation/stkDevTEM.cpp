@@ -18,8 +18,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-
 constexpr int kMsgDevWalls = 144;
 
 // The condition code of a coefficient: the nearest whole number to 1e-30·coefficient (-1 a

@@ -13,8 +13,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-
 // One profile file: value(i, j) at CV (i, j, 1); pf marks the mass-flux file, whose
 // one-dimensional boundary lines take the neighbour's density.
 template <class V>

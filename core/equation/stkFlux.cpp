@@ -18,9 +18,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
 // The two CVs of a face of an axis: the index of each along the axis and its position in the
 // arrays over the held CVs.
 struct FacePair {
@@ -29,11 +26,11 @@ struct FacePair {
 };
 
 // The face of the kit's axis whose high CV is q, by its status.
-FacePair facePair(const StkFaceKit& k, const CvPos& q, int status) {
+FacePair facePair(const StkFaceKit& k, const CvPos& q, FaceKind status) {
   FacePair f;
   f.pa = q.p;
   f.ia = q.index(k.axis);
-  f.ib = status == 2 ? k.N - 1 : f.ia - 1;
+  f.ib = status == FaceKind::Wrap ? k.N - 1 : f.ia - 1;
   f.pb = f.pa + (f.ib - f.ia) * k.stride;
   return f;
 }
@@ -50,9 +47,9 @@ constexpr const char* kLetterLow[3] = {"W", "S", "L"};
 constexpr const char* kLetterHigh[3] = {"E", "N", "H"};
 
 // Whether the CV of q moved to index along axis a is the trace CV.
-bool isInfoCV(const StkFaceTrace& t, const CvPos& q, int a, i32 index) {
+bool isInfoCV(const StkFaceTrace& t, const CvPos& q, Axis a, i32 index) {
   std::array<i32, 3> at{q.ix, q.iy, q.iz};
-  at[static_cast<std::size_t>(a)] = index;
+  at[ax(a)] = index;
   return at == t.cv;
 }
 
@@ -66,7 +63,8 @@ void traceLine(os::Unit& out, std::string label, double v) {
   out.write_line(ft::fwrite("(a,(1x,1pg12.5))", {label + "=", v}));
 }
 
-void writeTrace(const StkFaceTrace& t, int a, bool highSide, const TraceSide& v) {
+void writeTrace(const StkFaceTrace& t, Axis axis, bool highSide, const TraceSide& v) {
+  const int a = ax(axis);
   if (t.listing == nullptr) return;
   os::Unit& out = *t.listing;
   const std::string side = highSide ? kSideHigh[a] : kSideLow[a];
@@ -96,7 +94,7 @@ void writeTrace(const StkFaceTrace& t, int a, bool highSide, const TraceSide& v)
 // ---- the face coefficients -------------------------------------------------------------------
 
 // The trace blocks of a face whose CV a or b is the INFO trace CV.
-[[gnu::noinline]] void traceFace(const StkFaceTrace& t, int a, const CvPos& q, const FacePair& f,
+[[gnu::noinline]] void traceFace(const StkFaceTrace& t, Axis a, const CvPos& q, const FacePair& f,
                                  const TraceSide& sa, const TraceSide& sb) {
   if (isInfoCV(t, q, a, f.ia)) writeTrace(t, a, false, sa);
   if (isInfoCV(t, q, a, f.ib)) writeTrace(t, a, true, sb);
@@ -225,36 +223,35 @@ inline bool zeroesWork(const StkFaceKit& k, const FacePair& f) {
 
 // ---- the kit and the kernels --------------------------------------------------------------------
 
-StkFaceKit stkFaceKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
+StkFaceKit stkFaceKit(Axis a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
                       AcStkModelArrays& m, const double* phi, const float* gam,
                       const StkFaceSettings& set) {
-  const std::size_t d = static_cast<std::size_t>(a);
   StkFaceKit k;
   k.axis = a;
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);
-  k.cyclic = s.IsCycleBC[d];
-  const cf::Array1<float>& faces = a == 0 ? s.g.xface : a == 1 ? s.g.yface : s.g.zface;
+  k.cyclic = s.IsCycleBC[ax(a)];
+  const cf::Array1<float>& faces = stkFaces(s, a);
   if (k.N >= 2) k.period = double{faces(k.N)} - faces(2);
   k.AP = L.Ap.data;
   k.RP = L.Rp.data;
-  k.Alow = a == 0 ? L.Aw.data : a == 1 ? L.As.data : L.Al.data;
-  k.Ahigh = a == 0 ? L.Ae.data : a == 1 ? L.An.data : L.Ah.data;
+  k.Alow = stkLowCoef(L, a).data;
+  k.Ahigh = stkHighCoef(L, a).data;
   k.DDiff = raw(w.Dwork1);
   k.DConv = raw(w.Dwork2);
   k.phi = phi;
-  k.grad = raw(a == 0 ? m.Grad_X : a == 1 ? m.Grad_Y : m.Grad_Z);
-  k.centre = (a == 0 ? s.g.x : a == 1 ? s.g.y : s.g.z).span().data();
-  k.wlow = (a == 0 ? s.cxp : a == 1 ? s.cyp : s.czp).span().data();
-  k.whigh = (a == 0 ? s.cxe : a == 1 ? s.cyn : s.czh).span().data();
-  k.width = (a == 0 ? s.g.dx : a == 1 ? s.g.dy : s.g.dz).span().data();
-  k.area = raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
+  k.grad = raw(stkGrad(m, a));
+  k.centre = stkCentres(s, a).span().data();
+  k.wlow = stkLowWeights(s, a).span().data();
+  k.whigh = stkHighWeights(s, a).span().data();
+  k.width = stkWidths(s, a).span().data();
+  k.area = raw(stkAreas(s, a));
   k.gam = gam;
   k.porous = raw(m.Porous);
-  k.radius = a == 1 && !s.cartesian() ? s.g.x.span().data() : nullptr;
-  StkDirArrays& dir = w.dir[d];
+  k.radius = a == Axis::Y && !s.cartesian() ? s.g.x.span().data() : nullptr;
+  StkDirArrays& dir = w.dir[ax(a)];
   k.mflow = raw(dir.MFlow);
-  if (set.SpeciesCol > 0 && dir.CoFlux.allocated)
+  if (set.SpeciesCol > 0 && !dir.CoFlux.empty())
     k.coflux = dir.CoFlux.view().column(set.SpeciesCol).data;
   k.map = s.mapcv.span().data();
   k.mask = set.mask;
@@ -268,8 +265,8 @@ StkFaceKit stkFaceKit(int a, const StkGridState& s, const StkLES& L, StkWorkArra
   return k;
 }
 
-void stkAddFluxFace(const StkFaceKit& k, const CvPos& q, int status, double& term) {
-  if (status == 0) return;
+void stkAddFluxFace(const StkFaceKit& k, const CvPos& q, FaceKind status, double& term) {
+  if (status == FaceKind::Cut) return;
   const FacePair f = facePair(k, q, status);
   const double F = k.LConv ? k.DConv[f.pa] : 0.0;
   const double D = k.LDif ? k.DDiff[f.pa] : 0.0;
@@ -279,25 +276,25 @@ void stkAddFluxFace(const StkFaceKit& k, const CvPos& q, int status, double& ter
   term += t.b;
 }
 
-void stkDiffCondFace(const StkFaceKit& k, const CvPos& q, int status) {
+void stkDiffCondFace(const StkFaceKit& k, const CvPos& q, FaceKind status) {
   const FacePair f = facePair(k, q, status);
-  if (status == 0) {
+  if (status == FaceKind::Cut) {
     if (zeroesWork(k, f)) k.DDiff[f.pa] = 0.0;
     return;
   }
   const double d = conductance(k, f, q.ix);
   k.DDiff[f.pa] = d;
-  if (status == 2) k.DDiff[wrapHigh(k, f)] = d;
+  if (status == FaceKind::Wrap) k.DDiff[wrapHigh(k, f)] = d;
 }
 
-void stkCopyMFlowFace(const StkFaceKit& k, const CvPos& q, int status) {
+void stkCopyMFlowFace(const StkFaceKit& k, const CvPos& q, FaceKind status) {
   const FacePair f = facePair(k, q, status);
-  if (status == 0) {
+  if (status == FaceKind::Cut) {
     if (zeroesWork(k, f)) k.DConv[f.pa] = 0.0;
     return;
   }
   k.DConv[f.pa] = k.mflow[f.pa];
-  if (status == 2) {
+  if (status == FaceKind::Wrap) {
     const Idx pn = wrapHigh(k, f);
     k.DConv[pn] = k.mflow[pn];
   }
@@ -309,10 +306,9 @@ namespace {
 
 // The diffusion coefficient the conductances of the axis read: every Phase but Struct reads
 // GamG, also the phases without a flow or structure side.
-const float* diffusionOf(HcContext& c, int axis) {
-  cf::Array3<float>& gam = c.solve.CurPHI->Phase == 5
-                               ? c.stkWork.dir[static_cast<std::size_t>(axis - 1)].GamS
-                               : c.stkWork.GamG;
+const float* diffusionOf(HcContext& c, Axis axis) {
+  cf::Array3<float>& gam =
+      c.solve.CurPHI->Phase == 5 ? c.stkWork.dir[ax(axis)].GamS : c.stkWork.GamG;
   return raw(gam);
 }
 
@@ -327,9 +323,9 @@ StkFaceTrace faceTraceOf(HcContext& c) {
   return t;
 }
 
-// The kit of axis (1 X, 2 Y, 3 Z) for the context's current variable, with the diffusion
-// coefficient gam and the trace t (null: none).
-StkFaceKit faceKitOf(HcContext& c, int axis, bool LDif, const float* gam, const StkFaceTrace* t) {
+// The kit of the axis for the context's current variable, with the diffusion coefficient gam
+// and the trace t (null: none).
+StkFaceKit faceKitOf(HcContext& c, Axis axis, bool LDif, const float* gam, const StkFaceTrace* t) {
   const StkAsmState& st = c.stkAsm;
   StkFaceSettings set;
   set.scheme = st.Scheme;
@@ -341,7 +337,7 @@ StkFaceKit faceKitOf(HcContext& c, int axis, bool LDif, const float* gam, const 
   set.IsUPCoefFVE = c.fields.IsUPCoefFVE;
   set.beta = c.solver.BetaFVES;
   set.trace = t;
-  return stkFaceKit(axis - 1, c.stk, c.les, c.stkWork, c.marr.s, columnOf(c, c.solve.iCurPHI), gam,
+  return stkFaceKit(axis, c.stk, c.les, c.stkWork, c.marr.s, columnOf(c, c.solve.iCurPHI), gam,
                     set);
 }
 
@@ -359,20 +355,20 @@ bool armTrace(HcContext& c) {
 // The face loops of the assembly stand here, beside the face kernels, so that each kernel is
 // inlined into its loop.
 
-void stkAddFluxAxis(HcContext& c, int axis, bool LDif) {
+void stkAddFluxAxis(HcContext& c, Axis axis, bool LDif) {
   if (!c.solve.CurPHI->LConv && !LDif) return;
   const StkFaceTrace trace = armTrace(c) ? faceTraceOf(c) : StkFaceTrace{};
   const StkFaceKit k = faceKitOf(c, axis, LDif, nullptr, trace.cv[0] != 0 ? &trace : nullptr);
   double term = c.res.CurRefTotRes;
   stkForEachFace(c.stk, axis, k.mask,
-                 [&](const CvPos& q, int status) { stkAddFluxFace(k, q, status, term); });
+                 [&](const CvPos& q, FaceKind status) { stkAddFluxFace(k, q, status, term); });
   c.res.CurRefTotRes = term;
 }
 
-void stkAddConvAxis(HcContext& c, int axis) {
+void stkAddConvAxis(HcContext& c, Axis axis) {
   const StkFaceKit k = faceKitOf(c, axis, false, nullptr, nullptr);
   stkForEachFace(c.stk, axis, k.mask,
-                 [&](const CvPos& q, int status) { stkCopyMFlowFace(k, q, status); });
+                 [&](const CvPos& q, FaceKind status) { stkCopyMFlowFace(k, q, status); });
 }
 
 namespace {
@@ -516,12 +512,14 @@ FacesLoop facesLoopOf(const StkFaceKit& k) {
 }
 
 FacesLoop facesLoopOf(const StkFaceKit& k) {
-  return k.axis == 0 ? facesLoopOf<0>(k) : k.axis == 1 ? facesLoopOf<1>(k) : facesLoopOf<2>(k);
+  return k.axis == Axis::X   ? facesLoopOf<0>(k)
+         : k.axis == Axis::Y ? facesLoopOf<1>(k)
+                             : facesLoopOf<2>(k);
 }
 
 }  // namespace
 
-void stkAddFacesAxis(HcContext& c, int axis, bool LDif) {
+void stkAddFacesAxis(HcContext& c, Axis axis, bool LDif) {
   if (!c.solve.CurPHI->LConv && !LDif) return;
   const StkFaceTrace trace = armTrace(c) ? faceTraceOf(c) : StkFaceTrace{};
   const StkFaceKit k = faceKitOf(c, axis, LDif, LDif ? diffusionOf(c, axis) : nullptr,
@@ -529,55 +527,57 @@ void stkAddFacesAxis(HcContext& c, int axis, bool LDif) {
   c.res.CurRefTotRes = facesLoopOf(k)(c.stk, k, c.res.CurRefTotRes);
 }
 
-void stkAddDiffAxis(HcContext& c, int axis) {
+void stkAddDiffAxis(HcContext& c, Axis axis) {
   if (c.cas.PhiIdx.ITS != 0 && c.solve.iCurPHI == c.cas.PhiIdx.ITS) {
     stkFaceTermsTS(c, axis);
     return;
   }
   const StkFaceKit k = faceKitOf(c, axis, true, diffusionOf(c, axis), nullptr);
   stkForEachFace(c.stk, axis, k.mask,
-                 [&](const CvPos& q, int status) { stkDiffCondFace(k, q, status); });
+                 [&](const CvPos& q, FaceKind status) { stkDiffCondFace(k, q, status); });
 }
 
 // ---- the per-face routines of the context's variable ------------------------------------------
 
-namespace {
-
-void addFluxOf(HcContext& c, int axis, const CvPos& q, int status) {
+void stkAddFlux(HcContext& c, Axis axis, const CvPos& q, FaceKind status) {
   const bool LDif[3] = {c.solve.CurPHI->LDifX, c.solve.CurPHI->LDifY, c.solve.CurPHI->LDifZ};
   const StkFaceTrace trace = c.stkAsm.info.InfoIX != 0 ? faceTraceOf(c) : StkFaceTrace{};
   const StkFaceKit k =
-      faceKitOf(c, axis, LDif[axis - 1], nullptr, trace.cv[0] != 0 ? &trace : nullptr);
+      faceKitOf(c, axis, LDif[ax(axis)], nullptr, trace.cv[0] != 0 ? &trace : nullptr);
   stkAddFluxFace(k, q, status, c.res.CurRefTotRes);
 }
+void stkDiffCond(HcContext& c, Axis axis, const CvPos& q, FaceKind status) {
+  stkDiffCondFace(faceKitOf(c, axis, true, diffusionOf(c, axis), nullptr), q, status);
+}
+void stkCopyMFlowFace(HcContext& c, Axis axis, const CvPos& q, FaceKind status) {
+  stkCopyMFlowFace(faceKitOf(c, axis, false, nullptr, nullptr), q, status);
+}
 
-}  // namespace
-
-void stkAddFluxX(HcContext& c, const CvPos& q, int status) {
-  addFluxOf(c, 1, q, status);
+void stkAddFluxX(HcContext& c, const CvPos& q, FaceKind status) {
+  stkAddFlux(c, Axis::X, q, status);
 }
-void stkAddFluxY(HcContext& c, const CvPos& q, int status) {
-  addFluxOf(c, 2, q, status);
+void stkAddFluxY(HcContext& c, const CvPos& q, FaceKind status) {
+  stkAddFlux(c, Axis::Y, q, status);
 }
-void stkAddFluxZ(HcContext& c, const CvPos& q, int status) {
-  addFluxOf(c, 3, q, status);
+void stkAddFluxZ(HcContext& c, const CvPos& q, FaceKind status) {
+  stkAddFlux(c, Axis::Z, q, status);
 }
-void stkDiffCondX(HcContext& c, const CvPos& q, int status) {
-  stkDiffCondFace(faceKitOf(c, 1, true, diffusionOf(c, 1), nullptr), q, status);
+void stkDiffCondX(HcContext& c, const CvPos& q, FaceKind status) {
+  stkDiffCond(c, Axis::X, q, status);
 }
-void stkDiffCondY(HcContext& c, const CvPos& q, int status) {
-  stkDiffCondFace(faceKitOf(c, 2, true, diffusionOf(c, 2), nullptr), q, status);
+void stkDiffCondY(HcContext& c, const CvPos& q, FaceKind status) {
+  stkDiffCond(c, Axis::Y, q, status);
 }
-void stkDiffCondZ(HcContext& c, const CvPos& q, int status) {
-  stkDiffCondFace(faceKitOf(c, 3, true, diffusionOf(c, 3), nullptr), q, status);
+void stkDiffCondZ(HcContext& c, const CvPos& q, FaceKind status) {
+  stkDiffCond(c, Axis::Z, q, status);
 }
-void stkCopyMFlowFaceX(HcContext& c, const CvPos& q, int status) {
-  stkCopyMFlowFace(faceKitOf(c, 1, false, nullptr, nullptr), q, status);
+void stkCopyMFlowFaceX(HcContext& c, const CvPos& q, FaceKind status) {
+  stkCopyMFlowFace(c, Axis::X, q, status);
 }
-void stkCopyMFlowFaceY(HcContext& c, const CvPos& q, int status) {
-  stkCopyMFlowFace(faceKitOf(c, 2, false, nullptr, nullptr), q, status);
+void stkCopyMFlowFaceY(HcContext& c, const CvPos& q, FaceKind status) {
+  stkCopyMFlowFace(c, Axis::Y, q, status);
 }
-void stkCopyMFlowFaceZ(HcContext& c, const CvPos& q, int status) {
-  stkCopyMFlowFace(faceKitOf(c, 3, false, nullptr, nullptr), q, status);
+void stkCopyMFlowFaceZ(HcContext& c, const CvPos& q, FaceKind status) {
+  stkCopyMFlowFace(c, Axis::Z, q, status);
 }
 }  // namespace hc

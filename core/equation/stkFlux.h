@@ -1,8 +1,8 @@
 // The per-face routines of the structured assembly, called for every face normal to an axis.
 // The face of index a lies between the low CV b and the high CV a; the face loop hands the high
-// CV a (its position q) and the face status: 0 one of the two CVs is outside the pass's mask, 1
-// an ordinary face (b = a − 1), 2 the wrap face of a cyclic axis (a = 2, b = N − 1; work arrays
-// and mass fluxes are also written at index N).
+// CV a (its position q) and the face's kind: Cut, one of the two CVs is outside the pass's mask;
+// Interior (b = a − 1); Wrap, the wrap face of a cyclic axis (a = 2, b = N − 1; work arrays and
+// mass fluxes are also written at index N).
 //
 // - stkAddFluxFace: the two neighbour coefficients of the face from its mass flux DConv
 //   (Dwork2) and conductance DDiff (Dwork1) by the variable's scheme, with their explicit
@@ -56,7 +56,7 @@ struct StkFaceSettings {
 // stkFaceKit: raw arrays over the held CVs (one linear index serves all of them), the axis
 // arrays (element 0 is index 1) and the settings of the pass.
 struct StkFaceKit {
-  int axis = 0;               // 0 X, 1 Y, 2 Z
+  Axis axis = Axis::X;
   std::int32_t N = 1;         // CVs of the axis, boundary CVs included
   std::ptrdiff_t stride = 1;  // step of the linear index along the axis
   bool cyclic = false;
@@ -84,34 +84,37 @@ struct StkFaceKit {
   const StkFaceTrace* trace = nullptr;
 };
 
-// The kit of axis a (0 X, 1 Y, 2 Z): the grid's arrays of the axis, the system views of L, the
+// The kit of axis a: the grid's arrays of the axis, the system views of L, the
 // work arrays Dwork1 (DDiff), Dwork2 (DConv) and the mass and species fluxes of the axis of w,
 // the gradient of the axis and the porosity of m, phi the variable's values and gam its
 // diffusion coefficient along the axis (null when none is chosen).
-StkFaceKit stkFaceKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
+StkFaceKit stkFaceKit(Axis a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
                       AcStkModelArrays& m, const double* phi, const float* gam,
                       const StkFaceSettings& set);
 
-// The coefficients of the face whose high CV is q (status 1 or 2; nothing for 0) from the kit's
-// DConv (when LConv) and DDiff (when LDif); the magnitudes added to the two residuals are added
-// to term.
-void stkAddFluxFace(const StkFaceKit& k, const CvPos& q, int status, double& term);
-// DDiff of the face: the conductance, or 0 for a face of status 0.
-void stkDiffCondFace(const StkFaceKit& k, const CvPos& q, int status);
-// DConv of the face: the face mass flux, or 0 for a face of status 0.
-void stkCopyMFlowFace(const StkFaceKit& k, const CvPos& q, int status);
+// The coefficients of the face whose high CV is q (Interior or Wrap; nothing for Cut) from the
+// kit's DConv (when LConv) and DDiff (when LDif); the magnitudes added to the two residuals are
+// added to term.
+void stkAddFluxFace(const StkFaceKit& k, const CvPos& q, FaceKind status, double& term);
+// DDiff of the face: the conductance, or 0 for a Cut face.
+void stkDiffCondFace(const StkFaceKit& k, const CvPos& q, FaceKind status);
+// DConv of the face: the face mass flux, or 0 for a Cut face.
+void stkCopyMFlowFace(const StkFaceKit& k, const CvPos& q, FaceKind status);
 
-// The kernels above along X, Y, Z with the kit of the context's current variable (its LDif
-// of the axis, and the diffusion coefficient stkAddDiffAxis chooses), the term sum into
-// CurRefTotRes.
-void stkAddFluxX(HcContext& c, const CvPos& q, int status);
-void stkAddFluxY(HcContext& c, const CvPos& q, int status);
-void stkAddFluxZ(HcContext& c, const CvPos& q, int status);
-void stkDiffCondX(HcContext& c, const CvPos& q, int status);
-void stkDiffCondY(HcContext& c, const CvPos& q, int status);
-void stkDiffCondZ(HcContext& c, const CvPos& q, int status);
-void stkCopyMFlowFaceX(HcContext& c, const CvPos& q, int status);
-void stkCopyMFlowFaceY(HcContext& c, const CvPos& q, int status);
-void stkCopyMFlowFaceZ(HcContext& c, const CvPos& q, int status);
+// The kernels above along an axis with the kit of the context's current variable (its LDif of
+// the axis, and the diffusion coefficient stkAddDiffAxis chooses), the term sum into
+// CurRefTotRes; the X, Y, Z entries are these on their axis.
+void stkAddFlux(HcContext& c, Axis axis, const CvPos& q, FaceKind status);
+void stkDiffCond(HcContext& c, Axis axis, const CvPos& q, FaceKind status);
+void stkCopyMFlowFace(HcContext& c, Axis axis, const CvPos& q, FaceKind status);
+void stkAddFluxX(HcContext& c, const CvPos& q, FaceKind status);
+void stkAddFluxY(HcContext& c, const CvPos& q, FaceKind status);
+void stkAddFluxZ(HcContext& c, const CvPos& q, FaceKind status);
+void stkDiffCondX(HcContext& c, const CvPos& q, FaceKind status);
+void stkDiffCondY(HcContext& c, const CvPos& q, FaceKind status);
+void stkDiffCondZ(HcContext& c, const CvPos& q, FaceKind status);
+void stkCopyMFlowFaceX(HcContext& c, const CvPos& q, FaceKind status);
+void stkCopyMFlowFaceY(HcContext& c, const CvPos& q, FaceKind status);
+void stkCopyMFlowFaceZ(HcContext& c, const CvPos& q, FaceKind status);
 
 }  // namespace hc

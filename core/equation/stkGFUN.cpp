@@ -12,9 +12,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
 // Whether the wall treatment owns the position pos of a wall map.
 bool wallOwned(const AcTurb& t, const std::vector<std::int32_t>& map, std::size_t pos) {
   if (t.WALLTUR.empty() || pos >= map.size()) return false;

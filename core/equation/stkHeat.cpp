@@ -59,52 +59,34 @@ struct Face {
 };
 
 template <int A>
-Face faceOf(i32 N, Idx st, const CvPos& q, int status) {
+Face faceOf(i32 N, Idx st, const CvPos& q, FaceKind status) {
   Face f;
   f.pu = q.p;
-  f.iu = q.index(A);
-  f.il = status == 2 ? N - 1 : f.iu - 1;
+  f.iu = q.index(axisOf(A));
+  f.il = status == FaceKind::Wrap ? N - 1 : f.iu - 1;
   f.pl = f.pu + (f.il - f.iu) * st;
   f.pn = f.pu + (N - f.iu) * st;
   return f;
 }
 
-const float* widthsOf(const StkGridState& s, int a) {
-  const cf::Array1<float>& h = a == 0 ? s.g.dx : a == 1 ? s.g.dy : s.g.dz;
-  return h.span().data();
-}
-
-const float* areasOf(const StkGridState& s, int a) {
-  return raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
-}
-
-double* lowCoef(StkLES& L, int a) {
-  return a == 0 ? L.Aw.data : a == 1 ? L.As.data : L.Al.data;
-}
-double* highCoef(StkLES& L, int a) {
-  return a == 0 ? L.Ae.data : a == 1 ? L.An.data : L.Ah.data;
-}
-
 // The face loop of axis A over the pass's phase with the kernel f(q, status).
 template <int A, class F>
 void axisFaces(HcContext& c, F&& f) {
-  stkForEachFace(c.stk, A + 1, c.cur.PhaseMask, f);
+  stkForEachFace(c.stk, axisOf(A), c.cur.PhaseMask, f);
 }
 
-// f<A>() for the axis (1 X, 2 Y, 3 Z).
+// f<A>() for the axis (A 0 X, 1 Y, 2 Z).
 template <class F>
-void onAxis(int axis, F&& f) {
+void onAxis(Axis axis, F&& f) {
   switch (axis) {
-    case 1:
+    case Axis::X:
       f.template operator()<0>();
       break;
-    case 2:
+    case Axis::Y:
       f.template operator()<1>();
       break;
-    case 3:
+    case Axis::Z:
       f.template operator()<2>();
-      break;
-    default:
       break;
   }
 }
@@ -151,26 +133,25 @@ bool stkUsesEnthalpySecant(HcContext& c, const CvPos& q, double dT) {
 // ---- face kernels -------------------------------------------------------------------------------
 
 StkCondFaceKit stkCondFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                              const cf::Array3<float>& gam, bool contRes, i32 PhaseMode, int a) {
+                              const cf::Array3<float>& gam, bool contRes, i32 PhaseMode, Axis a) {
   StkCondFaceKit k;
-  const std::size_t ua = static_cast<std::size_t>(a);
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);
   k.D1 = raw(w.Dwork1);
   k.gam = raw(gam);
-  k.width = widthsOf(s, a);
-  k.radius = a == 1 && !s.cartesian() ? s.g.x.span().data() : nullptr;
-  k.contRes = contRes ? raw(w.dir[ua].ContRes) : nullptr;
+  k.width = stkWidths(s, a).span().data();
+  k.radius = a == Axis::Y && !s.cartesian() ? s.g.x.span().data() : nullptr;
+  k.contRes = contRes ? raw(w.dir[ax(a)].ContRes) : nullptr;
   k.porous = raw(m.Porous);
-  k.area = areasOf(s, a);
+  k.area = raw(stkAreas(s, a));
   k.PhaseMode = PhaseMode;
   return k;
 }
 
 template <int A>
-void stkCondFace(const StkCondFaceKit& k, const CvPos& q, int status) {
+void stkCondFace(const StkCondFaceKit& k, const CvPos& q, FaceKind status) {
   const Face f = faceOf<A>(k.N, k.stride, q, status);
-  if (status == 0) {
+  if (status == FaceKind::Cut) {
     k.D1[f.pu] = 0.0;
     return;
   }
@@ -192,47 +173,47 @@ void stkCondFace(const StkCondFaceKit& k, const CvPos& q, int status) {
       k.porous == nullptr ? 1.0f : acFaceFraction(k.PhaseMode, k.porous[f.pu], k.porous[f.pl]);
   const float d = F * std::abs(k.area[f.pu]) * K;
   k.D1[f.pu] = d;
-  if (status == 2) k.D1[f.pn] = d;
+  if (status == FaceKind::Wrap) k.D1[f.pn] = d;
 }
 
 StkHeatCapFaceKit stkHeatCapFaceKit(const StkGridState& s, StkWorkArrays& w, const StkCpEffKit& cp,
-                                    int a) {
+                                    Axis a) {
   StkHeatCapFaceKit k;
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);
   k.D2 = raw(w.Dwork2);
-  k.mflow = raw(w.dir[static_cast<std::size_t>(a)].MFlow);
+  k.mflow = raw(w.dir[ax(a)].MFlow);
   k.cp = cp;
   return k;
 }
 
 template <int A>
-void stkHeatCapFace(const StkHeatCapFaceKit& k, const CvPos& q, int status) {
+void stkHeatCapFace(const StkHeatCapFaceKit& k, const CvPos& q, FaceKind status) {
   const Face f = faceOf<A>(k.N, k.stride, q, status);
-  if (status == 0) {
+  if (status == FaceKind::Cut) {
     k.D2[f.pu] = 0.0;
     return;
   }
   const float d = k.mflow[f.pu] * stkFaceCpEff(k.cp, q, f.pl);
   k.D2[f.pu] = d;
-  if (status == 2) k.D2[f.pn] = d;
+  if (status == FaceKind::Wrap) k.D2[f.pn] = d;
 }
 
 StkTGCoefFaceKit stkTGCoefFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
                                   StkLES& L, const AcModel& md, const StkCpEffKit& cp, bool constCP,
-                                  bool LDif, i32 scheme, bool IsUPCoefFVE, int a) {
+                                  bool LDif, i32 scheme, bool IsUPCoefFVE, Axis a) {
   StkTGCoefFaceKit k;
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);
   k.AP = L.Ap.data;
   k.RP = L.Rp.data;
-  k.Alow = lowCoef(L, a);
-  k.Ahigh = highCoef(L, a);
+  k.Alow = stkLowCoef(L, a).data;
+  k.Ahigh = stkHighCoef(L, a).data;
   // Without diffusion along the axis Dwork1 still holds another axis's conductances.
   k.D1 = LDif ? raw(w.Dwork1) : nullptr;
   StkTable4R4& flux = w.dir[static_cast<std::size_t>(a)].CoFlux;
-  k.secant = !constCP && m.CoHH.allocated;
-  if (md.ConcCount > 0 && flux.allocated && m.CoCP.allocated) {
+  k.secant = !constCP && !m.CoHH.empty();
+  if (md.ConcCount > 0 && !flux.empty() && !m.CoCP.empty()) {
     k.nConc = md.ConcCount;
     const StkArray4<float> q4 = flux.view(), cp4 = m.CoCP.view(), hh4 = m.CoHH.view();
     for (i32 j = 1; j <= k.nConc; ++j) {
@@ -249,8 +230,8 @@ StkTGCoefFaceKit stkTGCoefFaceKit(const StkGridState& s, StkWorkArrays& w, AcStk
 }
 
 template <int A>
-void stkTGCoefFace(const StkTGCoefFaceKit& k, const CvPos& q, int status, double& tot) {
-  if (status == 0) return;
+void stkTGCoefFace(const StkTGCoefFaceKit& k, const CvPos& q, FaceKind status, double& tot) {
+  if (status == FaceKind::Cut) return;
   const Face f = faceOf<A>(k.N, k.stride, q, status);
   const double* T = k.cp.T;
   const double dT = T[f.pu] - T[f.pl];
@@ -289,10 +270,10 @@ void stkTGCoefFace(const StkTGCoefFaceKit& k, const CvPos& q, int status, double
   tot += std::abs(ru) + std::abs(rl);
 }
 
-#define KV_HEAT_AXES(K)                                                         \
-  template void stkCondFace<K>(const StkCondFaceKit&, const CvPos&, int);       \
-  template void stkHeatCapFace<K>(const StkHeatCapFaceKit&, const CvPos&, int); \
-  template void stkTGCoefFace<K>(const StkTGCoefFaceKit&, const CvPos&, int, double&);
+#define KV_HEAT_AXES(K)                                                              \
+  template void stkCondFace<K>(const StkCondFaceKit&, const CvPos&, FaceKind);       \
+  template void stkHeatCapFace<K>(const StkHeatCapFaceKit&, const CvPos&, FaceKind); \
+  template void stkTGCoefFace<K>(const StkTGCoefFaceKit&, const CvPos&, FaceKind, double&);
 KV_HEAT_AXES(0)
 KV_HEAT_AXES(1)
 KV_HEAT_AXES(2)
@@ -303,12 +284,12 @@ namespace {
 template <int A>
 StkCondFaceKit condKit(HcContext& c) {
   return stkCondFaceKit(c.stk, c.stkWork, c.marr.s, *c.stkAsm.Gam, c.fields.IsContRes,
-                        c.stkAsm.PhaseMode, A);
+                        c.stkAsm.PhaseMode, axisOf(A));
 }
 
 template <int A>
 StkHeatCapFaceKit heatCapKit(HcContext& c) {
-  return stkHeatCapFaceKit(c.stk, c.stkWork, stkCpEffKit(c), A);
+  return stkHeatCapFaceKit(c.stk, c.stkWork, stkCpEffKit(c), axisOf(A));
 }
 
 template <int A>
@@ -317,60 +298,70 @@ StkTGCoefFaceKit tgCoefKit(HcContext& c) {
   const bool dif = A == 0 ? phi.LDifX : A == 1 ? phi.LDifY : phi.LDifZ;
   const bool constCP = c.loop.IsFlowPropDone.IsConstCP;
   return stkTGCoefFaceKit(c.stk, c.stkWork, c.marr.s, c.les, c.model, stkCpEffKit(c), constCP, dif,
-                          c.stkAsm.Scheme, c.fields.IsUPCoefFVE, A);
+                          c.stkAsm.Scheme, c.fields.IsUPCoefFVE, axisOf(A));
 }
 
 }  // namespace
 
-void stkCondFaces(HcContext& c, int axis) {
+void stkCondFaces(HcContext& c, Axis axis) {
   onAxis(axis, [&]<int A>() {
     const StkCondFaceKit k = condKit<A>(c);
-    axisFaces<A>(c, [&](const CvPos& q, int status) { stkCondFace<A>(k, q, status); });
+    axisFaces<A>(c, [&](const CvPos& q, FaceKind status) { stkCondFace<A>(k, q, status); });
   });
 }
 
-void stkHeatCapFaces(HcContext& c, int axis) {
+void stkHeatCapFaces(HcContext& c, Axis axis) {
   onAxis(axis, [&]<int A>() {
     const StkHeatCapFaceKit k = heatCapKit<A>(c);
-    axisFaces<A>(c, [&](const CvPos& q, int status) { stkHeatCapFace<A>(k, q, status); });
+    axisFaces<A>(c, [&](const CvPos& q, FaceKind status) { stkHeatCapFace<A>(k, q, status); });
   });
 }
 
-void stkTGCoefFaces(HcContext& c, int axis) {
+void stkTGCoefFaces(HcContext& c, Axis axis) {
   onAxis(axis, [&]<int A>() {
     const StkTGCoefFaceKit k = tgCoefKit<A>(c);
     double tot = c.res.CurRefTotRes;
-    axisFaces<A>(c, [&](const CvPos& q, int status) { stkTGCoefFace<A>(k, q, status, tot); });
+    axisFaces<A>(c, [&](const CvPos& q, FaceKind status) { stkTGCoefFace<A>(k, q, status, tot); });
     c.res.CurRefTotRes = tot;
   });
 }
 
-void stkFaceCondX(HcContext& c, const CvPos& q, int status) {
-  stkCondFace<0>(condKit<0>(c), q, status);
+void stkFaceCond(HcContext& c, Axis axis, const CvPos& q, FaceKind status) {
+  onAxis(axis, [&]<int A>() { stkCondFace<A>(condKit<A>(c), q, status); });
 }
-void stkFaceCondY(HcContext& c, const CvPos& q, int status) {
-  stkCondFace<1>(condKit<1>(c), q, status);
+void stkFaceHeatCapFlux(HcContext& c, Axis axis, const CvPos& q, FaceKind status) {
+  onAxis(axis, [&]<int A>() { stkHeatCapFace<A>(heatCapKit<A>(c), q, status); });
 }
-void stkFaceCondZ(HcContext& c, const CvPos& q, int status) {
-  stkCondFace<2>(condKit<2>(c), q, status);
+void stkFaceTGCoef(HcContext& c, Axis axis, const CvPos& q, FaceKind status) {
+  onAxis(axis, [&]<int A>() { stkTGCoefFace<A>(tgCoefKit<A>(c), q, status, c.res.CurRefTotRes); });
 }
-void stkFaceHeatCapFluxX(HcContext& c, const CvPos& q, int status) {
-  stkHeatCapFace<0>(heatCapKit<0>(c), q, status);
+
+void stkFaceCondX(HcContext& c, const CvPos& q, FaceKind status) {
+  stkFaceCond(c, Axis::X, q, status);
 }
-void stkFaceHeatCapFluxY(HcContext& c, const CvPos& q, int status) {
-  stkHeatCapFace<1>(heatCapKit<1>(c), q, status);
+void stkFaceCondY(HcContext& c, const CvPos& q, FaceKind status) {
+  stkFaceCond(c, Axis::Y, q, status);
 }
-void stkFaceHeatCapFluxZ(HcContext& c, const CvPos& q, int status) {
-  stkHeatCapFace<2>(heatCapKit<2>(c), q, status);
+void stkFaceCondZ(HcContext& c, const CvPos& q, FaceKind status) {
+  stkFaceCond(c, Axis::Z, q, status);
 }
-void stkFaceTGCoefX(HcContext& c, const CvPos& q, int status) {
-  stkTGCoefFace<0>(tgCoefKit<0>(c), q, status, c.res.CurRefTotRes);
+void stkFaceHeatCapFluxX(HcContext& c, const CvPos& q, FaceKind status) {
+  stkFaceHeatCapFlux(c, Axis::X, q, status);
 }
-void stkFaceTGCoefY(HcContext& c, const CvPos& q, int status) {
-  stkTGCoefFace<1>(tgCoefKit<1>(c), q, status, c.res.CurRefTotRes);
+void stkFaceHeatCapFluxY(HcContext& c, const CvPos& q, FaceKind status) {
+  stkFaceHeatCapFlux(c, Axis::Y, q, status);
 }
-void stkFaceTGCoefZ(HcContext& c, const CvPos& q, int status) {
-  stkTGCoefFace<2>(tgCoefKit<2>(c), q, status, c.res.CurRefTotRes);
+void stkFaceHeatCapFluxZ(HcContext& c, const CvPos& q, FaceKind status) {
+  stkFaceHeatCapFlux(c, Axis::Z, q, status);
+}
+void stkFaceTGCoefX(HcContext& c, const CvPos& q, FaceKind status) {
+  stkFaceTGCoef(c, Axis::X, q, status);
+}
+void stkFaceTGCoefY(HcContext& c, const CvPos& q, FaceKind status) {
+  stkFaceTGCoef(c, Axis::Y, q, status);
+}
+void stkFaceTGCoefZ(HcContext& c, const CvPos& q, FaceKind status) {
+  stkFaceTGCoef(c, Axis::Z, q, status);
 }
 
 // ---- diffusion coefficients -------------------------------------------------------------------
@@ -385,7 +376,7 @@ StkGamCVKit stkGamCVKit(StkWorkArrays& w, AcStkModelArrays& m, AcFields& f, cons
   k.DDifG = raw(m.DDifG);
   k.GamG = raw(w.GamG);
   k.Work3D = raw(m.stWork3D);
-  if (md.ConcCount != 0 && m.CoCP.allocated) {
+  if (md.ConcCount != 0 && !m.CoCP.empty()) {
     k.nConc = md.ConcCount;
     const StkArray4<double> F8 = f.F8.view();
     const StkArray4<float> CoCP = m.CoCP.view();

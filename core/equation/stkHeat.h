@@ -8,12 +8,11 @@
 //   its faces. The per-CV rules of the flow scalars (ρν/Sc, ρD and the turbulent addition) are
 //   here too.
 // - Face kernels, called by the face loop (core/grid/stkIter.h) of one axis with the CV q on the
-// high
-//   side of the face and the face status (0 the face leaves the pass's phase, 1 an ordinary face
-//   between CV i − 1 and CV i = q, 2 the wrap face of a cyclic axis between CV N − 1 and CV 2 = q,
-//   whose values are also stored at index N): the conduction conductance of a TS face (Dwork1),
-//   the heat-capacity flux of a TG face (Dwork2) and the complete face coefficients of TG with
-//   species. Each family is one template over the axis A (0 X, 1 Y, 2 Z) reading a kit built
+//   high side of the face and the face's kind (Cut, the face leaves the pass's phase; Interior,
+//   between CV i − 1 and CV i = q; Wrap, the wrap face of a cyclic axis between CV N − 1 and
+//   CV 2 = q, whose values are also stored at index N): the conduction conductance of a TS face
+//   (Dwork1), the heat-capacity flux of a TG face (Dwork2) and the complete face coefficients of TG
+//   with species. Each family is one template over the axis A (0 X, 1 Y, 2 Z) reading a kit built
 //   once per axis pass.
 // - Energy sources of TG and HG (pressure work, viscous heating, the periodic temperature
 //   drive) and the time terms of TG and TS: per-CV kernels of their kits.
@@ -88,12 +87,11 @@ struct StkCondFaceKit {
   const float* area = nullptr;     // areaw/areas/areal
   i32 PhaseMode = 0;
 };
-// a: the axis (0 X, 1 Y, 2 Z); gam the working coefficient; contRes the case's
-// contact-resistance flag.
+// a: the axis; gam the working coefficient; contRes the case's contact-resistance flag.
 StkCondFaceKit stkCondFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                              const cf::Array3<float>& gam, bool contRes, i32 PhaseMode, int a);
+                              const cf::Array3<float>& gam, bool contRes, i32 PhaseMode, Axis a);
 template <int A>
-void stkCondFace(const StkCondFaceKit& k, const CvPos& q, int status);
+void stkCondFace(const StkCondFaceKit& k, const CvPos& q, FaceKind status);
 
 // The heat-capacity flux of the TG faces of one axis: the face mass flux times the effective
 // specific heat of the high CV against the low one, into Dwork2 at the high CV.
@@ -105,9 +103,9 @@ struct StkHeatCapFaceKit {
   StkCpEffKit cp;
 };
 StkHeatCapFaceKit stkHeatCapFaceKit(const StkGridState& s, StkWorkArrays& w, const StkCpEffKit& cp,
-                                    int a);
+                                    Axis a);
 template <int A>
-void stkHeatCapFace(const StkHeatCapFaceKit& k, const CvPos& q, int status);
+void stkHeatCapFace(const StkHeatCapFaceKit& k, const CvPos& q, FaceKind status);
 
 // The face coefficients of TG with species: diffusion D from Dwork1 (none without diffusion
 // along the axis) and the species enthalpy fluxes Fh = Σ q_k·c_k (c_k tabulated, or the secant
@@ -127,26 +125,30 @@ struct StkTGCoefFaceKit {
 };
 StkTGCoefFaceKit stkTGCoefFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
                                   StkLES& L, const AcModel& md, const StkCpEffKit& cp, bool constCP,
-                                  bool LDif, i32 scheme, bool IsUPCoefFVE, int a);
+                                  bool LDif, i32 scheme, bool IsUPCoefFVE, Axis a);
 template <int A>
-void stkTGCoefFace(const StkTGCoefFaceKit& k, const CvPos& q, int status, double& tot);
+void stkTGCoefFace(const StkTGCoefFaceKit& k, const CvPos& q, FaceKind status, double& tot);
 
-// The face passes of one axis (1 X, 2 Y, 3 Z) over the faces of the pass's phase (the
-// conduction conductances read the working coefficient StkAsmState::Gam).
-void stkCondFaces(HcContext& c, int axis);
-void stkHeatCapFaces(HcContext& c, int axis);
-void stkTGCoefFaces(HcContext& c, int axis);
+// The face passes of one axis over the faces of the pass's phase (the conduction conductances
+// read the working coefficient StkAsmState::Gam).
+void stkCondFaces(HcContext& c, Axis axis);
+void stkHeatCapFaces(HcContext& c, Axis axis);
+void stkTGCoefFaces(HcContext& c, Axis axis);
 
-// The same kernels at one face, each with its kit built from the context.
-void stkFaceCondX(HcContext& c, const CvPos& q, int status);
-void stkFaceCondY(HcContext& c, const CvPos& q, int status);
-void stkFaceCondZ(HcContext& c, const CvPos& q, int status);
-void stkFaceHeatCapFluxX(HcContext& c, const CvPos& q, int status);
-void stkFaceHeatCapFluxY(HcContext& c, const CvPos& q, int status);
-void stkFaceHeatCapFluxZ(HcContext& c, const CvPos& q, int status);
-void stkFaceTGCoefX(HcContext& c, const CvPos& q, int status);
-void stkFaceTGCoefY(HcContext& c, const CvPos& q, int status);
-void stkFaceTGCoefZ(HcContext& c, const CvPos& q, int status);
+// The same kernels at one face of an axis, each with its kit built from the context; the X, Y,
+// Z entries are these on their axis.
+void stkFaceCond(HcContext& c, Axis axis, const CvPos& q, FaceKind status);
+void stkFaceHeatCapFlux(HcContext& c, Axis axis, const CvPos& q, FaceKind status);
+void stkFaceTGCoef(HcContext& c, Axis axis, const CvPos& q, FaceKind status);
+void stkFaceCondX(HcContext& c, const CvPos& q, FaceKind status);
+void stkFaceCondY(HcContext& c, const CvPos& q, FaceKind status);
+void stkFaceCondZ(HcContext& c, const CvPos& q, FaceKind status);
+void stkFaceHeatCapFluxX(HcContext& c, const CvPos& q, FaceKind status);
+void stkFaceHeatCapFluxY(HcContext& c, const CvPos& q, FaceKind status);
+void stkFaceHeatCapFluxZ(HcContext& c, const CvPos& q, FaceKind status);
+void stkFaceTGCoefX(HcContext& c, const CvPos& q, FaceKind status);
+void stkFaceTGCoefY(HcContext& c, const CvPos& q, FaceKind status);
+void stkFaceTGCoefZ(HcContext& c, const CvPos& q, FaceKind status);
 // The effective specific heat kit of the context, and whether the secant applies at CV q.
 StkCpEffKit stkCpEffKit(HcContext& c);
 bool stkUsesEnthalpySecant(HcContext& c, const CvPos& q, double dT);

@@ -76,7 +76,7 @@ StkPressWorkKit stkPressWorkKit(const StkGridState& s, AcStkModelArrays& m, AcFi
   for (int d = 0; d < 3; ++d) {
     if (vel[d] == 0 || s.N(d) <= 1) continue;
     k.ax[static_cast<std::size_t>(k.nAxes++)] = {F8.column(vel[d]).data, areas[d]->span().data(),
-                                                 stkiter::stride(s, d), d == 2};
+                                                 stkiter::stride(s, axisOf(d)), d == 2};
   }
   return k;
 }
@@ -214,7 +214,7 @@ void stkTimeTermTG(HcContext& c) {
   const AcModel& md = c.model;
   const i32 itg = c.cas.PhiIdx.ITG;
   StkTimeTGKit k;
-  k.three = md.TemporalSheme == 2;
+  k.three = md.TemporalSheme == TimeScheme::TTS_3LEVEL;
   k.dt = c.tgrid.dTime;
   k.C1 = c.solver.A;
   k.C2 = c.solver.B;
@@ -229,10 +229,10 @@ void stkTimeTermTG(HcContext& c) {
     // A case without velocities has no density or heat-capacity arrays: the density and heat
     // capacity of the flow materials (at the current temperatures) stand for every level.
     std::int32_t allConst = 0;
-    stkCalcMatPropCol(c, "G", "Dens", m.stAUX, 1, allConst);
-    stkCalcMatPropCol(c, "G", "CP", m.stAUX, 2, allConst);
-    k.rhoO = k.rhoOO = m.stAUX.view().column(1).data;
-    k.cp = m.stAUX.view().column(2).data;
+    stkCalcMatPropCol(c, "G", "Dens", m.stAUX, auxColumn(AuxCol::FlowDens), allConst);
+    stkCalcMatPropCol(c, "G", "CP", m.stAUX, auxColumn(AuxCol::FlowCP), allConst);
+    k.rhoO = k.rhoOO = stAuxColumn(m, AuxCol::FlowDens).data;
+    k.cp = stAuxColumn(m, AuxCol::FlowCP).data;
   }
   k.porO = raw(m.PorousOld);
   k.porOO = raw(m.PorousOld_2);
@@ -242,13 +242,13 @@ void stkTimeTermTG(HcContext& c) {
     k.Ho = raw(m.HHGold);
     k.Hoo = k.three ? raw(m.HHGold_2) : nullptr;
   }
-  if (md.ConcCount > 0 && m.CoCP.allocated) {
+  if (md.ConcCount > 0 && !m.CoCP.empty()) {
     k.nConc = md.ConcCount;
     for (i32 j = 0; j < md.ConcCount; ++j) {
       const std::size_t u = static_cast<std::size_t>(j);
       k.Yo[u] = c.fields.F8OLD.view().column(md.ConcPhi[u]).data;
       k.cpk[u] = m.CoCP.view().column(j + 1).data;
-      if (enth && m.CoHH.allocated && m.CoHHold.allocated) {
+      if (enth && !m.CoHH.empty() && !m.CoHHold.empty()) {
         k.hk[u] = m.CoHH.view().column(j + 1).data;
         k.hko[u] = m.CoHHold.view().column(j + 1).data;
       }
@@ -277,11 +277,11 @@ void stkTimeTSCV(const StkTimeTSKit& k, Idx p, double& a, double& target) {
 void stkTimeTermTS(HcContext& c) {
   AcStkModelArrays& m = c.marr.s;
   std::int32_t allConst = 0;
-  stkCalcMatPropCol(c, "S", "Dens", m.stAUX, 1, allConst);
-  stkCalcMatPropCol(c, "S", "CP", m.stAUX, 2, allConst);
+  stkCalcMatPropCol(c, "S", "Dens", m.stAUX, auxColumn(AuxCol::StructDens), allConst);
+  stkCalcMatPropCol(c, "S", "CP", m.stAUX, auxColumn(AuxCol::StructCP), allConst);
   const i32 its = c.cas.PhiIdx.ITS;
   StkTimeTSKit k;
-  k.three = c.model.TemporalSheme == 2;
+  k.three = c.model.TemporalSheme == TimeScheme::TTS_3LEVEL;
   k.dt = c.tgrid.dTime;
   k.C0 = c.solver.AmB;
   k.C1 = c.solver.A;
@@ -289,8 +289,8 @@ void stkTimeTermTS(HcContext& c) {
   k.S = c.fields.F8.view().column(its).data;
   k.So = c.fields.F8OLD.view().column(its).data;
   k.Soo = k.three ? c.fields.F8OLD_2.view().column(its).data : nullptr;
-  k.dens = m.stAUX.view().column(1).data;
-  k.cp = m.stAUX.view().column(2).data;
+  k.dens = stAuxColumn(m, AuxCol::StructDens).data;
+  k.cp = stAuxColumn(m, AuxCol::StructCP).data;
   k.vol = c.stk.volume.span().data();
   k.porous = raw(m.Porous);
   AddKit add(c);

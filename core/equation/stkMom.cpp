@@ -21,34 +21,6 @@ namespace {
 
 using Box = std::array<i32, 3>;
 
-const cf::Array1<float>& centres(const StkGridState& s, int a) {
-  return a == 0 ? s.g.x : a == 1 ? s.g.y : s.g.z;
-}
-const cf::Array1<float>& widths(const StkGridState& s, int a) {
-  return a == 0 ? s.g.dx : a == 1 ? s.g.dy : s.g.dz;
-}
-const cf::Array1<float>& faces(const StkGridState& s, int a) {
-  return a == 0 ? s.g.xface : a == 1 ? s.g.yface : s.g.zface;
-}
-const cf::Array1<float>& lowWeights(const StkGridState& s, int a) {
-  return a == 0 ? s.cxp : a == 1 ? s.cyp : s.czp;
-}
-const cf::Array1<float>& highWeights(const StkGridState& s, int a) {
-  return a == 0 ? s.cxe : a == 1 ? s.cyn : s.czh;
-}
-const cf::Array3<float>& faceAreas(const StkGridState& s, int a) {
-  return a == 0 ? s.areaw : a == 1 ? s.areas : s.areal;
-}
-const cf::Array3<double>& gradOf(const AcStkModelArrays& m, int a) {
-  return a == 0 ? m.Grad_X : a == 1 ? m.Grad_Y : m.Grad_Z;
-}
-const StkArray3<double>& lowView(const StkLES& L, int a) {
-  return a == 0 ? L.Aw : a == 1 ? L.As : L.Al;
-}
-const StkArray3<double>& highView(const StkLES& L, int a) {
-  return a == 0 ? L.Ae : a == 1 ? L.An : L.Ah;
-}
-
 // Adds a residual increment of node p; tot is the pass's running CurRefTotRes, which every
 // increment adds to (a local of the pass, so that it stays in a register across the stores).
 inline void addRp(const StkMomVar& k, Idx p, double v, double& tot) {
@@ -86,7 +58,7 @@ template <int K>
   stkiter::box(s, lo, hi, [&](const CvPos& q) {
     const Idx p = q.p;
     if ((k.map[p] & need) != need) return;
-    const i32 i = q.index(K);
+    const i32 i = q.index(axisOf(K));
     const Idx pc = p;
     // The high node; the image of index N is index 2 on a cyclic axis.
     const Idx pd = i + 1 == N && cyclic && seamHeld ? p + (2 - i) * stride : p + stride;
@@ -164,12 +136,12 @@ template <int K, int A>
     const Idx pB = q.p;
     const i32 mB = k.map[pB];
     if ((mB & faceBit) == 0) return;
-    const i32 iB = q.index(A);
+    const i32 iB = q.index(axisOf(A));
     const bool seam = iB == 2 && faCyclic && faSeamHeld;
     const i32 iA = seam ? faN - 1 : iB - 1;
     const Idx pA = pB + (iA - iB) * faStride;
     // The two velocity nodes of a CV: its own index and the next, index N standing for 2.
-    const i32 iK = q.index(K);
+    const i32 iK = q.index(axisOf(K));
     const Idx up = iK + 1 == ownN && ownCyclic && ownSeamHeld ? (2 - iK) * ownStride : ownStride;
     double D = 0.0;
     if (LDif) {
@@ -239,8 +211,7 @@ void momFaces(const StkGridState& s, const StkMomKit& k, double& norm) {
   crossPass<K, A2>(s, k, norm);
 }
 
-template <int K>
-void assembleMom(HcContext& c) {
+void assembleMom(HcContext& c, Axis K) {
   const TPhiInfo& p = *c.solve.CurPHI;
   StkMomScheme sch;
   sch.FVESheme = p.FVESheme;
@@ -264,7 +235,7 @@ void reportNaN(HcContext& c, i32 ix, i32 iy, i32 iz) {
           "ix,iy,iz= " + std::to_string(ix) + " " + std::to_string(iy) + " " + std::to_string(iz));
 }
 
-void momCoefRes(HcContext& c, int K) {
+void momCoefRes(HcContext& c, Axis K) {
   StkGridState& s = c.stk;
   TResidual& res = c.res;
   const StkMomFinishKit k =
@@ -281,13 +252,13 @@ void momCoefRes(HcContext& c, int K) {
   res.ResMaxCell = at[0] == 0 ? 0 : static_cast<i32>(stkLinearIndex(s, at[0], at[1], at[2]));
   for (AcModelHooks* m : acModelsWith(c, AcHook::stkKeepMaxResCell))
     m->stkKeepMaxResCell(c, at[0], at[1], at[2]);
-  cf::Array3<double>& apug = c.stkWork.dir[static_cast<std::size_t>(K)].ApUG;
+  cf::Array3<double>& apug = c.stkWork.dir[ax(K)].ApUG;
   if (c.run.IsParallel && k.ApUG) stkReal8Exchange(c.split, stkView(apug), false);
 }
 
 }  // namespace
 
-StkMomKit stkMomKit(int K, const StkMomScheme& scheme, const double* phi, const StkGridState& s,
+StkMomKit stkMomKit(Axis K, const StkMomScheme& scheme, const double* phi, const StkGridState& s,
                     const StkLES& L, StkWorkArrays& w, const AcStkModelArrays& m) {
   StkMomKit k;
   StkMomVar& v = k.var;
@@ -303,47 +274,46 @@ StkMomKit stkMomKit(int K, const StkMomScheme& scheme, const double* phi, const 
   v.LConv = scheme.LConv;
   v.cyl = !s.cartesian();
   v.beta = scheme.BetaFVES;
-  for (int a = 0; a < 3; ++a) {
-    const std::size_t ua = static_cast<std::size_t>(a);
-    StkMomAxis& x = k.axis[ua];
+  for (const Axis a : kAxes) {
+    StkMomAxis& x = k.axis[ax(a)];
     x.stride = stkiter::stride(s, a);
     x.N = s.N(a);
-    x.cyclic = s.IsCycleBC[ua];
-    const StkRange& r = s.R[ua];
+    x.cyclic = s.IsCycleBC[ax(a)];
+    const StkRange& r = s.R[ax(a)];
     x.seamHeld = x.N > 2 && r.IDF <= 2 && r.IDL >= x.N - 1;
-    if (x.N > 1) x.period = double{faces(s, a)(x.N)} - faces(s, a)(2);
-    x.LDif = scheme.LDif[ua];
-    StkDirArrays& dir = w.dir[ua];
+    if (x.N > 1) x.period = double{stkFaces(s, a)(x.N)} - stkFaces(s, a)(2);
+    x.LDif = scheme.LDif[ax(a)];
+    StkDirArrays& dir = w.dir[ax(a)];
     x.mflow = raw(dir.MFlow);
-    x.area = raw(faceAreas(s, a));
-    x.width = widths(s, a).span().data();
-    x.centre = centres(s, a).span().data();
-    x.wlow = lowWeights(s, a).span().data();
-    x.whigh = highWeights(s, a).span().data();
-    x.grad = raw(gradOf(m, a));
-    x.Alow = lowView(L, a).data;
-    x.Ahigh = highView(L, a).data;
+    x.area = raw(stkAreas(s, a));
+    x.width = stkWidths(s, a).span().data();
+    x.centre = stkCentres(s, a).span().data();
+    x.wlow = stkLowWeights(s, a).span().data();
+    x.whigh = stkHighWeights(s, a).span().data();
+    x.grad = raw(stkGrad(m, a));
+    x.Alow = stkLowCoef(L, a).data;
+    x.Ahigh = stkHighCoef(L, a).data;
     if (scheme.IsPISO) {
-      x.copyLow = raw(dir.A_UG[static_cast<std::size_t>(K)][0]);
-      x.copyHigh = raw(dir.A_UG[static_cast<std::size_t>(K)][1]);
+      x.copyLow = raw(dir.A_UG[ax(K)][0]);
+      x.copyHigh = raw(dir.A_UG[ax(K)][1]);
     }
   }
   return k;
 }
 
-void stkMomFaces(int K, const StkGridState& s, const StkMomKit& k, double& norm) {
-  if (K == 0) momFaces<0>(s, k, norm);
-  if (K == 1) momFaces<1>(s, k, norm);
-  if (K == 2) momFaces<2>(s, k, norm);
+void stkMomFaces(Axis K, const StkGridState& s, const StkMomKit& k, double& norm) {
+  if (K == Axis::X) momFaces<0>(s, k, norm);
+  if (K == Axis::Y) momFaces<1>(s, k, norm);
+  if (K == Axis::Z) momFaces<2>(s, k, norm);
 }
 
-StkMomFinishKit stkMomFinishKit(int K, float relax, const double* phi, const StkGridState& s,
+StkMomFinishKit stkMomFinishKit(Axis K, float relax, const double* phi, const StkGridState& s,
                                 const StkLES& L, StkWorkArrays& w, AcStkModelArrays& m) {
   StkMomFinishKit k;
   k.lo = L.SolveF;
   k.hi = L.SolveL;
   // A node is live between two flow CVs; along an axis of one CV every flow CV is a node.
-  k.live = s.N(K) == 1 ? kMapFlow : kMapFlowNb[static_cast<std::size_t>(2 * K)];
+  k.live = s.N(K) == 1 ? kMapFlow : kMapFlowNb[static_cast<std::size_t>(2 * ax(K))];
   k.relax = relax;
   k.map = s.mapcv.span().data();
   k.phi = phi;
@@ -352,8 +322,10 @@ StkMomFinishKit stkMomFinishKit(int K, float relax, const double* phi, const Stk
   k.por = raw(m.Porous);
   k.AP = L.Ap.data;
   k.RP = L.Rp.data;
-  k.ApUG = raw(w.dir[static_cast<std::size_t>(K)].ApUG);
-  k.aux = m.stAUX.allocated && m.stAUX.n >= 9 ? m.stAUX.view().column(9).data : nullptr;
+  k.ApUG = raw(w.dir[ax(K)].ApUG);
+  k.aux = !m.stAUX.empty() && m.stAUX.hi(3) >= auxColumn(AuxCol::MomRes)
+              ? stAuxColumn(m, AuxCol::MomRes).data
+              : nullptr;
   return k;
 }
 
@@ -394,24 +366,30 @@ StkMomFinish stkMomFinishPass(const StkGridState& s, const StkMomFinishKit& k) {
   return f;
 }
 
+void stkAssembleMom(HcContext& c, Axis K) {
+  assembleMom(c, K);
+}
 void stkAssembleMomX(HcContext& c) {
-  assembleMom<0>(c);
+  stkAssembleMom(c, Axis::X);
 }
 void stkAssembleMomY(HcContext& c) {
-  assembleMom<1>(c);
+  stkAssembleMom(c, Axis::Y);
 }
 void stkAssembleMomZ(HcContext& c) {
-  assembleMom<2>(c);
+  stkAssembleMom(c, Axis::Z);
 }
 
+void stkMomCoefRes(HcContext& c, Axis K) {
+  momCoefRes(c, K);
+}
 void stkMomCoefResX(HcContext& c) {
-  momCoefRes(c, 0);
+  stkMomCoefRes(c, Axis::X);
 }
 void stkMomCoefResY(HcContext& c) {
-  momCoefRes(c, 1);
+  stkMomCoefRes(c, Axis::Y);
 }
 void stkMomCoefResZ(HcContext& c) {
-  momCoefRes(c, 2);
+  stkMomCoefRes(c, Axis::Z);
 }
 
 float stkGamVelLam(const AcStkModelArrays& m, Idx p) {

@@ -29,6 +29,11 @@ struct StkGridState;
 struct StkLES;
 struct StkWorkArrays;
 
+// The faces of the component along axis K, and its end step; the X, Y, Z entries are these on
+// their axis.
+void stkAssembleMom(HcContext& c, Axis K);
+void stkMomCoefRes(HcContext& c, Axis K);
+
 void stkAssembleMomX(HcContext& c);
 void stkAssembleMomY(HcContext& c);
 void stkAssembleMomZ(HcContext& c);
@@ -101,21 +106,21 @@ struct StkMomKit {
   std::array<StkMomAxis, 3> axis;
 };
 
-// The kit of component K (0 X, 1 Y, 2 Z) with values phi: the equation's current views of L,
+// The kit of the component along axis K with values phi: the equation's current views of L,
 // the mass fluxes, GamG and the PISO copies of w, the porosity and the gradients of m.
-StkMomKit stkMomKit(int K, const StkMomScheme& scheme, const double* phi, const StkGridState& s,
+StkMomKit stkMomKit(Axis K, const StkMomScheme& scheme, const double* phi, const StkGridState& s,
                     const StkLES& L, StkWorkArrays& w, const AcStkModelArrays& m);
 // The convection and diffusion terms of component K in correction form, pass by pass (own
 // axis, then the other two in the order X, Y, Z); every residual increment is added in
 // absolute value to norm (CurRefTotRes).
-void stkMomFaces(int K, const StkGridState& s, const StkMomKit& k, double& norm);
+void stkMomFaces(Axis K, const StkGridState& s, const StkMomKit& k, double& norm);
 
 // ---- the kit of the finish --------------------------------------------------------------------
 
 // What the finish of component K reads and writes over its solve range lo..hi: a node is live
 // where its flag word has a bit of `live`; relaxation Relax (negative: a false time step by
 // density·volume·Porous); ApUG divided by the unrelaxed Ap (null when not allocated); the
-// residual copied into aux (stAUX column 9, null when not there).
+// residual copied into aux (stAUX MomRes, null when not there).
 struct StkMomFinishKit {
   std::array<i32, 3> lo{1, 1, 1}, hi{1, 1, 1};
   i32 live = 0;
@@ -140,7 +145,7 @@ struct StkMomFinish {
   std::array<i32, 3> nanAt{0, 0, 0};
 };
 
-StkMomFinishKit stkMomFinishKit(int K, float relax, const double* phi, const StkGridState& s,
+StkMomFinishKit stkMomFinishKit(Axis K, float relax, const double* phi, const StkGridState& s,
                                 const StkLES& L, StkWorkArrays& w, AcStkModelArrays& m);
 // Over the solve range: a node that is not live gets Ap 1e40, Rp 0 and ApUG 0; a live node
 // enters the measures, then its Ap is relaxed and its ApUG divided by the unrelaxed Ap.

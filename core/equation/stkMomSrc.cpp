@@ -23,28 +23,19 @@ namespace {
 
 using Box = std::array<i32, 3>;
 
-// The axis (0 X, 1 Y, 2 Z) of a velocity component, -1 for any other variable.
-int velocityAxis(const AcPhiIndex& x, i32 iphi) {
-  if (iphi == 0) return -1;
-  if (iphi == x.IUGX) return 0;
-  if (iphi == x.IUGY) return 1;
-  if (iphi == x.IUGZ) return 2;
-  return -1;
-}
-
 // The loop range of the equation of the component of axis d: the calculated CVs, along d from
 // the first property CV.
-void loopRange(const StkGridState& s, int d, Box& lo, Box& hi) {
+void loopRange(const StkGridState& s, Axis d, Box& lo, Box& hi) {
   for (std::size_t a = 0; a < 3; ++a) {
     lo[a] = s.R[a].ISF;
     hi[a] = s.R[a].ISL;
   }
-  if (s.N(d) > 1) lo[static_cast<std::size_t>(d)] = s.R[static_cast<std::size_t>(d)].IPF;
+  if (s.N(d) > 1) lo[ax(d)] = s.R[ax(d)].IPF;
 }
 
 // f(q) for every CV q of the loop range of axis d.
 template <class F>
-void forLoopRange(const StkGridState& s, int d, F&& f) {
+void forLoopRange(const StkGridState& s, Axis d, F&& f) {
   Box lo, hi;
   loopRange(s, d, lo, hi);
   stkiter::box(s, lo, hi, f);
@@ -54,19 +45,20 @@ const double* column(HcContext& c, i32 iphi) {
   return c.fields.F8.view().column(iphi).data;
 }
 
-// Slot 1 of stAUX = deriv(q) at every flow CV q (0 elsewhere), its halo exchanged in a parallel
+// stAUX VelDeriv = deriv(q) at every flow CV q (0 elsewhere), its halo exchanged in a parallel
 // run.
 template <class F>
-const float* fillAux1(HcContext& c, F&& deriv) {
+const float* fillVelDeriv(HcContext& c, F&& deriv) {
   StkTable4R4& aux = c.marr.s.stAUX;
-  stkForEachPhaseCellI4(c.stk, aux, c.run.IsParallel ? &c.split : nullptr, 'G', 1,
+  stkForEachPhaseCellI4(c.stk, aux, c.run.IsParallel ? &c.split : nullptr, 'G',
+                        auxColumn(AuxCol::VelDeriv),
                         [&](const CvPos& q, float& v) { v = static_cast<float>(deriv(q)); });
-  return aux.view().column(1).data;
+  return stAuxColumn(c.marr.s, AuxCol::VelDeriv).data;
 }
 
 // Velocity component iphi, along axis a (X or Y), at the CV centres: the mean of its two faces,
 // or its one value along an axis of one CV; 0 without the component. With a derivative field
-// (stAUX slot 1, filled when the component is there), that field where the component has two
+// (stAUX VelDeriv, filled when the component is there), that field where the component has two
 // faces, else 0.
 struct CentreVel {
   const double* u = nullptr;
@@ -74,13 +66,13 @@ struct CentreVel {
   bool cell = false;
   Idx step = 1;
 
-  CentreVel(HcContext& c, int a, i32 iphi)
+  CentreVel(HcContext& c, Axis a, i32 iphi)
       : u(iphi != 0 ? column(c, iphi) : nullptr),
         cell(c.stk.N(a) == 1),
-        step(a == 0 ? 1 : c.stk.HeldSY) {}
+        step(stkiter::stride(c.stk, a)) {}
   template <class F>
   void derivative(HcContext& c, F&& deriv) {
-    if (u != nullptr) d = fillAux1(c, deriv);
+    if (u != nullptr) d = fillVelDeriv(c, deriv);
   }
   double at(Idx p) const { return u == nullptr ? 0.0 : cell ? u[p] : (u[p] + u[p + step]) / 2; }
   double slope(Idx p) const { return d == nullptr || cell ? 0.0 : double{d[p]}; }
@@ -88,21 +80,21 @@ struct CentreVel {
 
 // The gravity component along axis d at a CV of index iy along Y: on a cylindrical grid the
 // radial and angular components turn with the angle θ of the CV.
-double gravity(const StkGridState& s, const AcIntSources& src, int d, i32 iy) {
-  if (d == 2) return src.AGravZ;
-  if (s.cartesian()) return d == 0 ? src.AGravX : src.AGravY;
+double gravity(const StkGridState& s, const AcIntSources& src, Axis d, i32 iy) {
+  if (d == Axis::Z) return src.AGravZ;
+  if (s.cartesian()) return d == Axis::X ? src.AGravX : src.AGravY;
   const double th = s.g.y(iy);
-  if (d == 0) return src.AGravX * std::cos(th) + src.AGravY * std::sin(th);
+  if (d == Axis::X) return src.AGravX * std::cos(th) + src.AGravY * std::sin(th);
   return src.AGravY * std::cos(th) - src.AGravX * std::sin(th);
 }
 
 // Buoyancy of the component of axis d, explicit: by density (ArxForce 3) or by temperature
 // (ArxForce 2 with TG); with VOF the free-surface model's force instead.
-void buoyancy(HcContext& c, const StkMomSrcKit& k, int d) {
+void buoyancy(HcContext& c, const StkMomSrcKit& k, Axis d) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const AcIntSources& src = c.cas.Src;
   if (x.IVOF != 0) {
-    acModelFor(c, AcHook::stkCalcVOFForceVars).stkCalcVOFForceVars(c, d + 1);
+    acModelFor(c, AcHook::stkCalcVOFForceVars).stkCalcVOFForceVars(c, d);
     return;
   }
   const bool byDensity = src.ArxForce == 3;
@@ -112,7 +104,7 @@ void buoyancy(HcContext& c, const StkMomSrcKit& k, int d) {
   const StkGridState& s = c.stk;
   const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
   const double* T = byTemp ? column(c, x.ITG) : nullptr;
-  const float* beta = byTemp ? c.marr.s.stAUX.view().column(1).data : nullptr;
+  const float* beta = byTemp ? stAuxColumn(c.marr.s, AuxCol::BetaT).data : nullptr;
   forLoopRange(s, d, [&](const CvPos& q) {
     const Idx p = q.p;
     if (!f.flow(p)) return;
@@ -126,9 +118,9 @@ void buoyancy(HcContext& c, const StkMomSrcKit& k, int d) {
 
 // The face of CV cv between indices q and r along D.
 template <int D>
-void pressFace(const StkGridState& s, const StkMomPressKit& k, const CvPos& cv, int mode, i32 q,
-               i32 r, i32 mapq, i32 mapr) {
-  if (mode == 0) return;
+void pressFace(const StkGridState& s, const StkMomPressKit& k, const CvPos& cv, FaceKind mode,
+               i32 q, i32 r, i32 mapq, i32 mapr) {
+  if (mode == FaceKind::Cut) return;
   std::array<i32, 3> at{cv.ix, cv.iy, cv.iz};
   at[D] = q;
   const Idx iq = s.held(at[0], at[1], at[2]);
@@ -136,7 +128,7 @@ void pressFace(const StkGridState& s, const StkMomPressKit& k, const CvPos& cv, 
   const Idx ir = s.held(at[0], at[1], at[2]);
   const double wq = stkderiv::width<D>(s, q), wr = stkderiv::width<D>(s, r);
   double num, den;
-  if (mode == 2) {
+  if (mode == FaceKind::Wrap) {
     num = k.f.open(iq) + k.f.open(ir);
     den = wq + wr;
   } else {
@@ -152,22 +144,22 @@ void pressFace(const StkGridState& s, const StkMomPressKit& k, const CvPos& cv, 
   k.ApUG[ir] = a;
 }
 
-StkMomPressKit pressKit(HcContext& c, int d) {
+StkMomPressKit pressKit(HcContext& c, Axis d) {
   StkMomPressKit k;
   k.pf = column(c, c.cas.PhiIdx.IPF);
   k.Rp = c.les.Rp.data;
-  k.ApUG = c.stkWork.dir[static_cast<std::size_t>(d)].ApUG.span().data();
+  k.ApUG = c.stkWork.dir[ax(d)].ApUG.span().data();
   k.f = stkMomCVFields(c.stk, c.marr.s, c.stkWork);
   return k;
 }
 
 // The pressure-gradient faces of axis d when the case has PF and the axis more than one CV.
-void pressureFaces(HcContext& c, int d) {
+void pressureFaces(HcContext& c, Axis d) {
   if (c.cas.PhiIdx.IPF == 0 || c.stk.N(d) == 1) return;
   stkMomPressureFaces(d, c.stk, pressKit(c, d));
 }
 
-void wallFriction(HcContext& c, int d) {
+void wallFriction(HcContext& c, Axis d) {
   if (c.cas.Patches.size() == 0) return;
   const StkGridState& s = c.stk;
   stkMomWallFriction(d, s, c.cas.Patches,
@@ -175,15 +167,9 @@ void wallFriction(HcContext& c, int d) {
                      stkMomCVFields(s, c.marr.s, c.stkWork));
 }
 
-void pressureFace(HcContext& c, int d, const CvPos& cv, int mode, i32 q, i32 r, i32 mapq,
-                  i32 mapr) {
-  if (c.cas.PhiIdx.IPF != 0)
-    stkMomPressureFace(d, c.stk, pressKit(c, d), cv, mode, q, r, mapq, mapr);
-}
-
 }  // namespace
 
-StkMomSrcKit stkMomSrcKit(int d, const double* u, double& norm, const StkGridState& s,
+StkMomSrcKit stkMomSrcKit(Axis d, const double* u, double& norm, const StkGridState& s,
                           const StkLES& L) {
   StkMomSrcKit k;
   k.Ap = L.Ap.data;
@@ -208,7 +194,7 @@ StkMomCVFields stkMomCVFields(const StkGridState& s, const AcStkModelArrays& m,
   return f;
 }
 
-void stkMomWallFriction(int d, const StkGridState& s, const CaseTable<TPatch>& patches,
+void stkMomWallFriction(Axis d, const StkGridState& s, const CaseTable<TPatch>& patches,
                         const StkMomSrcKit& k, const StkMomCVFields& f) {
   Box lo, hi;
   loopRange(s, d, lo, hi);
@@ -252,103 +238,103 @@ void stkMomWallFriction(int d, const StkGridState& s, const CaseTable<TPatch>& p
               area = s.areal(ix, iy, iz + high);
               dist = g.dz(iz);
             }
-            if (a != d) dist /= 2;
+            if (a != ax(d)) dist /= 2;
             if (a == 1) dist *= rho;
-            k.add(p, own[d], false, std::abs(area) * nu / dist, 0.0);
+            k.add(p, own[ax(d)], false, std::abs(area) * nu / dist, 0.0);
           }
         }
   }
 }
 
-void stkMomPressureFace(int d, const StkGridState& s, const StkMomPressKit& k, const CvPos& at,
-                        int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
-  if (d == 0) pressFace<0>(s, k, at, mode, q, r, mapq, mapr);
-  if (d == 1) pressFace<1>(s, k, at, mode, q, r, mapq, mapr);
-  if (d == 2) pressFace<2>(s, k, at, mode, q, r, mapq, mapr);
+void stkMomPressureFace(Axis d, const StkGridState& s, const StkMomPressKit& k, const CvPos& at,
+                        FaceKind mode, i32 q, i32 r, i32 mapq, i32 mapr) {
+  if (d == Axis::X) pressFace<0>(s, k, at, mode, q, r, mapq, mapr);
+  if (d == Axis::Y) pressFace<1>(s, k, at, mode, q, r, mapq, mapr);
+  if (d == Axis::Z) pressFace<2>(s, k, at, mode, q, r, mapq, mapr);
 }
 
 namespace {
 
 template <int D>
 void pressureFacesOf(const StkGridState& s, const StkMomPressKit& k) {
-  stkForEachCycleFace(s, D + 1, [&](const CvPos& at, int mode, i32 q, i32 r, i32 mapq, i32 mapr) {
-    pressFace<D>(s, k, at, mode, q, r, mapq, mapr);
-  });
+  stkForEachCycleFace(s, axisOf(D),
+                      [&](const CvPos& at, FaceKind mode, i32 q, i32 r, i32 mapq, i32 mapr) {
+                        pressFace<D>(s, k, at, mode, q, r, mapq, mapr);
+                      });
 }
 
 }  // namespace
 
-void stkMomPressureFaces(int d, const StkGridState& s, const StkMomPressKit& k) {
-  if (d == 0) pressureFacesOf<0>(s, k);
-  if (d == 1) pressureFacesOf<1>(s, k);
-  if (d == 2) pressureFacesOf<2>(s, k);
+void stkMomPressureFaces(Axis d, const StkGridState& s, const StkMomPressKit& k) {
+  if (d == Axis::X) pressureFacesOf<0>(s, k);
+  if (d == Axis::Y) pressureFacesOf<1>(s, k);
+  if (d == Axis::Z) pressureFacesOf<2>(s, k);
 }
 
-void stkMomSourcesUGX(HcContext& c) {
+namespace {
+
+// The curvature terms of a component on a cylindrical grid over the flow CVs of the loop range
+// of axis a: terms(p, r, μ, V, f) gives the implicit and explicit parts (Sp, Su) of the CV at
+// held position p, r its radius, μ = GamG, V = volume·Pore.
+template <class Terms>
+void curvatureTerms(HcContext& c, const StkMomSrcKit& k, Axis a, Terms&& terms) {
+  const StkGridState& s = c.stk;
+  const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
+  forLoopRange(s, a, [&](const CvPos& q) {
+    const Idx p = q.p;
+    if (!f.flow(p)) return;
+    const double r = s.g.x(q.ix);
+    const double mu = f.gam[p];
+    const std::array<double, 2> t = terms(p, r, mu, f.open(p), f);
+    k.add(p, q.index(a), false, t[0], t[1]);
+  });
+}
+
+// The radial component UGX, v the angular velocity at the CV centre: Sp = μ/r²·V,
+// Su = (ρv²/r − 2μ/r²·∂v/∂θ)·V.
+void radialCurvature(HcContext& c, const StkMomSrcKit& k) {
   const StkGridState& s = c.stk;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const StkMomSrcKit k = stkMomSrcKit(0, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, s, c.les);
-  if (!s.cartesian()) {
-    const StkArray4<double> F8 = c.fields.F8.view();
-    CentreVel v(c, 1, x.IUGY);
-    v.derivative(c, [&](const CvPos& q) { return stkCurDUyDy(s, F8, x, q); });
-    const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
-    forLoopRange(s, 0, [&](const CvPos& q) {
-      const Idx p = q.p;
-      if (!f.flow(p)) return;
-      const double r = s.g.x(q.ix);
-      const double mu = f.gam[p];
-      const double V = f.open(p);
-      const double vc = v.at(p), w = v.slope(p);
-      const double sp = mu / (r * r) * V;
-      const double su = (f.rho[p] * vc * vc / r - 2 * mu / (r * r) * w) * V;
-      k.add(p, q.ix, false, sp, su);
-    });
-  }
-  buoyancy(c, k, 0);
-  pressureFaces(c, 0);
+  const StkArray4<double> F8 = c.fields.F8.view();
+  CentreVel v(c, Axis::Y, x.IUGY);
+  v.derivative(c, [&](const CvPos& q) { return stkCurDUyDy(s, F8, x, q); });
+  curvatureTerms(c, k, Axis::X, [&](Idx p, double r, double mu, double V, const StkMomCVFields& f) {
+    const double vc = v.at(p), w = v.slope(p);
+    const double sp = mu / (r * r) * V;
+    const double su = (f.rho[p] * vc * vc / r - 2 * mu / (r * r) * w) * V;
+    return std::array<double, 2>{sp, su};
+  });
 }
 
-void stkMomSourcesUGY(HcContext& c) {
+// The angular component UGY, u the radial velocity at the CV centre and G = ρu/r:
+// Sp = (max(G, 0) + μ/r²)·V, Su = (max(−G, 0)·v + 2μ/r²·∂u/∂θ)·V.
+void angularCurvature(HcContext& c, const StkMomSrcKit& k) {
   const StkGridState& s = c.stk;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const StkMomSrcKit k = stkMomSrcKit(1, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, s, c.les);
-  if (!s.cartesian()) {
-    const StkArray4<double> F8 = c.fields.F8.view();
-    CentreVel u(c, 0, x.IUGX);
-    u.derivative(c, [&](const CvPos& q) { return stkCurDUxDy(s, F8, x, q); });
-    const CentreVel v(c, 1, c.solve.iCurPHI);
-    const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
-    forLoopRange(s, 1, [&](const CvPos& q) {
-      const Idx p = q.p;
-      if (!f.flow(p)) return;
-      const double r = s.g.x(q.ix);
-      const double mu = f.gam[p];
-      const double V = f.open(p);
-      const double uc = u.at(p), d = u.slope(p);
-      const double vc = v.at(p);
-      const double G = f.rho[p] * uc / r;
-      const double gp = G > 0 ? G : 0.0;  // a NaN counts as 0
-      const double gn = G < 0 ? -G : 0.0;
-      const double sp = (gp + mu / (r * r)) * V;
-      const double su = (gn * vc + 2 * mu / (r * r) * d) * V;
-      k.add(p, q.iy, false, sp, su);
-    });
-  }
-  buoyancy(c, k, 1);
-  pressureFaces(c, 1);
+  const StkArray4<double> F8 = c.fields.F8.view();
+  CentreVel u(c, Axis::X, x.IUGX);
+  u.derivative(c, [&](const CvPos& q) { return stkCurDUxDy(s, F8, x, q); });
+  const CentreVel v(c, Axis::Y, c.solve.iCurPHI);
+  curvatureTerms(c, k, Axis::Y, [&](Idx p, double r, double mu, double V, const StkMomCVFields& f) {
+    const double uc = u.at(p), d = u.slope(p);
+    const double vc = v.at(p);
+    const double G = f.rho[p] * uc / r;
+    const double gp = G > 0 ? G : 0.0;  // a NaN counts as 0
+    const double gn = G < 0 ? -G : 0.0;
+    const double sp = (gp + mu / (r * r)) * V;
+    const double su = (gn * vc + 2 * mu / (r * r) * d) * V;
+    return std::array<double, 2>{sp, su};
+  });
 }
 
-void stkMomSourcesUGZ(HcContext& c) {
+// The streamwise drive of DEV_MODE 2 on UGZ: DEV_DPDZ·V·Pore explicit on the layer IZ = 1, on
+// the processes whose arrays hold it.
+void axialDrive(HcContext& c, const StkMomSrcKit& k) {
   const StkGridState& s = c.stk;
-  const StkMomSrcKit k = stkMomSrcKit(2, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, s, c.les);
-  buoyancy(c, k, 2);
-  pressureFaces(c, 2);
   const AcIntSources& src = c.cas.Src;
-  // The drive acts on the layer IZ = 1, on the processes whose arrays hold it.
   if (src.DEV_MODE != 2 || s.R[2].IDF != 1) return;
   Box lo, hi;
-  loopRange(s, 2, lo, hi);
+  loopRange(s, Axis::Z, lo, hi);
   lo[2] = hi[2] = 1;
   const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
   stkiter::box(s, lo, hi, [&](Idx p) {
@@ -356,9 +342,31 @@ void stkMomSourcesUGZ(HcContext& c) {
   });
 }
 
+}  // namespace
+
+void stkMomSourcesUG(HcContext& c, Axis d) {
+  const StkGridState& s = c.stk;
+  const StkMomSrcKit k = stkMomSrcKit(d, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, s, c.les);
+  if (!s.cartesian() && d == Axis::X) radialCurvature(c, k);
+  if (!s.cartesian() && d == Axis::Y) angularCurvature(c, k);
+  buoyancy(c, k, d);
+  pressureFaces(c, d);
+  if (d == Axis::Z) axialDrive(c, k);
+}
+
+void stkMomSourcesUGX(HcContext& c) {
+  stkMomSourcesUG(c, Axis::X);
+}
+void stkMomSourcesUGY(HcContext& c) {
+  stkMomSourcesUG(c, Axis::Y);
+}
+void stkMomSourcesUGZ(HcContext& c) {
+  stkMomSourcesUG(c, Axis::Z);
+}
+
 void stkPorousResistance(HcContext& c) {
-  const int d = velocityAxis(c.cas.PhiIdx, c.solve.iCurPHI);
-  if (d < 0) return;
+  Axis d = Axis::X;
+  if (!c.cas.PhiIdx.isVelocity(c.solve.iCurPHI, d)) return;
   const StkGridState& s = c.stk;
   const StkMomSrcKit k = stkMomSrcKit(d, column(c, c.solve.iCurPHI), c.res.CurRefTotRes, s, c.les);
   const StkMomCVFields f = stkMomCVFields(s, c.marr.s, c.stkWork);
@@ -373,34 +381,40 @@ void stkPorousResistance(HcContext& c) {
     acCallFSModel(c, m, 10, q, C, unusedVec);
     acCallFSModel(c, m, 7, q, unusedValue, K);
     if (!(C >= 0.0f)) C = 0.0f;  // negative or not a number
-    const double sp =
-        (f.porosity(p) * f.rho[p] * nuG[p] / (K[static_cast<std::size_t>(d)] + 1e-20) + C) *
-        f.vol[p];
+    const double sp = (f.porosity(p) * f.rho[p] * nuG[p] / (K[ax(d)] + 1e-20) + C) * f.vol[p];
     k.add(p, q.index(d), false, sp, 0.0);
   });
 }
 
+void stkWallFrictionUG(HcContext& c, Axis d) {
+  wallFriction(c, d);
+}
 void stkWallFrictionUGX(HcContext& c) {
-  wallFriction(c, 0);
+  stkWallFrictionUG(c, Axis::X);
 }
 void stkWallFrictionUGY(HcContext& c) {
-  wallFriction(c, 1);
+  stkWallFrictionUG(c, Axis::Y);
 }
 void stkWallFrictionUGZ(HcContext& c) {
-  wallFriction(c, 2);
+  stkWallFrictionUG(c, Axis::Z);
 }
 
-void stkPressureFaceX(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
-                      std::int32_t mapq, std::int32_t mapr) {
-  pressureFace(c, 0, at, mode, q, r, mapq, mapr);
+void stkPressureFace(HcContext& c, Axis d, const CvPos& at, FaceKind mode, std::int32_t q,
+                     std::int32_t r, std::int32_t mapq, std::int32_t mapr) {
+  if (c.cas.PhiIdx.IPF != 0)
+    stkMomPressureFace(d, c.stk, pressKit(c, d), at, mode, q, r, mapq, mapr);
 }
-void stkPressureFaceY(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+void stkPressureFaceX(HcContext& c, const CvPos& at, FaceKind mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr) {
-  pressureFace(c, 1, at, mode, q, r, mapq, mapr);
+  stkPressureFace(c, Axis::X, at, mode, q, r, mapq, mapr);
 }
-void stkPressureFaceZ(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+void stkPressureFaceY(HcContext& c, const CvPos& at, FaceKind mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr) {
-  pressureFace(c, 2, at, mode, q, r, mapq, mapr);
+  stkPressureFace(c, Axis::Y, at, mode, q, r, mapq, mapr);
+}
+void stkPressureFaceZ(HcContext& c, const CvPos& at, FaceKind mode, std::int32_t q, std::int32_t r,
+                      std::int32_t mapq, std::int32_t mapr) {
+  stkPressureFace(c, Axis::Z, at, mode, q, r, mapq, mapr);
 }
 
 }  // namespace hc

@@ -36,6 +36,10 @@ namespace hc {
 
 struct HcContext;
 
+// The main sources and the interface-wall friction of the component along axis d; the X, Y, Z
+// entries are these on their axis.
+void stkMomSourcesUG(HcContext& c, Axis d);
+void stkWallFrictionUG(HcContext& c, Axis d);
 void stkMomSourcesUGX(HcContext& c);
 void stkMomSourcesUGY(HcContext& c);
 void stkMomSourcesUGZ(HcContext& c);
@@ -47,14 +51,16 @@ void stkWallFrictionUGZ(HcContext& c);
 // The pressure-gradient term of the face between CV q (before it) and CV r (after it) along X,
 // Y or Z, the other two indices those of CV at: a = the momentum volume of the face over the
 // distance of the two centres (each CV's volume·Pore halved where its half-volume bit is set;
-// mode 2, the wrap face of a cyclic axis, never halves), times the radius for Y on a cylindrical
-// grid in the denominator; Rp(r) += (PF(q) − PF(r))·a and ApUG(r) = a. Mode 0, or a case
-// without PF, does nothing.
-void stkPressureFaceX(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+// the Wrap face of a cyclic axis never halves), times the radius for Y on a cylindrical
+// grid in the denominator; Rp(r) += (PF(q) − PF(r))·a and ApUG(r) = a. A Cut face, or a case
+// without PF, does nothing. The X, Y, Z entries are stkPressureFace on their axis.
+void stkPressureFace(HcContext& c, Axis d, const CvPos& at, FaceKind mode, std::int32_t q,
+                     std::int32_t r, std::int32_t mapq, std::int32_t mapr);
+void stkPressureFaceX(HcContext& c, const CvPos& at, FaceKind mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr);
-void stkPressureFaceY(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+void stkPressureFaceY(HcContext& c, const CvPos& at, FaceKind mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr);
-void stkPressureFaceZ(HcContext& c, const CvPos& at, int mode, std::int32_t q, std::int32_t r,
+void stkPressureFaceZ(HcContext& c, const CvPos& at, FaceKind mode, std::int32_t q, std::int32_t r,
                       std::int32_t mapq, std::int32_t mapr);
 
 // ---- kits and kernels -------------------------------------------------------------------------
@@ -102,7 +108,7 @@ struct StkMomSrcKit {
 };
 
 // The kit of the component of axis d with values u into the system views of L.
-StkMomSrcKit stkMomSrcKit(int d, const double* u, double& norm, const StkGridState& s,
+StkMomSrcKit stkMomSrcKit(Axis d, const double* u, double& norm, const StkGridState& s,
                           const StkLES& L);
 
 // The per-CV fields the sources read, over the held CVs.
@@ -126,7 +132,7 @@ StkMomCVFields stkMomCVFields(const StkGridState& s, const AcStkModelArrays& m,
 // CV of the in-use flow-structure patches (kind 5), clipped to the loop range, the implicit
 // term |area|·Pore·GamG / distance (the width across the side, halved unless the side is normal
 // to d, an arc on a cylindrical grid).
-void stkMomWallFriction(int d, const StkGridState& s, const CaseTable<TPatch>& patches,
+void stkMomWallFriction(Axis d, const StkGridState& s, const CaseTable<TPatch>& patches,
                         const StkMomSrcKit& k, const StkMomCVFields& f);
 
 // The pressure-gradient faces of axis d: the pressure PF, Rp and the face coefficient ApUG of
@@ -139,9 +145,9 @@ struct StkMomPressKit {
 };
 
 // Every velocity face of axis d (stkForEachCycleFace) as stkPressureFaceX/Y/Z.
-void stkMomPressureFaces(int d, const StkGridState& s, const StkMomPressKit& k);
+void stkMomPressureFaces(Axis d, const StkGridState& s, const StkMomPressKit& k);
 // One face of axis d of CV at between CV q and CV r (the other two indices those of at).
-void stkMomPressureFace(int d, const StkGridState& s, const StkMomPressKit& k, const CvPos& at,
-                        int mode, i32 q, i32 r, i32 mapq, i32 mapr);
+void stkMomPressureFace(Axis d, const StkGridState& s, const StkMomPressKit& k, const CvPos& at,
+                        FaceKind mode, i32 q, i32 r, i32 mapq, i32 mapr);
 
 }  // namespace hc

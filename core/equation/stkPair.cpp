@@ -24,10 +24,7 @@ namespace hc {
 
 namespace {
 
-using stkpair::i32;
-using stkpair::Idx;
 using stkpair::makeCurrent;
-using stkpair::raw;
 
 // The four residual sums an assembly leaves, kept while the partner is assembled.
 struct Sums {
@@ -114,11 +111,11 @@ StkPairKit stkPairKit(const StkGridState& s, StkWorkArrays& w, StkLES& L) {
   for (int d = 0; d < 3; ++d) {
     const std::size_t a = static_cast<std::size_t>(d);
     k.N[a] = s.N(d);
-    k.step[a] = stkiter::stride(s, d);
+    k.step[a] = stkiter::stride(s, axisOf(d));
     k.cyclic[a] = s.IsCycleBC[a];
     if (s.N(d) <= 1) continue;
-    cf::Array3<double>& lo = d == 0 ? w.G.Aw : d == 1 ? w.G.As : w.G.Al;
-    cf::Array3<double>& hi = d == 0 ? w.G.Ae : d == 1 ? w.G.An : w.G.Ah;
+    cf::Array3<double>& lo = stkLowCoef(w.G, axisOf(d));
+    cf::Array3<double>& hi = stkHighCoef(w.G, axisOf(d));
     k.sides[static_cast<std::size_t>(k.nsides++)] = {raw(lo), d, -1};
     k.sides[static_cast<std::size_t>(k.nsides++)] = {raw(hi), d, +1};
   }
@@ -153,7 +150,7 @@ void stkPairEliminateCV(const StkPairKit& k, const CvPos& q, bool gas) {
     const StkPairKit::Side& sd = k.sides[static_cast<std::size_t>(j)];
     const std::size_t a = static_cast<std::size_t>(sd.axis);
     const i32 n = k.N[a];
-    const i32 i = q.index(sd.axis);
+    const i32 i = q.index(axisOf(sd.axis));
     Idx off = sd.dir * k.step[a];
     if (k.cyclic[a]) {
       if (sd.dir > 0 && i == n - 1) off = -(n - 3) * k.step[a];
@@ -179,7 +176,7 @@ void stkSumConcCorr(HcContext& c) {
   acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsSumConcCORR", correct);
   const i32 u = acFindSavedUserVar(c.cas, c.tools.os, "SumConcTru");
   StkTable4<float>& F4 = c.fields.F4;
-  const bool keep = u != 0 && F4.allocated && u <= F4.n;
+  const bool keep = u != 0 && !F4.empty() && u <= F4.hi(3);
   const StkArray3<float> sum = keep ? F4.view().column(u) : StkArray3<float>{};
   const AcModel& md = c.model;
   std::array<StkArray3<double>, kMaxConc> Y{};

@@ -9,13 +9,6 @@
 
 namespace hc::stkpair {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
-inline double* raw(cf::Array3<double>& a) {
-  return a.span().data();
-}
-
 inline void makeCurrent(HcContext& c, i32 iphi) {
   c.solve.iCurPHI = iphi;
   c.solve.CurPHI = &c.cas.PhiINFO(iphi);

@@ -18,9 +18,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
 constexpr double kTie = 1e40;
 
 // Calls f(q, model) for every calculated CV q with a porous model, iz outermost.
@@ -65,10 +62,6 @@ void addSource(HcContext& c, Idx p, bool explicitOnly, double coef, double v, do
   c.res.CurRefTotRes += std::abs(add);
 }
 
-double* raw(cf::Array3<double>& a) {
-  return a.span().data();
-}
-
 const double* column(HcContext& c, i32 iphi) {
   return c.fields.F8.view().column(iphi).data;
 }
@@ -107,7 +100,7 @@ void stkPorousTGTS(HcContext& c) {
   const i32 uTG = species ? acFindUserVar(c.cas, c.tools.os, "iSRC_POROUS_TG") : 0;
   const i32 uTS = species ? acFindUserVar(c.cas, c.tools.os, "iSRC_POROUS_TS") : 0;
   const auto userAt = [&](i32 u, Idx p) -> float* {
-    if (u == 0 || !c.fields.F4.allocated || u > c.fields.F4.n) return nullptr;
+    if (u == 0 || c.fields.F4.empty() || u > c.fields.F4.hi(3)) return nullptr;
     return c.fields.F4.view().column(u).data + p;
   };
 

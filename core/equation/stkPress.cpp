@@ -29,16 +29,16 @@ constexpr char kAxisLetter[3] = {'i', 'j', 'k'};
 // trace CV.
 bool isTraceCV(const PressKit& k, const CvPos& q, i32 i) {
   if (k.trace[0] == 0) return false;
-  const i32 ix = k.axis == 0 ? i : q.ix;
-  const i32 iy = k.axis == 1 ? i : q.iy;
-  const i32 iz = k.axis == 2 ? i : q.iz;
+  const i32 ix = k.axis == Axis::X ? i : q.ix;
+  const i32 iy = k.axis == Axis::Y ? i : q.iy;
+  const i32 iz = k.axis == Axis::Z ? i : q.iz;
   return ix == k.trace[0] && iy == k.trace[1] && iz == k.trace[2];
 }
 
 // The four lines of one side of a face: its index along the axis with the indices of q, Rp
 // before the face flux, the flux it gets and Rp after it.
-void traceSide(os::Unit& f, int A, bool high, i32 index, const CvPos& q, double rp, double add) {
-  const std::string side = std::string(1, kAxisLetter[A]) + (high ? "POS" : "NEG");
+void traceSide(os::Unit& f, Axis A, bool high, i32 index, const CvPos& q, double rp, double add) {
+  const std::string side = std::string(1, kAxisLetter[ax(A)]) + (high ? "POS" : "NEG");
   f.write_line(ft::fwrite("(a,4(1x,i4))", {"PresssZZ(" + side + "): (" + side + ",IX,IY,IZ)......=",
                                            std::int64_t{index}, std::int64_t{q.ix},
                                            std::int64_t{q.iy}, std::int64_t{q.iz}}));
@@ -65,7 +65,7 @@ struct MassChangeKit {
 MassChangeKit massChangeKit(const StkGridState& s, const StkLES& L, StkWorkArrays& w,
                             AcStkModelArrays& m, const PressSettings& set) {
   MassChangeKit k;
-  k.three = set.TemporalSheme == 2;
+  k.three = set.TemporalSheme == TimeScheme::TTS_3LEVEL;
   k.gala = set.gala;
   k.C1 = set.C1;
   k.C2 = set.C2;
@@ -78,7 +78,7 @@ MassChangeKit massChangeKit(const StkGridState& s, const StkLES& L, StkWorkArray
   k.por = raw(m.Porous);
   k.por1 = raw(m.PorousOld);
   k.por2 = k.three ? raw(m.PorousOld_2) : nullptr;
-  k.psi = set.compressible ? m.stAUX.view().column(1).data : nullptr;
+  k.psi = set.compressible ? stAuxColumn(m, AuxCol::BetaP).data : nullptr;
   k.AP = L.Ap.data;
   k.RP = L.Rp.data;
   k.MassCV = raw(w.MassCV);
@@ -122,40 +122,39 @@ PressSettings pressSettings(HcContext& c) {
 }
 
 // The velocity component of axis a, null when the case has none.
-const double* velocity(HcContext& c, int a) {
-  const AcPhiIndex& x = c.cas.PhiIdx;
-  const i32 iu = a == 0 ? x.IUGX : a == 1 ? x.IUGY : x.IUGZ;
+const double* velocity(HcContext& c, Axis a) {
+  const i32 iu = c.cas.PhiIdx.UG(a);
   return iu != 0 ? c.fields.F8.view().column(iu).data : nullptr;
 }
 
-PressKit pressKitOf(HcContext& c, int a) {
+PressKit pressKitOf(HcContext& c, Axis a) {
   return pressKit(a, c.stk, c.les, c.stkWork, c.marr.s, velocity(c, a), pressSettings(c));
 }
 
 }  // namespace
 
-PressKit pressKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
+PressKit pressKit(Axis a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
                   AcStkModelArrays& m, const double* u, const PressSettings& set) {
-  StkDirArrays& dir = w.dir[static_cast<std::size_t>(a)];
+  StkDirArrays& dir = w.dir[ax(a)];
   PressKit k;
   k.axis = a;
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);
-  k.cyclic = s.IsCycleBC[static_cast<std::size_t>(a)];
+  k.cyclic = s.IsCycleBC[ax(a)];
   k.AP = L.Ap.data;
   k.RP = L.Rp.data;
-  k.Alow = a == 0 ? L.Aw.data : a == 1 ? L.As.data : L.Al.data;
-  k.Ahigh = a == 0 ? L.Ae.data : a == 1 ? L.An.data : L.Ah.data;
+  k.Alow = stkLowCoef(L, a).data;
+  k.Ahigh = stkHighCoef(L, a).data;
   k.MassCV = raw(w.MassCV);
   k.u = u;
   k.d = raw(dir.ApUG);
   k.mflow = raw(dir.MFlow);
-  k.area = raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
+  k.area = raw(stkAreas(s, a));
   k.rho = raw(m.RhoG);
   k.porous = raw(m.Porous);
-  k.psi = set.compressible ? m.stAUX.view().column(1).data : nullptr;
-  k.wP = (a == 0 ? s.cxp : a == 1 ? s.cyp : s.czp).span().data();
-  k.wN = (a == 0 ? s.cxe : a == 1 ? s.cyn : s.czh).span().data();
+  k.psi = set.compressible ? stAuxColumn(m, AuxCol::BetaP).data : nullptr;
+  k.wP = stkLowWeights(s, a).span().data();
+  k.wN = stkHighWeights(s, a).span().data();
   k.map = s.mapcv.span().data();
   k.mask = set.mask;
   k.PhaseMode = set.PhaseMode;
@@ -166,10 +165,10 @@ PressKit pressKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& 
   return k;
 }
 
-void pressFace(const PressKit& k, const CvPos& q, int mode, TResidual& r) {
+void pressFace(const PressKit& k, const CvPos& q, FaceKind mode, TResidual& r) {
   const i32 i = q.index(k.axis);
   const Idx p = q.p;
-  if (mode == 0) {
+  if (mode == FaceKind::Cut) {
     // A cut wrap face is reported a second time at CV N-1; there the face to CV N-2 may be a
     // live one, so only the wrap face's own coefficient of CV N-1 is cleared.
     if (k.cyclic && i == k.N - 1 && (k.map[p] & k.mask) != 0 &&
@@ -181,8 +180,8 @@ void pressFace(const PressKit& k, const CvPos& q, int mode, TResidual& r) {
     k.Ahigh[p - k.stride] = 0.0;
     return;
   }
-  const i32 iH = mode == 2 ? 2 : i;
-  const i32 iL = mode == 2 ? k.N - 1 : i - 1;
+  const i32 iH = mode == FaceKind::Wrap ? 2 : i;
+  const i32 iL = mode == FaceKind::Wrap ? k.N - 1 : i - 1;
   const Idx pH = p + (iH - i) * k.stride;
   const Idx pL = p + (iL - i) * k.stride;
   const double u = k.u != nullptr ? k.u[pH] : 0.0;
@@ -248,24 +247,28 @@ void stkPreparePressFVE(HcContext& c) {
   if (c.cas.IsCompressible) stkCalcBetaP(c);
   TResidual& r = c.res;
   const PressSettings set = pressSettings(c);
-  for (int a = 0; a < 3; ++a) {
+  for (const Axis a : kAxes) {
     if (s.N(a) <= 1) continue;
     const PressKit k = pressKit(a, s, c.les, c.stkWork, c.marr.s, velocity(c, a), set);
-    stkForEachFace(s, a + 1, set.mask, [&](const CvPos& q, int mode) { pressFace(k, q, mode, r); });
+    stkForEachFace(s, a, set.mask,
+                   [&](const CvPos& q, FaceKind mode) { pressFace(k, q, mode, r); });
   }
   if (c.cas.Main.isSteady) return;
   const MassChangeKit k = massChangeKit(s, c.les, c.stkWork, c.marr.s, set);
   stkiter::box(s, stkiter::calcLo(s), stkiter::calcHi(s), [&](Idx p) { massChangeCV(k, p, r); });
 }
 
-void stkPressFaceX(HcContext& c, const CvPos& q, int mode) {
-  pressFace(pressKitOf(c, 0), q, mode, c.res);
+void stkPressFace(HcContext& c, Axis a, const CvPos& q, FaceKind mode) {
+  pressFace(pressKitOf(c, a), q, mode, c.res);
 }
-void stkPressFaceY(HcContext& c, const CvPos& q, int mode) {
-  pressFace(pressKitOf(c, 1), q, mode, c.res);
+void stkPressFaceX(HcContext& c, const CvPos& q, FaceKind mode) {
+  stkPressFace(c, Axis::X, q, mode);
 }
-void stkPressFaceZ(HcContext& c, const CvPos& q, int mode) {
-  pressFace(pressKitOf(c, 2), q, mode, c.res);
+void stkPressFaceY(HcContext& c, const CvPos& q, FaceKind mode) {
+  stkPressFace(c, Axis::Y, q, mode);
+}
+void stkPressFaceZ(HcContext& c, const CvPos& q, FaceKind mode) {
+  stkPressFace(c, Axis::Z, q, mode);
 }
 
 void stkPressCoefRes(HcContext& c) {
@@ -317,8 +320,8 @@ void stkPressCoefRes(HcContext& c) {
     // change of a level shift carries C0 both in the sum and in each CV, so the shifted
     // residuals sum to 0 under either scheme.
     const double dt = c.tgrid.dTime;
-    const double C0 = c.model.TemporalSheme == 2 ? double{c.solver.AmB} : 1.0;
-    const float* psi = m.stAUX.view().column(1).data;
+    const double C0 = c.model.TemporalSheme == TimeScheme::TTS_3LEVEL ? double{c.solver.AmB} : 1.0;
+    const float* psi = stAuxColumn(m, AuxCol::BetaP).data;
     const float* por = raw(m.Porous);
     const float* vol = s.volume.span().data();
     const auto weight = [&](Idx p) {

@@ -8,7 +8,7 @@
 // mass fluxes MFlowX/Y/Z. With the free-surface model (IsGALA) it balances volume: the
 // coefficients carry no density and Rp sums the face volume fluxes, while MassCV still sums the
 // mass fluxes. With a compressible flow (IsCompressible) the face density is the upwind one and
-// dρ/dp (column 1 of stAUX) adds its convective and time terms to the coefficients.
+// dρ/dp (stAUX BetaP) adds its convective and time terms to the coefficients.
 //
 // stkPrepareFVE calls stkPreparePressFVE for PF after the conditions and the time term of the
 // common assembly, and stkCalcCoefRes hands PF to stkPressCoefRes instead of the relaxation of
@@ -37,9 +37,9 @@ struct PressSettings {
   i32 RhoFaceModel = 0;       // 1: the face density is the upwind one
   bool compressible = false;  // dρ/dp terms; the face density is the upwind one
   bool gala = false;          // free surface: the equation balances volume
-  // The time scheme of the mass change: TemporalSheme 2 the three-level one with the factors
-  // C1, C2 of the current and the previous step; dt the time step.
-  i32 TemporalSheme = 1;
+  // The time scheme of the mass change: TTS_3LEVEL the three-level one with the factors C1, C2
+  // of the current and the previous step; dt the time step.
+  TimeScheme TemporalSheme = TimeScheme::TTS_IMPLICIT;
   float C1 = 1.0f, C2 = 0.0f;
   double dt = 1.0;
   // The INFO trace: its CV (ix 0: none) and the listing its lines go to (null: closed).
@@ -51,7 +51,7 @@ struct PressSettings {
 // pressKit. Arrays are over the held CVs (one position serves all of them); axis arrays
 // (wP, wN) have index 1 at element 0.
 struct PressKit {
-  int axis = 0;    // 0 X, 1 Y, 2 Z
+  Axis axis = Axis::X;
   i32 N = 1;       // CVs of the axis, boundary CVs included
   Idx stride = 1;  // step of the held position along the axis
   bool cyclic = false;
@@ -73,29 +73,31 @@ struct PressKit {
   os::Unit* listing = nullptr;
 };
 
-// The kit of axis a (0 X, 1 Y, 2 Z): the system views of L, MassCV and the axis arrays of w,
-// the density, porosity and dρ/dp (column 1 of stAUX) of m, u the velocity component of the
+// The kit of axis a: the system views of L, MassCV and the axis arrays of w,
+// the density, porosity and dρ/dp (stAUX BetaP) of m, u the velocity component of the
 // axis (null when the case has none).
-PressKit pressKit(int a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
+PressKit pressKit(Axis a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
                   AcStkModelArrays& m, const double* u, const PressSettings& set);
 
-// The face of the kit's axis whose high-side CV is q, by the mode the face iterator passes: 0
-// a cut face (its two coefficients are 0, no flux), 1 an interior face, 2 the wrap face of a
-// cyclic axis (CV 2 coupled with CV N-1, face data at CV 2). Adds the two coefficients, the
+// The face of the kit's axis whose high-side CV is q, by the kind the face iterator passes: a
+// Cut face (its two coefficients are 0, no flux), an Interior face, the Wrap face of a cyclic
+// axis (CV 2 coupled with CV N-1, face data at CV 2). Adds the two coefficients, the
 // face flux to Rp and MassCV of both CVs and the references CurRefTotRes, RefMassBal (and
 // RefVolBal with the free surface) of r. Writes the four-line trace of a side that is the INFO
 // trace CV.
-void pressFace(const PressKit& k, const CvPos& q, int mode, TResidual& r);
+void pressFace(const PressKit& k, const CvPos& q, FaceKind mode, TResidual& r);
 
 // The face coefficients and fluxes of every axis with more than one CV (X, Y, Z), then, in an
 // unsteady run, the mass-change term of every flow CV (one- or three-level by TemporalSheme).
 // Selects the INFO trace CV first and, for a compressible flow, refreshes dρ/dp (stkCalcBetaP).
 void stkPreparePressFVE(HcContext& c);
 
-// pressFace at CV q for X, Y, Z, with the kit of the pass the context is set up for.
-void stkPressFaceX(HcContext& c, const CvPos& q, int mode);
-void stkPressFaceY(HcContext& c, const CvPos& q, int mode);
-void stkPressFaceZ(HcContext& c, const CvPos& q, int mode);
+// pressFace at CV q along an axis, with the kit of the pass the context is set up for; the X,
+// Y, Z entries are this on their axis.
+void stkPressFace(HcContext& c, Axis a, const CvPos& q, FaceKind mode);
+void stkPressFaceX(HcContext& c, const CvPos& q, FaceKind mode);
+void stkPressFaceY(HcContext& c, const CvPos& q, FaceKind mode);
+void stkPressFaceZ(HcContext& c, const CvPos& q, FaceKind mode);
 
 // The end step of PF: CVs that are empty or structure get Ap 1e40 and Rp 0; the residual
 // measures CurMaxRes (and its CV), CurTotRes, CurSumRes, CurRefMaxCor and the balances

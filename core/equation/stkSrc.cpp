@@ -23,9 +23,9 @@
 
 namespace hc {
 
-namespace {
+using enum StkBCKind;
 
-using i32 = std::int32_t;
+namespace {
 
 bool isIndex(i32 iphi, i32 idx) {
   return idx != 0 && iphi == idx;
@@ -150,7 +150,8 @@ bool isInterfaceZone(const HcContext& c, i32 zone) {
   return zone != 0 && c.cas.Patches(zone).Type == cf::kObjFSFace;
 }
 
-// The sources of the current variable's species on the zone summed into stAUX slots 4 to 6.
+// The sources of the current variable's species on the zone summed into stAUX SpeciesCQ, SpeciesHQ,
+// SpeciesDQ.
 void speciesSums(HcContext& c, i32 tgSrc) {
   StkBCState& b = c.stkBC;
   const i32 tgPhi = b.iCurPhi;

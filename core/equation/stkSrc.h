@@ -11,7 +11,7 @@
 // coefficient 1e20 whatever the measure; FIXSOURCE is the source density itself; MASSONLY
 // couples the value to the zone's mass source; BYMASS takes the value from the mass source over
 // the density; any other Coef is linear, S = Coef x (Val - phi). The mass source of the zone
-// (its PF source, stAUX slot 1) couples only variables with LConv.
+// (its PF source, stAUX BCMassFlux) couples only variables with LConv.
 //
 // stkApplyModelTerms adds the terms of the models by the current variable, in this order: the
 // models' hook; then by variable: PF (porous pressure term with porous models, free-surface
@@ -44,7 +44,7 @@ struct StkSpeciesKit;
 void stkApplyModelTerms(HcContext& c);
 
 // Value and Coef of source src into the constants, or per CV of the current zone into stAUX
-// slots 3 and 2.
+// BCValue and BCCoef.
 void stkSourceEvalVariants(HcContext& c, std::int32_t src);
 
 // The kernels of the sources at patch CV at of measure M (the zone loop's cb(at, arg, M)), on
@@ -56,8 +56,8 @@ void stkSrcGeneralCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M)
 // carries (CpG, HHG) and the DH coefficient of DH_SRC.
 void stkSrcTempCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
 
-// TG with species tracking: the species sums of sk (stAUX slots 4 to 6) in place of the heat of
-// one fluid.
+// TG with species tracking: the species sums of sk (stAUX SpeciesCQ, SpeciesHQ, SpeciesDQ) in place
+// of the heat of one fluid.
 void stkSrcTempSpeciesCB(HcContext& c, const StkBCKit& k, const StkSpeciesKit& sk, const BcPos& at,
                          double M);
 

@@ -20,9 +20,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
 constexpr int kMsgNoProperty = 105;
 constexpr int kMsgOfMaterial = 106;
 
@@ -67,21 +64,21 @@ StkDiffFluxKit fluxKit(HcContext& c) {
   const i32 drive = c.thermoDiff.Selector == 2 ? c.cas.PhiIdx.IPF : c.cas.PhiIdx.ITG;
   const double* psi = c.fields.F8.view().column(drive).data;
   return stkDiffFluxKit(c.stk, c.stkWork, c.marr.s, c.les, psi,
-                        speciesColumn(c.model, c.solve.iCurPHI), c.stkAsm.PhaseMode, A);
+                        speciesColumn(c.model, c.solve.iCurPHI), c.stkAsm.PhaseMode, axisOf(A));
 }
 
 template <int A>
 void axisPass(HcContext& c) {
   const StkDiffFluxKit k = fluxKit<A>(c);
   double tot = c.res.CurRefTotRes;
-  stkForEachFace(c.stk, A + 1, c.cur.PhaseMask,
-                 [&](const CvPos& q, int mode) { stkDiffFluxFace<A>(k, q, mode, tot); });
+  stkForEachFace(c.stk, axisOf(A), c.cur.PhaseMask,
+                 [&](const CvPos& q, FaceKind mode) { stkDiffFluxFace<A>(k, q, mode, tot); });
   c.res.CurRefTotRes = tot;
 }
 
 void facePass(HcContext& c) {
   StkGridState& s = c.stk;
-  const StkArray3<float> k = c.marr.s.stAUX.view().column(1);
+  const StkArray3<float> k = stAuxColumn(c.marr.s, AuxCol::DiffCoef);
   if (c.run.IsParallel) stkReal4Exchange(c.split, k, false);
   if (s.N(0) > 1) axisPass<0>(c);
   if (s.N(1) > 1) axisPass<1>(c);
@@ -106,7 +103,7 @@ void stkThermoBaroDiff(HcContext& c, std::int32_t) {
   const double* Yo = c.fields.F8.view().column(first ? md.ConcPhi[1] : md.ConcPhi[0]).data;
   const float dM = Mc - Mo;
   const float* gam = c.stkWork.GamG.span().data();
-  const StkArray3<float> kcol = c.marr.s.stAUX.view().column(1);
+  const StkArray3<float> kcol = stAuxColumn(c.marr.s, AuxCol::DiffCoef);
   const auto clear = [&] { std::fill(kcol.data, kcol.data + kcol.size(), 0.0f); };
 
   if (md.IsSrcConc_TERMO && x.ITG != 0) {
@@ -137,30 +134,29 @@ void stkThermoBaroDiff(HcContext& c, std::int32_t) {
 }
 
 StkDiffFluxKit stkDiffFluxKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                              StkLES& L, const double* psi, i32 species, i32 PhaseMode, int a) {
+                              StkLES& L, const double* psi, i32 species, i32 PhaseMode, Axis a) {
   StkDiffFluxKit k;
-  const cf::StkGrid& g = s.g;
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);
-  k.width = (a == 0 ? g.dx : a == 1 ? g.dy : g.dz).span().data();
-  k.radius = a == 1 && !g.cartesian() ? g.x.span().data() : nullptr;
-  k.k = m.stAUX.view().column(1).data;
+  k.width = stkWidths(s, a).span().data();
+  k.radius = a == Axis::Y && !s.cartesian() ? s.g.x.span().data() : nullptr;
+  k.k = stAuxColumn(m, AuxCol::DiffCoef).data;
   k.psi = psi;
-  k.area = raw(a == 0 ? s.areaw : a == 1 ? s.areas : s.areal);
+  k.area = raw(stkAreas(s, a));
   k.porous = raw(m.Porous);
   k.PhaseMode = PhaseMode;
-  StkTable4R4& flux = w.dir[static_cast<std::size_t>(a)].CoFlux;
-  if (flux.allocated && species >= 1 && species <= flux.n)
+  StkTable4R4& flux = w.dir[ax(a)].CoFlux;
+  if (!flux.empty() && species >= 1 && species <= flux.hi(3))
     k.coflux = flux.view().column(species).data;
   k.RP = L.Rp.data;
   return k;
 }
 
 template <int A>
-void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, int mode, double& tot) {
-  if (mode != 1 && mode != 2) return;
-  const i32 iH = q.index(A);
-  const i32 iL = mode == 1 ? iH - 1 : k.N - 1;
+void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, FaceKind mode, double& tot) {
+  if (mode == FaceKind::Cut) return;
+  const i32 iH = q.index(axisOf(A));
+  const i32 iL = mode == FaceKind::Interior ? iH - 1 : k.N - 1;
   const Idx pH = q.p, pL = q.p + (iL - iH) * k.stride;
   float DL = k.width[iL - 1], DH = k.width[iH - 1];
   if (A == 1 && k.radius != nullptr) {
@@ -179,18 +175,31 @@ void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, int mode, double& 
   tot += std::abs(F);
 }
 
-template void stkDiffFluxFace<0>(const StkDiffFluxKit&, const CvPos&, int, double&);
-template void stkDiffFluxFace<1>(const StkDiffFluxKit&, const CvPos&, int, double&);
-template void stkDiffFluxFace<2>(const StkDiffFluxKit&, const CvPos&, int, double&);
+template void stkDiffFluxFace<0>(const StkDiffFluxKit&, const CvPos&, FaceKind, double&);
+template void stkDiffFluxFace<1>(const StkDiffFluxKit&, const CvPos&, FaceKind, double&);
+template void stkDiffFluxFace<2>(const StkDiffFluxKit&, const CvPos&, FaceKind, double&);
 
-void stkDiffFluxX(HcContext& c, const CvPos& q, int mode) {
-  stkDiffFluxFace<0>(fluxKit<0>(c), q, mode, c.res.CurRefTotRes);
+void stkDiffFlux(HcContext& c, Axis a, const CvPos& q, FaceKind mode) {
+  switch (a) {
+    case Axis::X:
+      stkDiffFluxFace<0>(fluxKit<0>(c), q, mode, c.res.CurRefTotRes);
+      break;
+    case Axis::Y:
+      stkDiffFluxFace<1>(fluxKit<1>(c), q, mode, c.res.CurRefTotRes);
+      break;
+    case Axis::Z:
+      stkDiffFluxFace<2>(fluxKit<2>(c), q, mode, c.res.CurRefTotRes);
+      break;
+  }
 }
-void stkDiffFluxY(HcContext& c, const CvPos& q, int mode) {
-  stkDiffFluxFace<1>(fluxKit<1>(c), q, mode, c.res.CurRefTotRes);
+void stkDiffFluxX(HcContext& c, const CvPos& q, FaceKind mode) {
+  stkDiffFlux(c, Axis::X, q, mode);
 }
-void stkDiffFluxZ(HcContext& c, const CvPos& q, int mode) {
-  stkDiffFluxFace<2>(fluxKit<2>(c), q, mode, c.res.CurRefTotRes);
+void stkDiffFluxY(HcContext& c, const CvPos& q, FaceKind mode) {
+  stkDiffFlux(c, Axis::Y, q, mode);
+}
+void stkDiffFluxZ(HcContext& c, const CvPos& q, FaceKind mode) {
+  stkDiffFlux(c, Axis::Z, q, mode);
 }
 
 }  // namespace hc

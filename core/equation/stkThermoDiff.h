@@ -6,7 +6,7 @@
 //
 // with psi the driving field (TG for thermodiffusion, PF for barodiffusion), D the CV widths
 // along the axis (times the radius along Y of a cylindrical grid), A the face area and f the
-// phase's face fraction. The transport coefficient k of a CV (stAUX column 1) is, with Y_c and
+// phase's face fraction. The transport coefficient k of a CV (stAUX DiffCoef) is, with Y_c and
 // Y_o the mass fractions of the current species and its partner, M_c and M_o their molar masses
 // ("MolW." + the species' name of flow material 1) and M_mix = 1 / (Y_c / M_c + Y_o / M_o):
 //   thermodiffusion k = (ConstTD·Y_c·Y_o·(M_c - M_o) / M_mix)·Gam / (T0 + TG), the bracket in
@@ -37,7 +37,7 @@ struct StkDiffFluxKit {
   Idx stride = 1;                 // step of the held position along the axis
   const float* width = nullptr;   // dx/dy/dz, element 0 is index 1
   const float* radius = nullptr;  // X centres along Y of a cylindrical grid, else null
-  const float* k = nullptr;       // the transport coefficient (stAUX column 1)
+  const float* k = nullptr;       // the transport coefficient (stAUX DiffCoef)
   const double* psi = nullptr;    // the driving field
   const float* area = nullptr;    // areaw/areas/areal
   const float* porous = nullptr;  // null: not allocated, the whole face open
@@ -46,28 +46,30 @@ struct StkDiffFluxKit {
   double* RP = nullptr;
 };
 
-// a the axis (0 X, 1 Y, 2 Z); psi the driving field; species the place of the species in the
+// a the axis; psi the driving field; species the place of the species in the
 // species list (1-based, 0 none).
 StkDiffFluxKit stkDiffFluxKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                              StkLES& L, const double* psi, i32 species, i32 PhaseMode, int a);
+                              StkLES& L, const double* psi, i32 species, i32 PhaseMode, Axis a);
 
-// The flux F of the face of axis A at CV q (the high CV H) with the mode of stkForEachFace: 1
-// the face to its low neighbour, 2 the cyclic face between CV 2 and CV N-1, 0 nothing. The
-// residual sum tot takes |F|.
+// The flux F of the face of axis A at CV q (the high CV H) with the kind stkForEachFace hands:
+// Interior, the face to its low neighbour; Wrap, the cyclic face between CV 2 and CV N-1; Cut,
+// nothing. The residual sum tot takes |F|.
 template <int A>
-void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, int mode, double& tot);
+void stkDiffFluxFace(const StkDiffFluxKit& k, const CvPos& q, FaceKind mode, double& tot);
 
 // Both fluxes of the current species when their switches are on, thermodiffusion first. A
 // missing molar mass stops the run (Solver 105 and 106 naming the property and flow material
 // 1). The argument is not used: the routine works on the current variable.
 void stkThermoBaroDiff(HcContext& c, std::int32_t species);
 
-// The face kernel at face q of the X, Y and Z faces, its kit built from the context (the current
-// species and the driving force of StkThermoDiffState).
-void stkDiffFluxX(HcContext& c, const CvPos& q, int mode);
+// The face kernel at face q of an axis, its kit built from the context (the current species
+// and the driving force of StkThermoDiffState); the X, Y, Z entries are this on their axis.
+void stkDiffFlux(HcContext& c, Axis a, const CvPos& q, FaceKind mode);
 
-void stkDiffFluxY(HcContext& c, const CvPos& q, int mode);
+void stkDiffFluxX(HcContext& c, const CvPos& q, FaceKind mode);
 
-void stkDiffFluxZ(HcContext& c, const CvPos& q, int mode);
+void stkDiffFluxY(HcContext& c, const CvPos& q, FaceKind mode);
+
+void stkDiffFluxZ(HcContext& c, const CvPos& q, FaceKind mode);
 
 }  // namespace hc

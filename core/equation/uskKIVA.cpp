@@ -15,9 +15,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-using Idx = std::ptrdiff_t;
-
 // The system over raw arrays: a cell's element is its number - IpCVF, a face's its number - 1.
 struct Sys {
   const UskGrid& g;

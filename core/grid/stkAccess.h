@@ -124,10 +124,10 @@ inline bool stkCurIsAtSubdomainLink(const StkGridState& s, const CvPos& c) {
   return stkIsAtSubdomainLink(s, c.ix, c.iy, c.iz);
 }
 
-// Clips i1..i2 to the property CVs of direction dir (1 X, 2 Y, 3 Z); false with both 0 when
-// the range misses them.
-inline bool stkClipToPropRange(const StkGridState& s, int dir, std::int32_t& i1, std::int32_t& i2) {
-  const StkRange& r = s.R[static_cast<std::size_t>(dir - 1)];
+// Clips i1..i2 to the property CVs of axis dir; false with both 0 when the range misses them.
+inline bool stkClipToPropRange(const StkGridState& s, Axis dir, std::int32_t& i1,
+                               std::int32_t& i2) {
+  const StkRange& r = s.R[ax(dir)];
   if (i2 < r.IPF || i1 > r.IPL || i1 > i2) {
     i1 = 0;
     i2 = 0;
@@ -197,27 +197,26 @@ inline double stkGetVOFClipped(const StkArray4<double>& F8, std::int32_t IVOF, s
   return v <= 0 ? 0.0 : std::min(v, 1.0);
 }
 
-// The volume fraction on the face between CV i1 and the next CV i2 along dir (1 X, 2 Y, 3 Z),
+// The volume fraction on the face between CV i1 and the next CV i2 along axis dir,
 // the other indices those of CV c: the stored face fraction (limited to 0..1, NaN as 0) when
 // fracTrue, else interpolated from the CV values.
 inline float stkFaceValueInterp(const StkGridState& s, const StkModelArrays& m,
                                 const StkArray4<double>& F8, std::int32_t IVOF, bool fracTrue,
-                                const CvPos& c, int dir, std::int32_t i1, std::int32_t i2) {
+                                const CvPos& c, Axis dir, std::int32_t i1, std::int32_t i2) {
+  std::array<std::int32_t, 3> at1{c.ix, c.iy, c.iz};
+  std::array<std::int32_t, 3> at2 = at1;
+  at1[ax(dir)] = i1;
+  at2[ax(dir)] = i2;
   if (fracTrue) {
-    const float f = dir == 1   ? m.FracVOFX(i2, c.iy, c.iz)
-                    : dir == 2 ? m.FracVOFY(c.ix, i2, c.iz)
-                               : m.FracVOFZ(c.ix, c.iy, i2);
+    const float f = dir == Axis::X   ? m.FracVOFX(at2[0], at2[1], at2[2])
+                    : dir == Axis::Y ? m.FracVOFY(at2[0], at2[1], at2[2])
+                                     : m.FracVOFZ(at2[0], at2[1], at2[2]);
     if (!(f > 0)) return 0.0f;
     return f > 1 ? 1.0f : f;
   }
-  if (dir == 1)
-    return static_cast<float>(s.cxp(i1) * stkF8(F8, i1, c.iy, c.iz, IVOF) +
-                              double{s.cxe(i1)} * stkF8(F8, i2, c.iy, c.iz, IVOF));
-  if (dir == 2)
-    return static_cast<float>(s.cyp(i1) * stkF8(F8, c.ix, i1, c.iz, IVOF) +
-                              double{s.cyn(i1)} * stkF8(F8, c.ix, i2, c.iz, IVOF));
-  return static_cast<float>(s.czp(i1) * stkF8(F8, c.ix, c.iy, i1, IVOF) +
-                            double{s.czh(i1)} * stkF8(F8, c.ix, c.iy, i2, IVOF));
+  return static_cast<float>(stkLowWeights(s, dir)(i1) * stkF8(F8, at1[0], at1[1], at1[2], IVOF) +
+                            double{stkHighWeights(s, dir)(i1)} *
+                                stkF8(F8, at2[0], at2[1], at2[2], IVOF));
 }
 
 // The velocity at the centre of CV c from the staggered components: the mean of the low and
@@ -333,10 +332,16 @@ inline bool stkAllocArrayR4(HcContext& c, StkRegistry& reg, const StkGridState& 
 bool stkAllocArray4DR4(HcContext& c, StkRegistry& reg, const StkGridState& s, std::string_view name,
                        StkTable4R4& a, std::int32_t n, bool wanted);
 
-// Release an allocated array and drop its name; nothing otherwise.
-void stkFreeArrayR8(StkRegistry& reg, std::string_view name, cf::Array3<double>& a);
-
-void stkFreeArrayR4(StkRegistry& reg, std::string_view name, cf::Array3<float>& a);
+// Release an allocated array and drop its name; nothing otherwise. The typed entries are the
+// template for their type.
+template <class T>
+void stkFreeArray(StkRegistry& reg, std::string_view name, cf::Array3<T>& a);
+inline void stkFreeArrayR8(StkRegistry& reg, std::string_view name, cf::Array3<double>& a) {
+  stkFreeArray(reg, name, a);
+}
+inline void stkFreeArrayR4(StkRegistry& reg, std::string_view name, cf::Array3<float>& a) {
+  stkFreeArray(reg, name, a);
+}
 
 void stkFreeArray(StkRegistry& reg, std::string_view name, StkTable4R4& a);
 

@@ -9,8 +9,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-
 constexpr float kTwoPi = 6.2831855f;
 
 // Linear in θ between (a, fa) and (b, fb).

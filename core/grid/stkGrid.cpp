@@ -295,18 +295,14 @@ void stkBuildMapCV(StkGridState& s, const CaseTable<TPatch>& patches) {
   }
 }
 
-void stkCalcFaceAreas(StkGridState& s, int kind) {
-  cf::Array3<float>* a = kind == 1   ? &s.areaw
-                         : kind == 2 ? &s.areas
-                         : kind == 3 ? &s.areal
-                                     : nullptr;
-  if (a == nullptr) return;
+void stkCalcFaceAreas(StkGridState& s, Axis a) {
+  cf::Array3<float>& area = a == Axis::X ? s.areaw : a == Axis::Y ? s.areas : s.areal;
   const auto& R = s.R;
   forbox(R[0].IDF, R[0].IDL, R[1].IDF, R[1].IDL, R[2].IDF, R[2].IDL,
          [&](std::int32_t ix, std::int32_t iy, std::int32_t iz) {
-           (*a)(ix, iy, iz) = kind == 1   ? cf::stkCalcAreaW(s.g, ix, iy, iz)
-                              : kind == 2 ? cf::stkCalcAreaS(s.g, ix, iy, iz)
-                                          : cf::stkCalcAreaL(s.g, ix, iy, iz);
+           area(ix, iy, iz) = a == Axis::X   ? cf::stkCalcAreaW(s.g, ix, iy, iz)
+                              : a == Axis::Y ? cf::stkCalcAreaS(s.g, ix, iy, iz)
+                                             : cf::stkCalcAreaL(s.g, ix, iy, iz);
          });
 }
 
@@ -317,7 +313,7 @@ void stkCalcVolumesAreas(StkGridState& s) {
            s.volume(ix, iy, iz) =
                (s.mapcv(ix, iy, iz) & kMapEmpty) == 0 ? cf::stkCalcVolume(s.g, ix, iy, iz) : 0.0f;
          });
-  for (int kind = 1; kind <= 3; ++kind) stkCalcFaceAreas(s, kind);
+  for (const Axis a : kAxes) stkCalcFaceAreas(s, a);
 }
 
 void stkCalcGeometry(StkGridState& s, const CaseTable<TPatch>& patches) {
@@ -439,32 +435,24 @@ template bool stkAllocArray<float>(HcContext&, StkRegistry&, const StkGridState&
 bool stkAllocArray4DR4(HcContext& c, StkRegistry& reg, const StkGridState& s, std::string_view name,
                        StkTable4R4& a, std::int32_t n, bool wanted) {
   if (!wanted) return false;
-  const std::int32_t cnt = std::max(n, 0);
-  std::int64_t cells = 1;
-  for (int d = 0; d < 3; ++d) cells *= std::int64_t{s.R[d].IDL} - s.R[d].IDF + 1;
-  if (!tryalloc(c, name, [&] { a.v.assign(static_cast<std::size_t>(cells * cnt), 0.0f); }))
+  if (!tryalloc(c, name, [&] { a = stkTable4<float>(heldlo(s), heldhi(s), std::max(n, 0)); }))
     return false;
-  a.lo = heldlo(s);
-  a.hi = heldhi(s);
-  a.n = cnt;
-  a.allocated = true;
   reg.add(name);
   return true;
 }
 
-void stkFreeArrayR8(StkRegistry& reg, std::string_view name, cf::Array3<double>& a) {
+template <class T>
+void stkFreeArray(StkRegistry& reg, std::string_view name, cf::Array3<T>& a) {
   if (a.empty()) return;
   a.release();
   reg.drop(name);
 }
-void stkFreeArrayR4(StkRegistry& reg, std::string_view name, cf::Array3<float>& a) {
-  if (a.empty()) return;
-  a.release();
-  reg.drop(name);
-}
+template void stkFreeArray<double>(StkRegistry&, std::string_view, cf::Array3<double>&);
+template void stkFreeArray<float>(StkRegistry&, std::string_view, cf::Array3<float>&);
+// A table of no columns holds no values but was created: the registry says which ones were.
 void stkFreeArray(StkRegistry& reg, std::string_view name, StkTable4R4& a) {
-  if (!a.allocated) return;
-  a = StkTable4R4{};
+  if (!reg.has(name)) return;
+  a.release();
   reg.drop(name);
 }
 
@@ -481,7 +469,7 @@ StkWorkNeeds stkWorkNeedsOf(const AcCase& cas, std::int32_t ConcCount, bool IsCo
   n.HasTS = cas.PhiIdx.ITS != 0;
   for (const TPhiInfo& p : cas.PhiINFO.e)
     if (p.PairPHI != 0) n.HasPairPHI = true;
-  n.IsPISO = m.WayOfSolve == 3;
+  n.IsPISO = cas.IsPISO;
   n.HasUG = {cas.PhiIdx.IUGX != 0, cas.PhiIdx.IUGY != 0, cas.PhiIdx.IUGZ != 0};
   n.ConcCount = ConcCount;
   n.IsConc = IsConc;
@@ -500,19 +488,6 @@ constexpr const char* kComp[3] = {"UGX", "UGY", "UGZ"};
 // Neighbour coefficient names per direction: low, high; flow and structure.
 constexpr const char* kNbLow[3] = {"Aw", "As", "Al"};
 constexpr const char* kNbHigh[3] = {"Ae", "An", "Ah"};
-
-cf::Array3<double>& nblow(StkCoefSet& set, int d) {
-  return d == 0 ? set.Aw : d == 1 ? set.As : set.Al;
-}
-cf::Array3<double>& nbhigh(StkCoefSet& set, int d) {
-  return d == 0 ? set.Ae : d == 1 ? set.An : set.Ah;
-}
-StkArray3<double>& aliaslow(StkLES& L, int d) {
-  return d == 0 ? L.Aw : d == 1 ? L.As : L.Al;
-}
-StkArray3<double>& aliashigh(StkLES& L, int d) {
-  return d == 0 ? L.Ae : d == 1 ? L.An : L.Ah;
-}
 
 StkArray3<double> viewof(cf::Array3<double>& a) {
   return a.empty() ? StkArray3<double>{} : stkView(a);
@@ -553,16 +528,16 @@ void stkInitWorkArrays(HcContext& c, const StkGridState& s, StkWorkArrays& w, St
     const bool on = s.N(d) > 1;
     const std::string X = kDirLetter[d];
     StkDirArrays& a = w.dir[static_cast<std::size_t>(d)];
-    r8(std::string(kNbHigh[d]) + "G", nbhigh(w.G, d), on);
-    r8(std::string(kNbLow[d]) + "G", nblow(w.G, d), on);
-    r8(std::string(kNbHigh[d]) + "S", nbhigh(w.S, d), on);
-    r8(std::string(kNbLow[d]) + "S", nblow(w.S, d), on);
+    r8(std::string(kNbHigh[d]) + "G", stkHighCoef(w.G, axisOf(d)), on);
+    r8(std::string(kNbLow[d]) + "G", stkLowCoef(w.G, axisOf(d)), on);
+    r8(std::string(kNbHigh[d]) + "S", stkHighCoef(w.S, axisOf(d)), on);
+    r8(std::string(kNbLow[d]) + "S", stkLowCoef(w.S, axisOf(d)), on);
     r4("GamS" + X, a.GamS, on && n.NoSMat > 0);
     r4("MFlow" + X, a.MFlow, on && n.NoFMat > 0);
     r8("ApUG" + X, a.ApUG, on);
     if (on) {
-      aliashigh(L, d) = viewof(nbhigh(w.G, d));
-      aliaslow(L, d) = viewof(nblow(w.G, d));
+      stkHighCoef(L, axisOf(d)) = viewof(stkHighCoef(w.G, axisOf(d)));
+      stkLowCoef(L, axisOf(d)) = viewof(stkLowCoef(w.G, axisOf(d)));
     }
     stkAllocArray4DR4(c, w.reg, s, "CoFlux" + X, a.CoFlux, n.ConcCount, on && n.IsConc);
     if (!n.IsPISO) continue;
@@ -598,10 +573,10 @@ void stkFreeWorkArrays(StkWorkArrays& w, StkLES& L) {
   for (int d = 0; d < 3; ++d) {
     const std::string X = kDirLetter[d];
     StkDirArrays& a = w.dir[static_cast<std::size_t>(d)];
-    stkFreeArrayR8(w.reg, std::string(kNbHigh[d]) + "G", nbhigh(w.G, d));
-    stkFreeArrayR8(w.reg, std::string(kNbLow[d]) + "G", nblow(w.G, d));
-    stkFreeArrayR8(w.reg, std::string(kNbHigh[d]) + "S", nbhigh(w.S, d));
-    stkFreeArrayR8(w.reg, std::string(kNbLow[d]) + "S", nblow(w.S, d));
+    stkFreeArrayR8(w.reg, std::string(kNbHigh[d]) + "G", stkHighCoef(w.G, axisOf(d)));
+    stkFreeArrayR8(w.reg, std::string(kNbLow[d]) + "G", stkLowCoef(w.G, axisOf(d)));
+    stkFreeArrayR8(w.reg, std::string(kNbHigh[d]) + "S", stkHighCoef(w.S, axisOf(d)));
+    stkFreeArrayR8(w.reg, std::string(kNbLow[d]) + "S", stkLowCoef(w.S, axisOf(d)));
     stkFreeArrayR4(w.reg, "GamS" + X, a.GamS);
     stkFreeArrayR4(w.reg, "MFlow" + X, a.MFlow);
     stkFreeArray(w.reg, "CoFlux" + X, a.CoFlux);
@@ -622,8 +597,8 @@ void stkSetPhaseArrays(const StkGridState& s, StkWorkArrays& w, StkLES& L, int k
   L.Rp = viewof(diag.Rp);
   for (int d = 0; d < 3; ++d) {
     if (s.N(d) <= 1) continue;
-    aliashigh(L, d) = viewof(nbhigh(nb, d));
-    aliaslow(L, d) = viewof(nblow(nb, d));
+    stkHighCoef(L, axisOf(d)) = viewof(stkHighCoef(nb, axisOf(d)));
+    stkLowCoef(L, axisOf(d)) = viewof(stkLowCoef(nb, axisOf(d)));
   }
 }
 

@@ -51,8 +51,8 @@ void stkCalcInterpFactors(StkGridState& s);
 // The flag words from the materials and the boundary patches (type 4) that are active.
 void stkBuildMapCV(StkGridState& s, const CaseTable<TPatch>& patches);
 
-// Kind 1 areaw, 2 areas, 3 areal over the held CVs; other kinds write nothing.
-void stkCalcFaceAreas(StkGridState& s, int kind);
+// The areas of the faces normal to axis a (areaw, areas, areal) over the held CVs.
+void stkCalcFaceAreas(StkGridState& s, Axis a);
 
 // The volumes of the property CVs (0 for an empty CV) and the three face areas.
 void stkCalcVolumesAreas(StkGridState& s);

@@ -70,8 +70,44 @@ struct StkGridState {
   }
 
   std::int32_t N(int d) const { return d == 0 ? g.NX : d == 1 ? g.NY : g.NZ; }
+  std::int32_t N(cf::Axis a) const { return N(cf::ax(a)); }
   bool cartesian() const { return g.cartesian(); }
 };
+
+// ---- the arrays of an axis ------------------------------------------------------------------
+
+// The CV centres, sizes and low faces along axis a (element 1 the first CV).
+inline const cf::Array1<float>& stkCentres(const StkGridState& s, cf::Axis a) {
+  return a == cf::Axis::X ? s.g.x : a == cf::Axis::Y ? s.g.y : s.g.z;
+}
+inline const cf::Array1<float>& stkWidths(const StkGridState& s, cf::Axis a) {
+  return a == cf::Axis::X ? s.g.dx : a == cf::Axis::Y ? s.g.dy : s.g.dz;
+}
+inline const cf::Array1<float>& stkFaces(const StkGridState& s, cf::Axis a) {
+  return a == cf::Axis::X ? s.g.xface : a == cf::Axis::Y ? s.g.yface : s.g.zface;
+}
+// The interpolation factors of the high faces along axis a: the weight of the low CV
+// (cxp/cyp/czp) and of the high CV (cxe/cyn/czh).
+inline const cf::Array1<float>& stkLowWeights(const StkGridState& s, cf::Axis a) {
+  return a == cf::Axis::X ? s.cxp : a == cf::Axis::Y ? s.cyp : s.czp;
+}
+inline const cf::Array1<float>& stkHighWeights(const StkGridState& s, cf::Axis a) {
+  return a == cf::Axis::X ? s.cxe : a == cf::Axis::Y ? s.cyn : s.czh;
+}
+// The areas of the faces normal to axis a (areaw/areas/areal), over the held CVs.
+inline const cf::Array3<float>& stkAreas(const StkGridState& s, cf::Axis a) {
+  return a == cf::Axis::X ? s.areaw : a == cf::Axis::Y ? s.areas : s.areal;
+}
+// The neighbour coefficients of a seven-point set (the system views, or a coefficient set) along
+// axis a: the low neighbour's (Aw/As/Al) and the high neighbour's (Ae/An/Ah).
+template <class Set>
+inline auto& stkLowCoef(Set& set, cf::Axis a) {
+  return a == cf::Axis::X ? set.Aw : a == cf::Axis::Y ? set.As : set.Al;
+}
+template <class Set>
+inline auto& stkHighCoef(Set& set, cf::Axis a) {
+  return a == cf::Axis::X ? set.Ae : a == cf::Axis::Y ? set.An : set.Ah;
+}
 
 // ---- work arrays of the structured equations ----------------------------------------------
 
@@ -86,14 +122,18 @@ struct StkWorkNeeds {
   bool IsContRes = false;  // the contact-resistance flag
 };
 
-// A 4-D 32-bit table over the held CVs with a last index 1..n; allocated even when n is 0.
-struct StkTable4R4 {
-  std::vector<float> v;
-  std::array<std::int32_t, 3> lo{1, 1, 1}, hi{0, 0, 0};
-  std::int32_t n = 0;
-  bool allocated = false;
-  StkArray4<float> view() { return {v.data(), lo, hi, n}; }
-};
+// A 4-D table over the held CVs (X fastest) with a last index 1..n: a field table (the
+// variable as fourth index) or a table of columns.
+template <class T>
+using StkTable4 = cf::Array4<T>;
+using StkTable4R4 = StkTable4<float>;
+
+// A table over the 3-D bounds lo..hi with n arrays, filled with value.
+template <class T>
+StkTable4<T> stkTable4(const std::array<std::int32_t, 3>& lo, const std::array<std::int32_t, 3>& hi,
+                       std::int32_t n, T value = T{}) {
+  return StkTable4<T>({lo[0], lo[1], lo[2], 1}, {hi[0], hi[1], hi[2], n}, value);
+}
 
 // Per direction X, Y, Z (index 0, 1, 2).
 struct StkDirArrays {

@@ -46,7 +46,7 @@ void stkSetContResFaces(HcContext& c) {
   }
   if (!c.run.IsParallel) return;
   for (int d = 0; d < 3; ++d)
-    if (cr[d]) stkExchangeFaceR4(c.split, stkiter::view(*cr[d]), d + 1);
+    if (cr[d]) stkExchangeFaceR4(c.split, stkiter::view(*cr[d]), axisOf(d));
 }
 
 }  // namespace hc

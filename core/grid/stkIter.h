@@ -10,9 +10,9 @@
 // structure CVs (bit 2). Phase kinds (stkForEachCV): 0 none, 1 Other and 6 Space all CVs, 5 Struct
 // the structure CVs, 2 Gase, 3 Liquid, 4 Flow and any other value the flow CVs.
 //
-// Directions are numbered 1 X, 2 Y, 3 Z. The face at index i of a direction lies between CV i-1
-// and CV i. Only the routines that say so exchange halos (stkForEachPhaseCellI4,
-// stkSetContResFaces); in a parallel run they are collective.
+// Axes are X, Y, Z (Axis). The face at index i of an axis lies between CV i-1 and CV i. Only the
+// routines that say so exchange halos (stkForEachPhaseCellI4, stkSetContResFaces); in a parallel
+// run they are collective.
 #pragma once
 
 #include <array>
@@ -31,9 +31,9 @@ namespace hc {
 
 namespace stkiter {
 
-// Distance between CV i and CV i+1 of direction a (0 X, 1 Y, 2 Z) in the held arrays.
-inline std::ptrdiff_t stride(const StkGridState& s, int a) {
-  return a == 0 ? 1 : a == 1 ? s.HeldSY : s.HeldSZ;
+// Distance between CV i and CV i+1 along axis a in the held arrays.
+inline std::ptrdiff_t stride(const StkGridState& s, Axis a) {
+  return a == Axis::X ? 1 : a == Axis::Y ? s.HeldSY : s.HeldSZ;
 }
 
 // The loop over lo..hi (inclusive per direction) with IZ outermost: f(q), or f(q.p) when f
@@ -74,8 +74,8 @@ inline StkArray3<float> view(cf::Array3<float>& a) {
   return {a.span().data(), {a.lo(0), a.lo(1), a.lo(2)}, {a.hi(0), a.hi(1), a.hi(2)}};
 }
 
-// stkForEachFace along direction A (0 X, 1 Y, 2 Z), each direction its own loop so the
-// neighbour's distance in the arrays is known at compile time along X.
+// stkForEachFace along axis X (0), Y (1) or Z (2), each axis its own loop so the neighbour's
+// distance in the arrays is known at compile time along X.
 template <int A, class F>
 void faces(const StkGridState& s, std::int32_t mask, F& routine, bool subbox) {
   if (s.N(A) == 1) return;
@@ -86,9 +86,11 @@ void faces(const StkGridState& s, std::int32_t mask, F& routine, bool subbox) {
   const bool cyclic = s.IsCycleBC[A];
   if (cyclic && lo[A] == 2) lo[A] = 3;
   const std::int32_t* map = s.mapcv.span().data();
-  const std::ptrdiff_t st = A == 0 ? 1 : stride(s, A);
+  const std::ptrdiff_t st = A == 0 ? 1 : stride(s, axisOf(A));
   box(s, lo, hi, [&](const CvPos& q) {
-    callAt(routine, q, (map[q.p] & mask) != 0 && (map[q.p - st] & mask) != 0 ? 1 : 0);
+    callAt(
+        routine, q,
+        (map[q.p] & mask) != 0 && (map[q.p - st] & mask) != 0 ? FaceKind::Interior : FaceKind::Cut);
   });
   if (!cyclic) return;
   const std::int32_t n = s.N(A);
@@ -96,14 +98,14 @@ void faces(const StkGridState& s, std::int32_t mask, F& routine, bool subbox) {
   const std::ptrdiff_t wrap = st * (n - 3);  // from CV 2 to CV N-1
   box(s, lo, hi, [&](const CvPos& q) {
     if ((map[q.p] & mask) != 0 && (map[q.p + wrap] & mask) != 0) {
-      callAt(routine, q, 2);
+      callAt(routine, q, FaceKind::Wrap);
       return;
     }
-    callAt(routine, q, 0);
+    callAt(routine, q, FaceKind::Cut);
     CvPos last = q;
     (A == 0 ? last.ix : A == 1 ? last.iy : last.iz) = n - 1;
     last.p += wrap;
-    callAt(routine, last, 0);
+    callAt(routine, last, FaceKind::Cut);
   });
 }
 
@@ -132,39 +134,37 @@ inline std::int32_t stkKindMask(std::int32_t kind, std::int32_t mask) {
   }
 }
 
-// The faces normal to direction d (1 X, 2 Y, 3 Z): the normal index over ISdF..IPdL, the other
-// two over the calculated CVs (the property CVs with subbox). routine(q, flag) with q the CV on
-// the high side of the face: flag 1 when both CVs of the face share a bit with mask, else 0. On a
-// cyclic direction the face at index 2 is taken out of the loop and visited after it as the wrap
-// face between CV N-1 and CV 2: once with flag 2 when both share a bit with mask, else twice with
-// flag 0, at index 2 and at index N-1. A direction with a single CV has no faces.
+// The faces normal to axis a: the normal index over ISaF..IPaL, the other
+// two over the calculated CVs (the property CVs with subbox). routine(q, kind) with q the CV on
+// the high side of the face: Interior when both CVs of the face share a bit with mask, else Cut.
+// On a cyclic direction the face at index 2 is taken out of the loop and visited after it as the
+// wrap face between CV N-1 and CV 2: once as Wrap when both share a bit with mask, else twice as
+// Cut, at index 2 and at index N-1. A direction with a single CV has no faces.
 template <class F>
-void stkForEachFace(const StkGridState& s, int d, std::int32_t mask, F&& routine,
+void stkForEachFace(const StkGridState& s, Axis a, std::int32_t mask, F&& routine,
                     bool subbox = false) {
-  switch (d) {
-    case 1:
+  switch (a) {
+    case Axis::X:
       stkiter::faces<0>(s, mask, routine, subbox);
       break;
-    case 2:
+    case Axis::Y:
       stkiter::faces<1>(s, mask, routine, subbox);
       break;
-    case 3:
+    case Axis::Z:
       stkiter::faces<2>(s, mask, routine, subbox);
-      break;
-    default:
       break;
   }
 }
 
-// The velocity faces of direction d: the normal index over IUdF..IUdL, the other two over the
+// The velocity faces of axis d: the normal index over IUdF..IUdL, the other two over the
 // calculated CVs. A CV whose flag word says its low neighbour along d is flow (16 X, 64 Y, 256
-// Z) gives routine(q, 1, i-1, i, map(i-1), map(i)), or, at index 2 of a cyclic direction (IUdF
-// = 2), routine(q, 2, N-1, 2, map(N-1), map(2)); any other CV routine(q, 0, i-1, i, 0, 0).
+// Z) gives routine(q, Interior, i-1, i, map(i-1), map(i)), or, at index 2 of a cyclic direction
+// (IUdF = 2), routine(q, Wrap, N-1, 2, map(N-1), map(2)); any other CV routine(q, Cut, i-1, i, 0,
+// 0).
 // Indices are those along d; q is the CV at index i.
 template <class F>
-void stkForEachCycleFace(const StkGridState& s, int d, F&& routine) {
-  const int a = d - 1;
-  if (a < 0 || a > 2) return;
+void stkForEachCycleFace(const StkGridState& s, Axis d, F&& routine) {
+  const int a = ax(d);
   std::array<std::int32_t, 3> lo = stkiter::calcLo(s), hi = stkiter::calcHi(s);
   lo[a] = s.R[a].IUF;
   hi[a] = s.R[a].IUL;
@@ -172,16 +172,16 @@ void stkForEachCycleFace(const StkGridState& s, int d, F&& routine) {
   const bool wraps = s.R[a].IUF == 2;
   const std::int32_t n = s.N(a);
   const std::int32_t* map = s.mapcv.span().data();
-  const std::ptrdiff_t st = stkiter::stride(s, a);
+  const std::ptrdiff_t st = stkiter::stride(s, d);
   stkiter::box(s, lo, hi, [&](const CvPos& q) {
-    const std::int32_t i = q.index(a);
+    const std::int32_t i = q.index(d);
     const std::ptrdiff_t p = q.p;
     if ((map[p] & bit) == 0) {
-      callAt(routine, q, 0, i - 1, i, 0, 0);
+      callAt(routine, q, FaceKind::Cut, i - 1, i, 0, 0);
     } else if (i == 2 && wraps) {
-      callAt(routine, q, 2, n - 1, 2, map[p + st * (n - 3)], map[p]);
+      callAt(routine, q, FaceKind::Wrap, n - 1, 2, map[p + st * (n - 3)], map[p]);
     } else {
-      callAt(routine, q, 1, i - 1, i, map[p - st], map[p]);
+      callAt(routine, q, FaceKind::Interior, i - 1, i, map[p - st], map[p]);
     }
   });
 }

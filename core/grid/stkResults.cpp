@@ -18,8 +18,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-
 constexpr int kMsgStartNotFinite = 512;
 
 bool owns(const StkRange& r, const TSplitLink& low, const TSplitLink& high, i32 i) {

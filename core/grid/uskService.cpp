@@ -3,13 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "core/base/acKernel.h"
 #include "ftools/atStop.h"
 
 namespace hc {
 
 namespace {
-
-using i32 = std::int32_t;
 
 [[noreturn]] void badPhase(const char* what, int phase) {
   throw ft::StopError(777, std::string(what) + ": no list of phase " + std::to_string(phase));

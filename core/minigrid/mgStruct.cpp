@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/base/acContext.h"
+#include "core/base/acKernel.h"
 #include "core/base/acParall.h"
 #include "core/grid/stkGrid.h"
 #include "core/grid/stkPRead.h"
@@ -13,8 +14,6 @@
 namespace hc {
 
 namespace {
-
-using i32 = std::int32_t;
 
 void axis(i32 n, float origin, float width, cf::Array1<float>& face, cf::Array1<float>& centre,
           cf::Array1<float>& w) {

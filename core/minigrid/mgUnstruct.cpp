@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/acContext.h"
+#include "core/base/acKernel.h"
 #include "core/grid/uskArrays.h"
 #include "core/grid/uskGeom.h"
 #include "core/grid/uskRead.h"
@@ -15,7 +16,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
 using A3 = std::array<i32, 3>;
 
 // A cell of the whole box: its first finest column per axis, the columns it spans, its level
@@ -411,7 +411,7 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
   const i32 N = static_cast<i32>(b.cells.size());
   const i32 P = sp.NoProc, me = sp.MyID;
   const bool parallel = P > 1;
-  g.TypeMesh = 3;
+  g.TypeMesh = kUskCartesian;
   g.NoCells = N;
   g.NoFaceXYZ = static_cast<i32>(b.faces.size());
   g.NoFaceBS = static_cast<i32>(b.bnds.size());

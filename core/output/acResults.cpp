@@ -158,15 +158,16 @@ void acDropResultFile(HcContext& c) {
 
 std::string acRestartFileName(const HcContext& c) {
   const std::string given = ft::trimr(c.cas.Main.NameStart);
-  if (c.cas.Main.StartMode == 3 && given.empty()) return acRestartName(c);
+  if (c.cas.Start == StartKind::FromRestart && given.empty()) return acRestartName(c);
   return given;
 }
 
-std::string acKrsHeadMismatch(const cf::KidMain& m, const cf::KrsHead& h) {
+std::string acKrsHeadMismatch(const AcCase& cas, const cf::KrsHead& h) {
+  const cf::KidMain& m = cas.Main;
   std::string field;
   if (h.TypeMesh != m.TypeMesh) field = "TypeMesh";
   if (h.NoPHI != m.NoPHI) field = "NoPHI";
-  if (m.TypeMesh == 3 || m.TypeMesh == 4) {
+  if (cas.IsUnstructured) {
     if (m.NFX != h.NX) field = "NFX";
     if (m.NFY != h.NY) field = "NFY";
     if (m.NFZ != h.NZ) field = "NFZ";
@@ -231,7 +232,7 @@ void bcastHeaderReals(const NtRun& r, cf::KrsHeader& h) {
 }  // namespace
 
 bool acReadRestartHeader(HcContext& c, cf::KrsHeader& h) {
-  if (c.cas.Main.StartMode == 1) return false;
+  if (c.cas.Start == StartKind::NewRun) return false;
   const std::string name = acRestartFileName(c);
   if (isroot(c)) {
     const FileHeader kind = acReadFileHeader(name);
@@ -246,7 +247,7 @@ bool acReadRestartHeader(HcContext& c, cf::KrsHeader& h) {
 
   AcUnitIn in(c, kLuRestartIn);
   if (isroot(c) && cf::krsReadHeadStart(in, h)) {
-    const std::string field = acKrsHeadMismatch(c.cas.Main, h.Head);
+    const std::string field = acKrsHeadMismatch(c.cas, h.Head);
     if (!field.empty()) acError(c, acMsg(c.msg, kMsgRestartOther), name, "Field: " + field);
   }
   acCheckErrors(c);
@@ -396,7 +397,7 @@ namespace {
 // Every process takes the run values of the header (steps 4-8 of the read).
 void applyRestartHeader(HcContext& c, const cf::KrsHeader& h) {
   const cf::KidMain& m = c.cas.Main;
-  const bool cp = m.StartMode == 3;
+  const bool cp = c.cas.Start == StartKind::FromRestart;
   if (cp) {
     c.loop.iTime = h.Head.iTIME;
     c.SaveCounter = h.Head.SaveCount;
@@ -459,7 +460,7 @@ void acReadRestart(HcContext& c) {
   checkRestartEnd(c, h.Head, name);
   acCheckErrors(c);
   // 10. The face fluxes and old levels of an unstructured restart file of cell values.
-  if (c.cas.IsUnstructured && m.StartMode == 3 && h.Head.DataMode == 1) {
+  if (c.cas.IsUnstructured && c.cas.Start == StartKind::FromRestart && h.Head.DataMode == 1) {
     c.results.IsFaceFluxRestored = uskReadFaceFlux(c, c.ugrid.grid, faceFluxes(c), isFlow(c), name);
     for (AcModelHooks* k : acModelsWith(c, AcHook::uskReadKCPOld)) k->uskReadKCPOld(c);
   }

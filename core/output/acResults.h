@@ -23,6 +23,7 @@
 namespace hc {
 
 struct HcContext;
+struct AcCase;
 
 // Catalogue texts of the restart read.
 inline constexpr int kMsgRestartMissing = 59;  // restart file missing, unreadable or not KRS
@@ -164,7 +165,7 @@ std::string acRestartFileName(const HcContext& c);
 // then NFX, NFY, NFZ, NoCells, NoNodes on an unstructured grid (the case's TypeMesh 3 or 4) or
 // NX, NY, NZ on a structured one; the text of the last mismatch ("NoCells: 10 & 12"), empty when
 // everything matches.
-std::string acKrsHeadMismatch(const cf::KidMain& m, const cf::KrsHead& h);
+std::string acKrsHeadMismatch(const AcCase& cas, const cf::KrsHead& h);
 
 // The start of the restart read, for StartMode 2 and 3 (false for a new run, StartMode 1):
 // process 0 takes the file's form from its kind record (a missing file, an unknown form or a

@@ -65,7 +65,7 @@ bool replaceFile(const std::string& name, const std::string& bytes) {
 // Process 0: the entry of the written file appended to the series.
 void updateSeries(HcContext& c, std::string_view vtkname) {
   const std::string series = ft::trimr(c.main.CaseBase) + ".vtk.series";
-  if (c.vtk.IsFirstVTKSave && c.cas.Main.StartMode != 3) {
+  if (c.vtk.IsFirstVTKSave && c.cas.Start != StartKind::FromRestart) {
     ft::delete_file(series);
     c.vtk.IsFirstVTKSave = false;
   }

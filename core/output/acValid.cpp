@@ -21,8 +21,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-
 constexpr float kDefaultValidEps = 0.001f;
 constexpr std::size_t kNameLen = 16;
 constexpr std::size_t kLabelLen = 40;

@@ -17,7 +17,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
 using Dims = std::array<i32, 3>;
 
 // Corner offsets (a, b, c) of a CV in the order of a VTK hexahedron.

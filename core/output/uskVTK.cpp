@@ -18,8 +18,6 @@ namespace hc {
 
 namespace {
 
-using i32 = std::int32_t;
-
 // Nodes of a cylindrical grid above this angle are put on the wedge angle.
 constexpr float kWedgeMinAngle = 0.001f;
 
@@ -83,7 +81,7 @@ i32 buildGeometry(const HcContext& c, UskVTKWork& w) {
 // Process 0: the points, cells and cell types.
 void writeGeometry(const HcContext& c, const UskVTKWork& w, ft::VtkWriter& vtk) {
   const UskGrid& g = c.ugrid.grid;
-  const bool cylindrical = g.TypeMesh == 4;
+  const bool cylindrical = g.cylindrical();
   for (i32 n = 1; n <= g.NoNodes; ++n) {
     UskVec3 p = g.nodes(n);
     if (cylindrical && p[1] > kWedgeMinAngle) {

@@ -347,11 +347,11 @@ void acRunTakeSettings(HcContext& c) {
   r.MaxSweep = s.Set.MaxSweep;
   r.MaxBeforeSweep = s.Set.MaxBeforeSweep;
   r.TimeSolution = s.Set.TimeSolution;
-  r.TemporalSheme = s.Set.TemporalSheme;
+  r.TemporalSheme = c.model.TemporalSheme;
   r.LESSolver = s.Set.LESSolver;
   r.IsStopOneIterLES = s.IsStopOneIterLES;
   r.IsCoupledSolveTGS = c.fields.IsCoupledSolveTGS;
-  r.IsLDIS = !c.marr.s.LDIS.empty() || c.marr.u.LDIS.allocated;
+  r.IsLDIS = !c.marr.s.LDIS.empty() || c.marr.u.LDIS.allocated();
   acRegisterTimeLevels(c);
 }
 
@@ -383,7 +383,7 @@ void acRegisterTimeLevels(HcContext& c) {
   } else {
     AcFields& f = c.fields;
     AcStkModelArrays& m = c.marr.s;
-    addlevels<double>(r.levels8, f.F8.v, f.F8OLD.v, f.F8OLD_2.v);
+    addlevels<double>(r.levels8, f.F8.span(), f.F8OLD.span(), f.F8OLD_2.span());
     addlevels<float>(r.levels4, m.RhoG.span(), m.RhoGold.span(), m.RhoGold_2.span());
     addlevels<float>(r.levels4, m.Porous.span(), m.PorousOld.span(), m.PorousOld_2.span());
     addlevels<float>(r.levels4, m.HHG.span(), m.HHGold.span(), m.HHGold_2.span());
@@ -426,7 +426,7 @@ void acRunPrologue(HcContext& c) {
   banner(c, "=====  The solution BEFORE SWEEP/TIME loop   ===========");
   for (std::int32_t i = 1; i <= nophi(c); ++i) {
     const TPhiInfo& p = phi(c, i);
-    if (p.Solved && p.IsSolvedApart && (c.cas.Main.StartMode == 1 || !p.Restored))
+    if (p.Solved && p.IsSolvedApart && (c.cas.Start == StartKind::NewRun || !p.Restored))
       acSolveBeforeSweep(c, i);
   }
   acRunCheckpoint(c, "Before LDIS");
@@ -598,7 +598,7 @@ void acRunUnsteady(HcContext& c) {
   AcRun& r = c.loop;
   AcLoopSteps& k = *r.steps;
   const std::int32_t StepOutCP = c.cas.Main.StepOutCP;
-  const bool threeLevel = r.set.TemporalSheme == 2;
+  const bool threeLevel = r.set.TemporalSheme == TimeScheme::TTS_3LEVEL;
   r.MaxSweepIter = 0;
   r.MinSweepIter = 10000;
   r.SumSweepIter = 0;
@@ -715,7 +715,7 @@ void acRunUnsteady(HcContext& c) {
 void acBeforeTime(HcContext& c) {
   AcRun& r = c.loop;
   acSweepProfStart(c, "acBeforeTime", 1);
-  const bool threeLevel = r.set.TemporalSheme == 2;
+  const bool threeLevel = r.set.TemporalSheme == TimeScheme::TTS_3LEVEL;
   for (const AcTimeLevels<double>& l : r.levels8) shiftlevels(l, threeLevel);
   for (const AcTimeLevels<float>& l : r.levels4) shiftlevels(l, threeLevel);
   r.steps->acCalcUserEvent(c, kEvBeforeTime);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/acProfState.h"
+#include "core/case/acCaseState.h"
 
 namespace hc {
 
@@ -50,7 +51,7 @@ struct AcRunSettings {
   std::int32_t MaxSweep = 100;
   std::int32_t MaxBeforeSweep = 1000;
   float TimeSolution = -1.0f;  // seconds; not positive: no limit
-  std::int32_t TemporalSheme = 1;
+  TimeScheme TemporalSheme = TimeScheme::TTS_IMPLICIT;
   std::string LESSolver;  // the default linear solver, 32 characters
   // [Control]
   float TimeOutSweep = 2.0f;

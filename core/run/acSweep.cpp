@@ -53,7 +53,7 @@ void solvesimple(HcContext& c) {
   if (c.cas.IsUnstructured) acSweepProfStop(c, "uskGMassFlux(1)");
   if (x.IPF != 0) {
     solve(c, x.IPF);
-    if (c.cas.Main.WayOfSolve == 3) piso(c);
+    if (c.cas.Way == SolveWay::PISO) piso(c);
   } else if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) {
     acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 3);
   }
@@ -180,8 +180,7 @@ void acSolveSweep(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   r.iConcPos = 0;
   solve(c, x.IVOF);
-  const std::int32_t way = c.cas.Main.WayOfSolve;
-  if (way == 2 || way == 3) {
+  if (c.cas.Way == SolveWay::SIMPLE || c.cas.Way == SolveWay::PISO) {
     solvesimple(c);
     // The free-surface mass-transfer table of the unstructured grid: started at sweep 1 of
     // its output step, one line per sweep.

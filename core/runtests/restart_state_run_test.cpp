@@ -35,7 +35,7 @@ SweepState stateOf(hc::HcContext& c) {
   SweepState s;
   s.MFlowX = copy(c.stkWork.dir[0].MFlow.span());
   s.MFlowY = copy(c.stkWork.dir[1].MFlow.span());
-  s.F8 = c.fields.F8.v;
+  s.F8.assign(c.fields.F8.begin(), c.fields.F8.end());
   s.P0 = c.cas.P0;
   return s;
 }

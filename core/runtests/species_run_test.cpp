@@ -39,7 +39,7 @@ TEST(SpeciesCase, StartUpMovesSpeciesDataOnce) {
     // The species' heat capacities are constants: a heat-capacity table, no enthalpy table.
     EXPECT_TRUE(c.marr.reg.has("CoCP"));
     EXPECT_FALSE(c.marr.reg.has("CoHH"));
-    EXPECT_EQ(c.fields.F8.n, 6);
+    EXPECT_EQ(c.fields.F8.hi(3), 6);
   }
 
   EXPECT_EQ(s.run(kHydrocore, {"species.kid"}).status, 0);

@@ -15,6 +15,7 @@
 
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
+#include "core/base/acKernel.h"
 #include "core/case/acCase.h"
 #include "core/case/acVariant.h"
 #include "core/grid/stkAccess.h"
@@ -25,7 +26,7 @@
 
 namespace flowprop {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 // The value every property array holds before a routine runs.
 inline constexpr float kUntouched = -9.0f;
@@ -150,7 +151,7 @@ struct Case {
       }
     }
     for (const Tab* w : {&kCoCP, &kCoHH, &kAux}) {
-      auto& v = usk ? (c.marr.u.*w->u).v : (c.marr.s.*w->s).v;
+      const std::span<float> v = usk ? (c.marr.u.*w->u).v.span() : (c.marr.s.*w->s).span();
       std::fill(v.begin(), v.end(), kUntouched);
     }
   }
@@ -232,11 +233,7 @@ struct Case {
     for (cf::Array3<float>* t : {&a.RhoG, &a.NuG, &a.CpG, &a.HHG, &a.LamdaG})
       *t = cf::Array3<float>(lo, hi, kUntouched);
     for (auto [t, n] : {std::pair{&a.CoCP, nc}, std::pair{&a.CoHH, nc}, std::pair{&a.stAUX, 11}}) {
-      t->lo = lo;
-      t->hi = hi;
-      t->n = n;
-      t->v.assign(n3 * static_cast<std::size_t>(n), kUntouched);
-      t->allocated = true;
+      *t = hc::stkTable4<float>(lo, hi, n, kUntouched);
     }
   }
   template <class T>
@@ -244,8 +241,7 @@ struct Case {
     t.lo = g.IpCVF;
     t.hi = g.IpCVL;
     t.cols = cols;
-    t.v.assign(t.len() * static_cast<std::size_t>(cols), value);
-    t.allocated = true;
+    t.v = cf::Array1<T>(1, static_cast<i32>(t.len()) * cols, value);
   }
 };
 

@@ -22,6 +22,7 @@
 
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
+#include "core/base/acKernel.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acHG.h"
 #include "core/equation/acMatProp.h"
@@ -34,7 +35,7 @@
 
 namespace matprop {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 inline constexpr float kOld = -7.0f;
 inline constexpr float kT0 = 300.0f;
@@ -196,11 +197,7 @@ struct Case {
     f8.assign(n * names.size(), 0.0);
     c.views.F8 = {f8.data(), lo, hi, static_cast<i32>(names.size())};
     sT = cf::Array3<float>(lo, hi, kOld);
-    sTab.lo = lo;
-    sTab.hi = hi;
-    sTab.n = 3;
-    sTab.v.assign(n * 3, kOld);
-    sTab.allocated = true;
+    sTab = hc::stkTable4<float>(lo, hi, 3, kOld);
     for (i32 iz = lo[2]; iz <= hi[2]; ++iz)
       for (i32 iy = lo[1]; iy <= hi[1]; ++iy)
         for (i32 ix = lo[0]; ix <= hi[0]; ++ix) {
@@ -227,12 +224,11 @@ struct Case {
     c.cas.IsStructured = false;
     c.cas.IsUnstructured = true;
     hc::UskGrid& g = c.ugrid.grid;
-    const auto alloc = [](auto& t, i32 lo, i32 hi, i32 cols, auto value) {
+    const auto alloc = []<class T>(hc::UskTable<T>& t, i32 lo, i32 hi, i32 cols, T value) {
       t.lo = lo;
       t.hi = hi;
       t.cols = cols;
-      t.v.assign(t.len() * static_cast<std::size_t>(cols), value);
-      t.allocated = true;
+      t.v = cf::Array1<T>(1, static_cast<i32>(t.len()) * cols, value);
     };
     const i32 n = static_cast<i32>(names.size());
     alloc(c.fields.usF8, g.IpCVF, g.IpCVL, n, 0.0);
@@ -319,12 +315,14 @@ inline void checkConstantFill(Grid g, const hc::NtRun& run = {}) {
   // No structure materials: nothing happens.
   k.c.cas.Main.NoSMat = 0;
   const std::vector<float> before =
-      g == Grid::Usk ? k.uT.v : std::vector<float>(k.sT.span().begin(), k.sT.span().end());
+      g == Grid::Usk ? std::vector<float>(k.uT.v.begin(), k.uT.v.end())
+                     : std::vector<float>(k.sT.span().begin(), k.sT.span().end());
   flag = 7;
   k.fill("S", "Dens", flag);
   EXPECT_EQ(flag, 7);
-  const std::vector<float> after =
-      g == Grid::Usk ? k.uT.v : std::vector<float>(k.sT.span().begin(), k.sT.span().end());
+  const std::vector<float> after = g == Grid::Usk
+                                       ? std::vector<float>(k.uT.v.begin(), k.uT.v.end())
+                                       : std::vector<float>(k.sT.span().begin(), k.sT.span().end());
   EXPECT_EQ(after, before);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/base/acContext.h"
+#include "core/base/acKernel.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acSolvers.h"
 #include "core/equation/stkAsm.h"
@@ -23,7 +24,7 @@
 
 namespace asmtest {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 struct AsmBox {
   hc::HcContext c;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/acContext.h"
+#include "core/base/acKernel.h"
 #include "core/case/acVariant.h"
 #include "core/equation/stkBC.h"
 #include "core/grid/stkGrid.h"
@@ -22,7 +23,7 @@
 
 namespace bctest {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 // A patch: name, type, its whole box (ixF, ixL, iyF, iyL, izF, izL) and one side word, or a
 // side word per CV of the box (X fastest) when map is not empty.

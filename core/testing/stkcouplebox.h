@@ -17,6 +17,7 @@
 
 #include "casefile/gridobj.h"
 #include "core/base/acContext.h"
+#include "core/base/acKernel.h"
 #include "core/case/acCore.h"
 #include "core/case/acModels.h"
 #include "core/case/acVariant.h"
@@ -26,7 +27,7 @@
 
 namespace couplebox {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 // The answers of the stub porous model by stage (the first and the second output; 0 for a
 // stage not in the table) and the stages it was asked.
@@ -111,14 +112,7 @@ struct PairBox : asmtest::AsmBox {
   }
 
   // The user-variable table with n columns.
-  void table4(i32 n) {
-    hc::StkTable4<float>& t = c.fields.F4;
-    t.lo = c.les.IDF;
-    t.hi = c.les.IDL;
-    t.n = n;
-    t.v.assign(static_cast<std::size_t>(held() * n), 0.0f);
-    t.allocated = true;
-  }
+  void table4(i32 n) { c.fields.F4 = hc::stkTable4<float>(c.les.IDF, c.les.IDL, n); }
 
   // The work arrays again, now with the needs of a temperature pair.
   void rearm() {

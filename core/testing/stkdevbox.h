@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/base/acKernel.h"
 #include "core/testing/stkbcbox.h"
 
 namespace devtest {
 
 using bctest::BCBox;
 using bctest::PatchSpec;
-using i32 = std::int32_t;
+using hc::i32;
 
 inline constexpr float kValue = -1e30f, kFlux = -2e30f;
 

@@ -19,13 +19,9 @@ inline std::int64_t count(const hc::HcContext& c) {
 }
 
 // Table t with cols columns over the held CVs, every entry 0.
-template <class Table>
-void table(const hc::HcContext& c, Table& t, std::int32_t cols) {
-  t.lo = c.les.IDF;
-  t.hi = c.les.IDL;
-  t.n = cols;
-  t.v.assign(static_cast<std::size_t>(count(c) * cols), {});
-  t.allocated = true;
+template <class T>
+void table(const hc::HcContext& c, hc::StkTable4<T>& t, std::int32_t cols) {
+  t = hc::stkTable4<T>(c.les.IDF, c.les.IDL, cols);
 }
 
 // A constant property of flow material 1 (flow) or structure material 1.

@@ -27,11 +27,7 @@ struct Block {
     const std::array<std::int32_t, 3> lo{s.R[0].IDF, s.R[1].IDF, s.R[2].IDF};
     const std::array<std::int32_t, 3> hi{s.R[0].IDL, s.R[1].IDL, s.R[2].IDL};
     hc::StkTable4<double>& F8 = c.fields.F8;
-    F8.lo = lo;
-    F8.hi = hi;
-    F8.n = NoPHI;
-    F8.v.assign(static_cast<std::size_t>(s.mapcv.span().size()) * NoPHI, 0.0);
-    F8.allocated = true;
+    F8 = hc::stkTable4<double>(lo, hi, NoPHI);
     c.views.F8 = F8.view();
     for (cf::Array3<double>* g : {&c.marr.s.Grad_X, &c.marr.s.Grad_Y, &c.marr.s.Grad_Z})
       *g = cf::Array3<double>(lo, hi, -7.0);

@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/base/acKernel.h"
 #include "core/testing/stkasmbox.h"
 #include "core/testing/stkiterbox.h"
 
 namespace momtest {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 struct MomBox : asmtest::AsmBox {
   explicit MomBox(const hc::MgStructSpec& spec, float nu = 1.0f, const hc::NtRun* run = nullptr)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/acKernel.h"
 #include "core/case/acVariant.h"
 #include "core/equation/stkAsm.h"
 #include "core/grid/stkGrid.h"
@@ -19,7 +20,7 @@
 
 namespace momsrctest {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 struct MomBox : stkitertest::Block {
   MomBox(const hc::MgStructSpec& sp, const std::vector<std::string>& names,

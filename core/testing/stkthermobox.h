@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/acIO.h"
+#include "core/base/acKernel.h"
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/acSolvers.h"
 #include "core/equation/stkAsm.h"
@@ -16,7 +17,7 @@ namespace thermobox {
 
 using namespace hc;
 using asmtest::AsmBox;
-using i32 = std::int32_t;
+using hc::i32;
 
 constexpr i32 kN = 20;  // calculated CVs of the line
 constexpr double kT0 = 273.0, kDT = 300.0, kTD = 0.05;
@@ -73,7 +74,7 @@ struct Soret : AsmBox {
   // each.
   void relax(int steps) {
     c.cas.Main.isSteady = false;
-    c.model.TemporalSheme = 1;
+    c.model.TemporalSheme = hc::TimeScheme::TTS_IMPLICIT;
     c.tgrid.dTime = 1.0;
     TPhiInfo& p = var(2);
     p.LESSolver = "KIVA";
@@ -84,7 +85,7 @@ struct Soret : AsmBox {
     acCheckSolvers(c);
     acSetupSolvers(c, 1);
     for (int n = 0; n < steps; ++n) {
-      c.fields.F8OLD.v = c.fields.F8.v;
+      c.fields.F8OLD = c.fields.F8;
       acSolvePHI(c, 2);
       for (i32 ix = c.les.IDF[0]; ix <= c.les.IDL[0]; ++ix) phi(3, ix, 1) = 1.0 - phi(2, ix, 1);
     }

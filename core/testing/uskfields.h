@@ -12,6 +12,7 @@
 
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
+#include "core/base/acKernel.h"
 #include "core/case/acCase.h"
 #include "core/case/acKid.h"
 #include "core/case/acPHI.h"
@@ -21,7 +22,7 @@
 
 namespace uskfields {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 // The value a field holds before the routines run.
 inline constexpr double kUntouched = -9;
@@ -100,8 +101,7 @@ inline double userValue(const hc::UskCell& c, i32 i) {
 template <class T>
 void allocCells(hc::UskTable<T>& t, const hc::UskGrid& g, i32 cols) {
   t.lo = g.IpCVF, t.hi = g.IpCVL, t.cols = cols;
-  t.v.assign(t.len() * static_cast<std::size_t>(cols), static_cast<T>(kUntouched));
-  t.allocated = true;
+  t.v = cf::Array1<T>(1, static_cast<i32>(t.len()) * cols, static_cast<T>(kUntouched));
 }
 
 // The case written into dir and read on every process of c.run (process 0 reads the file), the box

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "core/base/acContext.h"
+#include "core/base/acKernel.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/hctest.h"
 
 namespace usktest {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 // The refined box with its top layer solid, cells of unequal volumes; variable k of phase
 // phases[k - 1], each holding the same signed value that differs from cell to cell.
@@ -42,8 +43,7 @@ struct Means {
     f.lo = g.IpCVF;
     f.hi = g.IpCVL;
     f.cols = static_cast<i32>(phases.size());
-    f.v.assign(f.len() * phases.size(), 0.0);
-    f.allocated = true;
+    f.v = cf::Array1<double>(1, static_cast<i32>(f.len() * phases.size()), 0.0);
     for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell)
       for (i32 k = 1; k <= f.cols; ++k) f(cell, k) = value(g.cells(cell));
   }

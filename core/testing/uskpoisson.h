@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/base/acContext.h"
+#include "core/base/acKernel.h"
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/acSolvers.h"
 #include "core/equation/uskKIVA.h"
@@ -30,7 +31,7 @@
 
 namespace uskpoisson {
 
-using i32 = std::int32_t;
+using hc::i32;
 
 using lestest::hash01;
 

@@ -219,7 +219,8 @@ TEST(StkExchange, FieldTableColumnsThroughARelativeViewAsThroughTheirOwnBounds) 
 
 TEST(StkExchange, FaceExchangeFillsOnlyThePlaneBelowTheFirstCalculatedCV) {
   for (const A3& g : processGrids()) {
-    for (int d = 0; d <= 4; ++d) {
+    for (const cf::Axis a : cf::kAxes) {
+      const int d = cf::ax(a);
       SCOPED_TRACE(name(g) + " d=" + std::to_string(d));
       StkSplit s = split(g);
       // Faces of the calculated CVs hold their index, every other face -1.
@@ -230,13 +231,13 @@ TEST(StkExchange, FaceExchangeFillsOnlyThePlaneBelowTheFirstCalculatedCV) {
                    : -1;
       };
       // Only the plane ISF-1 of direction d beside a low link receives.
-      const bool linked = d >= 1 && d <= 3 && s.lowLink(d - 1).IsLINK;
+      const bool linked = s.lowLink(d).IsLINK;
       const auto want = [&](i32 ix, i32 iy, i32 iz) {
         const A3 c = {ix, iy, iz};
         bool halo = linked;
         for (int e = 0; e < 3 && halo; ++e) {
           const hc::StkRange& r = s.range(e);
-          halo = e == d - 1 ? c[e] == r.ISF - 1 : inside(c[e], r.ISF, r.ISL);
+          halo = e == d ? c[e] == r.ISF - 1 : inside(c[e], r.ISF, r.ISL);
         }
         return halo ? globalIndex(ix, iy, iz) : start(ix, iy, iz);
       };
@@ -249,9 +250,9 @@ TEST(StkExchange, FaceExchangeFillsOnlyThePlaneBelowTheFirstCalculatedCV) {
       std::vector<double> table(2 * r8.v.size(), 3.0);
       r8.a.data = table.data() + r8.v.size();
       r8.fill(s, start);
-      hc::stkExchangeFaceR4(s, r4.a, d);
-      hc::stkExchangeFaceR4(s, i4.a, d);
-      hc::stkExchangeFaceR8(s, {table.data(), r8.a.lo, r8.a.hi, 2}, 2, d);
+      hc::stkExchangeFaceR4(s, r4.a, a);
+      hc::stkExchangeFaceR4(s, i4.a, a);
+      hc::stkExchangeFaceR8(s, {table.data(), r8.a.lo, r8.a.hi, 2}, 2, a);
       EXPECT_EQ(r4.firstDifference(s, want), "") << "stkExchangeFaceR4, 32-bit reals";
       EXPECT_EQ(i4.firstDifference(s, want), "") << "stkExchangeFaceR4, integers";
       EXPECT_EQ(r8.firstDifference(s, want), "") << "stkExchangeFaceR8";
@@ -276,8 +277,8 @@ TEST(StkExchange, AllocatesNothing) {
     hc::stkReal4Exchange(s, r4.a, false);
     hc::stkIntExchange(s, i4.a, false);
     hc::stkExchangePhi(s, table, 1);
-    hc::stkExchangeFaceR8(s, table, 2, 1);
-    hc::stkExchangeFaceR4(s, r4.a, 3);
+    hc::stkExchangeFaceR8(s, table, 2, cf::Axis::X);
+    hc::stkExchangeFaceR4(s, r4.a, cf::Axis::Z);
     EXPECT_EQ(allocations.load() - start, 0);
   }
 }

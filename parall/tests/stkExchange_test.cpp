@@ -37,7 +37,7 @@ TEST(StkExchange, ASerialRunExchangesNothing) {
   hc::stkReal4Exchange(s, {v4.data(), {1, 1, 1}, {8, 7, 6}}, true);
   hc::stkIntExchange(s, {vi.data(), {1, 1, 1}, {8, 7, 6}}, false);
   hc::stkExchangePhi(s, {v.data(), {1, 1, 1}, {8, 7, 6}, 1}, 1);
-  for (int d = 0; d <= 4; ++d) hc::stkExchangeFaceR4(s, {v4.data(), {1, 1, 1}, {8, 7, 6}}, d);
+  for (const cf::Axis d : cf::kAxes) hc::stkExchangeFaceR4(s, {v4.data(), {1, 1, 1}, {8, 7, 6}}, d);
   EXPECT_EQ(v, std::vector<double>(v.size(), -1.0));
   EXPECT_EQ(v4, std::vector<float>(v.size(), -1.0f));
   EXPECT_EQ(vi, std::vector<i32>(v.size(), -1));
@@ -54,11 +54,13 @@ TEST(StkExchange, RefusesAViewThatDoesNotHoldTheLinkedCVs) {
   EXPECT_THROW(hc::stkReal8Exchange(s, short8, false), ft::StopError);
   EXPECT_THROW(hc::stkSideSendRecvR8(s, s.E_Side, true, short8, false), ft::StopError);
   // A face view without the plane x = 4 that process 0 sends east.
-  EXPECT_THROW(hc::stkExchangeFaceR4(s, {v4.data(), {1, 1, 1}, {3, 7, 6}}, 1), ft::StopError);
+  EXPECT_THROW(hc::stkExchangeFaceR4(s, {v4.data(), {1, 1, 1}, {3, 7, 6}}, cf::Axis::X),
+               ft::StopError);
   // A field table must have the extents of the All-CV ranges, and the variable must exist.
   EXPECT_THROW(hc::stkExchangePhi(s, {v.data(), {1, 1, 1}, {5, 7, 5}, 1}, 1), ft::StopError);
   EXPECT_THROW(hc::stkExchangePhi(s, {v.data(), {1, 1, 1}, {5, 7, 6}, 1}, 2), ft::StopError);
-  EXPECT_THROW(hc::stkExchangeFaceR8(s, {v.data(), {1, 1, 1}, {5, 7, 6}, 1}, 0, 1), ft::StopError);
+  EXPECT_THROW(hc::stkExchangeFaceR8(s, {v.data(), {1, 1, 1}, {5, 7, 6}, 1}, 0, cf::Axis::X),
+               ft::StopError);
 }
 
 TEST(StkExchange, RefusesARelativeViewWithOwnBoundsAndReleasedBuffers) {

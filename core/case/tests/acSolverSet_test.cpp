@@ -226,11 +226,11 @@ TEST(AcAdaptTimeStep, TableStepCourantLimitAndBoundedChange) {
     StepCase t(0.5f, 1e-6);
     t.c.tgrid.zone(1).dTime = 5.0f;
     t.c.solver.dt_old = 0.001;
-    t.c.solver.Set.TemporalSheme = 2;
+    t.c.model.TemporalSheme = TimeScheme::TTS_3LEVEL;
     EXPECT_DOUBLE_EQ(t.step(), 1.0);
-    t.c.solver.Set.TemporalSheme = 1;  // the implicit scheme is not bounded
+    t.c.model.TemporalSheme = TimeScheme::TTS_IMPLICIT;  // the implicit scheme is not bounded
     EXPECT_EQ(t.step(), 5.0);
-    t.c.solver.Set.TemporalSheme = 2;
+    t.c.model.TemporalSheme = TimeScheme::TTS_3LEVEL;
     t.c.cas.SpeDat.r.names.push_back("MaxChangeDTime");
     t.c.cas.SpeDat.r.values.push_back(10.0f);
     EXPECT_DOUBLE_EQ(t.step(), 0.01);

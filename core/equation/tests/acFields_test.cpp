@@ -85,7 +85,7 @@ struct FieldCase {
       c.stk.R[d].IVL = n[d] + 1;
     }
   }
-  void unsteady(std::int32_t scheme = 1) {
+  void unsteady(TimeScheme scheme = TimeScheme::TTS_IMPLICIT) {
     c.cas.Main.isSteady = false;
     c.model.TemporalSheme = scheme;
   }
@@ -196,7 +196,7 @@ TEST(AcAllocModelArrays, StructuredMatrix) {
   };
   for (const Case& k : cases) {
     FieldCase t(k.vars, k.props);
-    if (k.scheme != 0) t.unsteady(k.scheme);
+    if (k.scheme != 0) t.unsteady(static_cast<TimeScheme>(k.scheme));
     EXPECT_EQ(t.modelArrays(), k.model) << k.name;
     EXPECT_EQ(t.c.fields.reg.names, k.fields) << k.name;
 
@@ -204,7 +204,7 @@ TEST(AcAllocModelArrays, StructuredMatrix) {
     acFreeModelArrays(t.c);
     EXPECT_TRUE(t.c.marr.reg.names.empty()) << k.name;
     EXPECT_TRUE(t.c.marr.s.Porous.empty()) << k.name;
-    EXPECT_FALSE(t.c.marr.s.stAUX.allocated) << k.name;
+    EXPECT_TRUE(t.c.marr.s.stAUX.empty()) << k.name;
     acFreeModelArrays(t.c);
     EXPECT_TRUE(t.c.marr.reg.names.empty()) << k.name;
     acFreeFields(t.c.fields);
@@ -218,7 +218,7 @@ TEST(AcAllocModelArrays, StructuredMatrix) {
   ldis.modelArrays();
   EXPECT_TRUE(ldis.c.marr.reg.has("LDIS"));
   EXPECT_EQ(ldis.c.fields.reg.names, (Lines{"F8", "F4"}));
-  EXPECT_EQ(ldis.c.fields.F4.n, 2);
+  EXPECT_EQ(ldis.c.fields.F4.hi(3), 2);
   EXPECT_EQ(ldis.c.views.F8.n, 2);  // the table variants read the new fields
 }
 
@@ -231,11 +231,11 @@ TEST(AcAllocModelArrays, StructuredShapes) {
   // The model check refuses VOF with species; the allocation itself does not.
   t.modelArrays();
   const AcStkModelArrays& a = t.c.marr.s;
-  EXPECT_EQ(a.stAUX.n, 11);
-  EXPECT_EQ(a.stAUX.v.size(), 6u * 5 * 1 * 11);
-  EXPECT_EQ(a.CoCP.n, 2);
-  EXPECT_EQ(a.VertexF8.v.size(), 7u * 6 * 2 * 2);
-  EXPECT_EQ(a.VertexF8.hi, (std::array<std::int32_t, 3>{7, 6, 2}));
+  EXPECT_EQ(a.stAUX.hi(3), 11);
+  EXPECT_EQ(a.stAUX.size(), 6 * 5 * 1 * 11);
+  EXPECT_EQ(a.CoCP.hi(3), 2);
+  EXPECT_EQ(a.VertexF8.size(), 7 * 6 * 2 * 2);
+  EXPECT_EQ(a.VertexF8.upper(), (std::array<std::int32_t, 4>{7, 6, 2, 2}));
   EXPECT_EQ(a.StkFVEDebug.size(), 7u);
   for (const std::int32_t v : a.MapFacetVOF.span()) EXPECT_EQ(v, 0);
   EXPECT_TRUE(a.FracVOF[2].empty());
@@ -325,7 +325,7 @@ TEST(AcAllocModelArrays, UnstructuredFromRanges) {
   EXPECT_FALSE(other.c.marr.reg.has("TL2_Z"));
   acFreeModelArrays(other.c);
   EXPECT_TRUE(other.c.marr.reg.names.empty());
-  EXPECT_FALSE(other.c.marr.u.clInt3D.allocated);
+  EXPECT_FALSE(other.c.marr.u.clInt3D.allocated());
 }
 
 // The allocator family: an unwanted array stays unallocated; an empty range still allocates;
@@ -337,17 +337,17 @@ TEST(UskAllocators, FamilyRules) {
   UskRanges r;  // no cells, no faces
   UskTable<double> a;
   EXPECT_FALSE(uskAllocCellArrayR8(c, reg, r, "clA", a, false));
-  EXPECT_FALSE(a.allocated);
+  EXPECT_FALSE(a.allocated());
   EXPECT_TRUE(uskAllocCellArrayR8(c, reg, r, "clA", a, true));
-  EXPECT_TRUE(a.allocated);
-  EXPECT_EQ(a.v.size(), 1u);
+  EXPECT_TRUE(a.allocated());
+  EXPECT_EQ(a.v.size(), 1);
   UskTable<float> t;
   r.IpCVL = 4;
   r.IFBS_L = 2;
   EXPECT_TRUE(uskAllocFaceTableR4(c, reg, r, "fcT", t, 3, true));
   EXPECT_EQ(t.hi, 3);
   t(3, 2) = 5;
-  EXPECT_EQ(t.v[2 + 3], 5.0f);
+  EXPECT_EQ(t.v.data()[2 + 3], 5.0f);
   EXPECT_EQ(reg.names, (Lines{"clA", "fcT"}));
   uskFreeCellArrayR8(reg, a);
   uskFreeCellArrayR8(reg, a);
@@ -537,7 +537,7 @@ TEST(AcCheckModel, ForbiddenCombinations) {
   };
   for (const Check& k : cases) {
     FieldCase t(k.vars, kVofConstants, k.n);
-    if (k.scheme != 0) t.unsteady(k.scheme);
+    if (k.scheme != 0) t.unsteady(static_cast<TimeScheme>(k.scheme));
     t.c.cas.Main.NoFMat = k.NoFMat;
     t.c.cas.SpeDat.l = {{"IsSrcConc_TERMO"}, {k.termo}};
     acReadModel(t.c);

@@ -112,8 +112,8 @@ TEST(AcCheckSolverName, Refusals) {
     c.cas.IsUnstructured = k.unstructured;
     c.cas.IsStructured = !k.unstructured;
     c.cas.Main.IsCycleBCY = k.cyclic;
-    c.cas.Main.TypeFlowPhase = k.TypeFlowPhase;
-    c.cas.Main.WayOfSolve = k.WayOfSolve;
+    c.cas.Phases = static_cast<hc::FlowPhase>(k.TypeFlowPhase);
+    c.cas.Way = static_cast<hc::SolveWay>(k.WayOfSolve);
     // A parallel run only records the error; the collective check would stop it.
     c.run.IsParallel = k.parallel;
     std::string name = k.name;

@@ -144,7 +144,7 @@ TEST(StkDiffCond, AngularConductanceAtRadiusTwoIsHalf) {
   std::fill(b.c.stkWork.GamG.span().begin(), b.c.stkWork.GamG.span().end(), 3.0f);
   b.c.stkAsm.PhaseMode = 1;
   const auto at = [&](i32 ix) {
-    stkDiffCondY(b.c, stkCvPos(b.c.stk, ix, 3, 1), 1);
+    stkDiffCondY(b.c, stkCvPos(b.c.stk, ix, 3, 1), FaceKind::Interior);
     return b.c.stkWork.Dwork1(ix, 3, 1);
   };
   EXPECT_DOUBLE_EQ(at(3), 0.5 * at(2));
@@ -280,7 +280,7 @@ struct Face {
     s.calc = {4, 1, 1};
     return s;
   }
-  void run() { stkAddFluxX(b.c, stkCvPos(b.c.stk, 4, 1, 1), 1); }
+  void run() { stkAddFluxX(b.c, stkCvPos(b.c.stk, 4, 1, 1), FaceKind::Interior); }
   double RP(i32 ix) { return b.c.les.Rp(ix, 1, 1); }
   double AP(i32 ix) { return b.c.les.Ap(ix, 1, 1); }
 };
@@ -353,7 +353,7 @@ TEST(StkAddFlux, WrapFaceTakesTheTrueDistance) {
     b.phi(1, r.a, 1) = pa;
     b.c.marr.s.Grad_X(r.b, 1, 1) = grad;
     stkSetPhaseArrays(b.c.stk, b.c.stkWork, b.c.les, 3);
-    stkAddFluxX(b.c, stkCvPos(b.c.stk, r.a, 1, 1), r.status);
+    stkAddFluxX(b.c, stkCvPos(b.c.stk, r.a, 1, 1), static_cast<FaceKind>(r.status));
     const StkGridState& s = b.c.stk;
     const double period = double{s.g.xface(6)} - s.g.xface(2);
     const double dist = double{s.g.x(r.a)} - s.g.x(r.b) + (r.status == 2 ? period : 0.0);
@@ -430,7 +430,7 @@ TEST(StkAddFacesAxis, EqualsTheThreePasses) {
       AsmBox one(*spec, {"T"}), three(*spec, {"T"});
       facesBlock(one, k.scheme, k.upwindCoefs);
       facesBlock(three, k.scheme, k.upwindCoefs);
-      for (int axis = 1; axis <= 3; ++axis) {
+      for (const Axis axis : kAxes) {
         stkAddFacesAxis(one.c, axis, k.LDif);
         if (k.LDif) stkAddDiffAxis(three.c, axis);
         stkAddConvAxis(three.c, axis);
@@ -565,7 +565,7 @@ TEST(StkAddTimeTerm, RowsOfEachPhaseMode) {
     b.var(1).Phase = r.Phase;
     b.property("Dens", 4.0f, false);
     b.c.cas.Main.isSteady = false;
-    b.c.model.TemporalSheme = r.scheme;
+    b.c.model.TemporalSheme = static_cast<TimeScheme>(r.scheme);
     b.c.tgrid.dTime = 0.5;
     b.c.solver.A = 2.0f;
     b.c.solver.B = 0.5f;
@@ -845,7 +845,7 @@ TEST(StkCopyMFlowFace, CodesOfTheFace) {
     D(ix, 1, 1) = -1.0;
   }
   const auto copy = [&](i32 ix, int status) {
-    stkCopyMFlowFaceX(b.c, stkCvPos(b.c.stk, ix, 1, 1), status);
+    stkCopyMFlowFaceX(b.c, stkCvPos(b.c.stk, ix, 1, 1), static_cast<FaceKind>(status));
   };
   copy(3, 1);
   copy(4, 0);

@@ -185,8 +185,8 @@ TEST(StkGMassFlux, FlowFacesOfTheAxesWithVelocities) {
   sp.solid = {{3, 2, 2}, {3, 2, 2}};
   CorrBlock b(sp, {"UGX", "UGZ"});
   std::vector<std::tuple<int, i32, i32, i32, int>> calls;
-  stkGMassFlux(b.c, [&](const CvPos& q, int axis, int flag) {
-    calls.emplace_back(axis, q.ix, q.iy, q.iz, flag);
+  stkGMassFlux(b.c, [&](const CvPos& q, Axis axis, FaceKind flag) {
+    calls.emplace_back(ax(axis) + 1, q.ix, q.iy, q.iz, static_cast<int>(flag));
   });
   // X: 3 x 2 x 2 faces, Z: 3 x 2 x 2; no UGY, so no Y faces.
   ASSERT_EQ(calls.size(), 24u);
@@ -225,8 +225,10 @@ struct CorrLine {
     return sp;
   }
   CvPos at(i32 ix) const { return {ix, 1, 1, s.held(ix, 1, 1)}; }
-  MassFluxKit massKit(const FaceDensity& dens) { return massFluxKit(0, s, w, m, raw(u), dens); }
-  CorrVelKit corrKit(bool piso) { return corrVelKit(0, s, L, w, raw(u), piso); }
+  MassFluxKit massKit(const FaceDensity& dens) {
+    return massFluxKit(Axis::X, s, w, m, raw(u), dens);
+  }
+  CorrVelKit corrKit(bool piso) { return corrVelKit(Axis::X, s, L, w, raw(u), piso); }
   float mflow(i32 ix) const { return w.dir[0].MFlow(ix, 1, 1); }
 };
 
@@ -262,7 +264,7 @@ TEST(StkMassFlux, FaceDensities) {
     dens.vof = k.fromVOF ? raw(b.vof) : nullptr;
     dens.DensFLU = 1000.0f;
     dens.DensGAS = 2.0f;
-    massFluxFace(b.massKit(dens), b.at(4), k.mode);
+    massFluxFace(b.massKit(dens), b.at(4), static_cast<FaceKind>(k.mode));
     EXPECT_FLOAT_EQ(b.mflow(4), k.mflow);
     EXPECT_EQ(b.mflow(5), 9.0f);
   }
@@ -275,7 +277,7 @@ TEST(StkMassFlux, WrapFaceWritesIndexN) {
   b.m.RhoG(5, 1, 1) = 2.0f;
   b.m.RhoG(2, 1, 1) = 4.0f;
   b.u(2, 1, 1) = 0.5;
-  massFluxFace(b.massKit({}), b.at(2), 2);
+  massFluxFace(b.massKit({}), b.at(2), FaceKind::Wrap);
   EXPECT_FLOAT_EQ(b.mflow(2), 0.5f * 3.0f);
   EXPECT_FLOAT_EQ(b.mflow(6), 0.5f * 3.0f);
   EXPECT_EQ(b.u(6, 1, 1), 0.5);
@@ -295,12 +297,12 @@ TEST(StkCorrVelFace, CodesOfTheFace) {
       b.u(ix, 1, 1) = 1.0;
     }
     const CorrVelKit k = b.corrKit(piso);
-    corrVelFace(k, b.at(4), 1);
+    corrVelFace(k, b.at(4), FaceKind::Interior);
     EXPECT_DOUBLE_EQ(b.u(4, 1, 1), 1.0 + (9.0 - 16.0) * 0.5);
-    corrVelFace(k, b.at(2), 2);
+    corrVelFace(k, b.at(2), FaceKind::Wrap);
     EXPECT_DOUBLE_EQ(b.u(2, 1, 1), 1.0 + (25.0 - 4.0) * 0.5);
     EXPECT_DOUBLE_EQ(d.Corr_UG(2, 1, 1), piso ? (25.0 - 4.0) * 0.5 : 0.0);
-    corrVelFace(k, b.at(3), 0);
+    corrVelFace(k, b.at(3), FaceKind::Cut);
     EXPECT_DOUBLE_EQ(b.u(3, 1, 1), 1.0);
   }
   // PISO without the kept corrections allocated corrects the velocity alone.
@@ -308,7 +310,7 @@ TEST(StkCorrVelFace, CodesOfTheFace) {
   b.w.dir[0].Corr_UG.release();
   b.L.FCOR(3, 1, 1) = 2.0;
   b.w.dir[0].ApUG(4, 1, 1) = 0.5;
-  corrVelFace(b.corrKit(true), b.at(4), 1);
+  corrVelFace(b.corrKit(true), b.at(4), FaceKind::Interior);
   EXPECT_DOUBLE_EQ(b.u(4, 1, 1), 1.0);
 }
 

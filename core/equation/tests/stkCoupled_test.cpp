@@ -132,7 +132,7 @@ TEST(PorousRelaxation, TemperaturesDecayExponentially) {
   acInitVariant(b.c.cas.MatPropValue.e.at(2), 500.0f);  // "CP"
   const double lambda = A * (1.0 / (phi * rcg) + 1.0 / ((1.0 - phi) * rcs));
   b.c.cas.Main.isSteady = false;
-  b.c.model.TemporalSheme = 1;
+  b.c.model.TemporalSheme = TimeScheme::TTS_IMPLICIT;
   b.c.solver.A = 1.0f;
   b.c.solver.B = 0.0f;
   b.c.solver.AmB = 1.0f;
@@ -144,7 +144,7 @@ TEST(PorousRelaxation, TemperaturesDecayExponentially) {
   const auto enthalpy = [&] { return phi * rcg * b.phi(1, 2) + (1.0 - phi) * rcs * b.phi(2, 2); };
   const double H0 = enthalpy();
   for (int step = 0; step < 100; ++step) {
-    b.c.fields.F8OLD.v = b.c.fields.F8.v;
+    b.c.fields.F8OLD = b.c.fields.F8;
     for (int sweep = 0; sweep < 2; ++sweep) acSolvePairPHI(b.c, 1, 2);
   }
   for (i32 ix = 2; ix <= 3; ++ix)

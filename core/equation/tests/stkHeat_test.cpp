@@ -152,10 +152,9 @@ TEST(UskCalcGamHG, TurbulentPartWithoutLTurb) {
   c.uskr.IpCVF = 1;
   c.uskr.IpCVL = 2;
   const auto table = [](UskTable<float>& a, float v) {
-    a.v.assign(2, v);
+    a.v = cf::Array1<float>(1, 2, v);
     a.lo = 1;
     a.hi = 2;
-    a.allocated = true;
   };
   AcUskModelArrays& m = c.marr.u;
   table(m.LamdaG, 0.5f);
@@ -229,7 +228,7 @@ TEST(StkFaceCond, SeriesConductanceWithContactResistance) {
     b.c.fields.IsContRes = r.contRes;
     arm(b, 1);
     make(b, b.c.stkWork.Dwork1, 9.0);
-    stkFaceTermsTS(b.c, 1);
+    stkFaceTermsTS(b.c, Axis::X);
     const cf::Array3<double>& D = b.c.stkWork.Dwork1;
     EXPECT_FLOAT_EQ(static_cast<float>(D(4, 1, 1)), r.K) << r.gL << " " << r.R;
     EXPECT_FLOAT_EQ(static_cast<float>(D(3, 1, 1)),
@@ -250,7 +249,7 @@ TEST(StkFaceCond, SolidShareOfTheFace) {
   fill(b.c.marr.s.Porous, 0.5f);
   fill(b.c.stkWork.dir[0].GamS, 3.0f);
   arm(b, 1);
-  stkFaceTermsTS(b.c, 1);
+  stkFaceTermsTS(b.c, Axis::X);
   EXPECT_FLOAT_EQ(static_cast<float>(b.c.stkWork.Dwork1(3, 1, 1)), 0.5f * 3.0f);
 }
 
@@ -271,7 +270,7 @@ TEST(StkFaceCond, CylindricalAngleAndCyclicWrap) {
     fill(b.c.marr.s.Porous, 0.0f);
     fill(b.c.stkWork.dir[1].GamS, 1.0f);
     arm(b, 1);
-    stkFaceTermsTS(b.c, 2);
+    stkFaceTermsTS(b.c, Axis::Y);
     const StkGridState& s = b.c.stk;
     for (i32 ix : {2, 3}) {
       const float r = s.g.x(ix);
@@ -290,7 +289,7 @@ TEST(StkFaceCond, CylindricalAngleAndCyclicWrap) {
     fill(b.c.marr.s.Porous, 0.0f);
     fill(b.c.stkWork.dir[2].GamS, 2.0f);
     arm(b, 1);
-    stkFaceTermsTS(b.c, 3);
+    stkFaceTermsTS(b.c, Axis::Z);
     const cf::Array3<double>& D = b.c.stkWork.Dwork1;
     ASSERT_EQ(b.c.stk.g.NZ, 6);
     EXPECT_DOUBLE_EQ(D(1, 1, 4), 2.0);
@@ -336,7 +335,7 @@ TEST(StkFaceHeatCapFlux, EffectiveSpecificHeat) {
     b.c.stkWork.dir[0].MFlow(4, 1, 1) = 0.5f;
     arm(b, 1);
     make(b, b.c.stkWork.Dwork2, 9.0);
-    stkFaceTermsTG(b.c, 1);
+    stkFaceTermsTG(b.c, Axis::X);
     EXPECT_FLOAT_EQ(static_cast<float>(b.c.stkWork.Dwork2(4, 1, 1)), 0.5f * r.cp)
         << r.constCP << " " << r.hgRow << " " << r.TU;
     EXPECT_EQ(b.c.stkWork.Dwork2(2, 1, 1), 0.0);  // the boundary face
@@ -361,7 +360,7 @@ TEST(StkFaceHeatCapFlux, CyclicWrapStoredTwice) {
   b.phi(1, 5, 1) = 2.0;
   b.c.stkWork.dir[0].MFlow(2, 1, 1) = -2.0f;
   arm(b, 1);
-  stkFaceTermsTG(b.c, 1);
+  stkFaceTermsTG(b.c, Axis::X);
   const cf::Array3<double>& D = b.c.stkWork.Dwork2;
   EXPECT_DOUBLE_EQ(D(2, 1, 1), -2.0 * 2000.0);
   EXPECT_DOUBLE_EQ(D(6, 1, 1), -2.0 * 2000.0);
@@ -411,7 +410,7 @@ TEST(StkFaceTGCoef, SpeciesFluxesSchemesAndUpwindCoefficients) {
     arm(b, 1);
     b.c.stkWork.Dwork1(3, 1, 1) = 50.0;
     b.c.res.CurRefTotRes = 0.0;
-    stkFaceTGCoefX(b.c, CvPos{3, 1, 1, b.c.stk.held(3, 1, 1)}, 1);
+    stkFaceTGCoefX(b.c, CvPos{3, 1, 1, b.c.stk.held(3, 1, 1)}, FaceKind::Interior);
 
     const double Fh = r.withSpecies ? 0.4 * cp1 - 0.1 * cp2 : 0.0;
     const double Fp = r.withSpecies ? 0.4 * cp1 : 0.0;
@@ -557,7 +556,7 @@ TEST(StkTimeTermTG, OneAndThreeLevelRows) {
     AsmBox b(spec, {"TG"});
     b.c.cas.PhiIdx.ITG = 1;
     b.c.cas.DELTMIN = 1.0;
-    b.c.model.TemporalSheme = r.scheme;
+    b.c.model.TemporalSheme = static_cast<TimeScheme>(r.scheme);
     b.c.solver.A = r.A;
     b.c.solver.B = r.B;
     b.c.solver.AmB = r.A - r.B;
@@ -635,7 +634,7 @@ TEST(StkTimeTermTG, WithoutFlowTakesTheMaterialCapacity) {
     spec.calc = {1, 1, 1};
     AsmBox b(spec, {"TG"});
     b.c.cas.PhiIdx.ITG = 1;
-    b.c.model.TemporalSheme = r.scheme;
+    b.c.model.TemporalSheme = static_cast<TimeScheme>(r.scheme);
     b.c.solver.A = r.A;
     b.c.solver.B = r.B;
     b.c.solver.AmB = r.A - r.B;
@@ -683,7 +682,7 @@ TEST(StkTimeTermTS, RowsOfBothSchemes) {
     b.var(1).Phase = 5;
     b.property("Dens", 4.0f, false);
     b.property("CP", 500.0f, false);
-    b.c.model.TemporalSheme = r.scheme;
+    b.c.model.TemporalSheme = static_cast<TimeScheme>(r.scheme);
     b.c.solver.A = 2.0f;
     b.c.solver.B = 0.5f;
     b.c.solver.AmB = 1.5f;
@@ -809,7 +808,7 @@ TEST(StkPrepareFVE, ThreeLevelStructureTimeTermIsSecondOrder) {
     b.property("CP", 1.0f, false);
     fill(b.c.marr.s.Porous, 0.0f);
     b.c.cas.Main.isSteady = false;
-    b.c.model.TemporalSheme = 2;
+    b.c.model.TemporalSheme = TimeScheme::TTS_3LEVEL;
     b.c.tgrid.dTime = dt;
     const StkGridState& s = b.c.stk;
     const double x0 = s.g.x(2), x1 = s.g.x(13);
@@ -818,8 +817,8 @@ TEST(StkPrepareFVE, ThreeLevelStructureTimeTermIsSecondOrder) {
     b.phi(1, 2, 1) = 0.0;
     b.phi(1, 13, 1) = 0.0;
     for (i32 n = 1; n <= steps; ++n) {
-      b.c.fields.F8OLD_2.v = b.c.fields.F8OLD.v;
-      b.c.fields.F8OLD.v = b.c.fields.F8.v;
+      b.c.fields.F8OLD_2 = b.c.fields.F8OLD;
+      b.c.fields.F8OLD = b.c.fields.F8;
       b.c.solver.A = n == 1 ? 1.0f : 2.0f;
       b.c.solver.B = n == 1 ? 0.0f : 0.5f;
       b.c.solver.AmB = n == 1 ? 1.0f : 1.5f;

@@ -113,7 +113,7 @@ int vofAxis = 0;
 // The free-surface body force of a velocity component, recording its axis.
 struct VOFForce final : AcModelHooks {
   AcHookSet hooks() const override { return acHookSet({AcHook::stkCalcVOFForceVars}); }
-  void stkCalcVOFForceVars(HcContext&, int axis) override { vofAxis = axis; }
+  void stkCalcVOFForceVars(HcContext&, Axis axis) override { vofAxis = ax(axis) + 1; }
 };
 
 // Buoyancy along X on a line of two CVs, both carried by face 3: by density (ArxForce 3), by
@@ -278,9 +278,9 @@ TEST(StkPressureFaces, WrapFaceNeverHalvesTheVolumes) {
   // The single-face routine does the same for a face given by hand.
   b.clear();
   const CvPos at{2, 1, 1, s.held(2, 1, 1)};
-  stkPressureFaceX(b.c, at, 2, 5, 2, 0, 0);
+  stkPressureFaceX(b.c, at, FaceKind::Wrap, 5, 2, 0, 0);
   EXPECT_NEAR(apug(2, 1, 1), (V + V) / (w + w), 1e-15);
-  stkPressureFaceX(b.c, at, 0, 3, 4, 0, 0);
+  stkPressureFaceX(b.c, at, FaceKind::Cut, 3, 4, 0, 0);
   EXPECT_EQ(b.rp(4, 1, 1), 0.0);
 }
 
@@ -441,7 +441,7 @@ TEST(StkWallFriction, DistanceBySideAndComponent) {
       w.GamG = mgHeldArray<float>(s, 0.3f);
       cf::Array3<double> u = mgHeldArray<double>(s, 2.0);
       double norm = 0.0;
-      stkMomWallFriction(d, s, patches, stkMomSrcKit(d, raw(u), norm, s, L),
+      stkMomWallFriction(axisOf(d), s, patches, stkMomSrcKit(axisOf(d), raw(u), norm, s, L),
                          stkMomCVFields(s, m, w));
       const double want = area[bit / 2] * (double{0.3f} * 0.5) / dist[bit][d];
       const std::array<i32, 3> hi{d == 0 ? 4 : 3, d == 1 ? 4 : 3, d == 2 ? 4 : 3};
@@ -516,8 +516,8 @@ struct RecordModel final : AcModelHooks {
   void stkAddWDISSource(HcContext&) override { trail.emplace_back("WDIS"); }
   void stkVOFMassTransfTG(HcContext&) override { trail.emplace_back("VOF TG"); }
   void stkVOFMassTransfVOF(HcContext&) override { trail.emplace_back("VOF VOF"); }
-  void stkCalcVOFForceVars(HcContext&, int axis) override {
-    trail.push_back("VOF force " + std::to_string(axis));
+  void stkCalcVOFForceVars(HcContext&, Axis axis) override {
+    trail.push_back("VOF force " + std::to_string(ax(axis) + 1));
   }
 };
 
@@ -685,11 +685,11 @@ TEST(StkApplySources, AssemblyOfUGXTakesThePressureGradient) {
   MomBox b(sp, {"UGX", "PF"});
   // The momentum faces, end step and viscosity stand aside.
   struct Sources final : StkAsmSteps {
-    void stkAssembleMom(HcContext& c, int axis) override {
-      if (axis != 0) StkAsmSteps::stkAssembleMom(c, axis);
+    void stkAssembleMom(HcContext& c, Axis axis) override {
+      if (axis != Axis::X) StkAsmSteps::stkAssembleMom(c, axis);
     }
-    void stkMomCoefRes(HcContext& c, int axis) override {
-      if (axis != 0) StkAsmSteps::stkMomCoefRes(c, axis);
+    void stkMomCoefRes(HcContext& c, Axis axis) override {
+      if (axis != Axis::X) StkAsmSteps::stkMomCoefRes(c, axis);
     }
     void stkCalcGamVel(HcContext&) override {}
   } sources;

@@ -72,13 +72,9 @@ struct FaceLine {
     w.dir[0].MFlow = mgHeldArray<float>(s);
     m.RhoG = mgHeldArray<float>(s, 1.0f);
     m.Porous = mgHeldArray<float>(s, 1.0f);
-    m.stAUX.lo = L.IDF;
-    m.stAUX.hi = L.IDL;
-    m.stAUX.n = 1;
-    m.stAUX.v.assign(m.RhoG.span().size(), 0.0f);
-    m.stAUX.allocated = true;
+    m.stAUX = stkTable4<float>(L.IDF, L.IDL, 1);
   }
-  PressKit kit(const PressSettings& set) { return pressKit(0, s, L, w, m, raw(u), set); }
+  PressKit kit(const PressSettings& set) { return pressKit(Axis::X, s, L, w, m, raw(u), set); }
   CvPos at(i32 ix) const { return {ix, 1, 1, s.held(ix, 1, 1)}; }
 };
 
@@ -124,7 +120,7 @@ TEST(StkPressFace, TableOfFaces) {
     b.u(4, 1, 1) = k.u;
     b.sys.Aw(4, 1, 1) = b.sys.Ae(3, 1, 1) = 9.0;  // a cut face clears them
     TResidual r;
-    pressFace(b.kit(set), b.at(4), k.mode, r);
+    pressFace(b.kit(set), b.at(4), static_cast<FaceKind>(k.mode), r);
     const StkCoefSet& A = b.sys;
     EXPECT_DOUBLE_EQ(A.Aw(4, 1, 1), k.aL);
     EXPECT_DOUBLE_EQ(A.Ap(3, 1, 1), k.aL);
@@ -300,7 +296,7 @@ TEST(StkPreparePressFVE, ClosedCompressibleBoxBalancesAfterTheLevelShift) {
     c.model.IsGALA = k.gala;
     c.cas.Main.isSteady = k.steady;
     c.cas.P0 = 100.0f;
-    c.model.TemporalSheme = k.scheme;
+    c.model.TemporalSheme = static_cast<TimeScheme>(k.scheme);
     c.solver.A = k.C1;
     c.solver.B = k.C2;
     c.solver.AmB = k.C1 - k.C2;

@@ -32,13 +32,12 @@ struct GBox {
     x.IUGY = 2;
     x.IUGZ = 3;
     const UskGrid& g = c.ugrid.grid;
-    const auto cells = [&](auto& t, i32 lead, i32 cols, auto v) {
+    const auto cells = [&]<class T>(UskTable<T>& t, i32 lead, i32 cols, T v) {
       t.lo = g.IpCVF;
       t.hi = g.IpCVL;
       t.lead = lead;
       t.cols = cols;
-      t.v.assign(static_cast<std::size_t>(lead * cols) * t.len(), v);
-      t.allocated = true;
+      t.v = cf::Array1<T>(1, lead * cols * static_cast<i32>(t.len()), v);
     };
     cells(c.marr.u.GFUN, 1, 1, 5.0f);
     cells(c.fields.clgrad, 3, 3, 0.0);

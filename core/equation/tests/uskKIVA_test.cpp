@@ -155,10 +155,10 @@ TEST(UskKIVA, NegativeSweepCountLeavesThePreconditionedVector) {
   EXPECT_TRUE(std::ranges::all_of(k.KIV_WRK.v, [](double v) { return v == 0; }));
   hc::uskKIVAPrecond(k, r.S.c.ules, r.S.c.ugrid, 0, r.S.Rp, k.KIV_FB.v);
   for (std::size_t i = 0; i < r.S.Rp.size(); ++i)
-    EXPECT_EQ(k.KIV_FB.v[i], r.S.Ap[i] > 1e39 ? 0.0 : r.S.Rp[i] / (r.S.Ap[i] + 1e-40));
+    EXPECT_EQ(k.KIV_FB.v.data()[i], r.S.Ap[i] > 1e39 ? 0.0 : r.S.Rp[i] / (r.S.Ap[i] + 1e-40));
   hc::uskKIVAFree(r.S.c, k);
   EXPECT_TRUE(k.KIV_B.v.empty() && k.KIV_WRK.v.empty());
-  EXPECT_FALSE(k.KIV_B.allocated);
+  EXPECT_FALSE(k.KIV_B.allocated());
 }
 
 // The phases timed: the prefill outside the iterations, the named phases of each iteration.
@@ -219,7 +219,7 @@ TEST(AcSolveKIVA, UnstructuredEntryAndPressureStages) {
   c.res.CurRefTotRes = S.refRes();
   hc::acSolveKIVA(c, 1);
   EXPECT_TRUE(c.fields.reg.has("KIV_B") && c.fields.reg.has("KIV_WRK"));
-  EXPECT_TRUE(c.lsolv.ukiva.KIV_QB.allocated);
+  EXPECT_TRUE(c.lsolv.ukiva.KIV_QB.allocated());
 
   struct Case {
     i32 iphi, stage;
@@ -255,7 +255,7 @@ TEST(AcSolveKIVA, UnstructuredEntryAndPressureStages) {
 
   hc::acSolveKIVA(c, 2);
   EXPECT_FALSE(c.fields.reg.has("KIV_B"));
-  EXPECT_FALSE(c.lsolv.ukiva.KIV_B.allocated);
+  EXPECT_FALSE(c.lsolv.ukiva.KIV_B.allocated());
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(StkGrid, InterpolationFactors) {
   EXPECT_FLOAT_EQ(E(5), 2.0f / (1.0f + 2.0f));
   EXPECT_FLOAT_EQ(P(5), 1.0f / 3.0f);
 
-  cf::Array1<float> c1(1, 0.5f), w1(1, 1.0f), P1(1, 9.0f), E1(1, 9.0f);
+  cf::Array1<float> c1(1, 1, 0.5f), w1(1, 1, 1.0f), P1(1, 1, 9.0f), E1(1, 1, 9.0f);
   hc::stkCalcInterpFactors1D(1, P1, E1, false, c1, w1);
   EXPECT_EQ(P1(1), 1.0f);
   EXPECT_EQ(E1(1), 0.0f);
@@ -259,11 +259,11 @@ TEST(StkAccess, IndexTable) {
   EXPECT_EQ(hc::stkNeighbourMatF(cyc.s, last, 1, 0, 0), 0);
 
   std::int32_t a = 0, b = 9;
-  EXPECT_TRUE(hc::stkClipToPropRange(g.s, 1, a, b));
+  EXPECT_TRUE(hc::stkClipToPropRange(g.s, hc::Axis::X, a, b));
   EXPECT_EQ((std::array{a, b}), (std::array{2, 4}));
   a = 5;
   b = 7;
-  EXPECT_FALSE(hc::stkClipToPropRange(g.s, 1, a, b));
+  EXPECT_FALSE(hc::stkClipToPropRange(g.s, hc::Axis::X, a, b));
   EXPECT_EQ((std::array{a, b}), (std::array{0, 0}));
   EXPECT_FALSE(hc::stkIsAtSubdomainLink(g.s, 2, 2, 2));  // serial: no links
 }
@@ -280,12 +280,13 @@ TEST(StkAccess, FaceValuesVelocityAndMixture) {
   std::vector<float> frac(5 * 4, 0.0f);
   hc::StkModelArrays m;
   m.FracVOFX = {frac.data(), {1, 1, 1}, {5, 4, 1}};
-  EXPECT_FLOAT_EQ(hc::stkFaceValueInterp(g.s, m, f.F8, 1, false, cur, 1, 2, 3),
+  EXPECT_FLOAT_EQ(hc::stkFaceValueInterp(g.s, m, f.F8, 1, false, cur, hc::Axis::X, 2, 3),
                   g.s.cxp(2) * 0.2f + g.s.cxe(2) * 0.6f);
   for (const auto& [stored, want] :
        {std::pair{1.2f, 1.0f}, {std::nanf(""), 0.0f}, {-0.5f, 0.0f}, {0.25f, 0.25f}}) {
     m.FracVOFX(3, 2, 1) = stored;
-    EXPECT_EQ(hc::stkFaceValueInterp(g.s, m, f.F8, 1, true, cur, 1, 2, 3), want) << stored;
+    EXPECT_EQ(hc::stkFaceValueInterp(g.s, m, f.F8, 1, true, cur, hc::Axis::X, 2, 3), want)
+        << stored;
   }
   f.at(2, 2, 1, 1) = 1.5;
   EXPECT_EQ(hc::stkGetVOFClipped(f.F8, 1, 2, 2, 1), 1.0);
@@ -342,8 +343,8 @@ TEST(StkAccess, InfoSelectAndAllocators) {
   hc::StkRegistry reg;
   hc::StkTable4R4 t4;
   EXPECT_TRUE(hc::stkAllocArray4DR4(g.c, reg, g.s, "CoFluxX", t4, 0, true));
-  EXPECT_TRUE(t4.allocated);
-  EXPECT_TRUE(t4.v.empty());
+  EXPECT_TRUE(reg.has("CoFluxX"));  // created, without values
+  EXPECT_TRUE(t4.empty());
   cf::Array3<float> r4;
   EXPECT_FALSE(hc::stkAllocArrayR4(g.c, reg, g.s, "GamG", r4, false));
   EXPECT_TRUE(r4.empty());
@@ -355,7 +356,7 @@ TEST(StkAccess, InfoSelectAndAllocators) {
   hc::stkFreeArrayR4(reg, "GamG", r4);
   hc::stkFreeArrayR4(reg, "GamG", r4);  // not allocated: nothing
   EXPECT_TRUE(reg.names.empty());
-  EXPECT_FALSE(t4.allocated);
+  EXPECT_FALSE(reg.has("CoFluxX"));
 }
 
 // The work arrays each kind of case gets, by name and in order, and where the phase aliases
@@ -439,7 +440,7 @@ TEST(StkWork, ArrayMatrixAndPhaseAliases) {
     EXPECT_EQ(L.Aw.data, w.G.Aw.span().data()) << k.what;
     for (double v : w.G.Ap.span()) ASSERT_EQ(v, 0.0);
     if (k.need.IsConc) {
-      EXPECT_EQ(w.dir[0].CoFlux.n, 2);
+      EXPECT_EQ(w.dir[0].CoFlux.hi(3), 2);
     }
 
     struct Kind {

@@ -35,10 +35,11 @@ MgStructSpec flat(bool cyclicX, MgCVBox solid = {}) {
   return sp;
 }
 
-std::vector<FaceCall> faces(Block& b, int d, i32 mask) {
+std::vector<FaceCall> faces(Block& b, Axis d, i32 mask) {
   std::vector<FaceCall> calls;
-  stkForEachFace(b.s(), d, mask,
-                 [&](const CvPos& q, int flag) { calls.emplace_back(q.ix, q.iy, q.iz, flag); });
+  stkForEachFace(b.s(), d, mask, [&](const CvPos& q, FaceKind f) {
+    calls.emplace_back(q.ix, q.iy, q.iz, static_cast<int>(f));
+  });
   return calls;
 }
 
@@ -88,7 +89,7 @@ TEST(StkForEachFace, CyclicWrapFaceTable) {
   };
   for (const Case& k : cases) {
     Block b(flat(true, k.solid));
-    EXPECT_EQ(faces(b, 1, k.mask), k.want) << k.name;
+    EXPECT_EQ(faces(b, Axis::X, k.mask), k.want) << k.name;
   }
 }
 
@@ -96,7 +97,7 @@ TEST(StkForEachFace, PlainDirectionsStartAtTheBoundaryFace) {
   Block b(flat(false, {{3, 3, 1}, {3, 3, 1}}));
   // X: faces 2..5, face 2 against the boundary CV 1 (flag 0), faces 3 and 4 of row 3 touch the
   // structure CV; the last face (between CV 5 and the boundary CV 6) is not visited.
-  const std::vector<FaceCall> x = faces(b, 1, kMapFlow);
+  const std::vector<FaceCall> x = faces(b, Axis::X, kMapFlow);
   ASSERT_EQ(x.size(), 12u);
   EXPECT_EQ(x[0], FaceCall(2, 2, 1, 0));
   EXPECT_EQ(x[1], FaceCall(3, 2, 1, 1));
@@ -105,14 +106,14 @@ TEST(StkForEachFace, PlainDirectionsStartAtTheBoundaryFace) {
   EXPECT_EQ(x[6], FaceCall(4, 3, 1, 0));
   EXPECT_EQ(x[7], FaceCall(5, 3, 1, 1));
   // Y: faces 2..4 for each column 2..5, rows outside, columns inside.
-  const std::vector<FaceCall> y = faces(b, 2, kMapFlow);
+  const std::vector<FaceCall> y = faces(b, Axis::Y, kMapFlow);
   ASSERT_EQ(y.size(), 12u);
   EXPECT_EQ(y[0], FaceCall(2, 2, 1, 0));
   EXPECT_EQ(y[4], FaceCall(2, 3, 1, 1));
   EXPECT_EQ(y[5], FaceCall(3, 3, 1, 0));  // the structure CV above
   EXPECT_EQ(y[9], FaceCall(3, 4, 1, 0));  // and below
   // Z has a single CV: no faces.
-  EXPECT_TRUE(faces(b, 3, kMapFlow).empty());
+  EXPECT_TRUE(faces(b, Axis::Z, kMapFlow).empty());
 }
 
 // Every iterator over a box runs IZ outermost, then IY, then IX.
@@ -131,11 +132,11 @@ TEST(StkIterators, LoopsRunIZOutermost) {
   };
   std::vector<Visit> seen;
   const auto record = [&](const CvPos& q) { seen.push_back({q.ix, q.iy, q.iz}); };
-  for (int d = 1; d <= 3; ++d) {
+  for (const Axis d : kAxes) {
     seen.clear();
-    stkForEachFace(b.s(), d, kMapFlow, [&](const CvPos& q, int) { record(q); });
-    EXPECT_EQ(seen.size(), 27u) << d;
-    EXPECT_TRUE(ascending(seen)) << "faces " << d;
+    stkForEachFace(b.s(), d, kMapFlow, [&](const CvPos& q, FaceKind) { record(q); });
+    EXPECT_EQ(seen.size(), 27u) << ax(d);
+    EXPECT_TRUE(ascending(seen)) << "faces " << ax(d);
   }
   seen.clear();
   stkForEachCV(b.s(), b.c.cur.PhaseMask, 4, record);
@@ -147,7 +148,8 @@ TEST(StkIterators, LoopsRunIZOutermost) {
   EXPECT_EQ(seen.size(), 26u);
   EXPECT_TRUE(ascending(seen)) << "R4";
   seen.clear();
-  stkForEachCycleFace(b.s(), 2, [&](const CvPos& q, int, i32, i32, i32, i32) { record(q); });
+  stkForEachCycleFace(b.s(), Axis::Y,
+                      [&](const CvPos& q, FaceKind, i32, i32, i32, i32) { record(q); });
   EXPECT_TRUE(ascending(seen)) << "velocity faces";
 }
 
@@ -158,10 +160,12 @@ TEST(StkForEachCycleFace, CyclicAndPlainVelocityFaces) {
   Block b(flat(true, {{4, 3, 1}, {4, 3, 1}}));
   const StkGridState& s = b.s();
   std::vector<Call> row2, row3;
-  stkForEachCycleFace(s, 1, [&](const CvPos& q, int flag, i32 lo, i32 hi, i32 mlo, i32 mhi) {
-    if (q.iy == 2) row2.emplace_back(flag, lo, hi, mlo, mhi);
-    if (q.iy == 3) row3.emplace_back(flag, lo, hi, mlo, mhi);
-  });
+  stkForEachCycleFace(s, Axis::X,
+                      [&](const CvPos& q, FaceKind f, i32 lo, i32 hi, i32 mlo, i32 mhi) {
+                        const int flag = static_cast<int>(f);
+                        if (q.iy == 2) row2.emplace_back(flag, lo, hi, mlo, mhi);
+                        if (q.iy == 3) row3.emplace_back(flag, lo, hi, mlo, mhi);
+                      });
   const auto m = [&](i32 ix, i32 iy) { return s.mapcv(ix, iy, 1); };
   EXPECT_EQ(row2, (std::vector<Call>{{2, 5, 2, m(5, 2), m(2, 2)},
                                      {1, 2, 3, m(2, 2), m(3, 2)},
@@ -174,8 +178,8 @@ TEST(StkForEachCycleFace, CyclicAndPlainVelocityFaces) {
   // Plain X: the velocity faces start at 3 (face 2 is the boundary).
   Block p(flat(false));
   std::vector<Call> first;
-  stkForEachCycleFace(p.s(), 1, [&](const CvPos& q, int flag, i32 lo, i32 hi, i32, i32) {
-    if (q.iy == 2) first.emplace_back(flag, lo, hi, 0, 0);
+  stkForEachCycleFace(p.s(), Axis::X, [&](const CvPos& q, FaceKind f, i32 lo, i32 hi, i32, i32) {
+    if (q.iy == 2) first.emplace_back(static_cast<int>(f), lo, hi, 0, 0);
   });
   EXPECT_EQ(first, (std::vector<Call>{{1, 2, 3, 0, 0}, {1, 3, 4, 0, 0}, {1, 4, 5, 0, 0}}));
 }
@@ -230,11 +234,7 @@ TEST(StkPhaseCells, SelectorsFillAndCopy) {
         EXPECT_EQ(A(ix, iy, 1), want) << sel << " " << ix << "," << iy;
       }
     // The same selection into a column of the auxiliary table, 0 where not selected.
-    StkTable4R4 aux;
-    aux.lo = {1, 1, 1};
-    aux.hi = {6, 5, 1};
-    aux.n = 3;
-    aux.v.assign(6 * 5 * 3, -1.0f);
+    StkTable4R4 aux = stkTable4<float>({1, 1, 1}, {6, 5, 1}, 3, -1.0f);
     stkForEachPhaseCellI4(s, aux, nullptr, sel, 2, [&](float& v) { v = 5.0f; });
     const StkArray3<float> col = aux.view().column(2), other = aux.view().column(3);
     for (i32 iy = 2; iy <= 4; ++iy)

@@ -41,7 +41,7 @@ TEST(StkBCMpi, OpenFacesOnlyAtDomainEdges) {
                              [&](const BcPos& q, i32, double, float, i32 dix, i32 diy, i32 diz) {
                                const i32 dir[3] = {dix, diy, diz};
                                const int a = dix != 0 ? 0 : diy != 0 ? 1 : 2;
-                               EXPECT_EQ(q.cv.index(a), dir[a] > 0 ? n[a] - 1 : 2);
+                               EXPECT_EQ(q.cv.index(axisOf(a)), dir[a] > 0 ? n[a] - 1 : 2);
                                if (calculates(s, q.cv.ix, q.cv.iy, q.cv.iz))
                                  ++count[2 * a + (dir[a] > 0)];
                              });

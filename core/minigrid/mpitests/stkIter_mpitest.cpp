@@ -57,10 +57,8 @@ TEST(StkIterMpi, AuxiliaryColumnHalosAreExchanged) {
   for (Block* b : {&one, &par}) {
     StkTable4R4& aux = b->c.marr.s.stAUX;
     const StkGridState& s = b->s();
-    aux.lo = {s.R[0].IDF, s.R[1].IDF, s.R[2].IDF};
-    aux.hi = {s.R[0].IDL, s.R[1].IDL, s.R[2].IDL};
-    aux.n = 2;
-    aux.v.assign(static_cast<std::size_t>(s.mapcv.span().size()) * 2, -1.0f);
+    aux = stkTable4<float>({s.R[0].IDF, s.R[1].IDF, s.R[2].IDF},
+                           {s.R[0].IDL, s.R[1].IDL, s.R[2].IDL}, 2, -1.0f);
     stkForEachPhaseCellI4(
         s, aux, b->c.run.IsParallel ? &b->c.split : nullptr, 'G', 2,
         [&](const CvPos& q, float& v) { v = static_cast<float>(100 * q.iz + 10 * q.iy + q.ix); });
@@ -90,8 +88,8 @@ TEST(StkIterMpi, SubBoxFacesReachTheTransverseHalos) {
       std::size_t n = 0;
       i32 lo = INT32_MAX, hi = INT32_MIN;
       stkForEachFace(
-          s, d + 1, kMapFlow,
-          [&](const CvPos& q, int) {
+          s, axisOf(d), kMapFlow,
+          [&](const CvPos& q, FaceKind) {
             ++n;
             const i32 t = d == 0 ? q.iy : q.ix;  // a transverse index
             lo = std::min(lo, t);

@@ -34,7 +34,7 @@ void flow(MomBox& b, i32 scheme) {
 
 void assemble(MomBox& b, i32 k) {
   b.arm(k);
-  b.c.stkAsm.steps->stkAssembleMom(b.c, k - 1);
+  b.c.stkAsm.steps->stkAssembleMom(b.c, axisOf(k - 1));
 }
 
 // Every coefficient of the nodes this rank solves against the serial block: the count of

@@ -35,11 +35,7 @@ struct LevelBlock : CorrBlock {
     AcStkModelArrays& m = c.marr.s;
     m.Porous = cf::Array3<float>(lo, hi, 1.0f);
     StkTable4R4& aux = m.stAUX;
-    aux.lo = lo;
-    aux.hi = hi;
-    aux.n = 1;
-    aux.v.assign(g.mapcv.span().size(), 0.0f);
-    aux.allocated = true;
+    aux = stkTable4<float>(lo, hi, 1);
     fillHeld(m.Porous, g, [](i32 ix, i32, i32 iz) { return ix == 3 || iz == 4 ? 0.5f : 1.0f; });
     StkArray3<float> psi = aux.view().column(1);
     fillHeld(psi, g,
@@ -54,7 +50,7 @@ struct LevelBlock : CorrBlock {
     c.cas.IsCompressible = true;
     c.cas.P0 = 1000.0f;
     c.tgrid.dTime = 0.05;
-    c.model.TemporalSheme = scheme;
+    c.model.TemporalSheme = static_cast<TimeScheme>(scheme);
     c.solver.A = scheme == 2 ? 3.0f : 1.0f;
     c.solver.B = scheme == 2 ? 4.0f / 3.0f : 0.0f;
     c.solver.AmB = c.solver.A - c.solver.B;

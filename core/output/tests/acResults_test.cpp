@@ -91,6 +91,7 @@ void headerOnlyStart(HcContext& c, std::int32_t NoUSERSCAL, cf::KrsHeader& h,
   c.cas.Main.NoPHI = 0;
   c.cas.Main.NoUSERSCAL = NoUSERSCAL;
   c.cas.Main.StartMode = 2;
+  c.cas.Start = StartKind::FromResults;
   c.cas.Main.NameStart = name;
   acAllocCaseTables(c);
   h.Head.NX = 12;
@@ -253,6 +254,7 @@ TEST_F(SolverResults, StartFileWithSurplusBytesOrNoRegularFile) {
     hctest::setup(c);
     setCase(c, true);
     c.cas.Main.StartMode = 3;
+    c.cas.Start = StartKind::FromRestart;
     c.cas.Main.NameStart = name;
     const hctest::Ended e = hctest::run([&] { acReadRestart(c); });
     EXPECT_EQ(e.console, (Lines{"C1", "C59", name}));
@@ -266,26 +268,28 @@ TEST_F(SolverResults, FileNamesFromTheCaseBase) {
   EXPECT_EQ(acFinalResultsName(c), base + "0.krs");
   EXPECT_EQ(acRestartName(c), base + ".kcp");
 
-  c.cas.Main.StartMode = 3;
+  c.cas.Start = StartKind::FromRestart;
   EXPECT_EQ(acRestartFileName(c), base + ".kcp") << "a blank NameStart";
   c.cas.Main.NameStart = "other.krs   ";
   EXPECT_EQ(acRestartFileName(c), "other.krs");
-  c.cas.Main.StartMode = 2;
+  c.cas.Start = StartKind::FromResults;
   EXPECT_EQ(acRestartFileName(c), "other.krs");
 }
 
 TEST(KrsHeadMismatch, FieldsInOrderTheLastOneReported) {
-  cf::KidMain s;  // structured 12 x 8 x 1, NoPHI 3
-  s.NX = 12;
-  s.NY = 8;
-  s.NoPHI = 3;
-  cf::KidMain u;  // unstructured 4 x 4 x 2, 12 cells, 21 nodes, NoPHI 3
-  u.TypeMesh = 3;
-  u.NFX = u.NFY = 4;
-  u.NFZ = 2;
-  u.NoCELLS = 12;
-  u.NoNodes = 21;
-  u.NoPHI = 3;
+  AcCase s;  // structured 12 x 8 x 1, NoPHI 3
+  s.Main.NX = 12;
+  s.Main.NY = 8;
+  s.Main.NoPHI = 3;
+  AcCase u;  // unstructured 4 x 4 x 2, 12 cells, 21 nodes, NoPHI 3
+  u.Main.TypeMesh = 3;
+  u.Mesh = MeshKind::UnstructCartesian;
+  u.IsUnstructured = true;
+  u.Main.NFX = u.Main.NFY = 4;
+  u.Main.NFZ = 2;
+  u.Main.NoCELLS = 12;
+  u.Main.NoNodes = 21;
+  u.Main.NoPHI = 3;
   auto head = [](std::int32_t TypeMesh, std::int32_t NX, std::int32_t NY, std::int32_t NZ,
                  std::int32_t cells, std::int32_t nodes, std::int32_t NoPHI) {
     cf::KrsHead h;
@@ -299,7 +303,7 @@ TEST(KrsHeadMismatch, FieldsInOrderTheLastOneReported) {
     return h;
   };
   const struct {
-    const cf::KidMain* m;
+    const AcCase* m;
     cf::KrsHead h;
     const char* field;
   } cases[] = {
@@ -330,7 +334,7 @@ TEST_F(SolverResults, RestartHeaderReadInBothForms) {
   EXPECT_FALSE(c.units.isOpen(kLuRestartIn));
   for (const char* name : {"unstruct_u2.krs", "unstruct_u2_text.krs"}) {
     SCOPED_TRACE(name);
-    c.cas.Main.StartMode = 2;
+    c.cas.Start = StartKind::FromResults;
     c.cas.Main.NameStart = fixture(name);
     c.cas.Main.NoCELLS = 10;
     c.cas.Main.NoNodes = 20;
@@ -389,7 +393,7 @@ TEST_F(SolverResults, RestartHeaderErrors) {
     hctest::setup(c);
     c.main.CaseBase = d.root() + "case";
     setCase(c, k.structured);
-    c.cas.Main.StartMode = k.StartMode;
+    c.cas.Start = static_cast<StartKind>(k.StartMode);
     c.cas.Main.NameStart = k.name;
     if (k.structured) c.cas.Main.NX = k.NX;
     if (!k.structured) c.cas.Main.NoCELLS = k.NoCELLS;
@@ -532,7 +536,7 @@ TEST_F(SolverResults, RestartTakesRunValuesByStartMode) {
     hctest::setup(c);
     setCase(c, false);
     cf::KidMain& m = c.cas.Main;
-    m.StartMode = k.StartMode;
+    c.cas.Start = static_cast<StartKind>(k.StartMode);
     m.isSteady = k.steady;
     m.NameStart = fixture("unstruct_u2.krs");
     if (k.reset > 0) c.cas.SpeDat.r = {{"ReSetCurTimeRes"}, {k.reset}};

@@ -22,7 +22,7 @@ struct Pipe : StkCase {
   explicit Pipe(std::int32_t StartMode = 1)
       : StkCase({3, 3, 1}, {1, 1, 1}, {0, 0, 0}, {{"T", 0, true, 4}}) {
     c.main.CaseBase = dir.root() + "pipe";
-    c.cas.Main.StartMode = StartMode;
+    c.cas.Start = static_cast<hc::StartKind>(StartMode);
   }
   // Saves the file (a name below the folder) at the time; the console lines.
   std::vector<std::string> save(const std::string& file, double time) {

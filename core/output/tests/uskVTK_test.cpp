@@ -67,8 +67,7 @@ struct Box {
     t.lo = g.IpCVF;
     t.hi = g.IpCVL;
     t.cols = std::max(cols, 1);
-    t.v.assign(t.len() * static_cast<std::size_t>(t.cols), T{});
-    t.allocated = true;
+    t.v = cf::Array1<T>(1, static_cast<i32>(t.len()) * t.cols, T{});
   }
   const hc::UskGrid& grid() const { return c.ugrid.grid; }
   // PHI variable k (or user variable k) of each cell by f(cell).

@@ -78,17 +78,13 @@ TEST_F(SolverRun, FinishReleasesTheFieldTables) {
   c.args = {hctest::writeSmallest(d, "case.kid")};
   acSolverInit(c);
   // The tables of two variables over the one CV, as the field set-up leaves them.
-  for (StkTable4<double>* t : {&c.fields.F8, &c.fields.F8OLD}) {
-    t->n = 2;
-    t->v.assign(2, 1.0);
-    t->allocated = true;
-  }
+  for (StkTable4<double>* t : {&c.fields.F8, &c.fields.F8OLD})
+    *t = stkTable4<double>({1, 1, 1}, {1, 1, 1}, 2, 1.0);
   c.fields.reg.names = {"F8", "F8OLD"};
   const hctest::Ended e = hctest::run([&] { acSolverStop(c, 0); });
   EXPECT_EQ(e.code, 0);
-  EXPECT_FALSE(c.fields.F8.allocated);
-  EXPECT_TRUE(c.fields.F8.v.empty());
-  EXPECT_FALSE(c.fields.F8OLD.allocated);
+  EXPECT_TRUE(c.fields.F8.empty());
+  EXPECT_TRUE(c.fields.F8OLD.empty());
   EXPECT_TRUE(c.fields.reg.names.empty());
 }
 

@@ -374,7 +374,7 @@ TEST(AcSolveSweep, Order) {
   };
   for (const Case& k : cases) {
     Loop t(k.names);
-    t.c.cas.Main.WayOfSolve = k.way;
+    t.c.cas.Way = static_cast<SolveWay>(k.way);
     for (std::int32_t i = 1; i <= t.c.cas.PhiINFO.size(); ++i) {
       const std::string& n = t.c.cas.PhiINFO(i).Name;
       if (n == "C1" || n == "C2")
@@ -407,7 +407,7 @@ TEST(AcSolveSweep, EnergyPairsAndApart) {
     Loop t({"TS", "WDIS", "TG", "UGX"});
     t.c.cas.PhiINFO(2).IsSolvedApart = true;
     t.c.cas.PhiINFO(4).Solved = false;
-    t.c.cas.Main.WayOfSolve = 2;
+    t.c.cas.Way = SolveWay::SIMPLE;
     t.c.cas.IsFSModel = k.fs;
     t.c.cas.IsL2Model = k.l2;
     t.c.loop.set.IsCoupledSolveTGS = k.coupled;
@@ -421,7 +421,7 @@ TEST(AcSolveSweep, EnergyPairsAndApart) {
   // once, as one system, at the first of them, and only when both are solved.
   for (const bool tsSolved : {true, false}) {
     Loop t({"UGX", "TS", "TG"});
-    t.c.cas.Main.WayOfSolve = 1;
+    t.c.cas.Way = SolveWay::BalanceEQU;
     t.c.cas.PhiINFO(2).Solved = tsSolved;
     t.c.loop.set.IsCoupledSolveTGS = true;
     t.fluxes = false;
@@ -446,7 +446,7 @@ TEST(AcSolveSweep, EnergyPairsAndApart) {
 TEST(AcSolveSweep, TurbulenceDelay) {
   for (const std::int32_t delay : {0, 5}) {
     Loop t({"EPSTUR", "KTUR", "UGX", "PF"});
-    t.c.cas.Main.WayOfSolve = 2;
+    t.c.cas.Way = SolveWay::SIMPLE;
     t.fluxes = false;
     t.c.loop.set.TurbPhi = {2, 1};
     t.c.loop.set.SweepBeforeKE = delay;
@@ -472,7 +472,7 @@ TEST(AcRunPrologue, SolveBeforeAndWallDistance) {
     TPhiInfo& w = t.c.cas.PhiINFO(2);
     w.IsSolvedApart = true;
     w.Restored = true;
-    t.c.cas.Main.StartMode = restart ? 2 : 1;
+    t.c.cas.Start = restart ? StartKind::FromResults : StartKind::NewRun;
     t.err["WDIS"] = {0.5f, 0.01f, 1e-6f};
     t.c.loop.set.IsLDIS = true;
     testing::internal::CaptureStdout();
@@ -625,7 +625,8 @@ TEST(AcRunUnsteady, TimeKeepsAdvancing) {
 // The old time levels: a three-level run shifts old into old-old before it copies the current
 // values; an implicit run fills the old level only.
 TEST(AcBeforeTime, TimeLevels) {
-  for (const std::int32_t scheme : {1, 2}) {
+  for (const TimeScheme scheme : {TimeScheme::TTS_IMPLICIT, TimeScheme::TTS_3LEVEL}) {
+    const bool three = scheme == TimeScheme::TTS_3LEVEL;
     Loop t({"UGX"}, false);
     std::vector<double> cur{1, 2}, old{3, 4}, old2{5, 6};
     std::vector<float> rcur{7}, rold{8}, rold2{9};
@@ -633,10 +634,10 @@ TEST(AcBeforeTime, TimeLevels) {
     t.c.loop.levels4.push_back({rcur, rold, rold2});
     t.c.loop.set.TemporalSheme = scheme;
     acBeforeTime(t.c);
-    EXPECT_EQ(old, (std::vector<double>{1, 2})) << scheme;
-    EXPECT_EQ(old2, scheme == 2 ? (std::vector<double>{3, 4}) : (std::vector<double>{5, 6}));
-    EXPECT_EQ(rold, std::vector<float>{7}) << scheme;
-    EXPECT_EQ(rold2, std::vector<float>{scheme == 2 ? 8.0f : 9.0f}) << scheme;
+    EXPECT_EQ(old, (std::vector<double>{1, 2})) << three;
+    EXPECT_EQ(old2, three ? (std::vector<double>{3, 4}) : (std::vector<double>{5, 6}));
+    EXPECT_EQ(rold, std::vector<float>{7}) << three;
+    EXPECT_EQ(rold2, std::vector<float>{three ? 8.0f : 9.0f}) << three;
   }
 }
 
@@ -820,7 +821,7 @@ TEST(AcModelHooks, UnregisteredRequiredHookStops420) {
       {"PISO after the pressure",
        {"UGX", "PF"},
        [](Loop& t) {
-         t.c.cas.Main.WayOfSolve = 3;
+         t.c.cas.Way = SolveWay::PISO;
          acSolveSweep(t.c);
        },
        {"C1", "C420", "stkPISO"}},
