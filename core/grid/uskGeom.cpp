@@ -287,8 +287,8 @@ double uskValueOnBSFace(const UskBSValueKit& k, std::int32_t face, std::int32_t 
   if (!k.IsPHI_BNCV_2ORDER) return v;
   const UskVec3 d = uskBSFaceProjPoint(*k.g, face);
   const UskTable<double>& G = *k.clgrad;
-  const std::size_t base = G.at(1, cell, iphi);
-  return v + (G.v[base] * d[0] + G.v[base + 1] * d[1] + G.v[base + 2] * d[2]);
+  const double* g = G.v.data() + G.at(1, cell, iphi);
+  return v + (g[0] * d[0] + g[1] * d[1] + g[2] * d[2]);
 }
 
 // ---- per-cell quantities ------------------------------------------------------------------
@@ -303,8 +303,8 @@ void uskCellStrainRate(const UskStrainKit& k, std::int32_t cell, UskMat3& S) {
   for (std::size_t i = 0; i < 3; ++i) {
     const i32 iphi = k.IUG[i];
     if (iphi == 0) continue;
-    const std::size_t base = k.clgrad->at(1, cell, iphi);
-    for (std::size_t j = 0; j < 3; ++j) G[i][j] = k.clgrad->v[base + j];
+    const double* g = k.clgrad->v.data() + k.clgrad->at(1, cell, iphi);
+    for (std::size_t j = 0; j < 3; ++j) G[i][j] = g[j];
   }
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j) S[i][j] = 0.5 * (G[i][j] + G[j][i]);

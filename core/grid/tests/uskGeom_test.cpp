@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -14,6 +16,14 @@ namespace {
 
 using namespace hc;
 using i32 = std::int32_t;
+
+// A table's storage 1..n holding the values given.
+template <class T>
+cf::Array1<T> values(std::initializer_list<T> v) {
+  cf::Array1<T> a(static_cast<i32>(v.size()));
+  std::copy(v.begin(), v.end(), a.begin());
+  return a;
+}
 
 // Two cells, NEG cell 1 and POS cell 2, with one inner face between them, in a domain of
 // 1 x 1 x 1 (the periods).
@@ -224,8 +234,8 @@ TEST(UskValueOnBSFace, LinearFieldAlongTheFace) {
   F8.hi = G.hi = 1;
   F8.cols = G.cols = 2;
   G.lead = 3;
-  F8.v = {0, phi(g.cells(1).Centre)};
-  G.v = {0, 0, 0, grad[0], grad[1], grad[2]};
+  F8.v = values<double>({0, phi(g.cells(1).Centre)});
+  G.v = values<double>({0, 0, 0, grad[0], grad[1], grad[2]});
   const UskVec3 offset = uskBSFaceProjPoint(g, 1);
   expectVec(offset, {0.2f, 0.0f, 0.1f}, "offset");
   UskBSValueKit k{&g, &F8, &G, true};
@@ -245,13 +255,13 @@ TEST(UskCellStrainRate, RotationAndShear) {
   G.lead = 3;
   G.cols = 3;
   // columns 1, 2, 3: UGX, UGY, UGZ; the rotation u = -w y, v = w x
-  G.v = {0, -4, 0, 4, 0, 0, 0, 0, 0};
+  G.v = values<double>({0, -4, 0, 4, 0, 0, 0, 0, 0});
   UskMat3 S{};
   uskCellStrainRate({&G, {1, 2, 3}}, 1, S);
   for (const auto& row : S)
     for (const double x : row) EXPECT_EQ(x, 0.0);
   // the shear u = 6 y with no UGY variable: du/dy 6, the row of v zero
-  G.v = {0, 6, 0, 9, 9, 9, 0, 0, 0};
+  G.v = values<double>({0, 6, 0, 9, 9, 9, 0, 0, 0});
   uskCellStrainRate({&G, {1, 0, 3}}, 1, S);
   EXPECT_EQ(S[0][1], 3.0);
   EXPECT_EQ(S[1][0], 3.0);
@@ -270,8 +280,8 @@ TEST(UskFaceValueInterp, Cases) {
   rho.hi = F8.hi = 2;
   frac.hi = 1;
   F8.cols = 1;
-  rho.v = {10, 20};
-  F8.v = {0.2, 0.8};
+  rho.v = values<float>({10, 20});
+  F8.v = values<double>({0.2, 0.8});
   const float lin = 0.25f * 10 + 0.75f * 20;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const struct {
@@ -296,7 +306,7 @@ TEST(UskFaceValueInterp, Cases) {
        (0.25f * 0.2f + 0.75f * 0.8f) * 1000 + (1 - (0.25f * 0.2f + 0.75f * 0.8f))},
   };
   for (const auto& c : cases) {
-    frac.v = {c.fraction};
+    frac.v = values<float>({c.fraction});
     UskFaceDensKit k;
     k.g = &g;
     k.RhoG = &rho;
