@@ -77,8 +77,8 @@ struct MassFluxKit {
   int axis = 0;  // 0 X, 1 Y, 2 Z
   i32 N = 1;     // CVs of the axis, boundary CVs included
   Idx stride = 1;
-  double* u = nullptr;     // the velocity component (its copy at index N set on a wrap face)
-  float* mflow = nullptr;  // MFlowX/Y/Z
+  double* u = nullptr;      // the velocity component (its copy at index N set on a wrap face)
+  double* mflow = nullptr;  // MFlowX/Y/Z
   const float* area = nullptr;
   const float* rho = nullptr;
   const float* porous = nullptr;  // null: not allocated, every face open
@@ -121,9 +121,8 @@ void stkGMassFlux(HcContext& c, Face&& face) {
   }
   if (!c.run.IsParallel) return;
   for (int d = 0; d < 3; ++d) {
-    cf::Array3<float>& m = c.stkWork.dir[static_cast<std::size_t>(d)].MFlow;
-    if (c.stk.N(d) > 1 && iu[d] != 0 && !m.empty())
-      stkReal4Exchange(c.split, stkiter::view(m), false);
+    cf::Array3<double>& m = c.stkWork.dir[static_cast<std::size_t>(d)].MFlow;
+    if (c.stk.N(d) > 1 && iu[d] != 0 && !m.empty()) stkReal8Exchange(c.split, stkView(m), false);
   }
 }
 

@@ -213,7 +213,7 @@ void stkHeatCapFace(const StkHeatCapFaceKit& k, const CvPos& q, int status) {
     k.D2[f.pu] = 0.0;
     return;
   }
-  const float d = k.mflow[f.pu] * stkFaceCpEff(k.cp, q, f.pl);
+  const float d = static_cast<float>(k.mflow[f.pu] * stkFaceCpEff(k.cp, q, f.pl));
   k.D2[f.pu] = d;
   if (status == 2) k.D2[f.pn] = d;
 }

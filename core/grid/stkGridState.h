@@ -97,7 +97,8 @@ struct StkTable4R4 {
 
 // Per direction X, Y, Z (index 0, 1, 2).
 struct StkDirArrays {
-  cf::Array3<float> GamS, MFlow, ContRes;
+  cf::Array3<float> GamS, ContRes;
+  cf::Array3<double> MFlow;
   cf::Array3<double> ApUG, H_VEC, Corr_UG;
   StkTable4R4 CoFlux;
   // Neighbour coefficients of the three velocity components along this direction (PISO):
