@@ -1,9 +1,10 @@
-// The lid-driven cavity at Re 100 on 128 x 128 uniform CVs (the example case: SIMPLE, QUICK,
-// PF by KIVA), compiled by casebuild and solved by hydrocore until Eps 1e-6 holds for UGX, UGY
-// and PF. Prints the sweeps, the wall time of hydrocore alone from launch to exit (median of 3
-// runs; no VTK or intermediate saves), its peak resident memory, and the largest difference of
-// the centre-line velocities from Ghia et al. over the lid speed, beside the figures of the
-// reference finite-volume SIMPLE solver on the same grid. Goal: at most 0.7 x its wall time.
+// The lid-driven cavity at Re 100 on 128 x 128 uniform CVs (the example case with its settings:
+// SIMPLE relaxed 0.9 / 0.1, QUICK, PF by KIVA with MaxIter 10, CorrEpsStopLES 0.01), compiled by
+// casebuild and solved by hydrocore until Eps 1e-6 holds for UGX, UGY and PF. Prints the
+// sweeps, the wall time of hydrocore alone from launch to exit (median of 3 runs; no VTK or
+// intermediate saves), its peak resident memory, and the largest difference of the centre-line
+// velocities from Ghia et al. over the lid speed, beside the figures of the reference
+// finite-volume SIMPLE solver on the same grid. Goal: at most 0.7 x its wall time.
 //
 // The velocities come from the final results file. On several processes the case also runs
 // once serially and the two fields are compared. One more serial run of the case in this
