@@ -1,9 +1,11 @@
-// The lid-driven cavity at Re 100 on 128 x 128 uniform CVs (the example case: SIMPLE, QUICK,
-// PF by KIVA), compiled by casebuild and solved by hydrocore until Eps 1e-6 holds for UGX, UGY
-// and PF. Prints the sweeps, the wall time of hydrocore alone from launch to exit (median of 3
-// runs; no VTK or intermediate saves), its peak resident memory, and the largest difference of
-// the centre-line velocities from Ghia et al. over the lid speed, beside the figures of the
-// reference finite-volume SIMPLE solver on the same grid. Goal: at most 0.7 x its wall time.
+// The lid-driven cavity at Re 100 on 128 x 128 uniform CVs (the example case with its settings:
+// SIMPLE relaxed 0.9 / 0.1, QUICK, CorrEpsStopLES 0.01; PF by P.CGS with MaxIter 5 serially, by
+// KIVA with MaxIter 10 on several processes), compiled by casebuild and solved by hydrocore until
+// Eps 1e-6 holds for UGX, UGY and PF. Prints the sweeps, the wall time of hydrocore alone from
+// launch to exit (median of 3 runs; no VTK or intermediate saves), its peak resident memory, and
+// the largest difference of the centre-line velocities from Ghia et al. over the lid speed, beside
+// the figures of the reference finite-volume SIMPLE solver on the same grid. Goal: at most 0.7 x
+// its wall time.
 //
 // The velocities come from the final results file. On several processes the case also runs
 // once serially and the two fields are compared. One more serial run of the case in this
@@ -11,8 +13,10 @@
 //
 // Usage: cavity_bench [-n N] [-ranks R] [-pf SOLVER] [-runs K]
 //   -n      CVs a side (128); -ranks: hydrocore under mpirun on R processes (0: serially);
-//   -pf     LESSolver of PF (KIVA), or the hypre method PFMG or SMG (2 or more processes;
-//           the serial runs then take KIVA); -runs: timed runs (3).
+//   -pf     LESSolver of PF, or the hypre method PFMG or SMG (2 or more processes; the serial
+//           runs then take KIVA). By default the fastest: P.CGS serially, KIVA on several
+//           processes (P.CGS is serial only). P.CGS makes two products per iteration and takes
+//           MaxIter 5 for the example's 10; -runs: timed runs (3).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -61,7 +65,7 @@ namespace fs = std::filesystem;
 
 struct Options {
   int n = 128, ranks = 0, runs = 3;
-  std::string pf = "KIVA";
+  std::string pf;  // empty: P.CGS serially, KIVA on several processes
 };
 
 std::string readText(const fs::path& p) {
@@ -260,6 +264,7 @@ bool compileCase(const fs::path& dir, int n, const std::string& pf) {
   setLine(k, "LESSolver(\"PF\") = ",
           "LESSolver(\"PF\") = \"" + std::string(hypre(pf) ? "HYPRE" : pf) + "\"",
           "[PHI Variables]");
+  if (pf == "P.CGS") setLine(k, "MaxIter(\"PF\") = ", "MaxIter(\"PF\") = 5", "[PHI Variables]");
   if (hypre(pf))
     setLine(k, "C(\"HYPRE.PF.Solver\") = ", "C(\"HYPRE.PF.Solver\") = \"" + pf + "\"",
             "[Special Data]");
@@ -293,6 +298,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (o.pf.empty()) o.pf = o.ranks > 0 ? "KIVA" : "P.CGS";
   ::setenv("KVOR7QT", KV_STAGE "/", 1);
   ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
   ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);

@@ -51,7 +51,7 @@ struct Setup {
     double v = 0;
     for (double& p : c.fields.F8) p = std::sin(v += 0.001);
     c.views.F8 = c.fields.F8.view();
-    std::fill(c.stkWork.dir[0].MFlow.span().begin(), c.stkWork.dir[0].MFlow.span().end(), 0.002f);
+    std::fill(c.stkWork.dir[0].MFlow.span().begin(), c.stkWork.dir[0].MFlow.span().end(), 0.002);
 
     hc::AcCase& k = c.cas;
     k.PhiINFO.e.assign(1, {});
@@ -104,9 +104,9 @@ void handLoop(Setup& b) {
   const float* por = c.marr.s.Porous.span().data();
   const float* area[3] = {s.areaw.span().data(), s.areas.span().data(), s.areal.span().data()};
   const float* width[3] = {s.g.dx.span().data(), s.g.dy.span().data(), s.g.dz.span().data()};
-  const float* mflow[3] = {c.stkWork.dir[0].MFlow.span().data(),
-                           c.stkWork.dir[1].MFlow.span().data(),
-                           c.stkWork.dir[2].MFlow.span().data()};
+  const double* mflow[3] = {c.stkWork.dir[0].MFlow.span().data(),
+                            c.stkWork.dir[1].MFlow.span().data(),
+                            c.stkWork.dir[2].MFlow.span().data()};
   const double* phi = c.fields.F8.data();
   const std::int32_t* map = s.mapcv.span().data();
   const std::ptrdiff_t stride[3] = {1, s.HeldSY, s.HeldSZ};

@@ -11,7 +11,9 @@
 // ("ilutshare") and the iterations ("runshare"). Goal: KIVA_ILU takes at most the time of KIVA.
 //
 // KIVAIteration and ResidualSweep: one KIVA iteration (diagonal scaling, serial) on the same
-// system over 128^3 calculated CVs, against one residual sweep of stkCalcResidual on it. An
+// system over 128^3 calculated CVs (and, for the iteration, over 128^2, 256^2 and 512^2 CVs of
+// a 2-D block), against one residual sweep of stkCalcResidual on it; "nsPerCV" is the
+// iteration time per calculated CV. An
 // iteration is timed as the difference of a solve of kIters iterations and one of none (the
 // set-up before the loop cancels), divided by kIters; the sweep is timed in the same loop, and
 // "ratio" is the iteration time over the sweep time. Goal: ratio at most 3.
@@ -219,8 +221,8 @@ double sweepSeconds(const Block& b) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_KIVAIteration(benchmark::State& state) {
-  Block b(k128);
+void BM_KIVAIteration(benchmark::State& state, std::array<i32, 3> calc) {
+  Block b(calc);
   FixedRun run(b);
   double iterTotal = 0, sweepTotal = 0;
   for (auto _ : state) {
@@ -232,6 +234,8 @@ void BM_KIVAIteration(benchmark::State& state) {
     state.SetIterationTime(iter);
   }
   state.counters["ratio"] = iterTotal / sweepTotal;
+  state.counters["nsPerCV"] = 1e9 * iterTotal / static_cast<double>(state.iterations()) /
+                              (static_cast<double>(calc[0]) * calc[1] * calc[2]);
 }
 
 void BM_ResidualSweep(benchmark::State& state) {
@@ -239,7 +243,16 @@ void BM_ResidualSweep(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(sweepSeconds(b));
 }
 
-BENCHMARK(BM_KIVAIteration)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(BM_KIVAIteration, 3D_128, k128)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(BM_KIVAIteration, 2D_128, (std::array<i32, 3>{128, 128, 1}))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_KIVAIteration, 2D_256, (std::array<i32, 3>{256, 256, 1}))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_KIVAIteration, 2D_512, (std::array<i32, 3>{512, 512, 1}))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_ResidualSweep)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 constexpr std::array<i32, 3> k2D{256, 256, 1};

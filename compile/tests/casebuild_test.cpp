@@ -727,7 +727,7 @@ TEST(CasebuildOutputs, CavityExampleCompilesToTheEnd) {
                    "PROPVALUE,2,0", "CONST,0,1.000000E-06"}));
   const Lines phi = cbtest::section(kid, "[PHI VARIABLES]");
   for (const char* l :
-       {"NAME,1,\"PF\"", "TYPEDIFF,1,1", "NAMDIFFX,1,\"*\"", "LCONV,1,F", "MAXITER,1,20",
+       {"NAME,1,\"PF\"", "TYPEDIFF,1,1", "NAMDIFFX,1,\"*\"", "LCONV,1,F", "MAXITER,1,10",
         "RELAX,1,0.100000", "EPS,1,1.000000E-06", "NAME,2,\"UGX\"", "PPOINT,2,1",
         "NAMDIFFX,2,\"Visc\"", "WALLFIXNULL,2,T", "RELAX,3,0.900000", "PPOINT,3,2"})
     EXPECT_NE(std::find(phi.begin(), phi.end(), l), phi.end()) << l;

@@ -565,8 +565,8 @@ void stkBCOuterValueCB(HcContext& c, const StkBCKit& k, const BcPos& q, std::int
   if (b.MassBC != 0) {
     const int a = directionAxis(dix, diy);
     const bool high = dix + diy + diz > 0;
-    const float* mflow = raw(c.stkWork.dir[static_cast<std::size_t>(a)].MFlow);
-    const double flow = mflow != nullptr ? double{mflow[faceAt(c.stk, at, dix, diy, diz)]} : 0.0;
+    const double* mflow = raw(c.stkWork.dir[static_cast<std::size_t>(a)].MFlow);
+    const double flow = mflow != nullptr ? mflow[faceAt(c.stk, at, dix, diy, diz)] : 0.0;
     const double inflow = high ? -flow : flow;
     if (inflow >= 1e-30) {
       const double area = stkbc::faceArea(c.stk, at, sideIndex(dix, diy, diz)) *

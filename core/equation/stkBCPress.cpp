@@ -156,12 +156,12 @@ void stkBCPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& q, double A,
   (c.model.IsGALA ? c.res.RefVolBal : c.res.RefMassBal) += std::abs(I / J);
   // The face mass flow, positive into the domain through a low face.
   const int a = dix != 0 ? 0 : diy != 0 ? 1 : 2;
-  cf::Array3<float>& flow = c.stkWork.dir[static_cast<std::size_t>(a)].MFlow;
+  cf::Array3<double>& flow = c.stkWork.dir[static_cast<std::size_t>(a)].MFlow;
   if (!flow.span().empty()) {
     const bool high = dix + diy + diz > 0;
     i32 f[3] = {at.ix, at.iy, at.iz};
     if (high) f[a] += 1;
-    flow(f[0], f[1], f[2]) = static_cast<float>(high ? -I : I);
+    flow(f[0], f[1], f[2]) = high ? -I : I;
   }
   if (kind == BC_FIXMASS)
     stkBCSetOuterValue(k, at, 1, 1, 0, dix, diy, diz);

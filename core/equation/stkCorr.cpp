@@ -242,7 +242,7 @@ void massFluxFace(const MassFluxKit& k, const CvPos& q, FaceKind mode) {
   }
   const float fr = k.porous == nullptr ? 1.0f : acFaceFraction(1, k.porous[pa], k.porous[pb]);
   const float A = std::abs(k.area[pa]);
-  const float mf = static_cast<float>(double{fr} * A * t);
+  const double mf = double{fr} * A * t;
   k.mflow[pa] = mf;
   if (mode == FaceKind::Wrap) {
     const Idx pn = wrapHighOf(q, k.N, k.stride);

@@ -77,8 +77,8 @@ struct MassFluxKit {
   Axis axis = Axis::X;
   i32 N = 1;  // CVs of the axis, boundary CVs included
   Idx stride = 1;
-  double* u = nullptr;     // the velocity component (its copy at index N set on a wrap face)
-  float* mflow = nullptr;  // MFlowX/Y/Z
+  double* u = nullptr;      // the velocity component (its copy at index N set on a wrap face)
+  double* mflow = nullptr;  // MFlowX/Y/Z
   const float* area = nullptr;
   const float* rho = nullptr;
   const float* porous = nullptr;  // null: not allocated, every face open
@@ -121,9 +121,9 @@ void stkGMassFlux(HcContext& c, Face&& face) {
   }
   if (!c.run.IsParallel) return;
   for (const Axis d : kAxes) {
-    cf::Array3<float>& m = c.stkWork.dir[ax(d)].MFlow;
+    cf::Array3<double>& m = c.stkWork.dir[ax(d)].MFlow;
     if (c.stk.N(d) > 1 && c.cas.PhiIdx.UG(d) != 0 && !m.empty())
-      stkReal4Exchange(c.split, stkiter::view(m), false);
+      stkReal8Exchange(c.split, m.view(), false);
   }
 }
 

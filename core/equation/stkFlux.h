@@ -73,7 +73,7 @@ struct StkFaceKit {
   const float* gam = nullptr;         // the diffusion coefficient of the axis (null: none)
   const float* porous = nullptr;      // porosity, null when not allocated
   const float* radius = nullptr;      // X centres on a cylindrical grid along Y, else null
-  const float* mflow = nullptr;       // MFlowX/Y/Z
+  const double* mflow = nullptr;      // MFlowX/Y/Z
   float* coflux = nullptr;            // species flux column, null when not a species
   const std::int32_t* map = nullptr;  // flag words
   std::int32_t mask = 6;              // the phase mask

@@ -194,7 +194,7 @@ void stkHeatCapFace(const StkHeatCapFaceKit& k, const CvPos& q, FaceKind status)
     k.D2[f.pu] = 0.0;
     return;
   }
-  const float d = k.mflow[f.pu] * stkFaceCpEff(k.cp, q, f.pl);
+  const float d = static_cast<float>(k.mflow[f.pu] * stkFaceCpEff(k.cp, q, f.pl));
   k.D2[f.pu] = d;
   if (status == FaceKind::Wrap) k.D2[f.pn] = d;
 }

@@ -99,7 +99,7 @@ struct StkHeatCapFaceKit {
   i32 N = 1;
   Idx stride = 1;
   double* D2 = nullptr;
-  const float* mflow = nullptr;  // MFlowX/Y/Z
+  const double* mflow = nullptr;  // MFlowX/Y/Z
   StkCpEffKit cp;
 };
 StkHeatCapFaceKit stkHeatCapFaceKit(const StkGridState& s, StkWorkArrays& w, const StkCpEffKit& cp,

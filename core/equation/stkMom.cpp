@@ -39,7 +39,7 @@ template <int K>
   const Idx stride = ax.stride;
   const i32 N = ax.N;
   const bool cyclic = ax.cyclic, seamHeld = ax.seamHeld, LDif = ax.LDif;
-  const float* mflow = ax.mflow;
+  const double* mflow = ax.mflow;
   const float* area = ax.area;
   const float* width = ax.width;
   const double* grad = ax.grad;
@@ -69,7 +69,7 @@ template <int K>
           k.gam[p] / width[i - 1] * (k.por ? k.por[p] : 1.0f) * 0.5f * (area[p] + area[p + stride]);
       if (K == 1 && k.cyl) Df /= k.radius[q.ix - 1];
     }
-    const double F = conv ? double{0.5f * (mflow[pc] + mflow[pd])} : 0.0;
+    const double F = conv ? 0.5 * (mflow[pc] + mflow[pd]) : 0.0;
     StkMomFaceData fd;
     if (useGrad) {
       fd.gA = grad[pc];
@@ -110,7 +110,7 @@ template <int K, int A>
   const Idx ownStride = own.stride;
   const i32 ownN = own.N;
   const bool ownCyclic = own.cyclic, ownSeamHeld = own.seamHeld;
-  const float* mflow = fa.mflow;
+  const double* mflow = fa.mflow;
   const float* area = fa.area;
   const float* width = fa.width;
   const float* centre = fa.centre;

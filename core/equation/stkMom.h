@@ -86,9 +86,9 @@ struct StkMomAxis {
   bool seamHeld = false;  // indices 2 and N - 1 are both held
   double period = 0;      // the length of a cyclic axis
   bool LDif = false;
-  const float* mflow = nullptr;  // MFlowX/Y/Z, null when not allocated
-  const float* area = nullptr;   // areaw/areas/areal
-  const float* width = nullptr;  // dx/dy/dz
+  const double* mflow = nullptr;  // MFlowX/Y/Z, null when not allocated
+  const float* area = nullptr;    // areaw/areas/areal
+  const float* width = nullptr;   // dx/dy/dz
   const float* centre = nullptr;
   const float* wlow = nullptr;   // cxp/cyp/czp
   const float* whigh = nullptr;  // cxe/cyn/czh

@@ -58,7 +58,7 @@ struct PressKit {
   double *AP = nullptr, *RP = nullptr, *Alow = nullptr, *Ahigh = nullptr, *MassCV = nullptr;
   const double* u = nullptr;  // the velocity component of the axis (null: none, taken as 0)
   const double* d = nullptr;  // ApUGX/Y/Z
-  const float* mflow = nullptr;
+  const double* mflow = nullptr;
   const float* area = nullptr;
   const float* rho = nullptr;
   const float* porous = nullptr;  // null: not allocated, every face open

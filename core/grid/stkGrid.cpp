@@ -533,7 +533,7 @@ void stkInitWorkArrays(HcContext& c, const StkGridState& s, StkWorkArrays& w, St
     r8(std::string(kNbHigh[d]) + "S", stkHighCoef(w.S, axisOf(d)), on);
     r8(std::string(kNbLow[d]) + "S", stkLowCoef(w.S, axisOf(d)), on);
     r4("GamS" + X, a.GamS, on && n.NoSMat > 0);
-    r4("MFlow" + X, a.MFlow, on && n.NoFMat > 0);
+    r8("MFlow" + X, a.MFlow, on && n.NoFMat > 0);
     r8("ApUG" + X, a.ApUG, on);
     if (on) {
       stkHighCoef(L, axisOf(d)) = viewof(stkHighCoef(w.G, axisOf(d)));
@@ -578,7 +578,7 @@ void stkFreeWorkArrays(StkWorkArrays& w, StkLES& L) {
     stkFreeArrayR8(w.reg, std::string(kNbHigh[d]) + "S", stkHighCoef(w.S, axisOf(d)));
     stkFreeArrayR8(w.reg, std::string(kNbLow[d]) + "S", stkLowCoef(w.S, axisOf(d)));
     stkFreeArrayR4(w.reg, "GamS" + X, a.GamS);
-    stkFreeArrayR4(w.reg, "MFlow" + X, a.MFlow);
+    stkFreeArrayR8(w.reg, "MFlow" + X, a.MFlow);
     stkFreeArray(w.reg, "CoFlux" + X, a.CoFlux);
     stkFreeArrayR8(w.reg, "H_VEC" + X, a.H_VEC);
     stkFreeArrayR8(w.reg, "Corr_UG" + X, a.Corr_UG);

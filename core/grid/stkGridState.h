@@ -137,7 +137,8 @@ StkTable4<T> stkTable4(const std::array<std::int32_t, 3>& lo, const std::array<s
 
 // Per direction X, Y, Z (index 0, 1, 2).
 struct StkDirArrays {
-  cf::Array3<float> GamS, MFlow, ContRes;
+  cf::Array3<float> GamS, ContRes;
+  cf::Array3<double> MFlow;
   cf::Array3<double> ApUG, H_VEC, Corr_UG;
   StkTable4R4 CoFlux;
   // Neighbour coefficients of the three velocity components along this direction (PISO):

@@ -25,13 +25,15 @@ using namespace runtest;
 
 // What a sweep starts from: the face mass fluxes of X and Y, the fields and the pressure level.
 struct SweepState {
-  std::vector<float> MFlowX, MFlowY;
+  std::vector<double> MFlowX, MFlowY;
   std::vector<double> F8;
   float P0 = 0;
 };
 
 SweepState stateOf(hc::HcContext& c) {
-  const auto copy = [](std::span<const float> s) { return std::vector<float>(s.begin(), s.end()); };
+  const auto copy = [](std::span<const double> s) {
+    return std::vector<double>(s.begin(), s.end());
+  };
   SweepState s;
   s.MFlowX = copy(c.stkWork.dir[0].MFlow.span());
   s.MFlowY = copy(c.stkWork.dir[1].MFlow.span());

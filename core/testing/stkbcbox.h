@@ -72,7 +72,7 @@ struct BCBox {
     c.views.F8 = c.fields.F8.view();
     for (std::size_t d = 0; d < 3; ++d) {
       hc::StkDirArrays& a = c.stkWork.dir[d];
-      if (a.MFlow.span().empty()) a.MFlow = cf::Array3<float>(c.les.IDF, c.les.IDL, 0.0f);
+      if (a.MFlow.span().empty()) a.MFlow = cf::Array3<double>(c.les.IDF, c.les.IDL, 0.0);
       if (a.ApUG.span().empty()) a.ApUG = cf::Array3<double>(c.les.IDF, c.les.IDL, 0.0);
     }
   }

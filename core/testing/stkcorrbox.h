@@ -40,7 +40,7 @@ struct CorrBlock : Block {
     for (hc::StkDirArrays& d : c.stkWork.dir) {
       d.ApUG = cf::Array3<double>(lo, hi, 0.0);
       d.Corr_UG = cf::Array3<double>(lo, hi, -5.0);
-      d.MFlow = cf::Array3<float>(lo, hi, 0.0f);
+      d.MFlow = cf::Array3<double>(lo, hi, 0.0);
     }
   }
   hc::TPhiInfo& phi(std::int32_t i) { return c.cas.PhiINFO(i); }

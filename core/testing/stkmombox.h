@@ -57,7 +57,7 @@ struct MomBox : asmtest::AsmBox {
   void flux(int axis, F f) {
     stkitertest::fillHeld(
         c.stkWork.dir[static_cast<std::size_t>(axis - 1)].MFlow, c.stk,
-        [&](i32 ix, i32 iy, i32 iz) { return static_cast<float>(f(ix, iy, iz)); });
+        [&](i32 ix, i32 iy, i32 iz) { return static_cast<double>(f(ix, iy, iz)); });
   }
 };
 

@@ -34,7 +34,7 @@ Used(PF, UGX, UGY)
 Relax("PF") = 0.1
 Relax("UGX") = 0.9
 Relax("UGY") = 0.9
-MaxIter("PF") = 20
+MaxIter("PF") = 10
 MaxIter("UGX") = 5
 MaxIter("UGY") = 5
 [Solver]

@@ -33,7 +33,7 @@ Relax("UGY") = 0.9
 Init("UGX") = 0
 Init("UGY") = 0
 ! a few linear iterations per sweep are enough: the sweeps converge the coupled equations
-MaxIter("PF") = 20
+MaxIter("PF") = 10
 MaxIter("UGX") = 5
 MaxIter("UGY") = 5
 [Solver]

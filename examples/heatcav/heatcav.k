@@ -16,15 +16,21 @@ WayOfSolve = 2
 TypeMesh = 1
 IsSteady = T
 [Special Data]
+! each linear solve reduces its residual to 0.01 of the sweep tolerance
+R("CorrEpsStopLES") = 0.01
 [PHI Variables]
 Used(PF, UGX, UGY, TG)
-Relax("PF") = 0.3
-Relax("UGX") = 0.7
-Relax("UGY") = 0.7
+! SIMPLE with the pressure relaxed by 1 minus the velocity relaxation
+Relax("PF") = 0.1
+Relax("UGX") = 0.9
+Relax("UGY") = 0.9
 Init("UGX") = 0
 Init("UGY") = 0
 Init("TG") = 20
-MaxIter("PF") = 50
+! a few linear iterations per sweep are enough: the sweeps converge the coupled equations
+MaxIter("PF") = 10
+MaxIter("UGX") = 5
+MaxIter("UGY") = 5
 [Solver]
 MaxSweep = 500
 Eps = 1.0E-6

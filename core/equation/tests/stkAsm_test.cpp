@@ -497,7 +497,7 @@ TEST(StkAddFlux, TraceBlocksOfTheInfoCV) {
   for (i32 iz = 1; iz <= 5; ++iz)
     for (i32 iy = 1; iy <= 5; ++iy)
       for (i32 ix = 1; ix <= 5; ++ix) b.phi(1, ix, iy, iz) = ix + 10.0 * iy + 100.0 * iz;
-  for (float& f : b.c.stkWork.dir[0].MFlow.span()) f = 0.5f;
+  for (double& f : b.c.stkWork.dir[0].MFlow.span()) f = 0.5;
   cf::SpeItems<std::int32_t>& info = b.c.cas.SpeDat.i;
   info.names = {"INFO.IX", "INFO.IY", "INFO.IZ"};
   info.values = {3, 3, 3};
@@ -838,7 +838,7 @@ TEST(StkCopyMFlowFace, CodesOfTheFace) {
   spec.cyclic = {true, false, false};
   AsmBox b(spec, {"T"});
   b.current(1);
-  cf::Array3<float>& M = b.c.stkWork.dir[0].MFlow;
+  cf::Array3<double>& M = b.c.stkWork.dir[0].MFlow;
   cf::Array3<double>& D = b.c.stkWork.Dwork2;
   for (i32 ix = 1; ix <= 6; ++ix) {
     M(ix, 1, 1) = 1.5f * ix;

@@ -168,7 +168,7 @@ TEST(StkAddCOR, PressureCorrectionFormsTheMassFluxes) {
   b.c.marr.s.RhoG = cf::Array3<float>(b.c.les.IDF, b.c.les.IDL, 2.0f);
   fillHeld(b.c.les.FCOR, s, [](i32 ix, i32 iy, i32) { return ix * ix + 0.5 * iy; });
   fillHeld(b.c.stkWork.dir[0].ApUG, s, [](i32, i32, i32) { return 0.25; });
-  cf::Array3<float>& mflow = b.c.stkWork.dir[0].MFlow;
+  cf::Array3<double>& mflow = b.c.stkWork.dir[0].MFlow;
   fillHeld(mflow, s, [](i32, i32, i32) { return 7.0f; });
   b.addCOR(2);
   for (i32 iy = 2; iy <= 4; ++iy) {
@@ -215,7 +215,7 @@ struct CorrLine {
     u = vof = mgHeldArray<double>(s);
     StkDirArrays& d = w.dir[0];
     d.ApUG = d.Corr_UG = mgHeldArray<double>(s);
-    d.MFlow = mgHeldArray<float>(s, 9.0f);
+    d.MFlow = mgHeldArray<double>(s, 9.0);
     m.RhoG = mgHeldArray<float>(s, 1.0f);
   }
   static MgStructSpec line(bool cyclic) {
@@ -229,7 +229,7 @@ struct CorrLine {
     return massFluxKit(Axis::X, s, w, m, raw(u), dens);
   }
   CorrVelKit corrKit(bool piso) { return corrVelKit(Axis::X, s, L, w, raw(u), piso); }
-  float mflow(i32 ix) const { return w.dir[0].MFlow(ix, 1, 1); }
+  double mflow(i32 ix) const { return w.dir[0].MFlow(ix, 1, 1); }
 };
 
 // The face mass flux of the face at 4 (unit area, equal widths) by face density: the upwind

@@ -69,7 +69,7 @@ struct FaceLine {
     mgHeldSystem(s, L, sys);
     w.MassCV = mgHeldArray<double>(s);
     w.dir[0].ApUG = mgHeldArray<double>(s);
-    w.dir[0].MFlow = mgHeldArray<float>(s);
+    w.dir[0].MFlow = mgHeldArray<double>(s);
     m.RhoG = mgHeldArray<float>(s, 1.0f);
     m.Porous = mgHeldArray<float>(s, 1.0f);
     m.stAUX = stkTable4<float>(L.IDF, L.IDL, 1);
@@ -185,7 +185,7 @@ TEST(StkPreparePressFVE, StructureCVCutsItsFaces) {
     PressBox b(spec);
     HcContext& c = b.c;
     PressBox::fill(b.dir(0).ApUG, 1.0);
-    PressBox::fill(b.dir(0).MFlow, 2.0f);
+    PressBox::fill(b.dir(0).MFlow, 2.0);
     stkPrepareFVE(c);
     const StkLES& L = c.les;
     EXPECT_EQ(L.Aw(4, 1, 1), 0.0);
