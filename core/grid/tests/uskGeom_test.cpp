@@ -433,7 +433,7 @@ TEST(UskGetCellNodes, SerialAndParallelLists) {
   UskTable<std::int32_t> map;
   map.lo = 1;
   map.hi = 2;
-  map.v = {2, 5};
+  map.v = values<std::int32_t>({2, 5});
   EXPECT_EQ(uskCurVOFMapBit1(map, 1), 1);
   EXPECT_EQ(uskCurVOFMapBit1(map, 2), 0);
 }
