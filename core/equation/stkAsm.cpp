@@ -92,7 +92,7 @@ struct ResidualScan {
 // Calls f(ix, iy, iz, p) for every CV of the variable's range, iz outermost, p its position in
 // the arrays over the held CVs.
 template <class F>
-void forSolveRange(const StkGridState& s, const StkLES& L, F&& f) {
+void forSolveRange(const StkGridState& s, const StkSystem& L, F&& f) {
   for (i32 iz = L.SolveF[2]; iz <= L.SolveL[2]; ++iz)
     for (i32 iy = L.SolveF[1]; iy <= L.SolveL[1]; ++iy) {
       const Idx row = s.held(0, iy, iz);
@@ -129,29 +129,20 @@ StkTimeKit timeKitOf(HcContext& c) {
   set.Cp = c.solver.AmB;
   c.cas.PhiIdx.isVelocity(iphi, set.axis);
   AcFields& f = c.fields;
-  return stkTimeKit(c.stk, c.les, c.marr.s, f.F8.view().column(iphi).data,
+  return stkTimeKit(c.stk, stkSystemOf(c.les, c.res), c.marr.s, f.F8.view().column(iphi).data,
                     f.F8OLD.view().column(iphi).data,
                     !f.F8OLD_2.empty() ? f.F8OLD_2.view().column(iphi).data : nullptr, set);
 }
 
 // The time term of the velocity component of the kit's axis in every flow CV.
 void velocityTimeTerm(HcContext& c) {
-  const StkTimeKit k = timeKitOf(c);
-  const StkStagSplit split(c.stk, k.axis);
-  double term = c.res.CurRefTotRes;
-  forCalcCVs(c.stk, [&](i32 ix, i32 iy, i32 iz, Idx p) {
-    stkVelocityTimeCV(k, split, CvPos{ix, iy, iz, p}, term);
-  });
-  c.res.CurRefTotRes = term;
+  stkVelocityTimeTerm(c.stk, timeKitOf(c), stkSystemOf(c.les, c.res));
 }
 
 // The time term of any other variable with LTrans, by PhaseMode.
 void scalarTimeTerm(HcContext& c) {
   if (c.stkAsm.PhaseMode == 2) fillStructDensity(c);
-  const StkTimeKit k = timeKitOf(c);
-  double term = c.res.CurRefTotRes;
-  forCalcCVs(c.stk, [&](i32, i32, i32, Idx p) { stkScalarTimeCV(k, p, term); });
-  c.res.CurRefTotRes = term;
+  stkTimeTerm(c.stk, timeKitOf(c), stkSystemOf(c.les, c.res));
 }
 
 // The CV of the pinned pressure reference, when this process holds it.
@@ -163,12 +154,6 @@ bool holdsPin(const StkLES& L, const cf::KidSolver& k) {
   return true;
 }
 
-// The relaxation of a CV's diagonal: a false time step u/|Relax| or the division by Relax.
-double relaxed(double ap, float relax, double u) {
-  if (relax < 0) return ap + u / std::abs(relax);
-  return ap / relax;
-}
-
 }  // namespace
 
 StkPhaseOf stkPhaseOf(std::int32_t Phase) {
@@ -177,18 +162,21 @@ StkPhaseOf stkPhaseOf(std::int32_t Phase) {
   return {kMapFlow | kMapStruct, 0, 3};
 }
 
-void stkPrepareFVE(HcContext& c) {
-  AcSolveSeq& q = c.solve;
-  const TPhiInfo& p = *q.CurPHI;
-  const i32 iphi = q.iCurPHI;
-  const AcPhiIndex& x = c.cas.PhiIdx;
+namespace {
+
+// ---- the steps every family shares --------------------------------------------------------
+
+// Steps 1 to 3: the phase of the variable (mask, PhaseMode, the views of its coefficient set),
+// its solve range, scheme and species column, and the neighbour views zeroed along every axis
+// of more than one CV (with PISO the copies of a velocity component's coefficients too).
+// Returns the system the terms add into.
+StkSystem beginEquation(HcContext& c) {
+  const TPhiInfo& p = *c.solve.CurPHI;
+  const i32 iphi = c.solve.iCurPHI;
   StkAsmState& st = c.stkAsm;
-  StkAsmSteps& k = *st.steps;
   StkGridState& s = c.stk;
   StkLES& L = c.les;
   StkWorkArrays& w = c.stkWork;
-  const bool isPF = isIndex(iphi, x.IPF);
-
   const StkPhaseOf ph = stkPhaseOf(p.Phase);
   c.cur.PhaseMask = ph.mask;
   st.PhaseMode = ph.mode;
@@ -196,17 +184,132 @@ void stkPrepareFVE(HcContext& c) {
   stkLESSetSolveRange(L, c.split, p.Ppoint);
   st.Scheme = p.FVESheme;
   st.SpeciesCol = speciesColumn(c.model, iphi);
-
   Axis vel = Axis::X;
-  const bool isVel = x.isVelocity(iphi, vel);
+  const bool isVel = c.cas.PhiIdx.isVelocity(iphi, vel);
   for (const Axis d : kAxes) {
     if (s.N(d) == 1) continue;
-    zero(d == Axis::X ? L.Aw : d == Axis::Y ? L.As : L.Al);
-    zero(d == Axis::X ? L.Ae : d == Axis::Y ? L.An : L.Ah);
+    zero(stkLowCoef(L, d));
+    zero(stkHighCoef(L, d));
     if (isVel && c.cas.IsPISO)
       for (cf::Array3<double>& a : w.dir[ax(d)].A_UG[ax(vel)]) zero(a);
   }
-  if (isIndex(iphi, x.ITG)) {
+  return stkSystemOf(L, c.res);
+}
+
+// Step 4 for a variable with a coefficient set of its own: AP and RP zeroed; step 5: the term
+// sum restarts.
+void zeroRows(const StkSystem& sys) {
+  zero(sys.Ap);
+  zero(sys.Rp);
+}
+
+// Step 8: the patch sources and the boundary conditions of the variable.
+void conditionsAndSources(HcContext& c) {
+  stkApplySources(c);
+  stkApplyBoundaryConds(c);
+}
+
+// Step 12: the periodic drive of UGZ.
+void periodicDrive(HcContext& c) {
+  if (!isIndex(c.solve.iCurPHI, c.cas.PhiIdx.IUGZ)) return;
+  AcIntSources& src = c.cas.Src;
+  if (src.DEV_MODE == 1) stkCalcDevVel(c, 1);
+  if (src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
+}
+
+// Steps 14 and 16 around the end step 15 (finish): the models' hook, then the INFO dump.
+template <class Finish>
+void endEquation(HcContext& c, Finish&& finish) {
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omFveHook)) m->omFveHook(c);
+  finish();
+  for (AcModelHooks* m : acModelsWith(c, AcHook::stkInfoPrintCell)) m->stkInfoPrintCell(c, 2);
+}
+
+bool unsteady(const HcContext& c) {
+  return !c.cas.Main.isSteady;
+}
+
+// Step 11 of a CV-centred variable: the gradient for the schemes that read it.
+void gradientForScheme(HcContext& c) {
+  if (c.stkAsm.Scheme > 2) stkCalcGradField(c, c.solve.iCurPHI);
+}
+
+std::array<bool, 3> diffusionFlags(const TPhiInfo& p) {
+  return {p.LDifX, p.LDifY, p.LDifZ};
+}
+
+// The pinned pressure reference: with IsStrongZeroPF, a free pressure level and an unsteady
+// run, the CV (IxpfZERO, IypfZERO, IzpfZERO) when this process holds it. Only the pressure
+// equation is pinned: pinning every variable there would freeze velocity and temperature in
+// that CV.
+void pressurePin(HcContext& c, const StkSystem& sys) {
+  bool strong = false;
+  if (!(c.loop.sweep.IsPLevelFree && unsteady(c) &&
+        acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsStrongZeroPF", strong) && strong &&
+        holdsPin(c.les, c.solver.Set)))
+    return;
+  const cf::KidSolver& ks = c.solver.Set;
+  stkPinRow(sys, c.stk.held(ks.IxpfZERO, ks.IypfZERO, ks.IzpfZERO));
+}
+
+}  // namespace
+
+// ---- the families ---------------------------------------------------------------------------
+
+void stkAssemblePressureEq(HcContext& c) {
+  const StkSystem sys = beginEquation(c);
+  zeroRows(sys);
+  c.res.CurRefTotRes = 1e-40;
+  zero(c.stkWork.MassCV);
+  c.res.SumMassBal = 0;
+  c.res.RefMassBal = 0;
+  conditionsAndSources(c);
+  bool& levelFree = c.loop.sweep.IsPLevelFree;
+  if (c.run.IsParallel) {
+    std::int32_t notFree = levelFree ? 0 : 1;
+    mpMAX_I(notFree);
+    levelFree = notFree == 0;
+  }
+  c.stkAsm.steps->stkPreparePressFVE(c);
+  pressurePin(c, sys);
+  endEquation(c, [&] { c.stkAsm.steps->stkPressCoefRes(c); });
+}
+
+void stkAssembleMomentumEq(HcContext& c, Axis axis) {
+  const StkSystem sys = beginEquation(c);
+  zeroRows(sys);
+  c.res.CurRefTotRes = 1e-40;
+  stkCalcDiffCoef(c);
+  conditionsAndSources(c);
+  if (unsteady(c)) stkAddTimeTerm(c);
+  c.stkAsm.steps->stkAssembleMom(c, axis);
+  periodicDrive(c);
+  endEquation(c, [&] { stkCalcCoefRes(c); });
+}
+
+void stkAssembleScalarEq(HcContext& c) {
+  const StkSystem sys = beginEquation(c);
+  zeroRows(sys);
+  c.res.CurRefTotRes = 1e-40;
+  stkCalcDiffCoef(c);
+  conditionsAndSources(c);
+  if (unsteady(c)) stkAddTimeTerm(c);
+  gradientForScheme(c);
+  const std::array<bool, 3> LDif = diffusionFlags(*c.solve.CurPHI);
+  for (const Axis axis : kAxes)
+    if (c.stk.N(axis) != 1) stkAddFacesAxis(c, axis, LDif[ax(axis)]);
+  periodicDrive(c);
+  endEquation(c, [&] { stkCalcCoefRes(c); });
+}
+
+void stkAssembleTemperatureEq(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const bool isTG = isIndex(c.solve.iCurPHI, x.ITG);
+  const TPhiInfo& p = *c.solve.CurPHI;
+  beginEquation(c);
+  // TG zeroes the structure set too, so that TS adds to it in the same sweep.
+  StkWorkArrays& w = c.stkWork;
+  if (isTG) {
     zero(w.G.Ap);
     zero(w.G.Rp);
     zero(w.Coef12G);
@@ -215,82 +318,69 @@ void stkPrepareFVE(HcContext& c) {
       zero(w.S.Rp);
       zero(w.Coef12S);
     }
-  } else if (!(isIndex(iphi, x.ITS) && x.ITG != 0)) {
-    zero(L.Ap);
-    zero(L.Rp);
+  } else if (x.ITG == 0) {
+    zero(c.les.Ap);
+    zero(c.les.Rp);
   }
   c.res.CurRefTotRes = 1e-40;
   stkCalcDiffCoef(c);
-  if (isPF) {
-    zero(w.MassCV);
-    c.res.SumMassBal = 0;
-    c.res.RefMassBal = 0;
-  }
-  stkApplySources(c);
-  stkApplyBoundaryConds(c);
-  bool& levelFree = c.loop.sweep.IsPLevelFree;
-  if (c.run.IsParallel && isPF) {
-    std::int32_t notFree = levelFree ? 0 : 1;
-    mpMAX_I(notFree);
-    levelFree = notFree == 0;
-  }
-  const bool unsteady = !c.cas.Main.isSteady;
-  if (unsteady) stkAddTimeTerm(c);
-
-  if (isPF) {
-    k.stkPreparePressFVE(c);
-  } else if (p.Ppoint >= 1 && p.Ppoint <= 3) {
-    k.stkAssembleMom(c, axisOf(p.Ppoint - 1));
-  } else {
-    if (st.Scheme > 2) stkCalcGradField(c, iphi);
-    const bool isTG = isIndex(iphi, x.ITG);
-    const bool isTS = isIndex(iphi, x.ITS);
-    const bool LDif[3] = {p.LDifX, p.LDifY, p.LDifZ};
-    for (const Axis axis : kAxes) {
-      if (s.N(axis) == 1) continue;
-      const bool dif = LDif[ax(axis)];
-      if (!isTG && !isTS) {
-        stkAddFacesAxis(c, axis, dif);
-        continue;
-      }
-      if (dif) stkAddDiffAxis(c, axis);
-      if (isTG && c.model.ConcCount > 0) {
-        stkFaceTermsTGConc(c, axis);
-        continue;
-      }
-      if (isTG && x.IVOF != 0) {
-        acModelFor(c, AcHook::stkAddConvFluxesTGVOF).stkAddConvFluxesTGVOF(c, axis);
-        continue;
-      }
-      if (p.LConv) {
-        if (isTG) {
-          stkFaceTermsTG(c, axis);
-        } else {
-          stkAddConvAxis(c, axis);
-        }
-      }
-      stkAddFluxAxis(c, axis, dif);
+  conditionsAndSources(c);
+  if (unsteady(c)) stkAddTimeTerm(c);
+  gradientForScheme(c);
+  const std::array<bool, 3> LDif = diffusionFlags(p);
+  for (const Axis axis : kAxes) {
+    if (c.stk.N(axis) == 1) continue;
+    const bool dif = LDif[ax(axis)];
+    if (dif) stkAddDiffAxis(c, axis);
+    if (isTG && c.model.ConcCount > 0) {
+      stkFaceTermsTGConc(c, axis);
+      continue;
     }
+    if (isTG && x.IVOF != 0) {
+      acModelFor(c, AcHook::stkAddConvFluxesTGVOF).stkAddConvFluxesTGVOF(c, axis);
+      continue;
+    }
+    if (p.LConv) {
+      if (isTG) {
+        stkFaceTermsTG(c, axis);
+      } else {
+        stkAddConvAxis(c, axis);
+      }
+    }
+    stkAddFluxAxis(c, axis, dif);
   }
+  endEquation(c, [&] {
+    if (isTG) {
+      stkCoefResTG(c);
+    } else {
+      stkCoefResTS(c);
+    }
+  });
+}
 
-  if (isIndex(iphi, x.IUGZ)) {
-    AcIntSources& src = c.cas.Src;
-    if (src.DEV_MODE == 1) stkCalcDevVel(c, 1);
-    if (src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
+StkEquationFamily stkEquationFamily(const AcPhiIndex& x, i32 iphi, const TPhiInfo& p) {
+  if (isIndex(iphi, x.IPF)) return StkEquationFamily::Pressure;
+  if (p.Ppoint >= 1 && p.Ppoint <= 3) return StkEquationFamily::Momentum;
+  if (isIndex(iphi, x.ITG) || isIndex(iphi, x.ITS)) return StkEquationFamily::Temperature;
+  return StkEquationFamily::Scalar;
+}
+
+void stkPrepareFVE(HcContext& c) {
+  const TPhiInfo& p = *c.solve.CurPHI;
+  switch (stkEquationFamily(c.cas.PhiIdx, c.solve.iCurPHI, p)) {
+    case StkEquationFamily::Pressure:
+      stkAssemblePressureEq(c);
+      return;
+    case StkEquationFamily::Momentum:
+      stkAssembleMomentumEq(c, axisOf(p.Ppoint - 1));
+      return;
+    case StkEquationFamily::Temperature:
+      stkAssembleTemperatureEq(c);
+      return;
+    case StkEquationFamily::Scalar:
+      stkAssembleScalarEq(c);
+      return;
   }
-  // The pinned pressure reference, while PF is assembled only: pinning every variable there
-  // would freeze velocity and temperature in that CV.
-  bool strong = false;
-  if (isPF && levelFree && unsteady &&
-      acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsStrongZeroPF", strong) && strong &&
-      holdsPin(L, c.solver.Set)) {
-    const cf::KidSolver& ks = c.solver.Set;
-    L.Ap(ks.IxpfZERO, ks.IypfZERO, ks.IzpfZERO) = kStkPinAp;
-    L.Rp(ks.IxpfZERO, ks.IypfZERO, ks.IzpfZERO) = 0.0;
-  }
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omFveHook)) m->omFveHook(c);
-  stkCalcCoefRes(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::stkInfoPrintCell)) m->stkInfoPrintCell(c, 2);
 }
 
 void stkCalcCoefRes(HcContext& c) {
@@ -318,7 +408,7 @@ void stkCalcCoefRes(HcContext& c) {
   }
 
   const StkGridState& s = c.stk;
-  StkLES& L = c.les;
+  const StkSystem L = stkSystemOf(c.les, c.res);
   AcStkModelArrays& m = c.marr.s;
   const float relax = p.Relax;
   const i32 mode = st.PhaseMode;
@@ -335,8 +425,7 @@ void stkCalcCoefRes(HcContext& c) {
     double& ap = L.Ap.data[at];
     double& rp = L.Rp.data[at];
     if ((map[at] & c.cur.PhaseMask) == 0) {
-      ap = kStkOutsideAp;
-      rp = 0.0;
+      stkFixRow(L, at);
     } else {
       if (ap <= kStkFixedApFVE) {
         if (massCV != nullptr && massCV[at] < 0) ap -= massCV[at];
@@ -346,7 +435,7 @@ void stkCalcCoefRes(HcContext& c) {
       double u = vol[at];
       if (relax < 0 && mode == 1) u *= double{m.RhoG.span()[at]} * m.Porous.span()[at];
       if (relax < 0 && mode == 2) u = double{aux[at]} * vol[at] * (1.0 - m.Porous.span()[at]);
-      ap = relaxed(ap, relax, u);
+      ap = stkRelaxAp(ap, relax, u);
     }
     if (!nanSeen && std::isnan(rp)) {
       nanSeen = true;
@@ -384,7 +473,7 @@ void stkAddTimeTerm(HcContext& c) {
 
 // ---- the time term's kit and kernels ----------------------------------------------------------
 
-StkTimeKit stkTimeKit(const StkGridState& s, const StkLES& L, AcStkModelArrays& m,
+StkTimeKit stkTimeKit(const StkGridState& s, const StkSystem& L, AcStkModelArrays& m,
                       const double* phi, const double* old, const double* old2,
                       const StkTimeSettings& set) {
   StkTimeKit k;
@@ -440,6 +529,21 @@ inline void stagSplit(const StkTimeKit& k, const StkStagSplit& split, const CvPo
 }
 
 }  // namespace
+
+void stkTimeTerm(const StkGridState& s, const StkTimeKit& k, const StkSystem& sys) {
+  double term = sys.res->CurRefTotRes;
+  forCalcCVs(s, [&](i32, i32, i32, Idx p) { stkScalarTimeCV(k, p, term); });
+  sys.res->CurRefTotRes = term;
+}
+
+void stkVelocityTimeTerm(const StkGridState& s, const StkTimeKit& k, const StkSystem& sys) {
+  const StkStagSplit split(s, k.axis);
+  double term = sys.res->CurRefTotRes;
+  forCalcCVs(s, [&](i32 ix, i32 iy, i32 iz, Idx p) {
+    stkVelocityTimeCV(k, split, CvPos{ix, iy, iz, p}, term);
+  });
+  sys.res->CurRefTotRes = term;
+}
 
 void stkScalarTimeCV(const StkTimeKit& k, Idx p, double& term) {
   const i32 mode = k.PhaseMode;
@@ -524,7 +628,7 @@ namespace {
 template <class U, class Free>
 void coefResTemp(HcContext& c, i32 other, i32 tieMask, U&& u, Free&& free) {
   const StkGridState& s = c.stk;
-  StkLES& L = c.les;
+  const StkSystem L = stkSystemOf(c.les, c.res);
   const TPhiInfo& p = *c.solve.CurPHI;
   const float relax = p.Relax;
   ResidualScan scan(c.res);
@@ -536,14 +640,12 @@ void coefResTemp(HcContext& c, i32 other, i32 tieMask, U&& u, Free&& free) {
     double& ap = L.Ap.data[at];
     double& rp = L.Rp.data[at];
     if ((map[at] & kMapEmpty) != 0) {
-      ap = kStkOutsideAp;
-      rp = 0.0;
+      stkFixRow(L, at);
     } else if (tie && (map[at] & (kMapFlow | kMapStruct)) == tieMask) {
-      ap = kStkOutsideAp;
-      rp = (phiOther[at] - phi[at]) * kStkOutsideAp;
+      stkTieRow(L, at, phiOther[at], phi[at]);
     } else if (free(ap)) {
       scan.add(phi[at], rp, true, ix, iy, iz);
-      ap = relaxed(ap, relax, relax < 0 ? u(at) : 0.0);
+      ap = stkRelaxAp(ap, relax, relax < 0 ? u(at) : 0.0);
     }
   });
   scan.store();

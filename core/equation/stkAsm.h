@@ -22,6 +22,7 @@
 #include "core/equation/stkAsmState.h"
 #include "core/equation/stkHeat.h"
 #include "core/equation/stkMom.h"
+#include "core/equation/stkSystem.h"
 #include "core/grid/stkAccess.h"
 
 namespace hc {
@@ -29,18 +30,41 @@ namespace hc {
 struct HcContext;
 struct StkStagSplit;
 
-// A diagonal above this marks a fixed CV (the single-precision 5e19 widened).
-inline constexpr double kStkFixedApFVE = 5.000000100204387e19;
-
-// The diagonal of a CV outside the phase, or pinned by a model.
-inline constexpr double kStkOutsideAp = 1e40;
-
-// The diagonal of the pinned pressure reference CV (the single-precision 1e20 widened).
-inline constexpr double kStkPinAp = 1.0000000200408773e20;
-
 // ---- the assembly -----------------------------------------------------------------------------
 
+// The equation families of the structured grid, each with one assembler.
+enum class StkEquationFamily {
+  Pressure,     // the pressure correction PF
+  Momentum,     // a staggered velocity component (Ppoint 1, 2 or 3)
+  Temperature,  // TG and its structure counterpart TS
+  Scalar,       // every other CV-centred variable
+};
+
+StkEquationFamily stkEquationFamily(const AcPhiIndex& x, i32 iphi, const TPhiInfo& p);
+
+// The assembly of the current variable: its family's assembler.
 void stkPrepareFVE(HcContext& c);
+
+// The assemblers. Each begins the equation (phase, solve range, scheme, the zeroed views and
+// term sum), then adds its terms in this order: diffusion coefficients, patch sources and
+// boundary conditions, the time term of an unsteady run, the face terms, what follows them
+// (the periodic drive of UGZ, the pressure pin), the models' hook, the end step.
+//
+// PF: no diffusion coefficient or time term; MassCV and the balances zeroed, the free
+// pressure level reduced over the processes, the faces and mass change of stkPreparePressFVE,
+// the pin, stkPressCoefRes.
+void stkAssemblePressureEq(HcContext& c);
+// A velocity component along axis: the viscosity, the staggered time term, the faces of
+// stkAssembleMom, the drive.
+void stkAssembleMomentumEq(HcContext& c, Axis axis);
+// A CV-centred variable: the gradient for the schemes above 2, the face term of every axis
+// (conductances, mass fluxes and coefficients in one loop), the drive of a UGZ held as a cell
+// value.
+void stkAssembleScalarEq(HcContext& c);
+// TG (which zeroes the structure set too) or TS: their time terms, the conductances of each
+// axis, TG's convection by its models (species, free surface, heat capacity flux), the face
+// coefficients, their end steps.
+void stkAssembleTemperatureEq(HcContext& c);
 
 void stkCalcCoefRes(HcContext& c);
 
@@ -103,11 +127,17 @@ struct StkTimeKit {
   Idx stride = 1;  // step of the held position along the axis
 };
 
-// The kit over grid s, the system views of L and the model arrays of m, for the variable of
+// The kit over grid s, the system L and the model arrays of m, for the variable of
 // values phi, old and old2 (read by the three-level forms alone; null when not kept).
-StkTimeKit stkTimeKit(const StkGridState& s, const StkLES& L, AcStkModelArrays& m,
+StkTimeKit stkTimeKit(const StkGridState& s, const StkSystem& L, AcStkModelArrays& m,
                       const double* phi, const double* old, const double* old2,
                       const StkTimeSettings& set);
+
+// The time term of a variable that is not a velocity over the calculated CVs of s, and of a
+// velocity component over its flow CVs split over the nodes of their faces; the magnitudes
+// added to RP go to the system's term sum.
+void stkTimeTerm(const StkGridState& s, const StkTimeKit& k, const StkSystem& sys);
+void stkVelocityTimeTerm(const StkGridState& s, const StkTimeKit& k, const StkSystem& sys);
 
 // The time term of a variable that is not a velocity at the CV of held position p, nothing at
 // a CV outside the pass's phase: AP += a, RP += a·(target − φ), term += |a·(target − φ)|, with

@@ -8,6 +8,7 @@
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
 #include "core/case/acScheme.h"
+#include "core/equation/acFaceRule.h"
 #include "core/equation/stkAsm.h"
 #include "core/grid/stkAccess.h"
 #include "core/grid/stkIter.h"
@@ -133,49 +134,38 @@ struct FaceTerms {
 // The coefficients of one face with mass flux F and conductance D (0 where the kit's LConv or
 // LDif is off); returns the magnitudes added to the residuals. When the kit has a trace, the
 // trace block is written for a CV of the face that is the INFO trace CV; where() gives the
-// face's high CV, asked for the trace alone. Coefs says whether
-// the scheme is one of coefScheme; Scheme, when not 0, is the kit's scheme known at compile
-// time.
-template <int Coefs = kAsk, std::int32_t Scheme = 0, class Where>
+// face's high CV, asked for the trace alone. Scheme, when not 0, is the kit's scheme known at
+// compile time.
+template <std::int32_t Scheme = 0, class Where>
 [[gnu::always_inline]] inline FaceTerms addFlux(const StkFaceKit& k, Where&& where,
                                                 const FacePair& f, double F, double D) {
   const std::int32_t scheme = Scheme != 0 ? Scheme : k.scheme;
   const double phia = k.phi[f.pa], phib = k.phi[f.pb];
-  double impA, impB, ea, eb, fx = 0.0, g = 0.0;
-  if (taken<Coefs>(coefScheme(k))) {
-    const SchemeCoefs s = acSchemeCoefs(scheme, F, D);
-    ea = s.aP;
-    eb = s.aN;
-    impA = k.IsUPCoefFVE ? s.uP : s.aP;
-    impB = k.IsUPCoefFVE ? s.uN : s.aN;
-    if (scheme == FVES_SUPERMAK) {
-      const double dxab = centreDistance(k, f);
-      fx = acSchemeExpFlux(F, D, k.grad[f.pb] * dxab, k.grad[f.pa] * dxab, k.whigh[f.ib - 1]);
-    }
-  } else {
-    impA = ea = D + std::max(F, 0.0);
-    impB = eb = impA - F;
-    const bool up = F >= 0.0;
-    const Idx pu = up ? f.pb : f.pa;
-    const double w = up ? k.wlow[f.ib - 1] : k.whigh[f.ib - 1];
-    double r = 0.0;
-    if (!(std::abs(phia - phib) < 1e-10)) {
-      const double dxab = centreDistance(k, f);
-      r = clipto(2.0 * dxab * k.grad[pu] / (phia - phib + 1e-20) - 1.0, -20.0, 20.0);
-    }
-    g = 0.5 * std::abs(F) * acLimiter(k.scheme, k.beta, r, w);
+  // The face data of side A = b and side B = a; the gradients are read by the codes above 2
+  // alone (the kit has none for the others).
+  AcFaceData d;
+  if (scheme > FVES_POWER) {
+    d.dist = centreDistance(k, f);
+    d.gA = k.grad[f.pb];
+    d.gB = k.grad[f.pa];
   }
+  d.delta = phia - phib;
+  d.w = k.whigh[f.ib - 1];
+  d.qPos = k.wlow[f.ib - 1];
+  d.qNeg = k.whigh[f.ib - 1];
+  const AcFaceCoefs r = acFaceRule<AcUpwindA::FromB>(scheme, k.IsUPCoefFVE, k.beta, F, D, d);
+  const double impA = r.aB, impB = r.aA, fx = r.J;
   const double apA = k.AP[f.pa], rpA = k.RP[f.pa];
   const double apB = k.AP[f.pb], rpB = k.RP[f.pb];
 
   k.Alow[f.pa] = impA;
   k.AP[f.pa] = apA + impA;
-  const double Na = (phib - phia) * (ea - g) + fx;
+  const double Na = (phib - phia) * r.rB + fx;
   k.RP[f.pa] = rpA + Na;
   if (k.coflux) k.coflux[f.pa] = static_cast<float>(F * phia + Na);
   k.Ahigh[f.pb] = impB;
   k.AP[f.pb] = apB + impB;
-  const double Nb = (phia - phib) * (eb - g) - fx;
+  const double Nb = (phia - phib) * r.rA - fx;
   k.RP[f.pb] = rpB + Nb;
 
   if (k.trace)
@@ -223,7 +213,7 @@ inline bool zeroesWork(const StkFaceKit& k, const FacePair& f) {
 
 // ---- the kit and the kernels --------------------------------------------------------------------
 
-StkFaceKit stkFaceKit(Axis a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
+StkFaceKit stkFaceKit(Axis a, const StkGridState& s, const StkSystem& L, StkWorkArrays& w,
                       AcStkModelArrays& m, const double* phi, const float* gam,
                       const StkFaceSettings& set) {
   StkFaceKit k;
@@ -337,8 +327,8 @@ StkFaceKit faceKitOf(HcContext& c, Axis axis, bool LDif, const float* gam, const
   set.IsUPCoefFVE = c.fields.IsUPCoefFVE;
   set.beta = c.solver.BetaFVES;
   set.trace = t;
-  return stkFaceKit(axis, c.stk, c.les, c.stkWork, c.marr.s, columnOf(c, c.solve.iCurPHI), gam,
-                    set);
+  return stkFaceKit(axis, c.stk, stkSystemOf(c.les, c.res), c.stkWork, c.marr.s,
+                    columnOf(c, c.solve.iCurPHI), gam, set);
 }
 
 // Arms the INFO trace CV of the current variable; true when one is armed.
@@ -384,7 +374,6 @@ template <int A, std::int32_t Scheme, int Radius, int Porous>
   // across the stores into the arrays.
   const StkFaceKit k = kit;
   if (s.N(A) == 1) return term;
-  constexpr int Coefs = Scheme == 0 ? kNo : kYes;
   const bool LDif = k.LDif, conv = k.LConv;
   const auto blocked = [&](const FacePair& f) {
     if (!zeroesWork(k, f)) return;
@@ -403,7 +392,7 @@ template <int A, std::int32_t Scheme, int Radius, int Porous>
       k.DConv[f.pa] = F;
       if (wrap) k.DConv[wrapHigh(k, f)] = k.mflow[wrapHigh(k, f)];
     }
-    return addFlux<Coefs, Scheme>(k, where, f, F, D);
+    return addFlux<Scheme>(k, where, f, F, D);
   };
   std::array<i32, 3> lo = stkiter::calcLo(s), hi = stkiter::calcHi(s);
   lo[A] = s.R[A].ISF;
@@ -519,12 +508,16 @@ FacesLoop facesLoopOf(const StkFaceKit& k) {
 
 }  // namespace
 
+void stkFaceTerm(const StkGridState& s, const StkFaceKit& k, const StkSystem& sys) {
+  sys.res->CurRefTotRes = facesLoopOf(k)(s, k, sys.res->CurRefTotRes);
+}
+
 void stkAddFacesAxis(HcContext& c, Axis axis, bool LDif) {
   if (!c.solve.CurPHI->LConv && !LDif) return;
   const StkFaceTrace trace = armTrace(c) ? faceTraceOf(c) : StkFaceTrace{};
   const StkFaceKit k = faceKitOf(c, axis, LDif, LDif ? diffusionOf(c, axis) : nullptr,
                                  trace.cv[0] != 0 ? &trace : nullptr);
-  c.res.CurRefTotRes = facesLoopOf(k)(c.stk, k, c.res.CurRefTotRes);
+  stkFaceTerm(c.stk, k, stkSystemOf(c.les, c.res));
 }
 
 void stkAddDiffAxis(HcContext& c, Axis axis) {

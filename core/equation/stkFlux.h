@@ -21,6 +21,7 @@
 #include <string>
 
 #include "core/base/acKernel.h"
+#include "core/equation/stkSystem.h"
 #include "core/grid/stkGrid.h"
 
 namespace os {
@@ -84,13 +85,19 @@ struct StkFaceKit {
   const StkFaceTrace* trace = nullptr;
 };
 
-// The kit of axis a: the grid's arrays of the axis, the system views of L, the
+// The kit of axis a: the grid's arrays of the axis, the views of the system L, the
 // work arrays Dwork1 (DDiff), Dwork2 (DConv) and the mass and species fluxes of the axis of w,
 // the gradient of the axis and the porosity of m, phi the variable's values and gam its
 // diffusion coefficient along the axis (null when none is chosen).
-StkFaceKit stkFaceKit(Axis a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
+StkFaceKit stkFaceKit(Axis a, const StkGridState& s, const StkSystem& L, StkWorkArrays& w,
                       AcStkModelArrays& m, const double* phi, const float* gam,
                       const StkFaceSettings& set);
+
+// The face term of the kit's axis: for every face normal to it, in the order and with the kind
+// stkForEachFace gives, the conductance into DDiff (with LDif), the mass flux into DConv (with
+// LConv) and the two neighbour coefficients by the scheme, their explicit parts added to the
+// residuals of both CVs and their magnitudes to the system's term sum (CurRefTotRes).
+void stkFaceTerm(const StkGridState& s, const StkFaceKit& k, const StkSystem& sys);
 
 // The coefficients of the face whose high CV is q (Interior or Wrap; nothing for Cut) from the
 // kit's DConv (when LConv) and DDiff (when LDif); the magnitudes added to the two residuals are

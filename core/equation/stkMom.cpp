@@ -70,14 +70,14 @@ template <int K>
       if (K == 1 && k.cyl) Df /= k.radius[q.ix - 1];
     }
     const double F = conv ? 0.5 * (mflow[pc] + mflow[pd]) : 0.0;
-    StkMomFaceData fd;
+    AcFaceData fd;
     if (useGrad) {
       fd.gA = grad[pc];
       fd.gB = grad[pd];
     }
     fd.delta = k.phi[pd] - k.phi[pc];
     fd.dist = width[i - 1];
-    const StkMomFace f = stkMomFaceRule(k.scheme, k.IsUP, k.beta, F, Df, fd);
+    const AcFaceCoefs f = acFaceRule(k.scheme, k.IsUP, k.beta, F, Df, fd);
     if (!(d == r.IPL && d != N - 1)) {
       Alow[pd] = f.aB;
       if (copyLow) copyLow[pd] = f.aB;
@@ -155,7 +155,7 @@ template <int K, int A>
       D = area[pB] * (hB * hA / (hB + hA + 1e-20)) * fr;
     }
     const double F = conv ? double{mflow[pB]} : 0.0;
-    StkMomFaceData fd;
+    AcFaceData fd;
     if (useGrad) {
       fd.gA = grad[pA];
       fd.gB = grad[pB];
@@ -170,7 +170,7 @@ template <int K, int A>
     fd.w = whigh[iA - 1];
     fd.qPos = wlow[iA - 1];
     fd.qNeg = whigh[iA - 1];
-    const StkMomFace f = stkMomFaceRule(k.scheme, k.IsUP, k.beta, F, D, fd);
+    const AcFaceCoefs f = acFaceRule(k.scheme, k.IsUP, k.beta, F, D, fd);
     // The nodes of a side by the flags of its CV: both, the low one or the high one.
     const auto spread = [&](i32 m, auto&& node) {
       if (oneCV) {
@@ -223,8 +223,8 @@ void assembleMom(HcContext& c, Axis K) {
   if (!p.LConv && !sch.LDif[0] && !sch.LDif[1] && !sch.LDif[2]) return;
   const i32 iphi = c.solve.iCurPHI;
   if (p.FVESheme > 2) stkCalcGradField(c, iphi);
-  const StkMomKit k =
-      stkMomKit(K, sch, c.views.F8.column(iphi).data, c.stk, c.les, c.stkWork, c.marr.s);
+  const StkMomKit k = stkMomKit(K, sch, c.views.F8.column(iphi).data, c.stk,
+                                stkSystemOf(c.les, c.res), c.stkWork, c.marr.s);
   stkMomFaces(K, c.stk, k, c.res.CurRefTotRes);
 }
 
@@ -239,8 +239,8 @@ void momCoefRes(HcContext& c, Axis K) {
   StkGridState& s = c.stk;
   TResidual& res = c.res;
   const StkMomFinishKit k =
-      stkMomFinishKit(K, c.solve.CurPHI->Relax, c.views.F8.column(c.solve.iCurPHI).data, s, c.les,
-                      c.stkWork, c.marr.s);
+      stkMomFinishKit(K, c.solve.CurPHI->Relax, c.views.F8.column(c.solve.iCurPHI).data, s,
+                      stkSystemOf(c.les, res), c.stkWork, c.marr.s);
   const StkMomFinish f = stkMomFinishPass(s, k);
   res.CurMaxRes = f.CurMaxRes;
   res.CurTotRes = f.CurTotRes;
@@ -259,7 +259,7 @@ void momCoefRes(HcContext& c, Axis K) {
 }  // namespace
 
 StkMomKit stkMomKit(Axis K, const StkMomScheme& scheme, const double* phi, const StkGridState& s,
-                    const StkLES& L, StkWorkArrays& w, const AcStkModelArrays& m) {
+                    const StkSystem& L, StkWorkArrays& w, const AcStkModelArrays& m) {
   StkMomKit k;
   StkMomVar& v = k.var;
   v.map = s.mapcv.span().data();
@@ -308,7 +308,7 @@ void stkMomFaces(Axis K, const StkGridState& s, const StkMomKit& k, double& norm
 }
 
 StkMomFinishKit stkMomFinishKit(Axis K, float relax, const double* phi, const StkGridState& s,
-                                const StkLES& L, StkWorkArrays& w, AcStkModelArrays& m) {
+                                const StkSystem& L, StkWorkArrays& w, AcStkModelArrays& m) {
   StkMomFinishKit k;
   k.lo = L.SolveF;
   k.hi = L.SolveL;

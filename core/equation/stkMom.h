@@ -18,7 +18,8 @@
 #include <cstdint>
 
 #include "core/base/acKernel.h"
-#include "core/case/acScheme.h"
+#include "core/equation/acFaceRule.h"
+#include "core/equation/stkSystem.h"
 
 namespace hc {
 
@@ -26,7 +27,6 @@ struct HcContext;
 struct AcCurrent;
 struct AcStkModelArrays;
 struct StkGridState;
-struct StkLES;
 struct StkWorkArrays;
 
 // The faces of the component along axis K, and its end step; the X, Y, Z entries are these on
@@ -109,7 +109,7 @@ struct StkMomKit {
 // The kit of the component along axis K with values phi: the equation's current views of L,
 // the mass fluxes, GamG and the PISO copies of w, the porosity and the gradients of m.
 StkMomKit stkMomKit(Axis K, const StkMomScheme& scheme, const double* phi, const StkGridState& s,
-                    const StkLES& L, StkWorkArrays& w, const AcStkModelArrays& m);
+                    const StkSystem& L, StkWorkArrays& w, const AcStkModelArrays& m);
 // The convection and diffusion terms of component K in correction form, pass by pass (own
 // axis, then the other two in the order X, Y, Z); every residual increment is added in
 // absolute value to norm (CurRefTotRes).
@@ -146,52 +146,9 @@ struct StkMomFinish {
 };
 
 StkMomFinishKit stkMomFinishKit(Axis K, float relax, const double* phi, const StkGridState& s,
-                                const StkLES& L, StkWorkArrays& w, AcStkModelArrays& m);
+                                const StkSystem& L, StkWorkArrays& w, AcStkModelArrays& m);
 // Over the solve range: a node that is not live gets Ap 1e40, Rp 0 and ApUG 0; a live node
 // enters the measures, then its Ap is relaxed and its ApUG divided by the unrelaxed Ap.
 StkMomFinish stkMomFinishPass(const StkGridState& s, const StkMomFinishKit& k);
-
-// What one momentum face gives the velocity nodes on its two sides, A (low) and B (high), the
-// flux F running from A to B: aB the coefficient of A in B's equation, aA that of B in A's, rB
-// and rA the residual coefficients, J the explicit correction (B gets +J, A gets -J).
-struct StkMomFace {
-  double aB = 0, aA = 0, rB = 0, rA = 0, J = 0;
-};
-
-// The face data the schemes read besides F and D: the gradient component along the face
-// normal on each side, the difference of the compared values phiB - phiA, the distance dist
-// between the sides, the weight w of the exponential scheme and the limiter weights of the
-// upwind side for F >= 0 (qPos) and F < 0 (qNeg).
-struct StkMomFaceData {
-  double gA = 0, gB = 0, delta = 0, dist = 0, w = 0.5, qPos = 0.5, qNeg = 0.5;
-};
-
-// The face rule of scheme code (FVESheme 1..9) for flux F and conductance D. Codes 1 and 2 and
-// 7 take the scheme's coefficients for the residual and, with IsUPCoefFVE, the upwind ones for
-// the matrix; code 7 adds the explicit correction; every other code is a limited scheme: upwind
-// coefficients, each residual coefficient lowered by 0.5|F|psi.
-inline StkMomFace stkMomFaceRule(std::int32_t code, bool IsUPCoefFVE, float beta, double F,
-                                 double D, const StkMomFaceData& d) {
-  StkMomFace f;
-  if (code == FVES_UPWIND || code == FVES_POWER || code == FVES_SUPERMAK) {
-    const SchemeCoefs s = acSchemeCoefs(code, F, D);
-    f.rB = s.aP;
-    f.rA = s.aN;
-    f.aB = IsUPCoefFVE ? s.uP : s.aP;
-    f.aA = IsUPCoefFVE ? s.uN : s.aN;
-    if (code == FVES_SUPERMAK) f.J = acSchemeExpFlux(F, D, d.gA * d.dist, d.gB * d.dist, d.w);
-    return f;
-  }
-  f.aB = f.rB = D + std::max(F, 0.0);
-  f.aA = f.rA = D + std::max(-F, 0.0);
-  const bool up = F >= 0.0;
-  double r = 0.0;
-  if (!(std::abs(d.delta) < 1e-10))
-    r = clipto(2.0 * d.dist * (up ? d.gA : d.gB) / (d.delta + 1e-20) - 1.0, -20.0, 20.0);
-  const double K = 0.5 * std::abs(F) * acLimiter(code, beta, r, up ? d.qPos : d.qNeg);
-  f.rB -= K;
-  f.rA -= K;
-  return f;
-}
 
 }  // namespace hc

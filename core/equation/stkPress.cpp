@@ -62,7 +62,7 @@ struct MassChangeKit {
   bool three = false, gala = false;
 };
 
-MassChangeKit massChangeKit(const StkGridState& s, const StkLES& L, StkWorkArrays& w,
+MassChangeKit massChangeKit(const StkGridState& s, const StkSystem& L, StkWorkArrays& w,
                             AcStkModelArrays& m, const PressSettings& set) {
   MassChangeKit k;
   k.three = set.TemporalSheme == TimeScheme::TTS_3LEVEL;
@@ -128,12 +128,13 @@ const double* velocity(HcContext& c, Axis a) {
 }
 
 PressKit pressKitOf(HcContext& c, Axis a) {
-  return pressKit(a, c.stk, c.les, c.stkWork, c.marr.s, velocity(c, a), pressSettings(c));
+  return pressKit(a, c.stk, stkSystemOf(c.les, c.res), c.stkWork, c.marr.s, velocity(c, a),
+                  pressSettings(c));
 }
 
 }  // namespace
 
-PressKit pressKit(Axis a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
+PressKit pressKit(Axis a, const StkGridState& s, const StkSystem& L, StkWorkArrays& w,
                   AcStkModelArrays& m, const double* u, const PressSettings& set) {
   StkDirArrays& dir = w.dir[ax(a)];
   PressKit k;
@@ -246,15 +247,16 @@ void stkPreparePressFVE(HcContext& c) {
   c.res.RefVolBal = 0.0;
   if (c.cas.IsCompressible) stkCalcBetaP(c);
   TResidual& r = c.res;
+  const StkSystem sys = stkSystemOf(c.les, r);
   const PressSettings set = pressSettings(c);
   for (const Axis a : kAxes) {
     if (s.N(a) <= 1) continue;
-    const PressKit k = pressKit(a, s, c.les, c.stkWork, c.marr.s, velocity(c, a), set);
+    const PressKit k = pressKit(a, s, sys, c.stkWork, c.marr.s, velocity(c, a), set);
     stkForEachFace(s, a, set.mask,
                    [&](const CvPos& q, FaceKind mode) { pressFace(k, q, mode, r); });
   }
   if (c.cas.Main.isSteady) return;
-  const MassChangeKit k = massChangeKit(s, c.les, c.stkWork, c.marr.s, set);
+  const MassChangeKit k = massChangeKit(s, sys, c.stkWork, c.marr.s, set);
   stkiter::box(s, stkiter::calcLo(s), stkiter::calcHi(s), [&](Idx p) { massChangeCV(k, p, r); });
 }
 
@@ -275,6 +277,7 @@ void stkPressCoefRes(HcContext& c) {
   const StkGridState& s = c.stk;
   StkLES& L = c.les;
   TResidual& r = c.res;
+  const StkSystem sys = stkSystemOf(L, r);
   AcStkModelArrays& m = c.marr.s;
   r.CurMaxRes = r.CurTotRes = r.CurSumRes = 0.0;
   r.SumMassBal = r.SumVolBal = 0.0;
@@ -298,8 +301,7 @@ void stkPressCoefRes(HcContext& c) {
   forRange([&](i32 ix, i32 iy, i32 iz, Idx p) {
     double& rp = L.Rp.data[p];
     if (!pressureCV(p)) {
-      L.Ap.data[p] = kStkOutsideAp;
-      rp = 0.0;
+      stkFixRow(sys, p);
       return;
     }
     r.CurRefMaxCor = std::max(r.CurRefMaxCor, std::abs(pf[p]));

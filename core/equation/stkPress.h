@@ -18,6 +18,7 @@
 #include <array>
 
 #include "core/base/acKernel.h"
+#include "core/equation/stkSystem.h"
 #include "core/grid/stkGrid.h"
 
 namespace os {
@@ -73,10 +74,10 @@ struct PressKit {
   os::Unit* listing = nullptr;
 };
 
-// The kit of axis a: the system views of L, MassCV and the axis arrays of w,
+// The kit of axis a: the views of the system L, MassCV and the axis arrays of w,
 // the density, porosity and dρ/dp (stAUX BetaP) of m, u the velocity component of the
 // axis (null when the case has none).
-PressKit pressKit(Axis a, const StkGridState& s, const StkLES& L, StkWorkArrays& w,
+PressKit pressKit(Axis a, const StkGridState& s, const StkSystem& L, StkWorkArrays& w,
                   AcStkModelArrays& m, const double* u, const PressSettings& set);
 
 // The face of the kit's axis whose high-side CV is q, by the kind the face iterator passes: a

@@ -1,7 +1,7 @@
 // The structured assembly on minigrid blocks: conduction of a flow scalar solved by KIVA
 // against exact answers (a linear profile on a stretched line, x² − y² on a square, a·ln r + b
-// across a cylindrical shell at second order), the diffusion coefficients, the face table, the
-// time terms with the staggered split, the end steps, the pressure pin and the NaN stop.
+// across a cylindrical shell at second order), the diffusion coefficients, the face loop, the
+// end steps, the pressure pin and the NaN stop. The terms alone are in stkTerms_test.cpp.
 #include "core/equation/stkAsm.h"
 
 #include <gtest/gtest.h>
@@ -254,77 +254,6 @@ TEST(StkCalcGamScalar, TurbulentPartTakesSigmaAtEachCV) {
   }
 }
 
-// ---- the face table -----------------------------------------------------------------------------
-
-// One X face between b = (3, 1) and a = (4, 1) of a 4 x 1 block with the given flux F,
-// conductance D, values, scheme and centre weight cxp(b).
-struct Face {
-  AsmBox b;
-  explicit Face(i32 scheme, double F, double D, double phiB, double phiA, float w = 0.5f)
-      : b(spec(), {"T"}) {
-    TPhiInfo& p = b.var(1);
-    p.LConv = true;
-    p.FVESheme = scheme;
-    b.current(1);
-    b.c.stkAsm.Scheme = scheme;
-    b.c.stk.cxp(3) = w;
-    b.c.stk.cxe(3) = 1.0f - w;
-    b.c.stkWork.Dwork2(4, 1, 1) = F;
-    b.c.stkWork.Dwork1(4, 1, 1) = D;
-    b.phi(1, 3, 1) = phiB;
-    b.phi(1, 4, 1) = phiA;
-    stkSetPhaseArrays(b.c.stk, b.c.stkWork, b.c.les, 3);
-  }
-  static MgStructSpec spec() {
-    MgStructSpec s;
-    s.calc = {4, 1, 1};
-    return s;
-  }
-  void run() { stkAddFluxX(b.c, stkCvPos(b.c.stk, 4, 1, 1), FaceKind::Interior); }
-  double RP(i32 ix) { return b.c.les.Rp(ix, 1, 1); }
-  double AP(i32 ix) { return b.c.les.Ap(ix, 1, 1); }
-};
-
-TEST(StkAddFlux, FaceTable) {
-  {  // F 0 and D 0 add nothing
-    Face f(FVES_POWER, 0.0, 0.0, 1.0, 5.0);
-    f.run();
-    EXPECT_EQ(f.AP(3), 0.0);
-    EXPECT_EQ(f.AP(4), 0.0);
-    EXPECT_EQ(f.RP(3), 0.0);
-    EXPECT_EQ(f.RP(4), 0.0);
-  }
-  {  // equal values on a TVD face: r 0, nothing divided by zero
-    Face f(FVES_SUPERBEE, 2.0, 0.0, 3.0, 3.0);
-    f.b.c.marr.s.Grad_X(3, 1, 1) = 1e6;
-    f.run();
-    EXPECT_EQ(f.RP(3), 0.0);
-    EXPECT_EQ(f.RP(4), 0.0);
-    EXPECT_DOUBLE_EQ(f.AP(4), 2.0);
-  }
-  {  // TVD with F > 0: −0.5·F·ψ·(φa − φb) to RP(b), the upwind flux and the opposite to RP(a)
-    const double F = 2.0, pb = 1.0, pa = 3.0, grad = 2.0;
-    Face f(FVES_MUSCL, F, 0.0, pb, pa);
-    f.b.c.marr.s.Grad_X(3, 1, 1) = grad;
-    f.run();
-    const StkGridState& s = f.b.c.stk;
-    const double r = 2.0 * (s.g.x(4) - s.g.x(3)) * grad / (pa - pb + 1e-20) - 1.0;
-    const double psi = acLimiter(FVES_MUSCL, 0.1f, r, 0.5);
-    EXPECT_GT(psi, 0.0);
-    EXPECT_NEAR(f.RP(3), -0.5 * F * psi * (pa - pb), 1e-14);
-    EXPECT_NEAR(f.RP(4), F * (pb - pa) + 0.5 * F * psi * (pa - pb), 1e-14);
-    EXPECT_DOUBLE_EQ(f.b.c.les.Aw(4, 1, 1), F);
-    EXPECT_DOUBLE_EQ(f.b.c.les.Ae(3, 1, 1), 0.0);
-  }
-  {  // scheme 9 with cxp 0.5: the face carries the mean of the two values
-    const double F = 4.0, pb = 1.0, pa = 5.0;
-    Face f(FVES_TrueCD, F, 0.0, pb, pa);
-    f.run();
-    EXPECT_DOUBLE_EQ(f.RP(4), F * (0.5 * (pa + pb) - pa));
-    EXPECT_DOUBLE_EQ(f.RP(3), F * (pb - 0.5 * (pa + pb)));
-  }
-}
-
 // Across the wrap face of a cyclic line (CV 5 to CV 2, NX 6) the upwind CV lies one period
 // lower: a limited face (MUSCL, F > 0) takes the ratio r from the true distance between the
 // centres, so the wrap face adds what the ordinary face from CV 3 to CV 4 adds for the same
@@ -536,110 +465,6 @@ TEST(StkAddFlux, TraceBlocksOfTheInfoCV) {
   EXPECT_EQ(hctest::readlines(file), want);
   // The row of the CV ends as the last block shows it.
   EXPECT_DOUBLE_EQ(b.c.les.Rp(3, 3, 3), -0.5);
-}
-
-// ---- time terms -------------------------------------------------------------------------------
-
-// The Euler and three-level rows of each PhaseMode at CV (3, 2) of volume 1, Δt 0.5, the step
-// ratio 1 (Cold 2, Cold2 0.5, Cp 1.5); φ 1, φold 2, φold2 4; ρold 2, porosity old 0.5,
-// ρold2 3, porosity old2 0.25, porosity 0.75, structure density 4.
-TEST(StkAddTimeTerm, RowsOfEachPhaseMode) {
-  struct Row {
-    i32 Phase, scheme;
-    double AP, RP;
-  };
-  const double C = 2.0 * 2.0 * 0.5, E = 3.0 * 0.5 * 0.25;
-  const Row rows[] = {
-      {1, 1, 2.0, 2.0},
-      {1, 2, 3.0, 3.0 * (4.0 / 3.0 - 1.0)},
-      {4, 1, 2.0, 2.0},
-      {4, 2, 2.0 * (C - E), 2.0 * (C * 2.0 - E * 4.0 - (C - E))},
-      {5, 1, 4.0 * 0.25 * 2.0, 4.0 * 0.25 * 2.0},
-      {5, 2, 4.0 * 0.25 * 1.5 * 2.0, 4.0 * 0.25 * 1.5 * 2.0 * (4.0 / 3.0 - 1.0)},
-  };
-  for (const Row& r : rows) {
-    MgStructSpec spec;
-    spec.calc = {3, 2, 1};
-    if (r.Phase == 5) spec.solid = {{3, 2, 1}, {3, 2, 1}};
-    AsmBox b(spec, {"T"});
-    b.var(1).Phase = r.Phase;
-    b.property("Dens", 4.0f, false);
-    b.c.cas.Main.isSteady = false;
-    b.c.model.TemporalSheme = static_cast<TimeScheme>(r.scheme);
-    b.c.tgrid.dTime = 0.5;
-    b.c.solver.A = 2.0f;
-    b.c.solver.B = 0.5f;
-    b.c.solver.AmB = 1.5f;
-    AcStkModelArrays& m = b.c.marr.s;
-    std::fill(m.RhoGold.span().begin(), m.RhoGold.span().end(), 2.0f);
-    std::fill(m.PorousOld.span().begin(), m.PorousOld.span().end(), 0.5f);
-    std::fill(m.RhoGold_2.span().begin(), m.RhoGold_2.span().end(), 3.0f);
-    std::fill(m.PorousOld_2.span().begin(), m.PorousOld_2.span().end(), 0.25f);
-    std::fill(m.Porous.span().begin(), m.Porous.span().end(), 0.75f);
-    b.phi(1, 3, 2) = 1.0;
-    b.old(1, 3, 2) = 2.0;
-    b.old2(1, 3, 2) = 4.0;
-    b.arm(1);
-    b.c.res.CurRefTotRes = 0;
-    stkAddTimeTerm(b.c);
-    EXPECT_NEAR(b.c.les.Ap(3, 2, 1), r.AP, 1e-12) << r.Phase << " " << r.scheme;
-    EXPECT_NEAR(b.c.les.Rp(3, 2, 1), r.RP, 1e-12) << r.Phase << " " << r.scheme;
-    EXPECT_NEAR(b.c.res.CurRefTotRes, std::abs(r.RP), 1e-12);  // the other CVs add 0
-  }
-}
-
-// The staggered split of a CV's time term a = 4 over the UGX nodes of its faces: low side bit
-// clear, all to the high node; low bit alone, all to the own node; both, halves; on a cyclic
-// axis the last CV sends its second half to the first node.
-TEST(StkAddStagTimeTerm, SplitByTheSideBits) {
-  struct Case {
-    i32 bits;
-    bool cyclic;
-    i32 ix;
-    double own, high, first;
-  };
-  const i32 W = kMapFlowNb[0], E = kMapFlowNb[1];
-  const Case cases[] = {
-      {E, false, 3, 0.0, 4.0, 0.0},
-      {W, false, 3, 4.0, 0.0, 0.0},
-      {W | E, false, 3, 2.0, 2.0, 0.0},
-      {W | E, true, 5, 2.0, 0.0, 2.0},
-  };
-  for (const Case& k : cases) {
-    MgStructSpec spec;
-    spec.calc = {4, 1, 1};
-    spec.cyclic = {k.cyclic, false, false};
-    AsmBox b(spec, {"UGX"});
-    b.var(1).Ppoint = 1;
-    b.c.cas.PhiIdx.IUGX = 1;
-    b.arm(1);
-    b.c.stk.mapcv(k.ix, 1, 1) = kMapFlow | k.bits;
-    b.old(1, k.ix, 1) = 1.0;
-    b.old(1, k.ix + 1, 1) = 1.0;
-    b.old(1, 2, 1) = 1.0;
-    stkAddStagTimeTerm(b.c, stkCvPos(b.c.stk, k.ix, 1, 1), 4.0);
-    EXPECT_DOUBLE_EQ(b.c.les.Ap(k.ix, 1, 1), k.own) << k.bits << k.cyclic;
-    EXPECT_DOUBLE_EQ(b.c.les.Ap(k.ix + 1, 1, 1), k.high) << k.bits << k.cyclic;
-    EXPECT_DOUBLE_EQ(b.c.les.Rp(k.ix, 1, 1), k.own) << k.bits << k.cyclic;
-    if (k.cyclic) {
-      EXPECT_DOUBLE_EQ(b.c.les.Ap(2, 1, 1), k.first);
-    }
-  }
-  // The three-level form splits both coefficients: AP += a1 − a2, RP += (φold − φ)·a1 −
-  // (φold2 − φ)·a2 at the node.
-  MgStructSpec spec;
-  spec.calc = {4, 1, 1};
-  AsmBox b(spec, {"UGX"});
-  b.var(1).Ppoint = 1;
-  b.c.cas.PhiIdx.IUGX = 1;
-  b.arm(1);
-  b.c.stk.mapcv(3, 1, 1) = kMapFlow | W;
-  b.old(1, 3, 1) = 3.0;
-  b.old2(1, 3, 1) = 5.0;
-  b.phi(1, 3, 1) = 1.0;
-  stkAddStagTimeTerm3(b.c, stkCvPos(b.c.stk, 3, 1, 1), 4.0, 1.0);
-  EXPECT_DOUBLE_EQ(b.c.les.Ap(3, 1, 1), 3.0);
-  EXPECT_DOUBLE_EQ(b.c.les.Rp(3, 1, 1), 2.0 * 4.0 - 4.0 * 1.0);
 }
 
 // ---- end steps --------------------------------------------------------------------------------

@@ -1,8 +1,7 @@
-// The staggered momentum equations on minigrid blocks: the face rule of the nine schemes against
-// hand-computed tables, the nodes each face reaches (own-axis pass, wall flags of the cross
-// passes, the periodic seam, a component along an axis of one CV), Couette flows assembled by
-// stkPrepareFVE and solved by KIVA, the viscosity fill and the equation finish (relaxation,
-// velocity-correction coefficient, nodes not solved, NaN stop).
+// The staggered momentum equations on minigrid blocks: the nodes each face reaches (own-axis
+// pass, wall flags of the cross passes, the periodic seam, a component along an axis of one
+// CV), Couette flows assembled by stkPrepareFVE and solved by KIVA, the viscosity fill and the
+// equation finish (relaxation, velocity-correction coefficient, nodes not solved, NaN stop).
 #include "core/equation/stkMom.h"
 
 #include <gtest/gtest.h>
@@ -23,100 +22,6 @@ namespace {
 using namespace hc;
 using momtest::MomBox;
 using i32 = std::int32_t;
-
-// ---- the face rule ----------------------------------------------------------------------------
-
-struct FaceRow {
-  double F;
-  i32 code;
-  double aBup, aAup;  // matrix coefficients with IsUPCoefFVE
-  double aB, aA;      // without
-  double rB, rA, J;
-};
-
-// D 3, gradients 1.05 (A) and 4 (B), compared values differing by 0.8 over the distance 0.4,
-// exponential weight 0.3, limiter weights 0.5 (F >= 0) and 0.6 (F < 0); BetaFVES 0.1 (single
-// precision, 0.10000000149). The
-// ratio r is 0.05 for F = 2 and 3 for F = -2. Code 2: A = (1 - (2/3)/10)^5 = 0.7082456;
-// code 7: A = (2/3)/(e^(2/3) - 1) = 0.7034322, J = (F·0.42 + (0.42 - 1.6)·3e)·(0.3 - (1 - e)/Pe)
-// with e the same quotient of Pe = F/3. Limited codes: K = 0.5·2·ψ = ψ off rB and rA.
-TEST(StkMomFaceRule, NineCodesOnOneFace) {
-  const std::vector<FaceRow> rows = {
-      {2, 1, 5, 3, 5, 3, 5, 3, 0},
-      {2, 2, 5, 3, 4.12473679012346, 2.12473679012346, 4.12473679012346, 2.12473679012346, 0},
-      {2, 3, 5, 3, 5, 3, 4.2375, 2.2375, 0},                      // QUICK ψ 0.7625
-      {2, 4, 5, 3, 5, 3, 4.9, 2.9, 0},                            // SUPERBEE ψ 0.1
-      {2, 5, 5, 3, 5, 3, 4.9, 2.9, 0},                            // MUSCL ψ 0.1
-      {2, 6, 5, 3, 5, 3, 4.52380953090531, 2.52380953090531, 0},  // GAMMA ψ 0.476
-      {2, 7, 5, 3, 4.11029667961944, 2.11029667961944, 4.11029667961944, 2.11029667961944,
-       0.239026978933718},
-      {2, 8, 5, 3, 5, 3, 4.49761905436005, 2.49761905436005, 0},  // BoundCD ψ 0.502
-      {2, 9, 5, 3, 5, 3, 4, 2, 0},                                // TrueCD ψ 1
-      {-2, 1, 3, 5, 3, 5, 3, 5, 0},
-      {-2, 2, 3, 5, 2.12473679012346, 4.12473679012346, 2.12473679012346, 4.12473679012346, 0},
-      {-2, 3, 3, 5, 3, 5, 1.72, 3.72, 0},  // QUICK ψ 1.28
-      {-2, 4, 3, 5, 3, 5, 1, 3, 0},        // SUPERBEE ψ 2
-      {-2, 5, 3, 5, 3, 5, 1.4, 3.4, 0},    // MUSCL ψ 1.6
-      {-2, 6, 3, 5, 3, 5, 2.2, 4.2, 0},    // GAMMA ψ 0.8
-      {-2, 7, 3, 5, 2.11029667961944, 4.11029667961944, 2.11029667961944, 4.11029667961944,
-       1.45183234667793},
-      {-2, 8, 3, 5, 3, 5, 2.2, 4.2, 0},
-      {-2, 9, 3, 5, 3, 5, 2.2, 4.2, 0},
-  };
-  StkMomFaceData d;
-  d.gA = 1.05;
-  d.gB = 4.0;
-  d.delta = 0.8;
-  d.dist = 0.4;
-  d.w = 0.3;
-  d.qPos = 0.5;
-  d.qNeg = 0.6;
-  for (const FaceRow& r : rows)
-    for (const bool up : {true, false}) {
-      const StkMomFace f = stkMomFaceRule(r.code, up, 0.1f, r.F, 3.0, d);
-      const std::string at = "F " + std::to_string(r.F) + " code " + std::to_string(r.code) +
-                             (up ? " upwind matrix" : " scheme matrix");
-      EXPECT_NEAR(f.aB, up ? r.aBup : r.aB, 1e-12) << at;
-      EXPECT_NEAR(f.aA, up ? r.aAup : r.aA, 1e-12) << at;
-      EXPECT_NEAR(f.rB, r.rB, 1e-12) << at;
-      EXPECT_NEAR(f.rA, r.rA, 1e-12) << at;
-      EXPECT_NEAR(f.J, r.J, 1e-12) << at;
-    }
-}
-
-// |F| < 1e-30: every coefficient of codes 1, 2 and 7 is D, whatever the matrix choice.
-TEST(StkMomFaceRule, NoFluxGivesTheConductance) {
-  for (const i32 code : {1, 2, 7})
-    for (const double F : {0.0, 9e-31, -9e-31})
-      for (const bool up : {true, false}) {
-        const StkMomFace f = stkMomFaceRule(code, up, 0.1f, F, 2.5, StkMomFaceData{});
-        EXPECT_EQ(f.aB, 2.5) << code << " " << F;
-        EXPECT_EQ(f.aA, 2.5) << code << " " << F;
-        EXPECT_EQ(f.rB, 2.5) << code << " " << F;
-        EXPECT_EQ(f.rA, 2.5) << code << " " << F;
-      }
-}
-
-// Equal values on both sides (|δ| < 1e-10) give r = 0: ψ is 0.75 for QUICK, 0 for SUPERBEE,
-// MUSCL, GAMMA and BoundCD, 1 for TrueCD; F 4, D 1, so rB = 5 - 2ψ, rA = 1 - 2ψ.
-TEST(StkMomFaceRule, EqualValuesGiveTheLimiterAtZero) {
-  const std::vector<std::pair<i32, double>> psi = {{3, 0.75}, {4, 0.0}, {5, 0.0},
-                                                   {6, 0.0},  {8, 0.0}, {9, 1.0}};
-  StkMomFaceData d;
-  d.gA = 7.0;  // the gradient does not count
-  d.gB = -3.0;
-  d.dist = 1.0;
-  for (const double delta : {0.0, 9e-11, -9e-11}) {
-    d.delta = delta;
-    for (const auto& [code, p] : psi) {
-      const StkMomFace f = stkMomFaceRule(code, true, 0.1f, 4.0, 1.0, d);
-      EXPECT_DOUBLE_EQ(f.rB, 5.0 - 2.0 * p) << code;
-      EXPECT_DOUBLE_EQ(f.rA, 1.0 - 2.0 * p) << code;
-      EXPECT_EQ(f.aB, 5.0) << code;
-      EXPECT_EQ(f.aA, 1.0) << code;
-    }
-  }
-}
 
 // ---- the nodes each face reaches -----------------------------------------------------------
 
@@ -155,13 +60,13 @@ TEST(StkAssembleMom, OwnAxisFaceReachesBothNodes) {
       b.flux(1, [](i32 ix, i32, i32) { return ix == 3 ? 1.5 : ix == 4 ? 2.5 : 0.0; });
       b.arm(1);
       stkAssembleMomX(b.c);
-      StkMomFaceData d;
+      AcFaceData d;
       const cf::Array3<double>& g = b.c.marr.s.Grad_X;
       d.gA = code > 2 ? g(3, 1, 1) : 0.0;
       d.gB = code > 2 ? g(4, 1, 1) : 0.0;
       d.delta = 0.8;
       d.dist = 1.0;
-      const StkMomFace f = stkMomFaceRule(code, code != 2, 0.1f, 2.0, 3.0, d);
+      const AcFaceCoefs f = acFaceRule(code, code != 2, 0.1f, 2.0, 3.0, d);
       const StkLES& L = b.c.les;
       const std::string at = "code " + std::to_string(code);
       EXPECT_DOUBLE_EQ(L.Aw(4, 1, 1), f.aB) << at;

@@ -74,7 +74,10 @@ struct FaceLine {
     m.Porous = mgHeldArray<float>(s, 1.0f);
     m.stAUX = stkTable4<float>(L.IDF, L.IDL, 1);
   }
-  PressKit kit(const PressSettings& set) { return pressKit(Axis::X, s, L, w, m, raw(u), set); }
+  TResidual res;
+  PressKit kit(const PressSettings& set) {
+    return pressKit(Axis::X, s, stkSystemOf(L, res), w, m, raw(u), set);
+  }
   CvPos at(i32 ix) const { return {ix, 1, 1, s.held(ix, 1, 1)}; }
 };
 
