@@ -166,10 +166,10 @@ namespace {
 
 // ---- the steps every family shares --------------------------------------------------------
 
-// Steps 1 to 3: the phase of the variable (mask, PhaseMode, the views of its coefficient set),
-// its solve range, scheme and species column, and the neighbour views zeroed along every axis
-// of more than one CV (with PISO the copies of a velocity component's coefficients too).
-// Returns the system the terms add into.
+// Steps 1 to 3 and 5: the phase of the variable (mask, PhaseMode, the views of its coefficient
+// set), its solve range, scheme and species column, the neighbour views zeroed along every
+// axis of more than one CV (with PISO the copies of a velocity component's coefficients too)
+// and the term sum restarted at 1e-40. Returns the system the terms add into.
 StkSystem beginEquation(HcContext& c) {
   const TPhiInfo& p = *c.solve.CurPHI;
   const i32 iphi = c.solve.iCurPHI;
@@ -193,11 +193,11 @@ StkSystem beginEquation(HcContext& c) {
     if (isVel && c.cas.IsPISO)
       for (cf::Array3<double>& a : w.dir[ax(d)].A_UG[ax(vel)]) zero(a);
   }
+  c.res.CurRefTotRes = 1e-40;
   return stkSystemOf(L, c.res);
 }
 
-// Step 4 for a variable with a coefficient set of its own: AP and RP zeroed; step 5: the term
-// sum restarts.
+// Step 4 for a variable with a coefficient set of its own: AP and RP zeroed.
 void zeroRows(const StkSystem& sys) {
   zero(sys.Ap);
   zero(sys.Rp);
@@ -259,7 +259,6 @@ void pressurePin(HcContext& c, const StkSystem& sys) {
 void stkAssemblePressureEq(HcContext& c) {
   const StkSystem sys = beginEquation(c);
   zeroRows(sys);
-  c.res.CurRefTotRes = 1e-40;
   zero(c.stkWork.MassCV);
   c.res.SumMassBal = 0;
   c.res.RefMassBal = 0;
@@ -278,7 +277,6 @@ void stkAssemblePressureEq(HcContext& c) {
 void stkAssembleMomentumEq(HcContext& c, Axis axis) {
   const StkSystem sys = beginEquation(c);
   zeroRows(sys);
-  c.res.CurRefTotRes = 1e-40;
   stkCalcDiffCoef(c);
   conditionsAndSources(c);
   if (unsteady(c)) stkAddTimeTerm(c);
@@ -290,7 +288,6 @@ void stkAssembleMomentumEq(HcContext& c, Axis axis) {
 void stkAssembleScalarEq(HcContext& c) {
   const StkSystem sys = beginEquation(c);
   zeroRows(sys);
-  c.res.CurRefTotRes = 1e-40;
   stkCalcDiffCoef(c);
   conditionsAndSources(c);
   if (unsteady(c)) stkAddTimeTerm(c);
@@ -322,7 +319,6 @@ void stkAssembleTemperatureEq(HcContext& c) {
     zero(c.les.Ap);
     zero(c.les.Rp);
   }
-  c.res.CurRefTotRes = 1e-40;
   stkCalcDiffCoef(c);
   conditionsAndSources(c);
   if (unsteady(c)) stkAddTimeTerm(c);

@@ -183,7 +183,7 @@ struct Face {
   double AP(i32 ix) { return b.c.les.Ap(ix, 1, 1); }
 };
 
-TEST(StkAddFlux, FaceTable) {
+TEST(StkAddFluxFace, FaceTable) {
   {  // F 0 and D 0 add nothing
     Face f(FVES_POWER, 0.0, 0.0, 1.0, 5.0);
     f.run();
