@@ -13,6 +13,18 @@
 
 namespace hc {
 
+// The two sides of a fluid-structure contact face as its record stores them (a halo cell
+// negative): the flow cell, the structure cell, and whether the flow cell is POS (CycFlags
+// bit 0; otherwise NEG is).
+struct UskContactSides {
+  std::int32_t flow = 0, solid = 0;
+  bool flowIsPOS = false;
+};
+inline UskContactSides uskContactSides(const UskFaceXYZ& r) {
+  const bool flowIsPOS = (r.CycFlags & kUskCycContactFlowPOS) != 0;
+  return {flowIsPOS ? r.POS : r.NEG, flowIsPOS ? r.NEG : r.POS, flowIsPOS};
+}
+
 struct UskLists {
   std::vector<std::int32_t> clFlowList, clStructList;  // entry k at [k - 1]
   std::int32_t NoFlowCells = 0, NoFlowCellsOwn = 0;
