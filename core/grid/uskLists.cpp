@@ -7,6 +7,7 @@
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
 #include "core/grid/uskGeom.h"
+#include "core/grid/uskPatchLists.h"
 
 namespace hc {
 
@@ -191,6 +192,10 @@ void uskAddLESARRAYS(HcContext& c, int mode) {
 void uskBuildCellFaceLists(HcContext& c) {
   UskGridService& s = c.ugrid;
   uskSetLevelMasks(s.grid);
+  for (TPatch& p : c.cas.Patches.e) {
+    uskBuildPatchLists(c, p);
+    acCheckErrors(c);
+  }
   const std::string_view failed = uskBuildLists(s.grid, s.lists);
   if (!failed.empty()) acCheckAlloc(c, 1, failed);
   acCheckErrors(c);

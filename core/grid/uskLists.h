@@ -79,8 +79,9 @@ void uskAddLESARRAYS(HcContext& c, int mode);
 // A list of n entries, all 0; false (the list empty) when the memory cannot be had.
 bool uskMakeList(std::vector<std::int32_t>& list, std::int32_t n);
 
-// After the grid is read: the level masks, then the phase lists (uskBuildLists) and the
-// collective check. A list that cannot be made is Solver message 20
+// After the grid is read: the level masks, the lists of every patch of the case
+// (uskBuildPatchLists, each followed by the collective check), then the phase lists
+// (uskBuildLists) and the collective check. A list that cannot be made is Solver message 20
 // with its name.
 void uskBuildCellFaceLists(HcContext& c);
 

@@ -10,6 +10,7 @@
 
 #include "core/base/acContext.h"
 #include "core/grid/uskLists.h"
+#include "core/grid/uskPatchLists.h"
 #include "core/grid/uskRead.h"
 #include "core/testing/hctest.h"
 #include "core/testing/uskcavity.h"
@@ -111,6 +112,42 @@ TEST(UskBuildCellFaceLists, OwnEntriesFirstAndNoRowsOfHaloFaces) {
   }
   if (c.run.IsParallel) mpSUMN_8(sums.data(), static_cast<int>(sums.size()));
   EXPECT_EQ(sums, (std::vector<double>{56, 8, 108, 12, 24}));
+}
+
+// The patches of every kind read in parallel: cell lists hold own cells only, a surface by the
+// fine box never takes a halo cell, the point is active on its owner alone; the own cells of
+// the cell patches and the faces of the face patches (a halo face on both of its ranks) add
+// up to the grid file's counts.
+TEST(UskPatchLists, OwnCellsAndThePointOnItsOwner) {
+  const usktest::Compiled k = usktest::compileSplit("usklists_patches", "t", usktest::patchKinds());
+  ASSERT_EQ(k.rc, 2);
+  HcContext c;
+  load(c, k);
+  const UskGrid& g = c.ugrid.grid;
+  std::vector<double> counts, expected;
+  for (const TPatch& p : c.cas.Patches.e) {
+    SCOPED_TRACE(p.Name);
+    for (const i32 cell : p.clLIst) {
+      EXPECT_GE(cell, g.IsCVF);
+      if (p.Type == 1 || p.Type == 3 || p.USType == kUskPatchByFineFaces) {
+        EXPECT_LE(cell, g.IsCVL);
+      }
+    }
+    if (p.Type == 3) {
+      const bool mine = p.ObjID >= g.IsCVF && p.ObjID <= g.IsCVL;
+      EXPECT_EQ(p.active, mine ? 1 : 0);
+      EXPECT_EQ(p.NoCells, mine ? 1 : 0);
+    }
+    double n = p.Type == 1 || p.Type == 3 ? p.NoCells : 0;
+    // A halo face is listed by both of its ranks, except by the fine box (only the rank owning
+    // the side cell); boundary faces are own faces.
+    const bool once = p.Type == 4 || p.USType == kUskPatchByFineFaces;
+    for (const i32 f : p.fcLIst) n += (f < 0 ? -f : f) > g.IFXYZ_L && !once ? 0.5 : 1;
+    counts.push_back(n);
+    expected.push_back(p.Type == 1 || p.Type == 3 ? p.NoCellsFile : p.NoFacesFile);
+  }
+  if (c.run.IsParallel) mpSUMN_8(counts.data(), static_cast<int>(counts.size()));
+  EXPECT_EQ(counts, expected);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/grid/uskPatchLists.h"
 #include "core/grid/uskRead.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/uskgrids.h"
@@ -44,7 +45,12 @@ std::unique_ptr<Loaded> load(const std::string& name) {
     usktest::Compiled k;
     if (name == "struct") {
       k = usktest::compile(folder, "t", usktest::structCube());
-
+    } else if (name == "struct sf") {
+      std::string text = usktest::structCube();
+      text.insert(text.find("Cube = PATCH(Cube, 8"), "IsCreateSF = T\n");
+      k = usktest::compile(folder, "t", text);
+    } else if (name == "patches") {
+      k = usktest::compile(folder, "t", usktest::patchKinds());
     } else {
       k = usktest::compile(folder, "cavityoct", usktest::edited(usktest::cavityK(), {}));
     }
@@ -187,6 +193,185 @@ TEST(UskAddLESARRAYS, FaceOutsideItsCellListIsAnInternalError) {
   c.ugrid.lists.NoFlowFaces = 1;
   EXPECT_THROW(uskAddLESARRAYS(c, 1), ft::StopError);
   EXPECT_EQ(c.err.ErrorText[1], "uskAddLESARRAYS: Internal Error = 1");
+}
+
+const TPatch& patch(const Loaded& k, std::string_view name) {
+  for (const TPatch& p : k.c.cas.Patches.e)
+    if (p.Name == name) return p;
+  ADD_FAILURE() << "no patch " << name;
+  static const TPatch none;
+  return none;
+}
+
+// The contact faces of the Copper cube seen from the flow (FS_, mode 11) and from the
+// structure (SF_, mode -6): 24 faces each; FS_ lists the 12 faces of the cube's low sides,
+// whose flow cell is NEG (CycFlags bit 0 clear), as -f and the 12 of its high sides as +f,
+// each with the flow cell; SF_ the same faces with the other cells and signs.
+TEST(UskPatchLists, ContactFacesFromEitherSide) {
+  const auto k = load("struct sf");
+  const UskGrid& g = k->g;
+  const TPatch& fs = patch(*k, "FS_Cube");
+  const TPatch& sf = patch(*k, "SF_Cube");
+  EXPECT_EQ(fs.Type, 5);
+  EXPECT_EQ(sf.Type, 6);
+  ASSERT_EQ(fs.NoFaces, 24);
+  ASSERT_EQ(sf.NoFaces, 24);
+  EXPECT_EQ(fs.NoCells, 24);
+  EXPECT_EQ(fs.active, 1);
+  int negative = 0;
+  for (std::size_t i = 0; i < 24; ++i) {
+    const i32 f = fs.fcLIst[i] < 0 ? -fs.fcLIst[i] : fs.fcLIst[i];
+    const UskFaceXYZ& r = g.facexyz(f);
+    EXPECT_TRUE(r.flags & kUskFaceContact) << f;
+    EXPECT_EQ(sf.fcLIst[i], -fs.fcLIst[i]) << f;
+    if (fs.fcLIst[i] < 0) {
+      ++negative;
+      EXPECT_EQ(r.CycFlags & kUskCycContactFlowPOS, 0) << f;
+      EXPECT_EQ(fs.clLIst[i], g.negCell(f)) << f;
+      EXPECT_EQ(sf.clLIst[i], g.posCell(f)) << f;
+    } else {
+      EXPECT_EQ(fs.clLIst[i], g.posCell(f)) << f;
+      EXPECT_EQ(sf.clLIst[i], g.negCell(f)) << f;
+    }
+    EXPECT_GT(g.usmatf(fs.clLIst[i]), 0) << f;
+    EXPECT_GT(g.usmats(sf.clLIst[i]), 0) << f;
+  }
+  EXPECT_EQ(negative, 12);
+}
+
+// A patch of each kind, with the counts casebuild wrote: the cube's 8 cells, the volume's 16
+// cells of the lowest layer (by the fine box), the porous faces (PF_, mode 10) and the faces
+// between Copper and Steel (SS_, mode 13) as face lists with cell count 0, the surface at
+// y = 0.5 seen from below (direction -2): the 16 Y faces by their NEG cell, negative; the
+// point's one cell.
+TEST(UskPatchLists, EachKindWithItsCounts) {
+  const auto k = load("patches");
+  const UskGrid& g = k->g;
+  for (const TPatch& p : k->c.cas.Patches.e) {
+    SCOPED_TRACE(p.Name);
+    EXPECT_EQ(p.active, 1);
+    EXPECT_EQ(p.NoFaces, p.NoFacesFile);
+    EXPECT_EQ(p.fcLIst.size(), static_cast<std::size_t>(p.NoFaces));
+    EXPECT_EQ(p.clLIst.size(), static_cast<std::size_t>(p.NoCells));
+    EXPECT_TRUE(std::is_sorted(p.clLIst.begin(), p.clLIst.end()) || p.Type != 1);
+  }
+  const TPatch& cube = patch(*k, "Cube");
+  EXPECT_EQ(cube.clLIst.size(), 8u);
+  for (const i32 c : cube.clLIst) EXPECT_EQ(g.cells(c).ObjID, cube.ObjID) << c;
+  const TPatch& v = patch(*k, "V");
+  EXPECT_EQ(v.USType, kUskPatchByFineCells);
+  EXPECT_EQ(v.NoCells, 16);
+  for (const i32 c : v.clLIst) EXPECT_EQ(g.cells(c).iz, 1) << c;
+  for (const char* name : {"PF_P", "SS_Cube"}) {
+    const TPatch& p = patch(*k, name);
+    SCOPED_TRACE(name);
+    EXPECT_EQ(p.NoCells, 0);
+    EXPECT_TRUE(p.clLIst.empty());
+    EXPECT_EQ(p.NoFaces, std::string_view(name) == "PF_P" ? 3 : 4);
+    for (const i32 f : p.fcLIst)
+      EXPECT_TRUE(g.facexyz(f).flags &
+                  (std::string_view(name) == "PF_P" ? kUskFacePorous : kUskFaceSolidPair))
+          << f;
+  }
+  const TPatch& su = patch(*k, "Su");
+  EXPECT_EQ(su.USType, kUskPatchByFineFaces);
+  EXPECT_EQ(su.ObjID, -2);
+  ASSERT_EQ(su.NoFaces, 16);
+  for (std::size_t i = 0; i < 16; ++i) {
+    const i32 f = -su.fcLIst[i];
+    ASSERT_GT(f, 0);
+    EXPECT_TRUE(g.facexyz(f).flags & kUskFaceY) << f;
+    EXPECT_EQ(su.clLIst[i], g.facexyz(f).NEG) << f;
+    EXPECT_EQ(g.cells(su.clLIst[i]).iy, 2) << f;
+  }
+  const TPatch& pt = patch(*k, "Pt");
+  EXPECT_EQ(pt.clLIst, (std::vector<i32>{pt.ObjID}));
+  EXPECT_EQ(pt.NoCells, 1);
+}
+
+// A patch whose object matches nothing is made inactive; kinds 0 and 8 get no lists and stay
+// active; a face mode outside the table gives nothing; a whole-grid cell patch that finds other
+// than its grid file's count stops with Solver 5 naming the patch.
+TEST(UskPatchLists, EmptyForeignKindsAndAWrongStoredCount) {
+  const auto k = load("patches");
+  HcContext& c = k->c;
+  for (const char* name : {"Cube", "FS_Cube", "BS_T", "Su", "Pt"}) {
+    SCOPED_TRACE(name);
+    TPatch p = patch(*k, name);
+    p.ObjID = p.Type == 3 ? c.ugrid.grid.NoCells + 1 : 99;
+    p.NoCellsFile = 0;
+    uskBuildPatchLists(c, p);
+    EXPECT_EQ(p.active, 0);
+    EXPECT_EQ(p.NoCells, 0);
+    EXPECT_EQ(p.NoFaces, 0);
+    EXPECT_TRUE(p.clLIst.empty() && p.fcLIst.empty());
+  }
+  for (const i32 type : {0, 8}) {
+    TPatch p;
+    p.Type = type;
+    p.active = 1;
+    p.ObjID = 1;
+    uskBuildPatchLists(c, p);
+    EXPECT_EQ(p.active, 1) << type;
+    EXPECT_TRUE(p.clLIst.empty() && p.fcLIst.empty()) << type;
+  }
+  TPatch p = patch(*k, "FS_Cube");
+  SetFaceListByObjID(c, p.ObjID, 5, p);
+  EXPECT_EQ(p.NoFaces, 0);
+  EXPECT_TRUE(p.fcLIst.empty());
+
+  TPatch wrong = patch(*k, "Cube");
+  wrong.NoCellsFile = 7;
+  EXPECT_THROW(uskBuildPatchLists(c, wrong), ft::StopError);
+  EXPECT_EQ(c.err.ErrorText[1], "C5");
+  EXPECT_EQ(c.err.ErrorText[2], "Cube");
+  EXPECT_LE(wrong.clLIst.size(), 8u);
+}
+
+// The getters on the first of two parts of the chain 1-2-3-4 (own cells 1, 2, halo cell 3):
+// with the halo switch off the cell getter turns true at the first halo cell, in the implicit
+// and in the explicit form; with it on never; the face getters give the list's faces; the
+// selectors' kinds 0 and 7 give no cells.
+TEST(UskGetters, FirstHaloCellInBothForms) {
+  const std::vector<MgFace> faces{{1, 2}, {2, 3}, {3, 4}};
+  UskGridService s;
+  const std::vector<i32> last{2, 4};
+  mgFaceGrid(s, 4, faces, last, 0);
+  UskGrid& g = s.grid;
+  ASSERT_EQ(g.IsCVL, 2);
+  ASSERT_EQ(g.IpCVL, 3);
+  for (const bool implicit : {true, false}) {
+    SCOPED_TRACE(implicit);
+    for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) g.usmatf(c) = 1;
+    if (!implicit) g.usmatf(1) = 0;
+    ASSERT_TRUE(uskBuildLists(g, s.lists).empty());
+    EXPECT_EQ(s.lists.NoFlowCells, implicit ? -3 : 2);
+    std::vector<i32> own, all;
+    i32 cell = 0;
+    for (i32 i = 1; i <= (implicit ? 3 : 2); ++i) {
+      if (!uskGetFlowCell(s, i, false, cell)) own.push_back(cell);
+      EXPECT_FALSE(uskGetFlowCell(s, i, true, cell));
+      all.push_back(cell);
+    }
+    EXPECT_EQ(own, implicit ? (std::vector<i32>{1, 2}) : (std::vector<i32>{2}));
+    EXPECT_EQ(all, implicit ? (std::vector<i32>{1, 2, 3}) : (std::vector<i32>{2, 3}));
+    uskSetPhaseCellList(s, kUskPhaseFlow);
+    EXPECT_EQ(uskGetPhaseCell(s, implicit ? 3 : 2, false, cell), true);
+    EXPECT_EQ(cell, 3);
+    uskSetPhaseFaceList(s, kUskPhaseFlow);
+    std::vector<i32> fl;
+    for (i32 i = 1; i <= s.PhaseFaces.size(); ++i) {
+      fl.push_back(uskGetFCFace(s, i));
+      EXPECT_EQ(fl.back(), uskGetFlowFace(s, i));
+    }
+    // Face 1 (cells 1, 2) is own, face 2 (2 and halo 3) a halo face.
+    EXPECT_EQ(fl, implicit ? (std::vector<i32>{1, 2}) : (std::vector<i32>{2}));
+  }
+  EXPECT_EQ(s.lists.NoStructCells, 0);
+  for (const int kind : {0, 7}) {
+    uskSetPhaseCellList(s, kind);
+    EXPECT_EQ(s.PhaseCells.size(), 0) << kind;
+  }
 }
 
 }  // namespace
