@@ -20,6 +20,7 @@
 
 #include "casefile/kgr.h"
 #include "core/base/acContext.h"
+#include "core/grid/uskRead.h"
 #include "core/testing/hctest.h"
 #include "ftools/atFile.h"
 #include "ftools/tests/kvspawn.h"
@@ -154,6 +155,16 @@ inline void openSerial(hc::HcContext& c, const std::string& base) {
   c.main.CaseBase = base;
   hctest::readMainOn(c, hc::NtRun{}, base + ".kid");
 }
+
+// A compiled case read serially (uskLoadGrid).
+struct Loaded {
+  hc::HcContext c;
+  const hc::UskGrid& g = c.ugrid.grid;
+  explicit Loaded(const std::string& base) {
+    openSerial(c, base);
+    hc::uskLoadGrid(c);
+  }
+};
 
 // ---- the values of the records ---------------------------------------------------------------
 

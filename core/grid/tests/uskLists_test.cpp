@@ -24,18 +24,15 @@ namespace {
 using namespace hc;
 using i32 = std::int32_t;
 
-// A compiled case read serially, each compiled once per test program in a folder of its own.
-struct Loaded {
-  HcContext c;
-  const UskGrid& g = c.ugrid.grid;
+// A compiled case read serially, with its lists and rows.
+struct Loaded : usktest::Loaded {
   const UskLists& l = c.ugrid.lists;
   const UskCSRIndex& csr = c.ugrid.csr;
-  explicit Loaded(const std::string& base) {
-    usktest::openSerial(c, base);
-    uskLoadGrid(c);
-  }
+  using usktest::Loaded::Loaded;
 };
 
+// Each case compiled once per test program, in a folder named after the first test that reads
+// it (CTest runs each test in a program of its own).
 std::unique_ptr<Loaded> load(const std::string& name) {
   static std::map<std::string, usktest::Compiled> done;
   auto found = done.find(name);

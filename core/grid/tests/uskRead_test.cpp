@@ -19,15 +19,7 @@ namespace {
 using namespace hc;
 using i32 = std::int32_t;
 
-// A compiled case read serially.
-struct Loaded {
-  HcContext c;
-  const UskGrid& g = c.ugrid.grid;
-  explicit Loaded(const std::string& base) {
-    usktest::openSerial(c, base);
-    uskLoadGrid(c);
-  }
-};
+using usktest::Loaded;
 
 // Each variant compiled once per test program: its K-file text and PrefixResFiles. CTest runs
 // the tests of this file side by side, each in a program of its own, so each test compiles in a
