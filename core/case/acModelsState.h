@@ -111,8 +111,7 @@ enum class AcHook : int {
   // The PISO step (required).
   stkPISO,
   uskPISO,
-  // The unstructured grid after its read: the lists and the periodic inlet generator (events).
-  uskBuildCellFaceLists,
+  // The unstructured grid after its read: the periodic inlet generator (event).
   uskPIGInit,
   // The equations of the unstructured grid: start-up and finish (events), the solve sequence
   // (required).
@@ -133,7 +132,6 @@ enum class AcHook : int {
   uskPairEliminate,
   uskCopyTGTS,
   // The linear-solver services of the unstructured grid (required).
-  uskAddLESARRAYS,
   uskBlockCorr,
   uskZeroCorrection,
   uskReal8ExchangeFCOR,
@@ -307,10 +305,8 @@ class AcModelHooks {
   virtual void stkPISO(HcContext&) {}
   virtual void uskPISO(HcContext&) {}
 
-  // ---- the unstructured grid after its read (events) -----------------------------------------
-  // The cell and face lists of the phases and the patches (with the level masks), then the
-  // set-up of the periodic inlet generator; uskLoadGrid calls them once the grid file is closed.
-  virtual void uskBuildCellFaceLists(HcContext&) {}
+  // ---- the unstructured grid after its read (event) ------------------------------------------
+  // The set-up of the periodic inlet generator; uskLoadGrid calls it once the lists are built.
   virtual void uskPIGInit(HcContext&) {}
 
   // ---- the equations of the unstructured grid ------------------------------------------------
@@ -338,10 +334,8 @@ class AcModelHooks {
   virtual void uskCopyTGTS(HcContext&) {}
 
   // ---- the linear-solver services of the unstructured grid (required) ------------------------
-  // The face arrays and the block correction (mode 1 set-up, 2 release, 3 listing, 4 after
-  // zeroing), the zeroed correction clFCOR (halo included), its halo exchange, the point
-  // solution.
-  virtual void uskAddLESARRAYS(HcContext&, int /*mode*/) {}
+  // The block correction (mode 1 set-up, 2 release, 3 listing, 4 after zeroing), the zeroed
+  // correction clFCOR (halo included), its halo exchange, the point solution.
   virtual void uskBlockCorr(HcContext&, int /*mode*/) {}
   virtual void uskZeroCorrection(HcContext&) {}
   virtual void uskReal8ExchangeFCOR(HcContext&) {}

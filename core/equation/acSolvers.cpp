@@ -16,6 +16,7 @@
 #include "core/equation/uskKIVA.h"
 #include "core/grid/stkGrid.h"
 #include "core/grid/uskArrays.h"
+#include "core/grid/uskLists.h"
 #include "ftools/atString.h"
 #include "os/atEncoding.h"
 #include "os/atOS.h"
@@ -513,8 +514,7 @@ void acSetupSolvers(HcContext& c, int mode) {
     c.les.IsParallel = c.run.IsParallel;
     c.les.split = &c.split;
   }
-  if (c.cas.IsUnstructured && s.FaceArraysNeeded && serviceRuns(c, AcHook::uskAddLESARRAYS, mode))
-    acModelFor(c, AcHook::uskAddLESARRAYS).uskAddLESARRAYS(c, mode);
+  if (c.cas.IsUnstructured && s.FaceArraysNeeded) uskAddLESARRAYS(c, mode);
   if (c.cas.IsUnstructured && s.HypreUsed) s.usk->acHYPRERows(c, mode);
   for (const std::string& name : c.solver.LESNames) callSolver(c, name, mode);
   // The block correction belongs to the unstructured grid only.

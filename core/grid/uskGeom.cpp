@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/base/acContext.h"
+#include "core/grid/uskLists.h"
 #include "ftools/atVector.h"
 
 namespace hc {
@@ -201,7 +202,7 @@ void uskFaceVectors(const UskFaceKit& k, std::int32_t face, UskVec3& PFace_LIN, 
 
 UskVec3 uskFaceNormal(const UskGrid& g, std::int32_t face) {
   const UskFaceXYZ& r = g.facexyz(face);
-  if ((r.flags & kUskFaceContact) && !(r.CycFlags & kUskCycContactFlowPOS))
+  if ((r.flags & kUskFaceContact) && !uskContactSides(r).flowIsPOS)
     return {-r.Normal[0], -r.Normal[1], -r.Normal[2]};
   return r.Normal;
 }
@@ -223,12 +224,10 @@ std::int32_t uskBSFaceSide(const UskGrid& g, std::int32_t face, bool& IsStructOw
   const UskFaceXYZ& r = g.facexyz(std::abs(face));
   IsStructOwn = IsFlowOwn = false;
   if (!(r.flags & kUskFaceContact)) return 0;
-  const bool structPOS = !(r.CycFlags & kUskCycContactFlowPOS);
-  const i32 s = structPOS ? r.POS : r.NEG;
-  const i32 f = structPOS ? r.NEG : r.POS;
-  IsStructOwn = s > 0;
-  IsFlowOwn = f > 0;
-  return std::abs(s);
+  const UskContactSides side = uskContactSides(r);
+  IsStructOwn = side.solid > 0;
+  IsFlowOwn = side.flow > 0;
+  return std::abs(side.solid);
 }
 
 UskFaceRuleKit uskFaceRuleKit(const HcContext& c) {

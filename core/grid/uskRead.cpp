@@ -17,6 +17,7 @@
 #include "core/grid/uskArrays.h"
 #include "core/grid/uskExchange.h"
 #include "core/grid/uskGeom.h"
+#include "core/grid/uskLists.h"
 #include "core/grid/uskSubDom.h"
 #include "ftools/atVector.h"
 #include "ftools/fformat.h"
@@ -585,9 +586,7 @@ void uskLoadGrid(HcContext& c) {
   acCheckGridFileEnd(c);
   acCloseGridFile(c);
   acCheckErrors(c);
-  uskSetLevelMasks(g);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::uskBuildCellFaceLists))
-    m->uskBuildCellFaceLists(c);
+  uskBuildCellFaceLists(c);
   for (AcModelHooks* m : acModelsWith(c, AcHook::uskPIGInit)) m->uskPIGInit(c);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/grid/stkGridState.h"
 #include "core/grid/uskExchange.h"
@@ -44,12 +45,82 @@ struct UskGridService {
   std::int32_t ReadBlock = 65536;
 };
 
+// The stop of a list view asked for a phase that has none.
+[[noreturn]] void uskNoPhaseList(const char* what, int phase);
+
+inline UskListView uskListView(std::int32_t count, std::int32_t countOwn,
+                               const std::vector<std::int32_t>& list, std::int32_t first) {
+  return {count, countOwn, list.empty() ? nullptr : list.data(), first};
+}
+
 // The cells of phase 4 (flow), 5 (structure) or 6 (all local cells); any other code stops.
-UskListView uskCellList(const UskGridService& s, int phase);
+inline UskListView uskCellList(const UskGridService& s, int phase) {
+  const UskLists& l = s.lists;
+  const UskGrid& g = s.grid;
+  switch (phase) {
+    case kUskPhaseFlow:
+      return uskListView(l.NoFlowCells, l.NoFlowCellsOwn, l.clFlowList, g.IpCVF);
+    case kUskPhaseStruct:
+      return uskListView(l.NoStructCells, l.NoStructCellsOwn, l.clStructList, g.IpCVF);
+    case kUskPhaseSpace:
+      return {-(g.IpCVL - g.IpCVF + 1), -(g.IsCVL - g.IsCVF + 1), nullptr, g.IpCVF};
+    default:
+      uskNoPhaseList("uskCellList", phase);
+  }
+}
+
 // The inner faces of phase 4, 5 or 6 (every local inner face); any other code stops.
-UskListView uskFaceList(const UskGridService& s, int phase);
+inline UskListView uskFaceList(const UskGridService& s, int phase) {
+  const UskLists& l = s.lists;
+  switch (phase) {
+    case kUskPhaseFlow:
+      return uskListView(l.NoFlowFaces, l.NoFlowFacesOwn, l.fcFlowList, 1);
+    case kUskPhaseStruct:
+      return uskListView(l.NoStructFaces, l.NoStructFacesOwn, l.fcStructList, 1);
+    case kUskPhaseSpace:
+      return {-s.grid.IFXYZ_P, -s.grid.IFXYZ_L, nullptr, 1};
+    default:
+      uskNoPhaseList("uskFaceList", phase);
+  }
+}
+
 // The fluid-structure contact faces.
-UskListView uskContactFaceList(const UskGridService& s);
+inline UskListView uskContactFaceList(const UskGridService& s) {
+  return uskListView(s.lists.NoFCFaces, s.lists.NoFCFacesOwn, s.lists.fcFCList, 1);
+}
+
+// ---- the list getters: entry i (1..|count|) of a list, i itself in the implicit form --------
+
+// The i-th cell of list l; true exactly when halo is false and the cell is a halo cell (above
+// IsCVL). A loop that stops at the first true visits the own cells of the list.
+inline bool uskGetListCell(const UskListView& l, std::int32_t IsCVL, std::int32_t i, bool halo,
+                           std::int32_t& cell) {
+  cell = l.at(i);
+  return !halo && cell > IsCVL;
+}
+
+inline std::int32_t uskGetFlowFace(const UskGridService& s, std::int32_t i) {
+  return uskFaceList(s, kUskPhaseFlow).at(i);
+}
+inline std::int32_t uskGetStructFace(const UskGridService& s, std::int32_t i) {
+  return uskFaceList(s, kUskPhaseStruct).at(i);
+}
+// The current phase's face list (uskSetPhaseFaceList).
+inline std::int32_t uskGetFCFace(const UskGridService& s, std::int32_t i) {
+  return s.PhaseFaces.at(i);
+}
+inline bool uskGetFlowCell(const UskGridService& s, std::int32_t i, bool halo, std::int32_t& cell) {
+  return uskGetListCell(uskCellList(s, kUskPhaseFlow), s.grid.IsCVL, i, halo, cell);
+}
+inline bool uskGetStructCell(const UskGridService& s, std::int32_t i, bool halo,
+                             std::int32_t& cell) {
+  return uskGetListCell(uskCellList(s, kUskPhaseStruct), s.grid.IsCVL, i, halo, cell);
+}
+// The current phase's cell list (uskSetPhaseCellList).
+inline bool uskGetPhaseCell(const UskGridService& s, std::int32_t i, bool halo,
+                            std::int32_t& cell) {
+  return uskGetListCell(s.PhaseCells, s.grid.IsCVL, i, halo, cell);
+}
 
 // The cells a phase of the variable table selects: 1 Other and 6 Space every local cell, 2 Gase,
 // 3 Liquid and 4 Flow the flow cells, 5 Struct the structure cells; any other code none.

@@ -87,11 +87,4 @@ inline std::int32_t mgGlobalCell(const UskGrid& g, std::int32_t c) {
   return c <= g.IsCVL ? c : g.HaloFaces(g.IFXYZ_L + (c - g.IsCVL)).Cell;
 }
 
-// The lists of a grid whose records are filled: flow and structure cells, flow, structure and
-// contact faces (own entries first, implicit when a phase fills every local cell or face), and
-// the count of boundary faces without object.
-void mgBuildLists(const UskGrid& g, UskLists& l);
-// The row starts and face positions of the sparse systems from the records and lists.
-void mgBuildCSR(const UskGrid& g, const UskLists& l, UskCSRIndex& csr);
-
 }  // namespace hc

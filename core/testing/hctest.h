@@ -304,11 +304,10 @@ inline void addUserCode(hc::HcContext& c, std::function<void(int)> event,
 
 // The parts of the unstructured grid still to be written, as a test provides them: each
 // procedure given becomes the hook of its name (uskPrepareFVE, uskAddCOR, uskZeroCorrection,
-// uskReal8ExchangeFCOR, uskAddLESARRAYS, uskBlockCorr); an empty one
-// leaves its hook out.
+// uskReal8ExchangeFCOR, uskBlockCorr); an empty one leaves its hook out.
 struct UskParts final : hc::AcModelHooks {
   std::function<void(hc::HcContext&)> prepare, addCOR, zeroCorrection, exchangeFCOR;
-  std::function<void(hc::HcContext&, int)> faceArrays, blockCorr;
+  std::function<void(hc::HcContext&, int)> blockCorr;
   hc::AcHookSet hooks() const override {
     hc::AcHookSet s;
     const auto with = [&s](bool given, hc::AcHook h) {
@@ -318,7 +317,6 @@ struct UskParts final : hc::AcModelHooks {
     with(bool(addCOR), hc::AcHook::uskAddCOR);
     with(bool(zeroCorrection), hc::AcHook::uskZeroCorrection);
     with(bool(exchangeFCOR), hc::AcHook::uskReal8ExchangeFCOR);
-    with(bool(faceArrays), hc::AcHook::uskAddLESARRAYS);
     with(bool(blockCorr), hc::AcHook::uskBlockCorr);
     return s;
   }
@@ -326,7 +324,6 @@ struct UskParts final : hc::AcModelHooks {
   void uskAddCOR(hc::HcContext& c) override { addCOR(c); }
   void uskZeroCorrection(hc::HcContext& c) override { zeroCorrection(c); }
   void uskReal8ExchangeFCOR(hc::HcContext& c) override { exchangeFCOR(c); }
-  void uskAddLESARRAYS(hc::HcContext& c, int mode) override { faceArrays(c, mode); }
   void uskBlockCorr(hc::HcContext& c, int mode) override { blockCorr(c, mode); }
 };
 

@@ -20,6 +20,7 @@
 
 #include "casefile/kgr.h"
 #include "core/base/acContext.h"
+#include "core/grid/uskRead.h"
 #include "core/testing/hctest.h"
 #include "ftools/atFile.h"
 #include "ftools/tests/kvspawn.h"
@@ -64,6 +65,27 @@ inline std::string structCube() {
                                "0.5, Copper)"},
                               {"PROP(\"Water.Dens\") = 1000",
                                "PROP(\"Water.Dens\") = 1000\nPROP(\"Copper.Dens\") = 8900"}});
+}
+// The unit cube with a patch of each kind: the Copper cube 0.25..0.75 (with its
+// structure-side contact faces and the faces between structures) and a Steel box beside it at
+// x 0.75..1, a porous box in the low corner, a volume (the lowest layer of cells), a surface at
+// y = 0.5 seen from below, a point in cell (3, 1, 1).
+inline std::string patchKinds() {
+  return edited(
+      obstacleK(),
+      {{kObstacleCube,
+        "IsCreateSF = T\nIsCreateSS = T\n"
+        "Cube = PATCH(Cube, 8, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5, Copper)\n"
+        "T = PATCH(T, 8, 0.75, 0.25, 0.25, 0.25, 0.5, 0.5, Steel)\n"
+        "P = PATCH(P, 9, 0, 0, 0, 0.25, 0.25, 0.25, *, Mesh)\n"
+        "V = PATCH(V, 5, 0, 0, 0, 1, 1, 0.25)\n"
+        "Su = PATCH(Su, 6, 0, 0.5, 0, 1, 0, 1, -1)\n"
+        "Pt = PATCH(Pt, 7, 0.6, 0.1, 0.1, 0, 0, 0)"},
+       {"PROP(\"Water.Dens\") = 1000",
+        "PROP(\"Water.Dens\") = 1000\nPROP(\"Copper.Dens\") = 8900\n"
+        "PROP(\"Steel.Dens\") = 7800"},
+       {"[Porous Models]\n",
+        "[Porous Models]\nL2Model(\"Mesh\") = Tubes\nInterFace(\"Mesh\") = Internal(Grid)\n"}});
 }
 // X periodic: the faces at x = 0 and x = 1 join the first and the last cells of each row.
 inline std::string cyclicX() {
@@ -133,6 +155,16 @@ inline void openSerial(hc::HcContext& c, const std::string& base) {
   c.main.CaseBase = base;
   hctest::readMainOn(c, hc::NtRun{}, base + ".kid");
 }
+
+// A compiled case read serially (uskLoadGrid).
+struct Loaded {
+  hc::HcContext c;
+  const hc::UskGrid& g = c.ugrid.grid;
+  explicit Loaded(const std::string& base) {
+    openSerial(c, base);
+    hc::uskLoadGrid(c);
+  }
+};
 
 // ---- the values of the records ---------------------------------------------------------------
 

@@ -214,7 +214,7 @@ struct WallCase {
       const UskFaceXYZ& r = gr.facexyz(f);
       if (!(r.flags & kUskFaceContact)) continue;
       contact.push_back(f);
-      signedContact.push_back(r.CycFlags & kUskCycContactFlowPOS ? f : -f);
+      signedContact.push_back(uskContactSides(r).flowIsPOS ? f : -f);
     }
     c.cas.Patches.e.resize(4);
     Cells both = lowZ;
@@ -239,8 +239,8 @@ struct WallCase {
 
   // The flow cell of contact face f and its distance from the face along the normal.
   i32 flowCell(i32 f) const {
-    const UskFaceXYZ& r = g().facexyz(f);
-    return r.CycFlags & kUskCycContactFlowPOS ? g().posCell(f) : g().negCell(f);
+    const i32 flow = uskContactSides(g().facexyz(f)).flow;
+    return flow < 0 ? -flow : flow;
   }
   float contactDist(i32 f) const {
     const UskFaceXYZ& r = g().facexyz(f);

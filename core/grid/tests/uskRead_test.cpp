@@ -19,15 +19,7 @@ namespace {
 using namespace hc;
 using i32 = std::int32_t;
 
-// A compiled case read serially.
-struct Loaded {
-  HcContext c;
-  const UskGrid& g = c.ugrid.grid;
-  explicit Loaded(const std::string& base) {
-    usktest::openSerial(c, base);
-    uskLoadGrid(c);
-  }
-};
+using usktest::Loaded;
 
 // Each variant compiled once per test program: its K-file text and PrefixResFiles. CTest runs
 // the tests of this file side by side, each in a program of its own, so each test compiles in a
@@ -270,7 +262,7 @@ TEST(UskReadGrid, GridWithoutZRefinement) {
 }
 
 // The patch record of the obstacle's cube: its fields, the box and the counts kept twice, the
-// patch active with empty lists.
+// patch active with its lists of 24 boundary faces and their cells.
 TEST(UskReadGrid, PatchRecords) {
   const auto l = load("obstacle");
   ASSERT_EQ(l->c.cas.Patches.size(), 1);
@@ -279,7 +271,8 @@ TEST(UskReadGrid, PatchRecords) {
   EXPECT_EQ(p.Type, 4);
   EXPECT_EQ(p.USType, 2);
   EXPECT_EQ(p.ObjID, 1);
-  EXPECT_EQ(p.NoCells, 0);
+  EXPECT_EQ(p.NoCellsFile, 0);
+  EXPECT_EQ(p.NoCells, 24);
   EXPECT_EQ(p.NoFaces, 24);
   EXPECT_EQ(p.NoFacesFile, 24);
   EXPECT_TRUE(p.IsWall);
@@ -287,7 +280,8 @@ TEST(UskReadGrid, PatchRecords) {
   EXPECT_EQ(p.AreaMesh, 1.5f);
   EXPECT_EQ(p.FileBox, (std::array<std::int32_t, 6>{p.ixF, p.ixL, p.iyF, p.iyL, p.izF, p.izL}));
   EXPECT_EQ(p.active, 1);
-  EXPECT_TRUE(p.fcLIst.empty());
+  EXPECT_EQ(p.fcLIst.size(), 24u);
+  EXPECT_EQ(p.clLIst.size(), 24u);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ UskGridService build(const Variant& v, i32 P = 1, i32 me = 0) {
 // The normal of an inner face pointing from NEG into POS (a contact face stores it pointing
 // into its flow cell).
 UskVec3 intoPOS(const UskFaceXYZ& f) {
-  const bool flip = (f.flags & kUskFaceContact) && !(f.CycFlags & kUskCycContactFlowPOS);
+  const bool flip = (f.flags & kUskFaceContact) && !uskContactSides(f).flowIsPOS;
   return flip ? UskVec3{-f.Normal[0], -f.Normal[1], -f.Normal[2]} : f.Normal;
 }
 
@@ -421,7 +421,7 @@ TEST(MgUnstruct, PhaseListsOwnEntriesFirstImplicitWhenWhole) {
         const UskFaceXYZ& r = g.facexyz(fc.at(k));
         // The solid layer lies above: POS is the structure cell, the normal points down into NEG.
         EXPECT_EQ(g.usmats(g.posCell(fc.at(k))), 1);
-        EXPECT_EQ(r.CycFlags & kUskCycContactFlowPOS, 0);
+        EXPECT_FALSE(uskContactSides(r).flowIsPOS);
         EXPECT_EQ(r.Normal[2], -1.0f);
       }
     }
