@@ -1,6 +1,7 @@
 #include "core/output/acResults.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -322,6 +323,20 @@ KrsRunValues acKrsRunValues(const HcContext& c) {
   v.Dev = {c.cas.P0,    s.DEV_DPDZ,  s.DEV_DTDZ, s.DEV_TBULK,
            s.DEV_TWALL, s.DEV_QWALL, s.DEV_TVOL, c.results.RETAU_MID};
   return v;
+}
+
+std::string acKrsNotFinite(const HcContext& c) {
+  static constexpr std::array<std::string_view, cf::kKrsDevReals> kDevNames = {
+      "P0", "DEV_DPDZ", "DEV_DTDZ", "DEV_TBULK", "DEV_TWALL", "DEV_QWALL", "DEV_TVOL", "RETAU_MID"};
+  const KrsRunValues v = acKrsRunValues(c);
+  for (const auto& [value, name] : {std::pair{v.Time, "Time"}, std::pair{v.dTime, "dTime"},
+                                    std::pair{v.NextSaveTime, "NextSaveTime"}})
+    if (!std::isfinite(value)) return name;
+  for (std::size_t k = 0; k < v.Dev.size(); ++k)
+    if (!std::isfinite(v.Dev[k])) return std::string(kDevNames[k]);
+  for (std::int32_t i = 1; i <= c.cas.Main.NoUSERSCAL; ++i)
+    if (!std::isfinite(c.cas.UserScalar(i).Value)) return ft::trimr(c.cas.UserScalar(i).Name);
+  return {};
 }
 
 void acSaveResults(HcContext& c) {

@@ -86,6 +86,11 @@ class AcUnitIn {
 // time), iTIME, SaveCount and the eight flow-development values.
 KrsRunValues acKrsRunValues(const HcContext& c);
 
+// The name of the first value the header of a results file would carry that is not a finite
+// number ("Time", "dTime", "NextSaveTime", "P0" ... "RETAU_MID", a user scalar's name), empty
+// when every one is finite.
+std::string acKrsNotFinite(const HcContext& c);
+
 // The save step, called by the time loop after every step and by the sweep loop at its
 // intermediate saves (the run's IsSaveSweep set) and at its end. A time-dependent run saves
 // only when Time >= NextSaveTime - 0.1 dTime or a stop with final save was asked for; it then

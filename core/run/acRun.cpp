@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/base/acBcast.h"
 #include "core/base/acContext.h"
@@ -51,6 +54,7 @@ constexpr int kMsgLDISStart = 138;
 constexpr int kMsgLDISEnd = 139;
 constexpr int kMsgLDISGeom = 140;
 constexpr int kMsgLDISWDIS = 141;
+constexpr int kMsgDiverged = 511;
 
 constexpr int kTimerRun = 1;
 constexpr int kTimerLoop = 2;
@@ -484,6 +488,7 @@ void acRunSteady(HcContext& c) {
     solvesweep(c);
     if (c.cas.Src.DEV_MODE != 0) stkPeriodicDrive(c, 0);
     endsweep(c);
+    acCheckDivergence(c);
     if (StepOutCP > 0 && r.iSweep % StepOutCP == 0) k.acWriteKCP(c);
     if (r.iSweep == 2) measurecadence(c);
 
@@ -521,6 +526,48 @@ void acRunSteady(HcContext& c) {
   acStepReport(c);
   if (StepOutCP != 0) k.acWriteKCP(c);
   k.acSaveResults(c);
+}
+
+namespace {
+
+// The bounds past which a value of the range MinValue..MaxValue stands for divergence.
+constexpr double kDivergedBound = 1e20;
+std::pair<double, double> divergedbounds(double MinValue, double MaxValue) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  return {MinValue <= -kDivergedBound ? MinValue : -inf,
+          MaxValue >= kDivergedBound ? MaxValue : inf};
+}
+
+// The values of variable i that this process holds (halo included), by the grid kind.
+std::span<const double> phivalues(HcContext& c, std::int32_t i) {
+  if (c.cas.IsUnstructured)
+    return c.fields.usF8.allocated ? c.fields.usF8.column(i) : std::span<double>{};
+  if (c.views.F8.n < i) return {};
+  const StkArray3<double> a = c.views.F8.column(i);
+  return {a.data, static_cast<std::size_t>(a.size())};
+}
+
+bool diverged(std::span<const double> v, double MinValue, double MaxValue) {
+  const auto [lo, hi] = divergedbounds(MinValue, MaxValue);
+  return std::any_of(v.begin(), v.end(), [lo, hi](double x) { return !(lo < x && x < hi); });
+}
+
+}  // namespace
+
+bool acDivergedValue(double v, double MinValue, double MaxValue) {
+  return diverged(std::span<const double>(&v, 1), MinValue, MaxValue);
+}
+
+void acCheckDivergence(HcContext& c) {
+  std::string name;
+  for (std::int32_t i = 1; i <= nophi(c) && name.empty(); ++i) {
+    const TPhiInfo& p = phi(c, i);
+    if (p.Solved && !p.IsSolvedApart && diverged(phivalues(c, i), p.MinValue, p.MaxValue))
+      name = ft::trimr(p.Name);
+  }
+  if (name.empty()) name = acKrsNotFinite(c);
+  if (!name.empty()) acError(c, acMsg(c.msg, kMsgDiverged), name, "iSWEEP=" + itext(c.loop.iSweep));
+  acCheckErrors(c);
 }
 
 void acTestConvergence(HcContext& c) {
@@ -640,6 +687,7 @@ void acRunUnsteady(HcContext& c) {
     while (r.IsNextSweep) {
       solvesweep(c);
       endsweep(c);
+      acCheckDivergence(c);
       if (r.iSweep == 2 && !r.IsPollCadenceSet) measurecadence(c);
       k.acSweepReport(c);
       acTestConvergence(c);

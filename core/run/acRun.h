@@ -46,6 +46,19 @@ void acSolveBeforeSweep(HcContext& c, std::int32_t n);
 // The steady sweep loop and its end-of-run steps.
 void acRunSteady(HcContext& c);
 
+// After each sweep of either loop, before anything of it is saved: a run that diverges stops
+// as a NaN does. A field of a variable the sweep solves that holds a value acDivergedValue
+// takes for divergence, or a value of the results header that is not a finite number, is
+// Solver message 511 with the variable's (or the value's) name and "iSWEEP=" with the sweep;
+// the collective error check follows, so no results are written over the last good ones.
+void acCheckDivergence(HcContext& c);
+
+// Whether a value of a field clipped to MinValue..MaxValue stands for divergence: a value that
+// is not a finite number, or one at a bound of magnitude 1e20 or beyond (the defaults, +-1e30,
+// stand in for an overflow). A bound nearer zero limits a field by design: reaching it is no
+// divergence.
+bool acDivergedValue(double v, double MinValue, double MaxValue);
+
 // After each sweep of either loop: sets IsNextSweep and StatusRES.
 void acTestConvergence(HcContext& c);
 

@@ -257,6 +257,30 @@ TEST(FaultRun, RestartFileWithBytesPutInOrNaN) {
   }
 }
 
+// The cavity with its pressure over-relaxed (Relax 5) diverges: its pressure reaches the clamp
+// of its range at sweep 28, where the run stops with message 511 naming it and status 9,
+// serially and on 2 processes, and the results and restart files of the earlier good run are
+// left as they were.
+TEST(FaultRun, DivergenceStopsAndKeepsTheEarlierResults) {
+  Sandbox s("fault_diverge");
+  compileCavity(s, {{"MaxSweep = 3000", "MaxSweep = 3"}}, "StepOutCP = -1\n");
+  ASSERT_EQ(runCavity(s, 0).status, 0);
+  const std::string kcp = bytes(s.work() / "cavity.kcp");
+  const std::string krs = bytes(s.work() / "cavity0.krs");
+  compileCavity(
+      s, {{"MaxSweep = 3000", "MaxSweep = 100"}, {"Relax(\"PF\") = 0.1", "Relax(\"PF\") = 5"}},
+      "StepOutCP = -1\n");
+  for (const int ranks : {0, 2}) {
+    const Ran r = runCavity(s, ranks);
+    EXPECT_EQ(r.status, 9) << ranks;
+    ASSERT_GE(r.out.size(), 3u) << ranks;
+    EXPECT_EQ(Lines(r.out.end() - 3, r.out.end()), (Lines{"C511", "PF", "iSWEEP=28"})) << ranks;
+    EXPECT_EQ(bytes(s.work() / "cavity.kcp"), kcp) << ranks;
+    EXPECT_EQ(bytes(s.work() / "cavity0.krs"), krs) << ranks;
+    EXPECT_EQ(readlines(s.work() / "cavity.cend"), (Lines{"$KCEND$2.01$", "       777"})) << ranks;
+  }
+}
+
 // A case that solves the pressure without any velocity compiles with a warning (text 192) and
 // is refused by the solver at start-up (text 510 with the variable), serially and on 2
 // processes, before the grid is read.

@@ -181,6 +181,7 @@
 508# Started by an MPI launcher on several processes without the option -p: (each would run the case alone, over the same files); add -p: to run in parallel
 509# The file is a K-file, not a compiled case: casebuild compiles it into <PrefixResFiles>.kid, the file to give hydrocore:
 510# The pressure is solved without a velocity variable (UGX, UGY, UGZ, ULX, ULY, ULZ): add the velocities or do not solve the pressure:
+511# The run diverges: a field has reached the limit of its range (MinValue, MaxValue) or a value is not a finite number; no results are written:
 512# A value of the start file is not a finite number (NaN or infinity):
 
 ! Codes of the solver's formula calculator (1..18).

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,23 @@ TEST_F(SolverResults, HeaderOfBothGridKindsInBothForms) {
     EXPECT_EQ(bytes(name), bytes(fixture(k.fixture)));
     EXPECT_FALSE(std::filesystem::exists(acResultTempName(name)));
   }
+}
+
+// The first header value that is not a finite number is named: the time and time step, the
+// reference pressure and the drive's values, a user scalar; none when all are finite.
+TEST_F(SolverResults, HeaderValueThatIsNotFiniteIsNamed) {
+  setCase(c, false);
+  c.cas.UserScalar(2).Name = "Flux            ";
+  EXPECT_EQ(acKrsNotFinite(c), "");
+  const float inf = std::numeric_limits<float>::infinity();
+  c.cas.UserScalar(2).Value = -inf;
+  EXPECT_EQ(acKrsNotFinite(c), "Flux");
+  c.results.RETAU_MID = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(acKrsNotFinite(c), "RETAU_MID");
+  c.cas.P0 = inf;
+  EXPECT_EQ(acKrsNotFinite(c), "P0");
+  c.tgrid.dTime = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(acKrsNotFinite(c), "dTime");
 }
 
 TEST_F(SolverResults, OpenFailureIsMessage21WithTheName) {

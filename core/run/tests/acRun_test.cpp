@@ -89,6 +89,7 @@ struct Loop {
   double perSolve = 0;                       // seconds the fake clock advances at each solve
   bool fluxes = true;                        // the face mass fluxes are recorded
   std::function<void(HcContext&)> flowProp;  // in place of the solver's property update
+  std::function<void(HcContext&, std::int32_t)> afterSolve;  // after the solve of a variable
   Steps steps{*this};
 
   explicit Loop(const Lines& names, bool steady = true) {
@@ -127,6 +128,7 @@ struct Loop {
       p.LESIter = e.at(std::min(at, e.size() - 1));
     }
     p.IsSolvedEarly = true;
+    if (afterSolve) afterSolve(cc, i);
   }
 
   void special(const std::string& name, std::int32_t v) {
@@ -542,6 +544,77 @@ void stepsUpTo(Loop& t, std::int32_t maxStep) {
   t.c.tgrid.RunEndTime = 100.0;
   t.c.tgrid.TimeNextRes = 1e10;
   t.special("MaxTimeStep", maxStep);
+}
+
+// A run that diverges stops after the sweep in which it does, before that sweep's control
+// point or any save: a field at the clamp of its default range (+-1e30) or not a finite
+// number, or a header value that is not finite, is message 511 with the name and the sweep, in
+// either loop. A field held at a bound the case narrowed (MinValue 0) runs on.
+TEST(AcCheckDivergence, StopsBeforeTheSweepIsSaved) {
+  EXPECT_FALSE(acDivergedValue(0.0, 0.0, 1.0e30));  // at a bound the case set: a limit
+  EXPECT_FALSE(acDivergedValue(9.9e29, -1.0e30, 1.0e30));
+  EXPECT_TRUE(acDivergedValue(1.0e30, -1.0e30, 1.0e30));
+  EXPECT_TRUE(acDivergedValue(-1.0e30, -1.0e30, 5.0));
+  EXPECT_TRUE(acDivergedValue(std::nan(""), 0.0, 1.0));
+  EXPECT_TRUE(acDivergedValue(-INFINITY, -1.0e35, 1.0e35));
+  struct Case {
+    const char* what;
+    bool steady;
+    std::function<void(HcContext&, std::int32_t)> change;  // at the third sweep or step
+    Lines tail;
+  };
+  const double clamp = static_cast<double>(1.0e30f);
+  const Case cases[] = {
+      {"PF at the clamp",
+       true,
+       [&](HcContext& c, std::int32_t) { c.fields.F8.v[4] = clamp; },
+       {"C511", "PF", "iSWEEP=3"}},
+      {"UGX NaN",
+       true,
+       [](HcContext& c, std::int32_t) { c.fields.F8.v[1] = std::nan(""); },
+       {"C511", "UGX", "iSWEEP=3"}},
+      {"P0 infinite",
+       true,
+       [](HcContext& c, std::int32_t) { c.cas.P0 = INFINITY; },
+       {"C511", "P0", "iSWEEP=3"}},
+      {"PF at its own bound", true, [](HcContext& c, std::int32_t) { c.fields.F8.v[4] = 0; }, {}},
+      {"UGX at the clamp, time loop",
+       false,
+       [&](HcContext& c, std::int32_t) { c.fields.F8.v[0] = -clamp; },
+       {"C511", "UGX", "iSWEEP=1"}},
+  };
+  for (const Case& k : cases) {
+    Loop t({"UGX", "PF"}, k.steady);
+    t.err["UGX"] = t.err["PF"] = {1.0f};
+    t.c.cas.PhiINFO(2).MinValue = 0;
+    t.c.cas.Main.StepOutCP = 1;
+    t.c.loop.set.MaxSweep = 5;
+    StkTable4<double>& f = t.c.fields.F8;
+    f.v.assign(6, 0.5);
+    t.c.views.F8 = {f.v.data(), {1, 1, 1}, {3, 1, 1}, 2};
+    if (!k.steady) stepsUpTo(t, 5);
+    t.afterSolve = [&](HcContext& c, std::int32_t) {
+      if ((k.steady ? c.loop.iSweep : c.loop.iTime) == 3) k.change(c, 0);
+    };
+    const hctest::Ended e = hctest::run([&] {
+      if (k.steady) {
+        acRunSteady(t.c);
+      } else {
+        acRunUnsteady(t.c);
+      }
+    });
+    if (k.tail.empty()) {
+      EXPECT_EQ(e.code, INT_MIN) << k.what;
+      EXPECT_TRUE(has(t.log, "save 5")) << k.what;
+      continue;
+    }
+    EXPECT_EQ(e.code, 777) << k.what;
+    ASSERT_GE(e.console.size(), 3u) << k.what;
+    EXPECT_EQ(Lines(e.console.end() - 3, e.console.end()), k.tail) << k.what;
+    // the control points and saves of the sweeps or steps before
+    EXPECT_EQ(t.only("kcp").size(), 2u) << k.what;
+    EXPECT_EQ(t.only("save"), k.steady ? Lines{} : (Lines{"save 1", "save 2"})) << k.what;
+  }
 }
 
 TEST(AcRunUnsteady, StepLimitAndStop) {
