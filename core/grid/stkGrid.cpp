@@ -1,6 +1,7 @@
 #include "core/grid/stkGrid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "core/grid/stkAccess.h"
 #include "core/grid/stkAxis.h"
 #include "core/grid/stkPRead.h"
+#include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 #include "parall/mpReduce.h"
 
@@ -367,6 +369,57 @@ void stkCalcGridTotals(const NtRun& run, StkGridState& s) {
 
 // ---- the serial read ----------------------------------------------------------------------
 
+std::string stkAxesFault(const cf::StkGrid& g) {
+  struct Axis {
+    std::int32_t N;
+    const cf::Array1<float>*face, *c, *w;
+    const char *fn, *cn, *wn;
+  };
+  const Axis axes[3] = {{g.NX, &g.xface, &g.x, &g.dx, "xface", "x", "dx"},
+                        {g.NY, &g.yface, &g.y, &g.dy, "yface", "y", "dy"},
+                        {g.NZ, &g.zface, &g.z, &g.dz, "zface", "z", "dz"}};
+  const auto at = [](const char* name, std::int32_t i) {
+    return std::string(name) + "(" + std::to_string(i) + ")";
+  };
+  for (const Axis& a : axes) {
+    const cf::Array1<float>&f = *a.face, &w = *a.w;
+    for (std::int32_t i = 1; i <= a.N; ++i)
+      for (const auto& [v, name] : {std::pair{f(i), a.fn}, {(*a.c)(i), a.cn}, {w(i), a.wn}})
+        if (!std::isfinite(v)) return at(name, i) + " is not a finite number";
+    for (std::int32_t i = 1; i < a.N; ++i) {
+      const float lo = f(i), hi = f(i + 1);
+      if (hi < lo) return at(a.fn, i + 1) + " < " + at(a.fn, i);
+      if (i > 1 && !(w(i) > 0)) return at(a.wn, i) + " is not above 0";
+      // The text form keeps seven digits of each value.
+      const double slack = 1e-5 * std::max({std::fabs(lo), std::fabs(hi), std::fabs(w(i))});
+      if (std::fabs(double{w(i)} - (double{hi} - lo)) > slack)
+        return at(a.wn, i) + " is not " + at(a.fn, i + 1) + " - " + at(a.fn, i);
+    }
+  }
+  return {};
+}
+
+namespace {
+
+// Message 5 with " .KGR", the grid file's name and what is wrong with it.
+void gridfault(HcContext& c, const std::string& what) {
+  acError(c, std::string(acMsg(c.msg, kMsgGridSize)) + " .KGR", c.units[kLuGrid].file.name(), what);
+}
+
+}  // namespace
+
+void stkCheckGridAxes(HcContext& c, const StkGridState& s) {
+  if (acIsError(c.err)) return;
+  const std::string fault = stkAxesFault(s.g);
+  if (!fault.empty()) gridfault(c, fault);
+}
+
+void stkCheckObjectCount(HcContext& c, std::int32_t count) {
+  if (acIsError(c.err) || count == c.cas.Patches.size()) return;
+  gridfault(
+      c, std::to_string(count) + " objects, not NOPATCH = " + std::to_string(c.cas.Patches.size()));
+}
+
 void stkClearPatchRunFields(TPatch& p) {
   p.USType = 0;
   p.ObjID = 0;
@@ -406,13 +459,15 @@ void stkReadGrid(HcContext& c, StkGridState& s) {
   for (cf::Array1<float>* a :
        {&s.g.xface, &s.g.x, &s.g.dx, &s.g.yface, &s.g.y, &s.g.dy, &s.g.zface, &s.g.z, &s.g.dz})
     acReadUnitRealArr(c, kLuGrid, a->span(), a->size());
+  stkCheckGridAxes(c, s);
 
   const std::pair<cf::Array3<std::int8_t>*, std::int32_t> bytes[3] = {
       {&s.g.MatF, s.NoFMat}, {&s.g.MatS, s.NoSMat}, {&s.g.ModelFS, s.NoFSModel}};
   for (const auto& [a, count] : bytes)
     if (count > 0) stkReadGridBytes(c, s, *a);
-  std::int32_t unused = 0;
-  acReadUnitInt(c, kLuGrid, unused);
+  std::int32_t count = 0;
+  acReadUnitInt(c, kLuGrid, count);
+  stkCheckObjectCount(c, count);
   for (TPatch& p : c.cas.Patches.e) stkReadPatchGeometry(c, s, p);
   stkCalcGeometry(s, c.cas.Patches);
 }

@@ -68,9 +68,23 @@ void stkCalcGridTotals(const NtRun& run, StkGridState& s);
 void stkFreeGrid(StkGridState& s);
 
 // The serial read of the open grid file (unit 6) in the form it was opened in: sizes (message
-// 5 when they are not the case's), axes, material and model bytes, the patch records, then
-// stkCalcGeometry.
+// 5 when they are not the case's), axes (checked by stkCheckGridAxes), material and model
+// bytes, the object count (stkCheckObjectCount), the patch records, then stkCalcGeometry.
 void stkReadGrid(HcContext& c, StkGridState& s);
+
+// What is wrong with the axes of a grid, empty when nothing is: a face, centre or width that
+// is not a finite number ("y(3) is not a finite number"), a face below the one before it
+// ("xface(4) < xface(3)"), an inner CV (2..N-1) whose width is not above 0, or a width of CVs
+// 1..N-1 that is not the difference of its faces (within the seven digits of the text form).
+std::string stkAxesFault(const cf::StkGrid& g);
+
+// Process 0, once the axes are read: a fault of stkAxesFault is message 5 with " .KGR", the
+// grid file's name and the fault. Nothing after an error.
+void stkCheckGridAxes(HcContext& c, const StkGridState& s);
+
+// Process 0, once the object count is read: a count other than the case's NoPatch is message 5
+// with " .KGR", the grid file's name and both counts.
+void stkCheckObjectCount(HcContext& c, std::int32_t count);
 
 // Clears the fields of a patch record that the run fills (lists, counts, method).
 void stkClearPatchRunFields(TPatch& p);

@@ -185,12 +185,18 @@ void stkPReadGrid(HcContext& c, StkGridState& s) {
     acBcastRealArr(r, s.buf.r4buf, n);
     std::copy_n(s.buf.r4buf.begin(), n, a->span().begin());
   }
+  if (root) stkCheckGridAxes(c, s);
+  acCheckErrors(c);
   const std::pair<cf::Array3<std::int8_t>*, std::int32_t> bytes[3] = {
       {&s.g.MatF, s.NoFMat}, {&s.g.MatS, s.NoSMat}, {&s.g.ModelFS, s.NoFSModel}};
   for (const auto& [a, count] : bytes)
     if (count > 0) stkReadGridBytes(c, s, *a);
-  std::int32_t unused = 0;
-  if (root) acReadUnitInt(c, kLuGrid, unused);
+  std::int32_t count = 0;
+  if (root) {
+    acReadUnitInt(c, kLuGrid, count);
+    stkCheckObjectCount(c, count);
+  }
+  acCheckErrors(c);
   for (TPatch& p : c.cas.Patches.e)
     if (!stkReadSubdomainMapCV(c, s, p)) break;
   acCheckErrors(c);

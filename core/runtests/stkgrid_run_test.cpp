@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 
 #include "casefile/kgr.h"
@@ -211,6 +213,83 @@ TEST(StkReadGrid, ExamplesRunWithTheirGrid) {
   Lines want = hctest::startBanner();
   want.insert(want.end(), {"C1", "C5"});
   EXPECT_EQ(r.out, want);
+}
+
+// Rewrites a binary grid file with its grid, objects and object count changed by edit.
+void rewriteGrid(
+    const fs::path& kgr,
+    const std::function<void(cf::StkGrid&, std::vector<cf::GridObject>&, std::int32_t&)>& edit) {
+  cf::KgrHeader h;
+  cf::KgrStructured g;
+  {
+    os::Unit u;
+    ASSERT_EQ(cf::kgrOpen(u, kgr.string()), 1);
+    ASSERT_TRUE(cf::readKgrHeader(u, h, true) && cf::readKgrStructured(u, h, g, true));
+  }
+  auto count = static_cast<std::int32_t>(g.objects.size());
+  edit(g.grid, g.objects, count);
+  os::Unit u;
+  ASSERT_TRUE(u.open_binary(kgr.string(), os::OpenStatus::Replace));
+  ASSERT_TRUE(cf::writeKgrHeader(u, h, true) && cf::writeKgrAxes(u, g.grid, true));
+  for (const auto& [names, a] :
+       {std::pair{&h.flow, &g.grid.MatF}, {&h.structs, &g.grid.MatS}, {&h.models, &g.grid.ModelFS}})
+    if (!names->empty()) {
+      ASSERT_TRUE(cf::writeKgrByteField(u, *a, g.grid.NX, g.grid.NY, g.grid.NZ, true));
+    }
+  ASSERT_TRUE(ft::atwriteint(u, count, true));
+  for (const cf::GridObject& o : g.objects) ASSERT_TRUE(cf::writeKgrObject(u, o, g.grid.NX, true));
+  ASSERT_TRUE(u.close());
+}
+
+// Grid values that do not hold stop the start-up, serially and on 2 processes, with message 5,
+// the grid file and what is wrong: a centre that is not a finite number, a face below the one
+// before it, a width that is not the difference of its faces, an object count other than the
+// case's NOPATCH.
+TEST(StkReadGrid, GridValuesThatDoNotHoldAreRefused) {
+  using Objects = std::vector<cf::GridObject>;
+  struct Case {
+    const char* what;
+    std::function<void(cf::StkGrid&, Objects&, std::int32_t&)> edit;
+    std::function<std::string(const Objects&)> fault;
+  };
+  const auto fixed = [](const char* t) { return [t](const Objects&) { return std::string(t); }; };
+  const Case cases[] = {
+      {"centre", [](cf::StkGrid& g, Objects&, std::int32_t&) { g.x(5) = std::nanf(""); },
+       fixed("x(5) is not a finite number")},
+      {"face", [](cf::StkGrid& g, Objects&, std::int32_t&) { g.yface(10) = g.yface(9) - 1e-4f; },
+       fixed("yface(10) < yface(9)")},
+      {"width", [](cf::StkGrid& g, Objects&, std::int32_t&) { g.dx(7) *= 2; },
+       fixed("dx(7) is not xface(8) - xface(7)")},
+      {"object count", [](cf::StkGrid&, Objects&, std::int32_t& n) { ++n; },
+       [](const Objects& o) {
+         return std::to_string(o.size() + 1) +
+                " objects, not NOPATCH = " + std::to_string(o.size());
+       }},
+  };
+  Sandbox s("stkgrid_values");
+  fs::copy_file(fs::path(KV_TESTDATA) / ".." / "examples" / "cavity" / "cavity.k",
+                s.work() / "cavity.k");
+  ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
+  fs::copy_file(s.work() / "cavity.kgr", s.work() / "built.kgr");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::copy_file(s.work() / "built.kgr", s.work() / "cavity.kgr",
+                  fs::copy_options::overwrite_existing);
+    Objects edited;
+    rewriteGrid(s.work() / "cavity.kgr", [&](cf::StkGrid& g, Objects& o, std::int32_t& n) {
+      k.edit(g, o, n);
+      edited = o;
+    });
+    for (const int ranks : {0, 2}) {
+      const Ran r =
+          s.run(kHydrocore, ranks > 0 ? Lines{"cavity.kid", "-p:"} : Lines{"cavity.kid"}, ranks);
+      EXPECT_EQ(r.status, 9) << ranks;
+      ASSERT_GE(r.out.size(), 3u) << ranks;
+      EXPECT_EQ(Lines(r.out.end() - 3, r.out.end()),
+                (Lines{"C5 .KGR", "cavity.kgr", k.fault(edited)}))
+          << ranks;
+    }
+  }
 }
 
 // The cavity (split along X) and the annulus (cylindrical, periodic in the angle) start as

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <tuple>
 
 #include "casefile/kgr.h"
 #include "core/base/acContext.h"
@@ -72,6 +73,68 @@ TEST(StkGrid, InterpolationFactors) {
   hc::stkCalcInterpFactors1D(1, P1, E1, false, c1, w1);
   EXPECT_EQ(P1(1), 1.0f);
   EXPECT_EQ(E1(1), 0.0f);
+}
+
+// The axes as casebuild builds them: N = 6 along X and Y (boundary CVs of no width, inner
+// widths 1, 2, 3, 2), one CV of width 0.5 along Z. Each fault of one value is named, the first
+// one of the X, Y, Z order; the grid itself has none.
+TEST(StkAxesFault, NamesTheFirstValueThatDoesNotHold) {
+  const auto grid = [] {
+    cf::StkGrid g;
+    g.NX = g.NY = 6;
+    const float faces[6] = {0, 0, 1, 3, 6, 8};
+    for (auto [face, c, w] : {std::tuple{&g.xface, &g.x, &g.dx}, {&g.yface, &g.y, &g.dy}}) {
+      *face = *c = *w = cf::Array1<float>(6);
+      for (int i = 1; i <= 6; ++i) (*face)(i) = faces[i - 1];
+      for (int i = 2; i <= 5; ++i) {
+        (*w)(i) = (*face)(i + 1) - (*face)(i);
+        (*c)(i) = (*face)(i) + (*w)(i) / 2;
+      }
+      (*c)(1) = 0;
+      (*c)(6) = 8;
+    }
+    g.zface = cf::Array1<float>(1, 0.0f);
+    g.z = cf::Array1<float>(1, 0.25f);
+    g.dz = cf::Array1<float>(1, 0.5f);
+    return g;
+  };
+  EXPECT_EQ(hc::stkAxesFault(grid()), "");
+  const float nan = std::nanf(""), inf = INFINITY;
+  struct Case {
+    void (*edit)(cf::StkGrid&, float, float);
+    const char* fault;
+  };
+  const Case cases[] = {
+      {[](cf::StkGrid& g, float n, float) { g.x(3) = n; }, "x(3) is not a finite number"},
+      {[](cf::StkGrid& g, float, float i) { g.dz(1) = -i; }, "dz(1) is not a finite number"},
+      {[](cf::StkGrid& g, float n, float) { g.yface(6) = n; }, "yface(6) is not a finite number"},
+      {[](cf::StkGrid& g, float, float) { g.yface(4) = 0.5f; }, "yface(4) < yface(3)"},
+      {[](cf::StkGrid& g, float, float) { g.xface(1) = 0.1f; }, "xface(2) < xface(1)"},
+      {[](cf::StkGrid& g, float, float) {
+         g.xface(4) = g.xface(3);
+         g.dx(3) = 0;
+       },
+       "dx(3) is not above 0"},
+      {[](cf::StkGrid& g, float, float) { g.dy(4) = 2.5f; }, "dy(4) is not yface(5) - yface(4)"},
+      {[](cf::StkGrid& g, float, float) { g.dx(1) = 1; }, "dx(1) is not xface(2) - xface(1)"},
+      // both faults: the X one is named
+      {[](cf::StkGrid& g, float n, float) {
+         g.y(2) = n;
+         g.dx(5) = 1.5f;
+       },
+       "dx(5) is not xface(6) - xface(5)"},
+  };
+  for (const Case& k : cases) {
+    cf::StkGrid g = grid();
+    k.edit(g, nan, inf);
+    EXPECT_EQ(hc::stkAxesFault(g), k.fault);
+  }
+  // A width within the seven digits of the text form passes: faces far from 0 keep fewer of
+  // the width's digits.
+  cf::StkGrid g = grid();
+  for (int i = 1; i <= 6; ++i) g.xface(i) += 1000.0f;
+  g.dx(3) = 2.0001f;
+  EXPECT_EQ(hc::stkAxesFault(g), "");
 }
 
 // Flag words of a flow-filled 4 x 4 x 4 block, written out by hand.
