@@ -439,6 +439,14 @@ void stkReadPatchGeometry(HcContext& c, StkGridState& s, TPatch& p) {
     acReadUnitFailed(c, kLuGrid, " PATCH");
     return;
   }
+  if (o.ixL < o.ixF || o.iyL < o.iyF || o.izL < o.izF) {
+    const auto range = [](std::int32_t f, std::int32_t l) {
+      return std::to_string(f) + ".." + std::to_string(l);
+    };
+    gridfault(c, "patch " + ft::trimr(o.Name) + ": inverted box " + range(o.ixF, o.ixL) + ", " +
+                     range(o.iyF, o.iyL) + ", " + range(o.izF, o.izL));
+    return;
+  }
   acTakePatchRecord(p, o);
   p.SideFlags = o.Uniform;
   p.PatchMapCV.clear();

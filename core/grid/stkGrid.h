@@ -89,7 +89,9 @@ void stkCheckObjectCount(HcContext& c, std::int32_t count);
 // Clears the fields of a patch record that the run fills (lists, counts, method).
 void stkClearPatchRunFields(TPatch& p);
 
-// One patch record into the case's patch p.
+// One patch record into the case's patch p. A box whose last CV lies before its first along a
+// direction is message 5 with " .KGR", the file's name and the patch's name and box; p stays
+// inactive.
 void stkReadPatchGeometry(HcContext& c, StkGridState& s, TPatch& p);
 
 // The needs of the case as read.

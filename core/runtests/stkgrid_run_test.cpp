@@ -244,7 +244,8 @@ void rewriteGrid(
 // Grid values that do not hold stop the start-up, serially and on 2 processes, with message 5,
 // the grid file and what is wrong: a centre that is not a finite number, a face below the one
 // before it, a width that is not the difference of its faces, an object count other than the
-// case's NOPATCH.
+// case's NOPATCH, and a patch box whose last CV along X lies before its first (with a flag word
+// per CV, which the parallel read would have taken from an empty map).
 TEST(StkReadGrid, GridValuesThatDoNotHoldAreRefused) {
   using Objects = std::vector<cf::GridObject>;
   struct Case {
@@ -264,6 +265,20 @@ TEST(StkReadGrid, GridValuesThatDoNotHoldAreRefused) {
        [](const Objects& o) {
          return std::to_string(o.size() + 1) +
                 " objects, not NOPATCH = " + std::to_string(o.size());
+       }},
+      {"inverted box",
+       [](cf::StkGrid&, Objects& o, std::int32_t&) {
+         o.back().ixL = o.back().ixF - 1;
+         o.back().IsMapCV = true;
+         o.back().Flags.clear();
+       },
+       [](const Objects& o) {
+         const cf::GridObject& b = o.back();
+         const auto r = [](std::int32_t f, std::int32_t l) {
+           return std::to_string(f) + ".." + std::to_string(l);
+         };
+         return "patch " + b.Name + ": inverted box " + r(b.ixF, b.ixL) + ", " + r(b.iyF, b.iyL) +
+                ", " + r(b.izF, b.izL);
        }},
   };
   Sandbox s("stkgrid_values");
