@@ -1,13 +1,20 @@
 #include "os/atOS.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -268,6 +275,106 @@ void catchstopsignals() {
 
 int stopsignal() {
   return gStopSignal;
+}
+
+namespace {
+
+std::vector<std::string_view> splitview(std::string_view s, char by) {
+  std::vector<std::string_view> parts;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = s.find(by, at);
+    parts.push_back(s.substr(at, end == std::string_view::npos ? end : end - at));
+    if (end == std::string_view::npos) return parts;
+    at = end + 1;
+  }
+}
+
+std::string wholefile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A limit file's value in bytes; infinite when the file is missing, says "max" or holds a
+// value of 2^60 or more (version 1 writes its largest page-aligned number for none).
+double limitfile(const std::string& name) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::string t = wholefile(name);
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || t.starts_with("max") || !(v < 0x1p60)) return inf;
+  return v;
+}
+
+// The process's cgroup path of the hierarchy: version 2 ("0::/path") when v2, else the
+// version 1 hierarchy whose controllers hold "memory"; empty when it has none.
+std::string cgrouppath(std::string_view cgroup, bool v2) {
+  for (std::string_view line : splitview(cgroup, '\n')) {
+    const std::vector<std::string_view> f = splitview(line, ':');
+    if (f.size() < 3) continue;
+    bool memory = false;
+    for (std::string_view c : splitview(f[1], ','))
+      if (c == "memory") memory = true;
+    if (v2 ? (f[0] == "0" && f[1].empty()) : memory) {
+      std::string path(line.substr(f[0].size() + f[1].size() + 2));
+      return path.empty() ? "/" : path;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+double cgroupmemorylimit(std::string_view mountinfo, std::string_view cgroup,
+                         const std::string& root) {
+  double limit = std::numeric_limits<double>::infinity();
+  for (std::string_view line : splitview(mountinfo, '\n')) {
+    // ID PARENT MAJOR:MINOR ROOT MOUNTPOINT OPTIONS [OPTIONAL ...] - TYPE SOURCE SUPEROPTIONS
+    const std::size_t dash = line.find(" - ");
+    if (dash == std::string_view::npos) continue;
+    const std::vector<std::string_view> f = splitview(line.substr(0, dash), ' ');
+    const std::vector<std::string_view> t = splitview(line.substr(dash + 3), ' ');
+    if (f.size() < 5 || t.size() < 3) continue;
+    const bool v2 = t[0] == "cgroup2";
+    bool v1 = false;
+    if (t[0] == "cgroup")
+      for (std::string_view o : splitview(t[2], ','))
+        if (o == "memory") v1 = true;
+    if (!v2 && !v1) continue;
+    const std::string path = cgrouppath(cgroup, v2);
+    if (path.empty()) continue;
+    // The cgroup's folder under the mount: its path less the mount's own root.
+    std::string_view rel = path;
+    const std::string_view mountroot = f[3] == "/" ? "" : f[3];
+    if (rel.starts_with(mountroot)) rel.remove_prefix(mountroot.size());
+    std::filesystem::path dir = root + std::string(f[4]);
+    const std::filesystem::path top = dir;
+    for (std::string_view part : splitview(rel, '/'))
+      if (!part.empty() && part != "." && part != "..") dir /= part;
+    for (;; dir = dir.parent_path()) {
+      limit = std::min(limit,
+                       limitfile((dir / (v2 ? "memory.max" : "memory.limit_in_bytes")).string()));
+      if (dir == top || !dir.has_relative_path()) break;
+    }
+  }
+  return limit;
+}
+
+MemoryLimit memorylimit() {
+  MemoryLimit m{std::numeric_limits<double>::infinity(), MemoryBound::None};
+  const auto lower = [&m](double bytes, MemoryBound bound) {
+    if (bytes < m.bytes) m = {bytes, bound};
+  };
+  const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page > 0) lower(static_cast<double>(pages) * page, MemoryBound::Physical);
+  rlimit r{};
+  if (::getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY) {
+    // statm's first number: the pages the process has mapped
+    const double mapped = std::strtod(wholefile("/proc/self/statm").c_str(), nullptr) * page;
+    lower(std::max(static_cast<double>(r.rlim_cur) - mapped, 0.0), MemoryBound::AddressSpace);
+  }
+  lower(cgroupmemorylimit(wholefile("/proc/self/mountinfo"), wholefile("/proc/self/cgroup")),
+        MemoryBound::Cgroup);
+  return m;
 }
 
 bool rawgetenv(const char* name, std::string& value) {

@@ -116,4 +116,23 @@ int stopsignal();
 // An environment variable; false when it is unset.
 bool rawgetenv(const char* name, std::string& value);
 
+// The memory this process may still take, in bytes, and what sets it: the least of the
+// physical memory, the address-space limit (RLIMIT_AS, less what the process has mapped
+// already) and the memory limit of its cgroup. A limit that is not set counts as none; with
+// none at all, bytes is infinite.
+enum class MemoryBound { None, Physical, AddressSpace, Cgroup };
+struct MemoryLimit {
+  double bytes = 0;
+  MemoryBound bound = MemoryBound::None;
+};
+MemoryLimit memorylimit();
+
+// The memory limit of the cgroups of a process, in bytes (infinite when none is set): the
+// least of memory.max (cgroup version 2) or memory.limit_in_bytes (version 1) in its own cgroup
+// and in each one above it up to the mount. mountinfo and cgroup are the texts of
+// /proc/self/mountinfo and /proc/self/cgroup; the files are read under the folder root ("" for
+// the real ones).
+double cgroupmemorylimit(std::string_view mountinfo, std::string_view cgroup,
+                         const std::string& root = "");
+
 }  // namespace os

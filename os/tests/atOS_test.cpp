@@ -1,6 +1,7 @@
 #include "os/atOS.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,56 @@ TEST(OsProcess, StopSignalIsKept) {
   EXPECT_EQ(os::stopsignal(), SIGINT);
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
+}
+
+// The cgroup limit is the least along the process's own cgroup and those above it, version 2
+// ("max" is none) or the memory hierarchy of version 1 (its largest number is none), found
+// through the mounts; a process outside any memory hierarchy has none.
+TEST_F(OsFiles, CgroupMemoryLimit) {
+  const auto limit = [&](const std::string& file, const std::string& value) {
+    fs::create_directories(fs::path(path(file)).parent_path());
+    put(path(file), value + "\n");
+  };
+  limit("cg2/batch/memory.max", "2147483648");
+  limit("cg2/batch/job7/memory.max", "max");
+  limit("cg1/memory/slice/memory.limit_in_bytes", "9223372036854771712");
+  limit("cg1/memory/slice/run/memory.limit_in_bytes", "1073741824");
+  const std::string v2 = "30 23 0:26 / /cg2 rw,nosuid - cgroup2 cgroup2 rw\n";
+  const std::string v1 =
+      "33 32 0:30 / /cg1/cpu rw,relatime - cgroup cgroup rw,cpu\n"
+      "36 32 0:33 / /cg1/memory rw,relatime shared:12 - cgroup cgroup rw,memory\n";
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string root = dir_.string();
+  EXPECT_EQ(os::cgroupmemorylimit(v2, "0::/batch/job7\n", root), 2147483648.0);
+  EXPECT_EQ(os::cgroupmemorylimit(v2, "0::/\n", root), inf);
+  EXPECT_EQ(os::cgroupmemorylimit(v1, "5:cpu:/\n4:memory:/slice/run\n0::/\n", root), 1073741824.0);
+  EXPECT_EQ(os::cgroupmemorylimit(v1, "4:memory:/slice\n", root), inf);
+  // the mount of a namespace whose root is the cgroup itself
+  const std::string ns = "30 23 0:26 /batch /cg2/batch rw - cgroup2 cgroup2 rw\n";
+  EXPECT_EQ(os::cgroupmemorylimit(ns, "0::/batch/job7\n", root), 2147483648.0);
+  EXPECT_EQ(os::cgroupmemorylimit("", "", root), inf);
+}
+
+// The address-space limit, less what the process has mapped, bounds the memory it may take.
+TEST(OsProcess, AddressSpaceLimitBoundsTheMemory) {
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+  const os::MemoryLimit before = os::memorylimit();
+  EXPECT_GT(before.bytes, 0);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  std::ifstream statm("/proc/self/statm");
+  double mapped = 0;
+  statm >> mapped;
+  const double extra = 256.0 * 1024 * 1024;
+  rlimit lower = old;
+  lower.rlim_cur = static_cast<rlim_t>(mapped * page + extra);
+  if (old.rlim_cur != RLIM_INFINITY && lower.rlim_cur > old.rlim_cur) GTEST_SKIP();
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &lower), 0);
+  const os::MemoryLimit m = os::memorylimit();
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &old), 0);
+  EXPECT_EQ(m.bound, os::MemoryBound::AddressSpace);
+  EXPECT_LE(m.bytes, extra);
+  EXPECT_GT(m.bytes, extra / 2);
 }
 
 TEST(OsConsole, WriteConsoleWritesOneLine) {
