@@ -1,5 +1,8 @@
 #include "core/run/acMain.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <span>
@@ -49,6 +52,7 @@ constexpr int kMsgElapsed = 30;
 constexpr int kMsgWriteFailed = 28;
 constexpr int kMsgAddP = 508;
 constexpr int kMsgKFile = 509;
+constexpr int kMsgNoMemory = 513;
 
 // The name without the extension of its last component ("dir.v2/case" keeps its point).
 std::string casebase(const std::string& name) {
@@ -149,6 +153,7 @@ void readgrid(HcContext& c) {
     } else {
       stkSetSerialRanges(c);
     }
+    acCheckMemory(c, os::memorylimit());
     stkAllocGrid(c);
     acCheckErrors(c);
     acOpenGridFile(c);
@@ -170,6 +175,42 @@ void readgrid(HcContext& c) {
 
 void uskStopNotAvailable(HcContext& c) {
   acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));
+}
+
+double acMemoryNeed(const HcContext& c) {
+  // Per held CV: the grid's, work and model arrays and the linear solvers' store, beside 28 for
+  // each direction of more than one CV; 8 per variable and time level, 4 per user variable.
+  constexpr double kBase = 292, kPerDirection = 28, kPerLevel = 8, kPerUser = 4;
+  // Per CV of the whole block on process 0: its material and model bytes, the node and value
+  // buffers of the VTK and results writers.
+  constexpr double kWhole = 15;
+  const cf::KidMain& m = c.cas.Main;
+  double held = 1;
+  int directions = 0;
+  for (int d = 0; d < 3; ++d) {
+    const StkRange& r = c.split.range(d);
+    held *= std::max(std::int64_t{r.IDL} - r.IDF + 1, std::int64_t{0});
+    if (std::array{m.NX, m.NY, m.NZ}[static_cast<std::size_t>(d)] > 1) ++directions;
+  }
+  const int levels = m.isSteady ? 1 : c.model.TemporalSheme == 2 ? 3 : 2;
+  const double perCV = kBase + kPerDirection * directions +
+                       kPerLevel * levels * std::max(m.NoPHI, 0) + kPerUser * std::max(m.NoUSER, 0);
+  const double whole = c.run.MyID == 0 ? static_cast<double>(m.NX) * m.NY * m.NZ * kWhole : 0.0;
+  return held * perCV + whole;
+}
+
+void acCheckMemory(HcContext& c, const os::MemoryLimit& limit) {
+  const double need = acMemoryNeed(c);
+  if (need > limit.bytes) {
+    const auto mb = [](double bytes) {
+      return std::to_string(static_cast<std::int64_t>(std::ceil(bytes / 1048576)));
+    };
+    const char* bound = limit.bound == os::MemoryBound::Cgroup         ? "cgroup"
+                        : limit.bound == os::MemoryBound::AddressSpace ? "RLIMIT_AS"
+                                                                       : "RAM";
+    acError(c, acMsg(c.msg, kMsgNoMemory), mb(need) + " MB > " + mb(limit.bytes) + " MB", bound);
+  }
+  acCheckErrors(c);
 }
 
 void acSolverMain(HcContext& c) {

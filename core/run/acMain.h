@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/base/acContext.h"
+#include "os/atOS.h"
 
 namespace hc {
 
@@ -37,6 +38,18 @@ int acExitStatus(int code);
 // The finish after the case tables: releases the grid, the field tables, the model arrays, the
 // turbulence data, the work arrays, the linear solvers and the porous models.
 void acFreeRunData(HcContext& c);
+
+// The bytes this process's grid, fields and work arrays of a structured case will take, from
+// its held CVs (process 0 also the arrays it holds over the whole block), the variables and the
+// time levels. Measured on the cavity (Release build): 423 bytes per CV in 3-D with PF, UGX,
+// UGY, UGZ, 387 in 2-D with PF, UGX, UGY, 403 with TG beside them; the estimate gives 423, 387
+// and 395.
+double acMemoryNeed(const HcContext& c);
+
+// Before the grid is allocated: a structured case whose acMemoryNeed exceeds what the process
+// may take is Solver message 513 with both in MB ("3382 MB > 2048 MB") and what sets the limit
+// ("cgroup", "RLIMIT_AS" or "RAM"); the collective error check follows.
+void acCheckMemory(HcContext& c, const os::MemoryLimit& limit);
 
 // The initial state: model checks, Init event, initial fields, restart (acReadRestart),
 // porous-model state, run information, material preparation, DH reorder,

@@ -1,6 +1,7 @@
 // hydrocore under faults of its life, on the example cavity compiled by casebuild: a stop signal
 // in mid-run, FIFOs and devices in place of its inputs, a full disk (a small file-size limit
-// stands for it), a case that solves the pressure without velocities. Every wait is bounded:
+// stands for it), a case that solves the pressure without velocities, a grid too large for the
+// memory limit. Every wait is bounded:
 // a run that hangs is killed and fails its test. Texts are exact through the test catalogue
 // ("C<N>").
 #include <gtest/gtest.h>
@@ -314,3 +315,44 @@ TEST(FaultRun, PressureWithoutVelocity) {
 }
 
 }  // namespace
+
+// A grid too large for the memory the process may take (an address-space limit of 1 GiB, as a
+// batch system sets) is refused before it is allocated: the cavity of 3000 x 3000 CVs, which
+// needs about 1.7 GB on each of 2 processes, ends with message 513 naming the need, the limit
+// and RLIMIT_AS, status 9, serially and on 2 processes, and the files of the earlier run of
+// 40 x 40 CVs, which the same limit lets through, are left as they were. The sanitizers
+// reserve more address space than any such limit allows, so their build passes this by.
+TEST(FaultRun, GridTooLargeForTheMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit leaves the sanitizers no room";
+#endif
+  Sandbox s("fault_memory");
+  const auto limited = [&](int ranks) {
+    Lines args = {"-c", "ulimit -v 1048576; exec \"$0\" \"$@\""};
+    if (ranks > 0) {
+      const Lines launcher = mpirun(ranks);
+      args.insert(args.end(), launcher.begin(), launcher.end());
+    }
+    args.push_back(kHydrocore);
+    args.push_back("cavity.kid");
+    if (ranks > 0) args.push_back("-p:");
+    return s.run("/bin/sh", args);
+  };
+  compileCavity(s, {{"MaxSweep = 3000", "MaxSweep = 3"}}, "StepOutCP = -1\n");
+  ASSERT_EQ(limited(0).status, 0);
+  const std::string kcp = bytes(s.work() / "cavity.kcp");
+  const std::string krs = bytes(s.work() / "cavity0.krs");
+  compileCavity(s, {{"MaxSweep = 3000", "MaxSweep = 3"}, {"N = 40", "N = 3000"}},
+                "StepOutCP = -1\n");
+  for (const int ranks : {0, 2}) {
+    const Ran r = limited(ranks);
+    EXPECT_EQ(r.status, 9) << ranks;
+    ASSERT_GE(r.out.size(), 3u) << ranks;
+    EXPECT_EQ(r.out[r.out.size() - 3], "C513") << ranks;
+    EXPECT_TRUE(std::regex_match(r.out[r.out.size() - 2], std::regex(R"(\d+ MB > \d+ MB)")))
+        << r.out[r.out.size() - 2];
+    EXPECT_EQ(r.out.back(), "RLIMIT_AS") << ranks;
+    EXPECT_EQ(bytes(s.work() / "cavity.kcp"), kcp) << ranks;
+    EXPECT_EQ(bytes(s.work() / "cavity0.krs"), krs) << ranks;
+  }
+}

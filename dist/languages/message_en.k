@@ -183,6 +183,7 @@
 510# The pressure is solved without a velocity variable (UGX, UGY, UGZ, ULX, ULY, ULZ): add the velocities or do not solve the pressure:
 511# The run diverges: a field has reached the limit of its range (MinValue, MaxValue) or a value is not a finite number; no results are written:
 512# A value of the start file is not a finite number (NaN or infinity):
+513# The grid and the fields of the case need more memory than the process may use (needed > may be used):
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/grid/stkGrid.h"
 #include "core/run/acProgram.h"
 #include "core/testing/hctest.h"
 #include "ftools/tests/kvtest.h"
@@ -198,6 +202,52 @@ TEST_F(SolverRun, ErrorDuringTheFinishKeepsTheFirstCode) {
   EXPECT_EQ(finishes, 1);
   EXPECT_EQ(e.console, (Lines{"C1", "late"}));
   hctest::expectListing(hctest::readlines(d.path() / "case.lst"), {}, true);
+}
+
+// The estimate of a structured case against the memory the process may take: the 3-D
+// laminar cavity of 100^3 CVs needs about the 425 bytes per CV its run measures at its peak;
+// a limit below the need stops the start-up (777) with message 513, the need and the limit in
+// whole MB and what sets the limit; a limit above it lets the start-up go on.
+TEST(AcCheckMemory, RefusesANeedAboveTheLimit) {
+  HcContext c;
+  hctest::setup(c);
+  c.cas.Main.NX = c.cas.Main.NY = c.cas.Main.NZ = 100;
+  c.cas.Main.NoPHI = 4;  // PF, UGX, UGY, UGZ
+  c.cas.Main.isSteady = true;
+  stkSetSerialRanges(c);
+  const double need = acMemoryNeed(c);
+  const double cvs = 1.0e6;
+  EXPECT_GT(need / cvs, 400);
+  EXPECT_LT(need / cvs, 460);
+  // a time-dependent case keeps two levels of each variable, a 2-D one saves the Z arrays
+  c.cas.Main.isSteady = false;
+  EXPECT_GT(acMemoryNeed(c), need);
+  c.cas.Main.isSteady = true;
+
+  struct Case {
+    os::MemoryLimit limit;
+    Lines tail;  // none: the start-up goes on
+  };
+  const double mb = 1048576;
+  const std::string needMB = std::to_string(static_cast<long>(std::ceil(need / mb)));
+  const Case cases[] = {
+      {{need + 1, os::MemoryBound::Cgroup}, {}},
+      {{std::numeric_limits<double>::infinity(), os::MemoryBound::None}, {}},
+      {{need - 1, os::MemoryBound::Cgroup},
+       {"C1", "C513", needMB + " MB > " + needMB + " MB", "cgroup"}},
+      {{256 * mb, os::MemoryBound::AddressSpace},
+       {"C1", "C513", needMB + " MB > 256 MB", "RLIMIT_AS"}},
+      {{100.5 * mb, os::MemoryBound::Physical}, {"C1", "C513", needMB + " MB > 101 MB", "RAM"}},
+  };
+  for (const Case& k : cases) {
+    HcContext t;
+    hctest::setup(t);
+    t.cas.Main = c.cas.Main;
+    stkSetSerialRanges(t);
+    const hctest::Ended e = hctest::run([&] { acCheckMemory(t, k.limit); });
+    EXPECT_EQ(e.code, k.tail.empty() ? INT_MIN : 777) << k.limit.bytes;
+    EXPECT_EQ(e.console, k.tail) << k.limit.bytes;
+  }
 }
 
 // How a program's body ended becomes its exit status; a serial run makes no MPI call here
