@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <tuple>
 
 #include "casefile/kgr.h"
 #include "core/base/acContext.h"
@@ -414,6 +415,28 @@ void stkCheckGridAxes(HcContext& c, const StkGridState& s) {
   if (!fault.empty()) gridfault(c, fault);
 }
 
+void stkCheckGridBytes(HcContext& c, const StkGridState& s) {
+  if (acIsError(c.err)) return;
+  const cf::StkGrid& g = s.g;
+  const std::tuple<const cf::Array3<std::int8_t>*, std::int32_t, const char*> bytes[3] = {
+      {&g.MatF, s.NoFMat, "MatF"},
+      {&g.MatS, s.NoSMat, "MatS"},
+      {&g.ModelFS, s.NoFSModel, "ModelFS"}};
+  for (const auto& [a, count, name] : bytes) {
+    if (count <= 0) continue;
+    for (std::int32_t iz = 1; iz <= g.NZ; ++iz)
+      for (std::int32_t iy = 1; iy <= g.NY; ++iy)
+        for (std::int32_t ix = 1; ix <= g.NX; ++ix) {
+          const std::int32_t v = (*a)(ix, iy, iz);
+          if (v >= 0 && v <= count) continue;
+          gridfault(c, std::string(name) + "(" + std::to_string(ix) + "," + std::to_string(iy) +
+                           "," + std::to_string(iz) + ") = " + std::to_string(v) + ", not 0.." +
+                           std::to_string(count));
+          return;
+        }
+  }
+}
+
 void stkCheckObjectCount(HcContext& c, std::int32_t count) {
   if (acIsError(c.err) || count == c.cas.Patches.size()) return;
   gridfault(
@@ -473,6 +496,7 @@ void stkReadGrid(HcContext& c, StkGridState& s) {
       {&s.g.MatF, s.NoFMat}, {&s.g.MatS, s.NoSMat}, {&s.g.ModelFS, s.NoFSModel}};
   for (const auto& [a, count] : bytes)
     if (count > 0) stkReadGridBytes(c, s, *a);
+  stkCheckGridBytes(c, s);
   std::int32_t count = 0;
   acReadUnitInt(c, kLuGrid, count);
   stkCheckObjectCount(c, count);

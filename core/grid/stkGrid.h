@@ -69,7 +69,8 @@ void stkFreeGrid(StkGridState& s);
 
 // The serial read of the open grid file (unit 6) in the form it was opened in: sizes (message
 // 5 when they are not the case's), axes (checked by stkCheckGridAxes), material and model
-// bytes, the object count (stkCheckObjectCount), the patch records, then stkCalcGeometry.
+// bytes (stkCheckGridBytes), the object count (stkCheckObjectCount), the patch records, then
+// stkCalcGeometry.
 void stkReadGrid(HcContext& c, StkGridState& s);
 
 // What is wrong with the axes of a grid, empty when nothing is: a face, centre or width that
@@ -81,6 +82,12 @@ std::string stkAxesFault(const cf::StkGrid& g);
 // Process 0, once the axes are read: a fault of stkAxesFault is message 5 with " .KGR", the
 // grid file's name and the fault. Nothing after an error.
 void stkCheckGridAxes(HcContext& c, const StkGridState& s);
+
+// Process 0, once the material and model bytes are read (over the whole block): a flow
+// material, structure material or porous model number outside 0..its count in the grid file's
+// head is message 5 with " .KGR", the grid file's name and the CV ("MatF(2,5,4) = 127, not
+// 0..1"). Nothing after an error.
+void stkCheckGridBytes(HcContext& c, const StkGridState& s);
 
 // Process 0, once the object count is read: a count other than the case's NoPatch is message 5
 // with " .KGR", the grid file's name and both counts.

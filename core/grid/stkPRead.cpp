@@ -193,6 +193,7 @@ void stkPReadGrid(HcContext& c, StkGridState& s) {
     if (count > 0) stkReadGridBytes(c, s, *a);
   std::int32_t count = 0;
   if (root) {
+    stkCheckGridBytes(c, s);
     acReadUnitInt(c, kLuGrid, count);
     stkCheckObjectCount(c, count);
   }

@@ -243,7 +243,8 @@ void rewriteGrid(
 
 // Grid values that do not hold stop the start-up, serially and on 2 processes, with message 5,
 // the grid file and what is wrong: a centre that is not a finite number, a face below the one
-// before it, a width that is not the difference of its faces, an object count other than the
+// before it, a width that is not the difference of its faces, a flow material number the
+// file's head does not name (the cavity has one material), an object count other than the
 // case's NOPATCH, and a patch box whose last CV along X lies before its first (with a flag word
 // per CV, which the parallel read would have taken from an empty map).
 TEST(StkReadGrid, GridValuesThatDoNotHoldAreRefused) {
@@ -261,6 +262,10 @@ TEST(StkReadGrid, GridValuesThatDoNotHoldAreRefused) {
        fixed("yface(10) < yface(9)")},
       {"width", [](cf::StkGrid& g, Objects&, std::int32_t&) { g.dx(7) *= 2; },
        fixed("dx(7) is not xface(8) - xface(7)")},
+      {"flow material", [](cf::StkGrid& g, Objects&, std::int32_t&) { g.MatF(3, 40, 1) = 7; },
+       fixed("MatF(3,40,1) = 7, not 0..1")},
+      {"negative material", [](cf::StkGrid& g, Objects&, std::int32_t&) { g.MatF(2, 2, 1) = -1; },
+       fixed("MatF(2,2,1) = -1, not 0..1")},
       {"object count", [](cf::StkGrid&, Objects&, std::int32_t& n) { ++n; },
        [](const Objects& o) {
          return std::to_string(o.size() + 1) +
