@@ -73,7 +73,9 @@ def mutate_line(line, rnd):
     return line
 
 
-def mutate(text, rnd):
+def mutate(text, rnd, snippets=SNIPPETS, sections=SECTIONS):
+    """The text's lines changed one to four times: a line's numbers or characters, lines taken
+    out, repeated, or put in (a snippet, a section header, a run of the text's own lines)."""
     lines = text.split("\n")
     for _ in range(rnd.randint(1, 4)):
         op = rnd.randrange(8)
@@ -85,14 +87,23 @@ def mutate(text, rnd):
         elif op == 4 and lines:
             lines.insert(i, lines[rnd.randrange(len(lines))])
         elif op == 5:
-            lines.insert(i, rnd.choice(SNIPPETS))
-        elif op == 6:
-            lines.insert(i, rnd.choice(SECTIONS))
+            lines.insert(i, rnd.choice(snippets))
+        elif op == 6 and sections:
+            lines.insert(i, rnd.choice(sections))
         elif lines:
             j = rnd.randrange(len(lines))
             k = min(len(lines), j + rnd.randint(1, 8))
             lines[i:i] = lines[j:k]
     return "\n".join(lines)
+
+
+def sanitizer_options(memory_mb):
+    """The sanitizers' settings of a run: a report ends it with its own exit code, an
+    allocation above memory_mb fails as an exhausted memory would."""
+    return {"ASAN_OPTIONS": "exitcode=99:allocator_may_return_null=1:detect_leaks=0:"
+                            "max_allocation_size_mb=%d:hard_rss_limit_mb=%d"
+                            % (memory_mb, memory_mb),
+            "UBSAN_OPTIONS": "halt_on_error=1:exitcode=98:print_stacktrace=1"}
 
 
 def main():
@@ -112,10 +123,7 @@ def main():
     casebuild = os.path.abspath(a.casebuild)
     env = dict(os.environ)
     env["KVOR7QT"] = os.path.abspath(a.install) + "/"
-    env["ASAN_OPTIONS"] = ("exitcode=99:allocator_may_return_null=1:detect_leaks=0:"
-                           "max_allocation_size_mb=%d:hard_rss_limit_mb=%d"
-                           % (a.memory_mb, a.memory_mb))
-    env["UBSAN_OPTIONS"] = "halt_on_error=1:exitcode=98:print_stacktrace=1"
+    env.update(sanitizer_options(a.memory_mb))
     end = time.time() + 60 * a.minutes
     runs = fails = 0
     work = tempfile.mkdtemp(prefix="cbfuzz")
