@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <regex>
 #include <sstream>
@@ -60,6 +61,19 @@ int stoppedAt(const Sandbox& s) {
     if (std::regex_match(l, m, line)) return std::stoi(m[1]);
   }
   return 0;
+}
+
+// The files a run leaves for a test to see kept: the restart and results files.
+struct Earlier {
+  std::string kcp, krs;
+};
+
+// The cavity of 3 sweeps, saving its restart file at the end only, compiled and run to its end
+// by `run` (directly when none is given); the bytes of the files it leaves.
+Earlier earlierRun(const Sandbox& s, const std::function<Ran()>& run = {}) {
+  compileCavity(s, {{"MaxSweep = 3000", "MaxSweep = 3"}}, "StepOutCP = -1\n");
+  EXPECT_EQ((run ? run() : runCavity(s, 0)).status, 0);
+  return {bytes(s.work() / "cavity.kcp"), bytes(s.work() / "cavity0.krs")};
 }
 
 // The cavity that would run on for ever (tolerance -1), slowed to some milliseconds a sweep
@@ -188,10 +202,7 @@ TEST(FaultRun, FifoOrDeviceInPlaceOfAnInput) {
 // listing itself passes stops the run at the listing's next console report.
 TEST(FaultRun, FullDiskKeepsTheEarlierFiles) {
   Sandbox s("fault_full");
-  compileCavity(s, {{"MaxSweep = 3000", "MaxSweep = 3"}}, "StepOutCP = -1\n");
-  ASSERT_EQ(runCavity(s, 0).status, 0);
-  const std::string kcp = bytes(s.work() / "cavity.kcp");
-  const std::string krs = bytes(s.work() / "cavity0.krs");
+  const auto [kcp, krs] = earlierRun(s);
   ASSERT_EQ(kcp.size(), 132u + 3 * 42 * 42 * 4);
   const auto limited = [&](int blocks) {
     return s.run(
@@ -223,9 +234,7 @@ TEST(FaultRun, FullDiskKeepsTheEarlierFiles) {
 // overwrite, is message 512 with the variable and the CV.
 TEST(FaultRun, RestartFileWithBytesPutInOrNaN) {
   Sandbox s("fault_restart");
-  compileCavity(s, {{"MaxSweep = 3000", "MaxSweep = 3"}}, "StepOutCP = -1\n");
-  ASSERT_EQ(runCavity(s, 0).status, 0);
-  const std::string kcp = bytes(s.work() / "cavity.kcp");
+  const std::string kcp = earlierRun(s).kcp;
   compileCavity(s, {{"MaxSweep = 3000", "MaxSweep = 3"}}, "StartMode = 3\n");
   const std::string eight(8, '\x7f');
   std::string nan = kcp;
@@ -264,10 +273,7 @@ TEST(FaultRun, RestartFileWithBytesPutInOrNaN) {
 // left as they were.
 TEST(FaultRun, DivergenceStopsAndKeepsTheEarlierResults) {
   Sandbox s("fault_diverge");
-  compileCavity(s, {{"MaxSweep = 3000", "MaxSweep = 3"}}, "StepOutCP = -1\n");
-  ASSERT_EQ(runCavity(s, 0).status, 0);
-  const std::string kcp = bytes(s.work() / "cavity.kcp");
-  const std::string krs = bytes(s.work() / "cavity0.krs");
+  const auto [kcp, krs] = earlierRun(s);
   compileCavity(
       s, {{"MaxSweep = 3000", "MaxSweep = 100"}, {"Relax(\"PF\") = 0.1", "Relax(\"PF\") = 5"}},
       "StepOutCP = -1\n");
@@ -338,10 +344,7 @@ TEST(FaultRun, GridTooLargeForTheMemoryLimit) {
     if (ranks > 0) args.push_back("-p:");
     return s.run("/bin/sh", args);
   };
-  compileCavity(s, {{"MaxSweep = 3000", "MaxSweep = 3"}}, "StepOutCP = -1\n");
-  ASSERT_EQ(limited(0).status, 0);
-  const std::string kcp = bytes(s.work() / "cavity.kcp");
-  const std::string krs = bytes(s.work() / "cavity0.krs");
+  const auto [kcp, krs] = earlierRun(s, [&] { return limited(0); });
   compileCavity(s, {{"MaxSweep = 3000", "MaxSweep = 3"}, {"N = 40", "N = 3000"}},
                 "StepOutCP = -1\n");
   for (const int ranks : {0, 2}) {
