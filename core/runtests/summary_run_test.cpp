@@ -62,12 +62,16 @@ TEST(CaseSummary, CavitySeriallyAndOnFourProcesses) {
 // minutes and two time intervals: the time table and the TemporalSheme item appear, the limit
 // is listed in minutes.
 TEST(CaseSummary, UnsteadyHeatedCavity) {
-  const std::string k = kfile("heatcav", {{"N = 40", "N = 6"},
-                                          {"IsSteady = T", "IsSteady = F\nTimeSolution = 30"},
-                                          {"MaxSweep = 500", "MaxSweep = 20\nTemporalSheme = 2"},
-                                          {"[Internal Sources]",
-                                           "[Time Grid]\nTZone(0, 2, 0.01, 0.5, 0)\n"
-                                           "TZone(2, 10, 0.05, 2.5, 0)\n[Internal Sources]"}});
+  // The summary is written before the first step; the run stops after 20 of them, long before
+  // the coarse grid's three-level scheme would diverge (near 7.5 s).
+  const std::string k =
+      kfile("heatcav", {{"[Special Data]", "[Special Data]\nI(\"MaxTimeStep\") = 20"},
+                        {"N = 40", "N = 6"},
+                        {"IsSteady = T", "IsSteady = F\nTimeSolution = 30"},
+                        {"MaxSweep = 500", "MaxSweep = 20\nTemporalSheme = 2"},
+                        {"[Internal Sources]",
+                         "[Time Grid]\nTZone(0, 2, 0.01, 0.5, 0)\n"
+                         "TZone(2, 10, 0.05, 2.5, 0)\n[Internal Sources]"}});
   const Lines lst = summary("heatcav", k, 0);
   const Lines table = {"",
                        "  -------------------(C98)-------------------",
