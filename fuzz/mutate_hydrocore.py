@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the hydrocore program on mutated compiled cases and keeps every case it fails on.
 
-Each seed K-file is compiled by casebuild and run once as it is (it must end with status 0);
+Each seed K-file is compiled by casebuild and run once as it is (it must end as a mutant
+must: cleanly, or with the error service's report where the solver does not go further);
 when that run leaves a restart file, the seed is also taken as a run started from it
 (STARTMODE 3). A mutant changes one input of a seed: the compiled case (.kid, by lines), the
 grid file (.kgr) or the restart file (.kcp), the text forms by lines and the binary forms by
@@ -214,7 +215,7 @@ def prepare_seeds(kfiles, casebuild, hydrocore, env, work):
         primed = folder + "-run"
         shutil.copytree(folder, primed)
         r = subprocess.run([hydrocore, kid], cwd=primed, env=env, capture_output=True, timeout=120)
-        if r.returncode != 0:
+        if verdict(r.returncode, r.stdout, r.stderr):
             sys.exit("the seed %s does not run (hydrocore: %d)" % (kfile, r.returncode))
         inputs = [f for f in os.listdir(folder) if f.endswith(INPUTS)]
         seeds.append((folder, inputs))
