@@ -83,7 +83,7 @@ void compileLongCavity(const Sandbox& s) {
   compileCavity(s,
                 {{"MaxSweep = 3000", "MaxSweep = 1000000"},
                  {"Eps = 1.0E-6", "Eps = -1"},
-                 {"MaxIter(\"PF\") = 20", "MaxIter(\"PF\") = 400"},
+                 {"MaxIter(\"PF\") = 10", "MaxIter(\"PF\") = 400"},
                  {"R(\"CorrEpsStopLES\") = 0.01", "R(\"CorrEpsStopLES\") = 1e-30"},
                  {"[Control]", "[Control]\nTimeOutSweep = 100"}},
                 "IsSaveVTKRES = T\nStepOutCP = -1\n");
