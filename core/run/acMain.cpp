@@ -192,7 +192,7 @@ double acMemoryNeed(const HcContext& c) {
     held *= std::max(std::int64_t{r.IDL} - r.IDF + 1, std::int64_t{0});
     if (std::array{m.NX, m.NY, m.NZ}[static_cast<std::size_t>(d)] > 1) ++directions;
   }
-  const int levels = m.isSteady ? 1 : c.model.TemporalSheme == 2 ? 3 : 2;
+  const int levels = m.isSteady ? 1 : c.model.TemporalSheme == TimeScheme::TTS_3LEVEL ? 3 : 2;
   const double perCV = kBase + kPerDirection * directions +
                        kPerLevel * levels * std::max(m.NoPHI, 0) + kPerUser * std::max(m.NoUSER, 0);
   const double whole = c.run.MyID == 0 ? static_cast<double>(m.NX) * m.NY * m.NZ * kWhole : 0.0;

@@ -541,7 +541,7 @@ std::pair<double, double> divergedbounds(double MinValue, double MaxValue) {
 // The values of variable i that this process holds (halo included), by the grid kind.
 std::span<const double> phivalues(HcContext& c, std::int32_t i) {
   if (c.cas.IsUnstructured)
-    return c.fields.usF8.allocated ? c.fields.usF8.column(i) : std::span<double>{};
+    return c.fields.usF8.allocated() ? c.fields.usF8.column(i) : std::span<double>{};
   if (c.views.F8.n < i) return {};
   const StkArray3<double> a = c.views.F8.column(i);
   return {a.data, static_cast<std::size_t>(a.size())};

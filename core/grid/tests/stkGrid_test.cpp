@@ -93,9 +93,9 @@ TEST(StkAxesFault, NamesTheFirstValueThatDoesNotHold) {
       (*c)(1) = 0;
       (*c)(6) = 8;
     }
-    g.zface = cf::Array1<float>(1, 0.0f);
-    g.z = cf::Array1<float>(1, 0.25f);
-    g.dz = cf::Array1<float>(1, 0.5f);
+    g.zface = cf::Array1<float>(1, 1, 0.0f);
+    g.z = cf::Array1<float>(1, 1, 0.25f);
+    g.dz = cf::Array1<float>(1, 1, 0.5f);
     return g;
   };
   EXPECT_EQ(hc::stkAxesFault(grid()), "");

@@ -567,20 +567,23 @@ TEST(AcCheckDivergence, StopsBeforeTheSweepIsSaved) {
   const Case cases[] = {
       {"PF at the clamp",
        true,
-       [&](HcContext& c, std::int32_t) { c.fields.F8.v[4] = clamp; },
+       [&](HcContext& c, std::int32_t) { c.fields.F8.data()[4] = clamp; },
        {"C511", "PF", "iSWEEP=3"}},
       {"UGX NaN",
        true,
-       [](HcContext& c, std::int32_t) { c.fields.F8.v[1] = std::nan(""); },
+       [](HcContext& c, std::int32_t) { c.fields.F8.data()[1] = std::nan(""); },
        {"C511", "UGX", "iSWEEP=3"}},
       {"P0 infinite",
        true,
        [](HcContext& c, std::int32_t) { c.cas.P0 = INFINITY; },
        {"C511", "P0", "iSWEEP=3"}},
-      {"PF at its own bound", true, [](HcContext& c, std::int32_t) { c.fields.F8.v[4] = 0; }, {}},
+      {"PF at its own bound",
+       true,
+       [](HcContext& c, std::int32_t) { c.fields.F8.data()[4] = 0; },
+       {}},
       {"UGX at the clamp, time loop",
        false,
-       [&](HcContext& c, std::int32_t) { c.fields.F8.v[0] = -clamp; },
+       [&](HcContext& c, std::int32_t) { c.fields.F8.data()[0] = -clamp; },
        {"C511", "UGX", "iSWEEP=1"}},
   };
   for (const Case& k : cases) {
@@ -590,8 +593,8 @@ TEST(AcCheckDivergence, StopsBeforeTheSweepIsSaved) {
     t.c.cas.Main.StepOutCP = 1;
     t.c.loop.set.MaxSweep = 5;
     StkTable4<double>& f = t.c.fields.F8;
-    f.v.assign(6, 0.5);
-    t.c.views.F8 = {f.v.data(), {1, 1, 1}, {3, 1, 1}, 2};
+    f = stkTable4<double>({1, 1, 1}, {3, 1, 1}, 2, 0.5);
+    t.c.views.F8 = f.view();
     if (!k.steady) stepsUpTo(t, 5);
     t.afterSolve = [&](HcContext& c, std::int32_t) {
       if ((k.steady ? c.loop.iSweep : c.loop.iTime) == 3) k.change(c, 0);
