@@ -28,6 +28,7 @@
 #include "core/equation/stkDevState.h"
 #include "core/equation/stkSrcState.h"
 #include "core/equation/stkThermoDiffState.h"
+#include "core/equation/uskWorkState.h"
 #include "core/grid/acGridState.h"
 #include "core/grid/stkAxisState.h"
 #include "core/grid/stkGridState.h"
@@ -93,6 +94,7 @@ struct HcContext {
   StkWorkArrays stkWork;         // coefficient and work arrays of the structured equations
   StkLES les;                    // the structured system the linear solvers read
   UskLES ules;                   // the unstructured system the linear solvers read
+  UskWorkArrays uskWork;         // coefficient and work arrays of the unstructured equations
   StkAsmState stkAsm;            // the structured assembly of the variable being solved
   StkBCState stkBC;              // the structured boundary loops and conditions
   MonitorLink link;              // monitor link and run-control files (process 0)

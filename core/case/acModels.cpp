@@ -88,8 +88,6 @@ constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
     "stkPISO",
     "uskPISO",
     "uskPIGInit",
-    "uskInitWorkArrays",
-    "uskFreeWorkArrays",
     "uskMarkPressBoundFaces",
     "uskPrepareFVE",
     "uskAddCOR",

@@ -113,10 +113,8 @@ enum class AcHook : int {
   uskPISO,
   // The unstructured grid after its read: the periodic inlet generator (event).
   uskPIGInit,
-  // The equations of the unstructured grid: start-up and finish (events), the solve sequence
-  // (required).
-  uskInitWorkArrays,
-  uskFreeWorkArrays,
+  // The equations of the unstructured grid: the faces of the pressure-condition patches (event),
+  // the solve sequence (required).
   uskMarkPressBoundFaces,
   uskPrepareFVE,
   uskAddCOR,
@@ -310,9 +308,7 @@ class AcModelHooks {
   virtual void uskPIGInit(HcContext&) {}
 
   // ---- the equations of the unstructured grid ------------------------------------------------
-  // Events: the work arrays, their release, the faces of the pressure-condition patches.
-  virtual void uskInitWorkArrays(HcContext&) {}
-  virtual void uskFreeWorkArrays(HcContext&) {}
+  // Event: the faces of the pressure-condition patches.
   virtual void uskMarkPressBoundFaces(HcContext&) {}
   // Required: the assembly and the correction, the pressure-correction solve, the face mass
   // fluxes (mode 0 at the first sweep, 1 after the momentum), the gradient of a variable, the

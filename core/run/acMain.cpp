@@ -26,6 +26,7 @@
 #include "core/equation/acSolvers.h"
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkSrc.h"
+#include "core/equation/uskWork.h"
 #include "core/grid/acGrid.h"
 #include "core/grid/stkGrid.h"
 #include "core/grid/stkPRead.h"
@@ -302,7 +303,7 @@ void acSolverInit(HcContext& c) {
   if (c.cas.IsStructured) {
     stkInitWorkArrays(c);
   } else {
-    for (AcModelHooks* m : acModelsWith(c, AcHook::uskInitWorkArrays)) m->uskInitWorkArrays(c);
+    uskInitWorkArrays(c);
   }
   acSetupSolvers(c, 1);
   acCheckErrors(c);
@@ -407,7 +408,7 @@ void acFreeRunData(HcContext& c) {
   if (s.IsStructured) {
     stkFreeWorkArrays(c);
   } else {
-    for (AcModelHooks* m : acModelsWith(c, AcHook::uskFreeWorkArrays)) m->uskFreeWorkArrays(c);
+    uskFreeWorkArrays(c);
   }
   acSetupSolvers(c, 2);
   for (AcModelHooks* m : acModelsWith(c, AcHook::acFSModelsOnFree)) m->acFSModelsOnFree(c);

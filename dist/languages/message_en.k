@@ -178,6 +178,7 @@
 463# NoOutTime must be at least 1
 480# SPKT Krylov solver failed
 506# Cell kind not supported by the solver
+507# No coefficient arrays for this phase kind
 508# Started by an MPI launcher on several processes without the option -p: (each would run the case alone, over the same files); add -p: to run in parallel
 509# The file is a K-file, not a compiled case: casebuild compiles it into <PrefixResFiles>.kid, the file to give hydrocore:
 510# The pressure is solved without a velocity variable (UGX, UGY, UGZ, ULX, ULY, ULZ): add the velocities or do not solve the pressure:

@@ -1,6 +1,6 @@
-// The field tables and model arrays a case gets (the allocation registries), the options settled
-// with them, the model checks and the helpers that read the fields (test catalogue: text N
-// reads "C<N>").
+// The field tables, model arrays and unstructured work arrays a case gets (the allocation
+// registries), the options settled with them, the phase aliases of the work arrays, the model
+// checks and the helpers that read the fields (test catalogue: text N reads "C<N>").
 #include "core/equation/acFields.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "core/case/acVariant.h"
 #include "core/equation/acModel.h"
+#include "core/equation/uskWork.h"
 #include "core/run/acMain.h"
 #include "core/testing/hctest.h"
 
@@ -582,6 +583,270 @@ TEST(AcCheckModel, RelaxationAndWallDistance) {
   d.c.cas.Src.DEV_TG_MODE = 2;
   acCheckModel(d.c);
   EXPECT_EQ(d.c.cas.Src.DEV_TG_MODE, 0);
+}
+
+// ---- the work arrays of the unstructured equations -----------------------------------------
+
+// Ranges of a flat grid: 20 cells, 30 inner and 18 boundary faces, 4 x 5 x 1 finest columns.
+UskRanges flatRanges() {
+  UskRanges r;
+  r.IpCVL = 20;
+  r.IFXYZ_P = 30;
+  r.IFBS_L = 18;
+  r.NoCells = 20;
+  r.NoNodes = 42;
+  r.NFX = 4;
+  r.NFY = 5;
+  r.NFZ = 1;
+  return r;
+}
+
+const Lines kUskModelBase = {"UskFVEDebug", "UskFVEInfoIter", "Porous",
+                             "clAUX",       "clWork3D",       "clInt3D"};
+const Lines kUskFields = {"usF8", "usFBV", "clGrad", "clgradcor", "clVEC?", "clVEC?", "clVEC?"};
+// The coefficient arrays every case gets (no pair), before the flow's.
+const Lines kWorkAlways = {"fcDwork1", "fcDwork2", "fcDwork3",  "clApG",     "clApS",  "clRpG",
+                           "clRpS",    "clFCOR",   "clCoef12G", "clCoef12S", "clGamG", "clGamSX",
+                           "clGamSY",  "fcAposG",  "fcAnegG",   "fcAposS",   "fcAnegS"};
+const Lines kWorkFlow = {"fcMflow",  "fcARG",           "clAPUXYZ",
+                         "clMassCV", "clSourceMINUS_X", "clSourceMINUS_Y"};
+
+// The three registries after the field set-up and the work arrays of the start-up, by case:
+// time levels, PISO, no velocity, species, the free surface, contact resistance and the pair.
+TEST(UskInitWorkArrays, RegistriesByCase) {
+  struct Case {
+    const char* name;
+    Lines vars;
+    std::vector<Prop> props;
+    std::int32_t scheme;  // 0 steady
+    Lines work, model, fields;
+  };
+  const Lines flow = {"PF", "UGX", "UGY"};
+  const Lines flowModel = kUskModelBase + Lines{"RhoG", "NuG", "DDifG"};
+  const Case cases[] = {
+      {"2-D steady cavity", flow, {}, 0, kWorkAlways + kWorkFlow, flowModel, kUskFields},
+      {"three-level",
+       flow,
+       {},
+       2,
+       kWorkAlways + Lines{"fcMflow", "clDrho_dtau", "fcARG", "clAPUXYZ", "clMassCV",
+                           "clSourceMINUS_X", "clSourceMINUS_Y"},
+       {"UskFVEDebug", "UskFVEInfoIter", "Porous", "PorousOld", "PorousOld_2", "clAUX", "clWork3D",
+        "clInt3D", "RhoG", "NuG", "DDifG", "RhoGold", "RhoGold_2"},
+       {"usF8", "usF8OLD", "usF8OLD_2", "usFBV", "clGrad", "clgradcor", "clVEC?", "clVEC?",
+        "clVEC?"}},
+      {"PISO",
+       flow,
+       {},
+       0,
+       kWorkAlways + kWorkFlow +
+           Lines{"fcApos_UXYZ", "fcAneg_UXYZ", "clH_VECX", "clH_VECY", "clCorr_UGX", "clCorr_UGY"},
+       flowModel,
+       kUskFields},
+      {"no velocity", {"TG"}, {{"CP", 1}}, 0, kWorkAlways, kUskModelBase, kUskFields},
+      {"two species",
+       flow + Lines{"TG", "C1", "C3"},
+       {{"CP.C1", 1000}, {"CP.C3", 2000}},
+       0,
+       kWorkAlways + kWorkFlow + Lines{"fcCoFlux", "bsCoFlux"},
+       flowModel + Lines{"LamdaG", "CoCP"},
+       kUskFields},
+      {"VOF",
+       flow + Lines{"VOF"},
+       kVofConstants,
+       1,
+       kWorkAlways + Lines{"fcMflow", "fcVolflow", "clDrho_dtau", "fcVolARG", "fcVolFlowBV",
+                           "fcARG", "clAPUXYZ", "clMassCV", "clSourceMINUS_X", "clSourceMINUS_Y"},
+       {"UskFVEDebug", "UskFVEInfoIter", "Porous", "PorousOld", "clAUX", "clWork3D", "clInt3D",
+        "RhoG", "NuG", "DDifG", "RhoGold", "clVOF_SMO", "clVOF_A2V", "clVOF_CURV", "fcFracVOF",
+        "clVOF_GRAD", "clMapVOFCV", "clMapFacetVOF", "ndVOF"},
+       {"usF8", "usF8OLD", "usFBV", "clGrad", "clgradcor", "clVEC?", "clVEC?", "clVEC?"}},
+      {"contact resistance",
+       {"TS"},
+       {},
+       0,
+       kWorkAlways + Lines{"fcContRes"},
+       kUskModelBase,
+       kUskFields},
+      {"pair",
+       flow + Lines{"TG", "TS"},
+       {{"CP", 1}},
+       0,
+       Lines{"fcDwork1", "fcDwork2", "fcDwork3", "clApG", "clApS", "clApZZ", "clRpG", "clRpS",
+             "clRpZZ", "clFCOR", "clCoef12G", "clCoef12S", "clGamG", "clGamSX", "clGamSY",
+             "fcAposG", "fcAnegG", "fcAposS", "fcAnegS"} +
+           kWorkFlow,
+       flowModel + Lines{"LamdaG", "CpG"},
+       kUskFields},
+  };
+  for (const Case& k : cases) {
+    FieldCase t(k.vars, k.props);
+    t.unstructured(flatRanges());
+    if (k.scheme != 0) t.unsteady(static_cast<TimeScheme>(k.scheme));
+    AcCase& s = t.c.cas;
+    s.IsPISO = std::string(k.name) == "PISO";
+    if (std::string(k.name) == "contact resistance") {
+      // A volume source of the structure temperature on a patch of type 7.
+      s.PhiINFO(1).Phase = 5;
+      s.Patches.e.assign(1, {});
+      s.Patches(1).Type = 7;
+      s.VSource.e.assign(1, {});
+      s.VSource(1).IPATCH = 1;
+      s.VSource(1).IPHI = 1;
+      s.Main.NoSource = 1;
+    }
+    acAllocFields(t.c);
+    uskInitWorkArrays(t.c);
+    const UskWorkArrays& w = t.c.uskWork;
+    EXPECT_EQ(w.reg.names, k.work) << k.name;
+    EXPECT_EQ(t.c.marr.reg.names, k.model) << k.name;
+    EXPECT_EQ(t.c.fields.reg.names, k.fields) << k.name;
+    // Cells over IpCVF..IpCVL, faces over 1..M + 1, boundary faces over 1..IFBS_L + 1 with a
+    // column per species; every value starts at 0.
+    EXPECT_EQ(w.G.clAp.v.size(), 20u) << k.name;
+    EXPECT_EQ(w.G.fcApos.hi, 31) << k.name;
+    if (w.fcVolFlowBV.allocated()) {
+      EXPECT_EQ(w.fcVolFlowBV.hi, 19) << k.name;
+    }
+    if (w.bsCoFlux.allocated()) {
+      EXPECT_EQ(w.bsCoFlux.v.size(), 19u * 2) << k.name;
+      EXPECT_EQ(w.fcCoFlux.v.size(), 31u * 2) << k.name;
+    }
+    for (const UskTable<float>* a : {&w.clGamG, &w.fcVolFlowBV, &w.bsCoFlux, &w.fcContRes})
+      for (float v : a->v.span()) ASSERT_EQ(v, 0.0f) << k.name << " " << a->name;
+    // The system starts on the flow set, the correction its own array.
+    EXPECT_EQ(t.c.ules.clAp.data(), w.G.clAp.v.data()) << k.name;
+    EXPECT_EQ(t.c.ules.clFCOR.data(), w.clFCOR.v.data()) << k.name;
+
+    uskFreeWorkArrays(t.c);
+    EXPECT_TRUE(t.c.uskWork.reg.names.empty()) << k.name;
+    EXPECT_TRUE(t.c.ules.clAp.empty()) << k.name;
+    uskFreeWorkArrays(t.c);  // a second release finds nothing
+  }
+}
+
+// A direction of one finest-grid column borrows the structure diffusion array of another, and
+// the release frees only the owners.
+TEST(UskInitWorkArrays, BorrowedDiffusionArrays) {
+  struct Case {
+    std::array<std::int32_t, 3> NF;
+    Lines own;
+    std::array<int, 3> from;  // the direction whose array X, Y, Z use
+  };
+  const Case cases[] = {
+      {{4, 5, 1}, {"clGamSX", "clGamSY"}, {0, 1, 0}},
+      {{1, 5, 3}, {"clGamSY", "clGamSZ"}, {1, 1, 2}},
+      {{1, 1, 3}, {"clGamSZ"}, {2, 2, 2}},
+      {{4, 1, 3}, {"clGamSX", "clGamSZ"}, {0, 0, 2}},
+  };
+  for (const Case& k : cases) {
+    HcContext c;
+    hctest::setup(c);
+    UskRanges r = flatRanges();
+    r.NFX = k.NF[0];
+    r.NFY = k.NF[1];
+    r.NFZ = k.NF[2];
+    UskWorkArrays w;
+    w.need.NF = k.NF;
+    UskLES L;
+    uskInitWorkArrays(c, r, w, L);
+    Lines gam;
+    for (const std::string& n : w.reg.names)
+      if (n.starts_with("clGamS")) gam.push_back(n);
+    EXPECT_EQ(gam, k.own) << k.NF[0] << k.NF[1] << k.NF[2];
+    for (int d = 0; d < 3; ++d) {
+      EXPECT_EQ(w.clGamS(d).v.data(), w.clGamSXYZ[static_cast<std::size_t>(k.from[d])].v.data())
+          << d;
+      EXPECT_TRUE(w.clGamS(d).allocated()) << d;
+    }
+    uskFreeWorkArrays(w, L);
+    EXPECT_TRUE(w.reg.names.empty());
+  }
+}
+
+// The arrays of the body-force model and the face-velocity time term, which the case model does
+// not switch on yet, by their own conditions; a velocity component absent keeps its arrays out.
+TEST(UskInitWorkArrays, BodyForceArrays) {
+  HcContext c;
+  hctest::setup(c);
+  UskWorkArrays w;
+  UskWorkNeeds& n = w.need;
+  n.IsFlow = true;
+  n.IsTimeRHIE_CHOW = n.ModelRHIE_CHOW = true;
+  n.ThreeLevel = true;
+  n.HasUG = {true, false, true};
+  n.NF = {4, 5, 1};
+  UskLES L;
+  uskInitWorkArrays(c, flatRanges(), w, L);
+  const Lines body =
+      kWorkAlways +
+      Lines{"fcMflow",          "fcVelFOLD_2",      "fcVelFTime",      "fcARG",
+            "clAPUXYZ",         "clMassCV",         "clSourceMINUS_X", "clSourceMINUS_Z",
+            "clForceMINUS_X",   "clForceMINUS_Z",   "clForcePLUS_X",   "clForcePLUS_Z",
+            "fcForcePLUS_FACE", "fcForceMINUS_FACE"};
+  EXPECT_EQ(w.reg.names, body);
+  EXPECT_FALSE(w.clSourceMINUS[1].allocated());
+  n.IsTimeRHIE_CHOW = false;  // the second time level of the face velocity needs the time term
+  uskFreeWorkArrays(w, L);
+  uskInitWorkArrays(c, flatRanges(), w, L);
+  EXPECT_FALSE(w.reg.has("fcVelFOLD_2"));
+  EXPECT_FALSE(w.reg.has("fcVelFTime"));
+}
+
+// The phase kinds point the aliases and the system at their set: 1 structure, 3 (and any other
+// kind) flow, 4 and 5 the pair's diagonal with the flow or the structure faces, the second
+// coefficient kept; 2 has none and stops with 507.
+TEST(UskSetPhaseArrays, KindsPointAtTheirSets) {
+  HcContext c;
+  hctest::setup(c);
+  UskWorkArrays w;
+  w.need.IsPair = true;
+  UskLES L;
+  uskInitWorkArrays(c, flatRanges(), w, L);
+  struct Ptrs {
+    const double *Ap, *Rp, *Coef12, *Apos, *Aneg;
+  };
+  const auto now = [&] {
+    return Ptrs{w.clApCur.data(), w.clRpCur.data(), w.clCoef12Cur.data(), w.fcAposCur.data(),
+                w.fcAnegCur.data()};
+  };
+  const auto set = [](const UskCoefSet& s, const UskTable<double>& Coef12) {
+    return Ptrs{s.clAp.v.data(), s.clRp.v.data(), Coef12.v.data(), s.fcApos.v.data(),
+                s.fcAneg.v.data()};
+  };
+  struct Case {
+    int kind;
+    Ptrs want;
+  };
+  const Case cases[] = {
+      {1, set(w.S, w.S.clCoef12)},
+      {4,
+       {w.ZZ.clAp.v.data(), w.ZZ.clRp.v.data(), w.S.clCoef12.v.data(), w.G.fcApos.v.data(),
+        w.G.fcAneg.v.data()}},
+      {3, set(w.G, w.G.clCoef12)},
+      {5,
+       {w.ZZ.clAp.v.data(), w.ZZ.clRp.v.data(), w.G.clCoef12.v.data(), w.S.fcApos.v.data(),
+        w.S.fcAneg.v.data()}},
+      {1, set(w.S, w.S.clCoef12)},
+      {7, set(w.G, w.G.clCoef12)},
+  };
+  for (const Case& k : cases) {
+    uskSetPhaseArrays(c, w, L, k.kind);
+    const Ptrs p = now();
+    EXPECT_EQ(p.Ap, k.want.Ap) << k.kind;
+    EXPECT_EQ(p.Rp, k.want.Rp) << k.kind;
+    EXPECT_EQ(p.Coef12, k.want.Coef12) << k.kind;
+    EXPECT_EQ(p.Apos, k.want.Apos) << k.kind;
+    EXPECT_EQ(p.Aneg, k.want.Aneg) << k.kind;
+    EXPECT_EQ(L.clAp.data(), p.Ap) << k.kind;
+    EXPECT_EQ(L.clRp.data(), p.Rp) << k.kind;
+    EXPECT_EQ(L.fcApos.data(), p.Apos) << k.kind;
+    EXPECT_EQ(L.fcAneg.data(), p.Aneg) << k.kind;
+    EXPECT_EQ(L.clAp.size(), 20u) << k.kind;
+  }
+  const hctest::Ended e = hctest::run([&] { uskSetPhaseArrays(c, w, L, 2); });
+  EXPECT_EQ(e.code, 777);
+  EXPECT_EQ(e.console, (Lines{"C1", "C507", "Kind=2"}));
 }
 
 }  // namespace
