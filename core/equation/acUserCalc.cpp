@@ -27,6 +27,8 @@ void acCalcUserEvent(HcContext& c, int k, std::int32_t curPhi) {
     if (!(u.EntryCalc & (1 << k))) continue;
     if (k == kEvFVE && u.IPHI != curPhi) continue;
     CalcUser(c, i);
+    // The equation of the current variable goes on over its own cells.
+    if (k == kEvFVE && s.IsUnstructured) uskSetPhaseCellList(c.ugrid, s.PhiINFO(curPhi).Phase);
     acCheckErrors(c);
   }
   if (k != kEvFVE) acCalcUserScalars(c, k);

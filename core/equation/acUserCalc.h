@@ -11,6 +11,8 @@ struct HcContext;
 
 // Raises event k (0..7): computes the user variables whose mask has bit k (for k 7 only those
 // whose IPHI is curPhi), each followed by a collective check, then for k < 7 the user scalars.
+// On the unstructured grid event 7 selects the cell list of curPhi's Phase again after each
+// user variable.
 void acCalcUserEvent(HcContext& c, int k, std::int32_t curPhi = 0);
 
 // Computes user variable i over its CVs (structured grid) or cells (unstructured grid).

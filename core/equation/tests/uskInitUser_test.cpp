@@ -70,6 +70,24 @@ TEST(UskCalcUser, UnusedPatchNothingUnknownPatchStops) {
   for (const float v : c.fields.usF4.column(4)) EXPECT_EQ(v, kUntouched);
 }
 
+// Event 7 computes the user variables of the variable being solved and leaves the cell list of
+// that variable's phase selected, whatever list the user variables walked.
+TEST(UskCalcUser, SolveEventSelectsTheVariablesCells) {
+  Box b;
+  HcContext& c = b.c;
+  TUserInfo& u = c.cas.UserInfo(3);  // Solid, phase 5
+  u.EntryCalc = 1 << kEvFVE;
+  u.IPHI = 2;  // TG, phase 4
+  uskSetPhaseCellList(c.ugrid, kUskPhaseSpace);
+  acCalcUserEvent(c, kEvFVE, 2);
+  const UskListView flow = uskCellList(c.ugrid, kUskPhaseFlow);
+  EXPECT_EQ(c.ugrid.PhaseCells.count, flow.count);
+  EXPECT_EQ(c.ugrid.PhaseCells.list, flow.list);
+  const UskGrid& g = c.ugrid.grid;
+  for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell)
+    EXPECT_NEAR(c.fields.usF4(cell, 3), userValue(g.cells(cell), 3), 1e-6) << cell;
+}
+
 // A table's argument at a cell: its variables (TG plus T0), its user variables, its
 // centre; the time; 0 for the gas temperature and for a cell the process does not hold.
 TEST(UskTableArg, ReadsTheCell) {
