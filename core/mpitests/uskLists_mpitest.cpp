@@ -22,17 +22,6 @@ namespace {
 using namespace hc;
 using i32 = std::int32_t;
 
-// The compiled case read by this process: serially on one rank, else in parallel.
-void load(HcContext& c, const usktest::Compiled& k) {
-  if (mpitest::run().NoProc == 1) {
-    usktest::openSerial(c, k.base);
-  } else {
-    c.main.CaseBase = k.base;
-    hctest::readMainOn(c, mpitest::run(), k.base + ".kid");
-  }
-  uskLoadGrid(c);
-}
-
 i32 own(const std::vector<i32>& list, i32 count, i32 last) {
   i32 n = 0;
   for (i32 k = 1; k <= (count < 0 ? -count : count); ++k)
@@ -44,7 +33,7 @@ TEST(UskBuildCellFaceLists, OwnEntriesFirstAndNoRowsOfHaloFaces) {
   const usktest::Compiled k = usktest::compileSplit("usklists_struct", "t", usktest::structCube());
   ASSERT_EQ(k.rc, 2);
   HcContext c;
-  load(c, k);
+  usktest::loadCompiled(c, k);
   uskAddLESARRAYS(c, 1);
   const UskGrid& g = c.ugrid.grid;
   const UskLists& l = c.ugrid.lists;
@@ -122,7 +111,7 @@ TEST(UskPatchLists, OwnCellsAndThePointOnItsOwner) {
   const usktest::Compiled k = usktest::compileSplit("usklists_patches", "t", usktest::patchKinds());
   ASSERT_EQ(k.rc, 2);
   HcContext c;
-  load(c, k);
+  usktest::loadCompiled(c, k);
   const UskGrid& g = c.ugrid.grid;
   std::vector<double> counts, expected;
   for (const TPatch& p : c.cas.Patches.e) {

@@ -14,6 +14,7 @@
 #include "casefile/kgr.h"
 #include "core/base/acBcast.h"
 #include "core/base/acContext.h"
+#include "core/grid/uskLists.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/hctest.h"
 #include "core/testing/uskgrids.h"
@@ -47,6 +48,25 @@ inline void openCavity(hc::HcContext& c) {
   const Cavity& k = cavity();
   c.main.CaseBase = k.base;
   hctest::readMainOn(c, mpitest::run(), k.base + ".kid");
+}
+
+// The compiled case read by this process as the start-up reads it (uskLoadGrid): serially on
+// one rank, else in parallel.
+inline void loadCompiled(hc::HcContext& c, const Compiled& k) {
+  if (mpitest::run().NoProc == 1) {
+    openSerial(c, k.base);
+  } else {
+    c.main.CaseBase = k.base;
+    hctest::readMainOn(c, mpitest::run(), k.base + ".kid");
+  }
+  hc::uskLoadGrid(c);
+}
+
+// The compiled cavity read by this process with the sparse-row index of its linear systems, as
+// the set-up of the linear solvers leaves it.
+inline void loadCavityRows(hc::HcContext& c) {
+  loadCompiled(c, cavity());
+  hc::uskAddLESARRAYS(c, 1);
 }
 
 // The sub-domain records casebuild wrote.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -77,11 +78,19 @@ struct System {
   hc::TPhiInfo stat;
 
   explicit System(const hc::NtRun* run = nullptr, hc::MgUnstructSpec sp = spec(),
-                  bool fixedAtZero = false) {
+                  bool fixedAtZero = false)
+      : System(
+            run, [sp](hc::HcContext& c) { hc::mgUnstructBox(c, sp); }, fixedAtZero) {}
+
+  // The system on the grid that load(c) gives the context (c.run set, the test catalogue read):
+  // a compiled case's grid read by uskLoadGrid, say.
+  template <class Load>
+  requires std::invocable<Load&, hc::HcContext&> System(const hc::NtRun* run, Load load,
+                                                        bool fixedAtZero = false) {
     hctest::setup(c);
     if (run != nullptr) c.run = *run;
     c.cas.IsUnstructured = true;
-    hc::mgUnstructBox(c, sp);
+    load(c);
     hc::UskGrid& g = c.ugrid.grid;
     const std::size_t n = static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1);
     Ap.assign(n, 0.0);

@@ -5,7 +5,8 @@
 // serial solve and ends at its correction, on all cells and on the flow cells of a grid with
 // structure columns, and where a rank holds no flow row. Every SPKT method solves each rank's
 // own block alone, and a rank without rows keeps a zero correction. The store filled from the
-// lists of each phase is the system of the faces, halo couplings included.
+// lists of each phase is the system of the faces, halo couplings included, on the minigrid and
+// on the compiled octree cavity.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/uskcavity.h"
 #include "core/testing/uskpoisson.h"
 #include "core/testing/usksolvecase.h"
 #include "fmpich/testing/mpitest.h"
@@ -156,70 +158,85 @@ TEST(AcSPARSKITUskSplit, EveryMethodSolvesTheOwnBlock) {
 // cut: the product of the matrix with a vector over the list's own and halo positions, plus the
 // halo couplings, is Ap·x - sum of the face coefficient times the other cell's x over the faces
 // whose two cells are both in the list, each row divided by a fixed-value diagonal.
+void checkFill(System& S, int phase) {
+  SCOPED_TRACE(phase);
+  hc::HcContext& c = S.c;
+  hc::uskSetPhaseCellList(c.ugrid, phase);
+  hc::uskSetPhaseFaceList(c.ugrid, phase);
+  const hc::UskGrid& g = c.ugrid.grid;
+  hypretest::Driver d(mpitest::run().MyID, c.run.IsParallel);
+  hc::AcCSR csr;
+  hc::acCSRAlloc(csr, d.h.drv, hc::uskCSRSizes(c));
+  hc::UskCSRLists lists;
+  hc::uskCSRLists(c, lists);
+  const hc::AcCSRSystem sys{nullptr, &lists.in, c.run.IsParallel};
+  hc::acCSRClear(csr);
+  hc::acCSRFill(csr, sys);
+  const i32 n = csr.mNRow;
+  ASSERT_EQ(n, lists.in.n);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(csr.mNCoup > 0, mpitest::run().NoProc > 1);
+  // x by position, from the global cell; the position of every local cell (0: not listed).
+  const std::size_t nExt = static_cast<std::size_t>(lists.in.nExt);
+  std::vector<double> x(nExt);
+  std::vector<i32> at(static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1), 0);
+  for (std::size_t p = 0; p < nExt; ++p) {
+    const std::size_t local = static_cast<std::size_t>(lists.in.posCell[p] - 1);
+    at[local] = static_cast<i32>(p) + 1;
+    x[p] = 1 + lestest::hash01(static_cast<std::uint64_t>(S.global[local]) * 31ULL);
+    csr.mSOL(static_cast<i32>(p) + 1) = x[p];
+  }
+  std::vector<double> y(static_cast<std::size_t>(n));
+  hc::csrMatVec(n, x, y, csr.mA.span(), csr.mJA.span(), csr.mIA.span());
+  for (i32 k = 1; k <= csr.mNCoup; ++k)
+    y[static_cast<std::size_t>(csr.mISOL(k) - 1)] += csr.mHA(k) * csr.mSOL(csr.mIHALO(k));
+  std::vector<double> want(static_cast<std::size_t>(n), 0.0);
+  const auto row = [&](i32 cell) { return at[S.idx(cell)]; };
+  const auto own = [&](i32 p) { return p >= 1 && p <= n; };
+  for (i32 p = 1; p <= n; ++p) {
+    const std::size_t i = static_cast<std::size_t>(p - 1);
+    want[i] = S.Ap[static_cast<std::size_t>(lists.in.posCell[i] - 1)] * x[i];
+  }
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+    const i32 P = row(g.posCell(f)), N = row(g.negCell(f));
+    if (P == 0 || N == 0) continue;
+    const std::size_t fi = static_cast<std::size_t>(f - 1);
+    if (own(P))
+      want[static_cast<std::size_t>(P - 1)] -= S.apos[fi] * x[static_cast<std::size_t>(N - 1)];
+    if (own(N))
+      want[static_cast<std::size_t>(N - 1)] -= S.aneg[fi] * x[static_cast<std::size_t>(P - 1)];
+  }
+  double big = 0;
+  for (i32 p = 1; p <= n; ++p) {
+    const std::size_t i = static_cast<std::size_t>(p - 1);
+    const double ap = S.Ap[static_cast<std::size_t>(lists.in.posCell[i] - 1)];
+    if (ap >= hc::kStkFixedAp) want[i] /= ap;
+    big = std::max(big, std::abs(want[i]));
+  }
+  for (i32 p = 1; p <= n; ++p) {
+    const std::size_t i = static_cast<std::size_t>(p - 1);
+    EXPECT_NEAR(y[i], want[i], 1e-13 * big) << "row " << p;
+  }
+  hc::acCSRFree(csr);
+}
+
 TEST(AcCSRFillUskSplit, MatrixAndCouplingsAreTheFaceSystem) {
   hc::MgUnstructSpec sp = uskpoisson::spec();
   sp.solidX = 1;
   for (const int phase : {hc::kUskPhaseSpace, hc::kUskPhaseFlow, hc::kUskPhaseStruct}) {
-    SCOPED_TRACE(phase);
     System S(split(), sp);
-    hc::HcContext& c = S.c;
-    hc::uskSetPhaseCellList(c.ugrid, phase);
-    hc::uskSetPhaseFaceList(c.ugrid, phase);
-    const hc::UskGrid& g = c.ugrid.grid;
-    hypretest::Driver d(mpitest::run().MyID, c.run.IsParallel);
-    hc::AcCSR csr;
-    hc::acCSRAlloc(csr, d.h.drv, hc::uskCSRSizes(c));
-    hc::UskCSRLists lists;
-    hc::uskCSRLists(c, lists);
-    const hc::AcCSRSystem sys{nullptr, &lists.in, c.run.IsParallel};
-    hc::acCSRClear(csr);
-    hc::acCSRFill(csr, sys);
-    const i32 n = csr.mNRow;
-    ASSERT_EQ(n, lists.in.n);
-    ASSERT_GT(n, 0);
-    EXPECT_EQ(csr.mNCoup > 0, mpitest::run().NoProc > 1);
-    // x by position, from the global cell; the position of every local cell (0: not listed).
-    const std::size_t nExt = static_cast<std::size_t>(lists.in.nExt);
-    std::vector<double> x(nExt);
-    std::vector<i32> at(static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1), 0);
-    for (std::size_t p = 0; p < nExt; ++p) {
-      const std::size_t local = static_cast<std::size_t>(lists.in.posCell[p] - 1);
-      at[local] = static_cast<i32>(p) + 1;
-      x[p] = 1 + lestest::hash01(static_cast<std::uint64_t>(S.global[local]) * 31ULL);
-      csr.mSOL(static_cast<i32>(p) + 1) = x[p];
-    }
-    std::vector<double> y(static_cast<std::size_t>(n));
-    hc::csrMatVec(n, x, y, csr.mA.span(), csr.mJA.span(), csr.mIA.span());
-    for (i32 k = 1; k <= csr.mNCoup; ++k)
-      y[static_cast<std::size_t>(csr.mISOL(k) - 1)] += csr.mHA(k) * csr.mSOL(csr.mIHALO(k));
-    std::vector<double> want(static_cast<std::size_t>(n), 0.0);
-    const auto row = [&](i32 cell) { return at[S.idx(cell)]; };
-    const auto own = [&](i32 p) { return p >= 1 && p <= n; };
-    for (i32 p = 1; p <= n; ++p) {
-      const std::size_t i = static_cast<std::size_t>(p - 1);
-      want[i] = S.Ap[static_cast<std::size_t>(lists.in.posCell[i] - 1)] * x[i];
-    }
-    for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
-      const i32 P = row(g.posCell(f)), N = row(g.negCell(f));
-      if (P == 0 || N == 0) continue;
-      const std::size_t fi = static_cast<std::size_t>(f - 1);
-      if (own(P))
-        want[static_cast<std::size_t>(P - 1)] -= S.apos[fi] * x[static_cast<std::size_t>(N - 1)];
-      if (own(N))
-        want[static_cast<std::size_t>(N - 1)] -= S.aneg[fi] * x[static_cast<std::size_t>(P - 1)];
-    }
-    double big = 0;
-    for (i32 p = 1; p <= n; ++p) {
-      const std::size_t i = static_cast<std::size_t>(p - 1);
-      const double ap = S.Ap[static_cast<std::size_t>(lists.in.posCell[i] - 1)];
-      if (ap >= hc::kStkFixedAp) want[i] /= ap;
-      big = std::max(big, std::abs(want[i]));
-    }
-    for (i32 p = 1; p <= n; ++p) {
-      const std::size_t i = static_cast<std::size_t>(p - 1);
-      EXPECT_NEAR(y[i], want[i], 1e-13 * big) << "row " << p;
-    }
-    hc::acCSRFree(csr);
+    checkFill(S, phase);
+  }
+}
+
+// The same on the octree cavity as casebuild compiles and splits it and uskLoadGrid reads it:
+// the rows and the halo couplings of the real lists (all cells flow: the implicit lists).
+TEST(AcCSRFillUskSplit, CompiledCavity) {
+  ASSERT_EQ(usktest::cavity().rc, 2);
+  for (const int phase : {hc::kUskPhaseSpace, hc::kUskPhaseFlow}) {
+    System S(split(), usktest::loadCavityRows);
+    ASSERT_LT(S.c.ugrid.lists.NoFlowCells, 0);
+    checkFill(S, phase);
   }
 }
 

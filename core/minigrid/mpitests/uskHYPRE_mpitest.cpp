@@ -1,9 +1,10 @@
 // hypre's IJ matrix on the unstructured minigrid (refined octant, X periodic) cut over 1, 2 and
-// 4 ranks: hypre's product of the matrix with a vector against the face coefficients, the
-// summed entry of a pair of cells joined by two faces, the Poisson solution of BoomerAMG and
-// of GMRES with PILUT against a dense solve, the solver of each variable with its parameter
-// table printed once, the profiler phases, an unknown solver, the iteration limit, a failed
-// GMRES solve on one rank, and the whole path through the solver entry.
+// 4 ranks: hypre's product of the matrix with a vector against the face coefficients (also on
+// the compiled octree cavity), the summed entry of a pair of cells joined by two faces, the
+// Poisson solution of BoomerAMG and of GMRES with PILUT against a dense solve, the solver of
+// each variable with its parameter table printed once, the profiler phases, an unknown solver,
+// the iteration limit, a failed GMRES solve on one rank, and the whole path through the solver
+// entry.
 //
 // Fixed cells hold the value 0: hypre's stop test is relative to the right-hand side, which a
 // fixed value (Rp = 1e40·value) would swamp.
@@ -12,10 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <string>
 #include <vector>
 
 #include "core/equation/acSolvers.h"
+#include "core/testing/uskcavity.h"
 #include "core/testing/uskpoisson.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/atStop.h"
@@ -53,7 +56,12 @@ struct Ij {
   hc::TPhiInfo pf = hypretest::variable("PF", "HYPRE", 1e-7f, 1.0f, 200);
   hc::TPhiInfo t = hypretest::variable("T", "HYPRE", 1e-7f, 1.0f, 200);
 
-  explicit Ij(const hc::MgUnstructSpec& sp = uskpoisson::spec()) : S(&run(), sp, true) {
+  explicit Ij(const hc::MgUnstructSpec& sp = uskpoisson::spec()) : S(&run(), sp, true) { init(); }
+  // On the grid that load(c) reads.
+  template <class Load>
+  requires std::invocable<Load&, hc::HcContext&>
+  explicit Ij(Load load) : S(&run(), load, true) { init(); }
+  void init() {
     hc::acHYPREParamPrintOn(d.h, 2);
     hc::acHYPRERows(d.h, u, grid(), 1);
     hc::acHYPRECreateIJ(d.h, u);
@@ -130,6 +138,16 @@ TEST(AcHYPREIJMpi, MatrixTimesVectorIsTheFaceSum) {
   checkMatvec(m);
   // A second fill of the assembled matrix replaces its values.
   for (double& a : m.S.apos) a *= 2;
+  checkMatvec(m);
+}
+
+// The same on the octree cavity as casebuild compiles and splits it and uskLoadGrid reads it.
+TEST(AcHYPREIJMpi, CompiledCavityMatrixTimesVector) {
+  ASSERT_EQ(usktest::cavity().rc, 2);
+  Ij m(usktest::loadCavityRows);
+  const hc::UskGrid& g = m.grid();
+  EXPECT_EQ(m.u.n, g.IsCVL - g.IsCVF + 1);
+  EXPECT_EQ(g.NoFaceHALO > 0, run().NoProc > 1);
   checkMatvec(m);
 }
 
