@@ -39,11 +39,12 @@ std::string spktMethod(std::string_view name) {
   return m;
 }
 
-// Whether a linear-solver service of the unstructured grid (the face arrays, the block
-// correction) runs with the mode: its release (mode 2) is skipped when no model has it, so a
-// run that stops early can still finish.
+// Whether a linear-solver service of the unstructured grid (the block correction) runs with the
+// mode of the set-up: its set-up (mode 1) and release (mode 2) are skipped when no model has it,
+// so the start-up goes on to the first sweep and a run that stops early can still finish; the
+// solve step (mode 4, before each linear solve) stays required.
 bool serviceRuns(const HcContext& c, AcHook h, int mode) {
-  return mode != 2 || !acModelsWith(c, h).empty();
+  return (mode != 1 && mode != 2) || !acModelsWith(c, h).empty();
 }
 
 const cf::SpeDatTables& spedat(const HcContext& c) {

@@ -168,15 +168,10 @@ void readgrid(HcContext& c) {
     acCheckErrors(c);
   } else {
     uskLoadGrid(c);
-    uskStopNotAvailable(c);
   }
 }
 
 }  // namespace
-
-void uskStopNotAvailable(HcContext& c) {
-  acStopNotAvailable(c, "TypeMesh", std::to_string(c.cas.Main.TypeMesh));
-}
 
 double acMemoryNeed(const HcContext& c) {
   // Per held CV: the grid's, work and model arrays and the linear solvers' store, beside 28 for

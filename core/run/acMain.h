@@ -28,10 +28,6 @@ void acSolverInit(HcContext& c);
 // one, user code above all. The codes are listed with the hook (core/case/acModels.h).
 void uskCallHook(HcContext& c, int code);
 
-// After the unstructured grid is read (TypeMesh 3 and 4): the solver of that grid is not built
-// yet, so the run stops there (Solver 420 naming TypeMesh).
-void uskStopNotAvailable(HcContext& c);
-
 // The process exit status of a stop code: the code modulo 256 (777 gives 9).
 int acExitStatus(int code);
 

@@ -202,33 +202,83 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
   }
 }
 
-// The octree cavity compiled by casebuild: hydrocore reads its unstructured grid, serially and
-// on two processes, and stops after the grid step, its solver not being built yet (420
-// naming TypeMesh, status 9). A grid file cut short stops the read itself, before that step.
-TEST(CompiledCase, UnstructuredGridIsReadThenTheRunStops) {
-  const fs::path kfile = fs::path(KV_TESTDATA) / "../examples/cavityoct/cavityoct.k";
-  for (const int ranks : {0, 2}) {
-    Sandbox s("usgrid_" + std::to_string(ranks));
-    fs::copy_file(kfile, s.work() / "cavityoct.k");
-    Lines compile = {"cavityoct.k", "-nologo", "-nogenf90"};
-    if (ranks > 0) compile.push_back("-p:" + std::to_string(ranks));
-    ASSERT_EQ(s.run(kCasebuild, compile).status, 2);
-    const Lines args = ranks > 0 ? Lines{"cavityoct.kid", "-p:"} : Lines{"cavityoct.kid"};
-    const Lines all = ranks > 0 ? Lines{"MaxError =     2 ErrorProcID =     0"} : Lines{};
-    const auto report = [&](Lines r) {
-      r.insert(r.begin() + 1, all.begin(), all.end());
-      return stopped(r);
-    };
-    Ran r = s.run(kHydrocore, args, ranks);
-    EXPECT_EQ(r.status, 9) << ranks;
-    EXPECT_EQ(r.out, report({"C1", "C420", "TypeMesh", "3"})) << ranks;
-    // the faces, last before the patches, cut short: process 0 alone fails
-    fs::resize_file(s.work() / "cavityoct.kgr", fs::file_size(s.work() / "cavityoct.kgr") * 9 / 10);
-    r = s.run(kHydrocore, args, ranks);
-    EXPECT_EQ(r.status, 9) << ranks;
-    Lines cut = {"C1", "C27 FACE", "LUREF=6"};
-    if (ranks > 0) cut.insert(cut.begin() + 1, "MaxError =     1 ErrorProcID =     0");
-    EXPECT_EQ(r.out, stopped(cut)) << ranks;
+// The octree cavity and the unit cube of Water around a Copper cube compiled by casebuild:
+// hydrocore runs the whole start-up on their unstructured grids, serially and on four
+// processes, lists casebuild's counts in the case summary, then stops in the first sweep at the
+// first part of the unstructured solver not built yet, the face mass fluxes of the first sweep
+// (420 naming uskGMassFlux, status 9). A grid file cut short stops the read itself, before the
+// work arrays.
+TEST(CompiledCase, UnstructuredStartUpRunsToTheFirstSweep) {
+  const auto text = [](const fs::path& p) {
+    std::string t;
+    for (const std::string& l : readlines(p)) t += l + "\n";
+    return t;
+  };
+  std::string cube = text(fs::path(KV_TESTDATA) / "kgr" / "obstacle.k");
+  const auto edit = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = cube.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    cube.replace(at, from.size(), to);
+  };
+  edit("Cube = PATCH(Cube, 1, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5)",
+       "Cube = PATCH(Cube, 8, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5, Copper)");
+  edit("PROP(\"Water.Dens\") = 1000",
+       "PROP(\"Water.Dens\") = 1000\nPROP(\"Water.Visc\") = 1e-6\nPROP(\"Copper.Dens\") = 8900");
+  edit("Used(P)", "Used(PF, UGX, UGY, UGZ, TS)\nInit(\"TS\") = 7");
+  struct Case {
+    const char* name;
+    std::string k;
+  };
+  const Case cases[] = {
+      {"cavityoct", text(fs::path(KV_TESTDATA) / "../examples/cavityoct/cavityoct.k")},
+      {"t", cube}};
+  for (const Case& k : cases) {
+    for (const int ranks : {0, 4}) {
+      SCOPED_TRACE(std::string(k.name) + " " + std::to_string(ranks));
+      Sandbox s("usgrid_" + std::string(k.name) + std::to_string(ranks));
+      s.file("case.k", k.k);
+      Lines compile = {"case.k", "-nologo", "-nogenf90"};
+      if (ranks > 0) compile.push_back("-p:" + std::to_string(ranks));
+      ASSERT_EQ(s.run(kCasebuild, compile).status, 2);
+      const std::string kid = std::string(k.name) + ".kid";
+      const Lines args = ranks > 0 ? Lines{kid, "-p:"} : Lines{kid};
+      const auto report = [&](Lines r, int failing) {
+        if (ranks > 0)
+          r.insert(r.begin() + 1,
+                   "MaxError =     " + std::to_string(failing) + " ErrorProcID =     0");
+        return stopped(r);
+      };
+      Ran r = s.run(kHydrocore, args, ranks);
+      EXPECT_EQ(r.status, 9);
+      EXPECT_EQ(r.out, report({"C1", "C420", "uskGMassFlux"}, ranks));
+      // The summary lists the counts of casebuild's [MAIN].
+      const Lines main = sectionLines(readlines(s.work() / kid), "[MAIN]");
+      const Lines lst = readlines(s.work() / (std::string(k.name) + ".lst"));
+      const std::pair<std::string, std::string> keys[] = {{"NoCells", "NoCELLS,0,"},
+                                                          {"NoFaceXYZ", "NoFaceXYZ,0,"},
+                                                          {"NoFaceBS", "NoFaceBS,0,"},
+                                                          {"NoFaceFS", "NoFaceFS,0,"},
+                                                          {"NoNodes", "NoNodes,0,"}};
+      for (const auto& [key, head] : keys) {
+        const auto kidLine =
+            std::ranges::find_if(main, [&](const std::string& l) { return l.starts_with(head); });
+        ASSERT_NE(kidLine, main.end()) << head;
+        std::string item = ".", count = "= ";
+        item += key;
+        item += '.';
+        count += kidLine->substr(head.size());
+        const bool listed = std::ranges::any_of(lst, [&](const std::string& l) {
+          return l.find(item) != std::string::npos && l.ends_with(count);
+        });
+        EXPECT_TRUE(listed) << key << " " << count;
+      }
+      // the faces, last before the patches, cut short: process 0 alone fails
+      const fs::path kgr = s.work() / (std::string(k.name) + ".kgr");
+      fs::resize_file(kgr, fs::file_size(kgr) * 9 / 10);
+      r = s.run(kHydrocore, args, ranks);
+      EXPECT_EQ(r.status, 9);
+      EXPECT_EQ(r.out, report({"C1", "C27 FACE", "LUREF=6"}, 1));
+    }
   }
 }
 

@@ -58,14 +58,6 @@ TEST(AcStopNotAvailable, FeaturesNotBuiltYet) {
        acBindFSModelKinds,
        {"C1", "C420", "NoFSModel", "1"}},
       {"no porous model", "[MAIN]\nNOFSMODEL,0,0\n", acBindFSModelKinds, {}},
-      {"unstructured grid",
-       "[MAIN]\nTYPEMESH,0,3\n",
-       uskStopNotAvailable,
-       {"C1", "C420", "TypeMesh", "3"}},
-      {"cylindrical unstructured grid",
-       "[MAIN]\nTYPEMESH,0,4\n",
-       uskStopNotAvailable,
-       {"C1", "C420", "TypeMesh", "4"}},
       {"new run", "[MAIN]\nSTARTMODE,0,1\n", acInitState, {}},
   };
   for (const Stop& k : cases) {
