@@ -1,0 +1,98 @@
+// The start-up of hydrocore in this process on the octree cavity as casebuild compiles it (test
+// catalogue: text N reads "C<N>"): the arrays the steady and the unsteady PISO cavity get, the
+// structure diffusion array of the single Z column borrowed from X, the linear system pointed
+// at the flow set, and the finish releasing the work arrays.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/base/acContext.h"
+#include "core/run/acMain.h"
+#include "core/runtests/sandbox.h"
+
+namespace {
+
+using namespace runtest;
+
+Lines joined(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// The registries after the start-up of the steady cavity and of its unsteady three-level PISO
+// variant: the work arrays, the model arrays and the field tables, each in its order.
+TEST(UskStartUp, RegistriesOfTheCompiledCavity) {
+  const Lines head = {"fcDwork1", "fcDwork2", "fcDwork3",  "clApG",     "clApS",   "clRpG",
+                      "clRpS",    "clFCOR",   "clCoef12G", "clCoef12S", "clGamG",  "clGamSX",
+                      "clGamSY",  "fcAposG",  "fcAnegG",   "fcAposS",   "fcAnegS", "fcMflow"};
+  const Lines tail = {"fcARG", "clAPUXYZ", "clMassCV", "clSourceMINUS_X", "clSourceMINUS_Y"};
+  const Lines model = {"UskFVEDebug", "UskFVEInfoIter", "Porous", "clAUX", "clWork3D",
+                       "clInt3D",     "RhoG",           "NuG",    "DDifG"};
+  // The KIVA solver's vectors follow the field tables in their registry.
+  const Lines kiva = {"KIV_B", "KIV_FB", "KIV_Q", "KIV_QB", "KIV_PK", "KIV_RK", "KIV_WRK"};
+  const Lines fields = {"usF8", "usFBV", "clGrad", "clgradcor", "clVEC?", "clVEC?", "clVEC?"};
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+    Lines work, model, fields;
+  };
+  const Case cases[] = {
+      {"steady", {}, joined({head, tail}), model, joined({fields, kiva})},
+      {"PISO",
+       {{"WayOfSolve = 2", "WayOfSolve = 3"},
+        {"IsSteady = T", "IsSteady = F"},
+        {"FVESheme = 3", "FVESheme = 3\nTemporalSheme = 2"},
+        {"[Parall]", "[Time Grid]\nTZone(0, 1, 0.1, 0.5, 0)\n[Parall]"}},
+       joined({head,
+               {"clDrho_dtau"},
+               tail,
+               {"fcApos_UXYZ", "fcAneg_UXYZ", "clH_VECX", "clH_VECY", "clCorr_UGX", "clCorr_UGY"}}),
+       {"UskFVEDebug", "UskFVEInfoIter", "Porous", "PorousOld", "PorousOld_2", "clAUX", "clWork3D",
+        "clInt3D", "RhoG", "NuG", "DDifG", "RhoGold", "RhoGold_2"},
+       joined({{"usF8", "usF8OLD", "usF8OLD_2", "usFBV", "clGrad", "clgradcor", "clVEC?", "clVEC?",
+                "clVEC?"},
+               kiva})},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Sandbox s(std::string("uskstart_") + k.name);
+    std::string text;
+    for (std::string l : hctest::readlines(fs::path(KV_TESTDATA) / ".." / "examples" / "cavityoct" /
+                                           "cavityoct.k")) {
+      for (const auto& [from, to] : k.edits)
+        if (l == from) l = to;
+      text += l + "\n";
+    }
+    s.file("cavityoct.k", text);
+    ASSERT_EQ(
+        s.run(std::string(KV_BIN) + "/casebuild", {"cavityoct.k", "-nologo", "-nogenf90"}).status,
+        2);
+    ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+    hctest::InFolder here(s.work());
+    hc::HcContext c;
+    c.args = {"cavityoct.kid"};
+    hc::acSolverInit(c);
+    const hc::UskWorkArrays& w = c.uskWork;
+    EXPECT_EQ(w.reg.names, k.work);
+    EXPECT_EQ(c.marr.reg.names, k.model);
+    EXPECT_EQ(c.fields.reg.names, k.fields);
+    // One Z column: Z borrows the structure diffusion array of X.
+    EXPECT_EQ(c.uskr.NFZ, 1);
+    EXPECT_EQ(c.uskWork.clGamS(2).v.data(), w.clGamSXYZ[0].v.data());
+    // The linear system starts on the flow set.
+    EXPECT_EQ(c.ules.clAp.data(), w.G.clAp.v.data());
+    EXPECT_EQ(c.ules.fcApos.data(), w.G.fcApos.v.data());
+    EXPECT_EQ(w.G.clAp.hi, c.ugrid.grid.IpCVL);
+    const hctest::Ended e = hctest::run([&] { hc::acSolverStop(c, 0); });
+    EXPECT_EQ(e.code, 0);
+    EXPECT_TRUE(c.uskWork.reg.names.empty());
+    EXPECT_TRUE(c.ules.clAp.empty());
+  }
+}
+
+}  // namespace
