@@ -11,7 +11,6 @@
 #pragma once
 
 #include <array>
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -51,6 +50,13 @@ struct View {
   }
 };
 
+// The bounds lo..hi of a one-dimensional array, named so that a pair of values in braces never
+// passes for them: `a = {2, 5}` does not compile, `cf::ArrayLo1<int>(cf::Range{2, 5})` is the
+// array 2..5.
+struct Range {
+  std::int32_t lo = 1, hi = 0;
+};
+
 // An owning array of rank R with bounds lo..hi per index (hi < lo along some index: empty).
 // FromOne fixes every lower bound at 1, so that an element is found without reading the bound
 // (the axes of the structured grid, read in the inner loops); creating it with another lower
@@ -72,11 +78,9 @@ class Array {
           throw ft::StopError(777,
                               "an array from 1 given the lower bound " + std::to_string(lo_[d]));
   }
-  // A one-dimensional array lo..hi, or 1..n (the upper bound an int32_t, so that (n, value)
-  // of another type does not pass for bounds).
-  template <std::same_as<std::int32_t> I>
-  Array(std::int32_t lo, I hi, T value = T{}) requires(R == 1)
-      : Array(Bounds{lo}, Bounds{hi}, value) {}
+  // A one-dimensional array over the bounds r, or 1..n.
+  explicit Array(Range r, T value = T{}) requires(R == 1)
+      : Array(Bounds{r.lo}, Bounds{r.hi}, value) {}
   explicit Array(std::int32_t n) requires(R == 1) : Array(Bounds{1}, Bounds{n}) {}
 
   std::int64_t extent(int d) const { return std::int64_t{hi_[d]} - lo_[d] + 1; }

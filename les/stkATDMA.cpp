@@ -65,7 +65,7 @@ void sweepLines(StkATDMA& A, const StkLES& L, const Stencil& st, int d, double* 
 std::string_view stkATDMAAlloc(StkATDMA& a, const StkLES& L) {
   const std::int32_t n = std::max({L.N[0], L.N[1], L.N[2]}) + 1;
   try {
-    for (cf::Array1<double>* arr : lineArrays(a)) *arr = cf::Array1<double>(1, n, 0.0);
+    for (cf::Array1<double>* arr : lineArrays(a)) *arr = cf::Array1<double>(cf::Range{1, n}, 0.0);
   } catch (const std::bad_alloc&) {
     return "ATDMA arrays";
   } catch (const std::length_error&) {

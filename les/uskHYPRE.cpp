@@ -25,7 +25,7 @@ template <class T>
 bool allocate(AcHYPRE& h, UskArray<T>& a, i32 lo, i32 hi, std::string_view name) {
   int status = 0;
   try {
-    a = UskArray<T>(lo, hi);
+    a = UskArray<T>(cf::Range{lo, hi});
   } catch (const std::bad_alloc&) {
     status = 1;
   } catch (const std::length_error&) {

@@ -86,9 +86,9 @@ TEST(KgrFile, OneCellAlongXRowsInTextForm) {
   g.NX = 1;
   g.NY = 23;
   g.NZ = 2;
-  for (auto* a : {&g.xface, &g.x, &g.dx}) *a = cf::Array1<float>(1, 1, 0.5f);
-  for (auto* a : {&g.yface, &g.y, &g.dy}) *a = cf::Array1<float>(1, 23, 1.0f);
-  for (auto* a : {&g.zface, &g.z, &g.dz}) *a = cf::Array1<float>(1, 2, 2.0f);
+  for (auto* a : {&g.xface, &g.x, &g.dx}) *a = cf::Array1<float>(cf::Range{1, 1}, 0.5f);
+  for (auto* a : {&g.yface, &g.y, &g.dy}) *a = cf::Array1<float>(cf::Range{1, 23}, 1.0f);
+  for (auto* a : {&g.zface, &g.z, &g.dz}) *a = cf::Array1<float>(cf::Range{1, 2}, 2.0f);
   g.MatF = cf::Array3<std::int8_t>({1, 1, 1}, {1, 23, 2}, 1);
   g.MatF(1, 23, 2) = 7;
   cf::GridObject o;

@@ -42,7 +42,7 @@ bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, UskTab
   // The values start at T{} whether or not the caller asks for them cleared.
   static_cast<void>(clear);
   try {
-    a.v = cf::Array1<T>(1, static_cast<std::int32_t>(count), T{});
+    a.v = cf::Array1<T>(cf::Range{1, static_cast<std::int32_t>(count)}, T{});
   } catch (const std::exception&) {
     a = UskTable<T>{};
     acCheckAlloc(c, failStatus, name);

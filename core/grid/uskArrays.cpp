@@ -42,70 +42,71 @@ std::string_view uskAllocGrid(UskGridService& s, bool parallel, bool root) {
                         {g.NFZ, &g.uszf},
                         {g.NFZ, &g.uszl},
                         {g.NFZ, &g.usz}})
-      *a = UskArray<float>(1, n);
+      *a = UskArray<float>(cf::Range{1, n});
   });
-  group("CELLS", [&] { g.cells = UskArray<UskCell>(cellF, cellL); });
-  group("FaceXYZ", [&] { g.facexyz = UskArray<UskFaceXYZ>(1, g.IFXYZ_P); });
-  group("FaceBS", [&] { g.facebs = UskArray<UskFaceBS>(1, g.IFBS_L + 1); });
-  group("usMatF", [&] { g.usmatf = UskArray<std::int8_t>(cellF, cellL); });
-  group("usMatS", [&] { g.usmats = UskArray<std::int8_t>(cellF, cellL); });
-  group("usModelFS", [&] { g.usmodelfs = UskArray<std::int8_t>(cellF, cellL, 0); });
-  group("clFlags", [&] { g.clflags = UskArray<std::uint16_t>(cellF, cellL, 0); });
+  group("CELLS", [&] { g.cells = UskArray<UskCell>(cf::Range{cellF, cellL}); });
+  group("FaceXYZ", [&] { g.facexyz = UskArray<UskFaceXYZ>(cf::Range{1, g.IFXYZ_P}); });
+  group("FaceBS", [&] { g.facebs = UskArray<UskFaceBS>(cf::Range{1, g.IFBS_L + 1}); });
+  group("usMatF", [&] { g.usmatf = UskArray<std::int8_t>(cf::Range{cellF, cellL}); });
+  group("usMatS", [&] { g.usmats = UskArray<std::int8_t>(cf::Range{cellF, cellL}); });
+  group("usModelFS", [&] { g.usmodelfs = UskArray<std::int8_t>(cf::Range{cellF, cellL}, 0); });
+  group("clFlags", [&] { g.clflags = UskArray<std::uint16_t>(cf::Range{cellF, cellL}, 0); });
   if (parallel && g.usIsVOF)
     group("CELL_NODES", [&] {
-      g.cell_nodes_sd = UskArray<UskCellNodes>(cellF, cellL);
-      g.face_bs_nodes_sd = UskArray<UskFaceNodes>(1, g.IFBS_L + 1);
-      g.face_xyz_nodes_sd = UskArray<UskFaceNodes>(1, g.IFXYZ_P + 1);
+      g.cell_nodes_sd = UskArray<UskCellNodes>(cf::Range{cellF, cellL});
+      g.face_bs_nodes_sd = UskArray<UskFaceNodes>(cf::Range{1, g.IFBS_L + 1});
+      g.face_xyz_nodes_sd = UskArray<UskFaceNodes>(cf::Range{1, g.IFXYZ_P + 1});
     });
   group("usR4Buf", [&] {
     if (root) {
-      g.usr4buf = UskArray<float>(1, std::max(g.NoCells, g.NoFaceXYZ));
-      g.usgradbuf = UskArray<UskVec3>(cellF, std::max(cellL, g.NoCells));
+      g.usr4buf = UskArray<float>(cf::Range{1, std::max(g.NoCells, g.NoFaceXYZ)});
+      g.usgradbuf = UskArray<UskVec3>(cf::Range{cellF, std::max(cellL, g.NoCells)});
     } else {
-      g.usr4buf = UskArray<float>(g.IsCVF, g.IsCVL);
-      g.usgradbuf = UskArray<UskVec3>(cellF, cellL);
+      g.usr4buf = UskArray<float>(cf::Range{g.IsCVF, g.IsCVL});
+      g.usgradbuf = UskArray<UskVec3>(cf::Range{cellF, cellL});
     }
   });
   if (root) {
-    group("NODES", [&] { g.nodes = UskArray<UskVec3>(1, g.NoNodes); });
+    group("NODES", [&] { g.nodes = UskArray<UskVec3>(cf::Range{1, g.NoNodes}); });
     if (parallel)
       group("CELL_CENTRE/Volume", [&] {
-        g.cell_centre = UskArray<UskVec3>(1, g.NoCells);
-        g.cell_volume = UskArray<float>(1, g.NoCells);
+        g.cell_centre = UskArray<UskVec3>(cf::Range{1, g.NoCells});
+        g.cell_volume = UskArray<float>(cf::Range{1, g.NoCells});
       });
     group("CELL_NODES", [&] {
-      g.cell_nodes = UskArray<UskCellNodes>(1, g.NoCells);
-      g.phi_nodes = UskArray<float>(1, g.NoNodes);
-      g.cell_bites = UskArray<std::int8_t>(1, g.NoCells);
-      g.face_bs_nodes = UskArray<UskFaceNodes>(1, g.NoFaceBS);
-      g.face_xyz_nodes = UskArray<UskFaceNodes>(1, g.NoFaceXYZ);
-      g.den_nodes = UskArray<std::int8_t>(1, std::max(g.NoCells, g.NoNodes));
+      g.cell_nodes = UskArray<UskCellNodes>(cf::Range{1, g.NoCells});
+      g.phi_nodes = UskArray<float>(cf::Range{1, g.NoNodes});
+      g.cell_bites = UskArray<std::int8_t>(cf::Range{1, g.NoCells});
+      g.face_bs_nodes = UskArray<UskFaceNodes>(cf::Range{1, g.NoFaceBS});
+      g.face_xyz_nodes = UskArray<UskFaceNodes>(cf::Range{1, g.NoFaceXYZ});
+      g.den_nodes = UskArray<std::int8_t>(cf::Range{1, std::max(g.NoCells, g.NoNodes)});
     });
-    group("rDen_Nodes", [&] { g.rden_nodes = UskArray<float>(1, g.NoNodes); });
+    group("rDen_Nodes", [&] { g.rden_nodes = UskArray<float>(cf::Range{1, g.NoNodes}); });
   } else if (g.usIsVOF) {
     group("NODES", [&] {
-      g.nodes = UskArray<UskVec3>(1, g.NoNodes);
-      g.rden_nodes = UskArray<float>(1, g.NoNodes);
-      g.phi_nodes = UskArray<float>(1, g.NoNodes);
+      g.nodes = UskArray<UskVec3>(cf::Range{1, g.NoNodes});
+      g.rden_nodes = UskArray<float>(cf::Range{1, g.NoNodes});
+      g.phi_nodes = UskArray<float>(cf::Range{1, g.NoNodes});
     });
   }
   if (g.TypeMesh == 4)
-    group("usAREA_ZR_2D", [&] { g.usAREA_ZR_2D = UskArray<float>(cellF, cellL); });
+    group("usAREA_ZR_2D", [&] { g.usAREA_ZR_2D = UskArray<float>(cf::Range{cellF, cellL}); });
   if (parallel) {
     group("HaloFaces", [&] {
-      g.HaloFaces = UskArray<UskHaloFace>(g.IFXYZ_L + 1, g.IFXYZ_P);
+      g.HaloFaces = UskArray<UskHaloFace>(cf::Range{g.IFXYZ_L + 1, g.IFXYZ_P});
       const i32 rows = g.NoCellHALO + 1, cols = g.NoSubNB + 1;
       for (UskArray<float>* b : {&g.ussendbufr, &g.usrecvbufr})
-        *b = UskArray<float>(1, rows * cols);
+        *b = UskArray<float>(cf::Range{1, rows * cols});
       for (UskArray<double>* b : {&g.ussendbufr8, &g.usrecvbufr8})
-        *b = UskArray<double>(1, kUskR8BufValues * rows * cols);
-      for (UskArray<i32>* b : {&g.ussendbufi, &g.usrecvbufi}) *b = UskArray<i32>(1, rows * cols);
-      g.usrequests = UskArray<MPI_Request>(1, 2 * g.NoSubNB, MPI_REQUEST_NULL);
-      g.HaloOwnCell = UskArray<i32>(1, g.NoFaceHALO);
-      g.HaloCell = UskArray<i32>(1, g.NoFaceHALO);
-      g.HaloStart = UskArray<i32>(1, g.NoSubNB + 1, 0);
+        *b = UskArray<double>(cf::Range{1, kUskR8BufValues * rows * cols});
+      for (UskArray<i32>* b : {&g.ussendbufi, &g.usrecvbufi})
+        *b = UskArray<i32>(cf::Range{1, rows * cols});
+      g.usrequests = UskArray<MPI_Request>(cf::Range{1, 2 * g.NoSubNB}, MPI_REQUEST_NULL);
+      g.HaloOwnCell = UskArray<i32>(cf::Range{1, g.NoFaceHALO});
+      g.HaloCell = UskArray<i32>(cf::Range{1, g.NoFaceHALO});
+      g.HaloStart = UskArray<i32>(cf::Range{1, g.NoSubNB + 1}, 0);
     });
-    group("MyFaceXYZ_ID", [&] { g.MyFaceXYZ_ID = UskArray<i32>(1, g.IFXYZ_P); });
+    group("MyFaceXYZ_ID", [&] { g.MyFaceXYZ_ID = UskArray<i32>(cf::Range{1, g.IFXYZ_P}); });
   }
   return failed;
 }

@@ -135,7 +135,7 @@ bool phaseRows(const UskGrid& g, const std::vector<i32>& cells, i32 noCellsOwn,
                const std::vector<i32>& faces, i32 noFaces, const UskArray<std::int8_t>& mat,
                std::vector<i32>& lesfaces, UskRowIndex& r, std::vector<i32>& pos,
                std::vector<i32>& neg) {
-  r.AINDEX = UskArray<i32>(1, noCellsOwn + 1, 0);
+  r.AINDEX = UskArray<i32>(cf::Range{1, noCellsOwn + 1}, 0);
   pos.assign(static_cast<std::size_t>(std::max(noFaces, 0)), 0);
   neg.assign(pos.size(), 0);
   bool found = true;
@@ -164,7 +164,7 @@ int uskAddLESARRAYS(const UskGrid& g, const UskLists& l, UskCSRIndex& csr, int m
   // The faces counted per own cell, in 32 bits: a cell may have more than 127 faces.
   const i32 n = std::max(g.IsCVL - g.IsCVF + 1, 0);
   std::vector<i32> lesfaces(static_cast<std::size_t>(n), 0);
-  csr.csrSpaceBeg.AINDEX = UskArray<i32>(1, n + 1, 0);
+  csr.csrSpaceBeg.AINDEX = UskArray<i32>(cf::Range{1, n + 1}, 0);
   countFaces(
       g, [](i32) { return true; }, lesfaces);
   fillRows(

@@ -192,9 +192,9 @@ void uskSetSerialRanges(HcContext& c) {
 bool uskAllocSubDomInfo(UskGridService& s, std::int32_t NoProc) {
   UskGrid& g = s.grid;
   try {
-    g.ussubdominfo = UskArray<UskSubDomInfo>(0, NoProc - 1);
-    g.usidsubnb = UskArray<i32>(1, NoProc, -1);
-    g.usnumsubnb = UskArray<i32>(1, NoProc, 0);
+    g.ussubdominfo = UskArray<UskSubDomInfo>(cf::Range{0, NoProc - 1});
+    g.usidsubnb = UskArray<i32>(cf::Range{1, NoProc}, -1);
+    g.usnumsubnb = UskArray<i32>(cf::Range{1, NoProc}, 0);
   } catch (const std::exception&) {
     return false;
   }

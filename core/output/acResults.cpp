@@ -306,7 +306,8 @@ void writeVariable(HcContext& c, std::int32_t i, std::int32_t kind, std::int32_t
 // The face mass fluxes of the local faces, sized to the grid at first use.
 std::span<double> faceFluxes(HcContext& c) {
   const UskGrid& g = c.ugrid.grid;
-  if (c.results.fcMflow.size() != g.IFXYZ_P) c.results.fcMflow = UskArray<double>(1, g.IFXYZ_P);
+  if (c.results.fcMflow.size() != g.IFXYZ_P)
+    c.results.fcMflow = UskArray<double>(cf::Range{1, g.IFXYZ_P});
   return c.results.fcMflow.span();
 }
 

@@ -241,7 +241,7 @@ struct Case {
     t.lo = g.IpCVF;
     t.hi = g.IpCVL;
     t.cols = cols;
-    t.v = cf::Array1<T>(1, static_cast<i32>(t.len()) * cols, value);
+    t.v = cf::Array1<T>(cf::Range{1, static_cast<i32>(t.len()) * cols}, value);
   }
 };
 

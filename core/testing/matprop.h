@@ -228,7 +228,7 @@ struct Case {
       t.lo = lo;
       t.hi = hi;
       t.cols = cols;
-      t.v = cf::Array1<T>(1, static_cast<i32>(t.len()) * cols, value);
+      t.v = cf::Array1<T>(cf::Range{1, static_cast<i32>(t.len()) * cols}, value);
     };
     const i32 n = static_cast<i32>(names.size());
     alloc(c.fields.usF8, g.IpCVF, g.IpCVL, n, 0.0);

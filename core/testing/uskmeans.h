@@ -43,7 +43,7 @@ struct Means {
     f.lo = g.IpCVF;
     f.hi = g.IpCVL;
     f.cols = static_cast<i32>(phases.size());
-    f.v = cf::Array1<double>(1, static_cast<i32>(f.len() * phases.size()), 0.0);
+    f.v = cf::Array1<double>(cf::Range{1, static_cast<i32>(f.len() * phases.size())}, 0.0);
     for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell)
       for (i32 k = 1; k <= f.cols; ++k) f(cell, k) = value(g.cells(cell));
   }

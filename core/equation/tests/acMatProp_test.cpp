@@ -310,7 +310,7 @@ TEST(FlowFraction, OneButInStructureCells) {
            {&k.c.marr.u.Porous, &k.c.marr.u.PorousOld, &k.c.marr.u.PorousOld_2}) {
         t->lo = k.c.ugrid.grid.IpCVF;
         t->hi = k.c.ugrid.grid.IpCVL;
-        t->v = cf::Array1<float>(1, static_cast<std::int32_t>(t->len()), kOld);
+        t->v = cf::Array1<float>(cf::Range{1, static_cast<std::int32_t>(t->len())}, kOld);
       }
     } else {
       const cf::Array3<std::int32_t>& map = k.c.stk.mapcv;

@@ -152,7 +152,7 @@ TEST(UskCalcGamHG, TurbulentPartWithoutLTurb) {
   c.uskr.IpCVF = 1;
   c.uskr.IpCVL = 2;
   const auto table = [](UskTable<float>& a, float v) {
-    a.v = cf::Array1<float>(1, 2, v);
+    a.v = cf::Array1<float>(cf::Range{1, 2}, v);
     a.lo = 1;
     a.hi = 2;
   };

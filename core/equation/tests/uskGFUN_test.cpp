@@ -37,7 +37,7 @@ struct GBox {
       t.hi = g.IpCVL;
       t.lead = lead;
       t.cols = cols;
-      t.v = cf::Array1<T>(1, lead * cols * static_cast<i32>(t.len()), v);
+      t.v = cf::Array1<T>(cf::Range{1, lead * cols * static_cast<i32>(t.len())}, v);
     };
     cells(c.marr.u.GFUN, 1, 1, 5.0f);
     cells(c.fields.clgrad, 3, 3, 0.0);

@@ -27,13 +27,13 @@ hc::UskHYPRE threeRows() {
   u.IsCVL = 7;
   u.n = 3;
   u.kASize = 5;
-  u.kIA = hc::UskArray<i32>(1, 4);
+  u.kIA = hc::UskArray<i32>(cf::Range{1, 4});
   u.kIA(1) = 1;
   u.kIA(2) = 5;
   u.kIA(3) = 6;
   u.kIA(4) = 6;
-  u.kJA = hc::UskArray<HYPRE_BigInt>(1, 5);
-  u.kA = hc::UskArray<double>(1, 5);
+  u.kJA = hc::UskArray<HYPRE_BigInt>(cf::Range{1, 5});
+  u.kA = hc::UskArray<double>(cf::Range{1, 5});
   return u;
 }
 
@@ -120,9 +120,9 @@ TEST(AcHYPREFillIJ, PairJoinedByTwoFacesGivesOneSummedEntry) {
   Driver d;
   hc::UskHYPRE u;
   hc::acHYPRERows(d.h, u, g, 1);
-  u.kA = hc::UskArray<double>(1, u.kASize);
-  u.kJA = hc::UskArray<HYPRE_BigInt>(1, u.kASize);
-  u.kNCOLS = hc::UskArray<HYPRE_Int>(1, u.n);
+  u.kA = hc::UskArray<double>(cf::Range{1, u.kASize});
+  u.kJA = hc::UskArray<HYPRE_BigInt>(cf::Range{1, u.kASize});
+  u.kNCOLS = hc::UskArray<HYPRE_Int>(cf::Range{1, u.n});
   ASSERT_EQ(u.kIA(2) - u.kIA(1), 5);  // diagonal and four faces
   hc::acHYPREFillIJ(u, g, S.c.ules);
 

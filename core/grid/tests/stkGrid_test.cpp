@@ -69,7 +69,8 @@ TEST(StkGrid, InterpolationFactors) {
   EXPECT_FLOAT_EQ(E(5), 2.0f / (1.0f + 2.0f));
   EXPECT_FLOAT_EQ(P(5), 1.0f / 3.0f);
 
-  cf::Array1<float> c1(1, 1, 0.5f), w1(1, 1, 1.0f), P1(1, 1, 9.0f), E1(1, 1, 9.0f);
+  cf::Array1<float> c1(cf::Range{1, 1}, 0.5f), w1(cf::Range{1, 1}, 1.0f), P1(cf::Range{1, 1}, 9.0f),
+      E1(cf::Range{1, 1}, 9.0f);
   hc::stkCalcInterpFactors1D(1, P1, E1, false, c1, w1);
   EXPECT_EQ(P1(1), 1.0f);
   EXPECT_EQ(E1(1), 0.0f);
@@ -93,9 +94,9 @@ TEST(StkAxesFault, NamesTheFirstValueThatDoesNotHold) {
       (*c)(1) = 0;
       (*c)(6) = 8;
     }
-    g.zface = cf::Array1<float>(1, 1, 0.0f);
-    g.z = cf::Array1<float>(1, 1, 0.25f);
-    g.dz = cf::Array1<float>(1, 1, 0.5f);
+    g.zface = cf::Array1<float>(cf::Range{1, 1}, 0.0f);
+    g.z = cf::Array1<float>(cf::Range{1, 1}, 0.25f);
+    g.dz = cf::Array1<float>(cf::Range{1, 1}, 0.5f);
     return g;
   };
   EXPECT_EQ(hc::stkAxesFault(grid()), "");

@@ -46,11 +46,11 @@ TEST(UskSetExchangeLists, OwnAndHaloCellsOfEachNeighboursFaces) {
 // outside the list reads 0 and stores nothing.
 TEST(UskCellAccess, EachFieldItsMember) {
   UskGrid g;
-  g.cells = UskArray<UskCell>(7, 7);
-  g.clflags = UskArray<std::uint16_t>(7, 7, 0);
+  g.cells = UskArray<UskCell>(cf::Range{7, 7});
+  g.clflags = UskArray<std::uint16_t>(cf::Range{7, 7}, 0);
   for (UskArray<std::int8_t>* m : {&g.usmatf, &g.usmats, &g.usmodelfs})
-    *m = UskArray<std::int8_t>(7, 7, 0);
-  g.cell_nodes_sd = UskArray<UskCellNodes>(7, 7);
+    *m = UskArray<std::int8_t>(cf::Range{7, 7}, 0);
+  g.cell_nodes_sd = UskArray<UskCellNodes>(cf::Range{7, 7});
   for (i32 f = 0; f <= 11; ++f) {
     UskCellAccess a{&g, f};
     uskPutCellInt(a, 7, 100 + f);

@@ -32,10 +32,10 @@ UskGrid twoCells(UskVec3 N, UskVec3 P, UskVec3 C, UskVec3 n = {1, 0, 0}, std::ui
   g.Size = {1, 1, 1};
   g.NoCells = g.IsCVL = g.IpCVL = 2;
   g.IFXYZ_L = g.IFXYZ_P = 1;
-  g.cells = UskArray<UskCell>(1, 2);
-  g.clflags = UskArray<std::uint16_t>(1, 2, 0);
-  g.usmatf = UskArray<std::int8_t>(1, 2, 1);
-  g.facexyz = UskArray<UskFaceXYZ>(1, 1);
+  g.cells = UskArray<UskCell>(cf::Range{1, 2});
+  g.clflags = UskArray<std::uint16_t>(cf::Range{1, 2}, 0);
+  g.usmatf = UskArray<std::int8_t>(cf::Range{1, 2}, 1);
+  g.facexyz = UskArray<UskFaceXYZ>(cf::Range{1, 1});
   g.cells(1).Centre = N;
   g.cells(2).Centre = P;
   UskFaceXYZ& f = g.facexyz(1);
@@ -221,9 +221,9 @@ TEST(UskFaceNormalDistances, OrthogonalAndSkewedFaces) {
 // it the cell value; variable 0 gives 0.
 TEST(UskValueOnBSFace, LinearFieldAlongTheFace) {
   UskGrid g;
-  g.cells = UskArray<UskCell>(1, 1);
+  g.cells = UskArray<UskCell>(cf::Range{1, 1});
   g.cells(1).Centre = {0.5f, 0.5f, 0.5f};
-  g.facebs = UskArray<UskFaceBS>(1, 2);
+  g.facebs = UskArray<UskFaceBS>(cf::Range{1, 2});
   g.facebs(1) = {1, 1, 0, 1, {0.7f, 0.0f, 0.6f}, {0, 1, 0}, 0.5f, 0, 1};  // the face y = 0
   const UskVec3 grad{2, 3, 5};
   const auto phi = [&](UskVec3 x) {
@@ -333,15 +333,15 @@ TEST(UskCellBoundingBox, FlagBitAndLevels) {
   g.NFZ = 1;
   g.MaxLevel = 1;
   uskSetLevelMasks(g);
-  for (auto* a : {&g.usxf, &g.usxl, &g.usyf, &g.usyl}) *a = UskArray<float>(1, 4);
-  g.uszf = UskArray<float>(1, 1, 0.0f);
-  g.uszl = UskArray<float>(1, 1, 0.5f);
+  for (auto* a : {&g.usxf, &g.usxl, &g.usyf, &g.usyl}) *a = UskArray<float>(cf::Range{1, 4});
+  g.uszf = UskArray<float>(cf::Range{1, 1}, 0.0f);
+  g.uszl = UskArray<float>(cf::Range{1, 1}, 0.5f);
   for (i32 i = 1; i <= 4; ++i) {
     g.usxf(i) = g.usyf(i) = static_cast<float>(i - 1);
     g.usxl(i) = g.usyl(i) = static_cast<float>(i);
   }
-  g.cells = UskArray<UskCell>(1, 2);
-  g.clflags = UskArray<std::uint16_t>(1, 2, 0);
+  g.cells = UskArray<UskCell>(cf::Range{1, 2});
+  g.clflags = UskArray<std::uint16_t>(cf::Range{1, 2}, 0);
   g.cells(1) = {3, 1, 1, 0, 0, 0, {9, 9, 9}, {1, 1, 1}};  // level 0: two columns of X and Y
   g.cells(2) = {1, 1, 1, 1, 0, 0, {0.3f, 0.4f, 0.2f}, {0.2f, 0.6f, 0.4f}};
   g.clflags(2) = kUskCellBox;
@@ -410,12 +410,12 @@ TEST(UskPermuteByList, CyclesInPlace) {
 // parallel run; and the free-surface flag's bit 1.
 TEST(UskGetCellNodes, SerialAndParallelLists) {
   UskGrid g;
-  g.cell_nodes = UskArray<UskCellNodes>(1, 1, UskCellNodes{1, 2, 3});
-  g.cell_nodes_sd = UskArray<UskCellNodes>(1, 1, UskCellNodes{4, 5});
-  g.face_xyz_nodes = UskArray<UskFaceNodes>(1, 1, UskFaceNodes{6});
-  g.face_xyz_nodes_sd = UskArray<UskFaceNodes>(1, 1, UskFaceNodes{7});
-  g.face_bs_nodes = UskArray<UskFaceNodes>(1, 1, UskFaceNodes{8});
-  g.face_bs_nodes_sd = UskArray<UskFaceNodes>(1, 1, UskFaceNodes{9});
+  g.cell_nodes = UskArray<UskCellNodes>(cf::Range{1, 1}, UskCellNodes{1, 2, 3});
+  g.cell_nodes_sd = UskArray<UskCellNodes>(cf::Range{1, 1}, UskCellNodes{4, 5});
+  g.face_xyz_nodes = UskArray<UskFaceNodes>(cf::Range{1, 1}, UskFaceNodes{6});
+  g.face_xyz_nodes_sd = UskArray<UskFaceNodes>(cf::Range{1, 1}, UskFaceNodes{7});
+  g.face_bs_nodes = UskArray<UskFaceNodes>(cf::Range{1, 1}, UskFaceNodes{8});
+  g.face_bs_nodes_sd = UskArray<UskFaceNodes>(cf::Range{1, 1}, UskFaceNodes{9});
   UskCellNodes c{};
   UskFaceNodes f{};
   uskGetCellNodes(g, false, 1, c);

@@ -67,7 +67,7 @@ struct Box {
     t.lo = g.IpCVF;
     t.hi = g.IpCVL;
     t.cols = std::max(cols, 1);
-    t.v = cf::Array1<T>(1, static_cast<i32>(t.len()) * t.cols, T{});
+    t.v = cf::Array1<T>(cf::Range{1, static_cast<i32>(t.len()) * t.cols}, T{});
   }
   const hc::UskGrid& grid() const { return c.ugrid.grid; }
   // PHI variable k (or user variable k) of each cell by f(cell).
@@ -194,7 +194,7 @@ struct CutBox : Box {
   CutBox() : Box(spec({2, 2, 1}, {0, 0, 0}, {2, 2, 1}), {"T"}) {
     c.cas.Main.IsCUTCELL = true;
     hc::UskGrid& g = c.ugrid.grid;
-    g.cell_bites = hc::UskArray<std::int8_t>(1, 4, 2);
+    g.cell_bites = hc::UskArray<std::int8_t>(cf::Range{1, 4}, 2);
     g.cell_bites(2) |= hc::kUskCellCut;
     g.cell_bites(3) |= hc::kUskCellCut;
     auto nodes = [&](i32 cell, std::initializer_list<int> slots) {
@@ -296,7 +296,7 @@ TEST(UskWriteVTK, MissingGeometryIsNotListed) {
 TEST(UskVTKMapValues, ByMode) {
   hc::UskGrid g;
   g.NoCells = 4;
-  g.cell_bites = hc::UskArray<std::int8_t>(1, 4, 0);
+  g.cell_bites = hc::UskArray<std::int8_t>(cf::Range{1, 4}, 0);
   g.cell_bites(2) = hc::kUskCellCut;
   g.cell_bites(3) = hc::kUskCellCut;
   hc::UskVTKWork w;
