@@ -226,6 +226,21 @@ TEST(StkAddFluxFace, FaceTable) {
   }
 }
 
+namespace {
+
+// The rows of a line of 6 CVs along X (boundary CVs included): AP, RP, AW and AE.
+void expectLine(const StkSystem& sys, const double (&AP)[6], const double (&RP)[6],
+                const double (&Aw)[6], const double (&Ae)[6]) {
+  for (i32 i = 1; i <= 6; ++i) {
+    EXPECT_EQ(sys.Ap(i, 1, 1), AP[i - 1]) << i;
+    EXPECT_EQ(sys.Rp(i, 1, 1), RP[i - 1]) << i;
+    EXPECT_EQ(sys.Aw(i, 1, 1), Aw[i - 1]) << i;
+    EXPECT_EQ(sys.Ae(i, 1, 1), Ae[i - 1]) << i;
+  }
+}
+
+}  // namespace
+
 // The face term of a whole axis: a line of 4 calculated CVs of width 1 (the boundary CVs have
 // no material, so their faces are cut), Γ 2 (conductance 2·2/dx halves: D 2), F 1 through
 // every face, upwind, φ 1, 2, 4, 8. Face a from b = a − 1: AW(a) 3, AE(b) 2, RP(a) += (φb −
@@ -253,12 +268,7 @@ TEST(StkFaceTerm, AxisOfOneLine) {
   stkFaceTerm(b.c.stk, k, sys);
   const double AP[6] = {0, 2, 5, 5, 3, 0}, RP[6] = {0, 2, 1, 2, -12, 0};
   const double Aw[6] = {0, 0, 3, 3, 3, 0}, Ae[6] = {0, 2, 2, 2, 0, 0};
-  for (i32 i = 1; i <= 6; ++i) {
-    EXPECT_EQ(sys.Ap(i, 1, 1), AP[i - 1]) << i;
-    EXPECT_EQ(sys.Rp(i, 1, 1), RP[i - 1]) << i;
-    EXPECT_EQ(sys.Aw(i, 1, 1), Aw[i - 1]) << i;
-    EXPECT_EQ(sys.Ae(i, 1, 1), Ae[i - 1]) << i;
-  }
+  expectLine(sys, AP, RP, Aw, Ae);
   EXPECT_EQ(b.c.stkWork.Dwork1(4, 1, 1), 2.0);
   EXPECT_EQ(b.c.stkWork.Dwork2(4, 1, 1), 1.0);
   EXPECT_EQ(b.c.res.CurRefTotRes, 35.0);
@@ -285,12 +295,7 @@ TEST(StkTGCoefTerm, AxisOfOneLine) {
   stkTGCoefTerm(b.c.stk, k, sys);
   const double AP[6] = {0, 2, 4, 4, 2, 0}, RP[6] = {0, 2, 2, 4, -8, 0};
   const double Aw[6] = {0, 0, 2, 2, 2, 0}, Ae[6] = {0, 2, 2, 2, 0, 0};
-  for (i32 i = 1; i <= 6; ++i) {
-    EXPECT_EQ(sys.Ap(i, 1, 1), AP[i - 1]) << i;
-    EXPECT_EQ(sys.Rp(i, 1, 1), RP[i - 1]) << i;
-    EXPECT_EQ(sys.Aw(i, 1, 1), Aw[i - 1]) << i;
-    EXPECT_EQ(sys.Ae(i, 1, 1), Ae[i - 1]) << i;
-  }
+  expectLine(sys, AP, RP, Aw, Ae);
   EXPECT_EQ(b.c.res.CurRefTotRes, 28.0);
 }
 
