@@ -145,6 +145,29 @@ void scalarTimeTerm(HcContext& c) {
   stkTimeTerm(c.stk, timeKitOf(c), stkSystemOf(c.les, c.res));
 }
 
+// The time term of a CV-centred variable: a velocity component held at the CV centres takes the
+// staggered split of its axis (when the axis has more than one CV), any other variable with
+// LTrans the term of PhaseMode.
+void cellTimeTerm(HcContext& c) {
+  Axis vel = Axis::X;
+  if (c.cas.PhiIdx.isVelocity(c.solve.iCurPHI, vel)) {
+    if (c.stk.N(vel) > 1) velocityTimeTerm(c);
+    return;
+  }
+  if (c.solve.CurPHI->LTrans) scalarTimeTerm(c);
+}
+
+// The time term of TG (the free-surface model's in a run with VOF) or of TS.
+void temperatureTimeTerm(HcContext& c, bool isTG) {
+  if (!isTG) {
+    stkTimeTermTS(c);
+  } else if (c.cas.PhiIdx.IVOF != 0) {
+    acModelFor(c, AcHook::stkAddTimeTermTGVOF).stkAddTimeTermTGVOF(c);
+  } else {
+    stkTimeTermTG(c);
+  }
+}
+
 // The CV of the pinned pressure reference, when this process holds it.
 bool holdsPin(const StkLES& L, const cf::KidSolver& k) {
   const i32 at[3] = {k.IxpfZERO, k.IypfZERO, k.IzpfZERO};
@@ -279,10 +302,10 @@ void stkAssembleMomentumEq(HcContext& c, Axis axis) {
   zeroRows(sys);
   stkCalcDiffCoef(c);
   conditionsAndSources(c);
-  if (unsteady(c)) stkAddTimeTerm(c);
+  if (unsteady(c) && c.stk.N(axis) > 1) velocityTimeTerm(c);
   c.stkAsm.steps->stkAssembleMom(c, axis);
   periodicDrive(c);
-  endEquation(c, [&] { stkCalcCoefRes(c); });
+  endEquation(c, [&] { c.stkAsm.steps->stkMomCoefRes(c, axis); });
 }
 
 void stkAssembleScalarEq(HcContext& c) {
@@ -290,13 +313,13 @@ void stkAssembleScalarEq(HcContext& c) {
   zeroRows(sys);
   stkCalcDiffCoef(c);
   conditionsAndSources(c);
-  if (unsteady(c)) stkAddTimeTerm(c);
+  if (unsteady(c)) cellTimeTerm(c);
   gradientForScheme(c);
   const std::array<bool, 3> LDif = diffusionFlags(*c.solve.CurPHI);
   for (const Axis axis : kAxes)
     if (c.stk.N(axis) != 1) stkAddFacesAxis(c, axis, LDif[ax(axis)]);
   periodicDrive(c);
-  endEquation(c, [&] { stkCalcCoefRes(c); });
+  endEquation(c, [&] { stkScalarCoefRes(c); });
 }
 
 void stkAssembleTemperatureEq(HcContext& c) {
@@ -321,7 +344,7 @@ void stkAssembleTemperatureEq(HcContext& c) {
   }
   stkCalcDiffCoef(c);
   conditionsAndSources(c);
-  if (unsteady(c)) stkAddTimeTerm(c);
+  if (unsteady(c)) temperatureTimeTerm(c, isTG);
   gradientForScheme(c);
   const std::array<bool, 3> LDif = diffusionFlags(p);
   for (const Axis axis : kAxes) {
@@ -402,7 +425,13 @@ void stkCalcCoefRes(HcContext& c) {
     stkCoefResTS(c);
     return;
   }
+  stkScalarCoefRes(c);
+}
 
+void stkScalarCoefRes(HcContext& c) {
+  const TPhiInfo& p = *c.solve.CurPHI;
+  const i32 iphi = c.solve.iCurPHI;
+  const StkAsmState& st = c.stkAsm;
   const StkGridState& s = c.stk;
   const StkSystem L = stkSystemOf(c.les, c.res);
   AcStkModelArrays& m = c.marr.s;
@@ -447,24 +476,11 @@ void stkAddTimeTerm(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const i32 iphi = c.solve.iCurPHI;
   if (isIndex(iphi, x.IPF)) return;
-  if (isIndex(iphi, x.ITG)) {
-    if (x.IVOF != 0) {
-      acModelFor(c, AcHook::stkAddTimeTermTGVOF).stkAddTimeTermTGVOF(c);
-    } else {
-      stkTimeTermTG(c);
-    }
+  if (isIndex(iphi, x.ITG) || isIndex(iphi, x.ITS)) {
+    temperatureTimeTerm(c, isIndex(iphi, x.ITG));
     return;
   }
-  if (isIndex(iphi, x.ITS)) {
-    stkTimeTermTS(c);
-    return;
-  }
-  Axis vel = Axis::X;
-  if (x.isVelocity(iphi, vel)) {
-    if (c.stk.N(vel) > 1) velocityTimeTerm(c);
-    return;
-  }
-  if (c.solve.CurPHI->LTrans) scalarTimeTerm(c);
+  cellTimeTerm(c);
 }
 
 // ---- the time term's kit and kernels ----------------------------------------------------------

@@ -66,7 +66,15 @@ void stkAssembleScalarEq(HcContext& c);
 // coefficients, their end steps.
 void stkAssembleTemperatureEq(HcContext& c);
 
+// The end step: PF, a staggered velocity component, TG and TS their own (stkPressCoefRes,
+// stkMomCoefRes, stkCoefResTG, stkCoefResTS), any other variable stkScalarCoefRes.
 void stkCalcCoefRes(HcContext& c);
+
+// The end step of a CV-centred variable that is neither PF nor a temperature: over the solve
+// range the CVs outside the phase fixed, the residual measures of the free CVs (a species adds
+// its negative mass imbalance to AP first), the relaxation of every CV of the phase, the NaN
+// stop; then the collective error check and the CV of the largest residual to its record.
+void stkScalarCoefRes(HcContext& c);
 
 // The time term of the current variable: the temperatures' routines for TG and TS, the
 // staggered split of each flow CV's term for a velocity component, the term of PhaseMode for

@@ -164,6 +164,7 @@ StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLE
   k.Rp = les.Rp.data;
   k.BCFluxSum = &r.CurRefTotRes;
   k.porous = raw(m.Porous);
+  k.RhoG = raw(m.RhoG);
   k.CurPpoint = b.CurPpoint;
   k.PhaseKind = b.PhaseKind;
   if (!b.IsConstValue) k.value = auxSlot(m, AuxCol::BCValue);
@@ -430,7 +431,6 @@ StkBCFaceKit stkBCFaceKit(const StkBCKit& eq, std::int32_t SpeciesCol, StkWorkAr
                           AcStkModelArrays& m, const AcModel& md) {
   StkBCFaceKit k;
   k.eq = eq;
-  k.RhoG = raw(m.RhoG);
   for (std::size_t a = 0; a < 3; ++a) {
     StkTable4R4& t = w.dir[a].CoFlux;
     if (SpeciesCol != 0 && !t.empty() && SpeciesCol <= t.hi(3))
@@ -467,47 +467,20 @@ void stkBCGeneralCB(const StkBCFaceKit& k, const BcPos& q, double A, double D, s
                     std::int32_t diy, std::int32_t diz) {
   const StkBCKit& e = k.eq;
   const CvPos& at = q.cv;
-  StkBCValues v = stkBCValuesAt(e, at.p);
-  if (v.kind == BC_BYMASS) {
-    v.Val = v.Val * v.m / rhoAt(k.RhoG, at.p);
-    v.Coef = 0;
-    v.kind = BC_MASSONLY;
-  }
-  double K = 0;
-  double flux;  // the whole boundary flux through the face
-  double outerCoef = v.Coef;
-  switch (v.kind) {
-    case BC_FIXVAL:
-      K = (v.mp + D) * A;
-      flux = K * (v.Val - v.phiP) + v.m * A * v.phiP;
-      outerCoef = 1e20;
-      break;
-    case BC_FIXFLUX:
-      flux = A * v.Val;
-      outerCoef = 0;
-      break;
-    case BC_MASSONLY:
-      K = v.mp * A;
-      flux = K * (v.Val - v.phiP) + v.m * A * v.phiP;
-      break;
-    default:
-      K = v.Coef < 0 ? (v.mp + v.Coef) * A : (v.mp + v.Coef * D / (D + v.Coef + 1e-40)) * A;
-      flux = K * (v.Val - v.phiP) + v.m * A * v.phiP;
-      break;
-  }
-  if (e.BCFluxEvalMode) {
-    e.Rp[at.p] += flux;
-  } else if (v.kind == BC_FIXFLUX) {
-    stkBCApplyToSide(e, at, true, 0, 0, (v.Val - v.m * v.phiP) * A);
-  } else {
-    stkBCApplyToSide(e, at, false, K, v.Val, 0);
-  }
+  const StkBCValues in = stkBCValuesAt(e, at.p);
+  const double rho = in.kind == BC_BYMASS ? rhoAt(e.RhoG, at.p) : 1.0;
+  const AcBCFace f = acBCFaceTerm(in, rho, A, D);
+  const StkBCValues& v = f.v;
+  if (e.BCFluxEvalMode)
+    e.Rp[at.p] += f.flux;
+  else
+    stkBCApplyToSide(e, at, f.term);
   float* coflux = k.CoFlux[static_cast<std::size_t>(directionAxis(dix, diy))];
   if (coflux != nullptr && A != 0)
-    coflux[faceAt(*e.s, at, dix, diy, diz)] = static_cast<float>(flux / A);
+    coflux[faceAt(*e.s, at, dix, diy, diz)] = static_cast<float>(f.flux / A);
   if (e.BCFluxEvalMode) return;
   const bool flux1 = v.kind == BC_FIXFLUX;
-  stkBCSetOuterFromBC(e, at, v.m, outerCoef, D, flux1 ? v.Val - v.m * v.phiP : v.Val, flux1,
+  stkBCSetOuterFromBC(e, at, v.m, f.outerCoef, D, flux1 ? v.Val - v.m * v.phiP : v.Val, flux1,
                       v.kind == BC_FIXVAL, dix, diy, diz);
 }
 

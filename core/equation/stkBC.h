@@ -22,6 +22,7 @@
 #include "core/base/acIO.h"
 #include "core/base/acKernel.h"
 #include "core/case/acSources.h"
+#include "core/equation/acBCTerm.h"
 #include "core/equation/stkBCState.h"
 #include "core/grid/stkGrid.h"
 
@@ -66,6 +67,7 @@ struct StkBCKit {
   double *Ap = nullptr, *Rp = nullptr;
   double* BCFluxSum = nullptr;    // the residual scale: |what Rp received| is added to it
   const float* porous = nullptr;  // null: not allocated
+  const float* RhoG = nullptr;    // the density of a by-mass record; null: density 1
   std::int32_t CurPpoint = 0;     // 0 CV centre, 1..3 the faces of X, Y, Z
   std::int32_t PhaseKind = 0;     // 0 all CVs, 1 flow, 2 structure
   // Value and Coef of the record: constants, or per CV (stAUX BCValue and BCCoef, null when
@@ -83,16 +85,9 @@ StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLE
 // The same with the context's loop state and arrays.
 StkBCKit stkBCKit(HcContext& c);
 
-// What a condition or patch source starts from at a CV: the kind its Coef names, the mass-flux
-// density m (inflow positive; 0 without a PF condition) and its inflowing part mp (NaN counts
-// as 0), Value (BC_SAME gives the CV's own value), Coef, and the CV's own value phiP.
-struct StkBCValues {
-  StkBCKind kind = StkBCKind::BC_LINEAR;
-  double m = 0, mp = 0;
-  double Val = 0, Coef = 0;
-  double phiP = 0;
-};
-// The values at held position p.
+// What a condition or patch source starts from at a CV (core/equation/acBCTerm.h).
+using StkBCValues = AcBCValues;
+// The values at held position p (BC_SAME gives the CV's own value).
 StkBCValues stkBCValuesAt(const StkBCKit& k, Idx p);
 
 // The split of a CV term between the velocity nodes of axis a (0 X, 1 Y, 2 Z) the CV carries:
@@ -127,11 +122,8 @@ struct StkStagSplit {
   }
 };
 
-// One boundary term at a CV of the current equation (correction form).
-struct StkBCTerm {
-  double Value = 0, Coef = 0, Source = 0;
-  bool FluxOnly = false;
-};
+// One boundary term at a CV of the current equation (correction form, acBCTerm.h).
+using StkBCTerm = AcBCTerm;
 // The term at held position p. FluxOnly: Rp += Source. Coef >= 0: Ap += Coef, Rp += Coef (Value
 // - phi) + Source. Coef < 0: Ap += |Coef|, Rp += Source. |what Rp received| goes to BCFluxSum
 // (the residual scale).
@@ -141,6 +133,9 @@ void stkBCAddToCV(const StkBCKit& k, Idx p, const StkBCTerm& t);
 // calculated face); one face solved, it gets everything.
 void stkBCApplyToSide(const StkBCKit& k, const CvPos& at, bool FluxOnly, double Coef, double Value,
                       double Source);
+inline void stkBCApplyToSide(const StkBCKit& k, const CvPos& at, const StkBCTerm& t) {
+  stkBCApplyToSide(k, at, t.FluxOnly, t.Coef, t.Value, t.Source);
+}
 // The value beyond face (dix, diy, diz) of CV `at` = (Mult x inner + Add) / Denom. A face
 // variable sets the face beyond from the face inside; dix 0 (diy 0, diz 0) copies both faces of
 // the CV sideways. A target outside the held CVs is skipped.
@@ -397,7 +392,6 @@ void stkEvalEntryVariants(HcContext& c, const TSourceEntry& e, std::int32_t arg)
 // held CVs, per axis X, Y, Z.
 struct StkBCFaceKit {
   StkBCKit eq;
-  const float* RhoG = nullptr;      // null: density 1
   std::array<float*, 3> CoFlux{};   // null: no species flux kept
   std::array<float*, 3> FracVOF{};  // null: not allocated
   double DensFLU = 0, DensGAS = 0;

@@ -11,6 +11,7 @@
 #include "core/case/acVariant.h"
 #include "core/equation/acMatProp.h"
 #include "core/equation/stkDiffCoef.h"
+#include "core/equation/stkSystem.h"
 #include "core/grid/stkGrid.h"
 #include "core/grid/stkIter.h"
 #include "ftools/atString.h"
@@ -200,9 +201,12 @@ void stkHeatCapFace(const StkHeatCapFaceKit& k, const CvPos& q, FaceKind status)
 }
 
 StkTGCoefFaceKit stkTGCoefFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                                  StkLES& L, const AcModel& md, const StkCpEffKit& cp, bool constCP,
-                                  bool LDif, i32 scheme, bool IsUPCoefFVE, Axis a) {
+                                  const StkSystem& L, const AcModel& md, const StkCpEffKit& cp,
+                                  bool constCP, bool LDif, i32 scheme, bool IsUPCoefFVE, Axis a,
+                                  i32 mask) {
   StkTGCoefFaceKit k;
+  k.axis = a;
+  k.mask = mask;
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);
   k.AP = L.Ap.data;
@@ -297,8 +301,9 @@ StkTGCoefFaceKit tgCoefKit(HcContext& c) {
   const TPhiInfo& phi = *c.solve.CurPHI;
   const bool dif = A == 0 ? phi.LDifX : A == 1 ? phi.LDifY : phi.LDifZ;
   const bool constCP = c.loop.IsFlowPropDone.IsConstCP;
-  return stkTGCoefFaceKit(c.stk, c.stkWork, c.marr.s, c.les, c.model, stkCpEffKit(c), constCP, dif,
-                          c.stkAsm.Scheme, c.fields.IsUPCoefFVE, axisOf(A));
+  return stkTGCoefFaceKit(c.stk, c.stkWork, c.marr.s, stkSystemOf(c.les, c.res), c.model,
+                          stkCpEffKit(c), constCP, dif, c.stkAsm.Scheme, c.fields.IsUPCoefFVE,
+                          axisOf(A), c.cur.PhaseMask);
 }
 
 }  // namespace
@@ -317,13 +322,17 @@ void stkHeatCapFaces(HcContext& c, Axis axis) {
   });
 }
 
-void stkTGCoefFaces(HcContext& c, Axis axis) {
-  onAxis(axis, [&]<int A>() {
-    const StkTGCoefFaceKit k = tgCoefKit<A>(c);
-    double tot = c.res.CurRefTotRes;
-    axisFaces<A>(c, [&](const CvPos& q, FaceKind status) { stkTGCoefFace<A>(k, q, status, tot); });
-    c.res.CurRefTotRes = tot;
+void stkTGCoefTerm(const StkGridState& s, const StkTGCoefFaceKit& k, const StkSystem& sys) {
+  onAxis(k.axis, [&]<int A>() {
+    double tot = sys.res->CurRefTotRes;
+    stkForEachFace(s, axisOf(A), k.mask,
+                   [&](const CvPos& q, FaceKind status) { stkTGCoefFace<A>(k, q, status, tot); });
+    sys.res->CurRefTotRes = tot;
   });
+}
+
+void stkTGCoefFaces(HcContext& c, Axis axis) {
+  onAxis(axis, [&]<int A>() { stkTGCoefTerm(c.stk, tgCoefKit<A>(c), stkSystemOf(c.les, c.res)); });
 }
 
 void stkFaceCond(HcContext& c, Axis axis, const CvPos& q, FaceKind status) {

@@ -34,6 +34,7 @@ struct AcFields;
 struct StkGridState;
 struct StkWorkArrays;
 struct StkLES;
+struct StkSystem;
 template <class T>
 struct UskTable;
 
@@ -112,6 +113,8 @@ void stkHeatCapFace(const StkHeatCapFaceKit& k, const CvPos& q, FaceKind status)
 // of the species enthalpies), into the neighbour coefficients, the diagonals, the residuals and
 // the residual sum tot.
 struct StkTGCoefFaceKit {
+  Axis axis = Axis::X;
+  i32 mask = 6;  // the MapCV bits of the pass's phase
   i32 N = 1;
   Idx stride = 1;
   double *AP = nullptr, *RP = nullptr, *Alow = nullptr, *Ahigh = nullptr;
@@ -123,11 +126,16 @@ struct StkTGCoefFaceKit {
   bool IsUPCoefFVE = true;
   StkCpEffKit cp;  // TG, the materials and their enthalpy slots
 };
+// The kit over the system L for the faces of axis a in the phase of mask.
 StkTGCoefFaceKit stkTGCoefFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                                  StkLES& L, const AcModel& md, const StkCpEffKit& cp, bool constCP,
-                                  bool LDif, i32 scheme, bool IsUPCoefFVE, Axis a);
+                                  const StkSystem& L, const AcModel& md, const StkCpEffKit& cp,
+                                  bool constCP, bool LDif, i32 scheme, bool IsUPCoefFVE, Axis a,
+                                  i32 mask);
 template <int A>
 void stkTGCoefFace(const StkTGCoefFaceKit& k, const CvPos& q, FaceKind status, double& tot);
+// The face coefficients of TG with species over every face of the kit's axis and phase, into
+// the system sys and its term sum.
+void stkTGCoefTerm(const StkGridState& s, const StkTGCoefFaceKit& k, const StkSystem& sys);
 
 // The face passes of one axis over the faces of the pass's phase (the conduction conductances
 // read the working coefficient StkAsmState::Gam).

@@ -12,6 +12,7 @@
 #include "core/case/acCore.h"
 #include "core/case/acModels.h"
 #include "core/case/acVariant.h"
+#include "core/equation/acBCTerm.h"
 #include "core/equation/stkAsm.h"
 #include "core/equation/stkBC.h"
 #include "core/equation/stkCoupled.h"
@@ -180,33 +181,18 @@ void stkSourceEvalVariants(HcContext& c, std::int32_t src) {
   stkEvalEntryVariants(c, c.cas.VSource(src), src);
 }
 
-void stkSrcGeneralCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M) {
+void stkSrcGeneralCB(const StkBCKit& k, const BcPos& at, double M) {
   const CvPos& q = at.cv;
-  StkBCValues v = stkBCValuesAt(k, q.p);
-  if (v.kind == BC_BYMASS) {
-    v.Val = v.Val * v.m / rhoAt(raw(c.marr.s.RhoG), q.p);
-    v.kind = BC_MASSONLY;
-  }
-  switch (v.kind) {
-    case BC_FIXVAL:
-      if (k.BCFluxEvalMode)
-        k.Rp[q.p] += (v.Val - v.phiP) * 1e20 + v.m * M * v.phiP;
-      else
-        stkBCApplyToSide(k, q, false, 1e20, v.Val, 0);
-      return;
-    case BC_FIXFLUX:
-      if (k.BCFluxEvalMode)
-        k.Rp[q.p] += M * v.Val;
-      else
-        stkBCApplyToSide(k, q, true, 0, 0, (v.Val - v.m * v.phiP) * M);
-      return;
-    default: {
-      const double K = v.kind == BC_MASSONLY ? v.mp * M : (v.Coef + v.mp) * M;
-      if (k.BCFluxEvalMode)
-        k.Rp[q.p] += K * (v.Val - v.phiP) + v.m * M * v.phiP;
-      else
-        stkBCApplyToSide(k, q, false, K, v.Val, 0);
-    }
+  const StkBCValues v = stkBCValuesAt(k, q.p);
+  const double rho = v.kind == BC_BYMASS ? rhoAt(k.RhoG, q.p) : 1.0;
+  const StkBCTerm t = acSourceTerm(v, rho, M);
+  if (!k.BCFluxEvalMode) {
+    stkBCApplyToSide(k, q, t);
+  } else if (t.FluxOnly) {
+    k.Rp[q.p] += M * v.Val;
+  } else {
+    // By-mass went mass-only: its value is the term's.
+    k.Rp[q.p] += t.Coef * (t.Value - v.phiP) + v.m * M * v.phiP;
   }
 }
 
@@ -427,7 +413,9 @@ void stkApplySources(HcContext& c) {
     } else if (isTG) {
       measure(stkSrcTempCB);
     } else {
-      measure(stkSrcGeneralCB);
+      measure([](HcContext&, const StkBCKit& k, const BcPos& at, double M) {
+        stkSrcGeneralCB(k, at, M);
+      });
     }
   }
   b.iCurPatch = 0;

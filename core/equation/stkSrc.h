@@ -50,7 +50,9 @@ void stkSourceEvalVariants(HcContext& c, std::int32_t src);
 // The kernels of the sources at patch CV at of measure M (the zone loop's cb(at, arg, M)), on
 // the kit of the current variable and source record (stkBCKit), built once per record after its
 // variants are evaluated.
-void stkSrcGeneralCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
+// Any variable but PF, VOF and TG: the general source term (acSourceTerm) at the CV, or in the
+// residual-only mode the whole source into Rp.
+void stkSrcGeneralCB(const StkBCKit& k, const BcPos& at, double M);
 
 // TG with species tracking off: BYMASS stops (Solver 118); with a mass source the heat it
 // carries (CpG, HHG) and the DH coefficient of DH_SRC.

@@ -216,7 +216,7 @@ struct KindBlock : Block {
     k.eq.ConstCoef = r.coef;
     k.eq.mass = r.mass ? raw(mass) : nullptr;
     k.eq.BCFluxEvalMode = r.eval;
-    k.RhoG = raw(rho);
+    k.eq.RhoG = raw(rho);
   }
   void east() { stkBCGeneralCB(k, {cv(6, 3, 3), 1}, 2.0, 6.0, 1, 0, 0); }
 };

@@ -136,7 +136,7 @@ TEST(StkSrcGeneralCB, FluxEvaluation) {
     b.bc().BCFluxEvalMode = true;
     const StkBCKit k = stkBCKit(b.c);
     stkForEachPatchCVValue(b.c, 1,
-                           [&](const BcPos& at, i32, double M) { stkSrcGeneralCB(b.c, k, at, M); });
+                           [&](const BcPos& at, i32, double M) { stkSrcGeneralCB(k, at, M); });
     EXPECT_EQ(b.c.les.Rp(4, 3, 3), r.rp) << r.what;
     EXPECT_EQ(sum(b.c.stkWork.G.Ap.span()), 0.0) << r.what;
   }

@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "core/case/acScheme.h"
+#include "core/equation/acBCTerm.h"
 #include "core/equation/acFaceRule.h"
 #include "core/equation/stkAsm.h"
 #include "core/equation/stkBC.h"
 #include "core/equation/stkFlux.h"
+#include "core/equation/stkHeat.h"
+#include "core/equation/stkSrc.h"
 #include "core/equation/stkSystem.h"
 #include "core/testing/stkasmbox.h"
 
@@ -223,6 +226,21 @@ TEST(StkAddFluxFace, FaceTable) {
   }
 }
 
+namespace {
+
+// The rows of a line of 6 CVs along X (boundary CVs included): AP, RP, AW and AE.
+void expectLine(const StkSystem& sys, const double (&AP)[6], const double (&RP)[6],
+                const double (&Aw)[6], const double (&Ae)[6]) {
+  for (i32 i = 1; i <= 6; ++i) {
+    EXPECT_EQ(sys.Ap(i, 1, 1), AP[i - 1]) << i;
+    EXPECT_EQ(sys.Rp(i, 1, 1), RP[i - 1]) << i;
+    EXPECT_EQ(sys.Aw(i, 1, 1), Aw[i - 1]) << i;
+    EXPECT_EQ(sys.Ae(i, 1, 1), Ae[i - 1]) << i;
+  }
+}
+
+}  // namespace
+
 // The face term of a whole axis: a line of 4 calculated CVs of width 1 (the boundary CVs have
 // no material, so their faces are cut), Γ 2 (conductance 2·2/dx halves: D 2), F 1 through
 // every face, upwind, φ 1, 2, 4, 8. Face a from b = a − 1: AW(a) 3, AE(b) 2, RP(a) += (φb −
@@ -250,15 +268,35 @@ TEST(StkFaceTerm, AxisOfOneLine) {
   stkFaceTerm(b.c.stk, k, sys);
   const double AP[6] = {0, 2, 5, 5, 3, 0}, RP[6] = {0, 2, 1, 2, -12, 0};
   const double Aw[6] = {0, 0, 3, 3, 3, 0}, Ae[6] = {0, 2, 2, 2, 0, 0};
-  for (i32 i = 1; i <= 6; ++i) {
-    EXPECT_EQ(sys.Ap(i, 1, 1), AP[i - 1]) << i;
-    EXPECT_EQ(sys.Rp(i, 1, 1), RP[i - 1]) << i;
-    EXPECT_EQ(sys.Aw(i, 1, 1), Aw[i - 1]) << i;
-    EXPECT_EQ(sys.Ae(i, 1, 1), Ae[i - 1]) << i;
-  }
+  expectLine(sys, AP, RP, Aw, Ae);
   EXPECT_EQ(b.c.stkWork.Dwork1(4, 1, 1), 2.0);
   EXPECT_EQ(b.c.stkWork.Dwork2(4, 1, 1), 1.0);
   EXPECT_EQ(b.c.res.CurRefTotRes, 35.0);
+}
+
+// The TG face term of a whole axis over the system, without species: the line of 4 CVs above,
+// Dwork1 2 at every face, upwind. Each interior face adds D to both neighbour coefficients
+// and both diagonals and (T_other − T)·2 to both residuals: AP 2, 4, 4, 2, RP 2, 2, 4, −8, the
+// term sum 4 + 8 + 16.
+TEST(StkTGCoefTerm, AxisOfOneLine) {
+  MgStructSpec spec;
+  spec.calc = {4, 1, 1};
+  AsmBox b(spec, {"TG"});
+  b.c.cas.PhiIdx.ITG = 1;
+  b.arm(1);
+  const double T[4] = {1.0, 2.0, 4.0, 8.0};
+  for (i32 i = 2; i <= 5; ++i) b.phi(1, i, 1) = T[i - 2];
+  std::fill(b.c.stkWork.Dwork1.span().begin(), b.c.stkWork.Dwork1.span().end(), 2.0);
+  const StkSystem sys = stkSystemOf(b.c.les, b.c.res);
+  b.c.res.CurRefTotRes = 0.0;
+  const StkTGCoefFaceKit k =
+      stkTGCoefFaceKit(b.c.stk, b.c.stkWork, b.c.marr.s, sys, b.c.model, stkCpEffKit(b.c), true,
+                       true, FVES_UPWIND, true, Axis::X, b.c.cur.PhaseMask);
+  stkTGCoefTerm(b.c.stk, k, sys);
+  const double AP[6] = {0, 2, 4, 4, 2, 0}, RP[6] = {0, 2, 2, 4, -8, 0};
+  const double Aw[6] = {0, 0, 2, 2, 2, 0}, Ae[6] = {0, 2, 2, 2, 0, 0};
+  expectLine(sys, AP, RP, Aw, Ae);
+  EXPECT_EQ(b.c.res.CurRefTotRes, 28.0);
 }
 
 // ---- time terms -------------------------------------------------------------------------------
@@ -442,6 +480,87 @@ TEST(StkSystem, ViewsOfThePhaseAndTheSolveRange) {
   b.arm(2);
   sys = stkSystemOf(b.c.les, b.c.res);
   EXPECT_EQ(sys.Rp.data, raw(b.c.stkWork.S.Rp));
+}
+
+// ---- conditions and sources, one face or CV of any grid ---------------------------------------
+
+struct BCRow {
+  StkBCKind kind;
+  double Coef;
+  AcBCTerm want;
+  double flux, outerCoef;
+};
+
+// A face of area 2 and conductance 3 with the mass-flux density 0.5 inward, Value 4, own value
+// 1, density 0.25: fixed value K = (0.5 + 3)·2; fixed flux (4 − 0.5)·2 flux only, flux 2·4;
+// mass-only K = 0.5·2; Coef 6 in series with D, 6·3/(3 + 6) = 2, K = (0.5 + 2)·2; Coef −1.5
+// added unchanged, K = (0.5 − 1.5)·2; by-mass Value 4·0.5/0.25 = 8 mass-only with Coef 0. The
+// flux is K·(Value − 1) + 0.5·2·1 but for the fixed flux.
+TEST(AcBCFaceTerm, KindsOnOneFace) {
+  using enum StkBCKind;
+  const BCRow rows[] = {
+      {BC_FIXVAL, -1e30, {4, 7, 0, false}, 22, 1e20},   {BC_FIXFLUX, -2e30, {0, 0, 7, true}, 8, 0},
+      {BC_MASSONLY, -3e30, {4, 1, 0, false}, 4, -3e30}, {BC_LINEAR, 6, {4, 5, 0, false}, 16, 6},
+      {BC_LINEAR, -1.5, {4, -2, 0, false}, -5, -1.5},   {BC_BYMASS, -6e30, {8, 1, 0, false}, 8, 0},
+  };
+  for (const BCRow& r : rows) {
+    const AcBCValues v{r.kind, 0.5, 0.5, 4.0, r.Coef, 1.0};
+    const AcBCFace f = acBCFaceTerm(v, 0.25, 2.0, 3.0);
+    const std::string at = "kind " + std::to_string(static_cast<int>(r.kind));
+    EXPECT_DOUBLE_EQ(f.term.Value, r.want.Value) << at;
+    EXPECT_DOUBLE_EQ(f.term.Coef, r.want.Coef) << at;
+    EXPECT_DOUBLE_EQ(f.term.Source, r.want.Source) << at;
+    EXPECT_EQ(f.term.FluxOnly, r.want.FluxOnly) << at;
+    EXPECT_DOUBLE_EQ(f.flux, r.flux) << at;
+    EXPECT_DOUBLE_EQ(f.outerCoef, r.outerCoef) << at;
+  }
+}
+
+// The same values at a CV of measure 2: fixed value 1e20 whatever the measure; fixed source
+// (4 − 0.5·1)·2; mass-only 0.5·2; Coef 3 gives (3 + 0.5)·2, Coef −3 the negative (−3 + 0.5)·2;
+// by-mass the value 8 mass-only.
+TEST(AcSourceTerm, KindsAtOneCV) {
+  using enum StkBCKind;
+  const BCRow rows[] = {
+      {BC_FIXVAL, -1e30, {4, 1e20, 0, false}, 0, 0}, {BC_FIXFLUX, -2e30, {0, 0, 7, true}, 0, 0},
+      {BC_MASSONLY, -3e30, {4, 1, 0, false}, 0, 0},  {BC_LINEAR, 3, {4, 7, 0, false}, 0, 0},
+      {BC_LINEAR, -3, {4, -5, 0, false}, 0, 0},      {BC_BYMASS, -6e30, {8, 1, 0, false}, 0, 0},
+  };
+  for (const BCRow& r : rows) {
+    const AcBCTerm t = acSourceTerm({r.kind, 0.5, 0.5, 4.0, r.Coef, 1.0}, 0.25, 2.0);
+    const std::string at = "kind " + std::to_string(static_cast<int>(r.kind));
+    EXPECT_DOUBLE_EQ(t.Value, r.want.Value) << at;
+    EXPECT_DOUBLE_EQ(t.Coef, r.want.Coef) << at;
+    EXPECT_DOUBLE_EQ(t.Source, r.want.Source) << at;
+    EXPECT_EQ(t.FluxOnly, r.want.FluxOnly) << at;
+  }
+}
+
+// The general source on the block, through the structured callback: a linear source of Coef 3
+// toward 4 at CV (2, 2) of value 1 and volume 2 (measure 2), no mass source: AP += 6, RP +=
+// 6·3, the term sum 18; in the residual-only mode RP alone takes 6·(4 − 1).
+TEST(StkSrcGeneralCB, LinearSourceOnTheBlock) {
+  MgStructSpec spec;
+  spec.calc = {3, 2, 1};
+  spec.width = {1.0f, 2.0f, 1.0f};
+  AsmBox b(spec, {"T"});
+  b.arm(1);
+  b.c.fields.F8(2, 2, 1, 1) = 1.0;
+  b.c.stkBC.IsConstValue = b.c.stkBC.IsConstCoef = true;
+  b.c.stkBC.ConstValue = 4.0f;
+  b.c.stkBC.ConstCoef = 3.0f;
+  b.c.stkBC.iCurPhi = 1;
+  StkBCKit k = stkBCKit(b.c);
+  const double sum0 = *k.BCFluxSum;
+  const CvPos q{2, 2, 1, b.c.stk.held(2, 2, 1)};
+  stkSrcGeneralCB(k, BcPos{q, 0}, 2.0);
+  EXPECT_DOUBLE_EQ(b.c.les.Ap(2, 2, 1), 6.0);
+  EXPECT_DOUBLE_EQ(b.c.les.Rp(2, 2, 1), 18.0);
+  EXPECT_DOUBLE_EQ(*k.BCFluxSum, sum0 + 18.0);
+  k.BCFluxEvalMode = true;
+  stkSrcGeneralCB(k, BcPos{q, 0}, 2.0);
+  EXPECT_DOUBLE_EQ(b.c.les.Ap(2, 2, 1), 6.0);
+  EXPECT_DOUBLE_EQ(b.c.les.Rp(2, 2, 1), 36.0);
 }
 
 // ---- the families ---------------------------------------------------------------------------

@@ -1,0 +1,106 @@
+// The terms of a boundary condition at one boundary face and of a patch source at one CV, for
+// every grid kind: from the values there (the kind its Coef names, the mass-flux density m of
+// the patch's pressure-correction record, Value, Coef and the own value φP), the face area A
+// (or the source's measure M), the face conductance D and the density ρ, the term the near
+// CV's equation takes. The structured face and source callbacks take them; what a grid kind
+// supplies is how the term reaches its rows (the staggered split of a face variable, the
+// unstructured cell rows) and the boundary value beyond the face.
+#pragma once
+
+#include "core/case/acSources.h"
+
+namespace hc {
+
+// What a condition or patch source starts from at a CV: the kind its Coef names, the mass-flux
+// density m (inflow positive; 0 without a PF record) and its inflowing part mp (NaN counts as
+// 0), Value (BC_SAME already resolved to the CV's own value), Coef, and the CV's own value phiP.
+struct AcBCValues {
+  StkBCKind kind = StkBCKind::BC_LINEAR;
+  double m = 0, mp = 0;
+  double Val = 0, Coef = 0;
+  double phiP = 0;
+};
+
+// One term at a CV of the equation (correction form). FluxOnly: Rp += Source. Coef >= 0: Ap +=
+// Coef, Rp += Coef·(Value − φ) + Source. Coef < 0: Ap += |Coef|, Rp += Source.
+struct AcBCTerm {
+  double Value = 0, Coef = 0, Source = 0;
+  bool FluxOnly = false;
+};
+
+// A by-mass record takes its value from the mass flux over the density, Val·m/ρ, and goes on
+// as mass-only (a condition's Coef is dropped with it).
+inline AcBCValues acByMassAsMassOnly(AcBCValues v, double rho, bool dropCoef) {
+  if (v.kind != StkBCKind::BC_BYMASS) return v;
+  v.Val = v.Val * v.m / rho;
+  if (dropCoef) v.Coef = 0;
+  v.kind = StkBCKind::BC_MASSONLY;
+  return v;
+}
+
+// The condition of a boundary face of any variable but PF, VOF and TG: its term, the whole
+// boundary flux through the face (what the residual-only mode adds to Rp and a species keeps
+// as its face flux density, over A), the values it was formed from (by-mass turned mass-only)
+// and the coefficient of the boundary value beyond the face (1e20 fixed value, 0 fixed flux,
+// else Coef).
+struct AcBCFace {
+  AcBCTerm term;
+  double flux = 0;
+  AcBCValues v;
+  double outerCoef = 0;
+};
+
+// The general condition at a face of area A and conductance D per unit area:
+// fixed value K = (m+ + D)·A toward Value; fixed flux the flux density less m·φP, flux only;
+// mass-only K = m+·A; linear K = (m+ + Coef)·A for Coef < 0, else the transfer coefficient in
+// series with the conductance, (m+ + Coef·D/(D + Coef + 1e-40))·A. The flux is A·Value for a
+// fixed flux, else K·(Value − φP) + m·A·φP.
+inline AcBCFace acBCFaceTerm(const AcBCValues& in, double rho, double A, double D) {
+  using enum StkBCKind;
+  AcBCFace f;
+  const AcBCValues v = acByMassAsMassOnly(in, rho, true);
+  f.v = v;
+  f.outerCoef = v.Coef;
+  double K = 0;
+  switch (v.kind) {
+    case BC_FIXVAL:
+      K = (v.mp + D) * A;
+      f.outerCoef = 1e20;
+      break;
+    case BC_FIXFLUX:
+      f.flux = A * v.Val;
+      f.outerCoef = 0;
+      f.term = {0, 0, (v.Val - v.m * v.phiP) * A, true};
+      return f;
+    case BC_MASSONLY:
+      K = v.mp * A;
+      break;
+    default:
+      K = v.Coef < 0 ? (v.mp + v.Coef) * A : (v.mp + v.Coef * D / (D + v.Coef + 1e-40)) * A;
+      break;
+  }
+  f.flux = K * (v.Val - v.phiP) + v.m * A * v.phiP;
+  f.term = {v.Val, K, 0, false};
+  return f;
+}
+
+// The general patch source at a CV of measure M: fixed value the coefficient 1e20 toward
+// Value (not multiplied by M); fixed source the density less m·φP, times M, source only;
+// mass-only K = m+·M; linear K = (Coef + m+)·M (a negative K goes to Ap as |K| without a value
+// term). By-mass is mass-only with Val·m/ρ.
+inline AcBCTerm acSourceTerm(const AcBCValues& in, double rho, double M) {
+  using enum StkBCKind;
+  const AcBCValues v = acByMassAsMassOnly(in, rho, false);
+  switch (v.kind) {
+    case BC_FIXVAL:
+      return {v.Val, 1e20, 0, false};
+    case BC_FIXFLUX:
+      return {0, 0, (v.Val - v.m * v.phiP) * M, true};
+    case BC_MASSONLY:
+      return {v.Val, v.mp * M, 0, false};
+    default:
+      return {v.Val, (v.Coef + v.mp) * M, 0, false};
+  }
+}
+
+}  // namespace hc
