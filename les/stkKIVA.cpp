@@ -1,8 +1,10 @@
 #include "les/stkKIVA.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "les/kivaLoop.h"
 #include "les/stkStencil.h"
@@ -98,29 +100,73 @@ decltype(auto) withTerms(const Row& r, F& f) {
   }
 }
 
+// The coefficients toward E, N and H that the residual of a row reads, indexed by CV: Ae, An,
+// Ah themselves, or in a symmetric system the coefficients toward W, S, L of the next CV along
+// each direction, which hold the same bits. Those are read in any case, so the residual then
+// streams two arrays fewer (three in 3-D). e serves every CV of the row but the last, which
+// reads its own Ae: its E neighbour may be a halo, the wrap or no term. n and h are Ae's
+// fellows for the whole row, the row's own An (Ah) when it is the last one along Y (Z).
+struct Upper {
+  const double *e, *n, *h;
+};
+
+// The upper coefficients of row r of the stencil whole, symmetric or not.
+Upper upper(const Stencil& whole, const Row& r, bool symmetric) {
+  if (!symmetric) return {whole.highC[0], whole.highC[1], whole.highC[2]};
+  return {whole.lowC[0] + 1,
+          r.iy < whole.last[1] ? whole.lowC[1] + whole.stride[1] : whole.highC[1],
+          r.iz < whole.last[2] ? whole.lowC[2] + whole.stride[2] : whole.highC[2]};
+}
+
+// Whether every coefficient toward index + 1 of the solve range that has a CV of the range
+// beside it holds the bits of that CV's coefficient toward index - 1: then the residual may
+// read the upper coefficients through upper(). The comparison streams the coefficients once,
+// so the caller makes it in a pass that reads them anyway, row by row after the row's own
+// work (the next row's lower coefficients it reads are read by that row next).
+struct SymmetryCheck {
+  const Stencil& st;
+  std::uint64_t diff = 0;
+
+  static std::uint64_t bits(double a) { return std::bit_cast<std::uint64_t>(a); }
+  void row(const Row& r) {
+    const Idx pf = r.p0, pl = r.p0 + r.n - 1;
+    std::uint64_t d = 0;
+    const auto pairs = [&](const double* up, const double* low, Idx off, Idx to) {
+      for (Idx p = pf; p <= to; ++p) d |= bits(up[p]) ^ bits(low[p + off]);
+    };
+    if (st.on[0]) pairs(st.highC[0], st.lowC[0], 1, pl - 1);
+    if (st.on[1] && r.iy < st.last[1]) pairs(st.highC[1], st.lowC[1], st.stride[1], pl);
+    if (st.on[2] && r.iz < st.last[2]) pairs(st.highC[2], st.lowC[2], st.stride[2], pl);
+    diff |= d;
+  }
+  bool symmetric() const { return diff == 0; }
+};
+
 // acc plus the terms toward S, N, L, H of CV p, one after the other in that order.
 template <bool S, bool N, bool L, bool H>
-[[gnu::always_inline]] inline double across(const Stencil& st, const Row& r, const double* v, Idx p,
-                                            double acc) {
+[[gnu::always_inline]] inline double across(const Stencil& st, const Row& r, const Upper& up,
+                                            const double* v, Idx p, double acc) {
   if constexpr (S) acc = acc + st.lowC[1][p] * v[p + r.s.off];
-  if constexpr (N) acc = acc + st.highC[1][p] * v[p + r.nn.off];
+  if constexpr (N) acc = acc + up.n[p] * v[p + r.nn.off];
   if constexpr (L) acc = acc + st.lowC[2][p] * v[p + r.l.off];
-  if constexpr (H) acc = acc + st.highC[2][p] * v[p + r.h.off];
+  if constexpr (H) acc = acc + up.h[p] * v[p + r.h.off];
   return acc;
 }
 
 // out(p, residual of v at p) for the CVs of the row in ascending order: Rp − Ap·v, then the
-// terms W, E, S, N, L, H added in that order (the arithmetic of stk::rowStencil).
+// terms W, E, S, N, L, H added in that order (the arithmetic of stk::rowStencil), the upper
+// coefficients read through up.
 template <bool S, bool N, bool L, bool H, class Out>
-[[gnu::always_inline]] inline void residualRow(const Stencil& st, const Row& r, const double* v,
-                                               Out& out) {
+[[gnu::always_inline]] inline void residualRow(const Stencil& st, const Row& r, const Upper& up,
+                                               const double* v, Out& out) {
   const double* const Ap = st.Ap;
   const double* const Rp = st.Rp;
   const double* const aw = st.lowC[0];
-  const double* const ae = st.highC[0];
+  const double* const ae = up.e;
   const Idx pf = r.p0, pl = r.p0 + r.n - 1;
   if (!st.on[0]) {
-    for (Idx p = pf; p <= pl; ++p) out(p, across<S, N, L, H>(st, r, v, p, Rp[p] - Ap[p] * v[p]));
+    for (Idx p = pf; p <= pl; ++p)
+      out(p, across<S, N, L, H>(st, r, up, v, p, Rp[p] - Ap[p] * v[p]));
     return;
   }
   {
@@ -129,17 +175,17 @@ template <bool S, bool N, bool L, bool H, class Out>
     if (r.n > 1)
       acc = acc + ae[pf] * v[pf + 1];
     else if (st.high[0].has)
-      acc = acc + ae[pf] * v[pf + st.high[0].off];
-    out(pf, across<S, N, L, H>(st, r, v, pf, acc));
+      acc = acc + st.highC[0][pf] * v[pf + st.high[0].off];
+    out(pf, across<S, N, L, H>(st, r, up, v, pf, acc));
   }
   for (Idx p = pf + 1; p < pl; ++p) {
     const double acc = ((Rp[p] - Ap[p] * v[p]) + aw[p] * v[p - 1]) + ae[p] * v[p + 1];
-    out(p, across<S, N, L, H>(st, r, v, p, acc));
+    out(p, across<S, N, L, H>(st, r, up, v, p, acc));
   }
   if (r.n > 1) {
     double acc = (Rp[pl] - Ap[pl] * v[pl]) + aw[pl] * v[pl - 1];
-    if (st.high[0].has) acc = acc + ae[pl] * v[pl + st.high[0].off];
-    out(pl, across<S, N, L, H>(st, r, v, pl, acc));
+    if (st.high[0].has) acc = acc + st.highC[0][pl] * v[pl + st.high[0].off];
+    out(pl, across<S, N, L, H>(st, r, up, v, pl, acc));
   }
 }
 
@@ -150,7 +196,9 @@ template <bool S, bool N, bool L, bool H, class Out>
 // keeps the residual before the trial update (the saved residual of the stored scheme), KIV_WRK
 // its preconditioned form, KIV_RK receives the residual of the trial correction and KIV_FB
 // holds the trial correction itself, the vector that is exchanged and enters the residual;
-// KIV_QB is the preconditioned product vector. The correction keeps the real iterate.
+// KIV_QB is the preconditioned product vector. The correction keeps the real iterate. When the
+// first residual finds the system symmetric (a pressure correction is), the trial residuals
+// read the upper coefficients through the lower ones (Upper): the same bits, fewer bytes.
 //
 // With another iteration to come, the step also makes the next iteration's trial residual and
 // its sums of lambda, which the next iteration takes over:
@@ -183,7 +231,8 @@ class Diagonal {
   // s0: KIV_B = the residual of the correction; with iterations to come, also its
   // preconditioned form and the first trial correction (the whole array first takes the
   // correction, so every CV the residual may read outside the range holds what the correction
-  // holds there).
+  // holds there), and whether the iterations may read the upper coefficients through the
+  // lower ones.
   double start(bool iterations) {
     if (!iterations) return residual(st_, x_, b_);
     const std::size_t n = L_.FCOR.span().size();
@@ -195,6 +244,7 @@ class Diagonal {
     double* const fb = fb_;
     double* const xt = xt_;
     double s = 0;
+    SymmetryCheck check{st_};
     stk::forEachRow(st_, [&](const Row& r) {
       stk::rowStencil<false>(
           st_, r, x, [&](Idx p) { return Rp[p] - Ap[p] * x[p]; },
@@ -210,7 +260,9 @@ class Diagonal {
             fb[p] = f;
             xt[p] = x[p] + f;
           });
+      check.row(r);
     });
+    symmetric_ = check.symmetric();
     return s;
   }
 
@@ -334,7 +386,7 @@ class Diagonal {
       a0 += (res - b[p]) * qb[p];
       a1 += q[p] * qb[p];
     };
-    residualRow<S, N, L, H>(s, r, xt_, out);
+    residualRow<S, N, L, H>(s, r, upper(st_, r, symmetric_), xt_, out);
     return {a0, a1};
   }
 
@@ -417,7 +469,8 @@ class Diagonal {
   double* q_;
   double* qb_;
   double* pk_;
-  bool pending_ = false;  // the next iteration's trial residual and sums of lambda are made
+  bool symmetric_ = false;  // the upper coefficients are read through the lower ones
+  bool pending_ = false;    // the next iteration's trial residual and sums of lambda are made
   double pendingA_[2] = {0, 0};
 };
 

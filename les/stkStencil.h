@@ -59,6 +59,7 @@ Stencil stencil(const StkLES& L, bool halo, bool wrap);
 struct Row {
   Idx p0 = 0;
   std::int32_t n = 0;
+  std::int32_t iy = 1, iz = 1;  // the row's Y and Z indices
   Nb s, nn, l, h;
 };
 
@@ -73,6 +74,8 @@ inline void forEachRow(const Stencil& st, F&& f) {
       Row r;
       r.p0 = st.at(st.first[0], iy, iz);
       r.n = st.last[0] - st.first[0] + 1;
+      r.iy = iy;
+      r.iz = iz;
       r.s = st.lowAt(1, iy);
       r.nn = st.highAt(1, iy);
       r.l = st.lowAt(2, iz);

@@ -96,18 +96,22 @@ TEST(StkKIVASplit, SameIterationsAndCorrectionAsTheSerialSolve) {
     }
 }
 
-// NoJacobi 1 only adds a halo exchange to the diagonal scaling: the same numbers.
+// NoJacobi 1 only adds a halo exchange to the diagonal scaling: the same numbers, also where
+// the symmetric system's fused residual reads the upper coefficients through the lower ones
+// (the last CVs before a split plane read their own) and on the skewed system that cannot.
 TEST(StkKIVASplit, OneJacobiSweepIsTheDiagonalScaling) {
-  for (const A3& g : processGrids()) {
-    SCOPED_TRACE(name(g));
-    const Problem p = block(g, true);
-    Result d, j;
-    kiva(d, p, &g, 0);
-    kiva(j, p, &g, 1);
-    EXPECT_EQ(d.stat.LESIter, j.stat.LESIter);
-    EXPECT_EQ(d.stat.EndRes, j.stat.EndRes);
-    EXPECT_EQ(difference(d.S, j.S), 0.0);
-  }
+  for (const A3& g : processGrids())
+    for (double skew : {0.0, 0.4}) {
+      SCOPED_TRACE(name(g) + " skew " + std::to_string(skew));
+      Problem p = block(g, true);
+      p.skew = skew;
+      Result d, j;
+      kiva(d, p, &g, 0);
+      kiva(j, p, &g, 1);
+      EXPECT_EQ(d.stat.LESIter, j.stat.LESIter);
+      EXPECT_EQ(d.stat.EndRes, j.stat.EndRes);
+      EXPECT_EQ(difference(d.S, j.S), 0.0);
+    }
 }
 
 // Faces of an X velocity component on X sub-domains one CV wide: the first process has no face

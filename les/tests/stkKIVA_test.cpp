@@ -65,7 +65,9 @@ TEST(StkKIVA, OneJacobiSweepIsTheDiagonalScaling) {
 // with the same arithmetic. Both must give the same bits everywhere: the correction over the
 // held CVs, the residual vector, every argument of the stop test and the statistics, whether
 // the loop runs out, converges or (a single CV, solved exactly in the first iteration) breaks
-// down in the second iteration and keeps its trial correction.
+// down in the second iteration and keeps its trial correction. The fused residual of a
+// symmetric system reads the upper coefficients through the lower ones; the skewed systems
+// keep them apart.
 TEST(StkKIVA, DiagonalScalingFusedPassesGiveTheStoredPassesBits) {
   Problem cycX = lestest::problem({9, 6, 1});
   cycX.cyclic = {true, false, false};
@@ -79,6 +81,10 @@ TEST(StkKIVA, DiagonalScalingFusedPassesGiveTheStoredPassesBits) {
   faceZ.Ppoint = 3;
   faceZ.cyclic = {false, true, false};
   faceZ.seed = 5;
+  Problem skew3D = threeD();
+  skew3D.skew = 0.4;
+  Problem skewX = cycX;
+  skewX.skew = -0.3;
   struct Case {
     const char* name;
     Problem P;
@@ -94,6 +100,9 @@ TEST(StkKIVA, DiagonalScalingFusedPassesGiveTheStoredPassesBits) {
       {"X faces, outward coefficients, sink", faceX, -4, 4},
       {"X faces, converged", faceX, 500, 0},
       {"Z faces, cyclic Y, converged", faceZ, 500, 0},
+      {"3-D skewed, six iterations", skew3D, -6, 6},
+      {"3-D skewed, converged", skew3D, 500, 0},
+      {"2-D cyclic X skewed, converged", skewX, 500, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -35,6 +35,9 @@ struct Problem {
   // When not 0: the coefficients that point from the ends of the range to a boundary CV take
   // this value after the diagonal is formed (the system on the range does not change).
   double outward = 0;
+  // Every coefficient toward index + 1 is (1 + skew) times its face's conductance, the one of
+  // the next CV toward index - 1 the conductance itself: not 0 makes the system unsymmetric.
+  double skew = 0;
   std::uint64_t seed = 1;
 };
 
@@ -96,7 +99,8 @@ inline void fill(const Problem& P, const hc::StkLES& L, hc::StkCoefSet& s) {
         std::array<double*, 3> hi{&s.Ae(ix, iy, iz), &s.An(ix, iy, iz), &s.Ah(ix, iy, iz)};
         double ap = P.sink;
         for (int d = 0; d < 3; ++d) {
-          const auto [l, h] = coefs(P, d, at);
+          const auto [l, c] = coefs(P, d, at);
+          const double h = c * (1 + P.skew);
           *lo[d] = l;
           *hi[d] = h;
           ap += l + h;
