@@ -21,7 +21,8 @@ pressure, relaxation 0.9 for the velocity equations and 1.0 for the pressure, se
 linear-upwind convection; on the heated cavity, where SIMPLEC diverges at that relaxation, the
 classical SIMPLE at 0.7 / 0.3. hydrocore is tuned within its case language: QUICK,
 relaxation 0.9 / 0.1, each linear solve to 0.01 of the sweep tolerance (CorrEpsStopLES), a few
-linear iterations per sweep.
+linear iterations per sweep, the pressure correction by P.CGS with 5 in a serial run and by KIVA
+with 10 in the scaling runs (P.CGS is serial only).
 """
 import argparse
 import os
@@ -43,8 +44,10 @@ EPS = 1e-6
 # hydrocore's tuned settings, as the case language states them.
 HC_TUNING = {
     "relaxUG": 0.9, "relaxPF": 0.1, "relaxTG": 0.9, "CorrEpsStopLES": 0.01,
-    "MaxIterPF": 10, "MaxIterUG": 5, "MaxIterTG": 5, "SolverPF": "KIVA",
+    "MaxIterUG": 5, "MaxIterTG": 5,
 }
+# The pressure solver and its iterations per sweep: serial runs, runs on several processes.
+HC_PF = {True: ("P.CGS", 5), False: ("KIVA", 10)}
 
 
 # ---- running a program ----------------------------------------------------------------------
@@ -90,16 +93,16 @@ def set_line(text, key, line, section):
     return text[:at] + line + "\n" + text[at:]
 
 
-def hc_tune(k, sweeps, variables, converge=True):
+def hc_tune(k, sweeps, variables, converge=True, serial=True):
     t = HC_TUNING
+    solver, iters = HC_PF[serial]
     k = set_line(k, "MaxSweep = ", f"MaxSweep = {sweeps}", "[Solver]")
     k = set_line(k, "Eps = ", f"Eps = {EPS if converge else 1e-30}", "[Solver]")
     k = set_line(k, 'R("CorrEpsStopLES") = ', f'R("CorrEpsStopLES") = {t["CorrEpsStopLES"]}',
                  "[Special Data]")
     k = set_line(k, 'Relax("PF") = ', f'Relax("PF") = {t["relaxPF"]}', "[PHI Variables]")
-    k = set_line(k, 'MaxIter("PF") = ', f'MaxIter("PF") = {t["MaxIterPF"]}', "[PHI Variables]")
-    k = set_line(k, 'LESSolver("PF") = ', f'LESSolver("PF") = "{t["SolverPF"]}"',
-                 "[PHI Variables]")
+    k = set_line(k, 'MaxIter("PF") = ', f'MaxIter("PF") = {iters}', "[PHI Variables]")
+    k = set_line(k, 'LESSolver("PF") = ', f'LESSolver("PF") = "{solver}"', "[PHI Variables]")
     for v in variables:
         kind = "TG" if v == "TG" else "UG"
         k = set_line(k, f'Relax("{v}") = ', f'Relax("{v}") = {t["relax" + kind]}',
@@ -109,11 +112,11 @@ def hc_tune(k, sweeps, variables, converge=True):
     return k
 
 
-def hc_cavity(n, sweeps, converge=True):
+def hc_cavity(n, sweeps, converge=True, serial=True):
     k = open(os.path.join(ROOT, "examples", "cavity", "cavity.k"), encoding="utf-8").read()
     k = set_line(k, "N = ", f"N = {n}", "[Macro Variables]")
     k = set_line(k, "FVESheme = ", "FVESheme = 3", "[Solver]")
-    return hc_tune(k, sweeps, ["UGX", "UGY"], converge)
+    return hc_tune(k, sweeps, ["UGX", "UGY"], converge, serial)
 
 
 def hc_heatcav(build, n, sweeps):
@@ -554,7 +557,7 @@ def scaling(build, work, n, sweeps):
         for p in (1, 2, 4):
             d = os.path.join(work, f"scale{n}", f"{code}{p}")
             if code == "hydrocore":
-                hc_prepare(build, d, "cavity", hc_cavity(n, sweeps, converge=False))
+                hc_prepare(build, d, "cavity", hc_cavity(n, sweeps, converge=False, serial=False))
             else:
                 foam_cavity(d, n, sweeps, p, converge=False)
                 foam_prepare(d, p)
@@ -585,7 +588,7 @@ def main():
     os.environ.setdefault("WM_PROJECT_DIR", "/usr/share/openfoam")
     work = os.path.abspath(a.keep) if a.keep else tempfile.mkdtemp(prefix="peer_bench_")
     os.makedirs(work, exist_ok=True)
-    print(f"hydrocore tuning: {HC_TUNING}")
+    print(f"hydrocore tuning: {HC_TUNING}, PF serially {HC_PF[True]}, in parallel {HC_PF[False]}")
     print("peer: SIMPLE consistent, GAMG pressure, relaxation 0.9 / 1.0, linearUpwind "
           "(heated cavity: SIMPLE 0.7 / 0.3)")
     try:

@@ -251,11 +251,19 @@ void massFluxFace(const MassFluxKit& k, const CvPos& q, FaceKind mode) {
   }
 }
 
+namespace {
+
+// The face loop of one axis with massFluxFace inlined into it, no call per face; the kit is a
+// copy whose address the loop never hands out, so its members stay in registers.
+[[gnu::flatten]] void massFluxFaces(const StkGridState& s, Axis a, const MassFluxKit& kit) {
+  const MassFluxKit k = kit;
+  stkForEachFace(s, a, kMapFlow, [&](const CvPos& q, FaceKind kind) { massFluxFace(k, q, kind); });
+}
+
+}  // namespace
+
 void stkGMassFlux(HcContext& c) {
-  const MassFluxKit k[3] = {massFluxKitOf(c, Axis::X), massFluxKitOf(c, Axis::Y),
-                            massFluxKitOf(c, Axis::Z)};
-  stkGMassFlux(
-      c, [&](const CvPos& q, Axis axis, FaceKind status) { massFluxFace(k[ax(axis)], q, status); });
+  stkGMassFluxAxes(c, [&](Axis a) { massFluxFaces(c.stk, a, massFluxKitOf(c, a)); });
 }
 
 void stkMassFlux(HcContext& c, Axis a, const CvPos& q, FaceKind status) {

@@ -110,14 +110,14 @@ void stkCorrVelFaceZ(HcContext& c, const CvPos& q, FaceKind code);
 // kit of each axis built once), the halos of MFlowX/Y/Z exchanged in a parallel run.
 void stkGMassFlux(HcContext& c);
 
-// The face loop of stkGMassFlux: for X when NX > 1 and UGX exists, then Y and Z alike, face(q,
-// axis, kind) for every face of the axis with the flow mask (stkForEachFace, mask 2). In a
-// parallel run the halos of MFlowX, MFlowY, MFlowZ of those axes are exchanged afterwards.
-template <class Face>
-void stkGMassFlux(HcContext& c, Face&& face) {
+// The axis loop of stkGMassFlux: faces(axis) for X when NX > 1 and UGX exists, then Y and Z
+// alike. In a parallel run the halos of MFlowX, MFlowY, MFlowZ of those axes are exchanged
+// afterwards.
+template <class Faces>
+void stkGMassFluxAxes(HcContext& c, Faces&& faces) {
   for (const Axis d : kAxes) {
     if (c.stk.N(d) <= 1 || c.cas.PhiIdx.UG(d) == 0) continue;
-    stkForEachFace(c.stk, d, kMapFlow, [&](const CvPos& q, FaceKind kind) { face(q, d, kind); });
+    faces(d);
   }
   if (!c.run.IsParallel) return;
   for (const Axis d : kAxes) {
@@ -125,6 +125,15 @@ void stkGMassFlux(HcContext& c, Face&& face) {
     if (c.stk.N(d) > 1 && c.cas.PhiIdx.UG(d) != 0 && !m.empty())
       stkReal8Exchange(c.split, m.view(), false);
   }
+}
+
+// The face loop of stkGMassFlux: face(q, axis, kind) for every face of such an axis with the
+// flow mask (stkForEachFace, mask 2), the halos exchanged afterwards.
+template <class Face>
+void stkGMassFlux(HcContext& c, Face&& face) {
+  stkGMassFluxAxes(c, [&](Axis d) {
+    stkForEachFace(c.stk, d, kMapFlow, [&](const CvPos& q, FaceKind kind) { face(q, d, kind); });
+  });
 }
 
 }  // namespace hc

@@ -37,7 +37,8 @@ bool isTraceCV(const PressKit& k, const CvPos& q, i32 i) {
 
 // The four lines of one side of a face: its index along the axis with the indices of q, Rp
 // before the face flux, the flux it gets and Rp after it.
-void traceSide(os::Unit& f, Axis A, bool high, i32 index, const CvPos& q, double rp, double add) {
+[[gnu::noinline]] void traceSide(os::Unit& f, Axis A, bool high, i32 index, const CvPos& q,
+                                 double rp, double add) {
   const std::string side = std::string(1, kAxisLetter[ax(A)]) + (high ? "POS" : "NEG");
   f.write_line(ft::fwrite("(a,4(1x,i4))", {"PresssZZ(" + side + "): (" + side + ",IX,IY,IZ)......=",
                                            std::int64_t{index}, std::int64_t{q.ix},
@@ -125,6 +126,18 @@ PressSettings pressSettings(HcContext& c) {
 const double* velocity(HcContext& c, Axis a) {
   const i32 iu = c.cas.PhiIdx.UG(a);
   return iu != 0 ? c.fields.F8.view().column(iu).data : nullptr;
+}
+
+// The face loop of one axis with pressFace inlined into it, no call per face; the kit and the
+// sums are copies whose addresses the loop never hands out, so they stay in registers. The
+// sums continue from r and are handed back after the pass.
+[[gnu::flatten]] void pressFaces(const StkGridState& s, const PressKit& kit, i32 mask,
+                                 TResidual& r) {
+  const PressKit k = kit;
+  TResidual sums = r;
+  stkForEachFace(s, k.axis, mask,
+                 [&](const CvPos& q, FaceKind mode) { pressFace(k, q, mode, sums); });
+  r = sums;
 }
 
 PressKit pressKitOf(HcContext& c, Axis a) {
@@ -251,9 +264,7 @@ void stkPreparePressFVE(HcContext& c) {
   const PressSettings set = pressSettings(c);
   for (const Axis a : kAxes) {
     if (s.N(a) <= 1) continue;
-    const PressKit k = pressKit(a, s, sys, c.stkWork, c.marr.s, velocity(c, a), set);
-    stkForEachFace(s, a, set.mask,
-                   [&](const CvPos& q, FaceKind mode) { pressFace(k, q, mode, r); });
+    pressFaces(s, pressKit(a, s, sys, c.stkWork, c.marr.s, velocity(c, a), set), set.mask, r);
   }
   if (c.cas.Main.isSteady) return;
   const MassChangeKit k = massChangeKit(s, sys, c.stkWork, c.marr.s, set);
