@@ -28,6 +28,7 @@
 #include "core/equation/stkDevState.h"
 #include "core/equation/stkSrcState.h"
 #include "core/equation/stkThermoDiffState.h"
+#include "core/equation/uskGradState.h"
 #include "core/equation/uskWorkState.h"
 #include "core/grid/acGridState.h"
 #include "core/grid/stkAxisState.h"
@@ -108,6 +109,8 @@ struct HcContext {
 
   // The unstructured grid: records, phase lists, sparse-row starts and halo exchanges.
   UskGridService ugrid;
+  // The gradient lists of the most recent cell gradient and the least-squares work values.
+  UskGradState ugrad;
 
   // The field tables, the model arrays and the unstructured ranges they are allocated over.
   AcFields fields;

@@ -1,0 +1,425 @@
+// The gradients of the pressure correction (clFCOR), of the 32-bit copy of a variable (usF4) and
+// of 32-bit work fields of the models, by Gauss-Green or least squares like the PHI gradients,
+// into clgradcor or usgradbuf.
+#include <cmath>
+
+#include "core/base/acContext.h"
+#include "core/equation/uskGrad.h"
+#include "core/grid/uskExchange.h"
+#include "core/grid/uskIter.h"
+
+namespace hc {
+
+using i32 = std::int32_t;
+
+namespace {
+
+constexpr std::uint16_t kOblique = 0x400;
+constexpr std::uint16_t kContact = 0x800;
+constexpr i32 kExchangeBuf = -1;
+constexpr i32 kExchangeCor = -2;
+
+// The accumulator of a Gauss-Green member: clgradcor (64-bit) or usgradbuf (32-bit).
+struct Acc {
+  UskTable<double>* cor = nullptr;
+  UskArray<UskVec3>* buf = nullptr;
+  double get(i32 j, i32 c) const {
+    return cor != nullptr ? cor->comp(j, c) : (*buf)(c)[static_cast<std::size_t>(j - 1)];
+  }
+  void set(i32 j, i32 c, double v) const {
+    if (cor != nullptr) {
+      cor->comp(j, c) = v;
+    } else {
+      (*buf)(c)[static_cast<std::size_t>(j - 1)] = static_cast<float>(v);
+    }
+  }
+  void add(i32 j, i32 c, double v) const { set(j, c, get(j, c) + v); }
+  void clear(i32 from, i32 to) const {
+    for (i32 c = from; c <= to; ++c)
+      for (i32 j = 1; j <= 3; ++j) set(j, c, 0.0);
+  }
+};
+
+Acc corAcc(const UskGradKit& k) {
+  return {k.clgradcor, nullptr};
+}
+Acc bufAcc(const UskGradKit& k) {
+  return {nullptr, k.usgradbuf};
+}
+
+void exchange(const UskGradKit& k, i32 N) {
+  if (k.comm != nullptr) uskExchangeGrad(*k.comm, N);
+}
+
+// The face contribution F to both cells: along the axis only (axisOnly), else along n.
+void addFace(const Acc& a, i32 P, i32 N, double F, i32 axis, const UskVec3& n) {
+  if (axis != 0) {
+    a.add(axis, N, F);
+    a.add(axis, P, -F);
+    return;
+  }
+  for (i32 j = 1; j <= 3; ++j) {
+    const double v = n[static_cast<std::size_t>(j - 1)] * F;
+    a.add(j, P, -v);
+    a.add(j, N, v);
+  }
+}
+
+// A boundary face of cell c with the value: c loses area * value * n.
+void addBoundary(const Acc& a, const UskFaceBS& r, double value) {
+  for (i32 j = 1; j <= 3; ++j)
+    a.add(j, r.Cell, -(r.Area * value * r.Normal[static_cast<std::size_t>(j - 1)]));
+}
+
+// The axisymmetric term and the division by the volume of a solved cell with its source value.
+void finishCell(const UskGradKit& k, const Acc& a, i32 c, double phi) {
+  const UskGrid& g = *k.g;
+  if (g.usAREA_ZR_2D.allocated() && g.cylindrical()) a.add(1, c, -(g.usAREA_ZR_2D(c) * phi));
+  const float vol = g.cells(c).Volume;
+  for (i32 j = 1; j <= 3; ++j) a.set(j, c, a.get(j, c) / vol);
+}
+
+// The value at face f: w phiN + (1 - w) phiP corrected along the offset of the face centre with
+// the estimate est (32-bit products, 64-bit sum).
+double correctedValue(const UskGradKit& k, i32 f, double phiN, double phiP, const Acc& est) {
+  const UskGrid& g = *k.g;
+  const float w = g.facexyz(f).Weight, w1 = 1.0f - w;
+  const i32 P = g.posCell(f), N = g.negCell(f);
+  UskVec3 lin, delta, pn;
+  uskFaceVectors(k.face, f, lin, delta, pn);
+  double v = w * phiN + w1 * phiP;
+  for (i32 j = 1; j <= 3; ++j) {
+    const float gN = static_cast<float>(est.get(j, N)), gP = static_cast<float>(est.get(j, P));
+    v += delta[static_cast<std::size_t>(j - 1)] * (w * gN + w1 * gP);
+  }
+  return v;
+}
+
+// phi(c) + (x - xc) . est(c) in 64 bits.
+double extrapolatedWith(const UskGradKit& k, double phi, const UskVec3& x, i32 c, const Acc& est) {
+  const UskVec3& xc = k.g->cells(c).Centre;
+  for (i32 j = 1; j <= 3; ++j) {
+    const std::size_t q = static_cast<std::size_t>(j - 1);
+    phi += double{x[q] - xc[q]} * est.get(j, c);
+  }
+  return phi;
+}
+
+double fcor(const UskGradKit& k, i32 c) {
+  return k.clFCOR[static_cast<std::size_t>(c - k.g->IpCVF)];
+}
+float fieldAt(const UskGradKit& k, std::span<const float> field, i32 c) {
+  return field[static_cast<std::size_t>(c - k.g->IpCVF)];
+}
+
+// Calls f(cell) for the own cells of the list, f(cell) for all of them when halo.
+template <class F>
+void forCells(const UskListView& l, i32 IsCVL, bool halo, F&& f) {
+  for (i32 i = 1; i <= l.size(); ++i) {
+    i32 c = 0;
+    if (uskGetListCell(l, IsCVL, i, halo, c)) break;
+    f(c);
+  }
+}
+
+// The solution of every own cell of the list from the normal-equation store.
+template <class Put>
+void solveCells(UskGradKit& k, const UskListView& l, Put&& put) {
+  forCells(l, k.g->IsCVL, false, [&](i32 c) {
+    uskLSMSolveCell(k, c);
+    put(c, k.st->ls.lsXX);
+  });
+}
+
+void putCor(const UskGradKit& k, i32 c, const std::array<double, 3>& x) {
+  for (i32 j = 1; j <= 3; ++j) k.clgradcor->comp(j, c) = x[static_cast<std::size_t>(j - 1)];
+}
+void putBuf(const UskGradKit& k, i32 c, const std::array<double, 3>& x) {
+  for (std::size_t j = 0; j < 3; ++j) (*k.usgradbuf)(c)[j] = static_cast<float>(x[j]);
+}
+
+bool isFlowCell(const UskGradKit& k, i32 c) {
+  return k.g->usmatf(c) != 0;
+}
+bool isModelCell(const UskGradKit& k, i32 c) {
+  return k.g->usmodelfs.allocated() && k.g->usmodelfs(c) != 0;
+}
+
+}  // namespace
+
+// ---- the pressure correction -------------------------------------------------------------------
+
+void usCalcCorrGrad(HcContext& c) {
+  UskGradKit k = uskGradKit(c);
+  if (k.ModelCALC_GRAD == 2) {
+    usCalcCorrGrad_LSM(k);
+  } else {
+    usCalcCorrGrad_GAUSS(k);
+  }
+}
+
+void usCalcCorrGrad_GAUSS(UskGradKit& k) {
+  const UskGrid& g = *k.g;
+  const UskListView cells = uskCellList(*k.s, kUskPhaseFlow);
+  const UskListView faces = uskFaceList(*k.s, kUskPhaseFlow);
+  const UskListView fc = uskContactFaceList(*k.s);
+  const Acc cor = corAcc(k), buf = bufAcc(k);
+  buf.clear(g.IpCVF, g.IpCVL);
+  for (i32 pass = 1; pass <= k.MAXGRADITER; ++pass) {
+    cor.clear(g.IsCVF, g.IsCVL);
+    if (faces.size() == 0) {
+      exchange(k, kExchangeCor);
+      if (uskGradConvergedFlow(k, {}, {})) break;
+      continue;
+    }
+    for (i32 i = 1; i <= faces.size(); ++i) {
+      const i32 f = faces.at(i);
+      const UskFaceXYZ& r = g.facexyz(f);
+      const double F = r.Area * uskGradFaceValue(k, f, 0, UskGradSource::clFCOR);
+      const i32 axis = (r.flags & kOblique) == 0 ? uskFaceAxis(r.flags) : 0;
+      addFace(cor, g.posCell(f), g.negCell(f), F, axis, r.Normal);
+    }
+    for (i32 kf = 1; kf <= fc.size(); ++kf) {
+      const UskFaceXYZ& r = g.facexyz(fc.at(kf));
+      const i32 F = std::abs(uskContactSides(r).flow);
+      double v = fcor(k, F);
+      if (k.IsP_BN_EXT) v = extrapolatedWith(k, v, r.Centre, F, buf);
+      for (i32 j = 1; j <= 3; ++j)
+        cor.add(j, F, -(r.Normal[static_cast<std::size_t>(j - 1)] * r.Area * v));
+    }
+    for (i32 b = 1; b <= g.IFBS_L; ++b) {
+      const UskFaceBS& r = g.facebs(b);
+      const i32 c = r.Cell;
+      if (!isFlowCell(k, c)) continue;
+      double v = fcor(k, c);
+      if ((r.flags & 0x8000) != 0 || k.IsP_BN_EXT)
+        v = (r.BCFlags & 1) == 0 ? extrapolatedWith(k, v, r.Centre, c, buf) : 0.0;
+      addBoundary(cor, r, v);
+    }
+    forCells(cells, g.IsCVL, false, [&](i32 c) { finishCell(k, cor, c, fcor(k, c)); });
+    uskGradPoorMesh(k, UskGradTarget::clgradcor, k.st->lists.iPHI);
+    exchange(k, kExchangeCor);
+    std::array<double, 3> change{}, sum{};
+    forCells(cells, g.IsCVL, true, [&](i32 c) {
+      for (i32 j = 1; j <= 3; ++j) {
+        const std::size_t q = static_cast<std::size_t>(j - 1);
+        const double v = cor.get(j, c);
+        change[q] = std::max(change[q], std::abs(v - buf.get(j, c)));
+        sum[q] += std::abs(v);
+        buf.set(j, c, v);
+      }
+    });
+    if (uskGradConvergedFlow(k, change, sum)) break;
+  }
+}
+
+void usCalcCorrGrad_LSM(UskGradKit& k) {
+  const UskGrid& g = *k.g;
+  const UskListView faces = uskFaceList(*k.s, kUskPhaseFlow);
+  if (faces.size() != 0) {
+    uskLSMClear(k);
+    for (i32 i = 1; i <= faces.size(); ++i) {
+      const i32 f = faces.at(i);
+      uskLSMAddInnerFace(k, f, fcor(k, g.negCell(f)), fcor(k, g.posCell(f)));
+    }
+    const UskListView fc = uskContactFaceList(*k.s);
+    if (!k.IsP_BN_EXT)
+      for (i32 kf = 1; kf <= fc.size(); ++kf) {
+        const UskFaceXYZ& r = g.facexyz(fc.at(kf));
+        const i32 F = std::abs(uskContactSides(r).flow);
+        uskLSMAddPointAt(k, F, r.Area, r.Centre, fcor(k, F), fcor(k, F));
+      }
+    for (i32 b = 1; b <= g.IFBS_L; ++b) {
+      const UskFaceBS& r = g.facebs(b);
+      const i32 c = r.Cell;
+      if ((r.flags & 0x8000) == 0) {
+        if (!k.IsP_BN_EXT) uskLSMAddPointAt(k, c, r.Area, r.Centre, fcor(k, c), fcor(k, c));
+      } else if ((r.BCFlags & 1) != 0) {
+        uskLSMAddPointAt(k, c, r.Area, r.Centre, fcor(k, c), 0.0);
+      }
+    }
+    solveCells(k, uskCellList(*k.s, kUskPhaseFlow),
+               [&](i32 c, const std::array<double, 3>& x) { putCor(k, c, x); });
+    uskGradPoorMesh(k, UskGradTarget::clgradcor, k.st->lists.iPHI);
+  }
+  exchange(k, kExchangeCor);
+}
+
+// ---- the 32-bit copy of a variable -------------------------------------------------------------
+
+void uskCalcFieldGradCor(HcContext& c, std::int32_t iPHI) {
+  UskGradKit k = uskGradKit(c);
+  if (k.ModelCALC_GRAD == 2) {
+    uskCalcFieldGradCor_LSM(k, iPHI);
+  } else {
+    uskCalcFieldGradCor_GAUSS(k, iPHI);
+  }
+}
+
+void uskCalcFieldGradCor_GAUSS(UskGradKit& k, std::int32_t iPHI) {
+  const UskGrid& g = *k.g;
+  const UskTable<float>& F4 = *k.usF4;
+  const Acc cor = corAcc(k), buf = bufAcc(k);
+  cor.clear(g.IpCVF, g.IpCVL);
+  for (i32 pass = 1; pass <= k.MAXGRADITER; ++pass) {
+    buf.clear(g.IsCVF, g.IsCVL);
+    for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+      const UskFaceXYZ& r = g.facexyz(f);
+      const i32 P = g.posCell(f), N = g.negCell(f);
+      const double F = r.Area * correctedValue(k, f, F4(N, iPHI), F4(P, iPHI), cor);
+      if ((r.flags & kContact) != 0) {
+        const UskContactSides sd = uskContactSides(r);
+        addFace(buf, std::abs(sd.flow), std::abs(sd.solid), F, 0, r.Normal);
+      } else {
+        const i32 axis = (r.flags & kOblique) == 0 ? uskFaceAxis(r.flags) : 0;
+        addFace(buf, P, N, F, axis, r.Normal);
+      }
+    }
+    for (i32 b = 1; b <= g.IFBS_L; ++b) addBoundary(buf, g.facebs(b), F4(g.facebs(b).Cell, iPHI));
+    for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) finishCell(k, buf, c, F4(c, iPHI));
+    exchange(k, kExchangeBuf);
+    for (i32 c = g.IpCVF; c <= g.IpCVL; ++c)
+      for (i32 j = 1; j <= 3; ++j) cor.set(j, c, buf.get(j, c));
+  }
+}
+
+void uskCalcFieldGradCor_LSM(UskGradKit& k, std::int32_t iPHI) {
+  const UskGrid& g = *k.g;
+  const UskTable<float>& F4 = *k.usF4;
+  uskLSMClear(k);
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f)
+    uskLSMAddInnerFace(k, f, F4(g.negCell(f), iPHI), F4(g.posCell(f), iPHI));
+  for (i32 b = 1; b <= g.IFBS_L; ++b) {
+    const UskFaceBS& r = g.facebs(b);
+    uskLSMAddPointAt(k, r.Cell, r.Area, r.Centre, F4(r.Cell, iPHI), F4(r.Cell, iPHI));
+  }
+  solveCells(k, uskCellList(*k.s, kUskPhaseSpace),
+             [&](i32 c, const std::array<double, 3>& x) { putBuf(k, c, x); });
+  exchange(k, kExchangeBuf);
+}
+
+// ---- work fields of the models -----------------------------------------------------------------
+
+void uskCalcFieldGrad(HcContext& c, std::span<const float> field) {
+  UskGradKit k = uskGradKit(c);
+  if (k.ModelCALC_GRAD == 2) {
+    uskCalcFieldGrad_LSM(k, field);
+  } else {
+    uskCalcFieldGrad_GAUSS(k, field);
+  }
+}
+
+void uskCalcFieldGrad_GAUSS(UskGradKit& k, std::span<const float> field) {
+  const UskGrid& g = *k.g;
+  const UskListView faces = uskFaceList(*k.s, kUskPhaseFlow);
+  const Acc buf = bufAcc(k);
+  buf.clear(g.IsCVF, g.IsCVL);
+  for (i32 i = 1; i <= faces.size(); ++i) {
+    const i32 f = faces.at(i);
+    const UskFaceXYZ& r = g.facexyz(f);
+    const i32 P = g.posCell(f), N = g.negCell(f);
+    const float v = r.Weight * fieldAt(k, field, N) + (1.0f - r.Weight) * fieldAt(k, field, P);
+    addFace(buf, P, N, r.Area * v, 0, r.Normal);
+  }
+  const UskListView fc = uskContactFaceList(*k.s);
+  for (i32 kf = 1; kf <= fc.size(); ++kf) {
+    const UskFaceXYZ& r = g.facexyz(fc.at(kf));
+    const i32 F = std::abs(uskContactSides(r).flow);
+    for (i32 j = 1; j <= 3; ++j)
+      buf.add(j, F, -(r.Normal[static_cast<std::size_t>(j - 1)] * r.Area * fieldAt(k, field, F)));
+  }
+  for (i32 b = 1; b <= g.IFBS_L; ++b) {
+    const UskFaceBS& r = g.facebs(b);
+    if (isFlowCell(k, r.Cell)) addBoundary(buf, r, fieldAt(k, field, r.Cell));
+  }
+  forCells(uskCellList(*k.s, kUskPhaseFlow), g.IsCVL, false,
+           [&](i32 c) { finishCell(k, buf, c, fieldAt(k, field, c)); });
+  exchange(k, kExchangeBuf);
+}
+
+void uskCalcFieldGrad_LSM(UskGradKit& k, std::span<const float> field) {
+  const UskGrid& g = *k.g;
+  const UskListView faces = uskFaceList(*k.s, kUskPhaseFlow);
+  if (faces.size() != 0) {
+    uskLSMClear(k);
+    for (i32 i = 1; i <= faces.size(); ++i) {
+      const i32 f = faces.at(i);
+      uskLSMAddInnerFace(k, f, fieldAt(k, field, g.negCell(f)), fieldAt(k, field, g.posCell(f)));
+    }
+    const UskListView fc = uskContactFaceList(*k.s);
+    for (i32 kf = 1; kf <= fc.size(); ++kf) {
+      const UskFaceXYZ& r = g.facexyz(fc.at(kf));
+      const i32 F = std::abs(uskContactSides(r).flow);
+      uskLSMAddPointAt(k, F, r.Area, r.Centre, fieldAt(k, field, F), fieldAt(k, field, F));
+    }
+    for (i32 b = 1; b <= g.IFBS_L; ++b) {
+      const UskFaceBS& r = g.facebs(b);
+      uskLSMAddPointAt(k, r.Cell, r.Area, r.Centre, fieldAt(k, field, r.Cell),
+                       fieldAt(k, field, r.Cell));
+    }
+    solveCells(k, uskCellList(*k.s, kUskPhaseFlow),
+               [&](i32 c, const std::array<double, 3>& x) { putBuf(k, c, x); });
+  }
+  exchange(k, kExchangeBuf);
+}
+
+void uskCalcModelGrad(HcContext& c, std::span<const float> field) {
+  UskGradKit k = uskGradKit(c);
+  if (k.ModelCALC_GRAD == 2) {
+    uskCalcModelGrad_LSM(k, field);
+  } else {
+    uskCalcModelGrad_GAUSS(k, field);
+  }
+}
+
+double uskModelFaceValue(const UskGradKit& k, std::span<const float> field, std::int32_t f) {
+  const UskGrid& g = *k.g;
+  const i32 P = g.posCell(f), N = g.negCell(f);
+  const bool mP = isModelCell(k, P), mN = isModelCell(k, N);
+  const Acc cor = corAcc(k);
+  if (mP && mN)
+    return static_cast<float>(
+        correctedValue(k, f, fieldAt(k, field, N), fieldAt(k, field, P), cor));
+  if (!mP && !mN) return 0.0;
+  const i32 c = mP ? P : N;
+  return extrapolatedWith(k, fieldAt(k, field, c), g.facexyz(f).Centre, c, cor);
+}
+
+void uskCalcModelGrad_GAUSS(UskGradKit& k, std::span<const float> field) {
+  const UskGrid& g = *k.g;
+  const Acc cor = corAcc(k), buf = bufAcc(k);
+  cor.clear(g.IpCVF, g.IpCVL);
+  for (i32 pass = 1; pass <= k.MAXGRADITER; ++pass) {
+    buf.clear(g.IsCVF, g.IsCVL);
+    for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+      const UskFaceXYZ& r = g.facexyz(f);
+      const i32 P = g.posCell(f), N = g.negCell(f);
+      const bool mP = isModelCell(k, P), mN = isModelCell(k, N);
+      if (!mP && !mN) continue;
+      const double F = r.Area * uskModelFaceValue(k, field, f);
+      if (mP && mN) {
+        addFace(buf, P, N, F, uskFaceAxis(r.flags), uskFaceNormal(g, f));
+        continue;
+      }
+      const double sign = mN ? 1.0 : -1.0;
+      for (i32 j = 1; j <= 3; ++j)
+        buf.add(j, mN ? N : P, sign * (r.Normal[static_cast<std::size_t>(j - 1)] * F));
+    }
+    for (i32 b = 1; b <= g.IFBS_L; ++b) {
+      const UskFaceBS& r = g.facebs(b);
+      if (isModelCell(k, r.Cell)) addBoundary(buf, r, fieldAt(k, field, r.Cell));
+    }
+    for (i32 c = g.IsCVF; c <= g.IsCVL; ++c)
+      if (isModelCell(k, c)) finishCell(k, buf, c, fieldAt(k, field, c));
+    exchange(k, kExchangeBuf);
+    for (i32 c = g.IpCVF; c <= g.IpCVL; ++c)
+      if (isModelCell(k, c))
+        for (i32 j = 1; j <= 3; ++j) cor.set(j, c, buf.get(j, c));
+  }
+}
+
+void uskCalcModelGrad_LSM(UskGradKit& k, std::span<const float> field) {
+  uskCalcModelGrad_GAUSS(k, field);
+}
+
+}  // namespace hc

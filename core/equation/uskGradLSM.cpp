@@ -1,0 +1,299 @@
+// Least-squares cell gradients: per cell the normal equations M g = b of the weighted fit of the
+// differences towards its neighbour points, filled contribution by contribution (products of
+// weights and distances in 32 bits, the sums in 64) and solved once by solve3x3.
+#include <cmath>
+#include <string>
+
+#include "core/base/acContext.h"
+#include "core/equation/uskGrad.h"
+#include "core/grid/uskExchange.h"
+#include "core/grid/uskIter.h"
+#include "ftools/atVector.h"
+#include "ftools/fformat.h"
+
+namespace hc {
+
+using i32 = std::int32_t;
+
+void uskLSMFaceWeights(UskGradKit& k, std::int32_t f, std::int32_t P, std::int32_t N) {
+  UskLSMWork& w = k.st->ls;
+  const float r = ft::vecmod(w.lsDR.data());
+  switch (k.ModelLSM_WEIGHT) {
+    case 1:
+      w.lsWNEG2 = w.lsWPOS2 = 1.0f;
+      break;
+    case 2:
+      w.lsWNEG2 = w.lsWPOS2 = 1.0f / (r * r);
+      break;
+    default: {
+      const UskFaceXYZ& x = k.g->facexyz(f);
+      w.lsWNEG2 = ((1.0f - x.Weight) * x.Area / k.g->cells(N).Volume) / r;
+      w.lsWPOS2 = (x.Weight * x.Area / k.g->cells(P).Volume) / r;
+    }
+  }
+}
+
+void uskLSMPointWeight(UskGradKit& k, float area, const UskVec3& x, float volume,
+                       const UskVec3& centre) {
+  const UskVec3 d{x[0] - centre[0], x[1] - centre[1], x[2] - centre[2]};
+  const float r = ft::vecmod(d.data());
+  UskLSMWork& w = k.st->ls;
+  switch (k.ModelLSM_WEIGHT) {
+    case 1:
+      w.lsWPOINT = 1.0f;
+      break;
+    case 2:
+      w.lsWPOINT = 1.0f / (r * r);
+      break;
+    default:
+      w.lsWPOINT = (area / volume) / r;
+  }
+}
+
+namespace {
+
+// One contribution of weight om and difference delta along lsDR, collapsed directions zeroed,
+// into lsA and lsB, then into the store of the cell.
+void contribution(UskGradKit& k, std::int32_t cell, float om, double delta) {
+  UskLSMWork& w = k.st->ls;
+  const std::array<i32, 3> nf{k.g->NFX, k.g->NFY, k.g->NFZ};
+  for (std::size_t i = 0; i < 3; ++i)
+    if (nf[i] == 1) w.lsDR[i] = 0.0f;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const float wd = om * w.lsDR[i];
+    for (std::size_t j = 0; j < 3; ++j) w.lsA[i + 3 * j] = wd * w.lsDR[j];
+    w.lsB[i] = double{wd} * delta;
+  }
+  uskLSMAddCell(k, cell);
+}
+
+}  // namespace
+
+void uskLSMAddPoint(UskGradKit& k, std::int32_t cell, double phiCell, double value) {
+  contribution(k, cell, k.st->ls.lsWPOINT, value - phiCell);
+}
+
+void uskLSMAddFace(UskGradKit& k, std::int32_t A, std::int32_t B, double phiA, double phiB) {
+  UskLSMWork& w = k.st->ls;
+  contribution(k, A, w.lsWNEG2, phiB - phiA);
+  for (float& d : w.lsDR) d = -d;
+  contribution(k, B, w.lsWPOS2, phiA - phiB);
+}
+
+void uskLSMAddCell(UskGradKit& k, std::int32_t cell) {
+  const UskLSMWork& w = k.st->ls;
+  for (i32 i = 1; i <= 3; ++i) {
+    k.cllsm_d->comp(i, cell) += w.lsA[static_cast<std::size_t>(4 * (i - 1))];
+    k.cllsm_b->comp(i, cell) += w.lsB[static_cast<std::size_t>(i - 1)];
+  }
+  k.cllsm_lu->comp(1, cell) += w.lsA[3];  // (1, 2)
+  k.cllsm_lu->comp(2, cell) += w.lsA[6];  // (1, 3)
+  k.cllsm_lu->comp(3, cell) += w.lsA[7];  // (2, 3)
+}
+
+void uskLSMLoadCell(UskGradKit& k, std::int32_t cell) {
+  UskLSMWork& w = k.st->ls;
+  for (i32 i = 1; i <= 3; ++i) {
+    w.lsA[static_cast<std::size_t>(4 * (i - 1))] = k.cllsm_d->comp(i, cell);
+    w.lsB[static_cast<std::size_t>(i - 1)] = k.cllsm_b->comp(i, cell);
+  }
+  w.lsA[3] = w.lsA[1] = k.cllsm_lu->comp(1, cell);
+  w.lsA[6] = w.lsA[2] = k.cllsm_lu->comp(2, cell);
+  w.lsA[7] = w.lsA[5] = k.cllsm_lu->comp(3, cell);
+}
+
+void uskLSMSolveCell(UskGradKit& k, std::int32_t cell) {
+  uskLSMLoadCell(k, cell);
+  UskLSMWork& w = k.st->ls;
+  ft::solve3x3(w.lsA.data(), w.lsB.data(), w.lsXX.data());
+}
+
+void uskLSMClear(UskGradKit& k) {
+  for (UskTable<double>* t : {k.cllsm_d, k.cllsm_lu, k.cllsm_b})
+    for (double& v : t->v.span()) v = 0.0;
+}
+
+void uskLSMTraceMatrix(UskGradKit& k, std::string_view label, std::int32_t cell, double f1,
+                       double f2) {
+  if (k.listing == nullptr) return;
+  os::Unit& u = *k.listing;
+  // The cell's system so far, solved without touching the work values.
+  UskLSMWork keep = k.st->ls;
+  uskLSMSolveCell(k, cell);
+  const UskLSMWork sys = k.st->ls;
+  k.st->ls = keep;
+  const UskLSMWork& w = keep;
+  u.write_line("");
+  u.write_line(" ======== Grad Matrix for " + std::string(label) + " ============");
+  u.write_line(
+      ft::fwrite("(a,3(1x,1pg12.5))", {" Вектор POS-NEG ...=", w.lsDR[0], w.lsDR[1], w.lsDR[2]}));
+  u.write_line(ft::fwrite("(a,2(1x,1pg12.5))", {" lsWNEG2/lsWPOS2 ...=", w.lsWNEG2, w.lsWPOS2}));
+  u.write_line(ft::fwrite("(a,2(1x,1pg12.5))", {" fNEG/fPOS...... ...=", f1, f2}));
+  u.write_line(" ---- a(k,1) ----- a(k,2) ----- a(k,3) ----- b(k) -----");
+  for (std::size_t r = 0; r < 3; ++r)
+    u.write_line(
+        ft::fwrite("(4(1x,1pg16.6))", {sys.lsA[r], sys.lsA[r + 3], sys.lsA[r + 6], sys.lsB[r]}));
+  u.write_line(ft::fwrite("(a,3(1x,1pg16.6))",
+                          {" Решение XX(1:3)=", sys.lsXX[0], sys.lsXX[1], sys.lsXX[2]}));
+}
+
+namespace {
+
+void setDR(UskLSMWork& w, const UskVec3& to, const UskVec3& from) {
+  for (std::size_t j = 0; j < 3; ++j) w.lsDR[j] = to[j] - from[j];
+}
+
+// "PHIE" with boundary values: both cells fit to the crossing point of the line of centres with
+// the face plane, where the face value is the conductance-weighted mean.
+void addPHIEFace(UskGradKit& k, std::int32_t f, std::int32_t iPHI) {
+  const UskGrid& g = *k.g;
+  const UskFaceXYZ& r = g.facexyz(f);
+  const i32 P = g.posCell(f), N = g.negCell(f);
+  UskVec3 distPOS, distNEG;  // P - C and C - N, periodic shifts applied
+  uskDist2XYZ(k.face, f, distPOS, distNEG);
+  const float dP = std::abs(ft::dotproduct(r.Normal.data(), distPOS.data()));
+  const float dN = std::abs(ft::dotproduct(r.Normal.data(), distNEG.data()));
+  const std::size_t ip = static_cast<std::size_t>(P - g.IpCVF);
+  const std::size_t in = static_cast<std::size_t>(N - g.IpCVF);
+  const float aP = k.clGamG[ip] / dP, aN = k.clGamG[in] / dN;
+  const double phiP = (*k.usF8)(P, iPHI), phiN = (*k.usF8)(N, iPHI);
+  const double phiF = (phiP * aP + phiN * aN) / (aP + aN + 1e-40);
+  UskVec3 xN, xP, cross;
+  for (std::size_t j = 0; j < 3; ++j) {
+    xN[j] = r.Centre[j] - distNEG[j];
+    xP[j] = r.Centre[j] + distPOS[j];
+    cross[j] = xN[j] + (xP[j] - xN[j]) * dN / (dP + dN);
+  }
+  for (const auto& [cell, centre, phi] : {std::tuple{P, xP, phiP}, std::tuple{N, xN, phiN}}) {
+    uskLSMPointWeight(k, r.Area, cross, g.cells(cell).Volume, centre);
+    setDR(k.st->ls, cross, centre);
+    uskLSMAddPoint(k, cell, phi, phiF);
+  }
+}
+
+// The least-squares value of boundary face b of cell c; false when the face adds nothing.
+bool lsmBSValue(const UskGradKit& k, std::int32_t b, std::int32_t c, std::int32_t iPHI,
+                bool UseBoundValues, double& v) {
+  const AcPhiIndex& x = k.idx;
+  const UskFaceBS& r = k.g->facebs(b);
+  const bool bit15 = (r.flags & 0x8000) != 0;
+  if (iPHI == x.IPF) {
+    if (!bit15) {
+      v = (*k.usF8)(c, iPHI);
+      return !k.IsP_BN_EXT;
+    }
+    v = (*k.usFBV)(b, iPHI);
+    return UseBoundValues && (r.BCFlags & 1) != 0;
+  }
+  if (!UseBoundValues) return false;
+  if (iPHI == x.IWDIS) {
+    v = (r.flags & 0x1000) != 0 ? 0.0 : (*k.usF8)(c, iPHI);
+  } else if (uskGradIsTurb(x, iPHI)) {
+    v = (*k.usF8)(c, iPHI);
+  } else {
+    v = (*k.usFBV)(b, iPHI);
+  }
+  return true;
+}
+
+std::string faceLabel(std::int32_t axis, bool pos) {
+  return "FaceXYZ(" + std::to_string(axis) + (pos ? ",POS)" : ",NEG)");
+}
+
+}  // namespace
+
+void uskLSMAddPointAt(UskGradKit& k, std::int32_t R, float area, const UskVec3& x, double phiR,
+                      double value) {
+  const UskCell& c = k.g->cells(R);
+  uskLSMPointWeight(k, area, x, c.Volume, c.Centre);
+  setDR(k.st->ls, x, c.Centre);
+  uskLSMAddPoint(k, R, phiR, value);
+}
+
+void uskLSMAddInnerFace(UskGradKit& k, std::int32_t f, double phiN, double phiP) {
+  const UskGrid& g = *k.g;
+  const i32 P = g.posCell(f), N = g.negCell(f);
+  UskVec3 lin, delta, pn;
+  uskFaceVectors(k.face, f, lin, delta, pn);
+  k.st->ls.lsDR = pn;
+  uskLSMFaceWeights(k, f, P, N);
+  uskLSMAddFace(k, N, P, phiN, phiP);
+}
+
+void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
+  uskSetGradLists(k, iPHI);
+  const UskGradLists& l = k.st->lists;
+  const UskGrid& g = *k.g;
+  const AcPhiIndex& x = k.idx;
+  const std::string& name = (*k.PhiINFO)[static_cast<std::size_t>(iPHI - 1)].Name;
+  const bool IsPHIE =
+      l.GradIsAll && name.substr(0, name.find_last_not_of(' ') + 1) == "PHIE" && !k.clGamG.empty();
+  if (l.GradNoCells == 0 && k.comm == nullptr) return;
+  uskLSMClear(k);
+  UskTable<double>& G = *k.clgrad;
+  const UskTable<double>& F8 = *k.usF8;
+  const i32 T = k.TraceCell;
+  const bool trace = T != 0 && k.listing != nullptr;
+  if (l.GradHasCells) {
+    if (trace) {
+      k.listing->write_line("");
+      k.listing->write_line(
+          ft::fwrite("(a,i6,a)", {" ======= usCalcPHIGrad_LSM: iSWEEP=", std::int64_t{k.iSWEEP},
+                                  ", Перед расчетом ============="}));
+      k.listing->write_line(
+          ft::fwrite("(a,3(1x,1pg12.5))", {"НА входе Grad(3).................=", G.comp(1, T, iPHI),
+                                           G.comp(2, T, iPHI), G.comp(3, T, iPHI)}));
+    }
+    for (i32 i = 1; i <= l.GradNoFaces; ++i) {
+      const i32 f = uskGradFace(l, i);
+      if (IsPHIE && UseBoundValues) {
+        addPHIEFace(k, f, iPHI);
+        continue;
+      }
+      const i32 P = g.posCell(f), N = g.negCell(f);
+      uskLSMAddInnerFace(k, f, F8(N, iPHI), F8(P, iPHI));
+      if (trace && (P == T || N == T)) {
+        const i32 axis = uskFaceAxis(g.facexyz(f).flags);
+        uskLSMTraceMatrix(k, P == T ? faceLabel(-axis, true) : faceLabel(axis, false), T,
+                          F8(N, iPHI), F8(P, iPHI));
+      }
+    }
+    const UskListView fc = uskContactFaceList(*k.s);
+    if (!l.GradIsAll && fc.size() > 0)
+      for (i32 kf = 1; kf <= fc.size(); ++kf) {
+        const i32 f = fc.at(kf);
+        const UskFaceXYZ& r = g.facexyz(f);
+        const UskContactSides sd = uskContactSides(r);
+        const i32 Fc = std::abs(sd.flow), S = std::abs(sd.solid);
+        if (l.GradIsTemp && !UseBoundValues) {
+          uskLSMAddInnerFace(k, f, F8(g.negCell(f), iPHI), F8(g.posCell(f), iPHI));
+        } else if (l.GradIsTemp) {
+          const i32 R = iPHI == x.ITS ? S : Fc;
+          uskLSMAddPointAt(k, R, r.Area, r.Centre, F8(R, iPHI), (*k.usTG_FS)(kf));
+        } else if (uskGradIsTurb(x, iPHI) || (l.GradIsPress && !k.IsP_BN_EXT)) {
+          uskLSMAddPointAt(k, Fc, r.Area, r.Centre, F8(Fc, iPHI), F8(Fc, iPHI));
+        } else if (l.GradIsVel || iPHI == x.IWDIS) {
+          uskLSMAddPointAt(k, Fc, r.Area, r.Centre, F8(Fc, iPHI), 0.0);
+        }
+      }
+    for (i32 b = 1; b <= g.IFBS_L; ++b) {
+      const UskFaceBS& r = g.facebs(b);
+      const i32 c = r.Cell;
+      double v = 0;
+      if (!lsmBSValue(k, b, c, iPHI, UseBoundValues, v)) continue;
+      uskLSMAddPointAt(k, c, r.Area, r.Centre, F8(c, iPHI), v);
+      if (trace && c == T) uskLSMTraceMatrix(k, "FaceBS", T, F8(c, iPHI), v);
+    }
+    for (i32 i = 1; i <= l.GradNoCells; ++i) {
+      i32 c = 0;
+      if (uskGradCell(l, g.IsCVL, i, c)) break;
+      uskLSMSolveCell(k, c);
+      for (i32 j = 1; j <= 3; ++j)
+        G.comp(j, c, iPHI) = k.st->ls.lsXX[static_cast<std::size_t>(j - 1)];
+    }
+    uskGradPoorMesh(k, UskGradTarget::clgrad, iPHI);
+  }
+  if (k.comm != nullptr) uskExchangeGrad(*k.comm, iPHI);
+}
+
+}  // namespace hc
