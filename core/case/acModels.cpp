@@ -93,7 +93,6 @@ constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
     "uskAddCOR",
     "uskSolvePressCorr",
     "uskGMassFlux",
-    "usCalcPHIGrad",
     "usSolveHypreTGS",
     "uskCalcDevVel",
     "uskCalcDevTEM",

@@ -120,7 +120,6 @@ enum class AcHook : int {
   uskAddCOR,
   uskSolvePressCorr,
   uskGMassFlux,
-  usCalcPHIGrad,
   usSolveHypreTGS,
   uskCalcDevVel,
   uskCalcDevTEM,
@@ -311,15 +310,13 @@ class AcModelHooks {
   // Event: the faces of the pressure-condition patches.
   virtual void uskMarkPressBoundFaces(HcContext&) {}
   // Required: the assembly and the correction, the pressure-correction solve, the face mass
-  // fluxes (mode 0 at the first sweep, 1 after the momentum), the gradient of a variable, the
-  // coupled TG-TS solve, the periodic drive (velocity mode, temperature mode), the temperature
-  // reference shift, the residual log (mode, cell), the concentration sum, the pair's
-  // elimination (mode, gas, solid), the TG-TS fill.
+  // fluxes (mode 0 at the first sweep, 1 after the momentum), the coupled TG-TS solve, the periodic
+  // drive (velocity mode, temperature mode), the temperature reference shift, the residual log
+  // (mode, cell), the concentration sum, the pair's elimination (mode, gas, solid), the TG-TS fill.
   virtual void uskPrepareFVE(HcContext&) {}
   virtual void uskAddCOR(HcContext&) {}
   virtual void uskSolvePressCorr(HcContext&) {}
   virtual void uskGMassFlux(HcContext&, std::int32_t /*mode*/) {}
-  virtual void usCalcPHIGrad(HcContext&, std::int32_t /*iphi*/) {}
   virtual void usSolveHypreTGS(HcContext&) {}
   virtual void uskCalcDevVel(HcContext&, int /*mode*/) {}
   virtual void uskCalcDevTEM(HcContext&, int /*mode*/) {}

@@ -18,6 +18,7 @@
 #include "core/equation/acSolvers.h"
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkFinish.h"
+#include "core/equation/uskGrad.h"
 #include "core/grid/acGrid.h"
 #include "core/grid/stkResults.h"
 #include "core/output/acVTK.h"
@@ -485,7 +486,7 @@ void acReadRestart(HcContext& c) {
   // 12. The gradients of the restored variables on the unstructured grid.
   if (c.cas.IsUnstructured) {
     for (std::int32_t i = 1; i <= m.NoPHI; ++i)
-      if (c.cas.PhiINFO(i).Restored) acModelFor(c, AcHook::usCalcPHIGrad).usCalcPHIGrad(c, i);
+      if (c.cas.PhiINFO(i).Restored) usCalcPHIGrad(c, i, false);
     for (AcModelHooks* k : acModelsWith(c, AcHook::uskFreeCellOrder)) k->uskFreeCellOrder(c);
   }
 }

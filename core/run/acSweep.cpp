@@ -9,6 +9,7 @@
 #include "core/case/acUserVars.h"
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/acUserCalc.h"
+#include "core/equation/uskGrad.h"
 #include "core/run/acRun.h"
 #include "ftools/atString.h"
 
@@ -164,7 +165,7 @@ void acBeginSweep(HcContext& c) {
   if (c.cas.IsUnstructured) {
     if (c.cas.PhiIdx.IPF != 0) {
       acSweepProfStart(c, "usCalcPHIGrad::PF", 1);
-      acModelFor(c, AcHook::usCalcPHIGrad).usCalcPHIGrad(c, c.cas.PhiIdx.IPF);
+      usCalcPHIGrad(c, c.cas.PhiIdx.IPF, true);
       acSweepProfStop(c, "usCalcPHIGrad::PF");
     }
     for (AcModelHooks* m : acModelsWith(c, AcHook::omMHDStep)) m->omMHDStep(c);

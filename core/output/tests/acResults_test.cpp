@@ -116,8 +116,8 @@ struct EventSteps final : AcLoopSteps {
 struct UskRecords final : AcModelHooks {
   Lines log;
   AcHookSet hooks() const override {
-    return acHookSet({AcHook::uskWriteVariable, AcHook::uskReadVariable, AcHook::usCalcPHIGrad,
-                      AcHook::uskSaveGradient, AcHook::uskSaveKCPOld});
+    return acHookSet({AcHook::uskWriteVariable, AcHook::uskReadVariable, AcHook::uskSaveGradient,
+                      AcHook::uskSaveKCPOld});
   }
   void uskWriteVariable(HcContext&, std::int32_t i, std::int32_t kind, std::int32_t mode) override {
     log.push_back("variable " + std::to_string(i) + " " + std::to_string(kind) + " " +
@@ -125,9 +125,6 @@ struct UskRecords final : AcModelHooks {
   }
   void uskReadVariable(HcContext&, std::int32_t i, bool keep, std::int32_t mode) override {
     log.push_back(std::to_string(i) + (keep ? " kept " : " skipped ") + std::to_string(mode));
-  }
-  void usCalcPHIGrad(HcContext&, std::int32_t i) override {
-    log.push_back("gradient " + std::to_string(i));
   }
   void uskSaveGradient(HcContext& c) override {
     EXPECT_FALSE(c.units.isOpen(kLuResultsOut));
@@ -572,8 +569,7 @@ TEST_F(SolverResults, RestartTakesRunValuesByStartMode) {
     const hctest::Ended e = hctest::run([&] { acReadRestart(c); });
     EXPECT_EQ(e.code, INT_MIN);
     EXPECT_EQ(e.console, k.console);
-    EXPECT_EQ(records->log,
-              (Lines{"1 kept 2", "2 skipped 2", "3 kept 2", "gradient 1", "gradient 3"}));
+    EXPECT_EQ(records->log, (Lines{"1 kept 2", "2 skipped 2", "3 kept 2"}));
     EXPECT_FALSE(c.units.isOpen(kLuRestartIn));
     EXPECT_EQ(c.cur.Time, k.timeTaken ? 1.0e5 : 5.0);
     EXPECT_EQ(c.tgrid.dTime, k.timeTaken ? 0.5 : 0.25);
