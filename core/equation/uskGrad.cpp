@@ -34,7 +34,9 @@ UskGradKit uskGradKit(HcContext& c) {
   k.usF4 = &f.usF4;
   k.usFBV = &f.usFBV;
   k.usTG_FS = &f.usTG_FS;
-  k.clFCOR = c.ules.clFCOR;
+  UskWorkArrays& w = c.uskWork;
+  k.clFCOR = w.clFCOR.allocated() ? std::span<const double>(w.clFCOR.v.span()) : c.ules.clFCOR;
+  if (w.clGamG.allocated()) k.clGamG = w.clGamG.v.span();
   k.WALLTUR = &c.turb.WALLTUR;
   k.clMapWALLTUR = &c.turb.clMapWALLTUR;
   k.PhiINFO = &c.cas.PhiINFO.e;

@@ -16,6 +16,8 @@
 #include "core/base/acContext.h"
 #include "core/equation/acFields.h"
 #include "core/equation/uskGrad.h"
+#include "core/minigrid/mgUnstruct.h"
+#include "core/testing/hctest.h"
 
 namespace usktest {
 
@@ -64,6 +66,18 @@ inline void gradTables(hc::HcContext& c, const std::vector<GradVar>& vars) {
   EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clgradcor", f.clgradcor, lo, hi, 3, 1, 5014));
   for (hc::UskTable<double>& v : f.clVEC)
     EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clVEC?", v, lo, hi, 3, 1, 5014));
+}
+
+// The minigrid box of the spec as process c.run holds it, with the gradient tables of the
+// variables. The box's boundary normals point out of it; the grid's point into their cells, so
+// they are turned here.
+inline void gradBox(hc::HcContext& c, const hc::MgUnstructSpec& sp,
+                    const std::vector<GradVar>& vars) {
+  hctest::setup(c);
+  hc::mgUnstructBox(c, sp);
+  for (hc::UskFaceBS& r : c.ugrid.grid.facebs.span())
+    for (float& n : r.Normal) n = -n;
+  gradTables(c, vars);
 }
 
 using Vec = std::array<double, 3>;

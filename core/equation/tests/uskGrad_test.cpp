@@ -29,16 +29,11 @@ using usktest::Vec;
 struct Box {
   HcContext c;
   explicit Box(const std::vector<usktest::GradVar>& vars, bool solid = true, bool jitter = true) {
-    hctest::setup(c);
     MgUnstructSpec sp;
     sp.jitter = jitter;
     sp.periodicX = true;
     sp.solid = solid;
-    mgUnstructBox(c, sp);
-    // The box's boundary normals point out of it; the grid's point into their cells.
-    for (UskFaceBS& r : c.ugrid.grid.facebs.span())
-      for (float& n : r.Normal) n = -n;
-    usktest::gradTables(c, vars);
+    usktest::gradBox(c, sp, vars);
   }
   UskGradKit kit() { return uskGradKit(c); }
   UskListView flow() const { return uskCellList(c.ugrid, kUskPhaseFlow); }
@@ -142,10 +137,10 @@ struct Traced {
   kvtest::TempDir dir;
   std::string file = dir.root() + "g.lst";
   void open(HcContext& c, i32 cell, const std::string& name) {
-    c.cas.SpeDat.i.names = {"INFO.CELLID"};
-    c.cas.SpeDat.i.values = {cell};
-    c.cas.SpeDat.c.names = {"INFO.PHIGRAD"};
-    c.cas.SpeDat.c.values = {name};
+    c.cas.SpeDat.i.names.push_back("INFO.CELLID");
+    c.cas.SpeDat.i.values.push_back(cell);
+    c.cas.SpeDat.c.names.push_back("INFO.PHIGRAD");
+    c.cas.SpeDat.c.values.push_back(name);
     acOpenUnitChecked(c, kLuListing, file);
   }
   std::vector<std::string> close(HcContext& c) {
@@ -269,6 +264,65 @@ TEST(UskGrad, ContactFaceRows) {
                   t.method == 1 && !t.bound ? 4e-2 : 1e-4)
           << F;
     }
+  }
+}
+
+}  // namespace
+}  // namespace hc
+
+namespace hc {
+namespace {
+
+// A row of three cells along X (1/3 x 1 x 1), phi = 1.5 + 2 x, the middle cell traced: a
+// two-pass Gauss-Green call and a least-squares call write the lines of gradtrace.golden; another
+// variable, a cell beyond the own cells and another time step write nothing.
+TEST(UskGrad, TraceOfOneCell) {
+  const auto row = [](HcContext& c) {
+    MgUnstructSpec sp;
+    sp.coarse = {3, 1, 1};
+    sp.refine = false;
+    usktest::gradBox(c, sp, {{"T", 4}, {"Q", 4}});
+    usktest::linearField(c, 1, {2.0, 0.0, 0.0});
+    usktest::linearField(c, 2, {2.0, 0.0, 0.0});
+    c.loop.iSweep = 7;
+    c.cas.SpeDat.i.names.push_back("MAXGRADITER");
+    c.cas.SpeDat.i.values.push_back(2);
+  };
+  {
+    HcContext c;
+    row(c);
+    Traced t;
+    t.open(c, 2, "T");
+    c.fields.ModelCALC_GRAD = 1;
+    usCalcPHIGrad(c, 1, false);
+    c.fields.ModelCALC_GRAD = 2;
+    usCalcPHIGrad(c, 1, true);
+    EXPECT_EQ(t.close(c), hctest::readlines(std::string(KV_TESTDATA) + "/hydro/gradtrace.golden"));
+  }
+  const struct {
+    const char* what;
+    i32 cell, iphi;
+    bool unsteady;
+  } silent[] = {{"another variable", 2, 2, false},
+                {"not an own cell", 4, 1, false},
+                {"another time step", 2, 1, true}};
+  for (const auto& s : silent) {
+    SCOPED_TRACE(s.what);
+    HcContext c;
+    row(c);
+    Traced t;
+    t.open(c, s.cell, "T");
+    if (s.unsteady) {
+      c.cas.Main.isSteady = false;
+      c.loop.iTime = 3;
+      c.cas.SpeDat.i.names.push_back("INFO.TimeStep");
+      c.cas.SpeDat.i.values.push_back(4);
+    }
+    for (const i32 m : {1, 2}) {
+      c.fields.ModelCALC_GRAD = m;
+      usCalcPHIGrad(c, s.iphi, false);
+    }
+    EXPECT_EQ(t.close(c), std::vector<std::string>{});
   }
 }
 
