@@ -35,6 +35,13 @@ struct Box {
     sp.solid = solid;
     usktest::gradBox(c, sp, vars);
   }
+  // A box of plain cells, coarse(0) x coarse(1) x coarse(2), no refinement.
+  Box(std::array<i32, 3> coarse, const std::vector<usktest::GradVar>& vars) {
+    MgUnstructSpec sp;
+    sp.coarse = coarse;
+    sp.refine = false;
+    usktest::gradBox(c, sp, vars);
+  }
   UskGradKit kit() { return uskGradKit(c); }
   UskListView flow() const { return uskCellList(c.ugrid, kUskPhaseFlow); }
   UskListView all() const { return uskCellList(c.ugrid, kUskPhaseSpace); }
@@ -323,6 +330,160 @@ TEST(UskGrad, TraceOfOneCell) {
       usCalcPHIGrad(c, s.iphi, false);
     }
     EXPECT_EQ(t.close(c), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace hc
+
+namespace hc {
+namespace {
+
+// The correction gradient of a linear correction field with IsP_BN_EXT (boundary and contact
+// values extrapolated): its slope in every flow cell, by least squares and by Gauss-Green to
+// the 0.001 test. MAXGRADITER 1 gives the plain interpolation, which the single pass of
+// uskCalcFieldGrad_GAUSS makes from the same values.
+TEST(UskCorrGrad, LinearCorrectionWithExtrapolatedBoundaries) {
+  Box b({{"PF", 4}});
+  b.c.fields.IsP_BN_EXT = true;
+  usktest::linearField(b.c, 1, kSlope);
+  const UskGrid& g = b.c.ugrid.grid;
+  std::vector<double> fcor(static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1));
+  std::vector<float> f4(fcor.size());
+  for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) {
+    fcor[static_cast<std::size_t>(c - g.IpCVF)] = b.c.fields.usF8(c, 1);
+    f4[static_cast<std::size_t>(c - g.IpCVF)] = static_cast<float>(b.c.fields.usF8(c, 1));
+  }
+  const auto corWorst = [&] {
+    double w = 0;
+    uskForOwnCells(b.flow(), g.IsCVL, [&](i32 c) {
+      for (i32 j = 1; j <= 3; ++j)
+        w = std::max(w, std::abs(b.c.fields.clgradcor.comp(j, c) - kSlope[j - 1]));
+    });
+    return w / std::sqrt(13.0);
+  };
+  for (const i32 method : {1, 2}) {
+    SCOPED_TRACE(method);
+    UskGradKit k = b.kit();
+    k.clFCOR = fcor;
+    k.MAXGRADITER = 100;
+    uskSetGradLists(k, 1);
+    if (method == 1) {
+      usCalcCorrGrad_GAUSS(k);
+      EXPECT_LT(corWorst(), 1e-2);
+    } else {
+      usCalcCorrGrad_LSM(k);
+      EXPECT_LT(corWorst(), 1e-5);
+    }
+  }
+  UskGradKit k = b.kit();
+  k.clFCOR = fcor;
+  k.IsP_BN_EXT = false;
+  k.MAXGRADITER = 1;
+  usCalcCorrGrad_GAUSS(k);
+  uskCalcFieldGrad_GAUSS(k, f4);
+  uskForOwnCells(b.flow(), g.IsCVL, [&](i32 c) {
+    for (i32 j = 1; j <= 3; ++j)
+      EXPECT_NEAR(b.c.fields.clgradcor.comp(j, c), g.usgradbuf(c)[j - 1], 1e-4) << c;
+  });
+}
+
+// A fixed-pressure boundary face (bit 15, BCFlags bit 0) sees the correction 0: a constant
+// correction 1 on a row of three cells (1/3 wide) gives the first cell dp'/dx = 3 by one
+// Gauss-Green pass (its low face missing from the closed sum) and 6/5 by unit-weight least
+// squares (the point at distance 1/6 with the difference -1, the neighbour at 1/3 with 0).
+TEST(UskCorrGrad, FixedPressureFaceSeesZero) {
+  Box b({3, 1, 1}, {{"PF", 4}});
+  UskGrid& g = b.c.ugrid.grid;
+  for (i32 f = 1; f <= g.IFBS_L; ++f)
+    if (g.facebs(f).Cell == 1 && g.facebs(f).Normal[0] > 0.5f) {
+      g.facebs(f).flags |= 0x8000;
+      g.facebs(f).BCFlags |= 1;
+    }
+  const std::vector<double> fcor(3, 1.0);
+  for (const auto& [method, want] : {std::pair{1, 3.0}, std::pair{2, 1.2}}) {
+    UskGradKit k = b.kit();
+    k.clFCOR = fcor;
+    k.MAXGRADITER = 1;
+    k.ModelLSM_WEIGHT = 1;
+    uskSetGradLists(k, 1);
+    if (method == 1) {
+      usCalcCorrGrad_GAUSS(k);
+    } else {
+      usCalcCorrGrad_LSM(k);
+    }
+    EXPECT_NEAR(b.c.fields.clgradcor.comp(1, 1), want, 1e-5) << method;
+    EXPECT_NEAR(b.c.fields.clgradcor.comp(1, 3), 0.0, 1e-5) << method;
+  }
+}
+
+// The auxiliary members: uskCalcFieldGradCor leaves usgradbuf under both methods and clgradcor
+// only under Gauss-Green; uskCalcModelGrad gives the Gauss-Green result under least squares,
+// the slope of a linear field in an inner block of model cells (faces towards other cells
+// count for the model cell alone, extrapolated from it) and 0 elsewhere.
+TEST(UskCorrGrad, FieldAndModelGradients) {
+  Box b({4, 4, 4}, {{"A", 6}});
+  HcContext& c = b.c;
+  UskGrid& g = c.ugrid.grid;
+  usktest::linearField(c, 1, kSlope);
+  for (const i32 method : {1, 2}) {
+    SCOPED_TRACE(method);
+    c.fields.ModelCALC_GRAD = method;
+    for (double& v : c.fields.clgradcor.v.span()) v = 9.0;
+    c.cas.SpeDat.i.names = {"MAXGRADITER"};
+    c.cas.SpeDat.i.values = {100};
+    uskCalcFieldGradCor(c, 1);
+    bool corKept = true;
+    for (const double v : c.fields.clgradcor.v.span()) corKept = corKept && v == 9.0;
+    EXPECT_EQ(corKept, method == 2);
+    // Inner cells (no boundary face): the slope in usgradbuf.
+    for (const i32 cell : {22, 23, 26, 27, 38, 39, 42, 43})
+      for (i32 j = 1; j <= 3; ++j)
+        EXPECT_NEAR(g.usgradbuf(cell)[j - 1], kSlope[j - 1], 1e-4) << cell;
+  }
+  const std::vector<i32> model{22, 23, 26, 27, 38, 39, 42, 43};  // the inner 2 x 2 x 2
+  for (const i32 cell : model) g.usmodelfs(cell) = 1;
+  std::vector<float> field(static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1));
+  for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell)
+    field[static_cast<std::size_t>(cell - g.IpCVF)] = static_cast<float>(c.fields.usF8(cell, 1));
+  std::vector<std::vector<double>> results;
+  for (const i32 method : {1, 2}) {
+    c.fields.ModelCALC_GRAD = method;
+    uskCalcModelGrad(c, field);
+    results.push_back(std::vector<double>(c.fields.clgradcor.v.span().begin(),
+                                          c.fields.clgradcor.v.span().end()));
+  }
+  EXPECT_EQ(results[0], results[1]);
+  for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) {
+    const bool isModel = g.usmodelfs(cell) != 0;
+    for (i32 j = 1; j <= 3; ++j)
+      EXPECT_NEAR(c.fields.clgradcor.comp(j, cell), isModel ? kSlope[j - 1] : 0.0, 1e-4) << cell;
+  }
+}
+
+// The poor-mesh repair: a poor cell takes the mean of its neighbours that are not poor, a poor
+// cell with only poor neighbours keeps its own; TG only with IsPOOR_MESH_TGS.
+TEST(UskGrad, PoorMeshRepair) {
+  for (const char* var : {"T", "TG"}) {
+    for (const bool tgs : {false, true}) {
+      SCOPED_TRACE(std::string(var) + (tgs ? " TGS" : ""));
+      Box b({5, 1, 1}, {{var, 4}});
+      UskGrid& g = b.c.ugrid.grid;
+      // Cells 1..5 along X, 3, 4, 5 poor: 3 has the good neighbour 2, 4 and 5 only poor ones.
+      for (const i32 cell : {3, 4, 5}) g.clflags(cell) |= 1;
+      for (i32 cell = 1; cell <= 5; ++cell)
+        for (i32 j = 1; j <= 3; ++j) b.c.fields.clgrad.comp(j, cell, 1) = 10.0 * cell + j;
+      UskGradKit k = b.kit();
+      k.IsPOOR_MESH = true;
+      k.IsPOOR_MESH_TGS = tgs;
+      uskSetGradLists(k, 1);
+      uskGradPoorMesh(k, UskGradTarget::clgrad, 1);
+      const bool on = std::string(var) == "T" || tgs;
+      EXPECT_EQ(b.c.fields.clgrad.comp(1, 3, 1), on ? 21.0 : 31.0);  // its good neighbour 2
+      EXPECT_EQ(b.c.fields.clgrad.comp(2, 4, 1), 42.0);  // neighbours 3 and 5 poor: kept
+      EXPECT_EQ(b.c.fields.clgrad.comp(3, 5, 1), 53.0);
+      EXPECT_EQ(b.c.fields.clgrad.comp(1, 2, 1), 21.0);
+    }
   }
 }
 
