@@ -489,3 +489,94 @@ TEST(UskGrad, PoorMeshRepair) {
 
 }  // namespace
 }  // namespace hc
+
+namespace hc {
+namespace {
+
+// The boundary rows of both methods on a row of three cells (1/3 wide), phi = 1.5 + 2x, the
+// stored gradient exact, every boundary value exact but usFBV 100 at the low X face of cell 1,
+// whose dphi/dx then tells the value its low face took (one pass, UseBoundValues): Gauss-Green
+// 3 (2.1667 - v): 2 exact or extrapolated, 1 the cell value, 6.5 zero, -293.5 usFBV; unit-
+// weight least squares 2 for no point, 1.6 the cell value (difference 0), 3.8 zero, -116.2 usFBV.
+TEST(UskGrad, BoundaryFaceRows) {
+  constexpr double kFBV = -293.5, kCell = 1.0, kExact = 2.0, kZero = 6.5;
+  constexpr double lFBV = -116.2, lCell = 1.6, lNone = 2.0, lZero = 3.8;
+  const struct {
+    const char* var;
+    std::uint16_t flags, BCFlags;
+    bool wall, ext;
+    i32 method;
+    double want;
+  } cases[] = {
+      {"T", 0, 0, false, false, 1, kFBV},          {"T", 0, 0, true, false, 1, kExact},
+      {"KTUR", 0, 0, true, false, 1, kCell},       {"KTUR", 0, 0, false, false, 1, kFBV},
+      {"PF", 0x8000, 1, false, false, 1, kFBV},    {"PF", 0x8000, 0, false, false, 1, kCell},
+      {"PF", 0x8000, 0, false, true, 1, kExact},   {"PF", 0, 0, false, false, 1, kCell},
+      {"WDIS", 0x1000, 0, false, false, 1, kZero}, {"WDIS", 0, 0, false, false, 1, kCell},
+      {"T", 0, 0, true, false, 2, lFBV},           {"KTUR", 0, 0, true, false, 2, lCell},
+      {"PF", 0x8000, 1, false, false, 2, lFBV},    {"PF", 0x8000, 0, false, false, 2, lNone},
+      {"PF", 0, 0, false, false, 2, lCell},        {"PF", 0, 0, false, true, 2, lNone},
+      {"WDIS", 0x1000, 0, false, false, 2, lZero}, {"WDIS", 0, 0, false, false, 2, lCell},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(std::string(t.var) + " " + std::to_string(t.flags) + " " +
+                 std::to_string(t.BCFlags) + (t.wall ? " wall" : "") + (t.ext ? " ext" : "") +
+                 " method " + std::to_string(t.method));
+    Box b({3, 1, 1}, {{t.var, 4}});
+    HcContext& c = b.c;
+    UskGrid& g = c.ugrid.grid;
+    usktest::linearField(c, 1, {2.0, 0.0, 0.0});
+    for (i32 cell = 1; cell <= 3; ++cell) c.fields.clgrad.comp(1, cell, 1) = 2.0;
+    for (i32 f = 1; f <= g.IFBS_L; ++f)
+      if (g.facebs(f).Cell == 1 && g.facebs(f).Normal[0] > 0.5f) {
+        g.facebs(f).flags |= t.flags;
+        g.facebs(f).BCFlags |= t.BCFlags;
+        c.fields.usFBV(f, 1) = 100.0;
+      }
+    if (t.wall) {
+      c.turb.WALLTUR = {1};
+      c.turb.clMapWALLTUR = {1, 0, 0};
+    }
+    c.fields.IsP_BN_EXT = t.ext;
+    c.fields.ModelCALC_GRAD = t.method;
+    c.fields.ModelLSM_WEIGHT = 1;
+    usCalcPHIGrad(c, 1, true);
+    EXPECT_NEAR(c.fields.clgrad.comp(1, 1, 1), t.want, 1e-4 * std::abs(t.want));
+  }
+}
+
+// "PHIE" of all cells with boundary values: across a jump of clGamG (1 in cell 1, 3 beyond)
+// the face value is the conductance-weighted mean 0.75 of 0 and 1, fitted at the face plane:
+// cell 1 gets 4.5 (with its low face at -0.75), where a plain scalar gets 3.3. The
+// axisymmetric term of the 2D sector grid: component 1 loses usAREA_ZR_2D phi / V.
+TEST(UskGrad, PHIEAndTheAxisymmetricTerm) {
+  for (const char* name : {"PHIE", "T"}) {
+    Box b({3, 1, 1}, {{name, 6}});
+    HcContext& c = b.c;
+    const UskGrid& g = c.ugrid.grid;
+    for (i32 cell = 1; cell <= 3; ++cell) c.fields.usF8(cell, 1) = cell - 1.0;
+    for (i32 f = 1; f <= g.IFBS_L; ++f) c.fields.usFBV(f, 1) = -0.75;
+    const std::vector<float> gam{1.0f, 3.0f, 3.0f};
+    UskGradKit k = b.kit();
+    k.clGamG = gam;
+    k.ModelLSM_WEIGHT = 1;
+    usCalcPHIGrad_LSM(k, 1, true);
+    EXPECT_NEAR(c.fields.clgrad.comp(1, 1, 1), std::string(name) == "PHIE" ? 4.5 : 3.3, 1e-5)
+        << name;
+  }
+  Box b({3, 1, 1}, {{"T", 4}});
+  HcContext& c = b.c;
+  UskGrid& g = c.ugrid.grid;
+  usktest::linearField(c, 1, {2.0, 0.0, 0.0});
+  UskGradKit k = b.kit();
+  k.MAXGRADITER = 1;
+  usCalcPHIGrad_GAUSS(k, 1, false);
+  const double plain = c.fields.clgrad.comp(1, 2, 1);
+  g.TypeMesh = kUskCylindrical;
+  g.usAREA_ZR_2D = UskArray<float>(g.IpCVF, g.IpCVL, 0.25f);
+  usCalcPHIGrad_GAUSS(k, 1, false);
+  EXPECT_NEAR(c.fields.clgrad.comp(1, 2, 1), plain - 0.25 * 2.5 / (1.0 / 3.0), 1e-5);
+}
+
+}  // namespace
+}  // namespace hc
