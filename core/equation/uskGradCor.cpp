@@ -138,6 +138,26 @@ void putBuf(const UskGradKit& k, i32 c, const std::array<double, 3>& x) {
   for (std::size_t j = 0; j < 3; ++j) (*k.usgradbuf)(c)[j] = static_cast<float>(x[j]);
 }
 
+// The member of the method ModelCALC_GRAD selects, with the kit of the context.
+template <class Gauss, class LSM, class... A>
+void byMethod(HcContext& c, Gauss gauss, LSM lsm, A... a) {
+  UskGradKit k = uskGradKit(c);
+  if (k.ModelCALC_GRAD == 2) {
+    lsm(k, a...);
+  } else {
+    gauss(k, a...);
+  }
+}
+
+// Every boundary face a point of the value of its cell (a zero difference).
+template <class Value>
+void lsmBoundaryCellValues(UskGradKit& k, Value&& value) {
+  for (i32 b = 1; b <= k.g->IFBS_L; ++b) {
+    const UskFaceBS& r = k.g->facebs(b);
+    uskLSMAddPointAt(k, r.Cell, r.Area, r.Centre, value(r.Cell), value(r.Cell));
+  }
+}
+
 bool isFlowCell(const UskGradKit& k, i32 c) {
   return k.g->usmatf(c) != 0;
 }
@@ -150,12 +170,7 @@ bool isModelCell(const UskGradKit& k, i32 c) {
 // ---- the pressure correction -------------------------------------------------------------------
 
 void usCalcCorrGrad(HcContext& c) {
-  UskGradKit k = uskGradKit(c);
-  if (k.ModelCALC_GRAD == 2) {
-    usCalcCorrGrad_LSM(k);
-  } else {
-    usCalcCorrGrad_GAUSS(k);
-  }
+  byMethod(c, usCalcCorrGrad_GAUSS, usCalcCorrGrad_LSM);
 }
 
 void usCalcCorrGrad_GAUSS(UskGradKit& k) {
@@ -248,12 +263,7 @@ void usCalcCorrGrad_LSM(UskGradKit& k) {
 // ---- the 32-bit copy of a variable -------------------------------------------------------------
 
 void uskCalcFieldGradCor(HcContext& c, std::int32_t iPHI) {
-  UskGradKit k = uskGradKit(c);
-  if (k.ModelCALC_GRAD == 2) {
-    uskCalcFieldGradCor_LSM(k, iPHI);
-  } else {
-    uskCalcFieldGradCor_GAUSS(k, iPHI);
-  }
+  byMethod(c, uskCalcFieldGradCor_GAUSS, uskCalcFieldGradCor_LSM, iPHI);
 }
 
 void uskCalcFieldGradCor_GAUSS(UskGradKit& k, std::int32_t iPHI) {
@@ -289,10 +299,7 @@ void uskCalcFieldGradCor_LSM(UskGradKit& k, std::int32_t iPHI) {
   uskLSMClear(k);
   for (i32 f = 1; f <= g.IFXYZ_P; ++f)
     uskLSMAddInnerFace(k, f, F4(g.negCell(f), iPHI), F4(g.posCell(f), iPHI));
-  for (i32 b = 1; b <= g.IFBS_L; ++b) {
-    const UskFaceBS& r = g.facebs(b);
-    uskLSMAddPointAt(k, r.Cell, r.Area, r.Centre, F4(r.Cell, iPHI), F4(r.Cell, iPHI));
-  }
+  lsmBoundaryCellValues(k, [&](i32 c) { return F4(c, iPHI); });
   solveCells(k, uskCellList(*k.s, kUskPhaseSpace),
              [&](i32 c, const std::array<double, 3>& x) { putBuf(k, c, x); });
   exchange(k, kExchangeBuf);
@@ -301,12 +308,7 @@ void uskCalcFieldGradCor_LSM(UskGradKit& k, std::int32_t iPHI) {
 // ---- work fields of the models -----------------------------------------------------------------
 
 void uskCalcFieldGrad(HcContext& c, std::span<const float> field) {
-  UskGradKit k = uskGradKit(c);
-  if (k.ModelCALC_GRAD == 2) {
-    uskCalcFieldGrad_LSM(k, field);
-  } else {
-    uskCalcFieldGrad_GAUSS(k, field);
-  }
+  byMethod(c, uskCalcFieldGrad_GAUSS, uskCalcFieldGrad_LSM, field);
 }
 
 void uskCalcFieldGrad_GAUSS(UskGradKit& k, std::span<const float> field) {
@@ -352,11 +354,7 @@ void uskCalcFieldGrad_LSM(UskGradKit& k, std::span<const float> field) {
       const i32 F = std::abs(uskContactSides(r).flow);
       uskLSMAddPointAt(k, F, r.Area, r.Centre, fieldAt(k, field, F), fieldAt(k, field, F));
     }
-    for (i32 b = 1; b <= g.IFBS_L; ++b) {
-      const UskFaceBS& r = g.facebs(b);
-      uskLSMAddPointAt(k, r.Cell, r.Area, r.Centre, fieldAt(k, field, r.Cell),
-                       fieldAt(k, field, r.Cell));
-    }
+    lsmBoundaryCellValues(k, [&](i32 c) { return fieldAt(k, field, c); });
     solveCells(k, uskCellList(*k.s, kUskPhaseFlow),
                [&](i32 c, const std::array<double, 3>& x) { putBuf(k, c, x); });
   }
@@ -364,12 +362,7 @@ void uskCalcFieldGrad_LSM(UskGradKit& k, std::span<const float> field) {
 }
 
 void uskCalcModelGrad(HcContext& c, std::span<const float> field) {
-  UskGradKit k = uskGradKit(c);
-  if (k.ModelCALC_GRAD == 2) {
-    uskCalcModelGrad_LSM(k, field);
-  } else {
-    uskCalcModelGrad_GAUSS(k, field);
-  }
+  byMethod(c, uskCalcModelGrad_GAUSS, uskCalcModelGrad_LSM, field);
 }
 
 double uskModelFaceValue(const UskGradKit& k, std::span<const float> field, std::int32_t f) {
