@@ -138,6 +138,29 @@ void putBuf(const UskGradKit& k, i32 c, const std::array<double, 3>& x) {
   for (std::size_t j = 0; j < 3; ++j) (*k.usgradbuf)(c)[j] = static_cast<float>(x[j]);
 }
 
+// The passes of a multi-pass member, clgradcor the estimate (0 at first): each sums into
+// usgradbuf over the own cells, face(usgradbuf, clgradcor, f) for every inner face, the
+// boundary faces and the axisymmetric term and volume of the cells that `solved` admits with
+// their values phi, exchanges usgradbuf and copies it to clgradcor for those cells.
+template <class Face, class Solved, class Phi>
+void estimatePasses(const UskGradKit& k, Face&& face, Solved&& solved, Phi&& phi) {
+  const UskGrid& g = *k.g;
+  const Acc cor = corAcc(k), buf = bufAcc(k);
+  cor.clear(g.IpCVF, g.IpCVL);
+  for (i32 pass = 1; pass <= k.MAXGRADITER; ++pass) {
+    buf.clear(g.IsCVF, g.IsCVL);
+    for (i32 f = 1; f <= g.IFXYZ_P; ++f) face(buf, cor, f);
+    for (i32 b = 1; b <= g.IFBS_L; ++b)
+      if (solved(g.facebs(b).Cell)) addBoundary(buf, g.facebs(b), phi(g.facebs(b).Cell));
+    for (i32 c = g.IsCVF; c <= g.IsCVL; ++c)
+      if (solved(c)) finishCell(k, buf, c, phi(c));
+    exchange(k, kExchangeBuf);
+    for (i32 c = g.IpCVF; c <= g.IpCVL; ++c)
+      if (solved(c))
+        for (i32 j = 1; j <= 3; ++j) cor.set(j, c, buf.get(j, c));
+  }
+}
+
 // The member of the method ModelCALC_GRAD selects, with the kit of the context.
 template <class Gauss, class LSM, class... A>
 void byMethod(HcContext& c, Gauss gauss, LSM lsm, A... a) {
@@ -146,6 +169,16 @@ void byMethod(HcContext& c, Gauss gauss, LSM lsm, A... a) {
     lsm(k, a...);
   } else {
     gauss(k, a...);
+  }
+}
+
+// The normal-equation store cleared, then the faces of the list added with the cell values.
+template <class Value>
+void lsmStartFaces(UskGradKit& k, const UskListView& faces, Value&& value) {
+  uskLSMClear(k);
+  for (i32 i = 1; i <= faces.size(); ++i) {
+    const i32 f = faces.at(i);
+    uskLSMAddInnerFace(k, f, value(k.g->negCell(f)), value(k.g->posCell(f)));
   }
 }
 
@@ -232,11 +265,7 @@ void usCalcCorrGrad_LSM(UskGradKit& k) {
   const UskGrid& g = *k.g;
   const UskListView faces = uskFaceList(*k.s, kUskPhaseFlow);
   if (faces.size() != 0) {
-    uskLSMClear(k);
-    for (i32 i = 1; i <= faces.size(); ++i) {
-      const i32 f = faces.at(i);
-      uskLSMAddInnerFace(k, f, fcor(k, g.negCell(f)), fcor(k, g.posCell(f)));
-    }
+    lsmStartFaces(k, faces, [&](i32 c) { return fcor(k, c); });
     const UskListView fc = uskContactFaceList(*k.s);
     if (!k.IsP_BN_EXT)
       for (i32 kf = 1; kf <= fc.size(); ++kf) {
@@ -269,28 +298,21 @@ void uskCalcFieldGradCor(HcContext& c, std::int32_t iPHI) {
 void uskCalcFieldGradCor_GAUSS(UskGradKit& k, std::int32_t iPHI) {
   const UskGrid& g = *k.g;
   const UskTable<float>& F4 = *k.usF4;
-  const Acc cor = corAcc(k), buf = bufAcc(k);
-  cor.clear(g.IpCVF, g.IpCVL);
-  for (i32 pass = 1; pass <= k.MAXGRADITER; ++pass) {
-    buf.clear(g.IsCVF, g.IsCVL);
-    for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
-      const UskFaceXYZ& r = g.facexyz(f);
-      const i32 P = g.posCell(f), N = g.negCell(f);
-      const double F = r.Area * correctedValue(k, f, F4(N, iPHI), F4(P, iPHI), cor);
-      if ((r.flags & kContact) != 0) {
-        const UskContactSides sd = uskContactSides(r);
-        addFace(buf, std::abs(sd.flow), std::abs(sd.solid), F, 0, r.Normal);
-      } else {
-        const i32 axis = (r.flags & kOblique) == 0 ? uskFaceAxis(r.flags) : 0;
-        addFace(buf, P, N, F, axis, r.Normal);
-      }
-    }
-    for (i32 b = 1; b <= g.IFBS_L; ++b) addBoundary(buf, g.facebs(b), F4(g.facebs(b).Cell, iPHI));
-    for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) finishCell(k, buf, c, F4(c, iPHI));
-    exchange(k, kExchangeBuf);
-    for (i32 c = g.IpCVF; c <= g.IpCVL; ++c)
-      for (i32 j = 1; j <= 3; ++j) cor.set(j, c, buf.get(j, c));
-  }
+  estimatePasses(
+      k,
+      [&](const Acc& buf, const Acc& cor, i32 f) {
+        const UskFaceXYZ& r = g.facexyz(f);
+        const i32 P = g.posCell(f), N = g.negCell(f);
+        const double F = r.Area * correctedValue(k, f, F4(N, iPHI), F4(P, iPHI), cor);
+        if ((r.flags & kContact) != 0) {
+          const UskContactSides sd = uskContactSides(r);
+          addFace(buf, std::abs(sd.flow), std::abs(sd.solid), F, 0, r.Normal);
+        } else {
+          const i32 axis = (r.flags & kOblique) == 0 ? uskFaceAxis(r.flags) : 0;
+          addFace(buf, P, N, F, axis, r.Normal);
+        }
+      },
+      [](i32) { return true; }, [&](i32 c) { return double{F4(c, iPHI)}; });
 }
 
 void uskCalcFieldGradCor_LSM(UskGradKit& k, std::int32_t iPHI) {
@@ -343,11 +365,7 @@ void uskCalcFieldGrad_LSM(UskGradKit& k, std::span<const float> field) {
   const UskGrid& g = *k.g;
   const UskListView faces = uskFaceList(*k.s, kUskPhaseFlow);
   if (faces.size() != 0) {
-    uskLSMClear(k);
-    for (i32 i = 1; i <= faces.size(); ++i) {
-      const i32 f = faces.at(i);
-      uskLSMAddInnerFace(k, f, fieldAt(k, field, g.negCell(f)), fieldAt(k, field, g.posCell(f)));
-    }
+    lsmStartFaces(k, faces, [&](i32 c) { return double{fieldAt(k, field, c)}; });
     const UskListView fc = uskContactFaceList(*k.s);
     for (i32 kf = 1; kf <= fc.size(); ++kf) {
       const UskFaceXYZ& r = g.facexyz(fc.at(kf));
@@ -380,35 +398,24 @@ double uskModelFaceValue(const UskGradKit& k, std::span<const float> field, std:
 
 void uskCalcModelGrad_GAUSS(UskGradKit& k, std::span<const float> field) {
   const UskGrid& g = *k.g;
-  const Acc cor = corAcc(k), buf = bufAcc(k);
-  cor.clear(g.IpCVF, g.IpCVL);
-  for (i32 pass = 1; pass <= k.MAXGRADITER; ++pass) {
-    buf.clear(g.IsCVF, g.IsCVL);
-    for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
-      const UskFaceXYZ& r = g.facexyz(f);
-      const i32 P = g.posCell(f), N = g.negCell(f);
-      const bool mP = isModelCell(k, P), mN = isModelCell(k, N);
-      if (!mP && !mN) continue;
-      const double F = r.Area * uskModelFaceValue(k, field, f);
-      if (mP && mN) {
-        addFace(buf, P, N, F, uskFaceAxis(r.flags), uskFaceNormal(g, f));
-        continue;
-      }
-      const double sign = mN ? 1.0 : -1.0;
-      for (i32 j = 1; j <= 3; ++j)
-        buf.add(j, mN ? N : P, sign * (r.Normal[static_cast<std::size_t>(j - 1)] * F));
-    }
-    for (i32 b = 1; b <= g.IFBS_L; ++b) {
-      const UskFaceBS& r = g.facebs(b);
-      if (isModelCell(k, r.Cell)) addBoundary(buf, r, fieldAt(k, field, r.Cell));
-    }
-    for (i32 c = g.IsCVF; c <= g.IsCVL; ++c)
-      if (isModelCell(k, c)) finishCell(k, buf, c, fieldAt(k, field, c));
-    exchange(k, kExchangeBuf);
-    for (i32 c = g.IpCVF; c <= g.IpCVL; ++c)
-      if (isModelCell(k, c))
-        for (i32 j = 1; j <= 3; ++j) cor.set(j, c, buf.get(j, c));
-  }
+  estimatePasses(
+      k,
+      [&](const Acc& buf, const Acc&, i32 f) {
+        const UskFaceXYZ& r = g.facexyz(f);
+        const i32 P = g.posCell(f), N = g.negCell(f);
+        const bool mP = isModelCell(k, P), mN = isModelCell(k, N);
+        if (!mP && !mN) return;
+        const double F = r.Area * uskModelFaceValue(k, field, f);
+        if (mP && mN) {
+          addFace(buf, P, N, F, uskFaceAxis(r.flags), uskFaceNormal(g, f));
+          return;
+        }
+        const double sign = mN ? 1.0 : -1.0;
+        for (i32 j = 1; j <= 3; ++j)
+          buf.add(j, mN ? N : P, sign * (r.Normal[static_cast<std::size_t>(j - 1)] * F));
+      },
+      [&](i32 c) { return isModelCell(k, c); },
+      [&](i32 c) { return double{fieldAt(k, field, c)}; });
 }
 
 void uskCalcModelGrad_LSM(UskGradKit& k, std::span<const float> field) {
