@@ -120,25 +120,56 @@ double uskGradSourceValue(const UskGradKit& k, std::int32_t cell, std::int32_t i
   }
 }
 
+namespace {
+
+// CycFlags bits that move a cell centre across a period (uskFaceVectors).
+constexpr std::uint16_t kUskCycShifts = 2 | 4 | 8 | 16 | 32 | kUskCycPIG;
+
+// Whether the face value goes through the perpendicular feet (a case with VOF, for VOF, PF and
+// the correction).
+bool feetForm(const UskGradKit& k, std::int32_t iPHI, UskGradSource src) {
+  const i32 IVOF = k.idx.IVOF;
+  return IVOF != 0 && (iPHI == IVOF || iPHI == k.idx.IPF || src == UskGradSource::clFCOR);
+}
+
+// The value at inner face f (record r) from the values and estimates of its cells, along the
+// offset Delta_FACE of uskFaceVectors (computed here from the centres when the face moves no
+// centre across a period).
+inline double offsetValue(const UskGradKit& k, const UskFaceXYZ& r, std::int32_t f, double phiN,
+                          double phiP, const UskVec3& gN, const UskVec3& gP, const UskVec3& xN,
+                          const UskVec3& xP) {
+  const float w = r.Weight, w1 = 1.0f - w;
+  double v = w * phiN + w1 * phiP;
+  UskVec3 delta;
+  if ((r.CycFlags & kUskCycShifts) == 0) {
+    for (std::size_t j = 0; j < 3; ++j) delta[j] = r.Centre[j] - (w * xN[j] + w1 * xP[j]);
+  } else {
+    UskVec3 lin, pn;
+    uskFaceVectors(k.face, f, lin, delta, pn);
+  }
+  for (std::size_t j = 0; j < 3; ++j) v += delta[j] * (w * gN[j] + w1 * gP[j]);
+  return v;
+}
+
+}  // namespace
+
 double uskGradFaceValue(const UskGradKit& k, std::int32_t f, std::int32_t iPHI, UskGradSource src) {
   const UskGrid& g = *k.g;
   const UskFaceXYZ& r = g.facexyz(f);
   const i32 P = g.posCell(f), N = g.negCell(f);
-  const float w = r.Weight, w1 = 1.0f - w;
   const UskVec3& gP = (*k.usgradbuf)(P);
   const UskVec3& gN = (*k.usgradbuf)(N);
-  double v = w * uskGradSourceValue(k, N, iPHI, src) + w1 * uskGradSourceValue(k, P, iPHI, src);
-  const i32 IVOF = k.idx.IVOF;
-  if (IVOF != 0 && (iPHI == IVOF || iPHI == k.idx.IPF || src == UskGradSource::clFCOR)) {
+  const double phiN = uskGradSourceValue(k, N, iPHI, src),
+               phiP = uskGradSourceValue(k, P, iPHI, src);
+  if (feetForm(k, iPHI, src)) {
+    const float w = r.Weight, w1 = 1.0f - w;
+    double v = w * phiN + w1 * phiP;
     UskVec3 rP, rN;
     uskFaceNormalDistances(k.face, f, rP, rN);
     for (std::size_t j = 0; j < 3; ++j) v += gN[j] * rN[j] * w + gP[j] * rP[j] * w1;
     return v;
   }
-  UskVec3 lin, delta, pn;
-  uskFaceVectors(k.face, f, lin, delta, pn);
-  for (std::size_t j = 0; j < 3; ++j) v += delta[j] * (w * gN[j] + w1 * gP[j]);
-  return v;
+  return offsetValue(k, r, f, phiN, phiP, gN, gP, g.cells(N).Centre, g.cells(P).Centre);
 }
 
 namespace {
@@ -345,13 +376,6 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
   UskTable<double>& G = *k.clgrad;
   UskArray<UskVec3>& buf = *k.usgradbuf;
   const i32 passes = UseBoundValues ? 1 : k.MAXGRADITER;
-  if (l.GradHasCells)
-    for (i32 i = 1; i <= l.GradNoCells; ++i) {
-      const i32 c = l.GradCellList.at(i);
-      for (i32 j = 1; j <= 3; ++j)
-        buf(c)[static_cast<std::size_t>(j - 1)] =
-            UseBoundValues ? static_cast<float>(G.comp(j, c, iPHI)) : 0.0f;
-    }
   const i32 T = k.TraceCell;
   const bool trace = T != 0 && k.listing != nullptr;
   if (trace) {
@@ -362,6 +386,19 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
     traceVector(k, "НА входе Grad(3).................=", G, T, iPHI);
   }
   const UskListView fc = uskContactFaceList(*k.s);
+  const i32 lo = g.IpCVF;
+  double* Gv = G.v.data() + G.at(1, lo, iPHI);
+  const double* phi = k.usF8->v.data() + k.usF8->at(1, lo, iPHI);
+  const UskVec3* est = &buf(lo);
+  const UskCell* cells = &g.cells(lo);
+  const UskFaceXYZ* fx = g.IFXYZ_P > 0 ? &g.facexyz(1) : nullptr;
+  if (l.GradHasCells)
+    for (i32 i = 1; i <= l.GradNoCells; ++i) {
+      const std::size_t c = static_cast<std::size_t>(l.GradCellList.at(i) - lo);
+      for (std::size_t j = 0; j < 3; ++j)
+        buf(lo + static_cast<i32>(c))[j] =
+            UseBoundValues ? static_cast<float>(Gv[3 * c + j]) : 0.0f;
+    }
   for (i32 pass = 1; pass <= passes; ++pass) {
     if (trace) traceLine(k, "(a,i12)", {" IterGRAD..........=", std::int64_t{pass}});
     if (!l.GradHasCells) {
@@ -372,14 +409,19 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
     for (i32 i = 1; i <= l.GradNoCells; ++i) {
       i32 c = 0;
       if (uskGradCell(l, g.IsCVL, i, c)) break;
-      for (i32 j = 1; j <= 3; ++j) G.comp(j, c, iPHI) = 0;
+      for (std::size_t j = 0; j < 3; ++j) Gv[3 * static_cast<std::size_t>(c - lo) + j] = 0;
     }
-    // Inner faces.
+    // Inner faces, over the raw arrays: clgrad of the variable and the values by local cell.
+    const bool feet = feetForm(k, iPHI, UskGradSource::usF8);
     for (i32 i = 1; i <= l.GradNoFaces; ++i) {
       const i32 f = uskGradFace(l, i);
-      const UskFaceXYZ& r = g.facexyz(f);
-      const i32 P = g.posCell(f), N = g.negCell(f);
-      const double F = r.Area * uskGradFaceValue(k, f, iPHI, UskGradSource::usF8);
+      const UskFaceXYZ& r = fx[f - 1];
+      const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+      const std::size_t p = static_cast<std::size_t>(P - lo), q = static_cast<std::size_t>(N - lo);
+      const double v = feet ? uskGradFaceValue(k, f, iPHI, UskGradSource::usF8)
+                            : offsetValue(k, r, f, phi[q], phi[p], est[q], est[p], cells[q].Centre,
+                                          cells[p].Centre);
+      const double F = r.Area * v;
       const i32 axis = uskFaceAxis(r.flags);
       if (axis != 0) {
         if (trace && (N == T || P == T)) {
@@ -388,13 +430,13 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
                     {"      AddXYZ(", std::int64_t{axis}, N == T ? ",NEG).....=" : ",POS).....=",
                      G.comp(axis, T, iPHI) / vol, (N == T ? F : -F) / vol});
         }
-        G.comp(axis, N, iPHI) += F;
-        G.comp(axis, P, iPHI) -= F;
+        Gv[3 * q + static_cast<std::size_t>(axis - 1)] += F;
+        Gv[3 * p + static_cast<std::size_t>(axis - 1)] -= F;
       } else {
         const UskVec3 n = uskFaceNormal(g, f);
-        for (i32 j = 1; j <= 3; ++j) {
-          G.comp(j, P, iPHI) -= n[static_cast<std::size_t>(j - 1)] * F;
-          G.comp(j, N, iPHI) += n[static_cast<std::size_t>(j - 1)] * F;
+        for (std::size_t j = 0; j < 3; ++j) {
+          Gv[3 * p + j] -= n[j] * F;
+          Gv[3 * q + j] += n[j] * F;
         }
       }
     }
@@ -428,7 +470,7 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
               k, "(a,i1,a,2(1x,1pg12.5))",
               {"      AddBS(", std::int64_t{j}, ").....=", G.comp(j, T, iPHI) / vol, -add / vol});
         }
-        G.comp(j, c, iPHI) -= add;
+        Gv[3 * static_cast<std::size_t>(c - lo) + static_cast<std::size_t>(j - 1)] -= add;
       }
     }
     // The axisymmetric term and the volumes.
@@ -436,9 +478,10 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
     for (i32 i = 1; i <= l.GradNoCells; ++i) {
       i32 c = 0;
       if (uskGradCell(l, g.IsCVL, i, c)) break;
-      if (zr) G.comp(1, c, iPHI) -= g.usAREA_ZR_2D(c) * (*k.usF8)(c, iPHI);
-      const float vol = g.cells(c).Volume;
-      for (i32 j = 1; j <= 3; ++j) G.comp(j, c, iPHI) /= vol;
+      double* gc = Gv + 3 * static_cast<std::size_t>(c - lo);
+      if (zr) gc[0] -= g.usAREA_ZR_2D(c) * phi[c - lo];
+      const float vol = cells[c - lo].Volume;
+      for (std::size_t j = 0; j < 3; ++j) gc[j] /= vol;
     }
     if (trace) traceVector(k, "      После итерации.........=", G, T, iPHI);
     uskGradPoorMesh(k, UskGradTarget::clgrad, iPHI);

@@ -245,7 +245,7 @@ void usCalcCorrGrad_GAUSS(UskGradKit& k) {
       addBoundary(cor, r, v);
     }
     forCells(cells, g.IsCVL, false, [&](i32 c) { finishCell(k, cor, c, fcor(k, c)); });
-    uskGradPoorMesh(k, UskGradTarget::clgradcor, k.st->lists.iPHI);
+    uskGradPoorMesh(k, UskGradTarget::clgradcor, k.idx.IPF);
     exchange(k, kExchangeCor);
     std::array<double, 3> change{}, sum{};
     forCells(cells, g.IsCVL, true, [&](i32 c) {
@@ -284,7 +284,7 @@ void usCalcCorrGrad_LSM(UskGradKit& k) {
     }
     solveCells(k, uskCellList(*k.s, kUskPhaseFlow),
                [&](i32 c, const std::array<double, 3>& x) { putCor(k, c, x); });
-    uskGradPoorMesh(k, UskGradTarget::clgradcor, k.st->lists.iPHI);
+    uskGradPoorMesh(k, UskGradTarget::clgradcor, k.idx.IPF);
   }
   exchange(k, kExchangeCor);
 }

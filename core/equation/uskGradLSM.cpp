@@ -15,9 +15,18 @@ namespace hc {
 
 using i32 = std::int32_t;
 
+namespace {
+
+// vecmod's length, inline: the square root of the 32-bit dot product.
+inline float length(const UskVec3& v) {
+  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+}  // namespace
+
 void uskLSMFaceWeights(UskGradKit& k, std::int32_t f, std::int32_t P, std::int32_t N) {
   UskLSMWork& w = k.st->ls;
-  const float r = ft::vecmod(w.lsDR.data());
+  const float r = length(w.lsDR);
   switch (k.ModelLSM_WEIGHT) {
     case 1:
       w.lsWNEG2 = w.lsWPOS2 = 1.0f;
@@ -36,7 +45,7 @@ void uskLSMFaceWeights(UskGradKit& k, std::int32_t f, std::int32_t P, std::int32
 void uskLSMPointWeight(UskGradKit& k, float area, const UskVec3& x, float volume,
                        const UskVec3& centre) {
   const UskVec3 d{x[0] - centre[0], x[1] - centre[1], x[2] - centre[2]};
-  const float r = ft::vecmod(d.data());
+  const float r = length(d);
   UskLSMWork& w = k.st->ls;
   switch (k.ModelLSM_WEIGHT) {
     case 1:
@@ -54,17 +63,40 @@ namespace {
 
 // One contribution of weight om and difference delta along lsDR, collapsed directions zeroed,
 // into lsA and lsB, then into the store of the cell.
+// The three values of cell c in a store of three values per cell.
+inline double* at3(UskTable<double>* t, std::int32_t c) {
+  return t->v.data() + 3 * static_cast<std::size_t>(c - t->lo);
+}
+
+// A contribution's matrix (its diagonal and upper part) and right-hand side into the store.
+inline void addToStore(UskGradKit& k, std::int32_t cell, const std::array<double, 9>& A,
+                       const std::array<double, 3>& B) {
+  double *d = at3(k.cllsm_d, cell), *lu = at3(k.cllsm_lu, cell), *b = at3(k.cllsm_b, cell);
+  for (std::size_t i = 0; i < 3; ++i) {
+    d[i] += A[4 * i];
+    b[i] += B[i];
+  }
+  lu[0] += A[3];  // (1, 2)
+  lu[1] += A[6];  // (1, 3)
+  lu[2] += A[7];  // (2, 3)
+}
+
 void contribution(UskGradKit& k, std::int32_t cell, float om, double delta) {
   UskLSMWork& w = k.st->ls;
-  const std::array<i32, 3> nf{k.g->NFX, k.g->NFY, k.g->NFZ};
-  for (std::size_t i = 0; i < 3; ++i)
-    if (nf[i] == 1) w.lsDR[i] = 0.0f;
-  for (std::size_t i = 0; i < 3; ++i) {
-    const float wd = om * w.lsDR[i];
-    for (std::size_t j = 0; j < 3; ++j) w.lsA[i + 3 * j] = wd * w.lsDR[j];
-    w.lsB[i] = double{wd} * delta;
-  }
-  uskLSMAddCell(k, cell);
+  UskVec3 d = w.lsDR;
+  if (k.g->NFX == 1) d[0] = 0.0f;
+  if (k.g->NFY == 1) d[1] = 0.0f;
+  if (k.g->NFZ == 1) d[2] = 0.0f;
+  const float w0 = om * d[0], w1 = om * d[1], w2 = om * d[2];
+  // Column by column; the lower part mirrors the upper one, which is what the store takes.
+  const float a11 = w0 * d[0], a22 = w1 * d[1], a33 = w2 * d[2];
+  const float a12 = w0 * d[1], a13 = w0 * d[2], a23 = w1 * d[2];
+  const std::array<double, 9> A{a11, a12, a13, a12, a22, a23, a13, a23, a33};
+  const std::array<double, 3> B{double{w0} * delta, double{w1} * delta, double{w2} * delta};
+  addToStore(k, cell, A, B);
+  w.lsDR = d;
+  w.lsA = A;
+  w.lsB = B;
 }
 
 }  // namespace
@@ -81,25 +113,19 @@ void uskLSMAddFace(UskGradKit& k, std::int32_t A, std::int32_t B, double phiA, d
 }
 
 void uskLSMAddCell(UskGradKit& k, std::int32_t cell) {
-  const UskLSMWork& w = k.st->ls;
-  for (i32 i = 1; i <= 3; ++i) {
-    k.cllsm_d->comp(i, cell) += w.lsA[static_cast<std::size_t>(4 * (i - 1))];
-    k.cllsm_b->comp(i, cell) += w.lsB[static_cast<std::size_t>(i - 1)];
-  }
-  k.cllsm_lu->comp(1, cell) += w.lsA[3];  // (1, 2)
-  k.cllsm_lu->comp(2, cell) += w.lsA[6];  // (1, 3)
-  k.cllsm_lu->comp(3, cell) += w.lsA[7];  // (2, 3)
+  addToStore(k, cell, k.st->ls.lsA, k.st->ls.lsB);
 }
 
 void uskLSMLoadCell(UskGradKit& k, std::int32_t cell) {
   UskLSMWork& w = k.st->ls;
-  for (i32 i = 1; i <= 3; ++i) {
-    w.lsA[static_cast<std::size_t>(4 * (i - 1))] = k.cllsm_d->comp(i, cell);
-    w.lsB[static_cast<std::size_t>(i - 1)] = k.cllsm_b->comp(i, cell);
+  const double *d = at3(k.cllsm_d, cell), *lu = at3(k.cllsm_lu, cell), *b = at3(k.cllsm_b, cell);
+  for (std::size_t i = 0; i < 3; ++i) {
+    w.lsA[4 * i] = d[i];
+    w.lsB[i] = b[i];
   }
-  w.lsA[3] = w.lsA[1] = k.cllsm_lu->comp(1, cell);
-  w.lsA[6] = w.lsA[2] = k.cllsm_lu->comp(2, cell);
-  w.lsA[7] = w.lsA[5] = k.cllsm_lu->comp(3, cell);
+  w.lsA[3] = w.lsA[1] = lu[0];
+  w.lsA[6] = w.lsA[2] = lu[1];
+  w.lsA[7] = w.lsA[5] = lu[2];
 }
 
 void uskLSMSolveCell(UskGradKit& k, std::int32_t cell) {
@@ -212,10 +238,16 @@ void uskLSMAddPointAt(UskGradKit& k, std::int32_t R, float area, const UskVec3& 
 
 void uskLSMAddInnerFace(UskGradKit& k, std::int32_t f, double phiN, double phiP) {
   const UskGrid& g = *k.g;
-  const i32 P = g.posCell(f), N = g.negCell(f);
-  UskVec3 lin, delta, pn;
-  uskFaceVectors(k.face, f, lin, delta, pn);
-  k.st->ls.lsDR = pn;
+  const UskFaceXYZ& r = g.facexyz(f);
+  const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+  UskVec3& dr = k.st->ls.lsDR;
+  if ((r.CycFlags & (2 | 4 | 8 | 16 | 32 | kUskCycPIG)) == 0) {
+    const UskVec3 &xP = g.cells(P).Centre, &xN = g.cells(N).Centre;
+    for (std::size_t j = 0; j < 3; ++j) dr[j] = xP[j] - xN[j];  // Dist_PN of uskFaceVectors
+  } else {
+    UskVec3 lin, delta;
+    uskFaceVectors(k.face, f, lin, delta, dr);
+  }
   uskLSMFaceWeights(k, f, P, N);
   uskLSMAddFace(k, N, P, phiN, phiP);
 }
