@@ -573,7 +573,7 @@ TEST(UskGrad, PHIEAndTheAxisymmetricTerm) {
   usCalcPHIGrad_GAUSS(k, 1, false);
   const double plain = c.fields.clgrad.comp(1, 2, 1);
   g.TypeMesh = kUskCylindrical;
-  g.usAREA_ZR_2D = UskArray<float>(g.IpCVF, g.IpCVL, 0.25f);
+  g.usAREA_ZR_2D = UskArray<float>(cf::Range{g.IpCVF, g.IpCVL}, 0.25f);
   usCalcPHIGrad_GAUSS(k, 1, false);
   EXPECT_NEAR(c.fields.clgrad.comp(1, 2, 1), plain - 0.25 * 2.5 / (1.0 / 3.0), 1e-5);
 }
