@@ -204,6 +204,32 @@ TEST(UskGrad, PassesOfTheEntry) {
   }
 }
 
+// A cell outside the lists of the variable keeps its slot: the boundary and contact faces of the
+// structure layer add nothing to the clgrad of a flow variable, and a structure variable leaves
+// the flow cells alone (Gauss-Green from zero and in one pass, least squares).
+TEST(UskGrad, CellsOutsideTheListsKeepTheirSlots) {
+  for (const i32 phase : {4, 5}) {
+    for (const i32 method : {1, 2}) {
+      for (const bool bound : {false, true}) {
+        SCOPED_TRACE(std::to_string(phase) + " " + std::to_string(method) + (bound ? " b" : ""));
+        Box b({{"T", phase}});
+        usktest::linearField(b.c, 1, kSlope);
+        for (double& v : b.c.fields.clgrad.v.span()) v = 7.0;
+        b.c.fields.ModelCALC_GRAD = method;
+        usCalcPHIGrad(b.c, 1, bound);
+        const UskGrid& g = b.c.ugrid.grid;
+        i32 outside = 0;
+        for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) {
+          if ((phase == 4 ? g.usmatf(c) : g.usmats(c)) != 0) continue;
+          ++outside;
+          for (i32 j = 1; j <= 3; ++j) EXPECT_EQ(b.c.fields.clgrad.comp(j, c, 1), 7.0) << c;
+        }
+        EXPECT_GT(outside, 0);
+      }
+    }
+  }
+}
+
 // A cell whose neighbours lie along one axis only: the other components are 0 (the reduced
 // least-squares solve), not a division by zero.
 TEST(UskGrad, NeighboursAlongOneAxis) {
