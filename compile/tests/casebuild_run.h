@@ -246,6 +246,7 @@ class Sandbox {
   ~Sandbox() {
     std::error_code ec;
     fs::remove_all(root_, ec);
+    fs::remove(root_.parent_path(), ec);  // the process's folder, once its last sandbox is gone
   }
   fs::path root() const { return root_; }
   fs::path work() const { return root_ / "work"; }

@@ -61,6 +61,7 @@ class Sandbox {
       fs::copy(root_, to, fs::copy_options::recursive, ec);
     }
     fs::remove_all(root_, ec);
+    fs::remove(root_.parent_path(), ec);  // the process's folder, once its last sandbox is gone
   }
   fs::path work() const { return root_ / "work"; }
   // Under mpirun every process runs to its own end, whatever the status of the others.
