@@ -84,16 +84,17 @@ inline AcBCFace acBCFaceTerm(const AcBCValues& in, double rho, double A, double 
   return f;
 }
 
-// The general patch source at a CV of measure M: fixed value the coefficient 1e20 toward
-// Value (not multiplied by M); fixed source the density less m·φP, times M, source only;
+// The general patch source at a CV of measure M: fixed value the coefficient fixCoef toward
+// Value (not multiplied by M; 1e20 on the structured grid, the single-precision 1e20 widened
+// on the unstructured one); fixed source the density less m·φP, times M, source only;
 // mass-only K = m+·M; linear K = (Coef + m+)·M (a negative K goes to Ap as |K| without a value
 // term). By-mass is mass-only with Val·m/ρ.
-inline AcBCTerm acSourceTerm(const AcBCValues& in, double rho, double M) {
+inline AcBCTerm acSourceTerm(const AcBCValues& in, double rho, double M, double fixCoef = 1e20) {
   using enum StkBCKind;
   const AcBCValues v = acByMassAsMassOnly(in, rho, false);
   switch (v.kind) {
     case BC_FIXVAL:
-      return {v.Val, 1e20, 0, false};
+      return {v.Val, fixCoef, 0, false};
     case BC_FIXFLUX:
       return {0, 0, (v.Val - v.m * v.phiP) * M, true};
     case BC_MASSONLY:

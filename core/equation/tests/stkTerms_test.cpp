@@ -534,6 +534,10 @@ TEST(AcSourceTerm, KindsAtOneCV) {
     EXPECT_DOUBLE_EQ(t.Source, r.want.Source) << at;
     EXPECT_EQ(t.FluxOnly, r.want.FluxOnly) << at;
   }
+  // The unstructured grid pins with the single-precision 1e20.
+  const AcBCTerm u = acSourceTerm({BC_FIXVAL, 0.5, 0.5, 4.0, -1e30, 1.0}, 0.25, 2.0, double{1e20f});
+  EXPECT_EQ(u.Coef, 1.0000000200408773e20);
+  EXPECT_EQ(u.Value, 4.0);
 }
 
 // The general source on the block, through the structured callback: a linear source of Coef 3
