@@ -67,6 +67,7 @@ enum class AcHook : int {
   stkAddWDISSource,
   stkCalcLDIS,
   stkCalcLDISFromWDIS,
+  uskCalcGamWDIS,
   uskCalcLDIS,
   uskLdisFromWDIS,
   // The free-surface models: the solve and the terms (required), the step's outputs (events).
@@ -116,6 +117,13 @@ enum class AcHook : int {
   // The equations of the unstructured grid: the faces of the pressure-condition patches (event),
   // the solve sequence (required).
   uskMarkPressBoundFaces,
+  uskAddSources,
+  uskAddBoundaryConds,
+  uskSetZeroGradBound,
+  uskAddTimeTermTG,
+  uskAddTimeTermTS,
+  uskAddTimeTermTGVOF,
+  uskAddConvFluxesTGVOF,
   uskPrepareFVE,
   uskAddCOR,
   uskSolvePressCorr,
@@ -225,6 +233,7 @@ class AcModelHooks {
   virtual void stkAddWDISSource(HcContext&) {}
   virtual void stkCalcLDIS(HcContext&) {}
   virtual void stkCalcLDISFromWDIS(HcContext&) {}
+  virtual void uskCalcGamWDIS(HcContext&) {}
   virtual void uskCalcLDIS(HcContext&) {}
   virtual void uskLdisFromWDIS(HcContext&) {}
 
@@ -312,7 +321,17 @@ class AcModelHooks {
   // Required: the assembly and the correction, the pressure-correction solve, the face mass
   // fluxes (mode 0 at the first sweep, 1 after the momentum), the coupled TG-TS solve, the periodic
   // drive (velocity mode, temperature mode), the temperature reference shift, the residual log
-  // (mode, cell), the concentration sum, the pair's elimination (mode, gas, solid), the TG-TS fill.
+  // (mode, cell), the concentration sum, the pair's elimination (mode, gas, solid), the TG-TS
+  // fill; and the assembly's own steps: the sources, the boundary conditions, the refresh of the
+  // zero-gradient boundary values after a correction, the time terms of TG and TS (the
+  // free-surface one of TG) and the free-surface face routine of TG.
+  virtual void uskAddSources(HcContext&) {}
+  virtual void uskAddBoundaryConds(HcContext&) {}
+  virtual void uskSetZeroGradBound(HcContext&) {}
+  virtual void uskAddTimeTermTG(HcContext&) {}
+  virtual void uskAddTimeTermTS(HcContext&) {}
+  virtual void uskAddTimeTermTGVOF(HcContext&) {}
+  virtual void uskAddConvFluxesTGVOF(HcContext&) {}
   virtual void uskPrepareFVE(HcContext&) {}
   virtual void uskAddCOR(HcContext&) {}
   virtual void uskSolvePressCorr(HcContext&) {}
