@@ -1,0 +1,346 @@
+// The unstructured assembly on the minigrid box: conduction solved through KIVA against the
+// linear and parabolic profiles, the non-orthogonal diffusion term on a jittered grid, the end
+// step (false time step, relaxation, velocity sinks, residual measures), the time terms, the
+// correction within its limits and the NaN stops.
+#include "core/equation/uskFVE.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/base/acError.h"
+#include "core/testing/uskeqbox.h"
+
+namespace {
+
+using hc::i32;
+using uskeq::Box;
+
+hc::MgUnstructSpec line(i32 nx, i32 ny) {
+  hc::MgUnstructSpec sp;
+  sp.coarse = {nx, ny, 1};
+  sp.extent = {static_cast<float>(nx), static_cast<float>(ny), 1};
+  sp.refine = false;
+  return sp;
+}
+
+// A conduction scalar T (TypeDiff 3, property "Cond" 2 of the flow material, no flow) on an
+// nx x ny box with the cells of the first and the last X column held at 1 and 3 after the
+// assembly: one assembly, one solve and the correction give the linear profile between the held
+// centres; with q·V added to every residual, the parabola through them.
+TEST(UskFVE, ConductionGivesTheLinearProfileAndWithASourceTheParabola) {
+  for (const i32 ny : {1, 10})
+    for (const double q : {0.0, 0.5}) {
+      Box b(line(10, ny), {"T"});
+      hc::HcContext& c = b.c;
+      b.materials({{1, "Cond", proprows::constant(2.0f)}});
+      hc::TPhiInfo& p = b.phi(1);
+      p.TypeDiff = 3;
+      p.NamDiffX = "Cond";
+      p.LConv = false;
+      b.steps->sources = [&](hc::HcContext& cc) {
+        for (i32 k = cc.ugrid.grid.IsCVF; k <= cc.ugrid.grid.IsCVL; ++k)
+          b.pass.sys.Rp(k) += q * cc.ugrid.grid.cells(k).Volume;
+      };
+      b.assemble(1);
+      const float x1 = 0.5f, x2 = 9.5f;
+      b.hold(1, [&](i32 k, double& v) {
+        const float x = b.grid().cells(k).Centre[0];
+        if (x != x1 && x != x2) return false;
+        v = x == x1 ? 1.0 : 3.0;
+        return true;
+      });
+      b.solveAndCorrect();
+      for (i32 k = b.grid().IsCVF; k <= b.grid().IsCVL; ++k) {
+        const double x = b.grid().cells(k).Centre[0];
+        const double want = 1.0 + 2.0 * (x - x1) / (x2 - x1) + q / (2 * 2.0) * (x - x1) * (x2 - x);
+        EXPECT_NEAR(c.fields.usF8(k, 1), want, 1e-10) << ny << " " << q << " cell " << k;
+      }
+    }
+}
+
+// The cells with no boundary face.
+std::vector<i32> innerCells(const hc::UskGrid& g) {
+  std::vector<bool> bnd(static_cast<std::size_t>(g.IpCVL + 1), false);
+  for (i32 f = 1; f <= g.IFBS_L; ++f) bnd[static_cast<std::size_t>(g.facebs(f).Cell)] = true;
+  std::vector<i32> in;
+  for (i32 k = g.IsCVF; k <= g.IsCVL; ++k)
+    if (!bnd[static_cast<std::size_t>(k)]) in.push_back(k);
+  return in;
+}
+
+// A linear field with its exact gradient on the jittered box (refined octant, X periodic, no
+// slope along X) balances in every inner cell with the non-orthogonal term; without it (the
+// poor-mesh flag on every face) it does not.
+TEST(UskFVE, CrossDiffusionBalancesALinearFieldOnAJitteredGrid) {
+  for (const bool poor : {false, true}) {
+    hc::MgUnstructSpec sp;
+    sp.jitter = true;
+    sp.periodicX = true;
+    Box b(sp, {"T"});
+    hc::HcContext& c = b.c;
+    b.materials({{1, "Cond", proprows::constant(1.5f)}});
+    hc::TPhiInfo& p = b.phi(1);
+    p.TypeDiff = 3;
+    p.NamDiffX = "Cond";
+    p.LConv = false;
+    const std::array<double, 3> g{0.0, 0.3, -0.7};
+    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
+      const hc::UskVec3& x = b.grid().cells(k).Centre;
+      c.fields.usF8(k, 1) = 2.0 + g[1] * x[1] + g[2] * x[2];
+    }
+    b.steps->grad = [&](hc::HcContext& cc, i32 iphi) {
+      for (i32 k = cc.uskr.IpCVF; k <= cc.uskr.IpCVL; ++k)
+        for (i32 d = 1; d <= 3; ++d) cc.fields.clgrad.comp(d, k, iphi) = g[d - 1];
+    };
+    if (poor)
+      for (i32 f = 1; f <= c.ugrid.grid.IFXYZ_P; ++f) c.ugrid.grid.facexyz(f).CycFlags |= 256;
+    b.assemble(1);
+    const double ref = c.res.CurRefTotRes;
+    double worst = 0;
+    const std::vector<i32> in = innerCells(b.grid());
+    ASSERT_FALSE(in.empty());
+    for (const i32 k : in) worst = std::max(worst, std::abs(b.RpG(k)));
+    if (poor) {
+      EXPECT_GT(worst, 1e-4 * ref);
+    } else {
+      EXPECT_LT(worst, 1e-10 * ref);
+    }
+  }
+}
+
+// The end step on a line of 10 flow cells: a negative Relax adds V·ρ·porosity/|Relax| to every
+// diagonal (a fixed cell's too) and leaves the right-hand sides; a positive one divides the
+// diagonals; the measures skip the fixed cell and the value outside the limits.
+TEST(UskCalcCoefRes, FalseTimeStepRelaxationAndMeasures) {
+  Box b(line(10, 1), {"C"});
+  hc::HcContext& c = b.c;
+  b.flow(1.5f, 1e-3f);
+  hc::AcUskModelArrays& m = c.marr.u;
+  for (i32 k = 1; k <= 10; ++k) m.Porous(k) = 0.5f + 0.05f * static_cast<float>(k);
+  b.make(1);
+  hc::uskSetPhaseCellList(c.ugrid, 4);
+  b.pass.PhaseMode = 1;
+  b.pass.sys = hc::uskPhaseSystem(b.a, 3, c.res);
+  hc::TPhiInfo& p = b.phi(1);
+  p.MinValue = -5;
+  p.MaxValue = 5;
+  const auto fill = [&] {
+    for (i32 k = 1; k <= 10; ++k) {
+      b.ApG(k) = 2.0 + k;
+      b.RpG(k) = 0.25 * k - 1.0;
+      c.fields.usF8(k, 1) = 0.5 * k - 3.0;
+    }
+    c.fields.usF8(2, 1) = -6.0;  // outside the limits
+    b.ApG(4) = 1e40;             // fixed
+  };
+  for (const float relax : {-0.5f, 0.7f}) {
+    fill();
+    p.Relax = relax;
+    hc::uskCalcCoefRes(c, b.a, b.pass);
+    for (i32 k = 1; k <= 10; ++k) {
+      const double ap = k == 4 ? 1e40 : 2.0 + k;
+      const double want = relax < 0 ? ap + 2.0 * m.Porous(k) * 1.5 : ap / relax;
+      EXPECT_DOUBLE_EQ(b.ApG(k), want) << relax << " " << k;
+      EXPECT_EQ(b.RpG(k), 0.25 * k - 1.0);
+    }
+    double tot = 0, sum = 0, maxRes = 0, maxPhi = 0;
+    for (i32 k = 1; k <= 10; ++k) {
+      if (k == 4) continue;
+      if (k != 2) tot += std::abs(0.25 * k - 1.0);
+      sum += 0.25 * k - 1.0;
+      maxRes = std::max(maxRes, std::abs(0.25 * k - 1.0));
+      maxPhi = std::max(maxPhi, std::abs(c.fields.usF8(k, 1)));
+    }
+    EXPECT_DOUBLE_EQ(c.res.CurTotRes, tot);
+    EXPECT_DOUBLE_EQ(c.res.CurSumRes, sum);
+    EXPECT_EQ(c.res.CurMaxRes, maxRes);
+    EXPECT_EQ(c.res.ResMaxCell, 10);
+    EXPECT_EQ(c.res.CurRefMaxCor, maxPhi);
+  }
+}
+
+// A velocity component: clAPUXYZ keeps the diagonal before the sinks and the relaxation, the
+// free cells take (Ap + sink)/Relax, the fixed cell no sink, clAUX column 9 the residual.
+TEST(UskCalcCoefRes, VelocitySinksAndRelaxation) {
+  Box b(line(10, 1), {"UGX"});
+  hc::HcContext& c = b.c;
+  b.flow(1.0f, 1e-3f);
+  c.cas.PhiIdx.IUGX = 1;
+  b.make(1);
+  hc::uskSetPhaseCellList(c.ugrid, 4);
+  b.pass.sys = hc::uskPhaseSystem(b.a, 3, c.res);
+  b.phi(1).Relax = 0.7f;
+  for (i32 k = 1; k <= 10; ++k) {
+    b.ApG(k) = 1.0 + k;
+    b.RpG(k) = 0.1 * k;
+    b.SrcMinus[0](k) = 0.5;
+  }
+  b.ApG(3) = 1e40;
+  hc::uskCalcCoefRes(c, b.a, b.pass);
+  for (i32 k = 1; k <= 10; ++k) {
+    const double ap = k == 3 ? 1e40 : 1.0 + k;
+    EXPECT_EQ(b.APUXYZ(k), ap);
+    EXPECT_EQ(b.ApG(k), k == 3 ? 1e40 : (ap + 0.5) / static_cast<double>(0.7f)) << k;
+    EXPECT_EQ(c.marr.u.clAUX(k, 9), static_cast<float>(0.1 * k));
+  }
+}
+
+// The TG measure leaves out a cell that a fixed-value condition holds (Ap 1e20) from the total
+// but counts it in the signed sum.
+TEST(UskCalcCoefRes, HeldTemperatureCountsInTheSumOnly) {
+  Box b(line(10, 1), {"TG"});
+  hc::HcContext& c = b.c;
+  c.cas.PhiIdx.ITG = 1;
+  b.make(1);
+  hc::uskSetPhaseCellList(c.ugrid, 4);
+  b.pass.sys = hc::uskPhaseSystem(b.a, 3, c.res);
+  for (i32 k = 1; k <= 10; ++k) {
+    b.ApG(k) = 1.0;
+    b.RpG(k) = 1.0;
+  }
+  b.ApG(5) = 1e20;
+  b.RpG(5) = 7.0;
+  hc::uskCalcCoefRes(c, b.a, b.pass);
+  EXPECT_EQ(c.res.CurTotRes, 9.0);
+  EXPECT_EQ(c.res.CurSumRes, 16.0);
+  EXPECT_EQ(c.res.CurMaxRes, 7.0);
+}
+
+// The time term of PhaseMode 0, 1 and 2 on the first step (A 1, B 0) and with the previous step
+// equal to the current one (r = 1: A 2, B 0.5), implicit Euler and three-level.
+TEST(UskAddTimeTerm, RowsOfEachPhaseMode) {
+  struct Row {
+    i32 Phase;
+    bool three;
+    float A, B;
+  };
+  for (const Row& t : std::vector<Row>{{1, false, 1, 0},
+                                       {4, false, 1, 0},
+                                       {5, false, 1, 0},
+                                       {1, true, 2, 0.5f},
+                                       {4, true, 2, 0.5f},
+                                       {5, true, 2, 0.5f},
+                                       {4, true, 1, 0}}) {
+    hc::MgUnstructSpec sp = line(4, 1);
+    sp.solidX = t.Phase == 5 ? 4 : 0;
+    Box b(sp, {"C"});
+    hc::HcContext& c = b.c;
+    b.flow(2.0f, 1e-3f);
+    b.materials({{-1, "DensS", proprows::constant(8.0f)}});
+    hc::AcUskModelArrays& m = c.marr.u;
+    for (i32 k = 1; k <= 4; ++k) {
+      m.RhoGold_2(k) = 3.0f;
+      m.Porous(k) = 0.25f;
+      m.PorousOld(k) = 0.5f;
+      m.PorousOld_2(k) = 0.75f;
+      c.fields.usF8(k, 1) = 1.0;
+      c.fields.usF8OLD(k, 1) = 2.0;
+      c.fields.usF8OLD_2(k, 1) = 4.0;
+    }
+    c.tgrid.dTime = 0.5;
+    c.solver.A = t.A;
+    c.solver.B = t.B;
+    c.solver.AmB = t.A - t.B;
+    c.model.TemporalSheme = t.three ? hc::TimeScheme::TTS_3LEVEL : hc::TimeScheme::TTS_IMPLICIT;
+    hc::TPhiInfo& p = b.phi(1);
+    p.Phase = t.Phase;
+    b.make(1);
+    hc::uskSetPhaseCellList(c.ugrid, t.Phase);
+    const hc::UskPhaseOf ph = hc::uskPhaseOf(t.Phase);
+    b.pass.PhaseMode = ph.PhaseMode;
+    b.pass.sys = hc::uskPhaseSystem(b.a, ph.set == 0 ? 3 : ph.set, c.res);
+    c.res.CurRefTotRes = 0;
+    hc::uskAddTimeTerm(c, b.pass);
+    // V = 1, dt 0.5, φ 1, φold 2, φold2 4.
+    const double K = 2.0;
+    double ap, rp;
+    if (ph.PhaseMode == 1 && t.three) {
+      const double P1 = 2.0 * t.A * 0.5, Q1 = 3.0 * t.B * 0.75;
+      rp = K * (1.0 * P1 - 3.0 * Q1);
+      ap = K * (P1 - Q1);
+    } else {
+      const double w = ph.PhaseMode == 1 ? 2.0 * 0.5 : ph.PhaseMode == 2 ? 0.75 * 8.0 : 1.0;
+      rp = w * K * (t.three ? t.A * 1.0 - t.B * 3.0 : 1.0);
+      ap = w * K * (t.three ? t.A - t.B : 1.0);
+    }
+    const hc::UskSystem& s = b.pass.sys;
+    for (i32 k = 1; k <= 4; ++k) {
+      EXPECT_DOUBLE_EQ(s.Ap(k), ap) << t.Phase << " " << t.three << " " << t.A;
+      EXPECT_DOUBLE_EQ(s.Rp(k), rp) << t.Phase << " " << t.three << " " << t.A;
+    }
+    EXPECT_DOUBLE_EQ(c.res.CurRefTotRes, 4 * std::abs(rp));
+  }
+}
+
+// A steady run adds no time term whatever LTrans says.
+TEST(UskAddTimeTerm, SteadyRunAddsNone) {
+  Box b(line(4, 1), {"C"});
+  hc::HcContext& c = b.c;
+  b.materials({{1, "Cond", proprows::constant(1.0f)}});
+  b.phi(1).TypeDiff = 3;
+  b.phi(1).NamDiffX = "Cond";
+  b.phi(1).LConv = false;
+  b.phi(1).LDifX = b.phi(1).LDifY = b.phi(1).LDifZ = false;
+  for (i32 k = 1; k <= 4; ++k) c.fields.usF8OLD(k, 1) = 5.0;
+  c.tgrid.dTime = 0.1;
+  b.assemble(1);
+  for (i32 k = 1; k <= 4; ++k) {
+    EXPECT_EQ(b.ApG(k), 0.0);
+    EXPECT_EQ(b.RpG(k), 0.0);
+  }
+}
+
+// The correction within the limits: a cell past MaxValue stops there and CurMaxPHI is MaxValue;
+// a NaN correction is the stop naming the variable, the sweep and the cell.
+TEST(UskAddCOR, ClipsToTheLimitsAndStopsOnNaN) {
+  Box b(line(4, 1), {"C"});
+  hc::HcContext& c = b.c;
+  b.make(1);
+  hc::uskSetPhaseCellList(c.ugrid, 4);
+  hc::TPhiInfo& p = b.phi(1);
+  p.MinValue = -1;
+  p.MaxValue = 2;
+  for (i32 k = 1; k <= 4; ++k) c.fields.usF8(k, 1) = 1.0;
+  b.FCOR(1) = 0.5;
+  b.FCOR(2) = 3.0;
+  b.FCOR(3) = -0.25;
+  b.FCOR(4) = -5.0;
+  hc::uskAddCOR(c, b.a);
+  EXPECT_EQ(c.fields.usF8(1, 1), 1.5);
+  EXPECT_EQ(c.fields.usF8(2, 1), 2.0);
+  EXPECT_EQ(c.fields.usF8(3, 1), 0.75);
+  EXPECT_EQ(c.fields.usF8(4, 1), -1.0);
+  EXPECT_EQ(c.res.CurMaxPHI, 2.0);
+  EXPECT_EQ(c.res.CurMinPHI, -1.0);
+  EXPECT_EQ(c.res.CurMaxCor, 5.0);
+
+  b.FCOR(3) = std::nan("");
+  c.loop.iSweep = 3;
+  const hctest::Ended e = hctest::run([&] { hc::uskAddCOR(c, b.a); });
+  EXPECT_EQ(e.code, hc::kErrorStopCode);
+  EXPECT_EQ(c.err.ErrorText[1], " Correction NAN detected!");
+  EXPECT_EQ(c.err.ErrorText[2], " PHI=C");
+  EXPECT_EQ(c.err.ErrorText[3], "iSWEEP= 3 idCV= 3");
+}
+
+// A NaN right-hand side stops the end step naming the variable, the sweep and the cell.
+TEST(UskCalcCoefRes, NaNResidualStops) {
+  Box b(line(4, 1), {"T1"});
+  hc::HcContext& c = b.c;
+  b.make(1);
+  hc::uskSetPhaseCellList(c.ugrid, 4);
+  b.pass.sys = hc::uskPhaseSystem(b.a, 3, c.res);
+  for (i32 k = 1; k <= 4; ++k) b.ApG(k) = 1;
+  b.RpG(2) = std::nan("");
+  c.loop.iSweep = 3;
+  const hctest::Ended e = hctest::run([&] { hc::uskCalcCoefRes(c, b.a, b.pass); });
+  EXPECT_EQ(e.code, hc::kErrorStopCode);
+  EXPECT_EQ(c.err.ErrorText[1], " Residual RP NAN detected! PHI=T1");
+  EXPECT_EQ(c.err.ErrorText[2], "iSWEEP= 3");
+  EXPECT_EQ(c.err.ErrorText[3], "idCV= 2");
+}
+
+}  // namespace
