@@ -103,6 +103,11 @@ float at1(const UskView<const float>& v, i32 cell) {
   return v ? v(cell) : 1.0f;
 }
 
+// The per-face work values of the pass.
+UskFaceWork faceWork(const UskFVEArrays& a) {
+  return {view(a.fcDwork1), view(a.fcDwork2), view(a.fcDwork3)};
+}
+
 // A timer of the sweep profiler around one step.
 class ProfStep {
  public:
@@ -123,7 +128,7 @@ void diffusion(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pass) {
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   const bool isTS = isIndex(iphi, x.ITS);
-  const UskFaceWork w{view(a.fcDwork1), view(a.fcDwork2), view(a.fcDwork3)};
+  const UskFaceWork w = faceWork(a);
   if (!isTS && !a.gam.IsIsoDiff) {
     // Distinct conductivities along the axes: this variable has no isotropic conductances,
     // and no face may keep those of the variable before it.
@@ -186,12 +191,11 @@ std::array<UskLimiterRecord, 3> limiterRecords(HcContext& c) {
 void faceCoefs(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pass) {
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const UskFaceWork w{view(a.fcDwork1), view(a.fcDwork2), view(a.fcDwork3)};
   UskFluxKit k;
   k.geom = uskFaceKit(c);
   k.phi = cview(c.fields.usF8, iphi);
   k.grad = uskGradView(c.fields.clgrad, iphi);
-  k.work = w;
+  k.work = faceWork(a);
   k.scheme = pass.scheme;
   k.PhaseMode = pass.PhaseMode;
   k.LConv = pass.LConv;
@@ -209,6 +213,35 @@ void faceCoefs(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pass) {
   }
   k.records = limiterRecords(c);
   uskAddFaceCoefs(c.ugrid, k, pass.sys);
+}
+
+// The kit of the TG face routines.
+UskTGFaceKit tgFaceKit(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pass) {
+  const AcUskModelArrays& m = c.marr.u;
+  const bool varying = !c.loop.IsFlowPropDone.IsConstCP;
+  UskTGFaceKit k;
+  k.g = &c.ugrid.grid;
+  k.TG = cview(c.fields.usF8, c.cas.PhiIdx.ITG);
+  k.mflow = view(a.fcMflow);
+  k.CpG = cview(m.CpG);
+  if (varying) k.HHG = cview(m.HHG);
+  if (c.model.ConcCount > 0 && a.fcCoFlux != nullptr && m.CoCP.allocated()) {
+    k.nConc = std::min(c.model.ConcCount, kMaxConc);
+    for (i32 j = 1; j <= k.nConc; ++j) {
+      const std::size_t u = static_cast<std::size_t>(j - 1);
+      k.CoCP[u] = cview(m.CoCP, j);
+      if (varying) k.CoHH[u] = cview(m.CoHH, j);
+      k.CoFlux[u] = view(a.fcCoFlux, j);
+    }
+  }
+  k.HgId = c.cas.HgId.e.data();
+  k.NoHgId = c.cas.HgId.size();
+  k.DELTMIN = c.cas.DELTMIN;
+  k.scheme = pass.scheme;
+  k.IsUPCoefFVE = c.fields.IsUPCoefFVE;
+  k.dif = pass.LDif[0] || pass.LDif[1] || pass.LDif[2];
+  k.work = faceWork(a);
+  return k;
 }
 
 // Step 17: with HYPRE and an explicit list, the cells outside the phase get a unit diagonal.
@@ -333,18 +366,12 @@ void uskPrepareFVE(HcContext& c, const UskFVEArrays& a, UskFVEPass& pass) {
   if (pass.LDif[0] || pass.LDif[1] || pass.LDif[2]) diffusion(c, with, pass);
   // 12: the face coefficients.
   if (isTG && c.model.ConcCount > 0) {
-    acStopNotAvailable(c, "uskAddConvFluxesTGConc", curName(c));
+    uskAddConvFluxesTGConc(c.ugrid, tgFaceKit(c, a, pass), sys);
   } else if (isTG && x.IVOF != 0) {
     acModelFor(c, AcHook::uskAddConvFluxesTGVOF).uskAddConvFluxesTGVOF(c);
   } else {
-    if (pass.LConv) {
-      if (isTG) {
-        acStopNotAvailable(c, "uskAddConvFluxesTG", curName(c));
-      } else {
-        uskAddConvFluxes(c.ugrid, view(a.fcMflow),
-                         {view(a.fcDwork1), view(a.fcDwork2), view(a.fcDwork3)});
-      }
-    }
+    if (pass.LConv && isTG) uskAddConvFluxesTG(c.ugrid, tgFaceKit(c, a, pass));
+    if (pass.LConv && !isTG) uskAddConvFluxes(c.ugrid, view(a.fcMflow), faceWork(a));
     faceCoefs(c, a, pass);
   }
   // 13: the periodic drive of UGZ.

@@ -165,4 +165,55 @@ void uskAddConvFluxes(const UskGridService& s, UskView<const double> fcMflow,
   uskForEachPhaseFace(s, '*', [&](i32 face) { w.DConv(face) = fcMflow(face); });
 }
 
+void uskFaceConvTG(const UskTGFaceKit& k, i32 face) {
+  const UskGrid& g = *k.g;
+  const i32 P = g.posCell(face), N = g.negCell(face);
+  const double dT = k.TG(P) - k.TG(N);
+  double cp = k.CpG(P);
+  if (k.HHG && k.hasEnthalpy(g.usmatf(P), 1) && std::abs(dT) >= k.DELTMIN)
+    cp = (double{k.HHG(P)} - k.HHG(N)) / dT;
+  k.work.DConv(face) = cp * k.mflow(face);
+}
+
+void uskFaceConvTGConc(const UskTGFaceKit& k, const UskSystem& sys, i32 face, double& term) {
+  const UskGrid& g = *k.g;
+  const i32 P = g.posCell(face), N = g.negCell(face);
+  const double dT = k.TG(P) - k.TG(N);
+  const i32 mat = g.usmatf(P);
+  const bool secant = k.HHG && std::abs(dT) >= k.DELTMIN;
+  double S = 0, Pos = 0, Neg = 0;
+  for (i32 j = 1; j <= k.nConc; ++j) {
+    const std::size_t u = static_cast<std::size_t>(j - 1);
+    double cp = k.CoCP[u](P);
+    if (secant && k.hasEnthalpy(mat, j)) cp = (double{k.CoHH[u](P)} - k.CoHH[u](N)) / dT;
+    const double F = k.CoFlux[u](face);
+    S += F * cp;
+    Pos += std::max(F, 0.0) * cp;
+    Neg += std::max(-F, 0.0) * cp;
+  }
+  const double D = k.dif ? k.work.DDiff(face) : 0.0;
+  const double Dadd = k.dif ? k.work.DDiffAdd(face) : 0.0;
+  const double r = acSchemeCoefs(k.scheme, S, D).r;
+  const double Ap = Pos + D * r, An = Neg + D * r;
+  sys.Apos(face) = k.IsUPCoefFVE ? Pos + D : Ap;
+  sys.Aneg(face) = k.IsUPCoefFVE ? Neg + D : An;
+  sys.Ap(P) += sys.Apos(face);
+  sys.Ap(N) += sys.Aneg(face);
+  const double toP = (k.TG(N) - k.TG(P)) * Ap + Dadd * r;
+  const double toN = (k.TG(P) - k.TG(N)) * An - Dadd * r;
+  sys.Rp(P) += toP;
+  sys.Rp(N) += toN;
+  term += std::abs(toP) + std::abs(toN);
+}
+
+void uskAddConvFluxesTG(const UskGridService& s, const UskTGFaceKit& k) {
+  uskForEachPhaseFace(s, '*', [&](i32 face) { uskFaceConvTG(k, face); });
+}
+
+void uskAddConvFluxesTGConc(const UskGridService& s, const UskTGFaceKit& k, const UskSystem& sys) {
+  double term = sys.res->CurRefTotRes;
+  uskForEachPhaseFace(s, '*', [&](i32 face) { uskFaceConvTGConc(k, sys, face, term); });
+  sys.res->CurRefTotRes = term;
+}
+
 }  // namespace hc

@@ -1,8 +1,9 @@
 // The face terms of the equation being assembled on the unstructured grid, one inner face at a
 // time: the diffusive conductance of a face with its non-orthogonal correction (usDiFluxZZ),
 // the two neighbour coefficients and right-hand-side parts of a face by the variable's scheme
-// (usAddFluxZZ), and the loops over the current phase face list that run them
-// (uskAddDiffFluxes, uskAddConvFluxes, uskAddFaceCoefs).
+// (usAddFluxZZ), the convective flux of the gas temperature (uskFaceConvTG) and the whole face
+// of the gas temperature with species (uskFaceConvTGConc), and the loops over the current
+// phase face list that run them.
 //
 // Sides of a face (parall/uskGrid.h): P is the POS cell, N the NEG cell; a positive flux DConv
 // runs from N into P; Apos is the coefficient of N in P's equation, Aneg that of P in N's.
@@ -150,5 +151,43 @@ void uskAddFaceCoefs(const UskGridService& s, const UskFluxKit& k, const UskSyst
 
 // DConv = fcMflow for every face of the current phase face list.
 void uskAddConvFluxes(const UskGridService& s, UskView<const double> fcMflow, const UskFaceWork& w);
+
+// ---- the gas temperature ------------------------------------------------------------------
+
+// What the TG face routines read: the temperatures, the face mass fluxes, the heat capacities
+// and enthalpies (of the gas, or of each species with its face fluxes fcCoFlux) and the
+// materials' enthalpy slots.
+struct UskTGFaceKit {
+  const UskGrid* g = nullptr;
+  UskView<const double> TG, mflow;
+  UskView<const float> CpG;
+  // The enthalpies: null while the heat capacities are constant.
+  UskView<const float> HHG;
+  std::int32_t nConc = 0;
+  std::array<UskView<const float>, 8> CoCP{}, CoHH{}, CoFlux{};
+  const std::array<std::int32_t, 8>* HgId = nullptr;  // element m - 1 for flow material m
+  std::int32_t NoHgId = 0;
+  double DELTMIN = 0;
+  std::int32_t scheme = 2;
+  bool IsUPCoefFVE = true;
+  bool dif = true;  // the variable has diffusion (DDiff, DDiff_ADD are its own)
+  UskFaceWork work;
+  // Whether flow material m has the enthalpy of slot k (1 the gas, k species k).
+  bool hasEnthalpy(std::int32_t m, std::int32_t k) const {
+    if (m < 1 || m > NoHgId || k < 1 || k > 8) return false;
+    return HgId[m - 1][static_cast<std::size_t>(k - 1)] != 0;
+  }
+};
+
+// DConv of face f: fcMflow times CpG of the POS cell, or times the enthalpy secant of the two
+// cells when the POS cell's material tabulates the enthalpy and |TG(P) - TG(N)| >= DELTMIN.
+void uskFaceConvTG(const UskTGFaceKit& k, i32 face);
+// The whole face of TG with species: the coefficients from the species' fluxes times their
+// heat capacities (or enthalpy secants) and the scheme factor of the conductance; term takes
+// the magnitudes added to the two right-hand sides.
+void uskFaceConvTGConc(const UskTGFaceKit& k, const UskSystem& sys, i32 face, double& term);
+// The two over the current phase face list (the second with the term sum of the system).
+void uskAddConvFluxesTG(const UskGridService& s, const UskTGFaceKit& k);
+void uskAddConvFluxesTGConc(const UskGridService& s, const UskTGFaceKit& k, const UskSystem& sys);
 
 }  // namespace hc
