@@ -24,6 +24,7 @@
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/hctest.h"
 #include "core/testing/proprows.h"
+#include "parall/mpReduce.h"
 
 namespace uskeq {
 
@@ -181,6 +182,7 @@ struct Box {
     double ref = 0;
     for (i32 k = g.IsCVF; k <= g.IsCVL; ++k)
       if (pass.sys.Ap(k) < 1e39) ref += std::abs(pass.sys.Rp(k));
+    if (c.run.IsParallel) hc::mpSUM_8(ref);
     cur.acLESConverged = [ref](double, double sum, double) { return sum < 1e-15 * ref; };
     cur.CurPHI = &stat;
     hc::uskKIVASolve(kiva, L, c.ugrid, cur, 0, false);

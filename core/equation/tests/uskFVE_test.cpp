@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/acError.h"
+#include "core/base/acIO.h"
 #include "core/testing/uskeqbox.h"
 
 namespace {
@@ -341,6 +342,134 @@ TEST(UskCalcCoefRes, NaNResidualStops) {
   EXPECT_EQ(c.err.ErrorText[1], " Residual RP NAN detected! PHI=T1");
   EXPECT_EQ(c.err.ErrorText[2], "iSWEEP= 3");
   EXPECT_EQ(c.err.ErrorText[3], "idCV= 2");
+}
+
+// The species sums over the phase: "SumConcTru" receives the sum; with "IsSumConcCORR" the
+// species are divided by it, below 1e-5 they are not.
+TEST(UskSumConcCorr, SumsAndNormalises) {
+  for (const bool correct : {false, true}) {
+    Box b(line(4, 1), {"C1", "C2"});
+    hc::HcContext& c = b.c;
+    hc::AcModel& m = c.model;
+    m.IsConc = true;
+    m.ConcCount = 2;
+    m.ConcPhi = {1, 2};
+    c.cas.UserInfo.e.resize(1);
+    c.cas.UserInfo(1).Name = "SumConcTru";
+    b.cell(c.fields.usF4, "usF4", 1);
+    c.cas.SpeDat.l = {{"IsSumConcCORR"}, {correct}};
+    hc::uskSetPhaseCellList(c.ugrid, 4);
+    c.fields.usF8(2, 1) = 0.3;
+    c.fields.usF8(2, 2) = 0.9;
+    c.fields.usF8(3, 1) = 4e-6;
+    c.fields.usF8(3, 2) = 5e-6;
+    hc::uskSumConcCorr(c);
+    EXPECT_FLOAT_EQ(c.fields.usF4(2, 1), 1.2f);
+    EXPECT_FLOAT_EQ(c.fields.usF4(3, 1), 9e-6f);
+    EXPECT_DOUBLE_EQ(c.fields.usF8(2, 1), correct ? 0.3 / 1.2 : 0.3);
+    EXPECT_DOUBLE_EQ(c.fields.usF8(2, 2), correct ? 0.9 / 1.2 : 0.9);
+    EXPECT_DOUBLE_EQ(c.fields.usF8(3, 1), 4e-6);
+  }
+}
+
+// The copy between the temperatures by cell kind: a flow cell's TG into TS, a structure cell's
+// TS into TG, each with its gradient, and the boundary values by the face's cell.
+TEST(UskSyncTGTS, CopiesByCellKind) {
+  hc::MgUnstructSpec sp = line(4, 1);
+  sp.solidX = 2;
+  Box b(sp, {"TG", "TS"});
+  hc::HcContext& c = b.c;
+  c.cas.PhiIdx.ITG = 1;
+  c.cas.PhiIdx.ITS = 2;
+  hc::AcFields& f = c.fields;
+  for (i32 k = 1; k <= 4; ++k) {
+    f.usF8(k, 1) = 10 + k;
+    f.usF8(k, 2) = 20 + k;
+    for (i32 d = 1; d <= 3; ++d) {
+      f.clgrad.comp(d, k, 1) = d + 0.1 * k;
+      f.clgrad.comp(d, k, 2) = -d - 0.1 * k;
+    }
+  }
+  for (i32 fb = 1; fb <= c.uskr.IFBS_L; ++fb) {
+    f.usFBV(fb, 1) = 100 + fb;
+    f.usFBV(fb, 2) = 200 + fb;
+  }
+  hc::uskSyncTGTS(c);
+  const hc::UskGrid& g = b.grid();
+  for (i32 k = 1; k <= 4; ++k) {
+    const bool flow = k <= 2;
+    ASSERT_EQ(g.usmatf(k) != 0, flow);
+    EXPECT_EQ(f.usF8(k, 1), flow ? 10 + k : 20 + k);
+    EXPECT_EQ(f.usF8(k, 2), flow ? 10 + k : 20 + k);
+    for (i32 d = 1; d <= 3; ++d)
+      EXPECT_EQ(f.clgrad.comp(d, k, flow ? 2 : 1), flow ? d + 0.1 * k : -d - 0.1 * k);
+  }
+  for (i32 fb = 1; fb <= c.uskr.IFBS_L; ++fb) {
+    const bool flow = g.usmatf(g.facebs(fb).Cell) != 0;
+    EXPECT_EQ(f.usFBV(fb, 1), flow ? 100 + fb : 200 + fb);
+    EXPECT_EQ(f.usFBV(fb, 2), flow ? 100 + fb : 200 + fb);
+  }
+}
+
+// The pair elimination: the solid temperature eliminated from the gas equation of every flow
+// cell (the gas variable made current), the gas temperature from the solid equation of every
+// structure cell with the neighbour corrections of the cells that carry a porous model.
+TEST(UskPairEliminate, EliminatesEachSideIntoThePairSet) {
+  Box b(line(4, 1), {"TG", "TS"});
+  hc::HcContext& c = b.c;
+  b.phi(2).Phase = 5;
+  for (i32 k = 1; k <= 4; ++k) {
+    b.ApG(k) = 10 + k;
+    b.RpG(k) = 1 + k;
+    b.C12G(k) = 2;
+    b.ApS(k) = 20 + k;
+    b.RpS(k) = 3 + k;
+    b.C12S(k) = 4;
+    b.FCOR(k) = 0.5 * k;
+  }
+  b.make(2);
+  hc::uskPairEliminate(c, b.a, b.pass, 1, 1, 2);
+  EXPECT_EQ(c.solve.iCurPHI, 1);
+  EXPECT_EQ(b.pass.sys.Ap.p, b.ApZZ.v.data());
+  EXPECT_EQ(b.pass.sys.Apos.p, b.AposG.v.data());
+  for (i32 k = 1; k <= 4; ++k) {
+    const double m = 2.0 / (4.0 + 20 + k + 1e-40);
+    EXPECT_DOUBLE_EQ(b.ApZZ(k), 10 + k + m * (20 + k));
+    EXPECT_DOUBLE_EQ(b.RpZZ(k), 1 + k + m * (3 + k));
+  }
+  // The structure side: cells 3 and 4 structure, cell 4 with a porous model.
+  hc::MgUnstructSpec sp = line(4, 1);
+  sp.solidX = 2;
+  Box s(sp, {"TG", "TS"});
+  s.phi(2).Phase = 5;
+  hc::UskGrid& g = s.c.ugrid.grid;
+  g.usmodelfs(4) = 1;
+  for (i32 k = 1; k <= 4; ++k) {
+    s.ApG(k) = 10 + k;
+    s.RpG(k) = 1 + k;
+    s.C12G(k) = 2;
+    s.ApS(k) = 20 + k;
+    s.RpS(k) = 3 + k;
+    s.C12S(k) = 4;
+    s.FCOR(k) = 0.5 * k;
+  }
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+    s.AposG(f) = 0.25 * f;
+    s.AnegG(f) = 0.75 * f;
+  }
+  s.make(1);
+  hc::uskPairEliminate(s.c, s.a, s.pass, 0, 1, 2);
+  EXPECT_EQ(s.c.solve.iCurPHI, 2);
+  EXPECT_EQ(s.pass.sys.Apos.p, s.AposS.v.data());
+  for (i32 k = 3; k <= 4; ++k) {
+    const double m = 4.0 / (2.0 + 10 + k + 1e-40);
+    double rp = 3 + k + m * (1 + k);
+    // Face 3 joins NEG 3 and POS 4: the POS cell 4 carries the model.
+    if (k == 4) rp += 4.0 / (10 + k + 2.0 + 1e-40) * s.AposG(3) * s.FCOR(3);
+    EXPECT_DOUBLE_EQ(s.ApZZ(k), 20 + k + m * (10 + k)) << k;
+    EXPECT_DOUBLE_EQ(s.RpZZ(k), rp) << k;
+  }
+  EXPECT_EQ(s.ApZZ(1), 0.0);
 }
 
 }  // namespace
