@@ -28,23 +28,18 @@ bool blank(const std::string& s) {
   return ft::trimr(s).empty();
 }
 
-template <class T>
-T* rawOf(UskTable<T>& t) {
-  return t.allocated() ? t.v.data() : nullptr;
-}
-
 // The per-cell kit of the structured rules over the local cells: position cell - IpCVF.
 StkGamCVKit gamKit(HcContext& c, UskTable<float>& gam) {
   AcUskModelArrays& m = c.marr.u;
   StkGamCVKit k;
-  k.LamdaG = rawOf(m.LamdaG);
-  k.CpG = rawOf(m.CpG);
-  k.RhoG = rawOf(m.RhoG);
-  k.NuG = rawOf(m.NuG);
-  k.NuTur = rawOf(m.NuTur);
-  k.DDifG = rawOf(m.DDifG);
-  k.GamG = rawOf(gam);
-  k.Work3D = rawOf(m.clWork3D);
+  k.LamdaG = raw(m.LamdaG.v);
+  k.CpG = raw(m.CpG.v);
+  k.RhoG = raw(m.RhoG.v);
+  k.NuG = raw(m.NuG.v);
+  k.NuTur = raw(m.NuTur.v);
+  k.DDifG = raw(m.DDifG.v);
+  k.GamG = raw(gam.v);
+  k.Work3D = raw(m.clWork3D.v);
   const AcModel& md = c.model;
   if (md.ConcCount != 0 && m.CoCP.allocated()) {
     k.nConc = md.ConcCount;

@@ -11,6 +11,7 @@
 #include "core/case/acModels.h"
 #include "core/equation/acMatProp.h"
 #include "core/equation/stkSystem.h"
+#include "core/equation/uskWork.h"
 #include "core/grid/uskExchange.h"
 #include "core/grid/uskIter.h"
 #include "ftools/atString.h"
@@ -25,13 +26,8 @@ bool isIndex(i32 i, i32 idx) {
 }
 
 template <class T>
-void zero(UskTable<T>* t) {
-  if (t != nullptr && t->allocated()) std::fill(t->v.span().begin(), t->v.span().end(), T{});
-}
-
-template <class T>
-UskView<T> view(UskTable<T>* t, i32 col = 1) {
-  return t == nullptr ? UskView<T>{} : uskView(*t, col);
+void zero(UskTable<T>& t) {
+  if (t.allocated()) std::fill(t.v.span().begin(), t.v.span().end(), T{});
 }
 
 template <class T>
@@ -104,8 +100,8 @@ float at1(const UskView<const float>& v, i32 cell) {
 }
 
 // The per-face work values of the pass.
-UskFaceWork faceWork(const UskFVEArrays& a) {
-  return {view(a.fcDwork1), view(a.fcDwork2), view(a.fcDwork3)};
+UskFaceWork faceWork(UskWorkArrays& w) {
+  return {uskView(w.fcDwork1), uskView(w.fcDwork2), uskView(w.fcDwork3)};
 }
 
 // A timer of the sweep profiler around one step.
@@ -124,15 +120,15 @@ class ProfStep {
 };
 
 // The diffusion conductances of the pass.
-void diffusion(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pass) {
+void diffusion(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass, bool IsIsoDiff) {
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   const bool isTS = isIndex(iphi, x.ITS);
-  const UskFaceWork w = faceWork(a);
-  if (!isTS && !a.gam.IsIsoDiff) {
+  const UskFaceWork work = faceWork(w);
+  if (!isTS && !IsIsoDiff) {
     // Distinct conductivities along the axes: this variable has no isotropic conductances,
     // and no face may keep those of the variable before it.
-    uskForEachPhaseFace(c.ugrid, '*', [&](i32 f) { w.DDiff(f) = w.DDiffAdd(f) = 0.0; });
+    uskForEachPhaseFace(c.ugrid, '*', [&](i32 f) { work.DDiff(f) = work.DDiffAdd(f) = 0.0; });
     return;
   }
   bool poorTGS = false;
@@ -143,22 +139,17 @@ void diffusion(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pass) {
   k.LDif = pass.LDif;
   k.porous = cview(c.marr.u.Porous);
   k.grad = uskGradView(c.fields.clgrad, iphi);
-  k.work = w;
+  k.work = work;
   const bool heat = isTS || isIndex(iphi, x.ITG) || isIndex(iphi, x.IHG);
   k.poorSuppress = !heat || poorTGS;
   if (isTS) {
     k.aniso = true;
-    for (std::size_t d = 0; d < 3; ++d)
-      if (a.gam.clGamS[d] != nullptr) k.gamS[d] = cview(*a.gam.clGamS[d]);
-    if (c.fields.IsContRes && a.gam.fcContRes != nullptr) k.contRes = cview(*a.gam.fcContRes);
+    for (int d = 0; d < 3; ++d) k.gamS[static_cast<std::size_t>(d)] = cview(w.clGamS(d));
+    if (c.fields.IsContRes) k.contRes = cview(w.fcContRes);
   } else if (pass.PhaseMode == 2) {
-    for (UskTable<float>* s : a.gam.clGamS)
-      if (s != nullptr && s->allocated()) {
-        k.gam = cview(*s);
-        break;
-      }
+    for (int d = 0; d < 3 && !k.gam; ++d) k.gam = cview(w.clGamS(d));
   } else {
-    k.gam = cview(*a.gam.clGamG);
+    k.gam = cview(w.clGamG);
   }
   uskAddDiffFluxes(c.ugrid, k);
 }
@@ -188,14 +179,14 @@ std::array<UskLimiterRecord, 3> limiterRecords(HcContext& c) {
 
 // The face coefficients of a variable that is not TG (and of TG without species or a free
 // surface).
-void faceCoefs(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pass) {
+void faceCoefs(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass) {
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   UskFluxKit k;
   k.geom = uskFaceKit(c);
   k.phi = cview(c.fields.usF8, iphi);
   k.grad = uskGradView(c.fields.clgrad, iphi);
-  k.work = faceWork(a);
+  k.work = faceWork(w);
   k.scheme = pass.scheme;
   k.PhaseMode = pass.PhaseMode;
   k.LConv = pass.LConv;
@@ -205,33 +196,33 @@ void faceCoefs(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pass) {
   k.omega = isIndex(iphi, x.IOMTUR);
   k.MaxLevel = c.ugrid.grid.MaxLevel;
   for (i32 j = 0; j < c.model.ConcCount; ++j)
-    if (c.model.ConcPhi[static_cast<std::size_t>(j)] == iphi) k.coflux = view(a.fcCoFlux, j + 1);
+    if (c.model.ConcPhi[static_cast<std::size_t>(j)] == iphi) k.coflux = uskView(w.fcCoFlux, j + 1);
   Axis vel = Axis::X;
   if (c.cas.IsPISO && x.isVelocity(iphi, vel)) {
-    k.AposPISO = view(a.fcApos_UXYZ);
-    k.AnegPISO = view(a.fcAneg_UXYZ);
+    k.AposPISO = uskView(w.fcApos_UXYZ);
+    k.AnegPISO = uskView(w.fcAneg_UXYZ);
   }
   k.records = limiterRecords(c);
   uskAddFaceCoefs(c.ugrid, k, pass.sys);
 }
 
 // The kit of the TG face routines.
-UskTGFaceKit tgFaceKit(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pass) {
+UskTGFaceKit tgFaceKit(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass) {
   const AcUskModelArrays& m = c.marr.u;
   const bool varying = !c.loop.IsFlowPropDone.IsConstCP;
   UskTGFaceKit k;
   k.g = &c.ugrid.grid;
   k.TG = cview(c.fields.usF8, c.cas.PhiIdx.ITG);
-  k.mflow = view(a.fcMflow);
+  k.mflow = uskView(w.fcMflow);
   k.CpG = cview(m.CpG);
   if (varying) k.HHG = cview(m.HHG);
-  if (c.model.ConcCount > 0 && a.fcCoFlux != nullptr && m.CoCP.allocated()) {
+  if (c.model.ConcCount > 0 && w.fcCoFlux.allocated() && m.CoCP.allocated()) {
     k.nConc = std::min(c.model.ConcCount, kMaxConc);
     for (i32 j = 1; j <= k.nConc; ++j) {
       const std::size_t u = static_cast<std::size_t>(j - 1);
       k.CoCP[u] = cview(m.CoCP, j);
       if (varying) k.CoHH[u] = cview(m.CoHH, j);
-      k.CoFlux[u] = view(a.fcCoFlux, j);
+      k.CoFlux[u] = uskView(w.fcCoFlux, j);
     }
   }
   k.HgId = c.cas.HgId.e.data();
@@ -240,7 +231,7 @@ UskTGFaceKit tgFaceKit(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pa
   k.scheme = pass.scheme;
   k.IsUPCoefFVE = c.fields.IsUPCoefFVE;
   k.dif = pass.LDif[0] || pass.LDif[1] || pass.LDif[2];
-  k.work = faceWork(a);
+  k.work = faceWork(w);
   return k;
 }
 
@@ -272,26 +263,31 @@ void nanStop(HcContext& c, std::string_view what, i32 P) {
 
 }  // namespace
 
-UskSystem uskPhaseSystem(const UskFVEArrays& a, int set, TResidual& res) {
-  UskSystem s;
-  s.res = &res;
-  switch (set) {
-    case 1:
-      s = {view(a.clApS), view(a.clRpS), view(a.clCoef12S), view(a.fcAposS), view(a.fcAnegS), &res};
-      break;
-    case 4:
-      s = {view(a.clApZZ),  view(a.clRpZZ),  view(a.clCoef12G),
-           view(a.fcAposG), view(a.fcAnegG), &res};
-      break;
-    case 5:
-      s = {view(a.clApZZ),  view(a.clRpZZ),  view(a.clCoef12S),
-           view(a.fcAposS), view(a.fcAnegS), &res};
-      break;
-    default:
-      s = {view(a.clApG), view(a.clRpG), view(a.clCoef12G), view(a.fcAposG), view(a.fcAnegG), &res};
-      break;
-  }
-  return s;
+UskSystem uskSystemOf(UskWorkArrays& w, i32 IpCVF, TResidual& res) {
+  const auto v = [](std::span<double> a, i32 lo) {
+    return a.empty() ? UskView<double>{} : UskView<double>{a.data(), lo};
+  };
+  return {v(w.clApCur, IpCVF), v(w.clRpCur, IpCVF), v(w.clCoef12Cur, IpCVF),
+          v(w.fcAposCur, 1),   v(w.fcAnegCur, 1),   &res};
+}
+
+UskDiffCoef uskDiffCoefOf(UskWorkArrays& w) {
+  UskDiffCoef g;
+  g.clGamG = &w.clGamG;
+  for (int d = 0; d < 3; ++d) g.clGamS[static_cast<std::size_t>(d)] = &w.clGamS(d);
+  g.fcContRes = &w.fcContRes;
+  return g;
+}
+
+UskFVEPass uskFVEPass(HcContext& c) {
+  const TPhiInfo& p = *c.solve.CurPHI;
+  UskFVEPass pass;
+  pass.PhaseMode = uskPhaseOf(p.Phase).PhaseMode;
+  pass.scheme = p.FVESheme;
+  pass.LConv = p.LConv;
+  pass.LDif = {p.LDifX, p.LDifY, p.LDifZ};
+  pass.sys = uskSystemOf(c.uskWork, c.ugrid.grid.IpCVF, c.res);
+  return pass;
 }
 
 UskPhaseOf uskPhaseOf(std::int32_t Phase) {
@@ -310,8 +306,9 @@ UskPhaseOf uskPhaseOf(std::int32_t Phase) {
   }
 }
 
-void uskPrepareFVE(HcContext& c, const UskFVEArrays& a, UskFVEPass& pass) {
+void uskPrepareFVE(HcContext& c) {
   const TPhiInfo& p = *c.solve.CurPHI;
+  UskWorkArrays& w = c.uskWork;
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   const bool isTG = isIndex(iphi, x.ITG);
@@ -319,13 +316,9 @@ void uskPrepareFVE(HcContext& c, const UskFVEArrays& a, UskFVEPass& pass) {
   // 1, 2: the phase's lists and coefficient set, the scheme and the term flags.
   uskSetPhaseCellList(c.ugrid, p.Phase);
   uskSetPhaseFaceList(c.ugrid, p.Phase);
-  const UskPhaseOf ph = uskPhaseOf(p.Phase);
-  if (ph.set != 0) pass.set = ph.set;
-  pass.PhaseMode = ph.PhaseMode;
-  pass.sys = uskPhaseSystem(a, pass.set, c.res);
-  pass.scheme = p.FVESheme;
-  pass.LConv = p.LConv;
-  pass.LDif = {p.LDifX, p.LDifY, p.LDifZ};
+  const int set = uskPhaseOf(p.Phase).set;
+  if (set != 0) uskSetPhaseArrays(c, w, c.ules, set);
+  const UskFVEPass pass = uskFVEPass(c);
   // 3, 4: the face coefficients over every inner face, the cell coefficients; TG zeroes the
   // structure set too, so that TS adds to it in the same sweep.
   const UskSystem& sys = pass.sys;
@@ -334,26 +327,24 @@ void uskPrepareFVE(HcContext& c, const UskFVEArrays& a, UskFVEPass& pass) {
   Axis vel = Axis::X;
   const bool isVel = x.isVelocity(iphi, vel);
   if (isTG) {
-    zero(a.clApG);
-    zero(a.clRpG);
-    zero(a.clCoef12G);
+    zero(w.G.clAp);
+    zero(w.G.clRp);
+    zero(w.G.clCoef12);
     if (x.ITS != 0) {
-      zero(a.clApS);
-      zero(a.clRpS);
-      zero(a.clCoef12S);
+      zero(w.S.clAp);
+      zero(w.S.clRp);
+      zero(w.S.clCoef12);
     }
   } else if (!(isTS && x.ITG != 0)) {
     const std::size_t n = static_cast<std::size_t>(c.ugrid.grid.IpCVL - c.ugrid.grid.IpCVF + 1);
     std::fill_n(sys.Ap.p, n, 0.0);
     std::fill_n(sys.Rp.p, n, 0.0);
-    if (isVel) zero(a.clSourceMINUS[ax(vel)]);
+    if (isVel) zero(w.clSourceMINUS[ax(vel)]);
   }
   // 5, 6: the term sum, the diffusion coefficients.
   c.res.CurRefTotRes = 1e-40;
-  UskDiffCoef gam = a.gam;
+  UskDiffCoef gam = uskDiffCoefOf(w);
   uskCalcDiffCoef(c, gam);
-  UskFVEArrays with = a;
-  with.gam.IsIsoDiff = gam.IsIsoDiff;
   // 7, 8, 9: sources, conditions, the gradient.
   acModelFor(c, AcHook::uskAddSources).uskAddSources(c);
   acModelFor(c, AcHook::uskAddBoundaryConds).uskAddBoundaryConds(c);
@@ -362,17 +353,17 @@ void uskPrepareFVE(HcContext& c, const UskFVEArrays& a, UskFVEPass& pass) {
     acModelFor(c, AcHook::usCalcPHIGrad).usCalcPHIGrad(c, iphi);
   }
   // 10, 11: the time term of an unsteady run, the conductances.
-  if (!c.cas.Main.isSteady) uskAddTimeTerm(c, pass);
-  if (pass.LDif[0] || pass.LDif[1] || pass.LDif[2]) diffusion(c, with, pass);
+  if (!c.cas.Main.isSteady) uskAddTimeTerm(c);
+  if (pass.LDif[0] || pass.LDif[1] || pass.LDif[2]) diffusion(c, w, pass, gam.IsIsoDiff);
   // 12: the face coefficients.
   if (isTG && c.model.ConcCount > 0) {
-    uskAddConvFluxesTGConc(c.ugrid, tgFaceKit(c, a, pass), sys);
+    uskAddConvFluxesTGConc(c.ugrid, tgFaceKit(c, w, pass), sys);
   } else if (isTG && x.IVOF != 0) {
     acModelFor(c, AcHook::uskAddConvFluxesTGVOF).uskAddConvFluxesTGVOF(c);
   } else {
-    if (pass.LConv && isTG) uskAddConvFluxesTG(c.ugrid, tgFaceKit(c, a, pass));
-    if (pass.LConv && !isTG) uskAddConvFluxes(c.ugrid, view(a.fcMflow), faceWork(a));
-    faceCoefs(c, a, pass);
+    if (pass.LConv && isTG) uskAddConvFluxesTG(c.ugrid, tgFaceKit(c, w, pass));
+    if (pass.LConv && !isTG) uskAddConvFluxes(c.ugrid, uskView(w.fcMflow), faceWork(w));
+    faceCoefs(c, w, pass);
   }
   // 13: the periodic drive of UGZ.
   AcIntSources& src = c.cas.Src;
@@ -381,14 +372,16 @@ void uskPrepareFVE(HcContext& c, const UskFVEArrays& a, UskFVEPass& pass) {
   if (isIndex(iphi, x.IUGZ) && src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
   // 14, 15, 16: the models' hook, the end step, the INFO dump.
   for (AcModelHooks* m : acModelsWith(c, AcHook::omFveHook)) m->omFveHook(c);
-  uskCalcCoefRes(c, a, pass);
+  uskCalcCoefRes(c);
   for (AcModelHooks* m : acModelsWith(c, AcHook::uskInfoPrintCell)) m->uskInfoPrintCell(c, 2);
   // 17.
   unitDiagonalOutside(c, pass);
 }
 
-void uskCalcCoefRes(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pass) {
+void uskCalcCoefRes(HcContext& c) {
   const TPhiInfo& p = *c.solve.CurPHI;
+  UskWorkArrays& w = c.uskWork;
+  const UskFVEPass pass = uskFVEPass(c);
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   TResidual& r = c.res;
@@ -409,9 +402,9 @@ void uskCalcCoefRes(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pass)
   Axis vel = Axis::X;
   const bool isVel = x.isVelocity(iphi, vel);
   const bool first = isVel && iphi == firstSolvedVelocity(c.cas);
-  const UskView<double> apuxyz = first ? view(a.clAPUXYZ) : UskView<double>{};
-  const UskView<double> sink = isVel ? view(a.clSourceMINUS[ax(vel)]) : UskView<double>{};
-  const UskView<double> force = isVel ? view(a.clForceMINUS[ax(vel)]) : UskView<double>{};
+  const UskView<double> apuxyz = first ? uskView(w.clAPUXYZ) : UskView<double>{};
+  const UskView<double> sink = isVel ? uskView(w.clSourceMINUS[ax(vel)]) : UskView<double>{};
+  const UskView<double> force = isVel ? uskView(w.clForceMINUS[ax(vel)]) : UskView<double>{};
   const UskView<float> auxRp =
       isVel ? uskView(m.clAUX, auxColumn(auxMomRes(ax(vel)))) : UskView<float>{};
   const UskView<const double> phi = cview(c.fields.usF8, iphi);
@@ -462,8 +455,8 @@ void uskCalcCoefRes(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pass)
   if (src.DEV_MODE == 1 && src.ModelMassRateID == 1 && isIndex(iphi, x.IUGZ))
     r.CurRefMaxCor *= src.DevDPDZCur;
   if (!c.run.IsParallel || !isVel) return;
-  if (sink) uskReal8Exchange(c.ugrid.grid, a.clSourceMINUS[ax(vel)]->v.span());
-  if (apuxyz) uskReal8Exchange(c.ugrid.grid, a.clAPUXYZ->v.span());
+  if (sink) uskReal8Exchange(c.ugrid.grid, w.clSourceMINUS[ax(vel)].v.span());
+  if (apuxyz) uskReal8Exchange(c.ugrid.grid, w.clAPUXYZ.v.span());
 }
 
 void uskTimeCell(const UskTimeKit& k, const UskSystem& sys, i32 cell, double V, double& term) {
@@ -496,7 +489,7 @@ void uskTimeCell(const UskTimeKit& k, const UskSystem& sys, i32 cell, double V, 
   term += std::abs(inc);
 }
 
-void uskAddTimeTerm(HcContext& c, const UskFVEPass& pass) {
+void uskAddTimeTerm(HcContext& c) {
   const TPhiInfo& p = *c.solve.CurPHI;
   if (!p.LTrans) return;
   const i32 iphi = c.solve.iCurPHI;
@@ -513,6 +506,7 @@ void uskAddTimeTerm(HcContext& c, const UskFVEPass& pass) {
     acModelFor(c, AcHook::uskAddTimeTermTS).uskAddTimeTermTS(c);
     return;
   }
+  const UskFVEPass pass = uskFVEPass(c);
   if (pass.PhaseMode == 2) fillStructProps(c, false);
   const AcUskModelArrays& m = c.marr.u;
   const AcFields& f = c.fields;
@@ -537,7 +531,8 @@ void uskAddTimeTerm(HcContext& c, const UskFVEPass& pass) {
   c.res.CurRefTotRes = term;
 }
 
-void uskAddCOR(HcContext& c, const UskFVEArrays& a) {
+void uskAddCOR(HcContext& c) {
+  UskWorkArrays& w = c.uskWork;
   for (AcModelHooks* m : acModelsWith(c, AcHook::uskInfoPrintCell)) m->uskInfoPrintCell(c, 3);
   const TPhiInfo& p = *c.solve.CurPHI;
   const i32 iphi = c.solve.iCurPHI;
@@ -551,7 +546,7 @@ void uskAddCOR(HcContext& c, const UskFVEArrays& a) {
   r.CurMaxPHI = -1e40;
   r.CurMaxCor = 0;
   const UskView<double> phi = uskView(c.fields.usF8, iphi);
-  const UskView<const double> cor = view(a.clFCOR);
+  const UskView<const double> cor = uskView(w.clFCOR);
   i32 nanCell = 0;
   const UskListView& l = c.ugrid.PhaseCells;
   for (i32 k = 1; k <= l.size(); ++k) {
@@ -575,34 +570,35 @@ void uskAddCOR(HcContext& c, const UskFVEArrays& a) {
   if (!x.isVelocity(iphi, vel)) acModelFor(c, AcHook::uskSetZeroGradBound).uskSetZeroGradBound(c);
 }
 
-void uskPairEliminate(HcContext& c, const UskFVEArrays& a, UskFVEPass& pass, int mode,
-                      std::int32_t gas, std::int32_t solid) {
-  const UskView<double> ApG = view(a.clApG), RpG = view(a.clRpG), C12G = view(a.clCoef12G);
-  const UskView<double> ApS = view(a.clApS), RpS = view(a.clRpS), C12S = view(a.clCoef12S);
-  const UskView<double> ApZ = view(a.clApZZ), RpZ = view(a.clRpZZ);
+void uskPairEliminate(HcContext& c, int mode, std::int32_t gas, std::int32_t solid) {
+  UskWorkArrays& w = c.uskWork;
+  const UskView<double> ApG = uskView(w.G.clAp), RpG = uskView(w.G.clRp),
+                        C12G = uskView(w.G.clCoef12);
+  const UskView<double> ApS = uskView(w.S.clAp), RpS = uskView(w.S.clRp),
+                        C12S = uskView(w.S.clCoef12);
+  const UskView<double> ApZ = uskView(w.ZZ.clAp), RpZ = uskView(w.ZZ.clRp);
   const UskGridService& s = c.ugrid;
   const i32 cur = mode != 0 ? gas : solid;
-  pass.set = mode != 0 ? 4 : 5;
-  pass.sys = uskPhaseSystem(a, pass.set, c.res);
+  uskSetPhaseArrays(c, w, c.ules, mode != 0 ? 4 : 5);
+  // Side a's equation with side b's own-cell equation eliminated into it, over the cells of l.
+  const auto eliminate = [&](const UskListView& l, const UskView<double>& ApA,
+                             const UskView<double>& RpA, const UskView<double>& C12A,
+                             const UskView<double>& ApB, const UskView<double>& RpB,
+                             const UskView<double>& C12B) {
+    for (i32 k = 1; k <= l.size(); ++k) {
+      const i32 P = l.at(k);
+      const double f = C12A(P) / (C12B(P) + ApB(P) + 1e-40);
+      ApZ(P) = ApA(P) + f * ApB(P);
+      RpZ(P) = RpA(P) + f * RpB(P);
+    }
+  };
   if (mode != 0) {
-    const UskListView l = uskCellList(s, kUskPhaseFlow);
-    for (i32 k = 1; k <= l.size(); ++k) {
-      const i32 P = l.at(k);
-      const double f = C12G(P) / (C12S(P) + ApS(P) + 1e-40);
-      ApZ(P) = ApG(P) + f * ApS(P);
-      RpZ(P) = RpG(P) + f * RpS(P);
-    }
+    eliminate(uskCellList(s, kUskPhaseFlow), ApG, RpG, C12G, ApS, RpS, C12S);
   } else {
-    const UskListView l = uskCellList(s, kUskPhaseStruct);
-    for (i32 k = 1; k <= l.size(); ++k) {
-      const i32 P = l.at(k);
-      const double f = C12S(P) / (C12G(P) + ApG(P) + 1e-40);
-      ApZ(P) = ApS(P) + f * ApG(P);
-      RpZ(P) = RpS(P) + f * RpG(P);
-    }
+    eliminate(uskCellList(s, kUskPhaseStruct), ApS, RpS, C12S, ApG, RpG, C12G);
     const UskGrid& g = s.grid;
-    const UskView<const double> apos = view(a.fcAposG), aneg = view(a.fcAnegG);
-    const UskView<const double> cor = view(a.clFCOR);
+    const UskView<const double> apos = uskView(w.G.fcApos), aneg = uskView(w.G.fcAneg);
+    const UskView<const double> cor = uskView(w.clFCOR);
     const auto model = [&](i32 cell) { return !g.usmodelfs.empty() && g.usmodelfs(cell) != 0; };
     const auto share = [&](i32 cell) { return C12S(cell) / (ApG(cell) + C12G(cell) + 1e-40); };
     uskForEachPhaseFace(s, 'S', [&](i32 f) {

@@ -22,68 +22,54 @@
 #include "core/base/acKernel.h"
 #include "core/equation/uskDiffCoef.h"
 #include "core/equation/uskFlux.h"
+#include "core/equation/uskWorkState.h"
 
 namespace hc {
 
 struct HcContext;
 
-// The work arrays the assembly writes and reads (created at start-up over the local cells
-// IpCVF..IpCVL and the faces 1..M + 1); a null pointer is an array the case does not have.
-struct UskFVEArrays {
-  UskTable<double>*clApG = nullptr, *clRpG = nullptr, *clCoef12G = nullptr;
-  UskTable<double>*clApS = nullptr, *clRpS = nullptr, *clCoef12S = nullptr;
-  UskTable<double>*clApZZ = nullptr, *clRpZZ = nullptr;
-  UskTable<double>* clFCOR = nullptr;
-  UskTable<double>* clAPUXYZ = nullptr;
-  std::array<UskTable<double>*, 3> clSourceMINUS{}, clForceMINUS{};
-  UskTable<double>*fcAposG = nullptr, *fcAnegG = nullptr;
-  UskTable<double>*fcAposS = nullptr, *fcAnegS = nullptr;
-  UskTable<double>*fcApos_UXYZ = nullptr, *fcAneg_UXYZ = nullptr;
-  UskTable<double>*fcDwork1 = nullptr, *fcDwork2 = nullptr, *fcDwork3 = nullptr;
-  UskTable<double>* fcMflow = nullptr;
-  UskTable<float>* fcCoFlux = nullptr;  // (faces, species)
-  UskDiffCoef gam;
-};
+// The current-equation aliases of the work arrays (uskSetPhaseArrays) as the system the terms
+// add into; cell views start at IpCVF.
+UskSystem uskSystemOf(UskWorkArrays& w, i32 IpCVF, TResidual& res);
 
-// The coefficient sets of the phase selector: 1 the structure set, 4 and 5 the pair set
-// (clApZZ, clRpZZ with the flow or structure faces), any other value the flow set.
-UskSystem uskPhaseSystem(const UskFVEArrays& a, int set, TResidual& res);
+// The diffusion-coefficient arrays of the work arrays.
+UskDiffCoef uskDiffCoefOf(UskWorkArrays& w);
 
-// The coefficient set and the weight of a variable's Phase: set 0 keeps the one selected before.
+// The coefficient set (the kind of uskSetPhaseArrays) and the weight of a variable's Phase:
+// set 0 keeps the one selected before.
 struct UskPhaseOf {
   int set = 3;
   std::int32_t PhaseMode = 0;
 };
 UskPhaseOf uskPhaseOf(std::int32_t Phase);
 
-// What one pass settles before its terms: the phase, the scheme and term flags of the
-// variable, and the system its terms add into.
+// What a pass of the current variable works with: the weight of its phase, its scheme and
+// term flags, and the system of the coefficient set in force.
 struct UskFVEPass {
-  int set = 3;  // the coefficient set in force
   std::int32_t PhaseMode = 0;
   std::int32_t scheme = 1;
   bool LConv = false;
   std::array<bool, 3> LDif{};
   UskSystem sys;
 };
+UskFVEPass uskFVEPass(HcContext& c);
 
-// The assembly of the current variable (c.solve) into the arrays a; pass keeps the set in force
-// from one variable to the next.
-void uskPrepareFVE(HcContext& c, const UskFVEArrays& a, UskFVEPass& pass);
+// The assembly of the current variable (c.solve) into the work arrays of c.
+void uskPrepareFVE(HcContext& c);
 
 // The last step of the assembly.
-void uskCalcCoefRes(HcContext& c, const UskFVEArrays& a, const UskFVEPass& pass);
+void uskCalcCoefRes(HcContext& c);
 
 // The unstructured time term of the current variable (an unsteady run).
-void uskAddTimeTerm(HcContext& c, const UskFVEPass& pass);
+void uskAddTimeTerm(HcContext& c);
 
 // The correction clFCOR added to the field of the current variable within its limits.
-void uskAddCOR(HcContext& c, const UskFVEArrays& a);
+void uskAddCOR(HcContext& c);
 
-// Mode ≠ 0: the solid temperature eliminated from the gas equation, variable gas made
-// current; mode 0: the gas temperature from the solid equation, variable solid current.
-void uskPairEliminate(HcContext& c, const UskFVEArrays& a, UskFVEPass& pass, int mode,
-                      std::int32_t gas, std::int32_t solid);
+// Mode ≠ 0: the solid temperature eliminated from the gas equation (the pair set with the flow
+// faces), variable gas made current; mode 0: the gas temperature from the solid equation (the
+// pair set with the structure faces), variable solid current.
+void uskPairEliminate(HcContext& c, int mode, std::int32_t gas, std::int32_t solid);
 
 // The species concentrations of each cell of the phase summed into "SumConcTru" and, with
 // "IsSumConcCORR", normalised by their sum.

@@ -25,6 +25,41 @@ double dotGrad(const UskGradView& g, i32 c, const Vec& v) {
   return x[0] * v[0] + x[1] * v[1] + x[2] * v[2];
 }
 
+// The CycFlags bits that move a cell centre across a periodic boundary.
+constexpr std::uint16_t kShifts =
+    kUskCycAxis[0] | kUskCycAxis[1] | kUskCycAxis[2] | kUskCycPIG | kUskCycPairA | kUskCycPairB;
+
+// uskDist2XYZ in double precision, inline on a face that no periodic shift moves.
+[[gnu::always_inline]] inline void dist2XYZ(const UskFaceKit& k, i32 face, const UskFaceXYZ& r,
+                                            i32 P, i32 N, UskVec3d& dP, UskVec3d& dN) {
+  if ((r.CycFlags & kShifts) != 0) {
+    uskDist2XYZ(k, face, dP, dN);
+    return;
+  }
+  const UskVec3& p = k.g->cells(P).Centre;
+  const UskVec3& n = k.g->cells(N).Centre;
+  for (std::size_t a = 0; a < 3; ++a) {
+    dP[a] = double{p[a]} - r.Centre[a];
+    dN[a] = double{r.Centre[a]} - n[a];
+  }
+}
+
+// Dist_PN of uskFaceVectors (centre(P) - centre(N) with the periodic shifts), inline on a face
+// that no shift moves.
+[[gnu::always_inline]] inline UskVec3 distPN(const UskFaceKit& k, i32 face, const UskFaceXYZ& r,
+                                             i32 P, i32 N) {
+  UskVec3 d;
+  if ((r.CycFlags & kShifts) != 0) {
+    UskVec3 lin, delta;
+    uskFaceVectors(k, face, lin, delta, d);
+    return d;
+  }
+  const UskVec3& p = k.g->cells(P).Centre;
+  const UskVec3& n = k.g->cells(N).Centre;
+  for (std::size_t a = 0; a < 3; ++a) d[a] = p[a] - n[a];
+  return d;
+}
+
 // The axis (0..2) of the conductivity of an oblique face: the normal's dominant component.
 int dominantAxis(const UskVec3& n) {
   const float x = std::abs(n[0]), y = std::abs(n[1]), z = std::abs(n[2]);
@@ -40,7 +75,9 @@ UskGradView uskGradView(const UskTable<double>& clgrad, i32 iphi) {
   return {clgrad.v.data() + clgrad.at(1, clgrad.lo, iphi), clgrad.lo};
 }
 
-void usDiFluxZZ(const UskDiffKit& k, i32 face) {
+namespace {
+
+[[gnu::always_inline]] inline void diFluxZZ(const UskDiffKit& k, i32 face) {
   const UskGrid& g = *k.geom.g;
   const UskFaceXYZ& r = g.facexyz(face);
   const i32 P = g.posCell(face), N = g.negCell(face);
@@ -52,7 +89,7 @@ void usDiFluxZZ(const UskDiffKit& k, i32 face) {
     return;
   }
   UskVec3d distPOS, distNEG;
-  uskDist2XYZ(k.geom, face, distPOS, distNEG);
+  dist2XYZ(k.geom, face, r, P, N, distPOS, distNEG);
   double DeltP, DeltN;
   Vec PDP1 = distPOS, PDN1 = distNEG;
   int gamAxis = axis - 1;
@@ -87,8 +124,14 @@ void usDiFluxZZ(const UskDiffKit& k, i32 face) {
   k.work.DDiffAdd(face) = DDiff * (dotGrad(k.grad, N, PDN1) + dotGrad(k.grad, P, PDP1));
 }
 
+}  // namespace
+
+void usDiFluxZZ(const UskDiffKit& k, i32 face) {
+  diFluxZZ(k, face);
+}
+
 void uskAddDiffFluxes(const UskGridService& s, const UskDiffKit& k) {
-  uskForEachPhaseFace(s, '*', [&](i32 face) { usDiFluxZZ(k, face); });
+  uskForEachPhaseFace(s, '*', [&](i32 face) { diFluxZZ(k, face); });
 }
 
 bool uskFaceTakesDiffusion(const UskFluxKit& k, const UskFaceXYZ& r) {
@@ -99,7 +142,10 @@ bool uskFaceTakesDiffusion(const UskFluxKit& k, const UskFaceXYZ& r) {
   return (r.CycFlags & (kUskCycPairA | kUskCycPairB)) != 0;
 }
 
-void usAddFluxZZ(const UskFluxKit& k, const UskSystem& sys, i32 face, double& term) {
+namespace {
+
+[[gnu::always_inline]] inline void addFluxZZ(const UskFluxKit& k, const UskSystem& sys, i32 face,
+                                             double& term) {
   const UskGrid& g = *k.geom.g;
   const UskFaceXYZ& r = g.facexyz(face);
   const i32 P = g.posCell(face), N = g.negCell(face);
@@ -113,9 +159,7 @@ void usAddFluxZZ(const UskFluxKit& k, const UskSystem& sys, i32 face, double& te
   d.delta = phiP - phiN;
   d.dist = 1.0;
   if (limited) {
-    UskVec3 lin, delta, dPN;
-    uskFaceVectors(k.geom, face, lin, delta, dPN);
-    const Vec dv = widen(dPN);
+    const Vec dv = widen(distPN(k.geom, face, r, P, N));
     d.gA = dotGrad(k.grad, N, dv);
     d.gB = dotGrad(k.grad, P, dv);
   }
@@ -153,10 +197,16 @@ void usAddFluxZZ(const UskFluxKit& k, const UskSystem& sys, i32 face, double& te
   if (rec.RZONE) rec.RZONE(P) = static_cast<float>(c.ratio);
 }
 
+}  // namespace
+
+void usAddFluxZZ(const UskFluxKit& k, const UskSystem& sys, i32 face, double& term) {
+  addFluxZZ(k, sys, face, term);
+}
+
 void uskAddFaceCoefs(const UskGridService& s, const UskFluxKit& k, const UskSystem& sys) {
   if (!k.LConv && !k.LDif[0] && !k.LDif[1] && !k.LDif[2]) return;
   double term = sys.res->CurRefTotRes;
-  uskForEachPhaseFace(s, '*', [&](i32 face) { usAddFluxZZ(k, sys, face, term); });
+  uskForEachPhaseFace(s, '*', [&](i32 face) { addFluxZZ(k, sys, face, term); });
   sys.res->CurRefTotRes = term;
 }
 

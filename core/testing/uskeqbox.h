@@ -21,6 +21,8 @@
 #include "core/equation/acFields.h"
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskKIVA.h"
+#include "core/equation/uskWork.h"
+#include "core/grid/uskExchange.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/hctest.h"
 #include "core/testing/proprows.h"
@@ -29,6 +31,15 @@
 namespace uskeq {
 
 using hc::i32;
+
+// A line (ny 1) or a sheet of nx x ny cells of width 1, not refined.
+inline hc::MgUnstructSpec line(i32 nx, i32 ny = 1) {
+  hc::MgUnstructSpec sp;
+  sp.coarse = {nx, ny, 1};
+  sp.extent = {static_cast<float>(nx), static_cast<float>(ny), 1};
+  sp.refine = false;
+  return sp;
+}
 
 // The steps of other modules the assembly calls.
 struct Steps final : hc::AcModelHooks {
@@ -53,17 +64,23 @@ struct Steps final : hc::AcModelHooks {
 struct Box {
   hc::HcContext c;
   std::shared_ptr<Steps> steps = std::make_shared<Steps>();
-  hc::UskTable<double> ApG, RpG, C12G, ApS, RpS, C12S, ApZZ, RpZZ, FCOR, APUXYZ;
-  std::array<hc::UskTable<double>, 3> SrcMinus;
-  hc::UskTable<double> AposG, AnegG, AposS, AnegS, Dw1, Dw2, Dw3, Mflow;
-  hc::UskTable<float> GamG;
-  std::array<hc::UskTable<float>, 3> GamS;
-  hc::UskFVEArrays a;
-  hc::UskFVEPass pass;
+  hc::UskWorkArrays& w = c.uskWork;
+  // The work arrays by their names.
+  hc::UskTable<double>&ApG = w.G.clAp, &RpG = w.G.clRp, &C12G = w.G.clCoef12;
+  hc::UskTable<double>&ApS = w.S.clAp, &RpS = w.S.clRp, &C12S = w.S.clCoef12;
+  hc::UskTable<double>&ApZZ = w.ZZ.clAp, &RpZZ = w.ZZ.clRp, &FCOR = w.clFCOR;
+  hc::UskTable<double>& APUXYZ = w.clAPUXYZ;
+  std::array<hc::UskTable<double>, 3>& SrcMinus = w.clSourceMINUS;
+  hc::UskTable<double>&AposG = w.G.fcApos, &AnegG = w.G.fcAneg;
+  hc::UskTable<double>&AposS = w.S.fcApos, &AnegS = w.S.fcAneg;
+  hc::UskTable<double>&Dw1 = w.fcDwork1, &Dw2 = w.fcDwork2, &Dw3 = w.fcDwork3;
+  hc::UskTable<double>& Mflow = w.fcMflow;
+  hc::UskTable<float>& GamG = w.clGamG;
   hc::UskKIVA kiva;
 
   // The box of sp with variables 1..n of the names (Phase 4, every term, upwind) on this
-  // process (run null: serially).
+  // process (run null: serially), and every work array a flow with three velocity components,
+  // the temperature pair and contact resistances would have.
   Box(const hc::MgUnstructSpec& sp, std::initializer_list<std::string_view> names,
       const hc::NtRun* run = nullptr) {
     hctest::setup(c);
@@ -83,40 +100,19 @@ struct Box {
     c.cas.SigmaTur.e.resize(names.size());
     const hc::UskRanges& r = c.uskr;
     hc::AcFields& f = c.fields;
-    const i32 lo = r.IpCVF, hi = r.IpCVL, fh = r.faceHi();
     cell(f.usF8, "usF8", i);
     cell(f.usF8OLD, "usF8OLD", i);
     cell(f.usF8OLD_2, "usF8OLD_2", i);
-    EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clgrad", f.clgrad, lo, hi, 3, i, 5014));
+    EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clgrad", f.clgrad, r.IpCVF, r.IpCVL, 3, i, 5014));
     EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usFBV", f.usFBV, 1, r.IFBS_L + 1, 1, i, 5014));
-    for (auto* t : {&ApG, &RpG, &C12G, &ApS, &RpS, &C12S, &ApZZ, &RpZZ, &FCOR, &APUXYZ})
-      cell(*t, "cell", 1);
-    for (auto& t : SrcMinus) cell(t, "clSourceMINUS", 1);
-    for (auto* t : {&AposG, &AnegG, &AposS, &AnegS, &Dw1, &Dw2, &Dw3, &Mflow})
-      EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "face", *t, 1, fh, 1, 1, 5014));
-    cell(GamG, "clGamG", 1);
-    for (auto& t : GamS) cell(t, "clGamS", 1);
-    a.clApG = &ApG;
-    a.clRpG = &RpG;
-    a.clCoef12G = &C12G;
-    a.clApS = &ApS;
-    a.clRpS = &RpS;
-    a.clCoef12S = &C12S;
-    a.clApZZ = &ApZZ;
-    a.clRpZZ = &RpZZ;
-    a.clFCOR = &FCOR;
-    a.clAPUXYZ = &APUXYZ;
-    for (std::size_t d = 0; d < 3; ++d) a.clSourceMINUS[d] = &SrcMinus[d];
-    a.fcAposG = &AposG;
-    a.fcAnegG = &AnegG;
-    a.fcAposS = &AposS;
-    a.fcAnegS = &AnegS;
-    a.fcDwork1 = &Dw1;
-    a.fcDwork2 = &Dw2;
-    a.fcDwork3 = &Dw3;
-    a.fcMflow = &Mflow;
-    a.gam.clGamG = &GamG;
-    for (std::size_t d = 0; d < 3; ++d) a.gam.clGamS[d] = &GamS[d];
+    hc::UskWorkNeeds& n = w.need;
+    n.IsFlow = true;
+    n.HasUG = {true, true, true};
+    n.IsPair = true;
+    n.IsContRes = true;
+    n.IsPISO = true;
+    n.NF = {r.NFX, r.NFY, r.NFZ};
+    hc::uskInitWorkArrays(c, r, w, c.ules);
     hc::acRegisterModel(c.models, steps);
   }
   Box(const Box&) = delete;
@@ -130,6 +126,9 @@ struct Box {
 
   hc::TPhiInfo& phi(i32 i) { return c.cas.PhiINFO(i); }
   const hc::UskGrid& grid() const { return c.ugrid.grid; }
+  hc::UskTable<float>& GamS(int d) { return w.clGamS(d); }
+  // The system of the coefficient set in force.
+  hc::UskSystem sys() { return hc::uskSystemOf(w, c.ugrid.grid.IpCVF, c.res); }
 
   // The flow material F1 and the structure material S1 with the property rows.
   void materials(const std::vector<proprows::Prop>& rows) {
@@ -150,55 +149,52 @@ struct Box {
     }
   }
 
-  // Variable i current, as the solve sequence makes it.
+  // Variable i current, as the solve sequence makes it, with its phase's cell list.
   void make(i32 i) {
     c.solve.iCurPHI = i;
     c.solve.CurPHI = &c.cas.PhiINFO(i);
+    hc::uskSetPhaseCellList(c.ugrid, c.solve.CurPHI->Phase);
+    hc::uskSetPhaseFaceList(c.ugrid, c.solve.CurPHI->Phase);
   }
 
   // The assembly of variable i.
   void assemble(i32 i) {
     make(i);
-    hc::uskPrepareFVE(c, a, pass);
+    hc::uskPrepareFVE(c);
   }
 
-  // The linear solve of the assembled system by KIVA to 1e-14 of its start residual, and the
+  // The linear solve of the assembled system by KIVA to 1e-15 of its start residual, and the
   // correction added.
   void solveAndCorrect() {
     const hc::UskGrid& g = grid();
-    hc::UskLES& L = c.ules;
-    const std::size_t n = static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1);
-    L.clAp = std::span<const double>(pass.sys.Ap.p, n);
-    L.clRp = std::span<const double>(pass.sys.Rp.p, n);
-    L.fcApos = std::span<const double>(pass.sys.Apos.p, static_cast<std::size_t>(g.IFXYZ_P));
-    L.fcAneg = std::span<const double>(pass.sys.Aneg.p, static_cast<std::size_t>(g.IFXYZ_P));
     std::fill(FCOR.v.span().begin(), FCOR.v.span().end(), 0.0);
-    L.clFCOR = FCOR.v.span().first(n);
-    L.IsParallel = c.run.IsParallel;
+    c.ules.IsParallel = c.run.IsParallel;
     if (!kiva.KIV_B.allocated()) hc::uskKIVAAlloc(c, kiva);
     hc::TPhiInfo stat;
     hc::LesCurrent cur;
     cur.acGetPHIMaxIter = [] { return 2000; };
+    const hc::UskSystem s = sys();
     double ref = 0;
     for (i32 k = g.IsCVF; k <= g.IsCVL; ++k)
-      if (pass.sys.Ap(k) < 1e39) ref += std::abs(pass.sys.Rp(k));
+      if (s.Ap(k) < 1e39) ref += std::abs(s.Rp(k));
     if (c.run.IsParallel) hc::mpSUM_8(ref);
     cur.acLESConverged = [ref](double, double sum, double) { return sum < 1e-15 * ref; };
     cur.CurPHI = &stat;
-    hc::uskKIVASolve(kiva, L, c.ugrid, cur, 0, false);
+    hc::uskKIVASolve(kiva, c.ules, c.ugrid, cur, 0, false);
     if (c.run.IsParallel) hc::uskReal8Exchange(c.ugrid.grid, FCOR.v.span());
-    hc::uskAddCOR(c, a);
+    hc::uskAddCOR(c);
   }
 
   // Holds the cells for which held(cell, value) is true at their value (the fixed-cell rule).
   template <class F>
   void hold(i32 i, F&& held) {
     const hc::UskGrid& g = grid();
+    const hc::UskSystem s = sys();
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
       double v = 0;
       if (!held(k, v)) continue;
-      pass.sys.Ap(k) = 1e40;
-      pass.sys.Rp(k) = 1e40 * (v - c.fields.usF8(k, i));
+      s.Ap(k) = 1e40;
+      s.Rp(k) = 1e40 * (v - c.fields.usF8(k, i));
     }
   }
 };

@@ -26,7 +26,7 @@ hc::MgUnstructSpec box(i32 nz) {
 }
 
 void prefill(Box& b) {
-  for (auto* t : {&b.GamG, &b.GamS[0], &b.GamS[1], &b.GamS[2]})
+  for (auto* t : {&b.GamG, &b.GamS(0), &b.GamS(1), &b.GamS(2)})
     std::fill(t->v.span().begin(), t->v.span().end(), kOld);
 }
 
@@ -34,22 +34,23 @@ void prefill(Box& b) {
 TEST(UskCalcDiffCoef, PressureNothingVelocityOncePerSweep) {
   Box b(box(2), {"PF", "UGX", "UGY"});
   hc::HcContext& c = b.c;
+  hc::UskDiffCoef g = hc::uskDiffCoefOf(c.uskWork);
   c.cas.PhiIdx.IPF = 1;
   c.cas.PhiIdx.IUGX = 2;
   c.cas.PhiIdx.IUGY = 3;
   b.flow(2.0f, 0.25f);
   prefill(b);
   b.make(1);
-  hc::uskCalcDiffCoef(c, b.a.gam);
+  hc::uskCalcDiffCoef(c, g);
   EXPECT_TRUE(std::ranges::all_of(b.GamG.v.span(), [](float v) { return v == kOld; }));
   b.make(2);
-  hc::uskCalcDiffCoef(c, b.a.gam);
+  hc::uskCalcDiffCoef(c, g);
   EXPECT_TRUE(c.loop.sweep.IsGamVelDone);
   for (i32 k = b.grid().IpCVF; k <= b.grid().IpCVL; ++k)
     EXPECT_EQ(b.GamG(k), b.grid().usmatf(k) != 0 ? 0.5f : kOld) << k;
   c.marr.u.NuG(1) = 1.0f;
   b.make(3);
-  hc::uskCalcDiffCoef(c, b.a.gam);
+  hc::uskCalcDiffCoef(c, g);
   EXPECT_EQ(b.GamG(1), 0.5f);
 }
 
@@ -58,6 +59,7 @@ TEST(UskCalcDiffCoef, PressureNothingVelocityOncePerSweep) {
 TEST(UskCalcDiffCoef, StructureConductivitiesInTheTemperaturePass) {
   Box b(box(2), {"TG", "TS"});
   hc::HcContext& c = b.c;
+  hc::UskDiffCoef g = hc::uskDiffCoefOf(c.uskWork);
   c.cas.PhiIdx.ITG = 1;
   c.cas.PhiIdx.ITS = 2;
   b.flow(1.0f, 1e-3f);
@@ -65,28 +67,26 @@ TEST(UskCalcDiffCoef, StructureConductivitiesInTheTemperaturePass) {
   b.phi(2).Phase = 5;
   b.phi(2).NamDiffX = "CondS";
   c.fields.IsContRes = true;
-  hc::UskTable<float> contRes;
-  EXPECT_TRUE(
-      hc::uskAllocArray(c, c.fields.reg, "fcContRes", contRes, 1, c.uskr.faceHi(), 1, 1, 5014));
-  b.a.gam.fcContRes = &contRes;
+  hc::UskTable<float>& contRes = c.uskWork.fcContRes;
+  ASSERT_TRUE(contRes.allocated());
   for (i32 k = 1; k <= b.grid().IpCVL; ++k) c.marr.u.LamdaG(k) = 0.025f;
   prefill(b);
   std::fill(contRes.v.span().begin(), contRes.v.span().end(), 9.0f);
   b.make(1);
-  hc::uskCalcDiffCoef(c, b.a.gam);
+  hc::uskCalcDiffCoef(c, g);
   EXPECT_TRUE(c.loop.sweep.IsGamTSDone);
   for (i32 k = 1; k <= b.grid().IpCVL; ++k) {
     const bool solid = b.grid().usmats(k) != 0, flow = b.grid().usmatf(k) != 0;
     EXPECT_EQ(b.GamG(k), flow ? 0.025f : kOld) << k;
-    for (std::size_t d = 0; d < 3; ++d) EXPECT_EQ(b.GamS[d](k), solid ? 3.0f : kOld) << k;
+    for (int d = 0; d < 3; ++d) EXPECT_EQ(b.GamS(d)(k), solid ? 3.0f : kOld) << k;
   }
   EXPECT_EQ(contRes(1), 0.0f);  // rebuilt: no contact-resistance source
   prefill(b);
   std::fill(contRes.v.span().begin(), contRes.v.span().end(), 9.0f);
   b.make(2);
-  hc::uskCalcDiffCoef(c, b.a.gam);
-  EXPECT_TRUE(b.a.gam.IsIsoDiff);
-  EXPECT_EQ(b.GamS[0](4), 3.0f);
+  hc::uskCalcDiffCoef(c, g);
+  EXPECT_TRUE(g.IsIsoDiff);
+  EXPECT_EQ(b.GamS(0)(4), 3.0f);
   EXPECT_EQ(contRes(1), 9.0f);
 }
 
@@ -97,6 +97,7 @@ TEST(UskCalcGamAniso, AxesByName) {
     for (const bool distinct : {false, true}) {
       Box b(box(nz), {"W"});
       hc::HcContext& c = b.c;
+      hc::UskDiffCoef g = hc::uskDiffCoefOf(c.uskWork);
       b.materials(
           {{-1, "CondX", proprows::constant(3.0f)}, {-1, "CondY", proprows::constant(4.0f)}});
       hc::TPhiInfo& p = b.phi(1);
@@ -105,13 +106,15 @@ TEST(UskCalcGamAniso, AxesByName) {
       p.NamDiffY = distinct ? "CondY" : "";
       prefill(b);
       b.make(1);
-      hc::uskCalcDiffCoef(c, b.a.gam);
-      EXPECT_EQ(b.a.gam.IsIsoDiff, !distinct);
+      hc::uskCalcDiffCoef(c, g);
+      EXPECT_EQ(g.IsIsoDiff, !distinct);
       const i32 solid = 4;
       ASSERT_NE(b.grid().usmats(solid), 0);
-      EXPECT_EQ(b.GamS[0](solid), 3.0f);
-      EXPECT_EQ(b.GamS[1](solid), distinct ? 4.0f : 3.0f);
-      EXPECT_EQ(b.GamS[2](solid), nz == 1 ? kOld : 3.0f) << nz;
+      EXPECT_EQ(b.GamS(0)(solid), 3.0f);
+      EXPECT_EQ(b.GamS(1)(solid), distinct ? 4.0f : 3.0f);
+      // One finest column along Z: no clGamSZ of its own, the X array stands for it.
+      EXPECT_EQ(&b.GamS(2) == &b.GamS(0), nz == 1) << nz;
+      EXPECT_EQ(b.GamS(2)(solid), 3.0f) << nz;
     }
 }
 
@@ -119,13 +122,14 @@ TEST(UskCalcGamAniso, AxesByName) {
 TEST(UskCalcGamScalar, UnitSchmidtNumberIsTheViscosity) {
   Box b(box(2), {"C"});
   hc::HcContext& c = b.c;
+  hc::UskDiffCoef g = hc::uskDiffCoefOf(c.uskWork);
   b.flow(2.0f, 0.125f);
   hc::TPhiInfo& p = b.phi(1);
   p.TypeDiff = 2;
   p.NamDiffX = "#turb";
   prefill(b);
   b.make(1);
-  hc::uskCalcDiffCoef(c, b.a.gam);
+  hc::uskCalcDiffCoef(c, g);
   for (i32 k = b.grid().IpCVF; k <= b.grid().IpCVL; ++k) EXPECT_EQ(b.GamG(k), 0.25f);
 }
 

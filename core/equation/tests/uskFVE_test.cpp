@@ -18,14 +18,7 @@ namespace {
 
 using hc::i32;
 using uskeq::Box;
-
-hc::MgUnstructSpec line(i32 nx, i32 ny) {
-  hc::MgUnstructSpec sp;
-  sp.coarse = {nx, ny, 1};
-  sp.extent = {static_cast<float>(nx), static_cast<float>(ny), 1};
-  sp.refine = false;
-  return sp;
-}
+using uskeq::line;
 
 // A conduction scalar T (TypeDiff 3, property "Cond" 2 of the flow material, no flow) on an
 // nx x ny box with the cells of the first and the last X column held at 1 and 3 after the
@@ -43,7 +36,7 @@ TEST(UskFVE, ConductionGivesTheLinearProfileAndWithASourceTheParabola) {
       p.LConv = false;
       b.steps->sources = [&](hc::HcContext& cc) {
         for (i32 k = cc.ugrid.grid.IsCVF; k <= cc.ugrid.grid.IsCVL; ++k)
-          b.pass.sys.Rp(k) += q * cc.ugrid.grid.cells(k).Volume;
+          b.RpG(k) += q * cc.ugrid.grid.cells(k).Volume;
       };
       b.assemble(1);
       const float x1 = 0.5f, x2 = 9.5f;
@@ -122,9 +115,6 @@ TEST(UskCalcCoefRes, FalseTimeStepRelaxationAndMeasures) {
   hc::AcUskModelArrays& m = c.marr.u;
   for (i32 k = 1; k <= 10; ++k) m.Porous(k) = 0.5f + 0.05f * static_cast<float>(k);
   b.make(1);
-  hc::uskSetPhaseCellList(c.ugrid, 4);
-  b.pass.PhaseMode = 1;
-  b.pass.sys = hc::uskPhaseSystem(b.a, 3, c.res);
   hc::TPhiInfo& p = b.phi(1);
   p.MinValue = -5;
   p.MaxValue = 5;
@@ -140,7 +130,7 @@ TEST(UskCalcCoefRes, FalseTimeStepRelaxationAndMeasures) {
   for (const float relax : {-0.5f, 0.7f}) {
     fill();
     p.Relax = relax;
-    hc::uskCalcCoefRes(c, b.a, b.pass);
+    hc::uskCalcCoefRes(c);
     for (i32 k = 1; k <= 10; ++k) {
       const double ap = k == 4 ? 1e40 : 2.0 + k;
       const double want = relax < 0 ? ap + 2.0 * m.Porous(k) * 1.5 : ap / relax;
@@ -171,8 +161,6 @@ TEST(UskCalcCoefRes, VelocitySinksAndRelaxation) {
   b.flow(1.0f, 1e-3f);
   c.cas.PhiIdx.IUGX = 1;
   b.make(1);
-  hc::uskSetPhaseCellList(c.ugrid, 4);
-  b.pass.sys = hc::uskPhaseSystem(b.a, 3, c.res);
   b.phi(1).Relax = 0.7f;
   for (i32 k = 1; k <= 10; ++k) {
     b.ApG(k) = 1.0 + k;
@@ -180,7 +168,7 @@ TEST(UskCalcCoefRes, VelocitySinksAndRelaxation) {
     b.SrcMinus[0](k) = 0.5;
   }
   b.ApG(3) = 1e40;
-  hc::uskCalcCoefRes(c, b.a, b.pass);
+  hc::uskCalcCoefRes(c);
   for (i32 k = 1; k <= 10; ++k) {
     const double ap = k == 3 ? 1e40 : 1.0 + k;
     EXPECT_EQ(b.APUXYZ(k), ap);
@@ -196,15 +184,13 @@ TEST(UskCalcCoefRes, HeldTemperatureCountsInTheSumOnly) {
   hc::HcContext& c = b.c;
   c.cas.PhiIdx.ITG = 1;
   b.make(1);
-  hc::uskSetPhaseCellList(c.ugrid, 4);
-  b.pass.sys = hc::uskPhaseSystem(b.a, 3, c.res);
   for (i32 k = 1; k <= 10; ++k) {
     b.ApG(k) = 1.0;
     b.RpG(k) = 1.0;
   }
   b.ApG(5) = 1e20;
   b.RpG(5) = 7.0;
-  hc::uskCalcCoefRes(c, b.a, b.pass);
+  hc::uskCalcCoefRes(c);
   EXPECT_EQ(c.res.CurTotRes, 9.0);
   EXPECT_EQ(c.res.CurSumRes, 16.0);
   EXPECT_EQ(c.res.CurMaxRes, 7.0);
@@ -249,12 +235,10 @@ TEST(UskAddTimeTerm, RowsOfEachPhaseMode) {
     hc::TPhiInfo& p = b.phi(1);
     p.Phase = t.Phase;
     b.make(1);
-    hc::uskSetPhaseCellList(c.ugrid, t.Phase);
     const hc::UskPhaseOf ph = hc::uskPhaseOf(t.Phase);
-    b.pass.PhaseMode = ph.PhaseMode;
-    b.pass.sys = hc::uskPhaseSystem(b.a, ph.set == 0 ? 3 : ph.set, c.res);
+    if (ph.set != 0) hc::uskSetPhaseArrays(c, b.w, c.ules, ph.set);
     c.res.CurRefTotRes = 0;
-    hc::uskAddTimeTerm(c, b.pass);
+    hc::uskAddTimeTerm(c);
     // V = 1, dt 0.5, φ 1, φold 2, φold2 4.
     const double K = 2.0;
     double ap, rp;
@@ -267,7 +251,7 @@ TEST(UskAddTimeTerm, RowsOfEachPhaseMode) {
       rp = w * K * (t.three ? t.A * 1.0 - t.B * 3.0 : 1.0);
       ap = w * K * (t.three ? t.A - t.B : 1.0);
     }
-    const hc::UskSystem& s = b.pass.sys;
+    const hc::UskSystem s = b.sys();
     for (i32 k = 1; k <= 4; ++k) {
       EXPECT_DOUBLE_EQ(s.Ap(k), ap) << t.Phase << " " << t.three << " " << t.A;
       EXPECT_DOUBLE_EQ(s.Rp(k), rp) << t.Phase << " " << t.three << " " << t.A;
@@ -300,7 +284,6 @@ TEST(UskAddCOR, ClipsToTheLimitsAndStopsOnNaN) {
   Box b(line(4, 1), {"C"});
   hc::HcContext& c = b.c;
   b.make(1);
-  hc::uskSetPhaseCellList(c.ugrid, 4);
   hc::TPhiInfo& p = b.phi(1);
   p.MinValue = -1;
   p.MaxValue = 2;
@@ -309,7 +292,7 @@ TEST(UskAddCOR, ClipsToTheLimitsAndStopsOnNaN) {
   b.FCOR(2) = 3.0;
   b.FCOR(3) = -0.25;
   b.FCOR(4) = -5.0;
-  hc::uskAddCOR(c, b.a);
+  hc::uskAddCOR(c);
   EXPECT_EQ(c.fields.usF8(1, 1), 1.5);
   EXPECT_EQ(c.fields.usF8(2, 1), 2.0);
   EXPECT_EQ(c.fields.usF8(3, 1), 0.75);
@@ -320,7 +303,7 @@ TEST(UskAddCOR, ClipsToTheLimitsAndStopsOnNaN) {
 
   b.FCOR(3) = std::nan("");
   c.loop.iSweep = 3;
-  const hctest::Ended e = hctest::run([&] { hc::uskAddCOR(c, b.a); });
+  const hctest::Ended e = hctest::run([&] { hc::uskAddCOR(c); });
   EXPECT_EQ(e.code, hc::kErrorStopCode);
   EXPECT_EQ(c.err.ErrorText[1], " Correction NAN detected!");
   EXPECT_EQ(c.err.ErrorText[2], " PHI=C");
@@ -332,12 +315,10 @@ TEST(UskCalcCoefRes, NaNResidualStops) {
   Box b(line(4, 1), {"T1"});
   hc::HcContext& c = b.c;
   b.make(1);
-  hc::uskSetPhaseCellList(c.ugrid, 4);
-  b.pass.sys = hc::uskPhaseSystem(b.a, 3, c.res);
   for (i32 k = 1; k <= 4; ++k) b.ApG(k) = 1;
   b.RpG(2) = std::nan("");
   c.loop.iSweep = 3;
-  const hctest::Ended e = hctest::run([&] { hc::uskCalcCoefRes(c, b.a, b.pass); });
+  const hctest::Ended e = hctest::run([&] { hc::uskCalcCoefRes(c); });
   EXPECT_EQ(e.code, hc::kErrorStopCode);
   EXPECT_EQ(c.err.ErrorText[1], " Residual RP NAN detected! PHI=T1");
   EXPECT_EQ(c.err.ErrorText[2], "iSWEEP= 3");
@@ -358,7 +339,7 @@ TEST(UskSumConcCorr, SumsAndNormalises) {
     c.cas.UserInfo(1).Name = "SumConcTru";
     b.cell(c.fields.usF4, "usF4", 1);
     c.cas.SpeDat.l = {{"IsSumConcCORR"}, {correct}};
-    hc::uskSetPhaseCellList(c.ugrid, 4);
+    b.make(1);
     c.fields.usF8(2, 1) = 0.3;
     c.fields.usF8(2, 2) = 0.9;
     c.fields.usF8(3, 1) = 4e-6;
@@ -428,10 +409,10 @@ TEST(UskPairEliminate, EliminatesEachSideIntoThePairSet) {
     b.FCOR(k) = 0.5 * k;
   }
   b.make(2);
-  hc::uskPairEliminate(c, b.a, b.pass, 1, 1, 2);
+  hc::uskPairEliminate(c, 1, 1, 2);
   EXPECT_EQ(c.solve.iCurPHI, 1);
-  EXPECT_EQ(b.pass.sys.Ap.p, b.ApZZ.v.data());
-  EXPECT_EQ(b.pass.sys.Apos.p, b.AposG.v.data());
+  EXPECT_EQ(b.w.clApCur.data(), b.ApZZ.v.data());
+  EXPECT_EQ(b.w.fcAposCur.data(), b.AposG.v.data());
   for (i32 k = 1; k <= 4; ++k) {
     const double m = 2.0 / (4.0 + 20 + k + 1e-40);
     EXPECT_DOUBLE_EQ(b.ApZZ(k), 10 + k + m * (20 + k));
@@ -458,9 +439,9 @@ TEST(UskPairEliminate, EliminatesEachSideIntoThePairSet) {
     s.AnegG(f) = 0.75 * f;
   }
   s.make(1);
-  hc::uskPairEliminate(s.c, s.a, s.pass, 0, 1, 2);
+  hc::uskPairEliminate(s.c, 0, 1, 2);
   EXPECT_EQ(s.c.solve.iCurPHI, 2);
-  EXPECT_EQ(s.pass.sys.Apos.p, s.AposS.v.data());
+  EXPECT_EQ(s.w.fcAposCur.data(), s.AposS.v.data());
   for (i32 k = 3; k <= 4; ++k) {
     const double m = 4.0 / (2.0 + 10 + k + 1e-40);
     double rp = 3 + k + m * (1 + k);

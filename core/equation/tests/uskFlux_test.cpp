@@ -16,14 +16,7 @@ namespace {
 
 using hc::i32;
 using uskeq::Box;
-
-hc::MgUnstructSpec line(i32 n) {
-  hc::MgUnstructSpec sp;
-  sp.coarse = {n, 1, 1};
-  sp.extent = {static_cast<float>(n), 1, 1};
-  sp.refine = false;
-  return sp;
-}
+using uskeq::line;
 
 // One face of the line (face 4: NEG cell 4, POS cell 5) with its own arrays.
 struct OneFace {
@@ -40,7 +33,7 @@ struct OneFace {
     EXPECT_EQ(b.grid().posCell(f), P);
     EXPECT_EQ(b.grid().negCell(f), N);
     b.make(1);
-    sys = hc::uskPhaseSystem(b.a, 3, c.res);
+    sys = b.sys();
     k.geom = hc::uskFaceKit(c);
     k.phi = hc::uskView(c.fields.usF8, 1);
     k.grad = hc::uskGradView(c.fields.clgrad, 1);

@@ -14,14 +14,7 @@ namespace {
 
 using hc::i32;
 using uskeq::Box;
-
-hc::MgUnstructSpec line(i32 nx, i32 ny) {
-  hc::MgUnstructSpec sp;
-  sp.coarse = {nx, ny, 1};
-  sp.extent = {static_cast<float>(nx), static_cast<float>(ny), 1};
-  sp.refine = false;
-  return sp;
-}
+using uskeq::line;
 
 TEST(UskFVEMpi, ConductionGivesTheLinearProfile) {
   for (const i32 ny : {1, 10}) {
@@ -51,12 +44,10 @@ TEST(UskFVEMpi, NaNResidualStopsEveryRank) {
   Box b(line(10, 1), {"T1"}, &mpitest::run());
   hc::HcContext& c = b.c;
   b.make(1);
-  hc::uskSetPhaseCellList(c.ugrid, 4);
-  b.pass.sys = hc::uskPhaseSystem(b.a, 3, c.res);
   for (i32 k = b.grid().IpCVF; k <= b.grid().IpCVL; ++k) b.ApG(k) = 1;
   if (b.grid().IsCVL == 10) b.RpG(10) = std::nan("");
   c.loop.iSweep = 3;
-  const int code = stoptest::stopCode(c, [&] { hc::uskCalcCoefRes(c, b.a, b.pass); });
+  const int code = stoptest::stopCode(c, [&] { hc::uskCalcCoefRes(c); });
   stoptest::expectErrorStop(code, c,
                             {" Residual RP NAN detected! PHI=T1", "iSWEEP= 3", "idCV= 10"});
 }
@@ -66,10 +57,9 @@ TEST(UskFVEMpi, NaNCorrectionStopsEveryRank) {
   Box b(line(10, 1), {"T1"}, &mpitest::run());
   hc::HcContext& c = b.c;
   b.make(1);
-  hc::uskSetPhaseCellList(c.ugrid, 4);
   if (b.grid().IsCVL == 10) b.FCOR(10) = std::nan("");
   c.loop.iSweep = 3;
-  const int code = stoptest::stopCode(c, [&] { hc::uskAddCOR(c, b.a); });
+  const int code = stoptest::stopCode(c, [&] { hc::uskAddCOR(c); });
   stoptest::expectErrorStop(code, c,
                             {" Correction NAN detected!", " PHI=T1", "iSWEEP= 3 idCV= 10"});
 }
