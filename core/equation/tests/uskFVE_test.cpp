@@ -453,4 +453,77 @@ TEST(UskPairEliminate, EliminatesEachSideIntoThePairSet) {
   EXPECT_EQ(s.ApZZ(1), 0.0);
 }
 
+// With HYPRE and explicit flow and structure lists, the structure cells of a flow variable get a
+// unit diagonal and a zero right-hand side; with another solver they keep the zeroed row.
+TEST(UskPrepareFVE, HypreGetsAUnitDiagonalOutsideThePhase) {
+  for (const bool hypre : {false, true}) {
+    hc::MgUnstructSpec sp = line(10);
+    sp.solidX = 3;
+    Box b(sp, {"T"});
+    hc::HcContext& c = b.c;
+    b.materials({{1, "Cond", proprows::constant(2.0f)}});
+    hc::TPhiInfo& p = b.phi(1);
+    p.TypeDiff = 3;
+    p.NamDiffX = "Cond";
+    p.LConv = false;
+    p.LESSolver = hypre ? "HYPRE" : "KIVA";
+    ASSERT_GT(c.ugrid.lists.NoStructCells, 0);
+    b.assemble(1);
+    for (i32 k = 1; k <= 10; ++k) {
+      const bool solid = b.grid().usmatf(k) == 0;
+      EXPECT_EQ(b.ApG(k) == 1.0, solid && hypre) << k;
+      if (solid) {
+        EXPECT_EQ(b.RpG(k), 0.0) << k;
+      }
+    }
+  }
+}
+
+// The false time step of TS weighs the volume with (1 - porosity)·"DensS"·"CP", that of TG with
+// species with Σ CoCP·Y times the density and the porosity.
+TEST(UskCalcCoefRes, FalseTimeStepOfTheTemperatures) {
+  {
+    hc::MgUnstructSpec sp = line(4);
+    sp.solidX = 4;
+    Box b(sp, {"TG", "TS"});
+    hc::HcContext& c = b.c;
+    b.flow(1.0f, 1e-3f);
+    b.materials({{-1, "DensS", proprows::constant(8.0f)}, {-1, "CP", proprows::constant(500.0f)}});
+    c.cas.PhiIdx.ITG = 1;
+    c.cas.PhiIdx.ITS = 2;
+    hc::TPhiInfo& p = b.phi(2);
+    p.Phase = 5;
+    p.Relax = -0.5f;
+    for (i32 k = 1; k <= 4; ++k) c.marr.u.Porous(k) = 0.25f;
+    b.make(2);
+    hc::uskSetPhaseArrays(c, b.w, c.ules, 1);
+    for (i32 k = 1; k <= 4; ++k) b.ApS(k) = 3.0;
+    hc::uskCalcCoefRes(c);
+    for (i32 k = 1; k <= 4; ++k) EXPECT_DOUBLE_EQ(b.ApS(k), 3.0 + 2.0 * 0.75 * 8.0 * 500.0);
+  }
+  {
+    Box b(line(4), {"TG", "C1", "C2"});
+    hc::HcContext& c = b.c;
+    b.flow(1.5f, 1e-3f);
+    c.cas.PhiIdx.ITG = 1;
+    hc::AcModel& m = c.model;
+    m.IsConc = true;
+    m.ConcCount = 2;
+    m.ConcPhi = {2, 3};
+    b.cell(c.marr.u.CoCP, "CoCP", 2);
+    for (i32 k = 1; k <= 4; ++k) {
+      c.marr.u.CoCP(k, 1) = 1000.0f;
+      c.marr.u.CoCP(k, 2) = 2000.0f;
+      c.fields.usF8(k, 2) = 0.25;
+      c.fields.usF8(k, 3) = 0.75;
+      b.ApG(k) = 3.0;
+    }
+    b.phi(1).Relax = -0.5f;
+    b.make(1);
+    hc::uskCalcCoefRes(c);
+    const double cp = 1000.0 * 0.25 + 2000.0 * 0.75;
+    for (i32 k = 1; k <= 4; ++k) EXPECT_DOUBLE_EQ(b.ApG(k), 3.0 + 2.0 * cp * 1.5);
+  }
+}
+
 }  // namespace
