@@ -31,11 +31,10 @@ constexpr i32 kN = 100;
 constexpr float kCond = 0.025f;
 constexpr double kFlux = 0.002;
 
-// The steps of other modules the assembly calls: nothing (the gradient is set once).
+// The steps of other modules the assembly calls: nothing.
 struct Steps final : hc::AcModelHooks {
   hc::AcHookSet hooks() const override {
-    return hc::acHookSet(
-        {hc::AcHook::uskAddSources, hc::AcHook::uskAddBoundaryConds, hc::AcHook::usCalcPHIGrad});
+    return hc::acHookSet({hc::AcHook::uskAddSources, hc::AcHook::uskAddBoundaryConds});
   }
 };
 
@@ -51,6 +50,10 @@ struct Setup {
     hc::AcFields& f = c.fields;
     hc::uskAllocArray(c, f.reg, "usF8", f.usF8, r.IpCVF, r.IpCVL, 1, 1, 5014);
     hc::uskAllocArray(c, f.reg, "clgrad", f.clgrad, r.IpCVF, r.IpCVL, 3, 1, 5014);
+    hc::uskAllocArray(c, f.reg, "clgradcor", f.clgradcor, r.IpCVF, r.IpCVL, 3, 1, 5014);
+    for (hc::UskTable<double>& v : f.clVEC)
+      hc::uskAllocArray(c, f.reg, "clVEC?", v, r.IpCVF, r.IpCVL, 3, 1, 5014);
+    hc::uskAllocArray(c, f.reg, "usFBV", f.usFBV, 1, r.IFBS_L + 1, 1, 1, 5014);
     const hc::UskGrid& g = c.ugrid.grid;
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
       const hc::UskVec3& x = g.cells(k).Centre;

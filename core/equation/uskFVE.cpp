@@ -11,6 +11,7 @@
 #include "core/case/acModels.h"
 #include "core/equation/acMatProp.h"
 #include "core/equation/stkSystem.h"
+#include "core/equation/uskGrad.h"
 #include "core/equation/uskWork.h"
 #include "core/grid/uskExchange.h"
 #include "core/grid/uskIter.h"
@@ -350,7 +351,7 @@ void uskPrepareFVE(HcContext& c) {
   acModelFor(c, AcHook::uskAddBoundaryConds).uskAddBoundaryConds(c);
   {
     ProfStep t(c, "usCalcPHIGrad::" + curName(c));
-    acModelFor(c, AcHook::usCalcPHIGrad).usCalcPHIGrad(c, iphi);
+    usCalcPHIGrad(c, iphi, true);
   }
   // 10, 11: the time term of an unsteady run, the conductances.
   if (!c.cas.Main.isSteady) uskAddTimeTerm(c);

@@ -2,8 +2,8 @@
 // holding the box (serially, or as one process's part), PHI variables by name, the field tables
 // and the gradient store over its ranges, and the work arrays the assembly writes (allocated
 // here through the field allocator, as the start-up will). A test model stands in for the steps
-// of other modules: the sources and conditions (nothing, or the test's own), the zero-gradient
-// refresh (nothing) and the gradient (the test's exact one, or none).
+// of other modules: the sources and conditions (nothing, or the test's own: a condition sets the
+// boundary values usFBV the gradient reads) and the zero-gradient refresh (nothing).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,10 +44,9 @@ inline hc::MgUnstructSpec line(i32 nx, i32 ny = 1) {
 // The steps of other modules the assembly calls.
 struct Steps final : hc::AcModelHooks {
   std::function<void(hc::HcContext&)> sources, conds;
-  std::function<void(hc::HcContext&, i32)> grad;
   hc::AcHookSet hooks() const override {
     return hc::acHookSet({hc::AcHook::uskAddSources, hc::AcHook::uskAddBoundaryConds,
-                          hc::AcHook::uskSetZeroGradBound, hc::AcHook::usCalcPHIGrad});
+                          hc::AcHook::uskSetZeroGradBound});
   }
   void uskAddSources(hc::HcContext& c) override {
     if (sources) sources(c);
@@ -56,9 +55,6 @@ struct Steps final : hc::AcModelHooks {
     if (conds) conds(c);
   }
   void uskSetZeroGradBound(hc::HcContext&) override {}
-  void usCalcPHIGrad(hc::HcContext& c, i32 iphi) override {
-    if (grad) grad(c, iphi);
-  }
 };
 
 struct Box {
@@ -105,6 +101,11 @@ struct Box {
     cell(f.usF8OLD_2, "usF8OLD_2", i);
     EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clgrad", f.clgrad, r.IpCVF, r.IpCVL, 3, i, 5014));
     EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usFBV", f.usFBV, 1, r.IFBS_L + 1, 1, i, 5014));
+    // The gradient's work: the correction's gradient and the least-squares store.
+    EXPECT_TRUE(
+        hc::uskAllocArray(c, f.reg, "clgradcor", f.clgradcor, r.IpCVF, r.IpCVL, 3, 1, 5014));
+    for (hc::UskTable<double>& v : f.clVEC)
+      EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clVEC?", v, r.IpCVF, r.IpCVL, 3, 1, 5014));
     hc::UskWorkNeeds& n = w.need;
     n.IsFlow = true;
     n.HasUG = {true, true, true};

@@ -65,9 +65,9 @@ std::vector<i32> innerCells(const hc::UskGrid& g) {
   return in;
 }
 
-// A linear field with its exact gradient on the jittered box (refined octant, X periodic, no
-// slope along X) balances in every inner cell with the non-orthogonal term; without it (the
-// poor-mesh flag on every face) it does not.
+// A linear field with its exact gradient and boundary values on the jittered box (refined
+// octant, X periodic, no slope along X) balances in every inner cell with the non-orthogonal term;
+// without it (the poor-mesh flag on every face) it does not.
 TEST(UskFVE, CrossDiffusionBalancesALinearFieldOnAJitteredGrid) {
   for (const bool poor : {false, true}) {
     hc::MgUnstructSpec sp;
@@ -85,10 +85,13 @@ TEST(UskFVE, CrossDiffusionBalancesALinearFieldOnAJitteredGrid) {
       const hc::UskVec3& x = b.grid().cells(k).Centre;
       c.fields.usF8(k, 1) = 2.0 + g[1] * x[1] + g[2] * x[2];
     }
-    b.steps->grad = [&](hc::HcContext& cc, i32 iphi) {
-      for (i32 k = cc.uskr.IpCVF; k <= cc.uskr.IpCVL; ++k)
-        for (i32 d = 1; d <= 3; ++d) cc.fields.clgrad.comp(d, k, iphi) = g[d - 1];
-    };
+    // The exact gradient and boundary values: the assembly's gradient keeps them.
+    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k)
+      for (i32 d = 1; d <= 3; ++d) c.fields.clgrad.comp(d, k, 1) = g[d - 1];
+    for (i32 f = 1; f <= c.uskr.IFBS_L; ++f) {
+      const hc::UskVec3& x = b.grid().facebs(f).Centre;
+      c.fields.usFBV(f, 1) = 2.0 + g[1] * x[1] + g[2] * x[2];
+    }
     if (poor)
       for (i32 f = 1; f <= c.ugrid.grid.IFXYZ_P; ++f) c.ugrid.grid.facexyz(f).CycFlags |= 256;
     b.assemble(1);
@@ -100,7 +103,8 @@ TEST(UskFVE, CrossDiffusionBalancesALinearFieldOnAJitteredGrid) {
     if (poor) {
       EXPECT_GT(worst, 1e-4 * ref);
     } else {
-      EXPECT_LT(worst, 1e-10 * ref);
+      // The assembly's least-squares gradient forms its products in single precision.
+      EXPECT_LT(worst, 1e-8 * ref);
     }
   }
 }

@@ -217,13 +217,11 @@ TEST(UskAddFaceCoefs, BoundedSchemesKeepAStepWithinItsBounds) {
     c.cas.Main.isSteady = false;
     c.tgrid.dTime = 0.5;
     for (i32 f = 1; f <= b.grid().IFXYZ_P; ++f) b.Mflow(f) = 1.0;
-    b.steps->grad = [](hc::HcContext& cc, i32 iphi) {
+    // Zero-gradient boundary values for the gradient of the pass.
+    b.steps->conds = [](hc::HcContext& cc) {
       const hc::UskGrid& g = cc.ugrid.grid;
-      for (i32 k = g.IsCVF; k <= g.IsCVL; ++k) {
-        const i32 lo = std::max(k - 1, g.IsCVF), hi = std::min(k + 1, g.IsCVL);
-        cc.fields.clgrad.comp(1, k, iphi) =
-            (cc.fields.usF8(hi, iphi) - cc.fields.usF8(lo, iphi)) / (hi - lo);
-      }
+      for (i32 f = 1; f <= g.IFBS_L; ++f)
+        cc.fields.usFBV(f, 1) = cc.fields.usF8(g.facebs(f).Cell, 1);
     };
     for (i32 k = 1; k <= 40; ++k) c.fields.usF8(k, 1) = k <= 10 ? 1.0 : 0.0;
     double lo = 0, hi = 1, worst = 0;
