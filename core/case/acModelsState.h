@@ -67,6 +67,7 @@ enum class AcHook : int {
   stkAddWDISSource,
   stkCalcLDIS,
   stkCalcLDISFromWDIS,
+  uskCalcGamWDIS,
   uskCalcLDIS,
   uskLdisFromWDIS,
   // The free-surface models: the solve and the terms (required), the step's outputs (events).
@@ -116,8 +117,13 @@ enum class AcHook : int {
   // The equations of the unstructured grid: the faces of the pressure-condition patches (event),
   // the solve sequence (required).
   uskMarkPressBoundFaces,
-  uskPrepareFVE,
-  uskAddCOR,
+  uskAddSources,
+  uskAddBoundaryConds,
+  uskSetZeroGradBound,
+  uskAddTimeTermTG,
+  uskAddTimeTermTS,
+  uskAddTimeTermTGVOF,
+  uskAddConvFluxesTGVOF,
   uskSolvePressCorr,
   uskGMassFlux,
   usSolveHypreTGS,
@@ -125,9 +131,6 @@ enum class AcHook : int {
   uskCalcDevTEM,
   uskShiftTempRef,
   uskLogMaxRes,
-  uskSumConcCorr,
-  uskPairEliminate,
-  uskCopyTGTS,
   // The linear-solver services of the unstructured grid (required).
   uskBlockCorr,
   uskZeroCorrection,
@@ -225,6 +228,7 @@ class AcModelHooks {
   virtual void stkAddWDISSource(HcContext&) {}
   virtual void stkCalcLDIS(HcContext&) {}
   virtual void stkCalcLDISFromWDIS(HcContext&) {}
+  virtual void uskCalcGamWDIS(HcContext&) {}
   virtual void uskCalcLDIS(HcContext&) {}
   virtual void uskLdisFromWDIS(HcContext&) {}
 
@@ -309,12 +313,19 @@ class AcModelHooks {
   // ---- the equations of the unstructured grid ------------------------------------------------
   // Event: the faces of the pressure-condition patches.
   virtual void uskMarkPressBoundFaces(HcContext&) {}
-  // Required: the assembly and the correction, the pressure-correction solve, the face mass
-  // fluxes (mode 0 at the first sweep, 1 after the momentum), the coupled TG-TS solve, the periodic
-  // drive (velocity mode, temperature mode), the temperature reference shift, the residual log
-  // (mode, cell), the concentration sum, the pair's elimination (mode, gas, solid), the TG-TS fill.
-  virtual void uskPrepareFVE(HcContext&) {}
-  virtual void uskAddCOR(HcContext&) {}
+  // Required: the steps the assembly (core/equation/uskFVE.h) takes from other modules: the
+  // sources, the boundary conditions, the refresh of the zero-gradient boundary values after a
+  // correction, the time terms of TG and TS (the free-surface one of TG) and the free-surface
+  // face routine of TG; the pressure-correction solve, the face mass fluxes (mode 0 at the first
+  // sweep, 1 after the momentum), the coupled TG-TS solve, the periodic drive (velocity mode,
+  // temperature mode), the temperature reference shift and the residual log (mode, cell).
+  virtual void uskAddSources(HcContext&) {}
+  virtual void uskAddBoundaryConds(HcContext&) {}
+  virtual void uskSetZeroGradBound(HcContext&) {}
+  virtual void uskAddTimeTermTG(HcContext&) {}
+  virtual void uskAddTimeTermTS(HcContext&) {}
+  virtual void uskAddTimeTermTGVOF(HcContext&) {}
+  virtual void uskAddConvFluxesTGVOF(HcContext&) {}
   virtual void uskSolvePressCorr(HcContext&) {}
   virtual void uskGMassFlux(HcContext&, std::int32_t /*mode*/) {}
   virtual void usSolveHypreTGS(HcContext&) {}
@@ -322,9 +333,6 @@ class AcModelHooks {
   virtual void uskCalcDevTEM(HcContext&, int /*mode*/) {}
   virtual void uskShiftTempRef(HcContext&) {}
   virtual void uskLogMaxRes(HcContext&, int /*mode*/, std::int32_t /*cell*/) {}
-  virtual void uskSumConcCorr(HcContext&) {}
-  virtual void uskPairEliminate(HcContext&, int /*mode*/, std::int32_t /*p*/, std::int32_t /*q*/) {}
-  virtual void uskCopyTGTS(HcContext&) {}
 
   // ---- the linear-solver services of the unstructured grid (required) ------------------------
   // The block correction (mode 1 set-up, 2 release, 3 listing, 4 after zeroing), the zeroed

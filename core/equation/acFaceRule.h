@@ -17,9 +17,12 @@ namespace hc {
 
 // What one face gives its two sides: aB the coefficient of A in B's equation, aA that of B in
 // A's, rB and rA the residual coefficients, J the explicit correction (B gets +J, A gets −J).
-// Side B's residual takes rB·(φA − φB) + J, side A's rA·(φB − φA) − J.
+// Side B's residual takes rB·(φA − φB) + J, side A's rA·(φB − φA) − J. For the record of a
+// face: factor, the scheme factor of codes 1, 2 and 7 (1 for the others); ratio and psi, the
+// gradient ratio and the limiter of a limited scheme (0 for the others).
 struct AcFaceCoefs {
   double aB = 0, aA = 0, rB = 0, rA = 0, J = 0;
+  double factor = 1, ratio = 0, psi = 0;
 };
 
 // The face data the schemes read besides F and D: the gradient component along the face
@@ -50,6 +53,7 @@ template <AcUpwindA Form = AcUpwindA::Own>
     f.rA = s.aN;
     f.aB = IsUPCoefFVE ? s.uP : s.aP;
     f.aA = IsUPCoefFVE ? s.uN : s.aN;
+    f.factor = s.r;
     if (code == FVES_SUPERMAK) f.J = acSchemeExpFlux(F, D, d.gA * d.dist, d.gB * d.dist, d.w);
     return f;
   }
@@ -63,7 +67,9 @@ template <AcUpwindA Form = AcUpwindA::Own>
   double r = 0.0;
   if (!(std::abs(d.delta) < 1e-10))
     r = clipto(2.0 * d.dist * (up ? d.gA : d.gB) / (d.delta + 1e-20) - 1.0, -20.0, 20.0);
-  const double K = 0.5 * std::abs(F) * acLimiter(code, beta, r, up ? d.qPos : d.qNeg);
+  f.ratio = r;
+  f.psi = acLimiter(code, beta, r, up ? d.qPos : d.qNeg);
+  const double K = 0.5 * std::abs(F) * f.psi;
   f.rB -= K;
   f.rA -= K;
   return f;

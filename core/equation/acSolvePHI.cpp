@@ -19,6 +19,7 @@
 #include "core/equation/stkCorr.h"
 #include "core/equation/stkDevTEM.h"
 #include "core/equation/stkFlux.h"
+#include "core/equation/uskFVE.h"
 #include "ftools/atString.h"
 #include "parall/mpReduce.h"
 
@@ -125,7 +126,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
   {
     ProfTimer t(c, "PrepareFVE::" + name, 2);
     if (usk) {
-      acModelFor(c, AcHook::uskPrepareFVE).uskPrepareFVE(c);
+      k.uskPrepareFVE(c);
     } else {
       k.stkPrepareFVE(c);
     }
@@ -140,7 +141,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
   {
     ProfTimer t(c, "AddCOR::" + name, 2);
     if (usk) {
-      acModelFor(c, AcHook::uskAddCOR).uskAddCOR(c);
+      k.uskAddCOR(c);
     } else {
       k.stkAddCOR(c);
     }
@@ -274,7 +275,7 @@ std::int32_t acGetPHIMaxIter(const HcContext& c) {
 
 void acSumConcCorr(HcContext& c) {
   if (c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::uskSumConcCorr).uskSumConcCorr(c);
+    uskSumConcCorr(c);
   } else {
     stkSumConcCorr(c);
   }
@@ -285,7 +286,7 @@ void acCopyTGTS(HcContext& c) {
   if (!c.cas.IsUnstructured || x.ITG == 0 || x.ITS == 0) return;
   bool coupled = false;
   if (acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsCoupledSolveTGS", coupled) && coupled) return;
-  acModelFor(c, AcHook::uskCopyTGTS).uskCopyTGTS(c);
+  uskSyncTGTS(c);
 }
 
 void AcSolveSteps::stkPrepareFVE(HcContext& c) {
@@ -306,6 +307,14 @@ void AcSolveSteps::acBoundaryTempFromHG(HcContext& c) {
 
 void AcSolveSteps::stkShiftTempRef(HcContext& c) {
   hc::stkShiftTempRef(c);
+}
+
+void AcSolveSteps::uskPrepareFVE(HcContext& c) {
+  hc::uskPrepareFVE(c);
+}
+
+void AcSolveSteps::uskAddCOR(HcContext& c) {
+  hc::uskAddCOR(c);
 }
 
 AcSolveSteps& acSolverSolveSteps() {

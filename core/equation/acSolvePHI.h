@@ -2,10 +2,10 @@
 // correction, bookkeeping after it; the stop test and iteration limit every linear solver
 // asks for; and two end-of-sweep services (concentration sum, gas/structure temperature fill).
 //
-// The structured steps of the sequence that a test scripts (the assembly, the correction, the
-// face mass fluxes the correction forms, the follow-ups of HG and TG) go through one narrow
-// interface, AcSolveSteps, whose own methods are the solver's; the steps of the unstructured
-// grid and the free-surface solve are hooks of the models (core/case/acModels.h).
+// The steps of the sequence that a test scripts (the assembly and the correction of either grid
+// kind, the face mass fluxes the correction forms, the follow-ups of HG and TG) go through one
+// narrow interface, AcSolveSteps, whose own methods are the solver's; the other steps of the
+// unstructured grid and the free-surface solve are hooks of the models (core/case/acModels.h).
 #pragma once
 
 #include <cstdint>

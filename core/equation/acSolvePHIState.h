@@ -25,6 +25,10 @@ class AcSolveSteps {
   // After HG: the boundary temperatures; after TG: the shift of the temperature reference.
   virtual void acBoundaryTempFromHG(HcContext& c);
   virtual void stkShiftTempRef(HcContext& c);
+  // The assembly of the current variable on the unstructured grid and its correction
+  // (core/equation/uskFVE.h).
+  virtual void uskPrepareFVE(HcContext& c);
+  virtual void uskAddCOR(HcContext& c);
 };
 
 // The solver's own steps.

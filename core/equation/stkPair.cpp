@@ -15,6 +15,7 @@
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkAsm.h"
 #include "core/equation/stkPairLocal.h"
+#include "core/equation/uskFVE.h"
 #include "core/grid/stkGrid.h"
 #include "core/grid/stkIter.h"
 #include "ftools/atString.h"
@@ -42,7 +43,7 @@ struct Sums {
 
 void assemble(HcContext& c) {
   if (c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::uskPrepareFVE).uskPrepareFVE(c);
+    c.solve.steps->uskPrepareFVE(c);
   } else {
     c.solve.steps->stkPrepareFVE(c);
   }
@@ -50,7 +51,7 @@ void assemble(HcContext& c) {
 
 void eliminate(HcContext& c, int mode, i32 p, i32 q) {
   if (c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::uskPairEliminate).uskPairEliminate(c, mode, p, q);
+    uskPairEliminate(c, mode, p, q);
   } else {
     stkPairEliminate(c, mode, p, q);
   }
@@ -63,7 +64,7 @@ void solvePass(HcContext& c, const Sums& sums) {
   acRunLES(c);
   acCalcUserEvent(c, 7, c.solve.iCurPHI);
   if (c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::uskAddCOR).uskAddCOR(c);
+    c.solve.steps->uskAddCOR(c);
   } else {
     c.solve.steps->stkAddCOR(c);
   }

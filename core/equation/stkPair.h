@@ -5,8 +5,8 @@
 // acSolvePairPHI(TG, TS) assembles both temperatures, then solves the gas equation with the
 // structure's own-CV equation eliminated into it, corrects TG, and solves the structure
 // equation with the gas equation (and the gas correction just found at the neighbours)
-// eliminated into it. Only the pair (TG, TS) is accepted. The unstructured elimination is a
-// hook of the models (uskPairEliminate, core/case/acModels.h).
+// eliminated into it. Only the pair (TG, TS) is accepted. The unstructured elimination is
+// uskPairEliminate (core/equation/uskFVE.h).
 #pragma once
 
 #include <array>

@@ -28,8 +28,8 @@ float dot(const UskVec3& a, const UskVec3& b) {
 // B: move(true, axis, s) moves the POS centre by +s along the axis, move(false, axis, s) the
 // NEG centre by -s. dP = P - C decides which side moves along an axis (P moves when C lies
 // beyond it), taken again after the Z shift for the generator zone.
-template <class Move>
-void periodicShifts(const UskFaceKit& k, const UskFaceXYZ& r, UskVec3 dP, Move&& move) {
+template <class V, class Move>
+void periodicShifts(const UskFaceKit& k, const UskFaceXYZ& r, V dP, Move&& move) {
   const std::uint16_t cyc = r.CycFlags;
   const auto shift = [&](int axis, float size) {
     if (dP[at(axis)] < 0) {
@@ -48,12 +48,13 @@ void periodicShifts(const UskFaceKit& k, const UskFaceXYZ& r, UskVec3 dP, Move&&
 }
 
 // P - C and C - N of the face before the shifts.
-void centreDistances(const UskGrid& g, const UskFaceXYZ& r, i32 face, UskVec3& dP, UskVec3& dN) {
+template <class V>
+void centreDistances(const UskGrid& g, const UskFaceXYZ& r, i32 face, V& dP, V& dN) {
   const UskVec3& P = g.cells(g.posCell(face)).Centre;
   const UskVec3& N = g.cells(g.negCell(face)).Centre;
   for (std::size_t a = 0; a < 3; ++a) {
-    dP[a] = P[a] - r.Centre[a];
-    dN[a] = r.Centre[a] - N[a];
+    dP[a] = typename V::value_type{P[a]} - r.Centre[a];
+    dN[a] = typename V::value_type{r.Centre[a]} - N[a];
   }
 }
 
@@ -159,11 +160,24 @@ UskFaceKit uskFaceKit(const HcContext& c) {
   return k;
 }
 
-void uskDist2XYZ(const UskFaceKit& k, std::int32_t face, UskVec3& DistPOS, UskVec3& DistNEG) {
+namespace {
+
+template <class V>
+void dist2XYZ(const UskFaceKit& k, std::int32_t face, V& DistPOS, V& DistNEG) {
   const UskFaceXYZ& r = k.g->facexyz(face);
   centreDistances(*k.g, r, face, DistPOS, DistNEG);
   periodicShifts(k, r, DistPOS,
                  [&](bool pos, int a, float s) { (pos ? DistPOS : DistNEG)[at(a)] += s; });
+}
+
+}  // namespace
+
+void uskDist2XYZ(const UskFaceKit& k, std::int32_t face, UskVec3& DistPOS, UskVec3& DistNEG) {
+  dist2XYZ(k, face, DistPOS, DistNEG);
+}
+
+void uskDist2XYZ(const UskFaceKit& k, std::int32_t face, UskVec3d& DistPOS, UskVec3d& DistNEG) {
+  dist2XYZ(k, face, DistPOS, DistNEG);
 }
 
 void uskDist2Face(const UskFaceKit& k, std::int32_t face, UskVec3& DistPOS, UskVec3& DistNEG) {

@@ -33,6 +33,7 @@ inline constexpr std::uint16_t kUskCycPIG = 512;
 inline constexpr float kUskNoPIGSize = 1e20f;
 
 using UskMat3 = std::array<std::array<double, 3>, 3>;
+using UskVec3d = std::array<double, 3>;
 
 // ---- cells --------------------------------------------------------------------------------
 
@@ -69,6 +70,8 @@ UskFaceKit uskFaceKit(const HcContext& c);
 // P moves by +Size when C lies beyond P along it, else N by -Size; bit 9 the same along Z with
 // SizePIG; pair A moves N by -VEC_AC, pair B by -VEC_BD.
 void uskDist2XYZ(const UskFaceKit& k, std::int32_t face, UskVec3& DistPOS, UskVec3& DistNEG);
+// The same in double precision (the differences of the single-precision centres exact).
+void uskDist2XYZ(const UskFaceKit& k, std::int32_t face, UskVec3d& DistPOS, UskVec3d& DistNEG);
 // DistPOS = C - P and DistNEG = C - N, shifted alike.
 void uskDist2Face(const UskFaceKit& k, std::int32_t face, UskVec3& DistPOS, UskVec3& DistNEG);
 // With the shifted centres and w = Weight: PFace_LIN = w N + (1 - w) P, Delta_FACE = C -

@@ -302,26 +302,22 @@ inline void addUserCode(hc::HcContext& c, std::function<void(int)> event,
   hc::acRegisterModel(c.models, std::move(u));
 }
 
-// The parts of the unstructured grid still to be written, as a test provides them: each
-// procedure given becomes the hook of its name (uskPrepareFVE, uskAddCOR, uskZeroCorrection,
-// uskReal8ExchangeFCOR, uskBlockCorr); an empty one leaves its hook out.
+// The linear-solver services of the unstructured grid as a test provides them: each procedure
+// given becomes the hook of its name (uskZeroCorrection, uskReal8ExchangeFCOR, uskBlockCorr);
+// an empty one leaves its hook out.
 struct UskParts final : hc::AcModelHooks {
-  std::function<void(hc::HcContext&)> prepare, addCOR, zeroCorrection, exchangeFCOR;
+  std::function<void(hc::HcContext&)> zeroCorrection, exchangeFCOR;
   std::function<void(hc::HcContext&, int)> blockCorr;
   hc::AcHookSet hooks() const override {
     hc::AcHookSet s;
     const auto with = [&s](bool given, hc::AcHook h) {
       if (given) s.set(static_cast<std::size_t>(h));
     };
-    with(bool(prepare), hc::AcHook::uskPrepareFVE);
-    with(bool(addCOR), hc::AcHook::uskAddCOR);
     with(bool(zeroCorrection), hc::AcHook::uskZeroCorrection);
     with(bool(exchangeFCOR), hc::AcHook::uskReal8ExchangeFCOR);
     with(bool(blockCorr), hc::AcHook::uskBlockCorr);
     return s;
   }
-  void uskPrepareFVE(hc::HcContext& c) override { prepare(c); }
-  void uskAddCOR(hc::HcContext& c) override { addCOR(c); }
   void uskZeroCorrection(hc::HcContext& c) override { zeroCorrection(c); }
   void uskReal8ExchangeFCOR(hc::HcContext& c) override { exchangeFCOR(c); }
   void uskBlockCorr(hc::HcContext& c, int mode) override { blockCorr(c, mode); }

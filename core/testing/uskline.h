@@ -63,9 +63,9 @@ struct Line {
   // residual of a quarter of it, and the largest abs(value) of the field over the own cells;
   // the correction leaves the field, reporting a largest correction of 0.1 and the field's
   // extremes over the own cells.
-  void fakeSequence(double refTot) {
-    hctest::UskParts k;
-    k.prepare = [refTot](hc::HcContext& cc) {
+  struct Fake final : hc::AcSolveSteps {
+    double refTot = 0;
+    void uskPrepareFVE(hc::HcContext& cc) override {
       hc::TResidual& r = cc.res;
       r = hc::TResidual{};
       r.CurRefTotRes = refTot;
@@ -73,8 +73,8 @@ struct Line {
       r.CurMaxRes = 0.25 * refTot;
       r.CurRefMaxCor = 0;
       forOwn(cc, [&](double v) { r.CurRefMaxCor = std::max(r.CurRefMaxCor, std::abs(v)); });
-    };
-    k.addCOR = [](hc::HcContext& cc) {
+    }
+    void uskAddCOR(hc::HcContext& cc) override {
       hc::TResidual& r = cc.res;
       r.CurMaxCor = 0.1;
       r.CurMinPHI = 1e40;
@@ -83,8 +83,13 @@ struct Line {
         r.CurMinPHI = std::min(r.CurMinPHI, v);
         r.CurMaxPHI = std::max(r.CurMaxPHI, v);
       });
-    };
-    hctest::addModel(c, std::move(k));
+    }
+  };
+  Fake fake;
+
+  void fakeSequence(double refTot) {
+    fake.refTot = refTot;
+    c.solve.steps = &fake;
   }
 
   // The field of the current variable over the own cells.

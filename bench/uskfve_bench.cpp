@@ -1,0 +1,229 @@
+// Speed of the unstructured assembly: uskPrepareFVE of a flow scalar (conductivity from a
+// constant material property, a mass flux along X, QUICK) on 10^6 cells of a uniform box,
+// against a hand-written loop forming the same coefficients on the raw arrays: the diffusion
+// coefficient, the conductance and the limited coefficients of every inner face, then the
+// residual measures and the relaxation. Goal: uskPrepareFVE within 1.3 times the hand loop.
+// The counter gap of BM_PrepareOverHand checks that both form the same coefficients.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/base/acContext.h"
+#include "core/case/acModels.h"
+#include "core/case/acScheme.h"
+#include "core/case/acVariant.h"
+#include "core/equation/acFields.h"
+#include "core/equation/uskFVE.h"
+#include "core/equation/uskWork.h"
+#include "core/minigrid/mgUnstruct.h"
+#include "core/testing/proprows.h"
+
+namespace {
+
+using i32 = std::int32_t;
+constexpr i32 kN = 100;
+constexpr float kCond = 0.025f;
+constexpr double kFlux = 0.002;
+
+// The steps of other modules the assembly calls: nothing.
+struct Steps final : hc::AcModelHooks {
+  hc::AcHookSet hooks() const override {
+    return hc::acHookSet({hc::AcHook::uskAddSources, hc::AcHook::uskAddBoundaryConds});
+  }
+};
+
+struct Setup {
+  hc::HcContext c;
+  Setup() {
+    c.cas.IsUnstructured = true;
+    hc::MgUnstructSpec sp;
+    sp.coarse = {kN, kN, kN};
+    sp.refine = false;
+    hc::mgUnstructBox(c, sp);
+    const hc::UskRanges& r = c.uskr;
+    hc::AcFields& f = c.fields;
+    hc::uskAllocArray(c, f.reg, "usF8", f.usF8, r.IpCVF, r.IpCVL, 1, 1, 5014);
+    hc::uskAllocArray(c, f.reg, "clgrad", f.clgrad, r.IpCVF, r.IpCVL, 3, 1, 5014);
+    hc::uskAllocArray(c, f.reg, "clgradcor", f.clgradcor, r.IpCVF, r.IpCVL, 3, 1, 5014);
+    for (hc::UskTable<double>& v : f.clVEC)
+      hc::uskAllocArray(c, f.reg, "clVEC?", v, r.IpCVF, r.IpCVL, 3, 1, 5014);
+    hc::uskAllocArray(c, f.reg, "usFBV", f.usFBV, 1, r.IFBS_L + 1, 1, 1, 5014);
+    const hc::UskGrid& g = c.ugrid.grid;
+    for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
+      const hc::UskVec3& x = g.cells(k).Centre;
+      f.usF8(k) = std::sin(6.0 * x[0]) * std::cos(4.0 * x[1]) + x[2];
+      f.clgrad.comp(1, k) = 6.0 * std::cos(6.0 * x[0]) * std::cos(4.0 * x[1]);
+      f.clgrad.comp(2, k) = -4.0 * std::sin(6.0 * x[0]) * std::sin(4.0 * x[1]);
+      f.clgrad.comp(3, k) = 1.0;
+    }
+    hc::UskWorkNeeds& n = c.uskWork.need;
+    n.IsFlow = true;
+    n.NF = {r.NFX, r.NFY, r.NFZ};
+    hc::uskInitWorkArrays(c, r, c.uskWork, c.ules);
+    for (i32 fc = 1; fc <= g.IFXYZ_P; ++fc)
+      c.uskWork.fcMflow(fc) = (g.facexyz(fc).flags & hc::kUskFaceX) != 0 ? kFlux : 0.0;
+    hc::AcCase& k = c.cas;
+    proprows::materials(k, c.tools.os, {"Fluid"}, {}, {{1, "Cond", proprows::constant(kCond)}});
+    k.PhiINFO.e.assign(1, {});
+    hc::TPhiInfo& p = k.PhiINFO(1);
+    p.Name.assign(1, 'T');
+    p.Phase = 4;
+    p.TypeDiff = 3;
+    p.NamDiffX = "Cond";
+    p.FVESheme = hc::FVES_QUICK;
+    p.Relax = 0.7f;
+    k.SigmaTur.e.resize(1);
+    c.solve.iCurPHI = 1;
+    c.solve.CurPHI = &p;
+    hc::acRegisterModel(c.models, std::make_shared<Steps>());
+  }
+};
+
+Setup& setup() {
+  static Setup s;
+  return s;
+}
+
+void BM_UskPrepareFVE(benchmark::State& st) {
+  Setup& b = setup();
+  for (auto _ : st) {
+    hc::uskPrepareFVE(b.c);
+    benchmark::DoNotOptimize(b.c.uskWork.G.clAp.v.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void handLoop(Setup& b) {
+  hc::HcContext& c = b.c;
+  const hc::UskGrid& g = c.ugrid.grid;
+  hc::UskWorkArrays& w = c.uskWork;
+  const i32 lo = g.IpCVF;
+  const std::size_t n = static_cast<std::size_t>(g.IpCVL - lo + 1);
+  double* AP = w.G.clAp.v.data() - lo;
+  double* RP = w.G.clRp.v.data() - lo;
+  double* Apos = w.G.fcApos.v.data() - 1;
+  double* Aneg = w.G.fcAneg.v.data() - 1;
+  float* gam = w.clGamG.v.data() - lo;
+  const double* mflow = w.fcMflow.v.data() - 1;
+  const double* phi = c.fields.usF8.v.data() - lo;
+  const double* grad = c.fields.clgrad.v.data() - 3 * lo;
+  std::fill_n(AP + lo, n, 0.0);
+  std::fill_n(RP + lo, n, 0.0);
+  std::fill_n(Apos + 1, g.IFXYZ_P, 0.0);
+  std::fill_n(Aneg + 1, g.IFXYZ_P, 0.0);
+  for (i32 k = lo; k <= g.IpCVL; ++k) gam[k] = kCond;
+  double term = 1e-40;
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+    const hc::UskFaceXYZ& r = g.facexyz(f);
+    const i32 P = r.POS, N = r.NEG;
+    const int a = (r.flags & hc::kUskFaceX) ? 0 : (r.flags & hc::kUskFaceY) ? 1 : 2;
+    const hc::UskVec3 &cp = g.cells(P).Centre, &cn = g.cells(N).Centre;
+    const double dP = double{cp[a]} - r.Centre[a], dN = double{r.Centre[a]} - cn[a];
+    const double aP = gam[P] / dP, aN = gam[N] / dN;
+    const double D = aP * aN / (aP + aN + 1e-20) * r.Area;
+    // The cross term: the centres' offsets from the face off its axis.
+    double cross = 0;
+    for (int e = 0; e < 3; ++e) {
+      if (e == a) continue;
+      cross += grad[3 * N + e] * (double{r.Centre[e]} - cn[e]) +
+               grad[3 * P + e] * (double{cp[e]} - r.Centre[e]);
+    }
+    const double Dadd = D * cross;
+    const double F = mflow[f];
+    const double uB = D + std::max(F, 0.0), uA = D + std::max(-F, 0.0);
+    const double delta = phi[P] - phi[N];
+    const i32 U = F >= 0 ? N : P;
+    const float dist = cp[a] - cn[a];
+    double ratio = 0;
+    if (!(std::abs(delta) < 1e-10))
+      ratio = hc::clipto(2.0 * (grad[3 * U + a] * dist) / (delta + 1e-20) - 1.0, -20.0, 20.0);
+    const double wU = F >= 0 ? double{r.Weight} : 1.0 - r.Weight;
+    const double K = 0.5 * std::abs(F) * hc::acLimiter(hc::FVES_QUICK, 0.1f, ratio, wU);
+    Apos[f] = uB;
+    Aneg[f] = uA;
+    const double toP = (uB - K) * -delta + Dadd, toN = (uA - K) * delta - Dadd;
+    AP[P] += uB;
+    RP[P] += toP;
+    AP[N] += uA;
+    RP[N] += toN;
+    term += std::abs(toP) + std::abs(toN);
+  }
+  double sum = 0, tot = 0, mx = 0, pmx = 0;
+  for (i32 k = g.IsCVF; k <= g.IsCVL; ++k) {
+    pmx = std::max(pmx, std::abs(phi[k]));
+    tot += std::abs(RP[k]);
+    sum += RP[k];
+    mx = std::max(mx, std::abs(RP[k]));
+    AP[k] /= 0.7f;
+  }
+  benchmark::DoNotOptimize(term);
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(tot);
+  benchmark::DoNotOptimize(mx);
+  benchmark::DoNotOptimize(pmx);
+  benchmark::ClobberMemory();
+}
+
+void BM_HandLoop(benchmark::State& st) {
+  Setup& b = setup();
+  for (auto _ : st) handLoop(b);
+}
+
+double threadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double coefficientGap(Setup& b) {
+  hc::UskWorkArrays& w = b.c.uskWork;
+  const std::array<hc::UskTable<double>*, 4> arrays = {&w.G.clAp, &w.G.clRp, &w.G.fcApos,
+                                                       &w.G.fcAneg};
+  hc::uskPrepareFVE(b.c);
+  std::vector<std::vector<double>> prepared;
+  for (hc::UskTable<double>* a : arrays)
+    prepared.emplace_back(a->v.span().begin(), a->v.span().end());
+  handLoop(b);
+  double gap = 0;
+  for (std::size_t k = 0; k < arrays.size(); ++k) {
+    const std::span<const double> hand = arrays[k]->v.span();
+    for (std::size_t i = 0; i < hand.size(); ++i) {
+      const double x = prepared[k][i], y = hand[i];
+      if (x != y) gap = std::max(gap, std::abs(x - y) / std::max(std::abs(x), std::abs(y)));
+    }
+  }
+  return gap;
+}
+
+// Both in turn within each iteration, so that a machine shared with other work slows them
+// alike: the counter ratio is the CPU time of uskPrepareFVE over that of the hand loop.
+void BM_PrepareOverHand(benchmark::State& st) {
+  Setup& b = setup();
+  const double gap = coefficientGap(b);
+  double prepare = 0, hand = 0;
+  for (auto _ : st) {
+    const double t0 = threadMs();
+    hc::uskPrepareFVE(b.c);
+    benchmark::ClobberMemory();
+    const double t1 = threadMs();
+    handLoop(b);
+    prepare += t1 - t0;
+    hand += threadMs() - t1;
+  }
+  st.counters["ratio"] = hand > 0 ? prepare / hand : 0.0;
+  st.counters["gap"] = gap;
+}
+
+BENCHMARK(BM_UskPrepareFVE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareOverHand)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

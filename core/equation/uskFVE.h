@@ -1,0 +1,95 @@
+// The equation of the variable being solved on the unstructured grid, in correction form: for
+// every cell P of the variable's phase
+//
+//   Ap(P)·δφ(P) − Σ over the faces of P of a_nb·δφ(nb) = Rp(P)
+//
+// with Rp the residual of the current field. uskPrepareFVE zeroes the coefficient set of the
+// variable's phase, fills the diffusion coefficients (core/equation/uskDiffCoef.h), adds the
+// sources and conditions, the time term and the face terms (core/equation/uskFlux.h), and ends
+// with uskCalcCoefRes (false time step or relaxation, velocity sinks, residual measures, NaN
+// stops). After the linear solve uskAddCOR adds the clipped correction. The module also holds
+// the elimination of the gas/solid temperature pair, the species normalisation, the porous
+// model sources and the copy of the temperatures between single-material cells.
+//
+// The steps other modules own (sources, conditions, gradients, the temperatures' time terms,
+// the free-surface and turbulence routines, the periodic drive) are hooks of the models
+// (core/case/acModels.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/base/acKernel.h"
+#include "core/equation/uskDiffCoef.h"
+#include "core/equation/uskFlux.h"
+#include "core/equation/uskWorkState.h"
+
+namespace hc {
+
+struct HcContext;
+
+// The current-equation aliases of the work arrays (uskSetPhaseArrays) as the system the terms
+// add into; cell views start at IpCVF.
+UskSystem uskSystemOf(UskWorkArrays& w, i32 IpCVF, TResidual& res);
+
+// The diffusion-coefficient arrays of the work arrays.
+UskDiffCoef uskDiffCoefOf(UskWorkArrays& w);
+
+// The coefficient set (the kind of uskSetPhaseArrays) and the weight of a variable's Phase:
+// set 0 keeps the one selected before.
+struct UskPhaseOf {
+  int set = 3;
+  std::int32_t PhaseMode = 0;
+};
+UskPhaseOf uskPhaseOf(std::int32_t Phase);
+
+// What a pass of the current variable works with: the weight of its phase, its scheme and
+// term flags, and the system of the coefficient set in force.
+struct UskFVEPass {
+  std::int32_t PhaseMode = 0;
+  std::int32_t scheme = 1;
+  bool LConv = false;
+  std::array<bool, 3> LDif{};
+  UskSystem sys;
+};
+UskFVEPass uskFVEPass(HcContext& c);
+
+// The assembly of the current variable (c.solve) into the work arrays of c.
+void uskPrepareFVE(HcContext& c);
+
+// The last step of the assembly.
+void uskCalcCoefRes(HcContext& c);
+
+// The unstructured time term of the current variable (an unsteady run).
+void uskAddTimeTerm(HcContext& c);
+
+// The correction clFCOR added to the field of the current variable within its limits.
+void uskAddCOR(HcContext& c);
+
+// Mode ≠ 0: the solid temperature eliminated from the gas equation (the pair set with the flow
+// faces), variable gas made current; mode 0: the gas temperature from the solid equation (the
+// pair set with the structure faces), variable solid current.
+void uskPairEliminate(HcContext& c, int mode, std::int32_t gas, std::int32_t solid);
+
+// The species concentrations of each cell of the phase summed into "SumConcTru" and, with
+// "IsSumConcCORR", normalised by their sum.
+void uskSumConcCorr(HcContext& c);
+
+// The gas and solid temperatures (with their gradients and boundary values) copied into each
+// other in the cells of one material kind.
+void uskSyncTGTS(HcContext& c);
+
+// ---- kernels ------------------------------------------------------------------------------
+
+// The time term of one cell: its kit.
+struct UskTimeKit {
+  UskView<const double> phi, old, old2;
+  UskView<const float> rhoOld, rhoOld2, porOld, porOld2, porous, dens;
+  std::int32_t PhaseMode = 0;
+  bool three = false;  // the three-level scheme
+  double dt = 1, A = 1, B = 0, AmB = 1;
+};
+// Ap += a, Rp += the increment of cell `cell` of volume V; term takes |increment|.
+void uskTimeCell(const UskTimeKit& k, const UskSystem& sys, i32 cell, double V, double& term);
+
+}  // namespace hc
