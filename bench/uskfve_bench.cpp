@@ -34,7 +34,7 @@ constexpr double kFlux = 0.002;
 // The steps of other modules the assembly calls: nothing.
 struct Steps final : hc::AcModelHooks {
   hc::AcHookSet hooks() const override {
-    return hc::acHookSet({hc::AcHook::uskAddSources, hc::AcHook::uskAddBoundaryConds});
+    return hc::acHookSet({hc::AcHook::uskAddBoundaryConds});
   }
 };
 

@@ -90,7 +90,6 @@ constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
     "uskPISO",
     "uskPIGInit",
     "uskMarkPressBoundFaces",
-    "uskAddSources",
     "uskAddBoundaryConds",
     "uskSetZeroGradBound",
     "uskAddTimeTermTG",

@@ -12,6 +12,7 @@
 #include "core/equation/acMatProp.h"
 #include "core/equation/stkSystem.h"
 #include "core/equation/uskGrad.h"
+#include "core/equation/uskSrc.h"
 #include "core/equation/uskWork.h"
 #include "core/grid/uskExchange.h"
 #include "core/grid/uskIter.h"
@@ -347,7 +348,7 @@ void uskPrepareFVE(HcContext& c) {
   UskDiffCoef gam = uskDiffCoefOf(w);
   uskCalcDiffCoef(c, gam);
   // 7, 8, 9: sources, conditions, the gradient.
-  acModelFor(c, AcHook::uskAddSources).uskAddSources(c);
+  uskAddSources(c);
   acModelFor(c, AcHook::uskAddBoundaryConds).uskAddBoundaryConds(c);
   {
     ProfStep t(c, "usCalcPHIGrad::" + curName(c));

@@ -2,8 +2,8 @@
 // holding the box (serially, or as one process's part), PHI variables by name, the field tables
 // and the gradient store over its ranges, and the work arrays the assembly writes (allocated
 // here through the field allocator, as the start-up will). A test model stands in for the steps
-// of other modules: the sources and conditions (nothing, or the test's own: a condition sets the
-// boundary values usFBV the gradient reads) and the zero-gradient refresh (nothing).
+// of other modules: the conditions (nothing, or the test's own: a condition sets the boundary
+// values usFBV the gradient reads) and the zero-gradient refresh (nothing).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,13 +43,9 @@ inline hc::MgUnstructSpec line(i32 nx, i32 ny = 1) {
 
 // The steps of other modules the assembly calls.
 struct Steps final : hc::AcModelHooks {
-  std::function<void(hc::HcContext&)> sources, conds;
+  std::function<void(hc::HcContext&)> conds;
   hc::AcHookSet hooks() const override {
-    return hc::acHookSet({hc::AcHook::uskAddSources, hc::AcHook::uskAddBoundaryConds,
-                          hc::AcHook::uskSetZeroGradBound});
-  }
-  void uskAddSources(hc::HcContext& c) override {
-    if (sources) sources(c);
+    return hc::acHookSet({hc::AcHook::uskAddBoundaryConds, hc::AcHook::uskSetZeroGradBound});
   }
   void uskAddBoundaryConds(hc::HcContext& c) override {
     if (conds) conds(c);

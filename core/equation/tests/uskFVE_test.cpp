@@ -12,6 +12,7 @@
 
 #include "core/base/acError.h"
 #include "core/base/acIO.h"
+#include "core/case/acVariant.h"
 #include "core/testing/uskeqbox.h"
 
 namespace {
@@ -34,10 +35,13 @@ TEST(UskFVE, ConductionGivesTheLinearProfileAndWithASourceTheParabola) {
       p.TypeDiff = 3;
       p.NamDiffX = "Cond";
       p.LConv = false;
-      b.steps->sources = [&](hc::HcContext& cc) {
-        for (i32 k = cc.ugrid.grid.IsCVF; k <= cc.ugrid.grid.IsCVL; ++k)
-          b.RpG(k) += q * cc.ugrid.grid.cells(k).Volume;
-      };
+      // q per unit volume over the whole domain, an explicit source.
+      hc::TSourceEntry e;
+      e.IPHI = 1;
+      hc::acInitVariant(e.Coef, -2e30f);
+      hc::acInitVariant(e.Value, static_cast<float>(q));
+      c.cas.VSource.e = {e};
+      c.cas.Main.NoSource = 1;
       b.assemble(1);
       const float x1 = 0.5f, x2 = 9.5f;
       b.hold(1, [&](i32 k, double& v) {
