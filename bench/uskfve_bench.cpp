@@ -33,9 +33,7 @@ constexpr double kFlux = 0.002;
 
 // The steps of other modules the assembly calls: nothing.
 struct Steps final : hc::AcModelHooks {
-  hc::AcHookSet hooks() const override {
-    return hc::acHookSet({hc::AcHook::uskAddBoundaryConds});
-  }
+  hc::AcHookSet hooks() const override { return hc::acHookSet({hc::AcHook::uskAddBoundaryConds}); }
 };
 
 struct Setup {

@@ -10,6 +10,7 @@
 #include "core/case/acSources.h"
 #include "core/case/acVariant.h"
 #include "core/equation/uskFVE.h"
+#include "core/equation/uskMomSrc.h"
 #include "core/equation/uskWork.h"
 #include "ftools/atString.h"
 
@@ -264,7 +265,22 @@ void uskAddSources(HcContext& c) {
     }
   }
   s.entry = s.zone = s.pairPF = 0;
+  uskAddModelSources(c);
   acCheckErrors(c);
+}
+
+void uskAddModelSources(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const UskSrcState& s = c.usrc;
+  const i32 iphi = s.iphi;
+  if (s.isVel) {
+    uskMomentumSources(c, ax(s.vel) + 1);
+    uskContactFaceFriction(c);
+  } else if (isIndex(iphi, x.IWDIS)) {
+    acStopNotAvailable(c, "uskWallDistSource", "");
+  } else if (isIndex(iphi, x.ITG) && x.ITS != 0) {
+    acStopNotAvailable(c, "uskExchangeTGTS", "");
+  }
 }
 
 }  // namespace hc

@@ -48,6 +48,11 @@ void uskPrepSourceVariants(HcContext& c, const TSourceEntry& e);
 void uskCacheSourceValue(HcContext& c, const TSourceEntry& e);
 void uskCacheSourceCoef(HcContext& c, const TSourceEntry& e);
 
+// The model sources of the current variable: a velocity component its momentum sources and the
+// contact friction (core/equation/uskMomSrc.h); the wall distance's source and the TG-TS
+// exchange are named stops until their models exist.
+void uskAddModelSources(HcContext& c);
+
 // The appliers at the current cell of weight w.
 void uskSrcGeneral(HcContext& c, double w);
 // TG without species: as uskSrcGeneral, the inflowing mass carrying the cell's CpG and the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,9 @@ TEST(UskAddSources, KindsAndZoneKinds) {
 TEST(UskAddSources, VelocitySinkForceSplitAndResidualOnly) {
   SrcBox s("UGY", 0, 3.0f, 2.0f);
   s.c.cas.PhiIdx.IUGY = 1;
+  // The body-force arrays, which only the body-force model creates.
   const std::array<hc::UskTable<double>*, 2> force{&s.b.w.clForceMINUS[1], &s.b.w.clForcePLUS[1]};
+  for (hc::UskTable<double>* t : force) s.b.cell(*t, "force", 1);
   s.add();
   const i32 k = 2;
   EXPECT_EQ(s.b.ApG(k), 0.0);
@@ -167,6 +170,167 @@ TEST(UskAddSources, KindErrorsStop) {
     const hctest::Ended e = hctest::run([&] { s.add(); });
     EXPECT_EQ(e.code, hc::kErrorStopCode);
     EXPECT_EQ(s.c.err.ErrorText[1], "C150");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using hc::i32;
+
+// The momentum table of a velocity component, cell by cell: Boussinesq buoyancy with β from the
+// properties, by density, the pressure gradient, the developed-flow gradient of Z alone, the
+// cylindrical swirl term in Su for a negative radial velocity, and the internal stress.
+TEST(UskMomentumSources, TermsCellByCell) {
+  struct Case {
+    const char* what;
+    i32 d;
+    std::function<void(uskeq::Box&)> set;
+    std::function<double(uskeq::Box&, i32)> Su;  // per cell, explicit
+    std::function<double(uskeq::Box&, i32)> Sp;  // per cell, into the sink
+  };
+  const double V = 1.0, por = 0.5;
+  const Case cases[] = {
+      {"density", 3,
+       [](uskeq::Box& b) {
+         b.c.cas.Src.ArxForce = 3;
+         b.c.cas.Src.DensArx = 0.25f;
+         b.c.cas.Src.AGravZ = -9.5f;
+       },
+       [&](uskeq::Box&, i32) { return V * por * (2.0 - 0.25) * -9.5; }, nullptr},
+      {"no TG", 3,
+       [](uskeq::Box& b) {
+         b.c.cas.Src.ArxForce = 2;
+         b.c.cas.Src.AGravZ = -9.5f;
+       },
+       [](uskeq::Box&, i32) { return 0.0; }, nullptr},
+      {"pressure", 2,
+       [](uskeq::Box& b) {
+         b.c.cas.PhiIdx.IPF = 2;
+         for (i32 k = b.c.uskr.IpCVF; k <= b.c.uskr.IpCVL; ++k)
+           b.c.fields.clgrad.comp(2, k, 2) = 0.1 * k;
+       },
+       [&](uskeq::Box&, i32 k) { return -V * por * 0.1 * k; }, nullptr},
+      {"developed X", 1,
+       [](uskeq::Box& b) {
+         b.c.cas.Src.DEV_MODE = 2;
+         b.c.cas.Src.DEV_DPDZ = 3.0f;
+       },
+       [](uskeq::Box&, i32) { return 0.0; }, nullptr},
+      {"developed Z", 3,
+       [](uskeq::Box& b) {
+         b.c.cas.Src.DEV_MODE = 2;
+         b.c.cas.Src.DEV_DPDZ = 3.0f;
+       },
+       [&](uskeq::Box&, i32) { return 3.0 * V * por; }, nullptr},
+      {"swirl", 2,
+       [](uskeq::Box& b) {
+         b.c.cas.IsCylindrical = true;
+         for (i32 k = b.c.uskr.IpCVF; k <= b.c.uskr.IpCVL; ++k) {
+           b.c.fields.usF8(k, 1) = -0.5;  // u_x
+           b.c.fields.usF8(k, 3) = 0.75;  // u_y
+           b.w.clGamG(k) = 0.125f;
+         }
+       },
+       [&](uskeq::Box& b, i32 k) {
+         const double r = b.grid().cells(k).Centre[0];
+         return V * por * 0.75 * (2.0 * 0.5 / r);
+       },
+       [&](uskeq::Box& b, i32 k) {
+         const double r = b.grid().cells(k).Centre[0];
+         return V * por * 0.125 / (r * r);
+       }},
+  };
+  for (const Case& t : cases) {
+    uskeq::Box b(uskeq::line(4, 1), {"UGX", "PF", "UGY", "UGZ"});
+    hc::HcContext& c = b.c;
+    b.flow(2.0f, 1e-3f);
+    hc::AcPhiIndex& x = c.cas.PhiIdx;
+    x.IUGX = 1;
+    x.IUGY = 3;
+    x.IUGZ = 4;
+    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) c.marr.u.Porous(k) = 0.5f;
+    t.set(b);
+    const i32 iphi = t.d == 1 ? 1 : t.d == 2 ? 3 : 4;
+    b.make(iphi);
+    hc::uskAddSources(c);
+    for (i32 k = b.grid().IsCVF; k <= b.grid().IsCVL; ++k) {
+      const double sp = t.Sp ? t.Sp(b, k) : 0.0;
+      EXPECT_NEAR(b.SrcMinus[static_cast<std::size_t>(t.d - 1)](k), sp, 1e-12) << t.what << k;
+      EXPECT_NEAR(b.RpG(k), t.Su(b, k) - sp * c.fields.usF8(k, iphi), 1e-12) << t.what << k;
+      EXPECT_EQ(b.ApG(k), 0.0) << t.what;
+    }
+  }
+}
+
+// μ = μ₀ + a·y with UGY = b·x: the stress of X is a·b; the gradient in "iIntStressX"; nothing
+// without IsIntStressSource.
+TEST(UskMomentumSources, InternalStress) {
+  for (const bool on : {false, true}) {
+    uskeq::Box b(uskeq::line(3, 3), {"UGX", "UGY"});
+    hc::HcContext& c = b.c;
+    b.flow(1.0f, 1e-3f);
+    c.cas.PhiIdx.IUGX = 1;
+    c.cas.PhiIdx.IUGY = 2;
+    c.fields.IsIntStressSource = on;
+    b.cell(c.fields.usF4, "usF4", 1);
+    c.cas.UserInfo.e.resize(1);
+    c.cas.UserInfo(1).Name = "iIntStressX";
+    if (on) {
+      EXPECT_TRUE(hc::uskAllocArray(c, c.fields.reg, "clGradMuG", c.fields.clGradMuG, c.uskr.IpCVF,
+                                    c.uskr.IpCVL, 3, 1, 5014));
+    }
+    const double a = 0.3, bb = 0.7;
+    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
+      c.fields.usF4(k, 1) = -1.0f;
+      if (on) c.fields.clGradMuG.comp(2, k) = static_cast<float>(a);
+      c.fields.clgrad.comp(1, k, 2) = bb;  // ∂UGY/∂x
+    }
+    b.make(1);
+    hc::uskAddSources(c);
+    for (i32 k = b.grid().IsCVF; k <= b.grid().IsCVL; ++k) {
+      EXPECT_NEAR(c.fields.usF4(k, 1), on ? a * bb : -1.0, 1e-6) << k;
+      EXPECT_NEAR(b.RpG(k), on ? a * bb * b.grid().cells(k).Volume : 0.0, 1e-6) << k;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using hc::i32;
+
+// Contact friction: the flow side of a contact face, POS or NEG by the face's flag, gets the
+// sink A·Por·Γ/h, h its centre's distance from the face.
+TEST(UskContactFaceFriction, SinkOnTheFlowSideOfEitherOrientation) {
+  for (const bool flowIsPOS : {false, true}) {
+    uskeq::Box b(uskeq::line(4, 1), {"UGX"});
+    hc::HcContext& c = b.c;
+    b.flow(1.0f, 1e-3f);
+    c.cas.PhiIdx.IUGX = 1;
+    hc::UskGrid& g = c.ugrid.grid;
+    const i32 f = 1;
+    hc::UskFaceXYZ& face = g.facexyz(f);
+    if (flowIsPOS) face.CycFlags |= hc::kUskCycContactFlowPOS;
+    hc::UskLists& l = c.ugrid.lists;
+    l.fcFCList = {f};
+    l.NoFCFaces = l.NoFCFacesOwn = 1;
+    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
+      b.w.clGamG(k) = 0.25f;
+      c.marr.u.Porous(k) = 0.5f;
+    }
+    const i32 C = flowIsPOS ? g.posCell(f) : g.negCell(f);
+    double h = 0;
+    for (int a = 0; a < 3; ++a) h += face.Normal[a] * (face.Centre[a] - g.cells(C).Centre[a]);
+    b.make(1);
+    hc::uskAddSources(c);
+    EXPECT_DOUBLE_EQ(b.SrcMinus[0](C), face.Area * 0.5 * 0.25 / std::abs(h));
+    for (i32 k = g.IsCVF; k <= g.IsCVL; ++k) {
+      if (k == C) continue;
+      EXPECT_EQ(b.SrcMinus[0](k), 0.0) << k;
+    }
   }
 }
 

@@ -1,0 +1,27 @@
+// The momentum sources of the unstructured grid: the terms the source step adds to a velocity
+// component besides its table sources, each through uskAddCellSource (core/equation/uskSrc.h)
+// at the flow cells of the process (own and halo). Explicit terms have Sp = 0.
+#pragma once
+
+#include <cstdint>
+
+namespace hc {
+
+struct HcContext;
+
+// Component d (1 X, 2 Y, 3 Z) of the current velocity: buoyancy (ArxForce 3 by density, 2 by
+// temperature with TG; a VOF case takes the free-surface force instead), the pressure gradient
+// −V·Por·∂PF/∂x_d, the developed-flow gradient DEV_DPDZ·V·Por of Z with DEV_MODE 2, the
+// curvature terms of a cylindrical grid (X: ρu_y²/r and the sink Γ/r²; Y: the sink
+// max(ρu_x/r, 0) + Γ/r² and the source u_y·max(−ρu_x/r, 0)), then uskIntStressSource.
+void uskMomentumSources(HcContext& c, std::int32_t d);
+
+// With IsIntStressSource: S_d = Σ_j G_j·∂u_j/∂x_d − div(u)·G_d per flow cell (G the viscosity
+// gradient clGradMuG), into "iIntStressX/Y/Z" when the case has it and as the source V·Por·S_d.
+void uskIntStressSource(HcContext& c, std::int32_t d);
+
+// Friction of the flow cell C of every fluid/structure contact face against the wall at rest:
+// the sink A·Por(C)·Γ(C)/h, h the distance of C's centre from the face plane.
+void uskContactFaceFriction(HcContext& c);
+
+}  // namespace hc
