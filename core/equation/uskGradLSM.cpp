@@ -195,9 +195,12 @@ void uskLSMAddCell(UskGradKit& k, std::int32_t cell) {
   lu[2] += w.lsA[7];  // (2, 3)
 }
 
-void uskLSMLoadCell(UskGradKit& k, std::int32_t cell) {
-  UskLSMWork& w = k.st->ls;
-  const double *d = at3(k.cllsm_d, cell), *lu = at3(k.cllsm_lu, cell), *b = at3(k.cllsm_b, cell);
+namespace {
+
+// The system of the cell from the store into lsA (mirrored) and lsB, solved into lsXX.
+inline void solveCell(const LsmFill& s, std::int32_t cell, UskLSMWork& w, bool solve) {
+  const std::size_t o = 3 * static_cast<std::size_t>(cell - s.lo);
+  const double *d = s.d + o, *lu = s.lu + o, *b = s.b + o;
   for (std::size_t i = 0; i < 3; ++i) {
     w.lsA[4 * i] = d[i];
     w.lsB[i] = b[i];
@@ -205,12 +208,17 @@ void uskLSMLoadCell(UskGradKit& k, std::int32_t cell) {
   w.lsA[3] = w.lsA[1] = lu[0];
   w.lsA[6] = w.lsA[2] = lu[1];
   w.lsA[7] = w.lsA[5] = lu[2];
+  if (solve) ft::solve3x3(w.lsA.data(), w.lsB.data(), w.lsXX.data());
+}
+
+}  // namespace
+
+void uskLSMLoadCell(UskGradKit& k, std::int32_t cell) {
+  solveCell(lsmFill(k), cell, k.st->ls, false);
 }
 
 void uskLSMSolveCell(UskGradKit& k, std::int32_t cell) {
-  uskLSMLoadCell(k, cell);
-  UskLSMWork& w = k.st->ls;
-  ft::solve3x3(w.lsA.data(), w.lsB.data(), w.lsXX.data());
+  solveCell(lsmFill(k), cell, k.st->ls, true);
 }
 
 void uskLSMClear(UskGradKit& k) {
@@ -386,7 +394,7 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
     for (i32 i = 1; i <= l.GradNoCells; ++i) {
       i32 c = 0;
       if (uskGradCell(l, g.IsCVL, i, c)) break;
-      uskLSMSolveCell(k, c);
+      solveCell(s, c, k.st->ls, true);
       for (i32 j = 1; j <= 3; ++j)
         G.comp(j, c, iPHI) = k.st->ls.lsXX[static_cast<std::size_t>(j - 1)];
     }
