@@ -24,101 +24,183 @@ inline float length(const UskVec3& v) {
 
 }  // namespace
 
-void uskLSMFaceWeights(UskGradKit& k, std::int32_t f, std::int32_t P, std::int32_t N) {
-  UskLSMWork& w = k.st->ls;
-  const float r = length(w.lsDR);
-  switch (k.ModelLSM_WEIGHT) {
+namespace {
+
+// The per-call choices of a fill: the weighting kind, the collapsed directions and the store.
+struct LsmFill {
+  const UskGrid* g;
+  std::int32_t weight;
+  bool zx, zy, zz;
+  std::int32_t lo;  // the first cell of the store
+  double *d, *lu, *b;
+};
+
+inline LsmFill lsmFill(const UskGradKit& k) {
+  const UskGrid& g = *k.g;
+  return {&g,
+          k.ModelLSM_WEIGHT,
+          g.NFX == 1,
+          g.NFY == 1,
+          g.NFZ == 1,
+          k.cllsm_d->lo,
+          k.cllsm_d->v.data(),
+          k.cllsm_lu->v.data(),
+          k.cllsm_b->v.data()};
+}
+
+// The weights of the NEG and POS cells of face f (x) towards each other at distance r.
+inline void faceWeights(const LsmFill& s, const UskFaceXYZ& x, float r, std::int32_t P,
+                        std::int32_t N, float& wNEG, float& wPOS) {
+  switch (s.weight) {
     case 1:
-      w.lsWNEG2 = w.lsWPOS2 = 1.0f;
+      wNEG = wPOS = 1.0f;
       break;
     case 2:
-      w.lsWNEG2 = w.lsWPOS2 = 1.0f / (r * r);
+      wNEG = wPOS = 1.0f / (r * r);
       break;
-    default: {
-      const UskFaceXYZ& x = k.g->facexyz(f);
-      w.lsWNEG2 = ((1.0f - x.Weight) * x.Area / k.g->cells(N).Volume) / r;
-      w.lsWPOS2 = (x.Weight * x.Area / k.g->cells(P).Volume) / r;
-    }
+    default:
+      wNEG = ((1.0f - x.Weight) * x.Area / s.g->cells(N).Volume) / r;
+      wPOS = (x.Weight * x.Area / s.g->cells(P).Volume) / r;
   }
+}
+
+inline float pointWeight(std::int32_t weight, float area, float volume, float r) {
+  switch (weight) {
+    case 1:
+      return 1.0f;
+    case 2:
+      return 1.0f / (r * r);
+    default:
+      return (area / volume) / r;
+  }
+}
+
+inline UskVec3 collapsed(const LsmFill& s, UskVec3 d) {
+  if (s.zx) d[0] = 0.0f;
+  if (s.zy) d[1] = 0.0f;
+  if (s.zz) d[2] = 0.0f;
+  return d;
+}
+
+// One contribution of weight om and difference delta along d (collapsed directions zeroed)
+// into the store of the cell: its diagonal, upper part (1,2), (1,3), (2,3) and right-hand side,
+// products of weights and distances in 32 bits, the sums in 64. With w, the contribution also
+// into the work values lsDR, lsA (column by column, the lower part mirrored) and lsB.
+inline void lsmAdd(const LsmFill& s, std::int32_t cell, float om, const UskVec3& d, double delta,
+                   UskLSMWork* w) {
+  const std::size_t o = 3 * static_cast<std::size_t>(cell - s.lo);
+  const float w0 = om * d[0], w1 = om * d[1], w2 = om * d[2];
+  const float a11 = w0 * d[0], a22 = w1 * d[1], a33 = w2 * d[2];
+  const float a12 = w0 * d[1], a13 = w0 * d[2], a23 = w1 * d[2];
+  const double b0 = double{w0} * delta, b1 = double{w1} * delta, b2 = double{w2} * delta;
+  s.d[o] += a11;
+  s.d[o + 1] += a22;
+  s.d[o + 2] += a33;
+  s.b[o] += b0;
+  s.b[o + 1] += b1;
+  s.b[o + 2] += b2;
+  s.lu[o] += a12;
+  s.lu[o + 1] += a13;
+  s.lu[o + 2] += a23;
+  if (w != nullptr) {
+    w->lsDR = d;
+    w->lsA = {a11, a12, a13, a12, a22, a23, a13, a23, a33};
+    w->lsB = {b0, b1, b2};
+  }
+}
+
+// Face contributions to A and B along dr (from A to B, uncollapsed) with the weights wA, wB.
+inline void lsmAddFace(const LsmFill& s, std::int32_t A, std::int32_t B, float wA, float wB,
+                       const UskVec3& dr, double phiA, double phiB, UskLSMWork* w) {
+  const UskVec3 d = collapsed(s, dr);
+  lsmAdd(s, A, wA, d, phiB - phiA, w);
+  lsmAdd(s, B, wB, collapsed(s, {-d[0], -d[1], -d[2]}), phiA - phiB, w);
+}
+
+// Inner face f into both its cells; with w, its weights and contributions into the work values.
+inline void lsmInnerFace(const UskGradKit& k, const LsmFill& s, std::int32_t f, double phiN,
+                         double phiP, UskLSMWork* w) {
+  const UskGrid& g = *s.g;
+  const UskFaceXYZ& r = g.facexyz(f);
+  const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+  UskVec3 dr;
+  if ((r.CycFlags & (2 | 4 | 8 | 16 | 32 | kUskCycPIG)) == 0) {
+    const UskVec3 &xP = g.cells(P).Centre, &xN = g.cells(N).Centre;
+    for (std::size_t j = 0; j < 3; ++j) dr[j] = xP[j] - xN[j];  // Dist_PN of uskFaceVectors
+  } else {
+    UskVec3 lin, delta;
+    uskFaceVectors(k.face, f, lin, delta, dr);
+  }
+  float wNEG = 0, wPOS = 0;
+  faceWeights(s, r, length(dr), P, N, wNEG, wPOS);
+  if (w != nullptr) {
+    w->lsWNEG2 = wNEG;
+    w->lsWPOS2 = wPOS;
+  }
+  lsmAddFace(s, N, P, wNEG, wPOS, dr, phiN, phiP, w);
+}
+
+// Point x (face area `area`) into cell R of value phiR with the value there.
+inline void lsmPointAt(const LsmFill& s, std::int32_t R, float area, const UskVec3& x, double phiR,
+                       double value, UskLSMWork* w) {
+  const UskCell& c = s.g->cells(R);
+  const UskVec3 d{x[0] - c.Centre[0], x[1] - c.Centre[1], x[2] - c.Centre[2]};
+  const float om = pointWeight(s.weight, area, c.Volume, length(d));
+  if (w != nullptr) w->lsWPOINT = om;
+  lsmAdd(s, R, om, collapsed(s, d), value - phiR, w);
+}
+
+}  // namespace
+
+void uskLSMFaceWeights(UskGradKit& k, std::int32_t f, std::int32_t P, std::int32_t N) {
+  UskLSMWork& w = k.st->ls;
+  faceWeights(lsmFill(k), k.g->facexyz(f), length(w.lsDR), P, N, w.lsWNEG2, w.lsWPOS2);
 }
 
 void uskLSMPointWeight(UskGradKit& k, float area, const UskVec3& x, float volume,
                        const UskVec3& centre) {
   const UskVec3 d{x[0] - centre[0], x[1] - centre[1], x[2] - centre[2]};
-  const float r = length(d);
-  UskLSMWork& w = k.st->ls;
-  switch (k.ModelLSM_WEIGHT) {
-    case 1:
-      w.lsWPOINT = 1.0f;
-      break;
-    case 2:
-      w.lsWPOINT = 1.0f / (r * r);
-      break;
-    default:
-      w.lsWPOINT = (area / volume) / r;
-  }
+  k.st->ls.lsWPOINT = pointWeight(k.ModelLSM_WEIGHT, area, volume, length(d));
 }
 
 namespace {
 
-// One contribution of weight om and difference delta along lsDR, collapsed directions zeroed,
-// into lsA and lsB, then into the store of the cell.
 // The three values of cell c in a store of three values per cell.
 inline double* at3(UskTable<double>* t, std::int32_t c) {
   return t->v.data() + 3 * static_cast<std::size_t>(c - t->lo);
 }
 
-// A contribution's matrix (its diagonal and upper part) and right-hand side into the store.
-inline void addToStore(UskGradKit& k, std::int32_t cell, const std::array<double, 9>& A,
-                       const std::array<double, 3>& B) {
-  double *d = at3(k.cllsm_d, cell), *lu = at3(k.cllsm_lu, cell), *b = at3(k.cllsm_b, cell);
-  for (std::size_t i = 0; i < 3; ++i) {
-    d[i] += A[4 * i];
-    b[i] += B[i];
-  }
-  lu[0] += A[3];  // (1, 2)
-  lu[1] += A[6];  // (1, 3)
-  lu[2] += A[7];  // (2, 3)
-}
-
-void contribution(UskGradKit& k, std::int32_t cell, float om, double delta) {
-  UskLSMWork& w = k.st->ls;
-  UskVec3 d = w.lsDR;
-  if (k.g->NFX == 1) d[0] = 0.0f;
-  if (k.g->NFY == 1) d[1] = 0.0f;
-  if (k.g->NFZ == 1) d[2] = 0.0f;
-  const float w0 = om * d[0], w1 = om * d[1], w2 = om * d[2];
-  // Column by column; the lower part mirrors the upper one, which is what the store takes.
-  const float a11 = w0 * d[0], a22 = w1 * d[1], a33 = w2 * d[2];
-  const float a12 = w0 * d[1], a13 = w0 * d[2], a23 = w1 * d[2];
-  const std::array<double, 9> A{a11, a12, a13, a12, a22, a23, a13, a23, a33};
-  const std::array<double, 3> B{double{w0} * delta, double{w1} * delta, double{w2} * delta};
-  addToStore(k, cell, A, B);
-  w.lsDR = d;
-  w.lsA = A;
-  w.lsB = B;
-}
-
 }  // namespace
 
 void uskLSMAddPoint(UskGradKit& k, std::int32_t cell, double phiCell, double value) {
-  contribution(k, cell, k.st->ls.lsWPOINT, value - phiCell);
+  UskLSMWork& w = k.st->ls;
+  const LsmFill s = lsmFill(k);
+  lsmAdd(s, cell, w.lsWPOINT, collapsed(s, w.lsDR), value - phiCell, &w);
 }
 
 void uskLSMAddFace(UskGradKit& k, std::int32_t A, std::int32_t B, double phiA, double phiB) {
   UskLSMWork& w = k.st->ls;
-  contribution(k, A, w.lsWNEG2, phiB - phiA);
-  for (float& d : w.lsDR) d = -d;
-  contribution(k, B, w.lsWPOS2, phiA - phiB);
+  lsmAddFace(lsmFill(k), A, B, w.lsWNEG2, w.lsWPOS2, w.lsDR, phiA, phiB, &w);
 }
 
 void uskLSMAddCell(UskGradKit& k, std::int32_t cell) {
-  addToStore(k, cell, k.st->ls.lsA, k.st->ls.lsB);
+  const UskLSMWork& w = k.st->ls;
+  double *d = at3(k.cllsm_d, cell), *lu = at3(k.cllsm_lu, cell), *b = at3(k.cllsm_b, cell);
+  for (std::size_t i = 0; i < 3; ++i) {
+    d[i] += w.lsA[4 * i];
+    b[i] += w.lsB[i];
+  }
+  lu[0] += w.lsA[3];  // (1, 2)
+  lu[1] += w.lsA[6];  // (1, 3)
+  lu[2] += w.lsA[7];  // (2, 3)
 }
 
-void uskLSMLoadCell(UskGradKit& k, std::int32_t cell) {
-  UskLSMWork& w = k.st->ls;
-  const double *d = at3(k.cllsm_d, cell), *lu = at3(k.cllsm_lu, cell), *b = at3(k.cllsm_b, cell);
+namespace {
+
+// The system of the cell from the store into lsA (mirrored) and lsB, solved into lsXX.
+inline void solveCell(const LsmFill& s, std::int32_t cell, UskLSMWork& w, bool solve) {
+  const std::size_t o = 3 * static_cast<std::size_t>(cell - s.lo);
+  const double *d = s.d + o, *lu = s.lu + o, *b = s.b + o;
   for (std::size_t i = 0; i < 3; ++i) {
     w.lsA[4 * i] = d[i];
     w.lsB[i] = b[i];
@@ -126,12 +208,17 @@ void uskLSMLoadCell(UskGradKit& k, std::int32_t cell) {
   w.lsA[3] = w.lsA[1] = lu[0];
   w.lsA[6] = w.lsA[2] = lu[1];
   w.lsA[7] = w.lsA[5] = lu[2];
+  if (solve) ft::solve3x3(w.lsA.data(), w.lsB.data(), w.lsXX.data());
+}
+
+}  // namespace
+
+void uskLSMLoadCell(UskGradKit& k, std::int32_t cell) {
+  solveCell(lsmFill(k), cell, k.st->ls, false);
 }
 
 void uskLSMSolveCell(UskGradKit& k, std::int32_t cell) {
-  uskLSMLoadCell(k, cell);
-  UskLSMWork& w = k.st->ls;
-  ft::solve3x3(w.lsA.data(), w.lsB.data(), w.lsXX.data());
+  solveCell(lsmFill(k), cell, k.st->ls, true);
 }
 
 void uskLSMClear(UskGradKit& k) {
@@ -230,26 +317,11 @@ std::string faceLabel(std::int32_t axis, bool pos) {
 
 void uskLSMAddPointAt(UskGradKit& k, std::int32_t R, float area, const UskVec3& x, double phiR,
                       double value) {
-  const UskCell& c = k.g->cells(R);
-  uskLSMPointWeight(k, area, x, c.Volume, c.Centre);
-  setDR(k.st->ls, x, c.Centre);
-  uskLSMAddPoint(k, R, phiR, value);
+  lsmPointAt(lsmFill(k), R, area, x, phiR, value, &k.st->ls);
 }
 
 void uskLSMAddInnerFace(UskGradKit& k, std::int32_t f, double phiN, double phiP) {
-  const UskGrid& g = *k.g;
-  const UskFaceXYZ& r = g.facexyz(f);
-  const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
-  UskVec3& dr = k.st->ls.lsDR;
-  if ((r.CycFlags & (2 | 4 | 8 | 16 | 32 | kUskCycPIG)) == 0) {
-    const UskVec3 &xP = g.cells(P).Centre, &xN = g.cells(N).Centre;
-    for (std::size_t j = 0; j < 3; ++j) dr[j] = xP[j] - xN[j];  // Dist_PN of uskFaceVectors
-  } else {
-    UskVec3 lin, delta;
-    uskFaceVectors(k.face, f, lin, delta, dr);
-  }
-  uskLSMFaceWeights(k, f, P, N);
-  uskLSMAddFace(k, N, P, phiN, phiP);
+  lsmInnerFace(k, lsmFill(k), f, phiN, phiP, &k.st->ls);
 }
 
 void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
@@ -262,10 +334,13 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
       l.GradIsAll && name.substr(0, name.find_last_not_of(' ') + 1) == "PHIE" && !k.clGamG.empty();
   if (l.GradNoCells == 0 && k.comm == nullptr) return;
   uskLSMClear(k);
+  const LsmFill s = lsmFill(k);
   UskTable<double>& G = *k.clgrad;
   const UskTable<double>& F8 = *k.usF8;
   const i32 T = k.TraceCell;
   const bool trace = T != 0 && k.listing != nullptr;
+  // The work values follow the contributions only for the trace, which prints them.
+  UskLSMWork* const work = trace ? &k.st->ls : nullptr;
   if (l.GradHasCells) {
     if (trace) {
       k.listing->write_line("");
@@ -283,7 +358,7 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
         continue;
       }
       const i32 P = g.posCell(f), N = g.negCell(f);
-      uskLSMAddInnerFace(k, f, F8(N, iPHI), F8(P, iPHI));
+      lsmInnerFace(k, s, f, F8(N, iPHI), F8(P, iPHI), work);
       if (trace && (P == T || N == T)) {
         const i32 axis = uskFaceAxis(g.facexyz(f).flags);
         uskLSMTraceMatrix(k, P == T ? faceLabel(-axis, true) : faceLabel(axis, false), T,
@@ -313,13 +388,13 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
       const i32 c = r.Cell;
       double v = 0;
       if (!lsmBSValue(k, b, c, iPHI, UseBoundValues, v)) continue;
-      uskLSMAddPointAt(k, c, r.Area, r.Centre, F8(c, iPHI), v);
+      lsmPointAt(s, c, r.Area, r.Centre, F8(c, iPHI), v, work);
       if (trace && c == T) uskLSMTraceMatrix(k, "FaceBS", T, F8(c, iPHI), v);
     }
     for (i32 i = 1; i <= l.GradNoCells; ++i) {
       i32 c = 0;
       if (uskGradCell(l, g.IsCVL, i, c)) break;
-      uskLSMSolveCell(k, c);
+      solveCell(s, c, k.st->ls, true);
       for (i32 j = 1; j <= 3; ++j)
         G.comp(j, c, iPHI) = k.st->ls.lsXX[static_cast<std::size_t>(j - 1)];
     }
