@@ -68,7 +68,7 @@ inline void gradTables(hc::HcContext& c, const std::vector<GradVar>& vars) {
     EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clVEC?", v, lo, hi, 3, 1, 5014));
 }
 
-// The minigrid box of the spec as process c.run holds it, with the gradient tables of the
+// The minigrid box described by sp as process c.run holds it, with the gradient tables of the
 // variables. The box's boundary normals point out of it; the grid's point into their cells, so
 // they are turned here.
 inline void gradBox(hc::HcContext& c, const hc::MgUnstructSpec& sp,
