@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "bench/handloop.h"
 #include "core/base/acContext.h"
 #include "core/case/acModels.h"
 #include "core/case/acScheme.h"
@@ -173,49 +174,20 @@ void BM_HandLoop(benchmark::State& st) {
   for (auto _ : st) handLoop(b);
 }
 
-double threadMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
 double coefficientGap(Setup& b) {
   hc::UskWorkArrays& w = b.c.uskWork;
-  const std::array<hc::UskTable<double>*, 4> arrays = {&w.G.clAp, &w.G.clRp, &w.G.fcApos,
-                                                       &w.G.fcAneg};
-  hc::uskPrepareFVE(b.c);
-  std::vector<std::vector<double>> prepared;
-  for (hc::UskTable<double>* a : arrays)
-    prepared.emplace_back(a->v.span().begin(), a->v.span().end());
-  handLoop(b);
-  double gap = 0;
-  for (std::size_t k = 0; k < arrays.size(); ++k) {
-    const std::span<const double> hand = arrays[k]->v.span();
-    for (std::size_t i = 0; i < hand.size(); ++i) {
-      const double x = prepared[k][i], y = hand[i];
-      if (x != y) gap = std::max(gap, std::abs(x - y) / std::max(std::abs(x), std::abs(y)));
-    }
-  }
-  return gap;
+  std::vector<std::span<const double>> arrays;
+  for (hc::UskTable<double>* a : {&w.G.clAp, &w.G.clRp, &w.G.fcApos, &w.G.fcAneg})
+    arrays.emplace_back(a->v.span());
+  return bench::valueGap(
+      arrays, [&] { hc::uskPrepareFVE(b.c); }, [&] { handLoop(b); });
 }
 
-// Both in turn within each iteration, so that a machine shared with other work slows them
-// alike: the counter ratio is the CPU time of uskPrepareFVE over that of the hand loop.
+// The CPU time of uskPrepareFVE over that of the hand loop, both run in turn.
 void BM_PrepareOverHand(benchmark::State& st) {
   Setup& b = setup();
-  const double gap = coefficientGap(b);
-  double prepare = 0, hand = 0;
-  for (auto _ : st) {
-    const double t0 = threadMs();
-    hc::uskPrepareFVE(b.c);
-    benchmark::ClobberMemory();
-    const double t1 = threadMs();
-    handLoop(b);
-    prepare += t1 - t0;
-    hand += threadMs() - t1;
-  }
-  st.counters["ratio"] = hand > 0 ? prepare / hand : 0.0;
-  st.counters["gap"] = gap;
+  bench::ratioOverHand(
+      st, coefficientGap(b), [&] { hc::uskPrepareFVE(b.c); }, [&] { handLoop(b); });
 }
 
 BENCHMARK(BM_UskPrepareFVE)->Unit(benchmark::kMillisecond);
