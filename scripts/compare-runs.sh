@@ -99,9 +99,9 @@ record() {
   mask "$out"
 }
 
-# Not compared: the logs, and the runs whose course depends on the clock (a stop file that
-# arrives while the run goes). SKIP=<regex> replaces the list.
-SKIP=${SKIP:-'^\./(logs/|runtests/ControlRun\.StopFileEndsTheRun/)'}
+# Not compared: the logs, and the runs whose course depends on the clock (a stop file or a
+# signal that arrives while the run goes). SKIP=<regex> replaces the list.
+SKIP=${SKIP:-'^\./(logs/|runtests/(ControlRun\.StopFileEndsTheRun|FaultRun\.StopSignalSavesAndEnds)/)'}
 
 compare() {
   local a=$1 b=$2 rc=0 f
