@@ -206,8 +206,8 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
 // hydrocore runs the whole start-up on their unstructured grids, serially and on four
 // processes, lists casebuild's counts in the case summary, then stops in the first sweep at the
 // first part of the unstructured solver not built yet, the boundary conditions of the first
-// momentum equation (420 naming uskAddBoundaryConds, status 9). A grid file cut short stops the read itself, before the
-// work arrays.
+// momentum equation (420 naming uskAddBoundaryConds, status 9). A grid file cut short stops the
+// read itself, before the work arrays.
 TEST(CompiledCase, UnstructuredStartUpRunsToTheFirstSweep) {
   const auto text = [](const fs::path& p) {
     std::string t;

@@ -131,6 +131,16 @@ struct Loop {
     if (afterSolve) afterSolve(cc, i);
   }
 
+  // A time-dependent run of n steps of flow, each converged at once.
+  void convergedSteps(std::int32_t n) {
+    err["UGX"] = {0.0f};
+    c.tgrid.dTime = 0.1;
+    c.tgrid.RunEndTime = 100.0;
+    c.tgrid.TimeNextRes = 1e10;
+    special("MaxTimeStep", n);
+    c.cas.IsFlowMat = true;
+  }
+
   void special(const std::string& name, std::int32_t v) {
     c.cas.SpeDat.i.names.push_back(name);
     c.cas.SpeDat.i.values.push_back(v);
@@ -771,12 +781,7 @@ TEST(AcBeginSweep, FirstSweepFluxesUntilTheyAreReady) {
        {Row{false, false, 3}, Row{false, true, 3}, Row{true, false, 3}, Row{true, true, 0}}) {
     SCOPED_TRACE(std::to_string(k.usk) + " " + std::to_string(k.ready));
     Loop t({"UGX"}, false);
-    t.err["UGX"] = {0.0f};
-    t.c.tgrid.dTime = 0.1;
-    t.c.tgrid.RunEndTime = 100.0;
-    t.c.tgrid.TimeNextRes = 1e10;
-    t.special("MaxTimeStep", std::int32_t{3});
-    t.c.cas.IsFlowMat = true;
+    t.convergedSteps(3);
     t.c.cas.IsUnstructured = k.usk;
     t.c.cas.IsStructured = !k.usk;
     t.c.uflux.IsMflowReady = k.ready;
@@ -808,12 +813,7 @@ TEST(AcRunCase, ProfilingReport) {
 TEST(AcRunCase, FlowPropFlagsClearedAtStart) {
   for (const bool steady : {true, false}) {
     Loop t({"UGX"}, steady);
-    t.err["UGX"] = {0.0f};
-    t.c.tgrid.dTime = 0.1;
-    t.c.tgrid.RunEndTime = 100.0;
-    t.c.tgrid.TimeNextRes = 1e10;
-    t.special("MaxTimeStep", std::int32_t{2});
-    t.c.cas.IsFlowMat = true;
+    t.convergedSteps(2);
     t.c.loop.IsFlowPropDone = {true, true, true, true};
     std::vector<bool> anySet;
     t.flowProp = [&](HcContext& cc) {
