@@ -123,7 +123,6 @@ enum class AcHook : int {
   uskAddTimeTermTS,
   uskAddTimeTermTGVOF,
   uskAddConvFluxesTGVOF,
-  uskSolvePressCorr,
   uskGMassFlux,
   usSolveHypreTGS,
   uskCalcDevVel,
@@ -315,7 +314,7 @@ class AcModelHooks {
   // Required: the steps the assembly (core/equation/uskFVE.h) takes from other modules: the
   // boundary conditions, the refresh of the zero-gradient boundary values after a
   // correction, the time terms of TG and TS (the free-surface one of TG) and the free-surface
-  // face routine of TG; the pressure-correction solve, the face mass fluxes (mode 0 at the first
+  // face routine of TG; the face mass fluxes (mode 0 at the first
   // sweep, 1 after the momentum), the coupled TG-TS solve, the periodic drive (velocity mode,
   // temperature mode), the temperature reference shift and the residual log (mode, cell).
   virtual void uskAddBoundaryConds(HcContext&) {}
@@ -324,7 +323,6 @@ class AcModelHooks {
   virtual void uskAddTimeTermTS(HcContext&) {}
   virtual void uskAddTimeTermTGVOF(HcContext&) {}
   virtual void uskAddConvFluxesTGVOF(HcContext&) {}
-  virtual void uskSolvePressCorr(HcContext&) {}
   virtual void uskGMassFlux(HcContext&, std::int32_t /*mode*/) {}
   virtual void usSolveHypreTGS(HcContext&) {}
   virtual void uskCalcDevVel(HcContext&, int /*mode*/) {}

@@ -20,6 +20,7 @@
 #include "core/equation/stkDevTEM.h"
 #include "core/equation/stkFlux.h"
 #include "core/equation/uskFVE.h"
+#include "core/equation/uskPress.h"
 #include "ftools/atString.h"
 #include "parall/mpReduce.h"
 
@@ -120,7 +121,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
     return;
   }
   if (usk && isIndex(iPHI, x.IPF)) {
-    acModelFor(c, AcHook::uskSolvePressCorr).uskSolvePressCorr(c);
+    k.uskSolvePressCorr(c);
     return;
   }
   {
@@ -315,6 +316,10 @@ void AcSolveSteps::uskPrepareFVE(HcContext& c) {
 
 void AcSolveSteps::uskAddCOR(HcContext& c) {
   hc::uskAddCOR(c);
+}
+
+void AcSolveSteps::uskSolvePressCorr(HcContext& c) {
+  hc::uskSolvePressCorr(c);
 }
 
 AcSolveSteps& acSolverSolveSteps() {
