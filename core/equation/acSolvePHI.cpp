@@ -28,25 +28,7 @@ namespace hc {
 
 namespace {
 
-// A timer of the sweep profiler from construction to stop() (or destruction).
-class ProfTimer {
- public:
-  ProfTimer(HcContext& c, std::string label, int level) : c_(c), label_(std::move(label)) {
-    acSweepProfStart(c_, label_, level);
-  }
-  ~ProfTimer() { stop(); }
-  void stop() {
-    if (running_) acSweepProfStop(c_, label_);
-    running_ = false;
-  }
-  ProfTimer(const ProfTimer&) = delete;
-  ProfTimer& operator=(const ProfTimer&) = delete;
-
- private:
-  HcContext& c_;
-  std::string label_;
-  bool running_ = true;
-};
+using ProfTimer = AcSweepProfTimer;
 
 bool isIndex(std::int32_t i, std::int32_t idx) {
   return idx != 0 && i == idx;

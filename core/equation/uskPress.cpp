@@ -30,20 +30,7 @@ namespace {
 // The diagonal of the strong zero: 1e20 in single precision.
 constexpr double kStrongZero = static_cast<double>(1.0e20f);
 
-// A timer of the sweep profiler around one step.
-class ProfStep {
- public:
-  ProfStep(HcContext& c, std::string label, int group) : c_(c), label_(std::move(label)) {
-    acSweepProfStart(c_, label_, group);
-  }
-  ~ProfStep() { acSweepProfStop(c_, label_); }
-  ProfStep(const ProfStep&) = delete;
-  ProfStep& operator=(const ProfStep&) = delete;
-
- private:
-  HcContext& c_;
-  std::string label_;
-};
+using ProfStep = AcSweepProfTimer;
 
 i32 cellOf(i32 signedCell) {
   return signedCell < 0 ? -signedCell : signedCell;
