@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/case/acVariant.h"
+#include "core/equation/acPressTerm.h"
 #include "core/equation/stkBC.h"
 
 namespace hc {
@@ -83,19 +84,13 @@ void stkBCMassFlowCB(HcContext& c, const StkBCKit& k, const BcPos& q) {
   const StkBCValues v = stkBCValuesAt(k, q.cv.p);
   double m;
   switch (v.kind) {
-    case BC_FIXMASS:
-      m = v.Val;
-      break;
     case BC_OUTPRESS: {
       double K;
       stkBCPressCoef(c, q, v.Val, m, K);
       break;
     }
-    case BC_FIXPRESS:
-      m = (v.Val - v.phiP) * 1000.0;
-      break;
     default:
-      m = (v.Val - v.phiP) * v.Coef;
+      m = acPressTerm(v.kind, v.Val, v.Coef, v.phiP, 1.0).DMASS;
       break;
   }
   stAuxColumn(c.marr.s, AuxCol::BCMassFlux).data[q.cv.p] = static_cast<float>(m);
@@ -110,24 +105,14 @@ void stkBCPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& q, double A,
   const double Val = v.Val, pf = v.phiP;
   const StkBCKind kind = v.kind;
   double K, I;
-  switch (kind) {
-    case BC_FIXMASS:
-      K = 0;
-      I = Val * A;
-      break;
-    case BC_FIXPRESS:
-      K = 1000.0 * A;
-      I = K * (Val - pf);
-      break;
-    case BC_OUTPRESS:
-      stkBCPressCoef(c, q, Val, I, K);
-      K *= A;
-      I *= A;
-      break;
-    default:
-      K = v.Coef * A;
-      I = K * (Val - pf);
-      break;
+  if (kind == BC_OUTPRESS) {
+    stkBCPressCoef(c, q, Val, I, K);
+    K *= A;
+    I *= A;
+  } else {
+    const AcPressTerm t = acPressTerm(kind, Val, v.Coef, pf, A);
+    K = t.DCOEF;
+    I = t.DMASS;
   }
   if (kind != BC_FIXMASS) c.loop.sweep.IsPLevelFree = false;
   if (k.BCFluxEvalMode) {

@@ -13,6 +13,7 @@
 #include "core/case/acModels.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acBCTerm.h"
+#include "core/equation/acPressTerm.h"
 #include "core/equation/stkAsm.h"
 #include "core/equation/stkBC.h"
 #include "core/equation/stkCoupled.h"
@@ -211,14 +212,9 @@ void stkSrcPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& at, double 
   const StkBCState& b = c.stkBC;
   const CvPos& q = at.cv;
   const StkBCValues v = stkBCValuesAt(k, q.p);
-  double K = 0, I;
-  if (v.kind == BC_FIXMASS) {
-    I = v.Val * M;
-  } else {
-    K = (v.kind == BC_FIXPRESS ? 1000.0 : v.Coef) * M;
-    I = K * (v.Val - v.phiP);
-    c.loop.sweep.IsPLevelFree = false;
-  }
+  const AcPressTerm t = acPressTerm(v.kind, v.Val, v.Coef, v.phiP, M);
+  const double K = t.DCOEF, I = t.DMASS;
+  if (t.fixes) c.loop.sweep.IsPLevelFree = false;
   if (k.BCFluxEvalMode) {
     k.Rp[q.p] += I;
     return;
