@@ -20,7 +20,8 @@ The peer is tuned as its users tune it: SIMPLE in its consistent form (SIMPLEC),
 pressure, relaxation 0.9 for the velocity equations and 1.0 for the pressure, second-order
 linear-upwind convection; on the heated cavity, where SIMPLEC diverges at that relaxation, the
 classical SIMPLE at 0.7 / 0.3. hydrocore is tuned within its case language: QUICK,
-relaxation 0.9 / 0.1, each linear solve to 0.01 of the sweep tolerance (CorrEpsStopLES), a few
+relaxation 0.95 / 0.05 (every case is a closed box, where it takes about half the sweeps of
+0.9 / 0.1), each linear solve to 0.01 of the sweep tolerance (CorrEpsStopLES), a few
 linear iterations per sweep, the pressure correction by P.CGS with 5 in a serial run and by KIVA
 with 10 in the scaling runs (P.CGS is serial only).
 """
@@ -43,7 +44,7 @@ EPS = 1e-6
 
 # hydrocore's tuned settings, as the case language states them.
 HC_TUNING = {
-    "relaxUG": 0.9, "relaxPF": 0.1, "relaxTG": 0.9, "CorrEpsStopLES": 0.01,
+    "relaxUG": 0.95, "relaxPF": 0.05, "relaxTG": 0.95, "CorrEpsStopLES": 0.01,
     "MaxIterUG": 5, "MaxIterTG": 5,
 }
 # The pressure solver and its iterations per sweep: serial runs, runs on several processes.
