@@ -97,7 +97,7 @@ constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
     "uskAddTimeTermTGVOF",
     "uskAddConvFluxesTGVOF",
     "uskSolvePressCorr",
-    "uskGMassFlux",
+    "uskVOFFaceBodyForce",
     "usSolveHypreTGS",
     "uskCalcDevVel",
     "uskCalcDevTEM",
