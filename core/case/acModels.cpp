@@ -96,7 +96,6 @@ constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
     "uskAddTimeTermTS",
     "uskAddTimeTermTGVOF",
     "uskAddConvFluxesTGVOF",
-    "uskSolvePressCorr",
     "uskVOFFaceBodyForce",
     "usSolveHypreTGS",
     "uskCalcDevVel",
