@@ -24,6 +24,7 @@
 #include "core/case/acUserVars.h"
 #include "core/equation/acUserCalc.h"
 #include "core/testing/hctest.h"
+#include "core/testing/uskeqbox.h"
 #include "ftools/tests/kvtest.h"
 
 namespace {
@@ -607,6 +608,35 @@ TEST_F(SolverResults, RestartOfOlderFileWithSixDevelopmentValues) {
     EXPECT_EQ(c.results.RETAU_MID, ini ? 395.0f : 1.0f);
     EXPECT_EQ(c.cas.UserScalar(1).Value, -1.0f);
   }
+}
+
+// A restart file of the unstructured grid keeps the face fluxes the equations use: acWriteKCP
+// writes fcMflow of the work arrays (local faces 1..IFXYZ_P) and acReadRestart puts them back
+// and sets IsMflowReady, so the continued run's first sweep keeps them.
+TEST(UskRestart, KeepsTheFaceFluxesOfTheEquations) {
+  uskeq::Box b(MgUnstructSpec{}, {"PF", "UGX", "UGY"});
+  HcContext& c = b.c;
+  kvtest::TempDir d;
+  c.main.CaseBase = d.root() + "pipe";
+  c.cas.PhiIdx = {};
+  c.cas.PhiIdx.IPF = 1;
+  c.cas.PhiIdx.IUGX = 2;
+  c.cas.PhiIdx.IUGY = 3;
+  cf::KidMain& m = c.cas.Main;
+  m.NoPHI = 3;
+  m.TypeMesh = 3;
+  m.NoCELLS = b.grid().NoCells;
+  for (TPhiInfo& p : c.cas.PhiINFO.e) p.Restored = false;
+  acRegisterModel(c.models, std::make_shared<UskRecords>());
+  const std::int32_t n = b.grid().IFXYZ_P;
+  for (std::int32_t f = 1; f <= n; ++f) b.Mflow(f) = 0.5 * f + 0.25;
+  acWriteKCP(c);
+  std::fill(b.Mflow.v.begin(), b.Mflow.v.end(), 0.0);
+  c.cas.Start = StartKind::FromRestart;
+  acReadRestart(c);
+  for (std::int32_t f = 1; f <= n; ++f) EXPECT_EQ(b.Mflow(f), 0.5 * f + 0.25) << f;
+  EXPECT_TRUE(c.results.IsFaceFluxRestored);
+  EXPECT_TRUE(c.uflux.IsMflowReady);
 }
 
 }  // namespace
