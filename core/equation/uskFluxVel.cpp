@@ -19,6 +19,10 @@ namespace {
 
 using Vec = std::array<double, 3>;
 
+// The CycFlags bits that move a cell centre across a periodic boundary.
+constexpr std::uint16_t kShifts =
+    kUskCycAxis[0] | kUskCycAxis[1] | kUskCycAxis[2] | kUskCycPIG | kUskCycPairA | kUskCycPairB;
+
 template <class T>
 UskView<const T> cview(const UskTable<T>& t, i32 col = 1) {
   return uskView(t, col);
@@ -47,15 +51,17 @@ double dotn(const Vec& u, const UskVec3& n) {
   return u[0] * n[0] + u[1] * n[1] + u[2] * n[2];
 }
 
-void traceText(const UskFluxTrace& t, std::string_view s) {
+[[gnu::noinline]] void traceText(const UskFluxTrace& t, std::string_view s) {
   t.listing->write_line(s);
 }
-void traceInts(const UskFluxTrace& t, std::string_view label, std::initializer_list<i32> v) {
+[[gnu::noinline]] void traceInts(const UskFluxTrace& t, std::string_view label,
+                                 std::initializer_list<i32> v) {
   std::string line = ft::fwrite("(a)", {label});
   for (const i32 x : v) line += ft::fwrite("(i10)", {std::int64_t{x}});
   t.listing->write_line(line);
 }
-void traceReals(const UskFluxTrace& t, std::string_view label, std::initializer_list<double> v) {
+[[gnu::noinline]] void traceReals(const UskFluxTrace& t, std::string_view label,
+                                  std::initializer_list<double> v) {
   std::string line = ft::fwrite("(a)", {label});
   for (const double x : v) line += ft::fwrite("(1x,1pe14.6)", {x});
   t.listing->write_line(line);
@@ -150,15 +156,29 @@ UskMassVelKit uskMassVelKit(HcContext& c) {
   return k;
 }
 
-void usMassVelOneFace(const UskMassVelKit& k, i32 face, double& FMass, double& VolFlux, float& ARG,
-                      float& VolARG, i32 mode) {
+[[gnu::always_inline]] inline void massVelOneFace(const UskMassVelKit& k, i32 face, double& FMass,
+                                                  double& VolFlux, float& ARG, float& VolARG,
+                                                  i32 mode) {
   const UskGrid& g = *k.geom.g;
   const UskFaceXYZ& r = g.facexyz(face);
   const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
   const double f = r.Weight, fp = 1.0 - f;
-  // 1. The interpolation point's offset s from the face centre and d = x(P) − x(N).
-  UskVec3 lin, s, d;
-  uskFaceVectors(k.geom, face, lin, s, d);
+  // 1. The interpolation point's offset s from the face centre and d = x(P) − x(N), inline on a
+  // face that no periodic shift moves.
+  UskVec3 s, d;
+  if ((r.CycFlags & kShifts) == 0) {
+    const UskVec3& cP = g.cells(P).Centre;
+    const UskVec3& cN = g.cells(N).Centre;
+    const float w = r.Weight;
+    for (std::size_t a = 0; a < 3; ++a) {
+      const float lin = w * cN[a] + (1.0f - w) * cP[a];
+      s[a] = r.Centre[a] - lin;
+      d[a] = cP[a] - cN[a];
+    }
+  } else {
+    UskVec3 lin;
+    uskFaceVectors(k.geom, face, lin, s, d);
+  }
   const UskVec3& n = r.Normal;
   const float R = d[0] * n[0] + d[1] * n[1] + d[2] * n[2];
   // 2. The open volumes.
@@ -267,6 +287,11 @@ void usMassVelOneFace(const UskMassVelKit& k, i32 face, double& FMass, double& V
   }
 }
 
+void usMassVelOneFace(const UskMassVelKit& k, i32 face, double& FMass, double& VolFlux, float& ARG,
+                      float& VolARG, i32 mode) {
+  massVelOneFace(k, face, FMass, VolFlux, ARG, VolARG, mode);
+}
+
 UskFluxCorrKit uskFluxCorrKit(HcContext& c) {
   UskWorkArrays& w = c.uskWork;
   UskFluxCorrKit k;
@@ -364,6 +389,23 @@ void usVolFlowTimeZZ(const UskVolFlowTimeKit& k, i32 face) {
 
 namespace {
 
+// usMassVelOneFace over the flow faces into the views, inlined into the loop (the kit a copy
+// whose address the loop never hands out).
+[[gnu::flatten]] void massVelLoop(const UskGridService& s, const UskMassVelKit& kit, i32 mode,
+                                  UskView<double> M, UskView<double> ARG, UskView<double> V,
+                                  UskView<double> VA) {
+  const UskMassVelKit k = kit;
+  uskForEachPhaseFace(s, 'G', [&](i32 f) {
+    double FMass = 0, VolFlux = 0;
+    float a = 0, va = 0;
+    massVelOneFace(k, f, FMass, VolFlux, a, va, mode);
+    M(f) = FMass;
+    ARG(f) = a;
+    if (V) V(f) = VolFlux;
+    if (VA) VA(f) = va;
+  });
+}
+
 // usMassVelOneFace over the flow faces into fcMflow and fcARG (with IsGALA fcVolflow and
 // fcVolARG).
 void massVelFaces(HcContext& c, i32 mode, const UskFluxTrace& trace) {
@@ -378,15 +420,7 @@ void massVelFaces(HcContext& c, i32 mode, const UskFluxTrace& trace) {
   const bool gala = c.model.IsGALA;
   const UskView<double> V = gala ? uskView(w.fcVolflow) : UskView<double>{};
   const UskView<double> VA = gala ? uskView(w.fcVolARG) : UskView<double>{};
-  uskForEachPhaseFace(c.ugrid, 'G', [&](i32 f) {
-    double FMass = 0, VolFlux = 0;
-    float a = 0, va = 0;
-    usMassVelOneFace(k, f, FMass, VolFlux, a, va, mode);
-    M(f) = FMass;
-    ARG(f) = a;
-    if (V) V(f) = VolFlux;
-    if (VA) VA(f) = va;
-  });
+  massVelLoop(c.ugrid, k, mode, M, ARG, V, VA);
 }
 
 }  // namespace
