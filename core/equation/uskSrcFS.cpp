@@ -49,38 +49,37 @@ ContactFace contactFace(HcContext& c, i32 n, i32 face, bool byNormal) {
   return k;
 }
 
-// fn(n, face) for every face of the contact list.
+// fn(face, k, TG(F), TS(S)) for every face of the contact list, after the structure cell's
+// share of the exchange: ApS(S) += C, RpS(S) += C·(TG − TS).
 template <class Fn>
-void forContactFaces(HcContext& c, Fn&& fn) {
+void forContactFaces(HcContext& c, bool byNormal, Fn&& fn) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  UskWorkArrays& w = c.uskWork;
   const UskListView l = uskContactFaceList(c.ugrid);
-  for (i32 n = 1; n <= l.size(); ++n) fn(n, l.at(n));
+  for (i32 n = 1; n <= l.size(); ++n) {
+    const i32 face = l.at(n);
+    const ContactFace k = contactFace(c, n, face, byNormal);
+    const double tg = c.fields.usF8(k.F, x.ITG), ts = c.fields.usF8(k.S, x.ITS);
+    w.S.clAp(k.S) += k.C;
+    w.S.clRp(k.S) += k.C * (tg - ts);
+    fn(face, k, tg, ts);
+  }
 }
 
 }  // namespace
 
 void uskAddFSHeatSource(HcContext& c) {
-  const AcPhiIndex& x = c.cas.PhiIdx;
-  UskWorkArrays& w = c.uskWork;
-  forContactFaces(c, [&](i32 n, i32 face) {
-    const ContactFace k = contactFace(c, n, face, false);
-    const double tg = c.fields.usF8(k.F, x.ITG), ts = c.fields.usF8(k.S, x.ITS);
+  forContactFaces(c, false, [&](i32, const ContactFace& k, double, double ts) {
     c.usrc.cell = k.F;
     uskAddCellSource(c, false, k.C, ts, 0);
-    w.S.clAp(k.S) += k.C;
-    w.S.clRp(k.S) += k.C * (tg - ts);
   });
   c.usrc.cell = 0;
 }
 
 void uskAddFSHeatLinks(HcContext& c) {
-  const AcPhiIndex& x = c.cas.PhiIdx;
   UskWorkArrays& w = c.uskWork;
-  forContactFaces(c, [&](i32 n, i32 face) {
-    const ContactFace k = contactFace(c, n, face, true);
-    const double tg = c.fields.usF8(k.F, x.ITG), ts = c.fields.usF8(k.S, x.ITS);
+  forContactFaces(c, true, [&](i32 face, const ContactFace& k, double tg, double ts) {
     w.G.fcApos(face) = w.G.fcAneg(face) = k.C;
-    w.S.clAp(k.S) += k.C;
-    w.S.clRp(k.S) += k.C * (tg - ts);
     w.G.clAp(k.F) += k.C;
     w.G.clRp(k.F) += k.C * (ts - tg);
   });
