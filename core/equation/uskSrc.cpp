@@ -500,7 +500,7 @@ void uskAddSources(HcContext& c) {
     } else {
       const SrcKit k = srcKit(c);
       double term = c.res.CurRefTotRes;
-      uskForEachSourceCell(c, [&](double w) { srcGeneral(k, s.cell, w, term); });
+      uskForEachZoneCell(c, [&](i32 P, i32, double w) { srcGeneral(k, P, w, term); });
       c.res.CurRefTotRes = term;
     }
   }
