@@ -190,4 +190,29 @@ void uskFaceConvTGConc(const UskTGFaceKit& k, const UskSystem& sys, i32 face, do
 void uskAddConvFluxesTG(const UskGridService& s, const UskTGFaceKit& k);
 void uskAddConvFluxesTGConc(const UskGridService& s, const UskTGFaceKit& k, const UskSystem& sys);
 
+// ---- the three face steps in one pass -----------------------------------------------------
+
+// Where the pass takes the conductances of a face from.
+enum class UskFaceDiff {
+  Form,  // formed from the diffusion kit, as usDiFluxZZ does
+  Zero,  // DDiff = DDiff_ADD = 0 (a variable without isotropic conductances)
+  Work,  // the work values as they stand (no diffusion step in this pass)
+};
+
+// What the pass reads: the kits of the steps it joins; DConv (with LConv) from fcMflow, or
+// with tg from the TG face routine uskFaceConvTG.
+struct UskFaceTermsKit {
+  UskFluxKit flux;
+  UskDiffKit diff;
+  UskFaceDiff conductances = UskFaceDiff::Work;
+  UskView<const double> mflow;
+  const UskTGFaceKit* tg = nullptr;
+};
+
+// The conductances, the convective fluxes and the face coefficients of every face of the
+// current phase face list in one pass, each face's record and cell centres read once and the
+// scheme fixed for the pass: the values (work values included) that uskAddDiffFluxes,
+// uskAddConvFluxes (or uskAddConvFluxesTG) and uskAddFaceCoefs give run in turn.
+void uskAddFaceTerms(const UskGridService& s, const UskFaceTermsKit& k, const UskSystem& sys);
+
 }  // namespace hc
