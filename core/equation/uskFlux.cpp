@@ -26,17 +26,19 @@ double dotGrad(const UskGradView& g, i32 c, const Vec& v) {
   return x[0] * v[0] + x[1] * v[1] + x[2] * v[2];
 }
 
-// What the face steps read of inner face f: its record, its POS and NEG cells and theirs.
+// What the face steps read of inner face f: its record, its axis, its POS and NEG cells and
+// theirs.
 struct FaceAt {
   i32 f;
   const UskFaceXYZ& r;
-  i32 P, N;
+  i32 axis, P, N;
   const UskCell &cP, &cN;
 };
 
 [[gnu::always_inline]] inline FaceAt faceAt(const UskGrid& g, i32 f) {
   const i32 P = g.posCell(f), N = g.negCell(f);
-  return {f, g.facexyz(f), P, N, g.cells(P), g.cells(N)};
+  const UskFaceXYZ& r = g.facexyz(f);
+  return {f, r, uskFaceAxis(r.flags), P, N, g.cells(P), g.cells(N)};
 }
 
 // The CycFlags bits that move a cell centre across a periodic boundary.
@@ -96,7 +98,7 @@ struct Conductance {
 [[gnu::always_inline]] inline Conductance conductance(const UskDiffKit& k, const FaceAt& x) {
   const UskFaceXYZ& r = x.r;
   const i32 P = x.P, N = x.N;
-  const i32 axis = uskFaceAxis(r.flags);
+  const i32 axis = x.axis;
   const bool anyDif = k.LDif[0] || k.LDif[1] || k.LDif[2];
   if (!(axis >= 1 ? k.LDif[static_cast<std::size_t>(axis - 1)] : anyDif)) return {};
   UskVec3d distPOS, distNEG;
@@ -151,12 +153,21 @@ void uskAddDiffFluxes(const UskGridService& s, const UskDiffKit& k) {
   uskForEachPhaseFace(s, '*', [&](i32 face) { diFluxZZ(k, face); });
 }
 
-bool uskFaceTakesDiffusion(const UskFluxKit& k, const UskFaceXYZ& r) {
-  const i32 axis = uskFaceAxis(r.flags);
+namespace {
+
+// uskFaceTakesDiffusion of face r of the axis.
+[[gnu::always_inline]] inline bool takesDiffusion(const UskFluxKit& k, const UskFaceXYZ& r,
+                                                  i32 axis) {
   if (axis >= 1 && k.LDif[static_cast<std::size_t>(axis - 1)]) return true;
   if ((r.flags & kUskFaceContact) != 0 && k.PhaseMode == 0) return true;
   if ((r.flags & (kUskFaceDiffA | kUskFaceDiffB)) != 0) return true;
   return (r.CycFlags & (kUskCycPairA | kUskCycPairB)) != 0;
+}
+
+}  // namespace
+
+bool uskFaceTakesDiffusion(const UskFluxKit& k, const UskFaceXYZ& r) {
+  return takesDiffusion(k, r, uskFaceAxis(r.flags));
 }
 
 namespace {
@@ -235,7 +246,7 @@ template <std::int32_t Scheme>
   sys.Rp(N) += toN;
   term += std::abs(toP) + std::abs(toN);
 
-  const i32 axis = uskFaceAxis(r.flags);
+  const i32 axis = x.axis;
   if (!limited || code == FVES_SUPERMAK || axis == 0) return;
   const UskLimiterRecord& rec = k.records[static_cast<std::size_t>(axis - 1)];
   if (rec.R) rec.R(P) = static_cast<float>(c.ratio);
@@ -250,7 +261,7 @@ template <std::int32_t Scheme>
                                              double& term) {
   const FaceAt x = faceAt(*k.geom.g, face);
   const double F = k.LConv ? k.work.DConv(face) : 0.0;
-  const bool dif = uskFaceTakesDiffusion(k, x.r);
+  const bool dif = takesDiffusion(k, x.r, x.axis);
   const double D = dif ? k.work.DDiff(face) : 0.0;
   const double Dadd = dif ? k.work.DDiffAdd(face) : 0.0;
   faceCoefs<Scheme>(k, sys, x, F, D, Dadd, term);
@@ -279,8 +290,8 @@ namespace {
 // The pass of uskAddFaceTerms with the scheme fixed. The kits come by value: the loop reads its
 // settings and views from its own copies, which no store into the arrays can change.
 template <std::int32_t Scheme>
-double faceTerms(const UskGridService& s, const UskFaceTermsKit k, const UskSystem sys,
-                 double term) {
+[[gnu::flatten]] double faceTerms(const UskGridService& s, const UskFaceTermsKit k,
+                                  const UskSystem sys, double term) {
   const UskGrid& g = s.grid;
   const UskFluxKit& x = k.flux;
   const UskFaceWork& w = x.work;
@@ -290,7 +301,7 @@ double faceTerms(const UskGridService& s, const UskFaceTermsKit k, const UskSyst
   uskForEachPhaseFace(s, '*', [&](i32 f) {
     const UskFaceXYZ& r = faces[f - 1];
     const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
-    const FaceAt a{f, r, P, N, cells[P - lo], cells[N - lo]};
+    const FaceAt a{f, r, uskFaceAxis(r.flags), P, N, cells[P - lo], cells[N - lo]};
     double F = 0.0;
     if (x.LConv) {
       F = k.tg != nullptr ? faceConvTG(*k.tg, P, N, f) : k.mflow(f);
@@ -304,7 +315,7 @@ double faceTerms(const UskGridService& s, const UskFaceTermsKit k, const UskSyst
       w.DDiff(f) = c.D;
       w.DDiffAdd(f) = c.Dadd;
     }
-    const bool dif = uskFaceTakesDiffusion(x, r);
+    const bool dif = takesDiffusion(x, r, a.axis);
     faceCoefs<Scheme>(x, sys, a, F, dif ? c.D : 0.0, dif ? c.Dadd : 0.0, term);
   });
   return term;

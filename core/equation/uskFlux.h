@@ -27,18 +27,22 @@ namespace hc {
 struct HcContext;
 
 // A view of a cell array (cell c at element c - lo, lo = IpCVF) or of a face array (face f at
-// element f - 1, lo = 1); null when the array is not allocated.
+// element f - 1, lo = 1); null when the array is not allocated. The loops index it by cell or
+// face number straight (at0 is where number 0 would be).
 template <class T>
 struct UskView {
   T* p = nullptr;
   i32 lo = 1;
   UskView() = default;
-  UskView(T* data, i32 first) : p(data), lo(first) {}
+  UskView(T* data, i32 first) : p(data), lo(first), at0(data == nullptr ? nullptr : data - first) {}
   // A view of writable values reads as a view of constant ones.
   template <class U>
-  requires std::is_same_v<const U, T> UskView(const UskView<U>& v) : p(v.p), lo(v.lo) {}
-  T& operator()(i32 i) const { return p[i - lo]; }
+  requires std::is_same_v<const U, T> UskView(const UskView<U>& v) : UskView(v.p, v.lo) {}
+  T& operator()(i32 i) const { return at0[i]; }
   explicit operator bool() const { return p != nullptr; }
+
+ private:
+  T* at0 = nullptr;
 };
 
 // Column col of a table of one value per index.
@@ -57,7 +61,7 @@ UskView<const T> uskView(const UskTable<T>& t, i32 col = 1) {
 struct UskGradView {
   const double* p = nullptr;
   i32 lo = 1;
-  const double* at(i32 c) const { return p + 3 * static_cast<std::ptrdiff_t>(c - lo); }
+  const double* at(i32 c) const { return p + 3 * (static_cast<std::ptrdiff_t>(c) - lo); }
   double dot(i32 c, const UskVec3& v) const {
     const double* g = at(c);
     return g[0] * v[0] + g[1] * v[1] + g[2] * v[2];
