@@ -3,6 +3,7 @@
 // weights and distances in 32 bits, the sums in 64) and solved once by solve3x3.
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "core/base/acContext.h"
 #include "core/equation/uskGrad.h"
@@ -48,10 +49,12 @@ inline LsmFill lsmFill(const UskGradKit& k) {
           k.cllsm_b->v.data()};
 }
 
-// The weights of the NEG and POS cells of face f (x) towards each other at distance r.
+// The weights of the NEG and POS cells of face f (x) towards each other at distance r; Weight
+// is the weighting kind (0: the fill's).
+template <std::int32_t Weight = 0>
 inline void faceWeights(const LsmFill& s, const UskFaceXYZ& x, float r, std::int32_t P,
                         std::int32_t N, float& wNEG, float& wPOS) {
-  switch (s.weight) {
+  switch (Weight != 0 ? Weight : s.weight) {
     case 1:
       wNEG = wPOS = 1.0f;
       break;
@@ -75,7 +78,10 @@ inline float pointWeight(std::int32_t weight, float area, float volume, float r)
   }
 }
 
+// d with the collapsed directions zeroed; Collapse false: the grid has none.
+template <bool Collapse = true>
 inline UskVec3 collapsed(const LsmFill& s, UskVec3 d) {
+  if constexpr (!Collapse) return d;
   if (s.zx) d[0] = 0.0f;
   if (s.zy) d[1] = 0.0f;
   if (s.zz) d[2] = 0.0f;
@@ -110,14 +116,17 @@ inline void lsmAdd(const LsmFill& s, std::int32_t cell, float om, const UskVec3&
 }
 
 // Face contributions to A and B along dr (from A to B, uncollapsed) with the weights wA, wB.
+template <bool Collapse = true>
 inline void lsmAddFace(const LsmFill& s, std::int32_t A, std::int32_t B, float wA, float wB,
                        const UskVec3& dr, double phiA, double phiB, UskLSMWork* w) {
-  const UskVec3 d = collapsed(s, dr);
+  const UskVec3 d = collapsed<Collapse>(s, dr);
   lsmAdd(s, A, wA, d, phiB - phiA, w);
-  lsmAdd(s, B, wB, collapsed(s, {-d[0], -d[1], -d[2]}), phiA - phiB, w);
+  lsmAdd(s, B, wB, collapsed<Collapse>(s, {-d[0], -d[1], -d[2]}), phiA - phiB, w);
 }
 
 // Inner face f into both its cells; with w, its weights and contributions into the work values.
+// Weight and Collapse as for faceWeights and collapsed.
+template <std::int32_t Weight = 0, bool Collapse = true>
 inline void lsmInnerFace(const UskGradKit& k, const LsmFill& s, std::int32_t f, double phiN,
                          double phiP, UskLSMWork* w) {
   const UskGrid& g = *s.g;
@@ -132,12 +141,48 @@ inline void lsmInnerFace(const UskGradKit& k, const LsmFill& s, std::int32_t f, 
     uskFaceVectors(k.face, f, lin, delta, dr);
   }
   float wNEG = 0, wPOS = 0;
-  faceWeights(s, r, length(dr), P, N, wNEG, wPOS);
+  faceWeights<Weight>(s, r, length(dr), P, N, wNEG, wPOS);
   if (w != nullptr) {
     w->lsWNEG2 = wNEG;
     w->lsWPOS2 = wPOS;
   }
-  lsmAddFace(s, N, P, wNEG, wPOS, dr, phiN, phiP, w);
+  lsmAddFace<Collapse>(s, N, P, wNEG, wPOS, dr, phiN, phiP, w);
+}
+
+// The inner faces of the gradient lists into the store without the trace, the weighting kind
+// and whether directions collapse fixed; phi holds the variable's values (cell c at c - lo).
+template <std::int32_t Weight, bool Collapse>
+void lsmInnerFaces(const UskGradKit& k, const LsmFill& s, const UskGradLists& l, const double* phi,
+                   std::int32_t lo) {
+  const UskGrid& g = *s.g;
+  for (i32 i = 1; i <= l.GradNoFaces; ++i) {
+    const i32 f = uskGradFace(l, i);
+    const UskFaceXYZ& r = g.facexyz(f);
+    lsmInnerFace<Weight, Collapse>(k, s, f, phi[std::abs(r.NEG) - lo], phi[std::abs(r.POS) - lo],
+                                   nullptr);
+  }
+}
+
+// lsmInnerFaces with the fill's weighting kind (the formula of kinds other than 1 and 2 is
+// kind 3's) and collapsed directions.
+void lsmInnerFaces(const UskGradKit& k, const LsmFill& s, const UskGradLists& l, const double* phi,
+                   std::int32_t lo) {
+  const bool collapse = s.zx || s.zy || s.zz;
+  const std::int32_t weight = s.weight == 1 || s.weight == 2 ? s.weight : 3;
+  const auto run = [&](auto w) {
+    if (collapse) {
+      lsmInnerFaces<decltype(w)::value, true>(k, s, l, phi, lo);
+    } else {
+      lsmInnerFaces<decltype(w)::value, false>(k, s, l, phi, lo);
+    }
+  };
+  if (weight == 1) {
+    run(std::integral_constant<std::int32_t, 1>{});
+  } else if (weight == 2) {
+    run(std::integral_constant<std::int32_t, 2>{});
+  } else {
+    run(std::integral_constant<std::int32_t, 3>{});
+  }
 }
 
 // Point x (face area `area`) into cell R of value phiR with the value there.
@@ -351,7 +396,9 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
           ft::fwrite("(a,3(1x,1pg12.5))", {"НА входе Grad(3).................=", G.comp(1, T, iPHI),
                                            G.comp(2, T, iPHI), G.comp(3, T, iPHI)}));
     }
-    for (i32 i = 1; i <= l.GradNoFaces; ++i) {
+    const bool faceByFace = trace || (IsPHIE && UseBoundValues);
+    if (!faceByFace) lsmInnerFaces(k, s, l, F8.v.data() + F8.at(1, F8.lo, iPHI), F8.lo);
+    for (i32 i = 1; faceByFace && i <= l.GradNoFaces; ++i) {
       const i32 f = uskGradFace(l, i);
       if (IsPHIE && UseBoundValues) {
         addPHIEFace(k, f, iPHI);
