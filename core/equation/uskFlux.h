@@ -59,13 +59,17 @@ UskView<const T> uskView(const UskTable<T>& t, i32 col = 1) {
 
 // The gradient of one variable: three components per cell (clgrad column iphi).
 struct UskGradView {
-  const double* p = nullptr;
-  i32 lo = 1;
-  const double* at(i32 c) const { return p + 3 * (static_cast<std::ptrdiff_t>(c) - lo); }
+  UskGradView() = default;
+  // The gradients from cell lo on at p.
+  UskGradView(const double* p, i32 lo) : at0(p - 3 * static_cast<std::ptrdiff_t>(lo)) {}
+  const double* at(i32 c) const { return at0 + 3 * static_cast<std::ptrdiff_t>(c); }
   double dot(i32 c, const UskVec3& v) const {
     const double* g = at(c);
     return g[0] * v[0] + g[1] * v[1] + g[2] * v[2];
   }
+
+ private:
+  const double* at0 = nullptr;  // where the gradient of cell 0 would be
 };
 UskGradView uskGradView(const UskTable<double>& clgrad, i32 iphi);
 
