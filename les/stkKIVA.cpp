@@ -1,7 +1,6 @@
 #include "les/stkKIVA.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +14,8 @@ namespace hc {
 using stk::Idx;
 using stk::Row;
 using stk::Stencil;
+using stk::Upper;
+using stk::upper;
 
 std::string_view stkKIVAAlloc(StkKIVA& k, const StkLES& L) {
   return stk::allocHeld(L, {{"KIV_B", &k.KIV_B},
@@ -99,48 +100,6 @@ decltype(auto) withTerms(const Row& r, F& f) {
     return withTerms<B..., false>(r, f);
   }
 }
-
-// The coefficients toward E, N and H that the residual of a row reads, indexed by CV: Ae, An,
-// Ah themselves, or in a symmetric system the coefficients toward W, S, L of the next CV along
-// each direction, which hold the same bits. Those are read in any case, so the residual then
-// streams two arrays fewer (three in 3-D). e serves every CV of the row but the last, which
-// reads its own Ae: its E neighbour may be a halo, the wrap or no term. n and h are Ae's
-// fellows for the whole row, the row's own An (Ah) when it is the last one along Y (Z).
-struct Upper {
-  const double *e, *n, *h;
-};
-
-// The upper coefficients of row r of the stencil whole, symmetric or not.
-Upper upper(const Stencil& whole, const Row& r, bool symmetric) {
-  if (!symmetric) return {whole.highC[0], whole.highC[1], whole.highC[2]};
-  return {whole.lowC[0] + 1,
-          r.iy < whole.last[1] ? whole.lowC[1] + whole.stride[1] : whole.highC[1],
-          r.iz < whole.last[2] ? whole.lowC[2] + whole.stride[2] : whole.highC[2]};
-}
-
-// Whether every coefficient toward index + 1 of the solve range that has a CV of the range
-// beside it holds the bits of that CV's coefficient toward index - 1: then the residual may
-// read the upper coefficients through upper(). The comparison streams the coefficients once,
-// so the caller makes it in a pass that reads them anyway, row by row after the row's own
-// work (the next row's lower coefficients it reads are read by that row next).
-struct SymmetryCheck {
-  const Stencil& st;
-  std::uint64_t diff = 0;
-
-  static std::uint64_t bits(double a) { return std::bit_cast<std::uint64_t>(a); }
-  void row(const Row& r) {
-    const Idx pf = r.p0, pl = r.p0 + r.n - 1;
-    std::uint64_t d = 0;
-    const auto pairs = [&](const double* up, const double* low, Idx off, Idx to) {
-      for (Idx p = pf; p <= to; ++p) d |= bits(up[p]) ^ bits(low[p + off]);
-    };
-    if (st.on[0]) pairs(st.highC[0], st.lowC[0], 1, pl - 1);
-    if (st.on[1] && r.iy < st.last[1]) pairs(st.highC[1], st.lowC[1], st.stride[1], pl);
-    if (st.on[2] && r.iz < st.last[2]) pairs(st.highC[2], st.lowC[2], st.stride[2], pl);
-    diff |= d;
-  }
-  bool symmetric() const { return diff == 0; }
-};
 
 // acc plus the terms toward S, N, L, H of CV p, one after the other in that order.
 template <bool S, bool N, bool L, bool H>
@@ -244,7 +203,7 @@ class Diagonal {
     double* const fb = fb_;
     double* const xt = xt_;
     double s = 0;
-    SymmetryCheck check{st_};
+    stk::SymmetryCheck check{st_};
     stk::forEachRow(st_, [&](const Row& r) {
       stk::rowStencil<false>(
           st_, r, x, [&](Idx p) { return Rp[p] - Ap[p] * x[p]; },

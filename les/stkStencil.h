@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -66,35 +67,81 @@ struct Row {
 // Calls f(row) for the rows of the solve range, Z outermost, then Y; none when the range is
 // empty (a velocity component's range can be, on a sub-domain one CV wide). f is taken by
 // reference: a row walker that keeps running sums keeps them.
+// The row of the solve range at Y index iy and Z index iz.
+inline Row rowAt(const Stencil& st, std::int32_t iy, std::int32_t iz) {
+  Row r;
+  r.p0 = st.at(st.first[0], iy, iz);
+  r.n = st.last[0] - st.first[0] + 1;
+  r.iy = iy;
+  r.iz = iz;
+  r.s = st.lowAt(1, iy);
+  r.nn = st.highAt(1, iy);
+  r.l = st.lowAt(2, iz);
+  r.h = st.highAt(2, iz);
+  return r;
+}
+
 template <class F>
 inline void forEachRow(const Stencil& st, F&& f) {
   if (st.first[0] > st.last[0]) return;
   for (std::int32_t iz = st.first[2]; iz <= st.last[2]; ++iz)
-    for (std::int32_t iy = st.first[1]; iy <= st.last[1]; ++iy) {
-      Row r;
-      r.p0 = st.at(st.first[0], iy, iz);
-      r.n = st.last[0] - st.first[0] + 1;
-      r.iy = iy;
-      r.iz = iz;
-      r.s = st.lowAt(1, iy);
-      r.nn = st.highAt(1, iy);
-      r.l = st.lowAt(2, iz);
-      r.h = st.highAt(2, iz);
-      f(r);
-    }
+    for (std::int32_t iy = st.first[1]; iy <= st.last[1]; ++iy) f(rowAt(st, iy, iz));
 }
+
+// The coefficients toward E, N and H that a row reads, indexed by CV: Ae, An, Ah themselves,
+// or in a symmetric system the coefficients toward W, S, L of the next CV along each
+// direction, which hold the same bits. Those are read in any case, so a pass then streams two
+// arrays fewer (three in 3-D). e serves every CV of the row but the last, which reads its own
+// Ae: its E neighbour may be a halo, the wrap or no term. n and h are Ae's fellows for the
+// whole row, the row's own An (Ah) when it is the last one along Y (Z).
+struct Upper {
+  const double *e, *n, *h;
+};
+
+// The upper coefficients of row r of the stencil whole, symmetric or not.
+inline Upper upper(const Stencil& whole, const Row& r, bool symmetric) {
+  if (!symmetric) return {whole.highC[0], whole.highC[1], whole.highC[2]};
+  return {whole.lowC[0] + 1,
+          r.iy < whole.last[1] ? whole.lowC[1] + whole.stride[1] : whole.highC[1],
+          r.iz < whole.last[2] ? whole.lowC[2] + whole.stride[2] : whole.highC[2]};
+}
+
+// Whether every coefficient toward index + 1 of the solve range that has a CV of the range
+// beside it holds the bits of that CV's coefficient toward index - 1: then the passes may
+// read the upper coefficients through upper(). The comparison streams the coefficients once,
+// so the caller makes it in a pass that reads them anyway, row by row after the row's own
+// work (the next row's lower coefficients it reads are read by that row next).
+struct SymmetryCheck {
+  const Stencil& st;
+  std::uint64_t diff = 0;
+
+  static std::uint64_t bits(double a) { return std::bit_cast<std::uint64_t>(a); }
+  void row(const Row& r) {
+    const Idx pf = r.p0, pl = r.p0 + r.n - 1;
+    std::uint64_t d = 0;
+    const auto pairs = [&](const double* up, const double* low, Idx off, Idx to) {
+      for (Idx p = pf; p <= to; ++p) d |= bits(up[p]) ^ bits(low[p + off]);
+    };
+    if (st.on[0]) pairs(st.highC[0], st.lowC[0], 1, pl - 1);
+    if (st.on[1] && r.iy < st.last[1]) pairs(st.highC[1], st.lowC[1], st.stride[1], pl);
+    if (st.on[2] && r.iz < st.last[2]) pairs(st.highC[2], st.lowC[2], st.stride[2], pl);
+    diff |= d;
+  }
+  bool symmetric() const { return diff == 0; }
+};
 
 // For every CV p of the row, in ascending order: acc = init(p), then the neighbour terms
 // c·v(nb) added (Minus: subtracted) one after the other in the order W, E, S, N, L, H; then
-// out(p, acc).
+// out(p, acc). The upper coefficients are read through up.
 template <bool Minus, class Init, class Out>
-inline void rowStencil(const Stencil& st, const Row& r, const double* v, Init init, Out out) {
+inline void rowStencil(const Stencil& st, const Row& r, const Upper& up, const double* v, Init init,
+                       Out out) {
   const double* aw = st.lowC[0];
-  const double* ae = st.highC[0];
+  const double* ae = up.e;
   const double* as = st.lowC[1];
-  const double* an = st.highC[1];
+  const double* an = up.n;
   const double* al = st.lowC[2];
-  const double* ah = st.highC[2];
+  const double* ah = up.h;
   const auto add = [](double acc, double c, double val) {
     if constexpr (Minus) return acc - c * val;
     return acc + c * val;
@@ -117,16 +164,22 @@ inline void rowStencil(const Stencil& st, const Row& r, const double* v, Init in
     if (r.n > 1)
       acc = add(acc, ae[pf], v[pf + 1]);
     else if (st.high[0].has)
-      acc = add(acc, ae[pf], v[pf + st.high[0].off]);
+      acc = add(acc, st.highC[0][pf], v[pf + st.high[0].off]);
     out(pf, across(pf, acc));
   }
   for (Idx p = pf + 1; p < pl; ++p)
     out(p, across(p, add(add(init(p), aw[p], v[p - 1]), ae[p], v[p + 1])));
   if (r.n > 1) {
     double acc = add(init(pl), aw[pl], v[pl - 1]);
-    if (st.high[0].has) acc = add(acc, ae[pl], v[pl + st.high[0].off]);
+    if (st.high[0].has) acc = add(acc, st.highC[0][pl], v[pl + st.high[0].off]);
     out(pl, across(pl, acc));
   }
+}
+
+// The same with the upper coefficients themselves.
+template <bool Minus, class Init, class Out>
+inline void rowStencil(const Stencil& st, const Row& r, const double* v, Init init, Out out) {
+  rowStencil<Minus>(st, r, upper(st, r, false), v, init, out);
 }
 
 // True for a CV holding a fixed value.
