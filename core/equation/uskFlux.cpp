@@ -203,8 +203,8 @@ void withScheme(std::int32_t code, F&& f) {
 
 // The coefficients and right-hand-side parts of a face with flux F and, when it carries
 // diffusion, the conductance D and the cross term Dadd; Scheme is the scheme code (0: the
-// kit's).
-template <std::int32_t Scheme>
+// kit's); Records false: the kit has no limiter record.
+template <std::int32_t Scheme, bool Records = true>
 [[gnu::always_inline]] inline void faceCoefs(const UskFluxKit& k, const UskSystem& sys,
                                              const FaceAt& x, double F, double D, double Dadd,
                                              double& term) {
@@ -247,7 +247,7 @@ template <std::int32_t Scheme>
   term += std::abs(toP) + std::abs(toN);
 
   const i32 axis = x.axis;
-  if (!limited || code == FVES_SUPERMAK || axis == 0) return;
+  if (!Records || !limited || code == FVES_SUPERMAK || axis == 0) return;
   const UskLimiterRecord& rec = k.records[static_cast<std::size_t>(axis - 1)];
   if (rec.R) rec.R(P) = static_cast<float>(c.ratio);
   if (rec.PSI) rec.PSI(P) = static_cast<float>(c.psi);
@@ -289,7 +289,7 @@ namespace {
 
 // The pass of uskAddFaceTerms with the scheme fixed. The kits come by value: the loop reads its
 // settings and views from its own copies, which no store into the arrays can change.
-template <std::int32_t Scheme>
+template <std::int32_t Scheme, bool Records>
 [[gnu::flatten]] double faceTerms(const UskGridService& s, const UskFaceTermsKit k,
                                   const UskSystem sys, double term) {
   const UskGrid& g = s.grid;
@@ -316,7 +316,7 @@ template <std::int32_t Scheme>
       w.DDiffAdd(f) = c.Dadd;
     }
     const bool dif = takesDiffusion(x, r, a.axis);
-    faceCoefs<Scheme>(x, sys, a, F, dif ? c.D : 0.0, dif ? c.Dadd : 0.0, term);
+    faceCoefs<Scheme, Records>(x, sys, a, F, dif ? c.D : 0.0, dif ? c.Dadd : 0.0, term);
   });
   return term;
 }
@@ -326,8 +326,13 @@ template <std::int32_t Scheme>
 void uskAddFaceTerms(const UskGridService& s, const UskFaceTermsKit& k, const UskSystem& sys) {
   const UskFluxKit& x = k.flux;
   if (!x.LConv && !x.LDif[0] && !x.LDif[1] && !x.LDif[2]) return;
+  bool records = false;
+  for (const UskLimiterRecord& r : x.records)
+    records = records || r.R || r.PSI || r.PHINORM || r.RZONE;
   withScheme(x.scheme, [&](auto code) {
-    sys.res->CurRefTotRes = faceTerms<decltype(code)::value>(s, k, sys, sys.res->CurRefTotRes);
+    double& term = sys.res->CurRefTotRes;
+    term = records ? faceTerms<decltype(code)::value, true>(s, k, sys, term)
+                   : faceTerms<decltype(code)::value, false>(s, k, sys, term);
   });
 }
 
