@@ -1,0 +1,207 @@
+// Steady conduction in a slab of 20 cells along X, then Y, then Z on the unstructured grid,
+// compiled by casebuild and solved in this process and on 2 processes: a scalar T1 without
+// convection (density 1, so its diffusion coefficient is the conductivity k) between two wall
+// patches. The cells are 0.125 wide, so the single-precision geometry is exact, and the
+// finite-volume solution equals the exact one at every cell centre up to round-off:
+// - a source q between walls held at T_w: T_w + q/(2k)·(x(L − x) + h²/4), the last term the
+//   half-cell conductance of the walls;
+// - T1 held at one end, an exchange coefficient α to T∞ at the other: T1 − q·x/k with
+//   q = (T1 − T∞)/(L/k + 1/α);
+// - T_w held at one end, a flux q₀ into the slab at the other: T_w + q₀·x/k.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/equation/acFlowProp.h"
+#include "core/equation/acSolvePHI.h"
+#include "core/run/acMain.h"
+#include "core/runtests/ktail.h"
+#include "core/runtests/sandbox.h"
+
+namespace {
+
+using namespace runtest;
+
+const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
+
+constexpr int kCells = 20;
+constexpr double kH = 0.125, kL = kCells * kH;
+constexpr double kK = 4.0, kTw = 20.0, kQ = 64.0, kT1 = 80.0, kTinf = 10.0, kAlpha = 5.0,
+                 kQ0 = 50.0;
+
+enum class Slab { Source, Exchange, Flux };
+constexpr Slab kSlabs[] = {Slab::Source, Slab::Exchange, Slab::Flux};
+const char* slabName(Slab s) {
+  return s == Slab::Source ? "source" : s == Slab::Exchange ? "exchange" : "flux";
+}
+
+double exact(Slab s, double x) {
+  switch (s) {
+    case Slab::Source:
+      return kTw + kQ / (2 * kK) * (x * (kL - x) + kH * kH / 4);
+    case Slab::Exchange:
+      return kT1 - (kT1 - kTinf) / (kL / kK + 1 / kAlpha) * x / kK;
+    case Slab::Flux:
+      return kTw + kQ0 * x / kK;
+  }
+  return 0;
+}
+
+std::string num(double v) {
+  std::ostringstream o;
+  o.precision(17);
+  o << v;
+  return o.str();
+}
+
+// The K-file of the slab along axis a (0 X, 1 Y, 2 Z): a domain of Steel (a structure
+// material and T1 in the structure cells when solid), West at 0 and East at L.
+std::string slabCase(Slab s, int a, bool solid = false) {
+  const auto zone = [&](int d) {
+    return d == a ? "Zone(1) = " + num(kL) + ", " + std::to_string(kCells) + ", 1, 1\n"
+                  : "Zone(1) = " + num(kH) + ", 1, 1, 1\n";
+  };
+  const auto plane = [&](const std::string& name, const std::string& c) {
+    std::string lo[3], hi[3];
+    for (int d = 0; d < 3; ++d) {
+      lo[d] = d == a ? c : "0";
+      hi[d] = d == a ? "0" : num(kH);
+    }
+    return name + " = PATCH(" + name + ", 3, " + lo[0] + ", " + lo[1] + ", " + lo[2] + ", " +
+           hi[0] + ", " + hi[1] + ", " + hi[2] + ")\n";
+  };
+  const auto cond = [](const std::string& at, const std::string& coef, double value) {
+    return "COEF(\"" + at + ".T1\") = " + coef + "\nVAL(\"" + at + ".T1\") = " + num(value) + "\n";
+  };
+  std::string bc, src;
+  switch (s) {
+    case Slab::Source:
+      bc = cond("West", "BC_FIXVAL", kTw) + cond("East", "BC_FIXVAL", kTw);
+      src = "COEF(\"T1\") = SR_FIXSOURCE\nVAL(\"T1\") = " + num(kQ) + "\n";
+      break;
+    case Slab::Exchange:
+      bc = cond("West", "BC_FIXVAL", kT1) + cond("East", num(kAlpha), kTinf);
+      break;
+    case Slab::Flux:
+      bc = cond("West", "BC_FIXVAL", kTw) + cond("East", "BC_FIXFLUX", kQ0);
+      break;
+  }
+  return "!$CODE_UTF8\n"
+         "[Description]\n"
+         "Steady conduction in a slab on the unstructured grid.\n"
+         "[Main]\n"
+         "VariantTitle = \"Slab\"\n"
+         "PrefixResFiles = slab\n"
+         "WayOfSolve = 1\n"
+         "TypeMesh = 3\n"
+         "IsSteady = T\n"
+         "[Special Data]\n"
+         "[PHI Variables]\n"
+         "Used(T1)\n"
+         "LConv(\"T1\") = F\n"
+         "TypeDiff(\"T1\") = 3\n"
+         "NamDiff(\"T1\") = \"Cond\"\n" +
+         std::string(solid ? "Phase(\"T1\") = 5\n" : "") +
+         "Init(\"T1\") = 0\n"
+         "MaxIter(\"T1\") = 2000\n"
+         "Eps(\"T1\") = 1.0E-12\n"
+         "[Solver]\n"
+         "MaxSweep = 5\n"
+         "Eps = 1.0E-9\n"
+         "[XR Grid]\n" +
+         zone(0) + "[YFI Grid]\n" + zone(1) + "[ZZ Grid]\n" + zone(2) +
+         "[Unstructed Cartesian Grid]\n"
+         "MaxLevel = 0\n"
+         "[Control]\n"
+         "[Properties]\n"
+         "PROP(\"Steel.Dens\") = 1\n"
+         "PROP(\"Steel.Visc\") = 1\n"
+         "PROP(\"Steel.Cond\") = " +
+         num(kK) +
+         "\n"
+         "[Patches]\n"
+         "Box = Domain(" +
+         std::string(solid ? "8" : "10") + ", Steel)\n" + plane("West", "0") +
+         plane("East", num(kL)) + "[Boundary Conditions]\n" + bc + "[Sources]\n" + src +
+         "[Parall]\n"
+         "TypeSplit = 1\n"
+         "[User Data]\n"
+         "[Internal Sources]\n" +
+         kEmptyModelSections;
+}
+
+// Every cell of the slab along axis a at its exact value (1e-5 relative).
+void expectExact(Slab s, int a, const std::vector<std::array<double, 4>>& cells) {
+  for (const auto& v : cells) {
+    const double x = v[static_cast<std::size_t>(a)];
+    EXPECT_NEAR(v[3], exact(s, x), 1e-5 * exact(s, x))
+        << slabName(s) << ", axis " << a << ", x " << x;
+  }
+}
+
+// Compiled by casebuild, started and solved in this process: the start-up reads the case, the
+// solve sequence of T1 (assembly with its sources and conditions, linear solver, correction and
+// the boundary values) runs three times, as three sweeps would.
+TEST(UskSlabRun, ConductionProfilesAreExactAlongEachAxis) {
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  for (const Slab s : kSlabs)
+    for (int a = 0; a < 3; ++a) {
+      SCOPED_TRACE(std::string(slabName(s)) + " axis " + std::to_string(a));
+      Sandbox box(std::string("uskslab_") + slabName(s) + std::to_string(a));
+      box.file("slab.k", slabCase(s, a));
+      ASSERT_EQ(box.run(kCasebuild, {"slab.k", "-nologo", "-nogenf90"}).status, 2);
+      hctest::InFolder here(box.work());
+      hc::HcContext c;
+      c.args = {"slab.kid"};
+      hc::acSolverInit(c);
+      ASSERT_EQ(c.cas.PhiINFO(1).Name, "T1");
+      hc::acCalcFlowProp(c);
+      for (float& v : c.marr.u.Porous.v.span()) v = 1.0f;
+      for (int sweep = 0; sweep < 3; ++sweep) hc::acSolvePHI(c, 1);
+      const hc::UskGrid& g = c.ugrid.grid;
+      ASSERT_EQ(g.IsCVL, kCells);
+      std::vector<std::array<double, 4>> cells;
+      for (hc::i32 k = g.IsCVF; k <= g.IsCVL; ++k) {
+        const hc::UskVec3& x = g.cells(k).Centre;
+        cells.push_back({x[0], x[1], x[2], c.fields.usF8(k, 1)});
+      }
+      expectExact(s, a, cells);
+      const hctest::Ended e = hctest::run([&] { hc::acSolverStop(c, 0); });
+      EXPECT_EQ(e.code, 0);
+    }
+}
+
+// The same cases split over 2 processes, each solving its part (uskslab_solve): every own cell
+// holds the exact value, and the two parts hold the slab's cells once.
+TEST(UskSlabRun, ConductionProfilesAreExactOnTwoProcesses) {
+  for (const Slab s : kSlabs)
+    for (int a = 0; a < 3; ++a) {
+      SCOPED_TRACE(std::string(slabName(s)) + " axis " + std::to_string(a));
+      Sandbox box(std::string("uskslab_np2_") + slabName(s) + std::to_string(a));
+      box.file("slab.k", slabCase(s, a));
+      ASSERT_EQ(box.run(kCasebuild, {"slab.k", "-nologo", "-nogenf90", "-p:2"}).status, 2);
+      ASSERT_EQ(box.run(KV_USKSLAB_SOLVE, {"slab.kid", "-p:"}, 2).status, 0);
+      std::vector<std::array<double, 4>> cells;
+      int own[2] = {0, 0};
+      for (const int rank : {0, 1}) {
+        for (const std::string& l : readlines(box.work() / ("values." + std::to_string(rank)))) {
+          std::istringstream in(l);
+          std::array<double, 4> v{};
+          in >> v[0] >> v[1] >> v[2] >> v[3];
+          cells.push_back(v);
+          ++own[rank];
+        }
+      }
+      EXPECT_GT(own[0], 0);
+      EXPECT_GT(own[1], 0);
+      EXPECT_EQ(own[0] + own[1], kCells);
+      expectExact(s, a, cells);
+    }
+}
+
+}  // namespace
