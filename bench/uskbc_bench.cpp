@@ -19,7 +19,6 @@
 #include "core/equation/uskWork.h"
 #include "core/grid/uskIter.h"
 #include "core/minigrid/mgUnstruct.h"
-#include "core/testing/uskbcbox.h"
 
 namespace {
 
@@ -38,7 +37,6 @@ struct Setup {
     sp.coarse = {kN, kN, kN};
     sp.refine = false;
     hc::mgUnstructBox(c, sp);
-    uskbc::sides(c.ugrid.grid);
     const hc::UskRanges& r = c.uskr;
     hc::AcFields& f = c.fields;
     hc::uskAllocArray(c, f.reg, "usF8", f.usF8, r.IpCVF, r.IpCVL, 1, 1, 5014);

@@ -22,17 +22,6 @@ struct Cond {
   float coef, value;
 };
 
-// The side bits of the boundary faces from their outward normals, as casebuild writes them:
-// 0x10 W, 0x20 E, 0x02 S, 0x04 N, 0x80 L, 0x100 H.
-inline void sides(hc::UskGrid& g) {
-  constexpr std::uint16_t bit[3][2] = {{0x10, 0x20}, {0x02, 0x04}, {0x80, 0x100}};
-  for (i32 f = 1; f <= g.IFBS_L; ++f) {
-    hc::UskFaceBS& r = g.facebs(f);
-    for (std::size_t d = 0; d < 3; ++d)
-      if (r.Normal[d] != 0) r.flags |= bit[d][r.Normal[d] > 0 ? 1 : 0];
-  }
-}
-
 struct BCBox {
   uskeq::Box b;
   hc::HcContext& c;
@@ -41,7 +30,6 @@ struct BCBox {
         const hc::NtRun* run = nullptr)
       : b(sp, names, run), c(b.c) {
     b.flow(4.0f, 1e-3f);
-    sides(grid());
   }
   hc::UskGrid& grid() { return c.ugrid.grid; }
 
