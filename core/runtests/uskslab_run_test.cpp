@@ -19,9 +19,11 @@
 
 #include "core/equation/acFlowProp.h"
 #include "core/equation/acSolvePHI.h"
+#include "core/output/acValid.h"
 #include "core/run/acMain.h"
 #include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
+#include "core/runtests/uskslab.h"
 
 namespace {
 
@@ -94,6 +96,7 @@ std::string slabCase(Slab s, int a, bool solid = false) {
   return "!$CODE_UTF8\n"
          "[Description]\n"
          "Steady conduction in a slab on the unstructured grid.\n"
+         "[Macro Variables]\n"
          "[Main]\n"
          "VariantTitle = \"Slab\"\n"
          "PrefixResFiles = slab\n"
@@ -159,6 +162,7 @@ TEST(UskSlabRun, ConductionProfilesAreExactAlongEachAxis) {
       hc::HcContext c;
       c.args = {"slab.kid"};
       hc::acSolverInit(c);
+      addUskSolveParts(c);
       ASSERT_EQ(c.cas.PhiINFO(1).Name, "T1");
       hc::acCalcFlowProp(c);
       for (float& v : c.marr.u.Porous.v.span()) v = 1.0f;
@@ -171,6 +175,12 @@ TEST(UskSlabRun, ConductionProfilesAreExactAlongEachAxis) {
         cells.push_back({x[0], x[1], x[2], c.fields.usF8(k, 1)});
       }
       expectExact(s, a, cells);
+      // The mean -rep:getvalid lists: T_w + q/(2k)·(L²/6 + h²/3) for the source.
+      if (s == Slab::Source) {
+        hc::acValidMean(c, 1);
+        const double want = kTw + kQ / (2 * kK) * (kL * kL / 6 + kH * kH / 3);
+        EXPECT_NEAR(c.cas.PhiINFO(1).ValidValue, want, 1e-5 * want);
+      }
       const hctest::Ended e = hctest::run([&] { hc::acSolverStop(c, 0); });
       EXPECT_EQ(e.code, 0);
     }
@@ -202,6 +212,60 @@ TEST(UskSlabRun, ConductionProfilesAreExactOnTwoProcesses) {
       EXPECT_EQ(own[0] + own[1], kCells);
       expectExact(s, a, cells);
     }
+}
+
+// hydrocore on the source slab along X (its domain a structure material, so no face mass flux
+// is formed at the first sweep) reads the case, assembles T1 with its source and conditions and
+// stops where the linear solve needs its services of the unstructured grid, not bound yet (420
+// naming uskZeroCorrection, status 9).
+TEST(UskSlabRun, HydrocoreAssemblesTheSourceSlabUpToTheLinearSolve) {
+  Sandbox box("uskslab_valid");
+  box.file("slab.k", slabCase(Slab::Source, 0, true));
+  ASSERT_EQ(box.run(kCasebuild, {"slab.k", "-nologo", "-nogenf90"}).status, 2);
+  const Ran r = box.run(kHydrocore, {"slab.kid", "-rep:getvalid"});
+  EXPECT_EQ(r.status, 9);
+  ASSERT_GE(r.out.size(), 2u);
+  EXPECT_EQ(Lines(r.out.end() - 2, r.out.end()), (Lines{"C420", "uskZeroCorrection"}));
+}
+
+// The octree cavity of examples/cavityoct compiled by casebuild and started in this process:
+// the momentum assembly of UGX and UGY runs with its conditions (the lid's UGX held at Ulid,
+// every wall's velocities held at 0), and the first solve of PF stops at the pressure
+// correction not built yet (420 naming uskSolvePressCorr).
+TEST(UskCavityRun, MomentumAssemblyRunsThenThePressureSolveStops) {
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  Sandbox box("uskslab_cavityoct");
+  std::string text;
+  for (const std::string& l :
+       readlines(fs::path(KV_TESTDATA) / ".." / "examples" / "cavityoct" / "cavityoct.k"))
+    text += l + "\n";
+  box.file("cavityoct.k", text);
+  ASSERT_EQ(box.run(kCasebuild, {"cavityoct.k", "-nologo", "-nogenf90"}).status, 2);
+  hctest::InFolder here(box.work());
+  hc::HcContext c;
+  c.args = {"cavityoct.kid"};
+  hc::acSolverInit(c);
+  addUskSolveParts(c);
+  const hc::AcPhiIndex& x = c.cas.PhiIdx;
+  hc::acCalcFlowProp(c);
+  hc::acSolvePHI(c, x.IUGX);
+  hc::acSolvePHI(c, x.IUGY);
+  EXPECT_FALSE(c.err.ErrorFlag);
+  // The lid's faces carry Ulid for UGX and 0 for UGY; the lid drags the cells below it along X.
+  const hc::UskGrid& g = c.ugrid.grid;
+  int lid = 0;
+  for (hc::i32 f = 1; f <= g.IFBS_L; ++f) {
+    if (g.facebs(f).Centre[1] < 0.1f - 1e-6f) continue;
+    ++lid;
+    EXPECT_FLOAT_EQ(c.fields.usFBV(f, x.IUGX), 0.001f) << f;
+    EXPECT_EQ(c.fields.usFBV(f, x.IUGY), 0.0) << f;
+    EXPECT_GT(c.fields.usF8(g.facebs(f).Cell, x.IUGX), 0.0) << f;
+  }
+  EXPECT_GT(lid, 0);
+  const hctest::Ended e = hctest::run([&] { hc::acSolvePHI(c, x.IPF); });
+  EXPECT_EQ(e.code % 256, 9);
+  EXPECT_EQ(c.err.ErrorText[1], "C420");
+  EXPECT_EQ(c.err.ErrorText[2], "uskSolvePressCorr");
 }
 
 }  // namespace

@@ -84,6 +84,39 @@ TEST(UskAddBoundaryConds, KindTableAtOneFace) {
   }
 }
 
+// TG at the face, CpG 2 and DH 0.25: without mass flow a fixed value is the conductance alone;
+// with it the mass carries CpG and DH, a fixed value is an exchange of 1e20 and the flux kind
+// takes the cell's enthalpy Cp·TG out.
+TEST(UskBCTemp, KindsAtOneFace) {
+  struct Case {
+    const char* what;
+    float coef;
+    double a;  // NaN: no PF condition
+    double Ap, Rp, face;
+  };
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"fixed value", kFixVal, none, 8, 20, 3},
+      {"fixed value with mass", kFixVal, 2, 16, 16 * 2.5 + 1, 3},
+      {"flux with mass", kFlux, 2, 0, (3 - 1.0 * 2) * 2 + 1, 0.5 + 3.0 / 6},
+      {"carried", kMass, 2, 8, 8 * 2.5 + 1, 3},
+      {"exchange", 1, none, 1.6, 4, 1.0},
+  };
+  for (const Case& k : cases) {
+    std::vector<Cond> conds = {{1, 1, k.coef, 3}};
+    if (!std::isnan(k.a)) conds.push_back({1, 2, kFixMass, static_cast<float>(k.a)});
+    OneFace o(conds);
+    hc::HcContext& c = o.c;
+    c.cas.PhiIdx.ITG = 1;
+    c.cas.DH_BC(1)[0] = 0.25f;
+    for (i32 cell = c.uskr.IpCVF; cell <= c.uskr.IpCVL; ++cell) c.marr.u.CpG(cell) = 2.0f;
+    o.x.apply(1);
+    EXPECT_DOUBLE_EQ(o.Ap(), k.Ap) << k.what;
+    EXPECT_DOUBLE_EQ(o.Rp(), k.Rp) << k.what;
+    EXPECT_DOUBLE_EQ(o.FBV(), k.face) << k.what;
+  }
+}
+
 // A velocity's coefficient goes to its sink; the residual-only mode adds the whole flux to Rp
 // and nothing else; a species keeps the flux per unit area of the face.
 TEST(UskAddBoundaryConds, VelocitySinkResidualOnlyAndSpeciesFlux) {
