@@ -389,42 +389,46 @@ void uskApplyBoundPatch(HcContext& c) {
   }
 }
 
-void uskSetBoundValuesPHI(HcContext& c, std::int32_t iphi) {
+namespace {
+
+// The value-only walk of variable iphi: perPatch() on every active boundary patch (current in
+// c.ubc), then the faces of no patch in wallMode; the current variable as it was.
+template <class F>
+void valueWalk(HcContext& c, i32 iphi, int wallMode, F&& perPatch) {
   if (iphi == 0) return;
   const UskSrcState saved = c.usrc;
+  valuesOf(c, iphi);
+  for (i32 ip = 1; ip <= c.cas.Patches.size(); ++ip) {
+    if (!isBoundaryPatch(c.cas.Patches(ip))) continue;
+    c.ubc.patch = ip;
+    perPatch();
+  }
+  c.ubc = UskBCState{};
+  uskWallFaces(c, wallMode);
+  c.usrc = saved;
+}
+
+}  // namespace
+
+void uskSetBoundValuesPHI(HcContext& c, std::int32_t iphi) {
   UskBCState& b = c.ubc;
   const AcCase& cas = c.cas;
-  valuesOf(c, iphi);
-  for (i32 ip = 1; ip <= cas.Patches.size(); ++ip) {
-    if (!isBoundaryPatch(cas.Patches(ip))) continue;
-    b.patch = ip;
-    b.bc = acFindBound(cas, ip, iphi);
-    b.pairPF = isIndex(iphi, cas.PhiIdx.IPF) ? 0 : acFindBound(cas, ip, cas.PhiIdx.IPF);
+  valueWalk(c, iphi, 2, [&] {
+    b.bc = acFindBound(cas, b.patch, iphi);
+    b.pairPF = isIndex(iphi, cas.PhiIdx.IPF) ? 0 : acFindBound(cas, b.patch, cas.PhiIdx.IPF);
     if (b.bc != 0) {
       uskForEachBoundFace(c, [&](double, double) { uskBCFaceValue(c); });
     } else {
       uskForEachBoundFace(c, [&](double, double) { uskBCZeroGrad(c); });
     }
-  }
-  b = UskBCState{};
-  uskWallFaces(c, 2);
-  c.usrc = saved;
+  });
 }
 
 void uskSetZeroGradBound(HcContext& c, std::int32_t iphi) {
-  if (iphi == 0) return;
-  const UskSrcState saved = c.usrc;
-  UskBCState& b = c.ubc;
-  const AcCase& cas = c.cas;
-  valuesOf(c, iphi);
-  for (i32 ip = 1; ip <= cas.Patches.size(); ++ip) {
-    if (!isBoundaryPatch(cas.Patches(ip)) || acFindBound(cas, ip, iphi) != 0) continue;
-    b.patch = ip;
-    uskForEachBoundFace(c, [&](double, double) { uskBCZeroGrad(c); });
-  }
-  b = UskBCState{};
-  uskWallFaces(c, 3);
-  c.usrc = saved;
+  valueWalk(c, iphi, 3, [&] {
+    if (acFindBound(c.cas, c.ubc.patch, iphi) == 0)
+      uskForEachBoundFace(c, [&](double, double) { uskBCZeroGrad(c); });
+  });
 }
 
 // ---- variants ---------------------------------------------------------------------------------

@@ -48,24 +48,6 @@ inline bool uskInPhase(const HcContext& c, std::int32_t k) {
   return true;
 }
 
-// applier(w, d) for each face of the current patch whose cell lies in the current phase, the
-// face and its cell current: w = phase factor x area, d the distance from the cell centre.
-template <class F>
-void uskForEachBoundFace(HcContext& c, F&& applier) {
-  UskSrcState& s = c.usrc;
-  const UskGrid& g = c.ugrid.grid;
-  const TPatch& p = c.cas.Patches(c.ubc.patch);
-  for (std::int32_t k = 0; k < p.NoFaces; ++k) {
-    const std::int32_t f = p.fcLIst[static_cast<std::size_t>(k)];
-    const UskFaceBS& r = g.facebs(f);
-    if (!uskInPhase(c, r.Cell)) continue;
-    s.cell = r.Cell;
-    s.face = f;
-    applier(uskPhaseFactor(c) * r.Area, double{r.Dist});
-  }
-  s.cell = s.face = 0;
-}
-
 // routine() for the cell of each face of the current patch, the face and the cell current.
 template <class F>
 void uskForEachPatchCell(HcContext& c, F&& routine) {
@@ -78,6 +60,18 @@ void uskForEachPatchCell(HcContext& c, F&& routine) {
     routine();
   }
   s.cell = s.face = 0;
+}
+
+// applier(w, d) for each face of the current patch whose cell lies in the current phase, the
+// face and its cell current: w = phase factor x area, d the distance from the cell centre.
+template <class F>
+void uskForEachBoundFace(HcContext& c, F&& applier) {
+  const UskGrid& g = c.ugrid.grid;
+  uskForEachPatchCell(c, [&] {
+    if (!uskInPhase(c, c.usrc.cell)) return;
+    const UskFaceBS& r = g.facebs(c.usrc.face);
+    applier(uskPhaseFactor(c) * r.Area, double{r.Dist});
+  });
 }
 
 // Value and Coef of condition e: a constant once, else per cell of the current patch into

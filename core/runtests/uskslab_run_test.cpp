@@ -147,6 +147,21 @@ void expectExact(Slab s, int a, const std::vector<std::array<double, 4>>& cells)
   }
 }
 
+// The case compiled in the sandbox, started in this process with the linear solve's services
+// stood in, and the property step of a sweep (no porous model sets the porosity: every cell is
+// wholly flow).
+struct Started {
+  hctest::InFolder here;
+  hc::HcContext c;
+  Started(const Sandbox& box, const std::string& kid) : here(box.work()) {
+    c.args = {kid};
+    hc::acSolverInit(c);
+    addUskSolveParts(c);
+    hc::acCalcFlowProp(c);
+    for (float& v : c.marr.u.Porous.v.span()) v = 1.0f;
+  }
+};
+
 // Compiled by casebuild, started and solved in this process: the start-up reads the case, the
 // solve sequence of T1 (assembly with its sources and conditions, linear solver, correction and
 // the boundary values) runs three times, as three sweeps would.
@@ -158,14 +173,9 @@ TEST(UskSlabRun, ConductionProfilesAreExactAlongEachAxis) {
       Sandbox box(std::string("uskslab_") + slabName(s) + std::to_string(a));
       box.file("slab.k", slabCase(s, a));
       ASSERT_EQ(box.run(kCasebuild, {"slab.k", "-nologo", "-nogenf90"}).status, 2);
-      hctest::InFolder here(box.work());
-      hc::HcContext c;
-      c.args = {"slab.kid"};
-      hc::acSolverInit(c);
-      addUskSolveParts(c);
+      Started run(box, "slab.kid");
+      hc::HcContext& c = run.c;
       ASSERT_EQ(c.cas.PhiINFO(1).Name, "T1");
-      hc::acCalcFlowProp(c);
-      for (float& v : c.marr.u.Porous.v.span()) v = 1.0f;
       for (int sweep = 0; sweep < 3; ++sweep) hc::acSolvePHI(c, 1);
       const hc::UskGrid& g = c.ugrid.grid;
       ASSERT_EQ(g.IsCVL, kCells);
@@ -241,13 +251,9 @@ TEST(UskCavityRun, MomentumAssemblyRunsThenThePressureSolveStops) {
     text += l + "\n";
   box.file("cavityoct.k", text);
   ASSERT_EQ(box.run(kCasebuild, {"cavityoct.k", "-nologo", "-nogenf90"}).status, 2);
-  hctest::InFolder here(box.work());
-  hc::HcContext c;
-  c.args = {"cavityoct.kid"};
-  hc::acSolverInit(c);
-  addUskSolveParts(c);
+  Started run(box, "cavityoct.kid");
+  hc::HcContext& c = run.c;
   const hc::AcPhiIndex& x = c.cas.PhiIdx;
-  hc::acCalcFlowProp(c);
   hc::acSolvePHI(c, x.IUGX);
   hc::acSolvePHI(c, x.IUGY);
   EXPECT_FALSE(c.err.ErrorFlag);

@@ -10,6 +10,7 @@
 #include "core/case/acVariant.h"
 #include "core/equation/uskBC.h"
 #include "core/grid/uskIter.h"
+#include "core/testing/bcentries.h"
 #include "core/testing/uskeqbox.h"
 
 namespace uskbc {
@@ -17,10 +18,7 @@ namespace uskbc {
 using hc::i32;
 
 // A condition: patch, variable, Coef and Value.
-struct Cond {
-  i32 patch, phi;
-  float coef, value;
-};
+using Cond = hctest::BoundCond;
 
 struct BCBox {
   uskeq::Box b;
@@ -65,21 +63,7 @@ struct BCBox {
     return 0;
   }
 
-  void conditions(const std::vector<Cond>& list) {
-    hc::AcCase& s = c.cas;
-    s.Main.NoBound = static_cast<i32>(list.size());
-    s.VBound.e.assign(list.size() + 2, {});
-    s.VBound.allocated = true;
-    s.DH_BC.e.assign(list.size() + 2, {});
-    s.DH_BC.allocated = true;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      hc::TSourceEntry& e = s.VBound.e[i];
-      e.IPATCH = list[i].patch;
-      e.IPHI = list[i].phi;
-      hc::acInitVariant(e.Coef, list[i].coef);
-      hc::acInitVariant(e.Value, list[i].value);
-    }
-  }
+  void conditions(const std::vector<Cond>& list) { hctest::boundConditions(c.cas, list); }
 
   // Variable iphi at v in every local cell.
   void field(i32 iphi, double v) {
