@@ -102,15 +102,14 @@ Setup& setup() {
   return s;
 }
 
+// Both add into Ap and Rp as they stand; only the comparison of the values clears them first.
 void conditions(Setup& b) {
-  b.zero();
   hc::uskAddBoundaryConds(b.c);
   benchmark::DoNotOptimize(b.c.uskWork.G.clAp.v.data());
   benchmark::ClobberMemory();
 }
 
 void handLoop(Setup& b) {
-  b.zero();
   hc::HcContext& c = b.c;
   const hc::UskGrid& g = c.ugrid.grid;
   hc::UskWorkArrays& w = c.uskWork;
@@ -172,7 +171,15 @@ double termGap(Setup& b) {
   for (hc::UskTable<double>* a : {&b.c.uskWork.G.clAp, &b.c.uskWork.G.clRp, &b.c.fields.usFBV})
     arrays.emplace_back(a->v.span());
   return bench::valueGap(
-      arrays, [&] { conditions(b); }, [&] { handLoop(b); });
+      arrays,
+      [&] {
+        b.zero();
+        conditions(b);
+      },
+      [&] {
+        b.zero();
+        handLoop(b);
+      });
 }
 
 // The CPU time of uskAddBoundaryConds over that of the hand loop, both run in turn.

@@ -40,24 +40,49 @@ double phiAt(const HcContext& c) {
   return c.fields.usF8(c.usrc.cell, c.usrc.iphi);
 }
 
-float aux(const HcContext& c, AuxCol k) {
-  return c.marr.u.clAUX(c.usrc.cell, auxColumn(k));
-}
 float& aux(HcContext& c, AuxCol k) {
   return c.marr.u.clAUX(c.usrc.cell, auxColumn(k));
 }
 
+// What the face kernels read of the current variable and the condition being applied, looked
+// up once per patch: the field and the boundary values of the variable, the flow cells'
+// diffusion coefficient (null in phase mode 2), Value and Coef (constants, or per cell when
+// their views are set), the mass rate of the pairing (null: unpaired), and whether the value at
+// the boundary point differs from the cell's.
+struct BCKit {
+  UskView<const double> phi;
+  UskView<double> fbv;
+  UskView<const float> gamG, value, coef, mass;
+  float ConstValue = 0, ConstCoef = 0;
+  bool secondOrder = false;
+};
+
+BCKit kitOf(HcContext& c) {
+  const UskSrcState& s = c.usrc;
+  AcUskModelArrays& m = c.marr.u;
+  BCKit k;
+  k.phi = uskView(c.fields.usF8, s.iphi);
+  k.fbv = uskView(c.fields.usFBV, s.iphi);
+  if (s.PhaseMode != 2) k.gamG = uskView(c.uskWork.clGamG);
+  if (!s.IsConstValue) k.value = uskView(m.clAUX, auxColumn(AuxCol::BCValue));
+  if (!s.IsConstCoef) k.coef = uskView(m.clAUX, auxColumn(AuxCol::BCCoef));
+  if (c.ubc.pairPF != 0) k.mass = uskView(m.clAUX, auxColumn(AuxCol::BCMassFlux));
+  k.ConstValue = s.ConstValue;
+  k.ConstCoef = s.ConstCoef;
+  k.secondOrder = c.fields.IsPHI_BNCV_2ORDER;
+  return k;
+}
+
 // What an applier starts from at the current face: the kind, the mass rate of the pairing m
 // and its inflowing part, Value (the marker gives the cell's value), Coef, the cell value.
-AcBCValues valuesAt(const HcContext& c) {
-  const UskSrcState& s = c.usrc;
+AcBCValues valuesAt(const BCKit& k, i32 cell) {
   AcBCValues v;
-  v.phiP = phiAt(c);
-  v.Val = s.IsConstValue ? double{s.ConstValue} : double{aux(c, AuxCol::BCValue)};
-  v.Coef = s.IsConstCoef ? double{s.ConstCoef} : double{aux(c, AuxCol::BCCoef)};
+  v.phiP = k.phi(cell);
+  v.Val = k.value ? double{k.value(cell)} : double{k.ConstValue};
+  v.Coef = k.coef ? double{k.coef(cell)} : double{k.ConstCoef};
   if (stkBCIsSame(v.Val)) v.Val = v.phiP;
   v.kind = stkBCKindOf(v.Coef);
-  if (c.ubc.pairPF != 0) v.m = aux(c, AuxCol::BCMassFlux);
+  if (k.mass) v.m = k.mass(cell);
   v.mp = v.m > 0 ? v.m : 0.0;  // NaN counts as 0
   return v;
 }
@@ -78,12 +103,12 @@ bool isoStructDiff(const HcContext& c) {
 
 // The conductance Γ/d of the current face: Γ of the flow cells, or the structure's along the
 // axis of the face's largest normal component (x only when strictly largest, then y, else z).
-double conductance(HcContext& c, double d) {
+double conductance(HcContext& c, const BCKit& k, double d) {
   UskWorkArrays& w = c.uskWork;
   const i32 cell = c.usrc.cell;
   double gam = 0;
-  if (c.usrc.PhaseMode != 2) {
-    gam = w.clGamG(cell);
+  if (k.gamG) {
+    gam = k.gamG(cell);
   } else {
     int a = 0;
     if (!isoStructDiff(c)) {
@@ -98,12 +123,12 @@ double conductance(HcContext& c, double d) {
 
 // The term t at the current cell; a negative coefficient adds its size to the diagonal (the
 // velocity's sink) and only the source to Rp, as the structured conditions do.
-void addTerm(HcContext& c, const AcBCTerm& t, bool atBoundPoint) {
+void addTerm(HcContext& c, const BCKit& k, const AcBCTerm& t, bool atBoundPoint) {
   if (t.FluxOnly) {
     uskAddCellSource(c, true, 0, 0, t.Source);
   } else if (t.Coef < 0) {
-    uskAddCellSource(c, false, -t.Coef, phiAt(c), t.Source);
-  } else if (atBoundPoint) {
+    uskAddCellSource(c, false, -t.Coef, k.phi(c.usrc.cell), t.Source);
+  } else if (atBoundPoint && k.secondOrder) {
     uskAddBoundCellSource(c, false, t.Coef, t.Value, t.Source);
   } else {
     uskAddCellSource(c, false, t.Coef, t.Value, t.Source);
@@ -131,6 +156,15 @@ double faceValue(const FaceCoefs& k, double phi) {
 
 double boundPointValue(const HcContext& c) {
   return uskValueOnBSFace(uskBSValueKit(c), c.usrc.face, c.usrc.cell, c.usrc.iphi);
+}
+
+// The face value of the current face by the applied coefficients (faceCoefs), from the cell
+// value or, with boundPoint, the value at the boundary point.
+void setFaceValue(HcContext& c, const BCKit& k, double a, double coef, double g, double V,
+                  bool isFlux, bool isFixed, bool boundPoint) {
+  const double phi = boundPoint && k.secondOrder ? boundPointValue(c) : k.phi(c.usrc.cell);
+  k.fbv(c.usrc.face) =
+      faceValue(faceCoefs(static_cast<bool>(k.mass), a, coef, g, V, isFlux, isFixed), phi);
 }
 
 std::string name16(const HcContext& c) {
@@ -216,15 +250,15 @@ double cellEnthalpy(const HcContext& c, double phi) {
 
 // The temperature term with the mass-flow heat term cm (per unit area, in place of a+), the
 // enthalpy the flux kind subtracts, Hm, and the inflow enthalpy Q per unit area.
-void tempTerm(HcContext& c, AcBCValues v, double w, double g, double cm, double Hm, double Q,
-              bool boundPoint) {
+void tempTerm(HcContext& c, const BCKit& k, AcBCValues v, double w, double g, double cm, double Hm,
+              double Q, bool boundPoint) {
   UskSrcState& s = c.usrc;
   if (v.kind == BC_FIXFLUX) {
     if (s.ResidualOnly) {
       s.sys.Rp(s.cell) += w * v.Val;
       return;
     }
-    addTerm(c, {0, 0, (v.Val - Hm) * w + Q * w, true}, false);
+    addTerm(c, k, {0, 0, (v.Val - Hm) * w + Q * w, true}, false);
   } else {
     AcBCValues h = v;
     h.mp = cm;
@@ -235,16 +269,11 @@ void tempTerm(HcContext& c, AcBCValues v, double w, double g, double cm, double 
     }
     AcBCTerm t = f.term;
     t.Source += Q * w;
-    addTerm(c, t, false);
+    addTerm(c, k, t, false);
   }
-  const bool isFixed = v.kind == BC_LINEAR && v.Coef == 1e20;
-  const double coef = v.kind == BC_LINEAR ? v.Coef : 0.0;
-  if (boundPoint) {
-    uskBoundValueByCoefs2(c, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, isFixed);
-  } else {
-    uskBoundValueByCoefs(c, v.m, v.kind == BC_FIXVAL ? 1e20 : coef, g, v.Val, v.kind == BC_FIXFLUX,
-                         isFixed || v.kind == BC_FIXVAL);
-  }
+  const bool isFixed = v.kind == BC_FIXVAL || (v.kind == BC_LINEAR && v.Coef == 1e20);
+  const double coef = v.kind == BC_FIXVAL ? 1e20 : v.kind == BC_LINEAR ? v.Coef : 0.0;
+  setFaceValue(c, k, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, isFixed, boundPoint);
 }
 
 // The mass rate per unit area of a PF condition of kind `kind`, Value V, Coef C at a cell of
@@ -302,6 +331,16 @@ bool isBoundaryPatch(const TPatch& p) {
 }  // namespace
 
 // ---- the walks --------------------------------------------------------------------------------
+
+namespace {
+
+// The appliers with the kit of the patch.
+void general(HcContext& c, const BCKit& k, double w, double d);
+void temp(HcContext& c, const BCKit& k, double w, double d);
+void tempConc(HcContext& c, const BCKit& k, double w, double d);
+void vof(HcContext& c, const BCKit& k, double w);
+
+}  // namespace
 
 void uskAddBoundaryConds(HcContext& c) {
   UskSrcState& s = c.usrc;
@@ -373,19 +412,20 @@ void uskApplyBoundPatch(HcContext& c) {
     }
   }
   uskPrepBoundVariants(c, cas.VBound(b.bc));
+  const BCKit k = kitOf(c);
   if (tracking) {
-    uskForEachBoundFace(c, [&](double w, double d) { uskBCTempConc(c, w, d); });
+    uskForEachBoundFace(c, [&](double w, double d) { tempConc(c, k, w, d); });
   } else if (isIndex(iphi, x.IPF)) {
     // The pressure correction's condition comes with its own step.
     acStopNotAvailable(c, "usBC_PF", "");
   } else if (isIndex(iphi, x.IVOF)) {
-    uskForEachBoundFace(c, [&](double w, double) { uskBCVOF(c, w); });
+    uskForEachBoundFace(c, [&](double w, double) { vof(c, k, w); });
   } else if (isTG) {
     // The free-surface face conductance and inflow of TG come with the free-surface model.
     if (x.IVOF != 0) acStopNotAvailable(c, "uskBCTemp", "VOF");
-    uskForEachBoundFace(c, [&](double w, double d) { uskBCTemp(c, w, d); });
+    uskForEachBoundFace(c, [&](double w, double d) { temp(c, k, w, d); });
   } else {
-    uskForEachBoundFace(c, [&](double w, double d) { uskBCGeneral(c, w, d); });
+    uskForEachBoundFace(c, [&](double w, double d) { general(c, k, w, d); });
   }
 }
 
@@ -453,42 +493,45 @@ void uskPrepBoundVariants(HcContext& c, const TSourceEntry& e) {
 
 // ---- appliers ---------------------------------------------------------------------------------
 
-void uskBCGeneral(HcContext& c, double w, double d) {
+namespace {
+
+void general(HcContext& c, const BCKit& k, double w, double d) {
   UskSrcState& s = c.usrc;
   const UskBCState& b = c.ubc;
-  const AcBCValues in = valuesAt(c);
-  const double g = conductance(c, d);
+  const AcBCValues in = valuesAt(k, s.cell);
+  const double g = conductance(c, k, d);
   const AcBCFace f = acBCFaceTerm(in, in.kind == BC_BYMASS ? rhoAt(c) : 1.0, w, g);
   const AcBCValues& v = f.v;
-  UskTable<float>& coflux = c.uskWork.bsCoFlux;
-  if (b.species != 0 && coflux.allocated() && w != 0)
-    coflux(s.face, b.species) = static_cast<float>(f.flux / w);
+  if (b.species != 0 && w != 0) {
+    UskTable<float>& coflux = c.uskWork.bsCoFlux;
+    if (coflux.allocated()) coflux(s.face, b.species) = static_cast<float>(f.flux / w);
+  }
   if (s.ResidualOnly) {
     s.sys.Rp(s.cell) += f.flux;
     return;
   }
-  addTerm(c, f.term, v.kind == BC_FIXVAL && b.pairPF == 0);
+  addTerm(c, k, f.term, v.kind == BC_FIXVAL && !k.mass);
   // The value carried by the mass flow is the cell's where nothing flows.
   const double coef = v.kind == BC_MASSONLY ? 0.0 : f.outerCoef;
-  uskBoundValueByCoefs(c, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, v.kind == BC_FIXVAL);
+  setFaceValue(c, k, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, v.kind == BC_FIXVAL, false);
 }
 
-void uskBCTemp(HcContext& c, double w, double d) {
+void temp(HcContext& c, const BCKit& k, double w, double d) {
   UskSrcState& s = c.usrc;
-  AcBCValues v = valuesAt(c);
+  AcBCValues v = valuesAt(k, s.cell);
   if (v.kind == BC_BYMASS) {
     byMassError(c);
     return;
   }
-  const double g = conductance(c, d);
+  const double g = conductance(c, k, d);
   if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) {
     const double K = g * w;
     if (s.ResidualOnly) {
       s.sys.Rp(s.cell) += K * (v.Val - v.phiP);
       return;
     }
-    uskAddBoundCellSource(c, false, K, v.Val, 0);
-    uskBoundValueByCoefs2(c, v.m, 1e20, g, v.Val, false, true);
+    addTerm(c, k, {v.Val, K, 0, false}, true);
+    setFaceValue(c, k, v.m, 1e20, g, v.Val, false, true, true);
     return;
   }
   // With a mass flow a fixed value is an exchange coefficient of 1e20.
@@ -498,23 +541,23 @@ void uskBCTemp(HcContext& c, double w, double d) {
   }
   const double B = heatCapacity(c, v);
   const double h = v.kind == BC_FIXFLUX ? cellEnthalpy(c, v.phiP) : 0.0;
-  tempTerm(c, v, w, g, B * v.mp, h * v.m, dhOf(c, 1) * v.mp, true);
+  tempTerm(c, k, v, w, g, B * v.mp, h * v.m, dhOf(c, 1) * v.mp, true);
 }
 
-void uskBCTempConc(HcContext& c, double w, double d) {
-  AcBCValues v = valuesAt(c);
+void tempConc(HcContext& c, const BCKit& k, double w, double d) {
+  const AcBCValues v = valuesAt(k, c.usrc.cell);
   if (v.kind == BC_BYMASS) {
     byMassError(c);
     return;
   }
-  const double g = conductance(c, d);
+  const double g = conductance(c, k, d);
   const double cm = std::max(double{aux(c, AuxCol::SpeciesCQ)}, 0.0);
-  tempTerm(c, v, w, g, cm, aux(c, AuxCol::SpeciesHQ), aux(c, AuxCol::SpeciesDQ), false);
+  tempTerm(c, k, v, w, g, cm, aux(c, AuxCol::SpeciesHQ), aux(c, AuxCol::SpeciesDQ), false);
 }
 
-void uskBCVOF(HcContext& c, double w) {
+void vof(HcContext& c, const BCKit& k, double w) {
   UskSrcState& s = c.usrc;
-  const AcBCValues v = valuesAt(c);
+  const AcBCValues v = valuesAt(k, s.cell);
   if (v.kind != BC_MASSONLY) {
     acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
     return;
@@ -529,7 +572,25 @@ void uskBCVOF(HcContext& c, double w) {
   if (vol.allocated()) vol(s.face) = static_cast<float>(q * w);
   if (s.ResidualOnly) return;
   c.res.CurRefTotRes += std::abs(add);
-  c.fields.usFBV(s.face, s.iphi) = v.m >= 0 ? v.Val : v.phiP;
+  k.fbv(s.face) = v.m >= 0 ? v.Val : v.phiP;
+}
+
+}  // namespace
+
+void uskBCGeneral(HcContext& c, double w, double d) {
+  general(c, kitOf(c), w, d);
+}
+
+void uskBCTemp(HcContext& c, double w, double d) {
+  temp(c, kitOf(c), w, d);
+}
+
+void uskBCTempConc(HcContext& c, double w, double d) {
+  tempConc(c, kitOf(c), w, d);
+}
+
+void uskBCVOF(HcContext& c, double w) {
+  vof(c, kitOf(c), w);
 }
 
 void uskBCZeroGrad(HcContext& c) {
@@ -587,14 +648,12 @@ void uskSetBoundFaceValue(HcContext& c, double a, double b, double cc) {
 
 void uskBoundValueByCoefs(HcContext& c, double a, double coef, double g, double V, bool isFlux,
                           bool isFixed) {
-  const FaceCoefs k = faceCoefs(c.ubc.pairPF != 0, a, coef, g, V, isFlux, isFixed);
-  uskSetBoundFaceValue(c, k.a, k.b, k.c);
+  setFaceValue(c, kitOf(c), a, coef, g, V, isFlux, isFixed, false);
 }
 
 void uskBoundValueByCoefs2(HcContext& c, double a, double coef, double g, double V, bool isFlux,
                            bool isFixed) {
-  const FaceCoefs k = faceCoefs(c.ubc.pairPF != 0, a, coef, g, V, isFlux, isFixed);
-  c.fields.usFBV(c.usrc.face, c.usrc.iphi) = faceValue(k, boundPointValue(c));
+  setFaceValue(c, kitOf(c), a, coef, g, V, isFlux, isFixed, true);
 }
 
 void uskAddBoundCellSource(HcContext& c, bool explicitOnly, double Sp, double PHIref, double Su) {
@@ -616,17 +675,18 @@ void uskWallFaces(HcContext& c, int mode) {
   const UskWorkArrays& w = c.uskWork;
   // The axis (1 X, 2 Y, 3 Z) of the faces normal to the current velocity component (0: none).
   const i32 normal = mode == 3 || !s.isVel ? 0 : ax(s.vel) + 1;
+  const UskView<const double> phi = uskView(c.fields.usF8, iphi);
+  const UskView<double> fbv = uskView(c.fields.usFBV, iphi);
   for (i32 f = 1; f <= g.IFBS_L; ++f) {
     const UskFaceBS& r = g.facebs(f);
     if (r.ObjID != 0) continue;
-    s.face = f;
-    s.cell = r.Cell;
-    double& fbv = c.fields.usFBV(f, iphi);
     if (normal == 0 || std::abs(uskFaceSignedDir(r.flags)) != normal || g.usmatf(r.Cell) == 0) {
-      fbv = phiAt(c);
+      fbv(f) = phi(r.Cell);
       continue;
     }
-    fbv = 0;
+    s.face = f;
+    s.cell = r.Cell;
+    fbv(f) = 0;
     if (mode != 1 || !(r.Dist > 0)) continue;
     const double por = m.Porous.allocated() ? double{m.Porous(r.Cell)} : 1.0;
     const double gam = w.clGamG.allocated() ? double{w.clGamG(r.Cell)} : 0.0;
