@@ -54,8 +54,21 @@ struct BCKit {
   UskView<double> fbv;
   UskView<const float> gamG, value, coef, mass;
   float ConstValue = 0, ConstCoef = 0;
+  // The kind of a constant Coef, and whether a constant Value is the cell-value marker.
+  StkBCKind ConstKind = BC_LINEAR;
+  bool ConstSame = false;
   bool secondOrder = false;
+  bool iso = true;  // phase mode 2: one structure conductivity for all axes
 };
+
+// Whether the structure conductivity of the current variable is one for all axes.
+bool isoStructDiff(const HcContext& c) {
+  const TPhiInfo* p = c.usrc.rec;
+  const UskGrid& g = c.ugrid.grid;
+  if (p == nullptr) return true;
+  return !((g.NFY > 1 && !ft::trim(p->NamDiffY).empty()) ||
+           (g.NFZ >= 2 && !ft::trim(p->NamDiffZ).empty()));
+}
 
 BCKit kitOf(HcContext& c) {
   const UskSrcState& s = c.usrc;
@@ -69,19 +82,22 @@ BCKit kitOf(HcContext& c) {
   if (c.ubc.pairPF != 0) k.mass = uskView(m.clAUX, auxColumn(AuxCol::BCMassFlux));
   k.ConstValue = s.ConstValue;
   k.ConstCoef = s.ConstCoef;
+  k.ConstKind = stkBCKindOf(s.ConstCoef);
+  k.ConstSame = stkBCIsSame(s.ConstValue);
   k.secondOrder = c.fields.IsPHI_BNCV_2ORDER;
+  if (s.PhaseMode == 2) k.iso = isoStructDiff(c);
   return k;
 }
 
 // What an applier starts from at the current face: the kind, the mass rate of the pairing m
 // and its inflowing part, Value (the marker gives the cell's value), Coef, the cell value.
-AcBCValues valuesAt(const BCKit& k, i32 cell) {
+[[gnu::always_inline]] inline AcBCValues valuesAt(const BCKit& k, i32 cell) {
   AcBCValues v;
   v.phiP = k.phi(cell);
   v.Val = k.value ? double{k.value(cell)} : double{k.ConstValue};
   v.Coef = k.coef ? double{k.coef(cell)} : double{k.ConstCoef};
-  if (stkBCIsSame(v.Val)) v.Val = v.phiP;
-  v.kind = stkBCKindOf(v.Coef);
+  if (k.value ? stkBCIsSame(v.Val) : k.ConstSame) v.Val = v.phiP;
+  v.kind = k.coef ? stkBCKindOf(v.Coef) : k.ConstKind;
   if (k.mass) v.m = k.mass(cell);
   v.mp = v.m > 0 ? v.m : 0.0;  // NaN counts as 0
   return v;
@@ -92,18 +108,9 @@ double rhoAt(const HcContext& c) {
   return m.RhoG.allocated() ? double{m.RhoG(c.usrc.cell)} : 1.0;
 }
 
-// Whether the structure conductivity of the current variable is one for all axes.
-bool isoStructDiff(const HcContext& c) {
-  const TPhiInfo* p = c.usrc.rec;
-  const UskGrid& g = c.ugrid.grid;
-  if (p == nullptr) return true;
-  return !((g.NFY > 1 && !ft::trim(p->NamDiffY).empty()) ||
-           (g.NFZ >= 2 && !ft::trim(p->NamDiffZ).empty()));
-}
-
 // The conductance Γ/d of the current face: Γ of the flow cells, or the structure's along the
 // axis of the face's largest normal component (x only when strictly largest, then y, else z).
-double conductance(HcContext& c, const BCKit& k, double d) {
+[[gnu::always_inline]] inline double conductance(HcContext& c, const BCKit& k, double d) {
   UskWorkArrays& w = c.uskWork;
   const i32 cell = c.usrc.cell;
   double gam = 0;
@@ -111,7 +118,7 @@ double conductance(HcContext& c, const BCKit& k, double d) {
     gam = k.gamG(cell);
   } else {
     int a = 0;
-    if (!isoStructDiff(c)) {
+    if (!k.iso) {
       const UskVec3& n = c.ugrid.grid.facebs(c.usrc.face).Normal;
       const float x = std::abs(n[0]), y = std::abs(n[1]), z = std::abs(n[2]);
       a = x > y && x > z ? 0 : y >= z ? 1 : 2;
@@ -123,7 +130,8 @@ double conductance(HcContext& c, const BCKit& k, double d) {
 
 // The term t at the current cell; a negative coefficient adds its size to the diagonal (the
 // velocity's sink) and only the source to Rp, as the structured conditions do.
-void addTerm(HcContext& c, const BCKit& k, const AcBCTerm& t, bool atBoundPoint) {
+[[gnu::always_inline]] inline void addTerm(HcContext& c, const BCKit& k, const AcBCTerm& t,
+                                           bool atBoundPoint) {
   if (t.FluxOnly) {
     uskAddCellSource(c, true, 0, 0, t.Source);
   } else if (t.Coef < 0) {
@@ -139,8 +147,8 @@ void addTerm(HcContext& c, const BCKit& k, const AcBCTerm& t, bool atBoundPoint)
 struct FaceCoefs {
   double a = 1, b = 1, c = 0;
 };
-FaceCoefs faceCoefs(bool paired, double a, double coef, double g, double V, bool isFlux,
-                    bool isFixed) {
+[[gnu::always_inline]] inline FaceCoefs faceCoefs(bool paired, double a, double coef, double g,
+                                                  double V, bool isFlux, bool isFixed) {
   if (paired) {
     const double ap = a > 0 ? a : 0.0;
     if (isFlux) return {ap + g, ap + g, V};
@@ -150,7 +158,7 @@ FaceCoefs faceCoefs(bool paired, double a, double coef, double g, double V, bool
   if (isFlux) return {g, g, V};
   return {coef + g, g, coef * V};
 }
-double faceValue(const FaceCoefs& k, double phi) {
+[[gnu::always_inline]] inline double faceValue(const FaceCoefs& k, double phi) {
   return k.a > 1e-30 ? (k.b * phi + k.c) / k.a : phi;
 }
 
@@ -160,8 +168,9 @@ double boundPointValue(const HcContext& c) {
 
 // The face value of the current face by the applied coefficients (faceCoefs), from the cell
 // value or, with boundPoint, the value at the boundary point.
-void setFaceValue(HcContext& c, const BCKit& k, double a, double coef, double g, double V,
-                  bool isFlux, bool isFixed, bool boundPoint) {
+[[gnu::always_inline]] inline void setFaceValue(HcContext& c, const BCKit& k, double a, double coef,
+                                                double g, double V, bool isFlux, bool isFixed,
+                                                bool boundPoint) {
   const double phi = boundPoint && k.secondOrder ? boundPointValue(c) : k.phi(c.usrc.cell);
   k.fbv(c.usrc.face) =
       faceValue(faceCoefs(static_cast<bool>(k.mass), a, coef, g, V, isFlux, isFixed), phi);
@@ -335,10 +344,85 @@ bool isBoundaryPatch(const TPatch& p) {
 namespace {
 
 // The appliers with the kit of the patch.
-void general(HcContext& c, const BCKit& k, double w, double d);
-void temp(HcContext& c, const BCKit& k, double w, double d);
-void tempConc(HcContext& c, const BCKit& k, double w, double d);
-void vof(HcContext& c, const BCKit& k, double w);
+[[gnu::always_inline]] inline void general(HcContext& c, const BCKit& k, double w, double d) {
+  UskSrcState& s = c.usrc;
+  const UskBCState& b = c.ubc;
+  const AcBCValues in = valuesAt(k, s.cell);
+  const double g = conductance(c, k, d);
+  const AcBCFace f = acBCFaceTerm(in, in.kind == BC_BYMASS ? rhoAt(c) : 1.0, w, g);
+  const AcBCValues& v = f.v;
+  if (b.species != 0 && w != 0) {
+    UskTable<float>& coflux = c.uskWork.bsCoFlux;
+    if (coflux.allocated()) coflux(s.face, b.species) = static_cast<float>(f.flux / w);
+  }
+  if (s.ResidualOnly) {
+    s.sys.Rp(s.cell) += f.flux;
+    return;
+  }
+  addTerm(c, k, f.term, v.kind == BC_FIXVAL && !k.mass);
+  // The value carried by the mass flow is the cell's where nothing flows.
+  const double coef = v.kind == BC_MASSONLY ? 0.0 : f.outerCoef;
+  setFaceValue(c, k, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, v.kind == BC_FIXVAL, false);
+}
+
+void temp(HcContext& c, const BCKit& k, double w, double d) {
+  UskSrcState& s = c.usrc;
+  AcBCValues v = valuesAt(k, s.cell);
+  if (v.kind == BC_BYMASS) {
+    byMassError(c);
+    return;
+  }
+  const double g = conductance(c, k, d);
+  if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) {
+    const double K = g * w;
+    if (s.ResidualOnly) {
+      s.sys.Rp(s.cell) += K * (v.Val - v.phiP);
+      return;
+    }
+    addTerm(c, k, {v.Val, K, 0, false}, true);
+    setFaceValue(c, k, v.m, 1e20, g, v.Val, false, true, true);
+    return;
+  }
+  // With a mass flow a fixed value is an exchange coefficient of 1e20.
+  if (v.kind == BC_FIXVAL) {
+    v.Coef = 1e20;
+    v.kind = BC_LINEAR;
+  }
+  const double B = heatCapacity(c, v);
+  const double h = v.kind == BC_FIXFLUX ? cellEnthalpy(c, v.phiP) : 0.0;
+  tempTerm(c, k, v, w, g, B * v.mp, h * v.m, dhOf(c, 1) * v.mp, true);
+}
+
+void tempConc(HcContext& c, const BCKit& k, double w, double d) {
+  const AcBCValues v = valuesAt(k, c.usrc.cell);
+  if (v.kind == BC_BYMASS) {
+    byMassError(c);
+    return;
+  }
+  const double g = conductance(c, k, d);
+  const double cm = std::max(double{aux(c, AuxCol::SpeciesCQ)}, 0.0);
+  tempTerm(c, k, v, w, g, cm, aux(c, AuxCol::SpeciesHQ), aux(c, AuxCol::SpeciesDQ), false);
+}
+
+void vof(HcContext& c, const BCKit& k, double w) {
+  UskSrcState& s = c.usrc;
+  const AcBCValues v = valuesAt(k, s.cell);
+  if (v.kind != BC_MASSONLY) {
+    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
+    return;
+  }
+  double u = v.m > 0 ? v.Val : v.phiP;
+  if (!(u <= 1)) u = 1;  // NaN too
+  if (u < 0) u = 0;
+  const double q = v.m / (u * c.model.DensFLU + (1 - u) * c.model.DensGAS);
+  const double add = w * q * u;
+  s.sys.Rp(s.cell) += add;
+  UskTable<float>& vol = c.uskWork.fcVolFlowBV;
+  if (vol.allocated()) vol(s.face) = static_cast<float>(q * w);
+  if (s.ResidualOnly) return;
+  c.res.CurRefTotRes += std::abs(add);
+  k.fbv(s.face) = v.m >= 0 ? v.Val : v.phiP;
+}
 
 }  // namespace
 
@@ -492,90 +576,6 @@ void uskPrepBoundVariants(HcContext& c, const TSourceEntry& e) {
 }
 
 // ---- appliers ---------------------------------------------------------------------------------
-
-namespace {
-
-void general(HcContext& c, const BCKit& k, double w, double d) {
-  UskSrcState& s = c.usrc;
-  const UskBCState& b = c.ubc;
-  const AcBCValues in = valuesAt(k, s.cell);
-  const double g = conductance(c, k, d);
-  const AcBCFace f = acBCFaceTerm(in, in.kind == BC_BYMASS ? rhoAt(c) : 1.0, w, g);
-  const AcBCValues& v = f.v;
-  if (b.species != 0 && w != 0) {
-    UskTable<float>& coflux = c.uskWork.bsCoFlux;
-    if (coflux.allocated()) coflux(s.face, b.species) = static_cast<float>(f.flux / w);
-  }
-  if (s.ResidualOnly) {
-    s.sys.Rp(s.cell) += f.flux;
-    return;
-  }
-  addTerm(c, k, f.term, v.kind == BC_FIXVAL && !k.mass);
-  // The value carried by the mass flow is the cell's where nothing flows.
-  const double coef = v.kind == BC_MASSONLY ? 0.0 : f.outerCoef;
-  setFaceValue(c, k, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, v.kind == BC_FIXVAL, false);
-}
-
-void temp(HcContext& c, const BCKit& k, double w, double d) {
-  UskSrcState& s = c.usrc;
-  AcBCValues v = valuesAt(k, s.cell);
-  if (v.kind == BC_BYMASS) {
-    byMassError(c);
-    return;
-  }
-  const double g = conductance(c, k, d);
-  if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) {
-    const double K = g * w;
-    if (s.ResidualOnly) {
-      s.sys.Rp(s.cell) += K * (v.Val - v.phiP);
-      return;
-    }
-    addTerm(c, k, {v.Val, K, 0, false}, true);
-    setFaceValue(c, k, v.m, 1e20, g, v.Val, false, true, true);
-    return;
-  }
-  // With a mass flow a fixed value is an exchange coefficient of 1e20.
-  if (v.kind == BC_FIXVAL) {
-    v.Coef = 1e20;
-    v.kind = BC_LINEAR;
-  }
-  const double B = heatCapacity(c, v);
-  const double h = v.kind == BC_FIXFLUX ? cellEnthalpy(c, v.phiP) : 0.0;
-  tempTerm(c, k, v, w, g, B * v.mp, h * v.m, dhOf(c, 1) * v.mp, true);
-}
-
-void tempConc(HcContext& c, const BCKit& k, double w, double d) {
-  const AcBCValues v = valuesAt(k, c.usrc.cell);
-  if (v.kind == BC_BYMASS) {
-    byMassError(c);
-    return;
-  }
-  const double g = conductance(c, k, d);
-  const double cm = std::max(double{aux(c, AuxCol::SpeciesCQ)}, 0.0);
-  tempTerm(c, k, v, w, g, cm, aux(c, AuxCol::SpeciesHQ), aux(c, AuxCol::SpeciesDQ), false);
-}
-
-void vof(HcContext& c, const BCKit& k, double w) {
-  UskSrcState& s = c.usrc;
-  const AcBCValues v = valuesAt(k, s.cell);
-  if (v.kind != BC_MASSONLY) {
-    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
-    return;
-  }
-  double u = v.m > 0 ? v.Val : v.phiP;
-  if (!(u <= 1)) u = 1;  // NaN too
-  if (u < 0) u = 0;
-  const double q = v.m / (u * c.model.DensFLU + (1 - u) * c.model.DensGAS);
-  const double add = w * q * u;
-  s.sys.Rp(s.cell) += add;
-  UskTable<float>& vol = c.uskWork.fcVolFlowBV;
-  if (vol.allocated()) vol(s.face) = static_cast<float>(q * w);
-  if (s.ResidualOnly) return;
-  c.res.CurRefTotRes += std::abs(add);
-  k.fbv(s.face) = v.m >= 0 ? v.Val : v.phiP;
-}
-
-}  // namespace
 
 void uskBCGeneral(HcContext& c, double w, double d) {
   general(c, kitOf(c), w, d);

@@ -70,7 +70,7 @@ void uskForEachBoundFace(HcContext& c, F&& applier) {
   uskForEachPatchCell(c, [&] {
     if (!uskInPhase(c, c.usrc.cell)) return;
     const UskFaceBS& r = g.facebs(c.usrc.face);
-    applier(uskPhaseFactor(c) * r.Area, double{r.Dist});
+    applier((c.usrc.PhaseMode == 0 ? 1.0 : uskPhaseFactor(c)) * r.Area, double{r.Dist});
   });
 }
 
