@@ -432,10 +432,10 @@ void uskAddBoundaryConds(HcContext& c) {
   const AcCase& cas = c.cas;
   const AcPhiIndex& x = cas.PhiIdx;
   s.ResidualOnly = s.ForceSplit = false;
-  s.BoundaryMode = true;
   uskSetSourcePHI(c, 0, c.solve.iCurPHI);
   const i32 iphi = s.iphi;
   if (iphi == 0) return;
+  s.BoundaryMode = true;
   const bool convected = isIndex(iphi, x.IVOF) || (s.rec != nullptr && s.rec->LConv);
   TurbSweepState t;
   t.iSweep = c.loop.iSweep;

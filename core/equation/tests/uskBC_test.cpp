@@ -117,6 +117,57 @@ TEST(UskBCTemp, KindsAtOneFace) {
   }
 }
 
+// The mass rate of the paired PF condition by its kind, seen through a carried T (Sp = a+·w):
+// a fixed pressure 1000·(Value − Pc), a resistance Coef·(Value − Pc), an opening
+// sqrt(2·|Coef|·|Value − Pb|) with Pb extrapolated to the face by the PF gradient and the sign
+// of Value − Pc; the static pressure stops (420 naming uskBoundPressFlux).
+TEST(UskPFMassRate, KindsOfThePairedCondition) {
+  struct Case {
+    const char* what;
+    float coef;
+    double a;
+  };
+  // Value 1, Pc 0.5, PF gradient 0.4 along X, the face 0.5 beyond the centre: Pb 0.7.
+  const Case cases[] = {{"fixed pressure", kFixPress, 500},
+                        {"resistance", 2, 1},
+                        {"opening", -2, std::sqrt(2 * 2 * 0.3)}};
+  for (const Case& k : cases) {
+    OneFace o({{1, 1, kMass, 3}, {1, 2, k.coef, 1}});
+    hc::HcContext& c = o.c;
+    o.x.field(2, 0.5);
+    for (i32 cell = c.uskr.IpCVF; cell <= c.uskr.IpCVL; ++cell)
+      c.fields.clgrad.comp(1, cell, 2) = 0.4;
+    o.x.apply(1);
+    // clAUX keeps the rate in single precision.
+    EXPECT_NEAR(o.Ap(), k.a * 2, 1e-6 * k.a) << k.what;
+    EXPECT_NEAR(o.Rp(), k.a * 2 * 2.5, 1e-6 * k.a) << k.what;
+  }
+  OneFace o({{1, 1, kMass, 3}, {1, 2, -7e30f, 1}});
+  const hctest::Ended e = hctest::run([&] { o.x.apply(1); });
+  EXPECT_EQ(e.code, hc::kErrorStopCode);
+  EXPECT_EQ(o.c.err.ErrorText[1], "C420");
+  EXPECT_EQ(o.c.err.ErrorText[2], "uskBoundPressFlux");
+}
+
+// The face value from the condition alone with a PF condition on the patch: Value on inflow
+// (per unit of mass over the density for kind -6), the cell value on outflow.
+TEST(UskSetBoundValuesPHI, InflowValueOutflowCellValue) {
+  struct Case {
+    const char* what;
+    float coef, m;
+    double face;
+  };
+  const Case cases[] = {{"inflow", kFixVal, 2, 3},
+                        {"outflow", kFixVal, -1, 0.5},
+                        {"per unit of mass", kByMass, 2, 3 * 2 / 4.0}};
+  for (const Case& k : cases) {
+    OneFace o({{1, 1, k.coef, 3}, {1, 2, kFixMass, k.m}});
+    hc::uskSetBoundValuesPHI(o.c, 1);
+    EXPECT_DOUBLE_EQ(o.FBV(), k.face) << k.what;
+    EXPECT_EQ(o.Ap(), 0.0) << k.what;
+  }
+}
+
 // A velocity's coefficient goes to its sink; the residual-only mode adds the whole flux to Rp
 // and nothing else; a species keeps the flux per unit area of the face.
 TEST(UskAddBoundaryConds, VelocitySinkResidualOnlyAndSpeciesFlux) {
