@@ -16,6 +16,7 @@
 #include "core/equation/stkBC.h"
 #include "core/equation/stkHeat.h"
 #include "core/equation/uskFVE.h"
+#include "core/equation/uskPress.h"
 #include "core/grid/uskGeom.h"
 #include "core/grid/uskIter.h"
 #include "ftools/atString.h"
@@ -28,9 +29,6 @@ namespace {
 
 constexpr int kMsgByMassNotAllowed = 118;
 constexpr int kMsgVOFKind = 150;
-constexpr int kMsgNotAvailable = 420;
-// The coefficient of a fixed pressure in the mass rate of a PF condition.
-constexpr double kPressCoef = 1000.0;
 
 bool isIndex(i32 i, i32 idx) {
   return idx != 0 && i == idx;
@@ -285,44 +283,6 @@ void tempTerm(HcContext& c, const BCKit& k, AcBCValues v, double w, double g, do
   setFaceValue(c, k, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, isFixed, boundPoint);
 }
 
-// The mass rate per unit area of a PF condition of kind `kind`, Value V, Coef C at a cell of
-// pressure Pc, Pb the pressure at the face; 0 and the stop recorded for kind -7, whose flux the
-// pressure correction forms.
-double pfMassRate(HcContext& c, StkBCKind kind, double V, double C, double Pc, double Pb) {
-  switch (kind) {
-    case BC_FIXMASS:
-      return V;
-    case BC_OUTPRESS:
-      acError(c, acMsg(c.msg, kMsgNotAvailable), "uskBoundPressFlux", "");
-      return 0;
-    case BC_FIXPRESS:
-      return (V - Pc) * kPressCoef;
-    default:
-      break;
-  }
-  if (C < 0) {
-    const double K = std::sqrt(2 * std::abs(C) * std::abs(V - Pb));
-    return Pc <= V ? K : -K;
-  }
-  return (V - Pc) * C;
-}
-
-// The pressure of the current cell extrapolated to the current face with its stored gradient;
-// the cell's pressure when no face is current.
-double facePressure(HcContext& c, double Pc) {
-  const UskSrcState& s = c.usrc;
-  if (s.face == 0) return Pc;
-  const i32 ipf = c.cas.PhiIdx.IPF;
-  const UskGrid& g = c.ugrid.grid;
-  const UskVec3& f = g.facebs(s.face).Centre;
-  const UskVec3& x = g.cells(s.cell).Centre;
-  double Pb = Pc;
-  for (std::size_t d = 0; d < 3; ++d)
-    Pb +=
-        c.fields.clgrad.comp(static_cast<i32>(d) + 1, s.cell, ipf) * (double{f[d]} - double{x[d]});
-  return Pb;
-}
-
 // The current variable of the value-only walks: iphi, its record and phase mode, nothing of
 // the equation arrays touched.
 void valuesOf(HcContext& c, i32 iphi) {
@@ -447,6 +407,7 @@ void uskAddBoundaryConds(HcContext& c) {
     const TPatch& p = cas.Patches(ip);
     if (!isBoundaryPatch(p)) continue;
     b.patch = ip;
+    s.zone = ip;  // the PF applier finds the patch's VOF condition by it
     b.pairPF = isIndex(iphi, x.IPF) || !convected ? 0 : acFindBound(cas, ip, x.IPF);
     b.bc = acFindBound(cas, ip, iphi);
     b.vofBC = x.IVOF != 0 ? acFindBound(cas, ip, x.IVOF) : 0;
@@ -460,6 +421,7 @@ void uskAddBoundaryConds(HcContext& c) {
     }
   }
   b = UskBCState{};
+  s.zone = 0;
   s.BoundaryMode = false;
   uskWallFaces(c, 1);
   acCheckErrors(c);
@@ -500,8 +462,7 @@ void uskApplyBoundPatch(HcContext& c) {
   if (tracking) {
     uskForEachBoundFace(c, [&](double w, double d) { tempConc(c, k, w, d); });
   } else if (isIndex(iphi, x.IPF)) {
-    // The pressure correction's condition comes with its own step.
-    acStopNotAvailable(c, "usBC_PF", "");
+    uskForEachBoundFace(c, [&](double w, double) { usBC_PF(c, w); });
   } else if (isIndex(iphi, x.IVOF)) {
     uskForEachBoundFace(c, [&](double w, double) { vof(c, k, w); });
   } else if (isTG) {
@@ -540,6 +501,10 @@ void uskSetBoundValuesPHI(HcContext& c, std::int32_t iphi) {
   valueWalk(c, iphi, 2, [&] {
     b.bc = acFindBound(cas, b.patch, iphi);
     b.pairPF = isIndex(iphi, cas.PhiIdx.IPF) ? 0 : acFindBound(cas, b.patch, cas.PhiIdx.IPF);
+    if (b.bc != 0 && b.pairPF != 0) {
+      uskPrepBoundVariants(c, cas.VBound(b.pairPF));
+      uskForEachPatchCell(c, [&] { uskPFMassRate(c); });
+    }
     if (b.bc != 0) {
       uskForEachBoundFace(c, [&](double, double) { uskBCFaceValue(c); });
     } else {
@@ -602,42 +567,29 @@ void uskBCFaceValue(HcContext& c) {
   const UskBCState& b = c.ubc;
   const AcCase& cas = c.cas;
   const i32 cell = s.cell;
-  const double phi = phiAt(c);
+  const double phi = c.fields.usF8(cell, s.iphi);
   const TSourceEntry& e = cas.VBound(b.bc);
-  const auto value = [&] {
-    const double v = acGetVariantValue(c, e.Value, cell);
-    return stkBCIsSame(v) ? phi : v;
-  };
+  const double value = acGetVariantValue(c, e.Value, cell);
   double& fbv = c.fields.usFBV(s.face, s.iphi);
   if (b.pairPF != 0) {
-    const TSourceEntry& pf = cas.VBound(b.pairPF);
-    const double C = acGetVariantValue(c, pf.Coef, cell);
-    const double Pc = cas.PhiIdx.IPF != 0 ? c.fields.usF8(cell, cas.PhiIdx.IPF) : 0.0;
-    const double m = pfMassRate(c, stkBCKindOf(C), acGetVariantValue(c, pf.Value, cell), C, Pc,
-                                facePressure(c, Pc));
+    // The mass rate of the pairing (uskPFMassRate, clAUX column 1): Value on inflow.
+    const double m = aux(c, AuxCol::BCMassFlux);
     if (!(m >= 0)) {
       fbv = phi;
-      return;
-    }
-    const double raw = acGetVariantValue(c, e.Value, cell);
-    if (stkBCKindOf(acGetVariantValue(c, e.Coef, cell)) == BC_BYMASS && !stkBCIsSame(raw)) {
-      fbv = raw * m / rhoAt(c);
+    } else if (stkBCIsSame(value)) {
+      fbv = phi;
+    } else if (stkBCKindOf(acGetVariantValue(c, e.Coef, cell)) == BC_BYMASS) {
+      fbv = value * m / rhoAt(c);
     } else {
-      fbv = value();
+      fbv = value;
     }
     return;
   }
-  fbv = cas.Patches(b.patch).IsWall ? value() : phi;
+  fbv = cas.Patches(b.patch).IsWall && !stkBCIsSame(value) ? value : phi;
 }
 
 void uskPFMassRate(HcContext& c) {
-  const UskSrcState& s = c.usrc;
-  const i32 ipf = c.cas.PhiIdx.IPF;
-  const double Pc = ipf != 0 ? c.fields.usF8(s.cell, ipf) : 0.0;
-  const double V = s.IsConstValue ? double{s.ConstValue} : double{aux(c, AuxCol::BCValue)};
-  const double C = s.IsConstCoef ? double{s.ConstCoef} : double{aux(c, AuxCol::BCCoef)};
-  aux(c, AuxCol::BCMassFlux) =
-      static_cast<float>(pfMassRate(c, stkBCKindOf(C), V, C, Pc, facePressure(c, Pc)));
+  aux(c, AuxCol::BCMassFlux) = static_cast<float>(uskPFEntryMassRate(c));
 }
 
 // ---- face values and the boundary-point source -------------------------------------------------

@@ -240,9 +240,8 @@ TEST(UskSlabRun, HydrocoreAssemblesTheSourceSlabUpToTheLinearSolve) {
 
 // The octree cavity of examples/cavityoct compiled by casebuild and started in this process:
 // the momentum assembly of UGX and UGY runs with its conditions (the lid's UGX held at Ulid,
-// every wall's velocities held at 0), and the first solve of PF stops at the pressure
-// correction not built yet (420 naming uskSolvePressCorr).
-TEST(UskCavityRun, MomentumAssemblyRunsThenThePressureSolveStops) {
+// every wall's velocities held at 0).
+TEST(UskCavityRun, MomentumAssemblyRunsWithItsConditions) {
   ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
   Sandbox box("uskslab_cavityoct");
   std::string text;
@@ -268,10 +267,6 @@ TEST(UskCavityRun, MomentumAssemblyRunsThenThePressureSolveStops) {
     EXPECT_GT(c.fields.usF8(g.facebs(f).Cell, x.IUGX), 0.0) << f;
   }
   EXPECT_GT(lid, 0);
-  const hctest::Ended e = hctest::run([&] { hc::acSolvePHI(c, x.IPF); });
-  EXPECT_EQ(e.code % 256, 9);
-  EXPECT_EQ(c.err.ErrorText[1], "C420");
-  EXPECT_EQ(c.err.ErrorText[2], "uskSolvePressCorr");
 }
 
 }  // namespace

@@ -20,6 +20,30 @@ using hc::i32;
 // A condition: patch, variable, Coef and Value.
 using Cond = hctest::BoundCond;
 
+// A new active boundary-face patch of the local faces for which pick(face) holds (their object
+// id set, so they are no longer faces of no patch); its number.
+template <class F>
+i32 addBoundPatch(hc::HcContext& c, F&& pick, bool wall = false) {
+  hc::UskGrid& g = c.ugrid.grid;
+  hc::TPatch p;
+  p.active = 1;
+  p.Type = 4;
+  p.IsWall = wall;
+  p.ObjID = 7 + c.cas.Patches.size();
+  for (i32 f = 1; f <= g.IFBS_L; ++f) {
+    if (!pick(f)) continue;
+    g.facebs(f).ObjID = static_cast<std::int16_t>(p.ObjID);
+    p.fcLIst.push_back(f);
+    p.clLIst.push_back(g.facebs(f).Cell);
+  }
+  p.NoFaces = p.NoCells = static_cast<i32>(p.fcLIst.size());
+  c.cas.Patches.e.push_back(p);
+  i32 none = 0;
+  for (i32 f = 1; f <= g.IFBS_L; ++f) none += g.facebs(f).ObjID == 0;
+  c.ugrid.lists.NoFaceBS0 = none;
+  return c.cas.Patches.size();
+}
+
 struct BCBox {
   uskeq::Box b;
   hc::HcContext& c;
@@ -34,24 +58,7 @@ struct BCBox {
   // A new active boundary-face patch of the local faces for which pick(face) holds; its number.
   template <class F>
   i32 patch(F&& pick, bool wall = false) {
-    hc::UskGrid& g = grid();
-    hc::TPatch p;
-    p.active = 1;
-    p.Type = 4;
-    p.IsWall = wall;
-    p.ObjID = 7 + c.cas.Patches.size();
-    for (i32 f = 1; f <= g.IFBS_L; ++f) {
-      if (!pick(f)) continue;
-      g.facebs(f).ObjID = static_cast<std::int16_t>(p.ObjID);
-      p.fcLIst.push_back(f);
-      p.clLIst.push_back(g.facebs(f).Cell);
-    }
-    p.NoFaces = p.NoCells = static_cast<i32>(p.fcLIst.size());
-    c.cas.Patches.e.push_back(p);
-    i32 none = 0;
-    for (i32 f = 1; f <= g.IFBS_L; ++f) none += g.facebs(f).ObjID == 0;
-    c.ugrid.lists.NoFaceBS0 = none;
-    return c.cas.Patches.size();
+    return addBoundPatch(c, pick, wall);
   }
 
   // The boundary face of cell `cell` on the side of signed direction dir (-1/+1 X, -2/+2 Y,

@@ -120,7 +120,7 @@ TEST(UskBCTemp, KindsAtOneFace) {
 // The mass rate of the paired PF condition by its kind, seen through a carried T (Sp = a+·w):
 // a fixed pressure 1000·(Value − Pc), a resistance Coef·(Value − Pc), an opening
 // sqrt(2·|Coef|·|Value − Pb|) with Pb extrapolated to the face by the PF gradient and the sign
-// of Value − Pc; the static pressure stops (420 naming uskBoundPressFlux).
+// of Value − Pc.
 TEST(UskPFMassRate, KindsOfThePairedCondition) {
   struct Case {
     const char* what;
@@ -142,11 +142,6 @@ TEST(UskPFMassRate, KindsOfThePairedCondition) {
     EXPECT_NEAR(o.Ap(), k.a * 2, 1e-6 * k.a) << k.what;
     EXPECT_NEAR(o.Rp(), k.a * 2 * 2.5, 1e-6 * k.a) << k.what;
   }
-  OneFace o({{1, 1, kMass, 3}, {1, 2, -7e30f, 1}});
-  const hctest::Ended e = hctest::run([&] { o.x.apply(1); });
-  EXPECT_EQ(e.code, hc::kErrorStopCode);
-  EXPECT_EQ(o.c.err.ErrorText[1], "C420");
-  EXPECT_EQ(o.c.err.ErrorText[2], "uskBoundPressFlux");
 }
 
 // The face value from the condition alone with a PF condition on the patch: Value on inflow
