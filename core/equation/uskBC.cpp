@@ -309,8 +309,10 @@ namespace {
   const UskBCState& b = c.ubc;
   const AcBCValues in = valuesAt(k, s.cell);
   const double g = conductance(c, k, d);
-  const AcBCFace f = acBCFaceTerm(in, in.kind == BC_BYMASS ? rhoAt(c) : 1.0, w, g);
-  const AcBCValues& v = f.v;
+  // The by-mass value turned mass-only here, so that the values the face term keeps are not
+  // read back (the copy of them would stall every face).
+  const AcBCValues v = acByMassAsMassOnly(in, in.kind == BC_BYMASS ? rhoAt(c) : 1.0, true);
+  const AcBCFace f = acBCFaceTerm(v, 1.0, w, g);
   if (b.species != 0 && w != 0) {
     UskTable<float>& coflux = c.uskWork.bsCoFlux;
     if (coflux.allocated()) coflux(s.face, b.species) = static_cast<float>(f.flux / w);
