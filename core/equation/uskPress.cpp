@@ -15,6 +15,7 @@
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/acSolvers.h"
 #include "core/equation/acUserCalc.h"
+#include "core/equation/uskBC.h"
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskFluxVel.h"
 #include "core/equation/uskGrad.h"
@@ -196,16 +197,9 @@ bool correctPressure(HcContext& c, double s, double& m2) {
 }
 
 // The boundary values of velocity component iu after its correction: the refresh of the
-// conditions' zero-gradient values with iu as the current variable.
+// conditions' zero-gradient values.
 void velocityBoundValues(HcContext& c, i32 iu) {
-  AcSolveSeq& q = c.solve;
-  const i32 was = q.iCurPHI;
-  TPhiInfo* wasPHI = q.CurPHI;
-  q.iCurPHI = iu;
-  q.CurPHI = &c.cas.PhiINFO(iu);
-  acModelFor(c, AcHook::uskSetZeroGradBound).uskSetZeroGradBound(c);
-  q.iCurPHI = was;
-  q.CurPHI = wasPHI;
+  uskSetZeroGradBound(c, iu);
 }
 
 // The face fluxes, the correction gradient and the velocities after a correction of PF; clip:
@@ -383,7 +377,7 @@ void uskPreparePressFVE(HcContext& c) {
   r.CurRefTotRes = 1e-40;
   // 4, 5: sources and conditions; the level is free only where it is free on every process.
   uskAddSources(c);
-  acModelFor(c, AcHook::uskAddBoundaryConds).uskAddBoundaryConds(c);
+  uskAddBoundaryConds(c);
   if (c.run.IsParallel) {
     i32 free = c.loop.sweep.IsPLevelFree ? 1 : 0;
     mpMIN_I(free);

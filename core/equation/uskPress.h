@@ -55,6 +55,9 @@ std::int32_t uskPressRefCell(const HcContext& c);
 void usBC_PF(HcContext& c, double w);
 // The source at the current cell (c.usrc.cell) with weight w.
 void uskAddSourcePF(HcContext& c, double w);
+// The mass inflow per unit area that the condition whose variants were evaluated last gives at
+// the current boundary face: what usBC_PF adds as DMASS there, per unit weight.
+double uskPFEntryMassRate(const HcContext& c);
 // The outlet-pressure condition (kind -7) at the current boundary face with the condition's
 // Value: the mass flux per unit area into the domain and its coefficient per unit area.
 void uskBoundPressFlux(const HcContext& c, double Value, double& flux, double& coef);

@@ -142,6 +142,10 @@ void uskBoundPressFlux(const HcContext& c, double Value, double& flux, double& c
   flux = (U + H / M) * rho * n - (Pc - Value - dx * gx) * coef;
 }
 
+double uskPFEntryMassRate(const HcContext& c) {
+  return conditionTerm(c, entryAt(c), 1.0).DMASS;
+}
+
 void usBC_PF(HcContext& c, double w) {
   UskSrcState& s = c.usrc;
   const PressEntry e = entryAt(c);

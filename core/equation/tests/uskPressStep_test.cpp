@@ -9,6 +9,7 @@
 
 #include "core/equation/uskPress.h"
 #include "core/equation/uskSrc.h"
+#include "core/testing/uskbcbox.h"
 #include "core/testing/uskpressbox.h"
 
 namespace {
@@ -54,16 +55,8 @@ TEST(UskSolvePressCorr, FixedPressureFixesTheLevel) {
   Flow t(4, 4);
   HcContext& c = t.c;
   const i32 bf = lowXFace(t.b.grid());
-  t.b.steps->conds = [&](HcContext& cc) {
-    hc::uskSetSourcePHI(cc, 0, 1);
-    hc::UskSrcState& s = cc.usrc;
-    s.cell = 1;
-    s.face = bf;
-    s.IsConstValue = s.IsConstCoef = true;
-    s.ConstValue = 0;
-    s.ConstCoef = -4e30f;
-    hc::usBC_PF(cc, cc.ugrid.grid.facebs(bf).Area);
-  };
+  uskbc::addBoundPatch(c, [&](i32 f) { return f == bf; });
+  hctest::boundConditions(c.cas, {{1, 1, -4e30f, 0}});
   hc::uskSolvePressCorr(c);
   EXPECT_FALSE(c.loop.sweep.IsPLevelFree);
   EXPECT_EQ(c.cas.P0, 0.0f);

@@ -9,6 +9,7 @@
 #include "core/equation/acSolvers.h"
 #include "core/equation/uskPress.h"
 #include "core/equation/uskSrc.h"
+#include "core/testing/uskbcbox.h"
 #include "core/testing/uskpressbox.h"
 #include "fmpich/testing/mpitest.h"
 #include "parall/mpReduce.h"
@@ -75,20 +76,9 @@ TEST(UskPressMpi, FixedPressureOnOneProcessFixesTheLevelOnAll) {
   HcContext& c = t.c;
   const hc::UskGrid& g = t.b.grid();
   const i32 last = g.NoCells;
-  t.b.steps->conds = [&](HcContext& cc) {
-    if (last < g.IsCVF || last > g.IsCVL) return;
-    i32 bf = 0;
-    for (i32 f = 1; f <= g.IFBS_L; ++f)
-      if (g.facebs(f).Cell == last && g.facebs(f).Normal[0] > 0) bf = f;
-    hc::uskSetSourcePHI(cc, 0, 1);
-    hc::UskSrcState& s = cc.usrc;
-    s.cell = last;
-    s.face = bf;
-    s.IsConstValue = s.IsConstCoef = true;
-    s.ConstValue = 0;
-    s.ConstCoef = -4e30f;
-    hc::usBC_PF(cc, g.facebs(bf).Area);
-  };
+  uskbc::addBoundPatch(
+      c, [&](i32 f) { return g.facebs(f).Cell == last && g.facebs(f).Normal[0] > 0; });
+  hctest::boundConditions(c.cas, {{1, 1, -4e30f, 0}});
   hc::uskPreparePressFVE(c);
   EXPECT_FALSE(c.loop.sweep.IsPLevelFree) << run.MyID;
 }
