@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/base/acProfState.h"
 
@@ -21,6 +22,26 @@ inline constexpr int kLesProfGroup = 16;
 void acSweepProfStart(HcContext& c, std::string_view label, int group);
 
 void acSweepProfStop(HcContext& c, std::string_view label);
+
+// The sweep profiler of the label in the group from construction to stop() or destruction.
+class AcSweepProfTimer {
+ public:
+  AcSweepProfTimer(HcContext& c, std::string label, int group) : c_(c), label_(std::move(label)) {
+    acSweepProfStart(c_, label_, group);
+  }
+  ~AcSweepProfTimer() { stop(); }
+  void stop() {
+    if (running_) acSweepProfStop(c_, label_);
+    running_ = false;
+  }
+  AcSweepProfTimer(const AcSweepProfTimer&) = delete;
+  AcSweepProfTimer& operator=(const AcSweepProfTimer&) = delete;
+
+ private:
+  HcContext& c_;
+  std::string label_;
+  bool running_ = true;
+};
 
 // The same in group 16 for the stage of linear-solver iteration iter (0: a stage outside the
 // iterations), when IsSweepProf is set, LesProf is not 0 and iter is 0 or LesProf.

@@ -130,23 +130,6 @@ inline AcBCTerm acSourceTerm(const AcBCValues& in, double rho, double M, double 
   return acSourceTerm(v, acOwnValueFlow(v), M, fixCoef);
 }
 
-// The pressure correction's term of a condition or a patch source at a face of area A (or a CV
-// of measure M), from the values there (φP the CV's pressure correction): the coefficient K its
-// equation takes and the mass I that enters. Fixed mass K = 0, I = Value·A; fixed pressure K =
-// 1000·A; any other kind linear, K = Coef·A; for these two I = K·(Value − φP), and the pressure
-// level is fixed. (The outlet pressure of a condition has a formula of its own.) A = 1 gives
-// the mass-flux density.
-struct AcPressTerm {
-  double K = 0, I = 0;
-};
-
-inline AcPressTerm acPressTerm(const AcBCValues& v, double A) {
-  using enum StkBCKind;
-  if (v.kind == BC_FIXMASS) return {0, v.Val * A};
-  const double K = (v.kind == BC_FIXPRESS ? 1000.0 : v.Coef) * A;
-  return {K, K * (v.Val - v.phiP)};
-}
-
 // The volume fraction of the VOF phase that a face or a source carries: 1 above 1 or when not
 // a number, 0 below 0.
 inline double acClipVOF(double alpha) {

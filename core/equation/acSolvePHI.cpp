@@ -20,6 +20,7 @@
 #include "core/equation/stkDevTEM.h"
 #include "core/equation/stkFlux.h"
 #include "core/equation/uskFVE.h"
+#include "core/equation/uskPress.h"
 #include "ftools/atString.h"
 #include "parall/mpReduce.h"
 
@@ -27,25 +28,7 @@ namespace hc {
 
 namespace {
 
-// A timer of the sweep profiler from construction to stop() (or destruction).
-class ProfTimer {
- public:
-  ProfTimer(HcContext& c, std::string label, int level) : c_(c), label_(std::move(label)) {
-    acSweepProfStart(c_, label_, level);
-  }
-  ~ProfTimer() { stop(); }
-  void stop() {
-    if (running_) acSweepProfStop(c_, label_);
-    running_ = false;
-  }
-  ProfTimer(const ProfTimer&) = delete;
-  ProfTimer& operator=(const ProfTimer&) = delete;
-
- private:
-  HcContext& c_;
-  std::string label_;
-  bool running_ = true;
-};
+using ProfTimer = AcSweepProfTimer;
 
 bool isIndex(std::int32_t i, std::int32_t idx) {
   return idx != 0 && i == idx;
@@ -120,7 +103,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
     return;
   }
   if (usk && isIndex(iPHI, x.IPF)) {
-    acModelFor(c, AcHook::uskSolvePressCorr).uskSolvePressCorr(c);
+    k.uskSolvePressCorr(c);
     return;
   }
   {
@@ -315,6 +298,10 @@ void AcSolveSteps::uskPrepareFVE(HcContext& c) {
 
 void AcSolveSteps::uskAddCOR(HcContext& c) {
   hc::uskAddCOR(c);
+}
+
+void AcSolveSteps::uskSolvePressCorr(HcContext& c) {
+  hc::uskSolvePressCorr(c);
 }
 
 AcSolveSteps& acSolverSolveSteps() {

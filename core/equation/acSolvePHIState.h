@@ -29,6 +29,8 @@ class AcSolveSteps {
   // (core/equation/uskFVE.h).
   virtual void uskPrepareFVE(HcContext& c);
   virtual void uskAddCOR(HcContext& c);
+  // The pressure correction of the unstructured grid (core/equation/uskPress.h).
+  virtual void uskSolvePressCorr(HcContext& c);
 };
 
 // The solver's own steps.

@@ -466,6 +466,13 @@ void acCheckSolverName(HcContext& c, std::string& name) {
 
 void acCheckSolvers(HcContext& c) {
   AcSolvers& s = c.lsolv;
+  // The pressure reference cell stays on the process whose own cells hold it; the listing
+  // keeps the number read.
+  if (c.cas.IsUnstructured) {
+    std::int32_t& id = c.solver.Set.IDCVpfZERO;
+    const UskGrid& g = c.ugrid.grid;
+    if (id < g.IsCVF || id > g.IsCVL) id = 0;
+  }
   s.FaceArraysNeeded = false;
   s.HypreUsed = false;
   bool spkt = false, kivaIlu = false;

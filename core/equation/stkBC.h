@@ -23,6 +23,7 @@
 #include "core/base/acKernel.h"
 #include "core/case/acSources.h"
 #include "core/equation/acBCTerm.h"
+#include "core/equation/acPressTerm.h"
 #include "core/equation/stkBCState.h"
 #include "core/equation/stkHeat.h"
 #include "core/grid/stkGrid.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/case/acVariant.h"
+#include "core/equation/acPressTerm.h"
 #include "core/equation/stkBC.h"
 
 namespace hc {
@@ -107,11 +108,11 @@ double stkPressDensity(HcContext& c, const StkPressKit& k, const CvPos& at, doub
 
 void stkAddPressTerm(const StkPressKit& k, Idx p, const AcPressTerm& t, double J) {
   const StkBCKit& e = k.eq;
-  e.Ap[p] += t.K / J;
-  e.Rp[p] += t.I / J;
-  k.MassCV[p] += t.I;
-  *e.BCFluxSum += std::abs(t.I / J);
-  *k.balance += std::abs(t.I / J);
+  e.Ap[p] += t.DCOEF / J;
+  e.Rp[p] += t.DMASS / J;
+  k.MassCV[p] += t.DMASS;
+  *e.BCFluxSum += std::abs(t.DMASS / J);
+  *k.balance += std::abs(t.DMASS / J);
 }
 
 void stkBCMassFlowCB(HcContext& c, const StkBCKit& k, const BcPos& q) {
@@ -121,7 +122,7 @@ void stkBCMassFlowCB(HcContext& c, const StkBCKit& k, const BcPos& q) {
     double K;
     stkBCPressCoef(c, q, v.Val, m, K);
   } else {
-    m = acPressTerm(v, 1.0).I;
+    m = acPressTerm(v, 1.0).DMASS;
   }
   stAuxColumn(c.marr.s, AuxCol::BCMassFlux).data[q.cv.p] = static_cast<float>(m);
 }
@@ -136,13 +137,13 @@ void stkBCPressCorrCB(HcContext& c, const StkPressKit& k, const BcPos& q, double
   const StkBCKind kind = v.kind;
   AcPressTerm t;
   if (kind == BC_OUTPRESS) {
-    stkBCPressCoef(c, q, Val, t.I, t.K);
-    t.K *= A;
-    t.I *= A;
+    stkBCPressCoef(c, q, Val, t.DMASS, t.DCOEF);
+    t.DCOEF *= A;
+    t.DMASS *= A;
   } else {
     t = acPressTerm(v, A);
   }
-  const double I = t.I;
+  const double I = t.DMASS;
   if (kind != BC_FIXMASS) c.loop.sweep.IsPLevelFree = false;
   if (e.BCFluxEvalMode) {
     e.Rp[p] += I;

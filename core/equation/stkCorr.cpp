@@ -6,6 +6,7 @@
 
 #include "core/base/acError.h"
 #include "core/case/acScheme.h"
+#include "core/equation/acPressTerm.h"
 #include "core/equation/acSolvers.h"
 #include "core/equation/stkDev.h"
 #include "les/stkLES.h"
@@ -31,10 +32,8 @@ double levelShift(HcContext& c) {
   const std::int32_t at[3] = {k.IxpfZERO, k.IypfZERO, k.IzpfZERO};
   bool owns = at[0] != 0;
   for (int d = 0; d < 3 && owns; ++d) owns = at[d] >= c.stk.R[d].IAF && at[d] <= c.stk.R[d].IAL;
-  double s = 0;
-  if (owns && c.les.FCOR.holds(at[0], at[1], at[2])) s = c.les.FCOR(at[0], at[1], at[2]);
-  if (c.run.IsParallel) mpSUM_8(s);
-  return s;
+  owns = owns && c.les.FCOR.holds(at[0], at[1], at[2]);
+  return acPressLevelShift(c, owns, owns ? c.les.FCOR(at[0], at[1], at[2]) : 0.0);
 }
 
 // The velocity component of axis a, null when the case has none.

@@ -10,6 +10,7 @@
 #include "core/case/acModels.h"
 #include "core/case/acScheme.h"
 #include "core/equation/acFlowProp.h"
+#include "core/equation/acPressTerm.h"
 #include "core/equation/stkAsm.h"
 #include "core/grid/stkAccess.h"
 #include "core/grid/stkGrid.h"
@@ -346,9 +347,7 @@ void stkPressCoefRes(HcContext& c) {
       S1 += L.Rp.data[p];
       S2 += weight(p) / dt;
     });
-    if (c.run.IsParallel) mpSUM2_8(S1, S2);
-    const double delta = S1 / (1e-40 + S2);
-    c.cas.P0 = static_cast<float>(c.cas.P0 + delta);
+    const double delta = acPressLevelFix(c, S1, S2);
     forRange([&](i32, i32, i32, Idx p) {
       if (pressureCV(p)) L.Rp.data[p] -= weight(p) * (delta / dt);
     });

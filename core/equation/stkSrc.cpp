@@ -13,6 +13,7 @@
 #include "core/case/acModels.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acBCTerm.h"
+#include "core/equation/acPressTerm.h"
 #include "core/equation/stkAsm.h"
 #include "core/equation/stkBC.h"
 #include "core/equation/stkCoupled.h"
@@ -223,10 +224,10 @@ void stkSrcPressCorrCB(HcContext& c, const StkPressKit& k, const BcPos& at, doub
   const AcPressTerm t = acPressTerm(v, M);
   if (v.kind != BC_FIXMASS) c.loop.sweep.IsPLevelFree = false;
   if (k.eq.BCFluxEvalMode) {
-    k.eq.Rp[q.p] += t.I;
+    k.eq.Rp[q.p] += t.DMASS;
     return;
   }
-  stkAddPressTerm(k, q.p, t, k.gala ? stkPressDensity(c, k, q, t.I, true) : 1.0);
+  stkAddPressTerm(k, q.p, t, k.gala ? stkPressDensity(c, k, q, t.DMASS, true) : 1.0);
 }
 
 void stkSrcVOFCB(HcContext& c, const StkBCKit& e, const BcPos& at, double M) {

@@ -11,6 +11,7 @@
 #include "core/case/acVariant.h"
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskMomSrc.h"
+#include "core/equation/uskPress.h"
 #include "core/equation/uskWork.h"
 #include "ftools/atString.h"
 
@@ -254,9 +255,10 @@ void uskAddSources(HcContext& c) {
     if (isTG && c.model.IsConc && c.model.ConcCount > 0)
       acStopNotAvailable(c, "uskSrcTempConc", "");
     if (isTG && s.zoneFS && x.ITS != 0) acStopNotAvailable(c, "uskSrcTemp", "TS");
-    if (isIndex(iphi, x.IPF)) acStopNotAvailable(c, "uskAddSourcePF", "");
     uskPrepSourceVariants(c, e);
-    if (isIndex(iphi, x.IVOF)) {
+    if (isIndex(iphi, x.IPF)) {
+      uskForEachSourceCell(c, [&](double w) { uskAddSourcePF(c, w); });
+    } else if (isIndex(iphi, x.IVOF)) {
       uskForEachSourceCell(c, [&](double w) { uskSrcVOF(c, w); });
     } else if (isTG) {
       uskForEachSourceCell(c, [&](double w) { uskSrcTemp(c, w); });

@@ -160,9 +160,8 @@ struct Box {
     hc::uskPrepareFVE(c);
   }
 
-  // The linear solve of the assembled system by KIVA to 1e-15 of its start residual, and the
-  // correction added.
-  void solveAndCorrect() {
+  // The linear solve of the assembled system by KIVA into clFCOR to tol of its start residual.
+  void solve(double tol = 1e-15) {
     const hc::UskGrid& g = grid();
     std::fill(FCOR.v.span().begin(), FCOR.v.span().end(), 0.0);
     c.ules.IsParallel = c.run.IsParallel;
@@ -175,10 +174,15 @@ struct Box {
     for (i32 k = g.IsCVF; k <= g.IsCVL; ++k)
       if (s.Ap(k) < 1e39) ref += std::abs(s.Rp(k));
     if (c.run.IsParallel) hc::mpSUM_8(ref);
-    cur.acLESConverged = [ref](double, double sum, double) { return sum < 1e-15 * ref; };
+    cur.acLESConverged = [ref, tol](double, double sum, double) { return sum < tol * ref; };
     cur.CurPHI = &stat;
     hc::uskKIVASolve(kiva, c.ules, c.ugrid, cur, 0, false);
     if (c.run.IsParallel) hc::uskReal8Exchange(c.ugrid.grid, FCOR.v.span());
+  }
+
+  // The solve, and the correction added.
+  void solveAndCorrect() {
+    solve();
     hc::uskAddCOR(c);
   }
 

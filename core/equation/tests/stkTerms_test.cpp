@@ -14,6 +14,7 @@
 #include "core/case/acScheme.h"
 #include "core/equation/acBCTerm.h"
 #include "core/equation/acFaceRule.h"
+#include "core/equation/acPressTerm.h"
 #include "core/equation/stkAsm.h"
 #include "core/equation/stkBC.h"
 #include "core/equation/stkFlux.h"
@@ -586,8 +587,8 @@ TEST(AcPressTerm, KindsAtOneFace) {
   for (const Row& r : rows) {
     const AcPressTerm t = acPressTerm({r.kind, 0, 0, 4.0, r.Coef, 1.0}, r.A);
     const std::string at = "kind " + std::to_string(static_cast<int>(r.kind));
-    EXPECT_DOUBLE_EQ(t.K, r.K) << at;
-    EXPECT_DOUBLE_EQ(t.I, r.I) << at;
+    EXPECT_DOUBLE_EQ(t.DCOEF, r.K) << at;
+    EXPECT_DOUBLE_EQ(t.DMASS, r.I) << at;
   }
 }
 

@@ -1,0 +1,98 @@
+// The pressure correction of the unstructured grid (SIMPLE): after the momentum solves and the
+// face mass fluxes, the correction p' of PF balances the mass of every flow cell,
+//
+//   clApG(P)·p'(P) − Σ over the faces of P of a(face)·p'(nb) = clRpG(P),
+//
+// clRpG the net mass inflow of the cell (a flux from NEG to POS is added at POS and taken at
+// NEG), its mass change and the mass its sources and conditions bring. With the free-surface
+// model (IsGALA) the equation balances volume: coefficients and right-hand side come from the
+// volume fluxes, while clMassCV still sums the mass fluxes. A compressible flow adds the
+// upwind density change dρ/dp·p' of each face flux and the cell's time term.
+//
+// uskSolvePressCorr runs the step: uskPreparePressFVE assembles, the linear solver of PF solves
+// into clFCOR, uskAddPressCOR corrects the pressure (shifted by the correction of the reference
+// cell while no condition fixes the level), the face mass fluxes and the cell velocities; then
+// up to NoSecondPStep second steps (uskPrepareSecondPressRHS, solve, uskSecondPressCorr) for
+// the non-orthogonal part of cut-cell faces and the blended compressible term.
+//
+// The conditions and sources of PF (usBC_PF, uskAddSourcePF) turn each entry into a coefficient
+// of the cell's p' and a mass inflow by the rule of core/equation/acPressTerm.h.
+#pragma once
+
+#include <cstdint>
+
+#include "core/base/acKernel.h"
+#include "core/equation/uskFlux.h"
+
+namespace hc {
+
+struct HcContext;
+
+// ---- the steps --------------------------------------------------------------------------
+
+void uskSolvePressCorr(HcContext& c);
+void uskPreparePressFVE(HcContext& c);
+// The residual measures and balances of the assembled equation, and the mass fix of a closed
+// compressible domain in an unsteady run: the summed Rp is taken up by a uniform change of the
+// pressure level P0.
+void uskPressMassBalance(HcContext& c);
+void uskAddPressCOR(HcContext& c);
+void uskPrepareSecondPressRHS(HcContext& c);
+// done: the largest second correction is at most 0.001 of the first one.
+void uskSecondPressCorr(HcContext& c, bool& done);
+
+// The shift of the pressure level by the correction of the reference cell IDCVpfZERO: its p' on
+// the process whose own cells hold it (a halo cell of another process may carry the same local
+// number and does not count), summed over the processes; 0 while a condition fixes the level.
+double uskPressLevelShift(HcContext& c);
+
+// The reference cell when it is an own cell of this process, else 0.
+std::int32_t uskPressRefCell(const HcContext& c);
+
+// ---- the conditions and sources of PF ---------------------------------------------------
+
+// The condition of the current boundary face (c.usrc.face, its cell c.usrc.cell) with weight w.
+void usBC_PF(HcContext& c, double w);
+// The source at the current cell (c.usrc.cell) with weight w.
+void uskAddSourcePF(HcContext& c, double w);
+// The outlet-pressure condition (kind -7) at the current boundary face with the condition's
+// Value: the mass flux per unit area into the domain and its coefficient per unit area.
+void uskBoundPressFlux(const HcContext& c, double Value, double& flux, double& coef);
+
+// ---- the face kernels -------------------------------------------------------------------
+
+// What the face terms of the assembly read.
+struct UskPressFaceKit {
+  const UskGrid* g = nullptr;
+  UskView<const double> mflow, ARG;     // fcMflow, fcARG
+  UskView<const double> volflow, vARG;  // fcVolflow, fcVolARG (free surface)
+  UskView<const float> W;               // clAUX column 1: BetaP / RhoG (compressible)
+  bool gala = false, compressible = false;
+};
+
+// The two neighbour coefficients of inner face f, its coefficient on the two diagonals, its flux
+// on the right-hand sides and on massCV; the flux magnitudes into the term sum (CurRefTotRes),
+// the mass reference (RefMassBal) and, with the free surface, the volume reference (RefVolBal)
+// of sys.res.
+void uskPressFaceTerms(const UskPressFaceKit& k, const UskSystem& sys,
+                       const UskView<double>& massCV, i32 f);
+
+// What the face terms of a second step read.
+struct UskSecondPressKit {
+  UskFaceKit geom;
+  UskView<double> flux;        // fcVolflow with the free surface, else fcMflow: receives F + D
+  UskView<const double> ARG;   // fcVolARG with the free surface, else fcARG
+  UskView<const double> fcor;  // clFCOR
+  UskGradView gradcor;         // clgradcor
+  UskView<const float> rho, W;
+  float Relax = 1, AlfaPF_CDS = 0;
+  bool InclFacePF = false;
+  bool compressible = false;  // ComprsPF in a compressible flow without the free surface
+};
+
+// The second step's right-hand side of inner face f: the non-orthogonal part of the last
+// correction's flux (skipped where the POS cell's offset across the normal is at most 0.001 of
+// the two offsets) and the blended minus the upwind compressible term.
+void uskSecondPressFaceTerms(const UskSecondPressKit& k, const UskView<double>& Rp, i32 f);
+
+}  // namespace hc

@@ -1,0 +1,200 @@
+// The conditions and sources of the pressure correction on the unstructured grid.
+#include <cmath>
+#include <string>
+
+#include "core/base/acContext.h"
+#include "core/base/acIO.h"
+#include "core/case/acVariant.h"
+#include "core/equation/acPressTerm.h"
+#include "core/equation/uskPress.h"
+#include "core/grid/uskIter.h"
+#include "ftools/fformat.h"
+
+namespace hc {
+
+namespace {
+
+using enum StkBCKind;
+
+// Value, Coef and the kind of the entry being applied at the current cell, Pc the cell's
+// pressure (the value marker stands for it).
+struct PressEntry {
+  StkBCKind kind = BC_LINEAR;
+  double Value = 0, Coef = 0, Pc = 0;
+};
+
+PressEntry entryAt(const HcContext& c) {
+  const UskSrcState& s = c.usrc;
+  const AcUskModelArrays& m = c.marr.u;
+  PressEntry e;
+  e.Pc = c.fields.usF8(s.cell, c.cas.PhiIdx.IPF);
+  e.Value =
+      s.IsConstValue ? double{s.ConstValue} : double{m.clAUX(s.cell, auxColumn(AuxCol::BCValue))};
+  e.Coef = s.IsConstCoef ? double{s.ConstCoef} : double{m.clAUX(s.cell, auxColumn(AuxCol::BCCoef))};
+  if (stkBCIsSame(e.Value)) e.Value = e.Pc;
+  e.kind = stkBCKindOf(e.Coef);
+  return e;
+}
+
+// The opening with a quadratic loss at the current boundary face: the pressure extrapolated to
+// the face gives the size of the flux, the cell's pressure its sign.
+AcPressTerm opening(const HcContext& c, const PressEntry& e, double w) {
+  const UskSrcState& s = c.usrc;
+  const UskGrid& g = c.ugrid.grid;
+  const UskVec3& xf = g.facebs(s.face).Centre;
+  const UskVec3& xc = g.cells(s.cell).Centre;
+  const UskVec3 d{xf[0] - xc[0], xf[1] - xc[1], xf[2] - xc[2]};
+  const double Pb = e.Pc + uskGradView(c.fields.clgrad, c.cas.PhiIdx.IPF).dot(s.cell, d);
+  double K = std::sqrt(2 * std::abs(e.Coef) * std::abs(e.Value - Pb));
+  if (e.Value < e.Pc) K = -K;
+  return {w * std::abs(e.Coef / (K + 1e-40)), w * K, true};
+}
+
+AcPressTerm conditionTerm(const HcContext& c, const PressEntry& e, double w) {
+  if (e.kind == BC_OUTPRESS) {
+    double flux = 0, coef = 0;
+    uskBoundPressFlux(c, e.Value, flux, coef);
+    return {coef * w, flux * w, true};
+  }
+  if (e.kind != BC_FIXMASS && e.kind != BC_FIXPRESS && e.Coef < 0) return opening(c, e, w);
+  return acPressTerm(e.kind, e.Value, e.Coef, e.Pc, w);
+}
+
+// The mixture density of a free-surface entry: the liquid fraction of the VOF entry of the same
+// zone (found by find: 0 none) while mass flows in and the entry gives a value, else the cell's.
+template <class Find>
+double entryDensity(HcContext& c, double DMASS, Find&& find) {
+  const UskSrcState& s = c.usrc;
+  double u = c.fields.usF8(s.cell, c.cas.PhiIdx.IVOF);
+  const i32 vof = DMASS > 0 ? find() : 0;
+  if (vof != 0) {
+    const double v =
+        acGetVariantValue(c, vof > 0 ? c.cas.VSource(vof).Value : c.cas.VBound(-vof).Value, s.cell);
+    if (!stkBCIsSame(v)) u = v;
+  }
+  return acMixtureDensity(acClipVOF(u), c.model.DensFLU, c.model.DensGAS);
+}
+
+// The term at the current cell into the coefficient set: the mass of a free-surface run turned
+// into volume by rho (1 otherwise).
+void addTerm(HcContext& c, const AcPressTerm& t, double rho) {
+  UskSrcState& s = c.usrc;
+  TResidual& r = c.res;
+  s.sys.Ap(s.cell) += t.DCOEF / rho;
+  s.sys.Rp(s.cell) += t.DMASS / rho;
+  c.uskWork.clMassCV(s.cell) += t.DMASS;
+  r.CurRefTotRes += std::abs(t.DMASS / rho);
+  r.RefMassBal += std::abs(t.DMASS);
+  if (c.model.IsGALA) r.RefVolBal += std::abs(t.DMASS / rho);
+}
+
+void trace(HcContext& c, const AcPressTerm& t) {
+  i32 cell = 0;
+  if (!c.units.isOpen(kLuDebug) || !acGetISpeDat(c.cas.SpeDat, c.tools.os, "INFO.CELLID", cell) ||
+      cell != c.usrc.cell)
+    return;
+  acWriteUnitChar(c, kLuDebug, "");
+  acWriteUnitChar(c, kLuDebug, "*********** Call usBC_PF *****************************");
+  acWriteUnitChar(c, kLuDebug, ft::fwrite("(a, I12)", {" iCELL...................=", cell}));
+  acWriteUnitChar(c, kLuDebug, ft::fwrite("(a,1pg12.4)", {" DCOEF...................=", t.DCOEF}));
+  acWriteUnitChar(c, kLuDebug, ft::fwrite("(a,1pg12.4)", {" DMASS...................=", t.DMASS}));
+}
+
+// The axis of a boundary face, 0..2: from its direction flags, else that of the largest
+// component of its normal.
+std::size_t boundaryAxis(const UskFaceBS& b) {
+  const i32 a = std::abs(uskFaceSignedDir(b.flags));
+  if (a > 0) return static_cast<std::size_t>(a - 1);
+  std::size_t d = 0;
+  for (std::size_t k = 1; k < 3; ++k)
+    if (std::abs(b.Normal[k]) > std::abs(b.Normal[d])) d = k;
+  return d;
+}
+
+}  // namespace
+
+void uskBoundPressFlux(const HcContext& c, double Value, double& flux, double& coef) {
+  const UskSrcState& s = c.usrc;
+  const UskGrid& g = c.ugrid.grid;
+  const UskFaceBS& b = g.facebs(s.face);
+  const std::size_t d = boundaryAxis(b);
+  const UskWorkArrays& w = c.uskWork;
+  const AcUskModelArrays& m = c.marr.u;
+  const i32 P = s.cell;
+  const i32 iu = c.cas.PhiIdx.UG(axisOf(static_cast<int>(d)));
+  const double U = iu != 0 ? c.fields.usF8(P, iu) : 0.0;
+  const double por = m.Porous.allocated() ? double{m.Porous(P)} : 1.0;
+  const double V = g.cells(P).Volume;
+  double M = w.clAPUXYZ(P) + w.clSourceMINUS[d](P);
+  if (c.loop.set.IsBodyForce && w.clForceMINUS[d].allocated()) M += V * por * w.clForceMINUS[d](P);
+  const double rho = m.RhoG.allocated() ? double{m.RhoG(P)} : 1.0;
+  const double n = b.Normal[d];
+  if (std::abs(M) < 1e-30) {
+    coef = kPressFixCoef;
+    flux = rho * U * n;
+    return;
+  }
+  const double H = m.clAUX(P, auxColumn(auxMomRes(static_cast<int>(d))));
+  const double dx = double{g.cells(P).Centre[d]} - b.Centre[d];
+  const double gx = uskGradView(c.fields.clgrad, c.cas.PhiIdx.IPF).at(P)[d];
+  const double Pc = c.fields.usF8(P, c.cas.PhiIdx.IPF);
+  coef = rho * V * por / (std::abs(dx) * M);
+  flux = (U + H / M) * rho * n - (Pc - Value - dx * gx) * coef;
+}
+
+void usBC_PF(HcContext& c, double w) {
+  UskSrcState& s = c.usrc;
+  const PressEntry e = entryAt(c);
+  const AcPressTerm t = conditionTerm(c, e, w);
+  if (t.fixes) c.loop.sweep.IsPLevelFree = false;
+  trace(c, t);
+  if (!c.model.IsGALA) {
+    if (s.ResidualOnly) {
+      s.sys.Rp(s.cell) += t.DMASS;
+    } else {
+      addTerm(c, t, 1.0);
+    }
+  } else {
+    const double rho = entryDensity(c, t.DMASS, [&] {
+      const AcPhiIndex& x = c.cas.PhiIdx;
+      const i32 b = x.IVOF != 0 ? acFindBound(c.cas, s.zone, x.IVOF) : 0;
+      return -b;
+    });
+    if (s.ResidualOnly) {
+      s.sys.Rp(s.cell) += t.DMASS;
+    } else {
+      addTerm(c, t, rho);
+    }
+    // The face's volume flow: DMASS already carries the face's weight.
+    if (c.uskWork.fcVolFlowBV.allocated())
+      c.uskWork.fcVolFlowBV(s.face) = static_cast<float>(t.DMASS / rho);
+  }
+  if (s.ResidualOnly) return;
+  c.fields.usFBV(s.face, c.cas.PhiIdx.IPF) = e.kind == BC_FIXMASS ? e.Pc : e.Value;
+}
+
+void uskAddSourcePF(HcContext& c, double w) {
+  UskSrcState& s = c.usrc;
+  const PressEntry e = entryAt(c);
+  const AcPressTerm t = acPressTerm(e.kind, e.Value, e.Coef, e.Pc, w);
+  if (t.fixes) c.loop.sweep.IsPLevelFree = false;
+  if (!c.model.IsGALA) {
+    if (s.ResidualOnly) {
+      s.sys.Rp(s.cell) += t.DMASS;
+    } else {
+      addTerm(c, t, 1.0);
+    }
+    return;
+  }
+  if (s.ResidualOnly) {
+    s.sys.Rp(s.cell) += t.DMASS;
+    return;
+  }
+  const double rho = entryDensity(c, t.DMASS, [&] {
+    const AcPhiIndex& x = c.cas.PhiIdx;
+    return x.IVOF != 0 ? acFindSource(c.cas, s.zone, x.IVOF) : 0;
+  });
+  addTerm(c, t, rho);
+}
+
+}  // namespace hc
