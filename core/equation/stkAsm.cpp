@@ -445,28 +445,43 @@ void stkScalarCoefRes(HcContext& c) {
   const float* aux = relax < 0 && mode == 2 ? stAuxColumn(m, AuxCol::StructDens).data : nullptr;
   const std::int32_t* map = s.mapcv.span().data();
   const float* vol = s.volume.span().data();
+  const float* rho = raw(m.RhoG);
+  const float* por = raw(m.Porous);
   bool nanSeen = false;
-  forSolveRange(s, L, [&](i32 ix, i32 iy, i32 iz, Idx at) {
-    double& ap = L.Ap.data[at];
-    double& rp = L.Rp.data[at];
-    if ((map[at] & c.cur.PhaseMask) == 0) {
-      stkFixRow(L, at);
-    } else {
-      if (ap <= kStkFixedApFVE) {
-        if (massCV != nullptr && massCV[at] < 0) ap -= massCV[at];
-        const double v = std::abs(phi[at]);
-        scan.add(phi[at], rp, p.MinValue < v && v < p.MaxValue, ix, iy, iz);
+  // The loop over the solve range with the capacity u(at) of a CV that the relaxation reads.
+  const auto run = [&](auto&& capacity) {
+    forSolveRange(s, L, [&](i32 ix, i32 iy, i32 iz, Idx at) {
+      double& ap = L.Ap.data[at];
+      double& rp = L.Rp.data[at];
+      if ((map[at] & c.cur.PhaseMask) == 0) {
+        stkFixRow(L, at);
+      } else {
+        if (ap <= kStkFixedApFVE) {
+          if (massCV != nullptr && massCV[at] < 0) ap -= massCV[at];
+          const double v = std::abs(phi[at]);
+          scan.add(phi[at], rp, p.MinValue < v && v < p.MaxValue, ix, iy, iz);
+        }
+        ap = stkRelaxAp(ap, relax, capacity(at));
       }
+      if (!nanSeen && std::isnan(rp)) {
+        nanSeen = true;
+        stopOnNaN(c, ix, iy, iz);
+      }
+    });
+  };
+  // The capacity of the false time step (Relax < 0) by PhaseMode: V, V·ρ·porosity, or the
+  // structure's V·density·(1 − porosity); the volume otherwise (not read).
+  if (relax < 0 && mode == 1) {
+    run([&](Idx at) {
       double u = vol[at];
-      if (relax < 0 && mode == 1) u *= double{m.RhoG.span()[at]} * m.Porous.span()[at];
-      if (relax < 0 && mode == 2) u = double{aux[at]} * vol[at] * (1.0 - m.Porous.span()[at]);
-      ap = stkRelaxAp(ap, relax, u);
-    }
-    if (!nanSeen && std::isnan(rp)) {
-      nanSeen = true;
-      stopOnNaN(c, ix, iy, iz);
-    }
-  });
+      u *= double{rho[at]} * por[at];
+      return u;
+    });
+  } else if (relax < 0 && mode == 2) {
+    run([&](Idx at) { return double{aux[at]} * vol[at] * (1.0 - por[at]); });
+  } else {
+    run([&](Idx at) { return double{vol[at]}; });
+  }
   scan.store();
   acCheckErrors(c);
   scan.keep(c, s);
@@ -542,32 +557,24 @@ inline void stagSplit(const StkTimeKit& k, const StkStagSplit& split, const CvPo
 
 }  // namespace
 
-void stkTimeTerm(const StkGridState& s, const StkTimeKit& k, const StkSystem& sys) {
-  double term = sys.res->CurRefTotRes;
-  forCalcCVs(s, [&](i32, i32, i32, Idx p) { stkScalarTimeCV(k, p, term); });
-  sys.res->CurRefTotRes = term;
-}
+namespace {
 
-void stkVelocityTimeTerm(const StkGridState& s, const StkTimeKit& k, const StkSystem& sys) {
-  const StkStagSplit split(s, k.axis);
-  double term = sys.res->CurRefTotRes;
-  forCalcCVs(s, [&](i32 ix, i32 iy, i32 iz, Idx p) {
-    stkVelocityTimeCV(k, split, CvPos{ix, iy, iz, p}, term);
-  });
-  sys.res->CurRefTotRes = term;
-}
-
-void stkScalarTimeCV(const StkTimeKit& k, Idx p, double& term) {
-  const i32 mode = k.PhaseMode;
+// The time term of a variable that is not a velocity at held position p, for the PhaseMode
+// Mode of the pass and the three-level scheme when Three.
+template <i32 Mode, bool Three>
+void scalarTimeCV(const StkTimeKit& k, Idx p, double& term) {
   const i32 map = k.map[p];
-  const i32 want = mode == 0 ? 0 : mode == 1 ? kMapFlow : kMapStruct;
-  if (mode == 0 ? (map & kMapEmpty) != 0 : (map & want) == 0) return;
+  if constexpr (Mode == 0) {
+    if ((map & kMapEmpty) != 0) return;
+  } else if ((map & (Mode == 1 ? kMapFlow : kMapStruct)) == 0) {
+    return;
+  }
   const double V = k.volume[p];
   const double old = k.old[p];
-  const double old2 = k.three ? k.old2[p] : 0.0;
+  const double old2 = Three ? k.old2[p] : 0.0;
   double a, target;
-  if (mode == 1) {
-    if (!k.three) {
+  if constexpr (Mode == 1) {
+    if constexpr (!Three) {
       a = double{k.rhoOld[p]} * k.porOld[p] * V / k.dt;
       target = old;
     } else {
@@ -577,25 +584,72 @@ void stkScalarTimeCV(const StkTimeKit& k, Idx p, double& term) {
       target = (C * old - E * old2) / (C - E);
     }
   } else {
-    const double w = mode == 2 ? double{k.dens[p]} * (1.0 - k.porous[p]) : 1.0;
-    a = w * V / k.dt * (k.three ? k.Cp : 1.0);
-    target = k.three ? (k.Cold * old - k.Cold2 * old2) / k.Cp : old;
+    const double w = Mode == 2 ? double{k.dens[p]} * (1.0 - k.porous[p]) : 1.0;
+    a = w * V / k.dt * (Three ? k.Cp : 1.0);
+    target = Three ? (k.Cold * old - k.Cold2 * old2) / k.Cp : old;
   }
   addTime(k, p, a, target, term);
 }
 
-void stkVelocityTimeCV(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q,
-                       double& term) {
+// Calls f(cv) with the time kernel of the kit's PhaseMode and scheme, chosen once for the pass.
+template <class F>
+void withScalarTimeCV(const StkTimeKit& k, F&& f) {
+  if (k.PhaseMode == 0) {
+    k.three ? f(scalarTimeCV<0, true>) : f(scalarTimeCV<0, false>);
+  } else if (k.PhaseMode == 1) {
+    k.three ? f(scalarTimeCV<1, true>) : f(scalarTimeCV<1, false>);
+  } else {
+    k.three ? f(scalarTimeCV<2, true>) : f(scalarTimeCV<2, false>);
+  }
+}
+
+// The time term of a velocity component at flow CV q, split over the nodes of its faces.
+template <bool Three>
+void velocityTimeCV(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q, double& term) {
   const Idx p = q.p;
   if ((k.map[p] & kMapFlow) == 0) return;
   const double V = k.volume[p];
-  const double a1 = double{k.rhoOld[p]} * (k.three ? k.Cold : 1.0) * V * k.porOld[p] / k.dt;
-  if (!k.three) {
+  const double a1 = double{k.rhoOld[p]} * (Three ? k.Cold : 1.0) * V * k.porOld[p] / k.dt;
+  if constexpr (!Three) {
     stkStagTime(k, split, q, a1, term);
-    return;
+  } else {
+    const double a2 = double{k.rhoOld2[p]} * k.Cold2 * V * k.porOld2[p] / k.dt;
+    stkStagTime3(k, split, q, a1, a2, term);
   }
-  const double a2 = double{k.rhoOld2[p]} * k.Cold2 * V * k.porOld2[p] / k.dt;
-  stkStagTime3(k, split, q, a1, a2, term);
+}
+
+}  // namespace
+
+void stkTimeTerm(const StkGridState& s, const StkTimeKit& k, const StkSystem& sys) {
+  double term = sys.res->CurRefTotRes;
+  withScalarTimeCV(k,
+                   [&](auto cv) { forCalcCVs(s, [&](i32, i32, i32, Idx p) { cv(k, p, term); }); });
+  sys.res->CurRefTotRes = term;
+}
+
+void stkVelocityTimeTerm(const StkGridState& s, const StkTimeKit& k, const StkSystem& sys) {
+  const StkStagSplit split(s, k.axis);
+  double term = sys.res->CurRefTotRes;
+  const auto run = [&](auto cv) {
+    forCalcCVs(s, [&](i32 ix, i32 iy, i32 iz, Idx p) { cv(k, split, CvPos{ix, iy, iz, p}, term); });
+  };
+  if (k.three)
+    run(velocityTimeCV<true>);
+  else
+    run(velocityTimeCV<false>);
+  sys.res->CurRefTotRes = term;
+}
+
+void stkScalarTimeCV(const StkTimeKit& k, Idx p, double& term) {
+  withScalarTimeCV(k, [&](auto cv) { cv(k, p, term); });
+}
+
+void stkVelocityTimeCV(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q,
+                       double& term) {
+  if (k.three)
+    velocityTimeCV<true>(k, split, q, term);
+  else
+    velocityTimeCV<false>(k, split, q, term);
 }
 
 void stkStagTime(const StkTimeKit& k, const StkStagSplit& split, const CvPos& q, double a,
