@@ -11,12 +11,19 @@
 // once serially and the two fields are compared. One more serial run of the case in this
 // process counts the allocations (operator new) made after the first sweep (goal 0).
 //
-// Usage: cavity_bench [-n N] [-ranks R] [-pf SOLVER] [-runs K]
+// With -grid octree the same cavity also runs as a uniform octree of N x N cells (TypeMesh 3,
+// no refinement), serially, PF by KIVA in both: the table then holds the sweeps, the wall time,
+// the time per sweep, the peak memory and the largest |du| from Ghia of both, and the ratio of
+// the times per sweep (goal: the octree's at most 1.5 x the structured one's). The octree case
+// runs in a child process of the bench that solves it in process (its fields are sampled from
+// memory, the results file left unwritten), which also counts its allocations after sweep 1.
+//
+// Usage: cavity_bench [-n N] [-ranks R] [-pf SOLVER] [-runs K] [-grid structured|octree]
 //   -n      CVs a side (128); -ranks: hydrocore under mpirun on R processes (0: serially);
 //   -pf     LESSolver of PF, or the hypre method PFMG or SMG (2 or more processes; the serial
 //           runs then take KIVA). By default the fastest: P.CGS serially, KIVA on several
-//           processes (P.CGS is serial only). P.CGS makes two products per iteration and takes
-//           MaxIter 5 for the example's 10; -runs: timed runs (3).
+//           processes (P.CGS is serial only), KIVA with -grid octree. P.CGS makes two products
+//           per iteration and takes MaxIter 5 for the example's 10; -runs: timed runs (3).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -37,9 +44,11 @@
 #include <vector>
 
 #include "casefile/krs.h"
+#include "core/grid/uskGeom.h"
 #include "core/run/acMain.h"
 #include "core/run/acRun.h"
 #include "core/runtests/ghia_re100.h"
+#include "ftools/atStop.h"
 
 namespace {
 
@@ -65,7 +74,8 @@ namespace fs = std::filesystem;
 
 struct Options {
   int n = 128, ranks = 0, runs = 3;
-  std::string pf;  // empty: P.CGS serially, KIVA on several processes
+  std::string pf;  // empty: P.CGS serially, KIVA on several processes or with the octree
+  bool octree = false;
 };
 
 std::string readText(const fs::path& p) {
@@ -143,8 +153,36 @@ double interp(const std::vector<double>& xs, const std::vector<double>& ys, doub
   return ys.back();
 }
 
-// The case run in this process: the operator new calls made after the report of sweep 1 up to
-// that of the last sweep (the end-of-run reports and saves excluded).
+// The solver's loop steps with the operator new calls counted from the report of sweep 1 up to
+// that of the last sweep (the end-of-run reports and saves excluded); with noSaves the results
+// and restart files are left unwritten.
+struct CountedSteps final : hc::AcLoopSteps {
+  long after1 = -1, last = -1;
+  bool noSaves = false;
+  void acSweepReport(hc::HcContext& x) override {
+    hc::AcLoopSteps::acSweepReport(x);
+    last = gNews.load();
+    if (x.loop.iSweep == 1) after1 = last;
+  }
+  void acSaveResults(hc::HcContext& x) override {
+    if (!noSaves) hc::AcLoopSteps::acSaveResults(x);
+  }
+  void acWriteKCP(hc::HcContext& x) override {
+    if (!noSaves) hc::AcLoopSteps::acWriteKCP(x);
+  }
+  long news() const { return last - after1; }
+};
+
+// The compiled case cavity.kid of the working folder solved in this process with the steps.
+void solveInProcess(hc::HcContext& c, CountedSteps& steps) {
+  c.args = {"cavity.kid"};
+  hc::acSolverInit(c);
+  hc::acRunTakeSettings(c);
+  c.loop.steps = &steps;
+  hc::acRunCase(c);
+}
+
+// The case run in this process: the operator new calls made after sweep 1.
 long allocationsAfterSweep1(const fs::path& dir) {
   const fs::path here = fs::current_path();
   fs::current_path(dir);
@@ -154,32 +192,72 @@ long allocationsAfterSweep1(const fs::path& dir) {
   const int file = ::open("inprocess.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ::dup2(file, 1);
   ::close(file);
-  long after1 = -1, last = -1;
-  // The solver's sweep report, with the count taken after it.
-  struct Counted final : hc::AcLoopSteps {
-    long *after1, *last;
-    void acSweepReport(hc::HcContext& x) override {
-      hc::AcLoopSteps::acSweepReport(x);
-      *last = gNews.load();
-      if (x.loop.iSweep == 1) *after1 = *last;
-    }
-  };
-  Counted counted;
-  counted.after1 = &after1;
-  counted.last = &last;
+  CountedSteps counted;
   {
     hc::HcContext c;
-    c.args = {"cavity.kid"};
-    hc::acSolverInit(c);
-    hc::acRunTakeSettings(c);
-    c.loop.steps = &counted;
-    hc::acRunCase(c);
+    solveInProcess(c, counted);
   }
   std::fflush(stdout);
   ::dup2(console, 1);
   ::close(console);
   fs::current_path(here);
-  return last - after1;
+  return counted.news();
+}
+
+// The centre-line differences from Ghia of an octree solution in memory, over the lid speed:
+// each point sampled in the cells whose box holds it (the mean of the two on a face) as
+// φ + ∇φ·(x − centre), the lid and the walls at the ends of the lines.
+std::pair<double, double> ghiaErrorsOctree(hc::HcContext& c, double L, double lid) {
+  const hc::UskGrid& g = c.ugrid.grid;
+  const auto sample = [&](std::int32_t iphi, double x, double y) {
+    double sum = 0;
+    int n = 0;
+    for (std::int32_t k = g.IsCVF; k <= g.IsCVL; ++k) {
+      hc::UskVec3 lo, hi;
+      hc::uskCellBoundingBox(g, k, lo, hi);
+      const double eps = 1e-6 * L;
+      if (x < lo[0] - eps || x > hi[0] + eps || y < lo[1] - eps || y > hi[1] + eps) continue;
+      const hc::UskVec3& p = g.cells(k).Centre;
+      sum += c.fields.usF8(k, iphi) + c.fields.clgrad.comp(1, k, iphi) * (x - p[0]) +
+             c.fields.clgrad.comp(2, k, iphi) * (y - p[1]);
+      ++n;
+    }
+    return n > 0 ? sum / n : 1e30;
+  };
+  const hc::AcPhiIndex& x = c.cas.PhiIdx;
+  double du = 0, dv = 0;
+  for (const runtest::GhiaPoint& q : runtest::kGhiaU100) {
+    const double u = q.at >= 1.0   ? 1.0
+                     : q.at <= 0.0 ? 0.0
+                                   : sample(x.IUGX, 0.5 * L, q.at * L) / lid;
+    du = std::max(du, std::abs(u - q.value));
+  }
+  for (const runtest::GhiaPoint& q : runtest::kGhiaV100) {
+    const double v = q.at >= 1.0 || q.at <= 0.0 ? 0.0 : sample(x.IUGY, q.at * L, 0.5 * L) / lid;
+    dv = std::max(dv, std::abs(v - q.value));
+  }
+  return {du, dv};
+}
+
+constexpr double kLid = 0.001, kSide = 0.1;
+
+// The child of -grid octree: the compiled octree case of the folder solved in this process with
+// the saves left out, the fields sampled from memory. Writes "<sweeps> <du> <dv> <news>" to
+// octree.result in the folder (news: operator new calls after the report of sweep 1).
+int octreeChild(const fs::path& dir) {
+  fs::current_path(dir);
+  CountedSteps steps;
+  steps.noSaves = true;
+  hc::HcContext c;
+  try {
+    solveInProcess(c, steps);
+  } catch (const ft::StopError& e) {
+    return hc::acExitStatus(e.code);
+  }
+  const auto [du, dv] = ghiaErrorsOctree(c, kSide, kLid);
+  std::ofstream("octree.result") << c.loop.iSweep << ' ' << du << ' ' << dv << ' ' << steps.news()
+                                 << '\n';
+  return 0;
 }
 
 // UGX and UGY (the 2nd and 3rd variables of the case) of the final results file, NX x NY each.
@@ -255,11 +333,17 @@ bool hypre(const std::string& pf) {
 }
 
 // The example cavity with n CVs a side and PF by pf (a hypre method or a solver name),
-// compiled by casebuild in the new folder dir.
-bool compileCase(const fs::path& dir, int n, const std::string& pf) {
+// compiled by casebuild in the new folder dir; with octree on the unstructured grid of n x n
+// cells of one level.
+bool compileCase(const fs::path& dir, int n, const std::string& pf, bool octree = false) {
   fs::create_directories(dir / "exezz");
   std::string k = readText(fs::path(KV_EXAMPLES) / "cavity" / "cavity.k");
   setLine(k, "N = ", "N = " + std::to_string(n), "[Macro Variables]");
+  if (octree) {
+    setLine(k, "TypeMesh = ", "TypeMesh = 3", "[Main]");
+    const std::size_t at = k.find("\n[Control]\n");
+    k.insert(at + 1, "[Unstructed Cartesian Grid]\nMaxLevel = 0\nNoLayers = 0\n");
+  }
   setLine(k, "MaxSweep = ", "MaxSweep = 20000", "[Solver]");
   setLine(k, "LESSolver(\"PF\") = ",
           "LESSolver(\"PF\") = \"" + std::string(hypre(pf) ? "HYPRE" : pf) + "\"",
@@ -279,9 +363,49 @@ bool compileCase(const fs::path& dir, int n, const std::string& pf) {
   return true;
 }
 
+// The octree case beside the structured run of the folder (its sweeps, median wall seconds,
+// peak MB and |du|): compiled in dir/octree, solved o.runs times by the child, and both rows
+// printed with the ratio of the times per sweep.
+bool compareOctree(const Options& o, const fs::path& dir, int sweeps, double secs, double mb,
+                   double du) {
+  const fs::path oct = dir / "octree";
+  if (!compileCase(oct, o.n, o.pf, true)) return false;
+  std::vector<double> t;
+  double omb = 0;
+  for (int r = 0; r < o.runs; ++r) {
+    const Timed x = runTimed({"/proc/self/exe", "-child", oct.string()}, oct, oct / "child.out");
+    if (x.status != 0) {
+      std::fprintf(stderr, "cavity_bench: the octree run ended with %d (see %s)\n", x.status,
+                   (oct / "child.out").c_str());
+      return false;
+    }
+    t.push_back(x.seconds);
+    omb = std::max(omb, x.mb);
+  }
+  std::sort(t.begin(), t.end());
+  const double osecs = t[t.size() / 2];
+  int osweeps = 0;
+  double odu = 0, odv = 0;
+  long onews = -1;
+  std::ifstream(oct / "octree.result") >> osweeps >> odu >> odv >> onews;
+  const double perS = secs / std::max(sweeps, 1), perO = osecs / std::max(osweeps, 1);
+  std::printf("\nThe same cavity as a uniform octree of %d x %d cells, PF by %s, serial\n", o.n,
+              o.n, o.pf.c_str());
+  std::printf("%-12s %8s %10s %12s %10s %10s\n", "grid", "sweeps", "wall s", "ms/sweep", "peak MB",
+              "max |du|");
+  std::printf("%-12s %8d %10.2f %12.3f %10.1f %10.4f\n", "structured", sweeps, secs, 1e3 * perS, mb,
+              du);
+  std::printf("%-12s %8d %10.2f %12.3f %10.1f %10.4f\n", "octree", osweeps, osecs, 1e3 * perO, omb,
+              odu);
+  std::printf("time per sweep, octree over structured: %.2f (goal at most 1.5)\n", perO / perS);
+  std::printf("octree: max |dv| %.4f; operator new calls after sweep 1: %ld\n", odv, onews);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "-child") return octreeChild(argv[2]);
   Options o;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string k = argv[i], v = argv[i + 1];
@@ -293,12 +417,20 @@ int main(int argc, char** argv) {
       o.pf = v;
     else if (k == "-runs")
       o.runs = std::max(1, std::atoi(v.c_str()));
+    else if (k == "-grid" && (v == "structured" || v == "octree"))
+      o.octree = v == "octree";
     else {
-      std::fprintf(stderr, "usage: cavity_bench [-n N] [-ranks R] [-pf SOLVER] [-runs K]\n");
+      std::fprintf(stderr,
+                   "usage: cavity_bench [-n N] [-ranks R] [-pf SOLVER] [-runs K] "
+                   "[-grid structured|octree]\n");
       return 2;
     }
   }
-  if (o.pf.empty()) o.pf = o.ranks > 0 ? "KIVA" : "P.CGS";
+  if (o.octree && o.ranks > 0) {
+    std::fprintf(stderr, "cavity_bench: the octree comparison runs serially\n");
+    return 2;
+  }
+  if (o.pf.empty()) o.pf = o.ranks > 0 || o.octree ? "KIVA" : "P.CGS";
   ::setenv("KVOR7QT", KV_STAGE "/", 1);
   ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
   ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
@@ -339,7 +471,6 @@ int main(int argc, char** argv) {
   std::sort(cpus.begin(), cpus.end());
   const double cpu = cpus[cpus.size() / 2];
 
-  constexpr double kLid = 0.001;
   const Fields f = readResults(dir / "cavity0.krs");
   const auto [du, dv] = ghiaErrors(f, kLid);
   // On several processes: the same case once serially, in a folder of its own.
@@ -374,6 +505,7 @@ int main(int argc, char** argv) {
     std::printf("largest |UGX|, |UGY| difference from the serial run, over the lid speed: %.2e\n",
                 parallelDiff);
   std::printf("operator new calls after sweep 1 (serial, in process): %ld\n", news);
+  if (o.octree && !compareOctree(o, dir, sweeps, median, mb, du)) return 1;
   fs::remove_all(dir);
   return 0;
 }

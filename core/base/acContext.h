@@ -28,6 +28,7 @@
 #include "core/equation/stkDevState.h"
 #include "core/equation/stkSrcState.h"
 #include "core/equation/stkThermoDiffState.h"
+#include "core/equation/uskFluxVelState.h"
 #include "core/equation/uskGradState.h"
 #include "core/equation/uskSrcState.h"
 #include "core/equation/uskWorkState.h"
@@ -127,7 +128,8 @@ struct HcContext {
   // The porous model being called, and the model terms of the structured equations.
   AcFSCall fscall;
   StkSrcState stkSrc;
-  UskSrcState usrc;  // the unstructured sources and conditions of the current variable
+  UskSrcState usrc;       // the unstructured sources and conditions of the current variable
+  UskFluxVelState uflux;  // the face mass fluxes of the unstructured grid
   // The periodic drive of a fully developed flow on the structured grid.
   StkDevState stkDev;
   // The angular sampling of the axis of a full-circle cylindrical grid.

@@ -96,7 +96,7 @@ constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
     "uskAddTimeTermTS",
     "uskAddTimeTermTGVOF",
     "uskAddConvFluxesTGVOF",
-    "uskGMassFlux",
+    "uskVOFFaceBodyForce",
     "usSolveHypreTGS",
     "uskCalcDevVel",
     "uskCalcDevTEM",

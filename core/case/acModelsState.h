@@ -123,7 +123,7 @@ enum class AcHook : int {
   uskAddTimeTermTS,
   uskAddTimeTermTGVOF,
   uskAddConvFluxesTGVOF,
-  uskGMassFlux,
+  uskVOFFaceBodyForce,
   usSolveHypreTGS,
   uskCalcDevVel,
   uskCalcDevTEM,
@@ -314,16 +314,21 @@ class AcModelHooks {
   // Required: the steps the assembly (core/equation/uskFVE.h) takes from other modules: the
   // boundary conditions, the refresh of the zero-gradient boundary values after a
   // correction, the time terms of TG and TS (the free-surface one of TG) and the free-surface
-  // face routine of TG; the face mass fluxes (mode 0 at the first
-  // sweep, 1 after the momentum), the coupled TG-TS solve, the periodic drive (velocity mode,
-  // temperature mode), the temperature reference shift and the residual log (mode, cell).
+  // face routine of TG; the coupled TG-TS solve, the periodic drive (velocity mode, temperature
+  // mode), the temperature reference shift and the residual log (mode, cell). Per face in a
+  // free-surface run (core/equation/uskFluxVel.h): the body-force term of the face velocity
+  // from VP/aP, VN/aN, Af/|R| and d = centre(P) − centre(N).
   virtual void uskAddBoundaryConds(HcContext&) {}
   virtual void uskSetZeroGradBound(HcContext&) {}
   virtual void uskAddTimeTermTG(HcContext&) {}
   virtual void uskAddTimeTermTS(HcContext&) {}
   virtual void uskAddTimeTermTGVOF(HcContext&) {}
   virtual void uskAddConvFluxesTGVOF(HcContext&) {}
-  virtual void uskGMassFlux(HcContext&, std::int32_t /*mode*/) {}
+  virtual double uskVOFFaceBodyForce(HcContext&, std::int32_t /*face*/, double /*VaP*/,
+                                     double /*VaN*/, double /*AfR*/, double /*dx*/, double /*dy*/,
+                                     double /*dz*/) {
+    return 0.0;
+  }
   virtual void usSolveHypreTGS(HcContext&) {}
   virtual void uskCalcDevVel(HcContext&, int /*mode*/) {}
   virtual void uskCalcDevTEM(HcContext&, int /*mode*/) {}

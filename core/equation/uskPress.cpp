@@ -16,6 +16,7 @@
 #include "core/equation/acSolvers.h"
 #include "core/equation/acUserCalc.h"
 #include "core/equation/uskFVE.h"
+#include "core/equation/uskFluxVel.h"
 #include "core/equation/uskGrad.h"
 #include "core/equation/uskSrc.h"
 #include "core/equation/uskWork.h"
@@ -212,7 +213,7 @@ void velocityBoundValues(HcContext& c, i32 iu) {
 void correctFluxAndVelocity(HcContext& c, bool clip) {
   {
     ProfStep t(c, "uskGMassFlux(2)", 3);
-    acModelFor(c, AcHook::uskGMassFlux).uskGMassFlux(c, 2);
+    uskGMassFlux(c, 2);
   }
   {
     ProfStep t(c, "usCalcCorrGrad", 3);

@@ -304,12 +304,13 @@ void writeVariable(HcContext& c, std::int32_t i, std::int32_t kind, std::int32_t
   }
 }
 
-// The face mass fluxes of the local faces, sized to the grid at first use.
+// The face mass fluxes of the local faces 1..IFXYZ_P: the fluxes the equations use (empty
+// without them).
 std::span<double> faceFluxes(HcContext& c) {
-  const UskGrid& g = c.ugrid.grid;
-  if (c.results.fcMflow.size() != g.IFXYZ_P)
-    c.results.fcMflow = UskArray<double>(cf::Range{1, g.IFXYZ_P});
-  return c.results.fcMflow.span();
+  UskTable<double>& m = c.uskWork.fcMflow;
+  if (!m.allocated()) return {};
+  const std::span<double> all = m.v.span();
+  return all.first(std::min(all.size(), static_cast<std::size_t>(c.ugrid.grid.IFXYZ_P)));
 }
 
 }  // namespace
@@ -479,6 +480,7 @@ void acReadRestart(HcContext& c) {
   // 10. The face fluxes and old levels of an unstructured restart file of cell values.
   if (c.cas.IsUnstructured && c.cas.Start == StartKind::FromRestart && h.Head.DataMode == 1) {
     c.results.IsFaceFluxRestored = uskReadFaceFlux(c, c.ugrid.grid, faceFluxes(c), isFlow(c), name);
+    if (c.results.IsFaceFluxRestored) c.uflux.IsMflowReady = true;
     for (AcModelHooks* k : acModelsWith(c, AcHook::uskReadKCPOld)) k->uskReadKCPOld(c);
   }
   // 11. Process 0 closes the file.

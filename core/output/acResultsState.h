@@ -17,9 +17,8 @@ namespace hc {
 struct AcResults {
   // Flow-development value 8, the friction Reynolds number at mid-channel of the LES runs.
   float RETAU_MID = 1.0f;
-  // The face mass fluxes of the unstructured grid, local faces 1..IFXYZ_P, and whether the
-  // restart gave them (the first sweep of the continued run then uses them).
-  UskArray<double> fcMflow;
+  // Whether the restart gave the face mass fluxes of the unstructured grid (the first sweep of
+  // the continued run then keeps them).
   bool IsFaceFluxRestored = false;
   // Process 0: the name of the results or restart file being written under its temporary name
   // on logical unit 4; empty between saves.

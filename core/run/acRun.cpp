@@ -26,6 +26,7 @@
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkCoupled.h"
 #include "core/equation/stkDev.h"
+#include "core/equation/uskFluxVel.h"
 #include "core/grid/stkAccess.h"
 #include "core/output/acResults.h"
 #include "core/output/acValid.h"
@@ -298,11 +299,11 @@ void AcLoopSteps::solveCoupledTGS(HcContext& c) {
 }
 
 // The face mass fluxes from the velocities: at the first sweep (a continued run starts from
-// restored velocities whose fluxes the restart file does not hold) and after the momentum
+// restored velocities whose fluxes the restart file may not hold) and after the momentum
 // solves, so the pressure correction sees this sweep's imbalance.
 void AcLoopSteps::massFlux(HcContext& c, std::int32_t mode) {
   if (c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::uskGMassFlux).uskGMassFlux(c, mode);
+    uskGMassFlux(c, mode);
   } else {
     c.solve.steps->stkGMassFlux(c);
   }
@@ -766,6 +767,7 @@ void acBeforeTime(HcContext& c) {
   const bool threeLevel = r.set.TemporalSheme == TimeScheme::TTS_3LEVEL;
   for (const AcTimeLevels<double>& l : r.levels8) shiftlevels(l, threeLevel);
   for (const AcTimeLevels<float>& l : r.levels4) shiftlevels(l, threeLevel);
+  if (c.cas.IsUnstructured) uskVolFlowTime(c);
   r.steps->acCalcUserEvent(c, kEvBeforeTime);
   if (r.iTime >= r.set.TimeBeforeKE) r.set.SweepBeforeKE = 0;
   acSweepProfStop(c, "acBeforeTime");
@@ -882,6 +884,8 @@ void acRunFlowPropInit(HcContext& c) {
       for (AcModelHooks* m : acModelsWith(c, AcHook::uskVOFPropInit)) m->uskVOFPropInit(c);
     }
   }
+  // The volume balance starts from the volume fluxes of the initial mass fluxes.
+  if (c.model.IsGALA && c.cas.IsUnstructured) uskCalcVolFlux(c);
 }
 
 void acRunEndHook(HcContext& c) {

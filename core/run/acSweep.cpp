@@ -155,7 +155,8 @@ void acBeginSweep(HcContext& c) {
     acSweepProfStart(c, "acCalcFlowProp", 1);
     r.steps->acCalcFlowProp(c);
     acSweepProfStop(c, "acCalcFlowProp");
-    if (r.iSweep == 1) r.steps->massFlux(c, 0);
+    // The unstructured grid keeps fluxes that a flux pass or the restart already gave.
+    if (r.iSweep == 1 && !(c.cas.IsUnstructured && c.uflux.IsMflowReady)) r.steps->massFlux(c, 0);
   }
   r.steps->acCalcUserEvent(c, kEvBeforeSweep);
   if (c.cas.PhiINFO.allocated)

@@ -1,8 +1,7 @@
 // The pressure correction of the unstructured grid on the minigrid box, for its serial and MPI
 // tests: a sheet with PF, UGX and UGY, face mass fluxes and their correction factors set by
-// hand from the face centres (so that every cut of the box holds the same fluxes), a stand-in
-// for the face mass flux's correction (mode 2: A·(p'(NEG) − p'(POS)) added to each face), and
-// PF solved by a user solver that runs KIVA, counting its solves and the pressure stage of each.
+// hand from the face centres (so that every cut of the box holds the same fluxes), and PF solved
+// by a user solver that runs KIVA, counting its solves and the pressure stage of each.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,25 +20,10 @@ namespace uskpress {
 
 using hc::i32;
 
-// The correction of the face mass fluxes by the pressure correction.
-struct FluxCorrection final : hc::AcModelHooks {
-  std::vector<int> modes;
-  hc::AcHookSet hooks() const override { return hc::acHookSet({hc::AcHook::uskGMassFlux}); }
-  void uskGMassFlux(hc::HcContext& c, std::int32_t mode) override {
-    modes.push_back(mode);
-    if (mode != 2) return;
-    hc::UskWorkArrays& w = c.uskWork;
-    const hc::UskGrid& g = c.ugrid.grid;
-    for (i32 f = 1; f <= g.IFXYZ_P; ++f)
-      w.fcMflow(f) += w.fcARG(f) * (w.clFCOR(g.negCell(f)) - w.clFCOR(g.posCell(f)));
-  }
-};
-
 struct Flow {
   uskeq::Box b;
   hc::HcContext& c = b.c;
   hc::UskWorkArrays& w = b.w;
-  std::shared_ptr<FluxCorrection> flux = std::make_shared<FluxCorrection>();
   // The pressure stage of each solve; stage3: what a solve of stage 3 leaves in clFCOR instead
   // of solving (null: it solves).
   std::vector<i32> stages;
@@ -76,7 +60,6 @@ struct Flow {
         b.solve(1e-13);
       }
     });
-    hc::acRegisterModel(c.models, flux);
     const hc::UskGrid& g = b.grid();
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) w.clAPUXYZ(k) = 2.0;
     // Fluxes of every sign and size, the same on every cut.

@@ -46,7 +46,6 @@ TEST(UskSolvePressCorr, ClosedDomainKeepsTheLevelAtTheReferenceCell) {
         << k;
   const double V = g.cells(7).Volume;
   EXPECT_DOUBLE_EQ(c.fields.usF8(7, 2), u7 - V / 2.0 * c.fields.clgradcor.comp(1, 7));
-  EXPECT_EQ(t.flux->modes, std::vector<int>{2});
   EXPECT_EQ(t.stages, std::vector<i32>{1});
   EXPECT_GT(c.cas.PhiINFO(1).RefTot, 0.0);
 }

@@ -131,6 +131,16 @@ struct Loop {
     if (afterSolve) afterSolve(cc, i);
   }
 
+  // A time-dependent run of n steps of flow, each converged at once.
+  void convergedSteps(std::int32_t n) {
+    err["UGX"] = {0.0f};
+    c.tgrid.dTime = 0.1;
+    c.tgrid.RunEndTime = 100.0;
+    c.tgrid.TimeNextRes = 1e10;
+    special("MaxTimeStep", n);
+    c.cas.IsFlowMat = true;
+  }
+
   void special(const std::string& name, std::int32_t v) {
     c.cas.SpeDat.i.names.push_back(name);
     c.cas.SpeDat.i.values.push_back(v);
@@ -759,6 +769,29 @@ TEST(AcProf, Checkpoints) {
   }
 }
 
+// The face fluxes of a step's first sweep: the structured grid forms them at the first sweep of
+// every step; the unstructured grid only while IsMflowReady is clear, so fluxes that the restart
+// gave (or a flux pass formed) are kept.
+TEST(AcBeginSweep, FirstSweepFluxesUntilTheyAreReady) {
+  struct Row {
+    bool usk, ready;
+    std::size_t firstSweepPasses;
+  };
+  for (const Row& k :
+       {Row{false, false, 3}, Row{false, true, 3}, Row{true, false, 3}, Row{true, true, 0}}) {
+    SCOPED_TRACE(std::to_string(k.usk) + " " + std::to_string(k.ready));
+    Loop t({"UGX"}, false);
+    t.convergedSteps(3);
+    t.c.cas.IsUnstructured = k.usk;
+    t.c.cas.IsStructured = !k.usk;
+    t.c.uflux.IsMflowReady = k.ready;
+    t.flowProp = [](HcContext&) {};
+    t.run();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(t.log.begin(), t.log.end(), "flux 0")),
+              k.firstSweepPasses);
+  }
+}
+
 // The profiling report goes to the debug file only when something was timed.
 TEST(AcRunCase, ProfilingReport) {
   for (const bool on : {false, true}) {
@@ -780,12 +813,7 @@ TEST(AcRunCase, ProfilingReport) {
 TEST(AcRunCase, FlowPropFlagsClearedAtStart) {
   for (const bool steady : {true, false}) {
     Loop t({"UGX"}, steady);
-    t.err["UGX"] = {0.0f};
-    t.c.tgrid.dTime = 0.1;
-    t.c.tgrid.RunEndTime = 100.0;
-    t.c.tgrid.TimeNextRes = 1e10;
-    t.special("MaxTimeStep", std::int32_t{2});
-    t.c.cas.IsFlowMat = true;
+    t.convergedSteps(2);
     t.c.loop.IsFlowPropDone = {true, true, true, true};
     std::vector<bool> anySet;
     t.flowProp = [&](HcContext& cc) {
