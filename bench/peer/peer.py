@@ -20,7 +20,8 @@ The peer is tuned as its users tune it: SIMPLE in its consistent form (SIMPLEC),
 pressure, relaxation 0.9 for the velocity equations and 1.0 for the pressure, second-order
 linear-upwind convection; on the heated cavity, where SIMPLEC diverges at that relaxation, the
 classical SIMPLE at 0.7 / 0.3. hydrocore is tuned within its case language: QUICK,
-relaxation 0.9 / 0.1, each linear solve to 0.01 of the sweep tolerance (CorrEpsStopLES), a few
+relaxation 0.95 / 0.05 (every case is a closed box, where it takes about half the sweeps of
+0.9 / 0.1), each linear solve to 0.01 of the sweep tolerance (CorrEpsStopLES), a few
 linear iterations per sweep, the pressure correction by P.CGS with 5 in a serial run and by KIVA
 with 10 in the scaling runs (P.CGS is serial only).
 """
@@ -43,7 +44,7 @@ EPS = 1e-6
 
 # hydrocore's tuned settings, as the case language states them.
 HC_TUNING = {
-    "relaxUG": 0.9, "relaxPF": 0.1, "relaxTG": 0.9, "CorrEpsStopLES": 0.01,
+    "relaxUG": 0.95, "relaxPF": 0.05, "relaxTG": 0.95, "CorrEpsStopLES": 0.01,
     "MaxIterUG": 5, "MaxIterTG": 5,
 }
 # The pressure solver and its iterations per sweep: serial runs, runs on several processes.
@@ -57,17 +58,27 @@ class Timed:
         self.status, self.wall, self.mb, self.cpu = status, wall, mb, cpu
 
 
+# GNU time reports the peak resident memory of the program it starts. The rusage that wait4
+# returns for a child of this process would not do: a process keeps the peak of the process
+# image it replaced at exec, so every child started from here would report at least this
+# interpreter's own peak (tens of MB once the fields of a case have been read).
+TIME = "/usr/bin/time"
+
+
 def run(cmd, cwd, log, env=None):
     """Runs cmd in cwd, its output into log: status, wall seconds, peak resident MB of the
     largest process of the tree, processor seconds."""
-    with open(log, "w") as out:
+    with open(log, "w") as out, tempfile.NamedTemporaryFile("r", suffix=".time") as usage:
         t0 = time.monotonic()
-        p = subprocess.Popen(cmd, cwd=cwd, stdout=out, stderr=subprocess.STDOUT,
-                             env=env or os.environ)
-        _, st, ru = os.wait4(p.pid, 0)
+        p = subprocess.Popen([TIME, "-o", usage.name, "-f", "%M %U %S"] + cmd, cwd=cwd,
+                             stdout=out, stderr=subprocess.STDOUT, env=env or os.environ)
+        status = p.wait()
         wall = time.monotonic() - t0
-    return Timed(os.waitstatus_to_exitcode(st), wall, ru.ru_maxrss / 1024.0,
-                 ru.ru_utime + ru.ru_stime)
+        # The last line holds the figures; a line before it says how a failed command ended.
+        lines = usage.read().split("\n")
+    fields = [l for l in lines if l.strip()][-1].split()
+    kb, user, system = int(fields[0]), float(fields[1]), float(fields[2])
+    return Timed(status, wall, kb / 1024.0, user + system)
 
 
 def mpirun(procs):

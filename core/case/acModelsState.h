@@ -314,10 +314,10 @@ class AcModelHooks {
   // Required: the steps the assembly (core/equation/uskFVE.h) takes from other modules: the
   // boundary conditions, the refresh of the zero-gradient boundary values after a
   // correction, the time terms of TG and TS (the free-surface one of TG) and the free-surface
-  // face routine of TG; the coupled TG-TS solve, the periodic drive (velocity mode, temperature
-  // mode), the temperature reference shift and the residual log (mode, cell). Per face in a
-  // free-surface run (core/equation/uskFluxVel.h): the body-force term of the face velocity
-  // from VP/aP, VN/aN, Af/|R| and d = centre(P) − centre(N).
+  // face routine of TG; the coupled TG-TS solve, the periodic drive (velocity mode,
+  // temperature mode), the temperature reference shift and the residual log (mode, cell). Per
+  // face in a free-surface run (core/equation/uskFluxVel.h): the body-force term of the face
+  // velocity from VP/aP, VN/aN, Af/|R| and d = centre(P) − centre(N).
   virtual void uskAddBoundaryConds(HcContext&) {}
   virtual void uskSetZeroGradBound(HcContext&) {}
   virtual void uskAddTimeTermTG(HcContext&) {}

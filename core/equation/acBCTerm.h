@@ -21,6 +21,18 @@ struct AcBCValues {
   double phiP = 0;
 };
 
+// What the mass flow of a record carries into a CV, per unit area or measure: c·m+ (the
+// inflowing part times the specific heat), H·m (the enthalpy it carries, H the CV's) and the DH
+// term Q. A variable other than the temperature carries its own value at specific heat 1 and
+// no DH term (acOwnValueFlow).
+struct AcHeatFlow {
+  double cm = 0, Hm = 0, Q = 0;
+};
+
+inline AcHeatFlow acOwnValueFlow(const AcBCValues& v) {
+  return {v.mp, v.m * v.phiP, 0.0};
+}
+
 // One term at a CV of the equation (correction form). FluxOnly: Rp += Source. Coef >= 0: Ap +=
 // Coef, Rp += Coef·(Value − φ) + Source. Coef < 0: Ap += |Coef|, Rp += Source.
 struct AcBCTerm {
@@ -50,6 +62,13 @@ struct AcBCFace {
   double outerCoef = 0;
 };
 
+// The coefficient of a linear condition at a face of area A and conductance D per unit area,
+// cm the flow's c·m+: Coef < 0 is added unchanged, (cm + Coef)·A; else Coef is a transfer
+// coefficient in series with the conductance, (cm + Coef·D/(D + Coef + 1e-40))·A.
+inline double acBCLinearCoef(double cm, double Coef, double A, double D) {
+  return Coef < 0 ? (cm + Coef) * A : (cm + Coef * D / (D + Coef + 1e-40)) * A;
+}
+
 // The general condition at a face of area A and conductance D per unit area:
 // fixed value K = (m+ + D)·A toward Value; fixed flux the flux density less m·φP, flux only;
 // mass-only K = m+·A; linear K = (m+ + Coef)·A for Coef < 0, else the transfer coefficient in
@@ -76,7 +95,7 @@ inline AcBCFace acBCFaceTerm(const AcBCValues& in, double rho, double A, double 
       K = v.mp * A;
       break;
     default:
-      K = v.Coef < 0 ? (v.mp + v.Coef) * A : (v.mp + v.Coef * D / (D + v.Coef + 1e-40)) * A;
+      K = acBCLinearCoef(v.mp, v.Coef, A, D);
       break;
   }
   f.flux = K * (v.Val - v.phiP) + v.m * A * v.phiP;
@@ -84,24 +103,45 @@ inline AcBCFace acBCFaceTerm(const AcBCValues& in, double rho, double A, double 
   return f;
 }
 
-// The general patch source at a CV of measure M: fixed value the coefficient fixCoef toward
-// Value (not multiplied by M; 1e20 on the structured grid, the single-precision 1e20 widened
-// on the unstructured one); fixed source the density less m·φP, times M, source only;
-// mass-only K = m+·M; linear K = (Coef + m+)·M (a negative K goes to Ap as |K| without a value
-// term). By-mass is mass-only with Val·m/ρ.
-inline AcBCTerm acSourceTerm(const AcBCValues& in, double rho, double M, double fixCoef = 1e20) {
+// The patch source at a CV of measure M whose mass source carries h (per unit measure): fixed
+// value the coefficient fixCoef toward Value (not multiplied by M; 1e20 on the structured grid,
+// the single-precision 1e20 widened on the unstructured one); fixed source the density less
+// what the flow carries, H·m, times M, source only; mass-only K = c·m+·M; linear K = (Coef +
+// c·m+)·M (a negative K goes to Ap as |K| without a value term); the DH term Q·M is added to
+// the source of every kind but the fixed value.
+inline AcBCTerm acSourceTerm(const AcBCValues& v, const AcHeatFlow& h, double M, double fixCoef) {
   using enum StkBCKind;
-  const AcBCValues v = acByMassAsMassOnly(in, rho, false);
   switch (v.kind) {
     case BC_FIXVAL:
       return {v.Val, fixCoef, 0, false};
     case BC_FIXFLUX:
-      return {0, 0, (v.Val - v.m * v.phiP) * M, true};
+      return {0, 0, (v.Val - h.Hm) * M + h.Q * M, true};
     case BC_MASSONLY:
-      return {v.Val, v.mp * M, 0, false};
+      return {v.Val, h.cm * M, h.Q * M, false};
     default:
-      return {v.Val, (v.Coef + v.mp) * M, 0, false};
+      return {v.Val, (v.Coef + h.cm) * M, h.Q * M, false};
   }
+}
+
+// The general patch source at a CV of measure M: the source of a variable carrying its own
+// value (acOwnValueFlow); by-mass is mass-only with Val·m/ρ.
+inline AcBCTerm acSourceTerm(const AcBCValues& in, double rho, double M, double fixCoef = 1e20) {
+  const AcBCValues v = acByMassAsMassOnly(in, rho, false);
+  return acSourceTerm(v, acOwnValueFlow(v), M, fixCoef);
+}
+
+// The volume fraction of the VOF phase that a face or a source carries: 1 above 1 or when not
+// a number, 0 below 0.
+inline double acClipVOF(double alpha) {
+  if (!(alpha <= 1)) return 1.0;
+  if (alpha < 0) return 0.0;
+  return alpha;
+}
+
+// The density of the two-phase mixture at volume fraction alpha of the VOF phase (density r1;
+// r0 the other phase's).
+inline double acMixtureDensity(double alpha, double r1, double r0) {
+  return alpha * r1 + (1 - alpha) * r0;
 }
 
 }  // namespace hc

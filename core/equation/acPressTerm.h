@@ -4,9 +4,8 @@
 // correction and the level fix of a closed compressible domain.
 #pragma once
 
-#include <cmath>
-
 #include "core/case/acSources.h"
+#include "core/equation/acBCTerm.h"
 
 namespace hc {
 
@@ -31,10 +30,10 @@ inline AcPressTerm acPressTerm(StkBCKind kind, double Value, double Coef, double
   return {K, K * (Value - Pc), true};
 }
 
-// The density of the liquid fraction alpha of the mixture, alpha clipped to 0..1 (NaN: 1).
-inline double acMixtureDensity(double alpha, float DensFLU, float DensGAS) {
-  const double a = std::isnan(alpha) ? 1.0 : alpha <= 0 ? 0.0 : alpha >= 1 ? 1.0 : alpha;
-  return a * DensFLU + (1 - a) * DensGAS;
+// The same from the values at a CV (Pc its own correction φP). The outlet pressure of a
+// condition has a formula of its own; here it is a resistance like any other kind.
+inline AcPressTerm acPressTerm(const AcBCValues& v, double w) {
+  return acPressTerm(v.kind, v.Val, v.Coef, v.phiP, w);
 }
 
 // The shift of the pressure level: corr where this process owns the reference cell, summed over

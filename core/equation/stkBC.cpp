@@ -155,6 +155,14 @@ float* auxSlot(AcStkModelArrays& m, AuxCol k) {
 
 }  // namespace
 
+void stkBCSetPlace(StkBCKit& k, std::int32_t CurPpoint) {
+  k.CurPpoint = CurPpoint;
+  if (CurPpoint == 0) return;
+  const Axis a = axisOf(CurPpoint - 1);
+  k.split = StkStagSplit(*k.s, a);
+  k.stride = stkiter::stride(*k.s, a);
+}
+
 StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLES& les,
                   TResidual& r, AcStkModelArrays& m) {
   StkBCKit k;
@@ -165,7 +173,7 @@ StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLE
   k.BCFluxSum = &r.CurRefTotRes;
   k.porous = raw(m.Porous);
   k.RhoG = raw(m.RhoG);
-  k.CurPpoint = b.CurPpoint;
+  stkBCSetPlace(k, b.CurPpoint);
   k.PhaseKind = b.PhaseKind;
   if (!b.IsConstValue) k.value = auxSlot(m, AuxCol::BCValue);
   if (!b.IsConstCoef) k.coef = auxSlot(m, AuxCol::BCCoef);
@@ -213,14 +221,10 @@ void stkBCApplyToSide(const StkBCKit& k, const CvPos& at, bool FluxOnly, double 
     stkBCAddToCV(k, at.p, {Value, Coef, Source, FluxOnly});
     return;
   }
-  const StkGridState& s = *k.s;
-  const Axis a = axisOf(k.CurPpoint - 1);
-  const Idx step = stkiter::stride(s, a);
-  const i32 i = at.index(a);
-  StkStagSplit(s, a)(
-      s.mapcv.span()[static_cast<std::size_t>(at.p)], i, [&](i32 node, double share) {
-        stkBCAddToCV(k, at.p + (node - i) * step, {Value, share * Coef, share * Source, FluxOnly});
-      });
+  const i32 i = at.index(axisOf(k.CurPpoint - 1));
+  k.split(k.s->mapcv.span()[static_cast<std::size_t>(at.p)], i, [&](i32 node, double share) {
+    stkBCAddToCV(k, at.p + (node - i) * k.stride, {Value, share * Coef, share * Source, FluxOnly});
+  });
 }
 
 void stkBCSetOuterValue(const StkBCKit& k, const CvPos& at, double Denom, double Mult, double Add,
@@ -270,15 +274,25 @@ Idx faceAt(const StkGridState& s, const CvPos& at, i32 dix, i32 diy, i32 diz) {
   return diz > 0 ? at.p + s.HeldSZ : at.p;
 }
 
-// The diffusion coefficient of the boundary face of axis a at CV `at`: the wall treatment's
-// where the wall distance is used, else the structure's of the axis or the CV's.
-double faceGamma(HcContext& c, const CvPos& at, int a) {
+// Calls f(gamma) with the diffusion coefficient of the current patch's boundary faces chosen
+// once: gamma(at, a) that of the face of axis a at CV `at`, the wall treatment's where the wall
+// distance is used, else the structure's of the axis or the CV's.
+template <class F>
+void withFaceGamma(HcContext& c, F&& f) {
   const StkBCState& b = c.stkBC;
-  if (b.UseWallDist)
-    return acModelFor(c, AcHook::acTurbFaceGammaSt)
-        .acTurbFaceGammaSt(c, b.iCurPhi, at.ix, at.iy, at.iz);
-  if (b.PhaseKind == 2) return c.stkWork.dir[static_cast<std::size_t>(a)].GamS(at.ix, at.iy, at.iz);
-  return c.stkWork.GamG(at.ix, at.iy, at.iz);
+  if (b.UseWallDist) {
+    const i32 iphi = b.iCurPhi;
+    f([&c, iphi](const CvPos& at, int) {
+      return acModelFor(c, AcHook::acTurbFaceGammaSt)
+          .acTurbFaceGammaSt(c, iphi, at.ix, at.iy, at.iz);
+    });
+  } else if (b.PhaseKind == 2) {
+    const StkDirArrays* dir = c.stkWork.dir.data();
+    f([dir](const CvPos& at, int a) { return double{dir[a].GamS(at.ix, at.iy, at.iz)}; });
+  } else {
+    const cf::Array3<float>& gam = c.stkWork.GamG;
+    f([&gam](const CvPos& at, int) { return double{gam(at.ix, at.iy, at.iz)}; });
+  }
 }
 
 double rhoAt(const float* RhoG, Idx p) {
@@ -331,52 +345,44 @@ double enthalpyAtValue(HcContext& c, const CvPos& at, double Val) {
     alpha = alpha > 1 ? 1.0 : alpha > 0 ? alpha : 0.0;  // NaN counts as 0
   }
   const AcModel& md = c.model;
-  const double r1 = alpha * md.DensFLU;
-  const double Y = r1 / (r1 + (1 - alpha) * md.DensGAS);
+  const double Y = alpha * md.DensFLU / acMixtureDensity(alpha, md.DensFLU, md.DensGAS);
   return (Val - c.cas.T0) * (Y * md.CPFLU + (1 - Y) * md.CPGAS);
 }
 
-// The convective quantities of the temperature condition at CV `at` per unit area.
-StkHeatFlow singleFluidHeat(HcContext& c, const CvPos& at, const StkBCValues& v) {
-  const StkBCState& b = c.stkBC;
-  StkHeatFlow h;
-  if (b.MassBC == 0) return h;
-  const AcStkModelArrays& m = c.marr.s;
+// The heat the flow of the single fluid carries at CV `at` per unit area (kit k, the patch has
+// a mass flow).
+StkHeatFlow singleFluidHeat(HcContext& c, const StkBCTempKit& k, const CvPos& at,
+                            const StkBCValues& v) {
   const Idx p = at.p;
-  const float* CpG = raw(m.CpG);
-  const float* HHG = raw(m.HHG);
-  const double cp = CpG != nullptr ? double{CpG[p]} : 1.0;
+  const double cp = k.CpG != nullptr ? double{k.CpG[p]} : 1.0;
   // The effective specific heat of the face: the enthalpy secant between the CV and the
   // boundary temperature where the enthalpy is tabulated per material, else the CV's.
   const double dT = v.phiP - v.Val;
   double ce = cp;
-  if (stkUsesEnthalpySecant(c, at, dT)) ce = (double{HHG[p]} - enthalpyAtValue(c, at, v.Val)) / dT;
+  if (stkUsesEnthalpySecant(k.cpEff, at, dT))
+    ce = (double{k.HHG[p]} - enthalpyAtValue(c, at, v.Val)) / dT;
   // The enthalpy the flow carries: CpG TG while the specific heats are constant (no enthalpy
   // is stored then), else the stored one; either from the reference enthalpy H0.
-  const bool stored = !c.loop.IsFlowPropDone.IsConstCP && HHG != nullptr;
-  const double H = (stored ? double{HHG[p]} : cp * v.phiP) + c.cas.H0G[0];
+  const double H = (k.storedH ? double{k.HHG[p]} : cp * v.phiP) + k.H0;
+  StkHeatFlow h;
   h.cm = ce * v.mp;
   h.Hm = H * v.m;
-  h.Q = dhOf(c, b.iCurBC) * v.mp;
+  h.Q = k.DH * v.mp;
   return h;
 }
 
-// The temperature condition with the convective quantities of heat(v).
+// The temperature condition at a face of conductance D per unit area, with the convective
+// quantities heat(v) of its flow.
 template <class Heat>
-void tempFace(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, float Dist, i32 dix,
-              i32 diy, i32 diz, bool vofMix, Heat&& heat) {
-  const StkBCKit& e = k.eq;
+void tempFace(HcContext& c, const StkBCTempKit& tk, const BcPos& q, double A, double D, i32 dix,
+              i32 diy, i32 diz, Heat&& heat) {
+  const StkBCKit& e = tk.face.eq;
   const CvPos& at = q.cv;
   StkBCValues v = stkBCValuesAt(e, at.p);
   if (v.kind == BC_BYMASS) {
     byMassError(c);
     return;
   }
-  const bool vof = c.cas.PhiIdx.IVOF != 0;
-  const double D = vofMix && vof && c.turb.TurbModel == 0
-                       ? acModelFor(c, AcHook::stkVOFWallConductance)
-                             .stkVOFWallConductance(c, at.ix, at.iy, at.iz, dix, diy, diz, Dist)
-                       : faceGamma(c, at, directionAxis(dix, diy)) / Dist;
   if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) {
     const double K = D * A;
     if (e.BCFluxEvalMode) {
@@ -393,7 +399,7 @@ void tempFace(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, flo
     v.kind = BC_LINEAR;
     fixval = true;
   }
-  if (vofMix && vof && e.mass != nullptr && v.kind == BC_MASSONLY) {
+  if (tk.vofMassOnly && v.kind == BC_MASSONLY) {
     acModelFor(c, AcHook::stkVOFTempBCMassOnly).stkVOFTempBCMassOnly(c, at, A, dix, diy, diz);
     return;
   }
@@ -408,13 +414,7 @@ void tempFace(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, flo
     }
     stkBCApplyToSide(e, at, true, 0, 0, (v.Val - h.Hm) * A + Q);
   } else {
-    double K;
-    if (v.kind == BC_MASSONLY)
-      K = h.cm * A;
-    else if (v.Coef < 0)
-      K = (h.cm + v.Coef) * A;
-    else
-      K = (h.cm + v.Coef * D / (D + v.Coef + 1e-40)) * A;
+    const double K = v.kind == BC_MASSONLY ? h.cm * A : acBCLinearCoef(h.cm, v.Coef, A, D);
     const double S = h.Hm * A + Q;
     if (e.BCFluxEvalMode) {
       e.Rp[at.p] += K * (v.Val - v.phiP) + S;
@@ -484,16 +484,37 @@ void stkBCGeneralCB(const StkBCFaceKit& k, const BcPos& q, double A, double D, s
                       v.kind == BC_FIXVAL, dix, diy, diz);
 }
 
-void stkBCTempCB(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, float Dist,
-                 std::int32_t dix, std::int32_t diy, std::int32_t diz) {
-  tempFace(c, k, q, A, Dist, dix, diy, diz, true,
-           [&](const StkBCValues& v) { return singleFluidHeat(c, q.cv, v); });
+StkBCTempKit stkBCTempKit(HcContext& c, const StkBCFaceKit& face, bool singleFluid) {
+  const StkBCState& b = c.stkBC;
+  StkBCTempKit k;
+  k.face = face;
+  k.vofMassOnly = singleFluid && c.cas.PhiIdx.IVOF != 0 && face.eq.mass != nullptr;
+  if (!singleFluid || b.MassBC == 0) return k;
+  const AcStkModelArrays& m = c.marr.s;
+  k.CpG = raw(m.CpG);
+  k.HHG = raw(m.HHG);
+  k.storedH = !c.loop.IsFlowPropDone.IsConstCP && k.HHG != nullptr;
+  k.H0 = c.cas.H0G[0];
+  k.DH = dhOf(c, b.iCurBC);
+  k.cpEff = stkCpEffKit(c);
+  k.flowHeat = true;
+  return k;
 }
 
-void stkBCTempSpeciesCB(HcContext& c, const StkBCFaceKit& k, const StkSpeciesKit& sk,
-                        const BcPos& q, double A, float Dist, std::int32_t dix, std::int32_t diy,
+void stkBCTempCB(HcContext& c, const StkBCTempKit& k, const BcPos& q, double A, double D,
+                 std::int32_t dix, std::int32_t diy, std::int32_t diz) {
+  if (!k.flowHeat) {
+    tempFace(c, k, q, A, D, dix, diy, diz, [](const StkBCValues&) { return StkHeatFlow{}; });
+    return;
+  }
+  tempFace(c, k, q, A, D, dix, diy, diz,
+           [&](const StkBCValues& v) { return singleFluidHeat(c, k, q.cv, v); });
+}
+
+void stkBCTempSpeciesCB(HcContext& c, const StkBCTempKit& k, const StkSpeciesKit& sk,
+                        const BcPos& q, double A, double D, std::int32_t dix, std::int32_t diy,
                         std::int32_t diz) {
-  tempFace(c, k, q, A, Dist, dix, diy, diz, false,
+  tempFace(c, k, q, A, D, dix, diy, diz,
            [&](const StkBCValues&) { return stkSpeciesHeatAt(sk, q.cv.p); });
 }
 
@@ -503,11 +524,8 @@ bool stkBCVOFCB(const StkBCFaceKit& k, const BcPos& q, double A, std::int32_t di
   const CvPos& at = q.cv;
   const StkBCValues v = stkBCValuesAt(e, at.p);
   if (v.kind != BC_MASSONLY) return false;
-  double alpha = v.m <= 0 ? v.phiP : v.Val;
-  if (!(alpha <= 1)) alpha = 1;
-  if (alpha < 0) alpha = 0;
-  const double r1 = k.DensFLU, r0 = k.DensGAS;
-  const double W = A * v.m / (alpha * r1 + (1 - alpha) * r0) * alpha;
+  const double alpha = acClipVOF(v.m <= 0 ? v.phiP : v.Val);
+  const double W = A * v.m / acMixtureDensity(alpha, k.DensFLU, k.DensGAS) * alpha;
   e.Rp[at.p] += W;
   if (e.BCFluxEvalMode) return true;
   *e.BCFluxSum += std::abs(W);
@@ -665,11 +683,22 @@ void speciesSums(HcContext& c) {
 
 }  // namespace
 
-void stkApplyOneBC(HcContext& c) {
-  StkBCState& b = c.stkBC;
+StkBCKernel stkBCKernelOf(const HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const i32 iphi = b.iCurPhi;
-  const bool tracking = stkBCSpeciesTracking(c) && isIndex(iphi, x.ITG);
+  const i32 iphi = c.stkBC.iCurPhi;
+  if (isIndex(iphi, x.ITG))
+    return stkBCSpeciesTracking(c) ? StkBCKernel::TempSpecies : StkBCKernel::Temp;
+  if (isIndex(iphi, x.IPF)) return StkBCKernel::PressCorr;
+  if (isIndex(iphi, x.IVOF)) return StkBCKernel::VOF;
+  return StkBCKernel::General;
+}
+
+void stkApplyOneBC(HcContext& c) {
+  stkApplyOneBC(c, stkBCKernelOf(c));
+}
+
+void stkApplyOneBC(HcContext& c, StkBCKernel kernel) {
+  StkBCState& b = c.stkBC;
   if (b.MassBC != 0) {
     stkBCEvalVariants(c, b.MassBC);
     const StkBCKit pf = stkBCPressKit(c);
@@ -681,33 +710,67 @@ void stkApplyOneBC(HcContext& c) {
                       [&](const BcPos& q, std::int32_t, double A, float Dist, std::int32_t dix,
                           std::int32_t diy, std::int32_t diz) { cb(q, A, Dist, dix, diy, diz); });
   };
-  if (tracking) speciesSums(c);
+  // The same with the face's conductance per unit area from gamma: cb(q, A, D, dix, diy, diz).
+  const auto conductanceFaces = [&](auto&& cb) {
+    withFaceGamma(c, [&](auto&& gamma) {
+      faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
+        cb(q, A, gamma(q.cv, directionAxis(dix, diy)) / Dist, dix, diy, diz);
+      });
+    });
+  };
+  if (kernel == StkBCKernel::TempSpecies) speciesSums(c);
   stkBCEvalVariants(c, b.iCurBC);
-  const i32 species = !tracking && stkBCSpeciesTracking(c) ? speciesColumn(c, iphi) : 0;
+  const i32 species =
+      kernel == StkBCKernel::General && stkBCSpeciesTracking(c) ? speciesColumn(c, b.iCurPhi) : 0;
   const StkBCFaceKit k = stkBCFaceKit(stkBCKit(c), species, c.stkWork, c.marr.s, c.model);
-  if (tracking) {
-    const StkSpeciesKit sk = stkSpeciesKit(c.marr.s, c.cas);
-    faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
-      stkBCTempSpeciesCB(c, k, sk, q, A, Dist, dix, diy, diz);
-    });
-  } else if (isIndex(iphi, x.IPF)) {
-    faces([&](const BcPos& q, double A, float, i32 dix, i32 diy, i32 diz) {
-      stkBCPressCorrCB(c, k.eq, q, A, dix, diy, diz);
-    });
-  } else if (isIndex(iphi, x.IVOF)) {
-    faces([&](const BcPos& q, double A, float, i32 dix, i32 diy, i32 diz) {
-      if (!stkBCVOFCB(k, q, A, dix, diy, diz)) vofKindError(c);
-    });
-  } else if (isIndex(iphi, x.ITG)) {
-    faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
-      stkBCTempCB(c, k, q, A, Dist, dix, diy, diz);
-    });
-  } else {
-    b.CurSpeciesCol = species;
-    faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
-      stkBCGeneralCB(k, q, A, faceGamma(c, q.cv, directionAxis(dix, diy)) / Dist, dix, diy, diz);
-    });
-    b.CurSpeciesCol = 0;
+  switch (kernel) {
+    case StkBCKernel::TempSpecies: {
+      const StkBCTempKit tk = stkBCTempKit(c, k, false);
+      const StkSpeciesKit sk = stkSpeciesKit(c.marr.s, c.cas);
+      conductanceFaces([&](const BcPos& q, double A, double D, i32 dix, i32 diy, i32 diz) {
+        stkBCTempSpeciesCB(c, tk, sk, q, A, D, dix, diy, diz);
+      });
+      return;
+    }
+    case StkBCKernel::PressCorr: {
+      const StkPressKit pk = stkPressKit(c, k.eq, b.VOFBC != 0 ? &c.cas.VBound(b.VOFBC) : nullptr);
+      faces([&](const BcPos& q, double A, float, i32 dix, i32 diy, i32 diz) {
+        stkBCPressCorrCB(c, pk, q, A, dix, diy, diz);
+      });
+      return;
+    }
+    case StkBCKernel::VOF:
+      faces([&](const BcPos& q, double A, float, i32 dix, i32 diy, i32 diz) {
+        if (!stkBCVOFCB(k, q, A, dix, diy, diz)) vofKindError(c);
+      });
+      return;
+    case StkBCKernel::Temp: {
+      const StkBCTempKit tk = stkBCTempKit(c, k, true);
+      const auto temp = [&](const BcPos& q, double A, double D, i32 dix, i32 diy, i32 diz) {
+        stkBCTempCB(c, tk, q, A, D, dix, diy, diz);
+      };
+      // With a VOF variable and no turbulence model the free-surface model's mixture
+      // conductance.
+      if (c.cas.PhiIdx.IVOF == 0 || c.turb.TurbModel != 0) {
+        conductanceFaces(temp);
+        return;
+      }
+      faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
+        const CvPos& at = q.cv;
+        temp(q, A,
+             acModelFor(c, AcHook::stkVOFWallConductance)
+                 .stkVOFWallConductance(c, at.ix, at.iy, at.iz, dix, diy, diz, Dist),
+             dix, diy, diz);
+      });
+      return;
+    }
+    case StkBCKernel::General:
+      b.CurSpeciesCol = species;
+      conductanceFaces([&](const BcPos& q, double A, double D, i32 dix, i32 diy, i32 diz) {
+        stkBCGeneralCB(k, q, A, D, dix, diy, diz);
+      });
+      b.CurSpeciesCol = 0;
+      return;
   }
 }
 
@@ -781,11 +844,12 @@ void stkApplyBoundaryConds(HcContext& c) {
   b.BCApplyingBC = true;
   if (c.solve.iCurPHI != 0) stkBCSetCurrent(c, c.solve.iCurPHI);
   stkBCSelectPhi(c, 1, 0);
+  const StkBCKernel kernel = stkBCKernelOf(c);
   for (i32 ip = 1; ip <= c.cas.Patches.size(); ++ip) {
     if (!stkbc::isBoundaryPatch(c.cas.Patches(ip))) continue;
     patchContext(c, ip);
     if (b.iCurBC != 0)
-      stkApplyOneBC(c);
+      stkApplyOneBC(c, kernel);
     else
       zeroGradPatch(c);
   }

@@ -23,7 +23,9 @@
 #include "core/base/acKernel.h"
 #include "core/case/acSources.h"
 #include "core/equation/acBCTerm.h"
+#include "core/equation/acPressTerm.h"
 #include "core/equation/stkBCState.h"
+#include "core/equation/stkHeat.h"
 #include "core/grid/stkGrid.h"
 
 namespace hc {
@@ -57,39 +59,6 @@ std::int32_t stkSideOfWord(std::int32_t word);
 
 // ---- primitives --------------------------------------------------------------------------------
 
-// The current variable's field and equation with the record (condition or source) being
-// applied, as the primitives and the condition kernels read and write them. Every view lies over
-// the held CVs, so one held position serves all. Built once per record (stkBCKit), after its
-// variants are evaluated.
-struct StkBCKit {
-  const StkGridState* s = nullptr;
-  double* phi = nullptr;  // the current variable; null when none is current
-  double *Ap = nullptr, *Rp = nullptr;
-  double* BCFluxSum = nullptr;    // the residual scale: |what Rp received| is added to it
-  const float* porous = nullptr;  // null: not allocated
-  const float* RhoG = nullptr;    // the density of a by-mass record; null: density 1
-  std::int32_t CurPpoint = 0;     // 0 CV centre, 1..3 the faces of X, Y, Z
-  std::int32_t PhaseKind = 0;     // 0 all CVs, 1 flow, 2 structure
-  // Value and Coef of the record: constants, or per CV (stAUX BCValue and BCCoef, null when
-  // constant); the mass-flux density of the patch's PF condition (BCMassFlux, null without
-  // one).
-  const float *value = nullptr, *coef = nullptr, *mass = nullptr;
-  float ConstValue = 0, ConstCoef = 0;
-  // Every term adds the full boundary flux to Rp and changes nothing else.
-  bool BCFluxEvalMode = false;
-};
-// The kit of the current variable and record of the loop state b: the variable's column of F8,
-// the equation views of les, the residual scale of r, the porosity and stAUX columns of m.
-StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLES& les,
-                  TResidual& r, AcStkModelArrays& m);
-// The same with the context's loop state and arrays.
-StkBCKit stkBCKit(HcContext& c);
-
-// What a condition or patch source starts from at a CV (core/equation/acBCTerm.h).
-using StkBCValues = AcBCValues;
-// The values at held position p (BC_SAME gives the CV's own value).
-StkBCValues stkBCValuesAt(const StkBCKit& k, Idx p);
-
 // The split of a CV term between the velocity nodes of axis a (0 X, 1 Y, 2 Z) the CV carries:
 // all of it to its high node when its low neighbour is not flow, else all to its low node when
 // its high neighbour is not, else half to each (on a cyclic axis the last calculated CV's second
@@ -121,6 +90,45 @@ struct StkStagSplit {
     }
   }
 };
+
+// The current variable's field and equation with the record (condition or source) being
+// applied, as the primitives and the condition kernels read and write them. Every view lies over
+// the held CVs, so one held position serves all. Built once per record (stkBCKit), after its
+// variants are evaluated.
+struct StkBCKit {
+  const StkGridState* s = nullptr;
+  double* phi = nullptr;  // the current variable; null when none is current
+  double *Ap = nullptr, *Rp = nullptr;
+  double* BCFluxSum = nullptr;    // the residual scale: |what Rp received| is added to it
+  const float* porous = nullptr;  // null: not allocated
+  const float* RhoG = nullptr;    // the density of a by-mass record; null: density 1
+  // 0 CV centre, 1..3 the faces of X, Y, Z; for a face variable the split of a CV's term over
+  // the faces of its axis and the step of the held position along it (stkBCSetPlace).
+  std::int32_t CurPpoint = 0;
+  StkStagSplit split;
+  Idx stride = 0;
+  std::int32_t PhaseKind = 0;  // 0 all CVs, 1 flow, 2 structure
+  // Value and Coef of the record: constants, or per CV (stAUX BCValue and BCCoef, null when
+  // constant); the mass-flux density of the patch's PF condition (BCMassFlux, null without
+  // one).
+  const float *value = nullptr, *coef = nullptr, *mass = nullptr;
+  float ConstValue = 0, ConstCoef = 0;
+  // Every term adds the full boundary flux to Rp and changes nothing else.
+  bool BCFluxEvalMode = false;
+};
+// The place of the kit's variable: CurPpoint and, for a face variable, the split of its axis.
+void stkBCSetPlace(StkBCKit& k, std::int32_t CurPpoint);
+// The kit of the current variable and record of the loop state b: the variable's column of F8,
+// the equation views of les, the residual scale of r, the porosity and stAUX columns of m.
+StkBCKit stkBCKit(const StkGridState& s, const StkBCState& b, AcFields& f, StkLES& les,
+                  TResidual& r, AcStkModelArrays& m);
+// The same with the context's loop state and arrays.
+StkBCKit stkBCKit(HcContext& c);
+
+// What a condition or patch source starts from at a CV (core/equation/acBCTerm.h).
+using StkBCValues = AcBCValues;
+// The values at held position p (BC_SAME gives the CV's own value).
+StkBCValues stkBCValuesAt(const StkBCKit& k, Idx p);
 
 // One boundary term at a CV of the current equation (correction form, acBCTerm.h).
 using StkBCTerm = AcBCTerm;
@@ -378,8 +386,16 @@ void stkForEachOpenBoundaryFace(HcContext& c, std::int32_t arg, F&& cb) {
 
 // ---- conditions ----------------------------------------------------------------------------
 
-// The condition iCurBC on the current patch (the per-patch context set).
+// The face kernel of the conditions of a variable, chosen once per variable: TG with species
+// tracking (stkBCTempSpeciesCB), PF (stkBCPressCorrCB), VOF (stkBCVOFCB), TG of a single fluid
+// (stkBCTempCB), any other variable (stkBCGeneralCB).
+enum class StkBCKernel { TempSpecies, PressCorr, VOF, Temp, General };
+// The kernel of the loop state's current variable.
+StkBCKernel stkBCKernelOf(const HcContext& c);
+// The condition iCurBC on the current patch (the per-patch context set) with the kernel of its
+// variable.
 void stkApplyOneBC(HcContext& c);
+void stkApplyOneBC(HcContext& c, StkBCKernel kernel);
 // Value and Coef of condition bc into the constants, or per CV of the current patch into stAUX
 // BCValue and BCCoef.
 void stkBCEvalVariants(HcContext& c, std::int32_t bc);
@@ -423,9 +439,25 @@ bool stkBCVOFCB(const StkBCFaceKit& k, const BcPos& q, double A, std::int32_t di
 // Zero gradient: the inner value beyond the face.
 void stkBCZeroGradCB(const StkBCKit& k, const BcPos& q, std::int32_t dix, std::int32_t diy,
                      std::int32_t diz);
-// The temperature of a single fluid, and with species tracking (the species sums of sk in
-// place of the fluid's); the material enthalpy and the VOF model come from the context.
-void stkBCTempCB(HcContext& c, const StkBCFaceKit& k, const BcPos& q, double A, float Dist,
+// What the temperature condition of a patch reads besides the face kit, read once per patch:
+// for a single fluid on a patch with a mass flow (flowHeat) the heat the flow carries (the
+// specific heat CpG, the enthalpy HHG, whether HHG holds it, the reference enthalpy H0, the
+// first DH coefficient of the condition, the secant test of the enthalpy); whether a mass-only
+// face of a free-surface run with a mass flow goes to the free-surface model.
+struct StkBCTempKit {
+  StkBCFaceKit face;
+  bool flowHeat = false, vofMassOnly = false;
+  const float *CpG = nullptr, *HHG = nullptr;
+  bool storedH = false;
+  double H0 = 0, DH = 0;
+  StkCpEffKit cpEff;
+};
+// The kit of the current patch over the face kit; singleFluid false with species tracking (the
+// species sums carry the heat).
+StkBCTempKit stkBCTempKit(HcContext& c, const StkBCFaceKit& face, bool singleFluid);
+// The temperature of a single fluid at a face of conductance D per unit area: the fluid's heat
+// of the kit; the material enthalpy at the boundary temperature comes from the context.
+void stkBCTempCB(HcContext& c, const StkBCTempKit& k, const BcPos& q, double A, double D,
                  std::int32_t dix, std::int32_t diy, std::int32_t diz);
 // The value beyond the face after a correction, by the condition iCurBC: a wall or a fixed
 // value its Value, an inflow its Value (BYMASS: Value x inflow / density / area), else zero
@@ -436,20 +468,41 @@ void stkBCOuterValueCB(HcContext& c, const StkBCKit& k, const BcPos& q, std::int
 // state with the pressure correction PF as its field, so that stkBCValuesAt gives the record's
 // Value (BC_SAME: the CV's PF), Coef and kind, and phiP the CV's PF.
 StkBCKit stkBCPressKit(HcContext& c);
+// What the pressure correction's condition and source terms read besides the kit of the record
+// (PF current), once per record: the continuity array, the balance total the terms add to (the
+// volume balance with the two-phase VOF model, else the mass balance) and, with that model
+// (gala), the CVs' VOF, the VOF record of the zone (null without one), the density and the
+// densities of the two phases.
+struct StkPressKit {
+  StkBCKit eq;
+  double* MassCV = nullptr;
+  double* balance = nullptr;
+  bool gala = false;
+  const double* vof = nullptr;
+  const TSourceEntry* vofRec = nullptr;
+  const float* RhoG = nullptr;
+  double DensFLU = 0, DensGAS = 0;
+};
+StkPressKit stkPressKit(HcContext& c, const StkBCKit& k, const TSourceEntry* vofRec);
+// The density J of the mass I entering at CV `at` (two-phase VOF model): α ρ1 + (1 − α) ρ0 with
+// α the CV's VOF, or where byRec, the VOF record has a value and mass enters (I > 0) the
+// record's (BC_SAME the CV's), clipped to 0..1.
+double stkPressDensity(HcContext& c, const StkPressKit& k, const CvPos& at, double I, bool byRec);
+// The term t at held position p over the density J: Ap += K/J, Rp += I/J, MassCV += I, the
+// residual scale and the balance total += |I/J|.
+void stkAddPressTerm(const StkPressKit& k, Idx p, const AcPressTerm& t, double J);
 // The pressure correction's term at face (dix, diy, diz) of CV q, of area A, by the PF
 // condition iCurBC (k: its own kit, PF current): the mass through the face into the equation,
 // the mass balance and the face mass flow, and the boundary value.
-void stkBCPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& q, double A, std::int32_t dix,
-                      std::int32_t diy, std::int32_t diz);
+void stkBCPressCorrCB(HcContext& c, const StkPressKit& k, const BcPos& q, double A,
+                      std::int32_t dix, std::int32_t diy, std::int32_t diz);
 // The inflowing mass-flux density of the PF record of kit k (stkBCPressKit) at CV q of the
 // patch (stAUX BCMassFlux).
 void stkBCMassFlowCB(HcContext& c, const StkBCKit& k, const BcPos& q);
 
 // The heat the flow of a temperature condition or source carries at a CV: c x m+, H x m and
-// the DH term.
-struct StkHeatFlow {
-  double cm = 0, Hm = 0, Q = 0;
-};
+// the DH term (core/equation/acBCTerm.h).
+using StkHeatFlow = AcHeatFlow;
 // The species sums of the temperature condition or source (stAUX SpeciesCQ, SpeciesHQ, SpeciesDQ):
 // c x q+, h x q and DH x q+ over the species, q the species mass flux; with what a species adds to
 // them, its specific heat and enthalpy per CV (CoCP, CoHH, column s) and its reference enthalpy
@@ -471,8 +524,8 @@ StkHeatFlow stkSpeciesHeatAt(const StkSpeciesKit& k, Idx p);
 void stkBCSpeciesSums(const StkSpeciesKit& k, const std::array<const float*, 3>& CoFlux,
                       std::int32_t s, double DHs, const StkGridState& g, const BcPos& q);
 // The temperature condition with species tracking (stkBCTempCB with the sums of sk).
-void stkBCTempSpeciesCB(HcContext& c, const StkBCFaceKit& k, const StkSpeciesKit& sk,
-                        const BcPos& q, double A, float Dist, std::int32_t dix, std::int32_t diy,
+void stkBCTempSpeciesCB(HcContext& c, const StkBCTempKit& k, const StkSpeciesKit& sk,
+                        const BcPos& q, double A, double D, std::int32_t dix, std::int32_t diy,
                         std::int32_t diz);
 // The outlet-pressure formula per unit area at CV q and its side: coefficient K and mass-flux
 // density I for the boundary pressure Pb.

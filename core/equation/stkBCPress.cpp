@@ -80,65 +80,83 @@ void stkBCPressCoef(HcContext& c, const BcPos& q, double Pb, double& I, double& 
   I = sgn * rho * (S / aa + U) - rho * ApU * ((pf(P[0], P[1], P[2]) - Pb) * delta / h + bb);
 }
 
+StkPressKit stkPressKit(HcContext& c, const StkBCKit& k, const TSourceEntry* vofRec) {
+  StkPressKit p;
+  p.eq = k;
+  p.MassCV = raw(c.stkWork.MassCV);
+  p.gala = c.model.IsGALA;
+  p.balance = p.gala ? &c.res.RefVolBal : &c.res.RefMassBal;
+  if (!p.gala) return p;
+  p.vof = field(c, c.cas.PhiIdx.IVOF).data;
+  p.vofRec = vofRec;
+  p.RhoG = raw(c.marr.s.RhoG);
+  p.DensFLU = c.model.DensFLU;
+  p.DensGAS = c.model.DensGAS;
+  return p;
+}
+
+double stkPressDensity(HcContext& c, const StkPressKit& k, const CvPos& at, double I, bool byRec) {
+  const double vof = k.vof[at.p];
+  double alpha = vof;
+  if (byRec && k.vofRec != nullptr && I > 0) {
+    const double w = acGetVariantValue(c, k.vofRec->Value, at);
+    alpha = stkBCIsSame(w) ? vof : w;
+  }
+  alpha = alpha <= 0 ? 0.0 : alpha >= 1 ? 1.0 : alpha;  // not a number stays
+  return acMixtureDensity(alpha, k.DensFLU, k.DensGAS);
+}
+
+void stkAddPressTerm(const StkPressKit& k, Idx p, const AcPressTerm& t, double J) {
+  const StkBCKit& e = k.eq;
+  e.Ap[p] += t.DCOEF / J;
+  e.Rp[p] += t.DMASS / J;
+  k.MassCV[p] += t.DMASS;
+  *e.BCFluxSum += std::abs(t.DMASS / J);
+  *k.balance += std::abs(t.DMASS / J);
+}
+
 void stkBCMassFlowCB(HcContext& c, const StkBCKit& k, const BcPos& q) {
   const StkBCValues v = stkBCValuesAt(k, q.cv.p);
   double m;
-  switch (v.kind) {
-    case BC_OUTPRESS: {
-      double K;
-      stkBCPressCoef(c, q, v.Val, m, K);
-      break;
-    }
-    default:
-      m = acPressTerm(v.kind, v.Val, v.Coef, v.phiP, 1.0).DMASS;
-      break;
+  if (v.kind == BC_OUTPRESS) {
+    double K;
+    stkBCPressCoef(c, q, v.Val, m, K);
+  } else {
+    m = acPressTerm(v, 1.0).DMASS;
   }
   stAuxColumn(c.marr.s, AuxCol::BCMassFlux).data[q.cv.p] = static_cast<float>(m);
 }
 
-void stkBCPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& q, double A, std::int32_t dix,
-                      std::int32_t diy, std::int32_t diz) {
-  const StkBCState& b = c.stkBC;
+void stkBCPressCorrCB(HcContext& c, const StkPressKit& k, const BcPos& q, double A,
+                      std::int32_t dix, std::int32_t diy, std::int32_t diz) {
+  const StkBCKit& e = k.eq;
   const CvPos& at = q.cv;
   const Idx p = at.p;
-  const StkBCValues v = stkBCValuesAt(k, p);
-  const double Val = v.Val, pf = v.phiP;
+  const StkBCValues v = stkBCValuesAt(e, p);
+  const double Val = v.Val;
   const StkBCKind kind = v.kind;
-  double K, I;
+  AcPressTerm t;
   if (kind == BC_OUTPRESS) {
-    stkBCPressCoef(c, q, Val, I, K);
-    K *= A;
-    I *= A;
+    stkBCPressCoef(c, q, Val, t.DMASS, t.DCOEF);
+    t.DCOEF *= A;
+    t.DMASS *= A;
   } else {
-    const AcPressTerm t = acPressTerm(kind, Val, v.Coef, pf, A);
-    K = t.DCOEF;
-    I = t.DMASS;
+    t = acPressTerm(v, A);
   }
+  const double I = t.DMASS;
   if (kind != BC_FIXMASS) c.loop.sweep.IsPLevelFree = false;
-  if (k.BCFluxEvalMode) {
-    k.Rp[p] += I;
+  if (e.BCFluxEvalMode) {
+    e.Rp[p] += I;
     return;
   }
   double J = 1.0;
-  if (c.model.IsGALA) {
-    const double vof = field(c, c.cas.PhiIdx.IVOF).data[p];
-    double alpha = vof;
-    if (kind != BC_OUTPRESS && b.VOFBC != 0 && I > 0) {
-      const TSourceEntry& e = c.cas.VBound(b.VOFBC);
-      const double w = acGetVariantValue(c, e.Value, at);
-      alpha = stkBCIsSame(w) ? vof : w;
-    }
-    alpha = alpha <= 0 ? 0.0 : alpha >= 1 ? 1.0 : alpha;
-    const float* RhoG = raw(c.marr.s.RhoG);
-    J = kind == BC_OUTPRESS && RhoG != nullptr
-            ? double{RhoG[p]}
-            : alpha * c.model.DensFLU + (1 - alpha) * c.model.DensGAS;
+  if (k.gala) {
+    // An outlet takes the density of its CV.
+    J = kind == BC_OUTPRESS && k.RhoG != nullptr
+            ? double{k.RhoG[p]}
+            : stkPressDensity(c, k, at, I, kind != BC_OUTPRESS);
   }
-  k.Ap[p] += K / J;
-  k.Rp[p] += I / J;
-  raw(c.stkWork.MassCV)[p] += I;
-  *k.BCFluxSum += std::abs(I / J);
-  (c.model.IsGALA ? c.res.RefVolBal : c.res.RefMassBal) += std::abs(I / J);
+  stkAddPressTerm(k, p, t, J);
   // The face mass flow, positive into the domain through a low face.
   const int a = dix != 0 ? 0 : diy != 0 ? 1 : 2;
   cf::Array3<double>& flow = c.stkWork.dir[static_cast<std::size_t>(a)].MFlow;
@@ -149,9 +167,9 @@ void stkBCPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& q, double A,
     flow(f[0], f[1], f[2]) = high ? -I : I;
   }
   if (kind == BC_FIXMASS)
-    stkBCSetOuterValue(k, at, 1, 1, 0, dix, diy, diz);
+    stkBCSetOuterValue(e, at, 1, 1, 0, dix, diy, diz);
   else
-    stkBCSetOuterValue(k, at, 1, 0, Val, dix, diy, diz);
+    stkBCSetOuterValue(e, at, 1, 0, Val, dix, diy, diz);
 }
 
 }  // namespace hc

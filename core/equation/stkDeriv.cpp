@@ -25,8 +25,8 @@ struct Raw {
 enum class GradKind { Boundary, Edge, Cross };
 
 // Direction D of the gradient of the field u (the variable, or the velocity component along A)
-// into g at every property flow CV: a plain loop over the arrays, each line of CVs along X set
-// up once.
+// into g at every property flow CV, 0 at the other property CVs: a plain loop over the arrays,
+// each line of CVs along X set up once.
 template <int D, int A, GradKind K>
 void gradFieldDir(const StkGridState& s, const Raw<const double>& u, const Raw<double>& g) {
   using stkderiv::Line;
@@ -44,7 +44,10 @@ void gradFieldDir(const StkGridState& s, const Raw<const double>& u, const Raw<d
       const bool lineLink = link(1, iy) || link(2, iz);
       std::ptrdiff_t pm = s.held(X.IPF, iy, iz), pu = u.at(X.IPF, iy, iz), pg = g.at(X.IPF, iy, iz);
       for (std::int32_t ix = X.IPF; ix <= X.IPL; ++ix, ++pm, ++pu, ++pg) {
-        if ((map[pm] & kMapFlow) == 0) continue;
+        if ((map[pm] & kMapFlow) == 0) {
+          g.data[pg] = 0.0;
+          continue;
+        }
         const std::int32_t i = D == 0 ? ix : D == 1 ? iy : iz;
         const Line<std::int32_t> M = stkderiv::lineAt(map, pm, i, mst);
         const Line<double> V = stkderiv::lineAt(u.data, pu, i, ust);
@@ -78,6 +81,26 @@ void gradField(const StkGridState& s, const Raw<const double>& u, const Raw<doub
   }
 }
 
+// Sets the held CVs of a outside the property CVs to 0: with gradFieldDir, which writes every
+// property CV, each element is written once.
+void zeroOutsideProperty(const StkGridState& s, cf::Array3<double>& a) {
+  const StkRange &X = s.R[0], &Y = s.R[1], &Z = s.R[2];
+  const std::ptrdiff_t ex = a.extent(0), ey = a.extent(1), ez = a.extent(2);
+  double* const d = a.span().data();
+  for (std::ptrdiff_t kz = 0; kz < ez; ++kz)
+    for (std::ptrdiff_t ky = 0; ky < ey; ++ky) {
+      double* const row = d + ex * (ky + ey * kz);
+      const std::int32_t iy = a.lo(1) + static_cast<std::int32_t>(ky);
+      const std::int32_t iz = a.lo(2) + static_cast<std::int32_t>(kz);
+      if (iy < Y.IPF || iy > Y.IPL || iz < Z.IPF || iz > Z.IPL) {
+        std::fill_n(row, ex, 0.0);
+        continue;
+      }
+      std::fill(row, row + (X.IPF - a.lo(0)), 0.0);
+      std::fill(row + (X.IPL + 1 - a.lo(0)), row + ex, 0.0);
+    }
+}
+
 }  // namespace
 
 void stkCalcGradField(HcContext& c, std::int32_t iphi) {
@@ -87,7 +110,11 @@ void stkCalcGradField(HcContext& c, std::int32_t iphi) {
   std::array<bool, 3> on{};
   for (int d = 0; d < 3; ++d) {
     on[d] = s.N(d) > 1 && !grad[d]->empty();
-    if (on[d]) std::ranges::fill(grad[d]->span(), 0.0);
+    if (!on[d]) continue;
+    if (iphi >= 1)
+      zeroOutsideProperty(s, *grad[d]);
+    else
+      std::ranges::fill(grad[d]->span(), 0.0);
   }
   // The velocity component the variable is (its derivative along its own axis is taken at its
   // face), else -1.

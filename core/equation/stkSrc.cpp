@@ -80,32 +80,35 @@ std::string name16(const HcContext& c) {
   return n;
 }
 
-// The heat a mass source carries into the current CV per unit measure: c x m+, H x m and the
-// DH term.
-struct SrcHeat : StkHeatFlow {
-  double cp = 0;
-};
-
-SrcHeat fluidHeat(HcContext& c, const CvPos& q, const StkBCValues& v) {
-  const StkBCState& b = c.stkBC;
-  SrcHeat h;
-  if (b.MassBC == 0) return h;
-  const float* CpG = raw(c.marr.s.CpG);
-  const float* HHG = raw(c.marr.s.HHG);
-  const double cp = CpG != nullptr ? double{CpG[q.p]} : 1.0;
-  const double H = HHG != nullptr ? double{HHG[q.p]} : cp * v.phiP;
-  h.cp = cp;
+// The heat the single fluid's mass source carries into CV q per unit measure (the zone has a
+// mass source): c x m+, H x m and the DH term.
+StkHeatFlow fluidHeat(const StkSrcTempKit& k, const CvPos& q, const StkBCValues& v) {
+  const double cp = k.CpG != nullptr ? double{k.CpG[q.p]} : 1.0;
+  const double H = k.HHG != nullptr ? double{k.HHG[q.p]} : cp * v.phiP;
+  StkHeatFlow h;
   h.cm = cp * v.mp;
   h.Hm = H * v.m;
-  h.Q = dhSrc(c, b.iCurBC) * v.mp;
+  h.Q = k.DH * v.mp;
   return h;
 }
 
-// The temperature source at CV q of measure M with the heat heat(v) of the flow it carries.
-template <class Heat>
-void tempSource(HcContext& c, const StkBCKit& k, const CvPos& q, double M, bool vofMix,
-                Heat&& heat) {
-  const StkBCState& b = c.stkBC;
+// The specific heat of the single fluid at CV q (1 without CpG).
+double fluidCp(const StkSrcTempKit& k, const CvPos& q) {
+  return k.CpG != nullptr ? double{k.CpG[q.p]} : 1.0;
+}
+
+// The heat of the kit's flow at CV q: the species sums, the single fluid's, or none without a
+// mass source.
+StkHeatFlow flowHeat(const StkSrcTempKit& k, const CvPos& q, const StkBCValues& v) {
+  if (k.species != nullptr) return stkSpeciesHeatAt(*k.species, q.p);
+  if (!k.flowHeat) return {};
+  return fluidHeat(k, q, v);
+}
+
+// The temperature source at CV q of measure M: the general source term with the heat of the
+// flow (acSourceTerm).
+void tempSource(HcContext& c, const StkSrcTempKit& tk, const CvPos& q, double M) {
+  const StkBCKit& k = tk.eq;
   const StkBCValues v = stkBCValuesAt(k, q.p);
   if (v.kind == BC_BYMASS) {
     acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
@@ -115,27 +118,22 @@ void tempSource(HcContext& c, const StkBCKit& k, const CvPos& q, double M, bool 
     if (k.BCFluxEvalMode)
       k.Rp[q.p] += (v.Val - v.phiP) * 1e20;
     else
-      stkBCApplyToSide(k, q, false, 1e20, v.Val, 0);
+      stkBCApplyToSide(k, q, acSourceTerm(v, StkHeatFlow{}, M, 1e20));
     return;
   }
-  if (vofMix && c.cas.PhiIdx.IVOF != 0 && b.MassBC != 0 && v.kind == BC_MASSONLY) {
+  if (tk.vofMassOnly && v.kind == BC_MASSONLY) {
     acModelFor(c, AcHook::stkVOFTempSrcMassOnly).stkVOFTempSrcMassOnly(c, M);
     return;
   }
-  const SrcHeat h = heat(v);
-  const double Q = h.Q * M;
-  if (v.kind == BC_FIXFLUX) {
-    if (k.BCFluxEvalMode)
-      k.Rp[q.p] += M * v.Val;
-    else
-      stkBCApplyToSide(k, q, true, 0, 0, (v.Val - h.Hm) * M + Q);
-    return;
+  const StkHeatFlow h = flowHeat(tk, q, v);
+  if (!k.BCFluxEvalMode) {
+    stkBCApplyToSide(k, q, acSourceTerm(v, h, M, 1e20));
+  } else if (v.kind == BC_FIXFLUX) {
+    k.Rp[q.p] += M * v.Val;
+  } else {
+    const double K = v.kind == BC_MASSONLY ? h.cm * M : (h.cm + v.Coef) * M;
+    k.Rp[q.p] += K * (v.Val - v.phiP) + h.Hm * M + h.Q * M;
   }
-  const double K = v.kind == BC_MASSONLY ? h.cm * M : (h.cm + v.Coef) * M;
-  if (k.BCFluxEvalMode)
-    k.Rp[q.p] += K * (v.Val - v.phiP) + h.Hm * M + Q;
-  else
-    stkBCApplyToSide(k, q, false, K, v.Val, Q);
 }
 
 // Whether a CV is one this process calculates (not a halo CV of a sub-domain link, which the
@@ -197,59 +195,52 @@ void stkSrcGeneralCB(const StkBCKit& k, const BcPos& at, double M) {
   }
 }
 
-void stkSrcTempCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M) {
-  tempSource(c, k, at.cv, M, true, [&](const StkBCValues& v) { return fluidHeat(c, at.cv, v); });
-}
-
-void stkSrcTempSpeciesCB(HcContext& c, const StkBCKit& k, const StkSpeciesKit& sk, const BcPos& at,
-                         double M) {
-  tempSource(c, k, at.cv, M, false, [&](const StkBCValues&) {
-    return SrcHeat{stkSpeciesHeatAt(sk, at.cv.p), 0.0};
-  });
-}
-
-void stkSrcPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M) {
+StkSrcTempKit stkSrcTempKit(HcContext& c, const StkBCKit& k, const StkSpeciesKit* species) {
   const StkBCState& b = c.stkBC;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  StkSrcTempKit t;
+  t.eq = k;
+  t.species = species;
+  t.vofMassOnly = species == nullptr && x.IVOF != 0 && b.MassBC != 0;
+  t.flowHeat = species == nullptr && b.MassBC != 0;
+  t.CpG = raw(c.marr.s.CpG);
+  t.HHG = raw(c.marr.s.HHG);
+  t.DH = dhSrc(c, b.iCurBC);
+  if (x.ITS != 0) t.TS = field(c, x.ITS);
+  return t;
+}
+
+void stkSrcTempCB(HcContext& c, const StkSrcTempKit& k, const BcPos& at, double M) {
+  tempSource(c, k, at.cv, M);
+}
+
+void stkSrcTempSpeciesCB(HcContext& c, const StkSrcTempKit& k, const BcPos& at, double M) {
+  tempSource(c, k, at.cv, M);
+}
+
+void stkSrcPressCorrCB(HcContext& c, const StkPressKit& k, const BcPos& at, double M) {
   const CvPos& q = at.cv;
-  const StkBCValues v = stkBCValuesAt(k, q.p);
-  const AcPressTerm t = acPressTerm(v.kind, v.Val, v.Coef, v.phiP, M);
-  const double K = t.DCOEF, I = t.DMASS;
-  if (t.fixes) c.loop.sweep.IsPLevelFree = false;
-  if (k.BCFluxEvalMode) {
-    k.Rp[q.p] += I;
+  const StkBCValues v = stkBCValuesAt(k.eq, q.p);
+  const AcPressTerm t = acPressTerm(v, M);
+  if (v.kind != BC_FIXMASS) c.loop.sweep.IsPLevelFree = false;
+  if (k.eq.BCFluxEvalMode) {
+    k.eq.Rp[q.p] += t.DMASS;
     return;
   }
-  double J = 1.0;
-  if (c.model.IsGALA) {
-    const double vof = field(c, c.cas.PhiIdx.IVOF).data[q.p];
-    double alpha = vof;
-    if (b.VOFBC != 0 && I > 0) {
-      const double a = acGetVariantValue(c, c.cas.VSource(b.VOFBC).Value, q);
-      alpha = stkBCIsSame(a) ? vof : a;
-    }
-    alpha = alpha <= 0 ? 0.0 : alpha >= 1 ? 1.0 : alpha;
-    J = alpha * c.model.DensFLU + (1 - alpha) * c.model.DensGAS;
-  }
-  k.Ap[q.p] += K / J;
-  k.Rp[q.p] += I / J;
-  raw(c.stkWork.MassCV)[q.p] += I;
-  *k.BCFluxSum += std::abs(I / J);
-  (c.model.IsGALA ? c.res.RefVolBal : c.res.RefMassBal) += std::abs(I / J);
+  stkAddPressTerm(k, q.p, t, k.gala ? stkPressDensity(c, k, q, t.DMASS, true) : 1.0);
 }
 
-void stkSrcVOFCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M) {
+void stkSrcVOFCB(HcContext& c, const StkBCKit& e, const BcPos& at, double M) {
   const CvPos& q = at.cv;
-  const StkBCValues v = stkBCValuesAt(k, q.p);
+  const StkBCValues v = stkBCValuesAt(e, q.p);
   if (v.kind != BC_MASSONLY) {
     acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
     return;
   }
-  double alpha = v.m > 0 ? v.Val : v.phiP;
-  if (!(alpha <= 1)) alpha = 1;
-  if (alpha < 0) alpha = 0;
-  const double W = v.m / (alpha * c.model.DensFLU + (1 - alpha) * c.model.DensGAS) * M * alpha;
-  k.Rp[q.p] += W;
-  if (!k.BCFluxEvalMode) *k.BCFluxSum += std::abs(W);
+  const double alpha = acClipVOF(v.m > 0 ? v.Val : v.phiP);
+  const double W = v.m / acMixtureDensity(alpha, c.model.DensFLU, c.model.DensGAS) * M * alpha;
+  e.Rp[q.p] += W;
+  if (!e.BCFluxEvalMode) *e.BCFluxSum += std::abs(W);
 }
 
 void stkSrcStructExchange(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
@@ -259,48 +250,39 @@ void stkSrcStructExchange(HcContext& c, std::int32_t ix, std::int32_t iy, std::i
   c.stkWork.S.Rp(ix, iy, iz) += (tgP - ts) * (cp * mm + Coef) * A - DH * mm * A;
 }
 
-void stkSrcTempInterfaceCB(HcContext& c, const StkBCKit& k, const BcPos& at, double A,
+void stkSrcTempInterfaceCB(HcContext& c, const StkSrcTempKit& tk, const BcPos& at, double A,
                            std::int32_t dix, std::int32_t diy, std::int32_t diz) {
-  const StkBCState& b = c.stkBC;
+  const StkBCKit& k = tk.eq;
   const CvPos& q = at.cv;
-  const i32 ix = q.ix, iy = q.iy, iz = q.iz;
-  const i32 nx = ix + dix, ny = iy + diy, nz = iz + diz;
-  const i32 its = c.cas.PhiIdx.ITS;
+  const i32 nx = q.ix + dix, ny = q.iy + diy, nz = q.iz + diz;
   const StkBCValues v = stkBCValuesAt(k, q.p);
   if (v.kind == BC_BYMASS) {
     acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
     return;
   }
-  const SrcHeat h = fluidHeat(c, q, v);
-  const double DH = dhSrc(c, b.iCurBC);
-  const bool ownP = isOwn(c, ix, iy, iz);
-  const bool ownN = its != 0 && isOwn(c, nx, ny, nz);
-  if (ownP) {
-    const double tsN = its != 0 ? field(c, its)(nx, ny, nz) : 0.0;
-    const double Q = h.Q * A;
-    if (v.kind == BC_FIXVAL) {
-      if (k.BCFluxEvalMode)
-        k.Rp[q.p] += (v.Val - v.phiP) * 1e20;
-      else
-        stkBCApplyToSide(k, q, false, 1e20, v.Val, 0);
-    } else if (v.kind == BC_FIXFLUX) {
-      if (k.BCFluxEvalMode)
-        k.Rp[q.p] += A * v.Val;
-      else
-        stkBCApplyToSide(k, q, true, 0, 0, (v.Val - h.Hm) * A + Q);
-    } else {
-      const double K = v.kind == BC_MASSONLY ? h.cm * A : (h.cm + v.Coef) * A;
-      if (k.BCFluxEvalMode)
-        k.Rp[q.p] += K * (tsN - v.phiP) + Q;
-      else
-        stkBCApplyToSide(k, q, false, K, tsN, Q);
-    }
+  const StkHeatFlow h = flowHeat(tk, q, v);
+  const bool exchange = v.kind != BC_FIXVAL && v.kind != BC_FIXFLUX;
+  if (isOwn(c, q.ix, q.iy, q.iz)) {
+    // The general source with the heat of the flow; a linear or mass-only one exchanges with the
+    // structure temperature beyond the face in place of Value.
+    StkBCTerm t = acSourceTerm(v, h, A, 1e20);
+    const double tsN = tk.TS.data != nullptr ? tk.TS(nx, ny, nz) : 0.0;
+    if (exchange) t.Value = tsN;
+    if (!k.BCFluxEvalMode)
+      stkBCApplyToSide(k, q, t);
+    else if (v.kind == BC_FIXVAL)
+      k.Rp[q.p] += (v.Val - v.phiP) * 1e20;
+    else if (v.kind == BC_FIXFLUX)
+      k.Rp[q.p] += A * v.Val;
+    else
+      k.Rp[q.p] += t.Coef * (tsN - v.phiP) + h.Q * A;
   }
-  if (k.BCFluxEvalMode || !ownN) return;
+  if (k.BCFluxEvalMode || tk.TS.data == nullptr || !isOwn(c, nx, ny, nz)) return;
   // The structure side of a FIXVAL or FIXSOURCE source exchanges nothing through the face.
-  if (v.kind == BC_FIXVAL || v.kind == BC_FIXFLUX) return;
+  if (!exchange) return;
   const double coef = v.kind == BC_MASSONLY ? 0.0 : v.Coef;
-  stkSrcStructExchange(c, nx, ny, nz, v.phiP, A, b.MassBC != 0 ? h.cp : 0.0, v.m, coef, DH);
+  stkSrcStructExchange(c, nx, ny, nz, v.phiP, A, tk.flowHeat ? fluidCp(tk, q) : 0.0, v.m, coef,
+                       tk.DH);
 }
 
 void stkSrcSpeciesSums(const StkBCKit& k, const StkSpeciesKit& sk, const float* RhoG,
@@ -343,6 +325,77 @@ void stkSrcCheckInterfaceSpecies(HcContext& c) {
   acCheckErrors(c);
 }
 
+StkSrcKernel stkSrcKernelOf(const HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const i32 iphi = c.stkBC.iCurPhi;
+  if (isIndex(iphi, x.ITG))
+    return stkBCSpeciesTracking(c) ? StkSrcKernel::TempSpecies : StkSrcKernel::Temp;
+  if (isIndex(iphi, x.IPF)) return StkSrcKernel::PressCorr;
+  if (isIndex(iphi, x.IVOF)) return StkSrcKernel::VOF;
+  return StkSrcKernel::General;
+}
+
+namespace {
+
+// The source record src on its zone (the per-source context set) with the kernel of its
+// variable.
+void applySource(HcContext& c, i32 src, StkSrcKernel kernel) {
+  StkBCState& b = c.stkBC;
+  const AcCase& s = c.cas;
+  const i32 zone = b.iCurPatch;
+  if (b.MassBC != 0) {
+    stkSourceEvalVariants(c, b.MassBC);
+    const StkBCKit pf = stkBCPressKit(c);
+    stkVisitPatchCVs(c, b.MassBC, [&](const BcPos& at, i32) { stkBCMassFlowCB(c, pf, at); });
+  }
+  // The kernel cb(at, M) at each CV of the zone with its measure.
+  const auto measure = [&](auto&& cb) {
+    stkForEachPatchCVValue(c, src, [&](const BcPos& at, i32, double M) { cb(at, M); });
+  };
+  const bool interface = isInterfaceZone(c, zone);
+  if (kernel == StkSrcKernel::TempSpecies && interface) {
+    // The species would carry no heat through the interface: refused, not dropped.
+    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgInterfaceSpecies))),
+            ft::trimr(s.Patches(zone).Name), " ");
+    return;
+  }
+  if (kernel == StkSrcKernel::TempSpecies) speciesSums(c, src);
+  stkSourceEvalVariants(c, src);
+  const StkBCKit k = stkBCKit(c);
+  switch (kernel) {
+    case StkSrcKernel::TempSpecies: {
+      const StkSpeciesKit sk = stkSpeciesKit(c.marr.s, c.cas);
+      const StkSrcTempKit tk = stkSrcTempKit(c, k, &sk);
+      measure([&](const BcPos& at, double M) { stkSrcTempSpeciesCB(c, tk, at, M); });
+      return;
+    }
+    case StkSrcKernel::PressCorr: {
+      const StkPressKit pk = stkPressKit(c, k, b.VOFBC != 0 ? &s.VSource(b.VOFBC) : nullptr);
+      measure([&](const BcPos& at, double M) { stkSrcPressCorrCB(c, pk, at, M); });
+      return;
+    }
+    case StkSrcKernel::VOF:
+      measure([&](const BcPos& at, double M) { stkSrcVOFCB(c, k, at, M); });
+      return;
+    case StkSrcKernel::Temp: {
+      const StkSrcTempKit tk = stkSrcTempKit(c, k, nullptr);
+      if (interface) {
+        stkForEachPatchCVValue2(c, [&](const BcPos& at, double A, i32 dix, i32 diy, i32 diz) {
+          stkSrcTempInterfaceCB(c, tk, at, A, dix, diy, diz);
+        });
+        return;
+      }
+      measure([&](const BcPos& at, double M) { stkSrcTempCB(c, tk, at, M); });
+      return;
+    }
+    case StkSrcKernel::General:
+      measure([&](const BcPos& at, double M) { stkSrcGeneralCB(k, at, M); });
+      return;
+  }
+}
+
+}  // namespace
+
 void stkApplySources(HcContext& c) {
   StkBCState& b = c.stkBC;
   const AcCase& s = c.cas;
@@ -353,8 +406,8 @@ void stkApplySources(HcContext& c) {
   stkBCSelectPhi(c, 1, 0);
   const i32 iphi = b.iCurPhi;
   const TPhiInfo* rec = b.CurPhiRec;
-  const bool isTG = isIndex(iphi, x.ITG);
-  const bool tracking = isTG && stkBCSpeciesTracking(c);
+  const bool convected = rec != nullptr && rec->LConv;
+  const StkSrcKernel kernel = stkSrcKernelOf(c);
   const i32 n = std::min(s.Main.NoSource, s.VSource.size());
   for (i32 src = 1; src <= n && iphi != 0; ++src) {
     const TSourceEntry& e = s.VSource(src);
@@ -367,58 +420,28 @@ void stkApplySources(HcContext& c) {
     }
     b.iCurBC = src;
     b.iCurPatch = zone;
-    const bool convected = rec != nullptr && rec->LConv;
     b.MassBC = isIndex(iphi, x.IPF) || !convected ? 0 : acFindSource(s, zone, x.IPF);
     b.VOFBC = x.IVOF != 0 ? acFindSource(s, zone, x.IVOF) : 0;
-    if (b.MassBC != 0) {
-      stkSourceEvalVariants(c, b.MassBC);
-      const StkBCKit pf = stkBCPressKit(c);
-      stkVisitPatchCVs(c, b.MassBC, [&](const BcPos& at, i32) { stkBCMassFlowCB(c, pf, at); });
-    }
-    // The kernel cb(c, k, at, M) at each CV of the zone with its measure, the record's kit
-    // built once its variants are evaluated.
-    const auto measure = [&](auto&& cb) {
-      const StkBCKit k = stkBCKit(c);
-      stkForEachPatchCVValue(c, src, [&](const BcPos& at, i32, double M) { cb(c, k, at, M); });
-    };
-    if (tracking && isInterfaceZone(c, zone)) {
-      // The species would carry no heat through the interface: refused, not dropped.
-      acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgInterfaceSpecies))),
-              ft::trimr(s.Patches(zone).Name), " ");
-      continue;
-    }
-    if (tracking) {
-      speciesSums(c, src);
-      stkSourceEvalVariants(c, src);
-      const StkSpeciesKit sk = stkSpeciesKit(c.marr.s, c.cas);
-      measure([&](HcContext& cc, const StkBCKit& k, const BcPos& at, double M) {
-        stkSrcTempSpeciesCB(cc, k, sk, at, M);
-      });
-      continue;
-    }
-    stkSourceEvalVariants(c, src);
-    if (isIndex(iphi, x.IPF)) {
-      measure(stkSrcPressCorrCB);
-    } else if (isIndex(iphi, x.IVOF)) {
-      measure(stkSrcVOFCB);
-    } else if (isTG && isInterfaceZone(c, zone)) {
-      const StkBCKit k = stkBCKit(c);
-      stkForEachPatchCVValue2(c, [&](const BcPos& at, double A, i32 dix, i32 diy, i32 diz) {
-        stkSrcTempInterfaceCB(c, k, at, A, dix, diy, diz);
-      });
-    } else if (isTG) {
-      measure(stkSrcTempCB);
-    } else {
-      measure([](HcContext&, const StkBCKit& k, const BcPos& at, double M) {
-        stkSrcGeneralCB(k, at, M);
-      });
-    }
+    applySource(c, src, kernel);
   }
   b.iCurPatch = 0;
   b.iCurBC = 0;
   b.MassBC = b.VOFBC = 0;
   stkApplyModelTerms(c);
   acCheckErrors(c);
+}
+
+StkModelRow stkModelRowOf(const AcPhiIndex& x, const AcModel& md, std::int32_t iphi) {
+  if (isIndex(iphi, x.IPF)) return StkModelRow::PF;
+  if (isIndex(iphi, x.IWDIS)) return StkModelRow::WDIS;
+  if (isIndex(iphi, x.IUGX)) return StkModelRow::UGX;
+  if (isIndex(iphi, x.IUGY)) return StkModelRow::UGY;
+  if (isIndex(iphi, x.IUGZ)) return StkModelRow::UGZ;
+  if (isIndex(iphi, x.ITG)) return StkModelRow::TG;
+  if (isIndex(iphi, x.IHG)) return StkModelRow::HG;
+  if (isIndex(iphi, x.IVOF)) return StkModelRow::VOF;
+  if (speciesNumber(md, iphi) != 0) return StkModelRow::Species;
+  return StkModelRow::Other;
 }
 
 void stkApplyModelTerms(HcContext& c) {
@@ -428,44 +451,53 @@ void stkApplyModelTerms(HcContext& c) {
   const i32 iphi = c.solve.iCurPHI;
   const bool porous = c.cas.Main.NoFSModel > 0;
   const bool vofChange = x.IVOF != 0 && md.IsVOFMassTransf;
+  const StkModelRow row = stkModelRowOf(x, md, iphi);
   for (AcModelHooks* m : acModelsWith(c, AcHook::omAddSourcesSt)) m->omAddSourcesSt(c);
-  bool other = false;
-  if (isIndex(iphi, x.IPF)) {
-    if (porous) k.stkPressPorousSource(c);
-    if (vofChange) acModelFor(c, AcHook::stkVOFMassTransfPF).stkVOFMassTransfPF(c);
-  } else if (isIndex(iphi, x.IWDIS)) {
-    acModelFor(c, AcHook::stkAddWDISSource).stkAddWDISSource(c);
-  } else if (isIndex(iphi, x.IUGX)) {
-    momentumTerms(c, 0, porous);
-  } else if (isIndex(iphi, x.IUGY)) {
-    momentumTerms(c, 1, porous);
-  } else if (isIndex(iphi, x.IUGZ)) {
-    momentumTerms(c, 2, porous);
-  } else if (isIndex(iphi, x.ITG)) {
-    k.stkEnergySources(c);
-    if (porous) k.stkPorousTGTS(c);
-    // The structure's conductivities are ready: the diffusion coefficients of TG include
-    // those of TS (stkCalcDiffCoef).
-    if (x.ITS != 0) {
-      if (c.fields.IsCoupledSolveTGS)
-        k.stkCoupledInterfaceTGTS(c);
-      else
-        k.stkInterfaceTGTS(c);
+  switch (row) {
+    case StkModelRow::PF:
+      if (porous) k.stkPressPorousSource(c);
+      if (vofChange) acModelFor(c, AcHook::stkVOFMassTransfPF).stkVOFMassTransfPF(c);
+      break;
+    case StkModelRow::WDIS:
+      acModelFor(c, AcHook::stkAddWDISSource).stkAddWDISSource(c);
+      break;
+    case StkModelRow::UGX:
+    case StkModelRow::UGY:
+    case StkModelRow::UGZ:
+      momentumTerms(c, static_cast<int>(row) - static_cast<int>(StkModelRow::UGX), porous);
+      break;
+    case StkModelRow::TG:
+      k.stkEnergySources(c);
+      if (porous) k.stkPorousTGTS(c);
+      // The structure's conductivities are ready: the diffusion coefficients of TG include
+      // those of TS (stkCalcDiffCoef).
+      if (x.ITS != 0) {
+        if (c.fields.IsCoupledSolveTGS)
+          k.stkCoupledInterfaceTGTS(c);
+        else
+          k.stkInterfaceTGTS(c);
+      }
+      if (vofChange) acModelFor(c, AcHook::stkVOFMassTransfTG).stkVOFMassTransfTG(c);
+      break;
+    case StkModelRow::HG:
+      k.stkEnergySources(c);
+      break;
+    case StkModelRow::VOF:
+      if (md.IsVOFMassTransf) acModelFor(c, AcHook::stkVOFMassTransfVOF).stkVOFMassTransfVOF(c);
+      break;
+    case StkModelRow::Species: {
+      const i32 n = speciesNumber(md, iphi);
+      if (porous) k.stkPorousConcSource(c, n);
+      if (md.IsSrcConc_TERMO || md.IsSrcConc_BARO) k.stkThermoBaroDiff(c, n);
+      break;
     }
-    if (vofChange) acModelFor(c, AcHook::stkVOFMassTransfTG).stkVOFMassTransfTG(c);
-  } else if (isIndex(iphi, x.IHG)) {
-    k.stkEnergySources(c);
-  } else if (isIndex(iphi, x.IVOF)) {
-    if (md.IsVOFMassTransf) acModelFor(c, AcHook::stkVOFMassTransfVOF).stkVOFMassTransfVOF(c);
-  } else if (const i32 n = speciesNumber(md, iphi); n != 0) {
-    if (porous) k.stkPorousConcSource(c, n);
-    if (md.IsSrcConc_TERMO || md.IsSrcConc_BARO) k.stkThermoBaroDiff(c, n);
-  } else {
-    other = true;
+    case StkModelRow::Other:
+      break;
   }
   for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbModelSources)) m->acTurbModelSources(c);
   const i32 kind = stkPhaseOf(c.solve.CurPHI->Phase).mode;
-  if (other && porous && (kind == 1 || kind == 2)) k.stkAddPorousModelSources(c);
+  if (row == StkModelRow::Other && porous && (kind == 1 || kind == 2))
+    k.stkAddPorousModelSources(c);
 }
 
 void StkModelTerms::stkEnergySources(HcContext& c) {

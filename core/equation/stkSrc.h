@@ -33,19 +33,47 @@
 #include <cstdint>
 
 #include "core/base/acKernel.h"
+#include "core/equation/stkBC.h"
 #include "core/equation/stkSrcState.h"
 
 namespace hc {
 
 struct HcContext;
-struct StkBCKit;
-struct StkSpeciesKit;
 
 void stkApplyModelTerms(HcContext& c);
+
+// The row of stkApplyModelTerms' table a variable takes, chosen once per variable: PF, WDIS, a
+// velocity component, TG, HG, VOF, a species (species tracking), any other variable.
+enum class StkModelRow { PF, WDIS, UGX, UGY, UGZ, TG, HG, VOF, Species, Other };
+StkModelRow stkModelRowOf(const AcPhiIndex& x, const AcModel& md, std::int32_t iphi);
 
 // Value and Coef of source src into the constants, or per CV of the current zone into stAUX
 // BCValue and BCCoef.
 void stkSourceEvalVariants(HcContext& c, std::int32_t src);
+
+// The kernel of the sources of a variable, chosen once per variable: TG with species tracking
+// (stkSrcTempSpeciesCB), PF (stkSrcPressCorrCB), VOF (stkSrcVOFCB), TG of a single fluid
+// (stkSrcTempCB, on a flow-structure interface zone stkSrcTempInterfaceCB), any other variable
+// (stkSrcGeneralCB).
+enum class StkSrcKernel { TempSpecies, PressCorr, VOF, Temp, General };
+// The kernel of the loop state's current variable.
+StkSrcKernel stkSrcKernelOf(const HcContext& c);
+
+// What the temperature sources of a record read besides its kit, once per record: the species
+// sums with species tracking (null for a single fluid); for a single fluid whether its zone has
+// a mass source (flowHeat: the heat it carries, from CpG and HHG, else none) and whether a
+// mass-only source of a free-surface run goes to the free-surface model; the first DH
+// coefficient of the source; the structure temperature TS (no data without TS), which the
+// sources of an interface zone exchange with.
+struct StkSrcTempKit {
+  StkBCKit eq;
+  const StkSpeciesKit* species = nullptr;
+  bool flowHeat = false, vofMassOnly = false;
+  const float *CpG = nullptr, *HHG = nullptr;
+  double DH = 0;
+  StkArray3<double> TS;
+};
+StkSrcTempKit stkSrcTempKit(HcContext& c, const StkBCKit& k, const StkSpeciesKit* species);
 
 // The kernels of the sources at patch CV at of measure M (the zone loop's cb(at, arg, M)), on
 // the kit of the current variable and source record (stkBCKit), built once per record after its
@@ -54,18 +82,17 @@ void stkSourceEvalVariants(HcContext& c, std::int32_t src);
 // residual-only mode the whole source into Rp.
 void stkSrcGeneralCB(const StkBCKit& k, const BcPos& at, double M);
 
-// TG with species tracking off: BYMASS stops (Solver 118); with a mass source the heat it
-// carries (CpG, HHG) and the DH coefficient of DH_SRC.
-void stkSrcTempCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
+// TG with species tracking off: BYMASS stops (Solver 118); the general source term with the
+// heat a mass source carries (CpG, HHG) and the DH coefficient of DH_SRC.
+void stkSrcTempCB(HcContext& c, const StkSrcTempKit& k, const BcPos& at, double M);
 
-// TG with species tracking: the species sums of sk (stAUX SpeciesCQ, SpeciesHQ, SpeciesDQ) in place
-// of the heat of one fluid.
-void stkSrcTempSpeciesCB(HcContext& c, const StkBCKit& k, const StkSpeciesKit& sk, const BcPos& at,
-                         double M);
+// TG with species tracking: the species sums of the kit (stAUX SpeciesCQ, SpeciesHQ, SpeciesDQ)
+// in place of the heat of one fluid.
+void stkSrcTempSpeciesCB(HcContext& c, const StkSrcTempKit& k, const BcPos& at, double M);
 
-// PF: FIXMASS a mass source, FIXPRESS K = 1000 M, other K = Coef M; every kind but FIXMASS
-// clears the pressure-pin flag.
-void stkSrcPressCorrCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
+// PF: the pressure correction's term (acPressTerm): FIXMASS a mass source, FIXPRESS K = 1000 M,
+// other K = Coef M; every kind but FIXMASS clears the pressure-pin flag.
+void stkSrcPressCorrCB(HcContext& c, const StkPressKit& k, const BcPos& at, double M);
 
 // VOF: MASSONLY only (else Solver 150).
 void stkSrcVOFCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
@@ -74,7 +101,7 @@ void stkSrcVOFCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
 // with the structure temperature TS beyond the face. A halo flow CV adds nothing to the gas
 // side; an own structure CV beyond the face gets its explicit exchange whatever side the flow
 // CV lies on.
-void stkSrcTempInterfaceCB(HcContext& c, const StkBCKit& k, const BcPos& at, double A,
+void stkSrcTempInterfaceCB(HcContext& c, const StkSrcTempKit& k, const BcPos& at, double A,
                            std::int32_t dix, std::int32_t diy, std::int32_t diz);
 
 // RpS of structure CV (ix, iy, iz) += (TG(P) - TS) x (c m- + Coef) x A - DH m- A, m- the

@@ -72,7 +72,7 @@ double entryDensity(HcContext& c, double DMASS, Find&& find) {
         acGetVariantValue(c, vof > 0 ? c.cas.VSource(vof).Value : c.cas.VBound(-vof).Value, s.cell);
     if (!stkBCIsSame(v)) u = v;
   }
-  return acMixtureDensity(u, c.model.DensFLU, c.model.DensGAS);
+  return acMixtureDensity(acClipVOF(u), c.model.DensFLU, c.model.DensGAS);
 }
 
 // The term at the current cell into the coefficient set: the mass of a free-surface run turned

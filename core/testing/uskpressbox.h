@@ -1,7 +1,7 @@
 // The pressure correction of the unstructured grid on the minigrid box, for its serial and MPI
 // tests: a sheet with PF, UGX and UGY, face mass fluxes and their correction factors set by
-// hand from the face centres (so that every cut of the box holds the same fluxes), and PF solved
-// by a user solver that runs KIVA, counting its solves and the pressure stage of each.
+// hand from the face centres (so that every cut of the box holds the same fluxes), and PF solved by
+// a user solver that runs KIVA, counting its solves and the pressure stage of each.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -59,7 +59,7 @@ struct Block {
     k.Ap = raw(Ap);
     k.Rp = raw(Rp);
     k.BCFluxSum = &sum;
-    k.CurPpoint = Ppoint;
+    stkBCSetPlace(k, Ppoint);
     return k;
   }
   CvPos cv(i32 ix, i32 iy, i32 iz) const { return {ix, iy, iz, s.held(ix, iy, iz)}; }

@@ -14,6 +14,7 @@
 #include "core/case/acScheme.h"
 #include "core/equation/acBCTerm.h"
 #include "core/equation/acFaceRule.h"
+#include "core/equation/acPressTerm.h"
 #include "core/equation/stkAsm.h"
 #include "core/equation/stkBC.h"
 #include "core/equation/stkFlux.h"
@@ -540,6 +541,67 @@ TEST(AcSourceTerm, KindsAtOneCV) {
   EXPECT_EQ(u.Value, 4.0);
 }
 
+// The source of a temperature whose mass source carries c·m+ 1.5, H·m 2 and the DH term 0.25
+// per unit measure, at a CV of measure 2 (Value 4, Coef 3): fixed value 1e20 and nothing of the
+// heat; fixed source (4 − 2)·2 + 0.25·2; mass-only K 1.5·2 with the source 0.25·2; linear K
+// (3 + 1.5)·2 with the same source. Any other variable carries its own value: c·m+ is m+, H·m
+// is m·φP, no DH term.
+TEST(AcSourceTerm, HeatTheMassSourceCarries) {
+  using enum StkBCKind;
+  const BCRow rows[] = {
+      {BC_FIXVAL, -1e30, {4, 1e20, 0, false}, 0, 0},
+      {BC_FIXFLUX, -2e30, {0, 0, 4.5, true}, 0, 0},
+      {BC_MASSONLY, -3e30, {4, 3, 0.5, false}, 0, 0},
+      {BC_LINEAR, 3, {4, 9, 0.5, false}, 0, 0},
+  };
+  const AcHeatFlow h{1.5, 2.0, 0.25};
+  for (const BCRow& r : rows) {
+    const AcBCTerm t = acSourceTerm({r.kind, 0.5, 0.5, 4.0, r.Coef, 1.0}, h, 2.0, 1e20);
+    const std::string at = "kind " + std::to_string(static_cast<int>(r.kind));
+    EXPECT_DOUBLE_EQ(t.Value, r.want.Value) << at;
+    EXPECT_DOUBLE_EQ(t.Coef, r.want.Coef) << at;
+    EXPECT_DOUBLE_EQ(t.Source, r.want.Source) << at;
+    EXPECT_EQ(t.FluxOnly, r.want.FluxOnly) << at;
+  }
+  const AcHeatFlow own = acOwnValueFlow({BC_LINEAR, -0.5, 0.0, 4.0, 3.0, 2.0});
+  EXPECT_EQ(own.cm, 0.0);
+  EXPECT_EQ(own.Hm, -1.0);
+  EXPECT_EQ(own.Q, 0.0);
+}
+
+// The pressure correction at a face of area 2 with Value 4 and the own correction 1: fixed mass
+// K 0 and the mass 4·2; fixed pressure K 1000·2 whatever Coef says, I = K·3; linear Coef 5, K
+// 10, I 30; the outlet kind, not handled here, is linear in its Coef. Over a unit area I is
+// the mass-flux density, (4 − 1)·1000 for the fixed pressure.
+TEST(AcPressTerm, KindsAtOneFace) {
+  using enum StkBCKind;
+  struct Row {
+    StkBCKind kind;
+    double Coef, A, K, I;
+  };
+  const Row rows[] = {
+      {BC_FIXMASS, -5e30, 2, 0, 8}, {BC_FIXPRESS, -4e30, 2, 2000, 6000},
+      {BC_LINEAR, 5, 2, 10, 30},    {BC_FIXPRESS, -4e30, 1, 1000, 3000},
+      {BC_OUTPRESS, 2, 1, 2, 6},
+  };
+  for (const Row& r : rows) {
+    const AcPressTerm t = acPressTerm({r.kind, 0, 0, 4.0, r.Coef, 1.0}, r.A);
+    const std::string at = "kind " + std::to_string(static_cast<int>(r.kind));
+    EXPECT_DOUBLE_EQ(t.DCOEF, r.K) << at;
+    EXPECT_DOUBLE_EQ(t.DMASS, r.I) << at;
+  }
+}
+
+// The volume fraction a face or a source carries: clipped to 0..1, a value that is not a number
+// taken as 1; the mixture of fraction 0.25 between the densities 8 and 4 weighs 5.
+TEST(AcClipVOF, ClippedAndNotANumber) {
+  EXPECT_EQ(acClipVOF(0.25), 0.25);
+  EXPECT_EQ(acClipVOF(-0.5), 0.0);
+  EXPECT_EQ(acClipVOF(1.5), 1.0);
+  EXPECT_EQ(acClipVOF(std::nan("")), 1.0);
+  EXPECT_EQ(acMixtureDensity(0.25, 8.0, 4.0), 5.0);
+}
+
 // The general source on the block, through the structured callback: a linear source of Coef 3
 // toward 4 at CV (2, 2) of value 1 and volume 2 (measure 2), no mass source: AP += 6, RP +=
 // 6·3, the term sum 18; in the residual-only mode RP alone takes 6·(4 − 1).
@@ -595,4 +657,48 @@ TEST(StkEquationFamily, ByVariableAndPosition) {
   AcPhiIndex none;
   TPhiInfo p;
   EXPECT_EQ(stkEquationFamily(none, 4, p), StkEquationFamily::Scalar);
+}
+
+// The kernel of the conditions and the sources and the row of the model terms, each chosen once
+// for the variable: PF, VOF and TG their own, TG with species tracking the species kernels, a
+// velocity component and the other variables the general kernels; the model terms have a row
+// for each variable of their table and one for the rest.
+TEST(StkKernelOf, ByVariable) {
+  HcContext c;
+  AcPhiIndex& x = c.cas.PhiIdx;
+  x.IPF = 1;
+  x.IUGX = 2;
+  x.ITG = 3;
+  x.IVOF = 4;
+  x.IHG = 5;
+  x.IWDIS = 6;
+  struct Row {
+    i32 iphi;
+    bool species;  // one species variable (7) tracked
+    StkBCKernel bc;
+    StkSrcKernel src;
+    StkModelRow row;
+  };
+  const Row rows[] = {
+      {1, false, StkBCKernel::PressCorr, StkSrcKernel::PressCorr, StkModelRow::PF},
+      {2, false, StkBCKernel::General, StkSrcKernel::General, StkModelRow::UGX},
+      {3, false, StkBCKernel::Temp, StkSrcKernel::Temp, StkModelRow::TG},
+      {3, true, StkBCKernel::TempSpecies, StkSrcKernel::TempSpecies, StkModelRow::TG},
+      {4, false, StkBCKernel::VOF, StkSrcKernel::VOF, StkModelRow::VOF},
+      {5, false, StkBCKernel::General, StkSrcKernel::General, StkModelRow::HG},
+      {6, false, StkBCKernel::General, StkSrcKernel::General, StkModelRow::WDIS},
+      {7, true, StkBCKernel::General, StkSrcKernel::General, StkModelRow::Species},
+      {7, false, StkBCKernel::General, StkSrcKernel::General, StkModelRow::Other},
+  };
+  for (const Row& r : rows) {
+    c.model.IsConc = r.species;
+    c.model.ConcCount = r.species ? 1 : 0;
+    c.model.ConcPhi[0] = r.species ? 7 : 0;
+    c.model.ConcNo[0] = r.species ? 1 : 0;
+    c.stkBC.iCurPhi = r.iphi;
+    const std::string at = std::to_string(r.iphi) + (r.species ? " with species" : "");
+    EXPECT_EQ(stkBCKernelOf(c), r.bc) << at;
+    EXPECT_EQ(stkSrcKernelOf(c), r.src) << at;
+    EXPECT_EQ(stkModelRowOf(x, c.model, r.iphi), r.row) << at;
+  }
 }
