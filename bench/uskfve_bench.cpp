@@ -32,11 +32,6 @@ constexpr i32 kN = 100;
 constexpr float kCond = 0.025f;
 constexpr double kFlux = 0.002;
 
-// The steps of other modules the assembly calls: nothing.
-struct Steps final : hc::AcModelHooks {
-  hc::AcHookSet hooks() const override { return hc::acHookSet({hc::AcHook::uskAddBoundaryConds}); }
-};
-
 struct Setup {
   hc::HcContext c;
   Setup() {
@@ -80,7 +75,6 @@ struct Setup {
     k.SigmaTur.e.resize(1);
     c.solve.iCurPHI = 1;
     c.solve.CurPHI = &p;
-    hc::acRegisterModel(c.models, std::make_shared<Steps>());
   }
 };
 

@@ -28,6 +28,7 @@
 #include "core/equation/stkDevState.h"
 #include "core/equation/stkSrcState.h"
 #include "core/equation/stkThermoDiffState.h"
+#include "core/equation/uskBCState.h"
 #include "core/equation/uskFluxVelState.h"
 #include "core/equation/uskGradState.h"
 #include "core/equation/uskSrcState.h"
@@ -129,6 +130,7 @@ struct HcContext {
   AcFSCall fscall;
   StkSrcState stkSrc;
   UskSrcState usrc;       // the unstructured sources and conditions of the current variable
+  UskBCState ubc;         // the boundary patch being applied
   UskFluxVelState uflux;  // the face mass fluxes of the unstructured grid
   // The periodic drive of a fully developed flow on the structured grid.
   StkDevState stkDev;

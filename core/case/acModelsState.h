@@ -114,11 +114,7 @@ enum class AcHook : int {
   uskPISO,
   // The unstructured grid after its read: the periodic inlet generator (event).
   uskPIGInit,
-  // The equations of the unstructured grid: the faces of the pressure-condition patches (event),
-  // the solve sequence (required).
-  uskMarkPressBoundFaces,
-  uskAddBoundaryConds,
-  uskSetZeroGradBound,
+  // The equations of the unstructured grid: the solve sequence (required).
   uskAddTimeTermTG,
   uskAddTimeTermTS,
   uskAddTimeTermTGVOF,
@@ -309,17 +305,12 @@ class AcModelHooks {
   virtual void uskPIGInit(HcContext&) {}
 
   // ---- the equations of the unstructured grid ------------------------------------------------
-  // Event: the faces of the pressure-condition patches.
-  virtual void uskMarkPressBoundFaces(HcContext&) {}
   // Required: the steps the assembly (core/equation/uskFVE.h) takes from other modules: the
-  // boundary conditions, the refresh of the zero-gradient boundary values after a
-  // correction, the time terms of TG and TS (the free-surface one of TG) and the free-surface
-  // face routine of TG; the coupled TG-TS solve, the periodic drive (velocity mode,
-  // temperature mode), the temperature reference shift and the residual log (mode, cell). Per
-  // face in a free-surface run (core/equation/uskFluxVel.h): the body-force term of the face
-  // velocity from VP/aP, VN/aN, Af/|R| and d = centre(P) − centre(N).
-  virtual void uskAddBoundaryConds(HcContext&) {}
-  virtual void uskSetZeroGradBound(HcContext&) {}
+  // time terms of TG and TS (the free-surface one of TG) and the free-surface face routine of
+  // TG; the coupled TG-TS solve, the periodic drive (velocity mode, temperature mode), the
+  // temperature reference shift and the residual log (mode, cell). Per face in a free-surface
+  // run (core/equation/uskFluxVel.h): the body-force term of the face velocity from VP/aP,
+  // VN/aN, Af/|R| and d = centre(P) − centre(N).
   virtual void uskAddTimeTermTG(HcContext&) {}
   virtual void uskAddTimeTermTS(HcContext&) {}
   virtual void uskAddTimeTermTGVOF(HcContext&) {}

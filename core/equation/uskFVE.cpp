@@ -11,6 +11,7 @@
 #include "core/case/acModels.h"
 #include "core/equation/acMatProp.h"
 #include "core/equation/stkSystem.h"
+#include "core/equation/uskBC.h"
 #include "core/equation/uskGrad.h"
 #include "core/equation/uskSrc.h"
 #include "core/equation/uskWork.h"
@@ -349,7 +350,7 @@ void uskPrepareFVE(HcContext& c) {
   uskCalcDiffCoef(c, gam);
   // 7, 8, 9: sources, conditions, the gradient.
   uskAddSources(c);
-  acModelFor(c, AcHook::uskAddBoundaryConds).uskAddBoundaryConds(c);
+  uskAddBoundaryConds(c);
   {
     ProfStep t(c, "usCalcPHIGrad::" + curName(c));
     usCalcPHIGrad(c, iphi, true);
@@ -569,7 +570,7 @@ void uskAddCOR(HcContext& c) {
             "iSWEEP= " + std::to_string(c.loop.iSweep) + " idCV= " + std::to_string(nanCell));
   acCheckErrors(c);
   Axis vel = Axis::X;
-  if (!x.isVelocity(iphi, vel)) acModelFor(c, AcHook::uskSetZeroGradBound).uskSetZeroGradBound(c);
+  if (!x.isVelocity(iphi, vel)) uskSetZeroGradBound(c, iphi);
 }
 
 void uskPairEliminate(HcContext& c, int mode, std::int32_t gas, std::int32_t solid) {

@@ -11,9 +11,8 @@
 // the elimination of the gas/solid temperature pair, the species normalisation, the porous
 // model sources and the copy of the temperatures between single-material cells.
 //
-// The steps other modules own (sources, conditions, gradients, the temperatures' time terms,
-// the free-surface and turbulence routines, the periodic drive) are hooks of the models
-// (core/case/acModels.h).
+// The steps the models own (the temperatures' time terms, the free-surface and turbulence
+// routines, the periodic drive) are hooks of the models (core/case/acModels.h).
 #pragma once
 
 #include <array>

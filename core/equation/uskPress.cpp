@@ -15,6 +15,7 @@
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/acSolvers.h"
 #include "core/equation/acUserCalc.h"
+#include "core/equation/uskBC.h"
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskFluxVel.h"
 #include "core/equation/uskGrad.h"
@@ -195,19 +196,6 @@ bool correctPressure(HcContext& c, double s, double& m2) {
   return nan;
 }
 
-// The boundary values of velocity component iu after its correction: the refresh of the
-// conditions' zero-gradient values with iu as the current variable.
-void velocityBoundValues(HcContext& c, i32 iu) {
-  AcSolveSeq& q = c.solve;
-  const i32 was = q.iCurPHI;
-  TPhiInfo* wasPHI = q.CurPHI;
-  q.iCurPHI = iu;
-  q.CurPHI = &c.cas.PhiINFO(iu);
-  acModelFor(c, AcHook::uskSetZeroGradBound).uskSetZeroGradBound(c);
-  q.iCurPHI = was;
-  q.CurPHI = wasPHI;
-}
-
 // The face fluxes, the correction gradient and the velocities after a correction of PF; clip:
 // the velocities are held within their limits.
 void correctFluxAndVelocity(HcContext& c, bool clip) {
@@ -248,7 +236,7 @@ void correctFluxAndVelocity(HcContext& c, bool clip) {
     });
   }
   for (const Axis a : kAxes)
-    if (x.UG(a) != 0) velocityBoundValues(c, x.UG(a));
+    if (x.UG(a) != 0) uskSetBoundValuesPHI(c, x.UG(a));
 }
 
 }  // namespace
@@ -383,7 +371,7 @@ void uskPreparePressFVE(HcContext& c) {
   r.CurRefTotRes = 1e-40;
   // 4, 5: sources and conditions; the level is free only where it is free on every process.
   uskAddSources(c);
-  acModelFor(c, AcHook::uskAddBoundaryConds).uskAddBoundaryConds(c);
+  uskAddBoundaryConds(c);
   if (c.run.IsParallel) {
     i32 free = c.loop.sweep.IsPLevelFree ? 1 : 0;
     mpMIN_I(free);

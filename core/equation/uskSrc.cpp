@@ -120,31 +120,6 @@ double firstDH(const HcContext& c) {
 
 }  // namespace
 
-void uskAddCellSource(HcContext& c, bool explicitOnly, double Sp, double PHIref, double Su) {
-  UskSrcState& s = c.usrc;
-  const i32 P = s.cell;
-  if (s.ForceSplit) {
-    if (!s.isVel) return;
-    const std::size_t d = static_cast<std::size_t>(ax(s.vel));
-    const double cf = explicitOnly ? 0.0 : Sp;
-    const double b = explicitOnly ? Su : Sp * PHIref + Su;
-    if (s.ForceMINUS[d]) s.ForceMINUS[d](P) += cf;
-    if (s.ForcePLUS[d]) s.ForcePLUS[d](P) += b;
-    return;
-  }
-  double add = Su;
-  if (!explicitOnly) {
-    if (s.isVel) {
-      s.SourceMINUS[static_cast<std::size_t>(ax(s.vel))](P) += Sp;
-    } else {
-      s.sys.Ap(P) += Sp;
-    }
-    add = Sp * (PHIref - phiAt(c, P)) + Su;
-  }
-  s.sys.Rp(P) += add;
-  c.res.CurRefTotRes += std::abs(add);
-}
-
 void uskSetSourcePHI(HcContext& c, int mode, i32 iphi) {
   if (mode == 1 || iphi == 0) return;
   UskSrcState& s = c.usrc;

@@ -12,6 +12,8 @@
 // totals), the face area (face lists), each times the phase factor (uskPhaseFactor).
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,7 +29,30 @@ struct TSourceEntry;
 // (explicitOnly) or c = Sp and b = Sp·PHIref + Su into ForceMINUS and ForcePLUS, other
 // variables nothing; explicitOnly Rp += Su; else Sp into the component's SourceMINUS (a
 // velocity) or Ap, Rp += Sp·(PHIref − φ) + Su. |what Rp received| goes to the term sum.
-void uskAddCellSource(HcContext& c, bool explicitOnly, double Sp, double PHIref, double Su);
+inline void uskAddCellSource(HcContext& c, bool explicitOnly, double Sp, double PHIref, double Su) {
+  UskSrcState& s = c.usrc;
+  const std::int32_t P = s.cell;
+  if (s.ForceSplit) {
+    if (!s.isVel) return;
+    const std::size_t d = static_cast<std::size_t>(ax(s.vel));
+    const double cf = explicitOnly ? 0.0 : Sp;
+    const double b = explicitOnly ? Su : Sp * PHIref + Su;
+    if (s.ForceMINUS[d]) s.ForceMINUS[d](P) += cf;
+    if (s.ForcePLUS[d]) s.ForcePLUS[d](P) += b;
+    return;
+  }
+  double add = Su;
+  if (!explicitOnly) {
+    if (s.isVel) {
+      s.SourceMINUS[static_cast<std::size_t>(ax(s.vel))](P) += Sp;
+    } else {
+      s.sys.Ap(P) += Sp;
+    }
+    add = Sp * (PHIref - c.fields.usF8(P, s.iphi)) + Su;
+  }
+  s.sys.Rp(P) += add;
+  c.res.CurRefTotRes += std::abs(add);
+}
 
 // All sources of the current variable (c.solve) into the coefficient set of its phase.
 void uskAddSources(HcContext& c);

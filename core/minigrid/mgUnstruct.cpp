@@ -495,7 +495,9 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
     if (g.ownerOf(bd.cell) != me) continue;
     UskFaceBS& r = g.facebs(++t);
     r.Cell = bd.cell;
-    r.flags = kUskFaceBoundary;
+    // The side of the cell the face lies on, as casebuild marks it: W, E, S, N, L, H.
+    constexpr std::uint16_t side[3][2] = {{0x10, 0x20}, {0x02, 0x04}, {0x80, 0x100}};
+    r.flags = kUskFaceBoundary | side[du][bd.high ? 1 : 0];
     r.ObjID = bd.d == 0 && !bd.high ? kMgObjInlet : 0;
     faceGeometry(sp, b, v, bd.d, r.Area, r.Centre);
     r.Normal = axisVec(bd.d, bd.high ? 1.0f : -1.0f);

@@ -26,6 +26,7 @@
 #include "core/equation/acSolvers.h"
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkSrc.h"
+#include "core/equation/uskBC.h"
 #include "core/equation/uskWork.h"
 #include "core/grid/acGrid.h"
 #include "core/grid/stkGrid.h"
@@ -383,9 +384,7 @@ void acInitState(HcContext& c) {
   // The enthalpy rows and H0G, and the DH columns of the species: each moves its data once.
   acPrepareMaterials(c);
   acReorderDH(c);
-  if (c.cas.IsUnstructured)
-    for (AcModelHooks* m : acModelsWith(c, AcHook::uskMarkPressBoundFaces))
-      m->uskMarkPressBoundFaces(c);
+  if (c.cas.IsUnstructured) uskMarkPressBoundFaces(c);
   acReadPFOptions(c);
   for (AcModelHooks* m : acModelsWith(c, AcHook::acWriteUserSensors)) m->acWriteUserSensors(c, 1);
 }

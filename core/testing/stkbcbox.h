@@ -17,6 +17,7 @@
 #include "core/equation/stkBC.h"
 #include "core/grid/stkGrid.h"
 #include "core/minigrid/mgStruct.h"
+#include "core/testing/bcentries.h"
 #include "core/testing/hctest.h"
 #include "core/testing/stkheld.h"
 #include "parall/stkExchange.h"
@@ -149,25 +150,8 @@ struct BCBox {
   }
 
   // Boundary conditions: entries (patch, variable, Coef, Value), the two spare rows after them.
-  struct Cond {
-    i32 patch, iphi;
-    float coef, value;
-  };
-  void conditions(const std::vector<Cond>& list) {
-    hc::AcCase& s = c.cas;
-    s.Main.NoBound = static_cast<i32>(list.size());
-    s.VBound.e.assign(list.size() + 2, {});
-    s.VBound.allocated = true;
-    s.DH_BC.e.assign(list.size() + 2, {});
-    s.DH_BC.allocated = true;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      hc::TSourceEntry& e = s.VBound.e[i];
-      e.IPATCH = list[i].patch;
-      e.IPHI = list[i].iphi;
-      hc::acInitVariant(e.Coef, list[i].coef);
-      hc::acInitVariant(e.Value, list[i].value);
-    }
-  }
+  using Cond = hctest::BoundCond;
+  void conditions(const std::vector<Cond>& list) { hctest::boundConditions(c.cas, list); }
 };
 
 }  // namespace bctest

@@ -1,9 +1,7 @@
 // The unstructured assembly on the minigrid box, for the tests of the equation terms: a context
 // holding the box (serially, or as one process's part), PHI variables by name, the field tables
 // and the gradient store over its ranges, and the work arrays the assembly writes (allocated
-// here through the field allocator, as the start-up will). A test model stands in for the steps
-// of other modules: the conditions (nothing, or the test's own: a condition sets the boundary
-// values usFBV the gradient reads) and the zero-gradient refresh (nothing).
+// here through the field allocator, as the start-up will).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,21 +39,8 @@ inline hc::MgUnstructSpec line(i32 nx, i32 ny = 1) {
   return sp;
 }
 
-// The steps of other modules the assembly calls.
-struct Steps final : hc::AcModelHooks {
-  std::function<void(hc::HcContext&)> conds;
-  hc::AcHookSet hooks() const override {
-    return hc::acHookSet({hc::AcHook::uskAddBoundaryConds, hc::AcHook::uskSetZeroGradBound});
-  }
-  void uskAddBoundaryConds(hc::HcContext& c) override {
-    if (conds) conds(c);
-  }
-  void uskSetZeroGradBound(hc::HcContext&) override {}
-};
-
 struct Box {
   hc::HcContext c;
-  std::shared_ptr<Steps> steps = std::make_shared<Steps>();
   hc::UskWorkArrays& w = c.uskWork;
   // The work arrays by their names.
   hc::UskTable<double>&ApG = w.G.clAp, &RpG = w.G.clRp, &C12G = w.G.clCoef12;
@@ -110,7 +95,6 @@ struct Box {
     n.IsPISO = true;
     n.NF = {r.NFX, r.NFY, r.NFZ};
     hc::uskInitWorkArrays(c, r, w, c.ules);
-    hc::acRegisterModel(c.models, steps);
   }
   Box(const Box&) = delete;
   Box& operator=(const Box&) = delete;

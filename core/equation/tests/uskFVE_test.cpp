@@ -89,13 +89,16 @@ TEST(UskFVE, CrossDiffusionBalancesALinearFieldOnAJitteredGrid) {
       const hc::UskVec3& x = b.grid().cells(k).Centre;
       c.fields.usF8(k, 1) = 2.0 + g[1] * x[1] + g[2] * x[2];
     }
-    // The exact gradient and boundary values: the assembly's gradient keeps them.
+    // The exact gradient and boundary values: the assembly's gradient keeps them (the
+    // boundary faces have an object and no patch, so no condition sets their values).
     for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k)
       for (i32 d = 1; d <= 3; ++d) c.fields.clgrad.comp(d, k, 1) = g[d - 1];
     for (i32 f = 1; f <= c.uskr.IFBS_L; ++f) {
       const hc::UskVec3& x = b.grid().facebs(f).Centre;
       c.fields.usFBV(f, 1) = 2.0 + g[1] * x[1] + g[2] * x[2];
+      c.ugrid.grid.facebs(f).ObjID = 9;
     }
+    c.ugrid.lists.NoFaceBS0 = 0;
     if (poor)
       for (i32 f = 1; f <= c.ugrid.grid.IFXYZ_P; ++f) c.ugrid.grid.facexyz(f).CycFlags |= 256;
     b.assemble(1);

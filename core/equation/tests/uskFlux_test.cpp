@@ -217,12 +217,9 @@ TEST(UskAddFaceCoefs, BoundedSchemesKeepAStepWithinItsBounds) {
     c.cas.Main.isSteady = false;
     c.tgrid.dTime = 0.5;
     for (i32 f = 1; f <= b.grid().IFXYZ_P; ++f) b.Mflow(f) = 1.0;
-    // Zero-gradient boundary values for the gradient of the pass.
-    b.steps->conds = [](hc::HcContext& cc) {
-      const hc::UskGrid& g = cc.ugrid.grid;
-      for (i32 f = 1; f <= g.IFBS_L; ++f)
-        cc.fields.usFBV(f, 1) = cc.fields.usF8(g.facebs(f).Cell, 1);
-    };
+    // Every boundary face a face of no patch: zero-gradient boundary values for the gradient.
+    for (i32 f = 1; f <= b.grid().IFBS_L; ++f) c.ugrid.grid.facebs(f).ObjID = 0;
+    c.ugrid.lists.NoFaceBS0 = b.grid().IFBS_L;
     for (i32 k = 1; k <= 40; ++k) c.fields.usF8(k, 1) = k <= 10 ? 1.0 : 0.0;
     double lo = 0, hi = 1, worst = 0;
     for (int step = 0; step < 30; ++step) {

@@ -18,13 +18,6 @@ using hc::HcContext;
 using hc::i32;
 using uskpress::Flow;
 
-// The low X boundary face of cell 1.
-i32 lowXFace(const hc::UskGrid& g) {
-  for (i32 f = 1; f <= g.IFBS_L; ++f)
-    if (g.facebs(f).Cell == 1 && g.facebs(f).Normal[0] < 0) return f;
-  return 0;
-}
-
 // A closed domain: the level stays free, PF at the reference cell keeps its value, P0 takes
 // the reference cell's correction, the corrected fluxes balance every cell, and each velocity
 // moves by V/D times the correction gradient.
@@ -54,17 +47,7 @@ TEST(UskSolvePressCorr, ClosedDomainKeepsTheLevelAtTheReferenceCell) {
 TEST(UskSolvePressCorr, FixedPressureFixesTheLevel) {
   Flow t(4, 4);
   HcContext& c = t.c;
-  const i32 bf = lowXFace(t.b.grid());
-  t.b.steps->conds = [&](HcContext& cc) {
-    hc::uskSetSourcePHI(cc, 0, 1);
-    hc::UskSrcState& s = cc.usrc;
-    s.cell = 1;
-    s.face = bf;
-    s.IsConstValue = s.IsConstCoef = true;
-    s.ConstValue = 0;
-    s.ConstCoef = -4e30f;
-    hc::usBC_PF(cc, cc.ugrid.grid.facebs(bf).Area);
-  };
+  t.fixedPressure(1, -1, 0.0f);
   hc::uskSolvePressCorr(c);
   EXPECT_FALSE(c.loop.sweep.IsPLevelFree);
   EXPECT_EQ(c.cas.P0, 0.0f);

@@ -74,21 +74,8 @@ TEST(UskPressMpi, FixedPressureOnOneProcessFixesTheLevelOnAll) {
   Flow t(8, 2, &run);
   HcContext& c = t.c;
   const hc::UskGrid& g = t.b.grid();
-  const i32 last = g.NoCells;
-  t.b.steps->conds = [&](HcContext& cc) {
-    if (last < g.IsCVF || last > g.IsCVL) return;
-    i32 bf = 0;
-    for (i32 f = 1; f <= g.IFBS_L; ++f)
-      if (g.facebs(f).Cell == last && g.facebs(f).Normal[0] > 0) bf = f;
-    hc::uskSetSourcePHI(cc, 0, 1);
-    hc::UskSrcState& s = cc.usrc;
-    s.cell = last;
-    s.face = bf;
-    s.IsConstValue = s.IsConstCoef = true;
-    s.ConstValue = 0;
-    s.ConstCoef = -4e30f;
-    hc::usBC_PF(cc, g.facebs(bf).Area);
-  };
+  ASSERT_EQ(g.NoCells, 16);
+  t.fixedPressure(g.NoCells, 1, 0.0f);
   hc::uskPreparePressFVE(c);
   EXPECT_FALSE(c.loop.sweep.IsPLevelFree) << run.MyID;
 }

@@ -1,0 +1,282 @@
+// The unstructured boundary conditions on the minigrid line: the kinds at one face (term and
+// face value, paired with a PF mass inflow or not), the residual-only mode and the species
+// face flux, the faces of no patch, the kind errors and the marks of the pressure faces.
+#include "core/equation/uskBC.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/base/acError.h"
+#include "core/testing/uskbcbox.h"
+
+namespace {
+
+using hc::i32;
+using uskbc::BCBox;
+using uskbc::Cond;
+
+constexpr float kFixVal = -1e30f, kFlux = -2e30f, kMass = -3e30f, kFixPress = -4e30f,
+                kFixMass = -5e30f, kByMass = -6e30f;
+constexpr float kSame = -1.66e22f;
+
+// The line of 4 cells (width 1) with T (1) and PF (2); T = 0.5 everywhere, Γ = 2, and one
+// patch: the X-high face of cell 4 (distance 0.5, so g = 4), its area set to 2.
+struct OneFace {
+  BCBox x{uskeq::line(4), {"T", "PF"}};
+  hc::HcContext& c = x.c;
+  i32 f = 0;
+  explicit OneFace(const std::vector<Cond>& conds) {
+    c.cas.PhiIdx.IPF = 2;
+    x.b.phi(1).LConv = true;
+    x.field(1, 0.5);
+    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) x.b.GamG(k) = 2.0f;
+    f = x.face(4, 1);
+    x.grid().facebs(f).Area = 2.0f;
+    x.patch([&](i32 k) { return k == f; });
+    x.conditions(conds);
+  }
+  double Ap() { return x.b.ApG(4); }
+  double Rp() { return x.b.RpG(4); }
+  double FBV() { return c.fields.usFBV(f, 1); }
+};
+
+// Each kind at the face: Value 3, φ 0.5, w 2, g 4, a paired inflow a of a PF kind -5 patch.
+TEST(UskAddBoundaryConds, KindTableAtOneFace) {
+  struct Case {
+    const char* what;
+    float coef, value;
+    double a;  // the paired PF mass rate; NaN: no PF condition
+    double Ap, Rp, face;
+  };
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"fixed value", kFixVal, 3, none, 8, 8 * 2.5, 3},
+      {"fixed value paired", kFixVal, 3, 2, 12, 12 * 2.5, 3},
+      {"flux", kFlux, 3, none, 0, 6, 0.5 + 3.0 / 4},
+      {"flux paired", kFlux, 3, 2, 0, (3 - 2 * 0.5) * 2, 0.5 + 3.0 / 6},
+      {"exchange", 1, 3, none, 1.6, 1.6 * 2.5, (4 * 0.5 + 1 * 3) / 5.0},
+      {"exchange paired", 1, 3, 2, 5.6, 5.6 * 2.5, 3},
+      {"no exchange", 0, 3, none, 0, 0, 0.5},
+      {"negative coefficient", -2, 3, none, 4, 0, 3},
+      {"carried", kMass, 3, 2, 4, 4 * 2.5, 3},
+      {"carried, outflow", kMass, 3, -1, 0, 0, 0.5},
+      {"carried, nothing flows", kMass, 3, none, 0, 0, 0.5},
+      {"per unit of mass", kByMass, 3, 2, 4, 4 * (3 * 2 / 4.0 - 0.5), 1.5},
+      {"cell-value marker", kFixVal, kSame, none, 8, 0, 0.5},
+  };
+  for (const Case& k : cases) {
+    std::vector<Cond> conds = {{1, 1, k.coef, k.value}};
+    if (!std::isnan(k.a)) conds.push_back({1, 2, kFixMass, static_cast<float>(k.a)});
+    OneFace o(conds);
+    o.x.apply(1);
+    EXPECT_DOUBLE_EQ(o.Ap(), k.Ap) << k.what;
+    EXPECT_DOUBLE_EQ(o.Rp(), k.Rp) << k.what;
+    EXPECT_DOUBLE_EQ(o.FBV(), k.face) << k.what;
+    EXPECT_DOUBLE_EQ(o.c.res.CurRefTotRes, std::abs(k.Rp)) << k.what;
+    for (i32 cell = 1; cell <= 3; ++cell) {
+      EXPECT_EQ(o.x.b.ApG(cell), 0.0) << k.what;
+      EXPECT_EQ(o.x.b.RpG(cell), 0.0) << k.what;
+    }
+  }
+}
+
+// TG at the face, CpG 2 and DH 0.25: without mass flow a fixed value is the conductance alone;
+// with it the mass carries CpG and DH, a fixed value is an exchange of 1e20 and the flux kind
+// takes the cell's enthalpy Cp·TG out.
+TEST(UskBCTemp, KindsAtOneFace) {
+  struct Case {
+    const char* what;
+    float coef;
+    double a;  // NaN: no PF condition
+    double Ap, Rp, face;
+  };
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"fixed value", kFixVal, none, 8, 20, 3},
+      {"fixed value with mass", kFixVal, 2, 16, 16 * 2.5 + 1, 3},
+      {"flux with mass", kFlux, 2, 0, (3 - 1.0 * 2) * 2 + 1, 0.5 + 3.0 / 6},
+      {"carried", kMass, 2, 8, 8 * 2.5 + 1, 3},
+      {"exchange", 1, none, 1.6, 4, 1.0},
+  };
+  for (const Case& k : cases) {
+    std::vector<Cond> conds = {{1, 1, k.coef, 3}};
+    if (!std::isnan(k.a)) conds.push_back({1, 2, kFixMass, static_cast<float>(k.a)});
+    OneFace o(conds);
+    hc::HcContext& c = o.c;
+    c.cas.PhiIdx.ITG = 1;
+    c.cas.DH_BC(1)[0] = 0.25f;
+    for (i32 cell = c.uskr.IpCVF; cell <= c.uskr.IpCVL; ++cell) c.marr.u.CpG(cell) = 2.0f;
+    o.x.apply(1);
+    EXPECT_DOUBLE_EQ(o.Ap(), k.Ap) << k.what;
+    EXPECT_DOUBLE_EQ(o.Rp(), k.Rp) << k.what;
+    EXPECT_DOUBLE_EQ(o.FBV(), k.face) << k.what;
+  }
+}
+
+// A velocity's coefficient goes to its sink; the residual-only mode adds the whole flux to Rp
+// and nothing else; a species keeps the flux per unit area of the face.
+TEST(UskAddBoundaryConds, VelocitySinkResidualOnlyAndSpeciesFlux) {
+  {
+    OneFace o({{1, 1, kFixVal, 3}});
+    o.c.cas.PhiIdx.IUGX = 1;
+    o.x.apply(1);
+    EXPECT_EQ(o.Ap(), 0.0);
+    EXPECT_DOUBLE_EQ(o.x.b.SrcMinus[0](4), 8.0);
+    EXPECT_DOUBLE_EQ(o.Rp(), 8 * 2.5);
+  }
+  {
+    OneFace o({{1, 1, 1, 3}, {1, 2, kFixMass, 2}});
+    hc::HcContext& c = o.c;
+    o.x.b.make(1);
+    hc::uskSetSourcePHI(c, 0, 1);
+    c.usrc.ResidualOnly = true;
+    c.ubc.patch = 1;
+    c.ubc.bc = 1;
+    c.ubc.pairPF = 2;
+    c.fields.usFBV(o.f, 1) = 7;
+    hc::uskApplyBoundPatch(c);
+    // (Value − φ)·Sp + a·w·φ with Sp = (a + c·g/(g + c))·w.
+    EXPECT_DOUBLE_EQ(o.Rp(), 2.5 * 5.6 + 2 * 2 * 0.5);
+    EXPECT_EQ(o.Ap(), 0.0);
+    EXPECT_EQ(o.FBV(), 7.0);
+  }
+  {
+    OneFace o({{1, 1, 1, 3}});
+    hc::HcContext& c = o.c;
+    c.model.IsConc = true;
+    c.model.ConcCount = 1;
+    c.model.ConcPhi[0] = 1;
+    hc::UskTable<float>& flux = o.x.b.w.bsCoFlux;
+    EXPECT_TRUE(
+        hc::uskAllocArray(c, o.x.b.w.reg, "bsCoFlux", flux, 1, c.uskr.IFBS_L + 1, 1, 1, 5014));
+    o.x.apply(1);
+    EXPECT_FLOAT_EQ(flux(o.f, 1), 1.6f * 2.5f / 2);
+  }
+}
+
+// A convected scalar without diffusion along the line, the face fluxes those of a PF inflow of
+// 0.5 at X = 0 and the same outflow at X = 4: every cell takes the inflow value, and the
+// outflow face the cell's.
+TEST(UskAddBoundaryConds, ConvectedScalarTakesTheInflowValue) {
+  BCBox x(uskeq::line(4), {"C", "PF"});
+  hc::HcContext& c = x.c;
+  c.cas.PhiIdx.IPF = 2;
+  hc::TPhiInfo& p = x.b.phi(1);
+  p.Phase = 1;
+  p.LConv = true;
+  p.LDifX = p.LDifY = p.LDifZ = false;
+  const i32 in = x.face(1, -1), out = x.face(4, 1);
+  x.patch([&](i32 f) { return f == in; });
+  x.patch([&](i32 f) { return f == out; });
+  x.conditions(
+      {{1, 2, kFixMass, 0.5f}, {2, 2, kFixMass, -0.5f}, {1, 1, kMass, 2}, {2, 1, kMass, 7}});
+  for (i32 f = 1; f <= x.grid().IFXYZ_P; ++f) x.b.Mflow(f) = 0.5 * x.grid().facexyz(f).Area;
+  for (int pass = 0; pass < 5; ++pass) {
+    x.b.assemble(1);
+    x.b.solveAndCorrect();
+  }
+  for (i32 k = 1; k <= 4; ++k) EXPECT_NEAR(c.fields.usF8(k, 1), 2.0, 1e-12) << k;
+  EXPECT_DOUBLE_EQ(c.fields.usFBV(in, 1), 2.0);
+  EXPECT_NEAR(c.fields.usFBV(out, 1), 2.0, 1e-12);
+}
+
+// Faces of no patch: the normal velocity component gets Porous·A/d·Γ towards 0 and the face
+// value 0, the tangential one zero gradient and no coefficient; values only in mode 2; the cell
+// value for every variable in mode 3. A patch without a condition is zero gradient.
+TEST(UskWallFaces, ImpermeableAndFreeOfShear) {
+  BCBox x(uskeq::line(4), {"UGX", "UGY", "T"});
+  hc::HcContext& c = x.c;
+  c.cas.PhiIdx.IUGX = 1;
+  c.cas.PhiIdx.IUGY = 2;
+  for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) x.b.GamG(k) = 2.0f;
+  c.marr.u.Porous(4) = 0.5f;
+  x.field(1, 0.25);
+  x.field(2, 0.75);
+  x.field(3, 1.5);
+  const i32 f = x.face(4, 1), side = x.face(4, 2), in = x.face(1, -1);
+  x.patch([&](i32 k) { return k == side; });
+  x.conditions({{1, 3, kFixVal, 9}});
+  x.apply(1);
+  EXPECT_DOUBLE_EQ(x.b.SrcMinus[0](4), 0.5 * 1 / 0.5 * 2);
+  EXPECT_EQ(x.b.ApG(4), 0.0);
+  EXPECT_DOUBLE_EQ(x.b.RpG(4), -0.5 * 1 / 0.5 * 2 * 0.25);
+  EXPECT_EQ(c.fields.usFBV(f, 1), 0.0);
+  EXPECT_EQ(c.fields.usFBV(side, 1), 0.25);  // a patch without a UGX condition
+  EXPECT_EQ(c.fields.usFBV(in, 1), 0.0);     // the inlet face has an object of its own
+  x.b.make(2);
+  x.apply(2);
+  EXPECT_EQ(c.fields.usFBV(f, 2), 0.75);
+  // The Y faces of cell 4 other than the patch's: one wall face, normal to UGY.
+  const i32 low = x.face(4, -2);
+  EXPECT_EQ(c.fields.usFBV(low, 2), 0.0);
+  EXPECT_DOUBLE_EQ(x.b.SrcMinus[1](4), 0.5 * 1 / 0.5 * 2);
+
+  c.fields.usFBV(f, 1) = 5;
+  const double sink = x.b.SrcMinus[0](4);
+  hc::uskSetBoundValuesPHI(c, 1);
+  EXPECT_EQ(c.fields.usFBV(f, 1), 0.0);
+  EXPECT_EQ(x.b.SrcMinus[0](4), sink);
+  EXPECT_EQ(c.usrc.iphi, 2);  // the current variable stays
+  hc::uskSetZeroGradBound(c, 1);
+  EXPECT_EQ(c.fields.usFBV(f, 1), 0.25);
+  // T has a condition on the patch: its value from the condition alone (not a wall: zero
+  // gradient), and the walls' cell value.
+  hc::uskSetBoundValuesPHI(c, 3);
+  EXPECT_EQ(c.fields.usFBV(side, 3), 1.5);
+  EXPECT_EQ(c.fields.usFBV(f, 3), 1.5);
+  c.cas.Patches(1).IsWall = true;
+  hc::uskSetBoundValuesPHI(c, 3);
+  EXPECT_EQ(c.fields.usFBV(side, 3), 9.0);
+}
+
+// Kind -6 on TG stops with Solver 118 naming the variable; any kind but -3 on VOF with 150.
+TEST(UskAddBoundaryConds, KindErrorsStop) {
+  struct Case {
+    const char* name;
+    float coef;
+    std::vector<std::string> text;
+  };
+  const Case cases[] = {{"TG", kByMass, {"C118", "TG"}}, {"VOF", kFixVal, {"C150"}}};
+  for (const Case& k : cases) {
+    BCBox x(uskeq::line(4), {k.name});
+    hc::HcContext& c = x.c;
+    if (k.name == std::string("TG")) {
+      c.cas.PhiIdx.ITG = 1;
+    } else {
+      c.cas.PhiIdx.IVOF = 1;
+    }
+    x.patch([&](i32 f) { return f == x.face(4, 1); });
+    x.conditions({{1, 1, k.coef, 1}});
+    const hctest::Ended e = hctest::run([&] { x.apply(1); });
+    EXPECT_EQ(e.code, hc::kErrorStopCode) << k.name;
+    for (std::size_t i = 0; i < k.text.size(); ++i)
+      EXPECT_EQ(c.err.ErrorText[i + 1], k.text[i]) << k.name;
+  }
+}
+
+// A PF condition of kind -4 sets bit 15 and the fixed-pressure bit, -5 bit 15 alone, and a
+// Coef evaluated per cell (whatever it gives) bit 15 alone; a patch of another variable nothing.
+TEST(UskMarkPressBoundFaces, BitsByKind) {
+  BCBox x(uskeq::line(4), {"T", "PF"});
+  hc::HcContext& c = x.c;
+  c.cas.PhiIdx.IPF = 2;
+  const i32 faces[] = {x.face(4, 1), x.face(4, 2), x.face(4, -2), x.face(4, 3)};
+  for (const i32 f : faces) x.patch([&](i32 k) { return k == f; });
+  x.conditions({{1, 2, kFixPress, 0}, {2, 2, kFixMass, 0}, {3, 2, 0, 0}, {4, 1, kFixPress, 0}});
+  hc::TVariant& v = c.cas.VBound(3).Coef;
+  v.kind = cf::VariantKind::Virt;
+  v.fn = [](const hc::VariantAt&, float& value) { value = kFixPress; };
+  hc::uskMarkPressBoundFaces(c);
+  const std::uint16_t want[][2] = {{0x8000, 1}, {0x8000, 0}, {0x8000, 0}, {0, 0}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const hc::UskFaceBS& r = x.grid().facebs(faces[i]);
+    EXPECT_EQ(r.flags & 0x8000, want[i][0]) << i;
+    EXPECT_EQ(r.BCFlags & 1, want[i][1]) << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,722 @@
+#include "core/equation/uskBC.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "casefile/gridobj.h"
+#include "core/base/acError.h"
+#include "core/base/acIO.h"
+#include "core/case/acCore.h"
+#include "core/case/acScheme.h"
+#include "core/case/acSources.h"
+#include "core/case/acVariant.h"
+#include "core/equation/acBCTerm.h"
+#include "core/equation/acMatProp.h"
+#include "core/equation/stkBC.h"
+#include "core/equation/stkHeat.h"
+#include "core/equation/uskFVE.h"
+#include "core/equation/uskPress.h"
+#include "core/grid/uskGeom.h"
+#include "core/grid/uskIter.h"
+#include "ftools/atString.h"
+
+namespace hc {
+
+using enum StkBCKind;
+
+namespace {
+
+constexpr int kMsgByMassNotAllowed = 118;
+constexpr int kMsgVOFKind = 150;
+// The coefficient of a fixed pressure in the mass rate of a PF condition.
+constexpr double kPressCoef = 1000.0;
+
+bool isIndex(i32 i, i32 idx) {
+  return idx != 0 && i == idx;
+}
+
+double phiAt(const HcContext& c) {
+  return c.fields.usF8(c.usrc.cell, c.usrc.iphi);
+}
+
+float& aux(HcContext& c, AuxCol k) {
+  return c.marr.u.clAUX(c.usrc.cell, auxColumn(k));
+}
+
+// What the face kernels read of the current variable and the condition being applied, looked
+// up once per patch: the field and the boundary values of the variable, the flow cells'
+// diffusion coefficient (null in phase mode 2), Value and Coef (constants, or per cell when
+// their views are set), the mass rate of the pairing (null: unpaired), and whether the value at
+// the boundary point differs from the cell's.
+struct BCKit {
+  UskView<const double> phi;
+  UskView<double> fbv;
+  UskView<const float> gamG, value, coef, mass;
+  float ConstValue = 0, ConstCoef = 0;
+  // The kind of a constant Coef, and whether a constant Value is the cell-value marker.
+  StkBCKind ConstKind = BC_LINEAR;
+  bool ConstSame = false;
+  bool secondOrder = false;
+  bool iso = true;  // phase mode 2: one structure conductivity for all axes
+};
+
+// Whether the structure conductivity of the current variable is one for all axes.
+bool isoStructDiff(const HcContext& c) {
+  const TPhiInfo* p = c.usrc.rec;
+  const UskGrid& g = c.ugrid.grid;
+  if (p == nullptr) return true;
+  return !((g.NFY > 1 && !ft::trim(p->NamDiffY).empty()) ||
+           (g.NFZ >= 2 && !ft::trim(p->NamDiffZ).empty()));
+}
+
+BCKit kitOf(HcContext& c) {
+  const UskSrcState& s = c.usrc;
+  AcUskModelArrays& m = c.marr.u;
+  BCKit k;
+  k.phi = uskView(c.fields.usF8, s.iphi);
+  k.fbv = uskView(c.fields.usFBV, s.iphi);
+  if (s.PhaseMode != 2) k.gamG = uskView(c.uskWork.clGamG);
+  if (!s.IsConstValue) k.value = uskView(m.clAUX, auxColumn(AuxCol::BCValue));
+  if (!s.IsConstCoef) k.coef = uskView(m.clAUX, auxColumn(AuxCol::BCCoef));
+  if (c.ubc.pairPF != 0) k.mass = uskView(m.clAUX, auxColumn(AuxCol::BCMassFlux));
+  k.ConstValue = s.ConstValue;
+  k.ConstCoef = s.ConstCoef;
+  k.ConstKind = stkBCKindOf(s.ConstCoef);
+  k.ConstSame = stkBCIsSame(s.ConstValue);
+  k.secondOrder = c.fields.IsPHI_BNCV_2ORDER;
+  if (s.PhaseMode == 2) k.iso = isoStructDiff(c);
+  return k;
+}
+
+// What an applier starts from at the current face: the kind, the mass rate of the pairing m
+// and its inflowing part, Value (the marker gives the cell's value), Coef, the cell value.
+[[gnu::always_inline]] inline AcBCValues valuesAt(const BCKit& k, i32 cell) {
+  AcBCValues v;
+  v.phiP = k.phi(cell);
+  v.Val = k.value ? double{k.value(cell)} : double{k.ConstValue};
+  v.Coef = k.coef ? double{k.coef(cell)} : double{k.ConstCoef};
+  if (k.value ? stkBCIsSame(v.Val) : k.ConstSame) v.Val = v.phiP;
+  v.kind = k.coef ? stkBCKindOf(v.Coef) : k.ConstKind;
+  if (k.mass) v.m = k.mass(cell);
+  v.mp = v.m > 0 ? v.m : 0.0;  // NaN counts as 0
+  return v;
+}
+
+double rhoAt(const HcContext& c) {
+  const AcUskModelArrays& m = c.marr.u;
+  return m.RhoG.allocated() ? double{m.RhoG(c.usrc.cell)} : 1.0;
+}
+
+// The conductance Γ/d of the current face: Γ of the flow cells, or the structure's along the
+// axis of the face's largest normal component (x only when strictly largest, then y, else z).
+[[gnu::always_inline]] inline double conductance(HcContext& c, const BCKit& k, double d) {
+  UskWorkArrays& w = c.uskWork;
+  const i32 cell = c.usrc.cell;
+  double gam = 0;
+  if (k.gamG) {
+    gam = k.gamG(cell);
+  } else {
+    int a = 0;
+    if (!k.iso) {
+      const UskVec3& n = c.ugrid.grid.facebs(c.usrc.face).Normal;
+      const float x = std::abs(n[0]), y = std::abs(n[1]), z = std::abs(n[2]);
+      a = x > y && x > z ? 0 : y >= z ? 1 : 2;
+    }
+    gam = w.clGamS(a)(cell);
+  }
+  return d > 0 ? gam / d : 0.0;
+}
+
+// The term t at the current cell; a negative coefficient adds its size to the diagonal (the
+// velocity's sink) and only the source to Rp, as the structured conditions do.
+[[gnu::always_inline]] inline void addTerm(HcContext& c, const BCKit& k, const AcBCTerm& t,
+                                           bool atBoundPoint) {
+  if (t.FluxOnly) {
+    uskAddCellSource(c, true, 0, 0, t.Source);
+  } else if (t.Coef < 0) {
+    uskAddCellSource(c, false, -t.Coef, k.phi(c.usrc.cell), t.Source);
+  } else if (atBoundPoint && k.secondOrder) {
+    uskAddBoundCellSource(c, false, t.Coef, t.Value, t.Source);
+  } else {
+    uskAddCellSource(c, false, t.Coef, t.Value, t.Source);
+  }
+}
+
+// The coefficients (a, b, c) of the face value (b·φ + c) / a by the applied coefficients.
+struct FaceCoefs {
+  double a = 1, b = 1, c = 0;
+};
+[[gnu::always_inline]] inline FaceCoefs faceCoefs(bool paired, double a, double coef, double g,
+                                                  double V, bool isFlux, bool isFixed) {
+  if (paired) {
+    const double ap = a > 0 ? a : 0.0;
+    if (isFlux) return {ap + g, ap + g, V};
+    return a >= 0 ? FaceCoefs{1, 0, V} : FaceCoefs{1, 1, 0};
+  }
+  if (coef <= -1e-20 || isFixed) return {1, 0, V};
+  if (isFlux) return {g, g, V};
+  return {coef + g, g, coef * V};
+}
+[[gnu::always_inline]] inline double faceValue(const FaceCoefs& k, double phi) {
+  return k.a > 1e-30 ? (k.b * phi + k.c) / k.a : phi;
+}
+
+double boundPointValue(const HcContext& c) {
+  return uskValueOnBSFace(uskBSValueKit(c), c.usrc.face, c.usrc.cell, c.usrc.iphi);
+}
+
+// The face value of the current face by the applied coefficients (faceCoefs), from the cell
+// value or, with boundPoint, the value at the boundary point.
+[[gnu::always_inline]] inline void setFaceValue(HcContext& c, const BCKit& k, double a, double coef,
+                                                double g, double V, bool isFlux, bool isFixed,
+                                                bool boundPoint) {
+  const double phi = boundPoint && k.secondOrder ? boundPointValue(c) : k.phi(c.usrc.cell);
+  k.fbv(c.usrc.face) =
+      faceValue(faceCoefs(static_cast<bool>(k.mass), a, coef, g, V, isFlux, isFixed), phi);
+}
+
+std::string name16(const HcContext& c) {
+  std::string n = c.usrc.rec != nullptr ? c.usrc.rec->Name : std::string();
+  n.resize(16, ' ');
+  return n;
+}
+
+void byMassError(HcContext& c) {
+  acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
+}
+
+// DH coefficient col (1..8) of the current condition.
+double dhOf(const HcContext& c, i32 col) {
+  const i32 bc = c.ubc.bc;
+  if (bc < 1 || bc > c.cas.DH_BC.size()) return 0.0;
+  return c.cas.DH_BC(bc)[static_cast<std::size_t>(col - 1)];
+}
+
+// The species column of variable iphi, 0 when it is none.
+i32 speciesColumn(const HcContext& c, i32 iphi) {
+  const AcModel& m = c.model;
+  for (i32 k = 0; k < m.ConcCount; ++k)
+    if (m.ConcPhi[static_cast<std::size_t>(k)] == iphi) return k + 1;
+  return 0;
+}
+
+bool speciesTracking(const HcContext& c) {
+  return c.model.IsConc && c.model.ConcCount > 0;
+}
+
+// The species sums of the temperature condition over clAUX columns 4 to 6, as the structured
+// ones are kept (stkAddSpeciesHeat): views over the local cells, position cell − IpCVF.
+StkSpeciesKit speciesKit(HcContext& c) {
+  AcUskModelArrays& m = c.marr.u;
+  const std::int32_t n = static_cast<std::int32_t>(m.clAUX.len());
+  const auto view = [&](UskTable<float>& t) {
+    StkArray4<float> v;
+    v.data = t.v.data();
+    v.hi = {n, 1, 1};
+    v.n = t.cols;
+    return v;
+  };
+  StkSpeciesKit k;
+  k.cm = m.clAUX.column(auxColumn(AuxCol::SpeciesCQ)).data();
+  k.Hm = m.clAUX.column(auxColumn(AuxCol::SpeciesHQ)).data();
+  k.Q = m.clAUX.column(auxColumn(AuxCol::SpeciesDQ)).data();
+  if (m.CoCP.allocated()) k.CoCP = view(m.CoCP);
+  if (m.CoHH.allocated()) k.CoHH = view(m.CoHH);
+  k.H0G = c.cas.H0G.data();
+  return k;
+}
+
+// The specific heat the inflowing mass carries at the current cell towards Value: the enthalpy
+// secant where the material's enthalpy is tabulated and the specific heats are not constant,
+// else CpG.
+double heatCapacity(HcContext& c, const AcBCValues& v) {
+  const AcUskModelArrays& m = c.marr.u;
+  const i32 cell = c.usrc.cell;
+  const double cp = m.CpG.allocated() ? double{m.CpG(cell)} : 1.0;
+  StkCpEffKit k;
+  k.HgId = c.cas.HgId.e.data();
+  k.NoHgId = c.cas.HgId.size();
+  k.DELTMIN = c.cas.DELTMIN;
+  const double dT = v.phiP - v.Val;
+  const i32 mat = c.ugrid.grid.usmatf(cell);
+  if (c.loop.IsFlowPropDone.IsConstCP || !m.HHG.allocated() || !k.hasEnthalpy(mat, 1) ||
+      !(std::abs(dT) >= k.DELTMIN))
+    return cp;
+  const double H = uskGetCellMatProp(c, mat, static_cast<float>(v.Val), 1, cell);
+  return (double{m.HHG(cell)} - H) / dT;
+}
+
+// The enthalpy of the current cell from the reference enthalpy: CpG·TG while the specific heats
+// are constant, else the stored one.
+double cellEnthalpy(const HcContext& c, double phi) {
+  const AcUskModelArrays& m = c.marr.u;
+  const i32 cell = c.usrc.cell;
+  const bool stored = !c.loop.IsFlowPropDone.IsConstCP && m.HHG.allocated();
+  const double cp = m.CpG.allocated() ? double{m.CpG(cell)} : 1.0;
+  return (stored ? double{m.HHG(cell)} : cp * phi) + c.cas.H0G[0];
+}
+
+// The temperature term with the mass-flow heat term cm (per unit area, in place of a+), the
+// enthalpy the flux kind subtracts, Hm, and the inflow enthalpy Q per unit area.
+void tempTerm(HcContext& c, const BCKit& k, AcBCValues v, double w, double g, double cm, double Hm,
+              double Q, bool boundPoint) {
+  UskSrcState& s = c.usrc;
+  if (v.kind == BC_FIXFLUX) {
+    if (s.ResidualOnly) {
+      s.sys.Rp(s.cell) += w * v.Val;
+      return;
+    }
+    addTerm(c, k, {0, 0, (v.Val - Hm) * w + Q * w, true}, false);
+  } else {
+    AcBCValues h = v;
+    h.mp = cm;
+    const AcBCFace f = acBCFaceTerm(h, 1.0, w, g);
+    if (s.ResidualOnly) {
+      s.sys.Rp(s.cell) += f.flux + Q * w;
+      return;
+    }
+    AcBCTerm t = f.term;
+    t.Source += Q * w;
+    addTerm(c, k, t, false);
+  }
+  const bool isFixed = v.kind == BC_FIXVAL || (v.kind == BC_LINEAR && v.Coef == 1e20);
+  const double coef = v.kind == BC_FIXVAL ? 1e20 : v.kind == BC_LINEAR ? v.Coef : 0.0;
+  setFaceValue(c, k, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, isFixed, boundPoint);
+}
+
+// The mass rate per unit area of a PF condition of kind `kind`, Value V, Coef C at a cell of
+// pressure Pc, Pb the pressure at the face; kind -7 the flux of the pressure correction's
+// outlet at the current face.
+double pfMassRate(HcContext& c, StkBCKind kind, double V, double C, double Pc, double Pb) {
+  switch (kind) {
+    case BC_FIXMASS:
+      return V;
+    case BC_OUTPRESS: {
+      double flux = 0, coef = 0;
+      uskBoundPressFlux(c, V, flux, coef);
+      return flux;
+    }
+    case BC_FIXPRESS:
+      return (V - Pc) * kPressCoef;
+    default:
+      break;
+  }
+  if (C < 0) {
+    const double K = std::sqrt(2 * std::abs(C) * std::abs(V - Pb));
+    return Pc <= V ? K : -K;
+  }
+  return (V - Pc) * C;
+}
+
+// The pressure of the current cell extrapolated to the current face with its stored gradient;
+// the cell's pressure when no face is current.
+double facePressure(HcContext& c, double Pc) {
+  const UskSrcState& s = c.usrc;
+  if (s.face == 0) return Pc;
+  const i32 ipf = c.cas.PhiIdx.IPF;
+  const UskGrid& g = c.ugrid.grid;
+  const UskVec3& f = g.facebs(s.face).Centre;
+  const UskVec3& x = g.cells(s.cell).Centre;
+  double Pb = Pc;
+  for (std::size_t d = 0; d < 3; ++d)
+    Pb +=
+        c.fields.clgrad.comp(static_cast<i32>(d) + 1, s.cell, ipf) * (double{f[d]} - double{x[d]});
+  return Pb;
+}
+
+// The current variable of the value-only walks: iphi, its record and phase mode, nothing of
+// the equation arrays touched.
+void valuesOf(HcContext& c, i32 iphi) {
+  UskSrcState& s = c.usrc;
+  s.iphi = iphi;
+  s.rec = &c.cas.PhiINFO(iphi);
+  s.isVel = c.cas.PhiIdx.isVelocity(iphi, s.vel);
+  s.PhaseMode = uskPhaseOf(s.rec->Phase).PhaseMode;
+}
+
+bool isBoundaryPatch(const TPatch& p) {
+  return p.active == 1 && p.Type == cf::kObjBS;
+}
+
+}  // namespace
+
+// ---- the walks --------------------------------------------------------------------------------
+
+namespace {
+
+// The appliers with the kit of the patch.
+[[gnu::always_inline]] inline void general(HcContext& c, const BCKit& k, double w, double d) {
+  UskSrcState& s = c.usrc;
+  const UskBCState& b = c.ubc;
+  const AcBCValues in = valuesAt(k, s.cell);
+  const double g = conductance(c, k, d);
+  const AcBCFace f = acBCFaceTerm(in, in.kind == BC_BYMASS ? rhoAt(c) : 1.0, w, g);
+  const AcBCValues& v = f.v;
+  if (b.species != 0 && w != 0) {
+    UskTable<float>& coflux = c.uskWork.bsCoFlux;
+    if (coflux.allocated()) coflux(s.face, b.species) = static_cast<float>(f.flux / w);
+  }
+  if (s.ResidualOnly) {
+    s.sys.Rp(s.cell) += f.flux;
+    return;
+  }
+  addTerm(c, k, f.term, v.kind == BC_FIXVAL && !k.mass);
+  // The value carried by the mass flow is the cell's where nothing flows.
+  const double coef = v.kind == BC_MASSONLY ? 0.0 : f.outerCoef;
+  setFaceValue(c, k, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, v.kind == BC_FIXVAL, false);
+}
+
+void temp(HcContext& c, const BCKit& k, double w, double d) {
+  UskSrcState& s = c.usrc;
+  AcBCValues v = valuesAt(k, s.cell);
+  if (v.kind == BC_BYMASS) {
+    byMassError(c);
+    return;
+  }
+  const double g = conductance(c, k, d);
+  if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) {
+    const double K = g * w;
+    if (s.ResidualOnly) {
+      s.sys.Rp(s.cell) += K * (v.Val - v.phiP);
+      return;
+    }
+    addTerm(c, k, {v.Val, K, 0, false}, true);
+    setFaceValue(c, k, v.m, 1e20, g, v.Val, false, true, true);
+    return;
+  }
+  // With a mass flow a fixed value is an exchange coefficient of 1e20.
+  if (v.kind == BC_FIXVAL) {
+    v.Coef = 1e20;
+    v.kind = BC_LINEAR;
+  }
+  const double B = heatCapacity(c, v);
+  const double h = v.kind == BC_FIXFLUX ? cellEnthalpy(c, v.phiP) : 0.0;
+  tempTerm(c, k, v, w, g, B * v.mp, h * v.m, dhOf(c, 1) * v.mp, true);
+}
+
+void tempConc(HcContext& c, const BCKit& k, double w, double d) {
+  const AcBCValues v = valuesAt(k, c.usrc.cell);
+  if (v.kind == BC_BYMASS) {
+    byMassError(c);
+    return;
+  }
+  const double g = conductance(c, k, d);
+  const double cm = std::max(double{aux(c, AuxCol::SpeciesCQ)}, 0.0);
+  tempTerm(c, k, v, w, g, cm, aux(c, AuxCol::SpeciesHQ), aux(c, AuxCol::SpeciesDQ), false);
+}
+
+void vof(HcContext& c, const BCKit& k, double w) {
+  UskSrcState& s = c.usrc;
+  const AcBCValues v = valuesAt(k, s.cell);
+  if (v.kind != BC_MASSONLY) {
+    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
+    return;
+  }
+  double u = v.m > 0 ? v.Val : v.phiP;
+  if (!(u <= 1)) u = 1;  // NaN too
+  if (u < 0) u = 0;
+  const double q = v.m / (u * c.model.DensFLU + (1 - u) * c.model.DensGAS);
+  const double add = w * q * u;
+  s.sys.Rp(s.cell) += add;
+  UskTable<float>& vol = c.uskWork.fcVolFlowBV;
+  if (vol.allocated()) vol(s.face) = static_cast<float>(q * w);
+  if (s.ResidualOnly) return;
+  c.res.CurRefTotRes += std::abs(add);
+  k.fbv(s.face) = v.m >= 0 ? v.Val : v.phiP;
+}
+
+}  // namespace
+
+void uskAddBoundaryConds(HcContext& c) {
+  UskSrcState& s = c.usrc;
+  UskBCState& b = c.ubc;
+  const AcCase& cas = c.cas;
+  const AcPhiIndex& x = cas.PhiIdx;
+  s.ResidualOnly = s.ForceSplit = false;
+  s.BoundaryMode = true;
+  uskSetSourcePHI(c, 0, c.solve.iCurPHI);
+  const i32 iphi = s.iphi;
+  if (iphi == 0) return;
+  const bool convected = isIndex(iphi, x.IVOF) || (s.rec != nullptr && s.rec->LConv);
+  TurbSweepState t;
+  t.iSweep = c.loop.iSweep;
+  t.TurbModel = c.turb.TurbModel;
+  const bool turb = acTurbTransportActive(t) && s.rec != nullptr && s.rec->LTurb &&
+                    s.PhaseMode == 1 && !c.turb.clMapWALLTUR.empty();
+  b.species = speciesTracking(c) ? speciesColumn(c, iphi) : 0;
+  for (i32 ip = 1; ip <= cas.Patches.size(); ++ip) {
+    const TPatch& p = cas.Patches(ip);
+    if (!isBoundaryPatch(p)) continue;
+    b.patch = ip;
+    b.pairPF = isIndex(iphi, x.IPF) || !convected ? 0 : acFindBound(cas, ip, x.IPF);
+    b.bc = acFindBound(cas, ip, iphi);
+    b.vofBC = x.IVOF != 0 ? acFindBound(cas, ip, x.IVOF) : 0;
+    b.wallFn = turb && p.IsWall;
+    // The wall functions' face conductance comes with the turbulence models.
+    if (b.wallFn) acStopNotAvailable(c, "acTurbFaceGammaUs", "");
+    if (b.bc != 0) {
+      uskApplyBoundPatch(c);
+    } else {
+      uskForEachBoundFace(c, [&](double, double) { uskBCZeroGrad(c); });
+    }
+  }
+  b = UskBCState{};
+  s.BoundaryMode = false;
+  uskWallFaces(c, 1);
+  acCheckErrors(c);
+}
+
+void uskApplyBoundPatch(HcContext& c) {
+  UskSrcState& s = c.usrc;
+  UskBCState& b = c.ubc;
+  const AcCase& cas = c.cas;
+  const AcPhiIndex& x = cas.PhiIdx;
+  const i32 iphi = s.iphi;
+  const bool isTG = isIndex(iphi, x.ITG);
+  const bool tracking = isTG && speciesTracking(c);
+  if (b.pairPF != 0) {
+    uskPrepBoundVariants(c, cas.VBound(b.pairPF));
+    uskForEachPatchCell(c, [&] { uskPFMassRate(c); });
+  }
+  if (tracking) {
+    // The species sums: each species with a condition of its own on the patch adds what its
+    // face flux carries.
+    const StkSpeciesKit k = speciesKit(c);
+    const i32 lo = c.marr.u.clAUX.lo;
+    uskForEachPatchCell(c, [&] {
+      for (const AuxCol a : {AuxCol::SpeciesCQ, AuxCol::SpeciesHQ, AuxCol::SpeciesDQ})
+        aux(c, a) = 0;
+    });
+    const UskWorkArrays& w = c.uskWork;
+    for (i32 sp = 1; sp <= c.model.ConcCount; ++sp) {
+      const i32 sphi = c.model.ConcPhi[static_cast<std::size_t>(sp - 1)];
+      if (acFindBound(cas, b.patch, sphi) == 0 || !w.bsCoFlux.allocated()) continue;
+      const double DHs = dhOf(c, sp);
+      uskForEachPatchCell(
+          c, [&] { stkAddSpeciesHeat(k, s.cell - lo, sp, w.bsCoFlux(s.face, sp), DHs); });
+    }
+  }
+  uskPrepBoundVariants(c, cas.VBound(b.bc));
+  const BCKit k = kitOf(c);
+  if (tracking) {
+    uskForEachBoundFace(c, [&](double w, double d) { tempConc(c, k, w, d); });
+  } else if (isIndex(iphi, x.IPF)) {
+    uskForEachBoundFace(c, [&](double w, double) { usBC_PF(c, w); });
+  } else if (isIndex(iphi, x.IVOF)) {
+    uskForEachBoundFace(c, [&](double w, double) { vof(c, k, w); });
+  } else if (isTG) {
+    // The free-surface face conductance and inflow of TG come with the free-surface model.
+    if (x.IVOF != 0) acStopNotAvailable(c, "uskBCTemp", "VOF");
+    uskForEachBoundFace(c, [&](double w, double d) { temp(c, k, w, d); });
+  } else {
+    uskForEachBoundFace(c, [&](double w, double d) { general(c, k, w, d); });
+  }
+}
+
+namespace {
+
+// The value-only walk of variable iphi: perPatch() on every active boundary patch (current in
+// c.ubc), then the faces of no patch in wallMode; the current variable as it was.
+template <class F>
+void valueWalk(HcContext& c, i32 iphi, int wallMode, F&& perPatch) {
+  if (iphi == 0) return;
+  const UskSrcState saved = c.usrc;
+  valuesOf(c, iphi);
+  for (i32 ip = 1; ip <= c.cas.Patches.size(); ++ip) {
+    if (!isBoundaryPatch(c.cas.Patches(ip))) continue;
+    c.ubc.patch = ip;
+    perPatch();
+  }
+  c.ubc = UskBCState{};
+  uskWallFaces(c, wallMode);
+  c.usrc = saved;
+}
+
+}  // namespace
+
+void uskSetBoundValuesPHI(HcContext& c, std::int32_t iphi) {
+  UskBCState& b = c.ubc;
+  const AcCase& cas = c.cas;
+  valueWalk(c, iphi, 2, [&] {
+    b.bc = acFindBound(cas, b.patch, iphi);
+    b.pairPF = isIndex(iphi, cas.PhiIdx.IPF) ? 0 : acFindBound(cas, b.patch, cas.PhiIdx.IPF);
+    if (b.bc != 0) {
+      uskForEachBoundFace(c, [&](double, double) { uskBCFaceValue(c); });
+    } else {
+      uskForEachBoundFace(c, [&](double, double) { uskBCZeroGrad(c); });
+    }
+  });
+}
+
+void uskSetZeroGradBound(HcContext& c, std::int32_t iphi) {
+  valueWalk(c, iphi, 3, [&] {
+    if (acFindBound(c.cas, c.ubc.patch, iphi) == 0)
+      uskForEachBoundFace(c, [&](double, double) { uskBCZeroGrad(c); });
+  });
+}
+
+// ---- variants ---------------------------------------------------------------------------------
+
+void uskCacheBoundValue(HcContext& c, const TSourceEntry& e) {
+  uskForEachPatchCell(
+      c, [&] { aux(c, AuxCol::BCValue) = acGetVariantValue(c, e.Value, c.usrc.cell); });
+}
+
+void uskCacheBoundCoef(HcContext& c, const TSourceEntry& e) {
+  uskForEachPatchCell(c,
+                      [&] { aux(c, AuxCol::BCCoef) = acGetVariantValue(c, e.Coef, c.usrc.cell); });
+}
+
+void uskPrepBoundVariants(HcContext& c, const TSourceEntry& e) {
+  UskSrcState& s = c.usrc;
+  acGetVariantConst(e.Value, s.ConstValue, s.IsConstValue);
+  acGetVariantConst(e.Coef, s.ConstCoef, s.IsConstCoef);
+  if (!s.IsConstValue) uskCacheBoundValue(c, e);
+  if (!s.IsConstCoef) uskCacheBoundCoef(c, e);
+}
+
+// ---- appliers ---------------------------------------------------------------------------------
+
+void uskBCGeneral(HcContext& c, double w, double d) {
+  general(c, kitOf(c), w, d);
+}
+
+void uskBCTemp(HcContext& c, double w, double d) {
+  temp(c, kitOf(c), w, d);
+}
+
+void uskBCTempConc(HcContext& c, double w, double d) {
+  tempConc(c, kitOf(c), w, d);
+}
+
+void uskBCVOF(HcContext& c, double w) {
+  vof(c, kitOf(c), w);
+}
+
+void uskBCZeroGrad(HcContext& c) {
+  c.fields.usFBV(c.usrc.face, c.usrc.iphi) = phiAt(c);
+}
+
+void uskBCFaceValue(HcContext& c) {
+  const UskSrcState& s = c.usrc;
+  const UskBCState& b = c.ubc;
+  const AcCase& cas = c.cas;
+  const i32 cell = s.cell;
+  const double phi = phiAt(c);
+  const TSourceEntry& e = cas.VBound(b.bc);
+  const auto value = [&] {
+    const double v = acGetVariantValue(c, e.Value, cell);
+    return stkBCIsSame(v) ? phi : v;
+  };
+  double& fbv = c.fields.usFBV(s.face, s.iphi);
+  if (b.pairPF != 0) {
+    const TSourceEntry& pf = cas.VBound(b.pairPF);
+    const double C = acGetVariantValue(c, pf.Coef, cell);
+    const double Pc = cas.PhiIdx.IPF != 0 ? c.fields.usF8(cell, cas.PhiIdx.IPF) : 0.0;
+    const double m = pfMassRate(c, stkBCKindOf(C), acGetVariantValue(c, pf.Value, cell), C, Pc,
+                                facePressure(c, Pc));
+    if (!(m >= 0)) {
+      fbv = phi;
+      return;
+    }
+    const double raw = acGetVariantValue(c, e.Value, cell);
+    if (stkBCKindOf(acGetVariantValue(c, e.Coef, cell)) == BC_BYMASS && !stkBCIsSame(raw)) {
+      fbv = raw * m / rhoAt(c);
+    } else {
+      fbv = value();
+    }
+    return;
+  }
+  fbv = cas.Patches(b.patch).IsWall ? value() : phi;
+}
+
+void uskPFMassRate(HcContext& c) {
+  const UskSrcState& s = c.usrc;
+  const i32 ipf = c.cas.PhiIdx.IPF;
+  const double Pc = ipf != 0 ? c.fields.usF8(s.cell, ipf) : 0.0;
+  const double V = s.IsConstValue ? double{s.ConstValue} : double{aux(c, AuxCol::BCValue)};
+  const double C = s.IsConstCoef ? double{s.ConstCoef} : double{aux(c, AuxCol::BCCoef)};
+  aux(c, AuxCol::BCMassFlux) =
+      static_cast<float>(pfMassRate(c, stkBCKindOf(C), V, C, Pc, facePressure(c, Pc)));
+}
+
+// ---- face values and the boundary-point source -------------------------------------------------
+
+void uskSetBoundFaceValue(HcContext& c, double a, double b, double cc) {
+  c.fields.usFBV(c.usrc.face, c.usrc.iphi) = faceValue({a, b, cc}, phiAt(c));
+}
+
+void uskBoundValueByCoefs(HcContext& c, double a, double coef, double g, double V, bool isFlux,
+                          bool isFixed) {
+  setFaceValue(c, kitOf(c), a, coef, g, V, isFlux, isFixed, false);
+}
+
+void uskBoundValueByCoefs2(HcContext& c, double a, double coef, double g, double V, bool isFlux,
+                           bool isFixed) {
+  setFaceValue(c, kitOf(c), a, coef, g, V, isFlux, isFixed, true);
+}
+
+void uskAddBoundCellSource(HcContext& c, bool explicitOnly, double Sp, double PHIref, double Su) {
+  // Sp·(PHIref − φb) as uskAddCellSource forms it from the cell value φ.
+  const double phi = phiAt(c);
+  const double phiB = boundPointValue(c);
+  uskAddCellSource(c, explicitOnly, Sp, phiB == phi ? PHIref : PHIref - (phiB - phi), Su);
+}
+
+// ---- faces of no patch and the pressure faces ---------------------------------------------------
+
+void uskWallFaces(HcContext& c, int mode) {
+  if (c.ugrid.lists.NoFaceBS0 == 0) return;
+  UskSrcState& s = c.usrc;
+  const UskGrid& g = c.ugrid.grid;
+  const i32 iphi = s.iphi;
+  if (iphi == 0) return;
+  const AcUskModelArrays& m = c.marr.u;
+  const UskWorkArrays& w = c.uskWork;
+  // The axis (1 X, 2 Y, 3 Z) of the faces normal to the current velocity component (0: none).
+  const i32 normal = mode == 3 || !s.isVel ? 0 : ax(s.vel) + 1;
+  const UskView<const double> phi = uskView(c.fields.usF8, iphi);
+  const UskView<double> fbv = uskView(c.fields.usFBV, iphi);
+  for (i32 f = 1; f <= g.IFBS_L; ++f) {
+    const UskFaceBS& r = g.facebs(f);
+    if (r.ObjID != 0) continue;
+    if (normal == 0 || std::abs(uskFaceSignedDir(r.flags)) != normal || g.usmatf(r.Cell) == 0) {
+      fbv(f) = phi(r.Cell);
+      continue;
+    }
+    s.face = f;
+    s.cell = r.Cell;
+    fbv(f) = 0;
+    if (mode != 1 || !(r.Dist > 0)) continue;
+    const double por = m.Porous.allocated() ? double{m.Porous(r.Cell)} : 1.0;
+    const double gam = w.clGamG.allocated() ? double{w.clGamG(r.Cell)} : 0.0;
+    uskAddCellSource(c, false, por * r.Area / r.Dist * gam, 0.0, 0.0);
+  }
+  s.cell = s.face = 0;
+}
+
+void uskMarkPressBoundFaces(HcContext& c) {
+  const AcCase& cas = c.cas;
+  const i32 ipf = cas.PhiIdx.IPF;
+  if (ipf == 0) return;
+  UskGrid& g = c.ugrid.grid;
+  for (i32 ip = 1; ip <= cas.Patches.size(); ++ip) {
+    const TPatch& p = cas.Patches(ip);
+    if (!isBoundaryPatch(p)) continue;
+    const i32 bc = acFindBound(cas, ip, ipf);
+    if (bc == 0) continue;
+    float coef = 0;
+    bool isConst = false;
+    acGetVariantConst(cas.VBound(bc).Coef, coef, isConst);
+    const StkBCKind kind = stkBCKindOf(coef);
+    const bool fixed = isConst && (kind == BC_FIXPRESS || kind == BC_OUTPRESS);
+    for (i32 k = 0; k < p.NoFaces; ++k) {
+      UskFaceBS& r = g.facebs(p.fcLIst[static_cast<std::size_t>(k)]);
+      r.flags |= 0x8000;
+      if (fixed) r.BCFlags |= 1;
+    }
+  }
+}
+
+}  // namespace hc

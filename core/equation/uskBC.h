@@ -1,0 +1,127 @@
+// The boundary conditions of the equation being assembled on the unstructured grid.
+// uskAddBoundaryConds walks the boundary-face patches (kind 4) in table order; on each, the
+// condition of the current variable is applied face by face by an applier, which adds the
+// face's term to the face's cell through uskAddCellSource (core/equation/uskSrc.h) and sets the
+// boundary value usFBV that the gradients and fluxes read. A patch without a condition of the
+// variable is zero gradient; boundary faces of no patch (ObjID 0) are impermeable walls free of
+// shear (uskWallFaces).
+//
+// The kinds are those of the sources (stkBCKindOf): -1 fixed value, -2 fixed flux, -3 the value
+// carried by the mass inflow of the patch's PF condition, -6 the value per unit of that mass;
+// any other Coef an exchange coefficient in series with the wall conductance g = Γ/d. The term
+// of a face is the one both grid kinds form (acBCFaceTerm, core/equation/acBCTerm.h); a negative
+// coefficient adds its size to the diagonal (a velocity's sink) and nothing to Rp.
+//
+// The current patch and its pairing live in c.ubc; the current variable, cell, face, modes and
+// the constants of the variants in c.usrc (uskSetSourcePHI).
+#pragma once
+
+#include <cstdint>
+
+#include "core/base/acContext.h"
+#include "core/equation/uskSrc.h"
+
+namespace hc {
+
+struct TSourceEntry;
+
+// The conditions of the current variable (c.solve) on every active boundary-face patch, then
+// the faces of no patch (uskWallFaces mode 1); the collective error check ends it.
+void uskAddBoundaryConds(HcContext& c);
+// The condition c.ubc.bc on the current patch c.ubc.patch (its pairing set): the mass rate of
+// the pairing into clAUX column 1, the species sums of TG, the variants, the applier by
+// variable over the faces.
+void uskApplyBoundPatch(HcContext& c);
+// usFBV of variable iphi from its conditions (uskBCFaceValue; zero gradient where it has none)
+// and on the faces of no patch (uskWallFaces mode 2), no coefficient touched; the current
+// variable stays as it was.
+void uskSetBoundValuesPHI(HcContext& c, std::int32_t iphi);
+// usFBV of variable iphi = the cell value on every patch without a condition of iphi and on the
+// faces of no patch; the current variable stays as it was.
+void uskSetZeroGradBound(HcContext& c, std::int32_t iphi);
+
+// Whether cell k lies in the current phase (every cell in phase mode 0).
+inline bool uskInPhase(const HcContext& c, std::int32_t k) {
+  const UskGrid& g = c.ugrid.grid;
+  if (c.usrc.PhaseMode == 1) return g.usmatf(k) != 0;
+  if (c.usrc.PhaseMode == 2) return g.usmats(k) != 0;
+  return true;
+}
+
+// routine() for the cell of each face of the current patch, the face and the cell current.
+template <class F>
+void uskForEachPatchCell(HcContext& c, F&& routine) {
+  UskSrcState& s = c.usrc;
+  const UskGrid& g = c.ugrid.grid;
+  const TPatch& p = c.cas.Patches(c.ubc.patch);
+  for (std::int32_t k = 0; k < p.NoFaces; ++k) {
+    s.face = p.fcLIst[static_cast<std::size_t>(k)];
+    s.cell = g.facebs(s.face).Cell;
+    routine();
+  }
+  s.cell = s.face = 0;
+}
+
+// applier(w, d) for each face of the current patch whose cell lies in the current phase, the
+// face and its cell current: w = phase factor x area, d the distance from the cell centre.
+template <class F>
+void uskForEachBoundFace(HcContext& c, F&& applier) {
+  const UskGrid& g = c.ugrid.grid;
+  uskForEachPatchCell(c, [&] {
+    if (!uskInPhase(c, c.usrc.cell)) return;
+    const UskFaceBS& r = g.facebs(c.usrc.face);
+    applier((c.usrc.PhaseMode == 0 ? 1.0 : uskPhaseFactor(c)) * r.Area, double{r.Dist});
+  });
+}
+
+// Value and Coef of condition e: a constant once, else per cell of the current patch into
+// clAUX column 3 (uskCacheBoundValue) or 2 (uskCacheBoundCoef).
+void uskPrepBoundVariants(HcContext& c, const TSourceEntry& e);
+void uskCacheBoundValue(HcContext& c, const TSourceEntry& e);
+void uskCacheBoundCoef(HcContext& c, const TSourceEntry& e);
+
+// The appliers at the current face of weight w and distance d.
+// Any variable but PF, VOF and TG.
+void uskBCGeneral(HcContext& c, double w, double d);
+// TG without species: the inflowing mass carries the cell's heat capacity (or the enthalpy
+// secant towards Value) and the condition's first DH coefficient; kind -6 stops (Solver 118).
+void uskBCTemp(HcContext& c, double w, double d);
+// TG with species: the species sums of clAUX columns 4 to 6 in place of the fluid's terms.
+void uskBCTempConc(HcContext& c, double w, double d);
+// VOF: kind -3 only (else Solver 150): the volume flux of the VOF phase into Rp and
+// fcVolFlowBV.
+void uskBCVOF(HcContext& c, double w);
+// The face value = the cell value.
+void uskBCZeroGrad(HcContext& c);
+// The face value from the condition alone: with a PF condition on the patch, Value on inflow
+// and the cell value on outflow; without one, Value on a wall patch, else the cell value.
+void uskBCFaceValue(HcContext& c);
+// The mass rate per unit area of the patch's PF condition at the current cell (the face's
+// centre when a face is current) into clAUX column 1.
+void uskPFMassRate(HcContext& c);
+
+// usFBV of the current face and variable = (b x φ + cc) / a when a > 1e-30, else φ.
+void uskSetBoundFaceValue(HcContext& c, double a, double b, double cc);
+// The face value from the applied coefficients: mass rate a, coefficient coef (1e20 a fixed
+// value, 0 a flux or carried value), conductance g, Value V, and the flux and fixed marks.
+void uskBoundValueByCoefs(HcContext& c, double a, double coef, double g, double V, bool isFlux,
+                          bool isFixed);
+// The same with the value at the boundary point (uskValueOnBSFace) in place of the cell value.
+void uskBoundValueByCoefs2(HcContext& c, double a, double coef, double g, double V, bool isFlux,
+                           bool isFixed);
+// uskAddCellSource with the value at the boundary point in place of the cell value in
+// Sp·(PHIref − φ).
+void uskAddBoundCellSource(HcContext& c, bool explicitOnly, double Sp, double PHIref, double Su);
+
+// The boundary faces of no patch, for the current variable: mode 1 the velocity component
+// normal to the face in a flow cell gets Sp = Porous·area/distance·clGamG towards 0 and the
+// face value 0, mode 2 only the face value 0, any other variable or component the cell value;
+// mode 3 the cell value for every variable.
+void uskWallFaces(HcContext& c, int mode);
+
+// Once at start-up: bit 15 of the flag word of every face of an active boundary patch with a PF
+// condition, and bit 0 of BCFlags (the fixed pressure the gradients read) where that
+// condition's Coef is a constant of kind -4 or -7.
+void uskMarkPressBoundFaces(HcContext& c);
+
+}  // namespace hc
