@@ -205,8 +205,8 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
 // The octree cavity and the unit cube of Water around a Copper cube compiled by casebuild:
 // hydrocore runs the whole start-up on their unstructured grids, serially and on four
 // processes, lists casebuild's counts in the case summary, then stops in the first sweep at the
-// first part of the unstructured solver not built yet, the boundary conditions of the first
-// momentum equation (420 naming uskAddBoundaryConds, status 9). A grid file cut short stops the
+// first part of the unstructured solver not built yet, the zeroed correction of the first
+// linear solve (420 naming uskZeroCorrection, status 9). A grid file cut short stops the
 // read itself, before the work arrays.
 TEST(CompiledCase, UnstructuredStartUpRunsToTheFirstSweep) {
   const auto text = [](const fs::path& p) {
@@ -250,7 +250,7 @@ TEST(CompiledCase, UnstructuredStartUpRunsToTheFirstSweep) {
       };
       Ran r = s.run(kHydrocore, args, ranks);
       EXPECT_EQ(r.status, 9);
-      EXPECT_EQ(r.out, report({"C1", "C420", "uskAddBoundaryConds"}, ranks));
+      EXPECT_EQ(r.out, report({"C1", "C420", "uskZeroCorrection"}, ranks));
       // The summary lists the counts of casebuild's [MAIN].
       const Lines main = sectionLines(readlines(s.work() / kid), "[MAIN]");
       const Lines lst = readlines(s.work() / (std::string(k.name) + ".lst"));
