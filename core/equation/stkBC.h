@@ -386,9 +386,11 @@ void stkForEachOpenBoundaryFace(HcContext& c, std::int32_t arg, F&& cb) {
 
 // ---- conditions ----------------------------------------------------------------------------
 
-// The face kernel of the conditions of a variable, chosen once per variable: TG with species
-// tracking (stkBCTempSpeciesCB), PF (stkBCPressCorrCB), VOF (stkBCVOFCB), TG of a single fluid
-// (stkBCTempCB), any other variable (stkBCGeneralCB).
+// The kernel of the conditions and the patch sources of a variable, chosen once per variable:
+// TG with species tracking (stkBCTempSpeciesCB, stkSrcTempSpeciesCB), PF (stkBCPressCorrCB,
+// stkSrcPressCorrCB), VOF (stkBCVOFCB, stkSrcVOFCB), TG of a single fluid (stkBCTempCB;
+// stkSrcTempCB, on a flow-structure interface zone stkSrcTempInterfaceCB), any other variable
+// (stkBCGeneralCB, stkSrcGeneralCB).
 enum class StkBCKernel { TempSpecies, PressCorr, VOF, Temp, General };
 // The kernel of the loop state's current variable.
 StkBCKernel stkBCKernelOf(const HcContext& c);

@@ -80,21 +80,21 @@ std::string name16(const HcContext& c) {
   return n;
 }
 
+// The specific heat of the single fluid at CV q (1 without CpG).
+double fluidCp(const StkSrcTempKit& k, const CvPos& q) {
+  return k.CpG != nullptr ? double{k.CpG[q.p]} : 1.0;
+}
+
 // The heat the single fluid's mass source carries into CV q per unit measure (the zone has a
 // mass source): c x m+, H x m and the DH term.
 StkHeatFlow fluidHeat(const StkSrcTempKit& k, const CvPos& q, const StkBCValues& v) {
-  const double cp = k.CpG != nullptr ? double{k.CpG[q.p]} : 1.0;
+  const double cp = fluidCp(k, q);
   const double H = k.HHG != nullptr ? double{k.HHG[q.p]} : cp * v.phiP;
   StkHeatFlow h;
   h.cm = cp * v.mp;
   h.Hm = H * v.m;
   h.Q = k.DH * v.mp;
   return h;
-}
-
-// The specific heat of the single fluid at CV q (1 without CpG).
-double fluidCp(const StkSrcTempKit& k, const CvPos& q) {
-  return k.CpG != nullptr ? double{k.CpG[q.p]} : 1.0;
 }
 
 // The heat of the kit's flow at CV q: the species sums, the single fluid's, or none without a
@@ -325,21 +325,11 @@ void stkSrcCheckInterfaceSpecies(HcContext& c) {
   acCheckErrors(c);
 }
 
-StkSrcKernel stkSrcKernelOf(const HcContext& c) {
-  const AcPhiIndex& x = c.cas.PhiIdx;
-  const i32 iphi = c.stkBC.iCurPhi;
-  if (isIndex(iphi, x.ITG))
-    return stkBCSpeciesTracking(c) ? StkSrcKernel::TempSpecies : StkSrcKernel::Temp;
-  if (isIndex(iphi, x.IPF)) return StkSrcKernel::PressCorr;
-  if (isIndex(iphi, x.IVOF)) return StkSrcKernel::VOF;
-  return StkSrcKernel::General;
-}
-
 namespace {
 
 // The source record src on its zone (the per-source context set) with the kernel of its
 // variable.
-void applySource(HcContext& c, i32 src, StkSrcKernel kernel) {
+void applySource(HcContext& c, i32 src, StkBCKernel kernel) {
   StkBCState& b = c.stkBC;
   const AcCase& s = c.cas;
   const i32 zone = b.iCurPatch;
@@ -353,31 +343,31 @@ void applySource(HcContext& c, i32 src, StkSrcKernel kernel) {
     stkForEachPatchCVValue(c, src, [&](const BcPos& at, i32, double M) { cb(at, M); });
   };
   const bool interface = isInterfaceZone(c, zone);
-  if (kernel == StkSrcKernel::TempSpecies && interface) {
+  if (kernel == StkBCKernel::TempSpecies && interface) {
     // The species would carry no heat through the interface: refused, not dropped.
     acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgInterfaceSpecies))),
             ft::trimr(s.Patches(zone).Name), " ");
     return;
   }
-  if (kernel == StkSrcKernel::TempSpecies) speciesSums(c, src);
+  if (kernel == StkBCKernel::TempSpecies) speciesSums(c, src);
   stkSourceEvalVariants(c, src);
   const StkBCKit k = stkBCKit(c);
   switch (kernel) {
-    case StkSrcKernel::TempSpecies: {
+    case StkBCKernel::TempSpecies: {
       const StkSpeciesKit sk = stkSpeciesKit(c.marr.s, c.cas);
       const StkSrcTempKit tk = stkSrcTempKit(c, k, &sk);
       measure([&](const BcPos& at, double M) { stkSrcTempSpeciesCB(c, tk, at, M); });
       return;
     }
-    case StkSrcKernel::PressCorr: {
+    case StkBCKernel::PressCorr: {
       const StkPressKit pk = stkPressKit(c, k, b.VOFBC != 0 ? &s.VSource(b.VOFBC) : nullptr);
       measure([&](const BcPos& at, double M) { stkSrcPressCorrCB(c, pk, at, M); });
       return;
     }
-    case StkSrcKernel::VOF:
+    case StkBCKernel::VOF:
       measure([&](const BcPos& at, double M) { stkSrcVOFCB(c, k, at, M); });
       return;
-    case StkSrcKernel::Temp: {
+    case StkBCKernel::Temp: {
       const StkSrcTempKit tk = stkSrcTempKit(c, k, nullptr);
       if (interface) {
         stkForEachPatchCVValue2(c, [&](const BcPos& at, double A, i32 dix, i32 diy, i32 diz) {
@@ -388,7 +378,7 @@ void applySource(HcContext& c, i32 src, StkSrcKernel kernel) {
       measure([&](const BcPos& at, double M) { stkSrcTempCB(c, tk, at, M); });
       return;
     }
-    case StkSrcKernel::General:
+    case StkBCKernel::General:
       measure([&](const BcPos& at, double M) { stkSrcGeneralCB(k, at, M); });
       return;
   }
@@ -407,7 +397,7 @@ void stkApplySources(HcContext& c) {
   const i32 iphi = b.iCurPhi;
   const TPhiInfo* rec = b.CurPhiRec;
   const bool convected = rec != nullptr && rec->LConv;
-  const StkSrcKernel kernel = stkSrcKernelOf(c);
+  const StkBCKernel kernel = stkBCKernelOf(c);
   const i32 n = std::min(s.Main.NoSource, s.VSource.size());
   for (i32 src = 1; src <= n && iphi != 0; ++src) {
     const TSourceEntry& e = s.VSource(src);

@@ -51,14 +51,6 @@ StkModelRow stkModelRowOf(const AcPhiIndex& x, const AcModel& md, std::int32_t i
 // BCValue and BCCoef.
 void stkSourceEvalVariants(HcContext& c, std::int32_t src);
 
-// The kernel of the sources of a variable, chosen once per variable: TG with species tracking
-// (stkSrcTempSpeciesCB), PF (stkSrcPressCorrCB), VOF (stkSrcVOFCB), TG of a single fluid
-// (stkSrcTempCB, on a flow-structure interface zone stkSrcTempInterfaceCB), any other variable
-// (stkSrcGeneralCB).
-enum class StkSrcKernel { TempSpecies, PressCorr, VOF, Temp, General };
-// The kernel of the loop state's current variable.
-StkSrcKernel stkSrcKernelOf(const HcContext& c);
-
 // What the temperature sources of a record read besides its kit, once per record: the species
 // sums with species tracking (null for a single fluid); for a single fluid whether its zone has
 // a mass source (flowHeat: the heat it carries, from CpG and HHG, else none) and whether a

@@ -660,7 +660,7 @@ TEST(StkEquationFamily, ByVariableAndPosition) {
 }
 
 // The kernel of the conditions and the sources and the row of the model terms, each chosen once
-// for the variable: PF, VOF and TG their own, TG with species tracking the species kernels, a
+// for the variable: PF, VOF and TG their own, TG with species tracking the species kernel, a
 // velocity component and the other variables the general kernels; the model terms have a row
 // for each variable of their table and one for the rest.
 TEST(StkKernelOf, ByVariable) {
@@ -675,20 +675,19 @@ TEST(StkKernelOf, ByVariable) {
   struct Row {
     i32 iphi;
     bool species;  // one species variable (7) tracked
-    StkBCKernel bc;
-    StkSrcKernel src;
+    StkBCKernel kernel;
     StkModelRow row;
   };
   const Row rows[] = {
-      {1, false, StkBCKernel::PressCorr, StkSrcKernel::PressCorr, StkModelRow::PF},
-      {2, false, StkBCKernel::General, StkSrcKernel::General, StkModelRow::UGX},
-      {3, false, StkBCKernel::Temp, StkSrcKernel::Temp, StkModelRow::TG},
-      {3, true, StkBCKernel::TempSpecies, StkSrcKernel::TempSpecies, StkModelRow::TG},
-      {4, false, StkBCKernel::VOF, StkSrcKernel::VOF, StkModelRow::VOF},
-      {5, false, StkBCKernel::General, StkSrcKernel::General, StkModelRow::HG},
-      {6, false, StkBCKernel::General, StkSrcKernel::General, StkModelRow::WDIS},
-      {7, true, StkBCKernel::General, StkSrcKernel::General, StkModelRow::Species},
-      {7, false, StkBCKernel::General, StkSrcKernel::General, StkModelRow::Other},
+      {1, false, StkBCKernel::PressCorr, StkModelRow::PF},
+      {2, false, StkBCKernel::General, StkModelRow::UGX},
+      {3, false, StkBCKernel::Temp, StkModelRow::TG},
+      {3, true, StkBCKernel::TempSpecies, StkModelRow::TG},
+      {4, false, StkBCKernel::VOF, StkModelRow::VOF},
+      {5, false, StkBCKernel::General, StkModelRow::HG},
+      {6, false, StkBCKernel::General, StkModelRow::WDIS},
+      {7, true, StkBCKernel::General, StkModelRow::Species},
+      {7, false, StkBCKernel::General, StkModelRow::Other},
   };
   for (const Row& r : rows) {
     c.model.IsConc = r.species;
@@ -697,8 +696,7 @@ TEST(StkKernelOf, ByVariable) {
     c.model.ConcNo[0] = r.species ? 1 : 0;
     c.stkBC.iCurPhi = r.iphi;
     const std::string at = std::to_string(r.iphi) + (r.species ? " with species" : "");
-    EXPECT_EQ(stkBCKernelOf(c), r.bc) << at;
-    EXPECT_EQ(stkSrcKernelOf(c), r.src) << at;
+    EXPECT_EQ(stkBCKernelOf(c), r.kernel) << at;
     EXPECT_EQ(stkModelRowOf(x, c.model, r.iphi), r.row) << at;
   }
 }
