@@ -196,12 +196,6 @@ bool correctPressure(HcContext& c, double s, double& m2) {
   return nan;
 }
 
-// The boundary values of velocity component iu after its correction: the refresh of the
-// conditions' zero-gradient values.
-void velocityBoundValues(HcContext& c, i32 iu) {
-  uskSetZeroGradBound(c, iu);
-}
-
 // The face fluxes, the correction gradient and the velocities after a correction of PF; clip:
 // the velocities are held within their limits.
 void correctFluxAndVelocity(HcContext& c, bool clip) {
@@ -242,7 +236,7 @@ void correctFluxAndVelocity(HcContext& c, bool clip) {
     });
   }
   for (const Axis a : kAxes)
-    if (x.UG(a) != 0) velocityBoundValues(c, x.UG(a));
+    if (x.UG(a) != 0) uskSetBoundValuesPHI(c, x.UG(a));
 }
 
 }  // namespace

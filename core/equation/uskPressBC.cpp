@@ -159,11 +159,7 @@ void usBC_PF(HcContext& c, double w) {
       addTerm(c, t, 1.0);
     }
   } else {
-    const double rho = entryDensity(c, t.DMASS, [&] {
-      const AcPhiIndex& x = c.cas.PhiIdx;
-      const i32 b = x.IVOF != 0 ? acFindBound(c.cas, s.zone, x.IVOF) : 0;
-      return -b;
-    });
+    const double rho = entryDensity(c, t.DMASS, [&] { return -c.ubc.vofBC; });
     if (s.ResidualOnly) {
       s.sys.Rp(s.cell) += t.DMASS;
     } else {

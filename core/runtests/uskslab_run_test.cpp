@@ -19,6 +19,8 @@
 
 #include "core/equation/acFlowProp.h"
 #include "core/equation/acSolvePHI.h"
+#include "core/equation/uskFluxVel.h"
+#include "core/equation/uskPress.h"
 #include "core/output/acValid.h"
 #include "core/run/acMain.h"
 #include "core/runtests/ktail.h"
@@ -240,8 +242,9 @@ TEST(UskSlabRun, HydrocoreAssemblesTheSourceSlabUpToTheLinearSolve) {
 
 // The octree cavity of examples/cavityoct compiled by casebuild and started in this process:
 // the momentum assembly of UGX and UGY runs with its conditions (the lid's UGX held at Ulid,
-// every wall's velocities held at 0).
-TEST(UskCavityRun, MomentumAssemblyRunsWithItsConditions) {
+// every wall's velocities held at 0), and the pressure correction, solved to its end after the
+// face mass fluxes, balances the mass of every cell of the refined grid.
+TEST(UskCavityRun, MomentumThenThePressureCorrectionBalancesEveryCell) {
   ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
   Sandbox box("uskslab_cavityoct");
   std::string text;
@@ -267,6 +270,28 @@ TEST(UskCavityRun, MomentumAssemblyRunsWithItsConditions) {
     EXPECT_GT(c.fields.usF8(g.facebs(f).Cell, x.IUGX), 0.0) << f;
   }
   EXPECT_GT(lid, 0);
+  // The summed size of the cells' mass imbalances.
+  const auto imbalance = [&] {
+    const hc::UskWorkArrays& w = c.uskWork;
+    std::vector<double> net(static_cast<std::size_t>(g.IpCVL + 1), 0.0);
+    for (hc::i32 f = 1; f <= g.IFXYZ_P; ++f) {
+      net[static_cast<std::size_t>(g.posCell(f))] += w.fcMflow(f);
+      net[static_cast<std::size_t>(g.negCell(f))] -= w.fcMflow(f);
+    }
+    double sum = 0;
+    for (hc::i32 k = g.IsCVF; k <= g.IsCVL; ++k) sum += std::abs(net[static_cast<std::size_t>(k)]);
+    return sum;
+  };
+  hc::uskGMassFlux(c, 1);
+  const double before = imbalance();
+  // The linear solve to its end (the example stops it after 20 iterations: the sweeps converge
+  // the coupled equations).
+  c.cas.PhiINFO(x.IPF).MaxIter = 2000;
+  c.solver.CorrEpsStopLES = 1e-6f;
+  hc::acSolvePHI(c, x.IPF);
+  EXPECT_FALSE(c.err.ErrorFlag);
+  EXPECT_GT(before, 0.0);
+  EXPECT_LT(imbalance(), 1e-6 * before);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/equation/acSolvers.h"
 #include "core/equation/uskPress.h"
 #include "core/equation/uskWork.h"
+#include "core/testing/uskbcbox.h"
 #include "core/testing/uskeqbox.h"
 
 namespace uskpress {
@@ -21,7 +22,8 @@ namespace uskpress {
 using hc::i32;
 
 struct Flow {
-  uskeq::Box b;
+  uskbc::BCBox x;
+  uskeq::Box& b = x.b;
   hc::HcContext& c = b.c;
   hc::UskWorkArrays& w = b.w;
   // The pressure stage of each solve; stage3: what a solve of stage 3 leaves in clFCOR instead
@@ -32,12 +34,14 @@ struct Flow {
   // An nx x ny sheet cut over the processes of run (null: serially), steady, with the
   // reference cell id (as read: every process holds it until acCheckSolvers).
   Flow(i32 nx, i32 ny, const hc::NtRun* run = nullptr, i32 id = 1)
-      : b(uskeq::line(nx, ny), {"PF", "UGX", "UGY"}, run) {
-    hc::AcPhiIndex& x = c.cas.PhiIdx;
-    x.IPF = 1;
-    x.IUGX = 2;
-    x.IUGY = 3;
-    b.flow(1.0f, 1e-3f);
+      : x(uskeq::line(nx, ny), {"PF", "UGX", "UGY"}, run) {
+    hc::AcPhiIndex& ix = c.cas.PhiIdx;
+    ix.IPF = 1;
+    ix.IUGX = 2;
+    ix.IUGY = 3;
+    for (float& rho : c.marr.u.RhoG.v.span()) rho = 1.0f;
+    for (float& rho : c.marr.u.RhoGold.v.span()) rho = 1.0f;
+    for (float& rho : c.marr.u.RhoGold_2.v.span()) rho = 1.0f;
     // The work arrays of an unsteady run too.
     hc::uskFreeWorkArrays(c);
     w.need.isSteady = false;
@@ -82,6 +86,16 @@ struct Flow {
       if (g.negCell(f) == k) s -= w.fcMflow(f);
     }
     return s;
+  }
+
+  // A fixed pressure p on the boundary faces of the side dir (as uskbc::BCBox::face) of cell
+  // `cell`, where this process holds them.
+  void fixedPressure(i32 cell, i32 dir, float p) {
+    const i32 patch = x.patch([&](i32 f) {
+      const hc::UskFaceBS& r = x.grid().facebs(f);
+      return r.Cell == cell && hc::uskFaceSignedDir(r.flags) == dir;
+    });
+    x.conditions({{patch, 1, -4e30f, p}});
   }
 
   void unsteady(double dt) {

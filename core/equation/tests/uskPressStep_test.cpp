@@ -9,6 +9,7 @@
 
 #include "core/equation/uskPress.h"
 #include "core/equation/uskSrc.h"
+#include "core/testing/proprows.h"
 #include "core/testing/uskbcbox.h"
 #include "core/testing/uskpressbox.h"
 
@@ -17,13 +18,6 @@ namespace {
 using hc::HcContext;
 using hc::i32;
 using uskpress::Flow;
-
-// The low X boundary face of cell 1.
-i32 lowXFace(const hc::UskGrid& g) {
-  for (i32 f = 1; f <= g.IFBS_L; ++f)
-    if (g.facebs(f).Cell == 1 && g.facebs(f).Normal[0] < 0) return f;
-  return 0;
-}
 
 // A closed domain: the level stays free, PF at the reference cell keeps its value, P0 takes
 // the reference cell's correction, the corrected fluxes balance every cell, and each velocity
@@ -54,9 +48,7 @@ TEST(UskSolvePressCorr, ClosedDomainKeepsTheLevelAtTheReferenceCell) {
 TEST(UskSolvePressCorr, FixedPressureFixesTheLevel) {
   Flow t(4, 4);
   HcContext& c = t.c;
-  const i32 bf = lowXFace(t.b.grid());
-  uskbc::addBoundPatch(c, [&](i32 f) { return f == bf; });
-  hctest::boundConditions(c.cas, {{1, 1, -4e30f, 0}});
+  t.fixedPressure(1, -1, 0.0f);
   hc::uskSolvePressCorr(c);
   EXPECT_FALSE(c.loop.sweep.IsPLevelFree);
   EXPECT_EQ(c.cas.P0, 0.0f);
@@ -189,6 +181,39 @@ TEST(UskSolvePressCorr, NaNCorrectionsStop) {
     EXPECT_EQ(c.err.ErrorText[1], " Second P-Correction NAN detected!");
     EXPECT_EQ(c.err.ErrorText[3], "iSWEEP= 2");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The assembly of a closed compressible sheet in an unsteady run: each cell's diagonal gains
+// Porous·BetaP·V/Δt besides its faces, clAUX column 1 ends as BetaP/RhoG, and after the mass
+// fix the mass change and the fluxes sum to 0 while P0 took the level change.
+TEST(UskPreparePressFVE, CompressibleClosedSheet) {
+  Flow t(4, 4);
+  HcContext& c = t.c;
+  t.b.materials({{1, "BetaP", proprows::constant(0.5f)}});
+  t.unsteady(0.25);
+  c.cas.IsCompressible = true;
+  c.loop.iSweep = 2;
+  hc::AcUskModelArrays& m = c.marr.u;
+  for (i32 k = 1; k <= 16; ++k) {
+    m.RhoG(k) = 2.0f;
+    m.RhoGold(k) = 2.0f + 0.01f * static_cast<float>(k);
+  }
+  hc::uskPreparePressFVE(c);
+  const hc::UskSystem s = t.b.sys();
+  const hc::UskGrid& g = t.b.grid();
+  double faces = 0, sum = 0;
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f)
+    if (g.posCell(f) == 6 || g.negCell(f) == 6) faces += g.posCell(f) == 6 ? s.Aneg(f) : s.Apos(f);
+  const double V = g.cells(6).Volume;
+  EXPECT_NEAR(s.Ap(6), faces + 0.5 * V / 0.25, 1e-12);
+  EXPECT_EQ(m.clAUX(6, 1), 0.5f / 2.0f);
+  for (i32 k = 1; k <= 16; ++k) sum += s.Rp(k);
+  EXPECT_NEAR(sum, 0.0, 1e-12);
+  EXPECT_NE(c.cas.P0, 0.0f);
 }
 
 }  // namespace

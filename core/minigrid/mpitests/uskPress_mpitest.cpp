@@ -75,10 +75,8 @@ TEST(UskPressMpi, FixedPressureOnOneProcessFixesTheLevelOnAll) {
   Flow t(8, 2, &run);
   HcContext& c = t.c;
   const hc::UskGrid& g = t.b.grid();
-  const i32 last = g.NoCells;
-  uskbc::addBoundPatch(
-      c, [&](i32 f) { return g.facebs(f).Cell == last && g.facebs(f).Normal[0] > 0; });
-  hctest::boundConditions(c.cas, {{1, 1, -4e30f, 0}});
+  ASSERT_EQ(g.NoCells, 16);
+  t.fixedPressure(g.NoCells, 1, 0.0f);
   hc::uskPreparePressFVE(c);
   EXPECT_FALSE(c.loop.sweep.IsPLevelFree) << run.MyID;
 }
