@@ -102,8 +102,6 @@ constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
     "uskShiftTempRef",
     "uskLogMaxRes",
     "uskBlockCorr",
-    "uskZeroCorrection",
-    "uskReal8ExchangeFCOR",
     "uskSolvePointJacobi",
     "uskWriteVariable",
     "uskReadVariable",

@@ -129,8 +129,6 @@ enum class AcHook : int {
   uskLogMaxRes,
   // The linear-solver services of the unstructured grid (required).
   uskBlockCorr,
-  uskZeroCorrection,
-  uskReal8ExchangeFCOR,
   uskSolvePointJacobi,
   // The results and restart records of the unstructured grid: the variables (required), the
   // companions (events).
@@ -333,11 +331,9 @@ class AcModelHooks {
   virtual void uskLogMaxRes(HcContext&, int /*mode*/, std::int32_t /*cell*/) {}
 
   // ---- the linear-solver services of the unstructured grid (required) ------------------------
-  // The block correction (mode 1 set-up, 2 release, 3 listing, 4 after zeroing), the zeroed
-  // correction clFCOR (halo included), its halo exchange, the point solution.
+  // The block correction (mode 1 set-up, 2 release, 3 listing, 4 after zeroing; without it a
+  // case that asks for none is solved uncorrected) and the point solution.
   virtual void uskBlockCorr(HcContext&, int /*mode*/) {}
-  virtual void uskZeroCorrection(HcContext&) {}
-  virtual void uskReal8ExchangeFCOR(HcContext&) {}
   virtual void uskSolvePointJacobi(HcContext&) {}
 
   // ---- the results and restart records of the unstructured grid ------------------------------

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -204,11 +205,11 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
 
 // The octree cavity and the unit cube of Water around a Copper cube compiled by casebuild:
 // hydrocore runs the whole start-up on their unstructured grids, serially and on four
-// processes, lists casebuild's counts in the case summary, then stops in the first sweep at the
-// first part of the unstructured solver not built yet, the services of the first momentum
-// equation's linear solve (420 naming uskZeroCorrection, status 9). A grid file cut short stops
-// the read itself, before the work arrays.
-TEST(CompiledCase, UnstructuredStartUpRunsToTheFirstSweep) {
+// processes, lists casebuild's counts in the case summary, converges the sweeps ("Solver :-)")
+// and stops at the first part of the unstructured solver not built yet, the save of the
+// results (420 naming uskWriteVariable, status 9). A grid file cut short stops the read itself,
+// before the work arrays.
+TEST(CompiledCase, UnstructuredRunsConvergeUpToTheResults) {
   const auto text = [](const fs::path& p) {
     std::string t;
     for (const std::string& l : readlines(p)) t += l + "\n";
@@ -223,7 +224,8 @@ TEST(CompiledCase, UnstructuredStartUpRunsToTheFirstSweep) {
   edit("Cube = PATCH(Cube, 1, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5)",
        "Cube = PATCH(Cube, 8, 0.25, 0.25, 0.25, 0.5, 0.5, 0.5, Copper)");
   edit("PROP(\"Water.Dens\") = 1000",
-       "PROP(\"Water.Dens\") = 1000\nPROP(\"Water.Visc\") = 1e-6\nPROP(\"Copper.Dens\") = 8900");
+       "PROP(\"Water.Dens\") = 1000\nPROP(\"Water.Visc\") = 1e-6\nPROP(\"Copper.Dens\") = 8900\n"
+       "PROP(\"Copper.Cond\") = 400");
   edit("Used(P)", "Used(PF, UGX, UGY, UGZ, TS)\nInit(\"TS\") = 7");
   struct Case {
     const char* name;
@@ -246,11 +248,15 @@ TEST(CompiledCase, UnstructuredStartUpRunsToTheFirstSweep) {
         if (ranks > 0)
           r.insert(r.begin() + 1,
                    "MaxError =     " + std::to_string(failing) + " ErrorProcID =     0");
-        return stopped(r);
+        return r;
       };
       Ran r = s.run(kHydrocore, args, ranks);
       EXPECT_EQ(r.status, 9);
-      EXPECT_EQ(r.out, report({"C1", "C420", "uskZeroCorrection"}, ranks));
+      EXPECT_TRUE(std::ranges::any_of(
+          r.out, [](const std::string& l) { return l.starts_with("Solver :-) C71"); }));
+      const Lines tail = report({"C1", "C420", "uskWriteVariable"}, ranks);
+      ASSERT_GE(r.out.size(), tail.size());
+      EXPECT_EQ(Lines(r.out.end() - static_cast<std::ptrdiff_t>(tail.size()), r.out.end()), tail);
       // The summary lists the counts of casebuild's [MAIN].
       const Lines main = sectionLines(readlines(s.work() / kid), "[MAIN]");
       const Lines lst = readlines(s.work() / (std::string(k.name) + ".lst"));
@@ -277,7 +283,7 @@ TEST(CompiledCase, UnstructuredStartUpRunsToTheFirstSweep) {
       fs::resize_file(kgr, fs::file_size(kgr) * 9 / 10);
       r = s.run(kHydrocore, args, ranks);
       EXPECT_EQ(r.status, 9);
-      EXPECT_EQ(r.out, report({"C1", "C27 FACE", "LUREF=6"}, 1));
+      EXPECT_EQ(r.out, stopped(report({"C1", "C27 FACE", "LUREF=6"}, 1)));
     }
   }
 }

@@ -25,7 +25,6 @@
 #include "core/run/acMain.h"
 #include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
-#include "core/runtests/uskslab.h"
 
 namespace {
 
@@ -149,16 +148,14 @@ void expectExact(Slab s, int a, const std::vector<std::array<double, 4>>& cells)
   }
 }
 
-// The case compiled in the sandbox, started in this process with the linear solve's services
-// stood in, and the property step of a sweep (no porous model sets the porosity: every cell is
-// wholly flow).
+// The case compiled in the sandbox, started in this process, and the property step of a sweep (no
+// porous model sets the porosity: every cell is wholly flow).
 struct Started {
   hctest::InFolder here;
   hc::HcContext c;
   Started(const Sandbox& box, const std::string& kid) : here(box.work()) {
     c.args = {kid};
     hc::acSolverInit(c);
-    addUskSolveParts(c);
     hc::acCalcFlowProp(c);
     for (float& v : c.marr.u.Porous.v.span()) v = 1.0f;
   }
@@ -227,17 +224,17 @@ TEST(UskSlabRun, ConductionProfilesAreExactOnTwoProcesses) {
 }
 
 // hydrocore on the source slab along X (its domain a structure material, so no face mass flux
-// is formed at the first sweep) reads the case, assembles T1 with its source and conditions and
-// stops where the linear solve needs its services of the unstructured grid, not bound yet (420
-// naming uskZeroCorrection, status 9).
-TEST(UskSlabRun, HydrocoreAssemblesTheSourceSlabUpToTheLinearSolve) {
+// is formed at the first sweep) reads the case, solves T1 with its source and conditions and
+// stops at the save of the results, not built yet on this grid (420 naming uskWriteVariable,
+// status 9).
+TEST(UskSlabRun, HydrocoreSolvesTheSourceSlabUpToTheResults) {
   Sandbox box("uskslab_valid");
   box.file("slab.k", slabCase(Slab::Source, 0, true));
   ASSERT_EQ(box.run(kCasebuild, {"slab.k", "-nologo", "-nogenf90"}).status, 2);
   const Ran r = box.run(kHydrocore, {"slab.kid", "-rep:getvalid"});
   EXPECT_EQ(r.status, 9);
   ASSERT_GE(r.out.size(), 2u);
-  EXPECT_EQ(Lines(r.out.end() - 2, r.out.end()), (Lines{"C420", "uskZeroCorrection"}));
+  EXPECT_EQ(Lines(r.out.end() - 2, r.out.end()), (Lines{"C420", "uskWriteVariable"}));
 }
 
 // The octree cavity of examples/cavityoct compiled by casebuild and started in this process:

@@ -1,6 +1,5 @@
 // The solve of a compiled unstructured case's last variable, for the run tests of the
-// unstructured conditions on several ranks: the start-up (with the linear solve's services of
-// core/runtests/uskslab.h), the property step (no porous model
+// unstructured conditions on several ranks: the start-up, the property step (no porous model
 // sets the porosity, so every cell is wholly flow), three solves of the variable as three sweeps
 // would make, then each process writes its own cells to values.<rank> ("x y z value", the centre
 // with 9 digits, the value with 17).
@@ -14,13 +13,11 @@
 #include "core/equation/acSolvePHI.h"
 #include "core/run/acMain.h"
 #include "core/runtests/rank_status.h"
-#include "core/runtests/uskslab.h"
 
 namespace {
 
 void solveLast(hc::HcContext& c) {
   hc::acSolverInit(c);
-  runtest::addUskSolveParts(c);
   hc::acCalcFlowProp(c);
   for (float& v : c.marr.u.Porous.v.span()) v = 1.0f;
   const std::int32_t iphi = c.cas.PhiINFO.size();

@@ -302,24 +302,10 @@ inline void addUserCode(hc::HcContext& c, std::function<void(int)> event,
   hc::acRegisterModel(c.models, std::move(u));
 }
 
-// The linear-solver services of the unstructured grid as a test provides them: each procedure
-// given becomes the hook of its name (uskZeroCorrection, uskReal8ExchangeFCOR, uskBlockCorr);
-// an empty one leaves its hook out.
+// The block correction of the unstructured grid as a test provides it.
 struct UskParts final : hc::AcModelHooks {
-  std::function<void(hc::HcContext&)> zeroCorrection, exchangeFCOR;
   std::function<void(hc::HcContext&, int)> blockCorr;
-  hc::AcHookSet hooks() const override {
-    hc::AcHookSet s;
-    const auto with = [&s](bool given, hc::AcHook h) {
-      if (given) s.set(static_cast<std::size_t>(h));
-    };
-    with(bool(zeroCorrection), hc::AcHook::uskZeroCorrection);
-    with(bool(exchangeFCOR), hc::AcHook::uskReal8ExchangeFCOR);
-    with(bool(blockCorr), hc::AcHook::uskBlockCorr);
-    return s;
-  }
-  void uskZeroCorrection(hc::HcContext& c) override { zeroCorrection(c); }
-  void uskReal8ExchangeFCOR(hc::HcContext& c) override { exchangeFCOR(c); }
+  hc::AcHookSet hooks() const override { return hc::acHookSet({hc::AcHook::uskBlockCorr}); }
   void uskBlockCorr(hc::HcContext& c, int mode) override { blockCorr(c, mode); }
 };
 

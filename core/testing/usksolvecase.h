@@ -39,9 +39,7 @@ struct SolveCase {
     // The SPKT solvers stop at the absolute tolerance SPKT.TOL too: out of the way here.
     hypretest::add(c.cas.SpeDat.r, "SPKT.TOL", 1e-14f);
     hctest::UskParts parts;
-    parts.zeroCorrection = [this](hc::HcContext&) { std::ranges::fill(S.x, 0.0); };
     parts.blockCorr = [](hc::HcContext&, int) {};
-    parts.exchangeFCOR = [this](hc::HcContext& cc) { hc::uskReal8Exchange(cc.ugrid.grid, S.x); };
     hctest::addModel(c, std::move(parts));
     hc::acSetupSolvers(c, 1);
   }

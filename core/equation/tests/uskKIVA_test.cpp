@@ -213,7 +213,6 @@ TEST(AcSolveKIVA, UnstructuredEntryAndPressureStages) {
   c.cas.PhiIdx.IPF = 1;
   c.cas.PhiIdx.ITG = 2;
   hctest::UskParts parts;
-  parts.zeroCorrection = [&S](hc::HcContext&) { std::ranges::fill(S.x, 0.0); };
   parts.blockCorr = [](hc::HcContext&, int) {};
   hctest::addModel(c, std::move(parts));
   c.res.CurRefTotRes = S.refRes();

@@ -282,9 +282,7 @@ TEST(AcSolveHYPREMpi, UnstructuredEntry) {
   c.solver.LESNames = {"HYPRE"};
   c.lsolv.HypreUsed = true;
   hctest::UskParts parts;
-  parts.zeroCorrection = [&S](hc::HcContext&) { std::ranges::fill(S.x, 0.0); };
   parts.blockCorr = [](hc::HcContext&, int) {};
-  parts.exchangeFCOR = [&S](hc::HcContext& cc) { hc::uskReal8Exchange(cc.ugrid.grid, S.x); };
   hctest::addModel(c, std::move(parts));
   hc::acSetupSolvers(c, 1);
   EXPECT_EQ(c.lsolv.uskhypre.n, c.ugrid.grid.IsCVL - c.ugrid.grid.IsCVF + 1);
