@@ -1,9 +1,10 @@
 // Speed of the unstructured assembly: uskPrepareFVE of a flow scalar (conductivity from a
 // constant material property, a mass flux along X, QUICK) on 10^6 cells of a uniform box,
 // against a hand-written loop forming the same coefficients on the raw arrays: the diffusion
-// coefficient, the conductance and the limited coefficients of every inner face, then the
-// residual measures and the relaxation. Goal: uskPrepareFVE within 1.3 times the hand loop.
-// The counter gap of BM_PrepareOverHand checks that both form the same coefficients.
+// coefficient, the least-squares gradient, the conductance and the limited coefficients of
+// every inner face, then the residual measures and the relaxation. Goal: uskPrepareFVE within
+// 1.3 times the hand loop. The counter gap of BM_PrepareOverHand checks that both form the same
+// gradients and coefficients.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bench/handloop.h"
+#include "bench/usklsm.h"
 #include "core/base/acContext.h"
 #include "core/case/acModels.h"
 #include "core/case/acScheme.h"
@@ -39,6 +41,7 @@ struct Steps final : hc::AcModelHooks {
 
 struct Setup {
   hc::HcContext c;
+  std::unique_ptr<bench::HandLSM> lsm;  // the store of the hand loop's gradient
   Setup() {
     c.cas.IsUnstructured = true;
     hc::MgUnstructSpec sp;
@@ -81,6 +84,7 @@ struct Setup {
     c.solve.iCurPHI = 1;
     c.solve.CurPHI = &p;
     hc::acRegisterModel(c.models, std::make_shared<Steps>());
+    lsm = std::make_unique<bench::HandLSM>(g);
   }
 };
 
@@ -98,6 +102,10 @@ void BM_UskPrepareFVE(benchmark::State& st) {
   }
 }
 
+// The loop a hand would write for the faces of an octree that carry an axis (every inner face
+// of the box): the gradient by the least squares of the routine (bench/usklsm.h), then per face
+// the conductance with the cross term of the centres' offsets off the axis, the ratio of the
+// upwind gradient along the line of centres, the limited coefficients.
 void handLoop(Setup& b) {
   hc::HcContext& c = b.c;
   const hc::UskGrid& g = c.ugrid.grid;
@@ -111,6 +119,8 @@ void handLoop(Setup& b) {
   float* gam = w.clGamG.v.data() - lo;
   const double* mflow = w.fcMflow.v.data() - 1;
   const double* phi = c.fields.usF8.v.data() - lo;
+  bench::handLeastSquares(g, c.fields.usF8.v.data(), c.fields.usFBV.v.data(), *b.lsm,
+                          c.fields.clgrad.v.data());
   const double* grad = c.fields.clgrad.v.data() - 3 * lo;
   std::fill_n(AP + lo, n, 0.0);
   std::fill_n(RP + lo, n, 0.0);
@@ -118,30 +128,31 @@ void handLoop(Setup& b) {
   std::fill_n(Aneg + 1, g.IFXYZ_P, 0.0);
   for (i32 k = lo; k <= g.IpCVL; ++k) gam[k] = kCond;
   double term = 1e-40;
+  const auto dot = [](const double* x, const auto& v) {
+    return x[0] * v[0] + x[1] * v[1] + x[2] * v[2];
+  };
   for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
     const hc::UskFaceXYZ& r = g.facexyz(f);
     const i32 P = r.POS, N = r.NEG;
-    const int a = (r.flags & hc::kUskFaceX) ? 0 : (r.flags & hc::kUskFaceY) ? 1 : 2;
+    const std::size_t a = (r.flags & hc::kUskFaceX) ? 0 : (r.flags & hc::kUskFaceY) ? 1 : 2;
     const hc::UskVec3 &cp = g.cells(P).Centre, &cn = g.cells(N).Centre;
-    const double dP = double{cp[a]} - r.Centre[a], dN = double{r.Centre[a]} - cn[a];
-    const double aP = gam[P] / dP, aN = gam[N] / dN;
-    const double D = aP * aN / (aP + aN + 1e-20) * r.Area;
-    // The cross term: the centres' offsets from the face off its axis.
-    double cross = 0;
-    for (int e = 0; e < 3; ++e) {
-      if (e == a) continue;
-      cross += grad[3 * N + e] * (double{r.Centre[e]} - cn[e]) +
-               grad[3 * P + e] * (double{cp[e]} - r.Centre[e]);
+    std::array<double, 3> dP, dN;
+    for (std::size_t e = 0; e < 3; ++e) {
+      dP[e] = double{cp[e]} - r.Centre[e];
+      dN[e] = double{r.Centre[e]} - cn[e];
     }
-    const double Dadd = D * cross;
+    const double aP = gam[P] / dP[a], aN = gam[N] / dN[a];
+    const double D = aP * aN / (aP + aN + 1e-20) * r.Area;
+    dP[a] = dN[a] = 0.0;
+    const double Dadd = D * (dot(grad + 3 * N, dN) + dot(grad + 3 * P, dP));
     const double F = mflow[f];
     const double uB = D + std::max(F, 0.0), uA = D + std::max(-F, 0.0);
     const double delta = phi[P] - phi[N];
     const i32 U = F >= 0 ? N : P;
-    const float dist = cp[a] - cn[a];
+    const std::array<float, 3> d{cp[0] - cn[0], cp[1] - cn[1], cp[2] - cn[2]};
     double ratio = 0;
     if (!(std::abs(delta) < 1e-10))
-      ratio = hc::clipto(2.0 * (grad[3 * U + a] * dist) / (delta + 1e-20) - 1.0, -20.0, 20.0);
+      ratio = hc::clipto(2.0 * dot(grad + 3 * U, d) / (delta + 1e-20) - 1.0, -20.0, 20.0);
     const double wU = F >= 0 ? double{r.Weight} : 1.0 - r.Weight;
     const double K = 0.5 * std::abs(F) * hc::acLimiter(hc::FVES_QUICK, 0.1f, ratio, wU);
     Apos[f] = uB;
@@ -177,7 +188,8 @@ void BM_HandLoop(benchmark::State& st) {
 double coefficientGap(Setup& b) {
   hc::UskWorkArrays& w = b.c.uskWork;
   std::vector<std::span<const double>> arrays;
-  for (hc::UskTable<double>* a : {&w.G.clAp, &w.G.clRp, &w.G.fcApos, &w.G.fcAneg})
+  for (hc::UskTable<double>* a :
+       {&w.G.clAp, &w.G.clRp, &w.G.fcApos, &w.G.fcAneg, &b.c.fields.clgrad})
     arrays.emplace_back(a->v.span());
   return bench::valueGap(
       arrays, [&] { hc::uskPrepareFVE(b.c); }, [&] { handLoop(b); });

@@ -11,12 +11,12 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/usklsm.h"
 #include "core/base/acContext.h"
 #include "core/equation/acFields.h"
 #include "core/equation/uskGrad.h"
 #include "core/grid/uskIter.h"
 #include "core/minigrid/mgUnstruct.h"
-#include "ftools/atVector.h"
 
 namespace {
 
@@ -189,60 +189,15 @@ void BM_LeastSquares(benchmark::State& st) {
 }
 BENCHMARK(BM_LeastSquares)->Unit(benchmark::kMillisecond);
 
-// The hand loop of the Gauss-weighted least squares: the upper triangle and right-hand side
-// per cell from the inner faces (both cells) and the boundary points, then solve3x3 per cell.
+// The hand loop of the Gauss-weighted least squares (bench/usklsm.h).
 void BM_LeastSquaresHand(benchmark::State& st) {
   Setup& s = setup();
   const hc::UskGrid& g = s.c.ugrid.grid;
-  const i32 lo = g.IpCVF;
-  const std::size_t n = static_cast<std::size_t>(g.IpCVL - lo + 1);
-  std::vector<double> M(6 * n), B(3 * n), G(3 * n);
-  const double* phi = s.c.fields.usF8.v.data();
-  const double* fbv = s.c.fields.usFBV.v.data();
-  const hc::UskCell* cells = &g.cells(lo);
-  const auto add = [&](i32 c, float om, const hc::UskVec3& d, double delta) {
-    double* m = &M[6 * static_cast<std::size_t>(c)];
-    double* b = &B[3 * static_cast<std::size_t>(c)];
-    const float w0 = om * d[0], w1 = om * d[1], w2 = om * d[2];
-    m[0] += w0 * d[0];
-    m[1] += w1 * d[1];
-    m[2] += w2 * d[2];
-    m[3] += w0 * d[1];
-    m[4] += w0 * d[2];
-    m[5] += w1 * d[2];
-    b[0] += double{w0} * delta;
-    b[1] += double{w1} * delta;
-    b[2] += double{w2} * delta;
-  };
+  bench::HandLSM store(g);
+  std::vector<double> G(store.B.size());
   for (auto _ : st) {
-    std::fill(M.begin(), M.end(), 0.0);
-    std::fill(B.begin(), B.end(), 0.0);
-    for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
-      const hc::UskFaceXYZ& r = g.facexyz(f);
-      const i32 P = std::abs(r.POS) - lo, N = std::abs(r.NEG) - lo;
-      hc::UskVec3 d{cells[P].Centre[0] - cells[N].Centre[0],
-                    cells[P].Centre[1] - cells[N].Centre[1],
-                    cells[P].Centre[2] - cells[N].Centre[2]};
-      const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-      const float wN = ((1.0f - r.Weight) * r.Area / cells[N].Volume) / len;
-      const float wP = (r.Weight * r.Area / cells[P].Volume) / len;
-      add(N, wN, d, phi[P] - phi[N]);
-      for (float& x : d) x = -x;
-      add(P, wP, d, phi[N] - phi[P]);
-    }
-    for (i32 b = 1; b <= g.IFBS_L; ++b) {
-      const hc::UskFaceBS& r = g.facebs(b);
-      const i32 c = r.Cell - lo;
-      const hc::UskVec3 d{r.Centre[0] - cells[c].Centre[0], r.Centre[1] - cells[c].Centre[1],
-                          r.Centre[2] - cells[c].Centre[2]};
-      const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-      add(c, (r.Area / cells[c].Volume) / len, d, fbv[b - 1] - phi[c]);
-    }
-    for (std::size_t c = 0; c <= static_cast<std::size_t>(g.IsCVL - lo); ++c) {
-      const double* m = &M[6 * c];
-      const double a[9] = {m[0], m[3], m[4], m[3], m[1], m[5], m[4], m[5], m[2]};
-      ft::solve3x3(a, &B[3 * c], &G[3 * c]);
-    }
+    bench::handLeastSquares(g, s.c.fields.usF8.v.data(), s.c.fields.usFBV.v.data(), store,
+                            G.data());
     benchmark::DoNotOptimize(G.data());
   }
   hc::UskGradKit k = hc::uskGradKit(s.c);

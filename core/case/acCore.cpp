@@ -65,18 +65,37 @@ void acBindFSModelKinds(HcContext& c) {
   if (n > 0) acStopNotAvailable(c, "NoFSModel", std::to_string(n));
 }
 
-void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& value,
-                   std::array<float, 3>& vec) {
-  if (model < 1 || model > c.cas.FSmodel.size()) return;
+namespace {
+
+// The model's routine at the position f holds; the answers into value and vec.
+void callFSModel(HcContext& c, std::int32_t model, int stage, float& value,
+                 std::array<float, 3>& vec) {
   AcFSCall& f = c.fscall;
   f.Model = model;
   const FSModelProc proc = c.cas.FSmodel(model).ModelProc;
   if (proc == nullptr) return;
   f.Stage = stage;
-  f.at = at;
   proc(c, model);
   value = f.Value;
   vec = f.Vec;
+}
+
+}  // namespace
+
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& value,
+                   std::array<float, 3>& vec) {
+  if (model < 1 || model > c.cas.FSmodel.size()) return;
+  c.fscall.at = at;
+  c.fscall.cell = 0;
+  callFSModel(c, model, stage, value, vec);
+}
+
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, std::int32_t cell, float& value,
+                   std::array<float, 3>& vec) {
+  if (model < 1 || model > c.cas.FSmodel.size()) return;
+  c.fscall.at = CvPos{};
+  c.fscall.cell = cell;
+  callFSModel(c, model, stage, value, vec);
 }
 
 void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& out1,

@@ -102,6 +102,9 @@ void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at,
 // The same with the value into out1 and the first axis value into out2.
 void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at, float& out1,
                    float& out2);
+// The same at unstructured cell `cell` (the model reads it from c.fscall.cell).
+void acCallFSModel(HcContext& c, std::int32_t model, int stage, std::int32_t cell, float& value,
+                   std::array<float, 3>& vec);
 
 // Binds routine proc to porous model `model` (a user kind, or a stub model of a test); a
 // number outside the table binds nothing.

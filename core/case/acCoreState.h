@@ -134,12 +134,14 @@ struct AcTurb {
   std::vector<std::int32_t> MapWALLTUR, clMapWALLTUR;
 };
 
-// The porous model being called (acCallFSModel): its number, the stage and the structured CV it
-// is asked for, and the answers its routine writes, a value and three axis values.
+// The porous model being called (acCallFSModel): its number, the stage and the structured CV or
+// the unstructured cell it is asked for (the other one 0), and the answers its routine writes,
+// a value and three axis values.
 struct AcFSCall {
   std::int32_t Model = 0;
   std::int32_t Stage = 0;
   CvPos at;
+  std::int32_t cell = 0;
   float Value = 0;
   std::array<float, 3> Vec{};
 };

@@ -47,6 +47,7 @@ enum class AcHook : int {
   omEndRun,
   omFveHook,
   omAddSourcesSt,
+  omAddSources,
   omCheckMeltPhi,
   acReadBodyForceModel,
   prpBindH2,
@@ -68,6 +69,7 @@ enum class AcHook : int {
   stkCalcLDIS,
   stkCalcLDISFromWDIS,
   uskCalcGamWDIS,
+  uskAddWDISSource,
   uskCalcLDIS,
   uskLdisFromWDIS,
   // The free-surface models: the solve and the terms (required), the step's outputs (events).
@@ -192,6 +194,8 @@ class AcModelHooks {
   // and its model sources, first of the model terms (omAddSourcesSt).
   virtual void omFveHook(HcContext&) {}
   virtual void omAddSourcesSt(HcContext&) {}
+  // The unstructured equation's model sources (uskAddModelSources), first for every variable.
+  virtual void omAddSources(HcContext&) {}
   // True when the model solves variable iphi itself (the sweep then passes it over).
   virtual bool omCheckMeltPhi(HcContext&, std::int32_t /*iphi*/) { return false; }
   // The body-force switches of the unstructured momentum interpolation (field set-up).
@@ -227,6 +231,8 @@ class AcModelHooks {
   virtual void stkCalcLDIS(HcContext&) {}
   virtual void stkCalcLDISFromWDIS(HcContext&) {}
   virtual void uskCalcGamWDIS(HcContext&) {}
+  // Required: the source of WDIS on the unstructured grid (its unit volume source and its walls).
+  virtual void uskAddWDISSource(HcContext&) {}
   virtual void uskCalcLDIS(HcContext&) {}
   virtual void uskLdisFromWDIS(HcContext&) {}
 

@@ -41,15 +41,10 @@ void stkBCSetCurrent(HcContext& c, std::int32_t iphi);
 // solved here).
 void stkBCSelectPhi(HcContext& c, int mode, std::int32_t iphi);
 
-// The weight of a CV in the phase of kind PhaseKind (0 all CVs, 1 flow, 2 structure): 1 for all
-// CVs, the porosity in the flow, 1 - porosity in the structure (0 when negative or NaN); porous
-// null counts as porosity 1. p is the CV's held position.
+// The weight of a CV in the phase of kind PhaseKind (acPhaseWeight); porous null: no porosity
+// array. p is the CV's held position.
 inline double stkPhaseWeight(std::int32_t PhaseKind, const float* porous, Idx p) {
-  if (PhaseKind == 0) return 1.0;
-  const double por = porous != nullptr ? double{porous[p]} : 1.0;
-  if (PhaseKind == 1) return por;
-  const double w = 1.0 - por;
-  return w >= 0 ? w : 0.0;  // a negative or NaN solid fraction weighs nothing
+  return acPhaseWeight(PhaseKind, porous != nullptr ? porous + p : nullptr);
 }
 // The side word of CV `at` in patch p (its one word, or its entry of the patch's map; 0 for a
 // CV outside the map).

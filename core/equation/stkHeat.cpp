@@ -115,7 +115,7 @@ StkCpEffKit stkCpEffKit(HcContext& c) {
 }
 
 bool stkUsesEnthalpySecant(const StkCpEffKit& k, const CvPos& q, double dT) {
-  return k.HHG != nullptr && k.hasEnthalpy(k.material(q), 1) && std::abs(dT) >= k.DELTMIN;
+  return stkUsesEnthalpySecant(k.HHG != nullptr, k.hasEnthalpy(k.material(q), 1), dT, k.DELTMIN);
 }
 
 float stkFaceCpEff(const StkCpEffKit& k, const CvPos& q, Idx o) {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "core/base/acKernel.h"
@@ -40,6 +41,21 @@ struct UskTable;
 
 // ---- the effective specific heat ---------------------------------------------------------------
 
+// Whether flow material m has the enthalpy of slot k (1 the gas, k species k) in the enthalpy
+// slots HgId of the NoHgId flow materials (element m − 1 for material m).
+inline bool stkHasEnthalpy(const std::array<i32, 8>* HgId, i32 NoHgId, i32 m, i32 k) {
+  if (m < 1 || m > NoHgId || k < 1 || k > 8) return false;
+  return HgId[m - 1][static_cast<std::size_t>(k - 1)] != 0;
+}
+
+// The rule of the enthalpy secant on either grid: the effective specific heat of a cell against
+// a state dT colder is the secant of the enthalpy, not CpG, when the specific heats vary (the
+// enthalpy HHG is filled), the cell's flow material has an enthalpy and |dT| ≥ DELTMIN.
+inline bool stkUsesEnthalpySecant(bool varyingCp, bool materialEnthalpy, double dT,
+                                  double DELTMIN) {
+  return varyingCp && materialEnthalpy && std::abs(dT) >= DELTMIN;
+}
+
 // What the effective specific heat of TG between two CVs reads: TG, CpG, the enthalpy HHG
 // (null while the specific heats are constant, so that no secant applies), the flow material of
 // each CV and the enthalpy slots of the flow materials.
@@ -52,10 +68,7 @@ struct StkCpEffKit {
   i32 NoHgId = 0;
   double DELTMIN = 0;
   // Whether flow material m has the enthalpy of slot k (1 the gas, k species k).
-  bool hasEnthalpy(i32 m, i32 k) const {
-    if (m < 1 || m > NoHgId || k < 1 || k > 8) return false;
-    return HgId[m - 1][static_cast<std::size_t>(k - 1)] != 0;
-  }
+  bool hasEnthalpy(i32 m, i32 k) const { return stkHasEnthalpy(HgId, NoHgId, m, k); }
   i32 material(const CvPos& q) const { return (*MatF)(q.ix, q.iy, q.iz); }
 };
 // constCP: the specific heats are constant (the flow-property update found them so).

@@ -121,27 +121,24 @@ class ProfStep {
   std::string label_;
 };
 
-// The diffusion conductances of the pass.
-void diffusion(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass, bool IsIsoDiff) {
+// The diffusion step of the pass: the kit of its conductances and whether it forms them (a
+// variable with distinct conductivities along the axes has no isotropic conductances, and no
+// face may keep those of the variable before it: they are zero).
+UskFaceDiff diffusion(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass, bool IsIsoDiff,
+                      UskDiffKit& k) {
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   const bool isTS = isIndex(iphi, x.ITS);
-  const UskFaceWork work = faceWork(w);
-  if (!isTS && !IsIsoDiff) {
-    // Distinct conductivities along the axes: this variable has no isotropic conductances,
-    // and no face may keep those of the variable before it.
-    uskForEachPhaseFace(c.ugrid, '*', [&](i32 f) { work.DDiff(f) = work.DDiffAdd(f) = 0.0; });
-    return;
-  }
+  k.work = faceWork(w);
+  if (!(pass.LDif[0] || pass.LDif[1] || pass.LDif[2])) return UskFaceDiff::Work;
+  if (!isTS && !IsIsoDiff) return UskFaceDiff::Zero;
   bool poorTGS = false;
   acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsPOOR_MESH_TGS", poorTGS);
-  UskDiffKit k;
   k.geom = uskFaceKit(c);
   k.PhaseMode = pass.PhaseMode;
   k.LDif = pass.LDif;
   k.porous = cview(c.marr.u.Porous);
   k.grad = uskGradView(c.fields.clgrad, iphi);
-  k.work = work;
   const bool heat = isTS || isIndex(iphi, x.ITG) || isIndex(iphi, x.IHG);
   k.poorSuppress = !heat || poorTGS;
   if (isTS) {
@@ -153,7 +150,22 @@ void diffusion(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass, bool IsIs
   } else {
     k.gam = cview(w.clGamG);
   }
-  uskAddDiffFluxes(c.ugrid, k);
+  return UskFaceDiff::Form;
+}
+
+// The conductances of the pass on its own (the face routines that read them follow).
+void addDiffusion(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass, bool IsIsoDiff) {
+  UskDiffKit k;
+  switch (diffusion(c, w, pass, IsIsoDiff, k)) {
+    case UskFaceDiff::Form:
+      uskAddDiffFluxes(c.ugrid, k);
+      return;
+    case UskFaceDiff::Zero:
+      uskForEachPhaseFace(c.ugrid, '*', [&](i32 f) { k.work.DDiff(f) = k.work.DDiffAdd(f) = 0.0; });
+      return;
+    case UskFaceDiff::Work:
+      return;
+  }
 }
 
 // The limiter records of the pass: the user variables of the records when the variable is the
@@ -179,9 +191,9 @@ std::array<UskLimiterRecord, 3> limiterRecords(HcContext& c) {
   return r;
 }
 
-// The face coefficients of a variable that is not TG (and of TG without species or a free
-// surface).
-void faceCoefs(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass) {
+// The kit of the face coefficients of a variable that is not TG (and of TG without species or
+// a free surface).
+UskFluxKit fluxKit(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass) {
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   UskFluxKit k;
@@ -205,7 +217,7 @@ void faceCoefs(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass) {
     k.AnegPISO = uskView(w.fcAneg_UXYZ);
   }
   k.records = limiterRecords(c);
-  uskAddFaceCoefs(c.ugrid, k, pass.sys);
+  return k;
 }
 
 // The kit of the TG face routines.
@@ -356,16 +368,22 @@ void uskPrepareFVE(HcContext& c) {
   }
   // 10, 11: the time term of an unsteady run, the conductances.
   if (!c.cas.Main.isSteady) uskAddTimeTerm(c);
-  if (pass.LDif[0] || pass.LDif[1] || pass.LDif[2]) diffusion(c, w, pass, gam.IsIsoDiff);
-  // 12: the face coefficients.
+  // 11, 12: the conductances, the convective fluxes and the face coefficients; where the face
+  // routines of TG read the conductances, these come first, else the three in one face pass.
   if (isTG && c.model.ConcCount > 0) {
+    addDiffusion(c, w, pass, gam.IsIsoDiff);
     uskAddConvFluxesTGConc(c.ugrid, tgFaceKit(c, w, pass), sys);
   } else if (isTG && x.IVOF != 0) {
+    addDiffusion(c, w, pass, gam.IsIsoDiff);
     acModelFor(c, AcHook::uskAddConvFluxesTGVOF).uskAddConvFluxesTGVOF(c);
   } else {
-    if (pass.LConv && isTG) uskAddConvFluxesTG(c.ugrid, tgFaceKit(c, w, pass));
-    if (pass.LConv && !isTG) uskAddConvFluxes(c.ugrid, uskView(w.fcMflow), faceWork(w));
-    faceCoefs(c, w, pass);
+    UskFaceTermsKit k;
+    k.conductances = diffusion(c, w, pass, gam.IsIsoDiff, k.diff);
+    k.flux = fluxKit(c, w, pass);
+    k.mflow = uskView(w.fcMflow);
+    const UskTGFaceKit tg = isTG ? tgFaceKit(c, w, pass) : UskTGFaceKit{};
+    if (isTG) k.tg = &tg;
+    uskAddFaceTerms(c.ugrid, k, sys);
   }
   // 13: the periodic drive of UGZ.
   AcIntSources& src = c.cas.Src;

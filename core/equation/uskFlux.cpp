@@ -1,6 +1,7 @@
 #include "core/equation/uskFlux.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "core/case/acScheme.h"
 #include "core/equation/acFaceRule.h"
@@ -25,37 +26,49 @@ double dotGrad(const UskGradView& g, i32 c, const Vec& v) {
   return x[0] * v[0] + x[1] * v[1] + x[2] * v[2];
 }
 
+// What the face steps read of inner face f: its record, its axis, its POS and NEG cells and
+// theirs.
+struct FaceAt {
+  i32 f;
+  const UskFaceXYZ& r;
+  i32 axis, P, N;
+  const UskCell &cP, &cN;
+};
+
+[[gnu::always_inline]] inline FaceAt faceAt(const UskGrid& g, i32 f) {
+  const i32 P = g.posCell(f), N = g.negCell(f);
+  const UskFaceXYZ& r = g.facexyz(f);
+  return {f, r, uskFaceAxis(r.flags), P, N, g.cells(P), g.cells(N)};
+}
+
 // The CycFlags bits that move a cell centre across a periodic boundary.
 constexpr std::uint16_t kShifts =
     kUskCycAxis[0] | kUskCycAxis[1] | kUskCycAxis[2] | kUskCycPIG | kUskCycPairA | kUskCycPairB;
 
 // uskDist2XYZ in double precision, inline on a face that no periodic shift moves.
-[[gnu::always_inline]] inline void dist2XYZ(const UskFaceKit& k, i32 face, const UskFaceXYZ& r,
-                                            i32 P, i32 N, UskVec3d& dP, UskVec3d& dN) {
-  if ((r.CycFlags & kShifts) != 0) {
-    uskDist2XYZ(k, face, dP, dN);
+[[gnu::always_inline]] inline void dist2XYZ(const UskFaceKit& k, const FaceAt& x, UskVec3d& dP,
+                                            UskVec3d& dN) {
+  if ((x.r.CycFlags & kShifts) != 0) {
+    uskDist2XYZ(k, x.f, dP, dN);
     return;
   }
-  const UskVec3& p = k.g->cells(P).Centre;
-  const UskVec3& n = k.g->cells(N).Centre;
+  const UskVec3 &p = x.cP.Centre, &n = x.cN.Centre;
   for (std::size_t a = 0; a < 3; ++a) {
-    dP[a] = double{p[a]} - r.Centre[a];
-    dN[a] = double{r.Centre[a]} - n[a];
+    dP[a] = double{p[a]} - x.r.Centre[a];
+    dN[a] = double{x.r.Centre[a]} - n[a];
   }
 }
 
 // Dist_PN of uskFaceVectors (centre(P) - centre(N) with the periodic shifts), inline on a face
 // that no shift moves.
-[[gnu::always_inline]] inline UskVec3 distPN(const UskFaceKit& k, i32 face, const UskFaceXYZ& r,
-                                             i32 P, i32 N) {
+[[gnu::always_inline]] inline UskVec3 distPN(const UskFaceKit& k, const FaceAt& x) {
   UskVec3 d;
-  if ((r.CycFlags & kShifts) != 0) {
+  if ((x.r.CycFlags & kShifts) != 0) {
     UskVec3 lin, delta;
-    uskFaceVectors(k, face, lin, delta, d);
+    uskFaceVectors(k, x.f, lin, delta, d);
     return d;
   }
-  const UskVec3& p = k.g->cells(P).Centre;
-  const UskVec3& n = k.g->cells(N).Centre;
+  const UskVec3 &p = x.cP.Centre, &n = x.cN.Centre;
   for (std::size_t a = 0; a < 3; ++a) d[a] = p[a] - n[a];
   return d;
 }
@@ -77,19 +90,19 @@ UskGradView uskGradView(const UskTable<double>& clgrad, i32 iphi) {
 
 namespace {
 
-[[gnu::always_inline]] inline void diFluxZZ(const UskDiffKit& k, i32 face) {
-  const UskGrid& g = *k.geom.g;
-  const UskFaceXYZ& r = g.facexyz(face);
-  const i32 P = g.posCell(face), N = g.negCell(face);
-  const i32 axis = uskFaceAxis(r.flags);
+// DDiff and DDiff_ADD of a face.
+struct Conductance {
+  double D = 0, Dadd = 0;
+};
+
+[[gnu::always_inline]] inline Conductance conductance(const UskDiffKit& k, const FaceAt& x) {
+  const UskFaceXYZ& r = x.r;
+  const i32 P = x.P, N = x.N;
+  const i32 axis = x.axis;
   const bool anyDif = k.LDif[0] || k.LDif[1] || k.LDif[2];
-  if (!(axis >= 1 ? k.LDif[static_cast<std::size_t>(axis - 1)] : anyDif)) {
-    k.work.DDiff(face) = 0.0;
-    k.work.DDiffAdd(face) = 0.0;
-    return;
-  }
+  if (!(axis >= 1 ? k.LDif[static_cast<std::size_t>(axis - 1)] : anyDif)) return {};
   UskVec3d distPOS, distNEG;
-  dist2XYZ(k.geom, face, r, P, N, distPOS, distNEG);
+  dist2XYZ(k.geom, x, distPOS, distNEG);
   double DeltP, DeltN;
   Vec PDP1 = distPOS, PDN1 = distNEG;
   int gamAxis = axis - 1;
@@ -100,7 +113,7 @@ namespace {
     PDP1[a] = 0.0;
     PDN1[a] = 0.0;
   } else {
-    const UskVec3 n = uskFaceNormal(g, face);
+    const UskVec3 n = uskFaceNormal(*k.geom.g, x.f);
     DeltN = std::abs(dot(n, PDN1));
     DeltP = std::abs(dot(n, PDP1));
     for (std::size_t d = 0; d < 3; ++d) {
@@ -114,14 +127,20 @@ namespace {
   const float fr = k.porous ? acFaceFraction(k.PhaseMode, k.porous(P), k.porous(N)) : 1.0f;
   const double A = double{r.Area} * fr;
   const double AlfaPos = gam(P) / DeltP, AlfaNeg = gam(N) / DeltN;
-  double DDiff;
+  Conductance c;
   if (k.contRes) {
-    DDiff = A / (1.0 / AlfaPos + 1.0 / AlfaNeg + k.contRes(face) + 1e-20);
+    c.D = A / (1.0 / AlfaPos + 1.0 / AlfaNeg + k.contRes(x.f) + 1e-20);
   } else {
-    DDiff = AlfaPos * AlfaNeg / (AlfaPos + AlfaNeg + 1e-20) * A;
+    c.D = AlfaPos * AlfaNeg / (AlfaPos + AlfaNeg + 1e-20) * A;
   }
-  k.work.DDiff(face) = DDiff;
-  k.work.DDiffAdd(face) = DDiff * (dotGrad(k.grad, N, PDN1) + dotGrad(k.grad, P, PDP1));
+  c.Dadd = c.D * (dotGrad(k.grad, N, PDN1) + dotGrad(k.grad, P, PDP1));
+  return c;
+}
+
+[[gnu::always_inline]] inline void diFluxZZ(const UskDiffKit& k, i32 face) {
+  const Conductance c = conductance(k, faceAt(*k.geom.g, face));
+  k.work.DDiff(face) = c.D;
+  k.work.DDiffAdd(face) = c.Dadd;
 }
 
 }  // namespace
@@ -134,39 +153,78 @@ void uskAddDiffFluxes(const UskGridService& s, const UskDiffKit& k) {
   uskForEachPhaseFace(s, '*', [&](i32 face) { diFluxZZ(k, face); });
 }
 
-bool uskFaceTakesDiffusion(const UskFluxKit& k, const UskFaceXYZ& r) {
-  const i32 axis = uskFaceAxis(r.flags);
+namespace {
+
+// uskFaceTakesDiffusion of face r of the axis.
+[[gnu::always_inline]] inline bool takesDiffusion(const UskFluxKit& k, const UskFaceXYZ& r,
+                                                  i32 axis) {
   if (axis >= 1 && k.LDif[static_cast<std::size_t>(axis - 1)]) return true;
   if ((r.flags & kUskFaceContact) != 0 && k.PhaseMode == 0) return true;
   if ((r.flags & (kUskFaceDiffA | kUskFaceDiffB)) != 0) return true;
   return (r.CycFlags & (kUskCycPairA | kUskCycPairB)) != 0;
 }
 
+}  // namespace
+
+bool uskFaceTakesDiffusion(const UskFluxKit& k, const UskFaceXYZ& r) {
+  return takesDiffusion(k, r, uskFaceAxis(r.flags));
+}
+
 namespace {
 
-[[gnu::always_inline]] inline void addFluxZZ(const UskFluxKit& k, const UskSystem& sys, i32 face,
+// Calls f with the scheme code as a constant: each of the nine codes, 0 for any other (which
+// then reads the code of the kit).
+template <class F>
+void withScheme(std::int32_t code, F&& f) {
+  using std::integral_constant;
+  switch (code) {
+    case FVES_UPWIND:
+      return f(integral_constant<std::int32_t, FVES_UPWIND>{});
+    case FVES_POWER:
+      return f(integral_constant<std::int32_t, FVES_POWER>{});
+    case FVES_QUICK:
+      return f(integral_constant<std::int32_t, FVES_QUICK>{});
+    case FVES_SUPERBEE:
+      return f(integral_constant<std::int32_t, FVES_SUPERBEE>{});
+    case FVES_MUSCL:
+      return f(integral_constant<std::int32_t, FVES_MUSCL>{});
+    case FVES_GAMMA:
+      return f(integral_constant<std::int32_t, FVES_GAMMA>{});
+    case FVES_SUPERMAK:
+      return f(integral_constant<std::int32_t, FVES_SUPERMAK>{});
+    case FVES_BoundCD:
+      return f(integral_constant<std::int32_t, FVES_BoundCD>{});
+    case FVES_TrueCD:
+      return f(integral_constant<std::int32_t, FVES_TrueCD>{});
+    default:
+      return f(integral_constant<std::int32_t, 0>{});
+  }
+}
+
+// The coefficients and right-hand-side parts of a face with flux F and, when it carries
+// diffusion, the conductance D and the cross term Dadd; Scheme is the scheme code (0: the
+// kit's); Records false: the kit has no limiter record.
+template <std::int32_t Scheme, bool Records = true>
+[[gnu::always_inline]] inline void faceCoefs(const UskFluxKit& k, const UskSystem& sys,
+                                             const FaceAt& x, double F, double D, double Dadd,
                                              double& term) {
-  const UskGrid& g = *k.geom.g;
-  const UskFaceXYZ& r = g.facexyz(face);
-  const i32 P = g.posCell(face), N = g.negCell(face);
-  const double F = k.LConv ? k.work.DConv(face) : 0.0;
-  const bool dif = uskFaceTakesDiffusion(k, r);
-  const double D = dif ? k.work.DDiff(face) : 0.0;
-  const double Dadd = dif ? k.work.DDiffAdd(face) : 0.0;
+  const UskFaceXYZ& r = x.r;
+  const i32 face = x.f, P = x.P, N = x.N;
+  const std::int32_t code = Scheme != 0 ? Scheme : k.scheme;
   const double phiP = k.phi(P), phiN = k.phi(N);
-  const bool limited = k.scheme != FVES_UPWIND && k.scheme != FVES_POWER;
+  const bool limited = code != FVES_UPWIND && code != FVES_POWER;
   AcFaceData d;
   d.delta = phiP - phiN;
   d.dist = 1.0;
   if (limited) {
-    const Vec dv = widen(distPN(k.geom, face, r, P, N));
+    const Vec dv = widen(distPN(k.geom, x));
     d.gA = dotGrad(k.grad, N, dv);
     d.gB = dotGrad(k.grad, P, dv);
   }
   d.w = 1.0 - double{r.Weight};
   d.qPos = r.Weight;
   d.qNeg = 1.0 - double{r.Weight};
-  const AcFaceCoefs c = acFaceRule(k.scheme, k.IsUPCoefFVE, k.beta, F, D, d);
+  const AcFaceCoefs c = acFaceRule(code, k.IsUPCoefFVE, k.beta, F, D, d);
   double C = c.factor * Dadd + c.J;
 
   sys.Apos(face) = c.aB;
@@ -176,7 +234,7 @@ namespace {
     k.AnegPISO(face) = c.aA;
   }
   const double H = c.rB * (phiN - phiP);
-  if (k.omega && g.cells(P).level == k.MaxLevel && g.cells(N).level == k.MaxLevel &&
+  if (k.omega && x.cP.level == k.MaxLevel && x.cN.level == k.MaxLevel &&
       std::abs(C) > double{1.2f} * std::abs(H))
     C = 0.0;
   const double toP = H + C;
@@ -188,8 +246,8 @@ namespace {
   sys.Rp(N) += toN;
   term += std::abs(toP) + std::abs(toN);
 
-  const i32 axis = uskFaceAxis(r.flags);
-  if (!limited || k.scheme == FVES_SUPERMAK || axis == 0) return;
+  const i32 axis = x.axis;
+  if (!Records || !limited || code == FVES_SUPERMAK || axis == 0) return;
   const UskLimiterRecord& rec = k.records[static_cast<std::size_t>(axis - 1)];
   if (rec.R) rec.R(P) = static_cast<float>(c.ratio);
   if (rec.PSI) rec.PSI(P) = static_cast<float>(c.psi);
@@ -197,17 +255,85 @@ namespace {
   if (rec.RZONE) rec.RZONE(P) = static_cast<float>(c.ratio);
 }
 
+// usAddFluxZZ: the flux and the conductances from the work values.
+template <std::int32_t Scheme>
+[[gnu::always_inline]] inline void addFluxZZ(const UskFluxKit& k, const UskSystem& sys, i32 face,
+                                             double& term) {
+  const FaceAt x = faceAt(*k.geom.g, face);
+  const double F = k.LConv ? k.work.DConv(face) : 0.0;
+  const bool dif = takesDiffusion(k, x.r, x.axis);
+  const double D = dif ? k.work.DDiff(face) : 0.0;
+  const double Dadd = dif ? k.work.DDiffAdd(face) : 0.0;
+  faceCoefs<Scheme>(k, sys, x, F, D, Dadd, term);
+}
+
+double faceConvTG(const UskTGFaceKit& k, i32 P, i32 N, i32 face);
+
 }  // namespace
 
 void usAddFluxZZ(const UskFluxKit& k, const UskSystem& sys, i32 face, double& term) {
-  addFluxZZ(k, sys, face, term);
+  withScheme(k.scheme, [&](auto code) { addFluxZZ<decltype(code)::value>(k, sys, face, term); });
 }
 
 void uskAddFaceCoefs(const UskGridService& s, const UskFluxKit& k, const UskSystem& sys) {
   if (!k.LConv && !k.LDif[0] && !k.LDif[1] && !k.LDif[2]) return;
   double term = sys.res->CurRefTotRes;
-  uskForEachPhaseFace(s, '*', [&](i32 face) { addFluxZZ(k, sys, face, term); });
+  withScheme(k.scheme, [&](auto code) {
+    uskForEachPhaseFace(s, '*',
+                        [&](i32 face) { addFluxZZ<decltype(code)::value>(k, sys, face, term); });
+  });
   sys.res->CurRefTotRes = term;
+}
+
+namespace {
+
+// The pass of uskAddFaceTerms with the scheme fixed. The kits come by value: the loop reads its
+// settings and views from its own copies, which no store into the arrays can change.
+template <std::int32_t Scheme, bool Records>
+[[gnu::flatten]] double faceTerms(const UskGridService& s, const UskFaceTermsKit k,
+                                  const UskSystem sys, double term) {
+  const UskGrid& g = s.grid;
+  const UskFluxKit& x = k.flux;
+  const UskFaceWork& w = x.work;
+  const UskFaceXYZ* faces = g.facexyz.data();  // face f at f - 1
+  const UskCell* cells = g.cells.data();       // cell c at c - IpCVF
+  const i32 lo = g.IpCVF;
+  uskForEachPhaseFace(s, '*', [&](i32 f) {
+    const UskFaceXYZ& r = faces[f - 1];
+    const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+    const FaceAt a{f, r, uskFaceAxis(r.flags), P, N, cells[P - lo], cells[N - lo]};
+    double F = 0.0;
+    if (x.LConv) {
+      F = k.tg != nullptr ? faceConvTG(*k.tg, P, N, f) : k.mflow(f);
+      w.DConv(f) = F;
+    }
+    Conductance c;
+    if (k.conductances == UskFaceDiff::Work) {
+      c = {w.DDiff(f), w.DDiffAdd(f)};
+    } else {
+      if (k.conductances == UskFaceDiff::Form) c = conductance(k.diff, a);
+      w.DDiff(f) = c.D;
+      w.DDiffAdd(f) = c.Dadd;
+    }
+    const bool dif = takesDiffusion(x, r, a.axis);
+    faceCoefs<Scheme, Records>(x, sys, a, F, dif ? c.D : 0.0, dif ? c.Dadd : 0.0, term);
+  });
+  return term;
+}
+
+}  // namespace
+
+void uskAddFaceTerms(const UskGridService& s, const UskFaceTermsKit& k, const UskSystem& sys) {
+  const UskFluxKit& x = k.flux;
+  if (!x.LConv && !x.LDif[0] && !x.LDif[1] && !x.LDif[2]) return;
+  bool records = false;
+  for (const UskLimiterRecord& r : x.records)
+    records = records || r.R || r.PSI || r.PHINORM || r.RZONE;
+  withScheme(x.scheme, [&](auto code) {
+    double& term = sys.res->CurRefTotRes;
+    term = records ? faceTerms<decltype(code)::value, true>(s, k, sys, term)
+                   : faceTerms<decltype(code)::value, false>(s, k, sys, term);
+  });
 }
 
 void uskAddConvFluxes(const UskGridService& s, UskView<const double> fcMflow,
@@ -215,14 +341,22 @@ void uskAddConvFluxes(const UskGridService& s, UskView<const double> fcMflow,
   uskForEachPhaseFace(s, '*', [&](i32 face) { w.DConv(face) = fcMflow(face); });
 }
 
-void uskFaceConvTG(const UskTGFaceKit& k, i32 face) {
-  const UskGrid& g = *k.g;
-  const i32 P = g.posCell(face), N = g.negCell(face);
+namespace {
+
+// DConv of the TG face with POS cell P and NEG cell N.
+double faceConvTG(const UskTGFaceKit& k, i32 P, i32 N, i32 face) {
   const double dT = k.TG(P) - k.TG(N);
   double cp = k.CpG(P);
-  if (k.HHG && k.hasEnthalpy(g.usmatf(P), 1) && std::abs(dT) >= k.DELTMIN)
+  if (k.HHG && k.hasEnthalpy(k.g->usmatf(P), 1) && std::abs(dT) >= k.DELTMIN)
     cp = (double{k.HHG(P)} - k.HHG(N)) / dT;
-  k.work.DConv(face) = cp * k.mflow(face);
+  return cp * k.mflow(face);
+}
+
+}  // namespace
+
+void uskFaceConvTG(const UskTGFaceKit& k, i32 face) {
+  const UskGrid& g = *k.g;
+  k.work.DConv(face) = faceConvTG(k, g.posCell(face), g.negCell(face), face);
 }
 
 void uskFaceConvTGConc(const UskTGFaceKit& k, const UskSystem& sys, i32 face, double& term) {

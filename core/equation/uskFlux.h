@@ -27,18 +27,22 @@ namespace hc {
 struct HcContext;
 
 // A view of a cell array (cell c at element c - lo, lo = IpCVF) or of a face array (face f at
-// element f - 1, lo = 1); null when the array is not allocated.
+// element f - 1, lo = 1); null when the array is not allocated. The loops index it by cell or
+// face number straight (at0 is where number 0 would be).
 template <class T>
 struct UskView {
   T* p = nullptr;
   i32 lo = 1;
   UskView() = default;
-  UskView(T* data, i32 first) : p(data), lo(first) {}
+  UskView(T* data, i32 first) : p(data), lo(first), at0(data == nullptr ? nullptr : data - first) {}
   // A view of writable values reads as a view of constant ones.
   template <class U>
-  requires std::is_same_v<const U, T> UskView(const UskView<U>& v) : p(v.p), lo(v.lo) {}
-  T& operator()(i32 i) const { return p[i - lo]; }
+  requires std::is_same_v<const U, T> UskView(const UskView<U>& v) : UskView(v.p, v.lo) {}
+  T& operator()(i32 i) const { return at0[i]; }
   explicit operator bool() const { return p != nullptr; }
+
+ private:
+  T* at0 = nullptr;
 };
 
 // Column col of a table of one value per index.
@@ -55,13 +59,17 @@ UskView<const T> uskView(const UskTable<T>& t, i32 col = 1) {
 
 // The gradient of one variable: three components per cell (clgrad column iphi).
 struct UskGradView {
-  const double* p = nullptr;
-  i32 lo = 1;
-  const double* at(i32 c) const { return p + 3 * static_cast<std::ptrdiff_t>(c - lo); }
+  UskGradView() = default;
+  // The gradients from cell lo on at p.
+  UskGradView(const double* p, i32 lo) : at0(p - 3 * static_cast<std::ptrdiff_t>(lo)) {}
+  const double* at(i32 c) const { return at0 + 3 * static_cast<std::ptrdiff_t>(c); }
   double dot(i32 c, const UskVec3& v) const {
     const double* g = at(c);
     return g[0] * v[0] + g[1] * v[1] + g[2] * v[2];
   }
+
+ private:
+  const double* at0 = nullptr;  // where the gradient of cell 0 would be
 };
 UskGradView uskGradView(const UskTable<double>& clgrad, i32 iphi);
 
@@ -189,5 +197,30 @@ void uskFaceConvTGConc(const UskTGFaceKit& k, const UskSystem& sys, i32 face, do
 // The two over the current phase face list (the second with the term sum of the system).
 void uskAddConvFluxesTG(const UskGridService& s, const UskTGFaceKit& k);
 void uskAddConvFluxesTGConc(const UskGridService& s, const UskTGFaceKit& k, const UskSystem& sys);
+
+// ---- the three face steps in one pass -----------------------------------------------------
+
+// Where the pass takes the conductances of a face from.
+enum class UskFaceDiff {
+  Form,  // formed from the diffusion kit, as usDiFluxZZ does
+  Zero,  // DDiff = DDiff_ADD = 0 (a variable without isotropic conductances)
+  Work,  // the work values as they stand (no diffusion step in this pass)
+};
+
+// What the pass reads: the kits of the steps it joins; DConv (with LConv) from fcMflow, or
+// with tg from the TG face routine uskFaceConvTG.
+struct UskFaceTermsKit {
+  UskFluxKit flux;
+  UskDiffKit diff;
+  UskFaceDiff conductances = UskFaceDiff::Work;
+  UskView<const double> mflow;
+  const UskTGFaceKit* tg = nullptr;
+};
+
+// The conductances, the convective fluxes and the face coefficients of every face of the
+// current phase face list in one pass, each face's record and cell centres read once and the
+// scheme fixed for the pass: the values (work values included) that uskAddDiffFluxes,
+// uskAddConvFluxes (or uskAddConvFluxesTG) and uskAddFaceCoefs give run in turn.
+void uskAddFaceTerms(const UskGridService& s, const UskFaceTermsKit& k, const UskSystem& sys);
 
 }  // namespace hc

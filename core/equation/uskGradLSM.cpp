@@ -3,6 +3,7 @@
 // weights and distances in 32 bits, the sums in 64) and solved once by solve3x3.
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "core/base/acContext.h"
 #include "core/equation/uskGrad.h"
@@ -48,10 +49,12 @@ inline LsmFill lsmFill(const UskGradKit& k) {
           k.cllsm_b->v.data()};
 }
 
-// The weights of the NEG and POS cells of face f (x) towards each other at distance r.
-inline void faceWeights(const LsmFill& s, const UskFaceXYZ& x, float r, std::int32_t P,
-                        std::int32_t N, float& wNEG, float& wPOS) {
-  switch (s.weight) {
+// The weights of the NEG and POS cells of face f (x) towards each other at distance r; Weight
+// is the weighting kind (0: the fill's).
+template <std::int32_t Weight = 0>
+inline void faceWeights(const LsmFill& s, const UskFaceXYZ& x, float r, const UskCell& P,
+                        const UskCell& N, float& wNEG, float& wPOS) {
+  switch (Weight != 0 ? Weight : s.weight) {
     case 1:
       wNEG = wPOS = 1.0f;
       break;
@@ -59,8 +62,8 @@ inline void faceWeights(const LsmFill& s, const UskFaceXYZ& x, float r, std::int
       wNEG = wPOS = 1.0f / (r * r);
       break;
     default:
-      wNEG = ((1.0f - x.Weight) * x.Area / s.g->cells(N).Volume) / r;
-      wPOS = (x.Weight * x.Area / s.g->cells(P).Volume) / r;
+      wNEG = ((1.0f - x.Weight) * x.Area / N.Volume) / r;
+      wPOS = (x.Weight * x.Area / P.Volume) / r;
   }
 }
 
@@ -75,7 +78,10 @@ inline float pointWeight(std::int32_t weight, float area, float volume, float r)
   }
 }
 
+// d with the collapsed directions zeroed; Collapse false: the grid has none.
+template <bool Collapse = true>
 inline UskVec3 collapsed(const LsmFill& s, UskVec3 d) {
+  if constexpr (!Collapse) return d;
   if (s.zx) d[0] = 0.0f;
   if (s.zy) d[1] = 0.0f;
   if (s.zz) d[2] = 0.0f;
@@ -110,34 +116,90 @@ inline void lsmAdd(const LsmFill& s, std::int32_t cell, float om, const UskVec3&
 }
 
 // Face contributions to A and B along dr (from A to B, uncollapsed) with the weights wA, wB.
+template <bool Collapse = true>
 inline void lsmAddFace(const LsmFill& s, std::int32_t A, std::int32_t B, float wA, float wB,
                        const UskVec3& dr, double phiA, double phiB, UskLSMWork* w) {
-  const UskVec3 d = collapsed(s, dr);
+  const UskVec3 d = collapsed<Collapse>(s, dr);
   lsmAdd(s, A, wA, d, phiB - phiA, w);
-  lsmAdd(s, B, wB, collapsed(s, {-d[0], -d[1], -d[2]}), phiA - phiB, w);
+  lsmAdd(s, B, wB, collapsed<Collapse>(s, {-d[0], -d[1], -d[2]}), phiA - phiB, w);
 }
 
-// Inner face f into both its cells; with w, its weights and contributions into the work values.
-inline void lsmInnerFace(const UskGradKit& k, const LsmFill& s, std::int32_t f, double phiN,
-                         double phiP, UskLSMWork* w) {
-  const UskGrid& g = *s.g;
-  const UskFaceXYZ& r = g.facexyz(f);
-  const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+// Inner face f (record r, POS cell P of record cP, NEG cell N of record cN) into both its
+// cells; with w, its weights and contributions into the work values. Weight and Collapse as
+// for faceWeights and collapsed.
+template <std::int32_t Weight = 0, bool Collapse = true>
+inline void lsmInnerFace(const UskGradKit& k, const LsmFill& s, std::int32_t f, const UskFaceXYZ& r,
+                         std::int32_t P, std::int32_t N, const UskCell& cP, const UskCell& cN,
+                         double phiN, double phiP, UskLSMWork* w) {
   UskVec3 dr;
   if ((r.CycFlags & (2 | 4 | 8 | 16 | 32 | kUskCycPIG)) == 0) {
-    const UskVec3 &xP = g.cells(P).Centre, &xN = g.cells(N).Centre;
+    const UskVec3 &xP = cP.Centre, &xN = cN.Centre;
     for (std::size_t j = 0; j < 3; ++j) dr[j] = xP[j] - xN[j];  // Dist_PN of uskFaceVectors
   } else {
     UskVec3 lin, delta;
     uskFaceVectors(k.face, f, lin, delta, dr);
   }
   float wNEG = 0, wPOS = 0;
-  faceWeights(s, r, length(dr), P, N, wNEG, wPOS);
+  faceWeights<Weight>(s, r, length(dr), cP, cN, wNEG, wPOS);
   if (w != nullptr) {
     w->lsWNEG2 = wNEG;
     w->lsWPOS2 = wPOS;
   }
-  lsmAddFace(s, N, P, wNEG, wPOS, dr, phiN, phiP, w);
+  lsmAddFace<Collapse>(s, N, P, wNEG, wPOS, dr, phiN, phiP, w);
+}
+
+// Inner face f with the weighting kind and the collapsed directions of the fill.
+inline void lsmInnerFace(const UskGradKit& k, const LsmFill& s, std::int32_t f, double phiN,
+                         double phiP, UskLSMWork* w) {
+  const UskGrid& g = *s.g;
+  const UskFaceXYZ& r = g.facexyz(f);
+  const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+  lsmInnerFace(k, s, f, r, P, N, g.cells(P), g.cells(N), phiN, phiP, w);
+}
+
+// The inner faces of the gradient lists into the store without the trace, the weighting kind
+// and whether directions collapse fixed; phi holds the variable's values (cell c at c - lo).
+template <std::int32_t Weight, bool Collapse>
+[[gnu::flatten]] void lsmInnerFaces(const UskGradKit& k, const LsmFill& s, const UskGradLists& l,
+                                    const double* phi, std::int32_t lo) {
+  const UskGrid& g = *s.g;
+  const UskFaceXYZ* faces = g.facexyz.data();  // face f at f - 1
+  const UskCell* cells = g.cells.data();       // cell c at c - IpCVF
+  const i32 c0 = g.IpCVF;
+  const auto face = [&](i32 f) {
+    const UskFaceXYZ& r = faces[f - 1];
+    const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+    lsmInnerFace<Weight, Collapse>(k, s, f, r, P, N, cells[P - c0], cells[N - c0], phi[N - lo],
+                                   phi[P - lo], nullptr);
+  };
+  const UskListView& fl = l.GradFaceList;
+  if (fl.list == nullptr) {
+    for (i32 i = 1; i <= l.GradNoFaces; ++i) face(fl.first - 1 + i);
+  } else {
+    for (i32 i = 1; i <= l.GradNoFaces; ++i) face(fl.list[i - 1]);
+  }
+}
+
+// lsmInnerFaces with the fill's weighting kind (the formula of kinds other than 1 and 2 is
+// kind 3's) and collapsed directions.
+void lsmInnerFaces(const UskGradKit& k, const LsmFill& s, const UskGradLists& l, const double* phi,
+                   std::int32_t lo) {
+  const bool collapse = s.zx || s.zy || s.zz;
+  const std::int32_t weight = s.weight == 1 || s.weight == 2 ? s.weight : 3;
+  const auto run = [&](auto w) {
+    if (collapse) {
+      lsmInnerFaces<decltype(w)::value, true>(k, s, l, phi, lo);
+    } else {
+      lsmInnerFaces<decltype(w)::value, false>(k, s, l, phi, lo);
+    }
+  };
+  if (weight == 1) {
+    run(std::integral_constant<std::int32_t, 1>{});
+  } else if (weight == 2) {
+    run(std::integral_constant<std::int32_t, 2>{});
+  } else {
+    run(std::integral_constant<std::int32_t, 3>{});
+  }
 }
 
 // Point x (face area `area`) into cell R of value phiR with the value there.
@@ -154,7 +216,8 @@ inline void lsmPointAt(const LsmFill& s, std::int32_t R, float area, const UskVe
 
 void uskLSMFaceWeights(UskGradKit& k, std::int32_t f, std::int32_t P, std::int32_t N) {
   UskLSMWork& w = k.st->ls;
-  faceWeights(lsmFill(k), k.g->facexyz(f), length(w.lsDR), P, N, w.lsWNEG2, w.lsWPOS2);
+  faceWeights(lsmFill(k), k.g->facexyz(f), length(w.lsDR), k.g->cells(P), k.g->cells(N), w.lsWNEG2,
+              w.lsWPOS2);
 }
 
 void uskLSMPointWeight(UskGradKit& k, float area, const UskVec3& x, float volume,
@@ -351,7 +414,9 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
           ft::fwrite("(a,3(1x,1pg12.5))", {"НА входе Grad(3).................=", G.comp(1, T, iPHI),
                                            G.comp(2, T, iPHI), G.comp(3, T, iPHI)}));
     }
-    for (i32 i = 1; i <= l.GradNoFaces; ++i) {
+    const bool faceByFace = trace || (IsPHIE && UseBoundValues);
+    if (!faceByFace) lsmInnerFaces(k, s, l, F8.v.data() + F8.at(1, F8.lo, iPHI), F8.lo);
+    for (i32 i = 1; faceByFace && i <= l.GradNoFaces; ++i) {
       const i32 f = uskGradFace(l, i);
       if (IsPHIE && UseBoundValues) {
         addPHIEFace(k, f, iPHI);

@@ -9,6 +9,7 @@
 #include "core/base/acIO.h"
 #include "core/case/acCore.h"
 #include "core/equation/acFlowProp.h"
+#include "core/equation/uskGrad.h"
 #include "core/equation/uskSrc.h"
 #include "core/grid/uskLists.h"
 
@@ -49,6 +50,11 @@ i32 userVar(const HcContext& c, std::string_view name) {
 }
 
 constexpr std::array<const char*, 3> kStress{"iIntStressX", "iIntStressY", "iIntStressZ"};
+constexpr std::array<const char*, 3> kDMu{"iDMuDX", "iDMuDY", "iDMuDZ"};
+
+// The porous model's stages of the resistance.
+constexpr int kFSStagePermeability = 7;
+constexpr int kFSStageResistance = 10;
 
 }  // namespace
 
@@ -118,6 +124,67 @@ void uskIntStressSource(HcContext& c, i32 d) {
     if (user != 0) c.fields.usF4(k, user) = static_cast<float>(S);
     uskAddCellSource(c, true, 0, 0, volPor(c, k) * S);
   });
+}
+
+void uskCalcViscosityGradient(HcContext& c) {
+  if (!c.fields.IsIntStressSource) return;
+  AcUskModelArrays& m = c.marr.u;
+  const UskGrid& g = c.ugrid.grid;
+  UskTable<float>& mu = m.clWork3D;
+  UskTable<float>& G = c.fields.clGradMuG;
+  const bool turb = c.turb.TurbModel != 0 && m.NuTur.allocated();
+  for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
+    const float nu = turb ? m.NuG(k) + m.NuTur(k) : m.NuG(k);
+    mu(k) = nu * m.RhoG(k);
+    for (i32 j = 1; j <= 3; ++j) G.comp(j, k) = 0.0f;
+  }
+  uskCalcFieldGrad(c, mu.v.span());
+  std::array<i32, 3> user{};
+  for (std::size_t j = 0; j < 3; ++j) user[j] = userVar(c, kDMu[j]);
+  forFlowCells(c, [&](i32 k) {
+    const UskVec3& d = g.usgradbuf(k);
+    for (std::size_t j = 0; j < 3; ++j) {
+      G.comp(static_cast<i32>(j + 1), k) = d[j];
+      if (user[j] != 0) c.fields.usF4(k, user[j]) = d[j];
+    }
+  });
+}
+
+void uskPorousResistance(HcContext& c) {
+  UskSrcState& s = c.usrc;
+  if (!s.isVel) return;
+  const std::size_t i = static_cast<std::size_t>(ax(s.vel));
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const AcUskModelArrays& m = c.marr.u;
+  const UskGrid& g = c.ugrid.grid;
+  const UskListView l = c.ugrid.PhaseCells;
+  for (i32 n = 1; n <= l.size(); ++n) {
+    const i32 C = l.at(n);
+    const i32 model = g.usmodelfs(C);
+    if (model == 0) continue;
+    const TFSModel& fs = c.cas.FSmodel(model);
+    float a = 0.0f, unused = 0.0f;
+    std::array<float, 3> K{}, unusedVec{};
+    acCallFSModel(c, model, kFSStageResistance, C, a, unusedVec);
+    acCallFSModel(c, model, kFSStagePermeability, C, unused, K);
+    const double V = g.cells(C).Volume;
+    const double W = double{m.RhoG(C)} * m.Porous(C) * m.NuG(C) * V;
+    std::array<double, 3> mk{};
+    for (std::size_t k = 0; k < 3; ++k) mk[k] = W / (double{K[k]} + 1e-20);
+    double Sp = mk[i], Su = 0;
+    if (fs.RotDir == 0) {
+      if (!(a >= 0.0f)) a = 0.0f;  // negative or not a number
+      Sp = (double{m.Porous(C)} * m.RhoG(C) * m.NuG(C) / (double{K[i]} + 1e-20) + a) * V;
+    } else if (fs.RotDir == 2 && i != 1) {
+      const double c1 = fs.Cos2Rot, c2 = fs.Sin2Rot, c3 = fs.SinCosRot;
+      const std::size_t o = 2 - i;  // the other axis of the X–Z plane
+      Sp = c1 * mk[i] + c2 * mk[o];
+      Su = -c3 * (mk[2] - mk[0]) * phiOr0(c, o == 0 ? x.IUGX : x.IUGZ, C);
+    }
+    s.cell = C;
+    uskAddCellSource(c, false, Sp, 0, Su);
+  }
+  s.cell = 0;
 }
 
 void uskContactFaceFriction(HcContext& c) {

@@ -20,6 +20,20 @@ void uskMomentumSources(HcContext& c, std::int32_t d);
 // gradient clGradMuG), into "iIntStressX/Y/Z" when the case has it and as the source V·Por·S_d.
 void uskIntStressSource(HcContext& c, std::int32_t d);
 
+// Once per sweep before the velocities, with IsIntStressSource: the gradient of the dynamic
+// viscosity (NuG + NuTur with a turbulence model)·RhoG (clWork3D, uskCalcFieldGrad) into
+// clGradMuG of the flow cells and "iDMuDX/Y/Z" when the case has them.
+void uskCalcViscosityGradient(HcContext& c);
+
+// The resistance of the porous-structure model of every cell of the current phase list that has
+// one, to the current velocity component i (X 1, Y 2, any other 3), u_ref 0. Isotropic model
+// (no rotation): Sp = (Por·RhoG·NuG/(K_i + 1e-20) + a)·V with the permeabilities K of stage 7
+// and a the stage-10 result (0 when negative or NaN). A rotated model (RotDir), m_k =
+// RhoG·Por·NuG·V/(K_k + 1e-20): rotation 2 in the X–Z plane with c1 = Cos2Rot, c2 = Sin2Rot,
+// c3 = SinCosRot gives Y Sp = m_y, Z Sp = c1·m_z + c2·m_x and Su = −c3·(m_z − m_x)·u_x, X Sp =
+// c1·m_x + c2·m_z and Su = −c3·(m_z − m_x)·u_z; any other rotation Sp = m_i.
+void uskPorousResistance(HcContext& c);
+
 // Friction of the flow cell C of every fluid/structure contact face against the wall at rest:
 // the sink A·Por(C)·Γ(C)/h, h the distance of C's centre from the face plane.
 void uskContactFaceFriction(HcContext& c);

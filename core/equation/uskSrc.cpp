@@ -2,17 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/base/acError.h"
 #include "core/base/acIO.h"
 #include "core/case/acCore.h"
 #include "core/case/acSources.h"
 #include "core/case/acVariant.h"
+#include "core/equation/acBCTerm.h"
+#include "core/equation/acMatProp.h"
+#include "core/equation/stkBC.h"
+#include "core/equation/stkHeat.h"
+#include "core/equation/stkSrc.h"
+#include "core/equation/uskDiffCoef.h"
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskMomSrc.h"
 #include "core/equation/uskPress.h"
 #include "core/equation/uskWork.h"
+#include "core/grid/uskLists.h"
 #include "ftools/atString.h"
 
 namespace hc {
@@ -21,6 +32,7 @@ namespace {
 
 constexpr int kMsgByMassNotAllowed = 118;
 constexpr int kMsgVOFKind = 150;
+constexpr int kMsgInterfaceSpecies = 462;
 // The coefficient that holds a cell at a value: 1e20 in single precision.
 constexpr double kHold = static_cast<double>(1.0e20f);
 
@@ -28,8 +40,12 @@ bool isIndex(i32 i, i32 idx) {
   return idx != 0 && i == idx;
 }
 
-double phiAt(const HcContext& c, i32 cell) {
-  return c.fields.usF8(cell, c.usrc.iphi);
+// The species slot of a concentration variable (its place in the list), 0 for any other.
+i32 speciesOf(const AcModel& m, i32 iphi) {
+  if (!m.IsConc) return 0;
+  for (i32 k = 0; k < m.ConcCount; ++k)
+    if (m.ConcPhi[static_cast<std::size_t>(k)] == iphi) return k + 1;
+  return 0;
 }
 
 // What an applier starts from at the current cell: the kind, Value (the marker gives the
@@ -39,71 +55,153 @@ struct SrcValues {
   double Value = 0, Coef = 0, a = 0, ap = 0, phi = 0;
 };
 
-SrcValues valuesAt(const HcContext& c) {
+// What the appliers read of the current variable and entry, taken once for a loop of cells:
+// where the sources go, Value and Coef (constants, or per cell in clAUX columns 3 and 2), the
+// paired mass rate (clAUX column 1; null unpaired), the density, the residual-only mode.
+struct SrcKit {
+  UskCellSourceKit add;
+  UskView<const float> value, coef, mass, rho;
+  float ConstValue = 0, ConstCoef = 0;
+  StkBCKind ConstKind = StkBCKind::BC_LINEAR;
+  bool ConstSame = false, ResidualOnly = false;
+};
+
+SrcKit srcKit(const HcContext& c) {
   const UskSrcState& s = c.usrc;
   const AcUskModelArrays& m = c.marr.u;
+  SrcKit k;
+  k.add = uskCellSourceKit(s);
+  if (!s.IsConstValue) k.value = uskView(m.clAUX, auxColumn(AuxCol::BCValue));
+  if (!s.IsConstCoef) k.coef = uskView(m.clAUX, auxColumn(AuxCol::BCCoef));
+  if (s.pairPF != 0) k.mass = uskView(m.clAUX, auxColumn(AuxCol::BCMassFlux));
+  k.rho = uskView(m.RhoG);
+  k.ConstValue = s.ConstValue;
+  k.ConstCoef = s.ConstCoef;
+  k.ConstKind = s.ConstKind;
+  k.ConstSame = s.ConstSame;
+  k.ResidualOnly = s.ResidualOnly;
+  return k;
+}
+
+[[gnu::always_inline]] inline SrcValues valuesAt(const SrcKit& k, i32 P) {
   SrcValues v;
-  v.phi = phiAt(c, s.cell);
-  v.Value =
-      s.IsConstValue ? double{s.ConstValue} : double{m.clAUX(s.cell, auxColumn(AuxCol::BCValue))};
-  v.Coef = s.IsConstCoef ? double{s.ConstCoef} : double{m.clAUX(s.cell, auxColumn(AuxCol::BCCoef))};
-  if (stkBCIsSame(v.Value)) v.Value = v.phi;
-  v.kind = stkBCKindOf(v.Coef);
-  if (s.pairPF != 0) v.a = m.clAUX(s.cell, auxColumn(AuxCol::BCMassFlux));
+  v.phi = k.add.phi(P);
+  if (!k.value) {
+    v.Value = k.ConstSame ? v.phi : double{k.ConstValue};
+  } else {
+    v.Value = k.value(P);
+    if (stkBCIsSame(v.Value)) v.Value = v.phi;
+  }
+  if (!k.coef) {
+    v.Coef = k.ConstCoef;
+    v.kind = k.ConstKind;
+  } else {
+    v.Coef = k.coef(P);
+    v.kind = stkBCKindOf(v.Coef);
+  }
+  if (k.mass) v.a = k.mass(P);
   v.ap = v.a > 0 ? v.a : 0.0;  // NaN counts as 0
   return v;
 }
 
-// The residual-only form of a term: the whole source at the current field into Rp.
-void residualOnly(HcContext& c, const SrcValues& v, double Sp, double w) {
-  UskSrcState& s = c.usrc;
-  double add = 0;
-  if (v.kind == StkBCKind::BC_FIXVAL) {
-    add = (v.Value - v.phi) * kHold;
-  } else if (v.kind == StkBCKind::BC_FIXFLUX) {
-    add = w * v.Value;
-  } else {
-    const double phi4 = static_cast<float>(v.phi);
-    add = (v.Value - phi4) * Sp + v.a * w * phi4;
-  }
-  s.sys.Rp(s.cell) += add;
+SrcValues valuesAt(const HcContext& c) {
+  return valuesAt(srcKit(c), c.usrc.cell);
 }
 
-// The linear term Sp·(Value − φ) of a general, -3 or -6 source, or the held cell of -1, or the
-// explicit source of -2; heat is the capacity the inflowing mass carries (1 but for TG), Su0 an
-// explicit part added to the implicit kinds.
-void applyKind(HcContext& c, SrcValues v, double w, double heat, double Su0) {
+// What the mass flow of the zone carries at the current cell per unit weight (the structured
+// twin's StkHeatFlow): cm the coefficient of its inflow, Hm the flux of the cell's own state,
+// Q the explicit part of the inflow. Any variable but TG: a+, a·φ and 0.
+[[gnu::always_inline]] inline StkHeatFlow plainFlow(const SrcValues& v) {
+  return {v.ap, v.a * v.phi, 0.0};
+}
+
+// The term of a source of weight w with the flow h it carries: -1 holds the cell at Value with
+// 1e20; -2 is explicit, (Value − Hm)·w + Q·w; -3 Sp = cm·w, any other Coef Sp = (Coef + cm)·w,
+// each toward ref (Value, or the structure temperature beyond a flow-structure face) with Su =
+// Q·w; -6 is -3 with Value·a/ρ. rp is what Rp receives at cell value φ: a negative Sp goes to
+// the diagonal as |Sp| and nothing to Rp but Su.
+struct SrcTerm {
+  bool flux = false, hold = false;
+  double Sp = 0, target = 0, Su = 0;
+  double Value = 0;  // Value, by-mass turned mass-only
+  StkBCKind kind = StkBCKind::BC_LINEAR;
+  double rp(double phi) const { return flux || Sp < 0 ? Su : Sp * (target - phi) + Su; }
+  // Whether the term exchanges heat through a face (neither held nor explicit).
+  bool exchanges() const { return !flux && !hold; }
+};
+
+[[gnu::always_inline]] inline SrcTerm termOf(const SrcValues& v, double w, const StkHeatFlow& h,
+                                             double rho, const double* ref) {
+  SrcTerm t;
+  t.kind = v.kind;
+  t.Value = v.Value;
   if (v.kind == StkBCKind::BC_BYMASS) {
-    const float* rho = c.marr.u.RhoG.allocated() ? &c.marr.u.RhoG(c.usrc.cell) : nullptr;
-    v.Value = v.Value * v.a / (rho != nullptr ? double{*rho} : 1.0);
-    v.kind = StkBCKind::BC_MASSONLY;
+    t.Value = v.Value * v.a / rho;
+    t.kind = StkBCKind::BC_MASSONLY;
   }
-  double Sp = 0;
-  if (v.kind == StkBCKind::BC_FIXVAL) {
-    Sp = kHold;
-  } else if (v.kind == StkBCKind::BC_FIXFLUX) {
-    if (c.usrc.ResidualOnly) {
-      residualOnly(c, v, 0, w);
-    } else {
-      uskAddCellSource(c, true, 0, 0, (v.Value - heat * v.a * v.phi) * w + Su0);
-    }
-    return;
-  } else if (v.kind == StkBCKind::BC_MASSONLY) {
-    Sp = heat * v.ap * w;
+  t.target = t.Value;
+  if (t.kind == StkBCKind::BC_FIXFLUX) {
+    t.flux = true;
+    t.Su = (t.Value - h.Hm) * w + h.Q * w;
+  } else if (t.kind == StkBCKind::BC_FIXVAL) {
+    t.hold = true;
+    t.Sp = kHold;
   } else {
-    Sp = (v.Coef + heat * v.ap) * w;
+    t.Sp = (t.kind == StkBCKind::BC_MASSONLY ? h.cm : v.Coef + h.cm) * w;
+    t.Su = h.Q * w;
+    if (ref != nullptr) t.target = *ref;
   }
-  if (c.usrc.ResidualOnly) {
-    residualOnly(c, v, Sp, w);
-    return;
+  return t;
+}
+
+double rhoAt(const SrcKit& k, i32 P) {
+  return k.rho ? double{k.rho(P)} : 1.0;
+}
+
+// The residual-only form of term t at cell P (values v): the whole source at the current field
+// into Rp.
+void residualOnly(const SrcKit& k, i32 P, const SrcValues& v, const SrcTerm& t, double w) {
+  double add = 0;
+  if (t.kind == StkBCKind::BC_FIXVAL) {
+    add = (t.Value - v.phi) * kHold;
+  } else if (t.kind == StkBCKind::BC_FIXFLUX) {
+    add = w * t.Value;
+  } else {
+    const double phi4 = static_cast<float>(v.phi);
+    add = (t.Value - phi4) * t.Sp + v.a * w * phi4;
   }
-  if (Sp < 0) {
-    // A negative coefficient would take from the diagonal: its size goes to the diagonal and
-    // nothing to the right-hand side.
-    uskAddCellSource(c, false, -Sp, v.phi, Su0);
-    return;
+  k.add.Rp(P) += add;
+}
+
+[[gnu::always_inline]] inline double applyKind(const SrcKit& k, i32 P, const SrcValues& v, double w,
+                                               const StkHeatFlow& h, double& term,
+                                               const double* ref = nullptr) {
+  const double rho = v.kind == StkBCKind::BC_BYMASS ? rhoAt(k, P) : 1.0;
+  const SrcTerm t = termOf(v, w, h, rho, ref);
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  if (k.ResidualOnly) {
+    residualOnly(k, P, v, t, w);
+    return t.exchanges() ? 0.0 : none;
   }
-  uskAddCellSource(c, false, Sp, v.Value, Su0);
+  if (t.flux) {
+    uskAddCellSource(k.add, P, true, 0, 0, t.Su, term);
+  } else if (t.Sp < 0) {
+    uskAddCellSource(k.add, P, false, -t.Sp, v.phi, t.Su, term);
+  } else {
+    uskAddCellSource(k.add, P, false, t.Sp, t.target, t.Su, term);
+  }
+  return t.exchanges() ? t.rp(v.phi) : none;
+}
+
+double applyKind(HcContext& c, const SrcValues& v, double w, const StkHeatFlow& h,
+                 const double* ref = nullptr) {
+  return applyKind(srcKit(c), c.usrc.cell, v, w, h, c.res.CurRefTotRes, ref);
+}
+
+// The general applier at cell P of weight w.
+[[gnu::always_inline]] inline void srcGeneral(const SrcKit& k, i32 P, double w, double& term) {
+  const SrcValues v = valuesAt(k, P);
+  applyKind(k, P, v, w, plainFlow(v), term);
 }
 
 std::string name16(const HcContext& c) {
@@ -112,38 +210,145 @@ std::string name16(const HcContext& c) {
   return n;
 }
 
-double firstDH(const HcContext& c) {
-  const i32 e = c.usrc.entry;
-  if (e < 1 || e > c.cas.DH_SRC.size()) return 0.0;
-  return c.cas.DH_SRC(e)[0];
+// The DH coefficient col (1..8) of source entry e.
+double dhSrc(const HcContext& c, i32 e, i32 col = 1) {
+  if (e < 1 || e > c.cas.DH_SRC.size() || col < 1 || col > 8) return 0.0;
+  return c.cas.DH_SRC(e)[static_cast<std::size_t>(col - 1)];
+}
+
+// Kind -6 on TG: Solver 118 naming the variable.
+bool byMassRefused(HcContext& c, const SrcValues& v) {
+  if (v.kind != StkBCKind::BC_BYMASS) return false;
+  acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
+  return true;
+}
+
+// The flow of one fluid at the current cell: the inflow carries the heat capacity B (CpG, or
+// the secant of the material's enthalpy between the cell and Value where the shared rule says
+// so) and the entry's first DH coefficient; the cell's own state its enthalpy (CpG·TG while the
+// specific heats are constant, else HHG) from the reference enthalpy H0.
+StkHeatFlow fluidFlow(HcContext& c, const SrcValues& v) {
+  const UskSrcState& s = c.usrc;
+  if (s.pairPF == 0) return {};
+  const AcUskModelArrays& m = c.marr.u;
+  const i32 k = s.cell;
+  const double cp = m.CpG.allocated() ? double{m.CpG(k)} : 1.0;
+  const bool varying = !c.loop.IsFlowPropDone.IsConstCP && m.HHG.allocated();
+  const i32 mat = c.ugrid.grid.usmatf(k);
+  const double dT = v.phi - v.Value;
+  const bool matH = stkHasEnthalpy(c.cas.HgId.e.data(), c.cas.HgId.size(), mat, 1);
+  double B = cp;
+  if (stkUsesEnthalpySecant(varying, matH, dT, c.cas.DELTMIN))
+    B = (double{m.HHG(k)} - uskGetCellMatProp(c, mat, static_cast<float>(v.Value), 1, k)) / dT;
+  const double H = (varying ? double{m.HHG(k)} : cp * v.phi) + c.cas.H0G[0];
+  return {B * v.ap, H * v.a, dhSrc(c, s.entry) * v.ap};
+}
+
+// Held position cell − IpCVF of the per-cell columns the structured kernels read.
+i32 lowCell(const HcContext& c) {
+  return c.ugrid.grid.IpCVF;
+}
+
+// The structured twin's record kit over the cells of the current variable and entry: its field,
+// Value and Coef (constants or clAUX columns 3 and 2), the paired mass rate (clAUX column 1).
+StkBCKit entryKit(HcContext& c) {
+  UskSrcState& s = c.usrc;
+  AcUskModelArrays& m = c.marr.u;
+  const i32 lo = lowCell(c);
+  StkBCKit k;
+  k.phi = &c.fields.usF8(lo, s.iphi);
+  if (!s.IsConstValue) k.value = &m.clAUX(lo, auxColumn(AuxCol::BCValue));
+  if (!s.IsConstCoef) k.coef = &m.clAUX(lo, auxColumn(AuxCol::BCCoef));
+  if (s.pairPF != 0) k.mass = &m.clAUX(lo, auxColumn(AuxCol::BCMassFlux));
+  if (m.RhoG.allocated()) k.RhoG = &m.RhoG(lo);
+  k.ConstValue = s.ConstValue;
+  k.ConstCoef = s.ConstCoef;
+  k.BCFluxEvalMode = s.ResidualOnly;
+  return k;
+}
+
+// The species sums of the structured twin over the cells: clAUX columns 4 to 6, CoCP, CoHH.
+cf::View<float> cellTable(UskTable<float>& t) {
+  return {t.v.data(), {t.lo, 1, 1}, {t.hi, 1, 1}, t.cols};
+}
+StkSpeciesKit speciesKit(HcContext& c) {
+  AcUskModelArrays& m = c.marr.u;
+  const i32 lo = lowCell(c);
+  StkSpeciesKit k;
+  k.cm = &m.clAUX(lo, auxColumn(AuxCol::SpeciesCQ));
+  k.Hm = &m.clAUX(lo, auxColumn(AuxCol::SpeciesHQ));
+  k.Q = &m.clAUX(lo, auxColumn(AuxCol::SpeciesDQ));
+  k.CoCP = cellTable(m.CoCP);
+  k.CoHH = cellTable(m.CoHH);
+  k.H0G = c.cas.H0G.data();
+  return k;
+}
+
+// The species sums of the current zone for TG source entry tgSrc: cleared, then each species
+// with a source of its own in the zone adds its rate.
+void speciesSums(HcContext& c, i32 tgSrc) {
+  UskSrcState& s = c.usrc;
+  const i32 tg = s.iphi, lo = lowCell(c);
+  const StkSpeciesKit sk = speciesKit(c);
+  uskForEachSourceCell(c, [&](double) {
+    const Idx p = s.cell - lo;
+    sk.cm[p] = sk.Hm[p] = sk.Q[p] = 0;
+  });
+  for (i32 n = 1; n <= c.model.ConcCount; ++n) {
+    const i32 src = acFindSource(c.cas, s.zone, c.model.ConcPhi[static_cast<std::size_t>(n - 1)]);
+    if (src == 0) continue;
+    uskSetSourcePHI(c, 0, c.cas.VSource(src).IPHI);
+    s.species = n;
+    uskPrepSourceVariants(c, c.cas.VSource(src));
+    uskSumSpeciesSourceFlux(c, n, dhSrc(c, tgSrc, n));
+    s.species = 0;
+  }
+  uskSetSourcePHI(c, 0, tg);
+}
+
+// TG on a zone of faces between flow and structure with TS: at each face the flow cell F takes
+// the source toward TS of the structure cell S beyond it (weight Porous(F)·area), and S's
+// right-hand side the opposite of what F's received, for the exchanging kinds; each side only
+// where this process calculates its cell.
+void tempBetweenFlowAndStructure(HcContext& c) {
+  UskSrcState& s = c.usrc;
+  const UskGrid& g = c.ugrid.grid;
+  const TPatch& p = c.cas.Patches(s.zone);
+  const UskTable<float>& por = c.marr.u.Porous;
+  UskTable<double>& RpS = c.uskWork.S.clRp;
+  const i32 its = c.cas.PhiIdx.ITS;
+  for (i32 n = 0; n < p.NoFaces; ++n) {
+    const i32 f = std::abs(p.fcLIst[static_cast<std::size_t>(n)]);
+    const UskFaceXYZ& face = g.facexyz(f);
+    const UskContactSides sides = uskContactSides(face);
+    const i32 F = std::abs(sides.flow), S = std::abs(sides.solid);
+    const bool ownF = F <= g.IsCVL, ownS = S <= g.IsCVL;
+    s.cell = F;
+    s.face = f;
+    // The variants at F, also where F is a halo cell the zone's cells leave out.
+    const TSourceEntry& e = c.cas.VSource(s.entry);
+    AcUskModelArrays& m = c.marr.u;
+    if (!s.IsConstValue) m.clAUX(F, auxColumn(AuxCol::BCValue)) = acGetVariantValue(c, e.Value, F);
+    if (!s.IsConstCoef) m.clAUX(F, auxColumn(AuxCol::BCCoef)) = acGetVariantValue(c, e.Coef, F);
+    const SrcValues v = valuesAt(c);
+    if (byMassRefused(c, v)) continue;
+    const double w = acPhaseWeight(1, por.allocated() ? &por(F) : nullptr) * face.Area;
+    const double ts = c.fields.usF8(S, its);
+    double add = std::numeric_limits<double>::quiet_NaN();
+    if (ownF) {
+      add = applyKind(c, v, w, fluidFlow(c, v), &ts);
+    } else {
+      // The flow side is the neighbour's: the structure side takes what it forms there.
+      const SrcTerm t = termOf(v, w, fluidFlow(c, v), rhoAt(srcKit(c), F), &ts);
+      if (t.exchanges()) add = t.rp(v.phi);
+    }
+    if (ownS && !s.ResidualOnly && !std::isnan(add)) RpS(S) -= add;
+  }
+  s.cell = 0;
+  s.face = 0;
 }
 
 }  // namespace
-
-void uskAddCellSource(HcContext& c, bool explicitOnly, double Sp, double PHIref, double Su) {
-  UskSrcState& s = c.usrc;
-  const i32 P = s.cell;
-  if (s.ForceSplit) {
-    if (!s.isVel) return;
-    const std::size_t d = static_cast<std::size_t>(ax(s.vel));
-    const double cf = explicitOnly ? 0.0 : Sp;
-    const double b = explicitOnly ? Su : Sp * PHIref + Su;
-    if (s.ForceMINUS[d]) s.ForceMINUS[d](P) += cf;
-    if (s.ForcePLUS[d]) s.ForcePLUS[d](P) += b;
-    return;
-  }
-  double add = Su;
-  if (!explicitOnly) {
-    if (s.isVel) {
-      s.SourceMINUS[static_cast<std::size_t>(ax(s.vel))](P) += Sp;
-    } else {
-      s.sys.Ap(P) += Sp;
-    }
-    add = Sp * (PHIref - phiAt(c, P)) + Su;
-  }
-  s.sys.Rp(P) += add;
-  c.res.CurRefTotRes += std::abs(add);
-}
 
 void uskSetSourcePHI(HcContext& c, int mode, i32 iphi) {
   if (mode == 1 || iphi == 0) return;
@@ -160,20 +365,13 @@ void uskSetSourcePHI(HcContext& c, int mode, i32 iphi) {
   // Phases 1 and 6 keep the set in force, the flow set before any other.
   if (ph.set != 0 || w.clRpCur.empty()) uskSetPhaseArrays(c, w, c.ules, ph.set != 0 ? ph.set : 3);
   s.sys = uskSystemOf(w, c.ugrid.grid.IpCVF, c.res);
+  s.phi = {&c.fields.usF8(c.ugrid.grid.IpCVF, iphi), c.ugrid.grid.IpCVF};
+  s.porous = uskView(std::as_const(c.marr.u.Porous));
   for (std::size_t d = 0; d < 3; ++d) {
     s.SourceMINUS[d] = uskView(w.clSourceMINUS[d]);
     s.ForceMINUS[d] = uskView(w.clForceMINUS[d]);
     s.ForcePLUS[d] = uskView(w.clForcePLUS[d]);
   }
-}
-
-double uskPhaseFactor(const HcContext& c) {
-  const UskSrcState& s = c.usrc;
-  if (s.PhaseMode == 0 || !c.marr.u.Porous.allocated()) return 1.0;
-  const double por = c.marr.u.Porous(s.cell);
-  if (s.PhaseMode == 1) return por;
-  const double w = 1.0 - por;
-  return w >= 0 ? w : 0.0;  // a negative or NaN solid fraction weighs nothing
 }
 
 void uskCacheSourceValue(HcContext& c, const TSourceEntry& e) {
@@ -194,23 +392,51 @@ void uskPrepSourceVariants(HcContext& c, const TSourceEntry& e) {
   UskSrcState& s = c.usrc;
   acGetVariantConst(e.Value, s.ConstValue, s.IsConstValue);
   acGetVariantConst(e.Coef, s.ConstCoef, s.IsConstCoef);
+  s.ConstKind = stkBCKindOf(s.ConstCoef);
+  s.ConstSame = stkBCIsSame(s.ConstValue);
   if (!s.IsConstValue) uskCacheSourceValue(c, e);
   if (!s.IsConstCoef) uskCacheSourceCoef(c, e);
 }
 
 void uskSrcGeneral(HcContext& c, double w) {
-  applyKind(c, valuesAt(c), w, 1.0, 0.0);
+  srcGeneral(srcKit(c), c.usrc.cell, w, c.res.CurRefTotRes);
 }
 
 void uskSrcTemp(HcContext& c, double w) {
   const SrcValues v = valuesAt(c);
-  if (v.kind == StkBCKind::BC_BYMASS) {
-    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
-    return;
-  }
-  const AcUskModelArrays& m = c.marr.u;
-  const double cp = m.CpG.allocated() ? double{m.CpG(c.usrc.cell)} : 1.0;
-  applyKind(c, v, w, cp, firstDH(c) * v.ap * w);
+  if (byMassRefused(c, v)) return;
+  applyKind(c, v, w, fluidFlow(c, v));
+}
+
+void uskSrcTempConc(HcContext& c, double w) {
+  const SrcValues v = valuesAt(c);
+  if (byMassRefused(c, v)) return;
+  StkHeatFlow h = stkSpeciesHeatAt(speciesKit(c), c.usrc.cell - lowCell(c));
+  h.cm = std::max(h.cm, 0.0);
+  applyKind(c, v, w, h);
+}
+
+void uskSumSpeciesSourceFlux(HcContext& c, std::int32_t species, double DHs) {
+  const StkBCKit k = entryKit(c);
+  const StkSpeciesKit sk = speciesKit(c);
+  const i32 lo = lowCell(c);
+  uskForEachSourceCell(c, [&](double) {
+    BcPos at;
+    at.cv.p = c.usrc.cell - lo;
+    stkSrcSpeciesSums(k, sk, k.RhoG, species, DHs, at);
+  });
+}
+
+void uskCallModelProc(HcContext& c, void (*proc)(HcContext&), std::int32_t code, std::int32_t i,
+                      double r1, double r2, double& out1, double& out2) {
+  UskModelCall& b = c.usrc.call;
+  b.code = code;
+  b.i = i;
+  b.r1 = r1;
+  b.r2 = r2;
+  proc(c);
+  out1 = b.out1;
+  out2 = b.out2;
 }
 
 void uskSrcVOF(HcContext& c, double w) {
@@ -234,6 +460,7 @@ void uskAddSources(HcContext& c) {
   uskSetSourcePHI(c, 0, c.solve.iCurPHI);
   const i32 iphi = s.iphi;
   const bool isTG = isIndex(iphi, x.ITG);
+  const bool tracking = isTG && c.model.IsConc && c.model.ConcCount > 0;
   const i32 n = std::min(cas.Main.NoSource, cas.VSource.size());
   for (i32 src = 1; src <= n && iphi != 0; ++src) {
     const TSourceEntry& e = cas.VSource(src);
@@ -250,39 +477,92 @@ void uskAddSources(HcContext& c) {
     s.zone = zone;
     const bool convected = s.rec != nullptr && s.rec->LConv;
     s.pairPF = isIndex(iphi, x.IPF) || !convected ? 0 : acFindSource(cas, zone, x.IPF);
-    // The steps of the mass sources, the species and the flow-structure faces to come.
+    // The mass sources to come.
     if (s.pairPF != 0) acStopNotAvailable(c, "uskPFMassRate", "");
-    if (isTG && c.model.IsConc && c.model.ConcCount > 0)
-      acStopNotAvailable(c, "uskSrcTempConc", "");
-    if (isTG && s.zoneFS && x.ITS != 0) acStopNotAvailable(c, "uskSrcTemp", "TS");
+    if (tracking && s.zoneFS) {
+      // The species would carry no heat through the faces: refused, as on the structured grid.
+      acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgInterfaceSpecies))),
+              ft::trimr(cas.Patches(zone).Name), " ");
+      continue;
+    }
+    if (tracking) speciesSums(c, src);
     uskPrepSourceVariants(c, e);
     if (isIndex(iphi, x.IPF)) {
       uskForEachSourceCell(c, [&](double w) { uskAddSourcePF(c, w); });
     } else if (isIndex(iphi, x.IVOF)) {
       uskForEachSourceCell(c, [&](double w) { uskSrcVOF(c, w); });
+    } else if (tracking) {
+      uskForEachSourceCell(c, [&](double w) { uskSrcTempConc(c, w); });
+    } else if (isTG && s.zoneFS && x.ITS != 0) {
+      tempBetweenFlowAndStructure(c);
     } else if (isTG) {
       uskForEachSourceCell(c, [&](double w) { uskSrcTemp(c, w); });
     } else {
-      uskForEachSourceCell(c, [&](double w) { uskSrcGeneral(c, w); });
+      const SrcKit k = srcKit(c);
+      double term = c.res.CurRefTotRes;
+      uskForEachZoneCell(c, [&](i32 P, i32, double w) { srcGeneral(k, P, w, term); });
+      c.res.CurRefTotRes = term;
     }
   }
   s.entry = s.zone = s.pairPF = 0;
+  s.zoneFS = false;
   uskAddModelSources(c);
   acCheckErrors(c);
 }
 
 void uskAddModelSources(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const UskSrcState& s = c.usrc;
+  const AcModel& md = c.model;
+  const AcIntSources& src = c.cas.Src;
+  UskSrcState& s = c.usrc;
   const i32 iphi = s.iphi;
-  if (s.isVel) {
-    uskMomentumSources(c, ax(s.vel) + 1);
-    uskContactFaceFriction(c);
+  const bool porous = c.cas.Main.NoFSModel > 0;
+  const bool vofChange = x.IVOF != 0 && md.IsVOFMassTransf;
+  for (AcModelHooks* m : acModelsWith(c, AcHook::omAddSources)) m->omAddSources(c);
+  // The model sources still to come stop where the case needs them.
+  const auto toCome = [&](bool needed, std::string_view name) {
+    if (needed) acStopNotAvailable(c, name, "");
+  };
+  const bool heat = (src.IsSrcTG_PF && x.IPF != 0) || src.IsSrcTG_NU;
+  bool other = false;
+  if (isIndex(iphi, x.IPF)) {
+    toCome(porous, "uskAddPorousMassSource");
+    toCome(vofChange, "uskVOFMassTransfPF");
   } else if (isIndex(iphi, x.IWDIS)) {
-    acStopNotAvailable(c, "uskWallDistSource", "");
-  } else if (isIndex(iphi, x.ITG) && x.ITS != 0) {
-    acStopNotAvailable(c, "uskExchangeTGTS", "");
+    acModelFor(c, AcHook::uskAddWDISSource).uskAddWDISSource(c);
+  } else if (s.isVel) {
+    uskMomentumSources(c, ax(s.vel) + 1);
+    // The face-balanced body forces, which would carry the porous forces, are not built: the
+    // resistance enters the equation.
+    if (porous) uskPorousResistance(c);
+    uskContactFaceFriction(c);
+  } else if (isIndex(iphi, x.ITG)) {
+    toCome(heat, "uskAddTGHeatSources");
+    toCome(porous, "uskAddPorousHeatSources");
+    if (x.ITS != 0) {
+      UskDiffCoef gam = uskDiffCoefOf(c.uskWork);
+      uskCalcGamTS(c, gam);
+      if (c.fields.IsCoupledSolveTGS) {
+        uskAddFSHeatLinks(c);
+      } else {
+        uskAddFSHeatSource(c);
+      }
+    }
+    toCome(vofChange, "uskVOFMassTransfTG");
+  } else if (isIndex(iphi, x.IHG)) {
+    toCome(heat, "uskAddTGHeatSources");
+  } else if (isIndex(iphi, x.IVOF)) {
+    toCome(md.IsVOFMassTransf, "uskVOFMassTransfVOF");
+  } else if (isIndex(iphi, x.ITS)) {
+    // TS takes its share of the exchange from the TG pass.
+  } else if (speciesOf(md, iphi) != 0) {
+    toCome(porous, "uskAddPorousSpeciesSource");
+    toCome(md.IsSrcConc_TERMO || md.IsSrcConc_BARO, "uskAddThermoBaroDiffusion");
+  } else {
+    other = true;
   }
+  toCome(other && porous && (s.PhaseMode == 1 || s.PhaseMode == 2), "uskAddPorousModelSources");
+  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbModelSources)) m->acTurbModelSources(c);
 }
 
 }  // namespace hc

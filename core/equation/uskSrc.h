@@ -12,10 +12,13 @@
 // totals), the face area (face lists), each times the phase factor (uskPhaseFactor).
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "core/base/acContext.h"
+#include "core/equation/acBCTerm.h"
 #include "core/equation/uskSrcState.h"
 
 namespace hc {
@@ -27,7 +30,50 @@ struct TSourceEntry;
 // (explicitOnly) or c = Sp and b = Sp·PHIref + Su into ForceMINUS and ForcePLUS, other
 // variables nothing; explicitOnly Rp += Su; else Sp into the component's SourceMINUS (a
 // velocity) or Ap, Rp += Sp·(PHIref − φ) + Su. |what Rp received| goes to the term sum.
-void uskAddCellSource(HcContext& c, bool explicitOnly, double Sp, double PHIref, double Su);
+//
+// The routine's one body takes the kit of what it writes, made from the current variable's
+// state once for a loop of cells, and adds |what Rp received| to term (the context form: the
+// source norm c.res.CurRefTotRes).
+struct UskCellSourceKit {
+  bool ForceSplit = false, isVel = false;
+  UskView<double> diag, Rp;  // Ap, or the velocity component's SourceMINUS
+  UskView<double> ForceMINUS, ForcePLUS;
+  UskView<const double> phi;
+};
+inline UskCellSourceKit uskCellSourceKit(const UskSrcState& s) {
+  UskCellSourceKit k;
+  k.ForceSplit = s.ForceSplit;
+  k.isVel = s.isVel;
+  const std::size_t d = static_cast<std::size_t>(ax(s.vel));
+  k.diag = s.isVel ? s.SourceMINUS[d] : s.sys.Ap;
+  k.Rp = s.sys.Rp;
+  if (s.isVel) {
+    k.ForceMINUS = s.ForceMINUS[d];
+    k.ForcePLUS = s.ForcePLUS[d];
+  }
+  k.phi = s.phi;
+  return k;
+}
+inline void uskAddCellSource(const UskCellSourceKit& k, std::int32_t P, bool explicitOnly,
+                             double Sp, double PHIref, double Su, double& term) {
+  if (k.ForceSplit) {
+    if (!k.isVel) return;
+    if (k.ForceMINUS) k.ForceMINUS(P) += explicitOnly ? 0.0 : Sp;
+    if (k.ForcePLUS) k.ForcePLUS(P) += explicitOnly ? Su : Sp * PHIref + Su;
+    return;
+  }
+  double add = Su;
+  if (!explicitOnly) {
+    add = Sp * (PHIref - k.phi(P)) + Su;
+    k.diag(P) += Sp;
+  }
+  k.Rp(P) += add;
+  term += std::abs(add);
+}
+inline void uskAddCellSource(HcContext& c, bool explicitOnly, double Sp, double PHIref, double Su) {
+  uskAddCellSource(uskCellSourceKit(c.usrc), c.usrc.cell, explicitOnly, Sp, PHIref, Su,
+                   c.res.CurRefTotRes);
+}
 
 // All sources of the current variable (c.solve) into the coefficient set of its phase.
 void uskAddSources(HcContext& c);
@@ -38,9 +84,13 @@ void uskAddSources(HcContext& c);
 // set, mode 1).
 void uskSetSourcePHI(HcContext& c, int mode, std::int32_t iphi);
 
-// The phase factor of the current cell: its porosity in phase mode 1, 1 − porosity in mode 2
-// (0 when negative or NaN), else 1.
-double uskPhaseFactor(const HcContext& c);
+// The phase factor of the current cell (acPhaseWeight, core/equation/acBCTerm.h): its porosity
+// in phase mode 1, 1 − porosity in mode 2 (0 when negative or NaN), else 1; 1 without the
+// porosity array.
+inline double uskPhaseFactor(const HcContext& c) {
+  const UskSrcState& s = c.usrc;
+  return acPhaseWeight(s.PhaseMode, s.porous ? &s.porous(s.cell) : nullptr);
+}
 
 // Value and Coef of entry e: a constant once, else per cell of the current zone into clAUX
 // column 3 (uskCacheSourceValue) or 2 (uskCacheSourceCoef).
@@ -48,67 +98,120 @@ void uskPrepSourceVariants(HcContext& c, const TSourceEntry& e);
 void uskCacheSourceValue(HcContext& c, const TSourceEntry& e);
 void uskCacheSourceCoef(HcContext& c, const TSourceEntry& e);
 
-// The model sources of the current variable: a velocity component its momentum sources and the
-// contact friction (core/equation/uskMomSrc.h); the wall distance's source and the TG-TS
-// exchange are named stops until their models exist.
+// The model sources of the current variable: first the models' common hook (omAddSources),
+// then by variable: WDIS the wall distance's source (a required hook); a velocity component
+// its momentum sources, with porous models the porous resistance, and the contact friction
+// (core/equation/uskMomSrc.h); TG with TS the structure's conductivities and the exchange
+// through the contact faces, coupled (uskAddFSHeatLinks) or as sources (uskAddFSHeatSource) by
+// IsCoupledSolveTGS; TS nothing; last the turbulence hook (acTurbModelSources). The model terms
+// still to come (the heat sources of TG and HG, the porous terms, the free-surface phase
+// change, the thermo- and barodiffusion of a species) stop with Solver 420 naming them where
+// the case needs them.
 void uskAddModelSources(HcContext& c);
+
+// TG with TS, per fluid/structure contact face with flow cell F and structure cell S: the
+// conductance C = K_F·K_S/(K_F + K_S + 1e-40)·area·Porous(F), K_F = clGamG(F)/dn_F and K_S the
+// structure conductivity over dn_S (dn the distance of the centre from the face plane), and
+// the interface temperature (K_F·TG + K_S·TS)/(K_F + K_S + 1e-40) into usTG_FS. As sources: K_S
+// from clGamSX, F's TG equation the sink C toward TS(S), and the structure set ApS(S) += C,
+// RpS(S) += C·(TG − TS). Coupled: K_S by the axis of the largest normal component, the face a
+// link of the one system (AposG = AnegG = C) and both cells the same exchange in their sets.
+void uskAddFSHeatSource(HcContext& c);
+void uskAddFSHeatLinks(HcContext& c);
+
+// Stores code, i, r1, r2 into the model exchange block (c.usrc.call), calls proc and returns
+// the block's two results in out1 and out2.
+void uskCallModelProc(HcContext& c, void (*proc)(HcContext&), std::int32_t code, std::int32_t i,
+                      double r1, double r2, double& out1, double& out2);
 
 // The appliers at the current cell of weight w.
 void uskSrcGeneral(HcContext& c, double w);
-// TG without species: as uskSrcGeneral, the inflowing mass carrying the cell's CpG and the
-// entry's first DH coefficient; kind -6 stops (Solver 118 with the variable's name).
+// TG without species: as uskSrcGeneral, the inflowing mass carrying the heat capacity (CpG, or
+// the secant of the cell material's enthalpy between TG and Value where the structured rule
+// stkUsesEnthalpySecant says so) and the entry's first DH coefficient, a fixed source less
+// the enthalpy the mass takes out; kind -6 stops (Solver 118 with the variable's name). On a
+// zone of faces between flow and structure with TS, uskAddSources splits each face: its flow
+// cell takes the source toward TS of the structure cell, whose right-hand side RpS takes the
+// opposite of what the flow cell received.
 void uskSrcTemp(HcContext& c, double w);
+// TG with species: the same with the species sums (clAUX columns 4 to 6: Σ c·q+, Σ h·q,
+// Σ DH·q+) in place of the one fluid's heat.
+void uskSrcTempConc(HcContext& c, double w);
+// The sums of species `species` (its slot) with DH coefficient DHs of the TG source over the
+// current zone, the species current with its entry's variants evaluated: its rate F per unit
+// weight (kind -1 0, -2 Value, -3 (Value − φ)·a+ + a·φ, -6 that with Value·a/ρ, any other Coef
+// (Value − φ)·(Coef + a+) + a·φ) added to the sums as the structured twin adds them.
+void uskSumSpeciesSourceFlux(HcContext& c, std::int32_t species, double DHs);
 // VOF: kind -3 only (else Solver 150).
 void uskSrcVOF(HcContext& c, double w);
 
-// applier(w) for each cell of the current zone in the current phase, the cell (and for face
-// lists the face) current: zone 0 the own cells of the phase list and a cell list, weight
-// factor·volume; a point its one cell, weight factor; boundary faces their cells, inner-face
-// lists the POS cell of a positive entry and the NEG cell of a negative one, weight
-// factor·area.
+// fn(cell, face, w) for each cell of the current zone in the current phase, face 0 but for face
+// lists: zone 0 the own cells of the phase list and a cell list, weight factor·volume; a point
+// its one cell, weight factor; boundary faces their cells, inner-face lists the POS cell of a
+// positive entry and the NEG cell of a negative one, weight factor·area. The current cell and
+// face are left as they are.
 template <class F>
-void uskForEachSourceCell(HcContext& c, F&& applier) {
-  UskSrcState& s = c.usrc;
+[[gnu::always_inline]] inline void uskForEachZoneCell(HcContext& c, F&& fn) {
+  const UskSrcState& s = c.usrc;
   const UskGrid& g = c.ugrid.grid;
+  const std::int32_t mode = s.PhaseMode;
+  const UskView<const float> por = s.porous;
+  const auto factor = [&](std::int32_t cell) {
+    return acPhaseWeight(mode, por ? &por(cell) : nullptr);
+  };
+  if (s.zone == 0) {
+    const UskListView l = c.ugrid.PhaseCells;
+    const std::int32_t n = l.size(), last = g.IsCVL;
+    for (std::int32_t i = 1; i <= n; ++i) {
+      const std::int32_t k = l.at(i);
+      if (k <= last) fn(k, 0, factor(k) * g.cells(k).Volume);
+    }
+    return;
+  }
   // Whether a cell lies in the current phase.
   std::vector<char> in;
-  if (s.PhaseMode != 0 && s.zone != 0) {
+  if (mode != 0) {
     in.assign(static_cast<std::size_t>(g.IpCVL + 1), 0);
-    uskForOwnCells(uskCellList(c.ugrid, s.PhaseMode == 1 ? kUskPhaseFlow : kUskPhaseStruct),
-                   g.IsCVL, [&](std::int32_t k) { in[static_cast<std::size_t>(k)] = 1; });
+    uskForOwnCells(uskCellList(c.ugrid, mode == 1 ? kUskPhaseFlow : kUskPhaseStruct), g.IsCVL,
+                   [&](std::int32_t k) { in[static_cast<std::size_t>(k)] = 1; });
   }
   const auto at = [&](std::int32_t cell, std::int32_t face, double measure) {
     if (cell < g.IsCVF || cell > g.IsCVL) return;
     if (!in.empty() && in[static_cast<std::size_t>(cell)] == 0) return;
-    s.cell = cell;
-    s.face = face;
-    applier(uskPhaseFactor(c) * measure);
+    fn(cell, face, factor(cell) * measure);
   };
-  if (s.zone == 0) {
-    uskForOwnCells(c.ugrid.PhaseCells, g.IsCVL,
-                   [&](std::int32_t k) { at(k, 0, g.cells(k).Volume); });
+  const TPatch& p = c.cas.Patches(s.zone);
+  if (p.Type == 1) {
+    for (std::int32_t k = 0; k < p.NoCells; ++k) {
+      const std::int32_t cell = p.clLIst[static_cast<std::size_t>(k)];
+      at(cell, 0, g.cells(cell).Volume);
+    }
+  } else if (p.Type == 3) {
+    if (p.NoCells > 0) at(p.clLIst[0], 0, 1.0);
+  } else if (p.Type == 4) {
+    for (std::int32_t k = 0; k < p.NoFaces; ++k) {
+      const std::int32_t f = p.fcLIst[static_cast<std::size_t>(k)];
+      at(g.facebs(f).Cell, f, g.facebs(f).Area);
+    }
   } else {
-    const TPatch& p = c.cas.Patches(s.zone);
-    if (p.Type == 1) {
-      for (std::int32_t k = 0; k < p.NoCells; ++k) {
-        const std::int32_t cell = p.clLIst[static_cast<std::size_t>(k)];
-        at(cell, 0, g.cells(cell).Volume);
-      }
-    } else if (p.Type == 3) {
-      if (p.NoCells > 0) at(p.clLIst[0], 0, 1.0);
-    } else if (p.Type == 4) {
-      for (std::int32_t k = 0; k < p.NoFaces; ++k) {
-        const std::int32_t f = p.fcLIst[static_cast<std::size_t>(k)];
-        at(g.facebs(f).Cell, f, g.facebs(f).Area);
-      }
-    } else {
-      for (std::int32_t k = 0; k < p.NoFaces; ++k) {
-        const std::int32_t h = p.fcLIst[static_cast<std::size_t>(k)];
-        const std::int32_t f = h < 0 ? -h : h;
-        at(h > 0 ? g.posCell(f) : g.negCell(f), f, g.facexyz(f).Area);
-      }
+    for (std::int32_t k = 0; k < p.NoFaces; ++k) {
+      const std::int32_t h = p.fcLIst[static_cast<std::size_t>(k)];
+      const std::int32_t f = h < 0 ? -h : h;
+      at(h > 0 ? g.posCell(f) : g.negCell(f), f, g.facexyz(f).Area);
     }
   }
+}
+
+// applier(w) for each cell of the current zone (uskForEachZoneCell), the cell and the face
+// current.
+template <class F>
+void uskForEachSourceCell(HcContext& c, F&& applier) {
+  UskSrcState& s = c.usrc;
+  uskForEachZoneCell(c, [&](std::int32_t cell, std::int32_t face, double w) {
+    s.cell = cell;
+    s.face = face;
+    applier(w);
+  });
   s.cell = 0;
   s.face = 0;
 }

@@ -5,11 +5,19 @@
 #include <cstdint>
 
 #include "core/case/acCoreState.h"
+#include "core/case/acSources.h"
 #include "core/equation/uskFlux.h"
 
 namespace hc {
 
 struct TPhiInfo;
+
+// The model exchange block of uskCallModelProc: what the caller stores (code, i, r1, r2) and
+// the two results the procedure leaves (out1, out2).
+struct UskModelCall {
+  std::int32_t code = 0, i = 0;
+  double r1 = 0, r2 = 0, out1 = 0, out2 = 0;
+};
 
 // The current variable of the sources and conditions (uskSetSourcePHI), the modes of the
 // assembly, the current cell and face of the cell loops, and the entry being applied.
@@ -18,20 +26,27 @@ struct UskSrcState {
   const TPhiInfo* rec = nullptr;
   bool isVel = false;
   Axis vel = Axis::X;
-  std::int32_t PhaseMode = 0;  // 0 all cells, 1 flow cells, 2 structure cells
-  UskSystem sys;               // the coefficient set of the phase
+  std::int32_t PhaseMode = 0;   // 0 all cells, 1 flow cells, 2 structure cells
+  UskSystem sys;                // the coefficient set of the phase
+  UskView<const double> phi;    // the variable's field
+  UskView<const float> porous;  // the flow fraction (null: none)
   // The implicit momentum sinks and the body-force arrays of X, Y, Z (null: none).
   std::array<UskView<double>, 3> SourceMINUS, ForceMINUS, ForcePLUS;
   // Residual-only: every term into Rp alone; boundary: the species sums read DH_BC; force
   // split: momentum sources into the body-force arrays.
   bool ResidualOnly = false, BoundaryMode = false, ForceSplit = false;
   std::int32_t cell = 0, face = 0;  // the current cell; the current face (0: none)
+  std::int32_t species = 0;         // the species whose sums are being formed (0: none)
   // The entry: its zone, whether the zone lies between flow and structure, the paired PF
   // entry, the constants of its variants.
   std::int32_t entry = 0, zone = 0, pairPF = 0;
   bool zoneFS = false;
   float ConstValue = 0, ConstCoef = 0;
   bool IsConstValue = true, IsConstCoef = true;
+  // A constant Coef's kind, and whether a constant Value is the cell-value marker.
+  StkBCKind ConstKind = StkBCKind::BC_LINEAR;
+  bool ConstSame = false;
+  UskModelCall call;
 };
 
 }  // namespace hc

@@ -10,6 +10,7 @@
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/acUserCalc.h"
 #include "core/equation/uskGrad.h"
+#include "core/equation/uskMomSrc.h"
 #include "core/run/acRun.h"
 #include "ftools/atString.h"
 
@@ -46,6 +47,8 @@ void piso(HcContext& c) {
 void solvesimple(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   AcRun& r = c.loop;
+  // The viscosity gradient the internal stress of the velocities reads.
+  if (c.cas.IsUnstructured && c.fields.IsIntStressSource) uskCalcViscosityGradient(c);
   solve(c, x.IUGX);
   solve(c, x.IUGY);
   solve(c, x.IUGZ);

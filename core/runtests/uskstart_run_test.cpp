@@ -4,6 +4,7 @@
 // at the flow set, and the finish releasing the work arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -22,6 +23,22 @@ Lines joined(std::initializer_list<Lines> parts) {
   Lines all;
   for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
+}
+
+// The octree cavity example with the lines edited (each line equal to a first replaced by its
+// second) compiled by casebuild in the sandbox.
+void compileCavity(Sandbox& s, const std::vector<std::pair<std::string, std::string>>& edits) {
+  std::string text;
+  for (std::string l :
+       hctest::readlines(fs::path(KV_TESTDATA) / ".." / "examples" / "cavityoct" / "cavityoct.k")) {
+    for (const auto& [from, to] : edits)
+      if (l == from) l = to;
+    text += l + "\n";
+  }
+  s.file("cavityoct.k", text);
+  ASSERT_EQ(
+      s.run(std::string(KV_BIN) + "/casebuild", {"cavityoct.k", "-nologo", "-nogenf90"}).status, 2);
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
 }
 
 // The registries after the start-up of the steady cavity and of its unsteady three-level PISO
@@ -61,18 +78,8 @@ TEST(UskStartUp, RegistriesOfTheCompiledCavity) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Sandbox s(std::string("uskstart_") + k.name);
-    std::string text;
-    for (std::string l : hctest::readlines(fs::path(KV_TESTDATA) / ".." / "examples" / "cavityoct" /
-                                           "cavityoct.k")) {
-      for (const auto& [from, to] : k.edits)
-        if (l == from) l = to;
-      text += l + "\n";
-    }
-    s.file("cavityoct.k", text);
-    ASSERT_EQ(
-        s.run(std::string(KV_BIN) + "/casebuild", {"cavityoct.k", "-nologo", "-nogenf90"}).status,
-        2);
-    ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+    compileCavity(s, k.edits);
+    if (HasFatalFailure()) return;
     hctest::InFolder here(s.work());
     hc::HcContext c;
     c.args = {"cavityoct.kid"};
@@ -93,6 +100,24 @@ TEST(UskStartUp, RegistriesOfTheCompiledCavity) {
     EXPECT_TRUE(c.uskWork.reg.names.empty());
     EXPECT_TRUE(c.ules.clAp.empty());
   }
+}
+
+// A relaxation factor of 0 for a velocity of the octree cavity stops the start-up with message
+// 449 naming the variable, as it does on the structured grid.
+TEST(UskStartUp, RelaxZeroOfAVelocityIsMessage449) {
+  Sandbox s("uskstart_relax0");
+  compileCavity(s, {{"Relax(\"UGX\") = 0.9", "Relax(\"UGX\") = 0"}});
+  if (HasFatalFailure()) return;
+  hctest::InFolder here(s.work());
+  hc::HcContext c;
+  c.args = {"cavityoct.kid"};
+  const hctest::Ended e = hctest::run([&] { hc::acSolverInit(c); });
+  EXPECT_EQ(e.code, 777);
+  const auto has = [&](const std::string& line) {
+    return std::find(e.console.begin(), e.console.end(), line) != e.console.end();
+  };
+  EXPECT_TRUE(has("C449")) << testing::PrintToString(e.console);
+  EXPECT_TRUE(has("UGX")) << testing::PrintToString(e.console);
 }
 
 }  // namespace

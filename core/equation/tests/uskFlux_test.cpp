@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/case/acScheme.h"
 #include "core/equation/uskFVE.h"
+#include "core/grid/uskIter.h"
 #include "core/testing/uskeqbox.h"
 
 namespace {
@@ -250,6 +253,124 @@ TEST(UskAddFaceCoefs, BoundedSchemesKeepAStepWithinItsBounds) {
     EXPECT_GT(c.fields.usF8(20, 1), 0.9) << code;
     EXPECT_LT(c.fields.usF8(32, 1), 0.1) << code;
   }
+}
+
+// The one face pass of the assembly against its three steps run in turn (conductances,
+// convective fluxes, coefficients) on a jittered periodic box with a refined octant and a
+// structure layer: every scheme, conductances formed, zero or left as they stand, the flux of a
+// scalar or of TG, the whole phase or the flow faces; the same values to the last bit.
+TEST(UskAddFaceTerms, OnePassEqualsTheThreeSteps) {
+  hc::MgUnstructSpec sp;
+  sp.jitter = true;
+  sp.periodicX = true;
+  sp.solid = true;
+  Box b(sp, {"C"});
+  hc::HcContext& c = b.c;
+  b.flow(1.2f, 1e-3f);
+  const hc::UskGrid& g = b.grid();
+  for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
+    const hc::UskVec3& x = g.cells(k).Centre;
+    c.fields.usF8(k, 1) = std::sin(5.0 * x[0]) * std::cos(3.0 * x[1]) + x[2] * x[2];
+    for (i32 d = 1; d <= 3; ++d) c.fields.clgrad.comp(d, k, 1) = std::cos(2.0 * d * x[d - 1]);
+    b.GamG(k) = 0.5f + x[1];
+    c.marr.u.Porous(k) = 0.6f + 0.4f * x[2];
+    c.marr.u.CpG(k) = 1000.0f + 100.0f * x[0];
+  }
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) b.Mflow(f) = 0.01 * std::sin(1.7 * f);
+  const std::size_t nc = static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1);
+  std::vector<float> R(nc), PSI(nc);
+  std::vector<float> coflux(static_cast<std::size_t>(g.IFXYZ_P));
+  std::vector<hc::UskTable<double>*> arrays = {&b.ApG,   &b.RpG,           &b.AposG,
+                                               &b.AnegG, &b.Dw1,           &b.Dw2,
+                                               &b.Dw3,   &b.w.fcApos_UXYZ, &b.w.fcAneg_UXYZ};
+  enum class Flux { Scalar, TG, None };
+  for (const i32 code : {1, 2, 3, 4, 5, 6, 7, 8, 9})
+    for (const hc::UskFaceDiff cond :
+         {hc::UskFaceDiff::Form, hc::UskFaceDiff::Zero, hc::UskFaceDiff::Work})
+      for (const Flux flux : {Flux::Scalar, Flux::TG, Flux::None})
+        for (const i32 phase : {1, 4}) {
+          SCOPED_TRACE(testing::Message()
+                       << "code " << code << " conductances " << static_cast<int>(cond) << " flux "
+                       << static_cast<int>(flux) << " phase " << phase);
+          b.phi(1).Phase = phase;
+          b.make(1);
+          hc::UskFaceTermsKit k;
+          hc::UskDiffKit& dk = k.diff;
+          dk.geom = hc::uskFaceKit(c);
+          dk.gam = hc::uskView(std::as_const(b.GamG));
+          dk.porous = hc::uskView(std::as_const(c.marr.u.Porous));
+          dk.PhaseMode = phase == 4 ? 1 : 0;
+          dk.LDif = {true, false, true};
+          dk.grad = hc::uskGradView(c.fields.clgrad, 1);
+          dk.work = {hc::uskView(b.Dw1), hc::uskView(b.Dw2), hc::uskView(b.Dw3)};
+          k.conductances = cond;
+          hc::UskFluxKit& x = k.flux;
+          x.geom = dk.geom;
+          x.phi = hc::uskView(std::as_const(c.fields.usF8), 1);
+          x.grad = dk.grad;
+          x.work = dk.work;
+          x.scheme = code;
+          x.PhaseMode = dk.PhaseMode;
+          x.LConv = flux != Flux::None;
+          x.LDif = cond == hc::UskFaceDiff::Work ? std::array<bool, 3>{} : dk.LDif;
+          x.omega = code == 3;
+          x.MaxLevel = g.MaxLevel;
+          x.coflux = {coflux.data(), 1};
+          x.AposPISO = hc::uskView(b.w.fcApos_UXYZ);
+          x.AnegPISO = hc::uskView(b.w.fcAneg_UXYZ);
+          x.records[1] = {{R.data(), g.IpCVF}, {PSI.data(), g.IpCVF}, {}, {}};
+          k.mflow = hc::uskView(std::as_const(b.Mflow));
+          hc::UskTGFaceKit tg;
+          tg.g = &g;
+          tg.TG = x.phi;
+          tg.mflow = k.mflow;
+          tg.CpG = hc::uskView(std::as_const(c.marr.u.CpG));
+          tg.work = x.work;
+          if (flux == Flux::TG) k.tg = &tg;
+          const hc::UskSystem sys = b.sys();
+          // The arrays as the pass finds them, the work values of an earlier variable.
+          const auto start = [&] {
+            for (hc::UskTable<double>* a : arrays)
+              for (double& v : a->v.span())
+                v = 0.25 * std::cos(0.3 * static_cast<double>(&v - a->v.data()));
+            std::fill(R.begin(), R.end(), -1.0f);
+            std::fill(PSI.begin(), PSI.end(), -1.0f);
+            std::fill(coflux.begin(), coflux.end(), -1.0f);
+            c.res.CurRefTotRes = 1e-40;
+          };
+          const auto formed = [&] {
+            std::vector<std::vector<double>> v;
+            for (hc::UskTable<double>* a : arrays)
+              v.emplace_back(a->v.span().begin(), a->v.span().end());
+            v.emplace_back(R.begin(), R.end());
+            v.emplace_back(PSI.begin(), PSI.end());
+            v.emplace_back(coflux.begin(), coflux.end());
+            v.push_back({c.res.CurRefTotRes});
+            return v;
+          };
+          start();
+          if (cond == hc::UskFaceDiff::Form) hc::uskAddDiffFluxes(c.ugrid, dk);
+          if (cond == hc::UskFaceDiff::Zero)
+            hc::uskForEachPhaseFace(c.ugrid, '*', [&](i32 f) { b.Dw1(f) = b.Dw2(f) = 0.0; });
+          if (flux == Flux::Scalar) hc::uskAddConvFluxes(c.ugrid, k.mflow, x.work);
+          if (flux == Flux::TG) hc::uskAddConvFluxesTG(c.ugrid, tg);
+          hc::uskAddFaceCoefs(c.ugrid, x, sys);
+          const std::vector<std::vector<double>> steps = formed();
+          start();
+          hc::uskAddFaceTerms(c.ugrid, k, sys);
+          const std::vector<std::vector<double>> pass = formed();
+          ASSERT_EQ(pass.size(), steps.size());
+          for (std::size_t a = 0; a < steps.size(); ++a) {
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < steps[a].size(); ++i)
+              if (std::memcmp(&steps[a][i], &pass[a][i], sizeof(double)) != 0) ++differ;
+            EXPECT_EQ(differ, 0u) << "array " << a;
+          }
+          // Terms were added but where neither a flux nor a conductance is.
+          if (flux != Flux::None || cond == hc::UskFaceDiff::Form) {
+            EXPECT_GT(steps.back()[0], 1e-6);
+          }
+        }
 }
 
 }  // namespace

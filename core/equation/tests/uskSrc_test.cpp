@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/base/acError.h"
+#include "core/case/acCore.h"
 #include "core/case/acVariant.h"
+#include "core/equation/stkBC.h"
 #include "core/testing/uskeqbox.h"
 
 namespace {
@@ -80,6 +82,42 @@ TEST(UskAddSources, ZoneZeroWeighsEachCellByItsVolumeAndPorosity) {
   o.b.phi(1).Phase = 1;
   o.add();
   EXPECT_DOUBLE_EQ(o.b.RpG(5), 3.0 * o.V(5));
+}
+
+// Without the porosity array each phase's cells weigh 1, as with the flow fraction the initial
+// state sets (1 in flow cells, 0 in structure cells), on both grid kinds: a structure variable
+// gets its whole source in the structure column and a flow variable in the others.
+TEST(UskAddSources, WithoutPorosityEveryCellOfThePhaseWeighsOne) {
+  for (const bool porous : {false, true}) {
+    for (const i32 phase : {4, 5}) {
+      hc::MgUnstructSpec sp = uskeq::line(4, 1);
+      sp.solidX = 1;
+      Box b(sp, {"T"});
+      hc::HcContext& c = b.c;
+      if (porous) {
+        b.cell(c.marr.u.Porous, "Porous", 1);
+        hc::acFSModelsInit(c);
+      }
+      hc::TSourceEntry e;
+      e.IPHI = 1;
+      hc::acInitVariant(e.Coef, -2e30f);
+      hc::acInitVariant(e.Value, 3.0f);
+      c.cas.VSource.e = {e};
+      c.cas.Main.NoSource = 1;
+      b.phi(1).Phase = phase;
+      b.make(1);
+      hc::uskAddSources(c);
+      const hc::UskGrid& g = b.grid();
+      for (i32 k = g.IsCVF; k <= g.IsCVL; ++k) {
+        const bool solid = g.usmats(k) != 0;
+        const double Rp = phase == 5 ? b.RpS(k) : b.RpG(k);
+        EXPECT_DOUBLE_EQ(Rp, solid == (phase == 5) ? 3.0 * g.cells(k).Volume : 0.0)
+            << porous << " " << phase << " " << k;
+      }
+    }
+  }
+  EXPECT_EQ(hc::stkPhaseWeight(2, nullptr, 0), 1.0);
+  EXPECT_EQ(hc::stkPhaseWeight(1, nullptr, 0), 1.0);
 }
 
 // A point patch gives its total to its one cell; a cell list weighs by volume; a linear Coef
@@ -180,8 +218,9 @@ namespace {
 using hc::i32;
 
 // The momentum table of a velocity component, cell by cell: Boussinesq buoyancy with β from the
-// properties, by density, the pressure gradient, the developed-flow gradient of Z alone, the
-// cylindrical swirl term in Su for a negative radial velocity, and the internal stress.
+// property "BetaT" (uskCalcBeta), by density, the pressure gradient, the developed-flow gradient of
+// Z alone, the cylindrical swirl term in Su for a negative radial velocity, and the internal
+// stress.
 TEST(UskMomentumSources, TermsCellByCell) {
   struct Case {
     const char* what;
@@ -199,6 +238,20 @@ TEST(UskMomentumSources, TermsCellByCell) {
          b.c.cas.Src.AGravZ = -9.5f;
        },
        [&](uskeq::Box&, i32) { return V * por * (2.0 - 0.25) * -9.5; }, nullptr},
+      {"Boussinesq", 3,
+       [](uskeq::Box& b) {
+         b.c.cas.Src.ArxForce = 2;
+         b.c.cas.Src.TArx = 300.0f;
+         b.c.cas.Src.AGravZ = -9.5f;
+         b.c.cas.PhiIdx.ITG = 5;
+         b.materials({{1, "BetaT", proprows::constant(2e-3f)}});
+         for (i32 k = b.c.uskr.IpCVF; k <= b.c.uskr.IpCVL; ++k) b.c.fields.usF8(k, 5) = 310.0 + k;
+       },
+       [&](uskeq::Box& b, i32 k) {
+         const double beta = 2e-3f;
+         return -V * por * 2.0 * -9.5 * (b.c.fields.usF8(k, 5) - 300.0) * beta;
+       },
+       nullptr},
       {"no TG", 3,
        [](uskeq::Box& b) {
          b.c.cas.Src.ArxForce = 2;
@@ -243,7 +296,7 @@ TEST(UskMomentumSources, TermsCellByCell) {
        }},
   };
   for (const Case& t : cases) {
-    uskeq::Box b(uskeq::line(4, 1), {"UGX", "PF", "UGY", "UGZ"});
+    uskeq::Box b(uskeq::line(4, 1), {"UGX", "PF", "UGY", "UGZ", "TG"});
     hc::HcContext& c = b.c;
     b.flow(2.0f, 1e-3f);
     hc::AcPhiIndex& x = c.cas.PhiIdx;

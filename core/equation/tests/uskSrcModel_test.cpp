@@ -1,0 +1,394 @@
+// The unstructured model sources on the minigrid box: the porous resistance of a stub model,
+// the viscosity gradient, the temperature with species sums, the temperature on faces between
+// flow and structure, the heat exchange through the contact faces, the call table by variable
+// and the model-call exchange block.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/case/acCore.h"
+#include "core/case/acModels.h"
+#include "core/case/acVariant.h"
+#include "core/equation/uskMomSrc.h"
+#include "core/equation/uskSrc.h"
+#include "core/testing/uskeqbox.h"
+
+namespace {
+
+using hc::i32;
+using uskeq::Box;
+
+// The answers of the stub porous model: stage 10 the coefficient a, stage 7 the permeabilities
+// K; the cell it was asked for.
+struct Stub {
+  float a = 0;
+  std::array<float, 3> K{};
+  std::vector<i32> cells;
+};
+Stub stub;
+
+void stubModel(hc::HcContext& c, i32) {
+  hc::AcFSCall& f = c.fscall;
+  f.Value = 0;
+  f.Vec = {0, 0, 0};
+  stub.cells.push_back(f.cell);
+  if (f.Stage == 10) f.Value = stub.a;
+  if (f.Stage == 7) f.Vec = stub.K;
+}
+
+hc::TSourceEntry entry(i32 zone, i32 iphi, float coef, float value) {
+  hc::TSourceEntry e;
+  e.IPATCH = zone;
+  e.IPHI = iphi;
+  hc::acInitVariant(e.Coef, coef);
+  hc::acInitVariant(e.Value, value);
+  return e;
+}
+
+// The stub model in cell 2 of a line: isotropic (Por·ρ·ν/K_i + a)·V, a negative a counting as
+// 0; rotated in the X–Z plane m_k = ρ·Por·ν·V/K_k with the sink and the cross source of each
+// component; another rotation m_i. The model is asked at the unstructured cell.
+TEST(UskPorousResistance, StubModelByRotation) {
+  struct Row {
+    const char* name;
+    float a;
+    i32 RotDir;
+    float angle;  // degrees
+  };
+  const Row rows[] = {
+      {"isotropic", 3.0f, 0, 0.0f},
+      {"negative a", -1.0f, 0, 0.0f},
+      {"X-Z rotation", 3.0f, 2, 30.0f},
+      {"other rotation", 3.0f, 1, 30.0f},
+  };
+  const double rho = 2.0, nu = double{1e-3f}, por = 0.5, ux = 0.3, uz = 0.7;
+  const std::array<float, 3> K{2.0f, 5.0f, 8.0f};
+  for (const Row& r : rows) {
+    for (i32 d = 1; d <= 3; ++d) {
+      Box b(uskeq::line(4, 1), {"UGX", "UGY", "UGZ"});
+      hc::HcContext& c = b.c;
+      b.flow(static_cast<float>(rho), static_cast<float>(nu));
+      c.cas.PhiIdx.IUGX = 1;
+      c.cas.PhiIdx.IUGY = 2;
+      c.cas.PhiIdx.IUGZ = 3;
+      for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
+        c.marr.u.Porous(k) = static_cast<float>(por);
+        c.fields.usF8(k, 1) = ux;
+        c.fields.usF8(k, 3) = uz;
+      }
+      c.cas.Main.NoFSModel = 1;
+      c.cas.FSmodel.e.resize(1);
+      hc::TFSModel& m = c.cas.FSmodel(1);
+      m.RotDir = r.RotDir;
+      const float t = r.angle * 0.017453333f;
+      m.Cos2Rot = std::cos(t) * std::cos(t);
+      m.Sin2Rot = std::sin(t) * std::sin(t);
+      m.SinCosRot = std::cos(t) * std::sin(t);
+      hc::acSetFSModelProc(c, 1, stubModel);
+      c.ugrid.grid.usmodelfs(2) = 1;
+      stub = Stub{r.a, K, {}};
+      b.make(d);
+      hc::uskAddSources(c);
+      const double V = b.grid().cells(2).Volume;
+      const double W = rho * por * nu * V;
+      const auto mk = [&](int k) { return W / (K[static_cast<std::size_t>(k)] + 1e-20); };
+      double Sp = mk(d - 1), Su = 0;
+      if (r.RotDir == 0) {
+        Sp = (por * rho * nu / (K[static_cast<std::size_t>(d - 1)] + 1e-20) + std::max(r.a, 0.0f)) *
+             V;
+      } else if (r.RotDir == 2 && d == 1) {
+        Sp = m.Cos2Rot * mk(0) + m.Sin2Rot * mk(2);
+        Su = -m.SinCosRot * (mk(2) - mk(0)) * uz;
+      } else if (r.RotDir == 2 && d == 3) {
+        Sp = m.Cos2Rot * mk(2) + m.Sin2Rot * mk(0);
+        Su = -m.SinCosRot * (mk(2) - mk(0)) * ux;
+      }
+      const double u = c.fields.usF8(2, d);
+      const std::string at = std::string(r.name) + " " + std::to_string(d);
+      EXPECT_NEAR(b.SrcMinus[static_cast<std::size_t>(d - 1)](2), Sp, 1e-12 * Sp) << at;
+      EXPECT_NEAR(b.RpG(2), Su - Sp * u, 1e-12 * std::abs(Sp)) << at;
+      EXPECT_EQ(b.SrcMinus[static_cast<std::size_t>(d - 1)](1), 0.0) << at;
+      EXPECT_EQ(stub.cells, (std::vector<i32>{2, 2})) << at;
+    }
+  }
+}
+
+// μ = (ν + νt)·ρ linear in x: its gradient in the inner cells, into clGamGradMuG and "iDMuDX";
+// νt only with a turbulence model; nothing without IsIntStressSource.
+TEST(UskCalcViscosityGradient, LinearViscosity) {
+  for (const i32 turb : {0, 1}) {
+    Box b(uskeq::line(6, 1), {"UGX"});
+    hc::HcContext& c = b.c;
+    b.flow(2.0f, 1e-3f);
+    c.turb.TurbModel = turb;
+    c.fields.IsIntStressSource = true;
+    EXPECT_TRUE(hc::uskAllocArray(c, c.fields.reg, "clGradMuG", c.fields.clGradMuG, c.uskr.IpCVF,
+                                  c.uskr.IpCVL, 3, 1, 5014));
+    b.cell(c.fields.usF4, "usF4", 1);
+    c.cas.UserInfo.e.resize(1);
+    c.cas.UserInfo(1).Name = "iDMuDX";
+    const hc::UskGrid& g = b.grid();
+    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
+      const double x = g.cells(k).Centre[0];
+      c.marr.u.NuG(k) = static_cast<float>(0.1 * x + 1.0);
+      c.marr.u.NuTur(k) = static_cast<float>(0.05 * x);
+    }
+    hc::uskCalcViscosityGradient(c);
+    const double want = 2.0 * (turb != 0 ? 0.15 : 0.1);
+    for (i32 k = 2; k <= 5; ++k) {
+      EXPECT_NEAR(c.fields.clGradMuG.comp(1, k), want, 1e-5) << turb << " " << k;
+      EXPECT_NEAR(c.fields.clGradMuG.comp(2, k), 0.0, 1e-5) << k;
+      EXPECT_NEAR(c.fields.usF4(k, 1), want, 1e-5) << k;
+    }
+  }
+  Box b(uskeq::line(3, 1), {"UGX"});
+  b.flow(2.0f, 1e-3f);
+  hc::uskCalcViscosityGradient(b.c);  // no gradient array: nothing is formed
+  EXPECT_EQ(b.c.marr.u.clWork3D(2), 0.0f);
+}
+
+// TG with two species: the sums of their own sources (a fixed source 0.5 and a linear one,
+// (0.25 − 0.1)·2) carry their heat capacities, enthalpies and the TG source's DH columns into
+// the mass-only and the fixed-source kinds of TG.
+TEST(UskSrcTempConc, SpeciesSumsCarryTheHeat) {
+  const double F1 = 0.5, F2 = (0.25 - 0.1) * 2.0;
+  const double cp1 = 1000, cp2 = 1500, h1 = 20, h2 = 30, H01 = 5, H02 = 7, DH1 = 0.3, DH2 = 0.4;
+  const double cm = cp1 * F1 + cp2 * F2, Hm = (h1 + H01) * F1 + (h2 + H02) * F2;
+  const double Q = DH1 * F1 + DH2 * F2;
+  const double TG = 350, Value = 400;
+  for (const float coef : {-3e30f, -2e30f}) {
+    Box b(uskeq::line(4, 1), {"TG", "C1", "C2"});
+    hc::HcContext& c = b.c;
+    b.flow(1.0f, 1e-3f);
+    c.cas.PhiIdx.ITG = 1;
+    c.model.IsConc = true;
+    c.model.ConcCount = 2;
+    c.model.ConcPhi = {2, 3, 0, 0, 0, 0, 0, 0};
+    hc::AcUskModelArrays& m = c.marr.u;
+    b.cell(m.CoCP, "CoCP", 2);
+    b.cell(m.CoHH, "CoHH", 2);
+    c.cas.H0G[0] = static_cast<float>(H01);
+    c.cas.H0G[1] = static_cast<float>(H02);
+    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
+      m.CoCP(k, 1) = static_cast<float>(cp1);
+      m.CoCP(k, 2) = static_cast<float>(cp2);
+      m.CoHH(k, 1) = static_cast<float>(h1);
+      m.CoHH(k, 2) = static_cast<float>(h2);
+      c.fields.usF8(k, 1) = TG;
+      c.fields.usF8(k, 3) = 0.1;
+    }
+    hc::TPatch p;
+    p.active = 1;
+    p.Type = 1;
+    p.clLIst = {3};
+    p.NoCells = 1;
+    c.cas.Patches.e = {p};
+    c.cas.VSource.e = {entry(1, 1, coef, static_cast<float>(Value)), entry(1, 2, -2e30f, 0.5f),
+                       entry(1, 3, 2.0f, 0.25f)};
+    c.cas.Main.NoSource = 3;
+    c.cas.DH_SRC.e.assign(3, {});
+    c.cas.DH_SRC(1)[0] = static_cast<float>(DH1);
+    c.cas.DH_SRC(1)[1] = static_cast<float>(DH2);
+    b.make(1);
+    hc::uskAddSources(c);
+    const double V = b.grid().cells(3).Volume;
+    const double f = 1e-6;
+    EXPECT_NEAR(m.clAUX(3, 4), cm, f * cm);
+    EXPECT_NEAR(m.clAUX(3, 5), Hm, f * Hm);
+    EXPECT_NEAR(m.clAUX(3, 6), Q, f * Q);
+    if (coef == -3e30f) {
+      EXPECT_NEAR(b.ApG(3), cm * V, f * cm * V);
+      EXPECT_NEAR(b.RpG(3), cm * V * (Value - TG) + Q * V, f * cm * V * 50);
+    } else {
+      EXPECT_EQ(b.ApG(3), 0.0);
+      EXPECT_NEAR(b.RpG(3), (Value - Hm) * V + Q * V, f * Value * V);
+    }
+    EXPECT_EQ(b.RpG(2), 0.0);
+  }
+}
+
+// The line of 4 cells whose last column is structure: TG and TS with the contact face between
+// cells 3 and 4, TS's conductivity "Cond" 2, TG's clGamG gam.
+struct FSBox {
+  hc::MgUnstructSpec sp = [] {
+    hc::MgUnstructSpec s = uskeq::line(4, 1);
+    s.solidX = 1;
+    return s;
+  }();
+  Box b{sp, {"TG", "TS"}};
+  hc::HcContext& c = b.c;
+  i32 face = 0;
+  explicit FSBox(float gam) {
+    b.flow(1.0f, 1e-3f);
+    b.materials({{-1, "Cond", proprows::constant(2.0f)}});
+    c.cas.PhiIdx.ITG = 1;
+    c.cas.PhiIdx.ITS = 2;
+    b.phi(1).Phase = 4;
+    b.phi(2).Phase = 5;
+    b.phi(2).NamDiffX = "Cond";
+    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
+      c.fields.usF8(k, 1) = 350;
+      c.fields.usF8(k, 2) = 300;
+      c.marr.u.Porous(k) = c.ugrid.grid.usmats(k) != 0 ? 0.0f : 0.5f;
+      b.GamG(k) = gam;
+    }
+    const hc::UskListView l = hc::uskContactFaceList(c.ugrid);
+    EXPECT_EQ(l.size(), 1);
+    face = l.at(1);
+    EXPECT_EQ(std::abs(hc::uskContactSides(b.grid().facexyz(face)).flow), 3);
+    c.cas.DH_SRC.e.assign(1, {});
+  }
+  double A() const { return b.grid().facexyz(face).Area; }
+};
+
+// A TG source on a zone of the contact face (kind 5): a linear kind gives the flow cell the
+// sink 2·Por·A toward TS of the structure cell and the structure side the opposite; a fixed
+// value holds the flow cell alone. (The contact exchange adds nothing: clGamG is 0.)
+TEST(UskSrcTemp, FaceBetweenFlowAndStructureSplitsTheSource) {
+  const double hold = 1.0000000200408773e20;
+  for (const float coef : {2.0f, -1e30f}) {
+    FSBox s(0.0f);
+    hc::HcContext& c = s.c;
+    hc::TPatch p;
+    p.active = 1;
+    p.Type = 5;
+    p.fcLIst = {s.face};
+    p.NoFaces = 1;
+    c.cas.Patches.e = {p};
+    c.cas.VSource.e = {entry(1, 1, coef, 320.0f)};
+    c.cas.Main.NoSource = 1;
+    s.b.make(1);
+    hc::uskAddSources(c);
+    if (coef == 2.0f) {
+      const double Sp = 2.0 * 0.5 * s.A();
+      EXPECT_NEAR(s.b.ApG(3), Sp, 1e-12);
+      EXPECT_NEAR(s.b.RpG(3), Sp * (300.0 - 350.0), 1e-9);
+      EXPECT_NEAR(s.b.RpS(4), -Sp * (300.0 - 350.0), 1e-9);
+    } else {
+      EXPECT_EQ(s.b.ApG(3), hold);
+      EXPECT_EQ(s.b.RpG(3), hold * (320.0 - 350.0));
+      EXPECT_EQ(s.b.RpS(4), 0.0);
+    }
+  }
+}
+
+// The exchange through the contact face in the TG pass: K_F = clGamG/dn = 1 and K_S = Cond/dn
+// = 4 in series, times A·Por(F); as sources or, with IsCoupledSolveTGS, as a link of the one
+// system; the interface temperature (K_F·TG + K_S·TS)/(K_F + K_S).
+TEST(UskAddFSHeatSource, ContactConductanceBothWays) {
+  for (const bool coupled : {false, true}) {
+    FSBox s(0.5f);
+    hc::HcContext& c = s.c;
+    c.fields.IsCoupledSolveTGS = coupled;
+    EXPECT_TRUE(hc::uskAllocArray(c, c.fields.reg, "usTG_FS", c.fields.usTG_FS, 1, 1, 1, 1, 5014));
+    s.b.make(1);
+    hc::uskAddSources(c);
+    const double C = 1.0 * 4.0 / 5.0 * s.A() * 0.5;
+    EXPECT_NEAR(s.b.ApG(3), C, 1e-6 * C) << coupled;
+    EXPECT_NEAR(s.b.RpG(3), C * (300.0 - 350.0), 1e-6 * C * 50) << coupled;
+    EXPECT_NEAR(s.b.ApS(4), C, 1e-6 * C) << coupled;
+    EXPECT_NEAR(s.b.RpS(4), C * (350.0 - 300.0), 1e-6 * C * 50) << coupled;
+    EXPECT_NEAR(s.b.AposG(s.face), coupled ? C : 0.0, 1e-6 * C) << coupled;
+    EXPECT_NEAR(s.b.AnegG(s.face), coupled ? C : 0.0, 1e-6 * C) << coupled;
+    EXPECT_NEAR(c.fields.usTG_FS(1), (350.0 + 4.0 * 300.0) / 5.0, 1e-4) << coupled;
+  }
+}
+
+// The call table by variable: the models' common hook first for every variable, the wall
+// distance's source through its required hook, and the model terms still to come stopping
+// with Solver 420 naming them where the case needs them.
+TEST(UskAddModelSources, CallTableByVariable) {
+  struct Hooks final : hc::AcModelHooks {
+    std::vector<std::string> trail;
+    hc::AcHookSet hooks() const override {
+      return hc::acHookSet({hc::AcHook::omAddSources, hc::AcHook::acTurbModelSources});
+    }
+    void omAddSources(hc::HcContext&) override { trail.emplace_back("om"); }
+    void acTurbModelSources(hc::HcContext&) override { trail.emplace_back("turb"); }
+  };
+  struct Row {
+    const char* name;
+    const char* var;
+    std::function<void(hc::HcContext&)> set;
+    std::vector<std::string> console;
+  };
+  const Row rows[] = {
+      {"plain TG", "TG", [](hc::HcContext&) {}, {}},
+      {"pressure work",
+       "TG",
+       [](hc::HcContext& c) {
+         c.cas.PhiIdx.IPF = 3;
+         c.cas.Src.IsSrcTG_PF = true;
+       },
+       {"C1", "C420", "uskAddTGHeatSources"}},
+      {"viscous heating of HG",
+       "HG",
+       [](hc::HcContext& c) { c.cas.Src.IsSrcTG_NU = true; },
+       {"C1", "C420", "uskAddTGHeatSources"}},
+      {"porous PF",
+       "PF",
+       [](hc::HcContext& c) { c.cas.Main.NoFSModel = 1; },
+       {"C1", "C420", "uskAddPorousMassSource"}},
+      {"phase change of VOF",
+       "VOF",
+       [](hc::HcContext& c) { c.model.IsVOFMassTransf = true; },
+       {"C1", "C420", "uskVOFMassTransfVOF"}},
+      {"WDIS", "WDIS", [](hc::HcContext&) {}, {"C1", "C420", "uskAddWDISSource"}},
+      {"thermodiffusion",
+       "C1",
+       [](hc::HcContext& c) {
+         c.model.IsConc = true;
+         c.model.ConcCount = 1;
+         c.model.ConcPhi[0] = 6;
+         c.model.IsSrcConc_TERMO = true;
+       },
+       {"C1", "C420", "uskAddThermoBaroDiffusion"}},
+  };
+  for (const Row& w : rows) {
+    Box b(uskeq::line(2, 1), {"TG", "HG", "PF", "VOF", "WDIS", "C1"});
+    hc::HcContext& c = b.c;
+    b.flow(1.0f, 1e-3f);
+    hc::AcPhiIndex& x = c.cas.PhiIdx;
+    x.ITG = 1;
+    x.IHG = 2;
+    x.IPF = 3;
+    x.IVOF = 4;
+    x.IWDIS = 5;
+    auto hooks = std::make_shared<Hooks>();
+    hc::acRegisterModel(c.models, hooks);
+    w.set(c);
+    i32 iphi = 0;
+    for (i32 i = 1; i <= c.cas.PhiINFO.size(); ++i)
+      if (c.cas.PhiINFO(i).Name == w.var) iphi = i;
+    b.make(iphi);
+    const hctest::Ended e = hctest::run([&] { hc::uskAddSources(c); });
+    EXPECT_EQ(e.code, w.console.empty() ? INT_MIN : 777) << w.name;
+    EXPECT_EQ(e.console, w.console) << w.name;
+    EXPECT_EQ(hooks->trail.front(), "om") << w.name;
+    if (w.console.empty()) {
+      EXPECT_EQ(hooks->trail, (std::vector<std::string>{"om", "turb"}));
+    }
+  }
+}
+
+// uskCallModelProc hands code, i, r1, r2 to the procedure through the exchange block and
+// returns its two results.
+TEST(UskCallModelProc, ExchangeBlockBothWays) {
+  hc::HcContext c;
+  const auto proc = [](hc::HcContext& cc) {
+    hc::UskModelCall& b = cc.usrc.call;
+    b.out1 = b.code * 10.0 + b.i;
+    b.out2 = b.r1 - b.r2;
+  };
+  double out1 = 0, out2 = 0;
+  hc::uskCallModelProc(c, proc, 7, 3, 2.5, 0.5, out1, out2);
+  EXPECT_EQ(out1, 73.0);
+  EXPECT_EQ(out2, 2.0);
+}
+
+}  // namespace
