@@ -340,6 +340,22 @@ TEST(UskVolFlowTime, FirstStepsThenEulerAndThreeLevel) {
     EXPECT_NEAR(t.w().fcMflow(f), plain(t.g().facexyz(f), {0.3, -0.2, 0.1}) + 0.6, 1e-6) << f;
 }
 
+// A closed face (a cell of porosity 0 beside it, so no open area) has no face velocity of its
+// flux: its time-consistency velocity is the finite −U_AVE_F0, not the NaN of 0/0.
+TEST(UskVolFlowTime, ClosedFaceHasNoFluxVelocity) {
+  Flux t(uskeq::line(4, 1), true);
+  t.c.cas.Main.isSteady = false;
+  t.needs([](hc::UskWorkNeeds& n) { n.IsTimeRHIE_CHOW = true; });
+  for (i32 k = 1; k <= 4; ++k) t.c.fields.usF8OLD(k, 2) = 1.0;
+  t.c.marr.u.Porous(2) = 0.0f;
+  for (i32 f = 1; f <= 3; ++f) t.w().fcMflow(f) = 2.0;
+  t.c.loop.NoStep = 3;
+  hc::uskVolFlowTime(t.c);
+  EXPECT_EQ(t.w().fcVelFTime(1), -1.0f);
+  EXPECT_EQ(t.w().fcVelFTime(2), -1.0f);
+  EXPECT_FLOAT_EQ(t.w().fcVelFTime(3), 0.0f);  // open: U_F0 = 2/(ρ·A) = 1 = U_AVE_F0
+}
+
 // The correction after the pressure correction with a hand-set p' = 1, 2, 4, 8 on the line:
 // m + fcARG·(p'(N) − p'(P)); with the free surface also the volume fluxes by fcVolARG; with a
 // compressible flow the upwind term of the compressibility column (m > 0 takes N's, m < 0 P's).
