@@ -48,6 +48,7 @@
 #include "core/run/acMain.h"
 #include "core/run/acRun.h"
 #include "core/runtests/ghia_re100.h"
+#include "core/runtests/uskghia.h"
 #include "ftools/atStop.h"
 
 namespace {
@@ -204,41 +205,6 @@ long allocationsAfterSweep1(const fs::path& dir) {
   return counted.news();
 }
 
-// The centre-line differences from Ghia of an octree solution in memory, over the lid speed:
-// each point sampled in the cells whose box holds it (the mean of the two on a face) as
-// φ + ∇φ·(x − centre), the lid and the walls at the ends of the lines.
-std::pair<double, double> ghiaErrorsOctree(hc::HcContext& c, double L, double lid) {
-  const hc::UskGrid& g = c.ugrid.grid;
-  const auto sample = [&](std::int32_t iphi, double x, double y) {
-    double sum = 0;
-    int n = 0;
-    for (std::int32_t k = g.IsCVF; k <= g.IsCVL; ++k) {
-      hc::UskVec3 lo, hi;
-      hc::uskCellBoundingBox(g, k, lo, hi);
-      const double eps = 1e-6 * L;
-      if (x < lo[0] - eps || x > hi[0] + eps || y < lo[1] - eps || y > hi[1] + eps) continue;
-      const hc::UskVec3& p = g.cells(k).Centre;
-      sum += c.fields.usF8(k, iphi) + c.fields.clgrad.comp(1, k, iphi) * (x - p[0]) +
-             c.fields.clgrad.comp(2, k, iphi) * (y - p[1]);
-      ++n;
-    }
-    return n > 0 ? sum / n : 1e30;
-  };
-  const hc::AcPhiIndex& x = c.cas.PhiIdx;
-  double du = 0, dv = 0;
-  for (const runtest::GhiaPoint& q : runtest::kGhiaU100) {
-    const double u = q.at >= 1.0   ? 1.0
-                     : q.at <= 0.0 ? 0.0
-                                   : sample(x.IUGX, 0.5 * L, q.at * L) / lid;
-    du = std::max(du, std::abs(u - q.value));
-  }
-  for (const runtest::GhiaPoint& q : runtest::kGhiaV100) {
-    const double v = q.at >= 1.0 || q.at <= 0.0 ? 0.0 : sample(x.IUGY, q.at * L, 0.5 * L) / lid;
-    dv = std::max(dv, std::abs(v - q.value));
-  }
-  return {du, dv};
-}
-
 constexpr double kLid = 0.001, kSide = 0.1;
 
 // The child of -grid octree: the compiled octree case of the folder solved in this process with
@@ -254,7 +220,7 @@ int octreeChild(const fs::path& dir) {
   } catch (const ft::StopError& e) {
     return hc::acExitStatus(e.code);
   }
-  const auto [du, dv] = ghiaErrorsOctree(c, kSide, kLid);
+  const auto [du, dv] = runtest::ghiaErrorsOctree(c, kSide, kLid);
   std::ofstream("octree.result") << c.loop.iSweep << ' ' << du << ' ' << dv << ' ' << steps.news()
                                  << '\n';
   return 0;
