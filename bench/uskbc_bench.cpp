@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/handloop.h"
+#include "bench/uskbox.h"
 #include "core/base/acContext.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acFields.h"
@@ -32,28 +33,16 @@ struct Setup {
   hc::HcContext c;
   std::vector<i32> held, cooled, heated, walls;
   Setup() {
-    c.cas.IsUnstructured = true;
-    hc::MgUnstructSpec sp;
-    sp.coarse = {kN, kN, kN};
-    sp.refine = false;
-    hc::mgUnstructBox(c, sp);
+    bench::uskBenchBox(c, kN);
     const hc::UskRanges& r = c.uskr;
     hc::AcFields& f = c.fields;
-    hc::uskAllocArray(c, f.reg, "usF8", f.usF8, r.IpCVF, r.IpCVL, 1, 1, 5014);
     hc::uskAllocArray(c, f.reg, "clgrad", f.clgrad, r.IpCVF, r.IpCVL, 3, 1, 5014);
     hc::uskAllocArray(c, f.reg, "usFBV", f.usFBV, 1, r.IFBS_L + 1, 1, 1, 5014);
     hc::UskGrid& g = c.ugrid.grid;
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) f.usF8(k) = 0.001 * (k % 997);
-    hc::UskWorkNeeds& n = c.uskWork.need;
-    n.IsFlow = true;
-    n.NF = {r.NFX, r.NFY, r.NFZ};
-    hc::uskInitWorkArrays(c, r, c.uskWork, c.ules);
+    bench::uskBenchVariable(c, 1);
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) c.uskWork.clGamG(k) = kGam;
     hc::AcCase& k = c.cas;
-    k.PhiINFO.e.assign(1, {});
-    hc::TPhiInfo& p = k.PhiINFO(1);
-    p.Name.assign(1, 'T');
-    p.Phase = 1;
     // The three patches by the side of their faces; the others' faces belong to no patch.
     std::vector<i32>* side[3] = {&held, &cooled, &heated};
     const i32 dir[3] = {-1, 1, -2};
@@ -88,8 +77,6 @@ struct Setup {
       hc::acInitVariant(e.Coef, coef[s]);
       hc::acInitVariant(e.Value, value[s]);
     }
-    c.solve.iCurPHI = 1;
-    c.solve.CurPHI = &p;
   }
   void zero() {
     std::ranges::fill(c.uskWork.G.clAp.v.span(), 0.0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/handloop.h"
+#include "bench/uskbox.h"
 #include "bench/usklsm.h"
 #include "core/base/acContext.h"
 #include "core/case/acModels.h"
@@ -38,14 +39,9 @@ struct Setup {
   hc::HcContext c;
   std::unique_ptr<bench::HandLSM> lsm;  // the store of the hand loop's gradient
   Setup() {
-    c.cas.IsUnstructured = true;
-    hc::MgUnstructSpec sp;
-    sp.coarse = {kN, kN, kN};
-    sp.refine = false;
-    hc::mgUnstructBox(c, sp);
+    bench::uskBenchBox(c, kN);
     const hc::UskRanges& r = c.uskr;
     hc::AcFields& f = c.fields;
-    hc::uskAllocArray(c, f.reg, "usF8", f.usF8, r.IpCVF, r.IpCVL, 1, 1, 5014);
     hc::uskAllocArray(c, f.reg, "clgrad", f.clgrad, r.IpCVF, r.IpCVL, 3, 1, 5014);
     hc::uskAllocArray(c, f.reg, "clgradcor", f.clgradcor, r.IpCVF, r.IpCVL, 3, 1, 5014);
     for (hc::UskTable<double>& v : f.clVEC)
@@ -59,25 +55,16 @@ struct Setup {
       f.clgrad.comp(2, k) = -4.0 * std::sin(6.0 * x[0]) * std::sin(4.0 * x[1]);
       f.clgrad.comp(3, k) = 1.0;
     }
-    hc::UskWorkNeeds& n = c.uskWork.need;
-    n.IsFlow = true;
-    n.NF = {r.NFX, r.NFY, r.NFZ};
-    hc::uskInitWorkArrays(c, r, c.uskWork, c.ules);
+    hc::TPhiInfo& p = bench::uskBenchVariable(c, 4);
     for (i32 fc = 1; fc <= g.IFXYZ_P; ++fc)
       c.uskWork.fcMflow(fc) = (g.facexyz(fc).flags & hc::kUskFaceX) != 0 ? kFlux : 0.0;
     hc::AcCase& k = c.cas;
     proprows::materials(k, c.tools.os, {"Fluid"}, {}, {{1, "Cond", proprows::constant(kCond)}});
-    k.PhiINFO.e.assign(1, {});
-    hc::TPhiInfo& p = k.PhiINFO(1);
-    p.Name.assign(1, 'T');
-    p.Phase = 4;
     p.TypeDiff = 3;
     p.NamDiffX = "Cond";
     p.FVESheme = hc::FVES_QUICK;
     p.Relax = 0.7f;
     k.SigmaTur.e.resize(1);
-    c.solve.iCurPHI = 1;
-    c.solve.CurPHI = &p;
     lsm = std::make_unique<bench::HandLSM>(g);
   }
 };

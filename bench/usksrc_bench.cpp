@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/handloop.h"
+#include "bench/uskbox.h"
 #include "core/base/acContext.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acFields.h"
@@ -33,14 +34,9 @@ constexpr float kCoef = 2.0f, kValue = 7.0f;
 struct Setup {
   hc::HcContext c;
   Setup() {
-    c.cas.IsUnstructured = true;
-    hc::MgUnstructSpec sp;
-    sp.coarse = {kN, kN, kN};
-    sp.refine = false;
-    hc::mgUnstructBox(c, sp);
+    bench::uskBenchBox(c, kN);
     const hc::UskRanges& r = c.uskr;
     hc::AcFields& f = c.fields;
-    hc::uskAllocArray(c, f.reg, "usF8", f.usF8, r.IpCVF, r.IpCVL, 1, 1, 5014);
     hc::AcUskModelArrays& m = c.marr.u;
     hc::uskAllocArray(c, f.reg, "Porous", m.Porous, r.IpCVF, r.IpCVL, 1, 1, 5014);
     const hc::UskGrid& g = c.ugrid.grid;
@@ -49,15 +45,8 @@ struct Setup {
       f.usF8(k) = std::sin(6.0 * x[0]) * std::cos(4.0 * x[1]) + x[2];
       m.Porous(k) = 0.5f + 0.25f * x[1];
     }
-    hc::UskWorkNeeds& n = c.uskWork.need;
-    n.IsFlow = true;
-    n.NF = {r.NFX, r.NFY, r.NFZ};
-    hc::uskInitWorkArrays(c, r, c.uskWork, c.ules);
+    hc::TPhiInfo& p = bench::uskBenchVariable(c, 4);
     hc::AcCase& k = c.cas;
-    k.PhiINFO.e.assign(1, {});
-    hc::TPhiInfo& p = k.PhiINFO(1);
-    p.Name.assign(1, 'T');
-    p.Phase = 4;
     hc::TSourceEntry e;
     e.IPATCH = 0;
     e.IPHI = 1;
@@ -66,8 +55,6 @@ struct Setup {
     k.VSource.e = {e};
     k.Main.NoSource = 1;
     k.DH_SRC.e.assign(1, {});
-    c.solve.iCurPHI = 1;
-    c.solve.CurPHI = &p;
     hc::uskSetPhaseCellList(c.ugrid, p.Phase);
     hc::uskSetPhaseFaceList(c.ugrid, p.Phase);
   }
