@@ -56,6 +56,12 @@ struct TPhiInfo : LesPhi {
   double ValidValue = 0;      // value kept for the validation output
 };
 
+// Whether PHI number i is the standard variable numbered idx (never when the case has none: idx
+// 0).
+inline bool acIsIndex(std::int32_t i, std::int32_t idx) {
+  return idx != 0 && i == idx;
+}
+
 // The PHI numbers of the standard variables, 0 when the case has no variable of the name, and
 // whether the case has a volume fraction (VOF).
 struct AcPhiIndex {

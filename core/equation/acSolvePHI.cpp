@@ -30,10 +30,6 @@ namespace {
 
 using ProfTimer = AcSweepProfTimer;
 
-bool isIndex(std::int32_t i, std::int32_t idx) {
-  return idx != 0 && i == idx;
-}
-
 // The periodic temperature step of the grid kind (mode 2 before the assembly of TG, 3 after
 // its correction).
 void calcDevTEM(HcContext& c, int mode) {
@@ -88,13 +84,13 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
   const bool usk = c.cas.IsUnstructured;
   q.iCurPHI = iPHI;
   q.CurPHI = &c.cas.PhiINFO(iPHI);
-  q.IsCurVel = isIndex(iPHI, x.IUGX) || isIndex(iPHI, x.IUGY) || isIndex(iPHI, x.IUGZ);
+  q.IsCurVel = acIsIndex(iPHI, x.IUGX) || acIsIndex(iPHI, x.IUGY) || acIsIndex(iPHI, x.IUGZ);
   const std::string name = ft::trimr(q.CurPHI->Name);
   const std::int32_t& devTG = c.cas.Src.DEV_TG_MODE;
 
   ProfTimer whole(c, "acSolvePHI::" + name, 1);
-  if (isIndex(iPHI, x.ITG) && devTG != 0) calcDevTEM(c, 2);
-  if (isIndex(iPHI, x.IVOF)) {
+  if (acIsIndex(iPHI, x.ITG) && devTG != 0) calcDevTEM(c, 2);
+  if (acIsIndex(iPHI, x.IVOF)) {
     if (usk) {
       acModelFor(c, AcHook::uskSolveVOF).uskSolveVOF(c);
     } else {
@@ -102,7 +98,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
     }
     return;
   }
-  if (usk && isIndex(iPHI, x.IPF)) {
+  if (usk && acIsIndex(iPHI, x.IPF)) {
     k.uskSolvePressCorr(c);
     return;
   }
@@ -117,7 +113,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
   acCalcPHIResidual(c, 1);
   {
     ProfTimer t(c, "RunLES::" + name, 2);
-    if (isIndex(iPHI, x.IPF)) q.iPressStage = 1;
+    if (acIsIndex(iPHI, x.IPF)) q.iPressStage = 1;
     acRunLES(c);
   }
   acCalcUserEvent(c, 7, iPHI);
@@ -135,7 +131,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
     acModelFor(c, AcHook::uskLogMaxRes).uskLogMaxRes(c, 2, 0);
   whole.stop();
 
-  if (isIndex(iPHI, x.ITG)) {
+  if (acIsIndex(iPHI, x.ITG)) {
     if (devTG != 0) calcDevTEM(c, 3);
     // The periodic step may have switched the mode off: the shift then runs at once.
     if (devTG == 0) {
@@ -145,7 +141,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
         k.stkShiftTempRef(c);
       }
     }
-  } else if (isIndex(iPHI, x.IHG)) {
+  } else if (acIsIndex(iPHI, x.IHG)) {
     k.acBoundaryTempFromHG(c);
   }
 }
@@ -155,7 +151,7 @@ void acCalcPHIResidual(HcContext& c, int mode) {
   TResidual& r = c.res;
   TPhiInfo& p = *q.CurPHI;
   const bool parallel = c.run.IsParallel;
-  const bool isPF = isIndex(q.iCurPHI, c.cas.PhiIdx.IPF);
+  const bool isPF = acIsIndex(q.iCurPHI, c.cas.PhiIdx.IPF);
   if (mode == 1) {
     if (parallel) {
       mpSUM3_8(r.CurTotRes, r.CurRefTotRes, r.CurSumRes);

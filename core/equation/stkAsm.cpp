@@ -27,10 +27,6 @@ namespace hc {
 
 namespace {
 
-bool isIndex(i32 i, i32 idx) {
-  return idx != 0 && i == idx;
-}
-
 void zero(cf::Array3<double>& a) {
   std::fill(a.span().begin(), a.span().end(), 0.0);
 }
@@ -234,7 +230,7 @@ void conditionsAndSources(HcContext& c) {
 
 // Step 12: the periodic drive of UGZ.
 void periodicDrive(HcContext& c) {
-  if (!isIndex(c.solve.iCurPHI, c.cas.PhiIdx.IUGZ)) return;
+  if (!acIsIndex(c.solve.iCurPHI, c.cas.PhiIdx.IUGZ)) return;
   AcIntSources& src = c.cas.Src;
   if (src.DEV_MODE == 1) stkCalcDevVel(c, 1);
   if (src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
@@ -324,7 +320,7 @@ void stkAssembleScalarEq(HcContext& c) {
 
 void stkAssembleTemperatureEq(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const bool isTG = isIndex(c.solve.iCurPHI, x.ITG);
+  const bool isTG = acIsIndex(c.solve.iCurPHI, x.ITG);
   const TPhiInfo& p = *c.solve.CurPHI;
   beginEquation(c);
   // TG zeroes the structure set too, so that TS adds to it in the same sweep.
@@ -378,9 +374,9 @@ void stkAssembleTemperatureEq(HcContext& c) {
 }
 
 StkEquationFamily stkEquationFamily(const AcPhiIndex& x, i32 iphi, const TPhiInfo& p) {
-  if (isIndex(iphi, x.IPF)) return StkEquationFamily::Pressure;
+  if (acIsIndex(iphi, x.IPF)) return StkEquationFamily::Pressure;
   if (p.Ppoint >= 1 && p.Ppoint <= 3) return StkEquationFamily::Momentum;
-  if (isIndex(iphi, x.ITG) || isIndex(iphi, x.ITS)) return StkEquationFamily::Temperature;
+  if (acIsIndex(iphi, x.ITG) || acIsIndex(iphi, x.ITS)) return StkEquationFamily::Temperature;
   return StkEquationFamily::Scalar;
 }
 
@@ -408,7 +404,7 @@ void stkCalcCoefRes(HcContext& c) {
   const i32 iphi = q.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   StkAsmState& st = c.stkAsm;
-  if (isIndex(iphi, x.IPF)) {
+  if (acIsIndex(iphi, x.IPF)) {
     st.steps->stkPressCoefRes(c);
     return;
   }
@@ -417,11 +413,11 @@ void stkCalcCoefRes(HcContext& c) {
     st.steps->stkMomCoefRes(c, vel);
     return;
   }
-  if (isIndex(iphi, x.ITG)) {
+  if (acIsIndex(iphi, x.ITG)) {
     stkCoefResTG(c);
     return;
   }
-  if (isIndex(iphi, x.ITS)) {
+  if (acIsIndex(iphi, x.ITS)) {
     stkCoefResTS(c);
     return;
   }
@@ -490,9 +486,9 @@ void stkScalarCoefRes(HcContext& c) {
 void stkAddTimeTerm(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const i32 iphi = c.solve.iCurPHI;
-  if (isIndex(iphi, x.IPF)) return;
-  if (isIndex(iphi, x.ITG) || isIndex(iphi, x.ITS)) {
-    temperatureTimeTerm(c, isIndex(iphi, x.ITG));
+  if (acIsIndex(iphi, x.IPF)) return;
+  if (acIsIndex(iphi, x.ITG) || acIsIndex(iphi, x.ITS)) {
+    temperatureTimeTerm(c, acIsIndex(iphi, x.ITG));
     return;
   }
   cellTimeTerm(c);

@@ -23,10 +23,6 @@ namespace {
 constexpr int kMsgByMassNotAllowed = 118;
 constexpr int kMsgVOFKind = 150;
 
-bool isIndex(i32 i, i32 idx) {
-  return idx != 0 && i == idx;
-}
-
 // The field of variable iphi over the held CVs.
 StkArray3<double> field(HcContext& c, i32 iphi) {
   return c.fields.F8.view().column(iphi);
@@ -51,7 +47,7 @@ void stkBCSetCurrent(HcContext& c, std::int32_t iphi) {
   b.iCurPhi = iphi;
   b.CurPhiRec = iphi >= 1 && iphi <= c.cas.PhiINFO.size() ? &c.cas.PhiINFO(iphi) : nullptr;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  b.IsVelocityPhi = isIndex(iphi, x.IUGX) || isIndex(iphi, x.IUGY) || isIndex(iphi, x.IUGZ);
+  b.IsVelocityPhi = acIsIndex(iphi, x.IUGX) || acIsIndex(iphi, x.IUGY) || acIsIndex(iphi, x.IUGZ);
   const i32 phase = b.CurPhiRec ? b.CurPhiRec->Phase : 0;
   if (phase >= 2 && phase <= 4) {
     b.PhaseKind = 1;
@@ -686,10 +682,10 @@ void speciesSums(HcContext& c) {
 StkBCKernel stkBCKernelOf(const HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const i32 iphi = c.stkBC.iCurPhi;
-  if (isIndex(iphi, x.ITG))
+  if (acIsIndex(iphi, x.ITG))
     return stkBCSpeciesTracking(c) ? StkBCKernel::TempSpecies : StkBCKernel::Temp;
-  if (isIndex(iphi, x.IPF)) return StkBCKernel::PressCorr;
-  if (isIndex(iphi, x.IVOF)) return StkBCKernel::VOF;
+  if (acIsIndex(iphi, x.IPF)) return StkBCKernel::PressCorr;
+  if (acIsIndex(iphi, x.IVOF)) return StkBCKernel::VOF;
   return StkBCKernel::General;
 }
 
@@ -785,8 +781,8 @@ void patchContext(HcContext& c, i32 ip) {
   const TPhiInfo* rec = b.CurPhiRec;
   b.iCurPatch = ip;
   b.iCurBC = acFindBound(c.cas, ip, iphi);
-  const bool convected = isIndex(iphi, x.IVOF) || (rec != nullptr && rec->LConv);
-  b.MassBC = isIndex(iphi, x.IPF) || !convected ? 0 : acFindBound(c.cas, ip, x.IPF);
+  const bool convected = acIsIndex(iphi, x.IVOF) || (rec != nullptr && rec->LConv);
+  b.MassBC = acIsIndex(iphi, x.IPF) || !convected ? 0 : acFindBound(c.cas, ip, x.IPF);
   b.VOFBC = x.IVOF != 0 ? acFindBound(c.cas, ip, x.IVOF) : 0;
   TurbSweepState t;
   t.iSweep = c.loop.iSweep;

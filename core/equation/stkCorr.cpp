@@ -16,10 +16,6 @@ namespace hc {
 
 namespace {
 
-bool isIndex(std::int32_t i, std::int32_t idx) {
-  return idx != 0 && i == idx;
-}
-
 std::int32_t sweepNumber(HcContext& c) {
   return c.loop.iSweep;
 }
@@ -83,7 +79,7 @@ void stkAddCOR(HcContext& c) {
   const std::int32_t iphi = c.solve.iCurPHI;
   const TPhiInfo& phi = c.cas.PhiINFO(iphi);
   const AcPhiIndex& idx = c.cas.PhiIdx;
-  if (c.cas.Src.DEV_MODE == 1 && isIndex(iphi, idx.IUGZ)) {
+  if (c.cas.Src.DEV_MODE == 1 && acIsIndex(iphi, idx.IUGZ)) {
     stkCalcDevVel(c, 2);
     stkApplyCycleBC(c);
     stkAxisTreatment(c, idx.IUGZ);
@@ -94,7 +90,7 @@ void stkAddCOR(HcContext& c) {
   r.CurMinPHI = 1e40;
   r.CurMaxPHI = -1e40;
   double alpha = 1, shift = 0;
-  const bool isPF = isIndex(iphi, idx.IPF);
+  const bool isPF = acIsIndex(iphi, idx.IPF);
   if (isPF) {
     alpha = phi.Relax;
     if (c.loop.sweep.IsPLevelFree) {
@@ -127,7 +123,8 @@ void stkAddCOR(HcContext& c) {
 
   if (isPF) correctVelocities(c);
   stkApplyCycleBC(c);
-  const bool vel = isIndex(iphi, idx.IUGX) || isIndex(iphi, idx.IUGY) || isIndex(iphi, idx.IUGZ);
+  const bool vel =
+      acIsIndex(iphi, idx.IUGX) || acIsIndex(iphi, idx.IUGY) || acIsIndex(iphi, idx.IUGZ);
   if (!vel) stkRefreshUnsetBoundaryValues(c, iphi);
 }
 
@@ -140,7 +137,7 @@ void stkApplyCycleBC(HcContext& c) {
   for (int d = 0; d < 3; ++d) {
     const std::int32_t n = s.N(d);
     if (!s.IsCycleBC[d] || n <= 1) continue;
-    const bool velocity = isIndex(iphi, iu[d]);
+    const bool velocity = acIsIndex(iphi, iu[d]);
     const float w1 = stkLowWeights(s, axisOf(d))(n - 1);
     const float w2 = stkHighWeights(s, axisOf(d))(n - 1);
     std::array<std::int32_t, 3> lo{s.R[0].IPF, s.R[1].IPF, s.R[2].IPF};

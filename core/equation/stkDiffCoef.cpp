@@ -23,10 +23,6 @@ namespace {
 // The diffusion coefficient is the material property itself (a conductivity).
 constexpr i32 kTypeDiffProp = 3;
 
-bool isIndex(i32 i, i32 idx) {
-  return idx != 0 && i == idx;
-}
-
 void copy(const cf::Array3<float>& from, cf::Array3<float>& to) {
   std::copy(from.span().begin(), from.span().end(), to.span().begin());
 }
@@ -74,23 +70,23 @@ void stkCalcDiffCoef(HcContext& c) {
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   AcSweepFlags& sw = c.loop.sweep;
-  if (isIndex(iphi, x.IPF)) return;
-  if (isIndex(iphi, x.IUGX) || isIndex(iphi, x.IUGY) || isIndex(iphi, x.IUGZ)) {
+  if (acIsIndex(iphi, x.IPF)) return;
+  if (acIsIndex(iphi, x.IUGX) || acIsIndex(iphi, x.IUGY) || acIsIndex(iphi, x.IUGZ)) {
     if (!sw.IsGamVelDone) c.stkAsm.steps->stkCalcGamVel(c);
     sw.IsGamVelDone = true;
     return;
   }
-  if (isIndex(iphi, x.IHG)) {
+  if (acIsIndex(iphi, x.IHG)) {
     stkCalcGamHG(c);
-  } else if (isIndex(iphi, x.ITG)) {
+  } else if (acIsIndex(iphi, x.ITG)) {
     stkCalcGamTG(c);
     if (x.ITS != 0) {
       stkCalcGamTS(c);
       sw.IsGamTSDone = true;
     }
-  } else if (isIndex(iphi, x.ITS)) {
+  } else if (acIsIndex(iphi, x.ITS)) {
     if (!sw.IsGamTSDone) stkCalcGamTS(c);
-  } else if (isIndex(iphi, x.IWDIS)) {
+  } else if (acIsIndex(iphi, x.IWDIS)) {
     acModelFor(c, AcHook::stkCalcGamWDIS).stkCalcGamWDIS(c);
   } else {
     i32 i = iphi;

@@ -29,10 +29,6 @@ using enum StkBCKind;
 
 namespace {
 
-bool isIndex(i32 iphi, i32 idx) {
-  return idx != 0 && iphi == idx;
-}
-
 // The species number (the digit of its name) of a concentration variable, 0 for any other.
 i32 speciesNumber(const AcModel& m, i32 iphi) {
   if (!m.IsConc) return 0;
@@ -410,7 +406,7 @@ void stkApplySources(HcContext& c) {
     }
     b.iCurBC = src;
     b.iCurPatch = zone;
-    b.MassBC = isIndex(iphi, x.IPF) || !convected ? 0 : acFindSource(s, zone, x.IPF);
+    b.MassBC = acIsIndex(iphi, x.IPF) || !convected ? 0 : acFindSource(s, zone, x.IPF);
     b.VOFBC = x.IVOF != 0 ? acFindSource(s, zone, x.IVOF) : 0;
     applySource(c, src, kernel);
   }
@@ -422,14 +418,14 @@ void stkApplySources(HcContext& c) {
 }
 
 StkModelRow stkModelRowOf(const AcPhiIndex& x, const AcModel& md, std::int32_t iphi) {
-  if (isIndex(iphi, x.IPF)) return StkModelRow::PF;
-  if (isIndex(iphi, x.IWDIS)) return StkModelRow::WDIS;
-  if (isIndex(iphi, x.IUGX)) return StkModelRow::UGX;
-  if (isIndex(iphi, x.IUGY)) return StkModelRow::UGY;
-  if (isIndex(iphi, x.IUGZ)) return StkModelRow::UGZ;
-  if (isIndex(iphi, x.ITG)) return StkModelRow::TG;
-  if (isIndex(iphi, x.IHG)) return StkModelRow::HG;
-  if (isIndex(iphi, x.IVOF)) return StkModelRow::VOF;
+  if (acIsIndex(iphi, x.IPF)) return StkModelRow::PF;
+  if (acIsIndex(iphi, x.IWDIS)) return StkModelRow::WDIS;
+  if (acIsIndex(iphi, x.IUGX)) return StkModelRow::UGX;
+  if (acIsIndex(iphi, x.IUGY)) return StkModelRow::UGY;
+  if (acIsIndex(iphi, x.IUGZ)) return StkModelRow::UGZ;
+  if (acIsIndex(iphi, x.ITG)) return StkModelRow::TG;
+  if (acIsIndex(iphi, x.IHG)) return StkModelRow::HG;
+  if (acIsIndex(iphi, x.IVOF)) return StkModelRow::VOF;
   if (speciesNumber(md, iphi) != 0) return StkModelRow::Species;
   return StkModelRow::Other;
 }

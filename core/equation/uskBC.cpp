@@ -30,10 +30,6 @@ namespace {
 constexpr int kMsgByMassNotAllowed = 118;
 constexpr int kMsgVOFKind = 150;
 
-bool isIndex(i32 i, i32 idx) {
-  return idx != 0 && i == idx;
-}
-
 double phiAt(const HcContext& c) {
   return c.fields.usF8(c.usrc.cell, c.usrc.iphi);
 }
@@ -398,7 +394,7 @@ void uskAddBoundaryConds(HcContext& c) {
   const i32 iphi = s.iphi;
   if (iphi == 0) return;
   s.BoundaryMode = true;
-  const bool convected = isIndex(iphi, x.IVOF) || (s.rec != nullptr && s.rec->LConv);
+  const bool convected = acIsIndex(iphi, x.IVOF) || (s.rec != nullptr && s.rec->LConv);
   TurbSweepState t;
   t.iSweep = c.loop.iSweep;
   t.TurbModel = c.turb.TurbModel;
@@ -410,7 +406,7 @@ void uskAddBoundaryConds(HcContext& c) {
     if (!isBoundaryPatch(p)) continue;
     b.patch = ip;
     s.zone = ip;  // the PF applier finds the patch's VOF condition by it
-    b.pairPF = isIndex(iphi, x.IPF) || !convected ? 0 : acFindBound(cas, ip, x.IPF);
+    b.pairPF = acIsIndex(iphi, x.IPF) || !convected ? 0 : acFindBound(cas, ip, x.IPF);
     b.bc = acFindBound(cas, ip, iphi);
     b.vofBC = x.IVOF != 0 ? acFindBound(cas, ip, x.IVOF) : 0;
     b.wallFn = turb && p.IsWall;
@@ -435,7 +431,7 @@ void uskApplyBoundPatch(HcContext& c) {
   const AcCase& cas = c.cas;
   const AcPhiIndex& x = cas.PhiIdx;
   const i32 iphi = s.iphi;
-  const bool isTG = isIndex(iphi, x.ITG);
+  const bool isTG = acIsIndex(iphi, x.ITG);
   const bool tracking = isTG && speciesTracking(c);
   if (b.pairPF != 0) {
     uskPrepBoundVariants(c, cas.VBound(b.pairPF));
@@ -463,9 +459,9 @@ void uskApplyBoundPatch(HcContext& c) {
   const BCKit k = kitOf(c);
   if (tracking) {
     uskForEachBoundFace(c, [&](double w, double d) { tempConc(c, k, w, d); });
-  } else if (isIndex(iphi, x.IPF)) {
+  } else if (acIsIndex(iphi, x.IPF)) {
     uskForEachBoundFace(c, [&](double w, double) { usBC_PF(c, w); });
-  } else if (isIndex(iphi, x.IVOF)) {
+  } else if (acIsIndex(iphi, x.IVOF)) {
     uskForEachBoundFace(c, [&](double w, double) { vof(c, k, w); });
   } else if (isTG) {
     // The free-surface face conductance and inflow of TG come with the free-surface model.
@@ -502,7 +498,7 @@ void uskSetBoundValuesPHI(HcContext& c, std::int32_t iphi) {
   const AcCase& cas = c.cas;
   valueWalk(c, iphi, 2, [&] {
     b.bc = acFindBound(cas, b.patch, iphi);
-    b.pairPF = isIndex(iphi, cas.PhiIdx.IPF) ? 0 : acFindBound(cas, b.patch, cas.PhiIdx.IPF);
+    b.pairPF = acIsIndex(iphi, cas.PhiIdx.IPF) ? 0 : acFindBound(cas, b.patch, cas.PhiIdx.IPF);
     if (b.bc != 0 && b.pairPF != 0) {
       uskPrepBoundVariants(c, cas.VBound(b.pairPF));
       uskForEachPatchCell(c, [&] { uskPFMassRate(c); });

@@ -20,10 +20,6 @@ namespace {
 // The diffusion coefficient is the material property itself (a conductivity).
 constexpr i32 kTypeDiffProp = 3;
 
-bool isIndex(i32 i, i32 idx) {
-  return idx != 0 && i == idx;
-}
-
 bool blank(const std::string& s) {
   return ft::trimr(s).empty();
 }
@@ -85,18 +81,18 @@ void uskCalcDiffCoef(HcContext& c, UskDiffCoef& g) {
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   AcSweepFlags& sw = c.loop.sweep;
-  if (isIndex(iphi, x.IPF)) return;
+  if (acIsIndex(iphi, x.IPF)) return;
   g.IsIsoDiff = true;
-  if (isIndex(iphi, x.IUGX) || isIndex(iphi, x.IUGY) || isIndex(iphi, x.IUGZ)) {
+  if (acIsIndex(iphi, x.IUGX) || acIsIndex(iphi, x.IUGY) || acIsIndex(iphi, x.IUGZ)) {
     if (!sw.IsGamVelDone) uskCalcGamVel(c, g);
     sw.IsGamVelDone = true;
     return;
   }
-  if (isIndex(iphi, x.IHG)) {
+  if (acIsIndex(iphi, x.IHG)) {
     uskCalcGamHG(c, *g.clGamG);
     return;
   }
-  if (isIndex(iphi, x.ITG)) {
+  if (acIsIndex(iphi, x.ITG)) {
     uskCalcGamTG(c, g);
     if (x.ITS != 0) {
       uskCalcGamTS(c, g);
@@ -104,11 +100,11 @@ void uskCalcDiffCoef(HcContext& c, UskDiffCoef& g) {
     }
     return;
   }
-  if (isIndex(iphi, x.ITS) && !sw.IsGamTSDone) {
+  if (acIsIndex(iphi, x.ITS) && !sw.IsGamTSDone) {
     uskCalcGamTS(c, g);
     return;
   }
-  if (isIndex(iphi, x.IWDIS)) {
+  if (acIsIndex(iphi, x.IWDIS)) {
     acModelFor(c, AcHook::uskCalcGamWDIS).uskCalcGamWDIS(c);
     return;
   }

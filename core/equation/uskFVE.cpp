@@ -24,10 +24,6 @@ namespace hc {
 
 namespace {
 
-bool isIndex(i32 i, i32 idx) {
-  return idx != 0 && i == idx;
-}
-
 template <class T>
 void zero(UskTable<T>& t) {
   if (t.allocated()) std::fill(t.v.span().begin(), t.v.span().end(), T{});
@@ -129,7 +125,7 @@ UskFaceDiff diffusion(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass, bo
                       UskDiffKit& k) {
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const bool isTS = isIndex(iphi, x.ITS);
+  const bool isTS = acIsIndex(iphi, x.ITS);
   k.work = faceWork(w);
   if (!(pass.LDif[0] || pass.LDif[1] || pass.LDif[2])) return UskFaceDiff::Work;
   if (!isTS && !IsIsoDiff) return UskFaceDiff::Zero;
@@ -140,7 +136,7 @@ UskFaceDiff diffusion(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass, bo
   k.LDif = pass.LDif;
   k.porous = cview(c.marr.u.Porous);
   k.grad = uskGradView(c.fields.clgrad, iphi);
-  const bool heat = isTS || isIndex(iphi, x.ITG) || isIndex(iphi, x.IHG);
+  const bool heat = isTS || acIsIndex(iphi, x.ITG) || acIsIndex(iphi, x.IHG);
   k.poorSuppress = !heat || poorTGS;
   if (isTS) {
     k.aniso = true;
@@ -208,7 +204,7 @@ UskFluxKit fluxKit(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass) {
   k.LDif = pass.LDif;
   k.IsUPCoefFVE = c.fields.IsUPCoefFVE;
   k.beta = c.solver.BetaFVES;
-  k.omega = isIndex(iphi, x.IOMTUR);
+  k.omega = acIsIndex(iphi, x.IOMTUR);
   k.MaxLevel = c.ugrid.grid.MaxLevel;
   for (i32 j = 0; j < c.model.ConcCount; ++j)
     if (c.model.ConcPhi[static_cast<std::size_t>(j)] == iphi) k.coflux = uskView(w.fcCoFlux, j + 1);
@@ -326,8 +322,8 @@ void uskPrepareFVE(HcContext& c) {
   UskWorkArrays& w = c.uskWork;
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const bool isTG = isIndex(iphi, x.ITG);
-  const bool isTS = isIndex(iphi, x.ITS);
+  const bool isTG = acIsIndex(iphi, x.ITG);
+  const bool isTS = acIsIndex(iphi, x.ITS);
   // 1, 2: the phase's lists and coefficient set, the scheme and the term flags.
   uskSetPhaseCellList(c.ugrid, p.Phase);
   uskSetPhaseFaceList(c.ugrid, p.Phase);
@@ -388,9 +384,9 @@ void uskPrepareFVE(HcContext& c) {
   }
   // 13: the periodic drive of UGZ.
   AcIntSources& src = c.cas.Src;
-  if (isIndex(iphi, x.IUGZ) && src.DEV_MODE == 1)
+  if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 1)
     acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 1);
-  if (isIndex(iphi, x.IUGZ) && src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
+  if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
   // 14, 15, 16: the models' hook, the end step, the INFO dump.
   for (AcModelHooks* m : acModelsWith(c, AcHook::omFveHook)) m->omFveHook(c);
   uskCalcCoefRes(c);
@@ -412,8 +408,8 @@ void uskCalcCoefRes(HcContext& c) {
   r.ResMaxCell = 0;
   r.CurRefMaxCor = 0;
   const float relax = p.Relax;
-  const bool isTG = isIndex(iphi, x.ITG);
-  const bool isTS = isIndex(iphi, x.ITS);
+  const bool isTG = acIsIndex(iphi, x.ITG);
+  const bool isTS = acIsIndex(iphi, x.ITS);
   AcUskModelArrays& m = c.marr.u;
   if (relax < 0 && !isTG && (isTS || pass.PhaseMode == 2)) fillStructProps(c, isTS);
   const UskView<const float> dens = cview(m.clAUX, auxColumn(AuxCol::StructDens));
@@ -473,7 +469,7 @@ void uskCalcCoefRes(HcContext& c) {
   acCheckErrors(c);
   for (AcModelHooks* h : acModelsWith(c, AcHook::uskLogMaxRes)) h->uskLogMaxRes(c, 1, r.ResMaxCell);
   const AcIntSources& src = c.cas.Src;
-  if (src.DEV_MODE == 1 && src.ModelMassRateID == 1 && isIndex(iphi, x.IUGZ))
+  if (src.DEV_MODE == 1 && src.ModelMassRateID == 1 && acIsIndex(iphi, x.IUGZ))
     r.CurRefMaxCor *= src.DevDPDZCur;
   if (!c.run.IsParallel || !isVel) return;
   if (sink) uskReal8Exchange(c.ugrid.grid, w.clSourceMINUS[ax(vel)].v.span());
@@ -515,7 +511,7 @@ void uskAddTimeTerm(HcContext& c) {
   if (!p.LTrans) return;
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  if (isIndex(iphi, x.ITG)) {
+  if (acIsIndex(iphi, x.ITG)) {
     if (x.IVOF != 0) {
       acModelFor(c, AcHook::uskAddTimeTermTGVOF).uskAddTimeTermTGVOF(c);
     } else {
@@ -523,7 +519,7 @@ void uskAddTimeTerm(HcContext& c) {
     }
     return;
   }
-  if (isIndex(iphi, x.ITS)) {
+  if (acIsIndex(iphi, x.ITS)) {
     acModelFor(c, AcHook::uskAddTimeTermTS).uskAddTimeTermTS(c);
     return;
   }
@@ -558,7 +554,7 @@ void uskAddCOR(HcContext& c) {
   const TPhiInfo& p = *c.solve.CurPHI;
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  if (c.cas.Src.DEV_MODE == 1 && isIndex(iphi, x.IUGZ)) {
+  if (c.cas.Src.DEV_MODE == 1 && acIsIndex(iphi, x.IUGZ)) {
     acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 2);
     return;
   }

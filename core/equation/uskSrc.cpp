@@ -36,10 +36,6 @@ constexpr int kMsgInterfaceSpecies = 462;
 // The coefficient that holds a cell at a value: 1e20 in single precision.
 constexpr double kHold = static_cast<double>(1.0e20f);
 
-bool isIndex(i32 i, i32 idx) {
-  return idx != 0 && i == idx;
-}
-
 // The species slot of a concentration variable (its place in the list), 0 for any other.
 i32 speciesOf(const AcModel& m, i32 iphi) {
   if (!m.IsConc) return 0;
@@ -459,7 +455,7 @@ void uskAddSources(HcContext& c) {
   s.ResidualOnly = s.BoundaryMode = s.ForceSplit = false;
   uskSetSourcePHI(c, 0, c.solve.iCurPHI);
   const i32 iphi = s.iphi;
-  const bool isTG = isIndex(iphi, x.ITG);
+  const bool isTG = acIsIndex(iphi, x.ITG);
   const bool tracking = isTG && c.model.IsConc && c.model.ConcCount > 0;
   const i32 n = std::min(cas.Main.NoSource, cas.VSource.size());
   for (i32 src = 1; src <= n && iphi != 0; ++src) {
@@ -476,7 +472,7 @@ void uskAddSources(HcContext& c) {
     s.entry = src;
     s.zone = zone;
     const bool convected = s.rec != nullptr && s.rec->LConv;
-    s.pairPF = isIndex(iphi, x.IPF) || !convected ? 0 : acFindSource(cas, zone, x.IPF);
+    s.pairPF = acIsIndex(iphi, x.IPF) || !convected ? 0 : acFindSource(cas, zone, x.IPF);
     // The mass sources to come.
     if (s.pairPF != 0) acStopNotAvailable(c, "uskPFMassRate", "");
     if (tracking && s.zoneFS) {
@@ -487,9 +483,9 @@ void uskAddSources(HcContext& c) {
     }
     if (tracking) speciesSums(c, src);
     uskPrepSourceVariants(c, e);
-    if (isIndex(iphi, x.IPF)) {
+    if (acIsIndex(iphi, x.IPF)) {
       uskForEachSourceCell(c, [&](double w) { uskAddSourcePF(c, w); });
-    } else if (isIndex(iphi, x.IVOF)) {
+    } else if (acIsIndex(iphi, x.IVOF)) {
       uskForEachSourceCell(c, [&](double w) { uskSrcVOF(c, w); });
     } else if (tracking) {
       uskForEachSourceCell(c, [&](double w) { uskSrcTempConc(c, w); });
@@ -525,10 +521,10 @@ void uskAddModelSources(HcContext& c) {
   };
   const bool heat = (src.IsSrcTG_PF && x.IPF != 0) || src.IsSrcTG_NU;
   bool other = false;
-  if (isIndex(iphi, x.IPF)) {
+  if (acIsIndex(iphi, x.IPF)) {
     toCome(porous, "uskAddPorousMassSource");
     toCome(vofChange, "uskVOFMassTransfPF");
-  } else if (isIndex(iphi, x.IWDIS)) {
+  } else if (acIsIndex(iphi, x.IWDIS)) {
     acModelFor(c, AcHook::uskAddWDISSource).uskAddWDISSource(c);
   } else if (s.isVel) {
     uskMomentumSources(c, ax(s.vel) + 1);
@@ -536,7 +532,7 @@ void uskAddModelSources(HcContext& c) {
     // resistance enters the equation.
     if (porous) uskPorousResistance(c);
     uskContactFaceFriction(c);
-  } else if (isIndex(iphi, x.ITG)) {
+  } else if (acIsIndex(iphi, x.ITG)) {
     toCome(heat, "uskAddTGHeatSources");
     toCome(porous, "uskAddPorousHeatSources");
     if (x.ITS != 0) {
@@ -549,11 +545,11 @@ void uskAddModelSources(HcContext& c) {
       }
     }
     toCome(vofChange, "uskVOFMassTransfTG");
-  } else if (isIndex(iphi, x.IHG)) {
+  } else if (acIsIndex(iphi, x.IHG)) {
     toCome(heat, "uskAddTGHeatSources");
-  } else if (isIndex(iphi, x.IVOF)) {
+  } else if (acIsIndex(iphi, x.IVOF)) {
     toCome(md.IsVOFMassTransf, "uskVOFMassTransfVOF");
-  } else if (isIndex(iphi, x.ITS)) {
+  } else if (acIsIndex(iphi, x.ITS)) {
     // TS takes its share of the exchange from the TG pass.
   } else if (speciesOf(md, iphi) != 0) {
     toCome(porous, "uskAddPorousSpeciesSource");
