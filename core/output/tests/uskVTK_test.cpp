@@ -303,8 +303,11 @@ TEST(UskVTKMapValues, ByMode) {
   w.cut = true;
   w.geo.SplitCounts = {3, -1};
   w.geo.ExtraPointCells = {4, 2};
-  w.usr4buf = {1, 2, 3, 4};
-  w.phi_nodes = {9, 8, 7};
+  g.NoNodes = 3;
+  g.usr4buf = hc::UskArray<float>(cf::Range{1, 4});
+  g.phi_nodes = hc::UskArray<float>(cf::Range{1, 3});
+  for (i32 k = 1; k <= 4; ++k) g.usr4buf(k) = static_cast<float>(k);
+  for (i32 n = 1; n <= 3; ++n) g.phi_nodes(n) = static_cast<float>(10 - n);
   std::vector<float> out(6, -1);
   hc::uskVTKMapValues(g, w, out, true);
   EXPECT_EQ(out, (std::vector<float>{1, 2, 2, 2, 4, -1}));
