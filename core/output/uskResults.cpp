@@ -14,7 +14,6 @@
 #include "core/output/uskCellOrder.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atStop.h"
-#include "parall/mpReduce.h"
 
 namespace hc {
 
@@ -226,7 +225,7 @@ void uskBoundaryNodeValues(HcContext& c, std::int32_t iVar, double lo, double hi
   // The values and weight denominators of the boundary faces by global number (1..NoFaceBS at
   // 0..NoFaceBS - 1 and NoFaceBS..2 NoFaceBS - 1).
   const std::size_t NB = static_cast<std::size_t>(std::max(g.NoFaceBS, 0));
-  std::vector<double> faces(2 * NB, 0.0);
+  std::vector<double> faces(2 * NB, 0.0), all;
   for (i32 f = 1; f <= g.IFBS_L; ++f) {
     const UskFaceBS& r = g.facebs(f);
     const i32 id = r.SelfID > 0 ? r.SelfID : f;
@@ -236,7 +235,11 @@ void uskBoundaryNodeValues(HcContext& c, std::int32_t iVar, double lo, double hi
     faces[static_cast<std::size_t>(id - 1)] = c.fields.usFBV(f, iVar);
     faces[NB + static_cast<std::size_t>(id - 1)] = a;
   }
-  if (parallel(c)) mpSUMN_8(faces.data(), static_cast<int>(faces.size()));
+  if (parallel(c)) {
+    all.resize(faces.size());
+    ntAllReduceSumR8(faces.data(), all.data(), static_cast<int>(faces.size()));
+    faces.swap(all);
+  }
   if (!isroot(c)) return;
   std::fill(g.rden_nodes.begin(), g.rden_nodes.end(), 0.0f);
   for (i32 id = 1; id <= g.NoFaceBS; ++id) {
