@@ -194,6 +194,28 @@ TEST(UskRecordsMpi, SplitRunReadsASerialFileOfAnotherNumbering) {
   EXPECT_EQ(wrong, 0);
 }
 
+// A split run whose start file has no .sord beside it stops on every process, process 0 with
+// message 60 and the name.
+TEST(UskRecordsMpi, MissingSordStopsEveryProcess) {
+  Part serial(nullptr);
+  writeCord(serial.path("box.cord"), shuffled(serial.g().NoCells, 7));
+  save(serial, 1);
+  Part part(&mpitest::run());
+  if (root()) {
+    std::filesystem::copy_file(serial.path("box1.krs"), part.path("box1.krs"));
+    std::filesystem::copy_file(serial.path("box.cord"), part.path("box.cord"));
+  }
+  part.c.cas.Start = hc::StartKind::FromResults;
+  part.c.cas.Main.NameStart = part.path("box1.krs");
+  const hctest::Ended e = hctest::run([&] { hc::acReadRestart(part.c); });
+  EXPECT_NE(e.code, INT_MIN);
+  if (root()) {
+    EXPECT_EQ(e.code, hc::kErrorStopCode);
+    const std::string name = " File=" + part.path("box.sord");
+    EXPECT_NE(std::find(e.console.begin(), e.console.end(), name), e.console.end());
+  }
+}
+
 // The split run's VTK file: the serial file's bytes with cell values; node values to real32
 // round-off.
 TEST(UskWriteVTKMpi, SplitRunWritesTheSerialFile) {
