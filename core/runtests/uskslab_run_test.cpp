@@ -23,10 +23,10 @@
 #include "core/equation/uskPress.h"
 #include "core/output/acValid.h"
 #include "core/run/acMain.h"
-#include "core/run/acRun.h"
 #include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
 #include "core/runtests/uskghia.h"
+#include "core/runtests/uskrun.h"
 
 namespace {
 
@@ -298,10 +298,6 @@ TEST(UskCavityRun, MomentumThenThePressureCorrectionBalancesEveryCell) {
 // 64 x 64 octree and on 32 x 32 base cells refined one level along the walls the sweeps
 // converge, and u on x = 1/2 and v on y = 1/2 lie within 0.02 of the lid speed of Ghia et al.'s.
 TEST(UskCavityRun, CentreLinesAgreeWithGhia) {
-  struct NoSaves final : hc::AcLoopSteps {
-    void acSaveResults(hc::HcContext&) override {}
-    void acWriteKCP(hc::HcContext&) override {}
-  };
   ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
   std::string text;
   for (const std::string& l :
@@ -326,11 +322,7 @@ TEST(UskCavityRun, CentreLinesAgreeWithGhia) {
     hctest::InFolder here(box.work());
     hc::HcContext c;
     c.args = {"cavityoct.kid"};
-    hc::acSolverInit(c);
-    hc::acRunTakeSettings(c);
-    NoSaves steps;
-    c.loop.steps = &steps;
-    hc::acRunCase(c);
+    runUnstructuredHere(c);
     EXPECT_FALSE(c.err.ErrorFlag);
     EXPECT_LT(c.loop.iSweep, 3000);
     const auto [du, dv] = ghiaErrorsOctree(c, 0.1, 0.001);
