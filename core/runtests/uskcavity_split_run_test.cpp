@@ -15,6 +15,7 @@
 
 #include "core/runtests/sandbox.h"
 #include "core/runtests/uskghia.h"
+#include "core/testing/uskgrids.h"
 
 namespace {
 
@@ -26,23 +27,12 @@ const std::string kSplitFields = KV_SPLIT_FIELDS;
 constexpr double kSide = 0.1, kLidSpeed = 0.001, kDensity = 1000;
 constexpr int kSweepLimit = 3000;
 
-// The example with N base cells refined to level `level` along the walls and PF solved by
-// `solver`.
-std::string cavityCase(const std::string& n, const std::string& level, const std::string& solver) {
-  std::string k;
-  for (const std::string& l :
-       readlines(fs::path(KV_TESTDATA) / ".." / "examples" / "cavityoct" / "cavityoct.k"))
-    k += l + "\n";
-  for (const auto& [from, to] :
-       {std::pair<std::string, std::string>{"N = 10\n", "N = " + n + "\n"},
-        {"MaxLevel = 2\n", "MaxLevel = " + level + "\n"},
-        {"MaxIter(\"PF\") = 20\n",
-         "MaxIter(\"PF\") = 20\nLESSolver(\"PF\") = \"" + solver + "\"\n"}}) {
-    const std::size_t at = k.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) k.replace(at, from.size(), to);
-  }
-  return k;
+// The example with 32 base cells refined one level along the walls and PF solved by `solver`.
+std::string cavityCase(const std::string& solver) {
+  const std::string les = "MaxIter(\"PF\") = 20\nLESSolver(\"PF\") = \"" + solver + "\"\n";
+  return usktest::edited(usktest::cavityK(), {{"N = 10\n", "N = 32\n"},
+                                              {"MaxLevel = 2\n", "MaxLevel = 1\n"},
+                                              {"MaxIter(\"PF\") = 20\n", les}});
 }
 
 // One run's own cells of every process: the cells for the Ghia sample, and the value of every
@@ -103,7 +93,7 @@ void expectGhia(const CavityRun& r) {
 
 // On 32 x 32 base cells refined one level along the walls; the serial run solves PF by KIVA.
 TEST(UskSplitCavity, EachSolverOnFourProcessesEqualsTheSerialRun) {
-  const CavityRun want = runCase("uskcavity_serial", cavityCase("32", "1", "KIVA"), 0);
+  const CavityRun want = runCase("uskcavity_serial", cavityCase("KIVA"), 0);
   {
     SCOPED_TRACE("serial");
     expectGhia(want);
@@ -111,7 +101,7 @@ TEST(UskSplitCavity, EachSolverOnFourProcessesEqualsTheSerialRun) {
   ASSERT_FALSE(want.values.empty());
   for (const std::string solver : {"KIVA", "HYPRE", "KIVA_ILU"}) {
     SCOPED_TRACE(solver);
-    const CavityRun got = runCase("uskcavity_np4_" + solver, cavityCase("32", "1", solver), 4);
+    const CavityRun got = runCase("uskcavity_np4_" + solver, cavityCase(solver), 4);
     expectGhia(got);
     ASSERT_EQ(got.values.size(), want.values.size());
     const double scale[] = {kDensity * kLidSpeed * kLidSpeed, kLidSpeed};

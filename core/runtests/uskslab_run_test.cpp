@@ -27,6 +27,7 @@
 #include "core/runtests/sandbox.h"
 #include "core/runtests/uskghia.h"
 #include "core/runtests/uskrun.h"
+#include "core/testing/uskgrids.h"
 
 namespace {
 
@@ -246,11 +247,7 @@ TEST(UskSlabRun, HydrocoreSolvesTheSourceSlabUpToTheResults) {
 TEST(UskCavityRun, MomentumThenThePressureCorrectionBalancesEveryCell) {
   ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
   Sandbox box("uskslab_cavityoct");
-  std::string text;
-  for (const std::string& l :
-       readlines(fs::path(KV_TESTDATA) / ".." / "examples" / "cavityoct" / "cavityoct.k"))
-    text += l + "\n";
-  box.file("cavityoct.k", text);
+  box.file("cavityoct.k", usktest::edited(usktest::cavityK(), {}));
   ASSERT_EQ(box.run(kCasebuild, {"cavityoct.k", "-nologo", "-nogenf90"}).status, 2);
   Started run(box, "cavityoct.kid");
   hc::HcContext& c = run.c;
@@ -299,25 +296,12 @@ TEST(UskCavityRun, MomentumThenThePressureCorrectionBalancesEveryCell) {
 // converge, and u on x = 1/2 and v on y = 1/2 lie within 0.02 of the lid speed of Ghia et al.'s.
 TEST(UskCavityRun, CentreLinesAgreeWithGhia) {
   ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
-  std::string text;
-  for (const std::string& l :
-       readlines(fs::path(KV_TESTDATA) / ".." / "examples" / "cavityoct" / "cavityoct.k"))
-    text += l + "\n";
-  const auto edited = [&](const std::string& n, const std::string& level) {
-    std::string k = text;
-    for (const auto& [from, to] :
-         {std::pair<std::string, std::string>{"N = 10\n", "N = " + n + "\n"},
-          {"MaxLevel = 2\n", "MaxLevel = " + level + "\n"}}) {
-      const std::size_t at = k.find(from);
-      EXPECT_NE(at, std::string::npos) << from;
-      if (at != std::string::npos) k.replace(at, from.size(), to);
-    }
-    return k;
-  };
   for (const auto& [n, level] : {std::pair<std::string, std::string>{"64", "0"}, {"32", "1"}}) {
     SCOPED_TRACE(n + " level " + level);
     Sandbox box("uskcavity_ghia" + n);
-    box.file("cavityoct.k", edited(n, level));
+    const std::string N = "N = " + n + "\n", maxLevel = "MaxLevel = " + level + "\n";
+    box.file("cavityoct.k",
+             usktest::edited(usktest::cavityK(), {{"N = 10\n", N}, {"MaxLevel = 2\n", maxLevel}}));
     ASSERT_EQ(box.run(kCasebuild, {"cavityoct.k", "-nologo", "-nogenf90"}).status, 2);
     hctest::InFolder here(box.work());
     hc::HcContext c;
