@@ -315,4 +315,20 @@ TEST(UskCavityRun, CentreLinesAgreeWithGhia) {
   }
 }
 
+// ATDMA serves the structured grid only: hydrocore on the octree cavity with PF solved by it
+// stops at the check of the linear solvers (111 naming the solver, 113 the unstructured grid,
+// status 9).
+TEST(UskCavityRun, HydrocoreRefusesATDMAForPF) {
+  Sandbox box("uskcavity_atdma");
+  box.file("cavityoct.k",
+           usktest::edited(usktest::cavityK(),
+                           {{"MaxIter(\"PF\") = 20\n",
+                             "MaxIter(\"PF\") = 20\nLESSolver(\"PF\") = \"ATDMA\"\n"}}));
+  ASSERT_EQ(box.run(kCasebuild, {"cavityoct.k", "-nologo", "-nogenf90"}).status, 2);
+  const Ran r = box.run(kHydrocore, {"cavityoct.kid"});
+  EXPECT_EQ(r.status, 9);
+  ASSERT_GE(r.out.size(), 3u);
+  EXPECT_EQ(Lines(r.out.end() - 3, r.out.end()), (Lines{"C1", "C111 ATDMA", " /C113"}));
+}
+
 }  // namespace
