@@ -49,7 +49,7 @@ enum class AcHook : int {
   omAddSourcesSt,
   omAddSources,
   omCheckMeltPhi,
-  acReadBodyForceModel,
+  omFanBodyForce,
   prpBindH2,
   // The turbulence models (events) and the wall distance (required).
   acTurbSetup,
@@ -122,6 +122,8 @@ enum class AcHook : int {
   uskAddTimeTermTGVOF,
   uskAddConvFluxesTGVOF,
   uskVOFFaceBodyForce,
+  uskVOFForceSources,
+  uskVOFFaceForce,
   usSolveHypreTGS,
   uskCalcDevVel,
   uskCalcDevTEM,
@@ -192,8 +194,8 @@ class AcModelHooks {
   virtual void omAddSources(HcContext&) {}
   // True when the model solves variable iphi itself (the sweep then passes it over).
   virtual bool omCheckMeltPhi(HcContext&, std::int32_t /*iphi*/) { return false; }
-  // The body-force switches of the unstructured momentum interpolation (field set-up).
-  virtual void acReadBodyForceModel(HcContext&) {}
+  // The fans' forces into the body-force arrays of the unstructured grid (each sweep).
+  virtual void omFanBodyForce(HcContext&) {}
   // Binds the built-in property function of the name to fn (left as it is when the model has
   // none of the name).
   virtual void prpBindH2(HcContext&, std::string_view /*name*/, VariantFn& /*fn*/) {}
@@ -324,6 +326,12 @@ class AcModelHooks {
                                      double /*dz*/) {
     return 0.0;
   }
+  // Required with the free-surface force in the body forces: the cell forces of every velocity
+  // component into the force arrays (force-split mode), or at inner face `face` the normal
+  // force value (fcForcePLUS_FACE) and s, the force along the line between the cell centres.
+  virtual void uskVOFForceSources(HcContext&) {}
+  virtual void uskVOFFaceForce(HcContext&, std::int32_t /*face*/, double& /*normal*/,
+                               double& /*s*/) {}
   virtual void usSolveHypreTGS(HcContext&) {}
   virtual void uskCalcDevVel(HcContext&, int /*mode*/) {}
   virtual void uskCalcDevTEM(HcContext&, int /*mode*/) {}

@@ -356,6 +356,7 @@ void acRunTakeSettings(HcContext& c) {
   r.LESSolver = s.Set.LESSolver;
   r.IsStopOneIterLES = s.IsStopOneIterLES;
   r.IsCoupledSolveTGS = c.fields.IsCoupledSolveTGS;
+  r.IsBodyForce = c.ubody.ModelRHIE_CHOW;
   r.IsLDIS = !c.marr.s.LDIS.empty() || c.marr.u.LDIS.allocated();
   acRegisterTimeLevels(c);
 }

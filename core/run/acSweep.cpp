@@ -9,6 +9,7 @@
 #include "core/case/acUserVars.h"
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/acUserCalc.h"
+#include "core/equation/uskBodyForce.h"
 #include "core/equation/uskGrad.h"
 #include "core/equation/uskMomSrc.h"
 #include "core/run/acRun.h"
@@ -47,7 +48,9 @@ void piso(HcContext& c) {
 void solvesimple(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   AcRun& r = c.loop;
-  // The viscosity gradient the internal stress of the velocities reads.
+  // The body forces of the sweep, and the viscosity gradient the internal stress of the
+  // velocities reads.
+  if (c.cas.IsUnstructured && c.ubody.ModelRHIE_CHOW) uskCalcBodyForces(c);
   if (c.cas.IsUnstructured && c.fields.IsIntStressSource) uskCalcViscosityGradient(c);
   solve(c, x.IUGX);
   solve(c, x.IUGY);
