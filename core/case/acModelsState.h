@@ -124,10 +124,8 @@ enum class AcHook : int {
   uskVOFFaceBodyForce,
   uskVOFForceSources,
   uskVOFFaceForce,
+  acPatchForces,
   usSolveHypreTGS,
-  uskCalcDevVel,
-  uskCalcDevTEM,
-  uskShiftTempRef,
   uskLogMaxRes,
   // The linear-solver services of the unstructured grid (required).
   uskBlockCorr,
@@ -313,8 +311,7 @@ class AcModelHooks {
   // ---- the equations of the unstructured grid ------------------------------------------------
   // Required: the steps the assembly (core/equation/uskFVE.h) takes from other modules: the
   // time terms of TG and TS (the free-surface one of TG) and the free-surface face routine of
-  // TG; the coupled TG-TS solve, the periodic drive (velocity mode, temperature mode), the
-  // temperature reference shift and the residual log (mode, cell). Per face in a free-surface
+  // TG; the coupled TG-TS solve and the residual log (mode, cell). Per face in a free-surface
   // run (core/equation/uskFluxVel.h): the body-force term of the face velocity from VP/aP,
   // VN/aN, Af/|R| and d = centre(P) − centre(N).
   virtual void uskAddTimeTermTG(HcContext&) {}
@@ -332,10 +329,11 @@ class AcModelHooks {
   virtual void uskVOFForceSources(HcContext&) {}
   virtual void uskVOFFaceForce(HcContext&, std::int32_t /*face*/, double& /*normal*/,
                                double& /*s*/) {}
+  // Required by the TimeStep drive: the pressure and the shear force of the flow on patch ip,
+  // summed over the processes.
+  virtual void acPatchForces(HcContext&, std::int32_t /*ip*/, std::array<float, 3>& /*Fp*/,
+                             std::array<float, 3>& /*Ftau*/) {}
   virtual void usSolveHypreTGS(HcContext&) {}
-  virtual void uskCalcDevVel(HcContext&, int /*mode*/) {}
-  virtual void uskCalcDevTEM(HcContext&, int /*mode*/) {}
-  virtual void uskShiftTempRef(HcContext&) {}
   virtual void uskLogMaxRes(HcContext&, int /*mode*/, std::int32_t /*cell*/) {}
 
   // ---- the linear-solver services of the unstructured grid (required) ------------------------

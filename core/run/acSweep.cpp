@@ -10,6 +10,7 @@
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/acUserCalc.h"
 #include "core/equation/uskBodyForce.h"
+#include "core/equation/uskDev.h"
 #include "core/equation/uskGrad.h"
 #include "core/equation/uskMomSrc.h"
 #include "core/run/acRun.h"
@@ -62,7 +63,7 @@ void solvesimple(HcContext& c) {
     solve(c, x.IPF);
     if (c.cas.Way == SolveWay::PISO) piso(c);
   } else if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 3);
+    uskCalcDevVel(c, 3);
   }
   if (c.model.ConcCount > 0) {
     for (std::int32_t i = 1; i <= c.model.ConcCount; ++i) {
@@ -179,8 +180,7 @@ void acBeginSweep(HcContext& c) {
   }
   if (c.turb.TurbModel != 0)
     for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbBeginSweep)) m->acTurbBeginSweep(c);
-  if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured)
-    acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 5);
+  if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) uskCalcDevVel(c, 5);
 }
 
 void acSolveSweep(HcContext& c) {
