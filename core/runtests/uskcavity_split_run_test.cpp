@@ -1,8 +1,8 @@
-// The lid-driven cavity of examples/cavityoct at Re 100 on an octree grid, run by split_fields
-// serially and on 4 processes with PF solved by KIVA, by hypre's BoomerAMG and by KIVA_ILU:
-// every run converges, its centre lines lie within 0.02 of the lid speed of Ghia et al.'s, and
-// each split run's fields equal the serial run's within 1e-5 of the lid speed (PF within 1e-5 of
-// the lid's dynamic pressure).
+// The lid-driven cavity of examples/cavityoct at Re 100 on an octree grid (32 x 32 base cells
+// refined one level along the walls), run by split_fields serially and on 4 processes with PF
+// solved by KIVA, by hypre's BoomerAMG and by KIVA_ILU: every run converges, its centre lines lie
+// within 0.02 of the lid speed of Ghia et al.'s, and each split run's fields equal the serial run's
+// within 1e-5 of the lid speed (PF within 1e-5 of the lid's dynamic pressure).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,32 +91,45 @@ void expectGhia(const CavityRun& r) {
   EXPECT_LT(dv, 0.02);
 }
 
-// On 32 x 32 base cells refined one level along the walls; the serial run solves PF by KIVA.
-TEST(UskSplitCavity, EachSolverOnFourProcessesEqualsTheSerialRun) {
-  const CavityRun want = runCase("uskcavity_serial", cavityCase("KIVA"), 0);
-  {
-    SCOPED_TRACE("serial");
-    expectGhia(want);
-  }
-  ASSERT_FALSE(want.values.empty());
-  for (const std::string solver : {"KIVA", "HYPRE", "KIVA_ILU"}) {
-    SCOPED_TRACE(solver);
-    const CavityRun got = runCase("uskcavity_np4_" + solver, cavityCase(solver), 4);
-    expectGhia(got);
-    ASSERT_EQ(got.values.size(), want.values.size());
-    const double scale[] = {kDensity * kLidSpeed * kLidSpeed, kLidSpeed};
-    double worst[2] = {0, 0};
-    for (const auto& [key, v] : want.values) {
-      const auto it = got.values.find(key);
-      ASSERT_NE(it, got.values.end()) << key.first << " at " << key.second;
-      const int s = key.first == "PF" ? 0 : 1;
-      worst[s] = std::max(worst[s], std::abs(it->second - v) / scale[s]);
-    }
-    std::printf("%s: %d sweeps (serial %d), PF %.3g, velocities %.3g\n", solver.c_str(), got.sweeps,
-                want.sweeps, worst[0], worst[1]);
-    EXPECT_LE(worst[0], 1e-5) << "PF";
-    EXPECT_LE(worst[1], 1e-5) << "velocities";
-  }
+// The serial run with PF by KIVA, once per test program.
+const CavityRun& serial() {
+  static const CavityRun r = runCase("uskcavity_serial", cavityCase("KIVA"), 0);
+  return r;
 }
+
+TEST(UskSplitCavity, SerialRunAgreesWithGhia) {
+  const CavityRun& want = serial();
+  ASSERT_FALSE(want.values.empty());
+  expectGhia(want);
+}
+
+class UskSplitCavitySolver : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UskSplitCavitySolver, FourProcessesEqualTheSerialRun) {
+  const CavityRun& want = serial();
+  ASSERT_FALSE(want.values.empty());
+  const std::string solver = GetParam();
+  const CavityRun got = runCase("uskcavity_np4_" + solver, cavityCase(solver), 4);
+  expectGhia(got);
+  ASSERT_EQ(got.values.size(), want.values.size());
+  const double scale[] = {kDensity * kLidSpeed * kLidSpeed, kLidSpeed};
+  double worst[2] = {0, 0};
+  for (const auto& [key, v] : want.values) {
+    const auto it = got.values.find(key);
+    ASSERT_NE(it, got.values.end()) << key.first << " at " << key.second;
+    const int s = key.first == "PF" ? 0 : 1;
+    worst[s] = std::max(worst[s], std::abs(it->second - v) / scale[s]);
+  }
+  std::printf("%s: %d sweeps (serial %d), PF %.3g, velocities %.3g\n", solver.c_str(), got.sweeps,
+              want.sweeps, worst[0], worst[1]);
+  EXPECT_LE(worst[0], 1e-5) << "PF";
+  EXPECT_LE(worst[1], 1e-5) << "velocities";
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, UskSplitCavitySolver,
+                         ::testing::Values("KIVA", "HYPRE", "KIVA_ILU"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.param);
+                         });
 
 }  // namespace
