@@ -2,7 +2,8 @@
 // refined one level along the walls), run by split_fields serially and on 4 processes with PF
 // solved by KIVA, by hypre's BoomerAMG and by KIVA_ILU: every run converges, its centre lines lie
 // within 0.02 of the lid speed of Ghia et al.'s, and each split run's fields equal the serial run's
-// within 1e-5 of the lid speed (PF within 1e-5 of the lid's dynamic pressure).
+// within 1e-5 of the lid speed (PF within 1e-5 of the lid's dynamic pressure). The Poiseuille
+// channel of uskchannel_run_test on 4 processes equals its serial run as well.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "core/runtests/sandbox.h"
+#include "core/runtests/uskchannel.h"
 #include "core/runtests/uskghia.h"
 #include "core/testing/uskgrids.h"
 
@@ -37,21 +39,23 @@ std::string cavityCase(const std::string& solver) {
 
 // One run's own cells of every process: the cells for the Ghia sample, and the value of every
 // variable at every cell (the key its centre as written).
-struct CavityRun {
+struct SplitRun {
   int sweeps = 0;
   std::vector<GhiaCell> cells;
   std::map<std::pair<std::string, std::string>, double> values;  // (name, centre)
 };
 
-CavityRun runCase(const std::string& name, const std::string& k, int ranks) {
-  CavityRun r;
+// The K-file k, its PrefixResFiles `prefix`, compiled and run on `ranks` processes (0: serially).
+SplitRun runCase(const std::string& name, const std::string& prefix, const std::string& k,
+                 int ranks) {
+  SplitRun r;
   Sandbox s(name);
-  s.file("cavityoct.k", k);
-  Lines build{"cavityoct.k", "-nologo", "-nogenf90"};
+  s.file(prefix + ".k", k);
+  Lines build{prefix + ".k", "-nologo", "-nogenf90"};
   if (ranks > 0) build.push_back("-p:" + std::to_string(ranks));
   EXPECT_EQ(s.run(kCasebuild, build).status, 2);
-  const Ran ran = s.run(kSplitFields,
-                        ranks > 0 ? Lines{"cavityoct.kid", "-p:"} : Lines{"cavityoct.kid"}, ranks);
+  const std::string kid = prefix + ".kid";
+  const Ran ran = s.run(kSplitFields, ranks > 0 ? Lines{kid, "-p:"} : Lines{kid}, ranks);
   EXPECT_EQ(ran.status, 0);
   std::map<std::string, GhiaCell> cells;
   for (int p = 0; p < std::max(ranks, 1); ++p) {
@@ -84,35 +88,11 @@ CavityRun runCase(const std::string& name, const std::string& k, int ranks) {
   return r;
 }
 
-void expectGhia(const CavityRun& r) {
-  EXPECT_LT(r.sweeps, kSweepLimit);
-  const auto [du, dv] = ghiaErrors(r.cells, kSide, kLidSpeed);
-  EXPECT_LT(du, 0.02);
-  EXPECT_LT(dv, 0.02);
-}
-
-// The serial run with PF by KIVA, once per test program.
-const CavityRun& serial() {
-  static const CavityRun r = runCase("uskcavity_serial", cavityCase("KIVA"), 0);
-  return r;
-}
-
-TEST(UskSplitCavity, SerialRunAgreesWithGhia) {
-  const CavityRun& want = serial();
+// got equals want at every cell within 1e-5 of the scales: PF's p, the velocities' u.
+void expectSameFields(const SplitRun& want, const SplitRun& got, double p, double u) {
   ASSERT_FALSE(want.values.empty());
-  expectGhia(want);
-}
-
-class UskSplitCavitySolver : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(UskSplitCavitySolver, FourProcessesEqualTheSerialRun) {
-  const CavityRun& want = serial();
-  ASSERT_FALSE(want.values.empty());
-  const std::string solver = GetParam();
-  const CavityRun got = runCase("uskcavity_np4_" + solver, cavityCase(solver), 4);
-  expectGhia(got);
   ASSERT_EQ(got.values.size(), want.values.size());
-  const double scale[] = {kDensity * kLidSpeed * kLidSpeed, kLidSpeed};
+  const double scale[] = {p, u};
   double worst[2] = {0, 0};
   for (const auto& [key, v] : want.values) {
     const auto it = got.values.find(key);
@@ -120,10 +100,38 @@ TEST_P(UskSplitCavitySolver, FourProcessesEqualTheSerialRun) {
     const int s = key.first == "PF" ? 0 : 1;
     worst[s] = std::max(worst[s], std::abs(it->second - v) / scale[s]);
   }
-  std::printf("%s: %d sweeps (serial %d), PF %.3g, velocities %.3g\n", solver.c_str(), got.sweeps,
-              want.sweeps, worst[0], worst[1]);
+  std::printf("%d sweeps (serial %d), PF %.3g, velocities %.3g\n", got.sweeps, want.sweeps,
+              worst[0], worst[1]);
   EXPECT_LE(worst[0], 1e-5) << "PF";
   EXPECT_LE(worst[1], 1e-5) << "velocities";
+}
+
+void expectGhia(const SplitRun& r) {
+  EXPECT_LT(r.sweeps, kSweepLimit);
+  const auto [du, dv] = ghiaErrors(r.cells, kSide, kLidSpeed);
+  EXPECT_LT(du, 0.02);
+  EXPECT_LT(dv, 0.02);
+}
+
+// The serial run with PF by KIVA, once per test program.
+const SplitRun& serial() {
+  static const SplitRun r = runCase("uskcavity_serial", "cavityoct", cavityCase("KIVA"), 0);
+  return r;
+}
+
+TEST(UskSplitCavity, SerialRunAgreesWithGhia) {
+  const SplitRun& want = serial();
+  ASSERT_FALSE(want.values.empty());
+  expectGhia(want);
+}
+
+class UskSplitCavitySolver : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UskSplitCavitySolver, FourProcessesEqualTheSerialRun) {
+  const std::string solver = GetParam();
+  const SplitRun got = runCase("uskcavity_np4_" + solver, "cavityoct", cavityCase(solver), 4);
+  expectGhia(got);
+  expectSameFields(serial(), got, kDensity * kLidSpeed * kLidSpeed, kLidSpeed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, UskSplitCavitySolver,
@@ -131,5 +139,16 @@ INSTANTIATE_TEST_SUITE_P(Solvers, UskSplitCavitySolver,
                          [](const ::testing::TestParamInfo<const char*>& i) {
                            return std::string(i.param);
                          });
+
+// The uniform channel of uskchannel_run_test cut into 4 sub-domains: the pressure conditions of
+// its ends, each on the processes that hold its cells, give the serial fields (U about 1,
+// density 1).
+TEST(UskSplitChannel, FourProcessesEqualTheSerialRun) {
+  const std::string k = channel::channelCase(channel::kGrids[0]);
+  const SplitRun want = runCase("uskchannel_serial", "channel", k, 0);
+  const SplitRun got = runCase("uskchannel_np4", "channel", k, 4);
+  EXPECT_LT(want.sweeps, 3000);
+  expectSameFields(want, got, 1.0, 1.0);
+}
 
 }  // namespace
