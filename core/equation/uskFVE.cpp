@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
@@ -102,21 +103,6 @@ float at1(const UskView<const float>& v, i32 cell) {
 UskFaceWork faceWork(UskWorkArrays& w) {
   return {uskView(w.fcDwork1), uskView(w.fcDwork2), uskView(w.fcDwork3)};
 }
-
-// A timer of the sweep profiler around one step.
-class ProfStep {
- public:
-  ProfStep(HcContext& c, std::string label) : c_(c), label_(std::move(label)) {
-    acSweepProfStart(c_, label_, 3);
-  }
-  ~ProfStep() { acSweepProfStop(c_, label_); }
-  ProfStep(const ProfStep&) = delete;
-  ProfStep& operator=(const ProfStep&) = delete;
-
- private:
-  HcContext& c_;
-  std::string label_;
-};
 
 // The diffusion step of the pass: the kit of its conductances and whether it forms them (a
 // variable with distinct conductivities along the axes has no isotropic conductances, and no
@@ -360,7 +346,8 @@ void uskPrepareFVE(HcContext& c) {
   uskAddSources(c);
   uskAddBoundaryConds(c);
   {
-    ProfStep t(c, "usCalcPHIGrad::" + curName(c));
+    const std::string_view name = p.Name;
+    AcSweepProfTimer t(c, "usCalcPHIGrad::", name.substr(0, name.find_last_not_of(' ') + 1), 3);
     usCalcPHIGrad(c, iphi, true);
   }
   // 10, 11: the time term of an unsteady run, the conductances.
