@@ -178,14 +178,8 @@ class Diagonal {
         prof_(prof),
         lab_(lab),
         xtArr_(k.KIV_FB),
-        x_(L.clFCOR.data()),
-        b_(data(k.KIV_B)),
-        fb_(data(k.KIV_WRK)),
-        bt_(data(k.KIV_RK)),
-        xt_(data(k.KIV_FB)),
-        q_(data(k.KIV_Q)),
-        qb_(data(k.KIV_QB)),
-        pk_(data(k.KIV_PK)) {
+        v_{L.clFCOR.data(), data(k.KIV_B), data(k.KIV_WRK), data(k.KIV_RK),
+           data(k.KIV_FB),  data(k.KIV_Q), data(k.KIV_QB),  data(k.KIV_PK)} {
     makeRows(R_, y_);
     for (std::size_t e = 0; e < R_.val.size(); ++e) {
       const i32 f = R_.coef[e];
@@ -198,12 +192,12 @@ class Diagonal {
   // first trial correction (the whole array first takes the correction, so every cell the
   // residual reads outside the rows holds what the correction holds there).
   double start(bool iterations) {
-    if (iterations) std::copy_n(x_, size(), xt_);
+    if (iterations) std::copy_n(v_.x, size(), v_.xt);
     const double* const Ap = y_.Ap;
-    double* const b = b_;
-    double* const fb = fb_;
-    double* const xt = xt_;
-    const double* const x = x_;
+    double* const b = v_.b;
+    double* const fb = v_.fb;
+    double* const xt = v_.xt;
+    const double* const x = v_.x;
     double s = 0;
     rows(x, [&](Idx p, double res) {
       b[p] = res;
@@ -229,12 +223,12 @@ class Diagonal {
   // KIV_RK = the residual of the trial correction; the sums of lambda over the free cells.
   void trialResidual(std::int32_t it, double a[2]) {
     kiva::Phase ph(prof_, it, lab_.lambdaLocal);
-    const double* const b = b_;
-    const double* const q = q_;
-    const double* const qb = qb_;
-    double* const bt = bt_;
+    const double* const b = v_.b;
+    const double* const q = v_.q;
+    const double* const qb = v_.qb;
+    double* const bt = v_.bt;
     double a0 = 0, a1 = 0;
-    rows(xt_, [&](Idx p, double res) {
+    rows(v_.xt, [&](Idx p, double res) {
       bt[p] = res;
       if (y_.fixed(p)) return;
       a0 += (res - b[p]) * qb[p];
@@ -249,58 +243,25 @@ class Diagonal {
   void direction(std::int32_t it, double lambda, double c[2]) {
     kiva::Phase ph(prof_, it, lab_.precondQ);
     const double* const Ap = y_.Ap;
-    const double* const b = b_;
-    const double* const fb = fb_;
-    const double* const bt = bt_;
-    double* const q = q_;
-    double* const qb = qb_;
-    double* const pk = pk_;
+    const kiva::DiagonalVectors v = v_;
     double c0 = 0, c1 = 0;
-    y_.ownFree([&](Idx p) {
-      pk[p] = fb[p] - lambda * pk[p];
-      const double qn = (bt[p] - b[p]) - lambda * q[p];
-      q[p] = qn;
-      const double qbn = qn / (Ap[p] + 1e-40);
-      qb[p] = qbn;
-      c0 += qbn * b[p];
-      c1 += qbn * qn;
-    });
+    y_.ownFree([&](Idx p) { kiva::directionAt(v, p, Ap[p], lambda, c0, c1); });
     c[0] += c0;
     c[1] += c1;
   }
 
   // The correction keeps the trial value (halo included, as exchanged) and KIV_B its residual.
   void breakdown() {
-    std::copy_n(xt_, size(), x_);
-    y_.own([&](Idx p) { b_[p] = bt_[p]; });
+    std::copy_n(v_.xt, size(), v_.x);
+    y_.own([&](Idx p) { v_.b[p] = v_.bt[p]; });
   }
 
   bool step(std::int32_t, double alpha, bool more, double& maxResOut, double& sumResOut,
             double& maxCorOut) {
     const double* const Ap = y_.Ap;
-    const double* const pk = pk_;
-    const double* const q = q_;
-    double* const x = x_;
-    double* const b = b_;
-    double* const fb = fb_;
-    double* const xt = xt_;
+    const kiva::DiagonalVectors v = v_;
     double maxRes = 0, sumRes = 0, maxCor = 0;
-    y_.ownFree([&](Idx p) {
-      const double xn = xt[p] - fb[p] - alpha * pk[p];
-      const double bn = b[p] - alpha * q[p];
-      x[p] = xn;
-      b[p] = bn;
-      const double rr = std::abs(bn);
-      if (rr > maxRes) maxRes = rr;
-      sumRes += rr;
-      const double xc = std::abs(xn);
-      if (xc > maxCor) maxCor = xc;
-      if (more) {
-        const double f = bn / (Ap[p] + 1e-40);
-        fb[p] = f;
-        xt[p] = xn + f;
-      }
-    });
+    y_.ownFree([&](Idx p) { kiva::stepAt(v, p, Ap[p], alpha, more, maxRes, sumRes, maxCor); });
     maxResOut = maxRes;
     sumResOut = sumRes;
     maxCorOut = maxCor;
@@ -336,14 +297,7 @@ class Diagonal {
   const LesProfiler& prof_;
   const kiva::Labels& lab_;
   UskTable<double>& xtArr_;
-  double* x_;
-  double* b_;
-  double* fb_;
-  double* bt_;
-  double* xt_;
-  double* q_;
-  double* qb_;
-  double* pk_;
+  kiva::DiagonalVectors v_;
 };
 
 constexpr std::array<std::pair<const char*, UskTable<double> UskKIVA::*>, 7> kVectors{{
