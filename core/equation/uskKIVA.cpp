@@ -250,6 +250,14 @@ class Diagonal {
     c[1] += c1;
   }
 
+  // After iterations of a parallel run: the halo of the correction holds the trial values of
+  // the last exchange, as the stored passes leave it.
+  void keepHalo() {
+    const UskGrid& g = y_.g;
+    const std::size_t first = static_cast<std::size_t>(g.IsCVL + 1 - g.IpCVF);
+    for (std::size_t e = first; e < size(); ++e) v_.x[e] = v_.xt[e];
+  }
+
   // The correction keeps the trial value (halo included, as exchanged) and KIV_B its residual.
   void breakdown() {
     std::copy_n(v_.xt, size(), v_.x);
@@ -370,6 +378,7 @@ void uskKIVASolve(UskKIVA& k, const UskLES& L, UskGridService& s, const LesCurre
   fillLocal(k.KIV_QB, 0.0);
   if (fused) {
     kiva::run(cur, L.IsParallel, n, s0, 1e-30, kLabels, *fused);
+    if (L.IsParallel && n >= 1) fused->keepHalo();
     return;
   }
 
