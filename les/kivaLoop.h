@@ -163,6 +163,51 @@ void run(const LesCurrent& cur, bool IsParallel, std::int32_t n, double s0, doub
   lesStoreStat(cur, stat);
 }
 
+// The vectors of the iteration with diagonal scaling that both grid kinds run in fused passes:
+// the correction, the residual before the trial update, its preconditioned form, the residual
+// of the trial correction, the trial correction, the product vector, its preconditioned form
+// and the search direction, all indexed alike.
+struct DiagonalVectors {
+  double *x, *b, *fb, *bt, *xt, *q, *qb, *pk;
+};
+
+// The new search direction and product vector at the free unknown p of diagonal ap and the
+// preconditioned product; c0 += KIV_QB·KIV_B, c1 += KIV_QB·KIV_Q.
+template <class I>
+[[gnu::always_inline]] inline void directionAt(const DiagonalVectors& v, I p, double ap,
+                                               double lambda, double& c0, double& c1) {
+  v.pk[p] = v.fb[p] - lambda * v.pk[p];
+  const double qn = (v.bt[p] - v.b[p]) - lambda * v.q[p];
+  v.q[p] = qn;
+  const double qbn = qn / (ap + 1e-40);
+  v.qb[p] = qbn;
+  c0 += qbn * v.b[p];
+  c1 += qbn * qn;
+}
+
+// The step at the free unknown p of diagonal ap: the correction and the residual, their
+// largest magnitudes and the sum of the residual magnitudes; with more, also the next
+// preconditioned residual and trial correction.
+template <class I>
+[[gnu::always_inline]] inline void stepAt(const DiagonalVectors& v, I p, double ap, double alpha,
+                                          bool more, double& maxRes, double& sumRes,
+                                          double& maxCor) {
+  const double xn = v.xt[p] - v.fb[p] - alpha * v.pk[p];
+  const double bn = v.b[p] - alpha * v.q[p];
+  v.x[p] = xn;
+  v.b[p] = bn;
+  const double rr = std::abs(bn);
+  if (rr > maxRes) maxRes = rr;
+  sumRes += rr;
+  const double xc = std::abs(xn);
+  if (xc > maxCor) maxCor = xc;
+  if (more) {
+    const double f = bn / (ap + 1e-40);
+    v.fb[p] = f;
+    v.xt[p] = xn + f;
+  }
+}
+
 // The iteration over stored work vectors, each pass its own loop. forFree(f) calls f(i) for
 // every own unknown that is not fixed; precond(second) sets fb from b (false) or qb from q
 // (true); residual() sets b to the residual of x; exchange() brings the halo of x up to date.

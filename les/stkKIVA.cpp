@@ -353,25 +353,13 @@ class Diagonal {
   // KIV_QB·KIV_B and KIV_QB·KIV_Q.
   [[gnu::noinline]] Sums2 directionRows(double lambda) {
     const double* const Ap = st_.Ap;
-    const double* const b = b_;
-    const double* const fb = fb_;
-    const double* const bt = bt_;
-    double* const q = q_;
-    double* const qb = qb_;
-    double* const pk = pk_;
+    const kiva::DiagonalVectors v = vectors();
     Sums2 c;
     const auto row = [&](const Row& r) {
       double c0 = c.a0, c1 = c.a1;
       for (Idx p = r.p0; p < r.p0 + r.n; ++p) {
         const double ap = Ap[p];
-        if (stk::fixedCV(ap)) continue;
-        pk[p] = fb[p] - lambda * pk[p];
-        const double qn = (bt[p] - b[p]) - lambda * q[p];
-        q[p] = qn;
-        const double qbn = qn / (ap + 1e-40);
-        qb[p] = qbn;
-        c0 += qbn * b[p];
-        c1 += qbn * qn;
+        if (!stk::fixedCV(ap)) kiva::directionAt(v, p, ap, lambda, c0, c1);
       }
       c = {c0, c1};
     };
@@ -383,37 +371,20 @@ class Diagonal {
   // correction and the preconditioned residual.
   [[gnu::noinline]] Norms stepRows(const Stencil& s, double alpha, bool more, Norms nm) {
     const double* const Ap = st_.Ap;
-    const double* const pk = pk_;
-    const double* const q = q_;
-    double* const x = x_;
-    double* const b = b_;
-    double* const fb = fb_;
-    double* const xt = xt_;
+    const kiva::DiagonalVectors v = vectors();
     const auto row = [&](const Row& r) {
       double maxRes = nm.maxRes, sumRes = nm.sumRes, maxCor = nm.maxCor;
       for (Idx p = r.p0; p < r.p0 + r.n; ++p) {
         const double ap = Ap[p];
-        if (stk::fixedCV(ap)) continue;
-        const double xn = xt[p] - fb[p] - alpha * pk[p];
-        const double bn = b[p] - alpha * q[p];
-        x[p] = xn;
-        b[p] = bn;
-        const double rr = std::abs(bn);
-        if (rr > maxRes) maxRes = rr;
-        sumRes += rr;
-        const double xc = std::abs(xn);
-        if (xc > maxCor) maxCor = xc;
-        if (more) {
-          const double f = bn / (ap + 1e-40);
-          fb[p] = f;
-          xt[p] = xn + f;
-        }
+        if (!stk::fixedCV(ap)) kiva::stepAt(v, p, ap, alpha, more, maxRes, sumRes, maxCor);
       }
       nm = {maxRes, sumRes, maxCor};
     };
     stk::forEachRow(s, row);
     return nm;
   }
+
+  kiva::DiagonalVectors vectors() const { return {x_, b_, fb_, bt_, xt_, q_, qb_, pk_}; }
 
   const Stencil& st_;
   StkLES& L_;

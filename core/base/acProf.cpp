@@ -17,6 +17,10 @@ bool lestimed(const AcProf& p, std::int32_t iter) {
 
 }  // namespace
 
+bool acSweepProfOn(const HcContext& c) {
+  return c.loop.prof.IsSweepProf;
+}
+
 void acSweepProfStart(HcContext& c, std::string_view label, int group) {
   if (c.loop.prof.IsSweepProf) ft::profstart(c.timers, label, group);
 }

@@ -18,6 +18,9 @@ struct HcContext;
 // Profiler group of the linear solvers' stages; the sweep stages of the driver use group 1.
 inline constexpr int kLesProfGroup = 16;
 
+// Whether IsSweepProf is set.
+bool acSweepProfOn(const HcContext& c);
+
 // profstart/profstop of the label when IsSweepProf is set.
 void acSweepProfStart(HcContext& c, std::string_view label, int group);
 
@@ -27,6 +30,15 @@ void acSweepProfStop(HcContext& c, std::string_view label);
 class AcSweepProfTimer {
  public:
   AcSweepProfTimer(HcContext& c, std::string label, int group) : c_(c), label_(std::move(label)) {
+    acSweepProfStart(c_, label_, group);
+  }
+  // The label head + name, formed only when the profiler runs: a sweep with profiling off
+  // allocates nothing for it.
+  AcSweepProfTimer(HcContext& c, std::string_view head, std::string_view name, int group)
+      : c_(c), running_(acSweepProfOn(c)) {
+    if (!running_) return;
+    label_.reserve(head.size() + name.size());
+    label_.append(head).append(name);
     acSweepProfStart(c_, label_, group);
   }
   ~AcSweepProfTimer() { stop(); }

@@ -89,7 +89,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
   const std::string name = ft::trimr(q.CurPHI->Name);
   const std::int32_t& devTG = c.cas.Src.DEV_TG_MODE;
 
-  ProfTimer whole(c, "acSolvePHI::" + name, 1);
+  ProfTimer whole(c, "acSolvePHI::", name, 1);
   if (acIsIndex(iPHI, x.ITG) && devTG != 0) calcDevTEM(c, 2);
   if (acIsIndex(iPHI, x.IVOF)) {
     if (usk) {
@@ -104,7 +104,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
     return;
   }
   {
-    ProfTimer t(c, "PrepareFVE::" + name, 2);
+    ProfTimer t(c, "PrepareFVE::", name, 2);
     if (usk) {
       k.uskPrepareFVE(c);
     } else {
@@ -113,13 +113,13 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
   }
   acCalcPHIResidual(c, 1);
   {
-    ProfTimer t(c, "RunLES::" + name, 2);
+    ProfTimer t(c, "RunLES::", name, 2);
     if (acIsIndex(iPHI, x.IPF)) q.iPressStage = 1;
     acRunLES(c);
   }
   acCalcUserEvent(c, 7, iPHI);
   {
-    ProfTimer t(c, "AddCOR::" + name, 2);
+    ProfTimer t(c, "AddCOR::", name, 2);
     if (usk) {
       k.uskAddCOR(c);
     } else {

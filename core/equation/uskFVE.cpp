@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
@@ -103,21 +104,6 @@ float at1(const UskView<const float>& v, i32 cell) {
 UskFaceWork faceWork(UskWorkArrays& w) {
   return {uskView(w.fcDwork1), uskView(w.fcDwork2), uskView(w.fcDwork3)};
 }
-
-// A timer of the sweep profiler around one step.
-class ProfStep {
- public:
-  ProfStep(HcContext& c, std::string label) : c_(c), label_(std::move(label)) {
-    acSweepProfStart(c_, label_, 3);
-  }
-  ~ProfStep() { acSweepProfStop(c_, label_); }
-  ProfStep(const ProfStep&) = delete;
-  ProfStep& operator=(const ProfStep&) = delete;
-
- private:
-  HcContext& c_;
-  std::string label_;
-};
 
 // The diffusion step of the pass: the kit of its conductances and whether it forms them (a
 // variable with distinct conductivities along the axes has no isotropic conductances, and no
@@ -361,7 +347,8 @@ void uskPrepareFVE(HcContext& c) {
   uskAddSources(c);
   uskAddBoundaryConds(c);
   {
-    ProfStep t(c, "usCalcPHIGrad::" + curName(c));
+    const std::string_view name = p.Name;
+    AcSweepProfTimer t(c, "usCalcPHIGrad::", name.substr(0, name.find_last_not_of(' ') + 1), 3);
     usCalcPHIGrad(c, iphi, true);
   }
   // 10, 11: the time term of an unsteady run, the conductances.
@@ -434,6 +421,21 @@ void uskCalcCoefRes(HcContext& c) {
     if (pass.PhaseMode == 2) return (1.0 - at1(por, P)) * dens(P);
     return 1.0;
   };
+  // The measures in local variables, which no store through a coefficient may change, handed
+  // over after the loop (and before a NaN stop, whose dump may print them).
+  double refMaxCor = 0, totRes = 0, sumRes = 0, maxRes = 0;
+  i32 maxCell = 0;
+  const auto handOver = [&] {
+    r.CurRefMaxCor = refMaxCor;
+    r.CurTotRes = totRes;
+    r.CurSumRes = sumRes;
+    r.CurMaxRes = maxRes;
+    r.ResMaxCell = maxCell;
+  };
+  const double MinValue = p.MinValue, MaxValue = p.MaxValue;
+  const UskCell* const cells = c.ugrid.grid.cells.data();
+  const i32 lo = c.ugrid.grid.IpCVF;
+  const auto V = [&](i32 P) -> double { return cells[P - lo].Volume; };
   bool nanSeen = false;
   forOwnPhaseCells(c, [&](i32 P) {
     if (nanSeen) return;
@@ -442,21 +444,20 @@ void uskCalcCoefRes(HcContext& c) {
     const bool free = ap < kUskFixedAp;
     if (free) {
       const double v = std::abs(phi(P));
-      r.CurRefMaxCor = std::max(r.CurRefMaxCor, v);
-      if (p.MinValue < v && v < p.MaxValue && (!isTG || ap < kStkFixedApFVE))
-        r.CurTotRes += std::abs(rp);
-      r.CurSumRes += rp;
-      if (std::abs(rp) > r.CurMaxRes) {
-        r.CurMaxRes = std::abs(rp);
-        r.ResMaxCell = P;
+      refMaxCor = std::max(refMaxCor, v);
+      if (MinValue < v && v < MaxValue && (!isTG || ap < kStkFixedApFVE)) totRes += std::abs(rp);
+      sumRes += rp;
+      if (std::abs(rp) > maxRes) {
+        maxRes = std::abs(rp);
+        maxCell = P;
       }
     }
-    if (relax < 0 || !isVel) ap = stkRelaxAp(ap, relax, relax < 0 ? volume(c, P) * weight(P) : 0);
+    if (relax < 0 || !isVel) ap = stkRelaxAp(ap, relax, relax < 0 ? V(P) * weight(P) : 0);
     if (isVel) {
       if (apuxyz) apuxyz(P) = ap;
       if (free) {
         if (sink) ap += sink(P);
-        if (force) ap += at1(por, P) * volume(c, P) * force(P);
+        if (force) ap += at1(por, P) * V(P) * force(P);
         if (relax > 0) ap /= relax;
       }
       if (auxRp) auxRp(P) = static_cast<float>(rp);
@@ -464,8 +465,10 @@ void uskCalcCoefRes(HcContext& c) {
     const bool rpNaN = std::isnan(rp);
     if (!rpNaN && !std::isnan(sys.Ap(P))) return;
     nanSeen = true;
+    handOver();
     nanStop(c, rpNaN ? " Residual RP NAN detected! PHI=" : " AP coefficient NAN detected! PHI=", P);
   });
+  handOver();
   acCheckErrors(c);
   for (AcModelHooks* h : acModelsWith(c, AcHook::uskLogMaxRes)) h->uskLogMaxRes(c, 1, r.ResMaxCell);
   const AcIntSources& src = c.cas.Src;

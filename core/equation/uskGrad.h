@@ -143,6 +143,11 @@ void uskLSMAddPointAt(UskGradKit& k, std::int32_t R, float area, const UskVec3& 
                       double value);
 // Inner face f added to both its cells from the values phiN, phiP of its NEG and POS cells.
 void uskLSMAddInnerFace(UskGradKit& k, std::int32_t f, double phiN, double phiP);
+// The normal-equation store over every local cell holding the inner faces of the list alone,
+// the values v by local cell from IpCVF: what uskLSMClear and uskLSMAddInnerFace for each face
+// of the list in turn form, the work values untouched.
+void uskLSMStartFaces(UskGradKit& k, const UskListView& faces, std::span<const double> v);
+void uskLSMStartFaces(UskGradKit& k, const UskListView& faces, std::span<const float> v);
 // The normal-equation store cleared over every local cell.
 void uskLSMClear(UskGradKit& k);
 // The solution of the cell's system (uskLSMLoadCell, solve3x3) in lsXX.

@@ -172,16 +172,6 @@ void byMethod(HcContext& c, Gauss gauss, LSM lsm, A... a) {
   }
 }
 
-// The normal-equation store cleared, then the faces of the list added with the cell values.
-template <class Value>
-void lsmStartFaces(UskGradKit& k, const UskListView& faces, Value&& value) {
-  uskLSMClear(k);
-  for (i32 i = 1; i <= faces.size(); ++i) {
-    const i32 f = faces.at(i);
-    uskLSMAddInnerFace(k, f, value(k.g->negCell(f)), value(k.g->posCell(f)));
-  }
-}
-
 // Every boundary face a point of the value of its cell (a zero difference).
 template <class Value>
 void lsmBoundaryCellValues(UskGradKit& k, Value&& value) {
@@ -265,7 +255,7 @@ void usCalcCorrGrad_LSM(UskGradKit& k) {
   const UskGrid& g = *k.g;
   const UskListView faces = uskFaceList(*k.s, kUskPhaseFlow);
   if (faces.size() != 0) {
-    lsmStartFaces(k, faces, [&](i32 c) { return fcor(k, c); });
+    uskLSMStartFaces(k, faces, k.clFCOR);
     const UskListView fc = uskContactFaceList(*k.s);
     if (!k.IsP_BN_EXT)
       for (i32 kf = 1; kf <= fc.size(); ++kf) {
@@ -365,7 +355,7 @@ void uskCalcFieldGrad_LSM(UskGradKit& k, std::span<const float> field) {
   const UskGrid& g = *k.g;
   const UskListView faces = uskFaceList(*k.s, kUskPhaseFlow);
   if (faces.size() != 0) {
-    lsmStartFaces(k, faces, [&](i32 c) { return double{fieldAt(k, field, c)}; });
+    uskLSMStartFaces(k, faces, field);
     const UskListView fc = uskContactFaceList(*k.s);
     for (i32 kf = 1; kf <= fc.size(); ++kf) {
       const UskFaceXYZ& r = g.facexyz(fc.at(kf));

@@ -1,7 +1,11 @@
 // Least-squares cell gradients: per cell the normal equations M g = b of the weighted fit of the
 // differences towards its neighbour points, filled contribution by contribution (products of
 // weights and distances in 32 bits, the sums in 64) and solved once by solve3x3.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -88,30 +92,39 @@ inline UskVec3 collapsed(const LsmFill& s, UskVec3 d) {
   return d;
 }
 
+// The matrix part of one contribution of weighted distance w = om·d along d into the diagonal d3
+// and upper part (1,2), (1,3), (2,3) lu3 of a cell's store, products in 32 bits, the sums in 64;
+// returns the six products a11, a22, a33, a12, a13, a23.
+inline std::array<float, 6> lsmAddMatrix(double* d3, double* lu3, const UskVec3& w,
+                                         const UskVec3& d) {
+  const std::array<float, 6> a{w[0] * d[0], w[1] * d[1], w[2] * d[2],
+                               w[0] * d[1], w[0] * d[2], w[1] * d[2]};
+  for (std::size_t i = 0; i < 3; ++i) {
+    d3[i] += a[i];
+    lu3[i] += a[i + 3];
+  }
+  return a;
+}
+
+// The right-hand side part of the same contribution with difference delta into b3.
+inline void lsmAddRhs(double* b3, const float* w, double delta) {
+  for (std::size_t i = 0; i < 3; ++i) b3[i] += double{w[i]} * delta;
+}
+
 // One contribution of weight om and difference delta along d (collapsed directions zeroed)
-// into the store of the cell: its diagonal, upper part (1,2), (1,3), (2,3) and right-hand side,
-// products of weights and distances in 32 bits, the sums in 64. With w, the contribution also
-// into the work values lsDR, lsA (column by column, the lower part mirrored) and lsB.
+// into the store of the cell: its diagonal, upper part (1,2), (1,3), (2,3) and right-hand side.
+// With w, the contribution also into the work values lsDR, lsA (column by column, the lower
+// part mirrored) and lsB.
 inline void lsmAdd(const LsmFill& s, std::int32_t cell, float om, const UskVec3& d, double delta,
                    UskLSMWork* w) {
   const std::size_t o = 3 * static_cast<std::size_t>(cell - s.lo);
-  const float w0 = om * d[0], w1 = om * d[1], w2 = om * d[2];
-  const float a11 = w0 * d[0], a22 = w1 * d[1], a33 = w2 * d[2];
-  const float a12 = w0 * d[1], a13 = w0 * d[2], a23 = w1 * d[2];
-  const double b0 = double{w0} * delta, b1 = double{w1} * delta, b2 = double{w2} * delta;
-  s.d[o] += a11;
-  s.d[o + 1] += a22;
-  s.d[o + 2] += a33;
-  s.b[o] += b0;
-  s.b[o + 1] += b1;
-  s.b[o + 2] += b2;
-  s.lu[o] += a12;
-  s.lu[o + 1] += a13;
-  s.lu[o + 2] += a23;
+  const UskVec3 wd{om * d[0], om * d[1], om * d[2]};
+  const std::array<float, 6> a = lsmAddMatrix(s.d + o, s.lu + o, wd, d);
+  lsmAddRhs(s.b + o, wd.data(), delta);
   if (w != nullptr) {
     w->lsDR = d;
-    w->lsA = {a11, a12, a13, a12, a22, a23, a13, a23, a33};
-    w->lsB = {b0, b1, b2};
+    w->lsA = {a[0], a[3], a[4], a[3], a[1], a[5], a[4], a[5], a[2]};
+    w->lsB = {double{wd[0]} * delta, double{wd[1]} * delta, double{wd[2]} * delta};
   }
 }
 
@@ -124,13 +137,10 @@ inline void lsmAddFace(const LsmFill& s, std::int32_t A, std::int32_t B, float w
   lsmAdd(s, B, wB, collapsed<Collapse>(s, {-d[0], -d[1], -d[2]}), phiA - phiB, w);
 }
 
-// Inner face f (record r, POS cell P of record cP, NEG cell N of record cN) into both its
-// cells; with w, its weights and contributions into the work values. Weight and Collapse as
-// for faceWeights and collapsed.
-template <std::int32_t Weight = 0, bool Collapse = true>
-inline void lsmInnerFace(const UskGradKit& k, const LsmFill& s, std::int32_t f, const UskFaceXYZ& r,
-                         std::int32_t P, std::int32_t N, const UskCell& cP, const UskCell& cN,
-                         double phiN, double phiP, UskLSMWork* w) {
+// The distance from the NEG to the POS centre of inner face f (record r, cell records cP, cN),
+// periodic shifts applied.
+inline UskVec3 lsmFaceDR(const UskGradKit& k, std::int32_t f, const UskFaceXYZ& r,
+                         const UskCell& cP, const UskCell& cN) {
   UskVec3 dr;
   if ((r.CycFlags & (2 | 4 | 8 | 16 | 32 | kUskCycPIG)) == 0) {
     const UskVec3 &xP = cP.Centre, &xN = cN.Centre;
@@ -139,6 +149,17 @@ inline void lsmInnerFace(const UskGradKit& k, const LsmFill& s, std::int32_t f, 
     UskVec3 lin, delta;
     uskFaceVectors(k.face, f, lin, delta, dr);
   }
+  return dr;
+}
+
+// Inner face f (record r, POS cell P of record cP, NEG cell N of record cN) into both its
+// cells; with w, its weights and contributions into the work values. Weight and Collapse as
+// for faceWeights and collapsed.
+template <std::int32_t Weight = 0, bool Collapse = true>
+inline void lsmInnerFace(const UskGradKit& k, const LsmFill& s, std::int32_t f, const UskFaceXYZ& r,
+                         std::int32_t P, std::int32_t N, const UskCell& cP, const UskCell& cN,
+                         double phiN, double phiP, UskLSMWork* w) {
+  const UskVec3 dr = lsmFaceDR(k, f, r, cP, cN);
   float wNEG = 0, wPOS = 0;
   faceWeights<Weight>(s, r, length(dr), cP, cN, wNEG, wPOS);
   if (w != nullptr) {
@@ -157,48 +178,71 @@ inline void lsmInnerFace(const UskGradKit& k, const LsmFill& s, std::int32_t f, 
   lsmInnerFace(k, s, f, r, P, N, g.cells(P), g.cells(N), phiN, phiP, w);
 }
 
-// The inner faces of the gradient lists into the store without the trace, the weighting kind
-// and whether directions collapse fixed; phi holds the variable's values (cell c at c - lo).
-template <std::int32_t Weight, bool Collapse>
-[[gnu::flatten]] void lsmInnerFaces(const UskGradKit& k, const LsmFill& s, const UskGradLists& l,
-                                    const double* phi, std::int32_t lo) {
+// The face geometry of the n inner faces of list fl (entries 1..n) for the fill s: the slot of
+// the state that holds it, else the older slot made anew.
+const UskLSMFaces& lsmFaces(const UskGradKit& k, const LsmFill& s, const UskListView& fl,
+                            std::int32_t n) {
   const UskGrid& g = *s.g;
-  const UskFaceXYZ* faces = g.facexyz.data();  // face f at f - 1
-  const UskCell* cells = g.cells.data();       // cell c at c - IpCVF
-  const i32 c0 = g.IpCVF;
-  const auto face = [&](i32 f) {
-    const UskFaceXYZ& r = faces[f - 1];
+  const UskLSMFaces::Key key{fl.list,        fl.first, n,       s.weight,
+                             s.zx,           s.zy,     s.zz,    g.facexyz.data(),
+                             g.cells.data(), g.IpCVF,  g.IpCVL, g.IFXYZ_P};
+  UskGradState& st = *k.st;
+  for (const UskLSMFaces& F : st.lsmFaces)
+    if (F.made && F.key == key) return F;
+  UskLSMFaces& F = st.lsmFaces[static_cast<std::size_t>(st.lsmFacesNext)];
+  st.lsmFacesNext = 1 - st.lsmFacesNext;
+  const std::size_t cells = k.cllsm_d->v.size(), faces = static_cast<std::size_t>(n);
+  F.d.assign(cells, 0.0);
+  F.lu.assign(cells, 0.0);
+  F.P.resize(faces);
+  F.N.resize(faces);
+  F.wNEG.resize(3 * faces);
+  F.wPOS.resize(3 * faces);
+  for (std::size_t i = 0; i < faces; ++i) {
+    const i32 f = fl.at(static_cast<i32>(i) + 1);
+    const UskFaceXYZ& r = g.facexyz(f);
     const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
-    lsmInnerFace<Weight, Collapse>(k, s, f, r, P, N, cells[P - c0], cells[N - c0], phi[N - lo],
-                                   phi[P - lo], nullptr);
-  };
-  const UskListView& fl = l.GradFaceList;
-  if (fl.list == nullptr) {
-    for (i32 i = 1; i <= l.GradNoFaces; ++i) face(fl.first - 1 + i);
-  } else {
-    for (i32 i = 1; i <= l.GradNoFaces; ++i) face(fl.list[i - 1]);
+    const UskCell &cP = g.cells(P), &cN = g.cells(N);
+    const UskVec3 dr = lsmFaceDR(k, f, r, cP, cN);
+    float wNEG = 0, wPOS = 0;
+    faceWeights(s, r, length(dr), cP, cN, wNEG, wPOS);
+    const UskVec3 dN = collapsed(s, dr);
+    const UskVec3 dP = collapsed(s, {-dN[0], -dN[1], -dN[2]});
+    const UskVec3 wN{wNEG * dN[0], wNEG * dN[1], wNEG * dN[2]};
+    const UskVec3 wP{wPOS * dP[0], wPOS * dP[1], wPOS * dP[2]};
+    const std::size_t oN = 3 * static_cast<std::size_t>(N - s.lo);
+    const std::size_t oP = 3 * static_cast<std::size_t>(P - s.lo);
+    lsmAddMatrix(F.d.data() + oN, F.lu.data() + oN, wN, dN);
+    lsmAddMatrix(F.d.data() + oP, F.lu.data() + oP, wP, dP);
+    F.P[i] = P;
+    F.N[i] = N;
+    std::copy(wN.begin(), wN.end(), F.wNEG.begin() + static_cast<std::ptrdiff_t>(3 * i));
+    std::copy(wP.begin(), wP.end(), F.wPOS.begin() + static_cast<std::ptrdiff_t>(3 * i));
   }
+  F.key = key;
+  F.made = true;
+  return F;
 }
 
-// lsmInnerFaces with the fill's weighting kind (the formula of kinds other than 1 and 2 is
-// kind 3's) and collapsed directions.
-void lsmInnerFaces(const UskGradKit& k, const LsmFill& s, const UskGradLists& l, const double* phi,
-                   std::int32_t lo) {
-  const bool collapse = s.zx || s.zy || s.zz;
-  const std::int32_t weight = s.weight == 1 || s.weight == 2 ? s.weight : 3;
-  const auto run = [&](auto w) {
-    if (collapse) {
-      lsmInnerFaces<decltype(w)::value, true>(k, s, l, phi, lo);
-    } else {
-      lsmInnerFaces<decltype(w)::value, false>(k, s, l, phi, lo);
-    }
-  };
-  if (weight == 1) {
-    run(std::integral_constant<std::int32_t, 1>{});
-  } else if (weight == 2) {
-    run(std::integral_constant<std::int32_t, 2>{});
-  } else {
-    run(std::integral_constant<std::int32_t, 3>{});
+// The n inner faces of list fl into the store, as lsmInnerFace adds them face by face (the work
+// values untouched): the matrix sums taken from the list's face geometry, the right-hand sides
+// from the value v[c - lo] of each cell c.
+template <class T>
+void lsmInnerFaces(const UskGradKit& k, const LsmFill& s, const UskListView& fl, std::int32_t n,
+                   const T* v, std::int32_t lo) {
+  const UskLSMFaces& F = lsmFaces(k, s, fl, n);
+  std::copy(F.d.begin(), F.d.end(), s.d);
+  std::copy(F.lu.begin(), F.lu.end(), s.lu);
+  std::fill_n(s.b, F.d.size(), 0.0);
+  const i32* const P = F.P.data();
+  const i32* const N = F.N.data();
+  const float* const wN = F.wNEG.data();
+  const float* const wP = F.wPOS.data();
+  double* const b = s.b - 3 * static_cast<std::ptrdiff_t>(s.lo);
+  for (std::size_t i = 0; i < F.P.size(); ++i) {
+    const double phiN = v[N[i] - lo], phiP = v[P[i] - lo];
+    lsmAddRhs(b + 3 * static_cast<std::ptrdiff_t>(N[i]), wN + 3 * i, phiP - phiN);
+    lsmAddRhs(b + 3 * static_cast<std::ptrdiff_t>(P[i]), wP + 3 * i, phiN - phiP);
   }
 }
 
@@ -383,6 +427,14 @@ void uskLSMAddPointAt(UskGradKit& k, std::int32_t R, float area, const UskVec3& 
   lsmPointAt(lsmFill(k), R, area, x, phiR, value, &k.st->ls);
 }
 
+void uskLSMStartFaces(UskGradKit& k, const UskListView& faces, std::span<const double> v) {
+  lsmInnerFaces(k, lsmFill(k), faces, faces.size(), v.data(), k.g->IpCVF);
+}
+
+void uskLSMStartFaces(UskGradKit& k, const UskListView& faces, std::span<const float> v) {
+  lsmInnerFaces(k, lsmFill(k), faces, faces.size(), v.data(), k.g->IpCVF);
+}
+
 void uskLSMAddInnerFace(UskGradKit& k, std::int32_t f, double phiN, double phiP) {
   lsmInnerFace(k, lsmFill(k), f, phiN, phiP, &k.st->ls);
 }
@@ -415,7 +467,9 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
                                            G.comp(2, T, iPHI), G.comp(3, T, iPHI)}));
     }
     const bool faceByFace = trace || (IsPHIE && UseBoundValues);
-    if (!faceByFace) lsmInnerFaces(k, s, l, F8.v.data() + F8.at(1, F8.lo, iPHI), F8.lo);
+    if (!faceByFace)
+      lsmInnerFaces(k, s, l.GradFaceList, l.GradNoFaces, F8.v.data() + F8.at(1, F8.lo, iPHI),
+                    F8.lo);
     for (i32 i = 1; faceByFace && i <= l.GradNoFaces; ++i) {
       const i32 f = uskGradFace(l, i);
       if (IsPHIE && UseBoundValues) {

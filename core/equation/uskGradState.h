@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/grid/uskService.h"
 
@@ -34,9 +35,34 @@ struct UskLSMWork {
   std::array<double, 3> lsB{}, lsXX{};
 };
 
+// The least-squares geometry of the inner faces of one face list, which every variable's
+// gradient over the list shares: per face (in list order) its POS and NEG cells and the weighted
+// distances of both sides (weight times the collapsed distance, 32 bits), per local cell the
+// matrix sums of those faces in the layout of the store. Made at the first gradient over the
+// list and kept while the key holds.
+struct UskLSMFaces {
+  struct Key {
+    const std::int32_t* list = nullptr;
+    std::int32_t first = 0, count = -1, weight = 0;
+    bool zx = false, zy = false, zz = false;
+    const void* faces = nullptr;
+    const void* cells = nullptr;
+    std::int32_t IpCVF = 0, IpCVL = -1, IFXYZ_P = -1;
+    bool operator==(const Key&) const = default;
+  };
+  Key key;
+  bool made = false;
+  std::vector<std::int32_t> P, N;
+  std::vector<float> wNEG, wPOS;  // three a face
+  std::vector<double> d, lu;      // three a cell, as cllsm_d and cllsm_lu
+};
+
 struct UskGradState {
   UskGradLists lists;
   UskLSMWork ls;
+  // The face geometry of the lists of the variables' gradients and of the correction's.
+  std::array<UskLSMFaces, 2> lsmFaces;
+  std::int32_t lsmFacesNext = 0;  // the slot the next new list takes
 };
 
 }  // namespace hc

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
@@ -113,6 +114,200 @@ void precond(UskKIVA& k, const Sys& y, UskGridService& s, bool IsParallel, i32 n
   }
 }
 
+// The rows of y's lists in R, made anew when the lists or the grid ranges differ from those R
+// was made for; R's arrays keep their storage, so the lists of another phase of the same size
+// allocate nothing.
+void makeRows(UskKIVARows& R, const Sys& y) {
+  const UskGrid& g = y.g;
+  const UskKIVARows::Key key{y.cells.count, y.cells.first, y.faces.count, y.faces.first,
+                             y.cells.list,  y.faces.list,  g.IpCVF,       g.IpCVL,
+                             g.IFXYZ_P,     g.IsCVL};
+  if (R.made && R.key == key) return;
+  const std::size_t nOwn = static_cast<std::size_t>(y.nOwn);
+  R.elem.resize(nOwn);
+  R.rowOf.assign(static_cast<std::size_t>(std::max(g.IpCVL - g.IpCVF + 1, 0)), -1);
+  i32 r = 0;
+  y.own([&](Idx p) {
+    R.elem[static_cast<std::size_t>(r)] = static_cast<i32>(p);
+    R.rowOf[static_cast<std::size_t>(p)] = r++;
+  });
+  R.start.assign(nOwn + 1, 0);
+  const auto row = [&](Idx p) { return R.rowOf[static_cast<std::size_t>(p)]; };
+  y.eachFace([&](Idx, Idx c1, Idx c2) {
+    if (row(c1) >= 0) ++R.start[static_cast<std::size_t>(row(c1)) + 1];
+    if (row(c2) >= 0) ++R.start[static_cast<std::size_t>(row(c2)) + 1];
+  });
+  for (std::size_t k = 1; k <= nOwn; ++k) R.start[k] += R.start[k - 1];
+  const std::size_t n = static_cast<std::size_t>(R.start[nOwn]);
+  R.other.resize(n);
+  R.coef.resize(n);
+  R.val.resize(n);
+  // The entries in face order: as the face loop adds them, fcApos before fcAneg.
+  R.fill.assign(R.start.begin(), R.start.end() - 1);
+  y.eachFace([&](Idx f, Idx c1, Idx c2) {
+    if (row(c1) >= 0) {
+      const std::size_t e = static_cast<std::size_t>(R.fill[static_cast<std::size_t>(row(c1))]++);
+      R.other[e] = static_cast<i32>(c2);
+      R.coef[e] = static_cast<i32>(f);
+    }
+    if (row(c2) >= 0) {
+      const std::size_t e = static_cast<std::size_t>(R.fill[static_cast<std::size_t>(row(c2))]++);
+      R.other[e] = static_cast<i32>(c1);
+      R.coef[e] = ~static_cast<i32>(f);
+    }
+  });
+  R.key = key;
+  R.made = true;
+}
+
+// The iteration with diagonal scaling in three passes per iteration over the rows, bit for bit
+// the arithmetic of the stored-vector passes (each row adds its face terms in the order of the
+// face loop; each quotient by the diagonal is formed once, where its vector changes). The
+// vectors change roles as in the structured KIVA: KIV_B keeps the residual before the trial
+// update, KIV_WRK its preconditioned form, KIV_RK receives the residual of the trial correction,
+// KIV_FB holds the trial correction itself, the vector that is exchanged and enters the
+// residual; KIV_QB is the preconditioned product vector and the correction keeps the iterate.
+class Diagonal {
+ public:
+  Diagonal(const Sys& y, UskKIVA& k, UskGridService& s, const UskLES& L, const LesProfiler& prof,
+           const kiva::Labels& lab)
+      : y_(y),
+        R_(k.rows),
+        s_(s),
+        L_(L),
+        prof_(prof),
+        lab_(lab),
+        xtArr_(k.KIV_FB),
+        v_{L.clFCOR.data(), data(k.KIV_B), data(k.KIV_WRK), data(k.KIV_RK),
+           data(k.KIV_FB),  data(k.KIV_Q), data(k.KIV_QB),  data(k.KIV_PK)} {
+    makeRows(R_, y_);
+    for (std::size_t e = 0; e < R_.val.size(); ++e) {
+      const i32 f = R_.coef[e];
+      R_.val[e] = f >= 0 ? y_.apos[f] : y_.aneg[~f];
+    }
+  }
+
+  // s0: KIV_B = the residual of the correction over the own cells of the list, fixed cells
+  // with their face terms alone; with iterations to come, also its preconditioned form and the
+  // first trial correction (the whole array first takes the correction, so every cell the
+  // residual reads outside the rows holds what the correction holds there).
+  double start(bool iterations) {
+    if (iterations) std::copy_n(v_.x, size(), v_.xt);
+    const double* const Ap = y_.Ap;
+    double* const b = v_.b;
+    double* const fb = v_.fb;
+    double* const xt = v_.xt;
+    const double* const x = v_.x;
+    double s = 0;
+    rows(x, [&](Idx p, double res) {
+      b[p] = res;
+      s += std::abs(res);
+      if (!iterations || y_.fixed(p)) return;
+      const double f = res / (Ap[p] + 1e-40);
+      fb[p] = f;
+      xt[p] = x[p] + f;
+    });
+    return s;
+  }
+
+  bool trialReady() const { return false; }
+  void takeTrial(double[2]) {}
+  // The preconditioned residual and the trial correction are made by the step before; their
+  // phases stay in the profile, in the order of the stored passes.
+  void trial(std::int32_t it) {
+    { kiva::Phase ph(prof_, it, lab_.precondB); }
+    kiva::Phase ph(prof_, it, lab_.trial);
+  }
+  void exchange() { uskReal8Exchange(s_.grid, xtArr_.v.span()); }
+
+  // KIV_RK = the residual of the trial correction; the sums of lambda over the free cells.
+  void trialResidual(std::int32_t it, double a[2]) {
+    kiva::Phase ph(prof_, it, lab_.lambdaLocal);
+    const double* const b = v_.b;
+    const double* const q = v_.q;
+    const double* const qb = v_.qb;
+    double* const bt = v_.bt;
+    double a0 = 0, a1 = 0;
+    rows(v_.xt, [&](Idx p, double res) {
+      bt[p] = res;
+      if (y_.fixed(p)) return;
+      a0 += (res - b[p]) * qb[p];
+      a1 += q[p] * qb[p];
+    });
+    a[0] += a0;
+    a[1] += a1;
+  }
+
+  // The new search direction and product vector and its preconditioned form; the sums
+  // KIV_QB·KIV_B and KIV_QB·KIV_Q.
+  void direction(std::int32_t it, double lambda, double c[2]) {
+    kiva::Phase ph(prof_, it, lab_.precondQ);
+    const double* const Ap = y_.Ap;
+    const kiva::DiagonalVectors v = v_;
+    double c0 = 0, c1 = 0;
+    y_.ownFree([&](Idx p) { kiva::directionAt(v, p, Ap[p], lambda, c0, c1); });
+    c[0] += c0;
+    c[1] += c1;
+  }
+
+  // After iterations of a parallel run: the halo of the correction holds the trial values of
+  // the last exchange, as the stored passes leave it.
+  void keepHalo() {
+    const UskGrid& g = y_.g;
+    const std::size_t first = static_cast<std::size_t>(g.IsCVL + 1 - g.IpCVF);
+    for (std::size_t e = first; e < size(); ++e) v_.x[e] = v_.xt[e];
+  }
+
+  // The correction keeps the trial value (halo included, as exchanged) and KIV_B its residual.
+  void breakdown() {
+    std::copy_n(v_.xt, size(), v_.x);
+    y_.own([&](Idx p) { v_.b[p] = v_.bt[p]; });
+  }
+
+  bool step(std::int32_t, double alpha, bool more, double& maxResOut, double& sumResOut,
+            double& maxCorOut) {
+    const double* const Ap = y_.Ap;
+    const kiva::DiagonalVectors v = v_;
+    double maxRes = 0, sumRes = 0, maxCor = 0;
+    y_.ownFree([&](Idx p) { kiva::stepAt(v, p, Ap[p], alpha, more, maxRes, sumRes, maxCor); });
+    maxResOut = maxRes;
+    sumResOut = sumRes;
+    maxCorOut = maxCor;
+    return false;
+  }
+
+ private:
+  // out(p, residual of v at p) for the rows in order: Rp − Ap·v (0 in a fixed cell), then the
+  // face terms of the row.
+  template <class Out>
+  void rows(const double* v, Out&& out) const {
+    const double* const Ap = y_.Ap;
+    const double* const Rp = y_.Rp;
+    const i32* const start = R_.start.data();
+    const i32* const other = R_.other.data();
+    const double* const val = R_.val.data();
+    const std::size_t n = R_.elem.size();
+    for (std::size_t r = 0; r < n; ++r) {
+      const Idx p = R_.elem[r];
+      double acc = y_.fixed(p) ? 0.0 : Rp[p] - Ap[p] * v[p];
+      for (i32 e = start[r]; e < start[r + 1]; ++e) acc = acc + val[e] * v[other[e]];
+      out(p, acc);
+    }
+  }
+
+  // The elements the correction and the trial correction share.
+  std::size_t size() const { return std::min<std::size_t>(L_.clFCOR.size(), xtArr_.v.size()); }
+
+  const Sys& y_;
+  UskKIVARows& R_;
+  UskGridService& s_;
+  const UskLES& L_;
+  const LesProfiler& prof_;
+  const kiva::Labels& lab_;
+  UskTable<double>& xtArr_;
+  kiva::DiagonalVectors v_;
+};
+
 constexpr std::array<std::pair<const char*, UskTable<double> UskKIVA::*>, 7> kVectors{{
     {"KIV_B", &UskKIVA::KIV_B},
     {"KIV_FB", &UskKIVA::KIV_FB},
@@ -157,6 +352,13 @@ void uskKIVASolve(UskKIVA& k, const UskLES& L, UskGridService& s, const LesCurre
   const auto exchangeFCOR = [&] { uskReal8Exchange(s.grid, L.clFCOR); };
 
   const i32 n = cur.acGetPHIMaxIter();
+  static constexpr kiva::Labels kLabels{.precondB = "uskKiva_4.1",
+                                        .trial = "uskKiva_4.2",
+                                        .exchange = "clCOR.exchange",
+                                        .trialRes = "",
+                                        .lambdaLocal = "LAMDA",
+                                        .lambdaSum = "LAMDA.exchange",
+                                        .precondQ = "KivaPrecomb"};
   {
     kiva::Phase ph(prof, 0, "uskFirstPREPARE");
     y.own([&](Idx p) {
@@ -167,19 +369,19 @@ void uskKIVASolve(UskKIVA& k, const UskLES& L, UskGridService& s, const LesCurre
     // recurrences carry the error into every later iteration.
     if (L.IsParallel) exchangeFCOR();
   }
-  double s0 = residual(y, x, b);
+  std::optional<Diagonal> fused;
+  if (NoJacobi == 0) fused.emplace(y, k, s, L, prof, kLabels);
+  double s0 = fused ? fused->start(n >= 1) : residual(y, x, b);
   if (L.IsParallel) mpSUM_8(s0);
   fillLocal(k.KIV_PK, 0.0);
   fillLocal(k.KIV_Q, 0.0);
   fillLocal(k.KIV_QB, 0.0);
+  if (fused) {
+    kiva::run(cur, L.IsParallel, n, s0, 1e-30, kLabels, *fused);
+    if (L.IsParallel && n >= 1) fused->keepHalo();
+    return;
+  }
 
-  static constexpr kiva::Labels kLabels{.precondB = "uskKiva_4.1",
-                                        .trial = "uskKiva_4.2",
-                                        .exchange = "clCOR.exchange",
-                                        .trialRes = "",
-                                        .lambdaLocal = "LAMDA",
-                                        .lambdaSum = "LAMDA.exchange",
-                                        .precondQ = "KivaPrecomb"};
   const kiva::Vectors v{
       x, b, data(k.KIV_FB), data(k.KIV_Q), data(k.KIV_QB), data(k.KIV_PK), data(k.KIV_RK)};
   kiva::iterate(

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/equation/acFieldsState.h"
 #include "core/grid/uskService.h"
@@ -10,6 +11,28 @@
 #include "les/uskLES.h"
 
 namespace hc {
+
+// The rows of the system over the lists a solve walks: for the own cells of the cell list in
+// its order (row r: element elem[r]), entries start[r]..start[r + 1] - 1 hold the cell's face
+// terms in the order of the face list, each the element of the other cell and the coefficient's
+// place (face element f: fcApos f, fcAneg ~f); val the coefficients of the current solve. Made
+// at the first solve over the lists and kept while they stay the same.
+struct UskKIVARows {
+  // The lists and the grid ranges the rows were made for.
+  struct Key {
+    std::int32_t cellCount = 0, cellFirst = 0, faceCount = 0, faceFirst = 0;
+    const std::int32_t* cellList = nullptr;
+    const std::int32_t* faceList = nullptr;
+    std::int32_t IpCVF = 0, IpCVL = -1, IFXYZ_P = -1, IsCVL = 0;
+    bool operator==(const Key&) const = default;
+  };
+  Key key;
+  bool made = false;
+  std::vector<std::int32_t> elem, start, other, coef;
+  std::vector<std::int32_t> rowOf;  // the row of each local element, -1 for none
+  std::vector<std::int32_t> fill;   // work of the making: the next entry of each row
+  std::vector<double> val;
+};
 
 // The work vectors over the local cells IpCVF..IpCVL, allocated once per run.
 struct UskKIVA {
@@ -20,6 +43,7 @@ struct UskKIVA {
   UskTable<double> KIV_PK;   // search direction
   UskTable<double> KIV_RK;   // residual saved before the trial update
   UskTable<double> KIV_WRK;  // previous sweep of the Jacobi preconditioner
+  UskKIVARows rows;          // the rows of the diagonally scaled iteration
 };
 
 }  // namespace hc

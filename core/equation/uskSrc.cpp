@@ -201,6 +201,13 @@ double applyKind(HcContext& c, const SrcValues& v, double w, const StkHeatFlow& 
   applyKind(k, P, v, w, plainFlow(v), term);
 }
 
+// The general applier over the cells of the current zone, the source sum continued from term:
+// one loop with every step inlined, reading its own copy of the kit.
+[[gnu::flatten]] double generalSources(HcContext& c, const SrcKit k, double term) {
+  uskForEachZoneCell(c, [&](i32 P, i32, double w) { srcGeneral(k, P, w, term); });
+  return term;
+}
+
 std::string name16(const HcContext& c) {
   std::string n = c.usrc.rec != nullptr ? c.usrc.rec->Name : std::string();
   n.resize(16, ' ');
@@ -498,10 +505,7 @@ void uskAddSources(HcContext& c) {
     } else if (isTG) {
       uskForEachSourceCell(c, [&](double w) { uskSrcTemp(c, w); });
     } else {
-      const SrcKit k = srcKit(c);
-      double term = c.res.CurRefTotRes;
-      uskForEachZoneCell(c, [&](i32 P, i32, double w) { srcGeneral(k, P, w, term); });
-      c.res.CurRefTotRes = term;
+      c.res.CurRefTotRes = generalSources(c, srcKit(c), c.res.CurRefTotRes);
     }
   }
   s.entry = s.zone = s.pairPF = 0;

@@ -169,7 +169,7 @@ template <class F>
     return;
   }
   // Whether a cell lies in the current phase.
-  std::vector<char> in;
+  std::vector<char>& in = c.usrc.zoneIn;
   if (mode != 0) {
     in.assign(static_cast<std::size_t>(g.IpCVL + 1), 0);
     uskForOwnCells(uskCellList(c.ugrid, mode == 1 ? kUskPhaseFlow : kUskPhaseStruct), g.IsCVL,
@@ -177,7 +177,7 @@ template <class F>
   }
   const auto at = [&](std::int32_t cell, std::int32_t face, double measure) {
     if (cell < g.IsCVF || cell > g.IsCVL) return;
-    if (!in.empty() && in[static_cast<std::size_t>(cell)] == 0) return;
+    if (mode != 0 && in[static_cast<std::size_t>(cell)] == 0) return;
     fn(cell, face, factor(cell) * measure);
   };
   const TPatch& p = c.cas.Patches(s.zone);

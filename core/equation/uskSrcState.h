@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/case/acCoreState.h"
 #include "core/case/acSources.h"
@@ -47,6 +48,9 @@ struct UskSrcState {
   StkBCKind ConstKind = StkBCKind::BC_LINEAR;
   bool ConstSame = false;
   UskModelCall call;
+  // Whether each local cell lies in the phase of a zone walk (uskForEachZoneCell), kept for the
+  // run so that a walk allocates nothing.
+  std::vector<char> zoneIn;
 };
 
 }  // namespace hc

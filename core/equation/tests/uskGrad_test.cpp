@@ -359,6 +359,64 @@ TEST(UskGrad, TraceOfOneCell) {
   }
 }
 
+// The least-squares sums of the inner faces come from the face geometry made at the first
+// gradient over a list and kept: on the minigrid box (refined octant, jitter, periodic seam) the
+// gradients of a curved field, the first and a repeated one, equal bit for bit those of the faces
+// added one by one (as the routine adds them for a traced cell) under each weighting; the store
+// that starts the correction's gradient equals the faces of the list added in turn.
+TEST(UskGrad, LeastSquaresFaceGeometryIsKept) {
+  const auto curved = [](HcContext& c) {
+    const UskGrid& g = c.ugrid.grid;
+    for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
+      const UskVec3& x = g.cells(k).Centre;
+      c.fields.usF8(k, 1) = std::sin(3.0 * x[0]) + std::cos(2.0 * x[1]) * x[2];
+    }
+  };
+  for (const i32 w : {1, 2, 3}) {
+    SCOPED_TRACE(w);
+    Box kept({{"T", 4}}), byFace({{"T", 4}});
+    curved(kept.c);
+    curved(byFace.c);
+    UskGradKit k = kept.kit();
+    k.ModelLSM_WEIGHT = w;
+    usCalcPHIGrad_LSM(k, 1, true);
+    const std::vector<double> first(kept.c.fields.clgrad.v.begin(), kept.c.fields.clgrad.v.end());
+    usCalcPHIGrad_LSM(k, 1, true);
+    Traced t;
+    t.open(byFace.c, 1, "T");
+    UskGradKit f = byFace.kit();
+    f.ModelLSM_WEIGHT = w;
+    f.TraceCell = 1;
+    usCalcPHIGrad_LSM(f, 1, true);
+    EXPECT_FALSE(t.close(byFace.c).empty());
+    const std::vector<double> one(byFace.c.fields.clgrad.v.begin(), byFace.c.fields.clgrad.v.end());
+    EXPECT_EQ(first, one);
+    EXPECT_EQ(std::vector<double>(kept.c.fields.clgrad.v.begin(), kept.c.fields.clgrad.v.end()),
+              one);
+  }
+
+  Box b({{"T", 4}});
+  const UskGrid& g = b.c.ugrid.grid;
+  std::vector<double> v;
+  for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) v.push_back(0.25 * (c % 11) - std::cos(c));
+  const auto at = [&](i32 c) { return v[static_cast<std::size_t>(c - g.IpCVF)]; };
+  const auto store = [&] {
+    std::vector<double> s;
+    for (const UskTable<double>& t : b.c.fields.clVEC) s.insert(s.end(), t.v.begin(), t.v.end());
+    return s;
+  };
+  UskGradKit k = b.kit();
+  const UskListView faces = uskFaceList(b.c.ugrid, kUskPhaseFlow);
+  uskLSMStartFaces(k, faces, std::span<const double>(v));
+  const std::vector<double> started = store();
+  uskLSMClear(k);
+  for (i32 i = 1; i <= faces.size(); ++i) {
+    const i32 f = faces.at(i);
+    uskLSMAddInnerFace(k, f, at(g.negCell(f)), at(g.posCell(f)));
+  }
+  EXPECT_EQ(started, store());
+}
+
 }  // namespace
 }  // namespace hc
 
