@@ -10,6 +10,11 @@
 
 namespace hc {
 
+void acPISOCurrentPF(HcContext& c) {
+  c.solve.iCurPHI = c.cas.PhiIdx.IPF;
+  c.solve.CurPHI = &c.cas.PhiINFO(c.cas.PhiIdx.IPF);
+}
+
 std::int32_t acNoPISOIter(HcContext& c) {
   std::int32_t n = 1;
   if (!acGetISpeDat(c.cas.SpeDat, c.tools.os, "NoPISOIter", n)) n = 1;

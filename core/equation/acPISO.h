@@ -9,6 +9,9 @@ namespace hc {
 
 struct HcContext;
 
+// PF the variable being solved (iCurPHI, CurPHI), as the whole step leaves it.
+void acPISOCurrentPF(HcContext& c);
+
 // The integer special datum NoPISOIter: 1 when absent, 0 for a value of 0 or less.
 std::int32_t acNoPISOIter(HcContext& c);
 

@@ -195,10 +195,8 @@ void stkAddPISOCorr(HcContext& c) {
 }
 
 void stkPISO(HcContext& c) {
-  AcSolveSeq& q = c.solve;
-  const AcPhiIndex& x = c.cas.PhiIdx;
-  q.iCurPHI = x.IPF;
-  q.CurPHI = &c.cas.PhiINFO(x.IPF);
+  acPISOCurrentPF(c);
+  const AcSolveSeq& q = c.solve;
   ProfStep whole(c, "stkPISO::PF", 1);
   StkGridState& s = c.stk;
   const StkPhaseOf ph = stkPhaseOf(q.CurPHI->Phase);

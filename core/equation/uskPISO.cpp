@@ -140,10 +140,9 @@ void uskAddPISOCorr(HcContext& c) {
 }
 
 void uskPISO(HcContext& c) {
-  AcSolveSeq& q = c.solve;
+  acPISOCurrentPF(c);
+  const AcSolveSeq& q = c.solve;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  q.iCurPHI = x.IPF;
-  q.CurPHI = &c.cas.PhiINFO(x.IPF);
   ProfStep whole(c, "uskPISO::PF", 1);
   UskWorkArrays& w = c.uskWork;
   uskSetPhaseCellList(c.ugrid, q.CurPHI->Phase);

@@ -37,8 +37,10 @@ TEST(UskCalcH_VEC, OwnAndHaloCellsHoldTheWholeBoxValues) {
   }
 }
 
-// The NaN on process 1 (process 0 in a serial run): every process stops with the error code,
-// the process that met it records the message and the sweep, process 0 prints them.
+// The NaN on process 1 (process 0 in a serial run): every process stops, process 0 and the one
+// that met it with the error code (status 9; the others with 0, as every collective stop
+// leaves them), the process that met it records the message and the sweep, process 0 prints
+// them.
 TEST(UskAddPISOCorr, NaNOnOneProcessStopsEveryProcess) {
   const hc::NtRun& run = mpitest::run();
   Piso t(&run);
@@ -47,7 +49,7 @@ TEST(UskAddPISOCorr, NaNOnOneProcessStopsEveryProcess) {
   const bool bad = run.MyID == std::min(1, run.NoProc - 1);
   if (bad) t.w.clFCOR(t.b.grid().IsCVF) = std::nan("");
   const hctest::Ended e = hctest::run([&] { hc::uskAddPISOCorr(c); });
-  EXPECT_EQ(e.code, hc::kErrorStopCode);
+  EXPECT_EQ(e.code, bad || run.MyID == 0 ? hc::kErrorStopCode : 0);
   if (bad) {
     EXPECT_EQ(c.err.ErrorText[1], " PISO P-Correction NAN detected!");
     EXPECT_EQ(c.err.ErrorText[3], "iSWEEP= 3");

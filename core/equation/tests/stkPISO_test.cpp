@@ -209,14 +209,7 @@ TEST(StkPISO, OneCVInZTakesNoZTerm) {
   }
   hc::StkArray3<double> uz = c.views.F8.column(4);
   fillHeld(uz, s, [](i32, i32, i32) { return 7.0; });
-  hc::TPhiInfo& pf = b.var(1);
-  pf.LESSolver = "KIVA";
-  pf.MaxIter = 500;
-  pf.Eps = 1e-15f;
-  c.solver.LESNames = {"KIVA"};
-  hc::acRegisterSolvers(c);
-  hc::acCheckSolvers(c);
-  hc::acSetupSolvers(c, 1);
+  b.kiva(1, 500);
   c.res.CurRefTotRes = c.res.CurRefMaxRes = 1.0;
   c.res.CurRefMaxCor = 1.0;
   hc::stkPISO(c);
