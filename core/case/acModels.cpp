@@ -88,8 +88,6 @@ constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
     "acBindMyFormNames",
     "acWriteUserSensors",
     "acWriteUserScalars",
-    "stkPISO",
-    "uskPISO",
     "uskPIGInit",
     "uskAddTimeTermTG",
     "uskAddTimeTermTS",

@@ -3,7 +3,7 @@
 // A model is an object that implements some of the solver's hooks (AcModelHooks): the
 // turbulence and wall-distance models, the free-surface (VOF) models, the porous and the other
 // physical models, user code, and the parts of the solver still to be written (the equations of
-// the unstructured grid, the PISO step, the debug reports). acRegisterModels registers the
+// the unstructured grid, the debug reports). acRegisterModels registers the
 // models the solver has at start-up; a test registers its own. Each model names the hooks it
 // implements (hooks()), and the registry keeps, per hook, the models that do, in the order they
 // were registered. The solver reaches a hook in one of two ways:

@@ -111,9 +111,6 @@ enum class AcHook : int {
   acBindMyFormNames,
   acWriteUserSensors,
   acWriteUserScalars,
-  // The PISO step (required).
-  stkPISO,
-  uskPISO,
   // The unstructured grid after its read: the periodic inlet generator (event).
   uskPIGInit,
   // The equations of the unstructured grid: the solve sequence (required).
@@ -295,10 +292,6 @@ class AcModelHooks {
   // user scalars file.
   virtual void acWriteUserSensors(HcContext&, std::int32_t /*step*/) {}
   virtual void acWriteUserScalars(HcContext&) {}
-
-  // ---- the PISO step (required) --------------------------------------------------------------
-  virtual void stkPISO(HcContext&) {}
-  virtual void uskPISO(HcContext&) {}
 
   // ---- the unstructured grid after its read (event) ------------------------------------------
   // The set-up of the periodic inlet generator; uskLoadGrid calls it once the lists are built.

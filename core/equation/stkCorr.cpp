@@ -20,10 +20,9 @@ std::int32_t sweepNumber(HcContext& c) {
   return c.loop.iSweep;
 }
 
-// The shift of the pressure level: the correction of the reference CV, on the process that
-// owns it, summed over the processes. A halo copy of the CV on a neighbour does not count: it
-// would add the shift once more.
-double levelShift(HcContext& c) {
+}  // namespace
+
+double stkPressLevelShift(HcContext& c) {
   const cf::KidSolver& k = c.solver.Set;
   const std::int32_t at[3] = {k.IxpfZERO, k.IypfZERO, k.IzpfZERO};
   bool owns = at[0] != 0;
@@ -31,6 +30,8 @@ double levelShift(HcContext& c) {
   owns = owns && c.les.FCOR.holds(at[0], at[1], at[2]);
   return acPressLevelShift(c, owns, owns ? c.les.FCOR(at[0], at[1], at[2]) : 0.0);
 }
+
+namespace {
 
 // The velocity component of axis a, null when the case has none.
 double* velocity(HcContext& c, Axis a) {
@@ -75,6 +76,29 @@ void correctVelocities(HcContext& c) {
 
 }  // namespace
 
+bool stkAddCorrection(HcContext& c, std::int32_t iphi, double shift, double alpha) {
+  const TPhiInfo& phi = c.cas.PhiINFO(iphi);
+  TResidual& r = c.res;
+  const StkGridState& s = c.stk;
+  const StkArray3<double> f = c.views.F8.column(iphi);
+  const StkArray3<double> fcor = stkView(c.les.FCOR);
+  bool nan = false;
+  for (std::int32_t iz = s.R[2].IPF; iz <= s.R[2].IPL; ++iz)
+    for (std::int32_t iy = s.R[1].IPF; iy <= s.R[1].IPL; ++iy)
+      for (std::int32_t ix = s.R[0].IPF; ix <= s.R[0].IPL; ++ix) {
+        const double d = fcor(ix, iy, iz);
+        if (std::isnan(d)) nan = true;
+        r.CurMaxCor = std::max(r.CurMaxCor, std::abs(d));
+        double v = f(ix, iy, iz) + (d - shift) * alpha;
+        // A NaN passes the limits unchanged, so the field shows where it came from.
+        if (!std::isnan(v)) v = std::max(phi.MinValue, std::min(phi.MaxValue, v));
+        f(ix, iy, iz) = v;
+        r.CurMinPHI = std::min(r.CurMinPHI, v);
+        r.CurMaxPHI = std::max(r.CurMaxPHI, v);
+      }
+  return nan;
+}
+
 void stkAddCOR(HcContext& c) {
   const std::int32_t iphi = c.solve.iCurPHI;
   const TPhiInfo& phi = c.cas.PhiINFO(iphi);
@@ -94,28 +118,12 @@ void stkAddCOR(HcContext& c) {
   if (isPF) {
     alpha = phi.Relax;
     if (c.loop.sweep.IsPLevelFree) {
-      shift = levelShift(c);
+      shift = stkPressLevelShift(c);
       c.cas.P0 = static_cast<float>(c.cas.P0 + shift);
     }
   }
 
-  const StkGridState& s = c.stk;
-  const StkArray3<double> f = c.views.F8.column(iphi);
-  const StkArray3<double> fcor = stkView(c.les.FCOR);
-  bool nan = false;
-  for (std::int32_t iz = s.R[2].IPF; iz <= s.R[2].IPL; ++iz)
-    for (std::int32_t iy = s.R[1].IPF; iy <= s.R[1].IPL; ++iy)
-      for (std::int32_t ix = s.R[0].IPF; ix <= s.R[0].IPL; ++ix) {
-        const double d = fcor(ix, iy, iz);
-        if (std::isnan(d)) nan = true;
-        r.CurMaxCor = std::max(r.CurMaxCor, std::abs(d));
-        double v = f(ix, iy, iz) + (d - shift) * alpha;
-        // A NaN passes the limits unchanged, so the field shows where it came from.
-        if (!std::isnan(v)) v = std::max(phi.MinValue, std::min(phi.MaxValue, v));
-        f(ix, iy, iz) = v;
-        r.CurMinPHI = std::min(r.CurMinPHI, v);
-        r.CurMaxPHI = std::max(r.CurMaxPHI, v);
-      }
+  const bool nan = stkAddCorrection(c, iphi, shift, alpha);
   if (nan)
     acError(c, " Correction NAN detected!", " PHI=" + ft::trimr(phi.Name),
             "iSWEEP= " + std::to_string(sweepNumber(c)));

@@ -31,6 +31,16 @@ namespace hc {
 // 2), followed by stkApplyCycleBC and the axis treatment of UGZ. Collective in a parallel run.
 void stkAddCOR(HcContext& c);
 
+// The correction loop of stkAddCOR for variable iphi over the property CVs: value +
+// (FCOR − shift)·alpha clipped to its limits (a NaN passes unclipped), CurMaxCor, CurMinPHI and
+// CurMaxPHI of c.res kept. Returns whether some FCOR is not a number.
+bool stkAddCorrection(HcContext& c, std::int32_t iphi, double shift, double alpha);
+
+// The shift of the pressure level: the correction of the reference CV (IxpfZERO, IypfZERO,
+// IzpfZERO) on the process that owns it (a halo copy on a neighbour does not count), summed over
+// the processes. Collective in a parallel run.
+double stkPressLevelShift(HcContext& c);
+
 // For each cyclic direction with more than one CV (X, Y, Z), over the property CVs of the two
 // other directions: the velocity component of the direction copies face 2 to face N; any
 // other variable puts the value of the wrap face, φ(N-1)·P(N-1) + φ(2)·E(N-1) with the

@@ -126,20 +126,7 @@ void pressFace(const StkGridState& s, const StkMomPressKit& k, const CvPos& cv, 
   const Idx iq = s.held(at[0], at[1], at[2]);
   at[D] = r;
   const Idx ir = s.held(at[0], at[1], at[2]);
-  const double wq = stkderiv::width<D>(s, q), wr = stkderiv::width<D>(s, r);
-  double num, den;
-  if (mode == FaceKind::Wrap) {
-    num = k.f.open(iq) + k.f.open(ir);
-    den = wq + wr;
-  } else {
-    const double hq = (mapq & kMapFlowNb[std::size_t{2 * D}]) != 0 ? 0.5 : 1.0;
-    const double hr = (mapr & kMapFlowNb[std::size_t{2 * D + 1}]) != 0 ? 0.5 : 1.0;
-    num = hq * k.f.open(iq) + hr * k.f.open(ir);
-    den = (wq + wr) / 2;
-  }
-  // Y on a cylindrical grid: the distance is an arc.
-  if (D == 1 && !s.cartesian()) den *= s.g.x(cv.ix);
-  const double a = num / den;
+  const double a = stkMomFaceCoef<D>(s, k.f, cv.ix, mode, iq, ir, q, r, mapq, mapr);
   k.Rp[ir] += (k.pf[iq] - k.pf[ir]) * a;
   k.ApUG[ir] = a;
 }

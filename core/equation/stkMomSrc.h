@@ -31,6 +31,8 @@
 
 #include "core/base/acKernel.h"
 #include "core/equation/stkBC.h"
+#include "core/equation/stkDeriv.h"
+#include "core/grid/stkGrid.h"
 
 namespace hc {
 
@@ -134,6 +136,29 @@ StkMomCVFields stkMomCVFields(const StkGridState& s, const AcStkModelArrays& m,
 // to d, an arc on a cylindrical grid).
 void stkMomWallFriction(Axis d, const StkGridState& s, const CaseTable<TPatch>& patches,
                         const StkMomSrcKit& k, const StkMomCVFields& f);
+
+// The coefficient of the pressure-gradient term of the velocity face along D between CV q
+// (held position iq) and CV r (ir) of a CV whose X index is ix: the momentum volume of the face
+// (each CV's volume·Pore, halved where its half-volume bit is set; the Wrap face of a cyclic axis
+// never halves) over the distance of the two centres, an arc for Y on a cylindrical grid. The
+// momentum finish divides it by the diagonal: ApUG.
+template <int D>
+double stkMomFaceCoef(const StkGridState& s, const StkMomCVFields& f, i32 ix, FaceKind mode, Idx iq,
+                      Idx ir, i32 q, i32 r, i32 mapq, i32 mapr) {
+  const double wq = stkderiv::width<D>(s, q), wr = stkderiv::width<D>(s, r);
+  double num, den;
+  if (mode == FaceKind::Wrap) {
+    num = f.open(iq) + f.open(ir);
+    den = wq + wr;
+  } else {
+    const double hq = (mapq & kMapFlowNb[std::size_t{2 * D}]) != 0 ? 0.5 : 1.0;
+    const double hr = (mapr & kMapFlowNb[std::size_t{2 * D + 1}]) != 0 ? 0.5 : 1.0;
+    num = hq * f.open(iq) + hr * f.open(ir);
+    den = (wq + wr) / 2;
+  }
+  if (D == 1 && !s.cartesian()) den *= s.g.x(ix);
+  return num / den;
+}
 
 // The pressure-gradient faces of axis d: the pressure PF, Rp and the face coefficient ApUG of
 // the component, the CV fields.

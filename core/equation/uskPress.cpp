@@ -176,27 +176,6 @@ UskSecondPressKit secondPressKit(HcContext& c) {
   return k;
 }
 
-// The correction of PF over the own and halo cells of the phase list: PF + Relax·(p' − s)
-// within the limits of PF; m2 the largest |p'|. Returns whether some p' is not a number.
-bool correctPressure(HcContext& c, double s, double& m2) {
-  const TPhiInfo& p = *c.solve.CurPHI;
-  const UskView<double> pf = uskView(c.fields.usF8, c.solve.iCurPHI);
-  const UskView<const double> cor = uskView(c.uskWork.clFCOR);
-  TResidual& r = c.res;
-  bool nan = false;
-  m2 = 0;
-  forPhaseCells(c, [&](i32 P) {
-    const double d = cor(P);
-    if (std::isnan(d)) nan = true;
-    m2 = std::max(m2, std::abs(d));
-    const double x = std::min(double{p.MaxValue}, pf(P) + p.Relax * (d - s));
-    pf(P) = std::max(double{p.MinValue}, x);
-    r.CurMinPHI = std::min(r.CurMinPHI, pf(P));
-    r.CurMaxPHI = std::max(r.CurMaxPHI, pf(P));
-  });
-  return nan;
-}
-
 // The face fluxes, the correction gradient and the velocities after a correction of PF; clip:
 // the velocities are held within their limits.
 void correctFluxAndVelocity(HcContext& c, bool clip) {
@@ -210,27 +189,17 @@ void correctFluxAndVelocity(HcContext& c, bool clip) {
   }
   UskWorkArrays& w = c.uskWork;
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const AcUskModelArrays& m = c.marr.u;
-  const UskView<const float> por = uskView(m.Porous);
-  const UskView<const double> apu = uskView(w.clAPUXYZ);
+  const UskMomDiagKit diag = uskMomDiagKit(c);
   const UskGradView g = uskGradView(c.fields.clgradcor, 1);
-  const UskGrid& grid = c.ugrid.grid;
-  const bool body = c.loop.set.IsBodyForce;
   for (const Axis a : kAxes) {
     const i32 iu = x.UG(a);
     if (iu == 0) continue;
     const std::size_t d = static_cast<std::size_t>(ax(a));
-    const UskView<const double> sink = uskView(w.clSourceMINUS[d]);
-    const UskView<const double> force = body ? uskView(w.clForceMINUS[d]) : UskView<const double>{};
     const UskView<double> keep = c.cas.IsPISO ? uskView(w.clCorr_UG[d]) : UskView<double>{};
     const UskView<double> u = uskView(c.fields.usF8, iu);
     const TPhiInfo& pu = c.cas.PhiINFO(iu);
     forPhaseCells(c, [&](i32 P) {
-      const double V = grid.cells(P).Volume * double{at1(por, P)};
-      double D = apu(P);
-      if (sink) D += sink(P);
-      if (force) D += V * force(P);
-      const double corr = V / D * g.at(P)[d];
+      const double corr = diag.open(P) / diag.diag(d, P) * g.at(P)[d];
       if (keep) keep(P) = -corr;
       const double v = u(P) - corr;
       u(P) = clip ? std::max(double{pu.MinValue}, std::min(double{pu.MaxValue}, v)) : v;
@@ -340,6 +309,39 @@ void uskSecondPressFaceTerms(const UskSecondPressKit& k, const UskView<double>& 
 
 // ---- the steps -------------------------------------------------------------------------------
 
+bool uskCorrectPressure(HcContext& c, double s, double relax, double& m2) {
+  const TPhiInfo& p = *c.solve.CurPHI;
+  const UskView<double> pf = uskView(c.fields.usF8, c.solve.iCurPHI);
+  const UskView<const double> cor = uskView(c.uskWork.clFCOR);
+  TResidual& r = c.res;
+  bool nan = false;
+  m2 = 0;
+  forPhaseCells(c, [&](i32 P) {
+    const double d = cor(P);
+    if (std::isnan(d)) nan = true;
+    m2 = std::max(m2, std::abs(d));
+    const double x = std::min(double{p.MaxValue}, pf(P) + relax * (d - s));
+    pf(P) = std::max(double{p.MinValue}, x);
+    r.CurMinPHI = std::min(r.CurMinPHI, pf(P));
+    r.CurMaxPHI = std::max(r.CurMaxPHI, pf(P));
+  });
+  return nan;
+}
+
+UskMomDiagKit uskMomDiagKit(HcContext& c) {
+  UskWorkArrays& w = c.uskWork;
+  UskMomDiagKit k;
+  k.g = &c.ugrid.grid;
+  k.por = uskView(c.marr.u.Porous);
+  k.apu = uskView(w.clAPUXYZ);
+  const bool body = c.loop.set.IsBodyForce;
+  for (std::size_t d = 0; d < 3; ++d) {
+    k.sink[d] = uskView(w.clSourceMINUS[d]);
+    if (body) k.force[d] = uskView(w.clForceMINUS[d]);
+  }
+  return k;
+}
+
 std::int32_t uskPressRefCell(const HcContext& c) {
   const i32 id = c.solver.Set.IDCVpfZERO;
   const UskGrid& g = c.ugrid.grid;
@@ -448,7 +450,7 @@ void uskAddPressCOR(HcContext& c) {
   const double s = uskPressLevelShift(c);
   c.cas.P0 = static_cast<float>(c.cas.P0 + s);
   double m = 0;
-  const bool nan = correctPressure(c, s, m);
+  const bool nan = uskCorrectPressure(c, s, c.solve.CurPHI->Relax, m);
   r.CurMaxCor = m;
   if (nan)
     acError(c, " Correction NAN detected!", " PHI=" + ft::trimr(c.solve.CurPHI->Name),
@@ -471,7 +473,7 @@ void uskSecondPressCorr(HcContext& c, bool& done) {
   const double s = uskPressLevelShift(c);
   c.cas.P0 = static_cast<float>(c.cas.P0 + s);
   double m2 = 0;
-  const bool nan = correctPressure(c, s, m2);
+  const bool nan = uskCorrectPressure(c, s, c.solve.CurPHI->Relax, m2);
   if (nan)
     acError(c, " Second P-Correction NAN detected!", " ",
             "iSWEEP= " + std::to_string(c.loop.iSweep));

@@ -19,6 +19,8 @@
 // of the cell's p' and a mass inflow by the rule of core/equation/acPressTerm.h.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/base/acKernel.h"
@@ -48,6 +50,29 @@ double uskPressLevelShift(HcContext& c);
 
 // The reference cell when it is an own cell of this process, else 0.
 std::int32_t uskPressRefCell(const HcContext& c);
+
+// The correction of PF over the own and halo cells of the phase list: PF + relax·(p' − s)
+// within the limits of PF (CurMinPHI, CurMaxPHI of c.res track the new values); m2 the largest
+// |p'|. Returns whether some p' is not a number.
+bool uskCorrectPressure(HcContext& c, double s, double relax, double& m2);
+
+// The divisor of a cell's velocity correction for component d: the momentum diagonal clAPUXYZ
+// with the component's implicit source clSourceMINUS and, with the body force, V·ε times its
+// implicit part clForceMINUS (V·ε the open volume of the cell).
+struct UskMomDiagKit {
+  const UskGrid* g = nullptr;
+  UskView<const float> por;  // Porous, null: every cell open
+  UskView<const double> apu;
+  std::array<UskView<const double>, 3> sink{}, force{};  // force null without the body force
+  double open(i32 P) const { return g->cells(P).Volume * (por ? double{por(P)} : 1.0); }
+  double diag(std::size_t d, i32 P) const {
+    double D = apu(P);
+    if (sink[d]) D += sink[d](P);
+    if (force[d]) D += open(P) * force[d](P);
+    return D;
+  }
+};
+UskMomDiagKit uskMomDiagKit(HcContext& c);
 
 // ---- the conditions and sources of PF ---------------------------------------------------
 

@@ -26,8 +26,10 @@
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkCoupled.h"
 #include "core/equation/stkDev.h"
+#include "core/equation/stkPISO.h"
 #include "core/equation/uskDev.h"
 #include "core/equation/uskFluxVel.h"
+#include "core/equation/uskPISO.h"
 #include "core/grid/stkAccess.h"
 #include "core/output/acResults.h"
 #include "core/output/acValid.h"
@@ -317,6 +319,14 @@ void AcLoopSteps::massFlux(HcContext& c, std::int32_t mode) {
     uskGMassFlux(c, mode);
   } else {
     c.solve.steps->stkGMassFlux(c);
+  }
+}
+
+void AcLoopSteps::piso(HcContext& c) {
+  if (c.cas.IsUnstructured) {
+    uskPISO(c);
+  } else {
+    stkPISO(c);
   }
 }
 

@@ -28,6 +28,9 @@ class AcLoopSteps {
   virtual void solveCoupledTGS(HcContext& c);
   // The face mass fluxes of the grid kind; mode 0 at the first sweep, 1 after the momentum.
   virtual void massFlux(HcContext& c, std::int32_t mode);
+  // The PISO correction after the pressure correction: stkPISO, or uskPISO on the
+  // unstructured grid.
+  virtual void piso(HcContext& c);
   virtual void acCalcFlowProp(HcContext& c);
   // The closures after the species and at the end of the sweep.
   virtual void acSumConcCorr(HcContext& c);

@@ -36,15 +36,6 @@ void solve(HcContext& c, std::int32_t i) {
   if (solved(c, i)) c.loop.steps->acSolvePHI(c, i);
 }
 
-// The PISO pass after the pressure correction.
-void piso(HcContext& c) {
-  if (c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::uskPISO).uskPISO(c);
-  } else {
-    acModelFor(c, AcHook::stkPISO).stkPISO(c);
-  }
-}
-
 // The solves of the SIMPLE family: momentum, face mass fluxes, pressure (and PISO), species.
 void solvesimple(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
@@ -61,7 +52,7 @@ void solvesimple(HcContext& c) {
   if (c.cas.IsUnstructured) acSweepProfStop(c, "uskGMassFlux(1)");
   if (x.IPF != 0) {
     solve(c, x.IPF);
-    if (c.cas.Way == SolveWay::PISO) piso(c);
+    if (c.cas.Way == SolveWay::PISO) r.steps->piso(c);
   } else if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) {
     uskCalcDevVel(c, 3);
   }

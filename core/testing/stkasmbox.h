@@ -101,16 +101,21 @@ struct AsmBox {
     c.les.Rp(ix, iy, iz) = 0.0;
   }
 
-  // KIVA on the assembled system, then the correction added to the calculated CVs.
-  void solveAndCorrect(i32 iphi) {
+  // KIVA set up as the solver of variable iphi (maxIter iterations, no stop before them).
+  void kiva(i32 iphi, i32 maxIter = 2000) {
     hc::TPhiInfo& p = var(iphi);
     p.LESSolver = "KIVA";
-    p.MaxIter = 2000;
+    p.MaxIter = maxIter;
     p.Eps = 1e-15f;
     c.solver.LESNames = {"KIVA"};
     hc::acRegisterSolvers(c);
     hc::acCheckSolvers(c);
     hc::acSetupSolvers(c, 1);
+  }
+
+  // KIVA on the assembled system, then the correction added to the calculated CVs.
+  void solveAndCorrect(i32 iphi) {
+    kiva(iphi);
     hc::acRunLES(c);
     for (i32 iz = c.les.SolveF[2]; iz <= c.les.SolveL[2]; ++iz)
       for (i32 iy = c.les.SolveF[1]; iy <= c.les.SolveL[1]; ++iy)

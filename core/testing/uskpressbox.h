@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/equation/acSolvers.h"
@@ -30,15 +32,23 @@ struct Flow {
   // of solving (null: it solves).
   std::vector<i32> stages;
   std::function<void()> stage3;
+  // Called before each solve with the system assembled (null: nothing).
+  std::function<void()> onSolve;
 
   // An nx x ny sheet cut over the processes of run (null: serially), steady, with the
   // reference cell id (as read: every process holds it until acCheckSolvers).
   Flow(i32 nx, i32 ny, const hc::NtRun* run = nullptr, i32 id = 1)
-      : x(uskeq::line(nx, ny), {"PF", "UGX", "UGY"}, run) {
+      : Flow(uskeq::line(nx, ny), {"PF", "UGX", "UGY"}, run, id) {}
+  // The same on the box of sp with PF and the velocity components of names.
+  Flow(const hc::MgUnstructSpec& sp, std::initializer_list<std::string_view> names,
+       const hc::NtRun* run = nullptr, i32 id = 1)
+      : x(sp, names, run) {
     hc::AcPhiIndex& ix = c.cas.PhiIdx;
     ix.IPF = 1;
     ix.IUGX = 2;
     ix.IUGY = 3;
+    if (names.size() > 3) ix.IUGZ = 4;
+    const i32 nvar = static_cast<i32>(names.size());
     for (float& rho : c.marr.u.RhoG.v.span()) rho = 1.0f;
     for (float& rho : c.marr.u.RhoGold.v.span()) rho = 1.0f;
     for (float& rho : c.marr.u.RhoGold_2.v.span()) rho = 1.0f;
@@ -49,7 +59,7 @@ struct Flow {
     hc::TPhiInfo& p = b.phi(1);
     p.LESSolver = "USER";
     p.Relax = 0.5f;
-    for (i32 i = 1; i <= 3; ++i) {
+    for (i32 i = 1; i <= nvar; ++i) {
       b.phi(i).MinValue = -1e30f;
       b.phi(i).MaxValue = 1e30f;
     }
@@ -58,6 +68,7 @@ struct Flow {
     hctest::addUserCode(c, {}, [this](int mode) {
       if (mode != 3) return;
       stages.push_back(c.solve.iPressStage);
+      if (onSolve) onSolve();
       if (c.solve.iPressStage == 3 && stage3) {
         stage3();
       } else {

@@ -45,6 +45,7 @@ struct Steps final : AcLoopSteps {
   void acSolvePairPHI(HcContext& cc, std::int32_t i, std::int32_t j) override;
   void solveCoupledTGS(HcContext&) override;
   void massFlux(HcContext&, std::int32_t mode) override;
+  void piso(HcContext&) override;
   void acCalcFlowProp(HcContext& cc) override;
   void acSumConcCorr(HcContext&) override;
   void acCopyTGTS(HcContext&) override;
@@ -54,17 +55,16 @@ struct Steps final : AcLoopSteps {
   void acWriteKCP(HcContext& cc) override;
 };
 
-// The models' parts the loops reach in these tests (PISO, the wall distance, the user sensors
+// The models' parts the loops reach in these tests (the wall distance, the user sensors
 // and the user event of the step report), recording into the log of a Loop.
 struct Parts final : AcModelHooks {
   Lines& log;
   const AcRun& r;
   Parts(Lines& l, const AcRun& run) : log(l), r(run) {}
   AcHookSet hooks() const override {
-    return acHookSet({AcHook::stkPISO, AcHook::stkCalcLDIS, AcHook::stkCalcLDISFromWDIS,
-                      AcHook::acWriteUserSensors, AcHook::uskCallHook});
+    return acHookSet({AcHook::stkCalcLDIS, AcHook::stkCalcLDISFromWDIS, AcHook::acWriteUserSensors,
+                      AcHook::uskCallHook});
   }
-  void stkPISO(HcContext&) override { log.push_back("PISO"); }
   void stkCalcLDIS(HcContext&) override { log.push_back("LDIS"); }
   void stkCalcLDISFromWDIS(HcContext&) override { log.push_back("LDIS from WDIS"); }
   void acWriteUserSensors(HcContext&, std::int32_t step) override {
@@ -186,6 +186,9 @@ void Steps::solveCoupledTGS(HcContext&) {
 }
 void Steps::massFlux(HcContext&, std::int32_t mode) {
   if (t.fluxes) t.log.push_back("flux " + std::to_string(mode));
+}
+void Steps::piso(HcContext&) {
+  t.log.push_back("PISO");
 }
 void Steps::acCalcFlowProp(HcContext& cc) {
   if (t.flowProp) {
@@ -922,13 +925,6 @@ TEST(AcModelHooks, UnregisteredRequiredHookStops420) {
     Lines console;
   };
   const Row rows[] = {
-      {"PISO after the pressure",
-       {"UGX", "PF"},
-       [](Loop& t) {
-         t.c.cas.Way = SolveWay::PISO;
-         acSolveSweep(t.c);
-       },
-       {"C1", "C420", "stkPISO"}},
       {"wall distance",
        {"UGX"},
        [](Loop& t) {
