@@ -249,6 +249,18 @@ StkPressWorkKit stkPressWorkKit(const StkGridState& s, AcStkModelArrays& m, AcFi
                                 const AcCase& cas, bool unsteady, double dt);
 double stkPressWorkCV(const StkPressWorkKit& k, Idx p);
 
+// The viscous heating of a cell of either grid, porosity·ρ·ν·GFUN·V in single precision (ν
+// with the turbulent viscosity where a turbulence model acts).
+inline double acViscHeat(float porosity, float rho, float nu, float G, float V) {
+  return porosity * rho * nu * G * V;
+}
+// The periodic temperature drive of a constant streamwise gradient at a cell of either grid,
+// carried by the axial velocity w: −DTDZ·w·cp·porosity·ρ·V.
+inline double acTempDriveGrad(double w, float cp, float porosity, float rho, float V, float DTDZ) {
+  const double heat = double{cp} * porosity * rho * V;
+  return -(DTDZ * w * heat);
+}
+
 // The viscous heating of a flow CV: porosity·ρ·(ν + νt)·GFUN·V (νt only with a turbulence
 // model).
 struct StkViscHeatKit {

@@ -45,6 +45,11 @@ struct UskView {
   T* at0 = nullptr;
 };
 
+// v(i), or 1 where the array is not allocated (porosities).
+inline float uskAt1(const UskView<const float>& v, i32 i) {
+  return v ? v(i) : 1.0f;
+}
+
 // Column col of a table of one value per index.
 template <class T>
 UskView<T> uskView(UskTable<T>& t, i32 col = 1) {

@@ -20,6 +20,7 @@
 #include "core/equation/stkSrc.h"
 #include "core/equation/uskDiffCoef.h"
 #include "core/equation/uskFVE.h"
+#include "core/equation/uskHeatSrc.h"
 #include "core/equation/uskMomSrc.h"
 #include "core/equation/uskPress.h"
 #include "core/equation/uskWork.h"
@@ -509,7 +510,6 @@ void uskAddSources(HcContext& c) {
 void uskAddModelSources(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const AcModel& md = c.model;
-  const AcIntSources& src = c.cas.Src;
   UskSrcState& s = c.usrc;
   const i32 iphi = s.iphi;
   const bool porous = c.cas.Main.NoFSModel > 0;
@@ -519,7 +519,6 @@ void uskAddModelSources(HcContext& c) {
   const auto toCome = [&](bool needed, std::string_view name) {
     if (needed) acStopNotAvailable(c, name, "");
   };
-  const bool heat = (src.IsSrcTG_PF && x.IPF != 0) || src.IsSrcTG_NU;
   bool other = false;
   if (acIsIndex(iphi, x.IPF)) {
     toCome(porous, "uskAddPorousMassSource");
@@ -533,7 +532,7 @@ void uskAddModelSources(HcContext& c) {
     if (porous) uskPorousResistance(c);
     uskContactFaceFriction(c);
   } else if (acIsIndex(iphi, x.ITG)) {
-    toCome(heat, "uskAddTGHeatSources");
+    uskAddTGHeatSources(c);
     toCome(porous, "uskAddPorousHeatSources");
     if (x.ITS != 0) {
       UskDiffCoef gam = uskDiffCoefOf(c.uskWork);
@@ -546,7 +545,7 @@ void uskAddModelSources(HcContext& c) {
     }
     toCome(vofChange, "uskVOFMassTransfTG");
   } else if (acIsIndex(iphi, x.IHG)) {
-    toCome(heat, "uskAddTGHeatSources");
+    uskAddTGHeatSources(c);
   } else if (acIsIndex(iphi, x.IVOF)) {
     toCome(md.IsVOFMassTransf, "uskVOFMassTransfVOF");
   } else if (acIsIndex(iphi, x.ITS)) {

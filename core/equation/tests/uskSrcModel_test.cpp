@@ -319,17 +319,6 @@ TEST(UskAddModelSources, CallTableByVariable) {
   };
   const Row rows[] = {
       {"plain TG", "TG", [](hc::HcContext&) {}, {}},
-      {"pressure work",
-       "TG",
-       [](hc::HcContext& c) {
-         c.cas.PhiIdx.IPF = 3;
-         c.cas.Src.IsSrcTG_PF = true;
-       },
-       {"C1", "C420", "uskAddTGHeatSources"}},
-      {"viscous heating of HG",
-       "HG",
-       [](hc::HcContext& c) { c.cas.Src.IsSrcTG_NU = true; },
-       {"C1", "C420", "uskAddTGHeatSources"}},
       {"porous PF",
        "PF",
        [](hc::HcContext& c) { c.cas.Main.NoFSModel = 1; },
