@@ -117,12 +117,9 @@ enum class AcHook : int {
   // The unstructured grid after its read: the periodic inlet generator (event).
   uskPIGInit,
   // The equations of the unstructured grid: the solve sequence (required).
-  uskAddTimeTermTG,
-  uskAddTimeTermTS,
   uskAddTimeTermTGVOF,
   uskAddConvFluxesTGVOF,
   uskVOFFaceBodyForce,
-  usSolveHypreTGS,
   uskCalcDevVel,
   uskCalcDevTEM,
   uskShiftTempRef,
@@ -310,13 +307,10 @@ class AcModelHooks {
 
   // ---- the equations of the unstructured grid ------------------------------------------------
   // Required: the steps the assembly (core/equation/uskFVE.h) takes from other modules: the
-  // time terms of TG and TS (the free-surface one of TG) and the free-surface face routine of
-  // TG; the coupled TG-TS solve, the periodic drive (velocity mode, temperature mode), the
-  // temperature reference shift and the residual log (mode, cell). Per face in a free-surface
-  // run (core/equation/uskFluxVel.h): the body-force term of the face velocity from VP/aP,
-  // VN/aN, Af/|R| and d = centre(P) − centre(N).
-  virtual void uskAddTimeTermTG(HcContext&) {}
-  virtual void uskAddTimeTermTS(HcContext&) {}
+  // free-surface time term and face routine of TG; the periodic drive (velocity mode,
+  // temperature mode), the temperature reference shift and the residual log (mode, cell). Per face
+  // in a free-surface run (core/equation/uskFluxVel.h): the body-force term of the face velocity
+  // from VP/aP, VN/aN, Af/|R| and d = centre(P) − centre(N).
   virtual void uskAddTimeTermTGVOF(HcContext&) {}
   virtual void uskAddConvFluxesTGVOF(HcContext&) {}
   virtual double uskVOFFaceBodyForce(HcContext&, std::int32_t /*face*/, double /*VaP*/,
@@ -324,7 +318,6 @@ class AcModelHooks {
                                      double /*dz*/) {
     return 0.0;
   }
-  virtual void usSolveHypreTGS(HcContext&) {}
   virtual void uskCalcDevVel(HcContext&, int /*mode*/) {}
   virtual void uskCalcDevTEM(HcContext&, int /*mode*/) {}
   virtual void uskShiftTempRef(HcContext&) {}

@@ -26,6 +26,7 @@
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkCoupled.h"
 #include "core/equation/stkDev.h"
+#include "core/equation/uskCoupled.h"
 #include "core/equation/uskFluxVel.h"
 #include "core/grid/stkAccess.h"
 #include "core/output/acResults.h"
@@ -292,7 +293,7 @@ void AcLoopSteps::acSolvePairPHI(HcContext& c, std::int32_t p, std::int32_t q) {
 
 void AcLoopSteps::solveCoupledTGS(HcContext& c) {
   if (c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::usSolveHypreTGS).usSolveHypreTGS(c);
+    usSolveHypreTGS(c);
   } else {
     stkSolveCoupled_TGS(c);
   }
