@@ -22,7 +22,9 @@
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskHeatSrc.h"
 #include "core/equation/uskMomSrc.h"
+#include "core/equation/uskPorousSrc.h"
 #include "core/equation/uskPress.h"
+#include "core/equation/uskThermoDiff.h"
 #include "core/equation/uskWork.h"
 #include "core/grid/uskLists.h"
 #include "ftools/atString.h"
@@ -521,7 +523,7 @@ void uskAddModelSources(HcContext& c) {
   };
   bool other = false;
   if (acIsIndex(iphi, x.IPF)) {
-    toCome(porous, "uskAddPorousMassSource");
+    if (porous) uskAddPorousMassSource(c);
     toCome(vofChange, "uskVOFMassTransfPF");
   } else if (acIsIndex(iphi, x.IWDIS)) {
     acModelFor(c, AcHook::uskAddWDISSource).uskAddWDISSource(c);
@@ -533,7 +535,7 @@ void uskAddModelSources(HcContext& c) {
     uskContactFaceFriction(c);
   } else if (acIsIndex(iphi, x.ITG)) {
     uskAddTGHeatSources(c);
-    toCome(porous, "uskAddPorousHeatSources");
+    if (porous) uskAddPorousHeatSources(c);
     if (x.ITS != 0) {
       UskDiffCoef gam = uskDiffCoefOf(c.uskWork);
       uskCalcGamTS(c, gam);
@@ -550,9 +552,10 @@ void uskAddModelSources(HcContext& c) {
     toCome(md.IsVOFMassTransf, "uskVOFMassTransfVOF");
   } else if (acIsIndex(iphi, x.ITS)) {
     // TS takes its share of the exchange from the TG pass.
-  } else if (speciesOf(md, iphi) != 0) {
-    toCome(porous, "uskAddPorousSpeciesSource");
-    toCome(md.IsSrcConc_TERMO || md.IsSrcConc_BARO, "uskAddThermoBaroDiffusion");
+  } else if (const i32 k = speciesOf(md, iphi); k != 0) {
+    i32 n = md.ConcNo[static_cast<std::size_t>(k - 1)];
+    if (porous) uskAddPorousSpeciesSource(c, n);
+    if (md.IsSrcConc_TERMO || md.IsSrcConc_BARO) uskAddThermoBaroDiffusion(c);
   } else {
     other = true;
   }

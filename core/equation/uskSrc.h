@@ -101,11 +101,13 @@ void uskCacheSourceCoef(HcContext& c, const TSourceEntry& e);
 // The model sources of the current variable: first the models' common hook (omAddSources),
 // then by variable: WDIS the wall distance's source (a required hook); a velocity component
 // its momentum sources, with porous models the porous resistance, and the contact friction
-// (core/equation/uskMomSrc.h); TG and HG the heat sources (core/equation/uskHeatSrc.h), TG
-// with TS then the structure's conductivities and the exchange through the contact faces,
-// coupled (uskAddFSHeatLinks) or as sources (uskAddFSHeatSource) by IsCoupledSolveTGS; TS
-// nothing; last the turbulence hook (acTurbModelSources). The model terms still to come (the
-// free-surface phase change) stop with Solver 420 naming them where the case needs them.
+// (core/equation/uskMomSrc.h); PF the porous mass source; TG and HG the heat sources
+// (core/equation/uskHeatSrc.h), TG then the porous heat exchange and with TS the structure's
+// conductivities and the exchange through the contact faces, coupled (uskAddFSHeatLinks) or as
+// sources (uskAddFSHeatSource) by IsCoupledSolveTGS; TS nothing; a species its porous source
+// (core/equation/uskPorousSrc.h) and its thermo- and barodiffusion (core/equation/
+// uskThermoDiff.h); last the turbulence hook (acTurbModelSources). The model terms still to come
+// (the free-surface phase change) stop with Solver 420 naming them where the case needs them.
 void uskAddModelSources(HcContext& c);
 
 // TG with TS, per fluid/structure contact face with flow cell F and structure cell S: the
