@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "core/base/acKernel.h"
 #include "core/equation/acModel.h"
@@ -194,6 +195,11 @@ float stkCVLamdaG(const StkGamCVKit& k, Idx p);                   // LamdaG
 float stkCVCpMix(const StkGamCVKit& k, Idx p);                    // CpG, or Σ CoCP(k)·Ck
 // GamG + RhoG·NuTur / (σ + 1e-20)·stWork3D
 float stkCVGamTGTurb(const StkGamCVKit& k, Idx p, float sigma);
+
+// A case without velocities has no LamdaG: the diffusion coefficient of TG or HG (iphi) is the
+// conductivity of the flow materials, the material property of the variable's name (TypeDiff
+// 3, "Cond" when blank), its name into name; any other TypeDiff stops with Solver 420 (false).
+bool acConductivityWithoutFlow(HcContext& c, std::int32_t iphi, std::string& name);
 
 // HG on the unstructured grid: clGamG over the local cells (own and halo). With a turbulence
 // model the turbulent part is added whatever LTurb of HG says, and clWork3D gets CpG.
