@@ -114,15 +114,12 @@ enum class AcHook : int {
   // The unstructured grid after its read: the periodic inlet generator (event).
   uskPIGInit,
   // The equations of the unstructured grid: the solve sequence (required).
-  uskAddTimeTermTG,
-  uskAddTimeTermTS,
   uskAddTimeTermTGVOF,
   uskAddConvFluxesTGVOF,
   uskVOFFaceBodyForce,
   uskVOFForceSources,
   uskVOFFaceForce,
   acPatchForces,
-  usSolveHypreTGS,
   uskLogMaxRes,
   // The linear-solver services of the unstructured grid (required).
   uskBlockCorr,
@@ -299,12 +296,9 @@ class AcModelHooks {
 
   // ---- the equations of the unstructured grid ------------------------------------------------
   // Required: the steps the assembly (core/equation/uskFVE.h) takes from other modules: the
-  // time terms of TG and TS (the free-surface one of TG) and the free-surface face routine of
-  // TG; the coupled TG-TS solve and the residual log (mode, cell). Per face in a free-surface
-  // run (core/equation/uskFluxVel.h): the body-force term of the face velocity from VP/aP,
-  // VN/aN, Af/|R| and d = centre(P) − centre(N).
-  virtual void uskAddTimeTermTG(HcContext&) {}
-  virtual void uskAddTimeTermTS(HcContext&) {}
+  // free-surface time term and face routine of TG and the residual log (mode, cell). Per face
+  // in a free-surface run (core/equation/uskFluxVel.h): the body-force term of the face velocity
+  // from VP/aP, VN/aN, Af/|R| and d = centre(P) − centre(N).
   virtual void uskAddTimeTermTGVOF(HcContext&) {}
   virtual void uskAddConvFluxesTGVOF(HcContext&) {}
   virtual double uskVOFFaceBodyForce(HcContext&, std::int32_t /*face*/, double /*VaP*/,
@@ -322,7 +316,6 @@ class AcModelHooks {
   // summed over the processes.
   virtual void acPatchForces(HcContext&, std::int32_t /*ip*/, std::array<float, 3>& /*Fp*/,
                              std::array<float, 3>& /*Ftau*/) {}
-  virtual void usSolveHypreTGS(HcContext&) {}
   virtual void uskLogMaxRes(HcContext&, int /*mode*/, std::int32_t /*cell*/) {}
 
   // ---- the linear-solver services of the unstructured grid (required) ------------------------

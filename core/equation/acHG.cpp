@@ -194,6 +194,7 @@ void acUpdateHG(HcContext& c, bool& IsConstCP, const std::function<void(HcContex
     stkCalcMatProp(c, "G", "CP", c.marr.s.CpG, allConst);
   }
   IsConstCP = true;
+  c.hg.IsCpFromHG = true;
   if (calcCondG) calcCondG(c);
 }
 

@@ -12,6 +12,9 @@ namespace hc {
 struct AcHGState {
   // The row of the property "T" of flow material 1 in the case's property values (0 none).
   std::int32_t TempRow = 0;
+  // Set by the HG property step once it has derived TG and CpG from HG, cleared at the start
+  // of each sweep: while it is set the TG routines take CpG as it is.
+  bool IsCpFromHG = false;
   struct Usk {
     UskTable<float> TTG;      // IpCVF..IpCVL
     UskTable<float> usTG_BS;  // boundary faces 1..NoFaceBS + 1

@@ -204,6 +204,21 @@ void acCalcPHIResidual(HcContext& c, int mode) {
   }
 }
 
+void acCopyResidualStats(const TPhiInfo& from, TPhiInfo& to) {
+  to.IsSolvedEarly = true;
+  to.RefTot = from.RefTot;
+  to.RefCor = from.RefCor;
+  to.RefMax = from.RefMax;
+  to.MaxRes = from.MaxRes;
+  to.TotRes = from.TotRes;
+  to.TotBalance = from.TotBalance;
+  to.MaxCor = from.MaxCor;
+  to.CurMinValue = from.CurMinValue;
+  to.CurMaxValue = from.CurMaxValue;
+  to.MonValue = from.MonValue;
+  to.Err = from.Err;
+}
+
 void acCalcVelRefTot(HcContext& c) {
   const AcSolveSeq& q = c.solve;
   const AcPhiIndex& x = c.cas.PhiIdx;
@@ -264,8 +279,7 @@ void acSumConcCorr(HcContext& c) {
 void acCopyTGTS(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   if (!c.cas.IsUnstructured || x.ITG == 0 || x.ITS == 0) return;
-  bool coupled = false;
-  if (acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsCoupledSolveTGS", coupled) && coupled) return;
+  if (c.fields.IsCoupledSolveTGS) return;
   uskSyncTGTS(c);
 }
 

@@ -26,6 +26,10 @@ void acCalcPHIResidual(HcContext& c, int mode);
 
 void acCalcVelRefTot(HcContext& c);
 
+// The statistics acCalcPHIResidual stores in a variable's record, copied from one record into
+// another (the second temperature of a coupled solve), which is marked as solved.
+void acCopyResidualStats(const TPhiInfo& from, TPhiInfo& to);
+
 // Widens CurMinPHI and CurMaxPHI by the boundary-face values of the current variable
 // (unstructured grid).
 void uskBoundMinMax(HcContext& c);

@@ -281,18 +281,7 @@ void stkSolveCoupled_TGS(HcContext& c) {
   stkAddCoupledCOR(c);
   acCalcPHIResidual(c, 2);
 
-  const TPhiInfo& pg = c.cas.PhiINFO(x.ITG);
-  TPhiInfo& ps = c.cas.PhiINFO(x.ITS);
-  ps.IsSolvedEarly = true;
-  ps.MaxCor = pg.MaxCor;
-  ps.CurMinValue = pg.CurMinValue;
-  ps.CurMaxValue = pg.CurMaxValue;
-  ps.MonValue = pg.MonValue;
-  ps.Err = pg.Err;
-  ps.TotBalance = pg.TotBalance;
-  ps.RefMax = pg.RefMax;
-  ps.RefTot = pg.RefTot;
-  ps.RefCor = pg.RefCor;
+  acCopyResidualStats(c.cas.PhiINFO(x.ITG), c.cas.PhiINFO(x.ITS));
 
   if (devTG != 0) stkCalcDevTEM(c, 3);
   // The periodic step may have switched the mode off: the shift then runs at once.

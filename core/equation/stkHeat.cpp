@@ -39,15 +39,10 @@ constexpr i32 kTypeDiffProp = 3;
 // materials is filled straight into gam (over their CVs; other CVs keep their values). Any
 // other kind of diffusion stops the run (Solver 420). False when it stopped.
 bool conductivityWithoutFlow(HcContext& c, i32 iphi, cf::Array3<float>& gam) {
-  const TPhiInfo& p = c.cas.PhiINFO(iphi);
-  if (p.TypeDiff != kTypeDiffProp) {
-    acStopNotAvailable(c, "TypeDiff",
-                       ft::trimr(p.Name) + "=" + std::to_string(p.TypeDiff) + ", no UGX/UGY/UGZ");
-    return false;
-  }
-  const std::string name = ft::trim(p.NamDiffX);
+  std::string name;
+  if (!acConductivityWithoutFlow(c, iphi, name)) return false;
   std::int32_t allConst = 0;
-  stkCalcMatProp(c, "G", name.empty() ? "Cond" : name, gam, allConst);
+  stkCalcMatProp(c, "G", name, gam, allConst);
   return true;
 }
 
@@ -467,6 +462,18 @@ void uskCalcGamHG(HcContext& c, UskTable<float>& clGamG) {
     m.clWork3D(i) = m.CpG(i);
   }
   for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);
+}
+
+bool acConductivityWithoutFlow(HcContext& c, std::int32_t iphi, std::string& name) {
+  const TPhiInfo& p = c.cas.PhiINFO(iphi);
+  if (p.TypeDiff != kTypeDiffProp) {
+    acStopNotAvailable(c, "TypeDiff",
+                       ft::trimr(p.Name) + "=" + std::to_string(p.TypeDiff) + ", no UGX/UGY/UGZ");
+    return false;
+  }
+  name = ft::trim(p.NamDiffX);
+  if (name.empty()) name = "Cond";
+  return true;
 }
 
 void stkCalcGamHG(HcContext& c) {

@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "core/base/acKernel.h"
 #include "core/equation/acModel.h"
@@ -195,6 +196,11 @@ float stkCVCpMix(const StkGamCVKit& k, Idx p);                    // CpG, or Σ 
 // GamG + RhoG·NuTur / (σ + 1e-20)·stWork3D
 float stkCVGamTGTurb(const StkGamCVKit& k, Idx p, float sigma);
 
+// A case without velocities has no LamdaG: the diffusion coefficient of TG or HG (iphi) is the
+// conductivity of the flow materials, the material property of the variable's name (TypeDiff
+// 3, "Cond" when blank), its name into name; any other TypeDiff stops with Solver 420 (false).
+bool acConductivityWithoutFlow(HcContext& c, std::int32_t iphi, std::string& name);
+
 // HG on the unstructured grid: clGamG over the local cells (own and halo). With a turbulence
 // model the turbulent part is added whatever LTurb of HG says, and clWork3D gets CpG.
 void uskCalcGamHG(HcContext& c, UskTable<float>& clGamG);
@@ -248,6 +254,18 @@ struct StkPressWorkKit {
 StkPressWorkKit stkPressWorkKit(const StkGridState& s, AcStkModelArrays& m, AcFields& f,
                                 const AcCase& cas, bool unsteady, double dt);
 double stkPressWorkCV(const StkPressWorkKit& k, Idx p);
+
+// The viscous heating of a cell of either grid, porosity·ρ·ν·GFUN·V in single precision (ν
+// with the turbulent viscosity where a turbulence model acts).
+inline double acViscHeat(float porosity, float rho, float nu, float G, float V) {
+  return porosity * rho * nu * G * V;
+}
+// The periodic temperature drive of a constant streamwise gradient at a cell of either grid,
+// carried by the axial velocity w: −DTDZ·w·cp·porosity·ρ·V.
+inline double acTempDriveGrad(double w, float cp, float porosity, float rho, float V, float DTDZ) {
+  const double heat = double{cp} * porosity * rho * V;
+  return -(DTDZ * w * heat);
+}
 
 // The viscous heating of a flow CV: porosity·ρ·(ν + νt)·GFUN·V (νt only with a turbulence
 // model).

@@ -105,15 +105,15 @@ double stkPressWorkCV(const StkPressWorkKit& k, Idx p) {
 
 double stkViscHeatCV(const StkViscHeatKit& k, Idx p) {
   const float v = k.nut == nullptr ? k.nu[p] : k.nu[p] + k.nut[p];
-  return orOne(k.porous, p) * k.rho[p] * v * k.G[p] * k.vol[p];
+  return acViscHeat(orOne(k.porous, p), k.rho[p], v, k.G[p], k.vol[p]);
 }
 
 double stkTempDriveCV(const StkTempDriveKit& k, Idx p) {
   const double w = k.W == nullptr ? 0.0 : k.W[p];
-  const double heat = double{k.cp[p]} * orOne(k.porous, p) * k.rho[p] * k.vol[p];
-  if (k.mode == 2) return -(k.DTDZ * w * heat);
+  const double drive = acTempDriveGrad(w, k.cp[p], orOne(k.porous, p), k.rho[p], k.vol[p], k.DTDZ);
+  if (k.mode == 2) return drive;
   const double share = (k.TWALL - k.T[p]) / (double{k.TWALL} - k.TBULK + 1e-10);
-  return share * (-k.DTDZ * w * heat);
+  return share * drive;
 }
 
 void stkEnergySources(HcContext& c) {

@@ -23,21 +23,6 @@ namespace {
 constexpr int kMsgNoProperty = 105;
 constexpr int kMsgOfMaterial = 106;
 
-// The molar mass of a species: true with its value, false after recording the error.
-bool molarMass(HcContext& c, const std::string& species, float& M) {
-  const std::string prop = "MolW." + ft::trimr(species);
-  const TVariant* v = acFindMatProp(c.cas, c.tools.os, true, 1, prop);
-  if (v == nullptr) {
-    const std::string mat = c.cas.FlowMat.size() > 0 ? ft::trimr(c.cas.FlowMat(1)) : "";
-    acError(c, ft::trimr(acMsg(c.msg, kMsgNoProperty)) + " " + acQuoted(prop),
-            ft::trimr(acMsg(c.msg, kMsgOfMaterial)) + " " + acQuoted(mat), " ");
-    return false;
-  }
-  // A molar mass belongs to no CV: it is taken at no position, as a user scalar is.
-  M = v->kind == cf::VariantKind::Const ? v->value : acGetVariantValue(c, *v, CvPos{0, 0, 0, 0});
-  return true;
-}
-
 // Calls f(p) for every calculated CV that is not a no-gradient CV and has a flow material.
 template <class F>
 void forCoefCVs(HcContext& c, F&& f) {
@@ -87,21 +72,34 @@ void facePass(HcContext& c) {
 
 }  // namespace
 
+bool acMolarMass(HcContext& c, const std::string& species, float& M) {
+  const std::string prop = "MolW." + ft::trimr(species);
+  const TVariant* v = acFindMatProp(c.cas, c.tools.os, true, 1, prop);
+  if (v == nullptr) {
+    const std::string mat = c.cas.FlowMat.size() > 0 ? ft::trimr(c.cas.FlowMat(1)) : "";
+    acError(c, ft::trimr(acMsg(c.msg, kMsgNoProperty)) + " " + acQuoted(prop),
+            ft::trimr(acMsg(c.msg, kMsgOfMaterial)) + " " + acQuoted(mat), " ");
+    return false;
+  }
+  // A molar mass belongs to no CV: it is taken at no position, as a user scalar is.
+  M = v->kind == cf::VariantKind::Const ? v->value : acGetVariantValue(c, *v, CvPos{0, 0, 0, 0});
+  return true;
+}
+
 void stkThermoBaroDiff(HcContext& c, std::int32_t) {
   const AcModel& md = c.model;
   const AcCase& cas = c.cas;
   const AcPhiIndex& x = cas.PhiIdx;
   if (md.ConcCount < 2) return;
   float M1 = 0, M2 = 0;
-  const bool ok1 = molarMass(c, md.ConcName[0], M1);
-  if (ok1) molarMass(c, md.ConcName[1], M2);
+  const bool ok1 = acMolarMass(c, md.ConcName[0], M1);
+  if (ok1) acMolarMass(c, md.ConcName[1], M2);
   acCheckErrors(c);
   const i32 iphi = c.solve.iCurPHI;
   const bool first = md.ConcPhi[0] == iphi;
   const float Mc = first ? M1 : M2, Mo = first ? M2 : M1;
   const double* Yc = c.fields.F8.view().column(first ? md.ConcPhi[0] : md.ConcPhi[1]).data;
   const double* Yo = c.fields.F8.view().column(first ? md.ConcPhi[1] : md.ConcPhi[0]).data;
-  const float dM = Mc - Mo;
   const float* gam = c.stkWork.GamG.span().data();
   const StkArray3<float> kcol = stAuxColumn(c.marr.s, AuxCol::DiffCoef);
   const auto clear = [&] { std::fill(kcol.data, kcol.data + kcol.size(), 0.0f); };
@@ -113,10 +111,7 @@ void stkThermoBaroDiff(HcContext& c, std::int32_t) {
     const double* T = c.fields.F8.view().column(x.ITG).data;
     clear();
     forCoefCVs(c, [&](Idx p) {
-      const float yc = static_cast<float>(Yc[p]), yo = static_cast<float>(Yo[p]);
-      const float mix = 1.0f / (yc / Mc + yo / Mo);
-      const float bracket = td * yc * yo * dM / mix;
-      kcol.data[p] = static_cast<float>(double{bracket} * gam[p] / (double{cas.T0} + T[p]));
+      kcol.data[p] = acThermoDiffCoef(td, Yc[p], Yo[p], Mc, Mo, gam[p], cas.T0, T[p]);
     });
     facePass(c);
   }
@@ -125,9 +120,7 @@ void stkThermoBaroDiff(HcContext& c, std::int32_t) {
     const double* P = c.fields.F8.view().column(x.IPF).data;
     clear();
     forCoefCVs(c, [&](Idx p) {
-      const double mix = 1.0 / (Yc[p] / Mc + Yo[p] / Mo);
-      kcol.data[p] =
-          static_cast<float>(-(Yc[p] * Yo[p] * dM / mix) * gam[p] / (double{cas.P0} + P[p]));
+      kcol.data[p] = acBaroDiffCoef(Yc[p], Yo[p], Mc, Mo, gam[p], cas.P0, P[p]);
     });
     facePass(c);
   }

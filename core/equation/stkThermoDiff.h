@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/base/acKernel.h"
 #include "core/equation/stkThermoDiffState.h"
@@ -30,6 +31,28 @@ struct StkGridState;
 struct StkWorkArrays;
 struct AcStkModelArrays;
 struct StkLES;
+
+// The molar mass of a species of the pair ("MolW." + its name, of flow material 1): true with
+// its value, false after recording the error (Solver 105 and 106 naming the property and the
+// material). Both grids.
+bool acMolarMass(HcContext& c, const std::string& species, float& M);
+
+// The transport coefficients of a cell of either grid, the current species c and its partner
+// o, Γ the cell's diffusion coefficient: thermodiffusion (the bracket in single precision) and
+// barodiffusion.
+inline float acThermoDiffCoef(float ConstTD, double Yc, double Yo, float Mc, float Mo, float gam,
+                              double T0, double T) {
+  const float yc = static_cast<float>(Yc), yo = static_cast<float>(Yo);
+  const float mix = 1.0f / (yc / Mc + yo / Mo);
+  const float bracket = ConstTD * yc * yo * (Mc - Mo) / mix;
+  return static_cast<float>(double{bracket} * gam / (T0 + T));
+}
+inline float acBaroDiffCoef(double Yc, double Yo, float Mc, float Mo, float gam, double P0,
+                            double P) {
+  const float dM = Mc - Mo;
+  const double mix = 1.0 / (Yc / Mc + Yo / Mo);
+  return static_cast<float>(-(Yc * Yo * dM / mix) * gam / (P0 + P));
+}
 
 // The face flux of one axis pass: the views it reads and writes.
 struct StkDiffFluxKit {

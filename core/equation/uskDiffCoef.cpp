@@ -143,6 +143,14 @@ float uskCellGamTG(const HcContext& c, std::int32_t cell) {
 }
 
 void uskCalcGamTG(HcContext& c, UskDiffCoef& g) {
+  if (!c.marr.u.LamdaG.allocated()) {
+    // No velocities: the conductivity of the flow materials, without a turbulent part.
+    std::string name;
+    std::int32_t allConst = 0;
+    if (acConductivityWithoutFlow(c, c.cas.PhiIdx.ITG, name))
+      uskCalcMatProp(c, "G", name, *g.clGamG, allConst);
+    return;
+  }
   uskForEachPhaseCellR4(c.ugrid, 'G', span(*g.clGamG),
                         [&](i32 cell) { return uskCellGamTG(c, cell); });
   const i32 itg = c.cas.PhiIdx.ITG;

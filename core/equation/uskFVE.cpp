@@ -15,6 +15,7 @@
 #include "core/equation/uskBC.h"
 #include "core/equation/uskDev.h"
 #include "core/equation/uskGrad.h"
+#include "core/equation/uskHeatSrc.h"
 #include "core/equation/uskSrc.h"
 #include "core/equation/uskWork.h"
 #include "core/grid/uskExchange.h"
@@ -518,12 +519,12 @@ void uskAddTimeTerm(HcContext& c) {
     if (x.IVOF != 0) {
       acModelFor(c, AcHook::uskAddTimeTermTGVOF).uskAddTimeTermTGVOF(c);
     } else {
-      acModelFor(c, AcHook::uskAddTimeTermTG).uskAddTimeTermTG(c);
+      uskAddTimeTermTG(c);
     }
     return;
   }
   if (acIsIndex(iphi, x.ITS)) {
-    acModelFor(c, AcHook::uskAddTimeTermTS).uskAddTimeTermTS(c);
+    uskAddTimeTermTS(c);
     return;
   }
   const UskFVEPass pass = uskFVEPass(c);

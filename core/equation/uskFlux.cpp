@@ -145,6 +145,11 @@ struct Conductance {
 
 }  // namespace
 
+UskConductance uskFaceConductance(const UskDiffKit& k, i32 face) {
+  const Conductance c = conductance(k, faceAt(*k.geom.g, face));
+  return {c.D, c.Dadd};
+}
+
 void usDiFluxZZ(const UskDiffKit& k, i32 face) {
   diFluxZZ(k, face);
 }

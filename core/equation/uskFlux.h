@@ -45,6 +45,11 @@ struct UskView {
   T* at0 = nullptr;
 };
 
+// v(i), or 1 where the array is not allocated (porosities).
+inline float uskAt1(const UskView<const float>& v, i32 i) {
+  return v ? v(i) : 1.0f;
+}
+
 // Column col of a table of one value per index.
 template <class T>
 UskView<T> uskView(UskTable<T>& t, i32 col = 1) {
@@ -113,6 +118,13 @@ struct UskDiffKit {
 
 // DDiff and DDiff_ADD of inner face f (both 0 on a face that carries no diffusion).
 void usDiFluxZZ(const UskDiffKit& k, i32 face);
+// The same two values of inner face f, stored nowhere: D the conductance and Dadd its part of
+// the cross terms, D·(∇φ(N)·rN + ∇φ(P)·rP) with r the offsets of the cell centres from the
+// normal through the face centre.
+struct UskConductance {
+  double D = 0, Dadd = 0;
+};
+UskConductance uskFaceConductance(const UskDiffKit& k, i32 face);
 
 // usDiFluxZZ for every face of the current phase face list.
 void uskAddDiffFluxes(const UskGridService& s, const UskDiffKit& k);

@@ -21,8 +21,11 @@
 #include "core/equation/uskBodyForce.h"
 #include "core/equation/uskDiffCoef.h"
 #include "core/equation/uskFVE.h"
+#include "core/equation/uskHeatSrc.h"
 #include "core/equation/uskMomSrc.h"
+#include "core/equation/uskPorousSrc.h"
 #include "core/equation/uskPress.h"
+#include "core/equation/uskThermoDiff.h"
 #include "core/equation/uskWork.h"
 #include "core/grid/uskLists.h"
 #include "ftools/atString.h"
@@ -518,7 +521,6 @@ void uskAddSources(HcContext& c) {
 void uskAddModelSources(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const AcModel& md = c.model;
-  const AcIntSources& src = c.cas.Src;
   UskSrcState& s = c.usrc;
   const i32 iphi = s.iphi;
   const bool porous = c.cas.Main.NoFSModel > 0;
@@ -528,10 +530,9 @@ void uskAddModelSources(HcContext& c) {
   const auto toCome = [&](bool needed, std::string_view name) {
     if (needed) acStopNotAvailable(c, name, "");
   };
-  const bool heat = (src.IsSrcTG_PF && x.IPF != 0) || src.IsSrcTG_NU;
   bool other = false;
   if (acIsIndex(iphi, x.IPF)) {
-    toCome(porous, "uskAddPorousMassSource");
+    if (porous) uskAddPorousMassSource(c);
     toCome(vofChange, "uskVOFMassTransfPF");
   } else if (acIsIndex(iphi, x.IWDIS)) {
     acModelFor(c, AcHook::uskAddWDISSource).uskAddWDISSource(c);
@@ -541,8 +542,8 @@ void uskAddModelSources(HcContext& c) {
     if (porous && !c.ubody.IsBodyForcePorous) uskPorousResistance(c);
     uskContactFaceFriction(c);
   } else if (acIsIndex(iphi, x.ITG)) {
-    toCome(heat, "uskAddTGHeatSources");
-    toCome(porous, "uskAddPorousHeatSources");
+    uskAddTGHeatSources(c);
+    if (porous) uskAddPorousHeatSources(c);
     if (x.ITS != 0) {
       UskDiffCoef gam = uskDiffCoefOf(c.uskWork);
       uskCalcGamTS(c, gam);
@@ -554,14 +555,15 @@ void uskAddModelSources(HcContext& c) {
     }
     toCome(vofChange, "uskVOFMassTransfTG");
   } else if (acIsIndex(iphi, x.IHG)) {
-    toCome(heat, "uskAddTGHeatSources");
+    uskAddTGHeatSources(c);
   } else if (acIsIndex(iphi, x.IVOF)) {
     toCome(md.IsVOFMassTransf, "uskVOFMassTransfVOF");
   } else if (acIsIndex(iphi, x.ITS)) {
     // TS takes its share of the exchange from the TG pass.
-  } else if (speciesOf(md, iphi) != 0) {
-    toCome(porous, "uskAddPorousSpeciesSource");
-    toCome(md.IsSrcConc_TERMO || md.IsSrcConc_BARO, "uskAddThermoBaroDiffusion");
+  } else if (const i32 k = speciesOf(md, iphi); k != 0) {
+    i32 n = md.ConcNo[static_cast<std::size_t>(k - 1)];
+    if (porous) uskAddPorousSpeciesSource(c, n);
+    if (md.IsSrcConc_TERMO || md.IsSrcConc_BARO) uskAddThermoBaroDiffusion(c);
   } else {
     other = true;
   }

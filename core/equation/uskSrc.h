@@ -101,21 +101,23 @@ void uskCacheSourceCoef(HcContext& c, const TSourceEntry& e);
 // The model sources of the current variable: first the models' common hook (omAddSources),
 // then by variable: WDIS the wall distance's source (a required hook); a velocity component
 // its momentum sources, with porous models the porous resistance, and the contact friction
-// (core/equation/uskMomSrc.h); TG with TS the structure's conductivities and the exchange
-// through the contact faces, coupled (uskAddFSHeatLinks) or as sources (uskAddFSHeatSource) by
-// IsCoupledSolveTGS; TS nothing; last the turbulence hook (acTurbModelSources). The model terms
-// still to come (the heat sources of TG and HG, the porous terms, the free-surface phase
-// change, the thermo- and barodiffusion of a species) stop with Solver 420 naming them where
-// the case needs them.
+// (core/equation/uskMomSrc.h); PF the porous mass source; TG and HG the heat sources
+// (core/equation/uskHeatSrc.h), TG then the porous heat exchange and with TS the structure's
+// conductivities and the exchange through the contact faces, coupled (uskAddFSHeatLinks) or as
+// sources (uskAddFSHeatSource) by IsCoupledSolveTGS; TS nothing; a species its porous source
+// (core/equation/uskPorousSrc.h) and its thermo- and barodiffusion (core/equation/
+// uskThermoDiff.h); last the turbulence hook (acTurbModelSources). The model terms still to come
+// (the free-surface phase change) stop with Solver 420 naming them where the case needs them.
 void uskAddModelSources(HcContext& c);
 
 // TG with TS, per fluid/structure contact face with flow cell F and structure cell S: the
 // conductance C = K_F·K_S/(K_F + K_S + 1e-40)·area·Porous(F), K_F = clGamG(F)/dn_F and K_S the
 // structure conductivity over dn_S (dn the distance of the centre from the face plane), and
-// the interface temperature (K_F·TG + K_S·TS)/(K_F + K_S + 1e-40) into usTG_FS. As sources: K_S
-// from clGamSX, F's TG equation the sink C toward TS(S), and the structure set ApS(S) += C,
-// RpS(S) += C·(TG − TS). Coupled: K_S by the axis of the largest normal component, the face a
-// link of the one system (AposG = AnegG = C) and both cells the same exchange in their sets.
+// the interface temperature (K_F·TG + K_S·TS)/(K_F + K_S + 1e-40) into usTG_FS; K_S takes the
+// conductivity of the axis of the largest normal component on both paths. As sources: F's TG
+// equation the sink C toward TS(S), and the structure set ApS(S) += C, RpS(S) += C·(TG − TS).
+// Coupled: the face a link of the one system (AposG = AnegG = C) and both cells the same
+// exchange in their sets.
 void uskAddFSHeatSource(HcContext& c);
 void uskAddFSHeatLinks(HcContext& c);
 

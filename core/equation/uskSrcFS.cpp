@@ -12,15 +12,15 @@ namespace {
 
 // The conductance of the contact face at position n of the contact list between its flow
 // cell F and structure cell S: the flow side Γ_F/dn_F (clGamG) in series with the structure
-// side Γ_S/dn_S, the structure conductivity clGamSX, or with byNormal that of the axis of the
-// largest normal component (X only when strictly largest, then Y, else Z), times the face area
-// and Porous(F); the interface temperature into usTG_FS.
+// side Γ_S/dn_S, the structure conductivity of the axis of the largest normal component (X
+// only when strictly largest, then Y, else Z) on both paths, times the face area and Porous(F);
+// the interface temperature into usTG_FS.
 struct ContactFace {
   i32 F = 0, S = 0;
   double C = 0;
 };
 
-ContactFace contactFace(HcContext& c, i32 n, i32 face, bool byNormal) {
+ContactFace contactFace(HcContext& c, i32 n, i32 face) {
   const UskGrid& g = c.ugrid.grid;
   const UskFaceXYZ& r = g.facexyz(face);
   const UskContactSides sides = uskContactSides(r);
@@ -32,14 +32,11 @@ ContactFace contactFace(HcContext& c, i32 n, i32 face, bool byNormal) {
     for (std::size_t a = 0; a < 3; ++a) d += r.Normal[a] * (r.Centre[a] - g.cells(cell).Centre[a]);
     return std::abs(d);
   };
-  std::size_t axis = 0;
-  if (byNormal) {
-    const double nx = std::abs(r.Normal[0]), ny = std::abs(r.Normal[1]), nz = std::abs(r.Normal[2]);
-    axis = nx > ny && nx > nz ? 0 : ny > nx && ny > nz ? 1 : 2;
-  }
+  const double nx = std::abs(r.Normal[0]), ny = std::abs(r.Normal[1]), nz = std::abs(r.Normal[2]);
+  const int axis = nx > ny && nx > nz ? 0 : ny > nx && ny > nz ? 1 : 2;
   UskWorkArrays& w = c.uskWork;
   const double Kf = double{w.clGamG(k.F)} / dn(k.F);
-  const double Ks = double{w.clGamS(static_cast<int>(axis) + 1)(k.S)} / dn(k.S);
+  const double Ks = double{w.clGamS(axis)(k.S)} / dn(k.S);
   const UskTable<float>& por = c.marr.u.Porous;
   k.C = Kf * Ks / (Kf + Ks + 1e-40) * r.Area * (por.allocated() ? double{por(k.F)} : 1.0);
   const AcPhiIndex& x = c.cas.PhiIdx;
@@ -52,13 +49,13 @@ ContactFace contactFace(HcContext& c, i32 n, i32 face, bool byNormal) {
 // fn(face, k, TG(F), TS(S)) for every face of the contact list, after the structure cell's
 // share of the exchange: ApS(S) += C, RpS(S) += C·(TG − TS).
 template <class Fn>
-void forContactFaces(HcContext& c, bool byNormal, Fn&& fn) {
+void forContactFaces(HcContext& c, Fn&& fn) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   UskWorkArrays& w = c.uskWork;
   const UskListView l = uskContactFaceList(c.ugrid);
   for (i32 n = 1; n <= l.size(); ++n) {
     const i32 face = l.at(n);
-    const ContactFace k = contactFace(c, n, face, byNormal);
+    const ContactFace k = contactFace(c, n, face);
     const double tg = c.fields.usF8(k.F, x.ITG), ts = c.fields.usF8(k.S, x.ITS);
     w.S.clAp(k.S) += k.C;
     w.S.clRp(k.S) += k.C * (tg - ts);
@@ -69,7 +66,7 @@ void forContactFaces(HcContext& c, bool byNormal, Fn&& fn) {
 }  // namespace
 
 void uskAddFSHeatSource(HcContext& c) {
-  forContactFaces(c, false, [&](i32, const ContactFace& k, double, double ts) {
+  forContactFaces(c, [&](i32, const ContactFace& k, double, double ts) {
     c.usrc.cell = k.F;
     uskAddCellSource(c, false, k.C, ts, 0);
   });
@@ -78,7 +75,7 @@ void uskAddFSHeatSource(HcContext& c) {
 
 void uskAddFSHeatLinks(HcContext& c) {
   UskWorkArrays& w = c.uskWork;
-  forContactFaces(c, true, [&](i32 face, const ContactFace& k, double tg, double ts) {
+  forContactFaces(c, [&](i32 face, const ContactFace& k, double tg, double ts) {
     w.G.fcApos(face) = w.G.fcAneg(face) = k.C;
     w.G.clAp(k.F) += k.C;
     w.G.clRp(k.F) += k.C * (ts - tg);

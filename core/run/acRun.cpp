@@ -28,6 +28,7 @@
 #include "core/equation/stkDev.h"
 #include "core/equation/stkPISO.h"
 #include "core/equation/uskDev.h"
+#include "core/equation/uskCoupled.h"
 #include "core/equation/uskFluxVel.h"
 #include "core/equation/uskPISO.h"
 #include "core/grid/stkAccess.h"
@@ -305,7 +306,7 @@ void AcLoopSteps::acSolvePairPHI(HcContext& c, std::int32_t p, std::int32_t q) {
 
 void AcLoopSteps::solveCoupledTGS(HcContext& c) {
   if (c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::usSolveHypreTGS).usSolveHypreTGS(c);
+    usSolveHypreTGS(c);
   } else {
     stkSolveCoupled_TGS(c);
   }

@@ -12,6 +12,7 @@
 #include "core/equation/uskBodyForce.h"
 #include "core/equation/uskDev.h"
 #include "core/equation/uskGrad.h"
+#include "core/equation/uskHeatSrc.h"
 #include "core/equation/uskMomSrc.h"
 #include "core/run/acRun.h"
 #include "ftools/atString.h"
@@ -143,6 +144,7 @@ void solveturbulence(HcContext& c) {
 
 void acBeginSweep(HcContext& c) {
   AcRun& r = c.loop;
+  c.hg.IsCpFromHG = false;
   if (c.cas.IsFSModel) {
     for (AcModelHooks* m : acModelsWith(c, AcHook::acSetFSModelCellValue))
       m->acSetFSModelCellValue(c);
@@ -162,11 +164,7 @@ void acBeginSweep(HcContext& c) {
       if (p.Solved && !p.IsSolvedApart) p.IsSolvedEarly = false;
   r.sweep = AcSweepFlags{};
   if (c.cas.IsUnstructured) {
-    if (c.cas.PhiIdx.IPF != 0) {
-      acSweepProfStart(c, "usCalcPHIGrad::PF", 1);
-      usCalcPHIGrad(c, c.cas.PhiIdx.IPF, true);
-      acSweepProfStop(c, "usCalcPHIGrad::PF");
-    }
+    uskCalcGradPF(c);
     for (AcModelHooks* m : acModelsWith(c, AcHook::omMHDStep)) m->omMHDStep(c);
   }
   if (c.turb.TurbModel != 0)

@@ -319,35 +319,11 @@ TEST(UskAddModelSources, CallTableByVariable) {
   };
   const Row rows[] = {
       {"plain TG", "TG", [](hc::HcContext&) {}, {}},
-      {"pressure work",
-       "TG",
-       [](hc::HcContext& c) {
-         c.cas.PhiIdx.IPF = 3;
-         c.cas.Src.IsSrcTG_PF = true;
-       },
-       {"C1", "C420", "uskAddTGHeatSources"}},
-      {"viscous heating of HG",
-       "HG",
-       [](hc::HcContext& c) { c.cas.Src.IsSrcTG_NU = true; },
-       {"C1", "C420", "uskAddTGHeatSources"}},
-      {"porous PF",
-       "PF",
-       [](hc::HcContext& c) { c.cas.Main.NoFSModel = 1; },
-       {"C1", "C420", "uskAddPorousMassSource"}},
       {"phase change of VOF",
        "VOF",
        [](hc::HcContext& c) { c.model.IsVOFMassTransf = true; },
        {"C1", "C420", "uskVOFMassTransfVOF"}},
       {"WDIS", "WDIS", [](hc::HcContext&) {}, {"C1", "C420", "uskAddWDISSource"}},
-      {"thermodiffusion",
-       "C1",
-       [](hc::HcContext& c) {
-         c.model.IsConc = true;
-         c.model.ConcCount = 1;
-         c.model.ConcPhi[0] = 6;
-         c.model.IsSrcConc_TERMO = true;
-       },
-       {"C1", "C420", "uskAddThermoBaroDiffusion"}},
   };
   for (const Row& w : rows) {
     Box b(uskeq::line(2, 1), {"TG", "HG", "PF", "VOF", "WDIS", "C1"});

@@ -936,13 +936,6 @@ TEST(AcModelHooks, UnregisteredRequiredHookStops420) {
        {"VOF"},
        [](Loop& t) { acSolverLoopSteps().acSolvePHI(t.c, 1); },
        {"C1", "C420", "stkSolveVOF"}},
-      {"unstructured coupled temperatures",
-       {"TG", "TS"},
-       [](Loop& t) {
-         t.c.cas.IsUnstructured = true;
-         acSolverLoopSteps().solveCoupledTGS(t.c);
-       },
-       {"C1", "C420", "usSolveHypreTGS"}},
   };
   for (const Row& w : rows) {
     Loop t(w.names);

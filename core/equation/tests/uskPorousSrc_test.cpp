@@ -1,0 +1,197 @@
+// The porous-model terms of the unstructured equations with a stub model answering by request
+// code: a uniform porous box whose gas and solid temperatures relax toward each other, the
+// heat terms of a rate of either sign with the user variables that receive them, the species
+// sources by model kind and the mass source of PF.
+#include "core/equation/uskPorousSrc.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "core/case/acCore.h"
+#include "core/equation/uskSrc.h"
+#include "core/testing/uskeqbox.h"
+
+namespace {
+
+using hc::i32;
+using uskeq::Box;
+
+// The stub model's answers by request code: (first output, second output).
+std::map<int, std::array<float, 2>> answers;
+
+void stubModel(hc::HcContext& c, i32) {
+  hc::AcFSCall& f = c.fscall;
+  const auto it = answers.find(f.Stage);
+  const std::array<float, 2> a = it == answers.end() ? std::array<float, 2>{} : it->second;
+  f.Value = a[0];
+  f.Vec = {a[1], 0, 0};
+}
+
+// A line of n porous cells: every cell of flow material F1 and structure material S1 with
+// model 1 (the stub, of kind `kind`), TG (1) and TS (2) over all of them, the gas density 1.5
+// and heat capacity 2, the solid's "DensS" 3 and "CP" 4, porosity 0.25.
+struct PorousBox {
+  Box b;
+  hc::HcContext& c = b.c;
+  i32 n;
+  PorousBox(i32 cells, i32 kind, std::initializer_list<std::string_view> names = {"TG", "TS"})
+      : b(uskeq::line(cells), names), n(cells) {
+    b.flow(1.5f, 1e-3f);
+    b.materials({{-1, "DensS", proprows::constant(3.0f)},
+                 {-1, "CP", proprows::constant(4.0f)},
+                 {-1, "Cond", proprows::constant(1.0f)}});
+    c.cas.Main.NoFMat = c.cas.Main.NoSMat = 1;
+    hc::AcPhiIndex& x = c.cas.PhiIdx;
+    x.ITG = 1;
+    x.ITS = 2;
+    b.phi(2).Phase = 5;
+    b.phi(2).NamDiffX = "Cond";
+    hc::UskGrid& g = c.ugrid.grid;
+    hc::UskLists& l = c.ugrid.lists;
+    l.NoStructCells = l.NoStructCellsOwn = -n;
+    for (i32 k = 1; k <= n; ++k) {
+      g.usmats(k) = 1;
+      g.usmodelfs(k) = 1;
+      c.marr.u.Porous(k) = c.marr.u.PorousOld(k) = c.marr.u.PorousOld_2(k) = 0.25f;
+      c.marr.u.CpG(k) = 2.0f;
+    }
+    c.cas.Main.NoFSModel = 1;
+    c.cas.FSmodel.e.resize(1);
+    c.cas.FSmodel(1).MassMode = kind;
+    hc::acSetFSModelProc(c, 1, stubModel);
+    answers.clear();
+  }
+  double V(i32 k) const { return b.grid().cells(k).Volume; }
+  // One implicit time step of the pair: both assembled, each eliminated and solved in turn.
+  void step() {
+    hc::AcFields& f = c.fields;
+    for (i32 k = 1; k <= n; ++k)
+      for (const i32 v : {1, 2}) f.usF8OLD(k, v) = f.usF8(k, v);
+    b.assemble(1);
+    b.assemble(2);
+    for (const int mode : {1, 0}) {
+      hc::uskPairEliminate(c, mode, 1, 2);
+      b.solveAndCorrect();
+    }
+  }
+};
+
+// A uniform box relaxes as TG − TS ∝ exp(−λt) with λ = α·(1/(ερc)_g + 1/((1 − ε)ρc)_s): within
+// 1 % at t = 1/λ in 100 implicit steps, the total enthalpy (ερc)_g·TG + ((1 − ε)ρc)_s·TS held.
+TEST(UskAddPorousHeatSources, UniformBoxRelaxes) {
+  PorousBox p(3, 0);
+  hc::HcContext& c = p.c;
+  const double alpha = 0.8, gas = 0.25 * 1.5 * 2.0, solid = 0.75 * 3.0 * 4.0;
+  answers[12] = {0, static_cast<float>(alpha)};
+  const double lambda = alpha * (1 / gas + 1 / solid);
+  c.cas.Main.isSteady = false;
+  c.tgrid.dTime = 1.0 / lambda / 100;
+  for (i32 k = 1; k <= 3; ++k) {
+    c.fields.usF8(k, 1) = 400;
+    c.fields.usF8(k, 2) = 300;
+  }
+  const double H0 = gas * 400 + solid * 300;
+  for (int s = 0; s < 100; ++s) p.step();
+  for (i32 k = 1; k <= 3; ++k) {
+    const double tg = c.fields.usF8(k, 1), ts = c.fields.usF8(k, 2);
+    EXPECT_NEAR((tg - ts) / 100.0, std::exp(-1.0), 0.01 * std::exp(-1.0)) << k;
+    EXPECT_NEAR(gas * tg + solid * ts, H0, 1e-9 * H0) << k;
+  }
+}
+
+// The two-temperature terms of one cell: a positive rate heats the gas side by m·q, a negative
+// one takes m·q from the solid side; the heat capacity is CpG; G and H go to the user
+// variables "iSRC_POROUS_TG" and "iSRC_POROUS_TS".
+TEST(UskAddPorousHeatSources, RateOfEitherSign) {
+  for (const float m : {1.5f, -1.5f}) {
+    PorousBox p(1, 0);
+    hc::HcContext& c = p.c;
+    c.cas.UserInfo.e.resize(2);
+    c.cas.UserInfo(1).Name = "iSRC_POROUS_TG";
+    c.cas.UserInfo(2).Name = "iSRC_POROUS_TS";
+    p.b.cell(c.fields.usF4, "usF4", 2);
+    answers[10] = {0, m};
+    answers[12] = {0, 0.5f};
+    answers[29] = {0, 7.0f};
+    c.fields.usF8(1, 1) = 350;
+    c.fields.usF8(1, 2) = 300;
+    p.b.make(1);
+    hc::uskSetPhaseArrays(c, p.b.w, c.ules, 3);
+    hc::uskAddPorousHeatSources(c);
+    const double up = std::max<double>(m, 0), down = std::max<double>(-m, 0), V = p.V(1);
+    const double G = up * 7 + (up * 2 + 0.5) * (300 - 350);
+    const double H = -down * 7 + (down * 2 + 0.5) * (350 - 300);
+    EXPECT_NEAR(p.b.RpG(1), V * G, 1e-9) << m;
+    EXPECT_NEAR(p.b.C12G(1), (up * 2 + 0.5) * V, 1e-12) << m;
+    EXPECT_NEAR(p.b.RpS(1), V * H, 1e-9) << m;
+    EXPECT_NEAR(p.b.C12S(1), (down * 2 + 0.5) * V, 1e-12) << m;
+    EXPECT_FLOAT_EQ(c.fields.usF4(1, 1), static_cast<float>(G)) << m;
+    EXPECT_FLOAT_EQ(c.fields.usF4(1, 2), static_cast<float>(H)) << m;
+  }
+}
+
+// The species source by model kind at one cell of species C2 (Y = 0.25): kind 1 the linear
+// source (max(m, 0) + a)·V toward b; kind 2 with m > 0 m·V toward c, with m < 0 the explicit
+// m·V·(c − Y); kind 3 nothing.
+TEST(UskAddPorousSpeciesSource, ByModelKind) {
+  struct Row {
+    i32 kind;
+    float m;
+    double Ap, Rp;
+  };
+  const double Y = 0.25, a = 2.0, bv = 0.75, cs = 0.6;
+  const Row rows[] = {
+      {1, 0.5f, (0.5 + a), (0.5 + a) * (bv - Y)},
+      {1, -0.5f, a, a * (bv - Y)},
+      {2, 0.5f, 0.5, 0.5 * (cs - Y)},
+      {2, -0.5f, 0.0, -0.5 * (cs - Y)},
+      {3, 0.5f, 0.0, 0.0},
+  };
+  for (const Row& r : rows) {
+    PorousBox p(1, r.kind, {"TG", "TS", "C2"});
+    hc::HcContext& c = p.c;
+    hc::AcModel& md = c.model;
+    md.IsConc = true;
+    md.ConcCount = 1;
+    md.ConcPhi[0] = 3;
+    md.ConcNo[0] = 2;
+    c.fields.usF8(1, 3) = Y;
+    answers[10] = {0, r.m};
+    answers[22] = {static_cast<float>(a), static_cast<float>(bv)};
+    answers[14] = {0, static_cast<float>(cs)};
+    p.b.make(3);
+    hc::uskAddSources(c);
+    const double V = p.V(1);
+    EXPECT_NEAR(p.b.ApG(1), r.Ap * V, 1e-6 * V) << r.kind << " " << r.m;
+    EXPECT_NEAR(p.b.RpG(1), r.Rp * V, 1e-6 * V) << r.kind << " " << r.m;
+  }
+}
+
+// PF's source m·V, divided by the gas density with the free-surface model only, into the cell's
+// mass sum.
+TEST(UskAddPorousMassSource, DividedByTheGasDensityWithGALA) {
+  for (const bool gala : {false, true}) {
+    PorousBox p(2, 0, {"TG", "TS", "PF"});
+    hc::HcContext& c = p.c;
+    c.cas.PhiIdx.IPF = 3;
+    c.model.IsGALA = gala;
+    c.model.DensGAS = 4.0;
+    answers[10] = {0, 2.0f};
+    p.b.make(3);
+    hc::uskSetPhaseArrays(c, p.b.w, c.ules, 3);
+    c.usrc.sys = p.b.sys();
+    std::fill(p.b.w.clMassCV.v.span().begin(), p.b.w.clMassCV.v.span().end(), 0.0);
+    hc::uskAddPorousMassSource(c);
+    for (i32 k = 1; k <= 2; ++k) {
+      const double S = 2.0 * p.V(k);
+      EXPECT_NEAR(p.b.RpG(k), gala ? S / 4.0 : S, 1e-12) << gala;
+      EXPECT_NEAR(p.b.w.clMassCV(k), S, 1e-12) << gala;
+    }
+  }
+}
+
+}  // namespace
