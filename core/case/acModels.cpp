@@ -101,7 +101,6 @@ constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
     "uskCalcDevTEM",
     "uskShiftTempRef",
     "uskLogMaxRes",
-    "uskBlockCorr",
     "uskSolvePointJacobi",
     "uskWriteVariable",
     "uskReadVariable",
