@@ -13,8 +13,8 @@
 
 #include "core/equation/acSolvers.h"
 #include "core/minigrid/mgUnstruct.h"
+#include "core/testing/blockcorr.h"
 #include "core/testing/hctest.h"
-#include "les/tests/gaussSolve.h"
 #include "les/tests/stkPoisson.h"
 
 namespace {
@@ -37,25 +37,6 @@ hc::UskBlockCorState planes(i32 n, std::uint64_t seed) {
     s.crp(i) = 2 * lestest::hash01(k + 3) - 1;
   }
   return s;
-}
-
-// The dense solution of planes first..last: open (the links beyond the ends dropped) or cyclic
-// (the first plane's lower link and the last plane's upper link wrap around).
-std::vector<double> dense(const hc::UskBlockCorState& s, i32 first, i32 last, bool cyclic) {
-  const i32 n = last - first + 1;
-  const std::size_t m = static_cast<std::size_t>(n);
-  std::vector<double> A(m * m, 0.0), b(m, 0.0);
-  for (i32 r = 0; r < n; ++r) {
-    const i32 i = first + r;
-    const auto add = [&](i32 col, double v) {
-      A[static_cast<std::size_t>(r) * m + static_cast<std::size_t>(col)] += v;
-    };
-    add(r, s.cap(i));
-    b[static_cast<std::size_t>(r)] = s.crp(i);
-    if (r + 1 < n || cyclic) add((r + 1) % n, -s.capos(i));
-    if (r > 0 || cyclic) add((r + n - 1) % n, -s.caneg(i));
-  }
-  return lestest::gaussSolve(std::move(A), std::move(b));
 }
 
 double relDiff(const hc::UskBlockCorState& s, i32 first, const std::vector<double>& want) {
@@ -84,7 +65,7 @@ TEST(UskBlockCorrTDMA, EqualsADenseSolve) {
       hc::UskBlockCorState s = planes(first + k.n + 1, static_cast<std::uint64_t>(k.n));
       const i32 last = first + k.n - 1;
       hc::uskBlockCorrTDMA(s, first, last, k.cyclic);
-      EXPECT_LT(relDiff(s, first, dense(s, first, last, k.cyclic)), 1e-12);
+      EXPECT_LT(relDiff(s, first, blockcorrtest::dense(s, first, last, k.cyclic)), 1e-12);
       // The planes outside the stretch keep their correction.
       EXPECT_EQ(s.cfcor(last + 1), 0.0);
       if (first > 1) {

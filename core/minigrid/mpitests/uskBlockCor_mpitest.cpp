@@ -12,10 +12,10 @@
 
 #include "core/case/uskBlockCor.h"
 #include "core/equation/acSolvers.h"
+#include "core/testing/blockcorr.h"
 #include "core/testing/uskpoisson.h"
 #include "core/testing/usksolvecase.h"
 #include "fmpich/testing/mpitest.h"
-#include "les/tests/gaussSolve.h"
 #include "parall/mpReduce.h"
 
 namespace {
@@ -127,19 +127,7 @@ TEST(UskBlockCorrMpi, StretchesOfThePeriodicAndGeneratorCases) {
     for (const Stretch& p : parts) {
       const i32 n = p.last - p.first + 1;
       if (n <= 0) continue;
-      const std::size_t m = static_cast<std::size_t>(n);
-      std::vector<double> A(m * m, 0.0), b(m, 0.0);
-      for (i32 r = 0; r < n; ++r) {
-        const i32 i = p.first + r;
-        const auto add = [&](i32 col, double v) {
-          A[static_cast<std::size_t>(r) * m + static_cast<std::size_t>(col)] += v;
-        };
-        add(r, s.cap(i));
-        b[static_cast<std::size_t>(r)] = s.crp(i);
-        if (r + 1 < n || p.cyclic) add((r + 1) % n, -s.capos(i));
-        if (r > 0 || p.cyclic) add((r + n - 1) % n, -s.caneg(i));
-      }
-      const std::vector<double> want = lestest::gaussSolve(A, b);
+      const std::vector<double> want = blockcorrtest::dense(s, p.first, p.last, p.cyclic);
       for (i32 r = 0; r < n; ++r)
         EXPECT_NEAR(s.cfcor(p.first + r), want[static_cast<std::size_t>(r)], 1e-12)
             << "plane " << p.first + r;
