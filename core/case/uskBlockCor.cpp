@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -13,6 +12,7 @@
 #include "core/base/acGather.h"
 #include "core/base/acIO.h"
 #include "core/base/acPrint.h"
+#include "fmpich/ntMpich.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 
@@ -29,9 +29,9 @@ constexpr int kMsgNoVariable = 529;
 // The pivot below which a plane gets no correction: the single-precision 1e-20 widened.
 constexpr double kEps = static_cast<double>(1e-20f);
 
-std::array<cf::Array1<double>*, 10> planeArrays(UskBlockCorState& s) {
-  return {&s.cap,   &s.capos, &s.caneg,  &s.crp, &s.cfcor,
-          &s.calfa, &s.cbeta, &s.cgamma, &s.cpp, &s.cqq};
+std::array<cf::Array1<double>*, 10> planeArrays(StkATDMA& p) {
+  return {&p.cap,   &p.capos, &p.caneg,  &p.crp, &p.cfcor,
+          &p.calfa, &p.cbeta, &p.cgamma, &p.cpp, &p.cqq};
 }
 
 bool isBlank(std::string_view s) {
@@ -70,7 +70,7 @@ void setup(HcContext& c) {
   const i32 NFZ = c.ugrid.grid.NFZ;
   int status = 0;
   try {
-    for (cf::Array1<double>* a : planeArrays(s)) *a = cf::Array1<double>(NFZ);
+    for (cf::Array1<double>* a : planeArrays(s.planes)) *a = cf::Array1<double>(NFZ);
   } catch (const std::bad_alloc&) {
     status = 1;
   }
@@ -78,8 +78,8 @@ void setup(HcContext& c) {
 }
 
 void release(UskBlockCorState& s) {
-  if (!s.IsAnyBlockCorr || !s.cap.allocated()) return;
-  for (cf::Array1<double>* a : planeArrays(s)) a->release();
+  if (!s.IsAnyBlockCorr || !s.planes.cap.allocated()) return;
+  for (cf::Array1<double>* a : planeArrays(s.planes)) a->release();
 }
 
 // The correction of the current variable.
@@ -87,13 +87,14 @@ void solve(HcContext& c) {
   UskBlockCorState& s = c.blockCorr;
   const i32 iphi = c.solve.iCurPHI;
   if (iphi < 1 || static_cast<std::size_t>(iphi) > s.IsBlockCorr.size() ||
-      s.IsBlockCorr[static_cast<std::size_t>(iphi - 1)] == 0 || !s.cap.allocated())
+      s.IsBlockCorr[static_cast<std::size_t>(iphi - 1)] == 0 || !s.planes.cap.allocated())
     return;
+  StkATDMA& p = s.planes;
   const UskGridService& gs = c.ugrid;
   const UskGrid& g = gs.grid;
   const UskLES& L = c.ules;
   const i32 NFZ = g.NFZ;
-  for (cf::Array1<double>* a : {&s.cap, &s.capos, &s.caneg, &s.crp, &s.cfcor})
+  for (cf::Array1<double>* a : {&p.cap, &p.capos, &p.caneg, &p.crp, &p.cfcor})
     std::fill(a->begin(), a->end(), 0.0);
   const auto at = [&](i32 cell) { return static_cast<std::size_t>(cell - g.IpCVF); };
   const auto iz = [&](i32 cell) { return i32{g.cells(cell).iz}; };
@@ -103,8 +104,8 @@ void solve(HcContext& c) {
   for (i32 k = 1; k <= cells.size(); ++k) {
     i32 cell = 0;
     if (uskGetPhaseCell(gs, k, false, cell)) break;
-    s.cap(iz(cell)) += L.clAp[at(cell)];
-    s.crp(iz(cell)) += L.clRp[at(cell)];
+    p.cap(iz(cell)) += L.clAp[at(cell)];
+    p.crp(iz(cell)) += L.clRp[at(cell)];
   }
   // The face sums: a link inside a plane leaves the plane diagonal, a link across a Z face
   // couples the planes. POS lies on the high-Z side of a Z face, so its link goes to the lower
@@ -117,18 +118,18 @@ void solve(HcContext& c) {
     const std::size_t fi = static_cast<std::size_t>(f - 1);
     if (r.POS > 0) {
       if (alongZ)
-        s.caneg(iz(r.POS)) += L.fcApos[fi];
+        p.caneg(iz(r.POS)) += L.fcApos[fi];
       else
-        s.cap(iz(r.POS)) -= L.fcApos[fi];
+        p.cap(iz(r.POS)) -= L.fcApos[fi];
     }
     if (r.NEG > 0) {
       if (alongZ)
-        s.capos(iz(r.NEG)) += L.fcAneg[fi];
+        p.capos(iz(r.NEG)) += L.fcAneg[fi];
       else
-        s.cap(iz(r.NEG)) -= L.fcAneg[fi];
+        p.cap(iz(r.NEG)) -= L.fcAneg[fi];
     }
   }
-  for (cf::Array1<double>* a : {&s.cap, &s.capos, &s.caneg, &s.crp})
+  for (cf::Array1<double>* a : {&p.cap, &p.capos, &p.caneg, &p.crp})
     acSumAcrossProcs(c.run, a->data(), NFZ);
 
   if (c.run.MyID == 0) {
@@ -144,12 +145,12 @@ void solve(HcContext& c) {
     }
     uskBlockCorrDump(c);
   }
-  if (c.run.IsParallel) ntBcastR8(s.cfcor.data(), NFZ, 0);
+  if (c.run.IsParallel) ntBcastR8(p.cfcor.data(), NFZ, 0);
 
   for (i32 k = 1; k <= cells.size(); ++k) {
     i32 cell = 0;
     uskGetPhaseCell(gs, k, true, cell);
-    c.ules.clFCOR[at(cell)] = s.cfcor(iz(cell));
+    c.ules.clFCOR[at(cell)] = p.cfcor(iz(cell));
   }
 }
 
@@ -179,43 +180,7 @@ void uskBlockCorr(HcContext& c, int mode) {
 }
 
 void uskBlockCorrTDMA(UskBlockCorState& s, std::int32_t a, std::int32_t b, bool cyclic) {
-  if (a > b) return;
-  const double d = s.cap(a) + kEps;
-  s.calfa(a) = s.capos(a) / d;
-  s.cbeta(a) = s.crp(a) / d;
-  if (cyclic) s.cgamma(a) = s.caneg(a) / d;
-  for (i32 i = a + 1; i <= b; ++i) {
-    const double B = s.cap(i) - s.calfa(i - 1) * s.caneg(i) + kEps;
-    if (std::abs(B) <= kEps) {
-      s.calfa(i) = s.cbeta(i) = 0.0;
-      if (cyclic) s.cgamma(i) = 0.0;
-      continue;
-    }
-    s.calfa(i) = !cyclic && i == b ? 0.0 : s.capos(i) / B;
-    s.cbeta(i) = (s.caneg(i) * s.cbeta(i - 1) + s.crp(i)) / B;
-    if (cyclic) s.cgamma(i) = s.caneg(i) * s.cgamma(i - 1) / B;
-  }
-  if (!cyclic) {
-    s.cfcor(b) = s.cbeta(b);
-    for (i32 i = b - 1; i >= a; --i) s.cfcor(i) = s.calfa(i) * s.cfcor(i + 1) + s.cbeta(i);
-    return;
-  }
-  // Every plane before the last as x(i) = cpp(i) + cqq(i)·x(b); the first couples back to the
-  // last. A single plane couples only to itself: cpp 0, cqq 1.
-  double ppa = 0.0, qqa = 1.0;
-  if (b > a) {
-    s.cpp(b - 1) = s.cbeta(b - 1);
-    s.cqq(b - 1) = s.calfa(b - 1) + s.cgamma(b - 1);
-    for (i32 j = b - 2; j >= a; --j) {
-      s.cpp(j) = s.calfa(j) * s.cpp(j + 1) + s.cbeta(j);
-      s.cqq(j) = s.calfa(j) * s.cqq(j + 1) + s.cgamma(j);
-    }
-    ppa = s.cpp(a);
-    qqa = s.cqq(a);
-  }
-  const double x = (ppa * s.calfa(b) + s.cbeta(b)) / (1.0 - qqa * s.calfa(b) - s.cgamma(b) + kEps);
-  s.cfcor(b) = x;
-  for (i32 i = b - 1; i >= a; --i) s.cfcor(i) = s.cqq(i) * x + s.cpp(i);
+  if (a <= b) stkATDMALine(s.planes, a, b, cyclic, kEps);
 }
 
 void uskBlockCorrDump(HcContext& c) {
@@ -231,12 +196,12 @@ void uskBlockCorrDump(HcContext& c) {
   if (!isPlainName(name) || c.units.isOpen(kLuTextOut)) return;
   acOpenUnitChecked(c, kLuTextOut, ft::trimr(c.main.CaseBase) + "_blockcorr_" + name + ".dat");
   if (!c.units.isOpen(kLuTextOut)) return;
-  const UskBlockCorState& s = c.blockCorr;
+  const StkATDMA& p = c.blockCorr.planes;
   acWriteUnitChar(c, kLuTextOut, "iZ   AP  AH  AL  RP  FCOR");
   const ft::FFormat f("(i5,5(1x,1pg12.5))");
-  for (i32 iz = 1; iz <= s.cap.size(); ++iz) {
-    const ft::FArg row[] = {std::int64_t{iz}, s.cap(iz), s.capos(iz),
-                            s.caneg(iz),      s.crp(iz), s.cfcor(iz)};
+  for (i32 iz = 1; iz <= p.cap.size(); ++iz) {
+    const ft::FArg row[] = {std::int64_t{iz}, p.cap(iz), p.capos(iz),
+                            p.caneg(iz),      p.crp(iz), p.cfcor(iz)};
     acWriteUnitChar(c, kLuTextOut, ft::fwrite(f, row));
   }
   acCloseUnitChecked(c, kLuTextOut);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "casefile/field.h"
+#include "les/stkATDMA.h"
 
 namespace hc {
 
@@ -15,12 +15,11 @@ struct UskBlockCorState {
   bool IsAnyBlockCorr = false;
   // The names of the variables with the correction, for the listing (blank: none).
   std::string BlockCorrModelText;
-  // The plane system over 1..NFZ (allocated while IsAnyBlockCorr): the plane diagonal, the
-  // coefficients toward the next (iz + 1) and the previous (iz - 1) plane, the right-hand side
-  // and the correction of each plane; the forward-sweep and the cyclic back-substitution
-  // coefficients of its solver.
-  cf::Array1<double> cap, capos, caneg, crp, cfcor;
-  cf::Array1<double> calfa, cbeta, cgamma, cpp, cqq;
+  // The plane system over 1..NFZ (allocated while IsAnyBlockCorr), a line of planes: the plane
+  // diagonal cap, the coefficients capos toward the next (iz + 1) and caneg toward the
+  // previous (iz - 1) plane, the right-hand side crp and the correction cfcor of each plane,
+  // with the coefficients of the line solver.
+  StkATDMA planes;
 };
 
 }  // namespace hc

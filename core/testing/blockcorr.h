@@ -23,10 +23,10 @@ inline std::vector<double> dense(const hc::UskBlockCorState& s, std::int32_t fir
     const auto add = [&](std::int32_t col, double v) {
       A[static_cast<std::size_t>(r) * m + static_cast<std::size_t>(col)] += v;
     };
-    add(r, s.cap(i));
-    b[static_cast<std::size_t>(r)] = s.crp(i);
-    if (r + 1 < n || cyclic) add((r + 1) % n, -s.capos(i));
-    if (r > 0 || cyclic) add((r + n - 1) % n, -s.caneg(i));
+    add(r, s.planes.cap(i));
+    b[static_cast<std::size_t>(r)] = s.planes.crp(i);
+    if (r + 1 < n || cyclic) add((r + 1) % n, -s.planes.capos(i));
+    if (r > 0 || cyclic) add((r + n - 1) % n, -s.planes.caneg(i));
   }
   return lestest::gaussSolve(std::move(A), std::move(b));
 }

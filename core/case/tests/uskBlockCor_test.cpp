@@ -26,15 +26,16 @@ using Parts = std::vector<std::string>;
 // n planes of random coefficients, diagonally dominant, in a state whose arrays are 1..n.
 hc::UskBlockCorState planes(i32 n, std::uint64_t seed) {
   hc::UskBlockCorState s;
-  for (cf::Array1<double>* a : {&s.cap, &s.capos, &s.caneg, &s.crp, &s.cfcor, &s.calfa, &s.cbeta,
-                                &s.cgamma, &s.cpp, &s.cqq})
+  hc::StkATDMA& p = s.planes;
+  for (cf::Array1<double>* a : {&p.cap, &p.capos, &p.caneg, &p.crp, &p.cfcor, &p.calfa, &p.cbeta,
+                                &p.cgamma, &p.cpp, &p.cqq})
     *a = cf::Array1<double>(n);
   for (i32 i = 1; i <= n; ++i) {
     const std::uint64_t k = seed * 1000 + static_cast<std::uint64_t>(i) * 7;
-    s.capos(i) = 0.2 + lestest::hash01(k);
-    s.caneg(i) = 0.2 + lestest::hash01(k + 1);
-    s.cap(i) = s.capos(i) + s.caneg(i) + 0.1 + lestest::hash01(k + 2);
-    s.crp(i) = 2 * lestest::hash01(k + 3) - 1;
+    p.capos(i) = 0.2 + lestest::hash01(k);
+    p.caneg(i) = 0.2 + lestest::hash01(k + 1);
+    p.cap(i) = p.capos(i) + p.caneg(i) + 0.1 + lestest::hash01(k + 2);
+    p.crp(i) = 2 * lestest::hash01(k + 3) - 1;
   }
   return s;
 }
@@ -43,7 +44,7 @@ double relDiff(const hc::UskBlockCorState& s, i32 first, const std::vector<doubl
   double diff = 0, big = 0;
   for (std::size_t r = 0; r < want.size(); ++r) {
     big = std::max(big, std::abs(want[r]));
-    const double d = std::abs(s.cfcor(first + static_cast<i32>(r)) - want[r]);
+    const double d = std::abs(s.planes.cfcor(first + static_cast<i32>(r)) - want[r]);
     if (!(d <= diff)) diff = d;
   }
   return diff / big;
@@ -67,9 +68,9 @@ TEST(UskBlockCorrTDMA, EqualsADenseSolve) {
       hc::uskBlockCorrTDMA(s, first, last, k.cyclic);
       EXPECT_LT(relDiff(s, first, blockcorrtest::dense(s, first, last, k.cyclic)), 1e-12);
       // The planes outside the stretch keep their correction.
-      EXPECT_EQ(s.cfcor(last + 1), 0.0);
+      EXPECT_EQ(s.planes.cfcor(last + 1), 0.0);
       if (first > 1) {
-        EXPECT_EQ(s.cfcor(first - 1), 0.0);
+        EXPECT_EQ(s.planes.cfcor(first - 1), 0.0);
       }
     }
   }
@@ -77,7 +78,7 @@ TEST(UskBlockCorrTDMA, EqualsADenseSolve) {
   // nothing and reads no plane beyond the arrays.
   hc::UskBlockCorState s = planes(3, 9);
   hc::uskBlockCorrTDMA(s, 4, 3, false);
-  for (i32 i = 1; i <= 3; ++i) EXPECT_EQ(s.cfcor(i), 0.0);
+  for (i32 i = 1; i <= 3; ++i) EXPECT_EQ(s.planes.cfcor(i), 0.0);
 }
 
 // A pivot of at most 1e-20 in magnitude gives its plane no correction instead of a division:
@@ -85,18 +86,19 @@ TEST(UskBlockCorrTDMA, EqualsADenseSolve) {
 TEST(UskBlockCorrTDMA, SingularPlaneGetsZero) {
   for (const bool cyclic : {false, true}) {
     hc::UskBlockCorState s = planes(3, 4);
-    s.cap(1) = 2.0;
-    s.capos(1) = 1.0;
-    s.caneg(2) = 2.0;
-    s.cap(2) = 1.0;  // 2 - (1/2)·2 = 0
-    s.cfcor(2) = 5.0;
+    s.planes.cap(1) = 2.0;
+    s.planes.capos(1) = 1.0;
+    s.planes.caneg(2) = 2.0;
+    s.planes.cap(2) = 1.0;  // 2 - (1/2)·2 = 0
+    s.planes.cfcor(2) = 5.0;
     hc::uskBlockCorrTDMA(s, 1, 3, cyclic);
-    EXPECT_EQ(s.calfa(2), 0.0) << cyclic;
-    EXPECT_EQ(s.cbeta(2), 0.0) << cyclic;
+    EXPECT_EQ(s.planes.calfa(2), 0.0) << cyclic;
+    EXPECT_EQ(s.planes.cbeta(2), 0.0) << cyclic;
     if (!cyclic) {
-      EXPECT_EQ(s.cfcor(2), 0.0);
+      EXPECT_EQ(s.planes.cfcor(2), 0.0);
     }
-    for (i32 i = 1; i <= 3; ++i) EXPECT_TRUE(std::isfinite(s.cfcor(i))) << cyclic << " " << i;
+    for (i32 i = 1; i <= 3; ++i)
+      EXPECT_TRUE(std::isfinite(s.planes.cfcor(i))) << cyclic << " " << i;
   }
 }
 
@@ -181,7 +183,7 @@ TEST(UskBlockCorr, SwitchesOfTheSpecialData) {
     t.zero(2);
     EXPECT_NEAR(t.x[1], k.tg ? 1.0 : 0.0, 1e-15);
     hc::acSetupSolvers(t.c, 2);
-    EXPECT_FALSE(t.c.blockCorr.cap.allocated());
+    EXPECT_FALSE(t.c.blockCorr.planes.cap.allocated());
   }
 }
 

@@ -129,12 +129,12 @@ TEST(UskBlockCorrMpi, StretchesOfThePeriodicAndGeneratorCases) {
       if (n <= 0) continue;
       const std::vector<double> want = blockcorrtest::dense(s, p.first, p.last, p.cyclic);
       for (i32 r = 0; r < n; ++r)
-        EXPECT_NEAR(s.cfcor(p.first + r), want[static_cast<std::size_t>(r)], 1e-12)
+        EXPECT_NEAR(s.planes.cfcor(p.first + r), want[static_cast<std::size_t>(r)], 1e-12)
             << "plane " << p.first + r;
     }
     const hc::UskGrid& g = c.ugrid.grid;
     for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell)
-      EXPECT_EQ(t.S.x[t.S.idx(cell)], s.cfcor(g.cells(cell).iz)) << cell;
+      EXPECT_EQ(t.S.x[t.S.idx(cell)], s.planes.cfcor(g.cells(cell).iz)) << cell;
   }
 }
 
