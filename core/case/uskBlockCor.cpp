@@ -75,6 +75,8 @@ void setup(HcContext& c) {
     status = 1;
   }
   acCheckAlloc(c, status, "BlockCorr arrays");
+  // Every process goes on to the plane sums of the solves only when all have the arrays.
+  acCheckErrors(c);
 }
 
 void release(UskBlockCorState& s) {
