@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/blockcorr.h"
 #include "core/testing/hctest.h"
+#include "core/testing/uskpoisson.h"
 #include "les/tests/stkPoisson.h"
 
 namespace {
@@ -105,29 +108,27 @@ TEST(UskBlockCorrTDMA, SingularPlaneGetsZero) {
 // A serial context holding a column of 3 cells stacked in Z (one cell per plane, not refined
 // along Z) and the variables PF and TG, with the system
 //   3 x1 - x2 = 1,  -x1 + 4 x2 - x3 = 2,  -x2 + 3 x3 = 3   (x = 2/3, 1, 4/3).
-struct Column {
-  hc::HcContext c;
-  std::vector<double> Ap{3, 4, 3}, Rp{1, 2, 3}, apos{1, 1}, aneg{1, 1}, x{0, 0, 0};
+hc::MgUnstructSpec columnSpec() {
+  hc::MgUnstructSpec sp;
+  sp.coarse = {1, 1, 3};
+  sp.refine = false;
+  return sp;
+}
 
-  explicit Column(bool layered = true) {
-    hctest::setup(c);
-    c.cas.IsUnstructured = true;
-    hc::MgUnstructSpec sp;
-    sp.coarse = {1, 1, 3};
-    sp.refine = false;
-    hc::mgUnstructBox(c, sp);
+struct Column {
+  uskpoisson::System S;
+  hc::HcContext& c;
+  std::vector<double>& x;
+
+  explicit Column(bool layered = true) : S(nullptr, columnSpec()), c(S.c), x(S.x) {
+    std::ranges::copy(std::array{3.0, 4.0, 3.0}, S.Ap.begin());
+    std::ranges::copy(std::array{1.0, 2.0, 3.0}, S.Rp.begin());
+    std::ranges::fill(S.apos, 1.0);
+    std::ranges::fill(S.aneg, 1.0);
     c.ugrid.grid.IsNoRefZ = layered;
     c.cas.PhiINFO.e.resize(2);
     c.cas.PhiINFO(1).Name = "PF";
     c.cas.PhiINFO(2).Name = "TG";
-    hc::UskLES& L = c.ules;
-    L.clAp = Ap;
-    L.clRp = Rp;
-    L.fcApos = apos;
-    L.fcAneg = aneg;
-    L.clFCOR = x;
-    hc::uskSetPhaseCellList(c.ugrid, hc::kUskPhaseSpace);
-    hc::uskSetPhaseFaceList(c.ugrid, hc::kUskPhaseSpace);
   }
   void switches(std::vector<std::string> names, std::vector<bool> values) {
     c.cas.SpeDat.l.names = std::move(names);
