@@ -64,7 +64,8 @@ void stubModel(hc::HcContext& c, std::int32_t) {
   if (c.fscall.Stage == 11) c.fscall.Vec[0] = alfaAt(c.ugrid.grid.cells(c.fscall.cell).Centre);
 }
 
-// A box of 6 x 4 x 1 cells with TG (its value and gradient set from each cell's global number),
+// A box of 4 x 6 x 1 cells (cut over 4 ranks, a part ends inside a row, so some halo cells of
+// process 0 have other numbers than the cells they copy) with TG (its value and gradient set from each cell's global number),
 // the porous model in every cell but those of the first column, and the L2 fields as the model
 // set-up allocates them: none along Z, the one layer.
 struct L2Box {
@@ -72,7 +73,7 @@ struct L2Box {
   explicit L2Box(const hc::NtRun* run) {
     if (run != nullptr) c.run = *run;
     hc::MgUnstructSpec sp;
-    sp.coarse = {6, 4, 1};
+    sp.coarse = {4, 6, 1};
     sp.refine = false;
     usktest::gradBox(c, sp, {{"TG", 4}});
     hc::UskGrid& g = c.ugrid.grid;
@@ -126,8 +127,8 @@ TEST(UskL2DataMpi, GatherThenScatter) {
       EXPECT_EQ(m.TL2_Y(k), 2.0f * k) << k;
     }
     // Inside the box and away from the cells without a model the gradient is the field's
-    // (cell 10 is column 4 of row 2).
-    EXPECT_NEAR(w.AlfaL2_X(10), 0.5, 1e-5);
+    // (cell 11 is column 3 of row 3).
+    EXPECT_NEAR(w.AlfaL2_X(11), 0.5, 1e-5);
   }
   hc::AcUskModelArrays& u = t.c.marr.u;
   if (run.MyID == 0) {
