@@ -357,6 +357,28 @@ void ntAllGatherVI4(const std::int32_t* send, int sendcount, std::int32_t* recv,
   allGatherV(send, sendcount, recv, counts, displs);
 }
 
+void ntGatherVR4(const float* send, int sendcount, float* recv, const int* counts,
+                 const int* displs) {
+  int me = 0;
+  MPI_Comm_rank(MPI_COMM_WORLD, &me);
+  if (me == 0)
+    MPI_Gatherv(MPI_IN_PLACE, 0, MPI_FLOAT, recv, counts, displs, MPI_FLOAT, 0, MPI_COMM_WORLD);
+  else
+    MPI_Gatherv(send, sendcount, MPI_FLOAT, nullptr, nullptr, nullptr, MPI_FLOAT, 0,
+                MPI_COMM_WORLD);
+}
+
+void ntScatterVR4(const float* send, const int* counts, const int* displs, float* recv,
+                  int recvcount) {
+  int me = 0;
+  MPI_Comm_rank(MPI_COMM_WORLD, &me);
+  if (me == 0)
+    MPI_Scatterv(send, counts, displs, MPI_FLOAT, MPI_IN_PLACE, 0, MPI_FLOAT, 0, MPI_COMM_WORLD);
+  else
+    MPI_Scatterv(nullptr, nullptr, nullptr, MPI_FLOAT, recv, recvcount, MPI_FLOAT, 0,
+                 MPI_COMM_WORLD);
+}
+
 void ntCart1D(int NoProc, int N1, int& coord, std::array<int, 2>& nb, MPI_Comm& comm) {
   std::array<int, 1> c;
   cart<1>(NoProc, {N1}, c, nb, comm);

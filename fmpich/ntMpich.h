@@ -149,6 +149,15 @@ void ntAllGatherVR4(const float* send, int sendcount, float* recv, const int* co
                     const int* displs);
 void ntAllGatherVI4(const std::int32_t* send, int sendcount, std::int32_t* recv, const int* counts,
                     const int* displs);
+// Every process's block to process 0: block p (counts[p] elements) at the 0-based element offset
+// displs[p] of recv, which matters on process 0 only; process 0's own block is already in place
+// there (it sends nothing). counts and displs have NoProc entries.
+void ntGatherVR4(const float* send, int sendcount, float* recv, const int* counts,
+                 const int* displs);
+// The reverse: block p of process 0's send (counts[p] elements at displs[p]) to recv of process
+// p; process 0's own block stays in place (it receives nothing).
+void ntScatterVR4(const float* send, const int* counts, const int* displs, float* recv,
+                  int recvcount);
 
 // Cartesian topologies over the world communicator, periodic in every dimension and without
 // reordering, so the ranks they return are world ranks. When N1*...*Nd is not NoProc, MPI

@@ -78,18 +78,18 @@ void stkATDMAFree(StkATDMA& a) {
   for (cf::Array1<double>* arr : lineArrays(a)) arr->release();
 }
 
-void stkATDMALine(StkATDMA& A, std::int32_t a, std::int32_t e, bool cyclic) {
+void stkATDMALine(StkATDMA& A, std::int32_t a, std::int32_t e, bool cyclic, double eps) {
   if (cyclic && a == e) {
-    A.cfcor(a) = A.crp(a) / (A.cap(a) - A.capos(a) - A.caneg(a) + 1e-40);
+    A.cfcor(a) = A.crp(a) / (A.cap(a) - A.capos(a) - A.caneg(a) + eps);
     return;
   }
-  const double c = A.cap(a) + 1e-40;
+  const double c = A.cap(a) + eps;
   A.calfa(a) = A.capos(a) / c;
   A.cbeta(a) = A.crp(a) / c;
   if (cyclic) A.cgamma(a) = A.caneg(a) / c;
   for (std::int32_t i = a + 1; i <= e; ++i) {
-    const double w = A.cap(i) - A.calfa(i - 1) * A.caneg(i) + 1e-40;
-    if (std::abs(w) <= 1e-40) {
+    const double w = A.cap(i) - A.calfa(i - 1) * A.caneg(i) + eps;
+    if (std::abs(w) <= eps) {
       A.calfa(i) = 0;
       A.cbeta(i) = 0;
       if (cyclic) A.cgamma(i) = 0;
@@ -111,7 +111,7 @@ void stkATDMALine(StkATDMA& A, std::int32_t a, std::int32_t e, bool cyclic) {
     A.cqq(i) = A.calfa(i) * A.cqq(i + 1) + A.cgamma(i);
   }
   A.cfcor(e) =
-      (A.cpp(a) * A.calfa(e) + A.cbeta(e)) / (1 - A.cqq(a) * A.calfa(e) - A.cgamma(e) + 1e-40);
+      (A.cpp(a) * A.calfa(e) + A.cbeta(e)) / (1 - A.cqq(a) * A.calfa(e) - A.cgamma(e) + eps);
   for (std::int32_t i = e - 1; i >= a; --i) A.cfcor(i) = A.cqq(i) * A.cfcor(e) + A.cpp(i);
 }
 

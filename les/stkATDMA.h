@@ -46,8 +46,10 @@ void stkATDMAFree(StkATDMA& a);
 void stkATDMASolve(StkATDMA& a, StkLES& L, const LesCurrent& cur);
 
 // Solves the line held in the line arrays from index first to index last; the result is in
-// cfcor(first..last). A cyclic line of one point takes the point as its own neighbour both
-// ways: x = crp / (cap - capos - caneg + 1e-40).
-void stkATDMALine(StkATDMA& a, std::int32_t first, std::int32_t last, bool cyclic);
+// cfcor(first..last). eps is added to every pivot, and a point whose pivot is at most eps in
+// magnitude gets no correction. A cyclic line of one point takes the point as its own
+// neighbour both ways: x = crp / (cap - capos - caneg + eps).
+void stkATDMALine(StkATDMA& a, std::int32_t first, std::int32_t last, bool cyclic,
+                  double eps = 1e-40);
 
 }  // namespace hc

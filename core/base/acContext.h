@@ -17,6 +17,7 @@
 #include "core/case/acModelsState.h"
 #include "core/case/acSolverSetState.h"
 #include "core/case/acTimeGridState.h"
+#include "core/case/uskBlockCorState.h"
 #include "core/equation/acFieldsState.h"
 #include "core/equation/acHGState.h"
 #include "core/equation/acMatPropState.h"
@@ -37,6 +38,7 @@
 #include "core/grid/acGridState.h"
 #include "core/grid/stkAxisState.h"
 #include "core/grid/stkGridState.h"
+#include "core/grid/uskPIGState.h"
 #include "core/grid/uskService.h"
 #include "core/output/acResultsState.h"
 #include "core/output/acVTKState.h"
@@ -115,6 +117,10 @@ struct HcContext {
   UskGridService ugrid;
   // The gradient lists of the most recent cell gradient and the least-squares work values.
   UskGradState ugrad;
+  // The periodic inlet generator of the unstructured grid.
+  UskPIGState pig;
+  // The Z-plane block correction of the unstructured linear solves.
+  UskBlockCorState blockCorr;
 
   // The field tables, the model arrays and the unstructured ranges they are allocated over.
   AcFields fields;

@@ -96,7 +96,6 @@ constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
     "uskVOFFaceForce",
     "acPatchForces",
     "uskLogMaxRes",
-    "uskBlockCorr",
     "uskSolvePointJacobi",
     "uskPrintMinMaxPhi",
     "uskSaveGradient",

@@ -122,7 +122,6 @@ enum class AcHook : int {
   acPatchForces,
   uskLogMaxRes,
   // The linear-solver services of the unstructured grid (required).
-  uskBlockCorr,
   uskSolvePointJacobi,
   // The results and restart records of the unstructured grid: the companions (events).
   uskPrintMinMaxPhi,
@@ -319,9 +318,7 @@ class AcModelHooks {
   virtual void uskLogMaxRes(HcContext&, int /*mode*/, std::int32_t /*cell*/) {}
 
   // ---- the linear-solver services of the unstructured grid (required) ------------------------
-  // The block correction (mode 1 set-up, 2 release, 3 listing, 4 after zeroing; without it a
-  // case that asks for none is solved uncorrected) and the point solution.
-  virtual void uskBlockCorr(HcContext&, int /*mode*/) {}
+  // The point solution.
   virtual void uskSolvePointJacobi(HcContext&) {}
 
   // ---- the results and restart records of the unstructured grid ------------------------------

@@ -11,10 +11,10 @@
 #include "core/base/acPrint.h"
 #include "core/case/acCase.h"
 #include "core/case/acKid.h"
-#include "core/case/acModels.h"
 #include "core/case/acPHI.h"
 #include "core/case/acScheme.h"
 #include "core/case/acTimeGrid.h"
+#include "core/case/uskBlockCor.h"
 #include "core/grid/stkGridState.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
@@ -189,8 +189,7 @@ void acPrintSolverSection(HcContext& c) {
   acPrintItemReal(c, "CorrEpsStopLES", ' ', s.CorrEpsStopLES, " ");
   if (c.cas.IsUnstructured) {
     acPrintItemInt(c, "IDCVpfZERO", s.IDCVpfZERORead);
-    // The block correction's lines, where a model provides it.
-    for (AcModelHooks* m : acModelsWith(c, AcHook::uskBlockCorr)) m->uskBlockCorr(c, 3);
+    uskBlockCorr(c, kBlockCorrListing);
   } else {
     acPrintItemInt(c, "IxpfZERO", s.IxpfZERORead);
     acPrintItemInt(c, "IypfZERO", s.IypfZERORead);

@@ -1,7 +1,6 @@
 #include "core/equation/acSolvers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <new>
 #include <span>
 #include <string>
@@ -14,6 +13,7 @@
 #include "core/base/acPrint.h"
 #include "core/base/acProf.h"
 #include "core/case/acModels.h"
+#include "core/case/uskBlockCor.h"
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/uskKIVA.h"
 #include "core/grid/stkGrid.h"
@@ -40,34 +40,6 @@ std::string spktMethod(std::string_view name) {
   std::string m(name.substr(std::min(name.size(), kSpkt.size())));
   m.resize(kSpktMethodLen, ' ');
   return m;
-}
-
-// Whether a linear-solver service of the unstructured grid (the block correction) runs with the
-// mode of the set-up: its set-up (mode 1) and release (mode 2) are skipped when no model has it,
-// so the start-up goes on to the first sweep and a run that stops early can still finish; the
-// solve step (mode 4, before each linear solve) stays required.
-// Whether the case asks for the block correction of some variable: a true logical special
-// datum "IsBlockCorr.<name>" (the prefix in any case).
-bool asksBlockCorr(const HcContext& c) {
-  constexpr std::string_view prefix = "isblockcorr.";
-  const cf::SpeItems<bool>& l = c.cas.SpeDat.l;
-  for (std::size_t i = 0; i < l.names.size() && i < l.values.size(); ++i) {
-    const std::string& n = l.names[i];
-    if (!l.values[i] || n.size() < prefix.size()) continue;
-    if (std::ranges::equal(std::string_view(n).substr(0, prefix.size()), prefix,
-                           [](char a, char b) { return std::tolower(a) == b; }))
-      return true;
-  }
-  return false;
-}
-
-// The block correction (mode 1 set-up, 2 release, 3 listing, 4 after zeroing) through the model
-// that provides it. Without one nothing is corrected; a case that asks for it stops at set-up.
-void blockCorr(HcContext& c, int mode) {
-  if (!acModelsWith(c, AcHook::uskBlockCorr).empty())
-    acModelFor(c, AcHook::uskBlockCorr).uskBlockCorr(c, mode);
-  else if (mode == 1 && asksBlockCorr(c))
-    acModelFor(c, AcHook::uskBlockCorr);
 }
 
 const cf::SpeDatTables& spedat(const HcContext& c) {
@@ -549,7 +521,7 @@ void acSetupSolvers(HcContext& c, int mode) {
   if (c.cas.IsUnstructured && s.HypreUsed) s.usk->acHYPRERows(c, mode);
   for (const std::string& name : c.solver.LESNames) callSolver(c, name, mode);
   // The block correction belongs to the unstructured grid only.
-  if (c.cas.IsUnstructured) blockCorr(c, mode);
+  if (c.cas.IsUnstructured) uskBlockCorr(c, mode);
 }
 
 void acRunLES(HcContext& c) {
@@ -570,7 +542,7 @@ void acRunLES(HcContext& c) {
 void acZeroCorrection(HcContext& c) {
   if (c.cas.IsUnstructured) {
     std::ranges::fill(c.ules.clFCOR, 0.0);
-    blockCorr(c, 4);
+    uskBlockCorr(c, kBlockCorrSolve);
   } else {
     std::span<double> f = c.les.FCOR.span();
     std::fill(f.begin(), f.end(), 0.0);

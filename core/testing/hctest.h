@@ -302,13 +302,6 @@ inline void addUserCode(hc::HcContext& c, std::function<void(int)> event,
   hc::acRegisterModel(c.models, std::move(u));
 }
 
-// The block correction of the unstructured grid as a test provides it.
-struct UskParts final : hc::AcModelHooks {
-  std::function<void(hc::HcContext&, int)> blockCorr;
-  hc::AcHookSet hooks() const override { return hc::acHookSet({hc::AcHook::uskBlockCorr}); }
-  void uskBlockCorr(hc::HcContext& c, int mode) override { blockCorr(c, mode); }
-};
-
 // Registers the model m of a test with the context's models.
 template <class M>
 void addModel(hc::HcContext& c, M m) {

@@ -38,9 +38,6 @@ struct SolveCase {
     if (lfil >= 0) hypretest::add(c.cas.SpeDat.i, "SPKT.LFIL", lfil);
     // The SPKT solvers stop at the absolute tolerance SPKT.TOL too: out of the way here.
     hypretest::add(c.cas.SpeDat.r, "SPKT.TOL", 1e-14f);
-    hctest::UskParts parts;
-    parts.blockCorr = [](hc::HcContext&, int) {};
-    hctest::addModel(c, std::move(parts));
     hc::acSetupSolvers(c, 1);
   }
   ~SolveCase() { hc::acSetupSolvers(S.c, 2); }

@@ -221,34 +221,6 @@ TEST(AcSetupSolvers, UserWithoutUserCodeIs117) {
   EXPECT_EQ(modes, (std::vector<int>{1, 3, 2}));
 }
 
-// The block correction of the unstructured grid is not built: a case that asks for it for some
-// variable (the prefix in any case) stops at set-up naming it; a case that asks for none, or
-// turns it off, runs its solvers without it, and the zeroing clears the correction, halo too.
-TEST(AcSetupSolvers, BlockCorrectionOnlyWhereAsked) {
-  struct Row {
-    const char* name;
-    bool value;
-    Parts stop;
-  };
-  const Row rows[] = {{"ISBLOCKCORR.PF", true, {"C420", "uskBlockCorr", ""}},
-                      {"IsBlockCorr.PF", false, {}},
-                      {"IsBlockCorrPF", true, {}}};
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    Box b;
-    b.c.cas.IsUnstructured = true;
-    b.c.cas.SpeDat.l.names = {r.name};
-    b.c.cas.SpeDat.l.values = {r.value};
-    EXPECT_EQ(stopParts(b.c, [&] { hc::acSetupSolvers(b.c, 1); }), r.stop);
-  }
-  Box z;
-  z.c.cas.IsUnstructured = true;
-  std::vector<double> x(5, 3.0);
-  z.c.ules.clFCOR = x;
-  hc::acZeroCorrection(z.c);
-  EXPECT_EQ(x, std::vector<double>(5, 0.0));
-}
-
 // A case with 600 variables sets 600 print flags (the IJ objects are faked here).
 TEST(AcSolveHYPRE, PrintFlagsSizedByTheVariables) {
   Box b;
@@ -362,9 +334,6 @@ TEST(AcRunLES, DispatchAndPointSolution) {
 
   // The hand-over is seen on the unstructured grid, where every entry reaches its call.
   c.cas.IsUnstructured = true;
-  hctest::UskParts parts;
-  parts.blockCorr = [](HcContext&, int) {};
-  hctest::addModel(c, std::move(parts));
   p.LESIter = -1;
   for (const char* name : {"SPKT.GMRES", "SPKTX", "KIVA"}) {
     p.LESSolver = name;

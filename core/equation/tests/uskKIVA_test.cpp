@@ -212,9 +212,6 @@ TEST(AcSolveKIVA, UnstructuredEntryAndPressureStages) {
   c.cas.PhiINFO(2).Name = "TG";
   c.cas.PhiIdx.IPF = 1;
   c.cas.PhiIdx.ITG = 2;
-  hctest::UskParts parts;
-  parts.blockCorr = [](hc::HcContext&, int) {};
-  hctest::addModel(c, std::move(parts));
   c.res.CurRefTotRes = S.refRes();
   hc::acSolveKIVA(c, 1);
   EXPECT_TRUE(c.fields.reg.has("KIV_B") && c.fields.reg.has("KIV_WRK"));

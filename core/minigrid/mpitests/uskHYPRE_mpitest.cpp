@@ -336,9 +336,6 @@ TEST(AcSolveHYPREMpi, UnstructuredEntry) {
   hc::acRegisterSolvers(c);
   c.solver.LESNames = {"HYPRE"};
   c.lsolv.HypreUsed = true;
-  hctest::UskParts parts;
-  parts.blockCorr = [](hc::HcContext&, int) {};
-  hctest::addModel(c, std::move(parts));
   hc::acSetupSolvers(c, 1);
   EXPECT_EQ(c.lsolv.uskhypre.n, c.ugrid.grid.IsCVL - c.ugrid.grid.IsCVF + 1);
   std::ranges::fill(S.x, 7.0);
