@@ -19,12 +19,7 @@ using hc::i32;
 struct Section : uskeq::Box {
   explicit Section(const hc::NtRun* run) : uskeq::Box(spec(), {"UGZ"}, run) {
     c.cas.PhiIdx.IUGZ = 1;
-    c.cas.Patches.e.assign(1, {});
-    c.cas.Patches.allocated = true;
-    hc::TPatch& p = c.cas.Patches(1);
-    p.Name = "CYCLE_BS_Z      ";
-    p.Type = 2;
-    p.active = 1;
+    hc::TPatch& p = uskeq::onePatch(c.cas, "CYCLE_BS_Z", 2);
     const hc::UskGrid& g = grid();
     for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
       const hc::UskFaceXYZ& r = g.facexyz(f);

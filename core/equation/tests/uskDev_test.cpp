@@ -34,12 +34,7 @@ struct Drive : uskeq::Box {
     s.Src.DEV_MODE = 1;
     s.Src.DevDPDZCur = 4.0f;
     hc::acInitVariant(s.MassRateZ, M0);
-    s.Patches.e.assign(1, {});
-    s.Patches.allocated = true;
-    hc::TPatch& p = s.Patches(1);
-    p.Name = "CYCLE_BS_Z      ";
-    p.Type = 2;
-    p.active = 1;
+    hc::TPatch& p = uskeq::onePatch(s, "CYCLE_BS_Z", 2);
     p.AreaMesh = 5.0f;
     for (i32 f = 1; f <= grid().IFXYZ_L; ++f) p.fcLIst.push_back(f);
     p.NoFaces = static_cast<i32>(p.fcLIst.size());
@@ -135,34 +130,34 @@ TEST(UskDev, NewtonWithoutAUsableSlopeKeepsTheGradient) {
 }
 
 TEST(UskDev, DBSAndSimpleUpdates) {
-  {
-    SCOPED_TRACE("DBS at the target keeps the gradient, relaxed");
-    Drive t(4.0f);
-    t.real("Relax.DPDZ", 0.5f);
-    t.rate(2.0);
-    t.update(3, 100);
-    EXPECT_FLOAT_EQ(t.G(), 4.0f);
-    t.rate(1.0);  // M = 3: (1 − r)·G + r·G·2
+  struct Case {
+    const char* name;
+    i32 model;
+    float M0;
+    const char* datum;  // a special datum and its value
+    float value;
+    double perFace;  // the flux of each of the two faces
+    float want;
+  };
+  for (const Case& k : {
+           Case{"DBS at the target keeps the gradient, relaxed", 3, 4, "Relax.DPDZ", 0.5f, 2, 4},
+           Case{"DBS: an undefined ratio takes Max.DPDZ", 3, 0, "Max.DPDZ", 50, 0, 50},
+           // S = Σ 0.5·(L_P + L_N)·ρ·A over the two faces, L = Por·V/4: 1.
+           Case{"Simple: (M0 − M)/S over the diagonals of UGZ", 4, 10, "Min.DPDZ", 0, 1,
+                4 + (10 - 2) / 1.0f},
+       }) {
+    SCOPED_TRACE(k.name);
+    Drive t(k.M0);
+    t.real(k.datum, k.value);
+    for (i32 c = 1; c <= 3; ++c) t.APUXYZ(c) = 4.0;
+    t.rate(k.perFace);
+    t.update(k.model, 100);
+    EXPECT_FLOAT_EQ(t.G(), k.want);
+    EXPECT_EQ(t.c.stkDev.DevKsi, 0.0f);
+    if (k.model != 3 || k.M0 == 0) continue;
+    t.rate(1.0);  // M = 2: (1 − r)·G + r·G·(M0/M)
     t.update(3, 200);
     EXPECT_FLOAT_EQ(t.G(), 6.0f);
-  }
-  {
-    SCOPED_TRACE("DBS: an undefined ratio takes Max.DPDZ");
-    Drive t(0.0f);
-    t.real("Max.DPDZ", 50.0f);
-    t.rate(0.0);
-    t.update(3, 100);
-    EXPECT_EQ(t.G(), 50.0f);
-  }
-  {
-    SCOPED_TRACE("Simple: (M0 − M)/S, S from Por·V over the diagonals of UGZ");
-    Drive t(10.0f);
-    for (i32 k = 1; k <= 3; ++k) t.APUXYZ(k) = 4.0;
-    t.rate(1.0);
-    t.update(4, 100);
-    // Two faces of area 1: 0.5·(0.25 + 0.25)·ρ 2 each, S = 1.
-    EXPECT_FLOAT_EQ(t.G(), 4.0f + (10.0f - 2.0f) / 1.0f);
-    EXPECT_EQ(t.c.stkDev.DevKsi, 0.0f);
   }
 }
 
