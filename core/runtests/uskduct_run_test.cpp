@@ -4,6 +4,8 @@
 // through "CYCLE_BS_Z" by each mass-rate model.
 // - Plates: walls at x = 0 and H, 20 cells across, one cell along Y (its sides slip): the rate
 //   is held and f·Re = 2·|dp/dz|·D_h²/(μ·U_b) with D_h = 2H is 96.
+// - The plates split over 4 processes (the solve sequence of UGZ by uskslab_solve) hold the
+//   serial run's velocities.
 // - Pipe: the cylindrical octree (TypeMesh 4), one angular cell of the section from the axis to
 //   the wall at R, 24 cells along the radius: f·Re with D_h = 2R is 64, also as KSI·Re of the
 //   Default model.
@@ -12,7 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "core/case/acCore.h"
 #include "core/equation/uskDev.h"
@@ -208,6 +213,45 @@ TEST(UskDuctRun, DomainBodyForceEqualsTheGivenGradient) {
   EXPECT_GT(peak, 0.0);
   for (hc::i32 k = 1; k <= g.NoCells; ++k)
     EXPECT_NEAR(b.c.fields.usF8(k, iu), a.c.fields.usF8(k, iu), 1e-6 * peak) << k;
+}
+
+// The velocities of the Default model's plates after three solves of UGZ, each process's cells
+// by their centres.
+std::map<std::pair<float, float>, double> splitValues(const std::string& name, int ranks) {
+  Sandbox box(name);
+  box.file("duct.k", caseText(Section{}));
+  const Lines args = ranks > 1
+                         ? Lines{"duct.k", "-nologo", "-nogenf90", "-p:" + std::to_string(ranks)}
+                         : Lines{"duct.k", "-nologo", "-nogenf90"};
+  EXPECT_EQ(box.run(kCasebuild, args).status, 2);
+  EXPECT_EQ(box.run(KV_USKSLAB_SOLVE, ranks > 1 ? Lines{"duct.kid", "-p:"} : Lines{"duct.kid"},
+                    ranks > 1 ? ranks : 0)
+                .status,
+            0);
+  std::map<std::pair<float, float>, double> v;
+  for (int rank = 0; rank < ranks; ++rank)
+    for (const std::string& l : readlines(box.work() / ("values." + std::to_string(rank)))) {
+      std::istringstream in(l);
+      float x = 0, y = 0, z = 0;
+      double u = 0;
+      in >> x >> y >> z >> u;
+      v[{x, z}] = u;
+    }
+  return v;
+}
+
+TEST(UskDuctRun, PlatesOnFourProcessesEqualTheSerialRun) {
+  const auto one = splitValues("uskduct_np1", 1), four = splitValues("uskduct_np4", 4);
+  ASSERT_EQ(one.size(), 40u);
+  ASSERT_EQ(four.size(), one.size());
+  double peak = 0;
+  for (const auto& [at, u] : one) peak = std::max(peak, u);
+  EXPECT_GT(peak, 0.0);
+  for (const auto& [at, u] : one) {
+    const auto f = four.find(at);
+    ASSERT_NE(f, four.end()) << at.first << " " << at.second;
+    EXPECT_NEAR(f->second, u, 1e-6 * peak) << at.first << " " << at.second;
+  }
 }
 
 TEST(UskDuctRun, PipeOnTheCylindricalOctree) {
