@@ -73,27 +73,24 @@ double dot(const Vec& a, const UskVec3& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// F⁺ of cell k (absent directions 0).
+// The values at cell c of the three views (absent directions 0): F⁺, F⁻, the velocity.
+template <class T>
+Vec at(const std::array<UskView<T>, 3>& a, i32 c) {
+  Vec v{};
+  for (std::size_t d = 0; d < 3; ++d)
+    if (a[d]) v[d] = a[d](c);
+  return v;
+}
 Vec plusAt(const BodyKit& k, i32 c) {
-  Vec v{};
-  for (std::size_t d = 0; d < 3; ++d)
-    if (k.Fp[d]) v[d] = k.Fp[d](c);
-  return v;
+  return at(k.Fp, c);
 }
-// The velocity of cell c (absent components 0).
 Vec velAt(const BodyKit& k, i32 c) {
-  Vec v{};
-  for (std::size_t d = 0; d < 3; ++d)
-    if (k.U[d]) v[d] = k.U[d](c);
-  return v;
+  return at(k.U, c);
 }
-// F⁻ of cell c, and the products F⁻_d·u_d.
 Vec minusAt(const BodyKit& k, i32 c) {
-  Vec v{};
-  for (std::size_t d = 0; d < 3; ++d)
-    if (k.Fm[d]) v[d] = k.Fm[d](c);
-  return v;
+  return at(k.Fm, c);
 }
+// The products F⁻_d·u_d.
 Vec minusUAt(const BodyKit& k, i32 c) {
   const Vec m = minusAt(k, c), u = velAt(k, c);
   return {m[0] * u[0], m[1] * u[1], m[2] * u[2]};

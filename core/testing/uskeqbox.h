@@ -39,6 +39,18 @@ inline hc::MgUnstructSpec line(i32 nx, i32 ny = 1) {
   return sp;
 }
 
+// The case's patch table made of one patch, in use, of the name (blank-padded to 16) and kind.
+inline hc::TPatch& onePatch(hc::AcCase& s, std::string name, i32 type) {
+  s.Patches.e.assign(1, {});
+  s.Patches.allocated = true;
+  hc::TPatch& p = s.Patches(1);
+  name.resize(16, ' ');
+  p.Name = name;
+  p.Type = type;
+  p.active = 1;
+  return p;
+}
+
 struct Box {
   hc::HcContext c;
   hc::UskWorkArrays& w = c.uskWork;

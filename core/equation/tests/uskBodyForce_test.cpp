@@ -146,12 +146,7 @@ TEST(UskBodyForce, CollectedSourcesAndTheRightHandSide) {
   uskbody::Box b(uskbody::flat(2, 2, 0.5f, false));
   hc::AcCase& s = b.c.cas;
   // Patch 1: the first two cells.
-  s.Patches.e.assign(1, {});
-  s.Patches.allocated = true;
-  hc::TPatch& p = s.Patches(1);
-  p.Name = "Slab";
-  p.Type = 1;
-  p.active = 1;
+  hc::TPatch& p = uskeq::onePatch(s, "Slab", 1);
   p.clLIst = {1, 2};
   p.NoCells = 2;
   p.BodyForceNo = 1;

@@ -32,14 +32,8 @@ struct Line : uskeq::Box {
     }
   }
   // Patch 1 named `name` of kind `type` over the inner faces of the line.
-  void patch(std::string name, std::int32_t type) {
-    c.cas.Patches.e.assign(1, {});
-    c.cas.Patches.allocated = true;
-    hc::TPatch& p = c.cas.Patches(1);
-    name.resize(16, ' ');
-    p.Name = name;
-    p.Type = type;
-    p.active = 1;
+  void patch(const std::string& name, std::int32_t type) {
+    hc::TPatch& p = uskeq::onePatch(c.cas, name, type);
     for (i32 f = 1; f <= grid().IFXYZ_L; ++f) p.fcLIst.push_back(f % 2 == 0 ? -f : f);
     p.NoFaces = static_cast<i32>(p.fcLIst.size());
   }
