@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   {
     hc::HcContext c;
     c.run = run;
+    c.run.IsParallel = run.NoProc > 1;
     hc::acInitUnits(c.units);
     c.cas.IsUnstructured = true;
     c.cas.IsStructured = false;
@@ -112,7 +113,13 @@ int main(int argc, char** argv) {
       hc::acCloseResultFile(c);
     });
     if (run.MyID == 0) {
-      const bool same = bytes(saved) == bytes(direct);
+      const std::string a = bytes(saved), b = bytes(direct);
+      const bool same = a == b;
+      if (!same) {
+        std::size_t k = 0;
+        while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+        std::printf("  sizes %zu %zu, first difference at byte %zu\n", a.size(), b.size(), k);
+      }
       std::printf("%d ranks, %d^3 cells, %d variables of cell values, best of %d\n", run.NoProc, n,
                   kVariables, repeats);
       std::printf("  the same bytes in both files: %s\n", same ? "yes" : "NO");

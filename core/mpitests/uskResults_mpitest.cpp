@@ -9,16 +9,14 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "casefile/cord.h"
 #include "core/base/acContext.h"
 #include "core/output/acResults.h"
 #include "core/output/uskResults.h"
 #include "core/output/uskVTK.h"
+#include "core/testing/cordfile.h"
 #include "core/testing/uskgradbox.h"
 #include "core/testing/vtkread.h"
 #include "fmpich/testing/mpitest.h"
@@ -27,32 +25,12 @@
 
 namespace {
 
+using usktest::shuffled;
+using usktest::writeCord;
 using i32 = std::int32_t;
 
 bool root() {
   return mpitest::run().MyID == 0;
-}
-
-std::string bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The compiler's first number of each cell: a permutation of 1..n.
-std::vector<i32> shuffled(i32 n, i32 stride) {
-  std::vector<i32> p(static_cast<std::size_t>(n));
-  for (i32 k = 0; k < n; ++k) p[static_cast<std::size_t>(k)] = (k * stride) % n + 1;
-  return p;
-}
-
-void writeCord(const std::string& name, const std::vector<i32>& old) {
-  std::vector<std::int64_t> New(old.size()), Old(old.begin(), old.end());
-  for (std::size_t k = 0; k < old.size(); ++k)
-    New[static_cast<std::size_t>(old[k] - 1)] = static_cast<std::int64_t>(k + 1);
-  std::filesystem::remove(name);
-  os::Unit u;
-  ASSERT_TRUE(os::open_binary_file(u, name, true));
-  ASSERT_TRUE(cf::writeCord(u, New, Old));
 }
 
 // The octree box (refined octant, moved centres, a structure layer) as this run's part (run
@@ -142,9 +120,10 @@ TEST(UskRecordsMpi, ResultsOfTheSplitRunAreTheSerialOnes) {
       save(*p, DataMode);
     }
     if (!root()) continue;
-    const std::string s = bytes(serial.path("box1.krs")), q = bytes(part.path("box1.krs"));
+    const std::string s = hctest::slurp(serial.path("box1.krs")),
+                      q = hctest::slurp(part.path("box1.krs"));
     ASSERT_EQ(q.size(), s.size());
-    EXPECT_EQ(bytes(part.path("box.sord")), bytes(serial.path("box.sord")));
+    EXPECT_EQ(hctest::slurp(part.path("box.sord")), hctest::slurp(serial.path("box.sord")));
     if (DataMode == 1) {
       EXPECT_TRUE(q == s);
       continue;
@@ -231,7 +210,8 @@ TEST(UskWriteVTKMpi, SplitRunWritesTheSerialFile) {
       EXPECT_TRUE(hc::uskWriteVTK(p->c, p->path("box.vtk"), false));
     }
     if (!root()) continue;
-    const std::string s = bytes(serial.path("box.vtk")), q = bytes(part.path("box.vtk"));
+    const std::string s = hctest::slurp(serial.path("box.vtk")),
+                      q = hctest::slurp(part.path("box.vtk"));
     ASSERT_FALSE(s.empty());
     if (outcell) {
       EXPECT_TRUE(q == s);

@@ -521,18 +521,6 @@ void checkFaces(std::span<const std::int32_t> ids, std::int32_t NoFaceXYZ) {
     if (id < 1 || id > NoFaceXYZ) throw ft::StopError(kErrorStopCode);
 }
 
-// Process r >= 1 waits for the turn token of process r - 1 (r >= 2), exchanges its faces with
-// process 0 in `talk`, then passes the token on.
-template <class Talk>
-void inTurn(const HcContext& c, Talk talk) {
-  const int me = c.run.MyID;
-  std::int32_t token = 0;
-  if (me > 1) ntRecvI4(kTagFaceToken, &token, 1, me - 1);
-  talk();
-  token = 0;
-  if (me < c.run.NoProc - 1) ntSsendI4(kTagFaceToken, &token, 1, me + 1);
-}
-
 // Process 0 receives the local face count and the global face numbers of process p.
 std::vector<std::int32_t> receiveFaceIDs(int p, std::int32_t NoFaceXYZ) {
   std::int32_t n = 0;
@@ -566,7 +554,7 @@ void uskWriteFaceFlux(HcContext& c, const UskGrid& g, std::span<const double> fc
   for (std::size_t k = 0; k < ids.size() && k < fcMflow.size(); ++k)
     mine[k] = static_cast<float>(fcMflow[k]);
   if (!isroot(c)) {
-    inTurn(c, [&] {
+    uskInTurn(c.run, kTagFaceToken, [&] {
       sendFaceIDs(ids);
       ntSsendR4(kTagFaceValues, mine.data(), static_cast<int>(mine.size()), 0);
     });
@@ -621,7 +609,7 @@ bool uskReadFaceFlux(HcContext& c, const UskGrid& g, std::span<double> fcMflow, 
       ntSsendR4(kTagFaceValues, v.data(), static_cast<int>(v.size()), p);
     }
   } else {
-    inTurn(c, [&] {
+    uskInTurn(c.run, kTagFaceToken, [&] {
       sendFaceIDs(ids);
       ntRecvR4(kTagFaceValues, mine.data(), static_cast<int>(mine.size()), 0);
     });

@@ -45,18 +45,6 @@ float* at(UskArray<float>& a, i32 i) {
   return a.data() + (i - a.lo());
 }
 
-// Process r >= 1: waits for the turn token of process r - 1 (r >= 2), talks with process 0,
-// then passes the token on.
-template <class Talk>
-void inTurn(const HcContext& c, int tokenTag, Talk talk) {
-  const int me = c.run.MyID;
-  std::int32_t token = 0;
-  if (me > 1) ntRecvI4(tokenTag, &token, 1, me - 1);
-  talk();
-  token = 0;
-  if (me < c.run.NoProc - 1) ntSsendI4(tokenTag, &token, 1, me + 1);
-}
-
 // The value clipped to lo..hi (lo above hi gives hi).
 float clip(double v, double lo, double hi) {
   return static_cast<float>(std::min(std::max(v, lo), hi));
@@ -131,8 +119,8 @@ void uskGatherCells(HcContext& c, std::int32_t iVar, std::int32_t kind) {
     }
     return;
   }
-  inTurn(c, kUskTagGatherToken,
-         [&] { ntSsendR4(kUskTagGatherValues, at(buf, g.IsCVF), g.IsCVL - g.IsCVF + 1, 0); });
+  uskInTurn(c.run, kUskTagGatherToken,
+            [&] { ntSsendR4(kUskTagGatherValues, at(buf, g.IsCVF), g.IsCVL - g.IsCVF + 1, 0); });
 }
 
 void uskGatherGradient(HcContext& c, std::int32_t iVar, std::int32_t kind) {
@@ -293,7 +281,7 @@ void uskScatterCells(HcContext& c, int tokenTag, int valueTag,
     }
     return;
   }
-  inTurn(c, tokenTag, [&] {
+  uskInTurn(c.run, tokenTag, [&] {
     ntRecvR4(valueTag, at(buf, g.IsCVF), g.IsCVL - g.IsCVF + 1, 0);
     for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) store(cell, buf(cell));
   });

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "fmpich/ntMpich.h"
+
 namespace hc {
 
 struct HcContext;
@@ -81,6 +83,18 @@ void uskWriteVariable(HcContext& c, std::int32_t iVar, std::int32_t kind, std::i
 // numbering to the current one (uskApplyCellOrder), each process sent its own cells, then the
 // halo exchange of the variable.
 void uskReadVariable(HcContext& c, std::int32_t iVar, bool Restored, std::int32_t DataMode);
+
+// Process r >= 1 of the run: waits for the turn token of process r - 1 (r >= 2) under tokenTag,
+// talks with process 0, then passes the token to process r + 1 (when there is one).
+template <class Talk>
+void uskInTurn(const NtRun& run, int tokenTag, Talk talk) {
+  const int me = run.MyID;
+  std::int32_t token = 0;
+  if (me > 1) ntRecvI4(tokenTag, &token, 1, me - 1);
+  talk();
+  token = 0;
+  if (me < run.NoProc - 1) ntSsendI4(tokenTag, &token, 1, me + 1);
+}
 
 // The scatter of the restart read: the own cells of usr4buf(1..NoCells) of process 0 go to
 // every process under the tags given, each own cell and its value handed to store.

@@ -18,19 +18,22 @@
 #include <string>
 #include <vector>
 
-#include "casefile/cord.h"
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
 #include "core/case/acCase.h"
 #include "core/output/acResults.h"
 #include "core/output/uskCellOrder.h"
+#include "core/testing/cordfile.h"
 #include "core/testing/hctest.h"
+#include "core/testing/stkcase.h"
 #include "core/testing/uskgradbox.h"
 #include "ftools/tests/kvtest.h"
 
 namespace {
 
 using hc::i32;
+using usktest::shuffled;
+using usktest::writeCord;
 using Lines = std::vector<std::string>;
 using usktest::linear;
 using usktest::Vec;
@@ -273,30 +276,6 @@ TEST(UskBoundaryNodeValues, ZeroAreaAxisFace) {
 
 // ---- records and cell-order maps --------------------------------------------------------------
 
-std::string bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A cell order file whose second map is old (the compiler's first number of each cell) and its
-// first map the inverse.
-void writeCord(const std::string& name, const std::vector<i32>& old) {
-  std::vector<std::int64_t> New(old.size()), Old(old.begin(), old.end());
-  for (std::size_t k = 0; k < old.size(); ++k)
-    New[static_cast<std::size_t>(old[k] - 1)] = static_cast<std::int64_t>(k + 1);
-  std::filesystem::remove(name);
-  os::Unit u;
-  ASSERT_TRUE(os::open_binary_file(u, name, true));
-  ASSERT_TRUE(cf::writeCord(u, New, Old));
-}
-
-// A permutation of 1..n by a stride that has no divisor in common with n.
-std::vector<i32> shuffled(i32 n, i32 stride) {
-  std::vector<i32> p(static_cast<std::size_t>(n));
-  for (i32 k = 0; k < n; ++k) p[static_cast<std::size_t>(k)] = (k * stride) % n + 1;
-  return p;
-}
-
 // The box with two variables, a results file of them written under one numbering (its .cord)
 // and read back by a run whose .cord numbers the cells another way.
 struct Records : NodeBox {
@@ -337,7 +316,7 @@ TEST(UskRecords, CellValuesRestartedUnderAnotherNumbering) {
   Records t;
   const i32 N = t.g().NoCells;
   t.save(1);
-  const std::string krs = bytes(t.path("box1.krs"));
+  const std::string krs = hctest::slurp(t.path("box1.krs"));
   const std::size_t body = krs.size() - 2 * 4 * static_cast<std::size_t>(N);
   for (i32 i = 1; i <= 2; ++i)
     for (i32 p = 1; p <= N; ++p) {
@@ -345,7 +324,7 @@ TEST(UskRecords, CellValuesRestartedUnderAnotherNumbering) {
       std::memcpy(&v, krs.data() + body + 4 * static_cast<std::size_t>((i - 1) * N + p - 1), 4);
       EXPECT_EQ(v, static_cast<float>(100.0 * i + p + 0.25)) << i << " " << p;
     }
-  const std::string sord = bytes(t.path("box.sord"));
+  const std::string sord = hctest::slurp(t.path("box.sord"));
   ASSERT_EQ(sord.size(), 16u + 4u * static_cast<std::size_t>(N));
   std::vector<i32> map(static_cast<std::size_t>(N));
   std::memcpy(map.data(), sord.data() + 16, map.size() * 4);
@@ -365,7 +344,7 @@ TEST(UskRecords, NodeValuesRestartedUnderAnotherNumbering) {
   const hc::UskGrid& g = t.g();
   const i32 N = g.NoCells, NN = g.NoNodes;
   t.save(2);
-  const std::string krs = bytes(t.path("box1.krs"));
+  const std::string krs = hctest::slurp(t.path("box1.krs"));
   const std::size_t body = krs.size() - 2 * 4 * static_cast<std::size_t>(NN);
   std::vector<float> nodes(2 * static_cast<std::size_t>(NN));
   std::memcpy(nodes.data(), krs.data() + body, nodes.size() * 4);
@@ -408,12 +387,12 @@ TEST(UskRecords, MissingOrUnfittingMapStops) {
     std::string name = t.path("box.sord");
     if (w == "no .sord") std::filesystem::remove(name);
     if (w == "a .sord of another count") {
-      std::string b = bytes(name);
+      std::string b = hctest::slurp(name);
       b[12] = static_cast<char>(b[12] + 1);
       std::ofstream(name, std::ios::binary) << b;
     }
     if (w == "not a permutation") {
-      std::string b = bytes(name);
+      std::string b = hctest::slurp(name);
       std::memcpy(b.data() + 16, b.data() + 20, 4);
       std::ofstream(name, std::ios::binary) << b;
     }
