@@ -1,6 +1,6 @@
 // The run loop of a compiled unstructured case in this process, for the run tests and programs
 // of the unstructured flows: the start-up, the loop's settings and the sweeps to the loop's end,
-// without the saves of the results and restart files, which this grid does not write yet.
+// without the saves of the results and restart files: the tests read the fields from memory.
 #pragma once
 
 #include "core/run/acMain.h"

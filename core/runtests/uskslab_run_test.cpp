@@ -289,9 +289,9 @@ TEST(UskCavityRun, MomentumThenThePressureCorrectionBalancesEveryCell) {
 }
 
 // The lid-driven cavity of examples/cavityoct at Re 100 compiled by casebuild and solved by the
-// run loop in this process (the results' save, not built on this grid, left out): on a uniform
-// 64 x 64 octree and on 64 x 64 base cells refined one level along the walls the sweeps
-// converge, and u on x = 1/2 and v on y = 1/2 lie within 0.02 of the lid speed of Ghia et al.'s.
+// run loop in this process (the saves left out): on a uniform 64 x 64 octree and on 64 x 64 base
+// cells refined one level along the walls the sweeps converge, and u on x = 1/2 and v on y = 1/2
+// lie within 0.02 of the lid speed of Ghia et al.'s.
 TEST(UskCavityRun, CentreLinesAgreeWithGhia) {
   ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
   for (const auto& [n, level] : {std::pair<std::string, std::string>{"64", "0"}, {"64", "1"}}) {
