@@ -14,7 +14,8 @@
 // With -grid octree the same cavity also runs as a uniform octree of N x N cells (TypeMesh 3,
 // no refinement), serially, PF by KIVA in both: the table then holds the sweeps, the wall time,
 // the time per sweep, the peak memory and the largest |du| from Ghia of both, and the ratio of
-// the times per sweep (goal: the octree's at most 1.5 x the structured one's). The octree case
+// the times per sweep (goal: the octree's at most 1.5 x the structured one's), also of the
+// processor times per sweep, which a machine busy with other work disturbs less. The octree case
 // runs in a child process of the bench that solves it in process (its fields are sampled from
 // memory, the results file left unwritten), which also counts its allocations after sweep 1.
 //
@@ -332,11 +333,11 @@ bool compileCase(const fs::path& dir, int n, const std::string& pf, bool octree 
 // The octree case beside the structured run of the folder (its sweeps, median wall seconds,
 // peak MB and |du|): compiled in dir/octree, solved o.runs times by the child, and both rows
 // printed with the ratio of the times per sweep.
-bool compareOctree(const Options& o, const fs::path& dir, int sweeps, double secs, double mb,
-                   double du) {
+bool compareOctree(const Options& o, const fs::path& dir, int sweeps, double secs, double cpu,
+                   double mb, double du) {
   const fs::path oct = dir / "octree";
   if (!compileCase(oct, o.n, o.pf, true)) return false;
-  std::vector<double> t;
+  std::vector<double> t, tc;
   double omb = 0;
   for (int r = 0; r < o.runs; ++r) {
     const Timed x = runTimed({"/proc/self/exe", "-child", oct.string()}, oct, oct / "child.out");
@@ -346,10 +347,12 @@ bool compareOctree(const Options& o, const fs::path& dir, int sweeps, double sec
       return false;
     }
     t.push_back(x.seconds);
+    tc.push_back(x.cpu);
     omb = std::max(omb, x.mb);
   }
   std::sort(t.begin(), t.end());
-  const double osecs = t[t.size() / 2];
+  std::sort(tc.begin(), tc.end());
+  const double osecs = t[t.size() / 2], ocpu = tc[tc.size() / 2];
   int osweeps = 0;
   double odu = 0, odv = 0;
   long onews = -1;
@@ -364,6 +367,9 @@ bool compareOctree(const Options& o, const fs::path& dir, int sweeps, double sec
   std::printf("%-12s %8d %10.2f %12.3f %10.1f %10.4f\n", "octree", osweeps, osecs, 1e3 * perO, omb,
               odu);
   std::printf("time per sweep, octree over structured: %.2f (goal at most 1.5)\n", perO / perS);
+  // On a loaded machine the wall time waits for the processor; the processor time does not.
+  std::printf("processor time per sweep (median), octree over structured: %.2f\n",
+              (ocpu / std::max(osweeps, 1)) / (cpu / std::max(sweeps, 1)));
   std::printf("octree: max |dv| %.4f; operator new calls after sweep 1: %ld\n", odv, onews);
   return true;
 }
@@ -471,7 +477,7 @@ int main(int argc, char** argv) {
     std::printf("largest |UGX|, |UGY| difference from the serial run, over the lid speed: %.2e\n",
                 parallelDiff);
   std::printf("operator new calls after sweep 1 (serial, in process): %ld\n", news);
-  if (o.octree && !compareOctree(o, dir, sweeps, median, mb, du)) return 1;
+  if (o.octree && !compareOctree(o, dir, sweeps, median, cpu, mb, du)) return 1;
   fs::remove_all(dir);
   return 0;
 }
