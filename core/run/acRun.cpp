@@ -897,11 +897,20 @@ void acRunFlowPropInit(HcContext& c) {
   acSweepProfStart(c, "acCalcFlowProp", 1);
   if (c.cas.IsFlowMat) {
     r.steps->acCalcFlowProp(c);
-    AcUskModelArrays& m = c.marr.u;
+    // A fresh run starts from a steady state: the old density and porosity are the current
+    // ones (the first step then moves them into the second-previous level, which the
+    // three-level scheme reads).
+    const auto keep = [](auto&& now, auto&& old) {
+      if (old.size() == now.size()) std::ranges::copy(now, old.begin());
+    };
     if (c.cas.IsUnstructured && !r.set.IsTimeRestart) {
-      if (m.RhoGold.v.size() == m.RhoG.v.size()) std::ranges::copy(m.RhoG.v, m.RhoGold.v.begin());
-      if (m.PorousOld.v.size() == m.Porous.v.size())
-        std::ranges::copy(m.Porous.v, m.PorousOld.v.begin());
+      AcUskModelArrays& m = c.marr.u;
+      keep(m.RhoG.v, m.RhoGold.v);
+      keep(m.Porous.v, m.PorousOld.v);
+    } else if (c.cas.IsStructured && !r.set.IsTimeRestart) {
+      AcStkModelArrays& m = c.marr.s;
+      keep(m.RhoG.span(), m.RhoGold.span());
+      keep(m.Porous.span(), m.PorousOld.span());
     }
   }
   acSweepProfStop(c, "acCalcFlowProp");

@@ -17,6 +17,7 @@
 
 #include "core/runtests/pisotgv.h"
 #include "core/runtests/sandbox.h"
+#include "core/runtests/uskghia.h"
 
 namespace {
 
@@ -58,11 +59,9 @@ TEST(PisoTaylorGreen, EnergyDecaysAtFourNu) {
   oct.n = 16;
   Tgv refined = oct;
   refined.refined = true;
-  // The structured grid with implicit Euler: its three-level runs drift with the sweeps of a
-  // step, under SIMPLE alone as well (-5 % on 64 x 64 CVs, -1.2 % on 32 x 32).
   Tgv stk;
   stk.octree = false;
-  stk.TemporalSheme = 1;
+  stk.n = 64;
   for (const Row& r : {Row{"octree", oct, 0.01}, Row{"octree, refined square", refined, 0.02},
                        Row{"structured, cyclic", stk, 0.01}}) {
     SCOPED_TRACE(r.what);
@@ -103,19 +102,38 @@ TEST(PisoTaylorGreen, OrderInTime) {
   EXPECT_GT(ratio[2], ratio[1] + 0.4);
 }
 
-// The values of a cell on a run: x y u v p by cell centre.
-std::map<std::pair<std::string, std::string>, std::vector<double>> values(const Sandbox& box,
-                                                                          int ranks) {
-  std::map<std::pair<std::string, std::string>, std::vector<double>> v;
+using Values = std::map<std::pair<std::string, std::string>, std::vector<double>>;
+
+// The values u v p of the lines "x y u v p" by cell centre.
+void addValues(Values& v, const Lines& lines) {
+  for (const std::string& l : lines) {
+    std::istringstream in(l);
+    std::string x, y;
+    double u = 0, w = 0, p = 0;
+    in >> x >> y >> u >> w >> p;
+    v[{x, y}] = {u, w, p};
+  }
+}
+
+// The values of the processes of a run of pisotgv_solve.
+Values values(const Sandbox& box, int ranks) {
+  Values v;
   for (int r = 0; r < ranks; ++r)
-    for (const std::string& l : readlines(box.work() / ("values." + std::to_string(r)))) {
-      std::istringstream in(l);
-      std::string x, y;
-      double u = 0, w = 0, p = 0;
-      in >> x >> y >> u >> w >> p;
-      v[{x, y}] = {u, w, p};
-    }
+    addValues(v, readlines(box.work() / ("values." + std::to_string(r))));
   return v;
+}
+
+// The largest difference of the first n values of two runs in a cell; every cell in both.
+double largestDifference(const Values& a, const Values& b, std::size_t n) {
+  EXPECT_EQ(a.size(), b.size());
+  double worst = 0;
+  for (const auto& [at, v] : a) {
+    const auto it = b.find(at);
+    EXPECT_NE(it, b.end()) << at.first << " " << at.second;
+    if (it == b.end()) return 1e30;
+    for (std::size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(v[i] - it->second[i]));
+  }
+  return worst;
 }
 
 // The octree vortex on 4 processes agrees with the serial run to 1e-8 in every cell.
@@ -126,16 +144,62 @@ TEST(PisoTaylorGreen, FourProcessesAgreeWithOne) {
   Compiled one("tgv_np1", t), four("tgv_np4", t, 4);
   ASSERT_EQ(one.box.run(KV_PISOTGV_SOLVE, {"tgv.kid"}).status, 0);
   ASSERT_EQ(four.box.run(KV_PISOTGV_SOLVE, {"tgv.kid", "-p:"}, 4).status, 0);
-  const auto a = values(one.box, 1), b = values(four.box, 4);
-  ASSERT_EQ(a.size(), b.size());
+  const Values a = values(one.box, 1);
   ASSERT_GT(a.size(), 256u);
-  double worst = 0;
-  for (const auto& [at, v] : a) {
-    const auto it = b.find(at);
-    ASSERT_NE(it, b.end()) << at.first << " " << at.second;
-    for (std::size_t i = 0; i < 3; ++i) worst = std::max(worst, std::abs(v[i] - it->second[i]));
+  EXPECT_LT(largestDifference(a, values(four.box, 4), 3), 1e-8);
+}
+
+// The octree cavity of examples/cavityoct at Re 100 (32 x 32 base cells refined one level along
+// the walls) run unsteadily with SIMPLE + PISO to a steady state (dt 20 up to t = 1000, ten times
+// the lid's time L/U: the example's fluid moves 1 mm/s in a 0.1 m cavity), with the results'
+// saves left out: in this process u on x = 1/2 and v on y = 1/2 lie within 0.02 of the lid
+// speed of Ghia et al.'s, as the steady run's do, and the profile of the debug file holds the
+// PISO timer; on 4 processes every cell's velocities agree with the serial run's to 1e-6 of the
+// lid speed.
+TEST(PisoCavity, UnsteadyRunReachesGhia) {
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  std::string k;
+  for (const std::string& l :
+       readlines(fs::path(KV_TESTDATA) / ".." / "examples" / "cavityoct" / "cavityoct.k"))
+    k += l + "\n";
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"N = 10\n", "N = 32\n"},
+        {"MaxLevel = 2\n", "MaxLevel = 1\n"},
+        {"WayOfSolve = 2\n", "WayOfSolve = 3\nIsDbgMain = T\n"},
+        {"IsSteady = T\n", "IsSteady = F\n"},
+        {"[Special Data]\n", "[Special Data]\nL(\"IsSweepProf\") = T\n"},
+        {"MaxSweep = 3000\n", "MaxSweep = 200\n"},
+        {"[Sources]\n", "[Sources]\n[Time Grid]\nTZone(0, 1000, 20, 1e6, 0)\n"}}) {
+    const std::size_t at = k.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    k.replace(at, from.size(), to);
   }
-  EXPECT_LT(worst, 1e-8);
+  Sandbox box("piso_cavity"), four("piso_cavity_np4");
+  box.file("cavityoct.k", k);
+  four.file("cavityoct.k", k);
+  ASSERT_EQ(box.run(kCasebuild, {"cavityoct.k", "-nologo", "-nogenf90"}).status, 2);
+  ASSERT_EQ(four.run(kCasebuild, {"cavityoct.k", "-nologo", "-nogenf90", "-p:4"}).status, 2);
+  Values serial;
+  {
+    hctest::InFolder here(box.work());
+    hc::HcContext c;
+    c.args = {"cavityoct.kid"};
+    tgvStart(c);
+    tgvRun(c);
+    EXPECT_FALSE(c.err.ErrorFlag);
+    const auto [du, dv] = ghiaErrorsOctree(c, 0.1, 0.001);
+    EXPECT_LT(du, 0.02);
+    EXPECT_LT(dv, 0.02);
+    addValues(serial, tgvCellLines(c));
+    const hctest::Ended e = hctest::run([&] { hc::acSolverStop(c, 0); });
+    EXPECT_EQ(e.code, 0);
+  }
+  bool timer = false;
+  for (const std::string& l : readlines(box.work() / "cavityoct.deb"))
+    timer = timer || l.find("uskPISO::PF") != std::string::npos;
+  EXPECT_TRUE(timer);
+  ASSERT_EQ(four.run(KV_PISOTGV_SOLVE, {"-case", "cavityoct.kid", "-p:"}, 4).status, 0);
+  EXPECT_LT(largestDifference(serial, values(four, 4), 2), 1e-6 * 0.001);
 }
 
 }  // namespace

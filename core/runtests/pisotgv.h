@@ -9,8 +9,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "core/base/acContext.h"
 #include "core/equation/uskBC.h"
@@ -200,6 +202,22 @@ inline double tgvEnergy(hc::HcContext& c) {
   return e;
 }
 
+// The own cells of the process as lines "x y u v p": the centre with 9 digits, the values of
+// UGX, UGY and PF with 17.
+inline std::vector<std::string> tgvCellLines(const hc::HcContext& c) {
+  const hc::UskGrid& g = c.ugrid.grid;
+  const hc::AcPhiIndex& x = c.cas.PhiIdx;
+  std::vector<std::string> lines;
+  char line[160];
+  for (std::int32_t k = g.IsCVF; k <= g.IsCVL; ++k) {
+    const hc::UskVec3& p = g.cells(k).Centre;
+    std::snprintf(line, sizeof line, "%.9g %.9g %.17g %.17g %.17g", p[0], p[1],
+                  c.fields.usF8(k, x.IUGX), c.fields.usF8(k, x.IUGY), c.fields.usF8(k, x.IPF));
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
 // The loops' steps without the results' saves.
 struct TgvSteps final : hc::AcLoopSteps {
   void acSaveResults(hc::HcContext&) override {}
@@ -214,17 +232,26 @@ struct TgvDecay {
   double rate() const { return std::log(e1 / e0) / t; }
 };
 
-// Collective: the start-up of the compiled case (arguments in c.args), the initial field, the
-// time loop.
-inline TgvDecay tgvSolve(hc::HcContext& c, const Tgv& t) {
+// Collective: the start-up of a compiled case (arguments in c.args).
+inline void tgvStart(hc::HcContext& c) {
   hc::acSolverInit(c);
   hc::acRunTakeSettings(c);
-  tgvInit(c, t.nu, t.U);
-  TgvDecay d;
-  d.e0 = tgvEnergy(c);
+}
+
+// Collective: the run loop of a started case without the results' saves.
+inline void tgvRun(hc::HcContext& c) {
   static TgvSteps steps;
   c.loop.steps = &steps;
   hc::acRunCase(c);
+}
+
+// Collective: the start-up of the compiled vortex, the initial field, the time loop.
+inline TgvDecay tgvSolve(hc::HcContext& c, const Tgv& t) {
+  tgvStart(c);
+  tgvInit(c, t.nu, t.U);
+  TgvDecay d;
+  d.e0 = tgvEnergy(c);
+  tgvRun(c);
   d.e1 = tgvEnergy(c);
   d.t = c.cur.Time;
   d.cells = c.cas.IsUnstructured ? c.ugrid.grid.IsCVL - c.ugrid.grid.IsCVF + 1 : 0;

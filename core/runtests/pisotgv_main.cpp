@@ -4,7 +4,8 @@
 // ("x y u v p", the centre with 9 digits, the values with 17) and process 0 the energies at the
 // start and the end to energy.txt.
 //
-// Arguments: the case file and, for a parallel run, the option -p:.
+// Arguments: the case file and, for a parallel run, the option -p:; before them -case runs a
+// compiled case from its own initial state instead of the vortex.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -14,20 +15,22 @@
 
 namespace {
 
+// The vortex, or with -case: any compiled case from its own initial state.
+bool gVortex = true;
+
 void solve(hc::HcContext& c) {
-  const runtest::TgvDecay d = runtest::tgvSolve(c, runtest::Tgv{});
-  const hc::UskGrid& g = c.ugrid.grid;
-  const hc::AcPhiIndex& x = c.cas.PhiIdx;
-  std::ofstream out("values." + std::to_string(c.run.MyID));
-  char line[160];
-  for (std::int32_t k = g.IsCVF; k <= g.IsCVL; ++k) {
-    const hc::UskVec3& p = g.cells(k).Centre;
-    std::snprintf(line, sizeof line, "%.9g %.9g %.17g %.17g %.17g\n", p[0], p[1],
-                  c.fields.usF8(k, x.IUGX), c.fields.usF8(k, x.IUGY), c.fields.usF8(k, x.IPF));
-    out << line;
+  runtest::TgvDecay d;
+  if (gVortex) {
+    d = runtest::tgvSolve(c, runtest::Tgv{});
+  } else {
+    runtest::tgvStart(c);
+    runtest::tgvRun(c);
   }
+  std::ofstream out("values." + std::to_string(c.run.MyID));
+  for (const std::string& l : runtest::tgvCellLines(c)) out << l << "\n";
   out.close();
   if (c.run.MyID == 0) {
+    char line[80];
     std::snprintf(line, sizeof line, "%.17g %.17g\n", d.e0, d.e1);
     std::ofstream("energy.txt") << line;
   }
@@ -37,5 +40,10 @@ void solve(hc::HcContext& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "-case") {
+    gVortex = false;
+    argv[1] = argv[0];
+    return runtest::runWithStatus(argc - 1, argv + 1, "pisotgv_solve", solve);
+  }
   return runtest::runWithStatus(argc, argv, "pisotgv_solve", solve);
 }

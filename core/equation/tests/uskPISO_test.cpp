@@ -231,6 +231,20 @@ TEST(UskPISO, PassesAndTheBalanceTheyKeep) {
   }
 }
 
+// The one-iteration stop test reads the linear iterations of the last PISO solve: stage 2 of
+// the pressure stages' statistics.
+TEST(UskPISO, KeepsTheIterationsOfItsLastSolve) {
+  Piso t;
+  HcContext& c = t.c;
+  t.speDat("NoPISOIter", 2);
+  i32 solves = 0;
+  t.onSolve = [&] { c.lsolv.PressStageStat[1].LESIter = 3 + solves++; };
+  hc::uskPISO(c);
+  EXPECT_EQ(solves, 2);
+  EXPECT_EQ(c.loop.set.PisoLESIter, 4);
+  EXPECT_EQ(c.solve.iPressStage, 2);
+}
+
 // A NaN in a pass's correction stops the run: " PISO P-Correction NAN detected!" and the sweep.
 TEST(UskAddPISOCorr, NaNStops) {
   Piso t;
