@@ -226,17 +226,15 @@ TEST(UskSlabRun, ConductionProfilesAreExactOnTwoProcesses) {
 }
 
 // hydrocore on the source slab along X (its domain a structure material, so no face mass flux
-// is formed at the first sweep) reads the case, solves T1 with its source and conditions and
-// stops at the save of the results, not built yet on this grid (420 naming uskWriteVariable,
-// status 9).
-TEST(UskSlabRun, HydrocoreSolvesTheSourceSlabUpToTheResults) {
+// is formed at the first sweep) reads the case, solves T1 with its source and conditions, saves
+// its results and ends (status 0).
+TEST(UskSlabRun, HydrocoreSolvesTheSourceSlabToItsEnd) {
   Sandbox box("uskslab_valid");
   box.file("slab.k", slabCase(Slab::Source, 0, true));
   ASSERT_EQ(box.run(kCasebuild, {"slab.k", "-nologo", "-nogenf90"}).status, 2);
   const Ran r = box.run(kHydrocore, {"slab.kid", "-rep:getvalid"});
-  EXPECT_EQ(r.status, 9);
-  ASSERT_GE(r.out.size(), 2u);
-  EXPECT_EQ(Lines(r.out.end() - 2, r.out.end()), (Lines{"C420", "uskWriteVariable"}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(box.work() / "slab0.krs"));
 }
 
 // The octree cavity of examples/cavityoct compiled by casebuild and started in this process:
