@@ -20,6 +20,7 @@
 #include "core/output/uskResults.h"
 #include "core/output/uskVTK.h"
 #include "core/testing/uskgradbox.h"
+#include "core/testing/uskorder.h"
 #include "core/testing/vtkread.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/tests/kvtest.h"
@@ -38,22 +39,8 @@ std::string bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The compiler's first number of each cell: a permutation of 1..n.
-std::vector<i32> shuffled(i32 n, i32 stride) {
-  std::vector<i32> p(static_cast<std::size_t>(n));
-  for (i32 k = 0; k < n; ++k) p[static_cast<std::size_t>(k)] = (k * stride) % n + 1;
-  return p;
-}
-
-void writeCord(const std::string& name, const std::vector<i32>& old) {
-  std::vector<std::int64_t> New(old.size()), Old(old.begin(), old.end());
-  for (std::size_t k = 0; k < old.size(); ++k)
-    New[static_cast<std::size_t>(old[k] - 1)] = static_cast<std::int64_t>(k + 1);
-  std::filesystem::remove(name);
-  os::Unit u;
-  ASSERT_TRUE(os::open_binary_file(u, name, true));
-  ASSERT_TRUE(cf::writeCord(u, New, Old));
-}
+using uskorder::shuffled;
+using uskorder::writeCord;
 
 // The octree box (refined octant, moved centres, a structure layer) as this run's part (run
 // null: serially), with a smooth field in T, the user variable 1 and the boundary values.

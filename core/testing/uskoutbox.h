@@ -154,6 +154,17 @@ struct OldLevels {
       for (i32 i = 1; i <= 2; ++i) ASSERT_EQ(c.fields.usF8OLD(k, i), value(i, p)) << k;
     }
   }
+  // After a restart from the file written under numbering a by a run of numbering b: every
+  // value on the cell it was written for (position p of a is cell renumbered(a, b, p) now),
+  // dTime the previous time step, IsTimeRestart set.
+  void expectRestored(const std::vector<i32>& a, const std::vector<i32>& bnow) const {
+    std::vector<i32> from(static_cast<std::size_t>(N));
+    for (i32 p = 1; p <= N; ++p)
+      from[static_cast<std::size_t>(uskorder::renumbered(a, bnow, p) - 1)] = p;
+    expectAt([&](i32 k) { return from[static_cast<std::size_t>(k - 1)]; });
+    EXPECT_TRUE(c.loop.set.IsTimeRestart);
+    EXPECT_EQ(c.loop.dTimeOld, 0.25);
+  }
   std::string path(const std::string& name) const { return d.root() + name; }
   // The cell order maps of a restart that keeps the numbering: the case's .cord and the .sord
   // beside the start file (the folder's name), both the identity.

@@ -127,13 +127,7 @@ TEST(UskOldLevels, RestartUnderAnotherNumberingKeepsEveryCell) {
     const hctest::Ended e = hctest::run([&] { hc::acReadRestart(t.c); });
     EXPECT_EQ(e.code, INT_MIN);
     EXPECT_EQ(e.console, Lines{});
-    // The cell at position p of A is cell renumbered(A, B, p) now.
-    std::vector<i32> from(static_cast<std::size_t>(t.N));
-    for (i32 p = 1; p <= t.N; ++p)
-      from[static_cast<std::size_t>(uskorder::renumbered(A, B, p) - 1)] = p;
-    t.expectAt([&](i32 k) { return from[static_cast<std::size_t>(k - 1)]; });
-    EXPECT_TRUE(t.c.loop.set.IsTimeRestart);
-    EXPECT_EQ(t.c.loop.dTimeOld, 0.25);
+    t.expectRestored(A, B);
   }
 }
 

@@ -26,6 +26,7 @@
 #include "core/output/uskCellOrder.h"
 #include "core/testing/hctest.h"
 #include "core/testing/uskgradbox.h"
+#include "core/testing/uskorder.h"
 #include "ftools/tests/kvtest.h"
 
 namespace {
@@ -278,24 +279,8 @@ std::string bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A cell order file whose second map is old (the compiler's first number of each cell) and its
-// first map the inverse.
-void writeCord(const std::string& name, const std::vector<i32>& old) {
-  std::vector<std::int64_t> New(old.size()), Old(old.begin(), old.end());
-  for (std::size_t k = 0; k < old.size(); ++k)
-    New[static_cast<std::size_t>(old[k] - 1)] = static_cast<std::int64_t>(k + 1);
-  std::filesystem::remove(name);
-  os::Unit u;
-  ASSERT_TRUE(os::open_binary_file(u, name, true));
-  ASSERT_TRUE(cf::writeCord(u, New, Old));
-}
-
-// A permutation of 1..n by a stride that has no divisor in common with n.
-std::vector<i32> shuffled(i32 n, i32 stride) {
-  std::vector<i32> p(static_cast<std::size_t>(n));
-  for (i32 k = 0; k < n; ++k) p[static_cast<std::size_t>(k)] = (k * stride) % n + 1;
-  return p;
-}
+using uskorder::shuffled;
+using uskorder::writeCord;
 
 // The box with two variables, a results file of them written under one numbering (its .cord)
 // and read back by a run whose .cord numbers the cells another way.
@@ -324,10 +309,7 @@ struct Records : NodeBox {
     return hctest::run([&] { hc::acReadRestart(c); });
   }
   // The current (B) number of the cell at results position p.
-  i32 now(i32 p) const {
-    const i32 raw = oldA[static_cast<std::size_t>(p - 1)];
-    return static_cast<i32>(std::find(oldB.begin(), oldB.end(), raw) - oldB.begin()) + 1;
-  }
+  i32 now(i32 p) const { return uskorder::renumbered(oldA, oldB, p); }
 };
 
 // Cell values: the record holds every cell's value in the writer's numbering, the .sord beside
