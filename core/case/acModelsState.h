@@ -49,7 +49,7 @@ enum class AcHook : int {
   omAddSourcesSt,
   omAddSources,
   omCheckMeltPhi,
-  acReadBodyForceModel,
+  omFanBodyForce,
   prpBindH2,
   // The turbulence models (events) and the wall distance (required).
   acTurbSetup,
@@ -122,10 +122,10 @@ enum class AcHook : int {
   uskAddTimeTermTGVOF,
   uskAddConvFluxesTGVOF,
   uskVOFFaceBodyForce,
+  uskVOFForceSources,
+  uskVOFFaceForce,
+  acPatchForces,
   usSolveHypreTGS,
-  uskCalcDevVel,
-  uskCalcDevTEM,
-  uskShiftTempRef,
   uskLogMaxRes,
   // The linear-solver services of the unstructured grid (required).
   uskBlockCorr,
@@ -185,8 +185,8 @@ class AcModelHooks {
   virtual void omAddSources(HcContext&) {}
   // True when the model solves variable iphi itself (the sweep then passes it over).
   virtual bool omCheckMeltPhi(HcContext&, std::int32_t /*iphi*/) { return false; }
-  // The body-force switches of the unstructured momentum interpolation (field set-up).
-  virtual void acReadBodyForceModel(HcContext&) {}
+  // The fans' forces into the body-force arrays of the unstructured grid (each sweep).
+  virtual void omFanBodyForce(HcContext&) {}
   // Binds the built-in property function of the name to fn (left as it is when the model has
   // none of the name).
   virtual void prpBindH2(HcContext&, std::string_view /*name*/, VariantFn& /*fn*/) {}
@@ -304,8 +304,7 @@ class AcModelHooks {
   // ---- the equations of the unstructured grid ------------------------------------------------
   // Required: the steps the assembly (core/equation/uskFVE.h) takes from other modules: the
   // time terms of TG and TS (the free-surface one of TG) and the free-surface face routine of
-  // TG; the coupled TG-TS solve, the periodic drive (velocity mode, temperature mode), the
-  // temperature reference shift and the residual log (mode, cell). Per face in a free-surface
+  // TG; the coupled TG-TS solve and the residual log (mode, cell). Per face in a free-surface
   // run (core/equation/uskFluxVel.h): the body-force term of the face velocity from VP/aP,
   // VN/aN, Af/|R| and d = centre(P) − centre(N).
   virtual void uskAddTimeTermTG(HcContext&) {}
@@ -317,10 +316,17 @@ class AcModelHooks {
                                      double /*dz*/) {
     return 0.0;
   }
+  // Required with the free-surface force in the body forces: the cell forces of every velocity
+  // component into the force arrays (force-split mode), or at inner face `face` the normal
+  // force value (fcForcePLUS_FACE) and s, the force along the line between the cell centres.
+  virtual void uskVOFForceSources(HcContext&) {}
+  virtual void uskVOFFaceForce(HcContext&, std::int32_t /*face*/, double& /*normal*/,
+                               double& /*s*/) {}
+  // Required by the TimeStep drive: the pressure and the shear force of the flow on patch ip,
+  // summed over the processes.
+  virtual void acPatchForces(HcContext&, std::int32_t /*ip*/, std::array<float, 3>& /*Fp*/,
+                             std::array<float, 3>& /*Ftau*/) {}
   virtual void usSolveHypreTGS(HcContext&) {}
-  virtual void uskCalcDevVel(HcContext&, int /*mode*/) {}
-  virtual void uskCalcDevTEM(HcContext&, int /*mode*/) {}
-  virtual void uskShiftTempRef(HcContext&) {}
   virtual void uskLogMaxRes(HcContext&, int /*mode*/, std::int32_t /*cell*/) {}
 
   // ---- the linear-solver services of the unstructured grid (required) ------------------------

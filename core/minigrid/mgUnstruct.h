@@ -38,7 +38,10 @@ struct MgUnstructSpec {
   std::array<std::int32_t, 3> coarse{4, 4, 4};  // coarse cells per axis (even when refined)
   UskVec3 origin{0, 0, 0};
   UskVec3 extent{1, 1, 1};
-  bool refine = true;       // refine the octant of the lowest coarse indices
+  bool refine = true;  // refine the octant of the lowest coarse indices
+  // Refine along X and Y only: a 2-D grid of one layer along Z; an axis of one coarse cell is
+  // refined whole.
+  bool flat = false;
   bool jitter = false;      // move each centre by up to 15 % of the cell's size per axis
   bool periodicX = false;   // join the X sides
   bool solid = false;       // top coarse layer (highest Z) is structure material 1
