@@ -89,7 +89,8 @@ void acBindFSModelKinds(HcContext& c);
 
 // The initial state of the porous models and the flow fraction `Porous` of every cell: 1, but
 // 0 in a cell of structure material alone (no porous structure can exist yet: a case with
-// porous models stops at start-up); the earlier time levels start equal to it.
+// porous models stops at start-up); the earlier time levels start equal to it, unless a restart
+// gave them back (IsTimeRestart).
 void acFSModelsInit(HcContext& c);
 
 // Runs the routine of porous model `model` for the stage at structured CV `at`: the model

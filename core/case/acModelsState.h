@@ -123,11 +123,8 @@ enum class AcHook : int {
   uskLogMaxRes,
   // The linear-solver services of the unstructured grid (required).
   uskSolvePointJacobi,
-  // The results and restart records of the unstructured grid: the companions (events).
+  // The results of the unstructured grid: the listing of a steady save (event).
   uskPrintMinMaxPhi,
-  uskSaveGradient,
-  uskSaveKCPOld,
-  uskReadKCPOld,
   // The reports and debug output the special data ask for (events).
   stkInfoPrintCell,
   uskInfoPrintCell,
@@ -322,12 +319,8 @@ class AcModelHooks {
   virtual void uskSolvePointJacobi(HcContext&) {}
 
   // ---- the results and restart records of the unstructured grid ------------------------------
-  // Events: the Max/Min PHI listing of a steady save, the gradient and old-level files beside a
-  // restart file, the old-level file read back.
+  // Event: the Max/Min PHI listing of a steady save.
   virtual void uskPrintMinMaxPhi(HcContext&) {}
-  virtual void uskSaveGradient(HcContext&) {}
-  virtual void uskSaveKCPOld(HcContext&) {}
-  virtual void uskReadKCPOld(HcContext&) {}
 
   // ---- the reports and debug output the special data ask for (events) ------------------------
   // The INFO dump of the chosen CV or cell (mode 1 before the loop, 8 after a sweep; stage 2

@@ -152,7 +152,8 @@ void acReadPorousModels(HcContext& c) {
 }
 
 void acFSModelsInit(HcContext& c) {
-  const bool unsteady = !c.cas.Main.isSteady;
+  // The old levels start from the porosity, unless the restart gave them back.
+  const bool unsteady = !c.cas.Main.isSteady && !c.loop.set.IsTimeRestart;
   if (c.cas.IsUnstructured) {
     AcUskModelArrays& a = c.marr.u;
     if (!a.Porous.allocated()) return;

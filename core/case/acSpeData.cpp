@@ -252,4 +252,9 @@ void acListSpeData(HcContext& c) {
   }
 }
 
+bool acSpeDatIsTrue(const HcContext& c, std::string_view name) {
+  bool v = false;
+  return acGetLSpeDat(c.cas.SpeDat, c.tools.os, name, v) && v;
+}
+
 }  // namespace hc

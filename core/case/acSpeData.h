@@ -3,6 +3,8 @@
 // process 0, sent to every process, listed.
 #pragma once
 
+#include <string_view>
+
 namespace hc {
 
 struct HcContext;
@@ -19,5 +21,8 @@ void acReadUserData(HcContext& c);
 // Process 0: the special data of each kind that has items, then the user data that are set
 // (integers not 0, reals of magnitude 1e-30 and above, texts of two characters and more).
 void acListSpeData(HcContext& c);
+
+// True when the logical special datum of the name exists and is true.
+bool acSpeDatIsTrue(const HcContext& c, std::string_view name);
 
 }  // namespace hc

@@ -23,6 +23,7 @@
 #include "core/grid/stkResults.h"
 #include "core/output/acVTK.h"
 #include "core/output/uskCellOrder.h"
+#include "core/output/uskKCP.h"
 #include "core/output/uskResults.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atFile.h"
@@ -404,8 +405,8 @@ void acWriteKCP(HcContext& c) {
   acCloseResultFile(c);
   markStatus(c, " >CP");
   if (c.cas.IsUnstructured) {
-    for (AcModelHooks* h : acModelsWith(c, AcHook::uskSaveGradient)) h->uskSaveGradient(c);
-    for (AcModelHooks* h : acModelsWith(c, AcHook::uskSaveKCPOld)) h->uskSaveKCPOld(c);
+    uskSaveGradient(c);
+    uskWriteKCPOld(c);
   }
   acRunCheckpoint(c, "After WriteKCP");
 }
@@ -484,7 +485,7 @@ void acReadRestart(HcContext& c) {
   if (c.cas.IsUnstructured && c.cas.Start == StartKind::FromRestart && h.Head.DataMode == 1) {
     c.results.IsFaceFluxRestored = uskReadFaceFlux(c, c.ugrid.grid, faceFluxes(c), isFlow(c), name);
     if (c.results.IsFaceFluxRestored) c.uflux.IsMflowReady = true;
-    for (AcModelHooks* k : acModelsWith(c, AcHook::uskReadKCPOld)) k->uskReadKCPOld(c);
+    uskReadKCPOld(c);
   }
   // 11. Process 0 closes the file.
   if (isroot(c)) acCloseUnit(c.units, kLuRestartIn);

@@ -9,6 +9,7 @@
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
 #include "core/base/acPrint.h"
+#include "core/case/acSpeData.h"
 #include "core/grid/uskIter.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atString.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr double kNoMin = 1e20;
 constexpr double kNoMax = -1e20;
 constexpr double kSeenMin = 1e15;
-
-bool specialOn(const HcContext& c, std::string_view name) {
-  bool v = false;
-  return acGetLSpeDat(c.cas.SpeDat, c.tools.os, name, v) && v;
-}
 
 void listingLine(HcContext& c, std::string_view line) {
   if (c.run.MyID == 0 && c.units.isOpen(kLuListing)) c.units[kLuListing].file.write_line(line);
@@ -84,7 +80,7 @@ void uskMinMaxTSReport(HcContext& c) {
 }
 
 void uskOutMinMaxPHI(HcContext& c) {
-  if (c.cas.Main.isSteady || !specialOn(c, "IsOutMinMaxPHI")) return;
+  if (c.cas.Main.isSteady || !acSpeDatIsTrue(c, "IsOutMinMaxPHI")) return;
   const std::int32_t iTIME = c.loop.iTime;
   if (iTIME != 1 && iTIME % c.ctl.NoOutTime != 0) return;
   const std::int32_t NoPHI = c.cas.Main.NoPHI;

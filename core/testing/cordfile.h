@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "casefile/cord.h"
+#include "os/atOS.h"
 
 namespace usktest {
 
@@ -30,6 +32,14 @@ inline void writeCord(const std::string& name, const std::vector<std::int32_t>& 
   os::Unit u;
   ASSERT_TRUE(os::open_binary_file(u, name, true));
   ASSERT_TRUE(cf::writeCord(u, New, Old));
+}
+
+// The number under numbering b of the cell that has number p under numbering a (each the
+// second map of its cell order file).
+inline std::int32_t renumbered(const std::vector<std::int32_t>& a,
+                               const std::vector<std::int32_t>& b, std::int32_t p) {
+  const std::int32_t raw = a[static_cast<std::size_t>(p - 1)];
+  return static_cast<std::int32_t>(std::find(b.begin(), b.end(), raw) - b.begin()) + 1;
 }
 
 }  // namespace usktest

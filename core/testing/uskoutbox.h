@@ -1,7 +1,7 @@
 // The outputs of the unstructured grid on the minigrid box, for the tests of the reports and the
 // restart companions: a context holding the box (serially, or as one process's part) with PHI
 // variables by name, their field tables over its ranges, and the volume patches and the special
-// data a test gives it.
+// data a test gives it; and the previous time levels of a three-level run on the box.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +16,9 @@
 #include "core/base/acIO.h"
 #include "core/equation/acFields.h"
 #include "core/minigrid/mgUnstruct.h"
+#include "core/testing/cordfile.h"
 #include "core/testing/hctest.h"
+#include "core/testing/uskeqbox.h"
 #include "ftools/tests/kvtest.h"
 
 namespace uskout {
@@ -94,6 +96,90 @@ struct Box {
     f();
     hc::acCloseUnit(c.units, hc::kLuListing);
     return root() ? hctest::readlines(file) : std::vector<std::string>{};
+  }
+};
+
+// The time-dependent run of the three-level scheme on the refined box: two variables of no flow,
+// the previous levels of the density, the porosity, the enthalpy (when the run has it) and of
+// every variable, each a value of its cell; the restart file <dir>/box.kcp.
+struct OldLevels {
+  uskeq::Box b;
+  hc::HcContext& c = b.c;
+  kvtest::TempDir d;
+  i32 N = 0;
+  explicit OldLevels(bool hhg, const hc::NtRun* run = nullptr)
+      : b(hc::MgUnstructSpec{}, {"T1", "T2"}, run) {
+    c.main.CaseBase = d.root() + "box";
+    cf::KidMain& m = c.cas.Main;
+    m.NoPHI = 2;
+    m.isSteady = false;
+    c.cas.PhiIdx = {};
+    c.model.TemporalSheme = hc::TimeScheme::TTS_3LEVEL;
+    c.tgrid.dTime = 0.25;
+    N = b.grid().NoCells;
+    b.flow(1, 1);
+    if (hhg) b.cell(c.marr.u.HHGold, "HHGold", 1);
+    for (hc::TPhiInfo& p : c.cas.PhiINFO.e) p.Restored = false;
+  }
+  // Cell k's value of array a: -1 RhoGold, -2 PorousOld, -3 HHGold, i usF8OLD of variable i.
+  static float value(i32 a, i32 k) { return static_cast<float>(a * 100 + k) + 0.25f; }
+  void fill() {
+    const hc::UskGrid& g = b.grid();
+    hc::AcUskModelArrays& m = c.marr.u;
+    for (i32 k = g.IsCVF; k <= g.IsCVL; ++k) {
+      m.RhoGold(k) = value(-1, k);
+      m.PorousOld(k) = value(-2, k);
+      if (m.HHGold.allocated()) m.HHGold(k) = value(-3, k);
+      for (i32 i = 1; i <= 2; ++i) c.fields.usF8OLD(k, i) = value(i, k);
+    }
+  }
+  void clear() {
+    hc::AcUskModelArrays& m = c.marr.u;
+    for (auto* t : {&m.RhoGold, &m.PorousOld, &m.HHGold})
+      for (float& v : t->v.span()) v = -7;
+    for (double& v : c.fields.usF8OLD.v.span()) v = -7;
+  }
+  // Every array at the own and the halo cells: value(a, at(global cell)) at each cell.
+  template <class At>
+  void expectAt(At&& at) const {
+    const hc::UskGrid& g = b.grid();
+    const hc::AcUskModelArrays& m = c.marr.u;
+    for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
+      const i32 p = at(global(k));
+      ASSERT_EQ(m.RhoGold(k), value(-1, p)) << k;
+      ASSERT_EQ(m.PorousOld(k), value(-2, p)) << k;
+      if (m.HHGold.allocated()) {
+        ASSERT_EQ(m.HHGold(k), value(-3, p)) << k;
+      }
+      for (i32 i = 1; i <= 2; ++i) ASSERT_EQ(c.fields.usF8OLD(k, i), value(i, p)) << k;
+    }
+  }
+  // After a restart from the file written under numbering a by a run of numbering b: every
+  // value on the cell it was written for (position p of a is cell renumbered(a, b, p) now),
+  // dTime the previous time step, IsTimeRestart set.
+  void expectRestored(const std::vector<i32>& a, const std::vector<i32>& bnow) const {
+    std::vector<i32> from(static_cast<std::size_t>(N));
+    for (i32 p = 1; p <= N; ++p)
+      from[static_cast<std::size_t>(usktest::renumbered(a, bnow, p) - 1)] = p;
+    expectAt([&](i32 k) { return from[static_cast<std::size_t>(k - 1)]; });
+    EXPECT_TRUE(c.loop.set.IsTimeRestart);
+    EXPECT_EQ(c.loop.dTimeOld, 0.25);
+  }
+  std::string path(const std::string& name) const { return d.root() + name; }
+  // The cell order maps of a restart that keeps the numbering: the case's .cord and the .sord
+  // beside the start file (the folder's name), both the identity.
+  void sameNumbering(const std::string& sord) const {
+    std::vector<i32> same(static_cast<std::size_t>(N));
+    for (i32 k = 1; k <= N; ++k) same[static_cast<std::size_t>(k - 1)] = k;
+    if (!b.c.run.IsParallel || b.c.run.MyID == 0) {
+      usktest::writeCord(path("box.cord"), same);
+      usktest::writeCord(path(sord), same);
+    }
+  }
+  // The global number of local cell k: its own, or the foreign cell of its halo face.
+  i32 global(i32 k) const {
+    const hc::UskGrid& g = b.grid();
+    return k <= g.IsCVL ? k : g.HaloFaces(g.IFXYZ_L + (k - g.IsCVL)).Cell;
   }
 };
 

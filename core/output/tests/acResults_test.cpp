@@ -112,19 +112,6 @@ struct EventSteps final : AcLoopSteps {
   void acCalcUserEvent(HcContext&, std::int32_t bit) override { bits.push_back(bit); }
 };
 
-// The companion files of an unstructured restart file as a test sees them.
-struct UskRecords final : AcModelHooks {
-  Lines log;
-  AcHookSet hooks() const override {
-    return acHookSet({AcHook::uskSaveGradient, AcHook::uskSaveKCPOld});
-  }
-  void uskSaveGradient(HcContext& c) override {
-    EXPECT_FALSE(c.units.isOpen(kLuResultsOut));
-    log.push_back("gradient");
-  }
-  void uskSaveKCPOld(HcContext&) override { log.push_back("old level"); }
-};
-
 class SolverResults : public testing::Test {
  protected:
   void SetUp() override {
@@ -496,8 +483,8 @@ TEST_F(SolverResults, SteadySavesNameAndTime) {
 
 // The restart file of an unstructured grid without flow: the header of cell values (KrsHead
 // item 2 is 1 whatever the results files hold), every PHI variable as its cells' values, the
-// face mass-flux record as the integer 0 alone; then " >CP" on the status and the gradient and
-// old-level files beside it, in this order. Without the compiler's cell order map the .sord is
+// face mass-flux record as the integer 0 alone; then " >CP" on the status (a steady run without
+// SaveGrad has no companion file beside it). Without the compiler's cell order map the .sord is
 // not written (message 27 with its name, once) and the run goes on.
 TEST(UskRestartFile, CellValuesOfAGridWithoutFlow) {
   uskeq::Box b(uskeq::line(2), {"T1", "T2", "T3"});
@@ -511,14 +498,13 @@ TEST(UskRestartFile, CellValuesOfAGridWithoutFlow) {
   c.cas.PhiIdx = {};
   for (std::int32_t i = 1; i <= 3; ++i)
     for (std::int32_t cell = 1; cell <= 2; ++cell) c.fields.usF8(cell, i) = 10.0 * i + cell;
-  auto records = std::make_shared<UskRecords>();
-  acRegisterModel(c.models, records);
   c.loop.StatusRES = "12 OK";
   for (int k = 0; k < 2; ++k) {
     const hctest::Ended e = hctest::run([&] { acWriteKCP(c); });
     EXPECT_EQ(e.console, k == 0 ? Lines{"C27: File=" + d.root() + "pipe.sord"} : Lines{}) << k;
   }
-  EXPECT_EQ(records->log, (Lines{"gradient", "old level", "gradient", "old level"}));
+  EXPECT_FALSE(std::filesystem::exists(d.root() + "pipe.kcpgrad")) << "no SaveGrad";
+  EXPECT_FALSE(std::filesystem::exists(d.root() + "pipe.kcp00")) << "not three-level";
   EXPECT_EQ(c.loop.StatusRES, "12 OK >CP >CP");
   EXPECT_FALSE(std::filesystem::exists(d.root() + "pipe.sord"));
   const std::string bin = bytes(d.root() + "pipe.kcp");
@@ -631,7 +617,6 @@ TEST(UskRestart, KeepsTheFaceFluxesOfTheEquations) {
   m.TypeMesh = 3;
   m.NoCELLS = b.grid().NoCells;
   for (TPhiInfo& p : c.cas.PhiINFO.e) p.Restored = false;
-  acRegisterModel(c.models, std::make_shared<UskRecords>());
   const std::int32_t n = b.grid().IFXYZ_P;
   for (std::int32_t f = 1; f <= n; ++f) b.Mflow(f) = 0.5 * f + 0.25;
   acWriteKCP(c);

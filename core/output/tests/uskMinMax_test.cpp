@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run/acRun.h"
 #include "core/testing/uskoutbox.h"
 
 namespace {
@@ -53,6 +54,19 @@ TEST(UskMinMaxTSReport, SteadyRunsWithTSOnly) {
     b.volumePatch("Bottom", 0, 0.25f);
     if (!steady) b.c.cas.PhiIdx.ITS = 1;
     EXPECT_EQ(b.listing([&] { hc::uskMinMaxTSReport(b.c); }), Lines{}) << steady;
+  }
+}
+
+// The step report of an unstructured run calls the TS table under IsPrintMinMaxTS only.
+TEST(UskMinMaxTSReport, StepReportUnderIsPrintMinMaxTS) {
+  for (const bool on : {false, true}) {
+    Box b(box(), {"TS"});
+    b.c.cas.PhiIdx.ITS = 1;
+    b.c.cas.Main.isSteady = true;
+    b.volumePatch("Bottom", 0, 0.25f);
+    b.special("IsPrintMinMaxTS", on);
+    const Lines lst = b.listing([&] { hc::acStepReport(b.c); });
+    EXPECT_EQ(lst.size(), on ? 5u : 0u) << on;
   }
 }
 

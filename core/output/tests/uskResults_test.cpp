@@ -303,10 +303,7 @@ struct Records : NodeBox {
     return hctest::run([&] { hc::acReadRestart(c); });
   }
   // The current (B) number of the cell at results position p.
-  i32 now(i32 p) const {
-    const i32 raw = oldA[static_cast<std::size_t>(p - 1)];
-    return static_cast<i32>(std::find(oldB.begin(), oldB.end(), raw) - oldB.begin()) + 1;
-  }
+  i32 now(i32 p) const { return usktest::renumbered(oldA, oldB, p); }
 };
 
 // Cell values: the record holds every cell's value in the writer's numbering, the .sord beside
