@@ -153,9 +153,9 @@ TEST(PisoTaylorGreen, FourProcessesAgreeWithOne) {
 // the walls) run unsteadily with SIMPLE + PISO to a steady state (dt 20 up to t = 1000, ten times
 // the lid's time L/U: the example's fluid moves 1 mm/s in a 0.1 m cavity), with the results'
 // saves left out: in this process u on x = 1/2 and v on y = 1/2 lie within 0.02 of the lid
-// speed of Ghia et al.'s, as the steady run's do, and the profile of the debug file holds the
-// PISO timer; on 4 processes every cell's velocities agree with the serial run's to 1e-6 of the
-// lid speed.
+// speed of Ghia et al.'s, as the steady run's do; hydrocore runs it to its end with the PISO
+// timer in the profile of its debug file; on 4 processes every cell's velocities agree with the
+// serial run's to 1e-6 of the lid speed.
 TEST(PisoCavity, UnsteadyRunReachesGhia) {
   ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
   std::string k;
@@ -194,6 +194,9 @@ TEST(PisoCavity, UnsteadyRunReachesGhia) {
     const hctest::Ended e = hctest::run([&] { hc::acSolverStop(c, 0); });
     EXPECT_EQ(e.code, 0);
   }
+  // hydrocore runs the case to its end and saves its results; its profile holds the PISO timer.
+  fs::remove(box.work() / "cavityoct.deb");
+  EXPECT_EQ(box.run(std::string(KV_BIN) + "/hydrocore", {"cavityoct.kid"}).status, 0);
   bool timer = false;
   for (const std::string& l : readlines(box.work() / "cavityoct.deb"))
     timer = timer || l.find("uskPISO::PF") != std::string::npos;
