@@ -399,6 +399,13 @@ void uskSrcGeneral(HcContext& c, double w) {
   srcGeneral(srcKit(c), c.usrc.cell, w, c.res.CurRefTotRes);
 }
 
+void uskSrcGeneralZone(HcContext& c) {
+  const SrcKit k = srcKit(c);
+  double term = c.res.CurRefTotRes;
+  uskForEachZoneCell(c, [&](i32 P, i32, double w) { srcGeneral(k, P, w, term); });
+  c.res.CurRefTotRes = term;
+}
+
 void uskSrcTemp(HcContext& c, double w) {
   const SrcValues v = valuesAt(c);
   if (byMassRefused(c, v)) return;
@@ -498,10 +505,7 @@ void uskAddSources(HcContext& c) {
     } else if (isTG) {
       uskForEachSourceCell(c, [&](double w) { uskSrcTemp(c, w); });
     } else {
-      const SrcKit k = srcKit(c);
-      double term = c.res.CurRefTotRes;
-      uskForEachZoneCell(c, [&](i32 P, i32, double w) { srcGeneral(k, P, w, term); });
-      c.res.CurRefTotRes = term;
+      uskSrcGeneralZone(c);
     }
   }
   s.entry = s.zone = s.pairPF = 0;
