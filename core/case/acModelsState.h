@@ -130,15 +130,11 @@ enum class AcHook : int {
   // The linear-solver services of the unstructured grid (required).
   uskBlockCorr,
   uskSolvePointJacobi,
-  // The results and restart records of the unstructured grid: the variables (required), the
-  // companions (events).
-  uskWriteVariable,
-  uskReadVariable,
+  // The results and restart records of the unstructured grid: the companions (events).
   uskPrintMinMaxPhi,
   uskSaveGradient,
   uskSaveKCPOld,
   uskReadKCPOld,
-  uskFreeCellOrder,
   // The reports and debug output the special data ask for (events).
   stkInfoPrintCell,
   uskInfoPrintCell,
@@ -343,19 +339,12 @@ class AcModelHooks {
   virtual void uskSolvePointJacobi(HcContext&) {}
 
   // ---- the results and restart records of the unstructured grid ------------------------------
-  // Required: a variable record written (number, kind 1 PHI or 2 user variable, data mode 1
-  // cells or 2 nodes) and read (number, its Restored flag, the file's data mode).
-  virtual void uskWriteVariable(HcContext&, std::int32_t /*i*/, std::int32_t /*kind*/,
-                                std::int32_t /*DataMode*/) {}
-  virtual void uskReadVariable(HcContext&, std::int32_t /*i*/, bool /*keep*/,
-                               std::int32_t /*DataMode*/) {}
   // Events: the Max/Min PHI listing of a steady save, the gradient and old-level files beside a
-  // restart file, the old-level file read back, the cell-order map released after the restart.
+  // restart file, the old-level file read back.
   virtual void uskPrintMinMaxPhi(HcContext&) {}
   virtual void uskSaveGradient(HcContext&) {}
   virtual void uskSaveKCPOld(HcContext&) {}
   virtual void uskReadKCPOld(HcContext&) {}
-  virtual void uskFreeCellOrder(HcContext&) {}
 
   // ---- the reports and debug output the special data ask for (events) ------------------------
   // The INFO dump of the chosen CV or cell (mode 1 before the loop, 8 after a sweep; stage 2

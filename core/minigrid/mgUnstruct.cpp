@@ -522,9 +522,18 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
         g.nodes(n)[static_cast<std::size_t>(d)] = coord(
             sp, b, d, b.nodeVertex[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(d)]);
   }
+  // Process 0: the whole grid's node lists, cell kinds (2 flow, 4 structure) and, in a parallel
+  // run, cell centres and volumes.
   if (rootNodes) {
-    for (i32 c = 1; c <= N; ++c)
-      g.cell_nodes(c) = cellNodes(b, b.cells[static_cast<std::size_t>(c - 1)]);
+    for (i32 c = 1; c <= N; ++c) {
+      const BoxCell& bc = b.cells[static_cast<std::size_t>(c - 1)];
+      g.cell_nodes(c) = cellNodes(b, bc);
+      g.cell_bites(c) = bc.solid ? 4 : 2;
+      if (g.cell_centre.allocated()) {
+        g.cell_centre(c) = all[static_cast<std::size_t>(c - 1)].Centre;
+        g.cell_volume(c) = all[static_cast<std::size_t>(c - 1)].Volume;
+      }
+    }
   }
 
   uskSumVolumes(g);

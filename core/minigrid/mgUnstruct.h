@@ -14,7 +14,9 @@
 // Boundary faces: for each cell its low and high sides on the box's boundary, X, Y, Z, normal
 // pointing out of the box, the flag word marking the side (0x10 W, 0x20 E, 0x02 S, 0x04 N,
 // 0x80 L, 0x100 H). Nodes: the cells' corners in order of first use; each cell lists its
-// eight corners in VTK hexahedron order. Objects: 1 flow cells, 2 structure cells, 3 periodic
+// eight corners in VTK hexahedron order. Process 0 keeps the whole grid's node lists, cell
+// kinds (cell_bites 2 flow, 4 structure) and, cut over several processes, the cells' centres
+// and volumes. Objects: 1 flow cells, 2 structure cells, 3 periodic
 // faces, 4 the low X side's boundary faces (when not periodic), 0 other faces.
 //
 // The builder allocates the records through uskAllocGrid and makes no MPI call: every process

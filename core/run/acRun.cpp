@@ -31,6 +31,7 @@
 #include "core/grid/stkAccess.h"
 #include "core/output/acResults.h"
 #include "core/output/acValid.h"
+#include "core/output/uskMinMax.h"
 #include "core/run/acMain.h"
 #include "core/run/acSweep.h"
 #include "ftools/atString.h"
@@ -752,6 +753,7 @@ void acRunUnsteady(HcContext& c) {
     k.acSaveResults(c);
     acReportStepUnsteady(c);
     acStepConsoleLine(c);
+    if (c.cas.IsUnstructured) uskOutMinMaxPHI(c);
     acStepEndCheck(c);
     if (threeLevel) r.dTimeOld = c.tgrid.dTime;
   }
@@ -869,6 +871,9 @@ void acStepReport(HcContext& c) {
         os::writeconsole(ft::trimr(u.Name) + " = " + ft::realtostr(u.Value));
     }
   }
+  // The structure temperature of the volume patches, on every process (its extremes are
+  // reduced over them).
+  if (c.cas.IsUnstructured && specialL(c, "IsPrintMinMaxTS")) uskMinMaxTSReport(c);
   if (c.cas.PhiIdx.IVOF != 0 && c.cas.PhiIdx.ITG != 0)
     for (AcModelHooks* m : acModelsWith(c, AcHook::stkVOFTemReport)) m->stkVOFTemReport(c);
 }
