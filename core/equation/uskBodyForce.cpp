@@ -35,7 +35,10 @@ struct BodyKit {
   const UskGrid* g = nullptr;
   UskFaceKit geom;
   UskView<const float> por;  // null: every cell open
-  std::array<UskView<double>, 3> Fp, Fm, acc;
+  std::array<UskView<double>, 3> Fp, Fm;
+  // The sums of the balanced directions, the three of a cell side by side.
+  double* sums = nullptr;
+  double& acc(std::size_t d, i32 c) const { return sums[3 * static_cast<std::ptrdiff_t>(c) + d]; }
   std::array<UskView<const double>, 3> U;
   std::array<bool, 3> balanced{};
   UskView<double> FpFace, FmFace;
@@ -60,8 +63,9 @@ BodyKit bodyKit(HcContext& c) {
     const i32 iu = x.UG(static_cast<Axis>(d));
     if (iu != 0) k.U[d] = uskView(std::as_const(c.fields.usF8), iu);
     k.balanced[d] = k.Fp[d] && k.Fm[d] && NF[d] > 1;
-    if (k.balanced[d]) k.acc[d] = uskView(w.clForceBAL, static_cast<i32>(d + 1));
   }
+  if (w.clForceBAL.allocated())
+    k.sums = w.clForceBAL.v.data() - 3 * static_cast<std::ptrdiff_t>(w.clForceBAL.lo);
   k.FpFace = uskView(w.fcForcePLUS_FACE);
   k.FmFace = uskView(w.fcForceMINUS_FACE);
   return k;
@@ -75,29 +79,29 @@ double dot(const Vec& a, const UskVec3& b) {
 
 // The values at cell c of the three views (absent directions 0): F⁺, F⁻, the velocity.
 template <class T>
-Vec at(const std::array<UskView<T>, 3>& a, i32 c) {
+[[gnu::always_inline]] inline Vec at(const std::array<UskView<T>, 3>& a, i32 c) {
   Vec v{};
   for (std::size_t d = 0; d < 3; ++d)
     if (a[d]) v[d] = a[d](c);
   return v;
 }
-Vec plusAt(const BodyKit& k, i32 c) {
+[[gnu::always_inline]] inline Vec plusAt(const BodyKit& k, i32 c) {
   return at(k.Fp, c);
 }
-Vec velAt(const BodyKit& k, i32 c) {
+[[gnu::always_inline]] inline Vec velAt(const BodyKit& k, i32 c) {
   return at(k.U, c);
 }
-Vec minusAt(const BodyKit& k, i32 c) {
+[[gnu::always_inline]] inline Vec minusAt(const BodyKit& k, i32 c) {
   return at(k.Fm, c);
 }
 // The products F⁻_d·u_d.
-Vec minusUAt(const BodyKit& k, i32 c) {
+[[gnu::always_inline]] inline Vec minusUAt(const BodyKit& k, i32 c) {
   const Vec m = minusAt(k, c), u = velAt(k, c);
   return {m[0] * u[0], m[1] * u[1], m[2] * u[2]};
 }
 
 // w·a(N) + (1 − w)·b(P) in single precision, as the face values are formed.
-Vec faceMix(float w, const Vec& n, const Vec& p) {
+[[gnu::always_inline]] inline Vec faceMix(float w, const Vec& n, const Vec& p) {
   Vec f{};
   for (std::size_t d = 0; d < 3; ++d)
     f[d] = static_cast<float>(w * static_cast<float>(n[d]) + (1.0f - w) * static_cast<float>(p[d]));
@@ -105,28 +109,33 @@ Vec faceMix(float w, const Vec& n, const Vec& p) {
 }
 
 // The share of s·A·Por_f·n_d of each cell of inner face `face`: (1 − w) to NEG, w to POS.
-void distribute(const BodyKit& k, i32 face, double s) {
+[[gnu::always_inline]] inline void distribute(const BodyKit& k, i32 face, double s) {
   const UskFaceXYZ& r = k.g->facexyz(face);
   const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
   const float w = r.Weight;
-  const double Ap = double{r.Area} * acFaceFraction(1, static_cast<float>(k.porAt(P)),
-                                                    static_cast<float>(k.porAt(N)));
+  const double Ap = k.por ? double{r.Area} * acFaceFraction(1, k.por(P), k.por(N)) : r.Area;
   for (std::size_t d = 0; d < 3; ++d) {
     if (!k.balanced[d]) continue;
     const double a = s * Ap * r.Normal[d];
-    k.acc[d](N) += (1.0 - w) * a;
-    k.acc[d](P) += w * a;
+    k.acc(d, N) += (1.0 - w) * a;
+    k.acc(d, P) += w * a;
   }
 }
 
 // Dist_PN of the face: the centre of POS less that of NEG, across a periodic boundary shifted.
-UskVec3 distPN(const BodyKit& k, i32 face) {
+[[gnu::always_inline]] inline UskVec3 distPN(const BodyKit& k, i32 face) {
+  const UskFaceXYZ& r = k.g->facexyz(face);
+  if ((r.CycFlags & kUskCycShifts) == 0) {
+    const UskVec3& P = k.g->cells(std::abs(r.POS)).Centre;
+    const UskVec3& N = k.g->cells(std::abs(r.NEG)).Centre;
+    return {P[0] - N[0], P[1] - N[1], P[2] - N[2]};
+  }
   UskVec3 lin{}, delta{}, d{};
   uskFaceVectors(k.geom, face, lin, delta, d);
   return d;
 }
 
-void facePlus(const BodyKit& k, i32 face) {
+[[gnu::always_inline]] inline void facePlus(const BodyKit& k, i32 face) {
   double s = 0;
   if (k.vof != nullptr) {
     double normal = 0;
@@ -143,7 +152,7 @@ void facePlus(const BodyKit& k, i32 face) {
   distribute(k, face, s);
 }
 
-void faceMinus(const BodyKit& k, i32 face) {
+[[gnu::always_inline]] inline void faceMinus(const BodyKit& k, i32 face) {
   const UskFaceXYZ& r = k.g->facexyz(face);
   const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
   const float w = r.Weight;
@@ -169,7 +178,7 @@ void closeSums(const BodyKit& k, const UskGridService& s, CellForce force) {
     for (std::size_t d = 0; d < 3; ++d) proj += (double{centre[d]} - xc[d]) * F[d];
     const double v = -proj * area * k.porAt(C);
     for (std::size_t d = 0; d < 3; ++d)
-      if (k.balanced[d]) k.acc[d](C) += n[d] * v;
+      if (k.balanced[d]) k.acc(d, C) += n[d] * v;
   };
   for (i32 b = 1; b <= g.IFBS_L; ++b) {
     const UskFaceBS& r = g.facebs(b);
@@ -183,10 +192,21 @@ void closeSums(const BodyKit& k, const UskGridService& s, CellForce force) {
   }
 }
 
+// The two face passes over the flow faces, inlined into the loop (the kit a copy whose address
+// the loop never hands out).
+[[gnu::flatten]] void plusFaces(const UskGridService& s, const BodyKit& kit) {
+  const BodyKit k = kit;
+  uskForEachPhaseFace(s, 'G', [&](i32 f) { facePlus(k, f); });
+}
+[[gnu::flatten]] void minusFaces(const UskGridService& s, const BodyKit& kit) {
+  const BodyKit k = kit;
+  uskForEachPhaseFace(s, 'G', [&](i32 f) { faceMinus(k, f); });
+}
+
 void clearSums(const BodyKit& k) {
   for (std::size_t d = 0; d < 3; ++d)
     if (k.balanced[d])
-      for (i32 c = k.g->IpCVF; c <= k.g->IpCVL; ++c) k.acc[d](c) = 0.0;
+      for (i32 c = k.g->IpCVF; c <= k.g->IpCVL; ++c) k.acc(d, c) = 0.0;
 }
 
 // The halo values of the force arrays of every present direction.
@@ -263,7 +283,7 @@ void uskApplyBodyForcePatch(HcContext& c, std::int32_t patch, std::int32_t iphi)
   s.pairPF = 0;
   s.zoneFS = false;
   uskPrepSourceVariants(c, c.cas.VSource(src));
-  uskForEachSourceCell(c, [&](double w) { uskSrcGeneral(c, w); });
+  uskSrcGeneralZone(c);
   s.entry = s.zone = 0;
 }
 
@@ -306,7 +326,7 @@ void uskBalanceBodyForces(HcContext& c) {
   const UskListView flow = uskCellList(c.ugrid, kUskPhaseFlow);
   // Pass 1: F⁺.
   clearSums(k);
-  uskForEachPhaseFace(c.ugrid, 'G', [&](i32 f) { facePlus(k, f); });
+  plusFaces(c.ugrid, k);
   closeSums(k, c.ugrid, [&](i32 C) { return plusAt(k, C); });
   std::array<i32, 3> user{};
   for (std::size_t d = 0; d < 3; ++d) user[d] = acFindUserVar(c.cas, c.tools.os, kForcePlusVars[d]);
@@ -314,13 +334,13 @@ void uskBalanceBodyForces(HcContext& c) {
     const i32 C = flow.at(i);
     const double V = k.fluidVolume(C);
     for (std::size_t d = 0; d < 3; ++d) {
-      if (k.balanced[d]) k.Fp[d](C) = k.acc[d](C) / V;
+      if (k.balanced[d]) k.Fp[d](C) = k.acc(d, C) / V;
       if (user[d] != 0 && k.Fp[d]) c.fields.usF4(C, user[d]) = static_cast<float>(k.Fp[d](C));
     }
   }
   // Pass 2: F⁻ from F⁻·u.
   clearSums(k);
-  uskForEachPhaseFace(c.ugrid, 'G', [&](i32 f) { faceMinus(k, f); });
+  minusFaces(c.ugrid, k);
   closeSums(k, c.ugrid, [&](i32 C) { return minusUAt(k, C); });
   for (i32 i = 1; i <= flow.size(); ++i) {
     const i32 C = flow.at(i);
@@ -329,7 +349,7 @@ void uskBalanceBodyForces(HcContext& c) {
       if (!k.balanced[d] || !k.U[d]) continue;
       const double u = k.U[d](C);
       if (!(std::abs(u) > 1e-10)) continue;
-      const double r = k.acc[d](C) / V / u;
+      const double r = k.acc(d, C) / V / u;
       if (r >= 0) k.Fm[d](C) = r;
     }
   }

@@ -409,6 +409,10 @@ void uskSrcGeneral(HcContext& c, double w) {
   srcGeneral(srcKit(c), c.usrc.cell, w, c.res.CurRefTotRes);
 }
 
+void uskSrcGeneralZone(HcContext& c) {
+  c.res.CurRefTotRes = generalSources(c, srcKit(c), c.res.CurRefTotRes);
+}
+
 void uskSrcTemp(HcContext& c, double w) {
   const SrcValues v = valuesAt(c);
   if (byMassRefused(c, v)) return;
@@ -508,7 +512,7 @@ void uskAddSources(HcContext& c) {
     } else if (isTG) {
       uskForEachSourceCell(c, [&](double w) { uskSrcTemp(c, w); });
     } else {
-      c.res.CurRefTotRes = generalSources(c, srcKit(c), c.res.CurRefTotRes);
+      uskSrcGeneralZone(c);
     }
   }
   s.entry = s.zone = s.pairPF = 0;

@@ -128,6 +128,8 @@ void uskCallModelProc(HcContext& c, void (*proc)(HcContext&), std::int32_t code,
 
 // The appliers at the current cell of weight w.
 void uskSrcGeneral(HcContext& c, double w);
+// uskSrcGeneral over every cell of the current zone, its kit made once.
+void uskSrcGeneralZone(HcContext& c);
 // TG without species: as uskSrcGeneral, the inflowing mass carrying the heat capacity (CpG, or
 // the secant of the cell material's enthalpy between TG and Value where the structured rule
 // stkUsesEnthalpySecant says so) and the entry's first DH coefficient, a fixed source less

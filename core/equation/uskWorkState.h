@@ -53,7 +53,7 @@ struct UskWorkArrays {
   UskTable<double> fcARG, clAPUXYZ, clMassCV;
   std::array<UskTable<double>, 3> clSourceMINUS, clForceMINUS, clForcePLUS;  // X, Y, Z
   UskTable<double> fcForcePLUS_FACE, fcForceMINUS_FACE;
-  // The sums of the balanced body forces of X, Y, Z (cells, 1..3): double precision, so that the
+  // The sums of the balanced body forces of X, Y, Z (1..3 per cell): double precision, so that the
   // order in which a cell's faces add up does not show.
   UskTable<double> clForceBAL;
   UskTable<float> fcContRes;

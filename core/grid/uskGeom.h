@@ -29,6 +29,9 @@ struct HcContext;
 
 // CycFlags bit 9: a Z-periodic face of the periodic inlet generator's zone.
 inline constexpr std::uint16_t kUskCycPIG = 512;
+// The CycFlags bits that move a cell centre across a periodic boundary.
+inline constexpr std::uint16_t kUskCycShifts =
+    kUskCycAxis[0] | kUskCycAxis[1] | kUskCycAxis[2] | kUskCycPIG | kUskCycPairA | kUskCycPairB;
 // The generator zone's length while no periodic inlet generator is set up.
 inline constexpr float kUskNoPIGSize = 1e20f;
 
