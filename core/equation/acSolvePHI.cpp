@@ -19,6 +19,7 @@
 #include "core/equation/stkCorr.h"
 #include "core/equation/stkDevTEM.h"
 #include "core/equation/stkFlux.h"
+#include "core/equation/uskDevTEM.h"
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskPress.h"
 #include "ftools/atString.h"
@@ -34,7 +35,7 @@ using ProfTimer = AcSweepProfTimer;
 // its correction).
 void calcDevTEM(HcContext& c, int mode) {
   if (c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::uskCalcDevTEM).uskCalcDevTEM(c, mode);
+    uskCalcDevTEM(c, mode);
   } else {
     stkCalcDevTEM(c, mode);
   }
@@ -136,7 +137,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
     // The periodic step may have switched the mode off: the shift then runs at once.
     if (devTG == 0) {
       if (usk) {
-        acModelFor(c, AcHook::uskShiftTempRef).uskShiftTempRef(c);
+        uskShiftTemperature(c);
       } else {
         k.stkShiftTempRef(c);
       }
