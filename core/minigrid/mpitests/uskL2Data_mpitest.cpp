@@ -65,9 +65,9 @@ void stubModel(hc::HcContext& c, std::int32_t) {
 }
 
 // A box of 4 x 6 x 1 cells (cut over 4 ranks, a part ends inside a row, so some halo cells of
-// process 0 have other numbers than the cells they copy) with TG (its value and gradient set from each cell's global number),
-// the porous model in every cell but those of the first column, and the L2 fields as the model
-// set-up allocates them: none along Z, the one layer.
+// process 0 have other numbers than the cells they copy) with TG (its value and gradient set from
+// each cell's global number), the porous model in every cell but those of the first column, and the
+// L2 fields as the model set-up allocates them: none along Z, the one layer.
 struct L2Box {
   hc::HcContext c;
   explicit L2Box(const hc::NtRun* run) {
