@@ -206,6 +206,20 @@ TEST(UskBlockCorr, ColumnSolvedPerPlaneOnlyWhenLayered) {
   EXPECT_EQ(r.x, std::vector<double>(3, 0.0));
 }
 
+// The switch table has one entry per variable: a case of 300 variables corrects its last.
+TEST(UskBlockCorr, SwitchOfTheThreeHundredthVariable) {
+  Column t;
+  t.c.cas.PhiINFO.e.resize(300);
+  t.c.cas.PhiINFO(300).Name = "V300";
+  t.switches({"IsBlockCorr.V300"}, {true});
+  hc::acSetupSolvers(t.c, 1);
+  EXPECT_EQ(t.c.blockCorr.IsBlockCorr.size(), 300u);
+  t.zero(300);
+  EXPECT_NEAR(t.x[2], 4.0 / 3, 1e-15);
+  t.zero(1);
+  EXPECT_EQ(t.x, std::vector<double>(3, 0.0));
+}
+
 // A name of no variable stops the set-up with "IsBlockCorr operator", text 529 and the name
 // (status 777, 9 as an exit status); the scan stops there.
 TEST(UskBlockCorr, NameOfNoVariableStops) {
