@@ -40,30 +40,9 @@ struct UskSoret {
                                         {1, "MolW.C1", proprows::constant(Mc)}};
     if (withMolW2) rows.push_back({1, "MolW.C2", proprows::constant(Mo)});
     proprows::materials(c.cas, c.tools.os, {"Fluid"}, {}, rows);
-    hc::AcCase& s = c.cas;
-    s.SpeDat.r.names.assign(8, "");
-    s.SpeDat.r.values.assign(8, 0.0f);
-    s.PhiIdx.ITG = 1;
-    s.PhiIdx.IPF = 4;
-    s.T0 = static_cast<float>(kT0);
-    s.P0 = 1e5f;
-    hc::AcModel& m = c.model;
-    m.IsConc = true;
-    m.ConcCount = 2;
-    m.ConcPhi = {2, 3};
-    m.ConcNo = {1, 2};
-    m.ConcName[0] = "C1";
-    m.ConcName[1] = "C2";
-    m.IsSrcConc_TERMO = true;
-    for (i32 i = 2; i <= 3; ++i) {
-      hc::TPhiInfo& p = b.phi(i);
-      p.LConv = false;
-      p.TypeDiff = 3;
-      p.NamDiffX = "Dif";
-    }
+    thermobox::soretCase(c);
     EXPECT_TRUE(hc::uskAllocArray(c, c.fields.reg, "fcCoFlux", b.w.fcCoFlux, 1,
                                   c.ugrid.grid.IFXYZ_P, 1, 2, 5014));
-    hc::acSetRSpeDat(c, "ConstTD", static_cast<float>(kTD));
     for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
       c.fields.usF8(k, 1) = kDT * (x(k) - x0()) / (x1() - x0());
       c.fields.usF8(k, 2) = c.fields.usF8(k, 3) = 0.5;
