@@ -1,5 +1,11 @@
 #include "casefile/cord.h"
 
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ftools/atFile.h"
 #include "ftools/fformat.h"
 
 namespace cf {
@@ -7,6 +13,17 @@ namespace cf {
 namespace {
 
 constexpr std::string_view kUparLine = "(7I10)";
+
+constexpr std::size_t kSordPiece = 2000;
+
+// Opens a cell order file and reads its kind record and count; false unless the kind begins
+// with "$B$ORD$" and the count is n.
+bool openOrder(os::Unit& u, const std::string& name, std::int32_t n) {
+  std::string kind(kCordKind.size(), ' ');
+  std::int32_t count = -1;
+  return os::open_binary_file(u, name, false) && u.read_bytes(kind.data(), kind.size()) &&
+         kind.starts_with("$B$ORD$") && u.read_value(count) && count == n;
+}
 
 bool writeints(os::Unit& u, std::span<const std::int64_t> v) {
   std::vector<std::int32_t> w(v.begin(), v.end());
@@ -39,6 +56,39 @@ bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
   if (!u.read_bytes(NewCellID.data(), bytes) || !u.read_bytes(OldCellID.data(), bytes)) {
     NewCellID.clear();
     OldCellID.clear();
+    return false;
+  }
+  return true;
+}
+
+bool copySord(const std::string& cord, const std::string& sord, std::int32_t NoCells) {
+  os::Unit in;
+  if (NoCells < 0 || !openOrder(in, cord, NoCells) ||
+      fseeko(in.file(), static_cast<off_t>(NoCells) * static_cast<off_t>(sizeof(std::int32_t)),
+             SEEK_CUR) != 0)
+    return false;
+  os::Unit out;
+  bool done = out.open_binary(sord, os::OpenStatus::Replace) &&
+              out.write_bytes(kCordKind.data(), kCordKind.size()) && out.write_value(NoCells);
+  std::vector<std::int32_t> piece(kSordPiece);
+  for (std::int32_t left = NoCells; done && left > 0;) {
+    const std::size_t n = std::min<std::size_t>(kSordPiece, static_cast<std::size_t>(left));
+    done = in.read_bytes(piece.data(), n * sizeof(std::int32_t)) &&
+           out.write_bytes(piece.data(), n * sizeof(std::int32_t));
+    left -= static_cast<std::int32_t>(n);
+  }
+  done = out.close() && done;
+  if (!done) ft::delete_file(sord);
+  return done;
+}
+
+bool readOrderMap(const std::string& name, std::int32_t NoCells, std::vector<std::int32_t>& map) {
+  map.clear();
+  os::Unit u;
+  if (NoCells < 0 || !openOrder(u, name, NoCells)) return false;
+  map.resize(static_cast<std::size_t>(NoCells));
+  if (!u.read_bytes(map.data(), map.size() * sizeof(std::int32_t))) {
+    map.clear();
     return false;
   }
   return true;

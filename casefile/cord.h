@@ -8,6 +8,14 @@
 //   NewCellID     NoCells x int32: the new number of the cell that had number i before
 //   OldCellID     NoCells x int32: the number before of the cell that has number k now
 //
+// The solver keeps the second map beside its results as "<case>.sord", the same kind of stream:
+//
+//   kind record   12 characters "$B$ORD$3.01$"
+//   NoCells       int32
+//   OldCellID     NoCells x int32 (copied from the .cord of the run)
+//
+// Readers of both files accept any kind record that begins with "$B$ORD$".
+//
 // .upar, text: the line "$T$PAR$3.01$", then one line per sub-domain of seven integers each
 // right-aligned in 10 columns: IDCF, IDCL, NoFaceXYZ, NoFaceBS, NoCellHALO, NoFaceHALO,
 // NoSubDomNB.
@@ -46,6 +54,17 @@ bool writeCord(os::Unit& u, std::span<const std::int64_t> NewCellID,
 // begin with "$B$ORD$", its count is negative or it is shorter than its count says.
 bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
               std::vector<std::int32_t>& OldCellID);
+
+// The .sord of a run: copies the OldCellID map of the cell order file `cord` into a new cell
+// order map `sord` (replacing one of the name) in pieces of 2000 integers, never holding the whole
+// map. False when the .cord cannot be opened, its kind record does not begin with "$B$ORD$", its
+// count is not NoCells or it is short, or the .sord cannot be written; a .sord left unfinished is
+// deleted.
+bool copySord(const std::string& cord, const std::string& sord, std::int32_t NoCells);
+// Reads the first map of a cell order file (.cord: NewCellID; .sord: OldCellID); false when it
+// cannot be opened, its kind record does not begin with "$B$ORD$", its count is not NoCells
+// or it is shorter than that.
+bool readOrderMap(const std::string& name, std::int32_t NoCells, std::vector<std::int32_t>& map);
 
 // The .upar line of one sub-domain (NoCell is not written).
 std::string uparLine(const SubDomRec& s);

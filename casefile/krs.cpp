@@ -3,6 +3,7 @@
 #include "casefile/typedopen.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
+#include "ftools/atTOOLS.h"
 #include "ftools/fformat.h"
 
 namespace cf {
@@ -56,6 +57,23 @@ std::string krsFinalName(std::string_view caseName) {
 
 std::string krsRestartName(std::string_view caseName) {
   return ft::trimr(caseName) + ".kcp";
+}
+
+std::string krsCompanionName(std::string_view start, std::string_view ext) {
+  const std::string name = ft::trimr(start);
+  const std::size_t from = ft::lastcomponent(name);
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = dot != std::string::npos && dot >= from ? name.substr(0, dot) : name;
+  return stem + std::string(ext);
+}
+
+std::string krsSordName(std::string_view start, bool results, std::int32_t SaveCount) {
+  std::string stem = krsCompanionName(start, "");
+  const std::string digits = std::to_string(SaveCount);
+  const std::size_t from = ft::lastcomponent(stem);
+  if (results && stem.size() > from + digits.size() && stem.ends_with(digits))
+    stem.resize(stem.size() - digits.size());
+  return stem + ".sord";
 }
 
 KrsStkLayout krsStkLayout(std::int32_t NX, std::int32_t NY, std::int32_t NZ, bool planes) {

@@ -103,6 +103,15 @@ std::string krsResultsName(std::string_view caseName, std::int32_t SaveCount);
 std::string krsFinalName(std::string_view caseName);
 std::string krsRestartName(std::string_view caseName);
 
+// A file beside a start file (a results or restart file a run starts from): the start name cut
+// before the last "." of its last component, or whole when that component has none, followed
+// by ext (".sord", ".kcp00").
+std::string krsCompanionName(std::string_view start, std::string_view ext);
+// The cell order map beside a start file: its companion ".sord", a results file (.krs) named
+// by a run's case and SaveCount giving up exactly the digits of its SaveCount when its stem ends
+// in them (run25.krs of SaveCount 25 -> run.sord; the first character always stays).
+std::string krsSordName(std::string_view start, bool results, std::int32_t SaveCount);
+
 // How a structured variable record is cut into records: planes of NX x NY values (iz = 1..NZ),
 // lines of NY values (iz = 1..NZ, when NX = 1) or lines of NX values (iz outer, iy inner).
 enum class KrsStkRecords { Planes, YLines, XLines };

@@ -1,9 +1,11 @@
 #include "les/acHYPRE.h"
 
 #include <HYPRE_utilities.h>
+#include <mpi.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "os/atEncoding.h"
@@ -226,6 +228,18 @@ HypreProfPhase::HypreProfPhase(const AcHYPREDriver& d, std::string label)
 
 HypreProfPhase::~HypreProfPhase() {
   if (d_.acSweepProfStop) d_.acSweepProfStop(label_);
+}
+
+bool acHYPREZeroRowSum(double sum, double diagonal) {
+  return std::abs(sum) <= kHypreZeroRowSum * std::abs(diagonal);
+}
+
+bool acHYPRESingularMean(double nonZeroRows, double rhsSum, double rows, double& mean) {
+  std::array<double, 3> sums{nonZeroRows, rhsSum, rows};
+  MPI_Allreduce(MPI_IN_PLACE, sums.data(), 3, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+  const bool singular = sums[0] == 0 && sums[2] > 0;
+  mean = singular ? sums[1] / sums[2] : 0.0;
+  return singular;
 }
 
 }  // namespace hc

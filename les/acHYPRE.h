@@ -149,6 +149,22 @@ struct HypreGMRESParams {
 };
 HypreGMRESParams acHYPREGMRESParams(AcHYPRE& h, const HypreCurrent& cur);
 
+// A singular system: the entries of every row sum to 0 (at most kHypreZeroRowSum of its
+// diagonal), so its null space is the constant, as in the steady pressure correction of a
+// closed domain. hypre solves it with the right-hand side projected onto the range (less its
+// mean) and the diagonal raised by the fraction kHypreSingularShift: the pivot of a coarsest
+// level stays well above round-off (dividing by round-off blows the correction up), and the
+// solution differs from that of the system by a relative amount of this order times the
+// condition number.
+inline constexpr double kHypreZeroRowSum = 1e-12;
+inline constexpr double kHypreSingularShift = 1e-10;
+bool acHYPREZeroRowSum(double sum, double diagonal);
+// Over all processes of the world communicator, from each one's count of rows whose entries do
+// not sum to 0, the sum of its right-hand side and its number of rows: true with the mean of the
+// right-hand side when the system is singular (every row sums to 0, and it has rows), else
+// false with mean 0.
+bool acHYPRESingularMean(double nonZeroRows, double rhsSum, double rows, double& mean);
+
 // The report of a hypre call that returned the code (nothing for 0): acError with
 // "HYPRE subroutine= "<routine>"", "Error= " and the first 60 characters of the code's text
 // ("UNKNOWN" for a code other than 1, 2, 4, 256), and "PHI=<Name> iSWEEP = <iSWEEP>" (the

@@ -22,13 +22,6 @@ using A3 = std::array<i32, 3>;
 
 constexpr const char* kDirLetter[] = {"X", "Y", "Z"};
 
-// A row sums to 0 when the sum of its entries is at most this fraction of its diagonal.
-constexpr double kZeroRowSum = 1e-12;
-// The fraction of the diagonal SMG adds on a singular system: the pivot of its coarsest level
-// stays well above round-off, and the solution differs from that of the system by a relative
-// amount of this order times the condition number.
-constexpr double kSingularShift = 1e-10;
-
 // Offsets of the stencil entries in 3-D and in a 2-D index space.
 constexpr HYPRE_Int kOffsets3[7][3] = {{0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0},
                                        {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
@@ -272,7 +265,7 @@ void acHYPRESetStructValues(AcHYPRE& h, StkHYPRE& s, const HypreCurrent& cur, co
           if (smg) {
             double sum = 0;
             for (const double* e = out - size; e != out; ++e) sum += *e;
-            if (!(std::abs(sum) <= kZeroRowSum * std::abs(Ap[p]))) ++nonZeroSums;
+            if (!acHYPREZeroRowSum(sum, Ap[p])) ++nonZeroSums;
           }
         }
       }
@@ -285,14 +278,8 @@ void acHYPRESetStructValues(AcHYPRE& h, StkHYPRE& s, const HypreCurrent& cur, co
       }
   }
   double mean = 0;
-  if (smg) {
-    MPI_Allreduce(MPI_IN_PLACE, sums.data(), 2, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
-    const double total = static_cast<double>(points(set.gfirst, set.glast));
-    if (sums[0] == 0 && total > 0) {
-      mean = sums[1] / total;
-      for (std::size_t k = 0; k < n; ++k) v[k * size] *= 1 + kSingularShift;
-    }
-  }
+  if (smg && acHYPRESingularMean(sums[0], sums[1], filled ? static_cast<double>(n) : 0.0, mean))
+    for (std::size_t k = 0; k < n; ++k) v[k * size] *= 1 + kHypreSingularShift;
   if (filled)
     acHYPRECheck(h, cur, text("StructMatrixSetBoxValues"),
                  HYPRE_StructMatrixSetBoxValues(set.A, s.lower.data(), s.upper.data(), s.size,

@@ -96,6 +96,7 @@ void acHYPRECreateIJ(AcHYPRE& h, UskHYPRE& u) {
   allocate(h, u.kA, 1, u.kASize, "HYPRE:kA()");
   allocate(h, u.kJA, 1, u.kASize, "HYPRE:kJA()");
   allocate(h, u.kNCOLS, 1, u.n, "HYPRE:kNCOLS()");
+  allocate(h, u.kRHS, 1, u.n, "HYPRE:kRHS()");
   acHYPRECheckErrors(h);
 
   const MPI_Comm world = MPI_COMM_WORLD;
@@ -119,6 +120,7 @@ void acHYPREFreeIJ(UskHYPRE& u) {
   u.kA.release();
   u.kJA.release();
   u.kNCOLS.release();
+  u.kRHS.release();
   if (u.A) HYPRE_IJMatrixDestroy(u.A);
   if (u.B) HYPRE_IJVectorDestroy(u.B);
   if (u.X) HYPRE_IJVectorDestroy(u.X);
@@ -231,14 +233,42 @@ void reportSetValues(AcHYPRE& h, UskHYPRE& u, const HypreCurrent& cur, HYPRE_Int
   acHYPRECheck(h, cur, "IJMatrixSetValues", code);
 }
 
+// A singular system (acHYPRESingularMean): the diagonals of the filled rows raised and the
+// right-hand side less its mean in kRHS; false, the rows as they are, otherwise.
+bool singularRows(UskHYPRE& u, const double* rhs) {
+  double nonZero = 0, sum = 0;
+  i32 s = 1;
+  for (i32 r = 1; r <= u.n; ++r) {
+    double row = 0, diagonal = 0;
+    for (const i32 end = s + u.kNCOLS(r); s < end; ++s) {
+      row += u.kA(s);
+      if (u.kJA(s) == u.kROWS(r)) diagonal = u.kA(s);
+    }
+    if (!acHYPREZeroRowSum(row, diagonal)) ++nonZero;
+    sum += rhs[r - 1];
+  }
+  double mean = 0;
+  if (!acHYPRESingularMean(nonZero, sum, u.n, mean)) return false;
+  s = 1;
+  for (i32 r = 1; r <= u.n; ++r) {
+    for (const i32 end = s + u.kNCOLS(r); s < end; ++s)
+      if (u.kJA(s) == u.kROWS(r)) u.kA(s) *= 1 + kHypreSingularShift;
+    u.kRHS(r) = rhs[r - 1] - mean;
+  }
+  return true;
+}
+
 }  // namespace
 
 void acHYPRESetIJValues(AcHYPRE& h, UskHYPRE& u, const UskGrid& g, const UskLES& L,
                         const HypreCurrent& cur) {
   const std::string name = ft::trimr(cur.les.CurPHI->Name);
+  const std::size_t own = u.n > 0 ? at(g, u.IsCVF) : 0;
+  const double* rhs = L.clRp.data() + own;
   {
     HypreProfPhase phase(h, "HYPRE::FillMatrix." + name);
     acHYPREFillIJ(u, g, L);
+    if (singularRows(u, rhs)) rhs = u.kRHS.span().data();
   }
   {
     HypreProfPhase phase(h, "HYPRE::SendToMatrix." + name);
@@ -258,7 +288,6 @@ void acHYPRESetIJValues(AcHYPRE& h, UskHYPRE& u, const UskGrid& g, const UskLES&
     u.parA = static_cast<HYPRE_ParCSRMatrix>(obj);
   }
   // The right-hand side and the initial guess (the zero correction) over the own cells.
-  const std::size_t own = u.n > 0 ? at(g, u.IsCVF) : 0;
   const auto setVector = [&](HYPRE_IJVector v, const char* tag, const double* values,
                              const char* text) {
     acHYPRECheck(h, cur, std::string("IJVectorInitialize:") + tag, HYPRE_IJVectorInitialize(v));
@@ -272,7 +301,7 @@ void acHYPRESetIJValues(AcHYPRE& h, UskHYPRE& u, const UskGrid& g, const UskLES&
   };
   {
     HypreProfPhase phase(h, "HYPRE::SetB." + name);
-    setVector(u.B, "B", L.clRp.data() + own, "IJVectorSetValues:RP");
+    setVector(u.B, "B", rhs, "IJVectorSetValues:RP");
   }
   HYPRE_IJVectorAssemble(u.B);
   u.parB = parVector(u.B);

@@ -42,6 +42,8 @@ struct UskHYPRE {
   // After a fill: the distinct columns of each row, the rows packed one after the other from
   // slot 1 of kJA and kA.
   UskArray<HYPRE_Int> kNCOLS;  // 1..n
+  // 1..n: the right-hand side of a singular system less its mean (acHYPRESingularMean).
+  UskArray<double> kRHS;
 
   HYPRE_IJMatrix A = nullptr;
   HYPRE_IJVector B = nullptr, X = nullptr;
@@ -75,7 +77,8 @@ std::int32_t acHYPREInsertColumn(UskHYPRE& u, std::int32_t row, HYPRE_BigInt col
 void acHYPREFillIJ(UskHYPRE& u, const UskGrid& g, const UskLES& L);
 
 // Fills A from L, B from clRp and X from clFCOR (the initial guess) and assembles them: parA,
-// parB, parX are ready for a solve or a product.
+// parB, parX are ready for a solve or a product. A singular system goes to hypre with its
+// diagonal raised and its right-hand side less its mean (acHYPRESingularMean).
 void acHYPRESetIJValues(AcHYPRE& h, UskHYPRE& u, const UskGrid& g, const UskLES& L,
                         const HypreCurrent& cur);
 // A solve of the current variable by the hypre solver of its special data: the correction into

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,70 @@ TEST(CellOrderFile, RefusedFilesLeaveNothing) {
   }
   std::vector<std::int32_t> New, Old;
   EXPECT_FALSE(cf::readCord(dir.str() + "/none.cord", New, Old));
+}
+
+// The .cord of 4500 cells (its second map copied in pieces of 2000, 2000 and 500) gives a .sord
+// of 16 + 4 x 4500 bytes: the kind, the count and the second map, which reads back as the
+// .sord's first; the .cord's first map reads back as its own.
+TEST(CellOrderMap, SordHoldsTheSecondMapOfTheCord) {
+  kvtest::TempDir dir;
+  const std::string cord = dir.str() + "/t.cord", sord = dir.str() + "/t.sord";
+  constexpr std::int32_t n = 4500;
+  std::vector<std::int64_t> New(n), Old(n);
+  for (std::int32_t i = 0; i < n; ++i) {
+    New[static_cast<std::size_t>(i)] = (i * 7) % n + 1;
+    Old[static_cast<std::size_t>((i * 7) % n)] = i + 1;
+  }
+  {
+    os::Unit u;
+    ASSERT_TRUE(os::open_binary_file(u, cord, true));
+    ASSERT_TRUE(cf::writeCord(u, New, Old));
+  }
+  ASSERT_TRUE(cf::copySord(cord, sord, n));
+  const std::string b = bytesOf(sord);
+  ASSERT_EQ(b.size(), 16u + 4u * n);
+  EXPECT_EQ(b.substr(0, 16), "$B$ORD$3.01$"s + "\x94\x11\0\0"s);
+  EXPECT_EQ(b.substr(16), bytesOf(cord).substr(16 + 4 * n));
+  std::vector<std::int32_t> map;
+  ASSERT_TRUE(cf::readOrderMap(sord, n, map));
+  EXPECT_EQ(std::vector<std::int64_t>(map.begin(), map.end()), Old);
+  ASSERT_TRUE(cf::readOrderMap(cord, n, map));
+  EXPECT_EQ(std::vector<std::int64_t>(map.begin(), map.end()), New);
+  // A reader takes any kind record of the family, as the regridding tool writes it.
+  std::string other = b;
+  other.replace(0, 12, "$B$ORD$2.22$");
+  ASSERT_TRUE(cf::readOrderMap(dir.write("r.sord", other), n, map));
+  EXPECT_EQ(map[0], Old[0]);
+}
+
+// A .cord that is missing, of another kind or count, or short gives no .sord (an unfinished
+// one is deleted); the reader refuses the same files and a map of another count.
+TEST(CellOrderMap, RefusedFilesGiveNoSord) {
+  kvtest::TempDir dir;
+  const std::string sord = dir.str() + "/t.sord";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"another kind", "$B$KGR$3.01$"s + "\2\0\0\0\1\0\0\0\2\0\0\0\2\0\0\0\1\0\0\0"s},
+      {"another count", "$B$ORD$3.01$"s + "\1\0\0\0\1\0\0\0\1\0\0\0"s},
+      {"a second map cut short", "$B$ORD$3.01$"s + "\2\0\0\0\1\0\0\0\2\0\0\0\2\0\0\0"s},
+      {"no count", "$B$ORD$3.01$"s},
+  };
+  for (const auto& c : cases) {
+    const std::string cord = dir.write("x.cord", c.bytes);
+    EXPECT_FALSE(cf::copySord(cord, sord, 2)) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(sord)) << c.what;
+    std::vector<std::int32_t> map{9};
+    if (std::string(c.what) != "a second map cut short") {
+      EXPECT_FALSE(cf::readOrderMap(cord, 2, map)) << c.what;
+      EXPECT_TRUE(map.empty()) << c.what;
+    }
+  }
+  EXPECT_FALSE(cf::copySord(dir.str() + "/none.cord", sord, 2));
+  std::vector<std::int32_t> map;
+  EXPECT_FALSE(
+      cf::readOrderMap(dir.write("s.sord", "$B$ORD$3.01$"s + "\2\0\0\0\1\0\0\0"s), 2, map));
 }
 
 TEST(SubDomainFile, LinesOfSevenColumnsOfTenAndReadBack) {

@@ -293,6 +293,35 @@ TEST(KrsNames, NumberedFinalAndRestartNames) {
 
 // A missing file, another kind of file and a short or truncated file are refused; a truncated
 // header or record is a failed read, not a value made up.
+// The files beside a start file: the start name cut before the last "." of its last component
+// (whole without one, never shortened), the .sord of a results file without exactly the digits
+// of its SaveCount.
+TEST(KrsNames, CompanionsOfAStartFile) {
+  const std::string longName = std::string(200, 'a');
+  const struct {
+    std::string start;
+    bool results;
+    std::int32_t SaveCount;
+    std::string sord, kcp00;
+  } cases[] = {
+      {"run2/run25.krs", true, 25, "run2/run.sord", "run2/run25.kcp00"},
+      {"run25.krs", true, 5, "run2.sord", "run25.kcp00"},
+      {"run0.krs", true, 0, "run.sord", "run0.kcp00"},
+      {"run12.krs", true, 3, "run12.sord", "run12.kcp00"},
+      {"0.krs", true, 0, "0.sord", "0.kcp00"},
+      {"old.kcp", false, 12, "old.sord", "old.kcp00"},
+      {"old12.kcp", false, 12, "old12.sord", "old12.kcp00"},
+      {"dir.v2/old", false, 0, "dir.v2/old.sord", "dir.v2/old.kcp00"},
+      {"old  ", false, 0, "old.sord", "old.kcp00"},
+      {longName + ".krs", true, 7, longName + ".sord", longName + ".kcp00"},
+      {longName, false, 0, longName + ".sord", longName + ".kcp00"},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(cf::krsSordName(k.start, k.results, k.SaveCount), k.sord) << k.start;
+    EXPECT_EQ(cf::krsCompanionName(k.start, ".kcp00"), k.kcp00) << k.start;
+  }
+}
+
 TEST(KrsReader, RefusesFilesThatAreNotKrsAndTruncatedRecords) {
   kvtest::TempDir d;
   os::Unit u;

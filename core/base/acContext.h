@@ -29,6 +29,7 @@
 #include "core/equation/stkSrcState.h"
 #include "core/equation/stkThermoDiffState.h"
 #include "core/equation/uskBCState.h"
+#include "core/equation/uskBodyForceState.h"
 #include "core/equation/uskFluxVelState.h"
 #include "core/equation/uskGradState.h"
 #include "core/equation/uskSrcState.h"
@@ -129,9 +130,10 @@ struct HcContext {
   // The porous model being called, and the model terms of the structured equations.
   AcFSCall fscall;
   StkSrcState stkSrc;
-  UskSrcState usrc;       // the unstructured sources and conditions of the current variable
-  UskBCState ubc;         // the boundary patch being applied
-  UskFluxVelState uflux;  // the face mass fluxes of the unstructured grid
+  UskSrcState usrc;         // the unstructured sources and conditions of the current variable
+  UskBCState ubc;           // the boundary patch being applied
+  UskFluxVelState uflux;    // the face mass fluxes of the unstructured grid
+  UskBodyForceState ubody;  // the switches of the face-balanced body forces
   // The periodic drive of a fully developed flow on the structured grid.
   StkDevState stkDev;
   // The angular sampling of the axis of a full-circle cylindrical grid.

@@ -11,6 +11,7 @@
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 #include "os/atEncoding.h"
+#include "os/atOS.h"
 
 namespace hc {
 
@@ -279,6 +280,12 @@ std::string acQuoted(std::string_view s) {
 
 void acPrintSolverLine(HcContext& c, std::string_view text) {
   put(c, kLuListing, " Solver :-) " + ft::trimr(text));
+}
+
+void acPrintNote(HcContext& c, std::string_view line) {
+  if (c.run.MyID != 0) return;
+  if (c.units.isOpen(kLuListing)) c.units[kLuListing].file.write_line(line);
+  os::writeconsole(line);
 }
 
 void acPrintRealSection(HcContext& c, const StkArray3<const float>& a, char axis,

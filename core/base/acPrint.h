@@ -58,6 +58,10 @@ std::string acQuoted(std::string_view s);
 // " Solver :-) " and the text.
 void acPrintSolverLine(HcContext& c, std::string_view text);
 
+// Process 0: a note that the run goes on after (a file not written): the line to the listing
+// when it is open, and to the console.
+void acPrintNote(HcContext& c, std::string_view line);
+
 // ---- dumps into the debug information file --------------------------------------------------
 
 // Columns and rows to print, in the numbering of the printed column and row numbers.

@@ -78,6 +78,8 @@ struct TPatch {
   bool IsMapCV = false;                           // the patch carries PatchMapCV
   float VolTrue = 0, VolMesh = 0, AreaTrue = 0, AreaMesh = 0;
   std::int16_t SideFlags = 0;
+  // The number of a patch whose velocity sources go to the body-force model (0: none).
+  std::int32_t BodyForceNo = 0;
   std::vector<std::int32_t> clLIst;      // cells
   std::vector<std::int32_t> fcLIst;      // faces, signed by side for inner faces
   std::vector<std::int32_t> ExtraList;   // a further list of the patch

@@ -49,7 +49,7 @@ enum class AcHook : int {
   omAddSourcesSt,
   omAddSources,
   omCheckMeltPhi,
-  acReadBodyForceModel,
+  omFanBodyForce,
   prpBindH2,
   // The turbulence models (events) and the wall distance (required).
   acTurbSetup,
@@ -120,22 +120,18 @@ enum class AcHook : int {
   uskAddTimeTermTGVOF,
   uskAddConvFluxesTGVOF,
   uskVOFFaceBodyForce,
-  uskCalcDevVel,
-  uskCalcDevTEM,
-  uskShiftTempRef,
+  uskVOFForceSources,
+  uskVOFFaceForce,
+  acPatchForces,
   uskLogMaxRes,
   // The linear-solver services of the unstructured grid (required).
   uskBlockCorr,
   uskSolvePointJacobi,
-  // The results and restart records of the unstructured grid: the variables (required), the
-  // companions (events).
-  uskWriteVariable,
-  uskReadVariable,
+  // The results and restart records of the unstructured grid: the companions (events).
   uskPrintMinMaxPhi,
   uskSaveGradient,
   uskSaveKCPOld,
   uskReadKCPOld,
-  uskFreeCellOrder,
   // The reports and debug output the special data ask for (events).
   stkInfoPrintCell,
   uskInfoPrintCell,
@@ -189,8 +185,8 @@ class AcModelHooks {
   virtual void omAddSources(HcContext&) {}
   // True when the model solves variable iphi itself (the sweep then passes it over).
   virtual bool omCheckMeltPhi(HcContext&, std::int32_t /*iphi*/) { return false; }
-  // The body-force switches of the unstructured momentum interpolation (field set-up).
-  virtual void acReadBodyForceModel(HcContext&) {}
+  // The fans' forces into the body-force arrays of the unstructured grid (each sweep).
+  virtual void omFanBodyForce(HcContext&) {}
   // Binds the built-in property function of the name to fn (left as it is when the model has
   // none of the name).
   virtual void prpBindH2(HcContext&, std::string_view /*name*/, VariantFn& /*fn*/) {}
@@ -307,9 +303,8 @@ class AcModelHooks {
 
   // ---- the equations of the unstructured grid ------------------------------------------------
   // Required: the steps the assembly (core/equation/uskFVE.h) takes from other modules: the
-  // free-surface time term and face routine of TG; the periodic drive (velocity mode,
-  // temperature mode), the temperature reference shift and the residual log (mode, cell). Per face
-  // in a free-surface run (core/equation/uskFluxVel.h): the body-force term of the face velocity
+  // free-surface time term and face routine of TG; the residual log (mode, cell). Per face in
+  // a free-surface run (core/equation/uskFluxVel.h): the body-force term of the face velocity
   // from VP/aP, VN/aN, Af/|R| and d = centre(P) − centre(N).
   virtual void uskAddTimeTermTGVOF(HcContext&) {}
   virtual void uskAddConvFluxesTGVOF(HcContext&) {}
@@ -318,9 +313,16 @@ class AcModelHooks {
                                      double /*dz*/) {
     return 0.0;
   }
-  virtual void uskCalcDevVel(HcContext&, int /*mode*/) {}
-  virtual void uskCalcDevTEM(HcContext&, int /*mode*/) {}
-  virtual void uskShiftTempRef(HcContext&) {}
+  // Required with the free-surface force in the body forces: the cell forces of every velocity
+  // component into the force arrays (force-split mode), or at inner face `face` the normal
+  // force value (fcForcePLUS_FACE) and s, the force along the line between the cell centres.
+  virtual void uskVOFForceSources(HcContext&) {}
+  virtual void uskVOFFaceForce(HcContext&, std::int32_t /*face*/, double& /*normal*/,
+                               double& /*s*/) {}
+  // Required by the TimeStep drive: the pressure and the shear force of the flow on patch ip,
+  // summed over the processes.
+  virtual void acPatchForces(HcContext&, std::int32_t /*ip*/, std::array<float, 3>& /*Fp*/,
+                             std::array<float, 3>& /*Ftau*/) {}
   virtual void uskLogMaxRes(HcContext&, int /*mode*/, std::int32_t /*cell*/) {}
 
   // ---- the linear-solver services of the unstructured grid (required) ------------------------
@@ -330,19 +332,12 @@ class AcModelHooks {
   virtual void uskSolvePointJacobi(HcContext&) {}
 
   // ---- the results and restart records of the unstructured grid ------------------------------
-  // Required: a variable record written (number, kind 1 PHI or 2 user variable, data mode 1
-  // cells or 2 nodes) and read (number, its Restored flag, the file's data mode).
-  virtual void uskWriteVariable(HcContext&, std::int32_t /*i*/, std::int32_t /*kind*/,
-                                std::int32_t /*DataMode*/) {}
-  virtual void uskReadVariable(HcContext&, std::int32_t /*i*/, bool /*keep*/,
-                               std::int32_t /*DataMode*/) {}
   // Events: the Max/Min PHI listing of a steady save, the gradient and old-level files beside a
-  // restart file, the old-level file read back, the cell-order map released after the restart.
+  // restart file, the old-level file read back.
   virtual void uskPrintMinMaxPhi(HcContext&) {}
   virtual void uskSaveGradient(HcContext&) {}
   virtual void uskSaveKCPOld(HcContext&) {}
   virtual void uskReadKCPOld(HcContext&) {}
-  virtual void uskFreeCellOrder(HcContext&) {}
 
   // ---- the reports and debug output the special data ask for (events) ------------------------
   // The INFO dump of the chosen CV or cell (mode 1 before the loop, 8 after a sweep; stage 2

@@ -14,6 +14,7 @@
 #include "core/case/acProps.h"
 #include "core/case/acSources.h"
 #include "core/equation/acModel.h"
+#include "core/equation/uskBodyForce.h"
 #include "ftools/atString.h"
 
 namespace hc {
@@ -198,7 +199,7 @@ bool allocusk(HcContext& c) {
     if (ft::comparestr(ft::trim(text), "W_UNIT", os)) f.ModelLSM_WEIGHT = 1;
     if (ft::comparestr(ft::trim(text), "W_NORM", os)) f.ModelLSM_WEIGHT = 2;
   }
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acReadBodyForceModel)) m->acReadBodyForceModel(c);
+  acReadBodyForceModel(c);
 
   f.IsP_BN_EXT = spedatLog(c, "IsP_BN_EXT", false);
   for (UskTable<double>& v : f.clVEC)

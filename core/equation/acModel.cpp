@@ -15,6 +15,8 @@
 #include "core/equation/acFields.h"
 #include "core/equation/acHG.h"
 #include "core/equation/stkDevTEM.h"
+#include "core/equation/uskDev.h"
+#include "core/equation/uskDevTEM.h"
 #include "core/grid/stkAccess.h"
 #include "ftools/atString.h"
 #include "os/atEncoding.h"
@@ -635,8 +637,14 @@ void acCheckModel(HcContext& c) {
   // 8. The ideal-gas mixture density of byWILKE reads the gas temperature.
   if (m.ConcModel == 2 && x.ITG == 0) acError(c, acMsg(c.msg, kMsgWilkeNoTG), " ", " ");
 
-  // 9. The walls of the streamwise-periodic temperature (structured grid).
-  if (s.IsStructured) stkCalcDevTEM(c, 1);
+  // 9. The walls of the streamwise-periodic temperature; on the unstructured grid also what the
+  // drive needs.
+  if (s.IsStructured) {
+    stkCalcDevTEM(c, 1);
+  } else {
+    uskCalcDevTEM(c, 1);
+    uskCheckDevDrive(c);
+  }
 }
 
 }  // namespace hc

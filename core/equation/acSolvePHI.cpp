@@ -19,6 +19,7 @@
 #include "core/equation/stkCorr.h"
 #include "core/equation/stkDevTEM.h"
 #include "core/equation/stkFlux.h"
+#include "core/equation/uskDevTEM.h"
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskPress.h"
 #include "ftools/atString.h"
@@ -34,7 +35,7 @@ using ProfTimer = AcSweepProfTimer;
 // its correction).
 void calcDevTEM(HcContext& c, int mode) {
   if (c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::uskCalcDevTEM).uskCalcDevTEM(c, mode);
+    uskCalcDevTEM(c, mode);
   } else {
     stkCalcDevTEM(c, mode);
   }
@@ -135,11 +136,10 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
     if (devTG != 0) calcDevTEM(c, 3);
     // The periodic step may have switched the mode off: the shift then runs at once.
     if (devTG == 0) {
-      if (!usk) {
+      if (usk) {
+        uskShiftTemperature(c);
+      } else {
         k.stkShiftTempRef(c);
-      } else if (c.cas.Src.DEV_MODE != 0) {
-        // On the unstructured grid the shift acts only with the periodic drive on.
-        acModelFor(c, AcHook::uskShiftTempRef).uskShiftTempRef(c);
       }
     }
   } else if (acIsIndex(iPHI, x.IHG)) {

@@ -201,19 +201,28 @@ void stkCalcDevVelRelax(HcContext& c, int mode) {
   acCheckErrors(c);
   if (sweepNumber(c) % src.StepDPDZ != 0) return;
 
-  const float T = target(c);
-  const float r = special(c, "Relax.DPDZ", 1.0f);
   float M = 0;
   stkCalcMassRateZ(c, M);
+  acDevNewtonUpdate(c, target(c), M);
+}
+
+void acDevNewtonUpdate(HcContext& c, float T, float M) {
+  AcIntSources& src = c.cas.Src;
+  StkDevState& dev = c.stkDev;
+  const float r = special(c, "Relax.DPDZ", 1.0f);
   dev.DevMassRate = M;
   float& D = src.DevDPDZCur;
+  dev.DevKsi = 0;
   if (src.ModelMassRateID == 3) {
     const float n = c.turb.TurbModel != 0 ? 2.0f : 1.0f;
     const float lo = special(c, "Min.DPDZ", -1e10f);
     const float hi = special(c, "Max.DPDZ", 1e10f);
     dev.DevDPDZPrev = D;
     float g = (1 - r) * D + r * D * std::pow(T / M, n);
-    if (std::isnan(g) || g < lo) g = lo;
+    // An undefined update takes the lower bound on the structured grid, the upper one on the
+    // unstructured grid.
+    if (std::isnan(g)) g = c.cas.IsUnstructured ? hi : lo;
+    if (g < lo) g = lo;
     if (g > hi) g = hi;
     D = g;
     dev.DevRateDev = std::abs(T - M) / (std::abs(T) + 1e-10f);
@@ -228,7 +237,7 @@ void stkCalcDevVelRelax(HcContext& c, int mode) {
     D *= M > T ? 0.9f : 1.1f;
     return;
   }
-  if (std::abs(T - M) < std::abs(T) * p.Eps) {
+  if (std::abs(T - M) < std::abs(T) * c.cas.PhiINFO(c.cas.PhiIdx.IUGZ).Eps) {
     dev.DevDPDZSlope = 0;
     return;
   }

@@ -35,6 +35,15 @@ void stkCalcDevVelScale(HcContext& c, int mode);
 
 void stkCalcDevVelRelax(HcContext& c, int mode);
 
+// The update of the gradient in force (AcIntSources::DevDPDZCur) by Newton (model 2) or DBS
+// (model 3) from the target rate T and the measured rate M, on either grid. DBS: g = (1 −
+// Relax)·G + Relax·G·(T/M)^e (e 2 with a turbulence model, else 1) within Min.DPDZ and Max.DPDZ
+// (NaN: Min on the structured grid, Max on the unstructured one). Newton: the first update moves
+// the gradient by ∓10 %, later ones by the secant Relax·(T − M)/slope; a rate within Eps of UGZ
+// keeps it, and so does a step without a slope (an unchanged gradient, or no positive slope
+// measured or stored).
+void acDevNewtonUpdate(HcContext& c, float T, float M);
+
 // The run loops' call of the periodic drive on the structured grid: mode 0 stores the flow rate
 // (the run state's DEV_FLOWRATE, summed over the processes of a split run) and the friction
 // factor (KSI) for the reports; the other modes belong to the unstructured drive and do nothing

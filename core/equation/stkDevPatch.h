@@ -1,7 +1,7 @@
-// Totals over a boundary-surface patch (kind 4) of the structured grid: the area-weighted mean,
-// the extremes and the weighted sum and weight of a variable's boundary values beside the
-// patch. The periodic temperature forms its mean wall temperature from the sums; user formulas
-// reach the same walker for their patch means.
+// Totals over a boundary-surface patch (kind 4) of either grid: the area-weighted mean, the
+// extremes and the weighted sum and weight of a variable's boundary values on the patch. The
+// periodic temperature forms its mean wall temperature from the sums; user formulas reach the
+// same walkers for their patch means.
 #pragma once
 
 #include <array>
@@ -50,5 +50,9 @@ struct StkPatchStats {
 // maximum and the minimum are combined over the processes (every process calls it, also one
 // without the patch). mean = sum / (weight + 1e-24).
 StkPatchStats stkAverageOnBS(HcContext& c, std::int32_t iphi, std::int32_t ipatch);
+
+// The unstructured walker: every face of the patch's list gives one sample, the boundary value
+// usFBV of variable iphi weighted by the face's area; combined over the processes as above.
+StkPatchStats uskAverageOnBS(HcContext& c, std::int32_t iphi, std::int32_t ipatch);
 
 }  // namespace hc

@@ -5,7 +5,8 @@
 
 namespace hc {
 
-// The drive's memory over the run (the gradient itself is AcIntSources::DevDPDZCur).
+// The drive's memory over the run on either grid (the gradient itself is
+// AcIntSources::DevDPDZCur).
 struct StkDevState {
   float DevMassRate = 0;        // rate found by the last gradient update
   float DevMassRatePrev = 0;    // rate of the previous Newton update
@@ -14,6 +15,8 @@ struct StkDevState {
   float DevRateDev = 0;         // |target - rate| / (|target| + 1e-10) of the last update
   float DevDPDZSlope = 0;       // last positive d(rate)/d(gradient) (Newton)
   float DevKsi = 0;             // friction factor of the last rescaling (0 with Newton, DBS)
+  // TimeStep (unstructured): the rate and the target per area of the section before the step.
+  float DevRateArea = 0, DevTargetArea = 0;
 };
 
 }  // namespace hc

@@ -13,6 +13,7 @@
 #include "core/equation/acSolvers.h"
 #include "core/equation/acUserCalc.h"
 #include "core/equation/uskBC.h"
+#include "core/equation/uskDevTEM.h"
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskWork.h"
 #include "ftools/atString.h"
@@ -41,7 +42,7 @@ void usSolveHypreTGS(HcContext& c) {
   acSweepProfStart(c, "usSolveHypreTGS", 1);
 
   makeCurrent(c, x.ITG);
-  if (devTG != 0) acModelFor(c, AcHook::uskCalcDevTEM).uskCalcDevTEM(c, 2);
+  if (devTG != 0) uskCalcDevTEM(c, 2);
   q.steps->uskPrepareFVE(c);
   const TResidual g = c.res;
   makeCurrent(c, x.ITS);
@@ -91,9 +92,9 @@ void usSolveHypreTGS(HcContext& c) {
   acSweepProfStop(c, "usSolveHypreTGS");
 
   if (devTG != 0) {
-    acModelFor(c, AcHook::uskCalcDevTEM).uskCalcDevTEM(c, 3);
-  } else if (c.cas.Src.DEV_MODE != 0) {
-    acModelFor(c, AcHook::uskShiftTempRef).uskShiftTempRef(c);
+    uskCalcDevTEM(c, 3);
+  } else {
+    uskShiftTemperature(c);
   }
 }
 

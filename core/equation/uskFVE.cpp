@@ -12,6 +12,7 @@
 #include "core/equation/acMatProp.h"
 #include "core/equation/stkSystem.h"
 #include "core/equation/uskBC.h"
+#include "core/equation/uskDev.h"
 #include "core/equation/uskGrad.h"
 #include "core/equation/uskHeatSrc.h"
 #include "core/equation/uskSrc.h"
@@ -385,8 +386,7 @@ void uskPrepareFVE(HcContext& c) {
   }
   // 13: the periodic drive of UGZ.
   AcIntSources& src = c.cas.Src;
-  if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 1)
-    acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 1);
+  if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 1) uskCalcDevVel(c, 1);
   if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
   // 14, 15, 16: the models' hook, the end step, the INFO dump.
   for (AcModelHooks* m : acModelsWith(c, AcHook::omFveHook)) m->omFveHook(c);
@@ -556,7 +556,7 @@ void uskAddCOR(HcContext& c) {
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;
   if (c.cas.Src.DEV_MODE == 1 && acIsIndex(iphi, x.IUGZ)) {
-    acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 2);
+    uskCalcDevVel(c, 2);
     return;
   }
   TResidual& r = c.res;

@@ -412,7 +412,7 @@ void massVelFaces(HcContext& c, i32 mode, const UskFluxTrace& trace) {
   UskWorkArrays& w = c.uskWork;
   UskMassVelKit k = uskMassVelKit(c);
   k.trace = trace;
-  if (mode != 0 && k.p && c.cas.PhiIdx.IVOF != 0 && !c.uflux.IsBodyForceVOF) {
+  if (mode != 0 && k.p && c.cas.PhiIdx.IVOF != 0 && !c.ubody.IsBodyForceVOF) {
     k.vof = &acModelFor(c, AcHook::uskVOFFaceBodyForce);
     k.vofCtx = &c;
   }

@@ -150,39 +150,45 @@ void uskCalcViscosityGradient(HcContext& c) {
   });
 }
 
+UskPorousTerm uskPorousCellTerm(HcContext& c, i32 C, std::size_t i) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const AcUskModelArrays& m = c.marr.u;
+  const UskGrid& g = c.ugrid.grid;
+  const i32 model = g.usmodelfs(C);
+  const TFSModel& fs = c.cas.FSmodel(model);
+  float a = 0.0f, unused = 0.0f;
+  std::array<float, 3> K{}, unusedVec{};
+  acCallFSModel(c, model, kFSStageResistance, C, a, unusedVec);
+  acCallFSModel(c, model, kFSStagePermeability, C, unused, K);
+  const double V = g.cells(C).Volume;
+  const double W = double{m.RhoG(C)} * m.Porous(C) * m.NuG(C) * V;
+  std::array<double, 3> mk{};
+  for (std::size_t k = 0; k < 3; ++k) mk[k] = W / (double{K[k]} + 1e-20);
+  UskPorousTerm t{mk[i], 0};
+  if (fs.RotDir == 0) {
+    if (!(a >= 0.0f)) a = 0.0f;  // negative or not a number
+    t.Sp = (double{m.Porous(C)} * m.RhoG(C) * m.NuG(C) / (double{K[i]} + 1e-20) + a) * V;
+  } else if (fs.RotDir == 2 && i != 1) {
+    const double c1 = fs.Cos2Rot, c2 = fs.Sin2Rot, c3 = fs.SinCosRot;
+    const std::size_t o = 2 - i;  // the other axis of the X–Z plane
+    t.Sp = c1 * mk[i] + c2 * mk[o];
+    t.Su = -c3 * (mk[2] - mk[0]) * phiOr0(c, o == 0 ? x.IUGX : x.IUGZ, C);
+  }
+  return t;
+}
+
 void uskPorousResistance(HcContext& c) {
   UskSrcState& s = c.usrc;
   if (!s.isVel) return;
   const std::size_t i = static_cast<std::size_t>(ax(s.vel));
-  const AcPhiIndex& x = c.cas.PhiIdx;
-  const AcUskModelArrays& m = c.marr.u;
   const UskGrid& g = c.ugrid.grid;
   const UskListView l = c.ugrid.PhaseCells;
   for (i32 n = 1; n <= l.size(); ++n) {
     const i32 C = l.at(n);
-    const i32 model = g.usmodelfs(C);
-    if (model == 0) continue;
-    const TFSModel& fs = c.cas.FSmodel(model);
-    float a = 0.0f, unused = 0.0f;
-    std::array<float, 3> K{}, unusedVec{};
-    acCallFSModel(c, model, kFSStageResistance, C, a, unusedVec);
-    acCallFSModel(c, model, kFSStagePermeability, C, unused, K);
-    const double V = g.cells(C).Volume;
-    const double W = double{m.RhoG(C)} * m.Porous(C) * m.NuG(C) * V;
-    std::array<double, 3> mk{};
-    for (std::size_t k = 0; k < 3; ++k) mk[k] = W / (double{K[k]} + 1e-20);
-    double Sp = mk[i], Su = 0;
-    if (fs.RotDir == 0) {
-      if (!(a >= 0.0f)) a = 0.0f;  // negative or not a number
-      Sp = (double{m.Porous(C)} * m.RhoG(C) * m.NuG(C) / (double{K[i]} + 1e-20) + a) * V;
-    } else if (fs.RotDir == 2 && i != 1) {
-      const double c1 = fs.Cos2Rot, c2 = fs.Sin2Rot, c3 = fs.SinCosRot;
-      const std::size_t o = 2 - i;  // the other axis of the X–Z plane
-      Sp = c1 * mk[i] + c2 * mk[o];
-      Su = -c3 * (mk[2] - mk[0]) * phiOr0(c, o == 0 ? x.IUGX : x.IUGZ, C);
-    }
+    if (g.usmodelfs(C) == 0) continue;
+    const UskPorousTerm t = uskPorousCellTerm(c, C, i);
     s.cell = C;
-    uskAddCellSource(c, false, Sp, 0, Su);
+    uskAddCellSource(c, false, t.Sp, 0, t.Su);
   }
   s.cell = 0;
 }

@@ -3,6 +3,7 @@
 // at the flow cells of the process (own and halo). Explicit terms have Sp = 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace hc {
@@ -25,13 +26,20 @@ void uskIntStressSource(HcContext& c, std::int32_t d);
 // clGradMuG of the flow cells and "iDMuDX/Y/Z" when the case has them.
 void uskCalcViscosityGradient(HcContext& c);
 
-// The resistance of the porous-structure model of every cell of the current phase list that has
-// one, to the current velocity component i (X 1, Y 2, any other 3), u_ref 0. Isotropic model
+// The resistance of the porous-structure model of cell C (which has one) on axis i (0..2): the
+// linearised term Sp·(0 − u_i) + Su. Isotropic model
 // (no rotation): Sp = (Por·RhoG·NuG/(K_i + 1e-20) + a)·V with the permeabilities K of stage 7
 // and a the stage-10 result (0 when negative or NaN). A rotated model (RotDir), m_k =
 // RhoG·Por·NuG·V/(K_k + 1e-20): rotation 2 in the X–Z plane with c1 = Cos2Rot, c2 = Sin2Rot,
 // c3 = SinCosRot gives Y Sp = m_y, Z Sp = c1·m_z + c2·m_x and Su = −c3·(m_z − m_x)·u_x, X Sp =
 // c1·m_x + c2·m_z and Su = −c3·(m_z − m_x)·u_z; any other rotation Sp = m_i.
+struct UskPorousTerm {
+  double Sp = 0, Su = 0;
+};
+UskPorousTerm uskPorousCellTerm(HcContext& c, std::int32_t C, std::size_t i);
+
+// The resistance of every cell of the current phase list that has a porous-structure model to
+// the current velocity component (uskPorousCellTerm), u_ref 0.
 void uskPorousResistance(HcContext& c);
 
 // Friction of the flow cell C of every fluid/structure contact face against the wall at rest:

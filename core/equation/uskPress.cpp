@@ -16,6 +16,7 @@
 #include "core/equation/acSolvers.h"
 #include "core/equation/acUserCalc.h"
 #include "core/equation/uskBC.h"
+#include "core/equation/uskDev.h"
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskFluxVel.h"
 #include "core/equation/uskGrad.h"
@@ -454,7 +455,7 @@ void uskAddPressCOR(HcContext& c) {
             "iSWEEP= " + std::to_string(c.loop.iSweep));
   acCheckErrors(c);
   correctFluxAndVelocity(c, true);
-  if (c.cas.Src.DEV_MODE == 1) acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 3);
+  if (c.cas.Src.DEV_MODE == 1) uskCalcDevVel(c, 3);
   for (AcModelHooks* h : acModelsWith(c, AcHook::uskInfoPrintCell)) h->uskInfoPrintCell(c, 4);
 }
 

@@ -18,6 +18,7 @@
 #include "core/equation/stkBC.h"
 #include "core/equation/stkHeat.h"
 #include "core/equation/stkSrc.h"
+#include "core/equation/uskBodyForce.h"
 #include "core/equation/uskDiffCoef.h"
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskHeatSrc.h"
@@ -467,9 +468,12 @@ void uskAddSources(HcContext& c) {
     const i32 zone = e.IPATCH;
     if (zone < 0 || zone > cas.Patches.size()) continue;
     s.zoneFS = false;
+    // The velocity sources the body-force model takes.
+    if (zone == 0 && s.isVel && c.ubody.IsBodyForceDomain) continue;
     if (zone != 0) {
       const TPatch& p = cas.Patches(zone);
       if (p.Type == 7 || p.Type == 4 || p.active != 1) continue;
+      if (s.isVel && p.BodyForceNo != 0) continue;
       s.zoneFS = p.Type == 5;
     }
     s.entry = src;
@@ -506,6 +510,7 @@ void uskAddSources(HcContext& c) {
   s.entry = s.zone = s.pairPF = 0;
   s.zoneFS = false;
   uskAddModelSources(c);
+  uskAddBodyForceRHS(c);
   acCheckErrors(c);
 }
 
@@ -529,9 +534,8 @@ void uskAddModelSources(HcContext& c) {
     acModelFor(c, AcHook::uskAddWDISSource).uskAddWDISSource(c);
   } else if (s.isVel) {
     uskMomentumSources(c, ax(s.vel) + 1);
-    // The face-balanced body forces, which would carry the porous forces, are not built: the
-    // resistance enters the equation.
-    if (porous) uskPorousResistance(c);
+    // With IsBodyForcePorous the resistance is one of the body forces.
+    if (porous && !c.ubody.IsBodyForcePorous) uskPorousResistance(c);
     uskContactFaceFriction(c);
   } else if (acIsIndex(iphi, x.ITG)) {
     uskAddTGHeatSources(c);

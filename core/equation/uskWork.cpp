@@ -54,10 +54,8 @@ UskWorkNeeds uskWorkNeedsOf(const HcContext& c) {
   n.isSteady = cas.Main.isSteady;
   n.ThreeLevel = m.TemporalSheme == TimeScheme::TTS_3LEVEL;
   n.IsPISO = cas.IsPISO;
-  // The body-force model and the time term of the face velocity are off until their set-up
-  // holds them (the case summary prints the same values).
-  n.IsTimeRHIE_CHOW = false;
-  n.ModelRHIE_CHOW = false;
+  n.IsTimeRHIE_CHOW = c.ubody.IsTimeRHIE_CHOW;
+  n.ModelRHIE_CHOW = c.ubody.ModelRHIE_CHOW;
   n.HasUG = {cas.PhiIdx.IUGX != 0, cas.PhiIdx.IUGY != 0, cas.PhiIdx.IUGZ != 0};
   n.HasVOF = cas.PhiIdx.IVOF != 0;
   n.IsPair = cas.Main.NoFSModel > 0 || (cas.PhiIdx.ITG != 0 && cas.PhiIdx.ITS != 0);
@@ -135,6 +133,9 @@ void uskInitWorkArrays(HcContext& c, const UskRanges& r, UskWorkArrays& w, UskLE
           body && n.HasUG[static_cast<std::size_t>(d)]);
   face8("fcForcePLUS_FACE", w.fcForcePLUS_FACE, body);
   face8("fcForceMINUS_FACE", w.fcForceMINUS_FACE, body);
+  if (body &&
+      !uskAllocArray(c, reg, "clForceBAL", w.clForceBAL, r.IpCVF, r.IpCVL, 1, 3, kAllocFailed))
+    return;
   face4("fcContRes", w.fcContRes, n.IsContRes);
   uskAllocFaceTableR4(c, reg, r, "fcCoFlux", w.fcCoFlux, n.ConcCount, n.IsConc);
   if (n.IsConc && !boundary("bsCoFlux", w.bsCoFlux, n.ConcCount)) return;
@@ -190,7 +191,8 @@ void uskFreeWorkArrays(UskWorkArrays& w, UskLES& L) {
   for (UskTable<double>* a : {&w.fcARG, &w.clMassCV, &w.clAPUXYZ}) uskFreeArray(reg, *a);
   for (auto* set : {&w.clSourceMINUS, &w.clForceMINUS, &w.clForcePLUS})
     for (UskTable<double>& a : *set) uskFreeArray(reg, a);
-  for (UskTable<double>* a : {&w.fcForcePLUS_FACE, &w.fcForceMINUS_FACE}) uskFreeArray(reg, *a);
+  for (UskTable<double>* a : {&w.fcForcePLUS_FACE, &w.fcForceMINUS_FACE, &w.clForceBAL})
+    uskFreeArray(reg, *a);
   for (UskTable<float>* a : {&w.fcContRes, &w.fcCoFlux, &w.bsCoFlux}) uskFreeArray(reg, *a);
   for (UskTable<double>* a : {&w.fcApos_UXYZ, &w.fcAneg_UXYZ}) uskFreeArray(reg, *a);
   for (auto* set : {&w.clH_VEC, &w.clCorr_UG})

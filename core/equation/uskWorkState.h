@@ -53,6 +53,9 @@ struct UskWorkArrays {
   UskTable<double> fcARG, clAPUXYZ, clMassCV;
   std::array<UskTable<double>, 3> clSourceMINUS, clForceMINUS, clForcePLUS;  // X, Y, Z
   UskTable<double> fcForcePLUS_FACE, fcForceMINUS_FACE;
+  // The sums of the balanced body forces of X, Y, Z (cells, 1..3): double precision, so that the
+  // order in which a cell's faces add up does not show.
+  UskTable<double> clForceBAL;
   UskTable<float> fcContRes;
   UskTable<float> fcCoFlux;  // (faces, 1..ConcCount)
   UskTable<float> bsCoFlux;  // (1..IFBS_L + 1, 1..ConcCount)

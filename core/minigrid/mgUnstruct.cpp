@@ -22,7 +22,7 @@ using A3 = std::array<i32, 3>;
 // and whether it is structure.
 struct BoxCell {
   A3 lo{};
-  i32 span = 1;
+  A3 span{1, 1, 1};
   std::int8_t level = 0;
   bool solid = false;
 };
@@ -74,7 +74,7 @@ constexpr std::array<A3, 8> kHexCorners{
 std::array<A3, 8> cellVertices(const BoxCell& c) {
   std::array<A3, 8> v{};
   for (std::size_t k = 0; k < 8; ++k)
-    for (std::size_t d = 0; d < 3; ++d) v[k][d] = c.lo[d] - 1 + kHexCorners[k][d] * c.span;
+    for (std::size_t d = 0; d < 3; ++d) v[k][d] = c.lo[d] - 1 + kHexCorners[k][d] * c.span[d];
   return v;
 }
 
@@ -97,13 +97,17 @@ std::array<A3, 4> faceVertices(int d, i32 plane, const A3& clo, const A3& chi) {
 Box buildBox(const MgUnstructSpec& sp) {
   Box b;
   const i32 f = sp.refine ? 2 : 1;
+  // A flat box is refined along X and Y only.
+  const i32 fz = sp.flat ? 1 : f;
   for (std::size_t d = 0; d < 3; ++d) {
-    if (sp.coarse[d] < 1 || (sp.refine && sp.coarse[d] % 2 != 0) ||
+    // A flat box refines the whole of an axis of one coarse cell.
+    const bool refined = sp.refine && !(d == 2 && sp.flat) && !(sp.flat && sp.coarse[d] == 1);
+    if (sp.coarse[d] < 1 || (refined && sp.coarse[d] % 2 != 0) ||
         (d == 0 && sp.periodicX && sp.coarse[d] < 2))
       throw ft::StopError(777,
                           "minigrid: coarse cells per axis must be 1 or more, even when "
                           "refined, 2 or more along a periodic X");
-    b.NF[d] = sp.coarse[d] * f;
+    b.NF[d] = sp.coarse[d] * (d == 2 ? fz : f);
     b.h[d] = sp.extent[d] / static_cast<float>(b.NF[d]);
   }
   const A3& C = sp.coarse;
@@ -111,21 +115,23 @@ Box buildBox(const MgUnstructSpec& sp) {
     for (i32 ky = 0; ky < C[1]; ++ky)
       for (i32 kx = 0; kx < C[0]; ++kx) {
         const bool solid = (sp.solid && kz == C[2] - 1) || kx >= C[0] - sp.solidX;
-        if (sp.refine && kx < C[0] / 2 && ky < C[1] / 2 && kz < C[2] / 2) {
-          for (i32 z = 0; z < 2; ++z)
+        const auto low = [&](i32 k, i32 n) { return k < n / 2 || (sp.flat && n == 1); };
+        if (sp.refine && low(kx, C[0]) && low(ky, C[1]) && (sp.flat || kz < C[2] / 2)) {
+          for (i32 z = 0; z < fz; ++z)
             for (i32 y = 0; y < 2; ++y)
               for (i32 x = 0; x < 2; ++x)
-                b.cells.push_back({{2 * kx + x + 1, 2 * ky + y + 1, 2 * kz + z + 1}, 1, 1, solid});
+                b.cells.push_back(
+                    {{2 * kx + x + 1, 2 * ky + y + 1, fz * kz + z + 1}, {1, 1, 1}, 1, solid});
         } else {
-          b.cells.push_back({{f * kx + 1, f * ky + 1, f * kz + 1}, f, 0, solid});
+          b.cells.push_back({{f * kx + 1, f * ky + 1, fz * kz + 1}, {f, f, fz}, 0, solid});
         }
       }
   std::vector<i32> own(static_cast<std::size_t>(b.NF[0]) * b.NF[1] * b.NF[2], 0);
   for (std::size_t k = 0; k < b.cells.size(); ++k) {
     const BoxCell& c = b.cells[k];
-    for (i32 z = 0; z < c.span; ++z)
-      for (i32 y = 0; y < c.span; ++y)
-        for (i32 x = 0; x < c.span; ++x)
+    for (i32 z = 0; z < c.span[2]; ++z)
+      for (i32 y = 0; y < c.span[1]; ++y)
+        for (i32 x = 0; x < c.span[0]; ++x)
           b.owner(own, {c.lo[0] + x, c.lo[1] + y, c.lo[2] + z}) = static_cast<i32>(k + 1);
   }
 
@@ -135,15 +141,15 @@ Box buildBox(const MgUnstructSpec& sp) {
     for (int d = 0; d < 3; ++d) {
       const std::size_t du = static_cast<std::size_t>(d);
       const bool wraps = d == 0 && sp.periodicX;
-      const i32 hiF = c.lo[du] + c.span - 1;
+      const i32 hiF = c.lo[du] + c.span[du] - 1;
       if (c.lo[du] == 1 && !wraps) b.bnds.push_back({gc, d, false});
       if (hiF == b.NF[du] && !wraps) b.bnds.push_back({gc, d, true});
       if (hiF == b.NF[du] && !wraps) continue;
       const i32 n = hiF == b.NF[du] ? 1 : hiF + 1;
       const std::size_t a = (du + 1) % 3, bb = (du + 2) % 3;
       std::vector<i32> met;
-      for (i32 j = c.lo[a]; j < c.lo[a] + c.span; ++j)
-        for (i32 i = c.lo[bb]; i < c.lo[bb] + c.span; ++i) {
+      for (i32 j = c.lo[a]; j < c.lo[a] + c.span[a]; ++j)
+        for (i32 i = c.lo[bb]; i < c.lo[bb] + c.span[bb]; ++i) {
           A3 p{};
           p[du] = n;
           p[a] = j;
@@ -161,7 +167,7 @@ Box buildBox(const MgUnstructSpec& sp) {
         fc.periodic = hiF == b.NF[du];
         for (std::size_t t : {a, bb}) {
           fc.clo[t] = std::max(c.lo[t], o.lo[t]);
-          fc.chi[t] = std::min(c.lo[t] + c.span, o.lo[t] + o.span) - 1;
+          fc.chi[t] = std::min(c.lo[t] + c.span[t], o.lo[t] + o.span[t]) - 1;
         }
         b.faces.push_back(fc);
       }
@@ -197,7 +203,7 @@ UskCell cellRecord(const MgUnstructSpec& sp, const Box& b, i32 gc) {
   r.Volume = 1.0f;
   for (int d = 0; d < 3; ++d) {
     const std::size_t du = static_cast<std::size_t>(d);
-    const float lo = coord(sp, b, d, c.lo[du] - 1), hi = coord(sp, b, d, c.lo[du] - 1 + c.span);
+    const float lo = coord(sp, b, d, c.lo[du] - 1), hi = coord(sp, b, d, c.lo[du] - 1 + c.span[du]);
     float sum = 0;
     for (const A3& v : cellVertices(c)) sum += coord(sp, b, d, v[du]);
     r.Centre[du] = sum / 8.0f;
@@ -488,7 +494,7 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
     const std::size_t du = static_cast<std::size_t>(bd.d);
     const A3 clo = c.lo;
     A3 chi{};
-    for (std::size_t q = 0; q < 3; ++q) chi[q] = c.lo[q] + c.span - 1;
+    for (std::size_t q = 0; q < 3; ++q) chi[q] = c.lo[q] + c.span[q] - 1;
     const std::array<A3, 4> v = faceVertices(bd.d, bd.high ? chi[du] : c.lo[du] - 1, clo, chi);
     const UskFaceNodes fn = faceNodes(b, v, !bd.high);
     if (rootNodes) g.face_bs_nodes(k) = fn;
@@ -516,9 +522,18 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
         g.nodes(n)[static_cast<std::size_t>(d)] = coord(
             sp, b, d, b.nodeVertex[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(d)]);
   }
+  // Process 0: the whole grid's node lists, cell kinds (2 flow, 4 structure) and, in a parallel
+  // run, cell centres and volumes.
   if (rootNodes) {
-    for (i32 c = 1; c <= N; ++c)
-      g.cell_nodes(c) = cellNodes(b, b.cells[static_cast<std::size_t>(c - 1)]);
+    for (i32 c = 1; c <= N; ++c) {
+      const BoxCell& bc = b.cells[static_cast<std::size_t>(c - 1)];
+      g.cell_nodes(c) = cellNodes(b, bc);
+      g.cell_bites(c) = bc.solid ? 4 : 2;
+      if (g.cell_centre.allocated()) {
+        g.cell_centre(c) = all[static_cast<std::size_t>(c - 1)].Centre;
+        g.cell_volume(c) = all[static_cast<std::size_t>(c - 1)].Volume;
+      }
+    }
   }
 
   uskSumVolumes(g);

@@ -14,7 +14,9 @@
 // Boundary faces: for each cell its low and high sides on the box's boundary, X, Y, Z, normal
 // pointing out of the box, the flag word marking the side (0x10 W, 0x20 E, 0x02 S, 0x04 N,
 // 0x80 L, 0x100 H). Nodes: the cells' corners in order of first use; each cell lists its
-// eight corners in VTK hexahedron order. Objects: 1 flow cells, 2 structure cells, 3 periodic
+// eight corners in VTK hexahedron order. Process 0 keeps the whole grid's node lists, cell
+// kinds (cell_bites 2 flow, 4 structure) and, cut over several processes, the cells' centres
+// and volumes. Objects: 1 flow cells, 2 structure cells, 3 periodic
 // faces, 4 the low X side's boundary faces (when not periodic), 0 other faces.
 //
 // The builder allocates the records through uskAllocGrid and makes no MPI call: every process
@@ -36,7 +38,10 @@ struct MgUnstructSpec {
   std::array<std::int32_t, 3> coarse{4, 4, 4};  // coarse cells per axis (even when refined)
   UskVec3 origin{0, 0, 0};
   UskVec3 extent{1, 1, 1};
-  bool refine = true;       // refine the octant of the lowest coarse indices
+  bool refine = true;  // refine the octant of the lowest coarse indices
+  // Refine along X and Y only: a 2-D grid of one layer along Z; an axis of one coarse cell is
+  // refined whole.
+  bool flat = false;
   bool jitter = false;      // move each centre by up to 15 % of the cell's size per axis
   bool periodicX = false;   // join the X sides
   bool solid = false;       // top coarse layer (highest Z) is structure material 1

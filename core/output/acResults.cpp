@@ -22,6 +22,8 @@
 #include "core/grid/acGrid.h"
 #include "core/grid/stkResults.h"
 #include "core/output/acVTK.h"
+#include "core/output/uskCellOrder.h"
+#include "core/output/uskResults.h"
 #include "fmpich/ntMpich.h"
 #include "ftools/atFile.h"
 #include "ftools/atStop.h"
@@ -296,7 +298,7 @@ bool isFlow(const HcContext& c) {
 // variable; the data mode matters on the unstructured grid only.
 void writeVariable(HcContext& c, std::int32_t i, std::int32_t kind, std::int32_t DataMode) {
   if (c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::uskWriteVariable).uskWriteVariable(c, i, kind, DataMode);
+    uskWriteVariable(c, i, kind, DataMode);
   } else if (kind == 1) {
     stkWriteVariable(c, c.stk.buf, c.views.F8.column(i));
   } else {
@@ -465,12 +467,13 @@ void acReadRestart(HcContext& c) {
   checkBinaryBody(c, h.Head, name);
   acCheckErrors(c);
   applyRestartHeader(c, h);
+  c.results.CellOrder.StartSaveCount = h.Head.SaveCount;
   const cf::KidMain& m = c.cas.Main;
   // 9. Every variable record, kept by the variables with their Restored flag.
   for (std::int32_t i = 1; i <= m.NoPHI; ++i) {
     const bool keep = c.cas.PhiINFO(i).Restored;
     if (c.cas.IsUnstructured) {
-      acModelFor(c, AcHook::uskReadVariable).uskReadVariable(c, i, keep, h.Head.DataMode);
+      uskReadVariable(c, i, keep, h.Head.DataMode);
     } else {
       stkReadVariable(c, c.stk.buf, c.views.F8.column(i), keep, c.cas.PhiINFO(i).Name);
     }
@@ -490,7 +493,7 @@ void acReadRestart(HcContext& c) {
   if (c.cas.IsUnstructured) {
     for (std::int32_t i = 1; i <= m.NoPHI; ++i)
       if (c.cas.PhiINFO(i).Restored) usCalcPHIGrad(c, i, false);
-    for (AcModelHooks* k : acModelsWith(c, AcHook::uskFreeCellOrder)) k->uskFreeCellOrder(c);
+    uskFreeCellOrder(c);
   }
 }
 

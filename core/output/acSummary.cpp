@@ -118,6 +118,13 @@ AcSummaryOptions acSummaryOptions(const HcContext& c) {
   o.ComprsPF = f.ComprsPF;
   o.AlfaPF_CDS = f.AlfaPF_CDS;
   o.IsUPCoefFVE = f.IsUPCoefFVE;
+  const UskBodyForceState& b = c.ubody;
+  o.IsBodyForce = b.ModelRHIE_CHOW;
+  o.IsBodyForceDomain = b.IsBodyForceDomain;
+  o.IsBodyForcePorous = b.IsBodyForcePorous;
+  o.IsBodyForceVOF = b.IsBodyForceVOF;
+  o.IsBodyForceVOF_byFACE = b.IsBodyForceVOF_byFACE;
+  o.IsTimeRHIE_CHOW = b.IsTimeRHIE_CHOW;
   return o;
 }
 

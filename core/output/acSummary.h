@@ -26,8 +26,7 @@ struct AcSummaryOptions {
   bool IsUPCoefFVE = true;
 };
 
-// The options as the field set-up left them; the body-force and Rhie-Chow flags keep the values
-// of a case without those models until their set-up holds them.
+// The options as the field set-up left them, the body-force switches among them.
 AcSummaryOptions acSummaryOptions(const HcContext& c);
 
 // Process 0 with the listing open: the summary; nothing otherwise.

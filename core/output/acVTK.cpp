@@ -13,6 +13,7 @@
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
 #include "core/base/acIO.h"
+#include "core/base/acPrint.h"
 #include "core/output/stkVTK.h"
 #include "core/output/uskVTK.h"
 #include "ftools/atFile.h"
@@ -186,10 +187,7 @@ void acSaveVTK(HcContext& c, std::string_view name, bool binary) {
     if (written) {
       updateSeries(c, name);
     } else if (!acIsError(c.err)) {
-      const std::string line =
-          ft::trimr(acMsg(c.msg, kMsgVTKNotWritten)) + " " + ft::vtkfilename(name);
-      if (c.units.isOpen(kLuListing)) c.units[kLuListing].file.write_line(line);
-      os::writeconsole(line);
+      acPrintNote(c, ft::trimr(acMsg(c.msg, kMsgVTKNotWritten)) + " " + ft::vtkfilename(name));
     }
   }
   // A file, or the series, that could not be written stops every process here.

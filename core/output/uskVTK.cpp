@@ -10,6 +10,7 @@
 #include "core/base/acContext.h"
 #include "core/output/acVTK.h"
 #include "core/output/stkVTK.h"
+#include "core/output/uskResults.h"
 #include "ftools/atString.h"
 #include "ftools/atVTK.h"
 #include "ftools/atVector.h"
@@ -97,7 +98,7 @@ void writeGeometry(const HcContext& c, const UskVTKWork& w, ft::VtkWriter& vtk) 
     return;
   }
   for (i32 cell : w.geo.ExtraPointCells) {
-    const UskVec3& p = g.cells(cell).Centre;
+    const UskVec3& p = c.run.IsParallel ? g.cell_centre(cell) : g.cells(cell).Centre;
     ft::ataddpointvtk(vtk, p[0], p[1], p[2]);
   }
   ft::atbegincellsvtk(vtk, w.geo.CellListSize);
@@ -110,43 +111,15 @@ void writeGeometry(const HcContext& c, const UskVTKWork& w, ft::VtkWriter& vtk) 
   ft::atcelltypesvtk(vtk, w.geo.CellTypes);
 }
 
-// Process 0: the work arrays; false when they cannot be had.
-bool allocWork(const UskGrid& g, UskVTKWork& w) {
+// Process 0: the value array; false when it cannot be had.
+bool allocWork(UskVTKWork& w) {
   try {
     w.sglphi.assign(static_cast<std::size_t>(std::max(w.NoCellsVTK, w.NoPointsVTK)), 0.0f);
-    w.usr4buf.assign(static_cast<std::size_t>(g.NoCells), 0.0f);
-    w.phi_nodes.assign(static_cast<std::size_t>(g.NoNodes), 0.0f);
-    w.rden_nodes.assign(static_cast<std::size_t>(g.NoNodes), 0.0f);
   } catch (const std::bad_alloc&) {
-    w.sglphi = w.usr4buf = w.phi_nodes = w.rden_nodes = {};
+    w.sglphi = {};
     return false;
   }
   return true;
-}
-
-// The values over the whole grid, as a serial run has them: the own cells are the whole grid,
-// so the gather is a copy, and the node value is the mean of the values of the cells around
-// the node.
-void uskGatherCells(HcContext& c, UskVTKWork& w, i32 iVar, int kind) {
-  const UskGrid& g = c.ugrid.grid;
-  for (i32 cell = 1; cell <= g.NoCells; ++cell)
-    w.usr4buf[static_cast<std::size_t>(cell - 1)] =
-        kind == 1 ? static_cast<float>(c.fields.usF8(cell, iVar)) : c.fields.usF4(cell, iVar);
-}
-
-void uskVariableToNodes(HcContext& c, UskVTKWork& w, i32 iVar, int kind) {
-  uskGatherCells(c, w, iVar, kind);
-  const UskGrid& g = c.ugrid.grid;
-  std::fill(w.phi_nodes.begin(), w.phi_nodes.end(), 0.0f);
-  std::fill(w.rden_nodes.begin(), w.rden_nodes.end(), 0.0f);
-  for (i32 cell = 1; cell <= g.NoCells; ++cell)
-    for (i32 n : g.cell_nodes(cell)) {
-      if (n == 0) break;
-      w.phi_nodes[static_cast<std::size_t>(n - 1)] += w.usr4buf[static_cast<std::size_t>(cell - 1)];
-      w.rden_nodes[static_cast<std::size_t>(n - 1)] += 1.0f;
-    }
-  for (std::size_t n = 0; n < w.phi_nodes.size(); ++n)
-    if (w.rden_nodes[n] > 0) w.phi_nodes[n] /= w.rden_nodes[n];
 }
 
 }  // namespace
@@ -158,11 +131,11 @@ void uskVTKMapValues(const UskGrid& g, const UskVTKWork& w, std::span<float> tar
     if (k < target.size()) target[k++] = v;
   };
   if (cellMode) {
-    forEachVTKCell(g, w, [&](i32 cell) { put(w.usr4buf[static_cast<std::size_t>(cell - 1)]); });
+    forEachVTKCell(g, w, [&](i32 cell) { put(g.usr4buf(cell)); });
     return;
   }
-  for (float v : w.phi_nodes) put(v);
-  for (i32 cell : w.geo.ExtraPointCells) put(w.usr4buf[static_cast<std::size_t>(cell - 1)]);
+  for (i32 n = 1; n <= g.NoNodes; ++n) put(g.phi_nodes(n));
+  for (i32 cell : w.geo.ExtraPointCells) put(g.usr4buf(cell));
 }
 
 bool uskWriteVTK(HcContext& c, std::string_view name, bool binary) {
@@ -173,8 +146,7 @@ bool uskWriteVTK(HcContext& c, std::string_view name, bool binary) {
   ft::VtkWriter vtk;
   i32 status = 0;
   if (root) {
-    // The values of other processes reach process 0 only through the whole-grid gathers.
-    status = c.run.IsParallel ? 1 : buildGeometry(c, w);
+    status = buildGeometry(c, w);
     if (status == 0) {
       if (acVTKOpen(c, vtk, name, binary, w.NoPointsVTK, w.NoCellsVTK,
                     w.cut ? ft::kVtkMixed : ft::kVtkHexahedra)) {
@@ -187,15 +159,15 @@ bool uskWriteVTK(HcContext& c, std::string_view name, bool binary) {
   }
   acBcastInt(c.run, status);
   if (status == 0) {
-    if (root && !allocWork(g, w)) status = kVTKNoMemory;
+    if (root && !allocWork(w)) status = kVTKNoMemory;
     acBcastInt(c.run, status);
   }
   if (status == 0) {
     acVTKForEachField(c, [&](i32 iVar, int kind) {
       if (outcell)
-        uskGatherCells(c, w, iVar, kind);
+        uskGatherCells(c, iVar, kind);
       else
-        uskVariableToNodes(c, w, iVar, kind);
+        uskVariableToNodes(c, iVar, kind);
       if (!root) return;
       uskVTKMapValues(g, w, w.sglphi, outcell);
       const std::string field =
@@ -204,7 +176,7 @@ bool uskWriteVTK(HcContext& c, std::string_view name, bool binary) {
     });
     status = acVTKWriteVelocity(c, vtk, w.NoPointsVTK, outcell, true,
                                 [&](i32 iphi, std::span<float> out) {
-                                  uskVariableToNodes(c, w, iphi, 1);
+                                  uskVariableToNodes(c, iphi, kUskFieldPhi);
                                   if (root) uskVTKMapValues(g, w, out, false);
                                 },
                                 {});

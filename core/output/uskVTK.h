@@ -33,20 +33,17 @@ struct UskVTKWork {
   cf::KvtkGeometry geo;  // that geometry
   std::int32_t NoCellsVTK = 0;
   std::int32_t NoPointsVTK = 0;
-  std::vector<float> usr4buf;     // cell values of one field in global cell order
-  std::vector<float> phi_nodes;   // node values of one field
-  std::vector<float> rden_nodes;  // weights of the node values
-  std::vector<float> sglphi;      // values of one field in VTK order
+  std::vector<float> sglphi;  // values of one field in VTK order
 };
 
 // Writes the file (binary: the big-endian form, else text). Collective. True on process 0
 // when the whole file was written; false when the geometry file is missing or does not fit
 // the grid, the file could not be opened, a write failed or the work arrays could not be had.
-// Other processes return true. Until the whole-grid gathers are built only a serial run
-// writes a file.
+// Other processes return true. The fields reach process 0 through the whole-grid gathers
+// (core/output/uskResults.h): cell values in the grid's usr4buf, node values in its phi_nodes.
 bool uskWriteVTK(HcContext& c, std::string_view name, bool binary);
 
-// Process 0: the values of one field (the cells' in w.usr4buf, the nodes' in w.phi_nodes)
+// Process 0: the values of one field (the cells' in g.usr4buf, the nodes' in g.phi_nodes)
 // into target in VTK order. Node mode: the node values, then for each extra point the value of
 // the cell whose centre it is. Cell mode: one value per cell in global cell order; with the
 // split counts of cut-cell geometry, each cut cell gives its value to as many VTK cells as its

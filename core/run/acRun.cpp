@@ -27,10 +27,12 @@
 #include "core/equation/stkCoupled.h"
 #include "core/equation/stkDev.h"
 #include "core/equation/uskCoupled.h"
+#include "core/equation/uskDev.h"
 #include "core/equation/uskFluxVel.h"
 #include "core/grid/stkAccess.h"
 #include "core/output/acResults.h"
 #include "core/output/acValid.h"
+#include "core/output/uskMinMax.h"
 #include "core/run/acMain.h"
 #include "core/run/acSweep.h"
 #include "ftools/atString.h"
@@ -41,6 +43,15 @@
 namespace hc {
 
 namespace {
+
+// The loops' call of the periodic drive (the rate and the friction factor), by the grid kind.
+void periodicDrive(HcContext& c) {
+  if (c.cas.IsUnstructured) {
+    uskPeriodicDrive(c, 0);
+  } else {
+    stkPeriodicDrive(c, 0);
+  }
+}
 
 constexpr int kMsgStopSave = 61;
 constexpr int kMsgStopNow = 62;
@@ -357,6 +368,7 @@ void acRunTakeSettings(HcContext& c) {
   r.LESSolver = s.Set.LESSolver;
   r.IsStopOneIterLES = s.IsStopOneIterLES;
   r.IsCoupledSolveTGS = c.fields.IsCoupledSolveTGS;
+  r.IsBodyForce = c.ubody.ModelRHIE_CHOW;
   r.IsLDIS = !c.marr.s.LDIS.empty() || c.marr.u.LDIS.allocated();
   acRegisterTimeLevels(c);
 }
@@ -488,7 +500,7 @@ void acRunSteady(HcContext& c) {
 
   while (r.IsNextSweep) {
     solvesweep(c);
-    if (c.cas.Src.DEV_MODE != 0) stkPeriodicDrive(c, 0);
+    if (c.cas.Src.DEV_MODE != 0) periodicDrive(c);
     endsweep(c);
     acCheckDivergence(c);
     if (StepOutCP > 0 && r.iSweep % StepOutCP == 0) k.acWriteKCP(c);
@@ -742,6 +754,7 @@ void acRunUnsteady(HcContext& c) {
     k.acSaveResults(c);
     acReportStepUnsteady(c);
     acStepConsoleLine(c);
+    if (c.cas.IsUnstructured) uskOutMinMaxPHI(c);
     acStepEndCheck(c);
     if (threeLevel) r.dTimeOld = c.tgrid.dTime;
   }
@@ -772,8 +785,7 @@ void acBeforeTime(HcContext& c) {
   r.steps->acCalcUserEvent(c, kEvBeforeTime);
   if (r.iTime >= r.set.TimeBeforeKE) r.set.SweepBeforeKE = 0;
   acSweepProfStop(c, "acBeforeTime");
-  if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured)
-    acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 4);
+  if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) uskCalcDevVel(c, 4);
 }
 
 void acStepEndCheck(HcContext& c) {
@@ -805,7 +817,7 @@ void acStepReport(HcContext& c) {
   const bool save = acIsSaveTime(c.cur.Time, c.tgrid.dTime, c.tgrid.TimeNextRes,
                                  c.cas.Main.isSteady, r.IsStopCommand);
   if (s.DEV_MODE != 0) {
-    stkPeriodicDrive(c, 0);
+    periodicDrive(c);
     if (c.cas.Main.isSteady || save) {
       lst(c, "");
       lst(c, std::string(42, '-'));
@@ -814,11 +826,13 @@ void acStepReport(HcContext& c) {
       driveline(c, " KSI= ", r.KSI, "");
       driveline(c, " FlowRate= ", r.DEV_FLOWRATE, " ks/s");
       if (s.DEV_MODE == 1) {
-        // The rate the drive aims at: taken where the drive takes it, at the first CV of the
-        // plane.
+        // The rate the drive aims at, taken where the drive takes it: at the first CV of the
+        // plane, or the first own cell.
         const StkGridState& g = c.stk;
         const float v =
-            acGetVariantValue(c, c.cas.MassRateZ, stkCvPos(g, g.R[0].IDF, g.R[1].IDF, 1));
+            c.cas.IsUnstructured
+                ? uskDevTargetRate(c)
+                : acGetVariantValue(c, c.cas.MassRateZ, stkCvPos(g, g.R[0].IDF, g.R[1].IDF, 1));
         driveline(c, " FlowRate_TRUE= ", v, " ks/s");
       }
     }
@@ -858,6 +872,9 @@ void acStepReport(HcContext& c) {
         os::writeconsole(ft::trimr(u.Name) + " = " + ft::realtostr(u.Value));
     }
   }
+  // The structure temperature of the volume patches, on every process (its extremes are
+  // reduced over them).
+  if (c.cas.IsUnstructured && specialL(c, "IsPrintMinMaxTS")) uskMinMaxTSReport(c);
   if (c.cas.PhiIdx.IVOF != 0 && c.cas.PhiIdx.ITG != 0)
     for (AcModelHooks* m : acModelsWith(c, AcHook::stkVOFTemReport)) m->stkVOFTemReport(c);
 }

@@ -9,6 +9,8 @@
 #include "core/case/acUserVars.h"
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/acUserCalc.h"
+#include "core/equation/uskBodyForce.h"
+#include "core/equation/uskDev.h"
 #include "core/equation/uskGrad.h"
 #include "core/equation/uskHeatSrc.h"
 #include "core/equation/uskMomSrc.h"
@@ -48,7 +50,9 @@ void piso(HcContext& c) {
 void solvesimple(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   AcRun& r = c.loop;
-  // The viscosity gradient the internal stress of the velocities reads.
+  // The body forces of the sweep, and the viscosity gradient the internal stress of the
+  // velocities reads.
+  if (c.cas.IsUnstructured && c.ubody.ModelRHIE_CHOW) uskCalcBodyForces(c);
   if (c.cas.IsUnstructured && c.fields.IsIntStressSource) uskCalcViscosityGradient(c);
   solve(c, x.IUGX);
   solve(c, x.IUGY);
@@ -60,7 +64,7 @@ void solvesimple(HcContext& c) {
     solve(c, x.IPF);
     if (c.cas.Way == SolveWay::PISO) piso(c);
   } else if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 3);
+    uskCalcDevVel(c, 3);
   }
   if (c.model.ConcCount > 0) {
     for (std::int32_t i = 1; i <= c.model.ConcCount; ++i) {
@@ -174,8 +178,7 @@ void acBeginSweep(HcContext& c) {
   }
   if (c.turb.TurbModel != 0)
     for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbBeginSweep)) m->acTurbBeginSweep(c);
-  if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured)
-    acModelFor(c, AcHook::uskCalcDevVel).uskCalcDevVel(c, 5);
+  if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) uskCalcDevVel(c, 5);
 }
 
 void acSolveSweep(HcContext& c) {

@@ -205,11 +205,10 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
 
 // The octree cavity and the unit cube of Water around a Copper cube compiled by casebuild:
 // hydrocore runs the whole start-up on their unstructured grids, serially and on four
-// processes, lists casebuild's counts in the case summary, converges the sweeps ("Solver :-)")
-// and stops at the first part of the unstructured solver not built yet, the save of the
-// results (420 naming uskWriteVariable, status 9). A grid file cut short stops the read itself,
-// before the work arrays.
-TEST(CompiledCase, UnstructuredRunsConvergeUpToTheResults) {
+// processes, lists casebuild's counts in the case summary, converges the sweeps ("Solver :-)"),
+// saves its results with the cell-order map beside them and ends (status 0). A grid file cut
+// short stops the read itself, before the work arrays.
+TEST(CompiledCase, UnstructuredRunsConvergeAndSaveTheirResults) {
   const auto text = [](const fs::path& p) {
     std::string t;
     for (const std::string& l : readlines(p)) t += l + "\n";
@@ -251,12 +250,11 @@ TEST(CompiledCase, UnstructuredRunsConvergeUpToTheResults) {
         return r;
       };
       Ran r = s.run(kHydrocore, args, ranks);
-      EXPECT_EQ(r.status, 9);
+      EXPECT_EQ(r.status, 0);
       EXPECT_TRUE(std::ranges::any_of(
           r.out, [](const std::string& l) { return l.starts_with("Solver :-) C71"); }));
-      const Lines tail = report({"C1", "C420", "uskWriteVariable"}, ranks);
-      ASSERT_GE(r.out.size(), tail.size());
-      EXPECT_EQ(Lines(r.out.end() - static_cast<std::ptrdiff_t>(tail.size()), r.out.end()), tail);
+      for (const char* file : {"0.krs", ".sord", ".kcp"})
+        EXPECT_TRUE(fs::exists(s.work() / (std::string(k.name) + file))) << file;
       // The summary lists the counts of casebuild's [MAIN].
       const Lines main = sectionLines(readlines(s.work() / kid), "[MAIN]");
       const Lines lst = readlines(s.work() / (std::string(k.name) + ".lst"));

@@ -23,10 +23,11 @@
 #include "core/equation/uskPress.h"
 #include "core/output/acValid.h"
 #include "core/run/acMain.h"
-#include "core/run/acRun.h"
 #include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
 #include "core/runtests/uskghia.h"
+#include "core/runtests/uskrun.h"
+#include "core/testing/uskgrids.h"
 
 namespace {
 
@@ -226,17 +227,15 @@ TEST(UskSlabRun, ConductionProfilesAreExactOnTwoProcesses) {
 }
 
 // hydrocore on the source slab along X (its domain a structure material, so no face mass flux
-// is formed at the first sweep) reads the case, solves T1 with its source and conditions and
-// stops at the save of the results, not built yet on this grid (420 naming uskWriteVariable,
-// status 9).
-TEST(UskSlabRun, HydrocoreSolvesTheSourceSlabUpToTheResults) {
+// is formed at the first sweep) reads the case, solves T1 with its source and conditions, saves
+// its results and ends (status 0).
+TEST(UskSlabRun, HydrocoreSolvesTheSourceSlabToItsEnd) {
   Sandbox box("uskslab_valid");
   box.file("slab.k", slabCase(Slab::Source, 0, true));
   ASSERT_EQ(box.run(kCasebuild, {"slab.k", "-nologo", "-nogenf90"}).status, 2);
   const Ran r = box.run(kHydrocore, {"slab.kid", "-rep:getvalid"});
-  EXPECT_EQ(r.status, 9);
-  ASSERT_GE(r.out.size(), 2u);
-  EXPECT_EQ(Lines(r.out.end() - 2, r.out.end()), (Lines{"C420", "uskWriteVariable"}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(box.work() / "slab0.krs"));
 }
 
 // The octree cavity of examples/cavityoct compiled by casebuild and started in this process:
@@ -246,11 +245,7 @@ TEST(UskSlabRun, HydrocoreSolvesTheSourceSlabUpToTheResults) {
 TEST(UskCavityRun, MomentumThenThePressureCorrectionBalancesEveryCell) {
   ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
   Sandbox box("uskslab_cavityoct");
-  std::string text;
-  for (const std::string& l :
-       readlines(fs::path(KV_TESTDATA) / ".." / "examples" / "cavityoct" / "cavityoct.k"))
-    text += l + "\n";
-  box.file("cavityoct.k", text);
+  box.file("cavityoct.k", usktest::edited(usktest::cavityK(), {}));
   ASSERT_EQ(box.run(kCasebuild, {"cavityoct.k", "-nologo", "-nogenf90"}).status, 2);
   Started run(box, "cavityoct.kid");
   hc::HcContext& c = run.c;
@@ -298,45 +293,40 @@ TEST(UskCavityRun, MomentumThenThePressureCorrectionBalancesEveryCell) {
 // 64 x 64 octree and on 32 x 32 base cells refined one level along the walls the sweeps
 // converge, and u on x = 1/2 and v on y = 1/2 lie within 0.02 of the lid speed of Ghia et al.'s.
 TEST(UskCavityRun, CentreLinesAgreeWithGhia) {
-  struct NoSaves final : hc::AcLoopSteps {
-    void acSaveResults(hc::HcContext&) override {}
-    void acWriteKCP(hc::HcContext&) override {}
-  };
   ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
-  std::string text;
-  for (const std::string& l :
-       readlines(fs::path(KV_TESTDATA) / ".." / "examples" / "cavityoct" / "cavityoct.k"))
-    text += l + "\n";
-  const auto edited = [&](const std::string& n, const std::string& level) {
-    std::string k = text;
-    for (const auto& [from, to] :
-         {std::pair<std::string, std::string>{"N = 10\n", "N = " + n + "\n"},
-          {"MaxLevel = 2\n", "MaxLevel = " + level + "\n"}}) {
-      const std::size_t at = k.find(from);
-      EXPECT_NE(at, std::string::npos) << from;
-      if (at != std::string::npos) k.replace(at, from.size(), to);
-    }
-    return k;
-  };
   for (const auto& [n, level] : {std::pair<std::string, std::string>{"64", "0"}, {"32", "1"}}) {
     SCOPED_TRACE(n + " level " + level);
     Sandbox box("uskcavity_ghia" + n);
-    box.file("cavityoct.k", edited(n, level));
+    const std::string N = "N = " + n + "\n", maxLevel = "MaxLevel = " + level + "\n";
+    box.file("cavityoct.k",
+             usktest::edited(usktest::cavityK(), {{"N = 10\n", N}, {"MaxLevel = 2\n", maxLevel}}));
     ASSERT_EQ(box.run(kCasebuild, {"cavityoct.k", "-nologo", "-nogenf90"}).status, 2);
     hctest::InFolder here(box.work());
     hc::HcContext c;
     c.args = {"cavityoct.kid"};
-    hc::acSolverInit(c);
-    hc::acRunTakeSettings(c);
-    NoSaves steps;
-    c.loop.steps = &steps;
-    hc::acRunCase(c);
+    runUnstructuredHere(c);
     EXPECT_FALSE(c.err.ErrorFlag);
     EXPECT_LT(c.loop.iSweep, 3000);
     const auto [du, dv] = ghiaErrorsOctree(c, 0.1, 0.001);
     EXPECT_LT(du, 0.02);
     EXPECT_LT(dv, 0.02);
   }
+}
+
+// ATDMA serves the structured grid only: hydrocore on the octree cavity with PF solved by it
+// stops at the check of the linear solvers (111 naming the solver, 113 the unstructured grid,
+// status 9).
+TEST(UskCavityRun, HydrocoreRefusesATDMAForPF) {
+  Sandbox box("uskcavity_atdma");
+  box.file("cavityoct.k",
+           usktest::edited(usktest::cavityK(),
+                           {{"MaxIter(\"PF\") = 20\n",
+                             "MaxIter(\"PF\") = 20\nLESSolver(\"PF\") = \"ATDMA\"\n"}}));
+  ASSERT_EQ(box.run(kCasebuild, {"cavityoct.k", "-nologo", "-nogenf90"}).status, 2);
+  const Ran r = box.run(kHydrocore, {"cavityoct.kid"});
+  EXPECT_EQ(r.status, 9);
+  ASSERT_GE(r.out.size(), 3u);
+  EXPECT_EQ(Lines(r.out.end() - 3, r.out.end()), (Lines{"C1", "C111 ATDMA", " /C113"}));
 }
 
 }  // namespace

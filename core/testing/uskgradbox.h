@@ -26,6 +26,24 @@ struct GradVar {
   std::int32_t phase = 4;
 };
 
+// The field tables of n PHI and users user variables over c's grid and the tables of their
+// gradients.
+inline void gradArrays(hc::HcContext& c, std::int32_t n, std::int32_t users) {
+  const hc::UskGrid& g = c.ugrid.grid;
+  hc::AcFields& f = c.fields;
+  const std::int32_t lo = g.IpCVF, hi = g.IpCVL;
+  const std::int32_t fc =
+      std::max<std::int32_t>(1, static_cast<std::int32_t>(c.ugrid.lists.fcFCList.size()));
+  EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usF8", f.usF8, lo, hi, 1, n, 5014));
+  EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usF4", f.usF4, lo, hi, 1, users, 5014));
+  EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usFBV", f.usFBV, 1, g.IFBS_L + 1, 1, n, 5014));
+  EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usTG_FS", f.usTG_FS, 1, fc, 1, 1, 5014));
+  EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clGrad", f.clgrad, lo, hi, 3, n, 5014));
+  EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clgradcor", f.clgradcor, lo, hi, 3, 1, 5014));
+  for (hc::UskTable<double>& v : f.clVEC)
+    EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clVEC?", v, lo, hi, 3, 1, 5014));
+}
+
 // The variables, their standard indices and the tables of the gradients over c's grid.
 inline void gradTables(hc::HcContext& c, const std::vector<GradVar>& vars) {
   c.cas.IsUnstructured = true;
@@ -53,19 +71,7 @@ inline void gradTables(hc::HcContext& c, const std::vector<GradVar>& vars) {
                          {"VOF", &x.IVOF}})
       if (v.name == n) *at = i;
   }
-  const hc::UskGrid& g = c.ugrid.grid;
-  hc::AcFields& f = c.fields;
-  const std::int32_t lo = g.IpCVF, hi = g.IpCVL;
-  const std::int32_t fc =
-      std::max<std::int32_t>(1, static_cast<std::int32_t>(c.ugrid.lists.fcFCList.size()));
-  EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usF8", f.usF8, lo, hi, 1, i, 5014));
-  EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usF4", f.usF4, lo, hi, 1, i, 5014));
-  EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usFBV", f.usFBV, 1, g.IFBS_L + 1, 1, i, 5014));
-  EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usTG_FS", f.usTG_FS, 1, fc, 1, 1, 5014));
-  EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clGrad", f.clgrad, lo, hi, 3, i, 5014));
-  EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clgradcor", f.clgradcor, lo, hi, 3, 1, 5014));
-  for (hc::UskTable<double>& v : f.clVEC)
-    EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clVEC?", v, lo, hi, 3, 1, 5014));
+  gradArrays(c, i, i);
 }
 
 // The minigrid box described by sp as process c.run holds it, with the gradient tables of the

@@ -185,6 +185,7 @@
 511# The run diverges: a field has reached the limit of its range (MinValue, MaxValue) or a value is not a finite number; no results are written:
 512# A value of the start file is not a finite number (NaN or infinity):
 513# The grid and the fields of the case need more memory than the process may use (needed > may be used):
+528# the patch has no inner-face fluxes:
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]

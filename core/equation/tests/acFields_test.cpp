@@ -780,10 +780,10 @@ TEST(UskInitWorkArrays, BodyForceArrays) {
   uskInitWorkArrays(c, flatRanges(), w, L);
   const Lines body =
       kWorkAlways +
-      Lines{"fcMflow",          "fcVelFOLD_2",      "fcVelFTime",      "fcARG",
-            "clAPUXYZ",         "clMassCV",         "clSourceMINUS_X", "clSourceMINUS_Z",
-            "clForceMINUS_X",   "clForceMINUS_Z",   "clForcePLUS_X",   "clForcePLUS_Z",
-            "fcForcePLUS_FACE", "fcForceMINUS_FACE"};
+      Lines{"fcMflow",          "fcVelFOLD_2",       "fcVelFTime",      "fcARG",
+            "clAPUXYZ",         "clMassCV",          "clSourceMINUS_X", "clSourceMINUS_Z",
+            "clForceMINUS_X",   "clForceMINUS_Z",    "clForcePLUS_X",   "clForcePLUS_Z",
+            "fcForcePLUS_FACE", "fcForceMINUS_FACE", "clForceBAL"};
   EXPECT_EQ(w.reg.names, body);
   EXPECT_FALSE(w.clSourceMINUS[1].allocated());
   n.IsTimeRHIE_CHOW = false;  // the second time level of the face velocity needs the time term

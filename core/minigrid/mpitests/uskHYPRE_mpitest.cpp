@@ -10,6 +10,7 @@
 // fixed value (Rp = 1e40·value) would swamp.
 #include <HYPRE_utilities.h>
 #include <gtest/gtest.h>
+#include <mpi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -203,6 +204,60 @@ TEST(AcHYPREIJMpi, BoomerAMGAndGMRESReachTheDenseSolution) {
                           hypretest::item(1, "Solver", "BoomerAMG"),
                           hypretest::header("HYPRE solver parameters for T"),
                           hypretest::item(1, "Solver", "GMRES")}));
+}
+
+// A pressure correction of a closed domain is singular: every row's diagonal is the sum of its
+// (symmetric) couplings, and the right-hand side sums to 0 but for a small remainder, as a mass
+// imbalance does. BoomerAMG reaches its tolerance with a finite correction that solves the
+// system with its right-hand side less its mean. On the system as it is, its coarsest level
+// divides by round-off: it stalls at its iteration limit with a residual above the right-hand
+// side's (in a run of the octree cavity the sweeps diverge once they near convergence).
+TEST(AcHYPREIJMpi, BoomerAMGSolvesASingularSystem) {
+  Ij m;
+  System& S = m.S;
+  const hc::UskGrid& g = m.grid();
+  std::ranges::copy(S.apos, S.aneg.begin());
+  std::ranges::fill(S.Ap, 0.0);
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+    const std::size_t k = static_cast<std::size_t>(f - 1);
+    S.Ap[S.idx(g.posCell(f))] += S.apos[k];
+    S.Ap[S.idx(g.negCell(f))] += S.aneg[k];
+  }
+  for (std::size_t i = 0; i < S.Rp.size(); ++i) S.Rp[i] = uskpoisson::rhs(S.global[i]) + 1e-9;
+  m.d.real("BOOMERAMG.Tol", 1e-8f);
+  m.solve(m.pf);
+  EXPECT_TRUE(m.d.errors.empty());
+  EXPECT_LT(m.pf.LESIter, 50);
+  EXPECT_LE(m.pf.FinalRelRes, 1e-8);
+  // ||b − mean(b) − A·x|| / ||b − mean(b)|| over the own cells, x of every rank by global cell.
+  std::vector<double> x(static_cast<std::size_t>(g.NoCells), 0.0);
+  double sums[3] = {0, 0, 0};
+  for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) {
+    x[static_cast<std::size_t>(S.global[S.idx(c)] - 1)] = S.x[S.idx(c)];
+    sums[0] += S.Rp[S.idx(c)];
+  }
+  MPI_Allreduce(MPI_IN_PLACE, x.data(), g.NoCells, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+  MPI_Allreduce(MPI_IN_PLACE, sums, 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+  const double mean = sums[0] / g.NoCells;
+  const auto xOf = [&](i32 cell) { return x[static_cast<std::size_t>(S.global[S.idx(cell)] - 1)]; };
+  std::vector<double> ax(S.Ap.size(), 0.0);
+  for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) ax[S.idx(c)] = S.Ap[S.idx(c)] * xOf(c);
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+    const std::size_t k = static_cast<std::size_t>(f - 1);
+    const i32 P = g.posCell(f), N = g.negCell(f);
+    ax[S.idx(P)] -= S.apos[k] * xOf(N);
+    ax[S.idx(N)] -= S.aneg[k] * xOf(P);
+  }
+  int notFinite = 0;
+  for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) {
+    const std::size_t i = S.idx(c);
+    if (!std::isfinite(S.x[i])) ++notFinite;
+    sums[1] += (S.Rp[i] - mean - ax[i]) * (S.Rp[i] - mean - ax[i]);
+    sums[2] += (S.Rp[i] - mean) * (S.Rp[i] - mean);
+  }
+  MPI_Allreduce(MPI_IN_PLACE, sums + 1, 2, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+  EXPECT_EQ(notFinite, 0);
+  EXPECT_LT(std::sqrt(sums[1] / sums[2]), 1e-7);
 }
 
 // The phases of a solve under the sweep profiler, level 3, in order.

@@ -112,20 +112,11 @@ struct EventSteps final : AcLoopSteps {
   void acCalcUserEvent(HcContext&, std::int32_t bit) override { bits.push_back(bit); }
 };
 
-// The records of the unstructured grid as a test sees them: each written or read variable
-// record, the gradients after the read, the companion files of a restart file.
+// The companion files of an unstructured restart file as a test sees them.
 struct UskRecords final : AcModelHooks {
   Lines log;
   AcHookSet hooks() const override {
-    return acHookSet({AcHook::uskWriteVariable, AcHook::uskReadVariable, AcHook::uskSaveGradient,
-                      AcHook::uskSaveKCPOld});
-  }
-  void uskWriteVariable(HcContext&, std::int32_t i, std::int32_t kind, std::int32_t mode) override {
-    log.push_back("variable " + std::to_string(i) + " " + std::to_string(kind) + " " +
-                  std::to_string(mode));
-  }
-  void uskReadVariable(HcContext&, std::int32_t i, bool keep, std::int32_t mode) override {
-    log.push_back(std::to_string(i) + (keep ? " kept " : " skipped ") + std::to_string(mode));
+    return acHookSet({AcHook::uskSaveGradient, AcHook::uskSaveKCPOld});
   }
   void uskSaveGradient(HcContext& c) override {
     EXPECT_FALSE(c.units.isOpen(kLuResultsOut));
@@ -504,32 +495,48 @@ TEST_F(SolverResults, SteadySavesNameAndTime) {
 }
 
 // The restart file of an unstructured grid without flow: the header of cell values (KrsHead
-// item 2 is 1 whatever the results files hold), every PHI variable as cells, the face
-// mass-flux record as the integer 0 alone; then " >CP" on the status and the gradient and
-// old-level files beside it, in this order.
-TEST_F(SolverResults, RestartFileOfUnstructuredGridWithoutFlow) {
-  setCase(c, false);
+// item 2 is 1 whatever the results files hold), every PHI variable as its cells' values, the
+// face mass-flux record as the integer 0 alone; then " >CP" on the status and the gradient and
+// old-level files beside it, in this order. Without the compiler's cell order map the .sord is
+// not written (message 27 with its name, once) and the run goes on.
+TEST(UskRestartFile, CellValuesOfAGridWithoutFlow) {
+  uskeq::Box b(uskeq::line(2), {"T1", "T2", "T3"});
+  HcContext& c = b.c;
+  kvtest::TempDir d;
+  c.main.CaseBase = d.root() + "pipe";
+  cf::KidMain& m = c.cas.Main;
+  m.NoPHI = 3;
+  m.TypeMesh = 3;
+  m.NoCELLS = 2;
+  c.cas.PhiIdx = {};
+  for (std::int32_t i = 1; i <= 3; ++i)
+    for (std::int32_t cell = 1; cell <= 2; ++cell) c.fields.usF8(cell, i) = 10.0 * i + cell;
   auto records = std::make_shared<UskRecords>();
   acRegisterModel(c.models, records);
   c.loop.StatusRES = "12 OK";
-  acWriteKCP(c);
-  EXPECT_EQ(records->log,
-            (Lines{"variable 1 1 1", "variable 2 1 1", "variable 3 1 1", "gradient", "old level"}));
-  EXPECT_EQ(c.loop.StatusRES, "12 OK >CP");
-  const std::string b = bytes(d.root() + "pipe.kcp");
-  ASSERT_EQ(b.size(), 120u + 4 * (3 + 2) + 4);
-  EXPECT_EQ(b.substr(0, 12), "$B$KRS$3.01$");
+  for (int k = 0; k < 2; ++k) {
+    const hctest::Ended e = hctest::run([&] { acWriteKCP(c); });
+    EXPECT_EQ(e.console, k == 0 ? Lines{"C27: File=" + d.root() + "pipe.sord"} : Lines{}) << k;
+  }
+  EXPECT_EQ(records->log, (Lines{"gradient", "old level", "gradient", "old level"}));
+  EXPECT_EQ(c.loop.StatusRES, "12 OK >CP >CP");
+  EXPECT_FALSE(std::filesystem::exists(d.root() + "pipe.sord"));
+  const std::string bin = bytes(d.root() + "pipe.kcp");
+  ASSERT_EQ(bin.size(), 120u + 4 * 3 + 3 * 2 * 4 + 4);
+  EXPECT_EQ(bin.substr(0, 12), "$B$KRS$3.01$");
   std::int32_t DataMode = 0, flux = -1;
-  std::memcpy(&DataMode, b.data() + 12 + 12 + 4 + 4, 4);
-  std::memcpy(&flux, b.data() + b.size() - 4, 4);
+  std::memcpy(&DataMode, bin.data() + 12 + 12 + 4 + 4, 4);
+  std::memcpy(&flux, bin.data() + bin.size() - 4, 4);
   EXPECT_EQ(DataMode, 1);
   EXPECT_EQ(flux, 0);
+  std::vector<float> values(6);
+  std::memcpy(values.data(), bin.data() + 132, 24);
+  EXPECT_EQ(values, (std::vector<float>{11, 12, 21, 22, 31, 32}));
 }
 
 // The run values a restart takes from unstruct_u2.krs (time 1e5, dTime 0.5, NextSaveTime 1e5,
 // iTIME 7, SaveCount 12, Relax 0.7 0.3 1.0, flow development 101325 -0.5 0 20 25 1500 0 180,
-// user scalars 1.5 -2.0), by StartMode and kind of run; every variable record is handed to the
-// unstructured reader with its Restored flag and the file's data mode.
+// user scalars 1.5 -2.0), by StartMode and kind of run.
 TEST_F(SolverResults, RestartTakesRunValuesByStartMode) {
   const struct {
     std::int32_t StartMode;
@@ -557,7 +564,7 @@ TEST_F(SolverResults, RestartTakesRunValuesByStartMode) {
     m.NameStart = fixture("unstruct_u2.krs");
     if (k.reset > 0) c.cas.SpeDat.r = {{"ReSetCurTimeRes"}, {k.reset}};
     for (int i = 1; i <= 3; ++i) c.cas.PhiINFO(i).Relax = 0.5f;
-    for (int i = 1; i <= 3; ++i) c.cas.PhiINFO(i).Restored = i != 2;
+    for (int i = 1; i <= 3; ++i) c.cas.PhiINFO(i).Restored = false;
     c.cas.UserScalar(2).Restored = false;
     c.cas.UserScalar(2).Value = 9.0f;
     c.cur.Time = 5.0;
@@ -565,12 +572,9 @@ TEST_F(SolverResults, RestartTakesRunValuesByStartMode) {
     c.tgrid.TimeNextRes = 6.0;
     c.loop.iTime = 1;
     c.SaveCounter = 4;
-    auto records = std::make_shared<UskRecords>();
-    acRegisterModel(c.models, records);
     const hctest::Ended e = hctest::run([&] { acReadRestart(c); });
     EXPECT_EQ(e.code, INT_MIN);
     EXPECT_EQ(e.console, k.console);
-    EXPECT_EQ(records->log, (Lines{"1 kept 2", "2 skipped 2", "3 kept 2"}));
     EXPECT_FALSE(c.units.isOpen(kLuRestartIn));
     EXPECT_EQ(c.cur.Time, k.timeTaken ? 1.0e5 : 5.0);
     EXPECT_EQ(c.tgrid.dTime, k.timeTaken ? 0.5 : 0.25);

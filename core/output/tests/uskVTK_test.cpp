@@ -19,6 +19,7 @@
 #include "core/output/acVTK.h"
 #include "core/testing/hctest.h"
 #include "core/testing/stkcase.h"
+#include "core/testing/uskgradbox.h"
 #include "core/testing/vtkread.h"
 #include "ftools/tests/kvtest.h"
 
@@ -58,19 +59,16 @@ struct Box {
     std::vector<hctest::PhiDef> defs;
     for (const std::string& n : phis) defs.push_back({n});
     hctest::setVariables(c, defs, users);
-    alloc(c.fields.usF8, static_cast<i32>(phis.size()));
-    alloc(c.fields.usF4, static_cast<i32>(users.size()));
-  }
-  template <class T>
-  void alloc(hc::UskTable<T>& t, i32 cols) {
-    const hc::UskGrid& g = c.ugrid.grid;
-    t.lo = g.IpCVF;
-    t.hi = g.IpCVL;
-    t.cols = std::max(cols, 1);
-    t.v = cf::Array1<T>(cf::Range{1, static_cast<i32>(t.len()) * t.cols}, T{});
+    for (hc::TPhiInfo& p : c.cas.PhiINFO.e) {
+      p.CurMinValue = -1e30;
+      p.CurMaxValue = 1e30;
+    }
+    usktest::gradArrays(c, std::max<i32>(1, static_cast<i32>(phis.size())),
+                        std::max<i32>(1, static_cast<i32>(users.size())));
   }
   const hc::UskGrid& grid() const { return c.ugrid.grid; }
-  // PHI variable k (or user variable k) of each cell by f(cell).
+  // PHI variable k (or user variable k) of each cell by f(cell), a PHI variable's boundary faces
+  // the value of their cells.
   template <class F>
   void fill(i32 k, F f, bool user = false) {
     for (i32 cell = 1; cell <= grid().NoCells; ++cell) {
@@ -79,6 +77,8 @@ struct Box {
       else
         c.fields.usF8(cell, k) = f(cell);
     }
+    if (!user)
+      for (i32 b = 1; b <= grid().IFBS_L; ++b) c.fields.usFBV(b, k) = f(grid().facebs(b).Cell);
   }
   void outcell() {
     c.cas.SpeDat.l.names.push_back("VTK.OUTCELL");
@@ -303,8 +303,11 @@ TEST(UskVTKMapValues, ByMode) {
   w.cut = true;
   w.geo.SplitCounts = {3, -1};
   w.geo.ExtraPointCells = {4, 2};
-  w.usr4buf = {1, 2, 3, 4};
-  w.phi_nodes = {9, 8, 7};
+  g.NoNodes = 3;
+  g.usr4buf = hc::UskArray<float>(cf::Range{1, 4});
+  g.phi_nodes = hc::UskArray<float>(cf::Range{1, 3});
+  for (i32 k = 1; k <= 4; ++k) g.usr4buf(k) = static_cast<float>(k);
+  for (i32 n = 1; n <= 3; ++n) g.phi_nodes(n) = static_cast<float>(10 - n);
   std::vector<float> out(6, -1);
   hc::uskVTKMapValues(g, w, out, true);
   EXPECT_EQ(out, (std::vector<float>{1, 2, 2, 2, 4, -1}));

@@ -1,0 +1,398 @@
+#include "core/equation/uskBodyForce.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "core/base/acContext.h"
+#include "core/base/acIO.h"
+#include "core/case/acModels.h"
+#include "core/case/acScheme.h"
+#include "core/equation/uskMomSrc.h"
+#include "core/equation/uskSrc.h"
+#include "core/grid/uskExchange.h"
+#include "core/grid/uskGeom.h"
+#include "core/grid/uskIter.h"
+#include "ftools/atString.h"
+
+namespace hc {
+
+namespace {
+
+constexpr std::array<const char*, 3> kForcePlusVars{"force_plus_x", "force_plus_y", "force_plus_z"};
+// Gravity components and the surface-tension constant below this are none.
+constexpr float kNoForce = 1e-10f;
+
+bool spedatLog(const HcContext& c, std::string_view name, bool absent) {
+  bool v = false;
+  return acGetLSpeDat(c.cas.SpeDat, c.tools.os, name, v) ? v : absent;
+}
+
+// What the balancing reads and writes, looked up once for a pass.
+struct BodyKit {
+  const UskGrid* g = nullptr;
+  UskFaceKit geom;
+  UskView<const float> por;  // null: every cell open
+  std::array<UskView<double>, 3> Fp, Fm, acc;
+  std::array<UskView<const double>, 3> U;
+  std::array<bool, 3> balanced{};
+  UskView<double> FpFace, FmFace;
+  // The free-surface face force (null: the face value is the interpolated cell force).
+  AcModelHooks* vof = nullptr;
+  HcContext* ctx = nullptr;
+  double porAt(i32 k) const { return por ? double{por(k)} : 1.0; }
+  double fluidVolume(i32 k) const { return porAt(k) * g->cells(k).Volume; }
+};
+
+BodyKit bodyKit(HcContext& c) {
+  UskWorkArrays& w = c.uskWork;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  BodyKit k;
+  k.g = &c.ugrid.grid;
+  k.geom = uskFaceKit(c);
+  k.por = uskView(std::as_const(c.marr.u.Porous));
+  const std::array<i32, 3> NF{k.g->NFX, k.g->NFY, k.g->NFZ};
+  for (std::size_t d = 0; d < 3; ++d) {
+    k.Fp[d] = uskView(w.clForcePLUS[d]);
+    k.Fm[d] = uskView(w.clForceMINUS[d]);
+    const i32 iu = x.UG(static_cast<Axis>(d));
+    if (iu != 0) k.U[d] = uskView(std::as_const(c.fields.usF8), iu);
+    k.balanced[d] = k.Fp[d] && k.Fm[d] && NF[d] > 1;
+    if (k.balanced[d]) k.acc[d] = uskView(w.clForceBAL, static_cast<i32>(d + 1));
+  }
+  k.FpFace = uskView(w.fcForcePLUS_FACE);
+  k.FmFace = uskView(w.fcForceMINUS_FACE);
+  return k;
+}
+
+using Vec = std::array<double, 3>;
+
+double dot(const Vec& a, const UskVec3& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// F⁺ of cell k (absent directions 0).
+Vec plusAt(const BodyKit& k, i32 c) {
+  Vec v{};
+  for (std::size_t d = 0; d < 3; ++d)
+    if (k.Fp[d]) v[d] = k.Fp[d](c);
+  return v;
+}
+// The velocity of cell c (absent components 0).
+Vec velAt(const BodyKit& k, i32 c) {
+  Vec v{};
+  for (std::size_t d = 0; d < 3; ++d)
+    if (k.U[d]) v[d] = k.U[d](c);
+  return v;
+}
+// F⁻ of cell c, and the products F⁻_d·u_d.
+Vec minusAt(const BodyKit& k, i32 c) {
+  Vec v{};
+  for (std::size_t d = 0; d < 3; ++d)
+    if (k.Fm[d]) v[d] = k.Fm[d](c);
+  return v;
+}
+Vec minusUAt(const BodyKit& k, i32 c) {
+  const Vec m = minusAt(k, c), u = velAt(k, c);
+  return {m[0] * u[0], m[1] * u[1], m[2] * u[2]};
+}
+
+// w·a(N) + (1 − w)·b(P) in single precision, as the face values are formed.
+Vec faceMix(float w, const Vec& n, const Vec& p) {
+  Vec f{};
+  for (std::size_t d = 0; d < 3; ++d)
+    f[d] = static_cast<float>(w * static_cast<float>(n[d]) + (1.0f - w) * static_cast<float>(p[d]));
+  return f;
+}
+
+// The share of s·A·Por_f·n_d of each cell of inner face `face`: (1 − w) to NEG, w to POS.
+void distribute(const BodyKit& k, i32 face, double s) {
+  const UskFaceXYZ& r = k.g->facexyz(face);
+  const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+  const float w = r.Weight;
+  const double Ap = double{r.Area} * acFaceFraction(1, static_cast<float>(k.porAt(P)),
+                                                    static_cast<float>(k.porAt(N)));
+  for (std::size_t d = 0; d < 3; ++d) {
+    if (!k.balanced[d]) continue;
+    const double a = s * Ap * r.Normal[d];
+    k.acc[d](N) += (1.0 - w) * a;
+    k.acc[d](P) += w * a;
+  }
+}
+
+// Dist_PN of the face: the centre of POS less that of NEG, across a periodic boundary shifted.
+UskVec3 distPN(const BodyKit& k, i32 face) {
+  UskVec3 lin{}, delta{}, d{};
+  uskFaceVectors(k.geom, face, lin, delta, d);
+  return d;
+}
+
+void facePlus(const BodyKit& k, i32 face) {
+  double s = 0;
+  if (k.vof != nullptr) {
+    double normal = 0;
+    k.vof->uskVOFFaceForce(*k.ctx, face, normal, s);
+    k.FpFace(face) = normal;
+  } else {
+    const UskFaceXYZ& r = k.g->facexyz(face);
+    const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+    const Vec F = faceMix(r.Weight, plusAt(k, N), plusAt(k, P));
+    k.FpFace(face) = dot(F, r.Normal);
+    const UskVec3 d = distPN(k, face);
+    s = F[0] * d[0] + F[1] * d[1] + F[2] * d[2];
+  }
+  distribute(k, face, s);
+}
+
+void faceMinus(const BodyKit& k, i32 face) {
+  const UskFaceXYZ& r = k.g->facexyz(face);
+  const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+  const float w = r.Weight;
+  const Vec M = faceMix(w, minusAt(k, N), minusAt(k, P));
+  const Vec Uf = faceMix(w, velAt(k, N), velAt(k, P));
+  const Vec MU = faceMix(w, minusUAt(k, N), minusUAt(k, P));
+  double D = dot(MU, r.Normal) / (dot(Uf, r.Normal) + 1e-20);
+  if (D < 0) D = std::abs(dot(M, r.Normal));
+  k.FmFace(face) = D;
+  const UskVec3 d = distPN(k, face);
+  distribute(k, face, MU[0] * d[0] + MU[1] * d[1] + MU[2] * d[2]);
+}
+
+// The faces that close a flow cell's sum: its boundary faces and the contact faces with the
+// structure, each s = −((x_face − x_C)·F(C))·A·Por(C) along the face's normal.
+template <class CellForce>
+void closeSums(const BodyKit& k, const UskGridService& s, CellForce force) {
+  const UskGrid& g = *k.g;
+  const auto close = [&](i32 C, float area, const UskVec3& centre, const UskVec3& n) {
+    const UskVec3& xc = g.cells(C).Centre;
+    const Vec F = force(C);
+    double proj = 0;
+    for (std::size_t d = 0; d < 3; ++d) proj += (double{centre[d]} - xc[d]) * F[d];
+    const double v = -proj * area * k.porAt(C);
+    for (std::size_t d = 0; d < 3; ++d)
+      if (k.balanced[d]) k.acc[d](C) += n[d] * v;
+  };
+  for (i32 b = 1; b <= g.IFBS_L; ++b) {
+    const UskFaceBS& r = g.facebs(b);
+    if (g.usmatf(r.Cell) != 0) close(r.Cell, r.Area, r.Centre, r.Normal);
+  }
+  const UskListView l = uskContactFaceList(s);
+  for (i32 i = 1; i <= l.size(); ++i) {
+    const UskFaceXYZ& r = g.facexyz(l.at(i));
+    const i32 C = (r.CycFlags & kUskCycContactFlowPOS) != 0 ? std::abs(r.POS) : std::abs(r.NEG);
+    close(C, r.Area, r.Centre, r.Normal);
+  }
+}
+
+void clearSums(const BodyKit& k) {
+  for (std::size_t d = 0; d < 3; ++d)
+    if (k.balanced[d])
+      for (i32 c = k.g->IpCVF; c <= k.g->IpCVL; ++c) k.acc[d](c) = 0.0;
+}
+
+// The halo values of the force arrays of every present direction.
+void exchangeForces(HcContext& c) {
+  if (!c.run.IsParallel) return;
+  UskWorkArrays& w = c.uskWork;
+  for (auto* set : {&w.clForceMINUS, &w.clForcePLUS})
+    for (UskTable<double>& a : *set)
+      if (a.allocated()) uskReal8Exchange(c.ugrid.grid, a.v.span());
+}
+
+}  // namespace
+
+void acReadBodyForceModel(HcContext& c) {
+  UskBodyForceState& b = c.ubody;
+  AcCase& cas = c.cas;
+  const AcPhiIndex& x = cas.PhiIdx;
+  b = UskBodyForceState{};
+  for (TPatch& p : cas.Patches.e) p.BodyForceNo = 0;
+  if (x.IUGX == 0 && x.IUGY == 0 && x.IUGZ == 0) return;
+  std::int32_t n = 0;
+  for (TPatch& p : cas.Patches.e)
+    if (p.Type >= 1 && p.Type <= 3 && spedatLog(c, "BodyForce." + ft::trimr(p.Name), false))
+      p.BodyForceNo = ++n;
+  b.IsBodyForceDomain = spedatLog(c, "BodyForce.*", false);
+  b.IsBodyForcePorous = spedatLog(c, "IsBodyForcePorous", false) && cas.Main.NoFSModel > 0;
+  b.IsBodyForceVOF = spedatLog(c, "IsBodyForceVOF", true) && x.IVOF != 0;
+  if (b.IsBodyForceVOF) {
+    b.IsBodyForceVOF_byFACE = spedatLog(c, "IsBodyForceVOF_byFACE", true);
+    float sigma = 0;
+    if (!acGetConstMatProp(cas, c.tools.os, true, "SigmaFG", sigma)) sigma = 0;
+    const AcIntSources& s = cas.Src;
+    const bool gravity =
+        s.ArxForce == 3 && (std::abs(s.AGravX) > kNoForce || std::abs(s.AGravY) > kNoForce ||
+                            std::abs(s.AGravZ) > kNoForce);
+    b.IsBodyForceVOF = gravity || sigma > kNoForce;
+  }
+  b.ModelRHIE_CHOW = n > 0 || b.IsBodyForcePorous || b.IsBodyForceDomain || b.IsBodyForceVOF;
+  b.IsTimeRHIE_CHOW = spedatLog(c, "IsTimeRHIE_CHOW", false) && !cas.Main.isSteady;
+}
+
+void uskAddForceCoef(HcContext& c, int d, double value, double coefficient) {
+  UskWorkArrays& w = c.uskWork;
+  const std::size_t j = static_cast<std::size_t>(d);
+  const i32 k = c.usrc.cell;
+  if (w.clForcePLUS[j].allocated()) w.clForcePLUS[j](k) += value;
+  if (w.clForceMINUS[j].allocated()) w.clForceMINUS[j](k) += coefficient;
+}
+
+void uskPorousBodyForces(HcContext& c) {
+  const UskGrid& g = c.ugrid.grid;
+  const UskListView l = c.ugrid.PhaseCells;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  for (i32 n = 1; n <= l.size(); ++n) {
+    const i32 C = l.at(n);
+    if (g.usmodelfs(C) == 0) continue;
+    for (int d = 0; d < 3; ++d) {
+      if (x.UG(static_cast<Axis>(d)) == 0) continue;
+      const UskPorousTerm t = uskPorousCellTerm(c, C, static_cast<std::size_t>(d));
+      c.usrc.cell = C;
+      uskAddForceCoef(c, d, t.Su, t.Sp);
+    }
+  }
+  c.usrc.cell = 0;
+}
+
+void uskApplyBodyForcePatch(HcContext& c, std::int32_t patch, std::int32_t iphi) {
+  uskSetSourcePHI(c, 0, iphi);
+  const i32 src = acFindSource(c.cas, patch, iphi);
+  if (src == 0) return;
+  UskSrcState& s = c.usrc;
+  s.entry = src;
+  s.zone = patch;
+  s.pairPF = 0;
+  s.zoneFS = false;
+  uskPrepSourceVariants(c, c.cas.VSource(src));
+  uskForEachSourceCell(c, [&](double w) { uskSrcGeneral(c, w); });
+  s.entry = s.zone = 0;
+}
+
+void uskCollectBodyForceSources(HcContext& c) {
+  UskSrcState& s = c.usrc;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  s.ResidualOnly = s.BoundaryMode = false;
+  s.ForceSplit = true;
+  uskSetPhaseCellList(c.ugrid, kUskPhaseFlow);
+  const std::array<i32, 3> ug{x.IUGX, x.IUGY, x.IUGZ};
+  const auto apply = [&](i32 patch) {
+    for (const i32 iu : ug)
+      if (iu != 0) uskApplyBodyForcePatch(c, patch, iu);
+  };
+  if (c.ubody.IsBodyForceDomain) apply(0);
+  for (i32 ip = 1; ip <= c.cas.Patches.size(); ++ip) {
+    const TPatch& p = c.cas.Patches(ip);
+    if (p.BodyForceNo != 0 && p.active == 1) apply(ip);
+  }
+  s.ForceSplit = false;
+  // The flow cells stay the current phase list.
+  uskSetPhaseCellList(c.ugrid, kUskPhaseFlow);
+}
+
+void uskFaceForcePlus(HcContext& c, std::int32_t face) {
+  facePlus(bodyKit(c), face);
+}
+
+void uskFaceForceMinus(HcContext& c, std::int32_t face) {
+  faceMinus(bodyKit(c), face);
+}
+
+void uskBalanceBodyForces(HcContext& c) {
+  BodyKit k = bodyKit(c);
+  const UskBodyForceState& b = c.ubody;
+  if (b.IsBodyForceVOF && b.IsBodyForceVOF_byFACE) {
+    k.vof = &acModelFor(c, AcHook::uskVOFFaceForce);
+    k.ctx = &c;
+  }
+  const UskListView flow = uskCellList(c.ugrid, kUskPhaseFlow);
+  // Pass 1: F⁺.
+  clearSums(k);
+  uskForEachPhaseFace(c.ugrid, 'G', [&](i32 f) { facePlus(k, f); });
+  closeSums(k, c.ugrid, [&](i32 C) { return plusAt(k, C); });
+  std::array<i32, 3> user{};
+  for (std::size_t d = 0; d < 3; ++d) user[d] = acFindUserVar(c.cas, c.tools.os, kForcePlusVars[d]);
+  for (i32 i = 1; i <= flow.size(); ++i) {
+    const i32 C = flow.at(i);
+    const double V = k.fluidVolume(C);
+    for (std::size_t d = 0; d < 3; ++d) {
+      if (k.balanced[d]) k.Fp[d](C) = k.acc[d](C) / V;
+      if (user[d] != 0 && k.Fp[d]) c.fields.usF4(C, user[d]) = static_cast<float>(k.Fp[d](C));
+    }
+  }
+  // Pass 2: F⁻ from F⁻·u.
+  clearSums(k);
+  uskForEachPhaseFace(c.ugrid, 'G', [&](i32 f) { faceMinus(k, f); });
+  closeSums(k, c.ugrid, [&](i32 C) { return minusUAt(k, C); });
+  for (i32 i = 1; i <= flow.size(); ++i) {
+    const i32 C = flow.at(i);
+    const double V = k.fluidVolume(C);
+    for (std::size_t d = 0; d < 3; ++d) {
+      if (!k.balanced[d] || !k.U[d]) continue;
+      const double u = k.U[d](C);
+      if (!(std::abs(u) > 1e-10)) continue;
+      const double r = k.acc[d](C) / V / u;
+      if (r >= 0) k.Fm[d](C) = r;
+    }
+  }
+}
+
+void uskCalcBodyForces(HcContext& c) {
+  UskWorkArrays& w = c.uskWork;
+  const UskBodyForceState& b = c.ubody;
+  for (auto* set : {&w.clForceMINUS, &w.clForcePLUS})
+    for (UskTable<double>& a : *set)
+      if (a.allocated()) std::ranges::fill(a.v.span(), 0.0);
+  for (UskTable<double>* a : {&w.fcForcePLUS_FACE, &w.fcForceMINUS_FACE})
+    if (a->allocated()) std::ranges::fill(a->v.span(), 0.0);
+  // A process without flow cells collects nothing but still takes part in the exchanges.
+  const bool flow = c.ugrid.lists.NoFlowCells != 0;
+  if (flow) {
+    uskSetPhaseCellList(c.ugrid, kUskPhaseFlow);
+    if (b.IsBodyForcePorous) uskPorousBodyForces(c);
+    if (b.IsBodyForceVOF && !b.IsBodyForceVOF_byFACE) {
+      c.usrc.ForceSplit = true;
+      acModelFor(c, AcHook::uskVOFForceSources).uskVOFForceSources(c);
+      c.usrc.ForceSplit = false;
+    }
+    uskCollectBodyForceSources(c);
+    for (AcModelHooks* m : acModelsWith(c, AcHook::omFanBodyForce)) m->omFanBodyForce(c);
+  }
+  exchangeForces(c);
+  if (flow) {
+    const BodyKit k = bodyKit(c);
+    const UskListView l = uskCellList(c.ugrid, kUskPhaseFlow);
+    for (i32 i = 1; i <= l.size(); ++i) {
+      const i32 C = l.at(i);
+      const double V = k.fluidVolume(C);
+      for (std::size_t d = 0; d < 3; ++d) {
+        if (k.Fp[d]) k.Fp[d](C) /= V;
+        if (k.Fm[d]) k.Fm[d](C) /= V;
+      }
+    }
+    uskBalanceBodyForces(c);
+  }
+  exchangeForces(c);
+  c.ubody.IsCollected = true;
+}
+
+void uskAddBodyForceRHS(HcContext& c) {
+  const UskSrcState& s = c.usrc;
+  if (!c.ubody.ModelRHIE_CHOW || !c.ubody.IsCollected || !s.isVel) return;
+  UskWorkArrays& w = c.uskWork;
+  const std::size_t d = static_cast<std::size_t>(ax(s.vel));
+  if (!w.clForcePLUS[d].allocated() || !w.clForceMINUS[d].allocated()) return;
+  const UskGrid& g = c.ugrid.grid;
+  const UskView<const float> por = uskView(std::as_const(c.marr.u.Porous));
+  const UskListView l = c.ugrid.PhaseCells;
+  for (i32 i = 1; i <= l.size(); ++i) {
+    const i32 C = l.at(i);
+    const double V = (por ? double{por(C)} : 1.0) * g.cells(C).Volume;
+    const double bC = V * (w.clForcePLUS[d](C) - w.clForceMINUS[d](C) * s.phi(C));
+    s.sys.Rp(C) += bC;
+    c.res.CurRefTotRes += std::abs(bC);
+  }
+}
+
+}  // namespace hc

@@ -1,0 +1,20 @@
+// The state of the module of core/equation/uskBodyForce.h, as the solver context holds it.
+#pragma once
+
+namespace hc {
+
+// The switches of the face-balanced body forces, set once at the field set-up.
+struct UskBodyForceState {
+  // The "Body Force model" of the momentum interpolation (else "Ferziger-Peric").
+  bool ModelRHIE_CHOW = false;
+  // The volume sources of the whole domain, the porous-structure resistance and the free-surface
+  // force go to the body forces; the free-surface force is taken at the faces.
+  bool IsBodyForceDomain = false, IsBodyForcePorous = false;
+  bool IsBodyForceVOF = false, IsBodyForceVOF_byFACE = false;
+  // The time term of the face velocity (never in a steady run).
+  bool IsTimeRHIE_CHOW = false;
+  // The forces have been collected at least once (the right-hand side waits for them).
+  bool IsCollected = false;
+};
+
+}  // namespace hc

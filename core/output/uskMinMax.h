@@ -1,0 +1,31 @@
+// Two reports of the unstructured solver: the structure temperature TS over the volume patches
+// (the step report's, with the logical special datum IsPrintMinMaxTS) and the smallest and
+// largest value of every variable after a time step (IsOutMinMaxPHI).
+//
+// Both are collective: every process scans its own cells and the extremes are reduced over
+// the processes; process 0 alone writes.
+#pragma once
+
+#include <cstdint>
+
+namespace hc {
+
+struct HcContext;
+
+// Steady runs of a case with TS only. To the listing, "(/a)" then "(a)" twice:
+//   =========== Min/Max TS in STRUCT patches ====================
+//    #   NamePath      TS(min)       TS(Max)
+//    ----------------------------------------------
+// then, for each volume patch (Type 1) in patch order whose cells hold a TS value anywhere,
+// "(i4,1x,a16,2(1x,1Pg13.5))": the patch number, its name, the smallest and the largest TS of
+// its cells, each plus T0. A patch without cells (its minimum stays 1e20) prints no line.
+void uskMinMaxTSReport(HcContext& c);
+
+// Time-dependent runs with IsOutMinMaxPHI, at time step 1 and every NoOutTime steps: for each
+// PHI variable, over the cells of its phase (Phase 2, 3, 4 the flow cells, 5 the structure
+// cells, any other every cell), one console line "(a,2(1PG9.2,a))" of
+// "*Min/Max(" + name + ") = {", the minimum, " .. ", the maximum and " }", trailing blanks
+// removed. A stored extreme that is not a number gives way to the next value.
+void uskOutMinMaxPHI(HcContext& c);
+
+}  // namespace hc
