@@ -97,6 +97,8 @@ void uskCalcDiffCoef(HcContext& c, UskDiffCoef& g) {
     if (x.ITS != 0) {
       uskCalcGamTS(c, g);
       sw.IsGamTSDone = true;
+      // TS's conductivities along the axes leave TG's own isotropic.
+      g.IsIsoDiff = true;
     }
     return;
   }

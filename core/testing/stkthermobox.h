@@ -22,32 +22,40 @@ using hc::i32;
 constexpr i32 kN = 20;  // calculated CVs of the line
 constexpr double kT0 = 273.0, kDT = 300.0, kTD = 0.05;
 
+// The case of the Soret box on either grid: TG (1) and PF (4) indexed, T0 and P0, the species C1
+// and C2 (2, 3) without convection and of the diffusivity property "Dif", thermodiffusion on
+// with ConstTD kTD.
+inline void soretCase(HcContext& c) {
+  AcCase& s = c.cas;
+  s.SpeDat.r.names.assign(8, "");
+  s.SpeDat.r.values.assign(8, 0.0f);
+  s.PhiIdx.ITG = 1;
+  s.PhiIdx.IPF = 4;
+  s.T0 = static_cast<float>(kT0);
+  s.P0 = 1e5f;
+  AcModel& m = c.model;
+  m.IsConc = true;
+  m.ConcCount = 2;
+  m.ConcPhi = {2, 3};
+  m.ConcNo = {1, 2};
+  m.ConcName[0] = "C1";
+  m.ConcName[1] = "C2";
+  m.IsSrcConc_TERMO = true;
+  for (i32 i = 2; i <= 3; ++i) {
+    TPhiInfo& p = s.PhiINFO(i);
+    p.LConv = false;
+    p.TypeDiff = 3;
+    p.NamDiffX = "Dif";
+  }
+  acSetRSpeDat(c, "ConstTD", static_cast<float>(kTD));
+}
+
 // TG (PHI 1, fixed, linear from 0 to kDT over the line), species C1 and C2 (PHI 2, 3) with molar
 // masses Mc and Mo, diffusivity 1, density 1; optionally PF (PHI 4).
 struct Soret : AsmBox {
   Soret(float Mc, float Mo, bool withMolW2 = true, const NtRun* run = nullptr)
       : AsmBox(spec(run), {"TG", "C1", "C2", "PF"}, run) {
-    AcCase& s = c.cas;
-    s.SpeDat.r.names.assign(8, "");
-    s.SpeDat.r.values.assign(8, 0.0f);
-    s.PhiIdx.ITG = 1;
-    s.PhiIdx.IPF = 4;
-    s.T0 = static_cast<float>(kT0);
-    s.P0 = 1e5f;
-    AcModel& m = c.model;
-    m.IsConc = true;
-    m.ConcCount = 2;
-    m.ConcPhi = {2, 3};
-    m.ConcNo = {1, 2};
-    m.ConcName[0] = "C1";
-    m.ConcName[1] = "C2";
-    m.IsSrcConc_TERMO = true;
-    for (i32 i = 2; i <= 3; ++i) {
-      TPhiInfo& p = var(i);
-      p.LConv = false;
-      p.TypeDiff = 3;
-      p.NamDiffX = "Dif";
-    }
+    soretCase(c);
     property("Dif", 1.0f);
     property("MolW.C1", Mc);
     if (withMolW2) property("MolW.C2", Mo);
@@ -60,7 +68,6 @@ struct Soret : AsmBox {
       phi(2, ix, 1) = 0.5;
       phi(3, ix, 1) = 0.5;
     }
-    acSetRSpeDat(c, "ConstTD", static_cast<float>(kTD));
   }
   static MgStructSpec spec(const NtRun* run) {
     MgStructSpec sp;

@@ -299,6 +299,53 @@ TEST(UskAddFSHeatSource, ContactConductanceBothWays) {
   }
 }
 
+// A structure conducting 4 along X but 8 along Z: the contact face between the flow cell and
+// the structure cell above it, whose normal is Z, takes the Z conductivity as sources and as
+// links alike; a flow cell of porosity 0 gives the face no conductance at all.
+TEST(UskAddFSHeatSource, ContactFaceByItsNormalAndPorosity) {
+  for (const float por : {0.5f, 0.0f}) {
+    for (const bool coupled : {false, true}) {
+      hc::MgUnstructSpec sp = uskeq::line(1, 1);
+      sp.coarse[2] = 2;
+      sp.extent[2] = 2;
+      sp.solid = true;
+      Box b(sp, {"TG", "TS"});
+      hc::HcContext& c = b.c;
+      b.flow(1.0f, 1e-3f);
+      c.cas.PhiIdx.ITG = 1;
+      c.cas.PhiIdx.ITS = 2;
+      b.phi(2).Phase = 5;
+      c.fields.IsCoupledSolveTGS = coupled;
+      const hc::UskListView l = hc::uskContactFaceList(c.ugrid);
+      ASSERT_EQ(l.size(), 1);
+      const hc::UskGrid& g = b.grid();
+      const hc::UskFaceXYZ& f = g.facexyz(l.at(1));
+      ASSERT_GT(std::abs(f.Normal[2]), 0.99f);
+      const i32 F = std::abs(hc::uskContactSides(f).flow),
+                S = std::abs(hc::uskContactSides(f).solid);
+      c.marr.u.Porous(F) = por;
+      c.marr.u.Porous(S) = 0.0f;
+      b.GamG(F) = 1.0f;
+      for (int d = 0; d < 3; ++d) b.GamS(d)(S) = d == 2 ? 8.0f : 4.0f;
+      c.fields.usF8(F, 1) = 350;
+      c.fields.usF8(S, 2) = 300;
+      b.make(1);
+      hc::uskSetSourcePHI(c, 0, 1);
+      if (coupled) {
+        hc::uskAddFSHeatLinks(c);
+      } else {
+        hc::uskAddFSHeatSource(c);
+      }
+      const double Kf = 1.0 / 0.5, Ks = 8.0 / 0.5;
+      const double C = Kf * Ks / (Kf + Ks) * f.Area * por;
+      EXPECT_NEAR(b.ApG(F), C, 1e-12) << por << coupled;
+      EXPECT_NEAR(b.RpG(F), C * (300.0 - 350.0), 1e-9) << por << coupled;
+      EXPECT_NEAR(b.ApS(S), C, 1e-12) << por << coupled;
+      EXPECT_NEAR(b.RpS(S), C * (350.0 - 300.0), 1e-9) << por << coupled;
+    }
+  }
+}
+
 // The call table by variable: the models' common hook first for every variable, the wall
 // distance's source through its required hook, and the model terms still to come stopping
 // with Solver 420 naming them where the case needs them.

@@ -14,84 +14,13 @@
 #include "core/equation/uskSrc.h"
 #include "core/testing/hctest.h"
 #include "core/testing/stkthermobox.h"
-#include "core/testing/uskeqbox.h"
+#include "core/testing/uskthermobox.h"
 
 namespace {
 
 using hc::i32;
-using thermobox::kDT;
 using thermobox::kN;
-using thermobox::kT0;
-using thermobox::kTD;
-
-// The line of kN cells of width 1/kN (cross-section 1) with TG (1, linear from 0 to kDT over
-// the cell centres), the species C1 and C2 (2, 3; diffusivity 1, density 1, molar masses Mc
-// and Mo) and PF (4).
-struct UskSoret {
-  static hc::MgUnstructSpec spec(const hc::NtRun* run) {
-    hc::MgUnstructSpec s = uskeq::line(kN);
-    s.extent = {1.0f, 1.0f, 1.0f};
-    if (run != nullptr) {
-      s.NoProc = run->NoProc;
-      s.MyID = run->MyID;
-    }
-    return s;
-  }
-  uskeq::Box b;
-  hc::HcContext& c = b.c;
-  UskSoret(float Mc, float Mo, bool withMolW2 = true, const hc::NtRun* run = nullptr)
-      : b(spec(run), {"TG", "C1", "C2", "PF"}, run) {
-    b.flow(1.0f, 1e-3f);
-    std::vector<proprows::Prop> rows = {{1, "Dif", proprows::constant(1.0f)},
-                                        {1, "MolW.C1", proprows::constant(Mc)}};
-    if (withMolW2) rows.push_back({1, "MolW.C2", proprows::constant(Mo)});
-    proprows::materials(c.cas, c.tools.os, {"Fluid"}, {}, rows);
-    hc::AcCase& s = c.cas;
-    s.SpeDat.r.names.assign(8, "");
-    s.SpeDat.r.values.assign(8, 0.0f);
-    s.PhiIdx.ITG = 1;
-    s.PhiIdx.IPF = 4;
-    s.T0 = static_cast<float>(kT0);
-    s.P0 = 1e5f;
-    hc::AcModel& m = c.model;
-    m.IsConc = true;
-    m.ConcCount = 2;
-    m.ConcPhi = {2, 3};
-    m.ConcNo = {1, 2};
-    m.ConcName[0] = "C1";
-    m.ConcName[1] = "C2";
-    m.IsSrcConc_TERMO = true;
-    for (i32 i = 2; i <= 3; ++i) {
-      hc::TPhiInfo& p = b.phi(i);
-      p.LConv = false;
-      p.TypeDiff = 3;
-      p.NamDiffX = "Dif";
-    }
-    b.cell(b.w.fcCoFlux, "fcCoFlux", 2);
-    hc::acSetRSpeDat(c, "ConstTD", static_cast<float>(kTD));
-    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
-      c.fields.usF8(k, 1) = kDT * (x(k) - x0()) / (x1() - x0());
-      c.fields.usF8(k, 2) = c.fields.usF8(k, 3) = 0.5;
-    }
-  }
-  double x(i32 k) const { return b.grid().cells(k).Centre[0]; }
-  static double x0() { return 0.5 / kN; }
-  static double x1() { return 1.0 - 0.5 / kN; }
-  // Implicit steps of C1 with a long time step; C2 = 1 − C1 after each.
-  void relax(int steps) {
-    c.cas.Main.isSteady = false;
-    c.tgrid.dTime = 1.0;
-    for (int n = 0; n < steps; ++n) {
-      for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k)
-        c.fields.usF8OLD(k, 2) = c.fields.usF8(k, 2);
-      b.assemble(2);
-      b.solveAndCorrect();
-      if (c.run.IsParallel) hc::uskReal8Exchange(c.ugrid.grid, c.fields.usF8.column(2));
-      for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k)
-        c.fields.usF8(k, 3) = 1.0 - c.fields.usF8(k, 2);
-    }
-  }
-};
+using uskthermo::UskSoret;
 
 // The closed box reaches the Soret profile with its total mass (mean 0.5), within 1 %.
 TEST(UskAddThermoBaroDiffusion, SoretEquilibriumOfAClosedBox) {
