@@ -1,5 +1,5 @@
 // Fully developed laminar flow on the unstructured grid, compiled by casebuild and run by the
-// steady loop in this process (the results' save, not built on this grid, left out): a section
+// steady loop in this process (without the results' save): a section
 // two cells long along Z, periodic in Z, whose UGZ is driven to the mass rate DEV_MASSRATEZ
 // through "CYCLE_BS_Z" by each mass-rate model.
 // - Plates: walls at x = 0 and H, 20 cells across, one cell along Y (its sides slip): the rate
@@ -9,6 +9,9 @@
 // - Pipe: the cylindrical octree (TypeMesh 4), one angular cell of the section from the axis to
 //   the wall at R, 24 cells along the radius: f·Re with D_h = 2R is 64, also as KSI·Re of the
 //   Default model.
+// - Heated plates: the plates with TG under the same flux q into the flow through both walls,
+//   periodic in Z by the streamwise gradient of the heat balance (DEV_TG_MODE 2):
+//   Nu = q·2H/(k·(T_wall − T_bulk)) is 8.235.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +23,9 @@
 #include <utility>
 
 #include "core/case/acCore.h"
+#include "core/equation/stkDevPatch.h"
 #include "core/equation/uskDev.h"
+#include "core/equation/uskFlowAccess.h"
 #include "core/run/acMain.h"
 #include "core/run/acRun.h"
 #include "core/runtests/ktail.h"
@@ -39,7 +44,7 @@ const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
 // geometry,fRe,Nu_T,Nu_H,umax_over_umean
 // circular_pipe,64,3.657,4.364,2.0
 // parallel_plates,96,7.541,8.235,1.5
-constexpr double kPipeFRe = 64, kPlatesFRe = 96;
+constexpr double kPipeFRe = 64, kPlatesFRe = 96, kPlatesNuH = 8.235;
 
 constexpr double kRho = 1.0, kNu = 1.0, kRate = 0.01, kH = 0.5;
 
@@ -52,7 +57,10 @@ struct Section {
   // in the whole domain taken by the body-force model.
   int devMode = 1;
   bool bodyForce = false;
+  bool heated = false;  // TG under the wall flux kQ, DEV_TG_MODE 2
 };
+
+constexpr double kQ = 2.0, kCond = 1.0;
 
 constexpr double kG = 8.0;
 
@@ -86,8 +94,14 @@ std::string caseText(const Section& s) {
       "\n"
       "R(\"CorrEpsStopLES\") = 1.0E-4\n" +
       (s.bodyForce ? "L(\"BodyForce.*\") = T\n" : "") +
-      "[PHI Variables]\n"
-      "Used(UGX, UGY, UGZ)\n"
+      (s.heated ? "C(\"WhatTZERO\") = \"TBULK\"\n" : "") + "[PHI Variables]\n" +
+      (s.heated ? "Used(UGX, UGY, UGZ, TG)\n"
+                  "TypeDiff(\"TG\") = 3\n"
+                  "NamDiff(\"TG\") = \"Cond\"\n"
+                  "Init(\"TG\") = 0\n"
+                  "MaxIter(\"TG\") = 2000\n"
+                  "Eps(\"TG\") = 1.0E-12\n"
+                : "Used(UGX, UGY, UGZ)\n") +
       "Solved(\"UGX\") = F\n"
       "Solved(\"UGY\") = F\n"
       "Init(\"UGZ\") = 0\n"
@@ -112,13 +126,21 @@ std::string caseText(const Section& s) {
       "[Control]\n"
       "[Properties]\n"
       "PROP(\"Water.Dens\") = 1\n"
-      "PROP(\"Water.Visc\") = 1\n"
+      "PROP(\"Water.Visc\") = 1\n" +
+      (s.heated ? "PROP(\"Water.Cond\") = " + std::to_string(kCond) +
+                      "\n"
+                      "PROP(\"Water.CP\") = 1\n"
+                : "") +
       "[Patches]\n"
       "Box = Domain(10, Water)\n"
       "Wall = PATCH(Wall, 3, H, 0, 0, 0, " +
       across + ", 0.1)\n" +
       (s.pipe ? "" : "Low = PATCH(Low, 3, 0, 0, 0, 0, " + across + ", 0.1)\n") +
-      "[Boundary Conditions]\n"
+      "[Boundary Conditions]\n" +
+      (s.heated
+           ? "COEF(\"Wall.TG\") = BC_FIXFLUX\nVAL(\"Wall.TG\") = " + std::to_string(kQ) +
+                 "\nCOEF(\"Low.TG\") = BC_FIXFLUX\nVAL(\"Low.TG\") = " + std::to_string(kQ) + "\n"
+           : "") +
       "[Sources]\n" +
       (s.bodyForce ? "COEF(\"UGZ\") = SR_FIXSOURCE\nVAL(\"UGZ\") = " + std::to_string(kG) + "\n"
                    : "") +
@@ -138,7 +160,8 @@ std::string caseText(const Section& s) {
       "DEV_DPDZ = " +
       std::to_string(kG) +
       "\n"
-      "DEV_TG_MODE = 0\n";
+      "DEV_TG_MODE = " +
+      std::string(s.heated ? "2" : "0") + "\n";
   return k + kEmptyModelSections;
 }
 
@@ -252,6 +275,27 @@ TEST(UskDuctRun, PlatesOnFourProcessesEqualTheSerialRun) {
     ASSERT_NE(f, four.end()) << at.first << " " << at.second;
     EXPECT_NEAR(f->second, u, 1e-6 * peak) << at.first << " " << at.second;
   }
+}
+
+TEST(UskDuctRun, HeatedPlatesGiveTheirNusseltNumber) {
+  Section s;
+  s.heated = true;
+  Duct d("uskduct_heated", s);
+  EXPECT_FALSE(d.c.err.ErrorFlag);
+  EXPECT_LT(d.c.loop.iSweep, 60);
+  EXPECT_NEAR(d.rate(), kRate, 1e-4 * kRate);
+  const hc::AcCase& cas = d.c.cas;
+  double sum = 0, area = 0;
+  for (const char* wall : {"Wall", "Low"}) {
+    const hc::StkPatchStats st =
+        hc::uskAverageOnBS(d.c, cas.PhiIdx.ITG, acFindPatch(cas, d.c.tools.os, wall));
+    sum += st.sum;
+    area += st.weight;
+  }
+  ASSERT_GT(area, 0.0);
+  const double Tw = sum / area, Tb = hc::uskCalcDevTBULK(d.c, "CYCLE_BS_Z");
+  EXPECT_NEAR(kQ * 2 * kH / (kCond * std::abs(Tw - Tb)), kPlatesNuH, 0.01 * kPlatesNuH)
+      << "T_wall " << Tw << ", T_bulk " << Tb;
 }
 
 TEST(UskDuctRun, PipeOnTheCylindricalOctree) {
