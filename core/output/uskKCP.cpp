@@ -140,14 +140,14 @@ bool uskReadKCPOldArray(HcContext& c, UskKcpOldFile& f, std::int32_t code) {
                                                             : nullptr;
   UskTable<double>& old = c.fields.usF8OLD;
   const bool keep = level != nullptr ? level->allocated() : old.allocated();
-  uskScatterCells(c, kTagOldToken, kTagOldValues, [&](std::int32_t k, float v) {
-    if (!keep) return;
+  uskScatterCells(c, kTagOldToken, kTagOldValues);
+  for (std::int32_t k = g.IsCVF; keep && k <= g.IsCVL; ++k) {
     if (level != nullptr) {
-      (*level)(k) = v;
+      (*level)(k) = g.usr4buf(k);
     } else {
-      old(k, code) = v;
+      old(k, code) = g.usr4buf(k);
     }
-  });
+  }
   if (keep && c.run.IsParallel) {
     if (level != nullptr) {
       uskReal4Exchange(g, level->v.span());

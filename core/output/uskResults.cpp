@@ -269,22 +269,18 @@ void uskWriteVariable(HcContext& c, std::int32_t iVar, std::int32_t kind, std::i
   uskWriteCellOrder(c);
 }
 
-void uskScatterCells(HcContext& c, int tokenTag, int valueTag,
-                     const std::function<void(std::int32_t cell, float v)>& store) {
+void uskScatterCells(HcContext& c, int tokenTag, int valueTag) {
   UskGrid& g = c.ugrid.grid;
   UskArray<float>& buf = g.usr4buf;
   if (isroot(c)) {
-    for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) store(cell, buf(cell));
     for (int p = 1; parallel(c) && p < c.run.NoProc; ++p) {
       const auto [first, last] = cellsOf(g, p);
       ntSsendR4(valueTag, at(buf, first), last - first + 1, p);
     }
     return;
   }
-  uskInTurn(c.run, tokenTag, [&] {
-    ntRecvR4(valueTag, at(buf, g.IsCVF), g.IsCVL - g.IsCVF + 1, 0);
-    for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) store(cell, buf(cell));
-  });
+  uskInTurn(c.run, tokenTag,
+            [&] { ntRecvR4(valueTag, at(buf, g.IsCVF), g.IsCVL - g.IsCVF + 1, 0); });
 }
 
 void uskReadVariable(HcContext& c, std::int32_t iVar, bool Restored, std::int32_t DataMode) {
@@ -321,8 +317,8 @@ void uskReadVariable(HcContext& c, std::int32_t iVar, bool Restored, std::int32_
   }
   acCheckErrors(c);
   // 4-5. Every process keeps its own cells; then the halo.
-  uskScatterCells(c, kUskTagScatterToken, kUskTagScatterValues,
-                  [&](i32 cell, float v) { c.fields.usF8(cell, iVar) = v; });
+  uskScatterCells(c, kUskTagScatterToken, kUskTagScatterValues);
+  for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) c.fields.usF8(cell, iVar) = g.usr4buf(cell);
   uskExchangePhi(c, iVar);
 }
 

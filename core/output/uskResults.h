@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "fmpich/ntMpich.h"
 
@@ -97,8 +96,8 @@ void uskInTurn(const NtRun& run, int tokenTag, Talk talk) {
 }
 
 // The scatter of the restart read: the own cells of usr4buf(1..NoCells) of process 0 go to
-// every process under the tags given, each own cell and its value handed to store.
-void uskScatterCells(HcContext& c, int tokenTag, int valueTag,
-                     const std::function<void(std::int32_t cell, float v)>& store);
+// every process under the tags given; afterwards usr4buf(IsCVF..IsCVL) holds each process's
+// own cells.
+void uskScatterCells(HcContext& c, int tokenTag, int valueTag);
 
 }  // namespace hc
