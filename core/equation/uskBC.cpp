@@ -199,8 +199,9 @@ bool speciesTracking(const HcContext& c) {
   return c.model.IsConc && c.model.ConcCount > 0;
 }
 
-// The species sums of the temperature condition over clAUX columns 4 to 6, as the structured
-// ones are kept (stkAddSpeciesHeat): views over the local cells, position cell − IpCVF.
+// The species sums of the temperature condition over clAUX columns 4 to 6 and 8, as the
+// structured ones are kept (stkAddSpeciesHeat): views over the local cells, position
+// cell − IpCVF.
 StkSpeciesKit speciesKit(HcContext& c) {
   AcUskModelArrays& m = c.marr.u;
   const std::int32_t n = static_cast<std::int32_t>(m.clAUX.len());
@@ -215,6 +216,7 @@ StkSpeciesKit speciesKit(HcContext& c) {
   k.cm = m.clAUX.column(auxColumn(AuxCol::SpeciesCQ)).data();
   k.Hm = m.clAUX.column(auxColumn(AuxCol::SpeciesHQ)).data();
   k.Q = m.clAUX.column(auxColumn(AuxCol::SpeciesDQ)).data();
+  k.cmOut = m.clAUX.column(auxColumn(AuxCol::SpeciesCQOut)).data();
   if (m.CoCP.allocated()) k.CoCP = view(m.CoCP);
   if (m.CoHH.allocated()) k.CoHH = view(m.CoHH);
   k.H0G = c.cas.H0G.data();
@@ -443,7 +445,8 @@ void uskApplyBoundPatch(HcContext& c) {
     const StkSpeciesKit k = speciesKit(c);
     const i32 lo = c.marr.u.clAUX.lo;
     uskForEachPatchCell(c, [&] {
-      for (const AuxCol a : {AuxCol::SpeciesCQ, AuxCol::SpeciesHQ, AuxCol::SpeciesDQ})
+      for (const AuxCol a : {AuxCol::SpeciesCQ, AuxCol::SpeciesHQ, AuxCol::SpeciesDQ,
+                             AuxCol::SpeciesDQOut, AuxCol::SpeciesCQOut})
         aux(c, a) = 0;
     });
     const UskWorkArrays& w = c.uskWork;
