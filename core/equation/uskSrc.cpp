@@ -11,6 +11,7 @@
 #include "core/base/acError.h"
 #include "core/base/acIO.h"
 #include "core/case/acCore.h"
+#include "core/case/acScheme.h"
 #include "core/case/acSources.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acBCTerm.h"
@@ -438,6 +439,14 @@ void uskSumSpeciesSourceFlux(HcContext& c, std::int32_t species, double DHs) {
     at.cv.p = c.usrc.cell - lo;
     stkSrcSpeciesSums(k, sk, k.RhoG, species, DHs, at);
   });
+}
+
+bool uskWallFunctionsOn(const HcContext& c) {
+  TurbSweepState t;
+  t.iSweep = c.loop.iSweep;
+  t.TurbModel = c.turb.TurbModel;
+  t.SweepBeforeKE = c.loop.set.SweepBeforeKE;
+  return acTurbTransportActive(t) && !c.turb.clMapWALLTUR.empty();
 }
 
 void uskCallModelProc(HcContext& c, void (*proc)(HcContext&), std::int32_t code, std::int32_t i,
