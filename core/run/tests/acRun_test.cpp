@@ -55,18 +55,15 @@ struct Steps final : AcLoopSteps {
   void acWriteKCP(HcContext& cc) override;
 };
 
-// The models' parts the loops reach in these tests (the wall distance, the user sensors
-// and the user event of the step report), recording into the log of a Loop.
+// The models' parts the loops reach in these tests (the user sensors and the user event of the
+// step report), recording into the log of a Loop.
 struct Parts final : AcModelHooks {
   Lines& log;
   const AcRun& r;
   Parts(Lines& l, const AcRun& run) : log(l), r(run) {}
   AcHookSet hooks() const override {
-    return acHookSet({AcHook::stkCalcLDIS, AcHook::stkCalcLDISFromWDIS, AcHook::acWriteUserSensors,
-                      AcHook::uskCallHook});
+    return acHookSet({AcHook::acWriteUserSensors, AcHook::uskCallHook});
   }
-  void stkCalcLDIS(HcContext&) override { log.push_back("LDIS"); }
-  void stkCalcLDISFromWDIS(HcContext&) override { log.push_back("LDIS from WDIS"); }
   void acWriteUserSensors(HcContext&, std::int32_t step) override {
     log.push_back("sensors " + std::to_string(step));
   }
@@ -480,7 +477,7 @@ TEST(AcSolveSweep, TurbulenceDelay) {
 }
 
 // The prologue solves a variable solved apart until its error is within its tolerance, prints
-// its lines, and computes the wall distance from it when the distance array exists.
+// its lines, and brackets the wall distance with its console lines when the distance array exists.
 TEST(AcRunPrologue, SolveBeforeAndWallDistance) {
   for (const bool restart : {false, true}) {
     Loop t({"UGX", "WDIS"});
@@ -497,10 +494,10 @@ TEST(AcRunPrologue, SolveBeforeAndWallDistance) {
     Lines want = {"", std::string(56, '='),
                   "=====  The solution BEFORE SWEEP/TIME loop   ===========", std::string(56, '=')};
     if (restart) {
-      EXPECT_EQ(t.log, (Lines{"LDIS from WDIS"}));
+      EXPECT_EQ(t.log, Lines{});
       EXPECT_EQ(console, (Lines{"C138 C141", "C139 C141"}));
     } else {
-      EXPECT_EQ(t.log, (Lines{"WDIS", "WDIS", "WDIS", "LDIS from WDIS"}));
+      EXPECT_EQ(t.log, (Lines{"WDIS", "WDIS", "WDIS"}));
       EXPECT_EQ(console,
                 (Lines{".Solve Before SWEEP: WDIS", "   NoSweep=      3 Err(WDIS)= 1.00E-06",
                        "C138 C141", "C139 C141"}));
@@ -517,7 +514,6 @@ TEST(AcRunPrologue, SolveBeforeAndWallDistance) {
   acRunPrologue(t.c);
   EXPECT_EQ(hctest::splitlines(testing::internal::GetCapturedStdout()),
             (Lines{"C138 C140", "C139 C140"}));
-  EXPECT_EQ(t.log, Lines{"LDIS"});
   EXPECT_TRUE(t.c.loop.prof.IsSweepProf);
   EXPECT_EQ(t.c.loop.prof.LesProf, 3);
 }
@@ -925,13 +921,6 @@ TEST(AcModelHooks, UnregisteredRequiredHookStops420) {
     Lines console;
   };
   const Row rows[] = {
-      {"wall distance",
-       {"UGX"},
-       [](Loop& t) {
-         t.c.loop.set.IsLDIS = true;
-         acRunPrologue(t.c);
-       },
-       {"C138 C140", "C1", "C420", "stkCalcLDIS"}},
       {"free-surface solve",
        {"VOF"},
        [](Loop& t) { acSolverLoopSteps().acSolvePHI(t.c, 1); },
