@@ -2,6 +2,7 @@
 // the part of one process, with LDIS allocated and wall patches added by side or by face.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -75,9 +76,16 @@ struct StkBlock {
     c.marr.s.LDIS = hc::mgHeldArray(s, 0.0f);
   }
   const hc::StkGridState& s() const { return c.stk; }
-  // A wall patch over the CV box lo..hi with one side-flag word.
+  // A wall patch over the CV box lo..hi of the whole block with one side-flag word, clipped to
+  // the property CVs of this process as the grid read clips it (not in use when nothing is
+  // left).
   void wall(std::array<i32, 3> lo, std::array<i32, 3> hi, std::int16_t flags) {
     hc::TPatch& p = addPatch(c, "WALL", 4);
+    for (std::size_t d = 0; d < 3; ++d) {
+      lo[d] = std::max(lo[d], s().R[d].IPF);
+      hi[d] = std::min(hi[d], s().R[d].IPL);
+      if (lo[d] > hi[d]) p.active = 0;
+    }
     p.ixF = lo[0], p.iyF = lo[1], p.izF = lo[2];
     p.ixL = hi[0], p.iyL = hi[1], p.izL = hi[2];
     p.SideFlags = flags;
