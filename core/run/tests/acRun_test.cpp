@@ -24,6 +24,7 @@
 #include "core/case/acModels.h"
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/acUserCalc.h"
+#include "core/minigrid/mgStruct.h"
 #include "core/output/acResults.h"
 #include "core/run/acSweep.h"
 #include "core/testing/hctest.h"
@@ -110,6 +111,20 @@ struct Loop {
   }
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
+
+  // A structured block of 2 x 2 CVs with the field table and the wall distance's array, for the
+  // prologue's wall distance.
+  void wallDistanceGrid() {
+    MgStructSpec sp;
+    sp.calc = {2, 2, 1};
+    mgStructBox(c, sp);
+    const StkGridState& s = c.stk;
+    c.fields.F8 = stkTable4<double>({s.R[0].IDF, s.R[1].IDF, s.R[2].IDF},
+                                    {s.R[0].IDL, s.R[1].IDL, s.R[2].IDL}, c.cas.PhiINFO.size());
+    c.views.F8 = c.fields.F8.view();
+    c.marr.s.LDIS = mgHeldArray(s, 0.0f);
+    c.loop.set.IsLDIS = true;
+  }
 
   void solve(HcContext& cc, std::int32_t i) {
     TPhiInfo& p = cc.cas.PhiINFO(i);
@@ -486,7 +501,7 @@ TEST(AcRunPrologue, SolveBeforeAndWallDistance) {
     w.Restored = true;
     t.c.cas.Start = restart ? StartKind::FromResults : StartKind::NewRun;
     t.err["WDIS"] = {0.5f, 0.01f, 1e-6f};
-    t.c.loop.set.IsLDIS = true;
+    t.wallDistanceGrid();
     testing::internal::CaptureStdout();
     acRunPrologue(t.c);
     const Lines console = hctest::splitlines(testing::internal::GetCapturedStdout());
@@ -507,7 +522,7 @@ TEST(AcRunPrologue, SolveBeforeAndWallDistance) {
   }
   // Without WDIS the geometric distance; the profiling switches are read.
   Loop t({"UGX"});
-  t.c.loop.set.IsLDIS = true;
+  t.wallDistanceGrid();
   t.special("IsSweepProf", true);
   t.special("LesProf", std::int32_t{3});
   testing::internal::CaptureStdout();
@@ -516,6 +531,40 @@ TEST(AcRunPrologue, SolveBeforeAndWallDistance) {
             (Lines{"C138 C140", "C139 C140"}));
   EXPECT_TRUE(t.c.loop.prof.IsSweepProf);
   EXPECT_EQ(t.c.loop.prof.LesProf, 3);
+}
+
+// The wall distance's console lines as the shipped catalogues word them: the start and end
+// words (Solver 138, 139, which the inlet generator's lines share) before the way (140, 141).
+TEST(AcRunPrologue, WallDistanceLinesOfBothCatalogues) {
+  struct Row {
+    const char* lang;
+    bool wdis;
+    Lines want;
+  };
+  const Row rows[] = {
+      {"ru",
+       false,
+       {"Начало: расстояние до стенки (геометрически)",
+        "Окончание: расстояние до стенки (геометрически)"}},
+      {"ru",
+       true,
+       {"Начало: расстояние до стенки (по полю WDIS)",
+        "Окончание: расстояние до стенки (по полю WDIS)"}},
+      {"en", false, {"Start: wall distance (geometric)", "End: wall distance (geometric)"}},
+      {"en",
+       true,
+       {"Start: wall distance (from the WDIS field)", "End: wall distance (from the WDIS field)"}},
+  };
+  for (const Row& w : rows) {
+    Loop t(w.wdis ? Lines{"WDIS"} : Lines{"UGX"});
+    t.c.tools.pathkvor = std::string(KV_STAGE) + "/";
+    t.c.tools.lang = w.lang;
+    acReadMessages(t.c);
+    t.wallDistanceGrid();
+    testing::internal::CaptureStdout();
+    acRunPrologue(t.c);
+    EXPECT_EQ(hctest::splitlines(testing::internal::GetCapturedStdout()), w.want) << w.lang;
+  }
 }
 
 // The four residual tables of the listing (golden checked by hand: testdata/hydro/README.md).
