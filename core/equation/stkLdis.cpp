@@ -105,36 +105,19 @@ void stkMinDistToPoint(LdisState& st, const StkGridState& s, std::array<float, 3
 
 void stkWallDistBC(const StkBCKit& k, const StkGridState& s, const CvPos& q, std::int16_t flags) {
   const cf::StkGrid& g = s.g;
+  const std::array<float, 3> centre{g.x(q.ix), g.y(q.iy), g.z(q.iz)};
   for (int side = 0; side < 6; ++side) {
     const std::int16_t mask = kStkWallSides[static_cast<std::size_t>(side)];
     if (!(flags & mask)) continue;
-    const int a = side / 2;
+    const auto a = static_cast<std::size_t>(side / 2);
     const bool high = side % 2 == 0;
-    float delta = 0;
-    switch (side) {
-      case 0:
-        delta = g.xface(q.ix + 1) - g.x(q.ix);
-        break;
-      case 1:
-        delta = g.x(q.ix) - g.xface(q.ix);
-        break;
-      case 2:
-        delta = g.yface(q.iy + 1) - g.y(q.iy);
-        break;
-      case 3:
-        delta = g.y(q.iy) - g.yface(q.iy);
-        break;
-      case 4:
-        delta = g.zface(q.iz + 1) - g.z(q.iz);
-        break;
-      default:
-        delta = g.z(q.iz) - g.zface(q.iz);
-        break;
-    }
+    // The distance along the axis between the face and the CV centre.
+    const float f = stkWallFaceCentre(s, q, mask)[a];
+    const float delta = high ? f - centre[a] : centre[a] - f;
     double coef = stkbc::faceArea(s, q, side) / delta;
     if (a == 1 && cylindrical(s)) coef /= g.x(q.ix);
     stkBCApplyToSide(k, q, false, coef, 0.0, 0.0);
-    const Idx step = stkiter::stride(s, axisOf(a));
+    const Idx step = stkiter::stride(s, axisOf(static_cast<int>(a)));
     k.phi[q.p + (high ? step : -step)] = 0.0;
   }
 }
