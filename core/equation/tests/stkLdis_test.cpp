@@ -10,8 +10,10 @@
 #include <numbers>
 #include <vector>
 
+#include "core/equation/stkAsm.h"
 #include "core/equation/stkBC.h"
 #include "core/testing/ldisbox.h"
+#include "core/testing/stkasmbox.h"
 #include "core/testing/stkmomsrcbox.h"
 
 namespace {
@@ -201,6 +203,47 @@ TEST(StkCalcLDISFromWDIS, QuadraticFieldGivesTheDistance) {
   EXPECT_NEAR(b.c.marr.s.LDIS(1, 2, 1), 0.05128, 1e-5);
   EXPECT_NEAR(b.c.marr.s.LDIS(1, 11, 1), 0.05128, 1e-5);
   EXPECT_EQ(b.c.marr.s.LDIS(1, 1, 1), 7.0f);
+}
+
+// WDIS solved between walls at 0 and H = 1 (-div grad WDIS = 1, WDIS = 0 at the walls) and
+// turned into LDIS: the wall a half CV away makes WDIS wrong by O(h), and LDIS by h^2 / (4H).
+double solvedChannelError(i32 n) {
+  MgStructSpec sp;
+  sp.calc = {1, n, 1};
+  sp.width = {1.0f, 1.0f / static_cast<float>(n), 1.0f};
+  asmtest::AsmBox b(sp, {"WDIS"});
+  b.c.cas.PhiIdx.IWDIS = 1;
+  TPhiInfo& p = b.var(1);
+  p.Phase = 4;
+  p.LConv = false;
+  p.LTrans = false;
+  b.c.marr.s.LDIS = mgHeldArray(b.c.stk, 0.0f);
+  ldistest::addPatch(b.c, "WALLS", 4);
+  TPatch& w = b.c.cas.Patches.e.back();
+  w.ixF = w.ixL = 1, w.iyF = 2, w.iyL = n + 1, w.izF = w.izL = 1;
+  w.IsMapCV = true;  // the low side of the first CV, the high side of the last
+  w.PatchMapCV.assign(static_cast<std::size_t>(n), 0);
+  w.PatchMapCV.front() = 4;
+  w.PatchMapCV.back() = 8;
+  b.current(1);
+  stkPrepareFVE(b.c);
+  b.solveAndCorrect(1);
+  stkCalcLDISFromWDIS(b.c);
+  const StkGridState& s = b.c.stk;
+  double e = 0;
+  for (i32 iy = 2; iy <= n + 1; ++iy) {
+    const double y = s.g.y(iy);
+    e = std::max(e, std::abs(b.c.marr.s.LDIS(1, iy, 1) - std::min(y, 1.0 - y)));
+  }
+  return e;
+}
+
+TEST(StkCalcLDISFromWDIS, SolvedChannelWithinAQuarterOfHSquared) {
+  const double e20 = solvedChannelError(20), e40 = solvedChannelError(40);
+  const double h20 = 1.0 / 20, h40 = 1.0 / 40;
+  EXPECT_LE(e20, 0.26 * h20 * h20);
+  EXPECT_LE(e40, 0.26 * h40 * h40);
+  EXPECT_NEAR(e20 / e40, 4.0, 0.4);
 }
 
 TEST(StkWDISTerms, CoefficientUnitSourceAndWalls) {
