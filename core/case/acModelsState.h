@@ -65,13 +65,8 @@ enum class AcHook : int {
   acTurbModelSources,
   acTurbFaceGammaSt,
   acTurbFaceGammaUs,
-  stkCalcGamWDIS,
-  stkAddWDISSource,
-  stkCalcLDIS,
-  stkCalcLDISFromWDIS,
   uskCalcGamWDIS,
   uskAddWDISSource,
-  uskCalcLDIS,
   uskLdisFromWDIS,
   // The free-surface models: the solve and the terms (required), the step's outputs (events).
   stkSolveVOF,
@@ -213,16 +208,11 @@ class AcModelHooks {
   virtual double acTurbFaceGammaUs(HcContext&, std::int32_t /*iphi*/, std::int32_t /*cell*/) {
     return 0;
   }
-  // Required: the diffusion coefficient and the wall condition of WDIS, and the wall distance
-  // LDIS (geometric, or from the solved WDIS) on each grid.
-  virtual void stkCalcGamWDIS(HcContext&) {}
-  virtual void stkAddWDISSource(HcContext&) {}
-  virtual void stkCalcLDIS(HcContext&) {}
-  virtual void stkCalcLDISFromWDIS(HcContext&) {}
+  // Required: the diffusion coefficient of WDIS on the unstructured grid.
   virtual void uskCalcGamWDIS(HcContext&) {}
   // Required: the source of WDIS on the unstructured grid (its unit volume source and its walls).
   virtual void uskAddWDISSource(HcContext&) {}
-  virtual void uskCalcLDIS(HcContext&) {}
+  // Required: LDIS from the solved WDIS on the unstructured grid.
   virtual void uskLdisFromWDIS(HcContext&) {}
 
   // ---- the free-surface models ---------------------------------------------------------------
