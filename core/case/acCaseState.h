@@ -84,6 +84,9 @@ struct TPatch {
   std::vector<std::int32_t> fcLIst;      // faces, signed by side for inner faces
   std::vector<std::int32_t> ExtraList;   // a further list of the patch
   std::vector<std::int16_t> PatchMapCV;  // side flags per CV of the box, when IsMapCV
+  // The periodic inlet generator's pair of each face of the list (0: none), on its inlet patch
+  // and its cycle section only.
+  std::vector<std::int32_t> LinkPIG;
 };
 
 // One source or boundary-condition entry: the patch (0 the whole domain), the PHI variable,

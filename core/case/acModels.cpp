@@ -85,7 +85,6 @@ constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
     "acBindMyFormNames",
     "acWriteUserSensors",
     "acWriteUserScalars",
-    "uskPIGInit",
     "uskAddTimeTermTGVOF",
     "uskAddConvFluxesTGVOF",
     "uskVOFFaceBodyForce",

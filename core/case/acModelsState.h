@@ -18,10 +18,12 @@ namespace hc {
 struct HcContext;
 
 // Where a bound routine is asked for its value: the CV on a structured grid, the cell on an
-// unstructured one (0 when the value is asked for a CV).
+// unstructured one (0 when the value is asked for a CV), and the run that asks (null when
+// none), whose current position a routine of the solver may read further.
 struct VariantAt {
   CvPos cv;
   i32 cell = 0;
+  const HcContext* ctx = nullptr;
 };
 
 // The routine bound to a variant or a property: writes the value at position at.
@@ -108,8 +110,6 @@ enum class AcHook : int {
   acBindMyFormNames,
   acWriteUserSensors,
   acWriteUserScalars,
-  // The unstructured grid after its read: the periodic inlet generator (event).
-  uskPIGInit,
   // The equations of the unstructured grid: the solve sequence (required).
   uskAddTimeTermTGVOF,
   uskAddConvFluxesTGVOF,
@@ -289,10 +289,6 @@ class AcModelHooks {
   // user scalars file.
   virtual void acWriteUserSensors(HcContext&, std::int32_t /*step*/) {}
   virtual void acWriteUserScalars(HcContext&) {}
-
-  // ---- the unstructured grid after its read (event) ------------------------------------------
-  // The set-up of the periodic inlet generator; uskLoadGrid calls it once the lists are built.
-  virtual void uskPIGInit(HcContext&) {}
 
   // ---- the equations of the unstructured grid ------------------------------------------------
   // Required: the steps the assembly (core/equation/uskFVE.h) takes from other modules: the

@@ -20,6 +20,7 @@
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskFluxVel.h"
 #include "core/equation/uskGrad.h"
+#include "core/equation/uskPIGInlet.h"
 #include "core/equation/uskSrc.h"
 #include "core/equation/uskWork.h"
 #include "core/grid/uskIter.h"
@@ -447,15 +448,20 @@ void uskAddPressCOR(HcContext& c) {
   r.CurMinPHI = 1e40;
   r.CurMaxPHI = -1e40;
   r.CurMaxCor = 0;
-  const double s = uskPressLevelShift(c);
-  c.cas.P0 = static_cast<float>(c.cas.P0 + s);
-  double m = 0;
-  const bool nan = uskCorrectPressure(c, s, c.solve.CurPHI->Relax, m);
-  r.CurMaxCor = m;
-  if (nan)
-    acError(c, " Correction NAN detected!", " PHI=" + ft::trimr(c.solve.CurPHI->Name),
-            "iSWEEP= " + std::to_string(c.loop.iSweep));
-  acCheckErrors(c);
+  if (c.pig.IsPIG) {
+    // The periodic inlet generator corrects the pressure in its own way.
+    uskCheckRPNaN(c, 1);
+  } else {
+    const double s = uskPressLevelShift(c);
+    c.cas.P0 = static_cast<float>(c.cas.P0 + s);
+    double m = 0;
+    const bool nan = uskCorrectPressure(c, s, c.solve.CurPHI->Relax, m);
+    r.CurMaxCor = m;
+    if (nan)
+      acError(c, " Correction NAN detected!", " PHI=" + ft::trimr(c.solve.CurPHI->Name),
+              "iSWEEP= " + std::to_string(c.loop.iSweep));
+    acCheckErrors(c);
+  }
   correctFluxAndVelocity(c, true);
   if (c.cas.Src.DEV_MODE == 1) uskCalcDevVel(c, 3);
   for (AcModelHooks* h : acModelsWith(c, AcHook::uskInfoPrintCell)) h->uskInfoPrintCell(c, 4);

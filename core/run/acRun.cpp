@@ -31,6 +31,7 @@
 #include "core/equation/uskCoupled.h"
 #include "core/equation/uskDev.h"
 #include "core/equation/uskFluxVel.h"
+#include "core/equation/uskPIGInlet.h"
 #include "core/equation/uskPISO.h"
 #include "core/grid/stkAccess.h"
 #include "core/output/acResults.h"
@@ -250,12 +251,14 @@ void infoprintcell(HcContext& c, int mode) {
 }
 
 // The next sweep of either loop up to its solves: the sweep start, the models' and the user's
-// before-sweep hooks, the solves.
+// before-sweep hooks, in the steady loop the inlet profiles of the periodic inlet generator
+// (the unsteady loop takes them once per time step), the solves.
 void solvesweep(HcContext& c) {
   ++c.loop.iSweep;
   acBeginSweep(c);
   for (AcModelHooks* m : acModelsWith(c, AcHook::omBeforeSweep)) m->omBeforeSweep(c);
   uskCallHook(c, 3);
+  if (c.cas.Main.isSteady) uskPIGUpdateInlet(c);
   acSolveSweep(c);
 }
 
@@ -704,6 +707,7 @@ void acRunUnsteady(HcContext& c) {
     for (AcModelHooks* m : acModelsWith(c, AcHook::omBeforeTimeStep)) m->omBeforeTimeStep(c);
     uskCallHook(c, 5);
     for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbStep)) m->acTurbStep(c);
+    uskPIGUpdateInlet(c);
 
     r.iSweep = 0;
     r.IsNextSweep = true;
