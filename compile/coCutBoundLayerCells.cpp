@@ -231,11 +231,17 @@ void CreateFacesSide(CoCBLWork& w) {
       for (std::int32_t m = 1; m <= r.NoLayerCells; ++m) {
         const std::int32_t vb = layer(E.VB, m), vbnew = layer(E.VB_new, m);
         const auto cell = [&](std::int32_t pf) { return layer(r.pface(pf).iNewCell, m); };
-        if (E.iPFaceNEG < 1)
+        // an edge that already lies on the pipe's circle does not grow: its layer nodes stand
+        // on its grid nodes, and the side face between the columns beside it has no area
+        const auto same = [&w](std::int32_t a, std::int32_t b) {
+          return coCBLNode(w, a) == coCBLNode(w, b);
+        };
+        const bool flat = same(lo, vb) && same(hi, vbnew);
+        if (!flat && E.iPFaceNEG < 1)
           makeface(w, 0, cell(E.iPFacePOS), object, flags, {lo, hi, vbnew, vb}, Counted::Boundary);
-        else if (E.iPFacePOS < 1)
+        else if (!flat && E.iPFacePOS < 1)
           makeface(w, cell(E.iPFaceNEG), 0, object, flags, {hi, lo, vb, vbnew}, Counted::Boundary);
-        else
+        else if (!flat)
           makeface(w, cell(E.iPFaceNEG), cell(E.iPFacePOS), 0, flags, {lo, hi, vbnew, vb},
                    Counted::Inner);
         lo = vb;

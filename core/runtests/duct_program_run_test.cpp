@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "casefile/kcbl.h"
 #include "casefile/krs.h"
 #include "core/runtests/cavityrun.h"
 #include "core/runtests/ductcase.h"
@@ -246,6 +247,71 @@ TEST(DuctProgram, SquareDuctUnderAGivenGradient) {
   EXPECT_NEAR(profilePeak(box.work() / "duct_ugz.dat") / U, 2.096, 0.02 * 2.096);
 }
 
+// The pipe on the Cartesian octree: a circle of radius R = 0.5 (48 sides) about (0.6, 0.6) cut
+// from a Block domain 1.2 wide, two cells long along Z and cyclic there, with two layers of
+// cut boundary-layer cells grown along its wall, the rate held by the Default model. The
+// listed gradient and rate give f·Re = 64 within 1 % over the circle's area (the staircase of
+// the same grid without the layers gives 64.9, 1.5 % off; with them 63.9). On 24 x 24 cells
+// the circle passes through twelve grid nodes, where no layer grows and the columns beside
+// them meet along an edge; on 25 x 25 through none.
+TEST(DuctProgram, PipeWithCutBoundaryLayersOnTheOctree) {
+  for (const char* cells : {"24", "25"}) {
+    SCOPED_TRACE(cells);
+    constexpr double R = 0.5;
+    std::string circle = "! 48 points on the unit circle\n";
+    for (int k = 0; k < 48; ++k) {
+      const double a = 2 * std::numbers::pi * k / 48;
+      std::ostringstream p;
+      p.precision(9);
+      p << std::cos(a) << ", " << std::sin(a) << "\n";
+      circle += p.str();
+    }
+    const std::string text =
+        "!$CODE_UTF8\n[Description]\nLaminar pipe with cut boundary layers.\n"
+        "[Macro Variables]\n"
+        "[Main]\nVariantTitle = \"Pipe\"\nPrefixResFiles = pipe\nWayOfSolve = 2\nTypeMesh = 3\n"
+        "IsCycleBCZ = T\nIsSteady = T\n"
+        "[Special Data]\nC(\"ModelMassRate\") = \"Default\"\nI(\"StepDPDZ\") = 1\n"
+        "R(\"Relax.DPDZ\") = 1\nR(\"CorrEpsStopLES\") = 1.0E-4\n"
+        "C(\"CBLpatch\") = \"Pipe\"\nR(\"CBLsize.Pipe\") = 0.03\nI(\"CBLNoSubCell.Pipe\") = 2\n"
+        "R(\"CBLRadiusPIPE.Pipe\") = 0.5\nV(\"CBLCenterPIPE.Pipe\") = 0.6, 0.6, 0\n"
+        "[PHI Variables]\nUsed(UGX, UGY, UGZ)\nSolved(\"UGX\") = F\nSolved(\"UGY\") = F\n"
+        "Init(\"UGZ\") = 0\nRelax(\"UGZ\") = 1\nMaxIter(\"UGZ\") = 2000\nEps(\"UGZ\") = 1.0E-7\n"
+        "[Solver]\nMaxSweep = 60\nEps = 1.0E-9\n"
+        "[XR Grid]\nZone(1) = 1.2, " +
+        std::string(cells) + ", 1, 1\n[YFI Grid]\nZone(1) = 1.2, " + cells +
+        ", 1, 1\n"
+        "[ZZ Grid]\nZone(1) = 0.1, 2, 1, 1\n"
+        "[Unstructed Cartesian Grid]\nMaxLevel = 0\nIsNoRefZ = T\n"
+        "[Control]\nMonX = 0.6\nMonY = 0.6\nMonZ = 0.05\n"
+        "[Properties]\nPROP(\"Water.Dens\") = 1\nPROP(\"Water.Visc\") = 1\n"
+        "[Patches]\nBox = Domain(2)\n"
+        "Pipe = 2DPATCH(Pipe, 10, 0.1, 0.1, 0, 1, 1, 0.1, circle, 3, Water)\n"
+        "[Parall]\nTypeSplit = 1\n[User Data]\n"
+        "[Internal Sources]\nint(DEV_MODE, DEV_TG_MODE)\nvar(DEV_MASSRATEZ)\nreal(DEV_DPDZ)\n"
+        "DEV_MODE = 1\nDEV_MASSRATEZ = " +
+        std::to_string(kRate) +
+        "\nDEV_DPDZ = 8\nDEV_TG_MODE = 0\n[Boundary Conditions]\n[Sources]\n" + kEmptyModelSections;
+    Sandbox box(std::string("duct_cbl_pipe") + cells);
+    box.file("circle.2gr", circle);
+    box.file("pipe.k", text);
+    ASSERT_EQ(box.run(kCasebuild, {"pipe.k", "-nologo", "-nogenf90"}).status, 2);
+    std::int32_t layers = 0;
+    std::vector<cf::KcblPair> pairs;
+    ASSERT_TRUE(cf::readKcbl((box.work() / "pipe.kcbl").string(), layers, pairs));
+    EXPECT_GT(layers, 0);
+    EXPECT_FALSE(pairs.empty());
+    const Ran r = box.run(kHydrocore, {"pipe.kid"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(ranToEnd(r.out));
+    const Lines lst = readlines(box.work() / "pipe.lst");
+    const double rate = listed(lst, " FlowRate=");
+    EXPECT_NEAR(rate, kRate, 0.005 * kRate);
+    const double U = rate / kRho / (std::numbers::pi * R * R), D = 2 * R;
+    EXPECT_NEAR(2 * listed(lst, " dP/dZ=") * D * D / (kRho * kNu * U), kPipe.fRe, 0.01 * kPipe.fRe);
+  }
+}
+
 // Sections small enough to solve by hand, in a fluid of density 4 and kinematic viscosity 1
 // (μ = 4). With CVs of width h and the gradient G, each CV balances G·h²/μ against the
 // differences to its neighbours, with weight 1 across a face between CVs and 2 to a wall (h/2
@@ -338,7 +404,8 @@ TEST(DuctProgram, OnlySteadySerialSectionsWriteProfiles) {
   }
 }
 
-// ---- split runs ---------------------------------------------------------------------------------
+// ---- split runs
+// ---------------------------------------------------------------------------------
 
 // The results file: the flow-development reals of the header and the variables.
 struct Results {
