@@ -182,10 +182,10 @@ void uskPrintMaxResCells(HcContext& c) {
     const AcFVEDebug& r = d[static_cast<std::size_t>(i - 1)];
     if ((only != 0 && i != only) || r.ResMaxCell == 0) continue;
     const UskCell& cell = c.ugrid.grid.cells(r.ResMaxCell);
-    dbg(c, ft::fwrite("(a,1x,I12,3(1x,i5),3(1PE14.5))",
-                      {name16(c.cas.PhiINFO(i).Name), std::int64_t{r.ResMaxCell},
-                       std::int64_t{cell.ix}, std::int64_t{cell.iy}, std::int64_t{cell.iz}, r.RP,
-                       r.AP, r.F}));
+    dbg(c, ft::fwrite(
+               "(a,1x,I12,3(1x,i5),3(1PE14.5))",
+               {name16(c.cas.PhiINFO(i).Name), std::int64_t{r.ResMaxCell}, std::int64_t{cell.ix},
+                std::int64_t{cell.iy}, std::int64_t{cell.iz}, r.RP, r.AP, r.F}));
   }
 }
 

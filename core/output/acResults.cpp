@@ -371,8 +371,7 @@ void acSaveResults(HcContext& c) {
   }
   // 3-4. The user event and the listing of a steady unstructured run.
   r.steps->acCalcUserEvent(c, kEvSave);
-  if (m.isSteady && c.cas.IsUnstructured)
-    uskPrintMinMaxPhi(c);
+  if (m.isSteady && c.cas.IsUnstructured) uskPrintMinMaxPhi(c);
   // 5. The results file.
   if (m.IsSaveKVORRES) {
     acRunCheckpoint(c, "Before SaveRES");
