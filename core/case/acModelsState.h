@@ -118,19 +118,13 @@ enum class AcHook : int {
   uskVOFFaceForce,
   uskVOFForceSourceComp,
   acPatchForces,
-  uskLogMaxRes,
   // The linear-solver services of the unstructured grid (required).
   uskSolvePointJacobi,
-  // The results of the unstructured grid: the listing of a steady save (event).
-  uskPrintMinMaxPhi,
   // The reports and debug output the special data ask for (events).
   stkInfoPrintCell,
-  uskInfoPrintCell,
   stkKeepMaxResCell,
   stkPrintLESIter,
-  uskPrintMaxRes,
   stkPrintMaxResSweep,
-  uskPrintMaxResSweep,
   stkSaveReport,
   uskSaveReport,
   kCount
@@ -292,7 +286,7 @@ class AcModelHooks {
 
   // ---- the equations of the unstructured grid ------------------------------------------------
   // Required: the steps the assembly (core/equation/uskFVE.h) takes from other modules: the
-  // free-surface time term and face routine of TG and the residual log (mode, cell). Per face
+  // free-surface time term and face routine of TG. Per face
   // in a free-surface run (core/equation/uskFluxVel.h): the body-force term of the face velocity
   // from VP/aP, VN/aN, Af/|R| and d = centre(P) − centre(N).
   virtual void uskAddTimeTermTGVOF(HcContext&) {}
@@ -315,29 +309,21 @@ class AcModelHooks {
   // summed over the processes.
   virtual void acPatchForces(HcContext&, std::int32_t /*ip*/, std::array<float, 3>& /*Fp*/,
                              std::array<float, 3>& /*Ftau*/) {}
-  virtual void uskLogMaxRes(HcContext&, int /*mode*/, std::int32_t /*cell*/) {}
 
   // ---- the linear-solver services of the unstructured grid (required) ------------------------
   // The point solution.
   virtual void uskSolvePointJacobi(HcContext&) {}
 
-  // ---- the results and restart records of the unstructured grid ------------------------------
-  // Event: the Max/Min PHI listing of a steady save.
-  virtual void uskPrintMinMaxPhi(HcContext&) {}
-
   // ---- the reports and debug output the special data ask for (events) ------------------------
   // The INFO dump of the chosen CV or cell (mode 1 before the loop, 8 after a sweep; stage 2
   // after the assembly, 3 before the correction), the CV of the largest residual, the
-  // linear-solver report of a sweep, the PrintMAXRES tables (loop end, per sweep), the listing
+  // linear-solver report of a sweep, the structured PrintMAXRES table of a sweep, the listing
   // of the variables at a save.
   virtual void stkInfoPrintCell(HcContext&, int /*mode*/) {}
-  virtual void uskInfoPrintCell(HcContext&, int /*mode*/) {}
   virtual void stkKeepMaxResCell(HcContext&, std::int32_t /*ix*/, std::int32_t /*iy*/,
                                  std::int32_t /*iz*/) {}
   virtual void stkPrintLESIter(HcContext&) {}
-  virtual void uskPrintMaxRes(HcContext&) {}
   virtual void stkPrintMaxResSweep(HcContext&) {}
-  virtual void uskPrintMaxResSweep(HcContext&) {}
   virtual void stkSaveReport(HcContext&) {}
   virtual void uskSaveReport(HcContext&) {}
 };

@@ -13,6 +13,7 @@
 #include "core/equation/uskBC.h"
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskGrad.h"
+#include "core/equation/uskInfo.h"
 #include "core/equation/uskPIGInlet.h"
 #include "core/equation/uskPress.h"
 #include "core/equation/uskWork.h"
@@ -27,7 +28,7 @@ using ProfStep = AcSweepProfTimer;
 
 // The INFO dump of the chosen cell at a stage of the pass.
 void infoDump(HcContext& c, int stage) {
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskInfoPrintCell)) h->uskInfoPrintCell(c, stage);
+  uskInfoPrintCell(c, stage);
 }
 
 }  // namespace

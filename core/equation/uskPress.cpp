@@ -20,6 +20,8 @@
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskFluxVel.h"
 #include "core/equation/uskGrad.h"
+#include "core/equation/uskInfo.h"
+#include "core/equation/uskMaxRes.h"
 #include "core/equation/uskPIGInlet.h"
 #include "core/equation/uskSrc.h"
 #include "core/equation/uskWork.h"
@@ -417,7 +419,7 @@ void uskPressMassBalance(HcContext& c) {
     if (gala) r.SumVolBal += rp;
     r.CurSumRes += rp;
     r.CurTotRes += std::abs(rp);
-    if (std::abs(rp) > r.CurMaxRes) {
+    if (std::abs(rp) > r.CurMaxRes || (r.ResMaxCell == 0 && !std::isnan(rp))) {
       r.CurMaxRes = std::abs(rp);
       r.ResMaxCell = P;
     }
@@ -440,7 +442,8 @@ void uskPressMassBalance(HcContext& c) {
     const double f = acPressLevelFix(c, S1, S2);
     forOwnPhaseCells(c, [&](i32 P) { sys.Rp(P) -= weight(P) * (f / dt); });
   }
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskLogMaxRes)) h->uskLogMaxRes(c, 1, r.ResMaxCell);
+  uskKeepMaxResCell(c, r.ResMaxCell);
+  uskLogMaxRes(c, 1, r.ResMaxCell);
 }
 
 void uskAddPressCOR(HcContext& c) {
@@ -464,7 +467,7 @@ void uskAddPressCOR(HcContext& c) {
   }
   correctFluxAndVelocity(c, true);
   if (c.cas.Src.DEV_MODE == 1) uskCalcDevVel(c, 3);
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskInfoPrintCell)) h->uskInfoPrintCell(c, 4);
+  uskInfoPrintCell(c, 4);
 }
 
 void uskPrepareSecondPressRHS(HcContext& c) {
@@ -502,14 +505,14 @@ void uskSolvePressCorr(HcContext& c) {
     for (i32 k = 1; k <= l.size(); ++k) sys.Ap(l.at(k)) = 1.0;
   }
   acCalcPHIResidual(c, 1);
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskInfoPrintCell)) h->uskInfoPrintCell(c, 2);
+  uskInfoPrintCell(c, 2);
   {
     ProfStep t(c, "RunPressLES", 2);
     c.solve.iPressStage = 1;
     acRunLES(c);
   }
   acCalcUserEvent(c, 7, iphi);
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskInfoPrintCell)) h->uskInfoPrintCell(c, 3);
+  uskInfoPrintCell(c, 3);
   {
     ProfStep t(c, "AddPressCOR", 2);
     uskAddPressCOR(c);
@@ -530,7 +533,7 @@ void uskSolvePressCorr(HcContext& c) {
     c.res.CurMaxCor = first.CurMaxCor;
   }
   acCalcPHIResidual(c, 2);
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskLogMaxRes)) h->uskLogMaxRes(c, 2, 0);
+  uskLogMaxRes(c, 2, 0);
 }
 
 }  // namespace hc

@@ -309,7 +309,7 @@ TEST(AcAllocModelArrays, UnstructuredFromRanges) {
   EXPECT_EQ(a.TL2.lo, 1);
   EXPECT_EQ(a.TL2.hi, 40);
   EXPECT_EQ(a.ndVOF.v.size(), 30u);
-  EXPECT_EQ(a.UskFVEInfoIter.at(0).Sweep.size(), 2000u);
+  EXPECT_EQ(a.UskFVEInfoIter.at(0).CellID.size(), 2000u);
   const AcFields& f = t.c.fields;
   EXPECT_EQ(f.usF8.v.size(), 10u * 5);
   EXPECT_EQ(f.usFBV.hi, 26);
