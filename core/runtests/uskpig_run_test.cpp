@@ -557,6 +557,7 @@ struct Result {
   std::vector<std::int32_t> halo;                  // pairs of the faces with a halo NEG cell
   std::map<std::int32_t, double> ugz;              // own cells of every process
   std::map<std::tuple<float, float, float>, double> byCentre;
+  std::vector<double> field;  // pig_ugz of UGZ given by the cell centres
 };
 
 Result solve(const std::string& name, int ranks) {
@@ -581,6 +582,13 @@ Result solve(const std::string& name, int ranks) {
         std::vector<double>& to = r.profiles[p];
         to.resize(std::max(to.size(), i));
         to[i - 1] = v;
+      } else if (what == "field") {
+        std::size_t i = 0;
+        double v = 0;
+        in >> i >> v;
+        if (rank != 0) continue;
+        r.field.resize(std::max(r.field.size(), i));
+        r.field[i - 1] = v;
       } else if (what == "cycle") {
         std::int32_t neg = 0, pair = 0;
         in >> neg >> pair;
@@ -604,7 +612,8 @@ Result solve(const std::string& name, int ranks) {
 // The zone develops the plane Poiseuille profile: the inlet profile's u_max/u_mean is 1.5 (the
 // cell-centre values of 20 cells across give 1.4944); the profiles hold the cycle-section
 // cells' values bit for bit, every cycle face is linked on the owner of its cell (a face whose
-// cell is a halo cell is not), and 3 processes give the serial velocities to 1e-5.
+// cell is a halo cell is not), and 3 processes give the serial velocities to 1e-5 and, of a
+// field given by the centres, the serial profile bit for bit.
 TEST(UskPIGRun, LaminarChannelDevelopsTheInletProfile) {
   const Result one = solve("uskpig_flow1", 1), three = solve("uskpig_flow3", 3);
   for (const Result* r : {&one, &three}) {
@@ -638,6 +647,8 @@ TEST(UskPIGRun, LaminarChannelDevelopsTheInletProfile) {
     (void)kNu;
   }
   EXPECT_FALSE(three.halo.empty());
+  ASSERT_EQ(one.field.size(), 20u);
+  EXPECT_EQ(one.field, three.field);
   ASSERT_EQ(one.byCentre.size(), three.byCentre.size());
   for (const auto& [at, v] : one.byCentre) {
     ASSERT_EQ(three.byCentre.count(at), 1u);
