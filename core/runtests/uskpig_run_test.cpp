@@ -36,6 +36,7 @@
 #include "core/grid/uskPIG.h"
 #include "core/grid/uskService.h"
 #include "core/run/acMain.h"
+#include "core/run/acRun.h"
 #include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
 
@@ -61,6 +62,7 @@ struct Channel {
   std::string inlet = "BC_PIG";  // the Value of the inlet's UGZ, PF and TG conditions
   bool flow = false;             // the Re 100 run: UGZ and PF solved, TG absent, the rate driven
   int sweeps = 3;
+  bool unsteady = false;  // one time step of 0.01 from UGZ = 1 (with flow)
 };
 
 std::string caseText(const Channel& s) {
@@ -94,7 +96,9 @@ std::string caseText(const Channel& s) {
          "PrefixResFiles = pig\n"
          "WayOfSolve = 2\n"
          "TypeMesh = 3\n"
-         "IsSteady = T\n"
+         "IsSteady = " +
+         std::string(s.unsteady ? "F" : "T") +
+         "\n"
          "[Special Data]\n"
          "C(\"PIG.INLET\") = \"Inlet\"\n"
          "R(\"PIG.Size\") = " +
@@ -103,12 +107,13 @@ std::string caseText(const Channel& s) {
          "C(\"ModelMassRate\") = \"Default\"\n"
          "I(\"StepDPDZ\") = 1\n"
          "R(\"Relax.DPDZ\") = 1\n"
-         "R(\"CorrEpsStopLES\") = 1.0E-4\n"
-         "[PHI Variables]\n" +
-         vars +
+         "R(\"CorrEpsStopLES\") = 1.0E-4\n" +
+         std::string(s.unsteady ? "I(\"MaxTimeStep\") = 1\n" : "") + "[PHI Variables]\n" + vars +
          "Solved(\"UGX\") = F\n"
          "Solved(\"UGY\") = F\n"
-         "Init(\"UGZ\") = 0\n"
+         "Init(\"UGZ\") = " +
+         std::string(s.unsteady ? "1" : "0") +
+         "\n"
          "Relax(\"UGZ\") = 0.8\n"
          "Relax(\"PF\") = 0.5\n"
          "MaxIter(\"UGZ\") = 2000\n"
@@ -160,7 +165,8 @@ std::string caseText(const Channel& s) {
          std::string(s.flow ? "1" : "0") +
          "\n"
          "DEV_MASSRATEZ = " +
-         std::to_string(kRate) + "\n" + kEmptyModelSections;
+         std::to_string(kRate) + "\n" +
+         (s.unsteady ? "[Time Grid]\nTZone(0, 0.01, 0.01, 1, 0)\n" : "") + kEmptyModelSections;
 }
 
 // The channel compiled in a sandbox (casebuild's -p:ranks split for a parallel run).
@@ -547,6 +553,44 @@ TEST(UskPIGInlet, NaNCorrectionStops) {
     ASSERT_GE(l.size(), want.size());
     EXPECT_EQ(Lines(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(want.size())), want);
   }
+}
+
+// ---- the loops ---------------------------------------------------------------------------------
+
+struct NoSaves final : hc::AcLoopSteps {
+  void acSaveResults(hc::HcContext&) override {}
+  void acWriteKCP(hc::HcContext&) override {}
+};
+
+// The unsteady loop takes the profiles once per time step, before its sweeps: after one step of
+// five sweeps from UGZ = 1 they still hold 1, and pig_pf its first step's RhoG x pig_ugz, while
+// the zone's velocities have moved.
+TEST(UskPIGRun, UnsteadyStepTakesTheProfilesOnce) {
+  Channel s;
+  s.flow = true;
+  s.unsteady = true;
+  s.sweeps = 5;
+  Compiled k("uskpig_unsteady", s);
+  Started run(k);
+  ASSERT_EQ(run.e.code, INT_MIN);
+  hc::HcContext& c = run.c;
+  NoSaves steps;
+  {
+    hctest::InFolder here(k.box.work());
+    hc::acRunTakeSettings(c);
+    c.loop.steps = &steps;
+    const hctest::Ended e = hctest::run([&] { hc::acRunCase(c); });
+    ASSERT_EQ(e.code, INT_MIN);
+  }
+  EXPECT_EQ(c.loop.iTime, 1);
+  EXPECT_EQ(c.loop.iSweep, 5);
+  const hc::UskPIGState& p = c.pig;
+  for (const double v : p.profile(hc::PigVar::UGZ).v) EXPECT_EQ(v, 1.0);
+  for (const double v : p.profile(hc::PigVar::PF).v) EXPECT_EQ(v, 1.0);
+  double moved = 0;
+  for (const std::int32_t cell : p.pigCellID_CYCLE)
+    moved = std::max(moved, std::abs(c.fields.usF8(cell, c.cas.PhiIdx.IUGZ) - 1.0));
+  EXPECT_GT(moved, 1e-3);
 }
 
 // ---- laminar flow -----------------------------------------------------------------------------
