@@ -398,9 +398,9 @@ TEST(UskPIGInlet, ProfilesFollowTheCycleSection) {
   for (std::int32_t P = g.IpCVF; P <= g.IpCVL; ++P) {
     c.fields.usF8(P, x.IUGZ) = 1.0 + 0.01 * P;
     c.fields.usF8(P, x.ITG) = 300.0 - P;
-    c.marr.u.RhoG(P) = 2.0f + 0.5f * static_cast<float>(P % 3);
+    c.marr.u.RhoG(P, 1) = 2.0f + 0.5f * static_cast<float>(P % 3);
   }
-  for (std::int32_t f = 1; f <= g.IFXYZ_P; ++f) c.uskWork.fcMflow(f) = 0.001 * f;
+  for (std::int32_t f = 1; f <= g.IFXYZ_P; ++f) c.uskWork.fcMflow(f, 1) = 0.001 * f;
   hc::uskPIGUpdateInlet(c);
   const hc::TPatch& cycle = c.cas.Patches(s.PatchCYCLE);
   const auto check = [&](bool first) {
@@ -409,8 +409,8 @@ TEST(UskPIGInlet, ProfilesFollowTheCycleSection) {
       const std::int32_t f = std::abs(cycle.fcLIst[i]), N = g.negCell(f);
       EXPECT_EQ(s.profile(hc::PigVar::UGZ).v[kk], c.fields.usF8(N, x.IUGZ));
       EXPECT_EQ(s.profile(hc::PigVar::TG).v[kk], c.fields.usF8(N, x.ITG));
-      const double pf = first ? double{c.marr.u.RhoG(N)} * c.fields.usF8(N, x.IUGZ)
-                              : c.uskWork.fcMflow(f) / g.facexyz(f).Area;
+      const double pf = first ? double{c.marr.u.RhoG(N, 1)} * c.fields.usF8(N, x.IUGZ)
+                              : c.uskWork.fcMflow(f, 1) / g.facexyz(f).Area;
       EXPECT_EQ(s.profile(hc::PigVar::PF).v[kk], pf) << first;
     }
   };
@@ -454,7 +454,7 @@ struct Correction {
     hc::uskSetPhaseCellList(c.ugrid, c.solve.CurPHI->Phase);
     const hc::UskGrid& g = c.ugrid.grid;
     for (std::int32_t P = g.IpCVF; P <= g.IpCVL; ++P) {
-      c.uskWork.clFCOR(P) = 0.001 * P;
+      c.uskWork.clFCOR(P, 1) = 0.001 * P;
       c.fields.usF8(P, x.IPF) = 10.0 + P;
       before.push_back(10.0 + P);
     }
@@ -535,7 +535,7 @@ TEST(UskPIGInlet, NaNCorrectionStops) {
     hc::HcContext& c = t.c;
     const std::string dbg = (t.k.box.work() / "nan.deb").string();
     hc::acOpenUnitChecked(c, hc::kLuDebug, dbg);
-    c.uskWork.clFCOR(7) = std::nan("");
+    c.uskWork.clFCOR(7, 1) = std::nan("");
     const hc::UskGrid& g = c.ugrid.grid;
     const hc::UskSystem sys = hc::uskSystemOf(c.uskWork, g.IpCVF, c.res);
     for (std::int32_t P = g.IpCVF; P <= g.IpCVL; ++P) sys.Rp(P) = P == 5 ? -2.5 : 0.1 * P;
