@@ -52,7 +52,7 @@ void fillProfile(HcContext& c, PigProfile& profile, F&& value) {
 // The correction of the reference cell, summed over the processes.
 double referenceCorrection(HcContext& c) {
   const std::int32_t ref = uskPressRefCell(c);
-  double r = ref != 0 ? c.uskWork.clFCOR(ref) : 0.0;
+  double r = ref != 0 ? c.uskWork.clFCOR(ref, 1) : 0.0;
   if (c.run.IsParallel) mpSUM_8(r);
   return r;
 }

@@ -156,22 +156,6 @@ const Binding kBindings[] = {
     {PigVar::KSGS, &AcPhiIndex::IKSGS, "pig_ksgs", uskPIGValueKSGS},
 };
 
-// The profile value of the pair of the current inlet face.
-void inletValue(const VariantAt& at, PigVar v, float& value) {
-  value = 0.0f;
-  if (at.ctx == nullptr) return;
-  const HcContext& c = *at.ctx;
-  const UskPIGState& s = c.pig;
-  const PigProfile& p = s.profile(v);
-  if (!s.IsPIG || !p.allocated || s.PatchIN == 0 || c.ubc.patch != s.PatchIN) return;
-  const std::vector<std::int32_t>& link = c.cas.Patches(s.PatchIN).LinkPIG;
-  const std::int32_t pos = c.usrc.pos;
-  if (pos < 1 || static_cast<std::size_t>(pos) > link.size()) return;
-  const std::int32_t k = link[static_cast<std::size_t>(pos - 1)];
-  if (k >= 1 && static_cast<std::size_t>(k) <= p.v.size())
-    value = static_cast<float>(p.v[static_cast<std::size_t>(k - 1)]);
-}
-
 }  // namespace
 
 bool uskPIGIsValueCode(float v) {
@@ -276,35 +260,19 @@ void uskPIGInit(HcContext& c) {
   console(c, kMsgEnd);
 }
 
-void uskPIGValueUGX(const VariantAt& at, float& value) {
-  inletValue(at, PigVar::UGX, value);
-}
-void uskPIGValueUGY(const VariantAt& at, float& value) {
-  inletValue(at, PigVar::UGY, value);
-}
-void uskPIGValueUGZ(const VariantAt& at, float& value) {
-  inletValue(at, PigVar::UGZ, value);
-}
-void uskPIGValuePF(const VariantAt& at, float& value) {
-  inletValue(at, PigVar::PF, value);
-}
-void uskPIGValueTG(const VariantAt& at, float& value) {
-  inletValue(at, PigVar::TG, value);
-}
-void uskPIGValueHG(const VariantAt& at, float& value) {
-  inletValue(at, PigVar::HG, value);
-}
-void uskPIGValueKSGS(const VariantAt& at, float& value) {
-  inletValue(at, PigVar::KSGS, value);
-}
-void uskPIGValueKTUR(const VariantAt& at, float& value) {
-  inletValue(at, PigVar::KTUR, value);
-}
-void uskPIGValueEPSTUR(const VariantAt& at, float& value) {
-  inletValue(at, PigVar::EPSTUR, value);
-}
-void uskPIGValueOMTUR(const VariantAt& at, float& value) {
-  inletValue(at, PigVar::OMTUR, value);
+void uskPIGInletValue(const VariantAt& at, PigVar v, float& value) {
+  value = 0.0f;
+  if (at.ctx == nullptr) return;
+  const HcContext& c = *at.ctx;
+  const UskPIGState& s = c.pig;
+  const PigProfile& p = s.profile(v);
+  if (!s.IsPIG || !p.allocated || s.PatchIN == 0 || c.ubc.patch != s.PatchIN) return;
+  const std::vector<std::int32_t>& link = c.cas.Patches(s.PatchIN).LinkPIG;
+  const std::int32_t pos = c.usrc.pos;
+  if (pos < 1 || static_cast<std::size_t>(pos) > link.size()) return;
+  const std::int32_t k = link[static_cast<std::size_t>(pos - 1)];
+  if (k >= 1 && static_cast<std::size_t>(k) <= p.v.size())
+    value = static_cast<float>(p.v[static_cast<std::size_t>(k - 1)]);
 }
 
 void uskPIGPrintPairs(HcContext& c) {

@@ -40,17 +40,23 @@ void uskPIGBindInletBC(HcContext& c, std::int32_t iphi, PigProfile& profile, std
                        VariantFn routine, std::int32_t& bound);
 
 // The inlet value routines: the profile value of the pair linked to the current face of the
-// inlet patch (0 outside its face loop or for a face without pair).
-void uskPIGValueUGX(const VariantAt& at, float& value);
-void uskPIGValueUGY(const VariantAt& at, float& value);
-void uskPIGValueUGZ(const VariantAt& at, float& value);
-void uskPIGValuePF(const VariantAt& at, float& value);
-void uskPIGValueTG(const VariantAt& at, float& value);
-void uskPIGValueHG(const VariantAt& at, float& value);
-void uskPIGValueKSGS(const VariantAt& at, float& value);
-void uskPIGValueKTUR(const VariantAt& at, float& value);
-void uskPIGValueEPSTUR(const VariantAt& at, float& value);
-void uskPIGValueOMTUR(const VariantAt& at, float& value);
+// inlet patch (0 outside its face loop or for a face without pair). One routine per profile,
+// bound to the Virt variants of the inlet conditions.
+void uskPIGInletValue(const VariantAt& at, PigVar v, float& value);
+template <PigVar V>
+void uskPIGValue(const VariantAt& at, float& value) {
+  uskPIGInletValue(at, V, value);
+}
+inline constexpr VariantFn uskPIGValueUGX = uskPIGValue<PigVar::UGX>;
+inline constexpr VariantFn uskPIGValueUGY = uskPIGValue<PigVar::UGY>;
+inline constexpr VariantFn uskPIGValueUGZ = uskPIGValue<PigVar::UGZ>;
+inline constexpr VariantFn uskPIGValuePF = uskPIGValue<PigVar::PF>;
+inline constexpr VariantFn uskPIGValueTG = uskPIGValue<PigVar::TG>;
+inline constexpr VariantFn uskPIGValueHG = uskPIGValue<PigVar::HG>;
+inline constexpr VariantFn uskPIGValueKSGS = uskPIGValue<PigVar::KSGS>;
+inline constexpr VariantFn uskPIGValueKTUR = uskPIGValue<PigVar::KTUR>;
+inline constexpr VariantFn uskPIGValueEPSTUR = uskPIGValue<PigVar::EPSTUR>;
+inline constexpr VariantFn uskPIGValueOMTUR = uskPIGValue<PigVar::OMTUR>;
 
 // The debug listing of the pairs and the links into the debug file (nothing when it is not
 // open): "i, pigCellID_CYCLE, pigCellID_IN" per pair; per cycle face "i, face, POS, NEG, pair,

@@ -4,7 +4,8 @@
 //   "cycle <NEG cell> <pair>" for each face of the cycle section (a halo NEG cell negative),
 //   "inlet <cell> <pair>" for each face of the inlet,
 //   "cell <cell> <x> <y> <z> <UGZ>" for each own cell (the centre with 9 digits, UGZ with 17).
-// The profiles are taken once more after the run, so they hold the final fields.
+// The profiles are taken once more after the run, so they hold the final fields; then
+//   "field <pair> <value>" for pig_ugz of UGZ = 1000 x + 10 y + z / 3 (%.17g).
 //
 // Arguments: the case file and, for a parallel run, the option -p:.
 #include <cstdio>
@@ -60,6 +61,17 @@ void run(hc::HcContext& c) {
     const hc::UskVec3& x = g.cells(k).Centre;
     std::snprintf(line, sizeof line, "cell %d %.9g %.9g %.9g %.17g\n", k, x[0], x[1], x[2],
                   iu != 0 ? c.fields.usF8(k, iu) : 0.0);
+    out << line;
+  }
+  // pig_ugz of a field given by the cell centres, which every split holds alike.
+  for (std::int32_t k = g.IpCVF; k <= g.IpCVL; ++k) {
+    const hc::UskVec3& x = g.cells(k).Centre;
+    c.fields.usF8(k, iu) = 1000.0 * x[0] + 10.0 * x[1] + x[2] / 3.0;
+  }
+  hc::uskPIGUpdateInlet(c);
+  const hc::PigProfile& u = s.profile(hc::PigVar::UGZ);
+  for (std::size_t k = 0; k < u.v.size(); ++k) {
+    std::snprintf(line, sizeof line, "field %zu %.17g\n", k + 1, u.v[k]);
     out << line;
   }
   out.close();

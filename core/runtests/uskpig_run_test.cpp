@@ -36,6 +36,7 @@
 #include "core/grid/uskPIG.h"
 #include "core/grid/uskService.h"
 #include "core/run/acMain.h"
+#include "core/run/acRun.h"
 #include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
 
@@ -61,6 +62,7 @@ struct Channel {
   std::string inlet = "BC_PIG";  // the Value of the inlet's UGZ, PF and TG conditions
   bool flow = false;             // the Re 100 run: UGZ and PF solved, TG absent, the rate driven
   int sweeps = 3;
+  bool unsteady = false;  // one time step of 0.01 from UGZ = 1 (with flow)
 };
 
 std::string caseText(const Channel& s) {
@@ -94,7 +96,9 @@ std::string caseText(const Channel& s) {
          "PrefixResFiles = pig\n"
          "WayOfSolve = 2\n"
          "TypeMesh = 3\n"
-         "IsSteady = T\n"
+         "IsSteady = " +
+         std::string(s.unsteady ? "F" : "T") +
+         "\n"
          "[Special Data]\n"
          "C(\"PIG.INLET\") = \"Inlet\"\n"
          "R(\"PIG.Size\") = " +
@@ -103,12 +107,13 @@ std::string caseText(const Channel& s) {
          "C(\"ModelMassRate\") = \"Default\"\n"
          "I(\"StepDPDZ\") = 1\n"
          "R(\"Relax.DPDZ\") = 1\n"
-         "R(\"CorrEpsStopLES\") = 1.0E-4\n"
-         "[PHI Variables]\n" +
-         vars +
+         "R(\"CorrEpsStopLES\") = 1.0E-4\n" +
+         std::string(s.unsteady ? "I(\"MaxTimeStep\") = 1\n" : "") + "[PHI Variables]\n" + vars +
          "Solved(\"UGX\") = F\n"
          "Solved(\"UGY\") = F\n"
-         "Init(\"UGZ\") = 0\n"
+         "Init(\"UGZ\") = " +
+         std::string(s.unsteady ? "1" : "0") +
+         "\n"
          "Relax(\"UGZ\") = 0.8\n"
          "Relax(\"PF\") = 0.5\n"
          "MaxIter(\"UGZ\") = 2000\n"
@@ -160,7 +165,8 @@ std::string caseText(const Channel& s) {
          std::string(s.flow ? "1" : "0") +
          "\n"
          "DEV_MASSRATEZ = " +
-         std::to_string(kRate) + "\n" + kEmptyModelSections;
+         std::to_string(kRate) + "\n" +
+         (s.unsteady ? "[Time Grid]\nTZone(0, 0.01, 0.01, 1, 0)\n" : "") + kEmptyModelSections;
 }
 
 // The channel compiled in a sandbox (casebuild's -p:ranks split for a parallel run).
@@ -392,9 +398,9 @@ TEST(UskPIGInlet, ProfilesFollowTheCycleSection) {
   for (std::int32_t P = g.IpCVF; P <= g.IpCVL; ++P) {
     c.fields.usF8(P, x.IUGZ) = 1.0 + 0.01 * P;
     c.fields.usF8(P, x.ITG) = 300.0 - P;
-    c.marr.u.RhoG(P) = 2.0f + 0.5f * static_cast<float>(P % 3);
+    c.marr.u.RhoG(P, 1) = 2.0f + 0.5f * static_cast<float>(P % 3);
   }
-  for (std::int32_t f = 1; f <= g.IFXYZ_P; ++f) c.uskWork.fcMflow(f) = 0.001 * f;
+  for (std::int32_t f = 1; f <= g.IFXYZ_P; ++f) c.uskWork.fcMflow(f, 1) = 0.001 * f;
   hc::uskPIGUpdateInlet(c);
   const hc::TPatch& cycle = c.cas.Patches(s.PatchCYCLE);
   const auto check = [&](bool first) {
@@ -403,8 +409,8 @@ TEST(UskPIGInlet, ProfilesFollowTheCycleSection) {
       const std::int32_t f = std::abs(cycle.fcLIst[i]), N = g.negCell(f);
       EXPECT_EQ(s.profile(hc::PigVar::UGZ).v[kk], c.fields.usF8(N, x.IUGZ));
       EXPECT_EQ(s.profile(hc::PigVar::TG).v[kk], c.fields.usF8(N, x.ITG));
-      const double pf = first ? double{c.marr.u.RhoG(N)} * c.fields.usF8(N, x.IUGZ)
-                              : c.uskWork.fcMflow(f) / g.facexyz(f).Area;
+      const double pf = first ? double{c.marr.u.RhoG(N, 1)} * c.fields.usF8(N, x.IUGZ)
+                              : c.uskWork.fcMflow(f, 1) / g.facexyz(f).Area;
       EXPECT_EQ(s.profile(hc::PigVar::PF).v[kk], pf) << first;
     }
   };
@@ -448,7 +454,7 @@ struct Correction {
     hc::uskSetPhaseCellList(c.ugrid, c.solve.CurPHI->Phase);
     const hc::UskGrid& g = c.ugrid.grid;
     for (std::int32_t P = g.IpCVF; P <= g.IpCVL; ++P) {
-      c.uskWork.clFCOR(P) = 0.001 * P;
+      c.uskWork.clFCOR(P, 1) = 0.001 * P;
       c.fields.usF8(P, x.IPF) = 10.0 + P;
       before.push_back(10.0 + P);
     }
@@ -529,7 +535,7 @@ TEST(UskPIGInlet, NaNCorrectionStops) {
     hc::HcContext& c = t.c;
     const std::string dbg = (t.k.box.work() / "nan.deb").string();
     hc::acOpenUnitChecked(c, hc::kLuDebug, dbg);
-    c.uskWork.clFCOR(7) = std::nan("");
+    c.uskWork.clFCOR(7, 1) = std::nan("");
     const hc::UskGrid& g = c.ugrid.grid;
     const hc::UskSystem sys = hc::uskSystemOf(c.uskWork, g.IpCVF, c.res);
     for (std::int32_t P = g.IpCVF; P <= g.IpCVL; ++P) sys.Rp(P) = P == 5 ? -2.5 : 0.1 * P;
@@ -549,6 +555,44 @@ TEST(UskPIGInlet, NaNCorrectionStops) {
   }
 }
 
+// ---- the loops ---------------------------------------------------------------------------------
+
+struct NoSaves final : hc::AcLoopSteps {
+  void acSaveResults(hc::HcContext&) override {}
+  void acWriteKCP(hc::HcContext&) override {}
+};
+
+// The unsteady loop takes the profiles once per time step, before its sweeps: after one step of
+// five sweeps from UGZ = 1 they still hold 1, and pig_pf its first step's RhoG x pig_ugz, while
+// the zone's velocities have moved.
+TEST(UskPIGRun, UnsteadyStepTakesTheProfilesOnce) {
+  Channel s;
+  s.flow = true;
+  s.unsteady = true;
+  s.sweeps = 5;
+  Compiled k("uskpig_unsteady", s);
+  Started run(k);
+  ASSERT_EQ(run.e.code, INT_MIN);
+  hc::HcContext& c = run.c;
+  NoSaves steps;
+  {
+    hctest::InFolder here(k.box.work());
+    hc::acRunTakeSettings(c);
+    c.loop.steps = &steps;
+    const hctest::Ended e = hctest::run([&] { hc::acRunCase(c); });
+    ASSERT_EQ(e.code, INT_MIN);
+  }
+  EXPECT_EQ(c.loop.iTime, 1);
+  EXPECT_EQ(c.loop.iSweep, 5);
+  const hc::UskPIGState& p = c.pig;
+  for (const double v : p.profile(hc::PigVar::UGZ).v) EXPECT_EQ(v, 1.0);
+  for (const double v : p.profile(hc::PigVar::PF).v) EXPECT_EQ(v, 1.0);
+  double moved = 0;
+  for (const std::int32_t cell : p.pigCellID_CYCLE)
+    moved = std::max(moved, std::abs(c.fields.usF8(cell, c.cas.PhiIdx.IUGZ) - 1.0));
+  EXPECT_GT(moved, 1e-3);
+}
+
 // ---- laminar flow -----------------------------------------------------------------------------
 
 struct Result {
@@ -557,6 +601,7 @@ struct Result {
   std::vector<std::int32_t> halo;                  // pairs of the faces with a halo NEG cell
   std::map<std::int32_t, double> ugz;              // own cells of every process
   std::map<std::tuple<float, float, float>, double> byCentre;
+  std::vector<double> field;  // pig_ugz of UGZ given by the cell centres
 };
 
 Result solve(const std::string& name, int ranks) {
@@ -581,6 +626,13 @@ Result solve(const std::string& name, int ranks) {
         std::vector<double>& to = r.profiles[p];
         to.resize(std::max(to.size(), i));
         to[i - 1] = v;
+      } else if (what == "field") {
+        std::size_t i = 0;
+        double v = 0;
+        in >> i >> v;
+        if (rank != 0) continue;
+        r.field.resize(std::max(r.field.size(), i));
+        r.field[i - 1] = v;
       } else if (what == "cycle") {
         std::int32_t neg = 0, pair = 0;
         in >> neg >> pair;
@@ -604,7 +656,8 @@ Result solve(const std::string& name, int ranks) {
 // The zone develops the plane Poiseuille profile: the inlet profile's u_max/u_mean is 1.5 (the
 // cell-centre values of 20 cells across give 1.4944); the profiles hold the cycle-section
 // cells' values bit for bit, every cycle face is linked on the owner of its cell (a face whose
-// cell is a halo cell is not), and 3 processes give the serial velocities to 1e-5.
+// cell is a halo cell is not), and 3 processes give the serial velocities to 1e-5 and, of a
+// field given by the centres, the serial profile bit for bit.
 TEST(UskPIGRun, LaminarChannelDevelopsTheInletProfile) {
   const Result one = solve("uskpig_flow1", 1), three = solve("uskpig_flow3", 3);
   for (const Result* r : {&one, &three}) {
@@ -638,6 +691,8 @@ TEST(UskPIGRun, LaminarChannelDevelopsTheInletProfile) {
     (void)kNu;
   }
   EXPECT_FALSE(three.halo.empty());
+  ASSERT_EQ(one.field.size(), 20u);
+  EXPECT_EQ(one.field, three.field);
   ASSERT_EQ(one.byCentre.size(), three.byCentre.size());
   for (const auto& [at, v] : one.byCentre) {
     ASSERT_EQ(three.byCentre.count(at), 1u);
