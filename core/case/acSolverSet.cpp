@@ -220,7 +220,6 @@ void acPrintTimeTable(HcContext& c) {
 }
 
 void acAdaptTimeStep(HcContext& c) {
-  const AcSolverSet& s = c.solver;
   double& dt = c.tgrid.dTime;
   const double dtIn = dt;
   dt = acZoneDTime(c.tgrid, c.cur.Time, dt);
@@ -234,23 +233,29 @@ void acAdaptTimeStep(HcContext& c) {
                                       : uskCourantMinRatio(c);
     if (c.run.IsParallel) mpMIN_8(ratio);
     candidate = static_cast<double>(CriCourant) * ratio;
-    if (s.dt_old > 0.0 && c.model.TemporalSheme == TimeScheme::TTS_3LEVEL)
-      candidate = bounded(candidate, s.dt_old, M);
+    const double dt_old = c.loop.dTimeOld;
+    if (dt_old > 0.0 && c.model.TemporalSheme == TimeScheme::TTS_3LEVEL)
+      candidate = bounded(candidate, dt_old, M);
   }
   dt = std::min(dt, candidate);
 }
 
+void acFirstStepTimeWeights(AcSolverSet& s) {
+  s.A = 1.0f;
+  s.B = 0.0f;
+  s.AmB = 1.0f;
+}
+
 void acSetTimeWeights(HcContext& c) {
   AcSolverSet& s = c.solver;
+  double& dt_old = c.loop.dTimeOld;
   const double dt = c.tgrid.dTime;
-  if (s.dt_old < 0.0) {
-    s.dt_old = dt;
-    s.A = 1.0f;
-    s.B = 0.0f;
-    s.AmB = 1.0f;
+  if (dt_old < 0.0) {
+    dt_old = dt;
+    acFirstStepTimeWeights(s);
     return;
   }
-  const double r = s.dt_old / dt;
+  const double r = dt_old / dt;
   s.A = static_cast<float>((r + 1.0) / r);
   s.B = static_cast<float>(1.0 / (r * (r + 1.0)));
   s.AmB = s.A - s.B;

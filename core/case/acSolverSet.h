@@ -4,8 +4,8 @@
 // table, the Courant limit and the bounded change, and the weights of the three-level scheme.
 //
 // The current time is AcCurrent::Time and the step dt is AcTimeGrid::dTime; both are double, as
-// is the previous step kept here: a 32-bit time stops advancing once the step falls below its
-// last bit.
+// is the previous step (AcRun::dTimeOld): a 32-bit time stops advancing once the step falls below
+// its last bit.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +39,13 @@ void acPrintTimeTable(HcContext& c);
 // process), within the bounded change MaxChangeDTime.
 void acAdaptTimeStep(HcContext& c);
 
-// The weights of the three-level scheme from dt and dt_old; without a previous step dt_old
-// becomes dt and the weights those of the implicit scheme (1, 0, 1).
+// The weights of the three-level scheme from dt and the previous step dt_old (the time loop's
+// dTimeOld); without a previous step dt_old becomes dt and the weights are those of the first
+// step.
 void acSetTimeWeights(HcContext& c);
+
+// The weights of a step without a previous one: those of the implicit scheme (1, 0, 1).
+void acFirstStepTimeWeights(AcSolverSet& s);
 
 // The smallest cell size / |velocity| over this process's own flow cells of the unstructured
 // grid (1e20 without velocities); until the unstructured grid is built, 1e20.

@@ -24,8 +24,6 @@ struct AcSolverSet {
   bool IsStopOneIterLES = false;
   float CorrEpsStopLES = 1.0f;
 
-  // The previous time step; negative while there is none.
-  double dt_old = -1.0;
   // Weights of the three-level time scheme: A of the last time level, B of the level before it
   // and AmB = A - B of the new level.
   float A = 1.0f, B = 0.0f, AmB = 1.0f;

@@ -679,7 +679,7 @@ void acRunUnsteady(HcContext& c) {
   r.NoStep = 0;
   if (!r.set.IsTimeRestart) {
     r.dTimeOld = -1.0;
-    acSetTimeWeights(c);
+    acFirstStepTimeWeights(c.solver);
   }
   r.MaxTimeStep = specialI(c, "MaxTimeStep", -1);
   banner(c, "=====     UnSteady Calculation            ================");

@@ -76,30 +76,42 @@ TEST(PisoTaylorGreen, EnergyDecaysAtFourNu) {
 }
 
 // The order in time on the 16 x 16 octree: the energy's difference at t = 1 from a run with
-// dt/8 (dt 0.1 and 0.05 against 0.0125). With implicit Euler it falls by 2 to 2.6 when dt halves;
-// with the three-level scheme by more than Euler's first order, though less than 3.5: the face
-// fluxes' momentum interpolation carries an error of first order in dt (SIMPLE has the same
-// one). The vortex is weak (U 0.01), so that the interpolation's pressure term stays small.
+// dt/8 (dt 0.1 and 0.05 against 0.0125) falls by at least 3.5 when dt halves with the
+// three-level scheme, by 2 to 2.6 with implicit Euler. On the weak vortex (U 0.01) the
+// pressure term of the face fluxes' momentum interpolation, of order U², stays small. On the
+// vortex of U 1 that term, proportional to dt, needs its time consistency (IsTimeRHIE_CHOW):
+// without it the three-level ratio falls below 1 and Euler's rises above 2.6. With it only the
+// first two steps, which carry no time-consistency term, leave a part of first order: the
+// three-level ratio is 3.1 there.
 TEST(PisoTaylorGreen, OrderInTime) {
-  std::map<int, double> ratio;
-  for (const int scheme : {2, 1}) {
-    SCOPED_TRACE("TemporalSheme " + std::to_string(scheme));
-    std::map<double, double> e;
-    for (const double dt : {0.1, 0.05, 0.0125}) {
-      Tgv t;
-      t.n = 16;
-      t.U = 0.01;
-      t.dt = dt;
-      t.TemporalSheme = scheme;
-      const TgvDecay d = solved("tgv_order", t);
-      EXPECT_NEAR(d.t, 1.0, 1e-6) << dt;
-      e[dt] = d.e1;
+  struct Row {
+    double U;
+    bool IsTimeRHIE_CHOW;
+    double threeLevel;  // the least ratio of the three-level scheme
+  };
+  for (const Row& r : {Row{0.01, false, 3.5}, Row{1.0, true, 3.0}}) {
+    std::map<int, double> ratio;
+    for (const int scheme : {2, 1}) {
+      SCOPED_TRACE("U " + tgvNum(r.U) + ", TemporalSheme " + std::to_string(scheme));
+      std::map<double, double> e;
+      for (const double dt : {0.1, 0.05, 0.0125}) {
+        Tgv t;
+        t.n = 16;
+        t.U = r.U;
+        t.IsTimeRHIE_CHOW = r.IsTimeRHIE_CHOW;
+        t.dt = dt;
+        t.TemporalSheme = scheme;
+        const TgvDecay d = solved("tgv_order", t);
+        EXPECT_NEAR(d.t, 1.0, 1e-6) << dt;
+        e[dt] = d.e1;
+      }
+      ratio[scheme] = std::abs(e[0.1] - e[0.0125]) / std::abs(e[0.05] - e[0.0125]);
     }
-    ratio[scheme] = std::abs(e[0.1] - e[0.0125]) / std::abs(e[0.05] - e[0.0125]);
+    SCOPED_TRACE("U " + tgvNum(r.U));
+    EXPECT_GE(ratio[2], r.threeLevel);
+    EXPECT_GE(ratio[1], 2.0);
+    EXPECT_LE(ratio[1], 2.6);
   }
-  EXPECT_GE(ratio[1], 2.0);
-  EXPECT_LE(ratio[1], 2.6);
-  EXPECT_GT(ratio[2], ratio[1] + 0.4);
 }
 
 using Values = std::map<std::pair<std::string, std::string>, std::vector<double>>;

@@ -16,7 +16,6 @@
 
 #include "core/base/acContext.h"
 #include "core/equation/uskBC.h"
-#include "core/equation/uskFluxVel.h"
 #include "core/equation/uskGrad.h"
 #include "core/run/acMain.h"
 #include "core/run/acRun.h"
@@ -39,6 +38,7 @@ struct Tgv {
   bool profile = false;  // IsSweepProf
   int WayOfSolve = 3;
   std::string Eps = "1.0E-8";
+  bool IsTimeRHIE_CHOW = false;  // the time consistency of the face fluxes
 };
 
 inline std::string tgvNum(double v, int digits = 17) {
@@ -67,6 +67,7 @@ inline std::string tgvK(const Tgv& t) {
       "R(\"CorrEpsStopLES\") = 0.01\n";
   if (t.NoPISOIter >= 0) k += "I(\"NoPISOIter\") = " + std::to_string(t.NoPISOIter) + "\n";
   if (t.profile) k += "L(\"IsSweepProf\") = T\n";
+  if (t.IsTimeRHIE_CHOW) k += "L(\"IsTimeRHIE_CHOW\") = T\n";
   if (t.refined) k += "I(\"MINLEVEL.Centre\") = 1\n";
   k += "[PHI Variables]\n"
        "Used(PF, UGX, UGY)\n"
@@ -133,11 +134,10 @@ inline TgvPoint tgvAt(double x, double y, double U) {
           0.25 * U * U * (std::cos(2 * x) + std::cos(2 * y))};
 }
 
-// The initial field of the started case, the level before it the vortex one step earlier
-// (each time step moves the levels on, so that the first step of the three-level scheme finds
-// the vortex at -dt and 0), with the face fluxes of the octree grid formed from it.
-inline void tgvInit(hc::HcContext& c, double nu, double U) {
-  const double back = std::exp(2 * nu * c.tgrid.dTime);  // the velocities one step earlier
+// The initial field of the started case. The time loop moves it into the old level before
+// the first step, which has no level before it (the three-level scheme starts with the
+// weights of implicit Euler).
+inline void tgvInit(hc::HcContext& c, double U) {
   const hc::AcPhiIndex& x = c.cas.PhiIdx;
   hc::AcFields& f = c.fields;
   if (c.cas.IsUnstructured) {
@@ -145,36 +145,27 @@ inline void tgvInit(hc::HcContext& c, double nu, double U) {
     for (std::int32_t k = g.IpCVF; k <= g.IpCVL; ++k) {
       const hc::UskVec3& p = g.cells(k).Centre;
       const TgvPoint v = tgvAt(p[0], p[1], U);
-      for (hc::UskTable<double>* t : {&f.usF8, &f.usF8OLD}) {
-        if (!t->allocated()) continue;
-        const double s = t == &f.usF8 ? 1.0 : back;
-        (*t)(k, x.IUGX) = s * v.u;
-        (*t)(k, x.IUGY) = s * v.v;
-        (*t)(k, x.IPF) = s * s * v.p;
-      }
+      f.usF8(k, x.IUGX) = v.u;
+      f.usF8(k, x.IUGY) = v.v;
+      f.usF8(k, x.IPF) = v.p;
     }
     for (const std::int32_t i : {x.IPF, x.IUGX, x.IUGY}) {
       hc::uskSetBoundValuesPHI(c, i);
       hc::usCalcPHIGrad(c, i, true);
     }
-    hc::uskGMassFlux(c, 1);
     return;
   }
   const hc::StkGridState& s = c.stk;
-  for (hc::StkTable4<double>* t : {&f.F8, &f.F8OLD}) {
-    if (t->empty()) continue;
-    const double sc = t == &f.F8 ? 1.0 : back;
-    const hc::StkArray4<double> a = t->view();
-    for (std::int32_t iz = a.lo[2]; iz <= a.hi[2]; ++iz)
-      for (std::int32_t iy = a.lo[1]; iy <= a.hi[1]; ++iy)
-        for (std::int32_t ix = a.lo[0]; ix <= a.hi[0]; ++ix) {
-          const double xc = s.g.x(ix), yc = s.g.y(iy);
-          // The velocities stand at the low faces of their CVs.
-          a.column(x.IUGX)(ix, iy, iz) = sc * tgvAt(s.g.xface(ix), yc, U).u;
-          a.column(x.IUGY)(ix, iy, iz) = sc * tgvAt(xc, s.g.yface(iy), U).v;
-          a.column(x.IPF)(ix, iy, iz) = sc * sc * tgvAt(xc, yc, U).p;
-        }
-  }
+  const hc::StkArray4<double> a = f.F8.view();
+  for (std::int32_t iz = a.lo[2]; iz <= a.hi[2]; ++iz)
+    for (std::int32_t iy = a.lo[1]; iy <= a.hi[1]; ++iy)
+      for (std::int32_t ix = a.lo[0]; ix <= a.hi[0]; ++ix) {
+        const double xc = s.g.x(ix), yc = s.g.y(iy);
+        // The velocities stand at the low faces of their CVs.
+        a.column(x.IUGX)(ix, iy, iz) = tgvAt(s.g.xface(ix), yc, U).u;
+        a.column(x.IUGY)(ix, iy, iz) = tgvAt(xc, s.g.yface(iy), U).v;
+        a.column(x.IPF)(ix, iy, iz) = tgvAt(xc, yc, U).p;
+      }
 }
 
 // The kinetic energy ½Σ V (u² + v²) of the flow, summed over the processes: cell values on the
@@ -248,7 +239,7 @@ inline void tgvRun(hc::HcContext& c) {
 // Collective: the start-up of the compiled vortex, the initial field, the time loop.
 inline TgvDecay tgvSolve(hc::HcContext& c, const Tgv& t) {
   tgvStart(c);
-  tgvInit(c, t.nu, t.U);
+  tgvInit(c, t.U);
   TgvDecay d;
   d.e0 = tgvEnergy(c);
   tgvRun(c);

@@ -225,7 +225,7 @@ TEST(AcAdaptTimeStep, TableStepCourantLimitAndBoundedChange) {
   {  // slow flow: three-level scheme grows the step at most M = 1000 times dt_old
     StepCase t(0.5f, 1e-6);
     t.c.tgrid.zone(1).dTime = 5.0f;
-    t.c.solver.dt_old = 0.001;
+    t.c.loop.dTimeOld = 0.001;
     t.c.model.TemporalSheme = TimeScheme::TTS_3LEVEL;
     EXPECT_DOUBLE_EQ(t.step(), 1.0);
     t.c.model.TemporalSheme = TimeScheme::TTS_IMPLICIT;  // the implicit scheme is not bounded
@@ -305,13 +305,13 @@ TEST(AcSetTimeWeights, FirstStepAndRatios) {
   };
   for (const Case& k : cases) {
     HcContext c;
-    c.solver.dt_old = k.dt_old;
+    c.loop.dTimeOld = k.dt_old;
     c.tgrid.dTime = k.dt;
     acSetTimeWeights(c);
     EXPECT_FLOAT_EQ(c.solver.A, k.A) << k.dt_old;
     EXPECT_FLOAT_EQ(c.solver.B, k.B) << k.dt_old;
     EXPECT_FLOAT_EQ(c.solver.AmB, k.AmB) << k.dt_old;
-    EXPECT_EQ(c.solver.dt_old, k.dt_old_after);
+    EXPECT_EQ(c.loop.dTimeOld, k.dt_old_after);
   }
 }
 

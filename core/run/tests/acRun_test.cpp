@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -709,6 +710,49 @@ TEST(AcRunUnsteady, TimeKeepsAdvancing) {
   EXPECT_EQ(t.c.loop.iTime, 101);
   EXPECT_EQ(t.c.cur.Time, 1024.0 + 101 * dt);
   EXPECT_FALSE(t.c.loop.IsStopCommand);  // ended by the table, not by the step guard
+}
+
+// The weights of the three-level scheme at each step (A, B, A − B): a fresh run's first step
+// has no previous step and takes those of the implicit scheme; later steps those of the
+// previous step and this one, also when the step changes (0.1 to 0.05 at t = 0.3: A 1.5,
+// B 1/6); a run continued from a restart with old levels starts from the stored previous step;
+// the implicit scheme keeps no previous step.
+TEST(AcRunUnsteady, ThreeLevelWeightsOfEachStep) {
+  using W = std::array<float, 3>;
+  struct Case {
+    const char* what;
+    TimeScheme scheme;
+    double restartOld;  // > 0: a restart with old levels and this previous step
+    std::vector<W> want;
+  };
+  const W first{1, 0, 1}, equal{2, 0.5f, 1.5f}, halved{1.5f, 1.0f / 6, 1.5f - 1.0f / 6};
+  const Case cases[] = {
+      {"fresh", TimeScheme::TTS_3LEVEL, 0, {first, equal, equal, halved, equal}},
+      {"restart", TimeScheme::TTS_3LEVEL, 0.2f, {halved, equal, equal, halved, equal}},
+      {"implicit", TimeScheme::TTS_IMPLICIT, 0, {first, first, first, first, first}},
+  };
+  for (const Case& k : cases) {
+    Loop t({"UGX"}, false);
+    stepsUpTo(t, 5);
+    t.c.tgrid.NoTimeZone = 2;
+    t.c.tgrid.zone(1) = {0.0f, 0.25f, 0.1f, 1e10f, 0};
+    t.c.tgrid.zone(2) = {0.25f, 10.0f, 0.05f, 1e10f, 0};
+    t.c.loop.set.TemporalSheme = k.scheme;
+    if (k.restartOld > 0) {
+      t.c.loop.set.IsTimeRestart = true;
+      t.c.loop.dTimeOld = k.restartOld;
+    }
+    std::vector<W> got;
+    t.afterSolve = [&](HcContext& c, std::int32_t) {
+      if (c.loop.iSweep == 1) got.push_back({c.solver.A, c.solver.B, c.solver.AmB});
+    };
+    t.run();
+    ASSERT_EQ(got.size(), k.want.size()) << k.what;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      for (std::size_t j = 0; j < 3; ++j)
+        EXPECT_FLOAT_EQ(got[i][j], k.want[i][j]) << k.what << " step " << i + 1 << " " << j;
+    EXPECT_EQ(t.c.loop.dTimeOld, k.scheme == TimeScheme::TTS_3LEVEL ? 0.05f : -1.0) << k.what;
+  }
 }
 
 // The old time levels: a three-level run shifts old into old-old before it copies the current
