@@ -156,6 +156,9 @@ void makeRows(UskKIVARows& R, const Sys& y) {
       R.coef[e] = ~static_cast<i32>(f);
     }
   });
+  R.contiguous = nOwn > 0;
+  for (std::size_t q = 1; q < nOwn; ++q)
+    R.contiguous = R.contiguous && R.elem[q] == R.elem[q - 1] + 1;
   R.key = key;
   R.made = true;
 }
@@ -167,7 +170,10 @@ struct RowsView {
 
   // The residual of v in row r: Rp − Ap·v (0 in a fixed cell), then the face terms of the row.
   [[gnu::always_inline]] double residual(std::size_t r, const double* v) const {
-    const Idx p = elem[r];
+    return residualAt(r, elem[r], v);
+  }
+  // The same with the element p of row r given.
+  [[gnu::always_inline]] double residualAt(std::size_t r, Idx p, const double* v) const {
     double acc = Ap[p] > kUskFixedAp ? 0.0 : Rp[p] - Ap[p] * v[p];
     for (i32 e = start[r]; e < start[r + 1]; ++e) acc = acc + val[e] * v[other[e]];
     return acc;
@@ -186,11 +192,14 @@ struct Norms {
 
 // KIV_RK = the residual of the trial correction xt over the n rows; the sums of lambda over
 // the free cells.
-[[gnu::noinline]] Sums2 trialPass(const RowsView w, std::size_t n, const kiva::DiagonalVectors v) {
+// p0 >= 0: the rows are the elements p0, p0 + 1, ... in order.
+template <bool Contiguous>
+[[gnu::noinline]] Sums2 trialPass(const RowsView w, std::size_t n, Idx p0,
+                                  const kiva::DiagonalVectors v) {
   double a0 = 0, a1 = 0;
   for (std::size_t r = 0; r < n; ++r) {
-    const Idx p = w.elem[r];
-    const double res = w.residual(r, v.xt);
+    const Idx p = Contiguous ? p0 + static_cast<Idx>(r) : w.elem[r];
+    const double res = w.residualAt(r, p, v.xt);
     v.bt[p] = res;
     if (w.Ap[p] > kUskFixedAp) continue;
     a0 += (res - v.b[p]) * v.qb[p];
@@ -280,7 +289,8 @@ class Diagonal {
   // KIV_RK = the residual of the trial correction; the sums of lambda over the free cells.
   void trialResidual(std::int32_t it, double a[2]) {
     kiva::Phase ph(prof_, it, lab_.lambdaLocal);
-    const Sums2 s = trialPass(rowsView(), R_.elem.size(), v_);
+    const Sums2 s = R_.contiguous ? trialPass<true>(rowsView(), R_.elem.size(), R_.elem[0], v_)
+                                  : trialPass<false>(rowsView(), R_.elem.size(), 0, v_);
     a[0] += s.a0;
     a[1] += s.a1;
   }
