@@ -448,12 +448,14 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
   const bool IsPHIE =
       l.GradIsAll && name.substr(0, name.find_last_not_of(' ') + 1) == "PHIE" && !k.clGamG.empty();
   if (l.GradNoCells == 0 && k.comm == nullptr) return;
-  uskLSMClear(k);
   const LsmFill s = lsmFill(k);
   UskTable<double>& G = *k.clgrad;
   const UskTable<double>& F8 = *k.usF8;
   const i32 T = k.TraceCell;
   const bool trace = T != 0 && k.listing != nullptr;
+  const bool faceByFace = trace || (IsPHIE && UseBoundValues);
+  // The fill from the list's face geometry sets the whole store.
+  if (!l.GradHasCells || faceByFace) uskLSMClear(k);
   // The work values follow the contributions only for the trace, which prints them.
   UskLSMWork* const work = trace ? &k.st->ls : nullptr;
   if (l.GradHasCells) {
@@ -466,7 +468,6 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
           ft::fwrite("(a,3(1x,1pg12.5))", {"НА входе Grad(3).................=", G.comp(1, T, iPHI),
                                            G.comp(2, T, iPHI), G.comp(3, T, iPHI)}));
     }
-    const bool faceByFace = trace || (IsPHIE && UseBoundValues);
     if (!faceByFace)
       lsmInnerFaces(k, s, l.GradFaceList, l.GradNoFaces, F8.v.data() + F8.at(1, F8.lo, iPHI),
                     F8.lo);

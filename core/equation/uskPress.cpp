@@ -216,12 +216,20 @@ void correctFluxAndVelocity(HcContext& c, bool clip) {
 
 // ---- the face kernels ------------------------------------------------------------------------
 
-void uskPressFaceTerms(const UskPressFaceKit& k, const UskSystem& sys,
-                       const UskView<double>& massCV, i32 f) {
+namespace {
+
+// The sums of the face pass: CurRefTotRes, RefVolBal and RefMassBal of the residual record.
+struct PressFaceSums {
+  double tot = 0, vol = 0, mass = 0;
+};
+
+// uskPressFaceTerms with the sums in s, which no store into the system can change.
+[[gnu::always_inline]] inline void pressFaceTerms(const UskPressFaceKit& k, const UskSystem& sys,
+                                                  const UskView<double>& massCV, i32 f,
+                                                  PressFaceSums& s) {
   const UskFaceXYZ& r = k.g->facexyz(f);
   const i32 P = cellOf(r.POS), N = cellOf(r.NEG);
   const double m = k.mflow(f);
-  TResidual& res = *sys.res;
   if (k.gala) {
     const double A = k.vARG(f);
     const double v = static_cast<float>(k.volflow(f));
@@ -233,9 +241,9 @@ void uskPressFaceTerms(const UskPressFaceKit& k, const UskSystem& sys,
     sys.Rp(N) -= v;
     massCV(P) += m;
     massCV(N) -= m;
-    res.CurRefTotRes += std::abs(v);
-    res.RefVolBal += std::abs(v);
-    res.RefMassBal += std::abs(m);
+    s.tot += std::abs(v);
+    s.vol += std::abs(v);
+    s.mass += std::abs(m);
     return;
   }
   const double A = k.ARG(f);
@@ -254,8 +262,31 @@ void uskPressFaceTerms(const UskPressFaceKit& k, const UskSystem& sys,
   sys.Rp(N) -= m;
   massCV(P) += m;
   massCV(N) -= m;
-  res.CurRefTotRes += std::abs(m);
-  res.RefMassBal += std::abs(m);
+  s.tot += std::abs(m);
+  s.mass += std::abs(m);
+}
+
+// The face terms of every face of the phase list, the sums added to those of sys.res.
+void pressFacePass(const UskGridService& grid, const UskPressFaceKit& k, const UskSystem& sys,
+                   const UskView<double>& massCV) {
+  TResidual& res = *sys.res;
+  PressFaceSums s{res.CurRefTotRes, res.RefVolBal, res.RefMassBal};
+  uskForEachPhaseFace(grid, '*', [&](i32 f) { pressFaceTerms(k, sys, massCV, f, s); });
+  res.CurRefTotRes = s.tot;
+  res.RefVolBal = s.vol;
+  res.RefMassBal = s.mass;
+}
+
+}  // namespace
+
+void uskPressFaceTerms(const UskPressFaceKit& k, const UskSystem& sys,
+                       const UskView<double>& massCV, i32 f) {
+  TResidual& res = *sys.res;
+  PressFaceSums s{res.CurRefTotRes, res.RefVolBal, res.RefMassBal};
+  pressFaceTerms(k, sys, massCV, f, s);
+  res.CurRefTotRes = s.tot;
+  res.RefVolBal = s.vol;
+  res.RefMassBal = s.mass;
 }
 
 void uskSecondPressFaceTerms(const UskSecondPressKit& k, const UskView<double>& Rp, i32 f) {
@@ -389,7 +420,7 @@ void uskPreparePressFVE(HcContext& c) {
   if (compressibleTerms(c)) compressibility(c, sys);
   // 8: the faces.
   const UskPressFaceKit k = pressFaceKit(c);
-  uskForEachPhaseFace(c.ugrid, '*', [&](i32 f) { uskPressFaceTerms(k, sys, massCV, f); });
+  pressFacePass(c.ugrid, k, sys, massCV);
   // 9: the strong zero holds the reference cell's correction at 0 in an unsteady run.
   bool strong = false;
   const i32 ref = uskPressRefCell(c);
