@@ -37,8 +37,6 @@ struct StkGridState;
 struct StkWorkArrays;
 struct StkLES;
 struct StkSystem;
-template <class T>
-struct UskTable;
 
 // ---- the effective specific heat ---------------------------------------------------------------
 
@@ -203,7 +201,7 @@ bool acConductivityWithoutFlow(HcContext& c, std::int32_t iphi, std::string& nam
 
 // HG on the unstructured grid: clGamG over the local cells (own and halo). With a turbulence
 // model the turbulent part is added whatever LTurb of HG says, and clWork3D gets CpG.
-void uskCalcGamHG(HcContext& c, UskTable<float>& clGamG);
+void uskCalcGamHG(HcContext& c, cf::Array<float, 2>& clGamG);
 // HG: GamG = LamdaG / CpG over the property CVs; empty and boundary CVs keep their value.
 // A case without velocities has no LamdaG: the conductivity of the flow materials (a material
 // property, TypeDiff 3; any other kind stops with Solver 420) stands for it, 0 in the CVs

@@ -35,14 +35,15 @@ ContactFace contactFace(HcContext& c, i32 n, i32 face) {
   const double nx = std::abs(r.Normal[0]), ny = std::abs(r.Normal[1]), nz = std::abs(r.Normal[2]);
   const int axis = nx > ny && nx > nz ? 0 : ny > nx && ny > nz ? 1 : 2;
   UskWorkArrays& w = c.uskWork;
-  const double Kf = double{w.clGamG(k.F)} / dn(k.F);
-  const double Ks = double{w.clGamS(axis)(k.S)} / dn(k.S);
-  const UskTable<float>& por = c.marr.u.Porous;
-  k.C = Kf * Ks / (Kf + Ks + 1e-40) * r.Area * (por.allocated() ? double{por(k.F)} : 1.0);
+  const double Kf = double{w.clGamG(k.F, 1)} / dn(k.F);
+  const double Ks = double{w.clGamS(axis)(k.S, 1)} / dn(k.S);
+  const cf::Array<float, 2>& por = c.marr.u.Porous;
+  k.C = Kf * Ks / (Kf + Ks + 1e-40) * r.Area * (por.allocated() ? double{por(k.F, 1)} : 1.0);
   const AcPhiIndex& x = c.cas.PhiIdx;
-  UskTable<double>& TGFS = c.fields.usTG_FS;
-  if (TGFS.allocated() && n >= TGFS.lo && n <= TGFS.hi)
-    TGFS(n) = (Kf * c.fields.usF8(k.F, x.ITG) + Ks * c.fields.usF8(k.S, x.ITS)) / (Kf + Ks + 1e-40);
+  cf::Array<double, 2>& TGFS = c.fields.usTG_FS;
+  if (TGFS.allocated() && n >= TGFS.lo(0) && n <= TGFS.hi(0))
+    TGFS(n, 1) =
+        (Kf * c.fields.usF8(k.F, x.ITG) + Ks * c.fields.usF8(k.S, x.ITS)) / (Kf + Ks + 1e-40);
   return k;
 }
 
@@ -57,8 +58,8 @@ void forContactFaces(HcContext& c, Fn&& fn) {
     const i32 face = l.at(n);
     const ContactFace k = contactFace(c, n, face);
     const double tg = c.fields.usF8(k.F, x.ITG), ts = c.fields.usF8(k.S, x.ITS);
-    w.S.clAp(k.S) += k.C;
-    w.S.clRp(k.S) += k.C * (tg - ts);
+    w.S.clAp(k.S, 1) += k.C;
+    w.S.clRp(k.S, 1) += k.C * (tg - ts);
     fn(face, k, tg, ts);
   }
 }
@@ -76,9 +77,9 @@ void uskAddFSHeatSource(HcContext& c) {
 void uskAddFSHeatLinks(HcContext& c) {
   UskWorkArrays& w = c.uskWork;
   forContactFaces(c, [&](i32 face, const ContactFace& k, double tg, double ts) {
-    w.G.fcApos(face) = w.G.fcAneg(face) = k.C;
-    w.G.clAp(k.F) += k.C;
-    w.G.clRp(k.F) += k.C * (ts - tg);
+    w.G.fcApos(face, 1) = w.G.fcAneg(face, 1) = k.C;
+    w.G.clAp(k.F, 1) += k.C;
+    w.G.clRp(k.F, 1) += k.C * (ts - tg);
   });
 }
 

@@ -56,8 +56,8 @@ struct PorousBox {
     for (i32 k = 1; k <= n; ++k) {
       g.usmats(k) = 1;
       g.usmodelfs(k) = 1;
-      c.marr.u.Porous(k) = c.marr.u.PorousOld(k) = c.marr.u.PorousOld_2(k) = 0.25f;
-      c.marr.u.CpG(k) = 2.0f;
+      c.marr.u.Porous(k, 1) = c.marr.u.PorousOld(k, 1) = c.marr.u.PorousOld_2(k, 1) = 0.25f;
+      c.marr.u.CpG(k, 1) = 2.0f;
     }
     c.cas.Main.NoFSModel = 1;
     c.cas.FSmodel.e.resize(1);
@@ -125,10 +125,10 @@ TEST(UskAddPorousHeatSources, RateOfEitherSign) {
     const double up = std::max<double>(m, 0), down = std::max<double>(-m, 0), V = p.V(1);
     const double G = up * 7 + (up * 2 + 0.5) * (300 - 350);
     const double H = -down * 7 + (down * 2 + 0.5) * (350 - 300);
-    EXPECT_NEAR(p.b.RpG(1), V * G, 1e-9) << m;
-    EXPECT_NEAR(p.b.C12G(1), (up * 2 + 0.5) * V, 1e-12) << m;
-    EXPECT_NEAR(p.b.RpS(1), V * H, 1e-9) << m;
-    EXPECT_NEAR(p.b.C12S(1), (down * 2 + 0.5) * V, 1e-12) << m;
+    EXPECT_NEAR(p.b.RpG(1, 1), V * G, 1e-9) << m;
+    EXPECT_NEAR(p.b.C12G(1, 1), (up * 2 + 0.5) * V, 1e-12) << m;
+    EXPECT_NEAR(p.b.RpS(1, 1), V * H, 1e-9) << m;
+    EXPECT_NEAR(p.b.C12S(1, 1), (down * 2 + 0.5) * V, 1e-12) << m;
     EXPECT_FLOAT_EQ(c.fields.usF4(1, 1), static_cast<float>(G)) << m;
     EXPECT_FLOAT_EQ(c.fields.usF4(1, 2), static_cast<float>(H)) << m;
   }
@@ -166,8 +166,8 @@ TEST(UskAddPorousSpeciesSource, ByModelKind) {
     p.b.make(3);
     hc::uskAddSources(c);
     const double V = p.V(1);
-    EXPECT_NEAR(p.b.ApG(1), r.Ap * V, 1e-6 * V) << r.kind << " " << r.m;
-    EXPECT_NEAR(p.b.RpG(1), r.Rp * V, 1e-6 * V) << r.kind << " " << r.m;
+    EXPECT_NEAR(p.b.ApG(1, 1), r.Ap * V, 1e-6 * V) << r.kind << " " << r.m;
+    EXPECT_NEAR(p.b.RpG(1, 1), r.Rp * V, 1e-6 * V) << r.kind << " " << r.m;
   }
 }
 
@@ -184,12 +184,12 @@ TEST(UskAddPorousMassSource, DividedByTheGasDensityWithGALA) {
     p.b.make(3);
     hc::uskSetPhaseArrays(c, p.b.w, c.ules, 3);
     c.usrc.sys = p.b.sys();
-    std::fill(p.b.w.clMassCV.v.span().begin(), p.b.w.clMassCV.v.span().end(), 0.0);
+    std::fill(p.b.w.clMassCV.span().begin(), p.b.w.clMassCV.span().end(), 0.0);
     hc::uskAddPorousMassSource(c);
     for (i32 k = 1; k <= 2; ++k) {
       const double S = 2.0 * p.V(k);
-      EXPECT_NEAR(p.b.RpG(k), gala ? S / 4.0 : S, 1e-12) << gala;
-      EXPECT_NEAR(p.b.w.clMassCV(k), S, 1e-12) << gala;
+      EXPECT_NEAR(p.b.RpG(k, 1), gala ? S / 4.0 : S, 1e-12) << gala;
+      EXPECT_NEAR(p.b.w.clMassCV(k, 1), S, 1e-12) << gala;
     }
   }
 }
