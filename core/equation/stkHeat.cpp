@@ -372,14 +372,7 @@ void stkFaceTGCoefZ(HcContext& c, const CvPos& q, FaceKind status) {
 
 StkGamCVKit stkGamCVKit(StkWorkArrays& w, AcStkModelArrays& m, AcFields& f, const AcModel& md) {
   StkGamCVKit k;
-  k.LamdaG = raw(m.LamdaG);
-  k.CpG = raw(m.CpG);
-  k.RhoG = raw(m.RhoG);
-  k.NuG = raw(m.NuG);
-  k.NuTur = raw(m.NuTur);
-  k.DDifG = raw(m.DDifG);
-  k.GamG = raw(w.GamG);
-  k.Work3D = raw(m.stWork3D);
+  stkGamCVViews(k, m, w.GamG, m.stWork3D);
   if (md.ConcCount != 0 && !m.CoCP.empty()) {
     k.nConc = md.ConcCount;
     const StkArray4<double> F8 = f.F8.view();

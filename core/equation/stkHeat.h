@@ -184,6 +184,19 @@ struct StkGamCVKit {
   std::array<const double*, kMaxConc> Y{};
 };
 StkGamCVKit stkGamCVKit(StkWorkArrays& w, AcStkModelArrays& m, AcFields& f, const AcModel& md);
+// The property views of k from the model arrays m of either grid kind, gam the diffusion
+// coefficient and work the work array (each null where its array is not allocated).
+template <class M, class A>
+void stkGamCVViews(StkGamCVKit& k, M& m, A& gam, A& work) {
+  k.LamdaG = raw(m.LamdaG);
+  k.CpG = raw(m.CpG);
+  k.RhoG = raw(m.RhoG);
+  k.NuG = raw(m.NuG);
+  k.NuTur = raw(m.NuTur);
+  k.DDifG = raw(m.DDifG);
+  k.GamG = raw(gam);
+  k.Work3D = raw(work);
+}
 
 // Per-CV values at held position p; sigma the turbulent Prandtl or Schmidt number there.
 float stkGamSchmidtCV(const StkGamCVKit& k, Idx p);               // RhoG·NuG / (1e-20 + DDifG)

@@ -28,14 +28,7 @@ bool blank(const std::string& s) {
 StkGamCVKit gamKit(HcContext& c, cf::Array<float, 2>& gam) {
   AcUskModelArrays& m = c.marr.u;
   StkGamCVKit k;
-  k.LamdaG = raw(m.LamdaG);
-  k.CpG = raw(m.CpG);
-  k.RhoG = raw(m.RhoG);
-  k.NuG = raw(m.NuG);
-  k.NuTur = raw(m.NuTur);
-  k.DDifG = raw(m.DDifG);
-  k.GamG = raw(gam);
-  k.Work3D = raw(m.clWork3D);
+  stkGamCVViews(k, m, gam, m.clWork3D);
   const AcModel& md = c.model;
   if (md.ConcCount != 0 && m.CoCP.allocated()) {
     k.nConc = md.ConcCount;
