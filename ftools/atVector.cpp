@@ -438,57 +438,6 @@ void copymatrix3(const float* a, float* b) {
   for (int k = 0; k < 9; ++k) b[k] = a[k];
 }
 
-// ---------------------------------------------------------------- linear systems
-
-double det3(const double* a) {
-  // a(i, j) at a[(i - 1) + 3 (j - 1)]
-  const double a11 = a[0], a21 = a[1], a31 = a[2];
-  const double a12 = a[3], a22 = a[4], a32 = a[5];
-  const double a13 = a[6], a23 = a[7], a33 = a[8];
-  return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) +
-         a13 * (a21 * a32 - a22 * a31);
-}
-
-void solve2x2(double& x, double& y, const double* rec) {
-  const double b1 = rec[0], b2 = rec[1], a11 = rec[2], a21 = rec[3], a12 = rec[4], a22 = rec[5];
-  double det = a11 * a22 - a21 * a12;
-  x = (a22 * b1 - a12 * b2) / det;
-  y = (a11 * b2 - a21 * b1) / det;
-}
-
-void solve3x3(const double* a, const double* b, double* x) {
-  x[0] = 0.0;
-  x[1] = 0.0;
-  x[2] = 0.0;
-  int idx[3];
-  int cnt = 0;
-  for (int i = 0; i < 3; ++i)
-    if (std::fabs(a[i + 3 * i]) > kTiny30) idx[cnt++] = i;
-  if (cnt == 0) return;
-  if (cnt == 1) {
-    int i = idx[0];
-    x[i] = b[i] / a[i + 3 * i];
-    return;
-  }
-  if (cnt == 2) {
-    int i = idx[0], j = idx[1];
-    double rec[6] = {b[i], b[j], a[i + 3 * i], a[j + 3 * i], a[i + 3 * j], a[j + 3 * j]};
-    // A singular 2x2 block leaves both components at 0 rather than dividing by zero.
-    if (rec[2] * rec[5] - rec[3] * rec[4] == 0.0) return;
-    solve2x2(x[i], x[j], rec);
-    return;
-  }
-  double det = det3(a) + kTiny30;
-  for (int i = 0; i < 3; ++i) {
-    double m[9];
-    for (int k = 0; k < 9; ++k) m[k] = a[k];
-    m[3 * i] = b[0];
-    m[3 * i + 1] = b[1];
-    m[3 * i + 2] = b[2];
-    x[i] = det3(m) / det;
-  }
-}
-
 // ---------------------------------------------------------------- line and polygon
 
 namespace {

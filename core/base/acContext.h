@@ -38,6 +38,7 @@
 #include "core/grid/acGridState.h"
 #include "core/grid/stkAxisState.h"
 #include "core/grid/stkGridState.h"
+#include "core/grid/uskDebugState.h"
 #include "core/grid/uskPIGState.h"
 #include "core/grid/uskService.h"
 #include "core/output/acResultsState.h"
@@ -140,6 +141,7 @@ struct HcContext {
   UskBCState ubc;           // the boundary patch being applied
   UskFluxVelState uflux;    // the face mass fluxes of the unstructured grid
   UskBodyForceState ubody;  // the switches of the face-balanced body forces
+  UskDebugState udebug;     // the debug aids and reports of the unstructured grid
   // The periodic drive of a fully developed flow on the structured grid.
   StkDevState stkDev;
   // The angular sampling of the axis of a full-circle cylindrical grid.

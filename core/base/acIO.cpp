@@ -501,6 +501,7 @@ template <class T>
 void setspedat(HcContext& c, cf::SpeItems<T>& items, std::string_view name, const T& v) {
   const int i = spedatrow(c, items, name);
   if (i >= 0) items.values[static_cast<std::size_t>(i)] = v;
+  c.cas.DebugKeys.isRead = false;  // a debug key may have changed: acDebugKeys reads again
 }
 
 }  // namespace

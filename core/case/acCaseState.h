@@ -84,6 +84,9 @@ struct TPatch {
   std::vector<std::int32_t> fcLIst;      // faces, signed by side for inner faces
   std::vector<std::int32_t> ExtraList;   // a further list of the patch
   std::vector<std::int16_t> PatchMapCV;  // side flags per CV of the box, when IsMapCV
+  // The periodic inlet generator's pair of each face of the list (0: none), on its inlet patch
+  // and its cycle section only.
+  std::vector<std::int32_t> LinkPIG;
 };
 
 // One source or boundary-condition entry: the patch (0 the whole domain), the PHI variable,
@@ -146,6 +149,41 @@ enum class SplitKind : std::int32_t { Chosen = 1, Given = 2 };
 // TypeFlowPhase: one phase, two phases, a mixture.
 enum class FlowPhase : std::int32_t { ONEPHASE = 1, TWOPHASE = 2, MIXTURE = 3 };
 
+// ---- the debug keys ------------------------------------------------------------------------
+
+// The debug keys of the solver: special data read once (acReadDebugKeys) so that a debug call
+// costs a test of a value here, never a lookup by name. An absent key is empty; a text holds
+// the first 16 characters of the datum, trimmed.
+struct AcDebugKeys {
+  // The traced cell of the unstructured grid and the time step at which an unsteady run
+  // traces; the traced CV of the structured grid.
+  std::optional<std::int32_t> CELLID, TimeStep, IX, IY, IZ;
+  // The traced variable ("*": every variable) and the variable whose gradient is traced.
+  std::optional<std::string> PHI, PHIGRAD;
+  std::optional<bool> OutQuickCell;
+  // INFO.PrintMAXRES: the maximum-residual history (and its variable); PrintMAXRES: the
+  // per-sweep table of each variable's maximum-residual cell (and its variable).
+  std::optional<bool> InfoPrintMAXRES, PrintMAXRES;
+  std::optional<std::string> InfoPrintMAXRES_PHI, PrintMAXRES_PHI;
+  // The coefficient listing, its variable and sweep; the field and mass-flux listings.
+  std::optional<bool> PrintCFVE;
+  std::optional<std::string> PrintCFVE_PHI;
+  std::optional<std::int32_t> PrintCFVE_Sweep;
+  std::optional<bool> PrintPHI, PrintUSER, PrintMassFlux;
+  // The structured solver's per-sweep linear-solver report and map print; the structure
+  // temperature extremes of the step report; the text listing of the L2 results.
+  std::optional<bool> LESIter, PrintMAP, IsPrintMinMaxTS, PrintL2;
+
+  // Whether the keys hold what the special data held at the last read: the sizes of the
+  // integer, logical and text tables then, and per kind the row of each key found (its place in
+  // the kind's key list, its row). A table of another size, a found key's row of another value
+  // (tables written by hand, as tests do) or a datum set through acSet*SpeDat (which clears
+  // isRead) reads them again; with every key absent the test is that of the sizes.
+  bool isRead = false;
+  std::array<std::size_t, 3> readSizes{};
+  std::array<std::vector<std::array<std::int32_t, 2>>, 3> found;
+};
+
 // ---- the case -----------------------------------------------------------------------------
 
 struct AcCase {
@@ -180,6 +218,7 @@ struct AcCase {
   // items of the case (its count of [Main]) followed by 64 spare rows, blank until a datum is
   // set by a name the case does not have.
   cf::SpeDatTables SpeDat;
+  AcDebugKeys DebugKeys;  // the debug keys among them (acDebugKeys)
   AcUserData UserData;
   // The case-wide values of the materials: reference temperature and pressure, the reference
   // enthalpies of the species (by species digit as read, by concentration position once the

@@ -18,10 +18,12 @@ namespace hc {
 struct HcContext;
 
 // Where a bound routine is asked for its value: the CV on a structured grid, the cell on an
-// unstructured one (0 when the value is asked for a CV).
+// unstructured one (0 when the value is asked for a CV), and the run that asks (null when
+// none), whose current position a routine of the solver may read further.
 struct VariantAt {
   CvPos cv;
   i32 cell = 0;
+  const HcContext* ctx = nullptr;
 };
 
 // The routine bound to a variant or a property: writes the value at position at.
@@ -108,8 +110,6 @@ enum class AcHook : int {
   acBindMyFormNames,
   acWriteUserSensors,
   acWriteUserScalars,
-  // The unstructured grid after its read: the periodic inlet generator (event).
-  uskPIGInit,
   // The equations of the unstructured grid: the solve sequence (required).
   uskAddTimeTermTGVOF,
   uskAddConvFluxesTGVOF,
@@ -118,19 +118,13 @@ enum class AcHook : int {
   uskVOFFaceForce,
   uskVOFForceSourceComp,
   acPatchForces,
-  uskLogMaxRes,
   // The linear-solver services of the unstructured grid (required).
   uskSolvePointJacobi,
-  // The results of the unstructured grid: the listing of a steady save (event).
-  uskPrintMinMaxPhi,
   // The reports and debug output the special data ask for (events).
   stkInfoPrintCell,
-  uskInfoPrintCell,
   stkKeepMaxResCell,
   stkPrintLESIter,
-  uskPrintMaxRes,
   stkPrintMaxResSweep,
-  uskPrintMaxResSweep,
   stkSaveReport,
   uskSaveReport,
   kCount
@@ -290,13 +284,9 @@ class AcModelHooks {
   virtual void acWriteUserSensors(HcContext&, std::int32_t /*step*/) {}
   virtual void acWriteUserScalars(HcContext&) {}
 
-  // ---- the unstructured grid after its read (event) ------------------------------------------
-  // The set-up of the periodic inlet generator; uskLoadGrid calls it once the lists are built.
-  virtual void uskPIGInit(HcContext&) {}
-
   // ---- the equations of the unstructured grid ------------------------------------------------
   // Required: the steps the assembly (core/equation/uskFVE.h) takes from other modules: the
-  // free-surface time term and face routine of TG and the residual log (mode, cell). Per face
+  // free-surface time term and face routine of TG. Per face
   // in a free-surface run (core/equation/uskFluxVel.h): the body-force term of the face velocity
   // from VP/aP, VN/aN, Af/|R| and d = centre(P) − centre(N).
   virtual void uskAddTimeTermTGVOF(HcContext&) {}
@@ -319,29 +309,21 @@ class AcModelHooks {
   // summed over the processes.
   virtual void acPatchForces(HcContext&, std::int32_t /*ip*/, std::array<float, 3>& /*Fp*/,
                              std::array<float, 3>& /*Ftau*/) {}
-  virtual void uskLogMaxRes(HcContext&, int /*mode*/, std::int32_t /*cell*/) {}
 
   // ---- the linear-solver services of the unstructured grid (required) ------------------------
   // The point solution.
   virtual void uskSolvePointJacobi(HcContext&) {}
 
-  // ---- the results and restart records of the unstructured grid ------------------------------
-  // Event: the Max/Min PHI listing of a steady save.
-  virtual void uskPrintMinMaxPhi(HcContext&) {}
-
   // ---- the reports and debug output the special data ask for (events) ------------------------
   // The INFO dump of the chosen CV or cell (mode 1 before the loop, 8 after a sweep; stage 2
   // after the assembly, 3 before the correction), the CV of the largest residual, the
-  // linear-solver report of a sweep, the PrintMAXRES tables (loop end, per sweep), the listing
+  // linear-solver report of a sweep, the structured PrintMAXRES table of a sweep, the listing
   // of the variables at a save.
   virtual void stkInfoPrintCell(HcContext&, int /*mode*/) {}
-  virtual void uskInfoPrintCell(HcContext&, int /*mode*/) {}
   virtual void stkKeepMaxResCell(HcContext&, std::int32_t /*ix*/, std::int32_t /*iy*/,
                                  std::int32_t /*iz*/) {}
   virtual void stkPrintLESIter(HcContext&) {}
-  virtual void uskPrintMaxRes(HcContext&) {}
   virtual void stkPrintMaxResSweep(HcContext&) {}
-  virtual void uskPrintMaxResSweep(HcContext&) {}
   virtual void stkSaveReport(HcContext&) {}
   virtual void uskSaveReport(HcContext&) {}
 };

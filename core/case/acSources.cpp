@@ -142,7 +142,10 @@ bool checkdrive(HcContext& c) {
     return false;
   }
   if (s.IsUnstructured) {
-    if (src.DEV_MODE == 1 && !s.Main.IsCycleBCZ) src.DEV_MODE = 0;
+    // The zone of the periodic inlet generator is periodic in Z through its cycle section.
+    std::string inlet;
+    const bool pig = acGetCSpeDat(s.SpeDat, c.tools.os, "PIG.INLET", inlet);
+    if (src.DEV_MODE == 1 && !s.Main.IsCycleBCZ && !pig) src.DEV_MODE = 0;
   } else if (s.Main.NZ != 1) {
     src.DEV_MODE = 0;
   }

@@ -1,12 +1,15 @@
 #include "core/case/acSpeData.h"
 
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "casefile/spedat.h"
@@ -172,6 +175,133 @@ void acReadSpeData(HcContext& c) {
   readkind(
       c, cf::kSectionVecSpeDat, t.v, m.NoRVSPEDAT, cf::kSpeVecValue,
       [&](auto&& x, std::size_t j) { x.*kVecParts[j] = acKidFieldReal(c, 3); }, bcastvectors);
+  acReadDebugKeys(c.cas, c.tools.os);
+}
+
+namespace {
+
+// The debug keys by kind: the special datum's name and the field it fills.
+template <class T>
+using DebugKey = std::pair<std::string_view, std::optional<T> AcDebugKeys::*>;
+
+constexpr std::array<DebugKey<std::int32_t>, 6> kDebugInt{{
+    {"INFO.CELLID", &AcDebugKeys::CELLID},
+    {"INFO.TimeStep", &AcDebugKeys::TimeStep},
+    {"INFO.IX", &AcDebugKeys::IX},
+    {"INFO.IY", &AcDebugKeys::IY},
+    {"INFO.IZ", &AcDebugKeys::IZ},
+    {"PrintCFVE.Sweep", &AcDebugKeys::PrintCFVE_Sweep},
+}};
+constexpr std::array<DebugKey<std::string>, 5> kDebugText{{
+    {"INFO.PHI", &AcDebugKeys::PHI},
+    {"INFO.PHIGRAD", &AcDebugKeys::PHIGRAD},
+    {"INFO.PrintMAXRES.PHI", &AcDebugKeys::InfoPrintMAXRES_PHI},
+    {"PrintMAXRES.PHI", &AcDebugKeys::PrintMAXRES_PHI},
+    {"PrintCFVE.PHI", &AcDebugKeys::PrintCFVE_PHI},
+}};
+constexpr std::array<DebugKey<bool>, 11> kDebugLog{{
+    {"INFO.OutQuickCell", &AcDebugKeys::OutQuickCell},
+    {"INFO.PrintMAXRES", &AcDebugKeys::InfoPrintMAXRES},
+    {"PrintMAXRES", &AcDebugKeys::PrintMAXRES},
+    {"PrintCFVE", &AcDebugKeys::PrintCFVE},
+    {"PrintPHI", &AcDebugKeys::PrintPHI},
+    {"PrintUSER", &AcDebugKeys::PrintUSER},
+    {"PrintMassFlux", &AcDebugKeys::PrintMassFlux},
+    {"INFO.LESIter", &AcDebugKeys::LESIter},
+    {"PrintMAP", &AcDebugKeys::PrintMAP},
+    {"IsPrintMinMaxTS", &AcDebugKeys::IsPrintMinMaxTS},
+    {"PrintL2", &AcDebugKeys::PrintL2},
+}};
+
+constexpr std::size_t kDebugTextChars = 16;
+
+std::array<std::size_t, 3> tablesizes(const cf::SpeDatTables& t) {
+  return {t.i.names.size(), t.l.names.size(), t.c.names.size()};
+}
+
+// The value of the key as the debug keys hold it: a text its first 16 characters, trimmed.
+template <class T>
+T keyvalue(const T& v) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return ft::trimr(os::utf8_firstchars(v, kDebugTextChars));
+  } else {
+    return v;
+  }
+}
+
+// The keys of one kind from its table, with the row each was found in.
+template <class T, std::size_t N>
+void readkeys(AcDebugKeys& k, const cf::SpeItems<T>& items, const std::array<DebugKey<T>, N>& keys,
+              ft::OsRule os, std::vector<std::array<std::int32_t, 2>>& found) {
+  found.clear();
+  for (std::size_t n = 0; n < N; ++n) {
+    std::optional<T>& key = k.*keys[n].second;
+    key.reset();
+    for (std::size_t r = 0; r < items.names.size() && r < items.values.size(); ++r)
+      if (ft::comparestr(items.names[r], keys[n].first, os)) {
+        key = keyvalue(items.values[r]);
+        found.push_back({static_cast<std::int32_t>(n), static_cast<std::int32_t>(r)});
+        break;
+      }
+  }
+}
+
+// Whether every key found holds the value its row holds now.
+template <class T, std::size_t N>
+bool unchanged(const AcDebugKeys& k, const cf::SpeItems<T>& items,
+               const std::array<DebugKey<T>, N>& keys,
+               const std::vector<std::array<std::int32_t, 2>>& found) {
+  for (const auto& [n, r] : found) {
+    const std::size_t row = static_cast<std::size_t>(r);
+    if (row >= items.values.size() ||
+        k.*keys[static_cast<std::size_t>(n)].second != keyvalue(items.values[row]))
+      return false;
+  }
+  return true;
+}
+
+template <class T, std::size_t N>
+const std::optional<T>* findkey(const AcDebugKeys& k, const std::array<DebugKey<T>, N>& keys,
+                                ft::OsRule os, std::string_view name) {
+  for (const DebugKey<T>& key : keys)
+    if (ft::comparestr(key.first, name, os)) return &(k.*key.second);
+  return nullptr;
+}
+
+}  // namespace
+
+void acReadDebugKeys(AcCase& s, ft::OsRule os) {
+  AcDebugKeys& k = s.DebugKeys;
+  const cf::SpeDatTables& t = s.SpeDat;
+  readkeys(k, t.i, kDebugInt, os, k.found[0]);
+  readkeys(k, t.l, kDebugLog, os, k.found[1]);
+  readkeys(k, t.c, kDebugText, os, k.found[2]);
+  k.isRead = true;
+  k.readSizes = tablesizes(t);
+}
+
+const AcDebugKeys& acDebugKeys(HcContext& c) {
+  AcDebugKeys& k = c.cas.DebugKeys;
+  const cf::SpeDatTables& t = c.cas.SpeDat;
+  if (!k.isRead || k.readSizes != tablesizes(t) || !unchanged(k, t.i, kDebugInt, k.found[0]) ||
+      !unchanged(k, t.l, kDebugLog, k.found[1]) || !unchanged(k, t.c, kDebugText, k.found[2]))
+    acReadDebugKeys(c.cas, c.tools.os);
+  return k;
+}
+
+const std::optional<std::int32_t>* acFindDebugKeyI(const AcDebugKeys& k, ft::OsRule os,
+                                                   std::string_view name) {
+  return findkey(k, kDebugInt, os, name);
+}
+
+const std::optional<bool>* acFindDebugKeyL(const AcDebugKeys& k, ft::OsRule os,
+                                           std::string_view name) {
+  return findkey(k, kDebugLog, os, name);
+}
+
+const std::optional<std::string>* acFindDebugKeyC(const AcDebugKeys& k, ft::OsRule os,
+                                                  std::string_view name) {
+  return findkey(k, kDebugText, os, name);
 }
 
 void acReadUserData(HcContext& c) {

@@ -278,13 +278,20 @@ void allocheat(const Needs& n, std::int32_t ConcCount, Arrays& a, Table table, A
   array("GFUN", a.GFUN, n.flow && n.srcTG_NU);
 }
 
-AcFVEInfoIter freshhistory() {
+}  // namespace
+
+AcFVEInfoIter acFreshFVEInfoIter() {
   AcFVEInfoIter h;
-  h.Sweep.assign(AcFVEInfoIter::kSweeps, 0);
-  h.MaxRes.assign(AcFVEInfoIter::kSweeps, 0.0);
-  h.Cell.assign(AcFVEInfoIter::kSweeps, 0);
+  constexpr std::size_t n = AcFVEInfoIter::kSweeps;
+  h.CellID.assign(n, 0);
+  h.NoLESiter.assign(n, 0);
+  for (std::vector<double>* col :
+       {&h.RP, &h.AP, &h.MaxCor, &h.F, &h.BegRes, &h.EndRes, &h.FinalRelRes, &h.TotRes})
+    col->assign(n, 0.0);
   return h;
 }
+
+namespace {
 
 void allocusk(HcContext& c, const Needs& n) {
   AcUskModelArrays& a = c.marr.u;
@@ -305,7 +312,7 @@ void allocusk(HcContext& c, const Needs& n) {
   };
 
   if (!allocrecords(c, reg, "UskFVEDebug", a.UskFVEDebug, NoPHI, AcFVEDebug{}) ||
-      !allocrecords(c, reg, "UskFVEInfoIter", a.UskFVEInfoIter, NoPHI, freshhistory()))
+      !allocrecords(c, reg, "UskFVEInfoIter", a.UskFVEInfoIter, NoPHI, acFreshFVEInfoIter()))
     return;
   cell("Porous", a.Porous, true);
   cell("PorousOld", a.PorousOld, n.unsteady);

@@ -31,6 +31,10 @@ void acAllocModelArrays(HcContext& c);
 // Releases every model array that is allocated (each once).
 void acFreeModelArrays(HcContext& c);
 
+// The maximum-residual history of one variable as allocated: its ten columns of 2000 sweeps,
+// every element 0 (no row).
+AcFVEInfoIter acFreshFVEInfoIter();
+
 // The views of the structured model arrays that the grid accessors read.
 StkModelArrays acStkModelViews(AcStkModelArrays& a);
 

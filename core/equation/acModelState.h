@@ -61,18 +61,22 @@ struct AcModel {
   TimeScheme TemporalSheme = TimeScheme::TTS_IMPLICIT;
 };
 
-// The debug record of a PHI variable: the cell (or CV number) of its maximum residual, 0 none.
+// The debug record of a PHI variable: the cell (or CV number) of its maximum residual in this
+// process, 0 none, with the equation's RP and AP and the variable's value there (all 0 with no
+// cell).
 struct AcFVEDebug {
   std::int32_t ResMaxCell = 0;
+  double RP = 0, AP = 0, F = 0;
 };
 
-// The history of the maximum-residual report of a PHI variable over at most 2000 sweeps: a
-// sweep column of 0 is a row not written.
+// The history of the maximum-residual report of a PHI variable: ten columns, element s - 1 of
+// each for sweep s = 1..2000; a sweep whose CellID is 0 has no row. F holds a single-precision
+// value; the residuals are divided by their references.
 struct AcFVEInfoIter {
   static constexpr std::int32_t kSweeps = 2000;
-  std::vector<std::int32_t> Sweep;
-  std::vector<double> MaxRes;
-  std::vector<std::int32_t> Cell;
+  std::vector<std::int32_t> CellID;
+  std::vector<double> RP, AP, MaxCor, F, BegRes, EndRes, FinalRelRes, TotRes;
+  std::vector<std::int32_t> NoLESiter;
 };
 
 // The model arrays of the unstructured grid (allocated by acReadModel when the case needs them).

@@ -21,6 +21,7 @@
 #include "core/equation/stkFlux.h"
 #include "core/equation/uskDevTEM.h"
 #include "core/equation/uskFVE.h"
+#include "core/equation/uskMaxRes.h"
 #include "core/equation/uskPress.h"
 #include "ftools/atString.h"
 #include "parall/mpReduce.h"
@@ -128,9 +129,7 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
     }
   }
   acCalcPHIResidual(c, 2);
-  bool printMaxRes = false;
-  if (usk && acGetLSpeDat(c.cas.SpeDat, c.tools.os, "INFO.PrintMAXRES", printMaxRes) && printMaxRes)
-    acModelFor(c, AcHook::uskLogMaxRes).uskLogMaxRes(c, 2, 0);
+  if (usk) uskLogMaxRes(c, 2, 0);
   whole.stop();
 
   if (acIsIndex(iPHI, x.ITG)) {

@@ -13,6 +13,7 @@
 #include "core/base/acPrint.h"
 #include "core/base/acProf.h"
 #include "core/case/acModels.h"
+#include "core/case/acSpeData.h"
 #include "core/case/uskBlockCor.h"
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/uskKIVA.h"
@@ -777,15 +778,11 @@ void acHYPREFreeReal8(std::vector<double>& a) {
 }
 
 void stkRecordLESIter(HcContext& c) {
-  const ft::OsRule os = c.tools.os;
-  bool value = false;
-  if (!acGetLSpeDat(spedat(c), os, "INFO.LESIter", value)) return;
-  bool record = value;
-  if (!c.cas.Main.isSteady) {
-    std::int32_t step = -1;
-    if (!acGetISpeDat(spedat(c), os, "INFO.TimeStep", step)) step = -1;
-    record = step == c.loop.iTime;
-  }
+  const AcDebugKeys& k = acDebugKeys(c);
+  if (!k.LESIter) return;
+  // An unsteady run records at the time step INFO.TimeStep names (none when it is absent),
+  // whatever the value.
+  const bool record = c.cas.Main.isSteady ? *k.LESIter : k.TimeStep.value_or(-1) == c.loop.iTime;
   if (!record) return;
   TPhiInfo& phi = *c.solve.CurPHI;
   phi.BegRes = phi.TotRes;
@@ -794,20 +791,38 @@ void stkRecordLESIter(HcContext& c) {
   phi.EndRes = sum;
 }
 
+namespace {
+
+// A special-data lookup's answer from a debug key: true with its value when set, else false
+// with the value cleared.
+template <class T>
+bool debugvalue(const std::optional<T>& key, T& v) {
+  v = key.value_or(T{});
+  return key.has_value();
+}
+
+}  // namespace
+
 void acHYPREBindDriver(HcContext& c) {
   AcHYPREDriver& d = c.lsolv.hypre.drv;
   const cf::SpeDatTables& t = c.cas.SpeDat;
   const ft::OsRule os = c.tools.os;
   d.os = os;
   d.MyID = c.run.MyID;
-  d.acGetCSpeDat = [&t, os](std::string_view k, std::string& v) {
+  // A debug key answers from the keys read, any other name from the special data.
+  d.acGetCSpeDat = [&c, &t, os](std::string_view k, std::string& v) {
+    if (const auto* key = acFindDebugKeyC(acDebugKeys(c), os, k)) return debugvalue(*key, v);
     return acGetCSpeDat(t, os, k, v);
   };
-  d.acGetISpeDat = [&t, os](std::string_view k, std::int32_t& v) {
+  d.acGetISpeDat = [&c, &t, os](std::string_view k, std::int32_t& v) {
+    if (const auto* key = acFindDebugKeyI(acDebugKeys(c), os, k)) return debugvalue(*key, v);
     return acGetISpeDat(t, os, k, v);
   };
   d.acGetRSpeDat = [&t, os](std::string_view k, float& v) { return acGetRSpeDat(t, os, k, v); };
-  d.acGetLSpeDat = [&t, os](std::string_view k, bool& v) { return acGetLSpeDat(t, os, k, v); };
+  d.acGetLSpeDat = [&c, &t, os](std::string_view k, bool& v) {
+    if (const auto* key = acFindDebugKeyL(acDebugKeys(c), os, k)) return debugvalue(*key, v);
+    return acGetLSpeDat(t, os, k, v);
+  };
   d.acPrintHeader = [&c](int w, std::string_view title) { acPrintHeader(c, w, title); };
   d.acPrintItemText = [&c](std::string_view l, std::string_view t) { acPrintItemText(c, l, t); };
   d.acPrintItemInt = [&c](std::string_view l, std::int32_t v) { acPrintItemInt(c, l, v); };

@@ -789,6 +789,7 @@ void patchContext(HcContext& c, i32 ip) {
   TurbSweepState t;
   t.iSweep = c.loop.iSweep;
   t.TurbModel = c.turb.TurbModel;
+  t.SweepBeforeKE = c.loop.set.SweepBeforeKE;
   b.UseWallDist = b.wall.MapWALLTUR != nullptr && p.IsWall && rec != nullptr && rec->LTurb &&
                   b.PhaseKind == 1 && acTurbTransportActive(t);
 }

@@ -9,7 +9,6 @@
 #include "core/base/acIO.h"
 #include "core/case/acCore.h"
 #include "core/case/acModels.h"
-#include "core/case/acScheme.h"
 #include "core/case/acSources.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acBCTerm.h"

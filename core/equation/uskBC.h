@@ -48,7 +48,8 @@ inline bool uskInPhase(const HcContext& c, std::int32_t k) {
   return true;
 }
 
-// routine() for the cell of each face of the current patch, the face and the cell current.
+// routine() for the cell of each face of the current patch, the face, its place in the list
+// and the cell current.
 template <class F>
 void uskForEachPatchCell(HcContext& c, F&& routine) {
   UskSrcState& s = c.usrc;
@@ -56,10 +57,11 @@ void uskForEachPatchCell(HcContext& c, F&& routine) {
   const TPatch& p = c.cas.Patches(c.ubc.patch);
   for (std::int32_t k = 0; k < p.NoFaces; ++k) {
     s.face = p.fcLIst[static_cast<std::size_t>(k)];
+    s.pos = k + 1;
     s.cell = g.facebs(s.face).Cell;
     routine();
   }
-  s.cell = s.face = 0;
+  s.cell = s.face = s.pos = 0;
 }
 
 // applier(w, d) for each face of the current patch whose cell lies in the current phase, the

@@ -15,6 +15,8 @@
 #include "core/equation/uskBC.h"
 #include "core/equation/uskDevTEM.h"
 #include "core/equation/uskFVE.h"
+#include "core/equation/uskInfo.h"
+#include "core/equation/uskMaxRes.h"
 #include "core/equation/uskWork.h"
 #include "ftools/atString.h"
 
@@ -83,9 +85,7 @@ void usSolveHypreTGS(HcContext& c) {
   acCalcUserEvent(c, 7, x.ITG);
   uskAddCORTGS(c);
   acCalcPHIResidual(c, 2);
-  bool printMaxRes = false;
-  if (acGetLSpeDat(c.cas.SpeDat, c.tools.os, "INFO.PrintMAXRES", printMaxRes) && printMaxRes)
-    acModelFor(c, AcHook::uskLogMaxRes).uskLogMaxRes(c, 2, 0);
+  uskLogMaxRes(c, 2, 0);
   uskSyncTGTS(c);
   acCopyResidualStats(c.cas.PhiINFO(x.ITG), c.cas.PhiINFO(x.ITS));
   makeCurrent(c, x.ITG);
@@ -99,7 +99,7 @@ void usSolveHypreTGS(HcContext& c) {
 }
 
 void uskAddCORTGS(HcContext& c) {
-  for (AcModelHooks* m : acModelsWith(c, AcHook::uskInfoPrintCell)) m->uskInfoPrintCell(c, 3);
+  uskInfoPrintCell(c, 3);
   const AcPhiIndex& x = c.cas.PhiIdx;
   const UskGrid& g = c.ugrid.grid;
   TResidual& r = c.res;

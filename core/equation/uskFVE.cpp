@@ -16,6 +16,8 @@
 #include "core/equation/uskDev.h"
 #include "core/equation/uskGrad.h"
 #include "core/equation/uskHeatSrc.h"
+#include "core/equation/uskInfo.h"
+#include "core/equation/uskMaxRes.h"
 #include "core/equation/uskSrc.h"
 #include "core/equation/uskWork.h"
 #include "core/grid/uskExchange.h"
@@ -254,7 +256,7 @@ void unitDiagonalOutside(HcContext& c, const UskFVEPass& pass) {
 
 // The NaN stop of the end step at cell P, after the INFO dump.
 void nanStop(HcContext& c, std::string_view what, i32 P) {
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskInfoPrintCell)) h->uskInfoPrintCell(c, 2);
+  uskInfoPrintCell(c, 2);
   std::string text(what);
   text += curName(c);
   acError(c, text, "iSWEEP= " + std::to_string(c.loop.iSweep), "idCV= " + std::to_string(P));
@@ -344,23 +346,30 @@ void uskPrepareFVE(HcContext& c) {
   c.res.CurRefTotRes = 1e-40;
   UskDiffCoef gam = uskDiffCoefOf(w);
   uskCalcDiffCoef(c, gam);
+  uskInfoQuickCell(c, "afterDiff");
   // 7, 8, 9: sources, conditions, the gradient.
   uskAddSources(c);
+  uskInfoQuickCell(c, "afterSource");
   uskAddBoundaryConds(c);
+  uskInfoQuickCell(c, "afterBC");
   {
     const std::string_view name = p.Name;
     AcSweepProfTimer t(c, "usCalcPHIGrad::", name.substr(0, name.find_last_not_of(' ') + 1), 3);
     usCalcPHIGrad(c, iphi, true);
   }
+  uskInfoQuickCell(c, "afterGrad");
   // 10, 11: the time term of an unsteady run, the conductances.
   if (!c.cas.Main.isSteady) uskAddTimeTerm(c);
+  uskInfoQuickCell(c, "afterTRANS");
   // 11, 12: the conductances, the convective fluxes and the face coefficients; where the face
   // routines of TG read the conductances, these come first, else the three in one face pass.
   if (isTG && c.model.ConcCount > 0) {
     addDiffusion(c, w, pass, gam.IsIsoDiff);
+    uskInfoQuickCell(c, "afterDifFlux_CV");
     uskAddConvFluxesTGConc(c.ugrid, tgFaceKit(c, w, pass), sys);
   } else if (isTG && x.IVOF != 0) {
     addDiffusion(c, w, pass, gam.IsIsoDiff);
+    uskInfoQuickCell(c, "afterDifFlux_CV");
     acModelFor(c, AcHook::uskAddConvFluxesTGVOF).uskAddConvFluxesTGVOF(c);
   } else {
     UskFaceTermsKit k;
@@ -370,7 +379,11 @@ void uskPrepareFVE(HcContext& c) {
     const UskTGFaceKit tg = isTG ? tgFaceKit(c, w, pass) : UskTGFaceKit{};
     if (isTG) k.tg = &tg;
     uskAddFaceTerms(c.ugrid, k, sys);
+    // The conductances, the convective fluxes and the face coefficients in one face pass.
+    uskInfoQuickCell(c, "afterDifFlux_CV");
+    if (!isTG) uskInfoQuickCell(c, "afterConvFlux_CV");
   }
+  uskInfoQuickCell(c, "afterCoef_CV");
   // 13: the periodic drive of UGZ.
   AcIntSources& src = c.cas.Src;
   if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 1) uskCalcDevVel(c, 1);
@@ -378,7 +391,8 @@ void uskPrepareFVE(HcContext& c) {
   // 14, 15, 16: the models' hook, the end step, the INFO dump.
   for (AcModelHooks* m : acModelsWith(c, AcHook::omFveHook)) m->omFveHook(c);
   uskCalcCoefRes(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::uskInfoPrintCell)) m->uskInfoPrintCell(c, 2);
+  uskInfoQuickCell(c, "afterRes");
+  uskInfoPrintCell(c, 2);
   // 17.
   unitDiagonalOutside(c, pass);
 }
@@ -448,7 +462,8 @@ void uskCalcCoefRes(HcContext& c) {
       refMaxCor = std::max(refMaxCor, v);
       if (MinValue < v && v < MaxValue && (!isTG || ap < kStkFixedApFVE)) totRes += std::abs(rp);
       sumRes += rp;
-      if (std::abs(rp) > maxRes) {
+      // The first free cell stands until a strictly larger |RP| (all RP 0: the first).
+      if (std::abs(rp) > maxRes || (maxCell == 0 && !std::isnan(rp))) {
         maxRes = std::abs(rp);
         maxCell = P;
       }
@@ -471,7 +486,8 @@ void uskCalcCoefRes(HcContext& c) {
   });
   handOver();
   acCheckErrors(c);
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskLogMaxRes)) h->uskLogMaxRes(c, 1, r.ResMaxCell);
+  uskKeepMaxResCell(c, r.ResMaxCell);
+  uskLogMaxRes(c, 1, r.ResMaxCell);
   const AcIntSources& src = c.cas.Src;
   if (src.DEV_MODE == 1 && src.ModelMassRateID == 1 && acIsIndex(iphi, x.IUGZ))
     r.CurRefMaxCor *= src.DevDPDZCur;
@@ -554,7 +570,7 @@ void uskAddTimeTerm(HcContext& c) {
 
 void uskAddCOR(HcContext& c) {
   UskWorkArrays& w = c.uskWork;
-  for (AcModelHooks* m : acModelsWith(c, AcHook::uskInfoPrintCell)) m->uskInfoPrintCell(c, 3);
+  uskInfoPrintCell(c, 3);
   const TPhiInfo& p = *c.solve.CurPHI;
   const i32 iphi = c.solve.iCurPHI;
   const AcPhiIndex& x = c.cas.PhiIdx;

@@ -95,6 +95,8 @@ struct Conductance {
   double D = 0, Dadd = 0;
 };
 
+// Plain: the kit has no anisotropy and no contact resistance.
+template <bool Plain = false>
 [[gnu::always_inline]] inline Conductance conductance(const UskDiffKit& k, const FaceAt& x) {
   const UskFaceXYZ& r = x.r;
   const i32 P = x.P, N = x.N;
@@ -123,12 +125,13 @@ struct Conductance {
     gamAxis = dominantAxis(n);
   }
   if (k.poorSuppress && (r.CycFlags & kUskCycPoor) != 0) PDP1 = PDN1 = Vec{};
-  const UskView<const float>& gam = k.aniso ? k.gamS[static_cast<std::size_t>(gamAxis)] : k.gam;
+  const UskView<const float>& gam =
+      !Plain && k.aniso ? k.gamS[static_cast<std::size_t>(gamAxis)] : k.gam;
   const float fr = k.porous ? acFaceFraction(k.PhaseMode, k.porous(P), k.porous(N)) : 1.0f;
   const double A = double{r.Area} * fr;
   const double AlfaPos = gam(P) / DeltP, AlfaNeg = gam(N) / DeltN;
   Conductance c;
-  if (k.contRes) {
+  if (!Plain && k.contRes) {
     c.D = A / (1.0 / AlfaPos + 1.0 / AlfaNeg + k.contRes(x.f) + 1e-20);
   } else {
     c.D = AlfaPos * AlfaNeg / (AlfaPos + AlfaNeg + 1e-20) * A;
@@ -209,7 +212,8 @@ void withScheme(std::int32_t code, F&& f) {
 // The coefficients and right-hand-side parts of a face with flux F and, when it carries
 // diffusion, the conductance D and the cross term Dadd; Scheme is the scheme code (0: the
 // kit's); Records false: the kit has no limiter record.
-template <std::int32_t Scheme, bool Records = true>
+// Plain: the kit has no PISO copies, no species fluxes and no OMTUR drop.
+template <std::int32_t Scheme, bool Records = true, bool Plain = false>
 [[gnu::always_inline]] inline void faceCoefs(const UskFluxKit& k, const UskSystem& sys,
                                              const FaceAt& x, double F, double D, double Dadd,
                                              double& term) {
@@ -234,18 +238,18 @@ template <std::int32_t Scheme, bool Records = true>
 
   sys.Apos(face) = c.aB;
   sys.Aneg(face) = c.aA;
-  if (k.AposPISO) {
+  if (!Plain && k.AposPISO) {
     k.AposPISO(face) = c.aB;
     k.AnegPISO(face) = c.aA;
   }
   const double H = c.rB * (phiN - phiP);
-  if (k.omega && x.cP.level == k.MaxLevel && x.cN.level == k.MaxLevel &&
+  if (!Plain && k.omega && x.cP.level == k.MaxLevel && x.cN.level == k.MaxLevel &&
       std::abs(C) > double{1.2f} * std::abs(H))
     C = 0.0;
   const double toP = H + C;
   sys.Ap(P) += c.aB;
   sys.Rp(P) += toP;
-  if (k.coflux) k.coflux(face) = static_cast<float>(phiP * F + toP);
+  if (!Plain && k.coflux) k.coflux(face) = static_cast<float>(phiP * F + toP);
   const double toN = c.rA * (phiP - phiN) - C;
   sys.Ap(N) += c.aA;
   sys.Rp(N) += toN;
@@ -294,7 +298,9 @@ namespace {
 
 // The pass of uskAddFaceTerms with the scheme fixed. The kits come by value: the loop reads its
 // settings and views from its own copies, which no store into the arrays can change.
-template <std::int32_t Scheme, bool Records>
+// Plain: the convective flux from fcMflow, the conductances formed, and the plain kits of
+// conductance and faceCoefs.
+template <std::int32_t Scheme, bool Records, bool Plain>
 [[gnu::flatten]] double faceTerms(const UskGridService& s, const UskFaceTermsKit k,
                                   const UskSystem sys, double term) {
   const UskGrid& g = s.grid;
@@ -308,20 +314,20 @@ template <std::int32_t Scheme, bool Records>
     const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
     const FaceAt a{f, r, uskFaceAxis(r.flags), P, N, cells[P - lo], cells[N - lo]};
     double F = 0.0;
-    if (x.LConv) {
-      F = k.tg != nullptr ? faceConvTG(*k.tg, P, N, f) : k.mflow(f);
+    if (Plain || x.LConv) {
+      F = !Plain && k.tg != nullptr ? faceConvTG(*k.tg, P, N, f) : k.mflow(f);
       w.DConv(f) = F;
     }
     Conductance c;
-    if (k.conductances == UskFaceDiff::Work) {
+    if (!Plain && k.conductances == UskFaceDiff::Work) {
       c = {w.DDiff(f), w.DDiffAdd(f)};
     } else {
-      if (k.conductances == UskFaceDiff::Form) c = conductance(k.diff, a);
+      if (Plain || k.conductances == UskFaceDiff::Form) c = conductance<Plain>(k.diff, a);
       w.DDiff(f) = c.D;
       w.DDiffAdd(f) = c.Dadd;
     }
     const bool dif = takesDiffusion(x, r, a.axis);
-    faceCoefs<Scheme, Records>(x, sys, a, F, dif ? c.D : 0.0, dif ? c.Dadd : 0.0, term);
+    faceCoefs<Scheme, Records, Plain>(x, sys, a, F, dif ? c.D : 0.0, dif ? c.Dadd : 0.0, term);
   });
   return term;
 }
@@ -334,10 +340,18 @@ void uskAddFaceTerms(const UskGridService& s, const UskFaceTermsKit& k, const Us
   bool records = false;
   for (const UskLimiterRecord& r : x.records)
     records = records || r.R || r.PSI || r.PHINORM || r.RZONE;
+  const UskDiffKit& d = k.diff;
+  const bool plain = !records && x.LConv && k.tg == nullptr &&
+                     k.conductances == UskFaceDiff::Form && !d.aniso && !d.contRes && !x.AposPISO &&
+                     !x.coflux && !x.omega;
   withScheme(x.scheme, [&](auto code) {
     double& term = sys.res->CurRefTotRes;
-    term = records ? faceTerms<decltype(code)::value, true>(s, k, sys, term)
-                   : faceTerms<decltype(code)::value, false>(s, k, sys, term);
+    if (plain)
+      term = faceTerms<decltype(code)::value, false, true>(s, k, sys, term);
+    else if (records)
+      term = faceTerms<decltype(code)::value, true, false>(s, k, sys, term);
+    else
+      term = faceTerms<decltype(code)::value, false, false>(s, k, sys, term);
   });
 }
 

@@ -10,6 +10,7 @@
 #include "core/base/acIO.h"
 #include "core/case/acModels.h"
 #include "core/case/acScheme.h"
+#include "core/case/acSpeData.h"
 #include "core/grid/uskIter.h"
 #include "ftools/fformat.h"
 
@@ -98,17 +99,11 @@ double oldCapacity(const UskMassVelKit& k, i32 c) {
 UskFluxTrace uskInfoSelectCell(HcContext& c) {
   UskFluxTrace t;
   if (!c.units.isOpen(kLuListing)) return t;
-  const cf::SpeDatTables& s = c.cas.SpeDat;
-  const ft::OsRule os = c.tools.os;
-  i32 cell = 0;
-  acGetISpeDat(s, os, "INFO.CELLID", cell);
+  const AcDebugKeys& k = acDebugKeys(c);
+  const i32 cell = k.CELLID.value_or(0);
   const UskGrid& g = c.ugrid.grid;
   if (cell < g.IsCVF || cell > g.IsCVL || cell == 0) return t;
-  if (!c.cas.Main.isSteady) {
-    i32 step = 0;
-    acGetISpeDat(s, os, "INFO.TimeStep", step);
-    if (step != c.loop.iTime) return t;
-  }
+  if (!c.cas.Main.isSteady && k.TimeStep.value_or(0) != c.loop.iTime) return t;
   t.cell = cell;
   t.listing = &c.units[kLuListing].file;
   return t;

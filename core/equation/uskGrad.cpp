@@ -5,6 +5,7 @@
 
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
+#include "core/case/acSpeData.h"
 #include "core/grid/uskExchange.h"
 #include "core/grid/uskIter.h"
 #include "ftools/fformat.h"
@@ -55,21 +56,13 @@ UskGradKit uskGradKit(HcContext& c) {
 }
 
 std::int32_t uskGradTraceCell(HcContext& c, std::int32_t iPHI) {
-  const cf::SpeDatTables& t = c.cas.SpeDat;
-  const ft::OsRule os = c.tools.os;
-  i32 cell = 0;
-  acGetISpeDat(t, os, "INFO.CELLID", cell);
+  const AcDebugKeys& k = acDebugKeys(c);
+  const i32 cell = k.CELLID.value_or(0);
   if (!c.units.isOpen(kLuListing)) return 0;
-  std::string name = "???";
-  acGetCSpeDat(t, os, "INFO.PHIGRAD", name);
-  if (acFindPhi(c.cas, os, name) != iPHI) return 0;
+  if (acFindPhi(c.cas, c.tools.os, k.PHIGRAD.value_or("???")) != iPHI) return 0;
   const UskGrid& g = c.ugrid.grid;
   if (cell < g.IsCVF || cell > g.IsCVL) return 0;
-  if (!c.cas.Main.isSteady) {
-    i32 step = 0;
-    acGetISpeDat(t, os, "INFO.TimeStep", step);
-    if (step != c.loop.iTime) return 0;
-  }
+  if (!c.cas.Main.isSteady && k.TimeStep.value_or(0) != c.loop.iTime) return 0;
   return cell;
 }
 

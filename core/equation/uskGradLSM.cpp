@@ -448,12 +448,14 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
   const bool IsPHIE =
       l.GradIsAll && name.substr(0, name.find_last_not_of(' ') + 1) == "PHIE" && !k.clGamG.empty();
   if (l.GradNoCells == 0 && k.comm == nullptr) return;
-  uskLSMClear(k);
   const LsmFill s = lsmFill(k);
   cf::Array<double, 3>& G = *k.clgrad;
   const cf::Array<double, 2>& F8 = *k.usF8;
   const i32 T = k.TraceCell;
   const bool trace = T != 0 && k.listing != nullptr;
+  const bool faceByFace = trace || (IsPHIE && UseBoundValues);
+  // The fill from the list's face geometry sets the whole store.
+  if (!l.GradHasCells || faceByFace) uskLSMClear(k);
   // The work values follow the contributions only for the trace, which prints them.
   UskLSMWork* const work = trace ? &k.st->ls : nullptr;
   if (l.GradHasCells) {
@@ -466,7 +468,6 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
           "(a,3(1x,1pg12.5))",
           {"НА входе Grad(3).................=", G(1, T, iPHI), G(2, T, iPHI), G(3, T, iPHI)}));
     }
-    const bool faceByFace = trace || (IsPHIE && UseBoundValues);
     if (!faceByFace)
       lsmInnerFaces(k, s, l.GradFaceList, l.GradNoFaces, F8.column(iPHI).data(), F8.lo(0));
     for (i32 i = 1; faceByFace && i <= l.GradNoFaces; ++i) {

@@ -156,8 +156,74 @@ void makeRows(UskKIVARows& R, const Sys& y) {
       R.coef[e] = ~static_cast<i32>(f);
     }
   });
+  R.contiguous = nOwn > 0;
+  for (std::size_t q = 1; q < nOwn; ++q)
+    R.contiguous = R.contiguous && R.elem[q] == R.elem[q - 1] + 1;
   R.key = key;
   R.made = true;
+}
+
+// The rows of the system over raw arrays, which a pass holds in registers.
+struct RowsView {
+  const i32 *elem, *start, *other;
+  const double *val, *Ap, *Rp;
+
+  // The residual of v in row r: Rp − Ap·v (0 in a fixed cell), then the face terms of the row.
+  [[gnu::always_inline]] double residual(std::size_t r, const double* v) const {
+    return residualAt(r, elem[r], v);
+  }
+  // The same with the element p of row r given.
+  [[gnu::always_inline]] double residualAt(std::size_t r, Idx p, const double* v) const {
+    double acc = Ap[p] > kUskFixedAp ? 0.0 : Rp[p] - Ap[p] * v[p];
+    for (i32 e = start[r]; e < start[r + 1]; ++e) acc = acc + val[e] * v[other[e]];
+    return acc;
+  }
+};
+
+struct Sums2 {
+  double a0 = 0, a1 = 0;
+};
+struct Norms {
+  double maxRes = 0, sumRes = 0, maxCor = 0;
+};
+
+// The passes of the iteration below, each a function of its own, so that its sums and pointers
+// stay in registers.
+
+// KIV_RK = the residual of the trial correction xt over the n rows; the sums of lambda over
+// the free cells.
+// p0 >= 0: the rows are the elements p0, p0 + 1, ... in order.
+template <bool Contiguous>
+[[gnu::noinline]] Sums2 trialPass(const RowsView w, std::size_t n, Idx p0,
+                                  const kiva::DiagonalVectors v) {
+  double a0 = 0, a1 = 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    const Idx p = Contiguous ? p0 + static_cast<Idx>(r) : w.elem[r];
+    const double res = w.residualAt(r, p, v.xt);
+    v.bt[p] = res;
+    if (w.Ap[p] > kUskFixedAp) continue;
+    a0 += (res - v.b[p]) * v.qb[p];
+    a1 += v.q[p] * v.qb[p];
+  }
+  return {a0, a1};
+}
+
+// The new search direction and product vector over the free own cells; the sums KIV_QB·KIV_B
+// and KIV_QB·KIV_Q.
+[[gnu::noinline]] Sums2 directionPass(const Sys& y, const kiva::DiagonalVectors v, double lambda) {
+  const double* const Ap = y.Ap;
+  double c0 = 0, c1 = 0;
+  y.ownFree([&](Idx p) { kiva::directionAt(v, p, Ap[p], lambda, c0, c1); });
+  return {c0, c1};
+}
+
+// The step over the free own cells and its norms.
+[[gnu::noinline]] Norms stepPass(const Sys& y, const kiva::DiagonalVectors v, double alpha,
+                                 bool more) {
+  const double* const Ap = y.Ap;
+  double maxRes = 0, sumRes = 0, maxCor = 0;
+  y.ownFree([&](Idx p) { kiva::stepAt(v, p, Ap[p], alpha, more, maxRes, sumRes, maxCor); });
+  return {maxRes, sumRes, maxCor};
 }
 
 // The iteration with diagonal scaling in three passes per iteration over the rows, bit for bit
@@ -223,31 +289,19 @@ class Diagonal {
   // KIV_RK = the residual of the trial correction; the sums of lambda over the free cells.
   void trialResidual(std::int32_t it, double a[2]) {
     kiva::Phase ph(prof_, it, lab_.lambdaLocal);
-    const double* const b = v_.b;
-    const double* const q = v_.q;
-    const double* const qb = v_.qb;
-    double* const bt = v_.bt;
-    double a0 = 0, a1 = 0;
-    rows(v_.xt, [&](Idx p, double res) {
-      bt[p] = res;
-      if (y_.fixed(p)) return;
-      a0 += (res - b[p]) * qb[p];
-      a1 += q[p] * qb[p];
-    });
-    a[0] += a0;
-    a[1] += a1;
+    const Sums2 s = R_.contiguous ? trialPass<true>(rowsView(), R_.elem.size(), R_.elem[0], v_)
+                                  : trialPass<false>(rowsView(), R_.elem.size(), 0, v_);
+    a[0] += s.a0;
+    a[1] += s.a1;
   }
 
   // The new search direction and product vector and its preconditioned form; the sums
   // KIV_QB·KIV_B and KIV_QB·KIV_Q.
   void direction(std::int32_t it, double lambda, double c[2]) {
     kiva::Phase ph(prof_, it, lab_.precondQ);
-    const double* const Ap = y_.Ap;
-    const kiva::DiagonalVectors v = v_;
-    double c0 = 0, c1 = 0;
-    y_.ownFree([&](Idx p) { kiva::directionAt(v, p, Ap[p], lambda, c0, c1); });
-    c[0] += c0;
-    c[1] += c1;
+    const Sums2 s = directionPass(y_, v_, lambda);
+    c[0] += s.a0;
+    c[1] += s.a1;
   }
 
   // After iterations of a parallel run: the halo of the correction holds the trial values of
@@ -266,13 +320,10 @@ class Diagonal {
 
   bool step(std::int32_t, double alpha, bool more, double& maxResOut, double& sumResOut,
             double& maxCorOut) {
-    const double* const Ap = y_.Ap;
-    const kiva::DiagonalVectors v = v_;
-    double maxRes = 0, sumRes = 0, maxCor = 0;
-    y_.ownFree([&](Idx p) { kiva::stepAt(v, p, Ap[p], alpha, more, maxRes, sumRes, maxCor); });
-    maxResOut = maxRes;
-    sumResOut = sumRes;
-    maxCorOut = maxCor;
+    const Norms nm = stepPass(y_, v_, alpha, more);
+    maxResOut = nm.maxRes;
+    sumResOut = nm.sumRes;
+    maxCorOut = nm.maxCor;
     return false;
   }
 
@@ -281,18 +332,12 @@ class Diagonal {
   // face terms of the row.
   template <class Out>
   void rows(const double* v, Out&& out) const {
-    const double* const Ap = y_.Ap;
-    const double* const Rp = y_.Rp;
-    const i32* const start = R_.start.data();
-    const i32* const other = R_.other.data();
-    const double* const val = R_.val.data();
-    const std::size_t n = R_.elem.size();
-    for (std::size_t r = 0; r < n; ++r) {
-      const Idx p = R_.elem[r];
-      double acc = y_.fixed(p) ? 0.0 : Rp[p] - Ap[p] * v[p];
-      for (i32 e = start[r]; e < start[r + 1]; ++e) acc = acc + val[e] * v[other[e]];
-      out(p, acc);
-    }
+    const RowsView w = rowsView();
+    for (std::size_t r = 0; r < R_.elem.size(); ++r) out(w.elem[r], w.residual(r, v));
+  }
+
+  RowsView rowsView() const {
+    return {R_.elem.data(), R_.start.data(), R_.other.data(), R_.val.data(), y_.Ap, y_.Rp};
   }
 
   // The elements the correction and the trial correction share.

@@ -28,6 +28,7 @@ struct UskKIVARows {
   };
   Key key;
   bool made = false;
+  bool contiguous = false;  // the rows are the elements elem[0], elem[0] + 1, ... in order
   std::vector<std::int32_t> elem, start, other, coef;
   std::vector<std::int32_t> rowOf;  // the row of each local element, -1 for none
   std::vector<std::int32_t> fill;   // work of the making: the next entry of each row

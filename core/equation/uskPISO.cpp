@@ -13,6 +13,8 @@
 #include "core/equation/uskBC.h"
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskGrad.h"
+#include "core/equation/uskInfo.h"
+#include "core/equation/uskPIGInlet.h"
 #include "core/equation/uskPress.h"
 #include "core/equation/uskWork.h"
 #include "core/grid/uskExchange.h"
@@ -26,7 +28,7 @@ using ProfStep = AcSweepProfTimer;
 
 // The INFO dump of the chosen cell at a stage of the pass.
 void infoDump(HcContext& c, int stage) {
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskInfoPrintCell)) h->uskInfoPrintCell(c, stage);
+  uskInfoPrintCell(c, stage);
 }
 
 }  // namespace
@@ -111,11 +113,16 @@ void uskCalcH_VEC(HcContext& c, std::int32_t k, const cf::Array<double, 2>& corr
 }
 
 void uskAddPISOCorr(HcContext& c) {
-  const double r = uskPressLevelShift(c);
-  c.cas.P0 = static_cast<float>(c.cas.P0 + r);
-  double m = 0;
-  const bool nan = uskCorrectPressure(c, r, 1.0, m);
-  acPISOCheckNaN(c, nan);
+  if (c.pig.IsPIG) {
+    // The periodic inlet generator corrects the pressure in its own way.
+    uskCheckRPNaN(c, 2);
+  } else {
+    const double r = uskPressLevelShift(c);
+    c.cas.P0 = static_cast<float>(c.cas.P0 + r);
+    double m = 0;
+    const bool nan = uskCorrectPressure(c, r, 1.0, m);
+    acPISOCheckNaN(c, nan);
+  }
   const UskPISOFaceKit k = uskPISOFaceKit(c);
   uskForEachPhaseFace(c.ugrid, 'G', [&](i32 f) { uskPISOFluxFace(k, f); });
   usCalcCorrGrad(c);

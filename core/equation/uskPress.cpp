@@ -20,6 +20,9 @@
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskFluxVel.h"
 #include "core/equation/uskGrad.h"
+#include "core/equation/uskInfo.h"
+#include "core/equation/uskMaxRes.h"
+#include "core/equation/uskPIGInlet.h"
 #include "core/equation/uskSrc.h"
 #include "core/equation/uskWork.h"
 #include "core/grid/uskIter.h"
@@ -213,12 +216,20 @@ void correctFluxAndVelocity(HcContext& c, bool clip) {
 
 // ---- the face kernels ------------------------------------------------------------------------
 
-void uskPressFaceTerms(const UskPressFaceKit& k, const UskSystem& sys,
-                       const UskView<double>& massCV, i32 f) {
+namespace {
+
+// The sums of the face pass: CurRefTotRes, RefVolBal and RefMassBal of the residual record.
+struct PressFaceSums {
+  double tot = 0, vol = 0, mass = 0;
+};
+
+// uskPressFaceTerms with the sums in s, which no store into the system can change.
+[[gnu::always_inline]] inline void pressFaceTerms(const UskPressFaceKit& k, const UskSystem& sys,
+                                                  const UskView<double>& massCV, i32 f,
+                                                  PressFaceSums& s) {
   const UskFaceXYZ& r = k.g->facexyz(f);
   const i32 P = cellOf(r.POS), N = cellOf(r.NEG);
   const double m = k.mflow(f);
-  TResidual& res = *sys.res;
   if (k.gala) {
     const double A = k.vARG(f);
     const double v = static_cast<float>(k.volflow(f));
@@ -230,9 +241,9 @@ void uskPressFaceTerms(const UskPressFaceKit& k, const UskSystem& sys,
     sys.Rp(N) -= v;
     massCV(P) += m;
     massCV(N) -= m;
-    res.CurRefTotRes += std::abs(v);
-    res.RefVolBal += std::abs(v);
-    res.RefMassBal += std::abs(m);
+    s.tot += std::abs(v);
+    s.vol += std::abs(v);
+    s.mass += std::abs(m);
     return;
   }
   const double A = k.ARG(f);
@@ -251,8 +262,31 @@ void uskPressFaceTerms(const UskPressFaceKit& k, const UskSystem& sys,
   sys.Rp(N) -= m;
   massCV(P) += m;
   massCV(N) -= m;
-  res.CurRefTotRes += std::abs(m);
-  res.RefMassBal += std::abs(m);
+  s.tot += std::abs(m);
+  s.mass += std::abs(m);
+}
+
+// The face terms of every face of the phase list, the sums added to those of sys.res.
+void pressFacePass(const UskGridService& grid, const UskPressFaceKit& k, const UskSystem& sys,
+                   const UskView<double>& massCV) {
+  TResidual& res = *sys.res;
+  PressFaceSums s{res.CurRefTotRes, res.RefVolBal, res.RefMassBal};
+  uskForEachPhaseFace(grid, '*', [&](i32 f) { pressFaceTerms(k, sys, massCV, f, s); });
+  res.CurRefTotRes = s.tot;
+  res.RefVolBal = s.vol;
+  res.RefMassBal = s.mass;
+}
+
+}  // namespace
+
+void uskPressFaceTerms(const UskPressFaceKit& k, const UskSystem& sys,
+                       const UskView<double>& massCV, i32 f) {
+  TResidual& res = *sys.res;
+  PressFaceSums s{res.CurRefTotRes, res.RefVolBal, res.RefMassBal};
+  pressFaceTerms(k, sys, massCV, f, s);
+  res.CurRefTotRes = s.tot;
+  res.RefVolBal = s.vol;
+  res.RefMassBal = s.mass;
 }
 
 void uskSecondPressFaceTerms(const UskSecondPressKit& k, const UskView<double>& Rp, i32 f) {
@@ -386,7 +420,7 @@ void uskPreparePressFVE(HcContext& c) {
   if (compressibleTerms(c)) compressibility(c, sys);
   // 8: the faces.
   const UskPressFaceKit k = pressFaceKit(c);
-  uskForEachPhaseFace(c.ugrid, '*', [&](i32 f) { uskPressFaceTerms(k, sys, massCV, f); });
+  pressFacePass(c.ugrid, k, sys, massCV);
   // 9: the strong zero holds the reference cell's correction at 0 in an unsteady run.
   bool strong = false;
   const i32 ref = uskPressRefCell(c);
@@ -416,7 +450,7 @@ void uskPressMassBalance(HcContext& c) {
     if (gala) r.SumVolBal += rp;
     r.CurSumRes += rp;
     r.CurTotRes += std::abs(rp);
-    if (std::abs(rp) > r.CurMaxRes) {
+    if (std::abs(rp) > r.CurMaxRes || (r.ResMaxCell == 0 && !std::isnan(rp))) {
       r.CurMaxRes = std::abs(rp);
       r.ResMaxCell = P;
     }
@@ -439,7 +473,8 @@ void uskPressMassBalance(HcContext& c) {
     const double f = acPressLevelFix(c, S1, S2);
     forOwnPhaseCells(c, [&](i32 P) { sys.Rp(P) -= weight(P) * (f / dt); });
   }
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskLogMaxRes)) h->uskLogMaxRes(c, 1, r.ResMaxCell);
+  uskKeepMaxResCell(c, r.ResMaxCell);
+  uskLogMaxRes(c, 1, r.ResMaxCell);
 }
 
 void uskAddPressCOR(HcContext& c) {
@@ -447,18 +482,23 @@ void uskAddPressCOR(HcContext& c) {
   r.CurMinPHI = 1e40;
   r.CurMaxPHI = -1e40;
   r.CurMaxCor = 0;
-  const double s = uskPressLevelShift(c);
-  c.cas.P0 = static_cast<float>(c.cas.P0 + s);
-  double m = 0;
-  const bool nan = uskCorrectPressure(c, s, c.solve.CurPHI->Relax, m);
-  r.CurMaxCor = m;
-  if (nan)
-    acError(c, " Correction NAN detected!", " PHI=" + ft::trimr(c.solve.CurPHI->Name),
-            "iSWEEP= " + std::to_string(c.loop.iSweep));
-  acCheckErrors(c);
+  if (c.pig.IsPIG) {
+    // The periodic inlet generator corrects the pressure in its own way.
+    uskCheckRPNaN(c, 1);
+  } else {
+    const double s = uskPressLevelShift(c);
+    c.cas.P0 = static_cast<float>(c.cas.P0 + s);
+    double m = 0;
+    const bool nan = uskCorrectPressure(c, s, c.solve.CurPHI->Relax, m);
+    r.CurMaxCor = m;
+    if (nan)
+      acError(c, " Correction NAN detected!", " PHI=" + ft::trimr(c.solve.CurPHI->Name),
+              "iSWEEP= " + std::to_string(c.loop.iSweep));
+    acCheckErrors(c);
+  }
   correctFluxAndVelocity(c, true);
   if (c.cas.Src.DEV_MODE == 1) uskCalcDevVel(c, 3);
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskInfoPrintCell)) h->uskInfoPrintCell(c, 4);
+  uskInfoPrintCell(c, 4);
 }
 
 void uskPrepareSecondPressRHS(HcContext& c) {
@@ -496,14 +536,14 @@ void uskSolvePressCorr(HcContext& c) {
     for (i32 k = 1; k <= l.size(); ++k) sys.Ap(l.at(k)) = 1.0;
   }
   acCalcPHIResidual(c, 1);
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskInfoPrintCell)) h->uskInfoPrintCell(c, 2);
+  uskInfoPrintCell(c, 2);
   {
     ProfStep t(c, "RunPressLES", 2);
     c.solve.iPressStage = 1;
     acRunLES(c);
   }
   acCalcUserEvent(c, 7, iphi);
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskInfoPrintCell)) h->uskInfoPrintCell(c, 3);
+  uskInfoPrintCell(c, 3);
   {
     ProfStep t(c, "AddPressCOR", 2);
     uskAddPressCOR(c);
@@ -524,7 +564,7 @@ void uskSolvePressCorr(HcContext& c) {
     c.res.CurMaxCor = first.CurMaxCor;
   }
   acCalcPHIResidual(c, 2);
-  for (AcModelHooks* h : acModelsWith(c, AcHook::uskLogMaxRes)) h->uskLogMaxRes(c, 2, 0);
+  uskLogMaxRes(c, 2, 0);
 }
 
 }  // namespace hc

@@ -4,6 +4,7 @@
 
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
+#include "core/case/acSpeData.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acPressTerm.h"
 #include "core/equation/uskPress.h"
@@ -89,10 +90,10 @@ void addTerm(HcContext& c, const AcPressTerm& t, double rho) {
 }
 
 void trace(HcContext& c, const AcPressTerm& t) {
-  i32 cell = 0;
-  if (!c.units.isOpen(kLuDebug) || !acGetISpeDat(c.cas.SpeDat, c.tools.os, "INFO.CELLID", cell) ||
-      cell != c.usrc.cell)
-    return;
+  if (!c.units.isOpen(kLuDebug)) return;
+  const std::optional<i32>& id = acDebugKeys(c).CELLID;
+  if (!id || *id != c.usrc.cell) return;
+  const i32 cell = *id;
   acWriteUnitChar(c, kLuDebug, "");
   acWriteUnitChar(c, kLuDebug, "*********** Call usBC_PF *****************************");
   acWriteUnitChar(c, kLuDebug, ft::fwrite("(a, I12)", {" iCELL...................=", cell}));

@@ -24,6 +24,7 @@
 #include "core/equation/uskFVE.h"
 #include "core/equation/uskHeatSrc.h"
 #include "core/equation/uskMomSrc.h"
+#include "core/equation/uskPIGInlet.h"
 #include "core/equation/uskPorousSrc.h"
 #include "core/equation/uskPress.h"
 #include "core/equation/uskThermoDiff.h"
@@ -584,6 +585,8 @@ void uskAddModelSources(HcContext& c) {
   }
   toCome(other && porous && (s.PhaseMode == 1 || s.PhaseMode == 2), "uskAddPorousModelSources");
   for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbModelSources)) m->acTurbModelSources(c);
+  // The periodic inlet generator holds the pressure correction of the reference cell at 0.
+  if (acIsIndex(iphi, x.IPF)) uskCheckRPNaN(c, 3);
 }
 
 }  // namespace hc

@@ -38,6 +38,8 @@ struct UskSrcState {
   bool ResidualOnly = false, BoundaryMode = false, ForceSplit = false;
   std::int32_t cell = 0, face = 0;  // the current cell; the current face (0: none)
   std::int32_t species = 0;         // the species whose sums are being formed (0: none)
+  // The current face's place in the face list of the patch being walked (1-based, 0: none).
+  std::int32_t pos = 0;
   // The entry: its zone, whether the zone lies between flow and structure, the paired PF
   // entry, the constants of its variants.
   std::int32_t entry = 0, zone = 0, pairPF = 0;

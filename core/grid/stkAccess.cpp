@@ -5,6 +5,7 @@
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
 #include "core/case/acCore.h"
+#include "core/case/acSpeData.h"
 #include "core/case/acVariant.h"
 #include "core/grid/stkGrid.h"
 
@@ -87,27 +88,18 @@ void stkInfoSelectCell(HcContext& c, const StkGridState& s, StkInfo& info, std::
   info.InfoIX = info.InfoIY = info.InfoIZ = 0;
   info.InfoUnit = debugUnit;
   if (debugUnit <= 0) return;
-  const cf::SpeDatTables& t = c.cas.SpeDat;
-  const ft::OsRule os = c.tools.os;
-  if (iphi != 0) {
-    std::string name;  // "*" (the default) selects every variable
-    if (acGetCSpeDat(t, os, "INFO.PHI", name) && name != "*" && acFindPhi(c.cas, os, name) != iphi)
-      return;
-  }
-  if (!c.cas.Main.isSteady) {
-    std::int32_t step = 0;
-    acGetISpeDat(t, os, "INFO.TimeStep", step);
-    if (step != timeStep) return;
-  }
-  const auto pick = [&](int d, const char* key) {
+  const AcDebugKeys& k = acDebugKeys(c);
+  // INFO.PHI "*" (the default) selects every variable.
+  if (iphi != 0 && k.PHI && *k.PHI != "*" && acFindPhi(c.cas, c.tools.os, *k.PHI) != iphi) return;
+  if (!c.cas.Main.isSteady && k.TimeStep.value_or(0) != timeStep) return;
+  const auto pick = [&](int d, const std::optional<std::int32_t>& key) {
     if (s.N(d) < 2) return 1;
-    std::int32_t v = 0;
-    acGetISpeDat(t, os, key, v);
+    const std::int32_t v = key.value_or(0);
     return (v < s.R[d].ISF || v > s.R[d].ISL) ? 0 : v;
   };
-  info.InfoIX = pick(0, "INFO.IX");
-  info.InfoIY = pick(1, "INFO.IY");
-  info.InfoIZ = pick(2, "INFO.IZ");
+  info.InfoIX = pick(0, k.IX);
+  info.InfoIY = pick(1, k.IY);
+  info.InfoIZ = pick(2, k.IZ);
   if (info.InfoIX == 0 || info.InfoIY == 0 || info.InfoIZ == 0)
     info.InfoIX = info.InfoIY = info.InfoIZ = 0;
 }

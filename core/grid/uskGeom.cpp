@@ -155,6 +155,7 @@ UskFaceKit uskFaceKit(const HcContext& c) {
   const cf::KidMain& m = c.cas.Main;
   UskFaceKit k;
   k.g = &c.ugrid.grid;
+  k.SizePIG = c.pig.SizePIG;
   k.VEC_AC = {m.VEC_AC_X, m.VEC_AC_Y, m.VEC_AC_Z};
   k.VEC_BD = {m.VEC_BD_X, m.VEC_BD_Y, m.VEC_BD_Z};
   return k;

@@ -12,12 +12,12 @@
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
 #include "core/base/acIO.h"
-#include "core/case/acModels.h"
 #include "core/grid/acGrid.h"
 #include "core/grid/uskArrays.h"
 #include "core/grid/uskExchange.h"
 #include "core/grid/uskGeom.h"
 #include "core/grid/uskLists.h"
+#include "core/grid/uskPIG.h"
 #include "core/grid/uskSubDom.h"
 #include "ftools/atVector.h"
 #include "ftools/fformat.h"
@@ -587,7 +587,7 @@ void uskLoadGrid(HcContext& c) {
   acCloseGridFile(c);
   acCheckErrors(c);
   uskBuildCellFaceLists(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::uskPIGInit)) m->uskPIGInit(c);
+  uskPIGInit(c);
 }
 
 }  // namespace hc

@@ -26,7 +26,8 @@ struct TPatch;
 // The grid of the case: serially the ranges of the whole grid, in a parallel run the sub-domain
 // file's; the arrays (uskAllocGrid); the read (uskReadGrid or uskPReadGrid) between
 // acOpenGridFile and acCloseGridFile; the counts of the grid listing (c.usk); the level masks
-// and the lists (uskBuildCellFaceLists); then the hook uskPIGInit. Collective in a parallel run.
+// and the lists (uskBuildCellFaceLists); then the periodic inlet generator (uskPIGInit). Collective
+// in a parallel run.
 //
 // Errors, each stopping every process (at once serially, at the next collective check in a
 // parallel run): a grid record unlike the case's is Solver 5; a cell kind without a volume

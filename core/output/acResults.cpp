@@ -19,6 +19,7 @@
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkFinish.h"
 #include "core/equation/uskGrad.h"
+#include "core/equation/uskMaxRes.h"
 #include "core/grid/acGrid.h"
 #include "core/grid/stkResults.h"
 #include "core/output/acVTK.h"
@@ -370,8 +371,7 @@ void acSaveResults(HcContext& c) {
   }
   // 3-4. The user event and the listing of a steady unstructured run.
   r.steps->acCalcUserEvent(c, kEvSave);
-  if (m.isSteady && c.cas.IsUnstructured)
-    for (AcModelHooks* h : acModelsWith(c, AcHook::uskPrintMinMaxPhi)) h->uskPrintMinMaxPhi(c);
+  if (m.isSteady && c.cas.IsUnstructured) uskPrintMinMaxPhi(c);
   // 5. The results file.
   if (m.IsSaveKVORRES) {
     acRunCheckpoint(c, "Before SaveRES");

@@ -18,6 +18,7 @@
 #include "core/case/acModels.h"
 #include "core/case/acScheme.h"
 #include "core/case/acSolverSet.h"
+#include "core/case/acSpeData.h"
 #include "core/case/acTimeGrid.h"
 #include "core/case/acUserVars.h"
 #include "core/case/acVariant.h"
@@ -31,6 +32,9 @@
 #include "core/equation/uskCoupled.h"
 #include "core/equation/uskDev.h"
 #include "core/equation/uskFluxVel.h"
+#include "core/equation/uskInfo.h"
+#include "core/equation/uskMaxRes.h"
+#include "core/equation/uskPIGInlet.h"
 #include "core/equation/uskPISO.h"
 #include "core/grid/stkAccess.h"
 #include "core/output/acResults.h"
@@ -243,19 +247,21 @@ void driveline(HcContext& c, std::string_view label, float v, std::string_view u
 // The debug dump of the cell chosen by the INFO special data, by the grid kind.
 void infoprintcell(HcContext& c, int mode) {
   if (c.cas.IsUnstructured) {
-    for (AcModelHooks* m : acModelsWith(c, AcHook::uskInfoPrintCell)) m->uskInfoPrintCell(c, mode);
+    uskInfoPrintCell(c, mode);
   } else {
     for (AcModelHooks* m : acModelsWith(c, AcHook::stkInfoPrintCell)) m->stkInfoPrintCell(c, mode);
   }
 }
 
 // The next sweep of either loop up to its solves: the sweep start, the models' and the user's
-// before-sweep hooks, the solves.
+// before-sweep hooks, in the steady loop the inlet profiles of the periodic inlet generator
+// (the unsteady loop takes them once per time step), the solves.
 void solvesweep(HcContext& c) {
   ++c.loop.iSweep;
   acBeginSweep(c);
   for (AcModelHooks* m : acModelsWith(c, AcHook::omBeforeSweep)) m->omBeforeSweep(c);
   uskCallHook(c, 3);
+  if (c.cas.Main.isSteady) uskPIGUpdateInlet(c);
   acSolveSweep(c);
 }
 
@@ -284,9 +290,9 @@ void sweepdebug(HcContext& c) {
   infoprintcell(c, 8);
 }
 
-// The PrintMAXRES table at the end of a loop or a step.
+// The INFO.PrintMAXRES history at the end of a loop or a step.
 void printmaxres(HcContext& c) {
-  for (AcModelHooks* m : acModelsWith(c, AcHook::uskPrintMaxRes)) m->uskPrintMaxRes(c);
+  uskPrintMaxRes(c);
 }
 
 }  // namespace
@@ -704,6 +710,7 @@ void acRunUnsteady(HcContext& c) {
     for (AcModelHooks* m : acModelsWith(c, AcHook::omBeforeTimeStep)) m->omBeforeTimeStep(c);
     uskCallHook(c, 5);
     for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbStep)) m->acTurbStep(c);
+    uskPIGUpdateInlet(c);
 
     r.iSweep = 0;
     r.IsNextSweep = true;
@@ -886,7 +893,7 @@ void acStepReport(HcContext& c) {
   }
   // The structure temperature of the volume patches, on every process (its extremes are
   // reduced over them).
-  if (c.cas.IsUnstructured && specialL(c, "IsPrintMinMaxTS")) uskMinMaxTSReport(c);
+  if (c.cas.IsUnstructured && acDebugKeys(c).IsPrintMinMaxTS.value_or(false)) uskMinMaxTSReport(c);
   if (c.cas.PhiIdx.IVOF != 0 && c.cas.PhiIdx.ITG != 0)
     for (AcModelHooks* m : acModelsWith(c, AcHook::stkVOFTemReport)) m->stkVOFTemReport(c);
 }

@@ -13,6 +13,7 @@
 #include "core/equation/uskDev.h"
 #include "core/equation/uskGrad.h"
 #include "core/equation/uskHeatSrc.h"
+#include "core/equation/uskMaxRes.h"
 #include "core/equation/uskMomSrc.h"
 #include "core/run/acRun.h"
 #include "ftools/atString.h"
@@ -223,7 +224,7 @@ void acSolveSweep(HcContext& c) {
   }
   if (x.ITG != 0 && x.ITS != 0) r.steps->acCopyTGTS(c);
   if (c.cas.IsUnstructured) {
-    for (AcModelHooks* m : acModelsWith(c, AcHook::uskPrintMaxResSweep)) m->uskPrintMaxResSweep(c);
+    uskPrintMaxResCells(c);
   } else {
     for (AcModelHooks* m : acModelsWith(c, AcHook::stkPrintMaxResSweep)) m->stkPrintMaxResSweep(c);
   }

@@ -47,6 +47,7 @@
 45# Cyclic boundary in a direction split over several processes
 46# direction
 47# A formula cannot be compiled:
+48# Invalid value
 49# Patch not found:
 50# Number of user variables
 51# Number of saved user variables
@@ -149,6 +150,8 @@
 171# Unknown HYPRE solver
 181# FVES_BoundCD
 182# FVES_TrueCD
+183# periodic inlet generator
+184# No inlet condition has the value BC_PIG
 187# The enthalpy HG cannot be solved together with the temperature TG or TS
 188# The enthalpy HG cannot be solved with species
 189# No flow material defines the heat capacity CP

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/acContext.h"
 #include "core/base/acIO.h"
 #include "core/case/acCase.h"
 #include "core/testing/hctest.h"
@@ -116,6 +117,45 @@ TEST(AcListSpeData, Golden) {
   SpeCase t(hctest::hydroFixture("spedata.kid"));
   EXPECT_EQ(hctest::listingOf(t, acListSpeData),
             hctest::readlines(std::string(KV_TESTDATA) + "/hydro/spedata.golden"));
+}
+
+// The debug keys: read once by name without regard to letter case, texts cut at 16 characters
+// and trimmed, absent keys empty whatever their kind; the keys follow the tables when a datum is
+// set (acSetISpeDat) or the tables are written by hand, and a key of another kind's name is not
+// read.
+TEST(AcDebugKeys, ReadByNameAndAgainAfterAChange) {
+  HcContext c;
+  cf::SpeDatTables& t = c.cas.SpeDat;
+  t.i.names = {"info.cellid", "INFO.IX", ""};
+  t.i.values = {14, 3, 0};
+  t.c.names = {"Info.Phi", "INFO.PrintMAXRES.PHI"};
+  t.c.values = {"UGX  ", "A name of twenty chars"};
+  t.l.names = {"INFO.LESIter", "INFO.CELLID"};
+  t.l.values = {false, true};
+  const AcDebugKeys& k = acDebugKeys(c);
+  EXPECT_EQ(k.CELLID, 14);
+  EXPECT_EQ(k.IX, 3);
+  EXPECT_FALSE(k.IY);
+  EXPECT_FALSE(k.TimeStep);
+  EXPECT_EQ(k.PHI, "UGX");
+  EXPECT_EQ(k.InfoPrintMAXRES_PHI, "A name of twenty");
+  EXPECT_EQ(k.LESIter, false);
+  EXPECT_FALSE(k.InfoPrintMAXRES);
+  EXPECT_FALSE(k.PHIGRAD);
+  // A found key's row of another value, a spare row taking a new datum: the keys are read again.
+  t.i.values[0] = 15;
+  EXPECT_EQ(acDebugKeys(c).CELLID, 15);
+  acSetISpeDat(c, "INFO.TimeStep", 7);
+  EXPECT_EQ(acDebugKeys(c).TimeStep, 7);
+  t.l.names.push_back("INFO.PrintMAXRES");
+  t.l.values.push_back(true);
+  EXPECT_EQ(acDebugKeys(c).InfoPrintMAXRES, true);
+  // What a lookup of the linear-solver layer finds by name.
+  ASSERT_NE(acFindDebugKeyL(k, c.tools.os, "info.printmaxres"), nullptr);
+  EXPECT_EQ(*acFindDebugKeyL(k, c.tools.os, "info.printmaxres"), true);
+  EXPECT_EQ(acFindDebugKeyL(k, c.tools.os, "INFO.CELLID"), nullptr);
+  EXPECT_EQ(*acFindDebugKeyI(k, c.tools.os, "INFO.CELLID"), 15);
+  EXPECT_EQ(acFindDebugKeyC(k, c.tools.os, "HYPRE.Solver"), nullptr);
 }
 
 }  // namespace

@@ -310,7 +310,7 @@ TEST(AcAllocModelArrays, UnstructuredFromRanges) {
   EXPECT_EQ(a.TL2.lo(0), 1);
   EXPECT_EQ(a.TL2.hi(0), 40);
   EXPECT_EQ(a.ndVOF.size(), 30);
-  EXPECT_EQ(a.UskFVEInfoIter.at(0).Sweep.size(), 2000u);
+  EXPECT_EQ(a.UskFVEInfoIter.at(0).CellID.size(), 2000u);
   const AcFields& f = t.c.fields;
   EXPECT_EQ(f.usF8.size(), 10 * 5);
   EXPECT_EQ(f.usFBV.hi(0), 26);

@@ -85,6 +85,47 @@ TEST(StkApplyOneBC, FluxEvaluationChangesRpOnly) {
   EXPECT_EQ(b.phi(2, 7, 3, 3), -9.0);
 }
 
+// The wall functions' face coefficient (5) at every CV asked.
+struct WallFunctions final : AcModelHooks {
+  AcHookSet hooks() const override { return acHookSet({AcHook::acTurbFaceGammaSt}); }
+  double acTurbFaceGammaSt(HcContext&, i32, i32, i32, i32) override {
+    ++asked;
+    return 5.0;
+  }
+  int asked = 0;
+};
+
+// A fixed value on a wall patch of a turbulent variable with the wall-function map: within the
+// start delay of the transport model (sweep 5 of SweepBeforeKE 5) the laminar conductance
+// Γ·A/D (Ap 12), past it the wall functions' coefficient over the wall record's distance.
+TEST(StkApplyBoundaryConds, WallFunctionsWaitForTheTurbulenceDelay) {
+  for (const bool past : {false, true}) {
+    BCBox b(box(), {"T"}, {{"EAST", 4, {6, 6, 3, 3, 3, 3}, E, {}, true}});
+    b.var(1).Phase = 4;
+    b.var(1).LTurb = true;
+    b.conditions({{1, 1, kFixVal, 10}});
+    b.current(1);
+    b.c.stkWork.GamG(6, 3, 3) = 3.0f;
+    b.phi(1, 6, 3, 3) = 4.0;
+    cf::Array3<i32> map(b.c.les.IDF, b.c.les.IDL, 0);
+    map(6, 3, 3) = 1;
+    const std::vector<float> dist = {0.125f};
+    b.bc().wall = {map.span().data(), dist};
+    auto wall = std::make_shared<WallFunctions>();
+    acRegisterModel(b.c.models, wall);
+    b.c.turb.TurbModel = 3;
+    b.c.loop.iSweep = 5;
+    b.c.loop.set.SweepBeforeKE = past ? 4 : 5;
+    stkApplyBoundaryConds(b.c);
+    EXPECT_EQ(wall->asked > 0, past);
+    if (past) {
+      EXPECT_GT(b.c.les.Ap(6, 3, 3), 12.0);
+    } else {
+      EXPECT_EQ(b.c.les.Ap(6, 3, 3), 12.0);
+    }
+  }
+}
+
 // BCFluxSum sums the magnitudes of the terms; a boundary patch without a condition of the
 // variable leaves its equation alone and copies the inner value outwards.
 TEST(StkApplyBoundaryConds, FluxSumAndPatchWithoutCondition) {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/case/acCore.h"
+#include "core/equation/acSolvers.h"
+#include "core/equation/stkPair.h"
 #include "core/equation/uskSrc.h"
 #include "core/grid/uskLists.h"
 #include "core/testing/uskeqbox.h"
@@ -147,10 +149,11 @@ std::vector<double> coupledCorrections(const Box& b, i32 n) {
 }
 
 // One implicit step of a line of 3 porous cells, gas conducting 0.6, TG and TS apart and
-// uneven, exchanging α = 0.8 per unit volume: eliminating the pair and solving each side in
-// turn gives the coupled solve of the step. With a solid that does not conduct, the gas pass
-// is exact and one pass gives it (1e-10); with a conducting solid the gas pass misses the
-// solid's links, and the passes repeated within the step converge to it.
+// uneven, exchanging α = 0.8 per unit volume: the pair solve of the sweep (acSolvePairPHI:
+// eliminating the pair and solving each side in turn) gives the coupled solve of the step. With a
+// solid that does not conduct, the gas pass is exact and one pass gives it (1e-10); with a
+// conducting solid the gas pass misses the solid's links, and the passes repeated within the step
+// converge to it.
 TEST(UskPairEliminate, PairSolvedInTurnEqualsTheCoupledSolve) {
   for (const bool solidConducts : {false, true}) {
     PorousBox p(3, 0);
@@ -184,19 +187,23 @@ TEST(UskPairEliminate, PairSolvedInTurnEqualsTheCoupledSolve) {
       return e;
     };
     const double start = off();
+    // The pair solve of the sweep: both assembled, each side eliminated and solved by KIVA.
+    for (const i32 i : {1, 2}) {
+      p.b.phi(i).MaxIter = 2000;
+      p.b.phi(i).Eps = 1e-15f;
+    }
+    c.solver.LESNames = {"KIVA"};
+    hc::acRegisterSolvers(c);
+    hc::acCheckSolvers(c);
+    hc::acSetupSolvers(c, 1);
     for (int pass = 0; pass < (solidConducts ? 40 : 1); ++pass) {
-      if (pass > 0) {
-        p.b.assemble(1);
-        p.b.assemble(2);
-      }
-      for (const int mode : {1, 0}) {
-        hc::uskPairEliminate(c, mode, 1, 2);
-        p.b.solveAndCorrect();
-      }
+      hc::acSolvePairPHI(c, 1, 2);
       if (pass == 0 && solidConducts) {
         EXPECT_GT(off(), 1e-6 * start);
       }
     }
+    hc::acSetupSolvers(c, 2);
+    EXPECT_EQ(c.solve.iCurPHI, 2);
     EXPECT_GT(start, 1.0);
     EXPECT_LT(off(), 1e-10 * 400) << solidConducts;
   }

@@ -928,10 +928,9 @@ struct EventModel final : AcModelHooks {
   AcHookSet hooks() const override {
     return acHookSet({AcHook::omBeforeTimeLoop, AcHook::omBeforeTimeStep, AcHook::acTurbStep,
                       AcHook::omBeforeSweep, AcHook::omCheckMeltPhi, AcHook::omAfterSolve,
-                      AcHook::stkPrintLESIter, AcHook::stkInfoPrintCell, AcHook::uskPrintMaxRes,
-                      AcHook::omAfterTimeStep, AcHook::acWriteUserSensors, AcHook::uskCallHook,
-                      AcHook::omBeforeSave, AcHook::acTurbReport, AcHook::stkSaveReport,
-                      AcHook::omEndRun});
+                      AcHook::stkPrintLESIter, AcHook::stkInfoPrintCell, AcHook::omAfterTimeStep,
+                      AcHook::acWriteUserSensors, AcHook::uskCallHook, AcHook::omBeforeSave,
+                      AcHook::acTurbReport, AcHook::stkSaveReport, AcHook::omEndRun});
   }
   void omBeforeTimeLoop(HcContext&) override { seen.push_back("omBeforeTimeLoop"); }
   void omBeforeTimeStep(HcContext&) override { seen.push_back("omBeforeTimeStep"); }
@@ -946,7 +945,6 @@ struct EventModel final : AcModelHooks {
   void stkInfoPrintCell(HcContext&, int mode) override {
     seen.push_back("stkInfoPrintCell " + std::to_string(mode));
   }
-  void uskPrintMaxRes(HcContext&) override { seen.push_back("uskPrintMaxRes"); }
   void omAfterTimeStep(HcContext&) override { seen.push_back("omAfterTimeStep"); }
   void acWriteUserSensors(HcContext&, std::int32_t step) override {
     seen.push_back("acWriteUserSensors " + std::to_string(step));
@@ -977,9 +975,9 @@ TEST(AcModelHooks, EventsInTheOrderOfTheLoops) {
   Lines want = {"stkInfoPrintCell 1", "omBeforeTimeLoop", "omBeforeTimeStep", "uskCallHook 5",
                 "acTurbStep"};
   for (int k = 0; k < 2; ++k) want.insert(want.end(), sweep.begin(), sweep.end());
-  for (const char* e : {"uskPrintMaxRes", "omAfterTimeStep", "acWriteUserSensors 2",
-                        "uskCallHook 6", "omBeforeSave", "acTurbReport", "uskCallHook 7",
-                        "stkSaveReport", "omEndRun", "uskCallHook 9"})
+  for (const char* e :
+       {"omAfterTimeStep", "acWriteUserSensors 2", "uskCallHook 6", "omBeforeSave", "acTurbReport",
+        "uskCallHook 7", "stkSaveReport", "omEndRun", "uskCallHook 9"})
     want.emplace_back(e);
   EXPECT_EQ(m->seen, want);
   EXPECT_EQ(t.only("UGX"), (Lines{"UGX", "UGX"}));

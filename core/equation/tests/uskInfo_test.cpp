@@ -1,0 +1,179 @@
+// The single-cell trace on small minigrid boxes: the periodic face of a channel cyclic in X with
+// its geometry checks, the gates of the trace (the cell, the time step, the variable), the history
+// file and its 256 characters, and the console line of the assembly steps.
+#include "core/equation/uskInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/base/acIO.h"
+#include "core/testing/hctest.h"
+#include "core/testing/uskeqbox.h"
+
+namespace {
+
+using namespace hc;
+using uskeq::Box;
+using Lines = std::vector<std::string>;
+
+std::size_t countOf(const Lines& lines, const std::string& start) {
+  return static_cast<std::size_t>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
+}
+
+// A box with the debug file open in a folder of its own, the case named "case" there, and
+// INFO.CELLID the cell given (0: absent).
+struct Traced : Box {
+  kvtest::TempDir dir;
+  Traced(const MgUnstructSpec& sp, std::initializer_list<std::string_view> names, i32 cell)
+      : Box(sp, names) {
+    flow(1.0f, 1e-3f);
+    c.main.CaseBase = dir.root() + "case";
+    if (cell != 0) integer("INFO.CELLID", cell);
+    acOpenUnitChecked(c, kLuDebug, dir.root() + "case.deb");
+    make(1);
+  }
+  void integer(const std::string& name, i32 v) {
+    c.cas.SpeDat.i.names.push_back(name);
+    c.cas.SpeDat.i.values.push_back(v);
+  }
+  void text(const std::string& name, const std::string& v) {
+    c.cas.SpeDat.c.names.push_back(name);
+    c.cas.SpeDat.c.values.push_back(v);
+  }
+  // Stage 1, then stages 2 to 8 of sweep 1.
+  void sweep() {
+    uskInfoPrintCell(c, 1);
+    c.loop.iSweep = 1;
+    for (int s = 2; s <= 8; ++s) uskInfoPrintCell(c, s);
+  }
+  Lines debug() {
+    acCloseAllUnits(c.units);
+    return hctest::readlines(dir.root() + "case.deb");
+  }
+  Lines history(i32 cell) {
+    return hctest::readlines(dir.root() + "case_cell_" + std::to_string(cell) + ".dat");
+  }
+};
+
+MgUnstructSpec channel() {
+  MgUnstructSpec sp = uskeq::line(4);
+  sp.periodicX = true;
+  return sp;
+}
+
+// Cell 1 of a channel of 4 cells cyclic in X: its wrap face (to cell 4) shows the X cycle line and
+// the three geometry subsections, its face to cell 2 none; the neighbour block lists both.
+TEST(UskInfoPrintCell, CyclicFaceOfAChannel) {
+  Traced t(channel(), {"T"}, 1);
+  uskInfoPrintCell(t.c, 1);
+  const Lines deb = t.debug();
+  EXPECT_EQ(countOf(deb, " ------ iFACE,iPOS,iNEG="), 2u);
+  EXPECT_EQ(countOf(deb, " isCYCLE(X)......= ДА"), 1u);
+  for (const char* s :
+       {"   --- Subroutine uskDist2Face(CFace,DistPOS,DistNEG) ----",
+        "   --- Subroutine uskDist2XYZ(CFace,DistPOS,DistNEG) ----",
+        "   --- Subroutine uskFaceVectors(CFace,PFace_LIN,Delta_FACE,Dist_PN) ----"})
+    EXPECT_EQ(countOf(deb, s), 1u) << s;
+  // The cycle line and the checks belong to the wrap face, the one of cell 4.
+  const auto wrap = std::find(deb.begin(), deb.end(), " isCYCLE(X)......= ДА");
+  ASSERT_NE(wrap, deb.end());
+  EXPECT_NE((wrap - 1)->find("          4"), std::string::npos) << *(wrap - 1);
+  EXPECT_EQ(countOf(deb, " NB.CellID............="), 2u);
+  EXPECT_EQ(t.history(1), Lines{" Iter T"});
+}
+
+// The gates: no output for an absent, a zero or a foreign cell; an unsteady run without
+// INFO.TimeStep writes stage 1 and the history header only; INFO.PHI naming no variable leaves
+// out stages 2-7 but not the history line; "U" traces U alone; stage 1 runs once.
+TEST(UskInfoPrintCell, Gates) {
+  for (const i32 cell : {0, -1, 7}) {
+    SCOPED_TRACE(cell);
+    Traced t(uskeq::line(6), {"T"}, cell == -1 ? 0 : cell);
+    if (cell == -1) t.integer("INFO.CELLID", 0);
+    t.sweep();
+    EXPECT_EQ(t.debug(), Lines{});
+  }
+  {
+    Traced t(uskeq::line(6), {"T"}, 2);
+    t.c.cas.Main.isSteady = false;
+    t.c.loop.iTime = 0;
+    t.sweep();
+    const Lines deb = t.debug();
+    EXPECT_EQ(countOf(deb, " *********** Геометрия, CELLID ="), 1u);
+    EXPECT_EQ(countOf(deb, " *********** BEFORE LES"), 0u);
+    EXPECT_EQ(t.history(2), Lines{" Iter T"});
+  }
+  {
+    Traced t(uskeq::line(6), {"T", "U"}, 2);
+    t.text("INFO.PHI", "NONE");
+    t.sweep();
+    const Lines deb = t.debug();
+    EXPECT_EQ(countOf(deb, " *********** BEFORE LES"), 0u);
+    EXPECT_EQ(t.history(2).size(), 2u);
+  }
+  Traced t(uskeq::line(6), {"T", "U"}, 2);
+  t.text("INFO.PHI", "U");
+  t.sweep();
+  t.make(2);
+  t.sweep();
+  const Lines deb = t.debug();
+  EXPECT_EQ(countOf(deb, " *********** Геометрия, CELLID ="), 1u);
+  const Lines titles = {
+      " *********** BEFORE LES: iSWEEP=            1 *************************",
+      " *********** AFTER LES: iSWEEP=            1 *************************",
+      " *********** AFTER CalcCorrGrad: iSWEEP=            1 *************************",
+      " *********** PISO: AFTER uskCalcH_VEC, iSWEEP=            1 *************************",
+      " *********** PISO: BEFORE PCORR, iSWEEP=            1 *************************",
+      " *********** PISO: AFTER PCORR, iSWEEP=            1 *************************"};
+  for (const std::string& s : titles) EXPECT_EQ(countOf(deb, s), 1u) << s;
+  EXPECT_EQ(countOf(deb, " PHI................=U"), 1u);
+  EXPECT_EQ(t.history(2).size(), 3u);
+}
+
+// With 20 variables of 16-character names the header and the lines of the history stop at 256
+// characters; a line holds the sweep and each value in 1PG16.8, left-adjusted, the blanks after
+// each value trimmed before the next is appended.
+TEST(UskInfoPrintCell, HistoryLinesStopAt256Characters) {
+  Traced t(uskeq::line(3),
+           {"LONG_VARIABLE_01", "LONG_VARIABLE_02", "LONG_VARIABLE_03", "LONG_VARIABLE_04",
+            "LONG_VARIABLE_05", "LONG_VARIABLE_06", "LONG_VARIABLE_07", "LONG_VARIABLE_08",
+            "LONG_VARIABLE_09", "LONG_VARIABLE_10", "LONG_VARIABLE_11", "LONG_VARIABLE_12",
+            "LONG_VARIABLE_13", "LONG_VARIABLE_14", "LONG_VARIABLE_15", "LONG_VARIABLE_16",
+            "LONG_VARIABLE_17", "LONG_VARIABLE_18", "LONG_VARIABLE_19", "LONG_VARIABLE_20"},
+           2);
+  t.c.fields.usF8(2, 1) = 0.5;
+  t.c.fields.usF8(2, 2) = -0.5;
+  for (i32 i = 3; i <= 20; ++i) t.c.fields.usF8(2, i) = -1.234e-5 * i;
+  t.sweep();
+  t.debug();
+  const Lines h = t.history(2);
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0].size(), 256u);
+  EXPECT_EQ(h[0].substr(0, 39), " Iter LONG_VARIABLE_01 LONG_VARIABLE_02");
+  EXPECT_EQ(h[1].size(), 256u);
+  EXPECT_EQ(h[1].substr(0, 41), "1 0.50000000 -0.50000000 -3.70200000E-05 ");
+}
+
+// The console line after an assembly step: the process and the sweep, the cell and the variable,
+// AP and RP; nothing without INFO.OutQuickCell (the debug file need not be open).
+TEST(UskInfoQuickCell, ConsoleLines) {
+  Traced t(uskeq::line(6), {"T"}, 3);
+  acCloseAllUnits(t.c.units);
+  t.c.loop.iSweep = 4;
+  t.ApG(3, 1) = 2.5;
+  t.RpG(3, 1) = -0.125;
+  hctest::Ended e = hctest::run([&] { uskInfoQuickCell(t.c, "afterBC"); });
+  EXPECT_EQ(e.console, Lines{});
+  t.c.cas.SpeDat.l.names.push_back("INFO.OutQuickCell");
+  t.c.cas.SpeDat.l.values.push_back(true);
+  e = hctest::run([&] { uskInfoQuickCell(t.c, "afterBC"); });
+  EXPECT_EQ(e.console,
+            (Lines{"~~~OneCELL(afterBC) myID,iSWEEP:     0    4",
+                   "   iCELL, PHI:          3  \"T\"", "   AP,RP=   2.5000     -0.12500    "}));
+}
+
+}  // namespace
