@@ -36,12 +36,12 @@ struct Setup {
     bench::uskBenchBox(c, kN);
     const hc::UskRanges& r = c.uskr;
     hc::AcFields& f = c.fields;
-    hc::uskAllocArray(c, f.reg, "clgrad", f.clgrad, r.IpCVF, r.IpCVL, 3, 1, 5014);
+    hc::uskAllocArray(c, f.reg, "clGrad", f.clgrad, r.IpCVF, r.IpCVL, 3, 1, 5014);
     hc::uskAllocArray(c, f.reg, "usFBV", f.usFBV, 1, r.IFBS_L + 1, 1, 1, 5014);
     hc::UskGrid& g = c.ugrid.grid;
-    for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) f.usF8(k) = 0.001 * (k % 997);
+    for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) f.usF8(k, 1) = 0.001 * (k % 997);
     bench::uskBenchVariable(c, 1);
-    for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) c.uskWork.clGamG(k) = kGam;
+    for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) c.uskWork.clGamG(k, 1) = kGam;
     hc::AcCase& k = c.cas;
     // The three patches by the side of their faces; the others' faces belong to no patch.
     std::vector<i32>* side[3] = {&held, &cooled, &heated};
@@ -79,8 +79,8 @@ struct Setup {
     }
   }
   void zero() {
-    std::ranges::fill(c.uskWork.G.clAp.v.span(), 0.0);
-    std::ranges::fill(c.uskWork.G.clRp.v.span(), 0.0);
+    std::ranges::fill(c.uskWork.G.clAp.span(), 0.0);
+    std::ranges::fill(c.uskWork.G.clRp.span(), 0.0);
   }
 };
 
@@ -92,7 +92,7 @@ Setup& setup() {
 // Both add into Ap and Rp as they stand; only the comparison of the values clears them first.
 void conditions(Setup& b) {
   hc::uskAddBoundaryConds(b.c);
-  benchmark::DoNotOptimize(b.c.uskWork.G.clAp.v.data());
+  benchmark::DoNotOptimize(b.c.uskWork.G.clAp.data());
   benchmark::ClobberMemory();
 }
 
@@ -101,11 +101,11 @@ void handLoop(Setup& b) {
   const hc::UskGrid& g = c.ugrid.grid;
   hc::UskWorkArrays& w = c.uskWork;
   const i32 lo = g.IpCVF;
-  double* AP = w.G.clAp.v.data() - lo;
-  double* RP = w.G.clRp.v.data() - lo;
-  const float* gam = w.clGamG.v.data() - lo;
-  const double* phi = c.fields.usF8.v.data() - lo;
-  double* fbv = c.fields.usFBV.v.data() - 1;
+  double* AP = w.G.clAp.data() - lo;
+  double* RP = w.G.clRp.data() - lo;
+  const float* gam = w.clGamG.data() - lo;
+  const double* phi = c.fields.usF8.data() - lo;
+  double* fbv = c.fields.usFBV.data() - 1;
   double term = c.res.CurRefTotRes;
   for (const i32 f : b.held) {
     const hc::UskFaceBS& r = g.facebs(f);
@@ -155,8 +155,8 @@ void BM_HandLoop(benchmark::State& st) {
 
 double termGap(Setup& b) {
   std::vector<std::span<const double>> arrays;
-  for (hc::UskTable<double>* a : {&b.c.uskWork.G.clAp, &b.c.uskWork.G.clRp, &b.c.fields.usFBV})
-    arrays.emplace_back(a->v.span());
+  for (cf::Array<double, 2>* a : {&b.c.uskWork.G.clAp, &b.c.uskWork.G.clRp, &b.c.fields.usFBV})
+    arrays.emplace_back(a->span());
   return bench::valueGap(
       arrays,
       [&] {

@@ -38,9 +38,9 @@ struct Setup {
     const hc::UskRanges& r = c.uskr;
     hc::AcFields& f = c.fields;
     hc::uskAllocArray(c, f.reg, "usF8", f.usF8, r.IpCVF, r.IpCVL, 1, kT, 5014);
-    hc::uskAllocArray(c, f.reg, "clgrad", f.clgrad, r.IpCVF, r.IpCVL, 3, kT, 5014);
+    hc::uskAllocArray(c, f.reg, "clGrad", f.clgrad, r.IpCVF, r.IpCVL, 3, kT, 5014);
     hc::uskAllocArray(c, f.reg, "clgradcor", f.clgradcor, r.IpCVF, r.IpCVL, 3, 1, 5014);
-    for (hc::UskTable<double>& v : f.clVEC)
+    for (cf::Array<double, 3>& v : f.clVEC)
       hc::uskAllocArray(c, f.reg, "clVEC?", v, r.IpCVF, r.IpCVL, 3, 1, 5014);
     hc::uskAllocArray(c, f.reg, "usFBV", f.usFBV, 1, r.IFBS_L + 1, 1, kT, 5014);
     const hc::UskGrid& g = c.ugrid.grid;
@@ -66,7 +66,7 @@ struct Setup {
     s.PhiIdx.IUGZ = 3;
     s.SigmaTur.e.resize(kT);
     for (i32 fc = 1; fc <= g.IFXYZ_P; ++fc)
-      c.uskWork.fcMflow(fc) = (g.facexyz(fc).flags & hc::kUskFaceX) != 0 ? 0.002 : 0.0;
+      c.uskWork.fcMflow(fc, 1) = (g.facexyz(fc).flags & hc::kUskFaceX) != 0 ? 0.002 : 0.0;
     proprows::materials(s, c.tools.os, {"Fluid"}, {}, {{1, "Cond", proprows::constant(0.025f)}});
     hc::TPhiInfo& p = s.PhiINFO(kT);
     p.TypeDiff = 3;
@@ -102,7 +102,7 @@ void BM_CalcBodyForces(benchmark::State& st) {
   Setup& b = setup();
   for (auto _ : st) {
     hc::uskCalcBodyForces(b.c);
-    benchmark::DoNotOptimize(b.c.uskWork.clForcePLUS[0].v.data());
+    benchmark::DoNotOptimize(b.c.uskWork.clForcePLUS[0].data());
     benchmark::ClobberMemory();
   }
 }
@@ -111,7 +111,7 @@ void BM_Assembly(benchmark::State& st) {
   Setup& b = setup();
   for (auto _ : st) {
     b.assemble();
-    benchmark::DoNotOptimize(b.c.uskWork.G.clAp.v.data());
+    benchmark::DoNotOptimize(b.c.uskWork.G.clAp.data());
     benchmark::ClobberMemory();
   }
 }

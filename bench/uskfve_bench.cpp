@@ -42,22 +42,22 @@ struct Setup {
     bench::uskBenchBox(c, kN);
     const hc::UskRanges& r = c.uskr;
     hc::AcFields& f = c.fields;
-    hc::uskAllocArray(c, f.reg, "clgrad", f.clgrad, r.IpCVF, r.IpCVL, 3, 1, 5014);
+    hc::uskAllocArray(c, f.reg, "clGrad", f.clgrad, r.IpCVF, r.IpCVL, 3, 1, 5014);
     hc::uskAllocArray(c, f.reg, "clgradcor", f.clgradcor, r.IpCVF, r.IpCVL, 3, 1, 5014);
-    for (hc::UskTable<double>& v : f.clVEC)
+    for (cf::Array<double, 3>& v : f.clVEC)
       hc::uskAllocArray(c, f.reg, "clVEC?", v, r.IpCVF, r.IpCVL, 3, 1, 5014);
     hc::uskAllocArray(c, f.reg, "usFBV", f.usFBV, 1, r.IFBS_L + 1, 1, 1, 5014);
     const hc::UskGrid& g = c.ugrid.grid;
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
       const hc::UskVec3& x = g.cells(k).Centre;
-      f.usF8(k) = std::sin(6.0 * x[0]) * std::cos(4.0 * x[1]) + x[2];
-      f.clgrad.comp(1, k) = 6.0 * std::cos(6.0 * x[0]) * std::cos(4.0 * x[1]);
-      f.clgrad.comp(2, k) = -4.0 * std::sin(6.0 * x[0]) * std::sin(4.0 * x[1]);
-      f.clgrad.comp(3, k) = 1.0;
+      f.usF8(k, 1) = std::sin(6.0 * x[0]) * std::cos(4.0 * x[1]) + x[2];
+      f.clgrad(1, k, 1) = 6.0 * std::cos(6.0 * x[0]) * std::cos(4.0 * x[1]);
+      f.clgrad(2, k, 1) = -4.0 * std::sin(6.0 * x[0]) * std::sin(4.0 * x[1]);
+      f.clgrad(3, k, 1) = 1.0;
     }
     hc::TPhiInfo& p = bench::uskBenchVariable(c, 4);
     for (i32 fc = 1; fc <= g.IFXYZ_P; ++fc)
-      c.uskWork.fcMflow(fc) = (g.facexyz(fc).flags & hc::kUskFaceX) != 0 ? kFlux : 0.0;
+      c.uskWork.fcMflow(fc, 1) = (g.facexyz(fc).flags & hc::kUskFaceX) != 0 ? kFlux : 0.0;
     hc::AcCase& k = c.cas;
     proprows::materials(k, c.tools.os, {"Fluid"}, {}, {{1, "Cond", proprows::constant(kCond)}});
     p.TypeDiff = 3;
@@ -78,7 +78,7 @@ void BM_UskPrepareFVE(benchmark::State& st) {
   Setup& b = setup();
   for (auto _ : st) {
     hc::uskPrepareFVE(b.c);
-    benchmark::DoNotOptimize(b.c.uskWork.G.clAp.v.data());
+    benchmark::DoNotOptimize(b.c.uskWork.G.clAp.data());
     benchmark::ClobberMemory();
   }
 }
@@ -93,16 +93,16 @@ void handLoop(Setup& b) {
   hc::UskWorkArrays& w = c.uskWork;
   const i32 lo = g.IpCVF;
   const std::size_t n = static_cast<std::size_t>(g.IpCVL - lo + 1);
-  double* AP = w.G.clAp.v.data() - lo;
-  double* RP = w.G.clRp.v.data() - lo;
-  double* Apos = w.G.fcApos.v.data() - 1;
-  double* Aneg = w.G.fcAneg.v.data() - 1;
-  float* gam = w.clGamG.v.data() - lo;
-  const double* mflow = w.fcMflow.v.data() - 1;
-  const double* phi = c.fields.usF8.v.data() - lo;
-  bench::handLeastSquares(g, c.fields.usF8.v.data(), c.fields.usFBV.v.data(), *b.lsm,
-                          c.fields.clgrad.v.data());
-  const double* grad = c.fields.clgrad.v.data() - 3 * lo;
+  double* AP = w.G.clAp.data() - lo;
+  double* RP = w.G.clRp.data() - lo;
+  double* Apos = w.G.fcApos.data() - 1;
+  double* Aneg = w.G.fcAneg.data() - 1;
+  float* gam = w.clGamG.data() - lo;
+  const double* mflow = w.fcMflow.data() - 1;
+  const double* phi = c.fields.usF8.data() - lo;
+  bench::handLeastSquares(g, c.fields.usF8.data(), c.fields.usFBV.data(), *b.lsm,
+                          c.fields.clgrad.data());
+  const double* grad = c.fields.clgrad.data() - 3 * lo;
   std::fill_n(AP + lo, n, 0.0);
   std::fill_n(RP + lo, n, 0.0);
   std::fill_n(Apos + 1, g.IFXYZ_P, 0.0);
@@ -168,10 +168,9 @@ void BM_HandLoop(benchmark::State& st) {
 
 double coefficientGap(Setup& b) {
   hc::UskWorkArrays& w = b.c.uskWork;
-  std::vector<std::span<const double>> arrays;
-  for (hc::UskTable<double>* a :
-       {&w.G.clAp, &w.G.clRp, &w.G.fcApos, &w.G.fcAneg, &b.c.fields.clgrad})
-    arrays.emplace_back(a->v.span());
+  const std::vector<std::span<const double>> arrays = {w.G.clAp.span(), w.G.clRp.span(),
+                                                       w.G.fcApos.span(), w.G.fcAneg.span(),
+                                                       b.c.fields.clgrad.span()};
   return bench::valueGap(
       arrays, [&] { hc::uskPrepareFVE(b.c); }, [&] { handLoop(b); });
 }

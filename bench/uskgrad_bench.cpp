@@ -39,7 +39,7 @@ struct Setup {
     hc::uskAllocArray(c, f.reg, "usF8", f.usF8, g.IpCVF, g.IpCVL, 1, 1, 5014);
     hc::uskAllocArray(c, f.reg, "usFBV", f.usFBV, 1, g.IFBS_L + 1, 1, 1, 5014);
     hc::uskAllocArray(c, f.reg, "clGrad", f.clgrad, g.IpCVF, g.IpCVL, 3, 1, 5014);
-    for (hc::UskTable<double>& v : f.clVEC)
+    for (cf::Array<double, 3>& v : f.clVEC)
       hc::uskAllocArray(c, f.reg, "clVEC?", v, g.IpCVF, g.IpCVL, 3, 1, 5014);
     const auto phi = [](const hc::UskVec3& x) {
       return std::sin(6.0 * x[0]) + x[1] * x[2] + std::cos(4.0 * x[2]);
@@ -103,9 +103,9 @@ void handGaussPass(const hc::UskGrid& g, const double* phi, const double* fbv, b
 
 // The largest difference between the routine's clgrad and the hand loop's gradient.
 double gap(const hc::HcContext& c, const std::vector<double>& G) {
-  const hc::UskTable<double>& R = c.fields.clgrad;
+  const cf::Array<double, 3>& R = c.fields.clgrad;
   double d = 0;
-  for (std::size_t i = 0; i < G.size(); ++i) d = std::max(d, std::abs(R.v.data()[i] - G[i]));
+  for (std::size_t i = 0; i < G.size(); ++i) d = std::max(d, std::abs(R.data()[i] - G[i]));
   return d;
 }
 
@@ -122,12 +122,11 @@ void BM_GaussOnePassHand(benchmark::State& st) {
   const hc::UskGrid& g = s.c.ugrid.grid;
   std::vector<double> G(3 * static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1));
   std::vector<hc::UskVec3> est(G.size() / 3);
-  const hc::UskTable<double>& R = s.c.fields.clgrad;
+  const cf::Array<double, 3>& R = s.c.fields.clgrad;
   for (auto _ : st) {
     for (std::size_t i = 0; i < est.size(); ++i)
-      for (std::size_t j = 0; j < 3; ++j) est[i][j] = static_cast<float>(R.v.data()[3 * i + j]);
-    handGaussPass(g, s.c.fields.usF8.v.data(), s.c.fields.usFBV.v.data(), true, est.data(),
-                  G.data());
+      for (std::size_t j = 0; j < 3; ++j) est[i][j] = static_cast<float>(R.data()[3 * i + j]);
+    handGaussPass(g, s.c.fields.usF8.data(), s.c.fields.usFBV.data(), true, est.data(), G.data());
     benchmark::DoNotOptimize(G.data());
   }
   hc::UskGradKit k = hc::uskGradKit(s.c);
@@ -155,7 +154,7 @@ void BM_GaussFromZeroHand(benchmark::State& st) {
   for (auto _ : st) {
     std::fill(est.begin(), est.end(), hc::UskVec3{});
     for (passes = 1; passes <= 10; ++passes) {
-      handGaussPass(g, s.c.fields.usF8.v.data(), s.c.fields.usFBV.v.data(), false, est.data(),
+      handGaussPass(g, s.c.fields.usF8.data(), s.c.fields.usFBV.data(), false, est.data(),
                     G.data());
       std::array<double, 3> change{}, sum{};
       for (std::size_t c = 0; c < n; ++c)
@@ -196,8 +195,7 @@ void BM_LeastSquaresHand(benchmark::State& st) {
   bench::HandLSM store(g);
   std::vector<double> G(store.B.size());
   for (auto _ : st) {
-    bench::handLeastSquares(g, s.c.fields.usF8.v.data(), s.c.fields.usFBV.v.data(), store,
-                            G.data());
+    bench::handLeastSquares(g, s.c.fields.usF8.data(), s.c.fields.usFBV.data(), store, G.data());
     benchmark::DoNotOptimize(G.data());
   }
   hc::UskGradKit k = hc::uskGradKit(s.c);

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     c.cas.PhiINFO.e.resize(kVariables);
     c.cas.PhiINFO.allocated = true;
     const hc::UskGrid& g = c.ugrid.grid;
-    hc::UskTable<double>& F = c.fields.usF8;
+    cf::Array<double, 2>& F = c.fields.usF8;
     if (!hc::uskAllocArray(c, c.fields.reg, "usF8", F, g.IpCVF, g.IpCVL, 1, kVariables, 5014))
       return 2;
     for (i32 i = 1; i <= kVariables; ++i)

@@ -42,8 +42,8 @@ struct Setup {
     const hc::UskGrid& g = c.ugrid.grid;
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
       const hc::UskVec3& x = g.cells(k).Centre;
-      f.usF8(k) = std::sin(6.0 * x[0]) * std::cos(4.0 * x[1]) + x[2];
-      m.Porous(k) = 0.5f + 0.25f * x[1];
+      f.usF8(k, 1) = std::sin(6.0 * x[0]) * std::cos(4.0 * x[1]) + x[2];
+      m.Porous(k, 1) = 0.5f + 0.25f * x[1];
     }
     hc::TPhiInfo& p = bench::uskBenchVariable(c, 4);
     hc::AcCase& k = c.cas;
@@ -69,7 +69,7 @@ Setup& setup() {
 
 void sources(Setup& b) {
   hc::uskAddSources(b.c);
-  benchmark::DoNotOptimize(b.c.uskWork.G.clRp.v.data());
+  benchmark::DoNotOptimize(b.c.uskWork.G.clRp.data());
   benchmark::ClobberMemory();
 }
 
@@ -78,10 +78,10 @@ void sourcesHand(Setup& b) {
   const hc::UskGrid& g = c.ugrid.grid;
   hc::UskWorkArrays& w = c.uskWork;
   const i32 lo = g.IpCVF;
-  double* AP = w.G.clAp.v.data() - lo;
-  double* RP = w.G.clRp.v.data() - lo;
-  const float* por = c.marr.u.Porous.v.data() - lo;
-  const double* phi = c.fields.usF8.v.data() - lo;
+  double* AP = w.G.clAp.data() - lo;
+  double* RP = w.G.clRp.data() - lo;
+  const float* por = c.marr.u.Porous.data() - lo;
+  const double* phi = c.fields.usF8.data() - lo;
   double term = c.res.CurRefTotRes;
   for (i32 k = g.IsCVF; k <= g.IsCVL; ++k) {
     const double Sp = kCoef * (double{por[k]} * g.cells(k).Volume);
@@ -97,15 +97,15 @@ void sourcesHand(Setup& b) {
 
 std::vector<std::span<const double>> sourceArrays(Setup& b) {
   hc::UskWorkArrays& w = b.c.uskWork;
-  return {w.G.clAp.v.span(), w.G.clRp.v.span()};
+  return {w.G.clAp.span(), w.G.clRp.span()};
 }
 
 // The arrays the sources add to, cleared, so that the routine and the hand loop form the same
 // values.
 void zeroSources(Setup& b) {
   hc::UskWorkArrays& w = b.c.uskWork;
-  for (hc::UskTable<double>* t : {&w.G.clAp, &w.G.clRp})
-    std::fill(t->v.span().begin(), t->v.span().end(), 0.0);
+  for (cf::Array<double, 2>* t : {&w.G.clAp, &w.G.clRp})
+    std::fill(t->span().begin(), t->span().end(), 0.0);
   b.c.res.CurRefTotRes = 0;
 }
 

@@ -120,6 +120,16 @@ class Array {
   T* end() { return v_.data() + v_.size(); }
   const T* begin() const { return v_.data(); }
   const T* end() const { return v_.data() + v_.size(); }
+  // The elements whose last index is N, in their order (they lie one after another: the last
+  // index runs slowest); empty when another index has an empty range.
+  std::span<T> column(std::int32_t N) requires(R >= 2) {
+    const std::size_t n = columnSize();
+    return {v_.data() + n * static_cast<std::size_t>(N - lo_[R - 1]), n};
+  }
+  std::span<const T> column(std::int32_t N) const requires(R >= 2) {
+    const std::size_t n = columnSize();
+    return {v_.data() + n * static_cast<std::size_t>(N - lo_[R - 1]), n};
+  }
   // The array as a view: its first three indices, and the fourth as the count of arrays.
   View<T> view() requires(R == 3 || R == 4) {
     View<T> w{v_.data(), {lo_[0], lo_[1], lo_[2]}, {hi_[0], hi_[1], hi_[2]}, 1};
@@ -133,6 +143,15 @@ class Array {
   std::size_t count() const {
     std::size_t n = 1;
     for (int d = 0; d < R; ++d) {
+      if (extent(d) <= 0) return 0;
+      n *= static_cast<std::size_t>(extent(d));
+    }
+    return n;
+  }
+  // The elements of one value of the last index.
+  std::size_t columnSize() const {
+    std::size_t n = 1;
+    for (int d = 0; d < R - 1; ++d) {
       if (extent(d) <= 0) return 0;
       n *= static_cast<std::size_t>(extent(d));
     }

@@ -158,10 +158,10 @@ void acFSModelsInit(HcContext& c) {
     AcUskModelArrays& a = c.marr.u;
     if (!a.Porous.allocated()) return;
     const UskGrid& g = c.ugrid.grid;
-    for (std::int32_t i = a.Porous.lo; i <= a.Porous.hi; ++i)
-      a.Porous(i) = g.usmatf(i) == 0 && g.usmats(i) != 0 ? 0.0f : 1.0f;
-    for (UskTable<float>* old : {&a.PorousOld, &a.PorousOld_2})
-      if (unsteady && old->allocated()) old->v = a.Porous.v;
+    for (std::int32_t i = a.Porous.lo(0); i <= a.Porous.hi(0); ++i)
+      a.Porous(i, 1) = g.usmatf(i) == 0 && g.usmats(i) != 0 ? 0.0f : 1.0f;
+    for (cf::Array<float, 2>* old : {&a.PorousOld, &a.PorousOld_2})
+      if (unsteady && old->allocated()) *old = a.Porous;
     return;
   }
   AcStkModelArrays& a = c.marr.s;

@@ -189,8 +189,8 @@ float phiArg(const AcCase& s, std::int32_t arg, float x) {
 
 // Column N of an unstructured cell table at cell iCELL, 0 when the table does not hold it.
 template <class T>
-float cellField(const UskTable<T>& t, std::int32_t N, std::int32_t iCELL) {
-  if (!t.allocated() || N < 1 || N > t.cols || iCELL < t.lo || iCELL > t.hi) return 0.0f;
+float cellField(const cf::Array<T, 2>& t, std::int32_t N, std::int32_t iCELL) {
+  if (!t.allocated() || N < 1 || N > t.hi(1) || iCELL < t.lo(0) || iCELL > t.hi(0)) return 0.0f;
   return static_cast<float>(t(iCELL, N));
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
@@ -28,59 +30,59 @@ constexpr int kAllocFailed = 5014;
 
 }  // namespace
 
-template <class T>
-bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, UskTable<T>& a,
+template <class T, int R>
+bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, cf::Array<T, R>& a,
                    std::int32_t lo, std::int32_t hi, std::int32_t lead, std::int32_t cols,
                    int failStatus, bool clear) {
-  a = UskTable<T>{};
-  a.lo = lo;
-  a.hi = std::max(hi, lo - 1);
-  a.lead = lead;
-  a.cols = std::max(cols, 0);
-  // At least one element, so an empty range still gives an allocated array.
-  const std::size_t count = std::max<std::size_t>(
-      1, static_cast<std::size_t>(lead) * a.len() * static_cast<std::size_t>(a.cols));
+  static_assert(R == 2 || R == 3);
+  if (R == 2 && lead != 1)
+    throw std::logic_error("a table of one component made with " + std::to_string(lead));
+  a.release();
+  hi = std::max(hi, lo - 1);
+  cols = std::max(cols, 0);
   // The values start at T{} whether or not the caller asks for them cleared.
   static_cast<void>(clear);
   try {
-    a.v = cf::Array1<T>(cf::Range{1, static_cast<std::int32_t>(count)}, T{});
+    if constexpr (R == 2)
+      a = cf::Array<T, 2>({lo, 1}, {hi, cols}, T{});
+    else
+      a = cf::Array<T, 3>({1, lo, 1}, {lead, hi, cols}, T{});
   } catch (const std::exception&) {
-    a = UskTable<T>{};
+    a.release();
     acCheckAlloc(c, failStatus, name);
     return false;
   }
-  a.name = std::string(name);
   reg.add(name);
   return true;
 }
 
-template <class T>
-void uskFreeArray(StkRegistry& reg, UskTable<T>& a) {
+template <class T, int R>
+void uskFreeArray(StkRegistry& reg, std::string_view name, cf::Array<T, R>& a) {
   if (!a.allocated()) return;
-  reg.drop(a.name);
-  a = UskTable<T>{};
+  reg.drop(name);
+  a.release();
 }
 
-template bool uskAllocArray<double>(HcContext&, StkRegistry&, std::string_view, UskTable<double>&,
-                                    std::int32_t, std::int32_t, std::int32_t, std::int32_t, int,
-                                    bool);
-template bool uskAllocArray<float>(HcContext&, StkRegistry&, std::string_view, UskTable<float>&,
-                                   std::int32_t, std::int32_t, std::int32_t, std::int32_t, int,
-                                   bool);
-template bool uskAllocArray<std::int32_t>(HcContext&, StkRegistry&, std::string_view,
-                                          UskTable<std::int32_t>&, std::int32_t, std::int32_t,
-                                          std::int32_t, std::int32_t, int, bool);
-template void uskFreeArray<double>(StkRegistry&, UskTable<double>&);
-template void uskFreeArray<float>(StkRegistry&, UskTable<float>&);
-template void uskFreeArray<std::int32_t>(StkRegistry&, UskTable<std::int32_t>&);
+#define HC_USK_ARRAY(T, R)                                                                        \
+  template bool uskAllocArray<T, R>(HcContext&, StkRegistry&, std::string_view, cf::Array<T, R>&, \
+                                    std::int32_t, std::int32_t, std::int32_t, std::int32_t, int,  \
+                                    bool);                                                        \
+  template void uskFreeArray<T, R>(StkRegistry&, std::string_view, cf::Array<T, R>&);
+HC_USK_ARRAY(double, 2)
+HC_USK_ARRAY(float, 2)
+HC_USK_ARRAY(std::int32_t, 2)
+HC_USK_ARRAY(double, 3)
+HC_USK_ARRAY(float, 3)
+HC_USK_ARRAY(std::int32_t, 3)
+#undef HC_USK_ARRAY
 
 namespace {
 
 template <class T>
-bool family(HcContext& c, StkRegistry& reg, std::string_view name, UskTable<T>& a, bool wanted,
+bool family(HcContext& c, StkRegistry& reg, std::string_view name, cf::Array<T, 2>& a, bool wanted,
             std::int32_t lo, std::int32_t hi, std::int32_t cols = 1) {
   if (!wanted) {
-    uskFreeArray(reg, a);
+    uskFreeArray(reg, name, a);
     return false;
   }
   return uskAllocArray(c, reg, name, a, lo, hi, 1, cols, kAllocFailed);
@@ -90,25 +92,27 @@ bool family(HcContext& c, StkRegistry& reg, std::string_view name, UskTable<T>& 
 
 template <class T>
 bool uskAllocCellArray(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                       UskTable<T>& a, bool wanted, std::int32_t n) {
+                       cf::Array<T, 2>& a, bool wanted, std::int32_t n) {
   return family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL, n);
 }
 template <class T>
 bool uskAllocFaceArray(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                       UskTable<T>& a, bool wanted, std::int32_t n) {
+                       cf::Array<T, 2>& a, bool wanted, std::int32_t n) {
   return family(c, reg, name, a, wanted, 1, r.faceHi(), n);
 }
 template bool uskAllocCellArray<double>(HcContext&, StkRegistry&, const UskRanges&,
-                                        std::string_view, UskTable<double>&, bool, std::int32_t);
+                                        std::string_view, cf::Array<double, 2>&, bool,
+                                        std::int32_t);
 template bool uskAllocCellArray<float>(HcContext&, StkRegistry&, const UskRanges&, std::string_view,
-                                       UskTable<float>&, bool, std::int32_t);
+                                       cf::Array<float, 2>&, bool, std::int32_t);
 template bool uskAllocFaceArray<double>(HcContext&, StkRegistry&, const UskRanges&,
-                                        std::string_view, UskTable<double>&, bool, std::int32_t);
+                                        std::string_view, cf::Array<double, 2>&, bool,
+                                        std::int32_t);
 template bool uskAllocFaceArray<float>(HcContext&, StkRegistry&, const UskRanges&, std::string_view,
-                                       UskTable<float>&, bool, std::int32_t);
+                                       cf::Array<float, 2>&, bool, std::int32_t);
 
 bool uskAllocCellArrayR4Global(HcContext& c, StkRegistry& reg, const UskRanges& r,
-                               std::string_view name, UskTable<float>& a, bool wanted) {
+                               std::string_view name, cf::Array<float, 2>& a, bool wanted) {
   return r.IsGlobalHolder ? family(c, reg, name, a, wanted, 1, r.NoCells)
                           : family(c, reg, name, a, wanted, r.IpCVF, r.IpCVL);
 }
@@ -202,7 +206,7 @@ bool allocusk(HcContext& c) {
   acReadBodyForceModel(c);
 
   f.IsP_BN_EXT = spedatLog(c, "IsP_BN_EXT", false);
-  for (UskTable<double>& v : f.clVEC)
+  for (cf::Array<double, 3>& v : f.clVEC)
     if (!cells("clVEC?", v, 3, 1, false)) return false;
   f.IsIntStressSource = spedatLog(c, "IsIntStressSource", false);
   if (f.IsIntStressSource && !cells("clGradMuG", f.clGradMuG, 3, 1)) return false;
@@ -253,11 +257,17 @@ void acAllocFields(HcContext& c) {
 
 void acFreeFields(AcFields& f) {
   StkRegistry& reg = f.reg;
-  for (UskTable<double>* a : {&f.usF8, &f.usF8OLD, &f.usF8OLD_2, &f.usFBV, &f.usTG_FS, &f.clgrad,
-                              &f.clgradcor, &f.clVEC[0], &f.clVEC[1], &f.clVEC[2]})
-    uskFreeArray(reg, *a);
-  uskFreeArray(reg, f.usF4);
-  uskFreeArray(reg, f.clGradMuG);
+  const std::pair<const char*, cf::Array<double, 2>*> r8[] = {{"usF8", &f.usF8},
+                                                              {"usF8OLD", &f.usF8OLD},
+                                                              {"usF8OLD_2", &f.usF8OLD_2},
+                                                              {"usFBV", &f.usFBV},
+                                                              {"usTG_FS", &f.usTG_FS}};
+  for (const auto& [name, a] : r8) uskFreeArray(reg, name, *a);
+  uskFreeArray(reg, "clGrad", f.clgrad);
+  uskFreeArray(reg, "clgradcor", f.clgradcor);
+  for (cf::Array<double, 3>& v : f.clVEC) uskFreeArray(reg, "clVEC?", v);
+  uskFreeArray(reg, "usF4", f.usF4);
+  uskFreeArray(reg, "clGradMuG", f.clGradMuG);
   freetable4(reg, "F8", f.F8);
   freetable4(reg, "F8OLD", f.F8OLD);
   freetable4(reg, "F8OLD_2", f.F8OLD_2);
@@ -275,9 +285,10 @@ void acReadPFOptions(HcContext& c) {
 }
 
 double acCellPhaseFraction(const HcContext& c, std::int32_t iCell) {
-  const UskTable<double>& F = c.fields.usF8;
+  const cf::Array<double, 2>& F = c.fields.usF8;
   const std::int32_t ivof = c.cas.PhiIdx.IVOF;
-  if (!F.allocated() || ivof < 1 || ivof > F.cols || iCell < F.lo || iCell > F.hi) return 0.0;
+  if (!F.allocated() || ivof < 1 || ivof > F.hi(1) || iCell < F.lo(0) || iCell > F.hi(0))
+    return 0.0;
   const double v = F(iCell, ivof);
   if (!(v > 0.0)) return 0.0;
   return std::min(v, 1.0);

@@ -1,8 +1,8 @@
 // The field tables of the solver and the initial state.
 //
-// - UskRanges and UskTable: the index ranges of the unstructured grid of this process and the
-//   arrays over its cells, faces or nodes, with the allocator family every unstructured module
-//   uses (each allocation and release is entered in a registry by the array's name);
+// - UskRanges: the index ranges of the unstructured grid of this process, and the allocator
+//   family every unstructured module uses for its arrays over cells, faces or nodes (each
+//   allocation and release is entered in a registry by the array's name);
 // - AcFields: the values of the PHI variables (with the two previous time levels), the
 //   user-variable values and, on the unstructured grid, boundary-face values and gradients,
 //   with the assembly options settled when they are allocated (acAllocFields);
@@ -30,62 +30,65 @@ struct HcContext;
 // one template; the typed entries (R8, R4) are it for their type.
 template <class T>
 bool uskAllocCellArray(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                       UskTable<T>& a, bool wanted, std::int32_t n = 1);
+                       cf::Array<T, 2>& a, bool wanted, std::int32_t n = 1);
 template <class T>
 bool uskAllocFaceArray(HcContext& c, StkRegistry& reg, const UskRanges& r, std::string_view name,
-                       UskTable<T>& a, bool wanted, std::int32_t n = 1);
+                       cf::Array<T, 2>& a, bool wanted, std::int32_t n = 1);
 
 inline bool uskAllocCellArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r,
-                                std::string_view name, UskTable<double>& a, bool wanted) {
+                                std::string_view name, cf::Array<double, 2>& a, bool wanted) {
   return uskAllocCellArray(c, reg, r, name, a, wanted);
 }
 inline bool uskAllocCellArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r,
-                                std::string_view name, UskTable<float>& a, bool wanted) {
+                                std::string_view name, cf::Array<float, 2>& a, bool wanted) {
   return uskAllocCellArray(c, reg, r, name, a, wanted);
 }
 inline bool uskAllocFaceArrayR8(HcContext& c, StkRegistry& reg, const UskRanges& r,
-                                std::string_view name, UskTable<double>& a, bool wanted) {
+                                std::string_view name, cf::Array<double, 2>& a, bool wanted) {
   return uskAllocFaceArray(c, reg, r, name, a, wanted);
 }
 inline bool uskAllocFaceArrayR4(HcContext& c, StkRegistry& reg, const UskRanges& r,
-                                std::string_view name, UskTable<float>& a, bool wanted) {
+                                std::string_view name, cf::Array<float, 2>& a, bool wanted) {
   return uskAllocFaceArray(c, reg, r, name, a, wanted);
 }
 inline bool uskAllocCellTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r,
-                                std::string_view name, UskTable<float>& a, std::int32_t n,
+                                std::string_view name, cf::Array<float, 2>& a, std::int32_t n,
                                 bool wanted) {
   return uskAllocCellArray(c, reg, r, name, a, wanted, n);
 }
 inline bool uskAllocFaceTableR4(HcContext& c, StkRegistry& reg, const UskRanges& r,
-                                std::string_view name, UskTable<float>& a, std::int32_t n,
+                                std::string_view name, cf::Array<float, 2>& a, std::int32_t n,
                                 bool wanted) {
   return uskAllocFaceArray(c, reg, r, name, a, wanted, n);
 }
 
 bool uskAllocCellArrayR4Global(HcContext& c, StkRegistry& reg, const UskRanges& r,
-                               std::string_view name, UskTable<float>& a, bool wanted);
+                               std::string_view name, cf::Array<float, 2>& a, bool wanted);
 
 // Any array of the family's kind over lo..hi (lead components, cols columns), cleared to `fill`
 // when clear is set; message 20 with the name on failure. The allocators above and the arrays
-// outside the family (integer arrays, vectors over the cells) use it.
-template <class T>
-bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, UskTable<T>& a,
+// outside the family (integer arrays, vectors over the cells) use it. A table of one component
+// (lead 1) is (lo..hi, 1..cols); one of more is (1..lead, lo..hi, 1..cols). An array made over
+// an empty range counts as allocated.
+template <class T, int R>
+bool uskAllocArray(HcContext& c, StkRegistry& reg, std::string_view name, cf::Array<T, R>& a,
                    std::int32_t lo, std::int32_t hi, std::int32_t lead, std::int32_t cols,
                    int failStatus, bool clear = true);
 
-template <class T>
-void uskFreeArray(StkRegistry& reg, UskTable<T>& a);
+// Releases an allocated array and removes its registry entry `name`; an unallocated one is left
+// alone.
+template <class T, int R>
+void uskFreeArray(StkRegistry& reg, std::string_view name, cf::Array<T, R>& a);
 
-// Releases an allocated array and removes its registry entry; an unallocated one is left alone
-// (uskFreeArray for its type).
-inline void uskFreeCellArrayR8(StkRegistry& reg, UskTable<double>& a) {
-  uskFreeArray(reg, a);
+// uskFreeArray for its type.
+inline void uskFreeCellArrayR8(StkRegistry& reg, std::string_view name, cf::Array<double, 2>& a) {
+  uskFreeArray(reg, name, a);
 }
-inline void uskFreeCellArrayR4(StkRegistry& reg, UskTable<float>& a) {
-  uskFreeArray(reg, a);
+inline void uskFreeCellArrayR4(StkRegistry& reg, std::string_view name, cf::Array<float, 2>& a) {
+  uskFreeArray(reg, name, a);
 }
-inline void uskFreeCellTableR4(StkRegistry& reg, UskTable<float>& a) {
-  uskFreeArray(reg, a);
+inline void uskFreeCellTableR4(StkRegistry& reg, std::string_view name, cf::Array<float, 2>& a) {
+  uskFreeArray(reg, name, a);
 }
 
 // Allocates the field tables of the grid kind and settles the options, then reads the model

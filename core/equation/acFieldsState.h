@@ -25,49 +25,18 @@ struct UskRanges {
   std::int32_t faceHi() const { return (IFXYZ_P > IFBS_L ? IFXYZ_P : IFBS_L) + 1; }
 };
 
-// An array over an index range lo..hi with `lead` components per index (1, or 3 for vectors
-// stored component fastest) and `cols` columns (a table stores index fastest within a column),
-// its values held by v (at least one value once allocated, so that an empty range still gives
-// an allocated table). Not allocated until an allocator creates it; `name` is its registry
-// entry.
-template <class T>
-struct UskTable {
-  cf::Array1<T> v;
-  std::int32_t lo = 1, hi = 0, lead = 1, cols = 1;
-  std::string name;
-
-  bool allocated() const { return !v.empty(); }
-  std::size_t len() const { return hi >= lo ? static_cast<std::size_t>(hi - lo + 1) : 0; }
-  T& operator()(std::int32_t i, std::int32_t col = 1) { return v.data()[at(1, i, col)]; }
-  const T& operator()(std::int32_t i, std::int32_t col = 1) const {
-    return v.data()[at(1, i, col)];
-  }
-  // Column col whole (every index, each with its lead components).
-  std::span<T> column(std::int32_t col) {
-    const std::size_t n = static_cast<std::size_t>(lead) * len();
-    return v.span().subspan(n * static_cast<std::size_t>(col - 1), n);
-  }
-  // Component k (1..lead) at index i of column col.
-  T& comp(std::int32_t k, std::int32_t i, std::int32_t col = 1) { return v.data()[at(k, i, col)]; }
-  std::size_t at(std::int32_t k, std::int32_t i, std::int32_t col) const {
-    return static_cast<std::size_t>(k - 1) +
-           static_cast<std::size_t>(lead) *
-               (static_cast<std::size_t>(i - lo) + len() * static_cast<std::size_t>(col - 1));
-  }
-};
-
 // ---- field tables ---------------------------------------------------------------------------
 
 struct AcFields {
   // Unstructured grid.
-  UskTable<double> usF8, usF8OLD, usF8OLD_2;  // (cells, 1..NoPHI)
-  UskTable<float> usF4;                       // (cells, 1..NoUSER)
-  UskTable<double> usFBV;                     // (1..NoFaceBS + 1, 1..NoPHI)
-  UskTable<double> usTG_FS;                   // one per flow-structure face
-  UskTable<double> clgrad;                    // (1..3, cells, 1..NoPHI)
-  UskTable<double> clgradcor;                 // (1..3, cells)
-  std::array<UskTable<double>, 3> clVEC;      // (1..3, cells) each
-  UskTable<float> clGradMuG;                  // (1..3, cells)
+  cf::Array<double, 2> usF8, usF8OLD, usF8OLD_2;  // (cells, 1..NoPHI)
+  cf::Array<float, 2> usF4;                       // (cells, 1..NoUSER)
+  cf::Array<double, 2> usFBV;                     // (1..NoFaceBS + 1, 1..NoPHI)
+  cf::Array<double, 2> usTG_FS;                   // one per flow-structure face
+  cf::Array<double, 3> clgrad;                    // (1..3, cells, 1..NoPHI)
+  cf::Array<double, 3> clgradcor;                 // (1..3, cells, 1)
+  std::array<cf::Array<double, 3>, 3> clVEC;      // (1..3, cells, 1) each
+  cf::Array<float, 3> clGradMuG;                  // (1..3, cells, 1)
   // Structured grid.
   StkTable4<double> F8, F8OLD, F8OLD_2;
   StkTable4<float> F4;

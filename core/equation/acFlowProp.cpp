@@ -60,7 +60,7 @@ struct UskCells {
     }
   }
   double phi(std::int32_t iphi) const { return c.fields.usF8(cell, iphi); }
-  float& at(Arr w) { return array(w)(cell); }
+  float& at(Arr w) { return array(w)(cell, 1); }
   bool has(Arr w) { return array(w).allocated(); }
   float& at(Tab w, std::int32_t k) { return table(w)(cell, k); }
   float& at(AuxCol k) { return a.clAUX(cell, auxColumn(k)); }
@@ -77,14 +77,14 @@ struct UskCells {
   }
 
  private:
-  UskTable<float>& array(Arr w) {
+  cf::Array<float, 2>& array(Arr w) {
     return w == Arr::RhoG  ? a.RhoG
            : w == Arr::NuG ? a.NuG
            : w == Arr::CpG ? a.CpG
            : w == Arr::HHG ? a.HHG
                            : a.LamdaG;
   }
-  UskTable<float>& table(Tab w) { return w == Tab::CoCP ? a.CoCP : a.CoHH; }
+  cf::Array<float, 2>& table(Tab w) { return w == Tab::CoCP ? a.CoCP : a.CoHH; }
 };
 
 // The structured grid: the property CVs of the sub-domain (calculated CVs and linked halos)
@@ -446,9 +446,9 @@ float uskCalcMixtureMolarMass(const HcContext& c, std::int32_t cell, AcMixState&
 float uskCalcMixtureProps(HcContext& c, const TVariant& v, std::int32_t cell) {
   if (v.kind == cf::VariantKind::Exter || v.kind == cf::VariantKind::Inter) {
     const AcPhiIndex& idx = c.cas.PhiIdx;
-    const UskTable<double>& F8 = c.fields.usF8;
+    const cf::Array<double, 2>& F8 = c.fields.usF8;
     const float T = idx.ITG != 0                             ? static_cast<float>(F8(cell, idx.ITG))
-                    : idx.IHG != 0 && c.hg.u.TTG.allocated() ? c.hg.u.TTG(cell)
+                    : idx.IHG != 0 && c.hg.u.TTG.allocated() ? c.hg.u.TTG(cell, 1)
                                                              : 0.0f;
     const float P = idx.IPF != 0 ? static_cast<float>(F8(cell, idx.IPF)) : 0.0f;
     acSetMixPropArgs(c.cas, c.model, cellfractions(c, cell), T, P, c.matprop.acPropArgs);

@@ -64,9 +64,9 @@ float tempFromEnthalpy(HcContext& c, float h, const At& at, Slot&& hgSlot) {
 
 void uskUpdateTTG(HcContext& c) {
   const std::int32_t iHG = c.cas.PhiIdx.IHG;
-  UskTable<float>& TTG = c.hg.u.TTG;
+  cf::Array<float, 2>& TTG = c.hg.u.TTG;
   for (std::int32_t cell = c.uskr.IpCVF; cell <= c.uskr.IpCVL; ++cell)
-    TTG(cell) = uskTempFromEnthalpy(c, static_cast<float>(c.fields.usF8(cell, iHG)), cell);
+    TTG(cell, 1) = uskTempFromEnthalpy(c, static_cast<float>(c.fields.usF8(cell, iHG)), cell);
 }
 
 // TTG of the CV from its HG value.
@@ -116,7 +116,7 @@ void uskBoundaryTTG(HcContext& c) {
   const std::int32_t iHG = c.cas.PhiIdx.IHG;
   const UskGrid& g = c.ugrid.grid;
   for (std::int32_t b = 1; b <= g.IFBS_L; ++b)
-    c.hg.u.usTG_BS(b) =
+    c.hg.u.usTG_BS(b, 1) =
         uskTempFromEnthalpy(c, static_cast<float>(c.fields.usFBV(b, iHG)), g.facebs(b).Cell);
 }
 
@@ -164,9 +164,9 @@ void acAllocHG(HcContext& c) {
 
 void acFreeHG(HcContext& c) {
   StkRegistry& reg = c.marr.reg;
-  uskFreeCellArrayR4(reg, c.marr.u.CpG);
-  uskFreeCellArrayR4(reg, c.hg.u.TTG);
-  uskFreeArray(reg, c.hg.u.usTG_BS);
+  uskFreeCellArrayR4(reg, "CpG", c.marr.u.CpG);
+  uskFreeCellArrayR4(reg, "TTG", c.hg.u.TTG);
+  uskFreeArray(reg, "usTG_BS", c.hg.u.usTG_BS);
   stkFreeArrayR4(reg, "CpG", c.marr.s.CpG);
   stkFreeArrayR4(reg, "TTG", c.hg.s.TTG);
   c.views.TTG = {};

@@ -16,8 +16,8 @@ struct AcHGState {
   // of each sweep: while it is set the TG routines take CpG as it is.
   bool IsCpFromHG = false;
   struct Usk {
-    UskTable<float> TTG;      // IpCVF..IpCVL
-    UskTable<float> usTG_BS;  // boundary faces 1..NoFaceBS + 1
+    cf::Array<float, 2> TTG;      // IpCVF..IpCVL
+    cf::Array<float, 2> usTG_BS;  // boundary faces 1..NoFaceBS + 1
   } u;
   struct Stk {
     cf::Array3<float> TTG;  // over the held CVs

@@ -50,8 +50,8 @@ void stkInitPhiFields(HcContext& c) {
 // current bounds are reset to its limits.
 void uskInitPhiFields(HcContext& c) {
   AcCase& s = c.cas;
-  UskTable<double>& f = c.fields.usF8;
-  std::fill(f.v.begin(), f.v.end(), 0.0);
+  cf::Array<double, 2>& f = c.fields.usF8;
+  std::fill(f.begin(), f.end(), 0.0);
   for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i) {
     TPhiInfo& p = s.PhiINFO(i);
     const TVariant& init = s.PhiINIT(i);

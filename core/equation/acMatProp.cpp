@@ -91,7 +91,7 @@ struct UskPos {
     return static_cast<float>(c.fields.usF8(cell, iphi));
   }
   double& phiRef(std::int32_t cell, std::int32_t iphi) const { return c.fields.usF8(cell, iphi); }
-  float ttg(std::int32_t cell) const { return c.hg.u.TTG(cell); }
+  float ttg(std::int32_t cell) const { return c.hg.u.TTG(cell, 1); }
 };
 
 struct StkPos {
@@ -215,7 +215,7 @@ StkArray3<float> view(cf::Array3<float>& a) {
 }  // namespace
 
 void uskCalcMatProp(HcContext& c, std::string_view phase, std::string_view name,
-                    UskTable<float>& target, std::int32_t& allConst) {
+                    cf::Array<float, 2>& target, std::int32_t& allConst) {
   uskCalcMatPropCol(c, phase, name, target, 1, allConst);
 }
 
@@ -227,7 +227,7 @@ void stkCalcMatProp(HcContext& c, std::string_view phase, std::string_view name,
 }
 
 void uskCalcMatPropCol(HcContext& c, std::string_view phase, std::string_view name,
-                       UskTable<float>& target, std::int32_t k, std::int32_t& allConst) {
+                       cf::Array<float, 2>& target, std::int32_t k, std::int32_t& allConst) {
   fillMatProp(c, UskPos{c}, phase, name, allConst, false, &target == &c.marr.u.clAUX,
               [&](std::int32_t cell) -> float& { return target(cell, k); });
 }

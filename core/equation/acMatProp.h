@@ -27,13 +27,13 @@ struct HcContext;
 // untouched. A material without the property stops the run (messages 105 and 106) after the
 // materials before it were filled.
 void uskCalcMatProp(HcContext& c, std::string_view phase, std::string_view name,
-                    UskTable<float>& target, std::int32_t& allConst);
+                    cf::Array<float, 2>& target, std::int32_t& allConst);
 
 void stkCalcMatProp(HcContext& c, std::string_view phase, std::string_view name,
                     cf::Array3<float>& target, std::int32_t& allConst);
 
 void uskCalcMatPropCol(HcContext& c, std::string_view phase, std::string_view name,
-                       UskTable<float>& target, std::int32_t k, std::int32_t& allConst);
+                       cf::Array<float, 2>& target, std::int32_t k, std::int32_t& allConst);
 
 void stkCalcMatPropCol(HcContext& c, std::string_view phase, std::string_view name,
                        StkTable4R4& target, std::int32_t k, std::int32_t& allConst);

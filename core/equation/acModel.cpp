@@ -299,15 +299,15 @@ void allocusk(HcContext& c, const Needs& n) {
   const UskRanges& r = c.uskr;
   const AcModel& m = c.model;
   const std::int32_t NoPHI = c.cas.PhiINFO.size();
-  const auto cell = [&](std::string_view name, UskTable<float>& x, bool wanted) {
+  const auto cell = [&](std::string_view name, cf::Array<float, 2>& x, bool wanted) {
     uskAllocCellArrayR4(c, reg, r, name, x, wanted);
   };
-  const auto global = [&](std::string_view name, UskTable<float>& x, bool wanted) {
+  const auto global = [&](std::string_view name, cf::Array<float, 2>& x, bool wanted) {
     uskAllocCellArrayR4Global(c, reg, r, name, x, wanted);
   };
-  const auto table = [&](std::string_view name, UskTable<float>& x, std::int32_t cols,
+  const auto table = [&](std::string_view name, cf::Array<float, 2>& x, std::int32_t cols,
                          bool wanted) { uskAllocCellTableR4(c, reg, r, name, x, cols, wanted); };
-  const auto ints = [&](std::string_view name, UskTable<std::int32_t>& x, std::int32_t lead) {
+  const auto ints = [&](std::string_view name, auto& x, std::int32_t lead) {
     return uskAllocArray(c, reg, name, x, r.IpCVF, r.IpCVL, lead, 1, 1);
   };
 
@@ -467,47 +467,49 @@ void acFreeModelArrays(HcContext& c) {
   AcUskModelArrays& u = c.marr.u;
   freerecords(reg, "UskFVEDebug", u.UskFVEDebug);
   freerecords(reg, "UskFVEInfoIter", u.UskFVEInfoIter);
-  for (UskTable<float>* x : {&u.Porous,
-                             &u.PorousOld,
-                             &u.PorousOld_2,
-                             &u.clAUX,
-                             &u.clWork3D,
-                             &u.LDIS,
-                             &u.RhoG,
-                             &u.NuG,
-                             &u.DDifG,
-                             &u.RhoGold,
-                             &u.RhoGold_2,
-                             &u.NuTur,
-                             &u.LamdaG,
-                             &u.AlfaL2,
-                             &u.TL2,
-                             &u.TL2_X,
-                             &u.AlfaL2_X,
-                             &u.TL2_Y,
-                             &u.AlfaL2_Y,
-                             &u.TL2_Z,
-                             &u.AlfaL2_Z,
-                             &u.CoCP,
-                             &u.CoHH,
-                             &u.CoHHold,
-                             &u.CpG,
-                             &u.HHG,
-                             &u.HHGold,
-                             &u.HHGold_2,
-                             &u.GFUN,
-                             &u.clVOF_SMO,
-                             &u.clVOF_A2V,
-                             &u.clVOF_CURV,
-                             &u.fcFracVOF,
-                             &u.clVOF_GRAD,
-                             &u.clVOF_QSUM_CV,
-                             &u.clVOF_MASS_CV,
-                             &u.clVOF_QSUM_PRE_CV,
-                             &u.ndVOF})
-    uskFreeArray(reg, *x);
-  for (UskTable<std::int32_t>* x : {&u.clInt3D, &u.clMapVOFCV, &u.clMapFacetVOF})
-    uskFreeArray(reg, *x);
+  const std::pair<const char*, cf::Array<float, 2>*> ur4[] = {
+      {"Porous", &u.Porous},
+      {"PorousOld", &u.PorousOld},
+      {"PorousOld_2", &u.PorousOld_2},
+      {"clAUX", &u.clAUX},
+      {"clWork3D", &u.clWork3D},
+      {"LDIS", &u.LDIS},
+      {"RhoG", &u.RhoG},
+      {"NuG", &u.NuG},
+      {"DDifG", &u.DDifG},
+      {"RhoGold", &u.RhoGold},
+      {"RhoGold_2", &u.RhoGold_2},
+      {"NuTur", &u.NuTur},
+      {"LamdaG", &u.LamdaG},
+      {"AlfaL2", &u.AlfaL2},
+      {"TL2", &u.TL2},
+      {"TL2_X", &u.TL2_X},
+      {"AlfaL2_X", &u.AlfaL2_X},
+      {"TL2_Y", &u.TL2_Y},
+      {"AlfaL2_Y", &u.AlfaL2_Y},
+      {"TL2_Z", &u.TL2_Z},
+      {"AlfaL2_Z", &u.AlfaL2_Z},
+      {"CoCP", &u.CoCP},
+      {"CoHH", &u.CoHH},
+      {"CoHHold", &u.CoHHold},
+      {"CpG", &u.CpG},
+      {"HHG", &u.HHG},
+      {"HHGold", &u.HHGold},
+      {"HHGold_2", &u.HHGold_2},
+      {"GFUN", &u.GFUN},
+      {"clVOF_SMO", &u.clVOF_SMO},
+      {"clVOF_A2V", &u.clVOF_A2V},
+      {"clVOF_CURV", &u.clVOF_CURV},
+      {"fcFracVOF", &u.fcFracVOF},
+      {"clVOF_QSUM_CV", &u.clVOF_QSUM_CV},
+      {"clVOF_MASS_CV", &u.clVOF_MASS_CV},
+      {"clVOF_QSUM_PRE_CV", &u.clVOF_QSUM_PRE_CV},
+      {"ndVOF", &u.ndVOF}};
+  for (const auto& [name, x] : ur4) uskFreeArray(reg, name, *x);
+  uskFreeArray(reg, "clVOF_GRAD", u.clVOF_GRAD);
+  uskFreeArray(reg, "clInt3D", u.clInt3D);
+  uskFreeArray(reg, "clMapVOFCV", u.clMapVOFCV);
+  uskFreeArray(reg, "clMapFacetVOF", u.clMapFacetVOF);
 
   AcStkModelArrays& s = c.marr.s;
   freerecords(reg, "StkFVEDebug", s.StkFVEDebug);

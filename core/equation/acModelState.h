@@ -83,22 +83,22 @@ struct AcFVEInfoIter {
 struct AcUskModelArrays {
   std::vector<AcFVEDebug> UskFVEDebug;
   std::vector<AcFVEInfoIter> UskFVEInfoIter;
-  UskTable<float> Porous, PorousOld, PorousOld_2;
-  UskTable<float> clAUX;  // (cells, 1..kAuxColumns), by AuxCol
-  UskTable<float> clWork3D;
-  UskTable<std::int32_t> clInt3D;  // (1..3, cells)
-  UskTable<float> LDIS;
-  UskTable<float> RhoG, NuG, DDifG, RhoGold, RhoGold_2, NuTur, LamdaG;
-  UskTable<float> AlfaL2, TL2, TL2_X, AlfaL2_X, TL2_Y, AlfaL2_Y, TL2_Z, AlfaL2_Z;
-  UskTable<float> CoCP, CoHH, CoHHold;  // (cells, 1..ConcCount)
-  UskTable<float> CpG, HHG, HHGold, HHGold_2;
-  UskTable<float> GFUN;
-  UskTable<float> clVOF_SMO, clVOF_A2V, clVOF_CURV;
-  UskTable<float> fcFracVOF;   // faces
-  UskTable<float> clVOF_GRAD;  // (1..3, cells)
-  UskTable<float> clVOF_QSUM_CV, clVOF_MASS_CV, clVOF_QSUM_PRE_CV;
-  UskTable<std::int32_t> clMapVOFCV, clMapFacetVOF;
-  UskTable<float> ndVOF;  // nodes
+  cf::Array<float, 2> Porous, PorousOld, PorousOld_2;
+  cf::Array<float, 2> clAUX;  // (cells, 1..kAuxColumns), by AuxCol
+  cf::Array<float, 2> clWork3D;
+  cf::Array<std::int32_t, 3> clInt3D;  // (1..3, cells)
+  cf::Array<float, 2> LDIS;
+  cf::Array<float, 2> RhoG, NuG, DDifG, RhoGold, RhoGold_2, NuTur, LamdaG;
+  cf::Array<float, 2> AlfaL2, TL2, TL2_X, AlfaL2_X, TL2_Y, AlfaL2_Y, TL2_Z, AlfaL2_Z;
+  cf::Array<float, 2> CoCP, CoHH, CoHHold;  // (cells, 1..ConcCount)
+  cf::Array<float, 2> CpG, HHG, HHGold, HHGold_2;
+  cf::Array<float, 2> GFUN;
+  cf::Array<float, 2> clVOF_SMO, clVOF_A2V, clVOF_CURV;
+  cf::Array<float, 2> fcFracVOF;   // faces
+  cf::Array<float, 3> clVOF_GRAD;  // (1..3, cells)
+  cf::Array<float, 2> clVOF_QSUM_CV, clVOF_MASS_CV, clVOF_QSUM_PRE_CV;
+  cf::Array<std::int32_t, 2> clMapVOFCV, clMapFacetVOF;
+  cf::Array<float, 2> ndVOF;  // nodes
 };
 
 // The columns of the scratch tables stAUX (structured) and clAUX (unstructured), a name per

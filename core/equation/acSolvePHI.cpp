@@ -63,9 +63,10 @@ float refCount(const AcRefCounts& k, const TPhiInfo& p) {
 double monitorValue(HcContext& c) {
   const AcSolveSeq& q = c.solve;
   if (c.cas.IsUnstructured) {
-    const UskTable<double>& F8 = c.fields.usF8;
+    const cf::Array<double, 2>& F8 = c.fields.usF8;
     if (q.IDMon == 0 || !F8.allocated()) return 0.0;
-    if (q.IDMon < F8.lo || q.IDMon > F8.hi || q.iCurPHI < 1 || q.iCurPHI > F8.cols) return 0.0;
+    if (q.IDMon < F8.lo(0) || q.IDMon > F8.hi(0) || q.iCurPHI < 1 || q.iCurPHI > F8.hi(1))
+      return 0.0;
     return F8(q.IDMon, q.iCurPHI);
   }
   if (q.IMonX == 0) return 0.0;
@@ -232,12 +233,12 @@ void acCalcVelRefTot(HcContext& c) {
 }
 
 void uskBoundMinMax(HcContext& c) {
-  const UskTable<double>& FBV = c.fields.usFBV;
+  const cf::Array<double, 2>& FBV = c.fields.usFBV;
   const std::int32_t iphi = c.solve.iCurPHI;
-  if (!FBV.allocated() || iphi < 1 || iphi > FBV.cols) return;
+  if (!FBV.allocated() || iphi < 1 || iphi > FBV.hi(1)) return;
   TResidual& r = c.res;
-  const std::int32_t last = std::min(c.uskr.IFBS_L, FBV.hi);
-  for (std::int32_t f = FBV.lo; f <= last; ++f) {
+  const std::int32_t last = std::min(c.uskr.IFBS_L, FBV.hi(0));
+  for (std::int32_t f = FBV.lo(0); f <= last; ++f) {
     const double v = FBV(f, iphi);
     r.CurMinPHI = std::min(r.CurMinPHI, v);
     r.CurMaxPHI = std::max(r.CurMaxPHI, v);

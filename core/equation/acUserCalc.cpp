@@ -88,7 +88,7 @@ void stkCalcUser(HcContext& c, std::int32_t i) {
 void uskCalcUser(HcContext& c, std::int32_t i) {
   const AcCase& s = c.cas;
   const TUserInfo& u = s.UserInfo(i);
-  UskTable<float>& f = c.fields.usF4;
+  cf::Array<float, 2>& f = c.fields.usF4;
   const TVariant& v = s.UserValue(i);
   const auto calc = [&](std::int32_t cell) { f(cell, i) = acGetVariantValue(c, v, cell); };
   if (u.Phase == kPhasePatch) {

@@ -372,14 +372,7 @@ void stkFaceTGCoefZ(HcContext& c, const CvPos& q, FaceKind status) {
 
 StkGamCVKit stkGamCVKit(StkWorkArrays& w, AcStkModelArrays& m, AcFields& f, const AcModel& md) {
   StkGamCVKit k;
-  k.LamdaG = raw(m.LamdaG);
-  k.CpG = raw(m.CpG);
-  k.RhoG = raw(m.RhoG);
-  k.NuG = raw(m.NuG);
-  k.NuTur = raw(m.NuTur);
-  k.DDifG = raw(m.DDifG);
-  k.GamG = raw(w.GamG);
-  k.Work3D = raw(m.stWork3D);
+  stkGamCVViews(k, m, w.GamG, m.stWork3D);
   if (md.ConcCount != 0 && !m.CoCP.empty()) {
     k.nConc = md.ConcCount;
     const StkArray4<double> F8 = f.F8.view();
@@ -450,16 +443,16 @@ float stkCVGamTGTurb(HcContext& c, const CvPos& q) {
   return stkCVGamTGTurb(gamKit(c), q.p, sigmaAt(c, c.cas.PhiIdx.ITG, q));
 }
 
-void uskCalcGamHG(HcContext& c, UskTable<float>& clGamG) {
+void uskCalcGamHG(HcContext& c, cf::Array<float, 2>& clGamG) {
   AcUskModelArrays& m = c.marr.u;
   const i32 first = c.uskr.IpCVF, last = c.uskr.IpCVL;
-  for (i32 i = first; i <= last; ++i) clGamG(i) = m.LamdaG(i) / m.CpG(i);
+  for (i32 i = first; i <= last; ++i) clGamG(i, 1) = m.LamdaG(i, 1) / m.CpG(i, 1);
   if (c.turb.TurbModel == 0) return;
   const i32 ihg = c.cas.PhiIdx.IHG;
   for (i32 i = first; i <= last; ++i) {
     const float sigma = sigmaAt(c, ihg, CvPos{}) + 1e-20f;
-    clGamG(i) = clGamG(i) + m.RhoG(i) * m.NuTur(i) / sigma;
-    m.clWork3D(i) = m.CpG(i);
+    clGamG(i, 1) = clGamG(i, 1) + m.RhoG(i, 1) * m.NuTur(i, 1) / sigma;
+    m.clWork3D(i, 1) = m.CpG(i, 1);
   }
   for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);
 }

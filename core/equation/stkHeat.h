@@ -37,8 +37,6 @@ struct StkGridState;
 struct StkWorkArrays;
 struct StkLES;
 struct StkSystem;
-template <class T>
-struct UskTable;
 
 // ---- the effective specific heat ---------------------------------------------------------------
 
@@ -186,6 +184,19 @@ struct StkGamCVKit {
   std::array<const double*, kMaxConc> Y{};
 };
 StkGamCVKit stkGamCVKit(StkWorkArrays& w, AcStkModelArrays& m, AcFields& f, const AcModel& md);
+// The property views of k from the model arrays m of either grid kind, gam the diffusion
+// coefficient and work the work array (each null where its array is not allocated).
+template <class M, class A>
+void stkGamCVViews(StkGamCVKit& k, M& m, A& gam, A& work) {
+  k.LamdaG = raw(m.LamdaG);
+  k.CpG = raw(m.CpG);
+  k.RhoG = raw(m.RhoG);
+  k.NuG = raw(m.NuG);
+  k.NuTur = raw(m.NuTur);
+  k.DDifG = raw(m.DDifG);
+  k.GamG = raw(gam);
+  k.Work3D = raw(work);
+}
 
 // Per-CV values at held position p; sigma the turbulent Prandtl or Schmidt number there.
 float stkGamSchmidtCV(const StkGamCVKit& k, Idx p);               // RhoG·NuG / (1e-20 + DDifG)
@@ -203,7 +214,7 @@ bool acConductivityWithoutFlow(HcContext& c, std::int32_t iphi, std::string& nam
 
 // HG on the unstructured grid: clGamG over the local cells (own and halo). With a turbulence
 // model the turbulent part is added whatever LTurb of HG says, and clWork3D gets CpG.
-void uskCalcGamHG(HcContext& c, UskTable<float>& clGamG);
+void uskCalcGamHG(HcContext& c, cf::Array<float, 2>& clGamG);
 // HG: GamG = LamdaG / CpG over the property CVs; empty and boundary CVs keep their value.
 // A case without velocities has no LamdaG: the conductivity of the flow materials (a material
 // property, TypeDiff 3; any other kind stops with Solver 420) stands for it, 0 in the CVs

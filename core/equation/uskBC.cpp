@@ -99,7 +99,7 @@ BCKit kitOf(HcContext& c) {
 
 double rhoAt(const HcContext& c) {
   const AcUskModelArrays& m = c.marr.u;
-  return m.RhoG.allocated() ? double{m.RhoG(c.usrc.cell)} : 1.0;
+  return m.RhoG.allocated() ? double{m.RhoG(c.usrc.cell, 1)} : 1.0;
 }
 
 // The conductance Γ/d of the current face: Γ the wall functions' face value on a patch that
@@ -120,7 +120,7 @@ double rhoAt(const HcContext& c) {
       const float x = std::abs(n[0]), y = std::abs(n[1]), z = std::abs(n[2]);
       a = x > y && x > z ? 0 : y >= z ? 1 : 2;
     }
-    gam = w.clGamS(a)(cell);
+    gam = w.clGamS(a)(cell, 1);
   }
   return d > 0 ? gam / d : 0.0;
 }
@@ -207,12 +207,12 @@ bool speciesTracking(const HcContext& c) {
 // cell − IpCVF.
 StkSpeciesKit speciesKit(HcContext& c) {
   AcUskModelArrays& m = c.marr.u;
-  const std::int32_t n = static_cast<std::int32_t>(m.clAUX.len());
-  const auto view = [&](UskTable<float>& t) {
+  const std::int32_t n = static_cast<std::int32_t>(m.clAUX.extent(0));
+  const auto view = [&](cf::Array<float, 2>& t) {
     StkArray4<float> v;
-    v.data = t.v.data();
+    v.data = t.data();
     v.hi = {n, 1, 1};
-    v.n = t.cols;
+    v.n = t.hi(1);
     return v;
   };
   StkSpeciesKit k;
@@ -232,7 +232,7 @@ StkSpeciesKit speciesKit(HcContext& c) {
 double heatCapacity(HcContext& c, const AcBCValues& v) {
   const AcUskModelArrays& m = c.marr.u;
   const i32 cell = c.usrc.cell;
-  const double cp = m.CpG.allocated() ? double{m.CpG(cell)} : 1.0;
+  const double cp = m.CpG.allocated() ? double{m.CpG(cell, 1)} : 1.0;
   StkCpEffKit k;
   k.HgId = c.cas.HgId.e.data();
   k.NoHgId = c.cas.HgId.size();
@@ -243,7 +243,7 @@ double heatCapacity(HcContext& c, const AcBCValues& v) {
       !(std::abs(dT) >= k.DELTMIN))
     return cp;
   const double H = uskGetCellMatProp(c, mat, static_cast<float>(v.Val), 1, cell);
-  return (double{m.HHG(cell)} - H) / dT;
+  return (double{m.HHG(cell, 1)} - H) / dT;
 }
 
 // The enthalpy of the current cell from the reference enthalpy: CpG·TG while the specific heats
@@ -252,8 +252,8 @@ double cellEnthalpy(const HcContext& c, double phi) {
   const AcUskModelArrays& m = c.marr.u;
   const i32 cell = c.usrc.cell;
   const bool stored = !c.loop.IsFlowPropDone.IsConstCP && m.HHG.allocated();
-  const double cp = m.CpG.allocated() ? double{m.CpG(cell)} : 1.0;
-  return (stored ? double{m.HHG(cell)} : cp * phi) + c.cas.H0G[0];
+  const double cp = m.CpG.allocated() ? double{m.CpG(cell, 1)} : 1.0;
+  return (stored ? double{m.HHG(cell, 1)} : cp * phi) + c.cas.H0G[0];
 }
 
 // The temperature term with the mass-flow heat term cm (per unit area, in place of a+), the
@@ -315,7 +315,7 @@ namespace {
   const AcBCValues v = acByMassAsMassOnly(in, in.kind == BC_BYMASS ? rhoAt(c) : 1.0, true);
   const AcBCFace f = acBCFaceTerm(v, 1.0, w, g);
   if (b.species != 0 && w != 0) {
-    UskTable<float>& coflux = c.uskWork.bsCoFlux;
+    cf::Array<float, 2>& coflux = c.uskWork.bsCoFlux;
     if (coflux.allocated()) coflux(s.face, b.species) = static_cast<float>(f.flux / w);
   }
   if (s.ResidualOnly) {
@@ -380,8 +380,8 @@ void vof(HcContext& c, const BCKit& k, double w) {
   const double q = v.m / (u * c.model.DensFLU + (1 - u) * c.model.DensGAS);
   const double add = w * q * u;
   s.sys.Rp(s.cell) += add;
-  UskTable<float>& vol = c.uskWork.fcVolFlowBV;
-  if (vol.allocated()) vol(s.face) = static_cast<float>(q * w);
+  cf::Array<float, 2>& vol = c.uskWork.fcVolFlowBV;
+  if (vol.allocated()) vol(s.face, 1) = static_cast<float>(q * w);
   if (s.ResidualOnly) return;
   c.res.CurRefTotRes += std::abs(add);
   k.fbv(s.face) = v.m >= 0 ? v.Val : v.phiP;
@@ -441,7 +441,7 @@ void uskApplyBoundPatch(HcContext& c) {
     // The species sums: each species with a condition of its own on the patch adds what its
     // face flux carries.
     const StkSpeciesKit k = speciesKit(c);
-    const i32 lo = c.marr.u.clAUX.lo;
+    const i32 lo = c.marr.u.clAUX.lo(0);
     uskForEachPatchCell(c, [&] {
       for (const AuxCol a : {AuxCol::SpeciesCQ, AuxCol::SpeciesHQ, AuxCol::SpeciesDQ,
                              AuxCol::SpeciesDQOut, AuxCol::SpeciesCQOut})
@@ -639,8 +639,8 @@ void uskWallFaces(HcContext& c, int mode) {
     s.cell = r.Cell;
     fbv(f) = 0;
     if (mode != 1 || !(r.Dist > 0)) continue;
-    const double por = m.Porous.allocated() ? double{m.Porous(r.Cell)} : 1.0;
-    const double gam = w.clGamG.allocated() ? double{w.clGamG(r.Cell)} : 0.0;
+    const double por = m.Porous.allocated() ? double{m.Porous(r.Cell, 1)} : 1.0;
+    const double gam = w.clGamG.allocated() ? double{w.clGamG(r.Cell, 1)} : 0.0;
     uskAddCellSource(c, false, por * r.Area / r.Dist * gam, 0.0, 0.0);
   }
   s.cell = s.face = 0;

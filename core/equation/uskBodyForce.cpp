@@ -65,7 +65,7 @@ BodyKit bodyKit(HcContext& c) {
     k.balanced[d] = k.Fp[d] && k.Fm[d] && NF[d] > 1;
   }
   if (w.clForceBAL.allocated())
-    k.sums = w.clForceBAL.v.data() - 3 * static_cast<std::ptrdiff_t>(w.clForceBAL.lo);
+    k.sums = w.clForceBAL.data() - 3 * static_cast<std::ptrdiff_t>(w.clForceBAL.lo(1));
   k.FpFace = uskView(w.fcForcePLUS_FACE);
   k.FmFace = uskView(w.fcForceMINUS_FACE);
   return k;
@@ -214,8 +214,8 @@ void exchangeForces(HcContext& c) {
   if (!c.run.IsParallel) return;
   UskWorkArrays& w = c.uskWork;
   for (auto* set : {&w.clForceMINUS, &w.clForcePLUS})
-    for (UskTable<double>& a : *set)
-      if (a.allocated()) uskReal8Exchange(c.ugrid.grid, a.v.span());
+    for (cf::Array<double, 2>& a : *set)
+      if (a.allocated()) uskReal8Exchange(c.ugrid.grid, a.span());
 }
 
 }  // namespace
@@ -252,8 +252,8 @@ void uskAddForceCoef(HcContext& c, int d, double value, double coefficient) {
   UskWorkArrays& w = c.uskWork;
   const std::size_t j = static_cast<std::size_t>(d);
   const i32 k = c.usrc.cell;
-  if (w.clForcePLUS[j].allocated()) w.clForcePLUS[j](k) += value;
-  if (w.clForceMINUS[j].allocated()) w.clForceMINUS[j](k) += coefficient;
+  if (w.clForcePLUS[j].allocated()) w.clForcePLUS[j](k, 1) += value;
+  if (w.clForceMINUS[j].allocated()) w.clForceMINUS[j](k, 1) += coefficient;
 }
 
 void uskPorousBodyForces(HcContext& c) {
@@ -359,10 +359,10 @@ void uskCalcBodyForces(HcContext& c) {
   UskWorkArrays& w = c.uskWork;
   const UskBodyForceState& b = c.ubody;
   for (auto* set : {&w.clForceMINUS, &w.clForcePLUS})
-    for (UskTable<double>& a : *set)
-      if (a.allocated()) std::ranges::fill(a.v.span(), 0.0);
-  for (UskTable<double>* a : {&w.fcForcePLUS_FACE, &w.fcForceMINUS_FACE})
-    if (a->allocated()) std::ranges::fill(a->v.span(), 0.0);
+    for (cf::Array<double, 2>& a : *set)
+      if (a.allocated()) std::ranges::fill(a.span(), 0.0);
+  for (cf::Array<double, 2>* a : {&w.fcForcePLUS_FACE, &w.fcForceMINUS_FACE})
+    if (a->allocated()) std::ranges::fill(a->span(), 0.0);
   // A process without flow cells collects nothing but still takes part in the exchanges.
   const bool flow = c.ugrid.lists.NoFlowCells != 0;
   if (flow) {
@@ -406,7 +406,7 @@ void uskAddBodyForceRHS(HcContext& c) {
   for (i32 i = 1; i <= l.size(); ++i) {
     const i32 C = l.at(i);
     const double V = (por ? double{por(C)} : 1.0) * g.cells(C).Volume;
-    const double bC = V * (w.clForcePLUS[d](C) - w.clForceMINUS[d](C) * s.phi(C));
+    const double bC = V * (w.clForcePLUS[d](C, 1) - w.clForceMINUS[d](C, 1) * s.phi(C));
     s.sys.Rp(C) += bC;
     c.res.CurRefTotRes += std::abs(bC);
   }

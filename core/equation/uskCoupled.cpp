@@ -56,14 +56,14 @@ void usSolveHypreTGS(HcContext& c) {
   const UskListView cells = uskCellList(s, kUskPhaseStruct);
   for (i32 k = 1; k <= cells.size(); ++k) {
     const i32 P = cells.at(k);
-    w.G.clAp(P) = w.S.clAp(P);
-    w.G.clRp(P) = w.S.clRp(P);
+    w.G.clAp(P, 1) = w.S.clAp(P, 1);
+    w.G.clRp(P, 1) = w.S.clRp(P, 1);
   }
   const UskListView faces = uskFaceList(s, kUskPhaseStruct);
   for (i32 k = 1; k <= faces.size(); ++k) {
     const i32 f = faces.at(k);
-    w.G.fcApos(f) = w.S.fcApos(f);
-    w.G.fcAneg(f) = w.S.fcAneg(f);
+    w.G.fcApos(f, 1) = w.S.fcApos(f, 1);
+    w.G.fcAneg(f, 1) = w.S.fcAneg(f, 1);
   }
 
   makeCurrent(c, x.ITG);
@@ -109,10 +109,10 @@ void uskAddCORTGS(HcContext& c) {
   const TPhiInfo& pg = c.cas.PhiINFO(x.ITG);
   const TPhiInfo& ps = c.cas.PhiINFO(x.ITS);
   AcFields& f = c.fields;
-  const UskTable<double>& cor = c.uskWork.clFCOR;
+  const cf::Array<double, 2>& cor = c.uskWork.clFCOR;
   i32 nanCell = 0;
   for (i32 P = g.IpCVF; P <= g.IpCVL; ++P) {
-    const double d = cor(P);
+    const double d = cor(P, 1);
     if (std::isnan(d)) {
       nanCell = P;
       continue;

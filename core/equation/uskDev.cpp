@@ -36,8 +36,8 @@ i32 cyclePatch(const HcContext& c) {
 }
 
 double porAt(const HcContext& c, i32 k) {
-  const UskTable<float>& p = c.marr.u.Porous;
-  return p.allocated() ? double{p(k)} : 1.0;
+  const cf::Array<float, 2>& p = c.marr.u.Porous;
+  return p.allocated() ? double{p(k, 1)} : 1.0;
 }
 
 // Mode 1 of models 2 to 5: the gradient in force as the source Por·G·V of the own phase cells.
@@ -118,8 +118,8 @@ void uskCalcCycleMassRate(HcContext& c, float& M) {
   const i32 ip = cyclePatch(c);
   double m = 0;
   if (ip != 0) {
-    const UskTable<double>& f = c.uskWork.fcMflow;
-    uskForCycleFaces(c, ip, [&](i32 face, i32, i32) { m += f(face); });
+    const cf::Array<double, 2>& f = c.uskWork.fcMflow;
+    uskForCycleFaces(c, ip, [&](i32 face, i32, i32) { m += f(face, 1); });
   }
   if (c.run.IsParallel) mpSUM_8(m);
   M = static_cast<float>(m);
@@ -170,14 +170,15 @@ void uskCalcDevVelRelax(HcContext& c, int mode) {
   const i32 ip = uskRequireCycle(c, "uskCalcDevVelRelax");
   const UskView<const double> u = uskView(std::as_const(c.fields.usF8), iu);
   const UskView<const double> fcor = uskView(std::as_const(c.uskWork.clFCOR));
-  const UskTable<double>& mf = c.uskWork.fcMflow;
-  const UskTable<float>& rho = c.marr.u.RhoG;
+  const cf::Array<double, 2>& mf = c.uskWork.fcMflow;
+  const cf::Array<float, 2>& rho = c.marr.u.RhoG;
   double M = 0, G = 0;
   float rhoP = 0;
   uskForCycleFaces(c, ip, [&](i32 face, i32 P, i32 N) {
-    M += mf(face);
-    G += 0.5 * ((u(P) + fcor(P)) + (u(N) + fcor(N))) * rho(P) * g.facexyz(face).Area * porAt(c, P);
-    if (g.usmatf(P) != 0) rhoP = rho(P);
+    M += mf(face, 1);
+    G += 0.5 * ((u(P) + fcor(P)) + (u(N) + fcor(N))) * rho(P, 1) * g.facexyz(face).Area *
+         porAt(c, P);
+    if (g.usmatf(P) != 0) rhoP = rho(P, 1);
   });
   if (c.run.IsParallel) {
     mpSUM2_8(M, G);
@@ -224,18 +225,18 @@ void uskDevVelSimple(HcContext& c, int mode) {
   uskCalcCycleMassRate(c, M);
   const UskGrid& g = c.ugrid.grid;
   const UskWorkArrays& w = c.uskWork;
-  const UskTable<float>& rho = c.marr.u.RhoG;
+  const cf::Array<float, 2>& rho = c.marr.u.RhoG;
   const bool body = c.ubody.ModelRHIE_CHOW && w.clForceMINUS[2].allocated();
   // Por·V over the momentum diagonal of UGZ with its sinks (and the body-force coefficient).
   const auto L = [&](i32 k) {
     const double pv = porAt(c, k) * g.cells(k).Volume;
-    double a = w.clAPUXYZ(k) + (w.clSourceMINUS[2].allocated() ? w.clSourceMINUS[2](k) : 0.0);
-    if (body) a += pv * w.clForceMINUS[2](k);
+    double a = w.clAPUXYZ(k, 1) + (w.clSourceMINUS[2].allocated() ? w.clSourceMINUS[2](k, 1) : 0.0);
+    if (body) a += pv * w.clForceMINUS[2](k, 1);
     return pv / a;
   };
   double S = 0;
   uskForCycleFaces(c, ip, [&](i32 face, i32 P, i32 N) {
-    S += 0.5 * (L(P) + L(N)) * rho(P) * g.facexyz(face).Area * porAt(c, P);
+    S += 0.5 * (L(P) + L(N)) * rho(P, 1) * g.facexyz(face).Area * porAt(c, P);
   });
   if (c.run.IsParallel) mpSUM_8(S);
   const float T = uskDevTargetRate(c);

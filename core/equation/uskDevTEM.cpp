@@ -70,13 +70,13 @@ void wallHeat(HcContext& c, double& Q, double& W) {
 void streamwiseGradient(HcContext& c, double Q) {
   const i32 ip = uskRequireCycle(c, "uskCalcDevTEM");
   const UskGrid& g = c.ugrid.grid;
-  const UskTable<double>& mf = c.uskWork.fcMflow;
-  const UskTable<float>& CpG = c.marr.u.CpG;
+  const cf::Array<double, 2>& mf = c.uskWork.fcMflow;
+  const cf::Array<float, 2>& CpG = c.marr.u.CpG;
   double M = 0;
   float cp = -std::numeric_limits<float>::max();
   uskForCycleFaces(c, ip, [&](i32 face, i32 P, i32) {
-    M += mf(face);
-    if (CpG.allocated()) cp = CpG(P);
+    M += mf(face, 1);
+    if (CpG.allocated()) cp = CpG(P, 1);
   });
   if (c.run.IsParallel) {
     mpSUM_8(M);
@@ -108,7 +108,7 @@ bool referenceShift(AcIntSources& src, double& shift) {
 void shiftFields(HcContext& c, double shift) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const UskGrid& g = c.ugrid.grid;
-  UskTable<double>& F = c.fields.usF8;
+  cf::Array<double, 2>& F = c.fields.usF8;
   if (c.fields.IsCoupledSolveTGS && x.ITS != 0) {
     for (const i32 iphi : {x.ITG, x.ITS}) {
       for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) F(k, iphi) -= shift;

@@ -25,17 +25,10 @@ bool blank(const std::string& s) {
 }
 
 // The per-cell kit of the structured rules over the local cells: position cell - IpCVF.
-StkGamCVKit gamKit(HcContext& c, UskTable<float>& gam) {
+StkGamCVKit gamKit(HcContext& c, cf::Array<float, 2>& gam) {
   AcUskModelArrays& m = c.marr.u;
   StkGamCVKit k;
-  k.LamdaG = raw(m.LamdaG.v);
-  k.CpG = raw(m.CpG.v);
-  k.RhoG = raw(m.RhoG.v);
-  k.NuG = raw(m.NuG.v);
-  k.NuTur = raw(m.NuTur.v);
-  k.DDifG = raw(m.DDifG.v);
-  k.GamG = raw(gam.v);
-  k.Work3D = raw(m.clWork3D.v);
+  stkGamCVViews(k, m, gam, m.clWork3D);
   const AcModel& md = c.model;
   if (md.ConcCount != 0 && m.CoCP.allocated()) {
     k.nConc = md.ConcCount;
@@ -52,8 +45,8 @@ Idx at(const HcContext& c, i32 cell) {
   return cell - c.ugrid.grid.IpCVF;
 }
 
-std::span<float> span(UskTable<float>& t) {
-  return t.v.span();
+std::span<float> span(cf::Array<float, 2>& t) {
+  return t.span();
 }
 
 bool turbulent(const HcContext& c, i32 iphi) {
@@ -71,8 +64,8 @@ void wallTreatment(HcContext& c) {
   for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);
 }
 
-void copy(const UskTable<float>& from, UskTable<float>& to) {
-  std::copy(from.v.span().begin(), from.v.span().end(), to.v.span().begin());
+void copy(const cf::Array<float, 2>& from, cf::Array<float, 2>& to) {
+  std::copy(from.span().begin(), from.span().end(), to.span().begin());
 }
 
 }  // namespace
@@ -141,7 +134,7 @@ void uskCalcGamVel(HcContext& c, UskDiffCoef& g) {
 }
 
 float uskCellGamTG(const HcContext& c, std::int32_t cell) {
-  return c.marr.u.LamdaG(cell);
+  return c.marr.u.LamdaG(cell, 1);
 }
 
 void uskCalcGamTG(HcContext& c, UskDiffCoef& g) {
@@ -169,15 +162,15 @@ void uskCalcGamTG(HcContext& c, UskDiffCoef& g) {
 void uskCalcGamTS(HcContext& c, UskDiffCoef& g) {
   i32 its = c.cas.PhiIdx.ITS;
   uskCalcGamAniso(c, g, its);
-  if (c.fields.IsContRes && g.fcContRes != nullptr) uskSetContResFaces(c, g.fcContRes->v.span());
+  if (c.fields.IsContRes && g.fcContRes != nullptr) uskSetContResFaces(c, g.fcContRes->span());
 }
 
 void uskCalcGamAniso(HcContext& c, UskDiffCoef& g, std::int32_t& iphi) {
   const TPhiInfo& p = c.cas.PhiINFO(iphi);
   const UskGrid& gr = c.ugrid.grid;
-  UskTable<float>& X = *g.clGamS[0];
-  UskTable<float>& Y = *g.clGamS[1];
-  UskTable<float>& Z = *g.clGamS[2];
+  cf::Array<float, 2>& X = *g.clGamS[0];
+  cf::Array<float, 2>& Y = *g.clGamS[1];
+  cf::Array<float, 2>& Z = *g.clGamS[2];
   const std::string nx = ft::trimr(p.NamDiffX);
   std::int32_t allConst = 0;
   const bool xDone = gr.NFX >= 2;
@@ -211,7 +204,7 @@ void uskCalcGamAniso(HcContext& c, UskDiffCoef& g, std::int32_t& iphi) {
 void uskCalcGamScalar(HcContext& c, UskDiffCoef& g) {
   const TPhiInfo& p = *c.solve.CurPHI;
   AcUskModelArrays& m = c.marr.u;
-  UskTable<float>& gam = *g.clGamG;
+  cf::Array<float, 2>& gam = *g.clGamG;
   if (!m.RhoG.allocated()) {
     // Without velocities there is no density, viscosity or diffusivity array. A conductivity
     // given by a material property is the coefficient itself; a diffusivity or a Schmidt
@@ -229,7 +222,8 @@ void uskCalcGamScalar(HcContext& c, UskDiffCoef& g) {
   // A unit Schmidt number over every local cell, or the material's property in the flow cells.
   const bool unitSchmidt = p.TypeDiff == 2 && ft::trimr(p.NamDiffX) == "#turb";
   if (unitSchmidt) {
-    for (std::size_t i = 0; i < gam.len(); ++i) gam.v.data()[i] = k.NuG[i] * k.RhoG[i];
+    for (std::size_t i = 0; i < static_cast<std::size_t>(gam.extent(0)); ++i)
+      gam.data()[i] = k.NuG[i] * k.RhoG[i];
   } else {
     std::int32_t allConst = 0;
     uskCalcMatProp(c, "G", ft::trimr(p.NamDiffX), m.DDifG, allConst);

@@ -18,11 +18,11 @@ struct HcContext;
 // The coefficient arrays the routines fill (work arrays over IpCVF..IpCVL), and the isotropy
 // switch of the pass.
 struct UskDiffCoef {
-  UskTable<float>* clGamG = nullptr;
+  cf::Array<float, 2>* clGamG = nullptr;
   // clGamSX, clGamSY, clGamSZ; an axis of one finest column views another axis's array.
-  std::array<UskTable<float>*, 3> clGamS{};
+  std::array<cf::Array<float, 2>*, 3> clGamS{};
   // The contact resistance of each inner face (null when the case has none).
-  UskTable<float>* fcContRes = nullptr;
+  cf::Array<float, 2>* fcContRes = nullptr;
   // Set at the start of every pass; cleared when a structure variable has a distinct Y or Z
   // conductivity name: the isotropic conductances are then not formed.
   bool IsIsoDiff = true;

@@ -30,12 +30,12 @@ namespace hc {
 namespace {
 
 template <class T>
-void zero(UskTable<T>& t) {
-  if (t.allocated()) std::fill(t.v.span().begin(), t.v.span().end(), T{});
+void zero(cf::Array<T, 2>& t) {
+  if (t.allocated()) std::fill(t.span().begin(), t.span().end(), T{});
 }
 
 template <class T>
-UskView<const T> cview(const UskTable<T>& t, i32 col = 1) {
+UskView<const T> cview(const cf::Array<T, 2>& t, i32 col = 1) {
   return uskView(t, col);
 }
 
@@ -57,7 +57,7 @@ std::string curName(const HcContext& c) {
 // into column 2.
 void fillStructProps(HcContext& c, bool cp) {
   std::int32_t allConst = 0;
-  UskTable<float>& aux = c.marr.u.clAUX;
+  cf::Array<float, 2>& aux = c.marr.u.clAUX;
   uskCalcMatPropCol(c, "S", "DensS", aux, auxColumn(AuxCol::StructDens), allConst);
   if (cp) uskCalcMatPropCol(c, "S", "CP", aux, auxColumn(AuxCol::StructCP), allConst);
 }
@@ -492,8 +492,8 @@ void uskCalcCoefRes(HcContext& c) {
   if (src.DEV_MODE == 1 && src.ModelMassRateID == 1 && acIsIndex(iphi, x.IUGZ))
     r.CurRefMaxCor *= src.DevDPDZCur;
   if (!c.run.IsParallel || !isVel) return;
-  if (sink) uskReal8Exchange(c.ugrid.grid, w.clSourceMINUS[ax(vel)].v.span());
-  if (apuxyz) uskReal8Exchange(c.ugrid.grid, w.clAPUXYZ.v.span());
+  if (sink) uskReal8Exchange(c.ugrid.grid, w.clSourceMINUS[ax(vel)].span());
+  if (apuxyz) uskReal8Exchange(c.ugrid.grid, w.clAPUXYZ.span());
 }
 
 void uskTimeCell(const UskTimeKit& k, const UskSystem& sys, i32 cell, double V, double& term) {
@@ -655,7 +655,7 @@ void uskSumConcCorr(HcContext& c) {
   bool correct = false;
   acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsSumConcCORR", correct);
   const i32 u = acFindSavedUserVar(c.cas, c.tools.os, "SumConcTru");
-  const bool keep = u != 0 && c.fields.usF4.allocated() && u <= c.fields.usF4.cols;
+  const bool keep = u != 0 && c.fields.usF4.allocated() && u <= c.fields.usF4.hi(1);
   const UskView<float> sum = keep ? uskView(c.fields.usF4, u) : UskView<float>{};
   const AcModel& md = c.model;
   const i32 n = std::min(md.ConcCount, kMaxConc);
@@ -690,7 +690,7 @@ void uskSyncTGTS(HcContext& c) {
     const i32 from = k > 0 ? x.ITG : x.ITS, to = k > 0 ? x.ITS : x.ITG;
     f.usF8(P, to) = f.usF8(P, from);
     if (f.clgrad.allocated())
-      for (i32 d = 1; d <= 3; ++d) f.clgrad.comp(d, P, to) = f.clgrad.comp(d, P, from);
+      for (i32 d = 1; d <= 3; ++d) f.clgrad(d, P, to) = f.clgrad(d, P, from);
   }
   if (!f.usFBV.allocated()) return;
   for (i32 b = 1; b <= g.IFBS_L; ++b) {

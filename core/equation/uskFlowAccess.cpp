@@ -21,12 +21,12 @@ constexpr int kMsgNoInnerFaces = 528;
 constexpr double kTiny = 1e-20f;
 
 // Component d of the velocity of cell k in table t (0 for an absent component or table).
-double component(const HcContext& c, const UskTable<double>& t, int d, i32 k) {
+double component(const HcContext& c, const cf::Array<double, 2>& t, int d, i32 k) {
   const i32 iu = c.cas.PhiIdx.UG(static_cast<Axis>(d));
   return iu != 0 && t.allocated() ? t(k, iu) : 0.0;
 }
 
-void velocityOf(const HcContext& c, const UskTable<double>& t, UskVec3& v, i32 cell) {
+void velocityOf(const HcContext& c, const cf::Array<double, 2>& t, UskVec3& v, i32 cell) {
   for (int d = 0; d < 3; ++d)
     v[static_cast<std::size_t>(d)] = static_cast<float>(component(c, t, d, cell));
 }
@@ -38,8 +38,8 @@ void forceParts(const HcContext& c, std::array<T, 3>& out, i32 cell, F&& f) {
   for (std::size_t d = 0; d < 3; ++d) {
     out[d] = 0;
     if (c.cas.PhiIdx.UG(static_cast<Axis>(d)) == 0) continue;
-    const double m = w.clForceMINUS[d].allocated() ? w.clForceMINUS[d](cell) : 0.0;
-    const double p = w.clForcePLUS[d].allocated() ? w.clForcePLUS[d](cell) : 0.0;
+    const double m = w.clForceMINUS[d].allocated() ? w.clForceMINUS[d](cell, 1) : 0.0;
+    const double p = w.clForcePLUS[d].allocated() ? w.clForcePLUS[d](cell, 1) : 0.0;
     out[d] = static_cast<T>(f(m, p, component(c, c.fields.usF8, static_cast<int>(d), cell)));
   }
 }
@@ -87,10 +87,10 @@ double bulk(HcContext& c, std::string_view name, i32 iphi, std::string_view rout
   const i32 ip = innerFacePatch(c, name, routine);
   if (ip == 0) return 0;
   const UskGrid& g = c.ugrid.grid;
-  const UskTable<double>& m = c.uskWork.fcMflow;
+  const cf::Array<double, 2>& m = c.uskWork.fcMflow;
   double s = 0, w = 0;
   forPatchFaces(c, ip, [&](i32 face, i32 P) {
-    const double f = m(face);
+    const double f = m(face, 1);
     w += f;
     s += f * c.fields.usF8(f > 0 ? g.negCell(face) : P, iphi);
   });
@@ -156,7 +156,7 @@ void uskGetSourceMinus4(const HcContext& c, UskVec3& f, std::int32_t cell) {
   const UskWorkArrays& w = c.uskWork;
   for (std::size_t d = 0; d < 3; ++d)
     f[d] = c.cas.PhiIdx.UG(static_cast<Axis>(d)) != 0 && w.clSourceMINUS[d].allocated()
-               ? static_cast<float>(w.clSourceMINUS[d](cell))
+               ? static_cast<float>(w.clSourceMINUS[d](cell, 1))
                : 0.0f;
 }
 
@@ -189,9 +189,9 @@ double uskCalcHVolume(HcContext& c) {
   const i32 ihg = c.cas.PhiIdx.IHG;
   if (ihg == 0) return 0;
   const UskGrid& g = c.ugrid.grid;
-  const UskTable<float>& rho = c.marr.u.RhoG;
+  const cf::Array<float, 2>& rho = c.marr.u.RhoG;
   return flowMean(c, [&](i32 k, double& s, double& w) {
-    const double m = double{rho(k)} * g.cells(k).Volume;
+    const double m = double{rho(k, 1)} * g.cells(k).Volume;
     s += m * c.fields.usF8(k, ihg);
     w += m;
   });
@@ -201,11 +201,11 @@ double uskCalcUM(HcContext& c, std::string_view name) {
   const i32 ip = innerFacePatch(c, name, "uskCalcUM");
   if (ip == 0) return 0;
   const UskGrid& g = c.ugrid.grid;
-  const UskTable<double>& m = c.uskWork.fcMflow;
-  const UskTable<float>& rho = c.marr.u.RhoG;
+  const cf::Array<double, 2>& m = c.uskWork.fcMflow;
+  const cf::Array<float, 2>& rho = c.marr.u.RhoG;
   double s = 0, a = 0;
   forPatchFaces(c, ip, [&](i32 face, i32 P) {
-    s += static_cast<float>(m(face)) / rho(P);
+    s += static_cast<float>(m(face, 1)) / rho(P, 1);
     a += g.facexyz(face).Area;
   });
   if (c.run.IsParallel) mpSUM2_8(s, a);

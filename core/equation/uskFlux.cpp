@@ -83,9 +83,9 @@ int dominantAxis(const UskVec3& n) {
 
 }  // namespace
 
-UskGradView uskGradView(const UskTable<double>& clgrad, i32 iphi) {
+UskGradView uskGradView(const cf::Array<double, 3>& clgrad, i32 iphi) {
   if (!clgrad.allocated()) return {};
-  return {clgrad.v.data() + clgrad.at(1, clgrad.lo, iphi), clgrad.lo};
+  return {clgrad.column(iphi).data(), clgrad.lo(1)};
 }
 
 namespace {

@@ -52,14 +52,14 @@ inline float uskAt1(const UskView<const float>& v, i32 i) {
 
 // Column col of a table of one value per index.
 template <class T>
-UskView<T> uskView(UskTable<T>& t, i32 col = 1) {
+UskView<T> uskView(cf::Array<T, 2>& t, i32 col = 1) {
   if (!t.allocated()) return {};
-  return {t.column(col).data(), t.lo};
+  return {t.column(col).data(), t.lo(0)};
 }
 template <class T>
-UskView<const T> uskView(const UskTable<T>& t, i32 col = 1) {
+UskView<const T> uskView(const cf::Array<T, 2>& t, i32 col = 1) {
   if (!t.allocated()) return {};
-  return {const_cast<UskTable<T>&>(t).column(col).data(), t.lo};
+  return {t.column(col).data(), t.lo(0)};
 }
 
 // The gradient of one variable: three components per cell (clgrad column iphi).
@@ -76,7 +76,7 @@ struct UskGradView {
  private:
   const double* at0 = nullptr;  // where the gradient of cell 0 would be
 };
-UskGradView uskGradView(const UskTable<double>& clgrad, i32 iphi);
+UskGradView uskGradView(const cf::Array<double, 3>& clgrad, i32 iphi);
 
 // The equation the terms add into: the current views of the coefficient set (the work arrays
 // the phase selector points at) and the residual accumulators.

@@ -25,7 +25,7 @@ constexpr std::uint16_t kShifts =
     kUskCycAxis[0] | kUskCycAxis[1] | kUskCycAxis[2] | kUskCycPIG | kUskCycPairA | kUskCycPairB;
 
 template <class T>
-UskView<const T> cview(const UskTable<T>& t, i32 col = 1) {
+UskView<const T> cview(const cf::Array<T, 2>& t, i32 col = 1) {
   return uskView(t, col);
 }
 

@@ -7,7 +7,7 @@ namespace hc {
 void uskCalcGFUN(HcContext& c) {
   AcSweepFlags& sw = c.loop.sweep;
   if (sw.IsGFUNDone) return;
-  UskTable<float>& GFUN = c.marr.u.GFUN;
+  cf::Array<float, 2>& GFUN = c.marr.u.GFUN;
   if (!GFUN.allocated()) {
     sw.IsGFUNDone = true;
     return;
@@ -15,7 +15,7 @@ void uskCalcGFUN(HcContext& c) {
   const UskGrid& g = c.ugrid.grid;
   const UskListView& cells = c.ugrid.PhaseCells;
   const AcTurb& turb = c.turb;
-  const UskTable<double>& grad = c.fields.clgrad;
+  const cf::Array<double, 3>& grad = c.fields.clgrad;
   const AcPhiIndex& x = c.cas.PhiIdx;
   const std::int32_t vel[3] = {x.IUGX, x.IUGY, x.IUGZ};
   const bool cyl = g.cylindrical();
@@ -33,7 +33,7 @@ void uskCalcGFUN(HcContext& c) {
     double d[3][3] = {};
     for (int i = 0; i < 3; ++i)
       if (vel[i] != 0)
-        for (int j = 0; j < 3; ++j) d[i][j] = grad.v.data()[grad.at(j + 1, cell, vel[i])];
+        for (int j = 0; j < 3; ++j) d[i][j] = grad(j + 1, cell, vel[i]);
     const double Ux = d[0][0], Uy = d[0][1], Uz = d[0][2];
     const double Vx = d[1][0], Vy = d[1][1], Vz = d[1][2];
     const double Wx = d[2][0], Wy = d[2][1], Wz = d[2][2];
@@ -49,7 +49,7 @@ void uskCalcGFUN(HcContext& c) {
       G = 2.0 * (Ux * Ux + double{Ur} * Ur + Wz * Wz) + (Vx - Vr) * (Vx - Vr) +
           (Wx + Uz) * (Wx + Uz) + Vz * Vz;
     }
-    GFUN(cell) = static_cast<float>(G);
+    GFUN(cell, 1) = static_cast<float>(G);
   }
   sw.IsGFUNDone = true;
 }

@@ -36,8 +36,8 @@ UskGradKit uskGradKit(HcContext& c) {
   k.usFBV = &f.usFBV;
   k.usTG_FS = &f.usTG_FS;
   UskWorkArrays& w = c.uskWork;
-  k.clFCOR = w.clFCOR.allocated() ? std::span<const double>(w.clFCOR.v.span()) : c.ules.clFCOR;
-  if (w.clGamG.allocated()) k.clGamG = w.clGamG.v.span();
+  k.clFCOR = w.clFCOR.allocated() ? std::span<const double>(w.clFCOR.span()) : c.ules.clFCOR;
+  if (w.clGamG.allocated()) k.clGamG = w.clGamG.span();
   k.WALLTUR = &c.turb.WALLTUR;
   k.clMapWALLTUR = &c.turb.clMapWALLTUR;
   k.PhiINFO = &c.cas.PhiINFO.e;
@@ -192,15 +192,15 @@ namespace {
 // The gradient a repair rewrites: clgrad of a variable, usgradbuf or clgradcor, component j
 // (1..3) of a cell, read and written as 64-bit reals.
 struct GradAccess {
-  UskTable<double>* T = nullptr;  // null: usgradbuf
+  cf::Array<double, 3>* T = nullptr;  // null: usgradbuf
   UskArray<UskVec3>* buf = nullptr;
   std::int32_t col = 1;
   double get(std::int32_t j, std::int32_t c) const {
-    return T != nullptr ? T->comp(j, c, col) : (*buf)(c)[static_cast<std::size_t>(j - 1)];
+    return T != nullptr ? (*T)(j, c, col) : (*buf)(c)[static_cast<std::size_t>(j - 1)];
   }
   void set(std::int32_t j, std::int32_t c, double v) const {
     if (T != nullptr) {
-      T->comp(j, c, col) = v;
+      (*T)(j, c, col) = v;
     } else {
       (*buf)(c)[static_cast<std::size_t>(j - 1)] = static_cast<float>(v);
     }
@@ -220,11 +220,11 @@ void uskGradPoorMesh(UskGradKit& k, UskGradTarget target, std::int32_t iPHI) {
   const AcPhiIndex& x = k.idx;
   if (iPHI != 0 && (iPHI == x.ITG || iPHI == x.ITS || iPHI == x.IHG) && !k.IsPOOR_MESH_TGS) return;
   const UskGrid& g = *k.g;
-  UskTable<double>& Sum = *k.cllsm_d;
-  UskTable<double>& Cnt = *k.cllsm_lu;
+  cf::Array<double, 3>& Sum = *k.cllsm_d;
+  cf::Array<double, 3>& Cnt = *k.cllsm_lu;
   for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) {
-    for (i32 j = 1; j <= 3; ++j) Sum.comp(j, c) = 0;
-    Cnt.comp(1, c) = 0;
+    for (i32 j = 1; j <= 3; ++j) Sum(j, c, 1) = 0;
+    Cnt(1, c, 1) = 0;
   }
   const UskGradLists& l = k.st->lists;
   if (l.GradNoCells == 0) return;
@@ -235,8 +235,8 @@ void uskGradPoorMesh(UskGradKit& k, UskGradTarget target, std::int32_t iPHI) {
     const UskFaceXYZ& r = g.facexyz(f);
     const i32 P = g.posCell(f), N = g.negCell(f);
     const auto take = [&](i32 to, i32 from) {
-      for (i32 j = 1; j <= 3; ++j) Sum.comp(j, to) += T.get(j, from);
-      Cnt.comp(1, to) += 1;
+      for (i32 j = 1; j <= 3; ++j) Sum(j, to, 1) += T.get(j, from);
+      Cnt(1, to, 1) += 1;
     };
     if (!poor(N) && poor(P) && r.POS > 0) take(P, N);
     if (!poor(P) && poor(N) && r.NEG > 0) take(N, P);
@@ -244,8 +244,8 @@ void uskGradPoorMesh(UskGradKit& k, UskGradTarget target, std::int32_t iPHI) {
   for (i32 i = 1; i <= l.GradNoCells; ++i) {
     i32 c = 0;
     if (uskGradCell(l, g.IsCVL, i, c)) break;
-    if (Cnt.comp(1, c) >= 0.5 && poor(c))
-      for (i32 j = 1; j <= 3; ++j) T.set(j, c, Sum.comp(j, c) / Cnt.comp(1, c));
+    if (Cnt(1, c, 1) >= 0.5 && poor(c))
+      for (i32 j = 1; j <= 3; ++j) T.set(j, c, Sum(j, c, 1) / Cnt(1, c, 1));
   }
 }
 
@@ -291,11 +291,9 @@ namespace {
 void traceLine(const UskGradKit& k, std::string_view fmt, std::initializer_list<ft::FArg> args) {
   k.listing->write_line(ft::fwrite(fmt, args));
 }
-void traceVector(const UskGradKit& k, std::string_view text, const UskTable<double>& T,
+void traceVector(const UskGradKit& k, std::string_view text, const cf::Array<double, 3>& T,
                  std::int32_t cell, std::int32_t col) {
-  traceLine(k, "(a,3(1x,1pg12.5))",
-            {text, T.v.data()[T.at(1, cell, col)], T.v.data()[T.at(2, cell, col)],
-             T.v.data()[T.at(3, cell, col)]});
+  traceLine(k, "(a,3(1x,1pg12.5))", {text, T(1, cell, col), T(2, cell, col), T(3, cell, col)});
 }
 
 // Whether a contribution to the cell reaches a cell of the variable's lists.
@@ -350,8 +348,9 @@ FCValue gaussFCValue(const UskGradKit& k, std::int32_t kf, std::int32_t f, std::
   const UskGradLists& l = k.st->lists;
   if (l.GradIsVel) return {0.0, false};
   if (l.GradIsTemp)
-    return {UseBoundValues ? (*k.usTG_FS)(kf) : uskGradFaceValue(k, f, iPHI, UskGradSource::usF8),
-            true};
+    return {
+        UseBoundValues ? (*k.usTG_FS)(kf, 1) : uskGradFaceValue(k, f, iPHI, UskGradSource::usF8),
+        true};
   if (l.GradIsPress)
     return {k.IsP_BN_EXT ? uskGradFCValue(k, f, iPHI, F) : (*k.usF8)(F, iPHI), false};
   if (iPHI == x.IWDIS) return {0.0, false};
@@ -366,7 +365,7 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
   const UskGradLists& l = k.st->lists;
   const UskGrid& g = *k.g;
   if (l.GradNoCells == 0 && k.comm == nullptr) return;
-  UskTable<double>& G = *k.clgrad;
+  cf::Array<double, 3>& G = *k.clgrad;
   UskArray<UskVec3>& buf = *k.usgradbuf;
   const i32 passes = UseBoundValues ? 1 : k.MAXGRADITER;
   const i32 T = k.TraceCell;
@@ -380,8 +379,8 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
   }
   const UskListView fc = uskContactFaceList(*k.s);
   const i32 lo = g.IpCVF;
-  double* Gv = G.v.data() + G.at(1, lo, iPHI);
-  const double* phi = k.usF8->v.data() + k.usF8->at(1, lo, iPHI);
+  double* Gv = &G(1, lo, iPHI);
+  const double* phi = &(*k.usF8)(lo, iPHI);
   const UskVec3* est = &buf(lo);
   const UskCell* cells = &g.cells(lo);
   const UskFaceXYZ* fx = g.IFXYZ_P > 0 ? &g.facexyz(1) : nullptr;
@@ -421,7 +420,7 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
           const double vol = g.cells(T).Volume;
           traceLine(k, "(a,i2,a,2(1x,1pg12.5))",
                     {"      AddXYZ(", std::int64_t{axis}, N == T ? ",NEG).....=" : ",POS).....=",
-                     G.comp(axis, T, iPHI) / vol, (N == T ? F : -F) / vol});
+                     G(axis, T, iPHI) / vol, (N == T ? F : -F) / vol});
         }
         Gv[3 * q + static_cast<std::size_t>(axis - 1)] += F;
         Gv[3 * p + static_cast<std::size_t>(axis - 1)] -= F;
@@ -445,8 +444,8 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
         const bool toS = (v.both || l.GradPhase == 5) && inLists(k, S);
         for (i32 j = 1; j <= 3; ++j) {
           const double add = r.Normal[static_cast<std::size_t>(j - 1)] * r.Area * v.v;
-          if (toF) G.comp(j, F, iPHI) -= add;
-          if (toS) G.comp(j, S, iPHI) += add;
+          if (toF) G(j, F, iPHI) -= add;
+          if (toS) G(j, S, iPHI) += add;
         }
       }
     // Boundary faces.
@@ -459,9 +458,8 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
         const double add = r.Area * v * r.Normal[static_cast<std::size_t>(j - 1)];
         if (trace && c == T) {
           const double vol = g.cells(T).Volume;
-          traceLine(
-              k, "(a,i1,a,2(1x,1pg12.5))",
-              {"      AddBS(", std::int64_t{j}, ").....=", G.comp(j, T, iPHI) / vol, -add / vol});
+          traceLine(k, "(a,i1,a,2(1x,1pg12.5))",
+                    {"      AddBS(", std::int64_t{j}, ").....=", G(j, T, iPHI) / vol, -add / vol});
         }
         Gv[3 * static_cast<std::size_t>(c - lo) + static_cast<std::size_t>(j - 1)] -= add;
       }
@@ -484,7 +482,7 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
       for (i32 i = 1; i <= l.GradNoCells; ++i) {
         const i32 c = l.GradCellList.at(i);
         for (std::size_t j = 0; j < 3; ++j) {
-          const double v = G.comp(static_cast<i32>(j + 1), c, iPHI);
+          const double v = G(static_cast<i32>(j + 1), c, iPHI);
           const double d = std::abs(v - buf(c)[j]);
           if (d > change[j]) change[j] = d;
           sum[j] += std::abs(v);

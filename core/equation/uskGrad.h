@@ -43,16 +43,16 @@ struct UskGradKit {
   const UskGridService* s = nullptr;
   UskFaceKit face;
   UskGradState* st = nullptr;
-  UskTable<double>* clgrad = nullptr;
-  UskTable<double>* clgradcor = nullptr;
+  cf::Array<double, 3>* clgrad = nullptr;
+  cf::Array<double, 3>* clgradcor = nullptr;
   UskArray<UskVec3>* usgradbuf = nullptr;
-  UskTable<double>* cllsm_d = nullptr;
-  UskTable<double>* cllsm_lu = nullptr;
-  UskTable<double>* cllsm_b = nullptr;
-  const UskTable<double>* usF8 = nullptr;
-  const UskTable<float>* usF4 = nullptr;
-  const UskTable<double>* usFBV = nullptr;
-  const UskTable<double>* usTG_FS = nullptr;
+  cf::Array<double, 3>* cllsm_d = nullptr;
+  cf::Array<double, 3>* cllsm_lu = nullptr;
+  cf::Array<double, 3>* cllsm_b = nullptr;
+  const cf::Array<double, 2>* usF8 = nullptr;
+  const cf::Array<float, 2>* usF4 = nullptr;
+  const cf::Array<double, 2>* usFBV = nullptr;
+  const cf::Array<double, 2>* usTG_FS = nullptr;
   std::span<const double> clFCOR;  // by local cell from IpCVF
   std::span<const float> clGamG;   // by local cell from IpCVF
   const std::vector<std::int32_t>* WALLTUR = nullptr;

@@ -21,14 +21,14 @@ constexpr i32 kExchangeCor = -2;
 
 // The accumulator of a Gauss-Green member: clgradcor (64-bit) or usgradbuf (32-bit).
 struct Acc {
-  UskTable<double>* cor = nullptr;
+  cf::Array<double, 3>* cor = nullptr;
   UskArray<UskVec3>* buf = nullptr;
   double get(i32 j, i32 c) const {
-    return cor != nullptr ? cor->comp(j, c) : (*buf)(c)[static_cast<std::size_t>(j - 1)];
+    return cor != nullptr ? (*cor)(j, c, 1) : (*buf)(c)[static_cast<std::size_t>(j - 1)];
   }
   void set(i32 j, i32 c, double v) const {
     if (cor != nullptr) {
-      cor->comp(j, c) = v;
+      (*cor)(j, c, 1) = v;
     } else {
       (*buf)(c)[static_cast<std::size_t>(j - 1)] = static_cast<float>(v);
     }
@@ -132,7 +132,7 @@ void solveCells(UskGradKit& k, const UskListView& l, Put&& put) {
 }
 
 void putCor(const UskGradKit& k, i32 c, const std::array<double, 3>& x) {
-  for (i32 j = 1; j <= 3; ++j) k.clgradcor->comp(j, c) = x[static_cast<std::size_t>(j - 1)];
+  for (i32 j = 1; j <= 3; ++j) (*k.clgradcor)(j, c, 1) = x[static_cast<std::size_t>(j - 1)];
 }
 void putBuf(const UskGradKit& k, i32 c, const std::array<double, 3>& x) {
   for (std::size_t j = 0; j < 3; ++j) (*k.usgradbuf)(c)[j] = static_cast<float>(x[j]);
@@ -287,7 +287,7 @@ void uskCalcFieldGradCor(HcContext& c, std::int32_t iPHI) {
 
 void uskCalcFieldGradCor_GAUSS(UskGradKit& k, std::int32_t iPHI) {
   const UskGrid& g = *k.g;
-  const UskTable<float>& F4 = *k.usF4;
+  const cf::Array<float, 2>& F4 = *k.usF4;
   estimatePasses(
       k,
       [&](const Acc& buf, const Acc& cor, i32 f) {
@@ -307,7 +307,7 @@ void uskCalcFieldGradCor_GAUSS(UskGradKit& k, std::int32_t iPHI) {
 
 void uskCalcFieldGradCor_LSM(UskGradKit& k, std::int32_t iPHI) {
   const UskGrid& g = *k.g;
-  const UskTable<float>& F4 = *k.usF4;
+  const cf::Array<float, 2>& F4 = *k.usF4;
   uskLSMClear(k);
   for (i32 f = 1; f <= g.IFXYZ_P; ++f)
     uskLSMAddInnerFace(k, f, F4(g.negCell(f), iPHI), F4(g.posCell(f), iPHI));

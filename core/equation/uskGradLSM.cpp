@@ -47,10 +47,10 @@ inline LsmFill lsmFill(const UskGradKit& k) {
           g.NFX == 1,
           g.NFY == 1,
           g.NFZ == 1,
-          k.cllsm_d->lo,
-          k.cllsm_d->v.data(),
-          k.cllsm_lu->v.data(),
-          k.cllsm_b->v.data()};
+          k.cllsm_d->lo(1),
+          k.cllsm_d->data(),
+          k.cllsm_lu->data(),
+          k.cllsm_b->data()};
 }
 
 // The weights of the NEG and POS cells of face f (x) towards each other at distance r; Weight
@@ -191,7 +191,7 @@ const UskLSMFaces& lsmFaces(const UskGradKit& k, const LsmFill& s, const UskList
     if (F.made && F.key == key) return F;
   UskLSMFaces& F = st.lsmFaces[static_cast<std::size_t>(st.lsmFacesNext)];
   st.lsmFacesNext = 1 - st.lsmFacesNext;
-  const std::size_t cells = k.cllsm_d->v.size(), faces = static_cast<std::size_t>(n);
+  const std::size_t cells = k.cllsm_d->size(), faces = static_cast<std::size_t>(n);
   F.d.assign(cells, 0.0);
   F.lu.assign(cells, 0.0);
   F.P.resize(faces);
@@ -273,8 +273,8 @@ void uskLSMPointWeight(UskGradKit& k, float area, const UskVec3& x, float volume
 namespace {
 
 // The three values of cell c in a store of three values per cell.
-inline double* at3(UskTable<double>* t, std::int32_t c) {
-  return t->v.data() + 3 * static_cast<std::size_t>(c - t->lo);
+inline double* at3(cf::Array<double, 3>* t, std::int32_t c) {
+  return t->data() + 3 * static_cast<std::size_t>(c - t->lo(1));
 }
 
 }  // namespace
@@ -329,8 +329,8 @@ void uskLSMSolveCell(UskGradKit& k, std::int32_t cell) {
 }
 
 void uskLSMClear(UskGradKit& k) {
-  for (UskTable<double>* t : {k.cllsm_d, k.cllsm_lu, k.cllsm_b})
-    for (double& v : t->v.span()) v = 0.0;
+  for (cf::Array<double, 3>* t : {k.cllsm_d, k.cllsm_lu, k.cllsm_b})
+    for (double& v : t->span()) v = 0.0;
 }
 
 void uskLSMTraceMatrix(UskGradKit& k, std::string_view label, std::int32_t cell, double f1,
@@ -449,8 +449,8 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
       l.GradIsAll && name.substr(0, name.find_last_not_of(' ') + 1) == "PHIE" && !k.clGamG.empty();
   if (l.GradNoCells == 0 && k.comm == nullptr) return;
   const LsmFill s = lsmFill(k);
-  UskTable<double>& G = *k.clgrad;
-  const UskTable<double>& F8 = *k.usF8;
+  cf::Array<double, 3>& G = *k.clgrad;
+  const cf::Array<double, 2>& F8 = *k.usF8;
   const i32 T = k.TraceCell;
   const bool trace = T != 0 && k.listing != nullptr;
   const bool faceByFace = trace || (IsPHIE && UseBoundValues);
@@ -464,13 +464,12 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
       k.listing->write_line(
           ft::fwrite("(a,i6,a)", {" ======= usCalcPHIGrad_LSM: iSWEEP=", std::int64_t{k.iSWEEP},
                                   ", Перед расчетом ============="}));
-      k.listing->write_line(
-          ft::fwrite("(a,3(1x,1pg12.5))", {"НА входе Grad(3).................=", G.comp(1, T, iPHI),
-                                           G.comp(2, T, iPHI), G.comp(3, T, iPHI)}));
+      k.listing->write_line(ft::fwrite(
+          "(a,3(1x,1pg12.5))",
+          {"НА входе Grad(3).................=", G(1, T, iPHI), G(2, T, iPHI), G(3, T, iPHI)}));
     }
     if (!faceByFace)
-      lsmInnerFaces(k, s, l.GradFaceList, l.GradNoFaces, F8.v.data() + F8.at(1, F8.lo, iPHI),
-                    F8.lo);
+      lsmInnerFaces(k, s, l.GradFaceList, l.GradNoFaces, F8.column(iPHI).data(), F8.lo(0));
     for (i32 i = 1; faceByFace && i <= l.GradNoFaces; ++i) {
       const i32 f = uskGradFace(l, i);
       if (IsPHIE && UseBoundValues) {
@@ -496,7 +495,7 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
           uskLSMAddInnerFace(k, f, F8(g.negCell(f), iPHI), F8(g.posCell(f), iPHI));
         } else if (l.GradIsTemp) {
           const i32 R = iPHI == x.ITS ? S : Fc;
-          uskLSMAddPointAt(k, R, r.Area, r.Centre, F8(R, iPHI), (*k.usTG_FS)(kf));
+          uskLSMAddPointAt(k, R, r.Area, r.Centre, F8(R, iPHI), (*k.usTG_FS)(kf, 1));
         } else if (uskGradIsTurb(x, iPHI) || (l.GradIsPress && !k.IsP_BN_EXT)) {
           uskLSMAddPointAt(k, Fc, r.Area, r.Centre, F8(Fc, iPHI), F8(Fc, iPHI));
         } else if (l.GradIsVel || iPHI == x.IWDIS) {
@@ -515,8 +514,7 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
       i32 c = 0;
       if (uskGradCell(l, g.IsCVL, i, c)) break;
       solveCell(s, c, k.st->ls, true);
-      for (i32 j = 1; j <= 3; ++j)
-        G.comp(j, c, iPHI) = k.st->ls.lsXX[static_cast<std::size_t>(j - 1)];
+      for (i32 j = 1; j <= 3; ++j) G(j, c, iPHI) = k.st->ls.lsXX[static_cast<std::size_t>(j - 1)];
     }
     uskGradPoorMesh(k, UskGradTarget::clgrad, iPHI);
   }

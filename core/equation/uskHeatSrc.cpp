@@ -19,7 +19,7 @@ namespace hc {
 namespace {
 
 template <class T>
-UskView<const T> cview(const UskTable<T>& t, i32 col = 1) {
+UskView<const T> cview(const cf::Array<T, 2>& t, i32 col = 1) {
   return uskView(t, col);
 }
 

@@ -53,14 +53,14 @@ FArg num(i32 v) {
 
 // A value of a table, 0 where the table is not allocated.
 template <class T>
-double value(const UskTable<T>& t, i32 cell, i32 col = 1) {
+double value(const cf::Array<T, 2>& t, i32 cell, i32 col = 1) {
   return t.allocated() ? static_cast<double>(t(cell, col)) : 0.0;
 }
 
-std::array<double, 3> gradient(const UskTable<double>& t, i32 cell, i32 col = 1) {
+std::array<double, 3> gradient(const cf::Array<double, 3>& t, i32 cell, i32 col = 1) {
   if (!t.allocated()) return {0, 0, 0};
   std::array<double, 3> g{};
-  for (i32 k = 1; k <= 3; ++k) g[static_cast<std::size_t>(k - 1)] = t.v.data()[t.at(k, cell, col)];
+  for (i32 k = 1; k <= 3; ++k) g[static_cast<std::size_t>(k - 1)] = t(k, cell, col);
   return g;
 }
 
@@ -265,14 +265,14 @@ void forNeighbours(HcContext& c, std::string_view what, F&& f) {
 // The coefficient of each face of the cell toward the cell's side, and its mass flux.
 void anbLines(HcContext& c, bool massFlux) {
   const UskSystem sys = uskSystemOf(c.uskWork, c.ugrid.grid.IpCVF, c.res);
-  const UskTable<double>& mflow = c.uskWork.fcMflow;
+  const cf::Array<double, 2>& mflow = c.uskWork.fcMflow;
   for (const i32 e : c.udebug.TraceFaces) {
     const i32 f = std::abs(e);
     const std::string n = std::to_string(f);
     const double a = e > 0 ? (sys.Apos ? sys.Apos(f) : 0.0) : (sys.Aneg ? sys.Aneg(f) : 0.0);
     dbg(c, "(a,g15.8)", {" ANB(" + n + ")......=", a});
     if (massFlux && mflow.allocated())
-      dbg(c, "(a,g15.8)", {" MassFlux(" + n + ")......=", mflow(f)});
+      dbg(c, "(a,g15.8)", {" MassFlux(" + n + ")......=", mflow(f, 1)});
   }
 }
 
@@ -293,7 +293,7 @@ void stage2(HcContext& c, i32 cell) {
     const std::string x(1, kAxisLetter[d]);
     dbg(c, "(a,g15.8)", {" SMINUS_" + x + "...........=", value(w.clSourceMINUS[d], cell)});
     if (w.clForceMINUS[d].allocated()) {
-      const double force = w.clForceMINUS[d](cell);
+      const double force = w.clForceMINUS[d](cell, 1);
       dbg(c, "(a,g15.8)", {" ForceMINUS_" + x + ".......=", static_cast<float>(force)});
       dbg(c, "(a,g15.8)", {" ForceMINUS_" + x + "*U" + x + "....=", static_cast<float>(force * F)});
       dbg(c, "(a,g15.8)", {" ForcePLUS_" + x + "........=", value(w.clForcePLUS[d], cell)});
@@ -307,7 +307,7 @@ void stage2(HcContext& c, i32 cell) {
 }
 
 void stage3(HcContext& c, i32 cell) {
-  const UskTable<double>& fcor = c.uskWork.clFCOR;
+  const cf::Array<double, 2>& fcor = c.uskWork.clFCOR;
   dbg(c, "(a,i5)", {" Число LES Итераций.......=", num(c.solve.CurPHI->LESIter)});
   dbg(c, "(a,a)", {" PHI......................=", name16(c.solve.CurPHI->Name)});
   dbg(c, "(a,g15.8)", {" FCOR.....................=", value(fcor, cell)});

@@ -85,12 +85,12 @@ double residual(const Sys& y, const double* x, double* b) {
   return s;
 }
 
-double* data(UskTable<double>& a) {
-  return a.v.data();
+double* data(cf::Array<double, 2>& a) {
+  return a.data();
 }
 
-void fillLocal(UskTable<double>& a, double v) {
-  std::fill(a.v.begin(), a.v.end(), v);
+void fillLocal(cf::Array<double, 2>& a, double v) {
+  std::fill(a.begin(), a.end(), v);
 }
 
 void precond(UskKIVA& k, const Sys& y, UskGridService& s, bool IsParallel, i32 n, const double* v,
@@ -110,7 +110,7 @@ void precond(UskKIVA& k, const Sys& y, UskGridService& s, bool IsParallel, i32 n
       y.ownFree([&](Idx p) { w[p] = w[p] / (y.Ap[p] + 1e-40); });
     }
     if (IsParallel) uskReal8Exchange(s.grid, wSpan);
-    if (j < n) std::copy_n(w, k.KIV_WRK.v.size(), wrk);
+    if (j < n) std::copy_n(w, k.KIV_WRK.size(), wrk);
   }
 }
 
@@ -284,7 +284,7 @@ class Diagonal {
     { kiva::Phase ph(prof_, it, lab_.precondB); }
     kiva::Phase ph(prof_, it, lab_.trial);
   }
-  void exchange() { uskReal8Exchange(s_.grid, xtArr_.v.span()); }
+  void exchange() { uskReal8Exchange(s_.grid, xtArr_.span()); }
 
   // KIV_RK = the residual of the trial correction; the sums of lambda over the free cells.
   void trialResidual(std::int32_t it, double a[2]) {
@@ -341,7 +341,7 @@ class Diagonal {
   }
 
   // The elements the correction and the trial correction share.
-  std::size_t size() const { return std::min<std::size_t>(L_.clFCOR.size(), xtArr_.v.size()); }
+  std::size_t size() const { return std::min<std::size_t>(L_.clFCOR.size(), xtArr_.size()); }
 
   const Sys& y_;
   UskKIVARows& R_;
@@ -349,11 +349,11 @@ class Diagonal {
   const UskLES& L_;
   const LesProfiler& prof_;
   const kiva::Labels& lab_;
-  UskTable<double>& xtArr_;
+  cf::Array<double, 2>& xtArr_;
   kiva::DiagonalVectors v_;
 };
 
-constexpr std::array<std::pair<const char*, UskTable<double> UskKIVA::*>, 7> kVectors{{
+constexpr std::array<std::pair<const char*, cf::Array<double, 2> UskKIVA::*>, 7> kVectors{{
     {"KIV_B", &UskKIVA::KIV_B},
     {"KIV_FB", &UskKIVA::KIV_FB},
     {"KIV_Q", &UskKIVA::KIV_Q},
@@ -372,7 +372,7 @@ void uskKIVAAlloc(HcContext& c, UskKIVA& k) {
 }
 
 void uskKIVAFree(HcContext& c, UskKIVA& k) {
-  for (const auto& [name, member] : kVectors) uskFreeCellArrayR8(c.fields.reg, k.*member);
+  for (const auto& [name, member] : kVectors) uskFreeCellArrayR8(c.fields.reg, name, k.*member);
 }
 
 void uskKIVAPrecond(UskKIVA& k, const UskLES& L, UskGridService& s, std::int32_t n,
@@ -433,9 +433,9 @@ void uskKIVASolve(UskKIVA& k, const UskLES& L, UskGridService& s, const LesCurre
       cur, L.IsParallel, n, s0, 1e-30, kLabels, v, [&](auto f) { y.ownFree(f); },
       [&](bool second) {
         if (second)
-          precond(k, y, s, L.IsParallel, NoJacobi, v.q, k.KIV_QB.v);
+          precond(k, y, s, L.IsParallel, NoJacobi, v.q, k.KIV_QB.span());
         else
-          precond(k, y, s, L.IsParallel, NoJacobi, v.b, k.KIV_FB.v);
+          precond(k, y, s, L.IsParallel, NoJacobi, v.b, k.KIV_FB.span());
       },
       [&] { residual(y, x, b); }, exchangeFCOR);
 }

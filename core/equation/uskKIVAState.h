@@ -37,14 +37,14 @@ struct UskKIVARows {
 
 // The work vectors over the local cells IpCVF..IpCVL, allocated once per run.
 struct UskKIVA {
-  UskTable<double> KIV_B;    // current residual r
-  UskTable<double> KIV_FB;   // preconditioned residual
-  UskTable<double> KIV_Q;    // product vector of the search direction, -A·KIV_PK
-  UskTable<double> KIV_QB;   // preconditioned product vector
-  UskTable<double> KIV_PK;   // search direction
-  UskTable<double> KIV_RK;   // residual saved before the trial update
-  UskTable<double> KIV_WRK;  // previous sweep of the Jacobi preconditioner
-  UskKIVARows rows;          // the rows of the diagonally scaled iteration
+  cf::Array<double, 2> KIV_B;    // current residual r
+  cf::Array<double, 2> KIV_FB;   // preconditioned residual
+  cf::Array<double, 2> KIV_Q;    // product vector of the search direction, -A·KIV_PK
+  cf::Array<double, 2> KIV_QB;   // preconditioned product vector
+  cf::Array<double, 2> KIV_PK;   // search direction
+  cf::Array<double, 2> KIV_RK;   // residual saved before the trial update
+  cf::Array<double, 2> KIV_WRK;  // previous sweep of the Jacobi preconditioner
+  UskKIVARows rows;              // the rows of the diagonally scaled iteration
 };
 
 }  // namespace hc

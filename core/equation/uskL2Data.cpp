@@ -21,7 +21,7 @@ constexpr int kFSStageL2Alfa = 11;
 
 // The local cells IpCVF..IpCVL of a cell array (on process 0 of a parallel run the array runs
 // over the whole grid, the local cells first).
-std::span<float> local(const UskGrid& g, UskTable<float>& a) {
+std::span<float> local(const UskGrid& g, cf::Array<float, 2>& a) {
   return a.column(1).first(static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1));
 }
 
@@ -40,36 +40,37 @@ void uskGatherL2Data(HcContext& c) {
       float value = 0.0f;
       std::array<float, 3> vec{};
       acCallFSModel(c, model, kFSStageL2Alfa, cell, value, vec);
-      m.AlfaL2(cell) = vec[0];
+      m.AlfaL2(cell, 1) = vec[0];
     }
   }
   // The gradient reads the halo cells: it is formed before process 0's array takes the blocks
   // of the other processes over the places of its halo cells.
   uskCalcFieldGrad(c, local(g, m.AlfaL2));
-  const std::array<UskTable<float>*, 3> alfaGrad{&m.AlfaL2_X, &m.AlfaL2_Y, &m.AlfaL2_Z};
-  const std::array<UskTable<float>*, 3> tempGrad{&m.TL2_X, &m.TL2_Y, &m.TL2_Z};
+  const std::array<cf::Array<float, 2>*, 3> alfaGrad{&m.AlfaL2_X, &m.AlfaL2_Y, &m.AlfaL2_Z};
+  const std::array<cf::Array<float, 2>*, 3> tempGrad{&m.TL2_X, &m.TL2_Y, &m.TL2_Z};
   const std::array<i32, 3> NF{g.NFX, g.NFY, g.NFZ};
   for (std::size_t d = 0; d < 3; ++d) {
     if (NF[d] <= 1 || !alfaGrad[d]->allocated()) continue;
-    for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) (*alfaGrad[d])(cell) = g.usgradbuf(cell)[d];
+    for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell)
+      (*alfaGrad[d])(cell, 1) = g.usgradbuf(cell)[d];
   }
   const i32 ITG = c.cas.PhiIdx.ITG;
   if (ITG != 0) {
     for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) {
-      m.TL2(cell) = static_cast<float>(c.fields.usF8(cell, ITG));
+      m.TL2(cell, 1) = static_cast<float>(c.fields.usF8(cell, ITG));
       for (std::size_t d = 0; d < 3; ++d)
         if (NF[d] > 1 && tempGrad[d]->allocated())
-          (*tempGrad[d])(cell) =
-              static_cast<float>(c.fields.clgrad.comp(static_cast<i32>(d) + 1, cell, ITG));
+          (*tempGrad[d])(cell, 1) =
+              static_cast<float>(c.fields.clgrad(static_cast<i32>(d) + 1, cell, ITG));
     }
   }
-  const auto collect = [&](UskTable<float>& a) {
+  const auto collect = [&](cf::Array<float, 2>& a) {
     if (a.allocated()) uskSendCellsToRootR4(g, c.run, a.column(1));
   };
   collect(m.AlfaL2);
-  for (UskTable<float>* a : alfaGrad) collect(*a);
+  for (cf::Array<float, 2>* a : alfaGrad) collect(*a);
   collect(m.TL2);
-  for (UskTable<float>* a : tempGrad) collect(*a);
+  for (cf::Array<float, 2>* a : tempGrad) collect(*a);
 }
 
 void uskScatterL2Data(HcContext& c) {

@@ -20,8 +20,8 @@ namespace {
 
 // V·Por of cell k (Por 1 without the porosity array).
 double volPor(const HcContext& c, i32 k) {
-  const UskTable<float>& por = c.marr.u.Porous;
-  return double{c.ugrid.grid.cells(k).Volume} * (por.allocated() ? double{por(k)} : 1.0);
+  const cf::Array<float, 2>& por = c.marr.u.Porous;
+  return double{c.ugrid.grid.cells(k).Volume} * (por.allocated() ? double{por(k, 1)} : 1.0);
 }
 
 // The value of PHI variable iphi at cell k, 0 for an absent variable.
@@ -31,7 +31,7 @@ double phiOr0(const HcContext& c, i32 iphi, i32 k) {
 
 // ∂(variable iphi)/∂x_j at cell k (j 1..3), 0 for an absent variable.
 double gradOr0(HcContext& c, i32 iphi, i32 j, i32 k) {
-  return iphi != 0 ? c.fields.clgrad.comp(j, k, iphi) : 0.0;
+  return iphi != 0 ? c.fields.clgrad(j, k, iphi) : 0.0;
 }
 
 // f(k) for every flow cell of the process, own and halo, k current.
@@ -66,7 +66,7 @@ void uskMomentumSources(HcContext& c, i32 d) {
   c.usrc.ForceSplit = false;
   const std::array<float, 3> g{src.AGravX, src.AGravY, src.AGravZ};
   const double gd = g[static_cast<std::size_t>(d - 1)];
-  const auto rho = [&](i32 k) { return m.RhoG.allocated() ? double{m.RhoG(k)} : 1.0; };
+  const auto rho = [&](i32 k) { return m.RhoG.allocated() ? double{m.RhoG(k, 1)} : 1.0; };
   // 2: buoyancy; the free-surface force of a VOF case is the free-surface model's, here unless
   // the body forces carry it.
   if (x.IVOF != 0) {
@@ -94,10 +94,10 @@ void uskMomentumSources(HcContext& c, i32 d) {
     forFlowCells(c, [&](i32 k) { uskAddCellSource(c, true, 0, 0, src.DEV_DPDZ * volPor(c, k)); });
   // 5: the curvature terms, r the centre's X.
   if (c.cas.IsCylindrical && d != 3) {
-    const UskTable<float>& gam = c.uskWork.clGamG;
+    const cf::Array<float, 2>& gam = c.uskWork.clGamG;
     forFlowCells(c, [&](i32 k) {
       const double r = c.ugrid.grid.cells(k).Centre[0];
-      const double vp = volPor(c, k), G = gam.allocated() ? double{gam(k)} : 0.0;
+      const double vp = volPor(c, k), G = gam.allocated() ? double{gam(k, 1)} : 0.0;
       const double ux = phiOr0(c, x.IUGX, k), uy = phiOr0(c, x.IUGY, k);
       if (d == 1) {
         uskAddCellSource(c, false, vp * G / (r * r), 0, vp * rho(k) * uy * uy / r);
@@ -119,11 +119,11 @@ void uskIntStressSource(HcContext& c, i32 d) {
   forFlowCells(c, [&](i32 k) {
     double S = 0, div = 0;
     for (i32 j = 1; j <= 3; ++j) {
-      S += double{c.fields.clGradMuG.comp(j, k)} *
+      S += double{c.fields.clGradMuG(j, k, 1)} *
            gradOr0(c, ug[static_cast<std::size_t>(j - 1)], d, k);
       div += gradOr0(c, ug[static_cast<std::size_t>(j - 1)], j, k);
     }
-    S -= div * c.fields.clGradMuG.comp(d, k);
+    S -= div * c.fields.clGradMuG(d, k, 1);
     if (user != 0) c.fields.usF4(k, user) = static_cast<float>(S);
     uskAddCellSource(c, true, 0, 0, volPor(c, k) * S);
   });
@@ -133,21 +133,21 @@ void uskCalcViscosityGradient(HcContext& c) {
   if (!c.fields.IsIntStressSource) return;
   AcUskModelArrays& m = c.marr.u;
   const UskGrid& g = c.ugrid.grid;
-  UskTable<float>& mu = m.clWork3D;
-  UskTable<float>& G = c.fields.clGradMuG;
+  cf::Array<float, 2>& mu = m.clWork3D;
+  cf::Array<float, 3>& G = c.fields.clGradMuG;
   const bool turb = c.turb.TurbModel != 0 && m.NuTur.allocated();
   for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
-    const float nu = turb ? m.NuG(k) + m.NuTur(k) : m.NuG(k);
-    mu(k) = nu * m.RhoG(k);
-    for (i32 j = 1; j <= 3; ++j) G.comp(j, k) = 0.0f;
+    const float nu = turb ? m.NuG(k, 1) + m.NuTur(k, 1) : m.NuG(k, 1);
+    mu(k, 1) = nu * m.RhoG(k, 1);
+    for (i32 j = 1; j <= 3; ++j) G(j, k, 1) = 0.0f;
   }
-  uskCalcFieldGrad(c, mu.v.span());
+  uskCalcFieldGrad(c, mu.span());
   std::array<i32, 3> user{};
   for (std::size_t j = 0; j < 3; ++j) user[j] = userVar(c, kDMu[j]);
   forFlowCells(c, [&](i32 k) {
     const UskVec3& d = g.usgradbuf(k);
     for (std::size_t j = 0; j < 3; ++j) {
-      G.comp(static_cast<i32>(j + 1), k) = d[j];
+      G(static_cast<i32>(j + 1), k, 1) = d[j];
       if (user[j] != 0) c.fields.usF4(k, user[j]) = d[j];
     }
   });
@@ -164,13 +164,13 @@ UskPorousTerm uskPorousCellTerm(HcContext& c, i32 C, std::size_t i) {
   acCallFSModel(c, model, kFSStageResistance, C, a, unusedVec);
   acCallFSModel(c, model, kFSStagePermeability, C, unused, K);
   const double V = g.cells(C).Volume;
-  const double W = double{m.RhoG(C)} * m.Porous(C) * m.NuG(C) * V;
+  const double W = double{m.RhoG(C, 1)} * m.Porous(C, 1) * m.NuG(C, 1) * V;
   std::array<double, 3> mk{};
   for (std::size_t k = 0; k < 3; ++k) mk[k] = W / (double{K[k]} + 1e-20);
   UskPorousTerm t{mk[i], 0};
   if (fs.RotDir == 0) {
     if (!(a >= 0.0f)) a = 0.0f;  // negative or not a number
-    t.Sp = (double{m.Porous(C)} * m.RhoG(C) * m.NuG(C) / (double{K[i]} + 1e-20) + a) * V;
+    t.Sp = (double{m.Porous(C, 1)} * m.RhoG(C, 1) * m.NuG(C, 1) / (double{K[i]} + 1e-20) + a) * V;
   } else if (fs.RotDir == 2 && i != 1) {
     const double c1 = fs.Cos2Rot, c2 = fs.Sin2Rot, c3 = fs.SinCosRot;
     const std::size_t o = 2 - i;  // the other axis of the X–Z plane
@@ -199,8 +199,8 @@ void uskPorousResistance(HcContext& c) {
 void uskContactFaceFriction(HcContext& c) {
   const UskGrid& g = c.ugrid.grid;
   const UskListView l = uskContactFaceList(c.ugrid);
-  const UskTable<float>& gam = c.uskWork.clGamG;
-  const UskTable<float>& por = c.marr.u.Porous;
+  const cf::Array<float, 2>& gam = c.uskWork.clGamG;
+  const cf::Array<float, 2>& por = c.marr.u.Porous;
   // With wall functions their face viscosity, taken on every process.
   AcModelHooks* turb = uskWallFunctionsOn(c) ? &acModelFor(c, AcHook::acTurbFaceGammaUs) : nullptr;
   const i32 iphi = c.usrc.iphi;
@@ -213,9 +213,9 @@ void uskContactFaceFriction(HcContext& c) {
     for (int a = 0; a < 3; ++a) h += face.Normal[a] * (face.Centre[a] - xc[a]);
     h = std::abs(h);
     const double mu = turb              ? turb->acTurbFaceGammaUs(c, iphi, C)
-                      : gam.allocated() ? double{gam(C)}
+                      : gam.allocated() ? double{gam(C, 1)}
                                         : 0.0;
-    const double p = por.allocated() ? double{por(C)} : 1.0;
+    const double p = por.allocated() ? double{por(C, 1)} : 1.0;
     c.usrc.cell = C;
     uskAddCellSource(c, false, face.Area * p * mu / h, 0, 0);
   }

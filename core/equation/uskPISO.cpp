@@ -91,11 +91,11 @@ void uskPISOFluxFace(const UskPISOFaceKit& k, i32 f) {
 
 // ---- the steps -------------------------------------------------------------------------------
 
-void uskCalcH_VEC(HcContext& c, std::int32_t k, const UskTable<double>& corr) {
+void uskCalcH_VEC(HcContext& c, std::int32_t k, const cf::Array<double, 2>& corr) {
   UskWorkArrays& w = c.uskWork;
   const std::size_t d = static_cast<std::size_t>(k - 1);
-  UskTable<double>& Ht = w.clH_VEC[d];
-  std::fill(Ht.v.span().begin(), Ht.v.span().end(), 0.0);
+  cf::Array<double, 2>& Ht = w.clH_VEC[d];
+  std::fill(Ht.span().begin(), Ht.span().end(), 0.0);
   const UskView<double> H = uskView(Ht);
   const UskView<const double> u = uskView(corr);
   const UskView<const double> apos = uskView(std::as_const(w.fcApos_UXYZ));
@@ -109,7 +109,7 @@ void uskCalcH_VEC(HcContext& c, std::int32_t k, const UskTable<double>& corr) {
   const UskMomDiagKit diag = uskMomDiagKit(c);
   uskForOwnCells(uskCellList(c.ugrid, kUskPhaseFlow), g.IsCVL,
                  [&](i32 P) { H(P) = H(P) / diag.diag(d, P); });
-  if (c.run.IsParallel) uskReal8Exchange(c.ugrid.grid, Ht.v.span());
+  if (c.run.IsParallel) uskReal8Exchange(c.ugrid.grid, Ht.span());
 }
 
 void uskAddPISOCorr(HcContext& c) {

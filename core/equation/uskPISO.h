@@ -35,7 +35,7 @@ void uskPISO(HcContext& c);
 // clH_VEC of component k (1 X, 2 Y, 3 Z) from the corrections corr of that component: cleared
 // over the own and halo cells, the face sums over the flow faces, divided by the momentum
 // diagonal in the own flow cells, the halo exchanged in a parallel run.
-void uskCalcH_VEC(HcContext& c, std::int32_t k, const UskTable<double>& corr);
+void uskCalcH_VEC(HcContext& c, std::int32_t k, const cf::Array<double, 2>& corr);
 
 // The correction of PF, the face fluxes, the correction gradient and the velocities of a pass.
 void uskAddPISOCorr(HcContext& c);

@@ -50,7 +50,7 @@ double volume(const HcContext& c, i32 P) {
 // The column of user variable `name` of the user table, null when it has none.
 UskView<float> userColumn(HcContext& c, const char* name) {
   const i32 u = acFindUserVar(c.cas, c.tools.os, name);
-  if (u == 0 || !c.fields.usF4.allocated() || u > c.fields.usF4.cols) return {};
+  if (u == 0 || !c.fields.usF4.allocated() || u > c.fields.usF4.hi(1)) return {};
   return uskView(c.fields.usF4, u);
 }
 
@@ -87,10 +87,10 @@ void uskAddPorousHeatSources(HcContext& c) {
     const double tg = f.usF8(P, x.ITG), ts = f.usF8(P, its);
     if (L2) {
       const double A = ask(c, model, 8, P).out2, B = ask(c, model, 11, P).out2;
-      const double a = A / (1.0 / double{ma.AlfaL2(P)} + 1.0 / B);
-      const double add = (double{ma.TL2(P)} - tg) * a * V;
-      w.G.clRp(P) += add;
-      w.G.clAp(P) += a * V;
+      const double a = A / (1.0 / double{ma.AlfaL2(P, 1)} + 1.0 / B);
+      const double add = (double{ma.TL2(P, 1)} - tg) * a * V;
+      w.G.clRp(P, 1) += add;
+      w.G.clAp(P, 1) += a * V;
       term += std::abs(add);
       return;
     }
@@ -118,12 +118,12 @@ void uskAddPorousHeatSources(HcContext& c) {
       }
     } else {
       const double q = ask(c, model, 29, P).out2;
-      double cp = ma.CpG.allocated() ? double{ma.CpG(P)} : 1.0;
+      double cp = ma.CpG.allocated() ? double{ma.CpG(P, 1)} : 1.0;
       const i32 mat = g.usmatf(P);
       if (stkUsesEnthalpySecant(secant, stkHasEnthalpy(cas.HgId.e.data(), cas.HgId.size(), mat, 1),
                                 tg - ts, cas.DELTMIN)) {
         const float h = uskGetCellMatProp(c, mat, static_cast<float>(ts), 1, P);
-        cp = (double{ma.HHG(P)} - h) / (tg - ts);
+        cp = (double{ma.HHG(P, 1)} - h) / (tg - ts);
       }
       const double up = std::max(rate, 0.0), down = std::max(-rate, 0.0);
       e = up * cp;
@@ -133,10 +133,10 @@ void uskAddPorousHeatSources(HcContext& c) {
     }
     const double G = (e + alpha) * (ts - tg) + l;
     const double H = (d + alpha) * (tg - ts) + n;
-    w.G.clRp(P) += V * G;
-    w.G.clCoef12(P) += (e + alpha) * V;
-    w.S.clRp(P) += V * H;
-    w.S.clCoef12(P) += (d + alpha) * V;
+    w.G.clRp(P, 1) += V * G;
+    w.G.clCoef12(P, 1) += (e + alpha) * V;
+    w.S.clRp(P, 1) += V * H;
+    w.S.clCoef12(P, 1) += (d + alpha) * V;
     term += std::abs(V * G);
     if (uTG) uTG(P) = static_cast<float>(G);
     if (uTS) uTS(P) = static_cast<float>(H);

@@ -385,7 +385,7 @@ std::int32_t uskPressRefCell(const HcContext& c) {
 double uskPressLevelShift(HcContext& c) {
   if (!c.loop.sweep.IsPLevelFree) return 0.0;
   const i32 ref = uskPressRefCell(c);
-  return acPressLevelShift(c, ref != 0, ref != 0 ? c.uskWork.clFCOR(ref) : 0.0);
+  return acPressLevelShift(c, ref != 0, ref != 0 ? c.uskWork.clFCOR(ref, 1) : 0.0);
 }
 
 void uskPreparePressFVE(HcContext& c) {
@@ -402,7 +402,7 @@ void uskPreparePressFVE(HcContext& c) {
   const std::size_t n = static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1);
   std::fill_n(sys.Ap.p, n, 0.0);
   std::fill_n(sys.Rp.p, n, 0.0);
-  std::fill(w.clMassCV.v.span().begin(), w.clMassCV.v.span().end(), 0.0);
+  std::fill(w.clMassCV.begin(), w.clMassCV.end(), 0.0);
   TResidual& r = c.res;
   r.RefMassBal = r.RefVolBal = 0;
   r.CurRefTotRes = 1e-40;

@@ -83,7 +83,7 @@ void addTerm(HcContext& c, const AcPressTerm& t, double rho) {
   TResidual& r = c.res;
   s.sys.Ap(s.cell) += t.DCOEF / rho;
   s.sys.Rp(s.cell) += t.DMASS / rho;
-  c.uskWork.clMassCV(s.cell) += t.DMASS;
+  c.uskWork.clMassCV(s.cell, 1) += t.DMASS;
   r.CurRefTotRes += std::abs(t.DMASS / rho);
   r.RefMassBal += std::abs(t.DMASS);
   if (c.model.IsGALA) r.RefVolBal += std::abs(t.DMASS / rho);
@@ -124,11 +124,12 @@ void uskBoundPressFlux(const HcContext& c, double Value, double& flux, double& c
   const i32 P = s.cell;
   const i32 iu = c.cas.PhiIdx.UG(axisOf(static_cast<int>(d)));
   const double U = iu != 0 ? c.fields.usF8(P, iu) : 0.0;
-  const double por = m.Porous.allocated() ? double{m.Porous(P)} : 1.0;
+  const double por = m.Porous.allocated() ? double{m.Porous(P, 1)} : 1.0;
   const double V = g.cells(P).Volume;
-  double M = w.clAPUXYZ(P) + w.clSourceMINUS[d](P);
-  if (c.loop.set.IsBodyForce && w.clForceMINUS[d].allocated()) M += V * por * w.clForceMINUS[d](P);
-  const double rho = m.RhoG.allocated() ? double{m.RhoG(P)} : 1.0;
+  double M = w.clAPUXYZ(P, 1) + w.clSourceMINUS[d](P, 1);
+  if (c.loop.set.IsBodyForce && w.clForceMINUS[d].allocated())
+    M += V * por * w.clForceMINUS[d](P, 1);
+  const double rho = m.RhoG.allocated() ? double{m.RhoG(P, 1)} : 1.0;
   const double n = b.Normal[d];
   if (std::abs(M) < 1e-30) {
     coef = kPressFixCoef;
@@ -168,7 +169,7 @@ void usBC_PF(HcContext& c, double w) {
     }
     // The face's volume flow: DMASS already carries the face's weight.
     if (c.uskWork.fcVolFlowBV.allocated())
-      c.uskWork.fcVolFlowBV(s.face) = static_cast<float>(t.DMASS / rho);
+      c.uskWork.fcVolFlowBV(s.face, 1) = static_cast<float>(t.DMASS / rho);
   }
   if (s.ResidualOnly) return;
   c.fields.usFBV(s.face, c.cas.PhiIdx.IPF) = e.kind == BC_FIXMASS ? e.Pc : e.Value;

@@ -241,15 +241,15 @@ StkHeatFlow fluidFlow(HcContext& c, const SrcValues& v) {
   if (s.pairPF == 0) return {};
   const AcUskModelArrays& m = c.marr.u;
   const i32 k = s.cell;
-  const double cp = m.CpG.allocated() ? double{m.CpG(k)} : 1.0;
+  const double cp = m.CpG.allocated() ? double{m.CpG(k, 1)} : 1.0;
   const bool varying = !c.loop.IsFlowPropDone.IsConstCP && m.HHG.allocated();
   const i32 mat = c.ugrid.grid.usmatf(k);
   const double dT = v.phi - v.Value;
   const bool matH = stkHasEnthalpy(c.cas.HgId.e.data(), c.cas.HgId.size(), mat, 1);
   double B = cp;
   if (stkUsesEnthalpySecant(varying, matH, dT, c.cas.DELTMIN))
-    B = (double{m.HHG(k)} - uskGetCellMatProp(c, mat, static_cast<float>(v.Value), 1, k)) / dT;
-  const double H = (varying ? double{m.HHG(k)} : cp * v.phi) + c.cas.H0G[0];
+    B = (double{m.HHG(k, 1)} - uskGetCellMatProp(c, mat, static_cast<float>(v.Value), 1, k)) / dT;
+  const double H = (varying ? double{m.HHG(k, 1)} : cp * v.phi) + c.cas.H0G[0];
   return {B * v.ap, H * v.a, dhSrc(c, s.entry) * v.ap};
 }
 
@@ -269,7 +269,7 @@ StkBCKit entryKit(HcContext& c) {
   if (!s.IsConstValue) k.value = &m.clAUX(lo, auxColumn(AuxCol::BCValue));
   if (!s.IsConstCoef) k.coef = &m.clAUX(lo, auxColumn(AuxCol::BCCoef));
   if (s.pairPF != 0) k.mass = &m.clAUX(lo, auxColumn(AuxCol::BCMassFlux));
-  if (m.RhoG.allocated()) k.RhoG = &m.RhoG(lo);
+  if (m.RhoG.allocated()) k.RhoG = &m.RhoG(lo, 1);
   k.ConstValue = s.ConstValue;
   k.ConstCoef = s.ConstCoef;
   k.BCFluxEvalMode = s.ResidualOnly;
@@ -277,8 +277,8 @@ StkBCKit entryKit(HcContext& c) {
 }
 
 // The species sums of the structured twin over the cells: clAUX columns 4 to 8, CoCP, CoHH.
-cf::View<float> cellTable(UskTable<float>& t) {
-  return {t.v.data(), {t.lo, 1, 1}, {t.hi, 1, 1}, t.cols};
+cf::View<float> cellTable(cf::Array<float, 2>& t) {
+  return {t.data(), {t.lo(0), 1, 1}, {t.hi(0), 1, 1}, t.hi(1)};
 }
 StkSpeciesKit speciesKit(HcContext& c) {
   AcUskModelArrays& m = c.marr.u;
@@ -325,8 +325,8 @@ void tempBetweenFlowAndStructure(HcContext& c) {
   UskSrcState& s = c.usrc;
   const UskGrid& g = c.ugrid.grid;
   const TPatch& p = c.cas.Patches(s.zone);
-  const UskTable<float>& por = c.marr.u.Porous;
-  UskTable<double>& RpS = c.uskWork.S.clRp;
+  const cf::Array<float, 2>& por = c.marr.u.Porous;
+  cf::Array<double, 2>& RpS = c.uskWork.S.clRp;
   const i32 its = c.cas.PhiIdx.ITS;
   for (i32 n = 0; n < p.NoFaces; ++n) {
     const i32 f = std::abs(p.fcLIst[static_cast<std::size_t>(n)]);
@@ -343,7 +343,7 @@ void tempBetweenFlowAndStructure(HcContext& c) {
     if (!s.IsConstCoef) m.clAUX(F, auxColumn(AuxCol::BCCoef)) = acGetVariantValue(c, e.Coef, F);
     const SrcValues v = valuesAt(c);
     if (byMassRefused(c, v)) continue;
-    const double w = acPhaseWeight(1, por.allocated() ? &por(F) : nullptr) * face.Area;
+    const double w = acPhaseWeight(1, por.allocated() ? &por(F, 1) : nullptr) * face.Area;
     const double ts = c.fields.usF8(S, its);
     double add = std::numeric_limits<double>::quiet_NaN();
     if (ownF) {
@@ -353,7 +353,7 @@ void tempBetweenFlowAndStructure(HcContext& c) {
       const SrcTerm t = termOf(v, w, fluidFlow(c, v), rhoAt(srcKit(c), F), &ts);
       if (t.exchanges()) add = t.rp(v.phi);
     }
-    if (ownS && !s.ResidualOnly && !std::isnan(add)) RpS(S) -= add;
+    if (ownS && !s.ResidualOnly && !std::isnan(add)) RpS(S, 1) -= add;
   }
   s.cell = 0;
   s.face = 0;

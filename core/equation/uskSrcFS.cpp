@@ -62,13 +62,14 @@ ContactFace contactFace(HcContext& c, const FlowSide& fs, i32 n, i32 face) {
   const double dF = dn(k.F);
   const double Kf = fs.vof    ? fs.vof->uskVOFWallConductance(c, k.F, dF)
                     : fs.turb ? fs.turb->acTurbFaceGammaUs(c, x.ITG, k.F) / dF
-                              : double{w.clGamG(k.F)} / dF;
-  const double Ks = double{w.clGamS(axis)(k.S)} / dn(k.S);
-  const UskTable<float>& por = c.marr.u.Porous;
-  k.C = Kf * Ks / (Kf + Ks + 1e-40) * r.Area * (por.allocated() ? double{por(k.F)} : 1.0);
-  UskTable<double>& TGFS = c.fields.usTG_FS;
-  if (TGFS.allocated() && n >= TGFS.lo && n <= TGFS.hi)
-    TGFS(n) = (Kf * c.fields.usF8(k.F, x.ITG) + Ks * c.fields.usF8(k.S, x.ITS)) / (Kf + Ks + 1e-40);
+                              : double{w.clGamG(k.F, 1)} / dF;
+  const double Ks = double{w.clGamS(axis)(k.S, 1)} / dn(k.S);
+  const cf::Array<float, 2>& por = c.marr.u.Porous;
+  k.C = Kf * Ks / (Kf + Ks + 1e-40) * r.Area * (por.allocated() ? double{por(k.F, 1)} : 1.0);
+  cf::Array<double, 2>& TGFS = c.fields.usTG_FS;
+  if (TGFS.allocated() && n >= TGFS.lo(0) && n <= TGFS.hi(0))
+    TGFS(n, 1) =
+        (Kf * c.fields.usF8(k.F, x.ITG) + Ks * c.fields.usF8(k.S, x.ITS)) / (Kf + Ks + 1e-40);
   return k;
 }
 
@@ -86,8 +87,8 @@ void forContactFaces(HcContext& c, bool sources, Fn&& fn) {
     const i32 face = l.at(n);
     const ContactFace k = contactFace(c, fs, n, face);
     const double tg = c.fields.usF8(k.F, x.ITG), ts = c.fields.usF8(k.S, x.ITS);
-    w.S.clAp(k.S) += k.C;
-    w.S.clRp(k.S) += k.C * (tg - ts);
+    w.S.clAp(k.S, 1) += k.C;
+    w.S.clRp(k.S, 1) += k.C * (tg - ts);
     fn(face, k, tg, ts);
   }
 }
@@ -104,7 +105,7 @@ float uskInterfaceTemp(HcContext& c, std::int32_t face) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const double t = acModelFor(c, AcHook::acTurbFaceGammaUs).acTurbFaceGammaUs(c, c.usrc.iphi, F);
   const double I = t / planeDistance(g, r, F);
-  const double J = double{c.uskWork.clGamS(0)(S)} / planeDistance(g, r, S);
+  const double J = double{c.uskWork.clGamS(0)(S, 1)} / planeDistance(g, r, S);
   return static_cast<float>((I * c.fields.usF8(F, x.ITG) + J * c.fields.usF8(S, x.ITS)) / (I + J));
 }
 
@@ -119,9 +120,9 @@ void uskAddFSHeatSource(HcContext& c) {
 void uskAddFSHeatLinks(HcContext& c) {
   UskWorkArrays& w = c.uskWork;
   forContactFaces(c, false, [&](i32 face, const ContactFace& k, double tg, double ts) {
-    w.G.fcApos(face) = w.G.fcAneg(face) = k.C;
-    w.G.clAp(k.F) += k.C;
-    w.G.clRp(k.F) += k.C * (ts - tg);
+    w.G.fcApos(face, 1) = w.G.fcAneg(face, 1) = k.C;
+    w.G.clAp(k.F, 1) += k.C;
+    w.G.clRp(k.F, 1) += k.C * (ts - tg);
   });
 }
 

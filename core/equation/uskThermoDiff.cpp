@@ -40,7 +40,7 @@ void uskAddThermoBaroDiffusion(HcContext& c) {
   const UskView<const double> Yo = uskView(f.usF8, first ? md.ConcPhi[1] : md.ConcPhi[0]);
   UskWorkArrays& w = c.uskWork;
   const UskView<const float> gam = uskView(w.clGamG);
-  UskTable<float>& aux = c.marr.u.clAUX;
+  cf::Array<float, 2>& aux = c.marr.u.clAUX;
   const i32 col = auxColumn(AuxCol::DiffCoef);
   const UskView<float> k = uskView(aux, col);
   const UskGrid& g = c.ugrid.grid;
@@ -64,7 +64,7 @@ void uskAddThermoBaroDiffusion(HcContext& c) {
     d.diff.poorSuppress = false;
     d.diff.grad = uskGradView(f.clgrad, drive);
     d.psi = uskView(f.usF8, drive);
-    if (w.fcCoFlux.allocated() && species >= 1 && species <= w.fcCoFlux.cols)
+    if (w.fcCoFlux.allocated() && species >= 1 && species <= w.fcCoFlux.hi(1))
       d.coflux = uskView(w.fcCoFlux, species);
     d.Rp = c.usrc.sys.Rp;
     double term = c.res.CurRefTotRes;

@@ -23,13 +23,13 @@ int gamSFrom(const std::array<std::int32_t, 3>& NF, int d) {
   return NF[static_cast<std::size_t>(a)] > 1 ? a : b;
 }
 
-std::span<double> viewof(UskTable<double>& a) {
-  return a.allocated() ? a.v.span() : std::span<double>{};
+std::span<double> viewof(cf::Array<double, 2>& a) {
+  return a.allocated() ? a.span() : std::span<double>{};
 }
 
 // Points the aliases at the given arrays and the linear system at them.
-void point(UskWorkArrays& w, UskLES& L, UskTable<double>& Ap, UskTable<double>& Rp,
-           UskTable<double>* Coef12, UskTable<double>& Apos, UskTable<double>& Aneg) {
+void point(UskWorkArrays& w, UskLES& L, cf::Array<double, 2>& Ap, cf::Array<double, 2>& Rp,
+           cf::Array<double, 2>* Coef12, cf::Array<double, 2>& Apos, cf::Array<double, 2>& Aneg) {
   w.clApCur = viewof(Ap);
   w.clRpCur = viewof(Rp);
   if (Coef12 != nullptr) w.clCoef12Cur = viewof(*Coef12);
@@ -69,20 +69,20 @@ UskWorkNeeds uskWorkNeedsOf(const HcContext& c) {
 void uskInitWorkArrays(HcContext& c, const UskRanges& r, UskWorkArrays& w, UskLES& L) {
   const UskWorkNeeds& n = w.need;
   StkRegistry& reg = w.reg;
-  const auto cell8 = [&](std::string_view name, UskTable<double>& a, bool wanted) {
+  const auto cell8 = [&](std::string_view name, cf::Array<double, 2>& a, bool wanted) {
     uskAllocCellArrayR8(c, reg, r, name, a, wanted);
   };
-  const auto cell4 = [&](std::string_view name, UskTable<float>& a, bool wanted) {
+  const auto cell4 = [&](std::string_view name, cf::Array<float, 2>& a, bool wanted) {
     uskAllocCellArrayR4(c, reg, r, name, a, wanted);
   };
-  const auto face8 = [&](std::string_view name, UskTable<double>& a, bool wanted) {
+  const auto face8 = [&](std::string_view name, cf::Array<double, 2>& a, bool wanted) {
     uskAllocFaceArrayR8(c, reg, r, name, a, wanted);
   };
-  const auto face4 = [&](std::string_view name, UskTable<float>& a, bool wanted) {
+  const auto face4 = [&](std::string_view name, cf::Array<float, 2>& a, bool wanted) {
     uskAllocFaceArrayR4(c, reg, r, name, a, wanted);
   };
   // Over the boundary faces 1..IFBS_L + 1, outside the family.
-  const auto boundary = [&](std::string_view name, UskTable<float>& a, std::int32_t cols) {
+  const auto boundary = [&](std::string_view name, cf::Array<float, 2>& a, std::int32_t cols) {
     return uskAllocArray(c, reg, name, a, 1, r.IFBS_L + 1, 1, cols, kAllocFailed);
   };
   const bool flow = n.IsFlow;
@@ -175,28 +175,55 @@ void uskSetPhaseArrays(HcContext& c, UskWorkArrays& w, UskLES& L, int kind) {
 
 void uskFreeWorkArrays(UskWorkArrays& w, UskLES& L) {
   StkRegistry& reg = w.reg;
-  for (UskTable<double>* a :
-       {&w.fcDwork1, &w.fcDwork2, &w.fcDwork3, &w.G.clAp, &w.S.clAp, &w.ZZ.clAp, &w.G.clRp,
-        &w.S.clRp, &w.ZZ.clRp, &w.clFCOR, &w.G.clCoef12, &w.S.clCoef12, &w.G.fcApos, &w.G.fcAneg,
-        &w.S.fcApos, &w.S.fcAneg})
-    uskFreeArray(reg, *a);
-  uskFreeArray(reg, w.clGamG);
+  const auto free = [&](std::string_view name, auto& a) { uskFreeArray(reg, name, a); };
+  // Each of three directions, named name + X, Y, Z.
+  const auto free3 = [&](std::string_view name, auto& set) {
+    for (int d = 0; d < 3; ++d)
+      uskFreeArray(reg, std::string(name) + kAxis[d], set[static_cast<std::size_t>(d)]);
+  };
+  free("fcDwork1", w.fcDwork1);
+  free("fcDwork2", w.fcDwork2);
+  free("fcDwork3", w.fcDwork3);
+  free("clApG", w.G.clAp);
+  free("clApS", w.S.clAp);
+  free("clApZZ", w.ZZ.clAp);
+  free("clRpG", w.G.clRp);
+  free("clRpS", w.S.clRp);
+  free("clRpZZ", w.ZZ.clRp);
+  free("clFCOR", w.clFCOR);
+  free("clCoef12G", w.G.clCoef12);
+  free("clCoef12S", w.S.clCoef12);
+  free("fcAposG", w.G.fcApos);
+  free("fcAnegG", w.G.fcAneg);
+  free("fcAposS", w.S.fcApos);
+  free("fcAnegS", w.S.fcAneg);
+  free("clGamG", w.clGamG);
   // A borrowed array is its owner's: each of the three is released once, by its own entry.
-  for (UskTable<float>& a : w.clGamSXYZ) uskFreeArray(reg, a);
+  free3("clGamS", w.clGamSXYZ);
   w.clGamSFrom = {0, 1, 2};
-  for (UskTable<double>* a : {&w.fcMflow, &w.fcVelFOLD_2}) uskFreeArray(reg, *a);
-  uskFreeArray(reg, w.fcVelFTime);
-  for (UskTable<double>* a : {&w.clDrho_dtau, &w.fcVolflow, &w.fcVolARG}) uskFreeArray(reg, *a);
-  uskFreeArray(reg, w.fcVolFlowBV);
-  for (UskTable<double>* a : {&w.fcARG, &w.clMassCV, &w.clAPUXYZ}) uskFreeArray(reg, *a);
-  for (auto* set : {&w.clSourceMINUS, &w.clForceMINUS, &w.clForcePLUS})
-    for (UskTable<double>& a : *set) uskFreeArray(reg, a);
-  for (UskTable<double>* a : {&w.fcForcePLUS_FACE, &w.fcForceMINUS_FACE, &w.clForceBAL})
-    uskFreeArray(reg, *a);
-  for (UskTable<float>* a : {&w.fcContRes, &w.fcCoFlux, &w.bsCoFlux}) uskFreeArray(reg, *a);
-  for (UskTable<double>* a : {&w.fcApos_UXYZ, &w.fcAneg_UXYZ}) uskFreeArray(reg, *a);
-  for (auto* set : {&w.clH_VEC, &w.clCorr_UG})
-    for (UskTable<double>& a : *set) uskFreeArray(reg, a);
+  free("fcMflow", w.fcMflow);
+  free("fcVelFOLD_2", w.fcVelFOLD_2);
+  free("fcVelFTime", w.fcVelFTime);
+  free("clDrho_dtau", w.clDrho_dtau);
+  free("fcVolflow", w.fcVolflow);
+  free("fcVolARG", w.fcVolARG);
+  free("fcVolFlowBV", w.fcVolFlowBV);
+  free("fcARG", w.fcARG);
+  free("clMassCV", w.clMassCV);
+  free("clAPUXYZ", w.clAPUXYZ);
+  free3("clSourceMINUS_", w.clSourceMINUS);
+  free3("clForceMINUS_", w.clForceMINUS);
+  free3("clForcePLUS_", w.clForcePLUS);
+  free("fcForcePLUS_FACE", w.fcForcePLUS_FACE);
+  free("fcForceMINUS_FACE", w.fcForceMINUS_FACE);
+  free("clForceBAL", w.clForceBAL);
+  free("fcContRes", w.fcContRes);
+  free("fcCoFlux", w.fcCoFlux);
+  free("bsCoFlux", w.bsCoFlux);
+  free("fcApos_UXYZ", w.fcApos_UXYZ);
+  free("fcAneg_UXYZ", w.fcAneg_UXYZ);
+  free3("clH_VEC", w.clH_VEC);
+  free3("clCorr_UG", w.clCorr_UG);
   w.clApCur = w.clRpCur = w.clCoef12Cur = w.fcAposCur = w.fcAnegCur = {};
   L.clAp = L.clRp = L.fcApos = L.fcAneg = {};
   L.clFCOR = {};

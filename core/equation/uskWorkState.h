@@ -28,39 +28,39 @@ struct UskWorkNeeds {
 // The coefficient set of one kind of equation: diagonal, right-hand side, the second
 // coefficient of the cells and the two coefficients of the faces.
 struct UskCoefSet {
-  UskTable<double> clAp, clRp, clCoef12, fcApos, fcAneg;
+  cf::Array<double, 2> clAp, clRp, clCoef12, fcApos, fcAneg;
 };
 
 // The work arrays of the unstructured equations over the local cells IpCVF..IpCVL and the
 // faces 1..M + 1 (UskRanges::faceHi), each entered in reg under its name while it exists.
 struct UskWorkArrays {
   UskWorkNeeds need;
-  UskTable<double> fcDwork1, fcDwork2, fcDwork3;
+  cf::Array<double, 2> fcDwork1, fcDwork2, fcDwork3;
   // clApG, clRpG, clCoef12G, fcAposG, fcAnegG; clApS, ... (the structure set); clApZZ and
   // clRpZZ of the pair (its clCoef12 and faces are never created).
   UskCoefSet G, S, ZZ;
-  UskTable<double> clFCOR;
-  UskTable<float> clGamG;
+  cf::Array<double, 2> clFCOR;
+  cf::Array<float, 2> clGamG;
   // The structure diffusion coefficients of X, Y, Z: created for a direction of more than one
   // finest-grid column; clGamS(d) is the array direction d uses, its own or the one it borrows.
-  std::array<UskTable<float>, 3> clGamSXYZ;
+  std::array<cf::Array<float, 2>, 3> clGamSXYZ;
   std::array<int, 3> clGamSFrom{0, 1, 2};
-  UskTable<float>& clGamS(int d) { return clGamSXYZ[static_cast<std::size_t>(clGamSFrom[d])]; }
-  UskTable<double> fcMflow, fcVolflow, fcVelFOLD_2;
-  UskTable<float> fcVelFTime;
-  UskTable<double> clDrho_dtau, fcVolARG;
-  UskTable<float> fcVolFlowBV;  // 1..IFBS_L + 1
-  UskTable<double> fcARG, clAPUXYZ, clMassCV;
-  std::array<UskTable<double>, 3> clSourceMINUS, clForceMINUS, clForcePLUS;  // X, Y, Z
-  UskTable<double> fcForcePLUS_FACE, fcForceMINUS_FACE;
+  cf::Array<float, 2>& clGamS(int d) { return clGamSXYZ[static_cast<std::size_t>(clGamSFrom[d])]; }
+  cf::Array<double, 2> fcMflow, fcVolflow, fcVelFOLD_2;
+  cf::Array<float, 2> fcVelFTime;
+  cf::Array<double, 2> clDrho_dtau, fcVolARG;
+  cf::Array<float, 2> fcVolFlowBV;  // 1..IFBS_L + 1
+  cf::Array<double, 2> fcARG, clAPUXYZ, clMassCV;
+  std::array<cf::Array<double, 2>, 3> clSourceMINUS, clForceMINUS, clForcePLUS;  // X, Y, Z
+  cf::Array<double, 2> fcForcePLUS_FACE, fcForceMINUS_FACE;
   // The sums of the balanced body forces of X, Y, Z (1..3 per cell): double precision, so that the
   // order in which a cell's faces add up does not show.
-  UskTable<double> clForceBAL;
-  UskTable<float> fcContRes;
-  UskTable<float> fcCoFlux;  // (faces, 1..ConcCount)
-  UskTable<float> bsCoFlux;  // (1..IFBS_L + 1, 1..ConcCount)
-  UskTable<double> fcApos_UXYZ, fcAneg_UXYZ;
-  std::array<UskTable<double>, 3> clH_VEC, clCorr_UG;  // X, Y, Z
+  cf::Array<double, 3> clForceBAL;
+  cf::Array<float, 2> fcContRes;
+  cf::Array<float, 2> fcCoFlux;  // (faces, 1..ConcCount)
+  cf::Array<float, 2> bsCoFlux;  // (1..IFBS_L + 1, 1..ConcCount)
+  cf::Array<double, 2> fcApos_UXYZ, fcAneg_UXYZ;
+  std::array<cf::Array<double, 2>, 3> clH_VEC, clCorr_UG;  // X, Y, Z
   StkRegistry reg;
 
   // The current-equation aliases (uskSetPhaseArrays): the arrays the assembly writes for the

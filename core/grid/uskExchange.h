@@ -169,10 +169,10 @@ void uskExchangeByCallbackR8(UskGrid& g, Get&& get, Put&& put) {
 // that the exchange sets. For a gradient N >= 1 is clGrad(comp, cell, N), N = -1 the 32-bit
 // usgradbuf(cell)(comp) and any other N clGradCor(comp, cell).
 struct UskFieldAccess {
-  UskTable<double>* usF8 = nullptr;
-  UskTable<float>* usF4 = nullptr;
-  UskTable<double>* clGrad = nullptr;
-  UskTable<double>* clGradCor = nullptr;
+  cf::Array<double, 2>* usF8 = nullptr;
+  cf::Array<float, 2>* usF4 = nullptr;
+  cf::Array<double, 3>* clGrad = nullptr;
+  cf::Array<double, 3>* clGradCor = nullptr;
   UskArray<UskVec3>* usgradbuf = nullptr;
   std::int32_t N = 0;
 };
@@ -196,17 +196,17 @@ inline std::int32_t uskGetNoneI4(const UskFieldAccess&, std::int32_t) {
 inline void uskPutNoneI4(const UskFieldAccess&, std::int32_t, std::int32_t) {}
 // Component comp (1..3) of the gradient N at the cell, as a 64-bit real.
 inline double uskGetGradR8(const UskFieldAccess& a, std::int32_t comp, std::int32_t cell) {
-  if (a.N >= 1) return a.clGrad->comp(comp, cell, a.N);
+  if (a.N >= 1) return (*a.clGrad)(comp, cell, a.N);
   if (a.N == -1) return (*a.usgradbuf)(cell)[static_cast<std::size_t>(comp - 1)];
-  return a.clGradCor->comp(comp, cell);
+  return (*a.clGradCor)(comp, cell, 1);
 }
 inline void uskPutGradR8(const UskFieldAccess& a, std::int32_t comp, std::int32_t cell, double v) {
   if (a.N >= 1) {
-    a.clGrad->comp(comp, cell, a.N) = v;
+    (*a.clGrad)(comp, cell, a.N) = v;
   } else if (a.N == -1) {
     (*a.usgradbuf)(cell)[static_cast<std::size_t>(comp - 1)] = static_cast<float>(v);
   } else {
-    a.clGradCor->comp(comp, cell) = v;
+    (*a.clGradCor)(comp, cell, 1) = v;
   }
 }
 

@@ -300,8 +300,8 @@ double uskValueOnBSFace(const UskBSValueKit& k, std::int32_t face, std::int32_t 
   const double v = (*k.usF8)(cell, iphi);
   if (!k.IsPHI_BNCV_2ORDER) return v;
   const UskVec3 d = uskBSFaceProjPoint(*k.g, face);
-  const UskTable<double>& G = *k.clgrad;
-  const double* g = G.v.data() + G.at(1, cell, iphi);
+  const cf::Array<double, 3>& G = *k.clgrad;
+  const double* g = &G(1, cell, iphi);
   return v + (g[0] * d[0] + g[1] * d[1] + g[2] * d[2]);
 }
 
@@ -317,15 +317,15 @@ void uskCellStrainRate(const UskStrainKit& k, std::int32_t cell, UskMat3& S) {
   for (std::size_t i = 0; i < 3; ++i) {
     const i32 iphi = k.IUG[i];
     if (iphi == 0) continue;
-    const double* g = k.clgrad->v.data() + k.clgrad->at(1, cell, iphi);
+    const double* g = &(*k.clgrad)(1, cell, iphi);
     for (std::size_t j = 0; j < 3; ++j) G[i][j] = g[j];
   }
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j) S[i][j] = 0.5 * (G[i][j] + G[j][i]);
 }
 
-std::int32_t uskCurVOFMapBit1(const UskTable<std::int32_t>& clMapVOFCV, std::int32_t cell) {
-  return (clMapVOFCV(cell) >> 1) & 1;
+std::int32_t uskCurVOFMapBit1(const cf::Array<std::int32_t, 2>& clMapVOFCV, std::int32_t cell) {
+  return (clMapVOFCV(cell, 1) >> 1) & 1;
 }
 
 // ---- face density -------------------------------------------------------------------------
@@ -351,13 +351,13 @@ float uskFaceValueInterp(const UskFaceDensKit& k, std::int32_t face, double flux
   const UskGrid& g = *k.g;
   const i32 P = g.posCell(face), N = g.negCell(face);
   const float w = g.facexyz(face).Weight;
-  const float rhoN = (*k.RhoG)(N), rhoP = (*k.RhoG)(P);
+  const float rhoN = (*k.RhoG)(N, 1), rhoP = (*k.RhoG)(P, 1);
   const float lin = w * rhoN + (1.0f - w) * rhoP;
   const float up = flux >= 0.0 ? rhoN : rhoP;
   if (k.ComprsPF) return up + k.AlfaPF_CDS * (lin - up);
   if (k.IVOF == 0 || k.IsSMO_VOFPROP) return k.RhoFaceModel == 1 ? up : lin;
   float alpha =
-      k.FracTrue ? (*k.fcFracVOF)(face)
+      k.FracTrue ? (*k.fcFracVOF)(face, 1)
                  : static_cast<float>(w * (*k.usF8)(N, k.IVOF) + (1.0f - w) * (*k.usF8)(P, k.IVOF));
   if (std::isnan(alpha) || alpha < 0.0f) alpha = 0.0f;
   if (alpha > 1.0f) alpha = 1.0f;

@@ -122,8 +122,8 @@ UskVec3 uskBSFaceProjPoint(const UskGrid& g, std::int32_t face);
 // of the second-order boundary value.
 struct UskBSValueKit {
   const UskGrid* g = nullptr;
-  const UskTable<double>* usF8 = nullptr;    // (cells, variable)
-  const UskTable<double>* clgrad = nullptr;  // (1..3, cells, variable)
+  const cf::Array<double, 2>* usF8 = nullptr;    // (cells, variable)
+  const cf::Array<double, 3>* clgrad = nullptr;  // (1..3, cells, variable)
   bool IsPHI_BNCV_2ORDER = false;
 };
 UskBSValueKit uskBSValueKit(const HcContext& c);
@@ -136,7 +136,7 @@ double uskValueOnBSFace(const UskBSValueKit& k, std::int32_t face, std::int32_t 
 
 // The velocity gradients: clgrad and the PHI numbers of UGX, UGY, UGZ (0 for a missing one).
 struct UskStrainKit {
-  const UskTable<double>* clgrad = nullptr;
+  const cf::Array<double, 3>* clgrad = nullptr;
   std::array<std::int32_t, 3> IUG{};
 };
 UskStrainKit uskStrainKit(const HcContext& c);
@@ -145,17 +145,17 @@ UskStrainKit uskStrainKit(const HcContext& c);
 void uskCellStrainRate(const UskStrainKit& k, std::int32_t cell, UskMat3& S);
 
 // Bit 1 of the cell's free-surface flag word clMapVOFCV.
-std::int32_t uskCurVOFMapBit1(const UskTable<std::int32_t>& clMapVOFCV, std::int32_t cell);
+std::int32_t uskCurVOFMapBit1(const cf::Array<std::int32_t, 2>& clMapVOFCV, std::int32_t cell);
 
 // ---- face density -------------------------------------------------------------------------
 
 // What the face density reads.
 struct UskFaceDensKit {
   const UskGrid* g = nullptr;
-  const UskTable<float>* RhoG = nullptr;       // cell densities
-  const UskTable<double>* usF8 = nullptr;      // the VOF column of the cell values
-  const UskTable<float>* fcFracVOF = nullptr;  // face liquid fractions (FRACTRU)
-  std::int32_t IVOF = 0;                       // 0: no VOF variable
+  const cf::Array<float, 2>* RhoG = nullptr;       // cell densities
+  const cf::Array<double, 2>* usF8 = nullptr;      // the VOF column of the cell values
+  const cf::Array<float, 2>* fcFracVOF = nullptr;  // face liquid fractions (FRACTRU)
+  std::int32_t IVOF = 0;                           // 0: no VOF variable
   bool ComprsPF = false;
   float AlfaPF_CDS = 0;
   bool IsSMO_VOFPROP = false;

@@ -30,7 +30,7 @@ void balance(uskbody::Box& b) {
   hc::uskBalanceBodyForces(b.c);
   if (!b.c.run.IsParallel) return;
   for (auto* set : {&b.w.clForcePLUS, &b.w.clForceMINUS})
-    for (hc::UskTable<double>& a : *set) hc::uskReal8Exchange(b.c.ugrid.grid, a.v.span());
+    for (cf::Array<double, 2>& a : *set) hc::uskReal8Exchange(b.c.ugrid.grid, a.span());
 }
 
 TEST(UskBodyForceMpi, SplitBoxBalancesAsTheSerialOne) {

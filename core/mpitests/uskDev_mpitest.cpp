@@ -25,7 +25,7 @@ struct Section : uskeq::Box {
       const hc::UskFaceXYZ& r = g.facexyz(f);
       if ((r.CycFlags & hc::kUskCycAxis[0]) == 0) continue;
       p.fcLIst.push_back(f);
-      Mflow(f) = 1.0 + r.Centre[1] + 10.0 * r.Centre[2];
+      Mflow(f, 1) = 1.0 + r.Centre[1] + 10.0 * r.Centre[2];
     }
     p.NoFaces = static_cast<i32>(p.fcLIst.size());
   }

@@ -142,13 +142,13 @@ void exchangeAll(HcContext& c) {
   for (i32 q = 1; q <= 3; ++q) {
     for (i32 col = 1; col <= 3; ++col)
       fill<double>(
-          g, [&](i32 cell, double v) { f.clgrad.comp(q, cell, col) = v; },
+          g, [&](i32 cell, double v) { f.clgrad(q, cell, col) = v; },
           [q, col](i32 gc) { return 100.0 * gc + 10 * q + col; }, col == 3 ? -1.0 : -7.0);
     fill<float>(
         g, [&](i32 cell, float v) { g.usgradbuf(cell)[q - 1] = v; },
         [q](i32 gc) { return static_cast<float>(gc) + 0.1f * static_cast<float>(q); }, -1.0f);
     fill<double>(
-        g, [&](i32 cell, double v) { f.clgradcor.comp(q, cell) = v; },
+        g, [&](i32 cell, double v) { f.clgradcor(q, cell, 1) = v; },
         [q](i32 gc) { return 1000.0 * gc + q; }, -1.0);
   }
   uskExchangeGrad(c, 3);
@@ -157,18 +157,18 @@ void exchangeAll(HcContext& c) {
   for (i32 q = 1; q <= 3; ++q) {
     const std::string comp = " component " + std::to_string(q);
     expectFilled<double>(
-        g, [&](i32 cell) { return f.clgrad.comp(q, cell, 3); },
+        g, [&](i32 cell) { return f.clgrad(q, cell, 3); },
         [q](i32 gc) { return 100.0 * gc + 10 * q + 3; }, "clGrad" + comp);
     for (i32 col : {1, 2})
       expectUntouched<double>(
-          g, [&](i32 cell) { return f.clgrad.comp(q, cell, col); }, -7.0,
+          g, [&](i32 cell) { return f.clgrad(q, cell, col); }, -7.0,
           "clGrad of another variable" + comp);
     expectFilled<float>(
         g, [&](i32 cell) { return g.usgradbuf(cell)[q - 1]; },
         [q](i32 gc) { return static_cast<float>(gc) + 0.1f * static_cast<float>(q); },
         "usgradbuf" + comp);
     expectFilled<double>(
-        g, [&](i32 cell) { return f.clgradcor.comp(q, cell); },
+        g, [&](i32 cell) { return f.clgradcor(q, cell, 1); },
         [q](i32 gc) { return 1000.0 * gc + q; }, "clgradcor" + comp);
   }
 }

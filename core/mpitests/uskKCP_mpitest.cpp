@@ -36,7 +36,7 @@ void writeRestart(uskout::OldLevels& t, const std::vector<i32>& order) {
   for (i32 i = 1; i <= 2; ++i)
     for (i32 d = 1; d <= 3; ++d)
       for (i32 k = t.b.grid().IsCVF; k <= t.b.grid().IsCVL; ++k)
-        t.c.fields.clgrad.comp(d, k, i) = 100.0 * i + 10.0 * d + 0.5 * k;
+        t.c.fields.clgrad(d, k, i) = 100.0 * i + 10.0 * d + 0.5 * k;
   t.c.cas.SpeDat.l = {{"SaveGrad"}, {true}};
   if (root()) usktest::writeCord(t.path("box.cord"), order);
   hc::acWriteKCP(t.c);

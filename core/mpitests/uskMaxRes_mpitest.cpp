@@ -41,8 +41,8 @@ TEST(UskLogMaxResMpi, RowOfTheLargestResidual) {
     c.loop.iSweep = 5;
     const i32 first = c.ugrid.grid.IsCVF;
     const i32 cell = c.ugrid.grid.IsCVL >= first ? first : 0;
-    b.ApG(first) = 10.0 + me;
-    b.RpG(first) = k.rp(me, n);
+    b.ApG(first, 1) = 10.0 + me;
+    b.RpG(first, 1) = k.rp(me, n);
     c.fields.usF8(first, 1) = 0.1 * me;
     hc::uskLogMaxRes(c, 1, cell);
     // The first own cell of every rank.

@@ -27,8 +27,8 @@ TEST(UskCalcH_VEC, OwnAndHaloCellsHoldTheWholeBoxValues) {
     hc::uskCalcH_VEC(whole.c, static_cast<i32>(d + 1), whole.w.clCorr_UG[d]);
     hc::uskCalcH_VEC(part.c, static_cast<i32>(d + 1), part.w.clCorr_UG[d]);
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
-      const double want = whole.w.clH_VEC[d](hc::mgGlobalCell(g, k));
-      EXPECT_NEAR(part.w.clH_VEC[d](k), want, 1e-14 * (1 + std::abs(want)))
+      const double want = whole.w.clH_VEC[d](hc::mgGlobalCell(g, k), 1);
+      EXPECT_NEAR(part.w.clH_VEC[d](k, 1), want, 1e-14 * (1 + std::abs(want)))
           << "component " << d << ", cell " << k << " of process " << run.MyID;
     }
   }
@@ -47,7 +47,7 @@ TEST(UskAddPISOCorr, NaNOnOneProcessStopsEveryProcess) {
   hc::HcContext& c = t.c;
   c.loop.iSweep = 3;
   const bool bad = run.MyID == std::min(1, run.NoProc - 1);
-  if (bad) t.w.clFCOR(t.b.grid().IsCVF) = std::nan("");
+  if (bad) t.w.clFCOR(t.b.grid().IsCVF, 1) = std::nan("");
   const hctest::Ended e = hctest::run([&] { hc::uskAddPISOCorr(c); });
   EXPECT_EQ(e.code, bad || run.MyID == 0 ? hc::kErrorStopCode : 0);
   if (bad) {

@@ -154,7 +154,7 @@ TEST(UskRecordsMpi, SplitRunReadsASerialFileOfAnotherNumbering) {
   }
   part.c.cas.Start = hc::StartKind::FromResults;
   part.c.cas.Main.NameStart = part.path("box1.krs");
-  for (double& v : part.c.fields.usF8.v.span()) v = -1;
+  for (double& v : part.c.fields.usF8.span()) v = -1;
   hc::acReadRestart(part.c);
   // The serial run's cell p is the compiler's cell oldA(p), which B numbers k.
   std::vector<i32> fromB(static_cast<std::size_t>(N) + 1);

@@ -311,9 +311,9 @@ void writeVariable(HcContext& c, std::int32_t i, std::int32_t kind, std::int32_t
 // The face mass fluxes of the local faces 1..IFXYZ_P: the fluxes the equations use (empty
 // without them).
 std::span<double> faceFluxes(HcContext& c) {
-  UskTable<double>& m = c.uskWork.fcMflow;
+  cf::Array<double, 2>& m = c.uskWork.fcMflow;
   if (!m.allocated()) return {};
-  const std::span<double> all = m.v.span();
+  const std::span<double> all = m.span();
   return all.first(std::min(all.size(), static_cast<std::size_t>(c.ugrid.grid.IFXYZ_P)));
 }
 

@@ -76,9 +76,9 @@ struct Companion {
   }
 
   // The own cells of a real32 array (absent: zeros), gathered and written.
-  void writeCells(const UskTable<float>& a) {
+  void writeCells(const cf::Array<float, 2>& a) {
     UskGrid& g = c.ugrid.grid;
-    for (std::int32_t k = g.IsCVF; k <= g.IsCVL; ++k) g.usr4buf(k) = a.allocated() ? a(k) : 0.0f;
+    for (std::int32_t k = g.IsCVF; k <= g.IsCVL; ++k) g.usr4buf(k) = a.allocated() ? a(k, 1) : 0.0f;
     writeGathered();
   }
 };
@@ -92,12 +92,12 @@ void uskSaveGradient(HcContext& c) {
   Companion f{c, cf::kcpGradName(c.main.CaseBase), {}};
   if (!f.open([&](os::Unit& u) { return cf::kcpGradWriteHead(u, {g.NoCells, m.NoPHI}); })) return;
   const std::array<bool, 3> axes = cf::kcpGradAxes(g.NFX, g.NFY, g.NFZ);
-  const UskTable<double>& grad = c.fields.clgrad;
+  const cf::Array<double, 3>& grad = c.fields.clgrad;
   for (std::int32_t i = 1; i <= m.NoPHI; ++i)
     for (std::int32_t d = 1; d <= 3; ++d) {
       if (!axes[static_cast<std::size_t>(d - 1)]) continue;
       for (std::int32_t k = g.IsCVF; k <= g.IsCVL; ++k)
-        g.usr4buf(k) = static_cast<float>(grad.allocated() ? grad.v.data()[grad.at(d, k, i)] : 0.0);
+        g.usr4buf(k) = static_cast<float>(grad.allocated() ? grad(d, k, i) : 0.0);
       f.writeGathered();
     }
   if (c.run.MyID == 0) f.u.close();
@@ -115,7 +115,7 @@ void uskWriteKCPOld(HcContext& c) {
   f.writeCells(a.RhoGold);
   f.writeCells(a.PorousOld);
   if (a.HHGold.allocated()) f.writeCells(a.HHGold);
-  const UskTable<double>& old = c.fields.usF8OLD;
+  const cf::Array<double, 2>& old = c.fields.usF8OLD;
   for (std::int32_t i = 1; i <= m.NoPHI; ++i) {
     for (std::int32_t k = g.IsCVF; k <= g.IsCVL; ++k)
       g.usr4buf(k) = old.allocated() ? static_cast<float>(old(k, i)) : 0.0f;
@@ -134,23 +134,23 @@ bool uskReadKCPOldArray(HcContext& c, UskKcpOldFile& f, std::int32_t code) {
   if (anyFlag(c, failed)) return false;
   uskApplyCellOrder(c);
   AcUskModelArrays& a = c.marr.u;
-  UskTable<float>* const level = code == kKcpOldRhoGold     ? &a.RhoGold
-                                 : code == kKcpOldPorousOld ? &a.PorousOld
-                                 : code == kKcpOldHHGold    ? &a.HHGold
-                                                            : nullptr;
-  UskTable<double>& old = c.fields.usF8OLD;
+  cf::Array<float, 2>* const level = code == kKcpOldRhoGold     ? &a.RhoGold
+                                     : code == kKcpOldPorousOld ? &a.PorousOld
+                                     : code == kKcpOldHHGold    ? &a.HHGold
+                                                                : nullptr;
+  cf::Array<double, 2>& old = c.fields.usF8OLD;
   const bool keep = level != nullptr ? level->allocated() : old.allocated();
   uskScatterCells(c, kTagOldToken, kTagOldValues);
   for (std::int32_t k = g.IsCVF; keep && k <= g.IsCVL; ++k) {
     if (level != nullptr) {
-      (*level)(k) = g.usr4buf(k);
+      (*level)(k, 1) = g.usr4buf(k);
     } else {
       old(k, code) = g.usr4buf(k);
     }
   }
   if (keep && c.run.IsParallel) {
     if (level != nullptr) {
-      uskReal4Exchange(g, level->v.span());
+      uskReal4Exchange(g, level->span());
     } else {
       uskReal8Exchange(g, old.column(code));
     }

@@ -60,7 +60,7 @@ void uskMinMaxTSReport(HcContext& c) {
   for (std::int32_t ip = 1; ip <= c.cas.Patches.size(); ++ip)
     if (c.cas.Patches(ip).Type == 1) volumes.push_back(ip);
   std::vector<double> lo(volumes.size(), kNoMin), hi(volumes.size(), kNoMax);
-  const UskTable<double>& F = c.fields.usF8;
+  const cf::Array<double, 2>& F = c.fields.usF8;
   for (std::size_t k = 0; k < volumes.size(); ++k) {
     const TPatch& p = c.cas.Patches(volumes[k]);
     for (std::int32_t j = 0; j < p.NoCells && j < static_cast<std::int32_t>(p.clLIst.size()); ++j) {
@@ -86,7 +86,7 @@ void uskOutMinMaxPHI(HcContext& c) {
   const std::int32_t NoPHI = c.cas.Main.NoPHI;
   std::vector<double> lo(static_cast<std::size_t>(NoPHI), kNoMin);
   std::vector<double> hi(static_cast<std::size_t>(NoPHI), kNoMax);
-  const UskTable<double>& F = c.fields.usF8;
+  const cf::Array<double, 2>& F = c.fields.usF8;
   for (std::int32_t i = 1; i <= NoPHI; ++i) {
     double& mn = lo[static_cast<std::size_t>(i - 1)];
     double& mx = hi[static_cast<std::size_t>(i - 1)];

@@ -87,14 +87,14 @@ std::pair<double, double> phiBounds(const HcContext& c, i32 iVar, bool temperatu
 void contactNodeValues(HcContext& c, double lo, double hi) {
   UskGrid& g = c.ugrid.grid;
   const UskListView l = uskContactFaceList(c.ugrid);
-  const UskTable<double>& fs = c.fields.usTG_FS;
+  const cf::Array<double, 2>& fs = c.fields.usTG_FS;
   if (l.size() == 0 || !fs.allocated()) return;
   std::fill(g.den_nodes.begin(), g.den_nodes.end(), std::int8_t{0});
-  for (i32 k = 1; k <= l.size() && k <= fs.hi; ++k)
+  for (i32 k = 1; k <= l.size() && k <= fs.hi(0); ++k)
     for (const i32 n : g.face_xyz_nodes(l.at(k))) {
       if (n == 0) break;
       if (g.den_nodes(n) == 0) g.phi_nodes(n) = 0;
-      g.phi_nodes(n) += static_cast<float>(fs(k));
+      g.phi_nodes(n) += static_cast<float>(fs(k, 1));
       ++g.den_nodes(n);
     }
   for (i32 n = 1; n <= g.NoNodes; ++n)
@@ -138,7 +138,7 @@ void uskGatherGradient(HcContext& c, std::int32_t iVar, std::int32_t kind) {
   // Component j of the own cell's gradient.
   const auto comp = [&](i32 cell, std::size_t j) {
     return kind == kUskFieldPhi
-               ? static_cast<float>(c.fields.clgrad.comp(static_cast<i32>(j) + 1, cell, iVar))
+               ? static_cast<float>(c.fields.clgrad(static_cast<i32>(j) + 1, cell, iVar))
                : g.usgradbuf(cell)[j];
   };
   if (!parallel(c)) {

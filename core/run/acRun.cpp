@@ -411,11 +411,11 @@ void acRegisterTimeLevels(HcContext& c) {
   if (c.cas.IsUnstructured) {
     AcFields& f = c.fields;
     AcUskModelArrays& m = c.marr.u;
-    addlevels<double>(r.levels8, f.usF8.v, f.usF8OLD.v, f.usF8OLD_2.v);
-    addlevels<float>(r.levels4, m.RhoG.v, m.RhoGold.v, m.RhoGold_2.v);
-    addlevels<float>(r.levels4, m.Porous.v, m.PorousOld.v, m.PorousOld_2.v);
-    addlevels<float>(r.levels4, m.HHG.v, m.HHGold.v, m.HHGold_2.v);
-    addlevels<float>(r.levels4, m.CoHH.v, m.CoHHold.v, {});
+    addlevels<double>(r.levels8, f.usF8.span(), f.usF8OLD.span(), f.usF8OLD_2.span());
+    addlevels<float>(r.levels4, m.RhoG.span(), m.RhoGold.span(), m.RhoGold_2.span());
+    addlevels<float>(r.levels4, m.Porous.span(), m.PorousOld.span(), m.PorousOld_2.span());
+    addlevels<float>(r.levels4, m.HHG.span(), m.HHGold.span(), m.HHGold_2.span());
+    addlevels<float>(r.levels4, m.CoHH.span(), m.CoHHold.span(), {});
   } else {
     AcFields& f = c.fields;
     AcStkModelArrays& m = c.marr.s;
@@ -914,8 +914,8 @@ void acRunFlowPropInit(HcContext& c) {
     };
     if (c.cas.IsUnstructured && !r.set.IsTimeRestart) {
       AcUskModelArrays& m = c.marr.u;
-      keep(m.RhoG.v, m.RhoGold.v);
-      keep(m.Porous.v, m.PorousOld.v);
+      keep(m.RhoG.span(), m.RhoGold.span());
+      keep(m.Porous.span(), m.PorousOld.span());
     } else if (c.cas.IsStructured && !r.set.IsTimeRestart) {
       AcStkModelArrays& m = c.marr.s;
       keep(m.RhoG.span(), m.RhoGold.span());

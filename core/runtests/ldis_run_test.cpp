@@ -94,7 +94,7 @@ TEST(LdisRun, PlaneChannelOfACompiledCaseOnBothGrids) {
     if (TypeMesh == 3) {
       const hc::UskGrid& g = c.ugrid.grid;
       for (hc::i32 k = g.IsCVF; k <= g.IsCVL; ++k, ++cells)
-        EXPECT_EQ(c.marr.u.LDIS(k), channelDistance(g.cells(k).Centre[1])) << k;
+        EXPECT_EQ(c.marr.u.LDIS(k, 1), channelDistance(g.cells(k).Centre[1])) << k;
       EXPECT_EQ(std::filesystem::file_size(box.work() / "ldis.kldis"),
                 48 + 4 * static_cast<std::uintmax_t>(g.NoCells));
     } else {

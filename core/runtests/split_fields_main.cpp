@@ -51,8 +51,8 @@ void writeUnstructured(hc::HcContext& c, std::ofstream& out) {
     for (std::int32_t i = 1; i <= c.cas.PhiINFO.size(); ++i) {
       const std::string name = ft::trimr(c.cas.PhiINFO(i).Name);
       std::snprintf(line, sizeof line, "%s %.9g %.9g %.9g %.17g %.17g %.17g %.17g\n", name.c_str(),
-                    x[0], x[1], x[2], c.fields.usF8(k, i), c.fields.clgrad.comp(1, k, i),
-                    c.fields.clgrad.comp(2, k, i), c.fields.clgrad.comp(3, k, i));
+                    x[0], x[1], x[2], c.fields.usF8(k, i), c.fields.clgrad(1, k, i),
+                    c.fields.clgrad(2, k, i), c.fields.clgrad(3, k, i));
       out << line;
     }
   }

@@ -116,7 +116,7 @@ double solvedOnce(bool corrected, Lines& listing, Lines& table) {
     c.args = {"column.kid"};
     hc::acSolverInit(c);
     hc::acCalcFlowProp(c);
-    for (float& v : c.marr.u.Porous.v.span()) v = 1.0f;
+    for (float& v : c.marr.u.Porous.span()) v = 1.0f;
     EXPECT_TRUE(c.ugrid.grid.IsNoRefZ);
     hc::acSolvePHI(c, 1);
     const hc::UskGrid& g = c.ugrid.grid;

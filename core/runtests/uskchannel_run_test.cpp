@@ -48,7 +48,7 @@ TEST(UskChannelRun, PoiseuilleProfileAndPressureDrop) {
     for (hc::i32 f = 1; f <= g.IFXYZ_P; ++f)
       if ((g.facexyz(f).flags & hc::kUskFaceX) != 0 &&
           std::abs(g.facexyz(f).Centre[0] - xs) < 1e-4) {
-        mass += c.uskWork.fcMflow(f);
+        mass += c.uskWork.fcMflow(f, 1);
         ++across;
       }
     EXPECT_EQ(across, 32);

@@ -67,8 +67,8 @@ inline std::vector<GhiaCell> ghiaCells(hc::HcContext& c) {
     hc::uskCellBoundingBox(g, k, lo, hi);
     const hc::UskVec3& p = g.cells(k).Centre;
     const auto phi = [&](std::int32_t i) {
-      return std::array<double, 3>{c.fields.usF8(k, i), c.fields.clgrad.comp(1, k, i),
-                                   c.fields.clgrad.comp(2, k, i)};
+      return std::array<double, 3>{c.fields.usF8(k, i), c.fields.clgrad(1, k, i),
+                                   c.fields.clgrad(2, k, i)};
     };
     cells.push_back({{p[0], p[1]}, {lo[0], lo[1]}, {hi[0], hi[1]}, phi(x.IUGX), phi(x.IUGY)});
   }

@@ -44,7 +44,7 @@ void runCase(hc::HcContext& c) {
     const hc::UskFaceXYZ& f = g.facexyz(l.at(n));
     if (std::abs(hc::uskContactSides(f).flow) > g.IsCVL) continue;
     std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.17g\n", f.Centre[0], f.Centre[1],
-                  f.Centre[2], c.fields.usTG_FS(n));
+                  f.Centre[2], c.fields.usTG_FS(n, 1));
     contact << line;
   }
   std::ofstream("sweeps." + rank) << c.loop.iSweep << "\n";

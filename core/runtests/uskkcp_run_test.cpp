@@ -98,8 +98,8 @@ TEST(UskCompanionRun, ThreeLevelRunWritesThemAndItsRestartKeepsTheOldLevels) {
   hc::acRunTakeSettings(c);
   hc::acRunFlowPropInit(c);
   for (hc::i32 k = g.IsCVF; k <= g.IsCVL; ++k) {
-    ASSERT_EQ(m.RhoGold(k), at(0, k)) << k;
-    ASSERT_EQ(m.PorousOld(k), at(1, k)) << k;
+    ASSERT_EQ(m.RhoGold(k, 1), at(0, k)) << k;
+    ASSERT_EQ(m.PorousOld(k, 1), at(1, k)) << k;
     for (hc::i32 i = 1; i <= 3; ++i)
       ASSERT_EQ(static_cast<float>(c.fields.usF8OLD(k, i)), at(1 + static_cast<std::size_t>(i), k))
           << k << " " << i;

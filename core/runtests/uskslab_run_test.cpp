@@ -160,7 +160,7 @@ struct Started {
     c.args = {kid};
     hc::acSolverInit(c);
     hc::acCalcFlowProp(c);
-    for (float& v : c.marr.u.Porous.v.span()) v = 1.0f;
+    for (float& v : c.marr.u.Porous.span()) v = 1.0f;
   }
 };
 
@@ -269,8 +269,8 @@ TEST(UskCavityRun, MomentumThenThePressureCorrectionBalancesEveryCell) {
     const hc::UskWorkArrays& w = c.uskWork;
     std::vector<double> net(static_cast<std::size_t>(g.IpCVL + 1), 0.0);
     for (hc::i32 f = 1; f <= g.IFXYZ_P; ++f) {
-      net[static_cast<std::size_t>(g.posCell(f))] += w.fcMflow(f);
-      net[static_cast<std::size_t>(g.negCell(f))] -= w.fcMflow(f);
+      net[static_cast<std::size_t>(g.posCell(f))] += w.fcMflow(f, 1);
+      net[static_cast<std::size_t>(g.negCell(f))] -= w.fcMflow(f, 1);
     }
     double sum = 0;
     for (hc::i32 k = g.IsCVF; k <= g.IsCVL; ++k) sum += std::abs(net[static_cast<std::size_t>(k)]);

@@ -19,7 +19,7 @@ namespace {
 void solveLast(hc::HcContext& c) {
   hc::acSolverInit(c);
   hc::acCalcFlowProp(c);
-  for (float& v : c.marr.u.Porous.v.span()) v = 1.0f;
+  for (float& v : c.marr.u.Porous.span()) v = 1.0f;
   const std::int32_t iphi = c.cas.PhiINFO.size();
   for (int sweep = 0; sweep < 3; ++sweep) hc::acSolvePHI(c, iphi);
   const hc::UskGrid& g = c.ugrid.grid;

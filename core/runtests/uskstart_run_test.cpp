@@ -90,11 +90,11 @@ TEST(UskStartUp, RegistriesOfTheCompiledCavity) {
     EXPECT_EQ(c.fields.reg.names, k.fields);
     // One Z column: Z borrows the structure diffusion array of X.
     EXPECT_EQ(c.uskr.NFZ, 1);
-    EXPECT_EQ(c.uskWork.clGamS(2).v.data(), w.clGamSXYZ[0].v.data());
+    EXPECT_EQ(c.uskWork.clGamS(2).data(), w.clGamSXYZ[0].data());
     // The linear system starts on the flow set.
-    EXPECT_EQ(c.ules.clAp.data(), w.G.clAp.v.data());
-    EXPECT_EQ(c.ules.fcApos.data(), w.G.fcApos.v.data());
-    EXPECT_EQ(w.G.clAp.hi, c.ugrid.grid.IpCVL);
+    EXPECT_EQ(c.ules.clAp.data(), w.G.clAp.data());
+    EXPECT_EQ(c.ules.fcApos.data(), w.G.fcApos.data());
+    EXPECT_EQ(w.G.clAp.hi(0), c.ugrid.grid.IpCVL);
     const hctest::Ended e = hctest::run([&] { hc::acSolverStop(c, 0); });
     EXPECT_EQ(e.code, 0);
     EXPECT_TRUE(c.uskWork.reg.names.empty());

@@ -51,11 +51,11 @@ struct At {
 
 // A property array of both grid kinds, and a per-species table.
 struct Arr {
-  hc::UskTable<float> hc::AcUskModelArrays::*u;
+  cf::Array<float, 2> hc::AcUskModelArrays::*u;
   cf::Array3<float> hc::AcStkModelArrays::*s;
 };
 struct Tab {
-  hc::UskTable<float> hc::AcUskModelArrays::*u;
+  cf::Array<float, 2> hc::AcUskModelArrays::*u;
   hc::StkTable4R4 hc::AcStkModelArrays::*s;
 };
 inline const Arr kRhoG{&hc::AcUskModelArrays::RhoG, &hc::AcStkModelArrays::RhoG};
@@ -126,7 +126,7 @@ struct Case {
     return c.views.F8.column(iphi)(a.ix, a.iy, a.iz);
   }
   float& at(const Arr& w, const At& a) {
-    if (usk) return (c.marr.u.*w.u)(a.cell);
+    if (usk) return (c.marr.u.*w.u)(a.cell, 1);
     return (c.marr.s.*w.s)(a.ix, a.iy, a.iz);
   }
   float& at(const Tab& w, i32 k, const At& a) {
@@ -144,14 +144,14 @@ struct Case {
   void untouch() {
     for (const Arr* w : {&kRhoG, &kNuG, &kCpG, &kHHG, &kLamdaG}) {
       if (usk) {
-        std::fill((c.marr.u.*w->u).v.begin(), (c.marr.u.*w->u).v.end(), kUntouched);
+        std::fill((c.marr.u.*w->u).begin(), (c.marr.u.*w->u).end(), kUntouched);
       } else {
         auto sp = (c.marr.s.*w->s).span();
         std::fill(sp.begin(), sp.end(), kUntouched);
       }
     }
     for (const Tab* w : {&kCoCP, &kCoHH, &kAux}) {
-      const std::span<float> v = usk ? (c.marr.u.*w->u).v.span() : (c.marr.s.*w->s).span();
+      const std::span<float> v = usk ? (c.marr.u.*w->u).span() : (c.marr.s.*w->s).span();
       std::fill(v.begin(), v.end(), kUntouched);
     }
   }
@@ -215,7 +215,7 @@ struct Case {
       const hc::UskGrid& g = c.ugrid.grid;
       table(c.fields.usF8, g, nphi, 0.0);
       hc::AcUskModelArrays& a = c.marr.u;
-      for (hc::UskTable<float>* t : {&a.RhoG, &a.NuG, &a.CpG, &a.HHG, &a.LamdaG})
+      for (cf::Array<float, 2>* t : {&a.RhoG, &a.NuG, &a.CpG, &a.HHG, &a.LamdaG})
         table(*t, g, 1, kUntouched);
       table(a.CoCP, g, nc, kUntouched);
       table(a.CoHH, g, nc, kUntouched);
@@ -237,11 +237,8 @@ struct Case {
     }
   }
   template <class T>
-  static void table(hc::UskTable<T>& t, const hc::UskGrid& g, i32 cols, T value) {
-    t.lo = g.IpCVF;
-    t.hi = g.IpCVL;
-    t.cols = cols;
-    t.v = cf::Array1<T>(cf::Range{1, static_cast<i32>(t.len()) * cols}, value);
+  static void table(cf::Array<T, 2>& t, const hc::UskGrid& g, i32 cols, T value) {
+    t = cf::Array<T, 2>({g.IpCVF, 1}, {g.IpCVL, cols}, value);
   }
 };
 

@@ -56,7 +56,7 @@ struct UskBox {
   }
   // LDIS of local cell `cell`.
   float ldis(i32 cell) const {
-    return c.marr.u.LDIS.v.span()[static_cast<std::size_t>(cell - g().IpCVF)];
+    return c.marr.u.LDIS.span()[static_cast<std::size_t>(cell - g().IpCVF)];
   }
   std::span<float> ldisCells() { return c.marr.u.LDIS.column(1); }
 };

@@ -93,7 +93,7 @@ struct Case {
   std::vector<std::string> names;
   std::vector<double> f8;  // structured fields over the held CVs
   std::vector<Cell> cells;
-  hc::UskTable<float> uT, uTab;  // unstructured targets: one column, three columns
+  cf::Array<float, 2> uT, uTab;  // unstructured targets: one column, three columns
   cf::Array3<float> sT;          // structured targets
   hc::StkTable4R4 sTab;
 
@@ -150,7 +150,7 @@ struct Case {
     if (grid == Grid::Usk) return c.fields.usF8(k.cell, iphi);
     return c.views.F8.column(iphi)(k.ix, k.iy, k.iz);
   }
-  float& target(const Cell& k) { return grid == Grid::Usk ? uT(k.cell) : sT(k.ix, k.iy, k.iz); }
+  float& target(const Cell& k) { return grid == Grid::Usk ? uT(k.cell, 1) : sT(k.ix, k.iy, k.iz); }
   float& column(const Cell& k, i32 col) {
     if (grid == Grid::Usk) return uTab(k.cell, col);
     return sTab.view().column(col)(k.ix, k.iy, k.iz);
@@ -224,11 +224,8 @@ struct Case {
     c.cas.IsStructured = false;
     c.cas.IsUnstructured = true;
     hc::UskGrid& g = c.ugrid.grid;
-    const auto alloc = []<class T>(hc::UskTable<T>& t, i32 lo, i32 hi, i32 cols, T value) {
-      t.lo = lo;
-      t.hi = hi;
-      t.cols = cols;
-      t.v = cf::Array1<T>(cf::Range{1, static_cast<i32>(t.len()) * cols}, value);
+    const auto alloc = []<class T>(cf::Array<T, 2>& t, i32 lo, i32 hi, i32 cols, T value) {
+      t = cf::Array<T, 2>({lo, 1}, {hi, cols}, value);
     };
     const i32 n = static_cast<i32>(names.size());
     alloc(c.fields.usF8, g.IpCVF, g.IpCVL, n, 0.0);
@@ -315,13 +312,13 @@ inline void checkConstantFill(Grid g, const hc::NtRun& run = {}) {
   // No structure materials: nothing happens.
   k.c.cas.Main.NoSMat = 0;
   const std::vector<float> before =
-      g == Grid::Usk ? std::vector<float>(k.uT.v.begin(), k.uT.v.end())
+      g == Grid::Usk ? std::vector<float>(k.uT.begin(), k.uT.end())
                      : std::vector<float>(k.sT.span().begin(), k.sT.span().end());
   flag = 7;
   k.fill("S", "Dens", flag);
   EXPECT_EQ(flag, 7);
   const std::vector<float> after = g == Grid::Usk
-                                       ? std::vector<float>(k.uT.v.begin(), k.uT.v.end())
+                                       ? std::vector<float>(k.uT.begin(), k.uT.end())
                                        : std::vector<float>(k.sT.span().begin(), k.sT.span().end());
   EXPECT_EQ(after, before);
 }
@@ -402,10 +399,10 @@ inline void checkHG(Grid g, const hc::NtRun& run = {}, i32 calcZ = 2) {
   const i32 HG = k.phi("HG");
   hc::HcContext& c = k.c;
   const auto ttg = [&](const Cell& x) -> float {
-    return g == Grid::Usk ? c.hg.u.TTG(x.cell) : c.hg.s.TTG(x.ix, x.iy, x.iz);
+    return g == Grid::Usk ? c.hg.u.TTG(x.cell, 1) : c.hg.s.TTG(x.ix, x.iy, x.iz);
   };
   const auto cp = [&](const Cell& x) -> float {
-    return g == Grid::Usk ? c.marr.u.CpG(x.cell) : c.marr.s.CpG(x.ix, x.iy, x.iz);
+    return g == Grid::Usk ? c.marr.u.CpG(x.cell, 1) : c.marr.s.CpG(x.ix, x.iy, x.iz);
   };
   const auto expected = [&](const Cell& x) { return static_cast<float>(k.field(x, HG)) / 1000.0f; };
   bool isConstCP = false;
@@ -428,8 +425,8 @@ inline void checkHG(Grid g, const hc::NtRun& run = {}, i32 calcZ = 2) {
     for (i32 b = 1; b <= u.IFBS_L; ++b) c.fields.usFBV(b, HG) = 1000.0 * (b + 0.5);
     hc::acBoundaryTempFromHG(c);
     for (i32 b = 1; b <= u.IFBS_L; ++b)
-      EXPECT_NEAR(c.hg.u.usTG_BS(b), b + 0.5f, 1e-4f) << "boundary face " << b;
-    EXPECT_EQ(c.hg.u.usTG_BS(u.IFBS_L + 1), 0.0f) << "the spare entry";
+      EXPECT_NEAR(c.hg.u.usTG_BS(b, 1), b + 0.5f, 1e-4f) << "boundary face " << b;
+    EXPECT_EQ(c.hg.u.usTG_BS(u.IFBS_L + 1, 1), 0.0f) << "the spare entry";
     for (const Cell& x : k.cells)
       EXPECT_EQ(k.field(x, HG), fieldValue("HG", x.x)) << "HG restored " << k.where(x);
   } else {

@@ -52,15 +52,17 @@ struct Box : uskeq::Box {
       const hc::UskVec3& x = g.cells(k).Centre;
       const V3 p = plus(x), m = minus(x), v = u(x);
       for (std::size_t d = 0; d < 3; ++d) {
-        w.clForcePLUS[d](k) = p[d];
-        w.clForceMINUS[d](k) = m[d];
+        w.clForcePLUS[d](k, 1) = p[d];
+        w.clForceMINUS[d](k, 1) = m[d];
         c.fields.usF8(k, static_cast<i32>(d + 1)) = v[d];
       }
     }
   }
-  V3 plus(i32 k) const { return {w.clForcePLUS[0](k), w.clForcePLUS[1](k), w.clForcePLUS[2](k)}; }
+  V3 plus(i32 k) const {
+    return {w.clForcePLUS[0](k, 1), w.clForcePLUS[1](k, 1), w.clForcePLUS[2](k, 1)};
+  }
   V3 minus(i32 k) const {
-    return {w.clForceMINUS[0](k), w.clForceMINUS[1](k), w.clForceMINUS[2](k)};
+    return {w.clForceMINUS[0](k, 1), w.clForceMINUS[1](k, 1), w.clForceMINUS[2](k, 1)};
   }
 };
 

@@ -55,16 +55,16 @@ struct Box {
   hc::HcContext c;
   hc::UskWorkArrays& w = c.uskWork;
   // The work arrays by their names.
-  hc::UskTable<double>&ApG = w.G.clAp, &RpG = w.G.clRp, &C12G = w.G.clCoef12;
-  hc::UskTable<double>&ApS = w.S.clAp, &RpS = w.S.clRp, &C12S = w.S.clCoef12;
-  hc::UskTable<double>&ApZZ = w.ZZ.clAp, &RpZZ = w.ZZ.clRp, &FCOR = w.clFCOR;
-  hc::UskTable<double>& APUXYZ = w.clAPUXYZ;
-  std::array<hc::UskTable<double>, 3>& SrcMinus = w.clSourceMINUS;
-  hc::UskTable<double>&AposG = w.G.fcApos, &AnegG = w.G.fcAneg;
-  hc::UskTable<double>&AposS = w.S.fcApos, &AnegS = w.S.fcAneg;
-  hc::UskTable<double>&Dw1 = w.fcDwork1, &Dw2 = w.fcDwork2, &Dw3 = w.fcDwork3;
-  hc::UskTable<double>& Mflow = w.fcMflow;
-  hc::UskTable<float>& GamG = w.clGamG;
+  cf::Array<double, 2>&ApG = w.G.clAp, &RpG = w.G.clRp, &C12G = w.G.clCoef12;
+  cf::Array<double, 2>&ApS = w.S.clAp, &RpS = w.S.clRp, &C12S = w.S.clCoef12;
+  cf::Array<double, 2>&ApZZ = w.ZZ.clAp, &RpZZ = w.ZZ.clRp, &FCOR = w.clFCOR;
+  cf::Array<double, 2>& APUXYZ = w.clAPUXYZ;
+  std::array<cf::Array<double, 2>, 3>& SrcMinus = w.clSourceMINUS;
+  cf::Array<double, 2>&AposG = w.G.fcApos, &AnegG = w.G.fcAneg;
+  cf::Array<double, 2>&AposS = w.S.fcApos, &AnegS = w.S.fcAneg;
+  cf::Array<double, 2>&Dw1 = w.fcDwork1, &Dw2 = w.fcDwork2, &Dw3 = w.fcDwork3;
+  cf::Array<double, 2>& Mflow = w.fcMflow;
+  cf::Array<float, 2>& GamG = w.clGamG;
   hc::UskKIVA kiva;
 
   // The box of sp with variables 1..n of the names (Phase 4, every term, upwind) on this
@@ -92,12 +92,12 @@ struct Box {
     cell(f.usF8, "usF8", i);
     cell(f.usF8OLD, "usF8OLD", i);
     cell(f.usF8OLD_2, "usF8OLD_2", i);
-    EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clgrad", f.clgrad, r.IpCVF, r.IpCVL, 3, i, 5014));
+    EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clGrad", f.clgrad, r.IpCVF, r.IpCVL, 3, i, 5014));
     EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usFBV", f.usFBV, 1, r.IFBS_L + 1, 1, i, 5014));
     // The gradient's work: the correction's gradient and the least-squares store.
     EXPECT_TRUE(
         hc::uskAllocArray(c, f.reg, "clgradcor", f.clgradcor, r.IpCVF, r.IpCVL, 3, 1, 5014));
-    for (hc::UskTable<double>& v : f.clVEC)
+    for (cf::Array<double, 3>& v : f.clVEC)
       EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clVEC?", v, r.IpCVF, r.IpCVL, 3, 1, 5014));
     hc::UskWorkNeeds& n = w.need;
     n.IsFlow = true;
@@ -112,14 +112,14 @@ struct Box {
   Box& operator=(const Box&) = delete;
 
   template <class T>
-  void cell(hc::UskTable<T>& t, std::string_view name, i32 cols) {
+  void cell(cf::Array<T, 2>& t, std::string_view name, i32 cols) {
     EXPECT_TRUE(
         hc::uskAllocArray(c, c.fields.reg, name, t, c.uskr.IpCVF, c.uskr.IpCVL, 1, cols, 5014));
   }
 
   hc::TPhiInfo& phi(i32 i) { return c.cas.PhiINFO(i); }
   const hc::UskGrid& grid() const { return c.ugrid.grid; }
-  hc::UskTable<float>& GamS(int d) { return w.clGamS(d); }
+  cf::Array<float, 2>& GamS(int d) { return w.clGamS(d); }
   // The system of the coefficient set in force.
   hc::UskSystem sys() { return hc::uskSystemOf(w, c.ugrid.grid.IpCVF, c.res); }
 
@@ -136,9 +136,9 @@ struct Box {
       cell(*t, "model", 1);
     cell(m.clAUX, "clAUX", hc::kAuxColumns);
     for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
-      m.RhoG(k) = m.RhoGold(k) = m.RhoGold_2(k) = rho;
-      m.NuG(k) = nu;
-      m.Porous(k) = m.PorousOld(k) = m.PorousOld_2(k) = 1.0f;
+      m.RhoG(k, 1) = m.RhoGold(k, 1) = m.RhoGold_2(k, 1) = rho;
+      m.NuG(k, 1) = nu;
+      m.Porous(k, 1) = m.PorousOld(k, 1) = m.PorousOld_2(k, 1) = 1.0f;
     }
   }
 
@@ -159,7 +159,7 @@ struct Box {
   // The linear solve of the assembled system by KIVA into clFCOR to tol of its start residual.
   void solve(double tol = 1e-15) {
     const hc::UskGrid& g = grid();
-    std::fill(FCOR.v.span().begin(), FCOR.v.span().end(), 0.0);
+    std::fill(FCOR.span().begin(), FCOR.span().end(), 0.0);
     c.ules.IsParallel = c.run.IsParallel;
     if (!kiva.KIV_B.allocated()) hc::uskKIVAAlloc(c, kiva);
     hc::TPhiInfo stat;
@@ -173,7 +173,7 @@ struct Box {
     cur.acLESConverged = [ref, tol](double, double sum, double) { return sum < tol * ref; };
     cur.CurPHI = &stat;
     hc::uskKIVASolve(kiva, c.ules, c.ugrid, cur, 0, false);
-    if (c.run.IsParallel) hc::uskReal8Exchange(c.ugrid.grid, FCOR.v.span());
+    if (c.run.IsParallel) hc::uskReal8Exchange(c.ugrid.grid, FCOR.span());
   }
 
   // The solve, and the correction added.

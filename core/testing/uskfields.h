@@ -99,9 +99,8 @@ inline double userValue(const hc::UskCell& c, i32 i) {
 }
 
 template <class T>
-void allocCells(hc::UskTable<T>& t, const hc::UskGrid& g, i32 cols) {
-  t.lo = g.IpCVF, t.hi = g.IpCVL, t.cols = cols;
-  t.v = cf::Array1<T>(cf::Range{1, static_cast<i32>(t.len()) * cols}, static_cast<T>(kUntouched));
+void allocCells(cf::Array<T, 2>& t, const hc::UskGrid& g, i32 cols) {
+  t = cf::Array<T, 2>({g.IpCVF, 1}, {g.IpCVL, cols}, static_cast<T>(kUntouched));
 }
 
 // The case written into dir and read on every process of c.run (process 0 reads the file), the box

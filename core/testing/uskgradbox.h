@@ -40,7 +40,7 @@ inline void gradArrays(hc::HcContext& c, std::int32_t n, std::int32_t users) {
   EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usTG_FS", f.usTG_FS, 1, fc, 1, 1, 5014));
   EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clGrad", f.clgrad, lo, hi, 3, n, 5014));
   EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clgradcor", f.clgradcor, lo, hi, 3, 1, 5014));
-  for (hc::UskTable<double>& v : f.clVEC)
+  for (cf::Array<double, 3>& v : f.clVEC)
     EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clVEC?", v, lo, hi, 3, 1, 5014));
 }
 
@@ -104,13 +104,12 @@ inline void linearField(hc::HcContext& c, std::int32_t iphi, const Vec& b, doubl
   for (std::int32_t k = 1; k <= g.IFBS_L; ++k) f.usFBV(k, iphi) = linear(b, g.facebs(k).Centre, a);
   const std::vector<std::int32_t>& fc = c.ugrid.lists.fcFCList;
   for (std::size_t k = 0; k < fc.size(); ++k)
-    f.usTG_FS(static_cast<std::int32_t>(k + 1)) = linear(b, g.facexyz(fc[k]).Centre, a);
+    f.usTG_FS(static_cast<std::int32_t>(k + 1), 1) = linear(b, g.facexyz(fc[k]).Centre, a);
 }
 
 inline Vec gradAt(const hc::HcContext& c, std::int32_t cell, std::int32_t iphi) {
-  const hc::UskTable<double>& G = c.fields.clgrad;
-  return {G.v.data()[G.at(1, cell, iphi)], G.v.data()[G.at(2, cell, iphi)],
-          G.v.data()[G.at(3, cell, iphi)]};
+  const cf::Array<double, 3>& G = c.fields.clgrad;
+  return {G(1, cell, iphi), G(2, cell, iphi), G(3, cell, iphi)};
 }
 
 // The largest |clgrad - b| over the own cells of the list, relative to |b|.

@@ -39,13 +39,10 @@ struct Means {
       c.cas.PhiINFO.e.push_back(p);
     }
     c.cas.PhiINFO.allocated = true;
-    hc::UskTable<double>& f = c.fields.usF8;
-    f.lo = g.IpCVF;
-    f.hi = g.IpCVL;
-    f.cols = static_cast<i32>(phases.size());
-    f.v = cf::Array1<double>(cf::Range{1, static_cast<i32>(f.len() * phases.size())}, 0.0);
+    cf::Array<double, 2>& f = c.fields.usF8;
+    f = cf::Array<double, 2>({g.IpCVF, 1}, {g.IpCVL, static_cast<i32>(phases.size())}, 0.0);
     for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell)
-      for (i32 k = 1; k <= f.cols; ++k) f(cell, k) = value(g.cells(cell));
+      for (i32 k = 1; k <= f.hi(1); ++k) f(cell, k) = value(g.cells(cell));
   }
   static double value(const hc::UskCell& cell) {
     return 0.3 - cell.Centre[0] - 2.0 * cell.Centre[2];

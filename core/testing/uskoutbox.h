@@ -53,7 +53,7 @@ struct Box {
     hc::AcFields& f = c.fields;
     EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usF8", f.usF8, r.IpCVF, r.IpCVL, 1, n, 5014));
     EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "usF8OLD", f.usF8OLD, r.IpCVF, r.IpCVL, 1, n, 5014));
-    EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clgrad", f.clgrad, r.IpCVF, r.IpCVL, 3, n, 5014));
+    EXPECT_TRUE(hc::uskAllocArray(c, f.reg, "clGrad", f.clgrad, r.IpCVF, r.IpCVL, 3, n, 5014));
   }
   Box(const Box&) = delete;
   Box& operator=(const Box&) = delete;
@@ -62,7 +62,7 @@ struct Box {
   bool root() const { return c.run.MyID == 0; }
 
   // Variable i on every local cell: value(global cell, its centre).
-  void fill(hc::UskTable<double>& t, i32 i,
+  void fill(cf::Array<double, 2>& t, i32 i,
             const std::function<double(i32, const hc::UskVec3&)>& value) {
     const hc::UskGrid& g = grid();
     for (i32 k = g.IsCVF; k <= g.IsCVL; ++k) t(k, i) = value(k, g.cells(k).Centre);
@@ -127,17 +127,17 @@ struct OldLevels {
     const hc::UskGrid& g = b.grid();
     hc::AcUskModelArrays& m = c.marr.u;
     for (i32 k = g.IsCVF; k <= g.IsCVL; ++k) {
-      m.RhoGold(k) = value(-1, k);
-      m.PorousOld(k) = value(-2, k);
-      if (m.HHGold.allocated()) m.HHGold(k) = value(-3, k);
+      m.RhoGold(k, 1) = value(-1, k);
+      m.PorousOld(k, 1) = value(-2, k);
+      if (m.HHGold.allocated()) m.HHGold(k, 1) = value(-3, k);
       for (i32 i = 1; i <= 2; ++i) c.fields.usF8OLD(k, i) = value(i, k);
     }
   }
   void clear() {
     hc::AcUskModelArrays& m = c.marr.u;
     for (auto* t : {&m.RhoGold, &m.PorousOld, &m.HHGold})
-      for (float& v : t->v.span()) v = -7;
-    for (double& v : c.fields.usF8OLD.v.span()) v = -7;
+      for (float& v : t->span()) v = -7;
+    for (double& v : c.fields.usF8OLD.span()) v = -7;
   }
   // Every array at the own and the halo cells: value(a, at(global cell)) at each cell.
   template <class At>
@@ -146,10 +146,10 @@ struct OldLevels {
     const hc::AcUskModelArrays& m = c.marr.u;
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
       const i32 p = at(global(k));
-      ASSERT_EQ(m.RhoGold(k), value(-1, p)) << k;
-      ASSERT_EQ(m.PorousOld(k), value(-2, p)) << k;
+      ASSERT_EQ(m.RhoGold(k, 1), value(-1, p)) << k;
+      ASSERT_EQ(m.PorousOld(k, 1), value(-2, p)) << k;
       if (m.HHGold.allocated()) {
-        ASSERT_EQ(m.HHGold(k), value(-3, p)) << k;
+        ASSERT_EQ(m.HHGold(k, 1), value(-3, p)) << k;
       }
       for (i32 i = 1; i <= 2; ++i) ASSERT_EQ(c.fields.usF8OLD(k, i), value(i, p)) << k;
     }

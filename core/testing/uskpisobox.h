@@ -35,22 +35,22 @@ struct Piso : uskpress::Flow {
     const hc::UskGrid& g = b.grid();
     for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
       const hc::UskVec3& x0 = g.facexyz(f).Centre;
-      w.fcMflow(f) = std::sin(3.0 * x0[0] + 2.0 * x0[1] * x0[1]) + 0.3 * x0[2];
-      w.fcARG(f) = 1.0 + 0.1 * x0[0];
-      w.fcVolflow(f) = 0.5 * w.fcMflow(f);
-      w.fcVolARG(f) = 0.8 + 0.1 * x0[1];
-      w.fcApos_UXYZ(f) = 1.0 + 0.5 * std::sin(5.0 * x0[0] + x0[1] + 2.0 * x0[2]);
-      w.fcAneg_UXYZ(f) = 0.7 + 0.3 * std::cos(2.0 * x0[1] - 3.0 * x0[2] + x0[0]);
+      w.fcMflow(f, 1) = std::sin(3.0 * x0[0] + 2.0 * x0[1] * x0[1]) + 0.3 * x0[2];
+      w.fcARG(f, 1) = 1.0 + 0.1 * x0[0];
+      w.fcVolflow(f, 1) = 0.5 * w.fcMflow(f, 1);
+      w.fcVolARG(f, 1) = 0.8 + 0.1 * x0[1];
+      w.fcApos_UXYZ(f, 1) = 1.0 + 0.5 * std::sin(5.0 * x0[0] + x0[1] + 2.0 * x0[2]);
+      w.fcAneg_UXYZ(f, 1) = 0.7 + 0.3 * std::cos(2.0 * x0[1] - 3.0 * x0[2] + x0[0]);
     }
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
       const hc::UskVec3& x0 = g.cells(k).Centre;
-      w.clAPUXYZ(k) = 3.0 + std::sin(x0[0] + 2.0 * x0[1]);
-      c.marr.u.Porous(k) = static_cast<float>(0.8 + 0.15 * std::cos(x0[0] * x0[1]));
+      w.clAPUXYZ(k, 1) = 3.0 + std::sin(x0[0] + 2.0 * x0[1]);
+      c.marr.u.Porous(k, 1) = static_cast<float>(0.8 + 0.15 * std::cos(x0[0] * x0[1]));
       for (std::size_t d = 0; d < 3; ++d) {
         const double s = static_cast<double>(d);
-        w.clSourceMINUS[d](k) = 0.1 * (s + 1.0) + 0.05 * x0[0];
-        w.clForceMINUS[d](k) = 0.2 + 0.1 * s * x0[1];
-        w.clCorr_UG[d](k) = std::sin(2.0 * x0[0] + s) * std::cos(3.0 * x0[1]) + x0[2] - 0.1 * s;
+        w.clSourceMINUS[d](k, 1) = 0.1 * (s + 1.0) + 0.05 * x0[0];
+        w.clForceMINUS[d](k, 1) = 0.2 + 0.1 * s * x0[1];
+        w.clCorr_UG[d](k, 1) = std::sin(2.0 * x0[0] + s) * std::cos(3.0 * x0[1]) + x0[2] - 0.1 * s;
       }
     }
   }
@@ -58,9 +58,9 @@ struct Piso : uskpress::Flow {
   // The divisor of component d at cell k, from the arrays by hand.
   double divisor(std::size_t d, i32 k) const {
     const hc::UskGrid& g = b.grid();
-    double a = w.clAPUXYZ(k) + w.clSourceMINUS[d](k);
+    double a = w.clAPUXYZ(k, 1) + w.clSourceMINUS[d](k, 1);
     if (c.loop.set.IsBodyForce)
-      a += g.cells(k).Volume * double{c.marr.u.Porous(k)} * w.clForceMINUS[d](k);
+      a += g.cells(k).Volume * double{c.marr.u.Porous(k, 1)} * w.clForceMINUS[d](k, 1);
     return a;
   }
 };

@@ -49,9 +49,9 @@ struct Flow {
     ix.IUGY = 3;
     if (names.size() > 3) ix.IUGZ = 4;
     const i32 nvar = static_cast<i32>(names.size());
-    for (float& rho : c.marr.u.RhoG.v.span()) rho = 1.0f;
-    for (float& rho : c.marr.u.RhoGold.v.span()) rho = 1.0f;
-    for (float& rho : c.marr.u.RhoGold_2.v.span()) rho = 1.0f;
+    for (float& rho : c.marr.u.RhoG.span()) rho = 1.0f;
+    for (float& rho : c.marr.u.RhoGold.span()) rho = 1.0f;
+    for (float& rho : c.marr.u.RhoGold_2.span()) rho = 1.0f;
     // The work arrays of an unsteady run too.
     hc::uskFreeWorkArrays(c);
     w.need.isSteady = false;
@@ -76,12 +76,12 @@ struct Flow {
       }
     });
     const hc::UskGrid& g = b.grid();
-    for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) w.clAPUXYZ(k) = 2.0;
+    for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) w.clAPUXYZ(k, 1) = 2.0;
     // Fluxes of every sign and size, the same on every cut.
     for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
       const hc::UskVec3& x0 = g.facexyz(f).Centre;
-      w.fcMflow(f) = std::sin(3.0 * x0[0] + 2.0 * x0[1] * x0[1]);
-      w.fcARG(f) = 1.0 + 0.1 * x0[0];
+      w.fcMflow(f, 1) = std::sin(3.0 * x0[0] + 2.0 * x0[1] * x0[1]);
+      w.fcARG(f, 1) = 1.0 + 0.1 * x0[0];
     }
     b.make(1);
     c.loop.iSweep = 1;
@@ -93,8 +93,8 @@ struct Flow {
     const hc::UskGrid& g = b.grid();
     double s = 0;
     for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
-      if (g.posCell(f) == k) s += w.fcMflow(f);
-      if (g.negCell(f) == k) s -= w.fcMflow(f);
+      if (g.posCell(f) == k) s += w.fcMflow(f, 1);
+      if (g.negCell(f) == k) s -= w.fcMflow(f, 1);
     }
     return s;
   }

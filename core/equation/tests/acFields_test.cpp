@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/case/acVariant.h"
@@ -301,19 +302,19 @@ TEST(AcAllocModelArrays, UnstructuredFromRanges) {
   EXPECT_EQ(t.c.fields.reg.names, (Lines{"usF8", "usF8OLD", "usFBV", "usTG_FS", "clGrad",
                                          "clgradcor", "clVEC?", "clVEC?", "clVEC?"}));
   const AcUskModelArrays& a = t.c.marr.u;
-  EXPECT_EQ(a.Porous.lo, 3);
-  EXPECT_EQ(a.Porous.v.size(), 10u);
-  EXPECT_EQ(a.clAUX.v.size(), 110u);
-  EXPECT_EQ(a.clInt3D.v.size(), 30u);
-  EXPECT_EQ(a.fcFracVOF.hi, 26);
-  EXPECT_EQ(a.TL2.lo, 1);
-  EXPECT_EQ(a.TL2.hi, 40);
-  EXPECT_EQ(a.ndVOF.v.size(), 30u);
+  EXPECT_EQ(a.Porous.lo(0), 3);
+  EXPECT_EQ(a.Porous.size(), 10);
+  EXPECT_EQ(a.clAUX.size(), 110);
+  EXPECT_EQ(a.clInt3D.size(), 30);
+  EXPECT_EQ(a.fcFracVOF.hi(0), 26);
+  EXPECT_EQ(a.TL2.lo(0), 1);
+  EXPECT_EQ(a.TL2.hi(0), 40);
+  EXPECT_EQ(a.ndVOF.size(), 30);
   EXPECT_EQ(a.UskFVEInfoIter.at(0).CellID.size(), 2000u);
   const AcFields& f = t.c.fields;
-  EXPECT_EQ(f.usF8.v.size(), 10u * 5);
-  EXPECT_EQ(f.usFBV.hi, 26);
-  EXPECT_EQ(f.clgrad.v.size(), 3u * 10 * 5);
+  EXPECT_EQ(f.usF8.size(), 10 * 5);
+  EXPECT_EQ(f.usFBV.hi(0), 26);
+  EXPECT_EQ(f.clgrad.size(), 3 * 10 * 5);
 
   // On another process the global arrays cover its own cells; NFZ 1 keeps out the Z arrays.
   FieldCase other({"PF", "UGX"});
@@ -321,8 +322,8 @@ TEST(AcAllocModelArrays, UnstructuredFromRanges) {
   other.unstructured(r);
   other.c.cas.Main.NoL2Model = 1;
   other.modelArrays();
-  EXPECT_EQ(other.c.marr.u.TL2.lo, 3);
-  EXPECT_EQ(other.c.marr.u.TL2.hi, 12);
+  EXPECT_EQ(other.c.marr.u.TL2.lo(0), 3);
+  EXPECT_EQ(other.c.marr.u.TL2.hi(0), 12);
   EXPECT_FALSE(other.c.marr.reg.has("TL2_Z"));
   acFreeModelArrays(other.c);
   EXPECT_TRUE(other.c.marr.reg.names.empty());
@@ -336,23 +337,24 @@ TEST(UskAllocators, FamilyRules) {
   hctest::setup(c);
   StkRegistry reg;
   UskRanges r;  // no cells, no faces
-  UskTable<double> a;
+  cf::Array<double, 2> a;
   EXPECT_FALSE(uskAllocCellArrayR8(c, reg, r, "clA", a, false));
   EXPECT_FALSE(a.allocated());
   EXPECT_TRUE(uskAllocCellArrayR8(c, reg, r, "clA", a, true));
-  EXPECT_TRUE(a.allocated());
-  EXPECT_EQ(a.v.size(), 1);
-  UskTable<float> t;
+  EXPECT_TRUE(a.allocated());  // over no cells, and allocated all the same
+  EXPECT_EQ(a.size(), 0);
+  cf::Array<float, 2> t;
   r.IpCVL = 4;
   r.IFBS_L = 2;
   EXPECT_TRUE(uskAllocFaceTableR4(c, reg, r, "fcT", t, 3, true));
-  EXPECT_EQ(t.hi, 3);
+  EXPECT_EQ(t.hi(0), 3);
+  EXPECT_EQ(t.hi(1), 3);
   t(3, 2) = 5;
-  EXPECT_EQ(t.v.data()[2 + 3], 5.0f);
+  EXPECT_EQ(t.data()[2 + 3], 5.0f);
   EXPECT_EQ(reg.names, (Lines{"clA", "fcT"}));
-  uskFreeCellArrayR8(reg, a);
-  uskFreeCellArrayR8(reg, a);
-  uskFreeCellTableR4(reg, t);
+  uskFreeCellArrayR8(reg, "clA", a);
+  uskFreeCellArrayR8(reg, "clA", a);
+  uskFreeCellTableR4(reg, "fcT", t);
   EXPECT_TRUE(reg.names.empty());
 }
 
@@ -703,20 +705,25 @@ TEST(UskInitWorkArrays, RegistriesByCase) {
     EXPECT_EQ(t.c.fields.reg.names, k.fields) << k.name;
     // Cells over IpCVF..IpCVL, faces over 1..M + 1, boundary faces over 1..IFBS_L + 1 with a
     // column per species; every value starts at 0.
-    EXPECT_EQ(w.G.clAp.v.size(), 20u) << k.name;
-    EXPECT_EQ(w.G.fcApos.hi, 31) << k.name;
+    EXPECT_EQ(w.G.clAp.size(), 20) << k.name;
+    EXPECT_EQ(w.G.fcApos.hi(0), 31) << k.name;
     if (w.fcVolFlowBV.allocated()) {
-      EXPECT_EQ(w.fcVolFlowBV.hi, 19) << k.name;
+      EXPECT_EQ(w.fcVolFlowBV.hi(0), 19) << k.name;
     }
     if (w.bsCoFlux.allocated()) {
-      EXPECT_EQ(w.bsCoFlux.v.size(), 19u * 2) << k.name;
-      EXPECT_EQ(w.fcCoFlux.v.size(), 31u * 2) << k.name;
+      EXPECT_EQ(w.bsCoFlux.size(), 19 * 2) << k.name;
+      EXPECT_EQ(w.fcCoFlux.size(), 31 * 2) << k.name;
     }
-    for (const UskTable<float>* a : {&w.clGamG, &w.fcVolFlowBV, &w.bsCoFlux, &w.fcContRes})
-      for (float v : a->v.span()) ASSERT_EQ(v, 0.0f) << k.name << " " << a->name;
+    const std::pair<const char*, const cf::Array<float, 2>*> r4[] = {
+        {"clGamG", &w.clGamG},
+        {"fcVolFlowBV", &w.fcVolFlowBV},
+        {"bsCoFlux", &w.bsCoFlux},
+        {"fcContRes", &w.fcContRes}};
+    for (const auto& [name, a] : r4)
+      for (float v : a->span()) ASSERT_EQ(v, 0.0f) << k.name << " " << name;
     // The system starts on the flow set, the correction its own array.
-    EXPECT_EQ(t.c.ules.clAp.data(), w.G.clAp.v.data()) << k.name;
-    EXPECT_EQ(t.c.ules.clFCOR.data(), w.clFCOR.v.data()) << k.name;
+    EXPECT_EQ(t.c.ules.clAp.data(), w.G.clAp.data()) << k.name;
+    EXPECT_EQ(t.c.ules.clFCOR.data(), w.clFCOR.data()) << k.name;
 
     uskFreeWorkArrays(t.c);
     EXPECT_TRUE(t.c.uskWork.reg.names.empty()) << k.name;
@@ -755,8 +762,7 @@ TEST(UskInitWorkArrays, BorrowedDiffusionArrays) {
       if (n.starts_with("clGamS")) gam.push_back(n);
     EXPECT_EQ(gam, k.own) << k.NF[0] << k.NF[1] << k.NF[2];
     for (int d = 0; d < 3; ++d) {
-      EXPECT_EQ(w.clGamS(d).v.data(), w.clGamSXYZ[static_cast<std::size_t>(k.from[d])].v.data())
-          << d;
+      EXPECT_EQ(w.clGamS(d).data(), w.clGamSXYZ[static_cast<std::size_t>(k.from[d])].data()) << d;
       EXPECT_TRUE(w.clGamS(d).allocated()) << d;
     }
     uskFreeWorkArrays(w, L);
@@ -810,9 +816,8 @@ TEST(UskSetPhaseArrays, KindsPointAtTheirSets) {
     return Ptrs{w.clApCur.data(), w.clRpCur.data(), w.clCoef12Cur.data(), w.fcAposCur.data(),
                 w.fcAnegCur.data()};
   };
-  const auto set = [](const UskCoefSet& s, const UskTable<double>& Coef12) {
-    return Ptrs{s.clAp.v.data(), s.clRp.v.data(), Coef12.v.data(), s.fcApos.v.data(),
-                s.fcAneg.v.data()};
+  const auto set = [](const UskCoefSet& s, const cf::Array<double, 2>& Coef12) {
+    return Ptrs{s.clAp.data(), s.clRp.data(), Coef12.data(), s.fcApos.data(), s.fcAneg.data()};
   };
   struct Case {
     int kind;
@@ -821,12 +826,12 @@ TEST(UskSetPhaseArrays, KindsPointAtTheirSets) {
   const Case cases[] = {
       {1, set(w.S, w.S.clCoef12)},
       {4,
-       {w.ZZ.clAp.v.data(), w.ZZ.clRp.v.data(), w.S.clCoef12.v.data(), w.G.fcApos.v.data(),
-        w.G.fcAneg.v.data()}},
+       {w.ZZ.clAp.data(), w.ZZ.clRp.data(), w.S.clCoef12.data(), w.G.fcApos.data(),
+        w.G.fcAneg.data()}},
       {3, set(w.G, w.G.clCoef12)},
       {5,
-       {w.ZZ.clAp.v.data(), w.ZZ.clRp.v.data(), w.G.clCoef12.v.data(), w.S.fcApos.v.data(),
-        w.S.fcAneg.v.data()}},
+       {w.ZZ.clAp.data(), w.ZZ.clRp.data(), w.G.clCoef12.data(), w.S.fcApos.data(),
+        w.S.fcAneg.data()}},
       {1, set(w.S, w.S.clCoef12)},
       {7, set(w.G, w.G.clCoef12)},
   };

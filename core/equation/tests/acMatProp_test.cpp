@@ -63,7 +63,7 @@ TEST(MatPropFill, RelaxationClampedAndFromTheSecondSweep) {
       if (r.datum) acSetRSpeDat(k.c, "Relax.Dens", *r.datum);
       k.c.loop.iSweep = r.sweep;
       // The scratch table of the grid kind, column 1, beside an ordinary table.
-      UskTable<float>& clAUX = k.c.marr.u.clAUX;
+      cf::Array<float, 2>& clAUX = k.c.marr.u.clAUX;
       StkTable4R4& stAUX = k.c.marr.s.stAUX;
       clAUX = k.uTab;
       stAUX = k.sTab;
@@ -196,7 +196,7 @@ TEST(HGModel, ReadModelChecksAndAllocates) {
     EXPECT_EQ(reg.has("usTG_BS"), g == Grid::Usk);
     EXPECT_FALSE(reg.has("HHG"));
     if (g == Grid::Usk) {
-      EXPECT_EQ(k.c.hg.u.usTG_BS.hi, k.c.ugrid.grid.IFBS_L + 1);
+      EXPECT_EQ(k.c.hg.u.usTG_BS.hi(0), k.c.ugrid.grid.IFBS_L + 1);
     } else {
       EXPECT_EQ(k.c.views.TTG.data, k.c.hg.s.TTG.span().data()) << "tables over -5 read TTG";
     }
@@ -271,11 +271,12 @@ TEST(HGModel, TemperatureAtEachCellsOwnState) {
     for (const Cell& x : k.cells) {
       if (!x.covered) continue;
       const float pf = static_cast<float>(k.field(x, PF));
-      const float ttg = g == Grid::Usk ? k.c.hg.u.TTG(x.cell) : k.c.hg.s.TTG(x.ix, x.iy, x.iz);
+      const float ttg = g == Grid::Usk ? k.c.hg.u.TTG(x.cell, 1) : k.c.hg.s.TTG(x.ix, x.iy, x.iz);
       EXPECT_NEAR(ttg, pf, 1e-5f) << k.where(x);
       if (x.matf != 1) continue;
       temperatures.push_back(ttg);
-      const float cp = g == Grid::Usk ? k.c.marr.u.CpG(x.cell) : k.c.marr.s.CpG(x.ix, x.iy, x.iz);
+      const float cp =
+          g == Grid::Usk ? k.c.marr.u.CpG(x.cell, 1) : k.c.marr.s.CpG(x.ix, x.iy, x.iz);
       EXPECT_EQ(cp, 2.0f * ttg + 0.5f) << k.where(x);
     }
     std::vector<float> seenT;
@@ -288,7 +289,7 @@ TEST(HGModel, TemperatureAtEachCellsOwnState) {
       const UskGrid& u = k.c.ugrid.grid;
       acBoundaryTempFromHG(k.c);
       for (i32 b = 1; b <= u.IFBS_L; ++b)
-        EXPECT_NEAR(k.c.hg.u.usTG_BS(b), k.c.fields.usF8(u.facebs(b).Cell, PF), 1e-5f)
+        EXPECT_NEAR(k.c.hg.u.usTG_BS(b, 1), k.c.fields.usF8(u.facebs(b).Cell, PF), 1e-5f)
             << "boundary face " << b;
     }
   }
@@ -306,11 +307,9 @@ TEST(FlowFraction, OneButInStructureCells) {
     k.c.cas.Main.isSteady = false;
     i32 solid = 0, other = 0;
     if (g == Grid::Usk) {
-      for (UskTable<float>* t :
+      for (cf::Array<float, 2>* t :
            {&k.c.marr.u.Porous, &k.c.marr.u.PorousOld, &k.c.marr.u.PorousOld_2}) {
-        t->lo = k.c.ugrid.grid.IpCVF;
-        t->hi = k.c.ugrid.grid.IpCVL;
-        t->v = cf::Array1<float>(cf::Range{1, static_cast<std::int32_t>(t->len())}, kOld);
+        *t = cf::Array<float, 2>({k.c.ugrid.grid.IpCVF, 1}, {k.c.ugrid.grid.IpCVL, 1}, kOld);
       }
     } else {
       const cf::Array3<std::int32_t>& map = k.c.stk.mapcv;
@@ -326,8 +325,8 @@ TEST(FlowFraction, OneButInStructureCells) {
       (structure ? solid : other) += 1;
       const float want = structure ? 0.0f : 1.0f;
       if (g == Grid::Usk) {
-        EXPECT_EQ(k.c.marr.u.Porous(x.cell), want) << k.where(x);
-        EXPECT_EQ(k.c.marr.u.PorousOld_2(x.cell), want) << k.where(x);
+        EXPECT_EQ(k.c.marr.u.Porous(x.cell, 1), want) << k.where(x);
+        EXPECT_EQ(k.c.marr.u.PorousOld_2(x.cell, 1), want) << k.where(x);
       } else {
         EXPECT_EQ(k.c.marr.s.Porous(x.ix, x.iy, x.iz), want) << k.where(x);
         EXPECT_EQ(k.c.marr.s.PorousOld(x.ix, x.iy, x.iz), want) << k.where(x);

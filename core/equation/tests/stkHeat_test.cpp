@@ -151,10 +151,8 @@ TEST(UskCalcGamHG, TurbulentPartWithoutLTurb) {
   c.cas.PhiIdx.IHG = 1;
   c.uskr.IpCVF = 1;
   c.uskr.IpCVL = 2;
-  const auto table = [](UskTable<float>& a, float v) {
-    a.v = cf::Array1<float>(cf::Range{1, 2}, v);
-    a.lo = 1;
-    a.hi = 2;
+  const auto table = [](cf::Array<float, 2>& a, float v) {
+    a = cf::Array<float, 2>({1, 1}, {2, 1}, v);
   };
   AcUskModelArrays& m = c.marr.u;
   table(m.LamdaG, 0.5f);
@@ -162,15 +160,15 @@ TEST(UskCalcGamHG, TurbulentPartWithoutLTurb) {
   table(m.RhoG, 4.0f);
   table(m.NuTur, 0.25f);
   table(m.clWork3D, 0.0f);
-  UskTable<float> G;
+  cf::Array<float, 2> G;
   table(G, 0.0f);
   uskCalcGamHG(c, G);
-  EXPECT_EQ(G(2), 0.5f / 1000.0f);
-  EXPECT_EQ(m.clWork3D(2), 0.0f);
+  EXPECT_EQ(G(2, 1), 0.5f / 1000.0f);
+  EXPECT_EQ(m.clWork3D(2, 1), 0.0f);
   c.turb.TurbModel = 2;
   uskCalcGamHG(c, G);
-  EXPECT_FLOAT_EQ(G(2), 0.5f / 1000.0f + 4.0f * 0.25f / 0.5f);
-  EXPECT_EQ(m.clWork3D(1), 1000.0f);
+  EXPECT_FLOAT_EQ(G(2, 1), 0.5f / 1000.0f + 4.0f * 0.25f / 0.5f);
+  EXPECT_EQ(m.clWork3D(1, 1), 1000.0f);
 }
 
 // The per-CV rules of the flow scalars.

@@ -33,14 +33,14 @@ struct OneFace {
     c.cas.PhiIdx.IPF = 2;
     x.b.phi(1).LConv = true;
     x.field(1, 0.5);
-    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) x.b.GamG(k) = 2.0f;
+    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) x.b.GamG(k, 1) = 2.0f;
     f = x.face(4, 1);
     x.grid().facebs(f).Area = 2.0f;
     x.patch([&](i32 k) { return k == f; });
     x.conditions(conds);
   }
-  double Ap() { return x.b.ApG(4); }
-  double Rp() { return x.b.RpG(4); }
+  double Ap() { return x.b.ApG(4, 1); }
+  double Rp() { return x.b.RpG(4, 1); }
   double FBV() { return c.fields.usFBV(f, 1); }
 };
 
@@ -78,8 +78,8 @@ TEST(UskAddBoundaryConds, KindTableAtOneFace) {
     EXPECT_DOUBLE_EQ(o.FBV(), k.face) << k.what;
     EXPECT_DOUBLE_EQ(o.c.res.CurRefTotRes, std::abs(k.Rp)) << k.what;
     for (i32 cell = 1; cell <= 3; ++cell) {
-      EXPECT_EQ(o.x.b.ApG(cell), 0.0) << k.what;
-      EXPECT_EQ(o.x.b.RpG(cell), 0.0) << k.what;
+      EXPECT_EQ(o.x.b.ApG(cell, 1), 0.0) << k.what;
+      EXPECT_EQ(o.x.b.RpG(cell, 1), 0.0) << k.what;
     }
   }
 }
@@ -109,7 +109,7 @@ TEST(UskBCTemp, KindsAtOneFace) {
     hc::HcContext& c = o.c;
     c.cas.PhiIdx.ITG = 1;
     c.cas.DH_BC(1)[0] = 0.25f;
-    for (i32 cell = c.uskr.IpCVF; cell <= c.uskr.IpCVL; ++cell) c.marr.u.CpG(cell) = 2.0f;
+    for (i32 cell = c.uskr.IpCVF; cell <= c.uskr.IpCVL; ++cell) c.marr.u.CpG(cell, 1) = 2.0f;
     o.x.apply(1);
     EXPECT_DOUBLE_EQ(o.Ap(), k.Ap) << k.what;
     EXPECT_DOUBLE_EQ(o.Rp(), k.Rp) << k.what;
@@ -135,8 +135,7 @@ TEST(UskPFMassRate, KindsOfThePairedCondition) {
     OneFace o({{1, 1, kMass, 3}, {1, 2, k.coef, 1}});
     hc::HcContext& c = o.c;
     o.x.field(2, 0.5);
-    for (i32 cell = c.uskr.IpCVF; cell <= c.uskr.IpCVL; ++cell)
-      c.fields.clgrad.comp(1, cell, 2) = 0.4;
+    for (i32 cell = c.uskr.IpCVF; cell <= c.uskr.IpCVL; ++cell) c.fields.clgrad(1, cell, 2) = 0.4;
     o.x.apply(1);
     // clAUX keeps the rate in single precision.
     EXPECT_NEAR(o.Ap(), k.a * 2, 1e-6 * k.a) << k.what;
@@ -171,7 +170,7 @@ TEST(UskAddBoundaryConds, VelocitySinkResidualOnlyAndSpeciesFlux) {
     o.c.cas.PhiIdx.IUGX = 1;
     o.x.apply(1);
     EXPECT_EQ(o.Ap(), 0.0);
-    EXPECT_DOUBLE_EQ(o.x.b.SrcMinus[0](4), 8.0);
+    EXPECT_DOUBLE_EQ(o.x.b.SrcMinus[0](4, 1), 8.0);
     EXPECT_DOUBLE_EQ(o.Rp(), 8 * 2.5);
   }
   {
@@ -196,7 +195,7 @@ TEST(UskAddBoundaryConds, VelocitySinkResidualOnlyAndSpeciesFlux) {
     c.model.IsConc = true;
     c.model.ConcCount = 1;
     c.model.ConcPhi[0] = 1;
-    hc::UskTable<float>& flux = o.x.b.w.bsCoFlux;
+    cf::Array<float, 2>& flux = o.x.b.w.bsCoFlux;
     EXPECT_TRUE(
         hc::uskAllocArray(c, o.x.b.w.reg, "bsCoFlux", flux, 1, c.uskr.IFBS_L + 1, 1, 1, 5014));
     o.x.apply(1);
@@ -235,7 +234,7 @@ TEST(UskBCTempConc, SpeciesFluxesFillTheirSums) {
   c.cas.DH_BC.e.assign(3, {});
   c.cas.DH_BC(1)[0] = 0.3f;
   c.cas.DH_BC(1)[1] = 0.4f;
-  hc::UskTable<float>& flux = x.b.w.bsCoFlux;
+  cf::Array<float, 2>& flux = x.b.w.bsCoFlux;
   ASSERT_TRUE(hc::uskAllocArray(c, x.b.w.reg, "bsCoFlux", flux, 1, c.uskr.IFBS_L + 1, 1, 2, 5014));
   flux(f, 1) = 0.4f;
   flux(f, 2) = -0.2f;
@@ -244,8 +243,8 @@ TEST(UskBCTempConc, SpeciesFluxesFillTheirSums) {
   for (i32 col = 4; col <= 8; ++col)
     EXPECT_NEAR(m.clAUX(4, col), sums[col - 4], 1e-6 * 400) << "column " << col;
   EXPECT_EQ(m.clAUX(3, 4), 99.0f);  // not a cell of the patch
-  EXPECT_EQ(x.b.ApG(4), 0.0);
-  EXPECT_NEAR(x.b.RpG(4), (3 - sums[1] + sums[2]) * 2, 1e-5);
+  EXPECT_EQ(x.b.ApG(4, 1), 0.0);
+  EXPECT_NEAR(x.b.RpG(4, 1), (3 - sums[1] + sums[2]) * 2, 1e-5);
 }
 
 // A convected scalar without diffusion along the line, the face fluxes those of a PF inflow of
@@ -264,7 +263,7 @@ TEST(UskAddBoundaryConds, ConvectedScalarTakesTheInflowValue) {
   x.patch([&](i32 f) { return f == out; });
   x.conditions(
       {{1, 2, kFixMass, 0.5f}, {2, 2, kFixMass, -0.5f}, {1, 1, kMass, 2}, {2, 1, kMass, 7}});
-  for (i32 f = 1; f <= x.grid().IFXYZ_P; ++f) x.b.Mflow(f) = 0.5 * x.grid().facexyz(f).Area;
+  for (i32 f = 1; f <= x.grid().IFXYZ_P; ++f) x.b.Mflow(f, 1) = 0.5 * x.grid().facexyz(f).Area;
   for (int pass = 0; pass < 5; ++pass) {
     x.b.assemble(1);
     x.b.solveAndCorrect();
@@ -282,8 +281,8 @@ TEST(UskWallFaces, ImpermeableAndFreeOfShear) {
   hc::HcContext& c = x.c;
   c.cas.PhiIdx.IUGX = 1;
   c.cas.PhiIdx.IUGY = 2;
-  for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) x.b.GamG(k) = 2.0f;
-  c.marr.u.Porous(4) = 0.5f;
+  for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) x.b.GamG(k, 1) = 2.0f;
+  c.marr.u.Porous(4, 1) = 0.5f;
   x.field(1, 0.25);
   x.field(2, 0.75);
   x.field(3, 1.5);
@@ -291,9 +290,9 @@ TEST(UskWallFaces, ImpermeableAndFreeOfShear) {
   x.patch([&](i32 k) { return k == side; });
   x.conditions({{1, 3, kFixVal, 9}});
   x.apply(1);
-  EXPECT_DOUBLE_EQ(x.b.SrcMinus[0](4), 0.5 * 1 / 0.5 * 2);
-  EXPECT_EQ(x.b.ApG(4), 0.0);
-  EXPECT_DOUBLE_EQ(x.b.RpG(4), -0.5 * 1 / 0.5 * 2 * 0.25);
+  EXPECT_DOUBLE_EQ(x.b.SrcMinus[0](4, 1), 0.5 * 1 / 0.5 * 2);
+  EXPECT_EQ(x.b.ApG(4, 1), 0.0);
+  EXPECT_DOUBLE_EQ(x.b.RpG(4, 1), -0.5 * 1 / 0.5 * 2 * 0.25);
   EXPECT_EQ(c.fields.usFBV(f, 1), 0.0);
   EXPECT_EQ(c.fields.usFBV(side, 1), 0.25);  // a patch without a UGX condition
   EXPECT_EQ(c.fields.usFBV(in, 1), 0.0);     // the inlet face has an object of its own
@@ -303,13 +302,13 @@ TEST(UskWallFaces, ImpermeableAndFreeOfShear) {
   // The Y faces of cell 4 other than the patch's: one wall face, normal to UGY.
   const i32 low = x.face(4, -2);
   EXPECT_EQ(c.fields.usFBV(low, 2), 0.0);
-  EXPECT_DOUBLE_EQ(x.b.SrcMinus[1](4), 0.5 * 1 / 0.5 * 2);
+  EXPECT_DOUBLE_EQ(x.b.SrcMinus[1](4, 1), 0.5 * 1 / 0.5 * 2);
 
   c.fields.usFBV(f, 1) = 5;
-  const double sink = x.b.SrcMinus[0](4);
+  const double sink = x.b.SrcMinus[0](4, 1);
   hc::uskSetBoundValuesPHI(c, 1);
   EXPECT_EQ(c.fields.usFBV(f, 1), 0.0);
-  EXPECT_EQ(x.b.SrcMinus[0](4), sink);
+  EXPECT_EQ(x.b.SrcMinus[0](4, 1), sink);
   EXPECT_EQ(c.usrc.iphi, 2);  // the current variable stays
   hc::uskSetZeroGradBound(c, 1);
   EXPECT_EQ(c.fields.usFBV(f, 1), 0.25);

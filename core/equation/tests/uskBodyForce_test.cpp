@@ -54,7 +54,7 @@ TEST(UskBodyForce, UniformForceAcrossHangingFaces) {
   // The face values are F·n.
   for (i32 f = 1; f <= m.IFXYZ_L; ++f) {
     const hc::UskVec3& n = m.facexyz(f).Normal;
-    EXPECT_NEAR(b.w.fcForcePLUS_FACE(f), g * n[0], kTol * g) << "face " << f;
+    EXPECT_NEAR(b.w.fcForcePLUS_FACE(f, 1), g * n[0], kTol * g) << "face " << f;
   }
 
   // Along the centre lines of the hanging faces: unchanged.
@@ -110,11 +110,11 @@ TEST(UskBodyForce, FaceCoefficientAndKeptCellCoefficients) {
   const std::vector<std::pair<i32, std::pair<double, double>>> cells{{N, {1.0, 1.0}},
                                                                      {P, {3.0, -0.5}}};
   for (const auto& [k, v] : cells) {
-    b.w.clForceMINUS[0](k) = v.first;
+    b.w.clForceMINUS[0](k, 1) = v.first;
     b.c.fields.usF8(k, 1) = v.second;
   }
   hc::uskBalanceBodyForces(b.c);
-  EXPECT_DOUBLE_EQ(b.w.fcForceMINUS_FACE(1), 2.0);
+  EXPECT_DOUBLE_EQ(b.w.fcForceMINUS_FACE(1, 1), 2.0);
 
   struct Case {
     const char* name;
@@ -133,10 +133,10 @@ TEST(UskBodyForce, FaceCoefficientAndKeptCellCoefficients) {
   uskbody::Box n(uskeq::line(3));
   n.set(constant({0, 0, 0}), constant({0, 0, 0}), constant({1, 0, 0}));
   const std::array<double, 3> Fm{-8.0, 1.0, 1.0};
-  for (i32 k = 1; k <= 3; ++k) n.w.clForceMINUS[0](k) = Fm[static_cast<std::size_t>(k - 1)];
-  const double before = n.w.clForceMINUS[0](1);
+  for (i32 k = 1; k <= 3; ++k) n.w.clForceMINUS[0](k, 1) = Fm[static_cast<std::size_t>(k - 1)];
+  const double before = n.w.clForceMINUS[0](1, 1);
   hc::uskBalanceBodyForces(n.c);
-  EXPECT_EQ(n.w.clForceMINUS[0](1), before);
+  EXPECT_EQ(n.w.clForceMINUS[0](1, 1), before);
 }
 
 // Sources of a patch and of the whole domain on UGZ (one column along Z, so not balanced):
@@ -173,15 +173,15 @@ TEST(UskBodyForce, CollectedSourcesAndTheRightHandSide) {
   const hc::UskGrid& m = b.grid();
   for (i32 k = 1; k <= m.NoCells; ++k) {
     const bool slab = k <= 2;
-    EXPECT_NEAR(b.w.clForcePLUS[2](k), slab ? G + 2.0 : G, 1e-6) << k;
-    EXPECT_NEAR(b.w.clForceMINUS[2](k), slab ? 2.0 : 0.0, 1e-6) << k;
+    EXPECT_NEAR(b.w.clForcePLUS[2](k, 1), slab ? G + 2.0 : G, 1e-6) << k;
+    EXPECT_NEAR(b.w.clForceMINUS[2](k, 1), slab ? 2.0 : 0.0, 1e-6) << k;
   }
 
   for (const i32 iphi : {3, 1}) {
     SCOPED_TRACE(iphi);
     b.make(iphi);
-    std::fill(b.RpG.v.span().begin(), b.RpG.v.span().end(), 0.0);
-    std::fill(b.ApG.v.span().begin(), b.ApG.v.span().end(), 0.0);
+    std::fill(b.RpG.begin(), b.RpG.end(), 0.0);
+    std::fill(b.ApG.begin(), b.ApG.end(), 0.0);
     b.c.res.CurRefTotRes = 0;
     hc::uskAddSources(b.c);
     double term = 0;
@@ -189,9 +189,9 @@ TEST(UskBodyForce, CollectedSourcesAndTheRightHandSide) {
       const double V = m.cells(k).Volume;
       const std::size_t d = static_cast<std::size_t>(iphi - 1);
       const double want =
-          V * (b.w.clForcePLUS[d](k) - b.w.clForceMINUS[d](k) * b.c.fields.usF8(k, iphi));
-      EXPECT_NEAR(b.RpG(k), want, 1e-9) << k;
-      EXPECT_EQ(b.ApG(k), 0.0) << k;
+          V * (b.w.clForcePLUS[d](k, 1) - b.w.clForceMINUS[d](k, 1) * b.c.fields.usF8(k, iphi));
+      EXPECT_NEAR(b.RpG(k, 1), want, 1e-9) << k;
+      EXPECT_EQ(b.ApG(k, 1), 0.0) << k;
       term += std::abs(want);
     }
     EXPECT_NEAR(b.c.res.CurRefTotRes, term, 1e-9);

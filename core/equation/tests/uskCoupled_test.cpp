@@ -46,7 +46,7 @@ struct CoupledLine {
 TEST(UskAddCORTGS, EachRowCorrectsItsTemperature) {
   CoupledLine l;
   const double cor[] = {10, 150, -5, -40};
-  for (i32 k = 1; k <= 4; ++k) l.b.FCOR(k) = cor[k - 1];
+  for (i32 k = 1; k <= 4; ++k) l.b.FCOR(k, 1) = cor[k - 1];
   hc::uskAddCORTGS(l.c);
   const double want[] = {310, 400, 295, 250};
   for (i32 k = 1; k <= 4; ++k) {
@@ -62,8 +62,8 @@ TEST(UskAddCORTGS, EachRowCorrectsItsTemperature) {
 // the cell.
 TEST(UskAddCORTGS, NaNCorrectionStopsAfterThePass) {
   CoupledLine l;
-  for (i32 k = 1; k <= 4; ++k) l.b.FCOR(k) = 1.0;
-  l.b.FCOR(2) = std::numeric_limits<double>::quiet_NaN();
+  for (i32 k = 1; k <= 4; ++k) l.b.FCOR(k, 1) = 1.0;
+  l.b.FCOR(2, 1) = std::numeric_limits<double>::quiet_NaN();
   const hctest::Ended e = hctest::run([&] { hc::uskAddCORTGS(l.c); });
   EXPECT_EQ(e.code, hc::kErrorStopCode);
   EXPECT_EQ(l.c.err.ErrorText[1], " Correction NAN detected!");

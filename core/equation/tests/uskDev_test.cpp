@@ -41,7 +41,7 @@ struct Drive : uskeq::Box {
     make(1);
   }
   void rate(double perFace) {
-    for (i32 f = 1; f <= grid().IFXYZ_L; ++f) Mflow(f) = perFace;
+    for (i32 f = 1; f <= grid().IFXYZ_L; ++f) Mflow(f, 1) = perFace;
   }
   void real(std::string_view name, float v) {
     c.cas.SpeDat.r.names.emplace_back(name);
@@ -63,7 +63,7 @@ TEST(UskDev, DefaultModelScalesToTheTarget) {
   const std::array<double, 3> u{1.0, 2.0, 4.0}, d{0.5, -0.5, 1.0};
   for (i32 k = 1; k <= 3; ++k) {
     t.c.fields.usF8(k, 1) = u[static_cast<std::size_t>(k - 1)];
-    t.FCOR(k) = d[static_cast<std::size_t>(k - 1)];
+    t.FCOR(k, 1) = d[static_cast<std::size_t>(k - 1)];
   }
   t.rate(1.0);
   t.c.cas.Src.ModelMassRateID = 1;
@@ -82,7 +82,7 @@ TEST(UskDev, DefaultModelScalesToTheTarget) {
   EXPECT_FLOAT_EQ(t.c.loop.DEV_FLOWRATE, 2.0f);
   EXPECT_EQ(t.c.loop.KSI, t.c.stkDev.DevKsi);
   // No rate of the unit field: the gradient stays.
-  for (i32 k = 1; k <= 3; ++k) t.c.fields.usF8(k, 1) = t.FCOR(k) = 0;
+  for (i32 k = 1; k <= 3; ++k) t.c.fields.usF8(k, 1) = t.FCOR(k, 1) = 0;
   const float before = t.G();
   hc::uskCalcDevVel(t.c, 2);
   EXPECT_EQ(t.G(), before);
@@ -149,7 +149,7 @@ TEST(UskDev, DBSAndSimpleUpdates) {
     SCOPED_TRACE(k.name);
     Drive t(k.M0);
     t.real(k.datum, k.value);
-    for (i32 c = 1; c <= 3; ++c) t.APUXYZ(c) = 4.0;
+    for (i32 c = 1; c <= 3; ++c) t.APUXYZ(c, 1) = 4.0;
     t.rate(k.perFace);
     t.update(k.model, 100);
     EXPECT_FLOAT_EQ(t.G(), k.want);
@@ -165,7 +165,7 @@ TEST(UskDev, NaNCorrectionStops) {
   Drive t(1.0f);
   t.c.cas.Src.ModelMassRateID = 2;
   t.c.loop.iSweep = 7;
-  t.FCOR(2) = std::numeric_limits<double>::quiet_NaN();
+  t.FCOR(2, 1) = std::numeric_limits<double>::quiet_NaN();
   const hctest::Ended e = hctest::run([&] { hc::uskCalcDevVel(t.c, 2); });
   EXPECT_EQ(e.code, hc::kErrorStopCode);
   EXPECT_EQ(t.c.err.ErrorText[1], " Correction NAN detected!");
@@ -264,7 +264,7 @@ TEST(UskDevTEM, WallHeatAndStreamwiseGradient) {
   hc::acInitVariant(s.VBound(1).Coef, -2e30f);
   hc::acInitVariant(s.VBound(1).Value, 5.0f);
   for (i32 b = 1; b <= g.IFBS_L; ++b) t.c.fields.usFBV(b, 2) = 40.0;
-  for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) t.c.marr.u.CpG(k) = 2.0f;
+  for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) t.c.marr.u.CpG(k, 1) = 2.0f;
   t.rate(3.0);  // M = 6
   hc::uskCalcDevTEM(t.c, 2);
   EXPECT_FLOAT_EQ(s.Src.DEV_QWALL, 5.0f);

@@ -27,7 +27,7 @@ hc::MgUnstructSpec box(i32 nz) {
 
 void prefill(Box& b) {
   for (auto* t : {&b.GamG, &b.GamS(0), &b.GamS(1), &b.GamS(2)})
-    std::fill(t->v.span().begin(), t->v.span().end(), kOld);
+    std::fill(t->span().begin(), t->span().end(), kOld);
 }
 
 // PF: nothing. The first velocity component computes ρν; the others of the sweep reuse it.
@@ -42,16 +42,16 @@ TEST(UskCalcDiffCoef, PressureNothingVelocityOncePerSweep) {
   prefill(b);
   b.make(1);
   hc::uskCalcDiffCoef(c, g);
-  EXPECT_TRUE(std::ranges::all_of(b.GamG.v.span(), [](float v) { return v == kOld; }));
+  EXPECT_TRUE(std::ranges::all_of(b.GamG.span(), [](float v) { return v == kOld; }));
   b.make(2);
   hc::uskCalcDiffCoef(c, g);
   EXPECT_TRUE(c.loop.sweep.IsGamVelDone);
   for (i32 k = b.grid().IpCVF; k <= b.grid().IpCVL; ++k)
-    EXPECT_EQ(b.GamG(k), b.grid().usmatf(k) != 0 ? 0.5f : kOld) << k;
-  c.marr.u.NuG(1) = 1.0f;
+    EXPECT_EQ(b.GamG(k, 1), b.grid().usmatf(k) != 0 ? 0.5f : kOld) << k;
+  c.marr.u.NuG(1, 1) = 1.0f;
   b.make(3);
   hc::uskCalcDiffCoef(c, g);
-  EXPECT_EQ(b.GamG(1), 0.5f);
+  EXPECT_EQ(b.GamG(1, 1), 0.5f);
 }
 
 // TG with TS: the TS conductivities (and the contact resistances) in the TG pass; TS's own pass
@@ -67,27 +67,27 @@ TEST(UskCalcDiffCoef, StructureConductivitiesInTheTemperaturePass) {
   b.phi(2).Phase = 5;
   b.phi(2).NamDiffX = "CondS";
   c.fields.IsContRes = true;
-  hc::UskTable<float>& contRes = c.uskWork.fcContRes;
+  cf::Array<float, 2>& contRes = c.uskWork.fcContRes;
   ASSERT_TRUE(contRes.allocated());
-  for (i32 k = 1; k <= b.grid().IpCVL; ++k) c.marr.u.LamdaG(k) = 0.025f;
+  for (i32 k = 1; k <= b.grid().IpCVL; ++k) c.marr.u.LamdaG(k, 1) = 0.025f;
   prefill(b);
-  std::fill(contRes.v.span().begin(), contRes.v.span().end(), 9.0f);
+  std::fill(contRes.span().begin(), contRes.span().end(), 9.0f);
   b.make(1);
   hc::uskCalcDiffCoef(c, g);
   EXPECT_TRUE(c.loop.sweep.IsGamTSDone);
   for (i32 k = 1; k <= b.grid().IpCVL; ++k) {
     const bool solid = b.grid().usmats(k) != 0, flow = b.grid().usmatf(k) != 0;
-    EXPECT_EQ(b.GamG(k), flow ? 0.025f : kOld) << k;
-    for (int d = 0; d < 3; ++d) EXPECT_EQ(b.GamS(d)(k), solid ? 3.0f : kOld) << k;
+    EXPECT_EQ(b.GamG(k, 1), flow ? 0.025f : kOld) << k;
+    for (int d = 0; d < 3; ++d) EXPECT_EQ(b.GamS(d)(k, 1), solid ? 3.0f : kOld) << k;
   }
-  EXPECT_EQ(contRes(1), 0.0f);  // rebuilt: no contact-resistance source
+  EXPECT_EQ(contRes(1, 1), 0.0f);  // rebuilt: no contact-resistance source
   prefill(b);
-  std::fill(contRes.v.span().begin(), contRes.v.span().end(), 9.0f);
+  std::fill(contRes.span().begin(), contRes.span().end(), 9.0f);
   b.make(2);
   hc::uskCalcDiffCoef(c, g);
   EXPECT_TRUE(g.IsIsoDiff);
-  EXPECT_EQ(b.GamS(0)(4), 3.0f);
-  EXPECT_EQ(contRes(1), 9.0f);
+  EXPECT_EQ(b.GamS(0)(4, 1), 3.0f);
+  EXPECT_EQ(contRes(1, 1), 9.0f);
 }
 
 // A structure variable: blank NamDiffY and NamDiffZ give three equal arrays and keep the
@@ -110,11 +110,11 @@ TEST(UskCalcGamAniso, AxesByName) {
       EXPECT_EQ(g.IsIsoDiff, !distinct);
       const i32 solid = 4;
       ASSERT_NE(b.grid().usmats(solid), 0);
-      EXPECT_EQ(b.GamS(0)(solid), 3.0f);
-      EXPECT_EQ(b.GamS(1)(solid), distinct ? 4.0f : 3.0f);
+      EXPECT_EQ(b.GamS(0)(solid, 1), 3.0f);
+      EXPECT_EQ(b.GamS(1)(solid, 1), distinct ? 4.0f : 3.0f);
       // One finest column along Z: no clGamSZ of its own, the X array stands for it.
       EXPECT_EQ(&b.GamS(2) == &b.GamS(0), nz == 1) << nz;
-      EXPECT_EQ(b.GamS(2)(solid), 3.0f) << nz;
+      EXPECT_EQ(b.GamS(2)(solid, 1), 3.0f) << nz;
     }
 }
 
@@ -130,7 +130,7 @@ TEST(UskCalcGamScalar, UnitSchmidtNumberIsTheViscosity) {
   prefill(b);
   b.make(1);
   hc::uskCalcDiffCoef(c, g);
-  for (i32 k = b.grid().IpCVF; k <= b.grid().IpCVL; ++k) EXPECT_EQ(b.GamG(k), 0.25f);
+  for (i32 k = b.grid().IpCVF; k <= b.grid().IpCVL; ++k) EXPECT_EQ(b.GamG(k, 1), 0.25f);
 }
 
 }  // namespace

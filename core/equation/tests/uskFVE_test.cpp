@@ -95,7 +95,7 @@ TEST(UskFVE, CrossDiffusionBalancesALinearFieldOnJitteredAndObliqueFaces) {
       // The exact gradient and boundary values: the assembly's gradient keeps them (the
       // boundary faces have an object and no patch, so no condition sets their values).
       for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k)
-        for (i32 d = 1; d <= 3; ++d) c.fields.clgrad.comp(d, k, 1) = g[d - 1];
+        for (i32 d = 1; d <= 3; ++d) c.fields.clgrad(d, k, 1) = g[d - 1];
       for (i32 f = 1; f <= c.uskr.IFBS_L; ++f) {
         const hc::UskVec3& x = b.grid().facebs(f).Centre;
         c.fields.usFBV(f, 1) = 2.0 + g[1] * x[1] + g[2] * x[2];
@@ -109,7 +109,7 @@ TEST(UskFVE, CrossDiffusionBalancesALinearFieldOnJitteredAndObliqueFaces) {
       double worst = 0;
       const std::vector<i32> in = innerCells(b.grid());
       ASSERT_FALSE(in.empty());
-      for (const i32 k : in) worst = std::max(worst, std::abs(b.RpG(k)));
+      for (const i32 k : in) worst = std::max(worst, std::abs(b.RpG(k, 1)));
       if (poor) {
         EXPECT_GT(worst, 1e-4 * ref) << tilted;
       } else {
@@ -127,19 +127,19 @@ TEST(UskCalcCoefRes, FalseTimeStepRelaxationAndMeasures) {
   hc::HcContext& c = b.c;
   b.flow(1.5f, 1e-3f);
   hc::AcUskModelArrays& m = c.marr.u;
-  for (i32 k = 1; k <= 10; ++k) m.Porous(k) = 0.5f + 0.05f * static_cast<float>(k);
+  for (i32 k = 1; k <= 10; ++k) m.Porous(k, 1) = 0.5f + 0.05f * static_cast<float>(k);
   b.make(1);
   hc::TPhiInfo& p = b.phi(1);
   p.MinValue = -5;
   p.MaxValue = 5;
   const auto fill = [&] {
     for (i32 k = 1; k <= 10; ++k) {
-      b.ApG(k) = 2.0 + k;
-      b.RpG(k) = 0.25 * k - 1.0;
+      b.ApG(k, 1) = 2.0 + k;
+      b.RpG(k, 1) = 0.25 * k - 1.0;
       c.fields.usF8(k, 1) = 0.5 * k - 3.0;
     }
     c.fields.usF8(2, 1) = -6.0;  // outside the limits
-    b.ApG(4) = 1e40;             // fixed
+    b.ApG(4, 1) = 1e40;          // fixed
   };
   for (const float relax : {-0.5f, 0.7f}) {
     fill();
@@ -147,9 +147,9 @@ TEST(UskCalcCoefRes, FalseTimeStepRelaxationAndMeasures) {
     hc::uskCalcCoefRes(c);
     for (i32 k = 1; k <= 10; ++k) {
       const double ap = k == 4 ? 1e40 : 2.0 + k;
-      const double want = relax < 0 ? ap + 2.0 * m.Porous(k) * 1.5 : ap / relax;
-      EXPECT_DOUBLE_EQ(b.ApG(k), want) << relax << " " << k;
-      EXPECT_EQ(b.RpG(k), 0.25 * k - 1.0);
+      const double want = relax < 0 ? ap + 2.0 * m.Porous(k, 1) * 1.5 : ap / relax;
+      EXPECT_DOUBLE_EQ(b.ApG(k, 1), want) << relax << " " << k;
+      EXPECT_EQ(b.RpG(k, 1), 0.25 * k - 1.0);
     }
     double tot = 0, sum = 0, maxRes = 0, maxPhi = 0;
     for (i32 k = 1; k <= 10; ++k) {
@@ -177,16 +177,16 @@ TEST(UskCalcCoefRes, VelocitySinksAndRelaxation) {
   b.make(1);
   b.phi(1).Relax = 0.7f;
   for (i32 k = 1; k <= 10; ++k) {
-    b.ApG(k) = 1.0 + k;
-    b.RpG(k) = 0.1 * k;
-    b.SrcMinus[0](k) = 0.5;
+    b.ApG(k, 1) = 1.0 + k;
+    b.RpG(k, 1) = 0.1 * k;
+    b.SrcMinus[0](k, 1) = 0.5;
   }
-  b.ApG(3) = 1e40;
+  b.ApG(3, 1) = 1e40;
   hc::uskCalcCoefRes(c);
   for (i32 k = 1; k <= 10; ++k) {
     const double ap = k == 3 ? 1e40 : 1.0 + k;
-    EXPECT_EQ(b.APUXYZ(k), ap);
-    EXPECT_EQ(b.ApG(k), k == 3 ? 1e40 : (ap + 0.5) / static_cast<double>(0.7f)) << k;
+    EXPECT_EQ(b.APUXYZ(k, 1), ap);
+    EXPECT_EQ(b.ApG(k, 1), k == 3 ? 1e40 : (ap + 0.5) / static_cast<double>(0.7f)) << k;
     EXPECT_EQ(c.marr.u.clAUX(k, 9), static_cast<float>(0.1 * k));
   }
 }
@@ -199,11 +199,11 @@ TEST(UskCalcCoefRes, HeldTemperatureCountsInTheSumOnly) {
   c.cas.PhiIdx.ITG = 1;
   b.make(1);
   for (i32 k = 1; k <= 10; ++k) {
-    b.ApG(k) = 1.0;
-    b.RpG(k) = 1.0;
+    b.ApG(k, 1) = 1.0;
+    b.RpG(k, 1) = 1.0;
   }
-  b.ApG(5) = 1e20;
-  b.RpG(5) = 7.0;
+  b.ApG(5, 1) = 1e20;
+  b.RpG(5, 1) = 7.0;
   hc::uskCalcCoefRes(c);
   EXPECT_EQ(c.res.CurTotRes, 9.0);
   EXPECT_EQ(c.res.CurSumRes, 16.0);
@@ -233,10 +233,10 @@ TEST(UskAddTimeTerm, RowsOfEachPhaseMode) {
     b.materials({{-1, "DensS", proprows::constant(8.0f)}});
     hc::AcUskModelArrays& m = c.marr.u;
     for (i32 k = 1; k <= 4; ++k) {
-      m.RhoGold_2(k) = 3.0f;
-      m.Porous(k) = 0.25f;
-      m.PorousOld(k) = 0.5f;
-      m.PorousOld_2(k) = 0.75f;
+      m.RhoGold_2(k, 1) = 3.0f;
+      m.Porous(k, 1) = 0.25f;
+      m.PorousOld(k, 1) = 0.5f;
+      m.PorousOld_2(k, 1) = 0.75f;
       c.fields.usF8(k, 1) = 1.0;
       c.fields.usF8OLD(k, 1) = 2.0;
       c.fields.usF8OLD_2(k, 1) = 4.0;
@@ -287,8 +287,8 @@ TEST(UskAddTimeTerm, SteadyRunAddsNone) {
   c.tgrid.dTime = 0.1;
   b.assemble(1);
   for (i32 k = 1; k <= 4; ++k) {
-    EXPECT_EQ(b.ApG(k), 0.0);
-    EXPECT_EQ(b.RpG(k), 0.0);
+    EXPECT_EQ(b.ApG(k, 1), 0.0);
+    EXPECT_EQ(b.RpG(k, 1), 0.0);
   }
 }
 
@@ -302,10 +302,10 @@ TEST(UskAddCOR, ClipsToTheLimitsAndStopsOnNaN) {
   p.MinValue = -1;
   p.MaxValue = 2;
   for (i32 k = 1; k <= 4; ++k) c.fields.usF8(k, 1) = 1.0;
-  b.FCOR(1) = 0.5;
-  b.FCOR(2) = 3.0;
-  b.FCOR(3) = -0.25;
-  b.FCOR(4) = -5.0;
+  b.FCOR(1, 1) = 0.5;
+  b.FCOR(2, 1) = 3.0;
+  b.FCOR(3, 1) = -0.25;
+  b.FCOR(4, 1) = -5.0;
   hc::uskAddCOR(c);
   EXPECT_EQ(c.fields.usF8(1, 1), 1.5);
   EXPECT_EQ(c.fields.usF8(2, 1), 2.0);
@@ -315,7 +315,7 @@ TEST(UskAddCOR, ClipsToTheLimitsAndStopsOnNaN) {
   EXPECT_EQ(c.res.CurMinPHI, -1.0);
   EXPECT_EQ(c.res.CurMaxCor, 5.0);
 
-  b.FCOR(3) = std::nan("");
+  b.FCOR(3, 1) = std::nan("");
   c.loop.iSweep = 3;
   const hctest::Ended e = hctest::run([&] { hc::uskAddCOR(c); });
   EXPECT_EQ(e.code, hc::kErrorStopCode);
@@ -329,8 +329,8 @@ TEST(UskCalcCoefRes, NaNResidualStops) {
   Box b(line(4, 1), {"T1"});
   hc::HcContext& c = b.c;
   b.make(1);
-  for (i32 k = 1; k <= 4; ++k) b.ApG(k) = 1;
-  b.RpG(2) = std::nan("");
+  for (i32 k = 1; k <= 4; ++k) b.ApG(k, 1) = 1;
+  b.RpG(2, 1) = std::nan("");
   c.loop.iSweep = 3;
   const hctest::Ended e = hctest::run([&] { hc::uskCalcCoefRes(c); });
   EXPECT_EQ(e.code, hc::kErrorStopCode);
@@ -381,8 +381,8 @@ TEST(UskSyncTGTS, CopiesByCellKind) {
     f.usF8(k, 1) = 10 + k;
     f.usF8(k, 2) = 20 + k;
     for (i32 d = 1; d <= 3; ++d) {
-      f.clgrad.comp(d, k, 1) = d + 0.1 * k;
-      f.clgrad.comp(d, k, 2) = -d - 0.1 * k;
+      f.clgrad(d, k, 1) = d + 0.1 * k;
+      f.clgrad(d, k, 2) = -d - 0.1 * k;
     }
   }
   for (i32 fb = 1; fb <= c.uskr.IFBS_L; ++fb) {
@@ -397,7 +397,7 @@ TEST(UskSyncTGTS, CopiesByCellKind) {
     EXPECT_EQ(f.usF8(k, 1), flow ? 10 + k : 20 + k);
     EXPECT_EQ(f.usF8(k, 2), flow ? 10 + k : 20 + k);
     for (i32 d = 1; d <= 3; ++d)
-      EXPECT_EQ(f.clgrad.comp(d, k, flow ? 2 : 1), flow ? d + 0.1 * k : -d - 0.1 * k);
+      EXPECT_EQ(f.clgrad(d, k, flow ? 2 : 1), flow ? d + 0.1 * k : -d - 0.1 * k);
   }
   for (i32 fb = 1; fb <= c.uskr.IFBS_L; ++fb) {
     const bool flow = g.usmatf(g.facebs(fb).Cell) != 0;
@@ -414,23 +414,23 @@ TEST(UskPairEliminate, EliminatesEachSideIntoThePairSet) {
   hc::HcContext& c = b.c;
   b.phi(2).Phase = 5;
   for (i32 k = 1; k <= 4; ++k) {
-    b.ApG(k) = 10 + k;
-    b.RpG(k) = 1 + k;
-    b.C12G(k) = 2;
-    b.ApS(k) = 20 + k;
-    b.RpS(k) = 3 + k;
-    b.C12S(k) = 4;
-    b.FCOR(k) = 0.5 * k;
+    b.ApG(k, 1) = 10 + k;
+    b.RpG(k, 1) = 1 + k;
+    b.C12G(k, 1) = 2;
+    b.ApS(k, 1) = 20 + k;
+    b.RpS(k, 1) = 3 + k;
+    b.C12S(k, 1) = 4;
+    b.FCOR(k, 1) = 0.5 * k;
   }
   b.make(2);
   hc::uskPairEliminate(c, 1, 1, 2);
   EXPECT_EQ(c.solve.iCurPHI, 1);
-  EXPECT_EQ(b.w.clApCur.data(), b.ApZZ.v.data());
-  EXPECT_EQ(b.w.fcAposCur.data(), b.AposG.v.data());
+  EXPECT_EQ(b.w.clApCur.data(), b.ApZZ.data());
+  EXPECT_EQ(b.w.fcAposCur.data(), b.AposG.data());
   for (i32 k = 1; k <= 4; ++k) {
     const double m = 2.0 / (4.0 + 20 + k + 1e-40);
-    EXPECT_DOUBLE_EQ(b.ApZZ(k), 10 + k + m * (20 + k));
-    EXPECT_DOUBLE_EQ(b.RpZZ(k), 1 + k + m * (3 + k));
+    EXPECT_DOUBLE_EQ(b.ApZZ(k, 1), 10 + k + m * (20 + k));
+    EXPECT_DOUBLE_EQ(b.RpZZ(k, 1), 1 + k + m * (3 + k));
   }
   // The structure side: cells 3 and 4 structure, cell 4 with a porous model.
   hc::MgUnstructSpec sp = line(4, 1);
@@ -440,31 +440,31 @@ TEST(UskPairEliminate, EliminatesEachSideIntoThePairSet) {
   hc::UskGrid& g = s.c.ugrid.grid;
   g.usmodelfs(4) = 1;
   for (i32 k = 1; k <= 4; ++k) {
-    s.ApG(k) = 10 + k;
-    s.RpG(k) = 1 + k;
-    s.C12G(k) = 2;
-    s.ApS(k) = 20 + k;
-    s.RpS(k) = 3 + k;
-    s.C12S(k) = 4;
-    s.FCOR(k) = 0.5 * k;
+    s.ApG(k, 1) = 10 + k;
+    s.RpG(k, 1) = 1 + k;
+    s.C12G(k, 1) = 2;
+    s.ApS(k, 1) = 20 + k;
+    s.RpS(k, 1) = 3 + k;
+    s.C12S(k, 1) = 4;
+    s.FCOR(k, 1) = 0.5 * k;
   }
   for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
-    s.AposG(f) = 0.25 * f;
-    s.AnegG(f) = 0.75 * f;
+    s.AposG(f, 1) = 0.25 * f;
+    s.AnegG(f, 1) = 0.75 * f;
   }
   s.make(1);
   hc::uskPairEliminate(s.c, 0, 1, 2);
   EXPECT_EQ(s.c.solve.iCurPHI, 2);
-  EXPECT_EQ(s.w.fcAposCur.data(), s.AposS.v.data());
+  EXPECT_EQ(s.w.fcAposCur.data(), s.AposS.data());
   for (i32 k = 3; k <= 4; ++k) {
     const double m = 4.0 / (2.0 + 10 + k + 1e-40);
     double rp = 3 + k + m * (1 + k);
     // Face 3 joins NEG 3 and POS 4: the POS cell 4 carries the model.
-    if (k == 4) rp += 4.0 / (10 + k + 2.0 + 1e-40) * s.AposG(3) * s.FCOR(3);
-    EXPECT_DOUBLE_EQ(s.ApZZ(k), 20 + k + m * (10 + k)) << k;
-    EXPECT_DOUBLE_EQ(s.RpZZ(k), rp) << k;
+    if (k == 4) rp += 4.0 / (10 + k + 2.0 + 1e-40) * s.AposG(3, 1) * s.FCOR(3, 1);
+    EXPECT_DOUBLE_EQ(s.ApZZ(k, 1), 20 + k + m * (10 + k)) << k;
+    EXPECT_DOUBLE_EQ(s.RpZZ(k, 1), rp) << k;
   }
-  EXPECT_EQ(s.ApZZ(1), 0.0);
+  EXPECT_EQ(s.ApZZ(1, 1), 0.0);
 }
 
 // With HYPRE and explicit flow and structure lists, the structure cells of a flow variable get a
@@ -485,9 +485,9 @@ TEST(UskPrepareFVE, HypreGetsAUnitDiagonalOutsideThePhase) {
     b.assemble(1);
     for (i32 k = 1; k <= 10; ++k) {
       const bool solid = b.grid().usmatf(k) == 0;
-      EXPECT_EQ(b.ApG(k) == 1.0, solid && hypre) << k;
+      EXPECT_EQ(b.ApG(k, 1) == 1.0, solid && hypre) << k;
       if (solid) {
-        EXPECT_EQ(b.RpG(k), 0.0) << k;
+        EXPECT_EQ(b.RpG(k, 1), 0.0) << k;
       }
     }
   }
@@ -508,12 +508,12 @@ TEST(UskCalcCoefRes, FalseTimeStepOfTheTemperatures) {
     hc::TPhiInfo& p = b.phi(2);
     p.Phase = 5;
     p.Relax = -0.5f;
-    for (i32 k = 1; k <= 4; ++k) c.marr.u.Porous(k) = 0.25f;
+    for (i32 k = 1; k <= 4; ++k) c.marr.u.Porous(k, 1) = 0.25f;
     b.make(2);
     hc::uskSetPhaseArrays(c, b.w, c.ules, 1);
-    for (i32 k = 1; k <= 4; ++k) b.ApS(k) = 3.0;
+    for (i32 k = 1; k <= 4; ++k) b.ApS(k, 1) = 3.0;
     hc::uskCalcCoefRes(c);
-    for (i32 k = 1; k <= 4; ++k) EXPECT_DOUBLE_EQ(b.ApS(k), 3.0 + 2.0 * 0.75 * 8.0 * 500.0);
+    for (i32 k = 1; k <= 4; ++k) EXPECT_DOUBLE_EQ(b.ApS(k, 1), 3.0 + 2.0 * 0.75 * 8.0 * 500.0);
   }
   {
     Box b(line(4), {"TG", "C1", "C2"});
@@ -530,13 +530,13 @@ TEST(UskCalcCoefRes, FalseTimeStepOfTheTemperatures) {
       c.marr.u.CoCP(k, 2) = 2000.0f;
       c.fields.usF8(k, 2) = 0.25;
       c.fields.usF8(k, 3) = 0.75;
-      b.ApG(k) = 3.0;
+      b.ApG(k, 1) = 3.0;
     }
     b.phi(1).Relax = -0.5f;
     b.make(1);
     hc::uskCalcCoefRes(c);
     const double cp = 1000.0 * 0.25 + 2000.0 * 0.75;
-    for (i32 k = 1; k <= 4; ++k) EXPECT_DOUBLE_EQ(b.ApG(k), 3.0 + 2.0 * cp * 1.5);
+    for (i32 k = 1; k <= 4; ++k) EXPECT_DOUBLE_EQ(b.ApG(k, 1), 3.0 + 2.0 * cp * 1.5);
   }
 }
 

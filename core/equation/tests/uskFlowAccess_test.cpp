@@ -83,9 +83,9 @@ TEST(UskFlowAccess, ForceAndSourceParts) {
   w.need.ModelRHIE_CHOW = true;
   hc::uskInitWorkArrays(t.c, t.c.uskr, w, t.c.ules);
   for (std::size_t d = 0; d < 3; ++d) {
-    w.clForceMINUS[d](1) = 2.0 + d;
-    w.clForcePLUS[d](1) = 10.0 + d;
-    w.clSourceMINUS[d](1) = 20.0 + d;
+    w.clForceMINUS[d](1, 1) = 2.0 + d;
+    w.clForcePLUS[d](1, 1) = 10.0 + d;
+    w.clSourceMINUS[d](1, 1) = 20.0 + d;
   }
   t.c.fields.usF8(1, 1) = 0.5;
   t.c.fields.usF8(1, 2) = -1.0;
@@ -119,7 +119,7 @@ TEST(UskFlowAccess, MeansOverTheFlowCells) {
   EXPECT_DOUBLE_EQ(hc::uskCalcMeanKE(t.c), 2.0);
   EXPECT_DOUBLE_EQ(hc::uskCalcTVolume(t.c), 5.0);
   // ρ-weighted: the cells 1 and 2 twice as dense, HG 1 and 4 there.
-  t.c.marr.u.RhoG(1) = t.c.marr.u.RhoG(2) = 4.0f;
+  t.c.marr.u.RhoG(1, 1) = t.c.marr.u.RhoG(2, 1) = 4.0f;
   t.c.fields.usF8(1, 3) = 1.0;
   t.c.fields.usF8(2, 3) = 4.0;
   EXPECT_DOUBLE_EQ(hc::uskCalcHVolume(t.c), (4 * (1 + 4) + 2 * (3 + 3)) / 12.0);
@@ -136,18 +136,18 @@ TEST(UskFlowAccess, ValuesOnAPatchOfInnerFaces) {
   const hc::UskGrid& g = t.grid();
   for (i32 k = 1; k <= 4; ++k) t.c.fields.usF8(k, 2) = 10.0 * k;
   // Plug flow u = 2 with ρ = 2 through faces of area 1.
-  for (i32 f = 1; f <= g.IFXYZ_L; ++f) t.Mflow(f) = 4.0;
+  for (i32 f = 1; f <= g.IFXYZ_L; ++f) t.Mflow(f, 1) = 4.0;
   EXPECT_DOUBLE_EQ(hc::uskCalcUM(t.c, "Section"), 2.0);
   // Positive fluxes carry the NEG cell's temperature: faces 1..3 between cells k and k + 1.
   EXPECT_DOUBLE_EQ(hc::uskCalcDevTBULK(t.c, "Section"), (10.0 + 20.0 + 30.0) / 3.0);
-  for (i32 f = 1; f <= g.IFXYZ_L; ++f) t.Mflow(f) = 0.0;
+  for (i32 f = 1; f <= g.IFXYZ_L; ++f) t.Mflow(f, 1) = 0.0;
   EXPECT_EQ(hc::uskCalcDevTBULK(t.c, "Section"), 0.0);
   EXPECT_EQ(hc::uskCalcUM(t.c, "Section"), 0.0);
   // A negative flux takes the POS cell.
-  t.Mflow(1) = -2.0;
+  t.Mflow(1, 1) = -2.0;
   EXPECT_NEAR(hc::uskCalcDevTBULK(t.c, "Section"), double(g.posCell(1)) * 10.0, 1e-12);
   // A POS cell that is a structure cell, or a halo cell, does not count.
-  t.Mflow(2) = 6.0;
+  t.Mflow(2, 1) = 6.0;
   hc::UskGrid& m = t.c.ugrid.grid;
   m.usmatf(m.posCell(1)) = 0;
   EXPECT_NEAR(hc::uskCalcDevTBULK(t.c, "Section"), 20.0, 1e-12);

@@ -49,7 +49,7 @@ struct Flux {
   const hc::UskGrid& g() const { return c.ugrid.grid; }
   hc::UskWorkArrays& w() { return c.uskWork; }
   void diagonal(double aPerV) {
-    for (i32 k = g().IpCVF; k <= g().IpCVL; ++k) box->APUXYZ(k) = aPerV * g().cells(k).Volume;
+    for (i32 k = g().IpCVF; k <= g().IpCVL; ++k) box->APUXYZ(k, 1) = aPerV * g().cells(k).Volume;
   }
   void velocity(const std::array<double, 3>& u) {
     for (i32 k = g().IpCVF; k <= g().IpCVL; ++k)
@@ -62,7 +62,7 @@ struct Flux {
       double v = at0;
       for (std::size_t j = 0; j < 3; ++j) {
         v += grad[j] * x[j];
-        c.fields.clgrad.comp(static_cast<i32>(j + 1), k, i) = grad[j];
+        c.fields.clgrad(static_cast<i32>(j + 1), k, i) = grad[j];
       }
       c.fields.usF8(k, i) = v;
     }
@@ -92,7 +92,7 @@ struct Flux {
   }
   std::vector<double> mflow() {
     std::vector<double> v;
-    faces([&](i32 f) { v.push_back(c.uskWork.fcMflow(f)); });
+    faces([&](i32 f) { v.push_back(c.uskWork.fcMflow(f, 1)); });
     return v;
   }
 };
@@ -143,11 +143,11 @@ TEST(UskGMassFlux, LinearPressureGivesNoSmoothing) {
       hc::uskFaceVectors(hc::uskFaceKit(t.c), f, lin, s, d);
       const float R = std::abs(d[0] * r.Normal[0] + d[1] * r.Normal[1] + d[2] * r.Normal[2]);
       const float arg = kRho * r.Area / R * 0.2f;
-      EXPECT_FLOAT_EQ(static_cast<float>(t.w().fcARG(f)), arg) << f;
+      EXPECT_FLOAT_EQ(static_cast<float>(t.w().fcARG(f, 1)), arg) << f;
       // c0 is the difference of two terms of the size of fcARG·Δp.
       const double dp =
           std::abs(t.c.fields.usF8(t.g().posCell(f), 1) - t.c.fields.usF8(t.g().negCell(f), 1));
-      EXPECT_NEAR(t.w().fcMflow(f), plain(r, u), 1e-6 * (std::abs(plain(r, u)) + arg * dp)) << f;
+      EXPECT_NEAR(t.w().fcMflow(f, 1), plain(r, u), 1e-6 * (std::abs(plain(r, u)) + arg * dp)) << f;
       ++n;
     });
     EXPECT_GT(n, 0);
@@ -171,7 +171,7 @@ TEST(UsMassVelOneFace, PlainFluxWithoutThePressureTerm) {
     for (i32 k = t.g().IpCVF; k <= t.g().IpCVL; ++k) {
       const double x = t.g().cells(k).Centre[0];
       t.c.fields.usF8(k, 1) = x * x;
-      t.c.fields.clgrad.comp(1, k, 1) = 2.0 * x;
+      t.c.fields.clgrad(1, k, 1) = 2.0 * x;
     }
     bool smoothed = false;
     t.faces([&](i32 f) {
@@ -198,15 +198,15 @@ TEST(UskGMassFlux, ModeZeroOnlyWithTheFreeSurface) {
   for (const bool vof : {false, true}) {
     Flux t(cube(false, false, false), true, vof);
     t.linear(1, {1.0, 1.0, 1.0});
-    std::fill(t.w().fcMflow.v.begin(), t.w().fcMflow.v.end(), -9.0);
-    std::fill(t.w().fcARG.v.begin(), t.w().fcARG.v.end(), 0.5);
+    std::fill(t.w().fcMflow.begin(), t.w().fcMflow.end(), -9.0);
+    std::fill(t.w().fcARG.begin(), t.w().fcARG.end(), 0.5);
     for (const i32 mode : {7, 2}) hc::uskGMassFlux(t.c, mode);
     hc::uskGMassFlux(t.c, 0);
     EXPECT_FALSE(t.c.uflux.IsMflowReady);
     t.faces([&](i32 f) {
       const hc::UskFaceXYZ& r = t.g().facexyz(f);
-      EXPECT_NEAR(t.w().fcMflow(f), vof ? plain(r, u) : -9.0, 1e-15) << f;
-      EXPECT_EQ(t.w().fcARG(f), vof ? double{1e-10f} : 0.5) << f;
+      EXPECT_NEAR(t.w().fcMflow(f, 1), vof ? plain(r, u) : -9.0, 1e-15) << f;
+      EXPECT_EQ(t.w().fcARG(f, 1), vof ? double{1e-10f} : 0.5) << f;
     });
   }
 }
@@ -217,7 +217,7 @@ TEST(UskGMassFlux, ModeZeroOnlyWithTheFreeSurface) {
 TEST(UsMassVelOneFace, PoorMeshFaceKeepsOnlyTheAxisPartOfD) {
   Flux t(cube(false, true, false), true);
   // Cell-dependent diagonals make V/a differ across the faces.
-  for (i32 k = t.g().IpCVF; k <= t.g().IpCVL; ++k) t.box->APUXYZ(k) = 1.0 + 0.1 * k;
+  for (i32 k = t.g().IpCVF; k <= t.g().IpCVL; ++k) t.box->APUXYZ(k, 1) = 1.0 + 0.1 * k;
   std::vector<i32> xfaces;
   t.faces([&](i32 f) {
     if (hc::uskFaceAxis(t.g().facexyz(f).flags) == 1) xfaces.push_back(f);
@@ -228,8 +228,8 @@ TEST(UsMassVelOneFace, PoorMeshFaceKeepsOnlyTheAxisPartOfD) {
   const auto flux = [&](const std::array<double, 3>& gp, const std::array<double, 3>& gu) {
     for (i32 k = t.g().IpCVF; k <= t.g().IpCVL; ++k)
       for (i32 j = 1; j <= 3; ++j) {
-        t.c.fields.clgrad.comp(j, k, 1) = gp[static_cast<std::size_t>(j - 1)];
-        t.c.fields.clgrad.comp(j, k, 2) = gu[static_cast<std::size_t>(j - 1)];
+        t.c.fields.clgrad(j, k, 1) = gp[static_cast<std::size_t>(j - 1)];
+        t.c.fields.clgrad(j, k, 2) = gu[static_cast<std::size_t>(j - 1)];
       }
     return std::array<double, 2>{t.one(poor, 1).m, t.one(other, 1).m};
   };
@@ -253,7 +253,7 @@ TEST(UskGMassFlux, BodyForceWithZeroArraysChangesNothing) {
   hc::uskGMassFlux(t.c, 1);
   const std::vector<double> off = t.mflow();
   std::vector<double> argOff;
-  t.faces([&](i32 f) { argOff.push_back(t.w().fcARG(f)); });
+  t.faces([&](i32 f) { argOff.push_back(t.w().fcARG(f, 1)); });
   t.needs([](hc::UskWorkNeeds& n) { n.ModelRHIE_CHOW = true; });
   ASSERT_TRUE(t.w().fcForceMINUS_FACE.allocated());
   kvtest::TempDir d;
@@ -264,18 +264,18 @@ TEST(UskGMassFlux, BodyForceWithZeroArraysChangesNothing) {
   hc::acCloseAllUnits(t.c.units);
   EXPECT_EQ(t.mflow(), off);
   std::size_t i = 0;
-  t.faces([&](i32 f) { EXPECT_EQ(t.w().fcARG(f), argOff[i++]); });
+  t.faces([&](i32 f) { EXPECT_EQ(t.w().fcARG(f, 1), argOff[i++]); });
   const std::vector<std::string> lst = hctest::readlines(d.root() + "case.lst");
   EXPECT_EQ(std::count(lst.begin(), lst.end(),
                        "*********** Call usMassVelOneFace *****************************"),
             6);
   EXPECT_EQ(std::count(lst.begin(), lst.end(), " [Force]Denom...............=   1.000000E+00"), 6);
-  std::fill(t.w().fcForceMINUS_FACE.v.begin(), t.w().fcForceMINUS_FACE.v.end(), 3.0);
+  std::fill(t.w().fcForceMINUS_FACE.begin(), t.w().fcForceMINUS_FACE.end(), 3.0);
   hc::uskGMassFlux(t.c, 1);
   i = 0;
   t.faces([&](i32 f) {
-    EXPECT_NEAR(t.w().fcMflow(f), off[i] / 1.6, 1e-12 * (1 + std::abs(off[i]))) << f;
-    EXPECT_FLOAT_EQ(static_cast<float>(t.w().fcARG(f)), static_cast<float>(argOff[i] / 1.6));
+    EXPECT_NEAR(t.w().fcMflow(f, 1), off[i] / 1.6, 1e-12 * (1 + std::abs(off[i]))) << f;
+    EXPECT_FLOAT_EQ(static_cast<float>(t.w().fcARG(f, 1)), static_cast<float>(argOff[i] / 1.6));
     ++i;
   });
 }
@@ -301,16 +301,16 @@ TEST(UskVolFlowTime, FirstStepsThenEulerAndThreeLevel) {
     for (i32 k = 1; k <= 4; ++k) {
       t.c.fields.usF8OLD(k, 2) = k;        // Uold x
       t.c.fields.usF8OLD_2(k, 2) = 2 * k;  // Uold2 x
-      m.RhoGold_2(k) = 1.0f;
+      m.RhoGold_2(k, 1) = 1.0f;
     }
     // Faces 1..3 between cells f and f + 1: m = 2·(f + 1), so U_F0 = f + 1 and U_AVE_F0 = f + 0.5.
-    for (i32 f = 1; f <= 3; ++f) t.w().fcMflow(f) = 2.0 * (f + 1);
+    for (i32 f = 1; f <= 3; ++f) t.w().fcMflow(f, 1) = 2.0 * (f + 1);
     t.c.solver.A = 2.0f;
     t.c.solver.B = 0.5f;
     for (const i32 step : {1, 2, 3}) {
       t.c.loop.NoStep = step;
       if (step == 3 && three)
-        for (i32 f = 1; f <= 3; ++f) t.w().fcVelFOLD_2(f) = 0.25 * f;
+        for (i32 f = 1; f <= 3; ++f) t.w().fcVelFOLD_2(f, 1) = 0.25 * f;
       hc::uskVolFlowTime(t.c);
       for (i32 f = 1; f <= 3; ++f) {
         float want = 0.0f;
@@ -319,9 +319,9 @@ TEST(UskVolFlowTime, FirstStepsThenEulerAndThreeLevel) {
           want =
               three ? static_cast<float>(0.5 * 8.0 / 7.0 - (0.25 * f - (2.0 * f + 1)) / 7.0) : 0.5f;
         }
-        EXPECT_FLOAT_EQ(t.w().fcVelFTime(f), want) << step << " " << f;
+        EXPECT_FLOAT_EQ(t.w().fcVelFTime(f, 1), want) << step << " " << f;
         if (three) {
-          EXPECT_EQ(t.w().fcVelFOLD_2(f), f + 1.0) << step << " " << f;
+          EXPECT_EQ(t.w().fcVelFOLD_2(f, 1), f + 1.0) << step << " " << f;
         }
       }
     }
@@ -334,10 +334,10 @@ TEST(UskVolFlowTime, FirstStepsThenEulerAndThreeLevel) {
   t.diagonal(4.0);
   t.c.tgrid.dTime = 0.5;
   t.linear(1, {0, 0, 0}, 1.0);
-  for (i32 f = 1; f <= 3; ++f) t.w().fcVelFTime(f) = 0.3f;
+  for (i32 f = 1; f <= 3; ++f) t.w().fcVelFTime(f, 1) = 0.3f;
   hc::uskGMassFlux(t.c, 1);
   for (i32 f = 1; f <= 3; ++f)
-    EXPECT_NEAR(t.w().fcMflow(f), plain(t.g().facexyz(f), {0.3, -0.2, 0.1}) + 0.6, 1e-6) << f;
+    EXPECT_NEAR(t.w().fcMflow(f, 1), plain(t.g().facexyz(f), {0.3, -0.2, 0.1}) + 0.6, 1e-6) << f;
 }
 
 // A closed face (a cell of porosity 0 beside it, so no open area) has no face velocity of its
@@ -347,13 +347,13 @@ TEST(UskVolFlowTime, ClosedFaceHasNoFluxVelocity) {
   t.c.cas.Main.isSteady = false;
   t.needs([](hc::UskWorkNeeds& n) { n.IsTimeRHIE_CHOW = true; });
   for (i32 k = 1; k <= 4; ++k) t.c.fields.usF8OLD(k, 2) = 1.0;
-  t.c.marr.u.Porous(2) = 0.0f;
-  for (i32 f = 1; f <= 3; ++f) t.w().fcMflow(f) = 2.0;
+  t.c.marr.u.Porous(2, 1) = 0.0f;
+  for (i32 f = 1; f <= 3; ++f) t.w().fcMflow(f, 1) = 2.0;
   t.c.loop.NoStep = 3;
   hc::uskVolFlowTime(t.c);
-  EXPECT_EQ(t.w().fcVelFTime(1), -1.0f);
-  EXPECT_EQ(t.w().fcVelFTime(2), -1.0f);
-  EXPECT_FLOAT_EQ(t.w().fcVelFTime(3), 0.0f);  // open: U_F0 = 2/(ρ·A) = 1 = U_AVE_F0
+  EXPECT_EQ(t.w().fcVelFTime(1, 1), -1.0f);
+  EXPECT_EQ(t.w().fcVelFTime(2, 1), -1.0f);
+  EXPECT_FLOAT_EQ(t.w().fcVelFTime(3, 1), 0.0f);  // open: U_F0 = 2/(ρ·A) = 1 = U_AVE_F0
 }
 
 // The correction after the pressure correction with a hand-set p' = 1, 2, 4, 8 on the line:
@@ -382,22 +382,22 @@ TEST(UskGMassFlux, CorrectionByThePressureCorrection) {
     t.c.model.IsGALA = row.gala;
     t.c.cas.IsCompressible = row.compressible;
     for (i32 k = 1; k <= 4; ++k) {
-      t.w().clFCOR(k) = std::pow(2.0, k - 1);
+      t.w().clFCOR(k, 1) = std::pow(2.0, k - 1);
       t.c.marr.u.clAUX(k, 1) = 0.1f * k;
     }
     for (i32 f = 1; f <= 3; ++f) {
-      t.w().fcMflow(f) = row.m;
-      t.w().fcARG(f) = 0.5;
+      t.w().fcMflow(f, 1) = row.m;
+      t.w().fcARG(f, 1) = 0.5;
       if (row.gala) {
-        t.w().fcVolflow(f) = 1.0;
-        t.w().fcVolARG(f) = 0.25;
+        t.w().fcVolflow(f, 1) = 1.0;
+        t.w().fcVolARG(f, 1) = 0.25;
       }
     }
     hc::uskGMassFlux(t.c, 2);
     for (i32 f = 1; f <= 3; ++f) {
-      EXPECT_NEAR(t.w().fcMflow(f), row.want[static_cast<std::size_t>(f - 1)], 1e-5) << f;
+      EXPECT_NEAR(t.w().fcMflow(f, 1), row.want[static_cast<std::size_t>(f - 1)], 1e-5) << f;
       if (row.gala) {
-        EXPECT_EQ(t.w().fcVolflow(f), 1.0 - 0.25 * std::pow(2.0, f - 1)) << f;
+        EXPECT_EQ(t.w().fcVolflow(f, 1), 1.0 - 0.25 * std::pow(2.0, f - 1)) << f;
       }
     }
   }
@@ -407,9 +407,9 @@ TEST(UskGMassFlux, CorrectionByThePressureCorrection) {
 TEST(UskCalcVolFlux, MassFluxOverFaceDensity) {
   Flux t(uskeq::line(4, 1), true, true);
   t.needs([](hc::UskWorkNeeds& n) { n.IsVOFModel = true; });
-  for (i32 f = 1; f <= 3; ++f) t.w().fcMflow(f) = 3.0 * f;
+  for (i32 f = 1; f <= 3; ++f) t.w().fcMflow(f, 1) = 3.0 * f;
   hc::uskCalcVolFlux(t.c);
-  for (i32 f = 1; f <= 3; ++f) EXPECT_DOUBLE_EQ(t.w().fcVolflow(f), 1.5 * f);
+  for (i32 f = 1; f <= 3; ++f) EXPECT_DOUBLE_EQ(t.w().fcVolflow(f, 1), 1.5 * f);
 }
 
 }  // namespace

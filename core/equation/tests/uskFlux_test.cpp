@@ -45,16 +45,16 @@ struct OneFace {
     k.LDif = {true, true, true};
     for (i32 cell = 1; cell <= 10; ++cell) {
       c.fields.usF8(cell, 1) = 0.1 * cell * cell;
-      c.fields.clgrad.comp(1, cell, 1) = 0.2 * cell;
-      b.ApG(cell) = 1.0;
-      b.RpG(cell) = 0.5;
+      c.fields.clgrad(1, cell, 1) = 0.2 * cell;
+      b.ApG(cell, 1) = 1.0;
+      b.RpG(cell, 1) = 0.5;
     }
   }
   // F from NEG into POS, conductance D, cross term Dadd.
   void face(double F, double D, double Dadd) {
-    b.Dw3(f) = F;
-    b.Dw1(f) = D;
-    b.Dw2(f) = Dadd;
+    b.Dw3(f, 1) = F;
+    b.Dw1(f, 1) = D;
+    b.Dw2(f, 1) = Dadd;
   }
   double phi(i32 cell) { return b.c.fields.usF8(cell, 1); }
   void run(i32 scheme) {
@@ -84,20 +84,20 @@ TEST(UskFaceConductance, ObliqueFaceOfATiltedPairByHand) {
   g.cells(P).Centre = {1.7f, 0.6f, 0.5f};
   const std::array<double, 3> gN{1, 3, 0}, gP{2, 1, 5};
   for (i32 d = 1; d <= 3; ++d) {
-    c.fields.clgrad.comp(d, N, 1) = gN[static_cast<std::size_t>(d - 1)];
-    c.fields.clgrad.comp(d, P, 1) = gP[static_cast<std::size_t>(d - 1)];
+    c.fields.clgrad(d, N, 1) = gN[static_cast<std::size_t>(d - 1)];
+    c.fields.clgrad(d, P, 1) = gP[static_cast<std::size_t>(d - 1)];
   }
   // The solid's conductivities by axis (a grid of one column along Y and Z keeps no arrays of
   // its own for them).
-  std::array<hc::UskTable<float>, 3> gamS;
+  std::array<cf::Array<float, 2>, 3> gamS;
   for (std::size_t d = 0; d < 3; ++d) b.cell(gamS[d], "gamS", 1);
   for (const i32 k : {N, P}) {
-    b.GamG(k) = 2.3f;
-    gamS[0](k) = 2.3f;
-    gamS[1](k) = 9.0f;
-    gamS[2](k) = 7.0f;
+    b.GamG(k, 1) = 2.3f;
+    gamS[0](k, 1) = 2.3f;
+    gamS[1](k, 1) = 9.0f;
+    gamS[2](k, 1) = 7.0f;
   }
-  const hc::UskTable<float>& gam = b.GamG;
+  const cf::Array<float, 2>& gam = b.GamG;
   hc::UskDiffKit k;
   k.geom = hc::uskFaceKit(c);
   k.gam = hc::uskView(gam);
@@ -138,9 +138,9 @@ TEST(UskFaceConductance, ObliqueFaceOfATiltedPairByHand) {
   const double flux = D * 0.4 - D * cross;
   EXPECT_NEAR(sys.Apos(f), D, tol * D);
   EXPECT_NEAR(sys.Aneg(f), D, tol * D);
-  EXPECT_NEAR(b.ApG(P), D, tol * D);
-  EXPECT_NEAR(b.RpG(P), -flux, tol * D);
-  EXPECT_NEAR(b.RpG(N), flux, tol * D);
+  EXPECT_NEAR(b.ApG(P, 1), D, tol * D);
+  EXPECT_NEAR(b.RpG(P, 1), -flux, tol * D);
+  EXPECT_NEAR(b.RpG(N, 1), flux, tol * D);
 }
 
 // F 0 and D 0 add nothing, whatever the scheme.
@@ -149,10 +149,10 @@ TEST(UsAddFluxZZ, NoFluxNoDiffusionAddsNothing) {
     OneFace o;
     o.face(0, 0, 0);
     o.run(code);
-    EXPECT_EQ(o.b.ApG(o.P), 1.0) << code;
-    EXPECT_EQ(o.b.ApG(o.N), 1.0) << code;
-    EXPECT_EQ(o.b.RpG(o.P), 0.5) << code;
-    EXPECT_EQ(o.b.RpG(o.N), 0.5) << code;
+    EXPECT_EQ(o.b.ApG(o.P, 1), 1.0) << code;
+    EXPECT_EQ(o.b.ApG(o.N, 1), 1.0) << code;
+    EXPECT_EQ(o.b.RpG(o.P, 1), 0.5) << code;
+    EXPECT_EQ(o.b.RpG(o.N, 1), 0.5) << code;
     EXPECT_EQ(o.term, 0.0) << code;
   }
 }
@@ -163,11 +163,11 @@ TEST(UsAddFluxZZ, TrueCDWithHalfWeightCarriesTheMean) {
   o.face(2.0, 0, 0);
   o.run(hc::FVES_TrueCD);
   const double mean = 0.5 * (o.phi(o.P) + o.phi(o.N));
-  EXPECT_DOUBLE_EQ(o.b.RpG(o.P) - 0.5, 2.0 * (mean - o.phi(o.P)));
-  EXPECT_DOUBLE_EQ(o.b.RpG(o.N) - 0.5, -2.0 * (mean - o.phi(o.N)));
+  EXPECT_DOUBLE_EQ(o.b.RpG(o.P, 1) - 0.5, 2.0 * (mean - o.phi(o.P)));
+  EXPECT_DOUBLE_EQ(o.b.RpG(o.N, 1) - 0.5, -2.0 * (mean - o.phi(o.N)));
   EXPECT_EQ(o.sys.Apos(o.f), 2.0);  // upwind on the implicit side
   EXPECT_EQ(o.sys.Aneg(o.f), 0.0);
-  EXPECT_EQ(o.b.ApG(o.P), 3.0);
+  EXPECT_EQ(o.b.ApG(o.P, 1), 3.0);
 }
 
 // A limited scheme with F > 0 adds -0.5·F·ψ·(φP - φN) to Rp(N) and the opposite to the upwind
@@ -187,8 +187,8 @@ TEST(UsAddFluxZZ, LimitedSchemesMoveHalfTheLimitedDifference) {
       const double dphi = o.phi(o.P) - o.phi(o.N);
       const double r = equal ? 0.0 : 2.0 * (0.2 * o.N * 1.0) / (dphi + 1e-20) - 1.0;
       const double psi = hc::acLimiter(code, 0.1f, r, 0.5);
-      EXPECT_DOUBLE_EQ(o.b.RpG(o.N) - 0.5, D * dphi - 0.5 * F * psi * dphi) << code;
-      EXPECT_DOUBLE_EQ(o.b.RpG(o.P) - 0.5, -(D + F) * dphi + 0.5 * F * psi * dphi) << code;
+      EXPECT_DOUBLE_EQ(o.b.RpG(o.N, 1) - 0.5, D * dphi - 0.5 * F * psi * dphi) << code;
+      EXPECT_DOUBLE_EQ(o.b.RpG(o.P, 1) - 0.5, -(D + F) * dphi + 0.5 * F * psi * dphi) << code;
       EXPECT_EQ(o.sys.Apos(o.f), D + F);
       EXPECT_EQ(o.sys.Aneg(o.f), D);
       EXPECT_FLOAT_EQ(R[o.P - 1], static_cast<float>(r)) << code;
@@ -211,8 +211,8 @@ TEST(UsAddFluxZZ, UpwindAndPowerLawCoefficients) {
       o.run(code);
       const hc::SchemeCoefs s = hc::acSchemeCoefs(code, F, D);
       const double dphi = o.phi(o.P) - o.phi(o.N);
-      EXPECT_DOUBLE_EQ(o.b.RpG(o.P) - 0.5, s.aP * -dphi + s.r * Dadd) << code << up;
-      EXPECT_DOUBLE_EQ(o.b.RpG(o.N) - 0.5, s.aN * dphi - s.r * Dadd) << code << up;
+      EXPECT_DOUBLE_EQ(o.b.RpG(o.P, 1) - 0.5, s.aP * -dphi + s.r * Dadd) << code << up;
+      EXPECT_DOUBLE_EQ(o.b.RpG(o.N, 1) - 0.5, s.aN * dphi - s.r * Dadd) << code << up;
       EXPECT_EQ(o.sys.Apos(o.f), up ? s.uP : s.aP);
       EXPECT_EQ(o.sys.Aneg(o.f), up ? s.uN : s.aN);
       EXPECT_NE(o.sys.Apos(o.f), o.sys.Aneg(o.f));
@@ -233,7 +233,7 @@ TEST(UsAddFluxZZ, SpeciesFluxAndPisoCopies) {
   const double F = 2.0;
   o.face(F, 0.5, 0.25);
   o.run(hc::FVES_UPWIND);
-  const double toP = o.b.RpG(o.P) - 0.5;
+  const double toP = o.b.RpG(o.P, 1) - 0.5;
   EXPECT_FLOAT_EQ(o.coflux[o.f - 1], static_cast<float>(o.phi(o.P) * F + toP));
   EXPECT_EQ(o.pisoP[o.f - 1], o.sys.Apos(o.f));
   EXPECT_EQ(o.pisoN[o.f - 1], o.sys.Aneg(o.f));
@@ -250,7 +250,7 @@ TEST(UsAddFluxZZ, OmegaDropsALargeCrossTermOnTheFinestLevel) {
     o.face(0.0, 0.5, 10.0);
     o.run(hc::FVES_UPWIND);
     const double dphi = o.phi(o.P) - o.phi(o.N);
-    EXPECT_DOUBLE_EQ(o.b.RpG(o.P) - 0.5, -0.5 * dphi + (omega ? 0.0 : 10.0)) << omega;
+    EXPECT_DOUBLE_EQ(o.b.RpG(o.P, 1) - 0.5, -0.5 * dphi + (omega ? 0.0 : 10.0)) << omega;
   }
 }
 
@@ -280,9 +280,9 @@ TEST(UskFaceConvTGConc, SpeciesEnthalpyFluxes) {
   const double dT = o.phi(o.P) - o.phi(o.N);
   EXPECT_EQ(o.sys.Apos(o.f), pos + 300.0);
   EXPECT_EQ(o.sys.Aneg(o.f), neg + 300.0);
-  EXPECT_DOUBLE_EQ(o.b.RpG(o.P) - 0.5, -dT * (pos + 300.0 * r) + 4.0 * r);
-  EXPECT_DOUBLE_EQ(o.b.RpG(o.N) - 0.5, dT * (neg + 300.0 * r) - 4.0 * r);
-  EXPECT_DOUBLE_EQ(term, std::abs(o.b.RpG(o.P) - 0.5) + std::abs(o.b.RpG(o.N) - 0.5));
+  EXPECT_DOUBLE_EQ(o.b.RpG(o.P, 1) - 0.5, -dT * (pos + 300.0 * r) + 4.0 * r);
+  EXPECT_DOUBLE_EQ(o.b.RpG(o.N, 1) - 0.5, dT * (neg + 300.0 * r) - 4.0 * r);
+  EXPECT_DOUBLE_EQ(term, std::abs(o.b.RpG(o.P, 1) - 0.5) + std::abs(o.b.RpG(o.N, 1) - 0.5));
 }
 
 // A step carried by a uniform face flux along 40 cells (Courant number 0.5, implicit Euler),
@@ -299,7 +299,7 @@ TEST(UskAddFaceCoefs, BoundedSchemesKeepAStepWithinItsBounds) {
     p.Relax = 0.5f;
     c.cas.Main.isSteady = false;
     c.tgrid.dTime = 0.5;
-    for (i32 f = 1; f <= b.grid().IFXYZ_P; ++f) b.Mflow(f) = 1.0;
+    for (i32 f = 1; f <= b.grid().IFXYZ_P; ++f) b.Mflow(f, 1) = 1.0;
     // Every boundary face a face of no patch: zero-gradient boundary values for the gradient.
     for (i32 f = 1; f <= b.grid().IFBS_L; ++f) c.ugrid.grid.facebs(f).ObjID = 0;
     c.ugrid.lists.NoFaceBS0 = b.grid().IFBS_L;
@@ -348,16 +348,16 @@ TEST(UskAddFaceTerms, OnePassEqualsTheThreeSteps) {
   for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
     const hc::UskVec3& x = g.cells(k).Centre;
     c.fields.usF8(k, 1) = std::sin(5.0 * x[0]) * std::cos(3.0 * x[1]) + x[2] * x[2];
-    for (i32 d = 1; d <= 3; ++d) c.fields.clgrad.comp(d, k, 1) = std::cos(2.0 * d * x[d - 1]);
-    b.GamG(k) = 0.5f + x[1];
-    c.marr.u.Porous(k) = 0.6f + 0.4f * x[2];
-    c.marr.u.CpG(k) = 1000.0f + 100.0f * x[0];
+    for (i32 d = 1; d <= 3; ++d) c.fields.clgrad(d, k, 1) = std::cos(2.0 * d * x[d - 1]);
+    b.GamG(k, 1) = 0.5f + x[1];
+    c.marr.u.Porous(k, 1) = 0.6f + 0.4f * x[2];
+    c.marr.u.CpG(k, 1) = 1000.0f + 100.0f * x[0];
   }
-  for (i32 f = 1; f <= g.IFXYZ_P; ++f) b.Mflow(f) = 0.01 * std::sin(1.7 * f);
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) b.Mflow(f, 1) = 0.01 * std::sin(1.7 * f);
   const std::size_t nc = static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1);
   std::vector<float> R(nc), PSI(nc);
   std::vector<float> coflux(static_cast<std::size_t>(g.IFXYZ_P));
-  std::vector<hc::UskTable<double>*> arrays = {&b.ApG,   &b.RpG,           &b.AposG,
+  std::vector<cf::Array<double, 2>*> arrays = {&b.ApG,   &b.RpG,           &b.AposG,
                                                &b.AnegG, &b.Dw1,           &b.Dw2,
                                                &b.Dw3,   &b.w.fcApos_UXYZ, &b.w.fcAneg_UXYZ};
   enum class Flux { Scalar, TG, None };
@@ -407,9 +407,9 @@ TEST(UskAddFaceTerms, OnePassEqualsTheThreeSteps) {
           const hc::UskSystem sys = b.sys();
           // The arrays as the pass finds them, the work values of an earlier variable.
           const auto start = [&] {
-            for (hc::UskTable<double>* a : arrays)
-              for (double& v : a->v.span())
-                v = 0.25 * std::cos(0.3 * static_cast<double>(&v - a->v.data()));
+            for (cf::Array<double, 2>* a : arrays)
+              for (double& v : a->span())
+                v = 0.25 * std::cos(0.3 * static_cast<double>(&v - a->data()));
             std::fill(R.begin(), R.end(), -1.0f);
             std::fill(PSI.begin(), PSI.end(), -1.0f);
             std::fill(coflux.begin(), coflux.end(), -1.0f);
@@ -417,8 +417,8 @@ TEST(UskAddFaceTerms, OnePassEqualsTheThreeSteps) {
           };
           const auto formed = [&] {
             std::vector<std::vector<double>> v;
-            for (hc::UskTable<double>* a : arrays)
-              v.emplace_back(a->v.span().begin(), a->v.span().end());
+            for (cf::Array<double, 2>* a : arrays)
+              v.emplace_back(a->span().begin(), a->span().end());
             v.emplace_back(R.begin(), R.end());
             v.emplace_back(PSI.begin(), PSI.end());
             v.emplace_back(coflux.begin(), coflux.end());
@@ -428,7 +428,7 @@ TEST(UskAddFaceTerms, OnePassEqualsTheThreeSteps) {
           start();
           if (cond == hc::UskFaceDiff::Form) hc::uskAddDiffFluxes(c.ugrid, dk);
           if (cond == hc::UskFaceDiff::Zero)
-            hc::uskForEachPhaseFace(c.ugrid, '*', [&](i32 f) { b.Dw1(f) = b.Dw2(f) = 0.0; });
+            hc::uskForEachPhaseFace(c.ugrid, '*', [&](i32 f) { b.Dw1(f, 1) = b.Dw2(f, 1) = 0.0; });
           if (flux == Flux::Scalar) hc::uskAddConvFluxes(c.ugrid, k.mflow, x.work);
           if (flux == Flux::TG) hc::uskAddConvFluxesTG(c.ugrid, tg);
           hc::uskAddFaceCoefs(c.ugrid, x, sys);

@@ -32,16 +32,9 @@ struct GBox {
     x.IUGY = 2;
     x.IUGZ = 3;
     const UskGrid& g = c.ugrid.grid;
-    const auto cells = [&]<class T>(UskTable<T>& t, i32 lead, i32 cols, T v) {
-      t.lo = g.IpCVF;
-      t.hi = g.IpCVL;
-      t.lead = lead;
-      t.cols = cols;
-      t.v = cf::Array1<T>(cf::Range{1, lead * cols * static_cast<i32>(t.len())}, v);
-    };
-    cells(c.marr.u.GFUN, 1, 1, 5.0f);
-    cells(c.fields.clgrad, 3, 3, 0.0);
-    cells(c.fields.usF8, 1, 3, 0.0);
+    c.marr.u.GFUN = cf::Array<float, 2>({g.IpCVF, 1}, {g.IpCVL, 1}, 5.0f);
+    c.fields.clgrad = cf::Array<double, 3>({1, g.IpCVF, 1}, {3, g.IpCVL, 3});
+    c.fields.usF8 = cf::Array<double, 2>({g.IpCVF, 1}, {g.IpCVL, 3});
     uskSetPhaseCellList(c.ugrid, kUskPhaseFlow);
   }
   // Every cell: the gradient of component i (0 U, 1 V, 2 W) from grad(i, centre) and the value
@@ -52,11 +45,11 @@ struct GBox {
     for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell)
       for (int i = 0; i < 3; ++i) {
         const std::array<double, 3> d = grad(i, g.cells(cell).Centre);
-        for (int j = 0; j < 3; ++j) c.fields.clgrad.comp(j + 1, cell, i + 1) = d[j];
+        for (int j = 0; j < 3; ++j) c.fields.clgrad(j + 1, cell, i + 1) = d[j];
         c.fields.usF8(cell, i + 1) = value(i, g.cells(cell).Centre);
       }
   }
-  float G(i32 cell) { return c.marr.u.GFUN(cell); }
+  float G(i32 cell) { return c.marr.u.GFUN(cell, 1); }
 };
 
 bool isFlowCell(const UskGridService& s, i32 cell) {
@@ -135,7 +128,7 @@ TEST(UskCalcGFUN, CylindricalFormsAndWallCells) {
   const i32 wall = l.at(1), other = l.at(2);
   t.clMapWALLTUR[static_cast<std::size_t>(wall - g.IpCVF)] = 1;
   t.clMapWALLTUR[static_cast<std::size_t>(other - g.IpCVF)] = 2;
-  b.c.marr.u.GFUN(wall) = 9.0f;
+  b.c.marr.u.GFUN(wall, 1) = 9.0f;
   b.c.loop.sweep.IsGFUNDone = false;
   uskCalcGFUN(b.c);
   EXPECT_EQ(b.G(wall), 9.0f);

@@ -64,13 +64,13 @@ TEST(UskGrad, LinearFieldOnTheMinigrid) {
       usCalcPHIGrad_LSM(k, 1, true);
       EXPECT_LT(usktest::worstOf(b.c, cells, 1, kSlope), 1e-5) << w;
     }
-    for (double& v : b.c.fields.clgrad.v.span()) v = 0;
+    for (double& v : b.c.fields.clgrad.span()) v = 0;
     UskGradKit k = b.kit();
     k.MAXGRADITER = 100;
     usCalcPHIGrad_GAUSS(k, 1, false);
     EXPECT_LT(usktest::worstOf(b.c, cells, 1, kSlope), 1e-2);
     uskForOwnCells(b.all(), b.c.ugrid.grid.IsCVL, [&](i32 c) {
-      for (i32 j = 1; j <= 3; ++j) b.c.fields.clgrad.comp(j, c, 1) = kSlope[j - 1];
+      for (i32 j = 1; j <= 3; ++j) b.c.fields.clgrad(j, c, 1) = kSlope[j - 1];
     });
     usCalcPHIGrad_GAUSS(k, 1, true);
     EXPECT_LT(usktest::worstOf(b.c, cells, 1, kSlope), 1e-5);
@@ -134,7 +134,7 @@ TEST(UskGrad, LinearFieldOnOctreeGrids) {
       UskGradKit ks = uskGradKit(c);
       usCalcPHIGrad_LSM(ks, 1, false);
       uskForOwnCells(cells, l.g.IsCVL,
-                     [&](i32 cell) { EXPECT_EQ(c.fields.clgrad.comp(3, cell, 1), 0.0); });
+                     [&](i32 cell) { EXPECT_EQ(c.fields.clgrad(3, cell, 1), 0.0); });
     }
   }
 }
@@ -183,7 +183,7 @@ TEST(UskGrad, PassesOfTheEntry) {
     Box b({{t.var, 4}});
     b.c.fields.ModelCALC_GRAD = 1;
     usktest::linearField(b.c, 1, t.zero ? Vec{} : kSlope, t.zero ? 0.0 : 1.5);
-    for (double& v : b.c.fields.clgrad.v.span()) v = 7.0;
+    for (double& v : b.c.fields.clgrad.span()) v = 7.0;
     Traced tr;
     tr.open(b.c, b.flow().at(1), t.var);
     if (t.maxIter >= 0) {
@@ -199,7 +199,7 @@ TEST(UskGrad, PassesOfTheEntry) {
       EXPECT_LT(n, 50);
     }
     bool kept = true;
-    for (const double v : b.c.fields.clgrad.v.span()) kept = kept && v == 7.0;
+    for (const double v : b.c.fields.clgrad.span()) kept = kept && v == 7.0;
     EXPECT_EQ(kept, t.kept);
   }
 }
@@ -214,7 +214,7 @@ TEST(UskGrad, CellsOutsideTheListsKeepTheirSlots) {
         SCOPED_TRACE(std::to_string(phase) + " " + std::to_string(method) + (bound ? " b" : ""));
         Box b({{"T", phase}});
         usktest::linearField(b.c, 1, kSlope);
-        for (double& v : b.c.fields.clgrad.v.span()) v = 7.0;
+        for (double& v : b.c.fields.clgrad.span()) v = 7.0;
         b.c.fields.ModelCALC_GRAD = method;
         usCalcPHIGrad(b.c, 1, bound);
         const UskGrid& g = b.c.ugrid.grid;
@@ -222,7 +222,7 @@ TEST(UskGrad, CellsOutsideTheListsKeepTheirSlots) {
         for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) {
           if ((phase == 4 ? g.usmatf(c) : g.usmats(c)) != 0) continue;
           ++outside;
-          for (i32 j = 1; j <= 3; ++j) EXPECT_EQ(b.c.fields.clgrad.comp(j, c, 1), 7.0) << c;
+          for (i32 j = 1; j <= 3; ++j) EXPECT_EQ(b.c.fields.clgrad(j, c, 1), 7.0) << c;
         }
         EXPECT_GT(outside, 0);
       }
@@ -380,7 +380,7 @@ TEST(UskGrad, LeastSquaresFaceGeometryIsKept) {
     UskGradKit k = kept.kit();
     k.ModelLSM_WEIGHT = w;
     usCalcPHIGrad_LSM(k, 1, true);
-    const std::vector<double> first(kept.c.fields.clgrad.v.begin(), kept.c.fields.clgrad.v.end());
+    const std::vector<double> first(kept.c.fields.clgrad.begin(), kept.c.fields.clgrad.end());
     usCalcPHIGrad_LSM(k, 1, true);
     Traced t;
     t.open(byFace.c, 1, "T");
@@ -389,10 +389,9 @@ TEST(UskGrad, LeastSquaresFaceGeometryIsKept) {
     f.TraceCell = 1;
     usCalcPHIGrad_LSM(f, 1, true);
     EXPECT_FALSE(t.close(byFace.c).empty());
-    const std::vector<double> one(byFace.c.fields.clgrad.v.begin(), byFace.c.fields.clgrad.v.end());
+    const std::vector<double> one(byFace.c.fields.clgrad.begin(), byFace.c.fields.clgrad.end());
     EXPECT_EQ(first, one);
-    EXPECT_EQ(std::vector<double>(kept.c.fields.clgrad.v.begin(), kept.c.fields.clgrad.v.end()),
-              one);
+    EXPECT_EQ(std::vector<double>(kept.c.fields.clgrad.begin(), kept.c.fields.clgrad.end()), one);
   }
 
   Box b({{"T", 4}});
@@ -402,7 +401,7 @@ TEST(UskGrad, LeastSquaresFaceGeometryIsKept) {
   const auto at = [&](i32 c) { return v[static_cast<std::size_t>(c - g.IpCVF)]; };
   const auto store = [&] {
     std::vector<double> s;
-    for (const UskTable<double>& t : b.c.fields.clVEC) s.insert(s.end(), t.v.begin(), t.v.end());
+    for (const cf::Array<double, 3>& t : b.c.fields.clVEC) s.insert(s.end(), t.begin(), t.end());
     return s;
   };
   UskGradKit k = b.kit();
@@ -442,7 +441,7 @@ TEST(UskCorrGrad, LinearCorrectionWithExtrapolatedBoundaries) {
     double w = 0;
     uskForOwnCells(b.flow(), g.IsCVL, [&](i32 c) {
       for (i32 j = 1; j <= 3; ++j)
-        w = std::max(w, std::abs(b.c.fields.clgradcor.comp(j, c) - kSlope[j - 1]));
+        w = std::max(w, std::abs(b.c.fields.clgradcor(j, c, 1) - kSlope[j - 1]));
     });
     return w / std::sqrt(13.0);
   };
@@ -468,7 +467,7 @@ TEST(UskCorrGrad, LinearCorrectionWithExtrapolatedBoundaries) {
   uskCalcFieldGrad_GAUSS(k, f4);
   uskForOwnCells(b.flow(), g.IsCVL, [&](i32 c) {
     for (i32 j = 1; j <= 3; ++j)
-      EXPECT_NEAR(b.c.fields.clgradcor.comp(j, c), g.usgradbuf(c)[j - 1], 1e-4) << c;
+      EXPECT_NEAR(b.c.fields.clgradcor(j, c, 1), g.usgradbuf(c)[j - 1], 1e-4) << c;
   });
 }
 
@@ -496,8 +495,8 @@ TEST(UskCorrGrad, FixedPressureFaceSeesZero) {
     } else {
       usCalcCorrGrad_LSM(k);
     }
-    EXPECT_NEAR(b.c.fields.clgradcor.comp(1, 1), want, 1e-5) << method;
-    EXPECT_NEAR(b.c.fields.clgradcor.comp(1, 3), 0.0, 1e-5) << method;
+    EXPECT_NEAR(b.c.fields.clgradcor(1, 1, 1), want, 1e-5) << method;
+    EXPECT_NEAR(b.c.fields.clgradcor(1, 3, 1), 0.0, 1e-5) << method;
   }
 }
 
@@ -513,12 +512,12 @@ TEST(UskCorrGrad, FieldAndModelGradients) {
   for (const i32 method : {1, 2}) {
     SCOPED_TRACE(method);
     c.fields.ModelCALC_GRAD = method;
-    for (double& v : c.fields.clgradcor.v.span()) v = 9.0;
+    for (double& v : c.fields.clgradcor.span()) v = 9.0;
     c.cas.SpeDat.i.names = {"MAXGRADITER"};
     c.cas.SpeDat.i.values = {100};
     uskCalcFieldGradCor(c, 1);
     bool corKept = true;
-    for (const double v : c.fields.clgradcor.v.span()) corKept = corKept && v == 9.0;
+    for (const double v : c.fields.clgradcor.span()) corKept = corKept && v == 9.0;
     EXPECT_EQ(corKept, method == 2);
     // Inner cells (no boundary face): the slope in usgradbuf.
     for (const i32 cell : {22, 23, 26, 27, 38, 39, 42, 43})
@@ -534,14 +533,14 @@ TEST(UskCorrGrad, FieldAndModelGradients) {
   for (const i32 method : {1, 2}) {
     c.fields.ModelCALC_GRAD = method;
     uskCalcModelGrad(c, field);
-    results.push_back(std::vector<double>(c.fields.clgradcor.v.span().begin(),
-                                          c.fields.clgradcor.v.span().end()));
+    results.push_back(
+        std::vector<double>(c.fields.clgradcor.span().begin(), c.fields.clgradcor.span().end()));
   }
   EXPECT_EQ(results[0], results[1]);
   for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) {
     const bool isModel = g.usmodelfs(cell) != 0;
     for (i32 j = 1; j <= 3; ++j)
-      EXPECT_NEAR(c.fields.clgradcor.comp(j, cell), isModel ? kSlope[j - 1] : 0.0, 1e-4) << cell;
+      EXPECT_NEAR(c.fields.clgradcor(j, cell, 1), isModel ? kSlope[j - 1] : 0.0, 1e-4) << cell;
   }
 }
 
@@ -556,17 +555,17 @@ TEST(UskGrad, PoorMeshRepair) {
       // Cells 1..5 along X, 3, 4, 5 poor: 3 has the good neighbour 2, 4 and 5 only poor ones.
       for (const i32 cell : {3, 4, 5}) g.clflags(cell) |= 1;
       for (i32 cell = 1; cell <= 5; ++cell)
-        for (i32 j = 1; j <= 3; ++j) b.c.fields.clgrad.comp(j, cell, 1) = 10.0 * cell + j;
+        for (i32 j = 1; j <= 3; ++j) b.c.fields.clgrad(j, cell, 1) = 10.0 * cell + j;
       UskGradKit k = b.kit();
       k.IsPOOR_MESH = true;
       k.IsPOOR_MESH_TGS = tgs;
       uskSetGradLists(k, 1);
       uskGradPoorMesh(k, UskGradTarget::clgrad, 1);
       const bool on = std::string(var) == "T" || tgs;
-      EXPECT_EQ(b.c.fields.clgrad.comp(1, 3, 1), on ? 21.0 : 31.0);  // its good neighbour 2
-      EXPECT_EQ(b.c.fields.clgrad.comp(2, 4, 1), 42.0);  // neighbours 3 and 5 poor: kept
-      EXPECT_EQ(b.c.fields.clgrad.comp(3, 5, 1), 53.0);
-      EXPECT_EQ(b.c.fields.clgrad.comp(1, 2, 1), 21.0);
+      EXPECT_EQ(b.c.fields.clgrad(1, 3, 1), on ? 21.0 : 31.0);  // its good neighbour 2
+      EXPECT_EQ(b.c.fields.clgrad(2, 4, 1), 42.0);              // neighbours 3 and 5 poor: kept
+      EXPECT_EQ(b.c.fields.clgrad(3, 5, 1), 53.0);
+      EXPECT_EQ(b.c.fields.clgrad(1, 2, 1), 21.0);
     }
   }
 }
@@ -610,7 +609,7 @@ TEST(UskGrad, BoundaryFaceRows) {
     HcContext& c = b.c;
     UskGrid& g = c.ugrid.grid;
     usktest::linearField(c, 1, {2.0, 0.0, 0.0});
-    for (i32 cell = 1; cell <= 3; ++cell) c.fields.clgrad.comp(1, cell, 1) = 2.0;
+    for (i32 cell = 1; cell <= 3; ++cell) c.fields.clgrad(1, cell, 1) = 2.0;
     for (i32 f = 1; f <= g.IFBS_L; ++f)
       if (g.facebs(f).Cell == 1 && g.facebs(f).Normal[0] > 0.5f) {
         g.facebs(f).flags |= t.flags;
@@ -625,7 +624,7 @@ TEST(UskGrad, BoundaryFaceRows) {
     c.fields.ModelCALC_GRAD = t.method;
     c.fields.ModelLSM_WEIGHT = 1;
     usCalcPHIGrad(c, 1, true);
-    EXPECT_NEAR(c.fields.clgrad.comp(1, 1, 1), t.want, 1e-4 * std::abs(t.want));
+    EXPECT_NEAR(c.fields.clgrad(1, 1, 1), t.want, 1e-4 * std::abs(t.want));
   }
 }
 
@@ -645,8 +644,7 @@ TEST(UskGrad, PHIEAndTheAxisymmetricTerm) {
     k.clGamG = gam;
     k.ModelLSM_WEIGHT = 1;
     usCalcPHIGrad_LSM(k, 1, true);
-    EXPECT_NEAR(c.fields.clgrad.comp(1, 1, 1), std::string(name) == "PHIE" ? 4.5 : 3.3, 1e-5)
-        << name;
+    EXPECT_NEAR(c.fields.clgrad(1, 1, 1), std::string(name) == "PHIE" ? 4.5 : 3.3, 1e-5) << name;
   }
   Box b({3, 1, 1}, {{"T", 4}});
   HcContext& c = b.c;
@@ -655,11 +653,11 @@ TEST(UskGrad, PHIEAndTheAxisymmetricTerm) {
   UskGradKit k = b.kit();
   k.MAXGRADITER = 1;
   usCalcPHIGrad_GAUSS(k, 1, false);
-  const double plain = c.fields.clgrad.comp(1, 2, 1);
+  const double plain = c.fields.clgrad(1, 2, 1);
   g.TypeMesh = kUskCylindrical;
   g.usAREA_ZR_2D = UskArray<float>(cf::Range{g.IpCVF, g.IpCVL}, 0.25f);
   usCalcPHIGrad_GAUSS(k, 1, false);
-  EXPECT_NEAR(c.fields.clgrad.comp(1, 2, 1), plain - 0.25 * 2.5 / (1.0 / 3.0), 1e-5);
+  EXPECT_NEAR(c.fields.clgrad(1, 2, 1), plain - 0.25 * 2.5 / (1.0 / 3.0), 1e-5);
 }
 
 }  // namespace

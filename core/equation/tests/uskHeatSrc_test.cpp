@@ -41,8 +41,8 @@ struct HeatBox {
     for (i32 k = 1; k <= 3; ++k) {
       c.fields.usF8(k, 2) = PF[k - 1];
       c.fields.usF8(k, 3) = 0.5 * k;
-      c.marr.u.Porous(k) = 0.5f;
-      c.marr.u.CpG(k) = 2.0f;
+      c.marr.u.Porous(k, 1) = 0.5f;
+      c.marr.u.CpG(k, 1) = 2.0f;
     }
   }
   double V(i32 k) const { return b.grid().cells(k).Volume; }
@@ -67,8 +67,8 @@ TEST(UskAddTGHeatSources, PressureWorkIsUpwinded) {
       for (i32 k = 1; k <= 3; ++k) c.fields.usF8OLD(k, 2) = c.fields.usF8(k, 2) - k;
       const hc::UskGrid& g = h.b.grid();
       const i32 closed = faceBetween(g, 1, 2), open = faceBetween(g, 2, 3);
-      h.b.Mflow(closed) = 0;
-      h.b.Mflow(open) = m;
+      h.b.Mflow(closed, 1) = 0;
+      h.b.Mflow(open, 1) = m;
       h.sources();
       std::vector<double> want(4, 0.0);
       if (!steady)
@@ -79,11 +79,11 @@ TEST(UskAddTGHeatSources, PressureWorkIsUpwinded) {
       want[P] += (PF(P) - PF(N)) * std::max(w, 0.0);
       want[N] += (PF(N) - PF(P)) * std::max(-w, 0.0);
       for (i32 k = 1; k <= 3; ++k)
-        EXPECT_NEAR(h.b.RpG(k), want[k], 1e-12 * (1 + std::abs(want[k])))
+        EXPECT_NEAR(h.b.RpG(k, 1), want[k], 1e-12 * (1 + std::abs(want[k])))
             << "cell " << k << " flux " << m << " steady " << steady;
       // Cell 1 meets only the closed face: a steady run gives it nothing at all.
       if (steady) {
-        EXPECT_EQ(h.b.RpG(1), 0.0);
+        EXPECT_EQ(h.b.RpG(1, 1), 0.0);
       }
     }
   }
@@ -99,15 +99,15 @@ TEST(UskAddTGHeatSources, ViscousHeating) {
     hc::AcUskModelArrays& m = c.marr.u;
     h.b.cell(m.GFUN, "GFUN", 1);
     for (i32 k = 1; k <= 3; ++k) {
-      m.GFUN(k) = 4.0f * k;
-      m.NuTur(k) = 0.25f;
+      m.GFUN(k, 1) = 4.0f * k;
+      m.NuTur(k, 1) = 0.25f;
     }
     c.loop.sweep.IsGFUNDone = true;  // GFUN as given
     h.sources();
     for (i32 k = 1; k <= 3; ++k) {
       const double nu = 1e-3 + (turb != 0 ? 0.25 : 0.0);
       const double want = 0.5 * 1.25 * nu * 4.0 * k * h.V(k);
-      EXPECT_NEAR(h.b.RpG(k), want, 1e-6 * want) << "cell " << k << " turb " << turb;
+      EXPECT_NEAR(h.b.RpG(k, 1), want, 1e-6 * want) << "cell " << k << " turb " << turb;
     }
   }
 }
@@ -145,11 +145,11 @@ TEST(UskAddTGHeatSources, PeriodicGradientAndPin) {
     for (i32 k = 1; k <= 3; ++k) {
       const double term = r.term ? -3.0 * (0.5 * k) * 2.0 * 0.5 * 1.25 * h.V(k) : 0.0;
       if (k == 1 && r.pin) {
-        EXPECT_EQ(h.b.ApG(1), 1e40) << r.name;
-        EXPECT_EQ(h.b.RpG(1), 0.0) << r.name;
+        EXPECT_EQ(h.b.ApG(1, 1), 1e40) << r.name;
+        EXPECT_EQ(h.b.RpG(1, 1), 0.0) << r.name;
       } else {
-        EXPECT_LT(h.b.ApG(k), 1e39) << r.name;
-        EXPECT_NEAR(h.b.RpG(k), term, 1e-12 * (1 + std::abs(term))) << r.name << " cell " << k;
+        EXPECT_LT(h.b.ApG(k, 1), 1e39) << r.name;
+        EXPECT_NEAR(h.b.RpG(k, 1), term, 1e-12 * (1 + std::abs(term))) << r.name << " cell " << k;
       }
     }
   }
@@ -193,13 +193,13 @@ TEST(UskAddTimeTermTG, EnthalpySecantAndLevels) {
       c.fields.usF8(k, 1) = 300;
       c.fields.usF8OLD(k, 1) = r.TGold;
       c.fields.usF8OLD_2(k, 1) = 250;  // HHGold_2 800: secant 4
-      m.HHG(k) = 1000;
-      m.HHGold(k) = static_cast<float>(1000 - 3 * (300 - r.TGold));
-      m.HHGold_2(k) = 800;
-      m.RhoGold(k) = 1.5f;
-      m.RhoGold_2(k) = 1.75f;
-      m.PorousOld(k) = 0.5f;
-      m.PorousOld_2(k) = 0.25f;
+      m.HHG(k, 1) = 1000;
+      m.HHGold(k, 1) = static_cast<float>(1000 - 3 * (300 - r.TGold));
+      m.HHGold_2(k, 1) = 800;
+      m.RhoGold(k, 1) = 1.5f;
+      m.RhoGold_2(k, 1) = 1.75f;
+      m.PorousOld(k, 1) = 0.5f;
+      m.PorousOld_2(k, 1) = 0.25f;
     }
     h.b.make(1);
     hc::uskSetPhaseArrays(c, h.b.w, c.ules, 3);
@@ -215,8 +215,8 @@ TEST(UskAddTimeTermTG, EnthalpySecantAndLevels) {
         ap = r.c1 * o * 1.5 * 0.5;
         rp = (r.TGold - 300) * ap;
       }
-      EXPECT_NEAR(h.b.ApG(k), ap, 1e-6 * ap) << r.name;
-      EXPECT_NEAR(h.b.RpG(k), rp, 1e-6 * std::abs(rp)) << r.name;
+      EXPECT_NEAR(h.b.ApG(k, 1), ap, 1e-6 * ap) << r.name;
+      EXPECT_NEAR(h.b.RpG(k, 1), rp, 1e-6 * std::abs(rp)) << r.name;
     }
   }
 }
@@ -240,7 +240,7 @@ struct SolidLine {
     b.phi(1).Phase = 5;
     b.phi(1).LConv = false;
     b.phi(1).NamDiffX = "Cond";
-    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) c.marr.u.Porous(k) = 0.0f;
+    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) c.marr.u.Porous(k, 1) = 0.0f;
   }
 };
 
@@ -253,7 +253,7 @@ TEST(UskAddTimeTermTS, SolidShareOfTheCapacity) {
     c.cas.Main.isSteady = false;
     c.tgrid.dTime = 0.5;
     for (i32 k = 1; k <= 3; ++k) {
-      c.marr.u.Porous(k) = por;
+      c.marr.u.Porous(k, 1) = por;
       c.fields.usF8(k, 1) = 20;
       c.fields.usF8OLD(k, 1) = 10;
     }
@@ -262,8 +262,8 @@ TEST(UskAddTimeTermTS, SolidShareOfTheCapacity) {
     hc::uskAddTimeTermTS(c);
     for (i32 k = 1; k <= 3; ++k) {
       const double a = (1.0 - por) * s.b.grid().cells(k).Volume / 0.5 * 2.0 * 3.0;
-      EXPECT_NEAR(s.b.ApS(k), a, 1e-12 * (1 + a)) << por;
-      EXPECT_NEAR(s.b.RpS(k), -10.0 * a, 1e-12 * (1 + a)) << por;
+      EXPECT_NEAR(s.b.ApS(k, 1), a, 1e-12 * (1 + a)) << por;
+      EXPECT_NEAR(s.b.RpS(k, 1), -10.0 * a, 1e-12 * (1 + a)) << por;
     }
   }
 }

@@ -164,8 +164,8 @@ TEST(UskInfoQuickCell, ConsoleLines) {
   Traced t(uskeq::line(6), {"T"}, 3);
   acCloseAllUnits(t.c.units);
   t.c.loop.iSweep = 4;
-  t.ApG(3) = 2.5;
-  t.RpG(3) = -0.125;
+  t.ApG(3, 1) = 2.5;
+  t.RpG(3, 1) = -0.125;
   hctest::Ended e = hctest::run([&] { uskInfoQuickCell(t.c, "afterBC"); });
   EXPECT_EQ(e.console, Lines{});
   t.c.cas.SpeDat.l.names.push_back("INFO.OutQuickCell");

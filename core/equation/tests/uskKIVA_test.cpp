@@ -85,7 +85,7 @@ TEST(UskKIVA, ResidualTakesEachFaceCoefficientOnItsSide) {
   double wantSum = 0;
   for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) {
     const std::size_t i = S.idx(cell);
-    EXPECT_NEAR(r.k.KIV_B(cell), want[i], 1e-12) << cell;
+    EXPECT_NEAR(r.k.KIV_B(cell, 1), want[i], 1e-12) << cell;
     wantSum += std::abs(want[i]);
   }
   EXPECT_NEAR(sum, wantSum, 1e-10);
@@ -148,16 +148,16 @@ TEST(UskKIVA, IterationLimits) {
 TEST(UskKIVA, NegativeSweepCountLeavesThePreconditionedVector) {
   Kiva r;
   hc::UskKIVA& k = r.k;
-  std::ranges::fill(k.KIV_WRK.v, 5.0);
-  std::ranges::fill(k.KIV_FB.v, 3.0);
-  hc::uskKIVAPrecond(k, r.S.c.ules, r.S.c.ugrid, -1, r.S.Rp, k.KIV_FB.v);
-  EXPECT_TRUE(std::ranges::all_of(k.KIV_FB.v, [](double v) { return v == 3; }));
-  EXPECT_TRUE(std::ranges::all_of(k.KIV_WRK.v, [](double v) { return v == 0; }));
-  hc::uskKIVAPrecond(k, r.S.c.ules, r.S.c.ugrid, 0, r.S.Rp, k.KIV_FB.v);
+  std::ranges::fill(k.KIV_WRK.span(), 5.0);
+  std::ranges::fill(k.KIV_FB.span(), 3.0);
+  hc::uskKIVAPrecond(k, r.S.c.ules, r.S.c.ugrid, -1, r.S.Rp, k.KIV_FB.span());
+  EXPECT_TRUE(std::ranges::all_of(k.KIV_FB.span(), [](double v) { return v == 3; }));
+  EXPECT_TRUE(std::ranges::all_of(k.KIV_WRK.span(), [](double v) { return v == 0; }));
+  hc::uskKIVAPrecond(k, r.S.c.ules, r.S.c.ugrid, 0, r.S.Rp, k.KIV_FB.span());
   for (std::size_t i = 0; i < r.S.Rp.size(); ++i)
-    EXPECT_EQ(k.KIV_FB.v.data()[i], r.S.Ap[i] > 1e39 ? 0.0 : r.S.Rp[i] / (r.S.Ap[i] + 1e-40));
+    EXPECT_EQ(k.KIV_FB.data()[i], r.S.Ap[i] > 1e39 ? 0.0 : r.S.Rp[i] / (r.S.Ap[i] + 1e-40));
   hc::uskKIVAFree(r.S.c, k);
-  EXPECT_TRUE(k.KIV_B.v.empty() && k.KIV_WRK.v.empty());
+  EXPECT_TRUE(k.KIV_B.empty() && k.KIV_WRK.empty());
   EXPECT_FALSE(k.KIV_B.allocated());
 }
 

@@ -69,8 +69,8 @@ TEST(UskKeepMaxResCell, LargestFreeResidualFirstOnTies) {
     SCOPED_TRACE(k.what);
     Reports t({});
     for (i32 i = 1; i <= 6; ++i) {
-      t.ApG(i) = i == k.fixed ? 1e40 : 1.0 + i;
-      t.RpG(i) = k.rp[static_cast<std::size_t>(i - 1)];
+      t.ApG(i, 1) = i == k.fixed ? 1e40 : 1.0 + i;
+      t.RpG(i, 1) = k.rp[static_cast<std::size_t>(i - 1)];
       t.c.fields.usF8(i, 1) = 10.0 * i;
     }
     uskCalcCoefRes(t.c);
@@ -78,7 +78,7 @@ TEST(UskKeepMaxResCell, LargestFreeResidualFirstOnTies) {
     const AcFVEDebug& d = t.c.marr.u.UskFVEDebug[0];
     EXPECT_EQ(d.ResMaxCell, k.want);
     EXPECT_EQ(d.RP, k.rp[static_cast<std::size_t>(k.want - 1)]);
-    EXPECT_EQ(d.AP, t.ApG(k.want));
+    EXPECT_EQ(d.AP, t.ApG(k.want, 1));
     EXPECT_EQ(d.F, 10.0 * k.want);
   }
 }
@@ -132,8 +132,8 @@ void logSweep(Reports& t, i32 s, const std::string& solver) {
   t.c.loop.iSweep = s;
   TPhiInfo& p = t.phi(1);
   p.LESSolver = solver;
-  t.ApG(2) = 4.0;
-  t.RpG(2) = -0.5;
+  t.ApG(2, 1) = 4.0;
+  t.RpG(2, 1) = -0.5;
   t.c.fields.usF8(2, 1) = 1.0 / 3.0;
   uskLogMaxRes(t.c, 1, 2);
   p.RefTot = 2.0;
@@ -194,9 +194,9 @@ TEST(UskLogMaxRes, UnsteadyStepAndHypre) {
   t.text("INFO.PrintMAXRES.PHI", "T");
   t.c.loop.iTime = 3;
   // The system after its solve: RP - AP·FCOR plus the couplings of the neighbours' FCOR.
-  for (i32 k = 1; k <= 6; ++k) t.FCOR(k) = 0.0;
-  t.FCOR(2) = 0.25;
-  t.FCOR(3) = -1.0;
+  for (i32 k = 1; k <= 6; ++k) t.FCOR(k, 1) = 0.0;
+  t.FCOR(2, 1) = 0.25;
+  t.FCOR(3, 1) = -1.0;
   const UskSystem s = t.sys();
   for (i32 f = 1; f <= t.grid().IFXYZ_P; ++f) {
     s.Apos(f) = 1.0;
@@ -207,16 +207,16 @@ TEST(UskLogMaxRes, UnsteadyStepAndHypre) {
   uskCalcResidualAfterSolve(t.c, end, maxCor);
   EXPECT_EQ(maxCor, 1.0);
   std::vector<double> r(7, 0.0);
-  for (i32 k = 1; k <= 6; ++k) r[static_cast<std::size_t>(k)] = s.Rp(k) - s.Ap(k) * t.FCOR(k);
+  for (i32 k = 1; k <= 6; ++k) r[static_cast<std::size_t>(k)] = s.Rp(k) - s.Ap(k) * t.FCOR(k, 1);
   for (i32 f = 1; f <= t.grid().IFXYZ_P; ++f) {
     const i32 P = t.grid().posCell(f), N = t.grid().negCell(f);
-    r[static_cast<std::size_t>(P)] += t.FCOR(N);
-    r[static_cast<std::size_t>(N)] += 2.0 * t.FCOR(P);
+    r[static_cast<std::size_t>(P)] += t.FCOR(N, 1);
+    r[static_cast<std::size_t>(N)] += 2.0 * t.FCOR(P, 1);
   }
   double want = 0;
   for (i32 k = 1; k <= 6; ++k) want += std::abs(r[static_cast<std::size_t>(k)]);
   EXPECT_DOUBLE_EQ(end, want);
-  EXPECT_EQ(t.RpG(2), -0.5);  // the system stays
+  EXPECT_EQ(t.RpG(2, 1), -0.5);  // the system stays
   EXPECT_DOUBLE_EQ(t.hist().EndRes[0], want / 2.0);
   EXPECT_DOUBLE_EQ(t.hist().MaxCor[0], 0.25);
   t.c.cur.Time = 1.5;

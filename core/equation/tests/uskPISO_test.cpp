@@ -29,8 +29,8 @@ std::vector<double> handH(const Piso& t, std::size_t d) {
   std::vector<double> H(static_cast<std::size_t>(g.IpCVL + 1), 0.0);
   for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
     const i32 P = g.posCell(f), N = g.negCell(f);
-    H[static_cast<std::size_t>(P)] += t.w.fcApos_UXYZ(f) * t.w.clCorr_UG[d](N);
-    H[static_cast<std::size_t>(N)] += t.w.fcAneg_UXYZ(f) * t.w.clCorr_UG[d](P);
+    H[static_cast<std::size_t>(P)] += t.w.fcApos_UXYZ(f, 1) * t.w.clCorr_UG[d](N, 1);
+    H[static_cast<std::size_t>(N)] += t.w.fcAneg_UXYZ(f, 1) * t.w.clCorr_UG[d](P, 1);
   }
   for (i32 k = g.IsCVF; k <= g.IsCVL; ++k) H[static_cast<std::size_t>(k)] /= t.divisor(d, k);
   return H;
@@ -49,7 +49,7 @@ TEST(UskCalcH_VEC, NeighbourSumOverTheMomentumDiagonal) {
       hc::uskCalcH_VEC(c, static_cast<i32>(d + 1), t.w.clCorr_UG[d]);
       const std::vector<double> want = handH(t, d);
       for (i32 k = g.IsCVF; k <= g.IsCVL; ++k)
-        EXPECT_NEAR(t.w.clH_VEC[d](k), want[static_cast<std::size_t>(k)],
+        EXPECT_NEAR(t.w.clH_VEC[d](k, 1), want[static_cast<std::size_t>(k)],
                     1e-14 * (1 + std::abs(want[static_cast<std::size_t>(k)])))
             << d << " " << k;
     }
@@ -75,10 +75,10 @@ TEST(UskPISOFaces, SourceAndFluxOfAFace) {
     hc::AcUskModelArrays& m = c.marr.u;
     const hc::UskGrid& g = t.b.grid();
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
-      m.RhoG(k) = static_cast<float>(1.0 + 0.01 * k);
+      m.RhoG(k, 1) = static_cast<float>(1.0 + 0.01 * k);
       m.clAUX(k, hc::auxColumn(hc::AuxCol::BetaP)) = static_cast<float>(0.02 * k);
-      t.w.clFCOR(k) = std::cos(0.7 * k);
-      for (std::size_t d = 0; d < 3; ++d) t.w.clH_VEC[d](k) = std::sin(1.3 * k + d);
+      t.w.clFCOR(k, 1) = std::cos(0.7 * k);
+      for (std::size_t d = 0; d < 3; ++d) t.w.clH_VEC[d](k, 1) = std::sin(1.3 * k + d);
     }
     // A face whose cells differ in size.
     i32 f = 0;
@@ -91,12 +91,13 @@ TEST(UskPISOFaces, SourceAndFluxOfAFace) {
     const i32 P = g.posCell(f), N = g.negCell(f);
     float hn = 0;
     for (std::size_t d = 0; d < 3; ++d)
-      hn += static_cast<float>((1 - x.Weight) * t.w.clH_VEC[d](P) + x.Weight * t.w.clH_VEC[d](N)) *
+      hn += static_cast<float>((1 - x.Weight) * t.w.clH_VEC[d](P, 1) +
+                               x.Weight * t.w.clH_VEC[d](N, 1)) *
             x.Normal[d];
     const float hA = hn * x.Area;
-    const double m0 = t.w.fcMflow(f), v0 = t.w.fcVolflow(f);
+    const double m0 = t.w.fcMflow(f, 1), v0 = t.w.fcVolflow(f, 1);
     const float lin = hc::uskFaceValueInterp(hc::uskFaceDensKit(c), f, m0);
-    EXPECT_FLOAT_EQ(lin, x.Weight * m.RhoG(N) + (1 - x.Weight) * m.RhoG(P));
+    EXPECT_FLOAT_EQ(lin, x.Weight * m.RhoG(N, 1) + (1 - x.Weight) * m.RhoG(P, 1));
     const hc::UskSystem s = t.b.sys();
     std::fill_n(s.Rp.p, static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1), 0.0);
     const hc::UskPISOFaceKit k = hc::uskPISOFaceKit(c);
@@ -105,19 +106,20 @@ TEST(UskPISOFaces, SourceAndFluxOfAFace) {
     EXPECT_FLOAT_EQ(static_cast<float>(s.Rp(P)), rhoS * hA);
     EXPECT_EQ(s.Rp(N), -s.Rp(P));
     hc::uskPISOFluxFace(k, f);
-    const double dp = t.w.clFCOR(N) - t.w.clFCOR(P);
+    const double dp = t.w.clFCOR(N, 1) - t.w.clFCOR(P, 1);
     double J = 0;
     if (r.densP) {
       const double bN = m.clAUX(N, hc::auxColumn(hc::AuxCol::BetaP));
       const double bP = m.clAUX(P, hc::auxColumn(hc::AuxCol::BetaP));
-      J = std::max(m0, 0.0) * bN * t.w.clFCOR(N) - std::max(-m0, 0.0) * bP * t.w.clFCOR(P);
+      J = std::max(m0, 0.0) * bN * t.w.clFCOR(N, 1) - std::max(-m0, 0.0) * bP * t.w.clFCOR(P, 1);
       EXPECT_NE(J, 0.0);
     }
-    EXPECT_NEAR(t.w.fcMflow(f), m0 + t.w.fcARG(f) * dp + double{lin * hA} + J, 1e-12);
+    EXPECT_NEAR(t.w.fcMflow(f, 1), m0 + t.w.fcARG(f, 1) * dp + double{lin * hA} + J, 1e-12);
     if (r.gala) {
-      EXPECT_NEAR(t.w.fcVolflow(f), v0 + static_cast<float>(t.w.fcVolARG(f) * dp) + hA, 1e-12);
+      EXPECT_NEAR(t.w.fcVolflow(f, 1), v0 + static_cast<float>(t.w.fcVolARG(f, 1) * dp) + hA,
+                  1e-12);
     } else {
-      EXPECT_EQ(t.w.fcVolflow(f), v0);
+      EXPECT_EQ(t.w.fcVolflow(f, 1), v0);
     }
   }
 }
@@ -133,28 +135,28 @@ TEST(UskAddPISOCorr, ReferenceBoundsAndVelocities) {
   pf.MaxValue = 0.4;
   const hc::UskGrid& g = t.b.grid();
   for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
-    t.w.clFCOR(k) = 0.3 * std::sin(0.9 * k) + 0.05 * k;
+    t.w.clFCOR(k, 1) = 0.3 * std::sin(0.9 * k) + 0.05 * k;
     c.fields.usF8(k, 1) = 0.1;
-    for (std::size_t d = 0; d < 3; ++d) t.w.clH_VEC[d](k) = 0.01 * (k + d);
+    for (std::size_t d = 0; d < 3; ++d) t.w.clH_VEC[d](k, 1) = 0.01 * (k + d);
   }
   std::vector<double> u[3];
   for (std::size_t d = 0; d < 3; ++d)
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k)
       u[d].push_back(c.fields.usF8(k, static_cast<i32>(d + 2)));
-  const double r = t.w.clFCOR(6);
+  const double r = t.w.clFCOR(6, 1);
   c.cas.P0 = 2.0f;
   hc::uskAddPISOCorr(c);
   EXPECT_EQ(c.cas.P0, static_cast<float>(2.0 + r));
   int clipped = 0;
   for (i32 k = g.IsCVF; k <= g.IsCVL; ++k) {
-    const double want = std::min(0.4, 0.1 + t.w.clFCOR(k) - r);
+    const double want = std::min(0.4, 0.1 + t.w.clFCOR(k, 1) - r);
     clipped += want == 0.4;
     EXPECT_DOUBLE_EQ(c.fields.usF8(k, 1), want) << k;
     for (std::size_t d = 0; d < 3; ++d) {
-      const double V = g.cells(k).Volume * double{c.marr.u.Porous(k)};
-      const double v = t.w.clH_VEC[d](k) -
-                       V / t.divisor(d, k) * c.fields.clgradcor.comp(static_cast<i32>(d + 1), k);
-      EXPECT_NEAR(t.w.clCorr_UG[d](k), v, 1e-14) << d << " " << k;
+      const double V = g.cells(k).Volume * double{c.marr.u.Porous(k, 1)};
+      const double v = t.w.clH_VEC[d](k, 1) -
+                       V / t.divisor(d, k) * c.fields.clgradcor(static_cast<i32>(d + 1), k, 1);
+      EXPECT_NEAR(t.w.clCorr_UG[d](k, 1), v, 1e-14) << d << " " << k;
       EXPECT_NEAR(c.fields.usF8(k, static_cast<i32>(d + 2)),
                   u[d][static_cast<std::size_t>(k - 1)] + v, 1e-14)
           << d << " " << k;
@@ -163,7 +165,7 @@ TEST(UskAddPISOCorr, ReferenceBoundsAndVelocities) {
   EXPECT_GT(clipped, 0);
   EXPECT_LT(clipped, g.IsCVL);
   // The fluxes took the correction of every face.
-  EXPECT_NE(c.fields.clgradcor.comp(1, 3), 0.0);
+  EXPECT_NE(c.fields.clgradcor(1, 3, 1), 0.0);
 }
 
 // The net mass inflow of every own cell.
@@ -250,7 +252,7 @@ TEST(UskAddPISOCorr, NaNStops) {
   Piso t;
   HcContext& c = t.c;
   c.loop.iSweep = 5;
-  t.w.clFCOR(3) = std::nan("");
+  t.w.clFCOR(3, 1) = std::nan("");
   const hctest::Ended e = hctest::run([&] { hc::uskAddPISOCorr(c); });
   EXPECT_EQ(e.code, hc::kErrorStopCode);
   EXPECT_EQ(c.err.ErrorText[1], " PISO P-Correction NAN detected!");

@@ -60,8 +60,8 @@ struct PorousBox {
     for (i32 k = 1; k <= n; ++k) {
       g.usmats(k) = 1;
       g.usmodelfs(k) = 1;
-      c.marr.u.Porous(k) = c.marr.u.PorousOld(k) = c.marr.u.PorousOld_2(k) = 0.25f;
-      c.marr.u.CpG(k) = 2.0f;
+      c.marr.u.Porous(k, 1) = c.marr.u.PorousOld(k, 1) = c.marr.u.PorousOld_2(k, 1) = 0.25f;
+      c.marr.u.CpG(k, 1) = 2.0f;
     }
     c.cas.Main.NoFSModel = 1;
     c.cas.FSmodel.e.resize(1);
@@ -119,20 +119,20 @@ std::vector<double> coupledCorrections(const Box& b, i32 n) {
   };
   for (i32 k = 1; k <= n; ++k) {
     const i32 g = k - 1, s = n + k - 1;
-    at(g, g) = b.ApG(k) + b.C12G(k);
-    at(g, s) = -b.C12G(k);
-    at(g, m) = b.RpG(k);
-    at(s, s) = b.ApS(k) + b.C12S(k);
-    at(s, g) = -b.C12S(k);
-    at(s, m) = b.RpS(k);
+    at(g, g) = b.ApG(k, 1) + b.C12G(k, 1);
+    at(g, s) = -b.C12G(k, 1);
+    at(g, m) = b.RpG(k, 1);
+    at(s, s) = b.ApS(k, 1) + b.C12S(k, 1);
+    at(s, g) = -b.C12S(k, 1);
+    at(s, m) = b.RpS(k, 1);
   }
   const hc::UskGrid& grid = b.grid();
   for (i32 f = 1; f <= grid.IFXYZ_L; ++f) {
     const i32 P = grid.posCell(f) - 1, N = grid.negCell(f) - 1;
-    at(P, N) -= b.AposG(f);
-    at(N, P) -= b.AnegG(f);
-    at(n + P, n + N) -= b.AposS(f);
-    at(n + N, n + P) -= b.AnegS(f);
+    at(P, N) -= b.AposG(f, 1);
+    at(N, P) -= b.AnegG(f, 1);
+    at(n + P, n + N) -= b.AposS(f, 1);
+    at(n + N, n + P) -= b.AnegS(f, 1);
   }
   for (i32 i = 0; i < m; ++i)
     for (i32 r = i + 1; r < m; ++r) {
@@ -166,16 +166,16 @@ TEST(UskPairEliminate, PairSolvedInTurnEqualsTheCoupledSolve) {
     p.b.phi(2).LDifX = p.b.phi(2).LDifY = p.b.phi(2).LDifZ = solidConducts;
     const double tg0[] = {400, 380, 350}, ts0[] = {300, 320, 310};
     for (i32 k = 1; k <= 3; ++k) {
-      c.marr.u.LamdaG(k) = 0.6f;
+      c.marr.u.LamdaG(k, 1) = 0.6f;
       c.fields.usF8(k, 1) = c.fields.usF8OLD(k, 1) = tg0[k - 1];
       c.fields.usF8(k, 2) = c.fields.usF8OLD(k, 2) = ts0[k - 1];
     }
     p.b.assemble(1);
     p.b.assemble(2);
     const std::vector<double> d = coupledCorrections(p.b, 3);
-    ASSERT_NE(p.b.AposG(1), 0.0);
-    EXPECT_EQ(p.b.AposS(1) != 0.0, solidConducts);
-    ASSERT_GT(p.b.C12G(2), 0.0);
+    ASSERT_NE(p.b.AposG(1, 1), 0.0);
+    EXPECT_EQ(p.b.AposS(1, 1) != 0.0, solidConducts);
+    ASSERT_GT(p.b.C12G(2, 1), 0.0);
     // The largest distance of TG and TS from the coupled solve's.
     const auto off = [&] {
       double e = 0;
@@ -231,10 +231,10 @@ TEST(UskAddPorousHeatSources, RateOfEitherSign) {
     const double up = std::max<double>(m, 0), down = std::max<double>(-m, 0), V = p.V(1);
     const double G = up * 7 + (up * 2 + 0.5) * (300 - 350);
     const double H = -down * 7 + (down * 2 + 0.5) * (350 - 300);
-    EXPECT_NEAR(p.b.RpG(1), V * G, 1e-9) << m;
-    EXPECT_NEAR(p.b.C12G(1), (up * 2 + 0.5) * V, 1e-12) << m;
-    EXPECT_NEAR(p.b.RpS(1), V * H, 1e-9) << m;
-    EXPECT_NEAR(p.b.C12S(1), (down * 2 + 0.5) * V, 1e-12) << m;
+    EXPECT_NEAR(p.b.RpG(1, 1), V * G, 1e-9) << m;
+    EXPECT_NEAR(p.b.C12G(1, 1), (up * 2 + 0.5) * V, 1e-12) << m;
+    EXPECT_NEAR(p.b.RpS(1, 1), V * H, 1e-9) << m;
+    EXPECT_NEAR(p.b.C12S(1, 1), (down * 2 + 0.5) * V, 1e-12) << m;
     EXPECT_FLOAT_EQ(c.fields.usF4(1, 1), static_cast<float>(G)) << m;
     EXPECT_FLOAT_EQ(c.fields.usF4(1, 2), static_cast<float>(H)) << m;
   }
@@ -272,8 +272,8 @@ TEST(UskAddPorousSpeciesSource, ByModelKind) {
     p.b.make(3);
     hc::uskAddSources(c);
     const double V = p.V(1);
-    EXPECT_NEAR(p.b.ApG(1), r.Ap * V, 1e-6 * V) << r.kind << " " << r.m;
-    EXPECT_NEAR(p.b.RpG(1), r.Rp * V, 1e-6 * V) << r.kind << " " << r.m;
+    EXPECT_NEAR(p.b.ApG(1, 1), r.Ap * V, 1e-6 * V) << r.kind << " " << r.m;
+    EXPECT_NEAR(p.b.RpG(1, 1), r.Rp * V, 1e-6 * V) << r.kind << " " << r.m;
   }
 }
 
@@ -290,12 +290,12 @@ TEST(UskAddPorousMassSource, DividedByTheGasDensityWithGALA) {
     p.b.make(3);
     hc::uskSetPhaseArrays(c, p.b.w, c.ules, 3);
     c.usrc.sys = p.b.sys();
-    std::fill(p.b.w.clMassCV.v.span().begin(), p.b.w.clMassCV.v.span().end(), 0.0);
+    std::fill(p.b.w.clMassCV.span().begin(), p.b.w.clMassCV.span().end(), 0.0);
     hc::uskAddPorousMassSource(c);
     for (i32 k = 1; k <= 2; ++k) {
       const double S = 2.0 * p.V(k);
-      EXPECT_NEAR(p.b.RpG(k), gala ? S / 4.0 : S, 1e-12) << gala;
-      EXPECT_NEAR(p.b.w.clMassCV(k), S, 1e-12) << gala;
+      EXPECT_NEAR(p.b.RpG(k, 1), gala ? S / 4.0 : S, 1e-12) << gala;
+      EXPECT_NEAR(p.b.w.clMassCV(k, 1), S, 1e-12) << gala;
     }
   }
 }

@@ -30,16 +30,16 @@ TEST(UskSolvePressCorr, ClosedDomainKeepsTheLevelAtTheReferenceCell) {
   hc::uskSolvePressCorr(c);
   EXPECT_TRUE(c.loop.sweep.IsPLevelFree);
   EXPECT_EQ(c.fields.usF8(6, 1), 7.0);
-  EXPECT_EQ(c.cas.P0, static_cast<float>(t.w.clFCOR(6)));
-  EXPECT_NE(t.w.clFCOR(6), 0.0);
+  EXPECT_EQ(c.cas.P0, static_cast<float>(t.w.clFCOR(6, 1)));
+  EXPECT_NE(t.w.clFCOR(6, 1), 0.0);
   const hc::UskGrid& g = t.b.grid();
   for (i32 k = 1; k <= 16; ++k) EXPECT_NEAR(t.netInflow(k), 0.0, 1e-9) << k;
   for (i32 k = 1; k <= 16; ++k)
-    EXPECT_NEAR(c.fields.usF8(k, 1), (k == 6 ? 7.0 : 0.0) + 0.5 * (t.w.clFCOR(k) - t.w.clFCOR(6)),
-                1e-12)
+    EXPECT_NEAR(c.fields.usF8(k, 1),
+                (k == 6 ? 7.0 : 0.0) + 0.5 * (t.w.clFCOR(k, 1) - t.w.clFCOR(6, 1)), 1e-12)
         << k;
   const double V = g.cells(7).Volume;
-  EXPECT_DOUBLE_EQ(c.fields.usF8(7, 2), u7 - V / 2.0 * c.fields.clgradcor.comp(1, 7));
+  EXPECT_DOUBLE_EQ(c.fields.usF8(7, 2), u7 - V / 2.0 * c.fields.clgradcor(1, 7, 1));
   EXPECT_EQ(t.stages, std::vector<i32>{1});
   EXPECT_GT(c.cas.PhiINFO(1).RefTot, 0.0);
 }
@@ -80,24 +80,24 @@ TEST(UskPreparePressFVE, StrongZeroOnlyUnsteady) {
 TEST(UskPreparePressFVE, MassChangeOfTheTwoLevelScheme) {
   Flow t(4, 4);
   HcContext& c = t.c;
-  std::fill(t.w.fcMflow.v.span().begin(), t.w.fcMflow.v.span().end(), 0.0);
+  std::fill(t.w.fcMflow.span().begin(), t.w.fcMflow.span().end(), 0.0);
   hc::AcUskModelArrays& m = c.marr.u;
   for (i32 k = 1; k <= 16; ++k) {
-    t.w.clDrho_dtau(k) = 0.25 * k;
-    m.RhoGold(k) = 1.5f;
+    t.w.clDrho_dtau(k, 1) = 0.25 * k;
+    m.RhoGold(k, 1) = 1.5f;
   }
   hc::uskPreparePressFVE(c);
   EXPECT_EQ(t.b.sys().Rp(5), 0.0);  // steady
   t.unsteady(0.5);
   hc::uskPreparePressFVE(c);
   EXPECT_EQ(t.b.sys().Rp(5), 1.25);
-  EXPECT_EQ(t.w.clMassCV(5), 1.25);
+  EXPECT_EQ(t.w.clMassCV(5, 1), 1.25);
   c.loop.iSweep = 2;
   hc::uskPreparePressFVE(c);
   const double V = t.b.grid().cells(5).Volume;
   const double F = static_cast<float>((1.5f - 1.0f) * static_cast<float>(V) / 0.5f);
   EXPECT_EQ(t.b.sys().Rp(5), F);
-  EXPECT_EQ(t.w.clDrho_dtau(5), F);
+  EXPECT_EQ(t.w.clDrho_dtau(5, 1), F);
   EXPECT_DOUBLE_EQ(c.res.RefMassBal, 16 * F);
 }
 
@@ -117,11 +117,11 @@ TEST(UskPressMassBalance, ClosedCompressibleBoxBalances) {
     const hc::UskSystem s = t.b.sys();
     double S1 = 0, S2 = 0;
     for (i32 k = 1; k <= 16; ++k) {
-      m.RhoG(k) = 1.0f + 0.1f * k;
-      m.clAUX(k, 1) = 0.01f * k / m.RhoG(k);
+      m.RhoG(k, 1) = 1.0f + 0.1f * k;
+      m.clAUX(k, 1) = 0.01f * k / m.RhoG(k, 1);
       s.Rp(k) = std::cos(k);
       S1 += s.Rp(k);
-      S2 += 0.01f * k / m.RhoG(k) * m.RhoG(k) * t.b.grid().cells(k).Volume / 0.2 *
+      S2 += 0.01f * k / m.RhoG(k, 1) * m.RhoG(k, 1) * t.b.grid().cells(k).Volume / 0.2 *
             (three ? 1.5 : 1.0);
     }
     hc::uskPressMassBalance(c);
@@ -149,8 +149,8 @@ TEST(UskSolvePressCorr, SecondStepPasses) {
     if (r.passes > 0) t.speDat("NoSecondPStep", r.passes);
     t.stage3 = [&] {
       const double first = c.res.CurMaxCor;
-      std::fill(t.w.clFCOR.v.span().begin(), t.w.clFCOR.v.span().end(), 0.0);
-      t.w.clFCOR(2) = r.share * first;
+      std::fill(t.w.clFCOR.span().begin(), t.w.clFCOR.span().end(), 0.0);
+      t.w.clFCOR(2, 1) = r.share * first;
     };
     hc::uskSolvePressCorr(c);
     EXPECT_EQ(t.stages, r.stages) << r.passes << " " << r.share;
@@ -163,7 +163,7 @@ TEST(UskSolvePressCorr, NaNCorrectionsStop) {
     Flow t(4, 4);
     HcContext& c = t.c;
     c.loop.iSweep = 4;
-    t.w.clFCOR(3) = std::nan("");
+    t.w.clFCOR(3, 1) = std::nan("");
     const hctest::Ended e = hctest::run([&] { hc::uskAddPressCOR(c); });
     EXPECT_EQ(e.code, hc::kErrorStopCode);
     EXPECT_EQ(c.err.ErrorText[1], " Correction NAN detected!");
@@ -174,7 +174,7 @@ TEST(UskSolvePressCorr, NaNCorrectionsStop) {
     Flow t(4, 4);
     HcContext& c = t.c;
     c.loop.iSweep = 2;
-    t.w.clFCOR(3) = std::nan("");
+    t.w.clFCOR(3, 1) = std::nan("");
     bool done = false;
     const hctest::Ended e = hctest::run([&] { hc::uskSecondPressCorr(c, done); });
     EXPECT_EQ(e.code, hc::kErrorStopCode);
@@ -199,8 +199,8 @@ TEST(UskPreparePressFVE, CompressibleClosedSheet) {
   c.loop.iSweep = 2;
   hc::AcUskModelArrays& m = c.marr.u;
   for (i32 k = 1; k <= 16; ++k) {
-    m.RhoG(k) = 2.0f;
-    m.RhoGold(k) = 2.0f + 0.01f * static_cast<float>(k);
+    m.RhoG(k, 1) = 2.0f;
+    m.RhoGold(k, 1) = 2.0f + 0.01f * static_cast<float>(k);
   }
   hc::uskPreparePressFVE(c);
   const hc::UskSystem s = t.b.sys();

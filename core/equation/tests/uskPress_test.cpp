@@ -87,10 +87,10 @@ TEST(UskPressFaceTerms, TableOfVariants) {
   for (const Row& r : rows) {
     Press p;
     HcContext& c = p.c;
-    p.w.fcMflow(1) = r.m;
-    p.w.fcVolflow(1) = 2 * r.m;
-    p.w.fcARG(1) = 2;
-    p.w.fcVolARG(1) = 5;
+    p.w.fcMflow(1, 1) = r.m;
+    p.w.fcVolflow(1, 1) = 2 * r.m;
+    p.w.fcARG(1, 1) = 2;
+    p.w.fcVolARG(1, 1) = 5;
     p.W(2) = 0.1f;
     p.W(1) = 0.3f;
     c.res = hc::TResidual{};
@@ -102,8 +102,8 @@ TEST(UskPressFaceTerms, TableOfVariants) {
     EXPECT_DOUBLE_EQ(s.Ap(1), r.ApN) << r.what;
     EXPECT_DOUBLE_EQ(s.Rp(2), r.RpP) << r.what;
     EXPECT_DOUBLE_EQ(s.Rp(1), -r.RpP) << r.what;
-    EXPECT_DOUBLE_EQ(p.w.clMassCV(2), r.MassP) << r.what;
-    EXPECT_DOUBLE_EQ(p.w.clMassCV(1), -r.MassP) << r.what;
+    EXPECT_DOUBLE_EQ(p.w.clMassCV(2, 1), r.MassP) << r.what;
+    EXPECT_DOUBLE_EQ(p.w.clMassCV(1, 1), -r.MassP) << r.what;
     EXPECT_DOUBLE_EQ(c.res.CurRefTotRes, r.term) << r.what;
     EXPECT_DOUBLE_EQ(c.res.RefMassBal, r.massRef) << r.what;
     EXPECT_DOUBLE_EQ(c.res.RefVolBal, r.volRef) << r.what;
@@ -113,8 +113,8 @@ TEST(UskPressFaceTerms, TableOfVariants) {
 // A flux that is not a number carries no density change.
 TEST(UskPressFaceTerms, NaNFluxAddsNoUpwindTerm) {
   Press p;
-  p.w.fcMflow(1) = std::nan("");
-  p.w.fcARG(1) = 2;
+  p.w.fcMflow(1, 1) = std::nan("");
+  p.w.fcARG(1, 1) = 2;
   p.W(1) = p.W(2) = 0.5f;
   const hc::UskSystem s = p.sys();
   hc::uskPressFaceTerms(p.faceKit(true, false), s, p.massCV(), 1);
@@ -127,14 +127,14 @@ TEST(UskPressFaceTerms, NaNFluxAddsNoUpwindTerm) {
 struct Second : Press {
   hc::UskSecondPressKit kit;
   Second() {
-    w.fcMflow(1) = 2.0;
-    w.fcARG(1) = 4.0;
-    w.clFCOR(1) = 3.0;  // NEG
-    w.clFCOR(2) = 1.0;  // POS
+    w.fcMflow(1, 1) = 2.0;
+    w.fcARG(1, 1) = 4.0;
+    w.clFCOR(1, 1) = 3.0;  // NEG
+    w.clFCOR(2, 1) = 1.0;  // POS
     for (i32 k = 1; k <= 2; ++k)
-      for (i32 d = 1; d <= 3; ++d) c.fields.clgradcor.comp(d, k) = 0.5 * d + k;
-    c.marr.u.RhoG(1) = 2.0f;
-    c.marr.u.RhoG(2) = 1.0f;
+      for (i32 d = 1; d <= 3; ++d) c.fields.clgradcor(d, k, 1) = 0.5 * d + k;
+    c.marr.u.RhoG(1, 1) = 2.0f;
+    c.marr.u.RhoG(2, 1) = 1.0f;
     W(1) = 0.05f;  // BetaP 0.1 at both
     W(2) = 0.1f;
     kit.geom = hc::uskFaceKit(c);
@@ -160,7 +160,7 @@ TEST(UskSecondPressFaceTerms, AxisFaceWithoutOffsetGetsNothing) {
   hc::uskSecondPressFaceTerms(t.kit, t.Rp(), 1);
   EXPECT_EQ(t.Rp()(1), 0.0);
   EXPECT_EQ(t.Rp()(2), 0.0);
-  EXPECT_EQ(t.w.fcMflow(1), 2.0);
+  EXPECT_EQ(t.w.fcMflow(1, 1), 2.0);
 }
 
 // POS's centre 0.2 off the face line in y: a = (0, -0.2, 0), b = 0, so
@@ -175,7 +175,7 @@ TEST(UskSecondPressFaceTerms, OffsetPOSCentreGivesTheNonOrthogonalTerm) {
   EXPECT_NEAR(D, -0.2 * gy * 2.0, 1e-6);
   EXPECT_EQ(t.Rp()(2), D);
   EXPECT_EQ(t.Rp()(1), -D);
-  EXPECT_EQ(t.w.fcMflow(1), 2.0 + D);
+  EXPECT_EQ(t.w.fcMflow(1, 1), 2.0 + D);
 }
 
 // A face whose POS offset is at most 0.001 of the two offsets (here NEG is off the line, POS is
@@ -195,7 +195,7 @@ TEST(UskSecondPressFaceTerms, CompressibleTermSurvivesTheSkip) {
     const double J = gamma * (I * (0.5 * 3 + 0.5 * 1) - 2 * (0.1 / 2) * 3);
     EXPECT_NEAR(t.Rp()(2), J, 1e-7) << gamma;
     EXPECT_EQ(t.Rp()(1), -t.Rp()(2)) << gamma;
-    EXPECT_EQ(t.w.fcMflow(1), 2.0) << gamma;
+    EXPECT_EQ(t.w.fcMflow(1, 1), 2.0) << gamma;
     if (gamma == 0.0f) {
       EXPECT_EQ(t.Rp()(2), 0.0);
     }
@@ -253,7 +253,7 @@ TEST(UsBC_PF, TableOfKinds) {
     hc::usBC_PF(t.c, r.w);
     EXPECT_DOUBLE_EQ(t.Ap(), r.Ap) << r.what;
     EXPECT_DOUBLE_EQ(t.Rp(), r.Rp) << r.what;
-    EXPECT_DOUBLE_EQ(t.w.clMassCV(1), r.Rp) << r.what;
+    EXPECT_DOUBLE_EQ(t.w.clMassCV(1, 1), r.Rp) << r.what;
     EXPECT_EQ(t.c.loop.sweep.IsPLevelFree, r.free) << r.what;
     EXPECT_DOUBLE_EQ(t.c.fields.usFBV(t.bf, 1), r.FBV) << r.what;
     EXPECT_DOUBLE_EQ(t.c.res.CurRefTotRes, std::abs(r.Rp)) << r.what;
@@ -266,7 +266,7 @@ TEST(UsBC_PF, TableOfKinds) {
 // the face pressure: K = sqrt(2·|Coef|·|11 − 12|).
 TEST(UsBC_PF, QuadraticLossTakesItsSignFromTheCell) {
   Cond t;
-  t.c.fields.clgrad.comp(1, 1, 1) = -4.0;  // the face lies at x - 0.5 of the centre
+  t.c.fields.clgrad(1, 1, 1) = -4.0;  // the face lies at x - 0.5 of the centre
   t.entry(11, -2);
   hc::usBC_PF(t.c, 3);
   const double K = std::sqrt(2 * 2 * 1.0);
@@ -279,7 +279,7 @@ TEST(UsBC_PF, QuadraticLossTakesItsSignFromTheCell) {
 // The outlet pressure with a vanishing momentum diagonal: coefficient 1000, flux ρ·U·n.
 TEST(UsBC_PF, OutletPressureWithoutMomentumDiagonal) {
   Cond t({"PF", "VOF", "UGX"});
-  t.c.marr.u.RhoG(1) = 2.0f;
+  t.c.marr.u.RhoG(1, 1) = 2.0f;
   t.c.cas.PhiIdx.IUGX = 3;
   hc::AcFields& f = t.c.fields;
   f.usF8(1, 3) = 1.5;
@@ -330,8 +330,8 @@ TEST(UsBC_PF, FreeSurfaceFaceVolumeFlowCarriesTheWeightOnce) {
   const double rho = 0.5 * 1000 + 0.5 * 1;
   EXPECT_DOUBLE_EQ(t.Ap(), 2000 / rho);
   EXPECT_DOUBLE_EQ(t.Rp(), 2000 / rho);
-  EXPECT_DOUBLE_EQ(t.w.clMassCV(1), 2000.0);
-  EXPECT_FLOAT_EQ(t.w.fcVolFlowBV(t.bf), static_cast<float>(2000 / rho));
+  EXPECT_DOUBLE_EQ(t.w.clMassCV(1, 1), 2000.0);
+  EXPECT_FLOAT_EQ(t.w.fcVolFlowBV(t.bf, 1), static_cast<float>(2000 / rho));
   EXPECT_DOUBLE_EQ(t.c.res.RefVolBal, 2000 / rho);
   EXPECT_DOUBLE_EQ(t.c.res.RefMassBal, 2000.0);
 }

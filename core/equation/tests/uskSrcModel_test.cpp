@@ -78,7 +78,7 @@ TEST(UskPorousResistance, StubModelByRotation) {
       c.cas.PhiIdx.IUGY = 2;
       c.cas.PhiIdx.IUGZ = 3;
       for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
-        c.marr.u.Porous(k) = static_cast<float>(por);
+        c.marr.u.Porous(k, 1) = static_cast<float>(por);
         c.fields.usF8(k, 1) = ux;
         c.fields.usF8(k, 3) = uz;
       }
@@ -111,9 +111,9 @@ TEST(UskPorousResistance, StubModelByRotation) {
       }
       const double u = c.fields.usF8(2, d);
       const std::string at = std::string(r.name) + " " + std::to_string(d);
-      EXPECT_NEAR(b.SrcMinus[static_cast<std::size_t>(d - 1)](2), Sp, 1e-12 * Sp) << at;
-      EXPECT_NEAR(b.RpG(2), Su - Sp * u, 1e-12 * std::abs(Sp)) << at;
-      EXPECT_EQ(b.SrcMinus[static_cast<std::size_t>(d - 1)](1), 0.0) << at;
+      EXPECT_NEAR(b.SrcMinus[static_cast<std::size_t>(d - 1)](2, 1), Sp, 1e-12 * Sp) << at;
+      EXPECT_NEAR(b.RpG(2, 1), Su - Sp * u, 1e-12 * std::abs(Sp)) << at;
+      EXPECT_EQ(b.SrcMinus[static_cast<std::size_t>(d - 1)](1, 1), 0.0) << at;
       EXPECT_EQ(stub.cells, (std::vector<i32>{2, 2})) << at;
     }
   }
@@ -136,21 +136,21 @@ TEST(UskCalcViscosityGradient, LinearViscosity) {
     const hc::UskGrid& g = b.grid();
     for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
       const double x = g.cells(k).Centre[0];
-      c.marr.u.NuG(k) = static_cast<float>(0.1 * x + 1.0);
-      c.marr.u.NuTur(k) = static_cast<float>(0.05 * x);
+      c.marr.u.NuG(k, 1) = static_cast<float>(0.1 * x + 1.0);
+      c.marr.u.NuTur(k, 1) = static_cast<float>(0.05 * x);
     }
     hc::uskCalcViscosityGradient(c);
     const double want = 2.0 * (turb != 0 ? 0.15 : 0.1);
     for (i32 k = 2; k <= 5; ++k) {
-      EXPECT_NEAR(c.fields.clGradMuG.comp(1, k), want, 1e-5) << turb << " " << k;
-      EXPECT_NEAR(c.fields.clGradMuG.comp(2, k), 0.0, 1e-5) << k;
+      EXPECT_NEAR(c.fields.clGradMuG(1, k, 1), want, 1e-5) << turb << " " << k;
+      EXPECT_NEAR(c.fields.clGradMuG(2, k, 1), 0.0, 1e-5) << k;
       EXPECT_NEAR(c.fields.usF4(k, 1), want, 1e-5) << k;
     }
   }
   Box b(uskeq::line(3, 1), {"UGX"});
   b.flow(2.0f, 1e-3f);
   hc::uskCalcViscosityGradient(b.c);  // no gradient array: nothing is formed
-  EXPECT_EQ(b.c.marr.u.clWork3D(2), 0.0f);
+  EXPECT_EQ(b.c.marr.u.clWork3D(2, 1), 0.0f);
 }
 
 // TG with two species: the sums of their own sources (a fixed source 0.5 and a linear one,
@@ -209,13 +209,13 @@ TEST(UskSrcTempConc, SpeciesSumsCarryTheHeat) {
       EXPECT_NEAR(m.clAUX(3, 7), Qout, f * 0.1);
       EXPECT_NEAR(m.clAUX(3, 8), cmOut, f * 1000);
       if (coef == -3e30f) {
-        EXPECT_NEAR(b.ApG(3), cm * V, f * cm * V);
-        EXPECT_NEAR(b.RpG(3), cm * V * (Value - TG) + Q * V, f * cm * V * 50);
+        EXPECT_NEAR(b.ApG(3, 1), cm * V, f * cm * V);
+        EXPECT_NEAR(b.RpG(3, 1), cm * V * (Value - TG) + Q * V, f * cm * V * 50);
       } else {
-        EXPECT_EQ(b.ApG(3), 0.0);
-        EXPECT_NEAR(b.RpG(3), (Value - Hm) * V + Q * V, f * Value * V);
+        EXPECT_EQ(b.ApG(3, 1), 0.0);
+        EXPECT_NEAR(b.RpG(3, 1), (Value - Hm) * V + Q * V, f * Value * V);
       }
-      EXPECT_EQ(b.RpG(2), 0.0);
+      EXPECT_EQ(b.RpG(2, 1), 0.0);
     }
   }
 }
@@ -242,8 +242,8 @@ struct FSBox {
     for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
       c.fields.usF8(k, 1) = 350;
       c.fields.usF8(k, 2) = 300;
-      c.marr.u.Porous(k) = c.ugrid.grid.usmats(k) != 0 ? 0.0f : 0.5f;
-      b.GamG(k) = gam;
+      c.marr.u.Porous(k, 1) = c.ugrid.grid.usmats(k) != 0 ? 0.0f : 0.5f;
+      b.GamG(k, 1) = gam;
     }
     const hc::UskListView l = hc::uskContactFaceList(c.ugrid);
     EXPECT_EQ(l.size(), 1);
@@ -274,13 +274,13 @@ TEST(UskSrcTemp, FaceBetweenFlowAndStructureSplitsTheSource) {
     hc::uskAddSources(c);
     if (coef == 2.0f) {
       const double Sp = 2.0 * 0.5 * s.A();
-      EXPECT_NEAR(s.b.ApG(3), Sp, 1e-12);
-      EXPECT_NEAR(s.b.RpG(3), Sp * (300.0 - 350.0), 1e-9);
-      EXPECT_NEAR(s.b.RpS(4), -Sp * (300.0 - 350.0), 1e-9);
+      EXPECT_NEAR(s.b.ApG(3, 1), Sp, 1e-12);
+      EXPECT_NEAR(s.b.RpG(3, 1), Sp * (300.0 - 350.0), 1e-9);
+      EXPECT_NEAR(s.b.RpS(4, 1), -Sp * (300.0 - 350.0), 1e-9);
     } else {
-      EXPECT_EQ(s.b.ApG(3), hold);
-      EXPECT_EQ(s.b.RpG(3), hold * (320.0 - 350.0));
-      EXPECT_EQ(s.b.RpS(4), 0.0);
+      EXPECT_EQ(s.b.ApG(3, 1), hold);
+      EXPECT_EQ(s.b.RpG(3, 1), hold * (320.0 - 350.0));
+      EXPECT_EQ(s.b.RpS(4, 1), 0.0);
     }
   }
 }
@@ -297,13 +297,13 @@ TEST(UskAddFSHeatSource, ContactConductanceBothWays) {
     s.b.make(1);
     hc::uskAddSources(c);
     const double C = 1.0 * 4.0 / 5.0 * s.A() * 0.5;
-    EXPECT_NEAR(s.b.ApG(3), C, 1e-6 * C) << coupled;
-    EXPECT_NEAR(s.b.RpG(3), C * (300.0 - 350.0), 1e-6 * C * 50) << coupled;
-    EXPECT_NEAR(s.b.ApS(4), C, 1e-6 * C) << coupled;
-    EXPECT_NEAR(s.b.RpS(4), C * (350.0 - 300.0), 1e-6 * C * 50) << coupled;
-    EXPECT_NEAR(s.b.AposG(s.face), coupled ? C : 0.0, 1e-6 * C) << coupled;
-    EXPECT_NEAR(s.b.AnegG(s.face), coupled ? C : 0.0, 1e-6 * C) << coupled;
-    EXPECT_NEAR(c.fields.usTG_FS(1), (350.0 + 4.0 * 300.0) / 5.0, 1e-4) << coupled;
+    EXPECT_NEAR(s.b.ApG(3, 1), C, 1e-6 * C) << coupled;
+    EXPECT_NEAR(s.b.RpG(3, 1), C * (300.0 - 350.0), 1e-6 * C * 50) << coupled;
+    EXPECT_NEAR(s.b.ApS(4, 1), C, 1e-6 * C) << coupled;
+    EXPECT_NEAR(s.b.RpS(4, 1), C * (350.0 - 300.0), 1e-6 * C * 50) << coupled;
+    EXPECT_NEAR(s.b.AposG(s.face, 1), coupled ? C : 0.0, 1e-6 * C) << coupled;
+    EXPECT_NEAR(s.b.AnegG(s.face, 1), coupled ? C : 0.0, 1e-6 * C) << coupled;
+    EXPECT_NEAR(c.fields.usTG_FS(1, 1), (350.0 + 4.0 * 300.0) / 5.0, 1e-4) << coupled;
   }
 }
 
@@ -331,10 +331,10 @@ TEST(UskAddFSHeatSource, ContactFaceByItsNormalAndPorosity) {
       ASSERT_GT(std::abs(f.Normal[2]), 0.99f);
       const i32 F = std::abs(hc::uskContactSides(f).flow),
                 S = std::abs(hc::uskContactSides(f).solid);
-      c.marr.u.Porous(F) = por;
-      c.marr.u.Porous(S) = 0.0f;
-      b.GamG(F) = 1.0f;
-      for (int d = 0; d < 3; ++d) b.GamS(d)(S) = d == 2 ? 8.0f : 4.0f;
+      c.marr.u.Porous(F, 1) = por;
+      c.marr.u.Porous(S, 1) = 0.0f;
+      b.GamG(F, 1) = 1.0f;
+      for (int d = 0; d < 3; ++d) b.GamS(d)(S, 1) = d == 2 ? 8.0f : 4.0f;
       c.fields.usF8(F, 1) = 350;
       c.fields.usF8(S, 2) = 300;
       b.make(1);
@@ -346,10 +346,10 @@ TEST(UskAddFSHeatSource, ContactFaceByItsNormalAndPorosity) {
       }
       const double Kf = 1.0 / 0.5, Ks = 8.0 / 0.5;
       const double C = Kf * Ks / (Kf + Ks) * f.Area * por;
-      EXPECT_NEAR(b.ApG(F), C, 1e-12) << por << coupled;
-      EXPECT_NEAR(b.RpG(F), C * (300.0 - 350.0), 1e-9) << por << coupled;
-      EXPECT_NEAR(b.ApS(S), C, 1e-12) << por << coupled;
-      EXPECT_NEAR(b.RpS(S), C * (350.0 - 300.0), 1e-9) << por << coupled;
+      EXPECT_NEAR(b.ApG(F, 1), C, 1e-12) << por << coupled;
+      EXPECT_NEAR(b.RpG(F, 1), C * (300.0 - 350.0), 1e-9) << por << coupled;
+      EXPECT_NEAR(b.ApS(S, 1), C, 1e-12) << por << coupled;
+      EXPECT_NEAR(b.RpS(S, 1), C * (350.0 - 300.0), 1e-9) << por << coupled;
     }
   }
 }

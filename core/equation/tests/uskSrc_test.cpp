@@ -64,24 +64,24 @@ struct SrcBox {
 // touches no diagonal; a flow variable (Phase 4) in a cell of porosity 0.25 gets a quarter.
 TEST(UskAddSources, ZoneZeroWeighsEachCellByItsVolumeAndPorosity) {
   SrcBox s("T", 0, -2e30f, 3.0f);
-  s.c.marr.u.Porous(5) = 0.25f;
+  s.c.marr.u.Porous(5, 1) = 0.25f;
   s.b.phi(1).Phase = 4;
   s.add();
   std::vector<double> vols;
   for (i32 k = s.g().IsCVF; k <= s.g().IsCVL; ++k) {
     const double f = k == 5 ? 0.25 : 1.0;
-    EXPECT_DOUBLE_EQ(s.b.RpG(k), 3.0 * s.V(k) * f) << k;
-    EXPECT_EQ(s.b.ApG(k), 0.0) << k;
+    EXPECT_DOUBLE_EQ(s.b.RpG(k, 1), 3.0 * s.V(k) * f) << k;
+    EXPECT_EQ(s.b.ApG(k, 1), 0.0) << k;
     vols.push_back(s.V(k));
   }
   EXPECT_NE(*std::min_element(vols.begin(), vols.end()),
             *std::max_element(vols.begin(), vols.end()));
   // Phase 1 (Other): every cell, no phase factor.
   SrcBox o("T", 0, -2e30f, 3.0f);
-  o.c.marr.u.Porous(5) = 0.25f;
+  o.c.marr.u.Porous(5, 1) = 0.25f;
   o.b.phi(1).Phase = 1;
   o.add();
-  EXPECT_DOUBLE_EQ(o.b.RpG(5), 3.0 * o.V(5));
+  EXPECT_DOUBLE_EQ(o.b.RpG(5, 1), 3.0 * o.V(5));
 }
 
 // Without the porosity array each phase's cells weigh 1, as with the flow fraction the initial
@@ -110,7 +110,7 @@ TEST(UskAddSources, WithoutPorosityEveryCellOfThePhaseWeighsOne) {
       const hc::UskGrid& g = b.grid();
       for (i32 k = g.IsCVF; k <= g.IsCVL; ++k) {
         const bool solid = g.usmats(k) != 0;
-        const double Rp = phase == 5 ? b.RpS(k) : b.RpG(k);
+        const double Rp = phase == 5 ? b.RpS(k, 1) : b.RpG(k, 1);
         EXPECT_DOUBLE_EQ(Rp, solid == (phase == 5) ? 3.0 * g.cells(k).Volume : 0.0)
             << porous << " " << phase << " " << k;
       }
@@ -144,12 +144,12 @@ TEST(UskAddSources, KindsAndZoneKinds) {
     s.patch(k.type, {3});
     s.add();
     const double w = k.perVolume && k.coef != -1e30f ? s.V(3) : 1.0;
-    EXPECT_DOUBLE_EQ(s.b.ApG(3), k.Ap * w) << k.type << " " << k.coef;
-    EXPECT_DOUBLE_EQ(s.b.RpG(3), k.Rp * w) << k.type << " " << k.coef;
+    EXPECT_DOUBLE_EQ(s.b.ApG(3, 1), k.Ap * w) << k.type << " " << k.coef;
+    EXPECT_DOUBLE_EQ(s.b.RpG(3, 1), k.Rp * w) << k.type << " " << k.coef;
     EXPECT_DOUBLE_EQ(s.c.res.CurRefTotRes, std::abs(k.Rp * w)) << k.coef;
     for (i32 c = s.g().IsCVF; c <= s.g().IsCVL; ++c) {
       if (c == 3) continue;
-      EXPECT_EQ(s.b.RpG(c), 0.0) << c;
+      EXPECT_EQ(s.b.RpG(c, 1), 0.0) << c;
     }
   }
 }
@@ -160,35 +160,35 @@ TEST(UskAddSources, VelocitySinkForceSplitAndResidualOnly) {
   SrcBox s("UGY", 0, 3.0f, 2.0f);
   s.c.cas.PhiIdx.IUGY = 1;
   // The body-force arrays, which only the body-force model creates.
-  const std::array<hc::UskTable<double>*, 2> force{&s.b.w.clForceMINUS[1], &s.b.w.clForcePLUS[1]};
-  for (hc::UskTable<double>* t : force) s.b.cell(*t, "force", 1);
+  const std::array<cf::Array<double, 2>*, 2> force{&s.b.w.clForceMINUS[1], &s.b.w.clForcePLUS[1]};
+  for (cf::Array<double, 2>* t : force) s.b.cell(*t, "force", 1);
   s.add();
   const i32 k = 2;
-  EXPECT_EQ(s.b.ApG(k), 0.0);
-  EXPECT_DOUBLE_EQ(s.b.SrcMinus[1](k), 3.0 * s.V(k));
-  EXPECT_EQ(s.b.SrcMinus[0](k), 0.0);
-  EXPECT_DOUBLE_EQ(s.b.RpG(k), 3.0 * s.V(k) * 1.5);
+  EXPECT_EQ(s.b.ApG(k, 1), 0.0);
+  EXPECT_DOUBLE_EQ(s.b.SrcMinus[1](k, 1), 3.0 * s.V(k));
+  EXPECT_EQ(s.b.SrcMinus[0](k, 1), 0.0);
+  EXPECT_DOUBLE_EQ(s.b.RpG(k, 1), 3.0 * s.V(k) * 1.5);
 
   // Force split, as the body-force collection drives it.
   hc::UskSrcState& st = s.c.usrc;
-  const std::vector<double> rp(s.b.RpG.v.span().begin(), s.b.RpG.v.span().end());
+  const std::vector<double> rp(s.b.RpG.span().begin(), s.b.RpG.span().end());
   st.ForceSplit = true;
   st.zone = 0;
   hc::uskPrepSourceVariants(s.c, s.c.cas.VSource(1));
   hc::uskForEachSourceCell(s.c, [&](double w) { hc::uskSrcGeneral(s.c, w); });
-  EXPECT_DOUBLE_EQ((*force[0])(k), 3.0 * s.V(k));
-  EXPECT_DOUBLE_EQ((*force[1])(k), 3.0 * s.V(k) * 2.0);
-  EXPECT_DOUBLE_EQ(s.b.SrcMinus[1](k), 3.0 * s.V(k));
-  EXPECT_EQ(s.b.ApG(k), 0.0);
-  EXPECT_EQ(std::vector<double>(s.b.RpG.v.span().begin(), s.b.RpG.v.span().end()), rp);
+  EXPECT_DOUBLE_EQ((*force[0])(k, 1), 3.0 * s.V(k));
+  EXPECT_DOUBLE_EQ((*force[1])(k, 1), 3.0 * s.V(k) * 2.0);
+  EXPECT_DOUBLE_EQ(s.b.SrcMinus[1](k, 1), 3.0 * s.V(k));
+  EXPECT_EQ(s.b.ApG(k, 1), 0.0);
+  EXPECT_EQ(std::vector<double>(s.b.RpG.span().begin(), s.b.RpG.span().end()), rp);
 
   // Residual only: Rp += (Value − φ)·Sp, nothing else.
   st.ForceSplit = false;
   st.ResidualOnly = true;
   const double term = s.c.res.CurRefTotRes;
   hc::uskForEachSourceCell(s.c, [&](double w) { hc::uskSrcGeneral(s.c, w); });
-  EXPECT_DOUBLE_EQ(s.b.RpG(k), 2 * 3.0 * s.V(k) * 1.5);
-  EXPECT_DOUBLE_EQ(s.b.SrcMinus[1](k), 3.0 * s.V(k));
+  EXPECT_DOUBLE_EQ(s.b.RpG(k, 1), 2 * 3.0 * s.V(k) * 1.5);
+  EXPECT_DOUBLE_EQ(s.b.SrcMinus[1](k, 1), 3.0 * s.V(k));
   EXPECT_EQ(s.c.res.CurRefTotRes, term);
 }
 
@@ -262,7 +262,7 @@ TEST(UskMomentumSources, TermsCellByCell) {
        [](uskeq::Box& b) {
          b.c.cas.PhiIdx.IPF = 2;
          for (i32 k = b.c.uskr.IpCVF; k <= b.c.uskr.IpCVL; ++k)
-           b.c.fields.clgrad.comp(2, k, 2) = 0.1 * k;
+           b.c.fields.clgrad(2, k, 2) = 0.1 * k;
        },
        [&](uskeq::Box&, i32 k) { return -V * por * 0.1 * k; }, nullptr},
       {"developed X", 1,
@@ -283,7 +283,7 @@ TEST(UskMomentumSources, TermsCellByCell) {
          for (i32 k = b.c.uskr.IpCVF; k <= b.c.uskr.IpCVL; ++k) {
            b.c.fields.usF8(k, 1) = -0.5;  // u_x
            b.c.fields.usF8(k, 3) = 0.75;  // u_y
-           b.w.clGamG(k) = 0.125f;
+           b.w.clGamG(k, 1) = 0.125f;
          }
        },
        [&](uskeq::Box& b, i32 k) {
@@ -303,16 +303,16 @@ TEST(UskMomentumSources, TermsCellByCell) {
     x.IUGX = 1;
     x.IUGY = 3;
     x.IUGZ = 4;
-    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) c.marr.u.Porous(k) = 0.5f;
+    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) c.marr.u.Porous(k, 1) = 0.5f;
     t.set(b);
     const i32 iphi = t.d == 1 ? 1 : t.d == 2 ? 3 : 4;
     b.make(iphi);
     hc::uskAddSources(c);
     for (i32 k = b.grid().IsCVF; k <= b.grid().IsCVL; ++k) {
       const double sp = t.Sp ? t.Sp(b, k) : 0.0;
-      EXPECT_NEAR(b.SrcMinus[static_cast<std::size_t>(t.d - 1)](k), sp, 1e-12) << t.what << k;
-      EXPECT_NEAR(b.RpG(k), t.Su(b, k) - sp * c.fields.usF8(k, iphi), 1e-12) << t.what << k;
-      EXPECT_EQ(b.ApG(k), 0.0) << t.what;
+      EXPECT_NEAR(b.SrcMinus[static_cast<std::size_t>(t.d - 1)](k, 1), sp, 1e-12) << t.what << k;
+      EXPECT_NEAR(b.RpG(k, 1), t.Su(b, k) - sp * c.fields.usF8(k, iphi), 1e-12) << t.what << k;
+      EXPECT_EQ(b.ApG(k, 1), 0.0) << t.what;
     }
   }
 }
@@ -337,14 +337,14 @@ TEST(UskMomentumSources, InternalStress) {
     const double a = 0.3, bb = 0.7;
     for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
       c.fields.usF4(k, 1) = -1.0f;
-      if (on) c.fields.clGradMuG.comp(2, k) = static_cast<float>(a);
-      c.fields.clgrad.comp(1, k, 2) = bb;  // ∂UGY/∂x
+      if (on) c.fields.clGradMuG(2, k, 1) = static_cast<float>(a);
+      c.fields.clgrad(1, k, 2) = bb;  // ∂UGY/∂x
     }
     b.make(1);
     hc::uskAddSources(c);
     for (i32 k = b.grid().IsCVF; k <= b.grid().IsCVL; ++k) {
       EXPECT_NEAR(c.fields.usF4(k, 1), on ? a * bb : -1.0, 1e-6) << k;
-      EXPECT_NEAR(b.RpG(k), on ? a * bb * b.grid().cells(k).Volume : 0.0, 1e-6) << k;
+      EXPECT_NEAR(b.RpG(k, 1), on ? a * bb * b.grid().cells(k).Volume : 0.0, 1e-6) << k;
     }
   }
 }
@@ -371,18 +371,18 @@ TEST(UskContactFaceFriction, SinkOnTheFlowSideOfEitherOrientation) {
     l.fcFCList = {f};
     l.NoFCFaces = l.NoFCFacesOwn = 1;
     for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
-      b.w.clGamG(k) = 0.25f;
-      c.marr.u.Porous(k) = 0.5f;
+      b.w.clGamG(k, 1) = 0.25f;
+      c.marr.u.Porous(k, 1) = 0.5f;
     }
     const i32 C = flowIsPOS ? g.posCell(f) : g.negCell(f);
     double h = 0;
     for (int a = 0; a < 3; ++a) h += face.Normal[a] * (face.Centre[a] - g.cells(C).Centre[a]);
     b.make(1);
     hc::uskAddSources(c);
-    EXPECT_DOUBLE_EQ(b.SrcMinus[0](C), face.Area * 0.5 * 0.25 / std::abs(h));
+    EXPECT_DOUBLE_EQ(b.SrcMinus[0](C, 1), face.Area * 0.5 * 0.25 / std::abs(h));
     for (i32 k = g.IsCVF; k <= g.IsCVL; ++k) {
       if (k == C) continue;
-      EXPECT_EQ(b.SrcMinus[0](k), 0.0) << k;
+      EXPECT_EQ(b.SrcMinus[0](k, 1), 0.0) << k;
     }
   }
 }

@@ -71,13 +71,13 @@ TEST(UskAddThermoBaroDiffusion, BarodiffusionEqualsTheStructuredTwin) {
   hc::stkThermoBaroDiff(st.c, 1);
   us.b.make(2);
   hc::uskSetSourcePHI(us.c, 0, 2);
-  std::fill(us.b.GamG.v.span().begin(), us.b.GamG.v.span().end(), 1.5f);
+  std::fill(us.b.GamG.begin(), us.b.GamG.end(), 1.5f);
   hc::uskAddThermoBaroDiffusion(us.c);
   const hc::UskGrid& g = us.b.grid();
   for (i32 k = 1; k <= kN; ++k) {
     const double want = st.c.les.Rp(k + 1, 1, 1);
     // The structured twin forms its face conductances in single precision.
-    EXPECT_NEAR(us.b.RpG(k), want, 1e-6) << k;
+    EXPECT_NEAR(us.b.RpG(k, 1), want, 1e-6) << k;
     const double yc = us.c.fields.usF8(k, 2), yo = us.c.fields.usF8(k, 3);
     const double mix = 1.0 / (yc / 2.0 + yo / 40.0);
     EXPECT_FLOAT_EQ(us.c.marr.u.clAUX(k, 1), static_cast<float>(-(yc * yo * -38.0 / mix) * 1.5 /

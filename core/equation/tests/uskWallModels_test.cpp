@@ -84,9 +84,9 @@ struct FSBox {
     for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
       c.fields.usF8(k, 1) = 350;
       c.fields.usF8(k, 2) = 300;
-      c.marr.u.Porous(k) = c.ugrid.grid.usmats(k) != 0 ? 0.0f : 0.5f;
-      b.GamG(k) = 0.5f;
-      for (int d = 0; d < 3; ++d) b.GamS(d)(k) = 2.0f;
+      c.marr.u.Porous(k, 1) = c.ugrid.grid.usmats(k) != 0 ? 0.0f : 0.5f;
+      b.GamG(k, 1) = 0.5f;
+      for (int d = 0; d < 3; ++d) b.GamS(d)(k, 1) = 2.0f;
     }
     face = hc::uskContactFaceList(c.ugrid).at(1);
     b.make(1);
@@ -124,8 +124,8 @@ TEST(UskAddFSHeatSource, FlowSideFromTheWallFunctionsOrTheFreeSurface) {
       }
       const double Kf = coupled ? k.KfLinks : k.KfSources;
       const double C = Kf * 4 / (Kf + 4) * s.A() * 0.5;
-      EXPECT_NEAR(s.b.ApG(3), C, 1e-6 * C) << k.what << coupled;
-      EXPECT_NEAR(s.b.ApS(4), C, 1e-6 * C) << k.what << coupled;
+      EXPECT_NEAR(s.b.ApG(3, 1), C, 1e-6 * C) << k.what << coupled;
+      EXPECT_NEAR(s.b.ApS(4, 1), C, 1e-6 * C) << k.what << coupled;
       EXPECT_EQ(m.gammaAsked.size(), k.wall ? 1u : 0u) << k.what << coupled;
       if (k.wall) {
         EXPECT_EQ(m.gammaAsked[0], std::make_pair(1, 3)) << coupled;
@@ -161,8 +161,8 @@ TEST(UskContactFaceFriction, WallFunctionsGiveTheViscosity) {
     b.flow(1.0f, 1e-3f);
     c.cas.PhiIdx.IUGX = 1;
     for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
-      b.GamG(k) = 0.5f;
-      c.marr.u.Porous(k) = 0.5f;
+      b.GamG(k, 1) = 0.5f;
+      c.marr.u.Porous(k, 1) = 0.5f;
     }
     StubModels& m = registerStub(c);
     wallFunctions(c, on);
@@ -170,7 +170,7 @@ TEST(UskContactFaceFriction, WallFunctionsGiveTheViscosity) {
     hc::uskSetSourcePHI(c, 0, 1);
     hc::uskContactFaceFriction(c);
     const double A = b.grid().facexyz(hc::uskContactFaceList(c.ugrid).at(1)).Area;
-    EXPECT_DOUBLE_EQ(b.SrcMinus[0](3), A * 0.5 * (on ? 3.0 : 0.5) / 0.5) << on;
+    EXPECT_DOUBLE_EQ(b.SrcMinus[0](3, 1), A * 0.5 * (on ? 3.0 : 0.5) / 0.5) << on;
     EXPECT_EQ(m.gammaAsked.size(), on ? 1u : 0u);
     if (on) {
       EXPECT_EQ(m.gammaAsked[0], std::make_pair(1, 3));
@@ -188,7 +188,7 @@ TEST(UskAddBoundaryConds, WallFunctionsGiveTheWallConductance) {
     x.b.phi(1).Phase = 4;
     x.b.phi(1).LTurb = true;
     x.field(1, 0.5);
-    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) x.b.GamG(k) = 2.0f;
+    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) x.b.GamG(k, 1) = 2.0f;
     const i32 f = x.face(4, 1);
     x.patch([&](i32 k) { return k == f; }, true);
     x.conditions({{1, 1, -1e30f, 3}});
@@ -201,8 +201,8 @@ TEST(UskAddBoundaryConds, WallFunctionsGiveTheWallConductance) {
       continue;
     }
     EXPECT_EQ(e.code, INT_MIN);
-    EXPECT_DOUBLE_EQ(x.b.ApG(4), 6.0);
-    EXPECT_DOUBLE_EQ(x.b.RpG(4), 6.0 * 2.5);
+    EXPECT_DOUBLE_EQ(x.b.ApG(4, 1), 6.0);
+    EXPECT_DOUBLE_EQ(x.b.RpG(4, 1), 6.0 * 2.5);
     ASSERT_EQ(m->gammaAsked.size(), 1u);
     EXPECT_EQ(m->gammaAsked[0], std::make_pair(1, 4));
   }
@@ -242,7 +242,7 @@ TEST(UskMomentumSources, FreeSurfaceCellForceFromTheModel) {
     if (!k.model) {
       EXPECT_EQ(c.err.ErrorText[2], "uskVOFForceSourceComp");
     }
-    for (i32 cell = 1; cell <= 4; ++cell) EXPECT_EQ(b.RpG(cell), 0.0) << k.what << cell;
+    for (i32 cell = 1; cell <= 4; ++cell) EXPECT_EQ(b.RpG(cell, 1), 0.0) << k.what << cell;
   }
 }
 

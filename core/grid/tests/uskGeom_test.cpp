@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -17,10 +18,11 @@ namespace {
 using namespace hc;
 using i32 = std::int32_t;
 
-// A table's storage 1..n holding the values given.
-template <class T>
-cf::Array1<T> values(std::initializer_list<T> v) {
-  cf::Array1<T> a(static_cast<i32>(v.size()));
+// A table over the bounds lo..hi, its values in storage order.
+template <class T, int R>
+cf::Array<T, R> table(const std::array<i32, R>& lo, const std::array<i32, R>& hi,
+                      std::initializer_list<T> v) {
+  cf::Array<T, R> a(lo, hi);
   std::copy(v.begin(), v.end(), a.begin());
   return a;
 }
@@ -229,13 +231,9 @@ TEST(UskValueOnBSFace, LinearFieldAlongTheFace) {
   const auto phi = [&](UskVec3 x) {
     return 1.0 + grad[0] * x[0] + grad[1] * x[1] + grad[2] * x[2];
   };
-  UskTable<double> F8, G;
-  F8.lo = G.lo = 1;
-  F8.hi = G.hi = 1;
-  F8.cols = G.cols = 2;
-  G.lead = 3;
-  F8.v = values<double>({0, phi(g.cells(1).Centre)});
-  G.v = values<double>({0, 0, 0, grad[0], grad[1], grad[2]});
+  const cf::Array<double, 2> F8 = table<double, 2>({1, 1}, {1, 2}, {0, phi(g.cells(1).Centre)});
+  const cf::Array<double, 3> G =
+      table<double, 3>({1, 1, 1}, {3, 1, 2}, {0, 0, 0, grad[0], grad[1], grad[2]});
   const UskVec3 offset = uskBSFaceProjPoint(g, 1);
   expectVec(offset, {0.2f, 0.0f, 0.1f}, "offset");
   UskBSValueKit k{&g, &F8, &G, true};
@@ -249,19 +247,14 @@ TEST(UskValueOnBSFace, LinearFieldAlongTheFace) {
 // The strain rate is the symmetric part of the velocity gradient: 0 for a rigid rotation, the
 // half shear off the diagonal for a shear flow; a missing component is a zero row.
 TEST(UskCellStrainRate, RotationAndShear) {
-  UskTable<double> G;
-  G.lo = 1;
-  G.hi = 1;
-  G.lead = 3;
-  G.cols = 3;
   // columns 1, 2, 3: UGX, UGY, UGZ; the rotation u = -w y, v = w x
-  G.v = values<double>({0, -4, 0, 4, 0, 0, 0, 0, 0});
+  cf::Array<double, 3> G = table<double, 3>({1, 1, 1}, {3, 1, 3}, {0, -4, 0, 4, 0, 0, 0, 0, 0});
   UskMat3 S{};
   uskCellStrainRate({&G, {1, 2, 3}}, 1, S);
   for (const auto& row : S)
     for (const double x : row) EXPECT_EQ(x, 0.0);
   // the shear u = 6 y with no UGY variable: du/dy 6, the row of v zero
-  G.v = values<double>({0, 6, 0, 9, 9, 9, 0, 0, 0});
+  G = table<double, 3>({1, 1, 1}, {3, 1, 3}, {0, 6, 0, 9, 9, 9, 0, 0, 0});
   uskCellStrainRate({&G, {1, 0, 3}}, 1, S);
   EXPECT_EQ(S[0][1], 3.0);
   EXPECT_EQ(S[1][0], 3.0);
@@ -274,14 +267,9 @@ TEST(UskCellStrainRate, RotationAndShear) {
 TEST(UskFaceValueInterp, Cases) {
   UskGrid g = twoCells({0, 0, 0}, {1, 0, 0}, {0.5f, 0, 0});
   g.facexyz(1).Weight = 0.25f;
-  UskTable<float> rho, frac;
-  UskTable<double> F8;
-  rho.lo = frac.lo = F8.lo = 1;
-  rho.hi = F8.hi = 2;
-  frac.hi = 1;
-  F8.cols = 1;
-  rho.v = values<float>({10, 20});
-  F8.v = values<double>({0.2, 0.8});
+  const cf::Array<float, 2> rho = table<float, 2>({1, 1}, {2, 1}, {10, 20});
+  const cf::Array<double, 2> F8 = table<double, 2>({1, 1}, {2, 1}, {0.2, 0.8});
+  cf::Array<float, 2> frac;
   const float lin = 0.25f * 10 + 0.75f * 20;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const struct {
@@ -306,7 +294,7 @@ TEST(UskFaceValueInterp, Cases) {
        (0.25f * 0.2f + 0.75f * 0.8f) * 1000 + (1 - (0.25f * 0.2f + 0.75f * 0.8f))},
   };
   for (const auto& c : cases) {
-    frac.v = values<float>({c.fraction});
+    frac = table<float, 2>({1, 1}, {1, 1}, {c.fraction});
     UskFaceDensKit k;
     k.g = &g;
     k.RhoG = &rho;
@@ -430,10 +418,7 @@ TEST(UskGetCellNodes, SerialAndParallelLists) {
   EXPECT_EQ(f[0], 8);
   uskGetFaceBSNodes(g, true, 1, f);
   EXPECT_EQ(f[0], 9);
-  UskTable<std::int32_t> map;
-  map.lo = 1;
-  map.hi = 2;
-  map.v = values<std::int32_t>({2, 5});
+  const cf::Array<std::int32_t, 2> map = table<std::int32_t, 2>({1, 1}, {2, 1}, {2, 5});
   EXPECT_EQ(uskCurVOFMapBit1(map, 1), 1);
   EXPECT_EQ(uskCurVOFMapBit1(map, 2), 0);
 }

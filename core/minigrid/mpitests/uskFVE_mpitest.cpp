@@ -44,8 +44,8 @@ TEST(UskFVEMpi, NaNResidualStopsEveryRank) {
   Box b(line(10, 1), {"T1"}, &mpitest::run());
   hc::HcContext& c = b.c;
   b.make(1);
-  for (i32 k = b.grid().IpCVF; k <= b.grid().IpCVL; ++k) b.ApG(k) = 1;
-  if (b.grid().IsCVL == 10) b.RpG(10) = std::nan("");
+  for (i32 k = b.grid().IpCVF; k <= b.grid().IpCVL; ++k) b.ApG(k, 1) = 1;
+  if (b.grid().IsCVL == 10) b.RpG(10, 1) = std::nan("");
   c.loop.iSweep = 3;
   const int code = stoptest::stopCode(c, [&] { hc::uskCalcCoefRes(c); });
   stoptest::expectErrorStop(code, c,
@@ -57,7 +57,7 @@ TEST(UskFVEMpi, NaNCorrectionStopsEveryRank) {
   Box b(line(10, 1), {"T1"}, &mpitest::run());
   hc::HcContext& c = b.c;
   b.make(1);
-  if (b.grid().IsCVL == 10) b.FCOR(10) = std::nan("");
+  if (b.grid().IsCVL == 10) b.FCOR(10, 1) = std::nan("");
   c.loop.iSweep = 3;
   const int code = stoptest::stopCode(c, [&] { hc::uskAddCOR(c); });
   stoptest::expectErrorStop(code, c,

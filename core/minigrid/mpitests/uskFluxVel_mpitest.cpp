@@ -38,10 +38,10 @@ void fill(Box& b) {
     const double v[4] = {p[0] * p[0] + p[1], std::sin(p[0]) + p[2], std::cos(p[1]), p[0] * p[2]};
     for (i32 i = 1; i <= 4; ++i) {
       c.fields.usF8(k, i) = v[i - 1];
-      for (i32 j = 1; j <= 3; ++j) c.fields.clgrad.comp(j, k, i) = 0.01 * ((n * (i + j)) % 7);
+      for (i32 j = 1; j <= 3; ++j) c.fields.clgrad(j, k, i) = 0.01 * ((n * (i + j)) % 7);
     }
-    b.APUXYZ(k) = 1.0 + 0.05 * (n % 5);
-    b.FCOR(k) = 0.001 * n;
+    b.APUXYZ(k, 1) = 1.0 + 0.05 * (n % 5);
+    b.FCOR(k, 1) = 0.001 * n;
   }
 }
 
@@ -56,14 +56,14 @@ TEST(UskGMassFluxMpi, EveryFaceAsInTheSerialBox) {
   const auto global = [&](i32 f) { return g.MyFaceXYZ_ID.empty() ? f : g.MyFaceXYZ_ID(f); };
   i32 n = 0;
   hc::uskForEachPhaseFace(part.c.ugrid, 'G', [&](i32 f) {
-    EXPECT_EQ(part.Mflow(f), serial.Mflow(global(f))) << f;
-    EXPECT_EQ(part.w.fcARG(f), serial.w.fcARG(global(f))) << f;
+    EXPECT_EQ(part.Mflow(f, 1), serial.Mflow(global(f), 1)) << f;
+    EXPECT_EQ(part.w.fcARG(f, 1), serial.w.fcARG(global(f), 1)) << f;
     ++n;
   });
   EXPECT_EQ(n, g.IFXYZ_P);
   hc::uskGMassFlux(serial.c, 2);
   hc::uskGMassFlux(part.c, 2);
-  for (i32 f = 1; f <= g.IFXYZ_P; ++f) EXPECT_EQ(part.Mflow(f), serial.Mflow(global(f))) << f;
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) EXPECT_EQ(part.Mflow(f, 1), serial.Mflow(global(f), 1)) << f;
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST(UskGradMpi, GradientsEqualTheSerialOnes) {
         largest = std::max(largest, std::abs(v));
       hc::uskForOwnCells(l, g.IsCVL, [&](i32 cell) {
         for (i32 j = 1; j <= 3; ++j)
-          worst = std::max(worst, std::abs(part.c.fields.clgrad.comp(j, cell, i) -
-                                           serial.c.fields.clgrad.comp(j, cell, i)));
+          worst = std::max(worst, std::abs(part.c.fields.clgrad(j, cell, i) -
+                                           serial.c.fields.clgrad(j, cell, i)));
       });
       hc::mpMAX_8(worst);
       EXPECT_LE(worst, 1e-12 * largest) << i;

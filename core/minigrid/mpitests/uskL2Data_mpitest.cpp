@@ -83,7 +83,7 @@ struct L2Box {
       g.usmodelfs(cell) = g.cells(cell).ix == 1 ? 0 : 1;
       const double n = hc::mgGlobalCell(g, cell);
       c.fields.usF8(cell, 1) = 0.5 * n;
-      for (i32 d = 1; d <= 3; ++d) c.fields.clgrad.comp(d, cell, 1) = d * n;
+      for (i32 d = 1; d <= 3; ++d) c.fields.clgrad(d, cell, 1) = d * n;
     }
     hc::AcUskModelArrays& m = c.marr.u;
     const hc::UskRanges& r = c.uskr;
@@ -96,7 +96,7 @@ struct L2Box {
                                    {"TL2_Y", &m.TL2_Y, r.NFY > 1},
                                    {"TL2_Z", &m.TL2_Z, r.NFZ > 1}})
       EXPECT_EQ(hc::uskAllocCellArrayR4Global(c, c.marr.reg, r, name, *a, wanted), wanted) << name;
-    for (float& v : m.AlfaL2.v.span()) v = -1.0f;
+    for (float& v : m.AlfaL2.span()) v = -1.0f;
   }
 };
 
@@ -119,29 +119,29 @@ TEST(UskL2DataMpi, GatherThenScatter) {
     for (i32 k = 1; k <= g.NoCells; ++k) {
       const hc::UskVec3& x = serial.c.ugrid.grid.cells(k).Centre;
       const bool model = serial.c.ugrid.grid.cells(k).ix != 1;
-      EXPECT_EQ(m.AlfaL2(k), model ? alfaAt(x) : -1.0f) << k;
-      EXPECT_NEAR(m.AlfaL2_X(k), w.AlfaL2_X(k), 1e-5) << k;
-      EXPECT_NEAR(m.AlfaL2_Y(k), w.AlfaL2_Y(k), 1e-5) << k;
-      EXPECT_EQ(m.TL2(k), 0.5f * k) << k;
-      EXPECT_EQ(m.TL2_X(k), static_cast<float>(k)) << k;
-      EXPECT_EQ(m.TL2_Y(k), 2.0f * k) << k;
+      EXPECT_EQ(m.AlfaL2(k, 1), model ? alfaAt(x) : -1.0f) << k;
+      EXPECT_NEAR(m.AlfaL2_X(k, 1), w.AlfaL2_X(k, 1), 1e-5) << k;
+      EXPECT_NEAR(m.AlfaL2_Y(k, 1), w.AlfaL2_Y(k, 1), 1e-5) << k;
+      EXPECT_EQ(m.TL2(k, 1), 0.5f * k) << k;
+      EXPECT_EQ(m.TL2_X(k, 1), static_cast<float>(k)) << k;
+      EXPECT_EQ(m.TL2_Y(k, 1), 2.0f * k) << k;
     }
     // Inside the box and away from the cells without a model the gradient is the field's
     // (cell 11 is column 3 of row 3).
-    EXPECT_NEAR(w.AlfaL2_X(11), 0.5, 1e-5);
+    EXPECT_NEAR(w.AlfaL2_X(11, 1), 0.5, 1e-5);
   }
   hc::AcUskModelArrays& u = t.c.marr.u;
   if (run.MyID == 0) {
     for (i32 k = 1; k <= g.NoCells; ++k) {
-      u.AlfaL2(k) = 100.0f + k;
-      u.TL2(k) = 200.0f + k;
+      u.AlfaL2(k, 1) = 100.0f + k;
+      u.TL2(k, 1) = 200.0f + k;
     }
   }
   hc::acL2CellSideOut(t.c);
   for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell) {
     const float n = static_cast<float>(hc::mgGlobalCell(g, cell));
-    EXPECT_EQ(u.AlfaL2(cell), 100.0f + n) << cell;
-    EXPECT_EQ(u.TL2(cell), 200.0f + n) << cell;
+    EXPECT_EQ(u.AlfaL2(cell, 1), 100.0f + n) << cell;
+    EXPECT_EQ(u.TL2(cell, 1), 200.0f + n) << cell;
   }
 }
 

@@ -56,7 +56,7 @@ TEST(UskPressMpi, ReferenceCellOfRank1CountsOnce) {
   hc::uskSolvePressCorr(c);
   const hc::UskGrid& g = t.b.grid();
   const bool owner = id >= g.IsCVF && id <= g.IsCVL;
-  double s = owner ? t.w.clFCOR(id) : 0.0;
+  double s = owner ? t.w.clFCOR(id, 1) : 0.0;
   hc::mpSUM_8(s);
   EXPECT_NE(s, 0.0);
   EXPECT_EQ(c.cas.P0, static_cast<float>(s));

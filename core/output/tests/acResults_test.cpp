@@ -618,12 +618,12 @@ TEST(UskRestart, KeepsTheFaceFluxesOfTheEquations) {
   m.NoCELLS = b.grid().NoCells;
   for (TPhiInfo& p : c.cas.PhiINFO.e) p.Restored = false;
   const std::int32_t n = b.grid().IFXYZ_P;
-  for (std::int32_t f = 1; f <= n; ++f) b.Mflow(f) = 0.5 * f + 0.25;
+  for (std::int32_t f = 1; f <= n; ++f) b.Mflow(f, 1) = 0.5 * f + 0.25;
   acWriteKCP(c);
-  std::fill(b.Mflow.v.begin(), b.Mflow.v.end(), 0.0);
+  std::fill(b.Mflow.begin(), b.Mflow.end(), 0.0);
   c.cas.Start = StartKind::FromRestart;
   acReadRestart(c);
-  for (std::int32_t f = 1; f <= n; ++f) EXPECT_EQ(b.Mflow(f), 0.5 * f + 0.25) << f;
+  for (std::int32_t f = 1; f <= n; ++f) EXPECT_EQ(b.Mflow(f, 1), 0.5 * f + 0.25) << f;
   EXPECT_TRUE(c.results.IsFaceFluxRestored);
   EXPECT_TRUE(c.uflux.IsMflowReady);
 }

@@ -66,7 +66,7 @@ TEST(UskSaveGradient, ComponentsOfTheDirectionsOfMoreThanOneColumn) {
     b.special("SaveGrad", true);
     for (i32 i = 1; i <= 2; ++i)
       for (i32 d = 1; d <= 3; ++d)
-        for (i32 cell = 1; cell <= N; ++cell) b.c.fields.clgrad.comp(d, cell, i) = grad(i, d, cell);
+        for (i32 cell = 1; cell <= N; ++cell) b.c.fields.clgrad(d, cell, i) = grad(i, d, cell);
     const std::string name = b.dir.write("case.kcpgrad", std::string(10000, 'x'));
     hc::uskSaveGradient(b.c);
     const std::string f = bytes(name);

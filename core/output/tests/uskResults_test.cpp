@@ -219,8 +219,8 @@ TEST(UskCellToNodes, ContactFacesOfTheTemperatures) {
   sp.solidX = 2;
   NodeBox b(sp, {{"TG"}, {"TS", 5}});
   b.c.cas.PhiIdx.ITS = 2;
-  hc::UskTable<double>& fs = b.c.fields.usTG_FS;
-  for (i32 k = fs.lo; k <= fs.hi; ++k) fs(k) = 42.0;
+  cf::Array<double, 2>& fs = b.c.fields.usTG_FS;
+  for (i32 k = fs.lo(0); k <= fs.hi(0); ++k) fs(k, 1) = 42.0;
   const hc::UskGrid& g = b.g();
   ASSERT_GT(b.c.ugrid.lists.NoFCFaces, 0);
   const std::set<i32> bnd = b.boundaryNodes();
@@ -252,7 +252,7 @@ TEST(UskBoundaryNodeValues, ZeroAreaAxisFace) {
       if (g.facebs(f).Centre[0] < 1e-6f) axis = f;
     ASSERT_GT(axis, 0);
     g.facebs(axis).Area = 0;
-    hc::UskTable<double>& FBV = b.c.fields.usFBV;
+    cf::Array<double, 2>& FBV = b.c.fields.usFBV;
     for (i32 f = 1; f <= g.NoFaceBS; ++f) FBV(f, 1) = 10.0 * f;
     b.nodesExact(1);
     // The node at the origin: the low X, Y and Z faces.
@@ -299,7 +299,7 @@ struct Records : NodeBox {
     writeCord(path("box.cord"), oldB);
     c.cas.Start = hc::StartKind::FromResults;
     c.cas.Main.NameStart = path("box1.krs");
-    for (double& v : c.fields.usF8.v.span()) v = -1;
+    for (double& v : c.fields.usF8.span()) v = -1;
     return hctest::run([&] { hc::acReadRestart(c); });
   }
   // The current (B) number of the cell at results position p.
