@@ -53,8 +53,8 @@ struct UskWorkArrays {
   UskTable<double> fcARG, clAPUXYZ, clMassCV;
   std::array<UskTable<double>, 3> clSourceMINUS, clForceMINUS, clForcePLUS;  // X, Y, Z
   UskTable<double> fcForcePLUS_FACE, fcForceMINUS_FACE;
-  // The sums of the balanced body forces of X, Y, Z (1..3 per cell): double precision, so that the
-  // order in which a cell's faces add up does not show.
+  // The sums of the balanced body forces of X, Y, Z (1..6 per cell: F⁺ of X, Y, Z, then F⁻·u):
+  // double precision, so that the order in which a cell's faces add up does not show.
   UskTable<double> clForceBAL;
   UskTable<float> fcContRes;
   UskTable<float> fcCoFlux;  // (faces, 1..ConcCount)
