@@ -210,8 +210,8 @@ template <class A>
 }
 
 // Both passes at one face without the free-surface hook, from the cells' values in single
-// precision (mix, element cell − IpCVF): the face record, the centre line and the open area
-// read once, each set of sums taking what its own pass adds.
+// precision (mix, element cell − IpCVF): the face record and the centre line read once, each
+// set of sums taking what its own pass adds.
 [[gnu::always_inline]] inline void faceBoth(const BodyKit& k, const UskBodyCellMix* mix, i32 face) {
   const UskFaceXYZ& r = k.g->facexyz(face);
   const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
@@ -224,16 +224,8 @@ template <class A>
   const double sPlus = F[0] * d[0] + F[1] * d[1] + F[2] * d[2];
   const double sMinus = minusFace(k, r, face, faceMix(w, n.minus, p.minus),
                                   faceMix(w, n.vel, p.vel), faceMix(w, n.minusU, p.minusU), d);
-  const double Ap = openArea(k, r, P, N);
-  for (std::size_t j = 0; j < 3; ++j) {
-    if (!k.balanced[j]) continue;
-    const double a = sPlus * Ap * r.Normal[j];
-    k.acc(kPlus, j, N) += (1.0 - w) * a;
-    k.acc(kPlus, j, P) += w * a;
-    const double b = sMinus * Ap * r.Normal[j];
-    k.acc(kMinus, j, N) += (1.0 - w) * b;
-    k.acc(kMinus, j, P) += w * b;
-  }
+  distribute(k, kPlus, face, sPlus);
+  distribute(k, kMinus, face, sMinus);
 }
 
 // The faces that close a flow cell's sum: its boundary faces and the contact faces with the
