@@ -42,6 +42,10 @@ inline constexpr std::uint16_t kUskFaceY = 8;
 inline constexpr std::uint16_t kUskFaceX = 64;
 inline constexpr std::uint16_t kUskFaceZ = 512;
 inline constexpr std::uint16_t kUskFaceContact = 2048;  // fluid-structure contact face
+// Kind bits of inner faces that always carry the diffusion terms; kUskFaceDiffB marks a face
+// tied to no axis (the cut faces of cut cells, the faces of layers).
+inline constexpr std::uint16_t kUskFaceDiffA = 0x400;
+inline constexpr std::uint16_t kUskFaceDiffB = 0x4000;
 // Bits of CycFlags.
 inline constexpr std::uint16_t kUskCycContactFlowPOS = 1;  // contact face, POS is the flow cell
 inline constexpr std::array<std::uint16_t, 3> kUskCycAxis{2, 4, 8};  // X, Y, Z periodic faces

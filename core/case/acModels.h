@@ -15,8 +15,8 @@
 //   what no model of the run provides.
 //
 // Each hook below says which way it is reached. Hooks are called once per step, sweep or
-// equation; the few called per face (acTurbFaceGammaSt, stkVOFWallConductance) only in cases
-// that have the model.
+// equation; the few called per face (acTurbFaceGammaSt, acTurbFaceGammaUs,
+// stkVOFWallConductance, uskVOFWallConductance) only in cases that have the model.
 #pragma once
 
 #include <array>

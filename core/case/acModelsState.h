@@ -64,13 +64,9 @@ enum class AcHook : int {
   acTurbWallBC,
   acTurbModelSources,
   acTurbFaceGammaSt,
-  stkCalcGamWDIS,
-  stkAddWDISSource,
-  stkCalcLDIS,
-  stkCalcLDISFromWDIS,
+  acTurbFaceGammaUs,
   uskCalcGamWDIS,
   uskAddWDISSource,
-  uskCalcLDIS,
   uskLdisFromWDIS,
   // The free-surface models: the solve and the terms (required), the step's outputs (events).
   stkSolveVOF,
@@ -85,6 +81,7 @@ enum class AcHook : int {
   uskWriteCoefLeeLine,
   stkVOFTemReport,
   stkVOFWallConductance,
+  uskVOFWallConductance,
   stkVOFTempBCMassOnly,
   stkVOFTempSrcMassOnly,
   stkVOFMassTransfPF,
@@ -119,6 +116,7 @@ enum class AcHook : int {
   uskVOFFaceBodyForce,
   uskVOFForceSources,
   uskVOFFaceForce,
+  uskVOFForceSourceComp,
   acPatchForces,
   uskLogMaxRes,
   // The linear-solver services of the unstructured grid (required).
@@ -204,16 +202,17 @@ class AcModelHooks {
                                    std::int32_t /*iy*/, std::int32_t /*iz*/) {
     return 0;
   }
-  // Required: the diffusion coefficient and the wall condition of WDIS, and the wall distance
-  // LDIS (geometric, or from the solved WDIS) on each grid.
-  virtual void stkCalcGamWDIS(HcContext&) {}
-  virtual void stkAddWDISSource(HcContext&) {}
-  virtual void stkCalcLDIS(HcContext&) {}
-  virtual void stkCalcLDISFromWDIS(HcContext&) {}
+  // Required with wall functions, per wall or contact face: the face diffusion coefficient of
+  // variable iphi at the face of flow cell `cell` (the wall-function value in place of the
+  // laminar one).
+  virtual double acTurbFaceGammaUs(HcContext&, std::int32_t /*iphi*/, std::int32_t /*cell*/) {
+    return 0;
+  }
+  // Required: the diffusion coefficient of WDIS on the unstructured grid.
   virtual void uskCalcGamWDIS(HcContext&) {}
   // Required: the source of WDIS on the unstructured grid (its unit volume source and its walls).
   virtual void uskAddWDISSource(HcContext&) {}
-  virtual void uskCalcLDIS(HcContext&) {}
+  // Required: LDIS from the solved WDIS on the unstructured grid.
   virtual void uskLdisFromWDIS(HcContext&) {}
 
   // ---- the free-surface models ---------------------------------------------------------------
@@ -237,6 +236,11 @@ class AcModelHooks {
   virtual double stkVOFWallConductance(HcContext&, std::int32_t /*ix*/, std::int32_t /*iy*/,
                                        std::int32_t /*iz*/, std::int32_t /*sx*/,
                                        std::int32_t /*sy*/, std::int32_t /*sz*/, double /*d*/) {
+    return 0;
+  }
+  // Required, per face of a laminar free-surface run: the mixture conductance (per unit area)
+  // of cell `cell` towards a wall or contact face at distance d.
+  virtual double uskVOFWallConductance(HcContext&, std::int32_t /*cell*/, double /*d*/) {
     return 0;
   }
   // Required: the temperature term of a MASSONLY condition on the boundary face of CV `at` of
@@ -308,6 +312,9 @@ class AcModelHooks {
   virtual void uskVOFForceSources(HcContext&) {}
   virtual void uskVOFFaceForce(HcContext&, std::int32_t /*face*/, double& /*normal*/,
                                double& /*s*/) {}
+  // Required with the free-surface force outside the body forces: its cell source of velocity
+  // component d (1, 2, 3) in every local flow cell (the momentum sources).
+  virtual void uskVOFForceSourceComp(HcContext&, std::int32_t /*d*/) {}
   // Required by the TimeStep drive: the pressure and the shear force of the flow on patch ip,
   // summed over the processes.
   virtual void acPatchForces(HcContext&, std::int32_t /*ip*/, std::array<float, 3>& /*Fp*/,

@@ -115,10 +115,13 @@ enum class AuxCol : std::int32_t {
   BCCoef = 2,    // Coef of a condition or source per CV
   // Column 3.
   BCValue = 3,  // Value of a condition or source per CV
-  // Columns 4 to 6: the species sums of the temperature condition or source.
-  SpeciesCQ = 4,  // Σ c·q+
-  SpeciesHQ = 5,  // Σ h·q
-  SpeciesDQ = 6,  // Σ DH·q+
+  // Columns 4 to 8: the species sums of the temperature condition or source; 7 and 8, what
+  // the outflowing species take, on the unstructured grid only.
+  SpeciesCQ = 4,     // Σ c·q+
+  SpeciesHQ = 5,     // Σ h·q
+  SpeciesDQ = 6,     // Σ DH·q+
+  SpeciesDQOut = 7,  // Σ DH·q− of a source
+  SpeciesCQOut = 8,  // Σ c·q−
   // Column 9: the residual of the velocity nodes of the component being solved.
   MomRes = 9,
   // Columns 9 to 11: the residual of the velocity nodes of X, Y, Z the outlet-pressure

@@ -607,10 +607,12 @@ void stkZeroSpeciesSums(HcContext& c, std::int32_t arg) {
 void stkAddSpeciesHeat(const StkSpeciesKit& k, Idx p, std::int32_t s, double q, double DHs) {
   const double cs = k.CoCP.column(s).data[p];
   const double hs = double{k.CoHH.column(s).data[p]} + k.H0G[s - 1];
-  const double qp = q > 0 ? q : 0.0;
+  const double qp = q > 0 ? q : 0.0, qm = q < 0 ? -q : 0.0;
   k.cm[p] += static_cast<float>(cs * qp);
   k.Hm[p] += static_cast<float>(hs * q);
   k.Q[p] += static_cast<float>(DHs * qp);
+  if (k.cmOut != nullptr) k.cmOut[p] += static_cast<float>(cs * qm);
+  if (k.QOut != nullptr) k.QOut[p] += static_cast<float>(DHs * qm);
 }
 
 StkHeatFlow stkSpeciesHeatAt(const StkSpeciesKit& k, Idx p) {

@@ -504,8 +504,11 @@ using StkHeatFlow = AcHeatFlow;
 // c x q+, h x q and DH x q+ over the species, q the species mass flux; with what a species adds to
 // them, its specific heat and enthalpy per CV (CoCP, CoHH, column s) and its reference enthalpy
 // (H0G, element s - 1). Views over the held CVs; the columns null when stAUX has not got them.
+// The outflow sums c x q- (cmOut) and DH x q- (QOut), q- = max(-q, 0), only where a kit has
+// their columns (the unstructured grid's: QOut of a source only).
 struct StkSpeciesKit {
   float *cm = nullptr, *Hm = nullptr, *Q = nullptr;
+  float *cmOut = nullptr, *QOut = nullptr;
   StkArray4<float> CoCP, CoHH;
   const float* H0G = nullptr;
 };

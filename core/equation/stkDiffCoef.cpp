@@ -12,6 +12,7 @@
 #include "core/equation/acSolvers.h"
 #include "core/equation/stkAsm.h"
 #include "core/equation/stkHeat.h"
+#include "core/equation/stkLdis.h"
 #include "core/grid/stkGrid.h"
 #include "core/grid/stkIter.h"
 #include "ftools/atString.h"
@@ -87,7 +88,7 @@ void stkCalcDiffCoef(HcContext& c) {
   } else if (acIsIndex(iphi, x.ITS)) {
     if (!sw.IsGamTSDone) stkCalcGamTS(c);
   } else if (acIsIndex(iphi, x.IWDIS)) {
-    acModelFor(c, AcHook::stkCalcGamWDIS).stkCalcGamWDIS(c);
+    stkSetWDISGamma(c);
   } else {
     i32 i = iphi;
     switch (c.solve.CurPHI->Phase) {

@@ -18,6 +18,7 @@
 #include "core/equation/stkBC.h"
 #include "core/equation/stkCoupled.h"
 #include "core/equation/stkHeat.h"
+#include "core/equation/stkLdis.h"
 #include "core/equation/stkMomSrc.h"
 #include "core/equation/stkPorousSrc.h"
 #include "core/equation/stkThermoDiff.h"
@@ -445,7 +446,7 @@ void stkApplyModelTerms(HcContext& c) {
       if (vofChange) acModelFor(c, AcHook::stkVOFMassTransfPF).stkVOFMassTransfPF(c);
       break;
     case StkModelRow::WDIS:
-      acModelFor(c, AcHook::stkAddWDISSource).stkAddWDISSource(c);
+      stkSetWDISSources(c);
       break;
     case StkModelRow::UGX:
     case StkModelRow::UGY:

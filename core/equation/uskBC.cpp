@@ -8,6 +8,7 @@
 #include "core/base/acError.h"
 #include "core/base/acIO.h"
 #include "core/case/acCore.h"
+#include "core/case/acModels.h"
 #include "core/case/acScheme.h"
 #include "core/case/acSources.h"
 #include "core/case/acVariant.h"
@@ -120,13 +121,16 @@ double rhoAt(const HcContext& c) {
   return m.RhoG.allocated() ? double{m.RhoG(c.usrc.cell)} : 1.0;
 }
 
-// The conductance Γ/d of the current face: Γ of the flow cells, or the structure's along the
-// axis of the face's largest normal component (x only when strictly largest, then y, else z).
+// The conductance Γ/d of the current face: Γ the wall functions' face value on a patch that
+// has them, of the flow cells, or the structure's along the axis of the face's largest normal
+// component (x only when strictly largest, then y, else z).
 [[gnu::always_inline]] inline double conductance(HcContext& c, const BCKit& k, double d) {
   UskWorkArrays& w = c.uskWork;
   const i32 cell = c.usrc.cell;
   double gam = 0;
-  if (k.gamG) {
+  if (c.ubc.wallModel != nullptr) {
+    gam = c.ubc.wallModel->acTurbFaceGammaUs(c, c.usrc.iphi, cell);
+  } else if (k.gamG) {
     gam = k.gamG(cell);
   } else {
     int a = 0;
@@ -229,8 +233,9 @@ bool speciesTracking(const HcContext& c) {
   return c.model.IsConc && c.model.ConcCount > 0;
 }
 
-// The species sums of the temperature condition over clAUX columns 4 to 6, as the structured
-// ones are kept (stkAddSpeciesHeat): views over the local cells, position cell − IpCVF.
+// The species sums of the temperature condition over clAUX columns 4 to 6 and 8, as the
+// structured ones are kept (stkAddSpeciesHeat): views over the local cells, position
+// cell − IpCVF.
 StkSpeciesKit speciesKit(HcContext& c) {
   AcUskModelArrays& m = c.marr.u;
   const std::int32_t n = static_cast<std::int32_t>(m.clAUX.len());
@@ -245,6 +250,7 @@ StkSpeciesKit speciesKit(HcContext& c) {
   k.cm = m.clAUX.column(auxColumn(AuxCol::SpeciesCQ)).data();
   k.Hm = m.clAUX.column(auxColumn(AuxCol::SpeciesHQ)).data();
   k.Q = m.clAUX.column(auxColumn(AuxCol::SpeciesDQ)).data();
+  k.cmOut = m.clAUX.column(auxColumn(AuxCol::SpeciesCQOut)).data();
   if (m.CoCP.allocated()) k.CoCP = view(m.CoCP);
   if (m.CoHH.allocated()) k.CoHH = view(m.CoHH);
   k.H0G = c.cas.H0G.data();
@@ -439,11 +445,7 @@ void uskAddBoundaryConds(HcContext& c) {
   if (iphi == 0) return;
   s.BoundaryMode = true;
   const bool convected = acIsIndex(iphi, x.IVOF) || (s.rec != nullptr && s.rec->LConv);
-  TurbSweepState t;
-  t.iSweep = c.loop.iSweep;
-  t.TurbModel = c.turb.TurbModel;
-  const bool turb = acTurbTransportActive(t) && s.rec != nullptr && s.rec->LTurb &&
-                    s.PhaseMode == 1 && !c.turb.clMapWALLTUR.empty();
+  const bool turb = uskWallFunctionsOn(c) && s.rec != nullptr && s.rec->LTurb && s.PhaseMode == 1;
   b.species = speciesTracking(c) ? speciesColumn(c, iphi) : 0;
   for (i32 ip = 1; ip <= cas.Patches.size(); ++ip) {
     const TPatch& p = cas.Patches(ip);
@@ -454,8 +456,7 @@ void uskAddBoundaryConds(HcContext& c) {
     b.bc = acFindBound(cas, ip, iphi);
     b.vofBC = x.IVOF != 0 ? acFindBound(cas, ip, x.IVOF) : 0;
     b.wallFn = turb && p.IsWall;
-    // The wall functions' face conductance comes with the turbulence models.
-    if (b.wallFn) acStopNotAvailable(c, "acTurbFaceGammaUs", "");
+    b.wallModel = b.wallFn ? &acModelFor(c, AcHook::acTurbFaceGammaUs) : nullptr;
     if (b.bc != 0) {
       uskApplyBoundPatch(c);
     } else {
@@ -487,7 +488,8 @@ void uskApplyBoundPatch(HcContext& c) {
     const StkSpeciesKit k = speciesKit(c);
     const i32 lo = c.marr.u.clAUX.lo;
     uskForEachPatchCell(c, [&] {
-      for (const AuxCol a : {AuxCol::SpeciesCQ, AuxCol::SpeciesHQ, AuxCol::SpeciesDQ})
+      for (const AuxCol a : {AuxCol::SpeciesCQ, AuxCol::SpeciesHQ, AuxCol::SpeciesDQ,
+                             AuxCol::SpeciesDQOut, AuxCol::SpeciesCQOut})
         aux(c, a) = 0;
     });
     const UskWorkArrays& w = c.uskWork;

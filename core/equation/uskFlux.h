@@ -92,10 +92,6 @@ struct UskFaceWork {
   UskView<double> DDiff, DDiffAdd, DConv;
 };
 
-// Flag bits of an inner face that always carry the diffusion terms.
-inline constexpr std::uint16_t kUskFaceDiffA = 0x400;
-inline constexpr std::uint16_t kUskFaceDiffB = 0x4000;
-
 // ---- diffusion ----------------------------------------------------------------------------
 
 // What the conductance of a face reads.

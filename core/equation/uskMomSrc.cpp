@@ -8,6 +8,7 @@
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
 #include "core/case/acCore.h"
+#include "core/case/acModels.h"
 #include "core/equation/acFlowProp.h"
 #include "core/equation/uskGrad.h"
 #include "core/equation/uskSrc.h"
@@ -66,9 +67,11 @@ void uskMomentumSources(HcContext& c, i32 d) {
   const std::array<float, 3> g{src.AGravX, src.AGravY, src.AGravZ};
   const double gd = g[static_cast<std::size_t>(d - 1)];
   const auto rho = [&](i32 k) { return m.RhoG.allocated() ? double{m.RhoG(k)} : 1.0; };
-  // 2: buoyancy; the free-surface force of a VOF case is the free-surface model's.
+  // 2: buoyancy; the free-surface force of a VOF case is the free-surface model's, here unless
+  // the body forces carry it.
   if (x.IVOF != 0) {
-    acStopNotAvailable(c, "uskCalcVOFForceVars", "");
+    if (!c.ubody.IsBodyForceVOF)
+      acModelFor(c, AcHook::uskVOFForceSourceComp).uskVOFForceSourceComp(c, d);
   } else if (src.ArxForce == 3) {
     forFlowCells(c, [&](i32 k) {
       uskAddCellSource(c, true, 0, 0, volPor(c, k) * (rho(k) - src.DensArx) * gd);
@@ -198,6 +201,9 @@ void uskContactFaceFriction(HcContext& c) {
   const UskListView l = uskContactFaceList(c.ugrid);
   const UskTable<float>& gam = c.uskWork.clGamG;
   const UskTable<float>& por = c.marr.u.Porous;
+  // With wall functions their face viscosity, taken on every process.
+  AcModelHooks* turb = uskWallFunctionsOn(c) ? &acModelFor(c, AcHook::acTurbFaceGammaUs) : nullptr;
+  const i32 iphi = c.usrc.iphi;
   for (i32 i = 1; i <= l.size(); ++i) {
     const i32 f = l.at(i);
     const UskFaceXYZ& face = g.facexyz(f);
@@ -206,7 +212,9 @@ void uskContactFaceFriction(HcContext& c) {
     double h = 0;
     for (int a = 0; a < 3; ++a) h += face.Normal[a] * (face.Centre[a] - xc[a]);
     h = std::abs(h);
-    const double mu = gam.allocated() ? double{gam(C)} : 0.0;
+    const double mu = turb              ? turb->acTurbFaceGammaUs(c, iphi, C)
+                      : gam.allocated() ? double{gam(C)}
+                                        : 0.0;
     const double p = por.allocated() ? double{por(C)} : 1.0;
     c.usrc.cell = C;
     uskAddCellSource(c, false, face.Area * p * mu / h, 0, 0);

@@ -11,7 +11,8 @@ namespace hc {
 struct HcContext;
 
 // Component d (1 X, 2 Y, 3 Z) of the current velocity: buoyancy (ArxForce 3 by density, 2 by
-// temperature with TG; a VOF case takes the free-surface force instead), the pressure gradient
+// temperature with TG; a VOF case instead the free-surface model's cell force
+// uskVOFForceSourceComp, unless the body forces carry it), the pressure gradient
 // −V·Por·∂PF/∂x_d, the developed-flow gradient DEV_DPDZ·V·Por of Z with DEV_MODE 2, the
 // curvature terms of a cylindrical grid (X: ρu_y²/r and the sink Γ/r²; Y: the sink
 // max(ρu_x/r, 0) + Γ/r² and the source u_y·max(−ρu_x/r, 0)), then uskIntStressSource.
@@ -43,7 +44,8 @@ UskPorousTerm uskPorousCellTerm(HcContext& c, std::int32_t C, std::size_t i);
 void uskPorousResistance(HcContext& c);
 
 // Friction of the flow cell C of every fluid/structure contact face against the wall at rest:
-// the sink A·Por(C)·Γ(C)/h, h the distance of C's centre from the face plane.
+// the sink A·Por(C)·Γ(C)/h, h the distance of C's centre from the face plane, Γ the wall
+// functions' face viscosity of the variable when they are on (uskWallFunctionsOn), else clGamG.
 void uskContactFaceFriction(HcContext& c);
 
 }  // namespace hc

@@ -11,6 +11,7 @@
 #include "core/base/acError.h"
 #include "core/base/acIO.h"
 #include "core/case/acCore.h"
+#include "core/case/acScheme.h"
 #include "core/case/acSources.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acBCTerm.h"
@@ -274,7 +275,7 @@ StkBCKit entryKit(HcContext& c) {
   return k;
 }
 
-// The species sums of the structured twin over the cells: clAUX columns 4 to 6, CoCP, CoHH.
+// The species sums of the structured twin over the cells: clAUX columns 4 to 8, CoCP, CoHH.
 cf::View<float> cellTable(UskTable<float>& t) {
   return {t.v.data(), {t.lo, 1, 1}, {t.hi, 1, 1}, t.cols};
 }
@@ -285,6 +286,8 @@ StkSpeciesKit speciesKit(HcContext& c) {
   k.cm = &m.clAUX(lo, auxColumn(AuxCol::SpeciesCQ));
   k.Hm = &m.clAUX(lo, auxColumn(AuxCol::SpeciesHQ));
   k.Q = &m.clAUX(lo, auxColumn(AuxCol::SpeciesDQ));
+  k.QOut = &m.clAUX(lo, auxColumn(AuxCol::SpeciesDQOut));
+  k.cmOut = &m.clAUX(lo, auxColumn(AuxCol::SpeciesCQOut));
   k.CoCP = cellTable(m.CoCP);
   k.CoHH = cellTable(m.CoHH);
   k.H0G = c.cas.H0G.data();
@@ -299,7 +302,7 @@ void speciesSums(HcContext& c, i32 tgSrc) {
   const StkSpeciesKit sk = speciesKit(c);
   uskForEachSourceCell(c, [&](double) {
     const Idx p = s.cell - lo;
-    sk.cm[p] = sk.Hm[p] = sk.Q[p] = 0;
+    sk.cm[p] = sk.Hm[p] = sk.Q[p] = sk.QOut[p] = sk.cmOut[p] = 0;
   });
   for (i32 n = 1; n <= c.model.ConcCount; ++n) {
     const i32 src = acFindSource(c.cas, s.zone, c.model.ConcPhi[static_cast<std::size_t>(n - 1)]);
@@ -436,6 +439,14 @@ void uskSumSpeciesSourceFlux(HcContext& c, std::int32_t species, double DHs) {
     at.cv.p = c.usrc.cell - lo;
     stkSrcSpeciesSums(k, sk, k.RhoG, species, DHs, at);
   });
+}
+
+bool uskWallFunctionsOn(const HcContext& c) {
+  TurbSweepState t;
+  t.iSweep = c.loop.iSweep;
+  t.TurbModel = c.turb.TurbModel;
+  t.SweepBeforeKE = c.loop.set.SweepBeforeKE;
+  return acTurbTransportActive(t) && !c.turb.clMapWALLTUR.empty();
 }
 
 void uskCallModelProc(HcContext& c, void (*proc)(HcContext&), std::int32_t code, std::int32_t i,

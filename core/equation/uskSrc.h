@@ -110,8 +110,16 @@ void uskCacheSourceCoef(HcContext& c, const TSourceEntry& e);
 // (the free-surface phase change) stop with Solver 420 naming them where the case needs them.
 void uskAddModelSources(HcContext& c);
 
+// Whether the wall functions give the flow's conductance at walls and contact faces in this
+// sweep: the turbulence transport is active (past SweepBeforeKE) and the wall-function map
+// exists.
+bool uskWallFunctionsOn(const HcContext& c);
+
 // TG with TS, per fluid/structure contact face with flow cell F and structure cell S: the
-// conductance C = K_F·K_S/(K_F + K_S + 1e-40)·area·Porous(F), K_F = clGamG(F)/dn_F and K_S the
+// conductance C = K_F·K_S/(K_F + K_S + 1e-40)·area·Porous(F) and the interface temperature.
+// K_F: as sources in a laminar free-surface run the model's mixture conductance
+// (uskVOFWallConductance at dn_F); else with wall functions the wall-function coefficient of TG
+// (acTurbFaceGammaUs) over dn_F; else clGamG(F)/dn_F. K_S the
 // structure conductivity over dn_S (dn the distance of the centre from the face plane), and
 // the interface temperature (K_F·TG + K_S·TS)/(K_F + K_S + 1e-40) into usTG_FS; K_S takes the
 // conductivity of the axis of the largest normal component on both paths. As sources: F's TG
@@ -120,6 +128,13 @@ void uskAddModelSources(HcContext& c);
 // exchange in their sets.
 void uskAddFSHeatSource(HcContext& c);
 void uskAddFSHeatLinks(HcContext& c);
+
+// The temperature of inner face `face` between flow cell F and structure cell S (CycFlags bit 0
+// set: F is POS), for the turbulence wall treatment: (I·TG(F) + J·TS(S))/(I + J) with
+// I = t/dn_F, t the wall functions' face coefficient of the current variable at F
+// (acTurbFaceGammaUs), and J = clGamSX(S)/dn_S; 0 for a face past the process's faces or not a
+// contact face.
+float uskInterfaceTemp(HcContext& c, std::int32_t face);
 
 // Stores code, i, r1, r2 into the model exchange block (c.usrc.call), calls proc and returns
 // the block's two results in out1 and out2.

@@ -385,4 +385,8 @@ void uskPermuteIntByList(std::span<std::int32_t> a, std::span<std::int32_t> perm
   permute(a, perm);
 }
 
+void uskPermuteR4ByList(std::span<float> a, std::span<std::int32_t> perm) {
+  permute(a, perm);
+}
+
 }  // namespace hc

@@ -183,5 +183,6 @@ void uskGetFaceBSNodes(const UskGrid& g, bool parallel, std::int32_t face, UskFa
 // the cycles of perm; perm is left as it came. n is the length of both spans.
 void uskPermuteByList(std::span<double> a, std::span<std::int32_t> perm);
 void uskPermuteIntByList(std::span<std::int32_t> a, std::span<std::int32_t> perm);
+void uskPermuteR4ByList(std::span<float> a, std::span<std::int32_t> perm);
 
 }  // namespace hc

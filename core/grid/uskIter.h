@@ -281,11 +281,11 @@ void uskForEachWallFace(HcContext& c, UskIterCur& w, F&& routine) {
       });
 }
 
-// The wall faces of uskForEachWallFace: routine(x, y, z) with the face centre.
+// The wall faces of uskForEachWallFace: routine(at, x, y, z) with the face centre.
 template <class F>
 void uskForEachWallFaceNodes(HcContext& c, F&& routine) {
-  const auto centre = [&](const UskWallPos&, std::int32_t, const auto& r) {
-    routine(r.Centre[0], r.Centre[1], r.Centre[2]);
+  const auto centre = [&](const UskWallPos& at, std::int32_t, const auto& r) {
+    callAt(routine, at, r.Centre[0], r.Centre[1], r.Centre[2]);
   };
   uskiter::wallFaces(
       c, [](std::int32_t) {}, centre, centre);

@@ -1,7 +1,9 @@
 #include "core/minigrid/mgUnstruct.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/acContext.h"
@@ -67,6 +69,18 @@ float coord(const MgUnstructSpec& sp, const Box& b, int d, i32 v) {
          static_cast<float>(v) * b.h[static_cast<std::size_t>(d)];
 }
 
+// The position of vertex v: the background grid's, the middle X plane of a tilted box moved
+// along X by tilt·(y − the box's middle Y).
+i32 tiltPlane(const Box& b) {
+  return b.NF[0] / 2;
+}
+UskVec3 vertexAt(const MgUnstructSpec& sp, const Box& b, const A3& v) {
+  UskVec3 x{coord(sp, b, 0, v[0]), coord(sp, b, 1, v[1]), coord(sp, b, 2, v[2])};
+  if (sp.tilt != 0 && v[0] == tiltPlane(b))
+    x[0] += sp.tilt * (x[1] - (sp.origin[1] + 0.5f * sp.extent[1]));
+  return x;
+}
+
 // The eight corners of a cell in VTK hexahedron order.
 constexpr std::array<A3, 8> kHexCorners{
     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}};
@@ -107,9 +121,14 @@ Box buildBox(const MgUnstructSpec& sp) {
       throw ft::StopError(777,
                           "minigrid: coarse cells per axis must be 1 or more, even when "
                           "refined, 2 or more along a periodic X");
+    if (d == 0 && sp.tilt != 0 && sp.coarse[d] * f < 2)
+      throw ft::StopError(777, "minigrid: a tilted box needs 2 or more columns along X");
     b.NF[d] = sp.coarse[d] * (d == 2 ? fz : f);
     b.h[d] = sp.extent[d] / static_cast<float>(b.NF[d]);
   }
+  // The tilted plane must stay between its neighbouring vertex planes.
+  if (std::abs(sp.tilt) * 0.5f * sp.extent[1] >= b.h[0])
+    throw ft::StopError(777, "minigrid: the tilt moves the middle X plane past its neighbours");
   const A3& C = sp.coarse;
   for (i32 kz = 0; kz < C[2]; ++kz)
     for (i32 ky = 0; ky < C[1]; ++ky)
@@ -201,15 +220,29 @@ UskCell cellRecord(const MgUnstructSpec& sp, const Box& b, i32 gc) {
   r.level = c.level;
   r.ObjID = c.solid ? kMgObjSolid : kMgObjFlow;
   r.Volume = 1.0f;
+  const std::array<A3, 8> corners = cellVertices(c);
   for (int d = 0; d < 3; ++d) {
     const std::size_t du = static_cast<std::size_t>(d);
-    const float lo = coord(sp, b, d, c.lo[du] - 1), hi = coord(sp, b, d, c.lo[du] - 1 + c.span[du]);
-    float sum = 0;
-    for (const A3& v : cellVertices(c)) sum += coord(sp, b, d, v[du]);
+    float sum = 0, lo = vertexAt(sp, b, corners[0])[du], hi = lo;
+    for (const A3& v : corners) {
+      const float x = vertexAt(sp, b, v)[du];
+      sum += x;
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
     r.Centre[du] = sum / 8.0f;
     r.size[du] = hi - lo;
     r.Volume *= hi - lo;
     if (sp.jitter) r.Centre[du] += 0.15f * r.size[du] * jitter(gc, d);
+  }
+  // A cell beside the tilted plane: its X extent varies linearly over Y, so its volume is the
+  // mean length of its four X edges (corners 0-1, 3-2, 4-5, 7-6) times its Y and Z extents.
+  if (sp.tilt != 0) {
+    float edges = 0;
+    for (const auto& [a, e] : {std::pair{0, 1}, {3, 2}, {4, 5}, {7, 6}})
+      edges += vertexAt(sp, b, corners[static_cast<std::size_t>(e)])[0] -
+               vertexAt(sp, b, corners[static_cast<std::size_t>(a)])[0];
+    r.Volume = edges / 4.0f * r.size[1] * r.size[2];
   }
   return r;
 }
@@ -224,13 +257,25 @@ float dot(const UskVec3& a, const UskVec3& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// Centre and area of a face rectangle.
+// Centre and area of a face rectangle; in a tilted box, of the planar quadrilateral of its
+// vertices, with its unit normal (half the cross product of its diagonals over its length).
 void faceGeometry(const MgUnstructSpec& sp, const Box& b, const std::array<A3, 4>& v, int d,
-                  float& area, UskVec3& centre) {
-  for (std::size_t t = 0; t < 3; ++t) {
-    float sum = 0;
-    for (const A3& p : v) sum += coord(sp, b, static_cast<int>(t), p[t]);
-    centre[t] = sum / 4.0f;
+                  float& area, UskVec3& centre, UskVec3* normal = nullptr) {
+  std::array<UskVec3, 4> x{};
+  for (std::size_t k = 0; k < 4; ++k) x[k] = vertexAt(sp, b, v[k]);
+  for (std::size_t t = 0; t < 3; ++t) centre[t] = (x[0][t] + x[1][t] + x[2][t] + x[3][t]) / 4.0f;
+  if (sp.tilt != 0) {
+    UskVec3 p{}, q{}, n{};
+    for (std::size_t t = 0; t < 3; ++t) {
+      p[t] = x[2][t] - x[0][t];
+      q[t] = x[3][t] - x[1][t];
+    }
+    for (std::size_t t = 0; t < 3; ++t)
+      n[t] = 0.5f * (p[(t + 1) % 3] * q[(t + 2) % 3] - p[(t + 2) % 3] * q[(t + 1) % 3]);
+    area = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (normal != nullptr)
+      for (std::size_t t = 0; t < 3; ++t) (*normal)[t] = n[t] / area;
+    return;
   }
   const int a = (d + 1) % 3, bb = (d + 2) % 3;
   area = (coord(sp, b, a, v[1][static_cast<std::size_t>(a)]) -
@@ -261,7 +306,8 @@ UskFaceXYZ innerRecord(const MgUnstructSpec& sp, const Box& b, const std::vector
   r.POS = f.pos;
   const bool flowN = !b.cells[static_cast<std::size_t>(f.neg - 1)].solid;
   const bool flowP = !b.cells[static_cast<std::size_t>(f.pos - 1)].solid;
-  r.flags = f.d == 0 ? kUskFaceX : f.d == 1 ? kUskFaceY : kUskFaceZ;
+  const bool tilted = sp.tilt != 0 && f.d == 0 && f.plane == tiltPlane(b);
+  r.flags = tilted ? kUskFaceDiffB : f.d == 0 ? kUskFaceX : f.d == 1 ? kUskFaceY : kUskFaceZ;
   float sign = 1.0f;
   if (flowN != flowP) {
     r.flags |= kUskFaceContact;
@@ -275,8 +321,10 @@ UskFaceXYZ innerRecord(const MgUnstructSpec& sp, const Box& b, const std::vector
     r.ObjID = kMgObjPeriodic;
   }
   v = faceVertices(f.d, f.plane, f.clo, f.chi);
-  faceGeometry(sp, b, v, f.d, r.Area, r.Centre);
-  r.Normal = axisVec(f.d, sign);
+  UskVec3 normal = axisVec(f.d, 1.0f);
+  faceGeometry(sp, b, v, f.d, r.Area, r.Centre, tilted ? &normal : nullptr);
+  for (float& x : normal) x *= sign;
+  r.Normal = normal;
   // Interpolation weight from the centres' distances along the normal, the periodic partner
   // moved by one period.
   UskVec3 dP{}, dN{};
@@ -519,8 +567,8 @@ void mgUnstructBox(const MgUnstructSpec& sp, UskGridService& s) {
   if (rootNodes || sp.usIsVOF) {
     for (i32 n = 1; n <= g.NoNodes; ++n)
       for (int d = 0; d < 3; ++d)
-        g.nodes(n)[static_cast<std::size_t>(d)] = coord(
-            sp, b, d, b.nodeVertex[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(d)]);
+        g.nodes(n)[static_cast<std::size_t>(d)] = vertexAt(
+            sp, b, b.nodeVertex[static_cast<std::size_t>(n - 1)])[static_cast<std::size_t>(d)];
   }
   // Process 0: the whole grid's node lists, cell kinds (2 flow, 4 structure) and, in a parallel
   // run, cell centres and volumes.

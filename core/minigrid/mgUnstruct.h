@@ -42,7 +42,12 @@ struct MgUnstructSpec {
   // Refine along X and Y only: a 2-D grid of one layer along Z; an axis of one coarse cell is
   // refined whole.
   bool flat = false;
-  bool jitter = false;      // move each centre by up to 15 % of the cell's size per axis
+  bool jitter = false;  // move each centre by up to 15 % of the cell's size per axis
+  // Tilt the vertex plane in the middle of X (2 or more finest columns): its vertices move along
+  // X by tilt·(y − the box's middle Y), so the faces on it are oblique, normal ∝ (1, −tilt, 0),
+  // flagged as faces of no axis (kUskFaceDiffB), and the cells beside it are prisms of
+  // trapezoid section.
+  float tilt = 0;
   bool periodicX = false;   // join the X sides
   bool solid = false;       // top coarse layer (highest Z) is structure material 1
   std::int32_t solidX = 0;  // the last solidX coarse columns along X are structure material 1 too

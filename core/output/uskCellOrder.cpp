@@ -9,6 +9,7 @@
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
 #include "core/base/acPrint.h"
+#include "core/grid/uskGeom.h"
 #include "core/output/acResults.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
@@ -96,25 +97,8 @@ void uskApplyCellOrder(HcContext& c) {
   uskReadCellOrder(c);
   UskCellOrder& o = c.results.CellOrder;
   if (o.Loaded != UskOrderState::Done) return;
-  std::vector<std::int32_t>& map = o.OldCellID;
   UskArray<float>& v = c.ugrid.grid.usr4buf;
-  // Cycle by cycle: the value at p goes to map(p), the one found there on to its own place,
-  // until the cycle closes; a visited entry is marked by its sign.
-  const auto N = static_cast<std::int32_t>(map.size());
-  for (std::int32_t p = 1; p <= N; ++p) {
-    std::int32_t q = map[static_cast<std::size_t>(p - 1)];
-    if (q < 0) continue;
-    float carried = v(p);
-    map[static_cast<std::size_t>(p - 1)] = -q;
-    while (q != p) {
-      std::swap(carried, v(q));
-      const std::int32_t next = map[static_cast<std::size_t>(q - 1)];
-      map[static_cast<std::size_t>(q - 1)] = -next;
-      q = next;
-    }
-    v(p) = carried;
-  }
-  for (std::int32_t& k : map) k = -k;
+  uskPermuteR4ByList(v.span().first(o.OldCellID.size()), o.OldCellID);
 }
 
 void uskFreeCellOrder(HcContext& c) {

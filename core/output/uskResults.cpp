@@ -111,16 +111,22 @@ void uskGatherCells(HcContext& c, std::int32_t iVar, std::int32_t kind) {
       buf(cell) = static_cast<float>(c.fields.usF8(cell, iVar));
   else if (kind == kUskFieldUser)
     for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) buf(cell) = c.fields.usF4(cell, iVar);
+  uskGatherBuffer(c, kUskTagGatherToken, kUskTagGatherValues);
+}
+
+void uskGatherBuffer(HcContext& c, int tokenTag, int valueTag) {
+  UskGrid& g = c.ugrid.grid;
+  UskArray<float>& buf = g.usr4buf;
   if (!parallel(c)) return;
   if (isroot(c)) {
     for (int p = 1; p < c.run.NoProc; ++p) {
       const auto [first, last] = cellsOf(g, p);
-      ntRecvR4(kUskTagGatherValues, at(buf, first), last - first + 1, p);
+      ntRecvR4(valueTag, at(buf, first), last - first + 1, p);
     }
     return;
   }
-  uskInTurn(c.run, kUskTagGatherToken,
-            [&] { ntSsendR4(kUskTagGatherValues, at(buf, g.IsCVF), g.IsCVL - g.IsCVF + 1, 0); });
+  uskInTurn(c.run, tokenTag,
+            [&] { ntSsendR4(valueTag, at(buf, g.IsCVF), g.IsCVL - g.IsCVF + 1, 0); });
 }
 
 void uskGatherGradient(HcContext& c, std::int32_t iVar, std::int32_t kind) {

@@ -95,6 +95,10 @@ void uskInTurn(const NtRun& run, int tokenTag, Talk talk) {
   if (me < run.NoProc - 1) ntSsendI4(tokenTag, &token, 1, me + 1);
 }
 
+// The gather of uskGatherCells under the tags given: the own cells of usr4buf of every process
+// into process 0's usr4buf(1..NoCells).
+void uskGatherBuffer(HcContext& c, int tokenTag, int valueTag);
+
 // The scatter of the restart read: the own cells of usr4buf(1..NoCells) of process 0 go to
 // every process under the tags given; afterwards usr4buf(IsCVF..IsCVL) holds each process's
 // own cells.

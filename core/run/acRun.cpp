@@ -26,6 +26,7 @@
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkCoupled.h"
 #include "core/equation/stkDev.h"
+#include "core/equation/stkLdis.h"
 #include "core/equation/stkPISO.h"
 #include "core/equation/uskCoupled.h"
 #include "core/equation/uskDev.h"
@@ -34,6 +35,7 @@
 #include "core/grid/stkAccess.h"
 #include "core/output/acResults.h"
 #include "core/output/acValid.h"
+#include "core/output/uskLdisCache.h"
 #include "core/output/uskMinMax.h"
 #include "core/run/acMain.h"
 #include "core/run/acSweep.h"
@@ -437,12 +439,12 @@ void calcldis(HcContext& c, bool wdis) {
     if (wdis) {
       acModelFor(c, AcHook::uskLdisFromWDIS).uskLdisFromWDIS(c);
     } else {
-      acModelFor(c, AcHook::uskCalcLDIS).uskCalcLDIS(c);
+      uskCalcLDIS(c);
     }
   } else if (wdis) {
-    acModelFor(c, AcHook::stkCalcLDISFromWDIS).stkCalcLDISFromWDIS(c);
+    stkCalcLDISFromWDIS(c);
   } else {
-    acModelFor(c, AcHook::stkCalcLDIS).stkCalcLDIS(c);
+    stkCalcLDIS(c);
   }
 }
 

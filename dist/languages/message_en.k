@@ -121,10 +121,10 @@
 132# The number of L2 models must equal the number of porous models
 136# More than one sub-domain along a direction with one CV
 137# Mixture property model
-138# Wall distance: computing
-139# Wall distance: done
-140# geometric
-141# from the WDIS field
+138# Start:
+139# End:
+140# wall distance (geometric)
+141# wall distance (from the WDIS field)
 142# Maximum repeated solves of a variable
 143# Message
 144# Periodic temperature: the wall conditions do not fit the chosen mode

@@ -506,14 +506,12 @@ struct RecordTerms final : StkModelTerms {
 struct RecordModel final : AcModelHooks {
   AcHookSet hooks() const override {
     return acHookSet({AcHook::omAddSourcesSt, AcHook::acTurbModelSources,
-                      AcHook::stkVOFMassTransfPF, AcHook::stkAddWDISSource,
-                      AcHook::stkVOFMassTransfTG, AcHook::stkVOFMassTransfVOF,
-                      AcHook::stkCalcVOFForceVars});
+                      AcHook::stkVOFMassTransfPF, AcHook::stkVOFMassTransfTG,
+                      AcHook::stkVOFMassTransfVOF, AcHook::stkCalcVOFForceVars});
   }
   void omAddSourcesSt(HcContext&) override { trail.emplace_back("models"); }
   void acTurbModelSources(HcContext&) override { trail.emplace_back("turbulence"); }
   void stkVOFMassTransfPF(HcContext&) override { trail.emplace_back("VOF PF"); }
-  void stkAddWDISSource(HcContext&) override { trail.emplace_back("WDIS"); }
   void stkVOFMassTransfTG(HcContext&) override { trail.emplace_back("VOF TG"); }
   void stkVOFMassTransfVOF(HcContext&) override { trail.emplace_back("VOF VOF"); }
   void stkCalcVOFForceVars(HcContext&, Axis axis) override {
@@ -539,7 +537,7 @@ TEST(StkApplyModelTerms, TermsByVariableInOrder) {
   const Row rows[] = {
       {"PF", false, {"models", "turbulence"}},
       {"PF", true, {"models", "porous PF", "turbulence"}},
-      {"WDIS", false, {"models", "WDIS", "turbulence"}},
+      {"WDIS", false, {"models", "turbulence"}},
       {"TG", true, {"models", "energy", "porous TG", "interface TG-TS", "turbulence"}},
       {"HG", true, {"models", "energy", "turbulence"}},
       {"C3", true, {"models", "porous C3", "turbulence"}},
@@ -648,7 +646,6 @@ TEST(StkApplyModelTerms, MissingTermStopsWhereTheCaseNeedsIt) {
        },
        {"C1", "C420", "stkVOFMassTransfVOF"}},
       {"porous PF", "PF", [](HcContext& c) { c.cas.Main.NoFSModel = 1; }, {}},
-      {"WDIS", "WDIS", [](HcContext&) {}, {"C1", "C420", "stkAddWDISSource"}},
       {"VOF force",
        "UGX",
        [](HcContext& c) { c.cas.PhiIdx.IVOF = 7; },

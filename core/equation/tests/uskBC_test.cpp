@@ -204,6 +204,50 @@ TEST(UskAddBoundaryConds, VelocitySinkResidualOnlyAndSpeciesFlux) {
   }
 }
 
+// TG with two species on a flux condition: the species' face fluxes (0.4 in, 0.2 out) carry
+// their heat capacities, enthalpies and the TG condition's DH coefficients into the sums of
+// the face's cell, cleared first (the outflow's heat capacity in column 8, nothing in 7); the
+// flux kind takes (Value − Σ h·q + Σ DH·q+)·w.
+TEST(UskBCTempConc, SpeciesFluxesFillTheirSums) {
+  BCBox x(uskeq::line(4), {"TG", "C1", "C2"});
+  hc::HcContext& c = x.c;
+  c.cas.PhiIdx.ITG = 1;
+  c.model.IsConc = true;
+  c.model.ConcCount = 2;
+  c.model.ConcPhi = {2, 3, 0, 0, 0, 0, 0, 0};
+  hc::AcUskModelArrays& m = c.marr.u;
+  x.b.cell(m.CoCP, "CoCP", 2);
+  x.b.cell(m.CoHH, "CoHH", 2);
+  c.cas.H0G[0] = 5;
+  c.cas.H0G[1] = 7;
+  for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
+    m.CoCP(k, 1) = 1000;
+    m.CoCP(k, 2) = 1500;
+    m.CoHH(k, 1) = 20;
+    m.CoHH(k, 2) = 30;
+    for (i32 col = 4; col <= 8; ++col) m.clAUX(k, col) = 99;
+  }
+  x.field(1, 350);
+  const i32 f = x.face(4, 1);
+  x.grid().facebs(f).Area = 2.0f;
+  x.patch([&](i32 k) { return k == f; });
+  x.conditions({{1, 1, kFlux, 3}, {1, 2, kFlux, 0}, {1, 3, kFlux, 0}});
+  c.cas.DH_BC.e.assign(3, {});
+  c.cas.DH_BC(1)[0] = 0.3f;
+  c.cas.DH_BC(1)[1] = 0.4f;
+  hc::UskTable<float>& flux = x.b.w.bsCoFlux;
+  ASSERT_TRUE(hc::uskAllocArray(c, x.b.w.reg, "bsCoFlux", flux, 1, c.uskr.IFBS_L + 1, 1, 2, 5014));
+  flux(f, 1) = 0.4f;
+  flux(f, 2) = -0.2f;
+  x.apply(1);
+  const double sums[] = {1000 * 0.4, 25 * 0.4 - 37 * 0.2, 0.3 * 0.4, 0, 1500 * 0.2};
+  for (i32 col = 4; col <= 8; ++col)
+    EXPECT_NEAR(m.clAUX(4, col), sums[col - 4], 1e-6 * 400) << "column " << col;
+  EXPECT_EQ(m.clAUX(3, 4), 99.0f);  // not a cell of the patch
+  EXPECT_EQ(x.b.ApG(4), 0.0);
+  EXPECT_NEAR(x.b.RpG(4), (3 - sums[1] + sums[2]) * 2, 1e-5);
+}
+
 // A convected scalar without diffusion along the line, the face fluxes those of a PF inflow of
 // 0.5 at X = 0 and the same outflow at X = 4: every cell takes the inflow value, and the
 // outflow face the cell's.

@@ -70,50 +70,53 @@ std::vector<i32> innerCells(const hc::UskGrid& g) {
 }
 
 // A linear field with its exact gradient and boundary values on the jittered box (refined
-// octant, X periodic, no slope along X) balances in every inner cell with the non-orthogonal term;
-// without it (the poor-mesh flag on every face) it does not.
-TEST(UskFVE, CrossDiffusionBalancesALinearFieldOnAJitteredGrid) {
-  for (const bool poor : {false, true}) {
-    hc::MgUnstructSpec sp;
-    sp.jitter = true;
-    sp.periodicX = true;
-    Box b(sp, {"T"});
-    hc::HcContext& c = b.c;
-    b.materials({{1, "Cond", proprows::constant(1.5f)}});
-    hc::TPhiInfo& p = b.phi(1);
-    p.TypeDiff = 3;
-    p.NamDiffX = "Cond";
-    p.LConv = false;
-    const std::array<double, 3> g{0.0, 0.3, -0.7};
-    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
-      const hc::UskVec3& x = b.grid().cells(k).Centre;
-      c.fields.usF8(k, 1) = 2.0 + g[1] * x[1] + g[2] * x[2];
+// octant, X periodic, no slope along X) and on the box whose middle X plane is tilted (its
+// faces oblique, of no axis) balances in every inner cell with the non-orthogonal term; without
+// it (the poor-mesh flag on every face) it does not.
+TEST(UskFVE, CrossDiffusionBalancesALinearFieldOnJitteredAndObliqueFaces) {
+  for (const bool tilted : {false, true})
+    for (const bool poor : {false, true}) {
+      hc::MgUnstructSpec sp;
+      sp.jitter = !tilted;
+      sp.tilt = tilted ? 0.15f : 0.0f;
+      sp.periodicX = true;
+      Box b(sp, {"T"});
+      hc::HcContext& c = b.c;
+      b.materials({{1, "Cond", proprows::constant(1.5f)}});
+      hc::TPhiInfo& p = b.phi(1);
+      p.TypeDiff = 3;
+      p.NamDiffX = "Cond";
+      p.LConv = false;
+      const std::array<double, 3> g{0.0, 0.3, -0.7};
+      for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
+        const hc::UskVec3& x = b.grid().cells(k).Centre;
+        c.fields.usF8(k, 1) = 2.0 + g[1] * x[1] + g[2] * x[2];
+      }
+      // The exact gradient and boundary values: the assembly's gradient keeps them (the
+      // boundary faces have an object and no patch, so no condition sets their values).
+      for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k)
+        for (i32 d = 1; d <= 3; ++d) c.fields.clgrad.comp(d, k, 1) = g[d - 1];
+      for (i32 f = 1; f <= c.uskr.IFBS_L; ++f) {
+        const hc::UskVec3& x = b.grid().facebs(f).Centre;
+        c.fields.usFBV(f, 1) = 2.0 + g[1] * x[1] + g[2] * x[2];
+        c.ugrid.grid.facebs(f).ObjID = 9;
+      }
+      c.ugrid.lists.NoFaceBS0 = 0;
+      if (poor)
+        for (i32 f = 1; f <= c.ugrid.grid.IFXYZ_P; ++f) c.ugrid.grid.facexyz(f).CycFlags |= 256;
+      b.assemble(1);
+      const double ref = c.res.CurRefTotRes;
+      double worst = 0;
+      const std::vector<i32> in = innerCells(b.grid());
+      ASSERT_FALSE(in.empty());
+      for (const i32 k : in) worst = std::max(worst, std::abs(b.RpG(k)));
+      if (poor) {
+        EXPECT_GT(worst, 1e-4 * ref) << tilted;
+      } else {
+        // The assembly's least-squares gradient forms its products in single precision.
+        EXPECT_LT(worst, 1e-8 * ref) << tilted;
+      }
     }
-    // The exact gradient and boundary values: the assembly's gradient keeps them (the
-    // boundary faces have an object and no patch, so no condition sets their values).
-    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k)
-      for (i32 d = 1; d <= 3; ++d) c.fields.clgrad.comp(d, k, 1) = g[d - 1];
-    for (i32 f = 1; f <= c.uskr.IFBS_L; ++f) {
-      const hc::UskVec3& x = b.grid().facebs(f).Centre;
-      c.fields.usFBV(f, 1) = 2.0 + g[1] * x[1] + g[2] * x[2];
-      c.ugrid.grid.facebs(f).ObjID = 9;
-    }
-    c.ugrid.lists.NoFaceBS0 = 0;
-    if (poor)
-      for (i32 f = 1; f <= c.ugrid.grid.IFXYZ_P; ++f) c.ugrid.grid.facexyz(f).CycFlags |= 256;
-    b.assemble(1);
-    const double ref = c.res.CurRefTotRes;
-    double worst = 0;
-    const std::vector<i32> in = innerCells(b.grid());
-    ASSERT_FALSE(in.empty());
-    for (const i32 k : in) worst = std::max(worst, std::abs(b.RpG(k)));
-    if (poor) {
-      EXPECT_GT(worst, 1e-4 * ref);
-    } else {
-      // The assembly's least-squares gradient forms its products in single precision.
-      EXPECT_LT(worst, 1e-8 * ref);
-    }
-  }
 }
 
 // The end step on a line of 10 flow cells: a negative Relax adds V·ρ·porosity/|Relax| to every

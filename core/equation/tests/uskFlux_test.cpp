@@ -63,6 +63,86 @@ struct OneFace {
   }
 };
 
+// The oblique face of a tilted pair (two cells of width 1, the face on x = 1 + 0.5·(y − 0.5):
+// normal (1, −0.5, 0)/√1.25, area √1.25, centre (1, 0.5, 0.5)), the POS cell's centre moved
+// to (1.7, 0.6, 0.5): DeltP = 0.65/√1.25, DeltN = 0.5/√1.25 and the offsets from the normal
+// through the face centre rP = (0.18, 0.36, 0), rN = (0.1, 0.2, 0); Γ 2.3 gives
+// D = 1.25·Γ/1.15 = 2.5 and Dadd = D·(∇φN·rN + ∇φP·rP). The conductivity of a solid's oblique
+// face is that of the normal's largest component (X); the poor-mesh flag drops the cross term.
+// The face's coefficients are D on both sides and its flux D·(φP − φN) − Dadd leaves P.
+TEST(UskFaceConductance, ObliqueFaceOfATiltedPairByHand) {
+  hc::MgUnstructSpec sp = line(2);
+  sp.tilt = 0.5f;
+  Box b(sp, {"T"});
+  hc::HcContext& c = b.c;
+  hc::UskGrid& g = c.ugrid.grid;
+  ASSERT_EQ(g.IFXYZ_P, 1);
+  const i32 f = 1, P = g.posCell(f), N = g.negCell(f);
+  ASSERT_EQ(P, 2);
+  EXPECT_EQ(hc::uskFaceAxis(g.facexyz(f).flags), 0);
+  EXPECT_NEAR(g.facexyz(f).Area, std::sqrt(1.25), 1e-6);
+  g.cells(P).Centre = {1.7f, 0.6f, 0.5f};
+  const std::array<double, 3> gN{1, 3, 0}, gP{2, 1, 5};
+  for (i32 d = 1; d <= 3; ++d) {
+    c.fields.clgrad.comp(d, N, 1) = gN[static_cast<std::size_t>(d - 1)];
+    c.fields.clgrad.comp(d, P, 1) = gP[static_cast<std::size_t>(d - 1)];
+  }
+  // The solid's conductivities by axis (a grid of one column along Y and Z keeps no arrays of
+  // its own for them).
+  std::array<hc::UskTable<float>, 3> gamS;
+  for (std::size_t d = 0; d < 3; ++d) b.cell(gamS[d], "gamS", 1);
+  for (const i32 k : {N, P}) {
+    b.GamG(k) = 2.3f;
+    gamS[0](k) = 2.3f;
+    gamS[1](k) = 9.0f;
+    gamS[2](k) = 7.0f;
+  }
+  const hc::UskTable<float>& gam = b.GamG;
+  hc::UskDiffKit k;
+  k.geom = hc::uskFaceKit(c);
+  k.gam = hc::uskView(gam);
+  k.LDif = {true, true, true};
+  k.grad = hc::uskGradView(c.fields.clgrad, 1);
+  const double D = 1.25 * 2.3 / 1.15, cross = 0.1 * 1 + 0.2 * 3 + 0.18 * 2 + 0.36 * 1;
+  const double tol = 1e-6;
+  hc::UskConductance r = hc::uskFaceConductance(k, f);
+  EXPECT_NEAR(r.D, D, tol * D);
+  EXPECT_NEAR(r.Dadd, D * cross, tol * D);
+  // A solid's: the normal's largest component is X's.
+  hc::UskDiffKit s = k;
+  s.aniso = true;
+  for (std::size_t d = 0; d < 3; ++d) s.gamS[d] = hc::uskView(std::as_const(gamS[d]));
+  r = hc::uskFaceConductance(s, f);
+  EXPECT_NEAR(r.D, D, tol * D);
+  g.facexyz(f).CycFlags |= hc::kUskCycPoor;
+  r = hc::uskFaceConductance(k, f);
+  EXPECT_NEAR(r.D, D, tol * D);
+  EXPECT_EQ(r.Dadd, 0.0);
+  g.facexyz(f).CycFlags = 0;
+
+  // The face's coefficients: no flow, diffusion on a face of no axis.
+  b.make(1);
+  hc::UskSystem sys = b.sys();
+  hc::UskFluxKit fk;
+  fk.geom = k.geom;
+  fk.phi = hc::uskView(c.fields.usF8, 1);
+  fk.grad = k.grad;
+  fk.work = k.work = {hc::uskView(b.Dw1), hc::uskView(b.Dw2), hc::uskView(b.Dw3)};
+  fk.LDif = {true, true, true};
+  fk.scheme = hc::FVES_UPWIND;
+  c.fields.usF8(N, 1) = 1.0;
+  c.fields.usF8(P, 1) = 1.4;
+  hc::usDiFluxZZ(k, f);
+  double term = 0;
+  hc::usAddFluxZZ(fk, sys, f, term);
+  const double flux = D * 0.4 - D * cross;
+  EXPECT_NEAR(sys.Apos(f), D, tol * D);
+  EXPECT_NEAR(sys.Aneg(f), D, tol * D);
+  EXPECT_NEAR(b.ApG(P), D, tol * D);
+  EXPECT_NEAR(b.RpG(P), -flux, tol * D);
+  EXPECT_NEAR(b.RpG(N), flux, tol * D);
+}
+
 // F 0 and D 0 add nothing, whatever the scheme.
 TEST(UsAddFluxZZ, NoFluxNoDiffusionAddsNothing) {
   for (i32 code = 1; code <= 9; ++code) {

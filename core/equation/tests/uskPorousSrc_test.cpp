@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "core/case/acCore.h"
 #include "core/equation/uskSrc.h"
+#include "core/grid/uskLists.h"
 #include "core/testing/uskeqbox.h"
 
 namespace {
@@ -100,6 +102,103 @@ TEST(UskAddPorousHeatSources, UniformBoxRelaxes) {
     const double tg = c.fields.usF8(k, 1), ts = c.fields.usF8(k, 2);
     EXPECT_NEAR((tg - ts) / 100.0, std::exp(-1.0), 0.01 * std::exp(-1.0)) << k;
     EXPECT_NEAR(gas * tg + solid * ts, H0, 1e-9 * H0) << k;
+  }
+}
+
+// The coupled solve of the pair: the 2n linear equations of TG and TS as assembled, each side
+// with its own face links and the cell's exchange C12 between the two (the gas row
+// (ApG + C12G)·δG − Σ a·δG_nb − C12G·δS = RpG, the solid row alike), by Gaussian elimination;
+// the corrections δG (cells 1..n) and δS.
+std::vector<double> coupledCorrections(const Box& b, i32 n) {
+  const i32 m = 2 * n;
+  std::vector<std::vector<double>> A(static_cast<std::size_t>(m), std::vector<double>(m + 1, 0.0));
+  const auto at = [&](i32 row, i32 col) -> double& {
+    return A[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  };
+  for (i32 k = 1; k <= n; ++k) {
+    const i32 g = k - 1, s = n + k - 1;
+    at(g, g) = b.ApG(k) + b.C12G(k);
+    at(g, s) = -b.C12G(k);
+    at(g, m) = b.RpG(k);
+    at(s, s) = b.ApS(k) + b.C12S(k);
+    at(s, g) = -b.C12S(k);
+    at(s, m) = b.RpS(k);
+  }
+  const hc::UskGrid& grid = b.grid();
+  for (i32 f = 1; f <= grid.IFXYZ_L; ++f) {
+    const i32 P = grid.posCell(f) - 1, N = grid.negCell(f) - 1;
+    at(P, N) -= b.AposG(f);
+    at(N, P) -= b.AnegG(f);
+    at(n + P, n + N) -= b.AposS(f);
+    at(n + N, n + P) -= b.AnegS(f);
+  }
+  for (i32 i = 0; i < m; ++i)
+    for (i32 r = i + 1; r < m; ++r) {
+      const double q = at(r, i) / at(i, i);
+      for (i32 j = i; j <= m; ++j) at(r, j) -= q * at(i, j);
+    }
+  std::vector<double> x(static_cast<std::size_t>(m));
+  for (i32 i = m - 1; i >= 0; --i) {
+    double v = at(i, m);
+    for (i32 j = i + 1; j < m; ++j) v -= at(i, j) * x[static_cast<std::size_t>(j)];
+    x[static_cast<std::size_t>(i)] = v / at(i, i);
+  }
+  return x;
+}
+
+// One implicit step of a line of 3 porous cells, gas conducting 0.6, TG and TS apart and
+// uneven, exchanging α = 0.8 per unit volume: eliminating the pair and solving each side in
+// turn gives the coupled solve of the step. With a solid that does not conduct, the gas pass
+// is exact and one pass gives it (1e-10); with a conducting solid the gas pass misses the
+// solid's links, and the passes repeated within the step converge to it.
+TEST(UskPairEliminate, PairSolvedInTurnEqualsTheCoupledSolve) {
+  for (const bool solidConducts : {false, true}) {
+    PorousBox p(3, 0);
+    hc::HcContext& c = p.c;
+    // The structure's faces too: every inner face joins two cells of both phases.
+    ASSERT_TRUE(hc::uskBuildLists(c.ugrid.grid, c.ugrid.lists).empty());
+    answers[12] = {0, 0.8f};
+    c.cas.Main.isSteady = false;
+    c.tgrid.dTime = 0.5;
+    p.b.phi(2).LDifX = p.b.phi(2).LDifY = p.b.phi(2).LDifZ = solidConducts;
+    const double tg0[] = {400, 380, 350}, ts0[] = {300, 320, 310};
+    for (i32 k = 1; k <= 3; ++k) {
+      c.marr.u.LamdaG(k) = 0.6f;
+      c.fields.usF8(k, 1) = c.fields.usF8OLD(k, 1) = tg0[k - 1];
+      c.fields.usF8(k, 2) = c.fields.usF8OLD(k, 2) = ts0[k - 1];
+    }
+    p.b.assemble(1);
+    p.b.assemble(2);
+    const std::vector<double> d = coupledCorrections(p.b, 3);
+    ASSERT_NE(p.b.AposG(1), 0.0);
+    EXPECT_EQ(p.b.AposS(1) != 0.0, solidConducts);
+    ASSERT_GT(p.b.C12G(2), 0.0);
+    // The largest distance of TG and TS from the coupled solve's.
+    const auto off = [&] {
+      double e = 0;
+      for (i32 k = 1; k <= 3; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k - 1);
+        e = std::max(e, std::abs(c.fields.usF8(k, 1) - (tg0[i] + d[i])));
+        e = std::max(e, std::abs(c.fields.usF8(k, 2) - (ts0[i] + d[i + 3])));
+      }
+      return e;
+    };
+    const double start = off();
+    for (int pass = 0; pass < (solidConducts ? 40 : 1); ++pass) {
+      if (pass > 0) {
+        p.b.assemble(1);
+        p.b.assemble(2);
+      }
+      for (const int mode : {1, 0}) {
+        hc::uskPairEliminate(c, mode, 1, 2);
+        p.b.solveAndCorrect();
+      }
+      if (pass == 0 && solidConducts) {
+        EXPECT_GT(off(), 1e-6 * start);
+      }
+    }
+    EXPECT_GT(start, 1.0);
+    EXPECT_LT(off(), 1e-10 * 400) << solidConducts;
   }
 }
 

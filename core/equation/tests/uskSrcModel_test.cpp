@@ -4,6 +4,7 @@
 // and the model-call exchange block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -153,62 +154,69 @@ TEST(UskCalcViscosityGradient, LinearViscosity) {
 }
 
 // TG with two species: the sums of their own sources (a fixed source 0.5 and a linear one,
-// (0.25 − 0.1)·2) carry their heat capacities, enthalpies and the TG source's DH columns into
-// the mass-only and the fixed-source kinds of TG.
+// (0.25 − 0.1)·2, or taking the species out, (0.05 − 0.1)·2) carry their heat capacities,
+// enthalpies and the TG source's DH columns into the mass-only and the fixed-source kinds of
+// TG; what flows out goes to the outflow sums of DH (column 7) and heat capacity (column 8).
 TEST(UskSrcTempConc, SpeciesSumsCarryTheHeat) {
-  const double F1 = 0.5, F2 = (0.25 - 0.1) * 2.0;
-  const double cp1 = 1000, cp2 = 1500, h1 = 20, h2 = 30, H01 = 5, H02 = 7, DH1 = 0.3, DH2 = 0.4;
-  const double cm = cp1 * F1 + cp2 * F2, Hm = (h1 + H01) * F1 + (h2 + H02) * F2;
-  const double Q = DH1 * F1 + DH2 * F2;
-  const double TG = 350, Value = 400;
-  for (const float coef : {-3e30f, -2e30f}) {
-    Box b(uskeq::line(4, 1), {"TG", "C1", "C2"});
-    hc::HcContext& c = b.c;
-    b.flow(1.0f, 1e-3f);
-    c.cas.PhiIdx.ITG = 1;
-    c.model.IsConc = true;
-    c.model.ConcCount = 2;
-    c.model.ConcPhi = {2, 3, 0, 0, 0, 0, 0, 0};
-    hc::AcUskModelArrays& m = c.marr.u;
-    b.cell(m.CoCP, "CoCP", 2);
-    b.cell(m.CoHH, "CoHH", 2);
-    c.cas.H0G[0] = static_cast<float>(H01);
-    c.cas.H0G[1] = static_cast<float>(H02);
-    for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
-      m.CoCP(k, 1) = static_cast<float>(cp1);
-      m.CoCP(k, 2) = static_cast<float>(cp2);
-      m.CoHH(k, 1) = static_cast<float>(h1);
-      m.CoHH(k, 2) = static_cast<float>(h2);
-      c.fields.usF8(k, 1) = TG;
-      c.fields.usF8(k, 3) = 0.1;
+  for (const float v2 : {0.25f, 0.05f}) {
+    const double F1 = 0.5, F2 = (v2 - 0.1) * 2.0, in2 = std::max(F2, 0.0),
+                 out2 = std::max(-F2, 0.0);
+    const double cp1 = 1000, cp2 = 1500, h1 = 20, h2 = 30, H01 = 5, H02 = 7, DH1 = 0.3, DH2 = 0.4;
+    const double cm = cp1 * F1 + cp2 * in2, Hm = (h1 + H01) * F1 + (h2 + H02) * F2;
+    const double Q = DH1 * F1 + DH2 * in2, Qout = DH2 * out2, cmOut = cp2 * out2;
+    const double TG = 350, Value = 400;
+    for (const float coef : {-3e30f, -2e30f}) {
+      Box b(uskeq::line(4, 1), {"TG", "C1", "C2"});
+      hc::HcContext& c = b.c;
+      b.flow(1.0f, 1e-3f);
+      c.cas.PhiIdx.ITG = 1;
+      c.model.IsConc = true;
+      c.model.ConcCount = 2;
+      c.model.ConcPhi = {2, 3, 0, 0, 0, 0, 0, 0};
+      hc::AcUskModelArrays& m = c.marr.u;
+      b.cell(m.CoCP, "CoCP", 2);
+      b.cell(m.CoHH, "CoHH", 2);
+      c.cas.H0G[0] = static_cast<float>(H01);
+      c.cas.H0G[1] = static_cast<float>(H02);
+      for (i32 k = c.uskr.IpCVF; k <= c.uskr.IpCVL; ++k) {
+        m.CoCP(k, 1) = static_cast<float>(cp1);
+        m.CoCP(k, 2) = static_cast<float>(cp2);
+        m.CoHH(k, 1) = static_cast<float>(h1);
+        m.CoHH(k, 2) = static_cast<float>(h2);
+        c.fields.usF8(k, 1) = TG;
+        c.fields.usF8(k, 3) = 0.1;
+        for (i32 col = 4; col <= 8; ++col) m.clAUX(k, col) = 99;
+      }
+      hc::TPatch p;
+      p.active = 1;
+      p.Type = 1;
+      p.clLIst = {3};
+      p.NoCells = 1;
+      c.cas.Patches.e = {p};
+      c.cas.VSource.e = {entry(1, 1, coef, static_cast<float>(Value)), entry(1, 2, -2e30f, 0.5f),
+                         entry(1, 3, 2.0f, v2)};
+      c.cas.Main.NoSource = 3;
+      c.cas.DH_SRC.e.assign(3, {});
+      c.cas.DH_SRC(1)[0] = static_cast<float>(DH1);
+      c.cas.DH_SRC(1)[1] = static_cast<float>(DH2);
+      b.make(1);
+      hc::uskAddSources(c);
+      const double V = b.grid().cells(3).Volume;
+      const double f = 1e-6;
+      EXPECT_NEAR(m.clAUX(3, 4), cm, f * cm);
+      EXPECT_NEAR(m.clAUX(3, 5), Hm, f * Hm);
+      EXPECT_NEAR(m.clAUX(3, 6), Q, f * Q);
+      EXPECT_NEAR(m.clAUX(3, 7), Qout, f * 0.1);
+      EXPECT_NEAR(m.clAUX(3, 8), cmOut, f * 1000);
+      if (coef == -3e30f) {
+        EXPECT_NEAR(b.ApG(3), cm * V, f * cm * V);
+        EXPECT_NEAR(b.RpG(3), cm * V * (Value - TG) + Q * V, f * cm * V * 50);
+      } else {
+        EXPECT_EQ(b.ApG(3), 0.0);
+        EXPECT_NEAR(b.RpG(3), (Value - Hm) * V + Q * V, f * Value * V);
+      }
+      EXPECT_EQ(b.RpG(2), 0.0);
     }
-    hc::TPatch p;
-    p.active = 1;
-    p.Type = 1;
-    p.clLIst = {3};
-    p.NoCells = 1;
-    c.cas.Patches.e = {p};
-    c.cas.VSource.e = {entry(1, 1, coef, static_cast<float>(Value)), entry(1, 2, -2e30f, 0.5f),
-                       entry(1, 3, 2.0f, 0.25f)};
-    c.cas.Main.NoSource = 3;
-    c.cas.DH_SRC.e.assign(3, {});
-    c.cas.DH_SRC(1)[0] = static_cast<float>(DH1);
-    c.cas.DH_SRC(1)[1] = static_cast<float>(DH2);
-    b.make(1);
-    hc::uskAddSources(c);
-    const double V = b.grid().cells(3).Volume;
-    const double f = 1e-6;
-    EXPECT_NEAR(m.clAUX(3, 4), cm, f * cm);
-    EXPECT_NEAR(m.clAUX(3, 5), Hm, f * Hm);
-    EXPECT_NEAR(m.clAUX(3, 6), Q, f * Q);
-    if (coef == -3e30f) {
-      EXPECT_NEAR(b.ApG(3), cm * V, f * cm * V);
-      EXPECT_NEAR(b.RpG(3), cm * V * (Value - TG) + Q * V, f * cm * V * 50);
-    } else {
-      EXPECT_EQ(b.ApG(3), 0.0);
-      EXPECT_NEAR(b.RpG(3), (Value - Hm) * V + Q * V, f * Value * V);
-    }
-    EXPECT_EQ(b.RpG(2), 0.0);
   }
 }
 

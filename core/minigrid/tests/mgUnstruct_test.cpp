@@ -84,39 +84,97 @@ TEST(MgUnstruct, VolumesFillTheBoxOnEveryCut) {
     }
 }
 
+// The sums of the outward area vectors A·n of each own cell's faces (sum) and of their
+// magnitudes per axis (absum); every inner face lies between its cells along its normal.
+struct FaceSums {
+  std::map<i32, std::array<double, 3>> sum, absum;
+};
+FaceSums faceSums(const UskGrid& g) {
+  FaceSums t;
+  const auto add = [&](i32 c, const UskVec3& n, float a, double sign) {
+    for (std::size_t d = 0; d < 3; ++d) {
+      t.sum[c][d] += sign * a * n[d];
+      t.absum[c][d] += std::abs(a * n[d]);
+    }
+  };
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+    const UskFaceXYZ& r = g.facexyz(f);
+    const UskVec3 n = intoPOS(r);
+    if (r.NEG > 0 && r.NEG <= g.IsCVL) add(r.NEG, n, r.Area, 1.0);
+    if (r.POS > 0 && r.POS <= g.IsCVL) add(r.POS, n, r.Area, -1.0);
+    EXPECT_GT(r.Weight, 0.0f);
+    EXPECT_LT(r.Weight, 1.0f);
+  }
+  for (i32 k = 1; k <= g.IFBS_L; ++k)
+    add(g.facebs(k).Cell, g.facebs(k).Normal, g.facebs(k).Area, 1.0);
+  return t;
+}
+
 TEST(MgUnstruct, FacesCloseEveryOwnCell) {
   for (const Variant& v : kVariants)
     for (i32 P : {1, 4})
       for (i32 me = 0; me < P; ++me) {
         const UskGrid g = build(v, P, me).grid;
-        std::map<i32, std::array<double, 3>> sum, absum;
-        const auto add = [&](i32 c, const UskVec3& n, float a, double sign) {
-          for (std::size_t d = 0; d < 3; ++d) {
-            sum[c][d] += sign * a * n[d];
-            absum[c][d] += std::abs(a * n[d]);
-          }
-        };
-        for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
-          const UskFaceXYZ& r = g.facexyz(f);
-          const UskVec3 n = intoPOS(r);
-          if (r.NEG > 0 && r.NEG <= g.IsCVL) add(r.NEG, n, r.Area, 1.0);
-          if (r.POS > 0 && r.POS <= g.IsCVL) add(r.POS, n, r.Area, -1.0);
-          // A face lies in the plane between its cells along its normal.
-          EXPECT_GT(r.Weight, 0.0f);
-          EXPECT_LT(r.Weight, 1.0f);
-        }
-        for (i32 k = 1; k <= g.IFBS_L; ++k)
-          add(g.facebs(k).Cell, g.facebs(k).Normal, g.facebs(k).Area, 1.0);
+        const FaceSums t = faceSums(g);
+        const auto& sum = t.sum;
+        const auto& absum = t.absum;
         ASSERT_EQ(static_cast<i32>(sum.size()), g.IsCVL - g.IsCVF + 1) << v.name();
         for (const auto& [c, s] : sum) {
           const UskVec3& sz = g.cells(c).size;
           const std::array<double, 3> side{sz[1] * sz[2], sz[0] * sz[2], sz[0] * sz[1]};
           for (std::size_t d = 0; d < 3; ++d) {
             EXPECT_NEAR(s[d], 0.0, 1e-6) << v.name() << " cell " << c << " axis " << d;
-            EXPECT_NEAR(absum[c][d], 2 * side[d], 1e-6) << v.name() << " cell " << c;
+            EXPECT_NEAR(absum.at(c)[d], 2 * side[d], 1e-6) << v.name() << " cell " << c;
           }
         }
       }
+}
+
+// The tilted box (refined octant, periodic X, cut in 1 and 4 parts, tilt 0.3): the faces of the
+// middle X plane are oblique, of no axis, normal (1, −t, 0)/√(1 + t²) and area √(1 + t²) times
+// their rectangle; every own cell still closes, and the volumes still fill the box; the nodes of
+// the plane lie on it.
+TEST(MgUnstruct, TiltedPlaneMakesObliqueFacesThatClose) {
+  const float t = 0.3f;
+  for (i32 P : {1, 4}) {
+    double volume = 0;
+    i32 oblique = 0;
+    for (i32 me = 0; me < P; ++me) {
+      MgUnstructSpec sp = spec(true, false, true, false, P, me);
+      sp.tilt = t;
+      UskGridService s;
+      mgUnstructBox(sp, s);
+      const UskGrid& g = s.grid;
+      for (i32 c = g.IsCVF; c <= g.IsCVL; ++c) volume += g.cells(c).Volume;
+      for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+        const UskFaceXYZ& r = g.facexyz(f);
+        if ((r.flags & (kUskFaceX | kUskFaceY | kUskFaceZ)) != 0) continue;
+        oblique += r.NEG > 0;  // a face between two parts once, where its NEG cell is own
+        EXPECT_EQ(r.flags, kUskFaceDiffB);
+        const float k = std::sqrt(1 + t * t);
+        EXPECT_NEAR(r.Normal[0], 1 / k, 1e-6);
+        EXPECT_NEAR(r.Normal[1], -t / k, 1e-6);
+        EXPECT_EQ(r.Normal[2], 0.0f);
+        // The plane x = 0 + t·(y − 1) through the face centre.
+        EXPECT_NEAR(r.Centre[0], t * (r.Centre[1] - 1.0f), 1e-6);
+      }
+      const FaceSums sums = faceSums(g);
+      ASSERT_EQ(static_cast<i32>(sums.sum.size()), g.IsCVL - g.IsCVF + 1);
+      for (const auto& [c, v] : sums.sum)
+        for (std::size_t d = 0; d < 3; ++d)
+          EXPECT_NEAR(v[d], 0.0, 1e-6) << "cell " << c << " " << d;
+      if (me == 0)
+        for (i32 n = 1; n <= g.NoNodes; ++n) {
+          const UskVec3& x = g.nodes(n);
+          const float mid = t * (x[1] - 1.0f);
+          EXPECT_TRUE(std::abs(x[0] - mid) < 1e-6 || std::abs(x[0]) > 0.2f) << n;
+        }
+    }
+    EXPECT_NEAR(volume, 3.0, 1e-5) << P;
+    // The plane's faces: a section of 4 x 4 coarse columns, whose quarter
+    // beside the refined octant meets it in 4 fine faces each: 12 + 4·4.
+    EXPECT_EQ(oblique, 28) << P;
+  }
 }
 
 TEST(MgUnstruct, CutIsContiguousAndHaloFacesMatchAcrossParts) {
@@ -552,6 +610,14 @@ TEST(MgUnstruct, BadSpecsStop) {
   sp.periodicX = true;  // a cell would be its own periodic neighbour
   EXPECT_THROW(mgUnstructBox(sp, s), ft::StopError);
   sp.periodicX = false;
+  sp.tilt = 0.5f;  // no middle X plane to tilt
+  EXPECT_THROW(mgUnstructBox(sp, s), ft::StopError);
+  sp.coarse = {4, 4, 4};
+  sp.tilt = 1.0f;  // ±0.5 along X, past the planes 0.25 beside it
+  EXPECT_THROW(mgUnstructBox(sp, s), ft::StopError);
+  sp.tilt = 0.4f;
+  EXPECT_NO_THROW(mgUnstructBox(sp, s));
+  sp.tilt = 0;
   sp.coarse = {4, 0, 4};
   EXPECT_THROW(mgUnstructBox(sp, s), ft::StopError);
   sp.coarse = {4, 4, 4};

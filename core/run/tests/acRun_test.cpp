@@ -25,6 +25,7 @@
 #include "core/case/acModels.h"
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/acUserCalc.h"
+#include "core/minigrid/mgStruct.h"
 #include "core/output/acResults.h"
 #include "core/run/acSweep.h"
 #include "core/testing/hctest.h"
@@ -56,18 +57,15 @@ struct Steps final : AcLoopSteps {
   void acWriteKCP(HcContext& cc) override;
 };
 
-// The models' parts the loops reach in these tests (the wall distance, the user sensors
-// and the user event of the step report), recording into the log of a Loop.
+// The models' parts the loops reach in these tests (the user sensors and the user event of the
+// step report), recording into the log of a Loop.
 struct Parts final : AcModelHooks {
   Lines& log;
   const AcRun& r;
   Parts(Lines& l, const AcRun& run) : log(l), r(run) {}
   AcHookSet hooks() const override {
-    return acHookSet({AcHook::stkCalcLDIS, AcHook::stkCalcLDISFromWDIS, AcHook::acWriteUserSensors,
-                      AcHook::uskCallHook});
+    return acHookSet({AcHook::acWriteUserSensors, AcHook::uskCallHook});
   }
-  void stkCalcLDIS(HcContext&) override { log.push_back("LDIS"); }
-  void stkCalcLDISFromWDIS(HcContext&) override { log.push_back("LDIS from WDIS"); }
   void acWriteUserSensors(HcContext&, std::int32_t step) override {
     log.push_back("sensors " + std::to_string(step));
   }
@@ -114,6 +112,20 @@ struct Loop {
   }
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
+
+  // A structured block of 2 x 2 CVs with the field table and the wall distance's array, for the
+  // prologue's wall distance.
+  void wallDistanceGrid() {
+    MgStructSpec sp;
+    sp.calc = {2, 2, 1};
+    mgStructBox(c, sp);
+    const StkGridState& s = c.stk;
+    c.fields.F8 = stkTable4<double>({s.R[0].IDF, s.R[1].IDF, s.R[2].IDF},
+                                    {s.R[0].IDL, s.R[1].IDL, s.R[2].IDL}, c.cas.PhiINFO.size());
+    c.views.F8 = c.fields.F8.view();
+    c.marr.s.LDIS = mgHeldArray(s, 0.0f);
+    c.loop.set.IsLDIS = true;
+  }
 
   void solve(HcContext& cc, std::int32_t i) {
     TPhiInfo& p = cc.cas.PhiINFO(i);
@@ -481,7 +493,7 @@ TEST(AcSolveSweep, TurbulenceDelay) {
 }
 
 // The prologue solves a variable solved apart until its error is within its tolerance, prints
-// its lines, and computes the wall distance from it when the distance array exists.
+// its lines, and brackets the wall distance with its console lines when the distance array exists.
 TEST(AcRunPrologue, SolveBeforeAndWallDistance) {
   for (const bool restart : {false, true}) {
     Loop t({"UGX", "WDIS"});
@@ -490,7 +502,7 @@ TEST(AcRunPrologue, SolveBeforeAndWallDistance) {
     w.Restored = true;
     t.c.cas.Start = restart ? StartKind::FromResults : StartKind::NewRun;
     t.err["WDIS"] = {0.5f, 0.01f, 1e-6f};
-    t.c.loop.set.IsLDIS = true;
+    t.wallDistanceGrid();
     testing::internal::CaptureStdout();
     acRunPrologue(t.c);
     const Lines console = hctest::splitlines(testing::internal::GetCapturedStdout());
@@ -498,10 +510,10 @@ TEST(AcRunPrologue, SolveBeforeAndWallDistance) {
     Lines want = {"", std::string(56, '='),
                   "=====  The solution BEFORE SWEEP/TIME loop   ===========", std::string(56, '=')};
     if (restart) {
-      EXPECT_EQ(t.log, (Lines{"LDIS from WDIS"}));
+      EXPECT_EQ(t.log, Lines{});
       EXPECT_EQ(console, (Lines{"C138 C141", "C139 C141"}));
     } else {
-      EXPECT_EQ(t.log, (Lines{"WDIS", "WDIS", "WDIS", "LDIS from WDIS"}));
+      EXPECT_EQ(t.log, (Lines{"WDIS", "WDIS", "WDIS"}));
       EXPECT_EQ(console,
                 (Lines{".Solve Before SWEEP: WDIS", "   NoSweep=      3 Err(WDIS)= 1.00E-06",
                        "C138 C141", "C139 C141"}));
@@ -511,16 +523,49 @@ TEST(AcRunPrologue, SolveBeforeAndWallDistance) {
   }
   // Without WDIS the geometric distance; the profiling switches are read.
   Loop t({"UGX"});
-  t.c.loop.set.IsLDIS = true;
+  t.wallDistanceGrid();
   t.special("IsSweepProf", true);
   t.special("LesProf", std::int32_t{3});
   testing::internal::CaptureStdout();
   acRunPrologue(t.c);
   EXPECT_EQ(hctest::splitlines(testing::internal::GetCapturedStdout()),
             (Lines{"C138 C140", "C139 C140"}));
-  EXPECT_EQ(t.log, Lines{"LDIS"});
   EXPECT_TRUE(t.c.loop.prof.IsSweepProf);
   EXPECT_EQ(t.c.loop.prof.LesProf, 3);
+}
+
+// The wall distance's console lines as the shipped catalogues word them: the start and end
+// words (Solver 138, 139, which the inlet generator's lines share) before the way (140, 141).
+TEST(AcRunPrologue, WallDistanceLinesOfBothCatalogues) {
+  struct Row {
+    const char* lang;
+    bool wdis;
+    Lines want;
+  };
+  const Row rows[] = {
+      {"ru",
+       false,
+       {"Начало: расстояние до стенки (геометрически)",
+        "Окончание: расстояние до стенки (геометрически)"}},
+      {"ru",
+       true,
+       {"Начало: расстояние до стенки (по полю WDIS)",
+        "Окончание: расстояние до стенки (по полю WDIS)"}},
+      {"en", false, {"Start: wall distance (geometric)", "End: wall distance (geometric)"}},
+      {"en",
+       true,
+       {"Start: wall distance (from the WDIS field)", "End: wall distance (from the WDIS field)"}},
+  };
+  for (const Row& w : rows) {
+    Loop t(w.wdis ? Lines{"WDIS"} : Lines{"UGX"});
+    t.c.tools.pathkvor = std::string(KV_STAGE) + "/";
+    t.c.tools.lang = w.lang;
+    acReadMessages(t.c);
+    t.wallDistanceGrid();
+    testing::internal::CaptureStdout();
+    acRunPrologue(t.c);
+    EXPECT_EQ(hctest::splitlines(testing::internal::GetCapturedStdout()), w.want) << w.lang;
+  }
 }
 
 // The four residual tables of the listing (golden checked by hand: testdata/hydro/README.md).
@@ -969,13 +1014,6 @@ TEST(AcModelHooks, UnregisteredRequiredHookStops420) {
     Lines console;
   };
   const Row rows[] = {
-      {"wall distance",
-       {"UGX"},
-       [](Loop& t) {
-         t.c.loop.set.IsLDIS = true;
-         acRunPrologue(t.c);
-       },
-       {"C138 C140", "C1", "C420", "stkCalcLDIS"}},
       {"free-surface solve",
        {"VOF"},
        [](Loop& t) { acSolverLoopSteps().acSolvePHI(t.c, 1); },
