@@ -304,6 +304,8 @@ void stage2(HcContext& c, i32 cell) {
     line3(c, "(a,3(1x,g15.8))", " grad(F_NB)........=", gradient(fl.clgrad, nb, iphi));
   });
   anbLines(c, true);
+  uskInfoPrintMinMax(c, "Before LES::AP", w.clApCur);
+  uskInfoPrintMinMax(c, "Before LES::RP", w.clRpCur);
 }
 
 void stage3(HcContext& c, i32 cell) {

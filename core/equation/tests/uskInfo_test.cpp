@@ -134,6 +134,43 @@ TEST(UskInfoPrintCell, Gates) {
   EXPECT_EQ(t.history(2).size(), 3u);
 }
 
+// Stage 2 ends with the extremes of the system's AP and RP over the own cells, the first cell
+// winning ties (AP 2, 5, 5, 1 and RP -0.5, 0.25, -0.5, 3 on a line of four cells; hand-checked:
+// cells in I15, values in 1PG13.5, which writes 5 as F9.4 and -0.5 as F9.5 with four blanks).
+TEST(UskInfoPrintCell, BeforeSolveEndsWithTheExtremesOfAPAndRP) {
+  Traced t(uskeq::line(4), {"T"}, 2);
+  const UskSystem sys = t.sys();
+  const double ap[] = {2, 5, 5, 1}, rp[] = {-0.5, 0.25, -0.5, 3};
+  for (i32 k = 1; k <= 4; ++k) {
+    sys.Ap(k) = ap[k - 1];
+    sys.Rp(k) = rp[k - 1];
+  }
+  uskInfoPrintCell(t.c, 1);
+  t.c.loop.iSweep = 1;
+  uskInfoPrintCell(t.c, 2);
+  const Lines deb = t.debug();
+  const Lines want = {
+      "",
+      "=========== Min/Max Before LES::AP for myID=    0 ====================",
+      "iCELL(MAX)...........................=              2",
+      "iCELL(MIN)...........................=              4",
+      "A(MIN)...............................=   1.0000    ",
+      "A(MAX)...............................=   5.0000    ",
+      "",
+      "=========== Min/Max Before LES::RP for myID=    0 ====================",
+      "iCELL(MAX)...........................=              4",
+      "iCELL(MIN)...........................=              1",
+      "A(MIN)...............................= -0.50000    ",
+      "A(MAX)...............................=   3.0000    ",
+  };
+  ASSERT_GE(deb.size(), want.size());
+  EXPECT_EQ(Lines(deb.end() - static_cast<std::ptrdiff_t>(want.size()), deb.end()), want);
+  // The blocks follow the coefficient lines of the cell's faces 1 and 2, the mass flux last.
+  const auto first = std::find(deb.begin(), deb.end(), want[1]);
+  ASSERT_GE(first - deb.begin(), 2);
+  EXPECT_EQ(*(first - 2), " MassFlux(2)......=  0.0000000    ");
+}
+
 // With 20 variables of 16-character names the header and the lines of the history stop at 256
 // characters; a line holds the sweep and each value in 1PG16.8, left-adjusted, the blanks after
 // each value trimmed before the next is appended.
