@@ -432,6 +432,18 @@ std::int32_t uskInfoCellID(HcContext& c) {
   return s.CellID;
 }
 
+void uskInfoSelectCell(HcContext& c) {
+  UskDebugState& s = c.udebug;
+  s.InfoCellUnit = c.units.isOpen(kLuDebug) ? kLuDebug : 0;
+  s.InfoCell = tracedCell(c);
+  if (!c.cas.Main.isSteady && acDebugKeys(c).TimeStep.value_or(0) != c.loop.iTime) s.InfoCell = 0;
+}
+
+void uskInfoSelectCellPhi(HcContext& c) {
+  uskInfoSelectCell(c);
+  if (c.udebug.InfoCell != 0 && !tracedVariable(c)) c.udebug.InfoCell = 0;
+}
+
 std::string uskCellMatText(const UskGrid& g, std::int32_t cell) {
   return g.usmatf(cell) != 0 ? "Fluid " : "Struct";
 }
