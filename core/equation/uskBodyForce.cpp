@@ -122,6 +122,7 @@ void fillCellMix(const BodyKit& k, std::vector<UskBodyCellMix>& mix) {
     m.minus = single(minusAt(k, c));
     m.vel = single(velAt(k, c));
     m.minusU = single(minusUAt(k, c));
+    m.centre = g.cells(c).Centre;
   }
 }
 
@@ -156,17 +157,18 @@ template <class A>
   }
 }
 
-// Dist_PN of the face: the centre of POS less that of NEG, across a periodic boundary shifted.
-[[gnu::always_inline]] inline UskVec3 distPN(const BodyKit& k, i32 face) {
-  const UskFaceXYZ& r = k.g->facexyz(face);
-  if ((r.CycFlags & kUskCycShifts) == 0) {
-    const UskVec3& P = k.g->cells(std::abs(r.POS)).Centre;
-    const UskVec3& N = k.g->cells(std::abs(r.NEG)).Centre;
-    return {P[0] - N[0], P[1] - N[1], P[2] - N[2]};
-  }
+// Dist_PN of the face: the centre P of POS less that N of NEG, across a periodic boundary
+// shifted.
+[[gnu::always_inline]] inline UskVec3 distPN(const BodyKit& k, const UskFaceXYZ& r, i32 face,
+                                             const UskVec3& P, const UskVec3& N) {
+  if ((r.CycFlags & kUskCycShifts) == 0) return {P[0] - N[0], P[1] - N[1], P[2] - N[2]};
   UskVec3 lin{}, delta{}, d{};
   uskFaceVectors(k.geom, face, lin, delta, d);
   return d;
+}
+[[gnu::always_inline]] inline UskVec3 distPN(const BodyKit& k, i32 face) {
+  const UskFaceXYZ& r = k.g->facexyz(face);
+  return distPN(k, r, face, k.g->cells(std::abs(r.POS)).Centre, k.g->cells(std::abs(r.NEG)).Centre);
 }
 
 // F⁺_f·n of the face and its s = F_f·Dist_PN, as the free-surface hook or the interpolation
@@ -218,7 +220,7 @@ template <class A>
   const float w = r.Weight;
   const UskBodyCellMix& n = mix[N - k.g->IpCVF];
   const UskBodyCellMix& p = mix[P - k.g->IpCVF];
-  const UskVec3 d = distPN(k, face);
+  const UskVec3 d = distPN(k, r, face, p.centre, n.centre);
   const Vec F = faceMix(w, n.plus, p.plus);
   k.FpFace(face) = dot(F, r.Normal);
   const double sPlus = F[0] * d[0] + F[1] * d[1] + F[2] * d[2];
