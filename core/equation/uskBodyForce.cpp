@@ -157,6 +157,26 @@ template <class A>
   }
 }
 
+// distribute of both sets at once, each sum taking its shares in the same order (All: every
+// direction balanced).
+template <bool All>
+[[gnu::always_inline]] inline void distributeBoth(const BodyKit& k, const UskFaceXYZ& r, i32 P,
+                                                  i32 N, double sPlus, double sMinus) {
+  const float w = r.Weight;
+  const double Ap = openArea(k, r, P, N);
+  double* const n = &k.acc(0, 0, N);
+  double* const p = &k.acc(0, 0, P);
+  for (std::size_t d = 0; d < 3; ++d) {
+    if (!All && !k.balanced[d]) continue;
+    const double a = sPlus * Ap * r.Normal[d];
+    const double b = sMinus * Ap * r.Normal[d];
+    n[kPlus + d] += (1.0 - w) * a;
+    p[kPlus + d] += w * a;
+    n[kMinus + d] += (1.0 - w) * b;
+    p[kMinus + d] += w * b;
+  }
+}
+
 // Dist_PN of the face: the centre P of POS less that N of NEG, across a periodic boundary
 // shifted.
 [[gnu::always_inline]] inline UskVec3 distPN(const BodyKit& k, const UskFaceXYZ& r, i32 face,
@@ -214,6 +234,7 @@ template <class A>
 // Both passes at one face without the free-surface hook, from the cells' values in single
 // precision (mix, element cell − IpCVF): the face record and the centre line read once, each
 // set of sums taking what its own pass adds.
+template <bool All>
 [[gnu::always_inline]] inline void faceBoth(const BodyKit& k, const UskBodyCellMix* mix, i32 face) {
   const UskFaceXYZ& r = k.g->facexyz(face);
   const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
@@ -226,8 +247,7 @@ template <class A>
   const double sPlus = F[0] * d[0] + F[1] * d[1] + F[2] * d[2];
   const double sMinus = minusFace(k, r, face, faceMix(w, n.minus, p.minus),
                                   faceMix(w, n.vel, p.vel), faceMix(w, n.minusU, p.minusU), d);
-  distribute(k, kPlus, face, sPlus);
-  distribute(k, kMinus, face, sMinus);
+  distributeBoth<All>(k, r, P, N, sPlus, sMinus);
 }
 
 // The faces that close a flow cell's sum: its boundary faces and the contact faces with the
@@ -270,7 +290,10 @@ void closeSums(const BodyKit& k, std::size_t set, const UskGridService& s, CellF
                                 const std::vector<UskBodyCellMix>& cells) {
   const BodyKit k = kit;
   const UskBodyCellMix* const mix = cells.data();
-  uskForEachPhaseFace(s, 'G', [&](i32 f) { faceBoth(k, mix, f); });
+  if (k.balanced == std::array<bool, 3>{true, true, true})
+    uskForEachPhaseFace(s, 'G', [&](i32 f) { faceBoth<true>(k, mix, f); });
+  else
+    uskForEachPhaseFace(s, 'G', [&](i32 f) { faceBoth<false>(k, mix, f); });
 }
 
 // The halo values of the force arrays of every present direction.
