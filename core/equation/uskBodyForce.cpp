@@ -122,6 +122,7 @@ void fillCellMix(const BodyKit& k, std::vector<UskBodyCellMix>& mix) {
     m.minus = single(minusAt(k, c));
     m.vel = single(velAt(k, c));
     m.minusU = single(minusUAt(k, c));
+    m.centre = g.cells(c).Centre;
   }
 }
 
@@ -156,17 +157,38 @@ template <class A>
   }
 }
 
-// Dist_PN of the face: the centre of POS less that of NEG, across a periodic boundary shifted.
-[[gnu::always_inline]] inline UskVec3 distPN(const BodyKit& k, i32 face) {
-  const UskFaceXYZ& r = k.g->facexyz(face);
-  if ((r.CycFlags & kUskCycShifts) == 0) {
-    const UskVec3& P = k.g->cells(std::abs(r.POS)).Centre;
-    const UskVec3& N = k.g->cells(std::abs(r.NEG)).Centre;
-    return {P[0] - N[0], P[1] - N[1], P[2] - N[2]};
+// distribute of both sets at once, each sum taking its shares in the same order (All: every
+// direction balanced).
+template <bool All>
+[[gnu::always_inline]] inline void distributeBoth(const BodyKit& k, const UskFaceXYZ& r, i32 P,
+                                                  i32 N, double sPlus, double sMinus) {
+  const float w = r.Weight;
+  const double Ap = openArea(k, r, P, N);
+  double* const n = &k.acc(0, 0, N);
+  double* const p = &k.acc(0, 0, P);
+  for (std::size_t d = 0; d < 3; ++d) {
+    if (!All && !k.balanced[d]) continue;
+    const double a = sPlus * Ap * r.Normal[d];
+    const double b = sMinus * Ap * r.Normal[d];
+    n[kPlus + d] += (1.0 - w) * a;
+    p[kPlus + d] += w * a;
+    n[kMinus + d] += (1.0 - w) * b;
+    p[kMinus + d] += w * b;
   }
+}
+
+// Dist_PN of the face: the centre P of POS less that N of NEG, across a periodic boundary
+// shifted.
+[[gnu::always_inline]] inline UskVec3 distPN(const BodyKit& k, const UskFaceXYZ& r, i32 face,
+                                             const UskVec3& P, const UskVec3& N) {
+  if ((r.CycFlags & kUskCycShifts) == 0) return {P[0] - N[0], P[1] - N[1], P[2] - N[2]};
   UskVec3 lin{}, delta{}, d{};
   uskFaceVectors(k.geom, face, lin, delta, d);
   return d;
+}
+[[gnu::always_inline]] inline UskVec3 distPN(const BodyKit& k, i32 face) {
+  const UskFaceXYZ& r = k.g->facexyz(face);
+  return distPN(k, r, face, k.g->cells(std::abs(r.POS)).Centre, k.g->cells(std::abs(r.NEG)).Centre);
 }
 
 // F⁺_f·n of the face and its s = F_f·Dist_PN, as the free-surface hook or the interpolation
@@ -212,20 +234,20 @@ template <class A>
 // Both passes at one face without the free-surface hook, from the cells' values in single
 // precision (mix, element cell − IpCVF): the face record and the centre line read once, each
 // set of sums taking what its own pass adds.
+template <bool All>
 [[gnu::always_inline]] inline void faceBoth(const BodyKit& k, const UskBodyCellMix* mix, i32 face) {
   const UskFaceXYZ& r = k.g->facexyz(face);
   const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
   const float w = r.Weight;
   const UskBodyCellMix& n = mix[N - k.g->IpCVF];
   const UskBodyCellMix& p = mix[P - k.g->IpCVF];
-  const UskVec3 d = distPN(k, face);
+  const UskVec3 d = distPN(k, r, face, p.centre, n.centre);
   const Vec F = faceMix(w, n.plus, p.plus);
   k.FpFace(face) = dot(F, r.Normal);
   const double sPlus = F[0] * d[0] + F[1] * d[1] + F[2] * d[2];
   const double sMinus = minusFace(k, r, face, faceMix(w, n.minus, p.minus),
                                   faceMix(w, n.vel, p.vel), faceMix(w, n.minusU, p.minusU), d);
-  distribute(k, kPlus, face, sPlus);
-  distribute(k, kMinus, face, sMinus);
+  distributeBoth<All>(k, r, P, N, sPlus, sMinus);
 }
 
 // The faces that close a flow cell's sum: its boundary faces and the contact faces with the
@@ -268,7 +290,10 @@ void closeSums(const BodyKit& k, std::size_t set, const UskGridService& s, CellF
                                 const std::vector<UskBodyCellMix>& cells) {
   const BodyKit k = kit;
   const UskBodyCellMix* const mix = cells.data();
-  uskForEachPhaseFace(s, 'G', [&](i32 f) { faceBoth(k, mix, f); });
+  if (k.balanced == std::array<bool, 3>{true, true, true})
+    uskForEachPhaseFace(s, 'G', [&](i32 f) { faceBoth<true>(k, mix, f); });
+  else
+    uskForEachPhaseFace(s, 'G', [&](i32 f) { faceBoth<false>(k, mix, f); });
 }
 
 // The halo values of the force arrays of every present direction.

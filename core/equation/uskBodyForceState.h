@@ -7,9 +7,10 @@
 namespace hc {
 
 // The values of a cell that the face passes of the balancing mix, rounded to single precision
-// as the face values are formed: F⁺, F⁻, the velocity and F⁻·u, each of X, Y, Z.
-struct UskBodyCellMix {
-  std::array<float, 3> plus, minus, vel, minusU;
+// as the face values are formed: F⁺, F⁻, the velocity and F⁻·u, each of X, Y, Z, and the
+// cell's centre, so that a face reads one cache line of each of its cells.
+struct alignas(64) UskBodyCellMix {
+  std::array<float, 3> plus, minus, vel, minusU, centre;
 };
 
 // The switches of the face-balanced body forces, set once at the field set-up.
