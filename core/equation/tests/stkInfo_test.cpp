@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/base/acIO.h"
@@ -22,6 +23,13 @@ using Lines = std::vector<std::string>;
 std::size_t countOf(const Lines& lines, const std::string& start) {
   return static_cast<std::size_t>(std::count_if(
       lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
+}
+
+// A special datum appended to its kind's table.
+template <class T>
+void special(cf::SpeItems<T>& items, const std::string& name, const std::type_identity_t<T>& v) {
+  items.names.push_back(name);
+  items.values.push_back(v);
 }
 
 // PF, UGX, UGY on a block of calc CVs of 1 x 0.5 x 1 with the debug file open in a folder of its
@@ -62,18 +70,9 @@ struct Box : asmtest::AsmBox {
     s.width = {1.0f, 0.5f, 1.0f};
     return s;
   }
-  void integer(const std::string& name, i32 v) {
-    c.cas.SpeDat.i.names.push_back(name);
-    c.cas.SpeDat.i.values.push_back(v);
-  }
-  void logical(const std::string& name, bool v) {
-    c.cas.SpeDat.l.names.push_back(name);
-    c.cas.SpeDat.l.values.push_back(v);
-  }
-  void text(const std::string& name, const std::string& v) {
-    c.cas.SpeDat.c.names.push_back(name);
-    c.cas.SpeDat.c.values.push_back(v);
-  }
+  void integer(const std::string& name, i32 v) { special(c.cas.SpeDat.i, name, v); }
+  void logical(const std::string& name, bool v) { special(c.cas.SpeDat.l, name, v); }
+  void text(const std::string& name, const std::string& v) { special(c.cas.SpeDat.c, name, v); }
   // Stage 1, then stages 2, 3, 4 of variable iphi and 8 in sweep `sweep`.
   void trace(i32 iphi, i32 sweep) {
     stkInfoPrintCell(c, 1);
