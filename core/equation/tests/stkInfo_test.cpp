@@ -338,6 +338,36 @@ TEST(StkPrintLESIter, LinesOfTheSweep) {
   EXPECT_EQ(run(false, true), unsteady);
 }
 
+// At a save on a grid of one CV along Z: section 1 across Z of mapcv, of every PHI variable and
+// of every user variable, each under its name, the no-value mark of a user variable shown as
+// stars (in the row of iy 2); only the sections the keys ask for, none without a direction of
+// one CV.
+TEST(StkPrintSections, PlanesOfTheSave) {
+  const auto run = [](const std::array<i32, 3>& calc, const std::vector<std::string>& keys) {
+    Box b(calc);
+    for (const std::string& k : keys) b.logical(k, true);
+    b.c.cas.UserInfo.e.resize(1);
+    b.c.cas.UserInfo.e[0].Name = "Speed";
+    stkheld::table(b.c, b.c.fields.F4, 1);
+    b.c.views.F4 = b.c.fields.F4.view();
+    b.c.views.F4.column(1)(3, 2, 1) = -1.952e-7f;
+    stkPrintSections(b.c);
+    Lines titles;
+    for (const std::string& l : b.debug()) {
+      if (l.rfind("Section", 0) == 0) titles.push_back(l);
+      if (l.find("  ***") != std::string::npos) titles.push_back(l.substr(0, 5) + "***");
+    }
+    return titles;
+  };
+  EXPECT_EQ(run({3, 2, 1}, {"PrintMAP", "PrintPHI", "PrintUSER"}),
+            (Lines{"Section IZ=  1 : MapCV :  1", "Section IZ=  1 : MapCV :  2",
+                   "Section IZ=  1 : PF :  1", "Section IZ=  1 : UGX :  1",
+                   "Section IZ=  1 : UGY :  1", "Section IZ=  1 : Speed :  1", "   2 ***"}));
+  EXPECT_EQ(run({3, 2, 1}, {"PrintUSER"}), (Lines{"Section IZ=  1 : Speed :  1", "   2 ***"}));
+  EXPECT_EQ(run({3, 2, 1}, {}), Lines{});
+  EXPECT_EQ(run({3, 2, 2}, {"PrintMAP", "PrintPHI", "PrintUSER"}), Lines{});
+}
+
 // The mass imbalance of face fluxes from a stream function ψ(x, y) on a 10 x 8 x 1 grid,
 // MFlowX = ψ(low Y face) − ψ(high Y face) and MFlowY = ψ(high X face) − ψ(low X face) at each
 // CV's low face, is 0 to rounding; one inner flux changed by δ adds |δ| in each of its two CVs.

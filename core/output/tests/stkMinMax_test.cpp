@@ -61,7 +61,7 @@ struct Slab : asmtest::AsmBox {
 };
 
 // The patch over the whole block sees the solid CVs only (TS 42 .. 54); the mapped patch skips
-// the CVs whose word is 0 (it keeps 43 and 53); a patch of fluid CVs, a patch without a set side
+// the CVs whose word is 0 (it keeps 43 and 53), its Cyrillic name filling 16 characters; a patch of fluid CVs, a patch without a set side
 // word and a boundary patch are not listed.
 TEST(StkMinMaxTSReport, TableOfTheVolumePatches) {
   Slab b;
@@ -69,12 +69,12 @@ TEST(StkMinMaxTSReport, TableOfTheVolumePatches) {
   b.patch("Fluid", 1, {2, 3, 2, 4}, 1);
   b.patch("NoSide", 1, {4, 5, 2, 4}, 0);
   b.patch("Wall", 4, {4, 5, 2, 4}, 1);
-  b.patch("MappedSolidPart", 1, {4, 5, 2, 4}, 0, {0, 0, 1, 1, 0, 0});
+  b.patch("ТвёрдаяЧасть", 1, {4, 5, 2, 4}, 0, {0, 0, 1, 1, 0, 0});
   EXPECT_EQ(b.listing(), (Lines{"", "=========== Min/Max TS in STRUCT patches ====================",
                                 " #   NamePath      TS(min)       TS(Max)",
                                 " ----------------------------------------------",
                                 "   1 Whole               315.15        327.15    ",
-                                "   5 MappedSolidPart     316.15        326.15    "}));
+                                "   5 ТвёрдаяЧасть        316.15        326.15    "}));
 }
 
 // Nothing at all in a time-dependent run or without TS; a patch outside the sub-domain is
