@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,10 +224,10 @@ TEST(ConjugateCase, CompositeWallAsOneSystem) {
     checkWall(w);
 }
 
-// IsPrintMinMaxTS on the steady wall (gas up to 0.5, the solid beyond) with two volume patches:
-// the listing's table holds the patch over x 0.6 .. 0.9 with the exact TS of its first and last
-// CVs' centres (0.875 and 0.625; T0 0), not the one in the gas, the same rows on 1 and on 2
-// processes.
+// IsPrintMinMaxTS on the steady wall (gas up to 0.5, the solid beyond) with two volume patches
+// beside the slab's own: the listing's table holds the slab (its first and last CVs' centres
+// 0.975 and 0.525) and the patch over x 0.6 .. 0.9 (0.875 and 0.625) with the exact TS there
+// (T0 0), not the patch in the gas, the same rows on 1 and on 2 processes.
 TEST(ConjugateCase, MinMaxTSOfTheVolumePatches) {
   const Wall w{0.5, true, false};
   std::string k = wallCase(w);
@@ -250,18 +252,25 @@ TEST(ConjugateCase, MinMaxTSOfTheVolumePatches) {
     const auto at = std::find(lst.begin(), lst.end(),
                               "=========== Min/Max TS in STRUCT patches ====================");
     ASSERT_LT(at + 3, lst.end()) << ranks;
+    // The rows: the patch number in (i4), then a blank.
+    static const std::regex row(R"( *[0-9]+ .*)");
     Lines rows;
-    for (auto l = at + 3; l != lst.end() && l->size() > 5 && l->substr(0, 4) != "    "; ++l)
+    for (auto l = at + 3; l != lst.end() && l->size() > 4 && std::regex_match(l->substr(0, 5), row);
+         ++l)
       rows.push_back(*l);
     tables.push_back(rows);
   }
-  ASSERT_EQ(tables[0].size(), 1u);
-  EXPECT_EQ(tables[0][0].substr(4, 17), " Probe           ");
-  std::istringstream in(tables[0][0].substr(21));
-  double lo = 0, hi = 0;
-  in >> lo >> hi;
-  EXPECT_NEAR(lo, wallExact(w, 0.875), 1e-3);
-  EXPECT_NEAR(hi, wallExact(w, 0.625), 1e-3);
+  ASSERT_EQ(tables[0].size(), 2u);
+  const std::pair<const char*, std::array<double, 2>> want[] = {
+      {" Slab            ", {0.975, 0.525}}, {" Probe           ", {0.875, 0.625}}};
+  for (std::size_t n = 0; n < 2; ++n) {
+    EXPECT_EQ(tables[0][n].substr(4, 17), want[n].first);
+    std::istringstream in(tables[0][n].substr(21));
+    double lo = 0, hi = 0;
+    in >> lo >> hi;
+    EXPECT_NEAR(lo, wallExact(w, want[n].second[0]), 1e-3) << n;
+    EXPECT_NEAR(hi, wallExact(w, want[n].second[1]), 1e-3) << n;
+  }
   EXPECT_EQ(tables[1], tables[0]);
 }
 
