@@ -61,8 +61,8 @@ struct Slab : asmtest::AsmBox {
 };
 
 // The patch over the whole block sees the solid CVs only (TS 42 .. 54); the mapped patch skips
-// the CVs whose word is 0 (it keeps 43 and 53), its Cyrillic name filling 16 characters; a patch of fluid CVs, a patch without a set side
-// word and a boundary patch are not listed.
+// the CVs whose word is 0 (it keeps 43 and 53), its Cyrillic name filling 16 characters; a
+// patch of fluid CVs, a patch without a set side word and a boundary patch are not listed.
 TEST(StkMinMaxTSReport, TableOfTheVolumePatches) {
   Slab b;
   b.patch("Whole", 1, {2, 5, 2, 4}, 1);
