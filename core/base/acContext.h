@@ -27,6 +27,7 @@
 #include "core/equation/stkAsmState.h"
 #include "core/equation/stkBCState.h"
 #include "core/equation/stkDevState.h"
+#include "core/equation/stkInfoState.h"
 #include "core/equation/stkSrcState.h"
 #include "core/equation/stkThermoDiffState.h"
 #include "core/equation/uskBCState.h"
@@ -142,6 +143,7 @@ struct HcContext {
   UskFluxVelState uflux;    // the face mass fluxes of the unstructured grid
   UskBodyForceState ubody;  // the switches of the face-balanced body forces
   UskDebugState udebug;     // the debug aids and reports of the unstructured grid
+  StkInfoState stkInfo;     // the debug reports of the structured grid
   // The periodic drive of a fully developed flow on the structured grid.
   StkDevState stkDev;
   // The angular sampling of the axis of a full-circle cylindrical grid.

@@ -93,11 +93,6 @@ constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
     "uskVOFForceSourceComp",
     "acPatchForces",
     "uskSolvePointJacobi",
-    "stkInfoPrintCell",
-    "stkKeepMaxResCell",
-    "stkPrintLESIter",
-    "stkPrintMaxResSweep",
-    "stkSaveReport",
     "uskSaveReport",
 };
 

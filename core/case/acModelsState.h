@@ -121,11 +121,6 @@ enum class AcHook : int {
   // The linear-solver services of the unstructured grid (required).
   uskSolvePointJacobi,
   // The reports and debug output the special data ask for (events).
-  stkInfoPrintCell,
-  stkKeepMaxResCell,
-  stkPrintLESIter,
-  stkPrintMaxResSweep,
-  stkSaveReport,
   uskSaveReport,
   kCount
 };
@@ -315,16 +310,7 @@ class AcModelHooks {
   virtual void uskSolvePointJacobi(HcContext&) {}
 
   // ---- the reports and debug output the special data ask for (events) ------------------------
-  // The INFO dump of the chosen CV or cell (mode 1 before the loop, 8 after a sweep; stage 2
-  // after the assembly, 3 before the correction), the CV of the largest residual, the
-  // linear-solver report of a sweep, the structured PrintMAXRES table of a sweep, the listing
-  // of the variables at a save.
-  virtual void stkInfoPrintCell(HcContext&, int /*mode*/) {}
-  virtual void stkKeepMaxResCell(HcContext&, std::int32_t /*ix*/, std::int32_t /*iy*/,
-                                 std::int32_t /*iz*/) {}
-  virtual void stkPrintLESIter(HcContext&) {}
-  virtual void stkPrintMaxResSweep(HcContext&) {}
-  virtual void stkSaveReport(HcContext&) {}
+  // The listing of the variables at a save of an unstructured run.
   virtual void uskSaveReport(HcContext&) {}
 };
 

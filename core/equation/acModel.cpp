@@ -399,7 +399,7 @@ void allocstk(HcContext& c, const Needs& n) {
     stkAllocArray4DR4(c, reg, g, name, x, cols, wanted);
   };
 
-  if (!allocrecords(c, reg, "StkFVEDebug", a.StkFVEDebug, c.cas.PhiINFO.size(), AcFVEDebug{-1}))
+  if (!allocrecords(c, reg, "StkFVEDebug", a.StkFVEDebug, c.cas.PhiINFO.size(), StkFVEDebugRec{}))
     return;
   r4("Porous", a.Porous, true);
   r4("PorousOld", a.PorousOld, n.unsteady);

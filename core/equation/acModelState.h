@@ -69,6 +69,14 @@ struct AcFVEDebug {
   double RP = 0, AP = 0, F = 0;
 };
 
+// The debug record of a PHI variable on the structured grid: the CV of its maximum residual in
+// this process (ix 0: none), the equation's RP, AP and neighbour coefficients there (0 along a
+// direction of one CV) and the variable's value.
+struct StkFVEDebugRec {
+  std::int32_t ix = 0, iy = 0, iz = 0;
+  double RP = 0, AP = 0, AE = 0, AW = 0, AS = 0, AN = 0, AL = 0, AH = 0, F = 0;
+};
+
 // The history of the maximum-residual report of a PHI variable: ten columns, element s - 1 of
 // each for sweep s = 1..2000; a sweep whose CellID is 0 has no row. F holds a single-precision
 // value; the residuals are divided by their references.
@@ -147,7 +155,7 @@ constexpr AuxCol auxMomRes(int a) {
 
 // The model arrays of the structured grid, over the held CVs.
 struct AcStkModelArrays {
-  std::vector<AcFVEDebug> StkFVEDebug;
+  std::vector<StkFVEDebugRec> StkFVEDebug;
   cf::Array3<float> Porous, PorousOld, PorousOld_2;
   StkTable4R4 stAUX;  // n = kAuxColumns, by AuxCol
   cf::Array3<float> stWork3D, LDIS;

@@ -16,6 +16,7 @@
 #include "core/equation/stkDev.h"
 #include "core/equation/stkDiffCoef.h"
 #include "core/equation/stkFlux.h"
+#include "core/equation/stkInfo.h"
 #include "core/equation/stkPress.h"
 #include "core/grid/stkAccess.h"
 #include "core/grid/stkGrid.h"
@@ -80,8 +81,7 @@ struct ResidualScan {
   // Hands the CV of the largest residual to the residual record.
   void keep(HcContext& c, const StkGridState& s) const {
     r.ResMaxCell = at[0] == 0 ? 0 : static_cast<i32>(stkLinearIndex(s, at[0], at[1], at[2]));
-    for (AcModelHooks* m : acModelsWith(c, AcHook::stkKeepMaxResCell))
-      m->stkKeepMaxResCell(c, at[0], at[1], at[2]);
+    stkKeepMaxResCell(c, at[0], at[1], at[2]);
   }
 };
 
@@ -236,12 +236,14 @@ void periodicDrive(HcContext& c) {
   if (src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
 }
 
-// Steps 14 and 16 around the end step 15 (finish): the models' hook, then the INFO dump.
+// Steps 14 and 16 around the end step 15 (finish): the models' hook, then the INFO dump and the
+// coefficient listing.
 template <class Finish>
 void endEquation(HcContext& c, Finish&& finish) {
   for (AcModelHooks* m : acModelsWith(c, AcHook::omFveHook)) m->omFveHook(c);
   finish();
-  for (AcModelHooks* m : acModelsWith(c, AcHook::stkInfoPrintCell)) m->stkInfoPrintCell(c, 2);
+  stkInfoPrintCell(c, 2);
+  stkFVECOEFtoLST(c);
 }
 
 bool unsteady(const HcContext& c) {

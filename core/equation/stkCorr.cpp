@@ -9,6 +9,7 @@
 #include "core/equation/acPressTerm.h"
 #include "core/equation/acSolvers.h"
 #include "core/equation/stkDev.h"
+#include "core/equation/stkInfo.h"
 #include "les/stkLES.h"
 #include "parall/mpReduce.h"
 
@@ -100,6 +101,7 @@ bool stkAddCorrection(HcContext& c, std::int32_t iphi, double shift, double alph
 }
 
 void stkAddCOR(HcContext& c) {
+  stkInfoPrintCell(c, 3);
   const std::int32_t iphi = c.solve.iCurPHI;
   const TPhiInfo& phi = c.cas.PhiINFO(iphi);
   const AcPhiIndex& idx = c.cas.PhiIdx;
@@ -129,7 +131,10 @@ void stkAddCOR(HcContext& c) {
             "iSWEEP= " + std::to_string(sweepNumber(c)));
   acCheckErrors(c);
 
-  if (isPF) correctVelocities(c);
+  if (isPF) {
+    correctVelocities(c);
+    stkInfoPrintCell(c, 4);
+  }
   stkApplyCycleBC(c);
   const bool vel =
       acIsIndex(iphi, idx.IUGX) || acIsIndex(iphi, idx.IUGY) || acIsIndex(iphi, idx.IUGZ);

@@ -21,6 +21,7 @@
 #include "core/equation/stkAsm.h"
 #include "core/equation/stkCorr.h"
 #include "core/equation/stkDevTEM.h"
+#include "core/equation/stkInfo.h"
 #include "core/equation/stkPairLocal.h"
 #include "core/grid/stkAccess.h"
 #include "core/grid/stkGrid.h"
@@ -293,7 +294,7 @@ void stkAddCoupledCOR(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const StkGridState& s = c.stk;
   TResidual& r = c.res;
-  for (AcModelHooks* m : acModelsWith(c, AcHook::stkInfoPrintCell)) m->stkInfoPrintCell(c, 3);
+  stkInfoPrintCell(c, 3);
   r.CurMaxCor = 0;
   r.CurMinPHI = 1e40;
   r.CurMaxPHI = -1e40;

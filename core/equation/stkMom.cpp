@@ -9,6 +9,7 @@
 #include "core/case/acVariant.h"
 #include "core/equation/stkAsm.h"
 #include "core/equation/stkDeriv.h"
+#include "core/equation/stkInfo.h"
 #include "core/grid/stkAccess.h"
 #include "core/grid/stkGrid.h"
 #include "core/grid/stkIter.h"
@@ -250,8 +251,7 @@ void momCoefRes(HcContext& c, Axis K) {
   acCheckErrors(c);
   const Box& at = f.at;
   res.ResMaxCell = at[0] == 0 ? 0 : static_cast<i32>(stkLinearIndex(s, at[0], at[1], at[2]));
-  for (AcModelHooks* m : acModelsWith(c, AcHook::stkKeepMaxResCell))
-    m->stkKeepMaxResCell(c, at[0], at[1], at[2]);
+  stkKeepMaxResCell(c, at[0], at[1], at[2]);
   cf::Array3<double>& apug = c.stkWork.dir[ax(K)].ApUG;
   if (c.run.IsParallel && k.ApUG) stkReal8Exchange(c.split, stkView(apug), false);
 }

@@ -12,6 +12,7 @@
 #include "core/equation/acFlowProp.h"
 #include "core/equation/acPressTerm.h"
 #include "core/equation/stkAsm.h"
+#include "core/equation/stkInfo.h"
 #include "core/grid/stkAccess.h"
 #include "core/grid/stkGrid.h"
 #include "core/grid/stkIter.h"
@@ -354,8 +355,7 @@ void stkPressCoefRes(HcContext& c) {
   }
 
   r.ResMaxCell = at[0] == 0 ? 0 : static_cast<i32>(stkLinearIndex(s, at[0], at[1], at[2]));
-  for (AcModelHooks* m : acModelsWith(c, AcHook::stkKeepMaxResCell))
-    m->stkKeepMaxResCell(c, at[0], at[1], at[2]);
+  stkKeepMaxResCell(c, at[0], at[1], at[2]);
 }
 
 }  // namespace hc

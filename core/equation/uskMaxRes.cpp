@@ -165,8 +165,7 @@ void uskCalcResidualAfterSolve(HcContext& c, double& EndRes, double& MaxCor) {
   }
 }
 
-void uskPrintMaxResCells(HcContext& c) {
-  if (!c.units.isOpen(kLuDebug) || !acDebugKeys(c).PrintMAXRES.value_or(false)) return;
+void acPrintSweepHeader(HcContext& c) {
   if (c.cas.Main.isSteady) {
     dbg(c, ft::fwrite("(/a,I12,a)", {" *********** iSWEEP= ", std::int64_t{c.loop.iSweep},
                                      " *************************"}));
@@ -175,6 +174,11 @@ void uskPrintMaxResCells(HcContext& c) {
                       {" ******** iTIME= ", std::int64_t{c.loop.iTime},
                        "  iSWEEP= ", std::int64_t{c.loop.iSweep}, " ****************"}));
   }
+}
+
+void uskPrintMaxResCells(HcContext& c) {
+  if (!c.units.isOpen(kLuDebug) || !acDebugKeys(c).PrintMAXRES.value_or(false)) return;
+  acPrintSweepHeader(c);
   dbg(c, " -- PHI -- CellID ---- (ifx   ify   ifz) ------- RP ---------- AP --------- F -----");
   const i32 only = selected(c, acDebugKeys(c).PrintMAXRES_PHI);
   const std::vector<AcFVEDebug>& d = c.marr.u.UskFVEDebug;

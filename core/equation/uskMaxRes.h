@@ -36,6 +36,11 @@ void uskLogMaxRes(HcContext& c, int mode, std::int32_t cell);
 // as it is.
 void uskCalcResidualAfterSolve(HcContext& c, double& EndRes, double& MaxCor);
 
+// The head of a sweep's table in the debug file: after an empty line, in a steady run
+// " *********** iSWEEP= " and the sweep, in an unsteady run " ******** iTIME= ", the time step,
+// "  iSWEEP= " and the sweep.
+void acPrintSweepHeader(HcContext& c);
+
 // At the end of a sweep, with the debug file open and "PrintMAXRES" set: the kept cell of the
 // variable "PrintMAXRES.PHI" names (every variable when absent or no variable) with its
 // indexes, RP, AP and F, into this process's debug file.

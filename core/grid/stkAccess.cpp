@@ -92,6 +92,8 @@ void stkInfoSelectCell(HcContext& c, const StkGridState& s, StkInfo& info, std::
   // INFO.PHI "*" (the default) selects every variable.
   if (iphi != 0 && k.PHI && *k.PHI != "*" && acFindPhi(c.cas, c.tools.os, *k.PHI) != iphi) return;
   if (!c.cas.Main.isSteady && k.TimeStep.value_or(0) != timeStep) return;
+  // Without any of the three keys there is no trace, also where no direction needs one.
+  if (!k.IX && !k.IY && !k.IZ) return;
   const auto pick = [&](int d, const std::optional<std::int32_t>& key) {
     if (s.N(d) < 2) return 1;
     const std::int32_t v = key.value_or(0);

@@ -295,7 +295,8 @@ float stkCalcMixtureMolarMass(const StkArray4<double>& F8, const AcModel& sp, co
 float stkCalcMixtureProps(HcContext& c, const AcModel& sp, const TVariant& v, const CvPos& q);
 
 // Selects the CV of the debug traces from INFO.IX, INFO.IY, INFO.IZ (within the calculated
-// CVs), for the variable INFO.PHI (when iphi is not 0) and the time step INFO.TimeStep of an
+// CVs; a direction of one CV takes 1 and needs no key, but one of the three keys must be
+// given), for the variable INFO.PHI (when iphi is not 0) and the time step INFO.TimeStep of an
 // unsteady run; all three 0 when none. debugUnit is the debug-trace unit flag.
 void stkInfoSelectCell(HcContext& c, const StkGridState& s, StkInfo& info, std::int32_t debugUnit,
                        std::int32_t timeStep, std::int32_t iphi = 0);

@@ -48,9 +48,9 @@ int phaseCells(std::int32_t Phase) {
 
 }  // namespace
 
-void uskMinMaxTSReport(HcContext& c) {
-  const std::int32_t ITS = c.cas.PhiIdx.ITS;
-  if (!c.cas.Main.isSteady || ITS == 0) return;
+void acMinMaxTSTable(HcContext& c,
+                     const std::function<void(const TPatch&, double&, double&)>& scan) {
+  if (!c.cas.Main.isSteady || c.cas.PhiIdx.ITS == 0) return;
   listingLine(c, "");
   listingLine(c, "=========== Min/Max TS in STRUCT patches ====================");
   listingLine(c, " #   NamePath      TS(min)       TS(Max)");
@@ -60,23 +60,27 @@ void uskMinMaxTSReport(HcContext& c) {
   for (std::int32_t ip = 1; ip <= c.cas.Patches.size(); ++ip)
     if (c.cas.Patches(ip).Type == 1) volumes.push_back(ip);
   std::vector<double> lo(volumes.size(), kNoMin), hi(volumes.size(), kNoMax);
-  const cf::Array<double, 2>& F = c.fields.usF8;
-  for (std::size_t k = 0; k < volumes.size(); ++k) {
-    const TPatch& p = c.cas.Patches(volumes[k]);
-    for (std::int32_t j = 0; j < p.NoCells && j < static_cast<std::int32_t>(p.clLIst.size()); ++j) {
-      const double ts = F(p.clLIst[static_cast<std::size_t>(j)], ITS);
-      if (ts < lo[k]) lo[k] = ts;
-      if (ts > hi[k]) hi[k] = ts;
-    }
-  }
+  for (std::size_t k = 0; k < volumes.size(); ++k) scan(c.cas.Patches(volumes[k]), lo[k], hi[k]);
   reduceExtremes(c, lo, hi);
   const double T0 = c.cas.T0;
   for (std::size_t k = 0; k < volumes.size(); ++k)
     if (lo[k] < kSeenMin)
       listingLine(
-          c, ft::fwrite("(i4,1x,a16,2(1x,1Pg13.5))",
+          c, ft::fwrite("(i4,1x,a,2(1x,1Pg13.5))",
                         {std::int64_t{volumes[k]}, acFixChars(c.cas.Patches(volumes[k]).Name, 16),
                          lo[k] + T0, hi[k] + T0}));
+}
+
+void uskMinMaxTSReport(HcContext& c) {
+  const cf::Array<double, 2>& F = c.fields.usF8;
+  const std::int32_t ITS = c.cas.PhiIdx.ITS;
+  acMinMaxTSTable(c, [&](const TPatch& p, double& lo, double& hi) {
+    for (std::int32_t j = 0; j < p.NoCells && j < static_cast<std::int32_t>(p.clLIst.size()); ++j) {
+      const double ts = F(p.clLIst[static_cast<std::size_t>(j)], ITS);
+      if (ts < lo) lo = ts;
+      if (ts > hi) hi = ts;
+    }
+  });
 }
 
 void uskOutMinMaxPHI(HcContext& c) {

@@ -7,10 +7,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace hc {
 
 struct HcContext;
+struct TPatch;
+
+// The table below of either grid kind: scan(patch, lo, hi) lowers lo and raises hi to the TS
+// of the patch's cells (CVs) on this process; the extremes are reduced over the processes
+// (collective) and process 0 writes the table. Nothing outside steady runs of a case with TS.
+void acMinMaxTSTable(HcContext& c,
+                     const std::function<void(const TPatch&, double&, double&)>& scan);
 
 // Steady runs of a case with TS only. To the listing, "(/a)" then "(a)" twice:
 //   =========== Min/Max TS in STRUCT patches ====================

@@ -27,6 +27,7 @@
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkCoupled.h"
 #include "core/equation/stkDev.h"
+#include "core/equation/stkInfo.h"
 #include "core/equation/stkLdis.h"
 #include "core/equation/stkPISO.h"
 #include "core/equation/uskCoupled.h"
@@ -39,6 +40,7 @@
 #include "core/grid/stkAccess.h"
 #include "core/output/acResults.h"
 #include "core/output/acValid.h"
+#include "core/output/stkMinMax.h"
 #include "core/output/uskLdisCache.h"
 #include "core/output/uskMinMax.h"
 #include "core/run/acMain.h"
@@ -249,7 +251,7 @@ void infoprintcell(HcContext& c, int mode) {
   if (c.cas.IsUnstructured) {
     uskInfoPrintCell(c, mode);
   } else {
-    for (AcModelHooks* m : acModelsWith(c, AcHook::stkInfoPrintCell)) m->stkInfoPrintCell(c, mode);
+    stkInfoPrintCell(c, mode);
   }
 }
 
@@ -283,10 +285,10 @@ void writekcp(HcContext& c) {
   for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbOutput)) m->acTurbOutput(c);
 }
 
-// The reports of the sweep's end after its convergence test: the linear-solver report and the
-// debug dump of the chosen CV or cell (mode 8).
+// The reports of the sweep's end after its convergence test: the linear-solver report of a
+// structured run and the debug dump of the chosen CV or cell (mode 8).
 void sweepdebug(HcContext& c) {
-  for (AcModelHooks* m : acModelsWith(c, AcHook::stkPrintLESIter)) m->stkPrintLESIter(c);
+  if (!c.cas.IsUnstructured) stkPrintLESIter(c);
   infoprintcell(c, 8);
 }
 
@@ -824,7 +826,7 @@ void savereport(HcContext& c) {
   if (c.cas.IsUnstructured) {
     for (AcModelHooks* m : acModelsWith(c, AcHook::uskSaveReport)) m->uskSaveReport(c);
   } else {
-    for (AcModelHooks* m : acModelsWith(c, AcHook::stkSaveReport)) m->stkSaveReport(c);
+    stkPrintSections(c);
   }
 }
 
@@ -893,7 +895,13 @@ void acStepReport(HcContext& c) {
   }
   // The structure temperature of the volume patches, on every process (its extremes are
   // reduced over them).
-  if (c.cas.IsUnstructured && acDebugKeys(c).IsPrintMinMaxTS.value_or(false)) uskMinMaxTSReport(c);
+  if (acDebugKeys(c).IsPrintMinMaxTS.value_or(false)) {
+    if (c.cas.IsUnstructured) {
+      uskMinMaxTSReport(c);
+    } else {
+      stkMinMaxTSReport(c);
+    }
+  }
   if (c.cas.PhiIdx.IVOF != 0 && c.cas.PhiIdx.ITG != 0)
     for (AcModelHooks* m : acModelsWith(c, AcHook::stkVOFTemReport)) m->stkVOFTemReport(c);
 }

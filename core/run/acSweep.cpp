@@ -9,6 +9,7 @@
 #include "core/case/acUserVars.h"
 #include "core/equation/acSolvePHI.h"
 #include "core/equation/acUserCalc.h"
+#include "core/equation/stkInfo.h"
 #include "core/equation/uskBodyForce.h"
 #include "core/equation/uskDev.h"
 #include "core/equation/uskGrad.h"
@@ -226,7 +227,7 @@ void acSolveSweep(HcContext& c) {
   if (c.cas.IsUnstructured) {
     uskPrintMaxResCells(c);
   } else {
-    for (AcModelHooks* m : acModelsWith(c, AcHook::stkPrintMaxResSweep)) m->stkPrintMaxResSweep(c);
+    stkPrintMaxRes(c);
   }
 }
 

@@ -8,7 +8,10 @@
 // gas on either process; each split run gives the serial results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -219,6 +222,56 @@ TEST(ConjugateCase, CompositeWallAsOneSystem) {
   for (const Wall& w : {Wall{0.5, true, true}, Wall{0.5, false, true}, Wall{0.7, true, true},
                         Wall{0.3, false, true}, Wall{0.5, false, true, true}})
     checkWall(w);
+}
+
+// IsPrintMinMaxTS on the steady wall (gas up to 0.5, the solid beyond) with two volume patches
+// beside the slab's own: the listing's table holds the slab (its first and last CVs' centres
+// 0.975 and 0.525) and the patch over x 0.6 .. 0.9 (0.875 and 0.625) with the exact TS there
+// (T0 0), not the patch in the gas, the same rows on 1 and on 2 processes.
+TEST(ConjugateCase, MinMaxTSOfTheVolumePatches) {
+  const Wall w{0.5, true, false};
+  std::string k = wallCase(w);
+  const auto insert = [&](const std::string& after, const std::string& text) {
+    const std::size_t at = k.find(after);
+    ASSERT_NE(at, std::string::npos) << after;
+    k.insert(at + after.size(), text);
+  };
+  insert("[Special Data]\n", "L(\"IsPrintMinMaxTS\") = T\n");
+  insert("[Patches]\n",
+         "Probe = PATCH(Probe, 5, 0.6, 0, 0, 0.3, 0.1, 0.1)\n"
+         "GasProbe = PATCH(GasProbe, 5, 0.1, 0, 0, 0.2, 0.1, 0.1)\n");
+  Sandbox s("conjugate_minmaxts");
+  s.file("wall.k", k);
+  ASSERT_EQ(s.run(kCasebuild, {"wall.k", "-nologo", "-nogenf90"}).status, 2);
+  std::vector<Lines> tables;
+  for (const int ranks : {0, 2}) {
+    const Ran r =
+        s.run(kHydrocore, ranks > 0 ? Lines{"wall.kid", "-p:"} : Lines{"wall.kid"}, ranks);
+    ASSERT_EQ(r.status, 0) << ranks;
+    const Lines lst = readlines(s.work() / "wall.lst");
+    const auto at = std::find(lst.begin(), lst.end(),
+                              "=========== Min/Max TS in STRUCT patches ====================");
+    ASSERT_LT(at + 3, lst.end()) << ranks;
+    // The rows: the patch number in (i4), then a blank.
+    static const std::regex row(R"( *[0-9]+ .*)");
+    Lines rows;
+    for (auto l = at + 3; l != lst.end() && l->size() > 4 && std::regex_match(l->substr(0, 5), row);
+         ++l)
+      rows.push_back(*l);
+    tables.push_back(rows);
+  }
+  ASSERT_EQ(tables[0].size(), 2u);
+  const std::pair<const char*, std::array<double, 2>> want[] = {
+      {" Slab            ", {0.975, 0.525}}, {" Probe           ", {0.875, 0.625}}};
+  for (std::size_t n = 0; n < 2; ++n) {
+    EXPECT_EQ(tables[0][n].substr(4, 17), want[n].first);
+    std::istringstream in(tables[0][n].substr(21));
+    double lo = 0, hi = 0;
+    in >> lo >> hi;
+    EXPECT_NEAR(lo, wallExact(w, want[n].second[0]), 1e-3) << n;
+    EXPECT_NEAR(hi, wallExact(w, want[n].second[1]), 1e-3) << n;
+  }
+  EXPECT_EQ(tables[1], tables[0]);
 }
 
 }  // namespace

@@ -46,17 +46,14 @@ inline void stubModel(hc::HcContext& c, std::int32_t) {
   c.fscall.Vec = {v[1], 0.0f, 0.0f};
 }
 
-// The solver's steps of a solve without the shift of the temperature reference.
+// The solver's steps of a solve without the shift of the temperature reference, with a test's
+// step after each structured assembly.
 struct NoShift final : hc::AcSolveSteps {
+  std::function<void(hc::HcContext&)> afterAssembly;
   void stkShiftTempRef(hc::HcContext&) override {}
-};
-
-// The debug dump of a structured assembly (stage 2 after it) as a test's hook.
-struct AfterAssembly final : hc::AcModelHooks {
-  std::function<void(hc::HcContext&)> then;
-  hc::AcHookSet hooks() const override { return hc::acHookSet({hc::AcHook::stkInfoPrintCell}); }
-  void stkInfoPrintCell(hc::HcContext& c, int stage) override {
-    if (stage == 2) then(c);
+  void stkPrepareFVE(hc::HcContext& c) override {
+    hc::AcSolveSteps::stkPrepareFVE(c);
+    if (afterAssembly) afterAssembly(c);
   }
 };
 
@@ -184,15 +181,13 @@ struct PairBox : asmtest::AsmBox {
   // After each assembly of TG (TS), the CVs of its list that this process holds keep their
   // values.
   void holdAfterAssembly(std::vector<std::array<i32, 3>> tg, std::vector<std::array<i32, 3>> ts) {
-    AfterAssembly a;
-    a.then = [this, tg, ts](hc::HcContext& cc) {
+    noShift.afterAssembly = [this, tg, ts](hc::HcContext& cc) {
       for (const auto& at : cc.solve.iCurPHI == 1 ? tg : ts) {
         bool held = true;
         for (int d = 0; d < 3; ++d) held = held && at[d] >= cc.les.IDF[d] && at[d] <= cc.les.IDL[d];
         if (held) hold(at[0], at[1], at[2]);
       }
     };
-    hc::acRegisterModel(c.models, std::make_shared<AfterAssembly>(std::move(a)));
   }
 };
 

@@ -371,16 +371,11 @@ TEST(StkPressCoefRes, MeasuresOverThePressureDomain) {
       c.stkWork.MassCV(ix, iy, 1) = 0.25 * ix;
       b.phi(1, ix, iy) = iy == 3 && ix != 3 ? -99.0 : -0.5 * ix * iy;
     }
-  // The CV of the largest residual as the residual record of a model keeps it.
-  struct Keep final : AcModelHooks {
-    std::vector<i32>& kept;
-    explicit Keep(std::vector<i32>& k) : kept(k) {}
-    AcHookSet hooks() const override { return acHookSet({AcHook::stkKeepMaxResCell}); }
-    void stkKeepMaxResCell(HcContext&, i32 ix, i32 iy, i32 iz) override { kept = {ix, iy, iz}; }
-  };
-  std::vector<i32> kept;
-  acRegisterModel(c.models, std::make_shared<Keep>(kept));
+  // The CV of the largest residual goes into the variable's debug record.
+  c.marr.s.StkFVEDebug.assign(static_cast<std::size_t>(c.cas.PhiINFO.size()), {});
   stkPressCoefRes(c);
+  const StkFVEDebugRec& kept =
+      c.marr.s.StkFVEDebug.at(static_cast<std::size_t>(c.solve.iCurPHI - 1));
   const TResidual& r = c.res;
   for (const i32 ix : {2, 4}) {
     EXPECT_EQ(c.les.Ap(ix, 3, 1), 1e40) << ix;
@@ -388,7 +383,9 @@ TEST(StkPressCoefRes, MeasuresOverThePressureDomain) {
   }
   EXPECT_EQ(c.les.Ap(3, 3, 1), 1.0);
   EXPECT_DOUBLE_EQ(r.CurMaxRes, 3.0);
-  EXPECT_EQ(kept, (std::vector<i32>{3, 2, 1}));
+  EXPECT_EQ((std::vector<i32>{kept.ix, kept.iy, kept.iz}), (std::vector<i32>{3, 2, 1}));
+  EXPECT_EQ(kept.RP, c.les.Rp(3, 2, 1));
+  EXPECT_EQ(kept.AP, 1.0);
   EXPECT_DOUBLE_EQ(r.CurSumRes, 1.0 - 3.0 + 2.0 + 3.0);
   EXPECT_DOUBLE_EQ(r.CurTotRes, 1.0 + 3.0 + 2.0 + 3.0);
   EXPECT_DOUBLE_EQ(r.SumVolBal, r.CurSumRes);

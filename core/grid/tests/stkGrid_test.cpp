@@ -403,6 +403,15 @@ TEST(StkAccess, InfoSelectAndAllocators) {
   t.i.values = {6, 4};  // IX outside the calculated CVs 2..5
   hc::stkInfoSelectCell(g.c, g.s, info, 1, 0);
   EXPECT_EQ((std::array{info.InfoIX, info.InfoIY, info.InfoIZ}), (std::array{0, 0, 0}));
+  // A grid of one CV along every direction needs no key, but without any there is no trace.
+  Grid one(1, 1, 1);
+  one.c.cas.Main.isSteady = true;
+  hc::stkInfoSelectCell(one.c, one.s, info, 1, 0);
+  EXPECT_EQ((std::array{info.InfoIX, info.InfoIY, info.InfoIZ}), (std::array{0, 0, 0}));
+  one.c.cas.SpeDat.i.names = {"INFO.IZ"};
+  one.c.cas.SpeDat.i.values = {9};
+  hc::stkInfoSelectCell(one.c, one.s, info, 1, 0);
+  EXPECT_EQ((std::array{info.InfoIX, info.InfoIY, info.InfoIZ}), (std::array{1, 1, 1}));
 
   hc::StkRegistry reg;
   hc::StkTable4R4 t4;

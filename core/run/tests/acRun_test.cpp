@@ -929,9 +929,8 @@ struct EventModel final : AcModelHooks {
   AcHookSet hooks() const override {
     return acHookSet({AcHook::omBeforeTimeLoop, AcHook::omBeforeTimeStep, AcHook::acTurbStep,
                       AcHook::omBeforeSweep, AcHook::omCheckMeltPhi, AcHook::omAfterSolve,
-                      AcHook::stkPrintLESIter, AcHook::stkInfoPrintCell, AcHook::omAfterTimeStep,
-                      AcHook::acWriteUserSensors, AcHook::uskCallHook, AcHook::omBeforeSave,
-                      AcHook::acTurbReport, AcHook::stkSaveReport, AcHook::omEndRun});
+                      AcHook::omAfterTimeStep, AcHook::acWriteUserSensors, AcHook::uskCallHook,
+                      AcHook::omBeforeSave, AcHook::acTurbReport, AcHook::omEndRun});
   }
   void omBeforeTimeLoop(HcContext&) override { seen.push_back("omBeforeTimeLoop"); }
   void omBeforeTimeStep(HcContext&) override { seen.push_back("omBeforeTimeStep"); }
@@ -942,10 +941,6 @@ struct EventModel final : AcModelHooks {
     return false;
   }
   void omAfterSolve(HcContext&) override { seen.push_back("omAfterSolve"); }
-  void stkPrintLESIter(HcContext&) override { seen.push_back("stkPrintLESIter"); }
-  void stkInfoPrintCell(HcContext&, int mode) override {
-    seen.push_back("stkInfoPrintCell " + std::to_string(mode));
-  }
   void omAfterTimeStep(HcContext&) override { seen.push_back("omAfterTimeStep"); }
   void acWriteUserSensors(HcContext&, std::int32_t step) override {
     seen.push_back("acWriteUserSensors " + std::to_string(step));
@@ -955,13 +950,12 @@ struct EventModel final : AcModelHooks {
   }
   void omBeforeSave(HcContext&) override { seen.push_back("omBeforeSave"); }
   void acTurbReport(HcContext&) override { seen.push_back("acTurbReport"); }
-  void stkSaveReport(HcContext&) override { seen.push_back("stkSaveReport"); }
   void omEndRun(HcContext&) override { seen.push_back("omEndRun"); }
 };
 
-// A registered model sees its hooks called in the order of the run: the prologue's dump, then
-// one time step of two sweeps (the last one stops the run with a save), then the end of the
-// time loop. A variable the model solves itself is passed over by the sweep.
+// A registered model sees its hooks called in the order of the run: one time step of two sweeps
+// (the last one stops the run with a save), then the end of the time loop. A variable the model
+// solves itself is passed over by the sweep.
 TEST(AcModelHooks, EventsInTheOrderOfTheLoops) {
   Loop t({"UGX", "T"}, false);
   stepsUpTo(t, 1);
@@ -970,15 +964,12 @@ TEST(AcModelHooks, EventsInTheOrderOfTheLoops) {
   testing::internal::CaptureStdout();
   acRunCase(t.c);
   testing::internal::GetCapturedStdout();
-  const Lines sweep = {"omBeforeSweep",    "uskCallHook 3",     "omCheckMeltPhi UGX",
-                       "omCheckMeltPhi T", "omAfterSolve",      "uskCallHook 4",
-                       "stkPrintLESIter",  "stkInfoPrintCell 8"};
-  Lines want = {"stkInfoPrintCell 1", "omBeforeTimeLoop", "omBeforeTimeStep", "uskCallHook 5",
-                "acTurbStep"};
+  const Lines sweep = {"omBeforeSweep",    "uskCallHook 3", "omCheckMeltPhi UGX",
+                       "omCheckMeltPhi T", "omAfterSolve",  "uskCallHook 4"};
+  Lines want = {"omBeforeTimeLoop", "omBeforeTimeStep", "uskCallHook 5", "acTurbStep"};
   for (int k = 0; k < 2; ++k) want.insert(want.end(), sweep.begin(), sweep.end());
-  for (const char* e :
-       {"omAfterTimeStep", "acWriteUserSensors 2", "uskCallHook 6", "omBeforeSave", "acTurbReport",
-        "uskCallHook 7", "stkSaveReport", "omEndRun", "uskCallHook 9"})
+  for (const char* e : {"omAfterTimeStep", "acWriteUserSensors 2", "uskCallHook 6", "omBeforeSave",
+                        "acTurbReport", "uskCallHook 7", "omEndRun", "uskCallHook 9"})
     want.emplace_back(e);
   EXPECT_EQ(m->seen, want);
   EXPECT_EQ(t.only("UGX"), (Lines{"UGX", "UGX"}));
