@@ -15,6 +15,7 @@
 
 #include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
+#include "core/testing/hctest.h"
 
 namespace {
 
@@ -125,10 +126,7 @@ std::vector<Lines> run(const std::string& name, int level, int nz, int ranks = 0
   return deb;
 }
 
-std::size_t countOf(const Lines& lines, const std::string& start) {
-  return static_cast<std::size_t>(std::count_if(
-      lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
-}
+using hctest::countStarting;
 
 // The last picture titled title, its blocks of columns side by side: per row of the plane its
 // fields in the order of the columns.
@@ -174,8 +172,8 @@ TEST(UskPrintRun, ChannelWithABlockUnrefined) {
     for (const Lines& r : rows) EXPECT_EQ(r.size(), 12u) << name;
     EXPECT_EQ(marked(rows), kBlockBoxes) << name;
   }
-  EXPECT_EQ(countOf(deb, " ***uskFVECOEFtoLST: iSWEEP=       3"), 2u);
-  EXPECT_EQ(countOf(deb, " ***uskFVECOEFtoLST"), 2u);
+  EXPECT_EQ(countStarting(deb, " ***uskFVECOEFtoLST: iSWEEP=       3"), 2u);
+  EXPECT_EQ(countStarting(deb, " ***uskFVECOEFtoLST"), 2u);
   for (const char* v : {"UGX", "UGY"}) {
     const std::string n(v);
     EXPECT_EQ(marked(picture(deb, "AP[" + n + "]")), kBlockBoxes) << v;
@@ -194,8 +192,8 @@ TEST(UskPrintRun, ChannelWithABlockUnrefined) {
         }
       }
   }
-  EXPECT_EQ(countOf(deb, " *********** FACES VALUE =\"MassFlux\""), 1u);
-  EXPECT_EQ(countOf(deb, " *********** PHI ="), 0u);
+  EXPECT_EQ(countStarting(deb, " *********** FACES VALUE =\"MassFlux\""), 1u);
+  EXPECT_EQ(countStarting(deb, " *********** PHI ="), 0u);
 }
 
 // Refined beside the patches: the cell lists of the three variables, with a row per cell;
@@ -203,31 +201,31 @@ TEST(UskPrintRun, ChannelWithABlockUnrefined) {
 TEST(UskPrintRun, RefinedChannelGivesCellLists) {
   const Lines deb = run("uskprint_refined", 1, 1).front();
   for (const char* name : {"PF", "UGX", "UGY"})
-    EXPECT_EQ(
-        countOf(deb, std::string(" *********** PHI =\"") + name + "\" *************************"),
-        1u)
+    EXPECT_EQ(countStarting(
+                  deb, std::string(" *********** PHI =\"") + name + "\" *************************"),
+              1u)
         << name;
-  EXPECT_EQ(countOf(deb, "  iCELL   ix    iy     iz      Value"), 3u);
-  EXPECT_EQ(countOf(deb, " ***uskFVECOEFtoLST"), 0u);
-  EXPECT_EQ(countOf(deb, "Section I"), 0u);
+  EXPECT_EQ(countStarting(deb, "  iCELL   ix    iy     iz      Value"), 3u);
+  EXPECT_EQ(countStarting(deb, " ***uskFVECOEFtoLST"), 0u);
+  EXPECT_EQ(countStarting(deb, "Section I"), 0u);
 }
 
 // Two layers along Z: no picture, no list and no coefficients; the mass-flux table stays.
 TEST(UskPrintRun, ThreeDimensionalChannelGivesNone) {
   const Lines deb = run("uskprint_3d", 0, 2).front();
-  EXPECT_EQ(countOf(deb, " *********** PHI ="), 0u);
-  EXPECT_EQ(countOf(deb, " ***uskFVECOEFtoLST"), 0u);
-  EXPECT_EQ(countOf(deb, "Section I"), 0u);
-  EXPECT_EQ(countOf(deb, " *********** FACES VALUE =\"MassFlux\""), 1u);
+  EXPECT_EQ(countStarting(deb, " *********** PHI ="), 0u);
+  EXPECT_EQ(countStarting(deb, " ***uskFVECOEFtoLST"), 0u);
+  EXPECT_EQ(countStarting(deb, "Section I"), 0u);
+  EXPECT_EQ(countStarting(deb, " *********** FACES VALUE =\"MassFlux\""), 1u);
 }
 
 // Unsteady, three time steps of three sweeps (to times 1, 2 and 3), results due at the first:
 // the coefficients at sweep 3 of each step, the pictures once, no mass-flux table.
 TEST(UskPrintRun, UnsteadyChannelHasNoMassFlux) {
   const Lines deb = run("uskprint_unsteady", 0, 1, 0, false).front();
-  EXPECT_EQ(countOf(deb, " ***uskFVECOEFtoLST: iSWEEP=       3"), 6u);
-  EXPECT_EQ(countOf(deb, "Section IZ=  1 : PF               :  1"), 1u);
-  EXPECT_EQ(countOf(deb, " *********** FACES VALUE =\"MassFlux\""), 0u);
+  EXPECT_EQ(countStarting(deb, " ***uskFVECOEFtoLST: iSWEEP=       3"), 6u);
+  EXPECT_EQ(countStarting(deb, "Section IZ=  1 : PF               :  1"), 1u);
+  EXPECT_EQ(countStarting(deb, " *********** FACES VALUE =\"MassFlux\""), 0u);
 }
 
 // On two processes each debug file holds the pictures of its own and halo cells: each marks

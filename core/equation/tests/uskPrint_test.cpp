@@ -31,10 +31,7 @@ using namespace hc;
 using uskeq::Box;
 using Lines = std::vector<std::string>;
 
-std::size_t countOf(const Lines& lines, const std::string& start) {
-  return static_cast<std::size_t>(std::count_if(
-      lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
-}
+using hctest::countStarting;
 
 bool has(const Lines& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -76,18 +73,6 @@ struct Listed : Box {
     flow(1.0f, 1e-3f);
     acOpenUnitChecked(c, kLuDebug, dir.root() + "case.deb");
     make(1);
-  }
-  void logical(const std::string& name, bool v) {
-    c.cas.SpeDat.l.names.push_back(name);
-    c.cas.SpeDat.l.values.push_back(v);
-  }
-  void integer(const std::string& name, i32 v) {
-    c.cas.SpeDat.i.names.push_back(name);
-    c.cas.SpeDat.i.values.push_back(v);
-  }
-  void text(const std::string& name, const std::string& v) {
-    c.cas.SpeDat.c.names.push_back(name);
-    c.cas.SpeDat.c.values.push_back(v);
   }
   Lines debug() {
     acCloseAllUnits(c.units);
@@ -165,7 +150,7 @@ TEST(UskFVECOEFtoLST, SweepVariableAndGridGates) {
     if (k.sweep != 0) t.integer("PrintCFVE.Sweep", k.sweep);
     if (k.phi != nullptr) t.text("PrintCFVE.PHI", k.phi);
     uskFVECOEFtoLST(t.c);
-    EXPECT_EQ(countOf(t.debug(), " ***uskFVECOEFtoLST"), k.printed ? 1u : 0u);
+    EXPECT_EQ(countStarting(t.debug(), " ***uskFVECOEFtoLST"), k.printed ? 1u : 0u);
   }
   {
     Coefs t;
@@ -216,7 +201,7 @@ TEST(UskPrintPhiUser, PicturesOfAnUnrefinedSheet) {
   EXPECT_EQ(numbers(section(deb, "T               ")), (Table{{1, 2, 3}, {4, 5, 6}}));
   EXPECT_EQ(numbers(section(deb, "PF              ")), (Table{{10, 20, 30}, {40, 50, 60}}));
   EXPECT_EQ(numbers(section(deb, "U1              ")), (Table{{-1, -2, -3}, {-4, -5, -6}}));
-  EXPECT_EQ(countOf(deb, "Section IZ=  1 : "), 3u);
+  EXPECT_EQ(countStarting(deb, "Section IZ=  1 : "), 3u);
   const auto at = [&](const char* name) {
     return std::find_if(deb.begin(), deb.end(), [&](const std::string& l) {
       return l.find(std::string(" : ") + name) != std::string::npos;
@@ -227,7 +212,8 @@ TEST(UskPrintPhiUser, PicturesOfAnUnrefinedSheet) {
     Fields one(uskeq::line(3, 2));
     one.logical(key, true);
     uskPrintPhiUser(one.c);
-    EXPECT_EQ(countOf(one.debug(), "Section IZ=  1 : "), key == std::string("PrintPHI") ? 2u : 1u);
+    EXPECT_EQ(countStarting(one.debug(), "Section IZ=  1 : "),
+              key == std::string("PrintPHI") ? 2u : 1u);
   }
 }
 
@@ -244,7 +230,7 @@ TEST(UskPrintPhiUser, CellListsOfARefinedSheetNothingIn3D) {
     EXPECT_TRUE(has(deb, " *********** PHI =\"T\" *************************"));
     EXPECT_TRUE(has(deb, " *********** PHI =\"PF\" *************************"));
     EXPECT_TRUE(has(deb, " *********** UserField =\"U1\" *************************"));
-    EXPECT_EQ(countOf(deb, "  iCELL   ix    iy     iz      Value"), 3u);
+    EXPECT_EQ(countStarting(deb, "  iCELL   ix    iy     iz      Value"), 3u);
     EXPECT_EQ(deb.size(), static_cast<std::size_t>(3 * (n + 3)));
     const UskCell& x = t.grid().cells(5);
     char row[64];
@@ -269,7 +255,7 @@ TEST(UskPrintMassFlux, FaceTableUnderItsKey) {
     uskPrintMassFlux(t.c);
     const Lines deb = t.debug();
     EXPECT_EQ(has(deb, " *********** FACES VALUE =\"MassFlux\" *************************"), key);
-    EXPECT_EQ(countOf(deb, "Section IZ=  1 : DIR_"), key ? 2u : 0u);
+    EXPECT_EQ(countStarting(deb, "Section IZ=  1 : DIR_"), key ? 2u : 0u);
   }
 }
 
@@ -300,7 +286,7 @@ TEST(UskPrintPhiAndGrad, GradientOfALinearField) {
         for (const auto& row : got)
           for (const double x : row) EXPECT_NEAR(x, v, 1e-3) << title;
       }
-      EXPECT_EQ(countOf(deb, "Section IZ=  1 : GRAD_Z_"), 0u);
+      EXPECT_EQ(countStarting(deb, "Section IZ=  1 : GRAD_Z_"), 0u);
       continue;
     }
     EXPECT_TRUE(has(deb, " *********** GRAD_PHI =\"T\" *************************"));
@@ -488,7 +474,7 @@ TEST(UskPrintCellReport, OwnCellsOnly) {
     ASSERT_GE(deb.size(), want.size());
     EXPECT_EQ(Lines(deb.begin(), deb.begin() + static_cast<long>(want.size())), want);
     EXPECT_EQ(deb.size(), 2 * want.size());
-    EXPECT_EQ(countOf(deb, "   iCELL = "), 2u);
+    EXPECT_EQ(countStarting(deb, "   iCELL = "), 2u);
     EXPECT_TRUE(has(deb, "   iCELL =            6"));
   }
 }
