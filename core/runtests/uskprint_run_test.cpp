@@ -2,19 +2,23 @@
 // cells with a Block obstacle of 2 x 2 cells, compiled by casebuild and run by hydrocore with the
 // debug file: at the end of the steady run a picture of every PHI variable ("  ***" in the
 // obstacle's boxes) and the mass-flux table, at the last sweep the coefficients of UGX and UGY;
-// on a refined grid cell lists and no coefficients; in three dimensions none of them.
+// on a refined grid cell lists and no coefficients; in three dimensions none of them. Run in this
+// process, the listings a debugger calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/equation/uskPrint.h"
 #include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
+#include "core/runtests/uskrun.h"
 #include "core/testing/hctest.h"
 
 namespace {
@@ -243,6 +247,50 @@ TEST(UskPrintRun, TwoProcessesListTheirOwnCells) {
   std::set_intersection(m[0].begin(), m[0].end(), m[1].begin(), m[1].end(),
                         std::back_inserter(common));
   EXPECT_EQ(common, kBlockBoxes);
+}
+
+// The listings a debugger calls, on the channel run in this process: the gradient pictures of
+// UGX hold 0 in the block's boxes (the array is zeroed, not marked) and values elsewhere; the
+// wall-less channel has no patch "CYCLE_BS_X"; the cell report of cell 1 lists PF, UGX and UGY.
+TEST(UskPrintRun, DebuggerListingsAfterARun) {
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  Sandbox box("uskprint_inproc");
+  box.file("chan.k", channel(0, 1, true));
+  ASSERT_EQ(box.run(kCasebuild, {"chan.k", "-nologo", "-nogenf90"}).status, 2);
+  {
+    hctest::InFolder here(box.work());
+    hc::HcContext c;
+    c.args = {"chan.kid"};
+    runUnstructuredHere(c);
+    EXPECT_FALSE(c.err.ErrorFlag);
+    const std::size_t before = readlines(box.work() / "chan.deb").size();
+    hc::uskPrintPhiAndGrad(c, c.cas.PhiIdx.IUGX);
+    hc::uskPrintPatchFaces(c, "CYCLE_BS_X");
+    const std::vector<std::int32_t> cells{1};
+    hc::uskPrintCellReport(c, "cell 1", cells);
+    hc::acCloseAllUnits(c.units);
+    const Lines all = readlines(box.work() / "chan.deb");
+    ASSERT_GT(all.size(), before);
+    const Lines deb(all.begin() + static_cast<long>(before), all.end());
+    for (const char* title : {"GRAD_X_UGX", "GRAD_Y_UGX"}) {
+      const std::vector<Lines> rows = picture(deb, title);
+      ASSERT_EQ(rows.size(), 6u) << title;
+      EXPECT_EQ(marked(rows), (std::vector<std::pair<int, int>>{})) << title;
+      for (const auto& [col, row] : kBlockBoxes)
+        EXPECT_EQ(
+            std::stod(rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)]),
+            0.0)
+            << title << " " << col << "," << row;
+      EXPECT_NE(std::stod(rows[0][0]), 0.0) << title;
+    }
+    EXPECT_EQ(countStarting(deb, "Section IZ=  1 : GRAD_Z_"), 0u);
+    EXPECT_EQ(countStarting(deb, " Patch =\"CYCLE_BS_X\" not found!"), 1u);
+    EXPECT_EQ(countStarting(deb, "========== cell 1 ======================"), 1u);
+    for (const char* name :
+         {"   PF               = ", "   UGX              = ", "   UGY              = "})
+      EXPECT_EQ(countStarting(deb, name), 1u) << name;
+    EXPECT_EQ(countStarting(deb, "   NuT/NuG = "), 0u);
+  }
 }
 
 }  // namespace
