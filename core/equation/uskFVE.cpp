@@ -18,6 +18,7 @@
 #include "core/equation/uskHeatSrc.h"
 #include "core/equation/uskInfo.h"
 #include "core/equation/uskMaxRes.h"
+#include "core/equation/uskPrint.h"
 #include "core/equation/uskSrc.h"
 #include "core/equation/uskWork.h"
 #include "core/grid/uskExchange.h"
@@ -388,11 +389,12 @@ void uskPrepareFVE(HcContext& c) {
   AcIntSources& src = c.cas.Src;
   if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 1) uskCalcDevVel(c, 1);
   if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
-  // 14, 15, 16: the models' hook, the end step, the INFO dump.
+  // 14, 15, 16: the models' hook, the end step, the INFO dump and the coefficient listing.
   for (AcModelHooks* m : acModelsWith(c, AcHook::omFveHook)) m->omFveHook(c);
   uskCalcCoefRes(c);
   uskInfoQuickCell(c, "afterRes");
   uskInfoPrintCell(c, 2);
+  uskFVECOEFtoLST(c);
   // 17.
   unitDiagonalOutside(c, pass);
 }

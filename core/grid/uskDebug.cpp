@@ -24,9 +24,6 @@ namespace {
 
 using i32 = std::int32_t;
 
-// The mark of a box without a value in the pictures (shown as "  ***").
-constexpr float kNoValue = -1.952e-7f;
-
 void dbg(HcContext& c, std::string_view line) {
   acWriteUnitChar(c, kLuDebug, line);
 }
@@ -37,45 +34,7 @@ void header(HcContext& c, std::string_view kind, std::string_view name) {
                              "\" *************************"}));
 }
 
-// The flat direction of an unrefined grid (the first of X, Y, Z with one column), else none.
-std::optional<int> flatAxis(const UskGrid& g) {
-  if (g.MaxLevel != 0) return std::nullopt;
-  const std::array<i32, 3> n{g.NFX, g.NFY, g.NFZ};
-  for (int d = 0; d < 3; ++d)
-    if (n[static_cast<std::size_t>(d)] == 1) return d;
-  return std::nullopt;
-}
-
 constexpr std::array<char, 3> kAxisLetter{'X', 'Y', 'Z'};
-
-// The background-grid plane (1..NFX, 1..NFY, 1..NFZ) of a picture.
-struct Picture {
-  std::array<i32, 3> n;
-  std::vector<float> v;
-  explicit Picture(const UskGrid& g)
-      : n{g.NFX, g.NFY, g.NFZ},
-        v(static_cast<std::size_t>(n[0]) * static_cast<std::size_t>(n[1]) *
-          static_cast<std::size_t>(n[2])) {}
-  float& at(const UskCell& k) {
-    return v[static_cast<std::size_t>((k.ix - 1) + n[0] * ((k.iy - 1) + n[1] * (k.iz - 1)))];
-  }
-  StkArray3<const float> view() const { return {v.data(), {1, 1, 1}, n, 1}; }
-};
-
-// The picture of the grid, none when its memory cannot be had (the dump then ends after its
-// header).
-std::optional<Picture> picture(const UskGrid& g) {
-  try {
-    return Picture(g);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
-}
-
-void printPicture(HcContext& c, const Picture& p, int flat, std::string_view title) {
-  acPrintRealSection(c, p.view(), kAxisLetter[static_cast<std::size_t>(flat)], 1, ft::trimr(title),
-                     " ", {0, 0, 0});
-}
 
 // Both cell dumps: the table rows in the given format, or the picture with the given fill.
 template <class T>
@@ -87,33 +46,74 @@ void cellValues(HcContext& c, std::string_view name, std::span<const T> a, std::
   const auto value = [&](i32 k) {
     return static_cast<float>(a[static_cast<std::size_t>(k - g.IpCVF)]);
   };
-  const std::optional<int> flat = flatAxis(g);
+  const std::optional<int> flat = uskSectionAxis(g);
   if (!flat) {
     dbg(c, "  iCELL   ix    iy     iz      Value");
-    const ft::FFormat f(row);
-    for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
-      const UskCell& x = g.cells(k);
-      const ft::FArg args[] = {std::int64_t{k}, std::int64_t{x.ix}, std::int64_t{x.iy},
-                               std::int64_t{x.iz}, value(k)};
-      dbg(c, ft::fwrite(f, args));
-    }
+    std::vector<float> v;
+    for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) v.push_back(value(k));
+    const std::span<const float> column(v);
+    uskPrintCellRows(c, row, std::span(&column, 1));
     return;
   }
-  std::optional<Picture> p = picture(g);
+  std::optional<UskSection> p = uskSectionArray(g);
   if (!p) return;
   std::fill(p->v.begin(), p->v.end(), fill);
   for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) p->at(g.cells(k)) = value(k);
-  printPicture(c, *p, *flat, name);
+  uskPrintSection(c, *p, *flat, ft::trimr(name));
 }
 
 }  // namespace
+
+std::optional<int> uskFlatAxis(const UskGrid& g) {
+  const std::array<i32, 3> n{g.NFX, g.NFY, g.NFZ};
+  for (int d = 0; d < 3; ++d)
+    if (n[static_cast<std::size_t>(d)] == 1) return d;
+  return std::nullopt;
+}
+
+std::optional<int> uskSectionAxis(const UskGrid& g) {
+  if (g.MaxLevel != 0) return std::nullopt;
+  return uskFlatAxis(g);
+}
+
+std::optional<UskSection> uskSectionArray(const UskGrid& g) {
+  try {
+    UskSection a;
+    a.n = {g.NFX, g.NFY, g.NFZ};
+    a.v.resize(static_cast<std::size_t>(a.n[0]) * static_cast<std::size_t>(a.n[1]) *
+               static_cast<std::size_t>(a.n[2]));
+    return a;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+void uskPrintSection(HcContext& c, const UskSection& a, int axis, std::string_view title) {
+  const StkArray3<const float> view{a.v.data(), {1, 1, 1}, a.n, 1};
+  acPrintRealSection(c, view, kAxisLetter[static_cast<std::size_t>(axis)], 1, title, " ",
+                     {0, 0, 0});
+}
+
+void uskPrintCellRows(HcContext& c, std::string_view row,
+                      std::span<const std::span<const float>> columns) {
+  const UskGrid& g = c.ugrid.grid;
+  const ft::FFormat f(row);
+  std::vector<ft::FArg> args;
+  for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
+    const UskCell& x = g.cells(k);
+    args.assign({std::int64_t{k}, std::int64_t{x.ix}, std::int64_t{x.iy}, std::int64_t{x.iz}});
+    for (const std::span<const float> v : columns)
+      args.emplace_back(v[static_cast<std::size_t>(k - g.IpCVF)]);
+    dbg(c, ft::fwrite(f, args));
+  }
+}
 
 void uskPrintFaceValues(HcContext& c, std::string_view name, std::span<const double> a) {
   if (!c.units.isOpen(kLuDebug)) return;
   const UskGrid& g = c.ugrid.grid;
   header(c, "FACES", name);
   const auto value = [&](i32 f) { return static_cast<float>(a[static_cast<std::size_t>(f - 1)]); };
-  const std::optional<int> flat = flatAxis(g);
+  const std::optional<int> flat = uskSectionAxis(g);
   if (!flat) {
     dbg(c, "  iFACE   iPOS    iNEG      Value");
     const ft::FFormat f("(3(1x,i6),1x,1Pg12.5)");
@@ -125,19 +125,20 @@ void uskPrintFaceValues(HcContext& c, std::string_view name, std::span<const dou
     return;
   }
   // The two in-plane axes, the one after the flat direction first.
-  std::optional<Picture> p = picture(g);
+  std::optional<UskSection> p = uskSectionArray(g);
   if (!p) return;
   for (const int step : {1, 2}) {
     const int axis = (*flat + step) % 3;
-    std::fill(p->v.begin(), p->v.end(), kNoValue);
+    std::fill(p->v.begin(), p->v.end(), kUskNoValue);
     for (i32 k = 1; k <= g.IFXYZ_P; ++k)
       if (uskFaceAxis(g.facexyz(k).flags) == axis + 1) p->at(g.cells(g.posCell(k))) = value(k);
-    printPicture(c, *p, *flat, std::string("DIR_") + kAxisLetter[static_cast<std::size_t>(axis)]);
+    uskPrintSection(c, *p, *flat,
+                    std::string("DIR_") + kAxisLetter[static_cast<std::size_t>(axis)]);
   }
 }
 
 void uskPrintCellValues8(HcContext& c, std::string_view name, std::span<const double> a) {
-  cellValues(c, name, a, "(1x,I6,3(1x,i3),1x,1Pg12.5)", kNoValue);
+  cellValues(c, name, a, "(1x,I6,3(1x,i3),1x,1Pg12.5)", kUskNoValue);
 }
 
 void uskPrintCellValues(HcContext& c, std::string_view name, std::span<const float> a) {

@@ -37,6 +37,7 @@
 #include "core/equation/uskMaxRes.h"
 #include "core/equation/uskPIGInlet.h"
 #include "core/equation/uskPISO.h"
+#include "core/equation/uskPrint.h"
 #include "core/grid/stkAccess.h"
 #include "core/output/acResults.h"
 #include "core/output/acValid.h"
@@ -824,6 +825,7 @@ namespace {
 // The listing of the variables at a save, by the grid kind.
 void savereport(HcContext& c) {
   if (c.cas.IsUnstructured) {
+    uskPrintPhiUser(c);
     for (AcModelHooks* m : acModelsWith(c, AcHook::uskSaveReport)) m->uskSaveReport(c);
   } else {
     stkPrintSections(c);
@@ -873,6 +875,7 @@ void acStepReport(HcContext& c) {
   acSweepProfStop(c, "acTurb_REPORT");
   uskCallHook(c, 7);
   if (save) savereport(c);
+  if (c.cas.IsUnstructured && c.cas.Main.isSteady) uskPrintMassFlux(c);
   const CaseTable<TUserScalar>& us = c.cas.UserScalar;
   if (save && us.allocated && us.size() > 0 && c.run.MyID == 0) {
     if (listing(c)) {

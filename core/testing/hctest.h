@@ -82,6 +82,13 @@ inline std::vector<std::string> readlines(const std::filesystem::path& p) {
   return splitlines(s.str());
 }
 
+// How many of the lines start with start.
+inline std::size_t countStarting(const std::vector<std::string>& lines, const std::string& start) {
+  std::size_t n = 0;
+  for (const std::string& l : lines) n += l.rfind(start, 0) == 0 ? 1 : 0;
+  return n;
+}
+
 // The text of the fixture testdata/hydro/<name>, each line ended by a line feed.
 inline std::string hydroFixture(const std::string& name) {
   std::string text;

@@ -117,6 +117,20 @@ struct Box {
         hc::uskAllocArray(c, c.fields.reg, name, t, c.uskr.IpCVF, c.uskr.IpCVL, 1, cols, 5014));
   }
 
+  // Special data items of the case, of the three kinds the debug keys take.
+  void logical(const std::string& name, bool v) {
+    c.cas.SpeDat.l.names.push_back(name);
+    c.cas.SpeDat.l.values.push_back(v);
+  }
+  void integer(const std::string& name, i32 v) {
+    c.cas.SpeDat.i.names.push_back(name);
+    c.cas.SpeDat.i.values.push_back(v);
+  }
+  void text(const std::string& name, const std::string& v) {
+    c.cas.SpeDat.c.names.push_back(name);
+    c.cas.SpeDat.c.values.push_back(v);
+  }
+
   hc::TPhiInfo& phi(i32 i) { return c.cas.PhiINFO(i); }
   const hc::UskGrid& grid() const { return c.ugrid.grid; }
   cf::Array<float, 2>& GamS(int d) { return w.clGamS(d); }
