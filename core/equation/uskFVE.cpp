@@ -124,7 +124,8 @@ UskFaceDiff diffusion(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass, bo
   k.geom = uskFaceKit(c);
   k.PhaseMode = pass.PhaseMode;
   k.LDif = pass.LDif;
-  k.porous = cview(c.marr.u.Porous);
+  // The solid fraction of mode 2 is 0 between wholly open cells: it reads every porosity.
+  k.porous = pass.PhaseMode == 2 ? cview(c.marr.u.Porous) : uskFluidPorous(c.marr.u.Porous);
   k.grad = uskGradView(c.fields.clgrad, iphi);
   const bool heat = isTS || acIsIndex(iphi, x.ITG) || acIsIndex(iphi, x.IHG);
   k.poorSuppress = !heat || poorTGS;
