@@ -4,9 +4,12 @@
 // Prints the sweeps, the time of a pressure-correction step ("acSolvePHI::PF": its assembly,
 // linear solve and correction), the time of a PISO pass ("uskPISO::PF" over the passes) and
 // their ratio, and the split of a pass into its timed parts. Goal: a pass at most 1.0 x a
-// pressure-correction step.
+// pressure-correction step. The profiler's clock is the thread's CPU time here: the program's
+// own clock counts whole seconds of the wall, which a step of some milliseconds crosses only
+// now and then, and a machine shared with other work slows the wall clock besides.
 //
 // Usage: pisotgv_bench [-n N] [-steps S] [-passes P]   (128, 20, 1)
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +26,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The CPU time of this thread in seconds.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // The profiler's record of a timer, null when it never ran.
 const ft::ProfTimer* timer(const hc::HcContext& c, std::string_view name) {
@@ -66,6 +76,7 @@ int main(int argc, char** argv) {
   fs::current_path(dir);
   hc::HcContext c;
   c.args = {"tgv.kid"};
+  c.timers.clock = threadSeconds;
   try {
     runtest::tgvSolve(c, t);
   } catch (const ft::StopError& e) {

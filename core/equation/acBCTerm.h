@@ -90,21 +90,17 @@ inline double acBCLinearCoef(double cm, double Coef, double A, double D) {
 // fixed flux, else K·(Value − φP) + m·A·φP.
 inline AcBCFace acBCFaceTerm(const AcBCValues& in, double rho, double A, double D) {
   using enum StkBCKind;
-  AcBCFace f;
   const AcBCValues v = acByMassAsMassOnly(in, rho, true);
-  f.v = v;
-  f.outerCoef = v.Coef;
-  double K = 0;
+  // Each kind returns the whole record at once, so that the caller's copy is not cleared
+  // first and filled in afterwards.
+  double K = 0, outerCoef = v.Coef;
   switch (v.kind) {
     case BC_FIXVAL:
       K = (v.mp + D) * A;
-      f.outerCoef = 1e20;
+      outerCoef = 1e20;
       break;
     case BC_FIXFLUX:
-      f.flux = A * v.Val;
-      f.outerCoef = 0;
-      f.term = {0, 0, (v.Val - v.m * v.phiP) * A, true};
-      return f;
+      return {{0, 0, (v.Val - v.m * v.phiP) * A, true}, A * v.Val, v, 0};
     case BC_MASSONLY:
       K = v.mp * A;
       break;
@@ -112,9 +108,7 @@ inline AcBCFace acBCFaceTerm(const AcBCValues& in, double rho, double A, double 
       K = acBCLinearCoef(v.mp, v.Coef, A, D);
       break;
   }
-  f.flux = K * (v.Val - v.phiP) + v.m * A * v.phiP;
-  f.term = {v.Val, K, 0, false};
-  return f;
+  return {{v.Val, K, 0, false}, K * (v.Val - v.phiP) + v.m * A * v.phiP, v, outerCoef};
 }
 
 // The patch source at a CV of measure M whose mass source carries h (per unit measure): fixed

@@ -53,6 +53,8 @@ struct BCKit {
   bool ConstSame = false;
   bool secondOrder = false;
   bool iso = true;  // phase mode 2: one structure conductivity for all axes
+  // Where the terms go (the current variable's coefficient set, as uskAddCellSource finds it).
+  UskCellSourceKit src;
 };
 
 // Whether the structure conductivity of the current variable is one for all axes.
@@ -80,14 +82,30 @@ BCKit kitOf(HcContext& c) {
   k.ConstSame = stkBCIsSame(s.ConstValue);
   k.secondOrder = c.fields.IsPHI_BNCV_2ORDER;
   if (s.PhaseMode == 2) k.iso = isoStructDiff(c);
+  k.src = uskCellSourceKit(s);
   return k;
 }
 
+// A patch whose Value and Coef are constants, without a pairing, species sums or the
+// residual-only mode: its kind is known before the face loop (kAnyKind: not such a patch).
+constexpr int kAnyKind = -1;
+bool isPlainPatch(const HcContext& c, const BCKit& k) {
+  return !k.value && !k.coef && !k.mass && c.ubc.species == 0 && !c.usrc.ResidualOnly;
+}
+
 // What an applier starts from at the current face: the kind, the mass rate of the pairing m
-// and its inflowing part, Value (the marker gives the cell's value), Coef, the cell value.
+// and its inflowing part, Value (the marker gives the cell's value), Coef, the cell value;
+// with Kind the constant kind of a plain patch.
+template <int Kind = kAnyKind>
 [[gnu::always_inline]] inline AcBCValues valuesAt(const BCKit& k, i32 cell) {
   AcBCValues v;
   v.phiP = k.phi(cell);
+  if constexpr (Kind != kAnyKind) {
+    v.Val = k.ConstSame ? v.phiP : double{k.ConstValue};
+    v.Coef = k.ConstCoef;
+    v.kind = static_cast<StkBCKind>(Kind);
+    return v;
+  }
   v.Val = k.value ? double{k.value(cell)} : double{k.ConstValue};
   v.Coef = k.coef ? double{k.coef(cell)} : double{k.ConstCoef};
   if (k.value ? stkBCIsSame(v.Val) : k.ConstSame) v.Val = v.phiP;
@@ -125,18 +143,34 @@ double rhoAt(const HcContext& c) {
   return d > 0 ? gam / d : 0.0;
 }
 
-// The term t at the current cell; a negative coefficient adds its size to the diagonal (the
+double boundPointValue(const HcContext& c) {
+  return uskValueOnBSFace(uskBSValueKit(c), c.usrc.face, c.usrc.cell, c.usrc.iphi);
+}
+
+// uskAddBoundCellSource into the kit src, |what Rp received| added to term.
+void boundCellSource(const HcContext& c, const UskCellSourceKit& src, bool explicitOnly, double Sp,
+                     double PHIref, double Su, double& term) {
+  // Sp·(PHIref − φb) as uskAddCellSource forms it from the cell value φ.
+  const double phi = phiAt(c);
+  const double phiB = boundPointValue(c);
+  uskAddCellSource(src, c.usrc.cell, explicitOnly, Sp, phiB == phi ? PHIref : PHIref - (phiB - phi),
+                   Su, term);
+}
+
+// The term t at the current cell, |what Rp received| added to term (the source norm, or the
+// patch walk's running copy of it); a negative coefficient adds its size to the diagonal (the
 // velocity's sink) and only the source to Rp, as the structured conditions do.
-[[gnu::always_inline]] inline void addTerm(HcContext& c, const BCKit& k, const AcBCTerm& t,
-                                           bool atBoundPoint) {
+[[gnu::always_inline]] inline void addTerm(const HcContext& c, const BCKit& k, const AcBCTerm& t,
+                                           bool atBoundPoint, double& term) {
+  const i32 P = c.usrc.cell;
   if (t.FluxOnly) {
-    uskAddCellSource(c, true, 0, 0, t.Source);
+    uskAddCellSource(k.src, P, true, 0, 0, t.Source, term);
   } else if (t.Coef < 0) {
-    uskAddCellSource(c, false, -t.Coef, k.phi(c.usrc.cell), t.Source);
+    uskAddCellSource(k.src, P, false, -t.Coef, k.phi(P), t.Source, term);
   } else if (atBoundPoint && k.secondOrder) {
-    uskAddBoundCellSource(c, false, t.Coef, t.Value, t.Source);
+    boundCellSource(c, k.src, false, t.Coef, t.Value, t.Source, term);
   } else {
-    uskAddCellSource(c, false, t.Coef, t.Value, t.Source);
+    uskAddCellSource(k.src, P, false, t.Coef, t.Value, t.Source, term);
   }
 }
 
@@ -157,10 +191,6 @@ struct FaceCoefs {
 }
 [[gnu::always_inline]] inline double faceValue(const FaceCoefs& k, double phi) {
   return k.a > 1e-30 ? (k.b * phi + k.c) / k.a : phi;
-}
-
-double boundPointValue(const HcContext& c) {
-  return uskValueOnBSFace(uskBSValueKit(c), c.usrc.face, c.usrc.cell, c.usrc.iphi);
 }
 
 // The face value of the current face by the applied coefficients (faceCoefs), from the cell
@@ -259,14 +289,14 @@ double cellEnthalpy(const HcContext& c, double phi) {
 // The temperature term with the mass-flow heat term cm (per unit area, in place of a+), the
 // enthalpy the flux kind subtracts, Hm, and the inflow enthalpy Q per unit area.
 void tempTerm(HcContext& c, const BCKit& k, AcBCValues v, double w, double g, double cm, double Hm,
-              double Q, bool boundPoint) {
+              double Q, bool boundPoint, double& term) {
   UskSrcState& s = c.usrc;
   if (v.kind == BC_FIXFLUX) {
     if (s.ResidualOnly) {
       s.sys.Rp(s.cell) += w * v.Val;
       return;
     }
-    addTerm(c, k, {0, 0, (v.Val - Hm) * w + Q * w, true}, false);
+    addTerm(c, k, {0, 0, (v.Val - Hm) * w + Q * w, true}, false, term);
   } else {
     AcBCValues h = v;
     h.mp = cm;
@@ -277,7 +307,7 @@ void tempTerm(HcContext& c, const BCKit& k, AcBCValues v, double w, double g, do
     }
     AcBCTerm t = f.term;
     t.Source += Q * w;
-    addTerm(c, k, t, false);
+    addTerm(c, k, t, false, term);
   }
   const bool isFixed = v.kind == BC_FIXVAL || (v.kind == BC_LINEAR && v.Coef == 1e20);
   const double coef = v.kind == BC_FIXVAL ? 1e20 : v.kind == BC_LINEAR ? v.Coef : 0.0;
@@ -304,31 +334,45 @@ bool isBoundaryPatch(const TPatch& p) {
 
 namespace {
 
-// The appliers with the kit of the patch.
-[[gnu::always_inline]] inline void general(HcContext& c, const BCKit& k, double w, double d) {
+// The appliers with the kit of the patch; general with Kind the constant kind of a plain
+// patch (isPlainPatch), so that the kind's branches are taken once for the patch.
+template <int Kind = kAnyKind>
+[[gnu::always_inline]] inline void general(HcContext& c, const BCKit& k, double w, double d,
+                                           double& term) {
+  constexpr bool plain = Kind != kAnyKind;
   UskSrcState& s = c.usrc;
   const UskBCState& b = c.ubc;
-  const AcBCValues in = valuesAt(k, s.cell);
+  const AcBCValues in = valuesAt<Kind>(k, s.cell);
   const double g = conductance(c, k, d);
   // The by-mass value turned mass-only here, so that the values the face term keeps are not
   // read back (the copy of them would stall every face).
   const AcBCValues v = acByMassAsMassOnly(in, in.kind == BC_BYMASS ? rhoAt(c) : 1.0, true);
   const AcBCFace f = acBCFaceTerm(v, 1.0, w, g);
-  if (b.species != 0 && w != 0) {
+  if (!plain && b.species != 0 && w != 0) {
     cf::Array<float, 2>& coflux = c.uskWork.bsCoFlux;
     if (coflux.allocated()) coflux(s.face, b.species) = static_cast<float>(f.flux / w);
   }
-  if (s.ResidualOnly) {
+  if (!plain && s.ResidualOnly) {
     s.sys.Rp(s.cell) += f.flux;
     return;
   }
-  addTerm(c, k, f.term, v.kind == BC_FIXVAL && !k.mass);
+  addTerm(c, k, f.term, v.kind == BC_FIXVAL && !k.mass, term);
   // The value carried by the mass flow is the cell's where nothing flows.
   const double coef = v.kind == BC_MASSONLY ? 0.0 : f.outerCoef;
   setFaceValue(c, k, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, v.kind == BC_FIXVAL, false);
 }
 
-void temp(HcContext& c, const BCKit& k, double w, double d) {
+// The faces of a plain patch of constant kind Kind, inlined into one loop over a copy of the
+// kit and of the running term, whose addresses the loop never hands out.
+template <int Kind>
+[[gnu::flatten]] void plainFaces(HcContext& c, const BCKit& kit, double& sum) {
+  const BCKit k = kit;
+  double term = sum;
+  uskForEachBoundFace(c, [&](double w, double d) { general<Kind>(c, k, w, d, term); });
+  sum = term;
+}
+
+void temp(HcContext& c, const BCKit& k, double w, double d, double& term) {
   UskSrcState& s = c.usrc;
   AcBCValues v = valuesAt(k, s.cell);
   if (v.kind == BC_BYMASS) {
@@ -342,7 +386,7 @@ void temp(HcContext& c, const BCKit& k, double w, double d) {
       s.sys.Rp(s.cell) += K * (v.Val - v.phiP);
       return;
     }
-    addTerm(c, k, {v.Val, K, 0, false}, true);
+    addTerm(c, k, {v.Val, K, 0, false}, true, term);
     setFaceValue(c, k, v.m, 1e20, g, v.Val, false, true, true);
     return;
   }
@@ -353,10 +397,10 @@ void temp(HcContext& c, const BCKit& k, double w, double d) {
   }
   const double B = heatCapacity(c, v);
   const double h = v.kind == BC_FIXFLUX ? cellEnthalpy(c, v.phiP) : 0.0;
-  tempTerm(c, k, v, w, g, B * v.mp, h * v.m, dhOf(c, 1) * v.mp, true);
+  tempTerm(c, k, v, w, g, B * v.mp, h * v.m, dhOf(c, 1) * v.mp, true, term);
 }
 
-void tempConc(HcContext& c, const BCKit& k, double w, double d) {
+void tempConc(HcContext& c, const BCKit& k, double w, double d, double& term) {
   const AcBCValues v = valuesAt(k, c.usrc.cell);
   if (v.kind == BC_BYMASS) {
     byMassError(c);
@@ -364,10 +408,10 @@ void tempConc(HcContext& c, const BCKit& k, double w, double d) {
   }
   const double g = conductance(c, k, d);
   const double cm = std::max(double{aux(c, AuxCol::SpeciesCQ)}, 0.0);
-  tempTerm(c, k, v, w, g, cm, aux(c, AuxCol::SpeciesHQ), aux(c, AuxCol::SpeciesDQ), false);
+  tempTerm(c, k, v, w, g, cm, aux(c, AuxCol::SpeciesHQ), aux(c, AuxCol::SpeciesDQ), false, term);
 }
 
-void vof(HcContext& c, const BCKit& k, double w) {
+void vof(HcContext& c, const BCKit& k, double w, double& term) {
   UskSrcState& s = c.usrc;
   const AcBCValues v = valuesAt(k, s.cell);
   if (v.kind != BC_MASSONLY) {
@@ -383,7 +427,7 @@ void vof(HcContext& c, const BCKit& k, double w) {
   cf::Array<float, 2>& vol = c.uskWork.fcVolFlowBV;
   if (vol.allocated()) vol(s.face, 1) = static_cast<float>(q * w);
   if (s.ResidualOnly) return;
-  c.res.CurRefTotRes += std::abs(add);
+  term += std::abs(add);
   k.fbv(s.face) = v.m >= 0 ? v.Val : v.phiP;
 }
 
@@ -457,20 +501,40 @@ void uskApplyBoundPatch(HcContext& c) {
     }
   }
   uskPrepBoundVariants(c, cas.VBound(b.bc));
-  const BCKit k = kitOf(c);
-  if (tracking) {
-    uskForEachBoundFace(c, [&](double w, double d) { tempConc(c, k, w, d); });
-  } else if (acIsIndex(iphi, x.IPF)) {
+  if (acIsIndex(iphi, x.IPF)) {
     uskForEachBoundFace(c, [&](double w, double) { usBC_PF(c, w); });
+    return;
+  }
+  const BCKit k = kitOf(c);
+  // The source norm summed in a local over the patch, in the order of its faces.
+  double term = c.res.CurRefTotRes;
+  if (tracking) {
+    uskForEachBoundFace(c, [&](double w, double d) { tempConc(c, k, w, d, term); });
   } else if (acIsIndex(iphi, x.IVOF)) {
-    uskForEachBoundFace(c, [&](double w, double) { vof(c, k, w); });
+    uskForEachBoundFace(c, [&](double w, double) { vof(c, k, w, term); });
   } else if (isTG) {
     // The free-surface face conductance and inflow of TG come with the free-surface model.
     if (x.IVOF != 0) acStopNotAvailable(c, "uskBCTemp", "VOF");
-    uskForEachBoundFace(c, [&](double w, double d) { temp(c, k, w, d); });
+    uskForEachBoundFace(c, [&](double w, double d) { temp(c, k, w, d, term); });
+  } else if (isPlainPatch(c, k)) {
+    switch (k.ConstKind) {
+      case BC_LINEAR:
+        plainFaces<static_cast<int>(BC_LINEAR)>(c, k, term);
+        break;
+      case BC_FIXVAL:
+        plainFaces<static_cast<int>(BC_FIXVAL)>(c, k, term);
+        break;
+      case BC_FIXFLUX:
+        plainFaces<static_cast<int>(BC_FIXFLUX)>(c, k, term);
+        break;
+      default:
+        uskForEachBoundFace(c, [&](double w, double d) { general(c, k, w, d, term); });
+        break;
+    }
   } else {
-    uskForEachBoundFace(c, [&](double w, double d) { general(c, k, w, d); });
+    uskForEachBoundFace(c, [&](double w, double d) { general(c, k, w, d, term); });
   }
+  c.res.CurRefTotRes = term;
 }
 
 namespace {
@@ -542,19 +606,19 @@ void uskPrepBoundVariants(HcContext& c, const TSourceEntry& e) {
 // ---- appliers ---------------------------------------------------------------------------------
 
 void uskBCGeneral(HcContext& c, double w, double d) {
-  general(c, kitOf(c), w, d);
+  general(c, kitOf(c), w, d, c.res.CurRefTotRes);
 }
 
 void uskBCTemp(HcContext& c, double w, double d) {
-  temp(c, kitOf(c), w, d);
+  temp(c, kitOf(c), w, d, c.res.CurRefTotRes);
 }
 
 void uskBCTempConc(HcContext& c, double w, double d) {
-  tempConc(c, kitOf(c), w, d);
+  tempConc(c, kitOf(c), w, d, c.res.CurRefTotRes);
 }
 
 void uskBCVOF(HcContext& c, double w) {
-  vof(c, kitOf(c), w);
+  vof(c, kitOf(c), w, c.res.CurRefTotRes);
 }
 
 void uskBCZeroGrad(HcContext& c) {
@@ -608,10 +672,7 @@ void uskBoundValueByCoefs2(HcContext& c, double a, double coef, double g, double
 }
 
 void uskAddBoundCellSource(HcContext& c, bool explicitOnly, double Sp, double PHIref, double Su) {
-  // Sp·(PHIref − φb) as uskAddCellSource forms it from the cell value φ.
-  const double phi = phiAt(c);
-  const double phiB = boundPointValue(c);
-  uskAddCellSource(c, explicitOnly, Sp, phiB == phi ? PHIref : PHIref - (phiB - phi), Su);
+  boundCellSource(c, uskCellSourceKit(c.usrc), explicitOnly, Sp, PHIref, Su, c.res.CurRefTotRes);
 }
 
 // ---- faces of no patch and the pressure faces ---------------------------------------------------
@@ -628,10 +689,18 @@ void uskWallFaces(HcContext& c, int mode) {
   const i32 normal = mode == 3 || !s.isVel ? 0 : ax(s.vel) + 1;
   const UskView<const double> phi = uskView(c.fields.usF8, iphi);
   const UskView<double> fbv = uskView(c.fields.usFBV, iphi);
+  s.cell = s.face = 0;
+  if (normal == 0) {
+    for (i32 f = 1; f <= g.IFBS_L; ++f) {
+      const UskFaceBS& r = g.facebs(f);
+      if (r.ObjID == 0) fbv(f) = phi(r.Cell);
+    }
+    return;
+  }
   for (i32 f = 1; f <= g.IFBS_L; ++f) {
     const UskFaceBS& r = g.facebs(f);
     if (r.ObjID != 0) continue;
-    if (normal == 0 || std::abs(uskFaceSignedDir(r.flags)) != normal || g.usmatf(r.Cell) == 0) {
+    if (std::abs(uskFaceSignedDir(r.flags)) != normal || g.usmatf(r.Cell) == 0) {
       fbv(f) = phi(r.Cell);
       continue;
     }

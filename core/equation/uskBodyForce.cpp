@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
@@ -30,15 +31,22 @@ bool spedatLog(const HcContext& c, std::string_view name, bool absent) {
   return acGetLSpeDat(c.cas.SpeDat, c.tools.os, name, v) ? v : absent;
 }
 
+// The sums of a cell in clForceBAL and where each set starts among them.
+constexpr std::ptrdiff_t kBalSums = 6;
+constexpr std::size_t kPlus = 0, kMinus = 3;
+
 // What the balancing reads and writes, looked up once for a pass.
 struct BodyKit {
   const UskGrid* g = nullptr;
   UskFaceKit geom;
   UskView<const float> por;  // null: every cell open
   std::array<UskView<double>, 3> Fp, Fm;
-  // The sums of the balanced directions, the three of a cell side by side.
+  // The sums of the balanced directions, the six of a cell side by side: those of F⁺ (set
+  // kPlus) then those of F⁻·u (kMinus), so that one walk over the faces forms both.
   double* sums = nullptr;
-  double& acc(std::size_t d, i32 c) const { return sums[3 * static_cast<std::ptrdiff_t>(c) + d]; }
+  double& acc(std::size_t set, std::size_t d, i32 c) const {
+    return sums[kBalSums * static_cast<std::ptrdiff_t>(c) + set + d];
+  }
   std::array<UskView<const double>, 3> U;
   std::array<bool, 3> balanced{};
   UskView<double> FpFace, FmFace;
@@ -65,7 +73,7 @@ BodyKit bodyKit(HcContext& c) {
     k.balanced[d] = k.Fp[d] && k.Fm[d] && NF[d] > 1;
   }
   if (w.clForceBAL.allocated())
-    k.sums = w.clForceBAL.data() - 3 * static_cast<std::ptrdiff_t>(w.clForceBAL.lo(1));
+    k.sums = w.clForceBAL.data() - kBalSums * static_cast<std::ptrdiff_t>(w.clForceBAL.lo(1));
   k.FpFace = uskView(w.fcForcePLUS_FACE);
   k.FmFace = uskView(w.fcForceMINUS_FACE);
   return k;
@@ -100,25 +108,51 @@ template <class T>
   return {m[0] * u[0], m[1] * u[1], m[2] * u[2]};
 }
 
-// w·a(N) + (1 − w)·b(P) in single precision, as the face values are formed.
-[[gnu::always_inline]] inline Vec faceMix(float w, const Vec& n, const Vec& p) {
+// The values of every local cell in single precision, as the face passes mix them.
+void fillCellMix(const BodyKit& k, std::vector<UskBodyCellMix>& mix) {
+  const UskGrid& g = *k.g;
+  mix.resize(static_cast<std::size_t>(std::max(g.IpCVL - g.IpCVF + 1, 0)));
+  const auto single = [](const Vec& v) {
+    return std::array<float, 3>{static_cast<float>(v[0]), static_cast<float>(v[1]),
+                                static_cast<float>(v[2])};
+  };
+  for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) {
+    UskBodyCellMix& m = mix[static_cast<std::size_t>(c - g.IpCVF)];
+    m.plus = single(plusAt(k, c));
+    m.minus = single(minusAt(k, c));
+    m.vel = single(velAt(k, c));
+    m.minusU = single(minusUAt(k, c));
+  }
+}
+
+// w·a(N) + (1 − w)·b(P) in single precision, as the face values are formed (A: three values
+// of double or single precision).
+template <class A>
+[[gnu::always_inline]] inline Vec faceMix(float w, const A& n, const A& p) {
   Vec f{};
   for (std::size_t d = 0; d < 3; ++d)
     f[d] = static_cast<float>(w * static_cast<float>(n[d]) + (1.0f - w) * static_cast<float>(p[d]));
   return f;
 }
 
-// The share of s·A·Por_f·n_d of each cell of inner face `face`: (1 − w) to NEG, w to POS.
-[[gnu::always_inline]] inline void distribute(const BodyKit& k, i32 face, double s) {
+// The open area A·Por_f of inner face `face`.
+[[gnu::always_inline]] inline double openArea(const BodyKit& k, const UskFaceXYZ& r, i32 P, i32 N) {
+  return k.por ? double{r.Area} * acFaceFraction(1, k.por(P), k.por(N)) : r.Area;
+}
+
+// The share of s·A·Por_f·n_d of each cell of inner face `face` in sums `set`: (1 − w) to NEG,
+// w to POS.
+[[gnu::always_inline]] inline void distribute(const BodyKit& k, std::size_t set, i32 face,
+                                              double s) {
   const UskFaceXYZ& r = k.g->facexyz(face);
   const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
   const float w = r.Weight;
-  const double Ap = k.por ? double{r.Area} * acFaceFraction(1, k.por(P), k.por(N)) : r.Area;
+  const double Ap = openArea(k, r, P, N);
   for (std::size_t d = 0; d < 3; ++d) {
     if (!k.balanced[d]) continue;
     const double a = s * Ap * r.Normal[d];
-    k.acc(d, N) += (1.0 - w) * a;
-    k.acc(d, P) += w * a;
+    k.acc(set, d, N) += (1.0 - w) * a;
+    k.acc(set, d, P) += w * a;
   }
 }
 
@@ -135,6 +169,8 @@ template <class T>
   return d;
 }
 
+// F⁺_f·n of the face and its s = F_f·Dist_PN, as the free-surface hook or the interpolation
+// gives them.
 [[gnu::always_inline]] inline void facePlus(const BodyKit& k, i32 face) {
   double s = 0;
   if (k.vof != nullptr) {
@@ -149,7 +185,18 @@ template <class T>
     const UskVec3 d = distPN(k, face);
     s = F[0] * d[0] + F[1] * d[1] + F[2] * d[2];
   }
-  distribute(k, face, s);
+  distribute(k, kPlus, face, s);
+}
+
+// F⁻_f of the face from the face values of F⁻, u and F⁻·u: (F⁻·u)_f·n over u_f·n (|F⁻_f·n|
+// where that ratio is negative); the s of (F⁻·u)_f·Dist_PN returned.
+[[gnu::always_inline]] inline double minusFace(const BodyKit& k, const UskFaceXYZ& r, i32 face,
+                                               const Vec& M, const Vec& Uf, const Vec& MU,
+                                               const UskVec3& d) {
+  double D = dot(MU, r.Normal) / (dot(Uf, r.Normal) + 1e-20);
+  if (D < 0) D = std::abs(dot(M, r.Normal));
+  k.FmFace(face) = D;
+  return MU[0] * d[0] + MU[1] * d[1] + MU[2] * d[2];
 }
 
 [[gnu::always_inline]] inline void faceMinus(const BodyKit& k, i32 face) {
@@ -159,17 +206,32 @@ template <class T>
   const Vec M = faceMix(w, minusAt(k, N), minusAt(k, P));
   const Vec Uf = faceMix(w, velAt(k, N), velAt(k, P));
   const Vec MU = faceMix(w, minusUAt(k, N), minusUAt(k, P));
-  double D = dot(MU, r.Normal) / (dot(Uf, r.Normal) + 1e-20);
-  if (D < 0) D = std::abs(dot(M, r.Normal));
-  k.FmFace(face) = D;
+  distribute(k, kMinus, face, minusFace(k, r, face, M, Uf, MU, distPN(k, face)));
+}
+
+// Both passes at one face without the free-surface hook, from the cells' values in single
+// precision (mix, element cell − IpCVF): the face record and the centre line read once, each
+// set of sums taking what its own pass adds.
+[[gnu::always_inline]] inline void faceBoth(const BodyKit& k, const UskBodyCellMix* mix, i32 face) {
+  const UskFaceXYZ& r = k.g->facexyz(face);
+  const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+  const float w = r.Weight;
+  const UskBodyCellMix& n = mix[N - k.g->IpCVF];
+  const UskBodyCellMix& p = mix[P - k.g->IpCVF];
   const UskVec3 d = distPN(k, face);
-  distribute(k, face, MU[0] * d[0] + MU[1] * d[1] + MU[2] * d[2]);
+  const Vec F = faceMix(w, n.plus, p.plus);
+  k.FpFace(face) = dot(F, r.Normal);
+  const double sPlus = F[0] * d[0] + F[1] * d[1] + F[2] * d[2];
+  const double sMinus = minusFace(k, r, face, faceMix(w, n.minus, p.minus),
+                                  faceMix(w, n.vel, p.vel), faceMix(w, n.minusU, p.minusU), d);
+  distribute(k, kPlus, face, sPlus);
+  distribute(k, kMinus, face, sMinus);
 }
 
 // The faces that close a flow cell's sum: its boundary faces and the contact faces with the
 // structure, each s = −((x_face − x_C)·F(C))·A·Por(C) along the face's normal.
 template <class CellForce>
-void closeSums(const BodyKit& k, const UskGridService& s, CellForce force) {
+void closeSums(const BodyKit& k, std::size_t set, const UskGridService& s, CellForce force) {
   const UskGrid& g = *k.g;
   const auto close = [&](i32 C, float area, const UskVec3& centre, const UskVec3& n) {
     const UskVec3& xc = g.cells(C).Centre;
@@ -178,7 +240,7 @@ void closeSums(const BodyKit& k, const UskGridService& s, CellForce force) {
     for (std::size_t d = 0; d < 3; ++d) proj += (double{centre[d]} - xc[d]) * F[d];
     const double v = -proj * area * k.porAt(C);
     for (std::size_t d = 0; d < 3; ++d)
-      if (k.balanced[d]) k.acc(d, C) += n[d] * v;
+      if (k.balanced[d]) k.acc(set, d, C) += n[d] * v;
   };
   for (i32 b = 1; b <= g.IFBS_L; ++b) {
     const UskFaceBS& r = g.facebs(b);
@@ -202,11 +264,11 @@ void closeSums(const BodyKit& k, const UskGridService& s, CellForce force) {
   const BodyKit k = kit;
   uskForEachPhaseFace(s, 'G', [&](i32 f) { faceMinus(k, f); });
 }
-
-void clearSums(const BodyKit& k) {
-  for (std::size_t d = 0; d < 3; ++d)
-    if (k.balanced[d])
-      for (i32 c = k.g->IpCVF; c <= k.g->IpCVL; ++c) k.acc(d, c) = 0.0;
+[[gnu::flatten]] void bothFaces(const UskGridService& s, const BodyKit& kit,
+                                const std::vector<UskBodyCellMix>& cells) {
+  const BodyKit k = kit;
+  const UskBodyCellMix* const mix = cells.data();
+  uskForEachPhaseFace(s, 'G', [&](i32 f) { faceBoth(k, mix, f); });
 }
 
 // The halo values of the force arrays of every present direction.
@@ -317,6 +379,7 @@ void uskFaceForceMinus(HcContext& c, std::int32_t face) {
 }
 
 void uskBalanceBodyForces(HcContext& c) {
+  UskWorkArrays& w = c.uskWork;
   BodyKit k = bodyKit(c);
   const UskBodyForceState& b = c.ubody;
   if (b.IsBodyForceVOF && b.IsBodyForceVOF_byFACE) {
@@ -324,32 +387,30 @@ void uskBalanceBodyForces(HcContext& c) {
     k.ctx = &c;
   }
   const UskListView flow = uskCellList(c.ugrid, kUskPhaseFlow);
-  // Pass 1: F⁺.
-  clearSums(k);
-  plusFaces(c.ugrid, k);
-  closeSums(k, c.ugrid, [&](i32 C) { return plusAt(k, C); });
+  // The two passes, F⁺ and F⁻ from F⁻·u, read nothing the other writes: one walk over the
+  // faces forms both sets of sums (two with the free-surface face force).
+  if (k.sums != nullptr) std::ranges::fill(w.clForceBAL.span(), 0.0);
+  if (k.vof != nullptr) {
+    plusFaces(c.ugrid, k);
+    minusFaces(c.ugrid, k);
+  } else {
+    fillCellMix(k, c.ubody.cellMix);
+    bothFaces(c.ugrid, k, c.ubody.cellMix);
+  }
+  closeSums(k, kPlus, c.ugrid, [&](i32 C) { return plusAt(k, C); });
+  closeSums(k, kMinus, c.ugrid, [&](i32 C) { return minusUAt(k, C); });
   std::array<i32, 3> user{};
   for (std::size_t d = 0; d < 3; ++d) user[d] = acFindUserVar(c.cas, c.tools.os, kForcePlusVars[d]);
   for (i32 i = 1; i <= flow.size(); ++i) {
     const i32 C = flow.at(i);
     const double V = k.fluidVolume(C);
     for (std::size_t d = 0; d < 3; ++d) {
-      if (k.balanced[d]) k.Fp[d](C) = k.acc(d, C) / V;
+      if (k.balanced[d]) k.Fp[d](C) = k.acc(kPlus, d, C) / V;
       if (user[d] != 0 && k.Fp[d]) c.fields.usF4(C, user[d]) = static_cast<float>(k.Fp[d](C));
-    }
-  }
-  // Pass 2: F⁻ from F⁻·u.
-  clearSums(k);
-  minusFaces(c.ugrid, k);
-  closeSums(k, c.ugrid, [&](i32 C) { return minusUAt(k, C); });
-  for (i32 i = 1; i <= flow.size(); ++i) {
-    const i32 C = flow.at(i);
-    const double V = k.fluidVolume(C);
-    for (std::size_t d = 0; d < 3; ++d) {
       if (!k.balanced[d] || !k.U[d]) continue;
       const double u = k.U[d](C);
       if (!(std::abs(u) > 1e-10)) continue;
-      const double r = k.acc(d, C) / V / u;
+      const double r = k.acc(kMinus, d, C) / V / u;
       if (r >= 0) k.Fm[d](C) = r;
     }
   }

@@ -1,7 +1,16 @@
 // The state of the module of core/equation/uskBodyForce.h, as the solver context holds it.
 #pragma once
 
+#include <array>
+#include <vector>
+
 namespace hc {
+
+// The values of a cell that the face passes of the balancing mix, rounded to single precision
+// as the face values are formed: F⁺, F⁻, the velocity and F⁻·u, each of X, Y, Z.
+struct UskBodyCellMix {
+  std::array<float, 3> plus, minus, vel, minusU;
+};
 
 // The switches of the face-balanced body forces, set once at the field set-up.
 struct UskBodyForceState {
@@ -15,6 +24,9 @@ struct UskBodyForceState {
   bool IsTimeRHIE_CHOW = false;
   // The forces have been collected at least once (the right-hand side waits for them).
   bool IsCollected = false;
+  // The balancing's cell values of the local cells, sized at its first call and kept for the
+  // run.
+  std::vector<UskBodyCellMix> cellMix;
 };
 
 }  // namespace hc

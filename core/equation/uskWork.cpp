@@ -134,7 +134,7 @@ void uskInitWorkArrays(HcContext& c, const UskRanges& r, UskWorkArrays& w, UskLE
   face8("fcForcePLUS_FACE", w.fcForcePLUS_FACE, body);
   face8("fcForceMINUS_FACE", w.fcForceMINUS_FACE, body);
   if (body &&
-      !uskAllocArray(c, reg, "clForceBAL", w.clForceBAL, r.IpCVF, r.IpCVL, 3, 1, kAllocFailed))
+      !uskAllocArray(c, reg, "clForceBAL", w.clForceBAL, r.IpCVF, r.IpCVL, 6, 1, kAllocFailed))
     return;
   face4("fcContRes", w.fcContRes, n.IsContRes);
   uskAllocFaceTableR4(c, reg, r, "fcCoFlux", w.fcCoFlux, n.ConcCount, n.IsConc);

@@ -53,8 +53,8 @@ struct UskWorkArrays {
   cf::Array<double, 2> fcARG, clAPUXYZ, clMassCV;
   std::array<cf::Array<double, 2>, 3> clSourceMINUS, clForceMINUS, clForcePLUS;  // X, Y, Z
   cf::Array<double, 2> fcForcePLUS_FACE, fcForceMINUS_FACE;
-  // The sums of the balanced body forces of X, Y, Z (1..3 per cell): double precision, so that the
-  // order in which a cell's faces add up does not show.
+  // The sums of the balanced body forces of X, Y, Z (1..6 per cell: F⁺ of X, Y, Z, then F⁻·u):
+  // double precision, so that the order in which a cell's faces add up does not show.
   cf::Array<double, 3> clForceBAL;
   cf::Array<float, 2> fcContRes;
   cf::Array<float, 2> fcCoFlux;  // (faces, 1..ConcCount)
