@@ -18,6 +18,13 @@ bool cylindrical(const StkGridState& s) {
   return !s.g.cartesian();
 }
 
+// The high face of CV i along an axis of n CVs: the low face of the next CV, or the far side
+// of the one CV of a degenerate axis (whose face table holds its low face only).
+float highFace(const cf::Array1<float>& face, const cf::Array1<float>& size, std::int32_t n,
+               std::int32_t i) {
+  return n > 1 ? face(i + 1) : face(1) + size(1);
+}
+
 // The CV centre, in Cartesian coordinates when convert.
 std::array<float, 3> centre(const StkGridState& s, const CvPos& q, bool convert) {
   std::array<float, 3> p{s.g.x(q.ix), s.g.y(q.iy), s.g.z(q.iz)};
@@ -56,19 +63,19 @@ std::array<float, 3> stkWallFaceCentre(const StkGridState& s, const CvPos& q, st
       p[0] = g.xface(q.ix);
       break;
     case 2:
-      p[0] = g.xface(q.ix + 1);
+      p[0] = highFace(g.xface, g.dx, g.NX, q.ix);
       break;
     case 4:
       p[1] = g.yface(q.iy);
       break;
     case 8:
-      p[1] = g.yface(q.iy + 1);
+      p[1] = highFace(g.yface, g.dy, g.NY, q.iy);
       break;
     case 16:
       p[2] = g.zface(q.iz);
       break;
     default:
-      p[2] = g.zface(q.iz + 1);
+      p[2] = highFace(g.zface, g.dz, g.NZ, q.iz);
       break;
   }
   return p;

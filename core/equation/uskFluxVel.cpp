@@ -10,7 +10,7 @@
 #include "core/base/acIO.h"
 #include "core/case/acModels.h"
 #include "core/case/acScheme.h"
-#include "core/case/acSpeData.h"
+#include "core/equation/uskInfo.h"
 #include "core/grid/uskIter.h"
 #include "ftools/fformat.h"
 
@@ -53,19 +53,19 @@ double dotn(const Vec& u, const UskVec3& n) {
 }
 
 [[gnu::noinline]] void traceText(const UskFluxTrace& t, std::string_view s) {
-  t.listing->write_line(s);
+  t.unit->write_line(s);
 }
 [[gnu::noinline]] void traceInts(const UskFluxTrace& t, std::string_view label,
                                  std::initializer_list<i32> v) {
   std::string line = ft::fwrite("(a)", {label});
   for (const i32 x : v) line += ft::fwrite("(i10)", {std::int64_t{x}});
-  t.listing->write_line(line);
+  t.unit->write_line(line);
 }
 [[gnu::noinline]] void traceReals(const UskFluxTrace& t, std::string_view label,
                                   std::initializer_list<double> v) {
   std::string line = ft::fwrite("(a)", {label});
   for (const double x : v) line += ft::fwrite("(1x,1pe14.6)", {x});
-  t.listing->write_line(line);
+  t.unit->write_line(line);
 }
 
 // The body-force parts of a cell on the face: FM the implicit part with the velocity, FP the
@@ -94,20 +94,18 @@ double oldCapacity(const UskMassVelKit& k, i32 c) {
   return one * k.A - double{at1(k.rhoOld2, c)} * k.B * at1(k.porOld2, c);
 }
 
-}  // namespace
-
-UskFluxTrace uskInfoSelectCell(HcContext& c) {
+// The trace of the face routines: the trace cell chosen now and its unit.
+UskFluxTrace fluxTrace(HcContext& c) {
+  uskInfoSelectCell(c);
+  const UskDebugState& s = c.udebug;
   UskFluxTrace t;
-  if (!c.units.isOpen(kLuListing)) return t;
-  const AcDebugKeys& k = acDebugKeys(c);
-  const i32 cell = k.CELLID.value_or(0);
-  const UskGrid& g = c.ugrid.grid;
-  if (cell < g.IsCVF || cell > g.IsCVL || cell == 0) return t;
-  if (!c.cas.Main.isSteady && k.TimeStep.value_or(0) != c.loop.iTime) return t;
-  t.cell = cell;
-  t.listing = &c.units[kLuListing].file;
+  if (s.InfoCell == 0) return t;
+  t.cell = s.InfoCell;
+  t.unit = &c.units[s.InfoCellUnit].file;
   return t;
 }
+
+}  // namespace
 
 UskMassVelKit uskMassVelKit(HcContext& c) {
   UskWorkArrays& w = c.uskWork;
@@ -421,7 +419,7 @@ void massVelFaces(HcContext& c, i32 mode, const UskFluxTrace& trace) {
 }  // namespace
 
 void uskGMassFlux(HcContext& c, std::int32_t mode) {
-  const UskFluxTrace trace = uskInfoSelectCell(c);
+  const UskFluxTrace trace = fluxTrace(c);
   if (!c.uskWork.fcMflow.allocated() || !c.uskWork.fcARG.allocated()) return;
   switch (mode) {
     case 0:
@@ -458,7 +456,7 @@ void uskVolFlowTime(HcContext& c) {
       !w.fcMflow.allocated())
     return;
   UskVolFlowTimeKit k = uskVolFlowTimeKit(c);
-  k.trace = uskInfoSelectCell(c);
+  k.trace = fluxTrace(c);
   uskForEachPhaseFace(c.ugrid, 'G', [&](i32 f) { usVolFlowTimeZZ(k, f); });
 }
 

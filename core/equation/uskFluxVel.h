@@ -29,16 +29,13 @@ class AcModelHooks;
 // The value of fcARG and fcVolARG of a face without the pressure term.
 inline constexpr float kUskNoARG = 1e-10f;
 
-// The trace of the face routines: the INFO cell (0 none) and the listing its lines go to.
+// The trace of the face routines: the INFO trace cell (0 none, uskInfoSelectCell) and the
+// debug file its lines go to.
 struct UskFluxTrace {
   i32 cell = 0;
-  os::Unit* listing = nullptr;
+  os::Unit* unit = nullptr;
   bool on(i32 P, i32 N) const { return cell != 0 && (P == cell || N == cell); }
 };
-
-// The INFO trace cell of the face fluxes: "INFO.CELLID" when the listing is open, the cell is
-// an own cell and, in an unsteady run, "INFO.TimeStep" is the current step; else 0.
-UskFluxTrace uskInfoSelectCell(HcContext& c);
 
 // What usMassVelOneFace reads.
 struct UskMassVelKit {

@@ -304,6 +304,8 @@ void stage2(HcContext& c, i32 cell) {
     line3(c, "(a,3(1x,g15.8))", " grad(F_NB)........=", gradient(fl.clgrad, nb, iphi));
   });
   anbLines(c, true);
+  uskInfoPrintMinMax(c, "Before LES::AP", w.clApCur);
+  uskInfoPrintMinMax(c, "Before LES::RP", w.clRpCur);
 }
 
 void stage3(HcContext& c, i32 cell) {
@@ -428,6 +430,18 @@ std::int32_t uskInfoCellID(HcContext& c) {
     s.CellID = tracedCell(c);
   }
   return s.CellID;
+}
+
+void uskInfoSelectCell(HcContext& c) {
+  UskDebugState& s = c.udebug;
+  s.InfoCellUnit = c.units.isOpen(kLuDebug) ? kLuDebug : 0;
+  s.InfoCell = tracedCell(c);
+  if (!c.cas.Main.isSteady && acDebugKeys(c).TimeStep.value_or(0) != c.loop.iTime) s.InfoCell = 0;
+}
+
+void uskInfoSelectCellPhi(HcContext& c) {
+  uskInfoSelectCell(c);
+  if (c.udebug.InfoCell != 0 && !tracedVariable(c)) c.udebug.InfoCell = 0;
 }
 
 std::string uskCellMatText(const UskGrid& g, std::int32_t cell) {

@@ -33,6 +33,15 @@ void uskInfoQuickCell(HcContext& c, std::string_view text);
 // The traced cell (0 when none), fixed at the first call.
 std::int32_t uskInfoCellID(HcContext& c);
 
+// The trace cell of a solver step into c.udebug.InfoCell, with the debug file's unit into
+// InfoCellUnit (0 when it is not open): "INFO.CELLID" when the file is open and the cell is an
+// own cell, in an unsteady run only at the time step "INFO.TimeStep" names (0 when absent);
+// else 0. The face fluxes and the pressure-correction terms trace that cell into that unit.
+void uskInfoSelectCell(HcContext& c);
+// As uskInfoSelectCell, then 0 unless "INFO.PHI" names the variable being solved (absent or
+// "*": every variable).
+void uskInfoSelectCellPhi(HcContext& c);
+
 // The kind of material of the cell: "Fluid " with a flow material, else "Struct".
 std::string uskCellMatText(const UskGrid& g, std::int32_t cell);
 

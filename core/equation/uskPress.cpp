@@ -391,7 +391,8 @@ double uskPressLevelShift(HcContext& c) {
 void uskPreparePressFVE(HcContext& c) {
   const TPhiInfo& p = *c.solve.CurPHI;
   UskWorkArrays& w = c.uskWork;
-  // 2, 3: the lists and the flow set, all zeroed.
+  // 1: the trace cell of the conditions; 2, 3: the lists and the flow set, all zeroed.
+  uskInfoSelectCellPhi(c);
   uskSetPhaseCellList(c.ugrid, p.Phase);
   uskSetPhaseFaceList(c.ugrid, p.Phase);
   uskSetPhaseArrays(c, w, c.ules, 3);

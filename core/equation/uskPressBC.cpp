@@ -4,7 +4,6 @@
 
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
-#include "core/case/acSpeData.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acPressTerm.h"
 #include "core/equation/uskPress.h"
@@ -89,16 +88,17 @@ void addTerm(HcContext& c, const AcPressTerm& t, double rho) {
   if (c.model.IsGALA) r.RefVolBal += std::abs(t.DMASS / rho);
 }
 
+// The term of the trace cell (uskInfoSelectCellPhi of the pressure correction's set-up).
 void trace(HcContext& c, const AcPressTerm& t) {
-  if (!c.units.isOpen(kLuDebug)) return;
-  const std::optional<i32>& id = acDebugKeys(c).CELLID;
-  if (!id || *id != c.usrc.cell) return;
-  const i32 cell = *id;
-  acWriteUnitChar(c, kLuDebug, "");
-  acWriteUnitChar(c, kLuDebug, "*********** Call usBC_PF *****************************");
-  acWriteUnitChar(c, kLuDebug, ft::fwrite("(a, I12)", {" iCELL...................=", cell}));
-  acWriteUnitChar(c, kLuDebug, ft::fwrite("(a,1pg12.4)", {" DCOEF...................=", t.DCOEF}));
-  acWriteUnitChar(c, kLuDebug, ft::fwrite("(a,1pg12.4)", {" DMASS...................=", t.DMASS}));
+  const UskDebugState& s = c.udebug;
+  const i32 cell = s.InfoCell;
+  if (cell == 0 || cell != c.usrc.cell) return;
+  const int u = s.InfoCellUnit;
+  acWriteUnitChar(c, u, "");
+  acWriteUnitChar(c, u, "*********** Call usBC_PF *****************************");
+  acWriteUnitChar(c, u, ft::fwrite("(a, I12)", {" iCELL...................=", cell}));
+  acWriteUnitChar(c, u, ft::fwrite("(a,1pg12.4)", {" DCOEF...................=", t.DCOEF}));
+  acWriteUnitChar(c, u, ft::fwrite("(a,1pg12.4)", {" DMASS...................=", t.DMASS}));
 }
 
 // The axis of a boundary face, 0..2: from its direction flags, else that of the largest

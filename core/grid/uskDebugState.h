@@ -28,6 +28,9 @@ struct UskDebugState {
   // uskInfoCellID: whether it is still to fix its cell, and the cell.
   bool IsFirstCellID = true;
   std::int32_t CellID = 0;
+  // The trace cell of the solver steps (uskInfoSelectCell, 0 none) and the unit of the debug
+  // file when it was chosen (0 when the file was not open).
+  std::int32_t InfoCell = 0, InfoCellUnit = 0;
 
   // The residual uskCalcResidualAfterSolve recomputes, per local cell from IpCVF: a scratch
   // array, so the system's RP stays as the solve left it.

@@ -73,7 +73,8 @@ std::size_t countOf(const Lines& lines, const std::string& start) {
 // The serial run in this process, time step 1 traced: the stage-1 block of cell 14 as the golden
 // file holds it (hand-checked: the interior cell of column 3, row 2 of the 6 x 6 cells of 1/60 m,
 // volume h² · 0.01, its four faces with their cells as the grid stores them, no boundary face),
-// per sweep one block of stages 2 and 3 for each of PF, UGX and UGY, one of stages 4 to 7, the
+// per sweep one block of stages 2 (ending with the extremes of AP and RP) and 3 for each of PF,
+// UGX and UGY, one of stages 4 to 7, the
 // history file's header and one line per sweep, the history table of the step and the per-sweep
 // table of every sweep, and the quick line on the console.
 TEST(UskDebugRun, TraceOfCell14) {
@@ -116,6 +117,8 @@ TEST(UskDebugRun, TraceOfCell14) {
         {" *********** PISO: AFTER uskCalcH_VEC, iSWEEP=", 3},
         {" *********** PISO: BEFORE PCORR, iSWEEP=", 3},
         {" *********** PISO: AFTER PCORR, iSWEEP=", 3},
+        {"=========== Min/Max Before LES::AP for myID=    0 ====================", 9},
+        {"=========== Min/Max Before LES::RP for myID=    0 ====================", 9},
         {" ******** iTIME=", 9},
         {" ************** iTIME=          1  Time=    20.00", 1},
         {" ======== PHI= ", 3},

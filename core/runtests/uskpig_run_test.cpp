@@ -39,6 +39,7 @@
 #include "core/run/acRun.h"
 #include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
+#include "core/testing/catalogue.h"
 
 namespace {
 
@@ -181,15 +182,18 @@ struct Compiled {
   fs::path file(const std::string& name) const { return box.work() / name; }
 };
 
-// The start-up of the compiled channel in this process, its console caught.
+// The start-up of the compiled channel in this process, its console caught; the install folder
+// it reads its catalogue from is the test tree's unless given.
 struct Started {
   hc::HcContext c;
   hctest::Ended e;
-  explicit Started(const Compiled& k) {
-    ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  explicit Started(const Compiled& k,
+                   const std::string& install = std::string(KV_TESTSTAGE) + "/") {
+    ::setenv("KVOR7QT", install.c_str(), 1);
     hctest::InFolder here(k.box.work());
     c.args = {"pig.kid"};
     e = hctest::run([&] { hc::acSolverInit(c); });
+    ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
   }
 };
 
@@ -264,6 +268,35 @@ TEST(UskPIGSetUp, FailuresStopTheStartUp) {
     Started run(k);
     EXPECT_EQ(run.e.code, 777);
     EXPECT_EQ(afterBanner(run.e.console), t.report);
+  }
+}
+
+// The generator's console lines as the shipped catalogues word them: the start and the end word
+// (Solver 138, 139) before its name (183), on process 0.
+TEST(UskPIGSetUp, ConsoleLinesOfBothCatalogues) {
+  struct Row {
+    const char* lang;
+    std::string name;  // Solver 183
+    Lines want;
+  };
+  const Row rows[] = {
+      {"ru",
+       "генератор периодического входа",
+       {"Начало: генератор периодического входа", "Окончание: генератор периодического входа"}},
+      {"en",
+       "periodic inlet generator",
+       {"Start: periodic inlet generator", "End: periodic inlet generator"}},
+  };
+  Compiled k("uskpig_catalogues", Channel{});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.lang);
+    const hctest::ShippedCatalogue shipped(r.lang);
+    Started run(k, shipped.root());
+    ASSERT_EQ(run.e.code, INT_MIN);
+    Lines named;
+    for (const std::string& l : run.e.console)
+      if (l.find(r.name) != std::string::npos) named.push_back(l);
+    EXPECT_EQ(named, r.want);
   }
 }
 

@@ -79,10 +79,13 @@ TEST(StkWallFaceRoutines, CylindricalCollectionAlongOneOrManyAngles) {
     const StkGridState s = mgStructGrid(sp);
     const CvPos q = at(s, 2, s.N(1) > 1 ? 2 : 1, 2);
     const auto c = collect(s, q, 1 | 8);
-    const float r1 = s.g.xface(2), a1 = s.g.y(q.iy);      // the low-x face
-    const float r2 = s.g.x(2), a2 = s.g.yface(q.iy + 1);  // the high-y face
+    const float r1 = s.g.xface(2), a1 = s.g.y(q.iy);  // the low-x face
+    // The high-y face; along one angle the face table holds the low face only.
+    const float r2 = s.g.x(2);
+    const float a2 = ny == 1 ? s.g.yface(1) + s.g.dy(1) : s.g.yface(q.iy + 1);
     if (ny == 1) {
       EXPECT_EQ(c[0], (std::vector<float>{r1, r2})) << "plain radii";
+      EXPECT_EQ(c[1], (std::vector<float>{a1, a2})) << "plain angles";
     } else {
       EXPECT_EQ(c[0], (std::vector<float>{r1 * std::cos(a1), r2 * std::cos(a2)}));
       EXPECT_EQ(c[1], (std::vector<float>{r1 * std::sin(a1), r2 * std::sin(a2)}));

@@ -245,7 +245,8 @@ TEST(UsMassVelOneFace, PoorMeshFaceKeepsOnlyTheAxisPartOfD) {
 
 // With the body-force treatment on and every force array 0, Denom is 1 and the fluxes and
 // coefficients are those without it; a face coefficient fcForceMINUS_FACE m divides them by
-// m·D + 1 (D = V/a = 0.2 here). The trace of the INFO cell lists the force lines.
+// m·D + 1 (D = V/a = 0.2 here). The trace of the INFO cell lists the force lines in the debug
+// file.
 TEST(UskGMassFlux, BodyForceWithZeroArraysChangesNothing) {
   Flux t(cube(false, false, false), true);
   t.linear(1, {1.0, -2.0, 0.5});
@@ -257,7 +258,7 @@ TEST(UskGMassFlux, BodyForceWithZeroArraysChangesNothing) {
   t.needs([](hc::UskWorkNeeds& n) { n.ModelRHIE_CHOW = true; });
   ASSERT_TRUE(t.w().fcForceMINUS_FACE.allocated());
   kvtest::TempDir d;
-  hc::acOpenUnitChecked(t.c, hc::kLuListing, d.root() + "case.lst");
+  hc::acOpenUnitChecked(t.c, hc::kLuDebug, d.root() + "case.deb");
   t.c.cas.SpeDat.i.names.push_back("INFO.CELLID");
   t.c.cas.SpeDat.i.values.push_back(22);
   hc::uskGMassFlux(t.c, 1);
@@ -265,11 +266,11 @@ TEST(UskGMassFlux, BodyForceWithZeroArraysChangesNothing) {
   EXPECT_EQ(t.mflow(), off);
   std::size_t i = 0;
   t.faces([&](i32 f) { EXPECT_EQ(t.w().fcARG(f, 1), argOff[i++]); });
-  const std::vector<std::string> lst = hctest::readlines(d.root() + "case.lst");
-  EXPECT_EQ(std::count(lst.begin(), lst.end(),
+  const std::vector<std::string> deb = hctest::readlines(d.root() + "case.deb");
+  EXPECT_EQ(std::count(deb.begin(), deb.end(),
                        "*********** Call usMassVelOneFace *****************************"),
             6);
-  EXPECT_EQ(std::count(lst.begin(), lst.end(), " [Force]Denom...............=   1.000000E+00"), 6);
+  EXPECT_EQ(std::count(deb.begin(), deb.end(), " [Force]Denom...............=   1.000000E+00"), 6);
   std::fill(t.w().fcForceMINUS_FACE.begin(), t.w().fcForceMINUS_FACE.end(), 3.0);
   hc::uskGMassFlux(t.c, 1);
   i = 0;

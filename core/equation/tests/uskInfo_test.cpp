@@ -134,6 +134,91 @@ TEST(UskInfoPrintCell, Gates) {
   EXPECT_EQ(t.history(2).size(), 3u);
 }
 
+// Stage 2 ends with the extremes of the system's AP and RP over the own cells, the first cell
+// winning ties (AP 2, 5, 5, 1 and RP -0.5, 0.25, -0.5, 3 on a line of four cells; hand-checked:
+// cells in I15, values in 1PG13.5, which writes 5 as F9.4 and -0.5 as F9.5 with four blanks).
+TEST(UskInfoPrintCell, BeforeSolveEndsWithTheExtremesOfAPAndRP) {
+  Traced t(uskeq::line(4), {"T"}, 2);
+  const UskSystem sys = t.sys();
+  const double ap[] = {2, 5, 5, 1}, rp[] = {-0.5, 0.25, -0.5, 3};
+  for (i32 k = 1; k <= 4; ++k) {
+    sys.Ap(k) = ap[k - 1];
+    sys.Rp(k) = rp[k - 1];
+  }
+  uskInfoPrintCell(t.c, 1);
+  t.c.loop.iSweep = 1;
+  uskInfoPrintCell(t.c, 2);
+  const Lines deb = t.debug();
+  const Lines want = {
+      "",
+      "=========== Min/Max Before LES::AP for myID=    0 ====================",
+      "iCELL(MAX)...........................=              2",
+      "iCELL(MIN)...........................=              4",
+      "A(MIN)...............................=   1.0000    ",
+      "A(MAX)...............................=   5.0000    ",
+      "",
+      "=========== Min/Max Before LES::RP for myID=    0 ====================",
+      "iCELL(MAX)...........................=              4",
+      "iCELL(MIN)...........................=              1",
+      "A(MIN)...............................= -0.50000    ",
+      "A(MAX)...............................=   3.0000    ",
+  };
+  ASSERT_GE(deb.size(), want.size());
+  EXPECT_EQ(Lines(deb.end() - static_cast<std::ptrdiff_t>(want.size()), deb.end()), want);
+  // The blocks follow the coefficient lines of the cell's faces 1 and 2, the mass flux last.
+  const auto first = std::find(deb.begin(), deb.end(), want[1]);
+  ASSERT_GE(first - deb.begin(), 2);
+  EXPECT_EQ(*(first - 2), " MassFlux(2)......=  0.0000000    ");
+}
+
+// The trace cell of the solver steps: INFO.CELLID when the debug file is open and the cell is an
+// own cell; an unsteady run only at INFO.TimeStep (absent: step 0); the variable filter of
+// INFO.PHI ("*" or absent: every variable) only for uskInfoSelectCellPhi.
+TEST(UskInfoSelectCell, Gates) {
+  struct Row {
+    const char* what;
+    i32 cell;           // INFO.CELLID, 0 absent
+    bool debug;         // the debug file open
+    int step;           // -1 steady, else the unsteady run's current step
+    i32 timeStep;       // INFO.TimeStep, -1 absent
+    const char* phi;    // INFO.PHI, null absent
+    i32 cur;            // the variable being solved: 1 T, 2 U
+    i32 want, wantPhi;  // InfoCell after uskInfoSelectCell and after uskInfoSelectCellPhi
+  };
+  const Row rows[] = {
+      {"steady", 2, true, -1, -1, nullptr, 1, 2, 2},
+      {"no key", 0, true, -1, -1, nullptr, 1, 0, 0},
+      {"foreign cell", 7, true, -1, -1, nullptr, 1, 0, 0},
+      {"debug file closed", 2, false, -1, -1, nullptr, 1, 0, 0},
+      {"unsteady, no step key, step 0", 2, true, 0, -1, nullptr, 1, 2, 2},
+      {"unsteady, no step key, step 1", 2, true, 1, -1, nullptr, 1, 0, 0},
+      {"unsteady, step 3 of 3", 2, true, 3, 3, nullptr, 1, 2, 2},
+      {"unsteady, step 3 of 2", 2, true, 2, 3, nullptr, 1, 0, 0},
+      {"steady ignores the step key", 2, true, -1, 3, nullptr, 1, 2, 2},
+      {"every variable", 2, true, -1, -1, "*", 1, 2, 2},
+      {"U while T is solved", 2, true, -1, -1, "U", 1, 2, 0},
+      {"U while U is solved", 2, true, -1, -1, "U", 2, 2, 2},
+      {"no such variable", 2, true, -1, -1, "NONE", 2, 2, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Traced t(uskeq::line(6), {"T", "U"}, r.cell);
+    if (!r.debug) acCloseAllUnits(t.c.units);
+    if (r.step >= 0) {
+      t.c.cas.Main.isSteady = false;
+      t.c.loop.iTime = r.step;
+    }
+    if (r.timeStep >= 0) t.integer("INFO.TimeStep", r.timeStep);
+    if (r.phi != nullptr) t.text("INFO.PHI", r.phi);
+    t.make(r.cur);
+    uskInfoSelectCell(t.c);
+    EXPECT_EQ(t.c.udebug.InfoCell, r.want);
+    EXPECT_EQ(t.c.udebug.InfoCellUnit, r.debug ? kLuDebug : 0);
+    uskInfoSelectCellPhi(t.c);
+    EXPECT_EQ(t.c.udebug.InfoCell, r.wantPhi);
+  }
+}
+
 // With 20 variables of 16-character names the header and the lines of the history stop at 256
 // characters; a line holds the sweep and each value in 1PG16.8, left-adjusted, the blanks after
 // each value trimmed before the next is appended.

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "core/base/acIO.h"
 #include "core/equation/uskPress.h"
 #include "core/equation/uskSrc.h"
 #include "core/testing/proprows.h"
@@ -99,6 +101,34 @@ TEST(UskPreparePressFVE, MassChangeOfTheTwoLevelScheme) {
   EXPECT_EQ(t.b.sys().Rp(5), F);
   EXPECT_EQ(t.w.clDrho_dtau(5, 1), F);
   EXPECT_DOUBLE_EQ(c.res.RefMassBal, 16 * F);
+}
+
+// The conditions write the term of the trace cell into the debug file: cell 1 with its fixed
+// pressure 0.5 (coefficient 1000 per unit area, PF 0) while PF is traced, nothing while
+// INFO.PHI names another variable.
+TEST(UskPreparePressFVE, TraceOfTheTraceCellsCondition) {
+  for (const char* phi : {"*", "PF", "UGX"}) {
+    SCOPED_TRACE(phi);
+    Flow t(4, 4);
+    HcContext& c = t.c;
+    t.fixedPressure(1, -1, 0.5f);
+    t.speDat("INFO.CELLID", i32{1});
+    c.cas.SpeDat.c.names.push_back("INFO.PHI");
+    c.cas.SpeDat.c.values.push_back(phi);
+    kvtest::TempDir d;
+    hc::acOpenUnitChecked(c, hc::kLuDebug, d.root() + "p.deb");
+    hc::uskPreparePressFVE(c);
+    hc::acCloseAllUnits(c.units);
+    const std::vector<std::string> want = {
+        "",
+        "*********** Call usBC_PF *****************************",
+        " iCELL...................=           1",
+        " DCOEF...................=   1000.    ",
+        " DMASS...................=   500.0    ",
+    };
+    EXPECT_EQ(hctest::readlines(d.root() + "p.deb"),
+              std::string(phi) == "UGX" ? std::vector<std::string>{} : want);
+  }
 }
 
 // A closed compressible box in an unsteady run: the summed Rp is taken up by the level, under

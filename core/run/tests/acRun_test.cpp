@@ -28,6 +28,7 @@
 #include "core/minigrid/mgStruct.h"
 #include "core/output/acResults.h"
 #include "core/run/acSweep.h"
+#include "core/testing/catalogue.h"
 #include "core/testing/hctest.h"
 #include "ftools/tests/kvtest.h"
 
@@ -558,8 +559,8 @@ TEST(AcRunPrologue, WallDistanceLinesOfBothCatalogues) {
   };
   for (const Row& w : rows) {
     Loop t(w.wdis ? Lines{"WDIS"} : Lines{"UGX"});
-    t.c.tools.pathkvor = std::string(KV_STAGE) + "/";
-    t.c.tools.lang = w.lang;
+    const hctest::ShippedCatalogue shipped(w.lang);
+    t.c.tools = shipped.tools();
     acReadMessages(t.c);
     t.wallDistanceGrid();
     testing::internal::CaptureStdout();
