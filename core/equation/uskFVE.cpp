@@ -125,7 +125,8 @@ UskFaceDiff diffusion(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass, bo
   k.geom = uskFaceKit(c);
   k.PhaseMode = pass.PhaseMode;
   k.LDif = pass.LDif;
-  k.porous = cview(c.marr.u.Porous);
+  // The solid fraction of mode 2 is 0 between wholly open cells: it reads every porosity.
+  k.porous = pass.PhaseMode == 2 ? cview(c.marr.u.Porous) : uskFluidPorous(c.marr.u.Porous);
   k.grad = uskGradView(c.fields.clgrad, iphi);
   const bool heat = isTS || acIsIndex(iphi, x.ITG) || acIsIndex(iphi, x.IHG);
   k.poorSuppress = !heat || poorTGS;
@@ -308,6 +309,13 @@ UskPhaseOf uskPhaseOf(std::int32_t Phase) {
   }
 }
 
+void uskClearFaceCoefs(const UskGridService& s, const UskSystem& sys, bool passAssigns) {
+  // The implicit form of the phase face list is every inner face.
+  if (passAssigns && s.PhaseFaces.count < 0) return;
+  std::fill_n(sys.Apos.p, s.grid.IFXYZ_P, 0.0);
+  std::fill_n(sys.Aneg.p, s.grid.IFXYZ_P, 0.0);
+}
+
 void uskPrepareFVE(HcContext& c) {
   const TPhiInfo& p = *c.solve.CurPHI;
   UskWorkArrays& w = c.uskWork;
@@ -324,8 +332,11 @@ void uskPrepareFVE(HcContext& c) {
   // 3, 4: the face coefficients over every inner face, the cell coefficients; TG zeroes the
   // structure set too, so that TS adds to it in the same sweep.
   const UskSystem& sys = pass.sys;
-  std::fill_n(sys.Apos.p, c.ugrid.grid.IFXYZ_P, 0.0);
-  std::fill_n(sys.Aneg.p, c.ugrid.grid.IFXYZ_P, 0.0);
+  // The species and free-surface forms of TG take other face routines (step 12); the face pass
+  // of uskAddFaceTerms assigns Apos and Aneg on every face of the list whenever it runs.
+  const bool tgForms = isTG && (c.model.ConcCount > 0 || x.IVOF != 0);
+  const bool facePass = pass.LConv || pass.LDif[0] || pass.LDif[1] || pass.LDif[2];
+  uskClearFaceCoefs(c.ugrid, sys, !tgForms && facePass);
   Axis vel = Axis::X;
   const bool isVel = x.isVelocity(iphi, vel);
   if (isTG) {

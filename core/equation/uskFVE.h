@@ -53,6 +53,11 @@ struct UskFVEPass {
 };
 UskFVEPass uskFVEPass(HcContext& c);
 
+// Apos and Aneg of sys zeroed over the inner faces 1..IFXYZ_P, unless passAssigns (the face
+// pass to come assigns both on every face of the phase face list, reading neither before) and
+// that list is every inner face, so that the zeros would all be overwritten unread.
+void uskClearFaceCoefs(const UskGridService& s, const UskSystem& sys, bool passAssigns);
+
 // The assembly of the current variable (c.solve) into the work arrays of c.
 void uskPrepareFVE(HcContext& c);
 

@@ -88,6 +88,13 @@ UskGradView uskGradView(const cf::Array<double, 3>& clgrad, i32 iphi) {
   return {clgrad.column(iphi).data(), clgrad.lo(1)};
 }
 
+UskView<const float> uskFluidPorous(const cf::Array<float, 2>& Porous) {
+  if (!Porous.allocated()) return {};
+  for (const float v : Porous.span())
+    if (v != 1.0f) return uskView(Porous);
+  return {};
+}
+
 namespace {
 
 // DDiff and DDiff_ADD of a face.

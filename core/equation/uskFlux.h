@@ -78,6 +78,11 @@ struct UskGradView {
 };
 UskGradView uskGradView(const cf::Array<double, 3>& clgrad, i32 iphi);
 
+// The cell porosities as the face fractions of the fluid phase read them: null (the whole face)
+// when every local cell is wholly open (exactly 1), where a fraction of phase mode 0 or 1 is 1
+// and the open volume the cell's own.
+UskView<const float> uskFluidPorous(const cf::Array<float, 2>& Porous);
+
 // The equation the terms add into: the current views of the coefficient set (the work arrays
 // the phase selector points at) and the residual accumulators.
 struct UskSystem {

@@ -115,7 +115,7 @@ UskMassVelKit uskMassVelKit(HcContext& c) {
   UskMassVelKit k;
   k.geom = uskFaceKit(c);
   k.dens = uskFaceDensKit(c);
-  k.porous = cview(m.Porous);
+  k.porous = uskFluidPorous(m.Porous);
   for (const Axis a : kAxes) {
     const std::size_t j = static_cast<std::size_t>(ax(a));
     const i32 i = x.UG(a);

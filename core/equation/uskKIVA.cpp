@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <type_traits>
 
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
@@ -170,12 +171,28 @@ struct RowsView {
 
   // The residual of v in row r: Rp − Ap·v (0 in a fixed cell), then the face terms of the row.
   [[gnu::always_inline]] double residual(std::size_t r, const double* v) const {
-    return residualAt(r, elem[r], v);
+    return residualAt<true>(r, elem[r], v);
   }
-  // The same with the element p of row r given.
+  // The same with the element p of row r given; AnyFixed false: no row is a fixed cell.
+  template <bool AnyFixed>
   [[gnu::always_inline]] double residualAt(std::size_t r, Idx p, const double* v) const {
-    double acc = Ap[p] > kUskFixedAp ? 0.0 : Rp[p] - Ap[p] * v[p];
-    for (i32 e = start[r]; e < start[r + 1]; ++e) acc = acc + val[e] * v[other[e]];
+    const double ap = Ap[p];
+    const double acc = AnyFixed && ap > kUskFixedAp ? 0.0 : Rp[p] - ap * v[p];
+    const i32 e0 = start[r], n = start[r + 1] - e0;
+    // The inner cells of uniform grids, in two and three dimensions, without the loop's tests.
+    if (n == 4) return addTerms<4>(acc, e0, v);
+    if (n == 6) return addTerms<6>(acc, e0, v);
+    return addTerms(acc, e0, n, v);
+  }
+  // acc + the face terms of the n entries from e0 on, in their order.
+  template <i32 N>
+  [[gnu::always_inline]] double addTerms(double acc, i32 e0, const double* v) const {
+#pragma GCC unroll 8
+    for (i32 e = e0; e < e0 + N; ++e) acc = acc + val[e] * v[other[e]];
+    return acc;
+  }
+  [[gnu::always_inline]] double addTerms(double acc, i32 e0, i32 n, const double* v) const {
+    for (i32 e = e0; e < e0 + n; ++e) acc = acc + val[e] * v[other[e]];
     return acc;
   }
 };
@@ -188,42 +205,72 @@ struct Norms {
 };
 
 // The passes of the iteration below, each a function of its own, so that its sums and pointers
-// stay in registers.
+// stay in registers. They walk the n rows: with Contiguous the elements p0, p0 + 1, ... in
+// order (not read from the rows); AnyFixed false: no row is a fixed cell, so none is tested.
+
+// f(p, Ap(p)) for the free cells of the rows in order.
+template <bool Contiguous, bool AnyFixed, class F>
+[[gnu::always_inline]] inline void eachFreeRow(const RowsView& w, std::size_t n, Idx p0, F&& f) {
+  for (std::size_t r = 0; r < n; ++r) {
+    const Idx p = Contiguous ? p0 + static_cast<Idx>(r) : w.elem[r];
+    const double ap = w.Ap[p];
+    if (AnyFixed && ap > kUskFixedAp) continue;
+    f(p, ap);
+  }
+}
 
 // KIV_RK = the residual of the trial correction xt over the n rows; the sums of lambda over
 // the free cells.
-// p0 >= 0: the rows are the elements p0, p0 + 1, ... in order.
-template <bool Contiguous>
+template <bool Contiguous, bool AnyFixed>
 [[gnu::noinline]] Sums2 trialPass(const RowsView w, std::size_t n, Idx p0,
                                   const kiva::DiagonalVectors v) {
   double a0 = 0, a1 = 0;
   for (std::size_t r = 0; r < n; ++r) {
     const Idx p = Contiguous ? p0 + static_cast<Idx>(r) : w.elem[r];
-    const double res = w.residualAt(r, p, v.xt);
+    const bool fixed = AnyFixed && w.Ap[p] > kUskFixedAp;
+    const double res = w.residualAt<AnyFixed>(r, p, v.xt);
     v.bt[p] = res;
-    if (w.Ap[p] > kUskFixedAp) continue;
+    if (fixed) continue;
     a0 += (res - v.b[p]) * v.qb[p];
     a1 += v.q[p] * v.qb[p];
   }
   return {a0, a1};
 }
 
-// The new search direction and product vector over the free own cells; the sums KIV_QB·KIV_B
-// and KIV_QB·KIV_Q.
-[[gnu::noinline]] Sums2 directionPass(const Sys& y, const kiva::DiagonalVectors v, double lambda) {
-  const double* const Ap = y.Ap;
+// The new search direction and product vector over the free cells; the sums KIV_QB·KIV_B and
+// KIV_QB·KIV_Q.
+template <bool Contiguous, bool AnyFixed>
+[[gnu::noinline]] Sums2 directionPass(const RowsView w, std::size_t n, Idx p0,
+                                      const kiva::DiagonalVectors v, double lambda) {
   double c0 = 0, c1 = 0;
-  y.ownFree([&](Idx p) { kiva::directionAt(v, p, Ap[p], lambda, c0, c1); });
+  eachFreeRow<Contiguous, AnyFixed>(
+      w, n, p0, [&](Idx p, double ap) { kiva::directionAt(v, p, ap, lambda, c0, c1); });
   return {c0, c1};
 }
 
-// The step over the free own cells and its norms.
-[[gnu::noinline]] Norms stepPass(const Sys& y, const kiva::DiagonalVectors v, double alpha,
-                                 bool more) {
-  const double* const Ap = y.Ap;
+// The step over the free cells and its norms.
+template <bool Contiguous, bool AnyFixed>
+[[gnu::noinline]] Norms stepPass(const RowsView w, std::size_t n, Idx p0,
+                                 const kiva::DiagonalVectors v, double alpha, bool more) {
   double maxRes = 0, sumRes = 0, maxCor = 0;
-  y.ownFree([&](Idx p) { kiva::stepAt(v, p, Ap[p], alpha, more, maxRes, sumRes, maxCor); });
+  eachFreeRow<Contiguous, AnyFixed>(w, n, p0, [&](Idx p, double ap) {
+    kiva::stepAt(v, p, ap, alpha, more, maxRes, sumRes, maxCor);
+  });
   return {maxRes, sumRes, maxCor};
+}
+
+// pass(Contiguous, AnyFixed, rows, first element) with the two choices of rows R as constants.
+template <class Pass>
+auto passOver(const UskKIVARows& R, bool anyFixed, Pass&& pass) {
+  using std::bool_constant;
+  const std::size_t n = R.elem.size();
+  if (R.contiguous) {
+    const Idx p0 = R.elem[0];
+    return anyFixed ? pass(bool_constant<true>{}, bool_constant<true>{}, n, p0)
+                    : pass(bool_constant<true>{}, bool_constant<false>{}, n, p0);
+  }
+  return anyFixed ? pass(bool_constant<false>{}, bool_constant<true>{}, n, 0)
+                  : pass(bool_constant<false>{}, bool_constant<false>{}, n, 0);
 }
 
 // The iteration with diagonal scaling in three passes per iteration over the rows, bit for bit
@@ -251,6 +298,7 @@ class Diagonal {
       const i32 f = R_.coef[e];
       R_.val[e] = f >= 0 ? y_.apos[f] : y_.aneg[~f];
     }
+    for (const i32 p : R_.elem) anyFixed_ = anyFixed_ || y_.fixed(p);
   }
 
   // s0: KIV_B = the residual of the correction over the own cells of the list, fixed cells
@@ -289,8 +337,10 @@ class Diagonal {
   // KIV_RK = the residual of the trial correction; the sums of lambda over the free cells.
   void trialResidual(std::int32_t it, double a[2]) {
     kiva::Phase ph(prof_, it, lab_.lambdaLocal);
-    const Sums2 s = R_.contiguous ? trialPass<true>(rowsView(), R_.elem.size(), R_.elem[0], v_)
-                                  : trialPass<false>(rowsView(), R_.elem.size(), 0, v_);
+    const Sums2 s =
+        passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
+          return trialPass<contiguous, anyFixed>(rowsView(), n, p0, v_);
+        });
     a[0] += s.a0;
     a[1] += s.a1;
   }
@@ -299,7 +349,10 @@ class Diagonal {
   // KIV_QB·KIV_B and KIV_QB·KIV_Q.
   void direction(std::int32_t it, double lambda, double c[2]) {
     kiva::Phase ph(prof_, it, lab_.precondQ);
-    const Sums2 s = directionPass(y_, v_, lambda);
+    const Sums2 s =
+        passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
+          return directionPass<contiguous, anyFixed>(rowsView(), n, p0, v_, lambda);
+        });
     c[0] += s.a0;
     c[1] += s.a1;
   }
@@ -320,7 +373,10 @@ class Diagonal {
 
   bool step(std::int32_t, double alpha, bool more, double& maxResOut, double& sumResOut,
             double& maxCorOut) {
-    const Norms nm = stepPass(y_, v_, alpha, more);
+    const Norms nm =
+        passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
+          return stepPass<contiguous, anyFixed>(rowsView(), n, p0, v_, alpha, more);
+        });
     maxResOut = nm.maxRes;
     sumResOut = nm.sumRes;
     maxCorOut = nm.maxCor;
@@ -351,6 +407,7 @@ class Diagonal {
   const kiva::Labels& lab_;
   cf::Array<double, 2>& xtArr_;
   kiva::DiagonalVectors v_;
+  bool anyFixed_ = false;  // a row is a fixed cell
 };
 
 constexpr std::array<std::pair<const char*, cf::Array<double, 2> UskKIVA::*>, 7> kVectors{{

@@ -398,8 +398,8 @@ void uskPreparePressFVE(HcContext& c) {
   uskSetPhaseArrays(c, w, c.ules, 3);
   const UskSystem sys = pressSystem(c);
   const UskGrid& g = c.ugrid.grid;
-  std::fill_n(sys.Apos.p, g.IFXYZ_P, 0.0);
-  std::fill_n(sys.Aneg.p, g.IFXYZ_P, 0.0);
+  // The face pass of step 8 assigns Apos and Aneg on every face of the list.
+  uskClearFaceCoefs(c.ugrid, sys, true);
   const std::size_t n = static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1);
   std::fill_n(sys.Ap.p, n, 0.0);
   std::fill_n(sys.Rp.p, n, 0.0);

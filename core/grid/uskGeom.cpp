@@ -347,23 +347,6 @@ UskFaceDensKit uskFaceDensKit(const HcContext& c) {
   return k;
 }
 
-float uskFaceValueInterp(const UskFaceDensKit& k, std::int32_t face, double flux) {
-  const UskGrid& g = *k.g;
-  const i32 P = g.posCell(face), N = g.negCell(face);
-  const float w = g.facexyz(face).Weight;
-  const float rhoN = (*k.RhoG)(N, 1), rhoP = (*k.RhoG)(P, 1);
-  const float lin = w * rhoN + (1.0f - w) * rhoP;
-  const float up = flux >= 0.0 ? rhoN : rhoP;
-  if (k.ComprsPF) return up + k.AlfaPF_CDS * (lin - up);
-  if (k.IVOF == 0 || k.IsSMO_VOFPROP) return k.RhoFaceModel == 1 ? up : lin;
-  float alpha =
-      k.FracTrue ? (*k.fcFracVOF)(face, 1)
-                 : static_cast<float>(w * (*k.usF8)(N, k.IVOF) + (1.0f - w) * (*k.usF8)(P, k.IVOF));
-  if (std::isnan(alpha) || alpha < 0.0f) alpha = 0.0f;
-  if (alpha > 1.0f) alpha = 1.0f;
-  return alpha * k.DensFLU + (1.0f - alpha) * k.DensGAS;
-}
-
 // ---- node numbers and permutations ----------------------------------------------------------
 
 void uskGetCellNodes(const UskGrid& g, bool parallel, std::int32_t cell, UskCellNodes& nodes) {

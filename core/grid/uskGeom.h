@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -168,8 +169,24 @@ UskFaceDensKit uskFaceDensKit(const HcContext& c);
 // up = rho(NEG) for flux >= 0, else rho(POS): ComprsPF up + AlfaPF_CDS (lin - up); without VOF
 // or with IsSMO_VOFPROP up for RhoFaceModel 1, else lin; otherwise alpha DensFLU + (1 - alpha)
 // DensGAS with the face liquid fraction alpha (fcFracVOF for FRACTRU, else interpolated from
-// the cells' VOF) clipped to 0..1 (NaN 0).
-float uskFaceValueInterp(const UskFaceDensKit& k, std::int32_t face, double flux);
+// the cells' VOF) clipped to 0..1 (NaN 0). Inline: the face loops of the mass fluxes call it
+// on every face.
+inline float uskFaceValueInterp(const UskFaceDensKit& k, std::int32_t face, double flux) {
+  const UskGrid& g = *k.g;
+  const std::int32_t P = g.posCell(face), N = g.negCell(face);
+  const float w = g.facexyz(face).Weight;
+  const float rhoN = (*k.RhoG)(N, 1), rhoP = (*k.RhoG)(P, 1);
+  const float lin = w * rhoN + (1.0f - w) * rhoP;
+  const float up = flux >= 0.0 ? rhoN : rhoP;
+  if (k.ComprsPF) return up + k.AlfaPF_CDS * (lin - up);
+  if (k.IVOF == 0 || k.IsSMO_VOFPROP) return k.RhoFaceModel == 1 ? up : lin;
+  float alpha =
+      k.FracTrue ? (*k.fcFracVOF)(face, 1)
+                 : static_cast<float>(w * (*k.usF8)(N, k.IVOF) + (1.0f - w) * (*k.usF8)(P, k.IVOF));
+  if (std::isnan(alpha) || alpha < 0.0f) alpha = 0.0f;
+  if (alpha > 1.0f) alpha = 1.0f;
+  return alpha * k.DensFLU + (1.0f - alpha) * k.DensGAS;
+}
 
 // ---- node numbers and permutations ----------------------------------------------------------
 

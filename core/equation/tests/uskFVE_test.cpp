@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -57,6 +58,41 @@ TEST(UskFVE, ConductionGivesTheLinearProfileAndWithASourceTheParabola) {
         EXPECT_NEAR(c.fields.usF8(k, 1), want, 1e-10) << ny << " " << q << " cell " << k;
       }
     }
+}
+
+// The face coefficients of an assembly keep nothing of the set before: without convection and
+// diffusion no face pass runs and they are zero; with diffusion its pass sets every face as it
+// sets them from zeros.
+TEST(UskFVE, FaceCoefficientsKeepNothingOfTheSetBefore) {
+  for (const bool dif : {false, true}) {
+    std::vector<double> fromZero;
+    for (const double before : {0.0, 7.0}) {
+      Box b(line(10, 3), {"T"});
+      b.materials({{1, "Cond", proprows::constant(2.0f)}});
+      hc::TPhiInfo& p = b.phi(1);
+      p.TypeDiff = 3;
+      p.NamDiffX = "Cond";
+      p.LConv = false;
+      if (!dif) p.LDifX = p.LDifY = p.LDifZ = false;
+      std::ranges::fill(b.AposG.span(), before);
+      std::ranges::fill(b.AnegG.span(), before);
+      b.assemble(1);
+      std::vector<double> got;
+      for (i32 f = 1; f <= b.grid().IFXYZ_P; ++f) {
+        got.push_back(b.AposG(f, 1));
+        got.push_back(b.AnegG(f, 1));
+      }
+      if (!dif) {
+        EXPECT_TRUE(std::ranges::all_of(got, [](double a) { return a == 0.0; }));
+      }
+      if (before == 0.0) {
+        fromZero = got;
+      } else {
+        EXPECT_EQ(got, fromZero) << dif;
+      }
+    }
+    EXPECT_EQ(std::ranges::count(fromZero, 0.0) == 0, dif);
+  }
 }
 
 // The cells with no boundary face.

@@ -63,6 +63,23 @@ TEST(UskKIVA, SolvesTheSystemAndOneJacobiSweepIsTheDiagonalScaling) {
   EXPECT_GT(uskpoisson::relError(swapped.S, oracle), 1e-3);
 }
 
+// With no fixed cell the passes of the diagonal scaling test none and still make the iterates of
+// the stored-vector passes (one Jacobi sweep) bit for bit.
+TEST(UskKIVA, WithoutFixedCellsTheScaledPassesMatchTheStoredOnes) {
+  Kiva d, j1;
+  for (Kiva* k : {&d, &j1})
+    for (std::size_t i = 0; i < k->S.Ap.size(); ++i)
+      if (k->S.Ap[i] > 1e39) {
+        k->S.Ap[i] = 8.0;
+        k->S.Rp[i] = 0.5;
+      }
+  d.solve(-20, 0);
+  j1.solve(-20, 1);
+  EXPECT_EQ(d.S.stat.LESIter, 20);
+  EXPECT_EQ(d.S.x, j1.S.x);
+  EXPECT_EQ(d.S.stat.EndRes, j1.S.stat.EndRes);
+}
+
 // Residual by hand on a fixed and a free cell: Rp - Ap x plus fcApos x(NEG) into POS and
 // fcAneg x(POS) into NEG; a fixed cell gets only its face terms; the sum counts both.
 TEST(UskKIVA, ResidualTakesEachFaceCoefficientOnItsSide) {
