@@ -247,6 +247,14 @@ void acWriteUnitChar(HcContext& c, int L, std::string_view s) {
   transfer(c, L, kMsgWriteFailed, " CHAR",
            [&](os::Unit& u, bool bin) { return ft::atwritechar(u, s, bin); });
 }
+
+void acWriteDebug(HcContext& c, std::string_view line) {
+  acWriteUnitChar(c, kLuDebug, line);
+}
+
+void acWriteDebug(HcContext& c, std::string_view fmt, std::initializer_list<ft::FArg> args) {
+  acWriteUnitChar(c, kLuDebug, ft::fwrite(fmt, args));
+}
 void acWriteUnitInt(HcContext& c, int L, std::int32_t v) {
   transfer(c, L, kMsgWriteFailed, " INT",
            [&](os::Unit& u, bool bin) { return ft::atwriteint(u, v, bin); });

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "control/ctlUnits.h"
 #include "core/base/acIOState.h"
 #include "ftools/atTOOLS.h"
+#include "ftools/fformat.h"
 #include "os/atOS.h"
 
 namespace hc {
@@ -149,6 +151,10 @@ void acReadUnitLogical(HcContext& c, int L, bool& v);
 void acReadUnitLogicalArr(HcContext& c, int L, std::span<bool> a, int n);
 
 void acWriteUnitChar(HcContext& c, int L, std::string_view s);
+
+// A line of the debug file (unit kLuDebug), as it stands or formatted by ft::fwrite.
+void acWriteDebug(HcContext& c, std::string_view line);
+void acWriteDebug(HcContext& c, std::string_view fmt, std::initializer_list<ft::FArg> args);
 
 void acWriteUnitInt(HcContext& c, int L, std::int32_t v);
 

@@ -29,10 +29,6 @@ using ft::FArg;
 // The history line's buffer.
 constexpr std::size_t kHistoryChars = 256;
 
-void dbg(HcContext& c, std::string_view fmt, std::initializer_list<FArg> args) {
-  acWriteUnitChar(c, kLuDebug, ft::fwrite(fmt, args));
-}
-
 FArg num(i32 v) {
   return std::int64_t{v};
 }
@@ -94,14 +90,14 @@ void historyLine(HcContext& c, const CvPos& q) {
 
 void stage1(HcContext& c, const CvPos& q) {
   const StkGridState& s = c.stk;
-  dbg(c, "(/a,3I5,a)",
-      {" *********** Геометрия, (ix,iy,iz) =", num(q.ix), num(q.iy), num(q.iz),
-       " *************************"});
-  dbg(c, "(a,I2)", {" MatF............=", num(s.g.MatF(q.ix, q.iy, q.iz))});
-  dbg(c, "(a,I2)", {" MatS............=", num(s.g.MatS(q.ix, q.iy, q.iz))});
-  dbg(c, "(a,I2)", {" ModelID.........=", num(s.g.ModelFS(q.ix, q.iy, q.iz))});
-  dbg(c, "(a,g12.5)", {" Volume..........=", s.volume(q.ix, q.iy, q.iz)});
-  dbg(c, "(a,3(1x,g13.6))", {" Centre(3).......=", s.g.x(q.ix), s.g.y(q.iy), s.g.z(q.iz)});
+  acWriteDebug(c, "(/a,3I5,a)",
+               {" *********** Геометрия, (ix,iy,iz) =", num(q.ix), num(q.iy), num(q.iz),
+                " *************************"});
+  acWriteDebug(c, "(a,I2)", {" MatF............=", num(s.g.MatF(q.ix, q.iy, q.iz))});
+  acWriteDebug(c, "(a,I2)", {" MatS............=", num(s.g.MatS(q.ix, q.iy, q.iz))});
+  acWriteDebug(c, "(a,I2)", {" ModelID.........=", num(s.g.ModelFS(q.ix, q.iy, q.iz))});
+  acWriteDebug(c, "(a,g12.5)", {" Volume..........=", s.volume(q.ix, q.iy, q.iz)});
+  acWriteDebug(c, "(a,3(1x,g13.6))", {" Centre(3).......=", s.g.x(q.ix), s.g.y(q.iy), s.g.z(q.iz)});
   historyHeader(c, q);
 }
 
@@ -122,7 +118,8 @@ void neighbourLines(HcContext& c, const CvPos& q, const std::array<std::string_v
                     A&& a) {
   for (int d = 0; d < 3; ++d) {
     if (c.stk.N(d) < 2) continue;
-    dbg(c, "(a,2(1x,g15.8))",
+    acWriteDebug(
+        c, "(a,2(1x,g15.8))",
         {labels[static_cast<std::size_t>(d)], a(d, step(q, d, -1), -1), a(d, step(q, d, 1), 1)});
   }
 }
@@ -131,12 +128,12 @@ void stage2(HcContext& c, const CvPos& q) {
   const i32 iphi = c.solve.iCurPHI;
   const StkLES& L = c.les;
   const StkArray4<double>& F8 = c.views.F8;
-  dbg(c, "(a,a)", {" PHI............=", name16(c.solve.CurPHI->Name)});
-  dbg(c, "(a,g15.8)", {" F..............=", F8(q.ix, q.iy, q.iz, iphi)});
+  acWriteDebug(c, "(a,a)", {" PHI............=", name16(c.solve.CurPHI->Name)});
+  acWriteDebug(c, "(a,g15.8)", {" F..............=", F8(q.ix, q.iy, q.iz, iphi)});
   neighbourLines(c, q, kValueLabels,
                  [&](int, const CvPos& n, i32) { return F8(n.ix, n.iy, n.iz, iphi); });
-  dbg(c, "(a,g15.8)", {" RP.............=", L.Rp(q.ix, q.iy, q.iz)});
-  dbg(c, "(a,g15.8)", {" AP.............=", L.Ap(q.ix, q.iy, q.iz)});
+  acWriteDebug(c, "(a,g15.8)", {" RP.............=", L.Rp(q.ix, q.iy, q.iz)});
+  acWriteDebug(c, "(a,g15.8)", {" AP.............=", L.Ap(q.ix, q.iy, q.iz)});
   neighbourLines(c, q, kCoefLabels, [&](int d, const CvPos&, i32 side) {
     const Axis a = static_cast<Axis>(d);
     const StkArray3<double>& A = side < 0 ? stkLowCoef(L, a) : stkHighCoef(L, a);
@@ -145,7 +142,8 @@ void stage2(HcContext& c, const CvPos& q) {
   Axis a = Axis::X;
   if (c.cas.PhiIdx.isVelocity(iphi, a) && c.stk.N(a) > 1) {
     const cf::Array3<double>& ap = c.stkWork.dir[ax(a)].ApUG;
-    dbg(c, "(a,g15.8)",
+    acWriteDebug(
+        c, "(a,g15.8)",
         {kApUGLabels[static_cast<std::size_t>(ax(a))], ap.empty() ? 0.0 : ap(q.ix, q.iy, q.iz)});
   }
 }
@@ -154,10 +152,10 @@ void stage3(HcContext& c, const CvPos& q) {
   const cf::Array3<double>& fcor = c.les.FCOR;
   const double F = c.views.F8(q.ix, q.iy, q.iz, c.solve.iCurPHI);
   const double d = fcor(q.ix, q.iy, q.iz);
-  dbg(c, "(a,i5)", {" Число LES Итераций.......=", num(c.solve.CurPHI->LESIter)});
-  dbg(c, "(a,a)", {" PHI......................=", name16(c.solve.CurPHI->Name)});
-  dbg(c, "(a,g15.8)", {" FCOR.....................=", d});
-  dbg(c, "(a,g15.8)", {" F_NEW....................=", F + d});
+  acWriteDebug(c, "(a,i5)", {" Число LES Итераций.......=", num(c.solve.CurPHI->LESIter)});
+  acWriteDebug(c, "(a,a)", {" PHI......................=", name16(c.solve.CurPHI->Name)});
+  acWriteDebug(c, "(a,g15.8)", {" FCOR.....................=", d});
+  acWriteDebug(c, "(a,g15.8)", {" F_NEW....................=", F + d});
   neighbourLines(c, q, kCorLabels,
                  [&](int, const CvPos& n, i32) { return fcor(n.ix, n.iy, n.iz); });
 }
@@ -165,13 +163,14 @@ void stage3(HcContext& c, const CvPos& q) {
 void stage4(HcContext& c, const CvPos& q) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const StkArray4<double>& F8 = c.views.F8;
-  dbg(c, "(a,g15.8)", {" PF(new)...........=", x.IPF != 0 ? F8(q.ix, q.iy, q.iz, x.IPF) : 0.0});
+  acWriteDebug(c, "(a,g15.8)",
+               {" PF(new)...........=", x.IPF != 0 ? F8(q.ix, q.iy, q.iz, x.IPF) : 0.0});
   static constexpr std::array<std::string_view, 3> kLabels{
       " UX(new)...........=", " UY(new)...........=", " UZ(new)...........="};
   for (const Axis a : kAxes)
     if (x.UG(a) != 0)
-      dbg(c, "(a,g15.8)",
-          {kLabels[static_cast<std::size_t>(ax(a))], F8(q.ix, q.iy, q.iz, x.UG(a))});
+      acWriteDebug(c, "(a,g15.8)",
+                   {kLabels[static_cast<std::size_t>(ax(a))], F8(q.ix, q.iy, q.iz, x.UG(a))});
 }
 
 constexpr std::array<std::string_view, 3> kStageTitles{
@@ -211,9 +210,9 @@ void stkInfoPrintCell(HcContext& c, int stage) {
     historyLine(c, q);
     return;
   }
-  dbg(c, "(/a,I12,a)",
-      {kStageTitles[static_cast<std::size_t>(stage - 2)], num(c.loop.iSweep),
-       " *************************"});
+  acWriteDebug(c, "(/a,I12,a)",
+               {kStageTitles[static_cast<std::size_t>(stage - 2)], num(c.loop.iSweep),
+                " *************************"});
   if (stage == 2) {
     stage2(c, q);
   } else if (stage == 3) {
@@ -265,8 +264,8 @@ void stkPrintMaxRes(HcContext& c) {
   for (i32 i = 1; i <= c.cas.PhiINFO.size() && static_cast<std::size_t>(i) <= d.size(); ++i) {
     if (only != 0 && i != only) continue;
     const StkFVEDebugRec& r = d[static_cast<std::size_t>(i - 1)];
-    dbg(c, "(a,3(1x,I4),3(1PE14.5))",
-        {name16(c.cas.PhiINFO(i).Name), num(r.ix), num(r.iy), num(r.iz), r.RP, r.AP, r.F});
+    acWriteDebug(c, "(a,3(1x,I4),3(1PE14.5))",
+                 {name16(c.cas.PhiINFO(i).Name), num(r.ix), num(r.iy), num(r.iz), r.RP, r.AP, r.F});
   }
 }
 
@@ -305,10 +304,10 @@ void stkFVECOEFtoLST(HcContext& c) {
   const i32 only = selected(c, k.PrintCFVE_PHI);
   if (only != 0 && only != c.solve.iCurPHI) return;
   const TPhiInfo& p = *c.solve.CurPHI;
-  dbg(c, "(/a,i8,a)",
-      {" ===== stkFVECOEFtoLST: iSWEEP=", num(c.loop.iSweep), " =================="});
-  dbg(c, "(a,g16.6)", {" CurPHI%RefMaxRes =", p.RefMax});
-  dbg(c, "(a,i5)", {" CurPHI%NoLESIter =", num(p.LESIter)});
+  acWriteDebug(c, "(/a,i8,a)",
+               {" ===== stkFVECOEFtoLST: iSWEEP=", num(c.loop.iSweep), " =================="});
+  acWriteDebug(c, "(a,g16.6)", {" CurPHI%RefMaxRes =", p.RefMax});
+  acWriteDebug(c, "(a,i5)", {" CurPHI%NoLESIter =", num(p.LESIter)});
   std::string name = ft::trimr(p.Name);
   name.insert(name.begin(), '[');
   name.push_back(']');
@@ -332,17 +331,18 @@ void stkPrintLESIter(HcContext& c) {
   const AcDebugKeys& k = acDebugKeys(c);
   if (!k.LESIter.value_or(false) || !tracedStep(c, k)) return;
   if (c.cas.Main.isSteady) {
-    dbg(c, "(/a,i8,a)", {" === LES SOLVER, iSWEEP=", num(c.loop.iSweep), " ==================="});
+    acWriteDebug(c, "(/a,i8,a)",
+                 {" === LES SOLVER, iSWEEP=", num(c.loop.iSweep), " ==================="});
   } else {
-    dbg(c, "(/a,i8,a,i8,a)",
-        {" === LES SOLVER, iSWEEP=", num(c.loop.iSweep), " ,iTime=", num(c.loop.iTime),
-         " ==================="});
+    acWriteDebug(c, "(/a,i8,a,i8,a)",
+                 {" === LES SOLVER, iSWEEP=", num(c.loop.iSweep), " ,iTime=", num(c.loop.iTime),
+                  " ==================="});
   }
   for (const TPhiInfo& p : c.cas.PhiINFO.e)
-    dbg(c, "(a,i3,1x,3(a,1Pg10.2))",
-        {ft::trimr(p.Name) + ": LESIter{" + ft::trimr(p.LESSolver) + "} = ", num(p.LESIter),
-         " BegRes = ", p.BegRes / p.RefTot, " EndRes = ", p.EndRes / p.RefTot,
-         " MaxCOR = ", p.MaxCor / p.RefCor});
+    acWriteDebug(c, "(a,i3,1x,3(a,1Pg10.2))",
+                 {ft::trimr(p.Name) + ": LESIter{" + ft::trimr(p.LESSolver) + "} = ",
+                  num(p.LESIter), " BegRes = ", p.BegRes / p.RefTot,
+                  " EndRes = ", p.EndRes / p.RefTot, " MaxCOR = ", p.MaxCor / p.RefCor});
   const i32 ipf = c.cas.PhiIdx.IPF;
   if (ipf == 0) return;
   const TPhiInfo& pf = c.cas.PhiINFO(ipf);
@@ -351,13 +351,13 @@ void stkPrintLESIter(HcContext& c) {
   for (std::size_t s = 0; s < kPasses.size(); ++s) {
     const LesStat& st = c.lsolv.PressStageStat[s];
     if (st.LESIter == 0) continue;
-    dbg(c, "(a,i3,1x,2(a,1Pg10.2))",
-        {std::string(kPasses[s]) + ft::trimr(pf.LESSolver) + "} = ", num(st.LESIter),
-         " BegRes = ", st.BegRes / pf.RefTot, " EndRes = ", st.EndRes / pf.RefTot});
+    acWriteDebug(c, "(a,i3,1x,2(a,1Pg10.2))",
+                 {std::string(kPasses[s]) + ft::trimr(pf.LESSolver) + "} = ", num(st.LESIter),
+                  " BegRes = ", st.BegRes / pf.RefTot, " EndRes = ", st.EndRes / pf.RefTot});
   }
   if (!c.run.IsParallel)
-    dbg(c, "(a,1x,1Pg10.2)",
-        {"*TotRes после коррекции скоростей=", stkContinuityResidual(c) / pf.RefTot});
+    acWriteDebug(c, "(a,1x,1Pg10.2)",
+                 {"*TotRes после коррекции скоростей=", stkContinuityResidual(c) / pf.RefTot});
 }
 
 double stkContinuityResidual(const HcContext& c) {

@@ -39,14 +39,6 @@ constexpr std::array<std::pair<std::uint16_t, std::string_view>, 6> kCycleLines{
 }};
 constexpr std::uint16_t kCycleMask = 2 | 4 | 8 | 16 | 32 | 512;
 
-void dbg(HcContext& c, std::string_view fmt, std::initializer_list<FArg> args) {
-  acWriteUnitChar(c, kLuDebug, ft::fwrite(fmt, args));
-}
-
-void dbg(HcContext& c, std::string_view line) {
-  acWriteUnitChar(c, kLuDebug, line);
-}
-
 FArg num(i32 v) {
   return std::int64_t{v};
 }
@@ -66,11 +58,11 @@ std::array<double, 3> gradient(const cf::Array<double, 3>& t, i32 cell, i32 col 
 
 void line3(HcContext& c, std::string_view fmt, std::string_view label,
            const std::array<double, 3>& v) {
-  dbg(c, fmt, {label, v[0], v[1], v[2]});
+  acWriteDebug(c, fmt, {label, v[0], v[1], v[2]});
 }
 
 void line3(HcContext& c, std::string_view fmt, std::string_view label, const UskVec3& v) {
-  dbg(c, fmt, {label, v[0], v[1], v[2]});
+  acWriteDebug(c, fmt, {label, v[0], v[1], v[2]});
 }
 
 // A name as a 16-character field holds it (characters, not bytes, counted).
@@ -113,13 +105,13 @@ void faceChecks(HcContext& c, i32 f) {
     return std::abs(d[0] * r.Normal[0] + d[1] * r.Normal[1] + d[2] * r.Normal[2]);
   };
   const auto distances = [&](std::string_view title, const UskVec3& pos, const UskVec3& neg) {
-    dbg(c, "(/a)", {title});
+    acWriteDebug(c, "(/a)", {title});
     line3(c, "(a,3(1x,g13.6))", "   Pos%Centre(1:3).....=", P);
     line3(c, "(a,3(1x,g13.6))", "   DistPOS(1:3)........=", pos);
-    dbg(c, "(a,g13.6)", {"   DistPOS.............=", along(pos)});
+    acWriteDebug(c, "(a,g13.6)", {"   DistPOS.............=", along(pos)});
     line3(c, "(a,3(1x,g13.6))", "   Neg%Centre(1:3).....=", N);
     line3(c, "(a,3(1x,g13.6))", "   DistNEG(1:3)........=", neg);
-    dbg(c, "(a,g13.6)", {"   DistNEG.............=", along(neg)});
+    acWriteDebug(c, "(a,g13.6)", {"   DistNEG.............=", along(neg)});
   };
   UskVec3 pos{}, neg{};
   uskDist2Face(k, f, pos, neg);
@@ -128,7 +120,8 @@ void faceChecks(HcContext& c, i32 f) {
   distances("   --- Subroutine uskDist2XYZ(CFace,DistPOS,DistNEG) ----", pos, neg);
   UskVec3 lin{}, delta{}, pn{};
   uskFaceVectors(k, f, lin, delta, pn);
-  dbg(c, "(/a)", {"   --- Subroutine uskFaceVectors(CFace,PFace_LIN,Delta_FACE,Dist_PN) ----"});
+  acWriteDebug(c, "(/a)",
+               {"   --- Subroutine uskFaceVectors(CFace,PFace_LIN,Delta_FACE,Dist_PN) ----"});
   line3(c, "(a,3(1x,g13.6))", "   CFaces%Centre(1:3)..=", r.Centre);
   line3(c, "(a,3(1x,g13.6))", "   PFace_LIN(1:3)......=", lin);
   line3(c, "(a,3(1x,g13.6))", "   Delta_FACE(1:3).....=", delta);
@@ -141,10 +134,10 @@ void cellLines(HcContext& c, i32 cell, std::string_view who) {
   const UskGrid& g = c.ugrid.grid;
   const UskCell& k = g.cells(cell);
   const std::string w(who);
-  dbg(c, "(a,i10)", {" " + w + ".CellID............=", num(cell)});
-  dbg(c, "(a,a)", {" CV.Mat...............=", uskCellMatText(g, cell)});
-  dbg(c, "(a,g13.6)", {" " + w + ".Volume............=", k.Volume});
-  dbg(c, "(a,g13.6)", {" " + w + ".Frac(Volume)......=", uskFracVolume(g, cell)});
+  acWriteDebug(c, "(a,i10)", {" " + w + ".CellID............=", num(cell)});
+  acWriteDebug(c, "(a,a)", {" CV.Mat...............=", uskCellMatText(g, cell)});
+  acWriteDebug(c, "(a,g13.6)", {" " + w + ".Volume............=", k.Volume});
+  acWriteDebug(c, "(a,g13.6)", {" " + w + ".Frac(Volume)......=", uskFracVolume(g, cell)});
   line3(c, "(a,3(1x,g13.6))", " " + w + ".Centre............=", k.Centre);
   line3(c, "(a,3(1x,g13.6))", " " + w + ".Frac(Centre)......=", uskFracCentre(g, cell));
 }
@@ -155,16 +148,16 @@ void stage1(HcContext& c, i32 cell) {
   const UskGrid& g = c.ugrid.grid;
   UskDebugState& s = c.udebug;
   const UskCell& k = g.cells(cell);
-  dbg(c, "(/a,I12,a)",
-      {" *********** Геометрия, CELLID =", num(cell), " *************************"});
-  dbg(c, "(a,I4)", {" ObjID...........=", num(k.ObjID)});
-  dbg(c, "(a,I2)", {" MatF............=", num(g.usmatf(cell))});
-  dbg(c, "(a,I2)", {" MatS............=", num(g.usmats(cell))});
-  dbg(c, "(a,I2)", {" ModelID.........=", num(g.usmodelfs(cell))});
-  dbg(c, "(a,g12.5)", {" Volume..........=", k.Volume});
+  acWriteDebug(c, "(/a,I12,a)",
+               {" *********** Геометрия, CELLID =", num(cell), " *************************"});
+  acWriteDebug(c, "(a,I4)", {" ObjID...........=", num(k.ObjID)});
+  acWriteDebug(c, "(a,I2)", {" MatF............=", num(g.usmatf(cell))});
+  acWriteDebug(c, "(a,I2)", {" MatS............=", num(g.usmats(cell))});
+  acWriteDebug(c, "(a,I2)", {" ModelID.........=", num(g.usmodelfs(cell))});
+  acWriteDebug(c, "(a,g12.5)", {" Volume..........=", k.Volume});
   line3(c, "(a,3(1x,g13.6))", " Centre(3).......=", k.Centre);
 
-  dbg(c, " ----- FaceXYZ -----------");
+  acWriteDebug(c, " ----- FaceXYZ -----------");
   s.TraceFaces.clear();
   s.TraceNB.clear();
   for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
@@ -173,40 +166,41 @@ void stage1(HcContext& c, i32 cell) {
     if (!isPos && g.negCell(f) != cell) continue;
     s.TraceFaces.push_back(isPos ? f : -f);
     s.TraceNB.push_back(isPos ? r.NEG : r.POS);
-    dbg(c, "(a,3(1x,i10),a)",
-        {" ------ iFACE,iPOS,iNEG=", num(f), num(r.POS), num(r.NEG), " --------"});
+    acWriteDebug(c, "(a,3(1x,i10),a)",
+                 {" ------ iFACE,iPOS,iNEG=", num(f), num(r.POS), num(r.NEG), " --------"});
     for (const auto& [bit, text] : kCycleLines)
-      if (r.CycFlags & bit) dbg(c, text);
-    dbg(c, "(a,I4)", {" iDIR............=", num(uskFaceAxis(r.flags))});
-    dbg(c, "(a,I4)", {" ObjID...........=", num(r.ObjID)});
-    dbg(c, "(a,g13.6)", {" Area............=", r.Area});
+      if (r.CycFlags & bit) acWriteDebug(c, text);
+    acWriteDebug(c, "(a,I4)", {" iDIR............=", num(uskFaceAxis(r.flags))});
+    acWriteDebug(c, "(a,I4)", {" ObjID...........=", num(r.ObjID)});
+    acWriteDebug(c, "(a,g13.6)", {" Area............=", r.Area});
     line3(c, "(a,3(1x,g13.6))", " Centre(3).......=", r.Centre);
     line3(c, "(a,3(1x,g13.6))", " PN(3)...........=", r.Normal);
-    dbg(c, "(a,g13.6)", {" FnegLin.........=", r.Weight});
+    acWriteDebug(c, "(a,g13.6)", {" FnegLin.........=", r.Weight});
     if (r.CycFlags & kCycleMask) faceChecks(c, f);
   }
 
-  dbg(c, " ============== FaceBS =============");
+  acWriteDebug(c, " ============== FaceBS =============");
   s.TraceBS.clear();
   for (i32 f = 1; f <= g.IFBS_L; ++f) {
     const UskFaceBS& b = g.facebs(f);
     if (std::abs(b.Cell) != cell) continue;
     s.TraceBS.push_back(f);
-    dbg(c, "(a,2(1x,i10),a)", {" ------ iFACE,iCELL.....=", num(f), num(b.Cell), " --------"});
-    dbg(c, "(a,I4)", {" iDIR............=", num(uskFaceSignedDir(b.flags))});
-    dbg(c, "(a,I4)", {" ObjID...........=", num(b.ObjID)});
-    dbg(c, "(a,g12.5)", {" Area............=", b.Area});
+    acWriteDebug(c, "(a,2(1x,i10),a)",
+                 {" ------ iFACE,iCELL.....=", num(f), num(b.Cell), " --------"});
+    acWriteDebug(c, "(a,I4)", {" iDIR............=", num(uskFaceSignedDir(b.flags))});
+    acWriteDebug(c, "(a,I4)", {" ObjID...........=", num(b.ObjID)});
+    acWriteDebug(c, "(a,g12.5)", {" Area............=", b.Area});
     line3(c, "(a,3(1x,g13.6))", " Centre(3).......=", b.Centre);
     line3(c, "(a,3(1x,g13.6))", " PN(3)...........=", b.Normal);
-    dbg(c, "(a,g13.6)", {" Dist............=", b.Dist});
+    acWriteDebug(c, "(a,g13.6)", {" Dist............=", b.Dist});
   }
 
-  dbg(c, "(/a)", {" *********** Ячейка *************************"});
+  acWriteDebug(c, "(/a)", {" *********** Ячейка *************************"});
   cellLines(c, cell, "CV");
-  dbg(c, "(/a)", {" *********** СОСЕДИ *************************"});
+  acWriteDebug(c, "(/a)", {" *********** СОСЕДИ *************************"});
   for (std::size_t e = 0; e < s.TraceFaces.size(); ++e) {
     const i32 f = std::abs(s.TraceFaces[e]);
-    dbg(c, "(/a,i5)", {" iDIR.................= ", num(uskFaceAxis(g.facexyz(f).flags))});
+    acWriteDebug(c, "(/a,i5)", {" iDIR.................= ", num(uskFaceAxis(g.facexyz(f).flags))});
     cellLines(c, std::abs(s.TraceNB[e]), "NB");
   }
   historyHeader(c, cell);
@@ -270,9 +264,9 @@ void anbLines(HcContext& c, bool massFlux) {
     const i32 f = std::abs(e);
     const std::string n = std::to_string(f);
     const double a = e > 0 ? (sys.Apos ? sys.Apos(f) : 0.0) : (sys.Aneg ? sys.Aneg(f) : 0.0);
-    dbg(c, "(a,g15.8)", {" ANB(" + n + ")......=", a});
+    acWriteDebug(c, "(a,g15.8)", {" ANB(" + n + ")......=", a});
     if (massFlux && mflow.allocated())
-      dbg(c, "(a,g15.8)", {" MassFlux(" + n + ")......=", mflow(f, 1)});
+      acWriteDebug(c, "(a,g15.8)", {" MassFlux(" + n + ")......=", mflow(f, 1)});
   }
 }
 
@@ -282,25 +276,28 @@ void stage2(HcContext& c, i32 cell) {
   const UskWorkArrays& w = c.uskWork;
   const UskSystem sys = uskSystemOf(c.uskWork, c.ugrid.grid.IpCVF, c.res);
   const double F = fl.usF8(cell, iphi);
-  dbg(c, "(a,a)", {" PHI................=", name16(c.solve.CurPHI->Name)});
-  dbg(c, "(a,g15.8)", {" F..................=", F});
+  acWriteDebug(c, "(a,a)", {" PHI................=", name16(c.solve.CurPHI->Name)});
+  acWriteDebug(c, "(a,g15.8)", {" F..................=", F});
   line3(c, "(a,3(1x,g15.8))", " grad(F)............=", gradient(fl.clgrad, cell, iphi));
-  dbg(c, "(a,g15.8)", {" RP.................=", sys.Rp ? sys.Rp(cell) : 0.0});
-  dbg(c, "(a,g15.8)", {" AP.................=", sys.Ap ? sys.Ap(cell) : 0.0});
+  acWriteDebug(c, "(a,g15.8)", {" RP.................=", sys.Rp ? sys.Rp(cell) : 0.0});
+  acWriteDebug(c, "(a,g15.8)", {" AP.................=", sys.Ap ? sys.Ap(cell) : 0.0});
   Axis a = Axis::X;
   if (c.cas.PhiIdx.isVelocity(iphi, a)) {
     const std::size_t d = static_cast<std::size_t>(ax(a));
     const std::string x(1, kAxisLetter[d]);
-    dbg(c, "(a,g15.8)", {" SMINUS_" + x + "...........=", value(w.clSourceMINUS[d], cell)});
+    acWriteDebug(c, "(a,g15.8)",
+                 {" SMINUS_" + x + "...........=", value(w.clSourceMINUS[d], cell)});
     if (w.clForceMINUS[d].allocated()) {
       const double force = w.clForceMINUS[d](cell, 1);
-      dbg(c, "(a,g15.8)", {" ForceMINUS_" + x + ".......=", static_cast<float>(force)});
-      dbg(c, "(a,g15.8)", {" ForceMINUS_" + x + "*U" + x + "....=", static_cast<float>(force * F)});
-      dbg(c, "(a,g15.8)", {" ForcePLUS_" + x + "........=", value(w.clForcePLUS[d], cell)});
+      acWriteDebug(c, "(a,g15.8)", {" ForceMINUS_" + x + ".......=", static_cast<float>(force)});
+      acWriteDebug(c, "(a,g15.8)",
+                   {" ForceMINUS_" + x + "*U" + x + "....=", static_cast<float>(force * F)});
+      acWriteDebug(c, "(a,g15.8)",
+                   {" ForcePLUS_" + x + "........=", value(w.clForcePLUS[d], cell)});
     }
   }
   forNeighbours(c, "F_NB", [&](const std::string& label, i32 nb) {
-    dbg(c, "(a,g15.8)", {label, fl.usF8(nb, iphi)});
+    acWriteDebug(c, "(a,g15.8)", {label, fl.usF8(nb, iphi)});
     line3(c, "(a,3(1x,g15.8))", " grad(F_NB)........=", gradient(fl.clgrad, nb, iphi));
   });
   anbLines(c, true);
@@ -310,11 +307,11 @@ void stage2(HcContext& c, i32 cell) {
 
 void stage3(HcContext& c, i32 cell) {
   const cf::Array<double, 2>& fcor = c.uskWork.clFCOR;
-  dbg(c, "(a,i5)", {" Число LES Итераций.......=", num(c.solve.CurPHI->LESIter)});
-  dbg(c, "(a,a)", {" PHI......................=", name16(c.solve.CurPHI->Name)});
-  dbg(c, "(a,g15.8)", {" FCOR.....................=", value(fcor, cell)});
+  acWriteDebug(c, "(a,i5)", {" Число LES Итераций.......=", num(c.solve.CurPHI->LESIter)});
+  acWriteDebug(c, "(a,a)", {" PHI......................=", name16(c.solve.CurPHI->Name)});
+  acWriteDebug(c, "(a,g15.8)", {" FCOR.....................=", value(fcor, cell)});
   forNeighbours(c, "FCOR_NB", [&](const std::string& label, i32 nb) {
-    dbg(c, "(a,g15.8)", {label, value(fcor, nb)});
+    acWriteDebug(c, "(a,g15.8)", {label, value(fcor, nb)});
   });
 }
 
@@ -323,7 +320,7 @@ void stage3(HcContext& c, i32 cell) {
 void pressureLines(HcContext& c, i32 cell, bool withGrad) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const AcFields& fl = c.fields;
-  dbg(c, "(a,g15.8)", {" PF(new)...........=", x.IPF != 0 ? fl.usF8(cell, x.IPF) : 0.0});
+  acWriteDebug(c, "(a,g15.8)", {" PF(new)...........=", x.IPF != 0 ? fl.usF8(cell, x.IPF) : 0.0});
   if (withGrad)
     line3(c, "(a,3(1x,g15.8))", " GRAD(PF)..........=",
           x.IPF != 0 ? gradient(fl.clgrad, cell, x.IPF) : std::array<double, 3>{});
@@ -332,13 +329,13 @@ void pressureLines(HcContext& c, i32 cell, bool withGrad) {
     const i32 iu = x.UG(a);
     if (iu == 0) continue;
     const std::string l(1, kAxisLetter[static_cast<std::size_t>(ax(a))]);
-    dbg(c, "(a,g15.8)", {" U" + l + "(new)...........=", fl.usF8(cell, iu)});
+    acWriteDebug(c, "(a,g15.8)", {" U" + l + "(new)...........=", fl.usF8(cell, iu)});
   }
 }
 
 void stage5(HcContext& c, i32 cell) {
   const UskWorkArrays& w = c.uskWork;
-  dbg(c, "(a,g15.8)", {" AP_UXYZ............=", value(w.clAPUXYZ, cell)});
+  acWriteDebug(c, "(a,g15.8)", {" AP_UXYZ............=", value(w.clAPUXYZ, cell)});
   // The labels of the three lines per component, as the trace has always written them.
   static constexpr std::array<std::array<std::string_view, 3>, 3> kLabels{{
       {" UCOR_X.............=", " clSourceMINUS_X.....=", " H_X................="},
@@ -348,18 +345,18 @@ void stage5(HcContext& c, i32 cell) {
   for (const Axis a : kAxes) {
     if (c.cas.PhiIdx.UG(a) == 0) continue;
     const std::size_t d = static_cast<std::size_t>(ax(a));
-    dbg(c, "(a,g15.8)", {kLabels[d][0], value(w.clCorr_UG[d], cell)});
-    dbg(c, "(a,g15.8)", {kLabels[d][1], value(w.clSourceMINUS[d], cell)});
-    dbg(c, "(a,g15.8)", {kLabels[d][2], value(w.clH_VEC[d], cell)});
+    acWriteDebug(c, "(a,g15.8)", {kLabels[d][0], value(w.clCorr_UG[d], cell)});
+    acWriteDebug(c, "(a,g15.8)", {kLabels[d][1], value(w.clSourceMINUS[d], cell)});
+    acWriteDebug(c, "(a,g15.8)", {kLabels[d][2], value(w.clH_VEC[d], cell)});
   }
 }
 
 void stage6(HcContext& c, i32 cell) {
   const i32 ipf = c.cas.PhiIdx.IPF;
   const UskSystem sys = uskSystemOf(c.uskWork, c.ugrid.grid.IpCVF, c.res);
-  dbg(c, "(a,g15.8)", {" PF..............=", ipf != 0 ? c.fields.usF8(cell, ipf) : 0.0});
-  dbg(c, "(a,g15.8)", {" RP(PCOR)........=", sys.Rp ? sys.Rp(cell) : 0.0});
-  dbg(c, "(a,g15.8)", {" AP(PCOR)........=", sys.Ap ? sys.Ap(cell) : 0.0});
+  acWriteDebug(c, "(a,g15.8)", {" PF..............=", ipf != 0 ? c.fields.usF8(cell, ipf) : 0.0});
+  acWriteDebug(c, "(a,g15.8)", {" RP(PCOR)........=", sys.Rp ? sys.Rp(cell) : 0.0});
+  acWriteDebug(c, "(a,g15.8)", {" AP(PCOR)........=", sys.Ap ? sys.Ap(cell) : 0.0});
   anbLines(c, false);
 }
 
@@ -383,9 +380,9 @@ void uskInfoPrintCell(HcContext& c, int stage) {
   if (!tracedStep(c)) return;
   if (stage == 8) historyLine(c, cell);
   if (stage < 2 || stage > 7 || !tracedVariable(c)) return;
-  dbg(c, "(/a,I12,a)",
-      {kStageTitles[static_cast<std::size_t>(stage - 2)], num(c.loop.iSweep),
-       " *************************"});
+  acWriteDebug(c, "(/a,I12,a)",
+               {kStageTitles[static_cast<std::size_t>(stage - 2)], num(c.loop.iSweep),
+                " *************************"});
   switch (stage) {
     case 2:
       stage2(c, cell);

@@ -26,23 +26,15 @@ constexpr std::array<char, 3> kAxisLetter{'X', 'Y', 'Z'};
 // The cycle flag of a Z-periodic face whose pair is not checked for its last Z column.
 constexpr std::uint16_t kCycleZPIZ = 512;
 
-void dbg(HcContext& c, std::string_view fmt, std::initializer_list<FArg> args) {
-  acWriteUnitChar(c, kLuDebug, ft::fwrite(fmt, args));
-}
-
-void dbg(HcContext& c, std::string_view line) {
-  acWriteUnitChar(c, kLuDebug, line);
-}
-
 FArg num(i32 v) {
   return std::int64_t{v};
 }
 
 // The title line of a listing: " *********** <what> =" and the quoted name.
 void title(HcContext& c, std::string_view what, std::string_view name) {
-  dbg(c, "(/a)",
-      {" *********** " + std::string(what) + " =\"" + ft::trimr(name) +
-       "\" *************************"});
+  acWriteDebug(c, "(/a)",
+               {" *********** " + std::string(what) + " =\"" + ft::trimr(name) +
+                "\" *************************"});
 }
 
 // Column col of a cell table as single-precision values, [0] the value of cell IpCVF.
@@ -67,7 +59,7 @@ std::vector<float> component4(const UskGrid& g, const cf::Array<double, 3>& t, i
 void cellList(HcContext& c, std::string_view what, std::string_view name,
               const std::vector<float>& v) {
   title(c, what, name);
-  dbg(c, "  iCELL   ix    iy     iz      Value");
+  acWriteDebug(c, "  iCELL   ix    iy     iz      Value");
   const std::span<const float> column(v);
   uskPrintCellRows(c, "(1x,I9,3(1x,i3),1x,1Pg12.5)", std::span(&column, 1));
 }
@@ -130,7 +122,7 @@ void uskFVECOEFtoLST(HcContext& c) {
   const std::size_t n = static_cast<std::size_t>(std::max(g.IpCVL - g.IpCVF + 1, 0));
   if (w.clApCur.size() < n || w.clRpCur.size() < n) return;
   const std::string name = ft::trimr(c.solve.CurPHI->Name);
-  dbg(c, "(/a,i8)", {" ***uskFVECOEFtoLST: iSWEEP=", num(c.loop.iSweep)});
+  acWriteDebug(c, "(/a,i8)", {" ***uskFVECOEFtoLST: iSWEEP=", num(c.loop.iSweep)});
   uskPrintCellValues8(c, "AP[" + name + "]", w.clApCur.first(n));
   uskPrintCellValues8(c, "RP[" + name + "]", w.clRpCur.first(n));
   // Sum(ANB)/AP: each face's coefficient toward a side summed into that side's cell.
@@ -161,7 +153,7 @@ void uskPrintPhiAndGrad(HcContext& c, std::int32_t i) {
   const i32 col = fcor ? 1 : i;
   if (g.MaxLevel != 0) {
     title(c, "GRAD_PHI", name);
-    dbg(c, "  iCELL   ix    iy     iz      Grad_X  Grad_Y    Grad_Z");
+    acWriteDebug(c, "  iCELL   ix    iy     iz      Grad_X  Grad_Y    Grad_Z");
     const std::array<std::vector<float>, 3> v{
         component4(g, grad, 1, col), component4(g, grad, 2, col), component4(g, grad, 3, col)};
     const std::array<std::span<const float>, 3> columns{v[0], v[1], v[2]};
@@ -219,11 +211,11 @@ void uskPrintPatchFaces(HcContext& c, std::string_view name) {
   if (!c.units.isOpen(kLuDebug)) return;
   const i32 ip = acFindPatch(c.cas, c.tools.os, name);
   if (ip == 0) {
-    dbg(c, "(/a)", {" Patch =\"" + ft::trimr(name) + "\" not found!"});
+    acWriteDebug(c, "(/a)", {" Patch =\"" + ft::trimr(name) + "\" not found!"});
     return;
   }
   title(c, "Patch", name);
-  dbg(c, " --- iFACE --- iPatchCell --- iPos --- iNeg --- iPOS_ABS --- iNEG_ABS ---");
+  acWriteDebug(c, " --- iFACE --- iPatchCell --- iPos --- iNeg --- iPOS_ABS --- iNEG_ABS ---");
   const TPatch& p = c.cas.Patches(ip);
   const UskGrid& g = c.ugrid.grid;
   const std::size_t n = std::min(static_cast<std::size_t>(std::max(p.NoFaces, 0)), p.fcLIst.size());
@@ -239,7 +231,7 @@ void uskPrintPatchFaces(HcContext& c, std::string_view name) {
     const std::array<std::string, 2> m = pairCheck(g, f);
     const FArg args[] = {num(face),  num(cell), num(r.POS),         m[0],
                          num(r.NEG), m[1],      num(global(r.POS)), num(global(r.NEG))};
-    dbg(c, ft::fwrite(row, args));
+    acWriteDebug(c, ft::fwrite(row, args));
   }
 }
 
@@ -249,18 +241,18 @@ void uskPrintCellReport(HcContext& c, std::string_view title, std::span<const st
   const AcUskModelArrays& m = c.marr.u;
   for (const i32 cell : cells) {
     if (cell < g.IsCVF || cell > g.IsCVL) continue;
-    dbg(c, "========== " + ft::trimr(title) + " ======================");
-    dbg(c, "(a,i12)", {"   iCELL = ", num(cell)});
+    acWriteDebug(c, "========== " + ft::trimr(title) + " ======================");
+    acWriteDebug(c, "(a,i12)", {"   iCELL = ", num(cell)});
     for (i32 i = 1; i <= c.cas.PhiINFO.size(); ++i)
-      dbg(c, "(a,g14.6)",
-          {"   " + acFixChars(ft::trimr(c.cas.PhiINFO(i).Name), 16) + " = ",
-           c.fields.usF8(cell, i)});
+      acWriteDebug(c, "(a,g14.6)",
+                   {"   " + acFixChars(ft::trimr(c.cas.PhiINFO(i).Name), 16) + " = ",
+                    c.fields.usF8(cell, i)});
     if (m.NuTur.allocated())
-      dbg(c, "(a,g14.6)",
-          {"   NuT/NuG = ",
-           static_cast<float>(m.NuTur(cell, 1) /
-                              ((m.NuG.allocated() ? m.NuG(cell, 1) : 0.0f) + 1e-20f))});
-    if (m.GFUN.allocated()) dbg(c, "(a,g14.6)", {"   GFUN = ", m.GFUN(cell, 1)});
+      acWriteDebug(c, "(a,g14.6)",
+                   {"   NuT/NuG = ",
+                    static_cast<float>(m.NuTur(cell, 1) /
+                                       ((m.NuG.allocated() ? m.NuG(cell, 1) : 0.0f) + 1e-20f))});
+    if (m.GFUN.allocated()) acWriteDebug(c, "(a,g14.6)", {"   GFUN = ", m.GFUN(cell, 1)});
   }
 }
 
