@@ -19,11 +19,6 @@ using namespace hc;
 using uskeq::Box;
 using Lines = std::vector<std::string>;
 
-std::size_t countOf(const Lines& lines, const std::string& start) {
-  return static_cast<std::size_t>(std::count_if(
-      lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
-}
-
 // A box with the debug file open in a folder of its own, the case named "case" there, and
 // INFO.CELLID the cell given (0: absent).
 struct Traced : Box {
@@ -35,14 +30,6 @@ struct Traced : Box {
     if (cell != 0) integer("INFO.CELLID", cell);
     acOpenUnitChecked(c, kLuDebug, dir.root() + "case.deb");
     make(1);
-  }
-  void integer(const std::string& name, i32 v) {
-    c.cas.SpeDat.i.names.push_back(name);
-    c.cas.SpeDat.i.values.push_back(v);
-  }
-  void text(const std::string& name, const std::string& v) {
-    c.cas.SpeDat.c.names.push_back(name);
-    c.cas.SpeDat.c.values.push_back(v);
   }
   // Stage 1, then stages 2 to 8 of sweep 1.
   void sweep() {
@@ -71,18 +58,18 @@ TEST(UskInfoPrintCell, CyclicFaceOfAChannel) {
   Traced t(channel(), {"T"}, 1);
   uskInfoPrintCell(t.c, 1);
   const Lines deb = t.debug();
-  EXPECT_EQ(countOf(deb, " ------ iFACE,iPOS,iNEG="), 2u);
-  EXPECT_EQ(countOf(deb, " isCYCLE(X)......= ДА"), 1u);
+  EXPECT_EQ(hctest::countStarting(deb, " ------ iFACE,iPOS,iNEG="), 2u);
+  EXPECT_EQ(hctest::countStarting(deb, " isCYCLE(X)......= ДА"), 1u);
   for (const char* s :
        {"   --- Subroutine uskDist2Face(CFace,DistPOS,DistNEG) ----",
         "   --- Subroutine uskDist2XYZ(CFace,DistPOS,DistNEG) ----",
         "   --- Subroutine uskFaceVectors(CFace,PFace_LIN,Delta_FACE,Dist_PN) ----"})
-    EXPECT_EQ(countOf(deb, s), 1u) << s;
+    EXPECT_EQ(hctest::countStarting(deb, s), 1u) << s;
   // The cycle line and the checks belong to the wrap face, the one of cell 4.
   const auto wrap = std::find(deb.begin(), deb.end(), " isCYCLE(X)......= ДА");
   ASSERT_NE(wrap, deb.end());
   EXPECT_NE((wrap - 1)->find("          4"), std::string::npos) << *(wrap - 1);
-  EXPECT_EQ(countOf(deb, " NB.CellID............="), 2u);
+  EXPECT_EQ(hctest::countStarting(deb, " NB.CellID............="), 2u);
   EXPECT_EQ(t.history(1), Lines{" Iter T"});
 }
 
@@ -103,8 +90,8 @@ TEST(UskInfoPrintCell, Gates) {
     t.c.loop.iTime = 0;
     t.sweep();
     const Lines deb = t.debug();
-    EXPECT_EQ(countOf(deb, " *********** Геометрия, CELLID ="), 1u);
-    EXPECT_EQ(countOf(deb, " *********** BEFORE LES"), 0u);
+    EXPECT_EQ(hctest::countStarting(deb, " *********** Геометрия, CELLID ="), 1u);
+    EXPECT_EQ(hctest::countStarting(deb, " *********** BEFORE LES"), 0u);
     EXPECT_EQ(t.history(2), Lines{" Iter T"});
   }
   {
@@ -112,7 +99,7 @@ TEST(UskInfoPrintCell, Gates) {
     t.text("INFO.PHI", "NONE");
     t.sweep();
     const Lines deb = t.debug();
-    EXPECT_EQ(countOf(deb, " *********** BEFORE LES"), 0u);
+    EXPECT_EQ(hctest::countStarting(deb, " *********** BEFORE LES"), 0u);
     EXPECT_EQ(t.history(2).size(), 2u);
   }
   Traced t(uskeq::line(6), {"T", "U"}, 2);
@@ -121,7 +108,7 @@ TEST(UskInfoPrintCell, Gates) {
   t.make(2);
   t.sweep();
   const Lines deb = t.debug();
-  EXPECT_EQ(countOf(deb, " *********** Геометрия, CELLID ="), 1u);
+  EXPECT_EQ(hctest::countStarting(deb, " *********** Геометрия, CELLID ="), 1u);
   const Lines titles = {
       " *********** BEFORE LES: iSWEEP=            1 *************************",
       " *********** AFTER LES: iSWEEP=            1 *************************",
@@ -129,8 +116,8 @@ TEST(UskInfoPrintCell, Gates) {
       " *********** PISO: AFTER uskCalcH_VEC, iSWEEP=            1 *************************",
       " *********** PISO: BEFORE PCORR, iSWEEP=            1 *************************",
       " *********** PISO: AFTER PCORR, iSWEEP=            1 *************************"};
-  for (const std::string& s : titles) EXPECT_EQ(countOf(deb, s), 1u) << s;
-  EXPECT_EQ(countOf(deb, " PHI................=U"), 1u);
+  for (const std::string& s : titles) EXPECT_EQ(hctest::countStarting(deb, s), 1u) << s;
+  EXPECT_EQ(hctest::countStarting(deb, " PHI................=U"), 1u);
   EXPECT_EQ(t.history(2).size(), 3u);
 }
 
@@ -253,8 +240,7 @@ TEST(UskInfoQuickCell, ConsoleLines) {
   t.RpG(3, 1) = -0.125;
   hctest::Ended e = hctest::run([&] { uskInfoQuickCell(t.c, "afterBC"); });
   EXPECT_EQ(e.console, Lines{});
-  t.c.cas.SpeDat.l.names.push_back("INFO.OutQuickCell");
-  t.c.cas.SpeDat.l.values.push_back(true);
+  t.logical("INFO.OutQuickCell", true);
   e = hctest::run([&] { uskInfoQuickCell(t.c, "afterBC"); });
   EXPECT_EQ(e.console,
             (Lines{"~~~OneCELL(afterBC) myID,iSWEEP:     0    4",
