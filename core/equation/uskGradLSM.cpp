@@ -341,63 +341,68 @@ const UskLSMPlan& lsmPlan(const UskGradKit& k, const LsmFill& s, const UskListVi
   return P;
 }
 
-// The gradient of the values v[c - lo] by the fit P into out: per row the right-hand side of
-// its contributions in order, the system solved as solve3x3 solves it.
-template <class T>
-void lsmSolvePlan(const UskLSMPlan& P, const T* v, std::int32_t lo, const double* pv,
-                  const UskLSMOut& out) {
+// The gradient of the values v[c - lo] by the fit P into x[3 (c - lo)] (lo of the target):
+// per row the right-hand side of its contributions in order, the system solved as solve3x3
+// solves it.
+template <class T, class X>
+void lsmSolvePlan(const UskLSMPlan& P, const T* v, std::int32_t lo, const double* pv, X* x,
+                  std::int32_t xlo) {
   const UskLSMPlan::Entry* const fe = P.faceEntries.data();
   const UskLSMPlan::Entry* const pe = P.pointEntries.data();
-  const auto put = [&](i32 c, const double* x) {
-    const std::size_t o = 3 * static_cast<std::size_t>(c - out.lo);
-    for (std::size_t j = 0; j < 3; ++j) {
-      if (out.d != nullptr) {
-        out.d[o + j] = x[j];
-      } else {
-        out.f[o + j] = static_cast<float>(x[j]);
-      }
-    }
-  };
+  const i32* const fo = P.faceOff.data();
+  const i32* const po = P.pointOff.data();
+  const i32* const cells = P.cells.data();
   const std::size_t rows = P.cells.size();
   if (P.planar) {
     const std::size_t pi = static_cast<std::size_t>(P.pi), pj = static_cast<std::size_t>(P.pj);
-    for (std::size_t q = 0; q < rows; ++q) {
-      const i32 c = P.cells[q];
+    const double* m = P.mat.data();
+    for (std::size_t q = 0; q < rows; ++q, m += 4) {
+      const i32 c = cells[q];
       const double self = v[c - lo];
       double b1 = 0.0, b2 = 0.0;
-      for (i32 e = P.faceOff[q]; e < P.faceOff[q + 1]; ++e) {
+      for (i32 e = fo[q]; e < fo[q + 1]; ++e) {
         const double delta = double{v[fe[e].other - lo]} - self;
         b1 += double{fe[e].w[pi]} * delta;
         b2 += double{fe[e].w[pj]} * delta;
       }
-      for (i32 e = P.pointOff[q]; e < P.pointOff[q + 1]; ++e) {
+      for (i32 e = po[q]; e < po[q + 1]; ++e) {
         const double delta = pv[pe[e].other] - self;
         b1 += double{pe[e].w[pi]} * delta;
         b2 += double{pe[e].w[pj]} * delta;
       }
-      const double* m = P.mat.data() + 4 * q;
-      double x[3] = {0.0, 0.0, 0.0};
+      X* const o = x + 3 * static_cast<std::ptrdiff_t>(c - xlo);
+      o[0] = o[1] = o[2] = 0;
       if (m[3] != 0.0) {  // solve2x2 of solve3x3
-        x[pi] = (m[1] * b1 - m[2] * b2) / m[3];
-        x[pj] = (m[0] * b2 - m[2] * b1) / m[3];
+        o[pi] = static_cast<X>((m[1] * b1 - m[2] * b2) / m[3]);
+        o[pj] = static_cast<X>((m[0] * b2 - m[2] * b1) / m[3]);
       }
-      put(c, x);
     }
     return;
   }
-  for (std::size_t q = 0; q < rows; ++q) {
-    const i32 c = P.cells[q];
+  const double* m = P.mat.data();
+  for (std::size_t q = 0; q < rows; ++q, m += 6) {
+    const i32 c = cells[q];
     const double self = v[c - lo];
     double b[3] = {0.0, 0.0, 0.0};
-    for (i32 e = P.faceOff[q]; e < P.faceOff[q + 1]; ++e)
+    for (i32 e = fo[q]; e < fo[q + 1]; ++e)
       lsmAddRhs(b, fe[e].w.data(), double{v[fe[e].other - lo]} - self);
-    for (i32 e = P.pointOff[q]; e < P.pointOff[q + 1]; ++e)
-      lsmAddRhs(b, pe[e].w.data(), pv[pe[e].other] - self);
-    const double* m = P.mat.data() + 6 * q;
+    for (i32 e = po[q]; e < po[q + 1]; ++e) lsmAddRhs(b, pe[e].w.data(), pv[pe[e].other] - self);
     const double a[9] = {m[0], m[3], m[4], m[3], m[1], m[5], m[4], m[5], m[2]};
-    double x[3];
-    ft::solve3x3(a, b, x);
-    put(c, x);
+    double r[3];
+    ft::solve3x3(a, b, r);
+    X* const o = x + 3 * static_cast<std::ptrdiff_t>(c - xlo);
+    for (std::size_t j = 0; j < 3; ++j) o[j] = static_cast<X>(r[j]);
+  }
+}
+
+// The gradient of v into out by the fit of the lists and the points of the state.
+template <class T>
+void lsmSolvePlan(const UskLSMPlan& P, const T* v, std::int32_t lo, const double* pv,
+                  const UskLSMOut& out) {
+  if (out.d != nullptr) {
+    lsmSolvePlan(P, v, lo, pv, out.d, out.lo);
+  } else {
+    lsmSolvePlan(P, v, lo, pv, out.f, out.lo);
   }
 }
 
