@@ -331,15 +331,31 @@ template <class V, class T>
   distribute(k, kMinus, face, minusFace(k, r, face, M, Uf, MU, distPN(k, face)));
 }
 
+// What the joint face walk reads of the grid, as plain pointers that stay in registers: the
+// face records (face f at faces[f]) and the cells' mixed values (cell c at mix[c]).
+struct FaceWalk {
+  const UskFaceXYZ* faces = nullptr;
+  const UskBodyCellMix* mix = nullptr;
+  i32 last = 0;  // the last inner face
+};
+// Faces ahead of the current one whose POS cell the walk asks the memory for (the POS cells of
+// consecutive faces lie apart, the NEG cells one after the other).
+constexpr i32 kFacesAhead = 16;
+
 // Both passes at one face without the free-surface hook, from the cells' values in single
-// precision (mix, element cell − IpCVF): the face record and the centre line read once, each
-// set of sums taking what its own pass adds.
-[[gnu::always_inline]] inline void faceBoth(const BodyKit& k, const UskBodyCellMix* mix, i32 face) {
-  const UskFaceXYZ& r = k.g->facexyz(face);
+// precision: the face record and the centre line read once, each set of sums taking what its
+// own pass adds.
+[[gnu::always_inline]] inline void faceBoth(const BodyKit& k, const FaceWalk& fw, i32 face) {
+  if (face + kFacesAhead <= fw.last) {
+    const i32 ahead = std::abs(fw.faces[face + kFacesAhead].POS);
+    __builtin_prefetch(&fw.mix[ahead]);
+    __builtin_prefetch(&k.acc(0, 0, ahead));
+  }
+  const UskFaceXYZ& r = fw.faces[face];
   const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
   const float w = r.Weight, w1 = 1.0f - w;
-  const UskBodyCellMix& n = mix[N - k.g->IpCVF];
-  const UskBodyCellMix& p = mix[P - k.g->IpCVF];
+  const UskBodyCellMix& n = fw.mix[N];
+  const UskBodyCellMix& p = fw.mix[P];
   // The face values of the four triples, w·(N) + (1 − w)·(P) in single precision.
   std::array<float, kMixValues> f;
   const Float4 wN{w, w, w, w}, wP{w1, w1, w1, w1};
@@ -394,8 +410,12 @@ void closeSums(const BodyKit& k, std::size_t set, const UskGridService& s, CellF
 [[gnu::flatten]] void bothFaces(const UskGridService& s, const BodyKit& kit,
                                 const std::vector<UskBodyCellMix>& cells) {
   const BodyKit k = kit;
-  const UskBodyCellMix* const mix = cells.data();
-  uskForEachPhaseFace(s, 'G', [&](i32 f) { faceBoth(k, mix, f); });
+  const UskGrid& g = *k.g;
+  FaceWalk fw;
+  fw.faces = g.facexyz.data() - g.facexyz.lo();
+  fw.mix = cells.data() - g.IpCVF;
+  fw.last = g.IFXYZ_P;
+  uskForEachPhaseFace(s, 'G', [&](i32 f) { faceBoth(k, fw, f); });
 }
 
 // The halo values of the force arrays of every present direction.
