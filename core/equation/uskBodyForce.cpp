@@ -349,7 +349,8 @@ constexpr i32 kFacesAhead = 16;
   if (face + kFacesAhead <= fw.last) {
     const i32 ahead = std::abs(fw.faces[face + kFacesAhead].POS);
     __builtin_prefetch(&fw.mix[ahead]);
-    __builtin_prefetch(&k.acc(0, 0, ahead));
+    __builtin_prefetch(&k.acc(0, 0, ahead));  // the sums may end on the next line
+    __builtin_prefetch(&k.acc(0, 0, ahead) + kBalSums - 1);
   }
   const UskFaceXYZ& r = fw.faces[face];
   const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
