@@ -93,7 +93,9 @@ record() {
   # stay.
   mkdir -p "$out/logs"
   for t in "$out"/runtests/*.gtest; do
-    grep -E '^\[ +(OK|FAILED|SKIPPED) +\]' "$t" | sed -E 's/ \([0-9]+ ms\)$//' | sort -u >"$t.verdicts"
+    # A shard that ran none of the selected tests has no verdicts.
+    { grep -E '^\[ +(OK|FAILED|SKIPPED) +\]' "$t" || true; } | sed -E 's/ \([0-9]+ ms\)$//' |
+      sort -u >"$t.verdicts"
     mv "$t" "$out/logs/"
   done
   mask "$out"

@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/acContext.h"
@@ -85,45 +88,127 @@ double dot(const Vec& a, const UskVec3& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// The values at cell c of the three views (absent directions 0): F⁺, F⁻, the velocity.
-template <class T>
+// The values at cell c of the three views (absent directions 0): F⁺, F⁻, the velocity (Full:
+// every view present).
+template <bool Full = false, class T>
 [[gnu::always_inline]] inline Vec at(const std::array<UskView<T>, 3>& a, i32 c) {
   Vec v{};
   for (std::size_t d = 0; d < 3; ++d)
-    if (a[d]) v[d] = a[d](c);
+    if (Full || a[d]) v[d] = a[d](c);
   return v;
 }
+template <bool Full = false>
 [[gnu::always_inline]] inline Vec plusAt(const BodyKit& k, i32 c) {
-  return at(k.Fp, c);
+  return at<Full>(k.Fp, c);
 }
+template <bool Full = false>
 [[gnu::always_inline]] inline Vec velAt(const BodyKit& k, i32 c) {
-  return at(k.U, c);
+  return at<Full>(k.U, c);
 }
+template <bool Full = false>
 [[gnu::always_inline]] inline Vec minusAt(const BodyKit& k, i32 c) {
-  return at(k.Fm, c);
+  return at<Full>(k.Fm, c);
 }
 // The products F⁻_d·u_d.
+template <bool Full = false>
 [[gnu::always_inline]] inline Vec minusUAt(const BodyKit& k, i32 c) {
-  const Vec m = minusAt(k, c), u = velAt(k, c);
+  const Vec m = minusAt<Full>(k, c), u = velAt<Full>(k, c);
   return {m[0] * u[0], m[1] * u[1], m[2] * u[2]};
 }
 
-// The values of every local cell in single precision, as the face passes mix them.
-void fillCellMix(const BodyKit& k, std::vector<UskBodyCellMix>& mix) {
-  const UskGrid& g = *k.g;
-  mix.resize(static_cast<std::size_t>(std::max(g.IpCVL - g.IpCVF + 1, 0)));
-  const auto single = [](const Vec& v) {
-    return std::array<float, 3>{static_cast<float>(v[0]), static_cast<float>(v[1]),
-                                static_cast<float>(v[2])};
-  };
-  for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) {
-    UskBodyCellMix& m = mix[static_cast<std::size_t>(c - g.IpCVF)];
-    m.plus = single(plusAt(k, c));
-    m.minus = single(minusAt(k, c));
-    m.vel = single(velAt(k, c));
-    m.minusU = single(minusUAt(k, c));
-    m.centre = g.cells(c).Centre;
+// Every direction balanced and with its velocity, as in most three-dimensional flows: the
+// cell passes need no test of a view.
+bool fullKit(const BodyKit& k) {
+  for (std::size_t d = 0; d < 3; ++d)
+    if (!k.balanced[d] || !k.U[d]) return false;
+  return true;
+}
+
+// The cell pass before the face walks: with `divide` the collected forces divided by the
+// fluid volume Por·V; the cell's sums cleared; with mix, the values the faces mix rounded to
+// single precision (element cell − IpCVF).
+template <bool Full>
+void prepareCell(const BodyKit& k, i32 c, bool divide, UskBodyCellMix* mix) {
+  if (divide) {
+    const double V = k.fluidVolume(c);
+    for (std::size_t d = 0; d < 3; ++d) {
+      if (Full || k.Fp[d]) k.Fp[d](c) /= V;
+      if (Full || k.Fm[d]) k.Fm[d](c) /= V;
+    }
   }
+  std::fill_n(&k.acc(0, 0, c), kBalSums, 0.0);
+  if (mix == nullptr) return;
+  UskBodyCellMix& m = mix[c - k.g->IpCVF];
+  for (const auto& [at, v] : {std::pair{kMixPlus, plusAt<Full>(k, c)},
+                              {kMixMinus, minusAt<Full>(k, c)},
+                              {kMixVel, velAt<Full>(k, c)},
+                              {kMixMinusU, minusUAt<Full>(k, c)}})
+    for (std::size_t d = 0; d < 3; ++d) m.values[at + d] = static_cast<float>(v[d]);
+  m.centre = k.g->cells(c).Centre;
+}
+
+// The balanced forces of a cell from its sums: F⁺ = sum/V, F⁻ = sum/V/u where u is not about
+// 0 and that ratio not negative (else the collected F⁻ stays); the user variables
+// "force_plus_x/y/z" (numbers in user, 0 none) take F⁺.
+template <bool Full>
+void finishCell(const BodyKit& k, i32 C, const std::array<i32, 3>& user,
+                cf::Array<float, 2>& usF4) {
+  const double V = k.fluidVolume(C);
+  for (std::size_t d = 0; d < 3; ++d) {
+    if (Full || k.balanced[d]) k.Fp[d](C) = k.acc(kPlus, d, C) / V;
+    if (user[d] != 0 && k.Fp[d]) usF4(C, user[d]) = static_cast<float>(k.Fp[d](C));
+    if (!Full && (!k.balanced[d] || !k.U[d])) continue;
+    const double u = k.U[d](C);
+    if (!(std::abs(u) > 1e-10)) continue;
+    const double r = k.acc(kMinus, d, C) / V / u;
+    if (r >= 0) k.Fm[d](C) = r;
+  }
+}
+
+// The flow cells only take part in a flow face, a closing face or the result, so the entries
+// of the other cells are never read.
+[[gnu::flatten]] void prepareCells(const BodyKit& k, const UskListView& flow, bool divide,
+                                   std::vector<UskBodyCellMix>* mix) {
+  const UskGrid& g = *k.g;
+  UskBodyCellMix* m = nullptr;
+  if (mix != nullptr) {
+    mix->resize(static_cast<std::size_t>(std::max(g.IpCVL - g.IpCVF + 1, 0)));
+    m = mix->data();
+  }
+  if (fullKit(k))
+    uskiter::forList(flow, g.IpCVF, g.IpCVL, [&](i32 c) { prepareCell<true>(k, c, divide, m); });
+  else
+    uskiter::forList(flow, g.IpCVF, g.IpCVL, [&](i32 c) { prepareCell<false>(k, c, divide, m); });
+}
+[[gnu::flatten]] void finishCells(const BodyKit& k, const UskListView& flow,
+                                  const std::array<i32, 3>& user, cf::Array<float, 2>& usF4) {
+  const UskGrid& g = *k.g;
+  if (fullKit(k))
+    uskiter::forList(flow, g.IpCVF, g.IpCVL, [&](i32 c) { finishCell<true>(k, c, user, usF4); });
+  else
+    uskiter::forList(flow, g.IpCVF, g.IpCVL, [&](i32 c) { finishCell<false>(k, c, user, usF4); });
+}
+
+// The face values of the faces outside the flow list, which no walk writes, are 0.
+void clearOtherFaces(const UskGridService& s, cf::Array<double, 2>& a) {
+  if (!a.allocated()) return;
+  const std::span<double> v = a.span();
+  const i32 lo = a.lo(0);
+  i32 next = lo;                     // the first face not yet set
+  const auto clearTo = [&](i32 f) {  // up to face f, which a walk writes
+    if (f > next) std::fill(v.begin() + (next - lo), v.begin() + (f - lo), 0.0);
+    next = f + 1;
+  };
+  const UskListView l = uskFaceList(s, kUskPhaseFlow);
+  if (l.list == nullptr) {
+    if (l.size() > 0) {
+      clearTo(l.at(1));
+      next = l.at(l.size()) + 1;
+    }
+  } else {
+    for (i32 i = 1; i <= l.size(); ++i) clearTo(l.at(i));
+  }
+  clearTo(lo + static_cast<i32>(v.size()));
 }
 
 // w·a(N) + (1 − w)·b(P) in single precision, as the face values are formed (A: three values
@@ -157,23 +242,38 @@ template <class A>
   }
 }
 
-// distribute of both sets at once, each sum taking its shares in the same order (All: every
-// direction balanced).
-template <bool All>
+// Two doubles and four floats that the compiler adds and multiplies lane by lane, each lane
+// rounding as the scalar operation does.
+using Double2 = double __attribute__((vector_size(16)));
+using Float4 = float __attribute__((vector_size(16)));
+template <class V, class T>
+[[gnu::always_inline]] inline V load(const T* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V, class T>
+[[gnu::always_inline]] inline void store(T* p, const V& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// distribute of both sets at once, the six shares of a cell taken two at a time (the sums of a
+// direction not balanced take theirs too but are never read).
 [[gnu::always_inline]] inline void distributeBoth(const BodyKit& k, const UskFaceXYZ& r, i32 P,
                                                   i32 N, double sPlus, double sMinus) {
-  const float w = r.Weight;
+  const double w = r.Weight;
   const double Ap = openArea(k, r, P, N);
+  const double a = sPlus * Ap, b = sMinus * Ap;
+  const double nx = r.Normal[0], ny = r.Normal[1], nz = r.Normal[2];
+  // The shares s·A·n_d of the sums 0..5: F⁺ of X, Y, Z, then F⁻·u of X, Y, Z.
+  const std::array<Double2, 3> s{Double2{a, a} * Double2{nx, ny}, Double2{a, b} * Double2{nz, nx},
+                                 Double2{b, b} * Double2{ny, nz}};
   double* const n = &k.acc(0, 0, N);
   double* const p = &k.acc(0, 0, P);
-  for (std::size_t d = 0; d < 3; ++d) {
-    if (!All && !k.balanced[d]) continue;
-    const double a = sPlus * Ap * r.Normal[d];
-    const double b = sMinus * Ap * r.Normal[d];
-    n[kPlus + d] += (1.0 - w) * a;
-    p[kPlus + d] += w * a;
-    n[kMinus + d] += (1.0 - w) * b;
-    p[kMinus + d] += w * b;
+  const Double2 wN{1.0 - w, 1.0 - w}, wP{w, w};
+  for (std::size_t j = 0; j < 3; ++j) {
+    store(n + 2 * j, load<Double2>(n + 2 * j) + wN * s[j]);
+    store(p + 2 * j, load<Double2>(p + 2 * j) + wP * s[j]);
   }
 }
 
@@ -231,23 +331,45 @@ template <bool All>
   distribute(k, kMinus, face, minusFace(k, r, face, M, Uf, MU, distPN(k, face)));
 }
 
+// What the joint face walk reads of the grid, as plain pointers that stay in registers: the
+// face records (face f at faces[f]) and the cells' mixed values (cell c at mix[c]).
+struct FaceWalk {
+  const UskFaceXYZ* faces = nullptr;
+  const UskBodyCellMix* mix = nullptr;
+  i32 last = 0;  // the last inner face
+};
+// Faces ahead of the current one whose POS cell the walk asks the memory for (the POS cells of
+// consecutive faces lie apart, the NEG cells one after the other).
+constexpr i32 kFacesAhead = 16;
+
 // Both passes at one face without the free-surface hook, from the cells' values in single
-// precision (mix, element cell − IpCVF): the face record and the centre line read once, each
-// set of sums taking what its own pass adds.
-template <bool All>
-[[gnu::always_inline]] inline void faceBoth(const BodyKit& k, const UskBodyCellMix* mix, i32 face) {
-  const UskFaceXYZ& r = k.g->facexyz(face);
+// precision: the face record and the centre line read once, each set of sums taking what its
+// own pass adds.
+[[gnu::always_inline]] inline void faceBoth(const BodyKit& k, const FaceWalk& fw, i32 face) {
+  if (face + kFacesAhead <= fw.last) {
+    const i32 ahead = std::abs(fw.faces[face + kFacesAhead].POS);
+    __builtin_prefetch(&fw.mix[ahead]);
+    __builtin_prefetch(&k.acc(0, 0, ahead));  // the sums may end on the next line
+    __builtin_prefetch(&k.acc(0, 0, ahead) + kBalSums - 1);
+  }
+  const UskFaceXYZ& r = fw.faces[face];
   const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
-  const float w = r.Weight;
-  const UskBodyCellMix& n = mix[N - k.g->IpCVF];
-  const UskBodyCellMix& p = mix[P - k.g->IpCVF];
+  const float w = r.Weight, w1 = 1.0f - w;
+  const UskBodyCellMix& n = fw.mix[N];
+  const UskBodyCellMix& p = fw.mix[P];
+  // The face values of the four triples, w·(N) + (1 − w)·(P) in single precision.
+  std::array<float, kMixValues> f;
+  const Float4 wN{w, w, w, w}, wP{w1, w1, w1, w1};
+  for (std::size_t i = 0; i < f.size(); i += 4)
+    store(&f[i], wN * load<Float4>(&n.values[i]) + wP * load<Float4>(&p.values[i]));
+  const auto triple = [&](std::size_t at) { return Vec{f[at], f[at + 1], f[at + 2]}; };
   const UskVec3 d = distPN(k, r, face, p.centre, n.centre);
-  const Vec F = faceMix(w, n.plus, p.plus);
+  const Vec F = triple(kMixPlus);
   k.FpFace(face) = dot(F, r.Normal);
   const double sPlus = F[0] * d[0] + F[1] * d[1] + F[2] * d[2];
-  const double sMinus = minusFace(k, r, face, faceMix(w, n.minus, p.minus),
-                                  faceMix(w, n.vel, p.vel), faceMix(w, n.minusU, p.minusU), d);
-  distributeBoth<All>(k, r, P, N, sPlus, sMinus);
+  const double sMinus =
+      minusFace(k, r, face, triple(kMixMinus), triple(kMixVel), triple(kMixMinusU), d);
+  distributeBoth(k, r, P, N, sPlus, sMinus);
 }
 
 // The faces that close a flow cell's sum: its boundary faces and the contact faces with the
@@ -289,11 +411,12 @@ void closeSums(const BodyKit& k, std::size_t set, const UskGridService& s, CellF
 [[gnu::flatten]] void bothFaces(const UskGridService& s, const BodyKit& kit,
                                 const std::vector<UskBodyCellMix>& cells) {
   const BodyKit k = kit;
-  const UskBodyCellMix* const mix = cells.data();
-  if (k.balanced == std::array<bool, 3>{true, true, true})
-    uskForEachPhaseFace(s, 'G', [&](i32 f) { faceBoth<true>(k, mix, f); });
-  else
-    uskForEachPhaseFace(s, 'G', [&](i32 f) { faceBoth<false>(k, mix, f); });
+  const UskGrid& g = *k.g;
+  FaceWalk fw;
+  fw.faces = g.facexyz.data() - g.facexyz.lo();
+  fw.mix = cells.data() - g.IpCVF;
+  fw.last = g.IFXYZ_P;
+  uskForEachPhaseFace(s, 'G', [&](i32 f) { faceBoth(k, fw, f); });
 }
 
 // The halo values of the force arrays of every present direction.
@@ -403,8 +526,11 @@ void uskFaceForceMinus(HcContext& c, std::int32_t face) {
   faceMinus(bodyKit(c), face);
 }
 
-void uskBalanceBodyForces(HcContext& c) {
-  UskWorkArrays& w = c.uskWork;
+namespace {
+
+// The balancing; with `divide` the forces are still the collected sums, and the pass that
+// reads them for the faces divides them by the fluid volume first.
+void balanceForces(HcContext& c, bool divide) {
   BodyKit k = bodyKit(c);
   const UskBodyForceState& b = c.ubody;
   if (b.IsBodyForceVOF && b.IsBodyForceVOF_byFACE) {
@@ -414,31 +540,27 @@ void uskBalanceBodyForces(HcContext& c) {
   const UskListView flow = uskCellList(c.ugrid, kUskPhaseFlow);
   // The two passes, F⁺ and F⁻ from F⁻·u, read nothing the other writes: one walk over the
   // faces forms both sets of sums (two with the free-surface face force).
-  if (k.sums != nullptr) std::ranges::fill(w.clForceBAL.span(), 0.0);
   if (k.vof != nullptr) {
+    prepareCells(k, flow, divide, nullptr);
     plusFaces(c.ugrid, k);
     minusFaces(c.ugrid, k);
   } else {
-    fillCellMix(k, c.ubody.cellMix);
+    prepareCells(k, flow, divide, &c.ubody.cellMix);
     bothFaces(c.ugrid, k, c.ubody.cellMix);
   }
+  for (cf::Array<double, 2>* a : {&c.uskWork.fcForcePLUS_FACE, &c.uskWork.fcForceMINUS_FACE})
+    clearOtherFaces(c.ugrid, *a);
   closeSums(k, kPlus, c.ugrid, [&](i32 C) { return plusAt(k, C); });
   closeSums(k, kMinus, c.ugrid, [&](i32 C) { return minusUAt(k, C); });
   std::array<i32, 3> user{};
   for (std::size_t d = 0; d < 3; ++d) user[d] = acFindUserVar(c.cas, c.tools.os, kForcePlusVars[d]);
-  for (i32 i = 1; i <= flow.size(); ++i) {
-    const i32 C = flow.at(i);
-    const double V = k.fluidVolume(C);
-    for (std::size_t d = 0; d < 3; ++d) {
-      if (k.balanced[d]) k.Fp[d](C) = k.acc(kPlus, d, C) / V;
-      if (user[d] != 0 && k.Fp[d]) c.fields.usF4(C, user[d]) = static_cast<float>(k.Fp[d](C));
-      if (!k.balanced[d] || !k.U[d]) continue;
-      const double u = k.U[d](C);
-      if (!(std::abs(u) > 1e-10)) continue;
-      const double r = k.acc(kMinus, d, C) / V / u;
-      if (r >= 0) k.Fm[d](C) = r;
-    }
-  }
+  finishCells(k, flow, user, c.fields.usF4);
+}
+
+}  // namespace
+
+void uskBalanceBodyForces(HcContext& c) {
+  balanceForces(c, false);
 }
 
 void uskCalcBodyForces(HcContext& c) {
@@ -447,10 +569,12 @@ void uskCalcBodyForces(HcContext& c) {
   for (auto* set : {&w.clForceMINUS, &w.clForcePLUS})
     for (cf::Array<double, 2>& a : *set)
       if (a.allocated()) std::ranges::fill(a.span(), 0.0);
-  for (cf::Array<double, 2>* a : {&w.fcForcePLUS_FACE, &w.fcForceMINUS_FACE})
-    if (a->allocated()) std::ranges::fill(a->span(), 0.0);
-  // A process without flow cells collects nothing but still takes part in the exchanges.
+  // A process without flow cells collects nothing but still takes part in the exchanges; with
+  // flow cells the balancing sets every face value.
   const bool flow = c.ugrid.lists.NoFlowCells != 0;
+  if (!flow)
+    for (cf::Array<double, 2>* a : {&w.fcForcePLUS_FACE, &w.fcForceMINUS_FACE})
+      if (a->allocated()) std::ranges::fill(a->span(), 0.0);
   if (flow) {
     uskSetPhaseCellList(c.ugrid, kUskPhaseFlow);
     if (b.IsBodyForcePorous) uskPorousBodyForces(c);
@@ -463,19 +587,7 @@ void uskCalcBodyForces(HcContext& c) {
     for (AcModelHooks* m : acModelsWith(c, AcHook::omFanBodyForce)) m->omFanBodyForce(c);
   }
   exchangeForces(c);
-  if (flow) {
-    const BodyKit k = bodyKit(c);
-    const UskListView l = uskCellList(c.ugrid, kUskPhaseFlow);
-    for (i32 i = 1; i <= l.size(); ++i) {
-      const i32 C = l.at(i);
-      const double V = k.fluidVolume(C);
-      for (std::size_t d = 0; d < 3; ++d) {
-        if (k.Fp[d]) k.Fp[d](C) /= V;
-        if (k.Fm[d]) k.Fm[d](C) /= V;
-      }
-    }
-    uskBalanceBodyForces(c);
-  }
+  if (flow) balanceForces(c, true);
   exchangeForces(c);
   c.ubody.IsCollected = true;
 }

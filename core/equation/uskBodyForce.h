@@ -48,6 +48,7 @@ void uskPorousBodyForces(HcContext& c);
 // face values of F⁻·u (uskFaceForceMinus) where the velocity is not about 0 and the balanced
 // coefficient not negative (else the collected F⁻ stays). Neither pass reads what the other
 // writes, so both are formed in one walk over the faces (two with the free-surface face force).
+// The faces outside the flow faces get the face values 0.
 void uskBalanceBodyForces(HcContext& c);
 void uskFaceForcePlus(HcContext& c, std::int32_t face);
 void uskFaceForceMinus(HcContext& c, std::int32_t face);

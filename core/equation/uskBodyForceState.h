@@ -2,15 +2,20 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace hc {
 
 // The values of a cell that the face passes of the balancing mix, rounded to single precision
-// as the face values are formed: F⁺, F⁻, the velocity and F⁻·u, each of X, Y, Z, and the
-// cell's centre, so that a face reads one cache line of each of its cells.
+// as the face values are formed: F⁺, F⁻, the velocity and F⁻·u, each of X, Y, Z, one after the
+// other from kMixPlus, kMixMinus, kMixVel and kMixMinusU, and the cell's centre, so that a
+// face reads one cache line of each of its cells and mixes the twelve values in one loop.
+inline constexpr std::size_t kMixPlus = 0, kMixMinus = 3, kMixVel = 6, kMixMinusU = 9;
+inline constexpr std::size_t kMixValues = 12;
 struct alignas(64) UskBodyCellMix {
-  std::array<float, 3> plus, minus, vel, minusU, centre;
+  std::array<float, kMixValues> values;
+  std::array<float, 3> centre;
 };
 
 // The switches of the face-balanced body forces, set once at the field set-up.

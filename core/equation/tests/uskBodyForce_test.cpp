@@ -139,6 +139,34 @@ TEST(UskBodyForce, FaceCoefficientAndKeptCellCoefficients) {
   EXPECT_EQ(n.w.clForceMINUS[0](1, 1), before);
 }
 
+// A line of four cells whose last one is structure: the balancing leaves the structure cell as
+// it is, closes the flow cells' sums with the contact face and gives every face outside the
+// flow faces the face values 0, whatever they held.
+TEST(UskBodyForce, StructureCellsAndTheirFacesTakeNoPart) {
+  hc::MgUnstructSpec sp = uskeq::line(4);
+  sp.solidX = 1;
+  uskbody::Box b(sp);
+  const hc::UskGrid& m = b.grid();
+  ASSERT_EQ(m.IFXYZ_L, 3);
+  ASSERT_EQ(b.c.ugrid.lists.NoFlowFaces, 2);
+  const double g = 2.0, cf = 1.5, U = 0.5;
+  b.set(constant({g, 0, 0}), constant({cf, 0, 0}), constant({U, 0, 0}));
+  for (cf::Array<double, 2>* a : {&b.w.fcForcePLUS_FACE, &b.w.fcForceMINUS_FACE})
+    std::ranges::fill(a->span(), 9.0);
+  hc::uskBalanceBodyForces(b.c);
+  for (i32 f = 1; f <= m.IFXYZ_L; ++f) {
+    SCOPED_TRACE("face " + std::to_string(f));
+    const bool flow = m.usmatf(m.posCell(f)) > 0 && m.usmatf(m.negCell(f)) > 0;
+    EXPECT_EQ(b.w.fcForcePLUS_FACE(f, 1), flow ? g * m.facexyz(f).Normal[0] : 0.0);
+    EXPECT_EQ(b.w.fcForceMINUS_FACE(f, 1), flow ? cf : 0.0);
+  }
+  for (i32 k = 1; k <= m.NoCells; ++k) {
+    SCOPED_TRACE("cell " + std::to_string(k));
+    EXPECT_NEAR(b.plus(k)[0], g, kTol * g);
+    EXPECT_NEAR(b.minus(k)[0], cf, kTol * cf);
+  }
+}
+
 // Sources of a patch and of the whole domain on UGZ (one column along Z, so not balanced):
 // collected into F⁺ and F⁻ per unit fluid volume, left out of the equation's own sources, and
 // added by uskAddBodyForceRHS; UGX, without forces, gets nothing.
