@@ -172,12 +172,15 @@ struct DiagonalVectors {
 };
 
 // The new search direction and product vector at the free unknown p of diagonal ap and the
-// preconditioned product; c0 += KIV_QB·KIV_B, c1 += KIV_QB·KIV_Q.
-template <class I>
+// preconditioned product; c0 += KIV_QB·KIV_B, c1 += KIV_QB·KIV_Q. First: the search direction
+// and the product vector before are zero (not read).
+template <bool First = false, class I>
 [[gnu::always_inline]] inline void directionAt(const DiagonalVectors& v, I p, double ap,
                                                double lambda, double& c0, double& c1) {
-  v.pk[p] = v.fb[p] - lambda * v.pk[p];
-  const double qn = (v.bt[p] - v.b[p]) - lambda * v.q[p];
+  const double pk = First ? 0.0 : v.pk[p];
+  const double q = First ? 0.0 : v.q[p];
+  v.pk[p] = v.fb[p] - lambda * pk;
+  const double qn = (v.bt[p] - v.b[p]) - lambda * q;
   v.q[p] = qn;
   const double qbn = qn / (ap + 1e-40);
   v.qb[p] = qbn;

@@ -149,19 +149,47 @@ UskMassVelKit uskMassVelKit(HcContext& c) {
   return k;
 }
 
-[[gnu::always_inline]] inline void massVelOneFace(const UskMassVelKit& k, i32 face, double& FMass,
-                                                  double& VolFlux, float& ARG, float& VolARG,
-                                                  i32 mode) {
+namespace {
+
+// The grid and density arrays of the face loop, read once per pass: face f at faces[f - face0],
+// cell c at cells[c - cell0].
+struct FaceArrays {
+  const UskFaceXYZ* faces = nullptr;
+  const UskCell* cells = nullptr;
+  i32 face0 = 1, cell0 = 1;
+  UskView<const float> rho;  // RhoG
+};
+
+FaceArrays faceArrays(const UskMassVelKit& k) {
   const UskGrid& g = *k.geom.g;
-  const UskFaceXYZ& r = g.facexyz(face);
+  return {g.facexyz.data(), g.cells.data(), g.facexyz.lo(), g.cells.lo(), cview(*k.dens.RhoG)};
+}
+
+// Whether the faces of the pass take only the terms of the plain form of massVelOneFace: no
+// trace, no free-surface, time or body-force term and no volume fluxes to store.
+bool plainFaces(const UskMassVelKit& k, bool volumes) {
+  return k.trace.cell == 0 && k.vof == nullptr && !k.timeRC && !k.body && !volumes;
+}
+
+}  // namespace
+
+// Plain: the kit takes no trace, no free-surface, time or body-force term, and the volume flux
+// and its coefficient are not used (the caller drops them).
+template <bool Plain>
+[[gnu::always_inline]] inline void massVelOneFace(const UskMassVelKit& k, const FaceArrays& x,
+                                                  i32 face, double& FMass, double& VolFlux,
+                                                  float& ARG, float& VolARG, i32 mode) {
+  const UskFaceXYZ& r = x.faces[face - x.face0];
   const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+  const UskCell& cellP = x.cells[P - x.cell0];
+  const UskCell& cellN = x.cells[N - x.cell0];
   const double f = r.Weight, fp = 1.0 - f;
   // 1. The interpolation point's offset s from the face centre and d = x(P) − x(N), inline on a
   // face that no periodic shift moves.
   UskVec3 s, d;
   if ((r.CycFlags & kShifts) == 0) {
-    const UskVec3& cP = g.cells(P).Centre;
-    const UskVec3& cN = g.cells(N).Centre;
+    const UskVec3& cP = cellP.Centre;
+    const UskVec3& cN = cellN.Centre;
     const float w = r.Weight;
     for (std::size_t a = 0; a < 3; ++a) {
       const float lin = w * cN[a] + (1.0f - w) * cP[a];
@@ -175,8 +203,8 @@ UskMassVelKit uskMassVelKit(HcContext& c) {
   const UskVec3& n = r.Normal;
   const float R = d[0] * n[0] + d[1] * n[1] + d[2] * n[2];
   // 2. The open volumes.
-  const float VP = g.cells(P).Volume * at1(k.porous, P);
-  const float VN = g.cells(N).Volume * at1(k.porous, N);
+  const float VP = cellP.Volume * at1(k.porous, P);
+  const float VN = cellN.Volume * at1(k.porous, N);
   // 3. The face velocity and the momentum diagonals.
   const i32 axis = uskFaceAxis(r.flags);
   const bool poor = (r.CycFlags & kUskCycPoor) != 0;
@@ -207,7 +235,7 @@ UskMassVelKit uskMassVelKit(HcContext& c) {
     aN = diagonal(N);
   }
   // 4. The face density and the open area.
-  const float rhof = uskFaceValueInterp(k.dens, face, uf);
+  const float rhof = uskFaceValueInterp(k.dens, face, P, N, r.Weight, x.rho(P), x.rho(N), uf);
   const float Af = acFaceFraction(1, at1(k.porous, P), at1(k.porous, N)) * r.Area;
   // 5. D of the face.
   const double VaP = VP / (aP + 1e-20), VaN = VN / (aN + 1e-20);
@@ -217,7 +245,7 @@ UskMassVelKit uskMassVelKit(HcContext& c) {
   VolFlux = double{Af} * uf;
   ARG = VolARG = kUskNoARG;
   const UskFluxTrace& t = k.trace;
-  const bool trace = t.on(P, N);
+  const bool trace = !Plain && t.on(P, N);
   if (trace) {
     traceText(t, "*********** Call usMassVelOneFace *****************************");
     traceInts(t, " iFACE...................=", {face});
@@ -237,11 +265,11 @@ UskMassVelKit uskMassVelKit(HcContext& c) {
   const double c0 = double{rhof} * AfR * G - double{ARG} * dp;
   const double w0 = double{AfR} * G - double{VolARG} * dp;
   double e = 0, a = 0;
-  if (k.vof != nullptr)
+  if (!Plain && k.vof != nullptr)
     e = k.vof->uskVOFFaceBodyForce(*k.vofCtx, face, VaP, VaN, AfR, d[0], d[1], d[2]);
-  if (k.timeRC) {
-    const double H = oldCapacity(k, P) * g.cells(P).Volume / k.dt / (aP + 1e-20) * fp +
-                     oldCapacity(k, N) * g.cells(N).Volume / k.dt / (aN + 1e-20) * f;
+  if (!Plain && k.timeRC) {
+    const double H = oldCapacity(k, P) * cellP.Volume / k.dt / (aP + 1e-20) * fp +
+                     oldCapacity(k, N) * cellN.Volume / k.dt / (aN + 1e-20) * f;
     a = H * k.VelFTime(face) * Af;
   }
   FMass += c0 + (e + a) * rhof;
@@ -253,7 +281,7 @@ UskMassVelKit uskMassVelKit(HcContext& c) {
     traceReals(t, " VolFlux_COR.............=", {w0});
     traceReals(t, " VolFlux_NEW.............=", {VolFlux});
   }
-  if (!k.body) return;
+  if (Plain || !k.body) return;
   const double FPLUS_FACE = k.ForcePlusFace(face) * Df;
   const double Denom = k.ForceMinusFace(face) * Df + 1.0;
   const ForceParts fP = forceParts(k, P, axis, n), fN = forceParts(k, N, axis, n);
@@ -282,7 +310,7 @@ UskMassVelKit uskMassVelKit(HcContext& c) {
 
 void usMassVelOneFace(const UskMassVelKit& k, i32 face, double& FMass, double& VolFlux, float& ARG,
                       float& VolARG, i32 mode) {
-  massVelOneFace(k, face, FMass, VolFlux, ARG, VolARG, mode);
+  massVelOneFace<false>(k, faceArrays(k), face, FMass, VolFlux, ARG, VolARG, mode);
 }
 
 UskFluxCorrKit uskFluxCorrKit(HcContext& c) {
@@ -301,13 +329,17 @@ UskFluxCorrKit uskFluxCorrKit(HcContext& c) {
   return k;
 }
 
-void uskFluxCorrFace(const UskFluxCorrKit& k, i32 face) {
+[[gnu::always_inline]] inline void fluxCorrFace(const UskFluxCorrKit& k, i32 face) {
   const i32 P = k.g->posCell(face), N = k.g->negCell(face);
   const double pP = k.FCOR(P), pN = k.FCOR(N);
   double m = k.Mflow(face) + k.ARG(face) * (pN - pP);
   if (k.gala) k.Volflow(face) += k.VolARG(face) * (pN - pP);
   if (k.BetaP) m = m + std::max(m, 0.0) * k.BetaP(N) * pN - std::max(-m, 0.0) * k.BetaP(P) * pP;
   k.Mflow(face) = m;
+}
+
+void uskFluxCorrFace(const UskFluxCorrKit& k, i32 face) {
+  fluxCorrFace(k, face);
 }
 
 UskVolFlowTimeKit uskVolFlowTimeKit(HcContext& c) {
@@ -382,21 +414,29 @@ void usVolFlowTimeZZ(const UskVolFlowTimeKit& k, i32 face) {
 
 namespace {
 
-// usMassVelOneFace over the flow faces into the views, inlined into the loop (the kit a copy
-// whose address the loop never hands out).
+// usMassVelOneFace over the flow faces into the views, inlined into the loop (the kit and the
+// arrays copies whose addresses the loop never hands out); Plain as plainFaces says.
+template <bool Plain>
 [[gnu::flatten]] void massVelLoop(const UskGridService& s, const UskMassVelKit& kit, i32 mode,
                                   UskView<double> M, UskView<double> ARG, UskView<double> V,
                                   UskView<double> VA) {
   const UskMassVelKit k = kit;
+  const FaceArrays x = faceArrays(kit);
   uskForEachPhaseFace(s, 'G', [&](i32 f) {
     double FMass = 0, VolFlux = 0;
     float a = 0, va = 0;
-    massVelOneFace(k, f, FMass, VolFlux, a, va, mode);
+    massVelOneFace<Plain>(k, x, f, FMass, VolFlux, a, va, mode);
     M(f) = FMass;
     ARG(f) = a;
+    if (Plain) return;
     if (V) V(f) = VolFlux;
     if (VA) VA(f) = va;
   });
+}
+
+// uskFluxCorrFace over the flow faces, inlined into the loop (the kit a copy).
+[[gnu::flatten]] void fluxCorrLoop(const UskGridService& s, const UskFluxCorrKit k) {
+  uskForEachPhaseFace(s, 'G', [&](i32 f) { fluxCorrFace(k, f); });
 }
 
 // usMassVelOneFace over the flow faces into fcMflow and fcARG (with IsGALA fcVolflow and
@@ -413,7 +453,10 @@ void massVelFaces(HcContext& c, i32 mode, const UskFluxTrace& trace) {
   const bool gala = c.model.IsGALA;
   const UskView<double> V = gala ? uskView(w.fcVolflow) : UskView<double>{};
   const UskView<double> VA = gala ? uskView(w.fcVolARG) : UskView<double>{};
-  massVelLoop(c.ugrid, k, mode, M, ARG, V, VA);
+  if (plainFaces(k, V || VA))
+    massVelLoop<true>(c.ugrid, k, mode, M, ARG, V, VA);
+  else
+    massVelLoop<false>(c.ugrid, k, mode, M, ARG, V, VA);
 }
 
 }  // namespace
@@ -429,11 +472,9 @@ void uskGMassFlux(HcContext& c, std::int32_t mode) {
       massVelFaces(c, 1, trace);
       c.uflux.IsMflowReady = true;
       return;
-    case 2: {
-      const UskFluxCorrKit k = uskFluxCorrKit(c);
-      uskForEachPhaseFace(c.ugrid, 'G', [&](i32 f) { uskFluxCorrFace(k, f); });
+    case 2:
+      fluxCorrLoop(c.ugrid, uskFluxCorrKit(c));
       return;
-    }
     default:
       return;
   }

@@ -35,8 +35,12 @@ struct Sys {
         Rp(L.clRp.data()),
         apos(L.fcApos.data()),
         aneg(L.fcAneg.data()) {
-    // The list holds its own cells first: the walk stops at the first cell beyond IsCVL.
-    while (nOwn < cells.size() && cells.at(nOwn + 1) <= g.IsCVL) ++nOwn;
+    // The list holds its own cells first: the walk stops at the first cell beyond IsCVL (an
+    // implicit list holds the cells first, first + 1, ...).
+    if (cells.list == nullptr)
+      nOwn = std::clamp(g.IsCVL - cells.first + 1, 0, cells.size());
+    else
+      while (nOwn < cells.size() && cells.at(nOwn + 1) <= g.IsCVL) ++nOwn;
   }
   bool empty() const { return cells.count == 0; }
   bool fixed(Idx p) const { return Ap[p] > kUskFixedAp; }
@@ -141,21 +145,23 @@ void makeRows(UskKIVARows& R, const Sys& y) {
   for (std::size_t k = 1; k <= nOwn; ++k) R.start[k] += R.start[k - 1];
   const std::size_t n = static_cast<std::size_t>(R.start[nOwn]);
   R.other.resize(n);
-  R.coef.resize(n);
-  R.val.resize(n);
+  R.val.resize(n + 1);
+  R.slot.resize(2 * static_cast<std::size_t>(y.faces.size()));
   // The entries in face order: as the face loop adds them, fcApos before fcAneg.
   R.fill.assign(R.start.begin(), R.start.end() - 1);
-  y.eachFace([&](Idx f, Idx c1, Idx c2) {
+  std::size_t k = 0;
+  y.eachFace([&](Idx, Idx c1, Idx c2) {
+    i32 ePos = static_cast<i32>(n), eNeg = static_cast<i32>(n);
     if (row(c1) >= 0) {
-      const std::size_t e = static_cast<std::size_t>(R.fill[static_cast<std::size_t>(row(c1))]++);
-      R.other[e] = static_cast<i32>(c2);
-      R.coef[e] = static_cast<i32>(f);
+      ePos = R.fill[static_cast<std::size_t>(row(c1))]++;
+      R.other[static_cast<std::size_t>(ePos)] = static_cast<i32>(c2);
     }
     if (row(c2) >= 0) {
-      const std::size_t e = static_cast<std::size_t>(R.fill[static_cast<std::size_t>(row(c2))]++);
-      R.other[e] = static_cast<i32>(c1);
-      R.coef[e] = ~static_cast<i32>(f);
+      eNeg = R.fill[static_cast<std::size_t>(row(c2))]++;
+      R.other[static_cast<std::size_t>(eNeg)] = static_cast<i32>(c1);
     }
+    R.slot[k++] = ePos;
+    R.slot[k++] = eNeg;
   });
   R.contiguous = nOwn > 0;
   for (std::size_t q = 1; q < nOwn; ++q)
@@ -164,16 +170,32 @@ void makeRows(UskKIVARows& R, const Sys& y) {
   R.made = true;
 }
 
+// R.val = the coefficients of y's faces in the places makeRows gave them, face by face.
+void fillValues(UskKIVARows& R, const Sys& y) {
+  double* const val = R.val.data();
+  const i32* const slot = R.slot.data();
+  const double* const apos = y.apos;
+  const double* const aneg = y.aneg;
+  const auto put = [&](std::size_t k, Idx f) {
+    val[slot[2 * k]] = apos[f];
+    val[slot[2 * k + 1]] = aneg[f];
+  };
+  const std::size_t n = static_cast<std::size_t>(y.faces.size());
+  if (y.faces.list == nullptr) {
+    const Idx f0 = y.faces.first - 1;
+    for (std::size_t k = 0; k < n; ++k) put(k, f0 + static_cast<Idx>(k));
+    return;
+  }
+  for (std::size_t k = 0; k < n; ++k) put(k, static_cast<Idx>(y.faces.list[k] - 1));
+}
+
 // The rows of the system over raw arrays, which a pass holds in registers.
 struct RowsView {
   const i32 *elem, *start, *other;
   const double *val, *Ap, *Rp;
 
-  // The residual of v in row r: Rp − Ap·v (0 in a fixed cell), then the face terms of the row.
-  [[gnu::always_inline]] double residual(std::size_t r, const double* v) const {
-    return residualAt<true>(r, elem[r], v);
-  }
-  // The same with the element p of row r given; AnyFixed false: no row is a fixed cell.
+  // The residual of v in row r of element p: Rp − Ap·v (0 in a fixed cell), then the face terms
+  // of the row; AnyFixed false: no row is a fixed cell.
   template <bool AnyFixed>
   [[gnu::always_inline]] double residualAt(std::size_t r, Idx p, const double* v) const {
     const double ap = Ap[p];
@@ -219,9 +241,34 @@ template <bool Contiguous, bool AnyFixed, class F>
   }
 }
 
-// KIV_RK = the residual of the trial correction xt over the n rows; the sums of lambda over
-// the free cells.
+// KIV_B = the residual of the correction over the n rows (fixed cells with their face terms
+// alone) and the sum of its magnitudes; with iterations to come, over the free cells also its
+// preconditioned form and the trial correction, which takes the correction in a fixed cell.
 template <bool Contiguous, bool AnyFixed>
+[[gnu::noinline]] double startPass(const RowsView w, std::size_t n, Idx p0,
+                                   const kiva::DiagonalVectors v, bool iterations) {
+  double s = 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    const Idx p = Contiguous ? p0 + static_cast<Idx>(r) : w.elem[r];
+    const double res = w.residualAt<AnyFixed>(r, p, v.x);
+    v.b[p] = res;
+    s += std::abs(res);
+    if (!iterations) continue;
+    const double ap = w.Ap[p];
+    if (AnyFixed && ap > kUskFixedAp) {
+      v.xt[p] = v.x[p];
+      continue;
+    }
+    const double f = res / (ap + 1e-40);
+    v.fb[p] = f;
+    v.xt[p] = v.x[p] + f;
+  }
+  return s;
+}
+
+// KIV_RK = the residual of the trial correction xt over the n rows; the sums of lambda over
+// the free cells. First: the first iteration, whose product vectors are zero (not read).
+template <bool Contiguous, bool AnyFixed, bool First>
 [[gnu::noinline]] Sums2 trialPass(const RowsView w, std::size_t n, Idx p0,
                                   const kiva::DiagonalVectors v) {
   double a0 = 0, a1 = 0;
@@ -231,20 +278,22 @@ template <bool Contiguous, bool AnyFixed>
     const double res = w.residualAt<AnyFixed>(r, p, v.xt);
     v.bt[p] = res;
     if (fixed) continue;
-    a0 += (res - v.b[p]) * v.qb[p];
-    a1 += v.q[p] * v.qb[p];
+    const double qb = First ? 0.0 : v.qb[p];
+    const double q = First ? 0.0 : v.q[p];
+    a0 += (res - v.b[p]) * qb;
+    a1 += q * qb;
   }
   return {a0, a1};
 }
 
 // The new search direction and product vector over the free cells; the sums KIV_QB·KIV_B and
-// KIV_QB·KIV_Q.
-template <bool Contiguous, bool AnyFixed>
+// KIV_QB·KIV_Q. First: the first iteration, from a zero search direction and product vector.
+template <bool Contiguous, bool AnyFixed, bool First>
 [[gnu::noinline]] Sums2 directionPass(const RowsView w, std::size_t n, Idx p0,
                                       const kiva::DiagonalVectors v, double lambda) {
   double c0 = 0, c1 = 0;
   eachFreeRow<Contiguous, AnyFixed>(
-      w, n, p0, [&](Idx p, double ap) { kiva::directionAt(v, p, ap, lambda, c0, c1); });
+      w, n, p0, [&](Idx p, double ap) { kiva::directionAt<First>(v, p, ap, lambda, c0, c1); });
   return {c0, c1};
 }
 
@@ -280,10 +329,12 @@ auto passOver(const UskKIVARows& R, bool anyFixed, Pass&& pass) {
 // update, KIV_WRK its preconditioned form, KIV_RK receives the residual of the trial correction,
 // KIV_FB holds the trial correction itself, the vector that is exchanged and enters the
 // residual; KIV_QB is the preconditioned product vector and the correction keeps the iterate.
+// The first iteration takes the search direction and the product vectors as zero: they are
+// neither cleared nor read before it writes them. anyFixed: a row is a fixed cell.
 class Diagonal {
  public:
   Diagonal(const Sys& y, UskKIVA& k, UskGridService& s, const UskLES& L, const LesProfiler& prof,
-           const kiva::Labels& lab)
+           const kiva::Labels& lab, bool anyFixed)
       : y_(y),
         R_(k.rows),
         s_(s),
@@ -292,36 +343,36 @@ class Diagonal {
         lab_(lab),
         xtArr_(k.KIV_FB),
         v_{L.clFCOR.data(), data(k.KIV_B), data(k.KIV_WRK), data(k.KIV_RK),
-           data(k.KIV_FB),  data(k.KIV_Q), data(k.KIV_QB),  data(k.KIV_PK)} {
+           data(k.KIV_FB),  data(k.KIV_Q), data(k.KIV_QB),  data(k.KIV_PK)},
+        anyFixed_(anyFixed) {
     makeRows(R_, y_);
-    for (std::size_t e = 0; e < R_.val.size(); ++e) {
-      const i32 f = R_.coef[e];
-      R_.val[e] = f >= 0 ? y_.apos[f] : y_.aneg[~f];
-    }
-    for (const i32 p : R_.elem) anyFixed_ = anyFixed_ || y_.fixed(p);
+    fillValues(R_, y_);
   }
 
   // s0: KIV_B = the residual of the correction over the own cells of the list, fixed cells
   // with their face terms alone; with iterations to come, also its preconditioned form and the
-  // first trial correction (the whole array first takes the correction, so every cell the
-  // residual reads outside the rows holds what the correction holds there).
+  // first trial correction (every cell the residual reads outside the rows takes what the
+  // correction holds there, and so does a fixed cell).
   double start(bool iterations) {
-    if (iterations) std::copy_n(v_.x, size(), v_.xt);
-    const double* const Ap = y_.Ap;
-    double* const b = v_.b;
-    double* const fb = v_.fb;
-    double* const xt = v_.xt;
-    const double* const x = v_.x;
-    double s = 0;
-    rows(x, [&](Idx p, double res) {
-      b[p] = res;
-      s += std::abs(res);
-      if (!iterations || y_.fixed(p)) return;
-      const double f = res / (Ap[p] + 1e-40);
-      fb[p] = f;
-      xt[p] = x[p] + f;
+    if (R_.elem.empty()) {
+      if (iterations) std::copy_n(v_.x, size(), v_.xt);
+      return 0;
+    }
+    if (iterations) {
+      // The elements outside the rows; with the rows one block, those before and after it.
+      const std::size_t n = size();
+      if (R_.contiguous) {
+        const std::size_t lo = std::min<std::size_t>(static_cast<std::size_t>(R_.elem[0]), n);
+        const std::size_t hi = std::min(lo + R_.elem.size(), n);
+        std::copy_n(v_.x, lo, v_.xt);
+        std::copy(v_.x + hi, v_.x + n, v_.xt + hi);
+      } else {
+        std::copy_n(v_.x, n, v_.xt);
+      }
+    }
+    return passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
+      return startPass<contiguous, anyFixed>(rowsView(), n, p0, v_, iterations);
     });
-    return s;
   }
 
   bool trialReady() const { return false; }
@@ -339,7 +390,8 @@ class Diagonal {
     kiva::Phase ph(prof_, it, lab_.lambdaLocal);
     const Sums2 s =
         passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
-          return trialPass<contiguous, anyFixed>(rowsView(), n, p0, v_);
+          return first_ ? trialPass<contiguous, anyFixed, true>(rowsView(), n, p0, v_)
+                        : trialPass<contiguous, anyFixed, false>(rowsView(), n, p0, v_);
         });
     a[0] += s.a0;
     a[1] += s.a1;
@@ -351,8 +403,10 @@ class Diagonal {
     kiva::Phase ph(prof_, it, lab_.precondQ);
     const Sums2 s =
         passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
-          return directionPass<contiguous, anyFixed>(rowsView(), n, p0, v_, lambda);
+          return first_ ? directionPass<contiguous, anyFixed, true>(rowsView(), n, p0, v_, lambda)
+                        : directionPass<contiguous, anyFixed, false>(rowsView(), n, p0, v_, lambda);
         });
+    first_ = false;
     c[0] += s.a0;
     c[1] += s.a1;
   }
@@ -384,14 +438,6 @@ class Diagonal {
   }
 
  private:
-  // out(p, residual of v at p) for the rows in order: Rp − Ap·v (0 in a fixed cell), then the
-  // face terms of the row.
-  template <class Out>
-  void rows(const double* v, Out&& out) const {
-    const RowsView w = rowsView();
-    for (std::size_t r = 0; r < R_.elem.size(); ++r) out(w.elem[r], w.residual(r, v));
-  }
-
   RowsView rowsView() const {
     return {R_.elem.data(), R_.start.data(), R_.other.data(), R_.val.data(), y_.Ap, y_.Rp};
   }
@@ -408,6 +454,7 @@ class Diagonal {
   cf::Array<double, 2>& xtArr_;
   kiva::DiagonalVectors v_;
   bool anyFixed_ = false;  // a row is a fixed cell
+  bool first_ = true;      // the first iteration is to come
 };
 
 constexpr std::array<std::pair<const char*, cf::Array<double, 2> UskKIVA::*>, 7> kVectors{{
@@ -461,10 +508,13 @@ void uskKIVASolve(UskKIVA& k, const UskLES& L, UskGridService& s, const LesCurre
                                         .lambdaLocal = "LAMDA",
                                         .lambdaSum = "LAMDA.exchange",
                                         .precondQ = "KivaPrecomb"};
+  bool anyFixed = false;
   {
     kiva::Phase ph(prof, 0, "uskFirstPREPARE");
     y.own([&](Idx p) {
-      if (y.fixed(p)) x[p] = y.Rp[p] / y.Ap[p];
+      if (!y.fixed(p)) return;
+      x[p] = y.Rp[p] / y.Ap[p];
+      anyFixed = true;
     });
     // A fixed cell beside the sub-domain's edge is a halo cell of the neighbour: its value
     // must be there before the first residual, else that residual misses its coupling and the
@@ -472,17 +522,17 @@ void uskKIVASolve(UskKIVA& k, const UskLES& L, UskGridService& s, const LesCurre
     if (L.IsParallel) exchangeFCOR();
   }
   std::optional<Diagonal> fused;
-  if (NoJacobi == 0) fused.emplace(y, k, s, L, prof, kLabels);
+  if (NoJacobi == 0) fused.emplace(y, k, s, L, prof, kLabels, anyFixed);
   double s0 = fused ? fused->start(n >= 1) : residual(y, x, b);
   if (L.IsParallel) mpSUM_8(s0);
-  fillLocal(k.KIV_PK, 0.0);
-  fillLocal(k.KIV_Q, 0.0);
-  fillLocal(k.KIV_QB, 0.0);
   if (fused) {
     kiva::run(cur, L.IsParallel, n, s0, 1e-30, kLabels, *fused);
     if (L.IsParallel && n >= 1) fused->keepHalo();
     return;
   }
+  fillLocal(k.KIV_PK, 0.0);
+  fillLocal(k.KIV_Q, 0.0);
+  fillLocal(k.KIV_QB, 0.0);
 
   const kiva::Vectors v{
       x, b, data(k.KIV_FB), data(k.KIV_Q), data(k.KIV_QB), data(k.KIV_PK), data(k.KIV_RK)};

@@ -14,9 +14,10 @@ namespace hc {
 
 // The rows of the system over the lists a solve walks: for the own cells of the cell list in
 // its order (row r: element elem[r]), entries start[r]..start[r + 1] - 1 hold the cell's face
-// terms in the order of the face list, each the element of the other cell and the coefficient's
-// place (face element f: fcApos f, fcAneg ~f); val the coefficients of the current solve. Made
-// at the first solve over the lists and kept while they stay the same.
+// terms in the order of the face list, each the element of the other cell (other) and its
+// coefficient of the current solve (val); slot(2k), slot(2k + 1) are the entries of fcApos and
+// fcAneg of face k of the list (k from 0), the spare entry val(n) at the end for a side that is
+// no row. Made at the first solve over the lists and kept while they stay the same.
 struct UskKIVARows {
   // The lists and the grid ranges the rows were made for.
   struct Key {
@@ -29,7 +30,7 @@ struct UskKIVARows {
   Key key;
   bool made = false;
   bool contiguous = false;  // the rows are the elements elem[0], elem[0] + 1, ... in order
-  std::vector<std::int32_t> elem, start, other, coef;
+  std::vector<std::int32_t> elem, start, other, slot;
   std::vector<std::int32_t> rowOf;  // the row of each local element, -1 for none
   std::vector<std::int32_t> fill;   // work of the making: the next entry of each row
   std::vector<double> val;

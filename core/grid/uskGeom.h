@@ -170,12 +170,10 @@ UskFaceDensKit uskFaceDensKit(const HcContext& c);
 // or with IsSMO_VOFPROP up for RhoFaceModel 1, else lin; otherwise alpha DensFLU + (1 - alpha)
 // DensGAS with the face liquid fraction alpha (fcFracVOF for FRACTRU, else interpolated from
 // the cells' VOF) clipped to 0..1 (NaN 0). Inline: the face loops of the mass fluxes call it
-// on every face.
-inline float uskFaceValueInterp(const UskFaceDensKit& k, std::int32_t face, double flux) {
-  const UskGrid& g = *k.g;
-  const std::int32_t P = g.posCell(face), N = g.negCell(face);
-  const float w = g.facexyz(face).Weight;
-  const float rhoN = (*k.RhoG)(N, 1), rhoP = (*k.RhoG)(P, 1);
+// on every face. The second form takes what the caller has read of the face already: its POS
+// and NEG cells P and N, its Weight w and the densities of P and N.
+inline float uskFaceValueInterp(const UskFaceDensKit& k, std::int32_t face, std::int32_t P,
+                                std::int32_t N, float w, float rhoP, float rhoN, double flux) {
   const float lin = w * rhoN + (1.0f - w) * rhoP;
   const float up = flux >= 0.0 ? rhoN : rhoP;
   if (k.ComprsPF) return up + k.AlfaPF_CDS * (lin - up);
@@ -186,6 +184,12 @@ inline float uskFaceValueInterp(const UskFaceDensKit& k, std::int32_t face, doub
   if (std::isnan(alpha) || alpha < 0.0f) alpha = 0.0f;
   if (alpha > 1.0f) alpha = 1.0f;
   return alpha * k.DensFLU + (1.0f - alpha) * k.DensGAS;
+}
+inline float uskFaceValueInterp(const UskFaceDensKit& k, std::int32_t face, double flux) {
+  const UskGrid& g = *k.g;
+  const std::int32_t P = g.posCell(face), N = g.negCell(face);
+  return uskFaceValueInterp(k, face, P, N, g.facexyz(face).Weight, (*k.RhoG)(P, 1), (*k.RhoG)(N, 1),
+                            flux);
 }
 
 // ---- node numbers and permutations ----------------------------------------------------------

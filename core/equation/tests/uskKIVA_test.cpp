@@ -80,6 +80,22 @@ TEST(UskKIVA, WithoutFixedCellsTheScaledPassesMatchTheStoredOnes) {
   EXPECT_EQ(d.S.stat.EndRes, j1.S.stat.EndRes);
 }
 
+// The first iteration of the diagonal scaling takes the search direction and the product
+// vectors as zero without clearing them: a second solve over the work vectors the first one
+// left still makes the iterates of the stored-vector passes (which clear them) bit for bit.
+TEST(UskKIVA, ASecondSolveStartsFromZeroDirectionsToo) {
+  Kiva d, j1;
+  for (Kiva* k : {&d, &j1}) {
+    k->solve(-7, k == &d ? 0 : 1);
+    std::fill(k->S.x.begin(), k->S.x.end(), 0.0);
+    for (double& r : k->S.Rp) r *= -0.5;
+    k->solve(-7, k == &d ? 0 : 1);
+  }
+  EXPECT_EQ(d.S.stat.LESIter, 7);
+  EXPECT_EQ(d.S.x, j1.S.x);
+  EXPECT_EQ(d.S.stat.EndRes, j1.S.stat.EndRes);
+}
+
 // Residual by hand on a fixed and a free cell: Rp - Ap x plus fcApos x(NEG) into POS and
 // fcAneg x(POS) into NEG; a fixed cell gets only its face terms; the sum counts both.
 TEST(UskKIVA, ResidualTakesEachFaceCoefficientOnItsSide) {
