@@ -143,11 +143,28 @@ void uskLSMAddPointAt(UskGradKit& k, std::int32_t R, float area, const UskVec3& 
                       double value);
 // Inner face f added to both its cells from the values phiN, phiP of its NEG and POS cells.
 void uskLSMAddInnerFace(UskGradKit& k, std::int32_t f, double phiN, double phiP);
-// The normal-equation store over every local cell holding the inner faces of the list alone,
-// the values v by local cell from IpCVF: what uskLSMClear and uskLSMAddInnerFace for each face
-// of the list in turn form, the work values untouched.
-void uskLSMStartFaces(UskGradKit& k, const UskListView& faces, std::span<const double> v);
-void uskLSMStartFaces(UskGradKit& k, const UskListView& faces, std::span<const float> v);
+// Where a least-squares gradient goes: three values a cell from cell lo, 64-bit (d) or 32-bit (f).
+struct UskLSMOut {
+  double* d = nullptr;
+  float* f = nullptr;
+  std::int32_t lo = 1;
+};
+// The points of the next uskLSMGradient cleared.
+void uskLSMPointsClear(UskGradKit& k);
+// A point of the next uskLSMGradient into cell R: at the centre of face `source` (a boundary
+// face b > 0, an inner face -f) with the value there, as uskLSMAddPointAt adds it; innerFace:
+// inner face -source as uskLSMAddInnerFace adds it to R, the value the other cell's.
+void uskLSMPoint(UskGradKit& k, std::int32_t source, std::int32_t R, double value,
+                 bool innerFace = false);
+// The least-squares gradient of the values v (by local cell from IpCVF) in every own cell of
+// `cells` into out, from the inner faces of `faces` and then the points added since
+// uskLSMPointsClear: what uskLSMClear, uskLSMAddInnerFace for each face in turn, the point
+// contributions in turn and uskLSMSolveCell for each cell form, the store and the work values
+// untouched. The fit is made at the first gradient of its lists and points and kept.
+void uskLSMGradient(UskGradKit& k, const UskListView& faces, const UskListView& cells,
+                    std::span<const double> v, const UskLSMOut& out);
+void uskLSMGradient(UskGradKit& k, const UskListView& faces, const UskListView& cells,
+                    std::span<const float> v, const UskLSMOut& out);
 // The normal-equation store cleared over every local cell.
 void uskLSMClear(UskGradKit& k);
 // The solution of the cell's system (uskLSMLoadCell, solve3x3) in lsXX.

@@ -122,20 +122,13 @@ void forCells(const UskListView& l, i32 IsCVL, bool halo, F&& f) {
   }
 }
 
-// The solution of every own cell of the list from the normal-equation store.
-template <class Put>
-void solveCells(UskGradKit& k, const UskListView& l, Put&& put) {
-  forCells(l, k.g->IsCVL, false, [&](i32 c) {
-    uskLSMSolveCell(k, c);
-    put(c, k.st->ls.lsXX);
-  });
+// Where a least-squares gradient into clgradcor, into usgradbuf goes.
+UskLSMOut corOut(const UskGradKit& k) {
+  const i32 lo = k.clgradcor->lo(1);
+  return {&(*k.clgradcor)(1, lo, 1), nullptr, lo};
 }
-
-void putCor(const UskGradKit& k, i32 c, const std::array<double, 3>& x) {
-  for (i32 j = 1; j <= 3; ++j) (*k.clgradcor)(j, c, 1) = x[static_cast<std::size_t>(j - 1)];
-}
-void putBuf(const UskGradKit& k, i32 c, const std::array<double, 3>& x) {
-  for (std::size_t j = 0; j < 3; ++j) (*k.usgradbuf)(c)[j] = static_cast<float>(x[j]);
+UskLSMOut bufOut(const UskGradKit& k) {
+  return {nullptr, (*k.usgradbuf)(k.g->IpCVF).data(), k.g->IpCVF};
 }
 
 // The passes of a multi-pass member, clgradcor the estimate (0 at first): each sums into
@@ -176,8 +169,8 @@ void byMethod(HcContext& c, Gauss gauss, LSM lsm, A... a) {
 template <class Value>
 void lsmBoundaryCellValues(UskGradKit& k, Value&& value) {
   for (i32 b = 1; b <= k.g->IFBS_L; ++b) {
-    const UskFaceBS& r = k.g->facebs(b);
-    uskLSMAddPointAt(k, r.Cell, r.Area, r.Centre, value(r.Cell), value(r.Cell));
+    const i32 c = k.g->facebs(b).Cell;
+    uskLSMPoint(k, b, c, value(c));
   }
 }
 
@@ -255,25 +248,24 @@ void usCalcCorrGrad_LSM(UskGradKit& k) {
   const UskGrid& g = *k.g;
   const UskListView faces = uskFaceList(*k.s, kUskPhaseFlow);
   if (faces.size() != 0) {
-    uskLSMStartFaces(k, faces, k.clFCOR);
+    uskLSMPointsClear(k);
     const UskListView fc = uskContactFaceList(*k.s);
     if (!k.IsP_BN_EXT)
       for (i32 kf = 1; kf <= fc.size(); ++kf) {
-        const UskFaceXYZ& r = g.facexyz(fc.at(kf));
-        const i32 F = std::abs(uskContactSides(r).flow);
-        uskLSMAddPointAt(k, F, r.Area, r.Centre, fcor(k, F), fcor(k, F));
+        const i32 f = fc.at(kf);
+        const i32 F = std::abs(uskContactSides(g.facexyz(f)).flow);
+        uskLSMPoint(k, -f, F, fcor(k, F));
       }
     for (i32 b = 1; b <= g.IFBS_L; ++b) {
       const UskFaceBS& r = g.facebs(b);
       const i32 c = r.Cell;
       if ((r.flags & 0x8000) == 0) {
-        if (!k.IsP_BN_EXT) uskLSMAddPointAt(k, c, r.Area, r.Centre, fcor(k, c), fcor(k, c));
+        if (!k.IsP_BN_EXT) uskLSMPoint(k, b, c, fcor(k, c));
       } else if ((r.BCFlags & 1) != 0) {
-        uskLSMAddPointAt(k, c, r.Area, r.Centre, fcor(k, c), 0.0);
+        uskLSMPoint(k, b, c, 0.0);
       }
     }
-    solveCells(k, uskCellList(*k.s, kUskPhaseFlow),
-               [&](i32 c, const std::array<double, 3>& x) { putCor(k, c, x); });
+    uskLSMGradient(k, faces, uskCellList(*k.s, kUskPhaseFlow), k.clFCOR, corOut(k));
     uskGradPoorMesh(k, UskGradTarget::clgradcor, k.idx.IPF);
   }
   exchange(k, kExchangeCor);
@@ -308,12 +300,10 @@ void uskCalcFieldGradCor_GAUSS(UskGradKit& k, std::int32_t iPHI) {
 void uskCalcFieldGradCor_LSM(UskGradKit& k, std::int32_t iPHI) {
   const UskGrid& g = *k.g;
   const cf::Array<float, 2>& F4 = *k.usF4;
-  uskLSMClear(k);
-  for (i32 f = 1; f <= g.IFXYZ_P; ++f)
-    uskLSMAddInnerFace(k, f, F4(g.negCell(f), iPHI), F4(g.posCell(f), iPHI));
+  uskLSMPointsClear(k);
   lsmBoundaryCellValues(k, [&](i32 c) { return F4(c, iPHI); });
-  solveCells(k, uskCellList(*k.s, kUskPhaseSpace),
-             [&](i32 c, const std::array<double, 3>& x) { putBuf(k, c, x); });
+  uskLSMGradient(k, {g.IFXYZ_P, 0, nullptr, 1}, uskCellList(*k.s, kUskPhaseSpace), F4.column(iPHI),
+                 bufOut(k));
   exchange(k, kExchangeBuf);
 }
 
@@ -355,16 +345,15 @@ void uskCalcFieldGrad_LSM(UskGradKit& k, std::span<const float> field) {
   const UskGrid& g = *k.g;
   const UskListView faces = uskFaceList(*k.s, kUskPhaseFlow);
   if (faces.size() != 0) {
-    uskLSMStartFaces(k, faces, field);
+    uskLSMPointsClear(k);
     const UskListView fc = uskContactFaceList(*k.s);
     for (i32 kf = 1; kf <= fc.size(); ++kf) {
-      const UskFaceXYZ& r = g.facexyz(fc.at(kf));
-      const i32 F = std::abs(uskContactSides(r).flow);
-      uskLSMAddPointAt(k, F, r.Area, r.Centre, fieldAt(k, field, F), fieldAt(k, field, F));
+      const i32 f = fc.at(kf);
+      const i32 F = std::abs(uskContactSides(g.facexyz(f)).flow);
+      uskLSMPoint(k, -f, F, fieldAt(k, field, F));
     }
     lsmBoundaryCellValues(k, [&](i32 c) { return fieldAt(k, field, c); });
-    solveCells(k, uskCellList(*k.s, kUskPhaseFlow),
-               [&](i32 c, const std::array<double, 3>& x) { putBuf(k, c, x); });
+    uskLSMGradient(k, faces, uskCellList(*k.s, kUskPhaseFlow), field, bufOut(k));
   }
   exchange(k, kExchangeBuf);
 }

@@ -178,72 +178,240 @@ inline void lsmInnerFace(const UskGradKit& k, const LsmFill& s, std::int32_t f, 
   lsmInnerFace(k, s, f, r, P, N, g.cells(P), g.cells(N), phiN, phiP, w);
 }
 
-// The face geometry of the n inner faces of list fl (entries 1..n) for the fill s: the slot of
-// the state that holds it, else the older slot made anew.
-const UskLSMFaces& lsmFaces(const UskGradKit& k, const LsmFill& s, const UskListView& fl,
-                            std::int32_t n) {
+// The key of the fit of the face list fl and the cell list cl for the fill s.
+UskLSMPlan::Key lsmPlanKey(const LsmFill& s, const UskListView& fl, const UskListView& cl) {
   const UskGrid& g = *s.g;
-  const UskLSMFaces::Key key{fl.list,        fl.first, n,       s.weight,
-                             s.zx,           s.zy,     s.zz,    g.facexyz.data(),
-                             g.cells.data(), g.IpCVF,  g.IpCVL, g.IFXYZ_P};
-  UskGradState& st = *k.st;
-  for (const UskLSMFaces& F : st.lsmFaces)
-    if (F.made && F.key == key) return F;
-  UskLSMFaces& F = st.lsmFaces[static_cast<std::size_t>(st.lsmFacesNext)];
-  st.lsmFacesNext = 1 - st.lsmFacesNext;
-  const std::size_t cells = k.cllsm_d->size(), faces = static_cast<std::size_t>(n);
-  F.d.assign(cells, 0.0);
-  F.lu.assign(cells, 0.0);
-  F.P.resize(faces);
-  F.N.resize(faces);
-  F.wNEG.resize(3 * faces);
-  F.wPOS.resize(3 * faces);
-  for (std::size_t i = 0; i < faces; ++i) {
-    const i32 f = fl.at(static_cast<i32>(i) + 1);
-    const UskFaceXYZ& r = g.facexyz(f);
-    const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
-    const UskCell &cP = g.cells(P), &cN = g.cells(N);
-    const UskVec3 dr = lsmFaceDR(k, f, r, cP, cN);
-    float wNEG = 0, wPOS = 0;
-    faceWeights(s, r, length(dr), cP, cN, wNEG, wPOS);
-    const UskVec3 dN = collapsed(s, dr);
-    const UskVec3 dP = collapsed(s, {-dN[0], -dN[1], -dN[2]});
-    const UskVec3 wN{wNEG * dN[0], wNEG * dN[1], wNEG * dN[2]};
-    const UskVec3 wP{wPOS * dP[0], wPOS * dP[1], wPOS * dP[2]};
-    const std::size_t oN = 3 * static_cast<std::size_t>(N - s.lo);
-    const std::size_t oP = 3 * static_cast<std::size_t>(P - s.lo);
-    lsmAddMatrix(F.d.data() + oN, F.lu.data() + oN, wN, dN);
-    lsmAddMatrix(F.d.data() + oP, F.lu.data() + oP, wP, dP);
-    F.P[i] = P;
-    F.N[i] = N;
-    std::copy(wN.begin(), wN.end(), F.wNEG.begin() + static_cast<std::ptrdiff_t>(3 * i));
-    std::copy(wP.begin(), wP.end(), F.wPOS.begin() + static_cast<std::ptrdiff_t>(3 * i));
-  }
-  F.key = key;
-  F.made = true;
-  return F;
+  return {fl.list,         fl.first, fl.size(), cl.list, cl.first,         cl.size(),
+          s.weight,        s.zx,     s.zy,      s.zz,    g.facexyz.data(), g.cells.data(),
+          g.facebs.data(), g.IpCVF,  g.IpCVL,   g.IsCVL, g.IFXYZ_P,        g.IFBS_L};
 }
 
-// The n inner faces of list fl into the store, as lsmInnerFace adds them face by face (the work
-// values untouched): the matrix sums taken from the list's face geometry, the right-hand sides
-// from the value v[c - lo] of each cell c.
-template <class T>
-void lsmInnerFaces(const UskGradKit& k, const LsmFill& s, const UskListView& fl, std::int32_t n,
-                   const T* v, std::int32_t lo) {
-  const UskLSMFaces& F = lsmFaces(k, s, fl, n);
-  std::copy(F.d.begin(), F.d.end(), s.d);
-  std::copy(F.lu.begin(), F.lu.end(), s.lu);
-  std::fill_n(s.b, F.d.size(), 0.0);
-  const i32* const P = F.P.data();
-  const i32* const N = F.N.data();
-  const float* const wN = F.wNEG.data();
-  const float* const wP = F.wPOS.data();
-  double* const b = s.b - 3 * static_cast<std::ptrdiff_t>(s.lo);
-  for (std::size_t i = 0; i < F.P.size(); ++i) {
-    const double phiN = v[N[i] - lo], phiP = v[P[i] - lo];
-    lsmAddRhs(b + 3 * static_cast<std::ptrdiff_t>(N[i]), wN + 3 * i, phiP - phiN);
-    lsmAddRhs(b + 3 * static_cast<std::ptrdiff_t>(P[i]), wP + 3 * i, phiN - phiP);
+// The weight and the collapsed distance of a point at x (face area `area`) in cell R, as
+// lsmPointAt takes them.
+void lsmPointGeometry(const LsmFill& s, std::int32_t R, float area, const UskVec3& x, float& om,
+                      UskVec3& d) {
+  const UskCell& c = s.g->cells(R);
+  d = {x[0] - c.Centre[0], x[1] - c.Centre[1], x[2] - c.Centre[2]};
+  om = pointWeight(s.weight, area, c.Volume, length(d));
+  d = collapsed(s, d);
+}
+
+// The weight and the collapsed distance of inner face f towards its cell R, as lsmInnerFace
+// takes them.
+void lsmFaceGeometry(const UskGradKit& k, const LsmFill& s, std::int32_t f, std::int32_t R,
+                     float& om, UskVec3& d) {
+  const UskGrid& g = *s.g;
+  const UskFaceXYZ& r = g.facexyz(f);
+  const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+  const UskCell &cP = g.cells(P), &cN = g.cells(N);
+  const UskVec3 dr = lsmFaceDR(k, f, r, cP, cN);
+  float wNEG = 0, wPOS = 0;
+  faceWeights(s, r, length(dr), cP, cN, wNEG, wPOS);
+  d = collapsed(s, dr);
+  om = wNEG;
+  if (R != N) {
+    d = collapsed(s, {-d[0], -d[1], -d[2]});
+    om = wPOS;
   }
+}
+
+// The fit of plan P made anew for the face list fl, the cell list cl and the points of the state.
+void lsmMakePlan(const UskGradKit& k, const LsmFill& s, const UskListView& fl,
+                 const UskListView& cl, UskLSMPlan& P) {
+  const UskGrid& g = *s.g;
+  P.cells.clear();
+  for (i32 i = 1; i <= cl.size(); ++i) {
+    i32 c = 0;
+    if (uskGetListCell(cl, g.IsCVL, i, false, c)) break;
+    P.cells.push_back(c);
+  }
+  const std::size_t rows = P.cells.size();
+  std::vector<i32> rowOf(static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1), -1);
+  for (std::size_t i = 0; i < rows; ++i)
+    rowOf[static_cast<std::size_t>(P.cells[i] - g.IpCVF)] = static_cast<i32>(i);
+  const auto row = [&](i32 c) { return rowOf[static_cast<std::size_t>(c - g.IpCVF)]; };
+  // The entries of each row counted, then placed in order, their matrix parts summed as placed.
+  P.faceOff.assign(rows + 1, 0);
+  P.pointOff.assign(rows + 1, 0);
+  for (i32 i = 1; i <= fl.size(); ++i) {
+    const UskFaceXYZ& r = g.facexyz(fl.at(i));
+    for (const i32 c : {std::abs(r.NEG), std::abs(r.POS)})
+      if (row(c) >= 0) ++P.faceOff[static_cast<std::size_t>(row(c)) + 1];
+  }
+  const std::vector<UskLSMPointId>& pts = k.st->lsmPoints;
+  for (const UskLSMPointId& p : pts)
+    if (row(p.cell) >= 0) ++P.pointOff[static_cast<std::size_t>(row(p.cell)) + 1];
+  for (std::size_t i = 0; i < rows; ++i) {
+    P.faceOff[i + 1] += P.faceOff[i];
+    P.pointOff[i + 1] += P.pointOff[i];
+  }
+  P.faceEntries.resize(static_cast<std::size_t>(P.faceOff[rows]));
+  P.pointEntries.resize(static_cast<std::size_t>(P.pointOff[rows]));
+  std::vector<i32> nextFace(P.faceOff.begin(), P.faceOff.end() - 1);
+  std::vector<i32> nextPoint(P.pointOff.begin(), P.pointOff.end() - 1);
+  std::vector<double> d(3 * rows, 0.0), lu(3 * rows, 0.0);
+  const auto add = [&](i32 c, float om, const UskVec3& dc, i32 other, std::vector<i32>& next,
+                       std::vector<UskLSMPlan::Entry>& entries) {
+    const std::size_t q = static_cast<std::size_t>(row(c));
+    const UskVec3 w{om * dc[0], om * dc[1], om * dc[2]};
+    lsmAddMatrix(d.data() + 3 * q, lu.data() + 3 * q, w, dc);
+    entries[static_cast<std::size_t>(next[q]++)] = {other, w};
+  };
+  for (i32 i = 1; i <= fl.size(); ++i) {
+    const i32 f = fl.at(i);
+    const UskFaceXYZ& r = g.facexyz(f);
+    const i32 Pc = std::abs(r.POS), N = std::abs(r.NEG);
+    for (const auto& [c, other] : {std::pair{N, Pc}, std::pair{Pc, N}}) {
+      if (row(c) < 0) continue;
+      float om = 0;
+      UskVec3 dc;
+      lsmFaceGeometry(k, s, f, c, om, dc);
+      add(c, om, dc, other, nextFace, P.faceEntries);
+    }
+  }
+  for (std::size_t j = 0; j < pts.size(); ++j) {
+    const UskLSMPointId& p = pts[j];
+    if (row(p.cell) < 0) continue;
+    float om = 0;
+    UskVec3 dc;
+    if (p.innerFace) {
+      lsmFaceGeometry(k, s, -p.source, p.cell, om, dc);
+    } else if (p.source > 0) {
+      const UskFaceBS& r = g.facebs(p.source);
+      lsmPointGeometry(s, p.cell, r.Area, r.Centre, om, dc);
+    } else {
+      const UskFaceXYZ& r = g.facexyz(-p.source);
+      lsmPointGeometry(s, p.cell, r.Area, r.Centre, om, dc);
+    }
+    add(p.cell, om, dc, static_cast<i32>(j), nextPoint, P.pointEntries);
+  }
+  // Planar when every row drops the same one unknown (solve3x3 then solves the other two).
+  const auto kept = [&](std::size_t q, std::size_t i) {
+    return std::fabs(d[3 * q + i]) > ft::kSolveTiny;
+  };
+  P.planar = rows > 0;
+  std::int32_t dropped = -1;
+  for (std::size_t q = 0; q < rows && P.planar; ++q) {
+    const int n = kept(q, 0) + kept(q, 1) + kept(q, 2);
+    const i32 drop = !kept(q, 0) ? 0 : !kept(q, 1) ? 1 : 2;
+    if (n != 2 || (dropped >= 0 && drop != dropped)) P.planar = false;
+    dropped = drop;
+  }
+  if (P.planar) {
+    P.pi = dropped == 0 ? 1 : 0;
+    P.pj = dropped == 2 ? 1 : 2;
+    // The upper element (pi, pj): (1,2), (1,3) or (2,3).
+    const std::size_t u = static_cast<std::size_t>(P.pi + P.pj - 1);
+    P.mat.resize(4 * rows);
+    for (std::size_t q = 0; q < rows; ++q) {
+      const double a11 = d[3 * q + static_cast<std::size_t>(P.pi)];
+      const double a22 = d[3 * q + static_cast<std::size_t>(P.pj)];
+      const double a12 = lu[3 * q + u];
+      double* m = P.mat.data() + 4 * q;
+      m[0] = a11;
+      m[1] = a22;
+      m[2] = a12;
+      m[3] = a11 * a22 - a12 * a12;  // as solve3x3 forms it
+    }
+  } else {
+    P.mat.resize(6 * rows);
+    for (std::size_t q = 0; q < rows; ++q)
+      for (std::size_t i = 0; i < 3; ++i) {
+        P.mat[6 * q + i] = d[3 * q + i];
+        P.mat[6 * q + 3 + i] = lu[3 * q + i];
+      }
+  }
+  P.points = pts;
+  P.made = true;
+}
+
+// The fit of the lists and the points of the state: the slot that holds it, else the oldest
+// slot made anew.
+const UskLSMPlan& lsmPlan(const UskGradKit& k, const LsmFill& s, const UskListView& fl,
+                          const UskListView& cl) {
+  const UskLSMPlan::Key key = lsmPlanKey(s, fl, cl);
+  UskGradState& st = *k.st;
+  for (const UskLSMPlan& P : st.lsmPlans)
+    if (P.made && P.key == key && P.points == st.lsmPoints) return P;
+  UskLSMPlan& P = st.lsmPlans[static_cast<std::size_t>(st.lsmPlansNext)];
+  st.lsmPlansNext = (st.lsmPlansNext + 1) % static_cast<i32>(st.lsmPlans.size());
+  P.made = false;
+  lsmMakePlan(k, s, fl, cl, P);
+  P.key = key;
+  return P;
+}
+
+// The gradient of the values v[c - lo] by the fit P into x[3 (c - lo)] (lo of the target):
+// per row the right-hand side of its contributions in order, the system solved as solve3x3
+// solves it.
+template <class T, class X>
+void lsmSolvePlan(const UskLSMPlan& P, const T* v, std::int32_t lo, const double* pv, X* x,
+                  std::int32_t xlo) {
+  const UskLSMPlan::Entry* const fe = P.faceEntries.data();
+  const UskLSMPlan::Entry* const pe = P.pointEntries.data();
+  const i32* const fo = P.faceOff.data();
+  const i32* const po = P.pointOff.data();
+  const i32* const cells = P.cells.data();
+  const std::size_t rows = P.cells.size();
+  if (P.planar) {
+    const std::size_t pi = static_cast<std::size_t>(P.pi), pj = static_cast<std::size_t>(P.pj);
+    const double* m = P.mat.data();
+    for (std::size_t q = 0; q < rows; ++q, m += 4) {
+      const i32 c = cells[q];
+      const double self = v[c - lo];
+      double b1 = 0.0, b2 = 0.0;
+      for (i32 e = fo[q]; e < fo[q + 1]; ++e) {
+        const double delta = double{v[fe[e].other - lo]} - self;
+        b1 += double{fe[e].w[pi]} * delta;
+        b2 += double{fe[e].w[pj]} * delta;
+      }
+      for (i32 e = po[q]; e < po[q + 1]; ++e) {
+        const double delta = pv[pe[e].other] - self;
+        b1 += double{pe[e].w[pi]} * delta;
+        b2 += double{pe[e].w[pj]} * delta;
+      }
+      X* const o = x + 3 * static_cast<std::ptrdiff_t>(c - xlo);
+      o[0] = o[1] = o[2] = 0;
+      if (m[3] != 0.0) {  // solve2x2 of solve3x3
+        o[pi] = static_cast<X>((m[1] * b1 - m[2] * b2) / m[3]);
+        o[pj] = static_cast<X>((m[0] * b2 - m[2] * b1) / m[3]);
+      }
+    }
+    return;
+  }
+  const double* m = P.mat.data();
+  for (std::size_t q = 0; q < rows; ++q, m += 6) {
+    const i32 c = cells[q];
+    const double self = v[c - lo];
+    double b[3] = {0.0, 0.0, 0.0};
+    for (i32 e = fo[q]; e < fo[q + 1]; ++e)
+      lsmAddRhs(b, fe[e].w.data(), double{v[fe[e].other - lo]} - self);
+    for (i32 e = po[q]; e < po[q + 1]; ++e) lsmAddRhs(b, pe[e].w.data(), pv[pe[e].other] - self);
+    const double a[9] = {m[0], m[3], m[4], m[3], m[1], m[5], m[4], m[5], m[2]};
+    double r[3];
+    ft::solve3x3(a, b, r);
+    X* const o = x + 3 * static_cast<std::ptrdiff_t>(c - xlo);
+    for (std::size_t j = 0; j < 3; ++j) o[j] = static_cast<X>(r[j]);
+  }
+}
+
+// The gradient of v into out by the fit of the lists and the points of the state.
+template <class T>
+void lsmSolvePlan(const UskLSMPlan& P, const T* v, std::int32_t lo, const double* pv,
+                  const UskLSMOut& out) {
+  if (out.d != nullptr) {
+    lsmSolvePlan(P, v, lo, pv, out.d, out.lo);
+  } else {
+    lsmSolvePlan(P, v, lo, pv, out.f, out.lo);
+  }
+}
+
+template <class T>
+void lsmGradient(UskGradKit& k, const UskListView& faces, const UskListView& cells, const T* v,
+                 const UskLSMOut& out) {
+  const LsmFill s = lsmFill(k);
+  const UskLSMPlan& P = lsmPlan(k, s, faces, cells);
+  lsmSolvePlan(P, v, k.g->IpCVF, k.st->lsmPointValues.data(), out);
 }
 
 // Point x (face area `area`) into cell R of value phiR with the value there.
@@ -427,23 +595,71 @@ void uskLSMAddPointAt(UskGradKit& k, std::int32_t R, float area, const UskVec3& 
   lsmPointAt(lsmFill(k), R, area, x, phiR, value, &k.st->ls);
 }
 
-void uskLSMStartFaces(UskGradKit& k, const UskListView& faces, std::span<const double> v) {
-  lsmInnerFaces(k, lsmFill(k), faces, faces.size(), v.data(), k.g->IpCVF);
+void uskLSMPointsClear(UskGradKit& k) {
+  const UskGrid& g = *k.g;
+  const std::size_t n = static_cast<std::size_t>(g.IFBS_L + 2 * uskContactFaceList(*k.s).size());
+  k.st->lsmPoints.clear();
+  k.st->lsmPoints.reserve(n);
+  k.st->lsmPointValues.clear();
+  k.st->lsmPointValues.reserve(n);
 }
 
-void uskLSMStartFaces(UskGradKit& k, const UskListView& faces, std::span<const float> v) {
-  lsmInnerFaces(k, lsmFill(k), faces, faces.size(), v.data(), k.g->IpCVF);
+void uskLSMPoint(UskGradKit& k, std::int32_t source, std::int32_t R, double value, bool innerFace) {
+  k.st->lsmPoints.push_back({source, R, innerFace});
+  k.st->lsmPointValues.push_back(value);
+}
+
+void uskLSMGradient(UskGradKit& k, const UskListView& faces, const UskListView& cells,
+                    std::span<const double> v, const UskLSMOut& out) {
+  lsmGradient(k, faces, cells, v.data(), out);
+}
+
+void uskLSMGradient(UskGradKit& k, const UskListView& faces, const UskListView& cells,
+                    std::span<const float> v, const UskLSMOut& out) {
+  lsmGradient(k, faces, cells, v.data(), out);
 }
 
 void uskLSMAddInnerFace(UskGradKit& k, std::int32_t f, double phiN, double phiP) {
   lsmInnerFace(k, lsmFill(k), f, phiN, phiP, &k.st->ls);
 }
 
+namespace {
+
+// The points of the contact faces of variable iPHI, as usCalcPHIGrad_LSM adds them, through
+// point(R, value) at a face centre and inner(f, phiN, phiP) for a face added to both cells.
+template <class Point, class Inner>
+void lsmContactPoints(const UskGradKit& k, std::int32_t iPHI, bool UseBoundValues, Point&& point,
+                      Inner&& inner) {
+  const UskGradLists& l = k.st->lists;
+  const UskGrid& g = *k.g;
+  const AcPhiIndex& x = k.idx;
+  const cf::Array<double, 2>& F8 = *k.usF8;
+  const UskListView fc = uskContactFaceList(*k.s);
+  if (l.GradIsAll) return;
+  for (i32 kf = 1; kf <= fc.size(); ++kf) {
+    const i32 f = fc.at(kf);
+    const UskFaceXYZ& r = g.facexyz(f);
+    const UskContactSides sd = uskContactSides(r);
+    const i32 Fc = std::abs(sd.flow), S = std::abs(sd.solid);
+    if (l.GradIsTemp && !UseBoundValues) {
+      inner(f, F8(g.negCell(f), iPHI), F8(g.posCell(f), iPHI));
+    } else if (l.GradIsTemp) {
+      const i32 R = iPHI == x.ITS ? S : Fc;
+      point(f, R, (*k.usTG_FS)(kf, 1));
+    } else if (uskGradIsTurb(x, iPHI) || (l.GradIsPress && !k.IsP_BN_EXT)) {
+      point(f, Fc, F8(Fc, iPHI));
+    } else if (l.GradIsVel || iPHI == x.IWDIS) {
+      point(f, Fc, 0.0);
+    }
+  }
+}
+
+}  // namespace
+
 void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
   uskSetGradLists(k, iPHI);
   const UskGradLists& l = k.st->lists;
   const UskGrid& g = *k.g;
-  const AcPhiIndex& x = k.idx;
   const std::string& name = (*k.PhiINFO)[static_cast<std::size_t>(iPHI - 1)].Name;
   const bool IsPHIE =
       l.GradIsAll && name.substr(0, name.find_last_not_of(' ') + 1) == "PHIE" && !k.clGamG.empty();
@@ -454,11 +670,28 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
   const i32 T = k.TraceCell;
   const bool trace = T != 0 && k.listing != nullptr;
   const bool faceByFace = trace || (IsPHIE && UseBoundValues);
-  // The fill from the list's face geometry sets the whole store.
-  if (!l.GradHasCells || faceByFace) uskLSMClear(k);
-  // The work values follow the contributions only for the trace, which prints them.
-  UskLSMWork* const work = trace ? &k.st->ls : nullptr;
-  if (l.GradHasCells) {
+  if (l.GradHasCells && !faceByFace) {
+    // The fit of the lists and the points, kept from gradient to gradient.
+    uskLSMPointsClear(k);
+    lsmContactPoints(
+        k, iPHI, UseBoundValues, [&](i32 f, i32 R, double value) { uskLSMPoint(k, -f, R, value); },
+        [&](i32 f, double phiN, double phiP) {
+          uskLSMPoint(k, -f, g.negCell(f), phiP, true);
+          uskLSMPoint(k, -f, g.posCell(f), phiN, true);
+        });
+    for (i32 b = 1; b <= g.IFBS_L; ++b) {
+      double v = 0;
+      if (lsmBSValue(k, b, g.facebs(b).Cell, iPHI, UseBoundValues, v))
+        uskLSMPoint(k, b, g.facebs(b).Cell, v);
+    }
+    const UskLSMPlan& P = lsmPlan(k, s, l.GradFaceList, l.GradCellList);
+    lsmSolvePlan(P, F8.column(iPHI).data(), F8.lo(0), k.st->lsmPointValues.data(),
+                 {&G(1, G.lo(1), iPHI), nullptr, G.lo(1)});
+    uskGradPoorMesh(k, UskGradTarget::clgrad, iPHI);
+  } else if (l.GradHasCells) {
+    // Face by face, the work values following the contributions for the trace.
+    uskLSMClear(k);
+    UskLSMWork* const work = trace ? &k.st->ls : nullptr;
     if (trace) {
       k.listing->write_line("");
       k.listing->write_line(
@@ -468,9 +701,7 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
           "(a,3(1x,1pg12.5))",
           {"НА входе Grad(3).................=", G(1, T, iPHI), G(2, T, iPHI), G(3, T, iPHI)}));
     }
-    if (!faceByFace)
-      lsmInnerFaces(k, s, l.GradFaceList, l.GradNoFaces, F8.column(iPHI).data(), F8.lo(0));
-    for (i32 i = 1; faceByFace && i <= l.GradNoFaces; ++i) {
+    for (i32 i = 1; i <= l.GradNoFaces; ++i) {
       const i32 f = uskGradFace(l, i);
       if (IsPHIE && UseBoundValues) {
         addPHIEFace(k, f, iPHI);
@@ -484,24 +715,13 @@ void usCalcPHIGrad_LSM(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) {
                           F8(N, iPHI), F8(P, iPHI));
       }
     }
-    const UskListView fc = uskContactFaceList(*k.s);
-    if (!l.GradIsAll && fc.size() > 0)
-      for (i32 kf = 1; kf <= fc.size(); ++kf) {
-        const i32 f = fc.at(kf);
-        const UskFaceXYZ& r = g.facexyz(f);
-        const UskContactSides sd = uskContactSides(r);
-        const i32 Fc = std::abs(sd.flow), S = std::abs(sd.solid);
-        if (l.GradIsTemp && !UseBoundValues) {
-          uskLSMAddInnerFace(k, f, F8(g.negCell(f), iPHI), F8(g.posCell(f), iPHI));
-        } else if (l.GradIsTemp) {
-          const i32 R = iPHI == x.ITS ? S : Fc;
-          uskLSMAddPointAt(k, R, r.Area, r.Centre, F8(R, iPHI), (*k.usTG_FS)(kf, 1));
-        } else if (uskGradIsTurb(x, iPHI) || (l.GradIsPress && !k.IsP_BN_EXT)) {
-          uskLSMAddPointAt(k, Fc, r.Area, r.Centre, F8(Fc, iPHI), F8(Fc, iPHI));
-        } else if (l.GradIsVel || iPHI == x.IWDIS) {
-          uskLSMAddPointAt(k, Fc, r.Area, r.Centre, F8(Fc, iPHI), 0.0);
-        }
-      }
+    lsmContactPoints(
+        k, iPHI, UseBoundValues,
+        [&](i32 f, i32 R, double value) {
+          const UskFaceXYZ& r = g.facexyz(f);
+          uskLSMAddPointAt(k, R, r.Area, r.Centre, F8(R, iPHI), value);
+        },
+        [&](i32 f, double phiN, double phiP) { uskLSMAddInnerFace(k, f, phiN, phiP); });
     for (i32 b = 1; b <= g.IFBS_L; ++b) {
       const UskFaceBS& r = g.facebs(b);
       const i32 c = r.Cell;

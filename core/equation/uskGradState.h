@@ -35,34 +35,63 @@ struct UskLSMWork {
   std::array<double, 3> lsB{}, lsXX{};
 };
 
-// The least-squares geometry of the inner faces of one face list, which every variable's
-// gradient over the list shares: per face (in list order) its POS and NEG cells and the weighted
-// distances of both sides (weight times the collapsed distance, 32 bits), per local cell the
-// matrix sums of those faces in the layout of the store. Made at the first gradient over the
-// list and kept while the key holds.
-struct UskLSMFaces {
+// A point contribution of a least-squares gradient into cell `cell`: at the centre of a face
+// (source b > 0 a boundary face, -f an inner face), or (innerFace) inner face f = -source as
+// lsmInnerFace adds it to that one of its cells, the value being the other cell's.
+struct UskLSMPointId {
+  std::int32_t source = 0, cell = 0;
+  bool innerFace = false;
+  bool operator==(const UskLSMPointId&) const = default;
+};
+
+// The fit of the least-squares gradients over one face list, one cell list and one sequence of
+// points, which every gradient of the same lists and points shares: per own cell of the cell
+// list (rows in list order) the matrix of its normal equations, summed as its contributions come
+// (the inner faces of the face list in list order, then the points in order), and those
+// contributions: the other cell of each face or the place of each point in the sequence, with
+// its weighted distance (weight times the collapsed distance, 32 bits). Made at the first
+// gradient of a key and kept while the key holds.
+struct UskLSMPlan {
   struct Key {
-    const std::int32_t* list = nullptr;
-    std::int32_t first = 0, count = -1, weight = 0;
+    const std::int32_t* faceList = nullptr;
+    std::int32_t faceFirst = 0, faceCount = -1;
+    const std::int32_t* cellList = nullptr;
+    std::int32_t cellFirst = 0, cellCount = -1;
+    std::int32_t weight = 0;
     bool zx = false, zy = false, zz = false;
     const void* faces = nullptr;
     const void* cells = nullptr;
-    std::int32_t IpCVF = 0, IpCVL = -1, IFXYZ_P = -1;
+    const void* bfaces = nullptr;
+    std::int32_t IpCVF = 0, IpCVL = -1, IsCVL = -1, IFXYZ_P = -1, IFBS_L = -1;
     bool operator==(const Key&) const = default;
   };
+  struct Entry {
+    std::int32_t other = 0;  // the other cell (faces), the place of the point (points)
+    UskVec3 w{};
+  };
   Key key;
+  std::vector<UskLSMPointId> points;
   bool made = false;
-  std::vector<std::int32_t> P, N;
-  std::vector<float> wNEG, wPOS;  // three a face
-  std::vector<double> d, lu;      // three a cell, as cllsm_d and cllsm_lu
+  std::vector<std::int32_t> cells;              // the cell of each row
+  std::vector<std::int32_t> faceOff, pointOff;  // rows + 1 each: the row's entries
+  std::vector<Entry> faceEntries, pointEntries;
+  // Planar: every row solves the unknowns pi, pj alone (the third diagonal is at most
+  // kSolveTiny), and mat holds per row a(pi, pi), a(pj, pj), a(pi, pj) and the determinant of
+  // the pair; else the diagonal and the upper part (1,2), (1,3), (2,3).
+  bool planar = false;
+  std::int32_t pi = 0, pj = 1;
+  std::vector<double> mat;
 };
 
 struct UskGradState {
   UskGradLists lists;
   UskLSMWork ls;
-  // The face geometry of the lists of the variables' gradients and of the correction's.
-  std::array<UskLSMFaces, 2> lsmFaces;
-  std::int32_t lsmFacesNext = 0;  // the slot the next new list takes
+  // The fits of the gradients made last (the variables', the correction's, a field's).
+  std::array<UskLSMPlan, 3> lsmPlans;
+  std::int32_t lsmPlansNext = 0;  // the slot the next new fit takes
+  // The points of the gradient being formed (uskLSMPoint) and their values.
+  std::vector<UskLSMPointId> lsmPoints;
+  std::vector<double> lsmPointValues;
 };
 
 }  // namespace hc

@@ -359,61 +359,116 @@ TEST(UskGrad, TraceOfOneCell) {
   }
 }
 
-// The least-squares sums of the inner faces come from the face geometry made at the first
-// gradient over a list and kept: on the minigrid box (refined octant, jitter, periodic seam) the
-// gradients of a curved field, the first and a repeated one, equal bit for bit those of the faces
-// added one by one (as the routine adds them for a traced cell) under each weighting; the store
-// that starts the correction's gradient equals the faces of the list added in turn.
-TEST(UskGrad, LeastSquaresFaceGeometryIsKept) {
+// The least-squares fit (the matrices and the contributions of every cell) is made at the first
+// gradient of its lists and points and kept: on the minigrid box (refined octant, jitter,
+// periodic seam, contact faces) and on a flat box (NFZ 1: every cell solves two unknowns) the
+// gradients of a curved field, the first and a repeated one, equal bit for bit those of the
+// faces added one by one (as the routine adds them for a traced cell) under each weighting.
+TEST(UskGrad, LeastSquaresFitIsKept) {
   const auto curved = [](HcContext& c) {
     const UskGrid& g = c.ugrid.grid;
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
       const UskVec3& x = g.cells(k).Centre;
-      c.fields.usF8(k, 1) = std::sin(3.0 * x[0]) + std::cos(2.0 * x[1]) * x[2];
+      c.fields.usF8(k, 1) = std::sin(3.0 * x[0]) + std::cos(2.0 * x[1]) * x[2] + 0.1 * (k % 3);
     }
   };
-  for (const i32 w : {1, 2, 3}) {
-    SCOPED_TRACE(w);
-    Box kept({{"T", 4}}), byFace({{"T", 4}});
-    curved(kept.c);
-    curved(byFace.c);
-    UskGradKit k = kept.kit();
-    k.ModelLSM_WEIGHT = w;
-    usCalcPHIGrad_LSM(k, 1, true);
-    const std::vector<double> first(kept.c.fields.clgrad.begin(), kept.c.fields.clgrad.end());
-    usCalcPHIGrad_LSM(k, 1, true);
-    Traced t;
-    t.open(byFace.c, 1, "T");
-    UskGradKit f = byFace.kit();
-    f.ModelLSM_WEIGHT = w;
-    f.TraceCell = 1;
-    usCalcPHIGrad_LSM(f, 1, true);
-    EXPECT_FALSE(t.close(byFace.c).empty());
-    const std::vector<double> one(byFace.c.fields.clgrad.begin(), byFace.c.fields.clgrad.end());
-    EXPECT_EQ(first, one);
-    EXPECT_EQ(std::vector<double>(kept.c.fields.clgrad.begin(), kept.c.fields.clgrad.end()), one);
+  for (const bool flat : {false, true}) {
+    for (const i32 w : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "flat " << flat << " weight " << w);
+      const auto box = [&] {
+        return flat ? std::make_unique<Box>(std::array<i32, 3>{5, 4, 1},
+                                            std::vector<usktest::GradVar>{{"T", 4}})
+                    : std::make_unique<Box>(std::vector<usktest::GradVar>{{"T", 4}});
+      };
+      const std::unique_ptr<Box> kept = box(), byFace = box();
+      curved(kept->c);
+      curved(byFace->c);
+      UskGradKit k = kept->kit();
+      k.ModelLSM_WEIGHT = w;
+      usCalcPHIGrad_LSM(k, 1, true);
+      const std::vector<double> first(kept->c.fields.clgrad.begin(), kept->c.fields.clgrad.end());
+      usCalcPHIGrad_LSM(k, 1, true);
+      Traced t;
+      t.open(byFace->c, 1, "T");
+      UskGradKit f = byFace->kit();
+      f.ModelLSM_WEIGHT = w;
+      f.TraceCell = 1;
+      usCalcPHIGrad_LSM(f, 1, true);
+      EXPECT_FALSE(t.close(byFace->c).empty());
+      const std::vector<double> one(byFace->c.fields.clgrad.begin(), byFace->c.fields.clgrad.end());
+      EXPECT_EQ(first, one);
+      EXPECT_EQ(std::vector<double>(kept->c.fields.clgrad.begin(), kept->c.fields.clgrad.end()),
+                one);
+    }
   }
+}
 
-  Box b({{"T", 4}});
-  const UskGrid& g = b.c.ugrid.grid;
-  std::vector<double> v;
-  for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) v.push_back(0.25 * (c % 11) - std::cos(c));
-  const auto at = [&](i32 c) { return v[static_cast<std::size_t>(c - g.IpCVF)]; };
-  const auto store = [&] {
-    std::vector<double> s;
-    for (const cf::Array<double, 3>& t : b.c.fields.clVEC) s.insert(s.end(), t.begin(), t.end());
-    return s;
+// The kept fit of the correction's gradient follows its points: with and without IsP_BN_EXT
+// (contact and boundary points present or not) and with a fixed-pressure face, in turn on one
+// state, each gradient equals bit for bit the one the store forms from the list faces added
+// one by one, then the points, then each cell solved.
+TEST(UskCorrGrad, KeptFitFollowsThePoints) {
+  Box b({{"PF", 4}});
+  UskGrid& g = b.c.ugrid.grid;
+  std::vector<double> fcor;
+  for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) fcor.push_back(0.25 * (c % 11) - std::cos(c));
+  const auto at = [&](i32 c) { return fcor[static_cast<std::size_t>(c - g.IpCVF)]; };
+  i32 fixed = 0;  // a boundary face of a flow cell
+  for (i32 f = 1; f <= g.IFBS_L && fixed == 0; ++f)
+    if (g.usmatf(g.facebs(f).Cell) != 0) fixed = f;
+  ASSERT_NE(fixed, 0);
+  // The gradient the store forms face by face.
+  const auto byStore = [&](UskGradKit& k) {
+    const UskListView faces = uskFaceList(b.c.ugrid, kUskPhaseFlow);
+    uskLSMClear(k);
+    for (i32 i = 1; i <= faces.size(); ++i) {
+      const i32 f = faces.at(i);
+      uskLSMAddInnerFace(k, f, at(g.negCell(f)), at(g.posCell(f)));
+    }
+    const UskListView fc = uskContactFaceList(b.c.ugrid);
+    if (!k.IsP_BN_EXT)
+      for (i32 kf = 1; kf <= fc.size(); ++kf) {
+        const UskFaceXYZ& r = g.facexyz(fc.at(kf));
+        const i32 F = std::abs(uskContactSides(r).flow);
+        uskLSMAddPointAt(k, F, r.Area, r.Centre, at(F), at(F));
+      }
+    for (i32 f = 1; f <= g.IFBS_L; ++f) {
+      const UskFaceBS& r = g.facebs(f);
+      if ((r.flags & 0x8000) == 0) {
+        if (!k.IsP_BN_EXT) uskLSMAddPointAt(k, r.Cell, r.Area, r.Centre, at(r.Cell), at(r.Cell));
+      } else if ((r.BCFlags & 1) != 0) {
+        uskLSMAddPointAt(k, r.Cell, r.Area, r.Centre, at(r.Cell), 0.0);
+      }
+    }
+    std::vector<double> x;
+    uskForOwnCells(b.flow(), g.IsCVL, [&](i32 c) {
+      uskLSMSolveCell(k, c);
+      x.insert(x.end(), k.st->ls.lsXX.begin(), k.st->ls.lsXX.end());
+    });
+    return x;
   };
-  UskGradKit k = b.kit();
-  const UskListView faces = uskFaceList(b.c.ugrid, kUskPhaseFlow);
-  uskLSMStartFaces(k, faces, std::span<const double>(v));
-  const std::vector<double> started = store();
-  uskLSMClear(k);
-  for (i32 i = 1; i <= faces.size(); ++i) {
-    const i32 f = faces.at(i);
-    uskLSMAddInnerFace(k, f, at(g.negCell(f)), at(g.posCell(f)));
+  const auto kept = [&](UskGradKit& k) {
+    usCalcCorrGrad_LSM(k);
+    std::vector<double> x;
+    uskForOwnCells(b.flow(), g.IsCVL, [&](i32 c) {
+      for (i32 j = 1; j <= 3; ++j) x.push_back(b.c.fields.clgradcor(j, c, 1));
+    });
+    return x;
+  };
+  for (const auto& [ext, fix] :
+       {std::pair{false, false}, std::pair{true, false}, std::pair{false, false},
+        std::pair{true, true}, std::pair{false, true}}) {
+    SCOPED_TRACE(testing::Message() << "IsP_BN_EXT " << ext << " fixed face " << fix);
+    UskFaceBS& r = g.facebs(fixed);
+    r.flags = static_cast<std::uint16_t>(fix ? r.flags | 0x8000 : r.flags & 0x7fff);
+    r.BCFlags = fix ? 1 : 0;
+    UskGradKit k = b.kit();
+    k.clFCOR = fcor;
+    k.IsP_BN_EXT = ext;
+    uskSetGradLists(k, 1);
+    const std::vector<double> want = byStore(k);
+    EXPECT_EQ(kept(k), want);
   }
-  EXPECT_EQ(started, store());
 }
 
 }  // namespace
