@@ -56,6 +56,9 @@ struct BodyKit {
   // The free-surface face force (null: the face value is the interpolated cell force).
   AcModelHooks* vof = nullptr;
   HcContext* ctx = nullptr;
+  // F⁺ and F⁻ are still the collected sums, read per unit volume (the joint walk with every
+  // direction balanced writes each of them once, at the end).
+  bool collected = false;
   double porAt(i32 k) const { return por ? double{por(k)} : 1.0; }
   double fluidVolume(i32 k) const { return porAt(k) * g->cells(k).Volume; }
 };
@@ -110,10 +113,11 @@ template <bool Full = false>
   return at<Full>(k.Fm, c);
 }
 // The products F⁻_d·u_d.
-template <bool Full = false>
-[[gnu::always_inline]] inline Vec minusUAt(const BodyKit& k, i32 c) {
-  const Vec m = minusAt<Full>(k, c), u = velAt<Full>(k, c);
+Vec times(const Vec& m, const Vec& u) {
   return {m[0] * u[0], m[1] * u[1], m[2] * u[2]};
+}
+[[gnu::always_inline]] inline Vec minusUAt(const BodyKit& k, i32 c) {
+  return times(minusAt(k, c), velAt(k, c));
 }
 
 // Every direction balanced and with its velocity, as in most three-dimensional flows: the
@@ -125,31 +129,34 @@ bool fullKit(const BodyKit& k) {
 }
 
 // The cell pass before the face walks: with `divide` the collected forces divided by the
-// fluid volume Por·V; the cell's sums cleared; with mix, the values the faces mix rounded to
-// single precision (element cell − IpCVF).
+// fluid volume Por·V (and stored so unless k.collected); the cell's sums cleared; with mix,
+// the values the faces mix rounded to single precision (element cell − IpCVF).
 template <bool Full>
 void prepareCell(const BodyKit& k, i32 c, bool divide, UskBodyCellMix* mix) {
+  Vec fp = plusAt<Full>(k, c), fm = minusAt<Full>(k, c);
   if (divide) {
     const double V = k.fluidVolume(c);
     for (std::size_t d = 0; d < 3; ++d) {
-      if (Full || k.Fp[d]) k.Fp[d](c) /= V;
-      if (Full || k.Fm[d]) k.Fm[d](c) /= V;
+      fp[d] /= V;
+      fm[d] /= V;
+      if (k.collected) continue;
+      if (Full || k.Fp[d]) k.Fp[d](c) = fp[d];
+      if (Full || k.Fm[d]) k.Fm[d](c) = fm[d];
     }
   }
   std::fill_n(&k.acc(0, 0, c), kBalSums, 0.0);
   if (mix == nullptr) return;
   UskBodyCellMix& m = mix[c - k.g->IpCVF];
-  for (const auto& [at, v] : {std::pair{kMixPlus, plusAt<Full>(k, c)},
-                              {kMixMinus, minusAt<Full>(k, c)},
-                              {kMixVel, velAt<Full>(k, c)},
-                              {kMixMinusU, minusUAt<Full>(k, c)}})
+  const Vec u = velAt<Full>(k, c);
+  for (const auto& [at, v] :
+       {std::pair{kMixPlus, fp}, {kMixMinus, fm}, {kMixVel, u}, {kMixMinusU, times(fm, u)}})
     for (std::size_t d = 0; d < 3; ++d) m.values[at + d] = static_cast<float>(v[d]);
   m.centre = k.g->cells(c).Centre;
 }
 
 // The balanced forces of a cell from its sums: F⁺ = sum/V, F⁻ = sum/V/u where u is not about
-// 0 and that ratio not negative (else the collected F⁻ stays); the user variables
-// "force_plus_x/y/z" (numbers in user, 0 none) take F⁺.
+// 0 and that ratio not negative (else the collected F⁻ stays, per unit volume); the user
+// variables "force_plus_x/y/z" (numbers in user, 0 none) take F⁺.
 template <bool Full>
 void finishCell(const BodyKit& k, i32 C, const std::array<i32, 3>& user,
                 cf::Array<float, 2>& usF4) {
@@ -159,9 +166,11 @@ void finishCell(const BodyKit& k, i32 C, const std::array<i32, 3>& user,
     if (user[d] != 0 && k.Fp[d]) usF4(C, user[d]) = static_cast<float>(k.Fp[d](C));
     if (!Full && (!k.balanced[d] || !k.U[d])) continue;
     const double u = k.U[d](C);
-    if (!(std::abs(u) > 1e-10)) continue;
-    const double r = k.acc(kMinus, d, C) / V / u;
-    if (r >= 0) k.Fm[d](C) = r;
+    const double r = std::abs(u) > 1e-10 ? k.acc(kMinus, d, C) / V / u : -1.0;
+    if (r >= 0)
+      k.Fm[d](C) = r;
+    else if (k.collected)
+      k.Fm[d](C) /= V;
   }
 }
 
@@ -545,13 +554,21 @@ void balanceForces(HcContext& c, bool divide) {
     plusFaces(c.ugrid, k);
     minusFaces(c.ugrid, k);
   } else {
+    k.collected = divide && fullKit(k);
     prepareCells(k, flow, divide, &c.ubody.cellMix);
     bothFaces(c.ugrid, k, c.ubody.cellMix);
   }
   for (cf::Array<double, 2>* a : {&c.uskWork.fcForcePLUS_FACE, &c.uskWork.fcForceMINUS_FACE})
     clearOtherFaces(c.ugrid, *a);
-  closeSums(k, kPlus, c.ugrid, [&](i32 C) { return plusAt(k, C); });
-  closeSums(k, kMinus, c.ugrid, [&](i32 C) { return minusUAt(k, C); });
+  // The closing faces read the cell forces per unit volume.
+  const auto perVolume = [&](i32 C, Vec v) {
+    if (k.collected)
+      for (double& x : v) x /= k.fluidVolume(C);
+    return v;
+  };
+  closeSums(k, kPlus, c.ugrid, [&](i32 C) { return perVolume(C, plusAt(k, C)); });
+  closeSums(k, kMinus, c.ugrid,
+            [&](i32 C) { return times(perVolume(C, minusAt(k, C)), velAt(k, C)); });
   std::array<i32, 3> user{};
   for (std::size_t d = 0; d < 3; ++d) user[d] = acFindUserVar(c.cas, c.tools.os, kForcePlusVars[d]);
   finishCells(k, flow, user, c.fields.usF4);

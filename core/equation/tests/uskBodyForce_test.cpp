@@ -226,6 +226,44 @@ TEST(UskBodyForce, CollectedSourcesAndTheRightHandSide) {
   }
 }
 
+// The whole sequence on a box with every direction balanced: the sources 2·(1 − u) of each
+// velocity in the whole domain, collected, per unit volume (cells of 0.5³) and balanced back
+// on the uniform grid; F⁻ of Y, where u is 0, is kept as collected, per unit volume too.
+TEST(UskBodyForce, CalcOnABoxWithEveryDirectionBalanced) {
+  hc::MgUnstructSpec sp = uskeq::line(3, 3);
+  sp.coarse = {3, 3, 3};
+  sp.extent = {1.5f, 1.5f, 1.5f};
+  uskbody::Box b(sp);
+  hc::AcCase& s = b.c.cas;
+  b.c.ubody.IsBodyForceDomain = true;
+  s.Main.NoSource = 3;
+  s.VSource.e.assign(3, {});
+  s.VSource.allocated = true;
+  s.DH_SRC.e.assign(3, {});
+  s.DH_SRC.allocated = true;
+  for (i32 e = 1; e <= 3; ++e) {
+    s.VSource(e).IPHI = e;
+    hc::acInitVariant(s.VSource(e).Coef, 2.0f);
+    hc::acInitVariant(s.VSource(e).Value, 1.0f);
+  }
+  b.set(constant({0, 0, 0}), constant({0, 0, 0}), constant({0.5, 0, 0.25}));
+  hc::uskCalcBodyForces(b.c);
+  const hc::UskGrid& m = b.grid();
+  ASSERT_EQ(m.cells(1).Volume, 0.125f);
+  for (i32 k = 1; k <= m.NoCells; ++k) {
+    SCOPED_TRACE("cell " + std::to_string(k));
+    for (std::size_t d = 0; d < 3; ++d) {
+      EXPECT_NEAR(b.plus(k)[d], 2.0, 1e-9) << d;
+      EXPECT_NEAR(b.minus(k)[d], 2.0, 1e-9) << d;
+    }
+  }
+  // The face coefficient (F⁻·u)_f·n / u_f·n: 2 on the X and Z faces, 0 on the Y faces.
+  for (i32 f = 1; f <= m.IFXYZ_L; ++f) {
+    const bool y = std::abs(m.facexyz(f).Normal[1]) > 0.5f;
+    EXPECT_NEAR(b.w.fcForceMINUS_FACE(f, 1), y ? 0.0 : 2.0, 1e-9) << "face " << f;
+  }
+}
+
 // The switches of the set-up.
 struct Switches {
   hc::HcContext c;
