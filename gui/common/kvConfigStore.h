@@ -22,7 +22,7 @@ namespace gui {
 
 // An ini file whose section and key names match without regard to letter case: a read finds
 // any spelling, a write replaces every spelling of its key (in every spelling of its section)
-// and goes into the section's first spelling in the file.
+// and goes into a spelling of the section that the file still holds, else the one given.
 class KvSettings {
  public:
   explicit KvSettings(const QString& iniFile);
