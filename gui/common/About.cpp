@@ -89,6 +89,10 @@ void TAboutBox::FormCreate() {
   KvorIMAGE->show();
 }
 
+void TAboutBox::reject() {
+  accept();
+}
+
 void TAboutBox::URLLabelClick() {
   shellOpen().Open(URLLabel->text());
 }

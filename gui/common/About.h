@@ -36,6 +36,8 @@ class TAboutBox : public QDialog {
 
   // Hands the link label's text to the desktop's "open".
   void URLLabelClick();
+  // OK is also the cancel button: Escape and the window's close give OK.
+  void reject() override;
 
  private:
   void FormCreate();

@@ -228,7 +228,8 @@ void TAPNGDialog::PaintBoxPaint(QPainter& p) {
   const int y1 = nint(TopMargin * YScale);
   const int x2 = nint((LeftMargin + CmWidth) * XScale);
   const int y2 = nint((TopMargin + CmHeight) * YScale);
-  p.drawRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
+  // The outline of a rectangle of width w covers w + 1 pixels: x1 .. x2 - 1.
+  p.drawRect(x1, y1, x2 - 1 - x1, y2 - 1 - y1);
 }
 
 bool TAPNGDialog::eventFilter(QObject* watched, QEvent* event) {

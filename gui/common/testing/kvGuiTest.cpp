@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QOpenGLWidget>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 #include <cstdlib>
@@ -15,9 +16,12 @@ namespace guitest {
 
 QString artefactDir() {
   QString dir = qEnvironmentVariable("KV_ARTEFACTS");
-  if (dir.isEmpty())
-    dir = QString(KV_ARTEFACTS_ROOT) + "/" +
-          QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  if (dir.isEmpty()) {
+    // Run by hand: the program's name as kv_gui_library names the folder by default.
+    QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    program.remove(QRegularExpression("^kv_")).remove(QRegularExpression("_(gl)?tests$"));
+    dir = QString(KV_ARTEFACTS_ROOT) + "/" + program;
+  }
   QDir().mkpath(dir);
   return dir + "/";
 }
