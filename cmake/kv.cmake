@@ -111,7 +111,7 @@ function(_kv_gui_test_program target artefacts srcs libs)
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${target}_home)
   set(runtime ${CMAKE_CURRENT_BINARY_DIR}/${target}_runtime)
   add_test(NAME ${target}_freshhome COMMAND sh -c "rm -rf \"$1\" \"$2\" && mkdir -p \"$1\" && mkdir -m 700 \"$2\"" sh ${home} ${runtime})
-  set_tests_properties(${target}_freshhome PROPERTIES FIXTURES_SETUP ${target}_home)
+  set_tests_properties(${target}_freshhome PROPERTIES FIXTURES_SETUP ${target}_home LABELS gui)
   set(${target}_ENV QT_QPA_PLATFORM=offscreen QT_ENABLE_HIGHDPI_SCALING=0 HOME=${home}
       XDG_RUNTIME_DIR=${runtime} KVOR7QT=${KV_STAGE}/ KVOROS= LC_ALL=C.UTF-8
       KV_ARTEFACTS=${CMAKE_BINARY_DIR}/artefacts/${artefacts} PARENT_SCOPE)
@@ -121,8 +121,11 @@ endfunction()
 # package built for Qt 5, such as the plain QCustomPlot, linked by mistake) or cannot read it.
 function(_kv_qt6only test target)
   add_test(NAME ${test} COMMAND sh -c "out=$(ldd \"$1\") || exit 1; if printf '%s\\n' \"$out\" | grep -i 'libqt5'; then exit 1; fi" sh $<TARGET_FILE:${target}>)
+  set_tests_properties(${test} PROPERTIES LABELS gui)
 endfunction()
 
+# Every GUI test carries the label "gui" (ctest -L gui), the GL tests also "gl".
+#
 # kv_gui_library(<name> [DEPS libs...] [TESTDEPS libs...] [ARTEFACTS <program>])
 # One static Qt library per GUI folder (AUTOMOC): the folder's *.cpp files. Its tests:
 # - tests/*.cpp in one program <name>_tests with the GUI test main, each test case a CTest
@@ -150,8 +153,16 @@ function(kv_gui_library name)
     _kv_gui_test_program(${name}_tests ${A_ARTEFACTS} "${tsrcs}" "${name};${A_TESTDEPS}")
     gtest_discover_tests(${name}_tests
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${${name}_tests_ENV}" FIXTURES_REQUIRED ${name}_tests_home)
+      DISCOVERY_TIMEOUT 60)
+    # The environment of the discovered tests, set by a CTest file read after the discovered
+    # list: gtest_discover_tests passes PROPERTIES on in a way that splits a list value, so an
+    # ENVIRONMENT given there would keep its first variable only.
+    set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_properties.cmake)
+    file(WRITE ${props} "if(DEFINED ${name}_tests_TESTS)\n"
+      "  set_tests_properties(\${${name}_tests_TESTS} PROPERTIES\n"
+      "    ENVIRONMENT \"${${name}_tests_ENV}\" FIXTURES_REQUIRED ${name}_tests_home LABELS gui)\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
     set(${name}_tests_ENV ${${name}_tests_ENV} PARENT_SCOPE)
   endif()
   file(GLOB gsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gl/*.cpp)
@@ -161,7 +172,7 @@ function(kv_gui_library name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name}_gltests PROPERTIES
       ENVIRONMENT "${${name}_gltests_ENV};LSAN_OPTIONS=detect_leaks=0"
-      FIXTURES_REQUIRED ${name}_gltests_home TIMEOUT 300)
+      FIXTURES_REQUIRED ${name}_gltests_home TIMEOUT 300 LABELS "gui;gl")
     set(${name}_gltests_ENV ${${name}_gltests_ENV} PARENT_SCOPE)
   endif()
 endfunction()
