@@ -127,14 +127,30 @@ void ToUnixPath(QString& path, bool IsLinux) {
   if (colon >= 0) path.remove(0, colon + 1);
 }
 
-QString GetFileDir(const QString& path, bool IsLinux) {
-  if (IsLinux) {
-    QString p = path;
-    ToUnixPath(p, true);
-    return p.left(p.lastIndexOf('/') + 1);
-  }
+namespace {
+
+// The path under the Linux rules.
+QString UnixPath(const QString& path) {
+  QString p = path;
+  ToUnixPath(p, true);
+  return p;
+}
+
+// Where the folder part of a path ends under the Windows rules: its last "\", "/" or ":", -1.
+qsizetype LastWinDelimiter(const QString& path) {
   qsizetype i = path.size() - 1;
   while (i >= 0 && !isDelimiter(path[i]) && path[i] != ':') --i;
+  return i;
+}
+
+}  // namespace
+
+QString GetFileDir(const QString& path, bool IsLinux) {
+  if (IsLinux) {
+    const QString p = UnixPath(path);
+    return p.left(p.lastIndexOf('/') + 1);
+  }
+  const qsizetype i = LastWinDelimiter(path);
   if (i < 0) return {};
   // The folder without its last delimiter, unless that is the root's ("c:\", "\").
   qsizetype end = i + 1;
@@ -146,13 +162,10 @@ QString GetFileDir(const QString& path, bool IsLinux) {
 
 QString GetFileName(const QString& path, bool IsLinux) {
   if (IsLinux) {
-    QString p = path;
-    ToUnixPath(p, true);
+    const QString p = UnixPath(path);
     return p.mid(p.lastIndexOf('/') + 1);
   }
-  qsizetype i = path.size() - 1;
-  while (i >= 0 && !isDelimiter(path[i]) && path[i] != ':') --i;
-  return path.mid(i + 1);
+  return path.mid(LastWinDelimiter(path) + 1);
 }
 
 QString Trim(const QString& s) {
