@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ftools/atFile.h"
-#include "ftools/fformat.h"
 #include "os/atEncoding.h"
 
 namespace ft {
@@ -89,7 +88,7 @@ bool lsReadLine(LsScript& s) {
     l = trimr(l);
     if (l.empty()) continue;
     s.line = std::move(l);
-    s.linenotext = trim(fwrite("(i5)", {static_cast<std::int64_t>(s.lineno)}));
+    s.linenotext = std::to_string(s.lineno);
     return true;
   }
 }

@@ -47,7 +47,7 @@ struct LsScript {
   os::Unit unit;              // the script, opened by the program (lsOpenText)
   std::string line;           // the line delivered last by lsReadLine
   int lineno = 0;             // physical lines read so far; 0 before the first and after the end
-  std::string linenotext;     // lineno as "(i5)", left-adjusted
+  std::string linenotext;     // lineno as text (any number of digits)
   std::string name = "?";     // name of the current statement
   std::string block = "?";    // name of the current block (the last oper line)
   int blockline = 0;          // lineno at which the block name was taken

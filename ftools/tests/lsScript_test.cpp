@@ -91,6 +91,12 @@ TEST(LsScript, SyntaxErrorsAtTheirPhysicalLine) {
   }
 }
 
+TEST(LsScript, LineNumbersHaveNoWidthLimit) {
+  Reader r(std::string(100001, '\n') + "Name\n");
+  EXPECT_EQ(parseerror(r.s), LsErrorKind::Syntax);
+  EXPECT_EQ(ft::lsErrorText(r.s, "C6"), "Error (100002): C6");
+}
+
 TEST(LsScript, SixtyFourWordsAtMost) {
   Reader r("A = " + repeated("w", 64) + "\nB = " + repeated("w", 65) +
            "\nC = " + repeated("w", 64) + ",\n");
