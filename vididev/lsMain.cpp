@@ -1,6 +1,8 @@
 #include "vididev/lsMain.h"
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "ftools/atFile.h"
 #include "ftools/atStop.h"
@@ -135,11 +137,16 @@ void lsMain(LsContext& c) {
   c.script.os = m.tools.os;
   lsLoadMessages(m);  // 2
   const std::vector<std::string> banner = lsBannerLines();
-  for (const std::string& l : banner) os::writeconsole(l);                          // 3
-  lsParseArgs(m, c.script);                                                         // 4
-  if (!ft::lsOpenText(c.script.unit, ft::findinputfile(m.scriptname, m.tools.os)))  // 5
+  for (const std::string& l : banner) os::writeconsole(l);  // 3
+  lsParseArgs(m, c.script);                                 // 4
+  const std::string script = ft::findinputfile(m.scriptname, m.tools.os);
+  if (!ft::lsOpenText(c.script.unit, script))  // 5
     lsError(c.script, lsMsg(m, 2) + " " + m.scriptname);
-  m.listname = lsListingName(m);                           // 6
+  m.listname = lsListingName(m);  // 6
+  // A script named like its listing (run.lst) is not replaced by it.
+  std::error_code same;
+  if (std::filesystem::equivalent(script, m.listname, same))
+    lsError(c.script, lsMsg(m, 2) + " " + m.listname);
   if (!ft::lsOpenText(c.units.listing, m.listname, true))  // 7
     lsError(c.script, lsMsg(m, 2) + " " + m.listname);
   for (const std::string& l : banner) c.units.listing.write_line(l);  // 8

@@ -62,6 +62,12 @@ TEST_F(Eddystat, CommandLineErrors) {
     EXPECT_EQ(r.console, banner + Lines{c.last});
   }
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+  // A script that would be its own listing is kept.
+  write("out/run.lst", "oper = KRS\n");
+  const lstest::Run r = run({"-i:out/run.lst", "-od:out"});
+  EXPECT_EQ(r.status, 8);
+  EXPECT_EQ(r.console, banner + Lines{"Error: C2 out/run.lst"});
+  EXPECT_EQ(kvtest::bytesOf(dir.root() + "out/run.lst"), "oper = KRS\n");
 }
 
 TEST_F(Eddystat, WithoutCatalogue) {
