@@ -105,6 +105,18 @@ TEST(TAPNGDialog, UnlockedAndPixelEdits) {
   });
 }
 
+// A picture of no height keeps the ratio 1.
+TEST(TAPNGDialog, NoHeight) {
+  TAPNGDialog d;
+  gui::TAPNGFileInfo info{"", 0, 800};
+  ExecuteWith(d, info, [](TAPNGDialog& d) {
+    EXPECT_EQ(d.Aspect, 1.0f);
+    Enter(d.WidthPEdit, "100");
+    EXPECT_EQ(d.HeightPEdit->text(), "100");
+    d.CancelBtn->click();
+  });
+}
+
 // OK without a chosen file gives false and leaves the record; a cancelled file dialog empties
 // the file.
 TEST(TAPNGDialog, OkWithoutAFile) {

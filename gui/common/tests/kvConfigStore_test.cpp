@@ -178,6 +178,7 @@ TEST(FormStorage, GeometryBackAfterReopening) {
     split->setSizes({123, 277});
     QCoreApplication::processEvents();
     leftWidth = split->widget(0)->width();
+    storage.IniSection = "Fonts";  // as WriteFont leaves it: the form keeps its own section
     form.close();
   }
   QWidget form;
@@ -191,7 +192,8 @@ TEST(FormStorage, GeometryBackAfterReopening) {
   EXPECT_NEAR(leftWidth, 123, 2);
   EXPECT_EQ(split->widget(0)->width(), leftWidth);
   const QString text = TextOf(storage.IniFileName);
-  EXPECT_TRUE(text.contains("[MainForm]")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[MainForm]\nHeight=318\nLeft=57\n")) << text.toStdString();
+  EXPECT_FALSE(text.contains("[Fonts]")) << text.toStdString();
   EXPECT_TRUE(text.contains(QString("LeftPanel.Width=%1").arg(leftWidth))) << text.toStdString();
 }
 

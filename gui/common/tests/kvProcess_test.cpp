@@ -46,6 +46,8 @@ TEST(RunProcess, ExitCodesAndStarts) {
   EXPECT_EQ(gui::RunProcess({"false"}, "", true), 1);
   // Without wait 0, whatever the child does later.
   EXPECT_EQ(gui::RunProcess({"sh", "-c", "exit 5"}, "", false), 0);
+  // A waited child reads an empty input, not the GUI's.
+  EXPECT_EQ(gui::RunProcess({"sh", "-c", "read line; exit 3"}, "", true), 3);
   // A child ended by a signal: 128 + the signal, as a shell reports it.
   EXPECT_EQ(gui::RunProcess({"sh", "-c", "kill -KILL $$"}, "", true), 137);
   EXPECT_TRUE(services.messages.boxes.empty());
