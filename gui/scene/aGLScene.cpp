@@ -843,7 +843,7 @@ bool TAGLScene::CreateBitmapContext(QImage& bitmap) {
   b.fbo =
       std::make_unique<QOpenGLFramebufferObject>(bitmap.size(), QOpenGLFramebufferObject::Depth);
   if (!b.fbo->isValid()) throw SceneError(kChoosePixelFormatError);
-  while (glGetError() != GL_NO_ERROR) {
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }
   if (!b.fbo->bind()) throw SceneError(kSetPixelFormatError + std::to_string(glGetError()));
   UseFontBitmaps(TextFont, 1, kFontListBase);

@@ -67,24 +67,26 @@ int SilverEdges(const TAGLScene& s, const QImage& img) {
   return n;
 }
 
-// The owner's handlers: the scene's mouse events forwarded to MouseAction, each result kept.
+// The owner's handlers: the scene's mouse events forwarded to MouseAction, each result kept
+// (connected for the owner's lifetime).
 struct Owner {
   TAGLScene& scene;
   std::vector<bool> results;
+  QObject lifetime;
   explicit Owner(TAGLScene& s) : scene(s) {
-    QObject::connect(&s, &TAGLScene::OnMouseDown,
+    QObject::connect(&s, &TAGLScene::OnMouseDown, &lifetime,
                      [this](int b, Qt::KeyboardModifiers m, int x, int y) {
                        results.push_back(scene.MouseAction(0, b, m, x, y));
                      });
-    QObject::connect(&s, &TAGLScene::OnMouseMove, [this](Qt::KeyboardModifiers m, int x, int y) {
-      results.push_back(scene.MouseAction(2, 0, m, x, y));
-    });
-    QObject::connect(&s, &TAGLScene::OnMouseUp,
+    QObject::connect(&s, &TAGLScene::OnMouseMove, &lifetime,
+                     [this](Qt::KeyboardModifiers m, int x, int y) {
+                       results.push_back(scene.MouseAction(2, 0, m, x, y));
+                     });
+    QObject::connect(&s, &TAGLScene::OnMouseUp, &lifetime,
                      [this](int b, Qt::KeyboardModifiers m, int x, int y) {
                        results.push_back(scene.MouseAction(1, b, m, x, y));
                      });
   }
-  ~Owner() { QObject::disconnect(&scene, nullptr, nullptr, nullptr); }
 };
 
 void Send(QWidget& w, const scenetest::MouseStep& m) {
@@ -331,6 +333,13 @@ TEST_F(SceneGl, FailedExportsWriteNothingAndTheScreenGoesOn) {
   }
   EXPECT_FALSE(QFile::exists(wide));
   EXPECT_FALSE(s->PaintBlocked);
+  try {
+    s->SaveToPNG(wide, 0, 16, "x");  // a picture of nothing has no frame buffer either
+    ADD_FAILURE() << "no error";
+  } catch (const SceneError& e) {
+    EXPECT_STREQ(e.what(), "IGLScene: Error of ChoosePixelFormat for BitMap");
+  }
+  EXPECT_FALSE(QFile::exists(wide));
   s->SetColorBack(0x400000);
   const QImage after = guitest::glshot(*s, "screen_after_failed_export");
   guitest::expectColour(after, 2, 2, QColor(0, 0, 64));
