@@ -132,8 +132,11 @@ class TAGLScene : public QOpenGLWidget {
   // Object number i is Objects[i - 1]. Does not repaint.
   int AddObject(TAGLObject* obj);
 
-  // Legend column.
+  // Legend column: n characters wide (0: none); objects set it from their Attached.
   void SetLegendLines(int n);
+  // Text (converted to CP1251 for the font's lists) and a filled box `width` line heights wide,
+  // on legend line `line` (1: the first below the top edge); nothing when the line's baseline
+  // falls below the column.
   void LegendText(int line, const TAPoint4& colour, const QString& text);
   void LegendBox(int line, const TAPoint4& colour, int width);
   void DrawLegends(int w, int h);

@@ -145,6 +145,12 @@ TEST(SceneCamera, ViewAngles) {
     EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
   s.FitZoom();
   EXPECT_TRUE(std::isfinite(s.Zoom));
+  // A collapsed panel (no width or height) fits as one pixel, not as 0 / 0.
+  TAGLScene collapsed;
+  collapsed.SceneWidth = 0;
+  collapsed.SceneHeight = 0;
+  collapsed.FitZoom();
+  EXPECT_NEAR(collapsed.Zoom, kFittedZoom, 1e-5f);
 }
 
 TEST(SceneCamera, AxisScaleCentreAndPan) {
