@@ -21,6 +21,8 @@ PACKAGES=(
   python3-vtk9
   # compiles the user-code sources that casebuild generates (the tests check them with it)
   gfortran
+  # FFTW 3 for eddystat's spectra, found by pkg-config
+  libfftw3-dev pkg-config
 )
 
 missing=()
