@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/besttime.h"
 #include "casefile/testing/krsfield.h"
 #include "ftools/atVector.h"
 #include "ftools/tests/kvspawn.h"
@@ -29,15 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double best(int runs, const std::function<void()>& f) {
-  double t = 1e30;
-  for (int r = 0; r < runs; ++r) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    t = std::min(t, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return t;
-}
+using benchtime::best;
 
 // The bytes of the files read into one buffer.
 std::size_t rawread(const std::vector<std::string>& files, std::vector<char>& buf) {

@@ -51,8 +51,12 @@ int direction(const LsContext& c, std::string_view statement) {
   }
 }
 
-// The signal along the line through the point of words 3 to 5 in the direction of word 2.
-void linesignal(LsContext& c, int mode, std::string_view statement) {
+// The variable of word 1, the count of words (exactly 5, or at least 5) and the signal along
+// the line through the point of words 3 to 5 in the direction of word 2.
+void linestatement(LsContext& c, bool exact, std::string_view count, int mode,
+                   std::string_view statement) {
+  variable(c, 1);
+  if (exact ? words(c) != 5 : words(c) < 5) fail(c, kMsgWordCount, count);
   const int dir = direction(c, statement);
   const float x = ft::lsGetWordReal(c.script, 3), y = ft::lsGetWordReal(c.script, 4),
               z = ft::lsGetWordReal(c.script, 5);
@@ -72,33 +76,25 @@ void loadkrs(LsContext& c) {
 }
 
 void signal(LsContext& c) {
-  variable(c, 1);
-  if (words(c) != 5) fail(c, kMsgWordCount, " Signal ( /= 5)");
-  linesignal(c, 1, " Signal");
+  linestatement(c, true, " Signal ( /= 5)", 1, " Signal");
   lsSignal(c);
 }
 
 void pdf(LsContext& c) {
-  variable(c, 1);
-  if (words(c) < 5) fail(c, kMsgWordCount, " PDF ( < 5)");
-  linesignal(c, 1, " Signal");
+  linestatement(c, false, " PDF ( < 5)", 1, " Signal");
   c.stat.NoBins = words(c) > 5 ? ft::lsGetWordInt(c.script, 6) : 32;
   lsSignalPDF(c);
 }
 
 void autocorr(LsContext& c) {
-  variable(c, 1);
-  if (words(c) < 5) fail(c, kMsgWordCount, "");
-  linesignal(c, 2, " AutoCorr");
+  linestatement(c, false, "", 2, " AutoCorr");
   c.stat.MaxTime = lastx(c);
   lsCheckStepRatio(c);
   lsAutoCorr(c);
 }
 
 void spectra(LsContext& c) {
-  variable(c, 1);
-  if (words(c) < 5) fail(c, kMsgWordCount, " SPECTRA ( < 5)");
-  linesignal(c, 2, " Signal");
+  linestatement(c, false, " SPECTRA ( < 5)", 2, " Signal");
   c.stat.UseTime = lastx(c);
   if (words(c) > 5) {
     const double t = ft::lsGetWordReal8(c.script, 6);
