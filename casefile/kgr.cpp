@@ -411,8 +411,7 @@ KgrUsRecords::KgrUsRecords(os::Unit& u, bool isbin)
 
 bool KgrUsRecords::take(void* p, std::size_t n) {
   if (end_ - at_ < n) {
-    std::copy(buf_.begin() + static_cast<std::ptrdiff_t>(at_),
-              buf_.begin() + static_cast<std::ptrdiff_t>(end_), buf_.begin());
+    std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
     end_ -= at_;
     at_ = 0;
     end_ += std::fread(buf_.data() + end_, 1, buf_.size() - end_, u_.file());
