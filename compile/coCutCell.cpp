@@ -311,13 +311,14 @@ bool coWholeCellMedium(const CoCutPass& s, const std::array<bool, 3>& present, s
 }
 
 void coClassifyCell(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, const CoPatches& p,
-                    CousRays& r, CousOctree& t, CousRefineState& w) {
-  if (t.at(t.CurCell).PRPS != kPRPSOpen) return;
-  if (t.at(t.CurCell).Lev < keys.MaxLevel) {
-    cousSettlePlateCell(t, r, g, p, w);
+                    CousRays& r, CousOctree& t, CousRefineState& w, std::int32_t leaf,
+                    bool DbgCellTrace) {
+  if (t.at(leaf).PRPS != kPRPSOpen) return;
+  if (t.at(leaf).Lev < keys.MaxLevel) {
+    cousSettlePlateCell(t, r, g, p, w, leaf);
     return;
   }
-  if (cousSettleByRays(t, r, g)) return;
+  if (cousSettleByRays(t, r, g, leaf)) return;
 
   // the edge intersections, X, Y, Z
   CoCutPass& s = w.cut;
@@ -332,14 +333,14 @@ void coClassifyCell(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, 
     const std::size_t k = static_cast<std::size_t>(dir - 1);
     present[k] = cousRayFamily(r, dir).present();
     a[k].PRPS = kPRPSNothingFound;
-    const ARCell& c = t.at(t.CurCell);
+    const ARCell& c = t.at(leaf);
     if (present[k]) a[k] = coEdgeIntersections(s, d, keys, r, g, c.IX, c.IY, c.IZ, dir, u[k]);
   }
   // the surfaces of kinds 3 and 2 into the slots
   const auto notesurfaces = [&] {
     for (const CousRayAnswer& x : a)
       for (const std::size_t k : {std::size_t{0}, std::size_t{1}})
-        if (x.Kind[k]) coAddCellObject(t, x.KindObj[k], 1);
+        if (x.Kind[k]) coAddCellObject(t.at(leaf), x.KindObj[k], 1);
   };
 
   if (s.IsCutFound == 0) {  // the cell only touches surfaces
@@ -355,49 +356,49 @@ void coClassifyCell(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, 
       ++w.NoUnknowCell;
       return;
     }
-    cousNoteAxisObjects(t, a);
-    t.at(t.CurCell).PRPS = found->PRPS;
-    t.at(t.CurCell).ObjVOL = found->ObjVOL;
+    cousNoteAxisObjects(t.at(leaf), a);
+    t.at(leaf).PRPS = found->PRPS;
+    t.at(leaf).ObjVOL = found->ObjVOL;
     return;
   }
 
   std::int16_t m = 0, v = 0, obj = 0;
   if (coWholeCellMedium(s, present, m, v, obj)) {
-    t.at(t.CurCell).PRPS = m;
-    t.at(t.CurCell).ObjVOL = v;
+    t.at(leaf).PRPS = m;
+    t.at(leaf).ObjVOL = v;
     notesurfaces();
-    coAddCellObject(t, obj, 0);
+    coAddCellObject(t.at(leaf), obj, 0);
     return;
   }
 
   ++s.NoCutCells;
-  t.at(t.CurCell).PRPS = kPRPSOpen;
+  t.at(leaf).PRPS = kPRPSOpen;
   notesurfaces();
   bool cut = false;
   if (!keys.DbgCutCell || keys.DbgAllCutCell) {
-    s.print = keys.DbgAllCutCell || t.DbgMark;
-    cut = coCutOneCell(s, d, keys, g, present, t);
+    s.print = keys.DbgAllCutCell || (DbgCellTrace && cousIsDebugLeaf(t.at(leaf), keys));
+    cut = coCutOneCell(s, d, keys, g, present, t, leaf);
   } else {
     // silent first; a failed cell is cut again with its traces, from where it started
-    const ARCell before = t.at(t.CurCell);
+    const ARCell before = t.at(leaf);
     const CoCutPass counts = s;
     s.print = false;
-    cut = coCutOneCell(s, d, keys, g, present, t);
+    cut = coCutOneCell(s, d, keys, g, present, t, leaf);
     if (!cut) {
-      t.at(t.CurCell) = before;
+      t.at(leaf) = before;
       s = counts;
       s.print = true;
-      cut = coCutOneCell(s, d, keys, g, present, t);
+      cut = coCutOneCell(s, d, keys, g, present, t, leaf);
     }
   }
   if (!cut) {
     ++s.NoCutToWhole;
     --s.NoCutCells;
     for (const CousRayAnswer& x : a)
-      if (x.Kind[2]) coAddCellObject(t, x.KindObj[2], 0);
+      if (x.Kind[2]) coAddCellObject(t.at(leaf), x.KindObj[2], 0);
     return;
   }
-  ARCell& c = t.at(t.CurCell);
+  ARCell& c = t.at(leaf);
   if (c.ObjCross == 0) c.ObjCross = t.CutInfos[static_cast<std::size_t>(c.CutInfo - 1)].OBJ_CUT;
 }
 

@@ -685,9 +685,10 @@ int SetTypeCutCells(CoCutPass& s, const std::array<CoSidePolygon, 6>& sides,
   return ++s.No_POLYHEDRON, 25;
 }
 
-void coWholeCell(CousOctree& t, std::string_view step, bool sunny, CoLines* log) {
+void coWholeCell(CousOctree& t, std::int32_t leaf, std::string_view step, bool sunny,
+                 CoLines* log) {
   const CutInfo& r = t.CutInfos.back();
-  ARCell& c = t.at(t.CurCell);
+  ARCell& c = t.at(leaf);
   c.ObjCross = r.OBJ_CUT;
   c.PRPS = sunny ? r.PRPS_SUNNY : r.PRPS_DARK;
   c.ObjVOL = sunny ? r.OBJVOL_SUNNY : r.OBJVOL_DARK;
@@ -698,7 +699,7 @@ void coWholeCell(CousOctree& t, std::string_view step, bool sunny, CoLines* log)
 }
 
 bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                  const std::array<bool, 3>& present, CousOctree& t) {
+                  const std::array<bool, 3>& present, CousOctree& t, std::int32_t leaf) {
   CoLines lines;
   CoLines* log = s.print && coIsOpen(d, kSlotDebugLog) ? &lines : nullptr;
   const auto flush = [&] {
@@ -706,14 +707,14 @@ bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousB
     lines.clear();
   };
   const auto fail = [&](std::string_view step, bool sunny) {
-    coWholeCell(t, step, sunny, log);
+    coWholeCell(t, leaf, step, sunny, log);
     flush();
     return false;
   };
-  const std::int32_t IX = t.at(t.CurCell).IX, IY = t.at(t.CurCell).IY, IZ = t.at(t.CurCell).IZ;
+  const std::int32_t IX = t.at(leaf).IX, IY = t.at(leaf).IY, IZ = t.at(leaf).IZ;
 
   if (log != nullptr) coPrintCutInfo(*log, s.Edges, IX, IY, IZ, keys.DbgCutCell);  // 1
-  if (!coSetSunnyDark(s.media, s.Edges, present, t.at(t.CurCell), log)) {          // 2
+  if (!coSetSunnyDark(s.media, s.Edges, present, t.at(leaf), log)) {               // 2
     flush();
     return false;
   }
@@ -777,7 +778,7 @@ bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousB
     log->push_back(" Type of SUNNY CELL : " + std::string(cousCellKindText(r.TypeSunny)));
     log->push_back(" Type of DARK  CELL : " + std::string(cousCellKindText(r.TypeDark)));
   }
-  t.at(t.CurCell).CutInfo = static_cast<std::int32_t>(t.CutInfos.size());  // 16
+  t.at(leaf).CutInfo = static_cast<std::int32_t>(t.CutInfos.size());  // 16
   flush();
   return true;
 }

@@ -103,7 +103,7 @@ struct CoCutPass {
   std::int32_t No_CUT_SUMPOINT = 0;
 };
 
-// Cuts CurCell (medium -999, its edge table in s.Edges): the media, the record (a failed
+// Cuts leaf c (medium -999, its edge table in s.Edges): the media, the record (a failed
 // allocation is message 68 " ARCells.CutInfo", fatal), the vertex states of the directions
 // with rays (present), the side polygons and the cut face (iPrepareCutModel 1: cut plane
 // first, else usual faces first), the tests, the vertex keys and the kinds of the two parts.
@@ -111,11 +111,11 @@ struct CoCutPass {
 // object and, after a failure past the media, OBJ_CUT as its ObjCross) and holds no record.
 // With s.print the steps are traced into the debug log.
 bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                  const std::array<bool, 3>& present, CousOctree& t);
-// Ends a failed cut at step `step`: the record (the last one) released, OBJ_CUT as the cell's
-// ObjCross, the medium and volume object of the sunny or the dark part as the cell's; traced
-// into log when it is not null.
-void coWholeCell(CousOctree& t, std::string_view step, bool sunny, CoLines* log);
+                  const std::array<bool, 3>& present, CousOctree& t, std::int32_t c);
+// Ends a failed cut of leaf c at step `step`: the record (the last one) released, OBJ_CUT as
+// the cell's ObjCross, the medium and volume object of the sunny or the dark part as the
+// cell's; traced into log when it is not null.
+void coWholeCell(CousOctree& t, std::int32_t c, std::string_view step, bool sunny, CoLines* log);
 // The states and cut coordinates of the four edges of direction dir (1-3) from the edge fields
 // of r; without rays (present false) the edge points get state 0.
 void coSetNodesState(CutInfo& r, const CousBaseGrid& g, std::int32_t IX, std::int32_t IY,

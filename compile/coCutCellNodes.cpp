@@ -73,9 +73,9 @@ int coApexVertex(const std::array<CoSidePolygon, 6>& sides, const int* list, int
   return 0;
 }
 
-void coNumberCutCell(CoDiag& d, bool DbgCutCell, CousOctree& t, CousGrid& grid,
-                     CousRefineState& w) {
-  ARCell& c = t.at(t.CurCell);
+void coNumberCutCell(CoDiag& d, bool DbgCutCell, CousOctree& t, CousGrid& grid, CousRefineState& w,
+                     std::int32_t leaf) {
+  ARCell& c = t.at(leaf);
   const CutInfo& r = t.CutInfos.at(static_cast<std::size_t>(c.CutInfo - 1));
   c.iUN = ++grid.NoCells;
   ++w.NoCutUnCells;

@@ -24,15 +24,15 @@ std::int32_t fineindex(const ARCell& c, int a) {
   return a == 1 ? c.IX : a == 2 ? c.IY : c.IZ;
 }
 
-// The faces of CurCell that it builds: face(boundary, hasN, N, Lev, f) for each side f toward
-// the outside, or toward a leaf of its level or coarser while quarter 1 of f is unmarked.
+// The faces of leaf `leaf` that it builds: face(boundary, hasN, N, Lev, f) for each side f
+// toward the outside, or toward a leaf of its level or coarser while quarter 1 of f is unmarked.
 template <class Face>
-void eachleafface(const CousOctree& t, const CousBaseGrid& g, Face face) {
-  const ARCell& c = t.at(t.CurCell);
+void eachleafface(const CousOctree& t, const CousBaseGrid& g, std::int32_t leaf, Face face) {
+  const ARCell& c = t.at(leaf);
   if (c.PRPS == kPRPSNone) return;
   for (const int f : g.FaceList) {
     if (f == 0) break;
-    const std::int32_t N = arGetOneNeighb(t, g, t.CurCell, f);
+    const std::int32_t N = arGetOneNeighb(t, g, leaf, f);
     if (N == 0) {
       face(true, false, 0, c.Lev, f);
       continue;
@@ -103,32 +103,33 @@ std::uint16_t cousMediaFaceFlags(CousGrid& grid, std::int16_t a, std::int16_t b)
   return flags;
 }
 
-void cousCountCellFaces(CousOctree& t, const CousBaseGrid& g, CousGrid& grid) {
-  eachleafface(t, g, [&](bool boundary, bool hasN, std::int32_t N, int Lev, int f) {
-    cousCountFace(t, grid, boundary, hasN, N, Lev, f);
+void cousCountCellFaces(CousOctree& t, const CousBaseGrid& g, CousGrid& grid, std::int32_t c) {
+  eachleafface(t, g, c, [&](bool boundary, bool hasN, std::int32_t N, int Lev, int f) {
+    cousCountFace(t, grid, c, boundary, hasN, N, Lev, f);
   });
 }
 
-void cousMakeCellFaces(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, CousGrid& grid) {
-  eachleafface(t, g, [&](bool boundary, bool hasN, std::int32_t N, int Lev, int f) {
-    cousCreateFace(t, g, p, grid, boundary, hasN, N, Lev, f);
+void cousMakeCellFaces(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, CousGrid& grid,
+                       std::int32_t c) {
+  eachleafface(t, g, c, [&](bool boundary, bool hasN, std::int32_t N, int Lev, int f) {
+    cousCreateFace(t, g, p, grid, c, boundary, hasN, N, Lev, f);
   });
 }
 
-void cousCountFace(CousOctree& t, CousGrid& grid, bool boundary, bool hasN, std::int32_t N, int,
-                   int f) {
+void cousCountFace(CousOctree& t, CousGrid& grid, std::int32_t c, bool boundary, bool hasN,
+                   std::int32_t N, int, int f) {
   ++grid.NoFaces;
   boundary = boundary || !hasN;
   ++(boundary ? grid.NoBFaces : grid.NoIFaces);
-  cousMarkFace(t, t.CurCell, boundary, N, f);
+  cousMarkFace(t, c, boundary, N, f);
 }
 
 void cousCreateFace(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, CousGrid& grid,
-                    bool boundary, bool hasN, std::int32_t N, int Lev, int f) {
+                    std::int32_t leaf, bool boundary, bool hasN, std::int32_t N, int Lev, int f) {
   ++grid.NoFaces;
   UNFace& u = grid.face(grid.NoFaces);
   u = UNFace{};
-  const ARCell& c = t.at(t.CurCell);
+  const ARCell& c = t.at(leaf);
   const bool low = !cousIsHighFace(f);
   const int axis = cousFaceAxis(f);
   std::int16_t object = cousFaceSurfaceObject(p, f, c.ObjSlot);
@@ -163,7 +164,7 @@ void cousCreateFace(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, Co
     u.Cell2 = low ? c.iUN : n.iUN;
     flags |= kAxisBit[static_cast<std::size_t>(axis - 1)];
   }
-  cousMarkFace(t, t.CurCell, boundary, N, f);
+  cousMarkFace(t, leaf, boundary, N, f);
   u.FaceFlags = flags;
   u.ObjFace = object;
 }
@@ -171,15 +172,15 @@ void cousCreateFace(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, Co
 // ---- consistency tests -------------------------------------------------------------------------
 
 void cousTestFaceSides(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                       const CousOctree& t, std::int32_t& NoErrExtFaces,
+                       const CousOctree& t, std::int32_t leaf, std::int32_t& NoErrExtFaces,
                        std::int32_t& NoErrIntFaces) {
-  const ARCell& c = t.at(t.CurCell);
+  const ARCell& c = t.at(leaf);
   if (c.PRPS == kPRPSNone) return;
   for (const int f : g.FaceList) {
     if (f == 0) break;
     const std::array<int, 4> m = marks(c.FaceID, f);
     const int dq = m[0] + m[1] + m[2] + m[3];
-    const std::int32_t N = arGetOneNeighb(t, g, t.CurCell, f);
+    const std::int32_t N = arGetOneNeighb(t, g, leaf, f);
     if (N == 0) {
       if (dq > 1) ++NoErrExtFaces;
       continue;
@@ -219,12 +220,12 @@ void cousTestFaceSides(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& 
 }
 
 void cousTestCellsFaces(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                        bool DbgCellTrace, CousOctree& t, const CousGrid& grid) {
+                        const CousOctree& t, const CousGrid& grid) {
   static constexpr std::string_view kTest1 = "Test Cells #1", kTest2 = "Test Faces #1";
   coReportStage(d, kTest1, CoStageLine::Start);
   std::int32_t NoErrExtFaces = 0, NoErrIntFaces = 0;
-  cousForEachLeaf(t, DbgCellTrace, keys, [&](std::int32_t) {
-    cousTestFaceSides(d, keys, g, t, NoErrExtFaces, NoErrIntFaces);
+  cousForEachLeaf(t, [&](std::int32_t c) {
+    cousTestFaceSides(d, keys, g, t, c, NoErrExtFaces, NoErrIntFaces);
   });
   if (NoErrExtFaces != 0)
     coPrintLine(d, "! No. Error Test External Faces of Cells=" + std::to_string(NoErrExtFaces),

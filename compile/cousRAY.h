@@ -224,11 +224,11 @@ struct CousMediaTally {
 // and is ignored when five codes are in use.
 void cousTallyMedium(std::int16_t code, std::int16_t object, CousMediaTally& t);
 
-struct CousOctree;
-// Notes an object at the walk's current cell: mode 0 sets ObjCross and returns 0; otherwise
-// the first of the three ObjSlot places that holds the object, or the first empty one (which
-// receives it), gives the result 1-3; 4 when all three hold other objects.
-int cousNoteObject(CousOctree& t, std::int16_t object, int mode);
+struct ARCell;
+// Notes an object at an octree cell: mode 0 sets ObjCross and returns 0; otherwise the first of
+// the three ObjSlot places that holds the object, or the first empty one (which receives it),
+// gives the result 1-3; 4 when all three hold other objects.
+int cousNoteObject(ARCell& c, std::int16_t object, int mode);
 
 // Merges CurRay into record (a, b) of the table: the record's lists made or grown first
 // (message 68 " Ray Properties" beyond what NoCross can count or when they cannot be had),

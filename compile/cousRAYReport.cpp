@@ -240,8 +240,7 @@ void cousTallyMedium(std::int16_t code, std::int16_t object, CousMediaTally& t) 
   t.object[i] = object;
 }
 
-int cousNoteObject(CousOctree& t, std::int16_t object, int mode) {
-  ARCell& c = t.at(t.CurCell);
+int cousNoteObject(ARCell& c, std::int16_t object, int mode) {
   if (mode == 0) {
     c.ObjCross = object;
     return 0;

@@ -26,8 +26,8 @@ constexpr std::size_t kPatchXYZNameLen = 32;  // patch name of a FILE.PATCHXYZ i
 CousCutPass cutpass(CoContext& c) {
   CousState& s = c.us;
   return {.coNumberCutCell =
-              [&c, &s](std::int32_t) {
-                coNumberCutCell(c.diag, s.keys.DbgCutCell, s.oct, s.grid, s.refi);
+              [&c, &s](std::int32_t leaf) {
+                coNumberCutCell(c.diag, s.keys.DbgCutCell, s.oct, s.grid, s.refi, leaf);
               },
           .coCollectCutNodes =
               [&c, &s] {
@@ -96,20 +96,19 @@ const CousCalls& cousStageCalls() {
           [](CoContext& c) {
             CousState& s = c.us;
             CoCutFaceWork w = facework(c);
-            return cousCreateUNCells(c.diag, s.keys, s.base, s.DbgCellTrace, s.oct, s.grid,
-                                     coCutFaceCalls(w));
+            return cousCreateUNCells(c.diag, s.keys, s.base, s.oct, s.grid, coCutFaceCalls(w));
           },
       .cousCreateUNFaces =
           [](CoContext& c) {
             CousState& s = c.us;
             CoCutFaceWork w = facework(c);
-            return cousCreateUNFaces(c.diag, s.keys, s.base, c.patches, s.DbgCellTrace, s.oct,
-                                     s.grid, s.cutfaces, coCutFaceCalls(w));
+            return cousCreateUNFaces(c.diag, s.keys, s.base, c.patches, s.oct, s.grid, s.cutfaces,
+                                     coCutFaceCalls(w));
           },
       .cousTestCellsFaces =
           [](CoContext& c) {
             CousState& s = c.us;
-            cousTestCellsFaces(c.diag, s.keys, s.base, s.DbgCellTrace, s.oct, s.grid);
+            cousTestCellsFaces(c.diag, s.keys, s.base, s.oct, s.grid);
           },
       .cousFreeOctree = [](CoContext& c) { cousFreeOctree(c.us.oct); },
       .coCutNodes = [](CoContext& c) { coCutNodes(c.diag, c.us.base, c.us.grid, c.us.nodekeys); },

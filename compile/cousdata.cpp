@@ -290,8 +290,6 @@ void cousFreeOctree(CousOctree& t) {
   std::vector<ARCell>().swap(t.ARCells);
   t.NoBaseCells = 0;
   t.NARCells = 0;
-  t.CurCell = 0;
-  t.DbgMark = false;
 }
 
 // ---- the flat grid --------------------------------------------------------------------------

@@ -132,8 +132,6 @@ struct CousOctree {
   std::int32_t NoBaseCells = 0;
   std::int32_t NARCells = 0;               // leaves
   std::array<bool, 3> IsCycle{};           // cyclic X, Y, Z: the base rows wrap around
-  std::int32_t CurCell = 0;                // the leaf the walk visits
-  bool DbgMark = false;                    // that leaf is the debug cell
   std::int64_t MaxARCells = kMaxARCells;   // the most cells the pool may hold
   std::int64_t MaxCutInfos = kMaxARCells;  // the most cut-cell records (numbers are 32-bit)
 
@@ -188,20 +186,15 @@ inline void cousSetSubFaceBit(std::int32_t& FaceID, int f, int k) {
 int cousFaceQuarter(const ARCell& finer, const ARCell& coarser, int f);
 
 // Visits every leaf: the base cells in number order, the children of a cell in position order,
-// depth first. Before each visit the leaf becomes CurCell and DbgMark tells whether it is the
-// debug cell (DbgCellTrace on, its fine indices iDbgIX, iDbgIY, iDbgIZ). visit(c) gets the
-// leaf's pool number; it may change the fields of cells and split the leaf it is given, whose
-// children the walk does not visit (a split splits no other cell).
+// depth first. visit(c) gets the leaf's pool number; it may change the fields of cells and
+// split the leaf it is given, whose children the walk does not visit (a split splits no other
+// cell).
 template <class Visit>
-void cousForEachLeaf(CousOctree& t, bool DbgCellTrace, const CousGridKeys& keys, Visit&& visit) {
+void cousForEachLeaf(const CousOctree& t, Visit&& visit) {
   for (std::int32_t b = 1; b <= t.NoBaseCells; ++b) {
     std::int32_t c = b;
     for (;;) {
       while (t.at(c).NoChild != 0) c = t.at(c).cell;
-      const ARCell& leaf = t.at(c);
-      t.CurCell = c;
-      t.DbgMark = DbgCellTrace && leaf.IX == keys.iDbgIX && leaf.IY == keys.iDbgIY &&
-                  leaf.IZ == keys.iDbgIZ;
       visit(c);
       // the next sibling, or the next sibling of the nearest ancestor that has one
       while (c != b && t.at(c).ID == t.at(t.at(c).Parent).NoChild) c = t.at(c).Parent;
@@ -209,6 +202,11 @@ void cousForEachLeaf(CousOctree& t, bool DbgCellTrace, const CousGridKeys& keys,
       ++c;
     }
   }
+}
+
+// The leaf is the debug cell of the traces: at the fine indices iDbgIX, iDbgIY, iDbgIZ.
+inline bool cousIsDebugLeaf(const ARCell& c, const CousGridKeys& keys) {
+  return c.IX == keys.iDbgIX && c.IY == keys.iDbgIY && c.IZ == keys.iDbgIZ;
 }
 
 // Releases the pool and the cut-cell records.

@@ -203,7 +203,7 @@ TEST(CoCutGeometry, InclinedPlaneCutsEveryCellItCrosses) {
     EXPECT_EQ(static_cast<int>(x.t.CutInfos.size()), crossed) << model;
     std::map<std::int64_t, V3> keyed;  // the point of each cut point's key
     int checked = 0;
-    co::cousForEachLeaf(x.t, false, x.keys, [&](std::int32_t c) {
+    co::cousForEachLeaf(x.t, [&](std::int32_t c) {
       const co::ARCell& a = x.t.at(c);
       if (a.CutInfo == 0) return;
       const co::CutInfo& r = x.t.CutInfos.at(static_cast<std::size_t>(a.CutInfo - 1));
@@ -263,7 +263,7 @@ TEST(CoCutGeometry, ThinPlateCrossesAnEdgeTwice) {
   EXPECT_EQ(block[4], "  1   0.200       1      0");
   EXPECT_EQ(block[5], "  2   0.440       0      1");
   // the cells along the plate are whole flow cells: the plate is lost
-  co::cousForEachLeaf(x.t, false, x.keys, [&](std::int32_t c) {
+  co::cousForEachLeaf(x.t, [&](std::int32_t c) {
     EXPECT_EQ(x.t.at(c).PRPS, 1) << x.t.at(c).IX << " " << x.t.at(c).IY << " " << x.t.at(c).IZ;
   });
 }

@@ -59,7 +59,6 @@ struct OneCell {
     r.PRPSDomain = kFlow;
     cbtest::testdiag(d);
     co::cousCreateCoarseCells(t, d, g, {}, co::kPRPSOpen);
-    t.CurCell = 1;
   }
   // The ray along edge e (1-4) of direction dir.
   RayCrossings& edge(int dir, int e) {
@@ -401,8 +400,8 @@ TEST_P(CoCutOneCellFallback, EndsWholeOnItsSide) {
   c.keys.iPrepareCutModel = f.model;
   c.keys.iDbgIX = c.keys.iDbgIY = c.keys.iDbgIZ = 1;
   raysof(c, f.edges);
-  co::cousForEachLeaf(c.t, true, c.keys, [&](std::int32_t) {
-    co::coClassifyCell(c.d, c.keys, c.g, c.p, c.r, c.t, c.w);
+  co::cousForEachLeaf(c.t, [&](std::int32_t leaf) {
+    co::coClassifyCell(c.d, c.keys, c.g, c.p, c.r, c.t, c.w, leaf, true);
   });
   co::coCloseUnit(c.d, co::kSlotDebugLog);
   EXPECT_EQ(c.w.cut.NoCutToWhole, 1);
@@ -579,8 +578,8 @@ Lines classified(OneCell& c, const kvtest::TempDir& dir) {
   co::coInitIO(c.d);
   cbtest::testdiag(c.d);
   EXPECT_TRUE(co::coOpenTextUnit(c.d, co::kSlotDebugLog, dir.root() + "t.log", true));
-  co::cousForEachLeaf(c.t, false, c.keys, [&](std::int32_t) {
-    co::coClassifyCell(c.d, c.keys, c.g, c.p, c.r, c.t, c.w);
+  co::cousForEachLeaf(c.t, [&](std::int32_t leaf) {
+    co::coClassifyCell(c.d, c.keys, c.g, c.p, c.r, c.t, c.w, leaf, false);
   });
   co::coCloseUnit(c.d, co::kSlotDebugLog);
   return kvtest::readlines(dir.root() + "t.log");
@@ -641,8 +640,8 @@ TEST(CoCutOneCell, NoRoomForTheRecordIsFatal) {
              {3, 3, kN, kSolid, kSolid}});
   c.t.MaxCutInfos = 0;
   const auto classify = [&] {
-    co::cousForEachLeaf(c.t, false, c.keys, [&](std::int32_t) {
-      co::coClassifyCell(c.d, c.keys, c.g, c.p, c.r, c.t, c.w);
+    co::cousForEachLeaf(c.t, [&](std::int32_t leaf) {
+      co::coClassifyCell(c.d, c.keys, c.g, c.p, c.r, c.t, c.w, leaf, false);
     });
   };
   EXPECT_EQ(cbtest::finding(classify), "C68 ARCells.CutInfo");
@@ -650,8 +649,8 @@ TEST(CoCutOneCell, NoRoomForTheRecordIsFatal) {
   OneCell ok;
   ok.r = c.r;
   ok.keys = c.keys;
-  co::cousForEachLeaf(ok.t, false, ok.keys, [&](std::int32_t) {
-    co::coClassifyCell(ok.d, ok.keys, ok.g, ok.p, ok.r, ok.t, ok.w);
+  co::cousForEachLeaf(ok.t, [&](std::int32_t leaf) {
+    co::coClassifyCell(ok.d, ok.keys, ok.g, ok.p, ok.r, ok.t, ok.w, leaf, false);
   });
   ASSERT_EQ(ok.t.at(1).CutInfo, 1);
   EXPECT_EQ(ok.w.cut.NoCutCells, 1);
@@ -686,8 +685,8 @@ TEST(CoClassifyCell, AnOpenCoarseLeafWithoutPlateIsAWarning) {
   co::CousOctree t;
   co::CousRefineState w;
   co::cousCreateCoarseCells(t, d, g, {}, co::kPRPSOpen);
-  co::cousForEachLeaf(t, false, keys,
-                      [&](std::int32_t) { co::coClassifyCell(d, keys, g, p, r, t, w); });
+  co::cousForEachLeaf(
+      t, [&](std::int32_t leaf) { co::coClassifyCell(d, keys, g, p, r, t, w, leaf, false); });
   EXPECT_EQ(t.at(1).PRPS, co::kPRPSOpen);
   EXPECT_EQ(w.NoUnknowPlate, 1);
   testing::internal::CaptureStdout();

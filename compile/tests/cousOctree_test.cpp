@@ -372,7 +372,7 @@ void checkAgainstSearch(const CousBaseGrid& g, std::array<bool, 3> cyclic, unsig
   for (int round = 0; round < 40; ++round) {
     std::vector<std::int32_t> leaves;
     co::CousGridKeys keys;
-    co::cousForEachLeaf(t, false, keys, [&](std::int32_t c) {
+    co::cousForEachLeaf(t, [&](std::int32_t c) {
       if (t.at(c).Lev < top) leaves.push_back(c);
     });
     if (leaves.empty()) break;
@@ -451,17 +451,13 @@ TEST(CousForEachLeaf, OrderAndDebugMark) {
   keys.iDbgIX = dbg.IX;
   keys.iDbgIY = dbg.IY;
   keys.iDbgIZ = dbg.IZ;
-  for (const bool trace : {true, false}) {
-    std::vector<Path> seen, marked;
-    co::cousForEachLeaf(t, trace, keys, [&](std::int32_t c) {
-      EXPECT_EQ(t.CurCell, c);
-      seen.push_back(pathof(t, c));
-      if (t.DbgMark) marked.push_back(pathof(t, c));
-    });
-    EXPECT_EQ(seen, want);
-    const std::vector<Path> debugcell = trace ? std::vector<Path>{{2, 3, 5}} : std::vector<Path>{};
-    EXPECT_EQ(marked, debugcell) << trace;
-  }
+  std::vector<Path> seen, marked;
+  co::cousForEachLeaf(t, [&](std::int32_t c) {
+    seen.push_back(pathof(t, c));
+    if (co::cousIsDebugLeaf(t.at(c), keys)) marked.push_back(pathof(t, c));
+  });
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(marked, (std::vector<Path>{{2, 3, 5}}));
   // base cells in number order run along Y first
   EXPECT_EQ(t.at(2).IX, t.at(1).IX);
   EXPECT_GT(t.at(2).IY, t.at(1).IY);
@@ -520,14 +516,14 @@ TEST(CousFreeOctree, FourCubedToLevelThree) {
   co::CousGridKeys keys;
   for (int level = 0; level < 3; ++level) {
     std::vector<std::int32_t> leaves;
-    co::cousForEachLeaf(t, false, keys, [&](std::int32_t c) { leaves.push_back(c); });
+    co::cousForEachLeaf(t, [&](std::int32_t c) { leaves.push_back(c); });
     for (const std::int32_t c : leaves) co::cousAddChildren(t, d, g, c);
   }
   EXPECT_EQ(t.NARCells, 32768);
   EXPECT_EQ(t.ARCells.size(), 64u + 512u + 4096u + 32768u);
   // every leaf is a finest cell, and its neighbours are the finest cells beside it
   std::int32_t leaves = 0;
-  co::cousForEachLeaf(t, false, keys, [&](std::int32_t c) {
+  co::cousForEachLeaf(t, [&](std::int32_t c) {
     ++leaves;
     const ARCell& C = t.at(c);
     EXPECT_EQ(C.Lev, 3);
@@ -555,7 +551,7 @@ TEST(CousFreeOctree, FourCubedToLevelThree) {
   EXPECT_EQ(t.NoBaseCells, 0);
   EXPECT_EQ(t.NARCells, 0);
   int visits = 0;
-  co::cousForEachLeaf(t, false, keys, [&](std::int32_t) { ++visits; });
+  co::cousForEachLeaf(t, [&](std::int32_t) { ++visits; });
   EXPECT_EQ(visits, 0);
 }
 

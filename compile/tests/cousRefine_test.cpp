@@ -71,7 +71,7 @@ bool withlisting(co::CoDiag& d, const kvtest::TempDir& dir) {
 
 std::vector<std::int32_t> leaves(CousOctree& t) {
   std::vector<std::int32_t> l;
-  co::cousForEachLeaf(t, false, {}, [&](std::int32_t c) { l.push_back(c); });
+  co::cousForEachLeaf(t, [&](std::int32_t c) { l.push_back(c); });
   return l;
 }
 
@@ -92,8 +92,7 @@ bool hole(int nz, bool IsNoRefZ, std::vector<int> faces) {
     co::cousAddChildren(t, d, g, n);
   }
   co::CousRefineState w;
-  t.CurCell = centre;
-  co::cousMarkHole(t, g, w);
+  co::cousMarkHole(t, g, w, centre);
   EXPECT_EQ(w.NoNeedSplit, t.at(centre).NeedSplit);
   return t.at(centre).NeedSplit == 1;
 }
@@ -179,8 +178,7 @@ TEST(CousRefine, AVolumeBoundaryAndAWallMarkACellTwice) {
     co::cousCreateCoarseCells(x.t, d, x.g, {}, 1);
     for (const std::int32_t c : {1, 2}) {
       x.w.NoNeedSplit = 0;
-      x.t.CurCell = c;
-      co::cousMarkCut(x.t, x.c.r, x.g, x.keys, x.z, x.w);
+      co::cousMarkCut(x.t, x.c.r, x.g, x.keys, x.z, x.w, c);
       EXPECT_EQ(x.w.NoNeedSplit, c == 1 ? 1 + BSWallLevel : 1) << c << " " << BSWallLevel;
       EXPECT_EQ(x.t.at(c).NeedSplit, 1);
       EXPECT_EQ(x.t.at(c).PRPS, co::kPRPSOpen);
@@ -463,8 +461,8 @@ TEST(CousRefine, LeavesLeftOpenAreWarnings) {
   Refined x = setup(2, 1, 1, 1);
   co::cousCreateCoarseCells(x.t, d, x.g, {}, 1);
   x.t.at(2).PRPS = co::kPRPSOpen;
-  co::cousForEachLeaf(x.t, false, x.keys, [&](std::int32_t) {
-    co::cousSettleOpenCells(x.t, x.c.r, x.g, x.keys, x.c.p, x.w);
+  co::cousForEachLeaf(x.t, [&](std::int32_t c) {
+    co::cousSettleOpenCells(x.t, x.c.r, x.g, x.keys, x.c.p, x.w, c);
   });
   EXPECT_EQ(x.w.NoUnknowPlate, 1);
   EXPECT_EQ(x.t.at(2).PRPS, co::kPRPSOpen);

@@ -146,7 +146,7 @@ TEST(CousAxisCellIndex, FacesStartsAndEnds) {
 CousGrid cellsOf(co::CousOctree& t) {
   CousGrid g;
   co::CousGridKeys keys;
-  co::cousForEachLeaf(t, false, keys, [&](std::int32_t c) {
+  co::cousForEachLeaf(t, [&](std::int32_t c) {
     co::ARCell& a = t.at(c);
     if (a.PRPS == 0) {
       ++g.NoVoidLeaves;
@@ -489,7 +489,7 @@ TEST(CousGridStore, PerCellAndPerFaceRoutinesAllocateNothing) {
   sink += co::cousCellAtPoint(g, b, 1.5f, 0.5f, 0.5f);
   std::int32_t first = 0;
   co::cousFirstFlowCell(g, first);
-  co::cousForEachLeaf(t, true, keys, [&](std::int32_t c) {
+  co::cousForEachLeaf(t, [&](std::int32_t c) {
     for (int f = 1; f <= 6; ++f) sink += co::arGetOneNeighb(t, tb, c, f);
   });
   float area = 0;
