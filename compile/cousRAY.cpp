@@ -189,21 +189,21 @@ float linecoord(const CousBaseGrid& g, int axis, int j, bool cut) {
 
 // The crossing routine of the current patch for its side (volume or surface); false when its
 // shape has none.
-bool crossroutine(CoDiag& d, CousRays& r, bool volume, float p1, float p2) {
+bool crossroutine(CoDiag& d, CousRays& r, bool volume, const CousRayLine& l) {
   const CoPatchShape shape = r.CurPatchRec->Shape;
   if (volume) {
     switch (shape) {
       case CoPatchShape::Cube:
-        cousCrossBox(d, r, p1, p2);
+        cousCrossBox(d, r, l);
         return true;
       case CoPatchShape::Body2D:
-        cousCrossContourVolume(d, r, p1, p2);
+        cousCrossContourVolume(d, r, l);
         return true;
       case CoPatchShape::Body3D:
-        cousCrossSurface3D(d, r, p1, p2);
+        cousCrossSurface3D(d, r, l);
         return true;
       case CoPatchShape::RotCub:
-        cousCrossRotBox(d, r, p1, p2);
+        cousCrossRotBox(d, r, l);
         return true;
       default:
         return false;
@@ -211,10 +211,10 @@ bool crossroutine(CoDiag& d, CousRays& r, bool volume, float p1, float p2) {
   }
   switch (shape) {
     case CoPatchShape::Plate:
-      cousCrossFlatPatch(d, r, p1, p2);
+      cousCrossFlatPatch(d, r, l);
       return true;
     case CoPatchShape::Body2D:
-      cousCrossContourSurface(d, r, p1, p2);
+      cousCrossContourSurface(d, r, l);
       return true;
     default:
       return false;
@@ -222,11 +222,11 @@ bool crossroutine(CoDiag& d, CousRays& r, bool volume, float p1, float p2) {
 }
 
 // The triangles of the current patch sorted into the bins of the lines first..last of the two
-// transverse axes of the current direction. Without room for the bins every triangle is
-// tested, which gives the same hits.
-void bintriangles(const CousBaseGrid& g, CousRays& r, std::array<std::int32_t, 2> first,
+// transverse axes of direction dir. Without room for the bins every triangle is tested, which
+// gives the same hits.
+void bintriangles(const CousBaseGrid& g, CousRays& r, int dir, std::array<std::int32_t, 2> first,
                   std::array<std::int32_t, 2> last, bool cut) {
-  const int axes[2] = {r.TransDir1, r.TransDir2};
+  const int axes[2] = {cousTransAxis1(dir), cousTransAxis2(dir)};
   try {
     std::vector<float> lines[2];
     for (int k = 0; k < 2; ++k)
@@ -244,28 +244,21 @@ void bintriangles(const CousBaseGrid& g, CousRays& r, std::array<std::int32_t, 2
 void castdirection(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, CousRays& r, int dir,
                    bool volume) {
   const CoPatch& p = *r.CurPatchRec;
-  cousSetScanDir(r, dir);
   coPrintLine(d, coJoin({coTrim(coMsg(d, kMsgRaysZ + 3 - dir)), " ", coTrim(p.Name)}), true);
   r.NoErrorCross = 0;
   const bool cut = keys.IsCUTCELL;
   const int up = cut ? 1 : 0;
   CousRayTable& table = cousRayFamily(r, dir);
   // the two transverse axes in the table's order, outer loop over the second
-  const int t1 = r.TransDir1, t2 = r.TransDir2;
+  const int t1 = cousTransAxis1(dir), t2 = cousTransAxis2(dir);
   const std::int32_t lo[4] = {0, p.I1, p.J1, p.K1};
   const std::int32_t hi[4] = {0, p.I2 + up, p.J2 + up, p.K2 + up};
   if (volume && p.Shape == CoPatchShape::Body3D && r.BinTriangles)
-    bintriangles(g, r, {lo[t1], lo[t2]}, {hi[t1], hi[t2]}, cut);
+    bintriangles(g, r, dir, {lo[t1], lo[t2]}, {hi[t1], hi[t2]}, cut);
   for (std::int32_t b = lo[t2]; b <= hi[t2]; ++b) {
     const float p2 = linecoord(g, t2, b, cut);
     for (std::int32_t a = lo[t1]; a <= hi[t1]; ++a) {
-      std::int32_t line[4] = {0, 0, 0, 0};
-      line[t1] = a;
-      line[t2] = b;
-      r.iFIX = line[1];
-      r.iyFIX = line[2];
-      r.izFIX = line[3];
-      if (!crossroutine(d, r, volume, linecoord(g, t1, a, cut), p2)) return;
+      if (!crossroutine(d, r, volume, cousRayLine(dir, a, b, linecoord(g, t1, a, cut), p2))) return;
       if (r.CurRay.NoCross > 0) cousAddCrossings(d, r, table, a, b, volume);
     }
   }
@@ -303,6 +296,10 @@ const CousRayTable& cousRayFamily(const CousRays& r, int dir) {
 }
 
 // ---- casting --------------------------------------------------------------------------------
+
+CousRayLine cousRayLine(int A, std::int32_t i1, std::int32_t i2, float p1, float p2) {
+  return {A, cousTransAxis1(A), cousTransAxis2(A), i1, i2, p1, p2};
+}
 
 void cousCurRayRoom(CoDiag& d, CousCurRay& c, std::int32_t n) {
   const std::size_t need = static_cast<std::size_t>(n);

@@ -69,27 +69,26 @@ char axisletter(int a) {
 }
 
 // The title of a report: an empty line, the text, the ray axis and the stars.
-void puttitle(CoDiag& d, std::string_view text, int ScanDir) {
+void puttitle(CoDiag& d, std::string_view text, int A) {
   put(d, "");
-  put(d, ft::fwrite("(a,i1,a)", {text, std::int64_t{ScanDir}, " *************"}));
+  put(d, ft::fwrite("(a,i1,a)", {text, std::int64_t{A}, " *************"}));
 }
 
-// The name of the STL file of the triangles of an inconsistent line: "rays_" + axis + "_" +
-// count + ".stl", trimmed, in the folder of the result files.
-std::string badraystl(const CousRays& r) {
-  std::string name =
-      "rays_" + std::to_string(r.ScanDir) + "_" + std::to_string(r.NoErrorCross) + ".stl";
+// The name of the STL file of the triangles of an inconsistent line along axis A: "rays_" +
+// axis + "_" + count + ".stl", trimmed, in the folder of the result files.
+std::string badraystl(const CousRays& r, int A) {
+  std::string name = "rays_" + std::to_string(A) + "_" + std::to_string(r.NoErrorCross) + ".stl";
   return r.ResFolder + coCut(name, 132);
 }
 
 }  // namespace
 
-void cousReportBadRay(CoDiag& d, const CousRays& r, float p1, float p2) {
+void cousReportBadRay(CoDiag& d, const CousRays& r, const CousRayLine& l) {
   if (!coIsOpen(d, kSlotDebugLog)) return;
-  puttitle(d, " ********** ERROR Scan in direction=", r.ScanDir);
-  const std::string l1 = std::string(1, axisletter(r.TransDir1)) + "=  ";
-  const std::string l2 = std::string(1, axisletter(r.TransDir2)) + "=  ";
-  put(d, ft::fwrite("(a4,1pe12.4,a4,1pe12.4)", {l1, p1, l2, p2}));
+  puttitle(d, " ********** ERROR Scan in direction=", l.A);
+  const std::string l1 = std::string(1, axisletter(l.B)) + "=  ";
+  const std::string l2 = std::string(1, axisletter(l.C)) + "=  ";
+  put(d, ft::fwrite("(a4,1pe12.4,a4,1pe12.4)", {l1, l.p1, l2, l.p2}));
   const CousCurRay& c = r.CurRay;
   const std::int32_t n = c.NoCross;
   put(d, "");
@@ -126,7 +125,7 @@ void cousReportBadRay(CoDiag& d, const CousRays& r, float p1, float p2) {
     }
   }
   ft::AtSTLSave st;
-  if (!ft::atOpenSaveSTL(st, badraystl(r), "Error Facet", 0, false)) return;
+  if (!ft::atOpenSaveSTL(st, badraystl(r, l.A), "Error Facet", 0, false)) return;
   for (const CousHit& x : raw) {
     const CoTriangle& t = tri[static_cast<std::size_t>(x.FaceID - 1)];
     ft::atAddTriSTL(st, t.p1.data(), t.p2.data(), t.p3.data());
@@ -134,11 +133,13 @@ void cousReportBadRay(CoDiag& d, const CousRays& r, float p1, float p2) {
   ft::atCloseSaveSTL(st);
 }
 
-void cousReportBadScan2D(CoDiag& d, const CousRays& r, int axis, float c) {
+void cousReportBadScan2D(CoDiag& d, const CousRays& r, const CousRayLine& l, int axis, float c) {
   if (!coIsOpen(d, kSlotDebugLog)) return;
-  puttitle(d, " ********** ERROR Scan 2D in direction=", r.ScanDir);
-  put(d, ft::fwrite("(a,3i10)", {" iFIX/iyFIX/izFIX = ", std::int64_t{r.iFIX},
-                                 std::int64_t{r.iyFIX}, std::int64_t{r.izFIX}}));
+  puttitle(d, " ********** ERROR Scan 2D in direction=", l.A);
+  std::int64_t line[4] = {0, 0, 0, 0};  // the line's indices along X, Y, Z (0 along the ray)
+  line[l.B] = l.i1;
+  line[l.C] = l.i2;
+  put(d, ft::fwrite("(a,3i10)", {" iFIX/iyFIX/izFIX = ", line[1], line[2], line[3]}));
   put(d, axis == 1 ? " Scanning   = along X_FIG" : " Scanning   = along Y_FIG");
   put(d, ft::fwrite("(a,1pe12.4)", {axis == 1 ? " Value Y_FIG = " : " Value X_FIG = ", c}));
   const auto hits = [&d](std::string_view title, const std::vector<CousHit>& h) {

@@ -41,7 +41,7 @@ bool eachcellray(const CousRays& r, const CousBaseGrid& g, int A, const std::int
                  int Lev, int e, Visit visit) {
   const CousRayTable& table = cousRayFamily(r, A);
   if (!table.present()) return false;
-  const int B = A % 3 + 1, C = (A + 1) % 3 + 1;
+  const int B = cousTransAxis1(A), C = cousTransAxis2(A);
   const std::int32_t b0 = i[B - 1], b1 = b0 + cousLevelSpan(g, B, Lev) + e;
   const std::int32_t c0 = i[C - 1], c1 = c0 + cousLevelSpan(g, C, Lev) + e;
   for (std::int32_t b = b0; b <= b1; ++b)
@@ -70,8 +70,7 @@ std::array<CousRayAnswer, 3> rayanswers(const ARCell& c, CousRays& r, const Cous
   std::array<CousRayAnswer, 3> a{};
   for (int A = 1; A <= 3; ++A) {
     if (!cousRayFamily(r, A).present()) continue;
-    cousSetScanDir(r, A);
-    a[static_cast<std::size_t>(A - 1)] = cousRayMedium(r, g, c.IX, c.IY, c.IZ, c.Lev);
+    a[static_cast<std::size_t>(A - 1)] = cousRayMedium(r, g, A, c.IX, c.IY, c.IZ, c.Lev);
   }
   return a;
 }
@@ -128,9 +127,8 @@ std::string countline(std::string_view label, std::int32_t n) {
 
 // ---- rays inside a cell ---------------------------------------------------------------------
 
-CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, std::int32_t IX,
+CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, int A, std::int32_t IX,
                             std::int32_t IY, std::int32_t IZ, int Lev) {
-  const int A = r.ScanDir;
   const std::int32_t i[3] = {IX, IY, IZ};
   const std::int32_t ia = i[A - 1];
   const float lo = cousLowFaces(g, A)(ia, Lev);
@@ -181,9 +179,9 @@ CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, std::int32
   return a;
 }
 
-CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, std::int32_t IX,
+CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, int A, std::int32_t IX,
                                  std::int32_t IY, std::int32_t IZ) {
-  const int A = r.ScanDir, B = r.TransDir1, C = r.TransDir2;
+  const int B = cousTransAxis1(A), C = cousTransAxis2(A);
   const std::int32_t i[3] = {IX, IY, IZ};
   CousRayAnswer a;
   a.PRPS = kPRPSNothingFound;
@@ -383,8 +381,7 @@ void cousSettleOpenCells(CousOctree& t, CousRays& r, const CousBaseGrid& g,
   for (CousRayAnswer& x : s) x.PRPS = kPRPSNothingFound;
   for (int A = 1; A <= 3; ++A) {
     if (!cousRayFamily(r, A).present()) continue;
-    cousSetScanDir(r, A);
-    s[static_cast<std::size_t>(A - 1)] = cousRayCellSegment(r, g, c.IX, c.IY, c.IZ);
+    s[static_cast<std::size_t>(A - 1)] = cousRayCellSegment(r, g, A, c.IX, c.IY, c.IZ);
   }
   const CousRayAnswer* x = firstknown(s, kPRPSNothingFound);
   if (x == nullptr) {

@@ -152,17 +152,16 @@ void cousSplitCell(CoDiag& d, CousOctree& t, const CousBaseGrid& g, std::int32_t
 
 // ---- rays inside a cell -------------------------------------------------------------------
 
-// The medium of the cell (fine indices, level) from the rays of the current axis (ScanDir)
-// inside it (with the lines of its high faces on the cut grid): -999 with the kinds and
-// objects at the first ray crossed inside the cell; otherwise the medium most rays report (the
-// first of equal counts, at most five media counted) with its volume object; -777 without a
-// table.
-CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, std::int32_t IX,
+// The medium of the cell (fine indices, level) from the rays of axis A (1-3) inside it (with
+// the lines of its high faces on the cut grid): -999 with the kinds and objects at the first
+// ray crossed inside the cell; otherwise the medium most rays report (the first of equal
+// counts, at most five media counted) with its volume object; -777 without a table.
+CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, int A, std::int32_t IX,
                             std::int32_t IY, std::int32_t IZ, int Lev);
-// The medium of a finest cell from its own ray on the current axis: -888 when nothing crosses
+// The medium of a finest cell from its own ray on axis A: -888 when nothing crosses
 // the cell; else the stretch beyond the deciding crossing (the last of kind 3, else 2, else 1)
 // on the side of the cell's centre, with the kinds and objects of the crossings.
-CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, std::int32_t IX,
+CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, int A, std::int32_t IX,
                                  std::int32_t IY, std::int32_t IZ);
 // The medium and volume object beyond plate object `object` inside cell c, from the rays
 // along the plate's normal; (PRPSDomain, 0) when none of them crosses it.

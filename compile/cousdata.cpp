@@ -302,12 +302,6 @@ int cousListLength(const std::int64_t* list, int n) {
 
 // ---- locating coordinates and points --------------------------------------------------------
 
-void cousSetScanDir(CousRays& r, int A) {
-  r.ScanDir = A;
-  r.TransDir1 = A % 3 + 1;
-  r.TransDir2 = (A + 1) % 3 + 1;
-}
-
 std::int32_t cousAxisCellIndex(const CousAxisLines& lines, float x, bool start) {
   if (lines.N == 1) return 1;
   return coFaceCellIndex(x, start, lines, lines.N + 1, 1, lines.N);

@@ -306,8 +306,14 @@ void cousFirstFlowCell(const CousGrid& g, std::int32_t& c);
 
 // ---- locating coordinates and points --------------------------------------------------------
 
-// Sets the ray axis ScanDir (1-3) and its transverse axes: X -> (Y, Z), Y -> (Z, X), Z -> (X, Y).
-void cousSetScanDir(CousRays& r, int A);
+// The transverse axes of ray axis A (1-3), in cyclic order: X -> (Y, Z), Y -> (Z, X),
+// Z -> (X, Y).
+constexpr int cousTransAxis1(int A) {
+  return A % 3 + 1;
+}
+constexpr int cousTransAxis2(int A) {
+  return (A + 1) % 3 + 1;
+}
 // The fine cell of coordinate x along the axis: a coordinate at the high face of fine cell h
 // gives h + 1 as the start of an interval, h as its end (the last face gives n for both);
 // beyond the ends the first or last cell; 1 on an axis of one fine cell.

@@ -276,8 +276,7 @@ TEST(CousRefine, TheMediumOfMostRaysFirstAmongEquals) {
     r.rayx(1, 2) = c.rays[1];
     r.rayx(2, 1) = c.rays[2];
     r.rayx(2, 2) = c.rays[3];
-    co::cousSetScanDir(r, 1);
-    const co::CousRayAnswer a = co::cousRayMedium(r, g, 1, 1, 1, 0);
+    const co::CousRayAnswer a = co::cousRayMedium(r, g, 1, 1, 1, 1, 0);
     EXPECT_EQ(a.PRPS, c.PRPS);
     EXPECT_EQ(a.ObjVOL, c.ObjVOL);
   }
@@ -285,23 +284,20 @@ TEST(CousRefine, TheMediumOfMostRaysFirstAmongEquals) {
   co::CousRays r;
   r.rayx.allocate(g.NFY + 1, g.NFZ + 1);
   r.rayx(1, 1) = inside;
-  co::cousSetScanDir(r, 1);
-  const co::CousRayAnswer a = co::cousRayMedium(r, g, 1, 1, 1, 0);
+  const co::CousRayAnswer a = co::cousRayMedium(r, g, 1, 1, 1, 1, 0);
   EXPECT_EQ(a.Kind, (std::array<bool, 3>{false, true, false}));
   EXPECT_EQ(a.KindObj[1], 31);
   // the Y axis has no table
-  co::cousSetScanDir(r, 2);
-  EXPECT_EQ(co::cousRayMedium(r, g, 1, 1, 1, 0).PRPS, co::kPRPSUndetermined);
+  EXPECT_EQ(co::cousRayMedium(r, g, 2, 1, 1, 1, 0).PRPS, co::kPRPSUndetermined);
   // the finest cell of the first line: the stretch on the side of its centre (0.25) of the
   // deciding crossing
-  co::cousSetScanDir(r, 1);
   r.rayx(1, 1) = record({0.1f, 0.4f}, {{9, 19}, {4, 14}, {6, 16}});
-  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 1, 1).PRPS, 4);
+  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 1, 1, 1).PRPS, 4);
   r.rayx(1, 1).TypeCross[0] = co::CoCrossType::BSWall;  // a wall decides before the boundary
-  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 1, 1).PRPS, 4);
+  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 1, 1, 1).PRPS, 4);
   r.rayx(1, 1).TypeCross = {co::CoCrossType::Volume, co::CoCrossType::BSWall};
-  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 1, 1).PRPS, 4);
-  EXPECT_EQ(co::cousRayCellSegment(r, g, 2, 1, 1).PRPS, co::kPRPSNothingFound);
+  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 1, 1, 1).PRPS, 4);
+  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 2, 1, 1).PRPS, co::kPRPSNothingFound);
 }
 
 // ---- a sphere -----------------------------------------------------------------------------------

@@ -244,14 +244,11 @@ TEST(CousFirstFlowCell, FlowCellsAndSolidOnlyStores) {
   EXPECT_EQ(none, 1);
 }
 
-TEST(CousSetScanDir, TransverseAxesInCyclicOrder) {
-  co::CousRays r;
+TEST(CousTransAxes, TransverseAxesInCyclicOrder) {
   const int want[3][2] = {{2, 3}, {3, 1}, {1, 2}};
   for (int a = 1; a <= 3; ++a) {
-    co::cousSetScanDir(r, a);
-    EXPECT_EQ(r.ScanDir, a);
-    EXPECT_EQ(r.TransDir1, want[a - 1][0]);
-    EXPECT_EQ(r.TransDir2, want[a - 1][1]);
+    EXPECT_EQ(co::cousTransAxis1(a), want[a - 1][0]);
+    EXPECT_EQ(co::cousTransAxis2(a), want[a - 1][1]);
   }
 }
 
