@@ -8,8 +8,8 @@
 // the positive end of the face's axis (so the rings of W, S, L face into the cell, those of
 // E, N, H out of it).
 //
-// The record holds the edge intersections of the cell (per direction 1-3 and edge 1-4 of that
-// direction: where the surface crosses it, the media and volume objects on both sides, the
+// The record holds the edge intersections of the cell (per direction 0-2, X, Y, Z, and edge 1-4 of
+// that direction: where the surface crosses it, the media and volume objects on both sides, the
 // crossing object) and what cutting the cell makes of them: the vertex states, the keys and
 // cut coordinates of the vertices, the media of the two parts, the polygons of both parts on
 // the six faces and the cut polygon between them.
@@ -87,7 +87,7 @@ inline const CoVertexOffset& coVertexOffset(int v) {
   return kCutVertexOffsets.at(static_cast<std::size_t>(v - 1));
 }
 inline const CoCutEdge& coCutEdge(int dir, int edge) {
-  return kCutEdges.at(static_cast<std::size_t>(dir - 1)).at(static_cast<std::size_t>(edge - 1));
+  return kCutEdges.at(static_cast<std::size_t>(dir)).at(static_cast<std::size_t>(edge - 1));
 }
 inline const CoFaceRing& coFaceRing(int face) {
   return kFaceRings.at(static_cast<std::size_t>(face - 1));
@@ -123,17 +123,17 @@ using CoCutPolygon = CoPolygon<kCutFaceVertices>;
 
 // ---- the record -----------------------------------------------------------------------------
 
-// Per direction 1-3 and edge 1-4 of that direction.
+// Per direction (axis 0-2) and edge 1-4 of that direction.
 template <class T>
 using CoEdgeArray = std::array<std::array<T, 4>, 3>;
 
 template <class T>
 T& coEdgeValue(CoEdgeArray<T>& a, int dir, int edge) {
-  return a.at(static_cast<std::size_t>(dir - 1)).at(static_cast<std::size_t>(edge - 1));
+  return a.at(static_cast<std::size_t>(dir)).at(static_cast<std::size_t>(edge - 1));
 }
 template <class T>
 const T& coEdgeValue(const CoEdgeArray<T>& a, int dir, int edge) {
-  return a.at(static_cast<std::size_t>(dir - 1)).at(static_cast<std::size_t>(edge - 1));
+  return a.at(static_cast<std::size_t>(dir)).at(static_cast<std::size_t>(edge - 1));
 }
 
 struct CutInfo {

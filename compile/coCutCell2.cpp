@@ -118,7 +118,7 @@ void coSetObjCut(CoSunnyDark& sd, const CutInfo& cut) {
   std::array<std::int16_t, 12> obj{};
   std::array<int, 12> count{};
   int n = 0;
-  for (int d = 1; d <= 3; ++d)
+  for (int d = 0; d < 3; ++d)
     for (int e = 1; e <= 4; ++e) {
       if (!(cut.frac(d, e) <= 2.0f)) continue;
       const std::int16_t o = coEdgeValue(cut.ObjCross, d, e);
@@ -139,8 +139,8 @@ bool coSetSunnyDark(CoSunnyDark& sd, const CutInfo& cut, const std::array<bool, 
   sd.PRPS_DARK = kPRPSNothingFound;
   AddPRPSS(sd, cut, 0, 0, cell, log);
   for (int mode = 1; mode <= 2; ++mode)
-    for (int d = 1; d <= 3; ++d)
-      if (present[static_cast<std::size_t>(d - 1)]) AddPRPSS(sd, cut, mode, d, cell, log);
+    for (int d = 0; d < 3; ++d)
+      if (present[static_cast<std::size_t>(d)]) AddPRPSS(sd, cut, mode, d, cell, log);
   if (!AddPRPSS(sd, cut, 3, 0, cell, log)) return false;
   coCheckSunnyDarkOrder(sd);
   coSetObjCut(sd, cut);
@@ -631,7 +631,7 @@ void coSetVertexState(CutInfo& r, std::int16_t m, int v) {
 
 void coSetNodesState(CutInfo& r, const CousBaseGrid& g, std::int32_t IX, std::int32_t IY,
                      std::int32_t IZ, int dir, bool present) {
-  const std::int32_t at = dir == 1 ? IX : dir == 2 ? IY : IZ;
+  const std::int32_t at = dir == 0 ? IX : dir == 1 ? IY : IZ;
   const CousAxisLines lines = cousFineLines(g, dir);
   for (int e = 1; e <= 4; ++e) {
     const CoCutEdge& E = coCutEdge(dir, e);
@@ -732,8 +732,8 @@ bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousB
   }
   CutInfo& r = t.CutInfos.back();
 
-  for (int dir = 1; dir <= 3; ++dir)  // 4
-    coSetNodesState(r, g, IX, IY, IZ, dir, present[static_cast<std::size_t>(dir - 1)]);
+  for (int dir = 0; dir < 3; ++dir)  // 4
+    coSetNodesState(r, g, IX, IY, IZ, dir, present[static_cast<std::size_t>(dir)]);
 
   s.nS = countStates(r, kStateSunny);  // 5: TestNodesState
   s.nD = countStates(r, kStateDark);

@@ -116,7 +116,7 @@ bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousB
 // the cell's ObjCross, the medium and volume object of the sunny or the dark part as the
 // cell's; traced into log when it is not null.
 void coWholeCell(CousOctree& t, std::int32_t c, std::string_view step, bool sunny, CoLines* log);
-// The states and cut coordinates of the four edges of direction dir (1-3) from the edge fields
+// The states and cut coordinates of the four edges of direction dir (0-2) from the edge fields
 // of r; without rays (present false) the edge points get state 0.
 void coSetNodesState(CutInfo& r, const CousBaseGrid& g, std::int32_t IX, std::int32_t IY,
                      std::int32_t IZ, int dir, bool present);

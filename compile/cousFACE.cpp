@@ -20,10 +20,6 @@ const CoPatch* patchof(const CoPatches& p, std::int32_t object) {
   return &p.table[static_cast<std::size_t>(object - 1)];
 }
 
-std::int32_t fineindex(const ARCell& c, int a) {
-  return a == 1 ? c.IX : a == 2 ? c.IY : c.IZ;
-}
-
 // The faces of leaf `leaf` that it builds: face(boundary, hasN, N, Lev, f) for each side f
 // toward the outside, or toward a leaf of its level or coarser while quarter 1 of f is unmarked.
 template <class Face>
@@ -60,7 +56,8 @@ bool cousIsWallPatch(const CoPatches& p, std::int32_t object) {
 
 bool coPlateOnSide(const CoPatches& p, std::int32_t object, int f) {
   const CoPatch* r = patchof(p, object);
-  return r != nullptr && r->Axis == (cousIsHighFace(f) ? cousFaceAxis(f) : -cousFaceAxis(f));
+  return r != nullptr && cousPatchAxis(r->Axis) == cousFaceAxis(f) &&
+         (r->Axis > 0) == cousIsHighFace(f);
 }
 
 std::int16_t cousFaceSurfaceObject(const CoPatches& p, int f,
@@ -81,10 +78,10 @@ void cousMarkFace(CousOctree& t, std::int32_t leaf, bool boundary, std::int32_t 
 std::int16_t cousCyclicObject(const CousOctree& t, const CousBaseGrid& g, const ARCell& c, int Lev,
                               int f) {
   const int axis = cousFaceAxis(f);
-  const std::size_t a = static_cast<std::size_t>(axis - 1);
+  const std::size_t a = static_cast<std::size_t>(axis);
   if (!t.IsCycle[a]) return 0;
-  const std::int32_t NF = axis == 1 ? g.NFX : axis == 2 ? g.NFY : g.NFZ;
-  const std::int32_t i = fineindex(c, axis);
+  const std::int32_t NF = axis == 0 ? g.NFX : axis == 1 ? g.NFY : g.NFZ;
+  const std::int32_t i = cousFineIndex(c, axis);
   const bool low = !cousIsHighFace(f);
   return (low && i == 1) || (!low && i + cousLevelSpan(g, axis, Lev) == NF) ? kCyclicObject[a] : 0;
 }
@@ -162,7 +159,7 @@ void cousCreateFace(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, Co
     }
     u.Cell1 = low ? n.iUN : c.iUN;
     u.Cell2 = low ? c.iUN : n.iUN;
-    flags |= kAxisBit[static_cast<std::size_t>(axis - 1)];
+    flags |= kAxisBit[static_cast<std::size_t>(axis)];
   }
   cousMarkFace(t, leaf, boundary, N, f);
   u.FaceFlags = flags;

@@ -52,9 +52,9 @@ std::size_t CousLevelArray::index(int k, int level) const {
          static_cast<std::size_t>(k - 1);
 }
 
-CousAxisLines cousFineLines(const CousBaseGrid& g, int dir) {
-  if (dir == 1) return {g.NFX, &g.axf, &g.axl, &g.adx};
-  if (dir == 2) return {g.NFY, &g.ayf, &g.ayl, &g.ady};
+CousAxisLines cousFineLines(const CousBaseGrid& g, int a) {
+  if (a == 0) return {g.NFX, &g.axf, &g.axl, &g.adx};
+  if (a == 1) return {g.NFY, &g.ayf, &g.ayl, &g.ady};
   return {g.NFZ, &g.azf, &g.azl, &g.adz};
 }
 
@@ -410,16 +410,16 @@ void printbasegrid(CoDiag& d, const CousBaseGrid& g) {
   const struct {
     const char* title;
     const char* header;
-    int dir;
-  } axes[kAxes] = {{" ======= X-Fine St Grid ==============", " I   XP    DX   XF     XL", 1},
-                   {" ======= Y-Fine St Grid ==============", " I   YP    DY   YF     YL", 2},
-                   {" ======= Z-Fine St Grid ==============", " I   ZP    DZ   ZF     ZL", 3}};
+    int axis;
+  } axes[kAxes] = {{" ======= X-Fine St Grid ==============", " I   XP    DX   XF     XL", 0},
+                   {" ======= Y-Fine St Grid ==============", " I   YP    DY   YF     YL", 1},
+                   {" ======= Z-Fine St Grid ==============", " I   ZP    DZ   ZF     ZL", 2}};
   for (const auto& a : axes) {
     put("");
     put(a.title);
     put(a.header);
-    const CousLevelArray& p = a.dir == 1 ? g.axp : a.dir == 2 ? g.ayp : g.azp;
-    const CousAxisLines lines = cousFineLines(g, a.dir);
+    const CousLevelArray& p = a.axis == 0 ? g.axp : a.axis == 1 ? g.ayp : g.azp;
+    const CousAxisLines lines = cousFineLines(g, a.axis);
     const int top = p.top();
     for (int i = 1; i <= lines.N; ++i) {
       const ft::FArg args[] = {std::int64_t{i}, p(i, top), lines.D(i), lines.F(i), lines.L(i)};
@@ -549,18 +549,18 @@ constexpr float kPlaneOffset = 0.399f;  // a BS plane's place inside the cell ne
 constexpr float kNearLine = 0.001f;     // a bound this near a grid line (cells) is moved
 constexpr float kNudge = 0.0005f;       // and lands this far from it
 
-// The first and last fine index of the record along axis a (1-3).
+// The first and last fine index of the record along axis a (0-2).
 std::int32_t& firstindex(CoPatch& r, int a) {
-  return a == 1 ? r.I1 : a == 2 ? r.J1 : r.K1;
+  return a == 0 ? r.I1 : a == 1 ? r.J1 : r.K1;
 }
 std::int32_t& lastindex(CoPatch& r, int a) {
-  return a == 1 ? r.I2 : a == 2 ? r.J2 : r.K2;
+  return a == 0 ? r.I2 : a == 1 ? r.J2 : r.K2;
 }
 float& lowbound(CoPatch& r, int a) {
-  return a == 1 ? r.XF : a == 2 ? r.YF : r.ZF;
+  return a == 0 ? r.XF : a == 1 ? r.YF : r.ZF;
 }
 float& highbound(CoPatch& r, int a) {
-  return a == 1 ? r.XL : a == 2 ? r.YL : r.ZL;
+  return a == 0 ? r.XL : a == 1 ? r.YL : r.ZL;
 }
 
 bool isbs(const CoPatch& r) {
@@ -586,8 +586,8 @@ bool ismedium(const CoPatch& r) {
 // A BS or BS(Wall) patch becomes a plane 0.399 of a cell inside the cell next to its grid
 // plane, on the side its direction faces away from.
 void movebsplane(const CousBaseGrid& g, CoPatch& r) {
-  const int a = std::abs(r.Axis);
-  if (a < 1 || a > 3) return;
+  const int a = cousPatchAxis(r.Axis);
+  if (a < 0) return;
   const float h = cousFineLines(g, a).D(firstindex(r, a));
   float& lo = lowbound(r, a);
   float& hi = highbound(r, a);
@@ -603,7 +603,7 @@ void movebsplane(const CousBaseGrid& g, CoPatch& r) {
 }  // namespace
 
 void cousPatchIndexBox(CoDiag& d, const CousBaseGrid& g, CoPatch& r) {
-  for (int a = 1; a <= 3; ++a)
+  for (int a = 0; a < 3; ++a)
     cousCoordToIndex(g, a, lowbound(r, a), highbound(r, a), firstindex(r, a), lastindex(r, a));
   if (r.Shape == CoPatchShape::Point) {
     r.I2 = r.I1;
@@ -612,8 +612,8 @@ void cousPatchIndexBox(CoDiag& d, const CousBaseGrid& g, CoPatch& r) {
     return;
   }
   if (r.Type == CoPatchType::Surface) {
-    const int a = std::abs(r.Axis);
-    if (a < 1 || a > 3) return;
+    const int a = cousPatchAxis(r.Axis);
+    if (a < 0) return;
     if (r.Axis > 0)
       lastindex(r, a) = firstindex(r, a);
     else
@@ -621,23 +621,23 @@ void cousPatchIndexBox(CoDiag& d, const CousBaseGrid& g, CoPatch& r) {
     return;
   }
   if (isbs(r) && (r.Shape == CoPatchShape::Plate || r.Shape == CoPatchShape::Body2D)) {
-    const int a = std::abs(r.Axis);
-    if (a < 1 || a > 3) coReportError(d, coMsg(d, kMsgDirection) + coQuoted(r.Name));
+    const int a = cousPatchAxis(r.Axis);
+    if (a < 0) coReportError(d, coMsg(d, kMsgDirection) + coQuoted(r.Name));
     std::int32_t& first = firstindex(r, a);
     const std::int32_t last = lastindex(r, a);
     if (last > first) {
       first = last;
     } else if (first == last) {
       // on the first or last fine cell the patch faces out of the domain
-      if (first == 1) r.Axis = -a;
-      if (first == cousFineLines(g, a).N) r.Axis = a;
+      if (first == 1) r.Axis = -(a + 1);
+      if (first == cousFineLines(g, a).N) r.Axis = a + 1;
     }
   }
 }
 
-void cousNudgePatchBounds(const CousBaseGrid& g, int axis, float& lo, float& hi, std::int32_t i1,
+void cousNudgePatchBounds(const CousBaseGrid& g, int a, float& lo, float& hi, std::int32_t i1,
                           std::int32_t i2) {
-  const CousAxisLines l = cousFineLines(g, axis);
+  const CousAxisLines l = cousFineLines(g, a);
   if (l.N == 1) {
     lo = l.F(1);
     hi = l.L(1);
@@ -672,7 +672,7 @@ void cousReadLevelZones(CoDiag& d, const cf::SpeDatTables& spe, const CousGridKe
     cousPatchIndexBox(d, g, r);
     if (isbs(r)) movebsplane(g, r);
     if (keys.IsCUTCELL && r.IsMediumPatch && r.Shape == CoPatchShape::Cube)
-      for (int a = 1; a <= 3; ++a)
+      for (int a = 0; a < 3; ++a)
         cousNudgePatchBounds(g, a, lowbound(r, a), highbound(r, a), firstindex(r, a),
                              lastindex(r, a));
     if (minlevel(r, level)) ++z.NoFixLevelZones;

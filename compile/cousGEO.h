@@ -136,8 +136,13 @@ struct CousAxisLines {
   float operator()(int j) const { return line(j); }  // as the face array of the axis
 };
 
-// The finest-level lines of axis dir (1 X, 2 Y, 3 Z).
-CousAxisLines cousFineLines(const CousBaseGrid& g, int dir);
+// The finest-level lines of axis a (0 X, 1 Y, 2 Z).
+CousAxisLines cousFineLines(const CousBaseGrid& g, int a);
+// The axis (0-2) of a patch's signed direction Axis (+-1 X, +-2 Y, +-3 Z); -1 for none.
+constexpr int cousPatchAxis(int Axis) {
+  const int a = Axis < 0 ? -Axis : Axis;
+  return a >= 1 && a <= 3 ? a - 1 : -1;
+}
 
 // ---- settings -----------------------------------------------------------------------------
 
@@ -204,10 +209,10 @@ void cousReadLevelZones(CoDiag& d, const cf::SpeDatTables& spe, const CousGridKe
 // along its normal, and on the first or last fine cell faces out of the domain. A direction
 // of such a patch other than +-1..3 is message 11 with the quoted name.
 void cousPatchIndexBox(CoDiag& d, const CousBaseGrid& g, CoPatch& r);
-// Moves the bounds lo, hi of a patch along axis (1-3), whose fine cells are i1..i2, off the
+// Moves the bounds lo, hi of a patch along axis a (0-2), whose fine cells are i1..i2, off the
 // grid lines: a bound within 0.001 of a cell of its line moves 0.0005 of a cell into its cell,
 // or out of the domain at the domain's ends; an axis of one fine cell takes the cell's faces.
-void cousNudgePatchBounds(const CousBaseGrid& g, int axis, float& lo, float& hi, std::int32_t i1,
+void cousNudgePatchBounds(const CousBaseGrid& g, int a, float& lo, float& hi, std::int32_t i1,
                           std::int32_t i2);
 
 // One unstructured object record (no flag words) to the open grid file on slot 7, binary or

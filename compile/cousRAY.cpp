@@ -183,7 +183,7 @@ void mergepair(RayCrossings& rec, const CousCurRay& c, int t, std::int16_t PRPSD
 // The line coordinate j of an axis: its low face on the cut grid, else its centre.
 float linecoord(const CousBaseGrid& g, int axis, int j, bool cut) {
   if (cut) return cousFineLines(g, axis).line(j);
-  const CousLevelArray& p = axis == 1 ? g.axp : axis == 2 ? g.ayp : g.azp;
+  const CousLevelArray& p = axis == 0 ? g.axp : axis == 1 ? g.ayp : g.azp;
   return p(j, p.top());
 }
 
@@ -232,7 +232,7 @@ void bintriangles(const CousBaseGrid& g, CousRays& r, int dir, std::array<std::i
     for (int k = 0; k < 2; ++k)
       for (std::int32_t a = first[k]; a <= last[k]; ++a)
         lines[k].push_back(linecoord(g, axes[k], a, cut));
-    r.Bins.emplace(r.CurPatchRec->Triangles, axes[0] - 1, axes[1] - 1, lines[0], lines[0], lines[1],
+    r.Bins.emplace(r.CurPatchRec->Triangles, axes[0], axes[1], lines[0], lines[0], lines[1],
                    lines[1]);
     r.BinFirst = first;
   } catch (const std::bad_alloc&) {
@@ -244,15 +244,15 @@ void bintriangles(const CousBaseGrid& g, CousRays& r, int dir, std::array<std::i
 void castdirection(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, CousRays& r, int dir,
                    bool volume) {
   const CoPatch& p = *r.CurPatchRec;
-  coPrintLine(d, coJoin({coTrim(coMsg(d, kMsgRaysZ + 3 - dir)), " ", coTrim(p.Name)}), true);
+  coPrintLine(d, coJoin({coTrim(coMsg(d, kMsgRaysZ + 2 - dir)), " ", coTrim(p.Name)}), true);
   r.NoErrorCross = 0;
   const bool cut = keys.IsCUTCELL;
   const int up = cut ? 1 : 0;
   CousRayTable& table = cousRayFamily(r, dir);
   // the two transverse axes in the table's order, outer loop over the second
   const int t1 = cousTransAxis1(dir), t2 = cousTransAxis2(dir);
-  const std::int32_t lo[4] = {0, p.I1, p.J1, p.K1};
-  const std::int32_t hi[4] = {0, p.I2 + up, p.J2 + up, p.K2 + up};
+  const std::int32_t lo[3] = {p.I1, p.J1, p.K1};
+  const std::int32_t hi[3] = {p.I2 + up, p.J2 + up, p.K2 + up};
   if (volume && p.Shape == CoPatchShape::Body3D && r.BinTriangles)
     bintriangles(g, r, dir, {lo[t1], lo[t2]}, {hi[t1], hi[t2]}, cut);
   for (std::int32_t b = lo[t2]; b <= hi[t2]; ++b) {
@@ -288,11 +288,11 @@ std::size_t CousRayTable::index(int a, int b) const {
 }
 
 CousRayTable& cousRayFamily(CousRays& r, int dir) {
-  return dir == 1 ? r.rayx : dir == 2 ? r.rayy : r.rayz;
+  return dir == 0 ? r.rayx : dir == 1 ? r.rayy : r.rayz;
 }
 
 const CousRayTable& cousRayFamily(const CousRays& r, int dir) {
-  return dir == 1 ? r.rayx : dir == 2 ? r.rayy : r.rayz;
+  return dir == 0 ? r.rayx : dir == 1 ? r.rayy : r.rayz;
 }
 
 // ---- casting --------------------------------------------------------------------------------
@@ -417,7 +417,7 @@ void cousCleanAllRays(CoDiag& d, CousRays& r, bool IsCUTCELL) {
   const std::string stage = coMsg(d, kMsgCleaning);
   coReportStage(d, stage, CoStageLine::Start);
   const int less = IsCUTCELL ? 0 : 1;
-  for (int dir = 1; dir <= 3; ++dir) {
+  for (int dir = 0; dir < 3; ++dir) {
     CousRayTable& table = cousRayFamily(r, dir);
     if (!table.present()) continue;
     for (int b = 1; b <= table.n2() - less; ++b)
@@ -454,7 +454,7 @@ int cousCastRays(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, con
   cousCurRayRoom(d, r.CurRay, keys.NoBaseCross);
   // a direction is cast along an axis of more than one base cell whose table exists
   const auto along = [&](int dir) {
-    const std::int32_t nb = dir == 1 ? g.NXb : dir == 2 ? g.NYb : g.NZb;
+    const std::int32_t nb = dir == 0 ? g.NXb : dir == 1 ? g.NYb : g.NZb;
     return nb != 1 && cousRayFamily(r, dir).present();
   };
   for (const bool volume : {true, false}) {
@@ -464,12 +464,12 @@ int cousCastRays(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, con
       r.CurPatch = static_cast<std::int16_t>(n + 1);
       r.CurPatchRec = &rec;
       if (volume) {
-        const bool scan[4] = {false, keys.IsScanX, keys.IsScanY, keys.IsScanZ};
-        for (int dir = 3; dir >= 1; --dir)
+        const bool scan[3] = {keys.IsScanX, keys.IsScanY, keys.IsScanZ};
+        for (int dir = 2; dir >= 0; --dir)
           if (scan[dir] && along(dir)) castdirection(d, keys, g, r, dir, true);
       } else {
-        const int dir = std::abs(rec.Axis);
-        if (dir >= 1 && dir <= 3 && along(dir)) castdirection(d, keys, g, r, dir, false);
+        const int dir = cousPatchAxis(rec.Axis);
+        if (dir >= 0 && along(dir)) castdirection(d, keys, g, r, dir, false);
       }
     }
   }

@@ -95,11 +95,11 @@ class CousRayTable {
   std::vector<RayCrossings> rec_;
 };
 
-// One line of the casting: its ray axis A (1 X, 2 Y, 3 Z) with the transverse axes B, C in
+// One line of the casting: its ray axis A (0 X, 1 Y, 2 Z) with the transverse axes B, C in
 // cyclic order (cousTransAxis1, cousTransAxis2), its line indices i1 on B and i2 on C, and its
 // coordinates p1 on B and p2 on C.
 struct CousRayLine {
-  int A = 1, B = 2, C = 3;
+  int A = 0, B = 1, C = 2;
   std::int32_t i1 = 0, i2 = 0;
   float p1 = 0, p2 = 0;
 };
@@ -137,7 +137,7 @@ struct CousRays {
   std::array<std::int32_t, 2> BinFirst{};
 };
 
-// The family along direction dir (1 X, 2 Y, 3 Z).
+// The family along axis dir (0 X, 1 Y, 2 Z).
 CousRayTable& cousRayFamily(CousRays& r, int dir);
 const CousRayTable& cousRayFamily(const CousRays& r, int dir);
 

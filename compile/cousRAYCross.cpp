@@ -23,12 +23,12 @@ constexpr double kSnapEnd = 0.001;
 // The reports of the first inconsistent lines of a patch and direction.
 constexpr std::int32_t kReportedLines = 3;
 
-// The patch's bounds along axis a (1-3).
+// The patch's bounds along axis a (0-2).
 float lowof(const CoPatch& p, int a) {
-  return a == 1 ? p.XF : a == 2 ? p.YF : p.ZF;
+  return a == 0 ? p.XF : a == 1 ? p.YF : p.ZF;
 }
 float highof(const CoPatch& p, int a) {
-  return a == 1 ? p.XL : a == 2 ? p.YL : p.ZL;
+  return a == 0 ? p.XL : a == 1 ? p.YL : p.ZL;
 }
 
 // The line lies in the patch's box on the transverse axes, bounds included.
@@ -119,7 +119,7 @@ void cousCrossFlatPatch(CoDiag& d, CousRays& r, const CousRayLine& l) {
 void cousCrossRotBox(CoDiag& d, CousRays& r, const CousRayLine& l) {
   r.CurRay.NoCross = 0;
   const CoPatch& p = *r.CurPatchRec;
-  const int S = l.A - 1, T1 = l.B - 1, T2 = l.C - 1;
+  const int S = l.A, T1 = l.B, T2 = l.C;
   // the ray's segment through the patch's box, in the box's frame (0 .. 2h along each axis)
   ft::Vec3 A{}, B{};
   A[static_cast<std::size_t>(S)] = lowof(p, l.A);
@@ -185,8 +185,8 @@ void cousCrossSurface3D(CoDiag& d, CousRays& r, const CousRayLine& l) {
   const auto test = [&](std::size_t k) {
     const CoTriangle& t = p.Triangles[k];
     float v = 0;
-    if (!coTriangleHit(t, l.p1, l.p2, l.A, kEdgeTol, v)) return;
-    const float n = t.normal[static_cast<std::size_t>(l.A - 1)];
+    if (!coTriangleHit(t, l.p1, l.p2, l.A + 1, kEdgeTol, v)) return;  // its axes count from 1
+    const float n = t.normal[static_cast<std::size_t>(l.A)];
     h.push_back({v, static_cast<std::int8_t>(n < 0 ? 1 : -1), n, static_cast<std::int32_t>(k + 1)});
   };
   if (r.Bins) {
@@ -251,7 +251,7 @@ void cousScanContour(CoDiag& d, CousRays& r, const CousRayLine& l, int axis, flo
 void cousCrossContourVolume(CoDiag& d, CousRays& r, const CousRayLine& l) {
   r.CurRay.NoCross = 0;
   const CoPatch& p = *r.CurPatchRec;
-  const int e = std::abs(p.Axis);
+  const int e = cousPatchAxis(p.Axis);
   const auto outside = [&](float x) {
     return r.IsCUTCELL && (x < lowof(p, e) || x > highof(p, e));
   };

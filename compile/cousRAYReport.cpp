@@ -64,20 +64,23 @@ std::vector<std::int32_t> flags(const std::vector<CousHit>& h) {
   return v;
 }
 
+// The letter of axis a (0-2).
 char axisletter(int a) {
-  return static_cast<char>('X' + a - 1);
+  return static_cast<char>('X' + a);
 }
 
-// The title of a report: an empty line, the text, the ray axis and the stars.
+// The title of a report: an empty line, the text, the ray axis A (0-2) counted from 1 and the
+// stars.
 void puttitle(CoDiag& d, std::string_view text, int A) {
   put(d, "");
-  put(d, ft::fwrite("(a,i1,a)", {text, std::int64_t{A}, " *************"}));
+  put(d, ft::fwrite("(a,i1,a)", {text, std::int64_t{A + 1}, " *************"}));
 }
 
 // The name of the STL file of the triangles of an inconsistent line along axis A: "rays_" +
-// axis + "_" + count + ".stl", trimmed, in the folder of the result files.
+// axis (1-3) + "_" + count + ".stl", trimmed, in the folder of the result files.
 std::string badraystl(const CousRays& r, int A) {
-  std::string name = "rays_" + std::to_string(A) + "_" + std::to_string(r.NoErrorCross) + ".stl";
+  std::string name =
+      "rays_" + std::to_string(A + 1) + "_" + std::to_string(r.NoErrorCross) + ".stl";
   return r.ResFolder + coCut(name, 132);
 }
 
@@ -136,10 +139,10 @@ void cousReportBadRay(CoDiag& d, const CousRays& r, const CousRayLine& l) {
 void cousReportBadScan2D(CoDiag& d, const CousRays& r, const CousRayLine& l, int axis, float c) {
   if (!coIsOpen(d, kSlotDebugLog)) return;
   puttitle(d, " ********** ERROR Scan 2D in direction=", l.A);
-  std::int64_t line[4] = {0, 0, 0, 0};  // the line's indices along X, Y, Z (0 along the ray)
+  std::int64_t line[3] = {0, 0, 0};  // the line's indices along X, Y, Z (0 along the ray)
   line[l.B] = l.i1;
   line[l.C] = l.i2;
-  put(d, ft::fwrite("(a,3i10)", {" iFIX/iyFIX/izFIX = ", line[1], line[2], line[3]}));
+  put(d, ft::fwrite("(a,3i10)", {" iFIX/iyFIX/izFIX = ", line[0], line[1], line[2]}));
   put(d, axis == 1 ? " Scanning   = along X_FIG" : " Scanning   = along Y_FIG");
   put(d, ft::fwrite("(a,1pe12.4)", {axis == 1 ? " Value Y_FIG = " : " Value X_FIG = ", c}));
   const auto hits = [&d](std::string_view title, const std::vector<CousHit>& h) {
@@ -162,7 +165,7 @@ void cousPrintRays2D(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
   const struct {
     const char* plane;
     int ray[2], row[2];
-  } kinds[] = {{"2DXY", {1, 2}, {2, 1}}, {"2DYZ", {3, 2}, {2, 3}}, {"2DXZ", {1, 3}, {3, 1}}};
+  } kinds[] = {{"2DXY", {0, 1}, {1, 0}}, {"2DYZ", {2, 1}, {1, 2}}, {"2DXZ", {0, 2}, {2, 0}}};
   const auto& k = kinds[g.GridDim - 2];
   static const ft::FFormat kPoints("(1x,i4,10(1pe13.4))");
   static const ft::FFormat kFirst("(1x,i4,1pe13.4,20(i4))");
@@ -181,9 +184,9 @@ void cousPrintRays2D(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
     const CousRayTable& t = cousRayFamily(r, ray);
     if (!t.present()) continue;
     // the row axis is the table's first index when it follows the ray axis in cyclic order
-    const bool rowfirst = row == ray % 3 + 1;
+    const bool rowfirst = row == cousTransAxis1(ray);
     const CousAxisLines lines = cousFineLines(g, row);
-    const CousLevelArray& centre = row == 1 ? g.axp : row == 2 ? g.ayp : g.azp;
+    const CousLevelArray& centre = row == 0 ? g.axp : row == 1 ? g.ayp : g.azp;
     const int nrows = cut ? lines.N + 1 : lines.N;
     const char letter = axisletter(row);
     const std::string index = std::string("IF") + letter;

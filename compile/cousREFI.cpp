@@ -23,10 +23,6 @@ constexpr int kMsgVoidLeaves = 145;
 constexpr int kTimerSlot = 2;  // the steps of the trace
 constexpr std::size_t kCountField = 16;
 
-std::int32_t fineindex(const ARCell& c, int a) {
-  return a == 1 ? c.IX : a == 2 ? c.IY : c.IZ;
-}
-
 void mark(ARCell& c, CousRefineState& w) {
   c.NeedSplit = 1;
   c.MarkPass = 1;
@@ -42,8 +38,8 @@ bool eachcellray(const CousRays& r, const CousBaseGrid& g, int A, const std::int
   const CousRayTable& table = cousRayFamily(r, A);
   if (!table.present()) return false;
   const int B = cousTransAxis1(A), C = cousTransAxis2(A);
-  const std::int32_t b0 = i[B - 1], b1 = b0 + cousLevelSpan(g, B, Lev) + e;
-  const std::int32_t c0 = i[C - 1], c1 = c0 + cousLevelSpan(g, C, Lev) + e;
+  const std::int32_t b0 = i[B], b1 = b0 + cousLevelSpan(g, B, Lev) + e;
+  const std::int32_t c0 = i[C], c1 = c0 + cousLevelSpan(g, C, Lev) + e;
   for (std::int32_t b = b0; b <= b1; ++b)
     for (std::int32_t c = c0; c <= c1; ++c)
       if (visit(table(b, c))) return true;
@@ -68,9 +64,9 @@ Fine fineof(const ARCell& c) {
 // The answers of the three axes for a cell: -777 for an axis without rays.
 std::array<CousRayAnswer, 3> rayanswers(const ARCell& c, CousRays& r, const CousBaseGrid& g) {
   std::array<CousRayAnswer, 3> a{};
-  for (int A = 1; A <= 3; ++A) {
+  for (int A = 0; A < 3; ++A) {
     if (!cousRayFamily(r, A).present()) continue;
-    a[static_cast<std::size_t>(A - 1)] = cousRayMedium(r, g, A, c.IX, c.IY, c.IZ, c.Lev);
+    a[static_cast<std::size_t>(A)] = cousRayMedium(r, g, A, c.IX, c.IY, c.IZ, c.Lev);
   }
   return a;
 }
@@ -130,7 +126,7 @@ std::string countline(std::string_view label, std::int32_t n) {
 CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, int A, std::int32_t IX,
                             std::int32_t IY, std::int32_t IZ, int Lev) {
   const std::int32_t i[3] = {IX, IY, IZ};
-  const std::int32_t ia = i[A - 1];
+  const std::int32_t ia = i[A];
   const float lo = cousLowFaces(g, A)(ia, Lev);
   const float hi = cousHighFaces(g, A)(ia, Lev);
   CousRayAnswer a;
@@ -187,11 +183,11 @@ CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, int A
   a.PRPS = kPRPSNothingFound;
   const CousRayTable& table = cousRayFamily(r, A);
   if (!table.present()) return a;
-  const RayCrossings& rec = table(i[B - 1], i[C - 1]);
+  const RayCrossings& rec = table(i[B], i[C]);
   const int n = rec.NoCross;
   if (n <= 0) return a;
   const int top = cousLowFaces(g, A).top();
-  const std::int32_t ia = i[A - 1];
+  const std::int32_t ia = i[A];
   const float lo = cousLowFaces(g, A)(ia, top), hi = cousHighFaces(g, A)(ia, top);
   const float centre = cousCentres(g, A)(ia, top);
   int last[3] = {0, 0, 0};  // last crossing inside the cell of kinds 3, 2, 1
@@ -213,8 +209,8 @@ void cousPlateMedium(const ARCell& c, const CousRays& r, const CousBaseGrid& g, 
   PRPS = r.PRPSDomain;
   ObjVOL = 0;
   if (object < 1 || static_cast<std::size_t>(object) > p.table.size()) return;
-  const int A = std::abs(p.table[static_cast<std::size_t>(object - 1)].Axis);
-  if (A < 1 || A > 3) return;
+  const int A = cousPatchAxis(p.table[static_cast<std::size_t>(object - 1)].Axis);
+  if (A < 0) return;
   eachcellray(r, g, A, fineof(c).i, c.Lev, 0, [&](const RayCrossings& rec) {
     for (int k = 1; k <= rec.NoCross; ++k)
       if (rec.CrossObjID[static_cast<std::size_t>(k - 1)] == object) {
@@ -276,10 +272,10 @@ void cousMarkZones(CousOctree& t, const CousBaseGrid& g, const CousLevelZones& z
     if (it->MinLevel <= c.Lev) continue;
     const std::int32_t lo[3] = {it->I1, it->J1, it->K1}, hi[3] = {it->I2, it->J2, it->K2};
     bool meets = true;
-    for (int a = 1; a <= 3 && meets; ++a) {
-      if (NF[a - 1] < 2) continue;
-      const std::int32_t first = fineindex(c, a);
-      meets = lo[a - 1] <= first + cousLevelSpan(g, a, c.Lev) && first <= hi[a - 1];
+    for (int a = 0; a < 3 && meets; ++a) {
+      if (NF[a] < 2) continue;
+      const std::int32_t first = cousFineIndex(c, a);
+      meets = lo[a] <= first + cousLevelSpan(g, a, c.Lev) && first <= hi[a];
     }
     if (meets) {
       mark(c, w);
@@ -379,9 +375,9 @@ void cousSettleOpenCells(CousOctree& t, CousRays& r, const CousBaseGrid& g,
   if (cousSettleByRays(t, r, g, leaf)) return;
   std::array<CousRayAnswer, 3> s{};
   for (CousRayAnswer& x : s) x.PRPS = kPRPSNothingFound;
-  for (int A = 1; A <= 3; ++A) {
+  for (int A = 0; A < 3; ++A) {
     if (!cousRayFamily(r, A).present()) continue;
-    s[static_cast<std::size_t>(A - 1)] = cousRayCellSegment(r, g, A, c.IX, c.IY, c.IZ);
+    s[static_cast<std::size_t>(A)] = cousRayCellSegment(r, g, A, c.IX, c.IY, c.IZ);
   }
   const CousRayAnswer* x = firstknown(s, kPRPSNothingFound);
   if (x == nullptr) {

@@ -55,15 +55,15 @@ struct CousRayAnswer {
   std::array<std::int16_t, 3> KindObj{};
 };
 
-// The low faces, high faces and centres of the cells of axis a (1-3) by fine index and level.
+// The low faces, high faces and centres of the cells of axis a (0-2) by fine index and level.
 inline const CousLevelArray& cousLowFaces(const CousBaseGrid& g, int a) {
-  return a == 1 ? g.axf : a == 2 ? g.ayf : g.azf;
+  return a == 0 ? g.axf : a == 1 ? g.ayf : g.azf;
 }
 inline const CousLevelArray& cousHighFaces(const CousBaseGrid& g, int a) {
-  return a == 1 ? g.axl : a == 2 ? g.ayl : g.azl;
+  return a == 0 ? g.axl : a == 1 ? g.ayl : g.azl;
 }
 inline const CousLevelArray& cousCentres(const CousBaseGrid& g, int a) {
-  return a == 1 ? g.axp : a == 2 ? g.ayp : g.azp;
+  return a == 0 ? g.axp : a == 1 ? g.ayp : g.azp;
 }
 
 // Crossing k (1-based) of a ray; the medium and volume object of stretch k (before crossing
@@ -152,7 +152,7 @@ void cousSplitCell(CoDiag& d, CousOctree& t, const CousBaseGrid& g, std::int32_t
 
 // ---- rays inside a cell -------------------------------------------------------------------
 
-// The medium of the cell (fine indices, level) from the rays of axis A (1-3) inside it (with
+// The medium of the cell (fine indices, level) from the rays of axis A (0-2) inside it (with
 // the lines of its high faces on the cut grid): -999 with the kinds and objects at the first
 // ray crossed inside the cell; otherwise the medium most rays report (the first of equal
 // counts, at most five media counted) with its volume object; -777 without a table.

@@ -44,9 +44,9 @@ struct CousRays;
 
 inline constexpr int kFaceW = 1, kFaceE = 2, kFaceS = 3, kFaceN = 4, kFaceL = 5, kFaceH = 6;
 
-// Axis (1 X, 2 Y, 3 Z) of face f.
+// Axis (0 X, 1 Y, 2 Z) of face f.
 constexpr int cousFaceAxis(int f) {
-  return (f + 1) / 2;
+  return (f - 1) / 2;
 }
 // True for the faces on the high side of a cell (E, N, H).
 constexpr bool cousIsHighFace(int f) {
@@ -57,10 +57,15 @@ constexpr int cousOppositeFace(int f) {
   return f % 2 == 0 ? f - 1 : f + 1;
 }
 
-// Fine steps beyond the first that a cell of level Lev spans along axis a (1-3).
+// Fine steps beyond the first that a cell of level Lev spans along axis a (0-2).
 inline std::int32_t cousLevelSpan(const CousBaseGrid& g, int a, int Lev) {
   const std::size_t L = static_cast<std::size_t>(Lev);
-  return a == 1 ? g.DXLev[L] : a == 2 ? g.DYLev[L] : g.DZLev[L];
+  return a == 0 ? g.DXLev[L] : a == 1 ? g.DYLev[L] : g.DZLev[L];
+}
+// The fine index of a cell (of the octree or of the flat grid) along axis a (0-2).
+template <class Cell>
+std::int32_t cousFineIndex(const Cell& c, int a) {
+  return a == 0 ? c.IX : a == 1 ? c.IY : c.IZ;
 }
 
 // ---- medium codes ---------------------------------------------------------------------------
@@ -306,20 +311,21 @@ void cousFirstFlowCell(const CousGrid& g, std::int32_t& c);
 
 // ---- locating coordinates and points --------------------------------------------------------
 
-// The transverse axes of ray axis A (1-3), in cyclic order: X -> (Y, Z), Y -> (Z, X),
+// The transverse axes of ray axis A (0-2), in cyclic order: X -> (Y, Z), Y -> (Z, X),
 // Z -> (X, Y).
 constexpr int cousTransAxis1(int A) {
-  return A % 3 + 1;
+  return (A + 1) % 3;
 }
 constexpr int cousTransAxis2(int A) {
-  return (A + 1) % 3 + 1;
+  return (A + 2) % 3;
 }
 // The fine cell of coordinate x along the axis: a coordinate at the high face of fine cell h
 // gives h + 1 as the start of an interval, h as its end (the last face gives n for both);
 // beyond the ends the first or last cell; 1 on an axis of one fine cell.
 std::int32_t cousAxisCellIndex(const CousAxisLines& lines, float x, bool start);
-// The fine indices of the cells holding x_lo (as a start) and x_hi (as an end) along axis 1-3.
-void cousCoordToIndex(const CousBaseGrid& g, int axis, float x_lo, float x_hi, std::int32_t& i_lo,
+// The fine indices of the cells holding x_lo (as a start) and x_hi (as an end) along axis a
+// (0-2).
+void cousCoordToIndex(const CousBaseGrid& g, int a, float x_lo, float x_hi, std::int32_t& i_lo,
                       std::int32_t& i_hi);
 // The first cell of UNCells whose box (bounds included) holds the point, 0 when none. A
 // coordinate at or beyond an end of the domain is first pulled 0.2 of the end cell's width in.

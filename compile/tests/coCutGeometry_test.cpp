@@ -128,7 +128,7 @@ V3 vertexpoint(const co::CousBaseGrid& g, const co::ARCell& a, const co::CutInfo
   const std::int32_t i[3] = {a.IX, a.IY, a.IZ};
   V3 p{};
   for (int k = 0; k < 3; ++k) {
-    const co::CousAxisLines l = co::cousFineLines(g, k + 1);
+    const co::CousAxisLines l = co::cousFineLines(g, k);
     const std::int32_t j = i[k];
     p[static_cast<std::size_t>(k)] = o[static_cast<std::size_t>(k)] == 0 ? l.F(j)
                                      : o[static_cast<std::size_t>(k)] == 2

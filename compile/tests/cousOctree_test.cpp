@@ -341,7 +341,7 @@ Box boxof(const CousBaseGrid& g, const ARCell& c) {
   const std::int32_t at[3] = {c.IX, c.IY, c.IZ};
   for (int a = 0; a < 3; ++a) {
     b.lo[a] = at[a];
-    b.hi[a] = at[a] + co::cousLevelSpan(g, a + 1, c.Lev);
+    b.hi[a] = at[a] + co::cousLevelSpan(g, a, c.Lev);
   }
   return b;
 }
@@ -350,7 +350,7 @@ Box boxof(const CousBaseGrid& g, const ARCell& c) {
 // and the two faces overlap.
 bool against(const CousBaseGrid& g, const CousOctree& t, std::int32_t c, std::int32_t n, int f) {
   const Box bc = boxof(g, t.at(c)), bn = boxof(g, t.at(n));
-  const int a = co::cousFaceAxis(f) - 1;
+  const int a = co::cousFaceAxis(f);
   const std::int32_t NF[3] = {g.NFX, g.NFY, g.NFZ};
   const bool cyc = t.IsCycle[static_cast<std::size_t>(a)];
   if (co::cousIsHighFace(f)) {
@@ -407,7 +407,7 @@ void checkAgainstSearch(const CousBaseGrid& g, std::array<bool, 3> cyclic, unsig
       // a finer neighbour of a base leaf starts where the leaf does across the face
       if (t.at(n).Lev > C.Lev && C.Parent == 0) {
         for (int b = 0; b < 3; ++b) {
-          if (b != co::cousFaceAxis(f) - 1) {
+          if (b != co::cousFaceAxis(f)) {
             EXPECT_EQ(boxof(g, t.at(n)).lo[b], boxof(g, C).lo[b]);
           }
         }
@@ -530,7 +530,7 @@ TEST(CousFreeOctree, FourCubedToLevelThree) {
     for (int f = 1; f <= 6; ++f) {
       const std::int32_t n = co::arGetOneNeighb(t, g, c, f);
       const int a = co::cousFaceAxis(f);
-      const std::int32_t from = a == 1 ? C.IX : a == 2 ? C.IY : C.IZ;
+      const std::int32_t from = co::cousFineIndex(C, a);
       const std::int32_t to = from + (co::cousIsHighFace(f) ? 1 : -1);
       if (to < 1 || to > 32) {
         EXPECT_EQ(n, 0);
@@ -539,7 +539,7 @@ TEST(CousFreeOctree, FourCubedToLevelThree) {
       ASSERT_NE(n, 0);
       const ARCell& N = t.at(n);
       EXPECT_EQ(N.Lev, 3);
-      EXPECT_EQ(a == 1 ? N.IX : a == 2 ? N.IY : N.IZ, to);
+      EXPECT_EQ(co::cousFineIndex(N, a), to);
     }
   });
   EXPECT_EQ(leaves, 32768);

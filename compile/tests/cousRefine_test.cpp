@@ -276,7 +276,7 @@ TEST(CousRefine, TheMediumOfMostRaysFirstAmongEquals) {
     r.rayx(1, 2) = c.rays[1];
     r.rayx(2, 1) = c.rays[2];
     r.rayx(2, 2) = c.rays[3];
-    const co::CousRayAnswer a = co::cousRayMedium(r, g, 1, 1, 1, 1, 0);
+    const co::CousRayAnswer a = co::cousRayMedium(r, g, 0, 1, 1, 1, 0);
     EXPECT_EQ(a.PRPS, c.PRPS);
     EXPECT_EQ(a.ObjVOL, c.ObjVOL);
   }
@@ -284,20 +284,20 @@ TEST(CousRefine, TheMediumOfMostRaysFirstAmongEquals) {
   co::CousRays r;
   r.rayx.allocate(g.NFY + 1, g.NFZ + 1);
   r.rayx(1, 1) = inside;
-  const co::CousRayAnswer a = co::cousRayMedium(r, g, 1, 1, 1, 1, 0);
+  const co::CousRayAnswer a = co::cousRayMedium(r, g, 0, 1, 1, 1, 0);
   EXPECT_EQ(a.Kind, (std::array<bool, 3>{false, true, false}));
   EXPECT_EQ(a.KindObj[1], 31);
   // the Y axis has no table
-  EXPECT_EQ(co::cousRayMedium(r, g, 2, 1, 1, 1, 0).PRPS, co::kPRPSUndetermined);
+  EXPECT_EQ(co::cousRayMedium(r, g, 1, 1, 1, 1, 0).PRPS, co::kPRPSUndetermined);
   // the finest cell of the first line: the stretch on the side of its centre (0.25) of the
   // deciding crossing
   r.rayx(1, 1) = record({0.1f, 0.4f}, {{9, 19}, {4, 14}, {6, 16}});
-  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 1, 1, 1).PRPS, 4);
+  EXPECT_EQ(co::cousRayCellSegment(r, g, 0, 1, 1, 1).PRPS, 4);
   r.rayx(1, 1).TypeCross[0] = co::CoCrossType::BSWall;  // a wall decides before the boundary
-  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 1, 1, 1).PRPS, 4);
+  EXPECT_EQ(co::cousRayCellSegment(r, g, 0, 1, 1, 1).PRPS, 4);
   r.rayx(1, 1).TypeCross = {co::CoCrossType::Volume, co::CoCrossType::BSWall};
-  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 1, 1, 1).PRPS, 4);
-  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 2, 1, 1).PRPS, co::kPRPSNothingFound);
+  EXPECT_EQ(co::cousRayCellSegment(r, g, 0, 1, 1, 1).PRPS, 4);
+  EXPECT_EQ(co::cousRayCellSegment(r, g, 0, 2, 1, 1).PRPS, co::kPRPSNothingFound);
 }
 
 // ---- a sphere -----------------------------------------------------------------------------------
@@ -331,19 +331,19 @@ TEST(CousRefine, ASphereRefinedToTheFinestLevelWithJumpsOfOneLevel) {
     int inside = 0;
     for (const std::int32_t l : leaves(x.t)) {
       const ARCell& a = x.t.at(l);
-      const int n = co::cousLevelSpan(g, 1, a.Lev);
+      const int n = co::cousLevelSpan(g, 0, a.Lev);
       for (int k = a.IZ; k <= a.IZ + n; ++k)
         for (int j = a.IY; j <= a.IY + n; ++j)
           for (int i = a.IX; i <= a.IX + n; ++i) m.at(i, j, k) = l;
       if (a.PRPS == 0) ++inside;
       // a leaf that a ray crossing of the sphere lies in (bounds included) is at level 3
       const std::int32_t f[3] = {a.IX, a.IY, a.IZ};
-      for (int A = 1; A <= 3; ++A) {
-        const int B = A % 3 + 1, C = (A + 1) % 3 + 1;
-        const float lo = co::cousFineLines(g, A).F(f[A - 1]);
-        const float hi = co::cousFineLines(g, A).L(f[A - 1] + n);
-        for (int b = f[B - 1]; b <= f[B - 1] + n; ++b)
-          for (int c = f[C - 1]; c <= f[C - 1] + n; ++c) {
+      for (int A = 0; A < 3; ++A) {
+        const int B = co::cousTransAxis1(A), C = co::cousTransAxis2(A);
+        const float lo = co::cousFineLines(g, A).F(f[A]);
+        const float hi = co::cousFineLines(g, A).L(f[A] + n);
+        for (int b = f[B]; b <= f[B] + n; ++b)
+          for (int c = f[C]; c <= f[C] + n; ++c) {
             const co::RayCrossings& rec = co::cousRayFamily(x.c.r, A)(b, c);
             for (int p = 0; p < rec.NoCross; ++p) {
               const float v = rec.CrossPoints[static_cast<std::size_t>(p)];
