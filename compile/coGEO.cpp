@@ -901,11 +901,8 @@ void coPrintDomain(CoDiag& d, const CoMainSet& m, const CoDomainBox& dom, const 
 }
 
 void coBuildGeometry(CoContext& c) {
-  coBuildGeometry(c, cousStageCalls());
-}
-
-void coBuildGeometry(CoContext& c, const CousCalls& k) {
   CoDiag& d = c.diag;
+  CousCyclicStageWork cyclic{d, c.us, c.mainset, c.domain, c.grid, c.patches, c.objects};
   coReadTimeGrid(c.rd, d, c.calc, c.mainset);
   // The grid comes before the patches, whose checks read its sizes and extents.
   if (c.mainset.unstructured()) {
@@ -921,7 +918,7 @@ void coBuildGeometry(CoContext& c, const CousCalls& k) {
     c.grid.MaxLevel = us.keys.MaxLevel;
     c.grid.IsCUTCELL = us.keys.IsCUTCELL;
     c.grid.IsCycleBC_Incl = us.keys.IsCycleBC_XY;
-    cousCyclicStage(c, 1);
+    cousCyclicStage(cyclic, 1);
   } else {
     costAllocGridArrays(c.rd, d, c.calc, c.mainset, c.stgrid);
     const CostGrid& g = c.stgrid;
@@ -937,13 +934,13 @@ void coBuildGeometry(CoContext& c, const CousCalls& k) {
   const std::string stage = coMsg(d, 4);
   coReportStage(d, stage, CoStageLine::Start);
   coReadPatches(c.rd, d, c.calc, c.names, grid, folders, ft::trimr(c.mainset.prefix),
-                c.mainset.issavestlobj, c.patches, c.objects, [&c] {
-                  if (c.mainset.unstructured()) cousCyclicStage(c, 2);
+                c.mainset.issavestlobj, c.patches, c.objects, [&c, &cyclic] {
+                  if (c.mainset.unstructured()) cousCyclicStage(cyclic, 2);
                 });
   coReportStage(d, stage, CoStageLine::End);
   coPrintDomain(d, c.mainset, c.domain, c.patches, c.names);
   if (c.mainset.unstructured()) {
-    cousBuildUnstructuredGrid(c, k);
+    cousBuildUnstructuredGrid(c);
     const CousGrid& g = c.us.grid;
     c.grid.NoCELLS = g.NoCells;
     c.grid.NoFaceALL = g.NoFaces;
@@ -959,13 +956,14 @@ void coBuildGeometry(CoContext& c, const CousCalls& k) {
   }
 }
 
-void coFreeGeometry(CoContext& c) {
-  coFreePatchTables(c.patches);
-  if (c.mainset.unstructured()) {
-    cousReleaseGrid(c.us);
-    if (c.parall.nosubdomus > 1) coFreeSubDomains(c.parall);
+void coFreeGeometry(CoPatches& p, const CoMainSet& m, CousState& us, CoParall& par,
+                    CostGrid& stgrid, CoObjects& o) {
+  coFreePatchTables(p);
+  if (m.unstructured()) {
+    cousReleaseGrid(us);
+    if (par.nosubdomus > 1) coFreeSubDomains(par);
   } else {
-    costFreeGridArrays(c.stgrid, c.objects);
+    costFreeGridArrays(stgrid, o);
   }
 }
 
