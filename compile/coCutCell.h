@@ -121,6 +121,17 @@ inline constexpr int kCutFaceVertices = 11;
 using CoSidePolygon = CoPolygon<kSidePolygonVertices>;
 using CoCutPolygon = CoPolygon<kCutFaceVertices>;
 
+// Kind of a cell: its VTK cell type code.
+enum class CoCellKind : std::uint8_t {
+  NotUsed = 0,
+  Tetra = 10,
+  Hexa = 12,
+  Wedge = 13,
+  Pyramid = 14,
+  Polyhedron = 25,  // a cut cell described by its cut code
+  Degenerate = 66,  // a part of a cut cell with too few vertices: no cell
+};
+
 // ---- the record -----------------------------------------------------------------------------
 
 // Per direction (axis 0-2) and edge 1-4 of that direction.
@@ -159,9 +170,10 @@ struct CutInfo {
   std::int16_t PRPS_DARK = 0;     // medium of the dark part; 0 the cell has no dark part
   std::int16_t OBJVOL_SUNNY = 0;  // volume objects of the two parts
   std::int16_t OBJVOL_DARK = 0;
-  std::int16_t OBJ_CUT = 0;    // object whose surface cuts the cell
-  std::uint8_t TypeSunny = 0;  // kinds of the two parts (VTK codes); 0 no dark part
-  std::uint8_t TypeDark = 0;
+  std::int16_t OBJ_CUT = 0;  // object whose surface cuts the cell
+  // kinds of the two parts; NotUsed: no dark part
+  CoCellKind TypeSunny = CoCellKind::NotUsed;
+  CoCellKind TypeDark = CoCellKind::NotUsed;
   std::array<CoSidePolygon, 6> SunnyFaces{};  // polygon of each part on faces W..H
   std::array<CoSidePolygon, 6> DarkFaces{};
   CoCutPolygon CutFace{};  // the cut polygon between the two parts

@@ -662,8 +662,8 @@ void coSetNodesState(CutInfo& r, const CousBaseGrid& g, std::int32_t IX, std::in
   }
 }
 
-int SetTypeCutCells(CoCutPass& s, const std::array<CoSidePolygon, 6>& sides,
-                    const CoCutPolygon& cut) {
+CoCellKind SetTypeCutCells(CoCutPass& s, const std::array<CoSidePolygon, 6>& sides,
+                           const CoCutPolygon& cut) {
   int t = 0, q = 0, o = 0;
   const auto count = [&](int n) {
     if (n == 0) return;
@@ -677,12 +677,12 @@ int SetTypeCutCells(CoCutPass& s, const std::array<CoSidePolygon, 6>& sides,
   for (const CoSidePolygon& p : sides) count(p.size());
   count(cut.size());
   const int n = t + q + o;
-  if (n <= 2) return ++s.No_UNKNOW_CUT_CELL, 66;
-  if (n == 4 && t == 4) return ++s.No_TETRA_CUT_CELL, 10;
-  if (n == 5 && t == 4 && q == 1) return ++s.No_PYRAMID, 14;
-  if (n == 5 && t == 2 && q == 3) return ++s.No_WEDGE, 13;
-  if (n == 6 && q == 6) return ++s.No_HEXAHEDRON, 12;
-  return ++s.No_POLYHEDRON, 25;
+  if (n <= 2) return ++s.No_UNKNOW_CUT_CELL, CoCellKind::Degenerate;
+  if (n == 4 && t == 4) return ++s.No_TETRA_CUT_CELL, CoCellKind::Tetra;
+  if (n == 5 && t == 4 && q == 1) return ++s.No_PYRAMID, CoCellKind::Pyramid;
+  if (n == 5 && t == 2 && q == 3) return ++s.No_WEDGE, CoCellKind::Wedge;
+  if (n == 6 && q == 6) return ++s.No_HEXAHEDRON, CoCellKind::Hexa;
+  return ++s.No_POLYHEDRON, CoCellKind::Polyhedron;
 }
 
 void coWholeCell(CousOctree& t, std::int32_t leaf, std::string_view step, bool sunny,
@@ -751,12 +751,13 @@ bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousB
   if (unknown != 0) return fail("TestNodesState", s.nS >= s.nD);
   if (s.nS == 0 || s.nD == 0) return fail("OneFaceIntersection", s.nS != 0);  // 6
 
-  const CoCutCounts n =
-      keys.iPrepareCutModel == 1 ? coCutPlaneFirst(r) : coUsualFacesFirst(r, log);  // 7
-  if (log != nullptr && !keys.DbgCutCell) printRecord(*log, r);                     // 8
-  if (n.vS == 0 || n.vD == 0) return fail("SetUsualFace", n.vS != 0);               // 9
-  if (n.c == 0) return fail("SetCutFace", n.vS >= n.vD);                            // 10
-  if (!edgesCut(r)) return fail("TestEdge", n.vS >= n.vD);                          // 11
+  const CoCutCounts n = keys.cutModel() == CousCutModel::CutPlaneFirst
+                            ? coCutPlaneFirst(r)
+                            : coUsualFacesFirst(r, log);               // 7
+  if (log != nullptr && !keys.DbgCutCell) printRecord(*log, r);        // 8
+  if (n.vS == 0 || n.vD == 0) return fail("SetUsualFace", n.vS != 0);  // 9
+  if (n.c == 0) return fail("SetCutFace", n.vS >= n.vD);               // 10
+  if (!edgesCut(r)) return fail("TestEdge", n.vS >= n.vD);             // 11
 
   for (int v = 1; v <= kCutVertices; ++v) {  // 12: the vertex keys
     const std::uint8_t st = r.state(v);
@@ -766,12 +767,14 @@ bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousB
     if (isEdgePoint(v)) ++s.No_CUT_SUMPOINT;
   }
 
-  const auto rejected = [](int kind) { return kind == 14 || kind == 66; };
-  r.TypeSunny = static_cast<std::uint8_t>(SetTypeCutCells(s, r.SunnyFaces, r.CutFace));  // 13
+  const auto rejected = [](CoCellKind kind) {
+    return kind == CoCellKind::Pyramid || kind == CoCellKind::Degenerate;
+  };
+  r.TypeSunny = SetTypeCutCells(s, r.SunnyFaces, r.CutFace);  // 13
   if (rejected(r.TypeSunny)) return fail("SetTypeCutCells(Sunny)", n.fS >= n.fD);
-  r.TypeDark = 0;  // 14
+  r.TypeDark = CoCellKind::NotUsed;  // 14
   if (r.PRPS_DARK != kPRPSNone) {
-    r.TypeDark = static_cast<std::uint8_t>(SetTypeCutCells(s, r.DarkFaces, r.CutFace));
+    r.TypeDark = SetTypeCutCells(s, r.DarkFaces, r.CutFace);
     if (rejected(r.TypeDark)) return fail("SetTypeCutCells(Dark)", n.fS >= n.fD);
   }
   if (log != nullptr) {  // 15

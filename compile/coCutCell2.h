@@ -105,8 +105,8 @@ struct CoCutPass {
 
 // Cuts leaf c (medium -999, its edge table in s.Edges): the media, the record (a failed
 // allocation is message 68 " ARCells.CutInfo", fatal), the vertex states of the directions
-// with rays (present), the side polygons and the cut face (iPrepareCutModel 1: cut plane
-// first, else usual faces first), the tests, the vertex keys and the kinds of the two parts.
+// with rays (present), the side polygons and the cut face (cut plane first or usual faces
+// first, as the cut-face model says), the tests, the vertex keys and the kinds of the two parts.
 // True: the cell's CutInfo names the new record. False: the cell is whole (medium, volume
 // object and, after a failure past the media, OBJ_CUT as its ObjCross) and holds no record.
 // With s.print the steps are traced into the debug log.
@@ -122,10 +122,10 @@ void coSetNodesState(CutInfo& r, const CousBaseGrid& g, std::int32_t IX, std::in
                      std::int32_t IZ, int dir, bool present);
 // The state of vertex v after it is seen with medium m.
 void coSetVertexState(CutInfo& r, std::int16_t m, int v);
-// The kind of a part from its six side polygons and the cut face (VTK code: 66 degenerate,
-// 10, 14, 13, 12, else 25); the counter of the kind grows by one.
-int SetTypeCutCells(CoCutPass& s, const std::array<CoSidePolygon, 6>& sides,
-                    const CoCutPolygon& cut);
+// The kind of a part from its six side polygons and the cut face (degenerate, tetrahedron,
+// pyramid, wedge, hexahedron, else general); the counter of the kind grows by one.
+CoCellKind SetTypeCutCells(CoCutPass& s, const std::array<CoSidePolygon, 6>& sides,
+                           const CoCutPolygon& cut);
 
 // ---- side polygons and the cut face ---------------------------------------------------------
 

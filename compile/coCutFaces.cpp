@@ -199,7 +199,7 @@ CoSideCount coSideInfo(const CousOctree& t, std::int32_t cell, int side) {
   CoSideCount n;
   n.nS = r.sunny(side).size();
   n.wS = wholeside(r.sunny(side));
-  if (r.TypeDark != 0) {
+  if (r.TypeDark != CoCellKind::NotUsed) {
     n.nD = r.dark(side).size();
     n.wD = wholeside(r.dark(side));
   }
@@ -374,7 +374,7 @@ void coMakeCutFace(CoCutFaceWork& w, std::int32_t leaf) {
     u.FaceNodes[static_cast<std::size_t>(k - 1)] =
         r.Point[static_cast<std::size_t>(r.CutFace.at(k) - 1)];
   u.ObjFace = r.OBJ_CUT;
-  if (r.TypeDark == 0) {
+  if (r.TypeDark == CoCellKind::NotUsed) {
     u.Cell2 = c.iUN;
     u.FaceFlags = static_cast<std::uint16_t>(kFaceBoundary | wallbit(w, r.OBJ_CUT));
     ++w.grid.NoBFaces;
@@ -425,7 +425,7 @@ void coCountCutCellFaces(CoCutFaceWork& w, std::int32_t leaf) {
   }
   if (!cut) return;
   ++grid.NoFaces;
-  ++(cutof(t, leaf).TypeDark == 0 ? grid.NoBFaces : grid.NoIFaces);
+  ++(cutof(t, leaf).TypeDark == CoCellKind::NotUsed ? grid.NoBFaces : grid.NoIFaces);
 }
 
 void coMakeCutCellFaces(CoCutFaceWork& w, std::int32_t leaf) {

@@ -572,7 +572,7 @@ void coPatchStmt(const CoStmt& s, CoPatchWork& w) {
     if (g.cylindrical()) fail(d, 18);
     if (g.onecell()) fail(d, 19);
   }
-  if (kw == K::RotPatch && g.TypeMesh != 3) fail(d, 158);
+  if (kw == K::RotPatch && cf::meshKind(g.TypeMesh) != cf::MeshKind::UnCartesian) fail(d, 158);
 
   // values, type, box
   const int nvalues = coStmtValueCount(s);
@@ -850,7 +850,10 @@ void coPrintDomain(CoDiag& d, const CoMainSet& m, const CoDomainBox& dom, const 
                    const CoNames& n) {
   if (!coIsOpen(d, kSlotListing)) return;
   coPrintTitle(d, coMsg(d, 30));
-  coPrintLine(d, "  " + coMsg(d, m.typemesh >= 1 && m.typemesh <= 3 ? 30 + m.typemesh : 164));
+  // messages 31, 32, 33 for the first three kinds
+  const bool named = m.cartesian() || m.mesh() == cf::MeshKind::Cylindrical ||
+                     m.mesh() == cf::MeshKind::UnCartesian;
+  coPrintLine(d, "  " + coMsg(d, named ? 30 + m.typemesh : 164));
   static const ft::FFormat kBox("(a,2(1X,g12.5))");
   const std::pair<const char*, std::pair<float, float>> boxes[] = {
       {"  2. Xbeg,SizeX.........= ", {dom.Xbeg, dom.SizeX}},

@@ -69,7 +69,9 @@ void cousAddLeafCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
     return;
   }
   const CutInfo& ci = t.CutInfos.at(static_cast<std::size_t>(l.CutInfo - 1));
-  const auto usable = [](std::uint8_t kind) { return kind != 0 && kind != 66; };
+  const auto usable = [](CoCellKind kind) {
+    return kind != CoCellKind::NotUsed && kind != CoCellKind::Degenerate;
+  };
   if (usable(ci.TypeSunny))
     make(ci.PRPS_SUNNY, ci.OBJVOL_SUNNY, 0, " Error Sunny UN PRPS: IX,IY,IZ,LEV, PRPS =");
   if (usable(ci.TypeDark))

@@ -187,7 +187,7 @@ void cousTestFaceSides(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& 
     bool ok = false;
     if (n.Lev <= c.Lev)
       ok = dq == 1;
-    else if (g.GridDim != 1)
+    else if (g.GridDim != CousGridDim::Full)
       ok = dq == 2;
     else if (keys.IsNoRefZ)
       ok = dq == 2 || dq == 4;

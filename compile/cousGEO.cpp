@@ -100,7 +100,8 @@ void clampkeys(CousGridKeys& k) {
   const auto outside = [](std::int32_t v, std::int32_t lo, std::int32_t hi) {
     return v < lo || v > hi;
   };
-  if (k.iPrepareCutModel != 1 && k.iPrepareCutModel != 2) k.iPrepareCutModel = 1;
+  if (k.cutModel() != CousCutModel::CutPlaneFirst && k.cutModel() != CousCutModel::UsualFacesFirst)
+    k.iPrepareCutModel = static_cast<std::int32_t>(CousCutModel::CutPlaneFirst);
   if (outside(k.MaxLevel, 0, 16)) k.MaxLevel = 3;
   if (outside(k.NoLayers, 0, 10)) k.NoLayers = 2;
   if (outside(k.BSLevel, 0, 10)) k.BSLevel = k.MaxLevel;
@@ -138,7 +139,8 @@ void listkeys(CoDiag& d, const CousGridKeys& k, const CousBaseGrid& g) {
   logical("Scan Z-dir", k.IsScanZ);
   logical("CutCELL algorithm", k.IsCUTCELL);
   logical("IsCycleBC_Incl", k.IsCycleBC_XY);
-  coPrintItem(d, "CutCell model", k.iPrepareCutModel == 1 ? "First-CutPlane" : "First-Usual-Faces");
+  coPrintItem(d, "CutCell model",
+              k.cutModel() == CousCutModel::CutPlaneFirst ? "First-CutPlane" : "First-Usual-Faces");
   coPrintItem(d, "CriFracEdge", coRealToStr(k.CriFracEdge));
   coPrintItem(d, "EQUTOL", coRealToStr(k.EQUTOL));
   logical("Splitting PolyHedron", k.IsSplitPH);
@@ -363,7 +365,7 @@ void octreetables(CousBaseGrid& g, std::initializer_list<int> split,
 
 void setgridkind(CousBaseGrid& g, bool IsNoRefZ) {
   if (g.NXb != 1 && g.NYb != 1 && g.NZb != 1) {
-    g.GridDim = 1;
+    g.GridDim = CousGridDim::Full;
     if (IsNoRefZ)
       octreetables(g, {0, 1}, {true, true, true});
     else
@@ -371,15 +373,15 @@ void setgridkind(CousBaseGrid& g, bool IsNoRefZ) {
     return;
   }
   if (g.NZb == 1) {
-    g.GridDim = 2;
+    g.GridDim = CousGridDim::XY;
     octreetables(g, {0, 1}, {true, true, false});
   }
   if (g.NYb == 1) {
-    g.GridDim = 4;
+    g.GridDim = CousGridDim::XZ;
     octreetables(g, {0, 2}, {true, false, true});
   }
   if (g.NXb == 1) {
-    g.GridDim = 3;
+    g.GridDim = CousGridDim::YZ;
     octreetables(g, {1, 2}, {false, true, true});
   }
 }

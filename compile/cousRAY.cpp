@@ -434,8 +434,9 @@ int cousCastRays(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, con
   const std::string stage = coMsg(d, kMsgCasting);
   coReportStage(d, stage, CoStageLine::Start);
   cousFreeRays(r);
-  const bool x = g.GridDim != 3, y = g.GridDim != 4,
-             z = g.GridDim == 1 || g.GridDim == 3 || g.GridDim == 4;
+  // every direction of the grid's plane, or all three
+  const CousGridDim k = g.GridDim;
+  const bool x = k != CousGridDim::YZ, y = k != CousGridDim::XZ, z = k != CousGridDim::XY;
   try {
     if (x) r.rayx.allocate(g.NFY + 1, g.NFZ + 1);
     if (y) r.rayy.allocate(g.NFZ + 1, g.NFX + 1);

@@ -1,6 +1,8 @@
 // The diagnostics of the rays in the grid debug log (inconsistent lines through surfaces and
 // contours, the rays of a flat grid) and the two small tables the refinement keeps while it
 // reads the rays.
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,15 +160,20 @@ void cousReportBadScan2D(CoDiag& d, const CousRays& r, const CousRayLine& l, int
 
 void cousPrintRays2D(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
                      const CousRays& r) {
-  if (g.GridDim == 1 || !coIsOpen(d, kSlotDebugLog)) return;
+  if (g.GridDim == CousGridDim::Full || !coIsOpen(d, kSlotDebugLog)) return;
   const bool cut = keys.IsCUTCELL;
   // per kind of grid: the plane's name and its two sections, each the ray axis and the axis
   // of its rows (the other axis of the plane)
-  const struct {
+  struct Kind {
+    CousGridDim dim;
     const char* plane;
     int ray[2], row[2];
-  } kinds[] = {{"2DXY", {0, 1}, {1, 0}}, {"2DYZ", {2, 1}, {1, 2}}, {"2DXZ", {0, 2}, {2, 0}}};
-  const auto& k = kinds[g.GridDim - 2];
+  };
+  static constexpr Kind kinds[] = {{CousGridDim::XY, "2DXY", {0, 1}, {1, 0}},
+                                   {CousGridDim::YZ, "2DYZ", {2, 1}, {1, 2}},
+                                   {CousGridDim::XZ, "2DXZ", {0, 2}, {2, 0}}};
+  const Kind& k = *std::find_if(std::begin(kinds), std::end(kinds),
+                                [&g](const Kind& x) { return x.dim == g.GridDim; });
   static const ft::FFormat kPoints("(1x,i4,10(1pe13.4))");
   static const ft::FFormat kFirst("(1x,i4,1pe13.4,20(i4))");
   static const ft::FFormat kSecond("(1x,i4,1pe13.4,10(i6))");
@@ -174,11 +181,11 @@ void cousPrintRays2D(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
   enum Field { Points, ObjID, PRPS, ObjBefore, Type };
   std::vector<Field> fields = {Points, ObjID, PRPS, ObjBefore};
   if (cut) std::swap(fields[2], fields[3]);
-  if (g.GridDim == 2) fields.push_back(Type);
+  if (g.GridDim == CousGridDim::XY) fields.push_back(Type);
   const char* const names[] = {"CrossPoints", "CrossObjID", "PRPS_Before", "ObjID_Before",
                                "TypeCross"};
   // the layers: the two node lines of the single layer of a cut XY grid, else line 1
-  const int layers = g.GridDim == 2 && cut ? 2 : 1;
+  const int layers = g.GridDim == CousGridDim::XY && cut ? 2 : 1;
   for (int s = 0; s < 2; ++s) {
     const int ray = k.ray[s], row = k.row[s];
     const CousRayTable& t = cousRayFamily(r, ray);

@@ -454,19 +454,19 @@ void cousReverseFaceNodes(CousGrid& g, std::int32_t f) {
   coReverseList(u.FaceNodes.data(), cousListLength(u.FaceNodes.data(), kFaceNodes));
 }
 
-std::string_view cousCellKindText(int kind) {
+std::string_view cousCellKindText(CoCellKind kind) {
   switch (kind) {
-    case 0:
+    case CoCellKind::NotUsed:
       return "notUsed   ";
-    case 10:
+    case CoCellKind::Tetra:
       return "Tetra     ";
-    case 12:
+    case CoCellKind::Hexa:
       return "HexaHedron";
-    case 13:
+    case CoCellKind::Wedge:
       return "Wedge     ";
-    case 14:
+    case CoCellKind::Pyramid:
       return "Pyramid   ";
-    case 25:
+    case CoCellKind::Polyhedron:
       return "PolyHedron";
     default:
       return "?UNKNOW?  ";

@@ -219,16 +219,6 @@ void cousFreeOctree(CousOctree& t);
 
 // ---- the flat grid --------------------------------------------------------------------------
 
-// Kind of a cell: its VTK cell type code.
-enum class CoCellKind : std::uint8_t {
-  NotUsed = 0,
-  Tetra = 10,
-  Hexa = 12,
-  Wedge = 13,
-  Pyramid = 14,
-  Polyhedron = 25,  // a cut cell described by its cut code
-};
-
 inline constexpr int kCellNodes = 10;  // vertex slots of a cell
 inline constexpr int kFaceNodes = 6;   // vertex slots of a face
 
@@ -369,7 +359,7 @@ void cousObjectFaceArea(const CousGrid& g, std::int32_t object, int bit, bool cy
 // Turns the face over (its vertices in reverse order) unless it has no cell on its low side.
 void cousReverseFaceNodes(CousGrid& g, std::int32_t f);
 // The name of a cell kind, 10 characters.
-std::string_view cousCellKindText(int kind);
+std::string_view cousCellKindText(CoCellKind kind);
 
 // ---- objects --------------------------------------------------------------------------------
 

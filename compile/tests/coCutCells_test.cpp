@@ -26,8 +26,8 @@ using Sides = std::array<std::vector<int>, 6>;
 CutInfo record(int TypeSunny, const Sides& sunny, const std::vector<int>& cut, int TypeDark = 0,
                const Sides& dark = {}) {
   CutInfo r;
-  r.TypeSunny = static_cast<std::uint8_t>(TypeSunny);
-  r.TypeDark = static_cast<std::uint8_t>(TypeDark);
+  r.TypeSunny = static_cast<co::CoCellKind>(TypeSunny);  // by its VTK code
+  r.TypeDark = static_cast<co::CoCellKind>(TypeDark);
   for (int v = 1; v <= co::kCutVertices; ++v)
     r.Point[static_cast<std::size_t>(v - 1)] = v <= 8 ? 1000 + v : -v;
   for (int s = 1; s <= 6; ++s) {

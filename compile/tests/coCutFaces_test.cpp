@@ -41,8 +41,8 @@ CutInfo halfx(std::int16_t dark) {
   CutInfo r;
   r.PRPS_SUNNY = kFlow;
   r.PRPS_DARK = dark;
-  r.TypeSunny = 12;
-  r.TypeDark = dark != 0 ? 12 : 0;
+  r.TypeSunny = co::CoCellKind::Hexa;
+  r.TypeDark = dark != 0 ? co::CoCellKind::Hexa : co::CoCellKind::NotUsed;
   r.OBJVOL_DARK = dark != 0 ? 1 : 0;
   r.OBJ_CUT = 1;
   const Sides sunny{
@@ -111,7 +111,7 @@ struct Octree : cbtest::Logged {
     };
     for (int s = 1; s <= 6; ++s) {
       for (int k = 1; k <= r.sunny(s).size(); ++k) key(r.sunny(s).at(k));
-      if (r.TypeDark != 0)
+      if (r.TypeDark != co::CoCellKind::NotUsed)
         for (int k = 1; k <= r.dark(s).size(); ++k) key(r.dark(s).at(k));
     }
     for (int k = 1; k <= r.CutFace.size(); ++k) key(r.CutFace.at(k));
@@ -240,7 +240,7 @@ TEST(CoCutCells, DegeneratePartMakesNoCellAndTheTwoWarnings) {
   // becomes a cell, with the leaf's first number
   Octree x(1, 1, 1);
   CutInfo r = halfx(kSolid);
-  r.TypeSunny = 66;
+  r.TypeSunny = co::CoCellKind::Degenerate;
   x.cut(1, 1, 1, r);
   x.cells();
   EXPECT_EQ(x.grid.NoCells, 2);
@@ -479,7 +479,7 @@ TEST(CoCutFaces, KeyInNeitherCellIsReportedAndStopsTheCompile) {
   Octree x(1, 1, 1);
   x.keys.DbgCutCell = true;
   CutInfo r = halfx(0);
-  r.TypeSunny = 25;
+  r.TypeSunny = co::CoCellKind::Polyhedron;
   r.CutFace.clear();
   for (int v : {9, 11, 15, 17}) r.CutFace.append(v);  // 17 lies on no side polygon
   x.cut(1, 1, 1, r);

@@ -210,7 +210,7 @@ TEST(CoCutGeometry, InclinedPlaneCutsEveryCellItCrosses) {
       EXPECT_EQ(a.Lev, 3);
       EXPECT_EQ(r.PRPS_SUNNY, 1);
       EXPECT_EQ(r.PRPS_DARK, 0);
-      EXPECT_EQ(r.TypeDark, 0);
+      EXPECT_EQ(r.TypeDark, co::CoCellKind::NotUsed);
       std::vector<V3> pts(21);
       for (int v = 1; v <= 20; ++v) pts[static_cast<std::size_t>(v)] = vertexpoint(x.g, a, r, v);
       const V3 low = pts[1];

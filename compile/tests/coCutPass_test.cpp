@@ -335,17 +335,17 @@ TEST(SetTypeCutCells, KindsAndCounters) {
   const struct {
     std::vector<int> sides;  // vertex counts of the side polygons (0 none)
     int cut;                 // of the cut face
-    int kind;
+    co::CoCellKind kind;
     std::int32_t co::CoCutPass::*counter;
   } cases[] = {
-      {{3, 3, 3, 0, 0, 0}, 3, 10, &co::CoCutPass::No_TETRA_CUT_CELL},
-      {{3, 3, 4, 4, 0, 0}, 4, 13, &co::CoCutPass::No_WEDGE},
-      {{4, 4, 4, 4, 4, 0}, 4, 12, &co::CoCutPass::No_HEXAHEDRON},
-      {{3, 3, 3, 4, 0, 0}, 3, 14, &co::CoCutPass::No_PYRAMID},
-      {{4, 0, 0, 0, 0, 0}, 4, 66, &co::CoCutPass::No_UNKNOW_CUT_CELL},
-      {{0, 0, 0, 0, 0, 0}, 5, 66, &co::CoCutPass::No_UNKNOW_CUT_CELL},
-      {{5, 4, 4, 3, 3, 0}, 5, 25, &co::CoCutPass::No_POLYHEDRON},
-      {{3, 3, 3, 3, 0, 0}, 5, 25, &co::CoCutPass::No_POLYHEDRON},
+      {{3, 3, 3, 0, 0, 0}, 3, co::CoCellKind::Tetra, &co::CoCutPass::No_TETRA_CUT_CELL},
+      {{3, 3, 4, 4, 0, 0}, 4, co::CoCellKind::Wedge, &co::CoCutPass::No_WEDGE},
+      {{4, 4, 4, 4, 4, 0}, 4, co::CoCellKind::Hexa, &co::CoCutPass::No_HEXAHEDRON},
+      {{3, 3, 3, 4, 0, 0}, 3, co::CoCellKind::Pyramid, &co::CoCutPass::No_PYRAMID},
+      {{4, 0, 0, 0, 0, 0}, 4, co::CoCellKind::Degenerate, &co::CoCutPass::No_UNKNOW_CUT_CELL},
+      {{0, 0, 0, 0, 0, 0}, 5, co::CoCellKind::Degenerate, &co::CoCutPass::No_UNKNOW_CUT_CELL},
+      {{5, 4, 4, 3, 3, 0}, 5, co::CoCellKind::Polyhedron, &co::CoCutPass::No_POLYHEDRON},
+      {{3, 3, 3, 3, 0, 0}, 5, co::CoCellKind::Polyhedron, &co::CoCutPass::No_POLYHEDRON},
   };
   for (const auto& c : cases) {
     co::CoCutPass s;
@@ -354,12 +354,12 @@ TEST(SetTypeCutCells, KindsAndCounters) {
       for (int k = 1; k <= c.sides[f]; ++k) sides[f].append(k);
     co::CoCutPolygon cut;
     for (int k = 1; k <= c.cut; ++k) cut.append(k);
-    EXPECT_EQ(co::SetTypeCutCells(s, sides, cut), c.kind) << c.kind;
-    EXPECT_EQ(s.*c.counter, 1) << c.kind;
+    EXPECT_EQ(co::SetTypeCutCells(s, sides, cut), c.kind) << static_cast<int>(c.kind);
+    EXPECT_EQ(s.*c.counter, 1) << static_cast<int>(c.kind);
     EXPECT_EQ(s.No_TETRA_CUT_CELL + s.No_WEDGE + s.No_HEXAHEDRON + s.No_PYRAMID +
                   s.No_UNKNOW_CUT_CELL + s.No_POLYHEDRON,
               1)
-        << c.kind;
+        << static_cast<int>(c.kind);
   }
 }
 
@@ -657,8 +657,8 @@ TEST(CoCutOneCell, NoRoomForTheRecordIsFatal) {
   EXPECT_EQ(ok.w.cut.No_HEXAHEDRON, 2);
   EXPECT_EQ(ok.w.cut.No_CUT_SUMPOINT, 4);
   const CutInfo& r = ok.t.CutInfos[0];
-  EXPECT_EQ(r.TypeSunny, 12);
-  EXPECT_EQ(r.TypeDark, 12);
+  EXPECT_EQ(r.TypeSunny, co::CoCellKind::Hexa);
+  EXPECT_EQ(r.TypeDark, co::CoCellKind::Hexa);
   EXPECT_EQ(r.PRPS_SUNNY, kFlow);
   EXPECT_EQ(r.PRPS_DARK, kSolid);
   // keys of the corners and the cut points, none of the uncut edges

@@ -260,7 +260,7 @@ TEST(ArGetOneNeighb, NoRefinementAlongZ) {
 TEST(ArGetOneNeighb, OneBaseLayerInZ) {
   // kind 2: 3 x 2 x 1, cell iy + 2 (ix - 1); children 1 + dx + 2 dy
   const CousBaseGrid g = cbtest::unitgrid(3, 2, 1, 2);
-  ASSERT_EQ(g.GridDim, 2);
+  ASSERT_EQ(g.GridDim, co::CousGridDim::XY);
   const std::vector<Path> splits = {{3}, {3, 1}, {5}};
   checkNeighbours({"kind 2",
                    g,
@@ -289,7 +289,7 @@ TEST(ArGetOneNeighb, OneBaseLayerInZ) {
 TEST(ArGetOneNeighb, OneBaseCellInX) {
   // kind 3: 1 x 3 x 2, cell iy + 3 (iz - 1); children 1 + dy + 2 dz
   const CousBaseGrid g = cbtest::unitgrid(1, 3, 2, 2);
-  ASSERT_EQ(g.GridDim, 3);
+  ASSERT_EQ(g.GridDim, co::CousGridDim::YZ);
   checkNeighbours({"kind 3",
                    g,
                    {false, true, false},
@@ -311,7 +311,7 @@ TEST(ArGetOneNeighb, OneBaseCellInX) {
 TEST(ArGetOneNeighb, OneBaseCellInY) {
   // kind 4: 3 x 1 x 2, cell ix + 3 (iz - 1); children 1 + dx + 2 dz
   const CousBaseGrid g = cbtest::unitgrid(3, 1, 2, 2);
-  ASSERT_EQ(g.GridDim, 4);
+  ASSERT_EQ(g.GridDim, co::CousGridDim::XZ);
   checkNeighbours({"kind 4",
                    g,
                    kNoCycle,

@@ -233,7 +233,7 @@ TEST(CousRays, ScanSwitchesAndKindsOfGrid) {
     Cast c;
     c.p.table = patches();
     const co::CousBaseGrid g = unitcube("z");
-    ASSERT_EQ(g.GridDim, 2);
+    ASSERT_EQ(g.GridDim, co::CousGridDim::XY);
     cast(c, {}, g);
     EXPECT_FALSE(c.r.rayz.present());
     EXPECT_EQ(c.console,

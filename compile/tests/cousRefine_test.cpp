@@ -421,8 +421,8 @@ TEST(CousRefine, TheCutPassSettlesAndNumbersTheLeavesOfTheCutGrid) {
   const co::CutInfo& r = x.t.CutInfos.at(0);
   EXPECT_EQ(r.PRPS_SUNNY, 1);
   EXPECT_EQ(r.PRPS_DARK, 0);
-  EXPECT_EQ(r.TypeSunny, 12);
-  EXPECT_EQ(r.TypeDark, 0);
+  EXPECT_EQ(r.TypeSunny, co::CoCellKind::Hexa);
+  EXPECT_EQ(r.TypeDark, co::CoCellKind::NotUsed);
   for (int p : {9, 11, 13, 15})
     EXPECT_FLOAT_EQ(r.EdgeXYZ.at(static_cast<std::size_t>(p - 9)), 1.5f);
   std::vector<std::string> lst = kvtest::readlines(dir.root() + "t.kclst");

@@ -442,7 +442,8 @@ TEST(CousCellKindText, Names) {
     const char* text;
   } cases[] = {{0, "notUsed   "},  {10, "Tetra     "}, {12, "HexaHedron"}, {13, "Wedge     "},
                {14, "Pyramid   "}, {25, "PolyHedron"}, {66, "?UNKNOW?  "}, {-1, "?UNKNOW?  "}};
-  for (const auto& c : cases) EXPECT_EQ(co::cousCellKindText(c.kind), c.text) << c.kind;
+  for (const auto& c : cases)
+    EXPECT_EQ(co::cousCellKindText(static_cast<co::CoCellKind>(c.kind)), c.text) << c.kind;
   std::uint8_t w = 0;
   co::cousSetByteBit(w, 1);
   co::cousSetByteBit(w, 6);
