@@ -87,7 +87,7 @@ bool coSetSunnyDark(CoSunnyDark& sd, const CutInfo& cut, const std::array<bool, 
 // The state of the cut pass: the edge intersections of the leaf being classified, the media
 // and vertex counts of the cell being cut, its print flag, and the counters of the pass.
 struct CoCutPass {
-  // The edge-intersection table of the current leaf: the edge fields of the record (Frac,
+  // The edge-intersection table of the leaf being classified: the edge fields of the record (Frac,
   // PRPS_Before/After, ObjVOL_Before/After, ObjCross), refilled for each leaf that needs it;
   // a new record starts as a copy of it.
   CutInfo Edges;
