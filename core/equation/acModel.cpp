@@ -214,7 +214,7 @@ Needs needsOf(HcContext& c) {
   Needs n;
   n.unsteady = !s.Main.isSteady;
   n.three = n.unsteady && m.TemporalSheme == TimeScheme::TTS_3LEVEL;
-  n.turb = c.turb.TurbModel != 0;
+  n.turb = c.turb.on();
   n.L2 = s.Main.NoL2Model != 0;
   n.flow = m.IsFlow;
   n.TG = acFindPhi(s, os, "TG") != 0;
