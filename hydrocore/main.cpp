@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "core/run/acProgram.h"
+#include "hydrocore/hcModelFolders.h"
 
 int main(int argc, char** argv) {
   auto c = std::make_unique<hc::HcContext>();
   c->args.assign(argv + 1, argv + argc);
+  c->models.folders = hc::hcModelFolders();
   return hc::acRunProgram(*c, "hydrocore", hc::acSolverMain);
 }
