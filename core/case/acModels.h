@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "core/case/acModelsState.h"
@@ -33,6 +34,18 @@ bool acHasModel(const AcModelRegistry& r, std::string_view name);
 // 420 naming the model (and the datum that asks for it, detail), and the collective check: the
 // run stops at set-up.
 void acRequireModel(HcContext& c, std::string_view model, std::string_view detail);
+
+// The term models that add to variable iphi, in the order of registration, each handed the
+// inputs (made once by make(), for the first of them) and the system of the equation.
+template <class Make, class Sys>
+void acAddTerms(const AcModelRegistry& r, i32 iphi, Make&& make, const Sys& sys) {
+  std::optional<decltype(make())> in;
+  for (AcTermModel* m : r.terms) {
+    if (!m->addsTo(iphi)) continue;
+    if (!in) in = make();
+    m->addTerms(*in, sys);
+  }
+}
 
 // The first registered model that solves variable iphi itself; null: the generic solve.
 AcVarSolver* acVarSolverFor(const AcModelRegistry& r, i32 iphi);

@@ -495,15 +495,12 @@ StkArray3<const T> constView(const cf::Array3<T>& a) {
 
 void stkAddTermModels(HcContext& c) {
   const i32 iphi = c.solve.iCurPHI;
-  StkTermInputs in;
-  for (AcTermModel* m : c.models.terms) {
-    if (!m->addsTo(iphi)) continue;
-    if (in.iphi == 0) {
-      const StkArray3<double> f = c.fields.F8.view().column(iphi);
-      in = {iphi, {f.data, f.lo, f.hi, 1}, constView(c.stk.volume), constView(c.stk.mapcv)};
-    }
-    m->addTerms(in, stkSystemOf(c.les, c.res));
-  }
+  const auto inputs = [&] {
+    const StkArray3<double> f = c.fields.F8.view().column(iphi);
+    return StkTermInputs{
+        iphi, {f.data, f.lo, f.hi, 1}, constView(c.stk.volume), constView(c.stk.mapcv)};
+  };
+  acAddTerms(c.models, iphi, inputs, stkSystemOf(c.les, c.res));
 }
 
 void StkModelTerms::stkEnergySources(HcContext& c) {

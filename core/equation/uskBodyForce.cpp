@@ -340,7 +340,7 @@ struct FaceWalk {
 // consecutive faces lie apart, the NEG cells one after the other).
 constexpr i32 kFacesAhead = 16;
 
-// Both passes at one face without the free-surface hook, from the cells' values in single
+// Both passes at one face, from the cells' values in single
 // precision: the face record and the centre line read once, each set of sums taking what its
 // own pass adds.
 [[gnu::always_inline]] inline void faceBoth(const BodyKit& k, const FaceWalk& fw, i32 face) {

@@ -464,12 +464,8 @@ UskTermInputs termInputs(const HcContext& c, i32 iphi) {
 
 void uskAddTermModels(HcContext& c) {
   const i32 iphi = c.usrc.iphi;
-  UskTermInputs in;
-  for (AcTermModel* m : c.models.terms) {
-    if (!m->addsTo(iphi)) continue;
-    if (in.iphi == 0) in = termInputs(c, iphi);
-    m->addTerms(in, c.usrc.sys);
-  }
+  acAddTerms(
+      c.models, iphi, [&] { return termInputs(c, iphi); }, c.usrc.sys);
 }
 
 void uskAddTermModelForces(HcContext& c) {
@@ -478,17 +474,14 @@ void uskAddTermModelForces(HcContext& c) {
   const std::array<i32, 3> ug{x.IUGX, x.IUGY, x.IUGZ};
   for (std::size_t d = 0; d < 3; ++d) {
     if (ug[d] == 0) continue;
-    UskTermInputs in;
-    for (AcTermModel* m : c.models.terms) {
-      if (!m->addsTo(ug[d])) continue;
-      if (in.iphi == 0) {
-        in = termInputs(c, ug[d]);
-        in.forceSplit = true;
-        in.ForceMINUS = uskView(w.clForceMINUS[d]);
-        in.ForcePLUS = uskView(w.clForcePLUS[d]);
-      }
-      m->addTerms(in, c.usrc.sys);
-    }
+    const auto inputs = [&] {
+      UskTermInputs in = termInputs(c, ug[d]);
+      in.forceSplit = true;
+      in.ForceMINUS = uskView(w.clForceMINUS[d]);
+      in.ForcePLUS = uskView(w.clForcePLUS[d]);
+      return in;
+    };
+    acAddTerms(c.models, ug[d], inputs, c.usrc.sys);
   }
 }
 
