@@ -129,9 +129,12 @@ struct AcFieldViews {
 
 // ---- model states ---------------------------------------------------------------------------
 
-// The turbulence framework: the model chosen by [Turbulence] TurbModel (0 none).
+// The turbulence framework: the model chosen by [Turbulence] TurbModel (0 none). The solver's
+// loops and equations ask only whether a model is on and whether it is a transport model.
 struct AcTurb {
   std::int32_t TurbModel = 0;
+  bool on() const { return TurbModel != 0; }
+  bool transport() const { return TurbModel > 1; }
   // The wall map of the turbulence wall treatment: the first field of each wall record (not 0:
   // the treatment owns the CV, whose generation function it keeps), and per structured CV (by
   // its position over the held CVs) or unstructured local cell (from IpCVF) its record, 1-based,

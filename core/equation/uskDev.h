@@ -65,7 +65,12 @@ void uskForCycleFaces(const HcContext& c, std::int32_t ip, F&& f) {
 float uskDevTargetRate(HcContext& c);
 
 // The start-up checks of the drive (the model check): TimeStep needs "CYCLE_BS_Z" (Solver 49)
-// and the wall forces of the patches (a model's acPatchForces, else Solver 420).
+// and the wall forces of the patches (acPatchForces, still to come: Solver 420).
 void uskCheckDevDrive(HcContext& c);
+
+// The TimeStep drive's gradient (mode 5) from the z components of the pressure and the shear
+// force of the flow summed over the wall patches: (FpZ + FτZ)/V_flow + (M0 − M)/A·Relax.DPDZ/dt
+// into DEV_DPDZ and DevDPDZCur.
+void uskDevTimeStepGradient(HcContext& c, double FpZ, double FtauZ);
 
 }  // namespace hc
