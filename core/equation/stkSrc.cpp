@@ -432,6 +432,29 @@ StkModelRow stkModelRowOf(const AcPhiIndex& x, const AcModel& md, std::int32_t i
   return StkModelRow::Other;
 }
 
+namespace {
+
+template <class T>
+StkArray3<const T> constView(const cf::Array3<T>& a) {
+  if (a.empty()) return {};
+  return {a.span().data(), {a.lo(0), a.lo(1), a.lo(2)}, {a.hi(0), a.hi(1), a.hi(2)}, 1};
+}
+
+// The term models (core/case/acModels.h) that add to the current variable, in the order of
+// registration, into the system of its phase (c.les), with the variable's values, the volumes
+// and the flag words of the CVs.
+void stkAddTermModels(HcContext& c) {
+  const i32 iphi = c.solve.iCurPHI;
+  const auto inputs = [&] {
+    const StkArray3<double> f = c.fields.F8.view().column(iphi);
+    return StkTermInputs{
+        iphi, {f.data, f.lo, f.hi, 1}, constView(c.stk.volume), constView(c.stk.mapcv)};
+  };
+  acAddTerms(c.models, iphi, inputs, stkSystemOf(c.les, c.res));
+}
+
+}  // namespace
+
 void stkApplyModelTerms(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const AcModel& md = c.model;
@@ -481,26 +504,6 @@ void stkApplyModelTerms(HcContext& c) {
   if (row == StkModelRow::Other && porous && (kind == 1 || kind == 2))
     k.stkAddPorousModelSources(c);
   stkAddTermModels(c);
-}
-
-namespace {
-
-template <class T>
-StkArray3<const T> constView(const cf::Array3<T>& a) {
-  if (a.empty()) return {};
-  return {a.span().data(), {a.lo(0), a.lo(1), a.lo(2)}, {a.hi(0), a.hi(1), a.hi(2)}, 1};
-}
-
-}  // namespace
-
-void stkAddTermModels(HcContext& c) {
-  const i32 iphi = c.solve.iCurPHI;
-  const auto inputs = [&] {
-    const StkArray3<double> f = c.fields.F8.view().column(iphi);
-    return StkTermInputs{
-        iphi, {f.data, f.lo, f.hi, 1}, constView(c.stk.volume), constView(c.stk.mapcv)};
-  };
-  acAddTerms(c.models, iphi, inputs, stkSystemOf(c.les, c.res));
 }
 
 void StkModelTerms::stkEnergySources(HcContext& c) {

@@ -38,11 +38,6 @@ struct HcContext;
 
 void stkApplyModelTerms(HcContext& c);
 
-// The term models (core/case/acModels.h) that add to the current variable, in the order of
-// registration, into the system of its phase (c.les), with the variable's values, the volumes
-// and the flag words of the CVs.
-void stkAddTermModels(HcContext& c);
-
 // The row of stkApplyModelTerms' table a variable takes, chosen once per variable: PF, WDIS, a
 // velocity component, TG, HG, VOF, a species (species tracking), any other variable.
 enum class StkModelRow { PF, WDIS, UGX, UGY, UGZ, TG, HG, VOF, Species, Other };

@@ -271,14 +271,10 @@ void uskDevVelTimeStep(HcContext& c, int mode) {
   }
 }
 
-void uskDevTimeStepGradient(HcContext& c, double FpZ, double FtauZ) {
-  AcIntSources& src = c.cas.Src;
-  const StkDevState& dev = c.stkDev;
-  const double V = c.ugrid.grid.glVolFlow;
-  const double dt = c.tgrid.dTime;
-  const float G =
-      static_cast<float>((FpZ + FtauZ) / V + (double{dev.DevTargetArea} - dev.DevRateArea) *
-                                                 special(c, "Relax.DPDZ", 1.0f) / dt);
+void uskDevTimeStepGradient(AcIntSources& src, const StkDevState& dev, double VolFlow, double dTime,
+                            float relax, double FpZ, double FtauZ) {
+  const float G = static_cast<float>((FpZ + FtauZ) / VolFlow +
+                                     (double{dev.DevTargetArea} - dev.DevRateArea) * relax / dTime);
   src.DEV_DPDZ = src.DevDPDZCur = G;
 }
 

@@ -69,8 +69,9 @@ float uskDevTargetRate(HcContext& c);
 void uskCheckDevDrive(HcContext& c);
 
 // The TimeStep drive's gradient (mode 5) from the z components of the pressure and the shear
-// force of the flow summed over the wall patches: (FpZ + FτZ)/V_flow + (M0 − M)/A·Relax.DPDZ/dt
-// into DEV_DPDZ and DevDPDZCur.
-void uskDevTimeStepGradient(HcContext& c, double FpZ, double FtauZ);
+// force of the flow summed over the wall patches: (FpZ + FτZ)/VolFlow + (M0 − M)/A·relax/dTime
+// into DEV_DPDZ and DevDPDZCur (relax: the special datum Relax.DPDZ, default 1).
+void uskDevTimeStepGradient(AcIntSources& src, const StkDevState& dev, double VolFlow, double dTime,
+                            float relax, double FpZ, double FtauZ);
 
 }  // namespace hc

@@ -460,13 +460,15 @@ UskTermInputs termInputs(const HcContext& c, i32 iphi) {
   return in;
 }
 
-}  // namespace
-
+// The term models (core/case/acModels.h) that add to the current variable, in the order of
+// registration, into its system (c.usrc.sys), over the current phase cell list.
 void uskAddTermModels(HcContext& c) {
   const i32 iphi = c.usrc.iphi;
   acAddTerms(
       c.models, iphi, [&] { return termInputs(c, iphi); }, c.usrc.sys);
 }
+
+}  // namespace
 
 void uskAddTermModelForces(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;

@@ -109,10 +109,6 @@ void uskCacheSourceCoef(HcContext& c, const TSourceEntry& e);
 // model interface (uskAddTermModels).
 void uskAddModelSources(HcContext& c);
 
-// The term models (core/case/acModels.h) that add to the current variable, in the order of
-// registration, into its system (c.usrc.sys), over the current phase cell list.
-void uskAddTermModels(HcContext& c);
-
 // The body-force step of the face-balanced body forces: the term models that add to a velocity
 // component, asked in force-split mode for its forces into the body-force sums of the flow
 // cells (the current phase list).

@@ -187,8 +187,8 @@ TEST(UskDev, TimeStepBalancesTheWallForces) {
   ASSERT_EQ(e.console.size(), 1u);
   EXPECT_EQ(e.console[0].rfind("~GCONST: DPDZ=", 0), 0u) << e.console[0];
   t.c.loop.iSweep = 1;
-  hc::uskDevTimeStepGradient(t.c, 6.0 + 9.0, 0.5 + 0.5);
   const double V = t.grid().glVolFlow;
+  hc::uskDevTimeStepGradient(s.Src, t.c.stkDev, V, t.c.tgrid.dTime, 1.0f, 6.0 + 9.0, 0.5 + 0.5);
   const float want = static_cast<float>((6.0 + 9.0 + 1.0) / V + (10.0 / 5 - 2.0 / 5) * 1.0 / 0.5);
   EXPECT_FLOAT_EQ(t.G(), want);
   EXPECT_FLOAT_EQ(s.Src.DEV_DPDZ, want);
