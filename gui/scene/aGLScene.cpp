@@ -583,10 +583,16 @@ void TAGLScene::MouseRay(int x, int y, TAPoint4& dir, TAPoint4& point) const {
   const qreal dpr = devicePixelRatioF();
   const double wx = x * dpr, wy = ViewportInts[3] - y * dpr - 1;
   double n[3], f[3];
-  gluUnProject(wx, wy, 0.1, ModelviewMatrix.data(), ProjectionMatrix.data(), ViewportInts.data(),
-               &n[0], &n[1], &n[2]);
-  gluUnProject(wx, wy, 0.9, ModelviewMatrix.data(), ProjectionMatrix.data(), ViewportInts.data(),
-               &f[0], &f[1], &f[2]);
+  // Before the first paint there are no matrices to invert: the ray is then a null direction
+  // from the origin, never values gluUnProject left unset.
+  if (!gluUnProject(wx, wy, 0.1, ModelviewMatrix.data(), ProjectionMatrix.data(),
+                    ViewportInts.data(), &n[0], &n[1], &n[2]) ||
+      !gluUnProject(wx, wy, 0.9, ModelviewMatrix.data(), ProjectionMatrix.data(),
+                    ViewportInts.data(), &f[0], &f[1], &f[2])) {
+    dir = {0, 0, 0, 0};
+    point = {0, 0, 0, 1};
+    return;
+  }
   dir = {float(f[0] - n[0]), float(f[1] - n[1]), float(f[2] - n[2]), 0};
   NormalizePoint3D(dir);
   point = {float(n[0]), float(n[1]), float(n[2]), 1};

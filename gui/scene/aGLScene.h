@@ -149,7 +149,8 @@ class TAGLScene : public QOpenGLWidget {
   // is false.
   bool MouseAction(int kind, int button, Qt::KeyboardModifiers shift, int x, int y);
   // The pick ray through the window position (from the last paint's matrices), world
-  // coordinates: dir a unit direction (w 0), point its start (w 1).
+  // coordinates: dir a unit direction (w 0), point its start (w 1). Before the first paint:
+  // dir (0, 0, 0, 0), point (0, 0, 0, 1).
   void MouseRay(int x, int y, TAPoint4& dir, TAPoint4& point) const;
 
   // The paint sequence's parts.

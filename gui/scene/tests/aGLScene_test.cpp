@@ -341,5 +341,24 @@ TEST(SceneMouse, RulesOfANewScene) {
   }
 }
 
+// Leaves the stack below the caller's frame full of sevens.
+[[gnu::noinline]] void FillStack() {
+  double junk[256];
+  for (int i = 0; i < 256; ++i) junk[i] = 7 + i;
+  asm volatile("" : : "r"(junk) : "memory");
+}
+
+TEST(SceneMouse, APickBeforeThePaintIsANullRay) {
+  // No paint yet, so no matrices to invert: the ray is defined, not what the stack held.
+  TAGLScene s;
+  TAPoint4 dir{7, 7, 7, 7}, point{7, 7, 7, 7};
+  FillStack();
+  s.MouseRay(50, 50, dir, point);
+  ExpectPoint(dir, 0, 0, 0);
+  EXPECT_EQ(dir.w, 0);
+  ExpectPoint(point, 0, 0, 0);
+  EXPECT_EQ(point.w, 1);
+}
+
 }  // namespace
 }  // namespace scene
