@@ -37,7 +37,7 @@ std::size_t CutPlace(std::string_view s, std::size_t width, std::string_view cut
   std::size_t within = 0, after = 0, chars = 0;
   bool quoted = false;
   for (std::size_t i = 0; i + 1 < s.size(); i += os::utf8_charlen(s, i)) {
-    ++chars;
+    if (++chars > width && within) break;
     const char c = s[i];
     if (c == '"') quoted = !quoted;
     if (quoted) continue;
