@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr double kNoValue = -12345;
+constexpr double kNoValue = -12345;  // the row expects a failure
 
 // The texts joined (GCC 12 warns wrongly about operator+ on a literal and a string).
 std::string Cat(std::initializer_list<std::string_view> parts) {
   std::string s;
   for (std::string_view p : parts) s += p;
   return s;
-}  // the row expects a failure
+}
 
 struct Evaluation {
   bool failed;
