@@ -114,7 +114,7 @@ TEST_F(Eddystat, BlocksAreFramedByStageLines) {
         "Lines before a block are skipped\n"
         "oper = timevalues\n"
         "  PlotFontSize = 12\n"
-        "  Signal(U)\n"
+        "  Spectrum(U)\n"
         "OPER = krs\n"
         "oper = Patch2D ! a comment\n"
         "oper = TimeValues\n");
