@@ -5,6 +5,7 @@
 #include "vididev/lsFieldCalls.h"
 #include "vididev/lsFieldData.h"
 #include "vididev/lsLineSignal.h"
+#include "vididev/lsSpectra3D.h"
 #include "vididev/lsStats.h"
 
 namespace ls {

@@ -2,7 +2,6 @@
 
 namespace ls {
 
-void Spectra3D(LsContext&) {}
 void lsAverageSpace(LsContext&) {}
 void AveragePolarSPACE(LsContext&) {}
 void FieldXY(LsContext&) {}

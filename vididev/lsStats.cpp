@@ -11,6 +11,7 @@
 #include "ftools/fformat.h"
 #include "ftools/lsScript.h"
 #include "vididev/lsContext.h"
+#include "vididev/lsFftw.h"
 #include "vididev/lsLineSignal.h"
 
 namespace ls {
@@ -97,12 +98,6 @@ double dot(const double* a, const double* b, std::size_t n) {
   for (; i < n; ++i) s0 += a[i] * b[i];
   return (s0 + s1) + (s2 + s3);
 }
-
-struct FftwFree {
-  void operator()(void* p) const { fftw_free(p); }
-};
-template <class T>
-using FftwArray = std::unique_ptr<T, FftwFree>;
 
 }  // namespace
 

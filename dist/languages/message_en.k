@@ -461,6 +461,8 @@
 33# Point outside the grid:
 34# Wrong number of words:
 35# Wrong direction:
+36# Grid or count not allowed
+37# Three-dimensional energy spectrum
 38# A product is not allowed here:
 40# Not allowed on this grid
 41# No variable iLDIS
