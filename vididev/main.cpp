@@ -2,10 +2,11 @@
 // returns the exit status (0 or 8).
 #include <memory>
 
+#include "ftools/atStop.h"
 #include "vididev/lsContext.h"
 
 int main(int argc, char** argv) {
-  return ls::lsRunGuarded([argc, argv] {
+  return ft::runguarded("eddystat", [argc, argv] {
     auto c = std::make_unique<ls::LsContext>();
     for (int i = 1; i < argc; ++i) c->main.args.emplace_back(argv[i]);
     ls::lsMain(*c);
