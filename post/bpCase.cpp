@@ -127,8 +127,8 @@ bool onbox(const BpCase& cs, const BpPatch& p, const BpFace& f, int axis, std::i
   const BpCell& c = cs.cells(cell);
   for (int a = 0; a < 3; ++a) {
     const std::int32_t first = c.index[static_cast<std::size_t>(a)];
-    const std::int32_t last = first + cs.LevelFactor[static_cast<std::size_t>(a)]
-                                                     [static_cast<std::size_t>(c.Level)];
+    const std::int32_t last =
+        first + cs.LevelFactor[static_cast<std::size_t>(a)][static_cast<std::size_t>(c.Level)];
     const std::int32_t lo = p.box[static_cast<std::size_t>(2 * a)];
     const std::int32_t hi = p.box[static_cast<std::size_t>(2 * a + 1)];
     const bool ok = a == axis ? (first <= lo && lo <= last) : (first <= hi && last >= lo);
@@ -278,7 +278,7 @@ void bpReadGrid(BpMain& m, const ft::LsScript& s, BpCase& cs) {
   cs.NoNodes = z.NoNodes;
   cs.NoFaceBS = z.NoFaceBS;
   cs.NoFaceFS = z.NoFaceFS;
-  if (cs.MaxLevel < 0 || cs.MaxLevel >= kBpMaxLevels || !fits(cs.NoNodes, kNodeBytes, filesize) ||
+  if (cs.MaxLevel < 0 || cs.MaxLevel > kBpLevelLimit || !fits(cs.NoNodes, kNodeBytes, filesize) ||
       !fits(cs.NoCells, kCellBytes, filesize) || !fits(cs.NoFaces, kFaceBytes, filesize))
     fail();
   bpSetLevelFactors(cs.MaxLevel, cs.NX, true, cs.LevelFactor[0]);

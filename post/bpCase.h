@@ -25,9 +25,10 @@
 
 namespace bp {
 
-inline constexpr int kBpMaxLevels = 40;  // refinement levels 0..39
-inline constexpr int kBpCellNodes = 10;  // node slots of a cell
-inline constexpr int kBpFaceNodes = 6;   // node slots of a face
+inline constexpr int kBpMaxLevels = 40;   // level factors kept: levels 0..39
+inline constexpr int kBpLevelLimit = 30;  // the highest MaxLevel whose factors fit 32 bits
+inline constexpr int kBpCellNodes = 10;   // node slots of a cell
+inline constexpr int kBpFaceNodes = 6;    // node slots of a face
 
 // Bits of a face's flag word (bit numbers).
 inline constexpr int kBpBitBoundary = 0;
@@ -101,9 +102,9 @@ struct BpCase {
   std::string title;
   std::vector<std::string> FlowMat, StructMat, FSModel;
   float x0 = 0, LX = 0, y0 = 0, LY = 0, z0 = 0, LZ = 0;
-  std::int32_t kind = 0;    // 3 Cartesian, 4 cylindrical sector
+  std::int32_t kind = 0;                // 3 Cartesian, 4 cylindrical sector
   std::int32_t NX = 0, NY = 0, NZ = 0;  // grid intervals per axis (NZ its magnitude)
-  bool NZNegative = false;  // the file stores NZ negative: no refinement along z
+  bool NZNegative = false;              // the file stores NZ negative: no refinement along z
   std::int32_t MaxLevel = 0, NoCells = 0, NoFaces = 0, NoNodes = 0;
   std::int32_t NoFaceBS = 0, NoFaceFS = 0;  // the eighth and ninth size, kept
 
@@ -121,7 +122,7 @@ struct BpCase {
   std::string timetext;
   float time = 0;
   std::int32_t iTimeStep = 0;
-  bool percell = false;          // values stored per cell (else per node)
+  bool percell = false;           // values stored per cell (else per node)
   cf::Array<float, 2> PHI;        // (node, variable)
   cf::Array<float, 2> PHI_CELLS;  // (cell, variable): per-cell results only
 
@@ -152,8 +153,7 @@ void bpCellGeometry(const cf::Array1<std::array<float, 3>>& nodes, std::int32_t 
 void bpFaceGeometry(const cf::Array1<std::array<float, 3>>& nodes, std::int32_t kind, BpFace& f);
 // The face list of a patch from the faces (facesOf: the faces of each patch number, in face
 // order); false when more faces match than the patch's NoFaces.
-bool bpPatchFaces(const BpCase& cs, std::span<const std::vector<std::int32_t>> facesOf,
-                  BpPatch& p);
+bool bpPatchFaces(const BpCase& cs, std::span<const std::vector<std::int32_t>> facesOf, BpPatch& p);
 // Node weights of the cells: the sum over the cells at a node of 1/V (cells of volume 0 or less
 // give none).
 void bpNodeWeights(const BpCase& cs, std::span<float> weight);

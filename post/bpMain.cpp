@@ -77,7 +77,7 @@ void bpParseArgs(BpContext& c) {
   if (ft::findinputfile(m.PrefRes + ".kgr", os).empty())                      // 4
     bpError(m, c.script, bpMsg(m, 4) + " " + m.PrefRes + ".kgr");
   if (m.script == "?") bpError(m, c.script, bpMsg(m, 3) + " -i:<Script-file>");  // 5
-  if (ft::findinputfile(m.script, os).empty())                                  // 6
+  if (ft::findinputfile(m.script, os).empty())                                   // 6
     bpError(m, c.script, bpMsg(m, 4) + " " + m.script);
   const std::size_t last = ft::lastcomponent(m.PrefRes);  // 7
   m.CaseName = m.PrefRes.substr(last);
@@ -106,10 +106,10 @@ void bpMain(BpContext& c) {
   m.tools = ft::initutil();  // 1
   m.timers.os = m.tools.os;
   c.script.os = m.tools.os;
-  bpLoadMessages(m);  // 2
-  for (const std::string& l : bpBannerLines()) os::writeconsole(l);  // 3
-  bpParseArgs(c);                                                    // 4
-  bpLoadCase(m, c.script, c.cs);                                     // 5
+  bpLoadMessages(m);                                                            // 2
+  for (const std::string& l : bpBannerLines()) os::writeconsole(l);             // 3
+  bpParseArgs(c);                                                               // 4
+  bpLoadCase(m, c.script, c.cs);                                                // 5
   if (!ft::lsOpenText(c.script.unit, ft::findinputfile(m.script, m.tools.os)))  // 6
     bpError(m, c.script, bpMsg(m, 5) + " " + m.script);
   try {

@@ -20,7 +20,7 @@ namespace bp {
 
 struct BpContext;
 
-inline constexpr int kBpMessages = 200;        // texts of the catalogue section Dudaz
+inline constexpr int kBpMessages = 200;         // texts of the catalogue section Dudaz
 inline constexpr std::size_t kBpNameLen = 256;  // a file or folder name
 inline constexpr std::size_t kBpStepLen = 16;   // the step text
 
