@@ -338,28 +338,29 @@ void bpReadGrid(BpMain& m, const ft::LsScript& s, BpCase& cs) {
   });
 }
 
-void bpNodeWeights(const BpCase& cs, std::span<float> weight) {
+void bpCellsToNodes(BpCase& cs, std::span<float> weight) {
   std::fill(weight.begin(), weight.end(), 0.0f);
-  for (const BpCell& c : cs.cells) {
+  std::fill(cs.PHI.begin(), cs.PHI.end(), 0.0f);
+  // one pass over the cells for every variable: each node's sums still grow in cell order
+  const auto nodes = static_cast<std::size_t>(cs.NoNodes);
+  float* const phi = cs.PHI.data();
+  for (std::int32_t i = 1; i <= cs.NoCells; ++i) {
+    const BpCell& c = cs.cells(i);
     if (!(c.volume > 0.0f)) continue;
     const float w = 1.0f / c.volume;
     for (int k = 0; k < c.nnodes; ++k)
       weight[static_cast<std::size_t>(c.nodes[static_cast<std::size_t>(k)] - 1)] += w;
+    for (std::int32_t v = 1; v <= cs.NoVar; ++v) {
+      const float x = cs.PHI_CELLS(i, v) / c.volume;
+      float* const node = phi + nodes * static_cast<std::size_t>(v - 1);
+      for (int k = 0; k < c.nnodes; ++k)
+        node[static_cast<std::size_t>(c.nodes[static_cast<std::size_t>(k)] - 1)] += x;
+    }
   }
-}
-
-void bpCellsToNodes(const BpCase& cs, std::span<const float> weight, std::span<const float> cell,
-                    std::span<float> node) {
-  std::fill(node.begin(), node.end(), 0.0f);
-  for (std::int32_t i = 1; i <= cs.NoCells; ++i) {
-    const BpCell& c = cs.cells(i);
-    if (!(c.volume > 0.0f)) continue;
-    const float v = cell[static_cast<std::size_t>(i - 1)] / c.volume;
-    for (int k = 0; k < c.nnodes; ++k)
-      node[static_cast<std::size_t>(c.nodes[static_cast<std::size_t>(k)] - 1)] += v;
+  for (std::int32_t v = 1; v <= cs.NoVar; ++v) {
+    float* const node = phi + nodes * static_cast<std::size_t>(v - 1);
+    for (std::size_t n = 0; n < nodes; ++n) node[n] = weight[n] > 0.0f ? node[n] / weight[n] : 0.0f;
   }
-  for (std::size_t n = 0; n < node.size(); ++n)
-    node[n] = weight[n] > 0.0f ? node[n] / weight[n] : 0.0f;
 }
 
 void bpReadResults(BpMain& m, const ft::LsScript& s, BpCase& cs) {
@@ -386,26 +387,20 @@ void bpReadResults(BpMain& m, const ft::LsScript& s, BpCase& cs) {
   head.DataMode = cs.percell ? 1 : 2;
 
   bpAllocate(m, s, "PHI", [&] { cs.PHI = cf::Array<float, 2>({1, 1}, {cs.NoNodes, cs.NoVar}); });
-  std::vector<float> onef_denom;
-  if (cs.percell) {
+  if (cs.percell)
     bpAllocate(m, s, "PHI_CELLS", [&] {
       cs.PHI_CELLS = cf::Array<float, 2>({1, 1}, {cs.NoCells, cs.NoVar});
-      onef_denom.assign(static_cast<std::size_t>(cs.NoNodes), 0.0f);
     });
-    bpNodeWeights(cs, onef_denom);
-  }
   for (std::int32_t v = 1; v <= cs.NoVar; ++v) {
     os::writeconsole("  **read = " + ft::trimr(cs.FieldInfo[static_cast<std::size_t>(v - 1)].name));
-    const std::span<float> node = cs.PHI.column(v);
-    if (!cs.percell) {
-      if (!cf::krsReadVariable(r, head, node)) fail();
-      continue;
-    }
-    const std::span<float> cell = cs.PHI_CELLS.column(v);
-    if (!cf::krsReadVariable(r, head, cell)) fail();
-    bpCellsToNodes(cs, onef_denom, cell, node);
+    if (!cf::krsReadVariable(r, head, cs.percell ? cs.PHI_CELLS.column(v) : cs.PHI.column(v)))
+      fail();
   }
   ft::lsCloseUnit(u);
+  if (!cs.percell) return;
+  std::vector<float> onef_denom;
+  bpAllocate(m, s, "PHI", [&] { onef_denom.resize(static_cast<std::size_t>(cs.NoNodes)); });
+  bpCellsToNodes(cs, onef_denom);
 }
 
 namespace {

@@ -154,12 +154,9 @@ void bpFaceGeometry(const cf::Array1<std::array<float, 3>>& nodes, std::int32_t 
 // The face list of a patch from the faces (facesOf: the faces of each patch number, in face
 // order); false when more faces match than the patch's NoFaces.
 bool bpPatchFaces(const BpCase& cs, std::span<const std::vector<std::int32_t>> facesOf, BpPatch& p);
-// Node weights of the cells: the sum over the cells at a node of 1/V (cells of volume 0 or less
-// give none).
-void bpNodeWeights(const BpCase& cs, std::span<float> weight);
-// Node values of one variable from its cell values: the sum over the cells at a node of v/V,
-// divided by the node's weight; 0 at a node of weight 0.
-void bpCellsToNodes(const BpCase& cs, std::span<const float> weight, std::span<const float> cell,
-                    std::span<float> node);
+// Node values of every variable from its cell values (PHI from PHI_CELLS): the sum over the
+// cells at a node of v/V divided by the node's weight, the sum of their 1/V; cells of volume 0
+// or less give neither; a node of weight 0 takes 0. weight: NoNodes reals of work space.
+void bpCellsToNodes(BpCase& cs, std::span<float> weight);
 
 }  // namespace bp
