@@ -401,6 +401,15 @@ TEST_F(Load, BadFilesStopWithTheirName) {
   const bptest::Grid good = bptest::box(2, 1, 1);
   const bptest::Step st = twoFields(good);
   const std::string kgr = prefix() + ".kgr", krs = prefix() + "0.krs", kphi = prefix() + ".kphi";
+  // the grid file of the good grid changed by `change`
+  const auto regrid = [&](const std::function<void(bptest::Grid&)>& change) {
+    return [&, change] {
+      bptest::Grid g = good;
+      change(g);
+      fs::remove(kgr);
+      bptest::writeGrid(g, kgr, true);
+    };
+  };
   const struct {
     const char* what;
     std::function<void()> spoil;
@@ -423,38 +432,16 @@ TEST_F(Load, BadFilesStopWithTheirName) {
        "Error: C17"},
       {"grid cut short", [&] { fs::resize_file(kgr, fs::file_size(kgr) - 3); },
        "Error: C15: " + kgr},
-      {"cells beyond the file",
-       [&] {
-         bptest::Grid g = good;
-         g.sizes.NoCells = 1 << 30;
-         fs::remove(kgr);
-         bptest::writeGrid(g, kgr, true);
-       },
+      {"cells beyond the file", regrid([](bptest::Grid& g) { g.sizes.NoCells = 1 << 30; }),
        "Error: C15: " + kgr},
-      {"a level above MaxLevel",
-       [&] {
-         bptest::Grid g = good;
-         g.cells[1].bytes[0] = 1;
-         fs::remove(kgr);
-         bptest::writeGrid(g, kgr, true);
-       },
+      {"a level above MaxLevel", regrid([](bptest::Grid& g) { g.cells[1].bytes[0] = 1; }),
        "Error: C15: " + kgr},
-      {"a hexahedron of seven nodes",
-       [&] {
-         bptest::Grid g = good;
-         g.cells[1].ints[9] = 0;
-         fs::remove(kgr);
-         bptest::writeGrid(g, kgr, true);
-       },
+      {"a hexahedron of seven nodes", regrid([](bptest::Grid& g) { g.cells[1].ints[9] = 0; }),
        "Error: C15: " + kgr},
-      {"a pyramid",
-       [&] {
-         bptest::Grid g = good;
+      {"a pyramid", regrid([](bptest::Grid& g) {
          g.cells[1].bytes[4] = 14;
          g.cells[1].ints.resize(7);
-         fs::remove(kgr);
-         bptest::writeGrid(g, kgr, true);
-       },
+       }),
        "Error: C40 2"},
       {"no result file", [&] { fs::remove(krs); }, "Error: C15: " + krs},
       {"result file of kind KGR",
