@@ -1,8 +1,9 @@
-# kv_library(<name> [DEPS libs...] [TESTDEPS libs...])
+# kv_library(<name> [DEPS libs...] [TESTDEPS libs...] [REALRUNS])
 # One static library per folder: the folder's *.cpp files, with the tests in tests/*.cpp
-# built into <name>_tests and registered with CTest.
+# built into <name>_tests and registered with CTest. With REALRUNS the tests require the
+# real-run fixture kv_realruns (testdata/realruns/README.md).
 function(kv_library name)
-  cmake_parse_arguments(A "" "" "DEPS;TESTDEPS" ${ARGN})
+  cmake_parse_arguments(A "REALRUNS" "" "DEPS;TESTDEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/main[^/]*\\.cpp$")
   add_library(${name} STATIC ${srcs})
@@ -13,12 +14,17 @@ function(kv_library name)
     add_executable(${name}_tests ${tsrcs})
     target_link_libraries(${name}_tests PRIVATE ${name} ${A_TESTDEPS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE
-      KV_TESTDATA="${KV_TESTDATA}" KV_STAGE="${KV_STAGE}" KV_TESTSTAGE="${KV_TESTSTAGE}" KV_BIN="${KV_STAGE}/bin")
+      KV_TESTDATA="${KV_TESTDATA}" KV_STAGE="${KV_STAGE}" KV_TESTSTAGE="${KV_TESTSTAGE}" KV_BIN="${KV_STAGE}/bin"
+      KV_REALRUNS="${KV_REALRUNS}")
     add_dependencies(${name}_tests stage_dist)
+    set(realruns)
+    if(A_REALRUNS)
+      set(realruns FIXTURES_REQUIRED kv_realruns)
+    endif()
     gtest_discover_tests(${name}_tests
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "KVOR7QT=${KV_STAGE}/;KVOROS=;LC_ALL=C.UTF-8")
+      PROPERTIES ENVIRONMENT "KVOR7QT=${KV_STAGE}/;KVOROS=;LC_ALL=C.UTF-8" ${realruns})
   endif()
 endfunction()
 
@@ -78,7 +84,8 @@ function(kv_mpi_tests name)
   add_executable(${name} ${tsrcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} kv_mpitest_main GTest::gtest)
   target_compile_definitions(${name} PRIVATE
-    KV_TESTDATA="${KV_TESTDATA}" KV_STAGE="${KV_STAGE}" KV_TESTSTAGE="${KV_TESTSTAGE}" KV_BIN="${KV_STAGE}/bin")
+    KV_TESTDATA="${KV_TESTDATA}" KV_STAGE="${KV_STAGE}" KV_TESTSTAGE="${KV_TESTSTAGE}" KV_BIN="${KV_STAGE}/bin"
+    KV_REALRUNS="${KV_REALRUNS}")
   add_dependencies(${name} stage_dist)
   foreach(n IN LISTS A_RANKS)
     kv_mpirun(mpirun ${n})
