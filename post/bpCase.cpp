@@ -1,6 +1,7 @@
 #include "post/bpCase.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -102,18 +103,6 @@ int readcell(os::Unit& u, const BpCase& cs, bool isbin, cf::KgrUsCell& rec, BpCe
   return 0;
 }
 
-// Faces of each patch number (the numbers that patches of a face list give), in face order.
-std::vector<std::vector<std::int32_t>> facesbynumber(const BpCase& cs) {
-  std::int32_t top = -1;
-  for (const BpPatch& p : cs.Patches) top = std::max(top, p.number);
-  std::vector<std::vector<std::int32_t>> of(static_cast<std::size_t>(top + 1));
-  for (std::int32_t f = 1; f <= cs.NoFaces; ++f) {
-    const std::int32_t n = cs.faces(f).patch;
-    if (n >= 0 && n <= top) of[static_cast<std::size_t>(n)].push_back(f);
-  }
-  return of;
-}
-
 bool hasbit(std::int16_t flags, int bit) {
   return (static_cast<std::uint16_t>(flags) >> bit) & 1u;
 }
@@ -152,6 +141,20 @@ int typebit(std::int32_t type) {
     default:
       return -1;
   }
+}
+
+// Faces of each patch number that a patch of a face list by number gives, in face order.
+std::vector<std::vector<std::int32_t>> facesbynumber(const BpCase& cs) {
+  std::int32_t top = -1;  // a face's patch number has 16 bits
+  for (const BpPatch& p : cs.Patches)
+    if (typebit(p.type) >= 0 && p.shape != kBpShapeBox && p.number <= INT16_MAX)
+      top = std::max(top, p.number);
+  std::vector<std::vector<std::int32_t>> of(static_cast<std::size_t>(top + 1));
+  for (std::int32_t f = 1; f <= cs.NoFaces; ++f) {
+    const std::int32_t n = cs.faces(f).patch;
+    if (n >= 0 && n <= top) of[static_cast<std::size_t>(n)].push_back(f);
+  }
+  return of;
 }
 
 }  // namespace
