@@ -255,6 +255,24 @@ TEST_F(Load, NodeValuesFromCellValues) {
   EXPECT_EQ(node[64], 0.0f);
 }
 
+TEST_F(Load, SmallCellsWeighMore) {
+  // the middle plane moved to x = 1.5: cell 1 of volume 1.5, cell 2 of volume 0.5; a node of
+  // the middle plane takes (0 / 1.5 + 4 / 0.5) / (1 / 1.5 + 1 / 0.5) = 3
+  bptest::Grid g = bptest::box(2, 1, 1);
+  for (auto& p : g.nodes)
+    if (p[0] == 1.0f) p[0] = 1.5f;
+  bptest::Step st;
+  st.names = {"F"};
+  st.values = {{0.0f, 4.0f}};
+  bptest::writeCase(prefix(), g, st);
+  ASSERT_FALSE(load().stopped);
+  ASSERT_FLOAT_EQ(cs().cells(1).volume, 1.5f);
+  const std::span<const float> node = cs().nodevalues(1);
+  EXPECT_FLOAT_EQ(node[0], 0.0f);  // (0, 0, 0): cell 1 only
+  EXPECT_FLOAT_EQ(node[1], 3.0f);  // (1.5, 0, 0)
+  EXPECT_FLOAT_EQ(node[2], 4.0f);  // (2, 0, 0): cell 2 only
+}
+
 TEST_F(Load, TheTextFormHoldsTheSameTables) {
   bptest::Grid g = bptest::box(3, 2, 2, 0.5f, 0.25f, 1.0f);
   g.faces[0].words[0] |= bptest::bit(11);

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numbers>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,6 +97,24 @@ void expectClose(double a, double b, const std::string& what, double rel = kBina
   EXPECT_LE(std::fabs(a - b), rel * std::fabs(b) + 1e-30) << what << ": " << a << " " << b;
 }
 
+// Compares the loaded values of each variable that the VTK data holds with its VTK values:
+// values(v) those of variable v, entry i of them VTK entry at[i]. The variables compared.
+int compareFields(const bp::BpCase& cs, const std::map<std::string, std::vector<double>>& data,
+                  const std::function<std::span<const float>(std::int32_t)>& values,
+                  const std::vector<std::size_t>& at, double rel) {
+  int compared = 0;
+  for (std::int32_t k = 1; k <= cs.NoVar; ++k) {
+    const std::string& name = cs.FieldInfo[static_cast<std::size_t>(k - 1)].name;
+    const auto it = data.find(name);
+    if (it == data.end()) continue;
+    ++compared;
+    const std::span<const float> v = values(k);
+    for (std::size_t i = 0; i < v.size(); ++i)
+      expectClose(v[i], it->second[at[i]], name + " at " + std::to_string(i + 1), rel);
+  }
+  return compared;
+}
+
 TEST(RealRuns, NodeValuesAreTheVtkPointValues) {
   const auto l = load(realrun("cylinder", "cylinder"));
   const bp::BpCase& cs = l->cs();
@@ -105,18 +125,10 @@ TEST(RealRuns, NodeValuesAreTheVtkPointValues) {
     for (std::size_t a = 0; a < 3; ++a)
       ASSERT_EQ(static_cast<float>(v.points[static_cast<std::size_t>(n - 1)][a]), cs.nodes(n)[a])
           << n;
-  int compared = 0;
-  for (std::int32_t k = 1; k <= cs.NoVar; ++k) {
-    const std::string& name = cs.FieldInfo[static_cast<std::size_t>(k - 1)].name;
-    const auto it = v.pointdata.find(name);
-    if (it == v.pointdata.end()) continue;
-    ++compared;
-    for (std::int32_t n = 1; n <= cs.NoNodes; ++n)
-      expectClose(cs.nodevalues(k)[static_cast<std::size_t>(n - 1)],
-                  it->second[static_cast<std::size_t>(n - 1)],
-                  name + " at node " + std::to_string(n));
-  }
-  EXPECT_EQ(compared, 4);  // PF, UGX, UGY, TG
+  std::vector<std::size_t> same(static_cast<std::size_t>(cs.NoNodes));
+  std::iota(same.begin(), same.end(), std::size_t{0});
+  const auto nodes = [&](std::int32_t k) { return cs.nodevalues(k); };
+  EXPECT_EQ(compareFields(cs, v.pointdata, nodes, same, kBinary), 4);  // PF, UGX, UGY, TG
 }
 
 // For each cell of the case the VTK cell of the same centre (the mean of its points).
@@ -167,18 +179,8 @@ TEST(RealRuns, CellValuesAreTheVtkCellValues) {
     ASSERT_EQ(static_cast<std::int32_t>(v.cells.size()), cs.NoCells);
     const std::vector<std::size_t> match = matchCells(cs, v);
     if (HasFailure()) return;
-    int compared = 0;
-    for (std::int32_t f = 1; f <= cs.NoVar; ++f) {
-      const std::string& name = cs.FieldInfo[static_cast<std::size_t>(f - 1)].name;
-      const auto it = v.celldata.find(name);
-      if (it == v.celldata.end()) continue;
-      ++compared;
-      for (std::int32_t c = 1; c <= cs.NoCells; ++c)
-        expectClose(cs.cellvalues(f)[static_cast<std::size_t>(c - 1)],
-                    it->second[match[static_cast<std::size_t>(c - 1)]],
-                    name + " of cell " + std::to_string(c), k.rel);
-    }
-    EXPECT_EQ(compared, k.fields);
+    const auto cells = [&](std::int32_t f) { return cs.cellvalues(f); };
+    EXPECT_EQ(compareFields(cs, v.celldata, cells, match, k.rel), k.fields);
     // the listing names the extremes of the run's values
     const Lines listing = kvtest::readlines(l->listing());
     ASSERT_EQ(listing.size(), 9u + 9u * static_cast<std::size_t>(cs.NoVar));
