@@ -1,5 +1,6 @@
 // Speed of postbatch's case loading: an octree box of about 10^6 cells (a base grid of B^3
-// cells whose upper half in x is refined once), four variables stored per cell, loaded as
+// cells whose upper half in x is refined once; cells and faces in casebuild's order), four
+// variables stored per cell, loaded as
 // postbatch loads it (variables, grid with the cell, face and patch data, result with the node
 // values, listing), against reading the same files' bytes raw into memory. Goal for the binary
 // form: at most 2 times the raw read. The text form's figure is reported.
@@ -10,17 +11,16 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/besttime.h"
 #include "casefile/kgr.h"
 #include "casefile/kphi.h"
 #include "casefile/krs.h"
@@ -30,16 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-double best(int runs, const std::function<void()>& f) {
-  double t = 1e30;
-  for (int r = 0; r < runs; ++r) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    t = std::min(t, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return t;
-}
 
 void check(bool ok, const char* what) {
   if (ok) return;
@@ -122,49 +112,58 @@ void writeCase(const std::string& prefix, int B, bool isbin) {
             for (int di = 0; di < s; ++di) t.cellid[t.fine(i + di, j + dj, k + dk)] = id;
       }
 
-  // faces: at each plane of each axis, between the cells on its two sides (0 outside); a face
-  // between two coarse cells (or a coarse cell and the boundary) covers 2 x 2 fine positions
+  // faces in the order casebuild writes them, cell by cell: each cell's faces on its low side
+  // along x, y and z (with the boundary, or with the cell or cells below), then its faces on the
+  // boundary above. A face between two coarse cells, or between a coarse cell and the boundary,
+  // covers 2 x 2 fine positions.
   std::vector<cf::KgrUsFace> faces;
   std::int32_t bs = 0;
   const std::array<int, 3> axisbit = {6, 3, 9};
-  for (int a = 0; a < 3; ++a)
-    for (int p = 0; p <= N; ++p)
-      for (int v = 0; v < N; ++v)
-        for (int u = 0; u < N; ++u) {
-          const auto at = [&](int pp, int uu, int vv, int ijk[3]) {
-            ijk[a] = pp;
-            ijk[(a + 1) % 3] = uu;
-            ijk[(a + 2) % 3] = vv;
-          };
-          int lo[3], hi[3];
-          at(p - 1, u, v, lo);
-          at(p, u, v, hi);
-          const std::int32_t c1 = p > 0 ? t.cellid[t.fine(lo[0], lo[1], lo[2])] : 0;
-          const std::int32_t c2 = p < N ? t.cellid[t.fine(hi[0], hi[1], hi[2])] : 0;
-          const bool big =
-              (c1 == 0 || cells[c1 - 1].bytes[0] == 0) && (c2 == 0 || cells[c2 - 1].bytes[0] == 0);
-          if (big && (u % 2 || v % 2)) continue;
-          const int s = big ? 2 : 1;
-          int q[4][3];
-          at(p, u, v, q[0]);
-          at(p, u + s, v, q[1]);
-          at(p, u + s, v + s, q[2]);
-          at(p, u, v + s, q[3]);
-          cf::KgrUsFace f;
-          const bool boundary = c1 == 0 || c2 == 0;
-          f.words = {static_cast<std::int16_t>((1 << axisbit[a]) | (boundary ? 1 : 0)),
-                     static_cast<std::int16_t>(boundary ? 2 * a + (p == N ? 2 : 1) : 0)};
-          f.ints = {c1,
-                    c2,
-                    t.node(q[0][0], q[0][1], q[0][2]),
-                    t.node(q[1][0], q[1][1], q[1][2]),
-                    t.node(q[2][0], q[2][1], q[2][2]),
-                    t.node(q[3][0], q[3][1], q[3][2]),
-                    0,
-                    0};
-          bs += boundary;
-          faces.push_back(f);
+  const auto face = [&](int a, int p, int u, int v, int s, std::int32_t c1, std::int32_t c2) {
+    const auto node = [&](int du, int dv) {
+      int ijk[3];
+      ijk[a] = p;
+      ijk[(a + 1) % 3] = u + du;
+      ijk[(a + 2) % 3] = v + dv;
+      return t.node(ijk[0], ijk[1], ijk[2]);
+    };
+    const bool boundary = c1 == 0 || c2 == 0;
+    cf::KgrUsFace f;
+    f.words = {
+        static_cast<std::int16_t>((1 << axisbit[static_cast<std::size_t>(a)]) | (boundary ? 1 : 0)),
+        static_cast<std::int16_t>(boundary ? 2 * a + (p == N ? 2 : 1) : 0)};
+    f.ints = {c1, c2, node(0, 0), node(s, 0), node(s, s), node(0, s), 0, 0};
+    bs += boundary;
+    faces.push_back(f);
+  };
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    const auto id = static_cast<std::int32_t>(c + 1);
+    const int ijk[3] = {cells[c].words[0] - 1, cells[c].words[1] - 1, cells[c].words[2] - 1};
+    const int s = cells[c].bytes[0] == 0 ? 2 : 1;
+    for (int a = 0; a < 3; ++a) {
+      const int p = ijk[a], u = ijk[(a + 1) % 3], v = ijk[(a + 2) % 3];
+      if (p == 0) {
+        face(a, 0, u, v, s, 0, id);
+        continue;
+      }
+      for (int dv = 0; dv < s; ++dv)
+        for (int du = 0; du < s; ++du) {
+          int below[3];
+          below[a] = p - 1;
+          below[(a + 1) % 3] = u + du;
+          below[(a + 2) % 3] = v + dv;
+          const std::int32_t nb = t.cellid[t.fine(below[0], below[1], below[2])];
+          if (s == 2 && cells[static_cast<std::size_t>(nb - 1)].bytes[0] == 0) {
+            face(a, p, u, v, 2, nb, id);
+            du = dv = s;  // one face for the whole side
+          } else {
+            face(a, p, u + du, v + dv, 1, nb, id);
+          }
         }
+    }
+    for (int a = 0; a < 3; ++a)
+      if (ijk[a] + s == N) face(a, N, ijk[(a + 1) % 3], ijk[(a + 2) % 3], s, id, 0);
+  }
 
   const auto nodes = static_cast<std::int32_t>(t.nodes.size());
   const auto ncells = static_cast<std::int32_t>(cells.size());
@@ -245,7 +244,7 @@ std::size_t readraw(const std::string& prefix) {
 }
 
 double loadtime(const std::string& prefix, int runs) {
-  return best(runs, [&] {
+  return benchtime::best(runs, [&] {
     bp::BpContext c;
     c.main.PrefRes = prefix;
     c.main.OutPrefix = prefix;
@@ -273,13 +272,13 @@ int main(int argc, char** argv) {
   if (text) writeCase(txt, base, false);
 
   std::size_t bytes = 0;
-  const double raw = best(runs, [&] { bytes = readraw(bin); });
+  const double raw = benchtime::best(runs, [&] { bytes = readraw(bin); });
   const double load = loadtime(bin, runs);
   std::printf("best of %d runs; binary files %.1f MB\n", runs, static_cast<double>(bytes) / 1e6);
   std::printf("raw read:    %.3f s\n", raw);
   std::printf("binary load: %.3f s, ratio %.2f (goal at most 2)\n", load, load / raw);
   if (text) {
-    const double rawtext = best(runs, [&] { bytes = readraw(txt); });
+    const double rawtext = benchtime::best(runs, [&] { bytes = readraw(txt); });
     const double loadtext = loadtime(txt, std::min(runs, 2));
     std::printf(
         "text files %.1f MB: raw read %.3f s, load %.3f s, ratio %.2f, %.2f of the binary load\n",

@@ -19,11 +19,8 @@ namespace bp {
 
 namespace {
 
-// The fewest bytes a record takes in a file of either form (the binary form's), so that a count
-// the file cannot hold stops before its arrays are made.
-constexpr std::int64_t kNodeBytes = 12;
-constexpr std::int64_t kCellBytes = 8 + 5 + 8;
-constexpr std::int64_t kFaceBytes = 4 + 32;
+// The fewest bytes a patch record takes (its binary form), so that a count the file cannot hold
+// stops before the patches are made; those of the nodes, cells and faces come with their records.
 constexpr std::int64_t kPatchBytes = 16 + 60 + 12 + 16;
 
 // The file to open for a name made from PrefRes: found by the input-file rule, else as made (it
@@ -82,12 +79,12 @@ void readaxis(os::Unit& u, bool isbin, std::int32_t n, cf::Array1<float>& first,
 }
 
 // A cell record into c; 0 when it was read, else the message of what stopped it (15, 40).
-int readcell(os::Unit& u, const BpCase& cs, bool isbin, cf::KgrUsCell& rec, BpCell& c) {
-  if (!cf::readKgrUsCellHead(u, cs.version, rec, isbin)) return 15;
+int readcell(cf::KgrUsRecords& r, const BpCase& cs, cf::KgrUsCell& rec, BpCell& c) {
+  if (!r.cellHead(cs.version, rec)) return 15;
   c.kind = rec.bytes[4];
   // a pyramid has no volume routine: its nodes would take an unbounded weight
   if (c.kind == 14) return 40;
-  if (!cf::readKgrUsCellInts(u, cs.NoNodes, rec, isbin)) return 15;
+  if (!r.cellInts(cs.NoNodes, rec)) return 15;
   c.index = rec.words;
   c.Level = rec.bytes[0];
   c.MatF = rec.bytes[1];
@@ -143,16 +140,21 @@ int typebit(std::int32_t type) {
   }
 }
 
-// Faces of each patch number that a patch of a face list by number gives, in face order.
+// Faces of each patch number that a patch of a face list by number gives, in face order (the
+// lists of the other numbers stay empty).
 std::vector<std::vector<std::int32_t>> facesbynumber(const BpCase& cs) {
-  std::int32_t top = -1;  // a face's patch number has 16 bits
+  std::vector<char> used(static_cast<std::size_t>(INT16_MAX) + 1, 0);  // a face's number: 16 bits
+  std::int32_t top = -1;
   for (const BpPatch& p : cs.Patches)
-    if (typebit(p.type) >= 0 && p.shape != kBpShapeBox && p.number <= INT16_MAX)
+    if (typebit(p.type) >= 0 && p.shape != kBpShapeBox && p.number >= 0 && p.number <= INT16_MAX) {
+      used[static_cast<std::size_t>(p.number)] = 1;
       top = std::max(top, p.number);
+    }
   std::vector<std::vector<std::int32_t>> of(static_cast<std::size_t>(top + 1));
   for (std::int32_t f = 1; f <= cs.NoFaces; ++f) {
     const std::int32_t n = cs.faces(f).patch;
-    if (n >= 0 && n <= top) of[static_cast<std::size_t>(n)].push_back(f);
+    if (n >= 0 && n <= top && used[static_cast<std::size_t>(n)])
+      of[static_cast<std::size_t>(n)].push_back(f);
   }
   return of;
 }
@@ -281,8 +283,9 @@ void bpReadGrid(BpMain& m, const ft::LsScript& s, BpCase& cs) {
   cs.NoNodes = z.NoNodes;
   cs.NoFaceBS = z.NoFaceBS;
   cs.NoFaceFS = z.NoFaceFS;
-  if (cs.MaxLevel < 0 || cs.MaxLevel > kBpLevelLimit || !fits(cs.NoNodes, kNodeBytes, filesize) ||
-      !fits(cs.NoCells, kCellBytes, filesize) || !fits(cs.NoFaces, kFaceBytes, filesize))
+  const cf::KgrUsRecordBytes least = cf::kgrUsMinRecordBytes(cs.version, isbin);
+  if (cs.MaxLevel < 0 || cs.MaxLevel > kBpLevelLimit || !fits(cs.NoNodes, least.node, filesize) ||
+      !fits(cs.NoCells, least.cell, filesize) || !fits(cs.NoFaces, least.face, filesize))
     fail();
   bpSetLevelFactors(cs.MaxLevel, cs.NX, true, cs.LevelFactor[0]);
   bpSetLevelFactors(cs.MaxLevel, cs.NY, true, cs.LevelFactor[1]);
@@ -298,19 +301,20 @@ void bpReadGrid(BpMain& m, const ft::LsScript& s, BpCase& cs) {
     cs.faces = cf::Array1<BpFace>(cs.NoFaces);
   });
   if (!ok) fail();
+  cf::KgrUsRecords r(u, isbin);
   for (std::int32_t n = 1; n <= cs.NoNodes; ++n)
-    if (!cf::readKgrUsNode(u, cs.nodes(n), isbin)) fail();
+    if (!r.node(cs.nodes(n))) fail();
 
   cf::KgrUsCell rec;
   for (std::int32_t c = 1; c <= cs.NoCells; ++c) {
-    const int stop = readcell(u, cs, isbin, rec, cs.cells(c));
+    const int stop = readcell(r, cs, rec, cs.cells(c));
     if (stop == 40) bpError(m, s, bpMsg(m, 40) + " " + std::to_string(c));
     if (stop != 0) fail();
   }
 
   cf::KgrUsFace frec;
   for (std::int32_t f = 1; f <= cs.NoFaces; ++f) {
-    if (!cf::readKgrUsFace(u, cs.NoCells, cs.NoNodes, frec, isbin)) fail();
+    if (!r.face(cs.NoCells, cs.NoNodes, frec)) fail();
     BpFace& x = cs.faces(f);
     x.flags = frec.words[0];
     x.patch = frec.words[1];
@@ -321,7 +325,8 @@ void bpReadGrid(BpMain& m, const ft::LsScript& s, BpCase& cs) {
   }
 
   std::int32_t npatch = 0;
-  if (!ft::atreadint(u, npatch, isbin) || !fits(npatch, kPatchBytes, filesize)) fail();
+  if (!r.finish() || !ft::atreadint(u, npatch, isbin) || !fits(npatch, kPatchBytes, filesize))
+    fail();
   bpAllocate(m, s, "Patches", [&] { cs.Patches = cf::Array1<BpPatch>(npatch); });
   for (BpPatch& p : cs.Patches) {
     cf::GridObject o;
