@@ -496,6 +496,24 @@ TEST_F(Load, BadFilesStopWithTheirName) {
   EXPECT_EQ(stop("5"), "Error: C15: " + prefix() + "5.krs");
 }
 
+TEST(ErrorExit, NamesTheLineReadLast) {
+  kvtest::TempDir d;
+  bp::BpContext c;
+  bptest::setup(c, d.root() + "case");
+  const auto error = [&] {
+    return bptest::catchConsole([&] { bp::bpError(c.main, c.script, " C99 x "); }).console;
+  };
+  EXPECT_EQ(error(), Lines{"Error: C99 x"});  // before the script
+  ASSERT_TRUE(
+      ft::lsOpenText(c.script.unit, d.write("run.kpsc", "oper = Graph\n  Dir = X\n\n! end\n")));
+  ASSERT_TRUE(ft::lsNextStatement(c.script));
+  EXPECT_EQ(error(), Lines{"Error (1): C99 x"});
+  // a statement that finds its error once its lines are read names its last line
+  while (ft::lsParseStatement(c.script)) {
+  }
+  EXPECT_EQ(error(), Lines{"Error (2): C99 x"});
+}
+
 TEST(OutputName, ASuffixStaysInTheOutputFolder) {
   kvtest::TempDir d;
   bp::BpContext c;
