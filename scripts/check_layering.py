@@ -62,7 +62,10 @@ RULES = {
     "gui/scene": OS_FTOOLS_CASEFILE,
     "gui/common": OS_FTOOLS_CASEFILE + ["gui/scene"],
     **{g: OS_FTOOLS_CASEFILE + GUI_BASE for g in
-       ["gui/preproc", "gui/shell", "gui/monitor", "gui/postview", "gui/viewers", "gui/editors"]},
+       ["gui/shell", "gui/monitor", "gui/postview", "gui/viewers", "gui/editors"]},
+    # casewright's case model is headless: the core library and the shared units' text routines.
+    "gui/preproc/model": OS_FTOOLS_CASEFILE + ["gui/common"],
+    "gui/preproc": OS_FTOOLS_CASEFILE + GUI_BASE + ["gui/preproc/model"],
     "utility": OS_FTOOLS_CASEFILE,
 }
 # Benchmarks and fuzz targets sit on top: they may include every folder above.
