@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "casefile/runctl.h"
 #include "control/tests/monitorserver.h"
 #include "core/base/acContext.h"
 #include "core/case/acControl.h"
@@ -352,6 +353,23 @@ TEST(RunControl, ReadCommand) {
     EXPECT_EQ(got, k.command) << (k.text ? k.text : "no file");
     EXPECT_TRUE(e.console.empty());
     EXPECT_EQ(fs::exists(d.path() / "stop.ccom"), k.text != nullptr);
+  }
+}
+
+// The stop request the shell and the monitor write (casefile/runctl.h) is the one the solver
+// reads, also beside a case path of 200 characters.
+TEST(RunControl, ReadsTheStopRequestOfTheMonitor) {
+  for (const std::int32_t command : {cf::kStopSave, cf::kStopNoSave}) {
+    kvtest::TempDir d;
+    const std::string folder = d.root() + std::string(195 - d.root().size(), 'f') + "/";
+    fs::create_directories(folder);
+    HcContext c;
+    hctest::setup(c);
+    init(c, folder + "case", {});
+    ASSERT_EQ(c.link.caseBase.size(), 200u);
+    std::string error;
+    ASSERT_TRUE(cf::writeStopCommand(folder, command, error)) << error;
+    EXPECT_EQ(ctlReadCommand(c.link, c.tools.os), command);
   }
 }
 
