@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <istream>
 #include <vector>
 
@@ -134,6 +135,16 @@ void sendnames(MonitorLink& link, std::int32_t code, std::span<const std::string
     Client::SendText(link, code, ft::fixlen(n, cf::kMonitorNameBytes), false);
 }
 
+// The case path the monitor is told: the monitor runs in a folder of its own and writes the
+// stop request beside the case, so a relative path under the Linux rules gets the current
+// folder in front.
+std::string monitorCasePath(const std::string& caseBase, ft::OsRule os) {
+  if (os == ft::OsRule::Win || caseBase.empty() || caseBase.front() == '/') return caseBase;
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  return ec ? caseBase : (cwd / caseBase).string();
+}
+
 }  // namespace
 
 void ctlInit(MonitorLink& link, std::string_view casebase, std::span<const std::string> args,
@@ -167,8 +178,8 @@ void ctlInit(MonitorLink& link, std::string_view casebase, std::span<const std::
   }
   link.linkOn = rc == 0;
   if (link.linkOn)
-    Client::SendText(link, cf::kMonCasePath, ft::trimcut(link.caseBase, cf::kMonitorTextBytes),
-                     false);
+    Client::SendText(link, cf::kMonCasePath,
+                     ft::trimcut(monitorCasePath(link.caseBase, os), cf::kMonitorTextBytes), false);
 }
 
 int ctlDlgWait(std::string_view value) {

@@ -180,6 +180,24 @@ TEST(RunControlFiles, SeriesLayouts) {
   }
 }
 
+// The monitor runs in a folder of its own and writes the stop request beside the case: a
+// relative case path reaches it with the current folder in front; the files stay where they are.
+TEST(RunControlFiles, MonitorIsToldTheWholeCasePath) {
+  kvtest::TempDir d;
+  const fs::path before = fs::current_path();
+  fs::current_path(d.path());
+  HcContext c;
+  hctest::setup(c);
+  Server server;
+  init(c, "fatal", {"-dlg", server.portOption()});
+  ctlWriteEnd(c.link, 3);
+  fs::current_path(before);
+  EXPECT_TRUE(fs::exists(d.path() / "fatal.cend"));
+  const std::vector<Message> got = server.messages();
+  ASSERT_EQ(server.codes(), (std::vector<std::int32_t>{100, 201, 102}));
+  EXPECT_EQ(fs::path(got[1].text()), fs::canonical(d.path()) / "fatal");
+}
+
 // The end record keeps a code outside 0..255, also in the End message; without ctlInit there
 // is no case base and nothing is written.
 TEST(RunControlFiles, EndRecord) {
