@@ -65,9 +65,8 @@ int PointNumber(float x) {
 
 // Value i of the message's array, 0 beyond the values it carried.
 template <class T>
-T ValueAt(const std::vector<T>& v, const ServerMessage& m, int i) {
-  return i < m.Count && static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)]
-                                                               : T{};
+T ValueAt(const QList<T>& v, const ServerMessage& m, int i) {
+  return i < m.Count && i < v.size() ? v[i] : T{};
 }
 
 // Values 0..n-1 of a message into column `point` of the rows (n: the series count; the rest of a
@@ -75,8 +74,7 @@ T ValueAt(const std::vector<T>& v, const ServerMessage& m, int i) {
 void StoreValues(const ServerMessage& m, std::vector<std::vector<float>>& rows, int n, int point) {
   const int k = std::min({n, m.Count, static_cast<int>(m.Floats.size())});
   for (int i = 0; i < k; ++i)
-    rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(point)] =
-        m.Floats[static_cast<std::size_t>(i)];
+    rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(point)] = m.Floats[i];
 }
 
 // The part of text before the first "&&" and the part after it (the whole text and nothing
@@ -230,17 +228,14 @@ void TMainForm::BuildControls() {
     g->Run = &SolverRun;
     g->Settings = &Settings.Graph;
   }
-  const std::pair<gui::TGraphImage*,
-                  void (*)(gui::TGraphImage&, const gui::TSolverRun&, const gui::TGraphSettings&)>
-      graphs[] = {{ResImage, gui::DrawResidualGraph},
-                  {MonImage, gui::DrawMonitorGraph},
-                  {TotImage, gui::DrawBalanceGraph}};
-  for (const auto& graph : graphs) {
-    gui::TGraphImage* img = graph.first;
-    const auto draw = graph.second;
-    connect(img, &gui::TGraphImage::Resized, this,
-            [this, img, draw] { draw(*img, SolverRun, Settings.Graph); });
-  }
+  const gui::TGraphImage* const images[] = {ResImage, MonImage, TotImage};
+  for (int i = 0; i < 3; ++i)
+    connect(images[i], &gui::TGraphImage::Resized, this, [this, i] { DrawPageGraph(i); });
+  connect(PageControl, &QTabWidget::currentChanged, this, [this] {
+    for (int i = 0; i < 3; ++i)
+      if (graphStale_[static_cast<std::size_t>(i)] && PageControl->currentWidget() == GraphPage(i))
+        DrawPageGraph(i);
+  });
 
   rowTimer_ = new QTimer(this);
   rowTimer_->setSingleShot(true);
@@ -562,7 +557,6 @@ void TMainForm::ShowSolverData(int result) {
 void TMainForm::ShowSweepRow() {
   rowPending_ = false;
   rowTimer_->stop();
-  rowShown_.start();
   const gui::TSolverRun& r = SolverRun;
   const int v = PointNumber(r.XValues[static_cast<std::size_t>(r.PointCount)]);
   SweepProgressBar->setValue(
@@ -570,16 +564,34 @@ void TMainForm::ShowSweepRow() {
   SetSweepEdits(QString::number(v));
   RedrawGraphs();
   FillValueColumns();
+  // The pause before the next row counts from the end of this one's drawing, so that a long
+  // drawing never takes the most of the time.
+  rowShown_.start();
 }
 
 void TMainForm::FlushSweepRow() {
   if (rowPending_) ShowSweepRow();
 }
 
+QWidget* TMainForm::GraphPage(int graph) const {
+  QWidget* const pages[] = {ResTabSheet, MonTabSheet, TotTabSheet};
+  return pages[graph];
+}
+
+void TMainForm::DrawPageGraph(int graph) {
+  using Draw = void (*)(gui::TGraphImage&, const gui::TSolverRun&, const gui::TGraphSettings&);
+  static constexpr Draw draws[] = {gui::DrawResidualGraph, gui::DrawMonitorGraph,
+                                   gui::DrawBalanceGraph};
+  gui::TGraphImage* const images[] = {ResImage, MonImage, TotImage};
+  draws[graph](*images[graph], SolverRun, Settings.Graph);
+  graphStale_[static_cast<std::size_t>(graph)] = false;
+}
+
 void TMainForm::RedrawGraphs() {
-  gui::DrawResidualGraph(*ResImage, SolverRun, Settings.Graph);
-  gui::DrawMonitorGraph(*MonImage, SolverRun, Settings.Graph);
-  gui::DrawBalanceGraph(*TotImage, SolverRun, Settings.Graph);
+  for (int i = 0; i < 3; ++i) {
+    graphStale_[static_cast<std::size_t>(i)] = true;
+    if (PageControl->currentWidget() == GraphPage(i)) DrawPageGraph(i);
+  }
   for (gui::TSeriesGrid* g : {ResGrid, MonGrid, TotGrid}) g->viewport()->update();
 }
 

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 #include "gui/common/runInfo.h"
@@ -122,6 +123,7 @@ class TMainForm : public QMainWindow {
   void OpenButtonClick();
   // A finished run's files: the chosen .cinf and the .cswp beside it.
   bool LoadSolverInfoFiles(const QString& fileName);
+  // The three graphs: the shown page's drawn now, the others when their page is shown.
   void RedrawGraphs();
 
  signals:
@@ -145,6 +147,8 @@ class TMainForm : public QMainWindow {
   void FillValueColumns();
   void SetSweepEdits(const QString& text);
   void ShowSweepRow();
+  QWidget* GraphPage(int graph) const;  // 0 residuals, 1 monitor values, 2 balances
+  void DrawPageGraph(int graph);
   void FlushSweepRow();
   void ChooseFont(gui::TKFont& font);
   void GraphColorsClick();
@@ -154,6 +158,7 @@ class TMainForm : public QMainWindow {
   QTimer* rowTimer_;
   QElapsedTimer rowShown_;
   bool rowPending_ = false;
+  std::array<bool, 3> graphStale_{};  // drawn before the run's last change
   bool shown_ = false;
   bool runInfoSeen_ = false;  // the current connection has sent its layout
   std::uint64_t connection_ = 0;

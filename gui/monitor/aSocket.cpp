@@ -57,9 +57,11 @@ void StorePayload(ServerMessage& m, std::vector<unsigned char>& bytes) {
   }
   bytes.resize(4 * elements, 0);
   if (m.Kind == cf::kMonKindInts) {
-    m.Ints = cf::monitorInts(bytes);
+    const std::vector<std::int32_t> v = cf::monitorInts(bytes);
+    m.Ints = QList<std::int32_t>(v.begin(), v.end());
   } else {
-    m.Floats = cf::monitorReals(bytes);
+    const std::vector<float> v = cf::monitorReals(bytes);
+    m.Floats = QList<float>(v.begin(), v.end());
   }
 }
 
@@ -103,18 +105,28 @@ TServThread::Wait TServThread::WaitFor(int sock, bool write, long long deadline)
 bool TServThread::RecvAll(void* buf, std::size_t n, bool begin, long long firstDeadline) {
   auto* p = static_cast<unsigned char*>(buf);
   std::size_t got = 0;
+  // What the socket holds is taken in pieces of the buffer's size, and waited for only when it
+  // has nothing: a stream of messages costs few calls (a stop is seen in Post meanwhile).
   while (got < n) {
     const bool first = begin && got == 0;
-    if (WaitFor(ClientSocket, false, first ? firstDeadline : deadline_) != Wait::Ready)
-      return false;
-    const ssize_t k = ::recv(ClientSocket, p + got, n - got, MSG_DONTWAIT);
-    if (k == 0) return false;
-    if (k < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-      return false;
+    if (inAt_ == inEnd_) {
+      const ssize_t k = ::recv(ClientSocket, in_.data(), in_.size(), MSG_DONTWAIT);
+      if (k == 0) return false;
+      if (k < 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        if (WaitFor(ClientSocket, false, first ? firstDeadline : deadline_) != Wait::Ready)
+          return false;
+        continue;
+      }
+      inAt_ = 0;
+      inEnd_ = static_cast<std::size_t>(k);
     }
     if (first) deadline_ = DeadlineAfter(server_.MessageMs);
-    got += static_cast<std::size_t>(k);
+    const std::size_t take = std::min(n - got, inEnd_ - inAt_);
+    std::memcpy(p + got, in_.data() + inAt_, take);
+    inAt_ += take;
+    got += take;
   }
   return true;
 }
@@ -153,7 +165,8 @@ bool TServThread::ReadServerMessage(bool first) {
     Message.Kind = kind;
     Message.Count =
         kind == cf::kMonKindText ? size : static_cast<std::int32_t>(std::nearbyint(size * 0.25));
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    std::vector<unsigned char>& bytes = payload_;
+    bytes.resize(static_cast<std::size_t>(size));
     if (bytes.size() > cf::kMonitorInlineBytes) {
       if (!RecvAll(bytes.data(), bytes.size(), false, -1)) return false;
     } else {
@@ -203,6 +216,7 @@ void TServThread::run() {
       continue;
     }
     connection_ = ++connections;
+    inAt_ = inEnd_ = 0;
     {
       std::lock_guard l(server_.lock_);
       server_.clientIP_ = address;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -38,9 +39,10 @@ struct ServerMessage {
   std::int32_t Kind = 0;
   std::int32_t Count = 0;
   std::int32_t Value = 0;
+  // Implicitly shared, as the text: a copy handed to the owner costs no allocation.
   QByteArray Text;
-  std::vector<std::int32_t> Ints;
-  std::vector<float> Floats;
+  QList<std::int32_t> Ints;
+  QList<float> Floats;
 };
 
 // Characters first..last (from 1) of a text payload, decoded (UTF-8, else CP1251), at most 250,
@@ -63,7 +65,7 @@ class TIDksServer;
 
 class TServThread : public QThread {
  public:
-  explicit TServThread(TIDksServer& server) : server_(server) {}
+  explicit TServThread(TIDksServer& server) : server_(server), in_(kInputBytes) {}
 
   ServerMessage Message;  // the current message
   int ClientSocket = -1;
@@ -94,6 +96,11 @@ class TServThread : public QThread {
   TIDksServer& server_;
   std::uint64_t connection_ = 0;
   long long deadline_ = -1;  // of the message being read
+  // What was read from the socket and not yet taken: bytes inAt_..inEnd_ of in_.
+  static constexpr std::size_t kInputBytes = 65536;
+  std::vector<unsigned char> in_;
+  std::size_t inAt_ = 0, inEnd_ = 0;
+  std::vector<unsigned char> payload_;  // of the message being read
 };
 
 class TIDksServer : public QObject {

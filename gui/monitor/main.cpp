@@ -4,6 +4,9 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+  // Qt's own event loop wakes the window once for a burst of the server's messages, where the
+  // GLib loop wakes it for each (bench/runwatch_bench: 2.0 against 3.0 times the reference).
+  if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
   QApplication app(argc, argv);
   QGuiApplication::setApplicationDisplayName("Диалог Решателя Kvor");
   runwatch::TMainForm form;

@@ -97,14 +97,14 @@ TEST(MonitorServer, ReadsPayloadsInlineAndAfterTheHeader) {
   EXPECT_EQ(runwatch::PayloadText(*m[1], 1, m[1]->Count), QString::fromStdString(t101));
   EXPECT_EQ(m[2]->Count, 25);
   EXPECT_EQ(std::vector<float>(m[2]->Floats.begin(), m[2]->Floats.end() - 1), f25);
-  EXPECT_EQ(m[3]->Floats.size(), 27u);
+  EXPECT_EQ(m[3]->Floats.size(), 27);
   EXPECT_EQ(m[3]->Floats[25], -2.5f);
   EXPECT_EQ(m[4]->Kind, 2);
   EXPECT_EQ(m[4]->Count, 2);
   EXPECT_EQ(m[4]->Floats[0], 1.5f);
   // Each message resizes only the array of its kind.
   EXPECT_EQ(m[4]->Text, m[1]->Text);
-  EXPECT_EQ(m[5]->Ints, (std::vector<std::int32_t>{0, 500, 3, 4, 0}));
+  EXPECT_EQ(m[5]->Ints, (QList<std::int32_t>{0, 500, 3, 4, 0}));
   EXPECT_EQ(m[5]->Floats, m[4]->Floats);
   EXPECT_EQ(m[6]->Count, 300);
   EXPECT_EQ(runwatch::PayloadText(*m[6], 1, m[6]->Count), QString(250, 'n'));
