@@ -52,6 +52,9 @@ class Client {
     s_ = -1;
   }
 
+  // Ends the sending side: the server reads to the end of the stream.
+  void endSending() { ::shutdown(s_, SHUT_WR); }
+
   void raw(const void* p, std::size_t n) {
     const auto* b = static_cast<const char*>(p);
     while (n > 0) {
