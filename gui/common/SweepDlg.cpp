@@ -18,16 +18,6 @@ namespace gui {
 
 namespace {
 
-QToolButton* BarButton(QToolBar* bar, QStyle::StandardPixmap icon, const QString& hint,
-                       const char* name) {
-  auto* b = new QToolButton(bar);
-  b->setObjectName(name);
-  b->setIcon(bar->style()->standardIcon(icon));
-  b->setToolTip(hint);
-  bar->addWidget(b);
-  return b;
-}
-
 template <class T>
 T* Named(const char* name) {
   auto* w = new T;
@@ -43,8 +33,8 @@ TSweepDialog::TSweepDialog(const TGraphSettings& graph, QWidget* parent)
   setWindowTitle("Процесс сходимости:");
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QToolBar(this);
-  SaveButton = BarButton(bar, QStyle::SP_DialogSaveButton, "Сохранение графика ", "SaveButton");
-  ExitButton = BarButton(bar, QStyle::SP_DialogCloseButton, "Выход", "ExitButton");
+  SaveButton = RunBarButton(bar, QStyle::SP_DialogSaveButton, "Сохранение графика ", "SaveButton");
+  ExitButton = RunBarButton(bar, QStyle::SP_DialogCloseButton, "Выход", "ExitButton");
   layout->addWidget(bar);
   PageControl = Named<QTabWidget>("PageControl");
   layout->addWidget(PageControl, 1);

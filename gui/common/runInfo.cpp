@@ -8,6 +8,8 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -245,6 +247,16 @@ QWidget* GraphPage(QBoxLayout* head, QWidget* panel, QWidget* grid, TGraphImage*
   split->setChildrenCollapsible(false);
   layout->addWidget(split, 1);
   return page;
+}
+
+QToolButton* RunBarButton(QToolBar* bar, QStyle::StandardPixmap icon, const QString& hint,
+                          const char* name) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(name);
+  b->setIcon(bar->style()->standardIcon(icon));
+  b->setToolTip(hint);
+  bar->addWidget(b);
+  return b;
 }
 
 TSeriesGrid::TSeriesGrid(QWidget* parent) : QTableWidget(0, 2, parent) {

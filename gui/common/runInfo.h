@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QWidget>
@@ -19,6 +20,8 @@
 class QBoxLayout;
 class QCustomPlot;
 class QTimer;
+class QToolBar;
+class QToolButton;
 
 namespace gui {
 
@@ -84,6 +87,9 @@ class TGraphImage : public QWidget {
 
 // A page of a run's graph: the head row over the table's panel, the graph beside it.
 QWidget* GraphPage(QBoxLayout* head, QWidget* panel, QWidget* grid, TGraphImage* image);
+// A button of a run window's tool bar with the style's icon, the hint and the object name.
+QToolButton* RunBarButton(QToolBar* bar, QStyle::StandardPixmap icon, const QString& hint,
+                          const char* name);
 
 // A series table: two columns, the title row and the name column drawn as fixed cells in the
 // title font; the value cells of column 1 painted in the graph colours of the run's settings.

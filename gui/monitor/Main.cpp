@@ -37,16 +37,6 @@ namespace {
 const char* const kRights = "© KVOR, 1985-2023";
 const char* const kAuthorLink = "mailto:kvor@example.ru";
 
-QToolButton* ToolButton(QToolBar* bar, QStyle::StandardPixmap icon, const QString& hint,
-                        const char* name) {
-  auto* b = new QToolButton(bar);
-  b->setObjectName(name);
-  b->setIcon(bar->style()->standardIcon(icon));
-  b->setToolTip(hint);
-  bar->addWidget(b);
-  return b;
-}
-
 QLineEdit* ReadOnlyEdit(const char* name, int chars) {
   auto* e = new QLineEdit;
   e->setObjectName(name);
@@ -119,16 +109,17 @@ void TMainForm::BuildControls() {
   auto* bar = addToolBar("Панель");
   bar->setObjectName("ToolBar");
   bar->setMovable(false);
-  OpenButton = ToolButton(bar, QStyle::SP_DialogOpenButton, "Открыть файл расчета", "OpenButton");
-  StartButton = ToolButton(bar, QStyle::SP_MediaPlay, "Запуск сервера", "StartButton");
-  StopButton = ToolButton(bar, QStyle::SP_MediaStop, "Останов сервера", "StopButton");
+  OpenButton =
+      gui::RunBarButton(bar, QStyle::SP_DialogOpenButton, "Открыть файл расчета", "OpenButton");
+  StartButton = gui::RunBarButton(bar, QStyle::SP_MediaPlay, "Запуск сервера", "StartButton");
+  StopButton = gui::RunBarButton(bar, QStyle::SP_MediaStop, "Останов сервера", "StopButton");
   StopSolverButton = new gui::TMenuButton(bar);
   StopSolverButton->setObjectName("StopSolverButton");
   StopSolverButton->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
   StopSolverButton->setToolTip("Остановить  расчет");
   bar->addWidget(StopSolverButton);
   bar->addSeparator();
-  ExitButton = ToolButton(bar, QStyle::SP_DialogCloseButton, "Выход", "ExitButton");
+  ExitButton = gui::RunBarButton(bar, QStyle::SP_DialogCloseButton, "Выход", "ExitButton");
 
   StopPopupMenu = new QMenu(this);
   StopPopupMenu->setObjectName("StopPopupMenu");
