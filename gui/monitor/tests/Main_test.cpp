@@ -469,6 +469,14 @@ TEST_F(Runwatch, StopItemsWriteTheStopRequest) {
   // The menu of the button holds both items.
   EXPECT_EQ(form_->StopSolverButton->Menu(), form_->StopPopupMenu);
   EXPECT_EQ(form_->StopPopupMenu->actions().size(), 2);
+  // A case path of 200 characters from the solver keeps its folder.
+  const QString folder = run.path() + "/" + QString(192 - run.path().size(), 'f');
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_EQ(ServeSteady(3, 3, (folder + "/cavity").toStdString()), Served());
+  ASSERT_EQ(form_->CasePath.size(), 200);
+  form_->StopNoSaveItem->trigger();
+  EXPECT_EQ(Bytes(folder + "/stop.ccom"), "$KCCOM$2.00$\n2\n");
+  services_.messages.boxes.clear();
   form_->CasePath = run.path() + "/none/cavity";
   form_->StopSaveItem->trigger();
   EXPECT_EQ(services_.messages.texts(), QStringList{"Не удалось записать файл " + run.path() +
