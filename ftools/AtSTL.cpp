@@ -12,7 +12,9 @@ namespace ft {
 
 namespace {
 
-constexpr int kFacetLines = 7;  // lines of one text facet
+constexpr int kFacetLines = 7;            // lines of one text facet
+constexpr std::size_t kLineBytes = 4096;  // bytes kept of a text line (a binary file has
+                                          // no lines: it must not be read whole as one)
 
 // The line with tabs as blanks and without its leading blanks.
 std::string leftadjusted(std::string line) {
@@ -25,7 +27,7 @@ std::string leftadjusted(std::string line) {
 // The next line of the file that is not blank, left-adjusted; false at the end of the file.
 bool nextline(os::Unit& u, std::string& line) {
   std::string raw;
-  while (u.read_line(raw)) {
+  while (u.read_line(raw, kLineBytes)) {
     line = leftadjusted(raw);
     if (!line.empty()) return true;
   }
@@ -53,6 +55,12 @@ bool beginswithword(std::string_view line, std::string_view word) {
   return beginswith(line, word) && (line.size() == word.size() || line[word.size()] == ' ');
 }
 
+// The title in a first line: up to its first zero byte or line end, at most 80 bytes (a
+// whole UTF-8 character), without trailing blanks.
+std::string titleof(std::string_view line) {
+  return trimcut(line.substr(0, line.find_first_of(std::string_view("\0\n\r", 3))), kStlTitleLen);
+}
+
 // A text STL is told from a binary one by its second line: text when it mentions a facet.
 bool istextstl(const std::string& name) {
   os::Unit u;
@@ -67,7 +75,9 @@ int openbinary(AtSTLRead& st, const std::string& name) {
   if (size == 0 || !st.unit.open_binary(name, os::OpenStatus::Old)) return 0;
   std::array<char, kStlTitleLen> title;
   std::int32_t count = 0;
-  if (!st.unit.read_bytes(title.data(), title.size()) || !st.unit.read_value(count)) return 0;
+  if (!st.unit.read_bytes(title.data(), title.size())) return 0;
+  st.title = titleof(std::string_view(title.data(), title.size()));
+  if (!st.unit.read_value(count)) return 0;
   const std::int64_t n =
       (size - static_cast<std::int64_t>(kStlHeadBytes)) / static_cast<std::int64_t>(kStlFacetBytes);
   if (n > INT32_MAX || (count > 0 && count != n)) return 0;
@@ -80,7 +90,9 @@ int openbinary(AtSTLRead& st, const std::string& name) {
 int opentext(AtSTLRead& st, const std::string& name) {
   if (!st.unit.open_text(name, os::OpenStatus::Old)) return 0;
   std::string line;
-  if (!nextline(st.unit, line) || !beginswithword(line, "SOLID")) return 0;
+  if (!nextline(st.unit, line)) return 0;
+  st.title = titleof(line);
+  if (!beginswithword(line, "SOLID")) return 0;
   int lines = 0, facets = 0;
   bool ended = false;
   while (nextline(st.unit, line)) {
@@ -142,6 +154,7 @@ std::string vecline(std::string_view word, const float* v) {
 
 int atOpenReadSTL(AtSTLRead& st, const std::string& name) {
   atCloseReadSTL(st);
+  st.title.clear();
   const int n = istextstl(name) ? opentext(st, name) : openbinary(st, name);
   if (n <= 0) {
     atCloseReadSTL(st);

@@ -27,11 +27,15 @@ inline constexpr std::size_t kStlTitleLen = 80;    // binary title bytes; text t
 inline constexpr std::size_t kStlFacetBytes = 50;  // one binary facet
 inline constexpr std::size_t kStlHeadBytes = 84;   // binary title and facet count
 
-// The STL file being read: its unit, its form and the facets still to read.
+// The STL file being read: its unit, its form, the facets still to read and its title.
 struct AtSTLRead {
   os::Unit unit;
   StlMode mode = StlMode::Text;
   int left = 0;
+  // The title: the first line of the file, at most 80 bytes, up to its first zero byte or
+  // line end, without trailing blanks. A binary file has it in its 80-byte head; a text file's
+  // is its whole "solid ..." line, left-adjusted.
+  std::string title;
 };
 
 // The STL file being written.
@@ -44,6 +48,7 @@ struct AtSTLSave {
 // opened, is neither a consistent binary nor a consistent text STL, or has no facet. A text
 // file counts when its facet lines are exactly a seventh of its lines between "solid" and
 // "endsolid"; a binary file when its header count is 0 (or negative) or matches its size.
+// The title is kept whenever the head of the file could be read, also when the count is 0.
 int atOpenReadSTL(AtSTLRead& st, const std::string& name);
 // The next facet: vertices and the normal written in the file. False when no file is open,
 // no facet remains or the facet cannot be read.
