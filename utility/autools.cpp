@@ -99,12 +99,12 @@ int openfile(os::Unit& u, std::string_view name, bool isnew) {
       return 1;
     }
     ft::delete_file(t);
-    return result(u.open_text(t, os::OpenStatus::New));
+    return detail::result(u.open_text(t, os::OpenStatus::New));
   }
   // Only a regular file is input: a FIFO would wait for a writer, a device might never end.
   u.close();
   if (ft::checkinputfile(t) != ft::InputFileKind::Regular) return 0;
-  return result(u.open_text(t, os::OpenStatus::Old));
+  return detail::result(u.open_text(t, os::OpenStatus::Old));
 }
 
 int open_binary_file(os::Unit& u, std::string_view name, bool isnew) {
@@ -113,10 +113,10 @@ int open_binary_file(os::Unit& u, std::string_view name, bool isnew) {
   if (isnew) {
     if (isconsole(t)) return 0;
     ft::delete_file(t);
-    return result(os::open_binary_file(u, t, true));
+    return detail::result(os::open_binary_file(u, t, true));
   }
   if (ft::checkinputfile(t) != ft::InputFileKind::Regular) return 0;
-  return result(os::open_binary_file(u, t, false));
+  return detail::result(os::open_binary_file(u, t, false));
 }
 
 // ---- Typed file header ---------------------------------------------------------------------

@@ -128,102 +128,101 @@ inline int result(bool ok) {
   return ok ? 1 : 0;
 }
 }  // namespace detail
-using detail::result;
 
 inline int atwritechar(os::Unit& u, std::string_view s, bool isbin) {
-  return result(ft::atwritechar(u, s, isbin));
+  return detail::result(ft::atwritechar(u, s, isbin));
 }
 // Reads a text of len characters (binary: exactly len bytes).
 inline int atreadchar(os::Unit& u, std::string& s, std::size_t len, bool isbin) {
-  return result(ft::atreadchar(u, s, len, isbin));
+  return detail::result(ft::atreadchar(u, s, len, isbin));
 }
 
 inline int atwriteint(os::Unit& u, std::int32_t v, bool isbin) {
-  return result(ft::atwriteint(u, v, isbin));
+  return detail::result(ft::atwriteint(u, v, isbin));
 }
 inline int atreadint(os::Unit& u, std::int32_t& v, bool isbin) {
-  return result(ft::atreadint(u, v, isbin));
+  return detail::result(ft::atreadint(u, v, isbin));
 }
 inline int atwriteint2(os::Unit& u, std::int16_t v, bool isbin) {
-  return result(ft::atwriteint2(u, v, isbin));
+  return detail::result(ft::atwriteint2(u, v, isbin));
 }
 inline int atreadint2(os::Unit& u, std::int16_t& v, bool isbin) {
-  return result(ft::atreadint2(u, v, isbin));
+  return detail::result(ft::atreadint2(u, v, isbin));
 }
 inline int atwritereal(os::Unit& u, float v, bool isbin) {
-  return result(ft::atwritereal(u, v, isbin));
+  return detail::result(ft::atwritereal(u, v, isbin));
 }
 inline int atreadreal(os::Unit& u, float& v, bool isbin) {
-  return result(ft::atreadreal(u, v, isbin));
+  return detail::result(ft::atreadreal(u, v, isbin));
 }
 inline int atwritelog(os::Unit& u, bool v, bool isbin) {
-  return result(ft::atwritelog(u, v, isbin));
+  return detail::result(ft::atwritelog(u, v, isbin));
 }
 inline int atreadlog(os::Unit& u, bool& v, bool isbin) {
-  return result(ft::atreadlog(u, v, isbin));
+  return detail::result(ft::atreadlog(u, v, isbin));
 }
 
 inline int atwriteintarr(os::Unit& u, std::span<const std::int32_t> a, int n, bool isbin) {
-  return result(ft::atwriteintarr(u, a, n, isbin));
+  return detail::result(ft::atwriteintarr(u, a, n, isbin));
 }
 inline int atreadintarr(os::Unit& u, std::span<std::int32_t> a, int n, bool isbin) {
-  return result(ft::atreadintarr(u, a, n, isbin));
+  return detail::result(ft::atreadintarr(u, a, n, isbin));
 }
 inline int atwriteint2arr(os::Unit& u, std::span<const std::int16_t> a, int n, bool isbin) {
-  return result(ft::atwriteint2arr(u, a, n, isbin));
+  return detail::result(ft::atwriteint2arr(u, a, n, isbin));
 }
 inline int atreadint2arr(os::Unit& u, std::span<std::int16_t> a, int n, bool isbin) {
-  return result(ft::atreadint2arr(u, a, n, isbin));
+  return detail::result(ft::atreadint2arr(u, a, n, isbin));
 }
 inline int atwriteint1arr(os::Unit& u, std::span<const std::int8_t> a, int n, bool isbin) {
-  return result(ft::atwriteint1arr(u, a, n, isbin));
+  return detail::result(ft::atwriteint1arr(u, a, n, isbin));
 }
 inline int atreadint1arr(os::Unit& u, std::span<std::int8_t> a, int n, bool isbin) {
-  return result(ft::atreadint1arr(u, a, n, isbin));
+  return detail::result(ft::atreadint1arr(u, a, n, isbin));
 }
 inline int atwriterealarr(os::Unit& u, std::span<const float> a, int n, bool isbin) {
-  return result(ft::atwriterealarr(u, a, n, isbin));
+  return detail::result(ft::atwriterealarr(u, a, n, isbin));
 }
 inline int atreadrealarr(os::Unit& u, std::span<float> a, int n, bool isbin) {
-  return result(ft::atreadrealarr(u, a, n, isbin));
+  return detail::result(ft::atreadrealarr(u, a, n, isbin));
 }
 inline int atwritelogarr(os::Unit& u, std::span<const bool> a, int n, bool isbin) {
-  return result(ft::atwritelogarr(u, a, n, isbin));
+  return detail::result(ft::atwritelogarr(u, a, n, isbin));
 }
 inline int atreadlogarr(os::Unit& u, std::span<bool> a, int n, bool isbin) {
-  return result(ft::atreadlogarr(u, a, n, isbin));
+  return detail::result(ft::atreadlogarr(u, a, n, isbin));
 }
 
 inline int atwriteint4parr(os::Unit& u, std::span<const std::int32_t> a, int first, int lo, int hi,
                            bool isbin) {
-  return result(ft::atwriteint4parr(u, a, first, lo, hi, isbin));
+  return detail::result(ft::atwriteint4parr(u, a, first, lo, hi, isbin));
 }
 inline int atreadint4parr(os::Unit& u, std::span<std::int32_t> a, int first, int lo, int hi,
                           bool isbin) {
-  return result(ft::atreadint4parr(u, a, first, lo, hi, isbin));
+  return detail::result(ft::atreadint4parr(u, a, first, lo, hi, isbin));
 }
 inline int atwriteint2parr(os::Unit& u, std::span<const std::int16_t> a, int first, int lo, int hi,
                            bool isbin) {
-  return result(ft::atwriteint2parr(u, a, first, lo, hi, isbin));
+  return detail::result(ft::atwriteint2parr(u, a, first, lo, hi, isbin));
 }
 inline int atreadint2parr(os::Unit& u, std::span<std::int16_t> a, int first, int lo, int hi,
                           bool isbin) {
-  return result(ft::atreadint2parr(u, a, first, lo, hi, isbin));
+  return detail::result(ft::atreadint2parr(u, a, first, lo, hi, isbin));
 }
 inline int atwriteint1parr(os::Unit& u, std::span<const std::int8_t> a, int first, int lo, int hi,
                            bool isbin) {
-  return result(ft::atwriteint1parr(u, a, first, lo, hi, isbin));
+  return detail::result(ft::atwriteint1parr(u, a, first, lo, hi, isbin));
 }
 inline int atreadint1parr(os::Unit& u, std::span<std::int8_t> a, int first, int lo, int hi,
                           bool isbin) {
-  return result(ft::atreadint1parr(u, a, first, lo, hi, isbin));
+  return detail::result(ft::atreadint1parr(u, a, first, lo, hi, isbin));
 }
 inline int atwriterealparr(os::Unit& u, std::span<const float> a, int first, int lo, int hi,
                            bool isbin) {
-  return result(ft::atwriterealparr(u, a, first, lo, hi, isbin));
+  return detail::result(ft::atwriterealparr(u, a, first, lo, hi, isbin));
 }
 inline int atreadrealparr(os::Unit& u, std::span<float> a, int first, int lo, int hi, bool isbin) {
-  return result(ft::atreadrealparr(u, a, first, lo, hi, isbin));
+  return detail::result(ft::atreadrealparr(u, a, first, lo, hi, isbin));
 }
 
 // The typed file header of the named file ("$B$KGR$3.01$", "$T$PAR$3.01$", ...): kind 1 for
