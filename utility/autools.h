@@ -115,7 +115,7 @@ using ft::isfileexists;
 // 1 when opened, 0 when not.
 int openfile(os::Unit& u, std::string_view name, bool isnew = false);
 // Opens a byte stream: isnew, a new file (an existing one is deleted first); otherwise an
-// existing regular file for reading. 1 when opened, 0 when not ("con" is never a byte stream).
+// existing regular file for reading. 1 when opened, 0 when not (a new "con" is refused).
 int open_binary_file(os::Unit& u, std::string_view name, bool isnew);
 
 // ---- Typed records: 1 when the transfer succeeded, 0 on a write or read error or at the end
