@@ -6,7 +6,10 @@
 // same memory (made once: making it is not what is measured); before the timings the files
 // read back are compared with what was written.
 //
-//     stl_bench [facets] [runs]
+//     stl_bench [facets] [runs] [folder]
+//
+// The files are written in a new folder under the given one (default: the system's temporary
+// folder); the ratios depend on its file system (ext4 and tmpfs differ).
 #include <unistd.h>
 
 #include <algorithm>
@@ -168,8 +171,9 @@ bool same(const std::vector<std::array<Vec3, 4>>& r, const std::vector<std::arra
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("stl_bench_" + std::to_string(static_cast<long>(::getpid())));
+  const std::filesystem::path base =
+      argc > 3 ? std::filesystem::path(argv[3]) : std::filesystem::temp_directory_path();
+  const auto dir = base / ("stl_bench_" + std::to_string(static_cast<long>(::getpid())));
   std::filesystem::create_directories(dir);
   const std::string bin = (dir / "b.stl").string(), raw = (dir / "raw.stl").string(),
                     txt = (dir / "t.stl").string(), ref = (dir / "ref.stl").string();

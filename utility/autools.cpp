@@ -9,6 +9,7 @@ namespace ut {
 
 namespace {
 
+constexpr std::size_t kCompareText = 128;  // comparestr's copies
 constexpr std::size_t kConsoleText = 256;  // char2oem's text
 constexpr std::size_t kValueText = 256;    // a value of outvalue, quoted or not
 
@@ -24,6 +25,17 @@ bool isconsole(std::string_view name) {
 }  // namespace
 
 // ---- Texts ---------------------------------------------------------------------------------
+
+bool comparestr(std::string_view a, std::string_view b, int n, OsRule os) {
+  if (os == OsRule::Linux && n > 0) {
+    // n characters of a's blank-padded copy as bytes: a character and its other case have
+    // the same number of bytes, and equal bytes are equal characters.
+    std::string copy(firstbytes(a, kCompareText, os));
+    copy.resize(kCompareText, ' ');
+    n = static_cast<int>(os::utf8_firstchars(copy, static_cast<std::size_t>(n)).size());
+  }
+  return ft::comparestr(a, b, n, os);
+}
 
 std::string char2oem(std::string_view s) {
   std::string r(kConsoleText, ' ');

@@ -46,10 +46,15 @@ struct Autools {
 
 // ---- Texts and numbers ---------------------------------------------------------------------
 
-// comparestr(a, b[, n], os): a and b equal without regard to letter case and trailing blanks
-// (with n: their first n characters, at most 128; n <= 0 gives true); an empty text never
-// equals anything. tolower(s, os) folds s in place.
-using ft::comparestr;
+// a and b equal without regard to letter case and trailing blanks; an empty text never equals
+// anything.
+inline bool comparestr(std::string_view a, std::string_view b, OsRule os) {
+  return ft::comparestr(a, b, os);
+}
+// The same for the first n characters of a and b (blank-padded, at most 128 bytes: characters
+// under the Windows rules, whole UTF-8 characters under the Linux rules); n <= 0 gives true.
+bool comparestr(std::string_view a, std::string_view b, int n, OsRule os);
+// Folds s to lower case in place.
 using ft::tolower;
 // 16-character value texts, left-adjusted: (l7), (i13), (i7), (1Pg13.6), (1Pg16.8).
 using ft::doubletostr;
