@@ -193,6 +193,12 @@ std::string vecline(std::string_view word, const float* v) {
 
 }  // namespace
 
+AtSTLSave::AtSTLSave(AtSTLSave&& o) noexcept
+    : unit(std::move(o.unit)),
+      mode(o.mode),
+      block(std::move(o.block)),
+      used(std::exchange(o.used, 0)) {}
+
 AtSTLSave& AtSTLSave::operator=(AtSTLSave&& o) noexcept {
   if (this != &o) {
     flushblock(*this);

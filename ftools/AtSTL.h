@@ -53,7 +53,7 @@ struct AtSTLSave {
   std::size_t used = 0;
 
   AtSTLSave() = default;
-  AtSTLSave(AtSTLSave&&) = default;
+  AtSTLSave(AtSTLSave&& o) noexcept;
   AtSTLSave& operator=(AtSTLSave&& o) noexcept;
   ~AtSTLSave();
 };

@@ -264,7 +264,8 @@ TEST(AtSTL, BinaryFacetsAcrossBlocksAndStates) {
     EXPECT_EQ(r.facets[i][2], vertex(i + 1, 0)) << i;
   }
 
-  // a state given another one's value writes its own facets first
+  // a state given another one's value writes its own facets first; a state made from another
+  // takes its facets along
   const std::string p1 = dir.str() + "/one.stl", p2 = dir.str() + "/two.stl";
   const float a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {0, 1, 0};
   ft::AtSTLSave s1, s2;
@@ -275,7 +276,8 @@ TEST(AtSTL, BinaryFacetsAcrossBlocksAndStates) {
   ft::atAddTriSTL(s2, a, b, c);
   s2 = std::move(s1);
   EXPECT_EQ(readall(p2).count, 1);
-  ASSERT_TRUE(ft::atCloseSaveSTL(s2));
+  ft::AtSTLSave s3(std::move(s2));
+  ASSERT_TRUE(ft::atCloseSaveSTL(s3));
   EXPECT_EQ(readall(p1).count, 2);
 }
 
