@@ -410,6 +410,21 @@
 
 ! Messages of eddystat (1..200).
 [VIDidev]
+2# Cannot open the file
+3# Missing key / TimeValues block
+4# Unknown block
+5# No file
+6# Statement syntax error
+7# Not a logical value (Y, T, N, F)
+8# Not an integer
+9# Not a real number
+11# Start:
+12# Finished:
+15# Statement not given
+32# Result fields (KRS)
+42# Wall: two-dimensional patch (PATCH2D)
+50# scriptplot failed:
+51# NaN points left out:
 
 ! Messages of the batch post-processor postbatch (1..200).
 [Dudaz]
