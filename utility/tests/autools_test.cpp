@@ -255,6 +255,7 @@ class Environment {
 
 TEST(AutoolsInitutil, RulesAndInstallFolder) {
   const std::nullopt_t unset = std::nullopt;
+  const std::string kLongFolder = std::string("/opt/").append(300, 'k');
   struct Case {
     Environment::Value kvoros, kvor7qt, home;
     int getos;
@@ -270,6 +271,7 @@ TEST(AutoolsInitutil, RulesAndInstallFolder) {
       {"LINUX", unset, "/h", 2, '/', "/h/kvor7qt"},
       {"win", unset, "/h", 1, '\\', "c:\\kvor7qt"},
       {"lin", "d:\\kv", "/h", 1, '\\', "d:\\kv"},
+      {unset, kLongFolder, "/h", 2, '/', kLongFolder},  // a long path is not cut
   };
   for (const Case& c : cases) {
     Environment env(c.kvoros, c.kvor7qt, c.home);
