@@ -2,18 +2,21 @@
 // bytes written and read raw, and the text form against the same numbers formatted by
 // snprintf ("%.6G") into the same lines. Goals: binary write and read at most 1.3 times the
 // raw ones, text write at most 3 times the snprintf one; the text read is reported beside
-// them. Each time is the best of several runs, and every run writes from and reads into the
-// same memory (made once: making it is not what is measured); before the timings the files
-// read back are compared with what was written.
+// them. The facets come from a grid of points, as the tools that generate surfaces make them.
+// Each time is the processor time of the process (user and system, so the copies into and out
+// of the file system's cache count) at its best over several runs, and every run writes from
+// and reads into the same memory (made once: making it is not what is measured); before the
+// timings the files read back are compared with what was written.
 //
 //     stl_bench [facets] [runs] [folder]
 //
 // The files are written in a new folder under the given one (default: the system's temporary
 // folder); the ratios depend on its file system (ext4 and tmpfs differ).
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,30 +34,49 @@ namespace {
 
 using ut::Vec3;
 
-// The facets of a closed, wavy surface: a torus with ripples, so that the coordinates cover
-// several decades and both the fixed and the exponent forms of the text numbers.
-std::vector<std::array<Vec3, 3>> surface(int n) {
-  std::vector<std::array<Vec3, 3>> f(static_cast<std::size_t>(n));
-  const int nu = static_cast<int>(std::sqrt(n / 2.0)) + 1;
-  auto point = [&](int i, int j) {
-    const double u = 6.283185307179586 * i / nu, v = 6.283185307179586 * j / nu;
-    const double r = 1.5 + 0.5 * std::cos(v) + 0.01 * std::sin(7 * u);
-    return Vec3{static_cast<float>(r * std::cos(u) * 120.0),
-                static_cast<float>(r * std::sin(u) * 0.03),
-                static_cast<float>(0.5 * std::sin(v) + 1e-4 * std::cos(3 * u))};
-  };
-  for (int k = 0; k < n; ++k) {
-    const int q = k / 2, i = q % nu, j = q / nu;
-    if (k % 2 == 0)
-      f[k] = {point(i, j), point(i + 1, j), point(i + 1, j + 1)};
-    else
-      f[k] = {point(i, j), point(i + 1, j + 1), point(i, j + 1)};
+// A closed, wavy surface as the generators make one: a grid of points (a torus with ripples,
+// so that the coordinates cover several decades and both the fixed and the exponent forms of
+// the text numbers) and two facets per grid cell.
+struct Surface {
+  int n = 0, nu = 0;
+  std::vector<Vec3> points;  // (nu + 1) per row
+  explicit Surface(int facets) : n(facets), nu(static_cast<int>(std::sqrt(facets / 2.0)) + 1) {
+    const int nv = (facets / 2) / nu + 2;
+    for (int j = 0; j < nv; ++j)
+      for (int i = 0; i <= nu; ++i) {
+        const double u = 6.283185307179586 * i / nu, v = 6.283185307179586 * j / nu;
+        const double r = 1.5 + 0.5 * std::cos(v) + 0.01 * std::sin(7 * u);
+        points.push_back({static_cast<float>(r * std::cos(u) * 120.0),
+                          static_cast<float>(r * std::sin(u) * 0.03),
+                          static_cast<float>(0.5 * std::sin(v) + 1e-4 * std::cos(3 * u))});
+      }
   }
-  return f;
-}
+  // Calls f(p1, p2, p3) for the facets in their order, row by row, as a generator does.
+  template <class F>
+  void each(F&& f) const {
+    int k = 0;
+    for (int j = 0; k < n; ++j)
+      for (int i = 0; i < nu && k < n; ++i, k += 2) {
+        const float* a = point(i, j);
+        const float* b = point(i + 1, j);
+        const float* c = point(i + 1, j + 1);
+        f(a, b, c);
+        if (k + 1 < n) f(a, c, point(i, j + 1));
+      }
+  }
+  const float* point(int i, int j) const {
+    return points[static_cast<std::size_t>(j * (nu + 1) + i)].data();
+  }
+  // The vertices of facet k.
+  std::array<const float*, 3> facet(int k) const {
+    const int q = k / 2, i = q % nu, j = q / nu;
+    if (k % 2 == 0) return {point(i, j), point(i + 1, j), point(i + 1, j + 1)};
+    return {point(i, j), point(i + 1, j + 1), point(i, j + 1)};
+  }
+};
 
 // The unit normal as the writer computes it.
-Vec3 normal(const std::array<Vec3, 3>& t) {
+Vec3 normal(const std::array<const float*, 3>& t) {
   float u[3], v[3], c[3];
   for (int k = 0; k < 3; ++k) {
     u[k] = t[1][k] - t[0][k];
@@ -66,24 +88,28 @@ Vec3 normal(const std::array<Vec3, 3>& t) {
 }
 
 // The bytes of the binary file.
-std::string binaryimage(const std::vector<std::array<Vec3, 3>>& f) {
+std::string binaryimage(const Surface& f) {
   std::string s("stl_bench");
   s.resize(80, '\0');
-  const std::int32_t n = static_cast<std::int32_t>(f.size());
-  s.append(reinterpret_cast<const char*>(&n), 4);
-  for (const auto& t : f) {
+  s.append(reinterpret_cast<const char*>(&f.n), 4);
+  for (int k = 0; k < f.n; ++k) {
+    const auto t = f.facet(k);
     const Vec3 nv = normal(t);
     s.append(reinterpret_cast<const char*>(nv.data()), 12);
-    for (const Vec3& p : t) s.append(reinterpret_cast<const char*>(p.data()), 12);
+    for (const float* p : t) s.append(reinterpret_cast<const char*>(p), 12);
     s.append(2, '\0');
   }
   return s;
 }
 
+// Processor time of the process (user and system): the machine's other work does not count.
 double seconds(const std::function<void()>& f) {
-  const auto t0 = std::chrono::steady_clock::now();
+  timespec t0{}, t1{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
+  return static_cast<double>(t1.tv_sec - t0.tv_sec) +
+         1e-9 * static_cast<double>(t1.tv_nsec - t0.tv_nsec);
 }
 
 // The best times of a and b over the runs, taken in turn so that both see the same machine.
@@ -97,10 +123,12 @@ std::pair<double, double> best(int runs, const std::function<void()>& a,
   return {ta, tb};
 }
 
-void writestl(const std::string& path, const std::vector<std::array<Vec3, 3>>& f, bool isbin) {
+void writestl(const std::string& path, const Surface& f, bool isbin) {
   ut::Autools au;
-  ut::atopensavestl(au.stlout, path, "stl_bench", static_cast<int>(f.size()), isbin);
-  for (const auto& t : f) ut::ataddfacetstl(au.stlout, t[0].data(), t[1].data(), t[2].data());
+  ut::atopensavestl(au.stlout, path, "stl_bench", f.n, isbin);
+  f.each([&](const float* a, const float* b, const float* c) {
+    ut::ataddfacetstl(au.stlout, a, b, c);
+  });
   if (!ut::atclosesavestl(au.stlout)) std::fprintf(stderr, "writing %s failed\n", path.c_str());
 }
 
@@ -132,37 +160,40 @@ void rawread(const std::string& path, std::string& s) {
 }
 
 // The text file's lines with the numbers formatted by snprintf.
-void snprintfwrite(const std::string& path, const std::vector<std::array<Vec3, 3>>& f,
-                   const std::vector<Vec3>& normals) {
+void snprintfwrite(const std::string& path, const Surface& f, const std::vector<Vec3>& normals) {
   std::FILE* out = std::fopen(path.c_str(), "w");
   if (!out) return;
   char b[160];
   std::fputs("solid stl_bench\n", out);
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    const Vec3& n = normals[i];
-    std::snprintf(b, sizeof b, "facet normal %.6G %.6G %.6G\n", n[0], n[1], n[2]);
+  const Vec3* n = normals.data();
+  f.each([&](const float* p1, const float* p2, const float* p3) {
+    std::snprintf(b, sizeof b, "facet normal %.6G %.6G %.6G\n", (*n)[0], (*n)[1], (*n)[2]);
+    ++n;
     std::fputs(b, out);
     std::fputs("outer loop\n", out);
-    for (const Vec3& p : f[i]) {
+    for (const float* p : {p1, p2, p3}) {
       std::snprintf(b, sizeof b, "vertex %.6G %.6G %.6G\n", p[0], p[1], p[2]);
       std::fputs(b, out);
     }
     std::fputs("endloop\nendfacet\n", out);
-  }
+  });
   std::fputs("endsolid\n", out);
   std::fclose(out);
 }
 
-bool same(const std::vector<std::array<Vec3, 4>>& r, const std::vector<std::array<Vec3, 3>>& f,
+bool same(const std::vector<std::array<Vec3, 4>>& r, const Surface& f,
           const std::vector<Vec3>& normals, float tol) {
-  if (r.size() != f.size()) return false;
+  if (r.size() != static_cast<std::size_t>(f.n)) return false;
   auto near = [tol](float a, float b) { return std::fabs(a - b) <= tol * std::fabs(b) + 1e-30f; };
-  for (std::size_t i = 0; i < f.size(); ++i)
+  for (int i = 0; i < f.n; ++i) {
+    const auto t = f.facet(i);
+    const auto& g = r[static_cast<std::size_t>(i)];
     for (int k = 0; k < 3; ++k) {
-      if (!near(r[i][3][k], normals[i][k])) return false;
+      if (!near(g[3][k], normals[static_cast<std::size_t>(i)][k])) return false;
       for (int v = 0; v < 3; ++v)
-        if (!near(r[i][v][k], f[i][v][k])) return false;
+        if (!near(g[v][k], t[v][k])) return false;
     }
+  }
   return true;
 }
 
@@ -178,9 +209,9 @@ int main(int argc, char** argv) {
   const std::string bin = (dir / "b.stl").string(), raw = (dir / "raw.stl").string(),
                     txt = (dir / "t.stl").string(), ref = (dir / "ref.stl").string();
 
-  const auto facets = surface(n);
+  const Surface facets(n);
   std::vector<Vec3> normals;
-  for (const auto& t : facets) normals.push_back(normal(t));
+  for (int k = 0; k < n; ++k) normals.push_back(normal(facets.facet(k)));
   const std::string image = binaryimage(facets);
 
   // Binary, then text (whose large file is written after the binary timings). Before the
