@@ -190,6 +190,13 @@
 513# The grid and the fields of the case need more memory than the process may use (needed > may be used):
 528# the patch has no inner-face fluxes:
 529# names no variable:
+! 590..595: the lines of hydrocore --help (and -h).
+590# Usage: hydrocore <case>.kid [-p:] [-dlg:<n>] [-dlgport:<port>] [-dlgip:<address>] [-rep:<kind>]
+591#   -p:               parallel run: mpirun -np <n> hydrocore <case>.kid -p:
+592#   -dlg:<n>          link to the runwatch monitor, waiting up to n seconds (at most 30)
+593#   -dlgport:<port>   port of the monitor (4004); -dlgip:<address> its address (127.0.0.1)
+594#   -rep:<kind>       validation output at the end of a steady run: getvalid, les, valid, compare
+595# Exit status: 0 the run ended, 8 a stop at start-up, 9 an error.
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]
@@ -321,6 +328,16 @@
 108# Sorting
 109# Sorted
 110# Renumbering
+! 111..119: the lines of casebuild --help (and -h).
+111# Usage: casebuild <K-file> [-list] [-err:<file>] [-nologo] [-nogenf90] [-f90:<prefix>] [-offline] [-p:<n>]
+112#   -list           write the compile listing <prefix>.kclst
+113#   -err:<file>     copy the compile's messages into the file (no name: report.log)
+114#   -nologo         no banner
+115#   -nogenf90       write no user-code sources
+116#   -f90:<prefix>   prefix of the user-code sources (exezz/atempzz)
+117#   -offline        line numbers of messages counted from the section header
+118#   -p:<n>          n sub-domains for a parallel run (unstructured grid)
+119# Exit status: 2 the compile reached its end, 8 an error.
 121# Too many user fields (more than 64000)
 122# Cannot open file
 123# User variable not declared
