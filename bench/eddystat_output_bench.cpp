@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/besttime.h"
 #include "ftools/fformat.h"
 #include "vididev/lsContext.h"
 
@@ -24,15 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double best(int runs, const std::function<void()>& f) {
-  double t = 1e30;
-  for (int r = 0; r < runs; ++r) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    t = std::min(t, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return t;
-}
+using benchtime::best;
 
 void writeall(const std::string& name, const std::string& bytes) {
   std::FILE* f = std::fopen(name.c_str(), "w");

@@ -97,9 +97,9 @@ void coPrintMainSummary(CoDiag& d, const CoMainSet& m, const ft::CalcState& calc
   coPrintItem(d, "VariantTitle", m.title);
   coPrintItem(d, "PrefixResFiles", m.prefix);
   static const char* const kMesh[] = {"TM_Cartes", "TM_Cylind", "TM_UnCartes", "TM_UnCylind"};
-  coPrintItem(d, "TypeMesh",
-              m.typemesh >= 1 && m.typemesh <= 4 ? std::string(kMesh[m.typemesh - 1])
-                                                 : coIntToStr(m.typemesh));
+  coPrintItem(
+      d, "TypeMesh",
+      cf::isMeshKind(m.typemesh) ? std::string(kMesh[m.typemesh - 1]) : coIntToStr(m.typemesh));
   if (macros.nokmacro <= macros.nosysmacro) return;
   coPrintTitle(d, coMsg(d, 3));
   for (int k = macros.nosysmacro + 1; k <= macros.nokmacro; ++k) {

@@ -26,6 +26,8 @@ PACKAGES=(
   # the fonts the tests' pictures are drawn with
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqcustomplot-dev libqscintilla2-qt6-dev
   qt6-translations-l10n libgl1-mesa-dri libglu1-mesa-dev xvfb fonts-dejavu-core fonts-liberation
+  # FFTW 3 for eddystat's spectra, found by pkg-config
+  libfftw3-dev pkg-config
 )
 
 missing=()

@@ -3,6 +3,7 @@
 
 #include "ftools/lsScript.h"
 #include "os/atOS.h"
+#include "vididev/lsFieldBlock.h"
 #include "vididev/lsGraph.h"
 #include "vididev/lsMain.h"
 #include "vididev/lsSettings.h"
@@ -25,7 +26,10 @@ struct LsContext {
   LsSettings set;
   LsSignal signal;
   LsVariable var;
+  LsStatParams stat;
   GraphScript graph;
+  LsFieldData field;   // the KRS block's step
+  LsFieldParams fpar;  // and its statements' parameters
 };
 
 }  // namespace ls

@@ -57,6 +57,14 @@ struct LsSignal {
   double dxmax = 0.0;
 };
 
+// The parameters of the signal statistics that the blocks set before they call them.
+struct LsStatParams {
+  bool IsTimeBlock = false;  // true while a TimeValues block runs, false in the KRS block
+  std::int32_t NoBins = 32;  // PDF bins
+  double MaxTime = 0;        // largest autocorrelation lag
+  double UseTime = 0;        // length of signal a spectrum uses
+};
+
 // The current variable.
 struct LsVariable {
   int iPHI = 0;       // first variable number of the loaded results, 0 when none

@@ -100,7 +100,8 @@ std::string writeKrsField(const KrsFieldGrid& g, const std::string& prefix, std:
   for (const std::vector<float>& v : values)
     if (static_cast<std::int64_t>(v.size()) != size) fail("values of another count for", name);
   os::Unit u;
-  if (!(o.isbin ? os::open_binary_file(u, name, true) : os::opennewtext(u, name)))
+  if (!(o.isbin ? u.open_binary(name, os::OpenStatus::Replace)
+                : u.open_text(name, os::OpenStatus::Replace)))
     fail("cannot make", name);
   cf::KrsUnitOut out(u, o.isbin);
   bool ok = cf::krsWriteHeader(out, h, o.isbin);

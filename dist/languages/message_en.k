@@ -437,11 +437,27 @@
 9# Not a real number
 11# Start:
 12# Finished:
+14# Variable not found:
 15# Statement not given
+27# Loading
+28# Cannot read the file
+29# Cannot allocate the arrays
+30# An unstructured grid is needed (kind 3 or 4)
+31# Node values averaged to the cells
 32# Result fields (KRS)
+34# Wrong number of words:
+35# Wrong direction:
+38# A product is not allowed here:
+40# Not allowed on this grid
+41# No variable iLDIS
 42# Wall: two-dimensional patch (PATCH2D)
 50# scriptplot failed:
 51# NaN points left out:
+52# Usage: eddystat -i:<script-file> [-od:<OutFolder>]
+53#   -i:<file>       the processing script
+54#   -od:<folder>    the folder of the output files (default: the working folder)
+55# Exit status: 0 the script ran to its end, 8 an error.
+60# Pyramid cells are not supported:
 
 ! Messages of the batch post-processor postbatch (1..200).
 [Dudaz]
