@@ -83,7 +83,7 @@ void outvalue(OsRule os, std::string_view name, std::string_view value) {
 
 int getos() {
   // The rules of the core library's start-up, so that the tools and the library agree.
-  return ft::initutil().os == OsRule::Linux ? 2 : 1;
+  return ft::osrules() == OsRule::Linux ? 2 : 1;
 }
 
 void initutil(Autools& au) {

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -226,31 +225,13 @@ TEST(AutoolsConsole, WriteconsoleInTheConsoleCodePage) {
 // ---- Rules and install folder ----
 
 // Sets KVOROS, KVOR7QT and HOME for one case (nullopt: unset) and restores them afterwards.
-class Environment {
- public:
+struct Environment : kvtest::EnvGuard {
   using Value = std::optional<std::string>;
-  Environment(Value kvoros, Value kvor7qt, Value home) {
-    put("KVOROS", kvoros);
-    put("KVOR7QT", kvor7qt);
-    put("HOME", home);
+  Environment(const Value& kvoros, const Value& kvor7qt, const Value& home) {
+    set("KVOROS", kvoros);
+    set("KVOR7QT", kvor7qt);
+    set("HOME", home);
   }
-  ~Environment() {
-    for (const auto& [name, value] : saved_) apply(name, value);
-  }
-
- private:
-  static void apply(const char* name, const Value& v) {
-    if (v)
-      ::setenv(name, v->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  void put(const char* name, const Value& v) {
-    const char* old = std::getenv(name);
-    saved_.emplace_back(name, old ? Value(old) : std::nullopt);
-    apply(name, v);
-  }
-  std::vector<std::pair<const char*, Value>> saved_;
 };
 
 TEST(AutoolsInitutil, RulesAndInstallFolder) {
