@@ -224,7 +224,10 @@ int main(int argc, char** argv) {
   readstl(bin, back);
   const bool binok = bytes == image && same(back, facets, normals, 0);
   std::printf("%d facets: binary file %s\n", n, binok ? "equal" : "DIFFERS");
-  if (!binok) return 1;
+  if (!binok) {
+    std::filesystem::remove_all(dir);
+    return 1;
+  }
   const auto [tbw, trw] = best(
       runs, [&] { writestl(bin, facets, true); }, [&] { rawwrite(raw, image); });
   const auto [tbr, trr] = best(
@@ -238,7 +241,10 @@ int main(int argc, char** argv) {
   readstl(txt, back);
   const bool txtok = same(back, facets, normals, 6e-6f);
   std::printf("text file %s\n", txtok ? "equal to 6 digits" : "DIFFERS");
-  if (!txtok) return 1;
+  if (!txtok) {
+    std::filesystem::remove_all(dir);
+    return 1;
+  }
   const auto [ttw, tsw] = best(
       runs, [&] { writestl(txt, facets, false); }, [&] { snprintfwrite(ref, facets, normals); });
   const double ttr = seconds([&] { readstl(txt, back); });
