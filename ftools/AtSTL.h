@@ -51,7 +51,6 @@ struct AtSTLSave {
   StlMode mode = StlMode::Text;
   std::vector<char> block;  // binary facets not yet written: block[0, used)
   std::size_t used = 0;
-  std::size_t reserved = 0;  // bytes of the file whose blocks were asked for in advance
 
   AtSTLSave() = default;
   AtSTLSave(AtSTLSave&& o) noexcept;

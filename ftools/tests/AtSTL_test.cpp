@@ -1,7 +1,6 @@
 #include "ftools/AtSTL.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
@@ -292,22 +291,4 @@ TEST(AtSTL, FailedWriteReportedAtClose) {
     EXPECT_FALSE(ft::atCloseSaveSTL(st)) << "the device is full: the file is not whole " << bin;
   }
   EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "a device is never deleted";
-}
-
-// The blocks asked for a binary file's count are given back when fewer facets are written.
-TEST(AtSTL, CountLargerThanTheFacetsLeavesNoBlocksBehind) {
-  kvtest::TempDir dir;
-  const std::string path = dir.str() + "/short.stl";
-  const float a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {0, 1, 0};
-  {
-    ft::AtSTLSave st;
-    ASSERT_TRUE(ft::atOpenSaveSTL(st, path, "short", 4000000, true));  // 200 MB announced
-    ft::atAddTriSTL(st, a, b, c);
-    ASSERT_TRUE(ft::atCloseSaveSTL(st));
-  }
-  struct stat sb {};
-  ASSERT_EQ(::stat(path.c_str(), &sb), 0);
-  EXPECT_EQ(sb.st_size, 134);
-  EXPECT_LT(sb.st_blocks * 512, 1 << 20) << "the reserved blocks beyond the end stay";
-  EXPECT_EQ(readall(path).count, 0) << "the count disagrees with the size";
 }
