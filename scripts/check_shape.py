@@ -133,7 +133,8 @@ COUNTS = [
     # configuration, the patch reader's hook, the counter allocator of the cut-grid tests, the
     # statement handlers, the guarded main and the raw sections of the user code
     Count("std::function in compile headers", 12, CASEBUILD, FUNCTION, headers_only=True),
-    Count("mode literals in the solver", 54, SOLVER, SOLVER_MODES),
+    # 54 when the ratchet was set; 47 with the grid kinds and the turbulence transport named
+    Count("mode literals in the solver", 47, SOLVER, SOLVER_MODES),
     Count("mode literals in casebuild", 0, CASEBUILD, CASEBUILD_MODES),
     Count("mode literals in casefile", 5, CASEFILE, CASEFILE_MODES),
     # 502 when the ratchet was set; +2 with the model interface: the entries that unpack the
