@@ -448,10 +448,9 @@ void acReadBodyForceModel(HcContext& c) {
   b.IsTimeRHIE_CHOW = spedatLog(c, "IsTimeRHIE_CHOW", false) && !cas.Main.isSteady;
 }
 
-void uskAddForceCoef(HcContext& c, int d, double value, double coefficient) {
+void uskAddForceCoef(HcContext& c, std::int32_t k, int d, double value, double coefficient) {
   UskWorkArrays& w = c.uskWork;
   const std::size_t j = static_cast<std::size_t>(d);
-  const i32 k = c.usrc.cell;
   if (w.clForcePLUS[j].allocated()) w.clForcePLUS[j](k, 1) += value;
   if (w.clForceMINUS[j].allocated()) w.clForceMINUS[j](k, 1) += coefficient;
 }
@@ -466,11 +465,9 @@ void uskPorousBodyForces(HcContext& c) {
     for (int d = 0; d < 3; ++d) {
       if (x.UG(static_cast<Axis>(d)) == 0) continue;
       const UskPorousTerm t = uskPorousCellTerm(c, C, static_cast<std::size_t>(d));
-      c.usrc.cell = C;
-      uskAddForceCoef(c, d, t.Su, t.Sp);
+      uskAddForceCoef(c, C, d, t.Su, t.Sp);
     }
   }
-  c.usrc.cell = 0;
 }
 
 void uskApplyBodyForcePatch(HcContext& c, std::int32_t patch, std::int32_t iphi) {

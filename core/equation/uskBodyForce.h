@@ -37,8 +37,8 @@ void uskCollectBodyForceSources(HcContext& c);
 // The volume source of variable iphi on patch `patch` (0 the whole domain) over its cells.
 void uskApplyBodyForcePatch(HcContext& c, std::int32_t patch, std::int32_t iphi);
 
-// At the current cell: F⁺ of direction d (0..2) += value, F⁻ += coefficient.
-void uskAddForceCoef(HcContext& c, int d, double value, double coefficient);
+// At cell k: F⁺ of direction d (0..2) += value, F⁻ += coefficient.
+void uskAddForceCoef(HcContext& c, std::int32_t k, int d, double value, double coefficient);
 
 // The resistance of the porous-structure models (the terms of uskPorousResistance) into the
 // force arrays of the flow cells.

@@ -192,7 +192,7 @@ bool readCell(Reader& r, cf::KgrUsCell& rec, i32 cell, i32* ints, float* reals) 
   for (float& x : centre) x /= static_cast<float>(m);
   const ft::CutCode code{rec.ints[0], rec.ints[1]};
   float volume = 0.0f, zr = 0.0f;
-  if (g.TypeMesh == 4) {
+  if (g.cylindrical()) {
     volume = cf::uskCylCellVolume(kind, m, code, pts.data());
     zr = uskCylFaceArea(kind, m, code, pts.data());
   } else {
@@ -237,7 +237,7 @@ void keepCell(Reader& r, i32 cell, const i32* ints, const float* reals) {
   g.clflags(cell) = static_cast<std::uint16_t>(ints[9]);
   x.Centre = {reals[0], reals[1], reals[2]};
   x.Volume = reals[3];
-  if (g.TypeMesh == 4) g.usAREA_ZR_2D(cell) = reals[4];
+  if (g.cylindrical()) g.usAREA_ZR_2D(cell) = reals[4];
   x.size = {reals[5], reals[6], reals[7]};
   if (r.nodesEverywhere)
     std::copy_n(ints + kCellInts, kUskCellNodeSlots, g.cell_nodes_sd(cell).begin());
@@ -294,7 +294,7 @@ bool readFace(Reader& r, cf::KgrUsFace& rec, FaceCounts& n, i32* ints, float* re
     }
   }
   for (float& x : centre) x /= static_cast<float>(m);
-  const float area = g.TypeMesh == 4 ? cf::uskCylFaceNormalArea(pts.data(), m, normal.data())
+  const float area = g.cylindrical() ? cf::uskCylFaceNormalArea(pts.data(), m, normal.data())
                                      : ft::areapolygon(pts.data(), m, normal.data());
   // the whole-grid node lists: the boundary faces' always, the inner faces' serially
   if (rec.words[0] & kUskFaceBoundary) {
