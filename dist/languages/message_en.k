@@ -3,7 +3,7 @@
 ! A message line: number, "#", one separator (a blank), a text of at most 160 characters.
 ! The numbers must match message_ru.k.
 
-! Messages of the solver hydrocore (1..600).
+! Messages of the solver hydrocore (1..1000).
 ! 125: edition text of the banner; left unset, so no edition block is shown.
 [Solver]
 1# Solver error
