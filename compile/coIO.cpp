@@ -185,13 +185,17 @@ std::string coDiagLine(const CoDiag& d, std::string_view text) {
 
 void coReportError(CoDiag& d, std::string_view text, CoSeverity severity) {
   const std::string line = coDiagLine(d, text);
-  os::writeconsole(line);
-  coWriteSlot(d, kSlotError, line);
   if (severity == CoSeverity::Error) {
-    tolisting(d, "Error: " + line);
+    // an error is marked as one wherever it is read, also before the listing is open
+    const std::string error = "Error: " + line;
+    os::writeconsole(error);
+    coWriteSlot(d, kSlotError, error);
+    tolisting(d, error);
     d.retcode = 8;
     coStop(d);
   }
+  os::writeconsole(line);
+  coWriteSlot(d, kSlotError, line);
   tolisting(d, "Warning: " + line);
   if (d.retcode < 2) d.retcode = 2;
 }

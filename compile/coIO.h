@@ -106,8 +106,9 @@ bool coReadLines(CoDiag& d, int slot, const std::string& name, std::vector<std::
 
 // How grave a finding is.
 enum class CoSeverity { Warning, Error };
-// Reports a finding: an error ends the compile with 8 through coStop (throws ft::StopError);
-// a warning raises the return code to 2 and returns.
+// Reports a finding: an error ends the compile with 8 through coStop (throws ft::StopError),
+// its line marked "Error: " on the console, in the error file and in the listing; a warning
+// raises the return code to 2 and returns, its line marked "Warning: " in the listing only.
 void coReportError(CoDiag& d, std::string_view text, CoSeverity severity = CoSeverity::Error);
 // The diagnostic line of a finding (file, line, section, text), as coReportError writes it.
 std::string coDiagLine(const CoDiag& d, std::string_view text);

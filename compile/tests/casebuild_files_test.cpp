@@ -104,7 +104,7 @@ TEST(CasebuildFiles, InputsThatAreNoRegularFiles) {
     sb.file("case.k", k.kfile);
     const Result r = sb.run({"case.k", "-nologo"});
     EXPECT_EQ(r.rc, 8);
-    EXPECT_EQ(r.out, sb.console(k.out));
+    EXPECT_EQ(r.out, sb.console(cbtest::marked(k.out, 8)));
   }
 }
 

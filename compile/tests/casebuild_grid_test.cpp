@@ -43,7 +43,7 @@ TEST_P(CasebuildGridFindings, DiagnosticLines) {
   sb.file("case.k", f.text);
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, f.rc);
-  EXPECT_EQ(r.findings, sb.console(f.out));
+  EXPECT_EQ(r.findings, sb.console(cbtest::marked(f.out, f.rc)));
 }
 
 namespace {
@@ -166,7 +166,7 @@ TEST(CasebuildGrid, NewZoneFindingsInTheShippedCatalogue) {
     sb.file("case.k", withgrid(std::string("[XR Grid]\n") + c.zone + "\n"));
     const Result r = sb.run({"case.k", "-nologo"});
     EXPECT_EQ(r.rc, 8);
-    EXPECT_EQ(r.out, (Lines{"case.k :", c.line}));
+    EXPECT_EQ(r.out, (Lines{"case.k :", cbtest::error(c.line)}));
   }
 }
 

@@ -51,7 +51,7 @@ TEST_P(CasebuildPatchFindings, DiagnosticLines) {
   args.insert(args.end(), f.args.begin(), f.args.end());
   const Result r = sb.run(args);
   EXPECT_EQ(r.rc, f.rc);
-  EXPECT_EQ(r.findings, sb.console(f.out));
+  EXPECT_EQ(r.findings, sb.console(cbtest::marked(f.out, f.rc)));
 }
 
 const Finding kFindings[] = {
@@ -188,7 +188,7 @@ TEST(CasebuildPatches, GeometryFileThatCannotBeOpenedIsMessage7) {
   sb.file("t.kgeo/keep", "");  // a folder of the file's name, not empty
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.findings, sb.console({"case.k(17) : C7"}));
+  EXPECT_EQ(r.findings, sb.console({"Error: case.k(17) : C7"}));
 }
 
 // Surface files along the search path: the K-file's folder, then KFILEDIR, then geoobj/ of the
@@ -221,7 +221,7 @@ TEST(CasebuildPatches, SurfaceFilesAlongTheSearchPath) {
   // without KFILEDIR, C is the broken TRI file of geoobj/
   const Result q = sb.run({"case/case.k", "-nologo"});
   EXPECT_EQ(q.rc, 8);
-  EXPECT_EQ(q.findings, (Lines{"case/case.k :", "case/case.k(18) : {Patches}: C27"}));
+  EXPECT_EQ(q.findings, (Lines{"case/case.k :", "Error: case/case.k(18) : {Patches}: C27"}));
 }
 
 // Patches that only a macro-sub file gives are patches of the case; the macro-sub file's own

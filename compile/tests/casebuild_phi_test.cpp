@@ -336,7 +336,7 @@ TEST_P(CasebuildVariantFindings, DiagnosticLines) {
   cbtest::writefile(sb.inst() / "property" / "good.tab", "1\n1 2\n");
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out, sb.console(f.out));
+  EXPECT_EQ(r.out, sb.console(cbtest::marked(f.out, 8)));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CasebuildVariantFindings, ::testing::ValuesIn(kVariantFindings),

@@ -124,6 +124,11 @@ inline std::string at(const std::string& text, const std::string& start, const s
   return "case.k(" + std::to_string(lineof(text, start)) + ") : " + rest;
 }
 
+// The console line of an error: its diagnostic line marked "Error: ".
+inline std::string error(const std::string& line) {
+  return "Error: " + line;
+}
+
 // The [MAIN] line of the key.
 inline std::string mainline(const std::vector<std::string>& kid, const std::string& key) {
   for (const std::string& l : section(kid, "[MAIN]"))
@@ -188,6 +193,13 @@ struct Finding {
 
 inline void PrintTo(const Finding& f, std::ostream* os) {
   *os << f.name;
+}
+
+// The findings of a run that ended with the return code: after an error (8) the last one is
+// the error's line, marked "Error: ".
+inline std::vector<std::string> marked(std::vector<std::string> findings, int rc) {
+  if (rc == 8 && !findings.empty()) findings.back() = "Error: " + findings.back();
+  return findings;
 }
 
 // Runs of the grid stages that end with findings: the test that runs them,

@@ -29,14 +29,14 @@ TEST(CasebuildCli, NoArgumentsGivesTwoWarningsAndTheUsage) {
   const Result r = sb.run({});
   EXPECT_EQ(r.rc, 8);
   EXPECT_EQ(r.out, (Lines{" : casebuild : Compiler K-language", " : Release: " + ft::compilerinfo(),
-                          " :  Usage: casebuild <K-file> -nologo -nogenf90 /err:<File>"}));
+                          "Error:  :  Usage: casebuild <K-file> -nologo -nogenf90 /err:<File>"}));
 }
 
 TEST(CasebuildCli, MissingKFileIsMessage59) {
   Sandbox sb("missing");
   const Result r = sb.run({"nofile.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out, (Lines{"nofile.k : C59"}));
+  EXPECT_EQ(r.out, (Lines{"Error: nofile.k : C59"}));
 }
 
 TEST(CasebuildCli, BannerUnlessNologo) {
@@ -152,7 +152,7 @@ TEST(CasebuildCli, ShortOptionsActAsTheirLongForms) {
   // -off is -offline: the line number counts from the header (line 2) to the line (4)
   const Result r = sb.run({"case.k", "-nol", "-off", "-nog"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out, (Lines{"case.k :", "case.k(-2) : {Main}: C44"}));
+  EXPECT_EQ(r.out, (Lines{"case.k :", "Error: case.k(-2) : {Main}: C44"}));
 }
 
 TEST(CasebuildCli, ErrOptionWithAndWithoutValue) {
@@ -162,7 +162,7 @@ TEST(CasebuildCli, ErrOptionWithAndWithoutValue) {
     const Result r = sb.run({"case.k", "-nologo", "-err:"});
     EXPECT_EQ(r.rc, 8);
     EXPECT_EQ(cbtest::readlines(sb.work() / "report.log"),
-              (Lines{"case.k :", "case.k(4) : {Main}: C44"}));
+              (Lines{"case.k :", "Error: case.k(4) : {Main}: C44"}));
   }
   {
     Sandbox sb("err_named");
@@ -232,7 +232,7 @@ TEST_P(CasebuildFindings, DiagnosticLines) {
   args.insert(args.end(), f.args.begin(), f.args.end());
   const Result r = sb.run(args);
   EXPECT_EQ(r.rc, f.rc);
-  EXPECT_EQ(r.out, sb.console(f.out));
+  EXPECT_EQ(r.out, sb.console(cbtest::marked(f.out, f.rc)));
 }
 
 std::string manyvalues() {
@@ -632,8 +632,8 @@ TEST(CasebuildFindings, MissingSystemMacroFileIsMessage40) {
   std::filesystem::remove(sb.inst() / "etc" / "system.k");
   const Result r = sb.run({"base.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out,
-            (Lines{"base.k :", "base.k : C40 " + (sb.inst() / "etc" / "system.k").string()}));
+  EXPECT_EQ(r.out, (Lines{"base.k :",
+                          "Error: base.k : C40 " + (sb.inst() / "etc" / "system.k").string()}));
 }
 
 // ---- outputs ---------------------------------------------------------------------------

@@ -357,7 +357,7 @@ TEST(CasebuildUnstructured, TextsOfTheShippedCatalogue) {
     sb.file("case.k", uscase(c.sections));
     const Result r = sb.run({"case.k", "-nologo"});
     EXPECT_EQ(r.rc, 8);
-    EXPECT_EQ(r.findings, (Lines{"case.k :", c.line}));
+    EXPECT_EQ(r.findings, (Lines{"case.k :", cbtest::error(c.line)}));
   }
   // the cut grid is refined, its cells settled by the cut pass, and it compiles through its
   // nodes
