@@ -1,5 +1,6 @@
 #include "compile/cousCELL.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -14,6 +15,7 @@ namespace {
 constexpr int kMsgStage = 183;  // the grid stage; the step's array follows it
 constexpr int kMsgNoMemory = 68;
 constexpr int kMsgTitle = 186;
+constexpr int kMsgNoCells = 111;
 constexpr std::size_t kCountField = 16;
 constexpr std::size_t kBadFacesKept = 5;
 
@@ -97,8 +99,19 @@ int cousCreateUNCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
   if (grid.NoErrCreateUNCell != 0)
     coPrintLine(d, "!!! WARNING: NoErrCreateUNCell =" +
                        coPad(std::to_string(grid.NoErrCreateUNCell), kCountField));
+  cousCheckCells(d, grid);
   coReportStage(d, stage, CoStageLine::End);
   return 0;
+}
+
+void cousCheckCells(CoDiag& d, const CousGrid& grid) {
+  const std::int32_t made = std::min(grid.NoCells, grid.NoMadeCells);
+  for (std::int32_t n = 1; n <= made; ++n) {
+    int F = 0, S = 0, P = 0;
+    cousDecodeMedium(grid.cell(n).PRPS, F, S, P);
+    if (F > 0 || S > 0) return;
+  }
+  coReportError(d, coMsg(d, kMsgNoCells) + " NoCells = " + std::to_string(grid.NoCells));
 }
 
 // ---- faces --------------------------------------------------------------------------------------

@@ -188,7 +188,9 @@ TEST(CasebuildPHI, PresetsAndCompletionOfEveryStandardName) {
     sb.file("case.k",
             kfile({.main = "PrefixResFiles = t\nTypeMesh = " + std::to_string(typemesh) + "\n",
                    .phi = kStandard,
-                   .tail = kGrid}));
+                   .tail = kGrid,
+                   .patches = cbtest::kWaterPatches,
+                   .properties = cbtest::kWaterProperty}));
     const Result r = sb.run({"case.k", "-nologo"});
     ASSERT_EQ(r.rc, 2) << typemesh;
     Lines want = {"[PHI VARIABLES]"};

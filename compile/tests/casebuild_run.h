@@ -85,6 +85,12 @@ struct KParts {
   std::string fsubroutines{};  // [User Fortran Subroutines]
 };
 
+// The patches and the property of a domain of water (the default K-file's is blocked, which on
+// the unstructured grid leaves no cell).
+inline const std::string kWaterPatches =
+    "Box = Domain(10, Water)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n";
+inline const std::string kWaterProperty = "PROP(\"Water.Dens\") = 1000\n";
+
 // The model, user, boundary-condition and source sections of kfile, empty, for K-files written
 // whole.
 inline const std::string kEmptyUserSections =

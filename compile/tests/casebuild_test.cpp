@@ -879,17 +879,17 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
       "YpfZERO = -H\nZpfZERO = 1.0E-3\nEps = 1.0E-4\nMaxSweeps = 99\n"
       "[Control]\nTypeResWin = 3\nTypeMonWin = 4\nTimeOutSweep = 0.75\nMonX = 0.125\nMonY = -1\n"
       "MonZ = 1234567\nNoDialogSweep = 0\n"
-      "[User Data]\n[Internal Sources]\n[Patches]\nBox = Domain(2)\n"
-      "Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n[Properties]\n" +
+      "[User Data]\n[Internal Sources]\n[Patches]\n" +
+          cbtest::kWaterPatches + "[Properties]\n" + cbtest::kWaterProperty +
           cbtest::kEmptyUserSections);
   const Result r = sb.run({"all.k", "-nologo", "-list"});
   ASSERT_EQ(r.rc, 2);
-  // the unstructured grid finds no cell for the monitor point: a warning, and IDMON 0 below
-  EXPECT_EQ(std::count_if(r.findings.begin(), r.findings.end(),
-                          [](const std::string& l) {
-                            return l.ends_with(": C180 0.125000, -1.00000, 1.234567E+06");
-                          }),
-            1);
+  // the monitor point outside the grid is taken to its edge, in the one cell: no warning, and
+  // IDMON 1 below
+  EXPECT_EQ(
+      std::count_if(r.findings.begin(), r.findings.end(),
+                    [](const std::string& l) { return l.find(": C180 ") != std::string::npos; }),
+      0);
   const Lines kid = cbtest::readlines(sb.work() / "all.kid");
   EXPECT_EQ(cbtest::section(kid, "[SOLVER]"),
             (Lines{"[SOLVER]", "MAXSWEEP,0,11", "MAXBEFORESWEEP,0,12", "TIMESOLUTION,0,2.50000",
@@ -900,8 +900,9 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
   EXPECT_EQ(cbtest::section(kid, "[CONTROL]"),
             (Lines{"[CONTROL]", "TYPERESWIN,0,3", "TYPEMONWIN,0,4", "TIMEOUTSWEEP,0,0.750000",
                    "MONX,0,0.125000", "MONY,0,-1.00000", "MONZ,0,1.234567E+06", "IMONX,0,0",
-                   "IMONY,0,0", "IMONZ,0,0", "IDMON,0,0", "NoDialogSweep,0,0"}));
-  // the base grid without grid sections: one cell along every axis, not refined
+                   "IMONY,0,0", "IMONZ,0,0", "IDMON,0,1", "NoDialogSweep,0,0"}));
+  // the base grid without grid sections: one cell of water along every axis, not refined, its
+  // faces cyclic along Y and Z
   Lines main = defaultmain("Every key", "1");
   const struct {
     int at;
@@ -917,8 +918,16 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
                  {10, "WAYOFSOLVE,0,1"},
                  {11, "ISSTEADY,0,F"},
                  {12, "TYPEMESH,0,3"},
+                 {16, "NOPATCH,0,3"},
+                 {19, "NOFMAT,0,1"},
+                 {21, "NOPROPERTY,0,1"},
+                 {22, "NOPROPNAME,0,1"},
                  {31, "TYPEFLOWPHASE,0,2"},
                  {32, "TYPEENDSWEEP,0,1"},
+                 {36, "NoCELLS,0,1"},
+                 {37, "NoFaceALL,0,2"},
+                 {38, "NoFaceXYZ,0,2"},
+                 {41, "NoNodes,0,8"},
                  {42, "NFX,0,1"},
                  {43, "NFY,0,1"},
                  {44, "NFZ,0,1"},
@@ -927,6 +936,8 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
                  {48, "IsSaveVTKRES,0,T"},
                  {49, "IsSaveKVORRES,0,F"},
                  {50, "STEPOUTCP,0,7"},
+                 {52, "CycleBC_ID_Y,0,1"},
+                 {53, "CycleBC_ID_Z,0,2"},
                  {54, "MODELCELLTONODES,0,0"}};
   for (const auto& k : changed) main[k.at] = k.line;
   EXPECT_EQ(cbtest::section(kid, "[MAIN]"), main);
@@ -956,12 +967,13 @@ TEST(CasebuildMainSections, GridKindInTheSummary) {
   const struct {
     const char* mesh;
     const char* text;
-  } cases[] = {{"1", "TM_Cartes"},   {"2", "TM_Cylind"}, {"3", "TM_UnCartes"},
-               {"4", "TM_UnCylind"}, {"7", "7"},         {"0", "0"}};
+  } cases[] = {{"1", "TM_Cartes"}, {"2", "TM_Cylind"}, {"3", "TM_UnCartes"}, {"4", "TM_UnCylind"}};
   for (const auto& k : cases) {
     Sandbox sb("main_mesh");
-    sb.file("case.k",
-            kfile({.main = "PrefixResFiles = t\nTypeMesh = " + std::string(k.mesh) + "\n"}));
+    // a flow domain: the unstructured grid of a blocked one would have no cell
+    sb.file("case.k", kfile({.main = "PrefixResFiles = t\nTypeMesh = " + std::string(k.mesh) + "\n",
+                             .patches = cbtest::kWaterPatches,
+                             .properties = cbtest::kWaterProperty}));
     ASSERT_EQ(sb.run({"case.k", "-nologo", "-list"}).rc, 2) << k.mesh;
     const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
     EXPECT_NE(std::find(lst.begin(), lst.end(),

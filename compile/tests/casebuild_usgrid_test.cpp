@@ -22,10 +22,13 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// An unstructured case (TypeMesh 3 unless given) with the sections after [Internal Sources]:
-// their first line is line 14.
+// An unstructured case (TypeMesh 3 unless given) of water with the sections after [Internal
+// Sources]: their first line is line 14.
 std::string uscase(const std::string& sections, const std::string& mesh = "3") {
-  return kfile({.main = "PrefixResFiles = t\nTypeMesh = " + mesh + "\n", .tail = sections});
+  return kfile({.main = "PrefixResFiles = t\nTypeMesh = " + mesh + "\n",
+                .tail = sections,
+                .patches = cbtest::kWaterPatches,
+                .properties = cbtest::kWaterProperty});
 }
 
 // The listing lines from the settings title on (n lines).
@@ -49,16 +52,14 @@ TEST(CasebuildUnstructured, BoxListsItsSettingsAndFineCounts) {
   sb.fixture("box.k");
   const Result r = sb.run({"box.k", "-nologo", "-list"});
   EXPECT_EQ(r.rc, 2);
-  // the findings: while the grid has no cells no cell holds the Point patch's point nor the
-  // monitor point (the grid file's progress lines and the face-area check's lines aside)
+  // no findings: the Point patch and the monitor point lie in cells of the water (the grid
+  // file's progress lines and the face-area check's lines aside)
   Lines found;
   for (const std::string& l : r.findings)
     if (l.rfind("C171 ", 0) != 0 && l.rfind(" >Sum of Area Faces along ", 0) != 0 &&
         l.rfind("  >Max error=", 0) != 0)
       found.push_back(l);
-  ASSERT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
-  EXPECT_NE(found[1].find(": C103 Patch(Point) \"Probe\""), std::string::npos) << found[1];
-  EXPECT_NE(found[2].find(": C180 "), std::string::npos) << found[2];
+  EXPECT_EQ(found, (Lines{"box.k :"}));
   const Lines lst = cbtest::readlines(sb.work() / "box.kclst");
   const Lines want = boxsettings();
   EXPECT_EQ(settingsblock(lst, kTitle, want.size()), want);
@@ -239,6 +240,37 @@ TEST(CasebuildUnstructured, OneRadialCellStartsAtRin) {
   const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
   EXPECT_NE(std::find(lst.begin(), lst.end(), "  2. Xbeg,SizeX.........=   0.50000       1.0000"),
             lst.end());
+}
+
+// A grid without cells (a blocked domain, or a block over the whole domain of water) is an
+// error naming the cause: the solver would "converge" on nothing. No grid file is written.
+TEST(CasebuildUnstructured, AGridWithoutCellsIsAnError) {
+  const std::string box =
+      cbtest::readbytes(std::filesystem::path(KV_TESTDATA) / "casebuild" / "box.k");
+  const std::string water = "Box = Domain(10, Water)\n";
+  const struct {
+    const char* name;
+    std::string patches;
+  } cases[] = {
+      {"blocked domain", "Box = Domain(2)\n"},
+      {"block over the water", water + "Wall = PATCH(Wall, 2, 0, 0, 0, 1, 2, 4)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb("us_nocells");
+    std::string text = box;
+    text.replace(text.find(water), water.size(), c.patches);
+    sb.file("box.k", text);
+    const Result r = sb.run({"box.k", "-nologo", "-list"});
+    EXPECT_EQ(r.rc, 8);
+    ASSERT_FALSE(r.findings.empty());
+    EXPECT_TRUE(r.findings.back().starts_with("Error: box.k(") &&
+                r.findings.back().ends_with(") : C111 NoCells = 0"))
+        << r.findings.back();
+    const Lines lst = cbtest::readlines(sb.work() / "box.kclst");
+    EXPECT_NE(std::find(lst.begin(), lst.end(), r.findings.back()), lst.end());
+    EXPECT_FALSE(std::filesystem::exists(sb.work() / "box.kgr"));
+  }
 }
 
 TEST(CasebuildUnstructured, SerialCompileRemovesAStaleSubDomainFile) {

@@ -33,6 +33,7 @@ constexpr int kMsgOtherGrid = 5;
 constexpr int kMsgNeighbours = 107;
 constexpr int kMsgSubDomFile = 108;
 constexpr int kMsgCellKind = 506;
+constexpr int kMsgNoCells = 650;
 
 // The words and values of a cell and a face message (a cell's ten node numbers and a face's six
 // travel only when every process keeps its node lists).
@@ -569,6 +570,10 @@ void uskPReadGrid(HcContext& c) {
 void uskLoadGrid(HcContext& c) {
   UskGrid& g = c.ugrid.grid;
   uskTakeListingCounts(c);
+  // a grid without cells (a domain that blocks fill) would run to an empty "success"
+  if (c.cas.Main.NoCELLS <= 0)
+    acError(c, acMsg(c.msg, kMsgNoCells), "NoCELLS=" + std::to_string(c.cas.Main.NoCELLS), " ");
+  acCheckErrors(c);
   acOpenGridFile(c);
   if (c.run.IsParallel) {
     uskReadSubDomInfo(c);

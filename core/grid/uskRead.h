@@ -30,12 +30,13 @@ struct TPatch;
 // in a parallel run.
 //
 // Errors, each stopping every process (at once serially, at the next collective check in a
-// parallel run): a grid record unlike the case's is Solver 5; a cell kind without a volume
-// (anything but 10, 12, 13 and 25) is 506 with the kind and the cell; a process whose faces do
-// not give the counts of its sub-domain record (own inner, halo, boundary faces, halo cells) is
-// 108 with the count's name and both values (serially a grid file unlike its own sizes is 5),
-// and one whose neighbours are not the record's NoSubDomNB is 107; nothing is stored past the
-// counts the arrays were made for. A record that cannot be read is the unit's read error.
+// parallel run): a case without cells (NoCELLS 0 or less) is Solver 650; a grid record unlike the
+// case's is Solver 5; a cell kind without a volume (anything but 10, 12, 13 and 25) is 506 with the
+// kind and the cell; a process whose faces do not give the counts of its sub-domain record (own
+// inner, halo, boundary faces, halo cells) is 108 with the count's name and both values (serially a
+// grid file unlike its own sizes is 5), and one whose neighbours are not the record's NoSubDomNB is
+// 107; nothing is stored past the counts the arrays were made for. A record that cannot be read is
+// the unit's read error.
 void uskLoadGrid(HcContext& c);
 
 // The counts of the grid listing (c.usk) from the case's [Main].

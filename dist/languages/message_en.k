@@ -190,6 +190,7 @@
 513# The grid and the fields of the case need more memory than the process may use (needed > may be used):
 528# the patch has no inner-face fluxes:
 529# names no variable:
+650# The grid of the case has no cell, there is nothing to solve:
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]
@@ -321,6 +322,7 @@
 108# Sorting
 109# Sorted
 110# Renumbering
+111# The grid has no cell: blocks or objects fill the whole domain, there is nothing to solve:
 121# Too many user fields (more than 64000)
 122# Cannot open file
 123# User variable not declared
