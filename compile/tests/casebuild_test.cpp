@@ -986,6 +986,21 @@ TEST(CasebuildMainSections, GridKindInTheSummary) {
   }
 }
 
+// A grid kind the solver does not know is refused with the key, before anything is written.
+TEST(CasebuildMainSections, UnknownGridKindIsRefused) {
+  for (const char* mesh : {"0", "-1", "5", "66", "65536"}) {
+    Sandbox sb("main_badmesh");
+    sb.file("case.k",
+            kfile({.main = "PrefixResFiles = t\nTypeMesh = " + std::string(mesh) + "\n"}));
+    const Result r = sb.run({"case.k", "-nologo", "-list"});
+    EXPECT_EQ(r.rc, 8) << mesh;
+    EXPECT_EQ(r.out, (Lines{"case.k :", "Error: case.k(4) : {Main}: C182 \"TypeMesh\" = " +
+                                            std::string(mesh) + ", not 1..4"}))
+        << mesh;
+    EXPECT_FALSE(std::filesystem::exists(sb.work() / "t.kid")) << mesh;
+  }
+}
+
 TEST(CasebuildMainSections, TextValuesKeepTheirLeadingBlanks) {
   Sandbox sb("main_blanks");
   sb.file("case.k", kfile({.main = kMain + "VariantTitle = \"  Lead  \"\n",
