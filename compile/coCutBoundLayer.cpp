@@ -313,7 +313,7 @@ void coCutBoundLayers(CoCBLWork& w, int code) {
       if (w.cbl.NoCBLpatch != 0)
         coWriteCBL(w);
       else
-        ft::delete_file(w.prefix + ".kcbl");
+        coDropOutput(w.d, w.prefix + ".kcbl");
       break;
     case 4:
       if (w.cbl.NoCBLpatch != 0) w.cbl = CoCBL{};

@@ -301,7 +301,7 @@ void cousBuildUnstructuredGrid(CoContext& c, const CousCalls& k) {
   if (c.parall.nosubdomus > 1)  // 29
     k.coSplitDomains(c, 4);
   else  // no sub-domain file of an earlier parallel compile may stay (a folder stays)
-    ft::delete_file(ft::trimr(m.prefix) + ".upar");
+    coDropOutput(c.diag, ft::trimr(m.prefix) + ".upar");
   if (m.issavevtkgrid || m.issavevtkres) k.unParAddNodes(c);  // 30
   if (m.issavevtkgrid) {                                      // 31
     coGetLogSpeDat(c.spe, "IsOutFaceALL", s.IsOutFaceALL, c.diag.tools.os);
@@ -318,7 +318,7 @@ void cousBuildUnstructuredGrid(CoContext& c, const CousCalls& k) {
   if (m.issavevtkres)  // 32
     k.cousWriteVTKGeometry(c);
   else  // the solver must not read the cells of an earlier grid
-    ft::delete_file(ft::trimr(m.prefix) + ".kvtk");
+    coDropOutput(c.diag, ft::trimr(m.prefix) + ".kvtk");
   k.coWriteCellOrder(c);                                                   // 33
   if (cut && keys.iDbgCellID >= 1 && keys.iDbgCellID <= s.grid.NoCells) {  // 34
     k.coTestOneCell(c);
