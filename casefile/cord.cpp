@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
+#include "casefile/typedopen.h"
 #include "ftools/atFile.h"
 #include "ftools/fformat.h"
 
@@ -21,7 +23,7 @@ constexpr std::size_t kSordPiece = 2000;
 bool openOrder(os::Unit& u, const std::string& name, std::int32_t n) {
   std::string kind(kCordKind.size(), ' ');
   std::int32_t count = -1;
-  return os::open_binary_file(u, name, false) && u.read_bytes(kind.data(), kind.size()) &&
+  return openInputFile(u, name, true) && u.read_bytes(kind.data(), kind.size()) &&
          kind.starts_with("$B$ORD$") && u.read_value(count) && count == n;
 }
 
@@ -44,7 +46,7 @@ bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
   NewCellID.clear();
   OldCellID.clear();
   os::Unit u;
-  if (!os::open_binary_file(u, name, false)) return false;
+  if (!openInputFile(u, name, true)) return false;
   std::string kind(kCordKind.size(), ' ');
   std::int32_t n = 0;
   if (!u.read_bytes(kind.data(), kind.size()) || kind.rfind("$B$ORD$", 0) != 0 ||
@@ -67,8 +69,10 @@ bool copySord(const std::string& cord, const std::string& sord, std::int32_t NoC
       fseeko(in.file(), static_cast<off_t>(NoCells) * static_cast<off_t>(sizeof(std::int32_t)),
              SEEK_CUR) != 0)
     return false;
+  // a new map takes the place of the earlier one only when it is whole
+  const std::string temp = sord + ".tmp";
   os::Unit out;
-  bool done = out.open_binary(sord, os::OpenStatus::Replace) &&
+  bool done = ft::delete_file(temp) && out.open_binary(temp, os::OpenStatus::Replace) &&
               out.write_bytes(kCordKind.data(), kCordKind.size()) && out.write_value(NoCells);
   std::vector<std::int32_t> piece(kSordPiece);
   for (std::int32_t left = NoCells; done && left > 0;) {
@@ -77,8 +81,14 @@ bool copySord(const std::string& cord, const std::string& sord, std::int32_t NoC
            out.write_bytes(piece.data(), n * sizeof(std::int32_t));
     left -= static_cast<std::int32_t>(n);
   }
+  done = done && out.sync();
   done = out.close() && done;
-  if (!done) ft::delete_file(sord);
+  if (done) {
+    std::error_code ec;
+    std::filesystem::rename(temp, sord, ec);
+    done = !ec;
+  }
+  if (!done) ft::delete_file(temp);
   return done;
 }
 
@@ -111,7 +121,7 @@ bool readUpar(const std::string& name, std::vector<SubDomRec>& table) {
   table.clear();
   os::Unit u;
   std::string line;
-  if (!u.open_text(name, os::OpenStatus::Old) || !u.read_line(line) || line.rfind("$T$PAR", 0) != 0)
+  if (!openInputFile(u, name, false) || !u.read_line(line) || line.rfind("$T$PAR", 0) != 0)
     return false;
   while (u.read_line(line)) {
     if (line.find_first_not_of(' ') == std::string::npos) continue;

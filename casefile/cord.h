@@ -56,10 +56,11 @@ bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
               std::vector<std::int32_t>& OldCellID);
 
 // The .sord of a run: copies the OldCellID map of the cell order file `cord` into a new cell
-// order map `sord` (replacing one of the name) in pieces of 2000 integers, never holding the whole
-// map. False when the .cord cannot be opened, its kind record does not begin with "$B$ORD$", its
-// count is not NoCells or it is short, or the .sord cannot be written; a .sord left unfinished is
-// deleted.
+// order map `sord` in pieces of 2000 integers, never holding the whole map; the map is written
+// under the name with ".tmp" added and renamed over an earlier one only when whole. False when
+// the .cord is not a regular file or cannot be opened, its kind record does not begin with
+// "$B$ORD$", its count is not NoCells, or the .sord cannot be
+// written; the earlier .sord then stays as it was.
 bool copySord(const std::string& cord, const std::string& sord, std::int32_t NoCells);
 // Reads the first map of a cell order file (.cord: NewCellID; .sord: OldCellID); false when it
 // cannot be opened, its kind record does not begin with "$B$ORD$", its count is not NoCells

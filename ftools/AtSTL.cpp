@@ -142,6 +142,8 @@ std::string vecline(std::string_view word, const float* v) {
 
 int atOpenReadSTL(AtSTLRead& st, const std::string& name) {
   atCloseReadSTL(st);
+  // only a regular file is read: a FIFO would wait for a writer, a device never end
+  if (checkinputfile(name) != InputFileKind::Regular) return 0;
   const int n = istextstl(name) ? opentext(st, name) : openbinary(st, name);
   if (n <= 0) {
     atCloseReadSTL(st);

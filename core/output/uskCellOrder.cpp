@@ -48,7 +48,6 @@ void uskWriteCellOrder(HcContext& c) {
   UskCellOrder& o = c.results.CellOrder;
   if (!isroot(c) || o.Written != UskOrderState::NotTried) return;
   const std::string sord = caseFile(c, ".sord");
-  ft::delete_file(sord);
   if (cf::copySord(caseFile(c, ".cord"), sord, c.cas.Main.NoCELLS)) {
     o.Written = UskOrderState::Done;
     return;
