@@ -58,6 +58,40 @@ void replaceKidLine(const Sandbox& s, const std::string& key, const std::string&
   s.file("cavityoct.kid", text);
 }
 
+// The grid file of the sandbox read whole, changed and written back in binary form.
+void rewriteGrid(const Sandbox& s, const std::function<void(cf::KgrUnstructured&)>& change) {
+  const std::string name = (s.work() / "cavityoct.kgr").string();
+  cf::KgrHeader h;
+  cf::KgrUnstructured g;
+  {
+    os::Unit u;
+    const int form = cf::kgrOpen(u, name);
+    ASSERT_NE(form, 0);
+    ASSERT_TRUE(cf::readKgrHeader(u, h, form == 1));
+    ASSERT_TRUE(cf::readKgrUnstructured(u, h, g, form == 1));
+  }
+  change(g);
+  os::Unit u;
+  ASSERT_TRUE(u.open_binary(name, os::OpenStatus::Replace));
+  bool ok = cf::writeKgrHeader(u, h, true) && cf::writeKgrUsSizes(u, g.sizes, true);
+  for (std::size_t k = 0; k < 6; k += 2)
+    ok = ok && cf::writeKgrUsAxis(u, g.axes[k], g.axes[k + 1],
+                                  static_cast<std::int32_t>(g.axes[k].size()), true);
+  for (const auto& p : g.nodes) ok = ok && cf::writeKgrUsNode(u, p[0], p[1], p[2], true);
+  for (const auto& c : g.cells) ok = ok && cf::writeKgrUsCell(u, c.words, c.bytes, c.ints, true);
+  for (const auto& f : g.faces) ok = ok && cf::writeKgrUsFace(u, f, true);
+  ok = ok && u.write_value(static_cast<std::int32_t>(g.objects.size()));
+  for (const auto& o : g.objects) ok = ok && cf::writeKgrUsObject(u, o, true);
+  ASSERT_TRUE(ok && u.close());
+}
+
+// The last inner face of the grid (its cells far from cell 1).
+cf::KgrUsFace& lastInnerFace(cf::KgrUnstructured& g) {
+  for (auto f = g.faces.rbegin(); f != g.faces.rend(); ++f)
+    if ((f->words[0] & 1) == 0) return *f;
+  return g.faces.front();
+}
+
 }  // namespace
 
 // A compiled case whose grid has no cell (as casebuild wrote for a blocked domain before it
@@ -120,5 +154,56 @@ TEST(UskFaultRun, CellOrderFilesThatAreNoRegularFiles) {
     }
     fs::remove(file);
     if (k.restart) replaceKidLine(s, "STARTMODE", "STARTMODE,0,1");
+  }
+}
+
+// The values of the unstructured grid file are checked as they are read, serially and on 2
+// processes: the first that does not hold is message 5 with the file and the value, status 9
+// (each of these ran to status 0 with other results, or read out of bounds, before).
+TEST(UskFaultRun, GridValuesThatDoNotHoldAreRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::function<void(cf::KgrUnstructured&)> change;
+    std::string fault;  // the beginning of the value's line
+  };
+  const Case cases[] = {
+      {"node outside", [](auto& g) { g.nodes[5][0] = 1.0f; }, "node(6) x = 1, not 0.."},
+      {"node nan", [nan](auto& g) { g.nodes[5][1] = nan; }, "node(6) y = nan, not 0.."},
+      {"level -17", [](auto& g) { g.cells[0].bytes[0] = -17; }, "level(1) = -17, not 0..2"},
+      {"level 100", [](auto& g) { g.cells[9].bytes[0] = 100; }, "level(10) = 100, not 0..2"},
+      {"no medium", [](auto& g) { g.cells[2].bytes[1] = 0; }, "MatF(3) = MatS(3) = 0"},
+      {"object", [](auto& g) { g.cells[0].words[3] = -32768; }, "ObjID(1) = -32768, not 0..4"},
+      {"fine column", [](auto& g) { g.cells[0].words[1] = 41; }, "iy(1) = 41, not 1..40"},
+      {"face of one cell", [](auto& g) { lastInnerFace(g).ints[1] = lastInnerFace(g).ints[0]; },
+       "face("},
+      {"face moved", [](auto& g) { lastInnerFace(g).ints[1] = 1; }, "face("},
+  };
+  for (const int ranks : {0, 2}) {
+    Sandbox s("uskfault_grid");
+    compileOctree(s, {kShort}, {"-p:2"});
+    const std::string kgr = bytes(s.work() / "cavityoct.kgr");
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.name) + (ranks ? ", 2 processes" : ""));
+      s.file("cavityoct.kgr", kgr);
+      rewriteGrid(s, k.change);
+      const Ran r = runOctree(s, ranks);
+      EXPECT_EQ(r.status, 9);
+      ASSERT_GE(r.out.size(), 3u);
+      EXPECT_EQ(r.out[r.out.size() - 3], "C5 .KGR") << joined(r.out);
+      EXPECT_EQ(r.out[r.out.size() - 2], "cavityoct.kgr");
+      EXPECT_TRUE(r.out.back().starts_with(k.fault)) << r.out.back();
+    }
+    // counts of the case beyond what the file holds are refused before anything is made (on 2
+    // processes the sub-domain file, whose ranges end at the grid's last cell, refuses them
+    // first)
+    s.file("cavityoct.kgr", kgr);
+    replaceKidLine(s, "NoCELLS", "NoCELLS,0,200000000");
+    const Ran r = runOctree(s, ranks);
+    EXPECT_EQ(r.status, 9);
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_TRUE(r.out.back().starts_with(
+        ranks ? "line 3: IDCL=964" : "NoNodes=2162, NoCELLS=200000000, NoFaceALL=2044 need "))
+        << r.out.back();
   }
 }
