@@ -27,6 +27,15 @@ bool openOrder(os::Unit& u, const std::string& name, std::int32_t n) {
          kind.starts_with("$B$ORD$") && u.read_value(count) && count == n;
 }
 
+// Whether the file's size is that of NoMaps maps of n cells after the kind record and count.
+bool sized(const std::string& name, std::int32_t n, std::int32_t NoMaps) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(name, ec);
+  const std::uintmax_t maps =
+      static_cast<std::uintmax_t>(n) * static_cast<std::uintmax_t>(NoMaps) * sizeof(std::int32_t);
+  return !ec && size == kCordKind.size() + sizeof(std::int32_t) + maps;
+}
+
 bool writeints(os::Unit& u, std::span<const std::int64_t> v) {
   std::vector<std::int32_t> w(v.begin(), v.end());
   return u.write_bytes(w.data(), w.size() * sizeof(std::int32_t));
@@ -50,7 +59,7 @@ bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
   std::string kind(kCordKind.size(), ' ');
   std::int32_t n = 0;
   if (!u.read_bytes(kind.data(), kind.size()) || kind.rfind("$B$ORD$", 0) != 0 ||
-      !u.read_value(n) || n < 0)
+      !u.read_value(n) || n < 0 || !sized(name, n, 2))
     return false;
   NewCellID.resize(static_cast<std::size_t>(n));
   OldCellID.resize(static_cast<std::size_t>(n));
@@ -65,7 +74,7 @@ bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
 
 bool copySord(const std::string& cord, const std::string& sord, std::int32_t NoCells) {
   os::Unit in;
-  if (NoCells < 0 || !openOrder(in, cord, NoCells) ||
+  if (NoCells < 0 || !openOrder(in, cord, NoCells) || !sized(cord, NoCells, 2) ||
       fseeko(in.file(), static_cast<off_t>(NoCells) * static_cast<off_t>(sizeof(std::int32_t)),
              SEEK_CUR) != 0)
     return false;
@@ -92,10 +101,12 @@ bool copySord(const std::string& cord, const std::string& sord, std::int32_t NoC
   return done;
 }
 
-bool readOrderMap(const std::string& name, std::int32_t NoCells, std::vector<std::int32_t>& map) {
+bool readOrderMap(const std::string& name, std::int32_t NoCells, std::int32_t NoMaps,
+                  std::vector<std::int32_t>& map) {
   map.clear();
   os::Unit u;
-  if (NoCells < 0 || !openOrder(u, name, NoCells)) return false;
+  if (NoCells < 0 || NoMaps < 1 || !openOrder(u, name, NoCells) || !sized(name, NoCells, NoMaps))
+    return false;
   map.resize(static_cast<std::size_t>(NoCells));
   if (!u.read_bytes(map.data(), map.size() * sizeof(std::int32_t))) {
     map.clear();

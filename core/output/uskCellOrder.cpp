@@ -37,9 +37,11 @@ bool isPermutation(std::span<const std::int32_t> map) {
   return true;
 }
 
-// The map of a file whole, a permutation of the N cells; false when it is not.
-bool loadMap(const std::string& name, std::int32_t N, std::vector<std::int32_t>& map) {
-  return cf::readOrderMap(name, N, map) && isPermutation(map);
+// The first map of a file of NoMaps maps whole, a permutation of the N cells; false when it is
+// not.
+bool loadMap(const std::string& name, std::int32_t N, std::int32_t NoMaps,
+             std::vector<std::int32_t>& map) {
+  return cf::readOrderMap(name, N, NoMaps, map) && isPermutation(map);
 }
 
 }  // namespace
@@ -68,10 +70,10 @@ void uskReadCellOrder(HcContext& c) {
   const std::int32_t N = c.cas.Main.NoCELLS;
   std::string name = uskStartSordName(c);
   try {
-    bool loaded = loadMap(name, N, o.OldCellID);
+    bool loaded = loadMap(name, N, 1, o.OldCellID);
     if (loaded) {
       name = caseFile(c, ".cord");
-      loaded = loadMap(name, N, o.NewCellID);
+      loaded = loadMap(name, N, 2, o.NewCellID);
     }
     if (!loaded) {
       o.OldCellID = {};

@@ -207,3 +207,40 @@ TEST(UskFaultRun, GridValuesThatDoNotHoldAreRefused) {
         << r.out.back();
   }
 }
+
+// Bytes after the last record of the files a restart reads are refused as those of the
+// structured grid are (status 9): the restart file .kcp, the cell order file .sord, the results
+// file that a run starts from (StartMode 2) and, on 2 processes, the sub-domain file .upar.
+TEST(UskFaultRun, BytesAfterTheLastRecordAreRefused) {
+  Sandbox s("uskfault_surplus");
+  compileOctree(s, {kShort}, {"-p:2"});
+  ASSERT_EQ(runOctree(s, 0).status, 0);
+  struct Case {
+    const char* file;
+    const char* startmode;
+    int ranks;
+    std::string last;  // the beginning of the run's last line
+  };
+  const Case cases[] = {
+      {"cavityoct.kcp", "3", 0, "Field: "},
+      {"cavityoct.sord", "3", 0, ""},
+      {"cavityoct0.krs", "2", 0, "Field: "},
+      {"cavityoct.upar", "1", 2, "line 4: "},
+  };
+  for (const Case& k : cases)
+    for (const std::size_t n : {1, 4, 100}) {
+      SCOPED_TRACE(std::string(k.file) + " + " + std::to_string(n));
+      const std::string earlier = bytes(s.work() / k.file);
+      s.file(k.file, earlier + std::string(n, '\0'));
+      replaceKidLine(s, "STARTMODE", std::string("STARTMODE,0,") + k.startmode);
+      if (std::string(k.startmode) == "2")
+        replaceKidLine(s, "NAMESTART", "NAMESTART,0,\"cavityoct0.krs\"");
+      const Ran r = runOctree(s, k.ranks);
+      EXPECT_EQ(r.status, 9) << joined(r.out);
+      ASSERT_FALSE(r.out.empty());
+      EXPECT_TRUE(r.out.back().starts_with(k.last)) << joined(r.out);
+      s.file(k.file, earlier);
+      replaceKidLine(s, "STARTMODE", "STARTMODE,0,1");
+      replaceKidLine(s, "NAMESTART", "NAMESTART,0,\"\"");
+    }
+}
