@@ -128,6 +128,12 @@ std::string acResultTempName(std::string_view name) {
   return ft::trimr(name) + ".tmp";
 }
 
+void acRemoveTempFiles(const HcContext& c) {
+  for (const std::string& name :
+       {acRestartName(c), acFinalResultsName(c), ft::trimr(c.main.CaseBase) + ".sord"})
+    ft::delete_file(acResultTempName(name));
+}
+
 void acOpenResultFile(HcContext& c, std::string_view name, std::int32_t DataMode,
                       const KrsRunValues& v) {
   if (isroot(c)) {

@@ -115,7 +115,7 @@ void acWriteKCP(HcContext& c);
 // restored time), iTIME and SaveCount, and in a time-dependent run each variable's Relax.
 // Every variable record is consumed; on an unstructured grid a restart file of cell values
 // gives the face mass fluxes. Bytes after the last record (of either grid) are message 60 with
-// their count, before anything is kept.
+// their count, and the run stops.
 void acReadRestart(HcContext& c);
 
 // The face mass-flux record of an unstructured restart file, on logical unit 4. Without flow
@@ -148,6 +148,11 @@ void acWriteKRSHeader(HcContext& c, std::int32_t DataMode, const KrsRunValues& v
 // ".tmp") and put in place of the old file only once it is whole, so the earlier file survives
 // a stop, a crash or a full disk during the save.
 std::string acResultTempName(std::string_view name);
+
+// Process 0 at start-up: the temporary files an earlier run of the case left when it was ended
+// in the middle of its final save (a second stop signal ends it at once), those of the restart
+// file, the final results file and the cell order map, are deleted.
+void acRemoveTempFiles(const HcContext& c);
 
 // Process 0 opens logical unit 4 on the temporary name of the file, replacing an existing one
 // (a failure is message 21 with the file's name); every process passes the collective check;

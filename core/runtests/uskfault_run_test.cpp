@@ -244,3 +244,17 @@ TEST(UskFaultRun, BytesAfterTheLastRecordAreRefused) {
       replaceKidLine(s, "NAMESTART", "NAMESTART,0,\"\"");
     }
 }
+
+// A second stop signal during the final save ends the run at once and leaves the save's
+// temporary files; the next start of the case deletes them, whatever it does next (here it
+// stops at once on a grid file that is not there).
+TEST(UskFaultRun, TemporaryFilesOfAnEndedSaveGoAtTheNextStart) {
+  Sandbox s("uskfault_tmp");
+  compileOctree(s, {kShort});
+  for (const char* f : {"cavityoct.kcp.tmp", "cavityoct0.krs.tmp", "cavityoct.sord.tmp"})
+    s.file(f, "cut");
+  fs::remove(s.work() / "cavityoct.kgr");
+  EXPECT_EQ(runOctree(s, 0).status, 9);
+  for (const char* f : {"cavityoct.kcp.tmp", "cavityoct0.krs.tmp", "cavityoct.sord.tmp"})
+    EXPECT_FALSE(fs::exists(s.work() / f)) << f;
+}
