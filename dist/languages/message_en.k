@@ -323,6 +323,9 @@
 109# Sorted
 110# Renumbering
 111# The grid has no cell: blocks or objects fill the whole domain, there is nothing to solve:
+112# The grid needs more memory than the process may take (needed > may be taken):
+113# A vertex of a surface facet is not a finite number (NaN or infinity):
+114# The length of a grid zone is not a finite number or beyond 1E10 (the cells' volumes and areas would overflow):
 121# Too many user fields (more than 64000)
 122# Cannot open file
 123# User variable not declared
