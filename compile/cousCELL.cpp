@@ -82,6 +82,8 @@ int cousCreateUNCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
                       CousOctree& t, CousGrid& grid, const CousCutFaces& cut) {
   const std::string stage = stagetext(d, " UNCells");
   coReportStage(d, stage, CoStageLine::Start);
+  cousCheckMemory(d, static_cast<double>(grid.NoCells) * (sizeof(UNCell) + sizeof(std::uint16_t)),
+                  "UnCells");
   if (!allocate(grid.UNCells, grid.NoCells) || !allocate(grid.FlagCells, grid.NoCells)) {
     coReportError(d, coMsg(d, kMsgNoMemory) + " UnCells");
     return kAllocFailed;
@@ -131,6 +133,7 @@ int cousCreateUNFaces(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
     walk([&](std::int32_t c) { cut.coCountCutCellFaces(c); });
   else
     walk([&](std::int32_t) { cousCountCellFaces(t, g, grid); });
+  cousCheckMemory(d, static_cast<double>(grid.NoFaces) * sizeof(UNFace), "UNFaces");
   if (!allocate(grid.UNFaces, grid.NoFaces)) {
     coReportError(d, coMsg(d, kMsgNoMemory) + " UNFaces");
     return kAllocFailed;

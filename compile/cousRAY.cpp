@@ -439,6 +439,14 @@ int cousCastRays(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, con
   cousFreeRays(r);
   const bool x = g.GridDim != 3, y = g.GridDim != 4,
              z = g.GridDim == 1 || g.GridDim == 3 || g.GridDim == 4;
+  const auto lines = [](std::int32_t n1, std::int32_t n2) {
+    return static_cast<double>(n1 + 1) * static_cast<double>(n2 + 1);
+  };
+  cousCheckMemory(
+      d,
+      sizeof(RayCrossings) * ((x ? lines(g.NFY, g.NFZ) : 0.0) + (y ? lines(g.NFZ, g.NFX) : 0.0) +
+                              (z ? lines(g.NFX, g.NFY) : 0.0)),
+      "Ray Objects");
   try {
     if (x) r.rayx.allocate(g.NFY + 1, g.NFZ + 1);
     if (y) r.rayy.allocate(g.NFZ + 1, g.NFX + 1);

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "compile/cousdata.h"
+#include "compile/tests/casebuild_finding.h"
 #include "compile/tests/casebuild_run.h"
 #include "compile/tests/stlbox.h"
 
@@ -405,3 +408,41 @@ TEST(CasebuildUnstructured, TextsOfTheShippedCatalogue) {
 }
 
 }  // namespace
+
+// The arrays of the grid are weighed before they are made: MaxLevel 11 on 4 x 4 x 4 base cells
+// would need some 25 GB of ray tables; under a limit of the address space the compile stops at
+// once with the need and the limit (casebuild grew past 20 GB before the kernel ended it).
+TEST(CasebuildUnstructured, AGridLargerThanTheMemoryIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit leaves the sanitizers no room";
+#endif
+  Sandbox sb("us_memory");
+  std::string box = cbtest::readbytes(std::filesystem::path(KV_TESTDATA) / "casebuild" / "box.k");
+  const std::string grids = "[ZZ Grid]\nZone(1) = 4, 4, 1, 1\n";
+  box.replace(box.find(grids), grids.size(),
+              grids + "[Unstructed Cartesian Grid]\nMaxLevel = 11\n");
+  sb.file("box.k", box);
+  const Result r = sb.spawn({"/bin/sh", "-c", "ulimit -v 2097152; exec \"$0\" \"$@\"",
+                             std::string(KV_BIN) + "/casebuild", "box.k", "-nologo"},
+                            {"KVOR7QT=" + sb.inst().string() + "/"}, false);
+  EXPECT_EQ(r.rc, 8);
+  ASSERT_FALSE(r.findings.empty());
+  const std::regex line(
+      R"(Error: box\.k\(\d+\) : C112 Ray Objects: \d+ MB > \d+ MB \(RLIMIT_AS\))");
+  EXPECT_TRUE(std::regex_match(r.findings.back(), line)) << r.findings.back();
+  EXPECT_FALSE(std::filesystem::exists(sb.work() / "box.kgr"));
+}
+
+// The weighing against a given limit: within it nothing is said; beyond it the error names what,
+// the need and the limit rounded up to MB, and the bound.
+TEST(CousCheckMemory, NamesTheNeedAndTheLimit) {
+  co::CoDiag d;
+  cbtest::testdiag(d);
+  const os::MemoryLimit limit{100.0 * 1048576, os::MemoryBound::Cgroup};
+  EXPECT_EQ(cbtest::finding([&] { co::cousCheckMemory(d, 100.0 * 1048576, "Octree", limit); }), "");
+  EXPECT_EQ(cbtest::finding([&] { co::cousCheckMemory(d, 100.5 * 1048576, "Octree", limit); }),
+            "C112 Octree: 101 MB > 100 MB (cgroup)");
+  const os::MemoryLimit ram{2.0 * 1048576, os::MemoryBound::Physical};
+  EXPECT_EQ(cbtest::finding([&] { co::cousCheckMemory(d, 8.6e9, "Ray Objects", ram); }),
+            "C112 Ray Objects: 8202 MB > 2 MB (RAM)");
+}
