@@ -89,6 +89,40 @@ TEST(UskHydrostaticRun, WaterAtRestStaysAtRest) {
       }
 }
 
+// A conduction case of the temperature alone (no velocity, so nothing is carried along) runs
+// to its end on the octree cavity; it died of a segmentation fault in the face terms, which
+// read the mass fluxes of a flow that is not there.
+TEST(UskHydrostaticRun, TemperatureAloneRunsToItsEnd) {
+  std::string text;
+  for (std::string l : readlines(fs::path(KV_TESTDATA) / ".." / "examples/cavityoct/cavityoct.k")) {
+    if (l.starts_with("Relax(") || l.starts_with("Init(\"U") || l.starts_with("MaxIter(") ||
+        l.starts_with("COEF(") || l.starts_with("VAL("))
+      continue;
+    if (l == "Used(PF, UGX, UGY)") l = "Used(TG)\nInit(\"TG\") = 300";
+    if (l == "MaxSweep = 3000") l = "MaxSweep = 50";
+    if (l == "PROP(\"Water.Visc\") = Nu")
+      l += "\nPROP(\"Water.Cp\") = 4200\nPROP(\"Water.Cond\") = 0.6";
+    if (l == "[Boundary Conditions]") l += "\nCOEF(\"Lid.TG\") = BC_FIXVAL\nVAL(\"Lid.TG\") = 310";
+    text += l + "\n";
+  }
+  for (const std::string way : {"1", "2"}) {
+    SCOPED_TRACE("WayOfSolve " + way);
+    Sandbox s("uskconduction");
+    std::string k = text;
+    k.replace(k.find("WayOfSolve = 2"), 14, "WayOfSolve = " + way);
+    s.file("cavityoct.k", k);
+    ASSERT_EQ(s.run(kCasebuild, {"cavityoct.k", "-nologo", "-nogenf90"}).status, 2);
+    const Ran r = s.run(kHydrocore, {"cavityoct.kid"});
+    EXPECT_EQ(r.status, 0) << joined(r.out);
+    const Krs t = readKrs(s.work() / "cavityoct.kcp");
+    ASSERT_EQ(t.vars.size(), 1u);
+    const auto [lo, hi] = std::minmax_element(t.vars[0].begin(), t.vars[0].end());
+    EXPECT_GE(*lo, 300.0f - 1e-3f);
+    EXPECT_LE(*hi, 310.0f + 1e-3f);
+    EXPECT_GT(*hi, 300.5f);  // the lid heats the water
+  }
+}
+
 // The heated cavity (Ra 1e3, Boussinesq buoyancy) on the uniform octree grid of 10 x 10 cells
 // agrees with its structured twin after the mends of the wall pressure and the body-force
 // shares: the extreme velocities within 1 % of them (the two discretisations differ by 0.4 to
