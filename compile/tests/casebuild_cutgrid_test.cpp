@@ -361,3 +361,25 @@ TEST(CasebuildCutGrid, VeryThinCutCellsAreWarnedOf) {
 }
 
 }  // namespace
+
+// An open surface (a box without its top) leaves the rays inconsistent lines: counted as
+// " !!! NoErrorCross=" on the whole-cell grid, and now on the cut grid too, whose filter drops
+// a lone crossing (it passed there without a word).
+TEST(CasebuildCutGrid, AnOpenSurfaceIsReportedOnBothPaths) {
+  std::vector<cbtest::Facet> open = cbtest::boxtriangles(0.3f, 0.7f);
+  const auto top = std::remove_if(open.begin(), open.end(), [](const cbtest::Facet& f) {
+    return f[0][2] > 0.69f && f[1][2] > 0.69f && f[2][2] > 0.69f;
+  });
+  ASSERT_EQ(open.end() - top, 2);
+  open.erase(top, open.end());
+  for (const char* cut : {"F", "T"}) {
+    SCOPED_TRACE(std::string("IsCUTCELL = ") + cut);
+    const Compiled c = compile(std::string("cut_open_") + cut, 4,
+                               std::string("MaxLevel = 1\nIsCUTCELL = ") + cut + "\n",
+                               "B = 3DPATCH(B, 2, 0.3, 0.3, 0.3, 0.4, 0.4, 0.4, ball)\n", open);
+    EXPECT_EQ(c.r.rc, 2);
+    EXPECT_TRUE(std::any_of(c.r.stages.begin(), c.r.stages.end(), [](const std::string& l) {
+      return l.rfind(" !!! NoErrorCross=", 0) == 0;
+    })) << ::testing::PrintToString(c.r.stages);
+  }
+}
