@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -22,6 +23,7 @@ namespace {
 constexpr int kMsgNoMemory = 68;
 constexpr int kMsgNotFound = 172;  // ends in the opening quote of the name that follows
 constexpr int kMsgUnsuitable = 173;
+constexpr int kMsgLayersDoNotFit = 117;
 constexpr int kMsgStage = 176;
 constexpr int kMsgLayerCount = 197;
 constexpr int kMsgTurnsBack = 198;
@@ -301,25 +303,35 @@ void buildlayers(CoCBLWork& w) {
 }  // namespace
 
 void coCutBoundLayers(CoCBLWork& w, int code) {
-  switch (code) {
-    case 1:
-      readmodel(w);
-      break;
-    case 2:
-      buildlayers(w);
-      break;
-    case 3:
-      // a compile without layers leaves no file of an earlier one
-      if (w.cbl.NoCBLpatch != 0)
-        coWriteCBL(w);
-      else
-        coDropOutput(w.d, w.prefix + ".kcbl");
-      break;
-    case 4:
-      if (w.cbl.NoCBLpatch != 0) w.cbl = CoCBL{};
-      break;
-    default:
-      break;
+  // a table index outside the layers' tables: geometry the layers cannot follow, named by its
+  // patch (it escaped as an internal error)
+  try {
+    switch (code) {
+      case 1:
+        readmodel(w);
+        break;
+      case 2:
+        buildlayers(w);
+        break;
+      case 3:
+        // a compile without layers leaves no file of an earlier one
+        if (w.cbl.NoCBLpatch != 0)
+          coWriteCBL(w);
+        else
+          coDropOutput(w.d, w.prefix + ".kcbl");
+        break;
+      case 4:
+        if (w.cbl.NoCBLpatch != 0) w.cbl = CoCBL{};
+        break;
+      default:
+        break;
+    }
+  } catch (const std::out_of_range&) {
+    const std::string name =
+        w.cbl.curCBL >= 1 && w.cbl.curCBL <= static_cast<std::int32_t>(w.cbl.CBLpatch.size())
+            ? w.cbl.cur().Name
+            : std::string("?");
+    coReportError(w.d, coMsg(w.d, kMsgLayersDoNotFit) + coQuoted(name));
   }
 }
 

@@ -16,6 +16,8 @@ constexpr int kMsgStage = 183;  // the grid stage; the step's array follows it
 constexpr int kMsgNoMemory = 68;
 constexpr int kMsgTitle = 186;
 constexpr int kMsgNoCells = 111;
+constexpr int kMsgCutFacesOpen = 115;
+constexpr int kMsgCutAcrossPeriodic = 116;
 constexpr std::size_t kCountField = 16;
 constexpr std::size_t kBadFacesKept = 5;
 
@@ -183,7 +185,21 @@ int cousCreateUNFaces(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
                                 {"   iNEG= ", b.Cell1, " (", b.neg[0], b.neg[1], b.neg[2], ")"}));
     }
   }
-  coReportError(d, "Internal ERROR of ConvertFaceVertex. See KCLST file!");
+  // the patches whose surfaces cut the cells, and the cause where the grid is periodic: a body
+  // across the periodic boundary
+  std::string names;
+  std::vector<bool> named(p.table.size() + 1, false);
+  for (const CutInfo& ci : t.CutInfos) {
+    const std::int32_t obj = ci.OBJ_CUT;
+    if (obj < 1 || obj > static_cast<std::int32_t>(p.table.size()) ||
+        named[static_cast<std::size_t>(obj)])
+      continue;
+    named[static_cast<std::size_t>(obj)] = true;
+    names += coQuoted(p.table[static_cast<std::size_t>(obj - 1)].Name);
+  }
+  const bool periodic = t.IsCycle[0] || t.IsCycle[1] || t.IsCycle[2];
+  coReportError(d, coMsg(d, periodic ? kMsgCutAcrossPeriodic : kMsgCutFacesOpen) + names +
+                       " NoErrorCutFaces=" + std::to_string(cc.NoBadFaceVertex));
   return 0;
 }
 

@@ -326,6 +326,9 @@
 112# The grid needs more memory than the process may take (needed > may be taken):
 113# A vertex of a surface facet is not a finite number (NaN or infinity):
 114# The length of a grid zone is not a finite number or beyond 1E10 (the cells' volumes and areas would overflow):
+115# The faces of the cut cells do not close over the grid's nodes at the patch:
+116# A body of cut cells crosses a periodic boundary, such cells are not built; patch:
+117# The boundary layers (CBL) of the patch do not fit the grid:
 121# Too many user fields (more than 64000)
 122# Cannot open file
 123# User variable not declared
