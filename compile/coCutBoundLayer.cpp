@@ -24,6 +24,7 @@ constexpr int kMsgNoMemory = 68;
 constexpr int kMsgNotFound = 172;  // ends in the opening quote of the name that follows
 constexpr int kMsgUnsuitable = 173;
 constexpr int kMsgLayersDoNotFit = 117;
+constexpr int kMsgLayerSizes = 118;
 constexpr int kMsgStage = 176;
 constexpr int kMsgLayerCount = 197;
 constexpr int kMsgTurnsBack = 198;
@@ -88,6 +89,12 @@ CoCBLPatch readpatch(CoCBLWork& w, const std::string& name, std::int32_t iPatch)
   // the fractions of fewer than one layer would divide by zero
   if (r.NoSubCell < 1) coReportError(d, coMsg(d, kMsgLayerCount) + coQuoted(name));
   if (!coGetRealSpeDat(w.spe, key("CBLqMesh."), r.QMsubCell, os)) r.QMsubCell = 1.0f;
+  // the layers' heights from these: a ratio of -1 or a height of 0 gave NaN areas and volumes
+  const auto positive = [&](float v) {
+    if (!(std::isfinite(v) && v > 0)) coReportError(d, coMsg(d, kMsgLayerSizes) + coQuoted(name));
+  };
+  positive(r.hLayers);
+  positive(r.QMsubCell);
   if (coGetRealSpeDat(w.spe, key("CBLRadiusPIPE."), r.RadiusPIPE, os)) {
     r.IsPipe = 1;
     std::array<float, 3>& c = r.CenterPIPE;
@@ -109,6 +116,8 @@ CoCBLPatch readpatch(CoCBLWork& w, const std::string& name, std::int32_t iPatch)
         missing("Не задано число ячеек в стенке для CBL патча");
       if (r.NoWallCell < 1) coReportError(d, coMsg(d, kMsgLayerCount) + coQuoted(name));
       if (!coGetRealSpeDat(w.spe, key("CBLqWall."), r.QMWallCell, os)) r.QMWallCell = 1.0f;
+      positive(r.hWallSize);
+      positive(r.QMWallCell);
       r.IsStructWall = 1;
     }
   } else {

@@ -329,6 +329,7 @@
 115# The faces of the cut cells do not close over the grid's nodes at the patch:
 116# A body of cut cells crosses a periodic boundary, such cells are not built; patch:
 117# The boundary layers (CBL) of the patch do not fit the grid:
+118# CBL: the height of the layers, the wall's width and the ratios of neighbouring layers must be positive finite numbers for the patch
 121# Too many user fields (more than 64000)
 122# Cannot open file
 123# User variable not declared
