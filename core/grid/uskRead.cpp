@@ -331,6 +331,7 @@ void readCells(Reader& r) {
 // What a process has found of the faces so far.
 struct FaceCounts {
   i32 bs = 0, inner = 0;      // boundary and inner faces of the file
+  i32 contact = 0;            // process 0: the file's contact faces with the structure
   i32 ownBS = 0, ownXYZ = 0;  // local boundary faces, own inner faces
   i32 halo = 0;               // halo faces (and halo cells)
   i32 neighbours = 0;
@@ -384,6 +385,11 @@ bool readFace(Reader& r, cf::KgrUsFace& rec, FaceCounts& n, i32* ints, float* re
                        std::to_string(rec.ints[1]) + ": its centre lies outside cell " +
                        std::to_string(cell));
   // the whole-grid node lists: the boundary faces' always, the inner faces' serially
+  // the arrays of the contact faces are made for the case's NoFaceFS of them
+  if (!(rec.words[0] & kUskFaceBoundary) && (rec.words[0] & kUskFaceContact) &&
+      ++n.contact > r.c.cas.Main.NoFaceFS)
+    return r.fault("face" + at(face) + ": contact face " + std::to_string(n.contact) +
+                   ", not 1..NoFaceFS = " + std::to_string(r.c.cas.Main.NoFaceFS));
   if (rec.words[0] & kUskFaceBoundary) {
     if (++n.bs <= g.NoFaceBS) g.face_bs_nodes(n.bs) = nodes;
   } else if (++n.inner <= g.NoFaceXYZ && !r.parallel) {
@@ -467,6 +473,9 @@ FaceCounts readFaces(Reader& r) {
     if (!r.send(n, ni, kFaceReals)) break;
     for (i32 k = 0; k < n; ++k) keepFace(r, kept, &r.ints[1 + k * ni], &r.reals[k * kFaceReals]);
   }
+  if (r.root && !acIsError(r.c.err) && read.contact != r.c.cas.Main.NoFaceFS)
+    r.fault(std::to_string(read.contact) +
+            " contact faces, not NoFaceFS = " + std::to_string(r.c.cas.Main.NoFaceFS));
   acCheckErrors(r.c);
   return kept;
 }

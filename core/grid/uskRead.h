@@ -21,8 +21,9 @@
 // structured grid's reader does): the counts of the case against the file's size before any
 // array is made, every node finite and inside the domain's box, every cell's level, fine-grid
 // place, media, object and node count, its volume positive and finite, every face's cells
-// (two distinct ones for an inner face), object, node count and area, and that the centre of
-// an inner face that is not periodic lies in the box of each of its cells. The first value
+// (two distinct ones for an inner face), object, node count and area, the contact faces with
+// the structure as many as the case's NoFaceFS, and that the centre of an inner face that is
+// not periodic lies in the box of each of its cells. The first value
 // that does not hold is Solver 5 with " .KGR", the file's name and the value ("level(12) = -17,
 // not 0..2"), status 9.
 #pragma once

@@ -178,6 +178,8 @@ TEST(UskFaultRun, GridValuesThatDoNotHoldAreRefused) {
       {"face of one cell", [](auto& g) { lastInnerFace(g).ints[1] = lastInnerFace(g).ints[0]; },
        "face("},
       {"face moved", [](auto& g) { lastInnerFace(g).ints[1] = 1; }, "face("},
+      // a contact face beyond the case's NoFaceFS (0) read out of bounds: the fuzz's find
+      {"contact face", [](auto& g) { lastInnerFace(g).words[0] |= 2048; }, "face("},
   };
   for (const int ranks : {0, 2}) {
     Sandbox s("uskfault_grid");
