@@ -503,8 +503,12 @@ void uskAddSources(HcContext& c) {
     s.zone = zone;
     const bool convected = s.rec != nullptr && s.rec->LConv;
     s.pairPF = acIsIndex(iphi, x.IPF) || !convected ? 0 : acFindSource(cas, zone, x.IPF);
-    // The mass sources to come.
-    if (s.pairPF != 0) acStopNotAvailable(c, "uskPFMassRate", "");
+    // The mass the zone's PF source brings in (or takes out) carries the variable: its rate per
+    // unit volume at each cell of the zone, in clAUX column 1, before the entry's own variants.
+    if (s.pairPF != 0) {
+      uskPrepSourceVariants(c, cas.VSource(s.pairPF));
+      uskForEachSourceCell(c, [&](double) { uskPFSourceMassRate(c); });
+    }
     if (tracking && s.zoneFS) {
       // The species would carry no heat through the faces: refused, as on the structured grid.
       acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgInterfaceSpecies))),
