@@ -18,7 +18,6 @@ namespace {
 constexpr int kMsgVertexNotFinite = 113;
 }  // namespace
 
-
 namespace {
 
 constexpr float kWiden = 1e-4f;  // bounding boxes are widened by this share of their extent

@@ -177,12 +177,7 @@ TEST(FaultRun, FifoOrDeviceInPlaceOfAnInput) {
     Sandbox s("fault_fifo");
     compileCavity(s, {{"MaxSweep = 3000", "MaxSweep = 3"}}, k.startLine);
     const fs::path file = s.work() / k.file;
-    fs::remove(file);
-    if (k.fifo) {
-      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-    } else {
-      fs::create_symlink("/dev/zero", file);
-    }
+    placeNonRegular(file, k.fifo);
     const Ran r =
         s.finish(s.start(kHydrocore, k.ranks > 0 ? Lines{"cavity.kid", "-p:"} : Lines{"cavity.kid"},
                          k.ranks),

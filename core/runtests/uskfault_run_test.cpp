@@ -141,12 +141,7 @@ TEST(UskFaultRun, CellOrderFilesThatAreNoRegularFiles) {
     s.file("cavityoct.sord", sord);
     if (k.restart) replaceKidLine(s, "STARTMODE", "STARTMODE,0,3");
     const fs::path file = s.work() / k.file;
-    fs::remove(file);
-    if (k.fifo) {
-      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-    } else {
-      fs::create_symlink("/dev/zero", file);
-    }
+    placeNonRegular(file, k.fifo);
     const Ran r = runOctree(s, 0);
     EXPECT_EQ(r.status, k.status) << joined(r.out);
     if (std::string(k.file) == "cavityoct.cord") {
