@@ -2,8 +2,8 @@
 # ./build.sh test  - install what is missing, configure, build, run every test
 # ./build.sh demo  - install what is missing, configure, build casebuild and hydrocore only,
 #                    compile the example channel and run it on 2 MPI processes and serially,
-#                    compile the octree cavity;
-#                    ends with the path of the VTK series to open in ParaView
+#                    then the octree cavity serially and on 2 processes;
+#                    ends with the paths of the VTK series to open in ParaView
 # ./build.sh asan  - the same as test in build-asan/, built with AddressSanitizer and
 #                    UndefinedBehaviorSanitizer (-DKV_SANITIZE=ON)
 set -euo pipefail
@@ -28,67 +28,81 @@ run_tests() {
   ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
 }
 
-# The demo builds the two programs it runs (and the install tree they read), compiles the
-# example channel with a block and the cavity on the octree grid, runs the channel serially and
-# on 2 MPI processes, and ends with the path
-# of the VTK series to open in ParaView.
+# casebuild on <dir>/<name>.k in <dir>, with the further arguments; the demo stops unless the
+# compile reaches its end (return code 2, with or without warnings).
+demo_compile() {
+  local dir=$1 name=$2 rc=0
+  shift 2
+  echo "== casebuild $dir/$name.k${*:+ $*}"
+  (cd "$dir" && "$STAGE/bin/casebuild" "$name.k" -nologo -list -err:"$name.err" "$@" >/dev/null) ||
+    rc=$?
+  if [ "$rc" -ne 2 ] || [ ! -f "$dir/$name.kid" ] || [ ! -f "$dir/$name.kgr" ]; then
+    echo "casebuild stopped with return code $rc; see $dir/$name.err"
+    exit 1
+  fi
+}
+
+# hydrocore on <dir>/<name>.kid serially (ranks 0) or on that many MPI processes: the end of
+# its console (the verdict and the run time) and its status, which it returns.
+demo_solve() {
+  local dir=$1 name=$2 ranks=$3 rc=0
+  echo
+  if [ "$ranks" -gt 0 ]; then
+    echo "== mpirun -np $ranks hydrocore $dir/$name.kid -p:"
+    (cd "$dir" && mpirun --oversubscribe --mca mpi_yield_when_idle 1 -np "$ranks" \
+      "$STAGE/bin/hydrocore" "$name.kid" -p: | tail -n 3) || rc=$?
+  else
+    echo "== hydrocore $dir/$name.kid"
+    (cd "$dir" && "$STAGE/bin/hydrocore" "$name.kid" | tail -n 3) || rc=$?
+  fi
+  echo "hydrocore ended with status $rc; its listing is $dir/$name.lst"
+  [ "$rc" -eq 0 ] || return "$rc"
+  [ -f "$dir/$name.vtk.series" ] || { echo "hydrocore wrote no $dir/$name.vtk.series"; return 1; }
+}
+
+# A fresh copy of examples/<name>/ in build/demo/<folder>/ (with exezz/, where casebuild writes
+# the user-code sources by default).
+demo_copy() {
+  local name=$1 dir=$BUILD/demo/$2
+  rm -rf "$dir" && mkdir -p "$dir/exezz"
+  cp "examples/$name/"* "$dir/"
+}
+
+# The demo builds the two programs it runs (and the install tree they read); compiles the
+# example channel with a block and runs it on 2 MPI processes and serially; then the lid-driven
+# cavity on the octree grid, serially and, compiled for 2 sub-domains, on 2 processes; and ends
+# with the paths of the VTK series to open in ParaView.
 run_demo() {
   bash scripts/install-deps.sh
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release ${KV_CMAKE_ARGS:-} >/dev/null
   cmake --build "$BUILD" -j "$JOBS" --target casebuild hydrocore
-  local name=channelblock
-  local out=$BUILD/demo/$name
-  # exezz/ receives the user-code sources that casebuild writes by default
-  rm -rf "$out" && mkdir -p "$out/exezz"
-  cp "examples/$name/$name.k" "$out/"
   export KVOR7QT=$STAGE/
-  echo "== casebuild $out/$name.k"
-  local rc=0
-  (cd "$out" && "$STAGE/bin/casebuild" "$name.k" -list -err:"$name.err") || rc=$?
-  # casebuild returns 2 when the compile reached its end (with or without warnings).
-  if [ "$rc" -ne 2 ]; then
-    echo "casebuild stopped with return code $rc; see $out/$name.err"
-    exit 1
-  fi
-  local f
-  for f in "$name.kid" "$name.kphi" "$name.kgr" "$name.kgeo"; do
-    [ -f "$out/$f" ] || { echo "casebuild did not write $out/$f"; exit 1; }
-  done
-  echo "Compiled case: $out/$name.kid, $name.kphi, $name.kgr (grid), $name.kgeo (geometry)"
-  # The octree variant of the cavity compiles to an unstructured grid file.
-  local oct=cavityoct
-  local octout=$BUILD/demo/$oct
-  rm -rf "$octout" && mkdir -p "$octout/exezz"
-  cp "examples/$oct/$oct.k" "$octout/"
-  echo "== casebuild $octout/$oct.k"
-  rc=0
-  (cd "$octout" && "$STAGE/bin/casebuild" "$oct.k" -nologo -list -err:"$oct.err" >/dev/null) || rc=$?
-  if [ "$rc" -ne 2 ] || [ ! -f "$octout/$oct.kgr" ]; then
-    echo "casebuild stopped on the octree cavity with return code $rc; see $octout/$oct.err"
-    exit 1
-  fi
-  echo "Octree cavity: $octout/$oct.kgr (unstructured grid); its objects in $octout/$oct.kclst"
-  # The solver on the compiled case: serially in $out, on 2 processes in a copy of it.
-  local par=$BUILD/demo/$name-np2
-  rm -rf "$par" && cp -r "$out" "$par"
   export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
   local failed=0
+  # The channel: compiled once, run on 2 processes in a copy and serially in the first folder.
+  local ch=$BUILD/demo/channelblock
+  demo_copy channelblock channelblock
+  demo_compile "$ch" channelblock
+  echo "Compiled case: $ch/channelblock.kid, .kphi, .kgr (grid), .kgeo (geometry)"
+  rm -rf "$ch-np2" && cp -r "$ch" "$ch-np2"
+  demo_solve "$ch-np2" channelblock 2 || failed=1
+  demo_solve "$ch" channelblock 0 || failed=1
+  # The octree cavity, with its VTK series: a serial compile and run, and a compile for 2
+  # sub-domains (-p:2) run on 2 processes.
+  local oct=$BUILD/demo/cavityoct
   echo
-  echo "== mpirun -np 2 hydrocore $par/$name.kid -p:"
-  rc=0
-  (cd "$par" && mpirun --oversubscribe --mca mpi_yield_when_idle 1 -np 2 "$STAGE/bin/hydrocore" "$name.kid" -p: | tail -n 3) || rc=$?
-  echo "hydrocore on 2 processes ended with status $rc; its listing is $par/$name.lst"
-  [ "$rc" -eq 0 ] || failed=1
-  echo
-  echo "== hydrocore $out/$name.kid"
-  rc=0
-  (cd "$out" && "$STAGE/bin/hydrocore" "$name.kid" | tail -n 3) || rc=$?
-  echo "hydrocore ended with status $rc; its listing is $out/$name.lst"
-  [ "$rc" -eq 0 ] || failed=1
-  [ -f "$out/$name.vtk.series" ] || { echo "hydrocore wrote no $out/$name.vtk.series"; failed=1; }
+  demo_copy cavityoct cavityoct
+  sed -i 's/^IsSteady = T$/&\nIsSaveVTKRES = T/' "$oct/cavityoct.k"
+  rm -rf "$oct-np2" && cp -r "$oct" "$oct-np2"
+  demo_compile "$oct" cavityoct
+  demo_compile "$oct-np2" cavityoct -p:2
+  echo "Octree cavity: $oct/cavityoct.kgr (unstructured grid); its cells in $oct/cavityoct.kclst"
+  demo_solve "$oct" cavityoct 0 || failed=1
+  demo_solve "$oct-np2" cavityoct 2 || failed=1
   echo
   echo "Open in ParaView:"
-  echo "$out/$name.vtk.series"
+  echo "$ch/channelblock.vtk.series"
+  echo "$oct/cavityoct.vtk.series"
   return "$failed"
 }
 

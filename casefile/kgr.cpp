@@ -1,6 +1,8 @@
 #include "casefile/kgr.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <span>
 
 #include "casefile/typedopen.h"
@@ -307,6 +309,22 @@ bool within(std::span<const std::int32_t> v, std::int32_t n) {
   return true;
 }
 
+// The words of a cell record's head in a file of the version.
+int cellwords(std::int32_t version) {
+  return version < kKgrVersion ? 4 : 5;
+}
+
+bool cellintsok(const KgrUsCell& c, std::int32_t NoNodes) {
+  return within(std::span<const std::int32_t>(c.ints).subspan(2), NoNodes);
+}
+
+bool faceok(const KgrUsFace& f, std::int32_t NoCells, std::int32_t NoNodes) {
+  const std::span<const std::int32_t> v = f.ints;
+  const bool boundary = (f.words[0] & 1) != 0;
+  const bool cells = boundary ? std::max(v[0], v[1]) >= 1 : std::min(v[0], v[1]) >= 1;
+  return cells && within(v.first(2), NoCells) && within(v.subspan(2), NoNodes);
+}
+
 }  // namespace
 
 bool writeKgrUsSizes(os::Unit& u, const KgrUsSizes& s, bool isbin) {
@@ -360,26 +378,80 @@ bool readKgrUsNode(os::Unit& u, std::array<float, 3>& p, bool isbin) {
 
 bool readKgrUsCellHead(os::Unit& u, std::int32_t version, KgrUsCell& c, bool isbin) {
   c.words = {};
-  const int nwords = version < kKgrVersion ? 4 : 5;
-  return ft::atreadint2arr(u, c.words, nwords, isbin) && ft::atreadint1arr(u, c.bytes, 5, isbin);
+  return ft::atreadint2arr(u, c.words, cellwords(version), isbin) &&
+         ft::atreadint1arr(u, c.bytes, 5, isbin);
 }
 
 bool readKgrUsCellInts(os::Unit& u, std::int32_t NoNodes, KgrUsCell& c, bool isbin) {
   const int n = kgrUsCellInts(c.bytes[4]);
   if (n == 0) return false;
   c.ints.assign(static_cast<std::size_t>(n), 0);
-  return ft::atreadintarr(u, c.ints, n, isbin) &&
-         within(std::span<const std::int32_t>(c.ints).subspan(2), NoNodes);
+  return ft::atreadintarr(u, c.ints, n, isbin) && cellintsok(c, NoNodes);
 }
 
 bool readKgrUsFace(os::Unit& u, std::int32_t NoCells, std::int32_t NoNodes, KgrUsFace& f,
                    bool isbin) {
   if (!ft::atreadint2arr(u, f.words, 2, isbin) || !ft::atreadintarr(u, f.ints, 8, isbin))
     return false;
-  const std::span<const std::int32_t> v = f.ints;
-  const bool boundary = (f.words[0] & 1) != 0;
-  const bool cells = boundary ? std::max(v[0], v[1]) >= 1 : std::min(v[0], v[1]) >= 1;
-  return cells && within(v.first(2), NoCells) && within(v.subspan(2), NoNodes);
+  return faceok(f, NoCells, NoNodes);
+}
+
+KgrUsRecordBytes kgrUsMinRecordBytes(std::int32_t version, bool isbin) {
+  // the smallest cell is a tetrahedron: two cut-code words and four nodes
+  const std::int64_t words = cellwords(version), ints = kgrUsCellInts(10);
+  if (isbin) return {3 * 4, 2 * words + 5 + 4 * ints, 2 * 2 + 8 * 4};
+  // text: "(6E13.6)", "(12I6)", "(20I4)" and "(8I10)" lines, each with its end of line
+  return {3 * 13 + 1, (6 * words + 1) + (5 * 4 + 1) + (10 * ints + 1), (2 * 6 + 1) + (8 * 10 + 1)};
+}
+
+KgrUsRecords::KgrUsRecords(os::Unit& u, bool isbin)
+    : u_(u), isbin_(isbin), block_(isbin && !u.bigendian() && u.file() != nullptr) {
+  if (block_) buf_.resize(std::size_t{1} << 20);
+}
+
+bool KgrUsRecords::take(void* p, std::size_t n) {
+  if (end_ - at_ < n) {
+    std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
+    end_ -= at_;
+    at_ = 0;
+    end_ += std::fread(buf_.data() + end_, 1, buf_.size() - end_, u_.file());
+    if (end_ < n) return false;
+  }
+  std::memcpy(p, buf_.data() + at_, n);
+  at_ += n;
+  return true;
+}
+
+bool KgrUsRecords::node(std::array<float, 3>& p) {
+  return block_ ? take(p.data(), sizeof p) : readKgrUsNode(u_, p, isbin_);
+}
+
+bool KgrUsRecords::cellHead(std::int32_t version, KgrUsCell& c) {
+  if (!block_) return readKgrUsCellHead(u_, version, c, isbin_);
+  c.words = {};
+  return take(c.words.data(), 2 * static_cast<std::size_t>(cellwords(version))) &&
+         take(c.bytes.data(), c.bytes.size());
+}
+
+bool KgrUsRecords::cellInts(std::int32_t NoNodes, KgrUsCell& c) {
+  if (!block_) return readKgrUsCellInts(u_, NoNodes, c, isbin_);
+  const int n = kgrUsCellInts(c.bytes[4]);
+  if (n == 0) return false;
+  c.ints.resize(static_cast<std::size_t>(n));
+  return take(c.ints.data(), 4 * c.ints.size()) && cellintsok(c, NoNodes);
+}
+
+bool KgrUsRecords::face(std::int32_t NoCells, std::int32_t NoNodes, KgrUsFace& f) {
+  if (!block_) return readKgrUsFace(u_, NoCells, NoNodes, f, isbin_);
+  return take(f.words.data(), sizeof f.words) && take(f.ints.data(), sizeof f.ints) &&
+         faceok(f, NoCells, NoNodes);
+}
+
+bool KgrUsRecords::finish() {
+  if (!block_ || at_ == end_) return true;
+  const long back = static_cast<long>(end_ - at_);
+  at_ = end_ = 0;
+  return std::fseek(u_.file(), -back, SEEK_CUR) == 0;
 }
 
 bool readKgrUnstructured(os::Unit& u, const KgrHeader& h, KgrUnstructured& s, bool isbin) {
@@ -394,22 +466,23 @@ bool readKgrUnstructured(os::Unit& u, const KgrHeader& h, KgrUnstructured& s, bo
     if (!readKgrUsAxis(u, lo, hi, fine[k], isbin)) return false;
   }
   // the records are taken one by one, so a count beyond the file's end fails at its end
+  KgrUsRecords r(u, isbin);
   for (std::int32_t k = 0; k < z.NoNodes; ++k) {
     std::array<float, 3> p{};
-    if (!readKgrUsNode(u, p, isbin)) return false;
+    if (!r.node(p)) return false;
     s.nodes.push_back(p);
   }
   for (std::int32_t k = 0; k < z.NoCells; ++k) {
     KgrUsCell c;
-    if (!readKgrUsCellHead(u, h.version, c, isbin) || !readKgrUsCellInts(u, z.NoNodes, c, isbin))
-      return false;
+    if (!r.cellHead(h.version, c) || !r.cellInts(z.NoNodes, c)) return false;
     s.cells.push_back(std::move(c));
   }
   for (std::int32_t k = 0; k < z.NoFaces; ++k) {
     KgrUsFace f;
-    if (!readKgrUsFace(u, z.NoCells, z.NoNodes, f, isbin)) return false;
+    if (!r.face(z.NoCells, z.NoNodes, f)) return false;
     s.faces.push_back(f);
   }
+  if (!r.finish()) return false;
   std::int32_t nobj = 0;
   if (!ft::atreadint(u, nobj, isbin) || nobj < 0) return false;
   for (std::int32_t k = 0; k < nobj; ++k) {

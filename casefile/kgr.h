@@ -187,6 +187,39 @@ bool readKgrUsCellInts(os::Unit& u, std::int32_t NoNodes, KgrUsCell& c, bool isb
 bool readKgrUsFace(os::Unit& u, std::int32_t NoCells, std::int32_t NoNodes, KgrUsFace& f,
                    bool isbin);
 
+// The fewest bytes a node, a cell and a face record take in a file of the version and form: a
+// reader checks the counts of the sizes record against the bytes left in the file before it
+// sizes anything by them.
+struct KgrUsRecordBytes {
+  std::int64_t node = 0, cell = 0, face = 0;
+};
+KgrUsRecordBytes kgrUsMinRecordBytes(std::int32_t version, bool isbin);
+
+// The node, cell and face records for a reader of many: from a binary file in large reads, the
+// records taken from memory; from a text file one by one through the record readers above.
+// Each call is one record with the checks of its record reader. Made on a unit positioned at
+// the first record to take; finish() leaves the unit right after the last one taken.
+class KgrUsRecords {
+ public:
+  KgrUsRecords(os::Unit& u, bool isbin);
+  KgrUsRecords(const KgrUsRecords&) = delete;
+  KgrUsRecords& operator=(const KgrUsRecords&) = delete;
+  bool node(std::array<float, 3>& p);
+  bool cellHead(std::int32_t version, KgrUsCell& c);
+  bool cellInts(std::int32_t NoNodes, KgrUsCell& c);
+  bool face(std::int32_t NoCells, std::int32_t NoNodes, KgrUsFace& f);
+  // False when the unit cannot be put back.
+  bool finish();
+
+ private:
+  bool take(void* p, std::size_t n);
+  os::Unit& u_;
+  bool isbin_;
+  bool block_;  // a little-endian binary file, read a block at a time
+  std::vector<char> buf_;
+  std::size_t at_ = 0, end_ = 0;
+};
+
 // The whole unstructured part after the header h (sizes to objects), through the record
 // readers above. False on a short or broken file.
 bool readKgrUnstructured(os::Unit& u, const KgrHeader& h, KgrUnstructured& s, bool isbin);

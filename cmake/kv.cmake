@@ -1,8 +1,9 @@
-# kv_library(<name> [DEPS libs...] [TESTDEPS libs...])
+# kv_library(<name> [DEPS libs...] [TESTDEPS libs...] [REALRUNS])
 # One static library per folder: the folder's *.cpp files, with the tests in tests/*.cpp
-# built into <name>_tests and registered with CTest.
+# built into <name>_tests and registered with CTest. With REALRUNS the tests require the
+# real-run fixture kv_realruns (testdata/realruns/README.md).
 function(kv_library name)
-  cmake_parse_arguments(A "" "" "DEPS;TESTDEPS" ${ARGN})
+  cmake_parse_arguments(A "REALRUNS" "" "DEPS;TESTDEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/main[^/]*\\.cpp$")
   add_library(${name} STATIC ${srcs})
@@ -13,12 +14,17 @@ function(kv_library name)
     add_executable(${name}_tests ${tsrcs})
     target_link_libraries(${name}_tests PRIVATE ${name} ${A_TESTDEPS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE
-      KV_TESTDATA="${KV_TESTDATA}" KV_STAGE="${KV_STAGE}" KV_TESTSTAGE="${KV_TESTSTAGE}" KV_BIN="${KV_STAGE}/bin")
+      KV_TESTDATA="${KV_TESTDATA}" KV_STAGE="${KV_STAGE}" KV_TESTSTAGE="${KV_TESTSTAGE}" KV_BIN="${KV_STAGE}/bin"
+      KV_REALRUNS="${KV_REALRUNS}")
     add_dependencies(${name}_tests stage_dist)
+    set(realruns)
+    if(A_REALRUNS)
+      set(realruns FIXTURES_REQUIRED kv_realruns)
+    endif()
     gtest_discover_tests(${name}_tests
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "KVOR7QT=${KV_STAGE}/;KVOROS=;LC_ALL=C.UTF-8")
+      PROPERTIES ENVIRONMENT "KVOR7QT=${KV_STAGE}/;KVOROS=;LC_ALL=C.UTF-8" ${realruns})
   endif()
 endfunction()
 
@@ -78,7 +84,8 @@ function(kv_mpi_tests name)
   add_executable(${name} ${tsrcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} kv_mpitest_main GTest::gtest)
   target_compile_definitions(${name} PRIVATE
-    KV_TESTDATA="${KV_TESTDATA}" KV_STAGE="${KV_STAGE}" KV_TESTSTAGE="${KV_TESTSTAGE}" KV_BIN="${KV_STAGE}/bin")
+    KV_TESTDATA="${KV_TESTDATA}" KV_STAGE="${KV_STAGE}" KV_TESTSTAGE="${KV_TESTSTAGE}" KV_BIN="${KV_STAGE}/bin"
+    KV_REALRUNS="${KV_REALRUNS}")
   add_dependencies(${name} stage_dist)
   foreach(n IN LISTS A_RANKS)
     kv_mpirun(mpirun ${n})
@@ -86,4 +93,105 @@ function(kv_mpi_tests name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     kv_mpi_test_properties(${name}_np${n} ${n})
   endforeach()
+endfunction()
+
+# ---- GUIs ------------------------------------------------------------------------------------
+# The GUI programs and their libraries are Qt 6 Widgets (gui/CMakeLists.txt finds the
+# packages). Their tests run the real widgets: on Qt's offscreen platform, or, for GL scenes,
+# on xcb under a private Xvfb (scripts/xvfb-run-test.sh). Nothing reads the DISPLAY of the
+# machine. README, "GUI tests", tells how to write and run them.
+set(KV_XVFB_RUN ${CMAKE_SOURCE_DIR}/scripts/xvfb-run-test.sh)
+
+# _kv_gui_test_program(<target> <artefacts> <sources> <libs>): a test program with the GUI test
+# main and harness (gui/common/testing/), and the environment of its tests in <target>_ENV:
+# the offscreen platform, no high-DPI scaling, a fresh HOME and XDG_RUNTIME_DIR of the
+# program's own under the build tree (made anew by the fixture test <target>_freshhome before
+# its tests run), the staged install tree, the Linux rules, and the folder of its pictures,
+# <build>/artefacts/<artefacts>/.
+function(_kv_gui_test_program target artefacts srcs libs)
+  add_executable(${target} ${srcs})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${target} PRIVATE ${libs} kv_guitest)
+  target_compile_definitions(${target} PRIVATE
+    KV_TESTDATA="${KV_TESTDATA}" KV_STAGE="${KV_STAGE}" KV_TESTSTAGE="${KV_TESTSTAGE}" KV_BIN="${KV_STAGE}/bin")
+  add_dependencies(${target} stage_dist stage_qt_translations)
+  set(home ${CMAKE_CURRENT_BINARY_DIR}/${target}_home)
+  set(runtime ${CMAKE_CURRENT_BINARY_DIR}/${target}_runtime)
+  add_test(NAME ${target}_freshhome COMMAND sh -c "rm -rf \"$1\" \"$2\" && mkdir -p \"$1\" && mkdir -m 700 \"$2\"" sh ${home} ${runtime})
+  set_tests_properties(${target}_freshhome PROPERTIES FIXTURES_SETUP ${target}_home LABELS gui)
+  set(${target}_ENV QT_QPA_PLATFORM=offscreen QT_ENABLE_HIGHDPI_SCALING=0 HOME=${home}
+      XDG_RUNTIME_DIR=${runtime} KVOR7QT=${KV_STAGE}/ KVOROS= LC_ALL=C.UTF-8
+      KV_ARTEFACTS=${CMAKE_BINARY_DIR}/artefacts/${artefacts} PARENT_SCOPE)
+endfunction()
+
+# _kv_qt6only(<test> <target>): the test fails when ldd lists a Qt 5 library for the target (a
+# package built for Qt 5, such as the plain QCustomPlot, linked by mistake) or cannot read it.
+function(_kv_qt6only test target)
+  add_test(NAME ${test} COMMAND sh -c "out=$(ldd \"$1\") || exit 1; if printf '%s\\n' \"$out\" | grep -i 'libqt5'; then exit 1; fi" sh $<TARGET_FILE:${target}>)
+  set_tests_properties(${test} PROPERTIES LABELS gui)
+endfunction()
+
+# Every GUI test carries the label "gui" (ctest -L gui), the GL tests also "gl".
+#
+# kv_gui_library(<name> [DEPS libs...] [TESTDEPS libs...] [ARTEFACTS <program>])
+# One static Qt library per GUI folder (AUTOMOC): the folder's *.cpp files. Its tests:
+# - tests/*.cpp in one program <name>_tests with the GUI test main, each test case a CTest
+#   test, on the offscreen platform;
+# - tests/gl/*.cpp (GL scenes) in one program <name>_gltests, the whole program one CTest test
+#   under the Xvfb wrapper (xcb, llvmpipe), with the sanitizers' leak check off (Mesa and
+#   D-Bus keep allocations until exit).
+# Pictures go to <build>/artefacts/<program>/ (default: <name> without "kv_"). The tests'
+# environment is left in <name>_tests_ENV and <name>_gltests_ENV for further tests.
+function(kv_gui_library name)
+  cmake_parse_arguments(A "" "ARTEFACTS" "DEPS;TESTDEPS" ${ARGN})
+  if(NOT A_ARTEFACTS)
+    string(REGEX REPLACE "^kv_" "" A_ARTEFACTS ${name})
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/[^/]*main[^/]*\\.cpp$")
+  file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${srcs} ${hdrs})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Widgets ${A_DEPS})
+
+  file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tsrcs)
+    _kv_gui_test_program(${name}_tests ${A_ARTEFACTS} "${tsrcs}" "${name};${A_TESTDEPS}")
+    gtest_discover_tests(${name}_tests
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60)
+    # The environment of the discovered tests, set by a CTest file read after the discovered
+    # list: gtest_discover_tests passes PROPERTIES on in a way that splits a list value, so an
+    # ENVIRONMENT given there would keep its first variable only.
+    set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_properties.cmake)
+    file(WRITE ${props} "if(DEFINED ${name}_tests_TESTS)\n"
+      "  set_tests_properties(\${${name}_tests_TESTS} PROPERTIES\n"
+      "    ENVIRONMENT \"${${name}_tests_ENV}\" FIXTURES_REQUIRED ${name}_tests_home LABELS gui)\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
+    set(${name}_tests_ENV ${${name}_tests_ENV} PARENT_SCOPE)
+  endif()
+  file(GLOB gsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gl/*.cpp)
+  if(gsrcs)
+    _kv_gui_test_program(${name}_gltests ${A_ARTEFACTS} "${gsrcs}" "${name};${A_TESTDEPS}")
+    add_test(NAME ${name}_gltests COMMAND ${KV_XVFB_RUN} $<TARGET_FILE:${name}_gltests>
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}_gltests PROPERTIES
+      ENVIRONMENT "${${name}_gltests_ENV};LSAN_OPTIONS=detect_leaks=0"
+      FIXTURES_REQUIRED ${name}_gltests_home TIMEOUT 300 LABELS "gui;gl")
+    set(${name}_gltests_ENV ${${name}_gltests_ENV} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# kv_gui_program(<name> <main source> [DEPS libs...]): a GUI program of the install tree,
+# staged in bin/, with the test <name>_qt6only (no Qt 5 library in its ldd list).
+function(kv_gui_program name main)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${main})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${KV_STAGE}/bin)
+  target_link_libraries(${name} PRIVATE Qt6::Widgets ${A_DEPS})
+  add_dependencies(${name} stage_dist stage_qt_translations)
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
+  _kv_qt6only(${name}_qt6only ${name})
 endfunction()

@@ -23,8 +23,8 @@ namespace {
 constexpr int kMsgNoMemory = 68;
 constexpr int kMsgNotFound = 172;  // ends in the opening quote of the name that follows
 constexpr int kMsgUnsuitable = 173;
-constexpr int kMsgLayersDoNotFit = 117;
-constexpr int kMsgLayerSizes = 118;
+constexpr int kMsgLayersDoNotFit = 151;
+constexpr int kMsgLayerSizes = 165;
 constexpr int kMsgStage = 176;
 constexpr int kMsgLayerCount = 197;
 constexpr int kMsgTurnsBack = 198;

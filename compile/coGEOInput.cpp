@@ -15,7 +15,7 @@
 namespace co {
 
 namespace {
-constexpr int kMsgVertexNotFinite = 113;
+constexpr int kMsgVertexNotFinite = 133;
 }  // namespace
 
 namespace {

@@ -86,7 +86,7 @@ struct CoFitBox {
   bool keepaspect = false;
 };
 
-// The first vertex of the triangles that is not a finite number: message 113 with the file and
+// The first vertex of the triangles that is not a finite number: message 133 with the file and
 // the facet's number ("body.stl" facet 3); none when every vertex is finite.
 CoGeoFinding coFiniteVertices(const std::string& path, std::span<const CoTriangle> tri);
 

@@ -79,7 +79,23 @@ void openoutput(CoDiag& d, int slot, const std::string& name) {
   if (!coOpenTextUnit(d, slot, name, true) && coIsFolder(name)) coReportError(d, coMsg(d, 58));
 }
 
+// The built-in usage lines (English), for a catalogue without them.
+constexpr std::string_view kUsageLines[] = {
+    "Usage: casebuild <K-file> [-list] [-err:<file>] [-nologo] [-nogenf90] [-f90:<prefix>] "
+    "[-offline] [-p:<n>]",
+    "  -list           write the compile listing <prefix>.kclst",
+    "  -err:<file>     copy the compile's messages into the file (no name: report.log)",
+    "  -nologo         no banner",
+    "  -nogenf90       write no user-code sources",
+    "  -f90:<prefix>   prefix of the user-code sources (exezz/atempzz)",
+    "  -offline        line numbers of messages counted from the section header",
+    "  -p:<n>          n sub-domains for a parallel run (unstructured grid)",
+    "Exit status: 2 the compile reached its end, 8 an error.",
+};
+
 }  // namespace
+
+const ft::UsageText kCoUsage{"Compiler", 111, kUsageLines};
 
 std::string coCasePath(std::string_view kfile) {
   const std::string name = ft::trimr(kfile);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compile/coContext.h"
+#include "ftools/atMessages.h"
 
 namespace co {
 
@@ -18,6 +19,9 @@ namespace co {
 // body returns; 8, after the console line "casebuild: internal error: " and the exception's
 // text, for any other exception.
 int coRunGuarded(const std::function<void()>& body);
+
+// The usage casebuild prints for --help and -h (messages 111..119 of the section "Compiler").
+extern const ft::UsageText kCoUsage;
 
 // Reads the arguments, prints the banner, derives the names, opens the error file, enables or
 // disables the listing and checks that the K-file exists.

@@ -15,9 +15,9 @@ namespace {
 constexpr int kMsgStage = 183;  // the grid stage; the step's array follows it
 constexpr int kMsgNoMemory = 68;
 constexpr int kMsgTitle = 186;
-constexpr int kMsgNoCells = 111;
-constexpr int kMsgCutFacesOpen = 115;
-constexpr int kMsgCutAcrossPeriodic = 116;
+constexpr int kMsgNoCells = 120;
+constexpr int kMsgCutFacesOpen = 148;
+constexpr int kMsgCutAcrossPeriodic = 150;
 constexpr std::size_t kCountField = 16;
 constexpr std::size_t kBadFacesKept = 5;
 

@@ -100,7 +100,7 @@ void cousCreateFace(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, Co
 int cousCreateUNCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, bool DbgCellTrace,
                       CousOctree& t, CousGrid& grid, const CousCutFaces& cut);
 // A grid without a cell of a flow or structure medium (blocks and the outside of the objects
-// fill the whole domain) is an error, message 111 with the count: the solver would have nothing
+// fill the whole domain) is an error, message 120 with the count: the solver would have nothing
 // to solve.
 void cousCheckCells(CoDiag& d, const CousGrid& grid);
 // The cells of CurCell: none without a medium, a hexahedron for a whole leaf, one per usable

@@ -60,38 +60,58 @@ CousAxisLines cousFineLines(const CousBaseGrid& g, int dir) {
 
 // ---- settings -----------------------------------------------------------------------------
 
+namespace {
+
+// The keys of the section in the order the statement handler tries them, each with its
+// setting in g.
+std::array<CoKeyField, 29> gridkeys(CousGridKeys& g) {
+  return {{
+      {"MaxLevel", &g.MaxLevel},
+      {"NoLayers", &g.NoLayers},
+      {"BSLevel", &g.BSLevel},
+      {"BSWallLevel", &g.BSWallLevel},
+      {"IsScanX", &g.IsScanX},
+      {"IsScanY", &g.IsScanY},
+      {"IsScanZ", &g.IsScanZ},
+      {"NoBaseCross", &g.NoBaseCross},
+      {"IsCUTCELL", &g.IsCUTCELL},
+      {"AlgoSFC", &g.AlgoSFC},
+      {"DbgStGrid", &g.DbgStGrid},
+      {"DbgUnCreate", &g.DbgUnCreate},
+      {"DbgTestScan", &g.DbgTestScan},
+      {"DbgScan2D", &g.DbgScan2D},
+      {"DbgRef", &g.DbgRef},
+      {"DbgTestCell", &g.DbgTestCell},
+      {"DbgCutCell", &g.DbgCutCell},
+      {"DbgAllCutCell", &g.DbgAllCutCell},
+      {"DbgGraphFile", &g.DbgGraphFile},
+      {"CriFracEdge", &g.CriFracEdge},
+      {"iDbgCellID", &g.iDbgCellID},
+      {"EQUTOL", &g.EQUTOL},
+      {"iDbgIX", &g.iDbgIX},
+      {"iDbgIY", &g.iDbgIY},
+      {"iDbgIZ", &g.iDbgIZ},
+      {"iPrepareCutModel", &g.iPrepareCutModel},
+      {"IsSplitPH", &g.IsSplitPH},
+      {"IsNoRefZ", &g.IsNoRefZ},
+      {"IsCycleBC_XY", &g.IsCycleBC_XY},
+  }};
+}
+
+}  // namespace
+
 bool cousUnstructuredKey(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
                          CousGridKeys& g) {
-  return coReadKeys(k, calc, d, s,
-                    {{"MaxLevel", &g.MaxLevel},
-                     {"NoLayers", &g.NoLayers},
-                     {"BSLevel", &g.BSLevel},
-                     {"BSWallLevel", &g.BSWallLevel},
-                     {"IsScanX", &g.IsScanX},
-                     {"IsScanY", &g.IsScanY},
-                     {"IsScanZ", &g.IsScanZ},
-                     {"NoBaseCross", &g.NoBaseCross},
-                     {"IsCUTCELL", &g.IsCUTCELL},
-                     {"AlgoSFC", &g.AlgoSFC},
-                     {"DbgStGrid", &g.DbgStGrid},
-                     {"DbgUnCreate", &g.DbgUnCreate},
-                     {"DbgTestScan", &g.DbgTestScan},
-                     {"DbgScan2D", &g.DbgScan2D},
-                     {"DbgRef", &g.DbgRef},
-                     {"DbgTestCell", &g.DbgTestCell},
-                     {"DbgCutCell", &g.DbgCutCell},
-                     {"DbgAllCutCell", &g.DbgAllCutCell},
-                     {"DbgGraphFile", &g.DbgGraphFile},
-                     {"CriFracEdge", &g.CriFracEdge},
-                     {"iDbgCellID", &g.iDbgCellID},
-                     {"EQUTOL", &g.EQUTOL},
-                     {"iDbgIX", &g.iDbgIX},
-                     {"iDbgIY", &g.iDbgIY},
-                     {"iDbgIZ", &g.iDbgIZ},
-                     {"iPrepareCutModel", &g.iPrepareCutModel},
-                     {"IsSplitPH", &g.IsSplitPH},
-                     {"IsNoRefZ", &g.IsNoRefZ},
-                     {"IsCycleBC_XY", &g.IsCycleBC_XY}});
+  for (const CoKeyField& f : gridkeys(g))
+    if (coReadKeys(k, calc, d, s, {f})) return true;
+  return false;
+}
+
+std::vector<std::string_view> cousUnstructuredKeyNames() {
+  CousGridKeys g;
+  std::vector<std::string_view> names;
+  for (const CoKeyField& f : gridkeys(g)) names.push_back(f.key);
+  return names;
 }
 
 namespace {

@@ -145,6 +145,8 @@ CousAxisLines cousFineLines(const CousBaseGrid& g, int dir);
 // its setting; false when it is none (the statement is passed over).
 bool cousUnstructuredKey(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,
                          CousGridKeys& keys);
+// The names of the keys of the section, in the order the statement handler tries them.
+std::vector<std::string_view> cousUnstructuredKeyNames();
 // Sets the defaults (EQUTOL keeps its value), reads the section (macro-sub files, then the
 // K-file; an absent section leaves the defaults), clamps the values, lists them with the base
 // counts of g, sets IsCutGrid and drops IsNoRefZ on a flat grid, lists AlgoSFC and opens the

@@ -14,7 +14,7 @@ namespace co {
 namespace {
 
 constexpr int kMsgNoMemory = 68;
-constexpr int kMsgGridMemory = 112;
+constexpr int kMsgGridMemory = 127;
 constexpr std::string_view kNoChildMemory = "USC: мало пямяти при создании дочерних ячеек";
 
 // The fine index of a cell along axis a (1-3).

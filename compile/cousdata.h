@@ -170,7 +170,7 @@ std::int32_t cousAddChildren(CousOctree& t, CoDiag& d, const CousBaseGrid& g, st
 
 // Before arrays of `bytes` bytes are made for `what`: a need above the memory the process may
 // still take (os::memorylimit: its cgroup's limit, RLIMIT_AS or the machine's memory) is an
-// error, message 112 with what, the need and the limit in MB and the bound ("RAM").
+// error, message 127 with what, the need and the limit in MB and the bound ("RAM").
 void cousCheckMemory(CoDiag& d, double bytes, std::string_view what);
 // cousCheckMemory against the given limit.
 void cousCheckMemory(CoDiag& d, double bytes, std::string_view what, const os::MemoryLimit& limit);

@@ -1,5 +1,6 @@
 #include "ftools/atMessages.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "ftools/atStop.h"
@@ -98,6 +99,34 @@ void atloadmessages(const Tools& t, const MsgSections& p, MsgTable& main) {
 std::string_view atmsg(const MsgTable& t, int n) {
   if (n < 1 || static_cast<std::size_t>(n) >= t.size()) return kMsgPlaceholder;
   return t[n];
+}
+
+bool athelpasked(std::span<const std::string> args) {
+  return std::any_of(args.begin(), args.end(),
+                     [](const std::string& a) { return a == "--help" || a == "-h"; });
+}
+
+std::vector<std::string> atusagelines(const Tools& t, const UsageText& u) {
+  const int n = static_cast<int>(u.builtin.size());
+  MsgTable table;
+  os::Unit cat;
+  if (u.first > 0 && cat.open_text_input(atcataloguename(t))) {
+    const std::vector<std::string> lines = readcataloguelines(cat);
+    cat.close();
+    readsection(lines, u.first + n - 1, table, u.section);
+  }
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) {
+    const std::size_t m = static_cast<std::size_t>(u.first + i);
+    out.emplace_back(m < table.size() && !table[m].empty() ? table[m] : std::string(u.builtin[i]));
+  }
+  return out;
+}
+
+bool athelp(std::span<const std::string> args, const UsageText& u) {
+  if (!athelpasked(args)) return false;
+  for (const std::string& l : atusagelines(initutil(), u)) os::writeconsole(l);
+  return true;
 }
 
 }  // namespace ft

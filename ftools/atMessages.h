@@ -14,6 +14,7 @@
 // installation) is read as CP1251.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,5 +69,26 @@ void atloadmessages(const Tools& t, const MsgSections& p, MsgTable& main);
 
 // Message n of a table; "?????" when n lies outside the table.
 std::string_view atmsg(const MsgTable& t, int n);
+
+// The usage of a console program, which it prints for "--help" or "-h": messages first,
+// first + 1, ... of its section of the catalogue, one console line each. The built-in lines
+// (the English texts, line i standing for message first + i) stand in for a catalogue that
+// cannot be opened and for a message it lacks.
+struct UsageText {
+  std::string_view section;
+  int first = 0;
+  std::span<const std::string_view> builtin;
+};
+
+// True when an argument is exactly "--help" or "-h".
+bool athelpasked(std::span<const std::string> args);
+
+// The usage lines from the catalogue of the start-up state.
+std::vector<std::string> atusagelines(const Tools& t, const UsageText& u);
+
+// When the arguments ask for the usage (athelpasked): prints the usage lines of the catalogue
+// of the environment's start-up state (initutil) on the console and returns true; the program
+// then ends with status 0 without doing anything else. False otherwise, printing nothing.
+bool athelp(std::span<const std::string> args, const UsageText& u);
 
 }  // namespace ft

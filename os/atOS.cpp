@@ -1,11 +1,14 @@
 #include "os/atOS.h"
 
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -20,6 +23,8 @@
 #include <vector>
 
 #include "os/atEncoding.h"
+
+extern char** environ;
 
 namespace os {
 
@@ -117,6 +122,26 @@ bool Unit::open_text_input(const std::string& name) {
   while ((n = std::fread(buf, 1, sizeof buf, f_)) > 0) whole.append(buf, n);
   cp1251_ = text_needs_cp1251(whole);
   std::rewind(f_);
+  return true;
+}
+
+bool Unit::open_text_unique(std::string& name, int suffixlen) {
+  close();
+  std::string made = name;
+  const int fd = ::mkstemps(made.data(), suffixlen);
+  if (fd < 0) return false;
+  f_ = ::fdopen(fd, "w");
+  if (!f_) {
+    ::close(fd);
+    std::remove(made.c_str());
+    return false;
+  }
+  form_ = UnitForm::Text;
+  big_ = false;
+  owned_ = true;
+  cp1251_ = false;
+  name_ = made;
+  name = made;
   return true;
 }
 
@@ -375,6 +400,23 @@ MemoryLimit memorylimit() {
   lower(cgroupmemorylimit(wholefile("/proc/self/mountinfo"), wholefile("/proc/self/cgroup")),
         MemoryBound::Cgroup);
   return m;
+}
+
+RunResult runprogram(std::span<const std::string> argv) {
+  if (argv.empty()) return {EINVAL, -1};
+  std::vector<char*> args;
+  std::vector<std::string> copies(argv.begin(), argv.end());
+  for (std::string& a : copies) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int err = ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  if (err != 0) return {err, -1};
+  int st = 0;
+  while (::waitpid(pid, &st, 0) < 0) {
+    if (errno != EINTR) return {errno, -1};
+  }
+  if (WIFEXITED(st)) return {0, WEXITSTATUS(st)};
+  return {0, WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1};
 }
 
 bool rawgetenv(const char* name, std::string& value) {

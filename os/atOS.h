@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,11 @@ class Unit {
   // Text input that may come from a Windows installation: a file that is not valid UTF-8
   // (and has no "!$CODE_UTF8" first line) is read as CP1251 and converted line by line.
   bool open_text_input(const std::string& name);
+  // A new text file for writing under a name of its own: the name is the template, whose
+  // six characters before its last suffixlen ones are "XXXXXX"; they are replaced so that
+  // the name is one no file had (mkstemps). On return name is the file's name; false when no
+  // such file could be made (name then keeps the template).
+  bool open_text_unique(std::string& name, int suffixlen);
   // Standard output as a text unit (never closed).
   void attach_stdout();
   // Closes the file (standard output is only flushed). False when a write to it failed since it
@@ -112,6 +118,17 @@ double wallclock();
 // that a signal handler may reach, so it lives here and not in a program's context.
 void catchstopsignals();
 int stopsignal();
+
+// How a program started by runprogram ended: error is the system's error number when it could
+// not be started (status is then -1); otherwise status is its exit status, or 128 plus the
+// number of the signal that ended it.
+struct RunResult {
+  int error = 0;
+  int status = 0;
+};
+// Starts the program argv[0] (a path, not looked up in PATH) with the argument list argv, in
+// this process's folder and environment, without a shell, and waits until it ends.
+RunResult runprogram(std::span<const std::string> argv);
 
 // An environment variable; false when it is unset.
 bool rawgetenv(const char* name, std::string& value);

@@ -56,7 +56,9 @@ RULES = {
     SOLVER_TESTS: OS_FTOOLS_CASEFILE + SOLVER_LOW + CORE_WINGS + SOLVER_MODELS,
     "vididev": OS_FTOOLS_CASEFILE,
     "post": OS_FTOOLS_CASEFILE,
-    **{g: OS_FTOOLS_CASEFILE + GUI_BASE for g in GUI_BASE},
+    # The 3D scene library stands on the core library alone; the shared GUI units also on it.
+    "gui/scene": OS_FTOOLS_CASEFILE,
+    "gui/common": OS_FTOOLS_CASEFILE + ["gui/scene"],
     **{g: OS_FTOOLS_CASEFILE + GUI_BASE for g in
        ["gui/preproc", "gui/shell", "gui/monitor", "gui/postview", "gui/viewers", "gui/editors"]},
     "utility": OS_FTOOLS_CASEFILE,

@@ -21,6 +21,13 @@ PACKAGES=(
   python3-vtk9
   # compiles the user-code sources that casebuild generates (the tests check them with it)
   gfortran
+  # the GUIs: Qt 6 Widgets with OpenGL, Qt Charts, QCustomPlot and QScintilla built for Qt 6,
+  # the toolkit's Russian texts, GLU; Xvfb and Mesa's software renderer for the GL tests;
+  # the fonts the tests' pictures are drawn with
+  qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqcustomplot-dev libqscintilla2-qt6-dev
+  qt6-translations-l10n libgl1-mesa-dri libglu1-mesa-dev xvfb fonts-dejavu-core fonts-liberation
+  # FFTW 3 for eddystat's spectra, found by pkg-config
+  libfftw3-dev pkg-config
 )
 
 missing=()

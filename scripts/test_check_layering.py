@@ -2,7 +2,7 @@
 """Runs check_layering.py on the two fixture trees of testdata/layering/: the clean tree keeps
 every rule (own-folder, beside-the-file and "../" includes, headers that are not ours, the solver
 folders on their layers with their tests on top, core's wings with the context and the state
-headers every wing may include, the GUI base folders, a subfolder of utility/,
+headers every wing may include, the GUI base folders (the shared units on the scene library), a subfolder of utility/,
 bench/ and fuzz/ on top);
 the bad tree breaks one rule of each kind, and each must be reported with its file and line."""
 import os
@@ -39,6 +39,9 @@ BAD_TREE_REPORT = [
     f'core/case may include {SOLVER}, core/base',
     # a lower layer including a higher one
     'ftools/b.cpp:3: ftools may not include compile ("compile/d.h"); ftools may include os',
+    # the scene library including the shared GUI units above it
+    f'gui/scene/g.cpp:1: gui/scene may not include gui/common ("gui/common/h.h"); '
+    f'gui/scene may include {BASE}',
     # a GUI including compile, and a GUI including another GUI's folder
     f'gui/shell/s.cpp:1: gui/shell may not include compile ("compile/d.h"); '
     f'gui/shell may include {GUI}',

@@ -317,6 +317,34 @@ TEST(KgrFile, BrokenUnstructuredParts) {
   EXPECT_FALSE(readUnstructured(patched(kSizes + 16, -1), s));    // NoCells -1
 }
 
+// The fewest bytes of a record are those of a node, a tetrahedron and a face as the writers
+// write them in each form (their values as wide as a field allows in the text form).
+TEST(KgrFile, FewestBytesOfTheUnstructuredRecords) {
+  kvtest::TempDir d;
+  for (const bool isbin : {true, false}) {
+    SCOPED_TRACE(isbin ? "binary" : "text");
+    const auto size = [&](const auto& write) {
+      const std::string path = d.str() + "/rec";
+      os::Unit u;
+      EXPECT_TRUE(isbin ? u.open_binary(path, os::OpenStatus::Replace)
+                        : u.open_text(path, os::OpenStatus::Replace));
+      EXPECT_TRUE(write(u));
+      EXPECT_TRUE(u.close());
+      return static_cast<std::int64_t>(bytes(path).size());
+    };
+    const cf::KgrUsRecordBytes least = cf::kgrUsMinRecordBytes(211, isbin);
+    EXPECT_EQ(least.node, size([&](os::Unit& u) { return cf::writeKgrUsNode(u, 1, 2, 3, isbin); }));
+    const std::int32_t tet[6] = {0, 0, 1, 2, 3, 4};
+    EXPECT_EQ(least.cell, size([&](os::Unit& u) {
+                return cf::writeKgrUsCell(u, {1, 1, 1, 0, 0}, {0, 1, 0, 0, 10}, tet, isbin);
+              }));
+    EXPECT_EQ(least.face, size([&](os::Unit& u) {
+                return cf::writeKgrUsFace(u, {{1, 1}, {0, 1, 1, 2, 3, 0, 0, 0}}, isbin);
+              }));
+    EXPECT_EQ(cf::kgrUsMinRecordBytes(210, isbin).cell, least.cell - (isbin ? 2 : 6));
+  }
+}
+
 // Geometry records: a point and a plate read back; a kind with counts of another kind is no
 // record.
 TEST(KgeoFile, RecordsReadBackAndBadCounts) {

@@ -91,14 +91,14 @@ TEST(CasebuildCBL, ModelFaultsStopWithOneLine) {
       {"no_layer", size + "I(\"CBLNoSubCell.Slab\") = 0\n", "C197 \"Slab\""},
       // sizes that are not positive finite numbers (a ratio of -1 gave NaN areas): the
       // fuzz's find
-      {"ratio_negative", kSlabLayers + "R(\"CBLqMesh.Slab\") = -1\n", "C118 \"Slab\""},
+      {"ratio_negative", kSlabLayers + "R(\"CBLqMesh.Slab\") = -1\n", "C165 \"Slab\""},
       {"height_zero",
        "C(\"CBLpatch\") = \"Slab\"\nR(\"CBLsize.Slab\") = 0\nI(\"CBLNoSubCell.Slab\") = 3\n",
-       "C118 \"Slab\""},
+       "C165 \"Slab\""},
       {"wall_ratio_nan",
        kSlabLayers + kPipe + wall + hwall + "I(\"CBLNoWallCell.Slab\") = 2\n" +
            "R(\"CBLqWall.Slab\") = 1E38 * 1E38 - 1E38 * 1E38\n",
-       "C118 \"Slab\""},
+       "C165 \"Slab\""},
       {"no_wall_layer", kSlabLayers + kPipe + wall + hwall + "I(\"CBLNoWallCell.Slab\") = -1\n",
        "C197 \"Slab\""},
       // more layers than a 32-bit count holds

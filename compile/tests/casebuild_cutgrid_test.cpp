@@ -404,7 +404,7 @@ TEST(CasebuildCutGrid, ErrorsOfBodiesThatTheGridCannotHoldNameThem) {
     const Result r = sb.run({"box.k", "-nologo", "-nogenf90"});
     EXPECT_EQ(r.rc, 8);
     ASSERT_FALSE(r.findings.empty());
-    const std::regex line(R"(Error: box\.k\(\d+\) : C116 "B" NoErrorCutFaces=\d+)");
+    const std::regex line(R"(Error: box\.k\(\d+\) : C150 "B" NoErrorCutFaces=\d+)");
     EXPECT_TRUE(std::regex_match(r.findings.back(), line)) << r.findings.back();
   }
   {
@@ -417,6 +417,6 @@ TEST(CasebuildCutGrid, ErrorsOfBodiesThatTheGridCannotHoldNameThem) {
     const Result r = sb.run({"layers.k", "-nologo", "-nogenf90"});
     EXPECT_EQ(r.rc, 8);
     ASSERT_FALSE(r.findings.empty());
-    EXPECT_EQ(r.findings.back(), "Error: layers.k(25) : {ZZ Grid}: C114 \"ZONE(1)\"");
+    EXPECT_EQ(r.findings.back(), "Error: layers.k(25) : {ZZ Grid}: C134 \"ZONE(1)\"");
   }
 }

@@ -1,6 +1,8 @@
 // End-to-end runs of casebuild against the test catalogue (message N reads "C<N>").
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "compile/tests/casebuild_run.h"
 #include "ftools/atTOOLS.h"
 
@@ -37,6 +39,25 @@ TEST(CasebuildCli, MissingKFileIsMessage59) {
   const Result r = sb.run({"nofile.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
   EXPECT_EQ(r.out, (Lines{"Error: nofile.k : C59"}));
+  const Result q = sb.run({"folder/nothere.k", "-list"});
+  EXPECT_EQ(q.rc, 8);
+  EXPECT_EQ(q.out.back(), "Error: folder/nothere.k : C59");
+}
+
+// --help and -h print the usage, messages 111 to 119, and end with 0 before anything else: no
+// banner, no K-file looked for, no file written, whatever the other arguments.
+TEST(CasebuildCli, HelpPrintsTheUsageAndEndsWith0) {
+  const Lines usage = {"C111", "C112", "C113", "C114", "C115", "C116", "C117", "C118", "C119"};
+  for (const Lines& args : {Lines{"--help"}, Lines{"-h"}, Lines{"case.k", "-list", "-h"}}) {
+    Sandbox sb("help");
+    const Result r = sb.run(args);
+    EXPECT_EQ(r.rc, 0) << args[0];
+    EXPECT_EQ(r.out, usage) << args[0];
+    EXPECT_EQ(
+        std::distance(cbtest::fs::directory_iterator(sb.work()), cbtest::fs::directory_iterator()),
+        1)
+        << "only exezz/";
+  }
 }
 
 TEST(CasebuildCli, BannerUnlessNologo) {

@@ -268,7 +268,7 @@ TEST(CasebuildUnstructured, AGridWithoutCellsIsAnError) {
     EXPECT_EQ(r.rc, 8);
     ASSERT_FALSE(r.findings.empty());
     EXPECT_TRUE(r.findings.back().starts_with("Error: box.k(") &&
-                r.findings.back().ends_with(") : C111 NoCells = 0"))
+                r.findings.back().ends_with(") : C120 NoCells = 0"))
         << r.findings.back();
     const Lines lst = cbtest::readlines(sb.work() / "box.kclst");
     EXPECT_NE(std::find(lst.begin(), lst.end(), r.findings.back()), lst.end());
@@ -428,7 +428,7 @@ TEST(CasebuildUnstructured, AGridLargerThanTheMemoryIsRefused) {
   EXPECT_EQ(r.rc, 8);
   ASSERT_FALSE(r.findings.empty());
   const std::regex line(
-      R"(Error: box\.k\(\d+\) : C112 Ray Objects: \d+ MB > \d+ MB \(RLIMIT_AS\))");
+      R"(Error: box\.k\(\d+\) : C127 Ray Objects: \d+ MB > \d+ MB \(RLIMIT_AS\))");
   EXPECT_TRUE(std::regex_match(r.findings.back(), line)) << r.findings.back();
   EXPECT_FALSE(std::filesystem::exists(sb.work() / "box.kgr"));
 }
@@ -441,8 +441,8 @@ TEST(CousCheckMemory, NamesTheNeedAndTheLimit) {
   const os::MemoryLimit limit{100.0 * 1048576, os::MemoryBound::Cgroup};
   EXPECT_EQ(cbtest::finding([&] { co::cousCheckMemory(d, 100.0 * 1048576, "Octree", limit); }), "");
   EXPECT_EQ(cbtest::finding([&] { co::cousCheckMemory(d, 100.5 * 1048576, "Octree", limit); }),
-            "C112 Octree: 101 MB > 100 MB (cgroup)");
+            "C127 Octree: 101 MB > 100 MB (cgroup)");
   const os::MemoryLimit ram{2.0 * 1048576, os::MemoryBound::Physical};
   EXPECT_EQ(cbtest::finding([&] { co::cousCheckMemory(d, 8.6e9, "Ray Objects", ram); }),
-            "C112 Ray Objects: 8202 MB > 2 MB (RAM)");
+            "C127 Ray Objects: 8202 MB > 2 MB (RAM)");
 }

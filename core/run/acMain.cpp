@@ -173,7 +173,21 @@ void readgrid(HcContext& c) {
   }
 }
 
+// The built-in usage lines (English), for a catalogue without them.
+constexpr std::string_view kUsageLines[] = {
+    "Usage: hydrocore <case>.kid [-p:] [-dlg:<n>] [-dlgport:<port>] [-dlgip:<address>] "
+    "[-rep:<kind>]",
+    "  -p:               parallel run: mpirun -np <n> hydrocore <case>.kid -p:",
+    "  -dlg:<n>          link to the runwatch monitor, waiting up to n seconds (at most 30)",
+    "  -dlgport:<port>   port of the monitor (4004); -dlgip:<address> its address (127.0.0.1)",
+    "  -rep:<kind>       validation output at the end of a steady run: getvalid, les, valid, "
+    "compare",
+    "Exit status: 0 the run ended, 8 a stop at start-up, 9 an error.",
+};
+
 }  // namespace
+
+const ft::UsageText kAcUsage{"Solver", 590, kUsageLines};
 
 double acMemoryNeed(const HcContext& c) {
   // Per held CV: the grid's, work and model arrays and the linear solvers' store, beside 28 for

@@ -8,9 +8,13 @@
 #pragma once
 
 #include "core/base/acContext.h"
+#include "ftools/atMessages.h"
 #include "os/atOS.h"
 
 namespace hc {
+
+// The usage hydrocore prints for --help and -h (messages 590..595 of the section "Solver").
+extern const ft::UsageText kAcUsage;
 
 // acSolverInit, the run, then acSolverStop with code 0. Never returns.
 [[noreturn]] void acSolverMain(HcContext& c);

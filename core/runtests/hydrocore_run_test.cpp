@@ -29,6 +29,37 @@ TEST(HydrocoreRun, NoArgument) {
   }
 }
 
+// --help and -h print the usage, messages 590 to 595 of the catalogue, serially and on every
+// process of a parallel run, and end with 0 before anything else: no MPI start, no case looked
+// for, no file written. Without a catalogue the lines are the built-in English ones; the
+// shipped Russian catalogue has its own.
+TEST(HydrocoreRun, HelpPrintsTheUsage) {
+  const Lines usage = {"C590", "C591", "C592", "C593", "C594", "C595"};
+  for (const Lines& args : {Lines{"--help"}, Lines{"-h"}, Lines{"case.kid", "-p:", "-h"}}) {
+    Sandbox s("help");
+    const Ran r = s.run(kHydrocore, args);
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_EQ(r.out, usage) << args[0];
+    EXPECT_TRUE(s.files().empty()) << args[0];
+  }
+  Sandbox s("help2");
+  const Ran r = s.run(kHydrocore, {"--help"}, 2);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.size(), 2 * usage.size());
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "C590"), 2);
+  const fs::path empty = s.work() / ".." / "empty";
+  fs::create_directories(empty);
+  const Ran e = s.run(kHydrocore, {"-h"}, 0, empty.string());
+  EXPECT_EQ(e.status, 0);
+  ASSERT_EQ(e.out.size(), usage.size());
+  EXPECT_EQ(e.out[0],
+            "Usage: hydrocore <case>.kid [-p:] [-dlg:<n>] [-dlgport:<port>] [-dlgip:<address>] "
+            "[-rep:<kind>]");
+  const Ran ru = s.run(kHydrocore, {"-h"}, 0, fs::path(KV_BIN).parent_path().string());
+  ASSERT_EQ(ru.out.size(), usage.size());
+  EXPECT_EQ(ru.out[0].rfind("Вызов: hydrocore <задача>.kid", 0), 0u) << ru.out[0];
+}
+
 // Every process says the catalogue is missing (a process may be ended before it does); process
 // 0 adds the file it looked for and that the install folder came from KVOR7QT.
 TEST(HydrocoreRun, MissingCatalogue) {

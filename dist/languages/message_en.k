@@ -190,6 +190,13 @@
 513# The grid and the fields of the case need more memory than the process may use (needed > may be used):
 528# the patch has no inner-face fluxes:
 529# names no variable:
+! 590..595: the lines of hydrocore --help (and -h).
+590# Usage: hydrocore <case>.kid [-p:] [-dlg:<n>] [-dlgport:<port>] [-dlgip:<address>] [-rep:<kind>]
+591#   -p:               parallel run: mpirun -np <n> hydrocore <case>.kid -p:
+592#   -dlg:<n>          link to the runwatch monitor, waiting up to n seconds (at most 30)
+593#   -dlgport:<port>   port of the monitor (4004); -dlgip:<address> its address (127.0.0.1)
+594#   -rep:<kind>       validation output at the end of a steady run: getvalid, les, valid, compare
+595# Exit status: 0 the run ended, 8 a stop at start-up, 9 an error.
 650# The grid of the case has no cell, there is nothing to solve:
 
 ! Codes of the solver's formula calculator (1..18).
@@ -322,25 +329,31 @@
 108# Sorting
 109# Sorted
 110# Renumbering
-111# The grid has no cell: blocks or objects fill the whole domain, there is nothing to solve:
-112# The grid needs more memory than the process may take (needed > may be taken):
-113# A vertex of a surface facet is not a finite number (NaN or infinity):
-114# The length of a grid zone is not a finite number or beyond 1E10 (the cells' volumes and areas would overflow):
-115# The faces of the cut cells do not close over the grid's nodes at the patch:
-116# A body of cut cells crosses a periodic boundary, such cells are not built; patch:
-117# The boundary layers (CBL) of the patch do not fit the grid:
-118# CBL: the height of the layers, the wall's width and the ratios of neighbouring layers must be positive finite numbers for the patch
+! 111..119: the lines of casebuild --help (and -h).
+111# Usage: casebuild <K-file> [-list] [-err:<file>] [-nologo] [-nogenf90] [-f90:<prefix>] [-offline] [-p:<n>]
+112#   -list           write the compile listing <prefix>.kclst
+113#   -err:<file>     copy the compile's messages into the file (no name: report.log)
+114#   -nologo         no banner
+115#   -nogenf90       write no user-code sources
+116#   -f90:<prefix>   prefix of the user-code sources (exezz/atempzz)
+117#   -offline        line numbers of messages counted from the section header
+118#   -p:<n>          n sub-domains for a parallel run (unstructured grid)
+119# Exit status: 2 the compile reached its end, 8 an error.
+120# The grid has no cell: blocks or objects fill the whole domain, there is nothing to solve:
 121# Too many user fields (more than 64000)
 122# Cannot open file
 123# User variable not declared
 124# Unknown user variable attribute
 125# User variable declared twice
 126# Too many user variables (more than 511)
+127# The grid needs more memory than the process may take (needed > may be taken):
 128# Unknown user scalar attribute
 129# User scalar declared twice
 130# Too many user scalars (more than 511)
 131# Too many vectors (more than 64)
 132# A Vect statement needs exactly four values
+133# A vertex of a surface facet is not a finite number (NaN or infinity):
+134# The length of a grid zone is not a finite number or beyond 1E10 (the cells' volumes and areas would overflow):
 135# Rays along Z:
 136# Rays along Y:
 137# Rays along X:
@@ -354,7 +367,10 @@
 145# Leaves without medium
 146# Boundary condition without object (expected Object.Variable)
 147# Coefficient or value not given for variable
+148# The faces of the cut cells do not close over the grid's nodes at the patch:
 149# Moving ray crossings onto grid nodes
+150# A body of cut cells crosses a periodic boundary, such cells are not built; patch:
+151# The boundary layers (CBL) of the patch do not fit the grid:
 152# Unknown table argument
 153# Table file missing or unreadable, or point count outside 1..1000
 154# Bad inline table: even number of values or a bad formula
@@ -367,6 +383,7 @@
 162# L2Model not given for porous model
 163# METIS reordering
 164# 1. TypeMesh...........= cylindrical unstructured
+165# CBL: the height of the layers, the wall's width and the ratios of neighbouring layers must be positive finite numbers for the patch
 166# Quality tests of the cut grid
 170# Boundary condition on an object that is not BS
 171# Grid file:
@@ -419,6 +436,33 @@
 
 ! Messages of eddystat (1..200).
 [VIDidev]
+2# Cannot open the file
+3# Missing key / TimeValues block
+4# Unknown block
+5# No file
+6# Statement syntax error
+7# Not a logical value (Y, T, N, F)
+8# Not an integer
+9# Not a real number
+11# Start:
+12# Finished:
+14# Variable not found:
+15# Statement not given
+27# Loading
+28# Cannot read the file
+29# Cannot allocate the arrays
+30# An unstructured grid is needed (kind 3 or 4)
+31# Node values averaged to the cells
+32# Result fields (KRS)
+34# Wrong number of words:
+35# Wrong direction:
+38# A product is not allowed here:
+40# Not allowed on this grid
+41# No variable iLDIS
+42# Wall: two-dimensional patch (PATCH2D)
+50# scriptplot failed:
+51# NaN points left out:
+60# Pyramid cells are not supported:
 
 ! Messages of the batch post-processor postbatch (1..200).
 [Dudaz]

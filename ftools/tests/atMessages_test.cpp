@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ftools/atStop.h"
 #include "ftools/atTOOLS.h"
@@ -349,6 +351,39 @@ TEST(ShippedCatalogues, EveryLineValidAndNoTextCut) {
          {"[Solver]", "[atByteCode]", "[Compiler]", "[atCalc]", "[VIDidev]", "[Dudaz]"})
       EXPECT_TRUE(headers.count(s)) << lang << " " << s;
   }
+}
+
+// ---- usage -----------------------------------------------------------------------------------
+
+TEST(Usage, AskedByHelpOrH) {
+  using Args = std::vector<std::string>;
+  EXPECT_TRUE(ft::athelpasked(Args{"--help"}));
+  EXPECT_TRUE(ft::athelpasked(Args{"-h"}));
+  EXPECT_TRUE(ft::athelpasked(Args{"case.kid", "-h"}));
+  for (const Args& a : {Args{}, Args{"case.k"}, Args{"-help"}, Args{"-H"}, Args{"--h"}, Args{"-hx"},
+                        Args{"--help:"}, Args{"/h"}})
+    EXPECT_FALSE(ft::athelpasked(a)) << (a.empty() ? "" : a[0]);
+}
+
+// The lines are the program's messages from its first one on, in the catalogue's language;
+// a message the catalogue lacks, or every one when the catalogue cannot be opened, is the
+// built-in line.
+TEST(Usage, LinesFromTheCatalogueElseBuiltIn) {
+  constexpr std::string_view builtin[] = {"Usage: prog <file>", "  -x  the x option",
+                                          "Exit status: 0"};
+  const ft::UsageText u{"Prog", 7, builtin};
+  TempDir d;
+  d.write("languages/message_xx.k",
+          "!$CODE_UTF8\n[Other]\n7# не та секция\n[Prog]\n6# не справка\n7# Вызов: prog <файл>\n"
+          "8#   -x  ключ x\n[Next]\n9# после секции\n");
+  ft::Tools t;
+  t.pathkvor = d.root();
+  t.lang = "xx";
+  EXPECT_EQ(ft::atusagelines(t, u),
+            (std::vector<std::string>{"Вызов: prog <файл>", "  -x  ключ x", "Exit status: 0"}));
+  t.lang = "yy";  // no such catalogue
+  EXPECT_EQ(ft::atusagelines(t, u),
+            (std::vector<std::string>(std::begin(builtin), std::end(builtin))));
 }
 
 }  // namespace

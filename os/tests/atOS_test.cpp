@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -353,6 +354,45 @@ TEST(OsConsole, WriteConsoleWritesOneLine) {
   os::writeconsole("Счёт 1");
   os::writeconsole("");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Счёт 1\n\n");
+}
+
+TEST_F(OsFiles, UniqueTextFilesGetNamesOfTheirOwn) {
+  std::string a = path("plot_XXXXXX.dat"), b = a;
+  os::Unit ua, ub;
+  ASSERT_TRUE(ua.open_text_unique(a, 4));
+  ASSERT_TRUE(ub.open_text_unique(b, 4));
+  EXPECT_NE(a, b);
+  for (const std::string& n : {a, b}) {
+    EXPECT_EQ(n.size(), path("plot_XXXXXX.dat").size());
+    EXPECT_TRUE(n.ends_with(".dat")) << n;
+    EXPECT_EQ(n.find("XXXXXX"), std::string::npos) << n;
+  }
+  EXPECT_EQ(ua.name(), a);
+  EXPECT_TRUE(ua.write_line("one"));
+  EXPECT_TRUE(ua.close());
+  EXPECT_EQ(bytes(a), (Bytes{'o', 'n', 'e', '\n'}));
+  std::string bad = path("plot.dat");  // no XXXXXX before the suffix
+  EXPECT_FALSE(ua.open_text_unique(bad, 4));
+  EXPECT_EQ(bad, path("plot.dat"));
+  std::string nofolder = path("none/plot_XXXXXX.dat");
+  EXPECT_FALSE(ua.open_text_unique(nofolder, 4));
+}
+
+TEST(OsProcess, RunProgramPassesTheArgumentsAsTheyAre) {
+  // The arguments reach the program unchanged: no shell splits or expands them.
+  const std::string same[] = {"/bin/sh", "-c", "test \"$1\" = 'a b;$HOME*' && exit 3", "sh",
+                              "a b;$HOME*"};
+  EXPECT_EQ(os::runprogram(same).status, 3);
+  EXPECT_EQ(os::runprogram(same).error, 0);
+  const std::string ok[] = {"/bin/sh", "-c", "exit 0"};
+  EXPECT_EQ(os::runprogram(ok).status, 0);
+  const std::string killed[] = {"/bin/sh", "-c", "kill -TERM $$"};
+  EXPECT_EQ(os::runprogram(killed).status, 128 + SIGTERM);
+  const std::string missing[] = {"/nonexistent/program", "x"};
+  const os::RunResult r = os::runprogram(missing);
+  EXPECT_EQ(r.error, ENOENT);
+  EXPECT_EQ(r.status, -1);
+  EXPECT_NE(os::runprogram({}).error, 0);
 }
 
 }  // namespace

@@ -1,3 +1,2 @@
 #pragma once
 #include "ftools/b.h"
-#include "gui/common/h.h"
