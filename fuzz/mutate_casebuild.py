@@ -22,13 +22,16 @@ The seeds are the repository's K-files where they stand: the other files of a se
 (the grid and table files it reads) are copied beside each mutated case.
 
 Build casebuild with the sanitizers (./build.sh asan, or only its target in build-asan/).
-Allocations above --memory-mb fail inside casebuild as an exhausted memory would.
+Allocations above --memory-mb fail inside casebuild as an exhausted memory would: the address
+space of a Release run is limited to it; a sanitizer run that ends at it with the sanitizers'
+own report of the budget has ended as the Release run does, and is no failure.
 """
 import argparse
 import math
 import os
 import random
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -182,8 +185,22 @@ def grid_fault(work):
     return None
 
 
-def verdict(rc, out, work):
-    """Why a run failed, or None for a clean end."""
+# The sanitizers' reports of the memory budget of a run (--memory-mb): the sanitizer build ends
+# there where the Release build, under the same limit of its address space, gets the failed
+# allocation the programs report.
+OUT_OF_BUDGET = re.compile(rb"allocator is out of memory|allocation-size-too-big|"
+                           rb"hard rss limit exhausted|requested allocation size .* exceeds")
+
+
+def memory_budget(rc, err):
+    """Whether the run ended at the memory budget under the sanitizers."""
+    return rc == 99 and OUT_OF_BUDGET.search(err) is not None
+
+
+def verdict(rc, out, work, err=b""):
+    """Why a run failed, or None for a clean end (the memory budget is one)."""
+    if memory_budget(rc, err):
+        return None
     if rc not in (0, 2, 8):
         return "rc%d" % rc
     if b"internal error" in out:
@@ -222,6 +239,13 @@ def main():
     os.makedirs(a.out, exist_ok=True)
     texts = [(f, open(f, encoding="latin-1").read()) for f in a.fixtures]
     casebuild = os.path.abspath(a.casebuild)
+    with open(casebuild, "rb") as f:
+        sanitized = b"__asan_init" in f.read()
+    limit_bytes = 0 if sanitized else a.memory_mb * 1048576
+
+    def limit():
+        if limit_bytes:
+            resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
     env = dict(os.environ)
     env["KVOR7QT"] = os.path.abspath(a.install) + "/"
     env.update(sanitizer_options(a.memory_mb))
@@ -254,9 +278,9 @@ def main():
             # without user code the fixtures that lack its sections compile to their end
             args = [casebuild, "case.k", "-nologo"] + (["-nogenf90"] if rnd.random() < 0.5 else [])
             args += rnd.choice(OPTIONS)
-            r = subprocess.run(args, cwd=work, env=env,
-                               capture_output=True, timeout=a.timeout)
-            why = verdict(r.returncode, r.stdout, work)
+            r = subprocess.run(args, cwd=work, env=env, capture_output=True, timeout=a.timeout,
+                               preexec_fn=limit)
+            why = verdict(r.returncode, r.stdout, work, r.stderr)
             ends[r.returncode] = ends.get(r.returncode, 0) + 1
             out, err = r.stdout, r.stderr
         except subprocess.TimeoutExpired as e:

@@ -55,7 +55,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mutate_casebuild import SPECIAL_NUMBERS, kgr_reader, mutate, sanitizer_options  # noqa: E402
+from mutate_casebuild import (SPECIAL_NUMBERS, kgr_reader, memory_budget, mutate,  # noqa: E402
+                              sanitizer_options)
 
 KID_SECTIONS = [
     "[MAIN]", "[SOLVER]", "[PARALL]", "[TIME GRID]", "[CONTROL]", "[PHI VARIABLES]",
@@ -300,6 +301,8 @@ def verdict(status, out, err):
     """Why a run failed, or None for a clean end."""
     if status is None:
         return "hang"
+    if memory_budget(status, err):
+        return None
     if SANITIZER.search(err) or SANITIZER.search(out):
         return "sanitizer"
     if status < 0:

@@ -27,6 +27,10 @@ class Verdict(unittest.TestCase):
             (99, REPORT, b"==1==ERROR: AddressSanitizer: heap-buffer-overflow", "sanitizer"),
             (0, b"", b"acKid.cpp:10:5: runtime error: signed integer overflow", "sanitizer"),
             (None, b"", b"", "hang"),
+            # the memory budget under the sanitizers is where a Release run gets its failed
+            # allocation
+            (99, b"", b"==1==AddressSanitizer: hard rss limit exhausted (2048Mb vs 2102Mb)", None),
+            (99, b"", b"==1==ERROR: AddressSanitizer: allocator is out of memory trying", None),
         ]
         for status, out, err, why in cases:
             self.assertEqual(m.verdict(status, out, err), why, (status, out, err))
