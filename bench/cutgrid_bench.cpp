@@ -51,7 +51,7 @@ Report run(bool IsCUTCELL, int MaxLevel) {
   co::CousLevelZones zones;
   co::CoCutFaceWork x{d, keys, g, p, t, grid, cc};
   const co::CousCutPass cutpass{
-      .coNumberCutCell = [&](std::int32_t) { co::coNumberCutCell(d, false, t, grid, w); },
+      .coNumberCutCell = [&](std::int32_t c) { co::coNumberCutCell(d, false, t, grid, w, c); },
       .coCollectCutNodes = [&] { co::coCollectCutNodes(d, g, t, w.cut.No_CUT_SUMPOINT, k); }};
   Report rep;
   bench::Laps<kSteps> lap{rep.seconds};
@@ -64,9 +64,9 @@ Report run(bool IsCUTCELL, int MaxLevel) {
   co::cousFreeRays(r);
   lap();
   const co::CousCutFaces calls = IsCUTCELL ? co::coCutFaceCalls(x) : bench::nocutgrid();
-  co::cousCreateUNCells(d, keys, g, false, t, grid, calls);
+  co::cousCreateUNCells(d, keys, g, t, grid, calls);
   lap();
-  co::cousCreateUNFaces(d, keys, g, p, false, t, grid, cc, calls);
+  co::cousCreateUNFaces(d, keys, g, p, t, grid, cc, calls);
   lap();
   co::cousFreeOctree(t);
   if (IsCUTCELL) {

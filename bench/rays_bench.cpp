@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   c.cast(binned);
   long lines = 0, crossings = 0;
   bool same = true;
-  for (int dir = 1; dir <= 3; ++dir) {
+  for (int dir = 0; dir < 3; ++dir) {
     const co::CousRayTable& a = co::cousRayFamily(plain, dir);
     const co::CousRayTable& b = co::cousRayFamily(binned, dir);
     for (int j = 1; j <= a.n2(); ++j)

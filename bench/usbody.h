@@ -66,7 +66,7 @@ inline co::CousCutFaces nocutgrid() {
   return {.coCountCutCellFaces = [](std::int32_t) {},
           .coMakeCutCellFaces = [](std::int32_t) {},
           .ConvertFaceVertex = [] {},
-          .coCutCellNodes = [](std::int32_t, int) {}};
+          .coCutCellNodes = [](std::int32_t, std::int32_t, int) {}};
 }
 
 // The cells and faces of the box of n^3 whole base cells without objects (numbered along X
@@ -85,8 +85,8 @@ inline void wholecellgrid(co::CoDiag& d, std::int32_t n, co::CousBaseGrid& g, co
   co::cousCastRays(d, keys, g, p, 1, "", r);
   co::cousRefineCells(d, keys, g, {}, false, zones, p, r, t, grid, w, nocutpass());
   co::cousFreeRays(r);
-  co::cousCreateUNCells(d, keys, g, false, t, grid, nocutgrid());
-  co::cousCreateUNFaces(d, keys, g, p, false, t, grid, cc, nocutgrid());
+  co::cousCreateUNCells(d, keys, g, t, grid, nocutgrid());
+  co::cousCreateUNFaces(d, keys, g, p, t, grid, cc, nocutgrid());
   co::cousFreeOctree(t);
 }
 

@@ -67,11 +67,11 @@ Report run(std::int32_t n) {
   co::cousRefineCells(d, keys, g, {}, false, zones, p, r, t, grid, w, nocut);
   co::cousFreeRays(r);
   lap();
-  co::cousCreateUNCells(d, keys, g, false, t, grid, nocutfaces);
+  co::cousCreateUNCells(d, keys, g, t, grid, nocutfaces);
   lap();
-  co::cousCreateUNFaces(d, keys, g, p, false, t, grid, cc, nocutfaces);
+  co::cousCreateUNFaces(d, keys, g, p, t, grid, cc, nocutfaces);
   lap();
-  co::cousTestCellsFaces(d, keys, g, false, t, grid);
+  co::cousTestCellsFaces(d, keys, g, t, grid);
   lap();
   co::cousFreeOctree(t);
   lap();

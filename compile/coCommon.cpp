@@ -37,7 +37,7 @@ void coMainStmt(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s
   // 1 and 2 structured, 3 and 4 unstructured (Cartesian, cylindrical): the solver knows no other
   // (-2 stands for a missing key, which the section's end reports)
   if (ft::comparestr(s.name, "TypeMesh", d.tools.os) && m.typemesh != -2 &&
-      (m.typemesh < 1 || m.typemesh > 4))
+      !cf::isMeshKind(m.typemesh))
     coReportError(
         d, coMsg(d, 182) + coQuoted("TypeMesh") + " = " + coIntToStr(m.typemesh) + ", not 1..4");
 }
@@ -103,9 +103,9 @@ void coPrintMainSummary(CoDiag& d, const CoMainSet& m, const ft::CalcState& calc
   coPrintItem(d, "VariantTitle", m.title);
   coPrintItem(d, "PrefixResFiles", m.prefix);
   static const char* const kMesh[] = {"TM_Cartes", "TM_Cylind", "TM_UnCartes", "TM_UnCylind"};
-  coPrintItem(d, "TypeMesh",
-              m.typemesh >= 1 && m.typemesh <= 4 ? std::string(kMesh[m.typemesh - 1])
-                                                 : coIntToStr(m.typemesh));
+  coPrintItem(
+      d, "TypeMesh",
+      cf::isMeshKind(m.typemesh) ? std::string(kMesh[m.typemesh - 1]) : coIntToStr(m.typemesh));
   if (macros.nokmacro <= macros.nosysmacro) return;
   coPrintTitle(d, coMsg(d, 3));
   for (int k = macros.nosysmacro + 1; k <= macros.nokmacro; ++k) {

@@ -90,7 +90,7 @@ void printmore(CoDiag& d, std::int32_t ix, std::int32_t iy, std::int32_t iz, int
   put(" ========== More Intersections ==================");
   put(ft::fwrite("(a,3i5)",
                  {" Cell ix,iy,iz =", std::int64_t{ix}, std::int64_t{iy}, std::int64_t{iz}}));
-  put(ft::fwrite("(a,2i3)", {" scaDIR, iEDGE =", std::int64_t{dir}, std::int64_t{edge}}));
+  put(ft::fwrite("(a,2i3)", {" scaDIR, iEDGE =", std::int64_t{dir + 1}, std::int64_t{edge}}));
   put("#..Frac...Prps_before...Prps_after");
   for (int m = 1; m <= n; ++m) {
     const int k = list[static_cast<std::size_t>(m - 1)];
@@ -130,11 +130,10 @@ struct Tally {
 // The rays along the four edges of direction dir of cell i.
 std::array<const RayCrossings*, 4> edgerays(const CousRayTable& table, const std::int32_t (&i)[3],
                                             int dir) {
-  const int B = dir % 3 + 1, C = (dir + 1) % 3 + 1;
+  const int B = cousTransAxis1(dir), C = cousTransAxis2(dir);
   constexpr int steps[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   std::array<const RayCrossings*, 4> rays{};
-  for (std::size_t e = 0; e < 4; ++e)
-    rays[e] = &table(i[B - 1] + steps[e][0], i[C - 1] + steps[e][1]);
+  for (std::size_t e = 0; e < 4; ++e) rays[e] = &table(i[B] + steps[e][0], i[C] + steps[e][1]);
   return rays;
 }
 
@@ -210,7 +209,7 @@ CousRayAnswer coEdgeIntersections(CoCutPass& s, CoDiag& d, const CousGridKeys& k
   const CousRayTable& table = cousRayFamily(r, dir);
   if (!table.present()) return ans;
   const std::int32_t i[3] = {ix, iy, iz};
-  const std::int32_t at = i[dir - 1];
+  const std::int32_t at = i[dir];
   const float a = cousLowFaces(g, dir)(at, top(g)), b = cousHighFaces(g, dir)(at, top(g));
   const float c = cousCentres(g, dir)(at, top(g));
   const std::array<const RayCrossings*, 4> rays = edgerays(table, i, dir);
@@ -279,9 +278,11 @@ bool coWholeCellMedium(const CoCutPass& s, const std::array<bool, 3>& present, s
   Tally media, objs;  // the media of the uncut edges, the objects of the cut ones
   int ncut = 0;
   const CutInfo& E = s.Edges;
-  int face = 0;  // the last direction whose four edges are cut at one end: +dir start, -dir end
-  for (int dir = 1; dir <= 3; ++dir) {
-    if (!present[static_cast<std::size_t>(dir - 1)]) continue;
+  // the last direction whose four edges are cut at one end, counted from 1: + at their start,
+  // - at their end
+  int face = 0;
+  for (int dir = 0; dir < 3; ++dir) {
+    if (!present[static_cast<std::size_t>(dir)]) continue;
     int starts = 0, ends = 0;
     for (int e = 1; e <= 4; ++e) {
       const int k = cousFractionKind(E.frac(dir, e));
@@ -294,13 +295,13 @@ bool coWholeCellMedium(const CoCutPass& s, const std::array<bool, 3>& present, s
       ends += k == 2 ? 1 : 0;
       objs.add(coEdgeValue(E.ObjCross, dir, e), 0);
     }
-    if (starts == 4) face = dir;
-    if (ends == 4) face = -dir;
+    if (starts == 4) face = dir + 1;
+    if (ends == 4) face = -(dir + 1);
   }
   obj = objs.n == 0 ? std::int16_t{0} : objs.key[objs.most()];
   if (ncut > 2) {
     if (face == 0) return false;
-    const int dir = face > 0 ? face : -face;
+    const int dir = (face > 0 ? face : -face) - 1;
     m = coEdgeValue(face > 0 ? E.PRPS_After : E.PRPS_Before, dir, 1);
     v = coEdgeValue(face > 0 ? E.ObjVOL_After : E.ObjVOL_Before, dir, 1);
     return true;
@@ -311,13 +312,14 @@ bool coWholeCellMedium(const CoCutPass& s, const std::array<bool, 3>& present, s
 }
 
 void coClassifyCell(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, const CoPatches& p,
-                    CousRays& r, CousOctree& t, CousRefineState& w) {
-  if (t.at(t.CurCell).PRPS != kPRPSOpen) return;
-  if (t.at(t.CurCell).Lev < keys.MaxLevel) {
-    cousSettlePlateCell(t, r, g, p, w);
+                    CousRays& r, CousOctree& t, CousRefineState& w, std::int32_t leaf,
+                    bool DbgCellTrace) {
+  if (t.at(leaf).PRPS != kPRPSOpen) return;
+  if (t.at(leaf).Lev < keys.MaxLevel) {
+    cousSettlePlateCell(t, r, g, p, w, leaf);
     return;
   }
-  if (cousSettleByRays(t, r, g)) return;
+  if (cousSettleByRays(t, r, g, leaf)) return;
 
   // the edge intersections, X, Y, Z
   CoCutPass& s = w.cut;
@@ -328,18 +330,18 @@ void coClassifyCell(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, 
   std::array<bool, 3> present{};
   std::array<CousRayAnswer, 3> a{};
   std::array<int, 3> u{2, 2, 2};
-  for (int dir = 1; dir <= 3; ++dir) {
-    const std::size_t k = static_cast<std::size_t>(dir - 1);
+  for (int dir = 0; dir < 3; ++dir) {
+    const std::size_t k = static_cast<std::size_t>(dir);
     present[k] = cousRayFamily(r, dir).present();
     a[k].PRPS = kPRPSNothingFound;
-    const ARCell& c = t.at(t.CurCell);
+    const ARCell& c = t.at(leaf);
     if (present[k]) a[k] = coEdgeIntersections(s, d, keys, r, g, c.IX, c.IY, c.IZ, dir, u[k]);
   }
   // the surfaces of kinds 3 and 2 into the slots
   const auto notesurfaces = [&] {
     for (const CousRayAnswer& x : a)
       for (const std::size_t k : {std::size_t{0}, std::size_t{1}})
-        if (x.Kind[k]) coAddCellObject(t, x.KindObj[k], 1);
+        if (x.Kind[k]) coAddCellObject(t.at(leaf), x.KindObj[k], 1);
   };
 
   if (s.IsCutFound == 0) {  // the cell only touches surfaces
@@ -355,49 +357,49 @@ void coClassifyCell(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, 
       ++w.NoUnknowCell;
       return;
     }
-    cousNoteAxisObjects(t, a);
-    t.at(t.CurCell).PRPS = found->PRPS;
-    t.at(t.CurCell).ObjVOL = found->ObjVOL;
+    cousNoteAxisObjects(t.at(leaf), a);
+    t.at(leaf).PRPS = found->PRPS;
+    t.at(leaf).ObjVOL = found->ObjVOL;
     return;
   }
 
   std::int16_t m = 0, v = 0, obj = 0;
   if (coWholeCellMedium(s, present, m, v, obj)) {
-    t.at(t.CurCell).PRPS = m;
-    t.at(t.CurCell).ObjVOL = v;
+    t.at(leaf).PRPS = m;
+    t.at(leaf).ObjVOL = v;
     notesurfaces();
-    coAddCellObject(t, obj, 0);
+    coAddCellObject(t.at(leaf), obj, 0);
     return;
   }
 
   ++s.NoCutCells;
-  t.at(t.CurCell).PRPS = kPRPSOpen;
+  t.at(leaf).PRPS = kPRPSOpen;
   notesurfaces();
   bool cut = false;
   if (!keys.DbgCutCell || keys.DbgAllCutCell) {
-    s.print = keys.DbgAllCutCell || t.DbgMark;
-    cut = coCutOneCell(s, d, keys, g, present, t);
+    s.print = keys.DbgAllCutCell || (DbgCellTrace && cousIsDebugLeaf(t.at(leaf), keys));
+    cut = coCutOneCell(s, d, keys, g, present, t, leaf);
   } else {
     // silent first; a failed cell is cut again with its traces, from where it started
-    const ARCell before = t.at(t.CurCell);
+    const ARCell before = t.at(leaf);
     const CoCutPass counts = s;
     s.print = false;
-    cut = coCutOneCell(s, d, keys, g, present, t);
+    cut = coCutOneCell(s, d, keys, g, present, t, leaf);
     if (!cut) {
-      t.at(t.CurCell) = before;
+      t.at(leaf) = before;
       s = counts;
       s.print = true;
-      cut = coCutOneCell(s, d, keys, g, present, t);
+      cut = coCutOneCell(s, d, keys, g, present, t, leaf);
     }
   }
   if (!cut) {
     ++s.NoCutToWhole;
     --s.NoCutCells;
     for (const CousRayAnswer& x : a)
-      if (x.Kind[2]) coAddCellObject(t, x.KindObj[2], 0);
+      if (x.Kind[2]) coAddCellObject(t.at(leaf), x.KindObj[2], 0);
     return;
   }
-  ARCell& c = t.at(t.CurCell);
+  ARCell& c = t.at(leaf);
   if (c.ObjCross == 0) c.ObjCross = t.CutInfos[static_cast<std::size_t>(c.CutInfo - 1)].OBJ_CUT;
 }
 
@@ -412,8 +414,8 @@ void coPrintCutInfo(CoLines& log, const CutInfo& r, std::int32_t ix, std::int32_
   if (DbgCutCell) return;
   static const ft::FFormat kCut("(a,i2,a,f7.4,a,2(1x,i3),a,2(1x,i3),a,1x,i3)");
   static const ft::FFormat kUncut("(a,i2,a,1x,i3,a,1x,i3)");
-  for (int dir = 1; dir <= 3; ++dir) {
-    log.push_back(ft::fwrite("(a,i6)", {" ----- Dir = ", std::int64_t{dir}}));
+  for (int dir = 0; dir < 3; ++dir) {
+    log.push_back(ft::fwrite("(a,i6)", {" ----- Dir = ", std::int64_t{dir + 1}}));
     for (int e = 1; e <= 4; ++e) {
       const std::int64_t pb = coEdgeValue(r.PRPS_Before, dir, e);
       const std::int64_t ob = coEdgeValue(r.ObjVOL_Before, dir, e);

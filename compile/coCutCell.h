@@ -8,8 +8,8 @@
 // the positive end of the face's axis (so the rings of W, S, L face into the cell, those of
 // E, N, H out of it).
 //
-// The record holds the edge intersections of the cell (per direction 1-3 and edge 1-4 of that
-// direction: where the surface crosses it, the media and volume objects on both sides, the
+// The record holds the edge intersections of the cell (per direction 0-2, X, Y, Z, and edge 1-4 of
+// that direction: where the surface crosses it, the media and volume objects on both sides, the
 // crossing object) and what cutting the cell makes of them: the vertex states, the keys and
 // cut coordinates of the vertices, the media of the two parts, the polygons of both parts on
 // the six faces and the cut polygon between them.
@@ -87,7 +87,7 @@ inline const CoVertexOffset& coVertexOffset(int v) {
   return kCutVertexOffsets.at(static_cast<std::size_t>(v - 1));
 }
 inline const CoCutEdge& coCutEdge(int dir, int edge) {
-  return kCutEdges.at(static_cast<std::size_t>(dir - 1)).at(static_cast<std::size_t>(edge - 1));
+  return kCutEdges.at(static_cast<std::size_t>(dir)).at(static_cast<std::size_t>(edge - 1));
 }
 inline const CoFaceRing& coFaceRing(int face) {
   return kFaceRings.at(static_cast<std::size_t>(face - 1));
@@ -121,19 +121,30 @@ inline constexpr int kCutFaceVertices = 11;
 using CoSidePolygon = CoPolygon<kSidePolygonVertices>;
 using CoCutPolygon = CoPolygon<kCutFaceVertices>;
 
+// Kind of a cell: its VTK cell type code.
+enum class CoCellKind : std::uint8_t {
+  NotUsed = 0,
+  Tetra = 10,
+  Hexa = 12,
+  Wedge = 13,
+  Pyramid = 14,
+  Polyhedron = 25,  // a cut cell described by its cut code
+  Degenerate = 66,  // a part of a cut cell with too few vertices: no cell
+};
+
 // ---- the record -----------------------------------------------------------------------------
 
-// Per direction 1-3 and edge 1-4 of that direction.
+// Per direction (axis 0-2) and edge 1-4 of that direction.
 template <class T>
 using CoEdgeArray = std::array<std::array<T, 4>, 3>;
 
 template <class T>
 T& coEdgeValue(CoEdgeArray<T>& a, int dir, int edge) {
-  return a.at(static_cast<std::size_t>(dir - 1)).at(static_cast<std::size_t>(edge - 1));
+  return a.at(static_cast<std::size_t>(dir)).at(static_cast<std::size_t>(edge - 1));
 }
 template <class T>
 const T& coEdgeValue(const CoEdgeArray<T>& a, int dir, int edge) {
-  return a.at(static_cast<std::size_t>(dir - 1)).at(static_cast<std::size_t>(edge - 1));
+  return a.at(static_cast<std::size_t>(dir)).at(static_cast<std::size_t>(edge - 1));
 }
 
 struct CutInfo {
@@ -159,9 +170,10 @@ struct CutInfo {
   std::int16_t PRPS_DARK = 0;     // medium of the dark part; 0 the cell has no dark part
   std::int16_t OBJVOL_SUNNY = 0;  // volume objects of the two parts
   std::int16_t OBJVOL_DARK = 0;
-  std::int16_t OBJ_CUT = 0;    // object whose surface cuts the cell
-  std::uint8_t TypeSunny = 0;  // kinds of the two parts (VTK codes); 0 no dark part
-  std::uint8_t TypeDark = 0;
+  std::int16_t OBJ_CUT = 0;  // object whose surface cuts the cell
+  // kinds of the two parts; NotUsed: no dark part
+  CoCellKind TypeSunny = CoCellKind::NotUsed;
+  CoCellKind TypeDark = CoCellKind::NotUsed;
   std::array<CoSidePolygon, 6> SunnyFaces{};  // polygon of each part on faces W..H
   std::array<CoSidePolygon, 6> DarkFaces{};
   CoCutPolygon CutFace{};  // the cut polygon between the two parts

@@ -118,7 +118,7 @@ void coSetObjCut(CoSunnyDark& sd, const CutInfo& cut) {
   std::array<std::int16_t, 12> obj{};
   std::array<int, 12> count{};
   int n = 0;
-  for (int d = 1; d <= 3; ++d)
+  for (int d = 0; d < 3; ++d)
     for (int e = 1; e <= 4; ++e) {
       if (!(cut.frac(d, e) <= 2.0f)) continue;
       const std::int16_t o = coEdgeValue(cut.ObjCross, d, e);
@@ -139,8 +139,8 @@ bool coSetSunnyDark(CoSunnyDark& sd, const CutInfo& cut, const std::array<bool, 
   sd.PRPS_DARK = kPRPSNothingFound;
   AddPRPSS(sd, cut, 0, 0, cell, log);
   for (int mode = 1; mode <= 2; ++mode)
-    for (int d = 1; d <= 3; ++d)
-      if (present[static_cast<std::size_t>(d - 1)]) AddPRPSS(sd, cut, mode, d, cell, log);
+    for (int d = 0; d < 3; ++d)
+      if (present[static_cast<std::size_t>(d)]) AddPRPSS(sd, cut, mode, d, cell, log);
   if (!AddPRPSS(sd, cut, 3, 0, cell, log)) return false;
   coCheckSunnyDarkOrder(sd);
   coSetObjCut(sd, cut);
@@ -631,7 +631,7 @@ void coSetVertexState(CutInfo& r, std::int16_t m, int v) {
 
 void coSetNodesState(CutInfo& r, const CousBaseGrid& g, std::int32_t IX, std::int32_t IY,
                      std::int32_t IZ, int dir, bool present) {
-  const std::int32_t at = dir == 1 ? IX : dir == 2 ? IY : IZ;
+  const std::int32_t at = dir == 0 ? IX : dir == 1 ? IY : IZ;
   const CousAxisLines lines = cousFineLines(g, dir);
   for (int e = 1; e <= 4; ++e) {
     const CoCutEdge& E = coCutEdge(dir, e);
@@ -662,8 +662,8 @@ void coSetNodesState(CutInfo& r, const CousBaseGrid& g, std::int32_t IX, std::in
   }
 }
 
-int SetTypeCutCells(CoCutPass& s, const std::array<CoSidePolygon, 6>& sides,
-                    const CoCutPolygon& cut) {
+CoCellKind SetTypeCutCells(CoCutPass& s, const std::array<CoSidePolygon, 6>& sides,
+                           const CoCutPolygon& cut) {
   int t = 0, q = 0, o = 0;
   const auto count = [&](int n) {
     if (n == 0) return;
@@ -677,17 +677,18 @@ int SetTypeCutCells(CoCutPass& s, const std::array<CoSidePolygon, 6>& sides,
   for (const CoSidePolygon& p : sides) count(p.size());
   count(cut.size());
   const int n = t + q + o;
-  if (n <= 2) return ++s.No_UNKNOW_CUT_CELL, 66;
-  if (n == 4 && t == 4) return ++s.No_TETRA_CUT_CELL, 10;
-  if (n == 5 && t == 4 && q == 1) return ++s.No_PYRAMID, 14;
-  if (n == 5 && t == 2 && q == 3) return ++s.No_WEDGE, 13;
-  if (n == 6 && q == 6) return ++s.No_HEXAHEDRON, 12;
-  return ++s.No_POLYHEDRON, 25;
+  if (n <= 2) return ++s.No_UNKNOW_CUT_CELL, CoCellKind::Degenerate;
+  if (n == 4 && t == 4) return ++s.No_TETRA_CUT_CELL, CoCellKind::Tetra;
+  if (n == 5 && t == 4 && q == 1) return ++s.No_PYRAMID, CoCellKind::Pyramid;
+  if (n == 5 && t == 2 && q == 3) return ++s.No_WEDGE, CoCellKind::Wedge;
+  if (n == 6 && q == 6) return ++s.No_HEXAHEDRON, CoCellKind::Hexa;
+  return ++s.No_POLYHEDRON, CoCellKind::Polyhedron;
 }
 
-void coWholeCell(CousOctree& t, std::string_view step, bool sunny, CoLines* log) {
+void coWholeCell(CousOctree& t, std::int32_t leaf, std::string_view step, bool sunny,
+                 CoLines* log) {
   const CutInfo& r = t.CutInfos.back();
-  ARCell& c = t.at(t.CurCell);
+  ARCell& c = t.at(leaf);
   c.ObjCross = r.OBJ_CUT;
   c.PRPS = sunny ? r.PRPS_SUNNY : r.PRPS_DARK;
   c.ObjVOL = sunny ? r.OBJVOL_SUNNY : r.OBJVOL_DARK;
@@ -698,7 +699,7 @@ void coWholeCell(CousOctree& t, std::string_view step, bool sunny, CoLines* log)
 }
 
 bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                  const std::array<bool, 3>& present, CousOctree& t) {
+                  const std::array<bool, 3>& present, CousOctree& t, std::int32_t leaf) {
   CoLines lines;
   CoLines* log = s.print && coIsOpen(d, kSlotDebugLog) ? &lines : nullptr;
   const auto flush = [&] {
@@ -706,14 +707,14 @@ bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousB
     lines.clear();
   };
   const auto fail = [&](std::string_view step, bool sunny) {
-    coWholeCell(t, step, sunny, log);
+    coWholeCell(t, leaf, step, sunny, log);
     flush();
     return false;
   };
-  const std::int32_t IX = t.at(t.CurCell).IX, IY = t.at(t.CurCell).IY, IZ = t.at(t.CurCell).IZ;
+  const std::int32_t IX = t.at(leaf).IX, IY = t.at(leaf).IY, IZ = t.at(leaf).IZ;
 
   if (log != nullptr) coPrintCutInfo(*log, s.Edges, IX, IY, IZ, keys.DbgCutCell);  // 1
-  if (!coSetSunnyDark(s.media, s.Edges, present, t.at(t.CurCell), log)) {          // 2
+  if (!coSetSunnyDark(s.media, s.Edges, present, t.at(leaf), log)) {               // 2
     flush();
     return false;
   }
@@ -731,8 +732,8 @@ bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousB
   }
   CutInfo& r = t.CutInfos.back();
 
-  for (int dir = 1; dir <= 3; ++dir)  // 4
-    coSetNodesState(r, g, IX, IY, IZ, dir, present[static_cast<std::size_t>(dir - 1)]);
+  for (int dir = 0; dir < 3; ++dir)  // 4
+    coSetNodesState(r, g, IX, IY, IZ, dir, present[static_cast<std::size_t>(dir)]);
 
   s.nS = countStates(r, kStateSunny);  // 5: TestNodesState
   s.nD = countStates(r, kStateDark);
@@ -750,12 +751,13 @@ bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousB
   if (unknown != 0) return fail("TestNodesState", s.nS >= s.nD);
   if (s.nS == 0 || s.nD == 0) return fail("OneFaceIntersection", s.nS != 0);  // 6
 
-  const CoCutCounts n =
-      keys.iPrepareCutModel == 1 ? coCutPlaneFirst(r) : coUsualFacesFirst(r, log);  // 7
-  if (log != nullptr && !keys.DbgCutCell) printRecord(*log, r);                     // 8
-  if (n.vS == 0 || n.vD == 0) return fail("SetUsualFace", n.vS != 0);               // 9
-  if (n.c == 0) return fail("SetCutFace", n.vS >= n.vD);                            // 10
-  if (!edgesCut(r)) return fail("TestEdge", n.vS >= n.vD);                          // 11
+  const CoCutCounts n = keys.cutModel() == CousCutModel::CutPlaneFirst
+                            ? coCutPlaneFirst(r)
+                            : coUsualFacesFirst(r, log);               // 7
+  if (log != nullptr && !keys.DbgCutCell) printRecord(*log, r);        // 8
+  if (n.vS == 0 || n.vD == 0) return fail("SetUsualFace", n.vS != 0);  // 9
+  if (n.c == 0) return fail("SetCutFace", n.vS >= n.vD);               // 10
+  if (!edgesCut(r)) return fail("TestEdge", n.vS >= n.vD);             // 11
 
   for (int v = 1; v <= kCutVertices; ++v) {  // 12: the vertex keys
     const std::uint8_t st = r.state(v);
@@ -765,19 +767,21 @@ bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousB
     if (isEdgePoint(v)) ++s.No_CUT_SUMPOINT;
   }
 
-  const auto rejected = [](int kind) { return kind == 14 || kind == 66; };
-  r.TypeSunny = static_cast<std::uint8_t>(SetTypeCutCells(s, r.SunnyFaces, r.CutFace));  // 13
+  const auto rejected = [](CoCellKind kind) {
+    return kind == CoCellKind::Pyramid || kind == CoCellKind::Degenerate;
+  };
+  r.TypeSunny = SetTypeCutCells(s, r.SunnyFaces, r.CutFace);  // 13
   if (rejected(r.TypeSunny)) return fail("SetTypeCutCells(Sunny)", n.fS >= n.fD);
-  r.TypeDark = 0;  // 14
+  r.TypeDark = CoCellKind::NotUsed;  // 14
   if (r.PRPS_DARK != kPRPSNone) {
-    r.TypeDark = static_cast<std::uint8_t>(SetTypeCutCells(s, r.DarkFaces, r.CutFace));
+    r.TypeDark = SetTypeCutCells(s, r.DarkFaces, r.CutFace);
     if (rejected(r.TypeDark)) return fail("SetTypeCutCells(Dark)", n.fS >= n.fD);
   }
   if (log != nullptr) {  // 15
     log->push_back(" Type of SUNNY CELL : " + std::string(cousCellKindText(r.TypeSunny)));
     log->push_back(" Type of DARK  CELL : " + std::string(cousCellKindText(r.TypeDark)));
   }
-  t.at(t.CurCell).CutInfo = static_cast<std::int32_t>(t.CutInfos.size());  // 16
+  t.at(leaf).CutInfo = static_cast<std::int32_t>(t.CutInfos.size());  // 16
   flush();
   return true;
 }

@@ -87,7 +87,7 @@ bool coSetSunnyDark(CoSunnyDark& sd, const CutInfo& cut, const std::array<bool, 
 // The state of the cut pass: the edge intersections of the leaf being classified, the media
 // and vertex counts of the cell being cut, its print flag, and the counters of the pass.
 struct CoCutPass {
-  // The edge-intersection table of the current leaf: the edge fields of the record (Frac,
+  // The edge-intersection table of the leaf being classified: the edge fields of the record (Frac,
   // PRPS_Before/After, ObjVOL_Before/After, ObjCross), refilled for each leaf that needs it;
   // a new record starts as a copy of it.
   CutInfo Edges;
@@ -103,29 +103,29 @@ struct CoCutPass {
   std::int32_t No_CUT_SUMPOINT = 0;
 };
 
-// Cuts CurCell (medium -999, its edge table in s.Edges): the media, the record (a failed
+// Cuts leaf c (medium -999, its edge table in s.Edges): the media, the record (a failed
 // allocation is message 68 " ARCells.CutInfo", fatal), the vertex states of the directions
-// with rays (present), the side polygons and the cut face (iPrepareCutModel 1: cut plane
-// first, else usual faces first), the tests, the vertex keys and the kinds of the two parts.
+// with rays (present), the side polygons and the cut face (cut plane first or usual faces
+// first, as the cut-face model says), the tests, the vertex keys and the kinds of the two parts.
 // True: the cell's CutInfo names the new record. False: the cell is whole (medium, volume
 // object and, after a failure past the media, OBJ_CUT as its ObjCross) and holds no record.
 // With s.print the steps are traced into the debug log.
 bool coCutOneCell(CoCutPass& s, CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                  const std::array<bool, 3>& present, CousOctree& t);
-// Ends a failed cut at step `step`: the record (the last one) released, OBJ_CUT as the cell's
-// ObjCross, the medium and volume object of the sunny or the dark part as the cell's; traced
-// into log when it is not null.
-void coWholeCell(CousOctree& t, std::string_view step, bool sunny, CoLines* log);
-// The states and cut coordinates of the four edges of direction dir (1-3) from the edge fields
+                  const std::array<bool, 3>& present, CousOctree& t, std::int32_t c);
+// Ends a failed cut of leaf c at step `step`: the record (the last one) released, OBJ_CUT as
+// the cell's ObjCross, the medium and volume object of the sunny or the dark part as the
+// cell's; traced into log when it is not null.
+void coWholeCell(CousOctree& t, std::int32_t c, std::string_view step, bool sunny, CoLines* log);
+// The states and cut coordinates of the four edges of direction dir (0-2) from the edge fields
 // of r; without rays (present false) the edge points get state 0.
 void coSetNodesState(CutInfo& r, const CousBaseGrid& g, std::int32_t IX, std::int32_t IY,
                      std::int32_t IZ, int dir, bool present);
 // The state of vertex v after it is seen with medium m.
 void coSetVertexState(CutInfo& r, std::int16_t m, int v);
-// The kind of a part from its six side polygons and the cut face (VTK code: 66 degenerate,
-// 10, 14, 13, 12, else 25); the counter of the kind grows by one.
-int SetTypeCutCells(CoCutPass& s, const std::array<CoSidePolygon, 6>& sides,
-                    const CoCutPolygon& cut);
+// The kind of a part from its six side polygons and the cut face (degenerate, tetrahedron,
+// pyramid, wedge, hexahedron, else general); the counter of the kind grows by one.
+CoCellKind SetTypeCutCells(CoCutPass& s, const std::array<CoSidePolygon, 6>& sides,
+                           const CoCutPolygon& cut);
 
 // ---- side polygons and the cut face ---------------------------------------------------------
 

@@ -73,13 +73,13 @@ int coApexVertex(const std::array<CoSidePolygon, 6>& sides, const int* list, int
   return 0;
 }
 
-void coNumberCutCell(CoDiag& d, bool DbgCutCell, CousOctree& t, CousGrid& grid,
-                     CousRefineState& w) {
-  ARCell& c = t.at(t.CurCell);
+void coNumberCutCell(CoDiag& d, bool DbgCutCell, CousOctree& t, CousGrid& grid, CousRefineState& w,
+                     std::int32_t leaf) {
+  ARCell& c = t.at(leaf);
   const CutInfo& r = t.CutInfos.at(static_cast<std::size_t>(c.CutInfo - 1));
   c.iUN = ++grid.NoCells;
   ++w.NoCutUnCells;
-  if (r.TypeDark != 0) {
+  if (r.TypeDark != CoCellKind::NotUsed) {
     ++grid.NoCells;
     ++w.NoCutUnCells;
   }
@@ -101,32 +101,32 @@ void coNumberCutCell(CoDiag& d, bool DbgCutCell, CousOctree& t, CousGrid& grid,
     coPrintFaceVertices(log, "CutFace", r.CutFace);
     for (const std::string& l : log) coWriteSlot(d, kSlotDebugLog, l);
   }
-  if (r.TypeDark != 0) extremes(vertexcount(r.DarkFaces, r.CutFace));
+  if (r.TypeDark != CoCellKind::NotUsed) extremes(vertexcount(r.DarkFaces, r.CutFace));
 }
 
 void coCutCellNodes(CoDiag& d, CousGrid& grid, const CutInfo& r, std::int32_t n, int sunny) {
   UNCell& u = grid.cell(n);
   const bool isSunny = sunny == 1;
-  const int kind = isSunny ? r.TypeSunny : r.TypeDark;
+  const CoCellKind kind = isSunny ? r.TypeSunny : r.TypeDark;
   const std::array<CoSidePolygon, 6>& sides = isSunny ? r.SunnyFaces : r.DarkFaces;
-  u.CellKind = static_cast<CoCellKind>(kind);
+  u.CellKind = kind;
   u.CutCode = {};
   u.Nodes = {};
   std::array<int, kCellNodes> v{};
   int m = 0;        // nodes
   int entries = 0;  // VTK list entries
   switch (kind) {
-    case 10:
+    case CoCellKind::Tetra:
       v = {cutvertex(r, 1), cutvertex(r, isSunny ? 3 : 2), cutvertex(r, isSunny ? 2 : 3)};
       m = 3;
       v[3] = coApexVertex(sides, v.data(), 3);
       if (v[3] != 0) m = 4;
       entries = 5;
       break;
-    case 14:
+    case CoCellKind::Pyramid:
       coReportError(d, "PYRAMID CELL is not allowed.");
       return;
-    case 13: {
+    case CoCellKind::Wedge: {
       int second = 0;  // side of the second triangle
       for (int s = 1; s <= 6 && m < 6; ++s) {
         const CoSidePolygon& p = sides.at(static_cast<std::size_t>(s - 1));
@@ -145,13 +145,13 @@ void coCutCellNodes(CoDiag& d, CousGrid& grid, const CutInfo& r, std::int32_t n,
       entries = 7;
       break;
     }
-    case 12:
+    case CoCellKind::Hexa:
       hexquad(r, sides[kFaceL - 1], {1, 12, 9}, !isSunny, v.data());
       hexquad(r, sides[kFaceH - 1], {5, 16, 13}, isSunny, v.data() + 4);
       m = 8;
       entries = 9;
       break;
-    case 25:
+    case CoCellKind::Polyhedron:
       for (const CoSidePolygon& p : sides)
         for (int k = 1; k <= p.size(); ++k) m = coAddUniqueVertex(v.data(), m, p.at(k));
       entries = kCutCellListSize;

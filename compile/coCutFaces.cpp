@@ -27,8 +27,8 @@ std::uint16_t boundarybits(int s) {
                                     kFaceBoundary);
 }
 
-const ARCell& cur(const CoCutFaceWork& w) {
-  return w.t.at(w.t.CurCell);
+const ARCell& cur(const CoCutFaceWork& w, std::int32_t leaf) {
+  return w.t.at(leaf);
 }
 const CutInfo& cutof(const CousOctree& t, std::int32_t c) {
   return t.CutInfos.at(static_cast<std::size_t>(t.at(c).CutInfo - 1));
@@ -90,30 +90,30 @@ void boundaryface(CoCutFaceWork& w, std::int32_t f, std::int32_t c, int s, std::
   setcells(u, s, c, 0);
 }
 
-// The object of a face of CurCell on the outer boundary: a plate on side s, else its crossing
+// The object of a face of the leaf on the outer boundary: a plate on side s, else its crossing
 // object when that is the volume object of the cell that owns the face.
-std::int16_t outerobject(const CoCutFaceWork& w, int s, std::int16_t vol) {
-  const std::int16_t o = coFaceObject(w, s, 0, false);
+std::int16_t outerobject(const CoCutFaceWork& w, std::int32_t leaf, int s, std::int16_t vol) {
+  const std::int16_t o = coFaceObject(w, leaf, s, 0, false);
   if (o != 0) return o;
-  const std::int16_t cross = cur(w).ObjCross;
+  const std::int16_t cross = cur(w, leaf).ObjCross;
   return cross == vol ? cross : 0;
 }
 
 // An inner face; the wall bit of its object between equal media when asked.
-void innerface(CoCutFaceWork& w, std::int32_t f, std::int32_t c, std::int32_t d, std::int16_t m,
-               std::int16_t n, int s, std::int32_t N, bool wall) {
+void innerface(CoCutFaceWork& w, std::int32_t leaf, std::int32_t f, std::int32_t c, std::int32_t d,
+               std::int16_t m, std::int16_t n, int s, std::int32_t N, bool wall) {
   UNFace& u = w.grid.face(f);
   ++w.grid.NoIFaces;
   std::uint16_t flags = 0;
   std::int16_t object = 0;
-  const ARCell& leaf = cur(w);
+  const ARCell& cell = cur(w, leaf);
   if (m == n) {
-    object = coFaceObject(w, s, N, false);
+    object = coFaceObject(w, leaf, s, N, false);
     if (wall) flags = wallbit(w, object);
-    const std::int16_t cyclic = cousCyclicObject(w.t, w.g, leaf, leaf.Lev, s);
+    const std::int16_t cyclic = cousCyclicObject(w.t, w.g, cell, cell.Lev, s);
     if (cyclic != 0) object = cyclic;
   } else {
-    object = leaf.ObjCross != 0 ? leaf.ObjCross : w.t.at(N).ObjCross;
+    object = cell.ObjCross != 0 ? cell.ObjCross : w.t.at(N).ObjCross;
     flags = cousMediaFaceFlags(w.grid, m, n);
   }
   setcells(u, s, c, d);
@@ -121,11 +121,11 @@ void innerface(CoCutFaceWork& w, std::int32_t f, std::int32_t c, std::int32_t d,
   u.ObjFace = object;
 }
 
-// The face of the part of side s that the sunny polygon of CurCell leaves free, beside the
+// The face of the part of side s that the sunny polygon of the leaf leaves free, beside the
 // whole leaf N: a boundary face of N that takes nodes of both cells.
-void complementface(CoCutFaceWork& w, int s, std::int32_t N) {
-  const ARCell& c = cur(w);
-  const CutInfo& r = cutof(w.t, w.t.CurCell);
+void complementface(CoCutFaceWork& w, std::int32_t leaf, int s, std::int32_t N) {
+  const ARCell& c = cur(w, leaf);
+  const CutInfo& r = cutof(w.t, leaf);
   const CoSidePolygon& P = r.sunny(s);
   const int m = P.size();
   int a = 0, b = 0;
@@ -150,7 +150,7 @@ void complementface(CoCutFaceWork& w, int s, std::int32_t N) {
     const CoVertexOffset& o = coVertexOffset(v[k]);
     u.FaceNodes[k] = p != 0 ? p : coKeyOfVertex(w.g, c.IX, c.IY, c.IZ, o[0], o[1], o[2]);
   }
-  coMakeBoundaryFace(w, f, w.t.at(N).iUN, s);
+  coMakeBoundaryFace(w, leaf, f, w.t.at(N).iUN, s);
   std::swap(u.Cell1, u.Cell2);
   (u.Cell1 == 0 ? u.Cell1 : u.Cell2) = -c.iUN;
   cousReverseFaceNodes(w.grid, f);
@@ -199,7 +199,7 @@ CoSideCount coSideInfo(const CousOctree& t, std::int32_t cell, int side) {
   CoSideCount n;
   n.nS = r.sunny(side).size();
   n.wS = wholeside(r.sunny(side));
-  if (r.TypeDark != 0) {
+  if (r.TypeDark != CoCellKind::NotUsed) {
     n.nD = r.dark(side).size();
     n.wD = wholeside(r.dark(side));
   }
@@ -207,8 +207,9 @@ CoSideCount coSideInfo(const CousOctree& t, std::int32_t cell, int side) {
   return n;
 }
 
-std::int16_t coFaceObject(const CoCutFaceWork& w, int s, std::int32_t N, bool fallback) {
-  const ARCell& c = cur(w);
+std::int16_t coFaceObject(const CoCutFaceWork& w, std::int32_t leaf, int s, std::int32_t N,
+                          bool fallback) {
+  const ARCell& c = cur(w, leaf);
   std::int16_t o = cousFaceSurfaceObject(w.p, s, c.ObjSlot);
   if (o == 0 && N != 0) o = cousFaceSurfaceObject(w.p, cousOppositeFace(s), w.t.at(N).ObjSlot);
   if (o != 0 || !fallback) return o;
@@ -216,8 +217,8 @@ std::int16_t coFaceObject(const CoCutFaceWork& w, int s, std::int32_t N, bool fa
   return w.t.at(N).ObjCross;
 }
 
-void coSideFaceNodes(const CoCutFaceWork& w, int s, int sunny, std::int32_t f) {
-  const CutInfo& r = cutof(w.t, w.t.CurCell);
+void coSideFaceNodes(const CoCutFaceWork& w, std::int32_t leaf, int s, int sunny, std::int32_t f) {
+  const CutInfo& r = cutof(w.t, leaf);
   const CoSidePolygon& p = sunny == 1 ? r.sunny(s) : r.dark(s);
   UNFace& u = w.grid.face(f);
   u.FaceNodes = {};
@@ -242,79 +243,81 @@ void coUsualFaceNodes(const CoCutFaceWork& w, int s, std::int32_t c, std::int32_
 
 // ---- makers ---------------------------------------------------------------------------------
 
-void coMakeInnerFace(CoCutFaceWork& w, std::int32_t f, std::int32_t c, std::int32_t dcell,
-                     std::int16_t m, std::int16_t n, int s, std::int32_t N) {
-  innerface(w, f, c, dcell, m, n, s, N, false);
+void coMakeInnerFace(CoCutFaceWork& w, std::int32_t leaf, std::int32_t f, std::int32_t c,
+                     std::int32_t dcell, std::int16_t m, std::int16_t n, int s, std::int32_t N) {
+  innerface(w, leaf, f, c, dcell, m, n, s, N, false);
 }
 
-void coMakeBoundaryFace(CoCutFaceWork& w, std::int32_t f, std::int32_t c, int s) {
-  boundaryface(w, f, c, s, coFaceObject(w, s, 0, true));
+void coMakeBoundaryFace(CoCutFaceWork& w, std::int32_t leaf, std::int32_t f, std::int32_t c,
+                        int s) {
+  boundaryface(w, f, c, s, coFaceObject(w, leaf, s, 0, true));
 }
 
-void coSetBoundaryFace(CoCutFaceWork& w, std::int32_t f, std::int32_t c, int s) {
-  const CutInfo& r = cutof(w.t, w.t.CurCell);
-  const ARCell& leaf = cur(w);
-  boundaryface(w, f, c, s, outerobject(w, s, c == leaf.iUN ? r.OBJVOL_SUNNY : r.OBJVOL_DARK));
+void coSetBoundaryFace(CoCutFaceWork& w, std::int32_t leaf, std::int32_t f, std::int32_t c, int s) {
+  const CutInfo& r = cutof(w.t, leaf);
+  const std::int32_t iUN = cur(w, leaf).iUN;
+  boundaryface(w, f, c, s, outerobject(w, leaf, s, c == iUN ? r.OBJVOL_SUNNY : r.OBJVOL_DARK));
 }
 
-void coMakeUsualFace(CoCutFaceWork& w, int s, std::int32_t N) {
-  const ARCell& c = cur(w);
+void coMakeUsualFace(CoCutFaceWork& w, std::int32_t leaf, int s, std::int32_t N) {
+  const ARCell& c = cur(w, leaf);
   const ARCell& n = w.t.at(N);
   const std::int32_t f = newface(w);
   const bool boundary = n.PRPS == kPRPSNone;
   if (boundary)
-    boundaryface(w, f, c.iUN, s, coFaceObject(w, s, N, true));
+    boundaryface(w, f, c.iUN, s, coFaceObject(w, leaf, s, N, true));
   else
-    innerface(w, f, c.iUN, n.iUN, c.PRPS, n.PRPS, s, N, true);
-  cousMarkFace(w.t, w.t.CurCell, boundary, N, s);
-  coUsualFaceNodes(w, s, w.t.CurCell, f);
+    innerface(w, leaf, f, c.iUN, n.iUN, c.PRPS, n.PRPS, s, N, true);
+  cousMarkFace(w.t, leaf, boundary, N, s);
+  coUsualFaceNodes(w, s, leaf, f);
 }
 
-void coMakeUsualBoundaryFace(CoCutFaceWork& w, int s) {
-  const ARCell& c = cur(w);
+void coMakeUsualBoundaryFace(CoCutFaceWork& w, std::int32_t leaf, int s) {
+  const ARCell& c = cur(w, leaf);
   const std::int32_t f = newface(w);
-  boundaryface(w, f, c.iUN, s, outerobject(w, s, c.ObjVOL));
-  cousMarkFace(w.t, w.t.CurCell, true, 0, s);
-  coUsualFaceNodes(w, s, w.t.CurCell, f);
+  boundaryface(w, f, c.iUN, s, outerobject(w, leaf, s, c.ObjVOL));
+  cousMarkFace(w.t, leaf, true, 0, s);
+  coUsualFaceNodes(w, s, leaf, f);
 }
 
-void coMakeNeighbourSideFace(CoCutFaceWork& w, std::int32_t N, int s) {
+void coMakeNeighbourSideFace(CoCutFaceWork& w, std::int32_t leaf, std::int32_t N, int s) {
   const int a = cousOppositeFace(s);
   const std::int32_t f = newface(w);
-  boundaryface(w, f, w.t.at(N).iUN, a, coFaceObject(w, a, N, false));
-  cousMarkFace(w.t, w.t.CurCell, false, N, s);
+  boundaryface(w, f, w.t.at(N).iUN, a, coFaceObject(w, leaf, a, N, false));
+  cousMarkFace(w.t, leaf, false, N, s);
   coUsualFaceNodes(w, a, N, f);
 }
 
-void coMakeCutBoundaryFaces(CoCutFaceWork& w, int s, const CoSideCount& n) {
-  const std::int32_t iUN = cur(w).iUN;
+void coMakeCutBoundaryFaces(CoCutFaceWork& w, std::int32_t leaf, int s, const CoSideCount& n) {
+  const std::int32_t iUN = cur(w, leaf).iUN;
   for (const int sunny : {1, 0}) {
     if ((sunny == 1 ? n.nS : n.nD) == 0) continue;
     const std::int32_t f = newface(w);
-    coSideFaceNodes(w, s, sunny, f);
-    coSetBoundaryFace(w, f, sunny == 1 ? iUN : iUN + 1, s);
+    coSideFaceNodes(w, leaf, s, sunny, f);
+    coSetBoundaryFace(w, leaf, f, sunny == 1 ? iUN : iUN + 1, s);
     cousReverseFaceNodes(w.grid, f);
     ++w.cc.NoCutSideFaces;
   }
-  cousMarkFace(w.t, w.t.CurCell, true, 0, s);
+  cousMarkFace(w.t, leaf, true, 0, s);
 }
 
-void coMakeCutSideFaces(CoCutFaceWork& w, int s, std::int32_t N, const CoSideCount& n) {
-  const ARCell& c = cur(w);
-  const CutInfo& r = cutof(w.t, w.t.CurCell);
+void coMakeCutSideFaces(CoCutFaceWork& w, std::int32_t leaf, int s, std::int32_t N,
+                        const CoSideCount& n) {
+  const ARCell& c = cur(w, leaf);
+  const CutInfo& r = cutof(w.t, leaf);
   const ARCell& nb = w.t.at(N);
   const std::int32_t iUN = c.iUN, nUN = nb.iUN;
   std::int32_t A = 0, B = 0;
   const auto sideface = [&](int sunny) {
     const std::int32_t f = newface(w);
-    coSideFaceNodes(w, s, sunny, f);
+    coSideFaceNodes(w, leaf, s, sunny, f);
     ++w.cc.NoCutSideFaces;
     return f;
   };
   if (n.nS > 0) A = sideface(1);
   if (n.nD > 0) B = sideface(0);
   const auto inner = [&](std::int32_t f, std::int32_t a, std::int32_t b, std::int16_t m,
-                         std::int16_t o) { coMakeInnerFace(w, f, a, b, m, o, s, N); };
+                         std::int16_t o) { coMakeInnerFace(w, leaf, f, a, b, m, o, s, N); };
   if (nb.CutInfo != 0) {
     const CoSideCount o = coSideInfo(w.t, N, cousOppositeFace(s));
     const CutInfo& q = cutof(w.t, N);
@@ -343,10 +346,10 @@ void coMakeCutSideFaces(CoCutFaceWork& w, int s, std::int32_t N, const CoSideCou
   } else if (nb.PRPS == kPRPSNone) {
     for (const auto& [f, cell] : {std::pair{A, iUN}, std::pair{B, iUN + 1}}) {
       if (f == 0) continue;
-      coMakeBoundaryFace(w, f, cell, s);
+      coMakeBoundaryFace(w, leaf, f, cell, s);
       cousReverseFaceNodes(w.grid, f);
     }
-    cousMarkFace(w.t, w.t.CurCell, true, 0, s);
+    cousMarkFace(w.t, leaf, true, 0, s);
     return;
   } else if (n.wS) {
     inner(A, iUN, nUN, r.PRPS_SUNNY, nb.PRPS);
@@ -355,23 +358,23 @@ void coMakeCutSideFaces(CoCutFaceWork& w, int s, std::int32_t N, const CoSideCou
   } else {
     if (A != 0) inner(A, iUN, nUN, r.PRPS_SUNNY, nb.PRPS);
     if (n.nD == 0)
-      complementface(w, s, N);
+      complementface(w, leaf, s, N);
     else if (B != 0)
       inner(B, iUN + 1, nUN, r.PRPS_DARK, nb.PRPS);
   }
-  cousMarkFace(w.t, w.t.CurCell, false, N, s);
+  cousMarkFace(w.t, leaf, false, N, s);
 }
 
-void coMakeCutFace(CoCutFaceWork& w) {
-  const ARCell& c = cur(w);
-  const CutInfo& r = cutof(w.t, w.t.CurCell);
+void coMakeCutFace(CoCutFaceWork& w, std::int32_t leaf) {
+  const ARCell& c = cur(w, leaf);
+  const CutInfo& r = cutof(w.t, leaf);
   const std::int32_t f = newface(w);
   UNFace& u = w.grid.face(f);
   for (int k = 1; k <= std::min(r.CutFace.size(), kFaceNodes); ++k)
     u.FaceNodes[static_cast<std::size_t>(k - 1)] =
         r.Point[static_cast<std::size_t>(r.CutFace.at(k) - 1)];
   u.ObjFace = r.OBJ_CUT;
-  if (r.TypeDark == 0) {
+  if (r.TypeDark == CoCellKind::NotUsed) {
     u.Cell2 = c.iUN;
     u.FaceFlags = static_cast<std::uint16_t>(kFaceBoundary | wallbit(w, r.OBJ_CUT));
     ++w.grid.NoBFaces;
@@ -395,20 +398,20 @@ void coMakeCutFace(CoCutFaceWork& w) {
 
 // ---- the two passes -------------------------------------------------------------------------
 
-void coCountCutCellFaces(CoCutFaceWork& w) {
+void coCountCutCellFaces(CoCutFaceWork& w, std::int32_t leaf) {
   CousOctree& t = w.t;
-  const ARCell& c = t.at(t.CurCell);
+  const ARCell& c = t.at(leaf);
   if (c.PRPS == kPRPSNone) return;
   const bool cut = c.CutInfo != 0;
   CousGrid& grid = w.grid;
   for (const int s : w.g.FaceList) {
     if (s == 0) break;
-    const std::int32_t N = arGetOneNeighb(t, w.g, t.CurCell, s);
+    const std::int32_t N = arGetOneNeighb(t, w.g, leaf, s);
     if (N == 0) {
-      const int count = cut ? coSideInfo(t, t.CurCell, s).k : 1;
+      const int count = cut ? coSideInfo(t, leaf, s).k : 1;
       grid.NoFaces += count;
       grid.NoBFaces += count;
-      cousMarkFace(t, t.CurCell, true, 0, s);
+      cousMarkFace(t, leaf, true, 0, s);
       continue;
     }
     const ARCell& n = t.at(N);
@@ -418,48 +421,48 @@ void coCountCutCellFaces(CoCutFaceWork& w) {
     const bool boundary = n.PRPS == kPRPSNone;
     grid.NoFaces += count;
     (boundary ? grid.NoBFaces : grid.NoIFaces) += count;
-    cousMarkFace(t, t.CurCell, boundary, N, s);
+    cousMarkFace(t, leaf, boundary, N, s);
   }
   if (!cut) return;
   ++grid.NoFaces;
-  ++(cutof(t, t.CurCell).TypeDark == 0 ? grid.NoBFaces : grid.NoIFaces);
+  ++(cutof(t, leaf).TypeDark == CoCellKind::NotUsed ? grid.NoBFaces : grid.NoIFaces);
 }
 
-void coMakeCutCellFaces(CoCutFaceWork& w) {
+void coMakeCutCellFaces(CoCutFaceWork& w, std::int32_t leaf) {
   CousOctree& t = w.t;
-  const ARCell& c = t.at(t.CurCell);
+  const ARCell& c = t.at(leaf);
   if (c.PRPS == kPRPSNone) return;
   const bool cut = c.CutInfo != 0;
   for (const int s : w.g.FaceList) {
     if (s == 0) break;
-    const CoSideCount n = coSideInfo(t, t.CurCell, s);
-    const std::int32_t N = arGetOneNeighb(t, w.g, t.CurCell, s);
+    const CoSideCount n = coSideInfo(t, leaf, s);
+    const std::int32_t N = arGetOneNeighb(t, w.g, leaf, s);
     if (N == 0) {
       if (!cut)
-        coMakeUsualBoundaryFace(w, s);
+        coMakeUsualBoundaryFace(w, leaf, s);
       else if (n.k > 0)
-        coMakeCutBoundaryFaces(w, s, n);
+        coMakeCutBoundaryFaces(w, leaf, s, n);
       continue;
     }
     const ARCell& nb = t.at(N);
     if (c.Lev < nb.Lev || cousTestSubFaceBit(c.FaceID, s, 1)) continue;
     if (cut && n.k > 0)
-      coMakeCutSideFaces(w, s, N, n);
+      coMakeCutSideFaces(w, leaf, s, N, n);
     else if (cut && nb.CutInfo == 0 && nb.PRPS > 0)
-      coMakeNeighbourSideFace(w, N, s);
+      coMakeNeighbourSideFace(w, leaf, N, s);
     else if (!cut && nb.CutInfo == 0)
-      coMakeUsualFace(w, s, N);
+      coMakeUsualFace(w, leaf, s, N);
   }
-  if (cut) coMakeCutFace(w);
+  if (cut) coMakeCutFace(w, leaf);
 }
 
 CousCutFaces coCutFaceCalls(CoCutFaceWork& w) {
-  return {.coCountCutCellFaces = [&w](std::int32_t) { coCountCutCellFaces(w); },
-          .coMakeCutCellFaces = [&w](std::int32_t) { coMakeCutCellFaces(w); },
+  return {.coCountCutCellFaces = [&w](std::int32_t leaf) { coCountCutCellFaces(w, leaf); },
+          .coMakeCutCellFaces = [&w](std::int32_t leaf) { coMakeCutCellFaces(w, leaf); },
           .ConvertFaceVertex = [&w] { ConvertFaceVertex(w); },
           .coCutCellNodes =
-              [&w](std::int32_t n, int sunny) {
-                coCutCellNodes(w.d, w.grid, cutof(w.t, w.t.CurCell), n, sunny);
+              [&w](std::int32_t leaf, std::int32_t n, int sunny) {
+                coCutCellNodes(w.d, w.grid, cutof(w.t, leaf), n, sunny);
               }};
 }
 

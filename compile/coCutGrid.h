@@ -56,10 +56,11 @@ void coHexCellNodes(CousGrid& grid, const CousBaseGrid& g, std::int32_t n);
 
 inline constexpr int kCutCellListSize = 21;  // VTK list entries of a general cut cell
 
-// Numbers CurCell, a cut leaf: iUN = NoCells + 1, and one more number for its dark part. With
+// Numbers leaf c, a cut leaf: iUN = NoCells + 1, and one more number for its dark part. With
 // DbgCutCell the vertex count of each part (distinct vertices of its side polygons and the cut
 // polygon) updates the fewest and most; a new most above 10 is reported in the debug log.
-void coNumberCutCell(CoDiag& d, bool DbgCutCell, CousOctree& t, CousGrid& grid, CousRefineState& w);
+void coNumberCutCell(CoDiag& d, bool DbgCutCell, CousOctree& t, CousGrid& grid, CousRefineState& w,
+                     std::int32_t c);
 // The node list of cell n as part `sunny` (1 sunny, 0 dark) of the cut cell r (see above).
 void coCutCellNodes(CoDiag& d, CousGrid& grid, const CutInfo& r, std::int32_t n, int sunny);
 
@@ -128,41 +129,44 @@ struct CoSideCount {
 };
 CoSideCount coSideInfo(const CousOctree& t, std::int32_t cell, int side);
 
-// The count and build passes on CurCell.
-void coCountCutCellFaces(CoCutFaceWork& w);
-void coMakeCutCellFaces(CoCutFaceWork& w);
+// The count and build passes on leaf `leaf`.
+void coCountCutCellFaces(CoCutFaceWork& w, std::int32_t leaf);
+void coMakeCutCellFaces(CoCutFaceWork& w, std::int32_t leaf);
 // Node keys of every face into references to the lists of its cells (see above).
 void ConvertFaceVertex(CoCutFaceWork& w);
 
-// The face makers of the build pass (on CurCell, across side s, N its neighbour or 0). Each
-// appends a face unless it is given one.
-void coMakeUsualFace(CoCutFaceWork& w, int s, std::int32_t N);
-void coMakeUsualBoundaryFace(CoCutFaceWork& w, int s);
-void coMakeNeighbourSideFace(CoCutFaceWork& w, std::int32_t N, int s);
-void coMakeCutSideFaces(CoCutFaceWork& w, int s, std::int32_t N, const CoSideCount& n);
-void coMakeCutBoundaryFaces(CoCutFaceWork& w, int s, const CoSideCount& n);
-void coMakeCutFace(CoCutFaceWork& w);
+// The face makers of the build pass (on leaf `leaf`, across side s, N its neighbour or 0).
+// Each appends a face unless it is given one.
+void coMakeUsualFace(CoCutFaceWork& w, std::int32_t leaf, int s, std::int32_t N);
+void coMakeUsualBoundaryFace(CoCutFaceWork& w, std::int32_t leaf, int s);
+void coMakeNeighbourSideFace(CoCutFaceWork& w, std::int32_t leaf, std::int32_t N, int s);
+void coMakeCutSideFaces(CoCutFaceWork& w, std::int32_t leaf, int s, std::int32_t N,
+                        const CoSideCount& n);
+void coMakeCutBoundaryFaces(CoCutFaceWork& w, std::int32_t leaf, int s, const CoSideCount& n);
+void coMakeCutFace(CoCutFaceWork& w, std::int32_t leaf);
 // Flags, object and cells of face f: an inner face between cell c (medium m, this side) and d
 // (medium n, across side s); a boundary face of cell c on side s, its object with or without
 // the crossing object as fallback.
-void coMakeInnerFace(CoCutFaceWork& w, std::int32_t f, std::int32_t c, std::int32_t dcell,
-                     std::int16_t m, std::int16_t n, int s, std::int32_t N);
-void coMakeBoundaryFace(CoCutFaceWork& w, std::int32_t f, std::int32_t c, int s);
-void coSetBoundaryFace(CoCutFaceWork& w, std::int32_t f, std::int32_t c, int s);
-// The object of a face of CurCell on side s: a plate of its slots on s, else one of N's slots
+void coMakeInnerFace(CoCutFaceWork& w, std::int32_t leaf, std::int32_t f, std::int32_t c,
+                     std::int32_t dcell, std::int16_t m, std::int16_t n, int s, std::int32_t N);
+void coMakeBoundaryFace(CoCutFaceWork& w, std::int32_t leaf, std::int32_t f, std::int32_t c, int s);
+void coSetBoundaryFace(CoCutFaceWork& w, std::int32_t leaf, std::int32_t f, std::int32_t c, int s);
+// The object of a face of the leaf on side s: a plate of its slots on s, else one of N's slots
 // on the opposite side, else (fallback) its crossing object or N's. (On the outer boundary the
 // makers give a face the crossing object only when it is the volume object of its cell.)
-std::int16_t coFaceObject(const CoCutFaceWork& w, int s, std::int32_t N, bool fallback);
-// The face's nodes: Point of the vertices of the sunny (1) or dark (0) polygon of CurCell on
+std::int16_t coFaceObject(const CoCutFaceWork& w, std::int32_t leaf, int s, std::int32_t N,
+                          bool fallback);
+// The face's nodes: Point of the vertices of the sunny (1) or dark (0) polygon of the leaf on
 // side s, in order; the four corner keys of side s of leaf c, in the axis direction for an
 // inner face and into the cell for a boundary face.
-void coSideFaceNodes(const CoCutFaceWork& w, int s, int sunny, std::int32_t f);
+void coSideFaceNodes(const CoCutFaceWork& w, std::int32_t leaf, int s, int sunny, std::int32_t f);
 void coUsualFaceNodes(const CoCutFaceWork& w, int s, std::int32_t c, std::int32_t f);
 // The entries of face f become their positions in the list of cell c (sign -1: Cell1, the
 // references negative); false when a key is not there (its entry 0).
 bool coFaceNodeRefs(CousGrid& grid, std::int32_t c, int sign, std::int32_t f);
 
-// The cut grid's routines that the cell and face builders call, on w (CurCell of its octree).
+// The cut grid's routines that the cell and face builders call, on w and the leaf they are
+// given.
 CousCutFaces coCutFaceCalls(CoCutFaceWork& w);
 
 // Every flow/non-flow face (0x0800) that is not the cut face of a cut cell (0x4000) and whose

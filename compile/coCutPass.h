@@ -26,11 +26,13 @@ namespace co {
 // The most interface crossings listed per edge.
 inline constexpr int kMaxEdgeInterfaces = 9;
 
-// Settles CurCell when its medium is -999 (see above); the counters of open leaves left go to
-// w, those of the cut cells to w.cut. The print flag of a cut: the leaf's debug mark without
-// DbgCutCell, on with DbgAllCutCell, else off and, when the cut fails, on for a second try.
+// Settles leaf c when its medium is -999 (see above); the counters of open leaves left go to
+// w, those of the cut cells to w.cut. The print flag of a cut: without DbgCutCell whether the
+// leaf is the debug cell while DbgCellTrace is on, on with DbgAllCutCell, else off and, when
+// the cut fails, on for a second try.
 void coClassifyCell(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, const CoPatches& p,
-                    CousRays& r, CousOctree& t, CousRefineState& w);
+                    CousRays& r, CousOctree& t, CousRefineState& w, std::int32_t c,
+                    bool DbgCellTrace);
 
 // Fills the four edges of direction dir of cell (ix, iy, iz) in s.Edges (and s.IsCutFound)
 // and, when no interface crossing is known yet, gives the medium, volume object, surface kinds
@@ -48,9 +50,9 @@ CousRayAnswer coEdgeIntersections(CoCutPass& s, CoDiag& d, const CousGridKeys& k
 bool coWholeCellMedium(const CoCutPass& s, const std::array<bool, 3>& present, std::int16_t& m,
                        std::int16_t& v, std::int16_t& obj);
 
-// Notes an object at CurCell: mode 0 as its ObjCross, mode 1 in a free ObjSlot.
-inline void coAddCellObject(CousOctree& t, std::int16_t obj, int mode) {
-  cousNoteObject(t, obj, mode);
+// Notes an object at the cell: mode 0 as its ObjCross, mode 1 in a free ObjSlot.
+inline void coAddCellObject(ARCell& c, std::int16_t obj, int mode) {
+  cousNoteObject(c, obj, mode);
 }
 
 // ---- reports ------------------------------------------------------------------------------

@@ -572,7 +572,7 @@ void coPatchStmt(const CoStmt& s, CoPatchWork& w) {
     if (g.cylindrical()) fail(d, 18);
     if (g.onecell()) fail(d, 19);
   }
-  if (kw == K::RotPatch && g.TypeMesh != 3) fail(d, 158);
+  if (kw == K::RotPatch && cf::meshKind(g.TypeMesh) != cf::MeshKind::UnCartesian) fail(d, 158);
 
   // values, type, box
   const int nvalues = coStmtValueCount(s);
@@ -850,7 +850,10 @@ void coPrintDomain(CoDiag& d, const CoMainSet& m, const CoDomainBox& dom, const 
                    const CoNames& n) {
   if (!coIsOpen(d, kSlotListing)) return;
   coPrintTitle(d, coMsg(d, 30));
-  coPrintLine(d, "  " + coMsg(d, m.typemesh >= 1 && m.typemesh <= 3 ? 30 + m.typemesh : 164));
+  // messages 31, 32, 33 for the first three kinds
+  const bool named = m.cartesian() || m.mesh() == cf::MeshKind::Cylindrical ||
+                     m.mesh() == cf::MeshKind::UnCartesian;
+  coPrintLine(d, "  " + coMsg(d, named ? 30 + m.typemesh : 164));
   static const ft::FFormat kBox("(a,2(1X,g12.5))");
   const std::pair<const char*, std::pair<float, float>> boxes[] = {
       {"  2. Xbeg,SizeX.........= ", {dom.Xbeg, dom.SizeX}},
@@ -901,11 +904,8 @@ void coPrintDomain(CoDiag& d, const CoMainSet& m, const CoDomainBox& dom, const 
 }
 
 void coBuildGeometry(CoContext& c) {
-  coBuildGeometry(c, cousStageCalls());
-}
-
-void coBuildGeometry(CoContext& c, const CousCalls& k) {
   CoDiag& d = c.diag;
+  CousCyclicStageWork cyclic{d, c.us, c.mainset, c.domain, c.grid, c.patches, c.objects};
   coReadTimeGrid(c.rd, d, c.calc, c.mainset);
   // The grid comes before the patches, whose checks read its sizes and extents.
   if (c.mainset.unstructured()) {
@@ -921,7 +921,7 @@ void coBuildGeometry(CoContext& c, const CousCalls& k) {
     c.grid.MaxLevel = us.keys.MaxLevel;
     c.grid.IsCUTCELL = us.keys.IsCUTCELL;
     c.grid.IsCycleBC_Incl = us.keys.IsCycleBC_XY;
-    cousCyclicStage(c, 1);
+    cousCyclicStage(cyclic, 1);
   } else {
     costAllocGridArrays(c.rd, d, c.calc, c.mainset, c.stgrid);
     const CostGrid& g = c.stgrid;
@@ -937,13 +937,13 @@ void coBuildGeometry(CoContext& c, const CousCalls& k) {
   const std::string stage = coMsg(d, 4);
   coReportStage(d, stage, CoStageLine::Start);
   coReadPatches(c.rd, d, c.calc, c.names, grid, folders, ft::trimr(c.mainset.prefix),
-                c.mainset.issavestlobj, c.patches, c.objects, [&c] {
-                  if (c.mainset.unstructured()) cousCyclicStage(c, 2);
+                c.mainset.issavestlobj, c.patches, c.objects, [&c, &cyclic] {
+                  if (c.mainset.unstructured()) cousCyclicStage(cyclic, 2);
                 });
   coReportStage(d, stage, CoStageLine::End);
   coPrintDomain(d, c.mainset, c.domain, c.patches, c.names);
   if (c.mainset.unstructured()) {
-    cousBuildUnstructuredGrid(c, k);
+    cousBuildUnstructuredGrid(c);
     const CousGrid& g = c.us.grid;
     c.grid.NoCELLS = g.NoCells;
     c.grid.NoFaceALL = g.NoFaces;
@@ -959,13 +959,14 @@ void coBuildGeometry(CoContext& c, const CousCalls& k) {
   }
 }
 
-void coFreeGeometry(CoContext& c) {
-  coFreePatchTables(c.patches);
-  if (c.mainset.unstructured()) {
-    cousReleaseGrid(c.us);
-    if (c.parall.nosubdomus > 1) coFreeSubDomains(c.parall);
+void coFreeGeometry(CoPatches& p, const CoMainSet& m, CousState& us, CoParall& par,
+                    CostGrid& stgrid, CoObjects& o) {
+  coFreePatchTables(p);
+  if (m.unstructured()) {
+    cousReleaseGrid(us);
+    if (par.nosubdomus > 1) coFreeSubDomains(par);
   } else {
-    costFreeGridArrays(c.stgrid, c.objects);
+    costFreeGridArrays(stgrid, o);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "casefile/gridobj.h"
+#include "casefile/meshkind.h"
 #include "compile/coGEOInput.h"
 #include "compile/coIO.h"
 #include "compile/coMainSet.h"
@@ -217,7 +218,7 @@ struct CoPatchGrid {
   std::int32_t NX = 0, NY = 0, NZ = 0;
   CoDomainBox dom;
   std::int32_t TypeMesh = 1;
-  bool cylindrical() const { return TypeMesh == 2 || TypeMesh == 4; }
+  bool cylindrical() const { return cf::isCylindrical(cf::meshKind(TypeMesh)); }
   // cells along axis 1, 2 or 3
   std::int32_t cells(int axis) const { return axis == 1 ? NX : axis == 2 ? NY : NZ; }
   bool onecell() const { return NX == 1 || NY == 1 || NZ == 1; }

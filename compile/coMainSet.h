@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "casefile/meshkind.h"
+
 namespace co {
 
 // The case-wide settings with their defaults. A required integer not given stays -2.
@@ -32,9 +34,10 @@ struct CoMainSet {
   bool isprintmytable = false;                                      // IsPrintMyTable
   std::int32_t modelcelltonodes = 1;                                // ModelCellToNodes
   // the grid kind of TypeMesh
-  bool cartesian() const { return typemesh == 1; }
-  bool unstructured() const { return typemesh == 3 || typemesh == 4; }
-  bool cylindrical() const { return typemesh == 2 || typemesh == 4; }
+  cf::MeshKind mesh() const { return cf::meshKind(typemesh); }
+  bool cartesian() const { return mesh() == cf::MeshKind::Cartesian; }
+  bool unstructured() const { return cf::isUnstructured(mesh()); }
+  bool cylindrical() const { return cf::isCylindrical(mesh()); }
 };
 
 struct CoSolverSet {

@@ -110,7 +110,7 @@ void splitPrismZ(CoSubCells& out, const ft::CutFaces& nodes, const ft::CutFaces&
   facePairs(nodes, points, 5, low);
   facePairs(nodes, points, 6, high);
   for (int k = 1; k <= 5; ++k)
-    if (coOppositePoint(3, low[k - 1].point) == high[0].point) {
+    if (coOppositePoint(2, low[k - 1].point) == high[0].point) {
       coRotatePairs(low, 5, k - 1);
       break;
     }
@@ -299,14 +299,14 @@ void coCellPolyhedron(const CousGrid& g, bool IsSplitPH, std::int32_t cell, CoSu
 }
 
 int coOppositePoint(int dir, int point) {
-  // Pairs (point on the low face, point across) per direction.
+  // Pairs (point on the low face, point across) per direction X, Y, Z.
   static constexpr int kOpposite[3][8][2] = {
       {{1, 2}, {4, 3}, {8, 7}, {5, 6}, {12, 10}, {20, 19}, {16, 14}, {17, 18}},
       {{1, 4}, {2, 3}, {6, 7}, {5, 8}, {9, 11}, {17, 20}, {13, 15}, {18, 19}},
       {{1, 5}, {2, 6}, {3, 7}, {4, 8}, {9, 13}, {10, 14}, {11, 15}, {12, 16}},
   };
-  if (dir < 1 || dir > 3) return 0;
-  for (const auto& pair : kOpposite[dir - 1])
+  if (dir < 0 || dir > 2) return 0;
+  for (const auto& pair : kOpposite[dir])
     if (pair[0] == point) return pair[1];
   return 0;
 }
@@ -330,9 +330,9 @@ namespace {
 
 constexpr int kMsgMoveCrossings = 149;  // the stage's title
 
-// The direction after d in cyclic order X, Y, Z.
+// The direction (0-2) after d in cyclic order X, Y, Z.
 int nextDir(int d) {
-  return d % 3 + 1;
+  return cousTransAxis1(d);
 }
 
 // Moves onto h the volume-boundary crossings of the ray that lie within the width of the
@@ -379,7 +379,7 @@ void printRayList(CoLines& log, const ft::FFormat& head, const ft::FFormat& cont
 }  // namespace
 
 void coMoveBoundaryCrossings(CousRays& rays, const CousBaseGrid& g) {
-  for (int d = 1; d <= 3; ++d) {
+  for (int d = 0; d < 3; ++d) {
     CousRayTable& table = cousRayFamily(rays, d);
     if (!table.present()) continue;
     const CousAxisLines lines = cousFineLines(g, d);
@@ -401,7 +401,7 @@ void coMoveBoundaryCrossings(CousRays& rays, const CousBaseGrid& g) {
 
 int coSnapRayCrossings(CousRays& rays, const CousBaseGrid& g, float CriFracEdge) {
   int moved = 0;
-  for (int d = 1; d <= 3; ++d) {
+  for (int d = 0; d < 3; ++d) {
     CousRayTable& table = cousRayFamily(rays, d);
     if (!table.present()) continue;
     const CousAxisLines lines = cousFineLines(g, d);
@@ -420,7 +420,7 @@ int coSnapRayCrossings(CousRays& rays, const CousBaseGrid& g, float CriFracEdge)
           ++moved;
           // The node's line index along each direction; the rays of the two other
           // directions through it take the same node.
-          int node[4] = {0, 0, 0, 0};
+          int node[3] = {0, 0, 0};
           node[d] = t;
           node[d1] = a;
           node[d2] = b;
@@ -498,21 +498,21 @@ void usPrintRaysOfCells(CoLines* log, std::string_view title, int ix, int iy, in
       "    ==== Rays along X =====", "    ====  Rays along Y =====", "    ==== Rays along Z ====="};
   static constexpr std::string_view kExtentText[3] = {
       "    X_F, X_L=", "    Y_F, Y_L=", "    Z_F, Z_L="};
-  static constexpr std::string_view kIndex[4] = {"", "ix", "iy", "iz"};
+  static constexpr std::string_view kIndex[3] = {"ix", "iy", "iz"};
   std::string head(" ***usPrintRaysOfCells:");
   head.append(ft::trimr(title));
   appendRecords(*log, kTitle, std::array<ft::FArg, 1>{std::string_view(head)});
   appendRecords(*log, kCell,
                 std::array<ft::FArg, 4>{std::string_view("    ix,iy,iz ="), std::int64_t{ix},
                                         std::int64_t{iy}, std::int64_t{iz}});
-  const int cellidx[4] = {0, ix, iy, iz};
-  for (int d = 1; d <= 3; ++d) {
+  const int cellidx[3] = {ix, iy, iz};
+  for (int d = 0; d < 3; ++d) {
     const CousRayTable& table = cousRayFamily(rays, d);
     if (!table.present()) continue;
     const CousAxisLines lines = cousFineLines(g, d);
     const float f = lines.F(cellidx[d]), l = lines.L(cellidx[d]);
-    appendRecords(*log, kText, std::array<ft::FArg, 1>{kHeading[d - 1]});
-    appendRecords(*log, kExtent, std::array<ft::FArg, 3>{kExtentText[d - 1], f, l});
+    appendRecords(*log, kText, std::array<ft::FArg, 1>{kHeading[d]});
+    appendRecords(*log, kExtent, std::array<ft::FArg, 3>{kExtentText[d], f, l});
     // The four edges along d: (p, q), (p + 1, q), (p + 1, q + 1), (p, q + 1) over the cell's
     // indices p, q along the two other directions.
     const int d1 = nextDir(d), d2 = nextDir(d1);

@@ -104,7 +104,7 @@ int coRotateToValue(T* list, int n, T v) {
     }
   return 0;
 }
-// The point across direction dir (1-3) from a point of the face at the low end of that
+// The point across direction dir (0-2) from a point of the face at the low end of that
 // direction; 0 for any other point.
 int coOppositePoint(int dir, int point);
 // Rotates the n pairs so that pair s + 1 comes first.

@@ -11,7 +11,12 @@
 namespace co {
 
 struct CoContext;
-struct CousCalls;
+struct CoMainSet;
+struct CoObjects;
+struct CoParall;
+struct CoPatches;
+struct CostGrid;
+struct CousState;
 
 // Counts of the section processors that [MAIN] reports (zero until their stage exists).
 struct CoStageCounts {
@@ -24,9 +29,7 @@ struct CoStageCounts {
   std::int32_t nol2model = 0;   // L2 models of the porous models
 };
 
-void coBuildGeometry(CoContext& c);  // patches, objects, grids, time grid
-// The same with the unstructured grid stage's steps called through the table.
-void coBuildGeometry(CoContext& c, const CousCalls& k);
+void coBuildGeometry(CoContext& c);           // patches, objects, grids, time grid
 void coUserVarsPass(CoContext& c, int pass);  // user variables (1 names, 2 and 3 sections)
 void coWriteBounds(CoContext& c);             // [BOUNDARY CONDITIONS]
 void coWriteSources(CoContext& c);            // [SOURCES]
@@ -36,6 +39,9 @@ void coWriteTurbulence(CoContext& c);         // [TURBULENCE]
 void coReadUserEvents(CoContext& c);          // [User Event]
 void coUserFields(CoContext& c);              // user fields
 void coGenerateF90(CoContext& c);             // user-code sources
-void coFreeGeometry(CoContext& c);            // releases geometry objects and grids
+// Releases the geometry objects and the grids: the patch tables, the unstructured grid (with the
+// sub-domains of a parallel compile) or the structured grid arrays with the objects' cells.
+void coFreeGeometry(CoPatches& p, const CoMainSet& m, CousState& us, CoParall& par,
+                    CostGrid& stgrid, CoObjects& o);
 
 }  // namespace co

@@ -10,7 +10,7 @@ namespace co {
 // (5, 6, 7) or (7, 8, 1), holds both.
 bool coOnSameFaceSide(int a, int b);
 
-// Where the surface crosses edge (1-4) of direction dir (1-3) of the cell:
+// Where the surface crosses edge (1-4) of direction dir (0-2) of the cell:
 // cousFractionKind of its fraction.
 int coEdgeCutKind(const CutInfo& cut, int dir, int edge);
 

@@ -254,9 +254,9 @@ void coMain(CoContext& c) {
   coUserFields(c);
   coWriteUserSections(rd, d, c.calc, c.names, c.usercode, c.mainset);  // 25
   coWriteMain(d, c.mainset, c.solver, c.grid, c.counts, c.phi.vars, c.names, c.spe);
-  if (c.set.genf90) coGenerateF90(c);  // 26
-  coCloseNested(rd, d);                // 27
-  coFreeGeometry(c);                   // 28
+  if (c.set.genf90) coGenerateF90(c);                                         // 26
+  coCloseNested(rd, d);                                                       // 27
+  coFreeGeometry(c.patches, c.mainset, c.us, c.parall, c.stgrid, c.objects);  // 28
   coFreeVariantLists(c.phi, c.uservars);
   coStop(d);
 }

@@ -51,8 +51,8 @@ void fillcell(UNCell& u, const ARCell& l, std::int16_t PRPS) {
 // ---- cells --------------------------------------------------------------------------------------
 
 void cousAddLeafCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, CousOctree& t,
-                      CousGrid& grid, const CousCutFaces& cut) {
-  const ARCell& l = t.at(t.CurCell);
+                      CousGrid& grid, const CousCutFaces& cut, std::int32_t leaf) {
+  const ARCell& l = t.at(leaf);
   if (l.PRPS == kPRPSNone) return;
   // one cell: its number is expected to be the leaf's plus `part` (0 sunny or whole, 1 dark)
   const auto make = [&](std::int16_t PRPS, std::int16_t ObjVOL, int part, const char* what) {
@@ -63,7 +63,7 @@ void cousAddLeafCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
     if (l.CutInfo == 0)
       coHexCellNodes(grid, g, n);
     else
-      cut.coCutCellNodes(n, part == 0 ? 1 : 0);
+      cut.coCutCellNodes(leaf, n, part == 0 ? 1 : 0);
     grid.cell(n).ObjVOL = ObjVOL;
     if (keys.DbgUnCreate && PRPS < 0)
       coWriteSlot(d, kSlotDebugLog, ft::fwrite("(a,5i8)", {what, l.IX, l.IY, l.IZ, l.Lev, PRPS}));
@@ -73,15 +73,17 @@ void cousAddLeafCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
     return;
   }
   const CutInfo& ci = t.CutInfos.at(static_cast<std::size_t>(l.CutInfo - 1));
-  const auto usable = [](std::uint8_t kind) { return kind != 0 && kind != 66; };
+  const auto usable = [](CoCellKind kind) {
+    return kind != CoCellKind::NotUsed && kind != CoCellKind::Degenerate;
+  };
   if (usable(ci.TypeSunny))
     make(ci.PRPS_SUNNY, ci.OBJVOL_SUNNY, 0, " Error Sunny UN PRPS: IX,IY,IZ,LEV, PRPS =");
   if (usable(ci.TypeDark))
     make(ci.PRPS_DARK, ci.OBJVOL_DARK, 1, " Error Dark UN PRPS: IX,IY,IZ,LEV, PRPS =");
 }
 
-int cousCreateUNCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, bool DbgCellTrace,
-                      CousOctree& t, CousGrid& grid, const CousCutFaces& cut) {
+int cousCreateUNCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, CousOctree& t,
+                      CousGrid& grid, const CousCutFaces& cut) {
   const std::string stage = stagetext(d, " UNCells");
   coReportStage(d, stage, CoStageLine::Start);
   cousCheckMemory(d, static_cast<double>(grid.NoCells) * (sizeof(UNCell) + sizeof(std::uint16_t)),
@@ -94,8 +96,7 @@ int cousCreateUNCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
   grid.NoCellNodeEntries = 0;
   grid.NoErrCreateUNCell = 0;
   grid.NoMadeCells = 0;
-  cousForEachLeaf(t, DbgCellTrace, keys,
-                  [&](std::int32_t) { cousAddLeafCells(d, keys, g, t, grid, cut); });
+  cousForEachLeaf(t, [&](std::int32_t c) { cousAddLeafCells(d, keys, g, t, grid, cut, c); });
   if (grid.NoCells != grid.NoMadeCells)
     coPrintLine(
         d, "!!! WARNING: NoUnCells <> IDC =" + coPad(std::to_string(grid.NoCells), kCountField) +
@@ -121,20 +122,18 @@ void cousCheckCells(CoDiag& d, const CousGrid& grid) {
 // ---- faces --------------------------------------------------------------------------------------
 
 int cousCreateUNFaces(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                      const CoPatches& p, bool DbgCellTrace, CousOctree& t, CousGrid& grid,
-                      CousCutFaceCounts& cc, const CousCutFaces& cut) {
+                      const CoPatches& p, CousOctree& t, CousGrid& grid, CousCutFaceCounts& cc,
+                      const CousCutFaces& cut) {
   const std::string stage = stagetext(d, " UNFaces");
   coReportStage(d, stage, CoStageLine::Start);
   const auto zero = [&grid] { grid.NoFaces = grid.NoIFaces = grid.NoBFaces = grid.NoFSFaces = 0; };
-  const auto walk = [&](auto visit) {
-    cousForEachLeaf(t, DbgCellTrace, keys, [&](std::int32_t c) { visit(c); });
-  };
+  const auto walk = [&](auto visit) { cousForEachLeaf(t, visit); };
   const bool cutgrid = keys.IsCUTCELL;
   zero();
   if (cutgrid)
     walk([&](std::int32_t c) { cut.coCountCutCellFaces(c); });
   else
-    walk([&](std::int32_t) { cousCountCellFaces(t, g, grid); });
+    walk([&](std::int32_t c) { cousCountCellFaces(t, g, grid, c); });
   cousCheckMemory(d, static_cast<double>(grid.NoFaces) * sizeof(UNFace), "UNFaces");
   if (!allocate(grid.UNFaces, grid.NoFaces)) {
     coReportError(d, coMsg(d, kMsgNoMemory) + " UNFaces");
@@ -153,7 +152,7 @@ int cousCreateUNFaces(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
     cc.BadFaceVertex.clear();
     cut.ConvertFaceVertex();
   } else {
-    walk([&](std::int32_t) { cousMakeCellFaces(t, g, p, grid); });
+    walk([&](std::int32_t c) { cousMakeCellFaces(t, g, p, grid, c); });
   }
   cousClearPorousFaceObjects(p, grid);
   coReportStage(d, stage, CoStageLine::End);

@@ -40,13 +40,13 @@ struct CousCutFaceCounts {
 };
 
 // The cut grid's routines that the cell and face builders call: the count and build passes of
-// its faces (on the walk's current leaf), the conversion of the face vertices, and the node
-// list of one part of the current cut leaf (cell number, 1 sunny / 0 dark).
+// its faces (on the leaf given), the conversion of the face vertices, and the node list of one
+// part of a cut leaf (the leaf, the cell number, 1 sunny / 0 dark).
 struct CousCutFaces {
   std::function<void(std::int32_t)> coCountCutCellFaces;
   std::function<void(std::int32_t)> coMakeCutCellFaces;
   std::function<void()> ConvertFaceVertex;
-  std::function<void(std::int32_t, int)> coCutCellNodes;
+  std::function<void(std::int32_t, std::int32_t, int)> coCutCellNodes;
 };
 
 // ---- faces between octree leaves ------------------------------------------------------------
@@ -72,24 +72,25 @@ std::int16_t cousCyclicObject(const CousOctree& t, const CousBaseGrid& g, const 
 // The flags of an inner face between media a and b: flow/non-flow with wall (the face moves from
 // the inner faces to the flow/non-flow ones), porous/flow, solid/solid.
 std::uint16_t cousMediaFaceFlags(CousGrid& grid, std::int16_t a, std::int16_t b);
-// The per-leaf routines of the count walk and of the build walk (on CurCell): each face of a
+// The per-leaf routines of the count walk and of the build walk (on leaf c): each face of a
 // leaf with a medium toward the outside, toward a leaf of its level or a coarser one whose
 // quarter 1 is not yet marked; a boundary face when there is no neighbour or the neighbour has
 // no medium.
-void cousCountCellFaces(CousOctree& t, const CousBaseGrid& g, CousGrid& grid);
-void cousMakeCellFaces(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, CousGrid& grid);
-// Counts one face of CurCell (side f, its level Lev; N the neighbour when hasN) and marks its
+void cousCountCellFaces(CousOctree& t, const CousBaseGrid& g, CousGrid& grid, std::int32_t c);
+void cousMakeCellFaces(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, CousGrid& grid,
+                       std::int32_t c);
+// Counts one face of leaf c (side f, its level Lev; N the neighbour when hasN) and marks its
 // quarters: quarter 1 of side f, and on a neighbour with a medium the quarter its opposite side
 // gives the leaf.
-void cousCountFace(CousOctree& t, CousGrid& grid, bool boundary, bool hasN, std::int32_t N, int Lev,
-                   int f);
-// Counts, builds and marks one face of CurCell. A face on the outer boundary takes the slot
+void cousCountFace(CousOctree& t, CousGrid& grid, std::int32_t c, bool boundary, bool hasN,
+                   std::int32_t N, int Lev, int f);
+// Counts, builds and marks one face of leaf c. A face on the outer boundary takes the slot
 // object of its side, else the leaf's ObjCross when that is the leaf's own volume object; a
 // face toward a leaf without medium the slot object, else the leaf's ObjCross, else the
 // neighbour's. An inner face between equal media takes the slot object (-997..-999 on the
 // ends of a cyclic axis), between different media the leaf's ObjCross or the neighbour's.
 void cousCreateFace(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, CousGrid& grid,
-                    bool boundary, bool hasN, std::int32_t N, int Lev, int f);
+                    std::int32_t c, bool boundary, bool hasN, std::int32_t N, int Lev, int f);
 
 // ---- cells, faces and nodes ------------------------------------------------------------------
 
@@ -97,22 +98,22 @@ void cousCreateFace(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, Co
 // (cousAddLeafCells); the warnings of counts that disagree; a grid without cells is an error
 // (cousCheckCells). 0, or 5014 when the arrays cannot be had (a fatal error, message 68
 // " UnCells").
-int cousCreateUNCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, bool DbgCellTrace,
-                      CousOctree& t, CousGrid& grid, const CousCutFaces& cut);
+int cousCreateUNCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, CousOctree& t,
+                      CousGrid& grid, const CousCutFaces& cut);
 // A grid without a cell of a flow or structure medium (blocks and the outside of the objects
 // fill the whole domain) is an error, message 120 with the count: the solver would have nothing
 // to solve.
 void cousCheckCells(CoDiag& d, const CousGrid& grid);
-// The cells of CurCell: none without a medium, a hexahedron for a whole leaf, one per usable
+// The cells of leaf c: none without a medium, a hexahedron for a whole leaf, one per usable
 // part of a cut leaf; with DbgUnCreate a cell of an unsettled medium is traced in the debug log.
 void cousAddLeafCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, CousOctree& t,
-                      CousGrid& grid, const CousCutFaces& cut);
+                      CousGrid& grid, const CousCutFaces& cut, std::int32_t c);
 // The faces: count walk, UNFaces allocated once (5014 and message 68 " UNFaces" on failure),
 // the marks cleared, build walk, porous boundary objects cleared, listing (title 186, items
 // NoFaceALL, NoFaceXYZ, NoFaceFS, NoFaceBS; on the cut grid its counts and reports).
 int cousCreateUNFaces(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                      const CoPatches& p, bool DbgCellTrace, CousOctree& t, CousGrid& grid,
-                      CousCutFaceCounts& cc, const CousCutFaces& cut);
+                      const CoPatches& p, CousOctree& t, CousGrid& grid, CousCutFaceCounts& cc,
+                      const CousCutFaces& cut);
 // Boundary faces whose object is a Porous patch lose it: the outside of a porous zone is no
 // boundary object.
 void cousClearPorousFaceObjects(const CoPatches& p, CousGrid& grid);
@@ -131,10 +132,10 @@ void cousSetFaceNodes(CousGrid& grid);
 // cell, an inner face two (stage "Test Faces #1"). Counts of errors go to the listing and the
 // console; with DbgTestCell the first two internal errors are described in the debug log.
 void cousTestCellsFaces(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                        bool DbgCellTrace, CousOctree& t, const CousGrid& grid);
-// The check of test 1 on CurCell; the counters grow.
+                        const CousOctree& t, const CousGrid& grid);
+// The check of test 1 on leaf c; the counters grow.
 void cousTestFaceSides(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                       const CousOctree& t, std::int32_t& NoErrExtFaces,
+                       const CousOctree& t, std::int32_t c, std::int32_t& NoErrExtFaces,
                        std::int32_t& NoErrIntFaces);
 
 }  // namespace co

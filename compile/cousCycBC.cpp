@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "compile/coContext.h"
 #include "compile/coKid.h"
 #include "compile/coPOLYHED.h"
+#include "compile/cousStage.h"
 #include "ftools/atNumeric.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
@@ -83,20 +83,20 @@ void cousSetCyclicObjects(CousObjWork& w) {
   }
 }
 
-void cousCyclicStage(CoContext& c, int code) {
-  CousState& s = c.us;
+void cousCyclicStage(CousCyclicStageWork& w, int code) {
+  CousState& s = w.us;
   if (!s.keys.IsCycleBC_XY) return;
   switch (code) {
     case 1:
-      cousInclinedCyclicParams(c.diag, s.keys, s.base, c.mainset.cylindrical(), c.domain, s.incl);
+      cousInclinedCyclicParams(w.d, s.keys, s.base, w.m.cylindrical(), w.dom, s.incl);
       break;
     case 2:
-      cousAddTriPatches(c.diag, s.incl,
-                        {c.grid.NX, c.grid.NY, c.grid.NZ, c.domain, c.mainset.typemesh}, c.patches);
+      cousAddTriPatches(w.d, s.incl, {w.counts.NX, w.counts.NY, w.counts.NZ, w.dom, w.m.typemesh},
+                        w.p);
       break;
     case 3: {
-      CousCyclicWork w{c.diag, s.base, s.grid, c.objects, c.grid, s.incl};
-      cousCreateInclinedCyclic(w);
+      CousCyclicWork join{w.d, s.base, s.grid, w.o, w.counts, s.incl};
+      cousCreateInclinedCyclic(join);
       break;
     }
     default:

@@ -27,7 +27,7 @@
 
 namespace co {
 
-struct CoContext;
+struct CousState;
 
 // Face marks of the cyclic faces before their objects exist.
 inline constexpr std::int16_t kMarkCyclicX = -997, kMarkCyclicY = -998, kMarkCyclicZ = -999;
@@ -52,10 +52,21 @@ struct CousCyclicWork {
   CousInclined& in;
 };
 
+// What the three steps of the inclined pair read and change.
+struct CousCyclicStageWork {
+  CoDiag& d;
+  CousState& us;           // the settings, the base grid, the flat grid and the inclined pair
+  const CoMainSet& m;      // the grid kind
+  const CoDomainBox& dom;  // the domain box
+  CoGridCounts& counts;    // the grid sizes of the patch checks; the cyclic objects
+  CoPatches& p;
+  CoObjects& o;
+};
+
 // The stage of step code 1, 2 or 3: nothing unless IsCycleBC_XY; then 1
 // cousInclinedCyclicParams, 2 cousAddTriPatches, 3 cousCreateInclinedCyclic; any other code
 // nothing.
-void cousCyclicStage(CoContext& c, int code);
+void cousCyclicStage(CousCyclicStageWork& w, int code);
 
 // The objects "CYCLE_BS_X", "CYCLE_BS_Y", "CYCLE_BS_Z" of the cyclic axes, in that order, each
 // under a new mark with its CycleBC_ID; an axis without cyclic faces is warning 103

@@ -20,19 +20,15 @@ const CoPatch* patchof(const CoPatches& p, std::int32_t object) {
   return &p.table[static_cast<std::size_t>(object - 1)];
 }
 
-std::int32_t fineindex(const ARCell& c, int a) {
-  return a == 1 ? c.IX : a == 2 ? c.IY : c.IZ;
-}
-
-// The faces of CurCell that it builds: face(boundary, hasN, N, Lev, f) for each side f toward
-// the outside, or toward a leaf of its level or coarser while quarter 1 of f is unmarked.
+// The faces of leaf `leaf` that it builds: face(boundary, hasN, N, Lev, f) for each side f
+// toward the outside, or toward a leaf of its level or coarser while quarter 1 of f is unmarked.
 template <class Face>
-void eachleafface(const CousOctree& t, const CousBaseGrid& g, Face face) {
-  const ARCell& c = t.at(t.CurCell);
+void eachleafface(const CousOctree& t, const CousBaseGrid& g, std::int32_t leaf, Face face) {
+  const ARCell& c = t.at(leaf);
   if (c.PRPS == kPRPSNone) return;
   for (const int f : g.FaceList) {
     if (f == 0) break;
-    const std::int32_t N = arGetOneNeighb(t, g, t.CurCell, f);
+    const std::int32_t N = arGetOneNeighb(t, g, leaf, f);
     if (N == 0) {
       face(true, false, 0, c.Lev, f);
       continue;
@@ -60,7 +56,8 @@ bool cousIsWallPatch(const CoPatches& p, std::int32_t object) {
 
 bool coPlateOnSide(const CoPatches& p, std::int32_t object, int f) {
   const CoPatch* r = patchof(p, object);
-  return r != nullptr && r->Axis == (cousIsHighFace(f) ? cousFaceAxis(f) : -cousFaceAxis(f));
+  return r != nullptr && cousPatchAxis(r->Axis) == cousFaceAxis(f) &&
+         (r->Axis > 0) == cousIsHighFace(f);
 }
 
 std::int16_t cousFaceSurfaceObject(const CoPatches& p, int f,
@@ -81,10 +78,10 @@ void cousMarkFace(CousOctree& t, std::int32_t leaf, bool boundary, std::int32_t 
 std::int16_t cousCyclicObject(const CousOctree& t, const CousBaseGrid& g, const ARCell& c, int Lev,
                               int f) {
   const int axis = cousFaceAxis(f);
-  const std::size_t a = static_cast<std::size_t>(axis - 1);
+  const std::size_t a = static_cast<std::size_t>(axis);
   if (!t.IsCycle[a]) return 0;
-  const std::int32_t NF = axis == 1 ? g.NFX : axis == 2 ? g.NFY : g.NFZ;
-  const std::int32_t i = fineindex(c, axis);
+  const std::int32_t NF = axis == 0 ? g.NFX : axis == 1 ? g.NFY : g.NFZ;
+  const std::int32_t i = cousFineIndex(c, axis);
   const bool low = !cousIsHighFace(f);
   return (low && i == 1) || (!low && i + cousLevelSpan(g, axis, Lev) == NF) ? kCyclicObject[a] : 0;
 }
@@ -103,32 +100,33 @@ std::uint16_t cousMediaFaceFlags(CousGrid& grid, std::int16_t a, std::int16_t b)
   return flags;
 }
 
-void cousCountCellFaces(CousOctree& t, const CousBaseGrid& g, CousGrid& grid) {
-  eachleafface(t, g, [&](bool boundary, bool hasN, std::int32_t N, int Lev, int f) {
-    cousCountFace(t, grid, boundary, hasN, N, Lev, f);
+void cousCountCellFaces(CousOctree& t, const CousBaseGrid& g, CousGrid& grid, std::int32_t c) {
+  eachleafface(t, g, c, [&](bool boundary, bool hasN, std::int32_t N, int Lev, int f) {
+    cousCountFace(t, grid, c, boundary, hasN, N, Lev, f);
   });
 }
 
-void cousMakeCellFaces(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, CousGrid& grid) {
-  eachleafface(t, g, [&](bool boundary, bool hasN, std::int32_t N, int Lev, int f) {
-    cousCreateFace(t, g, p, grid, boundary, hasN, N, Lev, f);
+void cousMakeCellFaces(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, CousGrid& grid,
+                       std::int32_t c) {
+  eachleafface(t, g, c, [&](bool boundary, bool hasN, std::int32_t N, int Lev, int f) {
+    cousCreateFace(t, g, p, grid, c, boundary, hasN, N, Lev, f);
   });
 }
 
-void cousCountFace(CousOctree& t, CousGrid& grid, bool boundary, bool hasN, std::int32_t N, int,
-                   int f) {
+void cousCountFace(CousOctree& t, CousGrid& grid, std::int32_t c, bool boundary, bool hasN,
+                   std::int32_t N, int, int f) {
   ++grid.NoFaces;
   boundary = boundary || !hasN;
   ++(boundary ? grid.NoBFaces : grid.NoIFaces);
-  cousMarkFace(t, t.CurCell, boundary, N, f);
+  cousMarkFace(t, c, boundary, N, f);
 }
 
 void cousCreateFace(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, CousGrid& grid,
-                    bool boundary, bool hasN, std::int32_t N, int Lev, int f) {
+                    std::int32_t leaf, bool boundary, bool hasN, std::int32_t N, int Lev, int f) {
   ++grid.NoFaces;
   UNFace& u = grid.face(grid.NoFaces);
   u = UNFace{};
-  const ARCell& c = t.at(t.CurCell);
+  const ARCell& c = t.at(leaf);
   const bool low = !cousIsHighFace(f);
   const int axis = cousFaceAxis(f);
   std::int16_t object = cousFaceSurfaceObject(p, f, c.ObjSlot);
@@ -161,9 +159,9 @@ void cousCreateFace(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, Co
     }
     u.Cell1 = low ? n.iUN : c.iUN;
     u.Cell2 = low ? c.iUN : n.iUN;
-    flags |= kAxisBit[static_cast<std::size_t>(axis - 1)];
+    flags |= kAxisBit[static_cast<std::size_t>(axis)];
   }
-  cousMarkFace(t, t.CurCell, boundary, N, f);
+  cousMarkFace(t, leaf, boundary, N, f);
   u.FaceFlags = flags;
   u.ObjFace = object;
 }
@@ -171,15 +169,15 @@ void cousCreateFace(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, Co
 // ---- consistency tests -------------------------------------------------------------------------
 
 void cousTestFaceSides(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                       const CousOctree& t, std::int32_t& NoErrExtFaces,
+                       const CousOctree& t, std::int32_t leaf, std::int32_t& NoErrExtFaces,
                        std::int32_t& NoErrIntFaces) {
-  const ARCell& c = t.at(t.CurCell);
+  const ARCell& c = t.at(leaf);
   if (c.PRPS == kPRPSNone) return;
   for (const int f : g.FaceList) {
     if (f == 0) break;
     const std::array<int, 4> m = marks(c.FaceID, f);
     const int dq = m[0] + m[1] + m[2] + m[3];
-    const std::int32_t N = arGetOneNeighb(t, g, t.CurCell, f);
+    const std::int32_t N = arGetOneNeighb(t, g, leaf, f);
     if (N == 0) {
       if (dq > 1) ++NoErrExtFaces;
       continue;
@@ -189,7 +187,7 @@ void cousTestFaceSides(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& 
     bool ok = false;
     if (n.Lev <= c.Lev)
       ok = dq == 1;
-    else if (g.GridDim != 1)
+    else if (g.GridDim != CousGridDim::Full)
       ok = dq == 2;
     else if (keys.IsNoRefZ)
       ok = dq == 2 || dq == 4;
@@ -219,12 +217,12 @@ void cousTestFaceSides(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& 
 }
 
 void cousTestCellsFaces(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
-                        bool DbgCellTrace, CousOctree& t, const CousGrid& grid) {
+                        const CousOctree& t, const CousGrid& grid) {
   static constexpr std::string_view kTest1 = "Test Cells #1", kTest2 = "Test Faces #1";
   coReportStage(d, kTest1, CoStageLine::Start);
   std::int32_t NoErrExtFaces = 0, NoErrIntFaces = 0;
-  cousForEachLeaf(t, DbgCellTrace, keys, [&](std::int32_t) {
-    cousTestFaceSides(d, keys, g, t, NoErrExtFaces, NoErrIntFaces);
+  cousForEachLeaf(t, [&](std::int32_t c) {
+    cousTestFaceSides(d, keys, g, t, c, NoErrExtFaces, NoErrIntFaces);
   });
   if (NoErrExtFaces != 0)
     coPrintLine(d, "! No. Error Test External Faces of Cells=" + std::to_string(NoErrExtFaces),

@@ -52,9 +52,9 @@ std::size_t CousLevelArray::index(int k, int level) const {
          static_cast<std::size_t>(k - 1);
 }
 
-CousAxisLines cousFineLines(const CousBaseGrid& g, int dir) {
-  if (dir == 1) return {g.NFX, &g.axf, &g.axl, &g.adx};
-  if (dir == 2) return {g.NFY, &g.ayf, &g.ayl, &g.ady};
+CousAxisLines cousFineLines(const CousBaseGrid& g, int a) {
+  if (a == 0) return {g.NFX, &g.axf, &g.axl, &g.adx};
+  if (a == 1) return {g.NFY, &g.ayf, &g.ayl, &g.ady};
   return {g.NFZ, &g.azf, &g.azl, &g.adz};
 }
 
@@ -120,7 +120,8 @@ void clampkeys(CousGridKeys& k) {
   const auto outside = [](std::int32_t v, std::int32_t lo, std::int32_t hi) {
     return v < lo || v > hi;
   };
-  if (k.iPrepareCutModel != 1 && k.iPrepareCutModel != 2) k.iPrepareCutModel = 1;
+  if (k.cutModel() != CousCutModel::CutPlaneFirst && k.cutModel() != CousCutModel::UsualFacesFirst)
+    k.iPrepareCutModel = static_cast<std::int32_t>(CousCutModel::CutPlaneFirst);
   if (outside(k.MaxLevel, 0, 16)) k.MaxLevel = 3;
   if (outside(k.NoLayers, 0, 10)) k.NoLayers = 2;
   if (outside(k.BSLevel, 0, 10)) k.BSLevel = k.MaxLevel;
@@ -158,7 +159,8 @@ void listkeys(CoDiag& d, const CousGridKeys& k, const CousBaseGrid& g) {
   logical("Scan Z-dir", k.IsScanZ);
   logical("CutCELL algorithm", k.IsCUTCELL);
   logical("IsCycleBC_Incl", k.IsCycleBC_XY);
-  coPrintItem(d, "CutCell model", k.iPrepareCutModel == 1 ? "First-CutPlane" : "First-Usual-Faces");
+  coPrintItem(d, "CutCell model",
+              k.cutModel() == CousCutModel::CutPlaneFirst ? "First-CutPlane" : "First-Usual-Faces");
   coPrintItem(d, "CriFracEdge", coRealToStr(k.CriFracEdge));
   coPrintItem(d, "EQUTOL", coRealToStr(k.EQUTOL));
   logical("Splitting PolyHedron", k.IsSplitPH);
@@ -383,7 +385,7 @@ void octreetables(CousBaseGrid& g, std::initializer_list<int> split,
 
 void setgridkind(CousBaseGrid& g, bool IsNoRefZ) {
   if (g.NXb != 1 && g.NYb != 1 && g.NZb != 1) {
-    g.GridDim = 1;
+    g.GridDim = CousGridDim::Full;
     if (IsNoRefZ)
       octreetables(g, {0, 1}, {true, true, true});
     else
@@ -391,15 +393,15 @@ void setgridkind(CousBaseGrid& g, bool IsNoRefZ) {
     return;
   }
   if (g.NZb == 1) {
-    g.GridDim = 2;
+    g.GridDim = CousGridDim::XY;
     octreetables(g, {0, 1}, {true, true, false});
   }
   if (g.NYb == 1) {
-    g.GridDim = 4;
+    g.GridDim = CousGridDim::XZ;
     octreetables(g, {0, 2}, {true, false, true});
   }
   if (g.NXb == 1) {
-    g.GridDim = 3;
+    g.GridDim = CousGridDim::YZ;
     octreetables(g, {1, 2}, {false, true, true});
   }
 }
@@ -430,16 +432,16 @@ void printbasegrid(CoDiag& d, const CousBaseGrid& g) {
   const struct {
     const char* title;
     const char* header;
-    int dir;
-  } axes[kAxes] = {{" ======= X-Fine St Grid ==============", " I   XP    DX   XF     XL", 1},
-                   {" ======= Y-Fine St Grid ==============", " I   YP    DY   YF     YL", 2},
-                   {" ======= Z-Fine St Grid ==============", " I   ZP    DZ   ZF     ZL", 3}};
+    int axis;
+  } axes[kAxes] = {{" ======= X-Fine St Grid ==============", " I   XP    DX   XF     XL", 0},
+                   {" ======= Y-Fine St Grid ==============", " I   YP    DY   YF     YL", 1},
+                   {" ======= Z-Fine St Grid ==============", " I   ZP    DZ   ZF     ZL", 2}};
   for (const auto& a : axes) {
     put("");
     put(a.title);
     put(a.header);
-    const CousLevelArray& p = a.dir == 1 ? g.axp : a.dir == 2 ? g.ayp : g.azp;
-    const CousAxisLines lines = cousFineLines(g, a.dir);
+    const CousLevelArray& p = a.axis == 0 ? g.axp : a.axis == 1 ? g.ayp : g.azp;
+    const CousAxisLines lines = cousFineLines(g, a.axis);
     const int top = p.top();
     for (int i = 1; i <= lines.N; ++i) {
       const ft::FArg args[] = {std::int64_t{i}, p(i, top), lines.D(i), lines.F(i), lines.L(i)};
@@ -569,18 +571,18 @@ constexpr float kPlaneOffset = 0.399f;  // a BS plane's place inside the cell ne
 constexpr float kNearLine = 0.001f;     // a bound this near a grid line (cells) is moved
 constexpr float kNudge = 0.0005f;       // and lands this far from it
 
-// The first and last fine index of the record along axis a (1-3).
+// The first and last fine index of the record along axis a (0-2).
 std::int32_t& firstindex(CoPatch& r, int a) {
-  return a == 1 ? r.I1 : a == 2 ? r.J1 : r.K1;
+  return a == 0 ? r.I1 : a == 1 ? r.J1 : r.K1;
 }
 std::int32_t& lastindex(CoPatch& r, int a) {
-  return a == 1 ? r.I2 : a == 2 ? r.J2 : r.K2;
+  return a == 0 ? r.I2 : a == 1 ? r.J2 : r.K2;
 }
 float& lowbound(CoPatch& r, int a) {
-  return a == 1 ? r.XF : a == 2 ? r.YF : r.ZF;
+  return a == 0 ? r.XF : a == 1 ? r.YF : r.ZF;
 }
 float& highbound(CoPatch& r, int a) {
-  return a == 1 ? r.XL : a == 2 ? r.YL : r.ZL;
+  return a == 0 ? r.XL : a == 1 ? r.YL : r.ZL;
 }
 
 bool isbs(const CoPatch& r) {
@@ -606,8 +608,8 @@ bool ismedium(const CoPatch& r) {
 // A BS or BS(Wall) patch becomes a plane 0.399 of a cell inside the cell next to its grid
 // plane, on the side its direction faces away from.
 void movebsplane(const CousBaseGrid& g, CoPatch& r) {
-  const int a = std::abs(r.Axis);
-  if (a < 1 || a > 3) return;
+  const int a = cousPatchAxis(r.Axis);
+  if (a < 0) return;
   const float h = cousFineLines(g, a).D(firstindex(r, a));
   float& lo = lowbound(r, a);
   float& hi = highbound(r, a);
@@ -623,7 +625,7 @@ void movebsplane(const CousBaseGrid& g, CoPatch& r) {
 }  // namespace
 
 void cousPatchIndexBox(CoDiag& d, const CousBaseGrid& g, CoPatch& r) {
-  for (int a = 1; a <= 3; ++a)
+  for (int a = 0; a < 3; ++a)
     cousCoordToIndex(g, a, lowbound(r, a), highbound(r, a), firstindex(r, a), lastindex(r, a));
   if (r.Shape == CoPatchShape::Point) {
     r.I2 = r.I1;
@@ -632,8 +634,8 @@ void cousPatchIndexBox(CoDiag& d, const CousBaseGrid& g, CoPatch& r) {
     return;
   }
   if (r.Type == CoPatchType::Surface) {
-    const int a = std::abs(r.Axis);
-    if (a < 1 || a > 3) return;
+    const int a = cousPatchAxis(r.Axis);
+    if (a < 0) return;
     if (r.Axis > 0)
       lastindex(r, a) = firstindex(r, a);
     else
@@ -641,23 +643,23 @@ void cousPatchIndexBox(CoDiag& d, const CousBaseGrid& g, CoPatch& r) {
     return;
   }
   if (isbs(r) && (r.Shape == CoPatchShape::Plate || r.Shape == CoPatchShape::Body2D)) {
-    const int a = std::abs(r.Axis);
-    if (a < 1 || a > 3) coReportError(d, coMsg(d, kMsgDirection) + coQuoted(r.Name));
+    const int a = cousPatchAxis(r.Axis);
+    if (a < 0) coReportError(d, coMsg(d, kMsgDirection) + coQuoted(r.Name));
     std::int32_t& first = firstindex(r, a);
     const std::int32_t last = lastindex(r, a);
     if (last > first) {
       first = last;
     } else if (first == last) {
       // on the first or last fine cell the patch faces out of the domain
-      if (first == 1) r.Axis = -a;
-      if (first == cousFineLines(g, a).N) r.Axis = a;
+      if (first == 1) r.Axis = -(a + 1);
+      if (first == cousFineLines(g, a).N) r.Axis = a + 1;
     }
   }
 }
 
-void cousNudgePatchBounds(const CousBaseGrid& g, int axis, float& lo, float& hi, std::int32_t i1,
+void cousNudgePatchBounds(const CousBaseGrid& g, int a, float& lo, float& hi, std::int32_t i1,
                           std::int32_t i2) {
-  const CousAxisLines l = cousFineLines(g, axis);
+  const CousAxisLines l = cousFineLines(g, a);
   if (l.N == 1) {
     lo = l.F(1);
     hi = l.L(1);
@@ -692,7 +694,7 @@ void cousReadLevelZones(CoDiag& d, const cf::SpeDatTables& spe, const CousGridKe
     cousPatchIndexBox(d, g, r);
     if (isbs(r)) movebsplane(g, r);
     if (keys.IsCUTCELL && r.IsMediumPatch && r.Shape == CoPatchShape::Cube)
-      for (int a = 1; a <= 3; ++a)
+      for (int a = 0; a < 3; ++a)
         cousNudgePatchBounds(g, a, lowbound(r, a), highbound(r, a), firstindex(r, a),
                              lastindex(r, a));
     if (minlevel(r, level)) ++z.NoFixLevelZones;

@@ -20,6 +20,10 @@
 
 namespace co {
 
+// The cut-face model of a cut cell (iPrepareCutModel): the cut plane first, or the usual faces
+// first.
+enum class CousCutModel : std::int32_t { CutPlaneFirst = 1, UsualFacesFirst = 2 };
+
 // Keys of [Unstructed Cartesian Grid], with their defaults.
 struct CousGridKeys {
   std::int32_t MaxLevel = 3;      // finest level of the octree
@@ -47,11 +51,13 @@ struct CousGridKeys {
   std::int32_t iDbgIX = 0;        // fine indices of the debug cell
   std::int32_t iDbgIY = 0;
   std::int32_t iDbgIZ = 0;
-  std::int32_t iPrepareCutModel = 1;  // cut-face model: 1 first the cut plane, 2 usual faces
+  std::int32_t iPrepareCutModel = 1;  // cut-face model (cutModel())
   bool IsSplitPH = true;              // cut cells written as standard cells around a centre node
   bool IsNoRefZ = false;              // no splitting along Z
   bool IsCycleBC_XY = false;          // inclined cyclic pair
   bool IsCutGrid = false;             // IsCUTCELL as read: the refinement's copy
+
+  CousCutModel cutModel() const { return static_cast<CousCutModel>(iPrepareCutModel); }
 };
 
 // One level array of an axis: entry (k, L) for the fine index k = 1 .. size() and the level
@@ -82,6 +88,10 @@ inline constexpr int kNoNeighbour = -99;              // ChildNeighbour: outside
 // Cell faces 1-6: W (-X), E (+X), S (-Y), N (+Y), L (-Z), H (+Z).
 using CousFaceTable = std::array<std::int32_t, 6>;
 
+// The kind of the base grid: three-dimensional, or flat with one base cell along Z (an X-Y
+// grid), along X (a Y-Z grid) or along Y (an X-Z grid).
+enum class CousGridDim : std::int32_t { Full = 1, XY = 2, YZ = 3, XZ = 4 };
+
 // The base grid: the zones of the three axes, the base and fine counts, the level arrays, the
 // kind of grid and the octree tables.
 //
@@ -100,8 +110,7 @@ struct CousBaseGrid {
   std::int64_t KeyStrideY = 0, KeyNY = 0, KeyNZ = 0;     // 2 NFX + 1, 2 NFY + 1, 2 NFZ + 1
   std::int64_t KeyStrideZ = 0;                           // (2 NFX + 1)(2 NFY + 1)
   std::int64_t NXYb = 0, NoBaseCells = 0;                // NXb NYb, NXb NYb NZb
-  // 1 three-dimensional, 2 one base layer in Z, 3 one base cell in X, 4 one base cell in Y
-  std::int32_t GridDim = 1;
+  CousGridDim GridDim = CousGridDim::Full;
   bool IsFlatGrid = false;  // some axis has one base cell
   CousLevelArray axp, ayp, azp;
   CousLevelArray adx, ady, adz;
@@ -136,8 +145,13 @@ struct CousAxisLines {
   float operator()(int j) const { return line(j); }  // as the face array of the axis
 };
 
-// The finest-level lines of axis dir (1 X, 2 Y, 3 Z).
-CousAxisLines cousFineLines(const CousBaseGrid& g, int dir);
+// The finest-level lines of axis a (0 X, 1 Y, 2 Z).
+CousAxisLines cousFineLines(const CousBaseGrid& g, int a);
+// The axis (0-2) of a patch's signed direction Axis (+-1 X, +-2 Y, +-3 Z); -1 for none.
+constexpr int cousPatchAxis(int Axis) {
+  const int a = Axis < 0 ? -Axis : Axis;
+  return a >= 1 && a <= 3 ? a - 1 : -1;
+}
 
 // ---- settings -----------------------------------------------------------------------------
 
@@ -206,10 +220,10 @@ void cousReadLevelZones(CoDiag& d, const cf::SpeDatTables& spe, const CousGridKe
 // along its normal, and on the first or last fine cell faces out of the domain. A direction
 // of such a patch other than +-1..3 is message 11 with the quoted name.
 void cousPatchIndexBox(CoDiag& d, const CousBaseGrid& g, CoPatch& r);
-// Moves the bounds lo, hi of a patch along axis (1-3), whose fine cells are i1..i2, off the
+// Moves the bounds lo, hi of a patch along axis a (0-2), whose fine cells are i1..i2, off the
 // grid lines: a bound within 0.001 of a cell of its line moves 0.0005 of a cell into its cell,
 // or out of the domain at the domain's ends; an axis of one fine cell takes the cell's faces.
-void cousNudgePatchBounds(const CousBaseGrid& g, int axis, float& lo, float& hi, std::int32_t i1,
+void cousNudgePatchBounds(const CousBaseGrid& g, int a, float& lo, float& hi, std::int32_t i1,
                           std::int32_t i2);
 
 // One unstructured object record (no flag words) to the open grid file on slot 7, binary or

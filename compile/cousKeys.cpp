@@ -25,9 +25,9 @@ void cousKeyCorner(const CousBaseGrid& g, std::int64_t key, std::int32_t& ix, st
 void cousCellCorners(const CousBaseGrid& g, std::int32_t IX, std::int32_t IY, std::int32_t IZ,
                      int Lev, std::array<std::int32_t, 8>& x, std::array<std::int32_t, 8>& y,
                      std::array<std::int32_t, 8>& z) {
-  const std::int32_t x1 = IX + cousLevelSpan(g, 1, Lev) + 1;
-  const std::int32_t y1 = IY + cousLevelSpan(g, 2, Lev) + 1;
-  const std::int32_t z1 = IZ + cousLevelSpan(g, 3, Lev) + 1;
+  const std::int32_t x1 = IX + cousLevelSpan(g, 0, Lev) + 1;
+  const std::int32_t y1 = IY + cousLevelSpan(g, 1, Lev) + 1;
+  const std::int32_t z1 = IZ + cousLevelSpan(g, 2, Lev) + 1;
   x = {IX, x1, x1, IX, IX, x1, x1, IX};
   y = {IY, IY, y1, y1, IY, IY, y1, y1};
   z = {IZ, IZ, IZ, IZ, z1, z1, z1, z1};
@@ -86,9 +86,9 @@ void cousFreeNodeKeys(CousNodeKeys& k) {
 
 void cousGridLineXYZ(const CousBaseGrid& g, std::int32_t ix, std::int32_t iy, std::int32_t iz,
                      float& x, float& y, float& z) {
-  x = cousFineLines(g, 1).line(ix);
-  y = cousFineLines(g, 2).line(iy);
-  z = cousFineLines(g, 3).line(iz);
+  x = cousFineLines(g, 0).line(ix);
+  y = cousFineLines(g, 1).line(iy);
+  z = cousFineLines(g, 2).line(iz);
 }
 
 std::int64_t cousFindCutNode(std::span<const CutNode> CutNodes, std::int64_t v) {

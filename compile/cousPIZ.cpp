@@ -178,9 +178,9 @@ void cousReadPIG(CousPIGWork& w) {
 
   // 14: the zone's cells
   std::array<std::int32_t, 3> lo{}, hi{};
-  cousCoordToIndex(w.b, 1, w.dom.Xbeg, w.dom.Xbeg + w.dom.SizeX, lo[0], hi[0]);
-  cousCoordToIndex(w.b, 2, w.dom.Ybeg, w.dom.Ybeg + w.dom.SizeY, lo[1], hi[1]);
-  cousCoordToIndex(w.b, 3, 0, S, lo[2], hi[2]);
+  cousCoordToIndex(w.b, 0, w.dom.Xbeg, w.dom.Xbeg + w.dom.SizeX, lo[0], hi[0]);
+  cousCoordToIndex(w.b, 1, w.dom.Ybeg, w.dom.Ybeg + w.dom.SizeY, lo[1], hi[1]);
+  cousCoordToIndex(w.b, 2, 0, S, lo[2], hi[2]);
   float volume = 0;
   std::int32_t cells = 0;
   cousBoxVolume(g, w.b, lo, hi, w.cyl, volume, cells);

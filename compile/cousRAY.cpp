@@ -183,27 +183,27 @@ void mergepair(RayCrossings& rec, const CousCurRay& c, int t, std::int16_t PRPSD
 // The line coordinate j of an axis: its low face on the cut grid, else its centre.
 float linecoord(const CousBaseGrid& g, int axis, int j, bool cut) {
   if (cut) return cousFineLines(g, axis).line(j);
-  const CousLevelArray& p = axis == 1 ? g.axp : axis == 2 ? g.ayp : g.azp;
+  const CousLevelArray& p = axis == 0 ? g.axp : axis == 1 ? g.ayp : g.azp;
   return p(j, p.top());
 }
 
 // The crossing routine of the current patch for its side (volume or surface); false when its
 // shape has none.
-bool crossroutine(CoDiag& d, CousRays& r, bool volume, float p1, float p2) {
+bool crossroutine(CoDiag& d, CousRays& r, bool volume, const CousRayLine& l) {
   const CoPatchShape shape = r.CurPatchRec->Shape;
   if (volume) {
     switch (shape) {
       case CoPatchShape::Cube:
-        cousCrossBox(d, r, p1, p2);
+        cousCrossBox(d, r, l);
         return true;
       case CoPatchShape::Body2D:
-        cousCrossContourVolume(d, r, p1, p2);
+        cousCrossContourVolume(d, r, l);
         return true;
       case CoPatchShape::Body3D:
-        cousCrossSurface3D(d, r, p1, p2);
+        cousCrossSurface3D(d, r, l);
         return true;
       case CoPatchShape::RotCub:
-        cousCrossRotBox(d, r, p1, p2);
+        cousCrossRotBox(d, r, l);
         return true;
       default:
         return false;
@@ -211,10 +211,10 @@ bool crossroutine(CoDiag& d, CousRays& r, bool volume, float p1, float p2) {
   }
   switch (shape) {
     case CoPatchShape::Plate:
-      cousCrossFlatPatch(d, r, p1, p2);
+      cousCrossFlatPatch(d, r, l);
       return true;
     case CoPatchShape::Body2D:
-      cousCrossContourSurface(d, r, p1, p2);
+      cousCrossContourSurface(d, r, l);
       return true;
     default:
       return false;
@@ -222,17 +222,17 @@ bool crossroutine(CoDiag& d, CousRays& r, bool volume, float p1, float p2) {
 }
 
 // The triangles of the current patch sorted into the bins of the lines first..last of the two
-// transverse axes of the current direction. Without room for the bins every triangle is
-// tested, which gives the same hits.
-void bintriangles(const CousBaseGrid& g, CousRays& r, std::array<std::int32_t, 2> first,
+// transverse axes of direction dir. Without room for the bins every triangle is tested, which
+// gives the same hits.
+void bintriangles(const CousBaseGrid& g, CousRays& r, int dir, std::array<std::int32_t, 2> first,
                   std::array<std::int32_t, 2> last, bool cut) {
-  const int axes[2] = {r.TransDir1, r.TransDir2};
+  const int axes[2] = {cousTransAxis1(dir), cousTransAxis2(dir)};
   try {
     std::vector<float> lines[2];
     for (int k = 0; k < 2; ++k)
       for (std::int32_t a = first[k]; a <= last[k]; ++a)
         lines[k].push_back(linecoord(g, axes[k], a, cut));
-    r.Bins.emplace(r.CurPatchRec->Triangles, axes[0] - 1, axes[1] - 1, lines[0], lines[0], lines[1],
+    r.Bins.emplace(r.CurPatchRec->Triangles, axes[0], axes[1], lines[0], lines[0], lines[1],
                    lines[1]);
     r.BinFirst = first;
   } catch (const std::bad_alloc&) {
@@ -244,28 +244,21 @@ void bintriangles(const CousBaseGrid& g, CousRays& r, std::array<std::int32_t, 2
 void castdirection(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, CousRays& r, int dir,
                    bool volume) {
   const CoPatch& p = *r.CurPatchRec;
-  cousSetScanDir(r, dir);
-  coPrintLine(d, coJoin({coTrim(coMsg(d, kMsgRaysZ + 3 - dir)), " ", coTrim(p.Name)}), true);
+  coPrintLine(d, coJoin({coTrim(coMsg(d, kMsgRaysZ + 2 - dir)), " ", coTrim(p.Name)}), true);
   r.NoErrorCross = 0;
   const bool cut = keys.IsCUTCELL;
   const int up = cut ? 1 : 0;
   CousRayTable& table = cousRayFamily(r, dir);
   // the two transverse axes in the table's order, outer loop over the second
-  const int t1 = r.TransDir1, t2 = r.TransDir2;
-  const std::int32_t lo[4] = {0, p.I1, p.J1, p.K1};
-  const std::int32_t hi[4] = {0, p.I2 + up, p.J2 + up, p.K2 + up};
+  const int t1 = cousTransAxis1(dir), t2 = cousTransAxis2(dir);
+  const std::int32_t lo[3] = {p.I1, p.J1, p.K1};
+  const std::int32_t hi[3] = {p.I2 + up, p.J2 + up, p.K2 + up};
   if (volume && p.Shape == CoPatchShape::Body3D && r.BinTriangles)
-    bintriangles(g, r, {lo[t1], lo[t2]}, {hi[t1], hi[t2]}, cut);
+    bintriangles(g, r, dir, {lo[t1], lo[t2]}, {hi[t1], hi[t2]}, cut);
   for (std::int32_t b = lo[t2]; b <= hi[t2]; ++b) {
     const float p2 = linecoord(g, t2, b, cut);
     for (std::int32_t a = lo[t1]; a <= hi[t1]; ++a) {
-      std::int32_t line[4] = {0, 0, 0, 0};
-      line[t1] = a;
-      line[t2] = b;
-      r.iFIX = line[1];
-      r.iyFIX = line[2];
-      r.izFIX = line[3];
-      if (!crossroutine(d, r, volume, linecoord(g, t1, a, cut), p2)) return;
+      if (!crossroutine(d, r, volume, cousRayLine(dir, a, b, linecoord(g, t1, a, cut), p2))) return;
       if (r.CurRay.NoCross > 0) cousAddCrossings(d, r, table, a, b, volume);
     }
   }
@@ -295,14 +288,18 @@ std::size_t CousRayTable::index(int a, int b) const {
 }
 
 CousRayTable& cousRayFamily(CousRays& r, int dir) {
-  return dir == 1 ? r.rayx : dir == 2 ? r.rayy : r.rayz;
+  return dir == 0 ? r.rayx : dir == 1 ? r.rayy : r.rayz;
 }
 
 const CousRayTable& cousRayFamily(const CousRays& r, int dir) {
-  return dir == 1 ? r.rayx : dir == 2 ? r.rayy : r.rayz;
+  return dir == 0 ? r.rayx : dir == 1 ? r.rayy : r.rayz;
 }
 
 // ---- casting --------------------------------------------------------------------------------
+
+CousRayLine cousRayLine(int A, std::int32_t i1, std::int32_t i2, float p1, float p2) {
+  return {A, cousTransAxis1(A), cousTransAxis2(A), i1, i2, p1, p2};
+}
 
 void cousCurRayRoom(CoDiag& d, CousCurRay& c, std::int32_t n) {
   const std::size_t need = static_cast<std::size_t>(n);
@@ -420,7 +417,7 @@ void cousCleanAllRays(CoDiag& d, CousRays& r, bool IsCUTCELL) {
   const std::string stage = coMsg(d, kMsgCleaning);
   coReportStage(d, stage, CoStageLine::Start);
   const int less = IsCUTCELL ? 0 : 1;
-  for (int dir = 1; dir <= 3; ++dir) {
+  for (int dir = 0; dir < 3; ++dir) {
     CousRayTable& table = cousRayFamily(r, dir);
     if (!table.present()) continue;
     for (int b = 1; b <= table.n2() - less; ++b)
@@ -437,8 +434,9 @@ int cousCastRays(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, con
   const std::string stage = coMsg(d, kMsgCasting);
   coReportStage(d, stage, CoStageLine::Start);
   cousFreeRays(r);
-  const bool x = g.GridDim != 3, y = g.GridDim != 4,
-             z = g.GridDim == 1 || g.GridDim == 3 || g.GridDim == 4;
+  // every direction of the grid's plane, or all three
+  const CousGridDim k = g.GridDim;
+  const bool x = k != CousGridDim::YZ, y = k != CousGridDim::XZ, z = k != CousGridDim::XY;
   const auto lines = [](std::int32_t n1, std::int32_t n2) {
     return static_cast<double>(n1 + 1) * static_cast<double>(n2 + 1);
   };
@@ -465,7 +463,7 @@ int cousCastRays(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, con
   cousCurRayRoom(d, r.CurRay, keys.NoBaseCross);
   // a direction is cast along an axis of more than one base cell whose table exists
   const auto along = [&](int dir) {
-    const std::int32_t nb = dir == 1 ? g.NXb : dir == 2 ? g.NYb : g.NZb;
+    const std::int32_t nb = dir == 0 ? g.NXb : dir == 1 ? g.NYb : g.NZb;
     return nb != 1 && cousRayFamily(r, dir).present();
   };
   for (const bool volume : {true, false}) {
@@ -475,12 +473,12 @@ int cousCastRays(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, con
       r.CurPatch = static_cast<std::int16_t>(n + 1);
       r.CurPatchRec = &rec;
       if (volume) {
-        const bool scan[4] = {false, keys.IsScanX, keys.IsScanY, keys.IsScanZ};
-        for (int dir = 3; dir >= 1; --dir)
+        const bool scan[3] = {keys.IsScanX, keys.IsScanY, keys.IsScanZ};
+        for (int dir = 2; dir >= 0; --dir)
           if (scan[dir] && along(dir)) castdirection(d, keys, g, r, dir, true);
       } else {
-        const int dir = std::abs(rec.Axis);
-        if (dir >= 1 && dir <= 3 && along(dir)) castdirection(d, keys, g, r, dir, false);
+        const int dir = cousPatchAxis(rec.Axis);
+        if (dir >= 0 && along(dir)) castdirection(d, keys, g, r, dir, false);
       }
     }
   }

@@ -95,20 +95,28 @@ class CousRayTable {
   std::vector<RayCrossings> rec_;
 };
 
+// One line of the casting: its ray axis A (0 X, 1 Y, 2 Z) with the transverse axes B, C in
+// cyclic order (cousTransAxis1, cousTransAxis2), its line indices i1 on B and i2 on C, and its
+// coordinates p1 on B and p2 on C.
+struct CousRayLine {
+  int A = 0, B = 1, C = 2;
+  std::int32_t i1 = 0, i2 = 0;
+  float p1 = 0, p2 = 0;
+};
+// The line along axis A at line indices (i1, i2) and coordinates (p1, p2).
+CousRayLine cousRayLine(int A, std::int32_t i1, std::int32_t i2, float p1, float p2);
+
 // The three ray families; the transverse lines come in cyclic order.
 struct CousRays {
   CousRayTable rayx;  // along X: (Y line, Z line)
   CousRayTable rayy;  // along Y: (Z line, X line)
   CousRayTable rayz;  // along Z: (X line, Y line)
-  // the current ray axis and its transverse axes (1 X, 2 Y, 3 Z), set by cousSetScanDir
-  int ScanDir = 1, TransDir1 = 2, TransDir2 = 3;
-  // the casting's scratch: the current ray, patch (number and record) and line (the index
-  // along the ray axis 0), the medium of free space, the capacity step of the records and the
-  // inconsistent lines of the current patch and direction
+  // the casting's scratch: the current ray and patch (number and record), the medium of free
+  // space, the capacity step of the records and the inconsistent lines of the current patch
+  // and direction
   CousCurRay CurRay;
   std::int16_t CurPatch = 0;
   const CoPatch* CurPatchRec = nullptr;
-  std::int32_t iFIX = 0, iyFIX = 0, izFIX = 0;
   std::int16_t PRPSDomain = 0;
   std::int32_t NoBaseCross = 16;
   std::int32_t NoErrorCross = 0;
@@ -129,7 +137,7 @@ struct CousRays {
   std::array<std::int32_t, 2> BinFirst{};
 };
 
-// The family along direction dir (1 X, 2 Y, 3 Z).
+// The family along axis dir (0 X, 1 Y, 2 Z).
 CousRayTable& cousRayFamily(CousRays& r, int dir);
 const CousRayTable& cousRayFamily(const CousRays& r, int dir);
 
@@ -153,38 +161,39 @@ void cousCurRayAdd(CousCurRay& c, float x, CoCrossType type, std::int16_t obj,
                    std::int16_t prps_before, std::int16_t prps_after, std::int16_t obj_before,
                    std::int16_t obj_after);
 
-// The crossings of the current patch's box (a volume object) with the ray at (p1, p2) on the
-// transverse axes: entry at its low and exit at its high bound along the ray, when (p1, p2)
-// lies in its box (bounds included); none otherwise.
-void cousCrossBox(CoDiag& d, CousRays& r, float p1, float p2);
+// The crossings of the current patch's box (a volume object) with the ray line l (at (p1, p2)
+// on its transverse axes): entry at its low and exit at its high bound along the ray, when
+// (p1, p2) lies in its box (bounds included); none otherwise.
+void cousCrossBox(CoDiag& d, CousRays& r, const CousRayLine& l);
 // The crossing of the current flat patch (a surface object), whose normal is the ray axis:
 // one at its position when (p1, p2) lies in its box.
-void cousCrossFlatPatch(CoDiag& d, CousRays& r, float p1, float p2);
+void cousCrossFlatPatch(CoDiag& d, CousRays& r, const CousRayLine& l);
 
 // The crossings of a rotated box (volume): the ray's segment through the patch's box taken
 // into the box's own frame, cut with the six face planes; an entry and an exit where the
 // segment meets the box at two points, none where it misses it or touches an edge or corner.
-void cousCrossRotBox(CoDiag& d, CousRays& r, float p1, float p2);
+void cousCrossRotBox(CoDiag& d, CousRays& r, const CousRayLine& l);
 // The crossings of a closed triangulated surface (volume): the hits of the triangles, sorted
 // and filtered (cousFilterHits), as entries and exits. A line whose crossings do not alternate
 // from an entry is counted in NoErrorCross and, the first three of a patch and direction with
 // DbgTestScan, reported (cousReportBadRay).
-void cousCrossSurface3D(CoDiag& d, CousRays& r, float p1, float p2);
+void cousCrossSurface3D(CoDiag& d, CousRays& r, const CousRayLine& l);
 // The crossings of a contour extruded along its axis (volume): across the axis the hits of a
 // contour scan as entries and exits; along it the patch's two end faces when the line lies
 // inside the figure.
-void cousCrossContourVolume(CoDiag& d, CousRays& r, float p1, float p2);
+void cousCrossContourVolume(CoDiag& d, CousRays& r, const CousRayLine& l);
 // The crossing of a contour surface: one at the patch's position along the ray when the line
 // lies inside the figure.
-void cousCrossContourSurface(CoDiag& d, CousRays& r, float p1, float p2);
+void cousCrossContourSurface(CoDiag& d, CousRays& r, const CousRayLine& l);
 // The hits of the current contour patch with the line along its figure's axis `axis` (1 the
-// first, X_FIG, 2 the second, Y_FIG) at the value c of the other axis, in ScanHits: sorted,
+// first, X_FIG, 2 the second, Y_FIG) at the value c of the other axis, for the ray line l, in
+// ScanHits: sorted,
 // copied into the raw hits, filtered. A scan whose hits do not alternate from an entry is
 // counted in NoErrorCross and, the first three with DbgTestScan, reported
 // (cousReportBadScan2D). Fewer than two hits give none. Whether a point of the scan line lies
 // inside the figure is the parity of the live hits at or before it (cousInsideByParity), the
 // rule of the structured masks: coInsideByParity.
-void cousScanContour(CoDiag& d, CousRays& r, int axis, float c);
+void cousScanContour(CoDiag& d, CousRays& r, const CousRayLine& l, int axis, float c);
 // The filters of the sorted hits of a line (contour: of a contour scan). Hits a, b coincide
 // when |a - b| <= (|a| + |b|) EQUTOL (strictly below in the single pass of a surface on the
 // whole-cell grid). On the cut grid a single hit, or hits all at one point, leave none; then
@@ -202,14 +211,14 @@ void cousHitsToCurRay(CoDiag& d, CousRays& r);
 
 // ---- reports and tallies ------------------------------------------------------------------
 
-// The report of an inconsistent line through a triangulated surface into the debug log: the
+// The report of an inconsistent line l through a triangulated surface into the debug log: the
 // line, CurRay, the raw hits and their triangles; the triangles also as the STL file
 // "rays_<axis>_<NoErrorCross>.stl" in the folder of the result files (replacing an older
 // one). Nothing while the debug log is closed.
-void cousReportBadRay(CoDiag& d, const CousRays& r, float p1, float p2);
-// The report of an inconsistent contour scan (along figure axis `axis` at the value c) into
-// the debug log: the line, the raw and the filtered hits.
-void cousReportBadScan2D(CoDiag& d, const CousRays& r, int axis, float c);
+void cousReportBadRay(CoDiag& d, const CousRays& r, const CousRayLine& l);
+// The report of an inconsistent contour scan of the ray line l (along figure axis `axis` at the
+// value c) into the debug log: the line, the raw and the filtered hits.
+void cousReportBadScan2D(CoDiag& d, const CousRays& r, const CousRayLine& l, int axis, float c);
 // The rays of a flat grid in the debug log, both directions of its plane; nothing for a
 // three-dimensional grid or while the log is closed.
 void cousPrintRays2D(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, const CousRays& r);
@@ -224,11 +233,11 @@ struct CousMediaTally {
 // and is ignored when five codes are in use.
 void cousTallyMedium(std::int16_t code, std::int16_t object, CousMediaTally& t);
 
-struct CousOctree;
-// Notes an object at the walk's current cell: mode 0 sets ObjCross and returns 0; otherwise
-// the first of the three ObjSlot places that holds the object, or the first empty one (which
-// receives it), gives the result 1-3; 4 when all three hold other objects.
-int cousNoteObject(CousOctree& t, std::int16_t object, int mode);
+struct ARCell;
+// Notes an object at an octree cell: mode 0 sets ObjCross and returns 0; otherwise the first of
+// the three ObjSlot places that holds the object, or the first empty one (which receives it),
+// gives the result 1-3; 4 when all three hold other objects.
+int cousNoteObject(ARCell& c, std::int16_t object, int mode);
 
 // Merges CurRay into record (a, b) of the table: the record's lists made or grown first
 // (message 68 " Ray Properties" beyond what NoCross can count or when they cannot be had),

@@ -23,19 +23,19 @@ constexpr double kSnapEnd = 0.001;
 // The reports of the first inconsistent lines of a patch and direction.
 constexpr std::int32_t kReportedLines = 3;
 
-// The patch's bounds along axis a (1-3).
+// The patch's bounds along axis a (0-2).
 float lowof(const CoPatch& p, int a) {
-  return a == 1 ? p.XF : a == 2 ? p.YF : p.ZF;
+  return a == 0 ? p.XF : a == 1 ? p.YF : p.ZF;
 }
 float highof(const CoPatch& p, int a) {
-  return a == 1 ? p.XL : a == 2 ? p.YL : p.ZL;
+  return a == 0 ? p.XL : a == 1 ? p.YL : p.ZL;
 }
 
-// (p1, p2) lies in the patch's box on the transverse axes, bounds included.
-bool inbox(const CousRays& r, float p1, float p2) {
+// The line lies in the patch's box on the transverse axes, bounds included.
+bool inbox(const CousRays& r, const CousRayLine& l) {
   const CoPatch& p = *r.CurPatchRec;
-  return lowof(p, r.TransDir1) <= p1 && p1 <= highof(p, r.TransDir1) &&
-         lowof(p, r.TransDir2) <= p2 && p2 <= highof(p, r.TransDir2);
+  return lowof(p, l.B) <= l.p1 && l.p1 <= highof(p, l.B) && lowof(p, l.C) <= l.p2 &&
+         l.p2 <= highof(p, l.C);
 }
 
 // A volume pair of the current patch: the entry at a, the exit at b.
@@ -78,11 +78,6 @@ bool droprepeat(CousHit& a, CousHit& b) {
   return true;
 }
 
-// The line index of the ray along axis a (1-3), from iFIX, iyFIX, izFIX.
-std::int32_t lineindex(const CousRays& r, int a) {
-  return a == 1 ? r.iFIX : a == 2 ? r.iyFIX : r.izFIX;
-}
-
 // An inconsistent line of the current patch and direction: counted, and reported while it is
 // among the first.
 template <class Report>
@@ -91,46 +86,46 @@ void badline(CousRays& r, Report report) {
   if (r.DbgTestScan && r.NoErrorCross <= kReportedLines) report();
 }
 
-// (p1, p2) lies inside the figure of the current contour patch whose extrusion axis is the
-// ray axis (figure axes TransDir1, TransDir2): by the parity of a scan along the first figure
+// The line lies inside the figure of the current contour patch whose extrusion axis is the
+// ray axis (figure axes B, C of the line): by the parity of a scan along the first figure
 // axis, else of one along the second.
-bool insidefigure(CoDiag& d, CousRays& r, float p1, float p2) {
-  cousScanContour(d, r, 1, p2);
-  if (coInsideByParity(r.ScanHits.hits, p1) == 1) return true;
-  cousScanContour(d, r, 2, p1);
-  return coInsideByParity(r.ScanHits.hits, p2) == 1;
+bool insidefigure(CoDiag& d, CousRays& r, const CousRayLine& l) {
+  cousScanContour(d, r, l, 1, l.p2);
+  if (coInsideByParity(r.ScanHits.hits, l.p1) == 1) return true;
+  cousScanContour(d, r, l, 2, l.p1);
+  return coInsideByParity(r.ScanHits.hits, l.p2) == 1;
 }
 
 }  // namespace
 
-void cousCrossBox(CoDiag& d, CousRays& r, float p1, float p2) {
+void cousCrossBox(CoDiag& d, CousRays& r, const CousRayLine& l) {
   r.CurRay.NoCross = 0;
-  if (!inbox(r, p1, p2)) return;
+  if (!inbox(r, l)) return;
   const CoPatch& p = *r.CurPatchRec;
-  volumepair(d, r, lowof(p, r.ScanDir), highof(p, r.ScanDir));
+  volumepair(d, r, lowof(p, l.A), highof(p, l.A));
 }
 
-void cousCrossFlatPatch(CoDiag& d, CousRays& r, float p1, float p2) {
+void cousCrossFlatPatch(CoDiag& d, CousRays& r, const CousRayLine& l) {
   CousCurRay& c = r.CurRay;
   c.NoCross = 0;
-  if (!inbox(r, p1, p2)) return;
+  if (!inbox(r, l)) return;
   cousCurRayRoom(d, c, 1);
   const CoPatch& p = *r.CurPatchRec;
   const CoCrossType type = p.IsBSWallPatch ? CoCrossType::BSWall : CoCrossType::BS;
   const std::int16_t free = r.PRPSDomain;
-  cousCurRayAdd(c, lowof(p, r.ScanDir), type, r.CurPatch, free, free, 0, 0);
+  cousCurRayAdd(c, lowof(p, l.A), type, r.CurPatch, free, free, 0, 0);
 }
 
-void cousCrossRotBox(CoDiag& d, CousRays& r, float p1, float p2) {
+void cousCrossRotBox(CoDiag& d, CousRays& r, const CousRayLine& l) {
   r.CurRay.NoCross = 0;
   const CoPatch& p = *r.CurPatchRec;
-  const int S = r.ScanDir - 1, T1 = r.TransDir1 - 1, T2 = r.TransDir2 - 1;
+  const int S = l.A, T1 = l.B, T2 = l.C;
   // the ray's segment through the patch's box, in the box's frame (0 .. 2h along each axis)
   ft::Vec3 A{}, B{};
-  A[static_cast<std::size_t>(S)] = lowof(p, r.ScanDir);
-  B[static_cast<std::size_t>(S)] = highof(p, r.ScanDir);
-  A[static_cast<std::size_t>(T1)] = B[static_cast<std::size_t>(T1)] = p1;
-  A[static_cast<std::size_t>(T2)] = B[static_cast<std::size_t>(T2)] = p2;
+  A[static_cast<std::size_t>(S)] = lowof(p, l.A);
+  B[static_cast<std::size_t>(S)] = highof(p, l.A);
+  A[static_cast<std::size_t>(T1)] = B[static_cast<std::size_t>(T1)] = l.p1;
+  A[static_cast<std::size_t>(T2)] = B[static_cast<std::size_t>(T2)] = l.p2;
   const ft::Vec3 a = ft::rotatepoint(A.data(), p.Origin.data(), p.Half.data(), p.Rot.data());
   const ft::Vec3 b = ft::rotatepoint(B.data(), p.Origin.data(), p.Half.data(), p.Rot.data());
   ft::Vec3 D{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
@@ -182,7 +177,7 @@ void cousCrossRotBox(CoDiag& d, CousRays& r, float p1, float p2) {
   volumepair(d, r, back(sfirst), back(slast));
 }
 
-void cousCrossSurface3D(CoDiag& d, CousRays& r, float p1, float p2) {
+void cousCrossSurface3D(CoDiag& d, CousRays& r, const CousRayLine& l) {
   r.CurRay.NoCross = 0;
   const CoPatch& p = *r.CurPatchRec;
   std::vector<CousHit>& h = r.ScanHits.hits;
@@ -190,13 +185,13 @@ void cousCrossSurface3D(CoDiag& d, CousRays& r, float p1, float p2) {
   const auto test = [&](std::size_t k) {
     const CoTriangle& t = p.Triangles[k];
     float v = 0;
-    if (!coTriangleHit(t, p1, p2, r.ScanDir, kEdgeTol, v)) return;
-    const float n = t.normal[static_cast<std::size_t>(r.ScanDir - 1)];
+    if (!coTriangleHit(t, l.p1, l.p2, l.A + 1, kEdgeTol, v)) return;  // its axes count from 1
+    const float n = t.normal[static_cast<std::size_t>(l.A)];
     h.push_back({v, static_cast<std::int8_t>(n < 0 ? 1 : -1), n, static_cast<std::int32_t>(k + 1)});
   };
   if (r.Bins) {
-    const std::int32_t i = lineindex(r, r.TransDir1) - r.BinFirst[0];
-    const std::int32_t j = lineindex(r, r.TransDir2) - r.BinFirst[1];
+    const std::int32_t i = l.i1 - r.BinFirst[0];
+    const std::int32_t j = l.i2 - r.BinFirst[1];
     for (std::int32_t k : r.Bins->at(i, j)) test(static_cast<std::size_t>(k));
   } else {
     for (std::size_t k = 0; k < p.Triangles.size(); ++k) test(k);
@@ -212,7 +207,7 @@ void cousCrossSurface3D(CoDiag& d, CousRays& r, float p1, float p2) {
   if (h.empty()) {
     // the cut grid's filter drops a lone crossing: the line of an open surface is inconsistent
     // there too
-    if (open) badline(r, [&] { cousReportBadRay(d, r, p1, p2); });
+    if (open) badline(r, [&] { cousReportBadRay(d, r, l); });
     return;
   }
   cousHitsToCurRay(d, r);
@@ -222,10 +217,10 @@ void cousCrossSurface3D(CoDiag& d, CousRays& r, float p1, float p2) {
   bool ok = c.NoCross % 2 == 0 && c.ObjID_after[0] != 0;
   for (std::size_t l = 0; ok && l + 1 < static_cast<std::size_t>(c.NoCross); ++l)
     ok = c.PRPS_after[l] == c.PRPS_before[l + 1];
-  if (!ok) badline(r, [&] { cousReportBadRay(d, r, p1, p2); });
+  if (!ok) badline(r, [&] { cousReportBadRay(d, r, l); });
 }
 
-void cousScanContour(CoDiag& d, CousRays& r, int axis, float c) {
+void cousScanContour(CoDiag& d, CousRays& r, const CousRayLine& l, int axis, float c) {
   const CoPatch& p = *r.CurPatchRec;
   std::vector<CousHit>& h = r.ScanHits.hits;
   h.clear();
@@ -260,34 +255,34 @@ void cousScanContour(CoDiag& d, CousRays& r, int axis, float c) {
   // consistent: an even number, the first an entry, the flags alternating
   bool ok = h.size() % 2 == 0 && (h.empty() || h[0].flag == 1);
   for (std::size_t k = 1; ok && k < h.size(); ++k) ok = h[k].flag != h[k - 1].flag;
-  if (!ok) badline(r, [&] { cousReportBadScan2D(d, r, axis, c); });
+  if (!ok) badline(r, [&] { cousReportBadScan2D(d, r, l, axis, c); });
 }
 
-void cousCrossContourVolume(CoDiag& d, CousRays& r, float p1, float p2) {
+void cousCrossContourVolume(CoDiag& d, CousRays& r, const CousRayLine& l) {
   r.CurRay.NoCross = 0;
   const CoPatch& p = *r.CurPatchRec;
-  const int e = std::abs(p.Axis);
+  const int e = cousPatchAxis(p.Axis);
   const auto outside = [&](float x) {
     return r.IsCUTCELL && (x < lowof(p, e) || x > highof(p, e));
   };
-  if (e == r.TransDir1) {
-    // figure axes (TransDir2, ScanDir): along the second at the first = p2
-    if (outside(p1)) return;
-    cousScanContour(d, r, 2, p2);
+  if (e == l.B) {
+    // figure axes (C, A): along the second at the first = p2
+    if (outside(l.p1)) return;
+    cousScanContour(d, r, l, 2, l.p2);
     cousHitsToCurRay(d, r);
-  } else if (e == r.TransDir2) {
-    // figure axes (ScanDir, TransDir1): along the first at the second = p1
-    if (outside(p2)) return;
-    cousScanContour(d, r, 1, p1);
+  } else if (e == l.C) {
+    // figure axes (A, B): along the first at the second = p1
+    if (outside(l.p2)) return;
+    cousScanContour(d, r, l, 1, l.p1);
     cousHitsToCurRay(d, r);
-  } else if (insidefigure(d, r, p1, p2)) {
-    volumepair(d, r, lowof(p, r.ScanDir), highof(p, r.ScanDir));
+  } else if (insidefigure(d, r, l)) {
+    volumepair(d, r, lowof(p, l.A), highof(p, l.A));
   }
 }
 
-void cousCrossContourSurface(CoDiag& d, CousRays& r, float p1, float p2) {
+void cousCrossContourSurface(CoDiag& d, CousRays& r, const CousRayLine& l) {
   r.CurRay.NoCross = 0;
-  if (insidefigure(d, r, p1, p2)) cousCrossFlatPatch(d, r, p1, p2);
+  if (insidefigure(d, r, l)) cousCrossFlatPatch(d, r, l);
 }
 
 void cousCompactHits(std::vector<CousHit>& h) {

@@ -1,6 +1,8 @@
 // The diagnostics of the rays in the grid debug log (inconsistent lines through surfaces and
 // contours, the rays of a flat grid) and the two small tables the refinement keeps while it
 // reads the rays.
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,32 +66,34 @@ std::vector<std::int32_t> flags(const std::vector<CousHit>& h) {
   return v;
 }
 
+// The letter of axis a (0-2).
 char axisletter(int a) {
-  return static_cast<char>('X' + a - 1);
+  return static_cast<char>('X' + a);
 }
 
-// The title of a report: an empty line, the text, the ray axis and the stars.
-void puttitle(CoDiag& d, std::string_view text, int ScanDir) {
+// The title of a report: an empty line, the text, the ray axis A (0-2) counted from 1 and the
+// stars.
+void puttitle(CoDiag& d, std::string_view text, int A) {
   put(d, "");
-  put(d, ft::fwrite("(a,i1,a)", {text, std::int64_t{ScanDir}, " *************"}));
+  put(d, ft::fwrite("(a,i1,a)", {text, std::int64_t{A + 1}, " *************"}));
 }
 
-// The name of the STL file of the triangles of an inconsistent line: "rays_" + axis + "_" +
-// count + ".stl", trimmed, in the folder of the result files.
-std::string badraystl(const CousRays& r) {
+// The name of the STL file of the triangles of an inconsistent line along axis A: "rays_" +
+// axis (1-3) + "_" + count + ".stl", trimmed, in the folder of the result files.
+std::string badraystl(const CousRays& r, int A) {
   std::string name =
-      "rays_" + std::to_string(r.ScanDir) + "_" + std::to_string(r.NoErrorCross) + ".stl";
+      "rays_" + std::to_string(A + 1) + "_" + std::to_string(r.NoErrorCross) + ".stl";
   return r.ResFolder + coCut(name, 132);
 }
 
 }  // namespace
 
-void cousReportBadRay(CoDiag& d, const CousRays& r, float p1, float p2) {
+void cousReportBadRay(CoDiag& d, const CousRays& r, const CousRayLine& l) {
   if (!coIsOpen(d, kSlotDebugLog)) return;
-  puttitle(d, " ********** ERROR Scan in direction=", r.ScanDir);
-  const std::string l1 = std::string(1, axisletter(r.TransDir1)) + "=  ";
-  const std::string l2 = std::string(1, axisletter(r.TransDir2)) + "=  ";
-  put(d, ft::fwrite("(a4,1pe12.4,a4,1pe12.4)", {l1, p1, l2, p2}));
+  puttitle(d, " ********** ERROR Scan in direction=", l.A);
+  const std::string l1 = std::string(1, axisletter(l.B)) + "=  ";
+  const std::string l2 = std::string(1, axisletter(l.C)) + "=  ";
+  put(d, ft::fwrite("(a4,1pe12.4,a4,1pe12.4)", {l1, l.p1, l2, l.p2}));
   const CousCurRay& c = r.CurRay;
   const std::int32_t n = c.NoCross;
   put(d, "");
@@ -126,7 +130,7 @@ void cousReportBadRay(CoDiag& d, const CousRays& r, float p1, float p2) {
     }
   }
   ft::AtSTLSave st;
-  if (!ft::atOpenSaveSTL(st, badraystl(r), "Error Facet", 0, false)) return;
+  if (!ft::atOpenSaveSTL(st, badraystl(r, l.A), "Error Facet", 0, false)) return;
   for (const CousHit& x : raw) {
     const CoTriangle& t = tri[static_cast<std::size_t>(x.FaceID - 1)];
     ft::atAddTriSTL(st, t.p1.data(), t.p2.data(), t.p3.data());
@@ -134,11 +138,13 @@ void cousReportBadRay(CoDiag& d, const CousRays& r, float p1, float p2) {
   ft::atCloseSaveSTL(st);
 }
 
-void cousReportBadScan2D(CoDiag& d, const CousRays& r, int axis, float c) {
+void cousReportBadScan2D(CoDiag& d, const CousRays& r, const CousRayLine& l, int axis, float c) {
   if (!coIsOpen(d, kSlotDebugLog)) return;
-  puttitle(d, " ********** ERROR Scan 2D in direction=", r.ScanDir);
-  put(d, ft::fwrite("(a,3i10)", {" iFIX/iyFIX/izFIX = ", std::int64_t{r.iFIX},
-                                 std::int64_t{r.iyFIX}, std::int64_t{r.izFIX}}));
+  puttitle(d, " ********** ERROR Scan 2D in direction=", l.A);
+  std::int64_t line[3] = {0, 0, 0};  // the line's indices along X, Y, Z (0 along the ray)
+  line[l.B] = l.i1;
+  line[l.C] = l.i2;
+  put(d, ft::fwrite("(a,3i10)", {" iFIX/iyFIX/izFIX = ", line[0], line[1], line[2]}));
   put(d, axis == 1 ? " Scanning   = along X_FIG" : " Scanning   = along Y_FIG");
   put(d, ft::fwrite("(a,1pe12.4)", {axis == 1 ? " Value Y_FIG = " : " Value X_FIG = ", c}));
   const auto hits = [&d](std::string_view title, const std::vector<CousHit>& h) {
@@ -154,15 +160,20 @@ void cousReportBadScan2D(CoDiag& d, const CousRays& r, int axis, float c) {
 
 void cousPrintRays2D(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
                      const CousRays& r) {
-  if (g.GridDim == 1 || !coIsOpen(d, kSlotDebugLog)) return;
+  if (g.GridDim == CousGridDim::Full || !coIsOpen(d, kSlotDebugLog)) return;
   const bool cut = keys.IsCUTCELL;
   // per kind of grid: the plane's name and its two sections, each the ray axis and the axis
   // of its rows (the other axis of the plane)
-  const struct {
+  struct Kind {
+    CousGridDim dim;
     const char* plane;
     int ray[2], row[2];
-  } kinds[] = {{"2DXY", {1, 2}, {2, 1}}, {"2DYZ", {3, 2}, {2, 3}}, {"2DXZ", {1, 3}, {3, 1}}};
-  const auto& k = kinds[g.GridDim - 2];
+  };
+  static constexpr Kind kinds[] = {{CousGridDim::XY, "2DXY", {0, 1}, {1, 0}},
+                                   {CousGridDim::YZ, "2DYZ", {2, 1}, {1, 2}},
+                                   {CousGridDim::XZ, "2DXZ", {0, 2}, {2, 0}}};
+  const Kind& k = *std::find_if(std::begin(kinds), std::end(kinds),
+                                [&g](const Kind& x) { return x.dim == g.GridDim; });
   static const ft::FFormat kPoints("(1x,i4,10(1pe13.4))");
   static const ft::FFormat kFirst("(1x,i4,1pe13.4,20(i4))");
   static const ft::FFormat kSecond("(1x,i4,1pe13.4,10(i6))");
@@ -170,19 +181,19 @@ void cousPrintRays2D(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
   enum Field { Points, ObjID, PRPS, ObjBefore, Type };
   std::vector<Field> fields = {Points, ObjID, PRPS, ObjBefore};
   if (cut) std::swap(fields[2], fields[3]);
-  if (g.GridDim == 2) fields.push_back(Type);
+  if (g.GridDim == CousGridDim::XY) fields.push_back(Type);
   const char* const names[] = {"CrossPoints", "CrossObjID", "PRPS_Before", "ObjID_Before",
                                "TypeCross"};
   // the layers: the two node lines of the single layer of a cut XY grid, else line 1
-  const int layers = g.GridDim == 2 && cut ? 2 : 1;
+  const int layers = g.GridDim == CousGridDim::XY && cut ? 2 : 1;
   for (int s = 0; s < 2; ++s) {
     const int ray = k.ray[s], row = k.row[s];
     const CousRayTable& t = cousRayFamily(r, ray);
     if (!t.present()) continue;
     // the row axis is the table's first index when it follows the ray axis in cyclic order
-    const bool rowfirst = row == ray % 3 + 1;
+    const bool rowfirst = row == cousTransAxis1(ray);
     const CousAxisLines lines = cousFineLines(g, row);
-    const CousLevelArray& centre = row == 1 ? g.axp : row == 2 ? g.ayp : g.azp;
+    const CousLevelArray& centre = row == 0 ? g.axp : row == 1 ? g.ayp : g.azp;
     const int nrows = cut ? lines.N + 1 : lines.N;
     const char letter = axisletter(row);
     const std::string index = std::string("IF") + letter;
@@ -240,8 +251,7 @@ void cousTallyMedium(std::int16_t code, std::int16_t object, CousMediaTally& t) 
   t.object[i] = object;
 }
 
-int cousNoteObject(CousOctree& t, std::int16_t object, int mode) {
-  ARCell& c = t.at(t.CurCell);
+int cousNoteObject(ARCell& c, std::int16_t object, int mode) {
   if (mode == 0) {
     c.ObjCross = object;
     return 0;

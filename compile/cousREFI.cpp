@@ -23,10 +23,6 @@ constexpr int kMsgVoidLeaves = 145;
 constexpr int kTimerSlot = 2;  // the steps of the trace
 constexpr std::size_t kCountField = 16;
 
-std::int32_t fineindex(const ARCell& c, int a) {
-  return a == 1 ? c.IX : a == 2 ? c.IY : c.IZ;
-}
-
 void mark(ARCell& c, CousRefineState& w) {
   c.NeedSplit = 1;
   c.MarkPass = 1;
@@ -41,9 +37,9 @@ bool eachcellray(const CousRays& r, const CousBaseGrid& g, int A, const std::int
                  int Lev, int e, Visit visit) {
   const CousRayTable& table = cousRayFamily(r, A);
   if (!table.present()) return false;
-  const int B = A % 3 + 1, C = (A + 1) % 3 + 1;
-  const std::int32_t b0 = i[B - 1], b1 = b0 + cousLevelSpan(g, B, Lev) + e;
-  const std::int32_t c0 = i[C - 1], c1 = c0 + cousLevelSpan(g, C, Lev) + e;
+  const int B = cousTransAxis1(A), C = cousTransAxis2(A);
+  const std::int32_t b0 = i[B], b1 = b0 + cousLevelSpan(g, B, Lev) + e;
+  const std::int32_t c0 = i[C], c1 = c0 + cousLevelSpan(g, C, Lev) + e;
   for (std::int32_t b = b0; b <= b1; ++b)
     for (std::int32_t c = c0; c <= c1; ++c)
       if (visit(table(b, c))) return true;
@@ -68,10 +64,9 @@ Fine fineof(const ARCell& c) {
 // The answers of the three axes for a cell: -777 for an axis without rays.
 std::array<CousRayAnswer, 3> rayanswers(const ARCell& c, CousRays& r, const CousBaseGrid& g) {
   std::array<CousRayAnswer, 3> a{};
-  for (int A = 1; A <= 3; ++A) {
+  for (int A = 0; A < 3; ++A) {
     if (!cousRayFamily(r, A).present()) continue;
-    cousSetScanDir(r, A);
-    a[static_cast<std::size_t>(A - 1)] = cousRayMedium(r, g, c.IX, c.IY, c.IZ, c.Lev);
+    a[static_cast<std::size_t>(A)] = cousRayMedium(r, g, A, c.IX, c.IY, c.IZ, c.Lev);
   }
   return a;
 }
@@ -89,12 +84,12 @@ const CousRayAnswer* firstknown(const std::array<CousRayAnswer, 3>& a, std::int1
   return nullptr;
 }
 
-// Notes the surface objects the axes saw at CurCell in the slots: kind 3 of the axes X, Y, Z,
+// Notes the surface objects the axes saw at the cell in the slots: kind 3 of the axes X, Y, Z,
 // then kind 2.
-void notesurfaces(CousOctree& t, const std::array<CousRayAnswer, 3>& a) {
+void notesurfaces(ARCell& c, const std::array<CousRayAnswer, 3>& a) {
   for (const std::size_t s : {std::size_t{0}, std::size_t{1}})
     for (const CousRayAnswer& x : a)
-      if (x.Kind[s]) cousAddCellObjectR(t, x.KindObj[s], 1);
+      if (x.Kind[s]) cousAddCellObjectR(c, x.KindObj[s], 1);
 }
 
 // ---- the trace ----------------------------------------------------------------------------
@@ -128,11 +123,10 @@ std::string countline(std::string_view label, std::int32_t n) {
 
 // ---- rays inside a cell ---------------------------------------------------------------------
 
-CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, std::int32_t IX,
+CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, int A, std::int32_t IX,
                             std::int32_t IY, std::int32_t IZ, int Lev) {
-  const int A = r.ScanDir;
   const std::int32_t i[3] = {IX, IY, IZ};
-  const std::int32_t ia = i[A - 1];
+  const std::int32_t ia = i[A];
   const float lo = cousLowFaces(g, A)(ia, Lev);
   const float hi = cousHighFaces(g, A)(ia, Lev);
   CousRayAnswer a;
@@ -181,19 +175,19 @@ CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, std::int32
   return a;
 }
 
-CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, std::int32_t IX,
+CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, int A, std::int32_t IX,
                                  std::int32_t IY, std::int32_t IZ) {
-  const int A = r.ScanDir, B = r.TransDir1, C = r.TransDir2;
+  const int B = cousTransAxis1(A), C = cousTransAxis2(A);
   const std::int32_t i[3] = {IX, IY, IZ};
   CousRayAnswer a;
   a.PRPS = kPRPSNothingFound;
   const CousRayTable& table = cousRayFamily(r, A);
   if (!table.present()) return a;
-  const RayCrossings& rec = table(i[B - 1], i[C - 1]);
+  const RayCrossings& rec = table(i[B], i[C]);
   const int n = rec.NoCross;
   if (n <= 0) return a;
   const int top = cousLowFaces(g, A).top();
-  const std::int32_t ia = i[A - 1];
+  const std::int32_t ia = i[A];
   const float lo = cousLowFaces(g, A)(ia, top), hi = cousHighFaces(g, A)(ia, top);
   const float centre = cousCentres(g, A)(ia, top);
   int last[3] = {0, 0, 0};  // last crossing inside the cell of kinds 3, 2, 1
@@ -210,15 +204,13 @@ CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, std::
   return a;
 }
 
-void cousPlateMedium(const CousOctree& t, const CousRays& r, const CousBaseGrid& g,
-                     const CoPatches& p, std::int16_t object, std::int16_t& PRPS,
-                     std::int16_t& ObjVOL) {
+void cousPlateMedium(const ARCell& c, const CousRays& r, const CousBaseGrid& g, const CoPatches& p,
+                     std::int16_t object, std::int16_t& PRPS, std::int16_t& ObjVOL) {
   PRPS = r.PRPSDomain;
   ObjVOL = 0;
   if (object < 1 || static_cast<std::size_t>(object) > p.table.size()) return;
-  const int A = std::abs(p.table[static_cast<std::size_t>(object - 1)].Axis);
-  if (A < 1 || A > 3) return;
-  const ARCell& c = t.at(t.CurCell);
+  const int A = cousPatchAxis(p.table[static_cast<std::size_t>(object - 1)].Axis);
+  if (A < 0) return;
   eachcellray(r, g, A, fineof(c).i, c.Lev, 0, [&](const RayCrossings& rec) {
     for (int k = 1; k <= rec.NoCross; ++k)
       if (rec.CrossObjID[static_cast<std::size_t>(k - 1)] == object) {
@@ -233,15 +225,12 @@ void cousPlateMedium(const CousOctree& t, const CousRays& r, const CousBaseGrid&
 // ---- per-leaf passes ------------------------------------------------------------------------
 
 void cousMarkCut(CousOctree& t, CousRays& r, const CousBaseGrid& g, const CousGridKeys& keys,
-                 const CousLevelZones& z, CousRefineState& w) {
-  {
-    const ARCell& c = t.at(t.CurCell);
-    if (c.PRPS == kPRPSNone) return;
-    if (keys.MaxLevel != 0 && c.Lev >= keys.MaxLevel) return;
-  }
-  const std::array<CousRayAnswer, 3> a = rayanswers(t.at(t.CurCell), r, g);
+                 const CousLevelZones& z, CousRefineState& w, std::int32_t leaf) {
+  ARCell& c = t.at(leaf);
+  if (c.PRPS == kPRPSNone) return;
+  if (keys.MaxLevel != 0 && c.Lev >= keys.MaxLevel) return;
+  const std::array<CousRayAnswer, 3> a = rayanswers(c, r, g);
   if (!anyopen(a)) {
-    ARCell& c = t.at(t.CurCell);
     const CousRayAnswer* x = firstknown(a, kPRPSUndetermined);
     if (x == nullptr) {
       c.PRPS = r.PRPSDomain;
@@ -250,18 +239,17 @@ void cousMarkCut(CousOctree& t, CousRays& r, const CousBaseGrid& g, const CousGr
     }
     c.PRPS = x->PRPS;
     c.ObjVOL = x->ObjVOL;
-    cousMarkZones(t, g, z, w);
+    cousMarkZones(t, g, z, w, leaf);
     return;
   }
   bool seen[3] = {false, false, false};
   for (const CousRayAnswer& x : a)
     for (std::size_t s = 0; s < 3; ++s) seen[s] = seen[s] || x.Kind[s];
-  notesurfaces(t, a);
-  ARCell& c = t.at(t.CurCell);
+  notesurfaces(c, a);
   if (seen[2]) {
     for (const CousRayAnswer& x : a)
       if (x.Kind[2]) {
-        cousAddCellObjectR(t, x.KindObj[2], 0);
+        cousAddCellObjectR(c, x.KindObj[2], 0);
         mark(c, w);
         c.PRPS = x.PRPS;
         c.ObjVOL = x.ObjVOL;
@@ -277,17 +265,17 @@ void cousMarkCut(CousOctree& t, CousRays& r, const CousBaseGrid& g, const CousGr
 }
 
 void cousMarkZones(CousOctree& t, const CousBaseGrid& g, const CousLevelZones& z,
-                   CousRefineState& w) {
-  ARCell& c = t.at(t.CurCell);
+                   CousRefineState& w, std::int32_t leaf) {
+  ARCell& c = t.at(leaf);
   const std::int32_t NF[3] = {g.NFX, g.NFY, g.NFZ};
   for (auto it = z.FixLevelZone.rbegin(); it != z.FixLevelZone.rend(); ++it) {
     if (it->MinLevel <= c.Lev) continue;
     const std::int32_t lo[3] = {it->I1, it->J1, it->K1}, hi[3] = {it->I2, it->J2, it->K2};
     bool meets = true;
-    for (int a = 1; a <= 3 && meets; ++a) {
-      if (NF[a - 1] < 2) continue;
-      const std::int32_t first = fineindex(c, a);
-      meets = lo[a - 1] <= first + cousLevelSpan(g, a, c.Lev) && first <= hi[a - 1];
+    for (int a = 0; a < 3 && meets; ++a) {
+      if (NF[a] < 2) continue;
+      const std::int32_t first = cousFineIndex(c, a);
+      meets = lo[a] <= first + cousLevelSpan(g, a, c.Lev) && first <= hi[a];
     }
     if (meets) {
       mark(c, w);
@@ -296,8 +284,7 @@ void cousMarkZones(CousOctree& t, const CousBaseGrid& g, const CousLevelZones& z
   }
 }
 
-void cousMarkLayers(CousOctree& t, const CousBaseGrid& g, CousRefineState& w) {
-  const std::int32_t c = t.CurCell;
+void cousMarkLayers(CousOctree& t, const CousBaseGrid& g, CousRefineState& w, std::int32_t c) {
   if (t.at(c).MarkPass != w.LayerPass) return;
   for (const std::int32_t f : g.FaceList) {
     if (f == 0) break;
@@ -311,8 +298,7 @@ void cousMarkLayers(CousOctree& t, const CousBaseGrid& g, CousRefineState& w) {
   }
 }
 
-void cousMarkSmooth(CousOctree& t, const CousBaseGrid& g, CousRefineState& w) {
-  const std::int32_t c = t.CurCell;
+void cousMarkSmooth(CousOctree& t, const CousBaseGrid& g, CousRefineState& w, std::int32_t c) {
   if (t.at(c).PRPS == kPRPSNone) return;
   for (const std::int32_t f : g.FaceList) {
     if (f == 0) break;
@@ -329,8 +315,7 @@ void cousMarkSmooth(CousOctree& t, const CousBaseGrid& g, CousRefineState& w) {
   }
 }
 
-void cousMarkHole(CousOctree& t, const CousBaseGrid& g, CousRefineState& w) {
-  const std::int32_t c = t.CurCell;
+void cousMarkHole(CousOctree& t, const CousBaseGrid& g, CousRefineState& w, std::int32_t c) {
   if (t.at(c).PRPS == kPRPSNone) return;
   int finer = 0;
   for (const std::int32_t f : g.FaceList) {
@@ -345,69 +330,69 @@ void cousMarkHole(CousOctree& t, const CousBaseGrid& g, CousRefineState& w) {
 }
 
 void cousSettlePlateCell(CousOctree& t, CousRays& r, const CousBaseGrid& g, const CoPatches& p,
-                         CousRefineState& w) {
-  for (const std::int16_t o : t.at(t.CurCell).ObjSlot) {
+                         CousRefineState& w, std::int32_t leaf) {
+  ARCell& c = t.at(leaf);
+  for (const std::int16_t o : c.ObjSlot) {
     if (o < 1 || static_cast<std::size_t>(o) > p.table.size()) continue;
     const CoPatch& rec = p.table[static_cast<std::size_t>(o - 1)];
     if (!rec.IsBSPatch && !rec.IsBSWallPatch) continue;
     std::int16_t PRPS = 0, ObjVOL = 0;
-    cousPlateMedium(t, r, g, p, o, PRPS, ObjVOL);
-    t.at(t.CurCell).PRPS = PRPS;
-    t.at(t.CurCell).ObjVOL = ObjVOL;
+    cousPlateMedium(c, r, g, p, o, PRPS, ObjVOL);
+    c.PRPS = PRPS;
+    c.ObjVOL = ObjVOL;
     return;
   }
   ++w.NoUnknowPlate;
 }
 
-bool cousSettleByRays(CousOctree& t, CousRays& r, const CousBaseGrid& g) {
-  const std::array<CousRayAnswer, 3> a = rayanswers(t.at(t.CurCell), r, g);
+bool cousSettleByRays(CousOctree& t, CousRays& r, const CousBaseGrid& g, std::int32_t leaf) {
+  ARCell& c = t.at(leaf);
+  const std::array<CousRayAnswer, 3> a = rayanswers(c, r, g);
   if (anyopen(a)) return false;
-  ARCell& c = t.at(t.CurCell);
   const CousRayAnswer* x = firstknown(a, kPRPSUndetermined);
   c.PRPS = x != nullptr ? x->PRPS : r.PRPSDomain;
   if (x != nullptr) c.ObjVOL = x->ObjVOL;
   return true;
 }
 
-void cousNoteAxisObjects(CousOctree& t, const std::array<CousRayAnswer, 3>& a) {
+void cousNoteAxisObjects(ARCell& c, const std::array<CousRayAnswer, 3>& a) {
   for (const CousRayAnswer& y : a) {
     for (const std::size_t k : {std::size_t{0}, std::size_t{1}})
-      if (y.Kind[k]) cousAddCellObjectR(t, y.KindObj[k], 1);
-    if (y.Kind[2]) cousAddCellObjectR(t, y.KindObj[2], 0);
+      if (y.Kind[k]) cousAddCellObjectR(c, y.KindObj[k], 1);
+    if (y.Kind[2]) cousAddCellObjectR(c, y.KindObj[2], 0);
   }
 }
 
 void cousSettleOpenCells(CousOctree& t, CousRays& r, const CousBaseGrid& g,
-                         const CousGridKeys& keys, const CoPatches& p, CousRefineState& w) {
-  if (t.at(t.CurCell).PRPS != kPRPSOpen) return;
-  if (t.at(t.CurCell).Lev < keys.MaxLevel) {
-    cousSettlePlateCell(t, r, g, p, w);
+                         const CousGridKeys& keys, const CoPatches& p, CousRefineState& w,
+                         std::int32_t leaf) {
+  ARCell& c = t.at(leaf);
+  if (c.PRPS != kPRPSOpen) return;
+  if (c.Lev < keys.MaxLevel) {
+    cousSettlePlateCell(t, r, g, p, w, leaf);
     return;
   }
-  if (cousSettleByRays(t, r, g)) return;
-  const ARCell& cell = t.at(t.CurCell);
+  if (cousSettleByRays(t, r, g, leaf)) return;
   std::array<CousRayAnswer, 3> s{};
   for (CousRayAnswer& x : s) x.PRPS = kPRPSNothingFound;
-  for (int A = 1; A <= 3; ++A) {
+  for (int A = 0; A < 3; ++A) {
     if (!cousRayFamily(r, A).present()) continue;
-    cousSetScanDir(r, A);
-    s[static_cast<std::size_t>(A - 1)] = cousRayCellSegment(r, g, cell.IX, cell.IY, cell.IZ);
+    s[static_cast<std::size_t>(A)] = cousRayCellSegment(r, g, A, c.IX, c.IY, c.IZ);
   }
   const CousRayAnswer* x = firstknown(s, kPRPSNothingFound);
   if (x == nullptr) {
     ++w.NoUnknowCell;
     return;
   }
-  cousNoteAxisObjects(t, s);
-  ARCell& c = t.at(t.CurCell);
+  cousNoteAxisObjects(c, s);
   c.PRPS = x->PRPS;
   c.ObjVOL = x->ObjVOL;
 }
 
-void cousNumberLeaves(CousOctree& t, CousGrid& grid, const CousCutPass& cut) {
-  ARCell& c = t.at(t.CurCell);
+void cousNumberLeaves(CousOctree& t, CousGrid& grid, const CousCutPass& cut, std::int32_t leaf) {
+  ARCell& c = t.at(leaf);
   if (c.CutInfo != 0) {
-    cut.coNumberCutCell(t.CurCell);
+    cut.coNumberCutCell(leaf);
   } else if (c.PRPS != kPRPSNone) {
     c.iUN = ++grid.NoCells;
   } else {
@@ -425,10 +410,9 @@ void cousSplitCell(CoDiag& d, CousOctree& t, const CousBaseGrid& g, std::int32_t
   cousAddChildren(t, d, g, c);  // none at the finest level
 }
 
-void cousSplitMarked(CoDiag& d, CousOctree& t, const CousBaseGrid& g, const CousGridKeys& keys,
-                     bool DbgCellTrace, CousRefineState& w) {
+void cousSplitMarked(CoDiag& d, CousOctree& t, const CousBaseGrid& g, CousRefineState& w) {
   w.NoNeedSplit = 0;
-  cousForEachLeaf(t, DbgCellTrace, keys, [&](std::int32_t c) { cousSplitCell(d, t, g, c); });
+  cousForEachLeaf(t, [&](std::int32_t c) { cousSplitCell(d, t, g, c); });
 }
 
 void cousReportOpenCells(CoDiag& d, const CousRefineState& w) {
@@ -458,10 +442,8 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
   const std::string stage = coMsg(d, kMsgStage);
   coReportStage(d, stage, CoStageLine::Start);  // 1
   const Trace tr{d, keys.DbgRef};
-  const auto walk = [&](auto visit) {
-    cousForEachLeaf(t, DbgCellTrace, keys, [&](std::int32_t) { visit(); });
-  };
-  const auto split = [&] { cousSplitMarked(d, t, g, keys, DbgCellTrace, w); };
+  const auto walk = [&](auto visit) { cousForEachLeaf(t, visit); };
+  const auto split = [&] { cousSplitMarked(d, t, g, w); };
   // marks with the pass and splits, until the pass marks nothing
   const auto marksplit = [&](std::string_view label, auto pass) {
     for (;;) {
@@ -485,13 +467,13 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
                            {"============STep#", step, " ================================"}));
       tr.restart();
       w.NoNeedSplit = 0;
-      walk([&] { cousMarkCut(t, r, g, keys, z, w); });
+      walk([&](std::int32_t c) { cousMarkCut(t, r, g, keys, z, w, c); });
       tr.count("***RefineCells/MARK_CUT: arNeedSplit=", w.NoNeedSplit);
       tr.time();
       tr.line("***RefineCells/MARK_LAYERS:");
       tr.restart();
       for (w.LayerPass = 1; w.LayerPass <= keys.NoLayers; ++w.LayerPass) {
-        walk([&] { cousMarkLayers(t, g, w); });
+        walk([&](std::int32_t c) { cousMarkLayers(t, g, w, c); });
         tr.count("   MARK_LAYERS: arNeedSplit=", w.NoNeedSplit);
       }
       tr.time();
@@ -503,13 +485,14 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
       tr.count("   After Split: NARCells=", t.NARCells);
       tr.time();
       tr.line("***RefineCells/SMOOTH:");
-      marksplit("   MARK_SNOOTH: arNeedSplit=", [&] { cousMarkSmooth(t, g, w); });
+      marksplit("   MARK_SNOOTH: arNeedSplit=",
+                [&](std::int32_t c) { cousMarkSmooth(t, g, w, c); });
     }
     tr.line("***RefineCells/HOLE:");
-    marksplit("   MARK_HOLE: arNeedSplit=", [&] { cousMarkHole(t, g, w); });
+    marksplit("   MARK_HOLE: arNeedSplit=", [&](std::int32_t c) { cousMarkHole(t, g, w, c); });
   }
 
-  walk([&] { cousMarkCut(t, r, g, keys, z, w); });  // 4: the media of the last leaves
+  walk([&](std::int32_t c) { cousMarkCut(t, r, g, keys, z, w, c); });  // 4: the last leaves
 
   w.NoUnknowPlate = w.NoUnknowCell = w.cut.NoCutToWhole = 0;  // 5
   if (keys.IsCUTCELL) {
@@ -518,7 +501,7 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
     k.No_UNKNOW_CUT_CELL = k.No_TETRA_CUT_CELL = k.No_PYRAMID = k.No_WEDGE = k.No_HEXAHEDRON =
         k.No_POLYHEDRON = 0;
     k.No_CUT_SUMPOINT = 0;
-    walk([&] { coClassifyCell(d, keys, g, p, r, t, w); });
+    walk([&](std::int32_t c) { coClassifyCell(d, keys, g, p, r, t, w, c, DbgCellTrace); });
     coPrintLine(d, countline(" No. Cut-Cells...................= ", k.NoCutCells));
     if (keys.DbgCutCell) {
       const std::pair<std::string_view, std::int32_t> counts[] = {
@@ -532,7 +515,7 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
       for (const auto& [label, n] : counts) coPrintLine(d, countline(label, n));
     }
   } else {
-    walk([&] { cousSettleOpenCells(t, r, g, keys, p, w); });
+    walk([&](std::int32_t c) { cousSettleOpenCells(t, r, g, keys, p, w, c); });
   }
 
   cousReportOpenCells(d, w);  // 6
@@ -541,7 +524,7 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
   w.NoCutUnCells = 0;
   w.MinVertexes = 100;
   w.MaxVertexes = 0;
-  walk([&] { cousNumberLeaves(t, grid, cut); });
+  walk([&](std::int32_t c) { cousNumberLeaves(t, grid, cut, c); });
 
   coReportStage(d, stage, CoStageLine::End);  // 8
   coPrintTitle(d, coMsg(d, kMsgTitle));

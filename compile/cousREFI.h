@@ -55,15 +55,15 @@ struct CousRayAnswer {
   std::array<std::int16_t, 3> KindObj{};
 };
 
-// The low faces, high faces and centres of the cells of axis a (1-3) by fine index and level.
+// The low faces, high faces and centres of the cells of axis a (0-2) by fine index and level.
 inline const CousLevelArray& cousLowFaces(const CousBaseGrid& g, int a) {
-  return a == 1 ? g.axf : a == 2 ? g.ayf : g.azf;
+  return a == 0 ? g.axf : a == 1 ? g.ayf : g.azf;
 }
 inline const CousLevelArray& cousHighFaces(const CousBaseGrid& g, int a) {
-  return a == 1 ? g.axl : a == 2 ? g.ayl : g.azl;
+  return a == 0 ? g.axl : a == 1 ? g.ayl : g.azl;
 }
 inline const CousLevelArray& cousCentres(const CousBaseGrid& g, int a) {
-  return a == 1 ? g.axp : a == 2 ? g.ayp : g.azp;
+  return a == 0 ? g.axp : a == 1 ? g.ayp : g.azp;
 }
 
 // Crossing k (1-based) of a ray; the medium and volume object of stretch k (before crossing
@@ -90,7 +90,7 @@ constexpr std::size_t cousKindSlot(CoCrossType t) {
 // holes; the media of the leaves; the open leaves settled (the cut pass on the cut grid) with
 // the warnings of those left open; the leaves numbered into grid.NoCells and
 // grid.NoVoidLeaves; the summary (title 141, items 142-145). DbgRef traces the steps into the
-// debug log (timer slot 2). The walks mark the debug cell when DbgCellTrace is on. Returns 0.
+// debug log (timer slot 2). With DbgCellTrace on the cut pass traces the debug cell. Returns 0.
 int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
                     std::array<bool, 3> IsCycleBC, bool DbgCellTrace, const CousLevelZones& z,
                     const CoPatches& p, CousRays& r, CousOctree& t, CousGrid& grid,
@@ -101,7 +101,7 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
 // (return code 2); cut cells made whole by the line alone.
 void cousReportOpenCells(CoDiag& d, const CousRefineState& w);
 
-// ---- per-leaf passes (on CurCell) ---------------------------------------------------------
+// ---- per-leaf passes (on leaf c) ----------------------------------------------------------
 
 // MARK_CUT: the medium of a leaf with a medium (not yet at MaxLevel when MaxLevel > 0) from the
 // rays of X, Y, Z. Uncrossed: the first medium an axis knows (PRPSDomain when none does, with
@@ -109,70 +109,67 @@ void cousReportOpenCells(CoDiag& d, const CousRefineState& w);
 // the leaf, a surface below its level limit (BSWallLevel, else BSLevel) marks it (again); the
 // leaf becomes open (-999, no volume object).
 void cousMarkCut(CousOctree& t, CousRays& r, const CousBaseGrid& g, const CousGridKeys& keys,
-                 const CousLevelZones& z, CousRefineState& w);
-// Marks CurCell at the last zone whose level exceeds the cell's and whose index box meets the
+                 const CousLevelZones& z, CousRefineState& w, std::int32_t c);
+// Marks leaf c at the last zone whose level exceeds the cell's and whose index box meets the
 // cell's along every axis of at least two fine cells.
 void cousMarkZones(CousOctree& t, const CousBaseGrid& g, const CousLevelZones& z,
-                   CousRefineState& w);
+                   CousRefineState& w, std::int32_t c);
 // MARK_LAYERS: a leaf marked by pass LayerPass marks its unmarked face neighbours with a
 // medium (MarkPass LayerPass + 1).
-void cousMarkLayers(CousOctree& t, const CousBaseGrid& g, CousRefineState& w);
+void cousMarkLayers(CousOctree& t, const CousBaseGrid& g, CousRefineState& w, std::int32_t c);
 // SMOOTH: of two face neighbours with a medium more than one level apart, the coarser is
 // marked.
-void cousMarkSmooth(CousOctree& t, const CousBaseGrid& g, CousRefineState& w);
+void cousMarkSmooth(CousOctree& t, const CousBaseGrid& g, CousRefineState& w, std::int32_t c);
 // HOLE: a leaf with a medium and finer face neighbours with a medium on 4 faces (3 when cells
 // split into four) is marked.
-void cousMarkHole(CousOctree& t, const CousBaseGrid& g, CousRefineState& w);
-// The objects each axis saw at CurCell, X, Y, Z in turn: its surfaces (kinds 3, 2) in the
+void cousMarkHole(CousOctree& t, const CousBaseGrid& g, CousRefineState& w, std::int32_t c);
+// The objects each axis saw at the cell, X, Y, Z in turn: its surfaces (kinds 3, 2) in the
 // slots, its volume boundary (kind 1) as ObjCross.
-void cousNoteAxisObjects(CousOctree& t, const std::array<CousRayAnswer, 3>& a);
+void cousNoteAxisObjects(ARCell& c, const std::array<CousRayAnswer, 3>& a);
 // An open leaf without the cut grid: coarser than MaxLevel the medium beyond its first plate
 // object (else NoUnknowPlate); at MaxLevel the media of its rays, or, when a surface crosses
 // it, of the ray through its centre (else NoUnknowCell). Others are left alone.
 void cousSettleOpenCells(CousOctree& t, CousRays& r, const CousBaseGrid& g,
-                         const CousGridKeys& keys, const CoPatches& p, CousRefineState& w);
+                         const CousGridKeys& keys, const CoPatches& p, CousRefineState& w,
+                         std::int32_t c);
 // An open leaf coarser than MaxLevel: the medium beyond its first plate object (a BS or
 // BS(Wall) patch in its ObjSlot); without one NoUnknowPlate + 1 and the leaf stays open.
 void cousSettlePlateCell(CousOctree& t, CousRays& r, const CousBaseGrid& g, const CoPatches& p,
-                         CousRefineState& w);
+                         CousRefineState& w, std::int32_t c);
 // An open finest leaf whose rays (X, Y, Z) see no surface inside it takes the first medium an
 // axis knows (PRPSDomain when none does): true. False when a surface crosses it.
-bool cousSettleByRays(CousOctree& t, CousRays& r, const CousBaseGrid& g);
+bool cousSettleByRays(CousOctree& t, CousRays& r, const CousBaseGrid& g, std::int32_t c);
 // A leaf with a medium gets the next cell number (iUN); a cut leaf is numbered by the cut
 // pass; a leaf without a medium is counted as void.
-void cousNumberLeaves(CousOctree& t, CousGrid& grid, const CousCutPass& cut);
+void cousNumberLeaves(CousOctree& t, CousGrid& grid, const CousCutPass& cut, std::int32_t c);
 
 // ---- splitting ----------------------------------------------------------------------------
 
-// Every leaf through cousSplitCell (the walk marking the debug cell when DbgCellTrace is on);
-// NoNeedSplit starts at 0.
-void cousSplitMarked(CoDiag& d, CousOctree& t, const CousBaseGrid& g, const CousGridKeys& keys,
-                     bool DbgCellTrace, CousRefineState& w);
+// Every leaf through cousSplitCell; NoNeedSplit starts at 0.
+void cousSplitMarked(CoDiag& d, CousOctree& t, const CousBaseGrid& g, CousRefineState& w);
 // A marked leaf loses its marks and, below MaxLevel, splits into its children.
 void cousSplitCell(CoDiag& d, CousOctree& t, const CousBaseGrid& g, std::int32_t c);
 
 // ---- rays inside a cell -------------------------------------------------------------------
 
-// The medium of the cell (fine indices, level) from the rays of the current axis (ScanDir)
-// inside it (with the lines of its high faces on the cut grid): -999 with the kinds and
-// objects at the first ray crossed inside the cell; otherwise the medium most rays report (the
-// first of equal counts, at most five media counted) with its volume object; -777 without a
-// table.
-CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, std::int32_t IX,
+// The medium of the cell (fine indices, level) from the rays of axis A (0-2) inside it (with
+// the lines of its high faces on the cut grid): -999 with the kinds and objects at the first
+// ray crossed inside the cell; otherwise the medium most rays report (the first of equal
+// counts, at most five media counted) with its volume object; -777 without a table.
+CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, int A, std::int32_t IX,
                             std::int32_t IY, std::int32_t IZ, int Lev);
-// The medium of a finest cell from its own ray on the current axis: -888 when nothing crosses
+// The medium of a finest cell from its own ray on axis A: -888 when nothing crosses
 // the cell; else the stretch beyond the deciding crossing (the last of kind 3, else 2, else 1)
 // on the side of the cell's centre, with the kinds and objects of the crossings.
-CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, std::int32_t IX,
+CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, int A, std::int32_t IX,
                                  std::int32_t IY, std::int32_t IZ);
-// The medium and volume object beyond plate object `object` inside CurCell, from the rays
+// The medium and volume object beyond plate object `object` inside cell c, from the rays
 // along the plate's normal; (PRPSDomain, 0) when none of them crosses it.
-void cousPlateMedium(const CousOctree& t, const CousRays& r, const CousBaseGrid& g,
-                     const CoPatches& p, std::int16_t object, std::int16_t& PRPS,
-                     std::int16_t& ObjVOL);
-// Notes an object at CurCell: mode 0 as ObjCross, mode 1 in the object slots.
-inline void cousAddCellObjectR(CousOctree& t, std::int16_t object, int mode) {
-  cousNoteObject(t, object, mode);
+void cousPlateMedium(const ARCell& c, const CousRays& r, const CousBaseGrid& g, const CoPatches& p,
+                     std::int16_t object, std::int16_t& PRPS, std::int16_t& ObjVOL);
+// Notes an object at the cell: mode 0 as ObjCross, mode 1 in the object slots.
+inline void cousAddCellObjectR(ARCell& c, std::int16_t object, int mode) {
+  cousNoteObject(c, object, mode);
 }
 
 }  // namespace co

@@ -22,12 +22,12 @@ namespace {
 
 constexpr std::size_t kPatchXYZNameLen = 32;  // patch name of a FILE.PATCHXYZ item
 
-// The cut grid's routines that the refinement and the cell and face builders call.
+// The cut grid's routines that the refinement calls.
 CousCutPass cutpass(CoContext& c) {
   CousState& s = c.us;
   return {.coNumberCutCell =
-              [&c, &s](std::int32_t) {
-                coNumberCutCell(c.diag, s.keys.DbgCutCell, s.oct, s.grid, s.refi);
+              [&c, &s](std::int32_t leaf) {
+                coNumberCutCell(c.diag, s.keys.DbgCutCell, s.oct, s.grid, s.refi, leaf);
               },
           .coCollectCutNodes =
               [&c, &s] {
@@ -35,176 +35,7 @@ CousCutPass cutpass(CoContext& c) {
               }};
 }
 
-CoCutFaceWork facework(CoContext& c) {
-  CousState& s = c.us;
-  return {c.diag, s.keys, s.base, c.patches, s.oct, s.grid, s.cutfaces};
-}
-
-// Runs a writer of the grid outputs with what it reads of the compile.
-template <class F>
-void vtkwork(CoContext& c, F f) {
-  const std::string prefix = ft::trimr(c.mainset.prefix);
-  CousVtkWork w{c.diag,   prefix, c.mainset.cylindrical(), c.us.keys, c.us.base, c.us.grid,
-                c.parall, c.us.ph};
-  f(w);
-}
-
 }  // namespace
-
-const CousCalls& cousStageCalls() {
-  static const CousCalls calls{
-      .coCutBoundLayers =
-          [](CoContext& c, int code) {
-            CousState& s = c.us;
-            CoCBLWork w{c.diag,
-                        c.spe,
-                        c.patches,
-                        s.keys,
-                        s.base,
-                        s.grid,
-                        c.mainset.iscyclebcz,
-                        s.cbl,
-                        ft::trimr(c.mainset.prefix)};
-            coCutBoundLayers(w, code);
-          },
-      .cousReadLevelZones =
-          [](CoContext& c) {
-            cousReadLevelZones(c.diag, c.spe, c.us.keys, c.us.base, c.patches, c.us.zones);
-          },
-      .cousCastRays =
-          [](CoContext& c) {
-            return cousCastRays(c.diag, c.us.keys, c.us.base, c.patches, c.us.PRPSDomain,
-                                ft::trimr(c.mainset.prefix), c.us.rays);
-          },
-      .cousFreePatchGeometry = [](CoContext& c) { cousFreePatchGeometry(c.patches); },
-      .coMoveRayCrossings =
-          [](CoContext& c) { coMoveRayCrossings(c.diag, c.us.rays, c.us.base, c.us.keys); },
-      .cousRefineCells =
-          [](CoContext& c) {
-            CousState& s = c.us;
-            const CoMainSet& m = c.mainset;
-            return cousRefineCells(c.diag, s.keys, s.base,
-                                   {m.iscyclebcx, m.iscyclebcy, m.iscyclebcz}, s.DbgCellTrace,
-                                   s.zones, c.patches, s.rays, s.oct, s.grid, s.refi, cutpass(c));
-          },
-      .cousFreeRays =
-          [](CoContext& c) {
-            cousFreeRays(c.us.rays);
-            return 0;
-          },
-      .cousCreateUNCells =
-          [](CoContext& c) {
-            CousState& s = c.us;
-            CoCutFaceWork w = facework(c);
-            return cousCreateUNCells(c.diag, s.keys, s.base, s.DbgCellTrace, s.oct, s.grid,
-                                     coCutFaceCalls(w));
-          },
-      .cousCreateUNFaces =
-          [](CoContext& c) {
-            CousState& s = c.us;
-            CoCutFaceWork w = facework(c);
-            return cousCreateUNFaces(c.diag, s.keys, s.base, c.patches, s.DbgCellTrace, s.oct,
-                                     s.grid, s.cutfaces, coCutFaceCalls(w));
-          },
-      .cousTestCellsFaces =
-          [](CoContext& c) {
-            CousState& s = c.us;
-            cousTestCellsFaces(c.diag, s.keys, s.base, s.DbgCellTrace, s.oct, s.grid);
-          },
-      .cousFreeOctree = [](CoContext& c) { cousFreeOctree(c.us.oct); },
-      .coCutNodes = [](CoContext& c) { coCutNodes(c.diag, c.us.base, c.us.grid, c.us.nodekeys); },
-      .cousCreateUNNodes =
-          [](CoContext& c) { cousCreateUNNodes(c.diag, c.us.base, c.us.nodekeys, c.us.grid); },
-      .cousSetFaceNodes = [](CoContext& c) { cousSetFaceNodes(c.us.grid); },
-      .coOrientFSFaces = [](CoContext& c) { coOrientFSFaces(c.us.grid); },
-      .cousSetCellObjects =
-          [](CoContext& c) {
-            CousObjWork w{c.diag,    c.spe,     c.mainset, c.names, c.patches,
-                          c.us.base, c.us.grid, c.objects, c.grid};
-            cousSetCellObjects(w);
-          },
-      .cousCyclicStage = [](CoContext& c, int code) { cousCyclicStage(c, code); },
-      .cousReadPIG =
-          [](CoContext& c) {
-            CousState& s = c.us;
-            CousPIGWork w{c.diag, c.spe,     c.domain, s.keys, s.base, c.mainset.cylindrical(),
-                          s.grid, c.objects, c.grid,   s.pig};
-            cousReadPIG(w);
-          },
-      .coReorderCells =
-          [](CoContext& c) {
-            CousState& s = c.us;
-            CoReorderWork w{c.diag,   s.keys.AlgoSFC, s.base,      s.grid,
-                            c.parall, s.NewCellID,    s.OldCellID, coMetisLibrary()};
-            return coReorderCells(w);
-          },
-      .cousPrintObjects = [](CoContext& c) { cousPrintObjects(c.diag, c.objects); },
-      .cousWritePIG =
-          [](CoContext& c) {
-            CousPIGOutput w{c.diag, ft::trimr(c.mainset.prefix), c.domain, c.solver, c.us};
-            cousWritePIG(w);
-          },
-      .coTestCutCells =
-          [](CoContext& c) {
-            coTestCutCells(c.diag, c.mainset.cylindrical(), c.us.base, c.us.grid);
-          },
-      .cousApplyXPatches =
-          [](CoContext& c) { cousApplyXPatches(c.diag, c.patches.xtable, c.us.grid); },
-      .cousWriteGrid =
-          [](CoContext& c) {
-            const CousState& s = c.us;
-            cousWriteGrid(c.diag, c.mainset, c.names, c.domain, s.keys, s.base, s.grid, c.objects);
-          },
-      .coSplitDomains =
-          [](CoContext& c, int code) {
-            coSplitDomains(c.diag, code, c.parall, c.us.grid, ft::trimr(c.mainset.prefix));
-          },
-      .unParAddNodes = [](CoContext& c) { unParAddNodes(c.diag, c.us.grid, c.us.keys, c.us.ph); },
-      .cousWriteCutCellsVTK =
-          [](CoContext& c) {
-            vtkwork(c, [&](CousVtkWork& w) { cousWriteCutCellsVTK(w, c.mainset.issavevtkbin); });
-          },
-      .cousWriteCutFacesVTK =
-          [](CoContext& c, int mode) {
-            vtkwork(c,
-                    [&](CousVtkWork& w) { cousWriteCutFacesVTK(w, c.mainset.issavevtkbin, mode); });
-          },
-      .cousWriteCellsVTK =
-          [](CoContext& c) {
-            vtkwork(c, [&](CousVtkWork& w) { cousWriteCellsVTK(w, c.mainset.issavevtkbin); });
-          },
-      .cousWriteFacesVTK =
-          [](CoContext& c, int mode) {
-            vtkwork(c, [&](CousVtkWork& w) { cousWriteFacesVTK(w, c.mainset.issavevtkbin, mode); });
-          },
-      .cousWriteVTKGeometry =
-          [](CoContext& c) { vtkwork(c, [](CousVtkWork& w) { cousWriteVTKGeometry(w); }); },
-      .coWriteCellOrder =
-          [](CoContext& c) {
-            coWriteCellOrder(c.diag, ft::trimr(c.mainset.prefix), c.us.NewCellID, c.us.OldCellID);
-          },
-      .coTestOneCell =
-          [](CoContext& c) {
-            coTestOneCell(c.diag, ft::trimr(c.mainset.prefix), c.us.grid, c.us.keys.iDbgCellID);
-          },
-      .coTestOneFace =
-          [](CoContext& c) {
-            coTestOneFace(c.diag, ft::trimr(c.mainset.prefix), c.us.grid, c.us.keys.iDbgCellID);
-          },
-      .coWriteCellGraph =
-          [](CoContext& c) { coWriteCellGraph(c.diag, ft::trimr(c.mainset.prefix), c.us.grid); },
-      .coSumArea =
-          [](CoContext& c) {
-            coSumArea(c.diag, c.spe, ft::trimr(c.mainset.prefix), c.us.base, c.us.grid);
-          },
-      .usWriteInPatchXYZ =
-          [](CoContext& c, std::string_view patch) {
-            usWriteInPatchXYZ(c.diag, ft::trimr(c.mainset.prefix), c.objects, c.us.grid,
-                              c.parall.nosubdomus, patch);
-          },
-  };
-  return calls;
-}
 
 std::int16_t cousDomainMedium(CoDomainKind kind) {
   if (kind == CoDomainKind::Block) return 0;  // no flow, structure or porous material
@@ -244,92 +75,110 @@ void cousReleaseGrid(CousState& s) {
 }
 
 void cousBuildUnstructuredGrid(CoContext& c) {
-  cousBuildUnstructuredGrid(c, cousStageCalls());
-}
-
-void cousBuildUnstructuredGrid(CoContext& c, const CousCalls& k) {
+  CoDiag& d = c.diag;
   CousState& s = c.us;
   const CousGridKeys& keys = s.keys;
   const CoMainSet& m = c.mainset;
+  const std::string prefix = ft::trimr(m.prefix);
   const bool cut = keys.IsCUTCELL;
+  CoCBLWork layers{d, c.spe, c.patches, keys, s.base, s.grid, m.iscyclebcz, s.cbl, prefix};
 
-  k.coCutBoundLayers(c, 1);                           // 1
-  s.PRPSDomain = cousDomainMedium(c.patches.domain);  // 2
-  k.cousReadLevelZones(c);                            // 3
-  s.DbgCellTrace = true;                              // 4
-  if (k.cousCastRays(c) != 0) return;                 // 5
-  k.cousFreePatchGeometry(c);                         // 6
-  if (cut) k.coMoveRayCrossings(c);                   // 7
-  if (k.cousRefineCells(c) != 0) return;              // 8
-  if (k.cousFreeRays(c) != 0) return;                 // 9
-  if (k.cousCreateUNCells(c) != 0) return;            // 10
-  if (k.cousCreateUNFaces(c) != 0) return;            // 11
-  k.cousTestCellsFaces(c);                            // 12
-  s.DbgCellTrace = false;                             // 13
-  k.cousFreeOctree(c);                                // 14
-  if (cut) {                                          // 15
-    k.coCutNodes(c);
+  coCutBoundLayers(layers, 1);                                     // 1
+  s.PRPSDomain = cousDomainMedium(c.patches.domain);               // 2
+  cousReadLevelZones(d, c.spe, keys, s.base, c.patches, s.zones);  // 3
+  s.DbgCellTrace = true;                                           // 4
+  // 5
+  if (cousCastRays(d, keys, s.base, c.patches, s.PRPSDomain, prefix, s.rays) != 0) return;
+  cousFreePatchGeometry(c.patches);                      // 6
+  if (cut) coMoveRayCrossings(d, s.rays, s.base, keys);  // 7
+  // 8
+  if (cousRefineCells(d, keys, s.base, {m.iscyclebcx, m.iscyclebcy, m.iscyclebcz}, s.DbgCellTrace,
+                      s.zones, c.patches, s.rays, s.oct, s.grid, s.refi, cutpass(c)) != 0)
+    return;
+  cousFreeRays(s.rays);  // 9
+  // 10, 11
+  CoCutFaceWork faces{d, keys, s.base, c.patches, s.oct, s.grid, s.cutfaces};
+  if (cousCreateUNCells(d, keys, s.base, s.oct, s.grid, coCutFaceCalls(faces)) != 0) return;
+  if (cousCreateUNFaces(d, keys, s.base, c.patches, s.oct, s.grid, s.cutfaces,
+                        coCutFaceCalls(faces)) != 0)
+    return;
+  cousTestCellsFaces(d, keys, s.base, s.oct, s.grid);  // 12
+  s.DbgCellTrace = false;                              // 13
+  cousFreeOctree(s.oct);                               // 14
+  if (cut) {                                           // 15
+    coCutNodes(d, s.base, s.grid, s.nodekeys);
   } else {
-    k.cousCreateUNNodes(c);
-    k.cousSetFaceNodes(c);
+    cousCreateUNNodes(d, s.base, s.nodekeys, s.grid);
+    cousSetFaceNodes(s.grid);
   }
-  k.coOrientFSFaces(c);                                          // 16
-  k.coCutBoundLayers(c, 2);                                      // 17
-  coReportStage(c.diag, coMsg(c.diag, 97), CoStageLine::Start);  // 18
-  k.cousSetCellObjects(c);
-  coReportStage(c.diag, coMsg(c.diag, 97), CoStageLine::End);
-  k.cousCyclicStage(c, 3);               // 19
-  k.cousReadPIG(c);                      // 20
-  if (k.coReorderCells(c) != 0) return;  // 21
-  k.coCutBoundLayers(c, 3);              // 22: the .kcbl file and the layer marks
-  k.coCutBoundLayers(c, 4);              //     the boundary layers released
-  for (CoObject& o : c.objects.list)     // 23: point objects keep their cells
+  coOrientFSFaces(s.grid);  // 16
+  if (s.LastStep <= 16) return;
+  coCutBoundLayers(layers, 2);  // 17
+  if (s.LastStep <= 17) return;
+  coReportStage(d, coMsg(d, 97), CoStageLine::Start);  // 18
+  CousObjWork objects{d, c.spe, m, c.names, c.patches, s.base, s.grid, c.objects, c.grid};
+  cousSetCellObjects(objects);
+  coReportStage(d, coMsg(d, 97), CoStageLine::End);
+  CousCyclicStageWork cyclic{d, s, m, c.domain, c.grid, c.patches, c.objects};
+  cousCyclicStage(cyclic, 3);  // 19
+  CousPIGWork pig{d,      c.spe,     c.domain, keys, s.base, m.cylindrical(),
+                  s.grid, c.objects, c.grid,   s.pig};
+  cousReadPIG(pig);  // 20
+  CoReorderWork reorder{d,        keys.AlgoSFC, s.base,      s.grid,
+                        c.parall, s.NewCellID,  s.OldCellID, coMetisLibrary()};
+  if (coReorderCells(reorder) != 0) return;  // 21
+  coCutBoundLayers(layers, 3);               // 22: the .kcbl file and the layer marks
+  coCutBoundLayers(layers, 4);               //     the boundary layers released
+  for (CoObject& o : c.objects.list)         // 23: point objects keep their cells
     if (o.Kind == cf::kObjPoint) o.ObjID = cousNewCellID(s, o.ObjID);
-  k.cousPrintObjects(c);  // 24
-  k.cousWritePIG(c);      // 25
-  if (cut) {              // 26
-    k.coTestCutCells(c);
+  cousPrintObjects(d, c.objects);  // 24
+  CousPIGOutput pigout{d, prefix, c.domain, c.solver, s};
+  cousWritePIG(pigout);  // 25
+  if (cut) {             // 26
+    coTestCutCells(d, m.cylindrical(), s.base, s.grid);
   } else {
     // The whole-cell grid has no marks of the cut-grid tests; the marks of the boundary-layer
     // cells stay, for the readers of the .kcbl file check them against the grid.
     for (std::uint16_t& w : s.grid.FlagCells) w = static_cast<std::uint16_t>(w & ~kFlagCutTests);
   }
-  if (!c.patches.xtable.empty()) k.cousApplyXPatches(c);          // 27
-  coReportStage(c.diag, coMsg(c.diag, 171), CoStageLine::Start);  // 28
-  k.cousWriteGrid(c);
-  coReportStage(c.diag, coMsg(c.diag, 171), CoStageLine::End);
+  if (!c.patches.xtable.empty()) cousApplyXPatches(d, c.patches.xtable, s.grid);  // 27
+  coReportStage(d, coMsg(d, 171), CoStageLine::Start);                            // 28
+  cousWriteGrid(d, m, c.names, c.domain, keys, s.base, s.grid, c.objects);
+  coReportStage(d, coMsg(d, 171), CoStageLine::End);
   if (c.parall.nosubdomus > 1)  // 29
-    k.coSplitDomains(c, 4);
+    coSplitDomains(d, 4, c.parall, s.grid, prefix);
   else  // no sub-domain file of an earlier parallel compile may stay (a folder stays)
-    coDropOutput(c.diag, ft::trimr(m.prefix) + ".upar");
-  if (m.issavevtkgrid || m.issavevtkres) k.unParAddNodes(c);  // 30
-  if (m.issavevtkgrid) {                                      // 31
-    coGetLogSpeDat(c.spe, "IsOutFaceALL", s.IsOutFaceALL, c.diag.tools.os);
+    coDropOutput(d, prefix + ".upar");
+  CousVtkWork vtk{d, prefix, m.cylindrical(), keys, s.base, s.grid, c.parall, s.ph};
+  if (m.issavevtkgrid || m.issavevtkres) unParAddNodes(d, s.grid, keys, s.ph);  // 30
+  if (m.issavevtkgrid) {                                                        // 31
+    coGetLogSpeDat(c.spe, "IsOutFaceALL", s.IsOutFaceALL, d.tools.os);
     if (cut) {
-      k.cousWriteCutCellsVTK(c);
-      k.cousWriteCutFacesVTK(c, 1);
-      if (s.IsOutFaceALL) k.cousWriteCutFacesVTK(c, 0);
+      cousWriteCutCellsVTK(vtk, m.issavevtkbin);
+      cousWriteCutFacesVTK(vtk, m.issavevtkbin, 1);
+      if (s.IsOutFaceALL) cousWriteCutFacesVTK(vtk, m.issavevtkbin, 0);
     } else {
-      k.cousWriteCellsVTK(c);
-      k.cousWriteFacesVTK(c, 1);
-      if (s.IsOutFaceALL) k.cousWriteFacesVTK(c, 0);
+      cousWriteCellsVTK(vtk, m.issavevtkbin);
+      cousWriteFacesVTK(vtk, m.issavevtkbin, 1);
+      if (s.IsOutFaceALL) cousWriteFacesVTK(vtk, m.issavevtkbin, 0);
     }
   }
   if (m.issavevtkres)  // 32
-    k.cousWriteVTKGeometry(c);
+    cousWriteVTKGeometry(vtk);
   else  // the solver must not read the cells of an earlier grid
-    coDropOutput(c.diag, ft::trimr(m.prefix) + ".kvtk");
-  k.coWriteCellOrder(c);                                                   // 33
+    coDropOutput(d, prefix + ".kvtk");
+  coWriteCellOrder(d, prefix, s.NewCellID, s.OldCellID);                   // 33
   if (cut && keys.iDbgCellID >= 1 && keys.iDbgCellID <= s.grid.NoCells) {  // 34
-    k.coTestOneCell(c);
-    k.coTestOneFace(c);
+    coTestOneCell(d, prefix, s.grid, keys.iDbgCellID);
+    coTestOneFace(d, prefix, s.grid, keys.iDbgCellID);
   }
-  if (keys.DbgGraphFile) k.coWriteCellGraph(c);      // 35
-  k.coSumArea(c);                                    // 36
-  const cf::SpeItems<std::string>& items = c.spe.c;  // 37
+  if (keys.DbgGraphFile) coWriteCellGraph(d, prefix, s.grid);  // 35
+  coSumArea(d, c.spe, prefix, s.base, s.grid);                 // 36
+  const cf::SpeItems<std::string>& items = c.spe.c;            // 37
   for (std::size_t i = 0; i < items.names.size(); ++i)
-    if (ft::comparestr(items.names[i], "FILE.PATCHXYZ", c.diag.tools.os))
-      k.usWriteInPatchXYZ(c, coCut(items.values[i], kPatchXYZNameLen));
+    if (ft::comparestr(items.names[i], "FILE.PATCHXYZ", d.tools.os))
+      usWriteInPatchXYZ(d, prefix, c.objects, s.grid, c.parall.nosubdomus,
+                        coCut(items.values[i], kPatchXYZNameLen));
 }
 
 }  // namespace co

@@ -17,17 +17,9 @@ constexpr int kMsgNoMemory = 68;
 constexpr int kMsgGridMemory = 127;
 constexpr std::string_view kNoChildMemory = "USC: мало пямяти при создании дочерних ячеек";
 
-// The fine index of a cell along axis a (1-3).
-std::int32_t fineindex(const ARCell& c, int a) {
-  return a == 1 ? c.IX : a == 2 ? c.IY : c.IZ;
-}
-std::int32_t fineindex(const UNCell& c, int a) {
-  return a == 1 ? c.IX : a == 2 ? c.IY : c.IZ;
-}
-
-// The child-position bit of axis a (1-3): 0 when a cell does not split along it.
+// The child-position bit of axis a (0-2): 0 when a cell does not split along it.
 int childbit(const CousBaseGrid& g, int a) {
-  return g.ChildStep[static_cast<std::size_t>(2 * (a - 1))];
+  return g.ChildStep[static_cast<std::size_t>(2 * a)];
 }
 
 }  // namespace
@@ -171,7 +163,7 @@ void cousCreateCoarseCells(CousOctree& t, CoDiag& d, const CousBaseGrid& g,
         const std::int32_t i[3] = {ix, iy, iz};
         std::int32_t first[3];
         for (int a = 0; a < 3; ++a) {
-          first[a] = 1 + (i[a] - 1) * (cousLevelSpan(g, a + 1, 0) + 1);
+          first[a] = 1 + (i[a] - 1) * (cousLevelSpan(g, a, 0) + 1);
           if (!bnd[a]) continue;
           if (i[a] == 1) cousSetByteBit(c.BndFaces, 2 * a + 1);
           if (i[a] == N[a]) cousSetByteBit(c.BndFaces, 2 * a + 2);
@@ -205,10 +197,10 @@ std::int32_t cousAddChildren(CousOctree& t, CoDiag& d, const CousBaseGrid& g, st
   // the step of the high children along each split axis: half the cell
   std::int32_t half[3] = {0, 0, 0};
   bool finest = true;
-  for (int a = 1; a <= 3; ++a) {
+  for (int a = 0; a < 3; ++a) {
     if (childbit(g, a) == 0) continue;
-    half[a - 1] = (cousLevelSpan(g, a, Lev) + 1) / 2;
-    if (half[a - 1] > 0) finest = false;
+    half[a] = (cousLevelSpan(g, a, Lev) + 1) / 2;
+    if (half[a] > 0) finest = false;
   }
   if (finest) return 0;
   const std::size_t size = t.ARCells.size();
@@ -233,12 +225,12 @@ std::int32_t cousAddChildren(CousOctree& t, CoDiag& d, const CousBaseGrid& g, st
     ch.ObjVOL = p.ObjVOL;
     ch.Parent = c;
     std::int32_t at[3];
-    for (int a = 1; a <= 3; ++a) {
+    for (int a = 0; a < 3; ++a) {
       const int bit = childbit(g, a);
       const bool high = bit != 0 && ((k - 1) & bit) != 0;
-      at[a - 1] = fineindex(p, a) + (high ? half[a - 1] : 0);
+      at[a] = cousFineIndex(p, a) + (high ? half[a] : 0);
       // the parent's boundary faces along this axis that the child lies on
-      for (const int f : {2 * a - 1, 2 * a})
+      for (const int f : {2 * a + 1, 2 * a + 2})
         if ((p.BndFaces & 1u << f) != 0 && (bit == 0 || high == cousIsHighFace(f)))
           cousSetByteBit(ch.BndFaces, f);
     }
@@ -260,7 +252,7 @@ std::int32_t basestep(const CousOctree& t, const CousBaseGrid& g, std::int32_t i
   const std::int64_t k = id - 1;
   std::int64_t i[3] = {(k % g.NXYb) / g.NYb, k % g.NYb, k / g.NXYb};  // 0-based ix, iy, iz
   const std::int64_t N[3] = {g.NXb, g.NYb, g.NZb};
-  const int a = cousFaceAxis(f) - 1;
+  const int a = cousFaceAxis(f);
   i[a] += cousIsHighFace(f) ? 1 : -1;
   if (i[a] < 0 || i[a] >= N[a]) {
     if (!t.IsCycle[static_cast<std::size_t>(a)]) return 0;
@@ -301,9 +293,9 @@ std::int32_t arGetOneNeighb(const CousOctree& t, const CousBaseGrid& g, std::int
 
 int cousFaceQuarter(const ARCell& finer, const ARCell& coarser, int f) {
   const int axis = cousFaceAxis(f);
-  const int a = axis % 3 + 1, b = (axis + 1) % 3 + 1;
-  const int ka = fineindex(finer, a) == fineindex(coarser, a) ? 1 : 2;
-  const int kb = fineindex(finer, b) == fineindex(coarser, b) ? 1 : 2;
+  const int a = cousTransAxis1(axis), b = cousTransAxis2(axis);
+  const int ka = cousFineIndex(finer, a) == cousFineIndex(coarser, a) ? 1 : 2;
+  const int kb = cousFineIndex(finer, b) == cousFineIndex(coarser, b) ? 1 : 2;
   return ka + 2 * (kb - 1);
 }
 
@@ -312,8 +304,6 @@ void cousFreeOctree(CousOctree& t) {
   std::vector<ARCell>().swap(t.ARCells);
   t.NoBaseCells = 0;
   t.NARCells = 0;
-  t.CurCell = 0;
-  t.DbgMark = false;
 }
 
 // ---- the flat grid --------------------------------------------------------------------------
@@ -326,26 +316,20 @@ int cousListLength(const std::int64_t* list, int n) {
 
 // ---- locating coordinates and points --------------------------------------------------------
 
-void cousSetScanDir(CousRays& r, int A) {
-  r.ScanDir = A;
-  r.TransDir1 = A % 3 + 1;
-  r.TransDir2 = (A + 1) % 3 + 1;
-}
-
 std::int32_t cousAxisCellIndex(const CousAxisLines& lines, float x, bool start) {
   if (lines.N == 1) return 1;
   return coFaceCellIndex(x, start, lines, lines.N + 1, 1, lines.N);
 }
 
-void cousCoordToIndex(const CousBaseGrid& g, int axis, float x_lo, float x_hi, std::int32_t& i_lo,
+void cousCoordToIndex(const CousBaseGrid& g, int a, float x_lo, float x_hi, std::int32_t& i_lo,
                       std::int32_t& i_hi) {
-  const CousAxisLines lines = cousFineLines(g, axis);
+  const CousAxisLines lines = cousFineLines(g, a);
   i_lo = cousAxisCellIndex(lines, x_lo, true);
   i_hi = cousAxisCellIndex(lines, x_hi, false);
 }
 
 std::int32_t cousCellAtPoint(const CousGrid& g, const CousBaseGrid& b, float x, float y, float z) {
-  const CousAxisLines lines[3] = {cousFineLines(b, 1), cousFineLines(b, 2), cousFineLines(b, 3)};
+  const CousAxisLines lines[3] = {cousFineLines(b, 0), cousFineLines(b, 1), cousFineLines(b, 2)};
   float p[3] = {x, y, z};
   for (int a = 0; a < 3; ++a) {
     const CousAxisLines& l = lines[a];
@@ -358,8 +342,8 @@ std::int32_t cousCellAtPoint(const CousGrid& g, const CousBaseGrid& b, float x, 
     const UNCell& u = g.cell(c);
     bool inside = true;
     for (int a = 0; a < 3 && inside; ++a) {
-      const std::int32_t i = fineindex(u, a + 1);
-      inside = lines[a].F(i) <= p[a] && p[a] <= lines[a].L(i + cousLevelSpan(b, a + 1, u.LEV));
+      const std::int32_t i = cousFineIndex(u, a);
+      inside = lines[a].F(i) <= p[a] && p[a] <= lines[a].L(i + cousLevelSpan(b, a, u.LEV));
     }
     if (inside) return c;
   }
@@ -369,9 +353,9 @@ std::int32_t cousCellAtPoint(const CousGrid& g, const CousBaseGrid& b, float x, 
 bool cousCellInBox(const CousGrid& g, const CousBaseGrid& b, std::int32_t c,
                    const std::array<std::int32_t, 3>& lo, const std::array<std::int32_t, 3>& hi) {
   const UNCell& u = g.cell(c);
-  for (int a = 1; a <= 3; ++a) {
-    const std::size_t k = static_cast<std::size_t>(a - 1);
-    const std::int32_t first = fineindex(u, a), last = first + cousLevelSpan(b, a, u.LEV);
+  for (int a = 0; a < 3; ++a) {
+    const std::size_t k = static_cast<std::size_t>(a);
+    const std::int32_t first = cousFineIndex(u, a), last = first + cousLevelSpan(b, a, u.LEV);
     if (last < lo[k] || first > hi[k]) return false;
   }
   return true;
@@ -492,19 +476,19 @@ void cousReverseFaceNodes(CousGrid& g, std::int32_t f) {
   coReverseList(u.FaceNodes.data(), cousListLength(u.FaceNodes.data(), kFaceNodes));
 }
 
-std::string_view cousCellKindText(int kind) {
+std::string_view cousCellKindText(CoCellKind kind) {
   switch (kind) {
-    case 0:
+    case CoCellKind::NotUsed:
       return "notUsed   ";
-    case 10:
+    case CoCellKind::Tetra:
       return "Tetra     ";
-    case 12:
+    case CoCellKind::Hexa:
       return "HexaHedron";
-    case 13:
+    case CoCellKind::Wedge:
       return "Wedge     ";
-    case 14:
+    case CoCellKind::Pyramid:
       return "Pyramid   ";
-    case 25:
+    case CoCellKind::Polyhedron:
       return "PolyHedron";
     default:
       return "?UNKNOW?  ";

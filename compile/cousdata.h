@@ -44,9 +44,9 @@ struct CousRays;
 
 inline constexpr int kFaceW = 1, kFaceE = 2, kFaceS = 3, kFaceN = 4, kFaceL = 5, kFaceH = 6;
 
-// Axis (1 X, 2 Y, 3 Z) of face f.
+// Axis (0 X, 1 Y, 2 Z) of face f.
 constexpr int cousFaceAxis(int f) {
-  return (f + 1) / 2;
+  return (f - 1) / 2;
 }
 // True for the faces on the high side of a cell (E, N, H).
 constexpr bool cousIsHighFace(int f) {
@@ -57,10 +57,15 @@ constexpr int cousOppositeFace(int f) {
   return f % 2 == 0 ? f - 1 : f + 1;
 }
 
-// Fine steps beyond the first that a cell of level Lev spans along axis a (1-3).
+// Fine steps beyond the first that a cell of level Lev spans along axis a (0-2).
 inline std::int32_t cousLevelSpan(const CousBaseGrid& g, int a, int Lev) {
   const std::size_t L = static_cast<std::size_t>(Lev);
-  return a == 1 ? g.DXLev[L] : a == 2 ? g.DYLev[L] : g.DZLev[L];
+  return a == 0 ? g.DXLev[L] : a == 1 ? g.DYLev[L] : g.DZLev[L];
+}
+// The fine index of a cell (of the octree or of the flat grid) along axis a (0-2).
+template <class Cell>
+std::int32_t cousFineIndex(const Cell& c, int a) {
+  return a == 0 ? c.IX : a == 1 ? c.IY : c.IZ;
 }
 
 // ---- medium codes ---------------------------------------------------------------------------
@@ -132,8 +137,6 @@ struct CousOctree {
   std::int32_t NoBaseCells = 0;
   std::int32_t NARCells = 0;               // leaves
   std::array<bool, 3> IsCycle{};           // cyclic X, Y, Z: the base rows wrap around
-  std::int32_t CurCell = 0;                // the leaf the walk visits
-  bool DbgMark = false;                    // that leaf is the debug cell
   std::int64_t MaxARCells = kMaxARCells;   // the most cells the pool may hold
   std::int64_t MaxCutInfos = kMaxARCells;  // the most cut-cell records (numbers are 32-bit)
 
@@ -195,20 +198,15 @@ inline void cousSetSubFaceBit(std::int32_t& FaceID, int f, int k) {
 int cousFaceQuarter(const ARCell& finer, const ARCell& coarser, int f);
 
 // Visits every leaf: the base cells in number order, the children of a cell in position order,
-// depth first. Before each visit the leaf becomes CurCell and DbgMark tells whether it is the
-// debug cell (DbgCellTrace on, its fine indices iDbgIX, iDbgIY, iDbgIZ). visit(c) gets the
-// leaf's pool number; it may change the fields of cells and split the leaf it is given, whose
-// children the walk does not visit (a split splits no other cell).
+// depth first. visit(c) gets the leaf's pool number; it may change the fields of cells and
+// split the leaf it is given, whose children the walk does not visit (a split splits no other
+// cell).
 template <class Visit>
-void cousForEachLeaf(CousOctree& t, bool DbgCellTrace, const CousGridKeys& keys, Visit&& visit) {
+void cousForEachLeaf(const CousOctree& t, Visit&& visit) {
   for (std::int32_t b = 1; b <= t.NoBaseCells; ++b) {
     std::int32_t c = b;
     for (;;) {
       while (t.at(c).NoChild != 0) c = t.at(c).cell;
-      const ARCell& leaf = t.at(c);
-      t.CurCell = c;
-      t.DbgMark = DbgCellTrace && leaf.IX == keys.iDbgIX && leaf.IY == keys.iDbgIY &&
-                  leaf.IZ == keys.iDbgIZ;
       visit(c);
       // the next sibling, or the next sibling of the nearest ancestor that has one
       while (c != b && t.at(c).ID == t.at(t.at(c).Parent).NoChild) c = t.at(c).Parent;
@@ -218,20 +216,15 @@ void cousForEachLeaf(CousOctree& t, bool DbgCellTrace, const CousGridKeys& keys,
   }
 }
 
+// The leaf is the debug cell of the traces: at the fine indices iDbgIX, iDbgIY, iDbgIZ.
+inline bool cousIsDebugLeaf(const ARCell& c, const CousGridKeys& keys) {
+  return c.IX == keys.iDbgIX && c.IY == keys.iDbgIY && c.IZ == keys.iDbgIZ;
+}
+
 // Releases the pool and the cut-cell records.
 void cousFreeOctree(CousOctree& t);
 
 // ---- the flat grid --------------------------------------------------------------------------
-
-// Kind of a cell: its VTK cell type code.
-enum class CoCellKind : std::uint8_t {
-  NotUsed = 0,
-  Tetra = 10,
-  Hexa = 12,
-  Wedge = 13,
-  Pyramid = 14,
-  Polyhedron = 25,  // a cut cell described by its cut code
-};
 
 inline constexpr int kCellNodes = 10;  // vertex slots of a cell
 inline constexpr int kFaceNodes = 6;   // vertex slots of a face
@@ -315,14 +308,21 @@ void cousFirstFlowCell(const CousGrid& g, std::int32_t& c);
 
 // ---- locating coordinates and points --------------------------------------------------------
 
-// Sets the ray axis ScanDir (1-3) and its transverse axes: X -> (Y, Z), Y -> (Z, X), Z -> (X, Y).
-void cousSetScanDir(CousRays& r, int A);
+// The transverse axes of ray axis A (0-2), in cyclic order: X -> (Y, Z), Y -> (Z, X),
+// Z -> (X, Y).
+constexpr int cousTransAxis1(int A) {
+  return (A + 1) % 3;
+}
+constexpr int cousTransAxis2(int A) {
+  return (A + 2) % 3;
+}
 // The fine cell of coordinate x along the axis: a coordinate at the high face of fine cell h
 // gives h + 1 as the start of an interval, h as its end (the last face gives n for both);
 // beyond the ends the first or last cell; 1 on an axis of one fine cell.
 std::int32_t cousAxisCellIndex(const CousAxisLines& lines, float x, bool start);
-// The fine indices of the cells holding x_lo (as a start) and x_hi (as an end) along axis 1-3.
-void cousCoordToIndex(const CousBaseGrid& g, int axis, float x_lo, float x_hi, std::int32_t& i_lo,
+// The fine indices of the cells holding x_lo (as a start) and x_hi (as an end) along axis a
+// (0-2).
+void cousCoordToIndex(const CousBaseGrid& g, int a, float x_lo, float x_hi, std::int32_t& i_lo,
                       std::int32_t& i_hi);
 // The first cell of UNCells whose box (bounds included) holds the point, 0 when none. A
 // coordinate at or beyond an end of the domain is first pulled 0.2 of the end cell's width in.
@@ -366,7 +366,7 @@ void cousObjectFaceArea(const CousGrid& g, std::int32_t object, int bit, bool cy
 // Turns the face over (its vertices in reverse order) unless it has no cell on its low side.
 void cousReverseFaceNodes(CousGrid& g, std::int32_t f);
 // The name of a cell kind, 10 characters.
-std::string_view cousCellKindText(int kind);
+std::string_view cousCellKindText(CoCellKind kind);
 
 // ---- objects --------------------------------------------------------------------------------
 

@@ -175,4 +175,18 @@ int lsRunGuarded(const std::function<void()>& body) {
   return 0;
 }
 
+namespace {
+
+// The built-in usage lines (English), for a catalogue without them.
+constexpr std::string_view kUsageLines[] = {
+    "Usage: eddystat -i:<script-file> [-od:<OutFolder>]",
+    "  -i:<file>       the processing script",
+    "  -od:<folder>    the folder of the output files (default: the working folder)",
+    "Exit status: 0 the script ran to its end, 8 an error.",
+};
+
+}  // namespace
+
+const ft::UsageText kLsUsage{"VIDidev", 52, kUsageLines};
+
 }  // namespace ls

@@ -53,6 +53,8 @@ void lsStageMessage(LsMain& m, std::string_view text, int begin, int slot = 1);
 
 // The program: steps 1 to 10 of the main sequence.
 void lsMain(LsContext& c);
+// The usage that --help and -h print: messages 52 to 55 of VIDidev.
+extern const ft::UsageText kLsUsage;
 // The catalogue's section VIDidev, or the not-found line and status 8.
 void lsLoadMessages(LsMain& m);
 // Script name and output folder, or the usage text (status 8) or the error exit.

@@ -1,10 +1,13 @@
-// eddystat: the LES statistics post-processor. Builds its context, runs the main sequence and
-// returns the exit status (0 or 8).
+// eddystat: the LES statistics post-processor. Prints its usage for --help or -h; otherwise
+// builds its context, runs the main sequence and returns the exit status (0 or 8).
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "vididev/lsContext.h"
 
 int main(int argc, char** argv) {
+  if (ft::athelp(std::vector<std::string>(argv + 1, argv + argc), ls::kLsUsage)) return 0;
   return ls::lsRunGuarded([argc, argv] {
     auto c = std::make_unique<ls::LsContext>();
     for (int i = 1; i < argc; ++i) c->main.args.emplace_back(argv[i]);

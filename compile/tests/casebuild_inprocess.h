@@ -48,18 +48,14 @@ inline void readmain(co::CoContext& c, const std::vector<std::string>& args,
 // The main sequence up to [Main] (test catalogue), [Special Data] when the K-file has it
 // (spedata), and the geometry stage for the K-file, with its findings in the error file err: the
 // stop code (-1 when the stage ran to its end); found gets the error file's lines after the
-// K-file's. The unstructured grid stage calls its steps through the table when one is given.
+// K-file's.
 inline int compilegeometry(co::CoContext& c, const std::string& kfile, const std::string& err,
-                           std::vector<std::string>& found, bool spedata,
-                           const co::CousCalls* calls = nullptr) {
+                           std::vector<std::string>& found, bool spedata) {
   readmain(c, {kfile, "-nologo", "-err:" + err}, Catalogue::Test);
   int code = -1;
   try {
     if (spedata) co::coSpeDat(c.rd, c.diag, c.calc, c.spe, co::CoSpeDatPass::Read);
-    if (calls != nullptr)
-      co::coBuildGeometry(c, *calls);
-    else
-      co::coBuildGeometry(c);
+    co::coBuildGeometry(c);
     co::coCloseUnit(c.diag, co::kSlotError);
   } catch (const ft::StopError& e) {
     code = e.code;

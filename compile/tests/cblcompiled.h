@@ -1,7 +1,7 @@
 // In-process compiles of cases with cut boundary layers (test catalogue: message N reads
-// "C<N>"), stopped at stage 2 of the layers: before it (the model read, the store without
-// layers) or after it (the layers in the store, the topology of every patch kept); and the
-// small readers of the store the tests of the layers share.
+// "C<N>"), whose grid stage ends at stage 2 of the layers: before it (the model read, the store
+// without layers) or after it (the layers in the store, the topology of every patch kept); and
+// the small readers of the store the tests of the layers share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,21 +24,13 @@ namespace cbltest {
 
 using Lines = std::vector<std::string>;
 
-// Where a compile stops: before or after stage 2 of the layers (only when there are layers),
-// or at the end of the geometry stage.
+// Where the grid stage of a compile ends: before or after stage 2 of the layers (steps 16 and
+// 17), or at its end.
 enum class StopAt { BeforeLayers, AfterLayers, End };
-inline constexpr int kStopped = 99;  // the code of the test's own stop
+inline constexpr int kStopped = 99;  // the code of a compile whose layers were stopped at
 
-inline co::CousCalls stopping(StopAt at) {
-  co::CousCalls k = co::cousStageCalls();
-  const auto real = k.coCutBoundLayers;
-  k.coCutBoundLayers = [real, at](co::CoContext& c, int code) {
-    const bool layers = code == 2 && c.us.cbl.NoCBLpatch != 0;
-    if (layers && at == StopAt::BeforeLayers) ft::stopcode(kStopped);
-    real(c, code);
-    if (layers && at == StopAt::AfterLayers) ft::stopcode(kStopped);
-  };
-  return k;
+inline int laststep(StopAt at) {
+  return at == StopAt::BeforeLayers ? 16 : at == StopAt::AfterLayers ? 17 : co::kCousSteps;
 }
 
 inline const char* const kSquare2GR = "0, 0\n1, 0\n1, 1\n0, 1\n";
@@ -72,8 +64,9 @@ inline void compileaxes(Compiled& r, const std::string& patches, const std::stri
                     keys + "[Patches]\n" + patches);
   r.dir.write("square.2gr", kSquare2GR);
   for (const auto& [name, text] : files) r.dir.write(name, text);
-  const co::CousCalls calls = stopping(at);
-  r.code = cbtest::compilegeometry(r.c, k, r.dir.root() + "case.err", r.found, true, &calls);
+  r.c.us.LastStep = laststep(at);
+  r.code = cbtest::compilegeometry(r.c, k, r.dir.root() + "case.err", r.found, true);
+  if (r.code == -1 && at != StopAt::End && r.c.us.cbl.NoCBLpatch != 0) r.code = kStopped;
   for (std::string& l : r.found) l.erase(0, l.find(" : ") + 3);
 }
 

@@ -87,14 +87,14 @@ TEST(CoCutCellTables, AgreeWithTheVertexPositions) {
     EXPECT_GT(vectorArea(pts)[axis], 0.0) << "face " << face;
     for (int g : co::coFaceNeighbours(face)) EXPECT_NE((g - 1) / 2, axis);
   }
-  for (int dir = 1; dir <= 3; ++dir)
+  for (int dir = 0; dir < 3; ++dir)
     for (int e = 1; e <= 4; ++e) {
       const auto& edge = co::coCutEdge(dir, e);
       const Vec a = offsetOf(edge.a), p = offsetOf(edge.p), b = offsetOf(edge.b);
       const Vec d = sub(b, a);
-      EXPECT_EQ(d[dir - 1], 2.0) << dir << "," << e;
+      EXPECT_EQ(d[dir], 2.0) << dir << "," << e;
       EXPECT_EQ(std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]), 2.0);
-      EXPECT_EQ(sub(p, a)[dir - 1], 1.0);
+      EXPECT_EQ(sub(p, a)[dir], 1.0);
     }
 }
 
@@ -126,7 +126,7 @@ void setEdge(CutInfo& c, int dir, int e, float frac, std::int16_t before, std::i
 // Every edge uncrossed in medium m.
 CutInfo uniformEdges(std::int16_t m) {
   CutInfo c;
-  for (int d = 1; d <= 3; ++d)
+  for (int d = 0; d < 3; ++d)
     for (int e = 1; e <= 4; ++e) setEdge(c, d, e, co::kNoCrossing, m, m);
   return c;
 }
@@ -157,8 +157,8 @@ TEST(CoSetSunnyDark, OrderOfTheTwoMedia) {
   for (const Row& r : rows) {
     // A on the low side of a plane across the X edges, B beyond it
     CutInfo c = uniformEdges(r.A);
-    for (int e = 1; e <= 4; ++e) setEdge(c, 1, e, 0.4f, r.A, r.B, 3);
-    for (const auto& [d, e] : {std::pair{2, 3}, std::pair{2, 4}, std::pair{3, 2}, std::pair{3, 3}})
+    for (int e = 1; e <= 4; ++e) setEdge(c, 0, e, 0.4f, r.A, r.B, 3);
+    for (const auto& [d, e] : {std::pair{1, 3}, std::pair{1, 4}, std::pair{2, 2}, std::pair{2, 3}})
       setEdge(c, d, e, co::kNoCrossing, r.B, r.B);
     CoSunnyDark sd;
     co::ARCell cell;
@@ -181,9 +181,9 @@ TEST(CoSetSunnyDark, OrderOfTheTwoMedia) {
 // without rays add nothing.
 TEST(CoSetSunnyDark, CornerCrossingsAndMissingRays) {
   CutInfo c = uniformEdges(kSolid);
-  setEdge(c, 1, 1, 0.0005f, kPorous2, kSolid, 5);  // at the first corner: only kSolid
-  setEdge(c, 2, 2, 0.9995f, kFlow, kSolid2, 5);    // at the second corner: only kFlow
-  for (int e = 1; e <= 4; ++e) setEdge(c, 3, e, co::kNoCrossing, kFlow2, kFlow2);
+  setEdge(c, 0, 1, 0.0005f, kPorous2, kSolid, 5);  // at the first corner: only kSolid
+  setEdge(c, 1, 2, 0.9995f, kFlow, kSolid2, 5);    // at the second corner: only kFlow
+  for (int e = 1; e <= 4; ++e) setEdge(c, 2, e, co::kNoCrossing, kFlow2, kFlow2);
   CoSunnyDark sd;
   co::ARCell cell;
   ASSERT_TRUE(co::coSetSunnyDark(sd, c, {true, true, false}, cell, nullptr));
@@ -199,7 +199,7 @@ TEST(CoSetSunnyDark, CornerCrossingsAndMissingRays) {
   EXPECT_EQ(cell.PRPS, kSolid) << "the most frequent medium";
 
   // an edge crossed inside adds both sides
-  setEdge(c, 1, 1, 0.5f, kPorous2, kSolid, 5);
+  setEdge(c, 0, 1, 0.5f, kPorous2, kSolid, 5);
   EXPECT_FALSE(co::coSetSunnyDark(sd, c, {true, true, false}, cell, nullptr));
   EXPECT_EQ(sd.PRPSS[0].PRPS, kPorous2);
 }
@@ -207,9 +207,9 @@ TEST(CoSetSunnyDark, CornerCrossingsAndMissingRays) {
 TEST(CoSetSunnyDark, ThreeMediaMakeAWholeCellWithTheMostFrequent) {
   // X edges solid, Y edges flow except one, Z edges another solid
   CutInfo c = uniformEdges(kFlow);
-  for (int e = 1; e <= 4; ++e) setEdge(c, 1, e, co::kNoCrossing, kSolid, kSolid);
-  for (int e = 1; e <= 4; ++e) setEdge(c, 3, e, co::kNoCrossing, kSolid2, kSolid2);
-  setEdge(c, 2, 4, co::kNoCrossing, kSolid2, kSolid2);
+  for (int e = 1; e <= 4; ++e) setEdge(c, 0, e, co::kNoCrossing, kSolid, kSolid);
+  for (int e = 1; e <= 4; ++e) setEdge(c, 2, e, co::kNoCrossing, kSolid2, kSolid2);
+  setEdge(c, 1, 4, co::kNoCrossing, kSolid2, kSolid2);
   CoSunnyDark sd;
   co::ARCell cell;
   cell.PRPS = co::kPRPSOpen;
@@ -228,7 +228,7 @@ TEST(CoSetSunnyDark, ThreeMediaMakeAWholeCellWithTheMostFrequent) {
   EXPECT_EQ(log, wanted);
 
   // a tie of counters goes to the medium met first
-  setEdge(c, 2, 4, co::kNoCrossing, kFlow, kFlow);
+  setEdge(c, 1, 4, co::kNoCrossing, kFlow, kFlow);
   log.clear();
   EXPECT_FALSE(co::coSetSunnyDark(sd, c, kAllRays, cell, &log));
   EXPECT_EQ(cell.PRPS, kSolid);
@@ -248,13 +248,13 @@ TEST(CoSetSunnyDark, ThreeMediaMakeAWholeCellWithTheMostFrequent) {
 TEST(CoSetSunnyDark, MoreMediaThanTheListHolds) {
   CutInfo c;
   std::vector<std::int16_t> media;
-  for (int d = 1; d <= 3; ++d)
+  for (int d = 0; d < 3; ++d)
     for (int e = 1; e <= 4; ++e) {
       const auto m = co::cousEncodeMedium(static_cast<int>(media.size()) + 1, 0, 0);
       setEdge(c, d, e, co::kNoCrossing, m, m);
       media.push_back(m);
     }
-  setEdge(c, 3, 4, co::kNoCrossing, media[1], media[1]);  // the second one twice
+  setEdge(c, 2, 4, co::kNoCrossing, media[1], media[1]);  // the second one twice
   CoSunnyDark sd;
   co::ARCell cell;
   CoLines log;
@@ -291,14 +291,14 @@ TEST(CoSetObjCut, ObjectOfMostCrossedEdges) {
   };
   const Row rows[] = {
       {"none", {}, 0},
-      {"one object", {{2, 3, 0.5f, 6}}, 6},
-      {"most edges", {{1, 1, 0.5f, 5}, {2, 2, 0.5f, 7}, {3, 3, 0.5f, 7}}, 7},
+      {"one object", {{1, 3, 0.5f, 6}}, 6},
+      {"most edges", {{0, 1, 0.5f, 5}, {1, 2, 0.5f, 7}, {2, 3, 0.5f, 7}}, 7},
       {"tie: the earlier edge",
-       {{1, 2, 0.5f, 9}, {2, 1, 0.5f, 3}, {2, 3, 0.5f, 9}, {3, 2, 0.5f, 3}},
+       {{0, 2, 0.5f, 9}, {1, 1, 0.5f, 3}, {1, 3, 0.5f, 9}, {2, 2, 0.5f, 3}},
        9},
-      {"tie inside a direction", {{1, 4, 0.5f, 2}, {1, 3, 0.5f, 8}}, 8},
+      {"tie inside a direction", {{0, 4, 0.5f, 2}, {0, 3, 0.5f, 8}}, 8},
       {"ends count, beyond 2 not",
-       {{1, 1, 0.0f, 4}, {1, 2, 2.0f, 4}, {3, 1, 2.5f, 1}, {3, 2, 2.5f, 1}, {3, 3, 0.5f, 1}},
+       {{0, 1, 0.0f, 4}, {0, 2, 2.0f, 4}, {2, 1, 2.5f, 1}, {2, 2, 2.5f, 1}, {2, 3, 0.5f, 1}},
        4},
   };
   for (const Row& r : rows) {
@@ -327,7 +327,7 @@ struct PlaneCell {
       const double s = dot(n, p) - d;
       r.state(v) = std::fabs(s) < 1e-9 ? co::kStateCut : s < 0 ? co::kStateSunny : co::kStateDark;
     }
-    for (int dir = 1; dir <= 3; ++dir)
+    for (int dir = 0; dir < 3; ++dir)
       for (int e = 1; e <= 4; ++e) {
         const auto& edge = co::coCutEdge(dir, e);
         const std::uint8_t sa = r.state(edge.a), sb = r.state(edge.b);
@@ -335,7 +335,7 @@ struct PlaneCell {
         r.state(edge.p) = crossed ? co::kStateCut : co::kStateNone;
         if (!crossed) continue;
         const Vec a = corner(edge.a);
-        const double t = (d - dot(n, a)) / n[dir - 1];  // a lies at 0 along dir
+        const double t = (d - dot(n, a)) / n[dir];  // a lies at 0 along dir
         r.EdgeXYZ[edge.p - 9] = static_cast<float>(t);
       }
   }

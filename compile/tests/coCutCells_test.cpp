@@ -26,8 +26,8 @@ using Sides = std::array<std::vector<int>, 6>;
 CutInfo record(int TypeSunny, const Sides& sunny, const std::vector<int>& cut, int TypeDark = 0,
                const Sides& dark = {}) {
   CutInfo r;
-  r.TypeSunny = static_cast<std::uint8_t>(TypeSunny);
-  r.TypeDark = static_cast<std::uint8_t>(TypeDark);
+  r.TypeSunny = static_cast<co::CoCellKind>(TypeSunny);  // by its VTK code
+  r.TypeDark = static_cast<co::CoCellKind>(TypeDark);
   for (int v = 1; v <= co::kCutVertices; ++v)
     r.Point[static_cast<std::size_t>(v - 1)] = v <= 8 ? 1000 + v : -v;
   for (int s = 1; s <= 6; ++s) {
@@ -174,8 +174,9 @@ struct Leaves : cbtest::Logged {
   co::CousOctree t;
   co::CousGrid grid;
   co::CousRefineState w;
+  std::int32_t last = 0;  // the leaf made last
 
-  // A leaf at (3, 4, 5) of level 2 with the record r; it becomes CurCell.
+  // A leaf at (3, 4, 5) of level 2 with the record r; it becomes the last one.
   void leaf(const CutInfo& r) {
     co::ARCell a;
     a.IX = 3;
@@ -185,7 +186,7 @@ struct Leaves : cbtest::Logged {
     t.CutInfos.push_back(r);
     a.CutInfo = static_cast<std::int32_t>(t.CutInfos.size());
     t.ARCells.push_back(a);
-    t.CurCell = static_cast<std::int32_t>(t.ARCells.size());
+    last = static_cast<std::int32_t>(t.ARCells.size());
   }
 };
 
@@ -193,9 +194,9 @@ TEST(CoNumberCutCell, LeafWithADarkPartTakesTwoNumbers) {
   Leaves x;
   x.grid.NoCells = 4;  // leaves numbered before
   x.leaf(record(12, {}, {17, 20, 19, 18}, 12));
-  co::coNumberCutCell(x.d, false, x.t, x.grid, x.w);
+  co::coNumberCutCell(x.d, false, x.t, x.grid, x.w, x.last);
   x.leaf(record(10, {}, {9, 12, 17}));
-  co::coNumberCutCell(x.d, false, x.t, x.grid, x.w);
+  co::coNumberCutCell(x.d, false, x.t, x.grid, x.w, x.last);
   EXPECT_EQ(x.t.at(1).iUN, 5);  // and 6 for its dark part
   EXPECT_EQ(x.t.at(2).iUN, 7);
   EXPECT_EQ(x.grid.NoCells, 7);
@@ -210,15 +211,15 @@ TEST(CoNumberCutCell, VertexExtremesAndTheReportOfMoreThanTen) {
   // sunny 4 vertices, dark 8
   x.leaf(record(10, {{{17, 1, 12}, {}, {}, {}, {}, {}}}, {9, 12, 17}, 25,
                 {{{12, 4, 20, 8, 16, 5}, {}, {}, {}, {}, {}}}));
-  co::coNumberCutCell(x.d, true, x.t, x.grid, x.w);
+  co::coNumberCutCell(x.d, true, x.t, x.grid, x.w, x.last);
   EXPECT_EQ(x.w.MinVertexes, 4);
   EXPECT_EQ(x.w.MaxVertexes, 8);
   // a sunny part of 11 vertices: reported; a second one of 11 is no new most
   const CutInfo big = record(25, {{{1, 12, 4, 20}, {2, 10, 3}, {17, 5}, {}, {}, {}}}, {8, 15});
   x.leaf(big);
-  co::coNumberCutCell(x.d, true, x.t, x.grid, x.w);
+  co::coNumberCutCell(x.d, true, x.t, x.grid, x.w, x.last);
   x.leaf(big);
-  co::coNumberCutCell(x.d, true, x.t, x.grid, x.w);
+  co::coNumberCutCell(x.d, true, x.t, x.grid, x.w, x.last);
   EXPECT_EQ(x.w.MaxVertexes, 11);
   EXPECT_EQ(x.grid.NoCells, 4);
   EXPECT_EQ(x.debuglog(),

@@ -41,8 +41,8 @@ CutInfo halfx(std::int16_t dark) {
   CutInfo r;
   r.PRPS_SUNNY = kFlow;
   r.PRPS_DARK = dark;
-  r.TypeSunny = 12;
-  r.TypeDark = dark != 0 ? 12 : 0;
+  r.TypeSunny = co::CoCellKind::Hexa;
+  r.TypeDark = dark != 0 ? co::CoCellKind::Hexa : co::CoCellKind::NotUsed;
   r.OBJVOL_DARK = dark != 0 ? 1 : 0;
   r.OBJ_CUT = 1;
   const Sides sunny{
@@ -111,7 +111,7 @@ struct Octree : cbtest::Logged {
     };
     for (int s = 1; s <= 6; ++s) {
       for (int k = 1; k <= r.sunny(s).size(); ++k) key(r.sunny(s).at(k));
-      if (r.TypeDark != 0)
+      if (r.TypeDark != co::CoCellKind::NotUsed)
         for (int k = 1; k <= r.dark(s).size(); ++k) key(r.dark(s).at(k));
     }
     for (int k = 1; k <= r.CutFace.size(); ++k) key(r.CutFace.at(k));
@@ -119,26 +119,24 @@ struct Octree : cbtest::Logged {
     t.CutInfos.push_back(r);
     a.CutInfo = static_cast<std::int32_t>(t.CutInfos.size());
   }
-  void walk(const std::function<void()>& visit) {
-    co::cousForEachLeaf(t, false, keys, [&](std::int32_t) { visit(); });
-  }
+  void walk(const std::function<void(std::int32_t)>& visit) { co::cousForEachLeaf(t, visit); }
   // Numbers, cut nodes and cells.
   void cells() {
     const co::CousCutPass numbering{
         .coNumberCutCell =
-            [this](std::int32_t) { co::coNumberCutCell(d, keys.DbgCutCell, t, grid, w); },
+            [this](std::int32_t c) { co::coNumberCutCell(d, keys.DbgCutCell, t, grid, w, c); },
         .coCollectCutNodes = [] {}};
-    walk([&] { co::cousNumberLeaves(t, grid, numbering); });
+    walk([&](std::int32_t c) { co::cousNumberLeaves(t, grid, numbering, c); });
     co::coCollectCutNodes(d, g, t, sumpoint, k);
     co::CoCutFaceWork x = work();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(co::cousCreateUNCells(d, keys, g, false, t, grid, co::coCutFaceCalls(x)), 0);
+    EXPECT_EQ(co::cousCreateUNCells(d, keys, g, t, grid, co::coCutFaceCalls(x)), 0);
     testing::internal::GetCapturedStdout();
   }
   // The faces (the octree kept); the console not captured.
   void faces() {
     co::CoCutFaceWork x = work();
-    EXPECT_EQ(co::cousCreateUNFaces(d, keys, g, p, false, t, grid, cc, co::coCutFaceCalls(x)), 0);
+    EXPECT_EQ(co::cousCreateUNFaces(d, keys, g, p, t, grid, cc, co::coCutFaceCalls(x)), 0);
   }
   void cellsfaces() {
     cells();
@@ -242,7 +240,7 @@ TEST(CoCutCells, DegeneratePartMakesNoCellAndTheTwoWarnings) {
   // becomes a cell, with the leaf's first number
   Octree x(1, 1, 1);
   CutInfo r = halfx(kSolid);
-  r.TypeSunny = 66;
+  r.TypeSunny = co::CoCellKind::Degenerate;
   x.cut(1, 1, 1, r);
   x.cells();
   EXPECT_EQ(x.grid.NoCells, 2);
@@ -435,27 +433,26 @@ TEST(CoCutFaces, WholeLeafLeavesTheSharedFaceToItsCutNeighbour) {
   x.cut(2, 1, 1, halfx(0));
   // the build pass on the whole leaf alone: its outer sides, nothing toward the cut leaf
   const co::CousCutPass numbering{
-      .coNumberCutCell = [&x](std::int32_t) { co::coNumberCutCell(x.d, false, x.t, x.grid, x.w); },
+      .coNumberCutCell =
+          [&x](std::int32_t c) { co::coNumberCutCell(x.d, false, x.t, x.grid, x.w, c); },
       .coCollectCutNodes = [] {}};
-  x.walk([&] { co::cousNumberLeaves(x.t, x.grid, numbering); });
+  x.walk([&](std::int32_t c) { co::cousNumberLeaves(x.t, x.grid, numbering, c); });
   x.grid.UNCells.resize(2);
   x.grid.UNFaces.resize(20);
   co::CoCutFaceWork w = x.work();
-  x.t.CurCell = x.at(1, 1, 1);
-  co::coCountCutCellFaces(w);
+  co::coCountCutCellFaces(w, x.at(1, 1, 1));
   EXPECT_EQ(x.grid.NoFaces, 5);  // W, S, N, L, H
   EXPECT_FALSE(co::cousTestSubFaceBit(x.t.at(x.at(1, 1, 1)).FaceID, co::kFaceE, 1));
   x.grid.NoFaces = 0;
   for (co::ARCell& a : x.t.ARCells) a.FaceID = 0;  // as between the two passes
-  co::coMakeCutCellFaces(w);
+  co::coMakeCutCellFaces(w, x.at(1, 1, 1));
   ASSERT_EQ(x.grid.NoFaces, 5);
   for (std::int32_t f = 1; f <= 5; ++f) {
     EXPECT_EQ(x.grid.face(f).Cell1 + x.grid.face(f).Cell2, 1) << f;
     EXPECT_EQ(x.grid.face(f).FaceFlags & (co::kFaceInnerX | co::kFaceSideE), 0) << f;
   }
   // the cut leaf, whose side W lies in its dark part, makes the whole leaf's side E
-  x.t.CurCell = x.at(2, 1, 1);
-  co::coMakeCutCellFaces(w);
+  co::coMakeCutCellFaces(w, x.at(2, 1, 1));
   const co::UNFace& e = x.grid.face(6);
   EXPECT_EQ(e.FaceFlags, co::kFaceBoundary | co::kFaceSideE);
   EXPECT_EQ(e.Cell1, 1);
@@ -482,7 +479,7 @@ TEST(CoCutFaces, KeyInNeitherCellIsReportedAndStopsTheCompile) {
   Octree x(1, 1, 1);
   x.keys.DbgCutCell = true;
   CutInfo r = halfx(0);
-  r.TypeSunny = 25;
+  r.TypeSunny = co::CoCellKind::Polyhedron;
   r.CutFace.clear();
   for (int v : {9, 11, 15, 17}) r.CutFace.append(v);  // 17 lies on no side polygon
   x.cut(1, 1, 1, r);

@@ -128,7 +128,7 @@ V3 vertexpoint(const co::CousBaseGrid& g, const co::ARCell& a, const co::CutInfo
   const std::int32_t i[3] = {a.IX, a.IY, a.IZ};
   V3 p{};
   for (int k = 0; k < 3; ++k) {
-    const co::CousAxisLines l = co::cousFineLines(g, k + 1);
+    const co::CousAxisLines l = co::cousFineLines(g, k);
     const std::int32_t j = i[k];
     p[static_cast<std::size_t>(k)] = o[static_cast<std::size_t>(k)] == 0 ? l.F(j)
                                      : o[static_cast<std::size_t>(k)] == 2
@@ -203,14 +203,14 @@ TEST(CoCutGeometry, InclinedPlaneCutsEveryCellItCrosses) {
     EXPECT_EQ(static_cast<int>(x.t.CutInfos.size()), crossed) << model;
     std::map<std::int64_t, V3> keyed;  // the point of each cut point's key
     int checked = 0;
-    co::cousForEachLeaf(x.t, false, x.keys, [&](std::int32_t c) {
+    co::cousForEachLeaf(x.t, [&](std::int32_t c) {
       const co::ARCell& a = x.t.at(c);
       if (a.CutInfo == 0) return;
       const co::CutInfo& r = x.t.CutInfos.at(static_cast<std::size_t>(a.CutInfo - 1));
       EXPECT_EQ(a.Lev, 3);
       EXPECT_EQ(r.PRPS_SUNNY, 1);
       EXPECT_EQ(r.PRPS_DARK, 0);
-      EXPECT_EQ(r.TypeDark, 0);
+      EXPECT_EQ(r.TypeDark, co::CoCellKind::NotUsed);
       std::vector<V3> pts(21);
       for (int v = 1; v <= 20; ++v) pts[static_cast<std::size_t>(v)] = vertexpoint(x.g, a, r, v);
       const V3 low = pts[1];
@@ -263,7 +263,7 @@ TEST(CoCutGeometry, ThinPlateCrossesAnEdgeTwice) {
   EXPECT_EQ(block[4], "  1   0.200       1      0");
   EXPECT_EQ(block[5], "  2   0.440       0      1");
   // the cells along the plate are whole flow cells: the plate is lost
-  co::cousForEachLeaf(x.t, false, x.keys, [&](std::int32_t c) {
+  co::cousForEachLeaf(x.t, [&](std::int32_t c) {
     EXPECT_EQ(x.t.at(c).PRPS, 1) << x.t.at(c).IX << " " << x.t.at(c).IY << " " << x.t.at(c).IZ;
   });
 }

@@ -54,14 +54,13 @@ struct OneCell {
 
   OneCell() {
     keys.MaxLevel = 0;
-    for (int dir = 1; dir <= 3; ++dir) co::cousRayFamily(r, dir).allocate(2, 2);
+    for (int dir = 0; dir < 3; ++dir) co::cousRayFamily(r, dir).allocate(2, 2);
     r.IsCUTCELL = true;
     r.PRPSDomain = kFlow;
     cbtest::testdiag(d);
     co::cousCreateCoarseCells(t, d, g, {}, co::kPRPSOpen);
-    t.CurCell = 1;
   }
-  // The ray along edge e (1-4) of direction dir.
+  // The ray along edge e (1-4) of direction dir (0-2).
   RayCrossings& edge(int dir, int e) {
     constexpr int steps[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     return co::cousRayFamily(r, dir)(1 + steps[e - 1][0], 1 + steps[e - 1][1]);
@@ -88,30 +87,30 @@ TEST(CoEdgeIntersections, ToleranceBandAtTheEdgeEnds) {
   // t = 1e-4 of the unit edge: a crossing at a - t lies before the edge, one at a - t/2 on it
   OneCell c;
   const float t = 1e-4f;
-  c.edge(1, 1) = ray({0.0f - t}, {kFlow, kSolid});
-  c.edge(1, 2) = ray({0.0f - t / 2}, {kFlow, kSolid});
-  c.edge(1, 3) = ray({1.0f + t}, {kFlow, kSolid});
-  c.edge(1, 4) = ray({1.0f + t / 2}, {kFlow, kSolid});
+  c.edge(0, 1) = ray({0.0f - t}, {kFlow, kSolid});
+  c.edge(0, 2) = ray({0.0f - t / 2}, {kFlow, kSolid});
+  c.edge(0, 3) = ray({1.0f + t}, {kFlow, kSolid});
+  c.edge(0, 4) = ray({1.0f + t / 2}, {kFlow, kSolid});
   int u = 0;
-  c.edges(1, u);
+  c.edges(0, u);
   const CutInfo& e = c.table();
-  EXPECT_EQ(e.frac(1, 1), co::kNoCrossing);
-  EXPECT_EQ(before(e, 1, 1), kSolid);  // the whole edge after the crossing
-  EXPECT_EQ(after(e, 1, 1), kSolid);
-  EXPECT_LT(e.frac(1, 2), 0.0f);
-  EXPECT_GT(e.frac(1, 2), -1e-4f);
-  EXPECT_EQ(before(e, 1, 2), kFlow);
-  EXPECT_EQ(after(e, 1, 2), kSolid);
-  EXPECT_EQ(co::coEdgeValue(e.ObjCross, 1, 2), 1);
-  EXPECT_EQ(e.frac(1, 3), co::kNoCrossing);
-  EXPECT_EQ(before(e, 1, 3), kFlow);  // the whole edge before the crossing
-  EXPECT_GT(e.frac(1, 4), 1.0f);
+  EXPECT_EQ(e.frac(0, 1), co::kNoCrossing);
+  EXPECT_EQ(before(e, 0, 1), kSolid);  // the whole edge after the crossing
+  EXPECT_EQ(after(e, 0, 1), kSolid);
+  EXPECT_LT(e.frac(0, 2), 0.0f);
+  EXPECT_GT(e.frac(0, 2), -1e-4f);
+  EXPECT_EQ(before(e, 0, 2), kFlow);
+  EXPECT_EQ(after(e, 0, 2), kSolid);
+  EXPECT_EQ(co::coEdgeValue(e.ObjCross, 0, 2), 1);
+  EXPECT_EQ(e.frac(0, 3), co::kNoCrossing);
+  EXPECT_EQ(before(e, 0, 3), kFlow);  // the whole edge before the crossing
+  EXPECT_GT(e.frac(0, 4), 1.0f);
   EXPECT_EQ(c.w.cut.IsCutFound, 1);
 }
 
 TEST(CoEdgeIntersections, MediaOfOneKindMeetWithoutInterface) {
   // flow 1 to flow 2 on every direction: the side of the edge's middle, no cut
-  for (int dir = 1; dir <= 3; ++dir) {
+  for (int dir = 0; dir < 3; ++dir) {
     OneCell c;
     c.edge(dir, 1) = ray({0.3f}, {kFlow, kFlow2});
     c.edge(dir, 2) = ray({0.7f}, {kFlow, kFlow2});
@@ -136,14 +135,14 @@ TEST(CoEdgeIntersections, TwoInterfaceCrossingsOnOneEdge) {
   cbtest::testdiag(c.d);
   ASSERT_TRUE(co::coOpenTextUnit(c.d, co::kSlotDebugLog, dir.root() + "t.log", true));
   c.keys.DbgCutCell = true;
-  c.edge(2, 3) = ray({0.25f, 0.625f}, {kSolid, kFlow, kSolid});
+  c.edge(1, 3) = ray({0.25f, 0.625f}, {kSolid, kFlow, kSolid});
   int u = 0;
-  c.edges(2, u);
+  c.edges(1, u);
   co::coCloseUnit(c.d, co::kSlotDebugLog);
   const CutInfo& e = c.table();
-  EXPECT_EQ(e.frac(2, 3), co::kNoCrossing);
-  EXPECT_EQ(before(e, 2, 3), kSolid);  // the medium before the first
-  EXPECT_EQ(after(e, 2, 3), kSolid);
+  EXPECT_EQ(e.frac(1, 3), co::kNoCrossing);
+  EXPECT_EQ(before(e, 1, 3), kSolid);  // the medium before the first
+  EXPECT_EQ(after(e, 1, 3), kSolid);
   EXPECT_EQ(c.w.cut.IsCutFound, 1);
   EXPECT_EQ(kvtest::readlines(dir.root() + "t.log"),
             (Lines{"", " ========== More Intersections ==================",
@@ -157,9 +156,9 @@ TEST(CoEdgeIntersections, KindOneSurfaceTouchingTheCell) {
   // 3 of 4 certain; the cell's centre (0.5) lies beyond the mean crossing
   for (const int rays : {1, 2, 3, 4}) {
     OneCell c;
-    for (int e = 1; e <= rays; ++e) c.edge(3, e) = ray({0.2f + 0.05f * e}, {kFlow, kFlow2});
+    for (int e = 1; e <= rays; ++e) c.edge(2, e) = ray({0.2f + 0.05f * e}, {kFlow, kFlow2});
     int u = -1;
-    const co::CousRayAnswer a = c.edges(3, u);
+    const co::CousRayAnswer a = c.edges(2, u);
     EXPECT_EQ(u, rays < 3 ? 1 : 0) << rays;
     EXPECT_EQ(a.PRPS, kFlow2) << rays;
     EXPECT_TRUE(a.Kind[2]) << rays;
@@ -167,14 +166,14 @@ TEST(CoEdgeIntersections, KindOneSurfaceTouchingTheCell) {
   }
   // beyond the centre the low side answers
   OneCell c;
-  c.edge(3, 2) = ray({0.8f}, {kFlow, kFlow2});
+  c.edge(2, 2) = ray({0.8f}, {kFlow, kFlow2});
   int u = -1;
-  EXPECT_EQ(c.edges(3, u).PRPS, kFlow);
+  EXPECT_EQ(c.edges(2, u).PRPS, kFlow);
   EXPECT_EQ(u, 1);
   // nothing on the edges: medium -888, uncertainty 2
   OneCell n;
-  n.edge(1, 1) = ray({-3.0f}, {kFlow, kSolid});
-  const co::CousRayAnswer none = n.edges(1, u);
+  n.edge(0, 1) = ray({-3.0f}, {kFlow, kSolid});
+  const co::CousRayAnswer none = n.edges(0, u);
   EXPECT_EQ(none.PRPS, co::kPRPSNothingFound);
   EXPECT_EQ(u, 2);
 }
@@ -185,16 +184,16 @@ TEST(CoEdgeIntersections, SurfaceCrossingPairsAMediumWithTheOtherSidesObject) {
   OneCell c;
   RayCrossings s = ray({0.3f}, {kFlow, kFlow2}, CoCrossType::BS, 7);
   s.ObjID_Before = {4, 5};
-  c.edge(1, 2) = s;
+  c.edge(0, 2) = s;
   int u = -1;
-  const co::CousRayAnswer a = c.edges(1, u);
+  const co::CousRayAnswer a = c.edges(0, u);
   EXPECT_EQ(u, 0);
   EXPECT_EQ(a.PRPS, kFlow2);
   EXPECT_EQ(a.ObjVOL, 4);
   EXPECT_TRUE(a.Kind[1]);
   EXPECT_EQ(a.KindObj[1], 7);
   EXPECT_EQ(c.w.cut.IsCutFound, 0);
-  EXPECT_EQ(before(c.table(), 1, 2), kFlow);  // the edge takes the stretch before it
+  EXPECT_EQ(before(c.table(), 0, 2), kFlow);  // the edge takes the stretch before it
 }
 
 // ---- whole or cut -------------------------------------------------------------------------
@@ -230,52 +229,52 @@ TEST(CoWholeCellMedium, Table) {
     std::int16_t m, v, obj;
   } cases[] = {
       // one or two cut edges: the majority of the uncut edges (9 solid, 1 or 2 flow)
-      {"one cut", {{1, 1, 0.5f, kFlow, kSolid, 5}}, true, kFlow, 0, 5},
+      {"one cut", {{0, 1, 0.5f, kFlow, kSolid, 5}}, true, kFlow, 0, 5},
       {"two cut, solid majority",
-       {{1, 1, 0.5f, kFlow, kSolid, 5},
-        {2, 1, 0.5f, kFlow, kSolid, 6},
+       {{0, 1, 0.5f, kFlow, kSolid, 5},
+        {1, 1, 0.5f, kFlow, kSolid, 6},
+        {0, 2, none, kSolid, kSolid},
+        {0, 3, none, kSolid, kSolid},
+        {0, 4, none, kSolid, kSolid},
         {1, 2, none, kSolid, kSolid},
         {1, 3, none, kSolid, kSolid},
-        {1, 4, none, kSolid, kSolid},
-        {2, 2, none, kSolid, kSolid},
-        {2, 3, none, kSolid, kSolid},
-        {2, 4, none, kSolid, kSolid}},
+        {1, 4, none, kSolid, kSolid}},
        true,
        kSolid,
        132,
        5},
       // a surface in a face: the medium on its far side
       {"four at their start",
-       {{3, 1, start, kSolid, kFlow, 4},
-        {3, 2, start, kSolid, kFlow, 4},
-        {3, 3, start, kSolid, kFlow, 4},
-        {3, 4, -0.00005f, kSolid, kFlow, 4}},
+       {{2, 1, start, kSolid, kFlow, 4},
+        {2, 2, start, kSolid, kFlow, 4},
+        {2, 3, start, kSolid, kFlow, 4},
+        {2, 4, -0.00005f, kSolid, kFlow, 4}},
        true,
        kFlow,
        101,
        4},
       {"four at their end",
-       {{2, 1, end, kSolid, kFlow},
-        {2, 2, end, kSolid, kFlow},
-        {2, 3, 1.00005f, kSolid, kFlow},
-        {2, 4, end, kSolid, kFlow}},
+       {{1, 1, end, kSolid, kFlow},
+        {1, 2, end, kSolid, kFlow},
+        {1, 3, 1.00005f, kSolid, kFlow},
+        {1, 4, end, kSolid, kFlow}},
        true,
        kSolid,
        132,
        1},
       // three cut edges otherwise: cut; the object crossing most edges
       {"three cut",
-       {{1, 1, 0.5f, kFlow, kSolid, 5},
-        {2, 1, 0.5f, kFlow, kSolid, 7},
-        {3, 1, 0.5f, kFlow, kSolid, 7}},
+       {{0, 1, 0.5f, kFlow, kSolid, 5},
+        {1, 1, 0.5f, kFlow, kSolid, 7},
+        {2, 1, 0.5f, kFlow, kSolid, 7}},
        false,
        0,
        0,
        7},
       {"three at their start",
-       {{1, 1, start, kSolid, kFlow, 5},
-        {1, 2, start, kSolid, kFlow, 7},
-        {1, 3, start, kSolid, kFlow, 5}},
+       {{0, 1, start, kSolid, kFlow, 5},
+        {0, 2, start, kSolid, kFlow, 7},
+        {0, 3, start, kSolid, kFlow, 5}},
        false,
        0,
        0,
@@ -299,14 +298,14 @@ TEST(CoSetNodesState, StatesAndCutPoints) {
   // cell 2 of two cells of width 2 along X: X edges from 2 to 4
   const co::CousBaseGrid g =
       cbtest::basegrid({{cbtest::zone(4, 2, 1, 1)}, {}, {}}, cbtest::levels(0));
-  CutInfo r = edgetable({{1, 1, 0.25f, kFlow, kSolid},
-                         {1, 2, -0.0005f, kFlow, kSolid},
-                         {1, 3, 0.9995f, kFlow, kSolid},
-                         {2, 1, co::kNoCrossing, kSolid, kSolid},
-                         {3, 1, co::kNoCrossing, kFlow, kFlow}});
+  CutInfo r = edgetable({{0, 1, 0.25f, kFlow, kSolid},
+                         {0, 2, -0.0005f, kFlow, kSolid},
+                         {0, 3, 0.9995f, kFlow, kSolid},
+                         {1, 1, co::kNoCrossing, kSolid, kSolid},
+                         {2, 1, co::kNoCrossing, kFlow, kFlow}});
   r.PRPS_SUNNY = kFlow;
   r.PRPS_DARK = kSolid;
-  co::coSetNodesState(r, g, 2, 1, 1, 1, true);
+  co::coSetNodesState(r, g, 2, 1, 1, 0, true);
   EXPECT_EQ(r.state(1), co::kStateSunny);
   EXPECT_EQ(r.state(2), co::kStateDark);
   EXPECT_EQ(r.state(9), co::kStateCut);
@@ -317,15 +316,15 @@ TEST(CoSetNodesState, StatesAndCutPoints) {
   EXPECT_EQ(r.state(7), co::kStateCut);  // at the far corner
   EXPECT_EQ(r.state(15), co::kStateNone);
   // corner 1 is sunny along X, dark along Y: contradictory; Z sets it again
-  co::coSetNodesState(r, g, 2, 1, 1, 2, true);
+  co::coSetNodesState(r, g, 2, 1, 1, 1, true);
   EXPECT_EQ(r.state(1), co::kStateUnknown);
   EXPECT_EQ(r.state(4), co::kStateCut);  // a surface point stays
-  co::coSetNodesState(r, g, 2, 1, 1, 3, true);
+  co::coSetNodesState(r, g, 2, 1, 1, 2, true);
   EXPECT_EQ(r.state(1), co::kStateSunny);
   // a direction without rays: its edge points are no vertices
   CutInfo q = edgetable({});
   for (int p : {17, 18, 19, 20}) q.state(p) = co::kStateCut;
-  co::coSetNodesState(q, g, 2, 1, 1, 3, false);
+  co::coSetNodesState(q, g, 2, 1, 1, 2, false);
   for (int p : {17, 18, 19, 20}) EXPECT_EQ(q.state(p), co::kStateNone) << p;
   for (int v = 1; v <= 8; ++v) EXPECT_EQ(q.state(v), co::kStateUnknown) << v;
 }
@@ -336,17 +335,17 @@ TEST(SetTypeCutCells, KindsAndCounters) {
   const struct {
     std::vector<int> sides;  // vertex counts of the side polygons (0 none)
     int cut;                 // of the cut face
-    int kind;
+    co::CoCellKind kind;
     std::int32_t co::CoCutPass::*counter;
   } cases[] = {
-      {{3, 3, 3, 0, 0, 0}, 3, 10, &co::CoCutPass::No_TETRA_CUT_CELL},
-      {{3, 3, 4, 4, 0, 0}, 4, 13, &co::CoCutPass::No_WEDGE},
-      {{4, 4, 4, 4, 4, 0}, 4, 12, &co::CoCutPass::No_HEXAHEDRON},
-      {{3, 3, 3, 4, 0, 0}, 3, 14, &co::CoCutPass::No_PYRAMID},
-      {{4, 0, 0, 0, 0, 0}, 4, 66, &co::CoCutPass::No_UNKNOW_CUT_CELL},
-      {{0, 0, 0, 0, 0, 0}, 5, 66, &co::CoCutPass::No_UNKNOW_CUT_CELL},
-      {{5, 4, 4, 3, 3, 0}, 5, 25, &co::CoCutPass::No_POLYHEDRON},
-      {{3, 3, 3, 3, 0, 0}, 5, 25, &co::CoCutPass::No_POLYHEDRON},
+      {{3, 3, 3, 0, 0, 0}, 3, co::CoCellKind::Tetra, &co::CoCutPass::No_TETRA_CUT_CELL},
+      {{3, 3, 4, 4, 0, 0}, 4, co::CoCellKind::Wedge, &co::CoCutPass::No_WEDGE},
+      {{4, 4, 4, 4, 4, 0}, 4, co::CoCellKind::Hexa, &co::CoCutPass::No_HEXAHEDRON},
+      {{3, 3, 3, 4, 0, 0}, 3, co::CoCellKind::Pyramid, &co::CoCutPass::No_PYRAMID},
+      {{4, 0, 0, 0, 0, 0}, 4, co::CoCellKind::Degenerate, &co::CoCutPass::No_UNKNOW_CUT_CELL},
+      {{0, 0, 0, 0, 0, 0}, 5, co::CoCellKind::Degenerate, &co::CoCutPass::No_UNKNOW_CUT_CELL},
+      {{5, 4, 4, 3, 3, 0}, 5, co::CoCellKind::Polyhedron, &co::CoCutPass::No_POLYHEDRON},
+      {{3, 3, 3, 3, 0, 0}, 5, co::CoCellKind::Polyhedron, &co::CoCutPass::No_POLYHEDRON},
   };
   for (const auto& c : cases) {
     co::CoCutPass s;
@@ -355,12 +354,12 @@ TEST(SetTypeCutCells, KindsAndCounters) {
       for (int k = 1; k <= c.sides[f]; ++k) sides[f].append(k);
     co::CoCutPolygon cut;
     for (int k = 1; k <= c.cut; ++k) cut.append(k);
-    EXPECT_EQ(co::SetTypeCutCells(s, sides, cut), c.kind) << c.kind;
-    EXPECT_EQ(s.*c.counter, 1) << c.kind;
+    EXPECT_EQ(co::SetTypeCutCells(s, sides, cut), c.kind) << static_cast<int>(c.kind);
+    EXPECT_EQ(s.*c.counter, 1) << static_cast<int>(c.kind);
     EXPECT_EQ(s.No_TETRA_CUT_CELL + s.No_WEDGE + s.No_HEXAHEDRON + s.No_PYRAMID +
                   s.No_UNKNOW_CUT_CELL + s.No_POLYHEDRON,
               1)
-        << c.kind;
+        << static_cast<int>(c.kind);
   }
 }
 
@@ -369,7 +368,7 @@ TEST(SetTypeCutCells, KindsAndCounters) {
 // Rays that give the edge table: a crossing at Frac of a cut edge, a crossing far before an
 // uncut edge.
 void raysof(OneCell& c, const std::vector<Edge>& edges) {
-  for (int dir = 1; dir <= 3; ++dir)
+  for (int dir = 0; dir < 3; ++dir)
     for (int e = 1; e <= 4; ++e) c.edge(dir, e) = ray({-5.0f}, {kSolid, kFlow});
   for (const Edge& x : edges)
     c.edge(x.dir, x.e) =
@@ -401,8 +400,8 @@ TEST_P(CoCutOneCellFallback, EndsWholeOnItsSide) {
   c.keys.iPrepareCutModel = f.model;
   c.keys.iDbgIX = c.keys.iDbgIY = c.keys.iDbgIZ = 1;
   raysof(c, f.edges);
-  co::cousForEachLeaf(c.t, true, c.keys, [&](std::int32_t) {
-    co::coClassifyCell(c.d, c.keys, c.g, c.p, c.r, c.t, c.w);
+  co::cousForEachLeaf(c.t, [&](std::int32_t leaf) {
+    co::coClassifyCell(c.d, c.keys, c.g, c.p, c.r, c.t, c.w, leaf, true);
   });
   co::coCloseUnit(c.d, co::kSlotDebugLog);
   EXPECT_EQ(c.w.cut.NoCutToWhole, 1);
@@ -424,140 +423,140 @@ const float kS = 0.0005f, kE = 0.9995f, kM = 0.5f, kN = co::kNoCrossing;
 const Fallback kFallbacks[] = {
     {"TestNodesState_sunny",
      2,
-     {{1, 2, kM, kFlow, kSolid},
-      {1, 3, kM, kFlow, kSolid},
-      {2, 3, kN, kSolid, kSolid},
-      {2, 4, kS, kFlow, kSolid},
-      {3, 4, kS, kFlow, kSolid}},
+     {{0, 2, kM, kFlow, kSolid},
+      {0, 3, kM, kFlow, kSolid},
+      {1, 3, kN, kSolid, kSolid},
+      {1, 4, kS, kFlow, kSolid},
+      {2, 4, kS, kFlow, kSolid}},
      "******* TestNodesState: GO to SUNNY WHOLE CELL!",
      kFlow},
     {"TestNodesState_dark",
      2,
-     {{1, 1, kM, kSolid, kFlow},
-      {2, 1, kE, kSolid, kFlow},
-      {2, 3, kM, kFlow, kSolid},
-      {2, 4, kN, kSolid, kSolid},
-      {3, 1, kN, kSolid, kSolid},
-      {3, 3, kN, kSolid, kSolid},
-      {3, 4, kN, kSolid, kSolid}},
+     {{0, 1, kM, kSolid, kFlow},
+      {1, 1, kE, kSolid, kFlow},
+      {1, 3, kM, kFlow, kSolid},
+      {1, 4, kN, kSolid, kSolid},
+      {2, 1, kN, kSolid, kSolid},
+      {2, 3, kN, kSolid, kSolid},
+      {2, 4, kN, kSolid, kSolid}},
      "******* TestNodesState: GO to DARK WHOLE CELL!",
      kSolid},
     {"OneFaceIntersection_sunny",
      2,
-     {{1, 2, kM, kSolid, kFlow},
-      {1, 3, kE, kFlow, kSolid},
-      {1, 4, kS, kFlow, kSolid},
-      {2, 1, kN, kSolid, kSolid},
-      {2, 2, kN, kSolid, kSolid},
-      {2, 3, kS, kFlow, kSolid},
-      {3, 4, kS, kSolid, kFlow}},
+     {{0, 2, kM, kSolid, kFlow},
+      {0, 3, kE, kFlow, kSolid},
+      {0, 4, kS, kFlow, kSolid},
+      {1, 1, kN, kSolid, kSolid},
+      {1, 2, kN, kSolid, kSolid},
+      {1, 3, kS, kFlow, kSolid},
+      {2, 4, kS, kSolid, kFlow}},
      "******* OneFaceIntersection: GO to SUNNY WHOLE CELL!",
      kFlow},
     {"OneFaceIntersection_dark",
      1,
-     {{1, 1, kN, kSolid, kSolid},
-      {1, 2, kM, kFlow, kSolid},
-      {1, 3, kS, kFlow, kSolid},
-      {1, 4, kS, kFlow, kSolid},
+     {{0, 1, kN, kSolid, kSolid},
+      {0, 2, kM, kFlow, kSolid},
+      {0, 3, kS, kFlow, kSolid},
+      {0, 4, kS, kFlow, kSolid},
+      {1, 1, kN, kSolid, kSolid},
+      {1, 2, kN, kSolid, kSolid},
+      {1, 4, kN, kSolid, kSolid},
       {2, 1, kN, kSolid, kSolid},
       {2, 2, kN, kSolid, kSolid},
-      {2, 4, kN, kSolid, kSolid},
-      {3, 1, kN, kSolid, kSolid},
-      {3, 2, kN, kSolid, kSolid},
-      {3, 3, kS, kFlow, kSolid},
-      {3, 4, kS, kSolid, kFlow}},
+      {2, 3, kS, kFlow, kSolid},
+      {2, 4, kS, kSolid, kFlow}},
      "******* OneFaceIntersection: GO to DARK WHOLE CELL!",
      kSolid},
     {"SetUsualFace_dark",
      1,
-     {{1, 1, kN, kSolid, kSolid},
-      {1, 3, kS, kFlow, kSolid},
-      {2, 1, kM, kFlow, kSolid},
+     {{0, 1, kN, kSolid, kSolid},
+      {0, 3, kS, kFlow, kSolid},
+      {1, 1, kM, kFlow, kSolid},
+      {1, 3, kN, kSolid, kSolid},
+      {1, 4, kM, kFlow, kSolid},
+      {2, 1, kM, kSolid, kFlow},
+      {2, 2, kM, kSolid, kFlow},
       {2, 3, kN, kSolid, kSolid},
-      {2, 4, kM, kFlow, kSolid},
-      {3, 1, kM, kSolid, kFlow},
-      {3, 2, kM, kSolid, kFlow},
-      {3, 3, kN, kSolid, kSolid},
-      {3, 4, kN, kSolid, kSolid}},
+      {2, 4, kN, kSolid, kSolid}},
      "******* SetUsualFace: GO to DARK WHOLE CELL!",
      kSolid},
     {"SetCutFace_sunny",
      1,
-     {{1, 1, kE, kFlow, kSolid},
-      {1, 2, kN, kSolid, kSolid},
-      {1, 4, kM, kSolid, kFlow},
-      {2, 1, kM, kSolid, kFlow},
-      {2, 2, kS, kFlow, kSolid},
-      {2, 3, kN, kSolid, kSolid},
-      {3, 1, kN, kSolid, kSolid},
-      {3, 3, kN, kSolid, kSolid}},
+     {{0, 1, kE, kFlow, kSolid},
+      {0, 2, kN, kSolid, kSolid},
+      {0, 4, kM, kSolid, kFlow},
+      {1, 1, kM, kSolid, kFlow},
+      {1, 2, kS, kFlow, kSolid},
+      {1, 3, kN, kSolid, kSolid},
+      {2, 1, kN, kSolid, kSolid},
+      {2, 3, kN, kSolid, kSolid}},
      "******* SetCutFace: GO to SUNNY WHOLE CELL!",
      kFlow},
     {"SetCutFace_dark",
      2,
-     {{1, 2, kM, kFlow, kSolid},
+     {{0, 2, kM, kFlow, kSolid},
+      {0, 3, kN, kSolid, kSolid},
+      {0, 4, kM, kSolid, kFlow},
+      {1, 1, kE, kFlow, kSolid},
+      {1, 2, kM, kSolid, kFlow},
       {1, 3, kN, kSolid, kSolid},
-      {1, 4, kM, kSolid, kFlow},
-      {2, 1, kE, kFlow, kSolid},
-      {2, 2, kM, kSolid, kFlow},
-      {2, 3, kN, kSolid, kSolid},
-      {2, 4, kN, kSolid, kSolid},
-      {3, 1, kS, kFlow, kSolid},
-      {3, 2, kN, kSolid, kSolid},
-      {3, 3, kN, kSolid, kSolid}},
+      {1, 4, kN, kSolid, kSolid},
+      {2, 1, kS, kFlow, kSolid},
+      {2, 2, kN, kSolid, kSolid},
+      {2, 3, kN, kSolid, kSolid}},
      "******* SetCutFace: GO to DARK WHOLE CELL!",
      kSolid},
     {"TestEdge_sunny",
      2,
-     {{1, 1, kN, kSolid, kSolid},
-      {1, 2, kN, kSolid, kSolid},
-      {1, 3, kS, kSolid, kFlow},
-      {1, 4, kM, kFlow, kSolid},
-      {3, 3, kM, kSolid, kFlow},
-      {3, 4, kS, kSolid, kFlow}},
+     {{0, 1, kN, kSolid, kSolid},
+      {0, 2, kN, kSolid, kSolid},
+      {0, 3, kS, kSolid, kFlow},
+      {0, 4, kM, kFlow, kSolid},
+      {2, 3, kM, kSolid, kFlow},
+      {2, 4, kS, kSolid, kFlow}},
      "******* TestEdge: GO to SUNNY WHOLE CELL!",
      kFlow},
     {"TestEdge_dark",
      2,
-     {{1, 1, kM, kFlow, kSolid},
-      {1, 2, kN, kSolid, kSolid},
-      {1, 4, kS, kFlow, kSolid},
-      {2, 2, kS, kFlow, kSolid},
-      {2, 3, kN, kSolid, kSolid},
-      {2, 4, kN, kSolid, kSolid},
-      {3, 1, kS, kFlow, kSolid},
-      {3, 2, kN, kSolid, kSolid},
-      {3, 3, kS, kFlow, kSolid}},
+     {{0, 1, kM, kFlow, kSolid},
+      {0, 2, kN, kSolid, kSolid},
+      {0, 4, kS, kFlow, kSolid},
+      {1, 2, kS, kFlow, kSolid},
+      {1, 3, kN, kSolid, kSolid},
+      {1, 4, kN, kSolid, kSolid},
+      {2, 1, kS, kFlow, kSolid},
+      {2, 2, kN, kSolid, kSolid},
+      {2, 3, kS, kFlow, kSolid}},
      "******* TestEdge: GO to DARK WHOLE CELL!",
      kSolid},
     {"Pyramid_sunny_part",
      1,
-     {{1, 1, kE, kFlow, kSolid},
-      {1, 2, kE, kFlow, kSolid},
-      {1, 3, kS, kFlow, kSolid},
-      {1, 4, kE, kSolid, kFlow},
-      {2, 1, kS, kSolid, kFlow},
-      {2, 2, kM, kSolid, kFlow},
-      {2, 4, kM, kSolid, kFlow},
-      {3, 1, kS, kFlow, kSolid},
-      {3, 2, kM, kFlow, kSolid},
-      {3, 4, kM, kFlow, kSolid}},
+     {{0, 1, kE, kFlow, kSolid},
+      {0, 2, kE, kFlow, kSolid},
+      {0, 3, kS, kFlow, kSolid},
+      {0, 4, kE, kSolid, kFlow},
+      {1, 1, kS, kSolid, kFlow},
+      {1, 2, kM, kSolid, kFlow},
+      {1, 4, kM, kSolid, kFlow},
+      {2, 1, kS, kFlow, kSolid},
+      {2, 2, kM, kFlow, kSolid},
+      {2, 4, kM, kFlow, kSolid}},
      "******* SetTypeCutCells(Sunny): GO to DARK WHOLE CELL!",
      kSolid,
      true},
     {"Pyramid_dark_part",
      1,
-     {{1, 1, kE, kFlow, kSolid},
-      {1, 2, kE, kFlow, kSolid},
+     {{0, 1, kE, kFlow, kSolid},
+      {0, 2, kE, kFlow, kSolid},
+      {0, 3, kE, kFlow, kSolid},
+      {0, 4, kM, kSolid, kFlow},
+      {1, 1, kN, kSolid, kSolid},
+      {1, 2, kM, kSolid, kFlow},
       {1, 3, kE, kFlow, kSolid},
-      {1, 4, kM, kSolid, kFlow},
-      {2, 1, kN, kSolid, kSolid},
-      {2, 2, kM, kSolid, kFlow},
-      {2, 3, kE, kFlow, kSolid},
-      {2, 4, kM, kFlow, kSolid},
-      {3, 1, kM, kFlow, kSolid},
-      {3, 2, kE, kSolid, kFlow},
-      {3, 3, kM, kSolid, kFlow}},
+      {1, 4, kM, kFlow, kSolid},
+      {2, 1, kM, kFlow, kSolid},
+      {2, 2, kE, kSolid, kFlow},
+      {2, 3, kM, kSolid, kFlow}},
      "******* SetTypeCutCells(Dark): GO to SUNNY WHOLE CELL!",
      kFlow,
      true},
@@ -569,18 +568,18 @@ INSTANTIATE_TEST_SUITE_P(Steps, CoCutOneCellFallback, testing::ValuesIn(kFallbac
 // ---- the traces of the cut ------------------------------------------------------------------
 
 // The plane x = 0.5 across the four X edges of the one cell: flow before it, solid after.
-const std::vector<Edge> kPlaneX{{1, 1, kM, kFlow, kSolid},  {1, 2, kM, kFlow, kSolid},
-                                {1, 3, kM, kFlow, kSolid},  {1, 4, kM, kFlow, kSolid},
-                                {2, 3, kN, kSolid, kSolid}, {2, 4, kN, kSolid, kSolid},
-                                {3, 2, kN, kSolid, kSolid}, {3, 3, kN, kSolid, kSolid}};
+const std::vector<Edge> kPlaneX{{0, 1, kM, kFlow, kSolid},  {0, 2, kM, kFlow, kSolid},
+                                {0, 3, kM, kFlow, kSolid},  {0, 4, kM, kFlow, kSolid},
+                                {1, 3, kN, kSolid, kSolid}, {1, 4, kN, kSolid, kSolid},
+                                {2, 2, kN, kSolid, kSolid}, {2, 3, kN, kSolid, kSolid}};
 
 // Classifies the one cell with its traces in t.log of the folder; the lines of the log.
 Lines classified(OneCell& c, const kvtest::TempDir& dir) {
   co::coInitIO(c.d);
   cbtest::testdiag(c.d);
   EXPECT_TRUE(co::coOpenTextUnit(c.d, co::kSlotDebugLog, dir.root() + "t.log", true));
-  co::cousForEachLeaf(c.t, false, c.keys, [&](std::int32_t) {
-    co::coClassifyCell(c.d, c.keys, c.g, c.p, c.r, c.t, c.w);
+  co::cousForEachLeaf(c.t, [&](std::int32_t leaf) {
+    co::coClassifyCell(c.d, c.keys, c.g, c.p, c.r, c.t, c.w, leaf, false);
   });
   co::coCloseUnit(c.d, co::kSlotDebugLog);
   return kvtest::readlines(dir.root() + "t.log");
@@ -631,18 +630,18 @@ TEST(CoCutOneCell, AFailedCutIsTracedOnItsSecondTry) {
 TEST(CoCutOneCell, NoRoomForTheRecordIsFatal) {
   OneCell c;
   // a plane at x = 0.5 cuts the four X edges
-  raysof(c, {{1, 1, kM, kFlow, kSolid},
-             {1, 2, kM, kFlow, kSolid},
-             {1, 3, kM, kFlow, kSolid},
-             {1, 4, kM, kFlow, kSolid},
-             {2, 3, kN, kSolid, kSolid},
-             {2, 4, kN, kSolid, kSolid},
-             {3, 2, kN, kSolid, kSolid},
-             {3, 3, kN, kSolid, kSolid}});
+  raysof(c, {{0, 1, kM, kFlow, kSolid},
+             {0, 2, kM, kFlow, kSolid},
+             {0, 3, kM, kFlow, kSolid},
+             {0, 4, kM, kFlow, kSolid},
+             {1, 3, kN, kSolid, kSolid},
+             {1, 4, kN, kSolid, kSolid},
+             {2, 2, kN, kSolid, kSolid},
+             {2, 3, kN, kSolid, kSolid}});
   c.t.MaxCutInfos = 0;
   const auto classify = [&] {
-    co::cousForEachLeaf(c.t, false, c.keys, [&](std::int32_t) {
-      co::coClassifyCell(c.d, c.keys, c.g, c.p, c.r, c.t, c.w);
+    co::cousForEachLeaf(c.t, [&](std::int32_t leaf) {
+      co::coClassifyCell(c.d, c.keys, c.g, c.p, c.r, c.t, c.w, leaf, false);
     });
   };
   EXPECT_EQ(cbtest::finding(classify), "C68 ARCells.CutInfo");
@@ -650,16 +649,16 @@ TEST(CoCutOneCell, NoRoomForTheRecordIsFatal) {
   OneCell ok;
   ok.r = c.r;
   ok.keys = c.keys;
-  co::cousForEachLeaf(ok.t, false, ok.keys, [&](std::int32_t) {
-    co::coClassifyCell(ok.d, ok.keys, ok.g, ok.p, ok.r, ok.t, ok.w);
+  co::cousForEachLeaf(ok.t, [&](std::int32_t leaf) {
+    co::coClassifyCell(ok.d, ok.keys, ok.g, ok.p, ok.r, ok.t, ok.w, leaf, false);
   });
   ASSERT_EQ(ok.t.at(1).CutInfo, 1);
   EXPECT_EQ(ok.w.cut.NoCutCells, 1);
   EXPECT_EQ(ok.w.cut.No_HEXAHEDRON, 2);
   EXPECT_EQ(ok.w.cut.No_CUT_SUMPOINT, 4);
   const CutInfo& r = ok.t.CutInfos[0];
-  EXPECT_EQ(r.TypeSunny, 12);
-  EXPECT_EQ(r.TypeDark, 12);
+  EXPECT_EQ(r.TypeSunny, co::CoCellKind::Hexa);
+  EXPECT_EQ(r.TypeDark, co::CoCellKind::Hexa);
   EXPECT_EQ(r.PRPS_SUNNY, kFlow);
   EXPECT_EQ(r.PRPS_DARK, kSolid);
   // keys of the corners and the cut points, none of the uncut edges
@@ -686,8 +685,8 @@ TEST(CoClassifyCell, AnOpenCoarseLeafWithoutPlateIsAWarning) {
   co::CousOctree t;
   co::CousRefineState w;
   co::cousCreateCoarseCells(t, d, g, {}, co::kPRPSOpen);
-  co::cousForEachLeaf(t, false, keys,
-                      [&](std::int32_t) { co::coClassifyCell(d, keys, g, p, r, t, w); });
+  co::cousForEachLeaf(
+      t, [&](std::int32_t leaf) { co::coClassifyCell(d, keys, g, p, r, t, w, leaf, false); });
   EXPECT_EQ(t.at(1).PRPS, co::kPRPSOpen);
   EXPECT_EQ(w.NoUnknowPlate, 1);
   testing::internal::CaptureStdout();

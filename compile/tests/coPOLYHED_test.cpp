@@ -435,9 +435,9 @@ TEST(CoPolyhedHelpers, OppositePointsAndRotations) {
   struct Opp {
     int dir, point, across;
   };
-  const Opp opp[] = {{1, 1, 2},  {1, 12, 10}, {1, 20, 19}, {1, 17, 18}, {1, 2, 0}, {2, 1, 4},
-                     {2, 9, 11}, {2, 17, 20}, {2, 18, 19}, {2, 4, 0},   {3, 1, 5}, {3, 4, 8},
-                     {3, 9, 13}, {3, 12, 16}, {3, 17, 0},  {0, 1, 0},   {4, 1, 0}};
+  const Opp opp[] = {{0, 1, 2},  {0, 12, 10}, {0, 20, 19}, {0, 17, 18}, {0, 2, 0}, {1, 1, 4},
+                     {1, 9, 11}, {1, 17, 20}, {1, 18, 19}, {1, 4, 0},   {2, 1, 5}, {2, 4, 8},
+                     {2, 9, 13}, {2, 12, 16}, {2, 17, 0},  {-1, 1, 0},  {3, 1, 0}};
   for (const auto& o : opp)
     EXPECT_EQ(co::coOppositePoint(o.dir, o.point), o.across) << o.dir << "," << o.point;
 

@@ -81,23 +81,23 @@ TEST(CoSnapToGridLine, FractionOfTheCellDecides) {
     float snapped;
   };
   const Case cases[] = {
-      {1, 1.05f, 0.1f, 2, 1.0f},  // fraction 0.05: the cell's lower line
-      {1, 1.95f, 0.1f, 3, 2.0f},  // 0.95: its upper line
-      {1, 1.5f, 0.1f, 0, 0},      // 0.5 stays
-      {1, 1.0005f, 0.1f, 0, 0},   // within 0.001 of the line: left alone
-      {1, 1.9995f, 0.1f, 0, 0},
-      {1, 0.05f, 0.1f, 1, 0.0f},  // the first line is a line like the others
-      {1, 3.95f, 0.1f, 5, 4.0f},  // and the last
-      {1, 0.0f, 0.1f, 0, 0},      // at or beyond the ends: not snapped
-      {1, -0.05f, 0.1f, 0, 0},
-      {1, 4.0f, 0.1f, 0, 0},
-      {1, 1.5f, 0.5f, 2, 1.0f},  // with CriFracEdge 0.5 the middle goes down
-      {1, 2.15f, 0.2f, 3, 2.0f},
-      {2, 1.15f, 0.1f, 2, 1.0f},  // fraction of the cell's own width: 0.075 of 2
-      {2, 1.3f, 0.1f, 0, 0},      // 0.15 of 2
-      {2, 2.85f, 0.1f, 3, 3.0f},
-      {3, 1.0f, 0.1f, 0, 0},      // on a cell of no width: not snapped, and no endless search
-      {3, 1.05f, 0.1f, 3, 1.0f},  // 0.05 into the cell after it: onto its lower line
+      {0, 1.05f, 0.1f, 2, 1.0f},  // fraction 0.05: the cell's lower line
+      {0, 1.95f, 0.1f, 3, 2.0f},  // 0.95: its upper line
+      {0, 1.5f, 0.1f, 0, 0},      // 0.5 stays
+      {0, 1.0005f, 0.1f, 0, 0},   // within 0.001 of the line: left alone
+      {0, 1.9995f, 0.1f, 0, 0},
+      {0, 0.05f, 0.1f, 1, 0.0f},  // the first line is a line like the others
+      {0, 3.95f, 0.1f, 5, 4.0f},  // and the last
+      {0, 0.0f, 0.1f, 0, 0},      // at or beyond the ends: not snapped
+      {0, -0.05f, 0.1f, 0, 0},
+      {0, 4.0f, 0.1f, 0, 0},
+      {0, 1.5f, 0.5f, 2, 1.0f},  // with CriFracEdge 0.5 the middle goes down
+      {0, 2.15f, 0.2f, 3, 2.0f},
+      {1, 1.15f, 0.1f, 2, 1.0f},  // fraction of the cell's own width: 0.075 of 2
+      {1, 1.3f, 0.1f, 0, 0},      // 0.15 of 2
+      {1, 2.85f, 0.1f, 3, 3.0f},
+      {2, 1.0f, 0.1f, 0, 0},      // on a cell of no width: not snapped, and no endless search
+      {2, 1.05f, 0.1f, 3, 1.0f},  // 0.05 into the cell after it: onto its lower line
   };
   for (const auto& c : cases) {
     float snapped = -99.0f;
@@ -179,7 +179,7 @@ TEST(CoSnapRayCrossings, CrossingsNearALineSnapAndAreCounted) {
 TEST(CoSnapRayCrossings, RaysThroughTheSnappedNodeFollow) {
   const CousBaseGrid g = gridOf({0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3});
   struct At {
-    int dir, a, b;
+    int dir, a, b;  // the axis (0-2) and the record of the ray
   };
   struct Case {
     const char* name;
@@ -190,9 +190,9 @@ TEST(CoSnapRayCrossings, RaysThroughTheSnappedNodeFollow) {
   // The node of an X ray (iy, iz) snapped at X line 2 is (2, iy, iz): it lies on the Y ray
   // (iz, 2) and the Z ray (2, iy); likewise for the other directions.
   const Case cases[] = {
-      {"X ray (1,3)", {1, 1, 3}, {2, 3, 2}, {3, 2, 1}, {2, 2, 3}, {3, 1, 2}},
-      {"Y ray (1,3)", {2, 1, 3}, {3, 3, 2}, {1, 2, 1}, {3, 2, 3}, {1, 1, 2}},
-      {"Z ray (1,3)", {3, 1, 3}, {1, 3, 2}, {2, 2, 1}, {1, 2, 3}, {2, 1, 2}},
+      {"X ray (1,3)", {0, 1, 3}, {1, 3, 2}, {2, 2, 1}, {1, 2, 3}, {2, 1, 2}},
+      {"Y ray (1,3)", {1, 1, 3}, {2, 3, 2}, {0, 2, 1}, {2, 2, 3}, {0, 1, 2}},
+      {"Z ray (1,3)", {2, 1, 3}, {0, 3, 2}, {1, 2, 1}, {0, 2, 3}, {1, 1, 2}},
   };
   const auto ray = [](CousRays& r, At at) -> RayCrossings& {
     return co::cousRayFamily(r, at.dir)(at.a, at.b);

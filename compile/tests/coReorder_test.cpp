@@ -480,7 +480,7 @@ TEST(CoSplitDomains, EqualRangesAndFaceCounts) {
   c.parall.nosubdomus = 2;
   co::coSplitDomains(c.diag, 1, c.parall, {}, {});
   ASSERT_EQ(c.parall.SubDomInfo.size(), 2u);
-  co::coFreeGeometry(c);
+  co::coFreeGeometry(c.patches, c.mainset, c.us, c.parall, c.stgrid, c.objects);
   EXPECT_TRUE(c.parall.SubDomInfo.empty());
 }
 

@@ -32,7 +32,7 @@ TEST(CoEdgeCutKind, FractionOfEachEdge) {
       {0.9995f, 2}, {101.0f, 0}, {0.001f, 1}, {0.999f, 2},  {0.0011f, 3},
   };
   // Every edge of every direction reads its own fraction.
-  for (int dir = 1; dir <= 3; ++dir)
+  for (int dir = 0; dir < 3; ++dir)
     for (int edge = 1; edge <= 4; ++edge)
       for (const auto& c : cases) {
         co::CutInfo cut;

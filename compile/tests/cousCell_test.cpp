@@ -247,8 +247,8 @@ void store(Built& b, std::vector<std::int32_t> split) {
   b.g = cbtest::unitgrid(2, 2, 2, 1);
   co::cousCreateCoarseCells(b.t, b.d, b.g, {}, 1);
   for (const std::int32_t c : split) co::cousAddChildren(b.t, b.d, b.g, c);
-  co::cousForEachLeaf(b.t, false, {},
-                      [&](std::int32_t) { co::cousNumberLeaves(b.t, b.grid, kNoCutPass); });
+  co::cousForEachLeaf(b.t,
+                      [&](std::int32_t c) { co::cousNumberLeaves(b.t, b.grid, kNoCutPass, c); });
 }
 
 TEST(CousFlatGrid, ASplitCellGetsItsFacesFromItsFineCells) {
@@ -309,8 +309,8 @@ std::pair<UNFace, UNFace> leafonefaces(std::vector<co::CoPatch> patches, Prepare
   prepare(b.t);
   // numbers again: a leaf made empty has none
   b.grid.NoCells = 0;
-  co::cousForEachLeaf(b.t, false, {},
-                      [&](std::int32_t) { co::cousNumberLeaves(b.t, b.grid, kNoCutPass); });
+  co::cousForEachLeaf(b.t,
+                      [&](std::int32_t c) { co::cousNumberLeaves(b.t, b.grid, kNoCutPass, c); });
   flatten(b);
   UNFace w{}, e{};
   for (const UNFace& u : b.grid.UNFaces) {
@@ -454,15 +454,15 @@ void boxfaces(Built& b) {
   cbtest::cast(b.c, b.d, b.keys, b.g, "", 1);
   testing::internal::CaptureStdout();
   co::cousRefineCells(b.d, b.keys, b.g, {}, false, {}, b.c.p, b.c.r, b.t, b.grid, b.w, kNoCutPass);
-  co::cousCreateUNCells(b.d, b.keys, b.g, false, b.t, b.grid, kNoCutFaces);
-  co::cousCreateUNFaces(b.d, b.keys, b.g, b.c.p, false, b.t, b.grid, b.cc, kNoCutFaces);
+  co::cousCreateUNCells(b.d, b.keys, b.g, b.t, b.grid, kNoCutFaces);
+  co::cousCreateUNFaces(b.d, b.keys, b.g, b.c.p, b.t, b.grid, b.cc, kNoCutFaces);
   testing::internal::GetCapturedStdout();
 }
 
 // The listing lines of the tests from their first stage line on, times cut off.
 Lines testlines(Built& b) {
   testing::internal::CaptureStdout();
-  co::cousTestCellsFaces(b.d, b.keys, b.g, false, b.t, b.grid);
+  co::cousTestCellsFaces(b.d, b.keys, b.g, b.t, b.grid);
   b.console = testing::internal::GetCapturedStdout();
   Lines lst = b.listing();
   auto at = std::find(lst.begin(), lst.end(), "C92 Test Cells #1 ...");
@@ -547,11 +547,11 @@ TEST(CousCreateUNFaces, ReportsOfTheCutGridsFaceBuilder) {
                                     b.cc.BadFaceVertex = {{12, 4, 0, {1, 2, 3}, {0, 0, 0}},
                                                           {15, 5, 2, {2, 2, 1}, {2, 1, 1}}};
                                   },
-                              .coCutCellNodes = [](std::int32_t, int) {}};
+                              .coCutCellNodes = [](std::int32_t, std::int32_t, int) {}};
   testing::internal::CaptureStdout();
   bool stopped = false;
   try {
-    co::cousCreateUNFaces(b.d, b.keys, b.g, b.c.p, false, b.t, b.grid, b.cc, fake);
+    co::cousCreateUNFaces(b.d, b.keys, b.g, b.c.p, b.t, b.grid, b.cc, fake);
   } catch (const ft::StopError&) {
     stopped = true;
   }

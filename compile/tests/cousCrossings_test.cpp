@@ -68,21 +68,16 @@ TEST(CousCrossings, IcosphereEveryLineEntersAndLeavesOnTheSphere) {
     cbtest::cast(c, keys, g);
     EXPECT_TRUE(noerrors(c)) << cut;
     int crossed = 0;
-    for (int dir = 1; dir <= 3; ++dir) {
+    for (int dir = 0; dir < 3; ++dir) {
       const co::CousRayTable& t = co::cousRayFamily(c.r, dir);
-      co::CousRays axes;
-      co::cousSetScanDir(axes, dir);
-      const std::size_t s = static_cast<std::size_t>(dir - 1);
-      const std::size_t t1 = static_cast<std::size_t>(axes.TransDir1 - 1);
-      const std::size_t t2 = static_cast<std::size_t>(axes.TransDir2 - 1);
-      const co::CousAxisLines l1 = co::cousFineLines(g, axes.TransDir1);
-      const co::CousAxisLines l2 = co::cousFineLines(g, axes.TransDir2);
-      const co::CousLevelArray& m1 = axes.TransDir1 == 1   ? g.axp
-                                     : axes.TransDir1 == 2 ? g.ayp
-                                                           : g.azp;
-      const co::CousLevelArray& m2 = axes.TransDir2 == 1   ? g.axp
-                                     : axes.TransDir2 == 2 ? g.ayp
-                                                           : g.azp;
+      const int T1 = co::cousTransAxis1(dir), T2 = co::cousTransAxis2(dir);
+      const std::size_t s = static_cast<std::size_t>(dir);
+      const std::size_t t1 = static_cast<std::size_t>(T1);
+      const std::size_t t2 = static_cast<std::size_t>(T2);
+      const co::CousAxisLines l1 = co::cousFineLines(g, T1);
+      const co::CousAxisLines l2 = co::cousFineLines(g, T2);
+      const co::CousLevelArray& m1 = T1 == 0 ? g.axp : T1 == 1 ? g.ayp : g.azp;
+      const co::CousLevelArray& m2 = T2 == 0 ? g.axp : T2 == 1 ? g.ayp : g.azp;
       eachline(t, [&](int a, int b, const RayCrossings& rec) {
         SCOPED_TRACE(testing::Message()
                      << "cut " << cut << " dir " << dir << " line " << a << ", " << b);
@@ -114,7 +109,7 @@ TEST(CousCrossings, BinnedAndPlainTrianglesGiveTheSameRays) {
     plain.r.BinTriangles = false;
     cbtest::cast(binned, keys, cube(8));
     cbtest::cast(plain, keys, cube(8));
-    for (int dir = 1; dir <= 3; ++dir) {
+    for (int dir = 0; dir < 3; ++dir) {
       const co::CousRayTable& p = co::cousRayFamily(plain.r, dir);
       eachline(co::cousRayFamily(binned.r, dir), [&](int a, int b, const RayCrossings& rec) {
         EXPECT_EQ(cbtest::contents(rec), cbtest::contents(p(a, b)))
@@ -294,8 +289,7 @@ TEST(CousCrossings, ScanHitsGrowPastAThousandHits) {
   co::CousRays r;
   r.CurPatch = 1;
   r.CurPatchRec = &p;
-  co::cousSetScanDir(r, 3);
-  co::cousCrossSurface3D(d, r, 0.25f, 0.25f);
+  co::cousCrossSurface3D(d, r, co::cousRayLine(2, 0, 0, 0.25f, 0.25f));
   ASSERT_EQ(r.CurRay.NoCross, 1200);
   EXPECT_EQ(r.NoErrorCross, 0);
   EXPECT_EQ(r.CurRay.CrossPoints[1199], 0.001f + 0.0008f * 1199.0f);
@@ -323,8 +317,7 @@ std::vector<float> rotcross(const CoPatch& p, int dir, float p1, float p2) {
   co::CousRays r;
   r.CurPatch = 1;
   r.CurPatchRec = &p;
-  co::cousSetScanDir(r, dir);
-  co::cousCrossRotBox(d, r, p1, p2);
+  co::cousCrossRotBox(d, r, co::cousRayLine(dir, 0, 0, p1, p2));
   return std::vector<float>(r.CurRay.CrossPoints.begin(),
                             r.CurRay.CrossPoints.begin() + r.CurRay.NoCross);
 }
@@ -334,21 +327,21 @@ TEST(CousCrossings, RotatedBoxAgainstItsAnalyticCrossings) {
   const CoPatch p = rotcub(cx, cy);
   for (const float dy : {-0.6f, -0.3f, 0.0f, 0.1f, 0.45f, 0.7f}) {
     // X rays: transverse (Y, Z)
-    const std::vector<float> x = rotcross(p, 1, cy + dy, 0.4f);
+    const std::vector<float> x = rotcross(p, 0, cy + dy, 0.4f);
     ASSERT_EQ(x.size(), 2u) << dy;
     EXPECT_NEAR(x[0], cx - (h - std::fabs(dy)), 1e-5f) << dy;
     EXPECT_NEAR(x[1], cx + (h - std::fabs(dy)), 1e-5f) << dy;
   }
   // Z rays inside the square: its bottom and top; outside: none
-  const std::vector<float> z = rotcross(p, 3, cx + 0.3f, cy - 0.2f);
+  const std::vector<float> z = rotcross(p, 2, cx + 0.3f, cy - 0.2f);
   ASSERT_EQ(z.size(), 2u);
   EXPECT_NEAR(z[0], 0.0f, 1e-5f);
   EXPECT_NEAR(z[1], 1.0f, 1e-5f);
-  EXPECT_TRUE(rotcross(p, 3, cx + 0.5f, cy + 0.5f).empty());
+  EXPECT_TRUE(rotcross(p, 2, cx + 0.5f, cy + 0.5f).empty());
   // an X line touching only the vertical edge at the top corner
-  EXPECT_TRUE(rotcross(p, 1, p.YL, 0.4f).empty());
+  EXPECT_TRUE(rotcross(p, 0, p.YL, 0.4f).empty());
   // Y rays (transverse Z, X) through the centre
-  const std::vector<float> y = rotcross(p, 2, 0.5f, cx);
+  const std::vector<float> y = rotcross(p, 1, 0.5f, cx);
   ASSERT_EQ(y.size(), 2u);
   EXPECT_NEAR(y[0], cy - h, 1e-5f);
   EXPECT_NEAR(y[1], cy + h, 1e-5f);
@@ -414,14 +407,14 @@ TEST(CousCrossings, AnLShapedContourAsASurface) {
 struct Scan {
   co::CoDiag d;
   co::CousRays r;
+  co::CousRayLine line = co::cousRayLine(0, 0, 0, 0, 0);
   explicit Scan(const CoPatch& p) {
     cbtest::testdiag(d);
     r.CurPatch = 1;
     r.CurPatchRec = &p;
-    co::cousSetScanDir(r, 1);
   }
   std::vector<float> hits(int axis, float c, bool raw = false) {
-    co::cousScanContour(d, r, axis, c);
+    co::cousScanContour(d, r, line, axis, c);
     std::vector<float> v;
     for (const co::CousHit& h : raw ? r.ScanHits.raw : r.ScanHits.hits) v.push_back(h.v);
     return v;
@@ -476,8 +469,8 @@ TEST(CousCrossings, AnInconsistentScanIsReported) {
       contour({0, 1, 1, 0.7f, 0.7f, 0.3f, 0.3f, 0, 0}, {0, 0, 1, 1, 0.3f, 0.3f, 1, 1, 0.5f}, true);
   Scan s(u);
   s.r.DbgTestScan = true;
-  s.r.iyFIX = 5;
-  s.r.izFIX = 3;
+  s.line.i1 = 5;  // the Y line
+  s.line.i2 = 3;  // the Z line
   logdiag(s.d, dir.root() + "case.log");
   EXPECT_EQ(s.hits(1, 0.5f), (std::vector<float>{0.3f, 0.7f, 1.0f}));
   EXPECT_EQ(s.r.NoErrorCross, 1);

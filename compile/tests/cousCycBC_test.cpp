@@ -87,9 +87,10 @@ TEST(CousAddTriPatches, FourCornersOfTheSection) {
 
 TEST(CousCyclicStage, NothingWithoutTheInclinedPair) {
   co::CoContext c;
-  for (int code : {1, 2, 3}) co::cousCyclicStage(c, code);
+  co::CousCyclicStageWork w{c.diag, c.us, c.mainset, c.domain, c.grid, c.patches, c.objects};
+  for (int code : {1, 2, 3}) co::cousCyclicStage(w, code);
   c.us.keys.IsCycleBC_XY = true;
-  co::cousCyclicStage(c, 4);
+  co::cousCyclicStage(w, 4);
   EXPECT_TRUE(c.patches.table.empty());
   EXPECT_TRUE(c.objects.list.empty());
   EXPECT_EQ(c.us.incl.DeltaX, 0);

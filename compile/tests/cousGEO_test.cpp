@@ -273,7 +273,7 @@ TEST(CousBaseGrid, CountsOfTheGridStore) {
 
 // The octree tables of the kinds of grid, as the grid store reads them.
 struct Tables {
-  std::int32_t GridDim;
+  co::CousGridDim GridDim;
   std::array<std::int32_t, 8> ChildOfOctant;
   co::CousFaceTable ChildStep, FaceFirstChild, FaceList;
   std::array<std::array<std::int32_t, 8>, 6> ChildNeighbour;
@@ -300,7 +300,7 @@ TEST(CousBaseGrid, OctreeTablesOfEveryKindOfGrid) {
       {"three_dimensional",
        {two, two, two},
        false,
-       {1,
+       {co::CousGridDim::Full,
         {1, 5, 3, 7, 2, 6, 4, 8},
         {1, -1, 2, -2, 4, -4},
         {1, 2, 1, 3, 1, 5},
@@ -314,7 +314,7 @@ TEST(CousBaseGrid, OctreeTablesOfEveryKindOfGrid) {
       {"three_dimensional_IsNoRefZ",
        {two, two, two},
        true,
-       {1,
+       {co::CousGridDim::Full,
         {1, 1, 3, 3, 2, 2, 4, 4},
         {1, -1, 2, -2, 0, 0},
         {1, 2, 1, 3, 1, 1},
@@ -323,7 +323,7 @@ TEST(CousBaseGrid, OctreeTablesOfEveryKindOfGrid) {
       {"xy",
        {two, two, {}},
        false,
-       {2,
+       {co::CousGridDim::XY,
         {1, 1, 3, 3, 2, 2, 4, 4},
         {1, -1, 2, -2, 0, 0},
         {1, 2, 1, 3, 0, 0},
@@ -332,7 +332,7 @@ TEST(CousBaseGrid, OctreeTablesOfEveryKindOfGrid) {
       {"xz",
        {two, {}, two},
        false,
-       {4,
+       {co::CousGridDim::XZ,
         {1, 3, 1, 3, 2, 4, 2, 4},
         {1, -1, 0, 0, 2, -2},
         {1, 2, 0, 0, 1, 3},
@@ -346,7 +346,7 @@ TEST(CousBaseGrid, OctreeTablesOfEveryKindOfGrid) {
       {"yz",
        {{}, two, two},
        false,
-       {3,
+       {co::CousGridDim::YZ,
         {1, 3, 2, 4, 1, 3, 2, 4},
         {0, 0, 1, -1, 2, -2},
         {0, 0, 1, 2, 1, 3},
@@ -366,11 +366,11 @@ TEST(CousBaseGrid, OctreeTablesOfEveryKindOfGrid) {
     EXPECT_EQ(g.FaceFirstChild, c.want.FaceFirstChild) << c.name;
     EXPECT_EQ(g.FaceList, c.want.FaceList) << c.name;
     EXPECT_EQ(g.ChildNeighbour, c.want.ChildNeighbour) << c.name;
-    EXPECT_EQ(g.IsFlatGrid, c.want.GridDim != 1) << c.name;
+    EXPECT_EQ(g.IsFlatGrid, c.want.GridDim != co::CousGridDim::Full) << c.name;
   }
   // one base cell in X and in Z: the Y-Z tables win
   const CousBaseGrid g = basegrid({{}, two, {}}, levels(2));
-  EXPECT_EQ(g.GridDim, 3);
+  EXPECT_EQ(g.GridDim, co::CousGridDim::YZ);
   EXPECT_EQ(g.FaceList, (co::CousFaceTable{3, 4, 5, 6, 0, 0}));
   EXPECT_EQ(g.NFX, 1);
   EXPECT_EQ(g.NFY, 8);

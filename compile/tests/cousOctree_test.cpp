@@ -260,7 +260,7 @@ TEST(ArGetOneNeighb, NoRefinementAlongZ) {
 TEST(ArGetOneNeighb, OneBaseLayerInZ) {
   // kind 2: 3 x 2 x 1, cell iy + 2 (ix - 1); children 1 + dx + 2 dy
   const CousBaseGrid g = cbtest::unitgrid(3, 2, 1, 2);
-  ASSERT_EQ(g.GridDim, 2);
+  ASSERT_EQ(g.GridDim, co::CousGridDim::XY);
   const std::vector<Path> splits = {{3}, {3, 1}, {5}};
   checkNeighbours({"kind 2",
                    g,
@@ -289,7 +289,7 @@ TEST(ArGetOneNeighb, OneBaseLayerInZ) {
 TEST(ArGetOneNeighb, OneBaseCellInX) {
   // kind 3: 1 x 3 x 2, cell iy + 3 (iz - 1); children 1 + dy + 2 dz
   const CousBaseGrid g = cbtest::unitgrid(1, 3, 2, 2);
-  ASSERT_EQ(g.GridDim, 3);
+  ASSERT_EQ(g.GridDim, co::CousGridDim::YZ);
   checkNeighbours({"kind 3",
                    g,
                    {false, true, false},
@@ -311,7 +311,7 @@ TEST(ArGetOneNeighb, OneBaseCellInX) {
 TEST(ArGetOneNeighb, OneBaseCellInY) {
   // kind 4: 3 x 1 x 2, cell ix + 3 (iz - 1); children 1 + dx + 2 dz
   const CousBaseGrid g = cbtest::unitgrid(3, 1, 2, 2);
-  ASSERT_EQ(g.GridDim, 4);
+  ASSERT_EQ(g.GridDim, co::CousGridDim::XZ);
   checkNeighbours({"kind 4",
                    g,
                    kNoCycle,
@@ -341,7 +341,7 @@ Box boxof(const CousBaseGrid& g, const ARCell& c) {
   const std::int32_t at[3] = {c.IX, c.IY, c.IZ};
   for (int a = 0; a < 3; ++a) {
     b.lo[a] = at[a];
-    b.hi[a] = at[a] + co::cousLevelSpan(g, a + 1, c.Lev);
+    b.hi[a] = at[a] + co::cousLevelSpan(g, a, c.Lev);
   }
   return b;
 }
@@ -350,7 +350,7 @@ Box boxof(const CousBaseGrid& g, const ARCell& c) {
 // and the two faces overlap.
 bool against(const CousBaseGrid& g, const CousOctree& t, std::int32_t c, std::int32_t n, int f) {
   const Box bc = boxof(g, t.at(c)), bn = boxof(g, t.at(n));
-  const int a = co::cousFaceAxis(f) - 1;
+  const int a = co::cousFaceAxis(f);
   const std::int32_t NF[3] = {g.NFX, g.NFY, g.NFZ};
   const bool cyc = t.IsCycle[static_cast<std::size_t>(a)];
   if (co::cousIsHighFace(f)) {
@@ -372,7 +372,7 @@ void checkAgainstSearch(const CousBaseGrid& g, std::array<bool, 3> cyclic, unsig
   for (int round = 0; round < 40; ++round) {
     std::vector<std::int32_t> leaves;
     co::CousGridKeys keys;
-    co::cousForEachLeaf(t, false, keys, [&](std::int32_t c) {
+    co::cousForEachLeaf(t, [&](std::int32_t c) {
       if (t.at(c).Lev < top) leaves.push_back(c);
     });
     if (leaves.empty()) break;
@@ -407,7 +407,7 @@ void checkAgainstSearch(const CousBaseGrid& g, std::array<bool, 3> cyclic, unsig
       // a finer neighbour of a base leaf starts where the leaf does across the face
       if (t.at(n).Lev > C.Lev && C.Parent == 0) {
         for (int b = 0; b < 3; ++b) {
-          if (b != co::cousFaceAxis(f) - 1) {
+          if (b != co::cousFaceAxis(f)) {
             EXPECT_EQ(boxof(g, t.at(n)).lo[b], boxof(g, C).lo[b]);
           }
         }
@@ -451,17 +451,13 @@ TEST(CousForEachLeaf, OrderAndDebugMark) {
   keys.iDbgIX = dbg.IX;
   keys.iDbgIY = dbg.IY;
   keys.iDbgIZ = dbg.IZ;
-  for (const bool trace : {true, false}) {
-    std::vector<Path> seen, marked;
-    co::cousForEachLeaf(t, trace, keys, [&](std::int32_t c) {
-      EXPECT_EQ(t.CurCell, c);
-      seen.push_back(pathof(t, c));
-      if (t.DbgMark) marked.push_back(pathof(t, c));
-    });
-    EXPECT_EQ(seen, want);
-    const std::vector<Path> debugcell = trace ? std::vector<Path>{{2, 3, 5}} : std::vector<Path>{};
-    EXPECT_EQ(marked, debugcell) << trace;
-  }
+  std::vector<Path> seen, marked;
+  co::cousForEachLeaf(t, [&](std::int32_t c) {
+    seen.push_back(pathof(t, c));
+    if (co::cousIsDebugLeaf(t.at(c), keys)) marked.push_back(pathof(t, c));
+  });
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(marked, (std::vector<Path>{{2, 3, 5}}));
   // base cells in number order run along Y first
   EXPECT_EQ(t.at(2).IX, t.at(1).IX);
   EXPECT_GT(t.at(2).IY, t.at(1).IY);
@@ -520,21 +516,21 @@ TEST(CousFreeOctree, FourCubedToLevelThree) {
   co::CousGridKeys keys;
   for (int level = 0; level < 3; ++level) {
     std::vector<std::int32_t> leaves;
-    co::cousForEachLeaf(t, false, keys, [&](std::int32_t c) { leaves.push_back(c); });
+    co::cousForEachLeaf(t, [&](std::int32_t c) { leaves.push_back(c); });
     for (const std::int32_t c : leaves) co::cousAddChildren(t, d, g, c);
   }
   EXPECT_EQ(t.NARCells, 32768);
   EXPECT_EQ(t.ARCells.size(), 64u + 512u + 4096u + 32768u);
   // every leaf is a finest cell, and its neighbours are the finest cells beside it
   std::int32_t leaves = 0;
-  co::cousForEachLeaf(t, false, keys, [&](std::int32_t c) {
+  co::cousForEachLeaf(t, [&](std::int32_t c) {
     ++leaves;
     const ARCell& C = t.at(c);
     EXPECT_EQ(C.Lev, 3);
     for (int f = 1; f <= 6; ++f) {
       const std::int32_t n = co::arGetOneNeighb(t, g, c, f);
       const int a = co::cousFaceAxis(f);
-      const std::int32_t from = a == 1 ? C.IX : a == 2 ? C.IY : C.IZ;
+      const std::int32_t from = co::cousFineIndex(C, a);
       const std::int32_t to = from + (co::cousIsHighFace(f) ? 1 : -1);
       if (to < 1 || to > 32) {
         EXPECT_EQ(n, 0);
@@ -543,7 +539,7 @@ TEST(CousFreeOctree, FourCubedToLevelThree) {
       ASSERT_NE(n, 0);
       const ARCell& N = t.at(n);
       EXPECT_EQ(N.Lev, 3);
-      EXPECT_EQ(a == 1 ? N.IX : a == 2 ? N.IY : N.IZ, to);
+      EXPECT_EQ(co::cousFineIndex(N, a), to);
     }
   });
   EXPECT_EQ(leaves, 32768);
@@ -555,7 +551,7 @@ TEST(CousFreeOctree, FourCubedToLevelThree) {
   EXPECT_EQ(t.NoBaseCells, 0);
   EXPECT_EQ(t.NARCells, 0);
   int visits = 0;
-  co::cousForEachLeaf(t, false, keys, [&](std::int32_t) { ++visits; });
+  co::cousForEachLeaf(t, [&](std::int32_t) { ++visits; });
   EXPECT_EQ(visits, 0);
 }
 

@@ -177,14 +177,14 @@ TEST(CousPrepare, CutGridNudgesBoundsOffTheGridLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     float lo = c.lo, hi = c.hi;
-    co::cousNudgePatchBounds(grid8(), 1, lo, hi, c.i1, c.i2);
+    co::cousNudgePatchBounds(grid8(), 0, lo, hi, c.i1, c.i2);
     EXPECT_FLOAT_EQ(lo, c.wantlo);
     EXPECT_FLOAT_EQ(hi, c.wanthi);
   }
   // an axis of one fine cell takes the cell's faces
   const co::CousBaseGrid flat = cbtest::unitgrid(4, 4, 1, 1);
   float lo = 0.2f, hi = 0.7f;
-  co::cousNudgePatchBounds(flat, 3, lo, hi, 1, 1);
+  co::cousNudgePatchBounds(flat, 2, lo, hi, 1, 1);
   EXPECT_EQ(lo, 0.0f);
   EXPECT_EQ(hi, 1.0f);
 

@@ -167,20 +167,16 @@ TEST(CousTallyMedium, FiveCodesAtMost) {
 }
 
 TEST(CousNoteObject, PlacesOfACell) {
-  co::CousOctree t;
-  t.ARCells.resize(2);
-  t.CurCell = 2;
-  co::ARCell& c = t.at(2);
+  co::ARCell c;
   c.ObjSlot = {5, 7, 0};
-  EXPECT_EQ(co::cousNoteObject(t, 7, 1), 2);  // already in the second place
+  EXPECT_EQ(co::cousNoteObject(c, 7, 1), 2);  // already in the second place
   EXPECT_EQ(c.ObjSlot, (std::array<std::int16_t, 3>{5, 7, 0}));
-  EXPECT_EQ(co::cousNoteObject(t, 9, 1), 3);  // the first empty place
+  EXPECT_EQ(co::cousNoteObject(c, 9, 1), 3);  // the first empty place
   EXPECT_EQ(c.ObjSlot, (std::array<std::int16_t, 3>{5, 7, 9}));
-  EXPECT_EQ(co::cousNoteObject(t, 4, 2), 4);  // three others noted
+  EXPECT_EQ(co::cousNoteObject(c, 4, 2), 4);  // three others noted
   EXPECT_EQ(c.ObjSlot, (std::array<std::int16_t, 3>{5, 7, 9}));
-  EXPECT_EQ(co::cousNoteObject(t, 11, 0), 0);
+  EXPECT_EQ(co::cousNoteObject(c, 11, 0), 0);
   EXPECT_EQ(c.ObjCross, 11);
-  EXPECT_EQ(t.at(1).ObjCross, 0);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(CousRays, FlowCubeOnTheCentreLines) {
                        0.5f, 0.5f)};
   cast(c, {}, unitcube());
   const Ray inside{{0.25f, 0.75f}, {V, V}, {1, 1}, {{0, 0}, {1, 1}, {0, 0}}};
-  for (int dir = 1; dir <= 3; ++dir) {
+  for (int dir = 0; dir < 3; ++dir) {
     const co::CousRayTable& t = co::cousRayFamily(c.r, dir);
     ASSERT_EQ(t.n1(), 9);
     ASSERT_EQ(t.n2(), 9);
@@ -76,7 +76,7 @@ TEST(CousRays, FlowCubeOnTheNodeLinesOfTheCutGrid) {
   const float h = 0.125f;
   const Ray inside{
       {0.25f + 0.0005f * h, 0.75f - 0.0005f * h}, {V, V}, {1, 1}, {{0, 0}, {1, 1}, {0, 0}}};
-  for (int dir = 1; dir <= 3; ++dir) {
+  for (int dir = 0; dir < 3; ++dir) {
     const co::CousRayTable& t = co::cousRayFamily(c.r, dir);
     for (int b = 1; b <= 9; ++b)
       for (int a = 1; a <= 9; ++a) {
@@ -233,7 +233,7 @@ TEST(CousRays, ScanSwitchesAndKindsOfGrid) {
     Cast c;
     c.p.table = patches();
     const co::CousBaseGrid g = unitcube("z");
-    ASSERT_EQ(g.GridDim, 2);
+    ASSERT_EQ(g.GridDim, co::CousGridDim::XY);
     cast(c, {}, g);
     EXPECT_FALSE(c.r.rayz.present());
     EXPECT_EQ(c.console,

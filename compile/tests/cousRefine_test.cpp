@@ -71,7 +71,7 @@ bool withlisting(co::CoDiag& d, const kvtest::TempDir& dir) {
 
 std::vector<std::int32_t> leaves(CousOctree& t) {
   std::vector<std::int32_t> l;
-  co::cousForEachLeaf(t, false, {}, [&](std::int32_t c) { l.push_back(c); });
+  co::cousForEachLeaf(t, [&](std::int32_t c) { l.push_back(c); });
   return l;
 }
 
@@ -92,8 +92,7 @@ bool hole(int nz, bool IsNoRefZ, std::vector<int> faces) {
     co::cousAddChildren(t, d, g, n);
   }
   co::CousRefineState w;
-  t.CurCell = centre;
-  co::cousMarkHole(t, g, w);
+  co::cousMarkHole(t, g, w, centre);
   EXPECT_EQ(w.NoNeedSplit, t.at(centre).NeedSplit);
   return t.at(centre).NeedSplit == 1;
 }
@@ -179,8 +178,7 @@ TEST(CousRefine, AVolumeBoundaryAndAWallMarkACellTwice) {
     co::cousCreateCoarseCells(x.t, d, x.g, {}, 1);
     for (const std::int32_t c : {1, 2}) {
       x.w.NoNeedSplit = 0;
-      x.t.CurCell = c;
-      co::cousMarkCut(x.t, x.c.r, x.g, x.keys, x.z, x.w);
+      co::cousMarkCut(x.t, x.c.r, x.g, x.keys, x.z, x.w, c);
       EXPECT_EQ(x.w.NoNeedSplit, c == 1 ? 1 + BSWallLevel : 1) << c << " " << BSWallLevel;
       EXPECT_EQ(x.t.at(c).NeedSplit, 1);
       EXPECT_EQ(x.t.at(c).PRPS, co::kPRPSOpen);
@@ -278,8 +276,7 @@ TEST(CousRefine, TheMediumOfMostRaysFirstAmongEquals) {
     r.rayx(1, 2) = c.rays[1];
     r.rayx(2, 1) = c.rays[2];
     r.rayx(2, 2) = c.rays[3];
-    co::cousSetScanDir(r, 1);
-    const co::CousRayAnswer a = co::cousRayMedium(r, g, 1, 1, 1, 0);
+    const co::CousRayAnswer a = co::cousRayMedium(r, g, 0, 1, 1, 1, 0);
     EXPECT_EQ(a.PRPS, c.PRPS);
     EXPECT_EQ(a.ObjVOL, c.ObjVOL);
   }
@@ -287,23 +284,20 @@ TEST(CousRefine, TheMediumOfMostRaysFirstAmongEquals) {
   co::CousRays r;
   r.rayx.allocate(g.NFY + 1, g.NFZ + 1);
   r.rayx(1, 1) = inside;
-  co::cousSetScanDir(r, 1);
-  const co::CousRayAnswer a = co::cousRayMedium(r, g, 1, 1, 1, 0);
+  const co::CousRayAnswer a = co::cousRayMedium(r, g, 0, 1, 1, 1, 0);
   EXPECT_EQ(a.Kind, (std::array<bool, 3>{false, true, false}));
   EXPECT_EQ(a.KindObj[1], 31);
   // the Y axis has no table
-  co::cousSetScanDir(r, 2);
-  EXPECT_EQ(co::cousRayMedium(r, g, 1, 1, 1, 0).PRPS, co::kPRPSUndetermined);
+  EXPECT_EQ(co::cousRayMedium(r, g, 1, 1, 1, 1, 0).PRPS, co::kPRPSUndetermined);
   // the finest cell of the first line: the stretch on the side of its centre (0.25) of the
   // deciding crossing
-  co::cousSetScanDir(r, 1);
   r.rayx(1, 1) = record({0.1f, 0.4f}, {{9, 19}, {4, 14}, {6, 16}});
-  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 1, 1).PRPS, 4);
+  EXPECT_EQ(co::cousRayCellSegment(r, g, 0, 1, 1, 1).PRPS, 4);
   r.rayx(1, 1).TypeCross[0] = co::CoCrossType::BSWall;  // a wall decides before the boundary
-  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 1, 1).PRPS, 4);
+  EXPECT_EQ(co::cousRayCellSegment(r, g, 0, 1, 1, 1).PRPS, 4);
   r.rayx(1, 1).TypeCross = {co::CoCrossType::Volume, co::CoCrossType::BSWall};
-  EXPECT_EQ(co::cousRayCellSegment(r, g, 1, 1, 1).PRPS, 4);
-  EXPECT_EQ(co::cousRayCellSegment(r, g, 2, 1, 1).PRPS, co::kPRPSNothingFound);
+  EXPECT_EQ(co::cousRayCellSegment(r, g, 0, 1, 1, 1).PRPS, 4);
+  EXPECT_EQ(co::cousRayCellSegment(r, g, 0, 2, 1, 1).PRPS, co::kPRPSNothingFound);
 }
 
 // ---- a sphere -----------------------------------------------------------------------------------
@@ -337,19 +331,19 @@ TEST(CousRefine, ASphereRefinedToTheFinestLevelWithJumpsOfOneLevel) {
     int inside = 0;
     for (const std::int32_t l : leaves(x.t)) {
       const ARCell& a = x.t.at(l);
-      const int n = co::cousLevelSpan(g, 1, a.Lev);
+      const int n = co::cousLevelSpan(g, 0, a.Lev);
       for (int k = a.IZ; k <= a.IZ + n; ++k)
         for (int j = a.IY; j <= a.IY + n; ++j)
           for (int i = a.IX; i <= a.IX + n; ++i) m.at(i, j, k) = l;
       if (a.PRPS == 0) ++inside;
       // a leaf that a ray crossing of the sphere lies in (bounds included) is at level 3
       const std::int32_t f[3] = {a.IX, a.IY, a.IZ};
-      for (int A = 1; A <= 3; ++A) {
-        const int B = A % 3 + 1, C = (A + 1) % 3 + 1;
-        const float lo = co::cousFineLines(g, A).F(f[A - 1]);
-        const float hi = co::cousFineLines(g, A).L(f[A - 1] + n);
-        for (int b = f[B - 1]; b <= f[B - 1] + n; ++b)
-          for (int c = f[C - 1]; c <= f[C - 1] + n; ++c) {
+      for (int A = 0; A < 3; ++A) {
+        const int B = co::cousTransAxis1(A), C = co::cousTransAxis2(A);
+        const float lo = co::cousFineLines(g, A).F(f[A]);
+        const float hi = co::cousFineLines(g, A).L(f[A] + n);
+        for (int b = f[B]; b <= f[B] + n; ++b)
+          for (int c = f[C]; c <= f[C] + n; ++c) {
             const co::RayCrossings& rec = co::cousRayFamily(x.c.r, A)(b, c);
             for (int p = 0; p < rec.NoCross; ++p) {
               const float v = rec.CrossPoints[static_cast<std::size_t>(p)];
@@ -427,8 +421,8 @@ TEST(CousRefine, TheCutPassSettlesAndNumbersTheLeavesOfTheCutGrid) {
   const co::CutInfo& r = x.t.CutInfos.at(0);
   EXPECT_EQ(r.PRPS_SUNNY, 1);
   EXPECT_EQ(r.PRPS_DARK, 0);
-  EXPECT_EQ(r.TypeSunny, 12);
-  EXPECT_EQ(r.TypeDark, 0);
+  EXPECT_EQ(r.TypeSunny, co::CoCellKind::Hexa);
+  EXPECT_EQ(r.TypeDark, co::CoCellKind::NotUsed);
   for (int p : {9, 11, 13, 15})
     EXPECT_FLOAT_EQ(r.EdgeXYZ.at(static_cast<std::size_t>(p - 9)), 1.5f);
   std::vector<std::string> lst = kvtest::readlines(dir.root() + "t.kclst");
@@ -463,8 +457,8 @@ TEST(CousRefine, LeavesLeftOpenAreWarnings) {
   Refined x = setup(2, 1, 1, 1);
   co::cousCreateCoarseCells(x.t, d, x.g, {}, 1);
   x.t.at(2).PRPS = co::kPRPSOpen;
-  co::cousForEachLeaf(x.t, false, x.keys, [&](std::int32_t) {
-    co::cousSettleOpenCells(x.t, x.c.r, x.g, x.keys, x.c.p, x.w);
+  co::cousForEachLeaf(x.t, [&](std::int32_t c) {
+    co::cousSettleOpenCells(x.t, x.c.r, x.g, x.keys, x.c.p, x.w, c);
   });
   EXPECT_EQ(x.w.NoUnknowPlate, 1);
   EXPECT_EQ(x.t.at(2).PRPS, co::kPRPSOpen);

@@ -104,7 +104,7 @@ TEST(CousTolerance, Tests) {
 TEST(CousAxisCellIndex, FacesStartsAndEnds) {
   // X: 2 base cells of 1, two levels: 8 fine cells of 0.25; Y one cell
   const CousBaseGrid g = cbtest::unitgrid(2, 1, 1, 2);
-  const co::CousAxisLines x = co::cousFineLines(g, 1);
+  const co::CousAxisLines x = co::cousFineLines(g, 0);
   ASSERT_EQ(x.N, 8);
   const struct {
     float x;
@@ -126,13 +126,13 @@ TEST(CousAxisCellIndex, FacesStartsAndEnds) {
     EXPECT_EQ(co::cousAxisCellIndex(x, c.x, false), c.end) << c.x;
   }
   std::int32_t lo = 0, hi = 0;
-  co::cousCoordToIndex(g, 1, 0.75f, 0.75f, lo, hi);
+  co::cousCoordToIndex(g, 0, 0.75f, 0.75f, lo, hi);
   EXPECT_EQ(lo, 4);
   EXPECT_EQ(hi, 3);
-  co::cousCoordToIndex(g, 1, 0.3f, 2.0f, lo, hi);
+  co::cousCoordToIndex(g, 0, 0.3f, 2.0f, lo, hi);
   EXPECT_EQ(lo, 2);
   EXPECT_EQ(hi, 8);
-  co::cousCoordToIndex(g, 2, -3.0f, 9.0f, lo, hi);  // one base cell: always 1
+  co::cousCoordToIndex(g, 1, -3.0f, 9.0f, lo, hi);  // one base cell: always 1
   EXPECT_EQ(lo, 1);
   EXPECT_EQ(hi, 1);
   EXPECT_TRUE(co::cousNearLineTol(0.7476f, x, 3));
@@ -146,7 +146,7 @@ TEST(CousAxisCellIndex, FacesStartsAndEnds) {
 CousGrid cellsOf(co::CousOctree& t) {
   CousGrid g;
   co::CousGridKeys keys;
-  co::cousForEachLeaf(t, false, keys, [&](std::int32_t c) {
+  co::cousForEachLeaf(t, [&](std::int32_t c) {
     co::ARCell& a = t.at(c);
     if (a.PRPS == 0) {
       ++g.NoVoidLeaves;
@@ -244,14 +244,11 @@ TEST(CousFirstFlowCell, FlowCellsAndSolidOnlyStores) {
   EXPECT_EQ(none, 1);
 }
 
-TEST(CousSetScanDir, TransverseAxesInCyclicOrder) {
-  co::CousRays r;
-  const int want[3][2] = {{2, 3}, {3, 1}, {1, 2}};
-  for (int a = 1; a <= 3; ++a) {
-    co::cousSetScanDir(r, a);
-    EXPECT_EQ(r.ScanDir, a);
-    EXPECT_EQ(r.TransDir1, want[a - 1][0]);
-    EXPECT_EQ(r.TransDir2, want[a - 1][1]);
+TEST(CousTransAxes, TransverseAxesInCyclicOrder) {
+  const int want[3][2] = {{1, 2}, {2, 0}, {0, 1}};  // X -> (Y, Z), Y -> (Z, X), Z -> (X, Y)
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_EQ(co::cousTransAxis1(a), want[a][0]);
+    EXPECT_EQ(co::cousTransAxis2(a), want[a][1]);
   }
 }
 
@@ -445,7 +442,8 @@ TEST(CousCellKindText, Names) {
     const char* text;
   } cases[] = {{0, "notUsed   "},  {10, "Tetra     "}, {12, "HexaHedron"}, {13, "Wedge     "},
                {14, "Pyramid   "}, {25, "PolyHedron"}, {66, "?UNKNOW?  "}, {-1, "?UNKNOW?  "}};
-  for (const auto& c : cases) EXPECT_EQ(co::cousCellKindText(c.kind), c.text) << c.kind;
+  for (const auto& c : cases)
+    EXPECT_EQ(co::cousCellKindText(static_cast<co::CoCellKind>(c.kind)), c.text) << c.kind;
   std::uint8_t w = 0;
   co::cousSetByteBit(w, 1);
   co::cousSetByteBit(w, 6);
@@ -489,7 +487,7 @@ TEST(CousGridStore, PerCellAndPerFaceRoutinesAllocateNothing) {
   sink += co::cousCellAtPoint(g, b, 1.5f, 0.5f, 0.5f);
   std::int32_t first = 0;
   co::cousFirstFlowCell(g, first);
-  co::cousForEachLeaf(t, true, keys, [&](std::int32_t c) {
+  co::cousForEachLeaf(t, [&](std::int32_t c) {
     for (int f = 1; f <= 6; ++f) sink += co::arGetOneNeighb(t, tb, c, f);
   });
   float area = 0;

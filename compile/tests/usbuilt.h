@@ -27,7 +27,7 @@ inline const co::CousCutPass kNoCutPass{.coNumberCutCell = [](std::int32_t) {},
 inline const co::CousCutFaces kNoCutFaces{.coCountCutCellFaces = [](std::int32_t) {},
                                           .coMakeCutCellFaces = [](std::int32_t) {},
                                           .ConvertFaceVertex = [] {},
-                                          .coCutCellNodes = [](std::int32_t, int) {}};
+                                          .coCutCellNodes = [](std::int32_t, std::int32_t, int) {}};
 
 // A grid built in-process as the stage builds it, with its listing and debug log in `dir`.
 struct Built : Logged {
@@ -46,10 +46,9 @@ struct Built : Logged {
 // nodes, the face nodes and the turn of the flow/non-flow faces.
 inline void flatten(Built& b) {
   testing::internal::CaptureStdout();
-  EXPECT_EQ(co::cousCreateUNCells(b.d, b.keys, b.g, false, b.t, b.grid, kNoCutFaces), 0);
-  EXPECT_EQ(co::cousCreateUNFaces(b.d, b.keys, b.g, b.c.p, false, b.t, b.grid, b.cc, kNoCutFaces),
-            0);
-  co::cousTestCellsFaces(b.d, b.keys, b.g, false, b.t, b.grid);
+  EXPECT_EQ(co::cousCreateUNCells(b.d, b.keys, b.g, b.t, b.grid, kNoCutFaces), 0);
+  EXPECT_EQ(co::cousCreateUNFaces(b.d, b.keys, b.g, b.c.p, b.t, b.grid, b.cc, kNoCutFaces), 0);
+  co::cousTestCellsFaces(b.d, b.keys, b.g, b.t, b.grid);
   co::cousFreeOctree(b.t);
   co::cousCreateUNNodes(b.d, b.g, b.k, b.grid);
   co::cousSetFaceNodes(b.grid);

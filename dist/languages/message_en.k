@@ -462,6 +462,10 @@
 42# Wall: two-dimensional patch (PATCH2D)
 50# scriptplot failed:
 51# NaN points left out:
+52# Usage: eddystat -i:<script-file> [-od:<OutFolder>]
+53#   -i:<file>       the processing script
+54#   -od:<folder>    the folder of the output files (default: the working folder)
+55# Exit status: 0 the script ran to its end, 8 an error.
 60# Pyramid cells are not supported:
 
 ! Messages of the batch post-processor postbatch (1..200).

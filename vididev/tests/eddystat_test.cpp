@@ -41,6 +41,18 @@ TEST_F(Eddystat, WithoutArgumentsTheUsage) {
   EXPECT_EQ(banner[2], "Date of version: December 2023");
 }
 
+// --help and -h print the usage, messages 52 to 55, and end with 0 before anything else: no
+// banner, no script looked for, no file written.
+TEST_F(Eddystat, HelpPrintsTheUsageAndEndsWith0) {
+  for (const Lines& args : {Lines{"--help"}, Lines{"-h"}, Lines{"-i:nothere.txt", "-h"}}) {
+    SCOPED_TRACE(args[0]);
+    const lstest::Run r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console, (Lines{"C52", "C53", "C54", "C55"}));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
 TEST_F(Eddystat, CommandLineErrors) {
   write("out/keep.txt", "");
   struct Case {
