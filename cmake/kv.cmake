@@ -23,9 +23,23 @@ function(kv_library name)
     endif()
     gtest_discover_tests(${name}_tests
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "KVOR7QT=${KV_STAGE}/;KVOROS=;LC_ALL=C.UTF-8" ${realruns})
+      DISCOVERY_TIMEOUT 60)
+    kv_discovered_tests_properties(${name}_tests "KVOR7QT=${KV_STAGE}/;KVOROS=;LC_ALL=C.UTF-8"
+      ${realruns})
   endif()
+endfunction()
+
+# kv_discovered_tests_properties(<test program> <environment> [properties...]): the environment
+# and other properties of the tests that gtest_discover_tests finds in the program, set by a
+# CTest file read after the discovered list. gtest_discover_tests passes its PROPERTIES on in a
+# way that splits a list value, so an ENVIRONMENT given there would keep its first variable only.
+function(kv_discovered_tests_properties target env)
+  set(props ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+  file(WRITE ${props} "if(DEFINED ${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
+    "    ENVIRONMENT \"${env}\" ${ARGN})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
 endfunction()
 
 # kv_program(<name> <main source> [DEPS libs...]): a console program of the install tree.
@@ -161,15 +175,8 @@ function(kv_gui_library name)
     gtest_discover_tests(${name}_tests
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60)
-    # The environment of the discovered tests, set by a CTest file read after the discovered
-    # list: gtest_discover_tests passes PROPERTIES on in a way that splits a list value, so an
-    # ENVIRONMENT given there would keep its first variable only.
-    set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_properties.cmake)
-    file(WRITE ${props} "if(DEFINED ${name}_tests_TESTS)\n"
-      "  set_tests_properties(\${${name}_tests_TESTS} PROPERTIES\n"
-      "    ENVIRONMENT \"${${name}_tests_ENV}\" FIXTURES_REQUIRED ${name}_tests_home LABELS gui)\n"
-      "endif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
+    kv_discovered_tests_properties(${name}_tests "${${name}_tests_ENV}"
+      FIXTURES_REQUIRED ${name}_tests_home LABELS gui)
     set(${name}_tests_ENV ${${name}_tests_ENV} PARENT_SCOPE)
   endif()
   file(GLOB gsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gl/*.cpp)

@@ -54,6 +54,8 @@ RULES = {
     # The solver's tests (tests/, mpitests/, runtests/ of a solver folder) sit on top of the
     # solver: a test drives its folder through the services of the others and shares helpers.
     SOLVER_TESTS: OS_FTOOLS_CASEFILE + SOLVER_LOW + CORE_WINGS + SOLVER_MODELS,
+    # The solver's program sits on core and the model folders, whose models it registers.
+    "hydrocore": OS_FTOOLS_CASEFILE + SOLVER_LOW + CORE_WINGS + SOLVER_MODELS,
     "vididev": OS_FTOOLS_CASEFILE,
     "post": OS_FTOOLS_CASEFILE,
     # The 3D scene library stands on the core library alone; the shared GUI units also on it.

@@ -134,7 +134,10 @@ COUNTS = [
     Count("mode literals in the solver", 54, SOLVER, SOLVER_MODES),
     Count("mode literals in casebuild", 0, CASEBUILD, CASEBUILD_MODES),
     Count("mode literals in casefile", 5, CASEFILE, CASEFILE_MODES),
-    Count("core/equation routines taking HcContext", 502, ("core",), HC_CONTEXT,
+    # 502 when the ratchet was set; +2 with the model interface: the entries that unpack the
+    # context once into the term models' inputs at the body-force step (uskAddTermModelForces)
+    # and into the free surface's own arrays (acAllocVOFArrays)
+    Count("core/equation routines taking HcContext", 504, ("core",), HC_CONTEXT,
           headers_only=True, subfolder="core/equation", declarations=True),
     # the stages of the main sequence (coStages.h: 10), coMain and cousBuildUnstructuredGrid
     Count("compile/*.h declarations taking CoContext", 12, CASEBUILD, CO_CONTEXT,

@@ -2,8 +2,9 @@
 """Runs check_layering.py on the two fixture trees of testdata/layering/: the clean tree keeps
 every rule (own-folder, beside-the-file and "../" includes, headers that are not ours, the solver
 folders on their layers with their tests on top, core's wings with the context and the state
-headers every wing may include, the GUI base folders (the shared units on the scene library), a subfolder of utility/,
-bench/ and fuzz/ on top);
+headers every wing may include, a model folder on core and the program folder on both, the GUI
+base folders (the shared units on the scene library), a subfolder of utility/, bench/ and fuzz/
+on top);
 the bad tree breaks one rule of each kind, and each must be reported with its file and line."""
 import os
 import subprocess
@@ -37,6 +38,10 @@ BAD_TREE_REPORT = [
     f'core/case may include {SOLVER}, core/base',
     f'core/case/e.cpp:4: core/case may not include solver tests ("core/tests/e_test.h"); '
     f'core/case may include {SOLVER}, core/base',
+    # core never includes a model folder: the program folder above both registers the models
+    f'core/run/m.cpp:2: core/run may not include turbulence ("turbulence/t.h"); '
+    f'core/run may include {SOLVER}, core/base, core/case, core/grid, core/equation, '
+    'core/output',
     # a lower layer including a higher one
     'ftools/b.cpp:3: ftools may not include compile ("compile/d.h"); ftools may include os',
     # the scene library including the shared GUI units above it
@@ -67,7 +72,7 @@ class CheckLayering(unittest.TestCase):
     def test_clean_tree_passes(self):
         r = run("clean")
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-        self.assertEqual(r.stdout, "layering: 25 files checked\n")
+        self.assertEqual(r.stdout, "layering: 27 files checked\n")
 
     def test_bad_tree_fails_naming_each_broken_rule(self):
         r = run("bad")

@@ -97,7 +97,7 @@ struct HcContext {
   AcTurb turb;         // the turbulence framework
   AcForm form;         // the user formulas' calculator
   AcPrint print;
-  AcModelRegistry models;        // the models and user code, by the hooks they implement
+  AcModelRegistry models;        // the models and user code, by the interfaces they implement
   StkSplit split;                // structured split: sub-domain ranges, links, exchange buffers
   StkGridState stk;              // the structured grid of this process
   StkWorkArrays stkWork;         // coefficient and work arrays of the structured equations

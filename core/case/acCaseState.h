@@ -32,6 +32,7 @@ struct TVariant {
   cf::VariantKind kind = cf::VariantKind::NotDef;
   float value = 0.0f;            // the constant of a Const
   VariantFn fn = nullptr;        // Virt, Ext, Int: bound by each process, never sent
+  const void* state = nullptr;   // the state of the model whose routine fn is (null: none)
   std::string name = "#NotDef";  // 32: the kind's name, or the routine's for Virt, Ext, Int
   std::optional<std::vector<std::string>> CharCode;  // MyForm: 32-character formula records
   ft::TByteCode code;                                // MyForm: the program built from CharCode

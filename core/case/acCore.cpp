@@ -17,6 +17,9 @@ namespace hc {
 namespace {
 
 constexpr int kMsgNotAvailable = 420;
+// The stages of the porous models' routines at the field allocation and at the release.
+constexpr int kFSStageAlloc = 0;
+constexpr int kFSStageFree = 1;
 
 }  // namespace
 
@@ -48,21 +51,25 @@ void acTurbRead(HcContext& c) {
     while (acKidNextLine(c)) acKidGetInt(c, "TurbModel", model);
   }
   acBcastInt(c.run, model);
-  if (model != 0) acStopNotAvailable(c, "TurbModel", std::to_string(model));
+  if (model != 0) acRequireModel(c, "TurbModel", std::to_string(model));
+}
+
+TurbSweepState acTurbSweepState(const HcContext& c) {
+  const AcRun& r = c.loop;
+  return {r.iSweep, c.turb.TurbModel, r.set.SweepBeforeKE, r.set.NoSmoSweepKE};
 }
 
 // ---- other physical models and the porous (FS) models ---------------------------------------
 
-void omInitFields(HcContext& c) {
+void acCheckParticleModel(HcContext& c) {
   bool ldpm = false;
   if (acGetLSpeDat(c.cas.SpeDat, c.tools.os, "IsUseLDPM", ldpm) && ldpm)
-    acStopNotAvailable(c, "IsUseLDPM", "T");
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omInitFields)) m->omInitFields(c);
+    acRequireModel(c, "IsUseLDPM", "T");
 }
 
 void acBindFSModelKinds(HcContext& c) {
   const std::int32_t n = c.cas.Main.NoFSModel;
-  if (n > 0) acStopNotAvailable(c, "NoFSModel", std::to_string(n));
+  if (n > 0) acRequireModel(c, "NoFSModel", std::to_string(n));
 }
 
 namespace {
@@ -103,6 +110,31 @@ void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at,
   std::array<float, 3> vec{out2, 0.0f, 0.0f};
   acCallFSModel(c, model, stage, at, out1, vec);
   out2 = vec[0];
+}
+
+void acCallAllFSModels(HcContext& c, int stage) {
+  for (std::int32_t model = 1; model <= c.cas.FSmodel.size(); ++model) {
+    float value = 0.0f;
+    std::array<float, 3> vec{};
+    acCallFSModel(c, model, stage, CvPos{}, value, vec);
+  }
+}
+
+void acFSModelsOnAlloc(HcContext& c) {
+  acCallAllFSModels(c, kFSStageAlloc);
+  acCheckErrors(c);
+}
+
+void acFSModelsOnFree(HcContext& c) {
+  acCallAllFSModels(c, kFSStageFree);
+}
+
+void acSetFSModelCellValue(HcContext& c) {
+  if (c.cas.Main.NoFSModel > 0) acStopNotAvailable(c, "acSetFSModelCellValue", "");
+}
+
+void acPrintFSModels(HcContext& c) {
+  if (c.cas.Main.NoFSModel > 0) acStopNotAvailable(c, "acPrintFSModels", "");
 }
 
 void acSetFSModelProc(HcContext& c, std::int32_t model, FSModelProc proc) {

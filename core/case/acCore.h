@@ -6,9 +6,9 @@
 //   variant reads there;
 // - the state of the turbulence framework, the porous models and the user formulas, and the
 //   entry points of the models that the solver itself holds: the turbulence reader, the stops
-//   of what a case may ask for before any model provides it (Solver message 420,
-//   acStopNotAvailable), the porous models' routines and the formulas' evaluation. The models
-//   join the loops through their hooks (core/case/acModels.h).
+//   of what a case may ask for before the solver provides it (Solver message 420,
+//   acStopNotAvailable), the porous-model table and its routines and the formulas' evaluation.
+//   The models join the run through the model interface (core/case/acModels.h).
 #pragma once
 
 #include <array>
@@ -21,6 +21,7 @@
 #include "core/base/acKernel.h"
 #include "core/case/acCoreState.h"
 #include "core/case/acModels.h"
+#include "core/case/acScheme.h"
 #include "core/case/acSourceData.h"
 #include "ftools/atByteCode.h"
 #include "les/stkLES.h"
@@ -66,6 +67,10 @@ void acStopNotAvailable(HcContext& c, std::string_view name, std::string_view de
 // [Turbulence] (when the case has the section) and sends it. A model other than 0 stops.
 void acTurbRead(HcContext& c);
 
+// What the turbulence tests of the sweep read (core/case/acScheme.h): the sweep counter, the
+// model and the loops' delay and ramp.
+TurbSweepState acTurbSweepState(const HcContext& c);
+
 // The structured conditions and sources of the current variable into its equation, and the
 // boundary values and axis treatment of a variable after its correction.
 void stkApplyBoundaryConds(HcContext& c);
@@ -80,11 +85,11 @@ void stkAxisTreatment(HcContext& c, std::int32_t iphi);
 
 // ---- other physical models and the porous (FS) models ---------------------------------------
 
-// The discrete-particle model (special datum IsUseLDPM) stops; then the models' field hook.
-void omInitFields(HcContext& c);
+// The discrete-particle model (special datum IsUseLDPM) needs its model (acRequireModel).
+void acCheckParticleModel(HcContext& c);
 
-// The porous models: completion and check of their records (a case with porous models stops)
-// and the initial state.
+// The porous models: completion and check of their records (a case with porous models needs
+// the model of their kinds, acRequireModel) and the initial state.
 void acBindFSModelKinds(HcContext& c);
 
 // The initial state of the porous models and the flow fraction `Porous` of every cell: 1, but
@@ -106,6 +111,21 @@ void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at,
 // The same at unstructured cell `cell` (the model reads it from c.fscall.cell).
 void acCallFSModel(HcContext& c, std::int32_t model, int stage, std::int32_t cell, float& value,
                    std::array<float, 3>& vec);
+
+// The porous models' routines at a stage: every model of the table in order, at no position,
+// the answers discarded.
+void acCallAllFSModels(HcContext& c, int stage);
+
+// Stage 0 of every porous model when the field arrays are allocated, and the collective check;
+// stage 1 when the case data are freed.
+void acFSModelsOnAlloc(HcContext& c);
+void acFSModelsOnFree(HcContext& c);
+
+// The flow fraction Porous of the cells of porous models, from stage 6 of their model (every
+// sweep start and before the first time step), and the porous models' section of the case
+// summary: both come with the porous kinds (a case with porous models stops before either).
+void acSetFSModelCellValue(HcContext& c);
+void acPrintFSModels(HcContext& c);
 
 // Binds routine proc to porous model `model` (a user kind, or a stub model of a test); a
 // number outside the table binds nothing.

@@ -129,9 +129,32 @@ struct AcFieldViews {
 
 // ---- model states ---------------------------------------------------------------------------
 
-// The turbulence framework: the model chosen by [Turbulence] TurbModel (0 none).
+// The turbulence framework: the model chosen by [Turbulence] TurbModel (0 none). The solver's
+// loops and equations ask only whether a model is on and whether it is a transport model.
+// The models of TurbModel by number (the compiled case carries the number; any other value
+// selects the user model, which stops the run).
+enum class AcTurbModel : std::int32_t {
+  None = 0,
+  LVEL = 1,
+  KEpsilon = 2,  // with wall functions
+  TwoLayerKEpsilon = 3,
+  HybridKEpsilon = 4,  // hybrid two-layer
+  KOmega = 5,          // Wilcox
+  SST = 6,             // Menter
+  LES = 7,
+  LaunderSharma = 8,  // low-Reynolds k-epsilon
+  SSTIDDES = 9,
+  UserLES = 10,
+  KDES = 11,
+  AbeKondohNagano = 12,  // low-Reynolds k-epsilon
+};
+
 struct AcTurb {
   std::int32_t TurbModel = 0;
+  AcTurbModel model() const { return static_cast<AcTurbModel>(TurbModel); }
+  bool on() const { return model() != AcTurbModel::None; }
+  // The models above LVEL solve transport equations.
+  bool transport() const { return TurbModel > static_cast<std::int32_t>(AcTurbModel::LVEL); }
   // The wall map of the turbulence wall treatment: the first field of each wall record (not 0:
   // the treatment owns the CV, whose generation function it keeps), and per structured CV (by
   // its position over the held CVs) or unstructured local cell (from IpCVF) its record, 1-based,

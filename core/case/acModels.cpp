@@ -1,6 +1,5 @@
 #include "core/case/acModels.h"
 
-#include <array>
 #include <utility>
 
 #include "core/base/acContext.h"
@@ -10,132 +9,60 @@ namespace hc {
 
 namespace {
 
-constexpr std::array<std::string_view, kAcHookCount> kHookNames = {
-    "omInitModels",
-    "omListingHook",
-    "omReadModels",
-    "omAfterGrid",
-    "omInitFields",
-    "omPrintModels",
-    "omFinishModels",
-    "omBeforeTimeLoop",
-    "omBeforeTimeStep",
-    "omAfterTimeStep",
-    "omBeforeSweep",
-    "omMHDStep",
-    "omAfterSolve",
-    "omBeforeSave",
-    "omEndRun",
-    "omFveHook",
-    "omAddSourcesSt",
-    "omAddSources",
-    "omCheckMeltPhi",
-    "omFanBodyForce",
-    "prpBindH2",
-    "acTurbSetup",
-    "acTurbInitFields",
-    "acTurbFree",
-    "acTurbPrintConstants",
-    "acTurbStep",
-    "acTurbOutput",
-    "acTurbBeginSweep",
-    "acTurbBeforeSolve",
-    "acTurbReport",
-    "acTurbWallBC",
-    "acTurbModelSources",
-    "acTurbFaceGammaSt",
-    "acTurbFaceGammaUs",
-    "uskCalcGamWDIS",
-    "uskAddWDISSource",
-    "uskLdisFromWDIS",
-    "stkSolveVOF",
-    "uskSolveVOF",
-    "stkVOFBalance",
-    "uskVOFBalance",
-    "stkVOFLeeCoefTime",
-    "uskVOFLeeCoefTime",
-    "stkVOFPropInit",
-    "uskVOFPropInit",
-    "uskWriteCoefLee",
-    "uskWriteCoefLeeLine",
-    "stkVOFTemReport",
-    "stkVOFWallConductance",
-    "uskVOFWallConductance",
-    "stkVOFTempBCMassOnly",
-    "stkVOFTempSrcMassOnly",
-    "stkVOFMassTransfPF",
-    "stkVOFMassTransfTG",
-    "stkVOFMassTransfVOF",
-    "stkCalcVOFForceVars",
-    "stkAddTimeTermTGVOF",
-    "stkAddConvFluxesTGVOF",
-    "saveSurfVOF",
-    "acFSModelsOnAlloc",
-    "acFSModelsOnFree",
-    "acPrintFSModels",
-    "acSetFSModelCellValue",
-    "acCallAllFSModels",
-    "saveL2Results",
-    "uskCallHook",
-    "acUserSolver",
-    "acUserHookGrid",
-    "acUserHookInit",
-    "acUserHookFinish",
-    "acCompileMyForm",
-    "acBindMyFormNames",
-    "acWriteUserSensors",
-    "acWriteUserScalars",
-    "uskAddTimeTermTGVOF",
-    "uskAddConvFluxesTGVOF",
-    "uskVOFFaceBodyForce",
-    "uskVOFForceSources",
-    "uskVOFFaceForce",
-    "uskVOFForceSourceComp",
-    "acPatchForces",
-    "uskSolvePointJacobi",
-    "uskSaveReport",
-};
-
-// What a missing required hook leaves to run once the stop has been recorded: nothing.
-class NoModel final : public AcModelHooks {
- public:
-  AcHookSet hooks() const override { return {}; }
-};
+// Appends the model to the list of interface I when it implements it.
+template <class I>
+void join(std::vector<I*>& list, AcNamedModel& model) {
+  if (I* i = dynamic_cast<I*>(&model)) list.push_back(i);
+}
 
 }  // namespace
 
-std::string_view acHookName(AcHook h) {
-  return kHookNames[static_cast<std::size_t>(h)];
-}
-
-AcHookSet acHookSet(std::initializer_list<AcHook> hooks) {
-  AcHookSet s;
-  for (const AcHook h : hooks) s.set(static_cast<std::size_t>(h));
-  return s;
-}
-
-void acRegisterModel(AcModelRegistry& r, std::shared_ptr<AcModelHooks> model) {
-  const AcHookSet hooks = model->hooks();
-  for (std::size_t h = 0; h < kAcHookCount; ++h)
-    if (hooks.test(h)) r.with[h].push_back(model.get());
+void acRegisterModel(AcModelRegistry& r, std::shared_ptr<AcNamedModel> model) {
+  AcNamedModel& m = *model;
+  join(r.events, m);
+  join(r.terms, m);
+  join(r.walls, m);
+  join(r.solvers, m);
+  join(r.routines, m);
   r.models.push_back(std::move(model));
 }
 
 void acRegisterModels(HcContext& c) {
-  // The solver is built with no model yet: a case that needs one stops where it needs it.
-  c.models = AcModelRegistry{};
+  AcModelRegistry fresh;
+  fresh.folders = std::move(c.models.folders);
+  c.models = std::move(fresh);
+  for (const AcRegisterFn f : c.models.folders) f(c.models, c.cas);
 }
 
-std::span<AcModelHooks* const> acModelsWith(const HcContext& c, AcHook h) {
-  return c.models.with[static_cast<std::size_t>(h)];
+bool acHasModel(const AcModelRegistry& r, std::string_view name) {
+  for (const std::shared_ptr<AcNamedModel>& m : r.models)
+    if (m->name() == name) return true;
+  return false;
 }
 
-AcModelHooks& acModelFor(HcContext& c, AcHook h) {
-  const std::vector<AcModelHooks*>& with = c.models.with[static_cast<std::size_t>(h)];
-  if (!with.empty()) return *with.front();
-  acStopNotAvailable(c, acHookName(h), "");
-  static NoModel none;
-  return none;
+void acRequireModel(HcContext& c, std::string_view model, std::string_view detail) {
+  if (!acHasModel(c.models, model)) acStopNotAvailable(c, model, detail);
+}
+
+AcVarSolver* acVarSolverFor(const AcModelRegistry& r, i32 iphi) {
+  for (AcVarSolver* s : r.solvers)
+    if (s->solves(iphi)) return s;
+  return nullptr;
+}
+
+AcWallModel* acWallModelFor(const AcModelRegistry& r, i32 iphi) {
+  for (AcWallModel* w : r.walls)
+    if (w->treats(iphi)) return w;
+  return nullptr;
+}
+
+void acWallCoefs(HcContext& c, i32 iphi) {
+  if (AcWallModel* w = acWallModelFor(c.models, iphi)) w->wallCoefs(c, iphi);
+}
+
+double acWallGamma(const AcModelRegistry& r, const AcWallFace& f) {
+  AcWallModel* w = acWallModelFor(r, f.iphi);
+  return w != nullptr ? w->wallGamma(f) : f.gam;
 }
 
 }  // namespace hc

@@ -1,56 +1,64 @@
-// The models of the solver and the one interface through which they join its work.
+// The models of the solver and the one interface through which they join its work (the
+// interfaces and the registry are in core/case/acModelsState.h).
 //
-// A model is an object that implements some of the solver's hooks (AcModelHooks): the
-// turbulence and wall-distance models, the free-surface (VOF) models, the porous and the other
-// physical models, user code, and the parts of the solver still to be written (the equations of
-// the unstructured grid, the debug reports). acRegisterModels registers the
-// models the solver has at start-up; a test registers its own. Each model names the hooks it
-// implements (hooks()), and the registry keeps, per hook, the models that do, in the order they
-// were registered. The solver reaches a hook in one of two ways:
-//
-// - an event, through acModelsWith: every model that implements the hook is called; with none
-//   the solver goes on without it (a laminar case has no turbulence step);
-// - a required step, through acModelFor: the first model that implements the hook does the
-//   work; with none the run stops with Solver message 420 naming the hook, since the case needs
-//   what no model of the run provides.
-//
-// Each hook below says which way it is reached. Hooks are called once per step, sweep or
-// equation; the few called per face (acTurbFaceGammaSt, acTurbFaceGammaUs,
-// stkVOFWallConductance, uskVOFWallConductance) only in cases that have the model.
+// The program registers its model folders (c.models.folders); at start-up, once [Main] is read,
+// acRegisterModels runs each folder's register function, which registers the models the case
+// asks for; a test registers its own with acRegisterModel. The solver then reaches a model
+// through the interfaces it implements: the loops call the run events, the assembly of each
+// equation the term models at its sources step and the wall models at its wall faces, the solve
+// sequence a variable's solver in place of the generic solve. A case that asks for a model that
+// is not registered stops at set-up (acRequireModel).
 #pragma once
 
-#include <array>
-#include <bitset>
-#include <cstddef>
-#include <cstdint>
-#include <initializer_list>
 #include <memory>
-#include <span>
+#include <optional>
 #include <string_view>
-#include <vector>
 
-#include "core/base/acKernel.h"
 #include "core/case/acModelsState.h"
 
 namespace hc {
 
 struct HcContext;
 
-// The name of a hook, as the stop of a missing one names it.
-std::string_view acHookName(AcHook h);
+// Registers the model under every interface it implements, after the models registered before.
+void acRegisterModel(AcModelRegistry& r, std::shared_ptr<AcNamedModel> model);
 
-AcHookSet acHookSet(std::initializer_list<AcHook> hooks);
-
-void acRegisterModel(AcModelRegistry& r, std::shared_ptr<AcModelHooks> model);
-
-// Start-up: empties the registry and registers the models the solver is built with.
+// Start-up: empties the registry of its models and runs the register function of each model
+// folder of the program, in their order, on the case.
 void acRegisterModels(HcContext& c);
 
-// Every registered model that implements the hook (none: an empty span).
-std::span<AcModelHooks* const> acModelsWith(const HcContext& c, AcHook h);
+// Whether a model of the name is registered.
+bool acHasModel(const AcModelRegistry& r, std::string_view name);
 
-// The first registered model that implements the hook; with none, Solver message 420 naming
-// the hook and the collective check: the run stops.
-AcModelHooks& acModelFor(HcContext& c, AcHook h);
+// The rule of a case that asks for a model: with none of the name registered, Solver message
+// 420 naming the model (and the datum that asks for it, detail), and the collective check: the
+// run stops at set-up.
+void acRequireModel(HcContext& c, std::string_view model, std::string_view detail);
+
+// The term models that add to variable iphi, in the order of registration, each handed the
+// inputs (made once by make(), for the first of them) and the system of the equation.
+template <class Make, class Sys>
+void acAddTerms(const AcModelRegistry& r, i32 iphi, Make&& make, const Sys& sys) {
+  std::optional<decltype(make())> in;
+  for (AcTermModel* m : r.terms) {
+    if (!m->addsTo(iphi)) continue;
+    if (!in) in = make();
+    m->addTerms(*in, sys);
+  }
+}
+
+// The first registered model that solves variable iphi itself; null: the generic solve.
+AcVarSolver* acVarSolverFor(const AcModelRegistry& r, i32 iphi);
+
+// The first registered wall model that treats variable iphi; null: the cells' own coefficients.
+AcWallModel* acWallModelFor(const AcModelRegistry& r, i32 iphi);
+
+// The wall model's values of the diffusion coefficients of variable iphi in its wall cells
+// (nothing without a model that treats it).
+void acWallCoefs(HcContext& c, i32 iphi);
+
+// The diffusion coefficient of wall face f: that of the wall model that treats its variable, or
+// f.gam without one.
+double acWallGamma(const AcModelRegistry& r, const AcWallFace& f);
 
 }  // namespace hc

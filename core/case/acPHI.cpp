@@ -11,6 +11,7 @@
 #include "core/base/acIO.h"
 #include "core/base/acPrint.h"
 #include "core/case/acKid.h"
+#include "core/case/acModels.h"
 #include "core/case/acVariant.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
@@ -234,7 +235,7 @@ void acReadPHIVariables(HcContext& c) {
   for (const StdVar& v : kStdVars) x.*v.index = acFindPhi(s, c.tools.os, v.name);
   x.IsVOF = x.IVOF != 0;
   if (s.Way == SolveWay::PISO && x.IPF != 0) s.PhiINFO(x.IPF).Relax = 1.0f;
-  if (x.IsVOF) acStopNotAvailable(c, "VOF", "IVOF=" + std::to_string(x.IVOF));
+  if (x.IsVOF) acRequireModel(c, "VOF", "IVOF=" + std::to_string(x.IVOF));
 }
 
 std::string acSchemeText(const HcContext& c, std::int32_t code) {

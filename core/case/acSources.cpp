@@ -503,7 +503,8 @@ void acBindPropFunctions(HcContext& c) {
   for (std::int32_t i = 1; i <= t.size(); ++i) {
     TVariant& v = t(i);
     if (v.kind != VK::Inter) continue;
-    for (AcModelHooks* m : acModelsWith(c, AcHook::prpBindH2)) m->prpBindH2(c, v.name, v.fn);
+    for (AcRoutines* m : c.models.routines)
+      if (m->bindRoutine(v.name, v.fn, v.state)) break;
   }
 }
 

@@ -194,11 +194,11 @@ float cellField(const cf::Array<T, 2>& t, std::int32_t N, std::int32_t iCELL) {
   return static_cast<float>(t(iCELL, N));
 }
 
-inline VariantAt variantAt(const HcContext& c, const CvPos& at) {
-  return {at, 0, &c};
+inline VariantAt variantAt(const HcContext& c, const TVariant& v, const CvPos& at) {
+  return {at, 0, &c, v.state};
 }
-inline VariantAt variantAt(const HcContext& c, std::int32_t cell) {
-  return {CvPos{}, cell, &c};
+inline VariantAt variantAt(const HcContext& c, const TVariant& v, std::int32_t cell) {
+  return {CvPos{}, cell, &c, v.state};
 }
 
 // The value at position `at` (a CvPos or a cell), the table's argument read there.
@@ -213,7 +213,7 @@ float valueAt(HcContext& c, const TVariant& v, const P& at, std::string_view tex
     case VariantKind::Exter:
     case VariantKind::Inter: {
       float value = 0.0f;
-      if (v.fn != nullptr) v.fn(variantAt(c, at), value);
+      if (v.fn != nullptr) v.fn(variantAt(c, v, at), value);
       return value;
     }
     case VariantKind::MyForm: {

@@ -249,8 +249,8 @@ void acAllocFields(HcContext& c) {
   const bool ok = c.cas.IsUnstructured ? allocusk(c) : allocstk(c);
   if (!ok) return;
   acReadModel(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbSetup)) m->acTurbSetup(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acFSModelsOnAlloc)) m->acFSModelsOnAlloc(c);
+  acFSModelsOnAlloc(c);
+  for (AcRunEvents* m : c.models.events) m->afterGrid(c);
   acCheckErrors(c);
   c.fields.IsContRes = contactResistance(c.cas);
 }

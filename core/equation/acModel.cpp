@@ -214,7 +214,7 @@ Needs needsOf(HcContext& c) {
   Needs n;
   n.unsteady = !s.Main.isSteady;
   n.three = n.unsteady && m.TemporalSheme == TimeScheme::TTS_3LEVEL;
-  n.turb = c.turb.TurbModel != 0;
+  n.turb = c.turb.on();
   n.L2 = s.Main.NoL2Model != 0;
   n.flow = m.IsFlow;
   n.TG = acFindPhi(s, os, "TG") != 0;
@@ -339,17 +339,26 @@ void allocusk(HcContext& c, const Needs& n) {
   global("AlfaL2_Z", a.AlfaL2_Z, L2 && r.NFZ > 1);
   allocheat(n, m.ConcCount, a, table, cell);
   if (!n.VOF) return;
-  cell("clVOF_SMO", a.clVOF_SMO, true);
-  cell("clVOF_A2V", a.clVOF_A2V, true);
-  cell("clVOF_CURV", a.clVOF_CURV, true);
   uskAllocFaceArrayR4(c, reg, r, "fcFracVOF", a.fcFracVOF, true);
-  if (!uskAllocArray(c, reg, "clVOF_GRAD", a.clVOF_GRAD, r.IpCVF, r.IpCVL, 3, 1, 1)) return;
+  ints("clMapVOFCV", a.clMapVOFCV, 1);
+}
+
+void allocVOFusk(HcContext& c, const Needs& n, AcVOFArrays& v) {
+  StkRegistry& reg = v.reg;
+  const UskRanges& r = c.uskr;
+  const auto cell = [&](std::string_view name, cf::Array<float, 2>& x, bool wanted) {
+    uskAllocCellArrayR4(c, reg, r, name, x, wanted);
+  };
+  cell("clVOF_SMO", v.clVOF_SMO, true);
+  cell("clVOF_A2V", v.clVOF_A2V, true);
+  cell("clVOF_CURV", v.clVOF_CURV, true);
+  if (!uskAllocArray(c, reg, "clVOF_GRAD", v.clVOF_GRAD, r.IpCVF, r.IpCVL, 3, 1, 1)) return;
   const bool qsum = n.TG && n.phaseChange;
-  cell("clVOF_QSUM_CV", a.clVOF_QSUM_CV, qsum);
-  cell("clVOF_MASS_CV", a.clVOF_MASS_CV, qsum);
-  cell("clVOF_QSUM_PRE_CV", a.clVOF_QSUM_PRE_CV, qsum);
-  if (!ints("clMapVOFCV", a.clMapVOFCV, 1) || !ints("clMapFacetVOF", a.clMapFacetVOF, 1)) return;
-  uskAllocArray(c, reg, "ndVOF", a.ndVOF, 1, r.NoNodes, 1, 1, 1);
+  cell("clVOF_QSUM_CV", v.clVOF_QSUM_CV, qsum);
+  cell("clVOF_MASS_CV", v.clVOF_MASS_CV, qsum);
+  cell("clVOF_QSUM_PRE_CV", v.clVOF_QSUM_PRE_CV, qsum);
+  if (!uskAllocArray(c, reg, "clMapFacetVOF", v.clMapFacetVOF, r.IpCVF, r.IpCVL, 1, 1, 1)) return;
+  uskAllocArray(c, reg, "ndVOF", v.ndVOF, 1, r.NoNodes, 1, 1, 1);
 }
 
 // A structured array of 32-bit integers over the held CVs, zero-filled; a failure is message
@@ -419,29 +428,43 @@ void allocstk(HcContext& c, const Needs& n) {
   r4("DDifG", a.DDifG, n.flow);
   allocheat(n, m.ConcCount, a, table, r4);
   if (!n.VOF) return;
-  if (!allocvertex(c, reg, g, a.VertexF8)) return;
   for (int d = 0; d < 3; ++d)
     r4(std::string("FracVOF") + kAxis[d], a.FracVOF[static_cast<std::size_t>(d)], g.N(d) > 1);
-  r4("stVOF_A2V", a.stVOF_A2V, true);
-  r4("stVOF_SMO", a.stVOF_SMO, true);
-  r4("stVOF_CURV", a.stVOF_CURV, true);
   for (int d = 0; d < 3; ++d)
     r4(std::string("stVOF_GRAD") + kAxis[d], a.stVOF_GRAD[static_cast<std::size_t>(d)], g.N(d) > 1);
+  allocints(c, reg, g, "MapVOFCV", a.MapVOFCV);
+}
+
+void allocVOFstk(HcContext& c, const Needs& n, AcVOFArrays& v) {
+  StkRegistry& reg = v.reg;
+  const StkGridState& g = c.stk;
+  const auto r4 = [&](std::string_view name, cf::Array3<float>& x, bool wanted) {
+    stkAllocArrayR4(c, reg, g, name, x, wanted);
+  };
+  if (!allocvertex(c, reg, g, v.VertexF8)) return;
+  r4("stVOF_A2V", v.stVOF_A2V, true);
+  r4("stVOF_SMO", v.stVOF_SMO, true);
+  r4("stVOF_CURV", v.stVOF_CURV, true);
   for (int d = 0; d < 3; ++d)
-    r4(std::string("stVOF_NORM") + kAxis[d], a.stVOF_NORM[static_cast<std::size_t>(d)], g.N(d) > 1);
-  if (!allocints(c, reg, g, "MapVOFCV", a.MapVOFCV) ||
-      !allocints(c, reg, g, "MapFacetVOF", a.MapFacetVOF))
-    return;
+    r4(std::string("stVOF_NORM") + kAxis[d], v.stVOF_NORM[static_cast<std::size_t>(d)], g.N(d) > 1);
+  if (!allocints(c, reg, g, "MapFacetVOF", v.MapFacetVOF)) return;
   const bool qsum = n.TG && n.phaseChange;
-  r4("stVOF_QSUM_CV", a.stVOF_QSUM_CV, qsum);
-  r4("stVOF_QSUM_PRE_CV", a.stVOF_QSUM_PRE_CV, qsum);
-  r4("stVOF_MASS_CV", a.stVOF_MASS_CV, qsum);
+  r4("stVOF_QSUM_CV", v.stVOF_QSUM_CV, qsum);
+  r4("stVOF_QSUM_PRE_CV", v.stVOF_QSUM_PRE_CV, qsum);
+  r4("stVOF_MASS_CV", v.stVOF_MASS_CV, qsum);
 }
 
 template <class T>
 StkArray3<T> view3(cf::Array3<T>& a) {
   if (a.empty()) return {};
   return {a.span().data(), {a.lo(0), a.lo(1), a.lo(2)}, {a.hi(0), a.hi(1), a.hi(2)}};
+}
+
+// Releases a structured array of 32-bit integers when it is allocated.
+void freeints(StkRegistry& reg, std::string_view name, cf::Array3<std::int32_t>& a) {
+  if (a.empty()) return;
+  a.release();
+  reg.drop(name);
 }
 
 template <class Rec>
@@ -467,49 +490,39 @@ void acFreeModelArrays(HcContext& c) {
   AcUskModelArrays& u = c.marr.u;
   freerecords(reg, "UskFVEDebug", u.UskFVEDebug);
   freerecords(reg, "UskFVEInfoIter", u.UskFVEInfoIter);
-  const std::pair<const char*, cf::Array<float, 2>*> ur4[] = {
-      {"Porous", &u.Porous},
-      {"PorousOld", &u.PorousOld},
-      {"PorousOld_2", &u.PorousOld_2},
-      {"clAUX", &u.clAUX},
-      {"clWork3D", &u.clWork3D},
-      {"LDIS", &u.LDIS},
-      {"RhoG", &u.RhoG},
-      {"NuG", &u.NuG},
-      {"DDifG", &u.DDifG},
-      {"RhoGold", &u.RhoGold},
-      {"RhoGold_2", &u.RhoGold_2},
-      {"NuTur", &u.NuTur},
-      {"LamdaG", &u.LamdaG},
-      {"AlfaL2", &u.AlfaL2},
-      {"TL2", &u.TL2},
-      {"TL2_X", &u.TL2_X},
-      {"AlfaL2_X", &u.AlfaL2_X},
-      {"TL2_Y", &u.TL2_Y},
-      {"AlfaL2_Y", &u.AlfaL2_Y},
-      {"TL2_Z", &u.TL2_Z},
-      {"AlfaL2_Z", &u.AlfaL2_Z},
-      {"CoCP", &u.CoCP},
-      {"CoHH", &u.CoHH},
-      {"CoHHold", &u.CoHHold},
-      {"CpG", &u.CpG},
-      {"HHG", &u.HHG},
-      {"HHGold", &u.HHGold},
-      {"HHGold_2", &u.HHGold_2},
-      {"GFUN", &u.GFUN},
-      {"clVOF_SMO", &u.clVOF_SMO},
-      {"clVOF_A2V", &u.clVOF_A2V},
-      {"clVOF_CURV", &u.clVOF_CURV},
-      {"fcFracVOF", &u.fcFracVOF},
-      {"clVOF_QSUM_CV", &u.clVOF_QSUM_CV},
-      {"clVOF_MASS_CV", &u.clVOF_MASS_CV},
-      {"clVOF_QSUM_PRE_CV", &u.clVOF_QSUM_PRE_CV},
-      {"ndVOF", &u.ndVOF}};
+  const std::pair<const char*, cf::Array<float, 2>*> ur4[] = {{"Porous", &u.Porous},
+                                                              {"PorousOld", &u.PorousOld},
+                                                              {"PorousOld_2", &u.PorousOld_2},
+                                                              {"clAUX", &u.clAUX},
+                                                              {"clWork3D", &u.clWork3D},
+                                                              {"LDIS", &u.LDIS},
+                                                              {"RhoG", &u.RhoG},
+                                                              {"NuG", &u.NuG},
+                                                              {"DDifG", &u.DDifG},
+                                                              {"RhoGold", &u.RhoGold},
+                                                              {"RhoGold_2", &u.RhoGold_2},
+                                                              {"NuTur", &u.NuTur},
+                                                              {"LamdaG", &u.LamdaG},
+                                                              {"AlfaL2", &u.AlfaL2},
+                                                              {"TL2", &u.TL2},
+                                                              {"TL2_X", &u.TL2_X},
+                                                              {"AlfaL2_X", &u.AlfaL2_X},
+                                                              {"TL2_Y", &u.TL2_Y},
+                                                              {"AlfaL2_Y", &u.AlfaL2_Y},
+                                                              {"TL2_Z", &u.TL2_Z},
+                                                              {"AlfaL2_Z", &u.AlfaL2_Z},
+                                                              {"CoCP", &u.CoCP},
+                                                              {"CoHH", &u.CoHH},
+                                                              {"CoHHold", &u.CoHHold},
+                                                              {"CpG", &u.CpG},
+                                                              {"HHG", &u.HHG},
+                                                              {"HHGold", &u.HHGold},
+                                                              {"HHGold_2", &u.HHGold_2},
+                                                              {"GFUN", &u.GFUN},
+                                                              {"fcFracVOF", &u.fcFracVOF}};
   for (const auto& [name, x] : ur4) uskFreeArray(reg, name, *x);
-  uskFreeArray(reg, "clVOF_GRAD", u.clVOF_GRAD);
   uskFreeArray(reg, "clInt3D", u.clInt3D);
   uskFreeArray(reg, "clMapVOFCV", u.clMapVOFCV);
-  uskFreeArray(reg, "clMapFacetVOF", u.clMapFacetVOF);
 
   AcStkModelArrays& s = c.marr.s;
   freerecords(reg, "StkFVEDebug", s.StkFVEDebug);
@@ -534,18 +547,9 @@ void acFreeModelArrays(HcContext& c) {
       {"FracVOFX", &s.FracVOF[0]},
       {"FracVOFY", &s.FracVOF[1]},
       {"FracVOFZ", &s.FracVOF[2]},
-      {"stVOF_A2V", &s.stVOF_A2V},
-      {"stVOF_SMO", &s.stVOF_SMO},
-      {"stVOF_CURV", &s.stVOF_CURV},
       {"stVOF_GRADX", &s.stVOF_GRAD[0]},
       {"stVOF_GRADY", &s.stVOF_GRAD[1]},
       {"stVOF_GRADZ", &s.stVOF_GRAD[2]},
-      {"stVOF_NORMX", &s.stVOF_NORM[0]},
-      {"stVOF_NORMY", &s.stVOF_NORM[1]},
-      {"stVOF_NORMZ", &s.stVOF_NORM[2]},
-      {"stVOF_QSUM_CV", &s.stVOF_QSUM_CV},
-      {"stVOF_QSUM_PRE_CV", &s.stVOF_QSUM_PRE_CV},
-      {"stVOF_MASS_CV", &s.stVOF_MASS_CV},
   };
   for (const auto& [name, x] : r4) stkFreeArrayR4(reg, name, *x);
   stkFreeArrayR8(reg, "Grad_X", s.Grad_X);
@@ -555,14 +559,40 @@ void acFreeModelArrays(HcContext& c) {
   stkFreeArray(reg, "CoCP", s.CoCP);
   stkFreeArray(reg, "CoHH", s.CoHH);
   stkFreeArray(reg, "CoHHold", s.CoHHold);
-  stkFreeArray(reg, "VertexF8", s.VertexF8);
-  for (const auto& [name, x] :
-       {std::pair<const char*, cf::Array3<std::int32_t>*>{"MapVOFCV", &s.MapVOFCV},
-        {"MapFacetVOF", &s.MapFacetVOF}}) {
-    if (x->empty()) continue;
-    x->release();
-    reg.drop(name);
-  }
+  freeints(reg, "MapVOFCV", s.MapVOFCV);
+}
+
+void acAllocVOFArrays(HcContext& c, AcVOFArrays& v) {
+  const Needs n = needsOf(c);
+  if (!n.VOF) return;
+  if (c.cas.IsUnstructured)
+    allocVOFusk(c, n, v);
+  else
+    allocVOFstk(c, n, v);
+}
+
+void acFreeVOFArrays(AcVOFArrays& v) {
+  StkRegistry& reg = v.reg;
+  const std::pair<const char*, cf::Array<float, 2>*> ur4[] = {
+      {"clVOF_SMO", &v.clVOF_SMO},
+      {"clVOF_A2V", &v.clVOF_A2V},
+      {"clVOF_CURV", &v.clVOF_CURV},
+      {"clVOF_QSUM_CV", &v.clVOF_QSUM_CV},
+      {"clVOF_MASS_CV", &v.clVOF_MASS_CV},
+      {"clVOF_QSUM_PRE_CV", &v.clVOF_QSUM_PRE_CV},
+      {"ndVOF", &v.ndVOF}};
+  for (const auto& [name, x] : ur4) uskFreeArray(reg, name, *x);
+  uskFreeArray(reg, "clVOF_GRAD", v.clVOF_GRAD);
+  uskFreeArray(reg, "clMapFacetVOF", v.clMapFacetVOF);
+  const std::pair<const char*, cf::Array3<float>*> r4[] = {
+      {"stVOF_A2V", &v.stVOF_A2V},         {"stVOF_SMO", &v.stVOF_SMO},
+      {"stVOF_CURV", &v.stVOF_CURV},       {"stVOF_NORMX", &v.stVOF_NORM[0]},
+      {"stVOF_NORMY", &v.stVOF_NORM[1]},   {"stVOF_NORMZ", &v.stVOF_NORM[2]},
+      {"stVOF_QSUM_CV", &v.stVOF_QSUM_CV}, {"stVOF_QSUM_PRE_CV", &v.stVOF_QSUM_PRE_CV},
+      {"stVOF_MASS_CV", &v.stVOF_MASS_CV}};
+  for (const auto& [name, x] : r4) stkFreeArrayR4(reg, name, *x);
+  stkFreeArray(reg, "VertexF8", v.VertexF8);
+  freeints(reg, "MapFacetVOF", v.MapFacetVOF);
 }
 
 StkModelArrays acStkModelViews(AcStkModelArrays& a) {

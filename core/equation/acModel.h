@@ -31,6 +31,14 @@ void acAllocModelArrays(HcContext& c);
 // Releases every model array that is allocated (each once).
 void acFreeModelArrays(HcContext& c);
 
+// The free-surface model's own arrays of a case with VOF on the grid kind's ranges, in their
+// fixed order, each cleared (the phase-change sums only with TG and a phase change); a failure
+// is message 20 with the name, and the rest of the step is skipped. Nothing without VOF.
+void acAllocVOFArrays(HcContext& c, AcVOFArrays& v);
+
+// Releases every array of v that is allocated (each once).
+void acFreeVOFArrays(AcVOFArrays& v);
+
 // The maximum-residual history of one variable as allocated: its ten columns of 2000 sweeps,
 // every element 0 (no row).
 AcFVEInfoIter acFreshFVEInfoIter();

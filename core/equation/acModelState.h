@@ -101,12 +101,9 @@ struct AcUskModelArrays {
   cf::Array<float, 2> CoCP, CoHH, CoHHold;  // (cells, 1..ConcCount)
   cf::Array<float, 2> CpG, HHG, HHGold, HHGold_2;
   cf::Array<float, 2> GFUN;
-  cf::Array<float, 2> clVOF_SMO, clVOF_A2V, clVOF_CURV;
-  cf::Array<float, 2> fcFracVOF;   // faces
-  cf::Array<float, 3> clVOF_GRAD;  // (1..3, cells)
-  cf::Array<float, 2> clVOF_QSUM_CV, clVOF_MASS_CV, clVOF_QSUM_PRE_CV;
-  cf::Array<std::int32_t, 2> clMapVOFCV, clMapFacetVOF;
-  cf::Array<float, 2> ndVOF;  // nodes
+  // The free surface's face fractions and cell flags, which the solver's face kernels read.
+  cf::Array<float, 2> fcFracVOF;  // faces
+  cf::Array<std::int32_t, 2> clMapVOFCV;
 };
 
 // The columns of the scratch tables stAUX (structured) and clAUX (unstructured), a name per
@@ -164,12 +161,30 @@ struct AcStkModelArrays {
   StkTable4R4 CoCP, CoHH, CoHHold;  // n = ConcCount
   cf::Array3<float> CpG, HHG, HHGold, HHGold_2;
   cf::Array3<float> GFUN;
-  StkTable4R4 VertexF8;                      // over the vertex ranges, n = 2
-  std::array<cf::Array3<float>, 3> FracVOF;  // FracVOFX, FracVOFY, FracVOFZ
+  // The free surface's face fractions, fraction gradients and CV flags, which the solver's
+  // conditions, coupling and accessors read.
+  std::array<cf::Array3<float>, 3> FracVOF;     // FracVOFX, FracVOFY, FracVOFZ
+  std::array<cf::Array3<float>, 3> stVOF_GRAD;  // X, Y, Z
+  cf::Array3<std::int32_t> MapVOFCV;
+};
+
+// The arrays only the free-surface model works on, its own state (allocated by its set-up with
+// acAllocVOFArrays, released by acFreeVOFArrays): the unstructured smoothed fraction, area
+// density, curvature and gradient, the phase-change sums, the facet flags and the node values;
+// the structured vertex table, area density, smoothed fraction, curvature, normals, phase-change
+// sums and facet flags.
+struct AcVOFArrays {
+  cf::Array<float, 2> clVOF_SMO, clVOF_A2V, clVOF_CURV;
+  cf::Array<float, 3> clVOF_GRAD;  // (1..3, cells)
+  cf::Array<float, 2> clVOF_QSUM_CV, clVOF_MASS_CV, clVOF_QSUM_PRE_CV;
+  cf::Array<std::int32_t, 2> clMapFacetVOF;
+  cf::Array<float, 2> ndVOF;  // nodes
+  StkTable4R4 VertexF8;       // over the vertex ranges, n = 2
   cf::Array3<float> stVOF_A2V, stVOF_SMO, stVOF_CURV;
-  std::array<cf::Array3<float>, 3> stVOF_GRAD, stVOF_NORM;  // X, Y, Z
-  cf::Array3<std::int32_t> MapVOFCV, MapFacetVOF;
+  std::array<cf::Array3<float>, 3> stVOF_NORM;  // X, Y, Z
+  cf::Array3<std::int32_t> MapFacetVOF;
   cf::Array3<float> stVOF_QSUM_CV, stVOF_QSUM_PRE_CV, stVOF_MASS_CV;
+  StkRegistry reg;  // the names of the arrays allocated, in order
 };
 
 // The gradient component along axis a (Grad_X/Y/Z).

@@ -93,14 +93,6 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI) {
 
   ProfTimer whole(c, "acSolvePHI::", name, 1);
   if (acIsIndex(iPHI, x.ITG) && devTG != 0) calcDevTEM(c, 2);
-  if (acIsIndex(iPHI, x.IVOF)) {
-    if (usk) {
-      acModelFor(c, AcHook::uskSolveVOF).uskSolveVOF(c);
-    } else {
-      acModelFor(c, AcHook::stkSolveVOF).stkSolveVOF(c);
-    }
-    return;
-  }
   if (usk && acIsIndex(iPHI, x.IPF)) {
     k.uskSolvePressCorr(c);
     return;

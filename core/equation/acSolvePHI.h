@@ -4,8 +4,9 @@
 //
 // The steps of the sequence that a test scripts (the assembly and the correction of either grid
 // kind, the face mass fluxes the correction forms, the follow-ups of HG and TG) go through one
-// narrow interface, AcSolveSteps, whose own methods are the solver's; the other steps of the
-// unstructured grid and the free-surface solve are hooks of the models (core/case/acModels.h).
+// narrow interface, AcSolveSteps, whose own methods are the solver's. A variable a model solves
+// itself (the free surface) never reaches the sequence: the sweep hands it to the model's
+// solver (core/case/acModels.h).
 #pragma once
 
 #include <cstdint>

@@ -136,25 +136,30 @@ void byMode(AcLinearSolver& s, HcContext& c, int mode) {
   }
 }
 
-// USER: the user linear solver of the first model that has one (user code), with the mode; a
-// set-up without one is message 117, its release and a solve skip it.
+// USER: the linear solver of the first registered model that is one (user code); a set-up
+// without one is message 117, its release and a solve skip it.
 class UserSolver final : public AcLinearSolver {
  public:
   void setup(HcContext& c) override {
-    if (!user(c, 1)) {
+    if (AcLinearSolver* s = user(c)) {
+      s->setup(c);
+    } else {
       acError(c, acMsg(c.msg, kMsgLesNoUser), "USER", " ");
       acCheckErrors(c);
     }
   }
-  void solve(HcContext& c) override { user(c, 3); }
-  void release(HcContext& c) override { user(c, 2); }
+  void solve(HcContext& c) override {
+    if (AcLinearSolver* s = user(c)) s->solve(c);
+  }
+  void release(HcContext& c) override {
+    if (AcLinearSolver* s = user(c)) s->release(c);
+  }
 
  private:
-  static bool user(HcContext& c, int mode) {
-    const std::span<AcModelHooks* const> m = acModelsWith(c, AcHook::acUserSolver);
-    if (m.empty()) return false;
-    m.front()->acUserSolver(c, mode);
-    return true;
+  static AcLinearSolver* user(HcContext& c) {
+    for (const std::shared_ptr<AcNamedModel>& m : c.models.models)
+      if (auto* s = dynamic_cast<AcLinearSolver*>(m.get())) return s;
+    return nullptr;
   }
 };
 
@@ -713,7 +718,8 @@ void stkSolveCGS(HcContext& c, int mode) {
 
 void acSolvePointJacobi(HcContext& c) {
   if (c.cas.IsUnstructured) {
-    acModelFor(c, AcHook::uskSolvePointJacobi).uskSolvePointJacobi(c);
+    // The point solution of the unstructured grid is still to come.
+    acStopNotAvailable(c, "uskSolvePointJacobi", "");
   } else {
     stkSolvePointJacobi(c);
   }

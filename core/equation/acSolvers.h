@@ -9,10 +9,10 @@
 // ...: 1 set up, 2 release, any other value solve).
 //
 // The unstructured halves of KIVA_ILU, the SPKT solvers and HYPRE go through one narrow
-// interface, AcUskBackends, whose own methods are the solver's routines; the services of the
-// unstructured grid still to be written (the zeroed correction, its exchange, the block
-// correction, ...) are hooks of the models (core/case/acModels.h). On both grid kinds KIVA_ILU and
-// the SPKT solvers work on the CSR store held here.
+// interface, AcUskBackends, whose own methods are the solver's routines; the point solution of
+// the unstructured grid is still to come (Solver 420 naming it). The USER solver is the linear
+// solver of a registered model (core/case/acModels.h). On both grid kinds KIVA_ILU and the SPKT
+// solvers work on the CSR store held here.
 #pragma once
 
 #include <array>

@@ -153,12 +153,12 @@ void cellTimeTerm(HcContext& c) {
   if (c.solve.CurPHI->LTrans) scalarTimeTerm(c);
 }
 
-// The time term of TG (the free-surface model's in a run with VOF) or of TS.
+// The time term of TG (the free surface's in a run with VOF, still to come) or of TS.
 void temperatureTimeTerm(HcContext& c, bool isTG) {
   if (!isTG) {
     stkTimeTermTS(c);
   } else if (c.cas.PhiIdx.IVOF != 0) {
-    acModelFor(c, AcHook::stkAddTimeTermTGVOF).stkAddTimeTermTGVOF(c);
+    acStopNotAvailable(c, "stkAddTimeTermTGVOF", "");
   } else {
     stkTimeTermTG(c);
   }
@@ -236,11 +236,9 @@ void periodicDrive(HcContext& c) {
   if (src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
 }
 
-// Steps 14 and 16 around the end step 15 (finish): the models' hook, then the INFO dump and the
-// coefficient listing.
+// The end step 15 (finish), then step 16: the INFO dump and the coefficient listing.
 template <class Finish>
 void endEquation(HcContext& c, Finish&& finish) {
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omFveHook)) m->omFveHook(c);
   finish();
   stkInfoPrintCell(c, 2);
   stkFVECOEFtoLST(c);
@@ -354,7 +352,8 @@ void stkAssembleTemperatureEq(HcContext& c) {
       continue;
     }
     if (isTG && x.IVOF != 0) {
-      acModelFor(c, AcHook::stkAddConvFluxesTGVOF).stkAddConvFluxesTGVOF(c, axis);
+      // The face terms of TG with the free surface are still to come.
+      acStopNotAvailable(c, "stkAddConvFluxesTGVOF", "");
       continue;
     }
     if (p.LConv) {

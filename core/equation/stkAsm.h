@@ -10,8 +10,9 @@
 // core/equation/stkFlux.h, the diffusion coefficients in core/equation/stkDiffCoef.h.
 //
 // The pressure and momentum equations and the velocity viscosity go through one narrow
-// interface, StkAsmSteps, whose own methods are the solver's routines; the free-surface terms of
-// TG and the debug dumps are hooks of the models (core/case/acModels.h).
+// interface, StkAsmSteps, whose own methods are the solver's routines. The term models of the
+// model interface (core/case/acModels.h) add their terms at the sources step; the free surface's
+// own time and face terms of TG are still to come (Solver 420 naming them).
 #pragma once
 
 #include <array>
@@ -48,7 +49,7 @@ void stkPrepareFVE(HcContext& c);
 // The assemblers. Each begins the equation (phase, solve range, scheme, the zeroed views and
 // term sum), then adds its terms in this order: diffusion coefficients, patch sources and
 // boundary conditions, the time term of an unsteady run, the face terms, what follows them
-// (the periodic drive of UGZ, the pressure pin), the models' hook, the end step.
+// (the periodic drive of UGZ, the pressure pin), the end step.
 //
 // PF: no diffusion coefficient or time term; MassCV and the balances zeroed, the free
 // pressure level reduced over the processes, the faces and mass change of stkPreparePressFVE,

@@ -271,16 +271,17 @@ Idx faceAt(const StkGridState& s, const CvPos& at, i32 dix, i32 diy, i32 diz) {
 }
 
 // Calls f(gamma) with the diffusion coefficient of the current patch's boundary faces chosen
-// once: gamma(at, a) that of the face of axis a at CV `at`, the wall treatment's where the wall
+// once: gamma(at, a) that of the face of axis a at CV `at`, the wall model's where the wall
 // distance is used, else the structure's of the axis or the CV's.
 template <class F>
 void withFaceGamma(HcContext& c, F&& f) {
   const StkBCState& b = c.stkBC;
   if (b.UseWallDist) {
     const i32 iphi = b.iCurPhi;
-    f([&c, iphi](const CvPos& at, int) {
-      return acModelFor(c, AcHook::acTurbFaceGammaSt)
-          .acTurbFaceGammaSt(c, iphi, at.ix, at.iy, at.iz);
+    const AcModelRegistry& r = c.models;
+    const cf::Array3<float>& gam = c.stkWork.GamG;
+    f([&r, &gam, iphi](const CvPos& at, int) {
+      return acWallGamma(r, {iphi, at, 0, 0, double{gam(at.ix, at.iy, at.iz)}});
     });
   } else if (b.PhaseKind == 2) {
     const StkDirArrays* dir = c.stkWork.dir.data();
@@ -396,7 +397,8 @@ void tempFace(HcContext& c, const StkBCTempKit& tk, const BcPos& q, double A, do
     fixval = true;
   }
   if (tk.vofMassOnly && v.kind == BC_MASSONLY) {
-    acModelFor(c, AcHook::stkVOFTempBCMassOnly).stkVOFTempBCMassOnly(c, at, A, dix, diy, diz);
+    // The free surface's temperature term of a MASSONLY condition is still to come.
+    acStopNotAvailable(c, "stkVOFTempBCMassOnly", "");
     return;
   }
   const StkHeatFlow h = heat(v);
@@ -747,18 +749,18 @@ void stkApplyOneBC(HcContext& c, StkBCKernel kernel) {
       const auto temp = [&](const BcPos& q, double A, double D, i32 dix, i32 diy, i32 diz) {
         stkBCTempCB(c, tk, q, A, D, dix, diy, diz);
       };
-      // With a VOF variable and no turbulence model the free-surface model's mixture
-      // conductance.
-      if (c.cas.PhiIdx.IVOF == 0 || c.turb.TurbModel != 0) {
+      // With a VOF variable and no turbulence model the wall model's (the free surface's
+      // mixture conductance).
+      if (c.cas.PhiIdx.IVOF == 0 || c.turb.on()) {
         conductanceFaces(temp);
         return;
       }
+      const cf::Array3<float>& gam = c.stkWork.GamG;
+      const i32 iphi = b.iCurPhi;
       faces([&](const BcPos& q, double A, float Dist, i32 dix, i32 diy, i32 diz) {
         const CvPos& at = q.cv;
-        temp(q, A,
-             acModelFor(c, AcHook::stkVOFWallConductance)
-                 .stkVOFWallConductance(c, at.ix, at.iy, at.iz, dix, diy, diz, Dist),
-             dix, diy, diz);
+        const double g = acWallGamma(c.models, {iphi, at, 0, Dist, gam(at.ix, at.iy, at.iz)});
+        temp(q, A, g / Dist, dix, diy, diz);
       });
       return;
     }
@@ -786,12 +788,8 @@ void patchContext(HcContext& c, i32 ip) {
   const bool convected = acIsIndex(iphi, x.IVOF) || (rec != nullptr && rec->LConv);
   b.MassBC = acIsIndex(iphi, x.IPF) || !convected ? 0 : acFindBound(c.cas, ip, x.IPF);
   b.VOFBC = x.IVOF != 0 ? acFindBound(c.cas, ip, x.IVOF) : 0;
-  TurbSweepState t;
-  t.iSweep = c.loop.iSweep;
-  t.TurbModel = c.turb.TurbModel;
-  t.SweepBeforeKE = c.loop.set.SweepBeforeKE;
   b.UseWallDist = b.wall.MapWALLTUR != nullptr && p.IsWall && rec != nullptr && rec->LTurb &&
-                  b.PhaseKind == 1 && acTurbTransportActive(t);
+                  b.PhaseKind == 1 && acTurbTransportActive(acTurbSweepState(c));
 }
 
 // The boundary values of every boundary-surface patch: with a condition by the outer-value

@@ -68,7 +68,7 @@ i32 sideWord(const TPatch& p, i32 ix, i32 iy, i32 iz) {
 // when not allocated), the gas coefficient GamG, per axis the CV widths (element 0 is index 1),
 // the structure conductivities GamS and the face areas, the X centres on a cylindrical grid
 // (else null), the steps of the held position; W: the turbulence wall treatment gives the gas
-// coefficient; vofWall: the mixture's wall conductance stands for the gas one.
+// coefficient; vofWall: the wall model's (the mixture's) conductance stands for the gas one.
 struct InterfaceKit {
   const double* TG = nullptr;
   const float *porous = nullptr, *gam = nullptr, *radius = nullptr;
@@ -92,12 +92,8 @@ InterfaceKit interfaceKit(HcContext& c) {
     k.area[ax(a)] = stkAreas(s, a).span().data();
     k.step[ax(a)] = stkiter::stride(s, a);
   }
-  TurbSweepState t;
-  t.iSweep = c.loop.iSweep;
-  t.TurbModel = c.turb.TurbModel;
-  t.SweepBeforeKE = c.loop.set.SweepBeforeKE;
-  k.W = c.stkBC.wall.MapWALLTUR != nullptr && acTurbTransportActive(t);
-  k.vofWall = c.cas.PhiIdx.IVOF != 0 && c.turb.TurbModel == 0;
+  k.W = c.stkBC.wall.MapWALLTUR != nullptr && acTurbTransportActive(acTurbSweepState(c));
+  k.vofWall = c.cas.PhiIdx.IVOF != 0 && !c.turb.on();
   return k;
 }
 
@@ -121,8 +117,7 @@ void forInterfaceSides(HcContext& c, F&& f) {
           const Idx pc = C.p;
           const double por = k.porous != nullptr ? double{k.porous[pc]} : 1.0;
           const double gc =
-              (k.W ? acModelFor(c, AcHook::acTurbFaceGammaSt).acTurbFaceGammaSt(c, itg, ix, iy, iz)
-                   : double{k.gam[pc]}) *
+              (k.W ? acWallGamma(c.models, {itg, C, 0, 0, double{k.gam[pc]}}) : double{k.gam[pc]}) *
               por;
           for (int side = 0; side < 6; ++side) {
             if ((word & kBits[side]) == 0) continue;
@@ -135,12 +130,7 @@ void forInterfaceSides(HcContext& c, F&& f) {
             const Idx pn = pc + (high ? k.step[ua] : -k.step[ua]);
             const double h = 0.5 * double{k.width[ua][i - 1]};
             const double D = k.width[ua][j - 1];
-            const int sgn = high ? 1 : -1;
-            double kg = k.vofWall
-                            ? acModelFor(c, AcHook::stkVOFWallConductance)
-                                  .stkVOFWallConductance(c, ix, iy, iz, a == 0 ? sgn : 0,
-                                                         a == 1 ? sgn : 0, a == 2 ? sgn : 0, h)
-                            : gc / h;
+            double kg = (k.vofWall ? acWallGamma(c.models, {itg, C, 0, h, gc}) : gc) / h;
             double ks = 2.0 * double{k.GamS[ua][pn]} / D;
             if (a == 1 && k.radius != nullptr) {
               kg /= k.radius[ix - 1];

@@ -214,7 +214,7 @@ void acDevNewtonUpdate(HcContext& c, float T, float M) {
   float& D = src.DevDPDZCur;
   dev.DevKsi = 0;
   if (src.ModelMassRateID == 3) {
-    const float n = c.turb.TurbModel != 0 ? 2.0f : 1.0f;
+    const float n = c.turb.on() ? 2.0f : 1.0f;
     const float lo = special(c, "Min.DPDZ", -1e10f);
     const float hi = special(c, "Max.DPDZ", 1e10f);
     dev.DevDPDZPrev = D;

@@ -135,7 +135,7 @@ void stkCalcGamScalar(HcContext& c) {
   stkCalcMatProp(c, "G", ft::trimr(p.NamDiffX), m.DDifG, allConst);
   const i32 type = p.TypeDiff;
   forFlowPropCVs(c.stk, k.gam, [&](Idx i) { return stkGamLaminar(k, i, type); });
-  if (c.turb.TurbModel == 0 || !p.LTurb) return;
+  if (!c.turb.on() || !p.LTurb) return;
   const TVariant& sigma = c.cas.SigmaTur(c.solve.iCurPHI);
   if (sigma.kind == cf::VariantKind::Const) {
     forFlowPropCVs(c.stk, k.gam, [&](Idx i) { return stkGamTurbulent(k, i, sigma.value); });
@@ -145,7 +145,7 @@ void stkCalcGamScalar(HcContext& c) {
       v = stkGamTurbulent(k, q.p, acGetVariantValue(c, sigma, q));
     });
   }
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);
+  acWallCoefs(c, c.solve.iCurPHI);
 }
 
 void stkCalcGamAniso(HcContext& c, std::int32_t& iphi) {

@@ -28,7 +28,7 @@ float sigmaAt(HcContext& c, i32 iphi, const CvPos& q) {
 }
 
 bool turbulent(const HcContext& c, i32 iphi) {
-  return c.turb.TurbModel != 0 && iphi != 0 && c.cas.PhiINFO(iphi).LTurb;
+  return c.turb.on() && iphi != 0 && c.cas.PhiINFO(iphi).LTurb;
 }
 
 // The diffusion coefficient is the material property itself (a conductivity).
@@ -447,14 +447,14 @@ void uskCalcGamHG(HcContext& c, cf::Array<float, 2>& clGamG) {
   AcUskModelArrays& m = c.marr.u;
   const i32 first = c.uskr.IpCVF, last = c.uskr.IpCVL;
   for (i32 i = first; i <= last; ++i) clGamG(i, 1) = m.LamdaG(i, 1) / m.CpG(i, 1);
-  if (c.turb.TurbModel == 0) return;
+  if (!c.turb.on()) return;
   const i32 ihg = c.cas.PhiIdx.IHG;
   for (i32 i = first; i <= last; ++i) {
     const float sigma = sigmaAt(c, ihg, CvPos{}) + 1e-20f;
     clGamG(i, 1) = clGamG(i, 1) + m.RhoG(i, 1) * m.NuTur(i, 1) / sigma;
     m.clWork3D(i, 1) = m.CpG(i, 1);
   }
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);
+  acWallCoefs(c, ihg);
 }
 
 bool acConductivityWithoutFlow(HcContext& c, std::int32_t iphi, std::string& name) {
@@ -502,7 +502,7 @@ void stkCalcGamHG(HcContext& c) {
     gam[p] = gam[p] + rho[p] * nut[p] / sigma;
     if (work != nullptr) work[p] = cp[p];
   });
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);
+  acWallCoefs(c, ihg);
 }
 
 void stkCalcGamTG(HcContext& c) {
@@ -525,7 +525,7 @@ void stkCalcGamTG(HcContext& c) {
   stkForEachPhaseCellR4(s, 'G', gam, [&](const CvPos& q, float& v) {
     v = stkCVGamTGTurb(k, q.p, sigmaAt(c, itg, q));
   });
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);
+  acWallCoefs(c, itg);
 }
 
 void stkCalcGamTS(HcContext& c) {

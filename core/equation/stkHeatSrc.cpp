@@ -139,7 +139,7 @@ void stkEnergySources(HcContext& c) {
     StkViscHeatKit k;
     k.rho = rho;
     k.nu = raw(m.NuG);
-    k.nut = c.turb.TurbModel != 0 ? raw(m.NuTur) : nullptr;
+    k.nut = c.turb.on() ? raw(m.NuTur) : nullptr;
     k.G = raw(m.GFUN);
     k.vol = vol;
     k.porous = porous;

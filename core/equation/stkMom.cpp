@@ -405,7 +405,7 @@ void stkCalcGamVel(HcContext& c) {
   const AcStkModelArrays& m = c.marr.s;
   cf::Array3<float>& GamG = c.stkWork.GamG;
   stkForEachPhaseCellR4(s, 'G', GamG, [&](const CvPos& q, float& v) { v = stkGamVelLam(m, q.p); });
-  if (c.turb.TurbModel == 0 || !c.solve.CurPHI->LTurb) return;
+  if (!c.turb.on() || !c.solve.CurPHI->LTurb) return;
   const TVariant& sigma = c.cas.SigmaTur(c.solve.iCurPHI);
   float value = 0.0f;
   bool isConst = false;

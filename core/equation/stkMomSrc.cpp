@@ -89,14 +89,11 @@ double gravity(const StkGridState& s, const AcIntSources& src, Axis d, i32 iy) {
 }
 
 // Buoyancy of the component of axis d, explicit: by density (ArxForce 3) or by temperature
-// (ArxForce 2 with TG); with VOF the free-surface model's force instead.
+// (ArxForce 2 with TG); a VOF case takes the free-surface model's force instead (a term model).
 void buoyancy(HcContext& c, const StkMomSrcKit& k, Axis d) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const AcIntSources& src = c.cas.Src;
-  if (x.IVOF != 0) {
-    acModelFor(c, AcHook::stkCalcVOFForceVars).stkCalcVOFForceVars(c, d);
-    return;
-  }
+  if (x.IVOF != 0) return;
   const bool byDensity = src.ArxForce == 3;
   const bool byTemp = !byDensity && src.ArxForce == 2 && x.ITG != 0;
   if (!byDensity && !byTemp) return;

@@ -119,7 +119,8 @@ void tempSource(HcContext& c, const StkSrcTempKit& tk, const CvPos& q, double M)
     return;
   }
   if (tk.vofMassOnly && v.kind == BC_MASSONLY) {
-    acModelFor(c, AcHook::stkVOFTempSrcMassOnly).stkVOFTempSrcMassOnly(c, M);
+    // The free surface's temperature term of a MASSONLY source is still to come.
+    acStopNotAvailable(c, "stkVOFTempSrcMassOnly", "");
     return;
   }
   const StkHeatFlow h = flowHeat(tk, q, v);
@@ -431,19 +432,39 @@ StkModelRow stkModelRowOf(const AcPhiIndex& x, const AcModel& md, std::int32_t i
   return StkModelRow::Other;
 }
 
+namespace {
+
+template <class T>
+StkArray3<const T> constView(const cf::Array3<T>& a) {
+  if (a.empty()) return {};
+  return {a.span().data(), {a.lo(0), a.lo(1), a.lo(2)}, {a.hi(0), a.hi(1), a.hi(2)}, 1};
+}
+
+// The term models (core/case/acModels.h) that add to the current variable, in the order of
+// registration, into the system of its phase (c.les), with the variable's values, the volumes
+// and the flag words of the CVs.
+void stkAddTermModels(HcContext& c) {
+  const i32 iphi = c.solve.iCurPHI;
+  const auto inputs = [&] {
+    const StkArray3<double> f = c.fields.F8.view().column(iphi);
+    return StkTermInputs{
+        iphi, {f.data, f.lo, f.hi, 1}, constView(c.stk.volume), constView(c.stk.mapcv)};
+  };
+  acAddTerms(c.models, iphi, inputs, stkSystemOf(c.les, c.res));
+}
+
+}  // namespace
+
 void stkApplyModelTerms(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const AcModel& md = c.model;
   StkModelTerms& k = *c.stkSrc.terms;
   const i32 iphi = c.solve.iCurPHI;
   const bool porous = c.cas.Main.NoFSModel > 0;
-  const bool vofChange = x.IVOF != 0 && md.IsVOFMassTransf;
   const StkModelRow row = stkModelRowOf(x, md, iphi);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omAddSourcesSt)) m->omAddSourcesSt(c);
   switch (row) {
     case StkModelRow::PF:
       if (porous) k.stkPressPorousSource(c);
-      if (vofChange) acModelFor(c, AcHook::stkVOFMassTransfPF).stkVOFMassTransfPF(c);
       break;
     case StkModelRow::WDIS:
       stkSetWDISSources(c);
@@ -464,13 +485,11 @@ void stkApplyModelTerms(HcContext& c) {
         else
           k.stkInterfaceTGTS(c);
       }
-      if (vofChange) acModelFor(c, AcHook::stkVOFMassTransfTG).stkVOFMassTransfTG(c);
       break;
     case StkModelRow::HG:
       k.stkEnergySources(c);
       break;
     case StkModelRow::VOF:
-      if (md.IsVOFMassTransf) acModelFor(c, AcHook::stkVOFMassTransfVOF).stkVOFMassTransfVOF(c);
       break;
     case StkModelRow::Species: {
       const i32 n = speciesNumber(md, iphi);
@@ -481,10 +500,10 @@ void stkApplyModelTerms(HcContext& c) {
     case StkModelRow::Other:
       break;
   }
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbModelSources)) m->acTurbModelSources(c);
   const i32 kind = stkPhaseOf(c.solve.CurPHI->Phase).mode;
   if (row == StkModelRow::Other && porous && (kind == 1 || kind == 2))
     k.stkAddPorousModelSources(c);
+  stkAddTermModels(c);
 }
 
 void StkModelTerms::stkEnergySources(HcContext& c) {

@@ -13,21 +13,17 @@
 // the density; any other Coef is linear, S = Coef x (Val - phi). The mass source of the zone
 // (its PF source, stAUX BCMassFlux) couples only variables with LConv.
 //
-// stkApplyModelTerms adds the terms of the models by the current variable, in this order: the
-// models' hook; then by variable: PF (porous pressure term with porous models, free-surface
-// phase change), WDIS (wall-distance source), UGX/UGY/UGZ (main momentum sources, porous
-// resistance with porous models, interface-wall friction: core/equation/stkMomSrc.h), TG (energy
-// sources, porous heat terms, with TS the TG-TS exchange in its coupled or its source form,
-// free-surface phase-change heat), HG (energy sources), VOF (phase-change mass
-// source), a species (porous species term, thermo- and barodiffusion); then the turbulence
-// hook; last, for any other variable of the flow or structure phase in a case with porous
-// models, the generic porous term.
+// stkApplyModelTerms adds the terms of the solver's models by the current variable: PF (porous
+// pressure term with porous models), WDIS (wall-distance source), UGX/UGY/UGZ (main momentum
+// sources, porous resistance with porous models, interface-wall friction:
+// core/equation/stkMomSrc.h), TG (energy sources, porous heat terms, with TS the TG-TS exchange
+// in its coupled or its source form), HG (energy sources), a species (porous species term,
+// thermo- and barodiffusion); for any other variable of the flow or structure phase in a case
+// with porous models, the generic porous term; last the term models of the model interface
+// (stkAddTermModels: turbulence, free-surface, the other models' and user sources).
 //
 // The terms of the other modules go through one narrow interface, StkModelTerms, whose own
-// methods are the solver's routines; the terms of the models still to come are their hooks
-// (core/case/acModels.h): the models' and the turbulence hook are events, the free-surface and
-// wall-distance terms required steps (Solver message 420 naming the hook where no model has
-// it).
+// methods are the solver's routines.
 #pragma once
 
 #include <cstdint>

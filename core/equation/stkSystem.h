@@ -34,6 +34,17 @@ struct StkSystem {
   TResidual* res = nullptr;
 };
 
+// What a term model (core/case/acModelsState.h) reads of the structured equation it adds to:
+// the variable, its values, the CV volumes and flag words (bit 1 a flow CV, bit 2 a structure
+// CV), each over the held CVs as the system's views are; the rows to fill are the system's
+// solve range.
+struct StkTermInputs {
+  i32 iphi = 0;
+  StkArray3<const double> phi;
+  StkArray3<const float> volume;
+  StkArray3<const i32> mapcv;
+};
+
 // The system of the current phase views of L and the accumulators r.
 inline StkSystem stkSystemOf(const StkLES& L, TResidual& r) {
   return {L.Ap, L.Rp, L.Aw, L.Ae, L.As, L.An, L.Al, L.Ah, L.SolveF, L.SolveL, &r};

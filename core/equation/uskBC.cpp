@@ -120,15 +120,16 @@ double rhoAt(const HcContext& c) {
   return m.RhoG.allocated() ? double{m.RhoG(c.usrc.cell, 1)} : 1.0;
 }
 
-// The conductance Γ/d of the current face: Γ the wall functions' face value on a patch that
-// has them, of the flow cells, or the structure's along the axis of the face's largest normal
-// component (x only when strictly largest, then y, else z).
+// The conductance Γ/d of the current face: Γ the wall model's face value on a patch with wall
+// functions, else of the flow cells, or the structure's along the axis of the face's largest
+// normal component (x only when strictly largest, then y, else z).
 [[gnu::always_inline]] inline double conductance(HcContext& c, const BCKit& k, double d) {
   UskWorkArrays& w = c.uskWork;
   const i32 cell = c.usrc.cell;
   double gam = 0;
-  if (c.ubc.wallModel != nullptr) {
-    gam = c.ubc.wallModel->acTurbFaceGammaUs(c, c.usrc.iphi, cell);
+  if (c.ubc.wallFn) {
+    const double own = k.gamG ? double{k.gamG(cell)} : 0.0;
+    gam = acWallGamma(c.models, {c.usrc.iphi, {}, cell, d, own});
   } else if (k.gamG) {
     gam = k.gamG(cell);
   } else {
@@ -455,7 +456,6 @@ void uskAddBoundaryConds(HcContext& c) {
     b.bc = acFindBound(cas, ip, iphi);
     b.vofBC = x.IVOF != 0 ? acFindBound(cas, ip, x.IVOF) : 0;
     b.wallFn = turb && p.IsWall;
-    b.wallModel = b.wallFn ? &acModelFor(c, AcHook::acTurbFaceGammaUs) : nullptr;
     if (b.bc != 0) {
       uskApplyBoundPatch(c);
     } else {

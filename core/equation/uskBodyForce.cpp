@@ -53,9 +53,6 @@ struct BodyKit {
   std::array<UskView<const double>, 3> U;
   std::array<bool, 3> balanced{};
   UskView<double> FpFace, FmFace;
-  // The free-surface face force (null: the face value is the interpolated cell force).
-  AcModelHooks* vof = nullptr;
-  HcContext* ctx = nullptr;
   // F⁺ and F⁻ are still the collected sums, read per unit volume (the joint walk with every
   // direction balanced writes each of them once, at the end).
   bool collected = false;
@@ -311,21 +308,13 @@ inline double normalShare(const Vec& F, const D& d, const UskVec3& n) {
   return dot(F, n) * (double{d[0]} * n[0] + double{d[1]} * n[1] + double{d[2]} * n[2]);
 }
 
-// F⁺_f·n of the face and its s = (F_f·n)(Dist_PN·n), as the free-surface hook or the
-// interpolation gives them.
+// F⁺_f·n of the face and its s = (F_f·n)(Dist_PN·n), as the interpolation gives them.
 [[gnu::always_inline]] inline void facePlus(const BodyKit& k, i32 face) {
-  double s = 0;
-  if (k.vof != nullptr) {
-    double normal = 0;
-    k.vof->uskVOFFaceForce(*k.ctx, face, normal, s);
-    k.FpFace(face) = normal;
-  } else {
-    const UskFaceXYZ& r = k.g->facexyz(face);
-    const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
-    const Vec F = faceMix(r.Weight, plusAt(k, N), plusAt(k, P));
-    k.FpFace(face) = dot(F, r.Normal);
-    s = normalShare(F, distPN(k, face), r.Normal);
-  }
+  const UskFaceXYZ& r = k.g->facexyz(face);
+  const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
+  const Vec F = faceMix(r.Weight, plusAt(k, N), plusAt(k, P));
+  k.FpFace(face) = dot(F, r.Normal);
+  const double s = normalShare(F, distPN(k, face), r.Normal);
   distribute(k, kPlus, face, s);
 }
 
@@ -361,7 +350,7 @@ struct FaceWalk {
 // consecutive faces lie apart, the NEG cells one after the other).
 constexpr i32 kFacesAhead = 16;
 
-// Both passes at one face without the free-surface hook, from the cells' values in single
+// Both passes at one face, from the cells' values in single
 // precision: the face record and the centre line read once, each set of sums taking what its
 // own pass adds.
 [[gnu::always_inline]] inline void faceBoth(const BodyKit& k, const FaceWalk& fw, i32 face) {
@@ -415,16 +404,8 @@ void closeSums(const BodyKit& k, std::size_t set, const UskGridService& s, CellF
   }
 }
 
-// The two face passes over the flow faces, inlined into the loop (the kit a copy whose address
-// the loop never hands out).
-[[gnu::flatten]] void plusFaces(const UskGridService& s, const BodyKit& kit) {
-  const BodyKit k = kit;
-  uskForEachPhaseFace(s, 'G', [&](i32 f) { facePlus(k, f); });
-}
-[[gnu::flatten]] void minusFaces(const UskGridService& s, const BodyKit& kit) {
-  const BodyKit k = kit;
-  uskForEachPhaseFace(s, 'G', [&](i32 f) { faceMinus(k, f); });
-}
+// The face pass over the flow faces, inlined into the loop (the kit a copy whose address the
+// loop never hands out).
 [[gnu::flatten]] void bothFaces(const UskGridService& s, const BodyKit& kit,
                                 const std::vector<UskBodyCellMix>& cells) {
   const BodyKit k = kit;
@@ -550,22 +531,14 @@ namespace {
 void balanceForces(HcContext& c, bool divide) {
   BodyKit k = bodyKit(c);
   const UskBodyForceState& b = c.ubody;
-  if (b.IsBodyForceVOF && b.IsBodyForceVOF_byFACE) {
-    k.vof = &acModelFor(c, AcHook::uskVOFFaceForce);
-    k.ctx = &c;
-  }
+  // The free surface's own face force is still to come.
+  if (b.IsBodyForceVOF && b.IsBodyForceVOF_byFACE) acStopNotAvailable(c, "uskVOFFaceForce", "");
   const UskListView flow = uskCellList(c.ugrid, kUskPhaseFlow);
   // The two passes, F⁺ and F⁻ from F⁻·u, read nothing the other writes: one walk over the
-  // faces forms both sets of sums (two with the free-surface face force).
-  if (k.vof != nullptr) {
-    prepareCells(k, flow, divide, nullptr);
-    plusFaces(c.ugrid, k);
-    minusFaces(c.ugrid, k);
-  } else {
-    k.collected = divide && fullKit(k);
-    prepareCells(k, flow, divide, &c.ubody.cellMix);
-    bothFaces(c.ugrid, k, c.ubody.cellMix);
-  }
+  // faces forms both sets of sums.
+  k.collected = divide && fullKit(k);
+  prepareCells(k, flow, divide, &c.ubody.cellMix);
+  bothFaces(c.ugrid, k, c.ubody.cellMix);
   for (cf::Array<double, 2>* a : {&c.uskWork.fcForcePLUS_FACE, &c.uskWork.fcForceMINUS_FACE})
     clearOtherFaces(c.ugrid, *a);
   // The closing faces read the cell forces per unit volume.
@@ -603,13 +576,8 @@ void uskCalcBodyForces(HcContext& c) {
   if (flow) {
     uskSetPhaseCellList(c.ugrid, kUskPhaseFlow);
     if (b.IsBodyForcePorous) uskPorousBodyForces(c);
-    if (b.IsBodyForceVOF && !b.IsBodyForceVOF_byFACE) {
-      c.usrc.ForceSplit = true;
-      acModelFor(c, AcHook::uskVOFForceSources).uskVOFForceSources(c);
-      c.usrc.ForceSplit = false;
-    }
     uskCollectBodyForceSources(c);
-    for (AcModelHooks* m : acModelsWith(c, AcHook::omFanBodyForce)) m->omFanBodyForce(c);
+    uskAddTermModelForces(c);
   }
   exchangeForces(c);
   if (flow) balanceForces(c, true);

@@ -266,22 +266,16 @@ void uskDevVelTimeStep(HcContext& c, int mode) {
                                    double{dev.DevRateArea}, ", M0=", double{dev.DevTargetArea}}));
   } else if (mode == 5) {
     if (c.loop.NoStep <= 1 && c.loop.iSweep <= 1) return;
-    std::array<double, 2> F{};  // Σ Fp_z, Σ Fτ_z over the walls
-    AcModelHooks& m = acModelFor(c, AcHook::acPatchForces);
-    for (i32 ip = 1; ip <= c.cas.Patches.size(); ++ip) {
-      if (!c.cas.Patches(ip).IsWall) continue;
-      std::array<float, 3> Fp{}, Ft{};
-      m.acPatchForces(c, ip, Fp, Ft);
-      F[0] += Fp[2];
-      F[1] += Ft[2];
-    }
-    const double V = c.ugrid.grid.glVolFlow;
-    const double dt = c.tgrid.dTime;
-    const float G =
-        static_cast<float>((F[0] + F[1]) / V + (double{dev.DevTargetArea} - dev.DevRateArea) *
-                                                   special(c, "Relax.DPDZ", 1.0f) / dt);
-    src.DEV_DPDZ = src.DevDPDZCur = G;
+    // The pressure and shear forces of the flow on the wall patches are still to come.
+    acStopNotAvailable(c, "acPatchForces", "");
   }
+}
+
+void uskDevTimeStepGradient(AcIntSources& src, const StkDevState& dev, double VolFlow, double dTime,
+                            float relax, double FpZ, double FtauZ) {
+  const float G = static_cast<float>((FpZ + FtauZ) / VolFlow +
+                                     (double{dev.DevTargetArea} - dev.DevRateArea) * relax / dTime);
+  src.DEV_DPDZ = src.DevDPDZCur = G;
 }
 
 void uskPeriodicDrive(HcContext& c, std::int32_t mode) {
@@ -296,8 +290,7 @@ void uskCheckDevDrive(HcContext& c) {
   const AcIntSources& src = c.cas.Src;
   if (src.DEV_MODE != 1 || src.ModelMassRateID != 5) return;
   uskRequireCycle(c, "uskDevVelTimeStep");
-  acModelFor(c, AcHook::acPatchForces);
-  acCheckErrors(c);
+  acStopNotAvailable(c, "acPatchForces", "");
 }
 
 }  // namespace hc

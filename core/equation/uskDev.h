@@ -65,7 +65,13 @@ void uskForCycleFaces(const HcContext& c, std::int32_t ip, F&& f) {
 float uskDevTargetRate(HcContext& c);
 
 // The start-up checks of the drive (the model check): TimeStep needs "CYCLE_BS_Z" (Solver 49)
-// and the wall forces of the patches (a model's acPatchForces, else Solver 420).
+// and the wall forces of the patches (acPatchForces, still to come: Solver 420).
 void uskCheckDevDrive(HcContext& c);
+
+// The TimeStep drive's gradient (mode 5) from the z components of the pressure and the shear
+// force of the flow summed over the wall patches: (FpZ + FτZ)/VolFlow + (M0 − M)/A·relax/dTime
+// into DEV_DPDZ and DevDPDZCur (relax: the special datum Relax.DPDZ, default 1).
+void uskDevTimeStepGradient(AcIntSources& src, const StkDevState& dev, double VolFlow, double dTime,
+                            float relax, double FpZ, double FtauZ);
 
 }  // namespace hc

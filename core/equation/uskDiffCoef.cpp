@@ -50,7 +50,7 @@ std::span<float> span(cf::Array<float, 2>& t) {
 }
 
 bool turbulent(const HcContext& c, i32 iphi) {
-  return c.turb.TurbModel != 0 && iphi != 0 && c.cas.PhiINFO(iphi).LTurb;
+  return c.turb.on() && iphi != 0 && c.cas.PhiINFO(iphi).LTurb;
 }
 
 // σ of variable iphi at cell `cell`.
@@ -61,7 +61,7 @@ float sigmaAt(HcContext& c, i32 iphi, i32 cell) {
 }
 
 void wallTreatment(HcContext& c) {
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbWallBC)) m->acTurbWallBC(c);
+  acWallCoefs(c, c.solve.iCurPHI);
 }
 
 void copy(const cf::Array<float, 2>& from, cf::Array<float, 2>& to) {
@@ -100,7 +100,8 @@ void uskCalcDiffCoef(HcContext& c, UskDiffCoef& g) {
     return;
   }
   if (acIsIndex(iphi, x.IWDIS)) {
-    acModelFor(c, AcHook::uskCalcGamWDIS).uskCalcGamWDIS(c);
+    // The diffusion coefficient of WDIS on the unstructured grid is still to come.
+    acStopNotAvailable(c, "uskCalcGamWDIS", "");
     return;
   }
   i32 i = iphi;

@@ -382,7 +382,8 @@ void uskPrepareFVE(HcContext& c) {
   } else if (isTG && x.IVOF != 0) {
     addDiffusion(c, w, pass, gam.IsIsoDiff);
     uskInfoQuickCell(c, "afterDifFlux_CV");
-    acModelFor(c, AcHook::uskAddConvFluxesTGVOF).uskAddConvFluxesTGVOF(c);
+    // The face terms of TG with the free surface are still to come.
+    acStopNotAvailable(c, "uskAddConvFluxesTGVOF", "");
   } else {
     UskFaceTermsKit k;
     k.conductances = diffusion(c, w, pass, gam.IsIsoDiff, k.diff);
@@ -400,8 +401,7 @@ void uskPrepareFVE(HcContext& c) {
   AcIntSources& src = c.cas.Src;
   if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 1) uskCalcDevVel(c, 1);
   if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
-  // 14, 15, 16: the models' hook, the end step, the INFO dump and the coefficient listing.
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omFveHook)) m->omFveHook(c);
+  // 15, 16: the end step, the INFO dump and the coefficient listing.
   uskCalcCoefRes(c);
   uskInfoQuickCell(c, "afterRes");
   uskInfoPrintCell(c, 2);
@@ -546,7 +546,8 @@ void uskAddTimeTerm(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   if (acIsIndex(iphi, x.ITG)) {
     if (x.IVOF != 0) {
-      acModelFor(c, AcHook::uskAddTimeTermTGVOF).uskAddTimeTermTGVOF(c);
+      // The time term of TG with the free surface is still to come.
+      acStopNotAvailable(c, "uskAddTimeTermTGVOF", "");
     } else {
       uskAddTimeTermTG(c);
     }

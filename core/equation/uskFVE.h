@@ -11,8 +11,9 @@
 // the elimination of the gas/solid temperature pair, the species normalisation, the porous
 // model sources and the copy of the temperatures between single-material cells.
 //
-// The steps the models own (the temperatures' time terms, the free-surface and turbulence
-// routines, the periodic drive) are hooks of the models (core/case/acModels.h).
+// The term models of the model interface (core/case/acModels.h) add their terms at the sources
+// step; the free surface's own time and face terms of TG are still to come (Solver 420 naming
+// them).
 #pragma once
 
 #include <array>

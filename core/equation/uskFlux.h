@@ -91,6 +91,22 @@ struct UskSystem {
   TResidual* res = nullptr;
 };
 
+// What a term model (core/case/acModelsState.h) reads of the unstructured equation it adds to:
+// the variable, the grid (cell volumes and centres), the cells of the equation's phase (the
+// own ones first, IsCVL the last own cell) and the variable's values. With forceSplit the
+// momentum terms of the face-balanced body forces are asked for: the model adds its force on
+// the variable's component into the body-force sums of the cells, ForceMINUS (the implicit part,
+// a coefficient of the velocity) and ForcePLUS (the explicit part), instead of the system.
+struct UskTermInputs {
+  i32 iphi = 0;
+  const UskGrid* grid = nullptr;
+  UskListView cells;
+  i32 IsCVL = 0;
+  UskView<const double> phi;
+  bool forceSplit = false;
+  UskView<double> ForceMINUS, ForcePLUS;
+};
+
 // The three per-face work values of a pass: DDiff (fcDwork1), DDiff_ADD (fcDwork2) and DConv
 // (fcDwork3).
 struct UskFaceWork {

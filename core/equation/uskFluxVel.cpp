@@ -166,9 +166,9 @@ FaceArrays faceArrays(const UskMassVelKit& k) {
 }
 
 // Whether the faces of the pass take only the terms of the plain form of massVelOneFace: no
-// trace, no free-surface, time or body-force term and no volume fluxes to store.
+// trace, no time or body-force term and no volume fluxes to store.
 bool plainFaces(const UskMassVelKit& k, bool volumes) {
-  return k.trace.cell == 0 && k.vof == nullptr && !k.timeRC && !k.body && !volumes;
+  return k.trace.cell == 0 && !k.timeRC && !k.body && !volumes;
 }
 
 }  // namespace
@@ -264,9 +264,9 @@ template <bool Plain>
   const double dp = k.p(P) - k.p(N);
   const double c0 = double{rhof} * AfR * G - double{ARG} * dp;
   const double w0 = double{AfR} * G - double{VolARG} * dp;
-  double e = 0, a = 0;
-  if (!Plain && k.vof != nullptr)
-    e = k.vof->uskVOFFaceBodyForce(*k.vofCtx, face, VaP, VaN, AfR, d[0], d[1], d[2]);
+  // The free surface's body-force term of the face is still to come (0); a the time term.
+  const double e = 0;
+  double a = 0;
   if (!Plain && k.timeRC) {
     const double H = oldCapacity(k, P) * cellP.Volume / k.dt / (aP + 1e-20) * fp +
                      oldCapacity(k, N) * cellN.Volume / k.dt / (aN + 1e-20) * f;
@@ -445,10 +445,9 @@ void massVelFaces(HcContext& c, i32 mode, const UskFluxTrace& trace) {
   UskWorkArrays& w = c.uskWork;
   UskMassVelKit k = uskMassVelKit(c);
   k.trace = trace;
-  if (mode != 0 && k.p && c.cas.PhiIdx.IVOF != 0 && !c.ubody.IsBodyForceVOF) {
-    k.vof = &acModelFor(c, AcHook::uskVOFFaceBodyForce);
-    k.vofCtx = &c;
-  }
+  // The free surface's body-force term of the face velocity is still to come.
+  if (mode != 0 && k.p && c.cas.PhiIdx.IVOF != 0 && !c.ubody.IsBodyForceVOF)
+    acStopNotAvailable(c, "uskVOFFaceBodyForce", "");
   const UskView<double> M = uskView(w.fcMflow), ARG = uskView(w.fcARG);
   const bool gala = c.model.IsGALA;
   const UskView<double> V = gala ? uskView(w.fcVolflow) : UskView<double>{};

@@ -24,7 +24,6 @@
 namespace hc {
 
 struct HcContext;
-class AcModelHooks;
 
 // The value of fcARG and fcVolARG of a face without the pressure term.
 inline constexpr float kUskNoARG = 1e-10f;
@@ -60,10 +59,6 @@ struct UskMassVelKit {
   bool body = false;
   std::array<UskView<const double>, 3> ForceMinus{}, ForcePlus{};
   UskView<const double> ForcePlusFace, ForceMinusFace;
-  // The free-surface face term: the model that gives it, with the context it works on (null:
-  // the term is not taken).
-  AcModelHooks* vof = nullptr;
-  HcContext* vofCtx = nullptr;
   UskFluxTrace trace;
 };
 // The kit of the context for the face fluxes.

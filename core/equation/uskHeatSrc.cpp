@@ -98,8 +98,7 @@ void uskAddTGHeatSources(HcContext& c) {
     uskCalcGFUN(c);
     add.term = c.res.CurRefTotRes;
     const UskView<const float> G = cview(m.GFUN), nu = cview(m.NuG);
-    const UskView<const float> nut =
-        c.turb.TurbModel != 0 ? cview(m.NuTur) : UskView<const float>{};
+    const UskView<const float> nut = c.turb.on() ? cview(m.NuTur) : UskView<const float>{};
     if (G && rho && nu)
       forOwnPhaseCells(c, [&](i32 P) {
         const float v = nut ? nu(P) + nut(P) : nu(P);

@@ -67,11 +67,8 @@ void uskMomentumSources(HcContext& c, i32 d) {
   const std::array<float, 3> g{src.AGravX, src.AGravY, src.AGravZ};
   const double gd = g[static_cast<std::size_t>(d - 1)];
   const auto rho = [&](i32 k) { return m.RhoG.allocated() ? double{m.RhoG(k, 1)} : 1.0; };
-  // 2: buoyancy; the free-surface force of a VOF case is the free-surface model's, here unless
-  // the body forces carry it.
+  // 2: buoyancy; a VOF case takes the free-surface model's force instead (a term model).
   if (x.IVOF != 0) {
-    if (!c.ubody.IsBodyForceVOF)
-      acModelFor(c, AcHook::uskVOFForceSourceComp).uskVOFForceSourceComp(c, d);
   } else if (src.ArxForce == 3) {
     forFlowCells(c, [&](i32 k) {
       uskAddCellSource(c, true, 0, 0, volPor(c, k) * (rho(k) - src.DensArx) * gd);
@@ -135,7 +132,7 @@ void uskCalcViscosityGradient(HcContext& c) {
   const UskGrid& g = c.ugrid.grid;
   cf::Array<float, 2>& mu = m.clWork3D;
   cf::Array<float, 3>& G = c.fields.clGradMuG;
-  const bool turb = c.turb.TurbModel != 0 && m.NuTur.allocated();
+  const bool turb = c.turb.on() && m.NuTur.allocated();
   for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
     const float nu = turb ? m.NuG(k, 1) + m.NuTur(k, 1) : m.NuG(k, 1);
     mu(k, 1) = nu * m.RhoG(k, 1);
@@ -202,7 +199,7 @@ void uskContactFaceFriction(HcContext& c) {
   const cf::Array<float, 2>& gam = c.uskWork.clGamG;
   const cf::Array<float, 2>& por = c.marr.u.Porous;
   // With wall functions their face viscosity, taken on every process.
-  AcModelHooks* turb = uskWallFunctionsOn(c) ? &acModelFor(c, AcHook::acTurbFaceGammaUs) : nullptr;
+  const bool turb = uskWallFunctionsOn(c);
   const i32 iphi = c.usrc.iphi;
   for (i32 i = 1; i <= l.size(); ++i) {
     const i32 f = l.at(i);
@@ -212,9 +209,8 @@ void uskContactFaceFriction(HcContext& c) {
     double h = 0;
     for (int a = 0; a < 3; ++a) h += face.Normal[a] * (face.Centre[a] - xc[a]);
     h = std::abs(h);
-    const double mu = turb              ? turb->acTurbFaceGammaUs(c, iphi, C)
-                      : gam.allocated() ? double{gam(C, 1)}
-                                        : 0.0;
+    const double own = gam.allocated() ? double{gam(C, 1)} : 0.0;
+    const double mu = turb ? acWallGamma(c.models, {iphi, {}, C, h, own}) : own;
     const double p = por.allocated() ? double{por(C, 1)} : 1.0;
     c.usrc.cell = C;
     uskAddCellSource(c, false, face.Area * p * mu / h, 0, 0);

@@ -80,11 +80,6 @@ UskMomDiagKit uskMomDiagKit(HcContext& c);
 void usBC_PF(HcContext& c, double w);
 // The source at the current cell (c.usrc.cell) with weight w.
 void uskAddSourcePF(HcContext& c, double w);
-// The mass rate per unit volume that the PF source whose variants were evaluated last gives at
-// the current cell (what uskAddSourcePF adds as DMASS there, per unit weight), into clAUX
-// column 1: the mass a source of another variable in the same zone carries (uskPFMassRate of
-// the sources).
-void uskPFSourceMassRate(HcContext& c);
 // The mass inflow per unit area that the condition whose variants were evaluated last gives at
 // the current boundary face: what usBC_PF adds as DMASS there, per unit weight.
 double uskPFEntryMassRate(const HcContext& c);

@@ -175,12 +175,6 @@ void usBC_PF(HcContext& c, double w) {
   c.fields.usFBV(s.face, c.cas.PhiIdx.IPF) = e.kind == BC_FIXMASS ? e.Pc : e.Value;
 }
 
-void uskPFSourceMassRate(HcContext& c) {
-  const PressEntry e = entryAt(c);
-  c.marr.u.clAUX(c.usrc.cell, auxColumn(AuxCol::BCMassFlux)) =
-      static_cast<float>(acPressTerm(e.kind, e.Value, e.Coef, e.Pc, 1.0).DMASS);
-}
-
 void uskAddSourcePF(HcContext& c, double w) {
   UskSrcState& s = c.usrc;
   const PressEntry e = entryAt(c);

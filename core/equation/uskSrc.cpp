@@ -110,6 +110,20 @@ SrcValues valuesAt(const HcContext& c) {
   return valuesAt(srcKit(c), c.usrc.cell);
 }
 
+// The mass rate per unit volume that the zone's PF entry whose variants were evaluated last
+// gives at each cell of the zone (what uskAddSourcePF adds as DMASS there, per unit weight),
+// into clAUX column 1: the mass a source of another variable in the same zone carries.
+void pfMassRates(HcContext& c) {
+  SrcKit k = srcKit(c);
+  k.add.phi = uskView(std::as_const(c.fields.usF8), c.cas.PhiIdx.IPF);
+  k.mass = {};
+  const UskView<float> rate = uskView(c.marr.u.clAUX, auxColumn(AuxCol::BCMassFlux));
+  uskForEachZoneCell(c, [&](i32 cell, i32, double) {
+    const SrcValues v = valuesAt(k, cell);
+    rate(cell) = static_cast<float>(acPressTerm(v.kind, v.Value, v.Coef, v.phi, 1.0).DMASS);
+  });
+}
+
 // What the mass flow of the zone carries at the current cell per unit weight (the structured
 // twin's StkHeatFlow): cm the coefficient of its inflow, Hm the flux of the cell's own state,
 // Q the explicit part of the inflow. Any variable but TG: a+, a·φ and 0.
@@ -443,11 +457,48 @@ void uskSumSpeciesSourceFlux(HcContext& c, std::int32_t species, double DHs) {
 }
 
 bool uskWallFunctionsOn(const HcContext& c) {
-  TurbSweepState t;
-  t.iSweep = c.loop.iSweep;
-  t.TurbModel = c.turb.TurbModel;
-  t.SweepBeforeKE = c.loop.set.SweepBeforeKE;
-  return acTurbTransportActive(t) && !c.turb.clMapWALLTUR.empty();
+  return acTurbTransportActive(acTurbSweepState(c)) && !c.turb.clMapWALLTUR.empty();
+}
+
+namespace {
+
+// The inputs of the term models for variable iphi over the current phase cell list.
+UskTermInputs termInputs(const HcContext& c, i32 iphi) {
+  const UskGrid& g = c.ugrid.grid;
+  UskTermInputs in;
+  in.iphi = iphi;
+  in.grid = &g;
+  in.cells = c.ugrid.PhaseCells;
+  in.IsCVL = g.IsCVL;
+  in.phi = {&c.fields.usF8(g.IpCVF, iphi), g.IpCVF};
+  return in;
+}
+
+// The term models (core/case/acModels.h) that add to the current variable, in the order of
+// registration, into its system (c.usrc.sys), over the current phase cell list.
+void uskAddTermModels(HcContext& c) {
+  const i32 iphi = c.usrc.iphi;
+  acAddTerms(
+      c.models, iphi, [&] { return termInputs(c, iphi); }, c.usrc.sys);
+}
+
+}  // namespace
+
+void uskAddTermModelForces(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  UskWorkArrays& w = c.uskWork;
+  const std::array<i32, 3> ug{x.IUGX, x.IUGY, x.IUGZ};
+  for (std::size_t d = 0; d < 3; ++d) {
+    if (ug[d] == 0) continue;
+    const auto inputs = [&] {
+      UskTermInputs in = termInputs(c, ug[d]);
+      in.forceSplit = true;
+      in.ForceMINUS = uskView(w.clForceMINUS[d]);
+      in.ForcePLUS = uskView(w.clForcePLUS[d]);
+      return in;
+    };
+    acAddTerms(c.models, ug[d], inputs, c.usrc.sys);
+  }
 }
 
 void uskCallModelProc(HcContext& c, void (*proc)(HcContext&), std::int32_t code, std::int32_t i,
@@ -507,7 +558,7 @@ void uskAddSources(HcContext& c) {
     // unit volume at each cell of the zone, in clAUX column 1, before the entry's own variants.
     if (s.pairPF != 0) {
       uskPrepSourceVariants(c, cas.VSource(s.pairPF));
-      uskForEachSourceCell(c, [&](double) { uskPFSourceMassRate(c); });
+      pfMassRates(c);
     }
     if (tracking && s.zoneFS) {
       // The species would carry no heat through the faces: refused, as on the structured grid.
@@ -544,8 +595,6 @@ void uskAddModelSources(HcContext& c) {
   UskSrcState& s = c.usrc;
   const i32 iphi = s.iphi;
   const bool porous = c.cas.Main.NoFSModel > 0;
-  const bool vofChange = x.IVOF != 0 && md.IsVOFMassTransf;
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omAddSources)) m->omAddSources(c);
   // The model sources still to come stop where the case needs them.
   const auto toCome = [&](bool needed, std::string_view name) {
     if (needed) acStopNotAvailable(c, name, "");
@@ -553,9 +602,8 @@ void uskAddModelSources(HcContext& c) {
   bool other = false;
   if (acIsIndex(iphi, x.IPF)) {
     if (porous) uskAddPorousMassSource(c);
-    toCome(vofChange, "uskVOFMassTransfPF");
   } else if (acIsIndex(iphi, x.IWDIS)) {
-    acModelFor(c, AcHook::uskAddWDISSource).uskAddWDISSource(c);
+    acStopNotAvailable(c, "uskAddWDISSource", "");
   } else if (s.isVel) {
     uskMomentumSources(c, ax(s.vel) + 1);
     // With IsBodyForcePorous the resistance is one of the body forces.
@@ -573,11 +621,10 @@ void uskAddModelSources(HcContext& c) {
         uskAddFSHeatSource(c);
       }
     }
-    toCome(vofChange, "uskVOFMassTransfTG");
   } else if (acIsIndex(iphi, x.IHG)) {
     uskAddTGHeatSources(c);
   } else if (acIsIndex(iphi, x.IVOF)) {
-    toCome(md.IsVOFMassTransf, "uskVOFMassTransfVOF");
+    // The free surface's phase-change source is a term model's.
   } else if (acIsIndex(iphi, x.ITS)) {
     // TS takes its share of the exchange from the TG pass.
   } else if (const i32 k = speciesOf(md, iphi); k != 0) {
@@ -588,7 +635,7 @@ void uskAddModelSources(HcContext& c) {
     other = true;
   }
   toCome(other && porous && (s.PhaseMode == 1 || s.PhaseMode == 2), "uskAddPorousModelSources");
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbModelSources)) m->acTurbModelSources(c);
+  uskAddTermModels(c);
   // The periodic inlet generator holds the pressure correction of the reference cell at 0.
   if (acIsIndex(iphi, x.IPF)) uskCheckRPNaN(c, 3);
 }

@@ -98,17 +98,21 @@ void uskPrepSourceVariants(HcContext& c, const TSourceEntry& e);
 void uskCacheSourceValue(HcContext& c, const TSourceEntry& e);
 void uskCacheSourceCoef(HcContext& c, const TSourceEntry& e);
 
-// The model sources of the current variable: first the models' common hook (omAddSources),
-// then by variable: WDIS the wall distance's source (a required hook); a velocity component
-// its momentum sources, with porous models the porous resistance, and the contact friction
-// (core/equation/uskMomSrc.h); PF the porous mass source; TG and HG the heat sources
-// (core/equation/uskHeatSrc.h), TG then the porous heat exchange and with TS the structure's
-// conductivities and the exchange through the contact faces, coupled (uskAddFSHeatLinks) or as
-// sources (uskAddFSHeatSource) by IsCoupledSolveTGS; TS nothing; a species its porous source
-// (core/equation/uskPorousSrc.h) and its thermo- and barodiffusion (core/equation/
-// uskThermoDiff.h); last the turbulence hook (acTurbModelSources). The model terms still to come
-// (the free-surface phase change) stop with Solver 420 naming them where the case needs them.
+// The model sources of the current variable, by variable: WDIS the wall distance's source
+// (still to come: Solver 420 naming it); a velocity component its momentum sources, with
+// porous models the porous resistance, and the contact friction (core/equation/uskMomSrc.h);
+// PF the porous mass source; TG and HG the heat sources (core/equation/uskHeatSrc.h), TG then
+// the porous heat exchange and with TS the structure's conductivities and the exchange through
+// the contact faces, coupled (uskAddFSHeatLinks) or as sources (uskAddFSHeatSource) by
+// IsCoupledSolveTGS; TS nothing; a species its porous source (core/equation/uskPorousSrc.h)
+// and its thermo- and barodiffusion (core/equation/uskThermoDiff.h); last the term models of the
+// model interface (uskAddTermModels).
 void uskAddModelSources(HcContext& c);
+
+// The body-force step of the face-balanced body forces: the term models that add to a velocity
+// component, asked in force-split mode for its forces into the body-force sums of the flow
+// cells (the current phase list).
+void uskAddTermModelForces(HcContext& c);
 
 // Whether the wall functions give the flow's conductance at walls and contact faces in this
 // sweep: the turbulence transport is active (past SweepBeforeKE) and the wall-function map
@@ -117,9 +121,9 @@ bool uskWallFunctionsOn(const HcContext& c);
 
 // TG with TS, per fluid/structure contact face with flow cell F and structure cell S: the
 // conductance C = K_F·K_S/(K_F + K_S + 1e-40)·area·Porous(F) and the interface temperature.
-// K_F: as sources in a laminar free-surface run the model's mixture conductance
-// (uskVOFWallConductance at dn_F); else with wall functions the wall-function coefficient of TG
-// (acTurbFaceGammaUs) over dn_F; else clGamG(F)/dn_F. K_S the
+// K_F: as sources in a laminar free-surface run, or with wall functions, the wall model's
+// coefficient of TG (the free surface's mixture conductance, the wall functions') over dn_F;
+// else clGamG(F)/dn_F. K_S the
 // structure conductivity over dn_S (dn the distance of the centre from the face plane), and
 // the interface temperature (K_F·TG + K_S·TS)/(K_F + K_S + 1e-40) into usTG_FS; K_S takes the
 // conductivity of the axis of the largest normal component on both paths. As sources: F's TG
@@ -131,8 +135,8 @@ void uskAddFSHeatLinks(HcContext& c);
 
 // The temperature of inner face `face` between flow cell F and structure cell S (CycFlags bit 0
 // set: F is POS), for the turbulence wall treatment: (I·TG(F) + J·TS(S))/(I + J) with
-// I = t/dn_F, t the wall functions' face coefficient of the current variable at F
-// (acTurbFaceGammaUs), and J = clGamSX(S)/dn_S; 0 for a face past the process's faces or not a
+// I = t/dn_F, t the wall model's face coefficient of the current variable at F (the cell's
+// clGamG without one), and J = clGamSX(S)/dn_S; 0 for a face past the process's faces or not a
 // contact face.
 float uskInterfaceTemp(HcContext& c, std::int32_t face);
 

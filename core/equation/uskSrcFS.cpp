@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/base/acContext.h"
+#include "core/case/acCore.h"
 #include "core/case/acModels.h"
 #include "core/equation/uskSrc.h"
 #include "core/grid/uskLists.h"
@@ -18,22 +19,17 @@ double planeDistance(const UskGrid& g, const UskFaceXYZ& r, i32 cell) {
   return std::abs(d);
 }
 
-// Where the flow side's conductance comes from: the free-surface model's mixture conductance
-// (vof), the wall functions' face coefficient of TG (turb), else clGamG.
+// Whether the flow side's conductance comes from the wall model's face coefficient of TG (the
+// free surface's mixture conductance, or the wall functions'), else from clGamG.
 struct FlowSide {
-  AcModelHooks* vof = nullptr;
-  AcModelHooks* turb = nullptr;
+  bool wall = false;
 };
 
-// The flow side of the segregated exchange (sources) or of the coupled one (links): the
-// free-surface conductance only as sources, in a laminar free-surface run, before the wall
-// functions.
+// The flow side of the segregated exchange (sources) or of the coupled one (links): the wall
+// model's in a laminar free-surface run as sources, or with wall functions.
 FlowSide flowSide(HcContext& c, bool sources) {
   FlowSide s;
-  if (sources && c.cas.PhiIdx.IVOF != 0 && c.turb.TurbModel == 0)
-    s.vof = &acModelFor(c, AcHook::uskVOFWallConductance);
-  else if (uskWallFunctionsOn(c))
-    s.turb = &acModelFor(c, AcHook::acTurbFaceGammaUs);
+  s.wall = (sources && c.cas.PhiIdx.IVOF != 0 && !c.turb.on()) || uskWallFunctionsOn(c);
   return s;
 }
 
@@ -60,9 +56,8 @@ ContactFace contactFace(HcContext& c, const FlowSide& fs, i32 n, i32 face) {
   UskWorkArrays& w = c.uskWork;
   const AcPhiIndex& x = c.cas.PhiIdx;
   const double dF = dn(k.F);
-  const double Kf = fs.vof    ? fs.vof->uskVOFWallConductance(c, k.F, dF)
-                    : fs.turb ? fs.turb->acTurbFaceGammaUs(c, x.ITG, k.F) / dF
-                              : double{w.clGamG(k.F, 1)} / dF;
+  const double own = w.clGamG(k.F, 1);
+  const double Kf = (fs.wall ? acWallGamma(c.models, {x.ITG, {}, k.F, dF, own}) : own) / dF;
   const double Ks = double{w.clGamS(axis)(k.S, 1)} / dn(k.S);
   const cf::Array<float, 2>& por = c.marr.u.Porous;
   k.C = Kf * Ks / (Kf + Ks + 1e-40) * r.Area * (por.allocated() ? double{por(k.F, 1)} : 1.0);
@@ -80,8 +75,7 @@ void forContactFaces(HcContext& c, bool sources, Fn&& fn) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   UskWorkArrays& w = c.uskWork;
   const UskListView l = uskContactFaceList(c.ugrid);
-  // Every process takes its model, whether it has contact faces or not: a missing model stops
-  // them all.
+  // Every process chooses the flow side, whether it has contact faces or not.
   const FlowSide fs = flowSide(c, sources);
   for (i32 n = 1; n <= l.size(); ++n) {
     const i32 face = l.at(n);
@@ -103,8 +97,9 @@ float uskInterfaceTemp(HcContext& c, std::int32_t face) {
   const UskContactSides sides = uskContactSides(r);
   const i32 F = std::abs(sides.flow), S = std::abs(sides.solid);
   const AcPhiIndex& x = c.cas.PhiIdx;
-  const double t = acModelFor(c, AcHook::acTurbFaceGammaUs).acTurbFaceGammaUs(c, c.usrc.iphi, F);
-  const double I = t / planeDistance(g, r, F);
+  const double dF = planeDistance(g, r, F);
+  const double t = acWallGamma(c.models, {c.usrc.iphi, {}, F, dF, c.uskWork.clGamG(F, 1)});
+  const double I = t / dF;
   const double J = double{c.uskWork.clGamS(0)(S, 1)} / planeDistance(g, r, S);
   return static_cast<float>((I * c.fields.usF8(F, x.ITG) + J * c.fields.usF8(S, x.ITS)) / (I + J));
 }

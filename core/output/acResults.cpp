@@ -408,10 +408,8 @@ void acSaveResults(HcContext& c) {
   }
   // 7-10. The epilogues.
   if (c.cas.IsStructured) stkFinishResults(c);
-  for (AcModelHooks* h : acModelsWith(c, AcHook::saveL2Results)) h->saveL2Results(c, name);
+  for (AcRunEvents* h : c.models.events) h->saved(c, name);
   markStatus(c, " >RES");
-  if (c.cas.PhiIdx.IVOF != 0 && specialL(c, "IsSurfVOF"))
-    for (AcModelHooks* h : acModelsWith(c, AcHook::saveSurfVOF)) h->saveSurfVOF(c, m.IsSAveVTKbin);
 }
 
 void acWriteKCP(HcContext& c) {

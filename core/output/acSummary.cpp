@@ -8,6 +8,7 @@
 #include "core/base/acError.h"
 #include "core/base/acIO.h"
 #include "core/base/acPrint.h"
+#include "core/case/acCore.h"
 #include "core/case/acModels.h"
 #include "core/case/acPHI.h"
 #include "core/case/acProps.h"
@@ -182,8 +183,8 @@ void acPrintSummary(HcContext& c) {
   acPrintSolverSection(c);
   acListSources(c);
   acListMaterials(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acPrintFSModels)) m->acPrintFSModels(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbPrintConstants)) m->acTurbPrintConstants(c);
+  acPrintFSModels(c);
+  for (AcRunEvents* m : c.models.events) m->listing(c);
 }
 
 }  // namespace hc

@@ -17,6 +17,7 @@
 #include "core/case/acControl.h"
 #include "core/case/acCore.h"
 #include "core/case/acKid.h"
+#include "core/case/acModels.h"
 #include "core/case/acProps.h"
 #include "core/case/acSources.h"
 #include "core/case/acUserVars.h"
@@ -133,7 +134,6 @@ void opencase(HcContext& c) {
   acOpenUnitChecked(c, kLuListing, c.main.CaseBase + ".lst");
   acVersionRecord(c);
   ctlPrintMode(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omListingHook)) m->omListingHook(c);
 }
 
 // The structured split of a parallel run; a buffer that cannot be had is an allocation error.
@@ -260,8 +260,8 @@ void acSolverInit(HcContext& c) {
   // request does (after MPI, which may have set handlers of its own).
   os::catchstopsignals();
 
-  // 5-10. The run's clock, the units and the tools' start-up state, the catalogue, the models
-  // (user code among them) and the linear-solver names.
+  // 5-10. The run's clock, the units and the tools' start-up state, the catalogue and the
+  // linear-solver names.
   ft::timerstart(c.timers, 1);
   c.tools = acInitUnits(c.units);
   c.timers.os = c.tools.os;
@@ -273,21 +273,21 @@ void acSolverInit(HcContext& c) {
     acSolverStop(c, -1);
   }
   c.SaveCounter = 0;
-  acRegisterModels(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omInitModels)) m->omInitModels(c);
   acRegisterSolvers(c);
 
   // 11-12. Process 0 opens the case and the listing.
   if (c.run.MyID == 0) opencase(c);
   acCheckErrors(c);
 
-  // 13-19. The case.
+  // 13-19. The case, with the models it asks for (user code among them) registered once [Main]
+  // is read.
   acReadMain(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acCompileMyForm)) m->acCompileMyForm(c);
+  acRegisterModels(c);
+  for (AcRunEvents* m : c.models.events) m->start(c);
   acAllocCaseTables(c);
   acClearPressStageStat(c);
   acReadCase(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omReadModels)) m->omReadModels(c);
+  for (AcRunEvents* m : c.models.events) m->afterRead(c);
   if (c.run.MyID == 0) acKidClose(c);
   acCheckCase(c);
   acCheckErrors(c);
@@ -304,10 +304,7 @@ void acSolverInit(HcContext& c) {
   acCheckErrors(c);
   // A source the run would refuse at its first assembly stops the case before any sweep.
   if (c.cas.IsStructured) stkSrcCheckInterfaceSpecies(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omAfterGrid)) m->omAfterGrid(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acUserHookGrid)) m->acUserHookGrid(c);
   acCheckErrors(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acUserHookInit)) m->acUserHookInit(c);
   acBindPropFunctions(c);
   acCheckCaseVariants(c);
   acCheckErrors(c);
@@ -318,18 +315,15 @@ void acSolverInit(HcContext& c) {
   }
   acSetupSolvers(c, 1);
   acCheckErrors(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acBindMyFormNames)) m->acBindMyFormNames(c);
+  for (AcRunEvents* m : c.models.events) m->beforeInit(c);
   acCheckErrors(c);
   acRunCheckpoint(c, "Before Init");
 
-  // 32-38. The initial state, with the user events before and after it.
-  uskCallHook(c, 1);
-  acCheckErrors(c);
+  // 32-38. The initial state, with the models' events before and after it.
   acInitState(c);
-  omInitFields(c);
+  acCheckParticleModel(c);
+  for (AcRunEvents* m : c.models.events) m->afterInit(c);
   acCheckErrors(c);
-  uskCallHook(c, 2);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbInitFields)) m->acTurbInitFields(c);
   if (c.run.IsParallel) {
     for (int iphi = 1; iphi <= c.cas.Main.NoPHI; ++iphi) {
       if (c.cas.IsStructured) {
@@ -342,9 +336,8 @@ void acSolverInit(HcContext& c) {
   acCheckErrors(c);
   acRunCheckpoint(c, "After Init");
 
-  // 39. The case summary.
+  // 39. The case summary, with the models' sections at its end.
   acPrintSummary(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omPrintModels)) m->omPrintModels(c);
 }
 
 void acSolverStop(HcContext& c, int code) {
@@ -379,10 +372,8 @@ void acSolverStop(HcContext& c, int code) {
   }
   acFreeCaseData(c);
   acFreeRunData(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omFinishModels)) m->omFinishModels(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acUserHookFinish)) m->acUserHookFinish(c);
   acCloseAllUnits(c.units);
-  uskCallHook(c, 8);
+  for (AcRunEvents* m : c.models.events) m->finish(c);
   acParall(c.run, c.split);
   throw ft::StopError(code, "stop " + std::to_string(code));
 }
@@ -401,7 +392,6 @@ void acInitState(HcContext& c) {
   acReorderDH(c);
   if (c.cas.IsUnstructured) uskMarkPressBoundFaces(c);
   acReadPFOptions(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acWriteUserSensors)) m->acWriteUserSensors(c, 1);
 }
 
 void acFreeRunData(HcContext& c) {
@@ -413,18 +403,13 @@ void acFreeRunData(HcContext& c) {
   }
   acFreeFields(c.fields);
   acFreeModelArrays(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbFree)) m->acTurbFree(c);
   if (s.IsStructured) {
     stkFreeWorkArrays(c);
   } else {
     uskFreeWorkArrays(c);
   }
   acSetupSolvers(c, 2);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acFSModelsOnFree)) m->acFSModelsOnFree(c);
-}
-
-void uskCallHook(HcContext& c, int code) {
-  for (AcModelHooks* m : acModelsWith(c, AcHook::uskCallHook)) m->uskCallHook(c, code);
+  acFSModelsOnFree(c);
 }
 
 int acExitStatus(int code) {

@@ -22,21 +22,17 @@ extern const ft::UsageText kAcUsage;
 void acSolverInit(HcContext& c);
 // The finish, then the stop exception (ft::StopError) with the code: code -1 skips the finish
 // and ends with status 8; any other code takes the elapsed time, writes it to the listing (and
-// the end record), releases the case, closes every unit, calls the user event of code 8 and
-// ends MPI in a parallel run. In a parallel run every process calls it together (the normal
+// the end record), releases the case, closes every unit, calls the models' finish and ends MPI
+// in a parallel run. In a parallel run every process calls it together (the normal
 // end and the collective check do); a stop asked for during the finish ends with the first
 // code without entering the finish again.
 [[noreturn]] void acSolverStop(HcContext& c, int code);
-
-// The user event of the code: the event hook (AcHook::uskCallHook) of every model that has
-// one, user code above all. The codes are listed with the hook (core/case/acModels.h).
-void uskCallHook(HcContext& c, int code);
 
 // The process exit status of a stop code: the code modulo 256 (777 gives 9).
 int acExitStatus(int code);
 
 // The finish after the case tables: releases the grid, the field tables, the model arrays, the
-// turbulence data, the work arrays, the linear solvers and the porous models.
+// work arrays, the linear solvers and the porous models.
 void acFreeRunData(HcContext& c);
 
 // The bytes this process's grid, fields and work arrays of a structured case will take, from
@@ -53,7 +49,7 @@ void acCheckMemory(HcContext& c, const os::MemoryLimit& limit);
 
 // The initial state: model checks, Init event, initial fields, restart (acReadRestart),
 // porous-model state, run information, material preparation, DH reorder,
-// pressure-condition faces, the PF options and the first user sensors.
+// pressure-condition faces and the PF options.
 void acInitState(HcContext& c);
 
 }  // namespace hc

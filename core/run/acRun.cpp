@@ -139,11 +139,6 @@ std::int32_t specialI(const HcContext& c, std::string_view name, std::int32_t de
   return acGetISpeDat(c.cas.SpeDat, c.tools.os, name, v) ? v : def;
 }
 
-TurbSweepState turbstate(const HcContext& c) {
-  const AcRun& r = c.loop;
-  return {r.iSweep, c.turb.TurbModel, r.set.SweepBeforeKE, r.set.NoSmoSweepKE};
-}
-
 // The line of a stop request or limit through the solver-line printer (process 0, listing).
 void solverline(HcContext& c, std::string_view text) {
   if (listing(c)) acPrintSolverLine(c, text);
@@ -256,34 +251,30 @@ void infoprintcell(HcContext& c, int mode) {
   }
 }
 
-// The next sweep of either loop up to its solves: the sweep start, the models' and the user's
-// before-sweep hooks, in the steady loop the inlet profiles of the periodic inlet generator
-// (the unsteady loop takes them once per time step), the solves.
+// The next sweep of either loop up to its solves: the sweep start (with the models' event
+// before the sweep), in the steady loop the inlet profiles of the periodic inlet generator (the
+// unsteady loop takes them once per time step), the solves.
 void solvesweep(HcContext& c) {
   ++c.loop.iSweep;
   acBeginSweep(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omBeforeSweep)) m->omBeforeSweep(c);
-  uskCallHook(c, 3);
   if (c.cas.Main.isSteady) uskPIGUpdateInlet(c);
   acSolveSweep(c);
 }
 
-// The sweep's end: the after-sweep work and the models' and the user's after-sweep hooks.
+// The sweep's end: the after-sweep work and the models' event after the sweep.
 void endsweep(HcContext& c) {
   acAfterSweep(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omAfterSolve)) m->omAfterSolve(c);
-  uskCallHook(c, 4);
+  for (AcRunEvents* m : c.models.events) m->afterSweep(c);
 }
 
-// The models' steps before each save.
+// The models' event before each save.
 void beforesave(HcContext& c) {
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omBeforeSave)) m->omBeforeSave(c);
+  for (AcRunEvents* m : c.models.events) m->beforeSave(c);
 }
 
-// The restart file of the time loop with the turbulence models' output beside it.
+// The restart file of the time loop.
 void writekcp(HcContext& c) {
   c.loop.steps->acWriteKCP(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbOutput)) m->acTurbOutput(c);
 }
 
 // The reports of the sweep's end after its convergence test: the linear-solver report of a
@@ -446,7 +437,8 @@ namespace {
 void calcldis(HcContext& c, bool wdis) {
   if (c.cas.IsUnstructured) {
     if (wdis) {
-      acModelFor(c, AcHook::uskLdisFromWDIS).uskLdisFromWDIS(c);
+      // LDIS from the solved WDIS on the unstructured grid is still to come.
+      acStopNotAvailable(c, "uskLdisFromWDIS", "");
     } else {
       uskCalcLDIS(c);
     }
@@ -621,7 +613,7 @@ void acTestConvergence(HcContext& c) {
     r.IsNextSweep = withintime(c);
     if (!r.IsNextSweep) return;
   }
-  if (acTurbInRamp(turbstate(c)) && c.turb.TurbModel > 1) {
+  if (acTurbInRamp(acTurbSweepState(c)) && c.turb.transport()) {
     r.IsNextSweep = true;
     return;
   }
@@ -701,7 +693,7 @@ void acRunUnsteady(HcContext& c) {
   r.IsFlowPropDone = {};
   r.IsStopCommand = false;
   acRunFlowPropInit(c);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omBeforeTimeLoop)) m->omBeforeTimeLoop(c);
+  for (AcRunEvents* m : c.models.events) m->beforeTimeLoop(c);
 
   bool stopped = false;
   while (r.IsNextTime) {
@@ -712,9 +704,7 @@ void acRunUnsteady(HcContext& c) {
     ++r.NoStep;
 
     acBeforeTime(c);
-    for (AcModelHooks* m : acModelsWith(c, AcHook::omBeforeTimeStep)) m->omBeforeTimeStep(c);
-    uskCallHook(c, 5);
-    for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbStep)) m->acTurbStep(c);
+    for (AcRunEvents* m : c.models.events) m->beforeTimeStep(c);
     uskPIGUpdateInlet(c);
 
     r.iSweep = 0;
@@ -733,15 +723,6 @@ void acRunUnsteady(HcContext& c) {
     }
 
     printmaxres(c);
-    if (c.cas.PhiIdx.IVOF != 0) {
-      if (c.cas.IsStructured) {
-        for (AcModelHooks* m : acModelsWith(c, AcHook::stkVOFBalance)) m->stkVOFBalance(c, 3);
-        for (AcModelHooks* m : acModelsWith(c, AcHook::stkVOFLeeCoefTime)) m->stkVOFLeeCoefTime(c);
-      } else {
-        for (AcModelHooks* m : acModelsWith(c, AcHook::uskVOFBalance)) m->uskVOFBalance(c, 2);
-        for (AcModelHooks* m : acModelsWith(c, AcHook::uskVOFLeeCoefTime)) m->uskVOFLeeCoefTime(c);
-      }
-    }
 
     r.MaxSweepIter = std::max(r.MaxSweepIter, r.iSweep);
     r.MinSweepIter = std::min(r.MinSweepIter, r.iSweep);
@@ -750,13 +731,11 @@ void acRunUnsteady(HcContext& c) {
     r.MinCicsamIter = std::min(r.MinCicsamIter, r.set.CicsamIter);
     r.SumCicsamIter += r.set.CicsamIter;
 
-    for (AcModelHooks* m : acModelsWith(c, AcHook::omAfterTimeStep)) m->omAfterTimeStep(c);
+    for (AcRunEvents* m : c.models.events) m->afterTimeStep(c);
     k.acCalcUserEvent(c, kEvAfterTime);
-    for (AcModelHooks* m : acModelsWith(c, AcHook::acWriteUserSensors)) m->acWriteUserSensors(c, 2);
 
     const std::int32_t cmd = k.acPollCommands(c);
     r.IsStopCommand = cmd == 1;
-    uskCallHook(c, 6);
 
     if (r.IsStopCommand || r.iTime == r.MaxTimeStep) {
       r.IsStopCommand = true;
@@ -784,8 +763,7 @@ void acRunUnsteady(HcContext& c) {
   }
   if (!stopped && StepOutCP != 0) writekcp(c);
 
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omEndRun)) m->omEndRun(c);
-  acRunEndHook(c);
+  for (AcRunEvents* m : c.models.events) m->endRun(c);
   runtime(c);
   const double steps = r.NoStep;
   lst(c, ft::fwrite("(1x,a,I5)", {" Max. SWEEP iter.....= ", std::int64_t{r.MaxSweepIter}}));
@@ -828,7 +806,6 @@ namespace {
 void savereport(HcContext& c) {
   if (c.cas.IsUnstructured) {
     uskPrintPhiUser(c);
-    for (AcModelHooks* m : acModelsWith(c, AcHook::uskSaveReport)) m->uskSaveReport(c);
   } else {
     stkPrintSections(c);
   }
@@ -873,9 +850,8 @@ void acStepReport(HcContext& c) {
   }
   if (save) r.steps->acCalcUserEvent(c, kEvReport);
   acSweepProfStart(c, "acTurb_REPORT", 1);
-  for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbReport)) m->acTurbReport(c);
+  for (AcRunEvents* m : c.models.events) m->report(c);
   acSweepProfStop(c, "acTurb_REPORT");
-  uskCallHook(c, 7);
   if (save) savereport(c);
   if (c.cas.IsUnstructured && c.cas.Main.isSteady) uskPrintMassFlux(c);
   const CaseTable<TUserScalar>& us = c.cas.UserScalar;
@@ -890,8 +866,6 @@ void acStepReport(HcContext& c) {
       for (const TUserScalar& u : us.e)
         acPrintItemReal(c, acFixChars(u.Name, 16), ' ', u.Value, "");
     }
-    if (specialL(c, "IsSaveUScalar"))
-      for (AcModelHooks* m : acModelsWith(c, AcHook::acWriteUserScalars)) m->acWriteUserScalars(c);
     if (specialL(c, "Cluster")) {
       os::writeconsole("------- " + msg(c, kMsgUserScalars) + " -------------");
       for (const TUserScalar& u : us.e)
@@ -907,15 +881,11 @@ void acStepReport(HcContext& c) {
       stkMinMaxTSReport(c);
     }
   }
-  if (c.cas.PhiIdx.IVOF != 0 && c.cas.PhiIdx.ITG != 0)
-    for (AcModelHooks* m : acModelsWith(c, AcHook::stkVOFTemReport)) m->stkVOFTemReport(c);
 }
 
 void acRunFlowPropInit(HcContext& c) {
   AcRun& r = c.loop;
-  if (c.cas.IsFSModel)
-    for (AcModelHooks* m : acModelsWith(c, AcHook::acSetFSModelCellValue))
-      m->acSetFSModelCellValue(c);
+  if (c.cas.IsFSModel) acSetFSModelCellValue(c);
   acSweepProfStart(c, "acCalcFlowProp", 1);
   if (c.cas.IsFlowMat) {
     r.steps->acCalcFlowProp(c);
@@ -936,19 +906,8 @@ void acRunFlowPropInit(HcContext& c) {
     }
   }
   acSweepProfStop(c, "acCalcFlowProp");
-  if (c.cas.PhiIdx.IVOF != 0) {
-    if (c.cas.IsStructured) {
-      for (AcModelHooks* m : acModelsWith(c, AcHook::stkVOFPropInit)) m->stkVOFPropInit(c);
-    } else {
-      for (AcModelHooks* m : acModelsWith(c, AcHook::uskVOFPropInit)) m->uskVOFPropInit(c);
-    }
-  }
   // The volume balance starts from the volume fluxes of the initial mass fluxes.
   if (c.model.IsGALA && c.cas.IsUnstructured) uskCalcVolFlux(c);
-}
-
-void acRunEndHook(HcContext& c) {
-  uskCallHook(c, 9);
 }
 
 }  // namespace hc

@@ -7,10 +7,10 @@
 // stop command, convergence) are taken on process 0 and broadcast at fixed points; listing and
 // console lines come from process 0 only.
 //
-// The loops call the work of the other modules directly, and the models through their hooks
-// (core/case/acModels.h). The steps a test scripts (the solves, the flux and property updates, the
-// closures, the user event, the poll, the saves and the sweep report) go through one narrow
-// interface, AcLoopSteps, whose own methods are the solver's.
+// The loops call the work of the other modules directly, and the models through their run
+// events (core/case/acModels.h). The steps a test scripts (the solves, the flux and property
+// updates, the closures, the user event, the poll, the saves and the sweep report) go through one
+// narrow interface, AcLoopSteps, whose own methods are the solver's.
 #pragma once
 
 #include <array>
@@ -79,9 +79,6 @@ void acStepReport(HcContext& c);
 
 // The flow properties before the first time step.
 void acRunFlowPropInit(HcContext& c);
-
-// The end-of-run user event (slot 9).
-void acRunEndHook(HcContext& c);
 
 // The sweeps between stop-file polls: nint(TimeOutSweep / TimePerSweep) in single precision,
 // at most 40, 1 when not above 0.

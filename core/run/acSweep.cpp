@@ -4,6 +4,7 @@
 
 #include "core/base/acContext.h"
 #include "core/base/acProf.h"
+#include "core/case/acCore.h"
 #include "core/case/acModels.h"
 #include "core/case/acScheme.h"
 #include "core/case/acUserVars.h"
@@ -34,9 +35,24 @@ bool solved(HcContext& c, std::int32_t i) {
   return i != 0 && phi(c, i).Solved;
 }
 
-// acSolvePHI of the variable when it exists and is solved.
+// The models' event after the solve of variable i.
+void aftersolve(HcContext& c, std::int32_t i) {
+  for (AcRunEvents* m : c.models.events) m->afterSolve(c, i);
+}
+
+// The solve of variable i: by the model that solves it, else acSolvePHI; then the event.
+void solvephi(HcContext& c, std::int32_t i) {
+  if (AcVarSolver* s = acVarSolverFor(c.models, i)) {
+    s->solve(c, i);
+  } else {
+    c.loop.steps->acSolvePHI(c, i);
+  }
+  aftersolve(c, i);
+}
+
+// The solve of the variable when it exists and is solved.
 void solve(HcContext& c, std::int32_t i) {
-  if (solved(c, i)) c.loop.steps->acSolvePHI(c, i);
+  if (solved(c, i)) solvephi(c, i);
 }
 
 // The solves of the SIMPLE family: momentum, face mass fluxes, pressure (and PISO), species.
@@ -70,10 +86,12 @@ void solvesimple(HcContext& c) {
 }
 
 // Both variables of a pair solve count as solved in this sweep, so that the catch-all step
-// never solves either of them again.
+// never solves either of them again; the models see both solved.
 void markpair(HcContext& c, std::int32_t i, std::int32_t j) {
   phi(c, i).IsSolvedEarly = true;
   phi(c, j).IsSolvedEarly = true;
+  aftersolve(c, i);
+  aftersolve(c, j);
 }
 
 // Whether the variable's linear solver is one of the two the coupled hypre solve takes.
@@ -119,23 +137,15 @@ void solveenergy(HcContext& c) {
   }
 }
 
-// Whether a model solves the variable itself (the sweep then passes it over).
-bool solvedbymodel(HcContext& c, std::int32_t i) {
-  for (AcModelHooks* m : acModelsWith(c, AcHook::omCheckMeltPhi))
-    if (m->omCheckMeltPhi(c, i)) return true;
-  return false;
-}
-
 // The turbulence model's list: solved once its update is allowed, else held back (marked).
 void solveturbulence(HcContext& c) {
   AcRun& r = c.loop;
-  const bool allowed =
-      acTurbUpdateAllowed({r.iSweep, c.turb.TurbModel, r.set.SweepBeforeKE, r.set.NoSmoSweepKE});
+  const bool allowed = acTurbUpdateAllowed(acTurbSweepState(c));
   for (const std::int32_t i : r.set.TurbPhi) {
     if (i == 0) break;
     if (!solved(c, i)) continue;
     if (allowed) {
-      r.steps->acSolvePHI(c, i);
+      solvephi(c, i);
     } else {
       phi(c, i).IsSolvedEarly = true;
     }
@@ -148,10 +158,8 @@ void acBeginSweep(HcContext& c) {
   AcRun& r = c.loop;
   c.hg.IsCpFromHG = false;
   if (c.cas.IsFSModel) {
-    for (AcModelHooks* m : acModelsWith(c, AcHook::acSetFSModelCellValue))
-      m->acSetFSModelCellValue(c);
-    for (AcModelHooks* m : acModelsWith(c, AcHook::acCallAllFSModels))
-      m->acCallAllFSModels(c, kFSStageSweep);
+    acSetFSModelCellValue(c);
+    acCallAllFSModels(c, kFSStageSweep);
   }
   if (c.cas.IsFlowMat) {
     acSweepProfStart(c, "acCalcFlowProp", 1);
@@ -165,12 +173,8 @@ void acBeginSweep(HcContext& c) {
     for (TPhiInfo& p : c.cas.PhiINFO.e)
       if (p.Solved && !p.IsSolvedApart) p.IsSolvedEarly = false;
   r.sweep = AcSweepFlags{};
-  if (c.cas.IsUnstructured) {
-    uskCalcGradPF(c);
-    for (AcModelHooks* m : acModelsWith(c, AcHook::omMHDStep)) m->omMHDStep(c);
-  }
-  if (c.turb.TurbModel != 0)
-    for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbBeginSweep)) m->acTurbBeginSweep(c);
+  if (c.cas.IsUnstructured) uskCalcGradPF(c);
+  for (AcRunEvents* m : c.models.events) m->beforeSweep(c);
   if (c.cas.Src.DEV_MODE == 1 && c.cas.IsUnstructured) uskCalcDevVel(c, 5);
 }
 
@@ -181,28 +185,8 @@ void acSolveSweep(HcContext& c) {
   solve(c, x.IVOF);
   if (c.cas.Way == SolveWay::SIMPLE || c.cas.Way == SolveWay::PISO) {
     solvesimple(c);
-    // The free-surface mass-transfer table of the unstructured grid: started at sweep 1 of
-    // its output step, one line per sweep.
-    const bool uskVOF = x.IVOF != 0 && c.cas.IsUnstructured;
-    if (r.iSweep == 1 && uskVOF)
-      for (AcModelHooks* m : acModelsWith(c, AcHook::uskWriteCoefLee)) m->uskWriteCoefLee(c);
     solveenergy(c);
-    if (uskVOF)
-      for (AcModelHooks* m : acModelsWith(c, AcHook::uskWriteCoefLeeLine))
-        m->uskWriteCoefLeeLine(c);
-    switch (c.turb.TurbModel) {
-      case 2:
-      case 3:
-      case 4:
-      case 5:
-      case 6:
-      case 8:
-      case 12:
-        for (AcModelHooks* m : acModelsWith(c, AcHook::acTurbBeforeSolve)) m->acTurbBeforeSolve(c);
-        break;
-      default:
-        break;
-    }
+    for (AcRunEvents* m : c.models.events) m->beforeTurbulence(c);
     solveturbulence(c);
   }
   // Every variable not solved yet, in table order; a pair once (its partner is marked).
@@ -210,7 +194,6 @@ void acSolveSweep(HcContext& c) {
   for (std::int32_t i = 1; i <= n; ++i) {
     TPhiInfo& p = phi(c, i);
     if (p.IsSolvedApart || p.IsSolvedEarly || !p.Solved) continue;
-    if (solvedbymodel(c, i)) continue;
     if ((i == x.ITG || i == x.ITS) && solvedcoupled(c)) {
       // A balance-equation case reaches the temperatures here; assembled for the one system
       // (the TG equation then reaches into the structure), they are solved as one.
@@ -220,7 +203,7 @@ void acSolveSweep(HcContext& c) {
       r.steps->acSolvePairPHI(c, i, p.PairPHI);
       markpair(c, i, p.PairPHI);
     } else {
-      r.steps->acSolvePHI(c, i);
+      solvephi(c, i);
     }
   }
   if (x.ITG != 0 && x.ITS != 0) r.steps->acCopyTGTS(c);
@@ -232,10 +215,7 @@ void acSolveSweep(HcContext& c) {
 }
 
 void acAfterSweep(HcContext& c) {
-  AcRun& r = c.loop;
-  r.steps->acCalcUserEvent(c, kEvAfterSweep);
-  if (c.cas.Main.isSteady)
-    for (AcModelHooks* m : acModelsWith(c, AcHook::acWriteUserSensors)) m->acWriteUserSensors(c, 2);
+  c.loop.steps->acCalcUserEvent(c, kEvAfterSweep);
 }
 
 }  // namespace hc

@@ -203,6 +203,23 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
   }
 }
 
+// A case that asks for a model no model folder of the program registers (the cavity with a
+// turbulence model) stops at set-up with 420 naming the model on every process of a parallel
+// run too, as the serial run above does.
+TEST(CompiledCase, UnregisteredModelStopsEveryProcess) {
+  const fs::path kfile = fs::path(KV_TESTDATA) / "../examples/cavity/cavity.k";
+  Sandbox s("unregistered_model_np2");
+  std::string text;
+  for (const std::string& l : readlines(kfile))
+    text += (l == "[Turbulence]" ? "[Turbulence]\ninteger(TurbModel)\nTurbModel = 2" : l) + "\n";
+  s.file("cavity.k", text);
+  ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
+  const Ran r = s.run(kHydrocore, {"cavity.kid", "-p:"}, 2);
+  EXPECT_EQ(r.status, 9);
+  EXPECT_EQ(r.out,
+            stopped({"C1", "MaxError =     2 ErrorProcID =     0", "C420", "TurbModel", "2"}));
+}
+
 // The octree cavity and the unit cube of Water around a Copper cube compiled by casebuild:
 // hydrocore runs the whole start-up on their unstructured grids, serially and on four
 // processes, lists casebuild's counts in the case summary, converges the sweeps ("Solver :-)"),

@@ -287,25 +287,47 @@ inline void expectListing(std::vector<std::string> lst, const std::vector<std::s
   EXPECT_EQ(lst, want);
 }
 
-// User code as a test attaches it: a model whose user events and linear solver (the solver name
-// USER) call the procedures given; an empty procedure leaves its hook out.
-struct UserCode final : hc::AcModelHooks {
-  std::function<void(int)> event, solver;
-  hc::AcHookSet hooks() const override {
-    hc::AcHookSet s;
-    if (event) s.set(static_cast<std::size_t>(hc::AcHook::uskCallHook));
-    if (solver) s.set(static_cast<std::size_t>(hc::AcHook::acUserSolver));
-    return s;
-  }
-  void uskCallHook(hc::HcContext&, int code) override { event(code); }
-  void acUserSolver(hc::HcContext&, int mode) override { solver(mode); }
+// User code as a test attaches it: a model whose run events call `event` with the codes of the
+// case's user events (1 before and 2 after the initial state, 3 before and 4 after a sweep, 5
+// before and 6 after a time step, 7 at the step report, 8 at the finish, 9 at the end of the
+// time loop).
+struct UserCode : hc::AcNamedModel, hc::AcRunEvents {
+  std::function<void(int)> event;
+  UserCode() : hc::AcNamedModel("UserCode") {}
+  void beforeInit(hc::HcContext&) override { event(1); }
+  void afterInit(hc::HcContext&) override { event(2); }
+  void beforeSweep(hc::HcContext&) override { event(3); }
+  void afterSweep(hc::HcContext&) override { event(4); }
+  void beforeTimeStep(hc::HcContext&) override { event(5); }
+  void afterTimeStep(hc::HcContext&) override { event(6); }
+  void report(hc::HcContext&) override { event(7); }
+  void finish(hc::HcContext&) override { event(8); }
+  void endRun(hc::HcContext&) override { event(9); }
 };
 
+// The same with the user linear solver (the solver name USER) calling `solver` with its mode: 1
+// set-up, 2 release, 3 solve.
+struct UserCodeSolver final : UserCode, hc::AcLinearSolver {
+  std::function<void(int)> solver;
+  void setup(hc::HcContext&) override { solver(1); }
+  void release(hc::HcContext&) override { solver(2); }
+  void solve(hc::HcContext&) override { solver(3); }
+};
+
+// Registers user code with the events and, when `solver` is given, the linear solver; an empty
+// `event` ignores the events.
 inline void addUserCode(hc::HcContext& c, std::function<void(int)> event,
                         std::function<void(int)> solver = {}) {
+  if (!event) event = [](int) {};
+  if (solver) {
+    auto u = std::make_shared<UserCodeSolver>();
+    u->event = std::move(event);
+    u->solver = std::move(solver);
+    hc::acRegisterModel(c.models, std::move(u));
+    return;
+  }
   auto u = std::make_shared<UserCode>();
   u->event = std::move(event);
-  u->solver = std::move(solver);
   hc::acRegisterModel(c.models, std::move(u));
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,26 @@ TEST(AcStopNotAvailable, DiscreteParticleModel) {
   for (const bool on : {false, true}) {
     Case t("[MAIN]\n");
     t.c.cas.SpeDat.l = {{"ISUSELDPM"}, {on}};
-    const hctest::Ended e = hctest::run([&] { omInitFields(t.c); });
+    const hctest::Ended e = hctest::run([&] { acCheckParticleModel(t.c); });
     EXPECT_EQ(e.code, on ? 777 : INT_MIN);
     EXPECT_EQ(e.console, on ? Lines({"C1", "C420", "IsUseLDPM", "T"}) : Lines());
+  }
+}
+
+// The rule of a case that asks for a model: a model registered under the name the case asks
+// for lets the step pass, a model of another name does not.
+TEST(AcRequireModel, ARegisteredModelOfTheNamePasses) {
+  struct Named final : AcNamedModel {
+    using AcNamedModel::AcNamedModel;
+  };
+  for (const char* name : {"TurbModel", "VOF"}) {
+    Case t("[TURBULENCE]\nTURBMODEL,0,2\n[MAIN]\n");
+    acRegisterModel(t.c.models, std::make_shared<Named>(name));
+    const hctest::Ended e = hctest::run([&] { acTurbRead(t.c); });
+    const bool turb = std::string(name) == "TurbModel";
+    EXPECT_EQ(e.code, turb ? INT_MIN : 777) << name;
+    EXPECT_EQ(t.c.turb.TurbModel, 2) << name;
+    EXPECT_EQ(e.console, turb ? Lines() : Lines({"C1", "C420", "TurbModel", "2"})) << name;
   }
 }
 

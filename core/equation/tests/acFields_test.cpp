@@ -190,10 +190,9 @@ TEST(AcAllocModelArrays, StructuredMatrix) {
        flow + Lines{"VOF"},
        kVofConstants,
        1,
-       {"StkFVEDebug", "Porous",      "PorousOld",   "stAUX",       "stWork3D",  "Grad_X",
-        "Grad_Y",      "Grad_Z",      "RhoG",        "RhoGold",     "NuG",       "DDifG",
-        "VertexF8",    "FracVOFX",    "FracVOFY",    "stVOF_A2V",   "stVOF_SMO", "stVOF_CURV",
-        "stVOF_GRADX", "stVOF_GRADY", "stVOF_NORMX", "stVOF_NORMY", "MapVOFCV",  "MapFacetVOF"},
+       {"StkFVEDebug", "Porous", "PorousOld", "stAUX", "stWork3D", "Grad_X", "Grad_Y", "Grad_Z",
+        "RhoG", "RhoGold", "NuG", "DDifG", "FracVOFX", "FracVOFY", "stVOF_GRADX", "stVOF_GRADY",
+        "MapVOFCV"},
        {"F8", "F8OLD"}},
   };
   for (const Case& k : cases) {
@@ -225,7 +224,8 @@ TEST(AcAllocModelArrays, StructuredMatrix) {
 }
 
 // Shapes and contents right after the allocation: tables over the held CVs with their column
-// count, zero-filled mark arrays, the vertex table over the vertex ranges.
+// count, zero-filled mark arrays; of the free-surface model's own arrays the vertex table over
+// the vertex ranges, released once.
 TEST(AcAllocModelArrays, StructuredShapes) {
   FieldCase t({"PF", "UGX", "UGY", "TG", "VOF", "C1", "C2"},
               kVofConstants + kVofThermal + std::vector<Prop>{{"CP.C1", 1}, {"CP.C2", 1}});
@@ -236,10 +236,20 @@ TEST(AcAllocModelArrays, StructuredShapes) {
   EXPECT_EQ(a.stAUX.hi(3), 11);
   EXPECT_EQ(a.stAUX.size(), 6 * 5 * 1 * 11);
   EXPECT_EQ(a.CoCP.hi(3), 2);
-  EXPECT_EQ(a.VertexF8.size(), 7 * 6 * 2 * 2);
-  EXPECT_EQ(a.VertexF8.upper(), (std::array<std::int32_t, 4>{7, 6, 2, 2}));
   EXPECT_EQ(a.StkFVEDebug.size(), 7u);
-  for (const std::int32_t v : a.MapFacetVOF.span()) EXPECT_EQ(v, 0);
+  for (const std::int32_t v : a.MapVOFCV.span()) EXPECT_EQ(v, 0);
+  AcVOFArrays vof;
+  acAllocVOFArrays(t.c, vof);
+  EXPECT_EQ(vof.reg.names, (Lines{"VertexF8", "stVOF_A2V", "stVOF_SMO", "stVOF_CURV", "stVOF_NORMX",
+                                  "stVOF_NORMY", "MapFacetVOF"}));
+  EXPECT_EQ(vof.VertexF8.size(), 7 * 6 * 2 * 2);
+  EXPECT_EQ(vof.VertexF8.upper(), (std::array<std::int32_t, 4>{7, 6, 2, 2}));
+  for (const std::int32_t v : vof.MapFacetVOF.span()) EXPECT_EQ(v, 0);
+  acFreeVOFArrays(vof);
+  EXPECT_TRUE(vof.reg.names.empty());
+  EXPECT_TRUE(vof.VertexF8.empty());
+  acFreeVOFArrays(vof);
+  EXPECT_TRUE(vof.reg.names.empty());
   EXPECT_TRUE(a.FracVOF[2].empty());
   EXPECT_FALSE(a.FracVOF[1].empty());
   const StkModelArrays views = acStkModelViews(t.c.marr.s);
@@ -267,38 +277,12 @@ TEST(AcAllocModelArrays, UnstructuredFromRanges) {
   t.unsteady();
   t.c.cas.Main.NoL2Model = 1;
   t.c.usk.NoFaceFS = 4;
-  EXPECT_EQ(t.modelArrays(), (Lines{"UskFVEDebug",
-                                    "UskFVEInfoIter",
-                                    "Porous",
-                                    "PorousOld",
-                                    "clAUX",
-                                    "clWork3D",
-                                    "clInt3D",
-                                    "RhoG",
-                                    "NuG",
-                                    "DDifG",
-                                    "RhoGold",
-                                    "LamdaG",
-                                    "AlfaL2",
-                                    "TL2",
-                                    "TL2_X",
-                                    "AlfaL2_X",
-                                    "TL2_Y",
-                                    "AlfaL2_Y",
-                                    "CpG",
-                                    "HHG",
-                                    "HHGold",
-                                    "clVOF_SMO",
-                                    "clVOF_A2V",
-                                    "clVOF_CURV",
-                                    "fcFracVOF",
-                                    "clVOF_GRAD",
-                                    "clVOF_QSUM_CV",
-                                    "clVOF_MASS_CV",
-                                    "clVOF_QSUM_PRE_CV",
-                                    "clMapVOFCV",
-                                    "clMapFacetVOF",
-                                    "ndVOF"}));
+  EXPECT_EQ(t.modelArrays(),
+            (Lines{"UskFVEDebug", "UskFVEInfoIter", "Porous",    "PorousOld", "clAUX",
+                   "clWork3D",    "clInt3D",        "RhoG",      "NuG",       "DDifG",
+                   "RhoGold",     "LamdaG",         "AlfaL2",    "TL2",       "TL2_X",
+                   "AlfaL2_X",    "TL2_Y",          "AlfaL2_Y",  "CpG",       "HHG",
+                   "HHGold",      "fcFracVOF",      "clMapVOFCV"}));
   EXPECT_EQ(t.c.fields.reg.names, (Lines{"usF8", "usF8OLD", "usFBV", "usTG_FS", "clGrad",
                                          "clgradcor", "clVEC?", "clVEC?", "clVEC?"}));
   const AcUskModelArrays& a = t.c.marr.u;
@@ -309,7 +293,14 @@ TEST(AcAllocModelArrays, UnstructuredFromRanges) {
   EXPECT_EQ(a.fcFracVOF.hi(0), 26);
   EXPECT_EQ(a.TL2.lo(0), 1);
   EXPECT_EQ(a.TL2.hi(0), 40);
-  EXPECT_EQ(a.ndVOF.size(), 30);
+  // The free-surface model's own arrays, with the phase-change sums of TG with VOF_TSAT.
+  AcVOFArrays vof;
+  acAllocVOFArrays(t.c, vof);
+  EXPECT_EQ(vof.reg.names,
+            (Lines{"clVOF_SMO", "clVOF_A2V", "clVOF_CURV", "clVOF_GRAD", "clVOF_QSUM_CV",
+                   "clVOF_MASS_CV", "clVOF_QSUM_PRE_CV", "clMapFacetVOF", "ndVOF"}));
+  EXPECT_EQ(vof.ndVOF.size(), 30);
+  EXPECT_EQ(vof.clVOF_GRAD.size(), 30);
   EXPECT_EQ(a.UskFVEInfoIter.at(0).CellID.size(), 2000u);
   const AcFields& f = t.c.fields;
   EXPECT_EQ(f.usF8.size(), 10 * 5);
@@ -660,8 +651,7 @@ TEST(UskInitWorkArrays, RegistriesByCase) {
        kWorkAlways + Lines{"fcMflow", "fcVolflow", "clDrho_dtau", "fcVolARG", "fcVolFlowBV",
                            "fcARG", "clAPUXYZ", "clMassCV", "clSourceMINUS_X", "clSourceMINUS_Y"},
        {"UskFVEDebug", "UskFVEInfoIter", "Porous", "PorousOld", "clAUX", "clWork3D", "clInt3D",
-        "RhoG", "NuG", "DDifG", "RhoGold", "clVOF_SMO", "clVOF_A2V", "clVOF_CURV", "fcFracVOF",
-        "clVOF_GRAD", "clMapVOFCV", "clMapFacetVOF", "ndVOF"},
+        "RhoG", "NuG", "DDifG", "RhoGold", "fcFracVOF", "clMapVOFCV"},
        {"usF8", "usF8OLD", "usFBV", "clGrad", "clgradcor", "clVEC?", "clVEC?", "clVEC?"}},
       {"contact resistance",
        {"TS"},

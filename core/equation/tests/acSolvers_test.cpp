@@ -558,8 +558,9 @@ TEST(AcCalcPHIResidual, ReferenceCountAndWindow) {
 
 // The calling order of the sequence and its timers (the profiler on, a clock that each step
 // advances: the assembly 1 s, the linear solve 10 s, the correction 100 s, the follow-ups of HG
-// and TG 1000 s); VOF does its own solve; PF sets the pressure stage; HG recomputes the
-// boundary temperatures and TG shifts its reference, both after the timer of the solve stops.
+// and TG 1000 s); PF sets the pressure stage; HG recomputes the boundary temperatures and TG
+// shifts its reference, both after the timer of the solve stops (the free surface's own solve
+// of VOF is a model's, handed the variable by the sweep).
 TEST(AcSolvePHI, OrderTimersAndFollowUps) {
   Box b;
   HcContext& c = b.c;
@@ -594,14 +595,6 @@ TEST(AcSolvePHI, OrderTimersAndFollowUps) {
     void stkShiftTempRef(HcContext&) override { step("shift", 1000); }
   } steps(log, now);
   c.solve.steps = &steps;
-  // The free surface's own solve.
-  struct VOF final : hc::AcModelHooks {
-    std::vector<std::string>& log;
-    explicit VOF(std::vector<std::string>& l) : log(l) {}
-    hc::AcHookSet hooks() const override { return hc::acHookSet({hc::AcHook::stkSolveVOF}); }
-    void stkSolveVOF(HcContext&) override { log.emplace_back("VOF"); }
-  };
-  hc::acRegisterModel(c.models, std::make_shared<VOF>(log));
   for (std::int32_t i = 1; i <= 4; ++i) c.cas.PhiINFO(i).LESSolver = "USER";
   hctest::addUserCode(c, {}, [&](int m) {
     log.push_back("LES " + std::to_string(m));
@@ -623,11 +616,6 @@ TEST(AcSolvePHI, OrderTimersAndFollowUps) {
   EXPECT_EQ(timer("PrepareFVE::PF"), "2 1 1");
   EXPECT_EQ(timer("RunLES::PF"), "2 1 10");
   EXPECT_EQ(timer("AddCOR::PF"), "2 1 100");
-  log.clear();
-  hc::acSolvePHI(c, 2);
-  EXPECT_EQ(log, (std::vector<std::string>{"VOF"}));
-  EXPECT_EQ(timer("acSolvePHI::VOF"), "1 1 0");
-  EXPECT_EQ(timer("PrepareFVE::VOF"), "none");
   log.clear();
   hc::acSolvePHI(c, 3);
   EXPECT_EQ(log.back(), "HG bound");

@@ -86,9 +86,10 @@ TEST(StkApplyOneBC, FluxEvaluationChangesRpOnly) {
 }
 
 // The wall functions' face coefficient (5) at every CV asked.
-struct WallFunctions final : AcModelHooks {
-  AcHookSet hooks() const override { return acHookSet({AcHook::acTurbFaceGammaSt}); }
-  double acTurbFaceGammaSt(HcContext&, i32, i32, i32, i32) override {
+struct WallFunctions final : AcNamedModel, AcWallModel {
+  WallFunctions() : AcNamedModel("wall functions") {}
+  bool treats(i32) const override { return true; }
+  double wallGamma(const AcWallFace&) override {
     ++asked;
     return 5.0;
   }
@@ -181,13 +182,12 @@ TEST(StkApplyBoundaryConds, TemperatureConditions) {
 // carried is HHG + H0, or CpG TG + H0 = 19 with constant specific heats. With a VOF variable
 // h(Val) is the mixture's (Val − T0)(Y c1 + (1 − Y) c0): T0 2, densities 3 and 1, specific heats
 // 40 and 20, so 8 x 35 = 280 at volume fraction 0.5 (Y 0.75) and 8 x 20 = 160 without a VOF
-// condition; the free-surface model gives the wall conductance GamG / Dist of the CV.
-struct VOFWall final : AcModelHooks {
-  AcHookSet hooks() const override { return acHookSet({AcHook::stkVOFWallConductance}); }
-  double stkVOFWallConductance(HcContext& c, i32 ix, i32 iy, i32 iz, i32, i32, i32,
-                               double d) override {
-    return c.stkWork.GamG(ix, iy, iz) / d;
-  }
+// condition; the free-surface model (a wall model) gives the wall conductance GamG / Dist of
+// the CV.
+struct VOFWall final : AcNamedModel, AcWallModel {
+  VOFWall() : AcNamedModel("VOF") {}
+  bool treats(i32) const override { return true; }
+  double wallGamma(const AcWallFace& f) override { return f.gam; }
 };
 
 TEST(StkApplyBoundaryConds, TemperatureTabulatedEnthalpy) {

@@ -12,11 +12,14 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "casefile/gridobj.h"
+#include "core/case/acModels.h"
 #include "core/equation/stkSrc.h"
+#include "core/equation/stkSystem.h"
 #include "core/minigrid/mgStruct.h"
 #include "core/testing/stkmomsrcbox.h"
 
@@ -108,17 +111,10 @@ TEST(StkMomSources, NoCylindricalTermsOnACartesianGrid) {
   }
 }
 
-int vofAxis = 0;
-
-// The free-surface body force of a velocity component, recording its axis.
-struct VOFForce final : AcModelHooks {
-  AcHookSet hooks() const override { return acHookSet({AcHook::stkCalcVOFForceVars}); }
-  void stkCalcVOFForceVars(HcContext&, Axis axis) override { vofAxis = ax(axis) + 1; }
-};
-
 // Buoyancy along X on a line of two CVs, both carried by face 3: by density (ArxForce 3), by
 // temperature with βT of the flow material (ArxForce 2 and TG); none by temperature without
-// TG, none without a model, and with VOF the free-surface force instead of either.
+// TG, none without a model, and none with VOF (the free-surface model's force, a term model,
+// stands instead of either).
 TEST(StkMomSources, BuoyancyByDensityAndByTemperature) {
   struct Row {
     const char* name;
@@ -151,13 +147,10 @@ TEST(StkMomSources, BuoyancyByDensityAndByTemperature) {
     b.fill(b.c.marr.s.Porous, 0.5f);
     b.property("BetaT", static_cast<float>(beta));
     if (b.c.cas.PhiIdx.ITG != 0) b.set(b.c.cas.PhiIdx.ITG, 300.0 + dT);
-    vofAxis = 0;
-    acRegisterModel(b.c.models, std::make_shared<VOFForce>());
     stkMomSourcesUGX(b.c);
     const double V = 0.5 * (b.vol(2, 1, 1) + b.vol(3, 1, 1));
     EXPECT_NEAR(b.rp(3, 1, 1), w.perVolume * V, 1e-6 * std::abs(w.perVolume * V)) << w.name;
     EXPECT_EQ(b.ap(3, 1, 1), 0.0) << w.name;
-    EXPECT_EQ(vofAxis, b.c.cas.PhiIdx.IVOF != 0 ? 1 : 0) << w.name;
   }
 }
 
@@ -502,21 +495,11 @@ struct RecordTerms final : StkModelTerms {
   void stkThermoBaroDiff(HcContext&, std::int32_t) override { trail.emplace_back("thermo-baro"); }
 };
 
-// Every model term records its name (with the axis).
-struct RecordModel final : AcModelHooks {
-  AcHookSet hooks() const override {
-    return acHookSet({AcHook::omAddSourcesSt, AcHook::acTurbModelSources,
-                      AcHook::stkVOFMassTransfPF, AcHook::stkVOFMassTransfTG,
-                      AcHook::stkVOFMassTransfVOF, AcHook::stkCalcVOFForceVars});
-  }
-  void omAddSourcesSt(HcContext&) override { trail.emplace_back("models"); }
-  void acTurbModelSources(HcContext&) override { trail.emplace_back("turbulence"); }
-  void stkVOFMassTransfPF(HcContext&) override { trail.emplace_back("VOF PF"); }
-  void stkVOFMassTransfTG(HcContext&) override { trail.emplace_back("VOF TG"); }
-  void stkVOFMassTransfVOF(HcContext&) override { trail.emplace_back("VOF VOF"); }
-  void stkCalcVOFForceVars(HcContext&, Axis axis) override {
-    trail.push_back("VOF force " + std::to_string(ax(axis) + 1));
-  }
+// A term model that adds to every variable, recording that it was asked.
+struct RecordModel final : AcNamedModel, AcTermModel {
+  RecordModel() : AcNamedModel("record") {}
+  bool addsTo(i32) const override { return true; }
+  void addTerms(const StkTermInputs&, const StkSystem&) override { trail.emplace_back("models"); }
 };
 
 // Every term of the context records: the built ones and those of the models.
@@ -526,8 +509,8 @@ void recordAll(HcContext& c) {
   acRegisterModel(c.models, std::make_shared<RecordModel>());
 }
 
-// The terms of each variable in their order, models' hook first and turbulence hook last, with
-// and without porous models; UGX gets its own sources (the porous stub answers once per CV).
+// The terms of each variable in their order, the term models last, with and without porous
+// models; UGX gets its own sources (the porous stub answers once per CV).
 TEST(StkApplyModelTerms, TermsByVariableInOrder) {
   struct Row {
     const char* var;
@@ -535,18 +518,18 @@ TEST(StkApplyModelTerms, TermsByVariableInOrder) {
     Lines want;
   };
   const Row rows[] = {
-      {"PF", false, {"models", "turbulence"}},
-      {"PF", true, {"models", "porous PF", "turbulence"}},
-      {"WDIS", false, {"models", "turbulence"}},
-      {"TG", true, {"models", "energy", "porous TG", "interface TG-TS", "turbulence"}},
-      {"HG", true, {"models", "energy", "turbulence"}},
-      {"C3", true, {"models", "porous C3", "turbulence"}},
-      {"C3", false, {"models", "turbulence"}},
-      {"K", true, {"models", "turbulence", "porous other"}},
-      {"K", false, {"models", "turbulence"}},
-      {"TS", true, {"models", "turbulence", "porous other"}},
-      {"UGX", true, {"models", "stub 10", "stub 7", "turbulence"}},
-      {"UGX", false, {"models", "turbulence"}},
+      {"PF", false, {"models"}},
+      {"PF", true, {"porous PF", "models"}},
+      {"WDIS", false, {"models"}},
+      {"TG", true, {"energy", "porous TG", "interface TG-TS", "models"}},
+      {"HG", true, {"energy", "models"}},
+      {"C3", true, {"porous C3", "models"}},
+      {"C3", false, {"models"}},
+      {"K", true, {"porous other", "models"}},
+      {"K", false, {"models"}},
+      {"TS", true, {"porous other", "models"}},
+      {"UGX", true, {"stub 10", "stub 7", "models"}},
+      {"UGX", false, {"models"}},
   };
   MgStructSpec sp;
   sp.calc = {2, 1, 1};
@@ -577,8 +560,9 @@ TEST(StkApplyModelTerms, TermsByVariableInOrder) {
   }
 }
 
-// The coupled exchange replaces the source form; the phase change of VOF adds its terms; the
-// velocity components with VOF hand the body force to the free-surface model.
+// The coupled exchange replaces the source form; with VOF and its phase change the solver adds
+// no term of its own for PF, TG, VOF or a velocity component: the free-surface model's terms
+// (term models) stand there.
 TEST(StkApplyModelTerms, CoupledExchangeAndPhaseChange) {
   MgStructSpec sp;
   sp.calc = {2, 1, 1};
@@ -587,10 +571,10 @@ TEST(StkApplyModelTerms, CoupledExchangeAndPhaseChange) {
   b.c.model.IsVOFMassTransf = true;
   b.c.fields.IsCoupledSolveTGS = true;
   const std::pair<i32, Lines> rows[] = {
-      {1, {"models", "VOF force 1", "turbulence"}},
-      {2, {"models", "VOF PF", "turbulence"}},
-      {3, {"models", "energy", "coupled TG-TS", "VOF TG", "turbulence"}},
-      {5, {"models", "VOF VOF", "turbulence"}},
+      {1, {"models"}},
+      {2, {"models"}},
+      {3, {"energy", "coupled TG-TS", "models"}},
+      {5, {"models"}},
   };
   for (const auto& [iphi, want] : rows) {
     b.current(iphi);
@@ -612,9 +596,10 @@ struct NoTerms final : StkModelTerms {
   void stkThermoBaroDiff(HcContext&, std::int32_t) override {}
 };
 
-// A model term that no model provides stops the run with Solver 420 naming it where the case
-// needs it, and is passed over where it does not (the built terms stand aside here).
-TEST(StkApplyModelTerms, MissingTermStopsWhereTheCaseNeedsIt) {
+// The terms of a model that is not registered are no step of the solver's: a case that needs
+// the model stops at set-up (acRequireModel), so the free-surface terms are passed over here
+// (the built terms stand aside).
+TEST(StkApplyModelTerms, ModelTermsWithoutTheModelAreNoStop) {
   struct Row {
     const char* name;
     const char* var;
@@ -630,26 +615,23 @@ TEST(StkApplyModelTerms, MissingTermStopsWhereTheCaseNeedsIt) {
          c.cas.PhiIdx.IVOF = 7;
          c.model.IsVOFMassTransf = true;
        },
-       {"C1", "C420", "stkVOFMassTransfPF"}},
+       {}},
       {"phase change of TG",
        "TG",
        [](HcContext& c) {
          c.cas.PhiIdx.IVOF = 7;
          c.model.IsVOFMassTransf = true;
        },
-       {"C1", "C420", "stkVOFMassTransfTG"}},
+       {}},
       {"phase change of VOF",
        "VOF",
        [](HcContext& c) {
          c.cas.PhiIdx.IVOF = 7;
          c.model.IsVOFMassTransf = true;
        },
-       {"C1", "C420", "stkVOFMassTransfVOF"}},
+       {}},
       {"porous PF", "PF", [](HcContext& c) { c.cas.Main.NoFSModel = 1; }, {}},
-      {"VOF force",
-       "UGX",
-       [](HcContext& c) { c.cas.PhiIdx.IVOF = 7; },
-       {"C1", "C420", "stkCalcVOFForceVars"}},
+      {"VOF force", "UGX", [](HcContext& c) { c.cas.PhiIdx.IVOF = 7; }, {}},
   };
   MgStructSpec sp;
   sp.calc = {2, 1, 1};

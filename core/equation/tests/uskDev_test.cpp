@@ -173,27 +173,11 @@ TEST(UskDev, NaNCorrectionStops) {
   EXPECT_EQ(t.c.err.ErrorText[3], "iSWEEP= 7");
 }
 
-// The wall forces of the patches, as a model gives them.
-struct Walls : hc::AcModelHooks {
-  hc::AcHookSet hooks() const override { return hc::acHookSet({hc::AcHook::acPatchForces}); }
-  void acPatchForces(hc::HcContext&, std::int32_t ip, std::array<float, 3>& Fp,
-                     std::array<float, 3>& Ft) override {
-    Fp = {1, 2, 3.0f * ip};
-    Ft = {4, 5, 0.5f};
-  }
-};
-
+// The TimeStep drive's gradient from the wall forces: two wall patches beside the section with
+// z forces Fp = 6 and 9 and Fτ = 0.5 each.
 TEST(UskDev, TimeStepBalancesTheWallForces) {
   Drive t(10.0f);
   hc::AcCase& s = t.c.cas;
-  // Two wall patches beside the section.
-  s.Patches.e.resize(3);
-  for (i32 ip = 2; ip <= 3; ++ip) {
-    s.Patches(ip).Name = "W" + std::to_string(ip);
-    s.Patches(ip).Type = 4;
-    s.Patches(ip).IsWall = true;
-  }
-  hctest::addModel(t.c, Walls{});
   s.Src.ModelMassRateID = 5;
   t.c.tgrid.dTime = 0.5;
   t.c.loop.NoStep = 2;
@@ -203,8 +187,8 @@ TEST(UskDev, TimeStepBalancesTheWallForces) {
   ASSERT_EQ(e.console.size(), 1u);
   EXPECT_EQ(e.console[0].rfind("~GCONST: DPDZ=", 0), 0u) << e.console[0];
   t.c.loop.iSweep = 1;
-  hc::uskCalcDevVel(t.c, 5);
   const double V = t.grid().glVolFlow;
+  hc::uskDevTimeStepGradient(s.Src, t.c.stkDev, V, t.c.tgrid.dTime, 1.0f, 6.0 + 9.0, 0.5 + 0.5);
   const float want = static_cast<float>((6.0 + 9.0 + 1.0) / V + (10.0 / 5 - 2.0 / 5) * 1.0 / 0.5);
   EXPECT_FLOAT_EQ(t.G(), want);
   EXPECT_FLOAT_EQ(s.Src.DEV_DPDZ, want);

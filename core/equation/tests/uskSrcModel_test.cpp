@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -354,17 +355,17 @@ TEST(UskAddFSHeatSource, ContactFaceByItsNormalAndPorosity) {
   }
 }
 
-// The call table by variable: the models' common hook first for every variable, the wall
-// distance's source through its required hook, and the model terms still to come stopping
-// with Solver 420 naming them where the case needs them.
+// The call table by variable: the term models last for every variable, asked with the
+// variable; the wall distance's source still to come stops with Solver 420 naming it before
+// them; the free surface's phase change is a term model's (no stop of the solver's).
 TEST(UskAddModelSources, CallTableByVariable) {
-  struct Hooks final : hc::AcModelHooks {
+  struct Terms final : hc::AcNamedModel, hc::AcTermModel {
     std::vector<std::string> trail;
-    hc::AcHookSet hooks() const override {
-      return hc::acHookSet({hc::AcHook::omAddSources, hc::AcHook::acTurbModelSources});
+    Terms() : hc::AcNamedModel("terms") {}
+    bool addsTo(i32) const override { return true; }
+    void addTerms(const hc::UskTermInputs& in, const hc::UskSystem&) override {
+      trail.push_back("term " + std::to_string(in.iphi));
     }
-    void omAddSources(hc::HcContext&) override { trail.emplace_back("om"); }
-    void acTurbModelSources(hc::HcContext&) override { trail.emplace_back("turb"); }
   };
   struct Row {
     const char* name;
@@ -374,10 +375,7 @@ TEST(UskAddModelSources, CallTableByVariable) {
   };
   const Row rows[] = {
       {"plain TG", "TG", [](hc::HcContext&) {}, {}},
-      {"phase change of VOF",
-       "VOF",
-       [](hc::HcContext& c) { c.model.IsVOFMassTransf = true; },
-       {"C1", "C420", "uskVOFMassTransfVOF"}},
+      {"phase change of VOF", "VOF", [](hc::HcContext& c) { c.model.IsVOFMassTransf = true; }, {}},
       {"WDIS", "WDIS", [](hc::HcContext&) {}, {"C1", "C420", "uskAddWDISSource"}},
   };
   for (const Row& w : rows) {
@@ -390,8 +388,8 @@ TEST(UskAddModelSources, CallTableByVariable) {
     x.IPF = 3;
     x.IVOF = 4;
     x.IWDIS = 5;
-    auto hooks = std::make_shared<Hooks>();
-    hc::acRegisterModel(c.models, hooks);
+    auto terms = std::make_shared<Terms>();
+    hc::acRegisterModel(c.models, terms);
     w.set(c);
     i32 iphi = 0;
     for (i32 i = 1; i <= c.cas.PhiINFO.size(); ++i)
@@ -400,10 +398,8 @@ TEST(UskAddModelSources, CallTableByVariable) {
     const hctest::Ended e = hctest::run([&] { hc::uskAddSources(c); });
     EXPECT_EQ(e.code, w.console.empty() ? INT_MIN : 777) << w.name;
     EXPECT_EQ(e.console, w.console) << w.name;
-    EXPECT_EQ(hooks->trail.front(), "om") << w.name;
-    if (w.console.empty()) {
-      EXPECT_EQ(hooks->trail, (std::vector<std::string>{"om", "turb"}));
-    }
+    const std::vector<std::string> want = {"term " + std::to_string(iphi)};
+    EXPECT_EQ(terms->trail, w.console.empty() ? want : std::vector<std::string>{}) << w.name;
   }
 }
 

@@ -1,9 +1,9 @@
-// What the unstructured terms take from the turbulence and free-surface models at walls and
-// contact faces, with stub models: the wall functions' face coefficient in the contact
-// exchange, the contact friction, the wall conductance of a condition and the interface
-// temperature; the free-surface mixture conductance of the segregated contact exchange; the
-// free-surface cell force of a velocity component. Without the model each stops with Solver
-// message 420 naming the routine.
+// What the unstructured terms take from a wall model at walls and contact faces, with a stub
+// model: the wall functions' face coefficient in the contact exchange, the contact friction,
+// the wall conductance of a condition and the interface temperature; the free surface's
+// mixture conductance of the segregated contact exchange. Without a wall model each takes the
+// cell's own coefficient. A VOF case's momentum sources take no buoyancy (the free-surface force
+// is a term model's).
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -23,30 +23,22 @@
 
 namespace {
 
-using hc::AcHook;
 using hc::i32;
 using uskeq::Box;
 
-// The wall functions' face coefficient (3) and the free-surface mixture conductance (7 per
-// unit area), with what they were asked for, and the free-surface cell force of the component.
-class StubModels : public hc::AcModelHooks {
+// A wall model whose face coefficient is 3 for every variable, with the faces it was asked for
+// (variable, cell) and their distances.
+class StubModels : public hc::AcNamedModel, public hc::AcWallModel {
  public:
-  hc::AcHookSet hooks() const override {
-    return hc::acHookSet(
-        {AcHook::acTurbFaceGammaUs, AcHook::uskVOFWallConductance, AcHook::uskVOFForceSourceComp});
-  }
-  double acTurbFaceGammaUs(hc::HcContext&, i32 iphi, i32 cell) override {
-    gammaAsked.push_back({iphi, cell});
+  StubModels() : hc::AcNamedModel("wall") {}
+  bool treats(i32) const override { return true; }
+  double wallGamma(const hc::AcWallFace& f) override {
+    gammaAsked.push_back({f.iphi, f.cell});
+    distances.push_back(f.dist);
     return 3.0;
   }
-  double uskVOFWallConductance(hc::HcContext&, i32 cell, double d) override {
-    conductanceAsked.push_back({cell, d});
-    return 7.0;
-  }
-  void uskVOFForceSourceComp(hc::HcContext&, i32 d) override { component = d; }
   std::vector<std::pair<i32, i32>> gammaAsked;
-  std::vector<std::pair<i32, double>> conductanceAsked;
-  i32 component = 0;
+  std::vector<double> distances;
 };
 
 StubModels& registerStub(hc::HcContext& c) {
@@ -96,8 +88,9 @@ struct FSBox {
 };
 
 // The flow side of the contact conductance, K_S = 2/0.5 = 4 in series, times A·Por: laminar
-// clGamG/dn = 1; with wall functions 3/dn = 6 on both paths; in a laminar free-surface run the
-// model's 7 as sources (asked at the flow cell with dn 0.5) but clGamG as links.
+// clGamG/dn = 1; with wall functions the wall model's 3/dn = 6 on both paths; in a laminar
+// free-surface run the wall model's 6 as sources (asked at the flow cell with dn 0.5) but
+// clGamG as links.
 TEST(UskAddFSHeatSource, FlowSideFromTheWallFunctionsOrTheFreeSurface) {
   struct Case {
     const char* what;
@@ -106,7 +99,7 @@ TEST(UskAddFSHeatSource, FlowSideFromTheWallFunctionsOrTheFreeSurface) {
   };
   const Case cases[] = {{"laminar", false, false, 1, 1},
                         {"wall functions", true, false, 6, 6},
-                        {"free surface", false, true, 7, 1}};
+                        {"free surface", false, true, 6, 1}};
   for (const Case& k : cases)
     for (const bool coupled : {false, true}) {
       FSBox s;
@@ -126,15 +119,11 @@ TEST(UskAddFSHeatSource, FlowSideFromTheWallFunctionsOrTheFreeSurface) {
       const double C = Kf * 4 / (Kf + 4) * s.A() * 0.5;
       EXPECT_NEAR(s.b.ApG(3, 1), C, 1e-6 * C) << k.what << coupled;
       EXPECT_NEAR(s.b.ApS(4, 1), C, 1e-6 * C) << k.what << coupled;
-      EXPECT_EQ(m.gammaAsked.size(), k.wall ? 1u : 0u) << k.what << coupled;
-      if (k.wall) {
-        EXPECT_EQ(m.gammaAsked[0], std::make_pair(1, 3)) << coupled;
-      }
-      const bool asked = k.vof && !coupled;
-      ASSERT_EQ(m.conductanceAsked.size(), asked ? 1u : 0u) << k.what << coupled;
+      const bool asked = k.wall || (k.vof && !coupled);
+      ASSERT_EQ(m.gammaAsked.size(), asked ? 1u : 0u) << k.what << coupled;
       if (asked) {
-        EXPECT_EQ(m.conductanceAsked[0].first, 3);
-        EXPECT_NEAR(m.conductanceAsked[0].second, 0.5, 1e-7);
+        EXPECT_EQ(m.gammaAsked[0], std::make_pair(1, 3)) << k.what << coupled;
+        EXPECT_NEAR(m.distances[0], 0.5, 1e-7) << k.what << coupled;
       }
     }
 }
@@ -179,8 +168,8 @@ TEST(UskContactFaceFriction, WallFunctionsGiveTheViscosity) {
 }
 
 // A fixed value 3 on a wall patch of a turbulent flow scalar (T 0.5, the face's distance 0.5):
-// the wall conductance is the wall functions' 3/0.5, so Sp = 6, Rp = 6·2.5; without the model
-// the run stops naming acTurbFaceGammaUs.
+// the wall conductance is the wall model's 3/0.5, so Sp = 6, Rp = 6·2.5; without a wall model
+// the cell's own 2/0.5.
 TEST(UskAddBoundaryConds, WallFunctionsGiveTheWallConductance) {
   for (const bool model : {true, false}) {
     uskbc::BCBox x(uskeq::line(4), {"T"});
@@ -195,33 +184,20 @@ TEST(UskAddBoundaryConds, WallFunctionsGiveTheWallConductance) {
     StubModels* m = model ? &registerStub(c) : nullptr;
     wallFunctions(c, true);
     const hctest::Ended e = hctest::run([&] { x.apply(1); });
-    if (!model) {
-      EXPECT_EQ(e.code, hc::kErrorStopCode);
-      EXPECT_EQ(c.err.ErrorText[2], "acTurbFaceGammaUs");
-      continue;
-    }
     EXPECT_EQ(e.code, INT_MIN);
-    EXPECT_DOUBLE_EQ(x.b.ApG(4, 1), 6.0);
-    EXPECT_DOUBLE_EQ(x.b.RpG(4, 1), 6.0 * 2.5);
+    const double K = model ? 6.0 : 4.0;
+    EXPECT_DOUBLE_EQ(x.b.ApG(4, 1), K) << model;
+    EXPECT_DOUBLE_EQ(x.b.RpG(4, 1), K * 2.5) << model;
+    if (!model) continue;
     ASSERT_EQ(m->gammaAsked.size(), 1u);
     EXPECT_EQ(m->gammaAsked[0], std::make_pair(1, 4));
   }
 }
 
-// A VOF case's momentum sources: the free-surface model's cell force of the component unless
-// the body forces carry it (then nothing, not even ArxForce 3's buoyancy); without the model
-// the run stops naming uskVOFForceSourceComp.
-TEST(UskMomentumSources, FreeSurfaceCellForceFromTheModel) {
-  struct Case {
-    const char* what;
-    bool model, bodyForce;
-    i32 component;
-    int code;
-  };
-  const Case cases[] = {{"cell force", true, false, 2, INT_MIN},
-                        {"in the body forces", true, true, 0, INT_MIN},
-                        {"no model", false, false, 0, hc::kErrorStopCode}};
-  for (const Case& k : cases) {
+// A VOF case's momentum sources take nothing of the solver's, not even ArxForce 3's buoyancy,
+// with or without the body forces: the free-surface force is the free-surface model's term.
+TEST(UskMomentumSources, FreeSurfaceTakesNoBuoyancy) {
+  for (const bool bodyForce : {false, true}) {
     Box b(uskeq::line(4, 1), {"UGX", "UGY", "VOF"});
     hc::HcContext& c = b.c;
     b.flow(1.0f, 1e-3f);
@@ -230,19 +206,12 @@ TEST(UskMomentumSources, FreeSurfaceCellForceFromTheModel) {
     c.cas.PhiIdx.IVOF = 3;
     c.cas.Src.ArxForce = 3;
     c.cas.Src.AGravY = -9.8f;
-    c.ubody.IsBodyForceVOF = k.bodyForce;
-    StubModels* m = k.model ? &registerStub(c) : nullptr;
+    c.ubody.IsBodyForceVOF = bodyForce;
     b.make(2);
     hc::uskSetSourcePHI(c, 0, 2);
     const hctest::Ended e = hctest::run([&] { hc::uskMomentumSources(c, 2); });
-    EXPECT_EQ(e.code, k.code) << k.what;
-    if (m != nullptr) {
-      EXPECT_EQ(m->component, k.component) << k.what;
-    }
-    if (!k.model) {
-      EXPECT_EQ(c.err.ErrorText[2], "uskVOFForceSourceComp");
-    }
-    for (i32 cell = 1; cell <= 4; ++cell) EXPECT_EQ(b.RpG(cell, 1), 0.0) << k.what << cell;
+    EXPECT_EQ(e.code, INT_MIN) << bodyForce;
+    for (i32 cell = 1; cell <= 4; ++cell) EXPECT_EQ(b.RpG(cell, 1), 0.0) << bodyForce << cell;
   }
 }
 

@@ -166,8 +166,8 @@ TEST_F(SolverRun, OptionsAfterTheCase) {
   }
 }
 
-// The start-up registers the models anew, so user code attached before it is gone; the finish
-// calls the user event with code 8.
+// The start-up registers the models anew (from the program's folders: none here), so user code
+// attached before it is gone; the finish calls the user event with code 8.
 TEST_F(SolverRun, UserEvents) {
   kvtest::TempDir d;
   HcContext c;
@@ -176,8 +176,8 @@ TEST_F(SolverRun, UserEvents) {
   const auto record = [&](int code) { calls.push_back(code); };
   hctest::addUserCode(c, record, record);
   acSolverInit(c);
-  EXPECT_TRUE(acModelsWith(c, AcHook::uskCallHook).empty());
-  EXPECT_TRUE(acModelsWith(c, AcHook::acUserSolver).empty());
+  EXPECT_TRUE(c.models.models.empty());
+  EXPECT_TRUE(c.models.events.empty());
   EXPECT_TRUE(calls.empty());
   hctest::addUserCode(c, record);
   const hctest::Ended e = hctest::run([&] { acSolverStop(c, 0); });

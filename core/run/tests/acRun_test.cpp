@@ -58,21 +58,17 @@ struct Steps final : AcLoopSteps {
   void acWriteKCP(HcContext& cc) override;
 };
 
-// The models' parts the loops reach in these tests (the user sensors and the user event of the
-// step report), recording into the log of a Loop.
-struct Parts final : AcModelHooks {
+// The user code's parts the loops reach in these tests, recording into the log of a Loop: the
+// user sensors after each sweep of a steady run and after each time step, and the step report.
+struct Parts final : AcNamedModel, AcRunEvents {
   Lines& log;
   const AcRun& r;
-  Parts(Lines& l, const AcRun& run) : log(l), r(run) {}
-  AcHookSet hooks() const override {
-    return acHookSet({AcHook::acWriteUserSensors, AcHook::uskCallHook});
+  Parts(Lines& l, const AcRun& run) : AcNamedModel("parts"), log(l), r(run) {}
+  void afterSweep(HcContext& c) override {
+    if (c.cas.Main.isSteady) log.emplace_back("sensors 2");
   }
-  void acWriteUserSensors(HcContext&, std::int32_t step) override {
-    log.push_back("sensors " + std::to_string(step));
-  }
-  void uskCallHook(HcContext&, int code) override {
-    if (code == 7) log.push_back("report " + std::to_string(r.iTime));
-  }
+  void afterTimeStep(HcContext&) override { log.emplace_back("sensors 2"); }
+  void report(HcContext&) override { log.push_back("report " + std::to_string(r.iTime)); }
 };
 
 // A serial run over the named variables with the loops' steps and the models' parts recording
@@ -925,111 +921,82 @@ TEST(AcRunCase, FlowPropFlagsClearedAtStart) {
   }
 }
 
-// ---- the models' hooks --------------------------------------------------------------------
+// ---- the model interface --------------------------------------------------------------------
 
-// A model with the event hooks of the loops, each recording its name (and its code or mode).
-struct EventModel final : AcModelHooks {
+// A model with the run events of the loops and a variable solver that solves the variable
+// named `own` (none: ""), each recording what it was called with.
+struct EventModel final : AcNamedModel, AcRunEvents, AcVarSolver {
   Lines seen;
-  AcHookSet hooks() const override {
-    return acHookSet({AcHook::omBeforeTimeLoop, AcHook::omBeforeTimeStep, AcHook::acTurbStep,
-                      AcHook::omBeforeSweep, AcHook::omCheckMeltPhi, AcHook::omAfterSolve,
-                      AcHook::omAfterTimeStep, AcHook::acWriteUserSensors, AcHook::uskCallHook,
-                      AcHook::omBeforeSave, AcHook::acTurbReport, AcHook::omEndRun});
-  }
-  void omBeforeTimeLoop(HcContext&) override { seen.push_back("omBeforeTimeLoop"); }
-  void omBeforeTimeStep(HcContext&) override { seen.push_back("omBeforeTimeStep"); }
-  void acTurbStep(HcContext&) override { seen.push_back("acTurbStep"); }
-  void omBeforeSweep(HcContext&) override { seen.push_back("omBeforeSweep"); }
-  bool omCheckMeltPhi(HcContext& c, std::int32_t i) override {
-    seen.push_back("omCheckMeltPhi " + c.cas.PhiINFO(i).Name);
-    return false;
-  }
-  void omAfterSolve(HcContext&) override { seen.push_back("omAfterSolve"); }
-  void omAfterTimeStep(HcContext&) override { seen.push_back("omAfterTimeStep"); }
-  void acWriteUserSensors(HcContext&, std::int32_t step) override {
-    seen.push_back("acWriteUserSensors " + std::to_string(step));
-  }
-  void uskCallHook(HcContext&, int code) override {
-    seen.push_back("uskCallHook " + std::to_string(code));
-  }
-  void omBeforeSave(HcContext&) override { seen.push_back("omBeforeSave"); }
-  void acTurbReport(HcContext&) override { seen.push_back("acTurbReport"); }
-  void omEndRun(HcContext&) override { seen.push_back("omEndRun"); }
+  const HcContext& c;
+  std::string own;
+  EventModel(const HcContext& cc, std::string name) : AcNamedModel("events"), c(cc), own(name) {}
+  std::string phi(i32 i) const { return c.cas.PhiINFO(i).Name; }
+  void beforeTimeLoop(HcContext&) override { seen.emplace_back("beforeTimeLoop"); }
+  void beforeTimeStep(HcContext&) override { seen.emplace_back("beforeTimeStep"); }
+  void beforeSweep(HcContext&) override { seen.emplace_back("beforeSweep"); }
+  void afterSolve(HcContext&, i32 i) override { seen.push_back("afterSolve " + phi(i)); }
+  void beforeTurbulence(HcContext&) override { seen.emplace_back("beforeTurbulence"); }
+  void afterSweep(HcContext&) override { seen.emplace_back("afterSweep"); }
+  void afterTimeStep(HcContext&) override { seen.emplace_back("afterTimeStep"); }
+  void beforeSave(HcContext&) override { seen.emplace_back("beforeSave"); }
+  void report(HcContext&) override { seen.emplace_back("report"); }
+  void endRun(HcContext&) override { seen.emplace_back("endRun"); }
+  bool solves(i32 i) const override { return phi(i) == own; }
+  void solve(HcContext&, i32 i) override { seen.push_back("solve " + phi(i)); }
 };
 
-// A registered model sees its hooks called in the order of the run: one time step of two sweeps
-// (the last one stops the run with a save), then the end of the time loop. A variable the model
-// solves itself is passed over by the sweep.
-TEST(AcModelHooks, EventsInTheOrderOfTheLoops) {
-  Loop t({"UGX", "T"}, false);
-  stepsUpTo(t, 1);
-  auto m = std::make_shared<EventModel>();
-  acRegisterModel(t.c.models, m);
-  testing::internal::CaptureStdout();
-  acRunCase(t.c);
-  testing::internal::GetCapturedStdout();
-  const Lines sweep = {"omBeforeSweep",    "uskCallHook 3", "omCheckMeltPhi UGX",
-                       "omCheckMeltPhi T", "omAfterSolve",  "uskCallHook 4"};
-  Lines want = {"omBeforeTimeLoop", "omBeforeTimeStep", "uskCallHook 5", "acTurbStep"};
-  for (int k = 0; k < 2; ++k) want.insert(want.end(), sweep.begin(), sweep.end());
-  for (const char* e : {"omAfterTimeStep", "acWriteUserSensors 2", "uskCallHook 6", "omBeforeSave",
-                        "acTurbReport", "uskCallHook 7", "omEndRun", "uskCallHook 9"})
-    want.emplace_back(e);
-  EXPECT_EQ(m->seen, want);
-  EXPECT_EQ(t.only("UGX"), (Lines{"UGX", "UGX"}));
-  EXPECT_EQ(t.only("T"), (Lines{"T", "T"}));
-  // The part of the loops' own fixture registered first also saw its events.
-  EXPECT_EQ(t.only("sensors"), Lines{"sensors 2"});
+// A registered model sees the loops' events in their order: an unsteady run of one time step of
+// two sweeps (the last one stops the run with a save), then the end of the time loop; a steady
+// run of three sweeps with its final save. Each variable solved is an event; the one the model
+// solves itself is handed to it and the solver's own solve passes it over.
+TEST(AcModelInterface, EventsInTheOrderOfTheLoops) {
+  for (const bool steady : {false, true}) {
+    Loop t({"UGX", "T"}, steady);
+    if (steady) {
+      t.err["UGX"] = {1, 1, 0};
+      t.err["T"] = {0};
+    } else {
+      stepsUpTo(t, 1);
+    }
+    auto m = std::make_shared<EventModel>(t.c, "T");
+    acRegisterModel(t.c.models, m);
+    testing::internal::CaptureStdout();
+    acRunCase(t.c);
+    testing::internal::GetCapturedStdout();
+    const Lines sweep = {"beforeSweep", "afterSolve UGX", "solve T", "afterSolve T", "afterSweep"};
+    const int sweeps = steady ? 3 : 2;
+    Lines want = steady ? Lines{} : Lines{"beforeTimeLoop", "beforeTimeStep"};
+    for (int k = 0; k < sweeps; ++k) want.insert(want.end(), sweep.begin(), sweep.end());
+    if (!steady) want.emplace_back("afterTimeStep");
+    for (const char* e : {"beforeSave", "report"}) want.emplace_back(e);
+    if (!steady) want.emplace_back("endRun");
+    EXPECT_EQ(m->seen, want) << steady;
+    EXPECT_EQ(t.only("UGX"), Lines(static_cast<std::size_t>(sweeps), "UGX")) << steady;
+    EXPECT_TRUE(t.only("T").empty()) << steady;
+    // The part of the loops' own fixture registered first also saw its events.
+    EXPECT_EQ(t.only("sensors").size(), steady ? 3u : 1u);
+  }
 }
 
-// A model that solves a variable itself takes it out of the sweep's catch-all step.
-struct MeltModel final : AcModelHooks {
-  AcHookSet hooks() const override { return acHookSet({AcHook::omCheckMeltPhi}); }
-  bool omCheckMeltPhi(HcContext& c, std::int32_t i) override {
-    return c.cas.PhiINFO(i).Name == "T";
+// The turbulence list of a sweep comes after the models' event before it, held back while the
+// update is not allowed (first sweep of a delay) and solved after it: the sweep asks the
+// registry, not the model number.
+TEST(AcModelInterface, TurbulenceListAfterItsEvent) {
+  for (const std::int32_t iSweep : {1, 2}) {
+    Loop t({"PF", "UGX", "KTUR"});
+    t.c.cas.Way = SolveWay::SIMPLE;
+    t.c.loop.set.TurbPhi[0] = t.c.cas.PhiIdx.IKTUR;
+    t.c.loop.set.SweepBeforeKE = 5;
+    auto m = std::make_shared<EventModel>(t.c, "");
+    acRegisterModel(t.c.models, m);
+    t.c.loop.iSweep = iSweep;
+    acBeginSweep(t.c);
+    acSolveSweep(t.c);
+    Lines want = {"beforeSweep", "afterSolve UGX", "afterSolve PF", "beforeTurbulence"};
+    if (iSweep == 2) want.emplace_back("afterSolve KTUR");
+    EXPECT_EQ(m->seen, want) << iSweep;
+    EXPECT_EQ(t.only("KTUR").size(), iSweep == 2 ? 1u : 0u) << iSweep;
   }
-};
-
-TEST(AcModelHooks, ModelSolvesItsOwnVariable) {
-  Loop t({"UGX", "T"});
-  acRegisterModel(t.c.models, std::make_shared<MeltModel>());
-  acBeginSweep(t.c);
-  acSolveSweep(t.c);
-  EXPECT_EQ(t.log, Lines{"UGX"});
-}
-
-// A required step that no registered model has stops the run with Solver 420 naming it, where
-// the run needs it (the console shows what came before the stop).
-TEST(AcModelHooks, UnregisteredRequiredHookStops420) {
-  struct Row {
-    const char* what;
-    Lines names;
-    void (*run)(Loop&);
-    Lines console;
-  };
-  const Row rows[] = {
-      {"free-surface solve",
-       {"VOF"},
-       [](Loop& t) { acSolverLoopSteps().acSolvePHI(t.c, 1); },
-       {"C1", "C420", "stkSolveVOF"}},
-  };
-  for (const Row& w : rows) {
-    Loop t(w.names);
-    t.c.models = AcModelRegistry{};  // without the fixture's parts
-    const hctest::Ended e = hctest::run([&] { w.run(t); });
-    EXPECT_EQ(e.code, 777) << w.what;
-    EXPECT_EQ(e.console, w.console) << w.what;
-  }
-  // The stop names each hook as the solver calls it.
-  std::set<std::string_view> names;
-  for (std::size_t h = 0; h < kAcHookCount; ++h) {
-    const std::string_view n = acHookName(static_cast<AcHook>(h));
-    EXPECT_FALSE(n.empty()) << h;
-    names.insert(n);
-  }
-  EXPECT_EQ(names.size(), kAcHookCount);
-  EXPECT_EQ(acHookName(AcHook::stkSolveVOF), "stkSolveVOF");
-  EXPECT_EQ(acHookName(AcHook::uskSaveReport), "uskSaveReport");
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "core/run/acProgram.h"
+#include "hydrocore/hcModelFolders.h"
 
 int main(int argc, char** argv) {
   auto c = std::make_unique<hc::HcContext>();
   c->args.assign(argv + 1, argv + argc);
   if (ft::athelp(c->args, hc::kAcUsage)) return 0;
+  c->models.folders = hc::hcModelFolders();
   return hc::acRunProgram(*c, "hydrocore", hc::acSolverMain);
 }

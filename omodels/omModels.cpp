@@ -1,0 +1,7 @@
+#include "omodels/omModels.h"
+
+namespace hc {
+
+void registerOtherModels(AcModelRegistry&, const AcCase&) {}
+
+}  // namespace hc

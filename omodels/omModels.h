@@ -1,0 +1,12 @@
+// The registration of the models of omodels/ (the other physical models): the one entry the program
+// hydrocore calls (hydrocore/hcModelFolders.h).
+#pragma once
+
+#include "core/case/acModelsState.h"
+
+namespace hc {
+
+// Registers the models of the folder that the case asks for ([Main] is read): none yet.
+void registerOtherModels(AcModelRegistry& registry, const AcCase& cas);
+
+}  // namespace hc

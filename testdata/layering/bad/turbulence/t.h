@@ -1,0 +1,1 @@
+// A model folder, which core may not include.

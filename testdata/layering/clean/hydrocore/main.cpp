@@ -1,0 +1,3 @@
+// The program folder on core and the model folders.
+#include "core/case/e.h"
+#include "turbulence/t.h"

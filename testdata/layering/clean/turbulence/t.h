@@ -1,0 +1,2 @@
+// A model folder on core.
+#include "core/case/e.h"

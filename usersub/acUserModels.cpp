@@ -1,0 +1,7 @@
+#include "usersub/acUserModels.h"
+
+namespace hc {
+
+void registerUserModels(AcModelRegistry&, const AcCase&) {}
+
+}  // namespace hc

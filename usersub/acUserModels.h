@@ -1,0 +1,12 @@
+// The registration of the models of usersub/ (user data, user formulas and user routines): the one
+// entry the program hydrocore calls (hydrocore/hcModelFolders.h).
+#pragma once
+
+#include "core/case/acModelsState.h"
+
+namespace hc {
+
+// Registers the models of the folder that the case asks for ([Main] is read): none yet.
+void registerUserModels(AcModelRegistry& registry, const AcCase& cas);
+
+}  // namespace hc
