@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "casefile/kgr.h"
+#include "casefile/meshkind.h"
 #include "casefile/uskgeom.h"
 #include "core/base/acBcast.h"
 #include "core/base/acContext.h"
@@ -104,8 +105,14 @@ struct Reader {
     version = c.grid.GridVersion;
     block = std::max(1, ctx.ugrid.ReadBlock);
     const cf::KidMain& m = c.cas.Main;
-    limits = {m.MaxLevel, {m.NFX, m.NFY, m.NFZ}, m.NoCELLS,           m.NoFMat,
-              m.NoSMat,   m.NoFSModel,           c.cas.Patches.size()};
+    limits = {m.MaxLevel,
+              {m.NFX, m.NFY, m.NFZ},
+              m.NoCELLS,
+              m.NoFMat,
+              m.NoSMat,
+              m.NoFSModel,
+              c.cas.Patches.size(),
+              cf::isCylindrical(cf::meshKind(m.TypeMesh))};
     faceRules = uskFaceRuleKit(c);
   }
   os::Unit& unit() { return c.units[kLuGrid].file; }
@@ -338,10 +345,10 @@ struct FaceCounts {
 };
 
 // Whether a face of the object lies on a periodic boundary (its cells on the boundary's two
-// sides).
+// sides); the faces of the Z boundary's object also where only the inlet generator pairs them.
 bool periodic(const UskFaceRuleKit& k, std::int32_t ObjID) {
   for (std::size_t a = 0; a < 3; ++a)
-    if (k.IsCycleBC[a] && ObjID == k.CycleBC_ID[a]) return true;
+    if ((k.IsCycleBC[a] || (a == 2 && ObjID > 0)) && ObjID == k.CycleBC_ID[a]) return true;
   return k.ISCYCLEBC_INCL && (ObjID == k.CycleBC_ID_AXY || ObjID == k.CycleBC_ID_BXY);
 }
 
@@ -673,7 +680,8 @@ std::string uskFaceFault(const UskRecordLimits& k, std::int32_t face, const cf::
   if (rec.words[1] < 0 || rec.words[1] > k.NoPatch)
     return outside("ObjID of face" + f, rec.words[1], 0, k.NoPatch);
   if (nodes < 3) return "face" + f + " of " + std::to_string(nodes) + " nodes";
-  if (!(std::isfinite(area) && area > 0.0f)) return "Area" + f + " = " + realtext(area);
+  if (!(std::isfinite(area) && (area > 0.0f || (k.cylindrical && area == 0.0f))))
+    return "Area" + f + " = " + realtext(area);
   return {};
 }
 

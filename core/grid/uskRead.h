@@ -49,6 +49,8 @@ struct UskRecordLimits {
   std::int32_t NoCells = 0;
   std::int32_t NoFMat = 0, NoSMat = 0, NoFSModel = 0;
   std::int32_t NoPatch = 0;  // objects 0..NoPatch
+  // a cylindrical grid: a face on its axis has no area
+  bool cylindrical = false;
 };
 
 // What is wrong with cell `cell` of the grid file (its record, the number of its leading node
