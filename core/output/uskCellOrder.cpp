@@ -1,5 +1,6 @@
 #include "core/output/uskCellOrder.h"
 
+#include <filesystem>
 #include <new>
 #include <span>
 #include <vector>
@@ -49,12 +50,17 @@ bool loadMap(const std::string& name, std::int32_t N, std::int32_t NoMaps,
 void uskWriteCellOrder(HcContext& c) {
   UskCellOrder& o = c.results.CellOrder;
   if (!isroot(c) || o.Written != UskOrderState::NotTried) return;
-  const std::string sord = caseFile(c, ".sord");
-  if (cf::copySord(caseFile(c, ".cord"), sord, c.cas.Main.NoCELLS)) {
+  const std::string sord = caseFile(c, ".sord"), cord = caseFile(c, ".cord");
+  if (cf::copySord(cord, sord, c.cas.Main.NoCELLS)) {
     o.Written = UskOrderState::Done;
     return;
   }
   o.Written = UskOrderState::Failed;
+  // A .cord that is missing or does not fit this grid leaves no map of another grid; one that
+  // is no regular file (a FIFO, a device) tells nothing of the grid, and the earlier map stays.
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(cord, ec);
+  if (std::filesystem::is_regular_file(st) || !std::filesystem::exists(st)) ft::delete_file(sord);
   acPrintNote(c, ft::trimr(acMsg(c.msg, kMsgSordNotWritten)) + ": File=" + sord);
 }
 
