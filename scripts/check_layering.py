@@ -60,9 +60,14 @@ RULES = {
     "post": OS_FTOOLS_CASEFILE,
     # The 3D scene library stands on the core library alone; the shared GUI units also on it.
     "gui/scene": OS_FTOOLS_CASEFILE,
+    # The scene's tests drive it with the GUI test harness of gui/common/testing.
+    "gui/scene/tests": OS_FTOOLS_CASEFILE + ["gui/scene", "gui/common"],
     "gui/common": OS_FTOOLS_CASEFILE + ["gui/scene"],
     **{g: OS_FTOOLS_CASEFILE + GUI_BASE for g in
-       ["gui/preproc", "gui/shell", "gui/monitor", "gui/postview", "gui/viewers", "gui/editors"]},
+       ["gui/shell", "gui/monitor", "gui/postview", "gui/viewers", "gui/editors"]},
+    # casewright's case model is headless: the core library and the shared units' text routines.
+    "gui/preproc/model": OS_FTOOLS_CASEFILE + ["gui/common"],
+    "gui/preproc": OS_FTOOLS_CASEFILE + GUI_BASE + ["gui/preproc/model"],
     "utility": OS_FTOOLS_CASEFILE,
 }
 # Benchmarks and fuzz targets sit on top: they may include every folder above.
