@@ -107,6 +107,20 @@ SrcValues valuesAt(const HcContext& c, i32 P) {
   return valuesAt(srcKit(c), P);
 }
 
+// The mass rate per unit volume that the zone's PF entry whose variants were evaluated last
+// gives at each cell of the zone (what uskAddSourcePF adds as DMASS there, per unit weight),
+// into clAUX column 1: the mass a source of another variable in the same zone carries.
+void pfMassRates(HcContext& c) {
+  SrcKit k = srcKit(c);
+  k.add.phi = uskView(std::as_const(c.fields.usF8), c.cas.PhiIdx.IPF);
+  k.mass = {};
+  const UskView<float> rate = uskView(c.marr.u.clAUX, auxColumn(AuxCol::BCMassFlux));
+  uskForEachZoneCell(c, [&](i32 cell, i32, double) {
+    const SrcValues v = valuesAt(k, cell);
+    rate(cell) = static_cast<float>(acPressTerm(v.kind, v.Value, v.Coef, v.phi, 1.0).DMASS);
+  });
+}
+
 // What the mass flow of the zone carries at a cell per unit weight (the structured
 // twin's StkHeatFlow): cm the coefficient of its inflow, Hm the flux of the cell's own state,
 // Q the explicit part of the inflow. Any variable but TG: a+, a·φ and 0.
@@ -534,8 +548,12 @@ void uskAddSources(HcContext& c) {
     s.zone = zone;
     const bool convected = s.rec != nullptr && s.rec->LConv;
     s.pairPF = acIsIndex(iphi, x.IPF) || !convected ? 0 : acFindSource(cas, zone, x.IPF);
-    // The mass sources to come.
-    if (s.pairPF != 0) acStopNotAvailable(c, "uskPFMassRate", "");
+    // The mass the zone's PF source brings in (or takes out) carries the variable: its rate per
+    // unit volume at each cell of the zone, in clAUX column 1, before the entry's own variants.
+    if (s.pairPF != 0) {
+      uskPrepSourceVariants(c, cas.VSource(s.pairPF));
+      pfMassRates(c);
+    }
     if (tracking && s.zoneFS) {
       // The species would carry no heat through the faces: refused, as on the structured grid.
       acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgInterfaceSpecies))),
