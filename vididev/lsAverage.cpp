@@ -1,6 +1,7 @@
 #include "vididev/lsAverage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -16,34 +17,53 @@ namespace {
 constexpr int kMsgAlloc = 29, kMsgTitle = 39, kMsgGrid = 40;
 constexpr std::size_t kLsTagLen = 16;
 
-// The columns b..e and level L of cell i along the direction; false when the cell is left out.
-bool lsAverageSpaceCell(const LsFieldData& f, const LsFieldParams& p, std::int32_t i,
-                        std::int32_t& b, std::int32_t& e, std::int32_t& L) {
-  const LsCell& cell = f.cells(i);
-  const int L0 = cell.Level;
-  const auto outside = [](const cf::Array1<float>& first, const cf::Array1<float>& last,
-                          std::int32_t k, std::int32_t span, float lo,
-                          float hi) { return first(k) > hi || lo > last(k + span); };
-  if (p.AveDir == 3) {
+// What the cell selection reads, unpacked once: the direction, the level spans along it, in Z
+// and across, the Z band and the cross range with their background faces (column k at k - 1).
+struct LsAveKit {
+  int AveDir = 1;
+  std::int32_t Lz = -1;  // the level of every cell along Z, -1: its own (IsNoRefZ: MaxLevel)
+  const std::int32_t *spanD, *spanZ, *spanC;
+  const float *zf, *zl, *cf, *cl;
+  float zlo, zhi, clo, chi;
+};
+
+LsAveKit avekit(const LsFieldData& f, const LsFieldParams& p) {
+  LsAveKit k;
+  k.AveDir = p.AveDir;
+  k.Lz = f.IsNoRefZ ? f.MaxLevel : -1;
+  const bool x = p.AveDir == 1;
+  k.spanD = (x ? f.LevelSpanX : p.AveDir == 2 ? f.LevelSpanY : f.LevelSpanZ).data();
+  k.spanZ = f.LevelSpanZ.data();
+  k.spanC = (x ? f.LevelSpanY : f.LevelSpanX).data();
+  k.zf = f.uszf.data();
+  k.zl = f.uszl.data();
+  k.cf = (x ? f.usyf : f.usxf).data();
+  k.cl = (x ? f.usyl : f.usxl).data();
+  k.zlo = p.ZBegAVE;
+  k.zhi = p.ZEndAVE;
+  k.clo = x ? p.YBegAVE : p.XBegAVE;
+  k.chi = x ? p.YEndAVE : p.XEndAVE;
+  return k;
+}
+
+// The columns b..e and level L of the cell along the direction; false when the cell is left
+// out: for X and Y, when its extent misses the Z band or the cross range (bounds inclusive).
+bool lsAverageSpaceCell(const LsAveKit& k, const LsCell& cell, std::int32_t& b, std::int32_t& e,
+                        std::int32_t& L) {
+  const auto L0 = static_cast<std::size_t>(cell.Level);
+  if (k.AveDir == 3) {
     b = cell.iz;
-    e = cell.iz + f.LevelSpanZ[static_cast<std::size_t>(L0)];
-    L = f.IsNoRefZ ? f.MaxLevel : L0;
+    e = cell.iz + k.spanD[L0];
+    L = k.Lz >= 0 ? k.Lz : cell.Level;
     return true;
   }
-  if (outside(f.uszf, f.uszl, cell.iz, f.LevelSpanZ[static_cast<std::size_t>(L0)], p.ZBegAVE,
-              p.ZEndAVE))
-    return false;
-  L = L0;
-  if (p.AveDir == 1) {
-    b = cell.ix;
-    e = cell.ix + f.LevelSpanX[static_cast<std::size_t>(L0)];
-    return !outside(f.usyf, f.usyl, cell.iy, f.LevelSpanY[static_cast<std::size_t>(L0)], p.YBegAVE,
-                    p.YEndAVE);
-  }
-  b = cell.iy;
-  e = cell.iy + f.LevelSpanY[static_cast<std::size_t>(L0)];
-  return !outside(f.usxf, f.usxl, cell.ix, f.LevelSpanX[static_cast<std::size_t>(L0)], p.XBegAVE,
-                  p.XEndAVE);
+  if (k.zf[cell.iz - 1] > k.zhi || k.zlo > k.zl[cell.iz - 1 + k.spanZ[L0]]) return false;
+  const std::int32_t across = k.AveDir == 1 ? cell.iy : cell.ix;
+  if (k.cf[across - 1] > k.chi || k.clo > k.cl[across - 1 + k.spanC[L0]]) return false;
+  b = k.AveDir == 1 ? cell.ix : cell.iy;
+  e = b + k.spanD[L0];
+  L = cell.Level;
+  return true;
 }
 
 void put(LsContext& c, std::string_view line) {
@@ -123,10 +143,13 @@ void lsAverageSpace(LsContext& c) {
   LsProfile w;
   if (!w.make(static_cast<std::size_t>(t)))
     lsError(c.script, lsMsg(c.main, kMsgAlloc) + ": XPDir ...");
+  const LsAveKit kit = avekit(f, p);
+  const LsCell* cells = f.cells.data();
+  const auto count = static_cast<std::size_t>(f.NoCells);
   std::int32_t b = 0, e = 0, L = 0;
   if (f.MaxLevel > 0) {
-    for (std::int32_t i = 1; i <= f.NoCells; ++i) {
-      if (!lsAverageSpaceCell(f, p, i, b, e, L)) continue;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!lsAverageSpaceCell(kit, cells[i], b, e, L)) continue;
       if (w.ilevelfine[static_cast<std::size_t>(b)] < L)
         std::fill(w.ilevelfine.begin() + b, w.ilevelfine.begin() + e + 1, L);
     }
@@ -144,19 +167,23 @@ void lsAverageSpace(LsContext& c) {
     std::fill(w.pointof.begin() + col, w.pointof.begin() + end + 1, P);
     col = next;
   }
+  // 1 / S = 2^(L - ilev) by L - ilev + kLsLevels, exact: V / S = V * (1 / S)
+  std::array<float, 2 * kLsLevels> inverse{};
+  for (int d = 0; d < 2 * kLsLevels; ++d)
+    inverse[static_cast<std::size_t>(d)] = std::ldexp(1.0f, d - kLsLevels);
   const std::span<const float> u = f.usf.column(c.var.iPHI);
-  for (std::int32_t i = 1; i <= f.NoCells; ++i) {
-    if (!lsAverageSpaceCell(f, p, i, b, e, L)) continue;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!lsAverageSpaceCell(kit, cells[i], b, e, L)) continue;
     const std::int32_t i0 = w.pointof[static_cast<std::size_t>(b)];
     if (w.ifine_1d[static_cast<std::size_t>(i0)] != b)
       lsError(c.script, lsMsg(c.main, kMsgGrid) + ": AverageSpace(2)");
     const std::int32_t i1 = w.pointof[static_cast<std::size_t>(e)];
-    const float V = f.cells(i).Volume;
-    const float uV = u[static_cast<std::size_t>(i - 1)] * V;
+    const float V = cells[i].Volume;
+    const float uV = u[i] * V;
     for (auto k = static_cast<std::size_t>(i0); k <= static_cast<std::size_t>(i1); ++k) {
-      const float S = std::ldexp(1.0f, w.ilev_1d[k] - L);
-      w.vol_1d[k] += V / S;
-      w.fp_1d[k] += uV / S;
+      const float r = inverse[static_cast<std::size_t>(L - w.ilev_1d[k] + kLsLevels)];
+      w.vol_1d[k] += V * r;
+      w.fp_1d[k] += uV * r;
     }
   }
   for (std::size_t k = 1; k <= static_cast<std::size_t>(P); ++k) w.fp_1d[k] /= w.vol_1d[k];
