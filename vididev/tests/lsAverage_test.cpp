@@ -230,3 +230,43 @@ TEST(LsAverageSpace, EmptySlabsAreLeftOut) {
 }
 
 }  // namespace
+
+// A span that would pass the last column (a point of level 0 opened at the last column, which
+// no cell starts) ends there: the faces past it are never read. Four columns of a grid of
+// MaxLevel 1 held in memory: a fine cell at column 1, a coarse one over columns 2 and 3, none
+// at 4.
+TEST(LsAverageSpace, SpanEndsAtTheLastColumn) {
+  lsfield::Context x;
+  ls::LsFieldData& f = x->field;
+  f.NFX = 4;
+  f.NFY = f.NFZ = 1;
+  f.MaxLevel = 1;
+  f.LevelSpanX[0] = 1;
+  for (cf::Array1<float>* a : {&f.usxf, &f.usxl, &f.usyf, &f.usyl, &f.uszf, &f.uszl})
+    *a = cf::Array1<float>(a == &f.usxf || a == &f.usxl ? 4 : 1);
+  for (int i = 1; i <= 4; ++i) {
+    f.usxf(i) = 0.25f * static_cast<float>(i - 1);
+    f.usxl(i) = 0.25f * static_cast<float>(i);
+  }
+  f.usyl(1) = f.uszl(1) = 1;
+  f.NoCells = 2;
+  f.cells = cf::Array1<ls::LsCell>(2);
+  f.cells(1).ix = 1;
+  f.cells(1).Level = 1;
+  f.cells(1).Volume = 0.25f;
+  f.cells(2).ix = 2;
+  f.cells(2).Volume = 0.5f;
+  for (ls::LsCell& c : f.cells) c.iy = c.iz = 1;
+  f.usf = cf::Array<float, 2>({1, 1}, {2, 1});
+  f.usf(1, 1) = 1;
+  f.usf(2, 1) = 3;
+  x->var.iPHI = 1;
+  x->var.name = x->var.fname = "U";
+  x->fpar.AveDir = 1;
+  x->set.PrefixOutFiles = "run1_";
+  x->set.IsOUT = true;
+  x->set.IsPLOT = false;
+  ls::lsAverageSpace(*x);
+  // the third point (column 4) has no cell: left out
+  expectprofile(profile(x, "run1_U.dat"), {{0.125, 1}, {0.5, 3}});
+}
