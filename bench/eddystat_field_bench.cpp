@@ -7,14 +7,11 @@
 //   eddystat_field_bench [-n N] [-cells C] [-runs R]
 // Prints the best time of R runs (3) of each and the three ratios.
 #include <fftw3.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "bench/besttime.h"
@@ -26,7 +23,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using benchtime::best;
 
 // Three components placed into an n^3 array and transformed: plan, execute, destroy.
@@ -39,10 +35,7 @@ void referencefft(const ls::LsFieldData& f, int n) {
   for (int v = 1; v <= 3; ++v) {
     const std::span<const float> u = f.usf.column(v);
     for (std::size_t i = 0; i < cube; ++i) in[i] = u[i];
-    fftw_plan p = fftw_plan_dft_r2c_3d(n, n, n, in, out, FFTW_ESTIMATE);
-    fftw_execute_dft_r2c(p, in, out);
-    fftw_destroy_plan(p);
-    eddybench::sink = eddybench::sink + out[1][0];
+    eddybench::executeonce(fftw_plan_dft_r2c_3d(n, n, n, in, out, FFTW_ESTIMATE), in, out);
   }
   fftw_free(out);
   fftw_free(in);
@@ -57,20 +50,11 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "-cells")) cells = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "-runs")) runs = std::atoi(argv[i + 1]);
   }
-  const fs::path dir =
-      fs::temp_directory_path() / ("eddystat_field_bench_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path back = fs::current_path();
-  fs::current_path(dir);
-
-  auto c = std::make_unique<ls::LsContext>();
-  ls::lsGraphInit(c->graph);
-  c->set.IsPLOT = false;
+  eddybench::BenchRun run("eddystat_field_bench");
+  ls::LsContext* c = run.c.get();
   c->set.IsOUT = false;
   c->set.IsPYTHON = false;
   c->set.PrefixOutFiles = "bench_";
-  c->var.name = c->var.fname = "U";
-  ft::lsOpenText(c->units.listing, (dir / "bench.lst").string(), true);
 
   eddybench::makegrid(c->field, n, n, 3);
   c->fpar.iU = 1;
@@ -97,8 +81,5 @@ int main(int argc, char** argv) {
               average, passref, average / passref);
   std::printf("FIELDXY on %d cells: %.4f s, one pass %.4f s, ratio %.3f\n", m * m * m, fieldxy,
               passref, fieldxy / passref);
-  c->units.listing.close();
-  fs::current_path(back);
-  fs::remove_all(dir);
   return 0;
 }

@@ -1,17 +1,60 @@
-// What eddystat's field benchmarks share: a uniform grid of level-0 cells held as a loaded
-// step, and the one pass over its cells that their goals are measured against.
+// What eddystat's benchmarks share: a uniform grid of level-0 cells held as a loaded step, the
+// one pass over its cells and the FFTW transform that their goals are measured against.
 #pragma once
+
+#include <fftw3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <memory>
 #include <span>
+#include <string>
 #include <utility>
 
-#include "vididev/lsFieldBlock.h"
+#include "vididev/lsContext.h"
 
 namespace eddybench {
 
 inline volatile double sink = 0;  // keeps the references' results alive
+
+// A context for a benchmark, run in a folder of its own under the temporary folder (made and
+// entered here, left and removed at the end) with its listing there; plots off, the variable U.
+class BenchRun {
+ public:
+  explicit BenchRun(const std::string& name)
+      : dir_(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))),
+        back_(std::filesystem::current_path()),
+        c(std::make_unique<ls::LsContext>()) {
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    ls::lsGraphInit(c->graph);
+    c->set.IsPLOT = false;
+    c->var.name = c->var.fname = "U";
+    ft::lsOpenText(c->units.listing, (dir_ / "bench.lst").string(), true);
+  }
+  ~BenchRun() {
+    c->units.listing.close();
+    std::filesystem::current_path(back_);
+    std::filesystem::remove_all(dir_);
+  }
+  BenchRun(const BenchRun&) = delete;
+  BenchRun& operator=(const BenchRun&) = delete;
+
+ private:
+  std::filesystem::path dir_, back_;
+
+ public:
+  std::unique_ptr<ls::LsContext> c;
+};
+
+// Executes the plan on its arrays and destroys it, keeping a value of the result.
+inline void executeonce(fftw_plan p, double* in, fftw_complex* out) {
+  fftw_execute_dft_r2c(p, in, out);
+  fftw_destroy_plan(p);
+  sink = sink + out[1][0];
+}
 
 // A uniform grid of n x n x nz cells of level 0 over the unit cube's columns, of vars variables
 // (variable v: x + 2y + (v - 1) z).

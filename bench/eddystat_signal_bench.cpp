@@ -8,13 +8,11 @@
 //   eddystat_signal_bench [-samples N] [-lags L] [-fft P] [-cells C] [-runs R]
 // Prints the best time of R runs (5) of each and the three ratios.
 #include <fftw3.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,7 +24,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using benchtime::best;
 using eddybench::makegrid;
 using eddybench::referencepass;
@@ -62,10 +59,8 @@ void referencefft(const ls::LsSignal& s) {
   double* in = fftw_alloc_real(n);
   fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
   std::memcpy(in, s.f.data(), n * sizeof(double));
-  fftw_plan p = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_ESTIMATE);
-  fftw_execute_dft_r2c(p, in, out);
-  fftw_destroy_plan(p);
-  eddybench::sink = eddybench::sink + out[1][0];
+  eddybench::executeonce(fftw_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_ESTIMATE), in,
+                         out);
   fftw_free(out);
   fftw_free(in);
 }
@@ -81,17 +76,9 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "-cells")) cells = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "-runs")) runs = std::atoi(argv[i + 1]);
   }
-  const fs::path dir = fs::temp_directory_path() / ("eddystat_bench_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path back = fs::current_path();
-  fs::current_path(dir);
-
-  auto c = std::make_unique<ls::LsContext>();
-  ls::lsGraphInit(c->graph);
-  c->set.IsPLOT = false;
+  eddybench::BenchRun run("eddystat_bench");
+  ls::LsContext* c = run.c.get();
   c->stat.IsTimeBlock = true;
-  c->var.name = "U";
-  ft::lsOpenText(c->units.listing, (dir / "bench.lst").string(), true);
 
   makesignal(c->signal, samples);
   c->stat.MaxTime = lags - 1;  // lags lags
@@ -117,8 +104,5 @@ int main(int argc, char** argv) {
               spectra, fftref, spectra / fftref);
   std::printf("line signal on %d cells: %.4f s, one pass %.4f s, ratio %.3f\n", n * n * n,
               linesignal, passref, linesignal / passref);
-  c->units.listing.close();
-  fs::current_path(back);
-  fs::remove_all(dir);
   return 0;
 }

@@ -17,8 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
+// UGX, variable 1 of the step
 double u(double x, double y, double z) {
-  return 2 + 2 * x + 3 * y + 4 * z;
+  return lsfield::linearat(1, x, y, z);
 }
 
 // A box compiled once with the linear UGX written at its cells: the load statement.

@@ -18,10 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-double u(double x, double y, double z) {
-  return 1 + 2 * x + 3 * y + 4 * z;
-}
-
 // 4 x 2 x 2 cells over -0.5..0.5 x -0.5..0.5 x 0..1, not refined in Z, the variables U and V;
 // with solid, the cells of the layer (1 or 2) at ix = 4 are of structure material only.
 class Layers {
@@ -71,7 +67,7 @@ std::vector<std::array<double, 3>> want(const std::vector<double>& zs, double la
   for (const double y : {-0.25, 0.25})
     for (const double x : {-0.375, -0.125, 0.125, 0.375}) {
       double s = 0;
-      for (const double z : zs) s += u(x, y, z);
+      for (const double z : zs) s += lsfield::linearat(0, x, y, z);
       w.push_back({x, y, s / layers});
     }
   return w;
@@ -134,13 +130,14 @@ TEST(FieldXY, FlowThenStructure) {
     // flow: the positions at ix = 4 hold layer 2 only; structure: layer 1 only
     for (std::size_t i = 0; i < 8; ++i) {
       const bool last = i % 4 == 3;
-      const double s =
-          last ? u(r[i][0], r[i][1], 0.75) : u(r[i][0], r[i][1], 0.25) + u(r[i][0], r[i][1], 0.75);
+      const double s = last ? lsfield::linearat(0, r[i][0], r[i][1], 0.75)
+                            : lsfield::linearat(0, r[i][0], r[i][1], 0.25) +
+                                  lsfield::linearat(0, r[i][0], r[i][1], 0.75);
       EXPECT_NEAR(r[i][2], s / 2, 1e-4) << i;
     }
     for (std::size_t i = 8; i < 10; ++i) {
       EXPECT_NEAR(r[i][0], 0.375, 1e-6);
-      EXPECT_NEAR(r[i][2], u(r[i][0], r[i][1], 0.25) / 2, 1e-4) << i;
+      EXPECT_NEAR(r[i][2], lsfield::linearat(0, r[i][0], r[i][1], 0.25) / 2, 1e-4) << i;
     }
   }
   // structure cells in layer 2 only: no structure pass
