@@ -115,6 +115,11 @@ TEST(FieldXY, BandsTagsAndRows) {
   }
   lsfield::Context x;
   EXPECT_EQ(x.block(box.load() + "FIELDXY(U)\n"), "Error (3): C15 PrefixOutFiles!");
+  // a name past 128 characters with its folder is not cut
+  const std::string prefix(120, 'p');
+  lsfield::Context y;
+  ASSERT_EQ(y.block("PrefixOutFiles = " + prefix + "\n" + box.load() + "FIELDXY(U)\n"), "");
+  EXPECT_TRUE(fs::exists(y.out().path() / (prefix + "_fieldxy_U.csv")));
 }
 
 // Without layer columns: the flow cells' positions, then the structure cells' ones, the
