@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
   }
   eddybench::BenchRun run("eddystat_field_bench");
   ls::LsContext* c = run.c.get();
+  c->var.name = "U";
+  c->var.fname = "U";
   c->set.IsOUT = false;
   c->set.IsPYTHON = false;
   c->set.PrefixOutFiles = "bench_";

@@ -20,7 +20,7 @@ namespace eddybench {
 inline volatile double sink = 0;  // keeps the references' results alive
 
 // A context for a benchmark, run in a folder of its own under the temporary folder (made and
-// entered here, left and removed at the end) with its listing there; plots off, the variable U.
+// entered here, left and removed at the end) with its listing there; plots off.
 class BenchRun {
  public:
   explicit BenchRun(const std::string& name)
@@ -31,7 +31,6 @@ class BenchRun {
     std::filesystem::current_path(dir_);
     ls::lsGraphInit(c->graph);
     c->set.IsPLOT = false;
-    c->var.name = c->var.fname = "U";
     ft::lsOpenText(c->units.listing, (dir_ / "bench.lst").string(), true);
   }
   ~BenchRun() {

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   }
   eddybench::BenchRun run("eddystat_bench");
   ls::LsContext* c = run.c.get();
+  c->var.name = "U";
   c->stat.IsTimeBlock = true;
 
   makesignal(c->signal, samples);
