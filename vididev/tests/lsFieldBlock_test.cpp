@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-constexpr float kWide = 1e10f;  // the default ranges -1e10..1e10
+constexpr float kWide = 1e10f;                          // the default ranges -1e10..1e10
 const std::string kPrefix = "PrefixOutFiles = run_\n";  // FIELDXY writes its table
 
 // A step of the variables U, V, W (and iLDIS when asked) on a box of 2 x 2 x 2 cells, Z refined
