@@ -171,21 +171,27 @@ void lsAverageSpace(LsContext& c) {
   std::array<float, 2 * kLsLevels> inverse{};
   for (int d = 0; d < 2 * kLsLevels; ++d)
     inverse[static_cast<std::size_t>(d)] = std::ldexp(1.0f, d - kLsLevels);
-  const std::span<const float> u = f.usf.column(c.var.iPHI);
+  const float* u = f.usf.column(c.var.iPHI).data();
+  const std::int32_t *pointof = w.pointof.data(), *ifine = w.ifine_1d.data(),
+                     *ilev = w.ilev_1d.data();
+  double *vol = w.vol_1d.data(), *fp = w.fp_1d.data();
+  bool unplaced = false;  // a taken cell starts where no point does
   for (std::size_t i = 0; i < count; ++i) {
     if (!lsAverageSpaceCell(kit, cells[i], b, e, L)) continue;
-    const std::int32_t i0 = w.pointof[static_cast<std::size_t>(b)];
-    if (w.ifine_1d[static_cast<std::size_t>(i0)] != b)
-      lsError(c.script, lsMsg(c.main, kMsgGrid) + ": AverageSpace(2)");
-    const std::int32_t i1 = w.pointof[static_cast<std::size_t>(e)];
+    const std::int32_t i0 = pointof[b], i1 = pointof[e];
+    if (ifine[i0] != b) {
+      unplaced = true;
+      break;
+    }
     const float V = cells[i].Volume;
     const float uV = u[i] * V;
-    for (auto k = static_cast<std::size_t>(i0); k <= static_cast<std::size_t>(i1); ++k) {
-      const float r = inverse[static_cast<std::size_t>(L - w.ilev_1d[k] + kLsLevels)];
-      w.vol_1d[k] += V * r;
-      w.fp_1d[k] += uV * r;
+    for (std::int32_t k = i0; k <= i1; ++k) {
+      const float r = inverse[static_cast<std::size_t>(L - ilev[k] + kLsLevels)];
+      vol[k] += V * r;
+      fp[k] += uV * r;
     }
   }
+  if (unplaced) lsError(c.script, lsMsg(c.main, kMsgGrid) + ": AverageSpace(2)");
   for (std::size_t k = 1; k <= static_cast<std::size_t>(P); ++k) w.fp_1d[k] /= w.vol_1d[k];
 
   const auto points = static_cast<std::size_t>(P);
