@@ -1,9 +1,11 @@
 #include "vididev/lsFieldBlock.h"
 
 #include "ftools/fformat.h"
+#include "vididev/lsAverage.h"
 #include "vididev/lsContext.h"
 #include "vididev/lsFieldCalls.h"
 #include "vididev/lsFieldData.h"
+#include "vididev/lsFieldXY.h"
 #include "vididev/lsLineSignal.h"
 #include "vididev/lsSpectra3D.h"
 #include "vididev/lsStats.h"
@@ -104,10 +106,12 @@ void averagespace(LsContext& c) {
   const char letter = ft::toupperchar(w.empty() ? ' ' : w[0], c.main.tools.os);
   p.XBegAVE = p.YBegAVE = p.ZBegAVE = -kLsWide;
   p.XEndAVE = p.YEndAVE = p.ZEndAVE = kLsWide;
+  p.IsBandAVE = false;
   const auto real = [&](int k) { return ft::lsGetWordReal(c.script, k); };
   if (letter == 'X' || letter == 'Y') {
     p.AveDir = letter == 'X' ? 1 : 2;
     if (words(c) == 6) {
+      p.IsBandAVE = true;
       float& lo = letter == 'X' ? p.YBegAVE : p.XBegAVE;
       float& hi = letter == 'X' ? p.YEndAVE : p.XEndAVE;
       lo = real(3);
@@ -172,7 +176,8 @@ void fieldxy(LsContext& c) {
   variable(c, 1, true);
   c.fpar.ZBegAVE = -kLsWide;
   c.fpar.ZEndAVE = kLsWide;
-  if (words(c) == 3) {
+  c.fpar.IsBandAVE = words(c) == 3;
+  if (c.fpar.IsBandAVE) {
     c.fpar.ZBegAVE = ft::lsGetWordReal(c.script, 2);
     c.fpar.ZEndAVE = ft::lsGetWordReal(c.script, 3);
   }

@@ -113,7 +113,8 @@ struct LsFieldParams {
   float XBegAVE = -1e10f, XEndAVE = 1e10f;  // the cross range of AVERAGESPACE along Y
   float YBegAVE = -1e10f, YEndAVE = 1e10f;  // and along X
   float ZBegAVE = -1e10f, ZEndAVE = 1e10f;
-  float X0 = 0, Y0 = 0;  // centre of a polar average
+  bool IsBandAVE = false;  // the statement gave its ranges (they enter the file-name tag)
+  float X0 = 0, Y0 = 0;    // centre of a polar average
   float TetaBegAVE = -0.1f, TetaEndAVE = 361.0f;
   std::int32_t iLDISVar = 0;
 };

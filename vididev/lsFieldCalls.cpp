@@ -2,8 +2,6 @@
 
 namespace ls {
 
-void lsAverageSpace(LsContext&) {}
 void AveragePolarSPACE(LsContext&) {}
-void FieldXY(LsContext&) {}
 
 }  // namespace ls

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -23,27 +24,22 @@ const std::string kEquals(58, '=');
 // (kx, jy, jz) at (jz n + jy) (n/2 + 1) + kx, kx 0..n/2, jy and jz 0..n-1.
 struct Energies {
   int n = 0;
-  std::vector<double> e;
-  // Of the lattice vector (kx, ky, kz), wave numbers -n/2+1..n/2: its own entry, or that of its
-  // conjugate mirror -k when kx < 0 (a real field's transform has X(-k) = conj X(k)).
-  double at(int kx, int ky, int kz) const {
-    if (kx < 0) {
-      kx = -kx;
-      ky = -ky;
-      kz = -kz;
-    }
-    const auto jy = static_cast<std::size_t>((ky + n) % n),
-               jz = static_cast<std::size_t>((kz + n) % n);
-    const auto nn = static_cast<std::size_t>(n);
-    return e[(jz * nn + jy) * (nn / 2 + 1) + static_cast<std::size_t>(kx)];
-  }
-  // f(kx, ky, kz, E) for every vector of the n^3 lattice once.
+  FftwArray<double> e;
+  // f(kx, ky, kz, E, count) for every vector of the n^3 lattice once: each entry of the
+  // transform's half stands for its vector and, for 0 < kx < n/2, for the conjugate mirror
+  // outside the half (count 2), whose radius is the same.
   template <class F>
   void lattice(F&& f) const {
-    const int lo = -n / 2 + 1, hi = n / 2;
-    for (int kz = lo; kz <= hi; ++kz)
-      for (int ky = lo; ky <= hi; ++ky)
-        for (int kx = lo; kx <= hi; ++kx) f(kx, ky, kz, at(kx, ky, kz));
+    const int h = n / 2;
+    const auto nn = static_cast<std::size_t>(n), hx = nn / 2 + 1;
+    const auto wave = [&](int j) { return j <= h ? j : j - n; };
+    for (int jz = 0; jz < n; ++jz)
+      for (int jy = 0; jy < n; ++jy) {
+        const double* row =
+            e.get() + (static_cast<std::size_t>(jz) * nn + static_cast<std::size_t>(jy)) * hx;
+        const int ky = wave(jy), kz = wave(jz);
+        for (int kx = 0; kx <= h; ++kx) f(kx, ky, kz, row[kx], kx == 0 || kx == h ? 1.0 : 2.0);
+      }
   }
 };
 
@@ -61,22 +57,53 @@ void item(LsContext& c, std::string_view label, double v) {
   put(c, ft::fwrite(f, a));
 }
 
-// The n^3 cube of component comp at the cells' first columns (X fastest), 0 where no cell
-// stands; the run ends at a cell of a level other than 0.
-void placecomponent(LsContext& c, int comp, double* f3d, int n) {
+// The place of each cell's value in the n^3 cube (X fastest) at its first columns, or kLsNone
+// for a cell outside it; the run ends at a cell of a level other than 0. True when the cells
+// fill every place once (f3d serves as the tally).
+constexpr std::uint32_t kLsNone = ~std::uint32_t{0};
+bool cubeplaces(LsContext& c, int n, std::vector<std::uint32_t>& where, double* f3d,
+                std::size_t cube) {
   const LsFieldData& fd = c.field;
   const auto nn = static_cast<std::size_t>(n);
-  std::fill_n(f3d, nn * nn * nn, 0.0);
-  const std::span<const float> u = fd.usf.column(comp);
+  std::fill_n(f3d, cube, 0.0);
+  std::size_t filled = 0;
   for (std::int32_t i = 1; i <= fd.NoCells; ++i) {
     const LsCell& cell = fd.cells(i);
     if (cell.Level != 0) lsError(c.script, lsMsg(c.main, kMsgAlloc) + " Cells%Level /= 0");
     const auto ix = static_cast<std::size_t>(cell.ix - 1),
                iy = static_cast<std::size_t>(cell.iy - 1),
                iz = static_cast<std::size_t>(cell.iz - 1);
-    if (ix >= nn || iy >= nn || iz >= nn) continue;  // no column of the cube
-    f3d[(iz * nn + iy) * nn + ix] = u[static_cast<std::size_t>(i - 1)];
+    std::uint32_t& w = where[static_cast<std::size_t>(i - 1)];
+    if (ix >= nn || iy >= nn || iz >= nn) {
+      w = kLsNone;
+      continue;
+    }
+    w = static_cast<std::uint32_t>((iz * nn + iy) * nn + ix);
+    filled += f3d[w] == 0.0;
+    f3d[w] = 1.0;
   }
+  return filled == cube && where.size() == cube;
+}
+
+// The n^3 cube of component comp, 0 where no cell stands (full: the cells fill every place
+// once); the sum of the squares of its values.
+double placecomponent(const LsFieldData& fd, int comp, const std::vector<std::uint32_t>& where,
+                      bool full, double* f3d, std::size_t cube) {
+  const std::span<const float> u = fd.usf.column(comp);
+  double sum = 0;
+  if (full) {
+    for (std::size_t i = 0; i < where.size(); ++i) {
+      const double v = u[i];
+      f3d[where[i]] = v;
+      sum += v * v;
+    }
+    return sum;
+  }
+  std::fill_n(f3d, cube, 0.0);
+  for (std::size_t i = 0; i < where.size(); ++i)
+    if (where[i] != kLsNone) f3d[where[i]] = u[i];
+  for (std::size_t i = 0; i < cube; ++i) sum += f3d[i] * f3d[i];
+  return sum;
 }
 
 // Oskren's shells: a vector's energy times 4 pi r^2 shared between the shells i = int(r) and
@@ -85,16 +112,16 @@ void placecomponent(LsContext& c, int comp, double* f3d, int n) {
 double oskren(const Energies& en, std::vector<double>& ef, int& stop) {
   std::vector<double> weight(ef.size(), 0.0);
   stop = 0;
-  en.lattice([&](int kx, int ky, int kz, double E) {
+  en.lattice([&](int kx, int ky, int kz, double E, double count) {
     const float r = radius(kx, ky, kz);
     const int i = static_cast<int>(r), j = i + 1;
     stop = std::max(stop, j);
     const double V = E * kLs4Pi * static_cast<double>(r * r);
     const float w = static_cast<float>(j) - r;
-    weight[static_cast<std::size_t>(i)] += w;
-    ef[static_cast<std::size_t>(i)] += w * V;
-    weight[static_cast<std::size_t>(j)] += 1 - w;
-    ef[static_cast<std::size_t>(j)] += (1 - w) * V;
+    weight[static_cast<std::size_t>(i)] += count * w;
+    ef[static_cast<std::size_t>(i)] += count * (w * V);
+    weight[static_cast<std::size_t>(j)] += count * (1 - w);
+    ef[static_cast<std::size_t>(j)] += count * ((1 - w) * V);
   });
   double sum = 0;
   for (std::size_t i = 0; i <= static_cast<std::size_t>(stop); ++i) {
@@ -108,10 +135,10 @@ double oskren(const Energies& en, std::vector<double>& ef, int& stop) {
 // Tessaro's shells: a vector's energy to the shell nearest its radius (a radius halfway
 // between two to the upper); the sum of the shells 0..n/2, stop n/2.
 double tessaro(const Energies& en, std::vector<double>& ef, int& stop) {
-  en.lattice([&](int kx, int ky, int kz, double E) {
+  en.lattice([&](int kx, int ky, int kz, double E, double count) {
     const float r = radius(kx, ky, kz);
     const int i = static_cast<int>(r);
-    ef[static_cast<std::size_t>(static_cast<float>(i) + 1 - r > 0.5f ? i : i + 1)] += E;
+    ef[static_cast<std::size_t>(static_cast<float>(i) + 1 - r > 0.5f ? i : i + 1)] += count * E;
   });
   stop = en.n / 2;
   double sum = 0;
@@ -134,28 +161,41 @@ void Spectra3D(LsContext& c) {
   FftwArray<fftw_complex> z3d(fftw_alloc_complex(half));
   Energies en;
   en.n = n;
+  en.e.reset(fftw_alloc_real(half));
+  std::vector<std::uint32_t> where;
   try {
-    en.e.assign(half, 0.0);
+    where.resize(static_cast<std::size_t>(fd.NoCells));
   } catch (const std::bad_alloc&) {
   }
-  if (!f3d || !z3d || en.e.size() != half)
+  if (!f3d || !z3d || !en.e || where.size() != static_cast<std::size_t>(fd.NoCells))
     lsError(c.script, lsMsg(c.main, kMsgAlloc) + " F3D & Z3D & FK");
 
-  const double n3 = static_cast<double>(cube), n6 = n3 * n3;
-  double EVAL = 0;
+  const double n3 = static_cast<double>(cube), scale = 0.5 / (n3 * n3);
+  const std::size_t hx = nn / 2 + 1;
+  double squares = 0, EK_3D = 0;
+  const bool full = cubeplaces(c, n, where, f3d.get(), cube);
+  bool first = true;
   for (const int comp : {c.fpar.iU, c.fpar.iV, c.fpar.iW}) {
-    placecomponent(c, comp, f3d.get(), n);
-    for (std::size_t i = 0; i < cube; ++i) EVAL += 0.5 * f3d.get()[i] * f3d.get()[i] / n3;
+    squares += placecomponent(fd, comp, where, full, f3d.get(), cube);
     fftw_plan plan = fftw_plan_dft_r2c_3d(n, n, n, f3d.get(), z3d.get(), FFTW_ESTIMATE);
     fftw_execute_dft_r2c(plan, f3d.get(), z3d.get());
-    for (std::size_t k = 0; k < half; ++k) {
-      const double* z = z3d.get()[k];
-      en.e[k] += 0.5 * (z[0] * z[0] + z[1] * z[1]) / n6;
+    // the energies of the half and their total over the lattice (Energies::lattice's counts)
+    for (std::size_t row = 0; row < nn * nn; ++row) {
+      const fftw_complex* z = z3d.get() + row * hx;
+      double* e = en.e.get() + row * hx;
+      double inner = 0, once = 0;  // the row's sum; that of kx = 0 and n/2
+      for (std::size_t kx = 0; kx < hx; ++kx) {
+        const double E = scale * (z[kx][0] * z[kx][0] + z[kx][1] * z[kx][1]);
+        e[kx] = (first ? 0.0 : e[kx]) + E;
+        inner += E;
+        if (kx == 0 || kx == hx - 1) once += E;
+      }
+      EK_3D += 2 * inner - once;  // kx = 0 and n/2 once, the others twice
     }
     fftw_destroy_plan(plan);
+    first = false;
   }
-  double EK_3D = 0;
-  en.lattice([&](int, int, int, double E) { EK_3D += E; });
+  const double EVAL = 0.5 * squares / n3;
   put(c, "");
   put(c, kEquals);
   put(c, "===    " + lsMsg(c.main, kMsgTitle));

@@ -473,6 +473,7 @@
 36# Grid or count not allowed
 37# Three-dimensional energy spectrum
 38# A product is not allowed here:
+39# Space average
 40# Not allowed on this grid
 41# No variable iLDIS
 42# Wall: two-dimensional patch (PATCH2D)

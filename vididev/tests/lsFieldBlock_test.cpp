@@ -13,7 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-constexpr float kWide = 1e10f;  // the default ranges -1e10..1e10
+constexpr float kWide = 1e10f;                          // the default ranges -1e10..1e10
+const std::string kPrefix = "PrefixOutFiles = run_\n";  // FIELDXY writes its table
 
 // A step of the variables U, V, W (and iLDIS when asked) on a box of 2 x 2 x 2 cells, Z refined
 // or not.
@@ -196,13 +197,13 @@ TEST(LsFieldBlock, ParametersOfTheStatements) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statements);
     lsfield::Context x;
-    ASSERT_EQ(x.block(c.step.load() + c.statements + "\n"), "");
+    ASSERT_EQ(x.block(kPrefix + c.step.load() + c.statements + "\n"), "");
     c.check(*x);
   }
   // a block starts with the Oskren model, and a second LoadKRS loads afresh
   lsfield::Context x;
   ASSERT_EQ(x.block("ModelSpectra3D(abc)\n"), "");
-  ASSERT_EQ(x.block(plain.load() + flat.load() + "FIELDXY(iLDIS)\n"), "");
+  ASSERT_EQ(x.block(kPrefix + plain.load() + flat.load() + "FIELDXY(iLDIS)\n"), "");
   EXPECT_EQ(x->fpar.ModelEK, 1);
   EXPECT_EQ(x->var.iPHI, 4);
   EXPECT_FALSE(x->field.cells.allocated());  // released at the block's end

@@ -109,6 +109,9 @@ inline void writekphi(const std::string& prefix, const std::vector<std::string>&
 }
 
 // The value v + 1 + 2x + 3y + 4z of variable v (from 0) at a point.
+inline double linearat(int v, double x, double y, double z) {
+  return v + 1 + 2 * x + 3 * y + 4 * z;
+}
 inline float linear(int v, const cftest::KrsFieldPoint& p) {
   return static_cast<float>(v) + 1 + 2 * p.x + 3 * p.y + 4 * p.z;
 }

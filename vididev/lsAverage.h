@@ -1,0 +1,26 @@
+// AVERAGESPACE X, Y or Z of the KRS block: the profile of the current variable along one
+// direction, each point the volume-weighted mean over a slab perpendicular to it.
+//
+// Slabs follow the finest refinement met along the direction: a column where a cell of level L
+// is the finest selected cell starting there opens a point of 2^(MaxLevel - L) background
+// columns (a span ends at the last column). A cell of level L adds to each point k of its
+// columns V / S and u V / S, S = 2^(ilev(k) - L). For X and Y, cells outside the Z band or the
+// cross range (bounds inclusive) are left out; along Z every cell counts, at MaxLevel under
+// IsNoRefZ. A band given in the statement enters the listing lines 4a and 4b and the file-name
+// tag, "_z<middle (f10.1)>_" then "_y<middle (f4.1)>_" (or "_x" along Y). A slab without cells
+// gives a point that is not a number, left out of graph and table with their notice.
+#pragma once
+
+#include <string>
+
+namespace ls {
+
+struct LsContext;
+
+void lsAverageSpace(LsContext& c);
+
+// The middle of the band lo..hi, computed in single precision, in the format (one F
+// descriptor), left-adjusted and without trailing blanks.
+std::string lsBandMiddle(float lo, float hi, const char* format);
+
+}  // namespace ls
