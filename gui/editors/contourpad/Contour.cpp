@@ -76,6 +76,7 @@ struct ShapeBuild {
     const float step = (ab[1] - ab[0]) / static_cast<float>(n - 1);
     for (int i = 1; i <= n; ++i) {
       const float t = static_cast<float>(i - 1) * step + ab[0];
+      if (!std::isfinite(t)) return Fail(kBadReal);  // a range beyond single precision
       float value = 0;
       if (!TAMathParser::Evaluate(expr, t, value)) return Fail("!!!");
       if (overX) {
@@ -99,7 +100,7 @@ struct ShapeBuild {
     for (int i = 1; i <= n; ++i) {
       float phi = static_cast<float>(i - 1) * step + phi1;
       phi = static_cast<float>(static_cast<double>(phi) * kDegree);
-      // an arc that leaves the single-precision range gives no contour
+      // an arc beyond the single-precision range gives no contour
       try {
         Append(NarrowToSingle(std::cos(phi) * static_cast<double>(r) + x0),
                NarrowToSingle(std::sin(phi) * static_cast<double>(r) + y0));

@@ -189,6 +189,8 @@ TEST(ContourpadBuild, Failures) {
            Case{{"XMAX = big"}, "Неверное действительное значение !", 1, 0},
            Case{{"FUNY(Y, 0, 1e39, 3)"}, "Неверное действительное значение !", 1, 0},
            Case{{"CIRCLE(3e38, 0, 3e38, 0, 10, 2)"}, "Неверное действительное значение !", 1, 0},
+           Case{{"FUNX(1, -3e38, 3e38, 3)"}, "Неверное действительное значение !", 1, 0},
+           Case{{"CIRCLE(0, 0, 1, 3e38, -3e38, 3)"}, "Неверное действительное значение !", 1, 0},
            Case{{"1, 1", "FUNX(X, 0, &", "10"}, "Неверная структура оператора !", 3, 1},
        }) {
     SCOPED_TRACE(c.lines.back());
@@ -236,27 +238,35 @@ TEST(ContourpadContourFile, NameRule) {
 TEST(ContourpadContourFile, GoldenBytes) {
   QTemporaryDir tmp;
   const std::string dir = tmp.path().toStdString();
-  Build b({"100, -2.5", "1.5, -0.001", "0, 0", "-12345.678, 0.000012345"});
-  ASSERT_TRUE(b.ok);
-  b.s.FileName = dir + "/Контур.2gs";
-  ASSERT_TRUE(contourpad::WriteContourFile(b.c, b.s));
-  EXPECT_EQ(ReadBytes(dir + "/Контур.2gr"), "! create from " + dir +
-                                                "/Контур.2gs\n"
-                                                "! x  ,  y\n"
-                                                "  1.0000E+002 ,  -2.5000E+000\n"
-                                                "  1.5000E+000 ,  -1.0000E-003\n"
-                                                "  0.0000E+000 ,   0.0000E+000\n"
-                                                " -1.2346E+004 ,   1.2345E-005\n");
-  // a script without extension: .2gr appended; an older, longer file is replaced
-  std::ofstream(dir + "/tri.2gr") << std::string(500, 'x');
-  Build tri({"0, 0", "10, 0", "10, 10", "0, 0"});
-  tri.s.FileName = dir + "/tri";
-  ASSERT_TRUE(contourpad::WriteContourFile(tri.c, tri.s));
-  EXPECT_EQ(ReadBytes(dir + "/tri.2gr"), "! create from " + dir +
-                                             "/tri\n! x  ,  y\n"
-                                             "  0.0000E+000 ,   0.0000E+000\n"
-                                             "  1.0000E+001 ,   0.0000E+000\n"
-                                             "  1.0000E+001 ,   1.0000E+001\n");
+  struct Case {
+    Lines lines;
+    std::string script, contour, points;
+  };
+  for (const Case& c : {
+           Case{{"100, -2.5", "1.5, -0.001", "0, 0", "-12345.678, 0.000012345"},
+                "/Контур.2gs",
+                "/Контур.2gr",
+                "  1.0000E+002 ,  -2.5000E+000\n"
+                "  1.5000E+000 ,  -1.0000E-003\n"
+                "  0.0000E+000 ,   0.0000E+000\n"
+                " -1.2346E+004 ,   1.2345E-005\n"},
+           // a script without extension: .2gr appended; the closing point is not written
+           Case{{"0, 0", "10, 0", "10, 10", "0, 0"},
+                "/tri",
+                "/tri.2gr",
+                "  0.0000E+000 ,   0.0000E+000\n"
+                "  1.0000E+001 ,   0.0000E+000\n"
+                "  1.0000E+001 ,   1.0000E+001\n"},
+       }) {
+    SCOPED_TRACE(c.script);
+    std::ofstream(dir + c.contour) << std::string(500, 'x');  // an older, longer file
+    Build b(c.lines);
+    ASSERT_TRUE(b.ok);
+    b.s.FileName = dir + c.script;
+    ASSERT_TRUE(contourpad::WriteContourFile(b.c, b.s));
+    EXPECT_EQ(ReadBytes(dir + c.contour),
+              "! create from " + dir + c.script + "\n! x  ,  y\n" + c.points);
+  }
 }
 
 // Only the contour of a successful build of the present text, with three points at least, is

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,40 +122,50 @@ TEST(ContourpadReader, NextAfterABadStatementAndReset) {
   EXPECT_EQ(back, s.Lines);
 }
 
+// Each argument i through the conversion: whether it converts, to what, and the error text
+// it leaves.
+template <class T>
+struct Conversion {
+  int i;
+  bool ok;
+  T v;
+};
+template <class T>
+void CheckConversions(TEasyScript& s, bool (TEasyScript::*get)(int, T&), const std::string& error,
+                      std::initializer_list<Conversion<T>> cases) {
+  for (const Conversion<T>& c : cases) {
+    SCOPED_TRACE(c.i);
+    s.ErrorText.clear();
+    T v = -1;
+    EXPECT_EQ((s.*get)(c.i, v), c.ok);
+    EXPECT_EQ(v, c.ok ? c.v : T(-1));
+    EXPECT_EQ(s.ErrorText, c.ok ? "" : error);
+  }
+}
+
 TEST(ContourpadReader, ArgumentConversions) {
   TEasyScript s;
   s.SetLines({"1.5, abc, 7, 1e39, -3, +4, 3000000000,  -2.5E+002 , .5, 5., 2 3, 1e-3"});
   ASSERT_TRUE(s.Next());
   ASSERT_EQ(s.ArgCount, 12);
-  struct Int {
-    int i;
-    bool ok;
-    int v;
-  };
-  for (const Int& c : {Int{2, true, 7}, Int{4, true, -3}, Int{5, true, 4}, Int{0, false, 0},
-                       Int{1, false, 0}, Int{6, false, 0}, Int{10, false, 0}}) {
-    SCOPED_TRACE(c.i);
-    s.ErrorText.clear();
-    int v = -1;
-    EXPECT_EQ(s.GetInt(c.i, v), c.ok);
-    EXPECT_EQ(v, c.ok ? c.v : -1);
-    EXPECT_EQ(s.ErrorText, c.ok ? "" : "Неверное целое значение !");
-  }
-  struct Real {
-    int i;
-    bool ok;
-    float v;
-  };
-  for (const Real& c : {Real{0, true, 1.5f}, Real{7, true, -250}, Real{8, true, 0.5f},
-                        Real{9, true, 5}, Real{11, true, 0.001f}, Real{2, true, 7},
-                        Real{1, false, 0}, Real{3, false, 0}, Real{10, false, 0}}) {
-    SCOPED_TRACE(c.i);
-    s.ErrorText.clear();
-    float v = -1;
-    EXPECT_EQ(s.GetReal(c.i, v), c.ok);
-    EXPECT_EQ(v, c.ok ? c.v : -1);
-    EXPECT_EQ(s.ErrorText, c.ok ? "" : "Неверное действительное значение !");
-  }
+  CheckConversions<int>(s, &TEasyScript::GetInt, "Неверное целое значение !",
+                        {{2, true, 7},
+                         {4, true, -3},
+                         {5, true, 4},
+                         {0, false, 0},
+                         {1, false, 0},
+                         {6, false, 0},
+                         {10, false, 0}});
+  CheckConversions<float>(s, &TEasyScript::GetReal, "Неверное действительное значение !",
+                          {{0, true, 1.5f},
+                           {7, true, -250},
+                           {8, true, 0.5f},
+                           {9, true, 5},
+                           {11, true, 0.001f},
+                           {2, true, 7},
+                           {1, false, 0},
+                           {3, false, 0},
+                           {10, false, 0}});
   // an index past the arguments: false, and the last error stays
   s.ErrorText = "kept";
   int i = 0;
