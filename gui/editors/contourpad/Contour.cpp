@@ -21,7 +21,8 @@ constexpr const char* kTooManyPoints = "Много точек контура в 
 constexpr const char* kBadReal = "Неверное действительное значение !";
 constexpr double kDegree = 0.017453292519943295;
 
-// The build of one script: the contour, the reader and the view, and the statement's failure.
+// The statements of one build: each reads its arguments from the reader and adds to the
+// contour; a failure leaves its text in the reader.
 struct ShapeBuild {
   TContour& c;
   TEasyScript& s;

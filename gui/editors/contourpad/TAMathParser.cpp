@@ -35,28 +35,28 @@ constexpr const char* kFunctionFault = "Ошибка в операции с пл
 
 // The functions in the order their names are tried: SQRT before SQR, TANH after TAN (which
 // needs the bracket right after its name, so TANH( is never TAN).
-enum Function {
-  kArctan,
-  kCos,
-  kSin,
-  kTan,
-  kAbs,
-  kExp,
-  kLn,
-  kLog,
-  kSqrt,
-  kSqr,
-  kInt,
-  kFrac,
-  kTrunc,
-  kRound,
-  kArcsin,
-  kArccos,
-  kSign,
-  kNot,
-  kTanh,
-  kSinh,
-  kCosh
+enum class Function {
+  Arctan,
+  Cos,
+  Sin,
+  Tan,
+  Abs,
+  Exp,
+  Ln,
+  Log,
+  Sqrt,
+  Sqr,
+  Int,
+  Frac,
+  Trunc,
+  Round,
+  Arcsin,
+  Arccos,
+  Sign,
+  Not,
+  Tanh,
+  Sinh,
+  Cosh
 };
 constexpr std::array<const char*, 21> kFunctionNames = {
     "ARCTAN", "COS",   "SIN",   "TAN",    "ABS",    "EXP",  "LN",  "LOG",  "SQRT", "SQR", "INT",
@@ -123,55 +123,58 @@ bool ConvertNumber(const std::string& text, double& v) {
   return true;
 }
 
-double Apply(int f, double a) {
+double Apply(Function f, double a) {
   switch (f) {
-    case kArctan:
+    case Function::Arctan:
       return std::atan(a);
-    case kCos:
+    case Function::Cos:
       return std::cos(a);
-    case kSin:
+    case Function::Sin:
       return std::sin(a);
-    case kTan: {
+    case Function::Tan: {
       const double c = std::cos(a);
       if (c == 0) RaiseParserError(kZeroDivide);
       return Div(std::sin(a), c);
     }
-    case kAbs:
+    case Function::Abs:
       return std::fabs(a);
-    case kExp:
+    case Function::Exp:
       return Exp(a);
-    case kLn:
-    case kLog:
+    case Function::Ln:
+    case Function::Log:
       if (a <= 0) RaiseParserError(kLogArgument);
-      return f == kLn ? std::log(a) : std::log(a) / kLn10;
-    case kSqrt:
+      return f == Function::Ln ? std::log(a) : std::log(a) / kLn10;
+    case Function::Sqrt:
       if (a < 0) RaiseParserError(kRootArgument);
       return std::sqrt(a);
-    case kSqr:
+    case Function::Sqr:
       return Mul(a, a);
-    case kInt:
-    case kRound:
+    case Function::Int:
+    case Function::Round:
       return ViaInt64(std::nearbyint(a));  // ties to even
-    case kFrac:
+    case Function::Frac:
       return a - std::trunc(a);
-    case kTrunc:
+    case Function::Trunc:
       return ViaInt64(std::trunc(a));
-    case kArcsin:
-    case kArccos: {
+    case Function::Arcsin:
+    case Function::Arccos: {
       // the formulas as they stand: |a| > 1 and a = -1 fault
       const double t = a == 1 ? kHalfPi : std::atan(Div(a, Sqrt(Sub(1, Mul(a, a)))));
-      return f == kArcsin ? t : kHalfPi - t;
+      return f == Function::Arcsin ? t : kHalfPi - t;
     }
-    case kSign:
+    case Function::Sign:
       return a > 0 ? 1 : a < 0 ? -1 : a;
-    case kNot:
+    case Function::Not:
       return static_cast<double>(~ToInt64(std::trunc(a)));
-    default: {  // kTanh, kSinh, kCosh
+    case Function::Tanh:
+    case Function::Sinh:
+    case Function::Cosh: {
       const double ea = Exp(a), eb = Exp(-a);
-      if (f == kTanh) return Div(Sub(ea, eb), Add(ea, eb));
-      return Mul(f == kSinh ? Sub(ea, eb) : Add(ea, eb), 0.5);
+      if (f == Function::Tanh) return Div(Sub(ea, eb), Add(ea, eb));
+      return Mul(f == Function::Sinh ? Sub(ea, eb) : Add(ea, eb), 0.5);
     }
   }
+  return 0;  // every function has its case above
 }
 
 }  // namespace
@@ -305,7 +308,7 @@ double TAMathParser::Factor() {
   Advance();
   const double argument = Expression();
   try {
-    value = Apply(function, argument);
+    value = Apply(static_cast<Function>(function), argument);
   } catch (const FloatFault&) {
     RaiseParserError(kFunctionFault);
   }
