@@ -60,6 +60,8 @@ RULES = {
     "post": OS_FTOOLS_CASEFILE,
     # The 3D scene library stands on the core library alone; the shared GUI units also on it.
     "gui/scene": OS_FTOOLS_CASEFILE,
+    # The scene's tests drive it with the GUI test harness of gui/common/testing.
+    "gui/scene/tests": OS_FTOOLS_CASEFILE + ["gui/scene", "gui/common"],
     "gui/common": OS_FTOOLS_CASEFILE + ["gui/scene"],
     **{g: OS_FTOOLS_CASEFILE + GUI_BASE for g in
        ["gui/shell", "gui/monitor", "gui/postview", "gui/viewers", "gui/editors"]},

@@ -7,6 +7,7 @@
 #include "vididev/lsGraph.h"
 #include "vididev/lsMain.h"
 #include "vididev/lsSettings.h"
+#include "vididev/lsTimeBlock.h"
 
 namespace ls {
 
@@ -28,6 +29,7 @@ struct LsContext {
   LsVariable var;
   LsStatParams stat;
   GraphScript graph;
+  LsTimeData time;     // the TimeValues block's table
   LsFieldData field;   // the KRS block's step
   LsFieldParams fpar;  // and its statements' parameters
 };

@@ -4,6 +4,9 @@
 #include "vididev/lsContext.h"
 #include "vididev/lsFieldCalls.h"
 #include "vididev/lsFieldData.h"
+#include "vididev/lsLineSignal.h"
+#include "vididev/lsSpectra3D.h"
+#include "vididev/lsStats.h"
 
 namespace ls {
 
@@ -63,11 +66,6 @@ void linestatement(LsContext& c, bool exact, std::string_view count, int mode,
   lsLineSignal(c, mode, dir, x, y, z);
 }
 
-// The last abscissa of the current signal, x(N).
-double lastx(const LsContext& c) {
-  return c.signal.N > 0 ? c.signal.x[static_cast<std::size_t>(c.signal.N - 1)] : 0.0;
-}
-
 void loadkrs(LsContext& c) {
   c.field.PrefixRES = ft::lsGetWord(c.script, 1, kLsPrefixResLen);
   c.field.NoResStep = ft::lsGetWord(c.script, 2, kLsResStepLen);
@@ -88,27 +86,14 @@ void pdf(LsContext& c) {
 
 void autocorr(LsContext& c) {
   linestatement(c, false, "", 2, " AutoCorr");
-  c.stat.MaxTime = lastx(c);
-  lsCheckStepRatio(c);
+  c.stat.MaxTime = lsSignalEnd(c.signal);
+  lsCheckStepRatio(c.main, c.signal);
   lsAutoCorr(c);
 }
 
 void spectra(LsContext& c) {
   linestatement(c, false, " SPECTRA ( < 5)", 2, " Signal");
-  c.stat.UseTime = lastx(c);
-  if (words(c) > 5) {
-    const double t = ft::lsGetWordReal8(c.script, 6);
-    if (t > 0 && t <= lastx(c)) c.stat.UseTime = t;
-  }
-  c.set.F0 = -1.0f;
-  if (words(c) == 8) {
-    c.set.F0 = ft::lsGetWordReal(c.script, 7);
-    c.set.A = ft::lsGetWordReal(c.script, 8);
-  }
-  lsCheckStepRatio(c);
-  lsSpectra(c);
-  c.set.F0 = -1.0f;
-  c.stat.UseTime = lastx(c);
+  lsSpectraStatement(c, 6);
 }
 
 void averagespace(LsContext& c) {

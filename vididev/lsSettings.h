@@ -59,10 +59,11 @@ struct LsSignal {
 
 // The parameters of the signal statistics that the blocks set before they call them.
 struct LsStatParams {
-  bool IsTimeBlock = false;  // true while a TimeValues block runs, false in the KRS block
-  std::int32_t NoBins = 32;  // PDF bins
-  double MaxTime = 0;        // largest autocorrelation lag
-  double UseTime = 0;        // length of signal a spectrum uses
+  bool IsTimeBlock = false;       // true while a TimeValues block runs, false in the KRS block
+  std::int32_t NoBins = 32;       // PDF bins
+  double MaxTime = 0;             // largest autocorrelation lag
+  double UseTime = 0;             // length of signal a spectrum uses
+  std::int32_t iFilterWidth = 3;  // SMOOTH's window, odd and at least 3
 };
 
 // The current variable.

@@ -435,18 +435,34 @@
 7# Not a logical value (Y, T, N, F)
 8# Not an integer
 9# Not a real number
+10# No memory for the table
 11# Start:
 12# Finished:
+13# Time signals (TimeValues)
 14# Variable not found:
 15# Statement not given
+16# Signal
+17# Signal of the fluctuations
+18# Probability density
+19# Probability density of the fluctuations
+20# Autocorrelation
+21# Autocorrelation of the fluctuations
+22# Spectrum
+23# Spectrum of the fluctuations
+24# Smoothing
+25# Smoothing of the fluctuations
+26# The signal step is not uniform
 27# Loading
 28# Cannot read the file
 29# Cannot allocate the arrays
 30# An unstructured grid is needed (kind 3 or 4)
 31# Node values averaged to the cells
 32# Result fields (KRS)
+33# Point outside the grid:
 34# Wrong number of words:
 35# Wrong direction:
+36# Grid or count not allowed
+37# Three-dimensional energy spectrum
 38# A product is not allowed here:
 40# Not allowed on this grid
 41# No variable iLDIS
@@ -458,6 +474,11 @@
 54#   -od:<folder>    the folder of the output files (default: the working folder)
 55# Exit status: 0 the script ran to its end, 8 an error.
 60# Pyramid cells are not supported:
+70# Fewer than 2 PDF bins:
+71# The signal is constant: the figure is not computed
+72# Taylor scales are not defined
+73# The signal step is zero or there are fewer than two points
+74# A table row holds fewer values than names:
 
 ! Messages of the batch post-processor postbatch (1..200).
 [Dudaz]

@@ -1,6 +1,7 @@
 // The eddystat program as its users start it: console, listing and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -126,7 +127,7 @@ TEST_F(Eddystat, BlocksAreFramedByStageLines) {
         "Lines before a block are skipped\n"
         "oper = timevalues\n"
         "  PlotFontSize = 12\n"
-        "  Signal(U)\n"
+        "  Spectrum(U)\n"
         "OPER = krs\n"
         "oper = Patch2D ! a comment\n"
         "oper = TimeValues\n");
@@ -148,6 +149,45 @@ TEST_F(Eddystat, BlocksAreFramedByStageLines) {
     }
   }
   EXPECT_EQ(kvtest::readlines(dir.path() / "case.lst"), banner);
+}
+
+// A TimeValues block as a user runs it: the table's report and the entries of its statistics
+// in the listing, their tables in the output folder, a graph shown for each; a statistic that
+// cannot be formed stops the run at its line with exit code 8.
+TEST_F(Eddystat, TimeValuesStatisticsOfATable) {
+  std::string table = "Time U\n";
+  for (int i = 0; i <= 64; ++i)
+    table += std::to_string(0.25 * i) + " " +
+             std::to_string(i % 4 == 1   ? 1
+                            : i % 4 == 3 ? -1
+                                         : 0) +
+             "\n";
+  write("probe.dat", table);
+  write("out/.keep", "");
+  write("case.txt",
+        "oper = TimeValues\nPrefixOutFiles = run_\nIsOUT = T\nFile(probe.dat)\nPDF(U, 3)\n"
+        "SPECTRA(U)\n");
+  const std::string log = dir.root() + "kvrecord.log";
+  lstest::Run r = run({"-i:case.txt", "-od:out"}, {"KVRECORD_LOG=" + log});
+  EXPECT_EQ(r.status, 0);
+  const Lines l = kvtest::readlines(dir.path() / "out" / "case.lst");
+  for (const std::string& want :
+       {std::string(" ===    C13"),
+        std::string(" 2. No. of Point......................= " + std::string(8, ' ') + "65"),
+        std::string(" ---    C18"),
+        std::string(" 4. Min. Value.....................=   -1.0000    "),
+        std::string(" ---    C22"),
+        std::string(" 6. NoFreqData.....................= " + std::string(11, ' ') + "33")})
+    EXPECT_NE(std::find(l.begin(), l.end(), want), l.end()) << want;
+  EXPECT_TRUE(fs::exists(dir.path() / "out" / "run_-pdf-U.dat"));
+  EXPECT_TRUE(fs::exists(dir.path() / "out" / "run_-spectrum-U.dat"));
+  EXPECT_EQ(kvtest::readKvRecords(log).size(), 2u);
+
+  write("case.txt", "oper = TimeValues\nIsPLOT = F\nFile(probe.dat)\n\nPDF(U, 1)\n");
+  r = run({"-i:case.txt"});
+  EXPECT_EQ(r.status, 8);
+  ASSERT_FALSE(r.console.empty());
+  EXPECT_EQ(r.console.back(), "Error (5): C70 1");
 }
 
 TEST_F(Eddystat, ScriptErrorsStopAtTheirLine) {

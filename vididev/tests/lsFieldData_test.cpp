@@ -56,14 +56,6 @@ Lines stagelines(bool nodal) {
 const Lines kBlockStart{std::string(44, '-'), "C11 C32 ..."};
 const Lines kBlockEnd{"C12 C32, time="};
 
-// casebuild of the stage on the K-file in the folder: its status.
-int casebuild(const fs::path& folder, const std::string& kfile) {
-  std::vector<std::string> env = kvtest::environWithout({"KVOR7QT", "KVOROS"});
-  env.push_back(std::string("KVOR7QT=") + KV_STAGE + "/");
-  return kvtest::spawnWait({std::string(KV_BIN) + "/casebuild", kfile, "-nologo", "-nogenf90"}, env,
-                           folder, folder / "casebuild.out", folder / "casebuild.out");
-}
-
 // A box of 4 x 3 x 2 octree cells over 1 x 0.6 x 0.2 (spacings 0.25, 0.2, 0.1), compiled in
 // the folder, binary or text; or the cylindrical sector (grid kind 4) of 4 x 1 x 2 cells over
 // the radii 1 to 2, the angle 0.3 and the length 0.2.
@@ -84,7 +76,7 @@ std::string compilebox(const fs::path& folder, bool isbin, bool sector = false) 
          "[Porous Models]\n[Turbulence]\n[User Variables]\n[User Scalars]\n"
          "[Vector Variables]\n[User Event]\n[User Fortran Fields]\n[User Fortran Variables]\n"
          "[User Fortran Subroutines]\n";
-  EXPECT_EQ(casebuild(folder, "box.k"), 2);
+  EXPECT_EQ(lsfield::casebuild(folder, "box.k"), 2);
   return (folder / "box").string();
 }
 

@@ -65,9 +65,13 @@ TEST(FileChooser, QtSaveDialogAddsTheSuffix) {
     auto& d = dynamic_cast<QFileDialog&>(w);
     EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(d.nameFilters(), (QStringList{"png файлы (*.png)", "Все файлы (*)"}));
+    // Typed as the user types it: selectFile leaves the name edit alone while that edit has
+    // the focus, which depends on when the window manager activated the dialog.
+    auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
     // The dialog may refuse while it still reads the folder: again, shortly after.
-    for (int i = 0; i < 100 && d.isVisible(); ++i) {
-      d.selectFile(dir.filePath("picture"));
+    for (int i = 0; i < 200 && d.isVisible(); ++i) {
+      name->setText("picture");
       QMetaObject::invokeMethod(&d, "accept");
       if (d.isVisible()) QTest::qWait(20);
     }
