@@ -3,6 +3,7 @@
 
 #include "ftools/lsScript.h"
 #include "post/bpCase.h"
+#include "post/bpGraph.h"
 #include "post/bpMain.h"
 
 namespace bp {
@@ -11,6 +12,7 @@ struct BpContext {
   BpMain main;
   ft::LsScript script;  // the script, open from step 6 on
   BpCase cs;            // the loaded case, read-only for the statements
+  BpParams params;      // the parameters of the statement being run
 };
 
 }  // namespace bp

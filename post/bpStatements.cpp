@@ -14,10 +14,6 @@ void readparameters(BpContext& c) {
 
 }  // namespace
 
-void bpGraph(BpContext& c) {
-  readparameters(c);
-}
-
 void bpSectVTK(BpContext& c) {
   readparameters(c);
 }

@@ -1,0 +1,269 @@
+// The shared statement parameters, the cell section and the statement Graph, on small boxes of
+// hexahedra with a linear field per node.
+#include "post/bpGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ftools/atString.h"
+#include "post/bpStatements.h"
+#include "post/tests/bptest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bptest::Lines;
+
+double linear(double x, double y, double z) {
+  return 1 + 2 * x + 3 * y + 4 * z;
+}
+
+// The 4 x 3 x 2 box of unit cubes with F = 1 + 2x + 3y + 4z and G = -F per node.
+class Statements : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid = bptest::box(4, 3, 2);
+    step.names = {"F", "G"};
+    step.percell = false;
+    std::vector<float> f, g;
+    for (const auto& p : grid.nodes) {
+      f.push_back(static_cast<float>(linear(p[0], p[1], p[2])));
+      g.push_back(-f.back());
+    }
+    step.values = {f, g};
+    bptest::writeCase(dir.root() + "case", grid, step);
+  }
+  // The program on the script; its status and console.
+  bptest::Run script(const std::string& text) {
+    dir.write("run.kpsc", text);
+    return bptest::run({"-i:run.kpsc", "-r:case"}, dir.path());
+  }
+  // The case loaded in process, the context ready for a statement read from the text.
+  bp::BpContext& loaded(const std::string& text) {
+    c = std::make_unique<bp::BpContext>();
+    bptest::setup(*c, dir.root() + "case");
+    const bptest::Caught r =
+        bptest::catchConsole([&] { bp::bpLoadCase(c->main, c->script, c->cs); });
+    EXPECT_FALSE(r.stopped);
+    const std::string name = dir.write("inproc.kpsc", text);
+    EXPECT_TRUE(ft::lsOpenText(c->script.unit, name));
+    EXPECT_TRUE(ft::lsNextStatement(c->script));
+    return *c;
+  }
+  Lines table(const std::string& postfix) const {
+    return kvtest::readlines(dir.root() + "case_" + postfix + ".dat");
+  }
+  kvtest::TempDir dir;
+  bptest::Grid grid;
+  bptest::Step step;
+  std::unique_ptr<bp::BpContext> c;
+};
+
+std::string num(double v) {
+  return ft::trim(ft::realtostr(static_cast<float>(v)));
+}
+
+TEST_F(Statements, ParametersTakeTheirWords) {
+  bp::BpContext& k = loaded(
+      "oper = Graph\n"
+      "PostFix = line1\n"
+      "Phase = G\n"
+      "Delim = Comma\n"
+      "TransCoord = Y, -1, 2.5\n"
+      "TransPHI = g, 2, 1\n"
+      "Point = 0.5, 1.5, 2\n"
+      "Dir = y\n"
+      "Fields = G, F, G\n"
+      "Fields = F, F\n"
+      "Fieldz = F\n");
+  const bp::BpParams& p = k.params;
+  bp::bpReadParams(k);
+  EXPECT_EQ(p.PostFix, "line1");
+  EXPECT_EQ(p.Phase, 'g');
+  EXPECT_EQ(p.Delim, ',');
+  EXPECT_EQ(p.coordscale, (std::array<float, 3>{1, -1, 1}));
+  EXPECT_EQ(p.coordoffset, (std::array<float, 3>{0, 2.5f, 0}));
+  EXPECT_EQ(p.phiscale, (std::vector<float>{1, 2}));
+  EXPECT_EQ(p.phioffset, (std::vector<float>{0, 1}));
+  EXPECT_EQ(p.Point, (std::array<float, 3>{0.5f, 1.5f, 2}));
+  EXPECT_EQ(p.Dir, 2);
+  // the second line's F at position 2 is the entry there already; its F at 1 is not
+  EXPECT_EQ(p.Fields, (std::vector<int>{2, 1, 2, 1}));
+
+  // the other words of Phase and Delim, and the defaults of a statement after it
+  const struct {
+    std::string line;
+    char Phase, Delim;
+  } words[] = {{"Phase = s", 's', ' '},
+               {"Phase = x", '*', ' '},
+               {"Delim = TAB", '*', '\t'},
+               {"Delim = ;", '*', ' '},
+               {"Delim = Semicolon", '*', ' '}};
+  for (const auto& w : words) {
+    bp::BpContext& q = loaded("oper = Graph\n" + w.line + "\n");
+    bp::bpReadParams(q);
+    EXPECT_EQ(q.params.Phase, w.Phase) << w.line;
+    EXPECT_EQ(q.params.Delim, w.Delim) << w.line;
+    EXPECT_EQ(q.params.PostFix, "?");
+    EXPECT_EQ(q.params.Fields, (std::vector<int>{1, 2})) << "the default fields";
+  }
+}
+
+TEST_F(Statements, TheLastOfEqualNamesIsTheVariable) {
+  bp::BpCase cs;
+  cs.FieldInfo = {{"U"}, {"T"}, {"u"}};
+  cs.NoVar = 3;
+  EXPECT_EQ(bp::bpFindVar(cs, "U", ft::OsRule::Linux), 3);
+  EXPECT_EQ(bp::bpFindVar(cs, " t ", ft::OsRule::Linux), 2);
+  EXPECT_EQ(bp::bpFindVar(cs, "V", ft::OsRule::Linux), 0);
+  EXPECT_EQ(bp::bpFindVar(cs, "", ft::OsRule::Linux), 0);
+}
+
+TEST_F(Statements, ParameterErrorsStopTheProgram) {
+  const struct {
+    std::string line;
+    std::string error;
+  } cases[] = {
+      {"Dir = 2", "C21: Dir"},
+      {"Dir = x, y", "C21: Dir"},
+      {"TransCoord = x, 1", "C21: TransCoord"},
+      {"TransCoord = w, 1, 0", "C21: TransCoord"},
+      {"TransCoord = x, a, 0", "C10"},
+      {"TransPHI = F, 2", "C21: TransPHI"},
+      {"TransPHI = Pressure0123456789, 2, 1", "C20: Pressure01234567"},
+      {"Point = 1, 2", "C21: Point"},
+      {"Fields = F, Q", "C20: Q"},
+  };
+  for (const auto& k : cases) {
+    const bptest::Run r = script("oper = Graph\nDir = x\n" + k.line + "\n");
+    EXPECT_EQ(r.status, 8) << k.line;
+    ASSERT_FALSE(r.console.empty());
+    EXPECT_EQ(r.console.back(), "Error (3): " + k.error) << k.line;
+  }
+  // Graph without Dir stops as SectVTK does
+  const bptest::Run r = script("oper = Graph\nPoint = 1, 1, 1\n");
+  EXPECT_EQ(r.status, 8);
+  EXPECT_EQ(r.console.back(), "Error (2): C21: DIR");
+}
+
+// The section of one cell of the box: vertices in the plane, values of F at them.
+TEST_F(Statements, SectionOfAHexahedron) {
+  bp::BpContext& k = loaded("oper = Graph\n");
+  bp::bpReadParams(k);
+  bp::BpPolygon poly;
+  poly.value.resize(bp::kBpPolyVerts * 2);
+  // cell (1, 1, 0): x 1..2, y 1..2, z 0..1
+  const std::int32_t cell = 1 + 1 + 4 * 1;
+  const struct {
+    int a;
+    std::array<float, 3> Point;
+    int n;
+  } cases[] = {
+      {1, {1.25f, 0, 0}, 4}, {2, {0, 1.5f, 0}, 4}, {3, {0, 0, 0.75f}, 4},
+      {3, {0, 0, 0}, 4},     {1, {2, 0, 0}, 4},  // a plane on a face
+  };
+  for (const auto& t : cases) {
+    k.params.Point = t.Point;
+    bp::bpCellSection(k.cs, k.params, cell, t.a, poly);
+    ASSERT_EQ(poly.n, t.n) << t.a;
+    double area2 = 0;  // twice the area, in the plane's two other axes
+    const int u = t.a % 3, w = (t.a + 1) % 3;
+    for (int v = 0; v < poly.n; ++v) {
+      const auto& p = poly.x[static_cast<std::size_t>(v)];
+      const auto& q = poly.x[static_cast<std::size_t>((v + 1) % poly.n)];
+      EXPECT_FLOAT_EQ(p[static_cast<std::size_t>(t.a - 1)],
+                      t.Point[static_cast<std::size_t>(t.a - 1)]);
+      area2 += p[static_cast<std::size_t>(u)] * q[static_cast<std::size_t>(w)] -
+               q[static_cast<std::size_t>(u)] * p[static_cast<std::size_t>(w)];
+      EXPECT_FLOAT_EQ(poly.value[static_cast<std::size_t>(v) * 2], linear(p[0], p[1], p[2]));
+      EXPECT_FLOAT_EQ(poly.value[static_cast<std::size_t>(v) * 2 + 1], -linear(p[0], p[1], p[2]));
+    }
+    EXPECT_FLOAT_EQ(std::fabs(area2), 2.0) << t.a;
+  }
+  // TransPHI acts on the node values before they are interpolated
+  k.params.phiscale[0] = 2;
+  k.params.phioffset[0] = 1;
+  k.params.Point = {0, 0, 0.5f};
+  bp::bpCellSection(k.cs, k.params, cell, 3, poly);
+  ASSERT_EQ(poly.n, 4);
+  EXPECT_FLOAT_EQ(poly.value[0], 2 * linear(poly.x[0][0], poly.x[0][1], 0.5) + 1);
+  // a plane through a corner of the low face, whose fourth corner moved to x 0.5: three of its
+  // edges qualify, and the cell gives no polygon
+  k.cs.nodes(k.cs.cells(cell).nodes[3])[0] = 0.5f;
+  k.params.Point = {1, 0, 0};
+  bp::bpCellSection(k.cs, k.params, cell, 1, poly);
+  EXPECT_EQ(poly.n, 0);
+}
+
+TEST_F(Statements, GraphRowsAreTheFieldAlongEachAxis) {
+  // Through interior points and along grid lines of the box; rows at every grid plane.
+  const struct {
+    std::string dir;
+    std::array<double, 3> at;
+    int axis, n;
+  } lines[] = {
+      {"x", {0, 1.5, 0.5}, 0, 4}, {"x", {0, 1, 1}, 0, 4},     {"y", {2.5, 0, 1.5}, 1, 3},
+      {"Y", {2, 0, 0}, 1, 3},     {"z", {3.5, 0.5, 0}, 2, 2}, {"z", {4, 3, 0}, 2, 2},
+  };
+  for (const auto& l : lines) {
+    const bptest::Run r =
+        script("oper = Graph\nPostFix = line\nDir = " + l.dir + "\nPoint = " + num(l.at[0]) + "," +
+               num(l.at[1]) + "," + num(l.at[2]) + "\n");
+    ASSERT_EQ(r.status, 0) << l.dir;
+    const char* letter[] = {"X", "Y", "Z"};
+    Lines want{std::string("\"") + letter[l.axis] + "\" \"F\" \"G\""};
+    for (int i = 0; i <= l.n; ++i) {
+      std::array<double, 3> p = l.at;
+      p[static_cast<std::size_t>(l.axis)] = i;
+      const double f = linear(p[0], p[1], p[2]);
+      want.push_back(num(i) + " " + num(f) + " " + num(-f));
+    }
+    EXPECT_EQ(table("line"), want) << l.dir << " " << l.at[0] << "," << l.at[1] << "," << l.at[2];
+  }
+  // the console line, the text form of the numbers
+  const bptest::Run r = script("oper = Graph\nDir = x\nPoint = 0, 1.5, 0.5\nFields = F\n");
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(std::find(r.console.begin(), r.console.end(), "C28 X (y,z)= 1.50000,0.500000"),
+            r.console.end())
+      << ::testing::PrintToString(r.console);
+  EXPECT_EQ(table("?"), (Lines{"\"X\" \"F\"", "0.00000 7.50000", "1.00000 9.50000",
+                               "2.00000 11.5000", "3.00000 13.5000", "4.00000 15.5000"}));
+}
+
+TEST_F(Statements, GraphDelimitersTransformsAndFields) {
+  const auto rows = [&](const std::string& params) {
+    const bptest::Run r =
+        script("oper = Graph\nDir = z\nPoint = 0.5, 0.5, 0\nPostFix = t\n" + params);
+    EXPECT_EQ(r.status, 0) << params;
+    return table("t");
+  };
+  const double f0 = linear(0.5, 0.5, 0), f1 = linear(0.5, 0.5, 1), f2 = linear(0.5, 0.5, 2);
+  EXPECT_EQ(
+      rows("Delim = tab\nFields = F\n"),
+      (Lines{"\"Z\"\t\"F\"", "0.00000\t" + num(f0), "1.00000\t" + num(f1), "2.00000\t" + num(f2)}));
+  EXPECT_EQ(rows("Delim = comma\nFields = G, G\nTransPHI = G, 2, 1\n"),
+            (Lines{"\"Z\",\"G\",\"G\"", "0.00000," + num(1 - 2 * f0) + "," + num(1 - 2 * f0),
+                   "1.00000," + num(1 - 2 * f1) + "," + num(1 - 2 * f1),
+                   "2.00000," + num(1 - 2 * f2) + "," + num(1 - 2 * f2)}));
+  // rows stay in ascending position: a negative scale writes descending coordinates
+  EXPECT_EQ(
+      rows("TransCoord = z, -1, 0\nFields = F\nPhase = s\n"),
+      (Lines{"\"Z\" \"F\"", "0.00000 " + num(f0), "-1.00000 " + num(f1), "-2.00000 " + num(f2)}));
+  // a line that misses the grid: the header only
+  EXPECT_EQ(rows("Point = 7, 0.5, 0\nFields = F\n"), (Lines{"\"Z\" \"F\""}));
+}
+
+TEST_F(Statements, GraphTableThatCannotBeWritten) {
+  fs::create_directories(dir.path() / "case_busy.dat");
+  const bptest::Run r = script("oper = Graph\nDir = x\nPostFix = busy\n");
+  EXPECT_EQ(r.status, 8);
+  EXPECT_EQ(r.console.back(), "Error (3): C29: case_busy.dat");
+  const bptest::Run bad = script("oper = Graph\nDir = x\nPostFix = ../up\n");
+  EXPECT_EQ(bad.status, 8);
+  EXPECT_EQ(bad.console.back(), "Error (3): C41 ../up");
+}
+
+}  // namespace
