@@ -247,17 +247,7 @@ std::string bpTableRow(const std::vector<float>& numbers, char Delim) {
 
 namespace bp {
 
-void bpReadParams(BpContext& c, const std::function<bool()>& own) {
-  bpResetParams(c.cs, c.params);
-  while (ft::lsParseStatement(c.script))
-    if (!bpApplyParam(c.main, c.script, c.cs, c.params) && own) own();
-  bpDefaultFields(c.cs, c.params);
-}
-
-namespace {
-
-// The smallest interval of an axis (1 x .. 3 z); 1e20 when it has none.
-float smallestInterval(const BpCase& cs, int a) {
+float bpSmallestInterval(const BpCase& cs, int a) {
   const cf::Array1<float>& first = a == 1 ? cs.usxf : a == 2 ? cs.usyf : cs.uszf;
   const cf::Array1<float>& last = a == 1 ? cs.usxl : a == 2 ? cs.usyl : cs.uszl;
   float d = 1e20f;
@@ -265,26 +255,9 @@ float smallestInterval(const BpCase& cs, int a) {
   return d;
 }
 
-// The points of a graph: position along the line, the cell's Level, the values.
-struct GraphPoints {
-  std::vector<float> pos;
-  std::vector<std::int8_t> Level;
-  std::vector<float> value;  // point k's at k * nf + f
-};
-
-// Sorts the point numbers ascending by position, positions within tol by Level; false when the
-// sort's stack ran out.
-bool sortPoints(const GraphPoints& g, float tol, std::vector<int>& order) {
-  const int n = static_cast<int>(g.pos.size());
+bool bpSortOrder(int n, const std::function<int(int, int)>& cmp, std::vector<int>& order) {
   order.resize(static_cast<std::size_t>(n) + 1);
   for (int k = 1; k <= n; ++k) order[static_cast<std::size_t>(k)] = k - 1;
-  // -1, 0, 1 as point a comes before, with or after point b
-  const auto cmp = [&](int a, int b) {
-    const float pa = g.pos[static_cast<std::size_t>(a)], pb = g.pos[static_cast<std::size_t>(b)];
-    if (std::fabs(pa - pb) > tol) return pa < pb ? -1 : 1;
-    const int la = g.Level[static_cast<std::size_t>(a)], lb = g.Level[static_cast<std::size_t>(b)];
-    return la < lb ? -1 : la > lb ? 1 : 0;
-  };
   int failed = 0;
   const auto at = [&](int i) { return order[static_cast<std::size_t>(i)]; };
   ft::quicksortcb(
@@ -298,6 +271,22 @@ bool sortPoints(const GraphPoints& g, float tol, std::vector<int>& order) {
       [&](int i, int) { return cmp(at(i), order[0]) <= 0; }, failed);
   return failed == 0;
 }
+
+void bpReadParams(BpContext& c, const std::function<bool()>& own) {
+  bpResetParams(c.cs, c.params);
+  while (ft::lsParseStatement(c.script))
+    if (!bpApplyParam(c.main, c.script, c.cs, c.params) && own) own();
+  bpDefaultFields(c.cs, c.params);
+}
+
+namespace {
+
+// The points of a graph: position along the line, the cell's Level, the values.
+struct GraphPoints {
+  std::vector<float> pos;
+  std::vector<std::int8_t> Level;
+  std::vector<float> value;  // point k's at k * nf + f
+};
 
 }  // namespace
 
@@ -325,7 +314,7 @@ void bpGraph(BpContext& c) {
     plane = cs.NY < cs.NX ? 1 : 2;
   const int cross = 6 - d - plane;
   const float cc = p.Point[static_cast<std::size_t>(cross - 1)];
-  const float tol = 0.05f * smallestInterval(cs, d);  // 4
+  const float tol = 0.05f * bpSmallestInterval(cs, d);  // 4
   // 3: each cell's first two crossings at distinct positions
   const std::size_t nf = p.Fields.size();
   GraphPoints g;
@@ -361,7 +350,15 @@ void bpGraph(BpContext& c) {
   });
   std::vector<int> order;  // 5
   bpAllocate(m, c.script, "Graph", [&] {
-    if (!sortPoints(g, tol, order)) bpError(m, c.script, bpMsg(m, 25));
+    const auto cmp = [&](int a, int b) {
+      const float pa = g.pos[static_cast<std::size_t>(a)], pb = g.pos[static_cast<std::size_t>(b)];
+      if (std::fabs(pa - pb) > tol) return pa < pb ? -1 : 1;
+      const int la = g.Level[static_cast<std::size_t>(a)],
+                lb = g.Level[static_cast<std::size_t>(b)];
+      return la < lb ? -1 : la > lb ? 1 : 0;
+    };
+    if (!bpSortOrder(static_cast<int>(g.pos.size()), cmp, order))
+      bpError(m, c.script, bpMsg(m, 25));
   });
   const std::string name = bpOutputName(m, c.script, p.PostFix, ".dat");  // 6
   os::Unit unit;

@@ -69,6 +69,12 @@ void bpReadParams(BpContext& c, const std::function<bool()>& own = {});
 
 // The statement "Graph" is declared with the others in bpStatements.h.
 
+// The smallest interval (last - first coordinate) of axis a (1 x .. 3 z); 1e20 without any.
+float bpSmallestInterval(const BpCase& cs, int a);
+// The numbers 0 .. n - 1 at order[1 .. n], sorted by cmp (-1, 0, 1 as the first comes before,
+// with or after the second) through the callback quicksort; false when its stack ran out.
+bool bpSortOrder(int n, const std::function<int(int, int)>& cmp, std::vector<int>& order);
+
 // One text line of a DAT table: the numbers, each its (1Pg13.6) text without blanks, joined by
 // the delimiter; at most 256 characters.
 std::string bpTableRow(const std::vector<float>& numbers, char Delim);

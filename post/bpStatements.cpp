@@ -14,10 +14,6 @@ void readparameters(BpContext& c) {
 
 }  // namespace
 
-void bpSectVTK(BpContext& c) {
-  readparameters(c);
-}
-
 void bpPatchVTK(BpContext& c) {
   readparameters(c);
 }

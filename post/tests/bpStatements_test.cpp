@@ -1,15 +1,16 @@
-// The shared statement parameters, the cell section and the statement Graph, on small boxes of
+// The shared statement parameters, the cell section and the statements, on small boxes of
 // hexahedra with a linear field per node.
-#include "post/bpGraph.h"
+#include "post/bpStatements.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "ftools/atString.h"
-#include "post/bpStatements.h"
+#include "post/bpGraph.h"
 #include "post/tests/bptest.h"
 
 namespace {
@@ -264,6 +265,115 @@ TEST_F(Statements, GraphTableThatCannotBeWritten) {
   const bptest::Run bad = script("oper = Graph\nDir = x\nPostFix = ../up\n");
   EXPECT_EQ(bad.status, 8);
   EXPECT_EQ(bad.console.back(), "Error (3): C41 ../up");
+}
+
+// A VTK file of the run, read by VTK's own reader.
+struct Polygons {
+  bptest::Vtk v;
+  // the area of polygon k in the plane normal to axis a (0 x .. 2 z)
+  double area(std::size_t k, int a) const {
+    const std::vector<int>& c = v.cells[k];
+    const int u = (a + 1) % 3, w = (a + 2) % 3;
+    double s = 0;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      const auto& p = v.points[static_cast<std::size_t>(c[i])];
+      const auto& q = v.points[static_cast<std::size_t>(c[(i + 1) % c.size()])];
+      s += p[static_cast<std::size_t>(u)] * q[static_cast<std::size_t>(w)] -
+           q[static_cast<std::size_t>(u)] * p[static_cast<std::size_t>(w)];
+    }
+    return std::fabs(s) / 2;
+  }
+};
+
+TEST_F(Statements, SectVTKOfTheBox) {
+  const struct {
+    std::string params;
+    std::size_t points, polygons;
+  } cases[] = {
+      {"Dir = z\nPoint = 0, 0, 0.5\n", 20, 12},
+      {"Dir = Z\nPoint = 0, 0, 1\n", 20, 24},  // on the faces between the layers: merged
+      {"Dir = x\nPoint = 2.5, 0, 0\n", 12, 6},
+      {"Dir = y\nPoint = 0, 0.25, 0\n", 15, 8},
+      {"Dir = z\nPoint = 0, 0, 0.5\nPhase = g\n", 20, 12},
+      {"Dir = z\nPoint = 0, 0, 0.5\nPhase = s\n", 0, 0},  // no structure cells
+      {"Dir = z\nPoint = 0, 0, 5\n", 0, 0},               // beyond the grid
+  };
+  for (const auto& k : cases)
+    for (const bool bin : {false, true}) {
+      if (bin && &k != &cases[0]) continue;  // -bin decodes to the same numbers
+      dir.write("run.kpsc", "oper = SectVTK\nPostFix = s\n" + k.params);
+      std::vector<std::string> args{"-i:run.kpsc", "-r:case"};
+      if (bin) args.push_back("-bin");
+      const bptest::Run r = bptest::run(args, dir.path());
+      ASSERT_EQ(r.status, 0) << k.params << ::testing::PrintToString(r.console);
+      const Polygons s{bptest::readVtk(dir.root() + "case_s.vtk")};
+      ASSERT_EQ(s.v.points.size(), k.points) << k.params;
+      ASSERT_EQ(s.v.cells.size(), k.polygons) << k.params;
+      EXPECT_TRUE(s.v.celldata.empty()) << "per-node results: point data only";
+      ASSERT_EQ(s.v.pointdata.at("F").size(), k.points);
+      for (std::size_t i = 0; i < k.points; ++i) {
+        const auto& p = s.v.points[i];
+        EXPECT_NEAR(s.v.pointdata.at("F")[i], linear(p[0], p[1], p[2]), 1e-5) << i;
+        EXPECT_NEAR(s.v.pointdata.at("G")[i], -linear(p[0], p[1], p[2]), 1e-5) << i;
+      }
+      const int a = k.params[6] == 'x' ? 0 : k.params[6] == 'y' ? 1 : 2;
+      double total = 0;
+      for (std::size_t i = 0; i < k.polygons; ++i)
+        total += s.v.cells[i].size() == 4 ? s.area(i, a) : -1;
+      const double across[3] = {6, 8, 12};  // the box's cross-sections
+      if (k.polygons > 0) {
+        EXPECT_NEAR(total, across[a] * (k.polygons == 24 ? 2 : 1), 1e-5) << k.params;
+      }
+    }
+  // the console: the plane line between message 12 and the three activities
+  const bptest::Run r = script("oper = SectVTK\nDir = z\nPoint = 0, 0, 0.5\n");
+  const auto at = std::find(r.console.begin(), r.console.end(), "C12");
+  ASSERT_NE(at, r.console.end());
+  ASSERT_GE(r.console.end() - at, 8);
+  EXPECT_EQ(at[1], "C27 Z = " + ft::realtostr(0.5f));
+  EXPECT_EQ(at[2], "C1 C23 ...");
+  EXPECT_EQ(at[4], "C1 C24 ...");
+  EXPECT_EQ(at[6], "C1 C26 ...");
+  EXPECT_TRUE(fs::exists(dir.path() / "case_?.vtk"));
+  const bptest::Run nodir = script("oper = SectVTK\nPoint = 0, 0, 0.5\n");
+  EXPECT_EQ(nodir.status, 8);
+  EXPECT_EQ(nodir.console.back(), "Error (2): C21: DIR");
+}
+
+TEST_F(Statements, SectVTKTransformsAndCellValues) {
+  // results per cell: the cells' own values as cell data, untransformed
+  step.percell = true;
+  step.values = {bptest::atCells(grid, linear),
+                 bptest::atCells(grid, [](double x, double, double) { return x; })};
+  bptest::writeCase(dir.root() + "cells", grid, step);
+  dir.write("run.kpsc",
+            "oper = SectVTK\nDir = y\nPoint = 0, 1.5, 0\nTransPHI = F, 2, 1\n"
+            "TransCoord = x, -1, 10\nFields = G, F\n");
+  const bptest::Run r = bptest::run({"-i:run.kpsc", "-r:cells"}, dir.path());
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.console);
+  const bptest::Vtk v = bptest::readVtk(dir.root() + "cells_?.vtk");
+  ASSERT_EQ(v.cells.size(), 8u);
+  ASSERT_EQ(v.points.size(), 15u);
+  const std::vector<double>& F = v.celldata.at("F");
+  const std::vector<double>& G = v.celldata.at("G");
+  for (std::size_t k = 0; k < v.cells.size(); ++k) {
+    double x = 0, z = 0;  // the polygon's centre, in the cell's coordinates
+    for (const int i : v.cells[k]) {
+      x += (10 - v.points[static_cast<std::size_t>(i)][0]) / 4;
+      z += v.points[static_cast<std::size_t>(i)][2] / 4;
+      EXPECT_FLOAT_EQ(v.points[static_cast<std::size_t>(i)][1], 1.5);
+    }
+    EXPECT_NEAR(F[k], linear(x, 1.5, z), 1e-5) << k;
+    EXPECT_NEAR(G[k], x, 1e-6) << k;
+  }
+  // point data transformed: the node values per cell are their cells' means, so at an inner
+  // point of the plane F is the field there, doubled and one added
+  for (std::size_t i = 0; i < v.points.size(); ++i) {
+    const double x = 10 - v.points[i][0], z = v.points[i][2];
+    if (x > 0.5 && x < 3.5 && z > 0.5 && z < 1.5) {
+      EXPECT_NEAR(v.pointdata.at("F")[i], 2 * linear(x, 1.5, z) + 1, 1e-4) << i;
+    }
+  }
 }
 
 }  // namespace
