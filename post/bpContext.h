@@ -10,9 +10,10 @@ namespace bp {
 
 struct BpContext {
   BpMain main;
-  ft::LsScript script;  // the script, open from step 6 on
-  BpCase cs;            // the loaded case, read-only for the statements
-  BpParams params;      // the parameters of the statement being run
+  ft::LsScript script;                  // the script, open from step 6 on
+  BpCase cs;                            // the loaded case, read-only for the statements
+  BpParams params;                      // the parameters of the statement being run
+  std::vector<std::int32_t> FNodNewID;  // PatchVTK: the point of each node, kept for the next
 };
 
 }  // namespace bp

@@ -14,10 +14,6 @@ void readparameters(BpContext& c) {
 
 }  // namespace
 
-void bpPatchVTK(BpContext& c) {
-  readparameters(c);
-}
-
 void bpRotRectVTK(BpContext& c) {
   readparameters(c);
 }

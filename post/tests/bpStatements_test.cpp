@@ -376,4 +376,78 @@ TEST_F(Statements, SectVTKTransformsAndCellValues) {
   }
 }
 
+// The box's low side L (z = 0): 12 faces, 20 nodes.
+TEST_F(Statements, PatchVTKOfASide) {
+  const bptest::Run r = script(
+      "oper = PatchVTK\nPatch = l\n"
+      "oper = PatchVTK\nPatch = L\nPostFix = cyl\nCylindSystem = 2, 1\nTransCoord = x, 2, 1\n"
+      "oper = PatchVTK\nPatch = L\nPostFix = sph\nSphereSystem = 2, 1, 0\nFields = G\n"
+      "oper = PatchVTK\nPatch = L\nPostFix = again\n");
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.console);
+  // PostFix is the patch name as the Patch line wrote it
+  const bptest::Vtk plain = bptest::readVtk(dir.root() + "case_l.vtk");
+  ASSERT_EQ(plain.points.size(), 20u);
+  ASSERT_EQ(plain.cells.size(), 12u);
+  for (std::size_t i = 0; i < 20; ++i) {
+    const auto& p = plain.points[i];
+    EXPECT_EQ(p[2], 0);
+    EXPECT_FLOAT_EQ(plain.pointdata.at("F")[i], linear(p[0], p[1], 0));
+  }
+  for (const auto& cell : plain.cells) EXPECT_EQ(cell.size(), 4u);
+  // cylindrical about (2, 1): the node on the axis at angle 0, the others by their angle
+  const bptest::Vtk cyl = bptest::readVtk(dir.root() + "case_cyl.vtk");
+  ASSERT_EQ(cyl.points.size(), 20u);
+  for (std::size_t i = 0; i < 20; ++i) {
+    const auto& q = plain.points[i];
+    double phi = std::atan2(q[1] - 1, q[0] - 2);
+    if (phi < 0) phi += 2 * 3.14159265;
+    if (q[0] == 2 && q[1] == 1) phi = 0;
+    if (q[1] < 1) phi = 6.28318 - std::acos((q[0] - 2) / std::hypot(q[0] - 2, q[1] - 1));
+    EXPECT_NEAR(cyl.points[i][0], 2 * phi + 1, 5e-5) << i;  // six digits of text
+    EXPECT_EQ(cyl.points[i][1], 0);
+    EXPECT_EQ(cyl.points[i][2], 0);
+  }
+  // spherical about (2, 1, 0): the centre at polar angle 0, the plane z = 0 at pi / 2
+  const bptest::Vtk sph = bptest::readVtk(dir.root() + "case_sph.vtk");
+  ASSERT_EQ(sph.points.size(), 20u);
+  EXPECT_EQ(sph.pointdata.count("F"), 0u);
+  for (std::size_t i = 0; i < 20; ++i) {
+    const auto& q = plain.points[i];
+    const bool centre = q[0] == 2 && q[1] == 1;
+    EXPECT_NEAR(sph.points[i][0], centre ? 0 : 1.5707963, 1e-5) << i;
+    EXPECT_FALSE(std::isnan(sph.points[i][1])) << i;
+    EXPECT_FLOAT_EQ(sph.pointdata.at("G")[i], -linear(q[0], q[1], 0));
+  }
+  // a statement after them starts in Cartesian points again
+  EXPECT_EQ(bptest::readVtk(dir.root() + "case_again.vtk").points, plain.points);
+}
+
+TEST_F(Statements, PatchVTKSmoothingAndErrors) {
+  const auto values = [&](const std::string& params) {
+    const bptest::Run r = script("oper = PatchVTK\nPatch = N\nPostFix = n\nFields = F\n" + params);
+    EXPECT_EQ(r.status, 0) << params << ::testing::PrintToString(r.console);
+    return bptest::readVtk(dir.root() + "case_n.vtk").pointdata.at("F");
+  };
+  const std::vector<double> raw = values(""), one = values("NoSmoothCycle = 1\n");
+  EXPECT_EQ(values("NoSmoothCycle = -1\n"), raw);
+  EXPECT_NE(one, raw);
+  EXPECT_EQ(values("NoSmoothCycle = 7\n"), values("NoSmoothCycle = 4\n"));
+  // a constant field stays constant
+  for (const double v : values("NoSmoothCycle = 4\nTransPHI = F, 0, 5\n")) EXPECT_NEAR(v, 5, 5e-6);
+  const struct {
+    std::string params, error;
+  } cases[] = {
+      {"Patch = Q", "Error (2): C18: Q"},
+      {"PostFix = p", "Error (2): C22"},
+      {"Patch = N\nCylindSystem = 1", "Error (3): C21: CylindSystem"},
+      {"Patch = N\nSphereSystem = 1, 2", "Error (3): C21: SphereSystem"},
+      {"Patch = N\nNoSmoothCycle = a", "Error (3): C9"},
+  };
+  for (const auto& k : cases) {
+    const bptest::Run r = script("oper = PatchVTK\n" + k.params + "\n");
+    EXPECT_EQ(r.status, 8) << k.params;
+    EXPECT_EQ(r.console.back(), k.error) << k.params;
+  }
+}
+
 }  // namespace
