@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ftools/atString.h"
+#include "ftools/fformat.h"
 #include "post/bpGraph.h"
 #include "post/tests/bptest.h"
 
@@ -448,6 +449,83 @@ TEST_F(Statements, PatchVTKSmoothingAndErrors) {
     EXPECT_EQ(r.status, 8) << k.params;
     EXPECT_EQ(r.console.back(), k.error) << k.params;
   }
+}
+
+TEST_F(Statements, RotRectVTKChecksItsSettingsAndWritesNothing) {
+  const struct {
+    std::string params, error;
+  } cases[] = {
+      {"BodyRect = X, 30, 1, 2\nRotCentre = 1, 2, 3\nOutFormat = csv\nOutCoord = Body", ""},
+      {"BodyRect = z, -360, 0, -1\nOutFormat = XYZ", ""},
+      {"BodyRect = x, 400, 1, 2", "Error (2): C21: BodyRect"},
+      {"BodyRect = y, 30, 1", "Error (2): C21: BodyRect"},
+      {"BodyRect = w, 30, 1, 2", "Error (2): C21: BodyRect"},
+      {"BodyRect = x, 30, 1, 2\nRotCentre = 1, 2", "Error (3): C21: RotCentre"},
+      {"RotCentre = 1, 2, 3", "Error (2): C33: BodyRect/RotDir"},
+      {"BodyRect = x, 30, -1, 2", "Error (2): C33: BodyRect/SizeRectAxis"},
+  };
+  for (const auto& k : cases) {
+    const bptest::Run r = script("oper = RotRectVTK\n" + k.params + "\n");
+    if (k.error.empty()) {
+      EXPECT_EQ(r.status, 0) << k.params << ::testing::PrintToString(r.console);
+      EXPECT_NE(std::find(r.console.begin(), r.console.end(), "C30"), r.console.end());
+    } else {
+      EXPECT_EQ(r.status, 8) << k.params;
+      EXPECT_EQ(r.console.back(), k.error) << k.params;
+    }
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir.path())) files.push_back(e.path().filename());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"case.kgr", "case.kphi", "case.lst", "case0.krs",
+                                               "run.kpsc"}));
+  }
+}
+
+// Per-cell g = 1 + 3z + x on a 2 x 2 x 10 box of z intervals 0.5, NZ stored negative.
+TEST_F(Statements, UserLayerMeans) {
+  grid = bptest::box(2, 2, 10, 1, 1, 0.5f);
+  grid.sizes.NFZ = -10;
+  grid.cells[0].bytes[1] = 0;  // cell (1, 1, 1) of the first layer has no flow material
+  grid.cells[0].bytes[2] = 1;
+  step.percell = true;
+  step.names = {"g", "x"};
+  step.values = {bptest::atCells(grid, [](double x, double, double z) { return 1 + 3 * z + x; }),
+                 bptest::atCells(grid, [](double x, double, double) { return x; })};
+  bptest::writeCase(dir.root() + "lay", grid, step);
+  bptest::writeKrs(grid, step, dir.root() + "lay120.krs", true);
+  const auto rows = [](bool phase) {
+    Lines want{"\"Z\" \"integ(g)\""};
+    for (int k = 1; k <= 9; ++k) {
+      const double z = (k - 0.5) * 0.5;
+      const double mean = 1 + 3 * z + (phase && k == 1 ? (0.5 + 1.5 + 1.5) / 3 : 1.0);
+      want.push_back(ft::fwrite("(2(1x,1pg12.5))", {z, mean}));
+    }
+    return want;
+  };
+  dir.write("run.kpsc", "oper = User\nFields = g, x\n");
+  bptest::Run r = bptest::run({"-i:run.kpsc", "-r:lay"}, dir.path());
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.console);
+  const Lines got = kvtest::readlines(dir.root() + "lay_integ(g).dat");
+  EXPECT_EQ(got, rows(false));
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[1], "  0.25000       2.7500    ");
+  dir.write("run.kpsc", "oper = User\nPhase = g\n");
+  r = bptest::run({"-i:run.kpsc", "-r:lay", "-nt:120"}, dir.path());
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.console);
+  EXPECT_EQ(kvtest::readlines(dir.root() + "lay_integ(g)_120.dat"), rows(true));
+  // a folder that cannot take the table
+  r = bptest::run({"-i:run.kpsc", "-r:lay", "-od:none"}, dir.path());
+  EXPECT_EQ(r.status, 8);
+  EXPECT_EQ(r.console.back(), "Error (2): C29: none/lay_integ(g).dat");
+  // results per node (the box of the fixture, refined along z as far as User knows): the
+  // refusal, and the script goes on
+  const bptest::Run n = script("oper = User\noper = Graph\nDir = x\nPostFix = after\n");
+  EXPECT_EQ(n.status, 0);
+  EXPECT_NE(std::find(n.console.begin(), n.console.end(),
+                      "Пока только для Ф в ячейках и без дробления по Z! "),
+            n.console.end())
+      << ::testing::PrintToString(n.console);
+  EXPECT_TRUE(fs::exists(dir.path() / "case_after.dat"));
 }
 
 }  // namespace
