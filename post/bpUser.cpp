@@ -19,6 +19,7 @@ void bpUser(BpContext& c) {
     os::writeconsole("Пока только для Ф в ячейках и без дробления по Z! ");
     return;
   }
+  if (p.Fields.empty()) return;  // a case without variables: nothing to integrate
   const int v = p.Fields.front();
   const std::size_t nz = static_cast<std::size_t>(cs.NZ);
   std::vector<double> height(nz), area(nz, 0.0), product(nz, 0.0);  // 3

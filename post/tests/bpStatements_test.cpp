@@ -526,6 +526,14 @@ TEST_F(Statements, UserLayerMeans) {
             n.console.end())
       << ::testing::PrintToString(n.console);
   EXPECT_TRUE(fs::exists(dir.path() / "case_after.dat"));
+  // a case without variables has nothing to integrate and writes no table
+  step.names.clear();
+  step.values.clear();
+  bptest::writeCase(dir.root() + "none", grid, step);
+  dir.write("run.kpsc", "oper = User\n");
+  r = bptest::run({"-i:run.kpsc", "-r:none"}, dir.path());
+  EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r.console);
+  EXPECT_FALSE(fs::exists(dir.path() / "none_integ().dat"));
 }
 
 }  // namespace
