@@ -3,14 +3,17 @@
 
 #include "ftools/lsScript.h"
 #include "post/bpCase.h"
+#include "post/bpGraph.h"
 #include "post/bpMain.h"
 
 namespace bp {
 
 struct BpContext {
   BpMain main;
-  ft::LsScript script;  // the script, open from step 6 on
-  BpCase cs;            // the loaded case, read-only for the statements
+  ft::LsScript script;                  // the script, open from step 6 on
+  BpCase cs;                            // the loaded case, read-only for the statements
+  BpParams params;                      // the parameters of the statement being run
+  std::vector<std::int32_t> FNodNewID;  // PatchVTK: the point of each node, kept for the next
 };
 
 }  // namespace bp

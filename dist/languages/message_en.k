@@ -503,11 +503,26 @@
 9# Not an integer
 10# Not a real number
 11# Graph along a line
+12# Section by a plane
 13# Face extract
 14# Loading
 15# Error reading the file
 16# Out of memory
 17# An unstructured grid (kind 3 or 4) is needed
+18# Patch not found
+19# The patch has no faces
+20# Unknown variable
+21# Invalid parameter
+22# No patch given (Patch)
+23# Finding the cut cells
+24# Sorting the vertices
+25# Sort stack overflow
+26# Merging the vertices and writing
+27# Plane
+28# Line along the axis
+29# Cannot write the table
+30# Rectangle on a body: parameters
+33# Parameter not given
 40# Pyramid cells are not supported:
 41# Invalid file name:
 42# Cannot create the listing:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ftools/atString.h"
 #include "post/tests/bptest.h"
 
 namespace {
@@ -118,8 +119,12 @@ TEST_F(Postbatch, StatementsRunBetweenTheirProgressLines) {
         "oper = graph\n"
         "  Dir = X\n"
         "OPER = SectVTK\n"
+        "  Dir = z\n"
+        "  Point = 0, 0, 0.5\n"
         "oper = patchvtk ! a comment\n"
+        "  Patch = W\n"
         "oper = RotRectVTK\n"
+        "  BodyRect = x, 30, 1, 1\n"
         "oper = User\n"
         "  Fields(U, T)\n");
   const bptest::Run r = run({"-r:case", "-i:run.kpsc"});
@@ -127,16 +132,27 @@ TEST_F(Postbatch, StatementsRunBetweenTheirProgressLines) {
   const std::string dashes(44, '-');
   const Lines frame{dashes,
                     "C1 C11 ...",
+                    "C28 X (y,z)= 0.00000,0.00000",
                     "C2 C11, time=",
                     dashes,
+                    "C12",
+                    "C27 Z = " + ft::realtostr(0.5f),
+                    "C1 C23 ...",
+                    "C2 C23, time=",
+                    "C1 C24 ...",
+                    "C2 C24, time=",
+                    "C1 C26 ...",
+                    "C2 C26, time=",
                     dashes,
                     "C1 C13 ...",
                     "C2 C13, time=",
                     dashes,
                     "C1 C13 ...",
+                    "C30",
                     "C2 C13, time=",
                     dashes,
                     "C1 Произвольная обработка ...",
+                    "Пока только для Ф в ячейках и без дробления по Z! ",
                     "C2 Произвольная обработка, time="};
   expectConsole(r.console, banner + load + frame);
 }
@@ -149,8 +165,8 @@ TEST_F(Postbatch, ScriptErrorsStopAtTheirLine) {
       {"! one\n! two\noper = Graphs\n", "Error (3): C6: Graphs"},
       {"oper = Graph\n\n  Dir\n", "Error (3): C7"},
       {"oper = SectVTK\n  Fields()\n", "Error (2): C7"},
-      {"oper = User\n  Fields = a,\n  Fields(\n", "Error (3): C7"},
-      {"oper = User\noper = Graph\n\n! end\noper =\n", "Error (5): C6:"},
+      {"oper = User\n  Fields = U\n  Fields(\n", "Error (3): C7"},
+      {"oper = User\noper = Graph\n  Dir = y\n\n! end\noper =\n", "Error (6): C6:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -165,7 +181,7 @@ TEST_F(Postbatch, ScriptErrorsStopAtTheirLine) {
 }
 
 TEST_F(Postbatch, WaitForEnterAtEveryEnd) {
-  write("run.kpsc", "oper = Graph\n");
+  write("run.kpsc", "oper = Graph\nDir = x\n");
   write("bad.kpsc", "oper = Graphs\n");
   const Lines wait = {".", ".......... Press ENTER ............"};
   const bptest::Run ok = run({"-r:case", "-i:run.kpsc", "-wait"});
@@ -215,14 +231,16 @@ TEST_F(Postbatch, TheListingGoesToTheOutputFolder) {
 }
 
 TEST_F(Postbatch, AListingThatCannotBeMadeIsSaidAndTheRunGoesOn) {
-  write("run.kpsc", "oper = Graph\n");
+  // a statement that writes no file
+  write("run.kpsc", "oper = RotRectVTK\nBodyRect = x, 30, 1, 1\n");
   const bptest::Run r = run({"-r:case", "-i:run.kpsc", "-od:missing"});
   EXPECT_EQ(r.status, 0);
-  const Lines tail{"C42 missing/case.lst", std::string(44, '-'), "C1 C11 ...", "C2 C11, time="};
+  const Lines tail{"C42 missing/case.lst", std::string(44, '-'), "C1 C13 ...", "C30",
+                   "C2 C13, time="};
   expectConsole(r.console, banner + load + tail);
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
   // a script of the listing's name is read, not replaced
-  const std::string script = "oper = Graph\n";
+  const std::string script = "oper = RotRectVTK\nBodyRect = x, 30, 1, 1\n";
   write("case.lst", script);
   const bptest::Run same = run({"-r:case", "-i:case.lst"});
   EXPECT_EQ(same.status, 0);

@@ -44,51 +44,8 @@ std::unique_ptr<Loaded> load(const std::string& prefix, const std::string& step 
   return l;
 }
 
-// A legacy VTK file as VTK's own reader finds it (testdata/vtk/check_vtk.py).
-struct Vtk {
-  std::vector<std::array<double, 3>> points;
-  std::vector<std::vector<int>> cells;                             // point numbers from 0
-  std::map<std::string, std::vector<double>> pointdata, celldata;  // scalar arrays
-};
-Vtk readVtk(const std::string& file) {
-  kvtest::TempDir d;
-  const std::string out = d.root() + "vtk.txt";
-  const int status =
-      kvtest::spawnWait({"/usr/bin/python3", std::string(KV_TESTDATA) + "/vtk/check_vtk.py", file},
-                        kvtest::environWithout({}), {}, out);
-  EXPECT_EQ(status, 0) << file;
-  Vtk v;
-  std::map<std::string, std::vector<double>>* data = nullptr;
-  std::vector<double>* array = nullptr;
-  for (const std::string& line : kvtest::readlines(out)) {
-    std::istringstream s(line);
-    std::string tag;
-    s >> tag;
-    if (tag == "p") {
-      std::array<double, 3> p{};
-      s >> p[0] >> p[1] >> p[2];
-      v.points.push_back(p);
-    } else if (tag == "c") {
-      int type = 0, n = 0;
-      s >> type >> n;
-      std::vector<int> ids(static_cast<std::size_t>(n));
-      for (int& i : ids) s >> i;
-      v.cells.push_back(ids);
-    } else if (tag == "celldata" || tag == "pointdata") {
-      data = tag == "celldata" ? &v.celldata : &v.pointdata;
-    } else if (tag == "array") {
-      std::string name;
-      int components = 0;
-      s >> name >> components;
-      array = components == 1 ? &(*data)[name] : nullptr;
-    } else if (tag == "v" && array) {
-      double x = 0;
-      s >> x;
-      array->push_back(x);
-    }
-  }
-  return v;
-}
+using bptest::readVtk;
+using bptest::Vtk;
 
 // |a - b| within rel of b (and of 1e-30 for zeros): 1e-6 for values passed in binary, 5e-6 for
 // those that went through a text file's E13.6 (six digits).
@@ -290,13 +247,16 @@ struct FieldCase {
   std::string prefix;
 };
 std::unique_ptr<FieldCase> fieldCase(const std::string& run, const std::string& name,
-                                     const cftest::KrsFieldValue& value) {
+                                     const cftest::KrsFieldValue& value,
+                                     std::int32_t DataMode = 1) {
   auto k = std::make_unique<FieldCase>();
   k->prefix = k->dir.root() + name;
   for (const char* ext : {".kgr", ".kphi"})
     fs::copy_file(realrun(run, name + ext), k->prefix + ext);
   const cftest::KrsFieldGrid g = cftest::readKrsFieldGrid(k->prefix);
-  cftest::writeKrsField(g, k->prefix, "0", {}, value);
+  cftest::KrsFieldOptions o;
+  o.DataMode = DataMode;
+  cftest::writeKrsField(g, k->prefix, "0", o, value);
   return k;
 }
 
@@ -401,3 +361,84 @@ TEST(RealRuns, TheProgramOnRunsItCannotLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program on a script over the case of prefix, its outputs (VTK in binary) in the folder;
+// the status.
+int runScript(const std::string& prefix, const kvtest::TempDir& out, const std::string& script) {
+  const std::string name = out.write("run.kpsc", script);
+  const bptest::Run r =
+      bptest::run({"-i:" + name, "-r:" + prefix, "-od:" + out.root(), "-bin"}, out.path());
+  EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r.console);
+  return r.status;
+}
+
+// The rows of a DAT table as numbers.
+std::vector<std::vector<double>> tableRows(const std::string& file) {
+  std::vector<std::vector<double>> rows;
+  const Lines lines = kvtest::readlines(file);
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    std::istringstream s(lines[k]);
+    std::vector<double> row;
+    for (double x; s >> x;) row.push_back(x);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST(RealRuns, StatementsOnCutCellsGiveTheLinearField) {
+  // the field per node
+  const auto k = fieldCase(
+      "cylinder", "cylinder",
+      [](int, const cftest::KrsFieldPoint& p) { return static_cast<float>(linear(p)); }, 2);
+  kvtest::TempDir out;
+  // the section through the cylinder, half way up the one layer of cells
+  runScript(k->prefix, out, "oper = SectVTK\nDir = z\nPoint = 0, 0, 0.005\nFields = PF\n");
+  const Vtk v = readVtk(out.root() + "cylinder_?.vtk");
+  ASSERT_GT(v.cells.size(), 1000u);
+  const std::vector<double>& pf = v.pointdata.at("PF");
+  for (std::size_t i = 0; i < v.points.size(); ++i) {
+    const auto& p = v.points[i];
+    const double want = 1 + 2 * p[0] + 3 * p[1] + 4 * p[2];
+    expectClose(pf[i], want, "point " + std::to_string(i), 1e-6);
+    // no point inside the cylinder (radius 0.025 about (0.1, 0.1))
+    EXPECT_GE(std::hypot(p[0] - 0.1, p[1] - 0.1), 0.025 * std::cos(std::numbers::pi / 36) - 1e-6)
+        << i;
+  }
+  for (const auto& c : v.cells) EXPECT_GE(c.size(), 3u);
+  // a line through the cylinder's centre: the rows lie in the fluid and carry the field
+  runScript(k->prefix, out,
+            "oper = Graph\nDir = x\nPoint = 0, 0.1, 0.005\nFields = PF\nPostFix = line\n");
+  const auto rows = tableRows(out.root() + "cylinder_line.dat");
+  ASSERT_GT(rows.size(), 40u);
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_GE(std::fabs(r[0] - 0.1), 0.025 * std::cos(std::numbers::pi / 36) - 1e-6) << r[0];
+    expectClose(r[1], 1 + 2 * r[0] + 3 * 0.1 + 4 * 0.005, "x " + std::to_string(r[0]), 5e-6);
+  }
+}
+
+TEST(RealRuns, GraphAlongGridNodesIsTheVtkPointValues) {
+  // hydrocore's node values along a grid line of the cylinder's channel, y 0.05 at z 0
+  const std::string prefix = realrun("cylinder", "cylinder");
+  kvtest::TempDir out;
+  runScript(prefix, out, "oper = Graph\nDir = x\nPoint = 0, 0.05, 0\nFields = UGX, TG\n");
+  const auto rows = tableRows(out.root() + "cylinder_?.dat");
+  const Vtk v = readVtk(realrun("cylinder", "cylinder0.vtk"));
+  std::map<double, std::size_t> line;  // the VTK points on the line, by x
+  for (std::size_t i = 0; i < v.points.size(); ++i)
+    if (std::fabs(v.points[i][1] - 0.05) < 1e-7 && std::fabs(v.points[i][2]) < 1e-9)
+      line[v.points[i][0]] = i;
+  ASSERT_GT(line.size(), 40u);
+  ASSERT_EQ(rows.size(), line.size());
+  std::size_t k = 0;
+  for (const auto& [x, i] : line) {
+    const auto& r = rows[k++];
+    EXPECT_NEAR(r[0], x, 5e-6 * std::max(x, 1e-3));
+    expectClose(r[1], v.pointdata.at("UGX")[i], "UGX at " + std::to_string(x), kText);
+    expectClose(r[2], v.pointdata.at("TG")[i], "TG at " + std::to_string(x), kText);
+  }
+}
