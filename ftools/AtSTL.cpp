@@ -181,12 +181,18 @@ bool flushblock(AtSTLSave& st) {
   return ok;
 }
 
-// "<word> x y z": the numbers as realtostr writes them, trimmed, one blank apart.
-std::string vecline(std::string_view word, const float* v) {
+// "<word> x y z": the numbers in the file's style, trimmed, one blank apart.
+std::string vecline(std::string_view word, const float* v, StlNumbers numbers) {
   std::string s(word);
   for (int k = 0; k < 3; ++k) {
     s += ' ';
-    s += trimr(realtostr(v[k]));
+    if (numbers == StlNumbers::RealToStr) {
+      s += trimr(realtostr(v[k]));
+    } else {
+      const std::string g = fwrite("(G13.6)", {v[k]});
+      const std::size_t i = g.find_first_not_of(' ');
+      s += trimr(i == std::string::npos ? std::string_view() : std::string_view(g).substr(i));
+    }
   }
   return s;
 }
@@ -197,7 +203,10 @@ AtSTLSave::AtSTLSave(AtSTLSave&& o) noexcept
     : unit(std::move(o.unit)),
       mode(o.mode),
       block(std::move(o.block)),
-      used(std::exchange(o.used, 0)) {}
+      used(std::exchange(o.used, 0)),
+      numbers(o.numbers),
+      countatclose(o.countatclose),
+      facets(o.facets) {}
 
 AtSTLSave& AtSTLSave::operator=(AtSTLSave&& o) noexcept {
   if (this != &o) {
@@ -206,6 +215,9 @@ AtSTLSave& AtSTLSave::operator=(AtSTLSave&& o) noexcept {
     mode = o.mode;
     block = std::move(o.block);
     used = std::exchange(o.used, 0);
+    numbers = o.numbers;
+    countatclose = o.countatclose;
+    facets = o.facets;
   }
   return *this;
 }
@@ -253,6 +265,7 @@ bool atOpenSaveSTL(AtSTLSave& st, const std::string& name, std::string_view titl
   flushblock(st);
   st.unit.close();
   st.mode = binary ? StlMode::Binary : StlMode::Text;
+  st.facets = 0;
   std::string head = trimcut(title, kStlTitleLen);
   if (head.empty()) head.push_back(' ');
   delete_file(name);
@@ -271,6 +284,7 @@ bool atAddFacetSTL(AtSTLSave& st, const float* p1, const float* p2, const float*
   if (!st.unit.is_open()) return false;
   float n[3];
   facetnormal(p1, p2, p3, n);
+  ++st.facets;
   if (st.mode == StlMode::Binary) {
     char* f = st.block.data() + st.used;  // the normal, the vertices, the attribute 0
     std::memcpy(f, n, 12);
@@ -282,9 +296,11 @@ bool atAddFacetSTL(AtSTLSave& st, const float* p1, const float* p2, const float*
     return st.used < st.block.size() || flushblock(st);
   }
   os::Unit& w = st.unit;
-  return w.write_line(vecline("facet normal", n)) && w.write_line("outer loop") &&
-         w.write_line(vecline("vertex", p1)) && w.write_line(vecline("vertex", p2)) &&
-         w.write_line(vecline("vertex", p3)) && w.write_line("endloop") && w.write_line("endfacet");
+  const StlNumbers g = st.numbers;
+  return w.write_line(vecline("facet normal", n, g)) && w.write_line("outer loop") &&
+         w.write_line(vecline("vertex", p1, g)) && w.write_line(vecline("vertex", p2, g)) &&
+         w.write_line(vecline("vertex", p3, g)) && w.write_line("endloop") &&
+         w.write_line("endfacet");
 }
 
 void atAddTriSTL(AtSTLSave& st, const float* p1, const float* p2, const float* p3) {
@@ -299,6 +315,12 @@ void atAddQuadSTL(AtSTLSave& st, const float* a, const float* b, const float* c,
 bool atCloseSaveSTL(AtSTLSave& st) {
   bool ok = st.unit.is_open() && flushblock(st);
   if (ok && st.mode == StlMode::Text) ok = st.unit.write_line("endsolid");
+  if (ok && st.mode == StlMode::Binary && st.countatclose) {
+    std::FILE* f = st.unit.file();
+    const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(st.facets, INT32_MAX));
+    ok = std::fseek(f, static_cast<long>(kStlTitleLen), SEEK_SET) == 0 &&
+         st.unit.write_value(count) && std::fseek(f, 0, SEEK_END) == 0;
+  }
   // a write that failed earlier, or the close itself, shows here: the file is then not whole
   return st.unit.close() && ok;
 }
