@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -117,11 +118,49 @@ inline std::string closedness(const std::vector<Facet>& f) {
     return static_cast<int>(verts.size() - 1);
   };
   std::map<std::pair<int, int>, int> edges;  // directed edge -> uses
+  std::vector<std::array<int, 3>> ids;
   for (const Facet& t : f) {
-    const int v[3] = {id(t[0]), id(t[1]), id(t[2])};
+    const std::array<int, 3> v = {id(t[0]), id(t[1]), id(t[2])};
     if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) continue;
-    for (int k = 0; k < 3; ++k) ++edges[{v[k], v[(k + 1) % 3]}];
+    ids.push_back(v);
   }
+  // A vertical edge (an axial line of the tube) is split at the vertices that lie on it: where
+  // one face's edge meets several of the next face's (a T-junction), the surface is still closed.
+  std::map<std::pair<long, long>, std::vector<int>> column;
+  const auto colkey = [](const std::array<float, 3>& p) {
+    return std::pair<long, long>(std::lround(p[0] * 1e4f), std::lround(p[1] * 1e4f));
+  };
+  for (std::size_t i = 0; i < verts.size(); ++i) column[colkey(verts[i])].push_back(int(i));
+  const auto addedge = [&](int u, int v) {
+    const auto &p = verts[static_cast<std::size_t>(u)], &q = verts[static_cast<std::size_t>(v)];
+    if (std::fabs(p[0] - q[0]) > 1e-5f || std::fabs(p[1] - q[1]) > 1e-5f) {
+      ++edges[{u, v}];
+      return;
+    }
+    std::vector<std::pair<float, int>> on;
+    const float lo = std::min(p[2], q[2]), hi = std::max(p[2], q[2]);
+    for (long dx = -1; dx <= 1; ++dx)
+      for (long dy = -1; dy <= 1; ++dy) {
+        const auto key = colkey(p);
+        const auto it = column.find({key.first + dx, key.second + dy});
+        if (it == column.end()) continue;
+        for (int w : it->second) {
+          const auto& r = verts[static_cast<std::size_t>(w)];
+          if (w != u && w != v && std::fabs(r[0] - p[0]) <= 1e-5f &&
+              std::fabs(r[1] - p[1]) <= 1e-5f && r[2] > lo + 1e-5f && r[2] < hi - 1e-5f)
+            on.push_back({p[2] < q[2] ? r[2] : -r[2], w});
+        }
+      }
+    std::sort(on.begin(), on.end());
+    int from = u;
+    for (const auto& [z, w] : on) {
+      ++edges[{from, w}];
+      from = w;
+    }
+    ++edges[{from, v}];
+  };
+  for (const auto& v : ids)
+    for (int k = 0; k < 3; ++k) addedge(v[k], v[(k + 1) % 3]);
   for (const auto& [e, uses] : edges) {
     const auto back = edges.find({e.second, e.first});
     if (uses != 1 || back == edges.end() || back->second != 1)
