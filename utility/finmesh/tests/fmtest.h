@@ -92,6 +92,19 @@ inline double area(const std::vector<Facet>& f) {
   return s;
 }
 
+// ∫((ρ + r)² − ρ²) dz over a profile of straight segments (Simpson, exact for them): the
+// volume a profile adds per radian of a regular polygon sector, times 2/sin Δ.
+template <class Profile>
+double profileintegral(const Profile& profile, double rho) {
+  double s = 0;
+  const auto f = [&](double r) { return (rho + r) * (rho + r) - rho * rho; };
+  for (std::size_t k = 0; k + 1 < profile.size(); ++k) {
+    const auto &a = profile[k], &b = profile[k + 1];
+    s += (b.z - a.z) / 6.0 * (f(a.r) + 4 * f((a.r + b.r) / 2.0) + f(b.r));
+  }
+  return s;
+}
+
 // "" when every edge is used by exactly two facets in opposite directions, vertices matched
 // within 1e-5 (so the seam at 2π joins); else the first fault found. Facets of zero length
 // edges (the cap slivers) are passed over.

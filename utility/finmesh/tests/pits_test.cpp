@@ -42,19 +42,6 @@ std::vector<Facet> build(const TubeParams& tp, int* result = nullptr) {
   return fmtest::readstl(dir / "p.stl");
 }
 
-// ∫(ρ² − (ρ + r)²) dz over the profile, exact for its straight segments (Simpson).
-double pitintegral(const TubeParams& tp) {
-  double s = 0;
-  const auto f = [&](double r) {
-    return tp.radius * tp.radius - (tp.radius + r) * (tp.radius + r);
-  };
-  for (std::size_t k = 0; k + 1 < tp.profile.size(); ++k) {
-    const auto &a = tp.profile[k], &b = tp.profile[k + 1];
-    s += (b.z - a.z) / 6.0 * (f(a.r) + 4 * f((a.r + b.r) / 2.0) + f(b.r));
-  }
-  return s;
-}
-
 // The octagon tube without pits: its section times L.
 double baretube(const TubeParams& tp) {
   const double L = 0.3 + tp.z1 + tp.step * (tp.n - 1) + tp.z0;
@@ -89,7 +76,8 @@ TEST(FinmeshPits, PitSectorsAndSideFaces) {
     EXPECT_EQ(fmtest::closedness(f), "") << rings;
     // four pit sectors of 45° a ring
     EXPECT_NEAR(fmtest::volume(f),
-                baretube(tp) - rings * 4 * 0.5 * std::sin(kPi / 4) * pitintegral(tp),
+                baretube(tp) - rings * 4 * 0.5 * std::sin(kPi / 4) *
+                                   (-fmtest::profileintegral(tp.profile, tp.radius)),
                 1e-5 * baretube(tp))
         << rings;
     std::set<std::pair<long, long>> want;
@@ -103,7 +91,9 @@ TEST(FinmeshPits, ChessTurnsOddRings) {
   const TubeParams tp = pits(3, true);
   const auto f = build(tp);
   EXPECT_EQ(fmtest::closedness(f), "");
-  EXPECT_NEAR(fmtest::volume(f), baretube(tp) - 3 * 4 * 0.5 * std::sin(kPi / 4) * pitintegral(tp),
+  EXPECT_NEAR(fmtest::volume(f),
+              baretube(tp) - 3 * 4 * 0.5 * std::sin(kPi / 4) *
+                                 (-fmtest::profileintegral(tp.profile, tp.radius)),
               1e-5 * baretube(tp));
   // δ = 45°·⌊90°/45°⌋ = 90°: rings 1 and 3 start their pits at 90° and 270°, ring 2 at 0°, 180°
   const std::set<std::pair<long, long>> want = {{90, 1}, {180, 1}, {270, 1}, {0, 1},
