@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -181,15 +183,62 @@ bool flushblock(AtSTLSave& st) {
   return ok;
 }
 
+// Appends v as the edit descriptor G13.6 writes it, without its blanks; false for a value
+// that is not finite (the caller formats those).
+bool appendg136(std::string& s, float v) {
+  if (!std::isfinite(v)) return false;
+  const double a = std::fabs(static_cast<double>(v));
+  if (a == 0) {
+    s += std::signbit(v) ? "-0.00000" : "0.00000";
+    return true;
+  }
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 5);
+  // buf: d.dddddde[+-]xx
+  const char* e =
+      static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
+  int exp10 = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp10);
+  char digits[6] = {buf[0], buf[2], buf[3], buf[4], buf[5], buf[6]};
+  // at the ends of the fixed range (0.1, 10^6) the choice of form is made in single precision
+  const bool nines = std::memcmp(digits, "999999", 6) == 0;
+  const bool power = std::memcmp(digits, "100000", 6) == 0;
+  if ((nines && (exp10 == -2 || exp10 == 5)) || (power && (exp10 == -1 || exp10 == 6)))
+    return false;
+  if (v < 0) s += '-';
+  if (exp10 >= -1 && exp10 <= 5) {
+    if (exp10 == -1) {
+      s += "0.";
+      s.append(digits, 6);
+    } else {
+      s.append(digits, static_cast<std::size_t>(exp10 + 1));
+      s += '.';
+      s.append(digits + exp10 + 1, static_cast<std::size_t>(5 - exp10));
+    }
+    return true;
+  }
+  const int x = exp10 + 1;
+  s += "0.";
+  s.append(digits, 6);
+  s += 'E';
+  s += x < 0 ? '-' : '+';
+  const int ax = x < 0 ? -x : x;
+  s += static_cast<char>('0' + ax / 10);
+  s += static_cast<char>('0' + ax % 10);
+  return true;
+}
+
 // "<word> x y z": the numbers in the file's style, trimmed, one blank apart.
 std::string vecline(std::string_view word, const float* v, StlNumbers numbers) {
+  static const FFormat g136("(G13.6)");
   std::string s(word);
   for (int k = 0; k < 3; ++k) {
     s += ' ';
     if (numbers == StlNumbers::RealToStr) {
       s += trimr(realtostr(v[k]));
-    } else {
-      const std::string g = fwrite("(G13.6)", {v[k]});
+    } else if (!appendg136(s, v[k])) {
+      const FArg arg = v[k];
+      const std::string g = fwrite(g136, std::span<const FArg>(&arg, 1));
       const std::size_t i = g.find_first_not_of(' ');
       s += trimr(i == std::string::npos ? std::string_view() : std::string_view(g).substr(i));
     }
