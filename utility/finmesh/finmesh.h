@@ -109,6 +109,13 @@ struct TubeGeom {
 TubeGeom fmTubeGeom(const TubeParams& tp);
 Point rim(const TubeGeom& g, float phi, float z);
 Point pt(const TubeGeom& g, float r, float phi, float z);
+// The same for a direction whose cosine and sine are taken once.
+struct Dir {
+  float c = 1, s = 0;
+};
+Dir dir(float phi);
+Point rim(const TubeGeom& g, Dir d, float z);
+Point pt(const TubeGeom& g, float r, Dir d, float z);
 
 enum class CapSide { Bottom, Top };
 enum class FaceSide { Start, End };

@@ -38,9 +38,8 @@ void order(const TubeGeom& g, FmStl& stl, const Point& a, const Point& b, const 
     fmAddQuad(stl, d, c, b, a);
 }
 
-// A wall of the tube body between the angles a and c: from za/zc up to za2/zc2.
-void wall(const TubeGeom& g, FmStl& stl, float a, float c, float za, float zc, float zc2,
-          float za2) {
+// A wall of the tube body between the directions a and c: from za/zc up to za2/zc2.
+void wall(const TubeGeom& g, FmStl& stl, Dir a, Dir c, float za, float zc, float zc2, float za2) {
   if (g.body) order(g, stl, rim(g, a, za), rim(g, c, zc), rim(g, c, zc2), rim(g, a, za2));
 }
 
@@ -68,12 +67,24 @@ TubeGeom fmTubeGeom(const TubeParams& tp) {
   return g;
 }
 
+Dir dir(float phi) {
+  return {std::cos(phi), std::sin(phi)};
+}
+
+Point rim(const TubeGeom& g, Dir d, float z) {
+  return {g.xc + g.rho * d.c, g.yc + g.rho * d.s, z};
+}
+
+Point pt(const TubeGeom& g, float r, Dir d, float z) {
+  return {g.xc + (g.rho + r) * d.c, g.yc + (g.rho + r) * d.s, z};
+}
+
 Point rim(const TubeGeom& g, float phi, float z) {
-  return {g.xc + g.rho * std::cos(phi), g.yc + g.rho * std::sin(phi), z};
+  return rim(g, dir(phi), z);
 }
 
 Point pt(const TubeGeom& g, float r, float phi, float z) {
-  return {g.xc + (g.rho + r) * std::cos(phi), g.yc + (g.rho + r) * std::sin(phi), z};
+  return pt(g, r, dir(phi), z);
 }
 
 void fmTubeCap(const TubeGeom& g, FmStl& stl, float z, int q, int r, CapSide which) {
@@ -126,7 +137,7 @@ int fmBuildFinTube(TubeParams& tp, FmStl& stl) {
 
   caps(g, stl, theta, nphi, 0, CapSide::Bottom);
   for (int m = 1; m <= nphi; ++m) {
-    const float a = at(g, m), c = at(g, m + 1);
+    const Dir a = dir(at(g, m)), c = dir(at(g, m + 1));
     float b = static_cast<float>(m - 1) * p + tp.z0;
     wall(g, stl, a, c, 0, 0, zs + b + p, zs + b);
     for (int f = 1; f <= n; ++f) {
@@ -197,10 +208,10 @@ int fmBuildPitTube(const TubeParams& tp, FmStl& stl) {
     const float a = at(g, m), c = at(g, m + 1);
     const float phase = a - alpha * std::floor(a / alpha);
     const bool in = phase >= 0 && phase < omega;
-    wall(g, stl, a, c, 0, 0, z0, z0);
+    wall(g, stl, dir(a), dir(c), 0, 0, z0, z0);
     float b = z0;
     for (int j = 1; j <= n; ++j) {
-      const float a1 = a + turn(j), c1 = c + turn(j);
+      const Dir a1 = dir(a + turn(j)), c1 = dir(c + turn(j));
       if (in) {
         for (std::size_t k = 0; k + 1 < K; ++k) {
           const ProfilePoint &u = tp.profile[k], &v = tp.profile[k + 1];
@@ -221,7 +232,7 @@ int fmBuildPitTube(const TubeParams& tp, FmStl& stl) {
       }
     }
     const float dn = n == 0 ? 0.0f : turn(n);
-    wall(g, stl, a + dn, c + dn, b, b, L, L);
+    wall(g, stl, dir(a + dn), dir(c + dn), b, b, L, L);
     if (in != prev) {
       const FaceSide side = in ? FaceSide::Start : FaceSide::End;
       for (int j = 1; j <= n; ++j)
