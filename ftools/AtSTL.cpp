@@ -278,6 +278,8 @@ AtSTLSave::~AtSTLSave() {
 int atOpenReadSTL(AtSTLRead& st, const std::string& name) {
   atCloseReadSTL(st);
   st.title.clear();
+  // only a regular file is read: a FIFO would wait for a writer, a device never end
+  if (checkinputfile(name) != InputFileKind::Regular) return 0;
   const int n = istextstl(name) ? opentext(st, name) : openbinary(st, name);
   if (n <= 0) {
     atCloseReadSTL(st);
