@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/besttime.h"
 #include "utility/finmesh/finmesh.h"
 
 namespace {
@@ -43,25 +44,6 @@ void writetube(const std::string& path, bool isbin) {
   if (!finmesh::fmOpenStl(stl, path, "finmesh_bench", isbin) ||
       finmesh::fmBuildFinTube(tp, stl) != 0 || !finmesh::fmCloseStl(stl))
     std::fprintf(stderr, "writing %s failed\n", path.c_str());
-}
-
-double seconds(const std::function<void()>& f) {
-  timespec t0{}, t1{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
-  f();
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
-  return static_cast<double>(t1.tv_sec - t0.tv_sec) +
-         1e-9 * static_cast<double>(t1.tv_nsec - t0.tv_nsec);
-}
-
-std::pair<double, double> best(int runs, const std::function<void()>& a,
-                               const std::function<void()>& b) {
-  double ta = 1e300, tb = 1e300;
-  for (int r = 0; r < runs; ++r) {
-    ta = std::min(ta, seconds(a));
-    tb = std::min(tb, seconds(b));
-  }
-  return {ta, tb};
 }
 
 std::string readbytes(const std::string& path) {
@@ -126,9 +108,9 @@ int main(int argc, char** argv) {
   writetube(bin, true);
   const std::string bytes = readbytes(bin);
   const std::size_t facets = (bytes.size() - 84) / 50;
-  const auto [tb, traw] = best(
+  const auto [tb, traw] = benchtime::bestcpu(
       runs, [&] { writetube(bin, true); }, [&] { rawwrite((dir / "raw.stl").string(), bytes); });
-  const auto [tt, thand] = best(
+  const auto [tt, thand] = benchtime::bestcpu(
       runs, [&] { writetube(txt, false); }, [&] { handwrite((dir / "hand.stl").string(), bytes); });
   std::printf("facets %zu\n", facets);
   std::printf("binary: finmesh %.4f s, one fwrite %.4f s, ratio %.2f (goal 1.3)\n", tb, traw,
