@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/besttime.h"
 #include "utility/autools.h"
 
 namespace {
@@ -100,27 +101,6 @@ std::string binaryimage(const Surface& f) {
     s.append(2, '\0');
   }
   return s;
-}
-
-// Processor time of the process (user and system): the machine's other work does not count.
-double seconds(const std::function<void()>& f) {
-  timespec t0{}, t1{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
-  f();
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
-  return static_cast<double>(t1.tv_sec - t0.tv_sec) +
-         1e-9 * static_cast<double>(t1.tv_nsec - t0.tv_nsec);
-}
-
-// The best times of a and b over the runs, taken in turn so that both see the same machine.
-std::pair<double, double> best(int runs, const std::function<void()>& a,
-                               const std::function<void()>& b) {
-  double ta = 1e300, tb = 1e300;
-  for (int r = 0; r < runs; ++r) {
-    ta = std::min(ta, seconds(a));
-    tb = std::min(tb, seconds(b));
-  }
-  return {ta, tb};
 }
 
 void writestl(const std::string& path, const Surface& f, bool isbin) {
@@ -228,9 +208,9 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
     return 1;
   }
-  const auto [tbw, trw] = best(
+  const auto [tbw, trw] = benchtime::bestcpu(
       runs, [&] { writestl(bin, facets, true); }, [&] { rawwrite(raw, image); });
-  const auto [tbr, trr] = best(
+  const auto [tbr, trr] = benchtime::bestcpu(
       runs, [&] { readstl(bin, back); }, [&] { rawread(raw, bytes); });
   std::printf("binary write %8.1f ms, raw write      %8.1f ms: ratio %.2f (goal <= 1.3)\n",
               1e3 * tbw, 1e3 * trw, tbw / trw);
@@ -245,9 +225,9 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
     return 1;
   }
-  const auto [ttw, tsw] = best(
+  const auto [ttw, tsw] = benchtime::bestcpu(
       runs, [&] { writestl(txt, facets, false); }, [&] { snprintfwrite(ref, facets, normals); });
-  const double ttr = seconds([&] { readstl(txt, back); });
+  const double ttr = benchtime::cpuseconds([&] { readstl(txt, back); });
   std::printf("text write   %8.1f ms, snprintf write %8.1f ms: ratio %.2f (goal <= 3)\n", 1e3 * ttw,
               1e3 * tsw, ttw / tsw);
   std::printf("text read    %8.1f ms: %.2f times the text write, %.1f times the binary read\n",

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -181,12 +183,65 @@ bool flushblock(AtSTLSave& st) {
   return ok;
 }
 
-// "<word> x y z": the numbers as realtostr writes them, trimmed, one blank apart.
-std::string vecline(std::string_view word, const float* v) {
+// Appends v as the edit descriptor G13.6 writes it, without its blanks; false for a value
+// that is not finite (the caller formats those).
+bool appendg136(std::string& s, float v) {
+  if (!std::isfinite(v)) return false;
+  const double a = std::fabs(static_cast<double>(v));
+  if (a == 0) {
+    s += std::signbit(v) ? "-0.00000" : "0.00000";
+    return true;
+  }
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 5);
+  // buf: d.dddddde[+-]xx
+  const char* e =
+      static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
+  int exp10 = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp10);
+  char digits[6] = {buf[0], buf[2], buf[3], buf[4], buf[5], buf[6]};
+  // at the ends of the fixed range (0.1, 10^6) the choice of form is made in single precision
+  const bool nines = std::memcmp(digits, "999999", 6) == 0;
+  const bool power = std::memcmp(digits, "100000", 6) == 0;
+  if ((nines && (exp10 == -2 || exp10 == 5)) || (power && (exp10 == -1 || exp10 == 6)))
+    return false;
+  if (v < 0) s += '-';
+  if (exp10 >= -1 && exp10 <= 5) {
+    if (exp10 == -1) {
+      s += "0.";
+      s.append(digits, 6);
+    } else {
+      s.append(digits, static_cast<std::size_t>(exp10 + 1));
+      s += '.';
+      s.append(digits + exp10 + 1, static_cast<std::size_t>(5 - exp10));
+    }
+    return true;
+  }
+  const int x = exp10 + 1;
+  s += "0.";
+  s.append(digits, 6);
+  s += 'E';
+  s += x < 0 ? '-' : '+';
+  const int ax = x < 0 ? -x : x;
+  s += static_cast<char>('0' + ax / 10);
+  s += static_cast<char>('0' + ax % 10);
+  return true;
+}
+
+// "<word> x y z": the numbers in the file's style, trimmed, one blank apart.
+std::string vecline(std::string_view word, const float* v, StlNumbers numbers) {
+  static const FFormat g136("(G13.6)");
   std::string s(word);
   for (int k = 0; k < 3; ++k) {
     s += ' ';
-    s += trimr(realtostr(v[k]));
+    if (numbers == StlNumbers::RealToStr) {
+      s += trimr(realtostr(v[k]));
+    } else if (!appendg136(s, v[k])) {
+      const FArg arg = v[k];
+      const std::string g = fwrite(g136, std::span<const FArg>(&arg, 1));
+      const std::size_t i = g.find_first_not_of(' ');
+      s += trimr(i == std::string::npos ? std::string_view() : std::string_view(g).substr(i));
+    }
   }
   return s;
 }
@@ -197,7 +252,10 @@ AtSTLSave::AtSTLSave(AtSTLSave&& o) noexcept
     : unit(std::move(o.unit)),
       mode(o.mode),
       block(std::move(o.block)),
-      used(std::exchange(o.used, 0)) {}
+      used(std::exchange(o.used, 0)),
+      numbers(o.numbers),
+      countatclose(o.countatclose),
+      facets(o.facets) {}
 
 AtSTLSave& AtSTLSave::operator=(AtSTLSave&& o) noexcept {
   if (this != &o) {
@@ -206,6 +264,9 @@ AtSTLSave& AtSTLSave::operator=(AtSTLSave&& o) noexcept {
     mode = o.mode;
     block = std::move(o.block);
     used = std::exchange(o.used, 0);
+    numbers = o.numbers;
+    countatclose = o.countatclose;
+    facets = o.facets;
   }
   return *this;
 }
@@ -255,6 +316,7 @@ bool atOpenSaveSTL(AtSTLSave& st, const std::string& name, std::string_view titl
   flushblock(st);
   st.unit.close();
   st.mode = binary ? StlMode::Binary : StlMode::Text;
+  st.facets = 0;
   std::string head = trimcut(title, kStlTitleLen);
   if (head.empty()) head.push_back(' ');
   delete_file(name);
@@ -273,6 +335,7 @@ bool atAddFacetSTL(AtSTLSave& st, const float* p1, const float* p2, const float*
   if (!st.unit.is_open()) return false;
   float n[3];
   facetnormal(p1, p2, p3, n);
+  ++st.facets;
   if (st.mode == StlMode::Binary) {
     char* f = st.block.data() + st.used;  // the normal, the vertices, the attribute 0
     std::memcpy(f, n, 12);
@@ -284,9 +347,11 @@ bool atAddFacetSTL(AtSTLSave& st, const float* p1, const float* p2, const float*
     return st.used < st.block.size() || flushblock(st);
   }
   os::Unit& w = st.unit;
-  return w.write_line(vecline("facet normal", n)) && w.write_line("outer loop") &&
-         w.write_line(vecline("vertex", p1)) && w.write_line(vecline("vertex", p2)) &&
-         w.write_line(vecline("vertex", p3)) && w.write_line("endloop") && w.write_line("endfacet");
+  const StlNumbers g = st.numbers;
+  return w.write_line(vecline("facet normal", n, g)) && w.write_line("outer loop") &&
+         w.write_line(vecline("vertex", p1, g)) && w.write_line(vecline("vertex", p2, g)) &&
+         w.write_line(vecline("vertex", p3, g)) && w.write_line("endloop") &&
+         w.write_line("endfacet");
 }
 
 void atAddTriSTL(AtSTLSave& st, const float* p1, const float* p2, const float* p3) {
@@ -301,6 +366,12 @@ void atAddQuadSTL(AtSTLSave& st, const float* a, const float* b, const float* c,
 bool atCloseSaveSTL(AtSTLSave& st) {
   bool ok = st.unit.is_open() && flushblock(st);
   if (ok && st.mode == StlMode::Text) ok = st.unit.write_line("endsolid");
+  if (ok && st.mode == StlMode::Binary && st.countatclose) {
+    std::FILE* f = st.unit.file();
+    const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(st.facets, INT32_MAX));
+    ok = std::fseek(f, static_cast<long>(kStlTitleLen), SEEK_SET) == 0 &&
+         st.unit.write_value(count) && std::fseek(f, 0, SEEK_END) == 0;
+  }
   // a write that failed earlier, or the close itself, shows here: the file is then not whole
   return st.unit.close() && ok;
 }

@@ -13,6 +13,7 @@
 // failures are a count of 0 or a false result.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@
 namespace ft {
 
 enum class StlMode { Text, Binary };
+// How a text file writes its numbers, trimmed: as realtostr does ("(1Pg13.6)") or as the
+// edit descriptor G13.6 does (no scale factor: '0.100000E-02').
+enum class StlNumbers { RealToStr, G13_6 };
 
 inline constexpr std::size_t kStlTitleLen = 80;    // binary title bytes; text title cut
 inline constexpr std::size_t kStlFacetBytes = 50;  // one binary facet
@@ -51,6 +55,10 @@ struct AtSTLSave {
   StlMode mode = StlMode::Text;
   std::vector<char> block;  // binary facets not yet written: block[0, used)
   std::size_t used = 0;
+  StlNumbers numbers = StlNumbers::RealToStr;
+  // The close writes the number of facets written into a binary file's count field.
+  bool countatclose = false;
+  std::int64_t facets = 0;  // facets written since the open
 
   AtSTLSave() = default;
   AtSTLSave(AtSTLSave&& o) noexcept;
@@ -82,7 +90,8 @@ bool atAddFacetSTL(AtSTLSave& st, const float* p1, const float* p2, const float*
 void atAddTriSTL(AtSTLSave& st, const float* p1, const float* p2, const float* p3);
 // The quadrilateral a, b, c, d as the two facets (a, b, c) and (a, c, d).
 void atAddQuadSTL(AtSTLSave& st, const float* a, const float* b, const float* c, const float* d);
-// Ends a text file with "endsolid" and closes the file. False when a write or the close fails.
+// Ends a text file with "endsolid", writes a binary file's facet count when countatclose is
+// set, and closes the file. False when a write or the close fails.
 bool atCloseSaveSTL(AtSTLSave& st);
 
 }  // namespace ft

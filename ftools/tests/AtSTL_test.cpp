@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ftools/fformat.h"
 #include "ftools/tests/kvtest.h"
 
 using ft::Vec3;
@@ -291,4 +293,48 @@ TEST(AtSTL, FailedWriteReportedAtClose) {
     EXPECT_FALSE(ft::atCloseSaveSTL(st)) << "the device is full: the file is not whole " << bin;
   }
   EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "a device is never deleted";
+}
+
+namespace {
+
+// G13.6 without its blanks, from the formatter itself.
+std::string g136(float v) {
+  const std::string g = ft::fwrite("(G13.6)", {v});
+  const std::size_t i = g.find_first_not_of(' '), j = g.find_last_not_of(' ');
+  return g.substr(i, j - i + 1);
+}
+
+}  // namespace
+
+// The text numbers of the G13.6 style are those of the edit descriptor, at the ends of its
+// fixed range too (there the form is chosen in single precision) and over many decades.
+TEST(AtSTL, TextNumbersInG13_6) {
+  std::vector<float> values = {0.f,       -0.f,       0.1f,       0.0999999493f, 0.09999995f,
+                               999999.5f, 999999.4f,  1e6f,       123456.f,      -12.5f,
+                               2.3f,      0.001f,     -1234567.f, 1234565.f,     1e-38f,
+                               3e38f,     0.9999995f, 99999.95f,  9.999995f,     -0.2e-2f};
+  std::uint32_t seed = 12345;
+  for (int k = 0; k < 3000; ++k) {
+    seed = seed * 1664525u + 1013904223u;
+    values.push_back(
+        std::ldexp(static_cast<float>(seed % 10000000u) / 1e6f, static_cast<int>(seed >> 26) - 32) *
+        (seed & 1 ? -1.f : 1.f));
+  }
+  while (values.size() % 9 != 0) values.push_back(1);
+  kvtest::TempDir dir;
+  const std::string path = dir.str() + "/g.stl";
+  ft::AtSTLSave st;
+  st.numbers = ft::StlNumbers::G13_6;
+  ASSERT_TRUE(ft::atOpenSaveSTL(st, path, "g", 0, false));
+  for (std::size_t i = 0; i < values.size(); i += 9)
+    ft::atAddTriSTL(st, &values[i], &values[i + 3], &values[i + 6]);
+  ASSERT_TRUE(ft::atCloseSaveSTL(st));
+  std::vector<std::string> want, got;
+  for (std::size_t i = 0; i < values.size(); i += 3)
+    want.push_back("vertex " + g136(values[i]) + " " + g136(values[i + 1]) + " " +
+                   g136(values[i + 2]));
+  std::ifstream in(path);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("vertex ", 0) == 0) got.push_back(l);
+  EXPECT_EQ(got, want);
 }
