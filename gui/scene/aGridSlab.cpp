@@ -114,6 +114,8 @@ void TAGgridSlab::DrawStructuredLines(const SceneDoc& d, double s) {
     Vertex(d.MakeCartesianPoint(p[0], p[1], p[2]));
   };
   GLColour(LineColor);
+  glPushAttrib(GL_DEPTH_BUFFER_BIT);
+  glDepthFunc(GL_LEQUAL);
   glBegin(GL_LINES);
   // Each family: the lines through the faces of `fixed`, running along `run`. Along the angle
   // of a cylindrical grid a line of constant radius is one chord per cell.
@@ -133,6 +135,7 @@ void TAGgridSlab::DrawStructuredLines(const SceneDoc& d, double s) {
     }
   }
   glEnd();
+  glPopAttrib();
 }
 
 void TAGgridSlab::DrawUnstructured(const SceneDoc& d, bool fill) {
