@@ -425,6 +425,31 @@ TEST_F(ObjectsGl, UnstructuredPatchColouredByTheField) {
   guitest::expectHue(img, q.x(), q.y(), kGreen);
 }
 
+TEST_F(ObjectsGl, CylindricalUnstructuredFacesFollowTheArc) {
+  FakeDoc d;
+  const double deg = M_PI / 180;
+  d.Grid(4, Even(0.3, 0.9, 2), Even(0, 90 * deg, 3), {0, 0.1});
+  TScenePatch p;
+  p.UFaces = d.BottomFaces();
+  p.TypeCode = 116;
+  d.Patches.push_back(p);
+  TAGPatch patch(&d);
+  patch.TypeColors[1] = {0, 1, 0, 1};
+  s->AddObject(&patch);
+  for (const int mode : {0, 3}) {
+    patch.Mode = mode;
+    patch.SetRange(0.9f, 0.3f);  // the field is the radius
+    const QImage img = Shot(QString("patch_cylindrical_mode%1").arg(mode));
+    // Inside the outer arc but outside its 30-degree chord: filled only by the strips.
+    for (const double a : {15.0, 45.0, 75.0}) {
+      const QPoint q = Pixel(0.89 * std::cos(a * deg), 0.89 * std::sin(a * deg), 0);
+      guitest::expectHue(img, q.x(), q.y(), mode == 0 ? kGreen : kRed, 30);
+      EXPECT_TRUE(Dark(img, Pixel(0.93 * std::cos(a * deg), 0.93 * std::sin(a * deg), 0)));
+    }
+    EXPECT_TRUE(Dark(img, Pixel(0.1, 0.1, 0)));  // inside the inner radius
+  }
+}
+
 // A geometry object document: Cartesian, one object.
 struct GeoFixture {
   FakeDoc d;
