@@ -78,14 +78,14 @@ void TACompilePatch::DrawMarker(const TSceneGeoObject& g) const {
   glLineWidth(4);
   glEnable(GL_LINE_SMOOTH);
   glBegin(GL_LINES);
-  for (int a = 0; a < 3; ++a) {
-    TAPoint4 lo = p, hi = p;
-    const float h = 0.01f * Scene->BoxSize[a];
-    (&lo.x)[a] -= h;
-    (&hi.x)[a] += h;
-    Vertex(lo);
-    Vertex(hi);
-  }
+  const float hx = 0.01f * Scene->BoxSize[0], hy = 0.01f * Scene->BoxSize[1],
+              hz = 0.01f * Scene->BoxSize[2];
+  glVertex3f(p.x - hx, p.y, p.z);
+  glVertex3f(p.x + hx, p.y, p.z);
+  glVertex3f(p.x, p.y - hy, p.z);
+  glVertex3f(p.x, p.y + hy, p.z);
+  glVertex3f(p.x, p.y, p.z - hz);
+  glVertex3f(p.x, p.y, p.z + hz);
   glEnd();
   glDisable(GL_LINE_SMOOTH);
   glLineWidth(1);
