@@ -9,8 +9,10 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "bench/besttime.h"
 #include "gui/scene/aGPatch.h"
@@ -20,7 +22,7 @@ using namespace scene;
 
 namespace {
 
-constexpr int kCells = 1000, kW = 1600, kH = 1200, kRuns = 5;
+constexpr int kCells = 1000, kW = 1600, kH = 1200, kRuns = 7;
 
 // Unit-square cells in one layer; for the unstructured grid one box per cell.
 class BenchDoc : public SceneDoc {
@@ -68,8 +70,8 @@ class BenchDoc : public SceneDoc {
   TAPoint4 NodePoint(int, bool) const override { return {}; }
 };
 
-double Frames(TAGLScene& scene, const std::function<void()>& draw) {
-  return benchtime::best(kRuns, [&] {
+double Frame(TAGLScene& scene, const std::function<void()>& draw) {
+  return benchtime::best(1, [&] {
     scene.SetupView(kW, kH);
     scene.ApplyTransform();
     draw();
@@ -77,18 +79,25 @@ double Frames(TAGLScene& scene, const std::function<void()>& draw) {
   });
 }
 
-void Report(const char* what, double object, double hand) {
-  std::printf("%-40s object %8.1f ms  loop %8.1f ms  ratio %.2f\n", what, object * 1e3, hand * 1e3,
-              object / hand);
+// The best frame of the object and of the loop, the runs taken in turn so that a busy machine
+// slows both alike; prints both and their ratio.
+void Compare(TAGLScene& scene, const char* what, const std::function<void()>& object,
+             const std::function<void()>& hand) {
+  double o = 1e30, h = 1e30;
+  for (int r = 0; r < kRuns; ++r) {
+    o = std::min(o, Frame(scene, object));
+    h = std::min(h, Frame(scene, hand));
+  }
+  std::printf("%-40s object %8.1f ms  loop %8.1f ms  ratio %.2f\n", what, o * 1e3, h * 1e3, o / h);
 }
 
-// The slab object's frames, filled and lined.
-double SlabFrames(TAGLScene& scene, const BenchDoc& d) {
-  TAGgridSlab slab(&d);
-  slab.Scene = &scene;
-  slab.FillCells = true;
-  slab.SetSlab(3, 1);
-  return Frames(scene, [&] { slab.Draw(); });
+// The slab object of the document, filled and lined.
+std::unique_ptr<TAGgridSlab> Slab(TAGLScene& scene, const BenchDoc& d) {
+  auto slab = std::make_unique<TAGgridSlab>(&d);
+  slab->Scene = &scene;
+  slab->FillCells = true;
+  slab->SetSlab(3, 1);
+  return slab;
 }
 
 // The plain state of the slab, in and out, for the hand-written loops.
@@ -130,8 +139,8 @@ int main(int argc, char** argv) {
 
   {  // The structured slab, filled and lined.
     const BenchDoc d(1);
-    const double object = SlabFrames(scene, d);
-    const double hand = Frames(scene, [&] {
+    const auto slab = Slab(scene, d);
+    const auto hand = [&] {
       HandState(true);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1, 1);
@@ -158,8 +167,9 @@ int main(int argc, char** argv) {
             V(float(d.F[0][d.I2 + 1]), float(d.F[1][j]), z);
       glEnd();
       HandState(false);
-    });
-    Report("structured slab 1000 x 1000", object, hand);
+    };
+    Compare(
+        scene, "structured slab 1000 x 1000", [&] { slab->Draw(); }, hand);
   }
 
   {  // A structured patch of 10⁶ faces, edges and filled.
@@ -173,8 +183,7 @@ int main(int argc, char** argv) {
     TAGPatch patch(&d);
     patch.Scene = &scene;
     patch.Mode = 2;
-    const double object = Frames(scene, [&] { patch.Draw(); });
-    const double hand = Frames(scene, [&] {
+    const auto hand = [&] {
       scene.BlendState(true);
       glPushAttrib(GL_POLYGON_BIT | GL_CURRENT_BIT);
       for (int pass = 0; pass < 2; ++pass) {
@@ -194,14 +203,15 @@ int main(int argc, char** argv) {
       glDisable(GL_POLYGON_OFFSET_FILL);
       glPopAttrib();
       scene.BlendState(false);
-    });
-    Report("structured patch 10^6 faces, mode 2", object, hand);
+    };
+    Compare(
+        scene, "structured patch 10^6 faces, mode 2", [&] { patch.Draw(); }, hand);
   }
 
   {  // The unstructured slab of 10⁶ hexahedra, filled and lined.
     const BenchDoc d(3);
-    const double object = SlabFrames(scene, d);
-    const double hand = Frames(scene, [&] {
+    const auto slab = Slab(scene, d);
+    const auto hand = [&] {
       HandState(true);
       const double s = d.C[2][1];
       for (int pass = 0; pass < 2; ++pass) {
@@ -218,8 +228,9 @@ int main(int argc, char** argv) {
         glDisable(GL_POLYGON_OFFSET_FILL);
       }
       HandState(false);
-    });
-    Report("unstructured slab 10^6 hexahedra", object, hand);
+    };
+    Compare(
+        scene, "unstructured slab 10^6 hexahedra", [&] { slab->Draw(); }, hand);
   }
   fbo.release();
   context.doneCurrent();

@@ -93,26 +93,22 @@ void TAGPatch::DrawStructured(const TScenePatch& p) const {
   const SceneDoc& d = *Doc;
   const std::vector<double>&F1 = d.F[0], &F2 = d.F[1], &F3 = d.F[2];
   const bool axisymmetric = d.Cylindrical && d.J1 == d.J2;
-  const auto inside = [](int a, int n) { return a >= 1 && a + 1 < int(n); };
-  TAPoint4 P[8], n;
-  const auto corners = [&](double x1, double x2, double y1, double y2, double z1, double z2) {
-    P[0] = d.MakeCartesianPoint(x1, y1, z1);
-    P[1] = d.MakeCartesianPoint(x2, y1, z1);
-    P[2] = d.MakeCartesianPoint(x2, y2, z1);
-    P[3] = d.MakeCartesianPoint(x1, y2, z1);
-    P[4] = d.MakeCartesianPoint(x1, y1, z2);
-    P[5] = d.MakeCartesianPoint(x2, y1, z2);
-    P[6] = d.MakeCartesianPoint(x2, y2, z2);
-    P[7] = d.MakeCartesianPoint(x1, y2, z2);
-  };
-  const auto quad = [&](const TCellFace& f) {
-    const TAPoint4 &a = P[f.Corners[0]], &b = P[f.Corners[1]], &c = P[f.Corners[2]],
-                   &e = P[f.Corners[3]];
-    QuadNormal(n, a, b, c, e);
-    Vertex(a);
-    Vertex(b);
-    Vertex(c);
-    Vertex(e);
+  const auto inside = [](int a, int n) { return a >= 1 && a + 1 < n; };
+  TAPoint4 n;
+  // Corner c of P1..P8 (0-based) of the cell's box: upper along x for 1, 2, 5, 6, along y
+  // for 2, 3, 6, 7, along z for 4..7.
+  const auto quad = [&](const TCellFace& f, const double(&x)[2], const double(&y)[2],
+                        const double(&z)[2]) {
+    TAPoint4 c[4];
+    for (int v = 0; v < 4; ++v) {
+      const int k = f.Corners[v];
+      c[v] = d.MakeCartesianPoint(x[(k & 3) == 1 || (k & 3) == 2], y[(k & 3) >= 2], z[k >= 4]);
+    }
+    QuadNormal(n, c[0], c[1], c[2], c[3]);
+    Vertex(c[0]);
+    Vertex(c[1]);
+    Vertex(c[2]);
+    Vertex(c[3]);
   };
   glBegin(GL_QUADS);
   for (int i = p.i1; i <= p.i2; ++i)
@@ -122,22 +118,20 @@ void TAGPatch::DrawStructured(const TScenePatch& p) const {
         if (bits == 0) continue;
         if (!inside(i, int(F1.size())) || !inside(j, int(F2.size())) || !inside(k, int(F3.size())))
           continue;
-        const double y1 = F2[j], y2 = F2[j + 1];
-        corners(F1[i], F1[i + 1], y1, y2, F3[k], F3[k + 1]);
-        const int m = axisymmetric ? PieceCount(y2 - y1, kPiece10Degrees) : 1;
+        const double x[2] = {F1[i], F1[i + 1]}, y[2] = {F2[j], F2[j + 1]},
+                     z[2] = {F3[k], F3[k + 1]};
+        const int m = axisymmetric ? PieceCount(y[1] - y[0], kPiece10Degrees) : 1;
         for (const TCellFace& f : kCellFaces) {
           if (!(bits & f.Bit)) continue;
           if (m == 1 || f.Bit == 4 || f.Bit == 8) {
-            quad(f);
+            quad(f, x, y, z);
             continue;
           }
-          const double delta = (y2 - y1) / m;
+          const double delta = (y[1] - y[0]) / m;
           for (int piece = 0; piece < m; ++piece) {
-            corners(F1[i], F1[i + 1], y1 + piece * delta, y1 + (piece + 1) * delta, F3[k],
-                    F3[k + 1]);
-            quad(f);
+            const double yp[2] = {y[0] + piece * delta, y[0] + (piece + 1) * delta};
+            quad(f, x, yp, z);
           }
-          corners(F1[i], F1[i + 1], y1, y2, F3[k], F3[k + 1]);
         }
       }
   glEnd();
