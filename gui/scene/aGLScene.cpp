@@ -640,6 +640,10 @@ void TAGLScene::paintGL() {
   ApplyTransform();
   DrawObjects(w, h);
   glFinish();
+  // After the paint: a handler may open a box.
+  if (!PendingErrors_.empty())
+    QMetaObject::invokeMethod(
+        this, [this] { FlushErrors(); }, Qt::QueuedConnection);
 }
 
 void TAGLScene::SetupView(int w, int h) {
@@ -799,6 +803,178 @@ void TAGLScene::DrawObjects(int w, int h) {
   if (LegendChars > 0) DrawLegends(w, h);
 }
 
+// ---- colour ramp and drawing states ----------------------------------------------------------
+
+namespace {
+
+constexpr std::uint8_t kTableA[16][3] = {
+    {0, 0, 255},   {40, 40, 255}, {0, 120, 255}, {0, 160, 240}, {0, 200, 220},  {0, 220, 160},
+    {0, 232, 72},  {0, 255, 0},   {100, 255, 0}, {192, 255, 0}, {255, 255, 48}, {255, 224, 0},
+    {255, 176, 0}, {255, 128, 0}, {255, 66, 0},  {255, 0, 0}};
+constexpr std::uint8_t kTableB[16][3] = {
+    {13, 10, 30},    {26, 20, 74},    {26, 32, 90},    {26, 44, 111},
+    {0, 62, 123},    {0, 101, 130},   {0, 121, 124},   {0, 156, 38},
+    {71, 160, 19},   {142, 163, 0},   {172, 168, 0},   {234, 178, 73},
+    {255, 182, 147}, {255, 197, 180}, {255, 234, 234}, {255, 255, 255}};
+
+std::uint8_t RampByte(double v) {
+  return std::uint8_t(int(std::nearbyint(v)) & 0xFF);
+}
+
+void GLNormal(TAPoint4& n, const TAPoint4& v) {
+  n = v;
+  NormalizePoint3D(n);
+  n.w = 0;
+  glNormal3fv(&n.x);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> RampTexels(int kind, const TAPoint4& colourMin, const TAPoint4& colourMax,
+                                     int width) {
+  std::vector<std::uint8_t> t(std::size_t(std::max(width, 0)) * 4, 255);
+  const float lo[3] = {colourMin.x, colourMin.y, colourMin.z};
+  const float hi[3] = {colourMax.x, colourMax.y, colourMax.z};
+  for (int i = 0; i < width; ++i) {
+    std::uint8_t* p = &t[std::size_t(i) * 4];
+    if (kind >= 0) {
+      // More bands than texels: bands of one texel.
+      const int step = kind == 0 ? 1 : std::max(width / kind, 1);
+      const int q = i / step * step;
+      for (int c = 0; c < 3; ++c)
+        p[c] = RampByte(double(lo[c] + (hi[c] - lo[c]) * float(q) / float(width - 1)) * 255);
+    } else if (kind == -1) {
+      const TRGB rgb = TAGLScene::RampColor(float(i), 0, float(width - 1));
+      p[0] = rgb.r, p[1] = rgb.g, p[2] = rgb.b;
+    } else {
+      const int step = std::max(width / 16, 1);
+      const int band = i / step < 16 ? i / step : 15;
+      const std::uint8_t* rgb = (kind == -2 ? kTableA : kTableB)[band];
+      p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
+    }
+  }
+  return t;
+}
+
+void TAGLScene::SetColorRamp(int kind, const TAPoint4& colourMin, const TAPoint4& colourMax) {
+  RampKind = kind;
+  RampColorMin = colourMin;
+  RampColorMax = colourMax;
+  RampTexture = 0;
+}
+
+unsigned TAGLScene::BuildRampTexture() {
+  GLint n = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &n);
+  if (n < 32) return 0;
+  n = std::min(n, GLint(256));
+  const std::vector<std::uint8_t> texels = RampTexels(RampKind, RampColorMin, RampColorMax, n);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, n, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  return name;
+}
+
+TRGB TAGLScene::RampColor(float v, float lo, float hi) {
+  // Equal ends: the colour of the minimum.
+  double d = hi == lo ? 0 : double((v - lo) * 2 / (hi - lo));
+  d = std::clamp(std::isnan(d) ? 0.0 : d, 0.0, 2.0);
+  const double q = M_PI / 2;
+  double r = 0, g = 0, b = 0;
+  if (d <= 1) {
+    g = 390 * std::sin(d * q);
+    b = 390 * std::cos(d * q);
+  } else {
+    r = 390 * std::sin((d - 1) * q);
+    g = 390 * std::cos((d - 1) * q);
+  }
+  const auto byte = [](double c) {
+    return std::uint8_t(std::nearbyint(std::clamp(c, 0.0, 255.0)));
+  };
+  return {byte(r), byte(g), byte(b)};
+}
+
+bool TAGLScene::RampTextureState(bool on) {
+  if (!on) {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPopAttrib();
+    glPopMatrix();
+    return true;
+  }
+  if (RampTexture == 0) RampTexture = BuildRampTexture();
+  if (RampTexture == 0) return false;
+  glPushMatrix();
+  glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_LINE_BIT);
+  glDisable(GL_LIGHTING);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1, 1);
+  glBindTexture(GL_TEXTURE_2D, RampTexture);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_CULL_FACE);
+  return true;
+}
+
+void TAGLScene::PlainState(bool on) {
+  if (on) {
+    glPushMatrix();
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_LINE_BIT);
+    glDisable(GL_LIGHTING);
+  } else {
+    glPopAttrib();
+    glPopMatrix();
+  }
+}
+
+void TAGLScene::BlendState(bool on) {
+  if (on) {
+    glPushMatrix();
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_LINE_BIT);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glPopAttrib();
+    glPopMatrix();
+  }
+}
+
+void QuadNormal(TAPoint4& n, const TAPoint4& a, const TAPoint4& b, const TAPoint4& c,
+                const TAPoint4& d) {
+  GLNormal(n, VectorCross(SubPoint3D(c, a), SubPoint3D(d, b)));
+}
+
+void QuadNormalXYZ(TAPoint4& n, float ax, float ay, float az, float bx, float by, float bz,
+                   float cx, float cy, float cz, float dx, float dy, float dz) {
+  QuadNormal(n, {ax, ay, az, 1}, {bx, by, bz, 1}, {cx, cy, cz, 1}, {dx, dy, dz, 1});
+}
+
+void TriangleNormal(TAPoint4& n, const TAPoint4& a, const TAPoint4& b, const TAPoint4& c) {
+  GLNormal(n, VectorCross(SubPoint3D(b, a), SubPoint3D(c, a)));
+}
+
+void TAGLScene::PostError(const QString& text) {
+  PendingErrors_.push_back(text);
+}
+
+void TAGLScene::FlushErrors() {
+  std::vector<QString> errors;
+  errors.swap(PendingErrors_);
+  if (OnError)
+    for (const QString& e : errors) OnError(e);
+}
+
 // ---- off-screen picture -----------------------------------------------------------------------
 
 struct TAGLScene::BitmapContext {
@@ -884,12 +1060,15 @@ bool TAGLScene::RenderToBitmap(QImage& bitmap, const QString& caption) {
     }};
     // The screen's view, which the picture's overwrites: a pick after the export uses the
     // screen's matrices again.
-    const auto screen = std::tuple(SceneWidth, SceneHeight, GlyphUnit, LegendLineHeight,
-                                   LegendWidth, ViewportInts, ModelviewMatrix, ProjectionMatrix);
+    // The ramp texture of the screen's context is not the picture's.
+    const auto screen =
+        std::tuple(SceneWidth, SceneHeight, GlyphUnit, LegendLineHeight, LegendWidth, ViewportInts,
+                   ModelviewMatrix, ProjectionMatrix, RampTexture);
     ScopeExit keepScreen{[&] {
       std::tie(SceneWidth, SceneHeight, GlyphUnit, LegendLineHeight, LegendWidth, ViewportInts,
-               ModelviewMatrix, ProjectionMatrix) = screen;
+               ModelviewMatrix, ProjectionMatrix, RampTexture) = screen;
     }};
+    RampTexture = 0;
     if (!CreateBitmapContext(bitmap) || !MakeBitmapContextCurrent()) return false;
     const bool marker = ShowMarker;
     ShowMarker = false;
@@ -920,6 +1099,7 @@ bool TAGLScene::RenderToBitmap(QImage& bitmap, const QString& caption) {
                                      : QGuiApplication::palette().color(QPalette::WindowText));
     p.drawText(QPoint(2, 2 + QFontMetrics(TextFont, &bitmap).ascent()), caption);
   }
+  FlushErrors();
   return true;
 }
 

@@ -16,9 +16,11 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "gui/scene/aTypes.h"
 
@@ -165,6 +167,27 @@ class TAGLScene : public QOpenGLWidget {
   // object's SceneResized.
   void WMSize();
 
+  // Colour ramp: RampKind ≥ 0 a two-colour ramp of that many bands (0 continuous), −1 the
+  // rainbow, −2 table A, other negative kinds table B. SetColorRamp stores it and forgets the
+  // texture (no repaint); objects call InvalidateRampTexture when the GL context changes.
+  void SetColorRamp(int kind, const TAPoint4& colourMin, const TAPoint4& colourMax);
+  void InvalidateRampTexture() { RampTexture = 0; }
+  // The ramp texture of RampKind in the current context (n × 1 RGBA, n the maximum texture size
+  // up to 256); 0 when that size is below 32.
+  unsigned BuildRampTexture();
+  // The rainbow colour of v within lo..hi (blue, cyan, green, yellow, red); lo's colour when
+  // lo and hi are equal.
+  static TRGB RampColor(float v, float lo, float hi);
+  // Paired drawing states around an object's drawing (on, then off). RampTextureState(true) is
+  // false when the ramp texture cannot be made: then nothing is pushed and no off call follows.
+  bool RampTextureState(bool on);
+  void PlainState(bool on);
+  void BlendState(bool on);
+
+  // A fault found while drawing (inside the paint, where no box may open): kept, and handed to
+  // OnError after the paint.
+  void PostError(const QString& text);
+
   // A repaint: the widget's update(), counted in Invalidations.
   void Invalidate();
 
@@ -215,6 +238,11 @@ class TAGLScene : public QOpenGLWidget {
   bool DrawDomainFrame = true;  // the twelve edges of the domain box are drawn
   bool DebugMode = false;       // the windows' diagnostics switch
   int Invalidations = 0;        // repaints asked for
+  int RampKind = -1;
+  TAPoint4 RampColorMin{0, 0, 1, 1}, RampColorMax{1, 0, 0, 1};
+  unsigned RampTexture = 0;  // 0: to be built before use
+  // Called after a paint with each fault the objects posted during it (UTF-8 text).
+  std::function<void(const QString&)> OnError;
 
  signals:
   // The widget's mouse events, for the owner to forward to MouseAction: button 0 left,
@@ -245,10 +273,25 @@ class TAGLScene : public QOpenGLWidget {
 
  private:
   void BuildFontLists();
+  void FlushErrors();
+  std::vector<QString> PendingErrors_;
   int LastX_ = 0, LastY_ = 0;
   int DragMode_ = 0;  // 0 none, 1 rotate, 2 zoom, 3 pan
   bool Moved_ = false;
 };
+
+// The ramp's texels, 4 bytes RGBA each (alpha 255), for a texture `width` texels wide: kind
+// ≥ 0 bands of width div kind texels (at least 1) in the colour of their first texel, −1 the
+// rainbow, −2 table A, other negative kinds table B.
+std::vector<std::uint8_t> RampTexels(int kind, const TAPoint4& colourMin, const TAPoint4& colourMax,
+                                     int width);
+// n := the unit cross product of the diagonals (c − a) × (d − b), w 0, given to glNormal3fv.
+void QuadNormal(TAPoint4& n, const TAPoint4& a, const TAPoint4& b, const TAPoint4& c,
+                const TAPoint4& d);
+void QuadNormalXYZ(TAPoint4& n, float ax, float ay, float az, float bx, float by, float bz,
+                   float cx, float cy, float cz, float dx, float dy, float dz);
+// n := the unit (b − a) × (c − a), w 0, given to glNormal3fv.
+void TriangleNormal(TAPoint4& n, const TAPoint4& a, const TAPoint4& b, const TAPoint4& c);
 
 // The picture a scene renders into: 24 bits per pixel, the size given (null for a size of
 // nothing, or too large to hold).

@@ -1,0 +1,123 @@
+// The result document as the scene objects read it: the grid of one computed case (structured
+// or unstructured, Cartesian or cylindrical), its per-cell materials, its patches, its geometry
+// objects and the document's own slab. The objects never change it. fieldscope's document
+// derives from it and fills it; arrays are 1-based (element 0 unused) as the case's indexes
+// are, and the per-cell arrays are contiguous in CellIndex order so that a draw reads them
+// directly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gui/scene/aTypes.h"
+
+namespace scene {
+
+// A boundary patch. On structured grids a box of cells with face bits: 1/2 the lower/upper
+// face along the first axis, 4/8 along the second, 16/32 along the third.
+struct TScenePatch {
+  bool Shown = true;
+  int i1 = 1, i2 = 1, j1 = 1, j2 = 1, k1 = 1, k2 = 1;
+  int PerCell = 1;         // 0: the face bits come from CellTable
+  bool BoxFaces = false;   // the bits come from BoxFaceBits by the faces of the box
+  std::uint8_t Faces = 0;  // the uniform bit set
+  // The bit sets of the cells on i = i2, i = i1, j = j2, j = j1, k = k2, k = k1.
+  std::array<std::uint8_t, 6> BoxFaceBits{};
+  // Two bytes per cell of the box (i fastest, from entry 1 at bytes 0, 1); the first byte holds
+  // the face bits.
+  std::vector<std::uint8_t> CellTable;
+  int TypeCode = 0;  // the patch's view code
+  // Unstructured grids: the patch's cells and faces (numbers from 1).
+  std::vector<int> UCells;
+  std::vector<int> UFaces;
+};
+
+enum TGeoKind : int { gkPoint = 1, gkQuads = 2, gkTriangles = 3, gkContour = 4 };
+
+// A geometry object of the compiled case; coordinates (radius, angle, z) on cylindrical grids.
+struct TSceneGeoObject {
+  bool Shown = true;
+  std::string Name;  // up to 16 characters
+  int Kind = gkPoint;
+  int TypeCode = 0;
+  TAPoint4 Point{};
+  std::vector<TARECT> Quads;
+  std::vector<TATriangle> Triangles;
+  // The closed contour (u, v) in the plane across Axis, extruded from Start to End.
+  std::vector<float> ContourU, ContourV;
+  int Axis = 3;
+  float Start = 0, End = 0;
+};
+
+// An unstructured cell: its flags and its extent along each axis (grid coordinates).
+struct TSceneUCell {
+  bool Flow = false, Solid = false, FS = false;
+  std::array<double, 3> Lo{}, Hi{};
+};
+
+// The up to 7 face polygons of an unstructured cell, each of up to 6 node numbers (0 none).
+using TCellFaces = std::array<std::array<int, 6>, 7>;
+
+class SceneDoc {
+ public:
+  virtual ~SceneDoc() = default;
+
+  // 1 structured Cartesian, 2 structured cylindrical, 3 unstructured Cartesian, 4 unstructured
+  // cylindrical; SetGridMode keeps the two flags with it.
+  int GridMode = 1;
+  bool Unstructured = false, Cylindrical = false;
+  void SetGridMode(int mode);
+
+  // Cells per axis (with the two boundary cells when above 1).
+  int NX = 1, NY = 1, NZ = 1;
+  int N(int axis) const { return axis == 1 ? NX : axis == 2 ? NY : NZ; }
+  // Per axis (0: first) the face coordinates F[1..N] (F[2] too for N 1) and the centres C[1..N].
+  std::array<std::vector<double>, 3> F, C;
+  // The inner index box.
+  int I1 = 1, I2 = 1, J1 = 1, J2 = 1, K1 = 1, K2 = 1;
+  double x0 = 0, y0 = 0;  // the cylinder's centre
+
+  // Per structured cell, in CellIndex order (element 0 unused): material numbers, 0 none.
+  std::vector<std::int32_t> FlowMaterial, SolidMaterial, FSModel;
+
+  std::vector<TScenePatch> Patches;
+  std::vector<TSceneGeoObject> GeoObjects;
+  int MaxContourPoints = 0;  // the longest contour of GeoObjects
+
+  // Unstructured grid (numbers from 1; element 0 unused).
+  std::vector<TSceneUCell> UCells;
+  std::vector<std::uint16_t> CellFlags;
+  std::vector<std::array<int, 6>> FaceNodes;  // per face its nodes, 0 none
+  std::array<double, 3> DomainLo{}, DomainHi{};
+
+  // The document's current slab.
+  int SlabAxis = 3, SlabIndex = 0;
+
+  // Counts the document's changes (a case opened, a step read): objects that report a fault
+  // once report it again after a change.
+  int Generation = 0;
+
+  // (a cos b + x0, a sin b + y0, c, 0) on cylindrical grids, else (a, b, c, 0).
+  TAPoint4 MakeCartesianPoint(double a, double b, double c) const;
+  TAPoint4 ToCartesian(const TAPoint4& p) const;
+  void XYToCartesian(TAPoint4& p) const;
+  int CellIndex(int i, int j, int k) const { return i + NX * ((j - 1) + NY * (k - 1)); }
+  // 1 for k 0 or a cell without flow and solid material, 4 with an FS model, 2 flow, 3 solid.
+  int USCellKind(int k) const;
+  // Whether the extent of unstructured cell k along the axis holds the centre C[n] of the axis.
+  bool InObjectRange(int k, int axis, int n) const;
+
+  // The section of unstructured cell k with the plane at s across the axis: up to 6 points
+  // (mode 1: the field value as w) and in mode 2 the vector at each; the point count, 0 when
+  // the plane misses the cell.
+  virtual int ObjectSlabSection(int k, double s, int axis, int mode, TAPoint4* points,
+                                TAPoint4* vectors) const = 0;
+  // The face polygons of unstructured cell k; their count.
+  virtual int CellFaces(int k, TCellFaces& faces) const = 0;
+  // Unstructured node n; w the current field's value there when asked, else 0.
+  virtual TAPoint4 NodePoint(int n, bool WithValue) const = 0;
+};
+
+}  // namespace scene
