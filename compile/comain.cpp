@@ -1,6 +1,5 @@
 #include "compile/comain.h"
 
-#include <exception>
 #include <filesystem>
 
 #include "compile/coCalc.h"
@@ -200,18 +199,7 @@ void coFreeVariantLists(CoPHITable& phi, CoUserVars& uv) {
 }
 
 int coRunGuarded(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const ft::StopError& e) {
-    return e.code % 256;
-  } catch (const std::exception& e) {
-    os::writeconsole(std::string("casebuild: internal error: ") + e.what());
-    return 8;
-  } catch (...) {
-    os::writeconsole("casebuild: internal error");
-    return 8;
-  }
-  return 0;
+  return ft::runguarded("casebuild", body);
 }
 
 void coMain(CoContext& c) {

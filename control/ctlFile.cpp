@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <istream>
 #include <vector>
 
+#include "casefile/runctl.h"
 #include "ftools/atFile.h"
 #include "ftools/atTOOLS.h"
 #include "ftools/fformat.h"
@@ -112,25 +114,35 @@ void writerecords(MonitorLink& link, int L, const ft::FFormat& f, std::span<cons
 
 // A list of report values: six per line, one empty line when there are none.
 void writevalues(MonitorLink& link, std::span<const float> v) {
-  static const ft::FFormat f("(6(1x,e13.6))");
+  static const ft::FFormat f(cf::kRunValuesFormat);
   link.sweepArgs.assign(v.begin(), v.end());
   writerecords(link, kLuSweep, f, link.sweepArgs);
 }
 
 void writeint(MonitorLink& link, int L, std::int32_t v) {
-  static const ft::FFormat f("(i10)");
+  static const ft::FFormat f(cf::kRunIntFormat);
   const ft::FArg arg{std::int64_t{v}};
   writerecords(link, L, f, std::span<const ft::FArg>(&arg, 1));
 }
 
 void writenames(MonitorLink& link, std::span<const std::string> names) {
   writeint(link, kLuInfo, static_cast<std::int32_t>(names.size()));
-  for (const std::string& n : names) writeline(link, kLuInfo, ft::fixlen(n, cf::kMonitorNameBytes));
+  for (const std::string& n : names) writeline(link, kLuInfo, ft::fixlen(n, cf::kRunNameBytes));
 }
 
 void sendnames(MonitorLink& link, std::int32_t code, std::span<const std::string> names) {
   for (const std::string& n : names)
     Client::SendText(link, code, ft::fixlen(n, cf::kMonitorNameBytes), false);
+}
+
+// The case path the monitor is told: the monitor runs in a folder of its own and writes the
+// stop request beside the case, so a relative path under the Linux rules gets the current
+// folder in front.
+std::string monitorCasePath(const std::string& caseBase, ft::OsRule os) {
+  if (os == ft::OsRule::Win || caseBase.empty() || caseBase.front() == '/') return caseBase;
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  return ec ? caseBase : (cwd / caseBase).string();
 }
 
 }  // namespace
@@ -166,8 +178,8 @@ void ctlInit(MonitorLink& link, std::string_view casebase, std::span<const std::
   }
   link.linkOn = rc == 0;
   if (link.linkOn)
-    Client::SendText(link, cf::kMonCasePath, ft::trimcut(link.caseBase, cf::kMonitorTextBytes),
-                     false);
+    Client::SendText(link, cf::kMonCasePath,
+                     ft::trimcut(monitorCasePath(link.caseBase, os), cf::kMonitorTextBytes), false);
 }
 
 int ctlDlgWait(std::string_view value) {
@@ -186,7 +198,7 @@ std::string ctlStopFilePath(const MonitorLink& link, ft::OsRule os) {
   if (os == ft::OsRule::Win) sep = base.rfind('\\');
   if (sep == std::string::npos) sep = base.rfind('/');
   const std::string folder = sep == std::string::npos ? std::string() : base.substr(0, sep + 1);
-  return folder + "stop.ccom";
+  return folder + cf::kStopFileName;
 }
 
 void ctlWriteInfo(MonitorLink& link, std::string_view title, std::int32_t MaxSweep,
@@ -196,10 +208,11 @@ void ctlWriteInfo(MonitorLink& link, std::string_view title, std::int32_t MaxSwe
   const std::int32_t mode = isTime ? 1 : 0;
   if (!link.info.is_open()) opennew(link, kLuInfo, casefile(link, ".cinf"));
   if (link.info.is_open()) {
-    writeline(link, kLuInfo, "$KCINF$2.01$");
+    writeline(link, kLuInfo, cf::kCinfTag);
     writeline(link, kLuInfo, ft::trimr(title));
-    writeline(link, kLuInfo, ft::fwrite("(2i10)", {std::int64_t{mode}, std::int64_t{MaxSweep}}));
-    writeline(link, kLuInfo, ft::fwrite("(5e13.6)", {begTime, endTime, x, y, z}));
+    writeline(link, kLuInfo,
+              ft::fwrite(cf::kRunModeFormat, {std::int64_t{mode}, std::int64_t{MaxSweep}}));
+    writeline(link, kLuInfo, ft::fwrite(cf::kRunRangeFormat, {begTime, endTime, x, y, z}));
     writeline(link, kLuInfo, ft::trimr(resLabel));
     writeline(link, kLuInfo, ft::trimr(monLabel));
     writenames(link, resNames);
@@ -212,7 +225,7 @@ void ctlWriteInfo(MonitorLink& link, std::string_view title, std::int32_t MaxSwe
 
   if (!link.sweep.is_open()) opennew(link, kLuSweep, casefile(link, ".cswp"));
   if (link.sweep.is_open()) {
-    writeline(link, kLuSweep, "$KCSWP$2.01$");
+    writeline(link, kLuSweep, cf::kCswpTag);
     flushsweep(link);
   }
 
@@ -243,7 +256,7 @@ void ctlWriteSweep(MonitorLink& link, std::int32_t num, float time, std::span<fl
 
   if (link.sweep.is_open()) {
     writeint(link, kLuSweep, num);
-    static const ft::FFormat timeFormat("(e13.6)");
+    static const ft::FFormat timeFormat(cf::kRunTimeFormat);
     const ft::FArg arg{time};
     writerecords(link, kLuSweep, timeFormat, std::span<const ft::FArg>(&arg, 1));
     writevalues(link, bal);
@@ -274,8 +287,8 @@ std::int32_t ctlWriteEnd(MonitorLink& link, std::int32_t code, std::string* fail
     const std::string name = casefile(link, ".cend");
     ft::delete_file(name);
     if (link.info.open_text(name, os::OpenStatus::New)) {
-      link.info.write_line("$KCEND$2.01$");
-      link.info.write_line(ft::fwrite("(i10)", {std::int64_t{code}}));
+      link.info.write_line(cf::kCendTag);
+      link.info.write_line(ft::fwrite(cf::kRunIntFormat, {std::int64_t{code}}));
       if (!link.info.close()) fail(name);
     }
   }
@@ -303,7 +316,8 @@ std::int32_t ctlReadCommand(MonitorLink& link, ft::OsRule os) {
   // The writer may not have finished: a missing line is no request.
   std::string line;
   std::int32_t command = 0;
-  if (u.read_line(line) && line.starts_with("$KCCOM$") && u.read_line(line))
+  if (u.read_line(line) && line.starts_with(cf::kCcomTag.substr(0, cf::kRunTagChars)) &&
+      u.read_line(line))
     command = intoption(line);
   u.close();
   return command;

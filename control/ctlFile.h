@@ -1,19 +1,12 @@
 // Run control of process 0: the monitor link's set-up, and the small text files kept beside the
 // case that the shell and the monitor read while the solver runs and after it has ended.
 //
-// Files, named from the case path without its extension (the case base):
-//   <base>.cinf  run information, written once when the run loop starts (logical unit 8):
-//                "$KCINF$2.01$"; the title; mode (1 time-dependent, 0 steady) and MaxSweep
-//                (2I10); begin and end time, monitor point x, y, z (5E13.6); the residual-graph
-//                label; the monitor-graph label; nRes (I10) and one 16-byte name per line; nBal
-//                (I10) and one 16-byte name per line.
-//   <base>.cswp  sweep file (unit 9): "$KCSWP$2.01$", then per report the number (I10), the
-//                time (E13.6), the nBal balances, the nRes residuals and the nRes monitor values,
-//                each list six values per line (1X,E13.6 each; no values: one empty line).
-//   <base>.cend  end record (unit 8): "$KCEND$2.01$" and the exit code (I10).
-//   stop.ccom    stop request in the case's folder, written by the shell or the monitor (unit
-//                7): a first line beginning "$KCCOM$", then the command, 1 stop after saving the
-//                results, 2 stop at once; anything else is no request.
+// Files, named from the case path without its extension (the case base), laid out as
+// casefile/runctl.h says: <base>.cinf, the run information, written once when the run loop
+// starts (logical unit 8); <base>.cswp, the sweep file (unit 9), one record per report;
+// <base>.cend, the end record (unit 8); stop.ccom, the stop request in the case's folder,
+// written by the shell or the monitor (unit 7): a first line beginning "$KCCOM$", then the
+// command, 1 stop after saving the results, 2 stop at once; anything else is no request.
 // The text files get LF line ends. No value written or sent is NaN or of a magnitude above 1e20.
 #pragma once
 

@@ -1,6 +1,5 @@
 #include "vididev/lsMain.h"
 
-#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -158,21 +157,6 @@ void lsMain(LsContext& c) {
   }
   // A listing that could not be written whole is no success.
   if (!c.units.listing.close()) lsError(c.script, lsMsg(m, 2) + " " + m.listname);
-}
-
-int lsRunGuarded(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const ft::StopError& e) {
-    return e.code % 256;
-  } catch (const std::exception& e) {
-    os::writeconsole(std::string("eddystat: internal error: ") + e.what());
-    return 8;
-  } catch (...) {
-    os::writeconsole("eddystat: internal error");
-    return 8;
-  }
-  return 0;
 }
 
 namespace {

@@ -8,7 +8,6 @@
 // component without its extension>.lst. Exit status 0 at the end of the script, 8 on any error.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,9 +62,5 @@ void lsParseArgs(LsMain& m, const ft::LsScript& s);
 std::string lsListingName(const LsMain& m);
 // The three banner lines of the console and the listing.
 std::vector<std::string> lsBannerLines();
-
-// Runs the program's body and gives its exit status: the stop's code modulo 256, 0 when the
-// body returns, 8 after the line "eddystat: internal error: ..." for any other exception.
-int lsRunGuarded(const std::function<void()>& body);
 
 }  // namespace ls

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "ftools/atStop.h"
 #include "vididev/lsContext.h"
 
 int main(int argc, char** argv) {
   if (ft::athelp(std::vector<std::string>(argv + 1, argv + argc), ls::kLsUsage)) return 0;
-  return ls::lsRunGuarded([argc, argv] {
+  return ft::runguarded("eddystat", [argc, argv] {
     auto c = std::make_unique<ls::LsContext>();
     for (int i = 1; i < argc; ++i) c->main.args.emplace_back(argv[i]);
     ls::lsMain(*c);

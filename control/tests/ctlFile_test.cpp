@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "casefile/runctl.h"
 #include "control/tests/monitorserver.h"
 #include "core/base/acContext.h"
 #include "core/case/acControl.h"
@@ -177,6 +178,24 @@ TEST(RunControlFiles, SeriesLayouts) {
     ctlWriteEnd(c.link, 0);
     expectGolden(base + ".cswp", "empty.cswp");
   }
+}
+
+// The monitor runs in a folder of its own and writes the stop request beside the case: a
+// relative case path reaches it with the current folder in front; the files stay where they are.
+TEST(RunControlFiles, MonitorIsToldTheWholeCasePath) {
+  kvtest::TempDir d;
+  const fs::path before = fs::current_path();
+  fs::current_path(d.path());
+  HcContext c;
+  hctest::setup(c);
+  Server server;
+  init(c, "fatal", {"-dlg", server.portOption()});
+  ctlWriteEnd(c.link, 3);
+  fs::current_path(before);
+  EXPECT_TRUE(fs::exists(d.path() / "fatal.cend"));
+  const std::vector<Message> got = server.messages();
+  ASSERT_EQ(server.codes(), (std::vector<std::int32_t>{100, 201, 102}));
+  EXPECT_EQ(fs::path(got[1].text()), fs::canonical(d.path()) / "fatal");
 }
 
 // The end record keeps a code outside 0..255, also in the End message; without ctlInit there
@@ -352,6 +371,23 @@ TEST(RunControl, ReadCommand) {
     EXPECT_EQ(got, k.command) << (k.text ? k.text : "no file");
     EXPECT_TRUE(e.console.empty());
     EXPECT_EQ(fs::exists(d.path() / "stop.ccom"), k.text != nullptr);
+  }
+}
+
+// The stop request the shell and the monitor write (casefile/runctl.h) is the one the solver
+// reads, also beside a case path of 200 characters.
+TEST(RunControl, ReadsTheStopRequestOfTheMonitor) {
+  for (const std::int32_t command : {cf::kStopSave, cf::kStopNoSave}) {
+    kvtest::TempDir d;
+    const std::string folder = d.root() + std::string(195 - d.root().size(), 'f') + "/";
+    fs::create_directories(folder);
+    HcContext c;
+    hctest::setup(c);
+    init(c, folder + "case", {});
+    ASSERT_EQ(c.link.caseBase.size(), 200u);
+    std::string error;
+    ASSERT_TRUE(cf::writeStopCommand(folder, command, error)) << error;
+    EXPECT_EQ(ctlReadCommand(c.link, c.tools.os), command);
   }
 }
 

@@ -204,10 +204,10 @@ TEST(ErrorRanks, LowestFailingProcessIsReported) {
 }
 
 // The monitor link of a whole run, serially and on 2 ranks (process 0 alone connects): the
-// session opens with the case base, announces the layout of a case without variables (no
-// residual series, the total balance), reports sweeps 1 and 2 and ends with the exit code, and
-// the listing says the run is watched; the start removes the end record, stop file and sweep
-// file of an earlier run, and the loop writes the run information anew.
+// session opens with the whole path of the case base, announces the layout of a case without
+// variables (no residual series, the total balance), reports sweeps 1 and 2 and ends with the
+// exit code, and the listing says the run is watched; the start removes the end record, stop
+// file and sweep file of an earlier run, and the loop writes the run information anew.
 TEST(HydrocoreRun, MonitorLink) {
   for (const int ranks : {0, 2}) {
     Sandbox s("link" + std::to_string(ranks));
@@ -224,7 +224,7 @@ TEST(HydrocoreRun, MonitorLink) {
     ASSERT_EQ(server.codes(), (std::vector<std::int32_t>{100, 201, 203, 205, 207, 204, 208, 209,
                                                          210, 211, 208, 209, 210, 211, 102}))
         << ranks;
-    EXPECT_EQ(got[1].text(), "case");
+    EXPECT_EQ(fs::path(got[1].text()), fs::canonical(s.work()) / "case") << ranks;
     EXPECT_EQ(got[2].ints(), (std::vector<std::int32_t>{0, 100, 0, 1}));
     EXPECT_EQ(got.back().w[4], 0);
     EXPECT_EQ(s.files(),

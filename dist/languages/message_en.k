@@ -482,3 +482,22 @@
 
 ! Messages of the batch post-processor postbatch (1..200).
 [Dudaz]
+1# Start:
+2# Finished:
+3# Obligatory key not given
+4# No file
+5# Cannot open the script
+6# Unknown statement
+7# Syntax error
+8# Not a logical value
+9# Not an integer
+10# Not a real number
+11# Graph along a line
+13# Face extract
+14# Loading
+15# Error reading the file
+16# Out of memory
+17# An unstructured grid (kind 3 or 4) is needed
+40# Pyramid cells are not supported:
+41# Invalid file name:
+42# Cannot create the listing:

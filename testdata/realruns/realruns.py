@@ -31,7 +31,9 @@ class Run:
 RUNS = [
     Run("heatcav", "heatcav.k", "heatcav", True),
     Run("heatcavoct", "heatcavoct.k", "heatcavoct", True),
+    Run("heatcavocttext", "heatcavocttext.k", "heatcavoct", True),
     Run("cylinder", "cylinder.k", "cylinder", True, ["circle36.2gr"]),
+    Run("cylindercell", "cylindercell.k", "cylinder", True, ["circle36.2gr"]),
     Run("cylindercbl", "cylindercbl.k", "cylinder", False, ["circle36.2gr"]),
     Run("pipe", "pipe.k", "pipe", True, ["circle48.2gr"]),
 ]
