@@ -86,11 +86,12 @@ function(kv_mpi_test_properties test ranks)
     ENVIRONMENT "${env}")
 endfunction()
 
-# kv_mpi_tests(<name> [DEPS libs...] [RANKS n...]): the folder's mpitests/*.cpp built into the
-# program <name> with the MPI test main (fmpich/testing/mpitest.h) and registered with CTest as
-# <name>_np<n>, the whole program under mpirun on each number of ranks (default 1, 2 and 4).
+# kv_mpi_tests(<name> [DEPS libs...] [RANKS n...] [LABELS labels...]): the folder's
+# mpitests/*.cpp built into the program <name> with the MPI test main (fmpich/testing/mpitest.h)
+# and registered with CTest as <name>_np<n>, the whole program under mpirun on each number of
+# ranks (default 1, 2 and 4). Every such test carries the label `mpi` and the LABELS given.
 function(kv_mpi_tests name)
-  cmake_parse_arguments(A "" "" "DEPS;RANKS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;RANKS;LABELS" ${ARGN})
   if(NOT A_RANKS)
     set(A_RANKS 1 2 4)
   endif()
@@ -101,11 +102,13 @@ function(kv_mpi_tests name)
     KV_TESTDATA="${KV_TESTDATA}" KV_STAGE="${KV_STAGE}" KV_TESTSTAGE="${KV_TESTSTAGE}" KV_BIN="${KV_STAGE}/bin"
     KV_REALRUNS="${KV_REALRUNS}")
   add_dependencies(${name} stage_dist)
+  set(labels mpi ${A_LABELS})
   foreach(n IN LISTS A_RANKS)
     kv_mpirun(mpirun ${n})
     add_test(NAME ${name}_np${n} COMMAND ${mpirun} $<TARGET_FILE:${name}>
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     kv_mpi_test_properties(${name}_np${n} ${n})
+    set_tests_properties(${name}_np${n} PROPERTIES LABELS "${labels}")
   endforeach()
 endfunction()
 

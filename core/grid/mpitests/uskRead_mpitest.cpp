@@ -23,8 +23,8 @@
 #include "core/base/acIO.h"
 #include "core/grid/uskExchange.h"
 #include "core/grid/uskRead.h"
-#include "core/minigrid/mpitests/stopall.h"
 #include "core/testing/hctest.h"
+#include "core/testing/stopall.h"
 #include "core/testing/uskcavity.h"
 #include "fmpich/testing/mpitest.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/minigrid/mpitests/stopall.h"
 #include "core/testing/stkasmbox.h"
+#include "core/testing/stopall.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/equation/uskBC.h"
-#include "core/minigrid/mpitests/stopall.h"
+#include "core/testing/stopall.h"
 #include "core/testing/uskbcbox.h"
 #include "fmpich/testing/mpitest.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/equation/uskFVE.h"
-#include "core/minigrid/mpitests/stopall.h"
+#include "core/testing/stopall.h"
 #include "core/testing/uskeqbox.h"
 #include "fmpich/testing/mpitest.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/minigrid/mpitests/stopall.h"
 #include "core/testing/stkbcbox.h"
 #include "core/testing/stkiterbox.h"
+#include "core/testing/stopall.h"
 #include "fmpich/testing/mpitest.h"
 #include "parall/mpReduce.h"
 

@@ -1,6 +1,6 @@
 // The validation mean of the unstructured grid on 1, 2 and 4 ranks: each process sums its own
 // cells only, so the mean over the parts is the serial one. (The split VTK file:
-// core/mpitests/uskResults_mpitest.cpp.)
+// core/output/mpitests/uskResults_mpitest.cpp.)
 #include <gtest/gtest.h>
 
 #include <cmath>

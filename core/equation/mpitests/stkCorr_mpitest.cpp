@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/equation/stkCorr.h"
-#include "core/minigrid/mpitests/stopall.h"
 #include "core/testing/stkcorrbox.h"
+#include "core/testing/stopall.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {

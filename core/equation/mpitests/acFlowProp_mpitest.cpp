@@ -17,6 +17,8 @@ using namespace hc;
 using namespace flowprop;
 
 TEST(FlowPropParallel, ConstantsAndWilkeMixture) {
+  // The structured test block splits over 1, 2 and 4 ranks only.
+  if (mpitest::run().NoProc == 3) GTEST_SKIP() << "no split of the block on 3 ranks";
   for (const bool usk : {false, true}) {
     {
       Case t(usk, {"PF", "TG"}, mpitest::run());

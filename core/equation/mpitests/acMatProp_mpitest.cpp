@@ -14,6 +14,8 @@ using namespace matprop;
 constexpr Grid kGrids[] = {Grid::Stk, Grid::Usk};
 
 TEST(MatPropParallel, ConstantAndBoundFills) {
+  // The structured test block splits over 1, 2 and 4 ranks only.
+  if (mpitest::run().NoProc == 3) GTEST_SKIP() << "no split of the block on 3 ranks";
   for (Grid g : kGrids) {
     SCOPED_TRACE(gridName(g));
     checkConstantFill(g, mpitest::run());
@@ -22,6 +24,8 @@ TEST(MatPropParallel, ConstantAndBoundFills) {
 }
 
 TEST(MatPropParallel, EnthalpyGivesTheTemperature) {
+  // The structured test block splits over 1, 2 and 4 ranks only.
+  if (mpitest::run().NoProc == 3) GTEST_SKIP() << "no split of the block on 3 ranks";
   for (Grid g : kGrids) {
     SCOPED_TRACE(gridName(g));
     checkHG(g, mpitest::run());

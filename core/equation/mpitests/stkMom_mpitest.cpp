@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/equation/stkMom.h"
-#include "core/minigrid/mpitests/stopall.h"
 #include "core/testing/stkmombox.h"
+#include "core/testing/stopall.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {
