@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,8 +49,9 @@ int main(int argc, char** argv) {
   }
   std::vector<float> sink(static_cast<std::size_t>(rows) * 5);
   const double reference = benchtime::best(runs, [&] {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0).read(text.data(), static_cast<std::streamsize>(text.size()));
     const char* p = text.data() + text.find('\n') + 1;
     const char* end = text.data() + text.size();
     std::size_t k = 0;

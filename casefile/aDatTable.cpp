@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include "os/atEncoding.h"
 
@@ -155,9 +154,13 @@ DatTableRead ReadDatTable(const std::string& fileName) {
   DatTableRead r;
   std::string text;
   {
-    std::ifstream in(fileName, std::ios::binary);
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size > 0) {
+      text.resize(static_cast<std::size_t>(size));
+      in.seekg(0).read(text.data(), size);
+    }
+    if (!in || size < 0) {
       r.error = "Ошибка открытия файла:\n" + fileName;
       return r;
     }

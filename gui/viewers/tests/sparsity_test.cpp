@@ -11,6 +11,7 @@
 
 #include "gui/common/testing/kvGuiTest.h"
 #include "gui/viewers/sparsityForm.h"
+#include "gui/viewers/tests/viewertest.h"
 
 namespace {
 
@@ -64,23 +65,7 @@ TEST(CellOrigin, NearestPixel) {
   EXPECT_EQ(sparsity::CellOrigin(999999, 0, 1000000, 1000000, 1000000), QPoint(999999, 0));
 }
 
-class Sparsity : public testing::Test {
- protected:
-  void SetUp() override {
-    env_.set("HOME", home_.path());
-    env_.set("KVOROS", std::nullopt);
-  }
-  QString Write(const QString& name, const QByteArray& bytes) {
-    const QString path = dir_.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-  }
-  QTemporaryDir home_, dir_;
-  guitest::EnvGuard env_;
-  guitest::RecordingServices services_;
-};
+using Sparsity = ViewerTest;
 
 TEST_F(Sparsity, WindowDrawsTheFileAndRedrawsOnASize) {
   const QString path = Write("a.graph", "3 2\n2\n1 3\n2\n");

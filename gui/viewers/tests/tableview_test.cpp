@@ -20,6 +20,7 @@
 #include "gui/common/testing/kvGuiTest.h"
 #include "gui/viewers/tableviewForm.h"
 #include "gui/viewers/tableviewSetDlg.h"
+#include "gui/viewers/tests/viewertest.h"
 
 namespace {
 
@@ -42,19 +43,8 @@ TEST(TableRange, EndsOfAxes) {
   }
 }
 
-class Tableview : public testing::Test {
+class Tableview : public ViewerTest {
  protected:
-  void SetUp() override {
-    env_.set("HOME", home_.path());
-    env_.set("KVOROS", std::nullopt);
-  }
-  QString Write(const QString& name, const QByteArray& bytes) {
-    const QString path = dir_.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-  }
   // The form shown at a fixed size, its first messages run.
   std::unique_ptr<TMainForm> Shown(const QString& file = {}) {
     auto form = std::make_unique<TMainForm>(file);
@@ -62,9 +52,6 @@ class Tableview : public testing::Test {
     form->show();
     return form;
   }
-  QTemporaryDir home_, dir_;
-  guitest::EnvGuard env_;
-  guitest::RecordingServices services_;
 };
 
 TEST_F(Tableview, CommandLineTableOpensAfterTheStartText) {
