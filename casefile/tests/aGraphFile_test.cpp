@@ -37,6 +37,12 @@ TEST(ReadMatrixGraph, HeaderEmptyRowsAndTheFieldLimit) {
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.graph.rowStart[1], 31);
   EXPECT_EQ(r.graph.rows(), 1);  // the file ends: the other rows have no entries
+  // A header that claims more than the file holds reserves what the file can hold.
+  r = ReadMatrixGraph(WriteGraph("huge.graph", "2000000000 1000000000\n2\n"));
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.graph.n, 2000000000);
+  EXPECT_EQ(r.graph.rows(), 1);
+  EXPECT_LT(r.graph.cols.capacity(), 100u);
 }
 
 TEST(ReadMatrixGraph, FaultsKeepTheRowsRead) {

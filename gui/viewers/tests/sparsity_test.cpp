@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <vector>
 
 #include "gui/common/testing/kvGuiTest.h"
 #include "gui/viewers/sparsityForm.h"
@@ -108,6 +109,43 @@ TEST_F(Sparsity, FaultsOfTheFile) {
   EXPECT_EQ(form.Graph.rows(), 1);
   const QImage shot = form.PaintBox->grab().toImage();
   EXPECT_EQ(guitest::countColour(shot, shot.rect(), Qt::red), 1);  // row 0's entry
+}
+
+// casebuild's `.graph` of a 5 x 2 grid (X runs fastest; 13 faces, so 26 links), in its form:
+// every number right-aligned in 12 characters.
+QByteArray FiveByTwoGraph() {
+  const auto line = [](const std::vector<int>& v) {
+    QByteArray l;
+    for (const int i : v) l += QByteArray::number(i).rightJustified(12, ' ');
+    return l + "\n";
+  };
+  QByteArray g = line({10, 26});
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 5; ++x) {
+      const int c = 1 + x + 5 * y;
+      std::vector<int> n;
+      if (y == 1) n.push_back(c - 5);
+      if (x > 0) n.push_back(c - 1);
+      if (x < 4) n.push_back(c + 1);
+      if (y == 0) n.push_back(c + 5);
+      g += line(n);
+    }
+  return g;
+}
+
+TEST_F(Sparsity, CasebuildsGraphOfAFiveByTwoGrid) {
+  const QString path = Write("t.graph", FiveByTwoGraph());
+  sparsity::TMatViewForm form({path, "3"});
+  form.resize(300, 340);
+  form.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(services_.messages.boxes.empty());
+  ASSERT_EQ(form.Graph.n, 10);
+  ASSERT_EQ(form.Graph.cols.size(), 26u);
+  const QImage shot = form.PaintBox->grab().toImage();
+  EXPECT_EQ(guitest::countColour(shot, shot.rect(), Qt::black), 10 * 9);
+  EXPECT_EQ(guitest::countColour(shot, shot.rect(), Qt::red), 26 * 9);
+  Shot(form, "fivebytwo");
 }
 
 }  // namespace
