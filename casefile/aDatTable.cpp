@@ -44,26 +44,38 @@ class FieldScanner {
       state = 0;
       start = none;
     };
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    const std::size_t size = line.size();
+    for (std::size_t i = 0; i < size; ++i) {
       if (count > max_) break;
       const char c = line[i];
-      const bool q = c == quote_;
-      const bool s = !q && separator_[static_cast<unsigned char>(c)];
-      if (state == 0 && !q && !s) {
-        state = 1;
-        start = i;
-        lower = !keepCase_;
-      } else if (state == 0 && q) {
-        state = 2;
-        start = i + 1;
-        lower = false;
-      } else if ((state == 1 && s) || (state == 2 && q)) {
+      if (state == 0) {
+        if (c == quote_) {
+          state = 2;
+          start = i + 1;
+          lower = false;
+        } else if (!separator_[static_cast<unsigned char>(c)]) {
+          state = 1;
+          start = i;
+          lower = !keepCase_;
+        }
+      } else if (state == 1) {
+        // To the next separator: a quote inside an unquoted field is an ordinary character.
+        while (i < size && (line[i] == quote_ || !separator_[static_cast<unsigned char>(line[i])]))
+          ++i;
+        if (i < size) finish(i);
+      } else {
+        const std::size_t q = line.find(quote_, i);
+        if (q == std::string_view::npos) break;
+        i = q;
         finish(i);
       }
     }
     if (start != none) finish(line.size());
     return count;
   }
+
+  bool IsSeparator(char c) const { return separator_[static_cast<unsigned char>(c)]; }
+  int Max() const { return max_; }
 
  private:
   std::array<bool, 256> separator_{};
@@ -95,6 +107,28 @@ bool HasHighByte(std::string_view s) {
   return false;
 }
 
+// A row of plain numbers read in one pass: every field a number that std::from_chars reads
+// whole, exactly n of them. False for any other line, which the splitter then reads (and
+// which may be an error); values stored here are then written again.
+bool ReadPlainRow(std::string_view line, const FieldScanner& scanner, int n,
+                  std::vector<float*>& column, std::size_t k) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  int count = 0;
+  for (;;) {
+    while (p < end && scanner.IsSeparator(*p)) ++p;
+    if (p == end) break;
+    if (count >= n || *p == '"' || *p == '+') return false;
+    float v = 0;
+    const auto [next, ec] = std::from_chars(p, end, v);
+    if (ec != std::errc() || (next != end && !scanner.IsSeparator(*next)) || !std::isfinite(v))
+      return false;
+    column[static_cast<std::size_t>(count++)][k] = v;
+    p = next;
+  }
+  return count == n;
+}
+
 std::string StructureError(const std::string& fileName, const std::string& what) {
   return "Неверная структура файла:\n" + fileName + "\n" + what;
 }
@@ -116,32 +150,17 @@ int SplitFields(std::string_view line, std::vector<std::string>& out, const Spli
 
 bool TryStrToSingle(std::string_view text, float& value) {
   value = 0;
-  const std::string_view s = Trim(text);
-  // [sign] (digits [. [digits]] | . digits) [(e|E) [sign] digits]
-  std::size_t i = 0;
-  const auto digits = [&] {
-    const std::size_t from = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-    return i > from;
-  };
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  const std::size_t number = i;
-  bool mantissa = digits();
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    mantissa = digits() || mantissa;
+  std::string_view s = Trim(text);
+  // [sign] (digits [. [digits]] | . digits) [(e|E) [sign] digits]: std::from_chars reads
+  // exactly this form, less the plus sign, and the words inf and nan, which are no finite number.
+  if (!s.empty() && s[0] == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && s[0] == '-') return false;
   }
-  if (!mantissa) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    if (!digits()) return false;
-  }
-  if (i != s.size()) return false;
   float v = 0;
-  const auto [end, ec] = std::from_chars(s.data() + number, s.data() + s.size(), v);
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
-  value = s[0] == '-' ? -v : v;
+  value = v;
   return true;
 }
 
@@ -193,33 +212,33 @@ DatTableRead ReadDatTable(const std::string& fileName) {
   // Second pass: the values.
   pos = body;
   std::string converted;
+  const bool ascii = !HasHighByte(all.substr(body));
+  std::vector<float*> column(static_cast<std::size_t>(t.n));
+  for (std::size_t j = 0; j < column.size(); ++j) column[j] = t.values[j].data();
   for (int k = 0; k < t.rows; ++k) {
     std::string_view line = NextLine(all, pos);
-    if (HasHighByte(line)) {
+    if (!ascii && HasHighByte(line)) {
       converted = DatLineToUtf8(line);
       line = converted;
     }
+    if (ReadPlainRow(line, scanner, t.n, column, static_cast<std::size_t>(k))) continue;
     int bad = -1;
     std::string_view badText;
     const int count = scanner.Scan(line, [&](int j, std::string_view field, bool) {
       if (j >= t.n || bad >= 0) return;
-      if (!TryStrToSingle(field,
-                          t.values[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)])) {
+      if (!TryStrToSingle(field, column[static_cast<std::size_t>(j)][k])) {
         bad = j;
         badText = field;
       }
     });
+    if (count == t.n && bad < 0) continue;
     const std::string lineNo = "\nСтрока=" + std::to_string(k + 2);
-    std::string what;
-    if (count != t.n)
-      what = "Число данных не равно числу полей!" + lineNo;
-    else if (bad >= 0)
-      what = "Недопустимое значение= " + std::string(badText) + lineNo;
-    if (!what.empty()) {
-      r = DatTableRead{};
-      r.error = StructureError(fileName, what);
-      return r;
-    }
+    const std::string what = count != t.n
+                                 ? "Число данных не равно числу полей!" + lineNo
+                                 : "Недопустимое значение= " + std::string(badText) + lineNo;
+    r = DatTableRead{};
+    r.error = StructureError(fileName, what);
+    return r;
   }
   return r;
 }

@@ -60,10 +60,12 @@ TEST(TryStrToSingle, DecimalTextOnly) {
     const char* text;
     bool ok;
     float value;
-  } cases[] = {{"1", true, 1},      {"-2.5", true, -2.5f}, {" 1.5e3 ", true, 1500},
-               {"+.5", true, 0.5f}, {"1E+05", true, 1e5f}, {"abc", false, 0},
-               {"1,5", false, 0},   {"1e", false, 0},      {"1e50", false, 0},
-               {"", false, 0},      {"0x10", false, 0},    {"inf", false, 0}};
+  } cases[] = {
+      {"1", true, 1},         {"-2.5", true, -2.5f}, {" 1.5e3 ", true, 1500}, {"+.5", true, 0.5f},
+      {"1E+05", true, 1e5f},  {"abc", false, 0},     {"1,5", false, 0},       {"1e", false, 0},
+      {"1e50", false, 0},     {"", false, 0},        {"0x10", false, 0},      {"inf", false, 0},
+      {"nan", false, 0},      {"+-1", false, 0},     {"++1", false, 0},       {"5.", true, 5},
+      {"-.25", true, -0.25f}, {"1.5e+", false, 0},   {"1 2", false, 0},       {"-", false, 0}};
   for (const auto& c : cases) {
     float v = -9;
     EXPECT_EQ(TryStrToSingle(c.text, v), c.ok) << c.text;
@@ -88,15 +90,17 @@ class DatTableFile : public ::testing::Test {
 };
 
 TEST_F(DatTableFile, ReadsNamesAndColumns) {
-  const std::string path = Write("t,\"u x\"\tv\r\n0 1 2\r\n1.5e3,\"-2\" 3e-1\n");
+  // Row 2 holds a quoted number and row 3 signed ones: the splitter reads them, not the
+  // one-pass reader of plain rows.
+  const std::string path = Write("t,\"u x\"\tv\r\n0 1 2\r\n1.5e3,\"-2\" 3e-1\n+4 -5 6\n");
   const DatTableRead r = ReadDatTable(path);
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.table.n, 3);
-  EXPECT_EQ(r.table.rows, 2);
+  EXPECT_EQ(r.table.rows, 3);
   EXPECT_EQ(r.table.names, (std::vector<std::string>{"t", "u x", "v"}));
-  EXPECT_EQ(r.table.values[0], (std::vector<float>{0, 1500}));
-  EXPECT_EQ(r.table.values[1], (std::vector<float>{1, -2}));
-  EXPECT_EQ(r.table.values[2], (std::vector<float>{2, 0.3f}));
+  EXPECT_EQ(r.table.values[0], (std::vector<float>{0, 1500, 4}));
+  EXPECT_EQ(r.table.values[1], (std::vector<float>{1, -2, -5}));
+  EXPECT_EQ(r.table.values[2], (std::vector<float>{2, 0.3f, 6}));
 }
 
 TEST_F(DatTableFile, ErrorTextsNameTheFileAndTheLine) {
