@@ -1,10 +1,14 @@
 // Speed of the viewers' table reader: ReadDatTable of a table of 10^6 rows x 5 columns against
 // reading the same bytes into memory and converting every number with std::from_chars.
-// Goal: at most 1.5 times the reference.
+// Goal: at most 1.5 times the reference. And DrawSparsity of a graph of 10^6 rows with 7
+// entries a row on a 1000 x 1000 picture, squares of 1 pixel, against a raw loop that sets
+// the same pixels. Goal: at most 1.3 times the reference.
 //
 //   viewers_bench [-rows N] [-runs R]
 // Prints the best time of R runs (5) of each and the ratio.
+#include <QImage>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +19,8 @@
 
 #include "bench/besttime.h"
 #include "casefile/aDatTable.h"
+#include "casefile/aGraphFile.h"
+#include "gui/viewers/sparsityForm.h"
 
 namespace {
 
@@ -72,6 +78,43 @@ int main(int argc, char** argv) {
   check(cells == sink.size(), "the table's size");
   std::printf("ReadDatTable %d x 5: %.3f s, bytes + from_chars %.3f s, ratio %.2f (goal 1.5)\n",
               rows, reader, reference, reader / reference);
+
+  // The pattern: row i joins the rows i +- 1, 2, 3 and (i * 7919) mod n, 1-based.
+  casefile::TMatrixGraph g;
+  g.n = rows;
+  g.m = static_cast<std::int32_t>(3.5 * rows);
+  g.cols.reserve(static_cast<std::size_t>(rows) * 7);
+  g.rowStart.reserve(static_cast<std::size_t>(rows) + 1);
+  for (int i = 0; i < rows; ++i) {
+    for (const int d : {-3, -2, -1, 1, 2, 3}) g.cols.push_back((i + d + rows) % rows + 1);
+    g.cols.push_back(static_cast<std::int32_t>((static_cast<long long>(i) * 7919) % rows) + 1);
+    g.rowStart.push_back(static_cast<std::int32_t>(g.cols.size()));
+  }
+  QImage image(1000, 1000, QImage::Format_RGB32);
+  const double draw = benchtime::best(runs, [&] { sparsity::DrawSparsity(image, g, 1); });
+  QImage raw(1000, 1000, QImage::Format_RGB32);
+  const double pixels = benchtime::best(runs, [&] {
+    raw.fill(Qt::white);
+    const long long w = raw.width(), h = raw.height(), n = g.n;
+    auto* bits = reinterpret_cast<QRgb*>(raw.bits());
+    const std::size_t stride = static_cast<std::size_t>(raw.bytesPerLine() / 4);
+    // Nearest pixels: the last columns and rows of a graph larger than the picture fall
+    // just outside it.
+    const auto put = [&](long long column, long long row, QRgb colour) {
+      const long long x = (2 * column * w + n) / (2 * n), y = (2 * row * h + n) / (2 * n);
+      if (x < w && y < h)
+        bits[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = colour;
+    };
+    for (long long i = 0; i < n; ++i) {
+      put(i, i, qRgb(0, 0, 0));
+      for (std::int32_t p = g.rowStart[static_cast<std::size_t>(i)];
+           p < g.rowStart[static_cast<std::size_t>(i) + 1]; ++p)
+        put(g.cols[static_cast<std::size_t>(p)] - 1, i, qRgb(255, 0, 0));
+    }
+  });
+  check(image == raw, "the same picture");
+  std::printf("DrawSparsity n %d, 7 a row: %.3f s, raw pixel loop %.3f s, ratio %.2f (goal 1.3)\n",
+              rows, draw, pixels, draw / pixels);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -24,33 +24,33 @@ QPoint CellOrigin(int column, int row, int width, int height, int n) {
   return {nearest(column, width), nearest(row, height)};
 }
 
-namespace {
-
-void FillSquare(QImage& image, QPoint at, int size, QRgb colour) {
-  const int x0 = std::max(at.x(), 0), x1 = std::min(at.x() + size, image.width());
-  const int y0 = std::max(at.y(), 0), y1 = std::min(at.y() + size, image.height());
-  for (int y = y0; y < y1; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    std::fill(line + x0, line + std::max(x0, x1), colour);
-  }
-}
-
-}  // namespace
-
 void DrawSparsity(QImage& image, const casefile::TMatrixGraph& graph, int size) {
   image.fill(Qt::white);
   const int n = graph.n;
-  if (n <= 0) return;
+  if (n <= 0 || size <= 0) return;
   const int w = image.width(), h = image.height();
+  QRgb* const bits = reinterpret_cast<QRgb*>(image.bits());
+  const std::size_t stride = static_cast<std::size_t>(image.bytesPerLine()) / sizeof(QRgb);
+  // The square at the corner, cut at the picture's edges.
+  const auto square = [&](QPoint at, QRgb colour) {
+    if (size == 1) {
+      if (at.x() >= 0 && at.x() < w && at.y() >= 0 && at.y() < h)
+        bits[static_cast<std::size_t>(at.y()) * stride + static_cast<std::size_t>(at.x())] = colour;
+      return;
+    }
+    const int x0 = std::max(at.x(), 0), x1 = std::min(at.x() + size, w);
+    const int y0 = std::max(at.y(), 0), y1 = std::min(at.y() + size, h);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) bits[static_cast<std::size_t>(y) * stride + x] = colour;
+  };
   const QRgb black = qRgb(0, 0, 0), red = qRgb(255, 0, 0);
   const int rows = graph.rows();
   for (int i = 0; i < n; ++i) {
-    FillSquare(image, CellOrigin(i, i, w, h, n), size, black);
+    square(CellOrigin(i, i, w, h, n), black);
     if (i >= rows) continue;
-    for (std::int32_t p = graph.rowStart[static_cast<std::size_t>(i)];
-         p < graph.rowStart[static_cast<std::size_t>(i) + 1]; ++p)
-      FillSquare(image, CellOrigin(graph.cols[static_cast<std::size_t>(p)] - 1, i, w, h, n), size,
-                 red);
+    const std::int32_t last = graph.rowStart[static_cast<std::size_t>(i) + 1];
+    for (std::int32_t p = graph.rowStart[static_cast<std::size_t>(i)]; p < last; ++p)
+      square(CellOrigin(graph.cols[static_cast<std::size_t>(p)] - 1, i, w, h, n), red);
   }
 }
 
